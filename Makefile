@@ -1,0 +1,35 @@
+# Top-level commands. `make run` and `make test` work on a fresh machine.
+JOBS ?= $(shell nproc)
+RELEASE_DIR := build
+TEST_DIR := build-test
+BENCH_DIR := build-bench
+RUN_ARGS ?= --frames=300
+
+.PHONY: all setup release run test test-build bench clean
+
+all: release
+
+setup:
+	@sh scripts/setup
+
+release: setup
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+run: release
+	./$(RELEASE_DIR)/game --disc=$(RELEASE_DIR)/disc $(RUN_ARGS)
+
+test-build: setup
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+
+test: test-build
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: setup
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@for b in $(BENCH_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(RELEASE_DIR) $(TEST_DIR) $(BENCH_DIR)

@@ -1,0 +1,574 @@
+#include "platform/OS.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Clock
+
+namespace {
+
+// Headless runs start at a fixed calendar time so that runs repeat exactly:
+// 2026-01-01 12:00:00, counted from the console's epoch 2000-01-01.
+constexpr OSTime kFakeEpochSeconds = (OSTime)9497 * 86400 + 12 * 3600;
+
+std::atomic<OSTime> sFakeTime{kFakeEpochSeconds * OS_TIMER_CLOCK};
+std::atomic<bool> sRealtime{false};
+OSTime sRealtimeBase = 0;
+std::chrono::steady_clock::time_point sRealtimeStart;
+
+const std::thread::id sMainThreadId = std::this_thread::get_id();
+
+std::recursive_mutex& IntLock() {
+    static std::recursive_mutex m;
+    return m;
+}
+thread_local int tIntDepth = 0;
+
+}  // namespace
+
+OSTime OSGetTime() {
+    if (sRealtime.load()) {
+        auto d = std::chrono::steady_clock::now() - sRealtimeStart;
+        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+        return sRealtimeBase + OSNanosecondsToTicks(ns);
+    }
+    return sFakeTime.load();
+}
+
+OSTick OSGetTick() { return (OSTick)(u64)OSGetTime(); }
+
+namespace {
+
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
+long DaysFromCivil(long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    long era = (y >= 0 ? y : y - 399) / 400;
+    unsigned yoe = (unsigned)(y - era * 400);
+    unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + (long)doe - 719468;
+}
+
+void CivilFromDays(long z, long* y, unsigned* m, unsigned* d) {
+    z += 719468;
+    long era = (z >= 0 ? z : z - 146096) / 146097;
+    unsigned doe = (unsigned)(z - era * 146097);
+    unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long yy = (long)yoe + era * 400;
+    unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    unsigned mp = (5 * doy + 2) / 153;
+    *d = doy - (153 * mp + 2) / 5 + 1;
+    *m = mp < 10 ? mp + 3 : mp - 9;
+    *y = yy + (*m <= 2);
+}
+
+const long kEpochDays = DaysFromCivil(2000, 1, 1);
+
+}  // namespace
+
+void OSTicksToCalendarTime(OSTime ticks, OSCalendarTime* out) {
+    OSTime secs = ticks / OS_TIMER_CLOCK;
+    OSTime rem = ticks % OS_TIMER_CLOCK;
+    if (rem < 0) {
+        rem += OS_TIMER_CLOCK;
+        secs -= 1;
+    }
+    long days = (long)(secs / 86400);
+    long sod = (long)(secs % 86400);
+    if (sod < 0) {
+        sod += 86400;
+        days -= 1;
+    }
+    long y;
+    unsigned m, d;
+    CivilFromDays(days + kEpochDays, &y, &m, &d);
+    out->year = (int)y;
+    out->mon = (int)m - 1;
+    out->mday = (int)d;
+    out->hour = (int)(sod / 3600);
+    out->min = (int)(sod / 60 % 60);
+    out->sec = (int)(sod % 60);
+    long wd = (days + kEpochDays + 4) % 7;  // 1970-01-01 was a Thursday
+    out->wday = (int)(wd < 0 ? wd + 7 : wd);
+    out->yday = (int)(days + kEpochDays - DaysFromCivil(y, 1, 1));
+    OSTime us = OSTicksToMicroseconds(rem);
+    out->msec = (int)(us / 1000);
+    out->usec = (int)(us % 1000);
+}
+
+OSTime OSCalendarTimeToTicks(const OSCalendarTime* in) {
+    long days = DaysFromCivil(in->year, (unsigned)in->mon + 1, (unsigned)in->mday) - kEpochDays;
+    OSTime secs = (OSTime)days * 86400 + in->hour * 3600 + in->min * 60 + in->sec;
+    return secs * OS_TIMER_CLOCK + OSMicrosecondsToTicks((OSTime)in->msec * 1000 + in->usec);
+}
+
+// ---------------------------------------------------------------------------
+// Threads
+
+struct OSThreadImpl {
+    std::mutex m;
+    std::condition_variable cv;
+    int suspendCount = 1;
+    bool started = false;
+    bool terminated = false;
+    bool detached = false;
+    void* result = nullptr;
+    OSThreadStartFunction func = nullptr;
+    void* param = nullptr;
+    std::thread thread;
+};
+
+namespace {
+
+thread_local OSThread* tCurrentThread = nullptr;
+
+OSThread& MainThread() {
+    static OSThread t = {new OSThreadImpl, 16, "main"};
+    static bool init = [] {
+        t.impl->suspendCount = 0;
+        t.impl->started = true;
+        return true;
+    }();
+    (void)init;
+    return t;
+}
+
+// Blocks the calling thread while it is suspended.
+void HonourSuspend() {
+    OSThread* self = OSGetCurrentThread();
+    if (!self || !self->impl) return;
+    std::unique_lock<std::mutex> lock(self->impl->m);
+    self->impl->cv.wait(lock, [&] { return self->impl->suspendCount <= 0; });
+}
+
+void ThreadEntry(OSThread* t) {
+    tCurrentThread = t;
+    HonourSuspend();
+    void* r = t->impl->func(t->impl->param);
+    std::lock_guard<std::mutex> lock(t->impl->m);
+    t->impl->result = r;
+    t->impl->terminated = true;
+    t->impl->cv.notify_all();
+}
+
+}  // namespace
+
+BOOL OSCreateThread(OSThread* thread, OSThreadStartFunction func, void* param, void* stack,
+                    u32 stackSize, OSPriority priority, u16 attr) {
+    if (!thread || !func || priority < OS_PRIORITY_MIN || priority > OS_PRIORITY_MAX) return FALSE;
+    thread->impl = new OSThreadImpl;
+    thread->priority = priority;
+    thread->name = nullptr;
+    thread->impl->func = func;
+    thread->impl->param = param;
+    thread->impl->detached = (attr & OS_THREAD_ATTR_DETACH) != 0;
+    return TRUE;
+}
+
+s32 OSResumeThread(OSThread* thread) {
+    OSThreadImpl* t = thread->impl;
+    s32 before;
+    bool start = false;
+    {
+        std::lock_guard<std::mutex> lock(t->m);
+        before = t->suspendCount;
+        if (t->suspendCount > 0) t->suspendCount--;
+        if (t->suspendCount == 0 && !t->started) {
+            t->started = true;
+            start = true;
+        }
+        t->cv.notify_all();
+    }
+    if (start) {
+        t->thread = std::thread(ThreadEntry, thread);
+        t->thread.detach();
+    }
+    return before;
+}
+
+s32 OSSuspendThread(OSThread* thread) {
+    OSThreadImpl* t = thread->impl;
+    s32 before;
+    {
+        std::lock_guard<std::mutex> lock(t->m);
+        before = t->suspendCount++;
+    }
+    if (thread == OSGetCurrentThread()) HonourSuspend();
+    return before;
+}
+
+BOOL OSIsThreadSuspended(OSThread* thread) {
+    std::lock_guard<std::mutex> lock(thread->impl->m);
+    return thread->impl->suspendCount > 0;
+}
+
+BOOL OSIsThreadTerminated(OSThread* thread) {
+    std::lock_guard<std::mutex> lock(thread->impl->m);
+    return thread->impl->terminated;
+}
+
+void OSYieldThread() {
+    HonourSuspend();
+    std::this_thread::yield();
+}
+
+OSThread* OSGetCurrentThread() {
+    if (tCurrentThread) return tCurrentThread;
+    if (std::this_thread::get_id() == sMainThreadId) return &MainThread();
+    return nullptr;
+}
+
+BOOL OSJoinThread(OSThread* thread, void** result) {
+    OSThreadImpl* t = thread->impl;
+    if (!t || t->detached || !t->started) return FALSE;
+    std::unique_lock<std::mutex> lock(t->m);
+    t->cv.wait(lock, [&] { return t->terminated; });
+    if (result) *result = t->result;
+    return TRUE;
+}
+
+void OSSleepTicks(OSTime ticks) {
+    HonourSuspend();
+    if (OSHostIsMainThread()) OSHostRunIdle();
+    if (sRealtime.load()) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds((ticks * 8000) / (OS_TIMER_CLOCK / 125000)));
+    } else {
+        std::this_thread::yield();
+    }
+}
+
+OSPriority OSGetThreadPriority(OSThread* thread) { return thread->priority; }
+
+// ---------------------------------------------------------------------------
+// Semaphores
+
+struct OSSemaphoreImpl {
+    std::mutex m;
+    std::condition_variable cv;
+    s32 count = 0;
+};
+
+void OSInitSemaphore(OSSemaphore* sem, s32 count) {
+    sem->impl = new OSSemaphoreImpl;
+    sem->impl->count = count;
+}
+
+void OSHostDestroySemaphore(OSSemaphore* sem) {
+    delete sem->impl;
+    sem->impl = nullptr;
+}
+
+s32 OSWaitSemaphore(OSSemaphore* sem) {
+    OSSemaphoreImpl* s = sem->impl;
+    HonourSuspend();
+    std::unique_lock<std::mutex> lock(s->m);
+    s32 before = s->count;
+    if (OSHostIsMainThread()) {
+        // The main thread's waits run the idle function, as the console does.
+        while (s->count <= 0) {
+            lock.unlock();
+            OSHostRunIdle();
+            lock.lock();
+            s->cv.wait_for(lock, std::chrono::milliseconds(1), [&] { return s->count > 0; });
+        }
+    } else {
+        s->cv.wait(lock, [&] { return s->count > 0; });
+    }
+    s->count--;
+    return before;
+}
+
+s32 OSTryWaitSemaphore(OSSemaphore* sem) {
+    OSSemaphoreImpl* s = sem->impl;
+    std::lock_guard<std::mutex> lock(s->m);
+    s32 before = s->count;
+    if (s->count > 0) s->count--;
+    return before;
+}
+
+s32 OSSignalSemaphore(OSSemaphore* sem) {
+    OSSemaphoreImpl* s = sem->impl;
+    std::lock_guard<std::mutex> lock(s->m);
+    s32 before = s->count++;
+    s->cv.notify_one();
+    return before;
+}
+
+s32 OSGetSemaphoreCount(OSSemaphore* sem) {
+    std::lock_guard<std::mutex> lock(sem->impl->m);
+    return sem->impl->count;
+}
+
+// ---------------------------------------------------------------------------
+// Interrupts
+
+BOOL OSDisableInterrupts() {
+    IntLock().lock();
+    return ++tIntDepth == 1 ? TRUE : FALSE;
+}
+
+BOOL OSRestoreInterrupts(BOOL level) {
+    BOOL was = tIntDepth == 0;
+    if (tIntDepth > 0) {
+        tIntDepth--;
+        IntLock().unlock();
+    }
+    return was;
+}
+
+BOOL OSEnableInterrupts() { return tIntDepth == 0; }
+
+// ---------------------------------------------------------------------------
+// Alarms
+
+namespace {
+
+OSAlarm* sAlarms = nullptr;  // armed alarms, sorted by fire time
+std::thread* sTimerThread = nullptr;
+std::atomic<bool> sTimerStop{false};
+
+void Unlink(OSAlarm* alarm) {
+    for (OSAlarm** p = &sAlarms; *p; p = &(*p)->next) {
+        if (*p == alarm) {
+            *p = alarm->next;
+            break;
+        }
+    }
+    alarm->next = nullptr;
+    alarm->armed = false;
+}
+
+void Insert(OSAlarm* alarm) {
+    OSAlarm** p = &sAlarms;
+    while (*p && (*p)->fire <= alarm->fire) p = &(*p)->next;
+    alarm->next = *p;
+    *p = alarm;
+    alarm->armed = true;
+}
+
+// Fires the first alarm if it is due by `limit`; false when none is.
+bool FireOne(OSTime limit) {
+    BOOL level = OSDisableInterrupts();
+    OSAlarm* a = sAlarms;
+    if (!a || a->fire > limit) {
+        OSRestoreInterrupts(level);
+        return false;
+    }
+    if (!sRealtime.load() && a->fire > sFakeTime.load()) sFakeTime.store(a->fire);
+    Unlink(a);
+    OSAlarmHandler h = a->handler;
+    if (a->period > 0) {
+        a->fire += a->period;
+        Insert(a);
+    }
+    if (h) h(a, nullptr);
+    OSRestoreInterrupts(level);
+    return true;
+}
+
+}  // namespace
+
+void OSCreateAlarm(OSAlarm* alarm) {
+    alarm->handler = nullptr;
+    alarm->fire = 0;
+    alarm->period = 0;
+    alarm->userData = nullptr;
+    alarm->next = nullptr;
+    alarm->armed = false;
+}
+
+void OSSetAlarm(OSAlarm* alarm, OSTime tick, OSAlarmHandler handler) {
+    BOOL level = OSDisableInterrupts();
+    if (alarm->armed) Unlink(alarm);
+    alarm->handler = handler;
+    alarm->period = 0;
+    alarm->fire = OSGetTime() + tick;
+    Insert(alarm);
+    OSRestoreInterrupts(level);
+}
+
+void OSSetPeriodicAlarm(OSAlarm* alarm, OSTime start, OSTime period, OSAlarmHandler handler) {
+    BOOL level = OSDisableInterrupts();
+    if (alarm->armed) Unlink(alarm);
+    alarm->handler = handler;
+    alarm->period = period > 0 ? period : 1;
+    alarm->fire = start;
+    Insert(alarm);
+    OSRestoreInterrupts(level);
+}
+
+void OSCancelAlarm(OSAlarm* alarm) {
+    BOOL level = OSDisableInterrupts();
+    if (alarm->armed) Unlink(alarm);
+    alarm->handler = nullptr;
+    OSRestoreInterrupts(level);
+}
+
+void OSSetAlarmUserData(OSAlarm* alarm, void* data) { alarm->userData = data; }
+void* OSGetAlarmUserData(const OSAlarm* alarm) { return alarm->userData; }
+
+void OSHostPumpAlarms() {
+    OSTime now = OSGetTime();
+    while (FireOne(now)) {
+    }
+}
+
+void OSHostAdvanceTime(OSTime ticks) {
+    if (sRealtime.load()) {
+        OSHostPumpAlarms();
+        return;
+    }
+    OSTime target = sFakeTime.load() + ticks;
+    while (FireOne(target)) {
+    }
+    sFakeTime.store(target);
+}
+
+// ---------------------------------------------------------------------------
+// Report output, errors and the ways out
+
+void OSReport(const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    vfprintf(stdout, format, ap);
+    va_end(ap);
+    fflush(stdout);
+}
+
+namespace {
+
+std::vector<OSHostExitHook>& ExitHooks() {
+    static std::vector<OSHostExitHook> hooks;
+    return hooks;
+}
+OSHostExitHandler sExitHandler = nullptr;
+OSPowerCallback sPowerCallback = nullptr;
+OSResetCallback sResetCallback = nullptr;
+OSIdleFunction sIdle = nullptr;
+void* sIdleParam = nullptr;
+thread_local bool tInIdle = false;
+
+}  // namespace
+
+void OSHostAtExit(OSHostExitHook hook) { ExitHooks().push_back(hook); }
+void OSHostSetExitHandler(OSHostExitHandler handler) { sExitHandler = handler; }
+
+void OSHostExit(int code, const char* what) {
+    // Hooks run once even if one of them leaves again.
+    std::vector<OSHostExitHook> hooks;
+    hooks.swap(ExitHooks());
+    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+    printf("OS: %s (exit code %d)\n", what, code);
+    fflush(stdout);
+    fflush(stderr);
+    if (sExitHandler) sExitHandler(code);
+    _exit(code);
+}
+
+void OSFatal(GXColor fg, GXColor bg, const char* message) {
+    fprintf(stderr, "%s", message ? message : "");
+    if (message && *message && message[strlen(message) - 1] != '\n') fputc('\n', stderr);
+    OSHostExit(OSHOST_EXIT_FATAL, "fatal error");
+}
+
+void OSPanic(const char* file, int line, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    fprintf(stderr, "OSPanic in %s at line %d: ", file, line);
+    vfprintf(stderr, format, ap);
+    fputc('\n', stderr);
+    va_end(ap);
+    OSHostExit(OSHOST_EXIT_FATAL, "fatal error");
+}
+
+void OSShutdownSystem() { OSHostExit(OSHOST_EXIT_SHUTDOWN, "shutdown"); }
+void OSRestart(u32) { OSHostExit(OSHOST_EXIT_RESTART, "restart"); }
+void OSReturnToMenu() { OSHostExit(OSHOST_EXIT_MENU, "return to the console menu"); }
+void OSReturnToDataManager() { OSHostExit(OSHOST_EXIT_DATA_MANAGER, "return to the data manager"); }
+
+OSPowerCallback OSSetPowerCallback(OSPowerCallback callback) {
+    BOOL level = OSDisableInterrupts();
+    OSPowerCallback old = sPowerCallback;
+    sPowerCallback = callback;
+    OSRestoreInterrupts(level);
+    return old;
+}
+
+OSResetCallback OSSetResetCallback(OSResetCallback callback) {
+    BOOL level = OSDisableInterrupts();
+    OSResetCallback old = sResetCallback;
+    sResetCallback = callback;
+    OSRestoreInterrupts(level);
+    return old;
+}
+
+void OSHostRaisePower() {
+    BOOL level = OSDisableInterrupts();
+    if (sPowerCallback) sPowerCallback();
+    OSRestoreInterrupts(level);
+}
+
+void OSHostRaiseReset() {
+    BOOL level = OSDisableInterrupts();
+    if (sResetCallback) sResetCallback();
+    OSRestoreInterrupts(level);
+}
+
+OSThread* OSSetIdleFunction(OSIdleFunction idle, void* param, void* stack, u32 stackSize) {
+    sIdle = idle;
+    sIdleParam = param;
+    return nullptr;
+}
+
+bool OSHostIsMainThread() { return std::this_thread::get_id() == sMainThreadId; }
+
+void OSHostRunIdle() {
+    if (!sIdle || tInIdle || !OSHostIsMainThread()) return;
+    tInIdle = true;
+    sIdle(sIdleParam);
+    tInIdle = false;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up of the host clock
+
+void OSHostInit(bool realtime) {
+    if (realtime && !sRealtime.load()) {
+        sRealtimeBase = sFakeTime.load();
+        sRealtimeStart = std::chrono::steady_clock::now();
+        sRealtime.store(true);
+        sTimerStop.store(false);
+        sTimerThread = new std::thread([] {
+            while (!sTimerStop.load()) {
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                OSHostPumpAlarms();
+            }
+        });
+        sTimerThread->detach();
+    }
+    MainThread();
+}
+
+bool OSHostIsRealtime() { return sRealtime.load(); }
+
+void OSHostReset() {
+    BOOL level = OSDisableInterrupts();
+    while (sAlarms) Unlink(sAlarms);
+    sPowerCallback = nullptr;
+    sResetCallback = nullptr;
+    sIdle = nullptr;
+    sIdleParam = nullptr;
+    if (!sRealtime.load()) sFakeTime.store(kFakeEpochSeconds * OS_TIMER_CLOCK);
+    OSRestoreInterrupts(level);
+}
