@@ -1,0 +1,65 @@
+#include "platform/TPL.h"
+
+#include <cstring>
+
+namespace {
+
+const u8 kMagicFile[4] = {'Q', 'T', 'P', 'L'};
+const u8 kMagicBound[4] = {'Q', 'T', 'P', 'b'};  // table already in host order
+
+u32 GetBE32(const u8* p) { return (u32)p[0] << 24 | (u32)p[1] << 16 | (u32)p[2] << 8 | p[3]; }
+u16 GetBE16(const u8* p) { return (u16)(p[0] << 8 | p[1]); }
+
+bool IsBound(const void* file) { return file && memcmp(file, kMagicBound, 4) == 0; }
+
+u32 Count(const void* file) {
+    u32 n;
+    memcpy(&n, (const u8*)file + 4, 4);
+    return n;
+}
+
+}  // namespace
+
+u32 TPLImageSize(u32 format, u32 width, u32 height) {
+    if (format != TPL_FORMAT_RGB5A3) return 0;
+    u32 w = (width + 3) & ~3u, h = (height + 3) & ~3u;
+    return w * h * 2;
+}
+
+BOOL TPLBind(void* file, u32 fileSize) {
+    if (!file || fileSize < TPL_HEADER_SIZE) return FALSE;
+    u8* p = (u8*)file;
+    if (IsBound(file)) return TRUE;
+    if (memcmp(p, kMagicFile, 4) != 0) return FALSE;
+    u32 count = GetBE32(p + 4);
+    if (count > TPL_MAX_IMAGES || TPL_HEADER_SIZE + (u64)count * TPL_DESCRIPTOR_SIZE > fileSize) return FALSE;
+    // Check everything before changing anything.
+    for (u32 i = 0; i < count; i++) {
+        const u8* d = p + TPL_HEADER_SIZE + i * TPL_DESCRIPTOR_SIZE;
+        u32 w = GetBE16(d), h = GetBE16(d + 2), fmt = GetBE32(d + 4), off = GetBE32(d + 8), size = GetBE32(d + 12);
+        if (w == 0 || h == 0 || size != TPLImageSize(fmt, w, h)) return FALSE;
+        if (off < TPL_HEADER_SIZE + count * TPL_DESCRIPTOR_SIZE || (u64)off + size > fileSize) return FALSE;
+    }
+    for (u32 i = 0; i < count; i++) {
+        u8* d = p + TPL_HEADER_SIZE + i * TPL_DESCRIPTOR_SIZE;
+        TPLImage img{GetBE16(d), GetBE16(d + 2), GetBE32(d + 4), GetBE32(d + 8), GetBE32(d + 12)};
+        memcpy(d, &img, sizeof img);
+    }
+    memcpy(p + 4, &count, 4);
+    memcpy(p, kMagicBound, 4);
+    return TRUE;
+}
+
+u32 TPLGetImageCount(const void* file) { return IsBound(file) ? Count(file) : 0; }
+
+BOOL TPLGetImage(const void* file, u32 index, TPLImage* out) {
+    if (!IsBound(file) || index >= Count(file) || !out) return FALSE;
+    memcpy(out, (const u8*)file + TPL_HEADER_SIZE + index * TPL_DESCRIPTOR_SIZE, sizeof *out);
+    return TRUE;
+}
+
+const u8* TPLGetImageData(const void* file, u32 index) {
+    TPLImage img;
+    if (!TPLGetImage(file, index, &img)) return nullptr;
+    return (const u8*)file + img.offset;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Texture palettes: a file holding a list of images, as built by
+// `qvtool tpl build`. Layout (big-endian):
+//   0   4  magic "QTPL"
+//   4   4  image count
+//   8  16  per image: width (16 bits), height (16 bits), format, data offset
+//          from the file's start, data size
+//   ...    image data, each block starting on a 32-byte boundary
+// The only format written is TPL_FORMAT_RGB5A3: 16 bits per texel in tiles of
+// 4 by 4 texels, the console's layout.
+#include "platform/Types.h"
+
+#define TPL_FORMAT_RGB5A3 5
+#define TPL_HEADER_SIZE 8
+#define TPL_DESCRIPTOR_SIZE 16
+#define TPL_MAX_IMAGES 1024
+
+struct TPLImage {
+    u16 width;
+    u16 height;
+    u32 format;
+    u32 offset;
+    u32 size;
+};
+
+// Checks a loaded palette file (table and every image inside the file) and
+// converts its table to host order in place; binding twice is harmless.
+// False for a damaged file.
+BOOL TPLBind(void* file, u32 fileSize);
+// Image count of a bound palette.
+u32 TPLGetImageCount(const void* file);
+// Descriptor of image `index` of a bound palette; false when out of range.
+BOOL TPLGetImage(const void* file, u32 index, TPLImage* out);
+// Texel data of image `index` of a bound palette, or null.
+const u8* TPLGetImageData(const void* file, u32 index);
+// Bytes of an image of that format and size.
+u32 TPLImageSize(u32 format, u32 width, u32 height);
+static_assert(sizeof(TPLImage) == TPL_DESCRIPTOR_SIZE, "descriptor size");
