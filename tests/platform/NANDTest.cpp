@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/NAND.h"
+#include "support/TestMain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Answer {
+    int calls = 0;
+    s32 result = 12345;
+};
+Answer sAnswer;
+
+void Record(s32 result, NANDCommandBlock*) {
+    sAnswer.calls++;
+    sAnswer.result = result;
+}
+
+class NANDTest : public ::testing::Test {
+protected:
+    std::string dir;
+    NANDCommandBlock block{};
+
+    void SetUp() override {
+        dir = Test_MakeTempDir("nand");
+        NANDHostReset();
+        NANDHostSetRoot((dir + "/home").c_str());
+        sAnswer = Answer();
+    }
+    void TearDown() override {
+        NANDHostReset();
+        fs::remove_all(dir);
+    }
+    // Starts nothing; delivers what is pending and returns the last result.
+    s32 Pump() {
+        NANDHostUpdate();
+        return sAnswer.result;
+    }
+    std::string Content(const char* name) {
+        std::ifstream f(dir + "/home/" + name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    }
+    void Put(const char* name, const std::string& text) {
+        std::ofstream f(dir + "/home/" + name, std::ios::binary);
+        f << text;
+    }
+};
+
+TEST_F(NANDTest, CompletionsArriveOnTheNextPump) {
+    u8 type = 0;
+    ASSERT_EQ(NANDCreateAsync("file", NAND_PERM_OWNER_READ | NAND_PERM_OWNER_WRITE, 0, Record, &block), 0);
+    EXPECT_EQ(sAnswer.calls, 0);
+    EXPECT_FALSE(fs::exists(dir + "/home/file"));  // carried out with its completion
+    EXPECT_EQ(Pump(), NAND_RESULT_OK);
+    EXPECT_EQ(sAnswer.calls, 1);
+    ASSERT_EQ(NANDGetTypeAsync("file", &type, Record, &block), 0);
+    EXPECT_EQ(Pump(), NAND_RESULT_OK);
+    EXPECT_EQ(type, NAND_TYPE_FILE);
+    ASSERT_EQ(NANDCreateAsync("file", 0x30, 0, Record, &block), 0);
+    EXPECT_EQ(Pump(), NAND_RESULT_EXISTS);
+    ASSERT_EQ(NANDDeleteAsync("file", Record, &block), 0);
+    EXPECT_EQ(Pump(), NAND_RESULT_OK);
+    ASSERT_EQ(NANDGetTypeAsync("file", &type, Record, &block), 0);
+    EXPECT_EQ(Pump(), NAND_RESULT_NOEXISTS);
+}
+
+TEST_F(NANDTest, NamesThatLeaveTheFolderAreRefused) {
+    Put("x", "");
+    const char* bad[] = {"../x", "a/b", "", "/x", "..", ".", ".hidden", "ABCDEFGHIJKLM", "a\\b"};
+    u8 type;
+    for (const char* name : bad) {
+        ASSERT_EQ(NANDCreateAsync(name, 0x30, 0, Record, &block), 0);
+        EXPECT_EQ(Pump(), NAND_RESULT_INVALID) << name;
+        ASSERT_EQ(NANDGetTypeAsync(name, &type, Record, &block), 0);
+        EXPECT_EQ(Pump(), NAND_RESULT_INVALID) << name;
+        ASSERT_EQ(NANDDeleteAsync(name, Record, &block), 0);
+        EXPECT_EQ(Pump(), NAND_RESULT_INVALID) << name;
+    }
+    EXPECT_TRUE(fs::exists(dir + "/home/x"));
+    EXPECT_FALSE(fs::exists(dir + "/b"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(NANDTest, WrittenFileReplacesTheOldOneOnlyWhenClosed) {
+    Put("save", "old contents");
+    NANDFileInfo info;
+    ASSERT_EQ(NANDOpenAsync("save", &info, NAND_ACCESS_WRITE, Record, &block), 0);
+    ASSERT_EQ(Pump(), NAND_RESULT_OK);
+    const char text[] = "new contents, longer";
+    ASSERT_EQ(NANDWriteAsync(&info, text, sizeof text - 1, Record, &block), 0);
+    EXPECT_EQ(Pump(), (s32)sizeof text - 1);
+    EXPECT_EQ(Content("save"), "old contents");
+    ASSERT_EQ(NANDCloseAsync(&info, Record, &block), 0);
+    EXPECT_EQ(Pump(), NAND_RESULT_OK);
+    EXPECT_EQ(Content("save"), "new contents, longer");
+    // Nothing else is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/home"), fs::directory_iterator()), 1);
+}
+
+TEST_F(NANDTest, InterruptedWriteKeepsTheOldFile) {
+    for (s32 injected : {(s32)NAND_RESULT_UNKNOWN, (s32)5}) {
+        Put("save", "old contents");
+        NANDFileInfo info;
+        ASSERT_EQ(NANDOpenAsync("save", &info, NAND_ACCESS_WRITE, Record, &block), 0);
+        ASSERT_EQ(Pump(), NAND_RESULT_OK);
+        NANDHostInjectResult(NANDHostCallCount(), injected, true);
+        ASSERT_EQ(NANDWriteAsync(&info, "new", 3, Record, &block), 0);
+        EXPECT_EQ(Pump(), injected);
+        EXPECT_EQ(NANDClose(&info), NAND_RESULT_OK);
+        EXPECT_EQ(Content("save"), "old contents") << injected;
+    }
+}
+
+TEST_F(NANDTest, InjectedStartCodeIsReturnedWithoutCompletion) {
+    NANDHostInjectResult(NANDHostCallCount(), NAND_RESULT_BUSY, false);
+    EXPECT_EQ(NANDCreateAsync("f", 0x30, 0, Record, &block), NAND_RESULT_BUSY);
+    Pump();
+    EXPECT_EQ(sAnswer.calls, 0);
+    EXPECT_FALSE(fs::exists(dir + "/home/f"));
+}
+
+TEST_F(NANDTest, SpaceFollowsTheCapacityAndTheFolder) {
+    NANDHostSetCapacity(10, 5);
+    Put("a", std::string(16385, 'x'));  // two blocks
+    u32 blocks = 0, files = 0, answer = 99;
+    ASSERT_EQ(NANDGetAvailableAreaAsync(&blocks, &files, Record, &block), 0);
+    ASSERT_EQ(Pump(), NAND_RESULT_OK);
+    EXPECT_EQ(blocks, 8u);
+    EXPECT_EQ(files, 4u);
+    ASSERT_EQ(NANDCheckAsync(8, 4, &answer, Record, &block), 0);
+    Pump();
+    EXPECT_EQ(answer, 0u);
+    ASSERT_EQ(NANDCheckAsync(9, 5, &answer, Record, &block), 0);
+    Pump();
+    EXPECT_EQ(answer, (u32)(NAND_CHECK_HOME_NOSPACE | NAND_CHECK_HOME_NOINODE));
+}
+
+TEST_F(NANDTest, StaleTemporaryFilesAreRemoved) {
+    Put(".nandtmp.save", "half");
+    Put("save", "whole");
+    NANDHostSetRoot((dir + "/home").c_str());
+    EXPECT_FALSE(fs::exists(dir + "/home/.nandtmp.save"));
+    EXPECT_EQ(Content("save"), "whole");
+}
+
+}  // namespace
