@@ -1,0 +1,327 @@
+// Movie playback over the movie codec.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/Host.h"
+#include "platform/OS.h"
+#include "qv/core/Debug.h"
+#include "qv/core/QVHeap.h"
+#include "qv/video/Video.h"
+
+int Video_BinkDiscErrorState = VIDEO_DISC_OK;
+
+namespace {
+
+Video currentVideo;
+int sResumeFrame = -1;
+int drawBlackFrames = 0;
+char sPath[VIDEO_PATH_SIZE];
+
+enum { PLANE_Y, PLANE_CR, PLANE_CB, PLANE_A };
+
+// ---- neighbours ------------------------------------------------------------
+
+// Length of a disc file, 0 when missing.
+int DiscFileLength(const char* path) {
+    PLACEHOLDER();  // File_Length of the file layer is not in yet: ask the disc folder
+    struct stat st;
+    std::string full = gHostOptions.disc + "/" + path;
+    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return (int)st.st_size;
+}
+
+// The game's video volume, 0 to 127.
+int GameVideoVolume() {
+    PLACEHOLDER();  // GetVideoVolume of the sound layer is not in yet
+    return 127;
+}
+
+// The display's refresh rate in Hz.
+int DisplayRefreshRate() {
+    PLACEHOLDER();  // the display record of the frame loop is not in yet
+    return 60;
+}
+
+void WaitRetrace() {
+    PLACEHOLDER();  // the display's retrace wait is not in yet
+}
+
+// Creates the movie texture and its material, owned by the record.
+void CreateMovieMaterial(Video* v, const char* name) {
+    PLACEHOLDER();  // textures and materials are not in yet
+    v->texture = nullptr;
+    v->material = nullptr;
+    v->ownsMaterial = true;
+}
+
+void DestroyMovieMaterial(Video* v) {
+    PLACEHOLDER();
+    v->material = nullptr;
+    v->texture = nullptr;
+    v->ownsMaterial = false;
+}
+
+// Hands the texture the codec's movie and frame buffers (null: none).
+void SetTextureMovie(Video* v, HBINK bink) { PLACEHOLDER(); }
+
+// Draws the current frame as a screen quad with the movie material.
+void DrawMovieQuad(Video* v, float x0, float y0, float x1, float y1, float z) { PLACEHOLDER(); }
+
+// Resets the colour stages' constant selections and swap modes.
+void ResetColourStages() { PLACEHOLDER(); }
+
+// ---- memory --------------------------------------------------------------
+
+void* BinkAlloc(u32 bytes) { return QVH_TALLOC((int)bytes, __FILE__, __LINE__, true); }
+
+void BinkFree(void* p) {
+    if (!p) return;
+    if (QVHeap::Current())
+        QVHeap::Main()->TFree(p, __FILE__, __LINE__);
+    else
+        free(p);
+}
+
+u32 Round128(u32 v) { return (v + 127) & ~127u; }
+
+u32 OffsetTextureWidth(u32 planeWidth) {
+    u32 w = (planeWidth / 8 + 3) & ~3u;
+    u32 p = 1;
+    while (p < w) p <<= 1;
+    return p;
+}
+
+void FreePlanes(Video* v) {
+    if (v->fb.block) {
+        QVH_FREE(v->fb.block, __FILE__, __LINE__);
+        v->fb.block = nullptr;
+    }
+    memset(v->fb.textures, 0, sizeof v->fb.textures);
+    memset(v->fb.offsetTextures, 0, sizeof v->fb.offsetTextures);
+}
+
+// Lays out and allocates the planes of every frame set.
+bool CreateBinkTextures(Video* v) {
+    BINKFRAMEBUFFERS& fb = v->fb.bink;
+    const BINKFRAMEPLANESET& first = fb.Frames[0];
+    bool present[4] = {first.YPlane.Allocate != 0, first.cRPlane.Allocate != 0, first.cBPlane.Allocate != 0,
+                       first.APlane.Allocate != 0};
+    u32 lumaPitch = fb.YABufferWidth, chromaPitch = fb.cRcBBufferWidth;
+    if (lumaPitch > VIDEO_MAX_LUMA_PITCH) return false;
+    u32 ySize = present[PLANE_Y] ? Round128(lumaPitch * fb.YABufferHeight) : 0;
+    u32 aSize = present[PLANE_A] ? Round128(lumaPitch * fb.YABufferHeight) : 0;
+    u32 crSize = present[PLANE_CR] ? Round128(chromaPitch * fb.cRcBBufferHeight) : 0;
+    u32 cbSize = present[PLANE_CB] ? Round128(chromaPitch * fb.cRcBBufferHeight) : 0;
+    u32 offsets[4] = {0, ySize + aSize, ySize + aSize + crSize, ySize};  // Y, cR, cB, A
+    u32 setSize = ySize + aSize + crSize + cbSize;
+    u32 offW[2] = {OffsetTextureWidth(fb.YABufferWidth), OffsetTextureWidth(fb.cRcBBufferWidth)};
+    u32 offSize = Round128(offW[0] * 8) + Round128(offW[1] * 8);
+    int sets = fb.TotalFrames < BINKFRAMEBUFFERS_MAX ? fb.TotalFrames : BINKFRAMEBUFFERS_MAX;
+    if (sets < 1) return false;
+
+    FreePlanes(v);
+    QVHeap::ActivateTempMemOverride();
+    void* block = QVH_ALLOC((int)(setSize * (u32)sets + offSize + 127), __FILE__, __LINE__);
+    QVHeap::DeactivateTempMemOverride();
+    if (!block) return false;
+    v->fb.block = block;
+    v->fb.frameSetSize = setSize;
+    u8* base = (u8*)(((uintptr_t)block + 127) & ~(uintptr_t)127);
+    for (int s = 0; s < sets; s++) {
+        BINKPLANE* planes[4] = {&fb.Frames[s].YPlane, &fb.Frames[s].cRPlane, &fb.Frames[s].cBPlane,
+                                &fb.Frames[s].APlane};
+        for (int k = 0; k < 4; k++) {
+            if (!present[k]) continue;
+            bool luma = k == PLANE_Y || k == PLANE_A;
+            planes[k]->Buffer = base + (u32)s * setSize + offsets[k];
+            planes[k]->BufferPitch = luma ? lumaPitch : chromaPitch;
+            v->fb.textures[s][k] = {(u8*)planes[k]->Buffer, planes[k]->BufferPitch,
+                                    luma ? fb.YABufferHeight : fb.cRcBBufferHeight};
+        }
+    }
+    u8* off = base + (u32)sets * setSize;
+    v->fb.offsetTextures[0] = {off, offW[0], 4};
+    v->fb.offsetTextures[1] = {off + Round128(offW[0] * 8), offW[1], 4};
+    return true;
+}
+
+void SetVolume(Video* v) {
+    if (v->bink) BinkSetVolume(v->bink, v->track, Video_KitVolume(GameVideoVolume()));
+}
+
+// After a failed read: close the movie and remember where it was.
+void ReadErrorSteps(Video* v) {
+    Video_BinkDiscErrorState = VIDEO_DISC_READ_ERROR;
+    sResumeFrame = v->bink ? (int)v->bink->FrameNum : sResumeFrame;
+    FreePlanes(v);
+    if (v->bink) BinkClose(v->bink);
+    v->bink = nullptr;
+    SetTextureMovie(v, nullptr);
+    drawBlackFrames = 3;
+}
+
+bool ReadErrorCheck(Video* v) {
+    if (v->bink && v->bink->ReadError) {
+        ReadErrorSteps(v);
+        return true;
+    }
+    return false;
+}
+
+// Opens the movie at sPath and sets up its planes; null on failure.
+HBINK OpenMovie(Video* v, u32 flags) {
+    BinkSetSoundTrack(1, &v->track);
+    HBINK bink = BinkOpen(sPath, flags);
+    if (!bink) return nullptr;
+    v->bink = bink;
+    BinkGetFrameBuffersInfo(bink, &v->fb.bink);
+    if (!CreateBinkTextures(v)) {
+        OSReport("Video: %s cannot be shown (%u bytes a row)\n", sPath, v->fb.bink.YABufferWidth);
+        BinkClose(bink);
+        v->bink = nullptr;
+        return nullptr;
+    }
+    BinkRegisterFrameBuffers(bink, &v->fb.bink);
+    SetVolume(v);
+    return bink;
+}
+
+}  // namespace
+
+s32 Video_KitVolume(int videoVolume) { return (s32)(32768.0f * ((float)videoVolume / 127.0f)); }
+const char* Video_GetPath() { return sPath; }
+int Video_GetBlackFramesToDraw() { return drawBlackFrames; }
+
+void Video_InitModule() {
+    memset(&currentVideo, 0, sizeof currentVideo);
+    BinkSetMemory(BinkAlloc, BinkFree);
+    BinkSetSoundSystem(BinkOpenAX, 0);
+    Video_BinkDiscErrorState = VIDEO_DISC_OK;
+    sResumeFrame = -1;
+    drawBlackFrames = 0;
+}
+
+void Video_DeinitModule() { currentVideo.playing = false; }
+
+Video* Video_CreateStreaming(const char* name, bool, int track, void*, int) {
+    Video* v = &currentVideo;
+    if (v->playing) Video_Destroy(v, nullptr);
+    int n = snprintf(sPath, sizeof sPath, "video/%s.bik", name ? name : "");
+    if (n < 0 || n >= (int)sizeof sPath) {
+        OSReport("Video: movie name too long\n");
+        sPath[0] = 0;
+        return nullptr;
+    }
+    if (char* p = strstr(sPath, "_50")) {
+        if (DiscFileLength(sPath) == 0) p[1] = '6';
+    }
+    v->track = (u32)track;
+    Video_BinkDiscErrorState = VIDEO_DISC_OK;
+    sResumeFrame = -1;
+
+    bool opened = false;
+    for (int attempt = 0; attempt < VIDEO_OPEN_ATTEMPTS && !opened; attempt++) {
+        if (!OpenMovie(v, BINKFROMMEMORY | BINKSNDTRACK | BINKNOFRAMEBUFFERS)) {
+            WaitRetrace();
+            continue;
+        }
+        BinkDoFrame(v->bink);
+        if (ReadErrorCheck(v)) {
+            WaitRetrace();
+            continue;
+        }
+        opened = true;
+    }
+    if (!opened) {
+        OSReport("Video: cannot open %s\n", sPath);
+        Video_BinkDiscErrorState = VIDEO_DISC_OK;
+        drawBlackFrames = 0;
+        return nullptr;
+    }
+    Video_BinkDiscErrorState = VIDEO_DISC_OK;
+    drawBlackFrames = 0;
+    v->playing = true;
+    QVHeap::ActivateTempMemOverride();
+    CreateMovieMaterial(v, name);
+    QVHeap::DeactivateTempMemOverride();
+    SetTextureMovie(v, v->bink);
+    return v;
+}
+
+bool Video_Update(Video* v) {
+    if (!v || !v->playing) return false;
+    if (!v->bink) {
+        if (Video_BinkDiscErrorState != VIDEO_DISC_BACK) return true;  // waiting for the disc
+        if (!OpenMovie(v, BINKSNDTRACK | BINKNOFRAMEBUFFERS)) return false;
+        BinkGoto(v->bink, (u32)(sResumeFrame > 0 ? sResumeFrame : 1), 0);
+        if (ReadErrorCheck(v)) return true;
+        BinkDoFrame(v->bink);
+        if (ReadErrorCheck(v)) return true;
+        Video_BinkDiscErrorState = VIDEO_DISC_OK;
+        SetTextureMovie(v, v->bink);
+        return true;
+    }
+    HBINK b = v->bink;
+    if (BinkWait(b)) return b->FrameNum != b->Frames;
+    SetVolume(v);
+    BinkDoFrame(b);
+    if (ReadErrorCheck(v)) return true;
+    if (b->FrameNum == b->Frames) return false;
+    if (DisplayRefreshRate() < 55 && b->FrameNum % 6 == 5) {
+        BinkNextFrame(b);
+        if (ReadErrorCheck(v)) return true;
+        BinkDoFrame(b);
+        if (ReadErrorCheck(v)) return true;
+    }
+    while (BinkShouldSkip(b)) {
+        BinkNextFrame(b);
+        if (ReadErrorCheck(v)) return true;
+        BinkDoFrame(b);
+        if (ReadErrorCheck(v)) return true;
+    }
+    BinkNextFrame(b);
+    ReadErrorCheck(v);
+    return true;
+}
+
+void Video_Draw(Video* v, float x0, float y0, float x1, float y1, float z) {
+    if (v) {
+        if (drawBlackFrames > 0) {
+            drawBlackFrames--;
+        } else if (v->playing && v->bink) {
+            DrawMovieQuad(v, x0, y0, x1, y1, z);
+        }
+    }
+    ResetColourStages();
+}
+
+void Video_Destroy(Video* v, int*) {
+    if (!v || !v->playing) return;
+    FreePlanes(v);
+    if (v->bink) BinkClose(v->bink);
+    v->bink = nullptr;
+    SetTextureMovie(v, nullptr);
+    if (v->ownsMaterial) DestroyMovieMaterial(v);
+    v->playing = false;
+}
+
+void Video_Pause(bool pause) {
+    if (currentVideo.playing && currentVideo.bink) BinkPause(currentVideo.bink, pause ? 1 : 0);
+}
+
+float Video_GetRemainingTime(Video* v) {
+    if (!v || !v->bink || v->bink->FrameRate == 0) return 0.0f;
+    HBINK b = v->bink;
+    return (float)((double)((s64)b->Frames - (s64)b->FrameNum) /
+                   ((double)b->FrameRate / (double)b->FrameRateDiv));
+}
+
+int Video_GetCurrentFrame(Video* v) { return v && v->bink ? (int)v->bink->FrameNum : 0; }
+
+void VideMute(bool mute) {
+    Video* v = &currentVideo;
+    if (v->playing && v->bink) BinkSetVolume(v->bink, v->track, mute ? 0 : Video_KitVolume(GameVideoVolume()));
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Writes small movies in the codec stand-in's container (platform/Bink.h).
+#include <string>
+
+struct TestMovieSpec {
+    int width = 16;
+    int height = 8;
+    int frames = 10;
+    int rate = 30;
+    int rateDiv = 1;
+    bool alpha = false;
+    int soundRate = 0;  // 0: no sound
+    int soundSeconds = 0;
+};
+
+// The Y plane of frame i (from 0) holds i & 0xFF in its first byte and
+// (x + y + i) & 0xFF elsewhere; chroma planes hold 128 + i. Returns false
+// when the file cannot be written.
+bool Test_WriteMovie(const std::string& path, const TestMovieSpec& spec);
