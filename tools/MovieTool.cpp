@@ -1,0 +1,246 @@
+// qvtool movie: movies for the codec stand-in.
+#include "MovieTool.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "QVTool.h"
+#include "TplTool.h"
+#include "platform/Bink.h"
+
+namespace {
+
+void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+    for (int i = 0; i < 4; i++) v[at + i] = (uint8_t)(x >> (8 * i));
+}
+uint32_t Get32(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24; }
+uint16_t Get16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
+
+uint8_t Clamp(double v) { return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v + 0.5); }
+
+const size_t kMaxFileBytes = (size_t)1 << 31;
+
+}  // namespace
+
+std::vector<uint8_t> Movie_PatternFrame(int width, int height, int index) {
+    std::vector<uint8_t> rgba((size_t)width * height * 4);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            uint8_t* p = &rgba[((size_t)y * width + x) * 4];
+            p[0] = (uint8_t)(x * 255 / (width > 1 ? width - 1 : 1));
+            p[1] = (uint8_t)(y * 255 / (height > 1 ? height - 1 : 1));
+            p[2] = (uint8_t)(index * 8);
+            p[3] = 255;
+        }
+    return rgba;
+}
+
+bool Movie_Build(const MovieSource& s, std::vector<uint8_t>* out, std::string* error) {
+    if (s.width < 1 || s.height < 1 || s.width > BINK_MAX_SIDE || s.height > BINK_MAX_SIDE) {
+        *error = "frame size must be 1 to 1024 on each side";
+        return false;
+    }
+    if (s.frames.empty() || s.rate < 1 || s.rateDiv < 1 || (uint64_t)s.rate > (uint64_t)s.rateDiv * 1000) {
+        *error = "a movie needs frames and a rate of more than 0 and at most 1000 a second";
+        return false;
+    }
+    if (s.soundRate && (s.soundChannels < 1 || s.soundChannels > 2)) {
+        *error = "sound must be mono or stereo";
+        return false;
+    }
+    int w = s.width, h = s.height, cw = (w + 1) / 2, ch = (h + 1) / 2;
+    size_t frameBytes = (size_t)w * h * (s.alpha ? 2 : 1) + 2 * (size_t)cw * ch;
+    size_t total = BINK_HEADER_SIZE + frameBytes * s.frames.size() + s.sound.size() * 2;
+    if (total >= kMaxFileBytes) {
+        *error = "movie too large";
+        return false;
+    }
+    std::vector<uint8_t> f(BINK_HEADER_SIZE, 0);
+    memcpy(f.data(), "QMOV", 4);
+    Put32(f, 4, 1);
+    f[8] = (uint8_t)w, f[9] = (uint8_t)(w >> 8), f[10] = (uint8_t)h, f[11] = (uint8_t)(h >> 8);
+    Put32(f, 12, (uint32_t)s.frames.size());
+    Put32(f, 16, s.rate);
+    Put32(f, 20, s.rateDiv);
+    Put32(f, 24, s.alpha ? 1 : 0);
+    Put32(f, 44, BINK_HEADER_SIZE);
+    f.reserve(total);
+    for (size_t i = 0; i < s.frames.size(); i++) {
+        const std::vector<uint8_t>& rgba = s.frames[i];
+        if (rgba.size() != (size_t)w * h * 4) {
+            *error = "frame " + std::to_string(i) + " is not " + std::to_string(w) + "x" + std::to_string(h);
+            return false;
+        }
+        size_t at = f.size();
+        f.resize(at + frameBytes, 0);
+        uint8_t* yp = &f[at];
+        uint8_t* crp = yp + (size_t)w * h;
+        uint8_t* cbp = crp + (size_t)cw * ch;
+        uint8_t* ap = cbp + (size_t)cw * ch;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const uint8_t* p = &rgba[((size_t)y * w + x) * 4];
+                yp[(size_t)y * w + x] = Clamp(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]);
+                if (s.alpha) ap[(size_t)y * w + x] = p[3];
+            }
+        for (int y = 0; y < ch; y++)
+            for (int x = 0; x < cw; x++) {
+                double r = 0, g = 0, b = 0;
+                int n = 0;
+                for (int dy = 0; dy < 2; dy++)
+                    for (int dx = 0; dx < 2; dx++) {
+                        int px = 2 * x + dx, py = 2 * y + dy;
+                        if (px >= w || py >= h) continue;
+                        const uint8_t* p = &rgba[((size_t)py * w + px) * 4];
+                        r += p[0], g += p[1], b += p[2], n++;
+                    }
+                r /= n, g /= n, b /= n;
+                crp[(size_t)y * cw + x] = Clamp(128 + 0.5 * r - 0.418688 * g - 0.081312 * b);
+                cbp[(size_t)y * cw + x] = Clamp(128 - 0.168736 * r - 0.331264 * g + 0.5 * b);
+            }
+    }
+    if (s.soundRate && !s.sound.empty()) {
+        Put32(f, 28, (uint32_t)s.soundRate);
+        Put32(f, 32, (uint32_t)s.soundChannels);
+        Put32(f, 36, (uint32_t)f.size());
+        Put32(f, 40, (uint32_t)(s.sound.size() * 2));
+        for (int16_t v : s.sound) {
+            f.push_back((uint8_t)v);
+            f.push_back((uint8_t)((uint16_t)v >> 8));
+        }
+    }
+    out->swap(f);
+    return true;
+}
+
+bool Movie_ReadWav(const char* path, int* rate, int* channels, std::vector<int16_t>* samples, std::string* error) {
+    FILE* f = fopen(path, "rb");
+    if (!f) {
+        *error = std::string(path) + ": cannot open";
+        return false;
+    }
+    std::vector<uint8_t> d;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0 && d.size() < kMaxFileBytes) d.insert(d.end(), buf, buf + n);
+    fclose(f);
+    if (d.size() < 12 || memcmp(d.data(), "RIFF", 4) != 0 || memcmp(d.data() + 8, "WAVE", 4) != 0) {
+        *error = std::string(path) + ": not a WAV file";
+        return false;
+    }
+    bool haveFmt = false;
+    for (size_t at = 12; at + 8 <= d.size();) {
+        uint32_t size = Get32(&d[at + 4]);
+        if (size > d.size() - at - 8) break;
+        const uint8_t* body = &d[at + 8];
+        if (memcmp(&d[at], "fmt ", 4) == 0 && size >= 16) {
+            if (Get16(body) != 1 || Get16(body + 14) != 16) {
+                *error = std::string(path) + ": only 16-bit PCM is supported";
+                return false;
+            }
+            *channels = Get16(body + 2);
+            *rate = (int)Get32(body + 4);
+            haveFmt = true;
+        } else if (memcmp(&d[at], "data", 4) == 0 && haveFmt) {
+            samples->resize(size / 2);
+            for (size_t i = 0; i < samples->size(); i++) (*samples)[i] = (int16_t)Get16(body + 2 * i);
+            if (*channels < 1 || *channels > 2 || *rate < 1) {
+                *error = std::string(path) + ": unsupported channel count or rate";
+                return false;
+            }
+            return true;
+        }
+        at += 8 + size + (size & 1);
+    }
+    *error = std::string(path) + ": no PCM data";
+    return false;
+}
+
+namespace {
+
+int MovieMain(int argc, char** argv) {
+    const char* usage =
+        "usage: qvtool movie build OUT.bik --size=WxH [--rate=N[/D]] [--alpha] [--wav=FILE] "
+        "(--frames=N | FRAME.png...)\n";
+    if (argc < 2 || strcmp(argv[0], "build") != 0) {
+        fputs(usage, stderr);
+        return 2;
+    }
+    MovieSource src;
+    int patternFrames = 0;
+    std::string error, wav;
+    std::vector<const char*> pngs;
+    for (int i = 2; i < argc; i++) {
+        const char* a = argv[i];
+        if (strncmp(a, "--size=", 7) == 0) {
+            if (sscanf(a + 7, "%dx%d", &src.width, &src.height) != 2) {
+                fprintf(stderr, "qvtool movie: bad size %s\n", a);
+                return 2;
+            }
+        } else if (strncmp(a, "--rate=", 7) == 0) {
+            unsigned r = 0, d = 1;
+            if (sscanf(a + 7, "%u/%u", &r, &d) < 1) {
+                fprintf(stderr, "qvtool movie: bad rate %s\n", a);
+                return 2;
+            }
+            src.rate = r;
+            src.rateDiv = d;
+        } else if (strncmp(a, "--frames=", 9) == 0) {
+            patternFrames = atoi(a + 9);
+            if (patternFrames < 1 || patternFrames > 100000) {
+                fprintf(stderr, "qvtool movie: bad frame count %s\n", a);
+                return 2;
+            }
+        } else if (strcmp(a, "--alpha") == 0) {
+            src.alpha = true;
+        } else if (strncmp(a, "--wav=", 6) == 0) {
+            wav = a + 6;
+        } else if (a[0] == '-') {
+            fprintf(stderr, "qvtool movie: unknown option %s\n", a);
+            fputs(usage, stderr);
+            return 2;
+        } else {
+            pngs.push_back(a);
+        }
+    }
+    for (const char* p : pngs) {
+        TplSourceImage img;
+        if (!Tpl_ReadPng(p, &img, &error)) {
+            fprintf(stderr, "qvtool movie: %s\n", error.c_str());
+            return 1;
+        }
+        if (src.width == 0) src.width = img.width, src.height = img.height;
+        if (img.width != src.width || img.height != src.height) {
+            fprintf(stderr, "qvtool movie: %s is not %dx%d\n", p, src.width, src.height);
+            return 1;
+        }
+        src.frames.push_back(std::move(img.rgba));
+    }
+    for (int i = 0; i < patternFrames && src.width > 0 && src.height > 0 && src.width <= BINK_MAX_SIDE &&
+                    src.height <= BINK_MAX_SIDE;
+         i++)
+        src.frames.push_back(Movie_PatternFrame(src.width, src.height, i));
+    if (!wav.empty() && !Movie_ReadWav(wav.c_str(), &src.soundRate, &src.soundChannels, &src.sound, &error)) {
+        fprintf(stderr, "qvtool movie: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<uint8_t> file;
+    if (!Movie_Build(src, &file, &error)) {
+        fprintf(stderr, "qvtool movie: %s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    FILE* f = fopen(argv[1], "wb");
+    if (!f || fwrite(file.data(), 1, file.size(), f) != file.size() || fclose(f) != 0) {
+        fprintf(stderr, "qvtool movie: cannot write %s\n", argv[1]);
+        if (f) fclose(f);
+        return 1;
+    }
+    return 0;
+}
+
+QVToolCommand sMovieCommand("movie", "build OUT.bik --size=WxH [--rate=N[/D]] [--alpha] [--wav=FILE] "
+                                     "(--frames=N | FRAME.png...)",
+                            MovieMain);
+
+}  // namespace
