@@ -160,7 +160,7 @@ void Matrix::RotateQ(const Matrix* A, const QuatRotation* q) {
     Multiply4x4(A, &Q);
 }
 
-void Matrix::CalculateQuaternion(float* x, float* y, float* z, float* w) const {
+void Matrix::CalculateQuaternion(float& x, float& y, float& z, float& w) const {
     float t = m[0][0] + m[1][1] + m[2][2];
     float qx, qy, qz, qw;
     if (t > 0.0f) {
@@ -188,15 +188,15 @@ void Matrix::CalculateQuaternion(float* x, float* y, float* z, float* w) const {
         qy = (m[2][1] + m[1][2]) * k;
         qw = (m[1][0] - m[0][1]) * k;
     }
-    *x = qx;
-    *y = qy;
-    *z = qz;
-    *w = qw;
+    x = qx;
+    y = qy;
+    z = qz;
+    w = qw;
 }
 
 QuatRotation Matrix::GetRotationQ() const {
     QuatRotation q;
-    CalculateQuaternion(&q.x, &q.y, &q.z, &q.w);
+    CalculateQuaternion(q.x, q.y, q.z, q.w);
     return q;
 }
 

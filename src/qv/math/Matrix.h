@@ -76,7 +76,7 @@ public:
     void RotateQ(const Matrix* A, const QuatRotation* q);
     QuatRotation GetRotationQ() const;
     QuatRotation GetQuatRotation() const;
-    void CalculateQuaternion(float* x, float* y, float* z, float* w) const;
+    void CalculateQuaternion(float& x, float& y, float& z, float& w) const;
 
     // Rotation about an axis (not normalised first) into columns 0-2 of rows
     // 0-2. It turns the opposite way from SetRotationPitch/Yaw/Roll: the x axis

@@ -46,9 +46,9 @@ bool Frustum::IsVisible(const Matrix* M, const BoundingVolume* volume) const {
     return IsBoxVisible(centre, axes);
 }
 
-int QVFrustum_IsSphereVisible(const QVFrustum& frustum, const QVVector4& sphere, const Matrix* M) {
+int QVFrustum_IsSphereVisible(const QVFrustum& frustum, const QVVector4& sphere, const Matrix& M) {
     QVVector3 c(sphere.x, sphere.y, sphere.z);
-    if (M && M != &Matrix::identity) c = ApplyMatrix(c, M);
+    if (&M != &Matrix::identity) c = QVMath_ApplyMatrix(c, M);
     for (const QVVector4& p : frustum.planes_n)
         if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -sphere.w) return 0;
     return 1;

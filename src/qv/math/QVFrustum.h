@@ -49,5 +49,5 @@ public:
 
 // Non-zero when the sphere (centre x, y, z, radius w) is not wholly behind any
 // of the six normalised planes. The centre is transformed by M unless M is
-// Matrix::identity itself (or null).
-int QVFrustum_IsSphereVisible(const QVFrustum& frustum, const QVVector4& sphere, const Matrix* M);
+// Matrix::identity itself.
+int QVFrustum_IsSphereVisible(const QVFrustum& frustum, const QVVector4& sphere, const Matrix& M);

@@ -121,7 +121,7 @@ TEST(Matrix, CalculateQuaternionCoversEachBranch) {
         Matrix M = Matrix::identity;
         M.SetRotationQ(&q);
         float x, y, z, w;
-        M.CalculateQuaternion(&x, &y, &z, &w);
+        M.CalculateQuaternion(x, y, z, w);
         QuatRotation r(x, y, z, w);
         if (r.Dot(q) < 0) r = QuatRotation(-x, -y, -z, -w);
         EXPECT_TRUE(QuatNear(r, q, 1e-5f)) << i;

@@ -87,15 +87,15 @@ TEST(QVFrustum, SphereAgainstSixPlanes) {
     QVFrustum fr;
     const QVVector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (int i = 0; i < 6; i++) fr.planes[i] = fr.planes_n[i] = QVVector4(normals[i].x, normals[i].y, normals[i].z, 10);
-    EXPECT_NE(QVFrustum_IsSphereVisible(fr, QVVector4(0, 0, 0, 1), &Matrix::identity), 0);
-    EXPECT_EQ(QVFrustum_IsSphereVisible(fr, QVVector4(-11, 0, 0, 0.5f), &Matrix::identity), 0);
-    EXPECT_NE(QVFrustum_IsSphereVisible(fr, QVVector4(-11, 0, 0, 1), &Matrix::identity), 0);  // touching
+    EXPECT_NE(QVFrustum_IsSphereVisible(fr, QVVector4(0, 0, 0, 1), Matrix::identity), 0);
+    EXPECT_EQ(QVFrustum_IsSphereVisible(fr, QVVector4(-11, 0, 0, 0.5f), Matrix::identity), 0);
+    EXPECT_NE(QVFrustum_IsSphereVisible(fr, QVVector4(-11, 0, 0, 1), Matrix::identity), 0);  // touching
     Matrix M = Matrix::identity;
     M.SetTranslation(QVVector3(0, 30, 0));
-    EXPECT_EQ(QVFrustum_IsSphereVisible(fr, QVVector4(0, 0, 0, 1), &M), 0);
+    EXPECT_EQ(QVFrustum_IsSphereVisible(fr, QVVector4(0, 0, 0, 1), M), 0);
     // A copy of the identity is a real transform too, with the same result.
     Matrix I = Matrix::identity;
-    EXPECT_NE(QVFrustum_IsSphereVisible(fr, QVVector4(0, 0, 0, 1), &I), 0);
+    EXPECT_NE(QVFrustum_IsSphereVisible(fr, QVVector4(0, 0, 0, 1), I), 0);
 }
 
 }  // namespace
