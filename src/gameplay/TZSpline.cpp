@@ -47,7 +47,7 @@ QVVector3 WithLength(const QVVector3& v, float length) {
 
 void TZSpline::Init(int count, bool loop) {
     list = AllocNodes<splineData>(count);
-    maxNodes = list ? count : 0;
+    maxNodes = (count > 0 && !list) ? 0 : count;
     nodeIndex = 0;
     maxDistance = 0.0f;
     bLoop = loop;
@@ -111,7 +111,7 @@ QVVector3 TZSpline::GetMeasure(float t, const Matrix* mixer) const {
 
 void TZUniformSpline::Init(int count, bool loop) {
     list = AllocNodes<uniformSplineData>(count);
-    maxNodes = list ? count : 0;
+    maxNodes = (count > 0 && !list) ? 0 : count;
     nodeIndex = 0;
     maxDistance = 0.0f;
     bLoop = loop;

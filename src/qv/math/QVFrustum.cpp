@@ -11,14 +11,10 @@ bool Frustum::IsVisible(const QVVector3& centre, float radius) const {
 }
 
 bool Frustum::IsBoxVisible(const QVVector3& centre, const QVVector3 axes[3]) const {
-    // Projected half-size of the box on a normal n: the sum over the columns j
-    // of |n . (axes[0][j], axes[1][j], axes[2][j])|.
+    // Projected half-size of the box on a normal n: the sum of |n . axis| over
+    // its three half-size axes (world-space vectors, rows of the scaled matrix).
     auto radius = [&](const QVVector3& n) {
-        float r = 0.0f;
-        r += std::fabs(n.x * axes[0].x + n.y * axes[1].x + n.z * axes[2].x);
-        r += std::fabs(n.x * axes[0].y + n.y * axes[1].y + n.z * axes[2].y);
-        r += std::fabs(n.x * axes[0].z + n.y * axes[1].z + n.z * axes[2].z);
-        return r;
+        return std::fabs(n.Dot(axes[0])) + std::fabs(n.Dot(axes[1])) + std::fabs(n.Dot(axes[2]));
     };
     QVVector3 d = centre - pos;
     float f = d.Dot(forwardNormal);

@@ -32,7 +32,8 @@ public:
     bool IsVisible(const QVVector3& centre, float radius) const;
     // Box test; a box touching a side plane counts as visible.
     bool IsVisible(const BoundingVolume* volume) const;
-    // Box test after transforming the box by M.
+    // Box test after transforming the box by M: its centre is transformed and
+    // its half-size axes become the rows of M's rotation part scaled by them.
     bool IsVisible(const Matrix* M, const BoundingVolume* volume) const;
 
 private:

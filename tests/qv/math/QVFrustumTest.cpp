@@ -80,6 +80,18 @@ TEST(Frustum, TransformedBoxTest) {
     EXPECT_FALSE(f.IsVisible(&M, &b));
     M.Scale3x3(&M, 8.0f);
     EXPECT_TRUE(f.IsVisible(&M, &b));
+
+    // A long box turned by the matrix: its extent along the view is that of its
+    // long axis once rotated. Local x (half size 5) turned onto world z, centre
+    // 3.5 behind the eye: the box reaches 1.5 ahead, past the near plane.
+    BoundingVolume rod = Box({-5, -0.5f, -0.5f}, {10, 1, 1});
+    Matrix R = Matrix::identity;
+    R.SetRotationYaw(QV_HALFPI);
+    R.SetTranslation(QVVector3(0, 0, -3.5f));
+    EXPECT_TRUE(f.IsVisible(&R, &rod));
+    // Turned across the view instead it stays behind the eye.
+    R.SetRotationYaw(0.0f);
+    EXPECT_FALSE(f.IsVisible(&R, &rod));
 }
 
 TEST(QVFrustum, SphereAgainstSixPlanes) {
