@@ -4,14 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
-#include <vector>
 
-#include "platform/Host.h"
+#include "platform/DVD.h"
 #include "platform/OS.h"
 
 struct BINKHost {
-    FILE* file = nullptr;
+    DVDFileInfo file{};
+    bool open = false;
     bool alpha = false;
     u32 chromaWidth = 0, chromaHeight = 0;
     u32 frameBytes = 0;
@@ -25,32 +24,18 @@ struct BINKHost {
     bool paused = false;
     OSTime pausedAt = 0;
     s32 volume = 32768;
-    std::vector<u8> row;
+    u8* window = nullptr;  // 32-byte aligned read buffer
+    u32 windowSize = 0;
 };
 
 namespace {
 
 BINKMEMALLOC sAlloc = nullptr;
 BINKMEMFREE sFree = nullptr;
-bool sReadFailure = false;
 int sOpenCount = 0;
 
 u32 GetLE32(const u8* p) { return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24; }
 u16 GetLE16(const u8* p) { return (u16)(p[0] | p[1] << 8); }
-
-// A path on the disc: relative, without "." or ".." parts.
-bool SafeDiscPath(const char* path) {
-    if (!path || !*path || path[0] == '/' || strchr(path, '\\')) return false;
-    const char* p = path;
-    while (*p) {
-        const char* e = strchr(p, '/');
-        size_t n = e ? (size_t)(e - p) : strlen(p);
-        if (n == 0 || (n == 1 && p[0] == '.') || (n == 2 && p[0] == '.' && p[1] == '.')) return false;
-        p += n;
-        if (*p == '/') p++;
-    }
-    return true;
-}
 
 OSTime FrameTime(const BINK* b, u32 frame) {
     if (frame < 1) frame = 1;
@@ -59,18 +44,28 @@ OSTime FrameTime(const BINK* b, u32 frame) {
 
 OSTime Now(const BINK* b) { return b->host->paused ? b->host->pausedAt : OSGetTime(); }
 
-// Reads one plane of the current frame into a registered buffer.
-bool ReadPlane(BINK* b, u64 offset, u32 width, u32 height, const BINKPLANE& plane) {
-    BINKHost* h = b->host;
-    if (!plane.Allocate || !plane.Buffer) return true;
-    u32 pitch = plane.BufferPitch < width ? plane.BufferPitch : width;
-    h->row.resize(width);
-    if (fseek(h->file, (long)offset, SEEK_SET) != 0) return false;
-    for (u32 y = 0; y < height; y++) {
-        if (fread(h->row.data(), 1, width, h->file) != width) return false;
-        memcpy((u8*)plane.Buffer + (size_t)y * plane.BufferPitch, h->row.data(), pitch);
+// Reads [offset, offset + size) of the movie file through the drive, which
+// moves aligned 32-byte units; returns where the bytes landed, or null.
+const u8* ReadSpan(BINKHost* h, u64 offset, u32 size) {
+    if (DVDGetDriveStatus() != DVD_STATE_END) return nullptr;
+    u64 start = offset & ~(u64)31;
+    u64 end = (offset + size + 31) & ~(u64)31;
+    u32 length = (u32)(end - start);
+    if (length > h->windowSize) {
+        free(h->window);
+        h->window = (u8*)aligned_alloc(32, length);
+        h->windowSize = h->window ? length : 0;
+        if (!h->window) return nullptr;
     }
-    return true;
+    if (DVDReadPrio(&h->file, h->window, (s32)length, (s32)start, 2) < (s32)(offset + size - start)) return nullptr;
+    return h->window + (offset - start);
+}
+
+// Copies one plane into a registered buffer.
+void CopyPlane(const u8* src, u32 width, u32 height, const BINKPLANE& plane) {
+    if (!plane.Allocate || !plane.Buffer) return;
+    u32 n = plane.BufferPitch < width ? plane.BufferPitch : width;
+    for (u32 y = 0; y < height; y++) memcpy((u8*)plane.Buffer + (size_t)y * plane.BufferPitch, src + (size_t)y * width, n);
 }
 
 }  // namespace
@@ -86,18 +81,17 @@ void BinkSetSoundTrack(u32, u32*) {}
 
 HBINK BinkOpen(const char* path, u32 flags) {
     sOpenCount++;
-    if (sReadFailure || !SafeDiscPath(path)) return nullptr;
-    std::string full = gHostOptions.disc + "/" + path;
-    FILE* f = fopen(full.c_str(), "rb");
-    if (!f) return nullptr;
-    u8 hd[BINK_HEADER_SIZE];
-    bool ok = fread(hd, 1, sizeof hd, f) == sizeof hd && memcmp(hd, "QMOV", 4) == 0 && GetLE32(hd + 4) == 1;
-    fseek(f, 0, SEEK_END);
-    u64 fileSize = (u64)ftell(f);
-    u32 w = ok ? GetLE16(hd + 8) : 0, hgt = ok ? GetLE16(hd + 10) : 0;
-    u32 frames = GetLE32(hd + 12), rate = GetLE32(hd + 16), div = GetLE32(hd + 20), fl = GetLE32(hd + 24);
-    u32 sRate = GetLE32(hd + 28), sCh = GetLE32(hd + 32), sOff = GetLE32(hd + 36), sBytes = GetLE32(hd + 40);
-    u32 first = GetLE32(hd + 44);
+    BINKHost probe;
+    if (!path || !DVDOpen(path, &probe.file)) return nullptr;
+    u64 fileSize = probe.file.length;
+    const u8* hd = fileSize >= BINK_HEADER_SIZE ? ReadSpan(&probe, 0, BINK_HEADER_SIZE) : nullptr;
+    bool ok = hd && memcmp(hd, "QMOV", 4) == 0 && GetLE32(hd + 4) == 1;
+    u32 w = 0, hgt = 0, frames = 0, rate = 0, div = 0, fl = 0, sRate = 0, sCh = 0, sOff = 0, sBytes = 0, first = 0;
+    if (ok) {
+        w = GetLE16(hd + 8), hgt = GetLE16(hd + 10), frames = GetLE32(hd + 12), rate = GetLE32(hd + 16);
+        div = GetLE32(hd + 20), fl = GetLE32(hd + 24), sRate = GetLE32(hd + 28), sCh = GetLE32(hd + 32);
+        sOff = GetLE32(hd + 36), sBytes = GetLE32(hd + 40), first = GetLE32(hd + 44);
+    }
     ok = ok && w >= 1 && hgt >= 1 && w <= BINK_MAX_SIDE && hgt <= BINK_MAX_SIDE && frames >= 1 && rate >= 1 &&
          div >= 1 && (u64)rate <= (u64)div * 1000 && first >= BINK_HEADER_SIZE;
     u32 cw = (w + 1) / 2, ch = (hgt + 1) / 2;
@@ -105,13 +99,15 @@ HBINK BinkOpen(const char* path, u32 flags) {
     ok = ok && (u64)first + (u64)frames * frameBytes <= fileSize;
     if (ok && sRate) ok = sCh >= 1 && sCh <= 2 && (u64)sOff + sBytes <= fileSize;
     if (!ok) {
-        fprintf(stderr, "movie %s is damaged\n", path);
-        fclose(f);
+        if (hd) OSReport("movie %s is damaged\n", path);
+        DVDClose(&probe.file);
+        free(probe.window);
         return nullptr;
     }
     void* mem = sAlloc ? sAlloc(sizeof(BINK)) : malloc(sizeof(BINK));
     if (!mem) {
-        fclose(f);
+        DVDClose(&probe.file);
+        free(probe.window);
         return nullptr;
     }
     BINK* b = new (mem) BINK{};
@@ -123,7 +119,10 @@ HBINK BinkOpen(const char* path, u32 flags) {
     b->FrameRate = rate;
     b->FrameRateDiv = div;
     BINKHost* h = b->host;
-    h->file = f;
+    h->file = probe.file;
+    h->open = true;
+    h->window = probe.window;
+    h->windowSize = probe.windowSize;
     h->alpha = (fl & 1) != 0;
     h->chromaWidth = cw;
     h->chromaHeight = ch;
@@ -138,7 +137,8 @@ HBINK BinkOpen(const char* path, u32 flags) {
 
 void BinkClose(HBINK b) {
     if (!b) return;
-    if (b->host->file) fclose(b->host->file);
+    if (b->host->open) DVDClose(&b->host->file);
+    free(b->host->window);
     delete b->host;
     b->~BINK();
     if (sAlloc && sFree)
@@ -174,23 +174,19 @@ void BinkRegisterFrameBuffers(HBINK b, BINKFRAMEBUFFERS* fb) {
 s32 BinkDoFrame(HBINK b) {
     if (!b) return 0;
     BINKHost* h = b->host;
-    if (sReadFailure) {
+    const u8* frame = ReadSpan(h, h->firstFrame + (u64)(b->FrameNum - 1) * h->frameBytes, h->frameBytes);
+    if (!frame) {
         b->ReadError = 1;
         return 0;
     }
     if (!h->registered || h->fb.TotalFrames < 1) return 1;
     u32 set = h->nextSet % (u32)h->fb.TotalFrames;
     const BINKFRAMEPLANESET& planes = h->fb.Frames[set];
-    u64 at = h->firstFrame + (u64)(b->FrameNum - 1) * h->frameBytes;
-    u64 ySize = (u64)b->Width * b->Height, cSize = (u64)h->chromaWidth * h->chromaHeight;
-    bool ok = ReadPlane(b, at, b->Width, b->Height, planes.YPlane) &&
-              ReadPlane(b, at + ySize, h->chromaWidth, h->chromaHeight, planes.cRPlane) &&
-              ReadPlane(b, at + ySize + cSize, h->chromaWidth, h->chromaHeight, planes.cBPlane) &&
-              (!h->alpha || ReadPlane(b, at + ySize + 2 * cSize, b->Width, b->Height, planes.APlane));
-    if (!ok) {
-        b->ReadError = 1;
-        return 0;
-    }
+    size_t ySize = (size_t)b->Width * b->Height, cSize = (size_t)h->chromaWidth * h->chromaHeight;
+    CopyPlane(frame, b->Width, b->Height, planes.YPlane);
+    CopyPlane(frame + ySize, h->chromaWidth, h->chromaHeight, planes.cRPlane);
+    CopyPlane(frame + ySize + cSize, h->chromaWidth, h->chromaHeight, planes.cBPlane);
+    if (h->alpha) CopyPlane(frame + ySize + 2 * cSize, b->Width, b->Height, planes.APlane);
     h->fb.FrameNum = set;
     if (h->userFb) h->userFb->FrameNum = set;
     h->nextSet = set + 1;
@@ -239,7 +235,6 @@ void BinkSetVolume(HBINK b, u32, s32 volume) {
     if (b) b->host->volume = volume;
 }
 
-void BinkHostSetReadFailure(bool fail) { sReadFailure = fail; }
 int BinkHostOpenCount() { return sOpenCount; }
 s32 BinkHostGetVolume(HBINK b) { return b ? b->host->volume : 0; }
 bool BinkHostIsPaused(HBINK b) { return b && b->host->paused; }

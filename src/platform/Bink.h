@@ -1,7 +1,9 @@
 #pragma once
 // Movie codec stand-in. Plays movies of our own container ("video/%s.bik" on
 // the disc, built by `qvtool movie build`), decoding each frame's planes into
-// the frame buffers the caller registers. Time follows the system clock.
+// the frame buffers the caller registers. Time follows the system clock. The
+// file is read through the disc drive: while the drive has no good disc, or
+// when a read fails, a decode sets ReadError.
 //
 // Container (little-endian):
 //   0   4  magic "QMOV"
@@ -73,8 +75,8 @@ s32 BinkOpenAX(u32 param);
 s32 BinkSetSoundSystem(BINKSNDSYSOPEN open, u32 param);
 void BinkSetSoundTrack(u32 count, u32* tracks);
 
-// Opens a movie on the disc (path relative to the disc folder); null when it
-// is missing, damaged or the disc cannot be read.
+// Opens a movie on the disc (the disc's own path); null when it is missing,
+// damaged or the disc cannot be read.
 HBINK BinkOpen(const char* path, u32 flags);
 void BinkClose(HBINK bink);
 void BinkGetFrameBuffersInfo(HBINK bink, BINKFRAMEBUFFERS* fb);
@@ -95,9 +97,6 @@ s32 BinkPause(HBINK bink, s32 pause);
 void BinkSetVolume(HBINK bink, u32 track, s32 volume);
 
 // ---- host controls ------------------------------------------------------
-// Reads fail (as from a pulled disc) while set: opens return null and a
-// decode sets ReadError.
-void BinkHostSetReadFailure(bool fail);
 // Opens attempted so far.
 int BinkHostOpenCount();
 // The volume last set on a movie's track, and the seconds of sound played.

@@ -9,6 +9,7 @@
 #include "MovieTool.h"
 #include "QVTool.h"
 #include "platform/Bink.h"
+#include "platform/DVD.h"
 #include "platform/Host.h"
 #include "support/TestMain.h"
 
@@ -38,7 +39,7 @@ TEST(MovieTool, BuildsAMovieTheCodecPlays) {
     ASSERT_EQ(RunMovie({"build", disc + "/video/intro.bik", "--size=32x16", "--rate=25", "--frames=50",
                         "--wav=" + disc + "/sound.wav"}),
               0);
-    gHostOptions.disc = disc;
+    DVDHostSetDiscPath(disc.c_str());
     HBINK b = BinkOpen("video/intro.bik", 0);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->Width, 32u);

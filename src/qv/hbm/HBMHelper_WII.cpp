@@ -5,6 +5,7 @@
 
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
+#include "qv/file/QVArchive.h"
 #include "qv/hbm/HBMHelper.h"
 #include "qv/video/Video.h"
 
@@ -98,12 +99,26 @@ void GetMasterVolumes(float* sfx, float* dialogue, float* music) {
 void SetMasterVolumes(float sfx, float dialogue, float music) { PLACEHOLDER(); }
 void PauseGameSound(bool pause) { PLACEHOLDER(); }
 
+void* Mem2Alloc(u32 size);
+
 // Loads a file from the archives into a MEM2 block of its length rounded up
 // to 32; null when it is not there.
 void* LoadMenuFile(const char* name, u32* size) {
-    PLACEHOLDER();  // the archive layer is not in yet
     if (size) *size = 0;
-    return nullptr;
+    int length = 0;
+    if (!QVArchive_Exists(name, &length) || length < 0) {
+        OSReport("HBM: %s is missing\n", name);
+        return nullptr;
+    }
+    u32 capacity = ((u32)length + 31) & ~31u;
+    void* block = Mem2Alloc(capacity ? capacity : 32);
+    if (!block) return nullptr;
+    if (!QVArchive_Load(name, &length, block, (int)capacity)) {
+        OSReport("HBM: %s cannot be read\n", name);
+        return nullptr;
+    }
+    if (size) *size = (u32)length;
+    return block;
 }
 
 QVMaterial* CreateIconMaterial() {

@@ -7,6 +7,7 @@
 #include "qv/core/Crc.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVString.h"
+#include "qv/file/QVArchive.h"
 #include "qv/memcard/QVMemoryCard.h"
 
 namespace {
@@ -108,12 +109,11 @@ float FrameTime() {
 
 // Loads a whole file from the archives; null when it is not there.
 void* LoadArchiveFile(const char* name, int* size) {
-    PLACEHOLDER();  // the archive layer is not in yet
     *size = 0;
-    return nullptr;
+    return QVArchive_Load(name, size, nullptr, 0);
 }
 
-void FreeArchiveFile(void* file) {}
+void FreeArchiveFile(void* file) { QVArchive_FreeBuffer(file); }
 
 // ---- text --------------------------------------------------------------------
 

@@ -1,14 +1,12 @@
 // Movie playback over the movie codec.
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
-#include "platform/Host.h"
 #include "platform/OS.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
+#include "qv/file/File.h"
 #include "qv/video/Video.h"
 
 int Video_BinkDiscErrorState = VIDEO_DISC_OK;
@@ -25,13 +23,7 @@ enum { PLANE_Y, PLANE_CR, PLANE_CB, PLANE_A };
 // ---- neighbours ------------------------------------------------------------
 
 // Length of a disc file, 0 when missing.
-int DiscFileLength(const char* path) {
-    PLACEHOLDER();  // File_Length of the file layer is not in yet: ask the disc folder
-    struct stat st;
-    std::string full = gHostOptions.disc + "/" + path;
-    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    return (int)st.st_size;
-}
+int DiscFileLength(const char* path) { return File_Length(path); }
 
 // The game's video volume, 0 to 127.
 int GameVideoVolume() {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/Bink.h"
+#include "platform/DVD.h"
 #include "platform/Host.h"
 #include "platform/OS.h"
 #include "qv/video/Video.h"
@@ -17,14 +18,14 @@ protected:
     std::string disc;
     void SetUp() override {
         disc = Test_MakeTempDir("video");
-        gHostOptions.disc = disc;
+        DVDHostReset();
+        DVDHostSetDiscPath(disc.c_str());
         OSHostReset();
-        BinkHostSetReadFailure(false);
         Video_InitModule();
     }
     void TearDown() override {
         Video_DeinitModule();
-        BinkHostSetReadFailure(false);
+        DVDHostReset();
         std::filesystem::remove_all(disc);
     }
     void Movie(const char* name, TestMovieSpec spec = TestMovieSpec()) {
@@ -136,12 +137,12 @@ TEST_F(VideoTest, ReadErrorClosesAndReopensAtTheSameFrame) {
     ASSERT_NE(v, nullptr);
     for (int i = 0; i < 20; i++) Frame(v);
     int frame = Video_GetCurrentFrame(v);
-    BinkHostSetReadFailure(true);  // the disc is pulled
+    DVDHostSetDriveStatus(DVD_STATE_NO_DISK);  // the disc is pulled
     for (int i = 0; i < 3 && v->bink; i++) EXPECT_TRUE(Frame(v));
     ASSERT_EQ(v->bink, nullptr);
     EXPECT_EQ(Video_BinkDiscErrorState, VIDEO_DISC_READ_ERROR);
     for (int i = 0; i < 5; i++) EXPECT_TRUE(Frame(v));  // still playing while the disc is away
-    BinkHostSetReadFailure(false);
+    DVDHostSetDriveStatus(DVD_STATE_END);
     Video_BinkDiscErrorState = VIDEO_DISC_BACK;
     EXPECT_TRUE(Video_Update(v));
     ASSERT_NE(v->bink, nullptr);
