@@ -365,3 +365,95 @@ TEST_F(MemoryCardTest, BadArgumentsAreRefusedAtOnce) {
 }
 
 }  // namespace
+
+// ---- the banner's images come from "Banner.tpl" and "Icons.tpl" -------------
+
+#include "qv/file/QVArchive.h"
+
+namespace {
+
+int sIconCount = 3;
+
+// A palette of `count` RGB5A3 images of w x h whose texels all hold `fill + i`.
+std::vector<unsigned char> Palette(int count, int w, int h, unsigned char fill) {
+    size_t at = (8 + 16 * (size_t)count + 31) & ~(size_t)31;
+    std::vector<unsigned char> f(at, 0);
+    memcpy(f.data(), "QTPL", 4);
+    f[7] = (unsigned char)count;
+    for (int i = 0; i < count; i++) {
+        unsigned size = (unsigned)(w * h * 2);
+        unsigned char* d = &f[8 + 16 * i];
+        d[0] = (unsigned char)(w >> 8), d[1] = (unsigned char)w, d[2] = (unsigned char)(h >> 8), d[3] = (unsigned char)h;
+        d[7] = 5;
+        for (int k = 0; k < 4; k++) d[8 + k] = (unsigned char)(at >> (24 - 8 * k)), d[12 + k] = (unsigned char)(size >> (24 - 8 * k));
+        f.resize(at + size, (unsigned char)(fill + i));
+        at += size;
+    }
+    return f;
+}
+
+void* ServePalettes(const char* name, int* size, void* buffer, int* flags) {
+    std::vector<unsigned char> f;
+    if (strcmp(name, "Banner.tpl") == 0)
+        f = Palette(1, 192, 64, 0x40);
+    else if (strcmp(name, "Icons.tpl") == 0)
+        f = Palette(sIconCount, 48, 48, 0x10);
+    else
+        return nullptr;
+    void* p = malloc(f.size());
+    memcpy(p, f.data(), f.size());
+    if (size) *size = (int)f.size();
+    return p;
+}
+
+class MemoryCardBannerTest : public MemoryCardTest {
+protected:
+    QVArchiveLoadIntercept previous = nullptr;
+    void SetUp() override {
+        sIconCount = 3;
+        previous = QVArchive_SetLoadInterceptHandler(ServePalettes);
+        MemoryCardTest::SetUp();
+    }
+    void TearDown() override {
+        QVArchive_SetLoadInterceptHandler(previous);
+        MemoryCardTest::TearDown();
+    }
+};
+
+TEST_F(MemoryCardBannerTest, ImagesAndIconSpeedsGoIntoTheBanner) {
+    int length = 0;
+    const NANDBanner* b = QVMemoryCard_GetBanner(&length);
+    EXPECT_EQ(length, 24736 + 3 * 4608);
+    EXPECT_EQ(NANDGetIconSpeed(b), 0x2A);  // three icons at speed 2, then 0
+    EXPECT_EQ(b->bannerTexture[0], 0x40);
+    EXPECT_EQ(b->bannerTexture[24575], 0x40);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(b->iconTexture[i][4607], 0x10 + i);
+    EXPECT_EQ(b->iconTexture[3][0], 0);
+    ASSERT_EQ(Save(0, Payload(4520, 1)), QVMC_STATUS_OK);
+    EXPECT_EQ(ReadFile("banner.bin").size(), (size_t)length);
+}
+
+TEST_F(MemoryCardBannerTest, AnotherIconCountRewritesTheBanner) {
+    ASSERT_EQ(Save(0, Payload(4520, 1)), QVMC_STATUS_OK);
+    sIconCount = 2;
+    StartRun("Test Title");
+    QVMemoryCard_IsPrepared(0);
+    EXPECT_EQ(Finish(), QVMC_STATUS_OK);
+    EXPECT_EQ(ReadFile("banner.bin").size(), 24736u + 2 * 4608);
+}
+
+TEST_F(MemoryCardBannerTest, EightIconsAtMostAndTheirBannerChecksOut) {
+    sIconCount = 10;
+    StartRun("Test Title");
+    int length = 0;
+    QVMemoryCard_GetBanner(&length);
+    EXPECT_EQ(length, 24736 + 8 * 4608);
+    ASSERT_EQ(Save(0, Payload(4520, 1)), QVMC_STATUS_OK);
+    StartRun("Test Title");
+    int calls = NANDHostCallCount();
+    QVMemoryCard_IsPrepared(0);
+    EXPECT_EQ(Finish(), QVMC_STATUS_OK);
+    EXPECT_EQ(NANDHostCallCount() - calls, 5);  // type, open, length, read, close: no rewrite
+}
+
+}  // namespace
