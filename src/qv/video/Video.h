@@ -41,6 +41,8 @@ enum {
 };
 // Set to VIDEO_DISC_BACK by the disc-error watch when the disc returns.
 extern int Video_BinkDiscErrorState;
+int Video_GetDiscErrorState();
+void Video_SetDiscErrorState(int state);
 
 #define VIDEO_OPEN_ATTEMPTS 180
 #define VIDEO_PATH_SIZE 256

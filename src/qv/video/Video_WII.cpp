@@ -183,6 +183,9 @@ HBINK OpenMovie(Video* v, u32 flags) {
 
 }  // namespace
 
+int Video_GetDiscErrorState() { return Video_BinkDiscErrorState; }
+void Video_SetDiscErrorState(int state) { Video_BinkDiscErrorState = state; }
+
 s32 Video_KitVolume(int videoVolume) { return (s32)(32768.0f * ((float)videoVolume / 127.0f)); }
 const char* Video_GetPath() { return sPath; }
 int Video_GetBlackFramesToDraw() { return drawBlackFrames; }
