@@ -240,8 +240,18 @@ void NANDSetIconSpeed(NANDBanner* banner, u16 speed) { PutBE16(banner->iconSpeed
 // ---------------------------------------------------------------------------
 // Calls
 
+namespace {
+OSAlarm sPumpAlarm;
+void PumpAlarm(OSAlarm*, OSContext*) { NANDHostUpdate(); }
+}  // namespace
+
 s32 NANDInit() {
     IntLock lock;
+    if (!sPumpAlarm.armed) {
+        OSCreateAlarm(&sPumpAlarm);
+        OSTime period = OS_TIMER_CLOCK / 60;
+        OSSetPeriodicAlarm(&sPumpAlarm, OSGetTime() + period, period, PumpAlarm);
+    }
     return EnsureRoot() ? NAND_RESULT_OK : NAND_RESULT_FATAL_ERROR;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Flash-memory file library. On the host the program's save directory is a
 // folder (gHostOptions.nand). Every asynchronous call is carried out and
-// completed on a later pump (NANDHostUpdate, once per frame), with its
-// callback run under the interrupt lock. A file opened for writing is written
+// completed on a later pump (NANDHostUpdate), with its callback run under the
+// interrupt lock. NANDInit starts an alarm that pumps once per display
+// period (1/60 s of the system clock), so completions arrive in a later frame;
+// tests that do not move the clock pump by hand. A file opened for writing is written
 // back through a temporary file that replaces the old one only when the file
 // is closed after complete writes, so an interrupted save leaves either the
 // old file or the new one.
@@ -92,6 +94,7 @@ void NANDInitBanner(NANDBanner* banner, u32 flag, const u16* title, const u16* c
 u16 NANDGetIconSpeed(const NANDBanner* banner);
 void NANDSetIconSpeed(NANDBanner* banner, u16 speed);
 
+// Makes the save folder when missing and starts the pump alarm.
 s32 NANDInit();
 
 // Paths are names in the program's save directory: no folders, no "." or

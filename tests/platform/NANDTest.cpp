@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/NAND.h"
+#include "platform/OS.h"
 #include "support/TestMain.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +71,19 @@ TEST_F(NANDTest, CompletionsArriveOnTheNextPump) {
     EXPECT_EQ(Pump(), NAND_RESULT_OK);
     ASSERT_EQ(NANDGetTypeAsync("file", &type, Record, &block), 0);
     EXPECT_EQ(Pump(), NAND_RESULT_NOEXISTS);
+}
+
+TEST_F(NANDTest, TheClockPumpsCompletionsOncePerDisplayPeriod) {
+    OSHostReset();
+    ASSERT_EQ(NANDInit(), NAND_RESULT_OK);
+    u8 type = 0;
+    ASSERT_EQ(NANDGetTypeAsync("none", &type, Record, &block), 0);
+    OSHostAdvanceTime(OS_TIMER_CLOCK / 120);
+    EXPECT_EQ(sAnswer.calls, 0);
+    OSHostAdvanceTime(OS_TIMER_CLOCK / 120);
+    EXPECT_EQ(sAnswer.calls, 1);
+    EXPECT_EQ(sAnswer.result, NAND_RESULT_NOEXISTS);
+    OSHostReset();
 }
 
 TEST_F(NANDTest, NamesThatLeaveTheFolderAreRefused) {

@@ -678,6 +678,7 @@ void QVMemoryCard_InitModule() {
     sMC.fileInfo.fd = -1;
     sMC.bannerLength = NAND_BANNER_SIZE(0);
     memset(&sBanner, 0, sizeof sBanner);
+    if (NANDInit() != NAND_RESULT_OK) OSReport("QVMemoryCard: flash memory is not available\n");
 }
 
 void QVMemoryCard_SetAppInfo(const char* title, const char* subtitle, int* files) {
