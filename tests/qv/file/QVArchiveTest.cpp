@@ -66,11 +66,16 @@ TEST_F(QVArchiveTest, WholeFileLoadsAreAlignedAndZeroTerminated) {
     memset(buf, 'x', sizeof buf);
     EXPECT_EQ(QVArchive_Load("hundred.bin", nullptr, buf, -1), buf);
     EXPECT_EQ(buf[99], 'a');
+    // A file larger than the caller's capacity is refused, the buffer untouched.
+    alignas(32) char small[64];
+    memset(small, 'x', sizeof small);
+    EXPECT_EQ(QVArchive_Load("hundred.bin", nullptr, small, 64), nullptr);
+    EXPECT_EQ(small[0], 'x');
 }
 
 void* gServed = nullptr;
 int gInterceptCalls = 0;
-void* ServeMagic(const char* name, int* size, void* buffer, int* flags) {
+void* ServeMagic(const char* name, int* size, void* buffer, int capacity, int* flags) {
     gInterceptCalls++;
     if (strcmp(name, "magic") != 0) return nullptr;
     if (size) *size = 5;
