@@ -9,7 +9,7 @@
 #include "RkvWriter.h"
 #include "ToolUtil.h"
 
-bool Pkg_Build(const std::string& listText, const std::string& source, const std::string& dir,
+bool Pkg_Build(const std::string& listText, const std::string& source, const std::vector<std::string>& dirs,
                std::string* pkgText, std::vector<uint8_t>* bpk, std::string* error) {
     std::vector<RkvInputFile> files;
     pkgText->clear();
@@ -45,8 +45,17 @@ bool Pkg_Build(const std::string& listText, const std::string& source, const std
         if ((int)files.size() >= PKG_MAX_FILES) return fail("more than " + std::to_string(PKG_MAX_FILES) + " files");
         RkvInputFile f;
         f.name = name;
+        std::string path;
+        for (const std::string& d : dirs) {
+            std::string candidate = d.empty() ? name : d + "/" + name;
+            if (access(candidate.c_str(), R_OK) == 0) {
+                path = candidate;
+                break;
+            }
+        }
+        if (path.empty()) return fail("'" + name + "' not found");
         std::string readError;
-        if (!Tool_ReadFile(dir.empty() ? name : dir + "/" + name, &f.data, &readError)) return fail(readError);
+        if (!Tool_ReadFile(path, &f.data, &readError)) return fail(readError);
         files.push_back(std::move(f));
         *pkgText += marks + name + "\r\n";
     }
@@ -57,10 +66,11 @@ bool Pkg_Build(const std::string& listText, const std::string& source, const std
     return true;
 }
 
-bool Pkg_BuildFiles(const std::string& list, const std::string& outBase, const std::string& dir, std::string* error) {
+bool Pkg_BuildFiles(const std::string& list, const std::string& outBase, const std::vector<std::string>& dirs,
+                    std::string* error) {
     std::string text, pkg;
     std::vector<uint8_t> bpk;
-    if (!Tool_ReadTextFile(list, &text, error) || !Pkg_Build(text, list, dir, &pkg, &bpk, error)) return false;
+    if (!Tool_ReadTextFile(list, &text, error) || !Pkg_Build(text, list, dirs, &pkg, &bpk, error)) return false;
     const std::string bpkPath = outBase + ".bpk", pkgPath = outBase + ".pkg";
     if (!Tool_MakeParentDirs(bpkPath, error) || !Tool_WriteFileAtomic(bpkPath, bpk, error)) return false;
     if (!Tool_WriteFileAtomic(pkgPath, pkg.data(), pkg.size(), error)) {
@@ -73,25 +83,26 @@ bool Pkg_BuildFiles(const std::string& list, const std::string& outBase, const s
 namespace {
 
 int PkgToolMain(int argc, char** argv) {
-    std::string error, dir;
-    std::vector<std::string> args;
+    std::string error;
+    std::vector<std::string> args, dirs;
     for (int i = 0; i < argc; i++) {
         if (strcmp(argv[i], "-C") == 0 && i + 1 < argc)
-            dir = argv[++i];
+            dirs.push_back(argv[++i]);
         else
             args.push_back(argv[i]);
     }
+    if (dirs.empty()) dirs.push_back("");
     if (args.size() == 3 && args[0] == "build") {
-        if (!Pkg_BuildFiles(args[1], args[2], dir, &error)) {
+        if (!Pkg_BuildFiles(args[1], args[2], dirs, &error)) {
             fprintf(stderr, "qvtool pkg: %s\n", error.c_str());
             return 1;
         }
         return 0;
     }
-    fprintf(stderr, "usage: qvtool pkg build LIST OUTBASE [-C DIR]\n");
+    fprintf(stderr, "usage: qvtool pkg build LIST OUTBASE [-C DIR]...\n");
     return 2;
 }
 
-QVToolCommand sPkgCommand("pkg", "build LIST OUTBASE [-C DIR]  (writes OUTBASE.pkg and OUTBASE.bpk)", PkgToolMain);
+QVToolCommand sPkgCommand("pkg", "build LIST OUTBASE [-C DIR]...  (writes OUTBASE.pkg and OUTBASE.bpk)", PkgToolMain);
 
 }  // namespace

@@ -2,7 +2,8 @@
 // Packages: a list "<name>.pkg" (one file name a line; a leading "+" marks a
 // file for temporary memory, a "#" after it for MEM2) and the package archive
 // "<name>.bpk" holding exactly the listed files, one after another in list
-// order. The files are read from a folder by their names.
+// order. The files are read by their names from the first of the given
+// folders that holds them.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +11,8 @@
 #define PKG_MAX_FILES 1023
 
 // Builds both from the list text; `source` names the list in errors.
-bool Pkg_Build(const std::string& listText, const std::string& source, const std::string& dir,
+bool Pkg_Build(const std::string& listText, const std::string& source, const std::vector<std::string>& dirs,
                std::string* pkgText, std::vector<uint8_t>* bpk, std::string* error);
 // Writes "<outBase>.pkg" and "<outBase>.bpk".
-bool Pkg_BuildFiles(const std::string& list, const std::string& outBase, const std::string& dir, std::string* error);
+bool Pkg_BuildFiles(const std::string& list, const std::string& outBase, const std::vector<std::string>& dirs,
+                    std::string* error);

@@ -106,12 +106,12 @@ TEST_F(DataToolsTest, PackagesFromAList) {
     Write("files/b.tex", "BB");
     Write("System_EN.list", "// not a comment: names only\n");
     std::string err;
-    EXPECT_FALSE(Pkg_BuildFiles(dir + "/System_EN.list", dir + "/out/System_EN", dir + "/files", &err));
+    EXPECT_FALSE(Pkg_BuildFiles(dir + "/System_EN.list", dir + "/out/System_EN", {dir + "/none", dir + "/files"}, &err));
     EXPECT_NE(err.find("System_EN.list:1:"), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(dir + "/out/System_EN.bpk"));
 
     Write("System_EN.list", "  +#b.tex \r\na.bni\n\n");
-    ASSERT_TRUE(Pkg_BuildFiles(dir + "/System_EN.list", dir + "/out/System_EN", dir + "/files", &err)) << err;
+    ASSERT_TRUE(Pkg_BuildFiles(dir + "/System_EN.list", dir + "/out/System_EN", {dir + "/none", dir + "/files"}, &err)) << err;
     EXPECT_EQ(Read(dir + "/out/System_EN.pkg"), "+#b.tex\r\na.bni\r\n");
     std::vector<uint8_t> bpk;
     std::vector<RkvEntryInfo> entries;
@@ -122,7 +122,7 @@ TEST_F(DataToolsTest, PackagesFromAList) {
     EXPECT_GT(entries[0].offset, entries[1].offset);  // list order on the disc
 
     Write("dup.list", "a.bni\nA.BNI\n");
-    EXPECT_FALSE(Pkg_BuildFiles(dir + "/dup.list", dir + "/out/dup", dir + "/files", &err));
+    EXPECT_FALSE(Pkg_BuildFiles(dir + "/dup.list", dir + "/out/dup", {dir + "/files"}, &err));
     EXPECT_NE(err.find("dup.list:2:"), std::string::npos) << err;
 }
 
