@@ -177,6 +177,29 @@ TEST_F(QVPackageTest, NeighbouringFilesAreReadTogether) {
     QVPackage_QFree(h);
 }
 
+TEST_F(QVPackageTest, RunEndsBeforeTheFileThatCrossesOneMebibyte) {
+    std::vector<RkvInputFile> files{File("big1.bin", std::string(600000, '1')), File("big2.bin", std::string(600000, '2')),
+                                    File("tail.bin", std::string(100, 't'))};
+    MakeDisc("P", "big1.bin\nbig2.bin\ntail.bin\n", files, files);
+    DVDHostResetStats();
+    int h = LoadQueued("P");
+    const int o1 = QVPackage_GetEntry(0)->offset, o2 = QVPackage_GetEntry(1)->offset,
+              o3 = QVPackage_GetEntry(2)->offset;
+    ASSERT_TRUE(o1 < o2 && o2 < o3);
+    DVDHostStats st = DVDHostGetStats();
+    bool firstTwo = false, lastTwo = false;
+    for (int i = 0; i < st.logged; i++) {
+        const DVDHostRequest& r = st.log[i];
+        if (r.kind != 'r') continue;
+        if (r.offset <= o1 && r.offset + r.length >= o2 + 600000) firstTwo = true;
+        if (r.offset <= o2 && r.offset + r.length >= o3 + 100) lastTwo = true;
+    }
+    EXPECT_FALSE(firstTwo);
+    EXPECT_TRUE(lastTwo);
+    EXPECT_EQ(Load("big2.bin"), std::string(600000, '2'));
+    QVPackage_QFree(h);
+}
+
 TEST_F(QVPackageTest, ListOfMoreThan1023FilesIsCutAt1023) {
     std::vector<RkvInputFile> files;
     std::string list;
