@@ -30,8 +30,8 @@ protected:
     }
     void TearDown() override {
         QVArchive_DeinitModule();
+        DVDHostReset();     // a drive held by the test would keep jobs waiting
         File_InitModule();  // waits for the queued closes and frees every slot
-        DVDHostReset();
         std::filesystem::remove_all(disc);
     }
 
