@@ -75,6 +75,12 @@ protected:
         EXPECT_TRUE(Ini_Compile(text, name, &f.data, &err)) << err;
         return f;
     }
+    // "<prefix><n><suffix>" (written out so the optimiser sees no overlap in string joins).
+    static std::string Numbered(const char* prefix, int n, const char* suffix = "") {
+        char buf[128];
+        snprintf(buf, sizeof buf, "%s%d%s", prefix, n, suffix);
+        return buf;
+    }
     static std::vector<uint8_t> Pattern(int size) {
         std::vector<uint8_t> v((size_t)size);
         for (int i = 0; i < size; i++) v[(size_t)i] = (uint8_t)(i * 7 + 3);

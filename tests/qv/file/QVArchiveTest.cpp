@@ -181,9 +181,9 @@ TEST_F(QVArchiveTest, DeregisteringKeepsTheOrderOfTheOthers) {
 
 TEST_F(QVArchiveTest, NinthArchiveIsRefused) {
     for (int i = 0; i < QVARCHIVE_MAX_ARCHIVES + 1; i++)
-        WriteArchive("A" + std::to_string(i) + ".rkv", {File("f" + std::to_string(i), "x")});
+        WriteArchive(Numbered("A", i, ".rkv"), {File(Numbered("f", i), "x")});
     for (int i = 0; i < QVARCHIVE_MAX_ARCHIVES; i++)
-        ASSERT_TRUE(QVArchive_RegisterArchive(("A" + std::to_string(i) + ".rkv").c_str(), false));
+        ASSERT_TRUE(QVArchive_RegisterArchive(Numbered("A", i, ".rkv").c_str(), false));
     EXPECT_FALSE(QVArchive_RegisterArchive("A8.rkv", false));
     EXPECT_FALSE(QVArchive_RegisterArchive("A8.rkv", true));
     EXPECT_EQ(QVArchive_GetCount(), QVARCHIVE_MAX_ARCHIVES);

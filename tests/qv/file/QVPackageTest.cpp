@@ -204,8 +204,8 @@ TEST_F(QVPackageTest, ListOfMoreThan1023FilesIsCutAt1023) {
     std::vector<RkvInputFile> files;
     std::string list;
     for (int i = 0; i < 1030; i++) {
-        files.push_back(File("f" + std::to_string(i), "x"));
-        list += "f" + std::to_string(i) + "\n";
+        files.push_back(File(Numbered("f", i), "x"));
+        list += Numbered("f", i, "\n");
     }
     files.push_back(File("Big.pkg", list));
     WriteArchive("Data_WI.rkv", files);
