@@ -40,6 +40,7 @@ TEST_F(FileTest, ShortUnalignedReadMovesBytesDownWithoutBounce) {
     EXPECT_EQ(st.log[0].offset, 0);
     EXPECT_EQ(st.log[0].length, 32);
     EXPECT_EQ(st.log[0].addr, buf);
+    EXPECT_EQ(st.log[0].prio, 2);
     EXPECT_EQ(memcmp(buf, &data[5], 10), 0);
     EXPECT_EQ(File_GetPosition(slot), 15);
     File_Close(slot);
