@@ -178,6 +178,8 @@ bool QVIni::AttachImage(void* image, int size, const char* fileName) {
         if (line.dataCount < -1) return refuse("negative value count");
         if (line.dataCount == -1) continue;
         if (line.subLineIdx != QVINI_NONE && line.subLineIdx >= lines) return refuse("nested block out of range");
+        // Blocks lie after the line that opens them, so nesting always ends.
+        if (line.subLineIdx != QVINI_NONE && line.subLineIdx <= i) return refuse("nested block before its line");
         if (line.dataCount > 0) {
             uint64_t need = (uint64_t)line.dataEntriesOffset + (uint64_t)line.dataCount;
             if (need > valuesNeeded) valuesNeeded = need;

@@ -49,8 +49,11 @@ bool Attach(int size, const char* fileName) {
     const uint64_t count = Be32(pStringItems);
     if (4 + count * sizeof(TranslationItem) > (uint64_t)size) return refuse("items run past the end");
     TranslationItem* items = (TranslationItem*)(pStringItems + 4);
+    // The texts lie after the items, each ending inside the file.
+    const uint64_t textsStart = 4 + count * sizeof(TranslationItem);
     auto stringOk = [&](uint32_t off) {
-        return off < (uint32_t)size && memchr(pStringItems + off, 0, (size_t)size - off) != nullptr;
+        return off >= textsStart && off < (uint32_t)size &&
+               memchr(pStringItems + off, 0, (size_t)size - off) != nullptr;
     };
     for (uint64_t i = 0; i < count; i++) {
         const unsigned char* r = pStringItems + 4 + i * sizeof(TranslationItem);

@@ -263,6 +263,7 @@ TEST_F(QVIniTest, DamagedImagesAreRefused) {
     patched("sorted index odd offset", [](std::vector<uint8_t>& b) { PutBe32(b, 60, Tool_GetBe32(&b[60]) + 1); });
     patched("field name offset out of range", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 16 + 4, 0xFFF0); });
     patched("sub line out of range", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 32 + 8, 0x0100); });
+    patched("nested block loops back", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 32 + 8, 0x0001); });
     patched("value count below -1", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 16, 0xFFF0); });
     patched("value count past the index", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 16, 0x7000); });
 

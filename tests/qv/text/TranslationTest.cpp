@@ -78,19 +78,29 @@ TEST_F(TranslationTest, DuplicateKeysInAFileFindTheLaterOne) {
     EXPECT_STREQ(Translation_GetString("KEY"), "second");
 }
 
-TEST_F(TranslationTest, DamagedTableGivesNoTexts) {
-    std::vector<uint8_t> b;
+TEST_F(TranslationTest, DamagedTablesGiveNoTexts) {
+    std::vector<uint8_t> good;
     std::string err;
-    ASSERT_TRUE(Loc_Compile("A = a\n", "x", &b, &err));
-    Tool_PutBe32(b, 4, 0x10000);  // key offset past the end
-    RkvInputFile f;
-    f.name = "English.loc";
-    f.data = b;
-    Start({f});
-    testing::internal::CaptureStdout();
-    Translation_SetLanguage(LANGUAGE_ENGLISH);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("English.loc"), std::string::npos);
-    EXPECT_STREQ(Translation_GetString("A"), "(A)");
+    ASSERT_TRUE(Loc_Compile("A = a\n", "x", &good, &err));
+    struct Case {
+        const char* what;
+        uint32_t at, value;
+    } cases[] = {{"key past the end", 4, 0x10000}, {"value inside the items", 12, 2}, {"count too large", 0, 1000}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> b = good;
+        Tool_PutBe32(b, c.at, c.value);
+        RkvInputFile f;
+        f.name = "English.loc";
+        f.data = b;
+        QVArchive_DeinitModule();
+        Translation_DeinitModule();
+        Start({f});
+        testing::internal::CaptureStdout();
+        Translation_SetLanguage(LANGUAGE_ENGLISH);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("English.loc"), std::string::npos);
+        EXPECT_STREQ(Translation_GetString("A"), "(A)");
+    }
 }
 
 TEST_F(TranslationTest, DefaultLanguageFromTheConsoleAndTheVideoMode) {
