@@ -531,6 +531,8 @@ OSThread* OSSetIdleFunction(OSIdleFunction idle, void* param, void* stack, u32 s
     return nullptr;
 }
 
+bool OSHostInIdle() { return tInIdle; }
+
 bool OSHostIsMainThread() { return std::this_thread::get_id() == sMainThreadId; }
 
 void OSHostRunIdle() {

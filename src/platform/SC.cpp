@@ -1,0 +1,37 @@
+#include "platform/SC.h"
+
+#include "platform/Host.h"
+
+namespace {
+
+u8 sLanguage = SC_LANG_ENGLISH;
+u8 sAspect = SC_ASPECT_RATIO_4x3;
+u8 sProgressive = 0;
+u8 sSoundMode = SC_SOUND_MODE_STEREO;
+
+}  // namespace
+
+u8 SCGetLanguage() { return sLanguage; }
+u8 SCGetAspectRatio() { return sAspect; }
+u8 SCGetProgressiveMode() { return sProgressive; }
+u8 SCGetSoundMode() { return sSoundMode; }
+
+void SCHostReset() {
+    sLanguage = SC_LANG_ENGLISH;
+    sAspect = SC_ASPECT_RATIO_4x3;
+    sProgressive = 0;
+    sSoundMode = SC_SOUND_MODE_STEREO;
+}
+
+void SCHostInitFromOptions() {
+    SCHostReset();
+    if (gHostOptions.language >= 0) sLanguage = (u8)gHostOptions.language;
+    if (gHostOptions.aspect >= 0) sAspect = (u8)gHostOptions.aspect;
+    if (gHostOptions.progressive) sProgressive = 1;
+    if (gHostOptions.soundMode >= 0) sSoundMode = (u8)gHostOptions.soundMode;
+}
+
+void SCHostSetLanguage(u8 language) { sLanguage = language; }
+void SCHostSetAspectRatio(u8 aspect) { sAspect = aspect; }
+void SCHostSetProgressiveMode(u8 on) { sProgressive = on; }
+void SCHostSetSoundMode(u8 mode) { sSoundMode = mode; }

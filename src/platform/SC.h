@@ -1,0 +1,45 @@
+#pragma once
+// System configuration: the console settings the game reads. Defaults are
+// an English console at 4:3, interlaced, stereo; host options
+// (--language, --aspect, --progressive, --sound-mode) and tests change them.
+#include "platform/Types.h"
+
+enum {
+    SC_LANG_JAPANESE = 0,
+    SC_LANG_ENGLISH = 1,
+    SC_LANG_GERMAN = 2,
+    SC_LANG_FRENCH = 3,
+    SC_LANG_SPANISH = 4,
+    SC_LANG_ITALIAN = 5,
+    SC_LANG_DUTCH = 6,
+    SC_LANG_SIMP_CHINESE = 7,
+    SC_LANG_TRAD_CHINESE = 8,
+    SC_LANG_KOREAN = 9,
+};
+
+enum {
+    SC_ASPECT_RATIO_4x3 = 0,
+    SC_ASPECT_RATIO_16x9 = 1,
+};
+
+enum {
+    SC_SOUND_MODE_MONO = 0,
+    SC_SOUND_MODE_STEREO = 1,
+    SC_SOUND_MODE_SURROUND = 2,
+};
+
+u8 SCGetLanguage();
+u8 SCGetAspectRatio();
+// 1 when the console is set to progressive scan.
+u8 SCGetProgressiveMode();
+u8 SCGetSoundMode();
+
+// ---- host controls ------------------------------------------------------
+// Takes the settings from gHostOptions (defaults where an option is unset).
+void SCHostInitFromOptions();
+void SCHostSetLanguage(u8 language);
+void SCHostSetAspectRatio(u8 aspect);
+void SCHostSetProgressiveMode(u8 on);
+void SCHostSetSoundMode(u8 mode);
+// Tests: back to the defaults.
+void SCHostReset();
