@@ -29,6 +29,8 @@ enum Command {
     CMD_Samples,
     CMD_Error,
     CMD_Battery,
+    CMD_NewestError,
+    CMD_AccelStep,
 };
 
 struct Event {
@@ -51,6 +53,8 @@ struct Remote {
     int extension = WPAD_DEV_CORE;
     int samples = 1;
     int error = 0;
+    int newestError = 0;
+    KPADVec3 accStep = {0, 0, 0};
     int battery = 4;
     bool dpd = false;
     u32 format = WPAD_FMT_CORE_ACC_DPD;
@@ -62,6 +66,7 @@ struct Remote {
     void (*dpdCallback)(s32, s32) = nullptr;
     WPADExtensionCallback extensionCallback = nullptr;
     bool dpdCallbackDue = false;
+    bool dpdWanted = false;  // the state a pending pointer switch goes to
     WPADInfo* infoOut = nullptr;
     WPADCallback infoCallback = nullptr;
 };
@@ -160,6 +165,8 @@ bool ParseLine(const std::vector<std::string>& w, Event* e, std::string* why) {
     if (c == "stick") return e->cmd = CMD_Stick, floats(2);
     if (c == "rstick") return e->cmd = CMD_RStick, floats(2);
     if (c == "accel") return e->cmd = CMD_Accel, floats(3);
+    if (c == "accel-step") return e->cmd = CMD_AccelStep, floats(3);
+    if (c == "newest-error") return e->cmd = CMD_NewestError, integer(-128, 127);
     if (c == "nunchuk-accel") return e->cmd = CMD_NunchukAccel, floats(3);
     if (c == "horizon") return e->cmd = CMD_Horizon, floats(2);
     if (c == "pointer") {
@@ -252,6 +259,12 @@ void Apply(s32 chan, const Event& e) {
         case CMD_Battery:
             r.battery = e.n;
             break;
+        case CMD_NewestError:
+            r.newestError = e.n;
+            break;
+        case CMD_AccelStep:
+            r.accStep = {e.v[0], e.v[1], e.v[2]};
+            break;
     }
 }
 
@@ -313,7 +326,10 @@ s32 WPADHostRead(s32 chan, KPADStatus* samples, u32 length) {
     while (r.nextEvent < ev.size() && ev[r.nextEvent].frame <= r.reads) Apply(chan, ev[r.nextEvent++]);
     // Answers to requests made since the last read.
     if (r.dpdCallbackDue) {
+        // A pointer switch finishes with the next read: the state changes
+        // and the callback comes together.
         r.dpdCallbackDue = false;
+        r.dpd = r.connected && r.dpdWanted;
         if (r.dpdCallback) r.dpdCallback(chan, KPAD_STATE_CTRL_DPD_FINISHED);
     }
     if (r.infoCallback) {
@@ -339,13 +355,14 @@ s32 WPADHostRead(s32 chan, KPADStatus* samples, u32 length) {
         s.hold = r.hold;
         s.trig = oldest ? r.hold & ~r.prevHold : 0;
         s.release = oldest ? r.prevHold & ~r.hold : 0;
-        s.acc = r.acc;
+        float step = (float)(n - 1 - i);  // 0 for the oldest
+        s.acc = {r.acc.x + step * r.accStep.x, r.acc.y + step * r.accStep.y, r.acc.z + step * r.accStep.z};
         s.acc_value = 1.0f;
         s.horizon = r.horizon;
         s.dpd_valid_fg = r.dpd && r.pointerSeen ? 1 : 0;
         if (s.dpd_valid_fg > 0) s.pos = r.pos;
         s.dev_type = (u8)r.extension;
-        s.wpad_err = (s8)r.error;
+        s.wpad_err = (s8)(i == 0 && n > 1 && r.newestError ? r.newestError : r.error);
         s.data_format = (u8)r.format;
         if (r.extension == WPAD_DEV_FREESTYLE) {
             s.ex_status.fs.stick = r.stick;
@@ -377,7 +394,7 @@ void WPADHostSetDpd(s32 chan, bool on) {
     if (chan < 0 || chan >= WPAD_MAX_CONTROLLERS) return;
     Remote& r = sRemotes[chan];
     if (!r.connected) return;
-    r.dpd = on;
+    r.dpdWanted = on;
     r.dpdCallbackDue = true;
 }
 

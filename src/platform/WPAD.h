@@ -33,6 +33,11 @@
 //     extension nunchuk|classic|none   attach or detach an extension
 //     samples N                   samples delivered per read (1 to 16, default 1)
 //     error N                     the samples' error code (0 good)
+//     newest-error N              the error code of each frame's newest sample
+//                                 only (0 good), when a frame has several
+//     accel-step X Y Z            each sample of a frame has the accelerometer
+//                                 of the one before plus this (the oldest has
+//                                 the accel value)
 //     battery N                   battery level (0 to 4, default 4) in
 //                                 information answers
 //

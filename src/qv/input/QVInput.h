@@ -102,6 +102,9 @@ void QVInput_PauseVibration();
 void QVInput_UnpauseVibration();
 void UpdateVibration(OSAlarm* alarm, OSContext* context);
 
+// Host: the remote's frame-averaged accelerometer record (the game reads it
+// through QVInput_GetAcceleration once the math types join).
+KPADVec3 QVInput_HostAverageAcceleration(QVInputDevices remote);
 // Host: the motor driver's per-remote amount and the pause level.
 float QVInput_HostVibrationAmount(int remote);
 int QVInput_HostVibrationPauseLevel();

@@ -544,3 +544,8 @@ void UpdateVibration(OSAlarm* alarm, OSContext* context) {
 
 float QVInput_HostVibrationAmount(int remote) { return ValidRemote(remote) ? s_largeVibrationAmt[remote] : 0.0f; }
 int QVInput_HostVibrationPauseLevel() { return s_vibrationPauseLevel; }
+
+KPADVec3 QVInput_HostAverageAcceleration(QVInputDevices remote) {
+    if (!ValidRemote(remote) || !IsActive(remote)) return KPADVec3{0.0f, -1.0f, 0.0f};
+    return s_avgWiimoteStatus[remote].acc;
+}
