@@ -550,9 +550,12 @@ bool OSHostIsMainThread() { return std::this_thread::get_id() == sMainThreadId; 
 
 void OSHostRunIdle() {
     if (!sIdle || tInIdle || !OSHostIsMainThread()) return;
-    tInIdle = true;
+    // Cleared even when the idle function leaves by a test's exit handler.
+    struct InIdle {
+        InIdle() { tInIdle = true; }
+        ~InIdle() { tInIdle = false; }
+    } inIdle;
     sIdle(sIdleParam);
-    tInIdle = false;
 }
 
 // ---------------------------------------------------------------------------
