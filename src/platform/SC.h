@@ -1,7 +1,7 @@
 #pragma once
-// System configuration: the console settings the game reads. Defaults are
-// an English console at 4:3, interlaced, stereo; host options
-// (--language, --aspect, --progressive, --sound-mode) and tests change them.
+// System configuration: the console's settings (language, aspect ratio,
+// progressive scan, sound mode). The host keeps them in memory with the
+// defaults of an English console; tests and host options change them.
 #include "platform/Types.h"
 
 enum {
@@ -17,29 +17,22 @@ enum {
     SC_LANG_KOREAN = 9,
 };
 
-enum {
-    SC_ASPECT_RATIO_4x3 = 0,
-    SC_ASPECT_RATIO_16x9 = 1,
-};
-
-enum {
-    SC_SOUND_MODE_MONO = 0,
-    SC_SOUND_MODE_STEREO = 1,
-    SC_SOUND_MODE_SURROUND = 2,
-};
+enum { SC_ASPECT_RATIO_4x3 = 0, SC_ASPECT_RATIO_16x9 = 1 };
+enum { SC_PROGRESSIVE_MODE_OFF = 0, SC_PROGRESSIVE_MODE_ON = 1 };
+enum { SC_SOUND_MODE_MONO = 0, SC_SOUND_MODE_STEREO = 1, SC_SOUND_MODE_SURROUND = 2 };
 
 u8 SCGetLanguage();
 u8 SCGetAspectRatio();
-// 1 when the console is set to progressive scan.
 u8 SCGetProgressiveMode();
 u8 SCGetSoundMode();
 
 // ---- host controls ------------------------------------------------------
-// Takes the settings from gHostOptions (defaults where an option is unset).
+// Takes the settings from the host options (--language, --aspect,
+// --progressive, --sound-mode); the defaults where an option is not given.
 void SCHostInitFromOptions();
 void SCHostSetLanguage(u8 language);
 void SCHostSetAspectRatio(u8 aspect);
-void SCHostSetProgressiveMode(u8 on);
+void SCHostSetProgressiveMode(u8 mode);
 void SCHostSetSoundMode(u8 mode);
-// Tests: back to the defaults.
+// Back to the defaults: English, 4:3, interlaced, stereo.
 void SCHostReset();
