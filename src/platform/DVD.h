@@ -97,6 +97,7 @@ struct DVDHostRequest {
     s32 offset;
     s32 length;
     void* addr;
+    s32 prio;   // the drive priority asked for
 };
 struct DVDHostStats {
     int reads;

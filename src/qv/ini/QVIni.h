@@ -5,8 +5,8 @@
 // every line is used in place until Deinit.
 #include <cstdint>
 
-struct QVVector3;
-struct QVVector4;
+class QVVector3;
+class QVVector4;
 class Matrix;
 class QVIni;
 

@@ -392,7 +392,7 @@ std::vector<unsigned char> Palette(int count, int w, int h, unsigned char fill) 
     return f;
 }
 
-void* ServePalettes(const char* name, int* size, void* buffer, int* flags) {
+void* ServePalettes(const char* name, int* size, void* buffer, int capacity, int* flags) {
     std::vector<unsigned char> f;
     if (strcmp(name, "Banner.tpl") == 0)
         f = Palette(1, 192, 64, 0x40);

@@ -1,0 +1,58 @@
+#pragma once
+// The display record shared by the frame loop and the renderer, the display
+// mode, the vertical copy filter and the brightness built on it, the pixel
+// format and the wide-screen and progressive-scan queries.
+#include "platform/Types.h"
+
+struct Display {
+    int mode;
+    int bufferMode;
+    float refreshHz;
+    float refreshPeriod;  // seconds, 1/refreshHz after a display-mode change
+    int displayWidth;
+    int displayHeight;
+    int displayBufferHeight;
+    int displayBufferSize;
+    int displayWidthP2;
+    int displayHeightP2;
+    int drawWidth;
+    int drawHeight;
+    int drawBufferHeight;
+    int drawBufferSize;
+    int drawWidthP2;
+    int drawHeightP2;
+    int pixFmt;
+    int bufferAddr[3];
+    int zBufferAddr;
+    int zBufferPixFmt;
+    int zRequestAddr;
+    int textureAddr;
+    float horizOffset;
+    float vertOffset;
+    float orthoWidth;
+    float orthoHeight;
+    int eGXPixelFmt;  // 0 RGB8 without alpha, 1 RGBA6
+    u8 bDither;
+};
+
+extern Display gDisplay;
+
+enum CopyFilter {
+    COPYFILTER_None = 0,        // progressive output
+    COPYFILTER_Interlaced = 1,
+    COPYFILTER_Custom = 2,      // three weights
+};
+
+extern u8 baseFilterArray[7];
+extern u8 gVerticalFilter[7];
+extern const u8 noneFilterArray[7];
+extern const u8 interlacedFilterArray[7];
+
+void System_SetDisplayMode(int mode, int width, int height, int, int);
+void System_SetCopyFilter(CopyFilter type, float* custom);
+void System_SetBrightness(float scale);
+void System_SetDisplayRGB8(bool on);
+bool System_IsProgressive();
+bool System_GetWideScreenPreference();
+bool System_IsWideScreenEnabled();
+void System_EnableWideScreenMode(bool on);
