@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "platform/KPAD.h"
+#include "platform/WPAD.h"
+
 namespace {
 
 enum Phase { PHASE_CLOSED, PHASE_FADE_IN, PHASE_OPEN, PHASE_FADE_OUT, PHASE_DONE };
@@ -15,13 +18,10 @@ struct Menu {
 Menu sMenu;
 
 // Buttons pressed this frame on one remote.
-u32 PressedButtons(const HBMKPadData& pad) {
-    (void)pad;
-    return 0;  // remote samples are read once the remote layer is in
-}
+u32 PressedButtons(const HBMKPadData& pad) { return pad.kpad ? pad.kpad->trig : 0; }
 
-// Remote button bits (the remote's own values).
-const u32 kLeft = 0x0001, kRight = 0x0002, kB = 0x0400, kA = 0x0800, kHome = 0x8000;
+const u32 kLeft = WPAD_BUTTON_LEFT, kRight = WPAD_BUTTON_RIGHT, kB = WPAD_BUTTON_B, kA = WPAD_BUTTON_A,
+          kHome = WPAD_BUTTON_HOME;
 
 void Choose(int choice) {
     sMenu.choice = choice;
@@ -80,6 +80,9 @@ int HBMCalc(const HBMControllerData* controllers) {
             const HBMKPadData& pad = controllers->wiiCon[i];
             if (!pad.kpad) continue;
             u32 pressed = PressedButtons(pad);
+            // The pointer, when it sees the sensor bar, picks the button under it.
+            if (pad.kpad->dpd_valid_fg > 0)
+                sMenu.state.cursor = pad.pos.x < -1.0f / 3 ? 0 : pad.pos.x < 1.0f / 3 ? 1 : 2;
             if (pressed & (kHome | kB)) {
                 Choose(HBM_SELECT_HOMEBTN);
             } else if (pressed & kLeft) {

@@ -3,10 +3,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/KPAD.h"
+#include "platform/SC.h"
+#include "platform/VI.h"
+#include "platform/WPAD.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
 #include "qv/file/QVArchive.h"
 #include "qv/hbm/HBMHelper.h"
+#include "qv/input/QVInput.h"
+#include "qv/system/Display.h"
+#include "qv/system/System.h"
 #include "qv/video/Video.h"
 
 namespace {
@@ -56,41 +63,58 @@ const char* const kLayoutArchives[] = {"homeBtn.arc",     "homeBtn_ENG.arc", "ho
 
 // Whether Home went down this frame on remote 0 to 3.
 bool HomePressed() {
-    PLACEHOLDER();  // the input module is not in yet
+    for (int i = 0; i < HBM_MAX_REMOTES; i++)
+        if (QVInput_Pressed(HBM_INPUT_HOME, (QVInputDevices)i)) return true;
     return false;
 }
 
-void PauseControllerSpeakers(bool pause) { PLACEHOLDER(); }
-void PauseVibration(bool pause) { PLACEHOLDER(); }
-void TellSystem(bool menuOpen) { PLACEHOLDER(); }
-
-bool PointerEnabled(int remote) {
-    PLACEHOLDER();
-    return false;
+void PauseControllerSpeakers(bool pause) {
+    PLACEHOLDER();  // the remote-speaker output is not in yet
 }
-void RequestPointer(int remote, bool on) { PLACEHOLDER(); }
+
+void PauseVibration(bool pause) {
+    if (pause)
+        QVInput_PauseVibration();
+    else
+        QVInput_UnpauseVibration();
+}
+
+void TellSystem(bool menuOpen) {
+    if (menuOpen)
+        System_ActivateHBMCallback();
+    else
+        System_DeactivateHBMCallback();
+}
+
+bool PointerEnabled(int remote) { return QVInput_DPDEnabled((QVInputDevices)remote); }
+void RequestPointer(int remote, bool on) { QVInput_EnableDPD((QVInputDevices)remote, on); }
+
 // Switches the remote's pointer on directly, in aiming mode, for the menu.
-void PointerForMenu(int remote) { PLACEHOLDER(); }
+void PointerForMenu(int remote) {
+    KPADSetControlDpdCallback(remote, nullptr);
+    KPADEnableDPD(remote);
+    KPADEnableAimingMode(remote);
+    KPADSetPosParam(remote, 0.01f, 1.0f);
+    KPADSetHoriParam(remote, 0.01f, 1.0f);
+}
 
 // Fills the menu's view of one remote: none when the remote is absent.
 void HandOverRemote(int remote, HBMKPadData* pad) {
-    PLACEHOLDER();  // the remote layer is not in yet
-    pad->kpad = nullptr;
-    pad->use_devtype = 0;
+    KPADStatus* sample = QVInput_GetStatus((QVInputDevices)remote) == 0 ? QVInput_GetKPADStatusInternal(remote) : nullptr;
+    if (!sample) {
+        pad->kpad = nullptr;
+        pad->use_devtype = WPAD_DEV_NOT_FOUND;
+        return;
+    }
+    pad->use_devtype = sample->dev_type;
+    memset(&sample->ex_status, 0, 3 * sizeof(u32));
+    pad->kpad = sample;
+    pad->pos = {sample->pos.x, sample->pos.y};
 }
 
-bool VideoFormatIsPal() {
-    PLACEHOLDER();
-    return false;
-}
-bool ConsoleIsWide() {
-    PLACEHOLDER();
-    return false;
-}
-int ConsoleLanguage() {
-    PLACEHOLDER();
-    return 1;
-}
+bool VideoFormatIsPal() { return VIGetTvFormat() == VI_PAL; }
+bool ConsoleIsWide() { return SCGetAspectRatio() == SC_ASPECT_RATIO_16x9; }
+int ConsoleLanguage() { return SCGetLanguage(); }
 
 void GetMasterVolumes(float* sfx, float* dialogue, float* music) {
     PLACEHOLDER();  // the sound layer is not in yet
@@ -396,7 +420,7 @@ void HBMHelper_Draw() {
         break;
     }
     if (alpha > 0.0f) {
-        float width = ConsoleIsWide() ? 64.0f * 0.75f : 64.0f;
+        float width = System_IsWideScreenEnabled() ? 64.0f * 0.75f : 64.0f;
         DrawIcon(sData.prohibitionIconX, sData.prohibitionIconY, width, 64.0f, alpha);
         sIconAlpha = alpha;
     }

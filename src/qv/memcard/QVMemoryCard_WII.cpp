@@ -9,6 +9,7 @@
 #include "qv/core/QVString.h"
 #include "qv/file/QVArchive.h"
 #include "qv/memcard/QVMemoryCard.h"
+#include "qv/system/System.h"
 
 namespace {
 
@@ -102,10 +103,7 @@ int Blocks(int bytes) { return (bytes + QVMC_BLOCK_SIZE - 1) / QVMC_BLOCK_SIZE; 
 // ---- neighbours ------------------------------------------------------------
 
 // Frame time of the current frame, for the retry timer.
-float FrameTime() {
-    PLACEHOLDER();  // the frame loop's gUpdateTimeDelta is not in yet
-    return 1.0f / 60.0f;
-}
+float FrameTime() { return gUpdateTimeDelta; }
 
 // Loads a whole file from the archives; null when it is not there.
 void* LoadArchiveFile(const char* name, int* size) {

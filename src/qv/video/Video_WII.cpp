@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "platform/OS.h"
+#include "platform/VI.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
 #include "qv/file/File.h"
+#include "qv/system/Display.h"
 #include "qv/video/Video.h"
 
 int Video_BinkDiscErrorState = VIDEO_DISC_OK;
@@ -32,14 +34,9 @@ int GameVideoVolume() {
 }
 
 // The display's refresh rate in Hz.
-int DisplayRefreshRate() {
-    PLACEHOLDER();  // the display record of the frame loop is not in yet
-    return 60;
-}
+float DisplayRefreshRate() { return gDisplay.refreshHz; }
 
-void WaitRetrace() {
-    PLACEHOLDER();  // the display's retrace wait is not in yet
-}
+void WaitRetrace() { VIWaitForRetrace(); }
 
 // Creates the movie texture and its material, owned by the record.
 void CreateMovieMaterial(Video* v, const char* name) {
@@ -265,7 +262,7 @@ bool Video_Update(Video* v) {
     BinkDoFrame(b);
     if (ReadErrorCheck(v)) return true;
     if (b->FrameNum == b->Frames) return false;
-    if (DisplayRefreshRate() < 55 && b->FrameNum % 6 == 5) {
+    if (DisplayRefreshRate() < 55.0f && b->FrameNum % 6 == 5) {
         BinkNextFrame(b);
         if (ReadErrorCheck(v)) return true;
         BinkDoFrame(b);
