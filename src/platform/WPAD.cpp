@@ -426,6 +426,15 @@ s32 WPADGetInfoAsync(s32 chan, WPADInfo* info, WPADCallback callback) {
     return WPAD_ERR_NONE;
 }
 
+s32 WPADProbe(s32 chan, u32* type) {
+    if (chan < 0 || chan >= WPAD_MAX_CONTROLLERS || !sRemotes[chan].connected) {
+        if (type) *type = WPAD_DEV_NOT_FOUND;
+        return WPAD_ERR_NO_CONTROLLER;
+    }
+    if (type) *type = (u32)sRemotes[chan].extension;
+    return WPAD_ERR_NONE;
+}
+
 BOOL WPADIsDpdEnabled(s32 chan) {
     return chan >= 0 && chan < WPAD_MAX_CONTROLLERS && sRemotes[chan].dpd ? TRUE : FALSE;
 }

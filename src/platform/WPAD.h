@@ -145,6 +145,9 @@ void WPADDisconnect(s32 chan);
 // next read of the remote. Returns WPAD_ERR_NONE or WPAD_ERR_NO_CONTROLLER.
 s32 WPADGetInfoAsync(s32 chan, WPADInfo* info, WPADCallback callback);
 BOOL WPADIsDpdEnabled(s32 chan);
+// WPAD_ERR_NONE with the device type (WPAD_DEV_*) when the remote is
+// connected, WPAD_ERR_NO_CONTROLLER when not.
+s32 WPADProbe(s32 chan, u32* type);
 u8 WPADGetRadioSensitivity(s32 chan);
 void WPADSetDataFormat(s32 chan, u32 format);
 u32 WPADGetDataFormat(s32 chan);

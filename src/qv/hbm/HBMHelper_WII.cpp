@@ -100,15 +100,12 @@ void PointerForMenu(int remote) {
 
 // Fills the menu's view of one remote: none when the remote is absent.
 void HandOverRemote(int remote, HBMKPadData* pad) {
-    KPADStatus* sample = QVInput_GetStatus((QVInputDevices)remote) == 0 ? QVInput_GetKPADStatusInternal(remote) : nullptr;
-    if (!sample) {
-        pad->kpad = nullptr;
-        pad->use_devtype = WPAD_DEV_NOT_FOUND;
-        return;
-    }
-    pad->use_devtype = sample->dev_type;
-    memset(&sample->ex_status, 0, 3 * sizeof(u32));
+    KPADStatus* sample = nullptr;
+    if (WPADProbe(remote, &pad->use_devtype) != WPAD_ERR_NO_CONTROLLER)
+        sample = QVInput_GetKPADStatusInternal(remote);
     pad->kpad = sample;
+    if (!sample) return;
+    memset(&sample->ex_status, 0, 3 * sizeof(u32));
     pad->pos = {sample->pos.x, sample->pos.y};
 }
 

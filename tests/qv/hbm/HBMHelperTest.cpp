@@ -47,3 +47,218 @@ TEST(HBMHelper, ProhibitionAndBackground) {
 }
 
 }  // namespace
+
+// ---- the menu driven by scripted remotes -------------------------------------
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/DVD.h"
+#include "platform/OS.h"
+#include "platform/WPAD.h"
+#include "qv/input/QVInput.h"
+#include "qv/system/System.h"
+#include "qv/video/Video.h"
+#include "support/MovieFixture.h"
+#include "support/TestMain.h"
+
+namespace {
+
+struct ExitCode {
+    int code;
+};
+
+std::vector<bool> sActivations;
+void RecordActivation(bool open) { sActivations.push_back(open); }
+
+class HomeMenu : public ::testing::Test {
+protected:
+    int frame = 0;
+
+    void SetUp() override {
+        OSHostReset();
+        WPADHostReset();
+        gSystemPowerOff = gSystemReset = false;
+        QVInput_InitModule();
+        ASSERT_TRUE(HBMHelper_InitRSOModule(false));
+        HBMHelper_Init();
+        sActivations.clear();
+        HBMHelper_RegisterActivationCallback(RecordActivation);
+        OSHostSetExitHandler([](int code) { throw ExitCode{code}; });
+    }
+    void TearDown() override {
+        HBMHelper_Deinit();
+        HBMHelper_RegisterActivationCallback(nullptr);
+        QVInput_DeinitModule();
+        WPADHostReset();
+        OSHostSetExitHandler(nullptr);
+        OSHostReset();
+    }
+    void Script(const std::string& text) {
+        std::string error;
+        ASSERT_TRUE(WPADHostLoadScript(text.c_str(), &error)) << error;
+    }
+    // One frame of the loop: input, the menu's update, its drawing.
+    MenuState Frame() {
+        frame++;
+        QVInput_Update();
+        HBMHelper_Update();
+        HBMHelper_Draw();
+        OSHostAdvanceTime(OS_TIMER_CLOCK / 60);
+        return HBMHelper_GetData()->menuState;
+    }
+    // Frames until the state is `state`; returns the frame it was reached in.
+    int FrameUntil(MenuState state, int limit = 200) {
+        for (int i = 0; i < limit; i++)
+            if (Frame() == state) return frame;
+        ADD_FAILURE() << "state " << state << " not reached";
+        return -1;
+    }
+};
+
+TEST_F(HomeMenu, HomeOpensTheMenuNextFrameAndNotBeforeTwentyFramesAfterClosing) {
+    // Home at frame 2 opens the menu at 3; Home in the menu at 30 closes it
+    // once it has faded out; Home again one frame after the close.
+    HBMHelper_Enable();
+    int closeFrame;
+    {
+        Script("1 0 connect\n2 0 press Home\n3 0 release Home\n30 0 press Home\n31 0 release Home\n");
+        EXPECT_EQ(Frame(), MenuState_Inactive);
+        EXPECT_EQ(Frame(), MenuState_WaitingToActivate);
+        EXPECT_EQ(Frame(), MenuState_Active);
+        EXPECT_TRUE(HBMHelper_IsMenuActive());
+        closeFrame = FrameUntil(MenuState_Inactive);
+        ASSERT_GT(closeFrame, 31);
+    }
+    TearDown();
+    SetUp();
+    frame = 0;
+    HBMHelper_Enable();
+    Script("1 0 connect\n2 0 press Home\n3 0 release Home\n30 0 press Home\n31 0 release Home\n" +
+           std::to_string(closeFrame + 1) + " 0 press Home\n" + std::to_string(closeFrame + 2) + " 0 release Home\n");
+    FrameUntil(MenuState_Active);
+    ASSERT_EQ(FrameUntil(MenuState_Inactive), closeFrame);
+    EXPECT_EQ(Frame(), MenuState_WaitingToActivate);
+    int opened = FrameUntil(MenuState_Active);
+    EXPECT_EQ(opened, closeFrame + HBM_REOPEN_FRAMES);
+}
+
+TEST_F(HomeMenu, WithoutEnableHomeOnlyShowsTheIcon) {
+    Script("1 0 connect\n2 0 press Home\n3 0 release Home\n10 0 press Home\n11 0 release Home\n");
+    Frame();
+    Frame();  // Home
+    EXPECT_EQ(HBMHelper_GetData()->iconState, IconState_FadeIn);
+    u32 started = HBMHelper_GetData()->iconTime;
+    float last = 0.0f;
+    for (int i = 0; i < 12; i++) {  // fading in over 250 ms
+        Frame();
+        EXPECT_GT(HBMHelper_GetIconAlpha(), last);
+        last = HBMHelper_GetIconAlpha();
+    }
+    EXPECT_EQ(HBMHelper_GetData()->iconTime, started);  // the press at frame 10 did not restart it
+    int hiddenAt = 0;
+    bool shown = false;
+    for (int i = 0; i < 200 && !hiddenAt; i++) {
+        EXPECT_EQ(Frame(), MenuState_Inactive);
+        shown = shown || (HBMHelper_GetData()->iconState == IconState_Display && HBMHelper_GetIconAlpha() == 1.0f);
+        if (HBMHelper_GetData()->iconState == IconState_Hidden) hiddenAt = frame;
+    }
+    EXPECT_TRUE(shown);
+    // 250 ms in, 1 s shown, 250 ms out: 90 frames at 60 a second.
+    EXPECT_NEAR(hiddenAt - 2, 90, 2);
+    EXPECT_TRUE(sActivations.empty());
+}
+
+TEST_F(HomeMenu, ProhibitionBetweenPressAndOpeningCancels) {
+    HBMHelper_Enable();
+    Script("1 0 connect\n2 0 press Home\n3 0 release Home\n");
+    Frame();
+    EXPECT_EQ(Frame(), MenuState_WaitingToActivate);
+    HBMHelper_Prohibit(true);
+    EXPECT_EQ(Frame(), MenuState_Inactive);
+    for (int i = 0; i < 30; i++) EXPECT_EQ(Frame(), MenuState_Inactive);
+}
+
+TEST_F(HomeMenu, OpeningFadesTheSoundAndClosingBringsItBack) {
+    HBMHelper_Enable();
+    Script("1 0 connect\n2 0 press Home\n3 0 release Home\n40 0 press Home\n41 0 release Home\n");
+    FrameUntil(MenuState_Active);
+    EXPECT_EQ(HBMHelper_GetData()->audioState, AudioState_BeginFadeOut);
+    Frame();
+    EXPECT_EQ(sActivations, std::vector<bool>{true});
+    EXPECT_EQ(HBMHelper_GetData()->audioState, AudioState_FadingOut);
+    for (int i = 0; i < 18; i++) Frame();  // 300 ms
+    EXPECT_EQ(HBMHelper_GetData()->audioState, AudioState_EndFadeOut);
+    EXPECT_GT(HBMHostGetState()->soundFrames, 10);  // the menu's own sound runs
+    FrameUntil(MenuState_Inactive);
+    EXPECT_EQ(HBMHelper_GetData()->audioState, AudioState_BeginFadeIn);
+    Frame();
+    EXPECT_EQ(sActivations, (std::vector<bool>{true, false}));
+    for (int i = 0; i < 20; i++) Frame();
+    EXPECT_EQ(HBMHelper_GetData()->audioState, AudioState_None);
+}
+
+TEST_F(HomeMenu, PointersAreHandedBackAsTheyWere) {
+    HBMHelper_Enable();
+    Script("1 0 connect\n1 1 connect\n12 0 press Home\n13 0 release Home\n50 0 press B\n51 0 release B\n");
+    QVInput_EnableDPD(QVIDEV_Joy0, true);  // remote 0 uses its pointer, remote 1 not
+    for (int i = 0; i < 10; i++) Frame();
+    ASSERT_TRUE(QVInput_DPDEnabled(QVIDEV_Joy0));
+    ASSERT_FALSE(QVInput_DPDEnabled(QVIDEV_Joy1));
+    FrameUntil(MenuState_Active);
+    EXPECT_TRUE(HBMHelper_GetData()->dpadEnabled[0]);
+    EXPECT_FALSE(HBMHelper_GetData()->dpadEnabled[1]);
+    Frame();
+    EXPECT_NE(HBMHelper_GetData()->control.wiiCon[0].kpad, nullptr);
+    EXPECT_NE(HBMHelper_GetData()->control.wiiCon[1].kpad, nullptr);
+    EXPECT_EQ(HBMHelper_GetData()->control.wiiCon[2].kpad, nullptr);  // not connected
+    FrameUntil(MenuState_Inactive);
+    for (int i = 0; i < 10; i++) Frame();
+    EXPECT_TRUE(QVInput_DPDEnabled(QVIDEV_Joy0));
+    EXPECT_FALSE(QVInput_DPDEnabled(QVIDEV_Joy1));
+}
+
+TEST_F(HomeMenu, MenuChoicesLeaveTheProgram) {
+    struct Case {
+        const char* presses;
+        int code;
+    } cases[] = {{"press Right\n31 0 release Right\n32 0 press A\n33 0 release A\n", OSHOST_EXIT_MENU},
+                 {"press Left\n31 0 release Left\n32 0 press A\n33 0 release A\n", OSHOST_EXIT_RESTART}};
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        HBMHelper_Enable();
+        Script(std::string("1 0 connect\n2 0 press Home\n3 0 release Home\n30 0 ") + c.presses);
+        int code = -1;
+        try {
+            for (int i = 0; i < 200; i++) Frame();
+        } catch (const ExitCode& e) {
+            code = e.code;
+        }
+        EXPECT_EQ(code, c.code) << c.presses;
+    }
+}
+
+TEST_F(HomeMenu, APlayingMovieIsPausedWhileTheMenuIsOpen) {
+    std::string disc = Test_MakeTempDir("hbmvideo");
+    DVDHostReset();
+    DVDHostSetDiscPath(disc.c_str());
+    TestMovieSpec spec;
+    spec.frames = 300;
+    ASSERT_TRUE(Test_WriteMovie(disc + "/video/m.bik", spec));
+    Video_InitModule();
+    Video* v = Video_CreateStreaming("m", false, 0, nullptr, 0);
+    ASSERT_NE(v, nullptr);
+    HBMHelper_Enable();
+    Script("1 0 connect\n2 0 press Home\n3 0 release Home\n30 0 press Home\n31 0 release Home\n");
+    FrameUntil(MenuState_Active);
+    EXPECT_TRUE(BinkHostIsPaused(v->bink));
+    FrameUntil(MenuState_Inactive);
+    EXPECT_FALSE(BinkHostIsPaused(v->bink));
+    Video_Destroy(v, nullptr);
+    DVDHostReset();
+    std::filesystem::remove_all(disc);
+}
+
+}  // namespace

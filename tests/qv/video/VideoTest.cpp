@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <fstream>
 
 #include "platform/Bink.h"
 #include "platform/DVD.h"
 #include "platform/Host.h"
 #include "platform/OS.h"
+#include "qv/system/Display.h"
 #include "qv/video/Video.h"
 #include "support/MovieFixture.h"
 #include "support/TestMain.h"
@@ -151,6 +154,27 @@ TEST_F(VideoTest, ReadErrorClosesAndReopensAtTheSameFrame) {
     EXPECT_EQ(Video_GetBlackFramesToDraw(), 3);
     for (int i = 0; i < 3; i++) Video_Draw(v, 0, 0, 640, 480, 0);
     EXPECT_EQ(Video_GetBlackFramesToDraw(), 0);
+    Video_Destroy(v, nullptr);
+}
+
+TEST_F(VideoTest, FiftyHertzDisplaySkipsEverySixthFrame) {
+    TestMovieSpec spec;
+    spec.frames = 40;
+    spec.rate = 25;
+    Movie("m", spec);
+    float refresh = gDisplay.refreshHz;
+    gDisplay.refreshHz = 50.0f;
+    Video* v = Video_CreateStreaming("m", false, 0, nullptr, 0);
+    ASSERT_NE(v, nullptr);
+    std::vector<int> shown;
+    for (int i = 0; i < 200 && Video_Update(v); i++) {
+        int f = DecodedIndex(v) + 1;
+        if (shown.empty() || shown.back() != f) shown.push_back(f);
+        OSHostAdvanceTime(OS_TIMER_CLOCK / 50);
+    }
+    gDisplay.refreshHz = refresh;
+    for (int skipped : {5, 11, 17, 23, 29, 35}) EXPECT_EQ(std::count(shown.begin(), shown.end(), skipped), 0) << skipped;
+    for (int kept : {4, 6, 10, 12, 16}) EXPECT_EQ(std::count(shown.begin(), shown.end(), kept), 1) << kept;
     Video_Destroy(v, nullptr);
 }
 
