@@ -164,10 +164,23 @@ void ThreadEntry(OSThread* t) {
 
 }  // namespace
 
+namespace {
+// Thread records live as long as the program, as the console's do.
+std::mutex sThreadsMutex;
+std::vector<OSThreadImpl*>& AllThreads() {
+    static auto* all = new std::vector<OSThreadImpl*>;
+    return *all;
+}
+}  // namespace
+
 BOOL OSCreateThread(OSThread* thread, OSThreadStartFunction func, void* param, void* stack,
                     u32 stackSize, OSPriority priority, u16 attr) {
     if (!thread || !func || priority < OS_PRIORITY_MIN || priority > OS_PRIORITY_MAX) return FALSE;
     thread->impl = new OSThreadImpl;
+    {
+        std::lock_guard<std::mutex> lock(sThreadsMutex);
+        AllThreads().push_back(thread->impl);
+    }
     thread->priority = priority;
     thread->name = nullptr;
     thread->impl->func = func;

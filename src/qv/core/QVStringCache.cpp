@@ -29,14 +29,18 @@ const char* Append(char* buffer, const char* s) {
 
 }  // namespace
 
+// Every buffer carries one hidden NUL past its last byte. A string that fills
+// the cache up to its end guard makes the guard the end marker; the hidden
+// byte then stops the next free-space check inside the allocation.
 char* QVStringCache::Create(int size) {
     if (size < 3) return nullptr;
-    char* b = (char*)QVH_ALLOC(size, __FILE__, __LINE__);
+    char* b = (char*)QVH_ALLOC(size + 1, __FILE__, __LINE__);
     if (!b) return nullptr;
     memset(b, 1, size);
     b[0] = 0;
     b[1] = 0;
     b[size - 1] = 0;
+    b[size] = 0;
     return b;
 }
 
@@ -76,10 +80,11 @@ char* QVStringCache::Optimise(char* buffer) {
     int size = GetUsedLength(buffer) + 2;
     char* b;
     if (QVHeap::Current())
-        b = (char*)QVHeap::Current()->ReAlloc(buffer, size, __FILE__, __LINE__);
+        b = (char*)QVHeap::Current()->ReAlloc(buffer, size + 1, __FILE__, __LINE__);
     else
-        b = (char*)realloc(buffer, size);
+        b = (char*)realloc(buffer, size + 1);
     if (!b) return buffer;
     b[size - 1] = 0;
+    b[size] = 0;
     return b;
 }
