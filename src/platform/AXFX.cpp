@@ -18,7 +18,7 @@ AXFXFreeFunc sFree = DefaultFree;
 const int kCombs = 4;
 const int kAllpasses = 2;
 const int kMaxChannels = 4;
-const int kMaxBlocks = 1 + kMaxChannels * (1 + kCombs + kAllpasses);
+const int kMaxBlocks = kMaxChannels * (1 + kCombs + kAllpasses);
 // Delay lengths in samples at 32 kHz; channels after the first are spread a
 // little so that left and right decorrelate.
 const u32 kCombLen[kCombs] = {810, 862, 927, 984};
@@ -73,7 +73,7 @@ bool Valid(const Params& p) {
 void Release(AXFXReverbState* st) {
     if (!st) return;
     for (int i = st->nblocks - 1; i >= 0; i--) sFree(st->blocks[i]);
-    sFree(st);
+    delete st;
 }
 
 bool Take(AXFXReverbState* st, Line* line, u32 len) {
@@ -89,11 +89,10 @@ bool Take(AXFXReverbState* st, Line* line, u32 len) {
 
 AXFXReverbState* Build(const Params& p, int channels) {
     if (!Valid(p)) return nullptr;
-    AXFXReverbState* st = (AXFXReverbState*)sAlloc(sizeof(AXFXReverbState));
-    if (!st) return nullptr;
-    memset(st, 0, sizeof *st);
+    // The effect's own bookkeeping is host memory; its delay lines come
+    // through the hooks.
+    AXFXReverbState* st = new AXFXReverbState();
     st->channels = channels;
-    st->bytes = sizeof(AXFXReverbState);
     u32 preMax = (u32)(p.preDelayTimeMax * AX_SAMPLE_RATE) + 1;
     st->preDelay = (u32)(p.preDelayTime * AX_SAMPLE_RATE);
     for (int c = 0; c < channels; c++) {
@@ -141,7 +140,12 @@ f32 Process(AXFXReverbState* st, int c, f32 x) {
 }
 
 void Run(AXFXReverbState* st, s32** bus, int channels) {
-    if (!st) return;
+    if (!st) {
+        // No effect running: nothing comes back from the bus.
+        for (int c = 0; c < channels; c++)
+            if (bus[c]) memset(bus[c], 0, sizeof(s32) * AX_SAMPLES_PER_FRAME);
+        return;
+    }
     for (int c = 0; c < channels && c < st->channels; c++) {
         if (!bus[c]) continue;
         for (int i = 0; i < AX_SAMPLES_PER_FRAME; i++) {
