@@ -32,6 +32,9 @@ void PutLE16(std::vector<uint8_t>& v, uint16_t x) {
     v.push_back((uint8_t)x);
     v.push_back((uint8_t)(x >> 8));
 }
+void PutTag(std::vector<uint8_t>& v, const char* tag) {
+    for (const char* c = tag; *c; c++) v.push_back((uint8_t)*c);
+}
 void PutBE32(uint8_t* p, uint32_t x) {
     p[0] = (uint8_t)(x >> 24), p[1] = (uint8_t)(x >> 16), p[2] = (uint8_t)(x >> 8), p[3] = (uint8_t)x;
 }
@@ -138,11 +141,12 @@ bool SoundTool_ReadWav(const char* path, SoundToolWav* out, std::string* error) 
 
 std::vector<uint8_t> SoundTool_MakeWav(const std::vector<int16_t>& samples, int channels, uint32_t rate, bool loop) {
     std::vector<uint8_t> v;
+    v.reserve(64 + samples.size() * 2);
     uint32_t dataBytes = (uint32_t)samples.size() * 2;
     uint32_t smplBytes = loop ? 8 + 36 + 24 : 0;
-    v.insert(v.end(), {'R', 'I', 'F', 'F'});
+    PutTag(v, "RIFF");
     PutLE32(v, 4 + 24 + 8 + dataBytes + smplBytes);
-    v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutTag(v, "WAVEfmt ");
     PutLE32(v, 16);
     PutLE16(v, 1);
     PutLE16(v, (uint16_t)channels);
@@ -150,11 +154,11 @@ std::vector<uint8_t> SoundTool_MakeWav(const std::vector<int16_t>& samples, int 
     PutLE32(v, rate * 2 * channels);
     PutLE16(v, (uint16_t)(2 * channels));
     PutLE16(v, 16);
-    v.insert(v.end(), {'d', 'a', 't', 'a'});
+    PutTag(v, "data");
     PutLE32(v, dataBytes);
     for (int16_t s : samples) PutLE16(v, (uint16_t)s);
     if (loop) {
-        v.insert(v.end(), {'s', 'm', 'p', 'l'});
+        PutTag(v, "smpl");
         PutLE32(v, 36 + 24);
         for (int i = 0; i < 7; i++) PutLE32(v, 0);
         PutLE32(v, 1);  // one loop
