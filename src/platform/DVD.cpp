@@ -1,0 +1,260 @@
+#include "platform/DVD.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "platform/Host.h"
+#include "platform/OS.h"
+
+namespace {
+
+std::mutex sMutex;
+std::condition_variable sDriveReady;
+s32 sForcedState = DVD_STATE_END;  // END: the state follows the disc folder
+int sErrorCount = 0;
+s32 sErrorResult = DVD_RESULT_FATAL_ERROR;
+BOOL sAutoFatal = FALSE;
+DVDHostStats sStats;
+
+bool DiscFolderPresent() {
+    struct stat st;
+    const std::string& dir = gHostOptions.disc;
+    return !dir.empty() && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+s32 DriveStateLocked() {
+    if (sForcedState != DVD_STATE_END) return sForcedState;
+    return DiscFolderPresent() ? DVD_STATE_END : DVD_STATE_NO_DISK;
+}
+
+bool IsWaitState(s32 s) {
+    return s == DVD_STATE_NO_DISK || s == DVD_STATE_WRONG_DISK || s == DVD_STATE_RETRY || s == DVD_STATE_COVER_OPEN;
+}
+
+// A disc path stays inside the disc: relative, and no ".." component.
+bool PathIsInsideDisc(const char* path) {
+    if (!path || !*path || path[0] == '/' || path[0] == '\\') return false;
+    const char* p = path;
+    while (*p) {
+        const char* end = p;
+        while (*end && *end != '/' && *end != '\\') end++;
+        if (end - p == 2 && p[0] == '.' && p[1] == '.') return false;
+        p = *end ? end + 1 : end;
+    }
+    return true;
+}
+
+void Log(char kind, s32 offset, s32 length, void* addr) {
+    if (sStats.logged < DVD_HOST_LOG_SIZE) sStats.log[sStats.logged++] = {kind, offset, length, addr};
+}
+
+u64 RoundUp32(u32 v) { return ((u64)v + 31u) & ~(u64)31u; }
+
+void CheckOpen(const DVDFileInfo* fi, const char* what) {
+    if (!fi || fi->hostFd < 0) OSPanic(__FILE__, __LINE__, "%s: file is not open", what);
+}
+
+}  // namespace
+
+void DVDInit() {}
+
+BOOL DVDOpen(const char* fileName, DVDFileInfo* fi) {
+    if (!fi) return FALSE;
+    memset(fi, 0, sizeof *fi);
+    fi->hostFd = -1;
+    if (!PathIsInsideDisc(fileName) || strlen(fileName) >= DVD_PATH_MAX) {
+        fi->cb.state = DVD_STATE_FATAL_ERROR;
+        return FALSE;
+    }
+    {
+        std::lock_guard<std::mutex> lock(sMutex);
+        sStats.opens++;
+        if (!DiscFolderPresent()) {
+            fi->cb.state = DVD_STATE_NO_DISK;
+            return FALSE;
+        }
+    }
+    std::string full = gHostOptions.disc + "/" + fileName;
+    int fd = open(full.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0x7FFFFFFF) {
+        if (fd >= 0) close(fd);
+        fi->cb.state = DVD_STATE_FATAL_ERROR;
+        return FALSE;
+    }
+    fi->hostFd = fd;
+    fi->length = (u32)st.st_size;
+    fi->cb.state = DVD_STATE_END;
+    return TRUE;
+}
+
+BOOL DVDClose(DVDFileInfo* fi) {
+    if (!fi || fi->hostFd < 0) return FALSE;
+    close(fi->hostFd);
+    fi->hostFd = -1;
+    return TRUE;
+}
+
+s32 DVDReadPrio(DVDFileInfo* fi, void* addr, s32 length, s32 offset, s32 prio) {
+    CheckOpen(fi, "DVDReadPrio");
+    if (((uintptr_t)addr & 31u) != 0)
+        OSPanic(__FILE__, __LINE__, "DVDReadPrio(): address must be aligned with 32 byte boundary");
+    if (length <= 0 || (length & 31) != 0)
+        OSPanic(__FILE__, __LINE__, "DVDReadPrio(): length must be a multiple of 32 (%d)", (int)length);
+    if (offset < 0 || (offset & 3) != 0)
+        OSPanic(__FILE__, __LINE__, "DVDReadPrio(): offset must be a multiple of 4 (%d)", (int)offset);
+    if ((u64)(u32)offset + (u32)length > RoundUp32(fi->length)) {
+        // Past the file's last 32-byte unit: the drive reports an error.
+        fi->cb.state = DVD_STATE_FATAL_ERROR;
+        return DVD_RESULT_FATAL_ERROR;
+    }
+    {
+        std::unique_lock<std::mutex> lock(sMutex);
+        fi->cb.state = DVD_STATE_BUSY;
+        fi->cb.offset = (u32)offset;
+        fi->cb.length = (u32)length;
+        fi->cb.addr = addr;
+        fi->cb.transferredSize = 0;
+        // The drive retries while the disc is missing, wrong or unreadable.
+        sDriveReady.wait(lock, [] { return !IsWaitState(sForcedState); });
+        sStats.reads++;
+        Log('r', offset, length, addr);
+        if (sErrorCount > 0) {
+            sErrorCount--;
+            fi->cb.state = DVD_STATE_FATAL_ERROR;
+            return sErrorResult;
+        }
+    }
+    s32 done = 0;
+    while (done < length) {
+        ssize_t n = pread(fi->hostFd, (char*)addr + done, (size_t)(length - done), (off_t)offset + done);
+        if (n < 0) {
+            fi->cb.state = DVD_STATE_FATAL_ERROR;
+            return DVD_RESULT_FATAL_ERROR;
+        }
+        if (n == 0) break;
+        done += (s32)n;
+    }
+    // The tail of the last 32-byte unit past the file's end reads as zeros.
+    if (done < length) memset((char*)addr + done, 0, (size_t)(length - done));
+    fi->cb.transferredSize = (u32)length;
+    fi->cb.state = DVD_STATE_END;
+    return length;
+}
+
+s32 DVDSeekPrio(DVDFileInfo* fi, s32 offset, s32 prio) {
+    CheckOpen(fi, "DVDSeekPrio");
+    if ((offset & 3) != 0) OSPanic(__FILE__, __LINE__, "DVDSeekPrio(): offset must be a multiple of 4 (%d)", (int)offset);
+    std::lock_guard<std::mutex> lock(sMutex);
+    sStats.seeks++;
+    Log('s', offset, 0, nullptr);
+    fi->cb.offset = (u32)offset;
+    if (offset < 0 || (u32)offset > RoundUp32(fi->length)) {
+        fi->cb.state = DVD_STATE_FATAL_ERROR;
+        return DVD_RESULT_FATAL_ERROR;
+    }
+    fi->cb.state = DVD_STATE_END;
+    return DVD_RESULT_GOOD;
+}
+
+BOOL DVDSeekAsyncPrio(DVDFileInfo* fi, s32 offset, DVDCallback callback, s32 prio) {
+    if (!fi) return FALSE;
+    s32 result;
+    if (fi->hostFd < 0) {
+        // A record that names no file: the drive just moves its head.
+        std::lock_guard<std::mutex> lock(sMutex);
+        sStats.seeks++;
+        Log('s', offset, 0, nullptr);
+        fi->cb.state = DVD_STATE_END;
+        result = DVD_RESULT_GOOD;
+    } else {
+        result = DVDSeekPrio(fi, offset, prio);
+    }
+    if (callback) {
+        BOOL level = OSDisableInterrupts();
+        callback(result, fi);
+        OSRestoreInterrupts(level);
+    }
+    return TRUE;
+}
+
+s32 DVDGetCommandBlockStatus(const DVDCommandBlock* block) { return block ? block->state : DVD_STATE_FATAL_ERROR; }
+s32 DVDGetFileInfoStatus(const DVDFileInfo* fi) { return fi ? fi->cb.state : DVD_STATE_FATAL_ERROR; }
+
+s32 DVDGetDriveStatus() {
+    std::lock_guard<std::mutex> lock(sMutex);
+    return DriveStateLocked();
+}
+
+BOOL DVDCheckDiskAsync(DVDCommandBlock* block, DVDCBCallback callback) {
+    s32 state;
+    bool folderMissing;
+    {
+        std::lock_guard<std::mutex> lock(sMutex);
+        state = DriveStateLocked();
+        folderMissing = sForcedState == DVD_STATE_END && state == DVD_STATE_NO_DISK;
+    }
+    // No drive command can start on a fatal drive or without any disc folder.
+    if (state == DVD_STATE_FATAL_ERROR || folderMissing) return FALSE;
+    s32 result = state == DVD_STATE_END ? DVD_RESULT_GOOD : DVD_RESULT_FATAL_ERROR;
+    if (block) block->state = state == DVD_STATE_END ? DVD_STATE_END : state;
+    if (callback) {
+        BOOL level = OSDisableInterrupts();
+        callback(result, block);
+        OSRestoreInterrupts(level);
+    }
+    return TRUE;
+}
+
+void DVDSetAutoFatalMessaging(BOOL on) {
+    std::lock_guard<std::mutex> lock(sMutex);
+    sAutoFatal = on;
+}
+BOOL DVDGetAutoFatalMessaging() {
+    std::lock_guard<std::mutex> lock(sMutex);
+    return sAutoFatal;
+}
+
+void DVDHostSetDiscPath(const char* dir) { gHostOptions.disc = dir ? dir : ""; }
+const char* DVDHostGetDiscPath() { return gHostOptions.disc.c_str(); }
+
+void DVDHostSetDriveStatus(s32 state) {
+    {
+        std::lock_guard<std::mutex> lock(sMutex);
+        sForcedState = state;
+    }
+    sDriveReady.notify_all();
+}
+
+void DVDHostInjectReadErrors(int count, s32 result) {
+    std::lock_guard<std::mutex> lock(sMutex);
+    sErrorCount = count;
+    sErrorResult = result < 0 ? result : DVD_RESULT_FATAL_ERROR;
+}
+
+DVDHostStats DVDHostGetStats() {
+    std::lock_guard<std::mutex> lock(sMutex);
+    return sStats;
+}
+
+void DVDHostResetStats() {
+    std::lock_guard<std::mutex> lock(sMutex);
+    sStats = DVDHostStats{};
+}
+
+void DVDHostReset() {
+    {
+        std::lock_guard<std::mutex> lock(sMutex);
+        sForcedState = DVD_STATE_END;
+        sErrorCount = 0;
+        sStats = DVDHostStats{};
+        sAutoFatal = FALSE;
+    }
+    sDriveReady.notify_all();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// File jobs: opens, reads, seeks and closes on numbered file slots, carried
+// out by one file job thread through the disc drive. Reads may start at any
+// byte and have any length; the layer keeps the drive's 32-byte rules.
+
+#define FILE_MAX_SLOTS 20
+#define FILE_MAX_JOBS 16
+#define FILE_PATH_LENGTH 64
+#define FILE_BOUNCE_SIZE 128
+
+enum FileOpenMode {
+    FILE_MODE_READ = 0,        // synchronous reading
+    FILE_MODE_READ_ASYNC = 1,  // asynchronous reading
+    FILE_MODE_WRITE = 2,       // development output (writes nothing)
+    FILE_MODE_WRITE_APPEND = 3,
+};
+
+enum FileSeekOrigin { FILE_SEEK_SET = 0, FILE_SEEK_CUR = 1, FILE_SEEK_END = 2 };
+
+void File_InitModule();
+void File_DeinitModule();
+
+// Returns the slot, or -1 (no free slot, the open failed, or no room for the job).
+int File_Open(const char* path, int mode);
+int File_Close(int slot);
+// `buffer` is 32-byte aligned and holds `capacity` bytes (raised to `size`
+// when smaller). Synchronous slots return the bytes read or the drive's
+// result; asynchronous slots return 0 at once. -1 for a bad slot or when the
+// job ring is full.
+int File_Read(int slot, void* buffer, int size, int capacity);
+int File_Seek(int slot, int offset, int origin);
+int File_Write(int slot, const void* data, int size);
+int File_IsBusy(int slot);
+int File_Sync(int slot, int unused);
+int File_IsAnyBusy();
+int File_Length(const char* path);
+const char* File_FileServerFilename(const char* name);
+const char* File_FileServerOutputFilename(const char* name);
+
+// ---- inspection (tests and diagnostics) ---------------------------------
+// The slot's error (0 after a queued job, the drive's result after a failed
+// one, -1 for a job on a slot that was not open), last count and position.
+int File_GetError(int slot);
+int File_GetLastCount(int slot);
+int File_GetPosition(int slot);
+// Jobs queued and not yet carried out.
+int File_GetQueuedJobs();

@@ -1,0 +1,464 @@
+#include "qv/file/QVArchive.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/OS.h"
+#include "qv/core/QVHeap.h"
+#include "qv/core/QVString.h"
+#include "qv/core/QVUtil.h"
+#include "qv/file/File.h"
+
+const char* gpTempMemFilePatterns = "*.gsb;*.qsm";
+
+namespace {
+
+struct AsyncRegistration {
+    alignas(32) unsigned char header[RKV_HEADER_SIZE];
+    int state;
+    int baseOffset;
+    int size;
+    void* tocBuffer;
+    int tocSize;
+    bool async;
+    bool allocTemp;  // the entry table goes into temporary memory
+};
+
+RkvTOC sArchives[QVARCHIVE_MAX_ARCHIVES];
+int sCount = 0;
+RkvTOC* sMain = nullptr;
+QVArchiveLoadIntercept sIntercept = nullptr;
+AsyncRegistration asyncReg;
+
+uint32_t Le32(const unsigned char* p) {
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+
+int EntryCompare(const void* key, const void* entry) {
+    return Str_CompareIgnoreCase((const char*)key, ((const RkvFileEntry*)entry)->name);
+}
+
+const RkvFileEntry* FindInArchive(const RkvTOC& toc, const char* name) {
+    if (toc.count <= 0 || !toc.pEntries) return nullptr;
+    const RkvFileEntry* e =
+        (const RkvFileEntry*)Util_BinarySearch(name, toc.pEntries, toc.count, sizeof(RkvFileEntry), EntryCompare);
+    return e && e->offset >= 0 ? e : nullptr;
+}
+
+// The first archive holding the name gives the entry; a later archive takes
+// over only with a copy of equal size and stamp (the same file).
+const RkvFileEntry* FindBestEntry(const char* name, RkvTOC** where) {
+    const RkvFileEntry* best = nullptr;
+    RkvTOC* bestToc = nullptr;
+    if (name) {
+        for (int i = 0; i < sCount; i++) {
+            const RkvFileEntry* e = FindInArchive(sArchives[i], name);
+            if (!e) continue;
+            if (!best || (e->size == best->size && e->stamp == best->stamp)) {
+                best = e;
+                bestToc = &sArchives[i];
+            }
+        }
+    }
+    if (where) *where = bestToc;
+    return best;
+}
+
+void* AllocAligned(int size) {
+    size_t n = ((size_t)(size > 0 ? size : 1) + 31u) & ~(size_t)31u;
+    return aligned_alloc(32, n);
+}
+
+// The MEM2 heap of the current pair: the current heap when it is a MEM2 heap, else its partner.
+QVHeap* Mem2OfCurrentPair() {
+    QVHeap* cur = QVHeap::Current();
+    if (!cur) return nullptr;
+    return cur->mem2 || !cur->pPartnerHeap ? cur : cur->pPartnerHeap;
+}
+
+void FreeRegistrationBuffers(RkvTOC& toc) {
+    if (asyncReg.tocBuffer) QVArchive_FreeBuffer(asyncReg.tocBuffer);
+    asyncReg.tocBuffer = nullptr;
+    if (toc.pEntries) QVArchive_FreeBuffer(toc.pEntries);
+    toc.pEntries = nullptr;
+    toc.count = -1;
+}
+
+bool Fail(RkvTOC& toc, const char* why) {
+    OSReport("QVArchive: cannot register %s (%s)\n", toc.name, why);
+    asyncReg.state = RKVREG_FAILED;
+    return false;
+}
+
+// Builds the entry table from the table of contents just read, checking that
+// every name and every file lies inside the archive.
+bool BuildEntries(RkvTOC& toc) {
+    const unsigned char* h = asyncReg.header;
+    const uint32_t count = Le32(h + 4);
+    const uint32_t namesSize = Le32(h + 8);
+    const unsigned char* table = (const unsigned char*)asyncReg.tocBuffer;
+    const unsigned char* names = table + (size_t)count * RKV_ENTRY_SIZE;
+    const size_t entriesBytes = (size_t)count * sizeof(RkvFileEntry);
+    const size_t blockSize = entriesBytes + namesSize + 1;
+    void* block;
+    if (asyncReg.allocTemp) {
+        block = QVHeap::Current() ? QVH_TALLOC((int)blockSize, __FILE__, __LINE__, true) : AllocAligned((int)blockSize);
+    } else {
+        QVHeap* mem2 = Mem2OfCurrentPair();
+        if (mem2) mem2->Push();
+        block = QVHeap::Current() ? QV_ALLOC(blockSize) : AllocAligned((int)blockSize);
+        if (mem2) QVHeap::Pop();
+    }
+    if (!block) return Fail(toc, "no memory for its table");
+    memset(block, 0, blockSize);
+    RkvFileEntry* entries = (RkvFileEntry*)block;
+    char* nameCopy = (char*)block + entriesBytes;
+    memcpy(nameCopy, names, namesSize);
+    nameCopy[namesSize] = '\0';
+    toc.pEntries = entries;
+    for (uint32_t i = 0; i < count; i++) {
+        const unsigned char* r = table + (size_t)i * RKV_ENTRY_SIZE;
+        const int32_t nameOff = (int32_t)Le32(r);
+        const int32_t size = (int32_t)Le32(r + 8);
+        const uint32_t dataOff = Le32(r + 12);
+        if (nameOff < 0 || (uint32_t)nameOff >= namesSize || !memchr(nameCopy + nameOff, 0, namesSize - nameOff))
+            return Fail(toc, "entry name out of range");
+        RkvFileEntry& e = entries[i];
+        e.name = nameCopy + nameOff;
+        e.size = size;
+        e.offset = (int32_t)((uint32_t)asyncReg.baseOffset + dataOff);
+        e.stamp = Le32(r + 16);
+        if (e.offset >= 0) {
+            // A present entry must lie inside the archive.
+            if (size < 0 || (uint64_t)dataOff + (uint64_t)size > (uint64_t)asyncReg.size)
+                return Fail(toc, "entry data out of range");
+        }
+        if (i > 0 && Str_CompareIgnoreCase(entries[i - 1].name, e.name) >= 0)
+            return Fail(toc, "entries not sorted by name");
+    }
+    toc.count = (int)count;
+    return true;
+}
+
+}  // namespace
+
+void* QVArchive_AllocBuffer(int size, bool temp) {
+    if (!QVHeap::Current()) return AllocAligned(size);
+    return temp ? QVH_TALLOC(size, __FILE__, __LINE__, false) : QV_ALLOC(size);
+}
+
+void QVArchive_FreeBuffer(void* p) {
+    if (!p) return;
+    if (QVHeap* h = QVHeap::FindHeapOf(p))
+        h->Free(p, __FILE__, __LINE__);
+    else
+        free(p);
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+void RkvTOC::Init(const char* p, const char* n) {
+    QVString_CopySafe(path, p, sizeof path);
+    QVString_CopySafe(name, n, sizeof name);
+    fileSlot = -1;
+    count = -1;
+    pEntries = nullptr;
+    streamSlot = -1;
+    streamSlotFree = false;
+}
+
+// One step of the registration. Returns the new state.
+int RkvTOC::AsyncRegUpdate() {
+    if (fileSlot >= 0 && File_IsBusy(fileSlot)) return asyncReg.state;
+    switch (asyncReg.state) {
+        case RKVREG_OPENED:
+            File_Seek(fileSlot, asyncReg.baseOffset, FILE_SEEK_SET);
+            asyncReg.state = RKVREG_POSITIONED;
+            break;
+        case RKVREG_POSITIONED:
+            File_Read(fileSlot, asyncReg.header, RKV_HEADER_SIZE, RKV_HEADER_SIZE);
+            asyncReg.state = RKVREG_HEADER_READ;
+            break;
+        case RKVREG_HEADER_READ: {
+            if (File_GetLastCount(fileSlot) != RKV_HEADER_SIZE || asyncReg.size < RKV_HEADER_SIZE) {
+                Fail(*this, "header unreadable");
+                break;
+            }
+            const unsigned char* h = asyncReg.header;
+            const uint64_t count = Le32(h + 4), namesSize = Le32(h + 8);
+            const uint64_t tocOffset = Le32(h + 20), tocSize = Le32(h + 24);
+            if (count * RKV_ENTRY_SIZE + namesSize > tocSize || tocOffset + tocSize > (uint64_t)asyncReg.size ||
+                tocSize > 0x7FFFFFF0u) {
+                Fail(*this, "table of contents out of range");
+                break;
+            }
+            asyncReg.tocSize = (int)tocSize;
+            if (tocOffset != RKV_HEADER_SIZE)
+                File_Seek(fileSlot, asyncReg.baseOffset + (int)tocOffset, FILE_SEEK_SET);
+            asyncReg.state = RKVREG_AT_TABLE;
+            break;
+        }
+        case RKVREG_AT_TABLE: {
+            const int size = asyncReg.tocSize;
+            const int cap = (size + 31) & ~31;
+            asyncReg.tocBuffer = QVHeap::Current() ? QVH_TALLOC(cap, __FILE__, __LINE__, true) : AllocAligned(cap);
+            if (!asyncReg.tocBuffer) {
+                Fail(*this, "no memory for its table of contents");
+                break;
+            }
+            if (size > 0) File_Read(fileSlot, asyncReg.tocBuffer, size, cap);
+            asyncReg.state = RKVREG_TABLE_READ;
+            break;
+        }
+        case RKVREG_TABLE_READ:
+            if (asyncReg.tocSize > 0 && File_GetLastCount(fileSlot) != asyncReg.tocSize) {
+                Fail(*this, "table of contents unreadable");
+                break;
+            }
+            if (!BuildEntries(*this)) break;
+            QVArchive_FreeBuffer(asyncReg.tocBuffer);
+            asyncReg.tocBuffer = nullptr;
+            if (asyncReg.async) {
+                // Whole-file loads wait for their reads: reopen synchronously.
+                File_Close(fileSlot);
+                fileSlot = File_Open(path, FILE_MODE_READ);
+                if (fileSlot < 0) {
+                    Fail(*this, "cannot reopen it");
+                    break;
+                }
+            }
+            asyncReg.state = RKVREG_DONE;
+            break;
+        default: break;
+    }
+    return asyncReg.state;
+}
+
+namespace {
+
+// Ends a registration that reached done or failed: 1 registered, -1 failed.
+int FinishRegistration() {
+    RkvTOC& toc = sArchives[sCount];
+    if (asyncReg.state == RKVREG_DONE) {
+        asyncReg.state = RKVREG_IDLE;
+        if (strnicmp(toc.name, "Data_", 5) == 0) sMain = &toc;
+        sCount++;
+        return 1;
+    }
+    if (toc.fileSlot >= 0) File_Close(toc.fileSlot);
+    toc.fileSlot = -1;
+    FreeRegistrationBuffers(toc);
+    asyncReg.state = RKVREG_IDLE;
+    return -1;
+}
+
+}  // namespace
+
+bool QVArchive_RegisterArchive(const char* name, bool async) {
+    if (!name) return false;
+    if (asyncReg.state != RKVREG_IDLE) {
+        OSReport("QVArchive: %s not registered, another registration is running\n", name);
+        return false;
+    }
+    if (sCount >= QVARCHIVE_MAX_ARCHIVES) {
+        OSReport("QVArchive: %s not registered, the table holds %d archives\n", name, QVARCHIVE_MAX_ARCHIVES);
+        return false;
+    }
+    RkvTOC* holder = nullptr;
+    const RkvFileEntry* nested = FindBestEntry(name, &holder);
+    RkvTOC& toc = sArchives[sCount];
+    int size;
+    if (nested) {
+        toc.Init(holder->path, name);
+        asyncReg.baseOffset = nested->offset;
+        size = nested->size;
+    } else {
+        const char* base = name;
+        for (const char* p = name; *p; p++)
+            if (*p == '/' || *p == '\\' || *p == ':') base = p + 1;
+        toc.Init(name, base);
+        asyncReg.baseOffset = 0;
+        size = File_Length(name);
+    }
+    asyncReg.async = async;
+    asyncReg.allocTemp = async;
+    asyncReg.size = size;
+    asyncReg.tocBuffer = nullptr;
+    if (size <= 0) {
+        asyncReg.state = RKVREG_FAILED;
+    } else {
+        toc.fileSlot = File_Open(toc.path, async ? FILE_MODE_READ_ASYNC : FILE_MODE_READ);
+        asyncReg.state = toc.fileSlot >= 0 ? RKVREG_OPENED : RKVREG_FAILED;
+    }
+    if (async) return true;
+    while (asyncReg.state != RKVREG_DONE && asyncReg.state != RKVREG_FAILED) {
+        File_Sync(toc.fileSlot, 0);
+        toc.AsyncRegUpdate();
+    }
+    return FinishRegistration() == 1;
+}
+
+int QVArchive_GetAsyncRegistrationStatus() {
+    if (asyncReg.state == RKVREG_IDLE) return 2;
+    RkvTOC& toc = sArchives[sCount];
+    while (asyncReg.state != RKVREG_DONE && asyncReg.state != RKVREG_FAILED) {
+        int before = asyncReg.state;
+        toc.AsyncRegUpdate();
+        if (asyncReg.state == before) return 0;  // the slot is still busy
+        if (asyncReg.state != RKVREG_DONE && asyncReg.state != RKVREG_FAILED && toc.fileSlot >= 0 &&
+            File_IsBusy(toc.fileSlot))
+            return 0;
+    }
+    return FinishRegistration();
+}
+
+bool QVArchive_DeregisterArchive(const char* name) {
+    if (!name) return false;
+    for (int i = 0; i < sCount; i++) {
+        RkvTOC& toc = sArchives[i];
+        if (Str_CompareIgnoreCase(toc.name, name) != 0) continue;
+        if (toc.streamSlot >= 0 && toc.streamSlotFree) File_Close(toc.streamSlot);
+        if (toc.fileSlot >= 0) File_Close(toc.fileSlot);
+        if (toc.pEntries) QVArchive_FreeBuffer(toc.pEntries);
+        if (sMain == &toc) sMain = nullptr;
+        for (int j = i; j + 1 < sCount; j++) sArchives[j] = sArchives[j + 1];
+        if (sMain && sMain > &toc) sMain--;
+        sCount--;
+        sArchives[sCount].Init("", "");
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Module
+
+void QVArchive_InitModule() {
+    sCount = 0;
+    sMain = nullptr;
+    sIntercept = nullptr;
+    memset(&asyncReg, 0, sizeof asyncReg);
+    for (RkvTOC& t : sArchives) t.Init("", "");
+}
+
+void QVArchive_DeinitModule() {
+    sMain = nullptr;
+    for (int i = 0; i < sCount; i++) {
+        RkvTOC& toc = sArchives[i];
+        if (toc.streamSlot >= 0 && toc.streamSlotFree) File_Close(toc.streamSlot);
+        if (toc.fileSlot >= 0) File_Close(toc.fileSlot);
+        if (toc.pEntries) QVArchive_FreeBuffer(toc.pEntries);
+        toc.Init("", "");
+    }
+    sCount = 0;
+}
+
+void QVArchive_Update() {}
+
+QVArchiveLoadIntercept QVArchive_SetLoadInterceptHandler(QVArchiveLoadIntercept handler) {
+    QVArchiveLoadIntercept old = sIntercept;
+    sIntercept = handler;
+    return old;
+}
+
+bool QVArchive_Exists(const char* name, int* size) {
+    const RkvFileEntry* e = FindBestEntry(name, nullptr);
+    if (!e) return false;
+    if (size) *size = e->size;
+    return true;
+}
+
+void* QVArchive_Load(const char* name, int* size, void* buffer, int capacity) {
+    RkvTOC* toc = nullptr;
+    const RkvFileEntry* e = FindBestEntry(name, &toc);
+    if (sIntercept) {
+        int flags = 0;
+        if (void* served = sIntercept(name, size, buffer, &flags)) return served;
+    }
+    if (!e) return nullptr;
+    if (size) *size = e->size;
+    bool allocated = false;
+    if (!buffer) {
+        const int bytes = (e->size + 32) & ~31;
+        const bool temp = Util_WildcardPatternMatch(e->name, gpTempMemFilePatterns);
+        buffer = QVArchive_AllocBuffer(bytes, temp);
+        if (!buffer) return nullptr;
+        capacity = bytes;
+        allocated = true;
+    } else if (capacity < 0) {
+        capacity = e->size;
+    }
+    if (e->size > 0) {
+        File_Seek(toc->fileSlot, e->offset, FILE_SEEK_SET);
+        int got = File_Read(toc->fileSlot, buffer, e->size, capacity);
+        if (got != e->size) {
+            // A failed read is reported, never handed out as the file.
+            OSReport("QVArchive: reading %s failed (%d)\n", e->name, got);
+            if (allocated) QVArchive_FreeBuffer(buffer);
+            return nullptr;
+        }
+    }
+    // The zero behind the file goes in after the read: the drive may have
+    // filled the rest of the buffer with the bytes that follow on the disc.
+    if (allocated) ((char*)buffer)[e->size] = '\0';
+    return buffer;
+}
+
+int QVArchive_Open(const char* name, int* size, bool streamed) {
+    RkvTOC* toc = nullptr;
+    const RkvFileEntry* e = FindBestEntry(name, &toc);
+    if (!e) return -1;
+    int slot;
+    if (streamed) {
+        if (!toc->streamSlotFree || toc->streamSlot < 0) {
+            toc->streamSlot = File_Open(toc->path, FILE_MODE_READ_ASYNC);
+            if (toc->streamSlot < 0) return -1;
+        }
+        toc->streamSlotFree = false;
+        slot = toc->streamSlot;
+    } else {
+        slot = File_Open(toc->path, FILE_MODE_READ);
+        if (slot < 0) return -1;
+    }
+    if (size) *size = e->size;
+    File_Seek(slot, e->offset, FILE_SEEK_SET);
+    return slot;
+}
+
+void QVArchive_Close(int slot) {
+    if (slot < 0) return;
+    for (int i = 0; i < sCount; i++) {
+        if (sArchives[i].streamSlot == slot) {
+            sArchives[i].streamSlotFree = true;
+            return;
+        }
+    }
+    File_Close(slot);
+}
+
+int QVArchive_GetOffset(const char* name) {
+    RkvTOC* toc = nullptr;
+    const RkvFileEntry* e = FindBestEntry(name, &toc);
+    if (!e || sCount == 0 || toc != &sArchives[sCount - 1]) return -1;
+    return e->offset;
+}
+
+int QVArchive_Save(const char* name, bool flag, const void* data, int size) {
+    int slot = File_Open(File_FileServerOutputFilename(name), flag ? FILE_MODE_WRITE_APPEND : FILE_MODE_WRITE);
+    if (slot < 0) return -1;
+    File_Write(slot, data, size);
+    File_Close(slot);
+    return 0;
+}
+
+int QVArchive_GetCount() { return sCount; }
+const RkvTOC* QVArchive_GetArchive(int index) { return index >= 0 && index < sCount ? &sArchives[index] : nullptr; }
+const RkvTOC* QVArchive_GetMainArchive() { return sMain; }
+
+const RkvFileEntry* QVArchive_FindEntry(const char* name, const RkvTOC** archive) {
+    RkvTOC* toc = nullptr;
+    const RkvFileEntry* e = FindBestEntry(name, &toc);
+    if (archive) *archive = toc;
+    return e;
+}

@@ -1,0 +1,124 @@
+#include "platform/DVD.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/Host.h"
+#include "support/TestMain.h"
+
+namespace {
+
+class DVDTest : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        dir = Test_MakeTempDir("dvd");
+        DVDHostReset();
+        DVDHostSetDiscPath(dir.c_str());
+        Write("a.bin", std::string(100, '\0'));
+        std::filesystem::create_directories(dir + "/sub");
+        Write("sub/b.txt", "hello");
+    }
+    void TearDown() override {
+        DVDHostReset();
+        std::filesystem::remove_all(dir);
+    }
+    void Write(const std::string& name, const std::string& bytes) {
+        FILE* f = fopen((dir + "/" + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+};
+
+TEST_F(DVDTest, OpensDiscFilesAndRefusesNamesLeavingTheDisc) {
+    DVDFileInfo fi;
+    ASSERT_TRUE(DVDOpen("sub/b.txt", &fi));
+    EXPECT_EQ(fi.length, 5u);
+    EXPECT_TRUE(DVDClose(&fi));
+
+    Write("../outside.bin", "x");
+    for (const char* bad : {"../outside.bin", "sub/../../outside.bin", "/etc/hostname", "", "missing.bin", "sub"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(DVDOpen(bad, &fi));
+    }
+    std::filesystem::remove(dir + "/../outside.bin");
+}
+
+TEST_F(DVDTest, ReadsWholeUnitsAndZeroFillsPastTheEnd) {
+    Write("c.bin", "0123456789");
+    DVDFileInfo fi;
+    ASSERT_TRUE(DVDOpen("c.bin", &fi));
+    alignas(32) char buf[64];
+    memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(DVDReadPrio(&fi, buf, 32, 0, 2), 32);
+    EXPECT_EQ(std::string(buf, 10), "0123456789");
+    EXPECT_EQ(buf[10], 0);
+    EXPECT_EQ(buf[31], 0);
+    // Beyond the file's last 32-byte unit the drive reports an error.
+    EXPECT_LT(DVDReadPrio(&fi, buf, 64, 0, 2), 0);
+    EXPECT_EQ(DVDGetCommandBlockStatus(&fi.cb), DVD_STATE_FATAL_ERROR);
+    DVDClose(&fi);
+}
+
+TEST_F(DVDTest, InjectedReadErrorsFailTheNextReads) {
+    DVDFileInfo fi;
+    ASSERT_TRUE(DVDOpen("a.bin", &fi));
+    alignas(32) char buf[32];
+    DVDHostInjectReadErrors(1, DVD_RESULT_FATAL_ERROR);
+    EXPECT_EQ(DVDReadPrio(&fi, buf, 32, 0, 2), DVD_RESULT_FATAL_ERROR);
+    EXPECT_EQ(DVDGetCommandBlockStatus(&fi.cb), DVD_STATE_FATAL_ERROR);
+    EXPECT_EQ(DVDReadPrio(&fi, buf, 32, 0, 2), 32);
+    EXPECT_EQ(DVDGetCommandBlockStatus(&fi.cb), DVD_STATE_END);
+    DVDClose(&fi);
+}
+
+TEST_F(DVDTest, DriveStatusFollowsTheDiscFolderAndTheTest) {
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
+    for (s32 s : {DVD_STATE_NO_DISK, DVD_STATE_WRONG_DISK, DVD_STATE_RETRY}) {
+        DVDHostSetDriveStatus(s);
+        EXPECT_EQ(DVDGetDriveStatus(), s);
+    }
+    DVDHostSetDriveStatus(DVD_STATE_END);
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
+
+    // A missing disc folder is an empty drive.
+    DVDHostSetDiscPath((dir + "/nothing-here").c_str());
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_NO_DISK);
+    DVDFileInfo fi;
+    EXPECT_FALSE(DVDOpen("a.bin", &fi));
+    EXPECT_FALSE(DVDCheckDiskAsync(nullptr, nullptr));
+}
+
+s32 gCheckResult = 99;
+void CheckDone(s32 result, DVDCommandBlock*) { gCheckResult = result; }
+
+TEST_F(DVDTest, DiskCheckReportsTheDisc) {
+    DVDCommandBlock block{};
+    EXPECT_TRUE(DVDCheckDiskAsync(&block, CheckDone));
+    EXPECT_EQ(gCheckResult, 0);
+    DVDHostSetDriveStatus(DVD_STATE_WRONG_DISK);
+    EXPECT_TRUE(DVDCheckDiskAsync(&block, CheckDone));
+    EXPECT_NE(gCheckResult, 0);
+    DVDSetAutoFatalMessaging(TRUE);
+    EXPECT_TRUE(DVDGetAutoFatalMessaging());
+}
+
+using DVDDeathTest = DVDTest;
+
+TEST_F(DVDDeathTest, MisalignedRequestsStopTheProgram) {
+    DVDFileInfo fi;
+    ASSERT_TRUE(DVDOpen("a.bin", &fi));
+    alignas(32) static char buf[96];
+    EXPECT_DEATH(DVDReadPrio(&fi, buf + 4, 32, 0, 2), "aligned with 32");
+    EXPECT_DEATH(DVDReadPrio(&fi, buf, 20, 0, 2), "multiple of 32");
+    EXPECT_DEATH(DVDReadPrio(&fi, buf, 32, 2, 2), "multiple of 4");
+    EXPECT_DEATH(DVDSeekPrio(&fi, 6, 2), "multiple of 4");
+    DVDClose(&fi);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#pragma once
+// A temporary disc folder for engine tests: files and archives are written in
+// code, the drive points at the folder, and the file and archive modules start
+// fresh.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "IniCompiler.h"
+#include "RkvWriter.h"
+#include "ToolUtil.h"
+#include "platform/DVD.h"
+#include "qv/file/File.h"
+#include "qv/file/QVArchive.h"
+#include "support/TestMain.h"
+
+class DiscFixture : public ::testing::Test {
+protected:
+    std::string disc;
+
+    void SetUp() override {
+        disc = Test_MakeTempDir("disc");
+        DVDHostReset();
+        DVDHostSetDiscPath(disc.c_str());
+        File_InitModule();
+        QVArchive_InitModule();
+    }
+    void TearDown() override {
+        QVArchive_DeinitModule();
+        File_InitModule();  // waits for the queued closes and frees every slot
+        DVDHostReset();
+        std::filesystem::remove_all(disc);
+    }
+
+    void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::string err;
+        ASSERT_TRUE(Tool_MakeParentDirs(disc + "/" + name, &err)) << err;
+        ASSERT_TRUE(Tool_WriteFileAtomic(disc + "/" + name, bytes, &err)) << err;
+    }
+    void WriteArchive(const std::string& name, const std::vector<RkvInputFile>& files, uint32_t align = 32) {
+        std::vector<uint8_t> image;
+        std::string err;
+        ASSERT_TRUE(Rkv_Build(files, &image, &err, align)) << err;
+        WriteFile(name, image);
+    }
+
+    static std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+    static RkvInputFile File(const std::string& name, const std::string& content) {
+        RkvInputFile f;
+        f.name = name;
+        f.data = Bytes(content);
+        return f;
+    }
+    static RkvInputFile Stamped(const std::string& name, const std::string& content, uint32_t stamp) {
+        RkvInputFile f = File(name, content);
+        f.hasStamp = true;
+        f.stamp = stamp;
+        return f;
+    }
+    static RkvInputFile Archive(const std::string& name, const std::vector<RkvInputFile>& files) {
+        RkvInputFile f;
+        f.name = name;
+        std::string err;
+        EXPECT_TRUE(Rkv_Build(files, &f.data, &err)) << err;
+        return f;
+    }
+    // "<name>.bni" compiled from text ini.
+    static RkvInputFile Ini(const std::string& name, const std::string& text) {
+        RkvInputFile f;
+        f.name = name + ".bni";
+        std::string err;
+        EXPECT_TRUE(Ini_Compile(text, name, &f.data, &err)) << err;
+        return f;
+    }
+    static std::vector<uint8_t> Pattern(int size) {
+        std::vector<uint8_t> v((size_t)size);
+        for (int i = 0; i < size; i++) v[(size_t)i] = (uint8_t)(i * 7 + 3);
+        return v;
+    }
+};

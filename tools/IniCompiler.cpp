@@ -1,0 +1,432 @@
+#include "IniCompiler.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "QVTool.h"
+#include "ToolUtil.h"
+#include "qv/core/QVUtil.h"
+#include "qv/ini/QVIni.h"
+
+namespace {
+
+struct Node {
+    int lineNo = 0;
+    std::string mask;
+    bool hasMask = false;
+    bool isSection = false;
+    std::string section;
+    bool hasField = false;
+    std::string field;
+    std::vector<std::string> values;
+    bool hasBlock = false;
+    std::vector<Node> children;
+};
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t");
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(" \t");
+    return s.substr(a, b - a + 1);
+}
+
+// Cuts a "//" comment that is not inside quotes.
+std::string StripComment(const std::string& line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); i++) {
+        char c = line[i];
+        if (quoted && c == '\\' && i + 1 < line.size()) {
+            i++;
+            continue;
+        }
+        if (c == '"') quoted = !quoted;
+        if (!quoted && c == '/' && i + 1 < line.size() && line[i + 1] == '/') return line.substr(0, i);
+    }
+    return line;
+}
+
+bool SplitValues(const std::string& text, std::vector<std::string>* out, std::string* why) {
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == ' ' || c == '\t' || c == ',') {
+            i++;
+            continue;
+        }
+        std::string v;
+        if (c == '"') {
+            i++;
+            bool closed = false;
+            while (i < text.size()) {
+                char d = text[i];
+                if (d == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) {
+                    v += text[i + 1];
+                    i += 2;
+                    continue;
+                }
+                if (d == '"') {
+                    closed = true;
+                    i++;
+                    break;
+                }
+                v += d;
+                i++;
+            }
+            if (!closed) {
+                *why = "unclosed quote";
+                return false;
+            }
+        } else {
+            while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != ',') v += text[i++];
+        }
+        out->push_back(v);
+    }
+    return true;
+}
+
+struct Parser {
+    std::string source;
+    std::string* error;
+
+    bool Fail(int lineNo, const std::string& msg) {
+        *error = source + ":" + std::to_string(lineNo) + ": " + msg;
+        return false;
+    }
+
+    bool Parse(const std::string& text, std::vector<Node>* top) {
+        // The stack of open blocks; the bottom one is the file's top level.
+        std::vector<std::vector<Node>*> blocks{top};
+        std::vector<int> openedAt;
+        size_t pos = 0;
+        int lineNo = 0;
+        bool lastCanOpen = false;  // the previous line may take a nested block
+        while (pos <= text.size()) {
+            size_t eol = text.find('\n', pos);
+            if (eol == std::string::npos) eol = text.size();
+            std::string raw = text.substr(pos, eol - pos);
+            pos = eol + 1;
+            lineNo++;
+            if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+            std::string line = Trim(StripComment(raw));
+            if (line.empty()) {
+                if (eol >= text.size()) break;
+                continue;
+            }
+            Node n;
+            n.lineNo = lineNo;
+            if (line[0] == '<') {
+                size_t close = line.find('>');
+                if (close == std::string::npos) return Fail(lineNo, "mask without '>'");
+                n.mask = Trim(line.substr(1, close - 1));
+                n.hasMask = true;
+                if (n.mask.empty()) return Fail(lineNo, "empty mask");
+                size_t start = 0;
+                while (true) {
+                    size_t colon = n.mask.find(':', start);
+                    std::string tok = n.mask.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+                    if (tok.empty()) return Fail(lineNo, "empty token in mask '" + n.mask + "'");
+                    if (tok.find_first_of(" \t") != std::string::npos)
+                        return Fail(lineNo, "blank inside mask '" + n.mask + "'");
+                    if (colon == std::string::npos) break;
+                    start = colon + 1;
+                }
+                line = Trim(line.substr(close + 1));
+                if (line.empty()) return Fail(lineNo, "mask before nothing");
+                if (line == "{" || line == "}") return Fail(lineNo, "a mask cannot stand before a brace");
+            }
+            if (line == "{") {
+                if (!lastCanOpen) return Fail(lineNo, "'{' must follow a field line directly");
+                Node& parent = blocks.back()->back();
+                parent.hasBlock = true;
+                blocks.push_back(&parent.children);
+                openedAt.push_back(lineNo);
+                lastCanOpen = false;
+                continue;
+            }
+            if (line == "}") {
+                if (blocks.size() == 1) return Fail(lineNo, "'}' without an open block");
+                blocks.pop_back();
+                openedAt.pop_back();
+                lastCanOpen = false;
+                continue;
+            }
+            if (line[0] == '[') {
+                if (line.back() != ']') return Fail(lineNo, "section line without ']'");
+                if (blocks.size() > 1) return Fail(lineNo, "section inside a nested block");
+                n.isSection = true;
+                n.section = Trim(line.substr(1, line.size() - 2));
+                if (n.section.empty()) return Fail(lineNo, "empty section name");
+                blocks.back()->push_back(std::move(n));
+                lastCanOpen = false;
+                continue;
+            }
+            size_t eq = line.find('=');
+            std::string why;
+            if (eq == std::string::npos) {
+                n.hasField = true;
+                n.field = line;
+            } else {
+                std::string name = Trim(line.substr(0, eq));
+                if (!name.empty()) {
+                    n.hasField = true;
+                    n.field = name;
+                }
+                if (!SplitValues(line.substr(eq + 1), &n.values, &why)) return Fail(lineNo, why);
+            }
+            if (n.values.size() > 32767) return Fail(lineNo, "too many values on one line");
+            blocks.back()->push_back(std::move(n));
+            lastCanOpen = true;
+        }
+        if (blocks.size() > 1) return Fail(openedAt.back(), "'{' never closed");
+        return true;
+    }
+};
+
+struct Writer {
+    std::string source;
+    std::string* error;
+    std::vector<std::array<uint16_t, 6>> recs;  // dataCount, section, field, data, sub, mask
+    std::vector<uint16_t> values;
+    std::vector<uint8_t> strings;
+    std::map<std::string, uint16_t> stringIndex;
+    bool overflow = false;
+
+    uint16_t Str(const std::string& s) {
+        auto it = stringIndex.find(s);
+        if (it != stringIndex.end()) return it->second;
+        size_t units = strings.size() / 4;
+        if (units >= QVINI_NONE) {
+            overflow = true;
+            return 0;
+        }
+        strings.insert(strings.end(), s.begin(), s.end());
+        strings.push_back(0);
+        while (strings.size() % 4) strings.push_back(0);
+        stringIndex[s] = (uint16_t)units;
+        return (uint16_t)units;
+    }
+
+    std::array<uint16_t, 6> Record(const Node& n) {
+        std::array<uint16_t, 6> r{};
+        r[0] = (uint16_t)(int16_t)n.values.size();
+        r[1] = n.isSection ? Str(n.section) : QVINI_NONE;
+        r[2] = n.hasField ? Str(n.field) : QVINI_NONE;
+        r[3] = 0;
+        if (!n.values.empty()) {
+            if (values.size() > 0xFFFF) overflow = true;
+            r[3] = (uint16_t)values.size();
+            for (const std::string& v : n.values) values.push_back(Str(v));
+        }
+        r[4] = QVINI_NONE;
+        r[5] = n.hasMask ? Str(n.mask) : QVINI_NONE;
+        return r;
+    }
+
+    static std::array<uint16_t, 6> Terminator() {
+        return {0xFFFF, QVINI_NONE, QVINI_NONE, 0, QVINI_NONE, QVINI_NONE};
+    }
+
+    bool Build(const std::vector<Node>& top, std::vector<uint8_t>* image) {
+        // The top level first, then every nested block (breadth first), each
+        // ending with a terminator record.
+        std::deque<std::pair<const Node*, size_t>> pending;  // node with a block, its record index
+        std::vector<size_t> sections;
+        for (size_t i = 0; i < top.size(); i++) {
+            const Node& n = top[i];
+            size_t idx = recs.size();
+            recs.push_back(Record(n));
+            if (n.isSection) {
+                sections.push_back(idx);
+                if (i + 1 < top.size() && !top[i + 1].isSection) recs[idx][4] = (uint16_t)(idx + 1);
+            }
+            if (n.hasBlock) pending.push_back({&n, idx});
+        }
+        if (!pending.empty()) recs.push_back(Terminator());
+        while (!pending.empty()) {
+            auto [parent, parentIdx] = pending.front();
+            pending.pop_front();
+            recs[parentIdx][4] = (uint16_t)recs.size();
+            for (const Node& c : parent->children) {
+                size_t idx = recs.size();
+                recs.push_back(Record(c));
+                if (c.hasBlock) pending.push_back({&c, idx});
+            }
+            recs.push_back(Terminator());
+            if (recs.size() >= QVINI_NONE) break;
+        }
+        if (recs.size() >= QVINI_NONE) {
+            *error = source + ": too many lines for a compiled ini (" + std::to_string(recs.size()) + ")";
+            return false;
+        }
+        if (overflow) {
+            *error = source + ": too much text for a compiled ini";
+            return false;
+        }
+
+        // Section hash table (first section wins a bucket) and the sorted index.
+        uint32_t hashSize = 0;
+        std::vector<uint16_t> hash;
+        if (!sections.empty()) {
+            hashSize = (uint32_t)sections.size() * 2 + 1;
+            auto isPrime = [](uint32_t v) {
+                for (uint32_t d = 2; d * d <= v; d++)
+                    if (v % d == 0) return false;
+                return v > 1;
+            };
+            while (!isPrime(hashSize)) hashSize++;
+            hash.assign(hashSize, QVINI_NONE);
+            for (size_t idx : sections) {
+                const Node* n = nullptr;
+                (void)n;
+                const char* name = (const char*)&strings[(size_t)recs[idx][1] * 4];
+                uint32_t b = QVIni_SectionHash(name) % hashSize;
+                if (hash[b] == QVINI_NONE) hash[b] = (uint16_t)idx;
+            }
+        }
+        std::vector<uint16_t> sorted(sections.begin(), sections.end());
+        std::stable_sort(sorted.begin(), sorted.end(), [&](uint16_t a, uint16_t b) {
+            const char* na = (const char*)&strings[(size_t)recs[a][1] * 4];
+            const char* nb = (const char*)&strings[(size_t)recs[b][1] * 4];
+            return Tool_CompareNoCase(na, nb) < 0;
+        });
+
+        const size_t recBytes = recs.size() * QVINI_LINE_SIZE;
+        const size_t valuesAt = recBytes;
+        const size_t hashAt = valuesAt + values.size() * 2;
+        const size_t sortedAt = hashAt + hash.size() * 2;
+        size_t stringsAt = sortedAt + sorted.size() * 2;
+        stringsAt = (stringsAt + 3) & ~(size_t)3;
+        const size_t total = QVINI_HEADER_SIZE + stringsAt + strings.size();
+        std::vector<uint8_t>& b = *image;
+        b.assign(total, 0);
+        memcpy(&b[0], "QVBNI\0\0\0", 8);
+        Tool_PutBe32(b, 8, 1);                     // format version
+        Tool_PutBe32(b, 12, (uint32_t)total);      // image size
+        Tool_PutBe32(b, 36, (uint32_t)recs.size());
+        Tool_PutBe32(b, 40, (uint32_t)strings.size());
+        Tool_PutBe32(b, 44, (uint32_t)stringsAt);
+        Tool_PutBe32(b, 48, (uint32_t)valuesAt);
+        Tool_PutBe32(b, 52, (uint32_t)hashAt);
+        Tool_PutBe32(b, 56, hashSize);
+        Tool_PutBe32(b, 60, (uint32_t)sortedAt);
+        Tool_PutBe32(b, 64, (uint32_t)sorted.size());
+        for (size_t i = 0; i < recs.size(); i++) {
+            size_t at = QVINI_HEADER_SIZE + i * QVINI_LINE_SIZE;
+            for (int f = 0; f < 6; f++) Tool_PutBe16(b, at + 2 * f, recs[i][f]);
+        }
+        for (size_t i = 0; i < values.size(); i++) Tool_PutBe16(b, QVINI_HEADER_SIZE + valuesAt + 2 * i, values[i]);
+        for (size_t i = 0; i < hash.size(); i++) Tool_PutBe16(b, QVINI_HEADER_SIZE + hashAt + 2 * i, hash[i]);
+        for (size_t i = 0; i < sorted.size(); i++) Tool_PutBe16(b, QVINI_HEADER_SIZE + sortedAt + 2 * i, sorted[i]);
+        if (!strings.empty()) memcpy(&b[QVINI_HEADER_SIZE + stringsAt], strings.data(), strings.size());
+        return true;
+    }
+};
+
+bool NeedsQuotes(const std::string& v) {
+    if (v.empty()) return true;
+    if (v.find_first_of(" \t,\"\\") != std::string::npos) return true;
+    return v.find("//") != std::string::npos;
+}
+
+std::string Quote(const std::string& v) {
+    if (!NeedsQuotes(v)) return v;
+    std::string q = "\"";
+    for (char c : v) {
+        if (c == '"' || c == '\\') q += '\\';
+        q += c;
+    }
+    return q + "\"";
+}
+
+void DumpBlock(QVIni& ini, QVIniLine* first, int depth, std::string* out) {
+    std::string indent((size_t)depth * 4, ' ');
+    for (QVIniLine* l = first; l; l = ini.GetNextLine(l)) {
+        std::string text = indent;
+        if (const char* mask = l->GetMaskName()) text += std::string("<") + mask + "> ";
+        if (const char* section = l->GetSectionName()) {
+            text += std::string("[") + section + "]";
+            *out += text + "\n";
+            continue;
+        }
+        if (const char* field = l->GetFieldName()) text += field;
+        if (l->dataCount > 0 || !l->GetFieldName()) {
+            text += l->GetFieldName() ? " =" : "=";
+            for (int i = 0; i < l->dataCount; i++) text += " " + Quote(l->GetString(i));
+        }
+        *out += text + "\n";
+        if (l->subLineIdx != QVINI_NONE) {
+            *out += indent + "{\n";
+            DumpBlock(ini, ini.GetSubLine(l), depth + 1, out);
+            *out += indent + "}\n";
+        }
+    }
+}
+
+int IniToolMain(int argc, char** argv) {
+    std::string error;
+    if (argc == 3 && strcmp(argv[0], "compile") == 0) {
+        if (!Ini_CompileFile(argv[1], argv[2], &error)) {
+            fprintf(stderr, "qvtool ini: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (argc == 2 && strcmp(argv[0], "dump") == 0) {
+        std::vector<uint8_t> image;
+        std::string text;
+        if (!Tool_ReadFile(argv[1], &image, &error) || !Ini_Dump(image, argv[1], &text, &error)) {
+            fprintf(stderr, "qvtool ini: %s\n", error.c_str());
+            return 1;
+        }
+        fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
+    fprintf(stderr, "usage: qvtool ini compile IN.ini OUT.bni | ini dump IN.bni\n");
+    return 2;
+}
+
+QVToolCommand sIniCommand("ini", "compile IN.ini OUT.bni | dump IN.bni", IniToolMain);
+
+}  // namespace
+
+bool Ini_Compile(const std::string& text, const std::string& source, std::vector<uint8_t>* image, std::string* error) {
+    std::vector<Node> top;
+    Parser p{source, error};
+    if (!p.Parse(text, &top)) return false;
+    Writer w{source, error, {}, {}, {}, {}, false};
+    return w.Build(top, image);
+}
+
+bool Ini_Dump(const std::vector<uint8_t>& image, const std::string& source, std::string* text, std::string* error) {
+    // The engine's own reader checks the image and walks it.
+    void* copy = malloc(image.size() + 1);
+    if (!copy) {
+        *error = source + ": out of memory";
+        return false;
+    }
+    if (!image.empty()) memcpy(copy, image.data(), image.size());
+    ((char*)copy)[image.size()] = 0;
+    QVIni ini;
+    memset(&ini, 0, sizeof ini);
+    if (!ini.InitFromImage(source.c_str(), copy, (int)image.size(), QVINI_FLAG_NOMASK, nullptr)) {
+        *error = source + ": not a valid compiled ini";
+        return false;
+    }
+    text->clear();
+    DumpBlock(ini, ini.GetFirstLine(), 0, text);
+    ini.Deinit();
+    return true;
+}
+
+bool Ini_CompileFile(const std::string& in, const std::string& out, std::string* error) {
+    std::string text;
+    std::vector<uint8_t> image;
+    if (!Tool_ReadTextFile(in, &text, error)) return false;
+    if (!Ini_Compile(text, in, &image, error)) return false;
+    return Tool_MakeParentDirs(out, error) && Tool_WriteFileAtomic(out, image, error);
+}

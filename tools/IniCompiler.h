@@ -1,0 +1,23 @@
+#pragma once
+// Text ini <-> compiled ini (.bni). The text form:
+//   // comment                     to the end of the line
+//   [Section]                      opens a section
+//   field = v1 v2 "v 3" #255       values: blank- or comma-separated; "..." keeps blanks (\" and \\ escape)
+//   field                          a field with no values
+//   = v1 v2                        values and no field name
+//   <WI:PC> field = v              the line's mask text
+//   field = v                      a line followed directly by { opens its nested block, closed by }
+//   {
+//       sub = 1
+//   }
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Compiles text to a .bni image; `source` names the input in errors, which
+// read "source:line: message".
+bool Ini_Compile(const std::string& text, const std::string& source, std::vector<uint8_t>* image, std::string* error);
+// Prints a .bni image in the text form (compiling the result gives the same image).
+bool Ini_Dump(const std::vector<uint8_t>& image, const std::string& source, std::string* text, std::string* error);
+
+bool Ini_CompileFile(const std::string& in, const std::string& out, std::string* error);

@@ -1,0 +1,196 @@
+#include "RkvWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "QVTool.h"
+#include "ToolUtil.h"
+#include "qv/core/Crc.h"
+
+namespace {
+const uint32_t kHeader = 128;
+const uint32_t kEntry = 20;
+}  // namespace
+
+uint32_t Rkv_DefaultStamp(const std::vector<uint8_t>& data) {
+    return Crc_Calculate(data.data(), (int)data.size());
+}
+
+bool Rkv_Build(const std::vector<RkvInputFile>& files, std::vector<uint8_t>* image, std::string* error,
+               uint32_t align) {
+    if (align == 0) align = 1;
+    std::vector<size_t> order(files.size());
+    for (size_t i = 0; i < order.size(); i++) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return Tool_CompareNoCase(files[a].name, files[b].name) < 0; });
+    for (size_t i = 0; i < order.size(); i++) {
+        const std::string& n = files[order[i]].name;
+        if (n.empty()) {
+            *error = "archive entry with an empty name";
+            return false;
+        }
+        if (i > 0 && Tool_CompareNoCase(files[order[i - 1]].name, n) == 0) {
+            *error = "two archive entries named '" + n + "'";
+            return false;
+        }
+    }
+    std::vector<uint8_t> names;
+    std::vector<uint32_t> nameOffset(files.size());
+    for (size_t k : order) {
+        nameOffset[k] = (uint32_t)names.size();
+        names.insert(names.end(), files[k].name.begin(), files[k].name.end());
+        names.push_back(0);
+    }
+    while (names.size() % 4) names.push_back(0);
+    const uint64_t tocSize = (uint64_t)files.size() * kEntry + names.size();
+    uint64_t pos = kHeader + tocSize;
+    std::vector<uint64_t> dataAt(files.size());
+    for (size_t i = 0; i < files.size(); i++) {
+        pos += files[i].gapBefore;
+        pos = (pos + align - 1) / align * align;
+        dataAt[i] = pos;
+        pos += files[i].data.size();
+    }
+    if (pos > 0x7FFFFFFF) {
+        *error = "archive larger than 2 GiB";
+        return false;
+    }
+    std::vector<uint8_t>& b = *image;
+    b.assign((size_t)pos, 0);
+    memcpy(&b[0], "RKV2", 4);
+    Tool_PutLe32(b, 4, (uint32_t)files.size());
+    Tool_PutLe32(b, 8, (uint32_t)names.size());
+    Tool_PutLe32(b, 20, kHeader);
+    Tool_PutLe32(b, 24, (uint32_t)tocSize);
+    for (size_t i = 0; i < order.size(); i++) {
+        const size_t k = order[i];
+        const size_t at = kHeader + i * kEntry;
+        Tool_PutLe32(b, at, nameOffset[k]);
+        Tool_PutLe32(b, at + 8, (uint32_t)files[k].data.size());
+        Tool_PutLe32(b, at + 12, (uint32_t)dataAt[k]);
+        Tool_PutLe32(b, at + 16, files[k].hasStamp ? files[k].stamp : Rkv_DefaultStamp(files[k].data));
+    }
+    if (!names.empty()) memcpy(&b[kHeader + files.size() * kEntry], names.data(), names.size());
+    for (size_t i = 0; i < files.size(); i++)
+        if (!files[i].data.empty()) memcpy(&b[(size_t)dataAt[i]], files[i].data.data(), files[i].data.size());
+    return true;
+}
+
+bool Rkv_ReadTable(const std::vector<uint8_t>& image, const std::string& source, std::vector<RkvEntryInfo>* entries,
+                   std::string* error) {
+    auto fail = [&](const char* why) {
+        *error = source + ": " + why;
+        return false;
+    };
+    if (image.size() < kHeader) return fail("shorter than an archive header");
+    const uint8_t* b = image.data();
+    const uint64_t count = Tool_GetLe32(b + 4), namesSize = Tool_GetLe32(b + 8);
+    const uint64_t tocAt = Tool_GetLe32(b + 20), tocSize = Tool_GetLe32(b + 24);
+    if (count * kEntry + namesSize > tocSize || tocAt + tocSize > image.size())
+        return fail("table of contents out of range");
+    const uint8_t* names = b + tocAt + count * kEntry;
+    entries->clear();
+    for (uint64_t i = 0; i < count; i++) {
+        const uint8_t* r = b + tocAt + i * kEntry;
+        const uint32_t nameOff = Tool_GetLe32(r);
+        if (nameOff >= namesSize || !memchr(names + nameOff, 0, (size_t)(namesSize - nameOff)))
+            return fail("entry name out of range");
+        RkvEntryInfo e{(const char*)names + nameOff, (int32_t)Tool_GetLe32(r + 8), Tool_GetLe32(r + 12),
+                       Tool_GetLe32(r + 16)};
+        if (e.size < 0 || (uint64_t)e.offset + (uint64_t)e.size > image.size())
+            return fail("entry data out of range");
+        entries->push_back(e);
+    }
+    return true;
+}
+
+bool Rkv_PackFiles(const std::string& out, const std::string& dir, const std::vector<std::string>& names,
+                   std::string* error) {
+    std::vector<RkvInputFile> files;
+    for (const std::string& n : names) {
+        RkvInputFile f;
+        f.name = n;
+        for (char& c : f.name)
+            if (c == '\\') c = '/';
+        std::string path = dir.empty() ? n : dir + "/" + n;
+        if (!Tool_ReadFile(path, &f.data, error)) return false;
+        files.push_back(std::move(f));
+    }
+    std::vector<uint8_t> image;
+    if (!Rkv_Build(files, &image, error)) {
+        *error = out + ": " + *error;
+        return false;
+    }
+    return Tool_MakeParentDirs(out, error) && Tool_WriteFileAtomic(out, image, error);
+}
+
+bool Rkv_Extract(const std::string& in, const std::string& dir, std::string* error) {
+    std::vector<uint8_t> image;
+    std::vector<RkvEntryInfo> entries;
+    if (!Tool_ReadFile(in, &image, error) || !Rkv_ReadTable(image, in, &entries, error)) return false;
+    for (const RkvEntryInfo& e : entries) {
+        if (!Tool_IsSafeRelativePath(e.name)) {
+            *error = in + ": entry '" + e.name + "' would leave the output folder";
+            return false;
+        }
+    }
+    for (const RkvEntryInfo& e : entries) {
+        std::string path = dir + "/" + e.name;
+        if (!Tool_MakeParentDirs(path, error) ||
+            !Tool_WriteFileAtomic(path, image.data() + e.offset, (size_t)e.size, error))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+int RkvToolMain(int argc, char** argv) {
+    std::string error;
+    if (argc >= 2 && strcmp(argv[0], "pack") == 0) {
+        std::string out = argv[1], dir;
+        std::vector<std::string> names;
+        for (int i = 2; i < argc; i++) {
+            if (strcmp(argv[i], "-C") == 0 && i + 1 < argc) {
+                if (!names.empty()) {
+                    fprintf(stderr, "qvtool rkv: -C must come before the files\n");
+                    return 2;
+                }
+                dir = argv[++i];
+            } else {
+                names.push_back(argv[i]);
+            }
+        }
+        if (!Rkv_PackFiles(out, dir, names, &error)) {
+            fprintf(stderr, "qvtool rkv: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (argc == 2 && strcmp(argv[0], "list") == 0) {
+        std::vector<uint8_t> image;
+        std::vector<RkvEntryInfo> entries;
+        if (!Tool_ReadFile(argv[1], &image, &error) || !Rkv_ReadTable(image, argv[1], &entries, &error)) {
+            fprintf(stderr, "qvtool rkv: %s\n", error.c_str());
+            return 1;
+        }
+        for (const RkvEntryInfo& e : entries)
+            printf("%s %d %u %08x\n", e.name.c_str(), (int)e.size, (unsigned)e.offset, (unsigned)e.stamp);
+        return 0;
+    }
+    if (argc == 3 && strcmp(argv[0], "extract") == 0) {
+        if (!Rkv_Extract(argv[1], argv[2], &error)) {
+            fprintf(stderr, "qvtool rkv: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    fprintf(stderr, "usage: qvtool rkv pack OUT.rkv [-C DIR] FILE... | list IN.rkv | extract IN.rkv DIR\n");
+    return 2;
+}
+
+QVToolCommand sRkvCommand("rkv", "pack OUT.rkv [-C DIR] FILE... | list IN.rkv | extract IN.rkv DIR", RkvToolMain);
+
+}  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// Archives (.rkv and the packages' .bpk): little-endian, a 128-byte header,
+// a table of 20-byte entries sorted by name (ignoring case) and a names block,
+// then the files' data.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RkvInputFile {
+    std::string name;           // the name in the archive ("/" separates folders)
+    std::vector<uint8_t> data;
+    bool hasStamp = false;      // else the stamp is the CRC-32 of the data
+    uint32_t stamp = 0;
+    uint32_t gapBefore = 0;     // extra bytes left before the data (layout tests)
+};
+
+struct RkvEntryInfo {
+    std::string name;
+    int32_t size;
+    uint32_t offset;  // from the archive's start
+    uint32_t stamp;
+};
+
+// The stamp the packer gives a file by default.
+uint32_t Rkv_DefaultStamp(const std::vector<uint8_t>& data);
+// Builds an archive: data in the order given, each start aligned to `align`
+// bytes (after its gap); the table sorted by name. Fails on duplicate names.
+bool Rkv_Build(const std::vector<RkvInputFile>& files, std::vector<uint8_t>* image, std::string* error,
+               uint32_t align = 32);
+// Reads the table of an archive image (entries in stored order).
+bool Rkv_ReadTable(const std::vector<uint8_t>& image, const std::string& source, std::vector<RkvEntryInfo>* entries,
+                   std::string* error);
+
+// Packs files (names relative to `dir`, or as given when dir is empty).
+bool Rkv_PackFiles(const std::string& out, const std::string& dir, const std::vector<std::string>& names,
+                   std::string* error);
+bool Rkv_Extract(const std::string& in, const std::string& dir, std::string* error);

@@ -1,0 +1,123 @@
+#include "ToolUtil.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "qv/core/QVString.h"
+
+bool Tool_ReadFile(const std::string& path, std::vector<uint8_t>* out, std::string* error) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) {
+        *error = path + ": cannot open: " + strerror(errno);
+        return false;
+    }
+    out->clear();
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
+    bool bad = ferror(f) != 0;
+    fclose(f);
+    if (bad) {
+        *error = path + ": read error";
+        return false;
+    }
+    return true;
+}
+
+bool Tool_ReadTextFile(const std::string& path, std::string* out, std::string* error) {
+    std::vector<uint8_t> bytes;
+    if (!Tool_ReadFile(path, &bytes, error)) return false;
+    out->assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool Tool_WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* error) {
+    std::string temp = path + ".tmp-XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        *error = path + ": cannot create: " + strerror(errno);
+        return false;
+    }
+    const char* p = (const char*)data;
+    size_t left = size;
+    bool ok = true;
+    while (left > 0) {
+        ssize_t w = write(fd, p, left);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        p += w;
+        left -= (size_t)w;
+    }
+    if (ok && fsync(fd) != 0) ok = false;
+    if (close(fd) != 0) ok = false;
+    if (ok) {
+        chmod(temp.c_str(), 0644);
+        if (rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    }
+    if (!ok) {
+        *error = path + ": cannot write: " + strerror(errno);
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void Tool_PutBe16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    b[at] = (uint8_t)(v >> 8);
+    b[at + 1] = (uint8_t)v;
+}
+void Tool_PutBe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    b[at] = (uint8_t)(v >> 24);
+    b[at + 1] = (uint8_t)(v >> 16);
+    b[at + 2] = (uint8_t)(v >> 8);
+    b[at + 3] = (uint8_t)v;
+}
+void Tool_PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    b[at] = (uint8_t)v;
+    b[at + 1] = (uint8_t)(v >> 8);
+    b[at + 2] = (uint8_t)(v >> 16);
+    b[at + 3] = (uint8_t)(v >> 24);
+}
+uint32_t Tool_GetBe32(const uint8_t* p) {
+    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
+}
+uint16_t Tool_GetBe16(const uint8_t* p) { return (uint16_t)((p[0] << 8) | p[1]); }
+uint32_t Tool_GetLe32(const uint8_t* p) {
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+
+int Tool_CompareNoCase(const std::string& a, const std::string& b) { return Str_CompareIgnoreCase(a.c_str(), b.c_str()); }
+
+bool Tool_IsSafeRelativePath(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        std::string part = name.substr(start, end - start);
+        if (part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool Tool_MakeParentDirs(const std::string& path, std::string* error) {
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (parent.empty()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(parent, ec);
+    if (ec) {
+        *error = parent.string() + ": cannot create folder: " + ec.message();
+        return false;
+    }
+    return true;
+}

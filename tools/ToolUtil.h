@@ -1,0 +1,30 @@
+#pragma once
+// Helpers shared by the data tools: whole-file reads, writes that never leave
+// half a file behind, and explicit byte-order stores.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+bool Tool_ReadFile(const std::string& path, std::vector<uint8_t>* out, std::string* error);
+bool Tool_ReadTextFile(const std::string& path, std::string* out, std::string* error);
+// Writes to a temporary name beside `path` and renames it into place; on any
+// failure the temporary file is removed and `path` is left as it was.
+bool Tool_WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* error);
+inline bool Tool_WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data, std::string* error) {
+    return Tool_WriteFileAtomic(path, data.data(), data.size(), error);
+}
+
+void Tool_PutBe16(std::vector<uint8_t>& b, size_t at, uint16_t v);
+void Tool_PutBe32(std::vector<uint8_t>& b, size_t at, uint32_t v);
+void Tool_PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v);
+uint32_t Tool_GetBe32(const uint8_t* p);
+uint16_t Tool_GetBe16(const uint8_t* p);
+uint32_t Tool_GetLe32(const uint8_t* p);
+
+// Case-insensitive ordering of names (ASCII letters folded), as the engine sorts.
+int Tool_CompareNoCase(const std::string& a, const std::string& b);
+
+// A relative name that stays inside its folder: no absolute path, no "..".
+bool Tool_IsSafeRelativePath(const std::string& name);
+// Creates the folders leading to `path`.
+bool Tool_MakeParentDirs(const std::string& path, std::string* error);
