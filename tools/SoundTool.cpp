@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "QVTool.h"
+#include "ToolUtil.h"
 #include "platform/AX.h"
 #include "qv/core/QVString.h"
 
@@ -49,18 +50,6 @@ void PutAdpcm(uint8_t* p, const SoundToolAdpcm& a) {
     PutBE16(p + 40, a.loopPredScale);
     PutBE16(p + 42, (uint16_t)a.loopYn1);
     PutBE16(p + 44, (uint16_t)a.loopYn2);
-}
-
-bool ReadFile(const char* path, std::vector<uint8_t>* out) {
-    FILE* f = fopen(path, "rb");
-    if (!f) return false;
-    out->clear();
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-    bool ok = !ferror(f);
-    fclose(f);
-    return ok;
 }
 
 std::string BaseName(const char* path) {
@@ -127,11 +116,11 @@ bool SoundTool_ParseWav(const std::vector<uint8_t>& b, SoundToolWav* out, std::s
 
 bool SoundTool_ReadWav(const char* path, SoundToolWav* out, std::string* error) {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(path, &bytes)) {
+    std::string why;
+    if (!Tool_ReadFile(path, &bytes, &why)) {
         *error = std::string(path) + ": cannot read the file";
         return false;
     }
-    std::string why;
     if (!SoundTool_ParseWav(bytes, out, &why)) {
         *error = std::string(path) + ": " + why;
         return false;
@@ -330,23 +319,6 @@ bool SoundTool_BuildMusic(const std::vector<int16_t>& left, const std::vector<in
     return true;
 }
 
-bool SoundTool_WriteFile(const char* path, const std::vector<uint8_t>& bytes, std::string* error) {
-    std::string tmp = std::string(path) + ".tmp";
-    FILE* f = fopen(tmp.c_str(), "wb");
-    if (!f) {
-        *error = std::string(path) + ": cannot write the file";
-        return false;
-    }
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = fclose(f) == 0 && ok;
-    if (ok) ok = rename(tmp.c_str(), path) == 0;
-    if (!ok) {
-        remove(tmp.c_str());
-        *error = std::string(path) + ": cannot write the file";
-    }
-    return ok;
-}
-
 int SoundTool_WsbMain(int argc, char** argv) {
     if (argc < 3 || strcmp(argv[0], "build") != 0) {
         fprintf(stderr, "usage: qvtool wsb build OUT.wsb IN.wav...\n");
@@ -379,7 +351,7 @@ int SoundTool_WsbMain(int argc, char** argv) {
         sounds.push_back(std::move(s));
     }
     std::vector<uint8_t> img;
-    if (!SoundTool_BuildBank(sounds, &img, &error) || !SoundTool_WriteFile(argv[1], img, &error)) {
+    if (!SoundTool_BuildBank(sounds, &img, &error) || !Tool_WriteFileAtomic(argv[1], img, &error)) {
         fprintf(stderr, "qvtool wsb: %s\n", error.c_str());
         return 1;
     }
@@ -409,7 +381,7 @@ int SoundTool_MusMain(int argc, char** argv) {
         fprintf(stderr, "qvtool mus: %s: %s\n", argv[2], error.c_str());
         return 1;
     }
-    if (!SoundTool_WriteFile(argv[1], img, &error)) {
+    if (!Tool_WriteFileAtomic(argv[1], img, &error)) {
         fprintf(stderr, "qvtool mus: %s\n", error.c_str());
         return 1;
     }

@@ -51,10 +51,6 @@ bool SoundTool_BuildBank(const std::vector<SoundToolSound>& sounds, std::vector<
 bool SoundTool_BuildMusic(const std::vector<int16_t>& left, const std::vector<int16_t>& right,
                           std::vector<uint8_t>* out, std::string* error);
 
-// Writes a whole file through a temporary name, so that a failure leaves no
-// half-written output.
-bool SoundTool_WriteFile(const char* path, const std::vector<uint8_t>& bytes, std::string* error);
-
 // The command-line entries: "wsb build OUT.wsb IN.wav..." and
 // "mus build OUT.mus LEFT.wav RIGHT.wav".
 int SoundTool_WsbMain(int argc, char** argv);

@@ -1,35 +1,37 @@
 #include "qv/sound/SoundFile.h"
 
-#include "qv/core/Debug.h"
+#include "qv/file/File.h"
+#include "qv/file/QVArchive.h"
 
-// The archives and the file job layer are not in the engine yet: until they
-// are, every file is missing.
+// The engine's file access: archives for lookups, whole loads and opens, the
+// file job layer for the queued reads and seeks.
 namespace {
 
-void* ArchiveLoad(const char*, u32* size) {
-    PLACEHOLDER();
-    if (size) *size = 0;
-    return nullptr;
-}
-void ArchiveUnload(void*) { PLACEHOLDER(); }
-bool ArchiveExists(const char*) {
-    PLACEHOLDER();
-    return false;
-}
-s32 ArchiveOpen(const char*, u32* size) {
-    PLACEHOLDER();
-    if (size) *size = 0;
-    return -1;
-}
-void ArchiveClose(s32) { PLACEHOLDER(); }
-void FileRead(s32, void*, u32) { PLACEHOLDER(); }
-void FileSeek(s32, s32) { PLACEHOLDER(); }
-bool FileIsBusy(s32) {
-    PLACEHOLDER();
-    return false;
+void* ArchiveLoad(const char* name, u32* size) {
+    int n = 0;
+    void* p = QVArchive_Load(name, &n, nullptr, 0);
+    if (size) *size = p ? (u32)n : 0;
+    return p;
 }
 
-const SoundFileOps kEngineOps = {ArchiveLoad, ArchiveUnload, ArchiveExists, ArchiveOpen, ArchiveClose, FileRead, FileSeek, FileIsBusy};
+void ArchiveUnload(void* p) { QVArchive_FreeBuffer(p); }
+
+bool ArchiveExists(const char* name) { return QVArchive_Exists(name, nullptr); }
+
+s32 ArchiveOpen(const char* name, u32* size) {
+    int n = 0;
+    int slot = QVArchive_Open(name, &n, true);
+    if (size) *size = slot >= 0 ? (u32)n : 0;
+    return slot;
+}
+
+void ArchiveClose(s32 slot) { QVArchive_Close(slot); }
+void FileRead(s32 slot, void* buffer, u32 size) { File_Read(slot, buffer, (int)size, (int)size); }
+void FileSeek(s32 slot, s32 offset) { File_Seek(slot, offset, FILE_SEEK_CUR); }
+bool FileIsBusy(s32 slot) { return File_IsBusy(slot) != 0; }
+
+const SoundFileOps kEngineOps = {ArchiveLoad, ArchiveUnload, ArchiveExists, ArchiveOpen,
+                                 ArchiveClose, FileRead,      FileSeek,      FileIsBusy};
 const SoundFileOps* sOps = &kEngineOps;
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
-// File access of the sound module in one place: bank and music files are
-// read through these functions, which stand for the archives and the file
-// job layer. Reads and seeks are queued and served in order; IsBusy says
-// whether a file still has jobs outstanding.
+// File access of the sound module in one place: bank and music files go
+// through these functions to the archives and the file job layer (or to a
+// stand-in that a test installs). Reads and seeks are queued and served in
+// order; IsBusy says whether a file still has jobs outstanding. Read buffers
+// are 32-byte aligned.
 #include "platform/Types.h"
 
 struct SoundFileOps {

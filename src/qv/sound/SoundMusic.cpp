@@ -18,7 +18,7 @@ const u32 kBlock = 65536;
 const u32 kBufferBytes = 131072;
 
 struct StreamingMusic {
-    u8 header[kHeaderBytes];
+    alignas(32) u8 header[kHeaderBytes];
     s32 file;
     s32 readPosition;
     AXVPB* voices[2];
