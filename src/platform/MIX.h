@@ -1,7 +1,8 @@
 #pragma once
 // Mixer: per-voice channel settings over the voice library. Levels are in
 // tenths of a decibel, -960 meaning silence; pan 0 is full left, 64 centre,
-// 127 full right; surround pan 0 front, 127 rear. Settings take effect when
+// 127 full right; surround pan 0 to 127 (front to back of the listener as the
+// caller computes it; the host output is stereo). Settings take effect when
 // MIXUpdateSettings runs (from the audio-frame callback).
 #include "platform/AX.h"
 

@@ -10,6 +10,8 @@
 #include "platform/SC.h"
 #include "qv/core/QVHeap.h"
 #include "qv/core/QVString.h"
+#include "qv/math/Matrix.h"
+#include "qv/math/QVVector3.h"
 #include "qv/sound/SoundFile.h"
 #include "qv/sound/SoundInternal.h"
 
@@ -42,8 +44,8 @@ SoundBankArea* reservedBankIDs = nullptr;
 s32 numReservedAreas = 0;
 s32 s_LastVoiceId = 0;
 u32 uniqueId = 0;
-f32 listenMatrix[4][4];
-SoundVec listenVelocity;
+Matrix listenMatrix;
+QVVector3 listenVelocity;
 u8 sysVoicePauseList[SOUND_MAX_VOICES];
 s32 soundBankLoadingState = 0;
 s32 soundLastBankId = -1;
@@ -220,8 +222,6 @@ f32 MasterOf(const VoiceInfo& v) {
 
 s32 PanOf(f32 p) { return (s32)(63.5f * (1.0f + p) + 0.5f); }
 
-f32 Length(f32 x, f32 y, f32 z) { return sqrtf(x * x + y * y + z * z); }
-
 struct Mix3D {
     s32 input, pan, span;
     f32 ratio;
@@ -229,31 +229,26 @@ struct Mix3D {
 
 Mix3D Positional(const VoiceInfo& v) {
     const SoundInfo& s = soundList[v.soundId];
-    f32 dx = listenMatrix[3][0] - v.position.x, dy = listenMatrix[3][1] - v.position.y,
-        dz = listenMatrix[3][2] - v.position.z;
-    f32 d2 = dx * dx + dy * dy + dz * dz;
-    f32 dist = 0.0f, nx = 0.0f, ny = 0.0f, nz = 0.0f;
+    const QVVector3& listener = listenMatrix.Translation3();
+    QVVector3 d = listener - v.position;
+    f32 d2 = d.Dot();
+    f32 dist = 0.0f;
+    QVVector3 n;
     if (d2 >= 0.000001f) {
         dist = sqrtf(d2);
-        nx = dx / dist, ny = dy / dist, nz = dz / dist;
+        n = d / dist;
     }
     // A range with no width is a hard edge at the minimum distance.
     f32 range = v.maxDistance - v.minDistance;
-    f32 a = range > 0.0f ? 1.0f - Clamp((dist - v.minDistance) / range, 0.0f, 1.0f) : (dist <= v.minDistance ? 1.0f : 0.0f);
+    f32 a = range > 0.0f ? 1.0f - Clamp((dist - v.minDistance) / range, 0.0f, 1.0f)
+                         : (dist <= v.minDistance ? 1.0f : 0.0f);
     Mix3D m;
     m.input = Sound_Level(Clamp(a * v.volume * MasterOf(v), 0.0f, 1.0f));
-    f32 r = listenMatrix[0][0] * nx + listenMatrix[0][1] * ny + listenMatrix[0][2] * nz;
-    m.pan = PanOf(Clamp(-r, -1.0f, 1.0f));
-    if (s_OutputMode) {
-        f32 z = listenMatrix[2][0] * nx + listenMatrix[2][1] * ny + listenMatrix[2][2] * nz;
-        m.span = PanOf(Clamp(-z, -1.0f, 1.0f));
-    } else {
-        m.span = 127;
-    }
-    f32 px = (v.position.x - v.velocity.x) - (listenMatrix[3][0] - listenVelocity.x);
-    f32 py = (v.position.y - v.velocity.y) - (listenMatrix[3][1] - listenVelocity.y);
-    f32 pz = (v.position.z - v.velocity.z) - (listenMatrix[3][2] - listenVelocity.z);
-    f32 prevDist = Length(px, py, pz);
+    m.pan = PanOf(Clamp(-listenMatrix.XAxis3().Dot(n), -1.0f, 1.0f));
+    m.span = s_OutputMode ? PanOf(Clamp(-listenMatrix.ZAxis3().Dot(n), -1.0f, 1.0f)) : 127;
+    // Where the voice was, seen from where the listener was, a second ago.
+    QVVector3 before = (v.position - v.velocity) - (listener - listenVelocity);
+    f32 prevDist = sqrtf(before.Dot());
     f32 factor = (340.0f - v.dopplerScale * (dist - prevDist)) / 340.0f;
     m.ratio = v.pitch * factor * (f32)s.sampleRate / 32000.0f;
     return m;
@@ -288,19 +283,14 @@ s32 SetupVoice(s32 soundId, s32 priority, SoundEndCallback callback, void* data)
     return index;
 }
 
-void CopyVec(SoundVec* out, const QVVector3* in) {
-    if (in) memcpy(out, in, sizeof *out);
-    else memset(out, 0, sizeof *out);
-}
-
 s32 Play3D(s32 soundId, s32 priority, f32 volume, f32 pitch, const QVVector3& position, const QVVector3* velocity,
            f32 minDistance, f32 maxDistance, SoundEndCallback callback, void* data, bool reverb, f32 doppler,
            u8 flags) {
     s32 i = SetupVoice(soundId, priority, callback, data);
     if (i < 0) return -1;
     VoiceInfo& v = voiceList[i];
-    CopyVec(&v.position, &position);
-    CopyVec(&v.velocity, velocity);
+    v.position = position;
+    v.velocity = velocity ? *velocity : QVVector3::zero;
     v.volume = Clamp(volume, 0.0f, 1.0f);
     v.pitch = pitch;
     v.pan = 0.0f;
@@ -478,7 +468,7 @@ void Sound_InitModule() {
         break;
     }
     for (VoiceInfo& v : voiceList) {
-        memset(&v, 0, sizeof v);
+        v = VoiceInfo{};
         v.handle = -1;
         v.remote = -1;
     }
@@ -502,9 +492,8 @@ void Sound_InitModule() {
     sReadBuffer[1] = (u8*)QV_ALLOC(kReadBufferSize);
     sTempRecords = (SoundInfo*)QV_ALLOC(sizeof(SoundInfo) * gMaxSounds);
     SoundMusic_Init();
-    memset(listenMatrix, 0, sizeof listenMatrix);
-    for (int i = 0; i < 4; i++) listenMatrix[i][i] = 1.0f;
-    memset(&listenVelocity, 0, sizeof listenVelocity);
+    listenMatrix = Matrix::identity;
+    listenVelocity = QVVector3::zero;
     sInitialised = true;
     SoundReverb_SwitchOnSpeakers();
 }
@@ -727,8 +716,7 @@ s32 Sound_Play2D(s32 soundId, f32 volume, f32 pitch, f32 pan, SoundEndCallback c
     s32 i = SetupVoice(soundId, kNormalPriority, callback, data);
     if (i < 0) return -1;
     VoiceInfo& v = voiceList[i];
-    memset(&v.position, 0, sizeof v.position);
-    memset(&v.velocity, 0, sizeof v.velocity);
+    v.position = v.velocity = QVVector3::zero;
     v.minDistance = v.maxDistance = 0.0f;
     v.volume = Clamp(volume, 0.0f, 1.0f);
     v.pitch = pitch;
@@ -751,8 +739,7 @@ s32 Sound_DialoguePlay2D(s32 soundId, SoundEndCallback callback, void* data, boo
     s32 i = SetupVoice(soundId, kDialoguePriority, callback, data);
     if (i < 0) return -1;
     VoiceInfo& v = voiceList[i];
-    memset(&v.position, 0, sizeof v.position);
-    memset(&v.velocity, 0, sizeof v.velocity);
+    v.position = v.velocity = QVVector3::zero;
     v.volume = 1.0f;
     v.pitch = 1.0f;
     v.pan = 0.0f;
@@ -814,13 +801,13 @@ void Sound_SetPitch(s32 handle, f32 pitch) {
 void Sound_Update3d(s32 handle, const QVVector3& position, const QVVector3* velocity) {
     if (!ValidHandle(handle)) return;
     VoiceInfo& v = voiceList[handle & 0xFF];
-    CopyVec(&v.position, &position);
-    if (velocity) CopyVec(&v.velocity, velocity);
+    v.position = position;
+    if (velocity) v.velocity = *velocity;
 }
 
 void Sound_SetListener(const Matrix& matrix, const QVVector3* velocity) {
-    memcpy(listenMatrix, &matrix, sizeof listenMatrix);
-    if (velocity) CopyVec(&listenVelocity, velocity);
+    listenMatrix = matrix;
+    if (velocity) listenVelocity = *velocity;
 }
 
 void Sound_SetMasterVolume(const f32* effects, const f32* dialogue, const f32* music) {

@@ -2,6 +2,7 @@
 // State shared by the sound module's source files (Sound.cpp, SoundMusic.cpp,
 // SoundReverb.cpp). Not for other modules.
 #include "platform/AX.h"
+#include "qv/math/QVVector3.h"
 #include "qv/sound/Sound.h"
 
 // Decoder state as stored in banks and music headers (46 bytes there).
@@ -32,17 +33,12 @@ struct SoundBankArea {
     SoundBankHeader header;  // host byte order
 };
 
-// Four floats, laid out as the engine's vectors.
-struct SoundVec {
-    f32 x, y, z, w;
-};
-
 #define VOICE_FLAG_POSITIONAL 0x80
 #define VOICE_FLAG_DIALOGUE 0x40
 
 struct VoiceInfo {
-    SoundVec position;
-    SoundVec velocity;
+    QVVector3 position;
+    QVVector3 velocity;
     AXVPB* voice;
     s32 soundId;
     s32 handle;

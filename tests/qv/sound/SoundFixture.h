@@ -17,20 +17,13 @@
 #include "platform/OS.h"
 #include "platform/WPAD.h"
 #include "qv/core/QVHeap.h"
+#include "qv/math/Matrix.h"
+#include "qv/math/QVVector3.h"
 #include "qv/sound/Sound.h"
 #include "qv/sound/SoundFile.h"
 #include "qv/sound/SoundInternal.h"
 #include "support/TestMain.h"
 #include "support/TestSoundFiles.h"
-
-// Laid out as the engine's vectors and matrices.
-struct TestVec {
-    float x, y, z, w;
-};
-inline const QVVector3& V3(const TestVec& v) { return reinterpret_cast<const QVVector3&>(v); }
-struct TestMatrix {
-    float m[4][4];
-};
 
 class SoundFixture : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "SoundFixture.h"
 
 #include "platform/AXFX.h"
+#include "platform/SC.h"
 
 namespace {
 
@@ -142,6 +143,33 @@ TEST_F(SoundReverbTest, DroppedSpeakerVoiceLeavesTheRemoteCount) {
     }
     EXPECT_FALSE(Sound_IsVoicePlaying(w));
     EXPECT_EQ(g_soundsPlayingOnRemote[0], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoundReverbTest, SurroundOutputUsesTheSurroundReverbAndSurroundPan) {
+    TearDown();
+    SCHostSetSoundMode(SC_SOUND_MODE_SURROUND);
+    SetUp();
+    SCHostReset();
+    EXPECT_EQ(MIXGetSoundMode(), (u32)MIX_SOUND_MODE_DPL2);
+    Wii_ReverbParams room = {5, 0.05f, 0.01f, 0, 0.8f, 0.5f, 0.5f, 0.3f, 0.6f};
+    Sound_SetReverb(&room, 1.0f);
+    AXAuxCallback cb;
+    AXGetAuxACallback(&cb, nullptr);
+    EXPECT_EQ(cb, &Sound_ReverbCallbackDpl2);
+    ASSERT_EQ(Load(Bank("s", 1, 2000, true)), 1);
+    s32 front = Sound_Play3D(1, 1, 1, QVVector3(0, 0, 5), nullptr, 10, 100, nullptr, nullptr, true, 1);
+    s32 back = Sound_Play3D(1, 1, 1, QVVector3(0, 0, -5), nullptr, 10, 100, nullptr, nullptr, true, 1);
+    EXPECT_EQ(MIXGetSPan(VoiceOf(front)), 127);
+    EXPECT_EQ(MIXGetSPan(VoiceOf(back)), 0);
+    EXPECT_EQ(MIXGetAuxA(VoiceOf(front)), 0);
+    Run(64);
+    Sound_SetReverb(nullptr, 0);
+    std::vector<u32> free;
+    EXPECT_EQ(FreeBlockSizes(&free), 0u);
 }
 
 }  // namespace

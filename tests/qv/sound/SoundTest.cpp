@@ -185,24 +185,23 @@ TEST_F(SoundTest, TwoDimensionalMixAndMasterVolumes) {
 
 TEST_F(SoundTest, PositionalMixFollowsDistancePanAndDoppler) {
     ASSERT_EQ(Load(Bank({{"s", Tone(2000), 16000, true}})), 1);
-    TestVec zero = {0, 0, 0, 0};
+    QVVector3 zero;
     struct Case {
-        TestVec pos, vel;
+        QVVector3 pos, vel;
         int input, pan;
         float ratio;
     } cases[] = {
-        {{0, 0, 5, 0}, {0, 0, 0, 0}, 0, 64, 0.5f},           // inside the minimum distance: full volume
-        {{0, 0, 150, 0}, {0, 0, 0, 0}, -960, 64, 0.5f},      // beyond the maximum
-        {{0, 0, 55, 0}, {0, 0, 0, 0}, -60, 64, 0.5f},        // half way: 0.5
-        {{0, 0, 0, 0}, {0, 0, 0, 0}, 0, 64, 0.5f},           // at the listener: centred
-        {{5, 0, 0, 0}, {0, 0, 0, 0}, 0, 127, 0.5f},          // on the right
-        {{-5, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0.5f},           // on the left
-        {{-20, 0, 0, 0}, {0, 0, 0, 0}, -10, 0, 0.5f},        // 1 - 10/90 of the volume
-        {{0, 0, 100, 0}, {0, 0, -34, 0}, -960, 64, 0.55f},   // approaching at 34 u/s: 10 % higher
+        {{0, 0, 5}, {0, 0, 0}, 0, 64, 0.5f},           // inside the minimum distance: full volume
+        {{0, 0, 150}, {0, 0, 0}, -960, 64, 0.5f},      // beyond the maximum
+        {{0, 0, 55}, {0, 0, 0}, -60, 64, 0.5f},        // half way: 0.5
+        {{0, 0, 0}, {0, 0, 0}, 0, 64, 0.5f},           // at the listener: centred
+        {{5, 0, 0}, {0, 0, 0}, 0, 127, 0.5f},          // on the right
+        {{-5, 0, 0}, {0, 0, 0}, 0, 0, 0.5f},           // on the left
+        {{-20, 0, 0}, {0, 0, 0}, -10, 0, 0.5f},        // 1 - 10/90 of the volume
+        {{0, 0, 100}, {0, 0, -34}, -960, 64, 0.55f},   // approaching at 34 u/s: 10 % higher
     };
     for (const Case& c : cases) {
-        s32 h = Sound_Play3D(1, 1.0f, 1.0f, V3(c.pos), &reinterpret_cast<const QVVector3&>(c.vel), 10.0f, 100.0f,
-                             nullptr, nullptr, false, 1.0f);
+        s32 h = Sound_Play3D(1, 1.0f, 1.0f, c.pos, &c.vel, 10.0f, 100.0f, nullptr, nullptr, false, 1.0f);
         AXVPB* v = VoiceOf(h);
         EXPECT_EQ(MIXGetInput(v), c.input) << c.pos.x << "," << c.pos.z;
         EXPECT_EQ(MIXGetPan(v), c.pan) << c.pos.x << "," << c.pos.z;
@@ -210,13 +209,13 @@ TEST_F(SoundTest, PositionalMixFollowsDistancePanAndDoppler) {
         Sound_Stop(h);
     }
     // Moving the voice and the listener re-mixes it on the next update.
-    s32 h = Sound_Play3D(1, 1.0f, 1.0f, V3(zero), nullptr, 10.0f, 100.0f, nullptr, nullptr, false, 1.0f);
-    TestVec far = {0, 0, 200, 0};
-    Sound_Update3d(h, V3(far), nullptr);
+    s32 h = Sound_Play3D(1, 1.0f, 1.0f, zero, nullptr, 10.0f, 100.0f, nullptr, nullptr, false, 1.0f);
+    Sound_Update3d(h, QVVector3(0, 0, 200), nullptr);
     Sound_Update();
     EXPECT_EQ(MIXGetInput(VoiceOf(h)), -960);
-    TestMatrix lm = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 195, 1}}};
-    Sound_SetListener(reinterpret_cast<const Matrix&>(lm), nullptr);
+    Matrix listener = Matrix::identity;
+    listener.SetTranslation(QVVector3(0, 0, 195));
+    Sound_SetListener(listener, nullptr);
     Sound_Update();
     EXPECT_EQ(MIXGetInput(VoiceOf(h)), 0);
 }
