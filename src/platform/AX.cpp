@@ -296,7 +296,10 @@ void AXQuit() {
 }
 
 bool AXIsInit() { return S().init; }
-void AXSetMode(u32 mode) { S().mode = mode; }
+void AXSetMode(u32 mode) {
+    Lock lock;
+    S().mode = mode;
+}
 u32 AXGetMode() { return S().mode; }
 
 AXUserCallback AXRegisterCallback(AXUserCallback callback) {
@@ -354,6 +357,7 @@ void AXFreeVoice(AXVPB* vpb) {
 }
 
 void AXSetVoicePriority(AXVPB* vpb, u32 priority) {
+    Lock lock;
     if (priority >= AX_PRIORITY_MIN && priority <= AX_PRIORITY_MAX) vpb->priority = priority;
 }
 
@@ -362,9 +366,15 @@ void AXSetVoiceState(AXVPB* vpb, u16 state) {
     vpb->state = state == AX_PB_STATE_RUN ? AX_PB_STATE_RUN : AX_PB_STATE_STOP;
 }
 
-bool AXIsVoiceRunning(const AXVPB* vpb) { return vpb && vpb->state == AX_PB_STATE_RUN; }
+bool AXIsVoiceRunning(const AXVPB* vpb) {
+    Lock lock;
+    return vpb && vpb->state == AX_PB_STATE_RUN;
+}
 
-void AXSetVoiceType(AXVPB* vpb, u16 type) { vpb->type = type; }
+void AXSetVoiceType(AXVPB* vpb, u16 type) {
+    Lock lock;
+    vpb->type = type;
+}
 
 void AXSetVoiceAddr(AXVPB* vpb, const AXPBADDR* addr) {
     Lock lock;
@@ -374,9 +384,18 @@ void AXSetVoiceAddr(AXVPB* vpb, const AXPBADDR* addr) {
     vpb->srcPast = 0;
 }
 
-void AXSetVoiceLoop(AXVPB* vpb, u16 loop) { vpb->addr.loopFlag = loop; }
-void AXSetVoiceLoopAddr(AXVPB* vpb, u32 address) { vpb->addr.loopAddress = address; }
-void AXSetVoiceEndAddr(AXVPB* vpb, u32 address) { vpb->addr.endAddress = address; }
+void AXSetVoiceLoop(AXVPB* vpb, u16 loop) {
+    Lock lock;
+    vpb->addr.loopFlag = loop;
+}
+void AXSetVoiceLoopAddr(AXVPB* vpb, u32 address) {
+    Lock lock;
+    vpb->addr.loopAddress = address;
+}
+void AXSetVoiceEndAddr(AXVPB* vpb, u32 address) {
+    Lock lock;
+    vpb->addr.endAddress = address;
+}
 
 void AXSetVoiceCurrentAddr(AXVPB* vpb, u32 address) {
     Lock lock;
@@ -386,13 +405,26 @@ void AXSetVoiceCurrentAddr(AXVPB* vpb, u32 address) {
     vpb->srcPast = 0;
 }
 
-u32 AXGetVoiceCurrentAddr(const AXVPB* vpb) { return vpb->addr.currentAddress; }
+u32 AXGetVoiceCurrentAddr(const AXVPB* vpb) {
+    Lock lock;
+    return vpb->addr.currentAddress;
+}
 
-void AXSetVoiceAdpcm(AXVPB* vpb, const AXPBADPCM* adpcm) { vpb->adpcm = *adpcm; }
-void AXSetVoiceAdpcmLoop(AXVPB* vpb, const AXPBADPCMLOOP* loop) { vpb->adpcmLoop = *loop; }
-void AXSetVoiceSrcType(AXVPB* vpb, u16 type) { vpb->srcType = type; }
+void AXSetVoiceAdpcm(AXVPB* vpb, const AXPBADPCM* adpcm) {
+    Lock lock;
+    vpb->adpcm = *adpcm;
+}
+void AXSetVoiceAdpcmLoop(AXVPB* vpb, const AXPBADPCMLOOP* loop) {
+    Lock lock;
+    vpb->adpcmLoop = *loop;
+}
+void AXSetVoiceSrcType(AXVPB* vpb, u16 type) {
+    Lock lock;
+    vpb->srcType = type;
+}
 
 void AXSetVoiceSrc(AXVPB* vpb, const AXPBSRC* src) {
+    Lock lock;
     vpb->ratio = ((u32)src->ratioHi << 16) | src->ratioLo;
     vpb->frac = src->currentAddressFrac;
 }
@@ -400,11 +432,18 @@ void AXSetVoiceSrc(AXVPB* vpb, const AXPBSRC* src) {
 void AXSetVoiceSrcRatio(AXVPB* vpb, f32 ratio) {
     if (!(ratio > 0.0f)) ratio = 0.0f;
     if (ratio > 255.0f) ratio = 255.0f;
+    Lock lock;
     vpb->ratio = (u32)(ratio * 65536.0f);
 }
 
-void AXSetVoiceRmtOn(AXVPB* vpb, u16 on) { vpb->rmtOn = on; }
-void AXSetVoiceRmtMix(AXVPB* vpb, const AXPBRMTMIX* mix) { vpb->rmtMix = *mix; }
+void AXSetVoiceRmtOn(AXVPB* vpb, u16 on) {
+    Lock lock;
+    vpb->rmtOn = on;
+}
+void AXSetVoiceRmtMix(AXVPB* vpb, const AXPBRMTMIX* mix) {
+    Lock lock;
+    vpb->rmtMix = *mix;
+}
 
 s32 AXRmtGetSamples(s32 channel, s16* out, s32 count) {
     AXState& s = S();
