@@ -72,7 +72,11 @@ protected:
     // A bank of `count` short sounds named prefix0, prefix1 ...
     static std::vector<uint8_t> Bank(const char* prefix, int count, size_t samples = 28, bool loop = false) {
         std::vector<SoundToolSound> s;
-        for (int i = 0; i < count; i++) s.push_back({prefix + std::to_string(i), Tone(samples), 32000, loop});
+        for (int i = 0; i < count; i++) {
+            std::string name = prefix;
+            name.append(std::to_string(i));
+            s.push_back({name, Tone(samples), 32000, loop});
+        }
         return Bank(s);
     }
     static s32 Load(const std::vector<uint8_t>& img, s32 bankId = -1) {

@@ -22,7 +22,11 @@ TEST_F(SoundTest, BankLimitsFailWithoutChangingAnything) {
     EXPECT_EQ(Load(Bank("fit", 11, 14)), 501);
     Sound_UnloadBank(501);
     Sound_UnloadBank(1);
-    for (int i = 0; i < SOUND_MAX_AREAS; i++) ASSERT_EQ(Load(Bank(("b" + std::to_string(i) + "_").c_str(), 1)), i + 1);
+    for (int i = 0; i < SOUND_MAX_AREAS; i++) {
+        char prefix[16];
+        snprintf(prefix, sizeof prefix, "b%d_", i);
+        ASSERT_EQ(Load(Bank(prefix, 1)), i + 1);
+    }
     EXPECT_EQ(Load(Bank("late", 1)), -1);
     EXPECT_EQ(Sound_GetID("late0"), 0);
     EXPECT_EQ(Sound_GetID("b19_0"), 20);
@@ -72,9 +76,13 @@ TEST_F(SoundTest, DamagedBanksAreRefusedWithAMessage) {
 
 TEST_F(SoundTest, AsyncLoadRunsThroughTheFileJobsAndReportsTheBank) {
     ASSERT_EQ(Load(Bank("first", 1)), 1);
+    // 400 entries (read in two parts) and a sample block over two reads.
     std::vector<SoundToolSound> sounds;
-    for (int i = 0; i < 700; i++) sounds.push_back({"n" + std::to_string(i), Tone(14), 32000, false});
-    sounds.resize(400);  // 400 entries, a sample block over two reads
+    for (int i = 0; i < 400; i++) {
+        char name[16];
+        snprintf(name, sizeof name, "n%d", i);
+        sounds.push_back({name, Tone(14), 32000, false});
+    }
     sounds[0].samples = Tone(200000);
     WriteFile("big.wsb", Bank(sounds));
     TestSoundFiles_SetManual(true);
