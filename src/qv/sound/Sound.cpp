@@ -26,6 +26,8 @@ SoundInfo* soundList = nullptr;
 VoiceInfo voiceList[SOUND_MAX_VOICES];
 s32 s_OutputMode = 0;
 s32 s_ReverbMode = 0;
+// Serial number of the next voice handle.
+u32 uniqueId = 0;
 
 namespace {
 
@@ -43,7 +45,6 @@ u32 soundMemoryEndAddress = 0;
 SoundBankArea* reservedBankIDs = nullptr;
 s32 numReservedAreas = 0;
 s32 s_LastVoiceId = 0;
-u32 uniqueId = 0;
 Matrix listenMatrix;
 QVVector3 listenVelocity;
 u8 sysVoicePauseList[SOUND_MAX_VOICES];

@@ -57,6 +57,7 @@ extern s32 numSoundsLoaded;
 extern SoundInfo* soundList;
 extern VoiceInfo voiceList[SOUND_MAX_VOICES];
 extern s32 s_OutputMode, s_ReverbMode;
+extern u32 uniqueId;
 
 // Sound.cpp
 void callbackVoiceDropped(void* vpb);

@@ -165,6 +165,13 @@ TEST_F(SoundTest, HandlesCarryRecordAndSerialAndStaleOnesAreIgnored) {
     EXPECT_EQ(Sound_Play2D(0, 1, 1, 0, nullptr, nullptr, false), -1);
     EXPECT_EQ(Sound_Play2D(2, 1, 1, 0, nullptr, nullptr, false), -1);
     Sound_Stop(-1);
+    // The last serial sets the counter back to 1; 0 belongs to the first voice only.
+    uniqueId = 0x7FFFFF;
+    s32 last = Sound_Play2D(1, 1, 1, 0, nullptr, nullptr, false);
+    s32 next = Sound_Play2D(1, 1, 1, 0, nullptr, nullptr, false);
+    EXPECT_EQ(last >> 8, 0x7FFFFF);
+    EXPECT_GT(last, 0);
+    EXPECT_EQ(next >> 8, 1);
 }
 
 TEST_F(SoundTest, TwoDimensionalMixAndMasterVolumes) {
