@@ -177,20 +177,21 @@ void MixFrame() {
         MIXHostGains g;
         MIXHostGetGains(&v, &g);
         if (g.active) {
-            // 15-bit fixed-point gains keep the inner loop in integers.
+            // 15-bit fixed-point gains keep the inner loop in integers (gains
+            // above 1 are allowed, hence the wide products).
             s32 gl = (s32)(g.left * 32768.0f), gr = (s32)(g.right * 32768.0f);
             for (int i = 0; i < N; i++) {
-                mainL[i] += (buf[i] * gl) >> 15;
-                mainR[i] += (buf[i] * gr) >> 15;
+                mainL[i] += (s32)(((s64)buf[i] * gl) >> 15);
+                mainR[i] += (s32)(((s64)buf[i] * gr) >> 15);
             }
             if (g.auxLeft > 0 || g.auxRight > 0 || g.auxSurround > 0) {
                 anyAux = true;
                 s32 al = (s32)(g.auxLeft * 32768.0f), ar = (s32)(g.auxRight * 32768.0f);
                 s32 as = (s32)(g.auxSurround * 32768.0f);
                 for (int i = 0; i < N; i++) {
-                    auxL[i] += (buf[i] * al) >> 15;
-                    auxR[i] += (buf[i] * ar) >> 15;
-                    auxS[i] += (buf[i] * as) >> 15;
+                    auxL[i] += (s32)(((s64)buf[i] * al) >> 15);
+                    auxR[i] += (s32)(((s64)buf[i] * ar) >> 15);
+                    auxS[i] += (s32)(((s64)buf[i] * as) >> 15);
                 }
             }
         }
