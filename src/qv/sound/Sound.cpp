@@ -8,6 +8,7 @@
 #include "platform/MIX.h"
 #include "platform/OS.h"
 #include "platform/SC.h"
+#include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
 #include "qv/core/QVString.h"
 #include "qv/math/Matrix.h"
@@ -441,6 +442,7 @@ void Sound_InitModule() {
     MIXInit();
     SoundReverb_StartAlarm();
     QVHeap* mem2 = QVHeap::Main();
+    if (!mem2) Debug_RetailAssert("QVHeap::Main()", "the sound module starts after the MEM2 heap", __FILE__, __LINE__);
     mem2->Push();
     SoundReverb_Init();
     u8* memory = (u8*)QV_ALLOC(SOUND_MEMORY_SIZE);

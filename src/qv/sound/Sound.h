@@ -93,7 +93,10 @@ void Sound_MusicPause(s32 stream, bool pause);
 void Sound_MusicPauseAll(bool pause);
 void Sound_MusicSetVolume(s32 stream, f32 volume);
 s32 Sound_MusicGetResumePosition(s32 stream);
+// The streams' state machines and the refill of stream buffer 0 or 1; the
+// first steps of Sound_Update.
 void StreamingMusic_Update();
+void StreamingBuffer_Update(s32 buffer);
 
 // Reverb and remote speakers.
 s32 Sound_SetReverb(const Wii_ReverbParams* preset, f32 volume);

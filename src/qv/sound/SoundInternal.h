@@ -75,7 +75,6 @@ void SoundMusic_Init();
 void SoundMusic_Deinit();
 void SoundMusic_SysPause();
 void SoundMusic_ApplyMasterVolume();
-void StreamingBuffer_Update(s32 buffer);
 AXVPB* SoundMusic_Voice(s32 stream, s32 channel);
 
 // SoundReverb.cpp

@@ -324,3 +324,12 @@ TEST_F(SoundTest, HeadlessPlayWritesAWavThatDecodesBackToTheSource) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoundDeathTest, StartingWithoutTheMem2HeapStops) {
+    QVHeap::InitModule();
+    EXPECT_DEATH(Sound_InitModule(), "MEM2 heap");
+}
+
+}  // namespace
