@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/OS.h"
+
 HostOptions gHostOptions;
 
 namespace {
@@ -25,7 +27,35 @@ const char* OptionValue(const char* arg, const char* name) {
     return nullptr;
 }
 
+struct Named {
+    const char* name;
+    int value;
+};
+
+// Console language settings, as SCGetLanguage reports them.
+const Named kLanguages[] = {{"japanese", 0}, {"english", 1}, {"german", 2},  {"french", 3},
+                            {"spanish", 4},  {"italian", 5}, {"dutch", 6},   {"chinese-simplified", 7},
+                            {"chinese-traditional", 8},      {"korean", 9},  {nullptr, -1}};
+const Named kAspects[] = {{"4:3", 0}, {"16:9", 1}, {nullptr, -1}};
+const Named kSoundModes[] = {{"mono", 0}, {"stereo", 1}, {"surround", 2}, {nullptr, -1}};
+
+int LookUp(const char* text, const Named* table) {
+    for (; table->name; table++)
+        if (strcmp(text, table->name) == 0) return table->value;
+    return -1;
+}
+
+long sFrameCount = 0;
+
 }  // namespace
+
+void Host_CountFrame() {
+    sFrameCount++;
+    if (gHostOptions.frames >= 0 && sFrameCount == gHostOptions.frames) OSHostRaisePower();
+}
+
+long Host_FrameCount() { return sFrameCount; }
+void Host_ResetFrameCount() { sFrameCount = 0; }
 
 bool Host_ParseOptions(int argc, char** argv, int* outArgc, char** outArgv, std::string* error) {
     HostOptions opts;
@@ -73,6 +103,23 @@ bool Host_ParseOptions(int argc, char** argv, int* outArgc, char** outArgv, std:
             opts.memFactor = (int)num;
         } else if (strcmp(a, "--realtime") == 0) {
             opts.realtime = true;
+        } else if (strcmp(a, "--progressive") == 0) {
+            opts.progressive = true;
+        } else if ((v = OptionValue(a, "--language")) != nullptr) {
+            if ((opts.language = LookUp(v, kLanguages)) < 0) {
+                *error = std::string("unknown language: ") + a;
+                return false;
+            }
+        } else if ((v = OptionValue(a, "--aspect")) != nullptr) {
+            if ((opts.aspect = LookUp(v, kAspects)) < 0) {
+                *error = std::string("bad aspect ratio (4:3 or 16:9): ") + a;
+                return false;
+            }
+        } else if ((v = OptionValue(a, "--sound-mode")) != nullptr) {
+            if ((opts.soundMode = LookUp(v, kSoundModes)) < 0) {
+                *error = std::string("bad sound mode (mono, stereo or surround): ") + a;
+                return false;
+            }
         } else {
             *error = std::string("unknown option: ") + a;
             return false;
@@ -96,6 +143,11 @@ void Host_PrintUsage(FILE* out, const char* program) {
             "  --wav=FILE        write everything played to a WAV file\n"
             "  --realtime        pace frames at the display rate\n"
             "  --mem-factor=N    multiply the console's memory sizes by N (default 2)\n"
+            "  --language=NAME   console language: japanese, english, german, french, spanish,\n"
+            "                    italian, dutch, chinese-simplified, chinese-traditional, korean\n"
+            "  --aspect=RATIO    console aspect ratio: 4:3 or 16:9\n"
+            "  --progressive     progressive scan on, with a progressive cable attached\n"
+            "  --sound-mode=M    console sound mode: mono, stereo or surround\n"
             "game arguments are joined into the game's command line (level=NAME, sound- ...)\n",
             program ? program : "game");
 }

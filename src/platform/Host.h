@@ -13,6 +13,11 @@ struct HostOptions {
     long frames = -1;        // --frames=N, press power at the end of frame N
     bool realtime = false;   // --realtime, pace frames at the display rate
     int memFactor = 2;       // --mem-factor=N, host multiple of the console's memory sizes
+    // Console settings (SC): -1 or empty keeps the console's default.
+    int language = -1;       // --language=NAME (english, german, french, ...)
+    int aspect = -1;         // --aspect=4:3 or 16:9
+    bool progressive = false;  // --progressive: progressive scan set and a progressive cable attached
+    int soundMode = -1;      // --sound-mode=mono, stereo or surround
 };
 
 extern HostOptions gHostOptions;
@@ -22,3 +27,11 @@ extern HostOptions gHostOptions;
 // Returns false with a message in *error for an unknown or malformed option.
 bool Host_ParseOptions(int argc, char** argv, int* outArgc, char** outArgv, std::string* error);
 void Host_PrintUsage(FILE* out, const char* program);
+
+// Frames for --frames=N: a frame ends at the graphics draw sync and, while the
+// game stands still in the idle function (a disc-error text), at each retrace
+// the idle function waits for. At the end of frame N the power button is
+// pressed, once.
+void Host_CountFrame();
+long Host_FrameCount();
+void Host_ResetFrameCount();

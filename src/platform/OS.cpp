@@ -544,13 +544,18 @@ OSThread* OSSetIdleFunction(OSIdleFunction idle, void* param, void* stack, u32 s
     return nullptr;
 }
 
+bool OSHostInIdle() { return tInIdle; }
+
 bool OSHostIsMainThread() { return std::this_thread::get_id() == sMainThreadId; }
 
 void OSHostRunIdle() {
     if (!sIdle || tInIdle || !OSHostIsMainThread()) return;
-    tInIdle = true;
+    // Cleared even when the idle function leaves by a test's exit handler.
+    struct InIdle {
+        InIdle() { tInIdle = true; }
+        ~InIdle() { tInIdle = false; }
+    } inIdle;
     sIdle(sIdleParam);
-    tInIdle = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -141,6 +141,8 @@ void OSHostRaiseReset();
 // Runs the idle function once, if one is set and the caller is the main thread.
 void OSHostRunIdle();
 bool OSHostIsMainThread();
+// True while the idle function is running on the calling thread.
+bool OSHostInIdle();
 // Functions run before the process leaves (flush a WAV file, say).
 typedef void (*OSHostExitHook)();
 void OSHostAtExit(OSHostExitHook hook);

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/Host.h"
+
 namespace {
 std::atomic<u8> sLanguage{SC_LANG_ENGLISH};
 std::atomic<u8> sAspect{SC_ASPECT_RATIO_4x3};
@@ -24,4 +26,12 @@ void SCHostReset() {
     sAspect = SC_ASPECT_RATIO_4x3;
     sProgressive = SC_PROGRESSIVE_MODE_OFF;
     sSoundMode = SC_SOUND_MODE_STEREO;
+}
+
+void SCHostInitFromOptions() {
+    SCHostReset();
+    if (gHostOptions.language >= 0) sLanguage = (u8)gHostOptions.language;
+    if (gHostOptions.aspect >= 0) sAspect = (u8)gHostOptions.aspect;
+    if (gHostOptions.progressive) sProgressive = SC_PROGRESSIVE_MODE_ON;
+    if (gHostOptions.soundMode >= 0) sSoundMode = (u8)gHostOptions.soundMode;
 }

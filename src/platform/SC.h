@@ -27,6 +27,9 @@ u8 SCGetProgressiveMode();
 u8 SCGetSoundMode();
 
 // ---- host controls ------------------------------------------------------
+// Takes the settings from the host options (--language, --aspect,
+// --progressive, --sound-mode); the defaults where an option is not given.
+void SCHostInitFromOptions();
 void SCHostSetLanguage(u8 language);
 void SCHostSetAspectRatio(u8 aspect);
 void SCHostSetProgressiveMode(u8 mode);

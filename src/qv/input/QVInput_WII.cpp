@@ -1,0 +1,551 @@
+// The console half of the input module: the remotes through KPAD/WPAD, their
+// frame records, presence, pointer and battery, and the vibration motors.
+#include <cstring>
+
+#include "platform/KPAD.h"
+#include "platform/OS.h"
+#include "platform/WPAD.h"
+#include "qv/core/QVCommandLine.h"
+#include "qv/input/QVInput.h"
+#include "qv/system/System.h"
+
+#define FRAMES_OF_NO_READS_MAX 20
+#define NUNCHUK_MISSING_MAX 30
+#define KPAD_SAMPLES 16
+#define STICK_DEAD_ZONE 0.075f
+#define STICK_RESCALE 0.925f
+#define BATTERY_POLL_SECONDS 30.0f
+
+// ---- remote state -----------------------------------------------------------
+static KPADStatus kpadStatus[4][KPAD_SAMPLES];
+static int kpadReads[4];
+static KPADStatus oldKpadStatus[4];
+static KPADStatus s_avgWiimoteStatus[4];
+static KPADStatus s_avgNunchukStatus[4];
+static KPADStatus s_avgClassicStatus[4];
+static u32 s_framesOfNoReads[4];
+static int s_nunchukDisconnectedSamples[4];
+static u8 s_nunchukConnected[4];
+static u8 s_classicConnected[4];
+static int gDPDDesired[4];
+static u8 gDPDEnabling[4];
+static u8 gDPDDisabling[4];
+static u8 gDPDEnabled[4];
+static u8 gProbing[4];
+static WPADInfo gProbeInfo[4];
+static float gTimeSinceProbing[4];
+static int gBatteryLevel[4];
+static int gMaxControllers = 4;
+// The keyboard's key states; no source fills them in this system.
+static u8 sKeyState[256];
+
+// ---- vibration state -------------------------------------------------------
+static float s_largeVibrationAmt[4];
+static float s_extraVibration[4];
+static float s_extraVibrationDuration[4];
+static float s_framesOfRumble[4];
+static u8 s_vibrationWasOn[4];
+static int s_vibrationPauseLevel;
+static OSAlarm VibrationAlarm;
+
+namespace {
+
+// Masks of the engine input indices 0-35 (0: no button or an axis).
+const u32 kIndexMask[36] = {
+    0,      0,      0,      0,      0x0008, 0x0002, 0x0004, 0x0001, 0x0010, 0x0100, 0x0200, 0x0400,
+    0x0800, 0x1000, 0x8000, 0x2000, 0x4000, 0,      0,      0x0001, 0x0002, 0x0004, 0x0008, 0x0010,
+    0x0020, 0x0040, 0x0080, 0x0200, 0x0400, 0x0800, 0x1000, 0x2000, 0x4000, 0x8000, 0,      0,
+};
+
+bool ValidRemote(int i) { return i >= 0 && i < 4; }
+
+bool IsActive(int i) {
+    return gSystemPowerOff || gSystemReset || kpadReads[i] > 0 || s_framesOfNoReads[i] < FRAMES_OF_NO_READS_MAX;
+}
+
+// Samples this frame, or fewer than 20 frames without.
+bool RecentlyRead(int i) { return kpadReads[i] > 0 || s_framesOfNoReads[i] < FRAMES_OF_NO_READS_MAX; }
+
+float DeadZone(float v) {
+    if (v < STICK_DEAD_ZONE && v > -STICK_DEAD_ZONE) return 0.0f;
+    return v > 0.0f ? (v - STICK_DEAD_ZONE) / STICK_RESCALE : (v + STICK_DEAD_ZONE) / STICK_RESCALE;
+}
+
+float Clamp1(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); }
+
+void AddVec3(KPADVec3* a, const KPADVec3& b) {
+    a->x += b.x;
+    a->y += b.y;
+    a->z += b.z;
+}
+
+void ScaleVec3(KPADVec3* a, float s) {
+    a->x *= s;
+    a->y *= s;
+    a->z *= s;
+}
+
+void AddVec2(KPADVec2* a, const KPADVec2& b) {
+    a->x += b.x;
+    a->y += b.y;
+}
+
+void ScaleVec2(KPADVec2* a, float s) {
+    a->x *= s;
+    a->y *= s;
+}
+
+// Rebuilds the remote's three frame records from this frame's samples,
+// oldest to newest.
+void BuildFrameRecords(int i) {
+    int n = kpadReads[i];
+    s_classicConnected[i] = 0;
+    if (n <= 0) return;
+    KPADStatus work;
+    int count = 0;
+
+    // The remote itself.
+    for (int k = n - 1; k >= 0; k--) {
+        const KPADStatus& s = kpadStatus[i][k];
+        if (s.dev_type == WPAD_DEV_NOT_SUPPORTED || s.dev_type == WPAD_DEV_NOT_FOUND || s.wpad_err != 0) continue;
+        if (count++ == 0) work = s;
+        else AddVec3(&work.acc, s.acc);
+    }
+    if (count) {
+        ScaleVec3(&work.acc, 1.0f / (float)count);
+        s_avgWiimoteStatus[i] = work;
+    } else {
+        s_avgWiimoteStatus[i].trig = 0;
+        s_avgWiimoteStatus[i].release = 0;
+    }
+
+    // The nunchuk.
+    s_nunchukConnected[i] = 0;
+    count = 0;
+    for (int k = n - 1; k >= 0; k--) {
+        const KPADStatus& s = kpadStatus[i][k];
+        if (s.dev_type != WPAD_DEV_FREESTYLE || s.wpad_err != 0) continue;
+        if (count++ == 0) {
+            work = s;
+        } else {
+            AddVec3(&work.acc, s.acc);
+            AddVec3(&work.ex_status.fs.acc, s.ex_status.fs.acc);
+            AddVec2(&work.ex_status.fs.stick, s.ex_status.fs.stick);
+        }
+    }
+    if (count) {
+        float inv = 1.0f / (float)count;
+        ScaleVec3(&work.acc, inv);
+        ScaleVec3(&work.ex_status.fs.acc, inv);
+        ScaleVec2(&work.ex_status.fs.stick, inv);
+        KPADVec2& st = work.ex_status.fs.stick;
+        st.x = DeadZone(Clamp1(st.x));
+        st.y = DeadZone(Clamp1(st.y));
+        s_nunchukConnected[i] = 1;
+        s_nunchukDisconnectedSamples[i] = 0;
+        s_avgNunchukStatus[i] = work;
+    } else {
+        s_nunchukDisconnectedSamples[i]++;
+    }
+
+    // The classic controller.
+    count = 0;
+    for (int k = n - 1; k >= 0; k--) {
+        const KPADStatus& s = kpadStatus[i][k];
+        if (s.dev_type != WPAD_DEV_CLASSIC || s.wpad_err != 0) continue;
+        if (count++ == 0) {
+            work = s;
+        } else {
+            AddVec2(&work.ex_status.cl.lstick, s.ex_status.cl.lstick);
+            AddVec2(&work.ex_status.cl.rstick, s.ex_status.cl.rstick);
+        }
+    }
+    if (count) {
+        float inv = 1.0f / (float)count;
+        ScaleVec2(&work.ex_status.cl.lstick, inv);
+        ScaleVec2(&work.ex_status.cl.rstick, inv);
+        s_classicConnected[i] = 1;
+        KPADVec2& l = work.ex_status.cl.lstick;
+        KPADVec2& r = work.ex_status.cl.rstick;
+        l.x = DeadZone(l.x);
+        l.y = DeadZone(l.y);
+        r.x = DeadZone(r.x);
+        r.y = DeadZone(r.y);
+        s_avgClassicStatus[i] = work;
+    }
+}
+
+float ReadButton(u32 hold, u32 trig, u32 release, u32 mask, float* previous) {
+    float v = 0.0f, p = 0.0f;
+    if (mask && (trig & mask)) {
+        v = 1.0f;
+    } else if (mask && (hold & mask)) {
+        v = 1.0f;
+        p = 1.0f;
+    } else if (mask && (release & mask)) {
+        p = 1.0f;
+    }
+    if (previous) *previous = p;
+    return v;
+}
+
+}  // namespace
+
+// ---- module start and stop -------------------------------------------------
+
+void QVInput_InitModulePlatformSpecific() {
+    memset(kpadStatus, 0, sizeof kpadStatus);
+    memset(kpadReads, 0, sizeof kpadReads);
+    memset(oldKpadStatus, 0, sizeof oldKpadStatus);
+    memset(s_avgWiimoteStatus, 0, sizeof s_avgWiimoteStatus);
+    memset(s_avgNunchukStatus, 0, sizeof s_avgNunchukStatus);
+    memset(s_avgClassicStatus, 0, sizeof s_avgClassicStatus);
+    memset(s_framesOfNoReads, 0, sizeof s_framesOfNoReads);
+    memset(s_nunchukDisconnectedSamples, 0, sizeof s_nunchukDisconnectedSamples);
+    memset(s_nunchukConnected, 0, sizeof s_nunchukConnected);
+    memset(s_classicConnected, 0, sizeof s_classicConnected);
+    memset(gDPDDesired, 0, sizeof gDPDDesired);
+    memset(gDPDEnabling, 0, sizeof gDPDEnabling);
+    memset(gDPDDisabling, 0, sizeof gDPDDisabling);
+    memset(gDPDEnabled, 0, sizeof gDPDEnabled);
+    memset(gProbing, 0, sizeof gProbing);
+    memset(gProbeInfo, 0, sizeof gProbeInfo);
+    memset(sKeyState, 0, sizeof sKeyState);
+    for (int i = 0; i < 4; i++) {
+        gTimeSinceProbing[i] = 100.0f;
+        gBatteryLevel[i] = -1;
+        s_largeVibrationAmt[i] = 0.0f;
+        s_extraVibration[i] = 0.0f;
+        s_extraVibrationDuration[i] = 0.0f;
+        s_framesOfRumble[i] = 0.0f;
+        s_vibrationWasOn[i] = 0;
+    }
+    gMaxControllers = 4;
+    s_vibrationPauseLevel = 0;
+    for (int i = 0; i < 4; i++) KPADSetConnectCallback(i, ConnectCallback);
+    OSCreateAlarm(&VibrationAlarm);
+    OSTime period = (OSTime)((double)OS_TIMER_CLOCK * 0.01);
+    OSSetPeriodicAlarm(&VibrationAlarm, OSGetTime() + period, period, UpdateVibration);
+}
+
+void QVInput_DeinitModulePlatformSpecific() {
+    OSCancelAlarm(&VibrationAlarm);
+    // No keyboard source to close on this system.
+}
+
+// ---- the frame read ---------------------------------------------------------
+
+void QVInput_UpdatePlatformSpecific() {
+    // The keyboard's state would be refreshed here; nothing fills it.
+    for (int i = 0; i < 4; i++) {
+        int lastReads = kpadReads[i];
+        oldKpadStatus[i] = kpadStatus[i][0];
+        kpadReads[i] = KPADRead(i, kpadStatus[i], KPAD_SAMPLES);
+        if (kpadReads[i] < 0) kpadReads[i] = 0;
+        if (kpadReads[i] > 0 && i >= gMaxControllers) {
+            WPADDisconnect(i);
+            continue;
+        }
+        if (kpadReads[i] > 0) {
+            s_framesOfNoReads[i] = 0;
+            BuildFrameRecords(i);
+        } else {
+            s_framesOfNoReads[i]++;
+            s_avgWiimoteStatus[i].trig = s_avgWiimoteStatus[i].release = 0;
+            s_avgNunchukStatus[i].trig = s_avgNunchukStatus[i].release = 0;
+            s_avgClassicStatus[i].trig = s_avgClassicStatus[i].release = 0;
+            if (s_framesOfNoReads[i] >= FRAMES_OF_NO_READS_MAX) {
+                BuildFrameRecords(i);
+            } else if (lastReads > 0) {
+                // Hold the last sample: held buttons stay held, nothing new.
+                kpadReads[i] = 1;
+                kpadStatus[i][0] = oldKpadStatus[i];
+            }
+        }
+        gTimeSinceProbing[i] += gUpdateTimeDelta;
+        if (!IsActive(i)) {
+            gBatteryLevel[i] = -1;
+            continue;
+        }
+        // The remote-speaker's sound count (joins with the remote-speaker
+        // output) would hold the request back while the speaker plays.
+        if ((gBatteryLevel[i] == -1 || gTimeSinceProbing[i] > BATTERY_POLL_SECONDS) && !gDPDEnabling[i] &&
+            !gDPDDisabling[i]) {
+            WPADGetInfoAsync(i, &gProbeInfo[i], QVInput_ProbeCallback);
+            gTimeSinceProbing[i] = 0.0f;
+            gProbing[i] = 1;
+        }
+        bool wanted = gDPDDesired[i] > 0;
+        if (wanted != (gDPDEnabled[i] != 0) && !gProbing[i] && !gDPDEnabling[i] && !gDPDDisabling[i]) {
+            if (wanted) {
+                gDPDEnabling[i] = 1;
+                KPADSetControlDpdCallback(i, QVInput_EnableDPDCallback);
+                KPADEnableDPD(i);
+                KPADEnableAimingMode(i);
+                KPADSetPosParam(i, 0.01f, 1.0f);
+                KPADSetHoriParam(i, 0.01f, 1.0f);
+            } else {
+                gDPDDisabling[i] = 1;
+                KPADSetControlDpdCallback(i, QVInput_EnableDPDCallback);
+                KPADDisableDPD(i);
+            }
+        }
+        if (gDPDEnabling[i] || gDPDDisabling[i]) {
+            gDPDEnabled[i] = WPADIsDpdEnabled(i) ? 1 : 0;
+            if (gDPDEnabling[i] && gDPDEnabled[i]) gDPDEnabling[i] = 0;
+            if (gDPDDisabling[i] && !gDPDEnabled[i]) gDPDDisabling[i] = 0;
+        }
+    }
+}
+
+// ---- queries ------------------------------------------------------------------
+
+float QVInput_GetStatePlatformSpecific(int index, QVInputDevices device, float* previous) {
+    if (previous) *previous = 0.0f;
+    if (!ValidRemote(device)) return 0.0f;
+    int i = device;
+    const KPADStatus* remote = IsActive(i) ? &s_avgWiimoteStatus[i] : nullptr;
+    const KPADStatus* nunchuk = RecentlyRead(i) && s_nunchukConnected[i] ? &s_avgNunchukStatus[i] : nullptr;
+    const KPADStatus* classic = RecentlyRead(i) && s_classicConnected[i] ? &s_avgClassicStatus[i] : nullptr;
+    float v = 0.0f;
+    switch (index) {
+        case 18:
+            v = nunchuk ? nunchuk->ex_status.fs.stick.x : (classic ? classic->ex_status.cl.lstick.x : 0.0f);
+            if (previous) *previous = v;
+            return v;
+        case 17:
+            v = nunchuk ? nunchuk->ex_status.fs.stick.y : (classic ? classic->ex_status.cl.lstick.y : 0.0f);
+            if (previous) *previous = v;
+            return v;
+        case 35:
+            v = classic ? classic->ex_status.cl.rstick.x : 0.0f;
+            if (previous) *previous = v;
+            return v;
+        case 34:
+            v = classic ? classic->ex_status.cl.rstick.y : 0.0f;
+            if (previous) *previous = v;
+            return v;
+        default:
+            break;
+    }
+    if (index < 0 || index > 35) return 0.0f;
+    if (index < 19) {
+        if (!remote) return 0.0f;
+        return ReadButton(remote->hold, remote->trig, remote->release, kIndexMask[index], previous);
+    }
+    if (!classic) return 0.0f;
+    return ReadButton(classic->ex_status.cl.hold, classic->ex_status.cl.trig, classic->ex_status.cl.release,
+                      kIndexMask[index], previous);
+}
+
+int QVInput_GetStatus(QVInputDevices device) {
+    if (ValidRemote(device)) return IsActive(device) ? 0 : 2;
+    if (device == QVIDEV_JoyAll) {
+        for (int i = 0; i < 4; i++)
+            if (IsActive(i)) return 0;
+        return 2;
+    }
+    return 2;
+}
+
+int QVInput_GetButtonType(int index, QVInputDevices device) {
+    if ((int)device > 4) return 0;
+    if (index < 0 || index > 20) return 0;
+    if (index <= 2 || index == 8 || index == 20) return 0;
+    if (index == 10 || index == 11) return 2;
+    if (index >= 16 && index <= 19) return 3;
+    return 1;  // 3-7, 9, 12-15
+}
+
+bool QVInput_GetNextKeybEventPlatformSpecific(QVInputEvent* event) { return false; }
+
+int QVInput_GetAccelerationSampleCount(QVInputDevices remote) {
+    return ValidRemote(remote) && IsActive(remote) ? kpadReads[remote] : 0;
+}
+
+bool QVInput_HasDPDSignal(QVInputDevices remote) {
+    return ValidRemote(remote) && IsActive(remote) && s_avgWiimoteStatus[remote].dpd_valid_fg > 0;
+}
+
+void QVInput_EnableDPD(QVInputDevices device, bool enable) {
+    int step = enable ? 1 : -1;
+    if (device == QVIDEV_JoyAll) {
+        for (int i = 0; i < 4; i++) gDPDDesired[i] += step;
+    } else if (ValidRemote(device)) {
+        gDPDDesired[device] += step;
+    }
+}
+
+bool QVInput_DPDEnabled(QVInputDevices remote) { return ValidRemote(remote) && gDPDEnabled[remote]; }
+
+bool QVInput_NunchukAttached(QVInputDevices remote) {
+    return ValidRemote(remote) && s_nunchukDisconnectedSamples[remote] <= NUNCHUK_MISSING_MAX;
+}
+
+bool QVInput_ClassicAttached(QVInputDevices remote) {
+    if (!ValidRemote(remote) || !RecentlyRead(remote)) return false;
+    return s_classicConnected[remote] != 0;
+}
+
+int QVInput_GetBatteryLevel(QVInputDevices remote) { return ValidRemote(remote) ? gBatteryLevel[remote] : -1; }
+
+u8 QVInput_GetWirelessSignalStrength(QVInputDevices remote) {
+    return ValidRemote(remote) ? WPADGetRadioSensitivity(remote) : 0;
+}
+
+void QVInput_SetMaxControllers(int count) { gMaxControllers = count; }
+
+KPADStatus* QVInput_GetKPADStatusInternal(int remote) { return ValidRemote(remote) ? kpadStatus[remote] : nullptr; }
+
+// ---- platform callbacks --------------------------------------------------------
+
+void ConnectCallback(s32 channel, s32 reason) {
+    OSReport("ConnectCallback(%d) : %s\n", (int)channel, reason >= 0 ? "connect" : "disconnect");
+    // The remote speaker hears of the change here once the remote-speaker
+    // output joins.
+    if (reason == WPAD_ERR_NONE) {
+        KPADSetControlDpdCallback(channel, QVInput_EnableDPDCallback);
+        WPADSetExtensionCallback(channel, ExtensionConnectCallback);
+    } else if (reason == WPAD_ERR_NO_CONTROLLER) {
+        KPADSetControlDpdCallback(channel, nullptr);
+        WPADSetExtensionCallback(channel, nullptr);
+    }
+}
+
+void ExtensionConnectCallback(s32 channel, s32 deviceType) {
+    if (!ValidRemote(channel)) return;
+    switch (deviceType) {
+        case WPAD_DEV_CORE:
+            WPADSetDataFormat(channel, WPAD_FMT_CORE_ACC_DPD);
+            s_nunchukConnected[channel] = 0;
+            s_classicConnected[channel] = 0;
+            break;
+        case WPAD_DEV_FREESTYLE:
+            WPADSetDataFormat(channel, WPAD_FMT_FREESTYLE_ACC_DPD);
+            s_nunchukConnected[channel] = 1;
+            s_classicConnected[channel] = 0;
+            break;
+        case WPAD_DEV_CLASSIC:
+            WPADSetDataFormat(channel, WPAD_FMT_CLASSIC);
+            s_nunchukConnected[channel] = 0;
+            s_classicConnected[channel] = 1;
+            break;
+        case WPAD_DEV_FUTURE:
+        case WPAD_DEV_NOT_SUPPORTED:
+        case WPAD_DEV_NOT_FOUND:
+            s_nunchukConnected[channel] = 0;
+            s_classicConnected[channel] = 0;
+            break;
+        default:
+            break;
+    }
+}
+
+void QVInput_EnableDPDCallback(s32 channel, s32 reason) {
+    if (!ValidRemote(channel)) return;
+    if (reason == KPAD_STATE_CTRL_DPD_FINISHED) gDPDEnabled[channel] = gDPDEnabling[channel];
+    gDPDEnabling[channel] = 0;
+    gDPDDisabling[channel] = 0;
+}
+
+void QVInput_ProbeCallback(s32 channel, s32 result) {
+    if (!ValidRemote(channel)) return;
+    gProbing[channel] = 0;
+    gTimeSinceProbing[channel] = 0.0f;
+    if (result != WPAD_ERR_NONE) return;
+    gBatteryLevel[channel] = gProbeInfo[channel].battery;
+    u8 dpd = gProbeInfo[channel].dpd ? 1 : 0;
+    if (dpd != gDPDEnabled[channel]) {
+        gDPDEnabling[channel] = 0;
+        gDPDDisabling[channel] = 0;
+        gDPDEnabled[channel] = dpd;
+    }
+}
+
+// ---- vibration motors ------------------------------------------------------------
+
+namespace {
+
+void SetAmount(int i, float large, float small) {
+    float a = large > small ? large : small;
+    s_largeVibrationAmt[i] = WPADIsMotorEnabled() ? a : 0.0f;
+}
+
+bool RumbleOn() { return System_GetCommandLineParameter("Rumble", true) != nullptr; }
+
+}  // namespace
+
+void QVInput_Vibrate(QVInputDevices device, float large, float small) {
+    // A device that names no remote (an idle vibration slot names
+    // QVIDEV_Max) changes nothing.
+    if (device != QVIDEV_JoyAll && !ValidRemote(device)) return;
+    BOOL level = OSDisableInterrupts();
+    if (device == QVIDEV_JoyAll) {
+        for (int i = 0; i < 4; i++)
+            if (RumbleOn()) SetAmount(i, large, small);
+    } else if (RumbleOn()) {
+        SetAmount(device, large, small);
+    }
+    OSRestoreInterrupts(level);
+}
+
+void QVInput_AddVibration(QVInputDevices device, float amount, float duration) {
+    if (device != QVIDEV_JoyAll && !ValidRemote(device)) return;
+    BOOL level = OSDisableInterrupts();
+    for (int i = 0; i < 4; i++) {
+        if (device != QVIDEV_JoyAll && i != device) continue;
+        if (s_extraVibrationDuration[i] > 0.0f) continue;  // the running burst stays
+        s_extraVibration[i] = amount;
+        s_extraVibrationDuration[i] = duration;
+    }
+    OSRestoreInterrupts(level);
+}
+
+void QVInput_PauseVibration() {
+    BOOL level = OSDisableInterrupts();
+    s_vibrationPauseLevel++;
+    for (int i = 0; i < 4; i++) {
+        if (s_vibrationWasOn[i]) {
+            WPADControlMotor(i, WPAD_MOTOR_STOP);
+            s_vibrationWasOn[i] = 0;
+        }
+    }
+    OSRestoreInterrupts(level);
+}
+
+void QVInput_UnpauseVibration() {
+    BOOL level = OSDisableInterrupts();
+    if (s_vibrationPauseLevel > 0) s_vibrationPauseLevel--;
+    OSRestoreInterrupts(level);
+}
+
+void UpdateVibration(OSAlarm* alarm, OSContext* context) {
+    if (s_vibrationPauseLevel > 0) return;
+    for (int i = 0; i < 4; i++) {
+        float a = s_largeVibrationAmt[i];
+        if (s_extraVibrationDuration[i] > 0.0f) {
+            s_extraVibrationDuration[i] -= 0.01f;
+            if (s_extraVibration[i] > a) a = s_extraVibration[i];
+        }
+        if (a > 1.0f) a = 1.0f;
+        s_framesOfRumble[i] += a;
+        if (s_framesOfRumble[i] >= 1.0f) {
+            s_framesOfRumble[i] -= 1.0f;
+            if (!s_vibrationWasOn[i]) {
+                WPADControlMotor(i, WPAD_MOTOR_RUMBLE);
+                s_vibrationWasOn[i] = 1;
+            }
+        } else if (s_vibrationWasOn[i]) {
+            WPADControlMotor(i, WPAD_MOTOR_STOP);
+            s_vibrationWasOn[i] = 0;
+        }
+    }
+}
+
+float QVInput_HostVibrationAmount(int remote) { return ValidRemote(remote) ? s_largeVibrationAmt[remote] : 0.0f; }
+int QVInput_HostVibrationPauseLevel() { return s_vibrationPauseLevel; }
+
+KPADVec3 QVInput_HostAverageAcceleration(QVInputDevices remote) {
+    if (!ValidRemote(remote) || !IsActive(remote)) return KPADVec3{0.0f, -1.0f, 0.0f};
+    return s_avgWiimoteStatus[remote].acc;
+}

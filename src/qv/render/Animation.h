@@ -1,0 +1,4 @@
+#pragma once
+// Animation.
+void Animation_InitModule();
+void Animation_DeinitModule();

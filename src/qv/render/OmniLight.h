@@ -1,0 +1,4 @@
+#pragma once
+// Omni lights.
+void OmniLight_InitModule();
+void OmniLight_DeinitModule();

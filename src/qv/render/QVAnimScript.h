@@ -1,0 +1,4 @@
+#pragma once
+// Animation scripts.
+void QVAnimScript_InitModule();
+void QVAnimScript_DeinitModule();

@@ -1,0 +1,5 @@
+#include "qv/render/QVDOF.h"
+#include "qv/core/Debug.h"
+
+void QVDOF_InitModule() { PLACEHOLDER(); }
+void QVDOF_DeinitModule() { PLACEHOLDER(); }

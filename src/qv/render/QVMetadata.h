@@ -1,0 +1,4 @@
+#pragma once
+// Model metadata.
+void QVMetadata_InitModule();
+void QVMetadata_DeinitModule();

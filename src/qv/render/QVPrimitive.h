@@ -1,0 +1,3 @@
+#pragma once
+// Immediate-mode primitives.
+void QVPrimitive_DeinitModule();

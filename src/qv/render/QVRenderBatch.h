@@ -1,0 +1,6 @@
+#pragma once
+// Batched geometry.
+class QVRenderBatch {
+public:
+    static void Draw();
+};

@@ -1,0 +1,3 @@
+#pragma once
+// Shadows.
+void QVShadow_InitModule();

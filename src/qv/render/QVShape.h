@@ -1,0 +1,4 @@
+#pragma once
+// Shapes.
+void QVShape_Init();
+void QVShape_Deinit();

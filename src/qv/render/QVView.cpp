@@ -1,0 +1,6 @@
+#include "qv/render/QVView.h"
+#include "qv/core/Debug.h"
+
+void QVView_InitModule() { PLACEHOLDER(); }
+void QVView_Push() { PLACEHOLDER(); }
+void QVView_Pop() { PLACEHOLDER(); }

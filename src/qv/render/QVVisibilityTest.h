@@ -1,0 +1,3 @@
+#pragma once
+// Visibility tests.
+void QVVisibilityTest_InitModule();

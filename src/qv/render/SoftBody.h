@@ -1,0 +1,4 @@
+#pragma once
+// Soft bodies.
+void SoftBody_Init();
+void SoftBody_Deinit();

@@ -1,0 +1,6 @@
+#pragma once
+// Textures.
+class Texture {
+public:
+    static void InitModule();
+};

@@ -1,0 +1,319 @@
+// Engine module start-up and shut-down, the frame loop, one update and one
+// draw.
+#include "qv/system/System.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/GX.h"
+#include "platform/KPAD.h"
+#include "platform/MEM.h"
+#include "platform/OS.h"
+#include "platform/WPAD.h"
+#include "qv/collision/QVCollision.h"
+#include "qv/core/Debug.h"
+#include "qv/core/QVCommandLine.h"
+#include "qv/core/QVHeap.h"
+#include "qv/hbm/HBMHelper.h"
+#include "qv/input/QVInput.h"
+#include "qv/memcard/QVMemoryCard.h"
+#include "qv/render/Animation.h"
+#include "qv/render/GP.h"
+#include "qv/render/OmniLight.h"
+#include "qv/render/QVAnimScript.h"
+#include "qv/render/QVCloth.h"
+#include "qv/render/QVDynamicBones.h"
+#include "qv/render/QVFont.h"
+#include "qv/render/QVGrass.h"
+#include "qv/render/QVMaterial.h"
+#include "qv/render/QVMetadata.h"
+#include "qv/render/QVModel.h"
+#include "qv/render/QVPrimitive.h"
+#include "qv/render/QVRenderBatch.h"
+#include "qv/render/QVShadow.h"
+#include "qv/render/QVShape.h"
+#include "qv/render/QVView.h"
+#include "qv/render/QVVisibilityTest.h"
+#include "qv/render/SoftBody.h"
+#include "qv/render/Texture.h"
+#include "qv/system/DiscErr.h"
+#include "qv/system/Display.h"
+#include "qv/video/Video.h"
+
+bool gSystemPowerOff = false;
+bool gSystemReset = false;
+bool initialisationComplete = false;
+OSThread* pMainThread = nullptr;
+bool bMainThreadSuspended = false;
+bool soundInitialised = false;
+bool inputInitialised = false;
+bool resetSoundDeinit = false;
+bool bVibrationEnabled = false;
+float gUpdateTimeDelta = 1.0f / 60.0f;
+int gFrameCounter = 0;
+int gDrawCounter = 0;
+int exitedHbmMenu = -1;
+int g_performanceBarMode = 1;
+SystemGameEntries gSystemGame = {};
+
+QVHeap gMem2Heap;
+QVHeap gMainHeap;
+
+namespace {
+
+// Temporary-block slots of the MEM2 heap; the engine setting of that name
+// takes over when the engine settings join.
+const int kMaxTempAllocs = 800;
+const u32 kIdleStackSize = 16384;
+u8 sIdleStack[kIdleStackSize];
+QVFont* sDebugFont = nullptr;
+std::vector<std::string> sStarted;
+
+void Started(const char* module) {
+    sStarted.push_back(module);
+    OSReport("System: started %s\n", module);
+}
+
+}  // namespace
+
+int System_GetStartedModuleCount() { return (int)sStarted.size(); }
+const char* System_GetStartedModule(int i) {
+    return i >= 0 && i < (int)sStarted.size() ? sStarted[i].c_str() : nullptr;
+}
+
+bool System_JoinCommandLine(int argc, char** argv, char* out, int size) {
+    if (!out || size <= 0) return false;
+    out[0] = 0;
+    int used = 0;
+    bool all = true;
+    for (int i = 1; i < argc; i++) {
+        if (!argv[i]) continue;
+        int len = (int)strlen(argv[i]);
+        int need = len + (used ? 1 : 0);
+        if (used + need + 1 > size) {
+            all = false;
+            continue;
+        }
+        if (used) out[used++] = ' ';
+        memcpy(out + used, argv[i], (size_t)len);
+        used += len;
+        out[used] = 0;
+    }
+    return all;
+}
+
+void System_InitModule(void*, char* commandLine) {
+    sStarted.clear();
+    OSSetIdleFunction(System_IdleFunction, nullptr, sIdleStack + kIdleStackSize, kIdleStackSize);
+    Started("idle function");
+    memset(&gRenderState, 0, sizeof gRenderState);
+    gRenderState.words[6] = (s32)-1;
+    if (gSystemGame.InitSystem) gSystemGame.InitSystem();
+    Started("engine defaults");
+    QVHeap::InitModule();
+    Started("QVHeap");
+    QVMemoryCard_InitModule();
+    Started("memory card");
+    if (commandLine) {
+        System_InitCommandLineArgs(commandLine);
+        Started("command line");
+    }
+
+    int mem2Size = (int)MEMGetAllocatableSizeForExpHeapEx(MEMHostArena(2), 4);
+    int mem1Size = (int)MEMGetAllocatableSizeForExpHeapEx(MEMHostArena(1), 4);
+    gMem2Heap.Init(mem2Size - ((int)sizeof(TMemBlock) * kMaxTempAllocs + 256), kMaxTempAllocs, "MainHeapMem2",
+                   nullptr, true);
+    gMainHeap.Init(mem1Size, 0, "Main", nullptr, false);
+    gMainHeap.Push();
+    gMainHeap.pPartnerHeap = &gMem2Heap;
+    Started("heaps");
+
+    WPADRegisterAllocator(WPadAllocator, WPadFree);
+    KPADInit();
+    KPADReset();
+    Started("remotes");
+    Debug_InitModule();
+    Started("debug");
+    QVInput_InitModule();
+    inputInitialised = true;
+    Started("input");
+    // File module, archives "Lang_WI.rkv", "Media_WI.rkv", "Bpkdata_WI.rkv",
+    // "Data_WI.rkv" and packages: join when the module lands.
+    HBMHelper_InitRSOModule(false);
+    Started("home-button module");
+    // Engine settings from "QVDefaults.ini": joins when the module lands.
+    QVFont::InitModule();
+    Started("fonts");
+    QVView_InitModule();
+    Started("views");
+    Texture::InitModule();
+    Started("textures");
+    QVMaterial_InitModule();
+    Started("materials");
+    QVModel_InitModule();
+    Started("models");
+    Animation_InitModule();
+    Started("animation");
+    QVAnimScript_InitModule();
+    Started("animation scripts");
+    // Translation, the start language and its package "System_%s": join
+    // when the module lands.
+    QVCollision_InitModule();
+    Started("collision");
+    // Sound: joins when the module lands (sets soundInitialised).
+    QVVisibilityTest_InitModule();
+    Started("visibility tests");
+    Video_InitModule();
+    Started("video");
+    gFrameCounter = 0;
+    gDrawCounter = 0;
+    sDebugFont = QVFont::Create("CourierNew20");
+    Debug_SetFont(sDebugFont);
+    Started("debug font");
+    QVShape_Init();
+    Started("shapes");
+    QVShadow_InitModule();
+    Started("shadows");
+    QVGrass_InitModule();
+    Started("grass");
+    OmniLight_InitModule();
+    Started("omni lights");
+    SoftBody_Init();
+    Started("soft bodies");
+    gDynamicBones.Init();
+    Started("dynamic bones");
+    gClothManager.Init();
+    Started("cloth");
+    QVMetadata_InitModule();
+    Started("metadata");
+    bVibrationEnabled = WPADIsMotorEnabled() != FALSE;
+    HBMHelper_Init();
+    Started("home-button menu");
+    // Depth of field (when the engine setting enables it) and the release of
+    // the language package's queue entry join with their modules.
+}
+
+void System_DeinitModule() {
+    HBMHelper_Deinit();
+    QVMetadata_DeinitModule();
+    gClothManager.Deinit();
+    gDynamicBones.Deinit();
+    SoftBody_Deinit();
+    QVPrimitive_DeinitModule();
+    OmniLight_DeinitModule();
+    gDrawCounter++;
+    QVModel_RemoveDestroyedModels();
+    QVShape_Deinit();
+    if (sDebugFont) sDebugFont->Destroy();
+    sDebugFont = nullptr;
+    Debug_SetFont(nullptr);
+    QVCollision_DeinitModule();
+    // Sound and translation shut down here once they land.
+    QVModel_DeinitModule();
+    QVAnimScript_DeinitModule();
+    Animation_DeinitModule();
+    QVMaterial_DeinitModule();
+    QVGrass_DeinitModule();
+    if (inputInitialised) QVInput_DeinitModule();
+    inputInitialised = false;
+    QVFont::DeinitModule();
+    // Packages, archives: shut down here once they land.
+    Video_DeinitModule();
+    // File module: shut down here once it lands.
+    Debug_DeinitModule();
+}
+
+namespace {
+
+OSTime sLastTime = 0;  // system time of the previous update; 0 before the first
+
+}  // namespace
+
+int System_Update_Normal() {
+    // The whole 64-bit system time is used, so a long pause (or the very
+    // first update) gives the largest frame time rather than a wrapped one.
+    OSTime now = OSGetTime();
+    OSTime elapsed = now - sLastTime;
+    if (elapsed < 0) elapsed = 0;
+    double micro = (double)elapsed * 8.0 / (double)(OS_TIMER_CLOCK / 125000);
+    double seconds = micro * 0.000001;
+    float maxTime = 10.0f * gDisplay.refreshPeriod;
+    float frameTime = seconds >= (double)maxTime ? maxTime : (float)seconds;
+    if (frameTime <= 0.0001f) frameTime = 0.0001f;
+    gUpdateTimeDelta = frameTime;
+    if (exitedHbmMenu == 1) {
+        gUpdateTimeDelta = 1.0f / 30.0f;
+        exitedHbmMenu = -1;
+    }
+    sLastTime = now;
+    QVMaterialInternal_Update();
+    if (gSystemGame.Update && gSystemGame.Update() != 0) return 1;
+    QVInput_DespatchEvents();
+    QVCloth::UpdateGlobalCollisionPrims();
+    gDynamicBones.Update();
+    gClothManager.Update();
+    // The profile-info toggle (1 held, Right pressed) joins with the engine
+    // settings.
+    gFrameCounter++;
+    return 0;
+}
+
+void System_HostResetFrameTime() { sLastTime = 0; }
+
+void System_GameDraw() {
+    QVRenderBatch::Draw();
+    QVView_Push();
+    if (gSystemGame.Draw) gSystemGame.Draw();
+    QVCollision_Draw();
+    QVView_Pop();
+    QVMaterial_SetMaterial(nullptr);
+    QVGrass_DrawStats();
+    // Debugging overlay: mode 1 (the only mode this program uses) draws
+    // nothing.
+    gDrawCounter++;
+}
+
+namespace {
+
+[[noreturn]] void EndProgram() {
+    System_Blackout();
+    // Sound: the three master volumes go to 0 here once the module lands.
+    if (inputInitialised) {
+        QVInput_Vibrate(QVIDEV_JoyAll, 0.0f, 0.0f);
+        QVInput_Update();
+    }
+    OSReport("System: %d frames\n", gFrameCounter);
+    if (gSystemPowerOff) {
+        System_Blackout();
+        OSShutdownSystem();
+    }
+    System_LeaveForReset();
+}
+
+}  // namespace
+
+void System_DoGameLoop() {
+    bool quit = false;
+    for (;;) {
+        if (quit) return;
+        if ((gSystemPowerOff || gSystemReset) && QVMemoryCardInternal_IsIdle()) EndProgram();
+        QVModel_RemoveDestroyedModels();
+        QVInput_Update();
+        // Archives and sound update here once they land.
+        // Packages update here once they land.
+        QVMemoryCard_Update();
+        HBMHelper_Update();
+        if (!HBMHelper_IsMenuActive()) {
+            if (exitedHbmMenu == 0) exitedHbmMenu = 1;
+            if (System_Update_Normal() != 0) quit = true;
+        } else {
+            exitedHbmMenu = 0;
+        }
+        GPDoneRender();
+        if (!HBMHelper_IsMenuActive() || HBMHelper_IsGameBackgroundDrawn()) System_GameDraw();
+        HBMHelper_Draw();
+        GXSetDrawSync(1);
+    }
+}

@@ -1,0 +1,96 @@
+// The console side of the program: power and reset buttons, the ways out of
+// the program, the remote library's memory and the home-button hooks.
+#include <cstdlib>
+
+#include "platform/GX.h"
+#include "platform/OS.h"
+#include "platform/VI.h"
+#include "qv/core/QVHeap.h"
+#include "qv/system/DiscDrive.h"
+#include "qv/system/System.h"
+#include "qv/video/Video.h"
+
+extern QVHeap gMem2Heap;
+
+void System_Blackout() {
+    VISetBlack(TRUE);
+    VISetGamma(VI_GM_1_0);
+    VIFlush();
+    VIWaitForRetrace();
+    VIWaitForRetrace();
+    VIFlush();
+}
+
+// The console suspends the main thread here. On the host the callbacks come
+// in on the main thread itself, so the main thread is held by the idle
+// function instead: at its next wait it stays in the disc-error watch,
+// which carries out the power-off or reset.
+namespace {
+
+void HoldMainThread() {
+    if (!initialisationComplete && !bMainThreadSuspended) bMainThreadSuspended = true;
+}
+
+}  // namespace
+
+void System_Power() {
+    gSystemPowerOff = true;
+    HoldMainThread();
+}
+
+void System_Reset() {
+    gSystemReset = true;
+    HoldMainThread();
+}
+
+void System_LeaveForReset() {
+    bool checkStarted = DiscDrive_CheckDiskAsync(nullptr);
+    System_Blackout();
+    if (checkStarted) OSRestart(0);
+    OSReturnToMenu();
+}
+
+void System_DoReset(bool toMenu, bool leave, bool shutSound) {
+    if (!toMenu && !leave) {
+        GXDrawDone();
+        VISetBlack(TRUE);
+        VIFlush();
+        VIWaitForRetrace();
+        Video_DeinitModule();
+        if (shutSound) {
+            resetSoundDeinit = true;
+            // Sound_DeinitModule joins when the sound module lands.
+        }
+        OSRestart(0);
+    }
+    VISetBlack(TRUE);
+    VIFlush();
+    VIWaitForRetrace();
+    if (shutSound) {
+        resetSoundDeinit = true;
+        // Sound_DeinitModule joins when the sound module lands.
+    }
+    if (toMenu) OSReturnToMenu();
+    OSReturnToDataManager();
+}
+
+void* WPadAllocator(u32 size) {
+    gMem2Heap.Push();
+    void* p = QVHeap::Current() ? QVH_ALLOC((int)size, __FILE__, __LINE__) : malloc(size);
+    QVHeap::Pop();
+    return p;
+}
+
+u8 WPadFree(void* p) {
+    QVHeap::FreeFromAnyHeap(p, __FILE__, __LINE__);
+    return 1;
+}
+
+namespace {
+bool sSavedLockTo30 = false;
+}
+
+// The engine setting lockTo30 is saved and cleared here, and restored on
+// close, once the engine settings land.
+void System_ActivateHBMCallback() { (void)sSavedLockTo30; }
+void System_DeactivateHBMCallback() {}

@@ -1,0 +1,106 @@
+#include "qv/system/Display.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/GX.h"
+#include "platform/SC.h"
+#include "platform/VI.h"
+#include "qv/render/GP.h"
+
+namespace {
+
+class DisplaySetUp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VIHostReset();
+        SCHostReset();
+        GXHostClearLog();
+        GPInit(nullptr);
+    }
+    void TearDown() override {
+        VIHostReset();
+        SCHostReset();
+    }
+    std::vector<u8> Taps() { return std::vector<u8>(gVerticalFilter, gVerticalFilter + 7); }
+    std::vector<u8> LastSentTaps() {
+        for (auto it = GXHostLog().rbegin(); it != GXHostLog().rend(); ++it)
+            if (it->type == GXCMD_SetCopyFilter) return std::vector<u8>(it->filter, it->filter + 7);
+        return {};
+    }
+};
+
+TEST_F(DisplaySetUp, CopyFilterPresetsCustomAndBrightness) {
+    System_SetCopyFilter(COPYFILTER_None, nullptr);
+    EXPECT_EQ(LastSentTaps(), (std::vector<u8>{0, 0, 21, 22, 21, 0, 0}));
+    float quarterHalfQuarter[3] = {0.25f, 0.5f, 0.25f};
+    System_SetCopyFilter(COPYFILTER_Custom, quarterHalfQuarter);
+    EXPECT_EQ(Taps(), (std::vector<u8>{8, 8, 10, 12, 10, 8, 8}));
+    EXPECT_EQ(LastSentTaps(), Taps());
+    // Weights too large to leave room: the middle tap gets nothing extra.
+    float ones[3] = {1.0f, 1.0f, 1.0f};
+    System_SetCopyFilter(COPYFILTER_Custom, ones);
+    EXPECT_EQ(Taps(), (std::vector<u8>{32, 32, 20, 20, 20, 32, 32}));
+    // An unknown type keeps the filter chosen last.
+    System_SetCopyFilter(COPYFILTER_Interlaced, nullptr);
+    System_SetCopyFilter((CopyFilter)7, nullptr);
+    EXPECT_EQ(Taps(), (std::vector<u8>{8, 8, 10, 12, 10, 8, 8}));
+    System_SetBrightness(0.5f);
+    EXPECT_EQ(Taps(), (std::vector<u8>{4, 4, 5, 6, 5, 4, 4}));
+    EXPECT_EQ(LastSentTaps(), Taps());
+    // Brightness scales the chosen filter, not the last brightness.
+    System_SetBrightness(1.0f);
+    EXPECT_EQ(Taps(), (std::vector<u8>{8, 8, 10, 12, 10, 8, 8}));
+}
+
+struct ModeCase {
+    u32 tvFormat;
+    bool progressive;
+    int mode;
+    float hz;
+};
+
+class DisplayMode : public DisplaySetUp, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(DisplayMode, TvModeSetsRefreshAndMode) {
+    GPInit(const_cast<GXRenderModeObj*>(GXHostRenderMode(GetParam().tvFormat, GetParam().progressive)));
+    System_SetDisplayMode(1, 640, 480, 0, 24);
+    EXPECT_EQ(gDisplay.mode, GetParam().mode);
+    EXPECT_FLOAT_EQ(gDisplay.refreshHz, GetParam().hz);
+    EXPECT_FLOAT_EQ(gDisplay.refreshPeriod, 1.0f / GetParam().hz);
+    EXPECT_EQ(gDisplay.displayWidth, 640);
+    EXPECT_EQ(gDisplay.drawHeight, 512);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DisplayMode,
+                         ::testing::Values(ModeCase{VI_NTSC, false, 1, 60.0f}, ModeCase{VI_NTSC, true, 1, 60.0f},
+                                           ModeCase{VI_PAL, false, 0, 50.0f},
+                                           ModeCase{VI_EURGB60, false, 0, 60.0f},
+                                           ModeCase{VI_EURGB60, true, 0, 60.0f}));
+
+TEST_F(DisplaySetUp, PixelFormatAndQueries) {
+    System_SetDisplayRGB8(true);
+    EXPECT_EQ(gDisplay.eGXPixelFmt, 0);
+    EXPECT_EQ(gDisplay.bDither, 0);
+    ASSERT_GE(GXHostLog().size(), 2u);
+    EXPECT_EQ(GXHostLog()[GXHostLog().size() - 2].type, GXCMD_SetPixelFmt);
+    EXPECT_EQ(GXHostLog()[GXHostLog().size() - 2].a, (u32)GX_PF_RGB8_Z24);
+    System_SetDisplayRGB8(false);
+    EXPECT_EQ(gDisplay.eGXPixelFmt, 1);
+    EXPECT_EQ(gDisplay.bDither, 1);
+    EXPECT_EQ(GXHostLog().back().type, GXCMD_SetDither);
+    EXPECT_EQ(GXHostLog().back().a, 1u);
+
+    EXPECT_FALSE(System_IsProgressive());
+    SCHostSetProgressiveMode(1);
+    EXPECT_FALSE(System_IsProgressive());  // no progressive cable
+    VIHostSetDTVStatus(1);
+    EXPECT_TRUE(System_IsProgressive());
+    EXPECT_FALSE(System_IsWideScreenEnabled());
+    SCHostSetAspectRatio(SC_ASPECT_RATIO_16x9);
+    EXPECT_TRUE(System_IsWideScreenEnabled());
+    EXPECT_TRUE(System_GetWideScreenPreference());
+}
+
+}  // namespace

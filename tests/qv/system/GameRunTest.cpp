@@ -1,0 +1,104 @@
+// Runs of the game executable itself.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TestMain.h"
+
+namespace {
+
+struct GameResult {
+    int code = -1;
+    std::vector<std::string> out;
+    std::string err;
+};
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::ifstream f(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(f, l);) lines.push_back(l);
+    return lines;
+}
+
+GameResult RunGame(const std::string& dir, const std::string& args) {
+    std::string cmd = std::string(QV_BINARY_DIR) + "/game " + args + " >" + dir + "/out.txt 2>" + dir + "/err.txt";
+    GameResult r;
+    int status = std::system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Lines(dir + "/out.txt");
+    std::ifstream e(dir + "/err.txt");
+    std::stringstream ss;
+    ss << e.rdbuf();
+    r.err = ss.str();
+    return r;
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) n++;
+    return n;
+}
+
+class GameRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = Test_MakeTempDir("gamerun");
+        ASSERT_FALSE(dir.empty());
+        std::filesystem::create_directory(dir + "/disc");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string dir;
+};
+
+TEST_F(GameRun, BootsRunsTheFramesAndPowersOff) {
+    GameResult r = RunGame(dir, "--frames=300 --disc=" + dir + "/disc --nand=" + dir + "/nand");
+    EXPECT_EQ(r.code, 0) << r.err;
+    ASSERT_GE(r.out.size(), 3u);
+    EXPECT_EQ(r.out.front(), "System: started idle function");
+    EXPECT_EQ(r.out[r.out.size() - 2], "System: 300 frames");
+    EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)");
+    int started = 0;
+    for (const std::string& l : r.out) started += l.rfind("System: started ", 0) == 0;
+    EXPECT_GE(started, 20);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(GameRun, ScriptedRemoteConnects) {
+    std::ofstream(dir + "/input.txt") << "# remote 0 joins at once\n1 0 connect\n5 0 press A\n";
+    GameResult r = RunGame(dir, "--frames=10 --disc=" + dir + "/disc --input=" + dir + "/input.txt");
+    EXPECT_EQ(r.code, 0) << r.err;
+    bool connected = false;
+    for (const std::string& l : r.out) connected |= l == "ConnectCallback(0) : connect";
+    EXPECT_TRUE(connected);
+}
+
+TEST_F(GameRun, BadInputScriptIsReportedAndTheRunGoesOn) {
+    std::ofstream(dir + "/input.txt") << "1 0 connect\n2 7 press A\n";
+    GameResult r = RunGame(dir, "--frames=5 --disc=" + dir + "/disc --input=" + dir + "/input.txt");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
+}
+
+TEST_F(GameRun, BadOptionPrintsUsageAndFails) {
+    GameResult r = RunGame(dir, "--frames=ten");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("usage:"), std::string::npos);
+    r = RunGame(dir, "--no-such-option");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("unknown option: --no-such-option"), std::string::npos);
+    EXPECT_TRUE(r.out.empty());
+}
+
+TEST_F(GameRun, MissingDiscFolderIsAnEmptyDrive) {
+    GameResult r = RunGame(dir, "--frames=60 --disc=" + dir + "/no-such-disc");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(Count(r.err, "not found"), 1) << r.err;
+    EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)");
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#pragma once
+// A started engine on the host stand-ins, with the game's entries replaced
+// by counters and the process exits turned into a thrown ExitCode.
+#include <gtest/gtest.h>
+
+#include "platform/GX.h"
+#include "platform/Host.h"
+#include "platform/MEM.h"
+#include "platform/OS.h"
+#include "platform/SC.h"
+#include "platform/VI.h"
+#include "platform/WPAD.h"
+#include "qv/render/GP.h"
+#include "qv/system/DiscDrive.h"
+#include "qv/system/DiscErr.h"
+#include "qv/system/Display.h"
+#include "qv/system/System.h"
+#include "qv/system/XFont.h"
+
+struct ExitCode {
+    int code;
+};
+
+class StartedSystem : public ::testing::Test {
+protected:
+    static int sUpdates;
+    static int (*sOnUpdate)(int frame);
+
+    static int CountingUpdate() {
+        ++sUpdates;
+        return sOnUpdate ? sOnUpdate(sUpdates) : 0;
+    }
+
+    void SetUp() override {
+        OSHostReset();
+        VIHostReset();
+        SCHostReset();
+        WPADHostReset();
+        GXHostClearLog();
+        DiscErr_HostReset();
+        DiscDrive_HostSetStatus(DISCDRIVE_READY);
+        Host_ResetFrameCount();
+        gHostOptions = HostOptions();
+        OSHostSetExitHandler([](int code) { throw ExitCode{code}; });
+        ASSERT_TRUE(MEMHostInitArenas(1));
+        GPInit(nullptr);
+        System_SetDisplayMode(1, 640, 480, 0, 24);
+        const GXRenderModeObj* rm = GPGetRenderModeObj();
+        XFONTInit(640, (((unsigned long)rm->fbWidth + 15) & ~15ul) * rm->xfbHeight * 2);
+        XFONTSetFrameBuffer(VIGetCurrentFrameBuffer());
+        XFONTSetFgColor(0);
+        gSystemPowerOff = gSystemReset = false;
+        bMainThreadSuspended = false;
+        initialisationComplete = false;
+        exitedHbmMenu = -1;
+        sUpdates = 0;
+        sOnUpdate = nullptr;
+        gSystemGame = {nullptr, nullptr, CountingUpdate, nullptr, nullptr};
+        System_HostResetFrameTime();
+        static char empty[1] = "";
+        System_InitModule(nullptr, empty);
+        initialisationComplete = true;
+        OSSetPowerCallback(System_Power);
+        OSSetResetCallback(System_Reset);
+    }
+
+    void TearDown() override {
+        System_DeinitModule();
+        gSystemGame = {};
+        gSystemPowerOff = gSystemReset = false;
+        bMainThreadSuspended = false;
+        OSHostSetExitHandler(nullptr);
+        OSHostReset();
+        VISetPostRetraceCallback(nullptr);
+        DiscDrive_HostSetStatus(-2);
+        gHostOptions = HostOptions();
+        MEMHostDeinitArenas();
+        VIHostReset();
+        WPADHostReset();
+    }
+
+    // Runs the frame loop until the program leaves; returns the exit code.
+    int RunLoop() {
+        try {
+            System_DoGameLoop();
+        } catch (const ExitCode& e) {
+            return e.code;
+        }
+        return -1;
+    }
+};

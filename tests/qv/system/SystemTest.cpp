@@ -1,0 +1,177 @@
+#include "qv/system/System.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qv/core/QVHeap.h"
+#include "qv/input/QVInput.h"
+#include "qv/system/SystemFixture.h"
+
+namespace {
+
+struct JoinCase {
+    std::vector<std::string> args;  // program name first
+    int size;
+    const char* expected;
+    bool complete;
+};
+
+class CommandLineJoin : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(CommandLineJoin, JoinsArgumentsAfterTheProgramName) {
+    std::vector<char*> argv;
+    std::vector<std::string> args = GetParam().args;
+    for (std::string& a : args) argv.push_back(a.data());
+    std::vector<char> out((size_t)GetParam().size, 'x');
+    EXPECT_EQ(System_JoinCommandLine((int)argv.size(), argv.data(), out.data(), GetParam().size),
+              GetParam().complete);
+    EXPECT_STREQ(out.data(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineJoin,
+    ::testing::Values(JoinCase{{"game"}, 256, "", true}, JoinCase{{"game", "a", "b", "c"}, 256, "a b c", true},
+                      JoinCase{{"game", "level=x"}, 256, "level=x", true},
+                      // What does not fit is left out whole.
+                      JoinCase{{"game", "abc", "defgh", "ij"}, 8, "abc ij", false},
+                      JoinCase{{"game", "abcdefgh"}, 8, "", false}));
+
+class FrameTime : public StartedSystem {};
+
+TEST_F(FrameTime, ClampedBetweenATenThousandthAndTenDisplayPeriods) {
+    const float maxTime = 10.0f * gDisplay.refreshPeriod;
+    // The first update measures from time 0: the largest frame time.
+    System_Update_Normal();
+    EXPECT_FLOAT_EQ(gUpdateTimeDelta, maxTime);
+    System_Update_Normal();  // no time passed
+    EXPECT_FLOAT_EQ(gUpdateTimeDelta, 0.0001f);
+    OSHostAdvanceTime(OS_TIMER_CLOCK / 60);
+    System_Update_Normal();
+    EXPECT_NEAR(gUpdateTimeDelta, 1.0f / 60.0f, 1e-6);
+    OSHostAdvanceTime(OS_TIMER_CLOCK);
+    System_Update_Normal();
+    EXPECT_FLOAT_EQ(gUpdateTimeDelta, maxTime);
+    // A pause far longer than the 32-bit tick counter's range still gives
+    // the largest frame time, not a wrapped small one.
+    OSHostAdvanceTime(OS_TIMER_CLOCK * 100 + OS_TIMER_CLOCK / 60);
+    System_Update_Normal();
+    EXPECT_FLOAT_EQ(gUpdateTimeDelta, maxTime);
+    OSHostAdvanceTime(((OSTime)1 << 32) + OS_TIMER_CLOCK / 60);
+    System_Update_Normal();
+    EXPECT_FLOAT_EQ(gUpdateTimeDelta, maxTime);
+    // The first update after the home-button menu closed takes 1/30 s.
+    exitedHbmMenu = 1;
+    OSHostAdvanceTime(OS_TIMER_CLOCK / 60);
+    System_Update_Normal();
+    EXPECT_FLOAT_EQ(gUpdateTimeDelta, 1.0f / 30.0f);
+    EXPECT_EQ(exitedHbmMenu, -1);
+}
+
+TEST_F(FrameTime, QuitRequestSkipsTheRestOfTheUpdate) {
+    sOnUpdate = [](int) { return 1; };
+    int before = gFrameCounter;
+    EXPECT_EQ(System_Update_Normal(), 1);
+    EXPECT_EQ(gFrameCounter, before);
+}
+
+class StartUp : public StartedSystem {};
+
+TEST_F(StartUp, ModulesStartInTheFixedOrder) {
+    std::vector<std::string> started;
+    for (int i = 0; i < System_GetStartedModuleCount(); i++) started.push_back(System_GetStartedModule(i));
+    const std::vector<std::string> expected = {
+        "idle function", "engine defaults", "QVHeap",        "memory card",   "command line",
+        "heaps",         "remotes",         "debug",         "input",         "home-button module",
+        "fonts",         "views",           "textures",      "materials",     "models",
+        "animation",     "animation scripts", "collision",   "visibility tests", "video",
+        "debug font",    "shapes",          "shadows",       "grass",         "omni lights",
+        "soft bodies",   "dynamic bones",   "cloth",         "metadata",      "home-button menu"};
+    EXPECT_EQ(started, expected);
+    EXPECT_TRUE(inputInitialised);
+    EXPECT_EQ(gFrameCounter, 0);
+    // "Main" is the current heap with "MainHeapMem2" as its partner.
+    ASSERT_NE(QVHeap::Current(), nullptr);
+    EXPECT_STREQ(QVHeap::Current()->GetName(), "Main(mem1)");
+    ASSERT_NE(QVHeap::Current()->pPartnerHeap, nullptr);
+    EXPECT_STREQ(QVHeap::Current()->pPartnerHeap->GetName(), "MainHeapMem2(mem2)");
+}
+
+int gStartedAtInitSystem = -1;
+void RecordInitSystem() { gStartedAtInitSystem = System_GetStartedModuleCount(); }
+
+TEST_F(StartUp, GameDefaultsComeBeforeTheHeaps) {
+    System_DeinitModule();
+    ASSERT_TRUE(MEMHostInitArenas(1));  // fresh memory for the heaps
+    gSystemGame.InitSystem = RecordInitSystem;
+    static char text[] = "";
+    System_InitModule(nullptr, text);
+    EXPECT_EQ(gStartedAtInitSystem, 1);  // only the idle function before it
+}
+
+TEST_F(StartUp, RemoteMemoryComesFromTheMem2Heap) {
+    void* p = WPadAllocator(64);
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(QVHeap::FindHeapOf(p)->GetName(), "MainHeapMem2(mem2)");
+    EXPECT_STREQ(QVHeap::Current()->GetName(), "Main(mem1)");
+    EXPECT_EQ(WPadFree(p), 1);
+}
+
+class GameLoop : public StartedSystem {};
+
+TEST_F(GameLoop, PowerAtTheEndOfFrameNShutsDownThroughTheLoop) {
+    gHostOptions.frames = 5;
+    QVInput_Vibrate(QVIDEV_Joy1, 1.0f, 0.0f);
+    EXPECT_EQ(RunLoop(), OSHOST_EXIT_SHUTDOWN);
+    EXPECT_EQ(sUpdates, 5);
+    EXPECT_EQ(gFrameCounter, 5);
+    EXPECT_EQ(gDrawCounter, 5);  // the frame with the power press is still drawn
+    EXPECT_TRUE(VIHostGetState()->black);
+    EXPECT_EQ(VIHostGetState()->gamma, VI_GM_1_0);
+    EXPECT_EQ(QVInput_HostVibrationAmount(1), 0.0f);
+    EXPECT_FALSE(WPADHostMotorOn(1));
+}
+
+TEST_F(GameLoop, ResetRestartsWithADiscAndGoesToTheMenuWithout) {
+    sOnUpdate = [](int frame) {
+        if (frame == 2) OSHostRaiseReset();
+        return 0;
+    };
+    EXPECT_EQ(RunLoop(), OSHOST_EXIT_RESTART);
+    EXPECT_EQ(sUpdates, 2);
+}
+
+TEST_F(GameLoop, PowerWinsOverAResetInTheSameFrame) {
+    sOnUpdate = [](int frame) {
+        if (frame == 1) {
+            OSHostRaiseReset();
+            OSHostRaisePower();
+        }
+        return 0;
+    };
+    EXPECT_EQ(RunLoop(), OSHOST_EXIT_SHUTDOWN);
+}
+
+TEST_F(GameLoop, QuitFromTheGameStillDrawsThatFrame) {
+    sOnUpdate = [](int frame) { return frame == 3 ? 1 : 0; };
+    try {
+        System_DoGameLoop();
+    } catch (const ExitCode&) {
+        FAIL() << "the loop should return";
+    }
+    EXPECT_EQ(sUpdates, 3);
+    EXPECT_EQ(gFrameCounter, 2);
+    EXPECT_EQ(gDrawCounter, 3);
+}
+
+TEST_F(GameLoop, GameDrawMarksTheDrawSyncEachFrame) {
+    gHostOptions.frames = 2;
+    RunLoop();
+    int syncs = 0;
+    for (const GXHostCommand& c : GXHostLog())
+        if (c.type == GXCMD_SetDrawSync) syncs++;
+    EXPECT_EQ(syncs, 2);
+}
+
+}  // namespace
