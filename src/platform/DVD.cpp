@@ -57,7 +57,7 @@ void Log(char kind, s32 offset, s32 length, void* addr, s32 prio) {
 u64 RoundUp32(u32 v) { return ((u64)v + 31u) & ~(u64)31u; }
 
 void CheckOpen(const DVDFileInfo* fi, const char* what) {
-    if (!fi || fi->hostFd < 0) OSPanic(__FILE__, __LINE__, "%s: file is not open", what);
+    if (!fi || !fi->hostOpen) OSPanic(__FILE__, __LINE__, "%s: file is not open", what);
 }
 
 }  // namespace
@@ -89,15 +89,17 @@ BOOL DVDOpen(const char* fileName, DVDFileInfo* fi) {
         return FALSE;
     }
     fi->hostFd = fd;
+    fi->hostOpen = TRUE;
     fi->length = (u32)st.st_size;
     fi->cb.state = DVD_STATE_END;
     return TRUE;
 }
 
 BOOL DVDClose(DVDFileInfo* fi) {
-    if (!fi || fi->hostFd < 0) return FALSE;
+    if (!fi || !fi->hostOpen) return FALSE;
     close(fi->hostFd);
     fi->hostFd = -1;
+    fi->hostOpen = FALSE;
     return TRUE;
 }
 
@@ -166,7 +168,7 @@ s32 DVDSeekPrio(DVDFileInfo* fi, s32 offset, s32 prio) {
 BOOL DVDSeekAsyncPrio(DVDFileInfo* fi, s32 offset, DVDCallback callback, s32 prio) {
     if (!fi) return FALSE;
     s32 result;
-    if (fi->hostFd < 0) {
+    if (!fi->hostOpen) {
         // A record that names no file: the drive just moves its head.
         std::lock_guard<std::mutex> lock(sMutex);
         sStats.seeks++;

@@ -32,8 +32,12 @@ TEST(SampleDisc, StartsLikeTheGame) {
     EXPECT_STREQ(gQVDefaults.sys.pFileServerOutDir, "Home\\WI\\");
 
     Translation_InitModule();
+    // Start-up keeps English, French, Spanish, German or Italian, else English.
     TranslationLanguage language = Translation_GetDefaultLanguage();
-    EXPECT_EQ(language, LANGUAGE_ENGLISH);
+    if (language != LANGUAGE_FRENCH && language != LANGUAGE_SPANISH && language != LANGUAGE_GERMAN &&
+        language != LANGUAGE_ITALIAN)
+        language = LANGUAGE_ENGLISH;
+    EXPECT_STREQ(Translation_GetLanguageCode(language), "EN");
     int h = QVPackage_QLoad(Str_Printf("System_%s", Translation_GetLanguageCode(language)), 0);
     bool loaded = false;
     for (int i = 0; i < 100000 && !(loaded = QVPackage_QIsLoaded(h, nullptr, nullptr)); i++) {

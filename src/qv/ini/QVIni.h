@@ -77,6 +77,8 @@ public:
 };
 static_assert(sizeof(QVIniLine) == QVINI_LINE_SIZE, "line records are 16 bytes");
 
+// A loaded QVIni stays where it is until Deinit: its lines find it through
+// the handle they hold, which names this object.
 class QVIni {
 public:
     char* pStrCache;

@@ -22,10 +22,6 @@ LanguageInfo gLanguageInfo[LANGUAGE_NMBR_OF_LANGUAGES] = {
 
 TranslationLanguage gCurrentLanguage = LANGUAGE_NONE;
 
-// The display module owns the display record; until it is linked in, this
-// zeroed stand-in (a PAL mode) answers the video-mode question.
-__attribute__((weak)) Display gDisplay;
-
 namespace {
 
 int stringItemsSize = 0;

@@ -257,6 +257,19 @@ TEST_F(QVPackageTest, FreeingWhileLoadingStopsAtTheNextFile) {
     EXPECT_EQ(Load("f5"), std::string(100, 'f'));
 }
 
+TEST_F(QVPackageTest, RecordingModeStartsEmptyAndRecordsTheRequests) {
+    MakeDisc("P", "a.txt\n", {File("a.txt", "A"), File("b.txt", "B")}, {File("a.txt", "A")});
+    char args[] = "OutputPackages";
+    System_InitCommandLineArgs(args);
+    int h = LoadQueued("P");
+    EXPECT_EQ(QVPackage_GetEntryCount(), 0);
+    EXPECT_EQ(Load("b.txt"), "B");
+    EXPECT_EQ(Load("a.txt"), "A");
+    EXPECT_EQ(QVPackage_GetMissCount(), 2);
+    EXPECT_EQ(QVPackage_QFree(h), 1);  // the recorded list was saved (development output)
+    System_InitCommandLineArgs(noArgs);
+}
+
 TEST_F(QVPackageTest, DynamicAndMissingPackages) {
     WriteArchive("Data_WI.rkv", {File("a.txt", "A"), File("b.txt", "B")});
     ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));

@@ -9,10 +9,15 @@ namespace {
 
 class TranslationTest : public DiscFixture {
 protected:
+    int savedMode = 0;
+    void SetUp() override {
+        DiscFixture::SetUp();
+        savedMode = gDisplay.mode;
+    }
     void TearDown() override {
         Translation_DeinitModule();
         SCHostReset();
-        gDisplay.mode = 0;
+        gDisplay.mode = savedMode;
         DiscFixture::TearDown();
     }
     static RkvInputFile Loc(const std::string& name, const std::string& text) {
