@@ -12,6 +12,7 @@
 #include "qv/file/QVArchive.h"
 #include "qv/hbm/HBMHelper.h"
 #include "qv/input/QVInput.h"
+#include "qv/sound/Sound.h"
 #include "qv/system/Display.h"
 #include "qv/system/System.h"
 #include "qv/video/Video.h"
@@ -69,7 +70,10 @@ bool HomePressed() {
 }
 
 void PauseControllerSpeakers(bool pause) {
-    PLACEHOLDER();  // the remote-speaker output is not in yet
+    if (pause)
+        Sound_PauseControllerSpeakers();
+    else
+        Sound_UnpauseControllerSpeakers();
 }
 
 void PauseVibration(bool pause) {
@@ -113,12 +117,13 @@ bool VideoFormatIsPal() { return VIGetTvFormat() == VI_PAL; }
 bool ConsoleIsWide() { return SCGetAspectRatio() == SC_ASPECT_RATIO_16x9; }
 int ConsoleLanguage() { return SCGetLanguage(); }
 
-void GetMasterVolumes(float* sfx, float* dialogue, float* music) {
-    PLACEHOLDER();  // the sound layer is not in yet
-    *sfx = *dialogue = *music = 1.0f;
+void GetMasterVolumes(float* sfx, float* dialogue, float* music) { Sound_GetMasterVolume(sfx, dialogue, music); }
+void SetMasterVolumes(float sfx, float dialogue, float music) { Sound_SetMasterVolume(&sfx, &dialogue, &music); }
+
+void PauseGameSound(bool pause) {
+    Sound_PauseAll(pause);
+    Sound_MusicPauseAll(pause);
 }
-void SetMasterVolumes(float sfx, float dialogue, float music) { PLACEHOLDER(); }
-void PauseGameSound(bool pause) { PLACEHOLDER(); }
 
 void* Mem2Alloc(u32 size);
 

@@ -8,6 +8,7 @@
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
 #include "qv/file/File.h"
+#include "qv/sound/Sound.h"
 #include "qv/system/Display.h"
 #include "qv/video/Video.h"
 
@@ -28,10 +29,7 @@ enum { PLANE_Y, PLANE_CR, PLANE_CB, PLANE_A };
 int DiscFileLength(const char* path) { return File_Length(path); }
 
 // The game's video volume, 0 to 127.
-int GameVideoVolume() {
-    PLACEHOLDER();  // GetVideoVolume of the sound layer is not in yet
-    return 127;
-}
+int GameVideoVolume() { return GetVideoVolume(); }
 
 // The display's refresh rate in Hz.
 float DisplayRefreshRate() { return gDisplay.refreshHz; }

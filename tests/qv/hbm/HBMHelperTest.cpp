@@ -58,6 +58,7 @@ TEST(HBMHelper, ProhibitionAndBackground) {
 #include "platform/OS.h"
 #include "platform/WPAD.h"
 #include "qv/input/QVInput.h"
+#include "qv/sound/Sound.h"
 #include "qv/system/System.h"
 #include "qv/video/Video.h"
 #include "support/MovieFixture.h"
@@ -181,6 +182,8 @@ TEST_F(HomeMenu, ProhibitionBetweenPressAndOpeningCancels) {
 }
 
 TEST_F(HomeMenu, OpeningFadesTheSoundAndClosingBringsItBack) {
+    f32 sfx = 0.5f, dialogue = 0.75f, music = 1.0f;
+    Sound_SetMasterVolume(&sfx, &dialogue, &music);
     HBMHelper_Enable();
     Script("1 0 connect\n2 0 press Home\n3 0 release Home\n40 0 press Home\n41 0 release Home\n");
     FrameUntil(MenuState_Active);
@@ -188,8 +191,16 @@ TEST_F(HomeMenu, OpeningFadesTheSoundAndClosingBringsItBack) {
     Frame();
     EXPECT_EQ(sActivations, std::vector<bool>{true});
     EXPECT_EQ(HBMHelper_GetData()->audioState, AudioState_FadingOut);
-    for (int i = 0; i < 18; i++) Frame();  // 300 ms
+    for (int i = 0; i < 9; i++) Frame();  // 150 ms: half way
+    f32 e, d, m;
+    Sound_GetMasterVolume(&e, &d, &m);
+    EXPECT_NEAR(e, 0.25f, 0.03f);
+    EXPECT_NEAR(d, 0.375f, 0.04f);
+    EXPECT_NEAR(m, 0.5f, 0.06f);
+    for (int i = 0; i < 9; i++) Frame();  // 300 ms
     EXPECT_EQ(HBMHelper_GetData()->audioState, AudioState_EndFadeOut);
+    Sound_GetMasterVolume(&e, &d, &m);
+    EXPECT_EQ(e + d + m, 0.0f);
     EXPECT_GT(HBMHostGetState()->soundFrames, 10);  // the menu's own sound runs
     FrameUntil(MenuState_Inactive);
     EXPECT_EQ(HBMHelper_GetData()->audioState, AudioState_BeginFadeIn);
@@ -197,6 +208,12 @@ TEST_F(HomeMenu, OpeningFadesTheSoundAndClosingBringsItBack) {
     EXPECT_EQ(sActivations, (std::vector<bool>{true, false}));
     for (int i = 0; i < 20; i++) Frame();
     EXPECT_EQ(HBMHelper_GetData()->audioState, AudioState_None);
+    Sound_GetMasterVolume(&e, &d, &m);
+    EXPECT_FLOAT_EQ(e, 0.5f);
+    EXPECT_FLOAT_EQ(d, 0.75f);
+    EXPECT_FLOAT_EQ(m, 1.0f);
+    f32 one = 1.0f;
+    Sound_SetMasterVolume(&one, &one, &one);
 }
 
 TEST_F(HomeMenu, PointersAreHandedBackAsTheyWere) {

@@ -9,6 +9,7 @@
 #include "platform/DVD.h"
 #include "platform/Host.h"
 #include "platform/OS.h"
+#include "qv/sound/Sound.h"
 #include "qv/system/Display.h"
 #include "qv/video/Video.h"
 #include "support/MovieFixture.h"
@@ -187,6 +188,12 @@ TEST_F(VideoTest, VolumeAndMute) {
     ASSERT_NE(v, nullptr);
     VideMute(true);
     EXPECT_EQ(BinkHostGetVolume(v->bink), 0);
+    f32 effects = 0.5f, music = 0.8f, one = 1.0f;
+    Sound_SetMasterVolume(&effects, nullptr, &music);
+    EXPECT_EQ(GetVideoVolume(), 101);
+    VideMute(false);
+    EXPECT_EQ(BinkHostGetVolume(v->bink), 26059);
+    Sound_SetMasterVolume(&one, nullptr, &one);
     VideMute(false);
     EXPECT_EQ(BinkHostGetVolume(v->bink), 32768);
     Video_Destroy(v, nullptr);
