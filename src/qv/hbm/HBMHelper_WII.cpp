@@ -12,6 +12,10 @@
 #include "qv/file/QVArchive.h"
 #include "qv/hbm/HBMHelper.h"
 #include "qv/input/QVInput.h"
+#include "qv/math/QVVector4.h"
+#include "qv/render/QVMaterial.h"
+#include "qv/render/QVPrimitive.h"
+#include "qv/render/QVView.h"
 #include "qv/sound/Sound.h"
 #include "qv/system/Display.h"
 #include "qv/system/System.h"
@@ -147,11 +151,27 @@ void* LoadMenuFile(const char* name, u32* size) {
     return block;
 }
 
-QVMaterial* CreateIconMaterial() {
-    PLACEHOLDER();  // materials are not in yet
-    return nullptr;
+QVMaterial* CreateIconMaterial() { return QVMaterial_Create("HBMBanIcon"); }
+
+void DrawIcon(float x, float y, float width, float height, float alpha) {
+    QVView_Push();
+    QVView_SetOrtho(nullptr);
+    QVMaterial_SetMaterial(sData.prohibitionIconMaterial);
+    QVPrimitive(12, 1);
+    QVBegin(4);
+    QVSetColorV(QVVector4(1.0f, 1.0f, 1.0f, alpha));
+    QVSetTexCoord1F(0.0f, 0.0f);
+    QVSetPositionF(x, y, 0.0f);
+    QVSetTexCoord1F(1.0f, 0.0f);
+    QVSetPositionF(x + width, y, 0.0f);
+    QVSetTexCoord1F(0.0f, 1.0f);
+    QVSetPositionF(x, y + height, 0.0f);
+    QVSetTexCoord1F(1.0f, 1.0f);
+    QVSetPositionF(x + width, y + height, 0.0f);
+    QVEnd();
+    QVEndPrimitive();
+    QVView_Pop();
 }
-void DrawIcon(float x, float y, float width, float height, float alpha) { PLACEHOLDER(); }
 void PrepareMenuGraphics(bool wide) { PLACEHOLDER(); }
 void RestoreEngineGraphics() { PLACEHOLDER(); }
 

@@ -5,3 +5,10 @@ void QVMaterial_InitModule() { PLACEHOLDER(); }
 void QVMaterial_DeinitModule() { PLACEHOLDER(); }
 void QVMaterialInternal_Update() { PLACEHOLDER(); }
 void QVMaterial_SetMaterial(QVMaterial*) { PLACEHOLDER(); }
+
+QVMaterial* QVMaterial_Create(const char*) {
+    PLACEHOLDER();
+    return nullptr;
+}
+void QVMaterial_Destroy(QVMaterial*) { PLACEHOLDER(); }
+void QVMaterial_SetParameter(QVMaterial*, QVMaterialParameter, int) { PLACEHOLDER(); }

@@ -5,3 +5,10 @@ void QVMaterial_InitModule();
 void QVMaterial_DeinitModule();
 void QVMaterialInternal_Update();
 void QVMaterial_SetMaterial(QVMaterial* material);
+// Material parameters: 0 cull mode (0: no culling), 1 and 2 texture clamping in u and v.
+enum QVMaterialParameter : int;
+// Creates or shares a material by name (reference counted); a movie texture of
+// that name becomes its texture.
+QVMaterial* QVMaterial_Create(const char* name);
+void QVMaterial_Destroy(QVMaterial* material);
+void QVMaterial_SetParameter(QVMaterial* material, QVMaterialParameter parameter, int value);

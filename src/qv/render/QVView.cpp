@@ -4,3 +4,4 @@
 void QVView_InitModule() { PLACEHOLDER(); }
 void QVView_Push() { PLACEHOLDER(); }
 void QVView_Pop() { PLACEHOLDER(); }
+void QVView_SetOrtho(const QVRect*) { PLACEHOLDER(); }

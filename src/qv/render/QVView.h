@@ -3,3 +3,7 @@
 void QVView_InitModule();
 void QVView_Push();
 void QVView_Pop();
+struct QVRect;
+// Switches the current view to an orthographic screen view of the rectangle,
+// or of the full screen for null.
+void QVView_SetOrtho(const QVRect* rect);

@@ -2,3 +2,9 @@
 #include "qv/core/Debug.h"
 
 void Texture::InitModule() { PLACEHOLDER(); }
+
+Texture* Texture::CreateMpegTarget(const char*, void*, int, int) {
+    PLACEHOLDER();
+    return nullptr;
+}
+void Texture::Destroy() { PLACEHOLDER(); }

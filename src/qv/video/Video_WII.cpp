@@ -8,6 +8,11 @@
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
 #include "qv/file/File.h"
+#include "qv/math/QVVector4.h"
+#include "qv/render/QVMaterial.h"
+#include "qv/render/QVPrimitive.h"
+#include "qv/render/QVView.h"
+#include "qv/render/Texture.h"
 #include "qv/sound/Sound.h"
 #include "qv/system/Display.h"
 #include "qv/video/Video.h"
@@ -38,14 +43,18 @@ void WaitRetrace() { VIWaitForRetrace(); }
 
 // Creates the movie texture and its material, owned by the record.
 void CreateMovieMaterial(Video* v, const char* name) {
-    PLACEHOLDER();  // textures and materials are not in yet
-    v->texture = nullptr;
-    v->material = nullptr;
+    v->texture = Texture::CreateMpegTarget(name, nullptr, (int)v->bink->Width, (int)v->bink->Height);
+    v->material = QVMaterial_Create(name);
+    if (v->texture) v->texture->Destroy();  // the material holds it now
     v->ownsMaterial = true;
+    if (v->material) {
+        QVMaterial_SetParameter(v->material, (QVMaterialParameter)1, 1);
+        QVMaterial_SetParameter(v->material, (QVMaterialParameter)2, 1);
+    }
 }
 
 void DestroyMovieMaterial(Video* v) {
-    PLACEHOLDER();
+    if (v->material) QVMaterial_Destroy(v->material);
     v->material = nullptr;
     v->texture = nullptr;
     v->ownsMaterial = false;
@@ -55,7 +64,25 @@ void DestroyMovieMaterial(Video* v) {
 void SetTextureMovie(Video* v, HBINK bink) { PLACEHOLDER(); }
 
 // Draws the current frame as a screen quad with the movie material.
-void DrawMovieQuad(Video* v, float x0, float y0, float x1, float y1, float z) { PLACEHOLDER(); }
+void DrawMovieQuad(Video* v, float x0, float y0, float x1, float y1, float z) {
+    QVMaterial_SetMaterial(v->material);
+    QVView_Push();
+    QVView_SetOrtho(nullptr);
+    QVPrimitive(4, 0);
+    QVBegin(4);
+    QVSetColorV(QVVector4(1.0f, 1.0f, 1.0f, 1.0f));
+    QVSetTexCoord1F(0.0f, 0.0f);
+    QVSetPositionF(x0, y0, z);
+    QVSetTexCoord1F(1.0f, 0.0f);
+    QVSetPositionF(x1, y0, z);
+    QVSetTexCoord1F(0.0f, 1.0f);
+    QVSetPositionF(x0, y1, z);
+    QVSetTexCoord1F(1.0f, 1.0f);
+    QVSetPositionF(x1, y1, z);
+    QVEnd();
+    QVEndPrimitive();
+    QVView_Pop();
+}
 
 // Resets the colour stages' constant selections and swap modes.
 void ResetColourStages() { PLACEHOLDER(); }
