@@ -99,7 +99,11 @@ void BinkSetVolume(HBINK bink, u32 track, s32 volume);
 // ---- host controls ------------------------------------------------------
 // Opens attempted so far.
 int BinkHostOpenCount();
-// The volume last set on a movie's track, and the seconds of sound played.
+// The volume last set on a movie's track.
 s32 BinkHostGetVolume(HBINK bink);
+// Whether the movie's sound plays through the voice library (it does when the
+// movie has sound, the voice library runs and the kit's memory lies in audio
+// memory), and how far it has played, in seconds.
+bool BinkHostHasSound(HBINK bink);
 double BinkHostSoundSeconds(HBINK bink);
 bool BinkHostIsPaused(HBINK bink);

@@ -1,5 +1,6 @@
 #include "support/MovieFixture.h"
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -38,7 +39,13 @@ bool Test_WriteMovie(const std::string& path, const TestMovieSpec& s) {
         Put32(f, 32, 1);
         Put32(f, 36, (uint32_t)f.size());
         Put32(f, 40, (uint32_t)bytes);
-        f.resize(f.size() + bytes, 0);
+        size_t at = f.size();
+        f.resize(at + bytes, 0);
+        for (size_t i = 0; i < bytes / 2; i++) {
+            int16_t v = (int16_t)(9000 * std::sin(2 * 3.14159265358979 * 440 * (double)i / s.soundRate));
+            f[at + 2 * i] = (uint8_t)v;
+            f[at + 2 * i + 1] = (uint8_t)((uint16_t)v >> 8);
+        }
     }
     std::ofstream out(path, std::ios::binary);
     out.write((const char*)f.data(), (std::streamsize)f.size());

@@ -10,7 +10,7 @@ struct TestMovieSpec {
     int rateDiv = 1;
     bool alpha = false;
     int soundRate = 0;  // 0: no sound
-    int soundSeconds = 0;
+    int soundSeconds = 0;  // a 440 Hz tone, mono
 };
 
 // The Y plane of frame i (from 0) holds i & 0xFF in its first byte and
