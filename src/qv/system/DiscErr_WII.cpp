@@ -1,13 +1,13 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/DVD.h"
 #include "platform/OS.h"
 #include "platform/SC.h"
 #include "platform/VI.h"
 #include "qv/hbm/HBMHelper.h"
 #include "qv/input/QVInput.h"
 #include "qv/memcard/QVMemoryCard.h"
-#include "qv/system/DiscDrive.h"
 #include "qv/system/DiscErr.h"
 #include "qv/system/System.h"
 #include "qv/system/XFont.h"
@@ -54,6 +54,9 @@ namespace {
 enum { CHECK_IDLE = 0, CHECK_RUNNING = 1, CHECK_DONE = 2 };
 
 int sCheckState = CHECK_IDLE;
+// The watch's own command block and an unopened file record for its seeks.
+DVDCommandBlock sCheckBlock;
+DVDFileInfo sSeekFile = {{}, 0, 0, nullptr, -1};
 s32 sCheckResult = 0;
 bool sNoSeekPending = true;
 
@@ -79,7 +82,7 @@ int ErrorLanguage() {
 void StartCheck() {
     if (sCheckState != CHECK_IDLE) return;
     sCheckState = CHECK_RUNNING;
-    if (!DiscDrive_CheckDiskAsync(DVDCallbackHack)) sCheckState = CHECK_IDLE;
+    if (!DVDCheckDiskAsync(&sCheckBlock, DVDCallbackHack)) sCheckState = CHECK_IDLE;
 }
 
 void PauseAndMute() {
@@ -101,8 +104,8 @@ bool IsBreak(unsigned char c) { return !isalnum(c) && !ispunct(c) && c <= 0xC0; 
 // One turn of the watch.
 void WatchPass() {
     gQVLastIdleTime = OSGetTick();
-    s32 state = DiscDrive_GetStatus();
-    bool discError = state == DISCDRIVE_NO_DISK || state == DISCDRIVE_WRONG_DISK || state == DISCDRIVE_RETRY;
+    s32 state = DVDGetDriveStatus();
+    bool discError = state == DVD_STATE_NO_DISK || state == DVD_STATE_WRONG_DISK || state == DVD_STATE_RETRY;
     if (gSystemPowerOff || gSystemReset) {
         if (discError) {
             System_Blackout();
@@ -124,12 +127,12 @@ void WatchPass() {
             if (DiscErr_IsError()) OSYieldThread();
         } else if (sNoSeekPending) {
             sNoSeekPending = false;
-            if (!DiscDrive_SeekAsync(SeekHackFinished)) sNoSeekPending = true;
+            if (!DVDSeekAsyncPrio(&sSeekFile, 0, SeekHackFinished, 2)) sNoSeekPending = true;
         }
         sCheckState = CHECK_IDLE;
     }
     switch (state) {
-        case DISCDRIVE_READY:
+        case DVD_STATE_END:
             StartCheck();
             if (bMainThreadSuspended && DiscErr_IsError()) {
                 if (soundInitialised) {
@@ -141,19 +144,19 @@ void WatchPass() {
             DiscErr_ClearError();
             if (Video_GetDiscErrorState() == 1) Video_SetDiscErrorState(2);
             break;
-        case DISCDRIVE_NO_DISK:
+        case DVD_STATE_NO_DISK:
             DiscErr_SetError(1);
             PauseAndMute();
             SuspendMain();
             StartCheck();
             break;
-        case DISCDRIVE_WRONG_DISK:
+        case DVD_STATE_WRONG_DISK:
             DiscErr_SetError(4);
             PauseAndMute();
             SuspendMain();
             StartCheck();
             break;
-        case DISCDRIVE_RETRY:
+        case DVD_STATE_RETRY:
             DiscErr_SetError(3);
             PauseAndMute();
             SuspendMain();
@@ -252,12 +255,12 @@ void DiscErr_DrawString(const char* text) {
     // has no cache to flush.
 }
 
-void DVDCallbackHack(s32 result) {
+void DVDCallbackHack(s32 result, DVDCommandBlock*) {
     sCheckResult = result;
     sCheckState = CHECK_DONE;
 }
 
-void SeekHackFinished(s32) { sNoSeekPending = true; }
+void SeekHackFinished(s32, DVDFileInfo*) { sNoSeekPending = true; }
 
 void DiscErr_HostReset() {
     nCurrErr = -1;

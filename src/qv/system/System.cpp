@@ -13,7 +13,10 @@
 #include "platform/OS.h"
 #include "platform/WPAD.h"
 #include "qv/collision/QVCollision.h"
+#include "qv/file/File.h"
+#include "qv/file/QVArchive.h"
 #include "qv/core/Debug.h"
+#include "qv/core/QVDefaults.h"
 #include "qv/core/QVCommandLine.h"
 #include "qv/core/QVHeap.h"
 #include "qv/hbm/HBMHelper.h"
@@ -24,6 +27,7 @@
 #include "qv/render/OmniLight.h"
 #include "qv/render/QVAnimScript.h"
 #include "qv/render/QVCloth.h"
+#include "qv/render/QVDOF.h"
 #include "qv/render/QVDynamicBones.h"
 #include "qv/render/QVFont.h"
 #include "qv/render/QVGrass.h"
@@ -63,9 +67,6 @@ QVHeap gMainHeap;
 
 namespace {
 
-// Temporary-block slots of the MEM2 heap; the engine setting of that name
-// takes over when the engine settings join.
-const int kMaxTempAllocs = 800;
 const u32 kIdleStackSize = 16384;
 u8 sIdleStack[kIdleStackSize];
 QVFont* sDebugFont = nullptr;
@@ -123,7 +124,8 @@ void System_InitModule(void*, char* commandLine) {
 
     int mem2Size = (int)MEMGetAllocatableSizeForExpHeapEx(MEMHostArena(2), 4);
     int mem1Size = (int)MEMGetAllocatableSizeForExpHeapEx(MEMHostArena(1), 4);
-    gMem2Heap.Init(mem2Size - ((int)sizeof(TMemBlock) * kMaxTempAllocs + 256), kMaxTempAllocs, "MainHeapMem2",
+    const int maxTempAllocs = gQVDefaults.heap.maxTempAllocs;
+    gMem2Heap.Init(mem2Size - ((int)sizeof(TMemBlock) * maxTempAllocs + 256), maxTempAllocs, "MainHeapMem2",
                    nullptr, true);
     gMainHeap.Init(mem1Size, 0, "Main", nullptr, false);
     gMainHeap.Push();
@@ -139,11 +141,17 @@ void System_InitModule(void*, char* commandLine) {
     QVInput_InitModule();
     inputInitialised = true;
     Started("input");
-    // File module, archives "Lang_WI.rkv", "Media_WI.rkv", "Bpkdata_WI.rkv",
-    // "Data_WI.rkv" and packages: join when the module lands.
+    File_InitModule();
+    Started("file");
+    QVArchive_InitModule();
+    for (const char* archive : {"Lang_WI.rkv", "Media_WI.rkv", "Bpkdata_WI.rkv", "Data_WI.rkv"})
+        QVArchive_RegisterArchive(archive, false);
+    Started("archives");
+    // Packages: join when the module lands.
     HBMHelper_InitRSOModule(false);
     Started("home-button module");
-    // Engine settings from "QVDefaults.ini": joins when the module lands.
+    System_InitDefaultsFromFile();
+    Started("engine settings");
     QVFont::InitModule();
     Started("fonts");
     QVView_InitModule();
@@ -191,11 +199,16 @@ void System_InitModule(void*, char* commandLine) {
     bVibrationEnabled = WPADIsMotorEnabled() != FALSE;
     HBMHelper_Init();
     Started("home-button menu");
-    // Depth of field (when the engine setting enables it) and the release of
-    // the language package's queue entry join with their modules.
+    if (gQVDefaults.qvDepthOfField.enabled) {
+        QVDOF_InitModule();
+        Started("depth of field");
+    }
+    // The release of the language package's queue entry joins with the
+    // package module.
 }
 
 void System_DeinitModule() {
+    if (gQVDefaults.qvDepthOfField.enabled) QVDOF_DeinitModule();
     HBMHelper_Deinit();
     QVMetadata_DeinitModule();
     gClothManager.Deinit();
@@ -219,9 +232,10 @@ void System_DeinitModule() {
     if (inputInitialised) QVInput_DeinitModule();
     inputInitialised = false;
     QVFont::DeinitModule();
-    // Packages, archives: shut down here once they land.
+    // Packages shut down here once they land.
+    QVArchive_DeinitModule();
     Video_DeinitModule();
-    // File module: shut down here once it lands.
+    File_DeinitModule();
     Debug_DeinitModule();
 }
 
@@ -254,8 +268,9 @@ int System_Update_Normal() {
     QVCloth::UpdateGlobalCollisionPrims();
     gDynamicBones.Update();
     gClothManager.Update();
-    // The profile-info toggle (1 held, Right pressed) joins with the engine
-    // settings.
+    if (!gbGoldMaster && QVInput_GetState(10, QVIDEV_JoyAll, nullptr, nullptr) != 0.0f &&
+        QVInput_Pressed(5, QVIDEV_JoyAll))
+        gQVDefaults.sys.showProfileInfo = !gQVDefaults.sys.showProfileInfo;
     gFrameCounter++;
     return 0;
 }
@@ -301,8 +316,8 @@ void System_DoGameLoop() {
         if ((gSystemPowerOff || gSystemReset) && QVMemoryCardInternal_IsIdle()) EndProgram();
         QVModel_RemoveDestroyedModels();
         QVInput_Update();
-        // Archives and sound update here once they land.
-        // Packages update here once they land.
+        QVArchive_Update();
+        // Sound and packages update here once they land.
         QVMemoryCard_Update();
         HBMHelper_Update();
         if (!HBMHelper_IsMenuActive()) {

@@ -2,11 +2,12 @@
 // the program, the remote library's memory and the home-button hooks.
 #include <cstdlib>
 
+#include "platform/DVD.h"
 #include "platform/GX.h"
 #include "platform/OS.h"
 #include "platform/VI.h"
+#include "qv/core/QVDefaults.h"
 #include "qv/core/QVHeap.h"
-#include "qv/system/DiscDrive.h"
 #include "qv/system/System.h"
 #include "qv/video/Video.h"
 
@@ -44,7 +45,8 @@ void System_Reset() {
 }
 
 void System_LeaveForReset() {
-    bool checkStarted = DiscDrive_CheckDiskAsync(nullptr);
+    static DVDCommandBlock block;
+    bool checkStarted = DVDCheckDiskAsync(&block, nullptr) != FALSE;
     System_Blackout();
     if (checkStarted) OSRestart(0);
     OSReturnToMenu();
@@ -90,7 +92,10 @@ namespace {
 bool sSavedLockTo30 = false;
 }
 
-// The engine setting lockTo30 is saved and cleared here, and restored on
-// close, once the engine settings land.
-void System_ActivateHBMCallback() { (void)sSavedLockTo30; }
-void System_DeactivateHBMCallback() {}
+// The home-button menu is never drawn at a rate locked to 30 frames a second.
+void System_ActivateHBMCallback() {
+    sSavedLockTo30 = gQVDefaults.sys.lockTo30;
+    gQVDefaults.sys.lockTo30 = false;
+}
+
+void System_DeactivateHBMCallback() { gQVDefaults.sys.lockTo30 = sSavedLockTo30; }

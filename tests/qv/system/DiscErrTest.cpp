@@ -99,7 +99,7 @@ struct FreezeLog {
 FreezeLog gFreeze;
 
 int EjectAtFrame3(int frame) {
-    if (frame == 3) DiscDrive_HostSetStatus(DISCDRIVE_NO_DISK);
+    if (frame == 3) DVDHostSetDriveStatus(DVD_STATE_NO_DISK);
     if (frame == 8) OSHostRaisePower();
     return 0;
 }
@@ -111,7 +111,7 @@ void WhileFrozen(u32) {
     // The text is drawn after this retrace; look at the last drawing.
     if (++gFreeze.retraces == 10) {
         gFreeze.englishDrawn = CellLit(12, 11) && !CellLit(11, 11);
-        DiscDrive_HostSetStatus(DISCDRIVE_READY);
+        DVDHostSetDriveStatus(DVD_STATE_END);
     }
 }
 
@@ -132,7 +132,7 @@ TEST_F(DiscWatch, NoDiscFreezesTheLoopShowsTheTextAndReadyResumes) {
 }
 
 int EjectAtFrame2(int frame) {
-    if (frame == 2) DiscDrive_HostSetStatus(DISCDRIVE_NO_DISK);
+    if (frame == 2) DVDHostSetDriveStatus(DVD_STATE_NO_DISK);
     return 0;
 }
 

@@ -83,11 +83,13 @@ TEST_F(StartUp, ModulesStartInTheFixedOrder) {
     for (int i = 0; i < System_GetStartedModuleCount(); i++) started.push_back(System_GetStartedModule(i));
     const std::vector<std::string> expected = {
         "idle function", "engine defaults", "QVHeap",        "memory card",   "command line",
-        "heaps",         "remotes",         "debug",         "input",         "home-button module",
+        "heaps",         "remotes",         "debug",         "input",         "file",
+        "archives",      "home-button module", "engine settings",
         "fonts",         "views",           "textures",      "materials",     "models",
         "animation",     "animation scripts", "collision",   "visibility tests", "video",
         "debug font",    "shapes",          "shadows",       "grass",         "omni lights",
-        "soft bodies",   "dynamic bones",   "cloth",         "metadata",      "home-button menu"};
+        "soft bodies",   "dynamic bones",   "cloth",         "metadata",      "home-button menu",
+        "depth of field"};  // on in the built-in engine settings
     EXPECT_EQ(started, expected);
     EXPECT_TRUE(inputInitialised);
     EXPECT_EQ(gFrameCounter, 0);
