@@ -3,7 +3,9 @@
 #include "platform/GX.h"
 #include "platform/SC.h"
 #include "platform/VI.h"
+#include "qv/math/QVVector4.h"
 #include "qv/render/GP.h"
+#include "qv/render/QVView.h"
 #include "qv/system/Display.h"
 
 Display gDisplay = {1, 0, 60.0f, 1.0f / 60.0f};
@@ -80,8 +82,7 @@ void System_SetDisplayRGB8(bool on) {
         gDisplay.eGXPixelFmt = 1;
         gDisplay.bDither = 1;
     }
-    // The view is cleared here (colour 0, depth 0) once views and the math
-    // types join.
+    QVView_Clear(3, QVVector4::zero, 0.0f, 0);
 }
 
 bool System_IsProgressive() { return SCGetProgressiveMode() == 1 && VIGetDTVStatus() == 1; }
