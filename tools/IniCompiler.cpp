@@ -356,7 +356,10 @@ void DumpBlock(QVIni& ini, QVIniLine* first, int depth, std::string* out) {
         if (const char* field = l->GetFieldName()) text += field;
         if (l->dataCount > 0 || !l->GetFieldName()) {
             text += l->GetFieldName() ? " =" : "=";
-            for (int i = 0; i < l->dataCount; i++) text += " " + Quote(l->GetString(i));
+            for (int i = 0; i < l->dataCount; i++) {
+                text += ' ';
+                text += Quote(l->GetString(i));
+            }
         }
         *out += text + "\n";
         if (l->subLineIdx != QVINI_NONE) {

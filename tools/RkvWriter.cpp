@@ -106,15 +106,14 @@ bool Rkv_ReadTable(const std::vector<uint8_t>& image, const std::string& source,
     return true;
 }
 
-bool Rkv_PackFiles(const std::string& out, const std::string& dir, const std::vector<std::string>& names,
-                   std::string* error) {
+bool Rkv_PackFiles(const std::string& out, const std::vector<RkvSourceFile>& sources, std::string* error) {
     std::vector<RkvInputFile> files;
-    for (const std::string& n : names) {
+    for (const RkvSourceFile& src : sources) {
         RkvInputFile f;
-        f.name = n;
+        f.name = src.name;
         for (char& c : f.name)
             if (c == '\\') c = '/';
-        std::string path = dir.empty() ? n : dir + "/" + n;
+        std::string path = src.dir.empty() ? src.name : src.dir + "/" + src.name;
         if (!Tool_ReadFile(path, &f.data, error)) return false;
         files.push_back(std::move(f));
     }
@@ -150,20 +149,16 @@ namespace {
 int RkvToolMain(int argc, char** argv) {
     std::string error;
     if (argc >= 2 && strcmp(argv[0], "pack") == 0) {
+        // "-C DIR" names the folder of the files that follow it.
         std::string out = argv[1], dir;
-        std::vector<std::string> names;
+        std::vector<RkvSourceFile> files;
         for (int i = 2; i < argc; i++) {
-            if (strcmp(argv[i], "-C") == 0 && i + 1 < argc) {
-                if (!names.empty()) {
-                    fprintf(stderr, "qvtool rkv: -C must come before the files\n");
-                    return 2;
-                }
+            if (strcmp(argv[i], "-C") == 0 && i + 1 < argc)
                 dir = argv[++i];
-            } else {
-                names.push_back(argv[i]);
-            }
+            else
+                files.push_back({dir, argv[i]});
         }
-        if (!Rkv_PackFiles(out, dir, names, &error)) {
+        if (!Rkv_PackFiles(out, files, &error)) {
             fprintf(stderr, "qvtool rkv: %s\n", error.c_str());
             return 1;
         }
@@ -191,6 +186,7 @@ int RkvToolMain(int argc, char** argv) {
     return 2;
 }
 
-QVToolCommand sRkvCommand("rkv", "pack OUT.rkv [-C DIR] FILE... | list IN.rkv | extract IN.rkv DIR", RkvToolMain);
+QVToolCommand sRkvCommand("rkv", "pack OUT.rkv [-C DIR] FILE... [-C DIR FILE...] | list IN.rkv | extract IN.rkv DIR",
+                           RkvToolMain);
 
 }  // namespace

@@ -31,7 +31,17 @@ bool Rkv_Build(const std::vector<RkvInputFile>& files, std::vector<uint8_t>* ima
 bool Rkv_ReadTable(const std::vector<uint8_t>& image, const std::string& source, std::vector<RkvEntryInfo>* entries,
                    std::string* error);
 
-// Packs files (names relative to `dir`, or as given when dir is empty).
-bool Rkv_PackFiles(const std::string& out, const std::string& dir, const std::vector<std::string>& names,
-                   std::string* error);
+// Packs files, each named relative to its folder (as given when the folder is
+// empty); the name inside the archive is that relative name.
+struct RkvSourceFile {
+    std::string dir;
+    std::string name;
+};
+bool Rkv_PackFiles(const std::string& out, const std::vector<RkvSourceFile>& files, std::string* error);
+inline bool Rkv_PackFiles(const std::string& out, const std::string& dir, const std::vector<std::string>& names,
+                          std::string* error) {
+    std::vector<RkvSourceFile> files;
+    for (const std::string& n : names) files.push_back({dir, n});
+    return Rkv_PackFiles(out, files, error);
+}
 bool Rkv_Extract(const std::string& in, const std::string& dir, std::string* error);

@@ -50,14 +50,14 @@ bool PathIsInsideDisc(const char* path) {
     return true;
 }
 
-void Log(char kind, s32 offset, s32 length, void* addr) {
-    if (sStats.logged < DVD_HOST_LOG_SIZE) sStats.log[sStats.logged++] = {kind, offset, length, addr};
+void Log(char kind, s32 offset, s32 length, void* addr, s32 prio) {
+    if (sStats.logged < DVD_HOST_LOG_SIZE) sStats.log[sStats.logged++] = {kind, offset, length, addr, prio};
 }
 
 u64 RoundUp32(u32 v) { return ((u64)v + 31u) & ~(u64)31u; }
 
 void CheckOpen(const DVDFileInfo* fi, const char* what) {
-    if (!fi || fi->hostFd < 0) OSPanic(__FILE__, __LINE__, "%s: file is not open", what);
+    if (!fi || !fi->hostOpen) OSPanic(__FILE__, __LINE__, "%s: file is not open", what);
 }
 
 }  // namespace
@@ -89,15 +89,17 @@ BOOL DVDOpen(const char* fileName, DVDFileInfo* fi) {
         return FALSE;
     }
     fi->hostFd = fd;
+    fi->hostOpen = TRUE;
     fi->length = (u32)st.st_size;
     fi->cb.state = DVD_STATE_END;
     return TRUE;
 }
 
 BOOL DVDClose(DVDFileInfo* fi) {
-    if (!fi || fi->hostFd < 0) return FALSE;
+    if (!fi || !fi->hostOpen) return FALSE;
     close(fi->hostFd);
     fi->hostFd = -1;
+    fi->hostOpen = FALSE;
     return TRUE;
 }
 
@@ -124,7 +126,7 @@ s32 DVDReadPrio(DVDFileInfo* fi, void* addr, s32 length, s32 offset, s32 prio) {
         // The drive retries while the disc is missing, wrong or unreadable.
         sDriveReady.wait(lock, [] { return !IsWaitState(sForcedState); });
         sStats.reads++;
-        Log('r', offset, length, addr);
+        Log('r', offset, length, addr, prio);
         if (sErrorCount > 0) {
             sErrorCount--;
             fi->cb.state = DVD_STATE_FATAL_ERROR;
@@ -153,7 +155,7 @@ s32 DVDSeekPrio(DVDFileInfo* fi, s32 offset, s32 prio) {
     if ((offset & 3) != 0) OSPanic(__FILE__, __LINE__, "DVDSeekPrio(): offset must be a multiple of 4 (%d)", (int)offset);
     std::lock_guard<std::mutex> lock(sMutex);
     sStats.seeks++;
-    Log('s', offset, 0, nullptr);
+    Log('s', offset, 0, nullptr, prio);
     fi->cb.offset = (u32)offset;
     if (offset < 0 || (u32)offset > RoundUp32(fi->length)) {
         fi->cb.state = DVD_STATE_FATAL_ERROR;
@@ -166,11 +168,11 @@ s32 DVDSeekPrio(DVDFileInfo* fi, s32 offset, s32 prio) {
 BOOL DVDSeekAsyncPrio(DVDFileInfo* fi, s32 offset, DVDCallback callback, s32 prio) {
     if (!fi) return FALSE;
     s32 result;
-    if (fi->hostFd < 0) {
+    if (!fi->hostOpen) {
         // A record that names no file: the drive just moves its head.
         std::lock_guard<std::mutex> lock(sMutex);
         sStats.seeks++;
-        Log('s', offset, 0, nullptr);
+        Log('s', offset, 0, nullptr, prio);
         fi->cb.state = DVD_STATE_END;
         result = DVD_RESULT_GOOD;
     } else {

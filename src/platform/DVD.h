@@ -53,7 +53,9 @@ struct DVDFileInfo {
     u32 startAddr;  // where the file lies on the disc (host: 0)
     u32 length;     // length of the file in bytes
     DVDCallback callback;
-    int hostFd;     // host file descriptor, -1 when closed
+    // Host: the open file. A record cleared to zero names no file.
+    int hostFd;
+    BOOL hostOpen;
 };
 
 void DVDInit();
@@ -97,6 +99,7 @@ struct DVDHostRequest {
     s32 offset;
     s32 length;
     void* addr;
+    s32 prio;   // the drive priority asked for
 };
 struct DVDHostStats {
     int reads;

@@ -200,6 +200,7 @@ void Disconnect(s32 chan) {
     Remote& r = sRemotes[chan];
     if (!r.connected) return;
     r.connected = false;
+    WPADHostSpeakerDisconnected(chan);
     r.extension = WPAD_DEV_CORE;
     r.dpd = false;
     r.hold = r.prevHold = r.clHold = r.prevClHold = 0;
@@ -454,7 +455,20 @@ int WPADHostDisconnectCount(s32 chan) {
     return chan >= 0 && chan < WPAD_MAX_CONTROLLERS ? sRemotes[chan].disconnects : 0;
 }
 
+void WPADHostSetConnected(s32 chan, bool connected) {
+    if (chan < 0 || chan >= WPAD_MAX_CONTROLLERS) return;
+    BOOL level = OSDisableInterrupts();
+    if (connected)
+        Connect(chan);
+    else
+        Disconnect(chan);
+    OSRestoreInterrupts(level);
+}
+
+bool WPADHostIsConnected(s32 chan) { return chan >= 0 && chan < WPAD_MAX_CONTROLLERS && sRemotes[chan].connected; }
+
 void WPADHostReset() {
+    WPADHostSpeakerReset();
     for (int i = 0; i < WPAD_MAX_CONTROLLERS; i++) {
         sRemotes[i] = Remote();
         sEvents[i].clear();

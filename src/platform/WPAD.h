@@ -132,6 +132,15 @@ struct WPADInfo {
     u8 led;
 };
 
+// Remote speaker commands.
+enum {
+    WPAD_SPEAKER_OFF = 0,
+    WPAD_SPEAKER_ON = 1,
+    WPAD_SPEAKER_MUTE = 2,
+    WPAD_SPEAKER_UNMUTE = 3,
+    WPAD_SPEAKER_PLAY = 4,
+};
+
 typedef void* (*WPADAlloc)(u32 size);
 typedef u8 (*WPADFree)(void* block);
 typedef void (*WPADCallback)(s32 chan, s32 result);
@@ -149,6 +158,12 @@ u8 WPADGetRadioSensitivity(s32 chan);
 void WPADSetDataFormat(s32 chan, u32 format);
 u32 WPADGetDataFormat(s32 chan);
 WPADExtensionCallback WPADSetExtensionCallback(s32 chan, WPADExtensionCallback callback);
+
+// The remote speaker. Commands complete at once and call their callback
+// under the interrupt lock.
+s32 WPADControlSpeaker(s32 chan, u32 command, WPADCallback callback);
+BOOL WPADCanSendStreamData(s32 chan);
+s32 WPADSendStreamData(s32 chan, void* p, u16 len);
 
 // ---- host controls ------------------------------------------------------
 // Loads a script (replacing any earlier one); false with a message naming
@@ -171,6 +186,19 @@ void WPADHostSetMotorEnabled(bool enabled);
 int WPADHostDisconnectCount(s32 chan);
 // Tests: forget the script, the callbacks, the motor log and the state.
 void WPADHostReset();
+// Connects or disconnects a remote at once, as a script's connect would.
+void WPADHostSetConnected(s32 chan, bool connected);
+bool WPADHostIsConnected(s32 chan);
+// Speaker state: on, playing, muted; stream packets and bytes received by a
+// remote's speaker since the reset.
+bool WPADHostSpeakerOn(s32 chan);
+bool WPADHostSpeakerPlaying(s32 chan);
+bool WPADHostSpeakerMuted(s32 chan);
+int WPADHostSpeakerPackets(s32 chan);
+int WPADHostSpeakerBytes(s32 chan);
+void WPADHostSpeakerReset();
+// A disconnected remote's speaker turns off.
+void WPADHostSpeakerDisconnected(s32 chan);
 
 // Used by the KPAD stand-in: one frame's samples of a remote, newest first,
 // after the script's events for this read took effect.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -96,6 +97,19 @@ TEST_F(DVDTest, DriveStatusFollowsTheDiscFolderAndTheTest) {
 
 s32 gCheckResult = 99;
 void CheckDone(s32 result, DVDCommandBlock*) { gCheckResult = result; }
+
+int gSeekResult = 99;
+void SeekDone(s32 result, DVDFileInfo*) { gSeekResult = result; }
+
+TEST_F(DVDTest, SeekWithAnUnopenedRecordOnlyMovesTheHead) {
+    DVDFileInfo none;
+    memset(&none, 0, sizeof none);
+    DVDHostResetStats();
+    EXPECT_TRUE(DVDSeekAsyncPrio(&none, 0, SeekDone, 2));
+    EXPECT_EQ(gSeekResult, 0);
+    EXPECT_EQ(DVDHostGetStats().seeks, 1);
+    EXPECT_FALSE(DVDClose(&none));
+}
 
 TEST_F(DVDTest, DiskCheckReportsTheDisc) {
     DVDCommandBlock block{};

@@ -30,8 +30,8 @@ protected:
     }
     void TearDown() override {
         QVArchive_DeinitModule();
+        DVDHostReset();     // a drive held by the test would keep jobs waiting
         File_InitModule();  // waits for the queued closes and frees every slot
-        DVDHostReset();
         std::filesystem::remove_all(disc);
     }
 
@@ -74,6 +74,12 @@ protected:
         std::string err;
         EXPECT_TRUE(Ini_Compile(text, name, &f.data, &err)) << err;
         return f;
+    }
+    // "<prefix><n><suffix>" (written out so the optimiser sees no overlap in string joins).
+    static std::string Numbered(const char* prefix, int n, const char* suffix = "") {
+        char buf[128];
+        snprintf(buf, sizeof buf, "%s%d%s", prefix, n, suffix);
+        return buf;
     }
     static std::vector<uint8_t> Pattern(int size) {
         std::vector<uint8_t> v((size_t)size);

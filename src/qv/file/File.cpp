@@ -130,6 +130,13 @@ void DoRead(FileSlot& s, const FileJob& job) {
         s.lastCount = 0;
         return;
     }
+    if (pos < 0 || (long long)pos + size > 0x7FFFFFE0LL) {
+        // A position before the file's start (a seek too far back) or past
+        // what the drive can address: the read fails as a drive error would.
+        s.error = DVD_RESULT_FATAL_ERROR;
+        s.lastCount = DVD_RESULT_FATAL_ERROR;
+        return;
+    }
     const int start = RoundDown32(pos);
     const int end = RoundUp32(pos + size);
     const int span = end - start;

@@ -374,7 +374,7 @@ void* QVArchive_Load(const char* name, int* size, void* buffer, int capacity) {
     const RkvFileEntry* e = FindBestEntry(name, &toc);
     if (sIntercept) {
         int flags = 0;
-        if (void* served = sIntercept(name, size, buffer, &flags)) return served;
+        if (void* served = sIntercept(name, size, buffer, capacity, &flags)) return served;
     }
     if (!e) return nullptr;
     if (size) *size = e->size;
@@ -388,6 +388,10 @@ void* QVArchive_Load(const char* name, int* size, void* buffer, int capacity) {
         allocated = true;
     } else if (capacity < 0) {
         capacity = e->size;
+    } else if (capacity < e->size) {
+        // The read would run past the caller's buffer.
+        OSReport("QVArchive: %s (%d bytes) does not fit a buffer of %d\n", e->name, e->size, capacity);
+        return nullptr;
     }
     if (e->size > 0) {
         File_Seek(toc->fileSlot, e->offset, FILE_SEEK_SET);

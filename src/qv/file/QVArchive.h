@@ -43,9 +43,10 @@ enum {
     RKVREG_DONE = 7,
 };
 
-// The load intercept: name, size out, caller's buffer or null, flag word.
-// Returns the file's memory when it serves the load, else null.
-typedef void* (*QVArchiveLoadIntercept)(const char* name, int* size, void* buffer, int* flags);
+// The load intercept: name, size out, caller's buffer or null, the buffer's
+// capacity (negative: as large as the file), flag word. Returns the file's
+// memory when it serves the load, else null.
+typedef void* (*QVArchiveLoadIntercept)(const char* name, int* size, void* buffer, int capacity, int* flags);
 
 extern const char* gpTempMemFilePatterns;
 
@@ -56,6 +57,11 @@ bool QVArchive_RegisterArchive(const char* name, bool async);
 int QVArchive_GetAsyncRegistrationStatus();
 bool QVArchive_DeregisterArchive(const char* name);
 bool QVArchive_Exists(const char* name, int* size);
+// Loads a whole file: into `buffer` (32-byte aligned, `capacity` bytes; a
+// negative capacity means the file's size), or, without a buffer, into new
+// memory with a zero byte behind the file. Null when no archive holds the
+// name, when the file does not fit the caller's capacity, or when it cannot
+// be read.
 void* QVArchive_Load(const char* name, int* size, void* buffer, int capacity);
 int QVArchive_Open(const char* name, int* size, bool streamed);
 void QVArchive_Close(int slot);

@@ -9,6 +9,9 @@
 #include "qv/core/QVString.h"
 #include "qv/core/QVUtil.h"
 #include "qv/file/QVArchive.h"
+#include "qv/math/Matrix.h"
+#include "qv/math/QVVector3.h"
+#include "qv/math/QVVector4.h"
 
 QVIniLine* pIni_CurrentLineArray = nullptr;
 
@@ -175,6 +178,8 @@ bool QVIni::AttachImage(void* image, int size, const char* fileName) {
         if (line.dataCount < -1) return refuse("negative value count");
         if (line.dataCount == -1) continue;
         if (line.subLineIdx != QVINI_NONE && line.subLineIdx >= lines) return refuse("nested block out of range");
+        // Blocks lie after the line that opens them, so nesting always ends.
+        if (line.subLineIdx != QVINI_NONE && line.subLineIdx <= i) return refuse("nested block before its line");
         if (line.dataCount > 0) {
             uint64_t need = (uint64_t)line.dataEntriesOffset + (uint64_t)line.dataCount;
             if (need > valuesNeeded) valuesNeeded = need;
@@ -453,4 +458,44 @@ bool QVIniLine::LoadInt(const char* field, int* out, int i) const { return IsFie
 bool QVIniLine::LoadFloat(const char* field, float* out, int i) const { return IsField(field) && AsFloat(i, out); }
 bool QVIniLine::LoadString(const char* field, const char** out, int i) const {
     return IsField(field) && AsString(i, out);
+}
+
+// Vectors: three values from i on (w = 1.0, or the fourth value for a
+// QVVector4 when present); all four components 0 when fewer than three exist.
+QVVector3 QVIniLine::GetVector3(int i) const {
+    if (i < 0 || i + 2 >= dataCount) return QVVector3(0.0f, 0.0f, 0.0f, 0.0f);
+    return QVVector3((float)atof(GetString(i)), (float)atof(GetString(i + 1)), (float)atof(GetString(i + 2)), 1.0f);
+}
+
+QVVector4 QVIniLine::GetVector4(int i) const {
+    if (i < 0 || i + 2 >= dataCount) return QVVector4(0.0f, 0.0f, 0.0f, 0.0f);
+    const float w = i + 3 < dataCount ? (float)atof(GetString(i + 3)) : 1.0f;
+    return QVVector4((float)atof(GetString(i)), (float)atof(GetString(i + 1)), (float)atof(GetString(i + 2)), w);
+}
+
+bool QVIniLine::AsVector3(int i, QVVector3* out) const {
+    if (i < 0 || i + 2 >= dataCount) return false;
+    *out = GetVector3(i);
+    return true;
+}
+
+bool QVIniLine::AsVector4(int i, QVVector4* out) const {
+    if (i < 0 || i + 2 >= dataCount) return false;
+    *out = GetVector4(i);
+    return true;
+}
+
+bool QVIniLine::LoadVector3(const char* field, QVVector3* out, int i) const {
+    return IsField(field) && AsVector3(i, out);
+}
+
+bool QVIniLine::LoadVector4(const char* field, QVVector4* out, int i) const {
+    return IsField(field) && AsVector4(i, out);
+}
+
+bool QVIniLine::LoadMatrix(const char* field, Matrix* out, int i) const {
+    if (!IsField(field) || i < 0 || i + 15 >= dataCount) return false;
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++) out->m[r][c] = (float)atof(GetString(i + 4 * r + c));
+    return true;
 }

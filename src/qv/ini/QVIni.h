@@ -5,8 +5,8 @@
 // every line is used in place until Deinit.
 #include <cstdint>
 
-struct QVVector3;
-struct QVVector4;
+class QVVector3;
+class QVVector4;
 class Matrix;
 class QVIni;
 
@@ -77,6 +77,8 @@ public:
 };
 static_assert(sizeof(QVIniLine) == QVINI_LINE_SIZE, "line records are 16 bytes");
 
+// A loaded QVIni stays where it is until Deinit: its lines find it through
+// the handle they hold, which names this object.
 class QVIni {
 public:
     char* pStrCache;

@@ -62,7 +62,11 @@ TEST(QVCommandLine, CommentsLineBreaksAndLimits) {
     }
     {
         std::string text;
-        for (int i = 1; i <= 17; i++) text += "k" + std::to_string(i) + "=" + std::to_string(i) + " ";
+        for (int i = 1; i <= 17; i++) {
+            char arg[32];
+            snprintf(arg, sizeof arg, "k%d=%d ", i, i);
+            text += arg;
+        }
         Line l(text.c_str());
         EXPECT_EQ(cmdLine.count, 16);
         EXPECT_STREQ(Get("k16"), "16");

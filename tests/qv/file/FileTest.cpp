@@ -40,6 +40,7 @@ TEST_F(FileTest, ShortUnalignedReadMovesBytesDownWithoutBounce) {
     EXPECT_EQ(st.log[0].offset, 0);
     EXPECT_EQ(st.log[0].length, 32);
     EXPECT_EQ(st.log[0].addr, buf);
+    EXPECT_EQ(st.log[0].prio, 2);
     EXPECT_EQ(memcmp(buf, &data[5], 10), 0);
     EXPECT_EQ(File_GetPosition(slot), 15);
     File_Close(slot);
@@ -95,6 +96,12 @@ TEST_F(FileTest, SeekFromTheEndSeeksTheDriveToAWordBoundary) {
     }
     File_Seek(slot, -6, FILE_SEEK_CUR);
     EXPECT_EQ(File_GetPosition(slot), 91);
+    // Too far back: the drive refuses the seek and a read there fails.
+    File_Seek(slot, -200, FILE_SEEK_CUR);
+    EXPECT_EQ(File_GetPosition(slot), -109);
+    EXPECT_NE(File_GetError(slot), 0);
+    unsigned char* buf = (unsigned char*)Aligned(32);
+    EXPECT_EQ(File_Read(slot, buf, 4, 32), DVD_RESULT_FATAL_ERROR);
     File_Close(slot);
 }
 

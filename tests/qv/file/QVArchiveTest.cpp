@@ -66,11 +66,16 @@ TEST_F(QVArchiveTest, WholeFileLoadsAreAlignedAndZeroTerminated) {
     memset(buf, 'x', sizeof buf);
     EXPECT_EQ(QVArchive_Load("hundred.bin", nullptr, buf, -1), buf);
     EXPECT_EQ(buf[99], 'a');
+    // A file larger than the caller's capacity is refused, the buffer untouched.
+    alignas(32) char small[64];
+    memset(small, 'x', sizeof small);
+    EXPECT_EQ(QVArchive_Load("hundred.bin", nullptr, small, 64), nullptr);
+    EXPECT_EQ(small[0], 'x');
 }
 
 void* gServed = nullptr;
 int gInterceptCalls = 0;
-void* ServeMagic(const char* name, int* size, void* buffer, int* flags) {
+void* ServeMagic(const char* name, int* size, void* buffer, int capacity, int* flags) {
     gInterceptCalls++;
     if (strcmp(name, "magic") != 0) return nullptr;
     if (size) *size = 5;
@@ -176,9 +181,9 @@ TEST_F(QVArchiveTest, DeregisteringKeepsTheOrderOfTheOthers) {
 
 TEST_F(QVArchiveTest, NinthArchiveIsRefused) {
     for (int i = 0; i < QVARCHIVE_MAX_ARCHIVES + 1; i++)
-        WriteArchive("A" + std::to_string(i) + ".rkv", {File("f" + std::to_string(i), "x")});
+        WriteArchive(Numbered("A", i, ".rkv"), {File(Numbered("f", i), "x")});
     for (int i = 0; i < QVARCHIVE_MAX_ARCHIVES; i++)
-        ASSERT_TRUE(QVArchive_RegisterArchive(("A" + std::to_string(i) + ".rkv").c_str(), false));
+        ASSERT_TRUE(QVArchive_RegisterArchive(Numbered("A", i, ".rkv").c_str(), false));
     EXPECT_FALSE(QVArchive_RegisterArchive("A8.rkv", false));
     EXPECT_FALSE(QVArchive_RegisterArchive("A8.rkv", true));
     EXPECT_EQ(QVArchive_GetCount(), QVARCHIVE_MAX_ARCHIVES);

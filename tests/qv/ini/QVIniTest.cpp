@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "qv/DiscFixture.h"
+#include "qv/math/Matrix.h"
 
 namespace {
 
@@ -183,6 +184,36 @@ b = ON Off 1 0 2 yes true false
     EXPECT_STREQ(s, "yes");
 }
 
+TEST_F(QVIniTest, VectorAndMatrixReaders) {
+    Load(R"(
+[V]
+three = 1 2 3
+two = 1 2
+four = 1 2 3 4
+m = 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16
+)");
+    QVIniLine* three = ini.GotoLine("V", "three");
+    QVVector4 v4 = three->GetVector4(0);
+    EXPECT_FLOAT_EQ(v4.x, 1.0f);
+    EXPECT_FLOAT_EQ(v4.z, 3.0f);
+    EXPECT_FLOAT_EQ(v4.w, 1.0f);
+    QVVector3 v3 = three->GetVector3(0);
+    EXPECT_FLOAT_EQ(v3.y, 2.0f);
+    EXPECT_FLOAT_EQ(v3.w, 1.0f);
+    QVIniLine* two = ini.GotoLine("V", "two");
+    QVVector4 z = two->GetVector4(0);
+    EXPECT_EQ(z.x + z.y + z.z + z.w, 0.0f);
+    QVVector3 keep(9, 9, 9, 9);
+    EXPECT_FALSE(two->AsVector3(0, &keep));
+    EXPECT_FLOAT_EQ(keep.x, 9.0f);
+    EXPECT_FLOAT_EQ(ini.GotoLine("V", "four")->GetVector4(0).w, 4.0f);
+    Matrix m;
+    EXPECT_TRUE(ini.GotoLine("V", "m")->LoadMatrix("m", &m, 0));
+    EXPECT_FLOAT_EQ(m.m[1][2], 7.0f);
+    EXPECT_FLOAT_EQ(m.m[3][3], 16.0f);
+    EXPECT_FALSE(ini.GotoLine("V", "m")->LoadMatrix("m", &m, 1));
+}
+
 TEST_F(QVIniTest, EmptyAndMissingFiles) {
     Disc({Ini("empty", "// nothing\n")});
     EXPECT_EQ(ini.Init("missing", 0, nullptr), 0);
@@ -232,6 +263,7 @@ TEST_F(QVIniTest, DamagedImagesAreRefused) {
     patched("sorted index odd offset", [](std::vector<uint8_t>& b) { PutBe32(b, 60, Tool_GetBe32(&b[60]) + 1); });
     patched("field name offset out of range", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 16 + 4, 0xFFF0); });
     patched("sub line out of range", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 32 + 8, 0x0100); });
+    patched("nested block loops back", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 32 + 8, 0x0001); });
     patched("value count below -1", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 16, 0xFFF0); });
     patched("value count past the index", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 16, 0x7000); });
 

@@ -1,0 +1,531 @@
+#include "platform/AX.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/AXFX.h"
+#include "platform/Host.h"
+#include "platform/MIX.h"
+#include "platform/OS.h"
+
+namespace {
+
+const int kRmtRing = 2048;  // samples kept per remote at 6 kHz
+
+struct AXState {
+    bool init = false;
+    u32 mode = AX_MODE_STEREO;
+    AXVPB voices[AX_MAX_VOICES];
+    AXUserCallback userCallback = nullptr;
+    AXAuxCallback auxA = nullptr;
+    void* auxAContext = nullptr;
+    u8* memBase = nullptr;
+    u32 memSize = 0;
+    OSAlarm frameAlarm;
+    u64 framesMixed = 0;
+    int voicesMixed = 0;
+    s16 lastFrame[AX_SAMPLES_PER_FRAME * 2] = {};
+    AXHostOutputHook hook = nullptr;
+    void* hookContext = nullptr;
+    s16 rmtRing[AX_MAX_REMOTES][kRmtRing] = {};
+    u64 rmtWrite = 0;
+    u64 rmtRead = 0;
+    FILE* wav = nullptr;
+    u32 wavBytes = 0;
+    bool wavHookSet = false;
+};
+
+AXState& S() {
+    static AXState s;
+    return s;
+}
+
+struct Lock {
+    BOOL level;
+    Lock() : level(OSDisableInterrupts()) {}
+    ~Lock() { OSRestoreInterrupts(level); }
+};
+
+void ResetVoice(AXVPB* v) {
+    u32 index = v->index;
+    memset(v, 0, sizeof *v);
+    v->index = index;
+}
+
+// ---- decoding ----------------------------------------------------------
+
+bool ReadByte(u32 nibble, u8* out) {
+    AXState& s = S();
+    u32 byte = nibble >> 1;
+    if (!s.memBase || byte >= s.memSize) return false;
+    *out = s.memBase[byte];
+    return true;
+}
+
+// Decodes the sample at the current address and moves on.
+s16 NextSample(AXVPB* v) {
+    if (v->ended) return 0;
+    u32 a = v->addr.currentAddress;
+    u8 b;
+    if ((a & 15) < 2) {  // parked on a frame header
+        if (!ReadByte(a & ~15u, &b)) {
+            v->ended = true;
+            return 0;
+        }
+        v->adpcm.pred_scale = b;
+        a = (a & ~15u) + 2;
+    }
+    if (!ReadByte(a, &b)) {
+        v->ended = true;
+        return 0;
+    }
+    int nib = (a & 1) ? (b & 15) : (b >> 4);
+    if (nib >= 8) nib -= 16;
+    s16 out = AXHostAdpcmDecode(v->adpcm.a, (u8)v->adpcm.pred_scale, nib, &v->adpcm.yn1, &v->adpcm.yn2);
+    if (a == v->addr.endAddress) {
+        if (v->addr.loopFlag) {
+            a = v->addr.loopAddress;
+            v->adpcm.pred_scale = v->adpcmLoop.loop_pred_scale;
+            if (v->type == AX_PB_TYPE_NORMAL) {
+                v->adpcm.yn1 = v->adpcmLoop.loop_yn1;
+                v->adpcm.yn2 = v->adpcmLoop.loop_yn2;
+            }
+        } else {
+            v->ended = true;
+        }
+    } else {
+        a++;
+        if ((a & 15) == 0) {
+            if (ReadByte(a, &b)) v->adpcm.pred_scale = b;
+            a += 2;
+        }
+    }
+    v->addr.currentAddress = a;
+    return out;
+}
+
+// Renders one frame of the voice at its ratio; stops the voice when its data
+// has run out.
+void Render(AXVPB* v, s16* out) {
+    u32 ratio = v->srcType == AX_SRC_TYPE_NONE ? 0x10000u : v->ratio;
+    int i = 0;
+    if (!v->primed) {
+        v->primed = true;
+        v->frac = 0;
+        v->s0 = NextSample(v);
+        bool was = v->ended;
+        v->s1 = NextSample(v);
+        v->srcPast = was ? 1 : 0;
+    }
+    for (; i < AX_SAMPLES_PER_FRAME; i++) {
+        if (v->srcPast >= 2) break;
+        s32 d = (s32)v->s1 - (s32)v->s0;
+        out[i] = (s16)(v->s0 + (s32)(((s64)d * (s64)v->frac) >> 16));
+        v->frac += ratio;
+        while (v->frac >= 0x10000u) {
+            v->frac -= 0x10000u;
+            v->s0 = v->s1;
+            bool was = v->ended;
+            v->s1 = NextSample(v);
+            if (was) v->srcPast++;
+            if (v->srcPast >= 2) break;
+        }
+    }
+    for (; i < AX_SAMPLES_PER_FRAME; i++) out[i] = 0;
+    if (v->srcPast >= 2) v->state = AX_PB_STATE_STOP;
+}
+
+s16 Clamp16(s32 v) { return (s16)(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
+
+void WriteLE32(FILE* f, u32 v) {
+    u8 b[4] = {(u8)v, (u8)(v >> 8), (u8)(v >> 16), (u8)(v >> 24)};
+    fwrite(b, 1, 4, f);
+}
+void WriteLE16(FILE* f, u16 v) {
+    u8 b[2] = {(u8)v, (u8)(v >> 8)};
+    fwrite(b, 1, 2, f);
+}
+
+void WriteWavHeader(FILE* f, u32 dataBytes) {
+    fwrite("RIFF", 1, 4, f);
+    WriteLE32(f, 36 + dataBytes);
+    fwrite("WAVEfmt ", 1, 8, f);
+    WriteLE32(f, 16);
+    WriteLE16(f, 1);
+    WriteLE16(f, 2);
+    WriteLE32(f, AX_SAMPLE_RATE);
+    WriteLE32(f, AX_SAMPLE_RATE * 4);
+    WriteLE16(f, 4);
+    WriteLE16(f, 16);
+    fwrite("data", 1, 4, f);
+    WriteLE32(f, dataBytes);
+}
+
+void MixFrame() {
+    AXState& s = S();
+    const int N = AX_SAMPLES_PER_FRAME;
+    s32 mainL[N] = {}, mainR[N] = {};
+    s32 auxL[N] = {}, auxR[N] = {}, auxS[N] = {}, auxRS[N] = {};
+    s32 rmt[AX_MAX_REMOTES][N] = {};
+    bool anyAux = false;
+    s16 buf[N];
+    int mixed = 0;
+    for (AXVPB& v : s.voices) {
+        if (v.priority == AX_PRIORITY_FREE || v.state != AX_PB_STATE_RUN) continue;
+        Render(&v, buf);
+        mixed++;
+        MIXHostGains g;
+        MIXHostGetGains(&v, &g);
+        if (g.active) {
+            // 15-bit fixed-point gains keep the inner loop in integers (gains
+            // above 1 are allowed, hence the wide products).
+            s32 gl = (s32)(g.left * 32768.0f), gr = (s32)(g.right * 32768.0f);
+            for (int i = 0; i < N; i++) {
+                mainL[i] += (s32)(((s64)buf[i] * gl) >> 15);
+                mainR[i] += (s32)(((s64)buf[i] * gr) >> 15);
+            }
+            if (g.auxLeft > 0 || g.auxRight > 0 || g.auxSurround > 0) {
+                anyAux = true;
+                s32 al = (s32)(g.auxLeft * 32768.0f), ar = (s32)(g.auxRight * 32768.0f);
+                s32 as = (s32)(g.auxSurround * 32768.0f);
+                for (int i = 0; i < N; i++) {
+                    auxL[i] += (s32)(((s64)buf[i] * al) >> 15);
+                    auxR[i] += (s32)(((s64)buf[i] * ar) >> 15);
+                    auxS[i] += (s32)(((s64)buf[i] * as) >> 15);
+                }
+            }
+        }
+        if (v.rmtOn) {
+            const u16 lv[AX_MAX_REMOTES] = {v.rmtMix.vMain0, v.rmtMix.vMain1, v.rmtMix.vMain2, v.rmtMix.vMain3};
+            for (int c = 0; c < AX_MAX_REMOTES; c++) {
+                if (!lv[c]) continue;
+                for (int i = 0; i < N; i++) rmt[c][i] += (buf[i] * (s32)lv[c]) >> 15;
+            }
+        }
+    }
+    s.voicesMixed = mixed;
+    if (s.auxA) {
+        if (s.mode == AX_MODE_DPL2) {
+            // Surround send split evenly over the two rear channels.
+            for (int i = 0; i < N; i++) auxRS[i] = auxS[i] / 2, auxS[i] -= auxRS[i];
+            AXFX_BUFFERUPDATE_DPL2 up = {auxL, auxR, auxS, auxRS};
+            s.auxA(&up, s.auxAContext);
+            for (int i = 0; i < N; i++) {
+                mainL[i] += auxL[i] + auxS[i] / 2;
+                mainR[i] += auxR[i] + auxRS[i] / 2;
+            }
+        } else {
+            AXFX_BUFFERUPDATE up = {auxL, auxR, auxS};
+            s.auxA(&up, s.auxAContext);
+            for (int i = 0; i < N; i++) {
+                mainL[i] += auxL[i] + auxS[i] / 2;
+                mainR[i] += auxR[i] + auxS[i] / 2;
+            }
+        }
+    }
+    (void)anyAux;
+    for (int i = 0; i < N; i++) {
+        s.lastFrame[2 * i] = Clamp16(mainL[i]);
+        s.lastFrame[2 * i + 1] = Clamp16(mainR[i]);
+    }
+    // Remote mixes: 32 kHz down to 6 kHz by averaging (96 samples to 18).
+    u64 w = s.rmtWrite;
+    for (int k = 0; k < AX_RMT_SAMPLES_PER_FRAME; k++) {
+        int from = k * N / AX_RMT_SAMPLES_PER_FRAME, to = (k + 1) * N / AX_RMT_SAMPLES_PER_FRAME;
+        for (int c = 0; c < AX_MAX_REMOTES; c++) {
+            s32 sum = 0;
+            for (int i = from; i < to; i++) sum += rmt[c][i];
+            s.rmtRing[c][(w + k) % kRmtRing] = Clamp16(sum / (to - from));
+        }
+    }
+    s.rmtWrite = w + AX_RMT_SAMPLES_PER_FRAME;
+    s.framesMixed++;
+    if (s.wav) {
+        u8 bytes[N * 4];
+        for (int i = 0; i < N * 2; i++) {
+            bytes[2 * i] = (u8)s.lastFrame[i];
+            bytes[2 * i + 1] = (u8)((u16)s.lastFrame[i] >> 8);
+        }
+        fwrite(bytes, 1, sizeof bytes, s.wav);
+        s.wavBytes += sizeof bytes;
+    }
+    if (s.hook) s.hook(s.lastFrame, N, s.hookContext);
+}
+
+void FrameAlarm(OSAlarm*, OSContext*) { AXHostRunFrame(); }
+
+void CloseWavAtExit() { AXHostCloseWav(); }
+
+}  // namespace
+
+void AXInitEx(u32 mode) {
+    AXState& s = S();
+    Lock lock;
+    if (s.init) return;
+    for (u32 i = 0; i < AX_MAX_VOICES; i++) {
+        s.voices[i].index = i;
+        ResetVoice(&s.voices[i]);
+    }
+    s.mode = AX_MODE_STEREO;
+    s.userCallback = nullptr;
+    s.auxA = nullptr;
+    s.auxAContext = nullptr;
+    s.rmtWrite = s.rmtRead = 0;
+    memset(s.rmtRing, 0, sizeof s.rmtRing);
+    memset(s.lastFrame, 0, sizeof s.lastFrame);
+    s.init = true;
+    OSCreateAlarm(&s.frameAlarm);
+    OSTime period = OSNanosecondsToTicks(3000000);
+    OSSetPeriodicAlarm(&s.frameAlarm, OSGetTime() + period, period, FrameAlarm);
+    if (!gHostOptions.wav.empty() && !s.wav) AXHostOpenWav(gHostOptions.wav.c_str());
+}
+
+void AXInit() { AXInitEx(0); }
+
+void AXQuit() {
+    AXState& s = S();
+    {
+        Lock lock;
+        if (!s.init) return;
+        OSCancelAlarm(&s.frameAlarm);
+        for (AXVPB& v : s.voices) ResetVoice(&v);
+        s.userCallback = nullptr;
+        s.auxA = nullptr;
+        s.init = false;
+    }
+    AXHostCloseWav();
+}
+
+bool AXIsInit() { return S().init; }
+void AXSetMode(u32 mode) {
+    Lock lock;
+    S().mode = mode;
+}
+u32 AXGetMode() { return S().mode; }
+
+AXUserCallback AXRegisterCallback(AXUserCallback callback) {
+    Lock lock;
+    AXUserCallback old = S().userCallback;
+    S().userCallback = callback;
+    return old;
+}
+
+void AXRegisterAuxACallback(AXAuxCallback callback, void* context) {
+    Lock lock;
+    S().auxA = callback;
+    S().auxAContext = context;
+}
+
+void AXGetAuxACallback(AXAuxCallback* callback, void** context) {
+    if (callback) *callback = S().auxA;
+    if (context) *context = S().auxAContext;
+}
+
+AXVPB* AXAcquireVoice(u32 priority, AXVoiceCallback callback, u32 userContext) {
+    AXState& s = S();
+    Lock lock;
+    if (!s.init || priority < AX_PRIORITY_MIN || priority > AX_PRIORITY_MAX) return nullptr;
+    AXVPB* found = nullptr;
+    for (AXVPB& v : s.voices) {
+        if (v.priority == AX_PRIORITY_FREE) {
+            found = &v;
+            break;
+        }
+    }
+    if (!found) {
+        // Take back the lowest-priority voice below the request.
+        for (AXVPB& v : s.voices) {
+            if (v.priority < priority && (!found || v.priority < found->priority)) found = &v;
+        }
+        if (!found) return nullptr;
+        AXVoiceCallback dropped = found->callback;
+        found->state = AX_PB_STATE_STOP;
+        if (dropped) dropped(found);
+    }
+    ResetVoice(found);
+    found->priority = priority;
+    found->callback = callback;
+    found->userContext = userContext;
+    found->srcType = AX_SRC_TYPE_NONE;
+    found->ratio = 0x10000;
+    return found;
+}
+
+void AXFreeVoice(AXVPB* vpb) {
+    if (!vpb) return;
+    Lock lock;
+    ResetVoice(vpb);
+}
+
+void AXSetVoicePriority(AXVPB* vpb, u32 priority) {
+    Lock lock;
+    if (priority >= AX_PRIORITY_MIN && priority <= AX_PRIORITY_MAX) vpb->priority = priority;
+}
+
+void AXSetVoiceState(AXVPB* vpb, u16 state) {
+    Lock lock;
+    vpb->state = state == AX_PB_STATE_RUN ? AX_PB_STATE_RUN : AX_PB_STATE_STOP;
+}
+
+bool AXIsVoiceRunning(const AXVPB* vpb) {
+    Lock lock;
+    return vpb && vpb->state == AX_PB_STATE_RUN;
+}
+
+void AXSetVoiceType(AXVPB* vpb, u16 type) {
+    Lock lock;
+    vpb->type = type;
+}
+
+void AXSetVoiceAddr(AXVPB* vpb, const AXPBADDR* addr) {
+    Lock lock;
+    vpb->addr = *addr;
+    vpb->primed = false;
+    vpb->ended = false;
+    vpb->srcPast = 0;
+}
+
+void AXSetVoiceLoop(AXVPB* vpb, u16 loop) {
+    Lock lock;
+    vpb->addr.loopFlag = loop;
+}
+void AXSetVoiceLoopAddr(AXVPB* vpb, u32 address) {
+    Lock lock;
+    vpb->addr.loopAddress = address;
+}
+void AXSetVoiceEndAddr(AXVPB* vpb, u32 address) {
+    Lock lock;
+    vpb->addr.endAddress = address;
+}
+
+void AXSetVoiceCurrentAddr(AXVPB* vpb, u32 address) {
+    Lock lock;
+    vpb->addr.currentAddress = address;
+    vpb->primed = false;
+    vpb->ended = false;
+    vpb->srcPast = 0;
+}
+
+u32 AXGetVoiceCurrentAddr(const AXVPB* vpb) {
+    Lock lock;
+    return vpb->addr.currentAddress;
+}
+
+void AXSetVoiceAdpcm(AXVPB* vpb, const AXPBADPCM* adpcm) {
+    Lock lock;
+    vpb->adpcm = *adpcm;
+}
+void AXSetVoiceAdpcmLoop(AXVPB* vpb, const AXPBADPCMLOOP* loop) {
+    Lock lock;
+    vpb->adpcmLoop = *loop;
+}
+void AXSetVoiceSrcType(AXVPB* vpb, u16 type) {
+    Lock lock;
+    vpb->srcType = type;
+}
+
+void AXSetVoiceSrc(AXVPB* vpb, const AXPBSRC* src) {
+    Lock lock;
+    vpb->ratio = ((u32)src->ratioHi << 16) | src->ratioLo;
+    vpb->frac = src->currentAddressFrac;
+}
+
+void AXSetVoiceSrcRatio(AXVPB* vpb, f32 ratio) {
+    if (!(ratio > 0.0f)) ratio = 0.0f;
+    if (ratio > 255.0f) ratio = 255.0f;
+    Lock lock;
+    vpb->ratio = (u32)(ratio * 65536.0f);
+}
+
+void AXSetVoiceRmtOn(AXVPB* vpb, u16 on) {
+    Lock lock;
+    vpb->rmtOn = on;
+}
+void AXSetVoiceRmtMix(AXVPB* vpb, const AXPBRMTMIX* mix) {
+    Lock lock;
+    vpb->rmtMix = *mix;
+}
+
+s32 AXRmtGetSamples(s32 channel, s16* out, s32 count) {
+    AXState& s = S();
+    if (channel < 0 || channel >= AX_MAX_REMOTES || count <= 0) return 0;
+    Lock lock;
+    if (s.rmtWrite - s.rmtRead > (u64)kRmtRing) s.rmtRead = s.rmtWrite - kRmtRing;
+    s32 n = (s32)(s.rmtWrite - s.rmtRead);
+    if (n > count) n = count;
+    for (s32 i = 0; i < n; i++) out[i] = s.rmtRing[channel][(s.rmtRead + i) % kRmtRing];
+    return n;
+}
+
+s32 AXRmtAdvancePtr(s32 count) {
+    AXState& s = S();
+    Lock lock;
+    if (s.rmtWrite - s.rmtRead > (u64)kRmtRing) s.rmtRead = s.rmtWrite - kRmtRing;
+    s32 n = (s32)(s.rmtWrite - s.rmtRead);
+    if (count < n) n = count < 0 ? 0 : count;
+    s.rmtRead += n;
+    return n;
+}
+
+void AXHostSetMemory(void* base, u32 size) {
+    Lock lock;
+    S().memBase = (u8*)base;
+    S().memSize = base ? size : 0;
+}
+
+u8* AXHostMemory() { return S().memBase; }
+u32 AXHostMemorySize() { return S().memSize; }
+u32 AXHostOffsetOf(const void* p) { return (u32)((const u8*)p - S().memBase); }
+
+void AXHostRunFrame() {
+    AXState& s = S();
+    Lock lock;
+    if (!s.init) return;
+    if (s.userCallback) s.userCallback();
+    MixFrame();
+}
+
+u64 AXHostFramesMixed() { return S().framesMixed; }
+const s16* AXHostLastFrame() { return S().lastFrame; }
+int AXHostVoicesMixed() { return S().voicesMixed; }
+
+void AXHostSetOutputHook(AXHostOutputHook hook, void* context) {
+    Lock lock;
+    S().hook = hook;
+    S().hookContext = context;
+}
+
+bool AXHostOpenWav(const char* path) {
+    AXState& s = S();
+    AXHostCloseWav();
+    FILE* f = fopen(path, "wb");
+    if (!f) {
+        OSReport("AX: cannot write the WAV file \"%s\"\n", path);
+        return false;
+    }
+    WriteWavHeader(f, 0);
+    Lock lock;
+    s.wav = f;
+    s.wavBytes = 0;
+    if (!s.wavHookSet) {
+        s.wavHookSet = true;
+        OSHostAtExit(CloseWavAtExit);
+    }
+    return true;
+}
+
+void AXHostCloseWav() {
+    AXState& s = S();
+    FILE* f;
+    u32 bytes;
+    {
+        Lock lock;
+        f = s.wav;
+        bytes = s.wavBytes;
+        s.wav = nullptr;
+    }
+    if (!f) return;
+    fseek(f, 0, SEEK_SET);
+    WriteWavHeader(f, bytes);
+    fclose(f);
+}

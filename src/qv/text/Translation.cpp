@@ -1,0 +1,172 @@
+#include "qv/text/Translation.h"
+
+#include <cstring>
+
+#include "platform/OS.h"
+#include "platform/SC.h"
+#include "qv/core/QVString.h"
+#include "qv/core/QVUtil.h"
+#include "qv/file/QVArchive.h"
+#include "qv/system/Display.h"
+#include "qv/text/QV3Resource.h"
+
+LanguageInfo gLanguageInfo[LANGUAGE_NMBR_OF_LANGUAGES] = {
+    {"English (UK)", "English", "EN", 0}, {"English (US)", "English", "EN", 0},
+    {"Fran\xc3\xa7" "ais", "French", "FR", 0}, {"Espa\xc3\xb1ol", "Spanish", "ES", 0},
+    {"Deutsch", "German", "DE", 0},       {"Italiano", "Italian", "IT", 0},
+    {"Nederlands", "Dutch", "NL", 0},     {"Japanese", "Japanese", "JA", 0},
+    {"Dansk", "Danish", "DA", 0},         {"Svenska", "Swedish", "SV", 0},
+    {"Norsk", "Norwegian", "NO", 0},      {"Suomi", "Finnish", "FI", 0},
+    {"Russian", "Russian", "RU", 0},      {"Korean", "Korean", "KO", 0},
+};
+
+TranslationLanguage gCurrentLanguage = LANGUAGE_NONE;
+
+namespace {
+
+int stringItemsSize = 0;
+unsigned char* pStringItems = nullptr;
+TranslationItem** pStrings = nullptr;
+int sItemCount = 0;
+
+bool Valid(TranslationLanguage l) { return l >= 0 && l < LANGUAGE_NMBR_OF_LANGUAGES; }
+
+uint32_t Be32(const unsigned char* p) {
+    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | (uint32_t)p[3];
+}
+
+// Checks the loaded table, turns it into host order and fills the buckets.
+bool Attach(int size, const char* fileName) {
+    auto refuse = [&](const char* why) {
+        OSReport("Translation: %s is damaged (%s); no texts loaded\n", fileName, why);
+        return false;
+    };
+    if (size < 4) return refuse("shorter than its count");
+    const uint64_t count = Be32(pStringItems);
+    if (4 + count * sizeof(TranslationItem) > (uint64_t)size) return refuse("items run past the end");
+    TranslationItem* items = (TranslationItem*)(pStringItems + 4);
+    // The texts lie after the items, each ending inside the file.
+    const uint64_t textsStart = 4 + count * sizeof(TranslationItem);
+    auto stringOk = [&](uint32_t off) {
+        return off >= textsStart && off < (uint32_t)size &&
+               memchr(pStringItems + off, 0, (size_t)size - off) != nullptr;
+    };
+    for (uint64_t i = 0; i < count; i++) {
+        const unsigned char* r = pStringItems + 4 + i * sizeof(TranslationItem);
+        TranslationItem it{Be32(r), 0, Be32(r + 8)};
+        if (!stringOk(it.keyOffset) || !stringOk(it.valueOffset)) return refuse("text out of range");
+        items[i] = it;
+    }
+    for (uint64_t i = 0; i < count; i++) {
+        const char* key = (const char*)pStringItems + items[i].keyOffset;
+        unsigned b = QVUtil_StringHash(key, TRANSLATION_BUCKETS);
+        TranslationItem* head = pStrings[b];
+        items[i].link = head ? (unsigned)(head - items) + 1 : 0;
+        pStrings[b] = &items[i];
+    }
+    sItemCount = (int)count;
+    return true;
+}
+
+}  // namespace
+
+void Translation_InitModule() {
+    stringItemsSize = 0;
+    for (LanguageInfo& info : gLanguageInfo) {
+        int size = 0;
+        info.fileSize = QVArchive_Exists(Str_Printf("%s.loc", info.fileBase), &size) ? size : 0;
+        if (info.fileSize > stringItemsSize) stringItemsSize = info.fileSize;
+    }
+    gCurrentLanguage = LANGUAGE_NONE;
+    sItemCount = 0;
+    pStringItems = stringItemsSize > 0 ? (unsigned char*)QVArchive_AllocBuffer(stringItemsSize, false) : nullptr;
+    pStrings = (TranslationItem**)QVHeap_AllocAndZero(sizeof(TranslationItem*) * TRANSLATION_BUCKETS);
+}
+
+void Translation_DeinitModule() {
+    if (pStringItems) QVArchive_FreeBuffer(pStringItems);
+    if (pStrings) QVHeap_FreeAny(pStrings);
+    pStringItems = nullptr;
+    pStrings = nullptr;
+    stringItemsSize = 0;
+    sItemCount = 0;
+    gCurrentLanguage = LANGUAGE_NONE;
+}
+
+void Translation_SetLanguage(TranslationLanguage language) {
+    if (!Valid(language) || !gLanguageInfo[language].fileSize || !pStringItems || !pStrings) return;
+    memset(pStrings, 0, sizeof(TranslationItem*) * TRANSLATION_BUCKETS);
+    sItemCount = 0;
+    gCurrentLanguage = language;
+    char fileName[64];
+    QVString_CopySafe(fileName, Str_Printf("%s.loc", gLanguageInfo[language].fileBase), sizeof fileName);
+    int size = 0;
+    if (!QVArchive_Load(fileName, &size, pStringItems, stringItemsSize)) {
+        OSReport("Translation: %s could not be loaded\n", fileName);
+        return;
+    }
+    if (!Attach(size, fileName)) memset(pStrings, 0, sizeof(TranslationItem*) * TRANSLATION_BUCKETS);
+}
+
+TranslationLanguage Translation_GetLanguage() { return gCurrentLanguage; }
+
+bool Translation_IsLanguageAvailable(TranslationLanguage language) {
+    return Valid(language) && gLanguageInfo[language].fileSize != 0;
+}
+
+const char* Translation_GetLanguageName(TranslationLanguage language) {
+    return Valid(language) ? gLanguageInfo[language].fileBase : "";
+}
+
+const char* Translation_GetLanguageCode(TranslationLanguage language) {
+    if (language == LANGUAGE_NONE) language = gCurrentLanguage;
+    return Valid(language) ? gLanguageInfo[language].code : "";
+}
+
+const char* Translation_GetString(const char* id) {
+    if (!id) return "()";
+    if (pStrings && sItemCount > 0) {
+        const TranslationItem* items = (const TranslationItem*)(pStringItems + 4);
+        for (const TranslationItem* it = pStrings[QVUtil_StringHash(id, TRANSLATION_BUCKETS)]; it;
+             it = it->link ? &items[it->link - 1] : nullptr) {
+            if (Str_CompareIgnoreCase((const char*)pStringItems + it->keyOffset, id) == 0)
+                return (const char*)pStringItems + it->valueOffset;
+        }
+    }
+    return Str_Printf("(%s)", id);
+}
+
+namespace {
+
+TranslationLanguage MappedConsoleLanguage() {
+    switch (SCGetLanguage()) {
+        case SC_LANG_ENGLISH: return LANGUAGE_ENGLISH;
+        case SC_LANG_GERMAN: return LANGUAGE_GERMAN;
+        case SC_LANG_FRENCH: return LANGUAGE_FRENCH;
+        case SC_LANG_SPANISH: return LANGUAGE_SPANISH;
+        case SC_LANG_ITALIAN: return LANGUAGE_ITALIAN;
+        case SC_LANG_DUTCH: return LANGUAGE_DUTCH;
+        case SC_LANG_KOREAN: return LANGUAGE_KOREAN;
+        default: return LANGUAGE_ENGLISH;  // Japanese and the Chinese settings
+    }
+}
+
+}  // namespace
+
+TranslationLanguage Translation_GetDefaultSystemLanguage() {
+    TranslationLanguage l = MappedConsoleLanguage();
+    switch (l) {
+        case LANGUAGE_FRENCH:
+        case LANGUAGE_SPANISH:
+        case LANGUAGE_GERMAN:
+        case LANGUAGE_ITALIAN: return l;
+        default: return LANGUAGE_ENGLISH;
+    }
+}
+
+TranslationLanguage Translation_GetDefaultLanguage() {
+    TranslationLanguage l = MappedConsoleLanguage();
+    if (l != LANGUAGE_ENGLISH && Translation_IsLanguageAvailable(l)) return l;
+    if (gDisplay.mode != 0 && Translation_IsLanguageAvailable(LANGUAGE_AMERICAN)) return LANGUAGE_AMERICAN;
+    return LANGUAGE_ENGLISH;
+}

@@ -1,0 +1,299 @@
+#include "qv/file/QVPackage.h"
+
+#include <cstring>
+
+#include "qv/DiscFixture.h"
+#include "qv/core/QVCommandLine.h"
+
+namespace {
+
+class QVPackageTest : public DiscFixture {
+protected:
+    char noArgs[1] = "";
+    void SetUp() override {
+        DiscFixture::SetUp();
+        System_InitCommandLineArgs(noArgs);
+        QVPackage_InitModule();
+    }
+    void TearDown() override {
+        QVPackage_Free();
+        QVPackage_DeinitModule();
+        DiscFixture::TearDown();
+    }
+    // Files in "Data_WI.rkv", the list "<pkg>.pkg" beside them and the
+    // package archive "<pkg>.bpk" inside "Bpkdata_WI.rkv".
+    void MakeDisc(const std::string& pkg, const std::string& list, const std::vector<RkvInputFile>& files,
+                  const std::vector<RkvInputFile>& bpkFiles) {
+        std::vector<RkvInputFile> data = files;
+        data.push_back(File(pkg + ".pkg", list));
+        WriteArchive("Data_WI.rkv", data);
+        WriteArchive("Bpkdata_WI.rkv", {Archive(pkg + ".bpk", bpkFiles)});
+        ASSERT_TRUE(QVArchive_RegisterArchive("Bpkdata_WI.rkv", false));
+        ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+    }
+    // Steps the package like frames do, letting the file thread finish each read.
+    static bool WaitLoaded(int h) {
+        for (int i = 0; i < 100000; i++) {
+            if (QVPackage_QIsLoaded(h, nullptr, nullptr)) return true;
+            while (File_IsAnyBusy()) {
+            }
+            QVPackage_Update();
+        }
+        return false;
+    }
+    int LoadQueued(const char* name) {
+        int h = QVPackage_QLoad(name, 0);
+        EXPECT_NE(h, 0);
+        EXPECT_TRUE(WaitLoaded(h));
+        return h;
+    }
+    std::string Load(const char* name) {
+        int size = 0;
+        char* p = (char*)QVArchive_Load(name, &size, nullptr, 0);
+        if (!p) return "<none>";
+        std::string s(p, (size_t)size);
+        QVArchive_FreeBuffer(p);
+        return s;
+    }
+};
+
+TEST_F(QVPackageTest, ListLinesMarksAndDuplicates) {
+    MakeDisc("P", "  +#a.txt  \r\nb.txt\n\nB.TXT\n\t+c.gsb\nmissing.txt\n", {File("a.txt", "A"), File("b.txt", "BB"), File("c.gsb", "C")},
+             {File("a.txt", "A"), File("b.txt", "BB"), File("c.gsb", "C")});
+    int h = LoadQueued("P");
+    ASSERT_EQ(QVPackage_GetEntryCount(), 3);
+    for (int i = 0; i < 3; i++) {
+        const PackageEntry* e = QVPackage_GetEntry(i);
+        SCOPED_TRACE(e->name);
+        EXPECT_GE(e->offset, 0);  // every file lies in the package archive
+        if (strcmp(e->name, "a.txt") == 0) {
+            EXPECT_TRUE(e->temp);
+            EXPECT_TRUE(e->mem2);
+        } else if (strcmp(e->name, "c.gsb") == 0) {
+            EXPECT_TRUE(e->temp);
+            EXPECT_FALSE(e->mem2);
+        } else {
+            EXPECT_STREQ(e->name, "b.txt");
+            EXPECT_FALSE(e->temp);
+        }
+        if (i > 0) {
+            EXPECT_LT(QVPackage_GetEntry(i - 1)->offset, e->offset);
+        }
+    }
+    float progress = 0;
+    int bytes = 0;
+    EXPECT_TRUE(QVPackage_QIsLoaded(h, &progress, &bytes));
+    EXPECT_FLOAT_EQ(progress, 1.0f);
+    EXPECT_EQ(bytes, 4);
+    EXPECT_EQ(QVArchive_GetCount(), 3);  // the .bpk is registered while the package is in
+    QVPackage_QFree(h);
+    EXPECT_EQ(QVArchive_GetCount(), 2);
+}
+
+TEST_F(QVPackageTest, EachFileIsHandedOutOnceThenReadFromTheDisc) {
+    MakeDisc("P", "a.txt\n", {File("a.txt", "alpha")}, {File("a.txt", "alpha")});
+    int h = LoadQueued("P");
+    DVDHostResetStats();
+    EXPECT_EQ(Load("a.txt"), "alpha");
+    EXPECT_EQ(DVDHostGetStats().reads, 0);
+    EXPECT_EQ(QVPackage_GetMissCount(), 0);
+    EXPECT_EQ(Load("a.txt"), "alpha");
+    EXPECT_GT(DVDHostGetStats().reads, 0);
+    EXPECT_EQ(QVPackage_GetMissCount(), 1);
+    // A file the package does not hold is a miss served by the disc.
+    WriteArchive("Other.rkv", {File("other.txt", "o")});
+    ASSERT_TRUE(QVArchive_RegisterArchive("Other.rkv", false));
+    EXPECT_EQ(Load("other.txt"), "o");
+    EXPECT_EQ(QVPackage_GetMissCount(), 2);
+    QVPackage_QFree(h);
+}
+
+TEST_F(QVPackageTest, InterceptRefusesAFileLargerThanTheCallersBuffer) {
+    MakeDisc("P", "big.txt\nsmall.txt\n", {File("big.txt", std::string(100, 'b')), File("small.txt", "s")},
+             {File("big.txt", std::string(100, 'b')), File("small.txt", "s")});
+    int h = LoadQueued("P");
+    alignas(32) char buf[64];
+    memset(buf, 'x', sizeof buf);
+    int size = 0;
+    EXPECT_EQ(QVArchive_Load("big.txt", &size, buf, sizeof buf), nullptr);
+    EXPECT_EQ(buf[0], 'x');
+    EXPECT_EQ(QVPackage_GetMissCount(), 1);
+    EXPECT_EQ(QVArchive_Load("small.txt", &size, buf, sizeof buf), buf);
+    EXPECT_EQ(size, 1);
+    EXPECT_EQ(buf[0], 's');
+    // The refused file is still the package's to hand out into memory of its own.
+    EXPECT_EQ(Load("big.txt"), std::string(100, 'b'));
+    EXPECT_EQ(QVPackage_GetMissCount(), 1);
+    QVPackage_QFree(h);
+}
+
+TEST_F(QVPackageTest, NeighbouringFilesAreReadTogether) {
+    // Data 0, 1000 and 70000 bytes after the first file's start; sizes 900, 900, 100.
+    RkvInputFile f1 = File("f1.bin", std::string(900, '1'));
+    RkvInputFile f2 = File("f2.bin", std::string(900, '2'));
+    f2.gapBefore = 100;
+    RkvInputFile f3 = File("f3.bin", std::string(100, '3'));
+    f3.gapBefore = 68100;
+    std::vector<RkvInputFile> files{f1, f2, f3};
+    std::vector<uint8_t> bpk;
+    std::string err;
+    ASSERT_TRUE(Rkv_Build(files, &bpk, &err, 1));
+    RkvInputFile bpkFile;
+    bpkFile.name = "P.bpk";
+    bpkFile.data = bpk;
+    WriteArchive("Data_WI.rkv", {File("f1.bin", std::string(900, '1')), File("f2.bin", std::string(900, '2')),
+                                 File("f3.bin", std::string(100, '3')), File("P.pkg", "f3.bin\nf2.bin\nf1.bin\n")});
+    WriteArchive("Bpkdata_WI.rkv", {bpkFile});
+    ASSERT_TRUE(QVArchive_RegisterArchive("Bpkdata_WI.rkv", false));
+    ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+
+    DVDHostResetStats();
+    int h = QVPackage_QLoad("P", 0);
+    for (int i = 0; i < 100000 && (QVPackage_GetState() != PACKAGE_STATE_LOADING || QVPackage_GetEntryCount() == 0);
+         i++) {
+        while (File_IsAnyBusy()) {
+        }
+        QVPackage_Update();
+    }
+    const int o1 = QVPackage_GetEntry(0)->offset, o2 = QVPackage_GetEntry(1)->offset,
+              o3 = QVPackage_GetEntry(2)->offset;
+    ASSERT_EQ(o2 - o1, 1000);
+    ASSERT_EQ(o3 - o1, 70000);
+    ASSERT_TRUE(WaitLoaded(h));
+    DVDHostStats st = DVDHostGetStats();
+    bool together = false, thirdWithOthers = false;
+    for (int i = 0; i < st.logged; i++) {
+        const DVDHostRequest& r = st.log[i];
+        if (r.kind != 'r') continue;
+        const int from = r.offset, to = r.offset + r.length;
+        if (from <= o1 && to >= o2 + 900) together = true;
+        if (from <= o2 + 900 && to > o3) thirdWithOthers = true;
+    }
+    EXPECT_TRUE(together);
+    EXPECT_FALSE(thirdWithOthers);
+    EXPECT_EQ(Load("f2.bin"), std::string(900, '2'));
+    EXPECT_EQ(Load("f3.bin"), std::string(100, '3'));
+    EXPECT_EQ(QVPackage_GetMissCount(), 0);
+    QVPackage_QFree(h);
+}
+
+TEST_F(QVPackageTest, RunEndsBeforeTheFileThatCrossesOneMebibyte) {
+    std::vector<RkvInputFile> files{File("big1.bin", std::string(600000, '1')), File("big2.bin", std::string(600000, '2')),
+                                    File("tail.bin", std::string(100, 't'))};
+    MakeDisc("P", "big1.bin\nbig2.bin\ntail.bin\n", files, files);
+    DVDHostResetStats();
+    int h = LoadQueued("P");
+    const int o1 = QVPackage_GetEntry(0)->offset, o2 = QVPackage_GetEntry(1)->offset,
+              o3 = QVPackage_GetEntry(2)->offset;
+    ASSERT_TRUE(o1 < o2 && o2 < o3);
+    DVDHostStats st = DVDHostGetStats();
+    bool firstTwo = false, lastTwo = false;
+    for (int i = 0; i < st.logged; i++) {
+        const DVDHostRequest& r = st.log[i];
+        if (r.kind != 'r') continue;
+        if (r.offset <= o1 && r.offset + r.length >= o2 + 600000) firstTwo = true;
+        if (r.offset <= o2 && r.offset + r.length >= o3 + 100) lastTwo = true;
+    }
+    EXPECT_FALSE(firstTwo);
+    EXPECT_TRUE(lastTwo);
+    EXPECT_EQ(Load("big2.bin"), std::string(600000, '2'));
+    QVPackage_QFree(h);
+}
+
+TEST_F(QVPackageTest, ListOfMoreThan1023FilesIsCutAt1023) {
+    std::vector<RkvInputFile> files;
+    std::string list;
+    for (int i = 0; i < 1030; i++) {
+        files.push_back(File(Numbered("f", i), "x"));
+        list += Numbered("f", i, "\n");
+    }
+    files.push_back(File("Big.pkg", list));
+    WriteArchive("Data_WI.rkv", files);
+    ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+    testing::internal::CaptureStdout();
+    int h = LoadQueued("Big");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(QVPackage_GetEntryCount(), MAX_PACKAGE_ENTRIES - 1);
+    EXPECT_NE(out.find("Big.pkg"), std::string::npos) << out;
+    QVPackage_QFree(h);
+}
+
+TEST_F(QVPackageTest, QueueRunsOnePackageAtATime) {
+    MakeDisc("P", "a.txt\n", {File("a.txt", "A"), File("Q.pkg", "b.txt\n"), File("b.txt", "B")}, {File("a.txt", "A")});
+    int h1 = QVPackage_QLoad("P", 0);
+    int h2 = QVPackage_QLoad("Q", 0);
+    EXPECT_NE(h1, h2);
+    EXPECT_TRUE(WaitLoaded(h1));
+    EXPECT_FALSE(QVPackage_QIsLoaded(h2, nullptr, nullptr));
+    QVPackage_QFree(h1);
+    EXPECT_TRUE(WaitLoaded(h2));
+    EXPECT_EQ(QVPackage_GetActiveHandle(), h2);
+    QVPackage_QFree(h2);
+    EXPECT_EQ(QVPackage_GetActiveHandle(), 0);
+}
+
+TEST_F(QVPackageTest, FreeingWhileLoadingStopsAtTheNextFile) {
+    std::vector<RkvInputFile> files;
+    std::string list;
+    for (int i = 0; i < 6; i++) {
+        RkvInputFile f = File("f" + std::to_string(i), std::string(100, (char)('a' + i)));
+        f.gapBefore = 0x20000;  // too far apart for combined reads
+        files.push_back(f);
+        list += f.name + "\n";
+    }
+    std::vector<RkvInputFile> data = files;
+    for (auto& f : data) f.gapBefore = 0;
+    MakeDisc("P", list, data, files);
+    int h = QVPackage_QLoad("P", 0);
+    for (int i = 0; i < 100000 && QVPackage_GetState() != PACKAGE_STATE_LOADING; i++) {
+        while (File_IsAnyBusy()) {
+        }
+        QVPackage_Update();
+    }
+    QVPackage_Update();
+    EXPECT_EQ(QVPackage_QFree(h), 0);
+    EXPECT_EQ(QVPackage_GetState(), PACKAGE_STATE_NONE);
+    EXPECT_EQ(QVArchive_GetCount(), 2);
+    EXPECT_EQ(Load("f5"), std::string(100, 'f'));
+}
+
+TEST_F(QVPackageTest, RecordingModeStartsEmptyAndRecordsTheRequests) {
+    MakeDisc("P", "a.txt\n", {File("a.txt", "A"), File("b.txt", "B")}, {File("a.txt", "A")});
+    char args[] = "OutputPackages";
+    System_InitCommandLineArgs(args);
+    int h = LoadQueued("P");
+    EXPECT_EQ(QVPackage_GetEntryCount(), 0);
+    EXPECT_EQ(Load("b.txt"), "B");
+    EXPECT_EQ(Load("a.txt"), "A");
+    EXPECT_EQ(QVPackage_GetMissCount(), 2);
+    EXPECT_EQ(QVPackage_QFree(h), 1);  // the recorded list was saved (development output)
+    System_InitCommandLineArgs(noArgs);
+}
+
+TEST_F(QVPackageTest, DynamicAndMissingPackages) {
+    WriteArchive("Data_WI.rkv", {File("a.txt", "A"), File("b.txt", "B")});
+    ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+    int h = QVPackage_QLoadDynamic("a.txt\r\n+b.txt", 0);
+    ASSERT_TRUE(WaitLoaded(h));
+    EXPECT_EQ(QVPackage_GetEntryCount(), 2);
+    DVDHostResetStats();
+    EXPECT_EQ(Load("b.txt"), "B");
+    EXPECT_EQ(DVDHostGetStats().reads, 0);
+    QVPackage_QFree(h);
+
+    int m = LoadQueued("NoSuchPackage");
+    EXPECT_EQ(QVPackage_GetEntryCount(), 0);
+    EXPECT_EQ(Load("a.txt"), "A");
+    QVPackage_QFree(m);
+
+    // The synchronous form loads everything at once.
+    WriteArchive("More.rkv", {File("S.pkg", "a.txt\n")});
+    ASSERT_TRUE(QVArchive_RegisterArchive("More.rkv", false));
+    char name[] = "S";
+    QVPackage_Load(name, false);
+    EXPECT_EQ(QVPackage_GetEntryCount(), 1);
+    EXPECT_NE(QVPackage_GetEntry(0)->data, nullptr);
+    QVPackage_Free();
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Banks and music read from an archive on the disc through the file job layer.
+#include "SoundFixture.h"
+
+#include <thread>
+
+#include "RkvWriter.h"
+#include "platform/DVD.h"
+#include "qv/file/File.h"
+#include "qv/file/QVArchive.h"
+
+namespace {
+
+class SoundDiscTest : public SoundFixture {
+protected:
+    std::string disc;
+    void SetUp() override {
+        SoundFixture::SetUp();
+        SoundFile_SetOps(nullptr);  // the engine's archives and file jobs
+        disc = Test_MakeTempDir("sounddisc");
+        DVDHostReset();
+        DVDHostSetDiscPath(disc.c_str());
+        File_InitModule();
+        QVArchive_InitModule();
+    }
+    void TearDown() override {
+        Sound_DeinitModule();
+        QVArchive_DeinitModule();
+        File_InitModule();
+        DVDHostReset();
+        std::filesystem::remove_all(disc);
+        SoundFixture::TearDown();
+    }
+    void Archive(const std::vector<RkvInputFile>& files) {
+        std::vector<uint8_t> image;
+        std::string err;
+        ASSERT_TRUE(Rkv_Build(files, &image, &err)) << err;
+        FILE* f = fopen((disc + "/Data_WI.rkv").c_str(), "wb");
+        fwrite(image.data(), 1, image.size(), f);
+        fclose(f);
+        ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+    }
+    // Pumps the sound module while the file job thread works.
+    template <class Done>
+    bool Pump(Done done) {
+        for (int i = 0; i < 2000 && !done(); i++) {
+            OSHostAdvanceTime(OSMillisecondsToTicks(16));
+            Sound_Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+};
+
+TEST_F(SoundDiscTest, BanksAndMusicComeFromTheArchives) {
+    std::vector<uint8_t> music;
+    std::string err;
+    ASSERT_TRUE(SoundTool_BuildMusic(Tone(80000, 300), Tone(80000, 500), &music, &err)) << err;
+    Archive({{"sfx_global.wsb", Bank({{"hit", Tone(3000), 32000, false}, {"zap", Tone(500), 22050, true}})},
+             {"level.wsb", Bank("lv", 3, 5000)},
+             {"theme.mus", music}});
+    EXPECT_EQ(Sound_LoadBank("absent", false, -1), 0);
+    ASSERT_EQ(Sound_LoadBank("sfx_global", false, -1), 1);
+    EXPECT_EQ(Sound_GetID("zap"), 2);
+    EXPECT_EQ(Sound_LoadBank("level", true, -1), 0);
+    s32 id = 0;
+    ASSERT_TRUE(Pump([&] { return Sound_IsBankLoaded(&id); }));
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(Sound_GetID("lv2"), 5);
+    s32 h = Sound_Play2D(Sound_GetID("lv1"), 1, 1, 0, nullptr, nullptr, false);
+    EXPECT_TRUE(Sound_IsVoicePlaying(h));
+
+    EXPECT_EQ(Sound_MusicPlay("nothing", true, 0), -1);
+    ASSERT_EQ(Sound_MusicPlay("theme", true, 0), 0);
+    ASSERT_TRUE(Pump([] { return Sound_MusicIsPlaying(0); }));
+    EXPECT_TRUE(AXIsVoiceRunning(SoundMusic_Voice(0, 1)));
+    Sound_MusicStop(0);
+    EXPECT_FALSE(Sound_MusicIsPlaying(0));
+}
+
+}  // namespace

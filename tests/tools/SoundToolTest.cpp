@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "QVTool.h"
+#include "SoundTool.h"
+#include "support/TestMain.h"
+
+namespace {
+
+std::vector<int16_t> Tone(size_t n, double freq, double amp, uint32_t rate = 32000) {
+    std::vector<int16_t> v(n);
+    for (size_t i = 0; i < n; i++) v[i] = (int16_t)(amp * sin(2 * M_PI * freq * i / rate));
+    return v;
+}
+
+uint32_t BE32(const std::vector<uint8_t>& b, size_t at) {
+    return (b[at] << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
+}
+
+double Snr(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
+    double sig = 0, err = 0;
+    for (size_t i = 0; i < a.size(); i++) sig += (double)a[i] * a[i], err += ((double)a[i] - b[i]) * (a[i] - b[i]);
+    return 10 * log10(sig / (err + 1e-9));
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(b.data(), 1, b.size(), f);
+    fclose(f);
+}
+
+int RunTool(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    const QVToolCommand* c = QVToolCommand::Find(argv[0]);
+    return c ? c->main((int)argv.size() - 1, argv.data() + 1) : -1;
+}
+
+TEST(SoundToolTest, AdpcmRoundTripStaysWithinCodingError) {
+    std::vector<int16_t> pcm = Tone(5000, 440, 12000);
+    for (size_t i = 0; i < pcm.size(); i++) pcm[i] = (int16_t)(pcm[i] + ((i * 7919) % 2001) - 1000);
+    std::vector<uint8_t> data;
+    SoundToolAdpcm st;
+    SoundTool_EncodeAdpcm(pcm.data(), pcm.size(), &data, &st);
+    EXPECT_EQ(data.size(), (pcm.size() + 13) / 14 * 8);
+    std::vector<int16_t> back = SoundTool_DecodeAdpcm(data.data(), data.size(), pcm.size(), st);
+    ASSERT_EQ(back.size(), pcm.size());
+    EXPECT_GT(Snr(pcm, back), 25.0);
+    EXPECT_EQ(st.predScale, data[0]);
+    EXPECT_EQ(st.loopPredScale, data[0]);
+}
+
+TEST(SoundToolTest, BankEntriesAreSortedIgnoringCaseWithTheirData) {
+    std::vector<SoundToolSound> s(3);
+    s[0] = {"zap", Tone(100, 300, 5000), 22050, false};
+    s[1] = {"Bang", Tone(29, 300, 5000), 32000, true};
+    s[2] = {"alarm", Tone(14, 300, 5000), 16000, false};
+    std::vector<uint8_t> img;
+    std::string err;
+    ASSERT_TRUE(SoundTool_BuildBank(s, &img, &err)) << err;
+    EXPECT_EQ(BE32(img, 0), 0x53423032u);
+    EXPECT_EQ(BE32(img, 4), 3u);
+    EXPECT_EQ(BE32(img, 8), img.size());
+    const char* order[3] = {"alarm", "Bang", "zap"};
+    const uint32_t counts[3] = {14, 29, 100};
+    uint32_t next = 16 + 96 * 3;
+    for (int i = 0; i < 3; i++) {
+        size_t e = 16 + 96 * i;
+        EXPECT_STREQ((const char*)&img[e], order[i]);
+        EXPECT_EQ(BE32(img, e + 32), next);
+        EXPECT_EQ(BE32(img, e + 36), (counts[i] + 13) / 14 * 8);
+        EXPECT_EQ(BE32(img, e + 40), counts[i]);
+        next += BE32(img, e + 36);
+    }
+    EXPECT_EQ(next, img.size());
+    EXPECT_EQ(img[16 + 96 + 46], 1);  // "Bang" loops
+    EXPECT_EQ((img[16 + 96 + 44] << 8) | img[16 + 96 + 45], 32000);
+}
+
+TEST(SoundToolTest, BadBanksAreRefusedNamingTheSound) {
+    std::string err;
+    std::vector<uint8_t> img;
+    struct Case {
+        std::vector<SoundToolSound> sounds;
+        const char* fragment;
+    } cases[] = {
+        {{{std::string(32, 'a'), {1}, 32000, false}}, "aaaa"},
+        {{{"", {1}, 32000, false}}, "1 to 31"},
+        {{{"quiet", {}, 32000, false}}, "quiet: no samples"},
+        {{{"Dup", {1}, 32000, false}, {"dup", {1}, 32000, false}}, "two sounds"},
+        {{}, "at least one"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(SoundTool_BuildBank(c.sounds, &img, &err));
+        EXPECT_NE(err.find(c.fragment), std::string::npos) << err;
+    }
+}
+
+TEST(SoundToolTest, MusicIsLaidOutInWholeBlocks) {
+    std::vector<uint8_t> img;
+    std::string err;
+    ASSERT_TRUE(SoundTool_BuildMusic(Tone(70000, 200, 8000), Tone(60000, 300, 8000), &img, &err)) << err;
+    // 70,000 samples: 5,000 frames, 40,000 bytes per channel: two halves each.
+    EXPECT_EQ(BE32(img, 8), 128u);
+    EXPECT_EQ(BE32(img, 12), 2u * 65536);
+    EXPECT_EQ(img.size(), 128u + 2 * 65536);
+    // Block 0 is left then right.
+    std::vector<uint8_t> left;
+    SoundToolAdpcm st;
+    std::vector<int16_t> l = Tone(70000, 200, 8000);
+    SoundTool_EncodeAdpcm(l.data(), l.size(), &left, &st);
+    EXPECT_TRUE(std::equal(left.begin(), left.begin() + 32768, img.begin() + 128));
+    EXPECT_TRUE(std::equal(left.begin() + 32768, left.end(), img.begin() + 128 + 65536));
+}
+
+TEST(SoundToolTest, CommandLineBuildsAndFailsWithoutLeavingOutput) {
+    std::string dir = Test_MakeTempDir("soundtool");
+    WriteBytes(dir + "/boom.wav", SoundTool_MakeWav(Tone(1000, 440, 9000, 22050), 1, 22050, true));
+    WriteBytes(dir + "/hum.wav", SoundTool_MakeWav(Tone(500, 100, 9000), 1, 32000));
+    WriteBytes(dir + "/stereo.wav", SoundTool_MakeWav(Tone(500, 100, 9000), 2, 32000));
+    WriteBytes(dir + "/broken.wav", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'});
+    std::string out = dir + "/bank.wsb";
+    ASSERT_EQ(RunTool({"wsb", "build", out, dir + "/hum.wav", dir + "/boom.wav"}), 0);
+    std::vector<uint8_t> img;
+    FILE* f = fopen(out.c_str(), "rb");
+    ASSERT_TRUE(f);
+    img.resize(1 << 20);
+    img.resize(fread(img.data(), 1, img.size(), f));
+    fclose(f);
+    EXPECT_STREQ((const char*)&img[16], "boom");
+    EXPECT_EQ(img[16 + 46], 1);  // the smpl chunk's loop
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunTool({"wsb", "build", dir + "/bad.wsb", dir + "/hum.wav", dir + "/stereo.wav"}), 1);
+    EXPECT_EQ(RunTool({"wsb", "build", dir + "/bad.wsb", dir + "/broken.wav"}), 1);
+    EXPECT_EQ(RunTool({"wsb", "build", dir + "/bad.wsb", dir + "/missing.wav"}), 1);
+    EXPECT_EQ(RunTool({"mus", "build", dir + "/bad.mus", dir + "/hum.wav", dir + "/boom.wav"}), 1);
+    std::string msgs = testing::internal::GetCapturedStderr();
+    EXPECT_NE(msgs.find("stereo.wav: a bank sound must be mono"), std::string::npos) << msgs;
+    EXPECT_NE(msgs.find("broken.wav: no \"fmt \" chunk"), std::string::npos) << msgs;
+    EXPECT_NE(msgs.find("missing.wav: cannot read"), std::string::npos) << msgs;
+    EXPECT_NE(msgs.find("boom.wav: music channels must be mono at 32000 Hz"), std::string::npos) << msgs;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/bad.wsb"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/bad.mus"));
+
+    ASSERT_EQ(RunTool({"mus", "build", dir + "/song.mus", dir + "/hum.wav", dir + "/hum.wav"}), 0);
+    EXPECT_EQ(std::filesystem::file_size(dir + "/song.mus"), 128u + 65536);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

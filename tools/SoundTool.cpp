@@ -1,0 +1,392 @@
+#include "SoundTool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "QVTool.h"
+#include "ToolUtil.h"
+#include "platform/AX.h"
+#include "qv/core/QVString.h"
+
+namespace {
+
+const uint32_t kBankMagic = 0x53423032;  // "SB02"
+const size_t kBankHeader = 16;
+const size_t kBankEntry = 96;
+const size_t kMusHeader = 128;
+const size_t kMusHalf = 32768;
+const size_t kMaxBankSounds = 511;
+
+// Predictor pairs in 11-bit fixed point, shared by every encoded sound.
+const int16_t kCoef[8][2] = {{0, 0},         {2048, 0},      {3072, -1024}, {3584, -1536},
+                             {3840, -1792},  {4000, -1952},  {1024, 0},     {2560, -512}};
+
+uint32_t LE32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24); }
+uint16_t LE16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+void PutLE32(std::vector<uint8_t>& v, uint32_t x) {
+    for (int i = 0; i < 4; i++) v.push_back((uint8_t)(x >> (8 * i)));
+}
+void PutLE16(std::vector<uint8_t>& v, uint16_t x) {
+    v.push_back((uint8_t)x);
+    v.push_back((uint8_t)(x >> 8));
+}
+void PutTag(std::vector<uint8_t>& v, const char* tag) {
+    for (const char* c = tag; *c; c++) v.push_back((uint8_t)*c);
+}
+void PutBE32(uint8_t* p, uint32_t x) {
+    p[0] = (uint8_t)(x >> 24), p[1] = (uint8_t)(x >> 16), p[2] = (uint8_t)(x >> 8), p[3] = (uint8_t)x;
+}
+void PutBE16(uint8_t* p, uint16_t x) { p[0] = (uint8_t)(x >> 8), p[1] = (uint8_t)x; }
+
+void PutAdpcm(uint8_t* p, const SoundToolAdpcm& a) {
+    for (int i = 0; i < 16; i++) PutBE16(p + 2 * i, (uint16_t)a.coef[i]);
+    PutBE16(p + 32, a.gain);
+    PutBE16(p + 34, a.predScale);
+    PutBE16(p + 36, (uint16_t)a.yn1);
+    PutBE16(p + 38, (uint16_t)a.yn2);
+    PutBE16(p + 40, a.loopPredScale);
+    PutBE16(p + 42, (uint16_t)a.loopYn1);
+    PutBE16(p + 44, (uint16_t)a.loopYn2);
+}
+
+std::string BaseName(const char* path) {
+    std::filesystem::path p(path);
+    return p.stem().string();
+}
+
+}  // namespace
+
+bool SoundTool_ParseWav(const std::vector<uint8_t>& b, SoundToolWav* out, std::string* error) {
+    if (b.size() < 12 || memcmp(b.data(), "RIFF", 4) != 0 || memcmp(b.data() + 8, "WAVE", 4) != 0) {
+        *error = "not a RIFF WAVE file";
+        return false;
+    }
+    bool haveFmt = false, haveData = false;
+    int format = 0, channels = 0, bits = 0;
+    uint32_t rate = 0;
+    const uint8_t* data = nullptr;
+    size_t dataSize = 0;
+    bool loop = false;
+    size_t pos = 12;
+    while (pos + 8 <= b.size()) {
+        uint32_t size = LE32(&b[pos + 4]);
+        const uint8_t* body = &b[pos + 8];
+        if (size > b.size() - pos - 8) {
+            *error = "truncated chunk \"" + std::string((const char*)&b[pos], 4) + "\"";
+            return false;
+        }
+        if (memcmp(&b[pos], "fmt ", 4) == 0 && size >= 16) {
+            format = LE16(body);
+            channels = LE16(body + 2);
+            rate = LE32(body + 4);
+            bits = LE16(body + 14);
+            haveFmt = true;
+        } else if (memcmp(&b[pos], "data", 4) == 0) {
+            data = body;
+            dataSize = size;
+            haveData = true;
+        } else if (memcmp(&b[pos], "smpl", 4) == 0 && size >= 36) {
+            loop = LE32(body + 28) > 0;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    if (!haveFmt || !haveData) {
+        *error = haveFmt ? "no \"data\" chunk" : "no \"fmt \" chunk";
+        return false;
+    }
+    if (format != 1 || bits != 16) {
+        *error = "not 16-bit PCM";
+        return false;
+    }
+    if (channels < 1 || channels > 2 || rate == 0) {
+        *error = "bad channel count or sample rate";
+        return false;
+    }
+    size_t frames = dataSize / (2 * channels);
+    out->samples.resize(frames * channels);
+    for (size_t i = 0; i < frames * channels; i++) out->samples[i] = (int16_t)LE16(data + 2 * i);
+    out->rate = rate;
+    out->channels = channels;
+    out->loop = loop;
+    return true;
+}
+
+bool SoundTool_ReadWav(const char* path, SoundToolWav* out, std::string* error) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!Tool_ReadFile(path, &bytes, &why)) {
+        *error = std::string(path) + ": cannot read the file";
+        return false;
+    }
+    if (!SoundTool_ParseWav(bytes, out, &why)) {
+        *error = std::string(path) + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> SoundTool_MakeWav(const std::vector<int16_t>& samples, int channels, uint32_t rate, bool loop) {
+    std::vector<uint8_t> v;
+    v.reserve(64 + samples.size() * 2);
+    uint32_t dataBytes = (uint32_t)samples.size() * 2;
+    uint32_t smplBytes = loop ? 8 + 36 + 24 : 0;
+    PutTag(v, "RIFF");
+    PutLE32(v, 4 + 24 + 8 + dataBytes + smplBytes);
+    PutTag(v, "WAVEfmt ");
+    PutLE32(v, 16);
+    PutLE16(v, 1);
+    PutLE16(v, (uint16_t)channels);
+    PutLE32(v, rate);
+    PutLE32(v, rate * 2 * channels);
+    PutLE16(v, (uint16_t)(2 * channels));
+    PutLE16(v, 16);
+    PutTag(v, "data");
+    PutLE32(v, dataBytes);
+    for (int16_t s : samples) PutLE16(v, (uint16_t)s);
+    if (loop) {
+        PutTag(v, "smpl");
+        PutLE32(v, 36 + 24);
+        for (int i = 0; i < 7; i++) PutLE32(v, 0);
+        PutLE32(v, 1);  // one loop
+        PutLE32(v, 0);
+        PutLE32(v, 0);  // cue id
+        PutLE32(v, 0);  // type
+        PutLE32(v, 0);  // start
+        PutLE32(v, samples.empty() ? 0 : (uint32_t)(samples.size() / channels - 1));
+        PutLE32(v, 0);
+        PutLE32(v, 0);
+    }
+    return v;
+}
+
+void SoundTool_EncodeAdpcm(const int16_t* pcm, size_t count, std::vector<uint8_t>* out, SoundToolAdpcm* state) {
+    memset(state, 0, sizeof *state);
+    for (int i = 0; i < 8; i++) state->coef[2 * i] = kCoef[i][0], state->coef[2 * i + 1] = kCoef[i][1];
+    int16_t h1 = 0, h2 = 0;
+    size_t frames = (count + 13) / 14;
+    for (size_t f = 0; f < frames; f++) {
+        int16_t x[14];
+        for (int i = 0; i < 14; i++) {
+            size_t k = f * 14 + i;
+            x[i] = k < count ? pcm[k] : 0;
+        }
+        double bestErr = -1;
+        uint8_t bestPs = 0;
+        uint8_t bestNib[14] = {};
+        int16_t bestH1 = 0, bestH2 = 0;
+        for (int p = 0; p < 8; p++) {
+            for (int sc = 0; sc <= 12; sc++) {
+                uint8_t ps = (uint8_t)((p << 4) | sc);
+                int16_t y1 = h1, y2 = h2;
+                double err = 0;
+                uint8_t nib[14];
+                for (int i = 0; i < 14; i++) {
+                    double pred = (kCoef[p][0] * (double)y1 + kCoef[p][1] * (double)y2) / 2048.0;
+                    long n = lround((x[i] - pred) / (double)(1 << sc));
+                    if (n > 7) n = 7;
+                    if (n < -8) n = -8;
+                    int16_t y = AXHostAdpcmDecode(kCoef, ps, (int)n, &y1, &y2);
+                    double e = (double)x[i] - y;
+                    err += e * e;
+                    nib[i] = (uint8_t)(n & 15);
+                    if (bestErr >= 0 && err >= bestErr) break;
+                }
+                if (bestErr < 0 || err < bestErr) {
+                    bestErr = err;
+                    bestPs = ps;
+                    memcpy(bestNib, nib, sizeof nib);
+                    bestH1 = y1, bestH2 = y2;
+                }
+            }
+        }
+        if (f == 0) state->predScale = state->loopPredScale = bestPs;
+        out->push_back(bestPs);
+        for (int i = 0; i < 14; i += 2) out->push_back((uint8_t)((bestNib[i] << 4) | bestNib[i + 1]));
+        h1 = bestH1, h2 = bestH2;
+    }
+}
+
+std::vector<int16_t> SoundTool_DecodeAdpcm(const uint8_t* data, size_t bytes, size_t count,
+                                           const SoundToolAdpcm& state) {
+    std::vector<int16_t> out;
+    int16_t coef[8][2];
+    for (int i = 0; i < 8; i++) coef[i][0] = state.coef[2 * i], coef[i][1] = state.coef[2 * i + 1];
+    int16_t y1 = state.yn1, y2 = state.yn2;
+    for (size_t k = 0; k < count && (k / 14) * 8 + 8 <= bytes; k++) {
+        const uint8_t* fr = data + (k / 14) * 8;
+        int i = (int)(k % 14);
+        uint8_t b = fr[1 + i / 2];
+        int nib = (i & 1) ? (b & 15) : (b >> 4);
+        if (nib >= 8) nib -= 16;
+        out.push_back(AXHostAdpcmDecode(coef, fr[0], nib, &y1, &y2));
+    }
+    return out;
+}
+
+bool SoundTool_BuildBank(const std::vector<SoundToolSound>& sounds, std::vector<uint8_t>* out, std::string* error) {
+    if (sounds.empty()) {
+        *error = "a bank needs at least one sound";
+        return false;
+    }
+    if (sounds.size() > kMaxBankSounds) {
+        *error = "too many sounds (" + std::to_string(sounds.size()) + ", at most 511)";
+        return false;
+    }
+    std::vector<const SoundToolSound*> order;
+    for (const SoundToolSound& s : sounds) {
+        if (s.name.empty() || s.name.size() > 31) {
+            *error = s.name + ": a sound name must have 1 to 31 characters";
+            return false;
+        }
+        if (s.samples.empty()) {
+            *error = s.name + ": no samples";
+            return false;
+        }
+        if (s.rate == 0 || s.rate > 65535) {
+            *error = s.name + ": sample rate " + std::to_string(s.rate) + " out of range";
+            return false;
+        }
+        order.push_back(&s);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const SoundToolSound* a, const SoundToolSound* b) {
+        return Str_CompareIgnoreCase(a->name.c_str(), b->name.c_str()) < 0;
+    });
+    for (size_t i = 1; i < order.size(); i++) {
+        if (Str_CompareIgnoreCase(order[i - 1]->name.c_str(), order[i]->name.c_str()) == 0) {
+            *error = order[i]->name + ": two sounds of this name";
+            return false;
+        }
+    }
+    size_t count = order.size();
+    size_t block = kBankHeader + kBankEntry * count;
+    std::vector<uint8_t> img(block, 0);
+    for (size_t i = 0; i < count; i++) {
+        const SoundToolSound& s = *order[i];
+        std::vector<uint8_t> data;
+        SoundToolAdpcm st;
+        SoundTool_EncodeAdpcm(s.samples.data(), s.samples.size(), &data, &st);
+        uint8_t* e = &img[kBankHeader + kBankEntry * i];
+        memcpy(e, s.name.c_str(), s.name.size());
+        PutBE32(e + 32, (uint32_t)img.size());
+        PutBE32(e + 36, (uint32_t)data.size());
+        PutBE32(e + 40, (uint32_t)s.samples.size());
+        PutBE16(e + 44, (uint16_t)s.rate);
+        e[46] = s.loop ? 1 : 0;
+        PutAdpcm(e + 48, st);
+        img.insert(img.end(), data.begin(), data.end());
+    }
+    PutBE32(&img[0], kBankMagic);
+    PutBE32(&img[4], (uint32_t)count);
+    PutBE32(&img[8], (uint32_t)img.size());
+    *out = std::move(img);
+    return true;
+}
+
+bool SoundTool_BuildMusic(const std::vector<int16_t>& left, const std::vector<int16_t>& right,
+                          std::vector<uint8_t>* out, std::string* error) {
+    if (left.empty() && right.empty()) {
+        *error = "no samples";
+        return false;
+    }
+    size_t n = std::max(left.size(), right.size());
+    std::vector<int16_t> l(left), r(right);
+    l.resize(n, 0);
+    r.resize(n, 0);
+    std::vector<uint8_t> dl, dr;
+    SoundToolAdpcm sl, sr;
+    SoundTool_EncodeAdpcm(l.data(), n, &dl, &sl);
+    SoundTool_EncodeAdpcm(r.data(), n, &dr, &sr);
+    // Silent frames (header 0) pad each channel to whole blocks, so that the
+    // piece ends on a block boundary and loops without a seam.
+    size_t halves = (dl.size() + kMusHalf - 1) / kMusHalf;
+    dl.resize(halves * kMusHalf, 0);
+    dr.resize(halves * kMusHalf, 0);
+    std::vector<uint8_t> img(kMusHeader, 0);
+    memcpy(&img[0], "MUS1", 4);
+    PutBE32(&img[4], (uint32_t)n);
+    PutBE32(&img[8], (uint32_t)kMusHeader);
+    PutBE32(&img[12], (uint32_t)(halves * 2 * kMusHalf));
+    PutAdpcm(&img[16], sl);
+    PutAdpcm(&img[62], sr);
+    for (size_t h = 0; h < halves; h++) {
+        img.insert(img.end(), dl.begin() + h * kMusHalf, dl.begin() + (h + 1) * kMusHalf);
+        img.insert(img.end(), dr.begin() + h * kMusHalf, dr.begin() + (h + 1) * kMusHalf);
+    }
+    *out = std::move(img);
+    return true;
+}
+
+int SoundTool_WsbMain(int argc, char** argv) {
+    if (argc < 3 || strcmp(argv[0], "build") != 0) {
+        fprintf(stderr, "usage: qvtool wsb build OUT.wsb IN.wav...\n");
+        return 2;
+    }
+    std::vector<SoundToolSound> sounds;
+    std::string error;
+    for (int i = 2; i < argc; i++) {
+        SoundToolWav wav;
+        if (!SoundTool_ReadWav(argv[i], &wav, &error)) {
+            fprintf(stderr, "qvtool wsb: %s\n", error.c_str());
+            return 1;
+        }
+        if (wav.channels != 1) {
+            fprintf(stderr, "qvtool wsb: %s: a bank sound must be mono\n", argv[i]);
+            return 1;
+        }
+        SoundToolSound s;
+        s.name = BaseName(argv[i]);
+        s.samples = std::move(wav.samples);
+        s.rate = wav.rate;
+        s.loop = wav.loop;
+        if (s.name.empty() || s.name.size() > 31 || s.samples.empty() || s.rate > 65535) {
+            fprintf(stderr, "qvtool wsb: %s: %s\n", argv[i],
+                    s.samples.empty() ? "no samples"
+                    : s.rate > 65535  ? "sample rate out of range"
+                                      : "the file name must give a sound name of 1 to 31 characters");
+            return 1;
+        }
+        sounds.push_back(std::move(s));
+    }
+    std::vector<uint8_t> img;
+    if (!SoundTool_BuildBank(sounds, &img, &error) || !Tool_WriteFileAtomic(argv[1], img, &error)) {
+        fprintf(stderr, "qvtool wsb: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int SoundTool_MusMain(int argc, char** argv) {
+    if (argc != 4 || strcmp(argv[0], "build") != 0) {
+        fprintf(stderr, "usage: qvtool mus build OUT.mus LEFT.wav RIGHT.wav\n");
+        return 2;
+    }
+    SoundToolWav ch[2];
+    std::string error;
+    for (int i = 0; i < 2; i++) {
+        const char* in = argv[2 + i];
+        if (!SoundTool_ReadWav(in, &ch[i], &error)) {
+            fprintf(stderr, "qvtool mus: %s\n", error.c_str());
+            return 1;
+        }
+        if (ch[i].channels != 1 || ch[i].rate != AX_SAMPLE_RATE) {
+            fprintf(stderr, "qvtool mus: %s: music channels must be mono at 32000 Hz\n", in);
+            return 1;
+        }
+    }
+    std::vector<uint8_t> img;
+    if (!SoundTool_BuildMusic(ch[0].samples, ch[1].samples, &img, &error)) {
+        fprintf(stderr, "qvtool mus: %s: %s\n", argv[2], error.c_str());
+        return 1;
+    }
+    if (!Tool_WriteFileAtomic(argv[1], img, &error)) {
+        fprintf(stderr, "qvtool mus: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+static QVToolCommand sWsbCommand("wsb", "build OUT.wsb IN.wav...", SoundTool_WsbMain);
+static QVToolCommand sMusCommand("mus", "build OUT.mus LEFT.wav RIGHT.wav", SoundTool_MusMain);
