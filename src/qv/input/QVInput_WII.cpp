@@ -7,6 +7,7 @@
 #include "platform/WPAD.h"
 #include "qv/core/QVCommandLine.h"
 #include "qv/input/QVInput.h"
+#include "qv/sound/Sound.h"
 #include "qv/system/System.h"
 
 #define FRAMES_OF_NO_READS_MAX 20
@@ -267,10 +268,8 @@ void QVInput_UpdatePlatformSpecific() {
             gBatteryLevel[i] = -1;
             continue;
         }
-        // The remote-speaker's sound count (joins with the remote-speaker
-        // output) would hold the request back while the speaker plays.
-        if ((gBatteryLevel[i] == -1 || gTimeSinceProbing[i] > BATTERY_POLL_SECONDS) && !gDPDEnabling[i] &&
-            !gDPDDisabling[i]) {
+        if ((gBatteryLevel[i] == -1 || gTimeSinceProbing[i] > BATTERY_POLL_SECONDS) &&
+            g_soundsPlayingOnRemote[i] <= 0 && !gDPDEnabling[i] && !gDPDDisabling[i]) {
             WPADGetInfoAsync(i, &gProbeInfo[i], QVInput_ProbeCallback);
             gTimeSinceProbing[i] = 0.0f;
             gProbing[i] = 1;
@@ -457,8 +456,7 @@ KPADStatus* QVInput_GetKPADStatusInternal(int remote) { return ValidRemote(remot
 
 void ConnectCallback(s32 channel, s32 reason) {
     OSReport("ConnectCallback(%d) : %s\n", (int)channel, reason >= 0 ? "connect" : "disconnect");
-    // The remote speaker hears of the change here once the remote-speaker
-    // output joins.
+    QVSound_ControllerConnectCallback(channel, reason);
     if (reason == WPAD_ERR_NONE) {
         KPADSetControlDpdCallback(channel, QVInput_EnableDPDCallback);
         WPADSetExtensionCallback(channel, ExtensionConnectCallback);

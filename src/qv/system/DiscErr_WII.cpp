@@ -11,6 +11,8 @@
 #include "qv/system/DiscErr.h"
 #include "qv/system/System.h"
 #include "qv/system/XFont.h"
+#include "qv/sound/Sound.h"
+#include "qv/text/Translation.h"
 #include "qv/video/Video.h"
 
 int nCurrErr = -1;
@@ -61,22 +63,11 @@ s32 sCheckResult = 0;
 bool sNoSeekPending = true;
 
 // The language of the error text: the game's language once one is set,
-// else the console's. Until the translation module joins, the console's
-// setting mapped as translation does (French, Spanish, German and Italian
-// kept, everything else English).
+// else the console's.
 int ErrorLanguage() {
-    switch (SCGetLanguage()) {
-        case SC_LANG_FRENCH:
-            return 2;
-        case SC_LANG_SPANISH:
-            return 3;
-        case SC_LANG_GERMAN:
-            return 4;
-        case SC_LANG_ITALIAN:
-            return 5;
-        default:
-            return 0;
-    }
+    int language = Translation_GetLanguage();
+    if (language == LANGUAGE_NONE) language = Translation_GetDefaultSystemLanguage();
+    return language >= 0 && language < DISCERR_LANGUAGES ? language : LANGUAGE_ENGLISH;
 }
 
 void StartCheck() {
@@ -87,7 +78,7 @@ void StartCheck() {
 
 void PauseAndMute() {
     if (soundInitialised) {
-        // Sound_SysPauseVoices joins when the sound module lands.
+        Sound_SysPauseVoices();
         VideMute(true);
     }
 }
@@ -136,7 +127,7 @@ void WatchPass() {
             StartCheck();
             if (bMainThreadSuspended && DiscErr_IsError()) {
                 if (soundInitialised) {
-                    // Sound_SysResumeVoices joins when the sound module lands.
+                    Sound_SysResumeVoices();
                     VideMute(false);
                 }
                 bMainThreadSuspended = false;

@@ -15,6 +15,10 @@
 #include "qv/collision/QVCollision.h"
 #include "qv/file/File.h"
 #include "qv/file/QVArchive.h"
+#include "qv/file/QVPackage.h"
+#include "qv/sound/Sound.h"
+#include "qv/text/Translation.h"
+#include "qv/core/QVString.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVDefaults.h"
 #include "qv/core/QVCommandLine.h"
@@ -70,6 +74,7 @@ namespace {
 const u32 kIdleStackSize = 16384;
 u8 sIdleStack[kIdleStackSize];
 QVFont* sDebugFont = nullptr;
+int sLanguagePackage = 0;
 std::vector<std::string> sStarted;
 
 void Started(const char* module) {
@@ -147,7 +152,8 @@ void System_InitModule(void*, char* commandLine) {
     for (const char* archive : {"Lang_WI.rkv", "Media_WI.rkv", "Bpkdata_WI.rkv", "Data_WI.rkv"})
         QVArchive_RegisterArchive(archive, false);
     Started("archives");
-    // Packages: join when the module lands.
+    QVPackage_InitModule();
+    Started("packages");
     HBMHelper_InitRSOModule(false);
     Started("home-button module");
     System_InitDefaultsFromFile();
@@ -166,11 +172,22 @@ void System_InitModule(void*, char* commandLine) {
     Started("animation");
     QVAnimScript_InitModule();
     Started("animation scripts");
-    // Translation, the start language and its package "System_%s": join
-    // when the module lands.
+    Translation_InitModule();
+    Started("translation");
+    TranslationLanguage language = Translation_GetDefaultLanguage();
+    if (language != LANGUAGE_ENGLISH && language != LANGUAGE_FRENCH && language != LANGUAGE_SPANISH &&
+        language != LANGUAGE_GERMAN && language != LANGUAGE_ITALIAN)
+        language = LANGUAGE_ENGLISH;
+    sLanguagePackage = QVPackage_QLoad(Str_Printf("System_%s", Translation_GetLanguageCode(language)), 0);
+    // A package the queue refused (handle 0) is not waited for.
+    while (sLanguagePackage > 0 && !QVPackage_QIsLoaded(sLanguagePackage, nullptr, nullptr)) QVPackage_Update();
+    Translation_SetLanguage(language);
+    Started("language");
     QVCollision_InitModule();
     Started("collision");
-    // Sound: joins when the module lands (sets soundInitialised).
+    Sound_InitModule();
+    soundInitialised = true;
+    Started("sound");
     QVVisibilityTest_InitModule();
     Started("visibility tests");
     Video_InitModule();
@@ -203,8 +220,8 @@ void System_InitModule(void*, char* commandLine) {
         QVDOF_InitModule();
         Started("depth of field");
     }
-    // The release of the language package's queue entry joins with the
-    // package module.
+    if (sLanguagePackage > 0) QVPackage_QFree(sLanguagePackage);
+    sLanguagePackage = 0;
 }
 
 void System_DeinitModule() {
@@ -223,7 +240,12 @@ void System_DeinitModule() {
     sDebugFont = nullptr;
     Debug_SetFont(nullptr);
     QVCollision_DeinitModule();
-    // Sound and translation shut down here once they land.
+    if (soundInitialised) {
+        resetSoundDeinit = true;
+        Sound_DeinitModule();
+        soundInitialised = false;
+    }
+    Translation_DeinitModule();
     QVModel_DeinitModule();
     QVAnimScript_DeinitModule();
     Animation_DeinitModule();
@@ -232,7 +254,7 @@ void System_DeinitModule() {
     if (inputInitialised) QVInput_DeinitModule();
     inputInitialised = false;
     QVFont::DeinitModule();
-    // Packages shut down here once they land.
+    QVPackage_DeinitModule();
     QVArchive_DeinitModule();
     Video_DeinitModule();
     File_DeinitModule();
@@ -294,7 +316,10 @@ namespace {
 
 [[noreturn]] void EndProgram() {
     System_Blackout();
-    // Sound: the three master volumes go to 0 here once the module lands.
+    if (soundInitialised) {
+        const f32 silent = 0.0f;
+        Sound_SetMasterVolume(&silent, &silent, &silent);
+    }
     if (inputInitialised) {
         QVInput_Vibrate(QVIDEV_JoyAll, 0.0f, 0.0f);
         QVInput_Update();
@@ -317,7 +342,8 @@ void System_DoGameLoop() {
         QVModel_RemoveDestroyedModels();
         QVInput_Update();
         QVArchive_Update();
-        // Sound and packages update here once they land.
+        Sound_Update();
+        QVPackage_Update();
         QVMemoryCard_Update();
         HBMHelper_Update();
         if (!HBMHelper_IsMenuActive()) {

@@ -9,6 +9,7 @@
 #include "qv/core/QVDefaults.h"
 #include "qv/core/QVHeap.h"
 #include "qv/system/System.h"
+#include "qv/sound/Sound.h"
 #include "qv/video/Video.h"
 
 extern QVHeap gMem2Heap;
@@ -61,7 +62,7 @@ void System_DoReset(bool toMenu, bool leave, bool shutSound) {
         Video_DeinitModule();
         if (shutSound) {
             resetSoundDeinit = true;
-            // Sound_DeinitModule joins when the sound module lands.
+            Sound_DeinitModule();
         }
         OSRestart(0);
     }
@@ -70,7 +71,7 @@ void System_DoReset(bool toMenu, bool leave, bool shutSound) {
     VIWaitForRetrace();
     if (shutSound) {
         resetSoundDeinit = true;
-        // Sound_DeinitModule joins when the sound module lands.
+        Sound_DeinitModule();
     }
     if (toMenu) OSReturnToMenu();
     OSReturnToDataManager();

@@ -84,9 +84,10 @@ TEST_F(StartUp, ModulesStartInTheFixedOrder) {
     const std::vector<std::string> expected = {
         "idle function", "engine defaults", "QVHeap",        "memory card",   "command line",
         "heaps",         "remotes",         "debug",         "input",         "file",
-        "archives",      "home-button module", "engine settings",
+        "archives",      "packages",        "home-button module", "engine settings",
         "fonts",         "views",           "textures",      "materials",     "models",
-        "animation",     "animation scripts", "collision",   "visibility tests", "video",
+        "animation",     "animation scripts", "translation", "language",     "collision",
+        "sound",         "visibility tests", "video",
         "debug font",    "shapes",          "shadows",       "grass",         "omni lights",
         "soft bodies",   "dynamic bones",   "cloth",         "metadata",      "home-button menu",
         "depth of field"};  // on in the built-in engine settings
