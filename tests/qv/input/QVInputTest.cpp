@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,8 @@ struct StickCase {
     float in;
     float out;
 };
+
+void PrintTo(const StickCase& c, std::ostream* os) { *os << c.in << " -> " << c.out; }
 
 class InputStick : public Input, public ::testing::WithParamInterface<StickCase> {};
 

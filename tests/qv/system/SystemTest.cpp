@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "qv/core/QVCommandLine.h"
 #include "qv/core/QVHeap.h"
 #include "qv/input/QVInput.h"
 #include "qv/system/SystemFixture.h"
@@ -17,6 +19,8 @@ struct JoinCase {
     const char* expected;
     bool complete;
 };
+
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << '"' << c.expected << '"'; }
 
 class CommandLineJoin : public ::testing::TestWithParam<JoinCase> {};
 
@@ -111,6 +115,21 @@ TEST_F(StartUp, GameDefaultsComeBeforeTheHeaps) {
     static char text[] = "";
     System_InitModule(nullptr, text);
     EXPECT_EQ(gStartedAtInitSystem, 1);  // only the idle function before it
+}
+
+TEST_F(StartUp, JoinedArgumentsBecomeTheCommandLine) {
+    System_DeinitModule();
+    ASSERT_TRUE(MEMHostInitArenas(1));
+    std::string a = "game", b = "a", c = "b", d = "level=Cave";
+    char* argv[] = {a.data(), b.data(), c.data(), d.data()};
+    static char text[256];
+    ASSERT_TRUE(System_JoinCommandLine(4, argv, text, (int)sizeof text));
+    System_InitModule(nullptr, text);
+    EXPECT_NE(System_GetCommandLineParameter("a", false), nullptr);
+    EXPECT_NE(System_GetCommandLineParameter("b", false), nullptr);
+    EXPECT_EQ(System_GetCommandLineParameter("game", false), nullptr);
+    ASSERT_NE(System_GetCommandLineParameter("level", false), nullptr);
+    EXPECT_STREQ(System_GetCommandLineParameter("level", false), "Cave");
 }
 
 TEST_F(StartUp, RemoteMemoryComesFromTheMem2Heap) {
