@@ -89,8 +89,7 @@ int main(int argc, char** argv) {
 
     gDisplay.eGXPixelFmt = 1;
     gDisplay.bDither = 1;
-    // The default graphics state and vertex formats are set here once the
-    // renderer lands.
+    System_SetDefaultGraphicsState();
 
     static char commandLine[256];
     if (!System_JoinCommandLine((int)gameArgv.size(), gameArgv.data(), commandLine, (int)sizeof commandLine))
