@@ -58,6 +58,7 @@ protected:
         gSystemPowerOff = gSystemReset = false;
         bMainThreadSuspended = false;
         initialisationComplete = false;
+        resetSoundDeinit = false;
         exitedHbmMenu = -1;
         sUpdates = 0;
         sOnUpdate = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qv/core/QVCommandLine.h"
+#include "qv/core/QVDefaults.h"
 #include "qv/core/QVHeap.h"
 #include "qv/input/QVInput.h"
 #include "qv/system/SystemFixture.h"
@@ -194,6 +195,40 @@ TEST_F(GameLoop, GameDrawMarksTheDrawSyncEachFrame) {
     for (const GXHostCommand& c : GXHostLog())
         if (c.type == GXCMD_SetDrawSync) syncs++;
     EXPECT_EQ(syncs, 2);
+}
+
+struct ResetCase {
+    bool toMenu, leave;
+    int code;
+};
+
+class GameReset : public StartedSystem, public ::testing::WithParamInterface<ResetCase> {};
+
+TEST_P(GameReset, LeavesTheWayTheGameAsks) {
+    int code = -1;
+    try {
+        System_DoReset(GetParam().toMenu, GetParam().leave, true);
+    } catch (const ExitCode& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, GetParam().code);
+    EXPECT_TRUE(resetSoundDeinit);
+    EXPECT_TRUE(VIHostGetState()->black);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GameReset,
+                         ::testing::Values(ResetCase{false, false, OSHOST_EXIT_RESTART},
+                                           ResetCase{true, true, OSHOST_EXIT_MENU},
+                                           ResetCase{true, false, OSHOST_EXIT_MENU},
+                                           ResetCase{false, true, OSHOST_EXIT_DATA_MANAGER}));
+
+TEST_F(GameLoop, HomeButtonMenuNeverRunsLockedToThirty) {
+    gQVDefaults.sys.lockTo30 = true;
+    System_ActivateHBMCallback();
+    EXPECT_FALSE(gQVDefaults.sys.lockTo30);
+    System_DeactivateHBMCallback();
+    EXPECT_TRUE(gQVDefaults.sys.lockTo30);
+    gQVDefaults.sys.lockTo30 = false;
 }
 
 }  // namespace
