@@ -185,4 +185,39 @@ TEST_F(DiscWatch, PowerBeforeStartUpCompletesIsCarriedOutByTheWatch) {
     EXPECT_TRUE(VIHostGetState()->black);
 }
 
+struct StateCase {
+    s32 state;
+    int code;
+};
+
+int gSeenCode = -2;
+void SeeCodeThenReady(u32) {
+    if (gSeenCode == -2) gSeenCode = nCurrErr;
+    DVDHostSetDriveStatus(DVD_STATE_END);
+}
+
+class DiscWatchState : public StartedSystem, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(DiscWatchState, DriveStateGivesItsErrorCode) {
+    gSeenCode = -2;
+    DVDHostSetDriveStatus(GetParam().state);
+    VISetPostRetraceCallback(SeeCodeThenReady);
+    System_IdleFunction(nullptr);
+    EXPECT_EQ(gSeenCode, GetParam().code);
+    EXPECT_FALSE(bMainThreadSuspended);
+    EXPECT_FALSE(DiscErr_IsError());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DiscWatchState,
+                         ::testing::Values(StateCase{DVD_STATE_NO_DISK, 1}, StateCase{DVD_STATE_WRONG_DISK, 4},
+                                           StateCase{DVD_STATE_RETRY, 3}));
+
+TEST_F(DiscWatch, OtherDriveStatesChangeNothing) {
+    DVDHostSetDriveStatus(DVD_STATE_COVER_OPEN);
+    System_IdleFunction(nullptr);
+    EXPECT_FALSE(DiscErr_IsError());
+    EXPECT_FALSE(bMainThreadSuspended);
+    DVDHostSetDriveStatus(DVD_STATE_END);
+}
+
 }  // namespace
