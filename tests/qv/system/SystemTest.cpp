@@ -10,6 +10,7 @@
 #include "qv/core/QVDefaults.h"
 #include "qv/core/QVHeap.h"
 #include "qv/input/QVInput.h"
+#include "qv/text/Translation.h"
 #include "qv/system/SystemFixture.h"
 
 namespace {
@@ -131,6 +132,20 @@ TEST_F(StartUp, JoinedArgumentsBecomeTheCommandLine) {
     EXPECT_EQ(System_GetCommandLineParameter("game", false), nullptr);
     ASSERT_NE(System_GetCommandLineParameter("level", false), nullptr);
     EXPECT_STREQ(System_GetCommandLineParameter("level", false), "Cave");
+}
+
+TEST_F(StartUp, LanguagesWithoutTheirOwnStartInEnglish) {
+    std::string disc = std::string(QV_BINARY_DIR) + "/disc";
+    if (access((disc + "/Data_WI.rkv").c_str(), R_OK) != 0) GTEST_SKIP() << "the sample disc is not built";
+    EXPECT_EQ(Translation_GetLanguage(), LANGUAGE_NONE);  // the empty test disc has no tables
+    System_DeinitModule();
+    ASSERT_TRUE(MEMHostInitArenas(1));
+    DVDHostSetDiscPath(disc.c_str());
+    SCHostSetLanguage(SC_LANG_JAPANESE);
+    static char text[] = "";
+    System_InitModule(nullptr, text);
+    EXPECT_EQ(Translation_GetLanguage(), LANGUAGE_ENGLISH);
+    DVDHostSetDiscPath(discDir.c_str());
 }
 
 TEST_F(StartUp, RemoteMemoryComesFromTheMem2Heap) {
