@@ -1,11 +1,14 @@
 // The game executable: takes the host options, then starts the program in
 // the console's order, runs the frame loop and leaves through the console's
 // ways out.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "game/GameSystems/Game.h"
+#include "platform/DVD.h"
 #include "platform/GX.h"
 #include "platform/Host.h"
 #include "platform/MEM.h"
@@ -15,7 +18,6 @@
 #include "platform/WPAD.h"
 #include "qv/core/QVCommandLine.h"
 #include "qv/render/GP.h"
-#include "qv/system/DiscDrive.h"
 #include "qv/system/Display.h"
 #include "qv/system/System.h"
 #include "qv/system/XFont.h"
@@ -42,6 +44,9 @@ bool HostStart(int argc, char** argv, std::vector<char*>* gameArgv) {
     gameArgv->resize((size_t)gameArgc);
     if (gHostOptions.disc.empty()) gHostOptions.disc = QV_DEFAULT_DISC;
     if (gHostOptions.nand.empty()) gHostOptions.nand = QV_DEFAULT_NAND;
+    struct stat st;
+    if (stat(gHostOptions.disc.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        fprintf(stderr, "host: disc folder %s not found; the drive is empty\n", gHostOptions.disc.c_str());
     OSHostInit(gHostOptions.realtime);
     SCHostInitFromOptions();
     if (gHostOptions.progressive) VIHostSetDTVStatus(1);
@@ -63,7 +68,7 @@ int main(int argc, char** argv) {
     pMainThread = OSGetCurrentThread();
     OSSetPowerCallback(System_Power);
     OSSetResetCallback(System_Reset);
-    DiscDrive_SetAutoFatalMessaging(true);
+    DVDSetAutoFatalMessaging(TRUE);
     // The machine-exception screens have no counterpart on the host: a crash
     // there is reported by the host itself.
 
@@ -84,8 +89,7 @@ int main(int argc, char** argv) {
 
     gDisplay.eGXPixelFmt = 1;
     gDisplay.bDither = 1;
-    // The default graphics state and vertex formats are set here once the
-    // renderer lands.
+    System_SetDefaultGraphicsState();
 
     static char commandLine[256];
     if (!System_JoinCommandLine((int)gameArgv.size(), gameArgv.data(), commandLine, (int)sizeof commandLine))

@@ -18,6 +18,28 @@ void Record(const GXHostCommand& c) {
     sLog.push_back(c);
 }
 
+void Cmd(GXHostCommandType type, u32 a = 0, u32 b = 0, u32 c = 0, u32 d = 0, u32 e = 0, u32 f = 0) {
+    GXHostCommand cmd = {};
+    cmd.type = type;
+    cmd.a = a;
+    cmd.b = b;
+    cmd.c = c;
+    cmd.d = d;
+    cmd.e = e;
+    cmd.f = f;
+    Record(cmd);
+}
+
+void MtxCmd(GXHostCommandType type, const GXMtx34 m, u32 id, int columns) {
+    GXHostCommand cmd = {};
+    cmd.type = type;
+    cmd.a = id;
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < columns; c++) cmd.mtx[r][c] = m[r][c];
+    Record(cmd);
+}
+
+
 GXRenderModeObj MakeMode(u32 tvMode, u16 xfbHeight, bool progressive) {
     GXRenderModeObj m = {};
     m.viTVmode = tvMode;
@@ -55,22 +77,55 @@ const GXRenderModeObj* GXHostRenderMode(u32 tvFormat, bool progressive) {
 }
 
 void GXSetCopyFilter(u8 aa, const u8 samplePattern[12][2], u8 vf, const u8 vfilter[7]) {
-    GXHostCommand c = {GXCMD_SetCopyFilter, aa, vf, {}};
+    GXHostCommand c = {};
+    c.type = GXCMD_SetCopyFilter;
+    c.a = aa;
+    c.b = vf;
     if (vf && vfilter) memcpy(c.filter, vfilter, 7);
     Record(c);
 }
 
-void GXSetPixelFmt(u32 pixFmt, u32 zFmt) { Record({GXCMD_SetPixelFmt, pixFmt, zFmt, {}}); }
-void GXSetDither(u8 dither) { Record({GXCMD_SetDither, dither, 0, {}}); }
+void GXSetPixelFmt(u32 pixFmt, u32 zFmt) { Cmd(GXCMD_SetPixelFmt, pixFmt, zFmt); }
+void GXSetDither(u8 dither) { Cmd(GXCMD_SetDither, dither); }
 
 void GXSetDrawSync(u16 token) {
-    Record({GXCMD_SetDrawSync, token, 0, {}});
+    Cmd(GXCMD_SetDrawSync, token);
     sDrawSyncToken = token;
     Host_CountFrame();
 }
 
 u16 GXReadDrawSync() { return sDrawSyncToken; }
-void GXDrawDone() { Record({GXCMD_DrawDone, 0, 0, {}}); }
+void GXDrawDone() { Cmd(GXCMD_DrawDone); }
+
+
+void GXLoadPosMtxImm(const GXMtx34 m, u32 id) { MtxCmd(GXCMD_LoadPosMtx, m, id, 4); }
+void GXLoadNrmMtxImm(const GXMtx34 m, u32 id) { MtxCmd(GXCMD_LoadNrmMtx, m, id, 3); }
+void GXSetCurrentMtx(u32 id) { Cmd(GXCMD_SetCurrentMtx, id); }
+void GXSetLineWidth(u8 width, u32 texOffsets) { Cmd(GXCMD_SetLineWidth, width, texOffsets); }
+void GXSetPointSize(u8 size, u32 texOffsets) { Cmd(GXCMD_SetPointSize, size, texOffsets); }
+void GXSetCullMode(u32 mode) { Cmd(GXCMD_SetCullMode, mode); }
+void GXSetAlphaUpdate(u8 on) { Cmd(GXCMD_SetAlphaUpdate, on); }
+void GXSetDstAlpha(u8 on, u8 alpha) { Cmd(GXCMD_SetDstAlpha, on, alpha); }
+void GXPokeZMode(u8 compare, u32 func, u8 update) { Cmd(GXCMD_PokeZMode, compare, func, update); }
+void GXPokeBlendMode(u32 mode, u32 srcFactor, u32 dstFactor, u32 logicOp) {
+    Cmd(GXCMD_PokeBlendMode, mode, srcFactor, dstFactor, logicOp);
+}
+void GXSetTexCoordGen2(u32 dst, u32 func, u32 src, u32 mtx, u8 normalise, u32 postMtx) {
+    Cmd(GXCMD_SetTexCoordGen, dst, func, src, mtx, normalise, postMtx);
+}
+void GXSetNumChans(u8 count) { Cmd(GXCMD_SetNumChans, count); }
+void GXSetChanCtrl(u32 chan, u8 lighting, u32 ambSrc, u32 matSrc, u32 lightMask, u32 diffFn, u32 attnFn) {
+    Cmd(GXCMD_SetChanCtrl, chan, lighting, ambSrc, matSrc, lightMask, diffFn);
+}
+void GXSetChanAmbColor(u32 chan, GXColor colour) {
+    Cmd(GXCMD_SetChanAmbColor, chan, (u32)colour.r << 24 | (u32)colour.g << 16 | (u32)colour.b << 8 | colour.a);
+}
+void GXSetNumTevStages(u8 count) { Cmd(GXCMD_SetNumTevStages, count); }
+void GXSetTevOp(u32 stage, u32 mode) { Cmd(GXCMD_SetTevOp, stage, mode); }
+void GXSetNumTexGens(u8 count) { Cmd(GXCMD_SetNumTexGens, count); }
+void GXSetVtxAttrFmt(u32 format, u32 attr, u32 count, u32 type, u8 frac) {
+    Cmd(GXCMD_SetVtxAttrFmt, format, attr, count, type, frac);
+}
 
 const std::vector<GXHostCommand>& GXHostLog() { return sLog; }
 void GXHostClearLog() { sLog.clear(); }

@@ -5,6 +5,7 @@
 #include "platform/KPAD.h"
 #include "platform/OS.h"
 #include "platform/Types.h"
+#include "qv/math/QVVector3.h"
 
 enum QVInputDevices {
     QVIDEV_Joy0 = 0,
@@ -78,7 +79,19 @@ int QVInput_GetStatus(QVInputDevices device);
 int QVInput_GetButtonType(int index, QVInputDevices device);
 bool QVInput_GetNextKeybEventPlatformSpecific(QVInputEvent* event);
 
+// The remote's frame-averaged accelerometer; false and (0, -1, 0) when the
+// remote is not present.
+bool QVInput_GetAcceleration(QVInputDevices remote, QVVector3* out);
+// The nunchuk's; false and (0, -1, 0) without a nunchuk.
+bool QVInput_GetAcceleration2(QVInputDevices remote, QVVector3* out);
 int QVInput_GetAccelerationSampleCount(QVInputDevices remote);
+// Sample n of this frame, 0 the oldest; false and (0, 0, 0) out of range.
+bool QVInput_GetAccelerationSample(QVInputDevices remote, int n, QVVector3* out);
+bool QVInput_GetAcceleration2Sample(QVInputDevices remote, int n, QVVector3* out);
+// Pointer position mapped to 0..1 on each axis, and the pointer's up
+// direction; (0, 0, 0) when the remote is not present.
+QVVector3 QVInput_GetDPDPosition(QVInputDevices remote);
+QVVector3 QVInput_GetDPDUpDirection(QVInputDevices remote);
 bool QVInput_HasDPDSignal(QVInputDevices remote);
 void QVInput_EnableDPD(QVInputDevices device, bool enable);
 bool QVInput_DPDEnabled(QVInputDevices remote);
@@ -102,9 +115,6 @@ void QVInput_PauseVibration();
 void QVInput_UnpauseVibration();
 void UpdateVibration(OSAlarm* alarm, OSContext* context);
 
-// Host: the remote's frame-averaged accelerometer record (the game reads it
-// through QVInput_GetAcceleration once the math types join).
-KPADVec3 QVInput_HostAverageAcceleration(QVInputDevices remote);
 // Host: the motor driver's per-remote amount and the pause level.
 float QVInput_HostVibrationAmount(int remote);
 int QVInput_HostVibrationPauseLevel();

@@ -7,6 +7,7 @@
 #include "platform/WPAD.h"
 #include "qv/core/QVCommandLine.h"
 #include "qv/input/QVInput.h"
+#include "qv/sound/Sound.h"
 #include "qv/system/System.h"
 
 #define FRAMES_OF_NO_READS_MAX 20
@@ -267,10 +268,8 @@ void QVInput_UpdatePlatformSpecific() {
             gBatteryLevel[i] = -1;
             continue;
         }
-        // The remote-speaker's sound count (joins with the remote-speaker
-        // output) would hold the request back while the speaker plays.
-        if ((gBatteryLevel[i] == -1 || gTimeSinceProbing[i] > BATTERY_POLL_SECONDS) && !gDPDEnabling[i] &&
-            !gDPDDisabling[i]) {
+        if ((gBatteryLevel[i] == -1 || gTimeSinceProbing[i] > BATTERY_POLL_SECONDS) &&
+            g_soundsPlayingOnRemote[i] <= 0 && !gDPDEnabling[i] && !gDPDDisabling[i]) {
             WPADGetInfoAsync(i, &gProbeInfo[i], QVInput_ProbeCallback);
             gTimeSinceProbing[i] = 0.0f;
             gProbing[i] = 1;
@@ -359,6 +358,62 @@ int QVInput_GetButtonType(int index, QVInputDevices device) {
 
 bool QVInput_GetNextKeybEventPlatformSpecific(QVInputEvent* event) { return false; }
 
+bool QVInput_GetAcceleration(QVInputDevices remote, QVVector3* out) {
+    if (!ValidRemote(remote) || !IsActive(remote)) {
+        out->Set(0.0f, -1.0f, 0.0f);
+        return false;
+    }
+    const KPADVec3& a = s_avgWiimoteStatus[remote].acc;
+    out->Set(a.x, a.y, a.z);
+    return true;
+}
+
+bool QVInput_GetAcceleration2(QVInputDevices remote, QVVector3* out) {
+    if (!ValidRemote(remote) || !RecentlyRead(remote) || !s_nunchukConnected[remote]) {
+        out->Set(0.0f, -1.0f, 0.0f);
+        return false;
+    }
+    const KPADVec3& a = s_avgNunchukStatus[remote].ex_status.fs.acc;
+    out->Set(a.x, a.y, a.z);
+    return true;
+}
+
+bool QVInput_GetAccelerationSample(QVInputDevices remote, int n, QVVector3* out) {
+    if (!ValidRemote(remote) || n < 0 || n >= kpadReads[remote]) {
+        out->Set(0.0f, 0.0f, 0.0f);
+        return false;
+    }
+    const KPADVec3& a = kpadStatus[remote][kpadReads[remote] - 1 - n].acc;
+    out->Set(a.x, a.y, a.z);
+    return true;
+}
+
+bool QVInput_GetAcceleration2Sample(QVInputDevices remote, int n, QVVector3* out) {
+    if (!ValidRemote(remote) || n < 0 || n >= kpadReads[remote]) {
+        out->Set(0.0f, 0.0f, 0.0f);
+        return false;
+    }
+    const KPADStatus& s = kpadStatus[remote][kpadReads[remote] - 1 - n];
+    if (s.dev_type != WPAD_DEV_FREESTYLE) {
+        out->Set(0.0f, 0.0f, 0.0f);
+        return false;
+    }
+    out->Set(s.ex_status.fs.acc.x, s.ex_status.fs.acc.y, s.ex_status.fs.acc.z);
+    return true;
+}
+
+QVVector3 QVInput_GetDPDPosition(QVInputDevices remote) {
+    if (!ValidRemote(remote) || !IsActive(remote)) return QVVector3(0.0f, 0.0f, 0.0f);
+    const KPADVec2& p = s_avgWiimoteStatus[remote].pos;
+    return QVVector3((1.0f + p.x) / 2.0f, (1.0f + p.y) / 2.0f, 0.0f);
+}
+
+QVVector3 QVInput_GetDPDUpDirection(QVInputDevices remote) {
+    if (!ValidRemote(remote) || !IsActive(remote)) return QVVector3(0.0f, 0.0f, 0.0f);
+    const KPADVec2& h = s_avgWiimoteStatus[remote].horizon;
+    return QVVector3(h.y, -h.x, 0.0f);
+}
+
 int QVInput_GetAccelerationSampleCount(QVInputDevices remote) {
     return ValidRemote(remote) && IsActive(remote) ? kpadReads[remote] : 0;
 }
@@ -401,8 +456,7 @@ KPADStatus* QVInput_GetKPADStatusInternal(int remote) { return ValidRemote(remot
 
 void ConnectCallback(s32 channel, s32 reason) {
     OSReport("ConnectCallback(%d) : %s\n", (int)channel, reason >= 0 ? "connect" : "disconnect");
-    // The remote speaker hears of the change here once the remote-speaker
-    // output joins.
+    QVSound_ControllerConnectCallback(channel, reason);
     if (reason == WPAD_ERR_NONE) {
         KPADSetControlDpdCallback(channel, QVInput_EnableDPDCallback);
         WPADSetExtensionCallback(channel, ExtensionConnectCallback);
@@ -544,8 +598,3 @@ void UpdateVibration(OSAlarm* alarm, OSContext* context) {
 
 float QVInput_HostVibrationAmount(int remote) { return ValidRemote(remote) ? s_largeVibrationAmt[remote] : 0.0f; }
 int QVInput_HostVibrationPauseLevel() { return s_vibrationPauseLevel; }
-
-KPADVec3 QVInput_HostAverageAcceleration(QVInputDevices remote) {
-    if (!ValidRemote(remote) || !IsActive(remote)) return KPADVec3{0.0f, -1.0f, 0.0f};
-    return s_avgWiimoteStatus[remote].acc;
-}

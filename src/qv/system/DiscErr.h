@@ -2,6 +2,7 @@
 // The disc-error watch: run as the idle function, it freezes the game while
 // the disc cannot be read, shows the translated error text in the frame
 // buffer, and lets the game go on once the disc is back.
+#include "platform/DVD.h"
 #include "platform/Types.h"
 
 // Error codes: -1 none, 1 no disc, 3 unreadable disc, 4 wrong disc.
@@ -31,8 +32,8 @@ struct DiscErrLine {
 int DiscErr_LayoutText(const char* text, DiscErrLine* lines, int maxLines);
 
 // Completions of the watch's disc check and seek.
-void DVDCallbackHack(s32 result);
-void SeekHackFinished(s32 result);
+void DVDCallbackHack(s32 result, DVDCommandBlock* block);
+void SeekHackFinished(s32 result, DVDFileInfo* fileInfo);
 
 // Tests: back to the start state.
 void DiscErr_HostReset();

@@ -1,16 +1,18 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/DVD.h"
 #include "platform/OS.h"
 #include "platform/SC.h"
 #include "platform/VI.h"
 #include "qv/hbm/HBMHelper.h"
 #include "qv/input/QVInput.h"
 #include "qv/memcard/QVMemoryCard.h"
-#include "qv/system/DiscDrive.h"
 #include "qv/system/DiscErr.h"
 #include "qv/system/System.h"
 #include "qv/system/XFont.h"
+#include "qv/sound/Sound.h"
+#include "qv/text/Translation.h"
 #include "qv/video/Video.h"
 
 int nCurrErr = -1;
@@ -54,37 +56,29 @@ namespace {
 enum { CHECK_IDLE = 0, CHECK_RUNNING = 1, CHECK_DONE = 2 };
 
 int sCheckState = CHECK_IDLE;
+// The watch's own command block and an unopened file record for its seeks.
+DVDCommandBlock sCheckBlock;
+DVDFileInfo sSeekFile = {{}, 0, 0, nullptr, -1};
 s32 sCheckResult = 0;
 bool sNoSeekPending = true;
 
 // The language of the error text: the game's language once one is set,
-// else the console's. Until the translation module joins, the console's
-// setting mapped as translation does (French, Spanish, German and Italian
-// kept, everything else English).
+// else the console's.
 int ErrorLanguage() {
-    switch (SCGetLanguage()) {
-        case SC_LANG_FRENCH:
-            return 2;
-        case SC_LANG_SPANISH:
-            return 3;
-        case SC_LANG_GERMAN:
-            return 4;
-        case SC_LANG_ITALIAN:
-            return 5;
-        default:
-            return 0;
-    }
+    int language = Translation_GetLanguage();
+    if (language == LANGUAGE_NONE) language = Translation_GetDefaultSystemLanguage();
+    return language >= 0 && language < DISCERR_LANGUAGES ? language : LANGUAGE_ENGLISH;
 }
 
 void StartCheck() {
     if (sCheckState != CHECK_IDLE) return;
     sCheckState = CHECK_RUNNING;
-    if (!DiscDrive_CheckDiskAsync(DVDCallbackHack)) sCheckState = CHECK_IDLE;
+    if (!DVDCheckDiskAsync(&sCheckBlock, DVDCallbackHack)) sCheckState = CHECK_IDLE;
 }
 
 void PauseAndMute() {
     if (soundInitialised) {
-        // Sound_SysPauseVoices joins when the sound module lands.
+        Sound_SysPauseVoices();
         VideMute(true);
     }
 }
@@ -101,8 +95,8 @@ bool IsBreak(unsigned char c) { return !isalnum(c) && !ispunct(c) && c <= 0xC0; 
 // One turn of the watch.
 void WatchPass() {
     gQVLastIdleTime = OSGetTick();
-    s32 state = DiscDrive_GetStatus();
-    bool discError = state == DISCDRIVE_NO_DISK || state == DISCDRIVE_WRONG_DISK || state == DISCDRIVE_RETRY;
+    s32 state = DVDGetDriveStatus();
+    bool discError = state == DVD_STATE_NO_DISK || state == DVD_STATE_WRONG_DISK || state == DVD_STATE_RETRY;
     if (gSystemPowerOff || gSystemReset) {
         if (discError) {
             System_Blackout();
@@ -124,16 +118,16 @@ void WatchPass() {
             if (DiscErr_IsError()) OSYieldThread();
         } else if (sNoSeekPending) {
             sNoSeekPending = false;
-            if (!DiscDrive_SeekAsync(SeekHackFinished)) sNoSeekPending = true;
+            if (!DVDSeekAsyncPrio(&sSeekFile, 0, SeekHackFinished, 2)) sNoSeekPending = true;
         }
         sCheckState = CHECK_IDLE;
     }
     switch (state) {
-        case DISCDRIVE_READY:
+        case DVD_STATE_END:
             StartCheck();
             if (bMainThreadSuspended && DiscErr_IsError()) {
                 if (soundInitialised) {
-                    // Sound_SysResumeVoices joins when the sound module lands.
+                    Sound_SysResumeVoices();
                     VideMute(false);
                 }
                 bMainThreadSuspended = false;
@@ -141,19 +135,19 @@ void WatchPass() {
             DiscErr_ClearError();
             if (Video_GetDiscErrorState() == 1) Video_SetDiscErrorState(2);
             break;
-        case DISCDRIVE_NO_DISK:
+        case DVD_STATE_NO_DISK:
             DiscErr_SetError(1);
             PauseAndMute();
             SuspendMain();
             StartCheck();
             break;
-        case DISCDRIVE_WRONG_DISK:
+        case DVD_STATE_WRONG_DISK:
             DiscErr_SetError(4);
             PauseAndMute();
             SuspendMain();
             StartCheck();
             break;
-        case DISCDRIVE_RETRY:
+        case DVD_STATE_RETRY:
             DiscErr_SetError(3);
             PauseAndMute();
             SuspendMain();
@@ -252,12 +246,12 @@ void DiscErr_DrawString(const char* text) {
     // has no cache to flush.
 }
 
-void DVDCallbackHack(s32 result) {
+void DVDCallbackHack(s32 result, DVDCommandBlock*) {
     sCheckResult = result;
     sCheckState = CHECK_DONE;
 }
 
-void SeekHackFinished(s32) { sNoSeekPending = true; }
+void SeekHackFinished(s32, DVDFileInfo*) { sNoSeekPending = true; }
 
 void DiscErr_HostReset() {
     nCurrErr = -1;

@@ -56,3 +56,6 @@ bool System_IsProgressive();
 bool System_GetWideScreenPreference();
 bool System_IsWideScreenEnabled();
 void System_EnableWideScreenMode(bool on);
+// The graphics processor's default state and the vertex formats, set once at
+// start-up.
+void System_SetDefaultGraphicsState();

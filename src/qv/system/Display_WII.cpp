@@ -3,7 +3,9 @@
 #include "platform/GX.h"
 #include "platform/SC.h"
 #include "platform/VI.h"
+#include "qv/math/QVVector4.h"
 #include "qv/render/GP.h"
+#include "qv/render/QVView.h"
 #include "qv/system/Display.h"
 
 Display gDisplay = {1, 0, 60.0f, 1.0f / 60.0f};
@@ -80,8 +82,83 @@ void System_SetDisplayRGB8(bool on) {
         gDisplay.eGXPixelFmt = 1;
         gDisplay.bDither = 1;
     }
-    // The view is cleared here (colour 0, depth 0) once views and the math
-    // types join.
+    QVView_Clear(3, QVVector4::zero, 0.0f, 0);
+}
+
+namespace {
+
+struct VertexAttr {
+    u32 attr, count, type;
+    u8 frac;
+};
+
+// Vertex formats 0, 1, 2, 4 and 5 of the renderer.
+struct VertexFormat {
+    u32 format;
+    VertexAttr attrs[6];
+    int n;
+};
+
+const VertexFormat kVertexFormats[] = {
+    {GX_VTXFMT0,
+     {{GX_VA_POS, GX_POS_XYZ, GX_F32, 0},
+      {GX_VA_NRM, GX_NRM_XYZ, GX_S8, 0},
+      {GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0},
+      {GX_VA_TEX0, GX_TEX_ST, GX_S16, 12}},
+     4},
+    {GX_VTXFMT1,
+     {{GX_VA_POS, GX_POS_XYZ, GX_F32, 0},
+      {GX_VA_NRM, GX_NRM_XYZ, GX_S16, 14},
+      {GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0},
+      {GX_VA_TEX0, GX_TEX_ST, GX_S16, 12},
+      {GX_VA_TEX1, GX_TEX_ST, GX_F32, 0},
+      {GX_VA_TEX2, GX_TEX_ST, GX_F32, 0}},
+     6},
+    {GX_VTXFMT2,
+     {{GX_VA_POS, GX_POS_XYZ, GX_F32, 0},
+      {GX_VA_NBT, GX_NRM_NBT, GX_S8, 0},
+      {GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0},
+      {GX_VA_TEX0, GX_TEX_ST, GX_S16, 12}},
+     4},
+    {GX_VTXFMT4,
+     {{GX_VA_POS, GX_POS_XYZ, GX_F32, 0},
+      {GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0},
+      {GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0},
+      {GX_VA_TEX0, GX_TEX_ST, GX_F32, 0}},
+     4},
+    {GX_VTXFMT5,
+     {{GX_VA_POS, GX_POS_XYZ, GX_F32, 0},
+      {GX_VA_NBT, GX_NRM_NBT, GX_S16, 14},
+      {GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0},
+      {GX_VA_TEX0, GX_TEX_ST, GX_S16, 12}},
+     4},
+};
+
+}  // namespace
+
+void System_SetDefaultGraphicsState() {
+    static const GXMtx34 identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(identity, GX_PNMTX1);
+    GXLoadNrmMtxImm(identity, GX_PNMTX1);
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXSetLineWidth(6, 0);
+    GXSetPointSize(4, 0);
+    GXSetCullMode(GX_CULL_NONE);
+    GXSetAlphaUpdate(1);
+    GXSetDstAlpha(1, 63);
+    GXPokeZMode(0, GX_ALWAYS, 1);
+    GXPokeBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
+    GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX0, 0, GX_PTIDENTITY);
+    GXSetNumChans(1);
+    GXSetChanCtrl(GX_COLOR0A0, 0, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+    GXSetChanCtrl(GX_COLOR1A1, 0, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+    GXSetChanAmbColor(GX_COLOR0A0, GXColor{0, 0, 0, 0});
+    GXSetNumTevStages(1);
+    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+    GXSetNumTexGens(1);
+    for (const VertexFormat& f : kVertexFormats)
+        for (int i = 0; i < f.n; i++)
+            GXSetVtxAttrFmt(f.format, f.attrs[i].attr, f.attrs[i].count, f.attrs[i].type, f.attrs[i].frac);
 }
 
 bool System_IsProgressive() { return SCGetProgressiveMode() == 1 && VIGetDTVStatus() == 1; }

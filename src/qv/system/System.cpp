@@ -13,7 +13,14 @@
 #include "platform/OS.h"
 #include "platform/WPAD.h"
 #include "qv/collision/QVCollision.h"
+#include "qv/file/File.h"
+#include "qv/file/QVArchive.h"
+#include "qv/file/QVPackage.h"
+#include "qv/sound/Sound.h"
+#include "qv/text/Translation.h"
+#include "qv/core/QVString.h"
 #include "qv/core/Debug.h"
+#include "qv/core/QVDefaults.h"
 #include "qv/core/QVCommandLine.h"
 #include "qv/core/QVHeap.h"
 #include "qv/hbm/HBMHelper.h"
@@ -24,6 +31,7 @@
 #include "qv/render/OmniLight.h"
 #include "qv/render/QVAnimScript.h"
 #include "qv/render/QVCloth.h"
+#include "qv/render/QVDOF.h"
 #include "qv/render/QVDynamicBones.h"
 #include "qv/render/QVFont.h"
 #include "qv/render/QVGrass.h"
@@ -63,12 +71,10 @@ QVHeap gMainHeap;
 
 namespace {
 
-// Temporary-block slots of the MEM2 heap; the engine setting of that name
-// takes over when the engine settings join.
-const int kMaxTempAllocs = 800;
 const u32 kIdleStackSize = 16384;
 u8 sIdleStack[kIdleStackSize];
 QVFont* sDebugFont = nullptr;
+int sLanguagePackage = 0;
 std::vector<std::string> sStarted;
 
 void Started(const char* module) {
@@ -123,7 +129,8 @@ void System_InitModule(void*, char* commandLine) {
 
     int mem2Size = (int)MEMGetAllocatableSizeForExpHeapEx(MEMHostArena(2), 4);
     int mem1Size = (int)MEMGetAllocatableSizeForExpHeapEx(MEMHostArena(1), 4);
-    gMem2Heap.Init(mem2Size - ((int)sizeof(TMemBlock) * kMaxTempAllocs + 256), kMaxTempAllocs, "MainHeapMem2",
+    const int maxTempAllocs = gQVDefaults.heap.maxTempAllocs;
+    gMem2Heap.Init(mem2Size - ((int)sizeof(TMemBlock) * maxTempAllocs + 256), maxTempAllocs, "MainHeapMem2",
                    nullptr, true);
     gMainHeap.Init(mem1Size, 0, "Main", nullptr, false);
     gMainHeap.Push();
@@ -139,11 +146,18 @@ void System_InitModule(void*, char* commandLine) {
     QVInput_InitModule();
     inputInitialised = true;
     Started("input");
-    // File module, archives "Lang_WI.rkv", "Media_WI.rkv", "Bpkdata_WI.rkv",
-    // "Data_WI.rkv" and packages: join when the module lands.
+    File_InitModule();
+    Started("file");
+    QVArchive_InitModule();
+    for (const char* archive : {"Lang_WI.rkv", "Media_WI.rkv", "Bpkdata_WI.rkv", "Data_WI.rkv"})
+        QVArchive_RegisterArchive(archive, false);
+    Started("archives");
+    QVPackage_InitModule();
+    Started("packages");
     HBMHelper_InitRSOModule(false);
     Started("home-button module");
-    // Engine settings from "QVDefaults.ini": joins when the module lands.
+    System_InitDefaultsFromFile();
+    Started("engine settings");
     QVFont::InitModule();
     Started("fonts");
     QVView_InitModule();
@@ -158,11 +172,22 @@ void System_InitModule(void*, char* commandLine) {
     Started("animation");
     QVAnimScript_InitModule();
     Started("animation scripts");
-    // Translation, the start language and its package "System_%s": join
-    // when the module lands.
+    Translation_InitModule();
+    Started("translation");
+    TranslationLanguage language = Translation_GetDefaultLanguage();
+    if (language != LANGUAGE_ENGLISH && language != LANGUAGE_FRENCH && language != LANGUAGE_SPANISH &&
+        language != LANGUAGE_GERMAN && language != LANGUAGE_ITALIAN)
+        language = LANGUAGE_ENGLISH;
+    sLanguagePackage = QVPackage_QLoad(Str_Printf("System_%s", Translation_GetLanguageCode(language)), 0);
+    // A package the queue refused (handle 0) is not waited for.
+    while (sLanguagePackage > 0 && !QVPackage_QIsLoaded(sLanguagePackage, nullptr, nullptr)) QVPackage_Update();
+    Translation_SetLanguage(language);
+    Started("language");
     QVCollision_InitModule();
     Started("collision");
-    // Sound: joins when the module lands (sets soundInitialised).
+    Sound_InitModule();
+    soundInitialised = true;
+    Started("sound");
     QVVisibilityTest_InitModule();
     Started("visibility tests");
     Video_InitModule();
@@ -191,11 +216,16 @@ void System_InitModule(void*, char* commandLine) {
     bVibrationEnabled = WPADIsMotorEnabled() != FALSE;
     HBMHelper_Init();
     Started("home-button menu");
-    // Depth of field (when the engine setting enables it) and the release of
-    // the language package's queue entry join with their modules.
+    if (gQVDefaults.qvDepthOfField.enabled) {
+        QVDOF_InitModule();
+        Started("depth of field");
+    }
+    if (sLanguagePackage > 0) QVPackage_QFree(sLanguagePackage);
+    sLanguagePackage = 0;
 }
 
 void System_DeinitModule() {
+    if (gQVDefaults.qvDepthOfField.enabled) QVDOF_DeinitModule();
     HBMHelper_Deinit();
     QVMetadata_DeinitModule();
     gClothManager.Deinit();
@@ -210,7 +240,12 @@ void System_DeinitModule() {
     sDebugFont = nullptr;
     Debug_SetFont(nullptr);
     QVCollision_DeinitModule();
-    // Sound and translation shut down here once they land.
+    if (soundInitialised) {
+        resetSoundDeinit = true;
+        Sound_DeinitModule();
+        soundInitialised = false;
+    }
+    Translation_DeinitModule();
     QVModel_DeinitModule();
     QVAnimScript_DeinitModule();
     Animation_DeinitModule();
@@ -219,9 +254,10 @@ void System_DeinitModule() {
     if (inputInitialised) QVInput_DeinitModule();
     inputInitialised = false;
     QVFont::DeinitModule();
-    // Packages, archives: shut down here once they land.
+    QVPackage_DeinitModule();
+    QVArchive_DeinitModule();
     Video_DeinitModule();
-    // File module: shut down here once it lands.
+    File_DeinitModule();
     Debug_DeinitModule();
 }
 
@@ -254,8 +290,9 @@ int System_Update_Normal() {
     QVCloth::UpdateGlobalCollisionPrims();
     gDynamicBones.Update();
     gClothManager.Update();
-    // The profile-info toggle (1 held, Right pressed) joins with the engine
-    // settings.
+    if (!gbGoldMaster && QVInput_GetState(10, QVIDEV_JoyAll, nullptr, nullptr) != 0.0f &&
+        QVInput_Pressed(5, QVIDEV_JoyAll))
+        gQVDefaults.sys.showProfileInfo = !gQVDefaults.sys.showProfileInfo;
     gFrameCounter++;
     return 0;
 }
@@ -279,7 +316,10 @@ namespace {
 
 [[noreturn]] void EndProgram() {
     System_Blackout();
-    // Sound: the three master volumes go to 0 here once the module lands.
+    if (soundInitialised) {
+        const f32 silent = 0.0f;
+        Sound_SetMasterVolume(&silent, &silent, &silent);
+    }
     if (inputInitialised) {
         QVInput_Vibrate(QVIDEV_JoyAll, 0.0f, 0.0f);
         QVInput_Update();
@@ -301,8 +341,9 @@ void System_DoGameLoop() {
         if ((gSystemPowerOff || gSystemReset) && QVMemoryCardInternal_IsIdle()) EndProgram();
         QVModel_RemoveDestroyedModels();
         QVInput_Update();
-        // Archives and sound update here once they land.
-        // Packages update here once they land.
+        QVArchive_Update();
+        Sound_Update();
+        QVPackage_Update();
         QVMemoryCard_Update();
         HBMHelper_Update();
         if (!HBMHelper_IsMenuActive()) {

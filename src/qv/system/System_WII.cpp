@@ -2,12 +2,14 @@
 // the program, the remote library's memory and the home-button hooks.
 #include <cstdlib>
 
+#include "platform/DVD.h"
 #include "platform/GX.h"
 #include "platform/OS.h"
 #include "platform/VI.h"
+#include "qv/core/QVDefaults.h"
 #include "qv/core/QVHeap.h"
-#include "qv/system/DiscDrive.h"
 #include "qv/system/System.h"
+#include "qv/sound/Sound.h"
 #include "qv/video/Video.h"
 
 extern QVHeap gMem2Heap;
@@ -44,7 +46,8 @@ void System_Reset() {
 }
 
 void System_LeaveForReset() {
-    bool checkStarted = DiscDrive_CheckDiskAsync(nullptr);
+    static DVDCommandBlock block;
+    bool checkStarted = DVDCheckDiskAsync(&block, nullptr) != FALSE;
     System_Blackout();
     if (checkStarted) OSRestart(0);
     OSReturnToMenu();
@@ -59,7 +62,7 @@ void System_DoReset(bool toMenu, bool leave, bool shutSound) {
         Video_DeinitModule();
         if (shutSound) {
             resetSoundDeinit = true;
-            // Sound_DeinitModule joins when the sound module lands.
+            Sound_DeinitModule();
         }
         OSRestart(0);
     }
@@ -68,7 +71,7 @@ void System_DoReset(bool toMenu, bool leave, bool shutSound) {
     VIWaitForRetrace();
     if (shutSound) {
         resetSoundDeinit = true;
-        // Sound_DeinitModule joins when the sound module lands.
+        Sound_DeinitModule();
     }
     if (toMenu) OSReturnToMenu();
     OSReturnToDataManager();
@@ -90,7 +93,10 @@ namespace {
 bool sSavedLockTo30 = false;
 }
 
-// The engine setting lockTo30 is saved and cleared here, and restored on
-// close, once the engine settings land.
-void System_ActivateHBMCallback() { (void)sSavedLockTo30; }
-void System_DeactivateHBMCallback() {}
+// The home-button menu is never drawn at a rate locked to 30 frames a second.
+void System_ActivateHBMCallback() {
+    sSavedLockTo30 = gQVDefaults.sys.lockTo30;
+    gQVDefaults.sys.lockTo30 = false;
+}
+
+void System_DeactivateHBMCallback() { gQVDefaults.sys.lockTo30 = sSavedLockTo30; }

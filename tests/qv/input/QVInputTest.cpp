@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -120,13 +121,29 @@ TEST_F(Input, FrameRecordAveragesGoodSamplesAndTakesButtonsFromTheOldest) {
     EXPECT_EQ(buf[0].wpad_err, -1);
     // The press came with the frame's oldest sample, which the record keeps.
     EXPECT_TRUE(QVInput_Pressed(kA, QVIDEV_Joy0));
-    EXPECT_FLOAT_EQ(QVInput_HostAverageAcceleration(QVIDEV_Joy0).x, 3.0f);  // mean of 0, 3, 6
+    QVVector3 acc;
+    EXPECT_TRUE(QVInput_GetAcceleration(QVIDEV_Joy0, &acc));
+    EXPECT_FLOAT_EQ(acc.x, 3.0f);  // mean of 0, 3, 6
+    EXPECT_FLOAT_EQ(acc.y, -1.0f);
+    // Samples run oldest first.
+    EXPECT_TRUE(QVInput_GetAccelerationSample(QVIDEV_Joy0, 0, &acc));
+    EXPECT_EQ(acc.x, 0.0f);
+    EXPECT_TRUE(QVInput_GetAccelerationSample(QVIDEV_Joy0, 3, &acc));
+    EXPECT_EQ(acc.x, 9.0f);
+    EXPECT_FALSE(QVInput_GetAccelerationSample(QVIDEV_Joy0, 4, &acc));
+    EXPECT_EQ(acc.x, 0.0f);
+    EXPECT_FALSE(QVInput_GetAcceleration2Sample(QVIDEV_Joy0, 0, &acc));  // no nunchuk
+    EXPECT_FALSE(QVInput_GetAcceleration(QVIDEV_Joy2, &acc) && QVInput_GetStatus(QVIDEV_Joy2) != 0);
+    EXPECT_FALSE(QVInput_GetAcceleration(QVIDEV_Keyboard, &acc));
+    EXPECT_EQ(acc.y, -1.0f);
 }
 
 struct StickCase {
     float in;
     float out;
 };
+
+void PrintTo(const StickCase& c, std::ostream* os) { *os << c.in << " -> " << c.out; }
 
 class InputStick : public Input, public ::testing::WithParamInterface<StickCase> {};
 
@@ -190,6 +207,12 @@ TEST_F(Input, PointerIsWantedWhileRequestsOutnumberReleases) {
     Frame();  // and finishes
     EXPECT_TRUE(QVInput_DPDEnabled(QVIDEV_Joy0));
     EXPECT_TRUE(QVInput_HasDPDSignal(QVIDEV_Joy0));
+    QVVector3 pos = QVInput_GetDPDPosition(QVIDEV_Joy0);
+    EXPECT_FLOAT_EQ(pos.x, 0.75f);
+    EXPECT_FLOAT_EQ(pos.y, 0.25f);
+    QVVector3 up = QVInput_GetDPDUpDirection(QVIDEV_Joy0);  // horizon (1, 0) by default
+    EXPECT_FLOAT_EQ(up.x, 0.0f);
+    EXPECT_FLOAT_EQ(up.y, -1.0f);
     Frame();
     EXPECT_TRUE(QVInput_DPDEnabled(QVIDEV_Joy0));
     QVInput_EnableDPD(QVIDEV_Joy0, false);

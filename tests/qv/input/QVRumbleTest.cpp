@@ -6,6 +6,7 @@
 #include "platform/WPAD.h"
 #include "qv/input/QVInput.h"
 #include "qv/input/QVRumble.h"
+#include "qv/core/QVCommandLine.h"
 
 namespace {
 
@@ -77,6 +78,20 @@ TEST_F(Rumble, AllRemotesTakeTheLargerAmount) {
     WPADHostSetMotorEnabled(false);
     QVInput_Vibrate(QVIDEV_Joy2, 1.0f, 1.0f);
     EXPECT_EQ(QVInput_HostVibrationAmount(2), 0.0f);
+}
+
+TEST_F(Rumble, RumbleSwitchedOffOnTheCommandLineChangesNothing) {
+    static char off[] = "Rumble-";
+    System_InitCommandLineArgs(off);
+    QVInput_Vibrate(QVIDEV_JoyAll, 1.0f, 0.0f);
+    EXPECT_EQ(QVInput_HostVibrationAmount(0), 0.0f);
+    // Bursts do not look at the switch; their callers do.
+    QVInput_AddVibration(QVIDEV_Joy0, 1.0f, 0.02f);
+    EXPECT_EQ(Ticks(1), (std::vector<bool>{1}));
+    static char none[] = "";
+    System_InitCommandLineArgs(none);
+    QVInput_Vibrate(QVIDEV_Joy0, 0.5f, 0.0f);
+    EXPECT_EQ(QVInput_HostVibrationAmount(0), 0.5f);
 }
 
 TEST_F(Rumble, PausesNestAndExtraUnpausesStayAtZero) {

@@ -99,7 +99,7 @@ struct FreezeLog {
 FreezeLog gFreeze;
 
 int EjectAtFrame3(int frame) {
-    if (frame == 3) DiscDrive_HostSetStatus(DISCDRIVE_NO_DISK);
+    if (frame == 3) DVDHostSetDriveStatus(DVD_STATE_NO_DISK);
     if (frame == 8) OSHostRaisePower();
     return 0;
 }
@@ -111,7 +111,7 @@ void WhileFrozen(u32) {
     // The text is drawn after this retrace; look at the last drawing.
     if (++gFreeze.retraces == 10) {
         gFreeze.englishDrawn = CellLit(12, 11) && !CellLit(11, 11);
-        DiscDrive_HostSetStatus(DISCDRIVE_READY);
+        DVDHostSetDriveStatus(DVD_STATE_END);
     }
 }
 
@@ -132,7 +132,7 @@ TEST_F(DiscWatch, NoDiscFreezesTheLoopShowsTheTextAndReadyResumes) {
 }
 
 int EjectAtFrame2(int frame) {
-    if (frame == 2) DiscDrive_HostSetStatus(DISCDRIVE_NO_DISK);
+    if (frame == 2) DVDHostSetDriveStatus(DVD_STATE_NO_DISK);
     return 0;
 }
 
@@ -183,6 +183,41 @@ TEST_F(DiscWatch, PowerBeforeStartUpCompletesIsCarriedOutByTheWatch) {
     }
     EXPECT_EQ(code, OSHOST_EXIT_SHUTDOWN);
     EXPECT_TRUE(VIHostGetState()->black);
+}
+
+struct StateCase {
+    s32 state;
+    int code;
+};
+
+int gSeenCode = -2;
+void SeeCodeThenReady(u32) {
+    if (gSeenCode == -2) gSeenCode = nCurrErr;
+    DVDHostSetDriveStatus(DVD_STATE_END);
+}
+
+class DiscWatchState : public StartedSystem, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(DiscWatchState, DriveStateGivesItsErrorCode) {
+    gSeenCode = -2;
+    DVDHostSetDriveStatus(GetParam().state);
+    VISetPostRetraceCallback(SeeCodeThenReady);
+    System_IdleFunction(nullptr);
+    EXPECT_EQ(gSeenCode, GetParam().code);
+    EXPECT_FALSE(bMainThreadSuspended);
+    EXPECT_FALSE(DiscErr_IsError());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DiscWatchState,
+                         ::testing::Values(StateCase{DVD_STATE_NO_DISK, 1}, StateCase{DVD_STATE_WRONG_DISK, 4},
+                                           StateCase{DVD_STATE_RETRY, 3}));
+
+TEST_F(DiscWatch, OtherDriveStatesChangeNothing) {
+    DVDHostSetDriveStatus(DVD_STATE_COVER_OPEN);
+    System_IdleFunction(nullptr);
+    EXPECT_FALSE(DiscErr_IsError());
+    EXPECT_FALSE(bMainThreadSuspended);
+    DVDHostSetDriveStatus(DVD_STATE_END);
 }
 
 }  // namespace

@@ -103,4 +103,43 @@ TEST_F(DisplaySetUp, PixelFormatAndQueries) {
     EXPECT_TRUE(System_GetWideScreenPreference());
 }
 
+TEST_F(DisplaySetUp, DefaultGraphicsStateAndVertexFormats) {
+    GXHostClearLog();
+    System_SetDefaultGraphicsState();
+    const std::vector<GXHostCommand>& log = GXHostLog();
+    auto find = [&](GXHostCommandType t) -> const GXHostCommand* {
+        for (const GXHostCommand& c : log)
+            if (c.type == t) return &c;
+        return nullptr;
+    };
+    const GXHostCommand* pos = find(GXCMD_LoadPosMtx);
+    ASSERT_NE(pos, nullptr);
+    EXPECT_EQ(pos->a, (u32)GX_PNMTX1);
+    EXPECT_EQ(pos->mtx[1][1], 1.0f);
+    EXPECT_EQ(pos->mtx[0][3], 0.0f);
+    ASSERT_NE(find(GXCMD_SetLineWidth), nullptr);
+    EXPECT_EQ(find(GXCMD_SetLineWidth)->a, 6u);
+    EXPECT_EQ(find(GXCMD_SetPointSize)->a, 4u);
+    EXPECT_EQ(find(GXCMD_SetCullMode)->a, (u32)GX_CULL_NONE);
+    EXPECT_EQ(find(GXCMD_SetDstAlpha)->b, 63u);
+    EXPECT_EQ(find(GXCMD_PokeZMode)->b, (u32)GX_ALWAYS);
+    EXPECT_EQ(find(GXCMD_PokeBlendMode)->b, (u32)GX_BL_ONE);
+    EXPECT_EQ(find(GXCMD_SetTevOp)->b, (u32)GX_MODULATE);
+    // Vertex formats: format 1 has six attributes, its normal signed 16-bit
+    // with 14 fraction bits; format 5 a signed 16-bit normal-binormal-tangent.
+    int format1 = 0;
+    bool nbt5 = false;
+    for (const GXHostCommand& c : log) {
+        if (c.type != GXCMD_SetVtxAttrFmt) continue;
+        if (c.a == GX_VTXFMT1) format1++;
+        if (c.a == GX_VTXFMT1 && c.b == GX_VA_NRM) {
+            EXPECT_EQ(c.e, 14u);
+        }
+        if (c.a == GX_VTXFMT5 && c.b == GX_VA_NBT) nbt5 = c.d == GX_S16 && c.e == 14;
+        EXPECT_NE(c.a, (u32)GX_VTXFMT3);
+    }
+    EXPECT_EQ(format1, 6);
+    EXPECT_TRUE(nbt5);
+}
+
 }  // namespace

@@ -68,6 +68,23 @@ TEST_F(GameRun, BootsRunsTheFramesAndPowersOff) {
     EXPECT_EQ(r.err, "");
 }
 
+TEST_F(GameRun, SampleDiscBootsInItsLanguage) {
+    std::string disc = std::string(QV_BINARY_DIR) + "/disc";
+    if (!std::filesystem::exists(disc + "/Data_WI.rkv")) GTEST_SKIP() << "the sample disc is not built";
+    GameResult r = RunGame(dir, "--frames=300 --disc=" + disc + " --nand=" + dir + "/nand");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    int language = 0, sound = 0;
+    for (const std::string& l : r.out) {
+        language += l == "System: started language";
+        sound += l == "System: started sound";
+    }
+    EXPECT_EQ(language, 1);
+    EXPECT_EQ(sound, 1);
+    ASSERT_GE(r.out.size(), 2u);
+    EXPECT_EQ(r.out[r.out.size() - 2], "System: 300 frames");
+}
+
 TEST_F(GameRun, ScriptedRemoteConnects) {
     std::ofstream(dir + "/input.txt") << "# remote 0 joins at once\n1 0 connect\n5 0 press A\n";
     GameResult r = RunGame(dir, "--frames=10 --disc=" + dir + "/disc --input=" + dir + "/input.txt");

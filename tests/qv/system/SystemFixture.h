@@ -2,6 +2,9 @@
 // A started engine on the host stand-ins, with the game's entries replaced
 // by counters and the process exits turned into a thrown ExitCode.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "platform/GX.h"
 #include "platform/Host.h"
@@ -11,7 +14,8 @@
 #include "platform/VI.h"
 #include "platform/WPAD.h"
 #include "qv/render/GP.h"
-#include "qv/system/DiscDrive.h"
+#include "platform/DVD.h"
+#include "support/TestMain.h"
 #include "qv/system/DiscErr.h"
 #include "qv/system/Display.h"
 #include "qv/system/System.h"
@@ -38,9 +42,11 @@ protected:
         WPADHostReset();
         GXHostClearLog();
         DiscErr_HostReset();
-        DiscDrive_HostSetStatus(DISCDRIVE_READY);
-        Host_ResetFrameCount();
         gHostOptions = HostOptions();
+        DVDHostReset();
+        discDir = Test_MakeTempDir("disc");
+        DVDHostSetDiscPath(discDir.c_str());
+        Host_ResetFrameCount();
         OSHostSetExitHandler([](int code) { throw ExitCode{code}; });
         ASSERT_TRUE(MEMHostInitArenas(1));
         GPInit(nullptr);
@@ -52,6 +58,7 @@ protected:
         gSystemPowerOff = gSystemReset = false;
         bMainThreadSuspended = false;
         initialisationComplete = false;
+        resetSoundDeinit = false;
         exitedHbmMenu = -1;
         sUpdates = 0;
         sOnUpdate = nullptr;
@@ -72,12 +79,15 @@ protected:
         OSHostSetExitHandler(nullptr);
         OSHostReset();
         VISetPostRetraceCallback(nullptr);
-        DiscDrive_HostSetStatus(-2);
+        DVDHostReset();
         gHostOptions = HostOptions();
+        rmdir(discDir.c_str());
         MEMHostDeinitArenas();
         VIHostReset();
         WPADHostReset();
     }
+
+    std::string discDir;
 
     // Runs the frame loop until the program leaves; returns the exit code.
     int RunLoop() {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "qv/core/QVCommandLine.h"
+#include "qv/core/QVDefaults.h"
 #include "qv/core/QVHeap.h"
 #include "qv/input/QVInput.h"
+#include "qv/text/Translation.h"
 #include "qv/system/SystemFixture.h"
 
 namespace {
@@ -17,6 +21,8 @@ struct JoinCase {
     const char* expected;
     bool complete;
 };
+
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << '"' << c.expected << '"'; }
 
 class CommandLineJoin : public ::testing::TestWithParam<JoinCase> {};
 
@@ -83,11 +89,14 @@ TEST_F(StartUp, ModulesStartInTheFixedOrder) {
     for (int i = 0; i < System_GetStartedModuleCount(); i++) started.push_back(System_GetStartedModule(i));
     const std::vector<std::string> expected = {
         "idle function", "engine defaults", "QVHeap",        "memory card",   "command line",
-        "heaps",         "remotes",         "debug",         "input",         "home-button module",
+        "heaps",         "remotes",         "debug",         "input",         "file",
+        "archives",      "packages",        "home-button module", "engine settings",
         "fonts",         "views",           "textures",      "materials",     "models",
-        "animation",     "animation scripts", "collision",   "visibility tests", "video",
+        "animation",     "animation scripts", "translation", "language",     "collision",
+        "sound",         "visibility tests", "video",
         "debug font",    "shapes",          "shadows",       "grass",         "omni lights",
-        "soft bodies",   "dynamic bones",   "cloth",         "metadata",      "home-button menu"};
+        "soft bodies",   "dynamic bones",   "cloth",         "metadata",      "home-button menu",
+        "depth of field"};  // on in the built-in engine settings
     EXPECT_EQ(started, expected);
     EXPECT_TRUE(inputInitialised);
     EXPECT_EQ(gFrameCounter, 0);
@@ -108,6 +117,35 @@ TEST_F(StartUp, GameDefaultsComeBeforeTheHeaps) {
     static char text[] = "";
     System_InitModule(nullptr, text);
     EXPECT_EQ(gStartedAtInitSystem, 1);  // only the idle function before it
+}
+
+TEST_F(StartUp, JoinedArgumentsBecomeTheCommandLine) {
+    System_DeinitModule();
+    ASSERT_TRUE(MEMHostInitArenas(1));
+    std::string a = "game", b = "a", c = "b", d = "level=Cave";
+    char* argv[] = {a.data(), b.data(), c.data(), d.data()};
+    static char text[256];
+    ASSERT_TRUE(System_JoinCommandLine(4, argv, text, (int)sizeof text));
+    System_InitModule(nullptr, text);
+    EXPECT_NE(System_GetCommandLineParameter("a", false), nullptr);
+    EXPECT_NE(System_GetCommandLineParameter("b", false), nullptr);
+    EXPECT_EQ(System_GetCommandLineParameter("game", false), nullptr);
+    ASSERT_NE(System_GetCommandLineParameter("level", false), nullptr);
+    EXPECT_STREQ(System_GetCommandLineParameter("level", false), "Cave");
+}
+
+TEST_F(StartUp, LanguagesWithoutTheirOwnStartInEnglish) {
+    std::string disc = std::string(QV_BINARY_DIR) + "/disc";
+    if (access((disc + "/Data_WI.rkv").c_str(), R_OK) != 0) GTEST_SKIP() << "the sample disc is not built";
+    EXPECT_EQ(Translation_GetLanguage(), LANGUAGE_NONE);  // the empty test disc has no tables
+    System_DeinitModule();
+    ASSERT_TRUE(MEMHostInitArenas(1));
+    DVDHostSetDiscPath(disc.c_str());
+    SCHostSetLanguage(SC_LANG_JAPANESE);
+    static char text[] = "";
+    System_InitModule(nullptr, text);
+    EXPECT_EQ(Translation_GetLanguage(), LANGUAGE_ENGLISH);
+    DVDHostSetDiscPath(discDir.c_str());
 }
 
 TEST_F(StartUp, RemoteMemoryComesFromTheMem2Heap) {
@@ -172,6 +210,40 @@ TEST_F(GameLoop, GameDrawMarksTheDrawSyncEachFrame) {
     for (const GXHostCommand& c : GXHostLog())
         if (c.type == GXCMD_SetDrawSync) syncs++;
     EXPECT_EQ(syncs, 2);
+}
+
+struct ResetCase {
+    bool toMenu, leave;
+    int code;
+};
+
+class GameReset : public StartedSystem, public ::testing::WithParamInterface<ResetCase> {};
+
+TEST_P(GameReset, LeavesTheWayTheGameAsks) {
+    int code = -1;
+    try {
+        System_DoReset(GetParam().toMenu, GetParam().leave, true);
+    } catch (const ExitCode& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, GetParam().code);
+    EXPECT_TRUE(resetSoundDeinit);
+    EXPECT_TRUE(VIHostGetState()->black);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GameReset,
+                         ::testing::Values(ResetCase{false, false, OSHOST_EXIT_RESTART},
+                                           ResetCase{true, true, OSHOST_EXIT_MENU},
+                                           ResetCase{true, false, OSHOST_EXIT_MENU},
+                                           ResetCase{false, true, OSHOST_EXIT_DATA_MANAGER}));
+
+TEST_F(GameLoop, HomeButtonMenuNeverRunsLockedToThirty) {
+    gQVDefaults.sys.lockTo30 = true;
+    System_ActivateHBMCallback();
+    EXPECT_FALSE(gQVDefaults.sys.lockTo30);
+    System_DeactivateHBMCallback();
+    EXPECT_TRUE(gQVDefaults.sys.lockTo30);
+    gQVDefaults.sys.lockTo30 = false;
 }
 
 }  // namespace
