@@ -242,6 +242,16 @@ TEST_F(MemoryCardTest, ShortWriteFailsAndKeepsTheOldFile) {
     EXPECT_EQ(back, Payload(4520, 1));
 }
 
+TEST_F(MemoryCardTest, FlashFillingUpDuringTheWriteIsNoSpace) {
+    ASSERT_EQ(Save(0, Payload(4520, 1)), QVMC_STATUS_OK);
+    int base = NANDHostCallCount();
+    NANDHostInjectResult(base + 2, NAND_RESULT_MAXBLOCKS, true);  // type, open, then the write
+    EXPECT_EQ(Save(0, Payload(4520, 2)), QVMC_STATUS_NOSPACE);
+    std::vector<unsigned char> back;
+    ASSERT_EQ(Load(0, &back), QVMC_STATUS_OK);
+    EXPECT_EQ(back, Payload(4520, 1));
+}
+
 TEST_F(MemoryCardTest, BusyIsRetriedFiveTimes) {
     ASSERT_EQ(Save(0, Payload(4520, 1)), QVMC_STATUS_OK);
     for (int busy : {5, 6}) {
