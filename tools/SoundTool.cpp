@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "QVTool.h"
+#include "SoundSynth.h"
 #include "ToolUtil.h"
 #include "platform/AX.h"
 #include "qv/core/QVString.h"
@@ -320,6 +321,7 @@ bool SoundTool_BuildMusic(const std::vector<int16_t>& left, const std::vector<in
 }
 
 int SoundTool_WsbMain(int argc, char** argv) {
+    if (argc >= 1 && strcmp(argv[0], "synth") == 0) return SoundSynth_WsbMain(argc, argv);
     if (argc < 3 || strcmp(argv[0], "build") != 0) {
         fprintf(stderr, "usage: qvtool wsb build OUT.wsb IN.wav...\n");
         return 2;
@@ -359,6 +361,7 @@ int SoundTool_WsbMain(int argc, char** argv) {
 }
 
 int SoundTool_MusMain(int argc, char** argv) {
+    if (argc >= 1 && strcmp(argv[0], "synth") == 0) return SoundSynth_MusMain(argc, argv);
     if (argc != 4 || strcmp(argv[0], "build") != 0) {
         fprintf(stderr, "usage: qvtool mus build OUT.mus LEFT.wav RIGHT.wav\n");
         return 2;
@@ -388,5 +391,5 @@ int SoundTool_MusMain(int argc, char** argv) {
     return 0;
 }
 
-static QVToolCommand sWsbCommand("wsb", "build OUT.wsb IN.wav...", SoundTool_WsbMain);
-static QVToolCommand sMusCommand("mus", "build OUT.mus LEFT.wav RIGHT.wav", SoundTool_MusMain);
+static QVToolCommand sWsbCommand("wsb", "build OUT.wsb IN.wav... | synth OUT.wsb IN.txt", SoundTool_WsbMain);
+static QVToolCommand sMusCommand("mus", "build OUT.mus LEFT.wav RIGHT.wav | synth OUT.mus IN.txt", SoundTool_MusMain);

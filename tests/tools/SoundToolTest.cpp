@@ -154,3 +154,38 @@ TEST(SoundToolTest, CommandLineBuildsAndFailsWithoutLeavingOutput) {
 }
 
 }  // namespace
+
+#include "SoundSynth.h"
+
+namespace {
+
+TEST(SoundSynth, TextSourcesAndTheirErrors) {
+    std::vector<SoundToolSound> sounds;
+    std::string err;
+    ASSERT_TRUE(SoundSynth_ParseBank("// bank\nbeep 880 0.1\n\nhum 110 0.5 loop // held\n", "b.txt", &sounds, &err))
+        << err;
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(sounds[0].name, "beep");
+    EXPECT_EQ(sounds[0].samples.size(), 3200u);
+    EXPECT_TRUE(sounds[1].loop);
+    struct {
+        const char* text;
+        const char* error;
+    } bad[] = {{"", "b.txt:1: the bank has no sounds"},
+               {"x 880\n", "b.txt:1: expected a frequency"},
+               {"ok 100 1\nx 99999 1\n", "b.txt:2: expected a frequency"},
+               {"x 880 0.1 repeat\n", "b.txt:1: unknown word 'repeat'"},
+               {"abcdefghijabcdefghijabcdefghijab 880 0.1\n", "b.txt:1: a sound name has 1 to 31 characters"}};
+    for (auto& b : bad) {
+        EXPECT_FALSE(SoundSynth_ParseBank(b.text, "b.txt", &sounds, &err)) << b.text;
+        EXPECT_EQ(err.rfind(b.error, 0), 0u) << err;
+    }
+    std::vector<int16_t> l, r;
+    ASSERT_TRUE(SoundSynth_ParseMusic("left 220 0.5\nright 330 0.25\n", "m.txt", &l, &r, &err)) << err;
+    EXPECT_EQ(l.size(), r.size());
+    EXPECT_FALSE(SoundSynth_ParseMusic("left 220 0.5\n", "m.txt", &l, &r, &err));
+    EXPECT_FALSE(SoundSynth_ParseMusic("left 220 0.5\nleft 220 0.5\n", "m.txt", &l, &r, &err));
+    EXPECT_EQ(err, "m.txt:2: channel given twice");
+}
+
+}  // namespace

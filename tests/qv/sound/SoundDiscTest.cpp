@@ -77,4 +77,17 @@ TEST_F(SoundDiscTest, BanksAndMusicComeFromTheArchives) {
     EXPECT_FALSE(Sound_MusicIsPlaying(0));
 }
 
+TEST_F(SoundDiscTest, SampleDiscHasTheGlobalBankAndMusic) {
+    const std::string sample = std::string(QV_BINARY_DIR) + "/disc";
+    DVDHostSetDiscPath(sample.c_str());
+    ASSERT_TRUE(QVArchive_RegisterArchive("Media_WI.rkv", false));
+    ASSERT_EQ(Sound_LoadBank("sfx_global", false, -1), 1);
+    for (const char* name : {"menu_select", "menu_back", "hit", "hum"}) EXPECT_GT(Sound_GetID(name), 0) << name;
+    s32 h = Sound_Play2D(Sound_GetID("hit"), 1, 1, 0, nullptr, nullptr, false);
+    EXPECT_TRUE(Sound_IsVoicePlaying(h));
+    ASSERT_EQ(Sound_MusicPlay("Theme", true, 0), 0);
+    ASSERT_TRUE(Pump([] { return Sound_MusicIsPlaying(0); }));
+    Sound_MusicStop(0);
+}
+
 }  // namespace
