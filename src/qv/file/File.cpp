@@ -21,7 +21,9 @@ struct FileSlot {
     DVDFileInfo fileInfo;
     std::atomic<int> state;
     std::atomic<int> pending;
-    int error;
+    // Written by the caller when it queues a job and by the thread when a job
+    // fails, possibly at the same time on an asynchronous slot.
+    std::atomic<int> error;
     int lastCount;
     bool async;
     bool writeOnly;  // opened for development output: nothing on the disc
@@ -46,14 +48,17 @@ FileJob sJobs[FILE_MAX_JOBS];
 int sHead = 0;                     // next job to fill (callers)
 int sTail = 0;                     // next job to carry out (job thread)
 std::atomic<int> sQueued{0};       // jobs queued and not yet carried out
+std::atomic<bool> sInJob{false};   // the thread is between taking a job and its last touch of the slot
 OSSemaphore semaJobCount;
 OSThread sJobThread;
 alignas(32) unsigned char sThreadStack[4096];
 alignas(32) unsigned char sBounce[FILE_BOUNCE_SIZE];
 bool sThreadStarted = false;
 
-std::mutex sDoneMutex;
-std::condition_variable sDone;
+// The job thread is never stopped, so what it touches must outlive the
+// program's static destructors: these two are made once and never destroyed.
+std::mutex& sDoneMutex = *new std::mutex;
+std::condition_variable& sDone = *new std::condition_variable;
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < FILE_MAX_SLOTS; }
 bool InUse(int slot) { return ValidSlot(slot) && sSlots[slot].state.load() != SLOT_FREE; }
@@ -194,6 +199,7 @@ void DoSeek(FileSlot& s, const FileJob& job) {
 void* File_JobThread(void*) {
     for (;;) {
         OSWaitSemaphore(&semaJobCount);
+        sInJob.store(true);
         const FileJob job = sJobs[sTail];
         FileSlot& s = sSlots[job.slot];
         const int state = s.state.load();
@@ -213,6 +219,7 @@ void* File_JobThread(void*) {
         sQueued.fetch_sub(1, std::memory_order_acq_rel);
         // A close added nothing to the count, so it takes nothing off.
         if (job.type != JOB_CLOSE) s.pending.fetch_sub(1, std::memory_order_acq_rel);
+        sInJob.store(false);
         {
             std::lock_guard<std::mutex> lock(sDoneMutex);
         }
@@ -225,10 +232,12 @@ void* File_JobThread(void*) {
 
 void File_InitModule() {
     // The thread lives until the program ends; a second start-up (tests) waits
-    // for its queued jobs and clears the slots.
-    while (sQueued.load() != 0) {
+    // for its queued jobs, and for the thread to let go of the last one's
+    // slot, before clearing the slots.
+    auto idle = [] { return sQueued.load() == 0 && !sInJob.load(); };
+    while (!idle()) {
         std::unique_lock<std::mutex> lock(sDoneMutex);
-        sDone.wait_for(lock, std::chrono::milliseconds(1), [] { return sQueued.load() == 0; });
+        sDone.wait_for(lock, std::chrono::milliseconds(1), idle);
     }
     for (FileSlot& s : sSlots) {
         if (sThreadStarted && s.state.load() == SLOT_OPEN && !s.writeOnly) DVDClose(&s.fileInfo);
@@ -370,7 +379,7 @@ const char* File_FileServerOutputFilename(const char* name) {
     return Str_Printf("%s%s", dir ? dir : "", name ? name : "");
 }
 
-int File_GetError(int slot) { return ValidSlot(slot) ? sSlots[slot].error : -1; }
+int File_GetError(int slot) { return ValidSlot(slot) ? sSlots[slot].error.load() : -1; }
 int File_GetLastCount(int slot) { return ValidSlot(slot) ? sSlots[slot].lastCount : -1; }
 int File_GetPosition(int slot) { return ValidSlot(slot) ? sSlots[slot].position : -1; }
 int File_GetQueuedJobs() { return sQueued.load(); }

@@ -150,6 +150,28 @@ TEST_F(FileTest, AsynchronousReadIsBusyUntilTheThreadHasRead) {
     File_Close(slot);
 }
 
+TEST_F(FileTest, AsynchronousSlotTakesNewJobsWhileTheThreadFailsOne) {
+    // The caller queues the second read while the thread is still recording
+    // the failure of the first one on the same slot.
+    int slot = File_Open("f.bin", FILE_MODE_READ_ASYNC);
+    ASSERT_GE(slot, 0);
+    unsigned char* first = (unsigned char*)Aligned(32);
+    unsigned char* second = (unsigned char*)Aligned(32);
+    DVDHostSetDriveStatus(DVD_STATE_NO_DISK);
+    DVDHostInjectReadErrors(1, DVD_RESULT_FATAL_ERROR);
+    EXPECT_EQ(File_Read(slot, first, 10, 32), 0);
+    DVDHostResetStats();
+    DVDHostSetDriveStatus(DVD_STATE_END);
+    while (DVDHostGetStats().reads == 0) OSYieldThread();
+    EXPECT_EQ(File_Read(slot, second, 10, 32), 0);
+    File_Sync(slot, 0);
+    // The failed read left the position alone; the second read took its bytes.
+    EXPECT_EQ(File_GetLastCount(slot), 10);
+    EXPECT_EQ(File_GetPosition(slot), 10);
+    EXPECT_EQ(memcmp(second, data.data(), 10), 0);
+    File_Close(slot);
+}
+
 TEST_F(FileTest, SeventeenthQueuedJobIsRefusedNotWrittenOver) {
     int slot = File_Open("f.bin", FILE_MODE_READ_ASYNC);
     ASSERT_GE(slot, 0);
