@@ -154,6 +154,7 @@ void ProcessList(bool async) {
             sBytesLoaded += e.size;
         }
         sEntriesLoaded = sEntryCount;
+        sNextEntry = sEntryCount;
         sStep = 0;
     } else {
         sStep = sEntryCount > 0 ? 5 : 0;
@@ -550,7 +551,11 @@ void* PackageIntercept(const char* name, int* size, void* buffer, int capacity, 
     for (int i = 0; i < sEntryCount; i++) {
         PackageEntry& e = sEntries[i];
         if (Str_CompareIgnoreCase(e.name, name) != 0) continue;
-        if (!e.data || (buffer && capacity >= 0 && e.size > capacity)) {
+        // Entries load in table order: from sNextEntry on, memory may already
+        // be taken for a read that is still in flight (or not yet started,
+        // after a combined read fell back to single reads), so it is not the
+        // file yet.
+        if (!e.data || i >= sNextEntry || (buffer && capacity >= 0 && e.size > capacity)) {
             // Not loaded, handed out already, or too large for the caller's buffer.
             sMisses++;
             return nullptr;

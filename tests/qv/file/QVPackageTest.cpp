@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/OS.h"
 #include "qv/DiscFixture.h"
 #include "qv/core/QVCommandLine.h"
 
@@ -124,6 +125,35 @@ TEST_F(QVPackageTest, InterceptRefusesAFileLargerThanTheCallersBuffer) {
     // The refused file is still the package's to hand out into memory of its own.
     EXPECT_EQ(Load("big.txt"), std::string(100, 'b'));
     EXPECT_EQ(QVPackage_GetMissCount(), 1);
+    QVPackage_QFree(h);
+}
+
+TEST_F(QVPackageTest, FileStillBeingReadIsNotHandedOut) {
+    MakeDisc("P", "a.txt\nb.txt\n", {File("a.txt", "alpha"), File("b.txt", "beta")},
+             {File("a.txt", "alpha"), File("b.txt", "beta")});
+    int h = QVPackage_QLoad("P", 0);
+    for (int i = 0; i < 100000 && QVPackage_GetState() != PACKAGE_STATE_LOADING; i++) {
+        while (File_IsAnyBusy()) {
+        }
+        QVPackage_Update();
+    }
+    ASSERT_EQ(QVPackage_GetEntryCount(), 2);
+    // Hold the drive: the package's read is queued, its memory taken, its
+    // bytes not there yet.
+    DVDHostSetDriveStatus(DVD_STATE_NO_DISK);
+    for (int i = 0; i < 100000 && QVPackage_GetEntry(0)->data == nullptr; i++) {
+        QVPackage_Update();
+        OSYieldThread();
+    }
+    ASSERT_NE(QVPackage_GetEntry(0)->data, nullptr);
+    int size = 0, flags = 0;
+    EXPECT_EQ(PackageIntercept("a.txt", &size, nullptr, -1, &flags), nullptr);
+    EXPECT_EQ(QVPackage_GetMissCount(), 1);
+    DVDHostSetDriveStatus(DVD_STATE_END);
+    ASSERT_TRUE(WaitLoaded(h));
+    DVDHostResetStats();
+    EXPECT_EQ(Load("b.txt"), "beta");
+    EXPECT_EQ(DVDHostGetStats().reads, 0);
     QVPackage_QFree(h);
 }
 
