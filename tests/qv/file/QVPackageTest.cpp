@@ -280,8 +280,11 @@ TEST_F(QVPackageTest, FreeingWhileLoadingStopsAtTheNextFile) {
         }
         QVPackage_Update();
     }
+    DVDHostResetStats();
     QVPackage_Update();
     EXPECT_EQ(QVPackage_QFree(h), 0);
+    // At most the file in flight was read; the five behind it never were.
+    EXPECT_LE(DVDHostGetStats().reads, 2);
     EXPECT_EQ(QVPackage_GetState(), PACKAGE_STATE_NONE);
     EXPECT_EQ(QVArchive_GetCount(), 2);
     EXPECT_EQ(Load("f5"), std::string(100, 'f'));
