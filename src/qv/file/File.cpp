@@ -76,19 +76,22 @@ void WaitForSlot(int slot) {
 }
 
 // Fills the job at the head and signals the thread. The ring never holds more
-// than FILE_MAX_JOBS jobs: a further job is refused (false), never written
-// over one that has not run.
-bool QueueJob(const FileJob& job) {
-    if (sQueued.load(std::memory_order_acquire) >= FILE_MAX_JOBS) {
-        OSReport("File: job ring full, job %d on slot %d refused\n", job.type, job.slot);
-        return false;
+// than FILE_MAX_JOBS jobs: a further job waits for the thread to make room
+// (running the idle function meanwhile, as every wait of the main thread
+// does), never written over one that has not run and never dropped, since
+// callers of asynchronous slots do not look at the result of a queued read
+// or seek.
+void QueueJob(const FileJob& job) {
+    while (sQueued.load(std::memory_order_acquire) >= FILE_MAX_JOBS) {
+        OSHostRunIdle();
+        std::unique_lock<std::mutex> lock(sDoneMutex);
+        sDone.wait_for(lock, std::chrono::milliseconds(1), [] { return sQueued.load() < FILE_MAX_JOBS; });
     }
     if (job.type != JOB_CLOSE) sSlots[job.slot].pending.fetch_add(1, std::memory_order_acq_rel);
     sJobs[sHead] = job;
     sHead = (sHead + 1) % FILE_MAX_JOBS;
     sQueued.fetch_add(1, std::memory_order_acq_rel);
     OSSignalSemaphore(&semaJobCount);
-    return true;
 }
 
 int RoundDown32(int v) { return v & ~31; }
@@ -282,10 +285,7 @@ int File_Open(const char* path, int mode) {
     QVString_CopySafe(job.path, path, FILE_PATH_LENGTH);
     job.mode = mode;
     s.error = 0;
-    if (!QueueJob(job)) {
-        s.state.store(SLOT_FREE);
-        return -1;
-    }
+    QueueJob(job);
     WaitForSlot(slot);
     return s.state.load() == SLOT_OPEN ? slot : -1;
 }
@@ -295,12 +295,7 @@ int File_Close(int slot) {
     FileJob job{};
     job.type = JOB_CLOSE;
     job.slot = slot;
-    // A close is never dropped: wait for room in the ring.
-    while (!QueueJob(job)) {
-        OSHostRunIdle();
-        std::unique_lock<std::mutex> lock(sDoneMutex);
-        sDone.wait_for(lock, std::chrono::milliseconds(1), [] { return sQueued.load() < FILE_MAX_JOBS; });
-    }
+    QueueJob(job);
     return 0;
 }
 
@@ -314,7 +309,7 @@ int File_Read(int slot, void* buffer, int size, int capacity) {
     job.size = size;
     job.capacity = capacity < size ? size : capacity;
     s.error = 0;
-    if (!QueueJob(job)) return -1;
+    QueueJob(job);
     if (s.async) return 0;
     WaitForSlot(slot);
     return s.lastCount;
@@ -328,7 +323,8 @@ int File_Seek(int slot, int offset, int origin) {
     job.offset = offset;
     job.origin = origin;
     sSlots[slot].error = 0;
-    if (QueueJob(job) && !sSlots[slot].async) WaitForSlot(slot);
+    QueueJob(job);
+    if (!sSlots[slot].async) WaitForSlot(slot);
     return -1;
 }
 
@@ -340,7 +336,8 @@ int File_Write(int slot, const void* data, int size) {
     job.source = data;
     job.size = size;
     sSlots[slot].error = 0;
-    if (QueueJob(job) && !sSlots[slot].async) WaitForSlot(slot);
+    QueueJob(job);
+    if (!sSlots[slot].async) WaitForSlot(slot);
     return 0;
 }
 

@@ -20,13 +20,15 @@ enum FileSeekOrigin { FILE_SEEK_SET = 0, FILE_SEEK_CUR = 1, FILE_SEEK_END = 2 };
 void File_InitModule();
 void File_DeinitModule();
 
-// Returns the slot, or -1 (no free slot, the open failed, or no room for the job).
+// Every call that queues a job waits for room when the ring already holds
+// FILE_MAX_JOBS jobs.
+// Returns the slot, or -1 (no free slot, or the open failed).
 int File_Open(const char* path, int mode);
 int File_Close(int slot);
 // `buffer` is 32-byte aligned and holds `capacity` bytes (raised to `size`
 // when smaller). Synchronous slots return the bytes read or the drive's
-// result; asynchronous slots return 0 at once. -1 for a bad slot or when the
-// job ring is full.
+// result; asynchronous slots return 0 once the read is queued. -1 for a bad
+// slot.
 int File_Read(int slot, void* buffer, int size, int capacity);
 int File_Seek(int slot, int offset, int origin);
 int File_Write(int slot, const void* data, int size);

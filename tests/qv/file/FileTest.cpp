@@ -172,20 +172,32 @@ TEST_F(FileTest, AsynchronousSlotTakesNewJobsWhileTheThreadFailsOne) {
     File_Close(slot);
 }
 
-TEST_F(FileTest, SeventeenthQueuedJobIsRefusedNotWrittenOver) {
+int gIdleCalls = 0;
+void ReleaseDriveWhenIdle(void*) {
+    gIdleCalls++;
+    DVDHostSetDriveStatus(DVD_STATE_END);
+}
+
+TEST_F(FileTest, SeventeenthQueuedJobWaitsForRoomAndIsNotWrittenOver) {
     int slot = File_Open("f.bin", FILE_MODE_READ_ASYNC);
     ASSERT_GE(slot, 0);
-    unsigned char* buf = (unsigned char*)Aligned(32 * FILE_MAX_JOBS);
+    const int reads = FILE_MAX_JOBS + 1;
+    unsigned char* buf = (unsigned char*)Aligned(32 * reads);
     DVDHostSetDriveStatus(DVD_STATE_NO_DISK);
     // The first read holds the thread; the ring fills up behind it.
     for (int i = 0; i < FILE_MAX_JOBS; i++) EXPECT_EQ(File_Read(slot, buf + 32 * i, 1, 32), 0);
     ASSERT_EQ(File_GetQueuedJobs(), FILE_MAX_JOBS);
-    EXPECT_EQ(File_Read(slot, buf, 1, 32), -1);
     EXPECT_EQ(File_IsBusy(slot), FILE_MAX_JOBS);
-    DVDHostSetDriveStatus(DVD_STATE_END);
+    // The seventeenth waits, running the idle function (here it gives the
+    // disc back, as the disc-error watch would see it come back).
+    gIdleCalls = 0;
+    OSSetIdleFunction(ReleaseDriveWhenIdle, nullptr, nullptr, 0);
+    EXPECT_EQ(File_Read(slot, buf + 32 * FILE_MAX_JOBS, 1, 32), 0);
+    OSSetIdleFunction(nullptr, nullptr, nullptr, 0);
+    EXPECT_GT(gIdleCalls, 0);
     File_Sync(slot, 0);
     // Every queued read ran, in order: read i saw byte i.
-    for (int i = 0; i < FILE_MAX_JOBS; i++) EXPECT_EQ(buf[32 * i], data[(size_t)i]) << i;
+    for (int i = 0; i < reads; i++) EXPECT_EQ(buf[32 * i], data[(size_t)i]) << i;
     File_Close(slot);
 }
 

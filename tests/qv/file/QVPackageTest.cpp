@@ -129,30 +129,26 @@ TEST_F(QVPackageTest, InterceptRefusesAFileLargerThanTheCallersBuffer) {
 }
 
 TEST_F(QVPackageTest, FileStillBeingReadIsNotHandedOut) {
-    MakeDisc("P", "a.txt\nb.txt\n", {File("a.txt", "alpha"), File("b.txt", "beta")},
-             {File("a.txt", "alpha"), File("b.txt", "beta")});
-    int h = QVPackage_QLoad("P", 0);
-    for (int i = 0; i < 100000 && QVPackage_GetState() != PACKAGE_STATE_LOADING; i++) {
-        while (File_IsAnyBusy()) {
-        }
-        QVPackage_Update();
-    }
-    ASSERT_EQ(QVPackage_GetEntryCount(), 2);
-    // Hold the drive: the package's read is queued, its memory taken, its
-    // bytes not there yet.
+    WriteArchive("Data_WI.rkv", {File("a.txt", "alpha"), File("b.txt", "beta")});
+    ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+    // Hold the drive: the package's first read is queued, its memory taken,
+    // its bytes not there yet. (A dynamic list needs no read of its own.)
     DVDHostSetDriveStatus(DVD_STATE_NO_DISK);
+    int h = QVPackage_QLoadDynamic("a.txt\nb.txt\n", 0);
+    ASSERT_EQ(QVPackage_GetEntryCount(), 2);
     for (int i = 0; i < 100000 && QVPackage_GetEntry(0)->data == nullptr; i++) {
         QVPackage_Update();
         OSYieldThread();
     }
     ASSERT_NE(QVPackage_GetEntry(0)->data, nullptr);
+    const std::string first = QVPackage_GetEntry(0)->name, second = QVPackage_GetEntry(1)->name;
     int size = 0, flags = 0;
-    EXPECT_EQ(PackageIntercept("a.txt", &size, nullptr, -1, &flags), nullptr);
+    EXPECT_EQ(PackageIntercept(first.c_str(), &size, nullptr, -1, &flags), nullptr);
     EXPECT_EQ(QVPackage_GetMissCount(), 1);
     DVDHostSetDriveStatus(DVD_STATE_END);
     ASSERT_TRUE(WaitLoaded(h));
     DVDHostResetStats();
-    EXPECT_EQ(Load("b.txt"), "beta");
+    EXPECT_EQ(Load(second.c_str()), second == "a.txt" ? "alpha" : "beta");
     EXPECT_EQ(DVDHostGetStats().reads, 0);
     QVPackage_QFree(h);
 }
