@@ -53,9 +53,14 @@ TEST_F(FrameTime, ClampedBetweenATenThousandthAndTenDisplayPeriods) {
     EXPECT_FLOAT_EQ(gUpdateTimeDelta, maxTime);
     System_Update_Normal();  // no time passed
     EXPECT_FLOAT_EQ(gUpdateTimeDelta, 0.0001f);
+    // One display period is 16,666.67 microseconds, counted in whole ones.
     OSHostAdvanceTime(OS_TIMER_CLOCK / 60);
     System_Update_Normal();
-    EXPECT_NEAR(gUpdateTimeDelta, 1.0f / 60.0f, 1e-6);
+    EXPECT_FLOAT_EQ(gUpdateTimeDelta, 16666.0f * 0.000001f);
+    // Just over the smallest frame time: 0.0001 s is 6,075 ticks.
+    OSHostAdvanceTime(6075 + 486 / 8 + 1);
+    System_Update_Normal();
+    EXPECT_FLOAT_EQ(gUpdateTimeDelta, 101.0f * 0.000001f);
     OSHostAdvanceTime(OS_TIMER_CLOCK);
     System_Update_Normal();
     EXPECT_FLOAT_EQ(gUpdateTimeDelta, maxTime);
@@ -216,6 +221,10 @@ struct ResetCase {
     bool toMenu, leave;
     int code;
 };
+
+void PrintTo(const ResetCase& c, std::ostream* os) {
+    *os << "toMenu " << c.toMenu << " leave " << c.leave << " -> " << c.code;
+}
 
 class GameReset : public StartedSystem, public ::testing::WithParamInterface<ResetCase> {};
 
