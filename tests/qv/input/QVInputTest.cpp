@@ -89,8 +89,13 @@ TEST_F(Input, SilentRemoteStaysPresentNineteenFramesWithButtonsHeld) {
     EXPECT_EQ(QVInput_GetStatus(QVIDEV_Joy0), 2);
     EXPECT_EQ(QVInput_GetState(11, QVIDEV_Joy0, nullptr, nullptr), 0.0f);
     EXPECT_EQ(QVInput_GetStatus(QVIDEV_JoyAll), 2);
-    while (WPADHostMotorLog().size() < 1000 && QVInput_GetStatus(QVIDEV_Joy0) != 0) Frame();
-    // Samples again: present in that very frame (the script's frame 30).
+    // Frames 22 to 29 stay silent; samples again at the script's frame 30
+    // make the remote present in that very frame.
+    for (int f = 22; f <= 29; f++) {
+        Frame();
+        ASSERT_EQ(QVInput_GetStatus(QVIDEV_Joy0), 2) << "frame " << f;
+    }
+    Frame();
     EXPECT_EQ(QVInput_GetStatus(QVIDEV_Joy0), 0);
 }
 

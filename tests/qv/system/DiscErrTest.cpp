@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,8 @@ struct StateCase {
     s32 state;
     int code;
 };
+
+void PrintTo(const StateCase& c, std::ostream* os) { *os << "drive state " << c.state; }
 
 int gSeenCode = -2;
 void SeeCodeThenReady(u32) {

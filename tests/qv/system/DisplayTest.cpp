@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "platform/GX.h"
@@ -60,6 +61,10 @@ struct ModeCase {
     int mode;
     float hz;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << "format " << c.tvFormat << (c.progressive ? " progressive" : " interlaced");
+}
 
 class DisplayMode : public DisplaySetUp, public ::testing::WithParamInterface<ModeCase> {};
 
