@@ -176,12 +176,24 @@ TEST_F(GameLoop, PowerAtTheEndOfFrameNShutsDownThroughTheLoop) {
     EXPECT_FALSE(WPADHostMotorOn(1));
 }
 
-TEST_F(GameLoop, ResetRestartsWithADiscAndGoesToTheMenuWithout) {
+TEST_F(GameLoop, ResetRestartsWithADisc) {
     sOnUpdate = [](int frame) {
         if (frame == 2) OSHostRaiseReset();
         return 0;
     };
     EXPECT_EQ(RunLoop(), OSHOST_EXIT_RESTART);
+    EXPECT_EQ(sUpdates, 2);
+}
+
+TEST_F(GameLoop, ResetGoesToTheMenuWhenTheDiscCheckCannotStart) {
+    sOnUpdate = [](int frame) {
+        if (frame == 2) {
+            DVDHostSetDriveStatus(DVD_STATE_FATAL_ERROR);
+            OSHostRaiseReset();
+        }
+        return 0;
+    };
+    EXPECT_EQ(RunLoop(), OSHOST_EXIT_MENU);
     EXPECT_EQ(sUpdates, 2);
 }
 
