@@ -10,6 +10,7 @@
 #include "qv/core/QVDefaults.h"
 #include "qv/core/QVHeap.h"
 #include "qv/input/QVInput.h"
+#include "platform/WPAD.h"
 #include "qv/text/Translation.h"
 #include "qv/system/SystemFixture.h"
 
@@ -85,6 +86,19 @@ TEST_F(FrameTime, QuitRequestSkipsTheRestOfTheUpdate) {
     int before = gFrameCounter;
     EXPECT_EQ(System_Update_Normal(), 1);
     EXPECT_EQ(gFrameCounter, before);
+}
+
+TEST_F(FrameTime, OneHeldWithRightPressedTogglesTheProfileDisplay) {
+    std::string error;
+    ASSERT_TRUE(WPADHostLoadScript("1 1 connect\n1 1 press 1\n3 1 press Right\n", &error)) << error;
+    const bool before = gQVDefaults.sys.showProfileInfo;
+    for (int frame = 1; frame <= 4; frame++) {
+        QVInput_Update();
+        System_Update_Normal();
+        // Right goes down in frame 3 only; holding it toggles nothing more.
+        EXPECT_EQ(gQVDefaults.sys.showProfileInfo, frame >= 3 ? !before : before) << "frame " << frame;
+    }
+    gQVDefaults.sys.showProfileInfo = before;
 }
 
 class StartUp : public StartedSystem {};
