@@ -227,6 +227,19 @@ TEST_F(Input, PointerIsWantedWhileRequestsOutnumberReleases) {
     EXPECT_FALSE(QVInput_HasDPDSignal(QVIDEV_Joy0));
 }
 
+TEST_F(Input, PointerAskedForWhileTheRemoteIsSilentSwitchesOnOnceItIsBack) {
+    Script("1 0 connect\n3 0 disconnect\n10 0 connect\n10 0 pointer 0 0\n");
+    Frame();
+    Frame();
+    Frame();  // silent, but still present
+    QVInput_EnableDPD(QVIDEV_Joy0, true);
+    for (int f = 4; f <= 9; f++) Frame();  // the switch cannot reach the remote
+    EXPECT_FALSE(QVInput_DPDEnabled(QVIDEV_Joy0));
+    for (int f = 10; f <= 14; f++) Frame();
+    EXPECT_TRUE(QVInput_DPDEnabled(QVIDEV_Joy0));
+    EXPECT_TRUE(QVInput_HasDPDSignal(QVIDEV_Joy0));
+}
+
 TEST_F(Input, RemoteBeyondTheMaximumIsDisconnected) {
     QVInput_SetMaxControllers(2);
     Script("1 2 connect\n1 1 connect\n");
