@@ -266,6 +266,12 @@ TEST_F(QVIniTest, DamagedImagesAreRefused) {
     patched("nested block loops back", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 32 + 8, 0x0001); });
     patched("value count below -1", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 16, 0xFFF0); });
     patched("value count past the index", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 16, 0x7000); });
+    // The bucket of "S" names the terminator record 3, whose name field is wild.
+    patched("hash bucket names a terminator", [](std::vector<uint8_t>& b) {
+        const uint32_t hashAt = 68 + Tool_GetBe32(&b[52]), hashSize = Tool_GetBe32(&b[56]);
+        PutBe16(b, hashAt + 2 * (QVIni_SectionHash("S") % hashSize), 3);
+        PutBe16(b, 68 + 3 * 16 + 2, 0x7FFF);
+    });
 
     {
         std::vector<uint8_t> copy = good;
