@@ -84,6 +84,23 @@ b
     EXPECT_EQ(ini.GotoLine(nullptr, nullptr), ini.GotoLine("Alpha", nullptr));
 }
 
+// Without a section the field search starts at the top of the file (past a
+// first section line) and stops at the next section line.
+TEST_F(QVIniTest, FieldLookupWithoutSection) {
+    Disc({Ini("lead", "top = 1\n[A]\na = 2\n"), Ini("sections", "[A]\na = 2\n[B]\nb = 3\n")});
+    ASSERT_EQ(ini.Init("lead", 0, nullptr), 1);
+    ASSERT_NE(ini.GotoLine(nullptr, "TOP"), nullptr);
+    EXPECT_EQ(ini.GotoLine(nullptr, "TOP")->GetInt(0), 1);
+    EXPECT_EQ(ini.GotoLine(nullptr, "a"), nullptr);
+    ini.Deinit();
+    ASSERT_EQ(ini.Init("sections", 0, nullptr), 1);
+    ASSERT_NE(ini.GotoLine(nullptr, "a"), nullptr);
+    EXPECT_EQ(ini.GotoLine(nullptr, "a")->GetInt(0), 2);
+    EXPECT_EQ(ini.GotoLine(nullptr, "b"), nullptr);
+    ASSERT_NE(ini.GotoLine("b", "b"), nullptr);
+    EXPECT_EQ(ini.GotoLine("b", "b")->GetInt(0), 3);
+}
+
 TEST_F(QVIniTest, MaskRules) {
     Load(R"(
 [S]
