@@ -86,7 +86,9 @@ TEST(IniCompiler, OddNamesAndCommentsRoundTrip) {
         QVIniLine* line = ini.GotoLine("S", l.field);
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->dataCount, l.count);
-        if (l.first) EXPECT_STREQ(line->GetString(0), l.first);
+        if (l.first) {
+            EXPECT_STREQ(line->GetString(0), l.first);
+        }
     }
     EXPECT_EQ(ini.GetSubLine(ini.GotoLine("S", "{")), nullptr);
     ini.Deinit();
