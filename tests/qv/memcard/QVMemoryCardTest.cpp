@@ -364,6 +364,49 @@ TEST_F(MemoryCardTest, BannerTitleAndCounts) {
     EXPECT_EQ(QVMemoryCard_PaddedLength(4520), 4544);
 }
 
+// A file cut off before the end of its header (a save interrupted between
+// creating and writing it) is judged on its own bytes, never on what an
+// earlier request left in the work buffer.
+TEST_F(MemoryCardTest, FileShorterThanItsHeaderIsCorrupt) {
+    ASSERT_EQ(Save(0, Payload(4520, 3)), QVMC_STATUS_OK);
+    std::vector<unsigned char> back;
+    // An empty file has no frame; an 8-byte one is a short read of 32.
+    const struct {
+        size_t length;
+        int status;
+    } cases[] = {{0, QVMC_STATUS_CORRUPT}, {8, QVMC_STATUS_FAILED}};
+    for (const auto& c : cases) {
+        size_t length = c.length;
+        // A blank image read last leaves zeros behind; a real one its header.
+        WriteFile("Data2", std::vector<unsigned char>(QVMemoryCard_PaddedLength(4520), 0));
+        QVMemoryCardFileInfo infos[3] = {};
+        QVMemoryCard_GetDirInfo(0, infos);
+        ASSERT_EQ(Finish(), QVMC_STATUS_OK);
+        WriteFile("Data1", std::vector<unsigned char>(length, 0));
+        EXPECT_EQ(Load(1, &back), c.status) << length;
+        memset(infos, 0, sizeof infos);
+        QVMemoryCard_GetDirInfo(0, infos);
+        ASSERT_EQ(Finish(), QVMC_STATUS_OK);
+        EXPECT_EQ(infos[1].exists, 1) << length;
+        EXPECT_EQ(infos[1].corrupt, 1) << length;
+    }
+}
+
+// A request abandoned by IsAttached while its call is on its way: the late
+// completion must not be taken as the answer of the next request's call.
+TEST_F(MemoryCardTest, LateCompletionOfAnAbandonedRequestIsIgnored) {
+    std::vector<unsigned char> data = Payload(4520, 5);
+    ASSERT_EQ(Save(2, data), QVMC_STATUS_OK);
+    StartRun("Test Title");
+    QVMemoryCard_IsPrepared(0);  // banner type query queued
+    EXPECT_EQ(QVMemoryCard_GetStatus(0), QVMC_STATUS_BUSY);
+    QVMemoryCard_IsAttached(0);
+    EXPECT_TRUE(QVMemoryCardInternal_IsIdle());
+    std::vector<unsigned char> back;
+    EXPECT_EQ(Load(2, &back), QVMC_STATUS_OK);
+    EXPECT_EQ(back, data);
+}
+
 TEST_F(MemoryCardTest, BadArgumentsAreRefusedAtOnce) {
     std::vector<unsigned char> big(51200);
     QVMemoryCard_Save(0, 0, big.data(), (int)big.size(), "", nullptr);
