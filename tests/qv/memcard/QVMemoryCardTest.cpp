@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/NAND.h"
+#include "platform/OS.h"
 #include "qv/core/Crc.h"
 #include "qv/memcard/QVMemoryCard.h"
 #include "support/TestMain.h"
@@ -405,6 +408,49 @@ TEST_F(MemoryCardTest, LateCompletionOfAnAbandonedRequestIsIgnored) {
     std::vector<unsigned char> back;
     EXPECT_EQ(Load(2, &back), QVMC_STATUS_OK);
     EXPECT_EQ(back, data);
+}
+
+// Completions come from the flash library's alarm while the frame loop runs
+// the request machine: a second thread fires the alarms here as the timer
+// thread does in a real-time run (run it in a ThreadSanitizer build to see
+// state shared without the interrupt lock).
+TEST_F(MemoryCardTest, CompletionsFromTheAlarmThreadBesideTheFrameLoop) {
+    std::atomic<bool> stop{false};
+    std::thread timer([&] {
+        while (!stop.load()) {
+            OSHostAdvanceTime(OSMillisecondsToTicks(2));
+            std::this_thread::yield();
+        }
+    });
+    struct Join {
+        std::atomic<bool>& stop;
+        std::thread& t;
+        ~Join() {
+            stop.store(true);
+            t.join();
+        }
+    } join{stop, timer};
+    std::vector<unsigned char> back(4520);
+    for (int round = 0; round < 6; round++) {
+        std::vector<unsigned char> data = Payload(4520, round);
+        QVMemoryCard_Save(0, round % 3, data.data(), (int)data.size(), "", nullptr);
+        for (int i = 0; i < 100000 && QVMemoryCard_GetStatus(0) == QVMC_STATUS_BUSY; i++) {
+            QVMemoryCard_Update();
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(QVMemoryCard_GetStatus(0), QVMC_STATUS_OK) << round;
+        if (round == 3) {
+            QVMemoryCard_IsPrepared(0);
+            QVMemoryCard_IsAttached(0);  // abandons it, perhaps with its call on the way
+        }
+        QVMemoryCard_Load(0, round % 3, back.data(), (int)back.size());
+        for (int i = 0; i < 100000 && QVMemoryCard_GetStatus(0) == QVMC_STATUS_BUSY; i++) {
+            QVMemoryCard_Update();
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(QVMemoryCard_GetStatus(0), QVMC_STATUS_OK) << round;
+        EXPECT_EQ(back, data) << round;
+    }
 }
 
 TEST_F(MemoryCardTest, BadArgumentsAreRefusedAtOnce) {
