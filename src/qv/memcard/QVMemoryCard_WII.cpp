@@ -87,6 +87,9 @@ struct MemoryCardState {
     int inFlight;
     int inFlightStep;
     int deferredStep;
+    // An abandoned read landed in the work buffer after the request that
+    // waits for it had framed its image there.
+    bool imageSpoilt;
     NANDCommandBlock block;
     char names[QVMC_MAX_FILES][QVMC_NAME_SIZE];
 };
@@ -296,6 +299,7 @@ bool BeginRequest(int request) {
     sMC.retryCount = 0;
     sMC.retryTimer = 0.0f;
     sMC.waiting = false;
+    sMC.imageSpoilt = false;
     return true;
 }
 
@@ -868,6 +872,7 @@ void NAND_Callback(s32 result, NANDCommandBlock* block) {
         if (block == &m.block && result == NAND_RESULT_OK &&
             (m.inFlightStep == STEP_OPEN || m.inFlightStep == STEP_BANNER_OPEN))
             NANDClose(&m.fileInfo);
+        if (block == &m.block && m.inFlightStep == STEP_READ && m.request == QVMC_REQ_SAVE) m.imageSpoilt = true;
         OSRestoreInterrupts(level);
         return;
     }
@@ -896,10 +901,18 @@ void QVMemoryCard_Update() {
     BOOL level = OSDisableInterrupts();
     bool idle = m.request == QVMC_REQ_NONE || m.waiting || (m.deferredStep && m.inFlight > 0);
     int deferred = m.deferredStep;
+    bool spoilt = m.imageSpoilt;
     s32 r = m.lastResult;
     OSRestoreInterrupts(level);
     if (idle) return;
     if (deferred) {
+        if (spoilt) {
+            // Writing what is in the buffer now would put another file's
+            // bytes into this slot.
+            OSReport("QVMemoryCard: save abandoned, its image was overwritten by an earlier read\n");
+            EndRequest(QVMC_STATUS_FAILED);
+            return;
+        }
         StartStep(deferred);
         return;
     }

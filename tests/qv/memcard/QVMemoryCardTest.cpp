@@ -410,6 +410,31 @@ TEST_F(MemoryCardTest, LateCompletionOfAnAbandonedRequestIsIgnored) {
     EXPECT_EQ(back, data);
 }
 
+// A load abandoned while its read is on the way, then a save at once: the
+// late read lands in the work buffer over the framed image, and the save
+// fails rather than write another file's bytes into its slot.
+TEST_F(MemoryCardTest, SaveAfterAnAbandonedReadNeverWritesTheReadBytes) {
+    ASSERT_EQ(Save(1, Payload(4520, 1)), QVMC_STATUS_OK);
+    ASSERT_EQ(Save(2, Payload(4520, 2)), QVMC_STATUS_OK);
+    std::vector<unsigned char> before = ReadFile("Data2");
+    std::vector<unsigned char> back(4520);
+    int base = NANDHostCallCount();
+    QVMemoryCard_Load(0, 1, back.data(), (int)back.size());
+    for (int i = 0; i < 100 && NANDHostCallCount() - base < 3; i++) {  // open, length, read
+        NANDHostUpdate();
+        QVMemoryCard_Update();
+    }
+    ASSERT_EQ(NANDHostCallCount() - base, 3);
+    ASSERT_EQ(NANDHostPendingCount(), 1);
+    QVMemoryCard_IsAttached(0);
+    std::vector<unsigned char> fresh = Payload(4520, 9);
+    EXPECT_EQ(Save(2, fresh), QVMC_STATUS_FAILED);
+    EXPECT_EQ(ReadFile("Data2"), before);
+    EXPECT_EQ(Save(2, fresh), QVMC_STATUS_OK);
+    ASSERT_EQ(Load(2, &back), QVMC_STATUS_OK);
+    EXPECT_EQ(back, fresh);
+}
+
 // Completions come from the flash library's alarm while the frame loop runs
 // the request machine: a second thread fires the alarms here as the timer
 // thread does in a real-time run (run it in a ThreadSanitizer build to see
