@@ -15,6 +15,8 @@
 
 namespace {
 
+// One text line. Nested blocks hold indices into the parser's node list, so
+// a deeply nested file is never walked or freed recursively.
 struct Node {
     int lineNo = 0;
     std::string mask;
@@ -25,7 +27,7 @@ struct Node {
     std::string field;
     std::vector<std::string> values;
     bool hasBlock = false;
-    std::vector<Node> children;
+    std::vector<size_t> children;
 };
 
 std::string Trim(const std::string& s) {
@@ -35,21 +37,10 @@ std::string Trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-// Cuts a "//" comment that is not inside quotes.
-std::string StripComment(const std::string& line) {
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); i++) {
-        char c = line[i];
-        if (quoted && c == '\\' && i + 1 < line.size()) {
-            i++;
-            continue;
-        }
-        if (c == '"') quoted = !quoted;
-        if (!quoted && c == '/' && i + 1 < line.size() && line[i + 1] == '/') return line.substr(0, i);
-    }
-    return line;
-}
+bool StartsComment(const std::string& s, size_t i) { return i + 1 < s.size() && s[i] == '/' && s[i + 1] == '/'; }
 
+// Splits the text right of "=" into values. A value is a run up to a blank or
+// comma, or "..." in which \" and \\ escape; outside quotes "//" ends the line.
 bool SplitValues(const std::string& text, std::vector<std::string>* out, std::string* why) {
     size_t i = 0;
     while (i < text.size()) {
@@ -58,6 +49,7 @@ bool SplitValues(const std::string& text, std::vector<std::string>* out, std::st
             i++;
             continue;
         }
+        if (StartsComment(text, i)) return true;
         std::string v;
         if (c == '"') {
             i++;
@@ -82,7 +74,18 @@ bool SplitValues(const std::string& text, std::vector<std::string>* out, std::st
                 return false;
             }
         } else {
-            while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != ',') v += text[i++];
+            bool comment = false;
+            while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != ',') {
+                if (StartsComment(text, i)) {
+                    comment = true;
+                    break;
+                }
+                v += text[i++];
+            }
+            if (comment) {
+                if (!v.empty()) out->push_back(v);
+                return true;
+            }
         }
         out->push_back(v);
     }
@@ -92,15 +95,20 @@ bool SplitValues(const std::string& text, std::vector<std::string>* out, std::st
 struct Parser {
     std::string source;
     std::string* error;
+    std::vector<Node> nodes;  // every line of the file; blocks refer to them by index
 
     bool Fail(int lineNo, const std::string& msg) {
         *error = source + ":" + std::to_string(lineNo) + ": " + msg;
         return false;
     }
 
-    bool Parse(const std::string& text, std::vector<Node>* top) {
-        // The stack of open blocks; the bottom one is the file's top level.
-        std::vector<std::vector<Node>*> blocks{top};
+    std::vector<size_t>& Block(std::vector<size_t>* top, const std::vector<size_t>& open) {
+        return open.empty() ? *top : nodes[open.back()].children;
+    }
+
+    bool Parse(const std::string& text, std::vector<size_t>* top) {
+        // The lines whose nested blocks are open, innermost last.
+        std::vector<size_t> open;
         std::vector<int> openedAt;
         size_t pos = 0;
         int lineNo = 0;
@@ -112,8 +120,9 @@ struct Parser {
             pos = eol + 1;
             lineNo++;
             if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-            std::string line = Trim(StripComment(raw));
-            if (line.empty()) {
+            if (raw.find('\0') != std::string::npos) return Fail(lineNo, "NUL byte in the text");
+            std::string line = Trim(raw);
+            if (line.empty() || StartsComment(line, 0)) {
                 if (eol >= text.size()) break;
                 continue;
             }
@@ -136,36 +145,47 @@ struct Parser {
                     start = colon + 1;
                 }
                 line = Trim(line.substr(close + 1));
-                if (line.empty()) return Fail(lineNo, "mask before nothing");
-                if (line == "{" || line == "}") return Fail(lineNo, "a mask cannot stand before a brace");
-            }
-            if (line == "{") {
-                if (!lastCanOpen) return Fail(lineNo, "'{' must follow a field line directly");
-                Node& parent = blocks.back()->back();
-                parent.hasBlock = true;
-                blocks.push_back(&parent.children);
-                openedAt.push_back(lineNo);
-                lastCanOpen = false;
-                continue;
-            }
-            if (line == "}") {
-                if (blocks.size() == 1) return Fail(lineNo, "'}' without an open block");
-                blocks.pop_back();
-                openedAt.pop_back();
-                lastCanOpen = false;
-                continue;
+                if (line.empty() || StartsComment(line, 0)) return Fail(lineNo, "mask before nothing");
             }
             if (line[0] == '[') {
+                // A section line: "//" starts a comment anywhere in it.
+                size_t comment = line.find("//");
+                if (comment != std::string::npos) line = Trim(line.substr(0, comment));
                 if (line.back() != ']') return Fail(lineNo, "section line without ']'");
-                if (blocks.size() > 1) return Fail(lineNo, "section inside a nested block");
+                if (!open.empty()) return Fail(lineNo, "section inside a nested block");
                 n.isSection = true;
                 n.section = Trim(line.substr(1, line.size() - 2));
                 if (n.section.empty()) return Fail(lineNo, "empty section name");
-                blocks.back()->push_back(std::move(n));
+                top->push_back(nodes.size());
+                nodes.push_back(std::move(n));
                 lastCanOpen = false;
                 continue;
             }
+            // Left of "=" (or on a line without one) "//" starts a comment and
+            // quotes have no meaning; right of it the values decide.
             size_t eq = line.find('=');
+            size_t comment = line.find("//");
+            if (comment != std::string::npos && (eq == std::string::npos || comment < eq)) {
+                line = Trim(line.substr(0, comment));
+                eq = std::string::npos;
+            }
+            if (eq == std::string::npos && (line == "{" || line == "}")) {
+                if (n.hasMask) return Fail(lineNo, "a mask cannot stand before a brace");
+                if (line == "{") {
+                    std::vector<size_t>& block = Block(top, open);
+                    if (!lastCanOpen || block.empty()) return Fail(lineNo, "'{' must follow a field line directly");
+                    size_t parent = block.back();
+                    nodes[parent].hasBlock = true;
+                    open.push_back(parent);
+                    openedAt.push_back(lineNo);
+                } else {
+                    if (open.empty()) return Fail(lineNo, "'}' without an open block");
+                    open.pop_back();
+                    openedAt.pop_back();
+                }
+                lastCanOpen = false;
+                continue;
+            }
             std::string why;
             if (eq == std::string::npos) {
                 n.hasField = true;
@@ -179,10 +199,11 @@ struct Parser {
                 if (!SplitValues(line.substr(eq + 1), &n.values, &why)) return Fail(lineNo, why);
             }
             if (n.values.size() > 32767) return Fail(lineNo, "too many values on one line");
-            blocks.back()->push_back(std::move(n));
+            Block(top, open).push_back(nodes.size());
+            nodes.push_back(std::move(n));
             lastCanOpen = true;
         }
-        if (blocks.size() > 1) return Fail(openedAt.back(), "'{' never closed");
+        if (!open.empty()) return Fail(openedAt.back(), "'{' never closed");
         return true;
     }
 };
@@ -231,18 +252,18 @@ struct Writer {
         return {0xFFFF, QVINI_NONE, QVINI_NONE, 0, QVINI_NONE, QVINI_NONE};
     }
 
-    bool Build(const std::vector<Node>& top, std::vector<uint8_t>* image) {
+    bool Build(const std::vector<Node>& nodes, const std::vector<size_t>& top, std::vector<uint8_t>* image) {
         // The top level first, then every nested block (breadth first), each
         // ending with a terminator record.
         std::deque<std::pair<const Node*, size_t>> pending;  // node with a block, its record index
         std::vector<size_t> sections;
         for (size_t i = 0; i < top.size(); i++) {
-            const Node& n = top[i];
+            const Node& n = nodes[top[i]];
             size_t idx = recs.size();
             recs.push_back(Record(n));
             if (n.isSection) {
                 sections.push_back(idx);
-                if (i + 1 < top.size() && !top[i + 1].isSection) recs[idx][4] = (uint16_t)(idx + 1);
+                if (i + 1 < top.size() && !nodes[top[i + 1]].isSection) recs[idx][4] = (uint16_t)(idx + 1);
             }
             if (n.hasBlock) pending.push_back({&n, idx});
         }
@@ -251,7 +272,8 @@ struct Writer {
             auto [parent, parentIdx] = pending.front();
             pending.pop_front();
             recs[parentIdx][4] = (uint16_t)recs.size();
-            for (const Node& c : parent->children) {
+            for (size_t child : parent->children) {
+                const Node& c = nodes[child];
                 size_t idx = recs.size();
                 recs.push_back(Record(c));
                 if (c.hasBlock) pending.push_back({&c, idx});
@@ -281,8 +303,6 @@ struct Writer {
             while (!isPrime(hashSize)) hashSize++;
             hash.assign(hashSize, QVINI_NONE);
             for (size_t idx : sections) {
-                const Node* n = nullptr;
-                (void)n;
                 const char* name = (const char*)&strings[(size_t)recs[idx][1] * 4];
                 uint32_t b = QVIni_SectionHash(name) % hashSize;
                 if (hash[b] == QVINI_NONE) hash[b] = (uint16_t)idx;
@@ -329,7 +349,7 @@ struct Writer {
 
 bool NeedsQuotes(const std::string& v) {
     if (v.empty()) return true;
-    if (v.find_first_of(" \t,\"\\") != std::string::npos) return true;
+    if (v.find_first_of(" \t\r,\"\\") != std::string::npos) return true;
     return v.find("//") != std::string::npos;
 }
 
@@ -343,29 +363,49 @@ std::string Quote(const std::string& v) {
     return q + "\"";
 }
 
-void DumpBlock(QVIni& ini, QVIniLine* first, int depth, std::string* out) {
-    std::string indent((size_t)depth * 4, ' ');
-    for (QVIniLine* l = first; l; l = ini.GetNextLine(l)) {
-        std::string text = indent;
-        if (const char* mask = l->GetMaskName()) text += std::string("<") + mask + "> ";
-        if (const char* section = l->GetSectionName()) {
-            text += std::string("[") + section + "]";
-            *out += text + "\n";
+// Indentation only shows the nesting; past this depth it stays level so that
+// a deeply nested file does not print a runaway amount of blanks.
+const int kMaxDumpIndent = 32;
+
+std::string DumpLine(QVIniLine* l) {
+    std::string text;
+    if (const char* mask = l->GetMaskName()) text += std::string("<") + mask + "> ";
+    if (const char* section = l->GetSectionName()) return text + "[" + section + "]";
+    const char* field = l->GetFieldName();
+    if (field) text += field;
+    // A field named like a brace keeps its "=" so that it reads back as a field.
+    const bool braceName = field && (strcmp(field, "{") == 0 || strcmp(field, "}") == 0);
+    if (l->dataCount > 0 || !field || braceName) {
+        text += field ? " =" : "=";
+        for (int i = 0; i < l->dataCount; i++) {
+            text += ' ';
+            text += Quote(l->GetString(i));
+        }
+    }
+    return text;
+}
+
+// Walks the blocks with an explicit stack, so any nesting depth prints.
+void DumpBlocks(QVIni& ini, QVIniLine* first, std::string* out) {
+    struct Frame {
+        QVIniLine* next;
+        int depth;
+    };
+    auto indent = [](int depth) { return std::string((size_t)std::min(depth, kMaxDumpIndent) * 4, ' '); };
+    std::vector<Frame> stack{{first, 0}};
+    while (!stack.empty()) {
+        QVIniLine* l = stack.back().next;
+        const int depth = stack.back().depth;
+        if (!l) {
+            stack.pop_back();
+            if (!stack.empty()) *out += indent(stack.back().depth) + "}\n";
             continue;
         }
-        if (const char* field = l->GetFieldName()) text += field;
-        if (l->dataCount > 0 || !l->GetFieldName()) {
-            text += l->GetFieldName() ? " =" : "=";
-            for (int i = 0; i < l->dataCount; i++) {
-                text += ' ';
-                text += Quote(l->GetString(i));
-            }
-        }
-        *out += text + "\n";
-        if (l->subLineIdx != QVINI_NONE) {
-            *out += indent + "{\n";
-            DumpBlock(ini, ini.GetSubLine(l), depth + 1, out);
-            *out += indent + "}\n";
+        stack.back().next = ini.GetNextLine(l);
+        *out += indent(depth) + DumpLine(l) + "\n";
+        if (!l->GetSectionName() && l->subLineIdx != QVINI_NONE) {
+            *out += indent(depth) + "{\n";
+            stack.push_back({ini.GetSubLine(l), depth + 1});
         }
     }
 }
@@ -398,11 +438,11 @@ QVToolCommand sIniCommand("ini", "compile IN.ini OUT.bni | dump IN.bni", IniTool
 }  // namespace
 
 bool Ini_Compile(const std::string& text, const std::string& source, std::vector<uint8_t>* image, std::string* error) {
-    std::vector<Node> top;
-    Parser p{source, error};
+    std::vector<size_t> top;
+    Parser p{source, error, {}};
     if (!p.Parse(text, &top)) return false;
     Writer w{source, error, {}, {}, {}, {}, false};
-    return w.Build(top, image);
+    return w.Build(p.nodes, top, image);
 }
 
 bool Ini_Dump(const std::vector<uint8_t>& image, const std::string& source, std::string* text, std::string* error) {
@@ -421,7 +461,7 @@ bool Ini_Dump(const std::vector<uint8_t>& image, const std::string& source, std:
         return false;
     }
     text->clear();
-    DumpBlock(ini, ini.GetFirstLine(), 0, text);
+    DumpBlocks(ini, ini.GetFirstLine(), text);
     ini.Deinit();
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Text ini <-> compiled ini (.bni). The text form:
-//   // comment                     to the end of the line
+//   // comment                     to the end of the line (not inside a "..." value)
 //   [Section]                      opens a section
 //   field = v1 v2 "v 3" #255       values: blank- or comma-separated; "..." keeps blanks (\" and \\ escape)
 //   field                          a field with no values

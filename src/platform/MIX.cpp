@@ -51,7 +51,11 @@ void MIXQuit() {
     memset(S().channels, 0, sizeof S().channels);
 }
 
-void MIXSetSoundMode(u32 mode) { S().soundMode = mode; }
+void MIXSetSoundMode(u32 mode) {
+    // The audio frame reads the mode while mixing.
+    Lock lock;
+    S().soundMode = mode;
+}
 u32 MIXGetSoundMode() { return S().soundMode; }
 
 void MIXInitChannel(AXVPB* vpb, u32 mode, int input, int auxA, int auxB, int auxC, int pan, int span, int fader) {

@@ -67,6 +67,7 @@ struct Remote {
     WPADExtensionCallback extensionCallback = nullptr;
     bool dpdCallbackDue = false;
     bool dpdWanted = false;  // the state a pending pointer switch goes to
+    s32 dpdReason = KPAD_STATE_CTRL_DPD_FINISHED;  // what the pending switch reports
     WPADInfo* infoOut = nullptr;
     WPADCallback infoCallback = nullptr;
 };
@@ -330,8 +331,8 @@ s32 WPADHostRead(s32 chan, KPADStatus* samples, u32 length) {
         // A pointer switch finishes with the next read: the state changes
         // and the callback comes together.
         r.dpdCallbackDue = false;
-        r.dpd = r.connected && r.dpdWanted;
-        if (r.dpdCallback) r.dpdCallback(chan, KPAD_STATE_CTRL_DPD_FINISHED);
+        if (r.dpdReason == KPAD_STATE_CTRL_DPD_FINISHED) r.dpd = r.connected && r.dpdWanted;
+        if (r.dpdCallback) r.dpdCallback(chan, r.dpdReason);
     }
     if (r.infoCallback) {
         WPADCallback cb = r.infoCallback;
@@ -394,7 +395,9 @@ void WPADHostSetDpdCallback(s32 chan, void (*callback)(s32, s32)) {
 void WPADHostSetDpd(s32 chan, bool on) {
     if (chan < 0 || chan >= WPAD_MAX_CONTROLLERS) return;
     Remote& r = sRemotes[chan];
-    if (!r.connected) return;
+    // A switch asked of a remote that is not there fails; its callback still
+    // comes, so the caller's switch ends.
+    r.dpdReason = r.connected ? KPAD_STATE_CTRL_DPD_FINISHED : WPAD_ERR_NO_CONTROLLER;
     r.dpdWanted = on;
     r.dpdCallbackDue = true;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "ToolUtil.h"
@@ -53,6 +55,110 @@ k = v // trailing comment
     EXPECT_NE(dumped.find("<WI:PC> masked = x"), std::string::npos);
 }
 
+// Lines whose text is easy to misread: names that look like braces or hold a
+// quote, a quote inside a bare value, comments after each kind of line.
+TEST(IniCompiler, OddNamesAndCommentsRoundTrip) {
+    const std::string text = "[S] // section comment\n"
+                             "{ =\n"
+                             "} =\n"
+                             "a\"b = 1 // comment\n"
+                             "c = x\"y // comment\n"
+                             "d // comment\n"
+                             "e = 2 \"cr\r\"\n";
+    std::vector<uint8_t> image = Compile(text);
+    std::string dumped, err;
+    ASSERT_TRUE(Ini_Dump(image, "in.bni", &dumped, &err)) << err;
+    EXPECT_EQ(Compile(dumped), image) << dumped;
+
+    QVIni ini;
+    memset(&ini, 0, sizeof ini);
+    void* mem = malloc(image.size());
+    memcpy(mem, image.data(), image.size());
+    ASSERT_EQ(ini.InitFromImage("odd", mem, (int)image.size(), 0, nullptr), 1);
+    struct {
+        const char* field;
+        int count;
+        const char* first;
+    } lines[] = {{"{", 0, nullptr}, {"}", 0, nullptr}, {"a\"b", 1, "1"}, {"c", 1, "x\"y"}, {"d", 0, nullptr},
+                 {"e", 2, "2"}};
+    for (auto& l : lines) {
+        SCOPED_TRACE(l.field);
+        QVIniLine* line = ini.GotoLine("S", l.field);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->dataCount, l.count);
+        if (l.first) {
+            EXPECT_STREQ(line->GetString(0), l.first);
+        }
+    }
+    EXPECT_EQ(ini.GetSubLine(ini.GotoLine("S", "{")), nullptr);
+    ini.Deinit();
+}
+
+// Nesting deeper than the host stack would take if walked recursively.
+TEST(IniCompiler, DeepNestingRoundTrips) {
+    const int depth = 30000;
+    std::string text;
+    for (int i = 0; i < depth; i++) text += "a\n{\n";
+    text += "leaf = 1\n";
+    for (int i = 0; i < depth; i++) text += "}\n";
+    std::vector<uint8_t> image = Compile(text);
+    std::string dumped, err;
+    ASSERT_TRUE(Ini_Dump(image, "deep.bni", &dumped, &err)) << err;
+    EXPECT_EQ(Compile(dumped), image);
+    EXPECT_NE(dumped.find("leaf = 1"), std::string::npos);
+}
+
+// Decodes a compiled image by hand: header, records, value index, string
+// offsets in 4-byte units, masks and sub-lines.
+TEST(IniCompiler, LayoutOfRecordsValuesAndStrings) {
+    std::vector<uint8_t> image = Compile("top = 1\n[Sec]\n<WI:Lvl> f = a \"b c\"\ng\n= 7\n");
+    const uint8_t* b = image.data();
+    ASSERT_GE(image.size(), 68u);
+    const uint32_t n = Tool_GetBe32(b + 36);
+    ASSERT_EQ(n, 5u);  // top [Sec] f g <no name>; no nested block, so no terminator
+    const uint32_t strAt = 68 + Tool_GetBe32(b + 44), valAt = 68 + Tool_GetBe32(b + 48);
+    ASSERT_EQ(strAt % 4, 0u);
+    EXPECT_GE(valAt, 68u + 16 * n);
+    auto rec = [&](int i, int field) { return Tool_GetBe16(b + 68 + 16 * i + 2 * field); };
+    auto str = [&](uint16_t off) {
+        EXPECT_NE(off, 0xFFFF);
+        EXPECT_LT(strAt + 4u * off, image.size());
+        return std::string((const char*)b + strAt + 4 * off);
+    };
+    auto value = [&](int line, int k) { return str(Tool_GetBe16(b + valAt + 2 * (rec(line, 3) + k))); };
+    // top = 1: before any section.
+    EXPECT_EQ((int16_t)rec(0, 0), 1);
+    EXPECT_EQ(rec(0, 1), 0xFFFF);
+    EXPECT_EQ(str(rec(0, 2)), "top");
+    EXPECT_EQ(value(0, 0), "1");
+    EXPECT_EQ(rec(0, 4), 0xFFFF);
+    EXPECT_EQ(rec(0, 5), 0xFFFF);
+    // [Sec]: a section line pointing at its first field.
+    EXPECT_EQ((int16_t)rec(1, 0), 0);
+    EXPECT_EQ(str(rec(1, 1)), "Sec");
+    EXPECT_EQ(rec(1, 2), 0xFFFF);
+    EXPECT_EQ(rec(1, 4), 2);
+    // <WI:Lvl> f = a "b c"
+    EXPECT_EQ((int16_t)rec(2, 0), 2);
+    EXPECT_EQ(rec(2, 1), 0xFFFF);
+    EXPECT_EQ(str(rec(2, 2)), "f");
+    EXPECT_EQ(value(2, 0), "a");
+    EXPECT_EQ(value(2, 1), "b c");
+    EXPECT_EQ(str(rec(2, 5)), "WI:Lvl");
+    // g: a field without values; "= 7": values without a field.
+    EXPECT_EQ((int16_t)rec(3, 0), 0);
+    EXPECT_EQ(str(rec(3, 2)), "g");
+    EXPECT_EQ((int16_t)rec(4, 0), 1);
+    EXPECT_EQ(rec(4, 2), 0xFFFF);
+    EXPECT_EQ(value(4, 0), "7");
+    // One section: in its hash bucket and alone in the sorted index.
+    const uint32_t hashAt = 68 + Tool_GetBe32(b + 52), hashSize = Tool_GetBe32(b + 56);
+    ASSERT_GT(hashSize, 0u);
+    EXPECT_EQ(Tool_GetBe16(b + hashAt + 2 * (QVIni_SectionHash("Sec") % hashSize)), 1);
+    ASSERT_EQ(Tool_GetBe32(b + 64), 1u);
+    EXPECT_EQ(Tool_GetBe16(b + 68 + Tool_GetBe32(b + 60)), 1);
+}
+
 TEST(IniCompiler, LayoutOfSectionsAndNestedBlocks) {
     std::vector<uint8_t> image = Compile("[B]\nx = 1\ny\n{\nz = 2\n}\n[a]\n[C]\nw\n");
     const uint8_t* b = image.data();
@@ -81,8 +187,9 @@ TEST(IniCompiler, LayoutOfSectionsAndNestedBlocks) {
 }
 
 TEST(IniCompiler, ErrorsNameTheFileAndLine) {
+    using namespace std::string_literals;
     struct {
-        const char* text;
+        std::string text;
         const char* error;
     } cases[] = {
         {"a = 1\n\n[S\n", "in.ini:3:"},
@@ -94,6 +201,8 @@ TEST(IniCompiler, ErrorsNameTheFileAndLine) {
         {"<WI\n", "in.ini:1:"},
         {"<WI::PC> a\n", "in.ini:1:"},
         {"<WI>\n", "in.ini:1:"},
+        {"<WI> // nothing\n", "in.ini:1:"},
+        {"a = 1\nb = x\0y\n"s, "in.ini:2:"},
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.text);

@@ -224,8 +224,13 @@ bool QVIni::AttachImage(void* image, int size, const char* fileName) {
         }
     }
     const unsigned short* hashTable = (const unsigned short*)(b + hashStart);
-    for (uint64_t i = 0; i < hashCount; i++)
-        if (hashTable[i] != QVINI_NONE && hashTable[i] >= lines) return refuse("section hash entry out of range");
+    // A bucket names a section line (a terminator's name fields are never checked).
+    for (uint64_t i = 0; i < hashCount; i++) {
+        if (hashTable[i] == QVINI_NONE) continue;
+        if (hashTable[i] >= lines) return refuse("section hash entry out of range");
+        const QVIniLine& l = recLines[hashTable[i]];
+        if (l.dataCount == -1 || l.sectionNameOffset == QVINI_NONE) return refuse("section hash entry names no section");
+    }
     const unsigned short* sortedIndex = (const unsigned short*)(b + sortedStart);
     for (uint64_t i = 0; i < sortedCount; i++) {
         if (sortedIndex[i] >= lines) return refuse("section index entry out of range");

@@ -81,6 +81,15 @@ struct MemoryCardState {
     int iconCount;
     int bannerLength;
     u32 serial;  // tells completions of an abandoned request from current ones
+    // Calls started and not yet completed (0 or 1, or 2 right after a
+    // request was abandoned), the step of the last one started, and the step
+    // held back until an abandoned call has come in.
+    int inFlight;
+    int inFlightStep;
+    int deferredStep;
+    // An abandoned read landed in the work buffer after the request that
+    // waits for it had framed its image there.
+    bool imageSpoilt;
     NANDCommandBlock block;
     char names[QVMC_MAX_FILES][QVMC_NAME_SIZE];
 };
@@ -159,6 +168,7 @@ void EndRequest(int status) {
     sMC.status = status;
     sMC.request = QVMC_REQ_NONE;
     sMC.waiting = false;
+    sMC.deferredStep = 0;
     sMC.retryTimer = 0.0f;
 }
 
@@ -195,9 +205,24 @@ bool Proceed(s32 code) {
 
 void StartStep(int step) {
     MemoryCardState& m = sMC;
+    BOOL level = OSDisableInterrupts();
+    bool abandonedOut = m.inFlight > 0;
     m.step = step;
+    if (abandonedOut) {
+        // A call of an abandoned request is still on its way and shares the
+        // command block, the file record and the work buffer with this one:
+        // this step starts once it has come in.
+        m.deferredStep = step;
+        m.waiting = false;
+        OSRestoreInterrupts(level);
+        return;
+    }
+    m.deferredStep = 0;
     m.waiting = true;
+    m.inFlight++;
+    m.inFlightStep = step;
     m.block.userData = (void*)(uintptr_t)m.serial;
+    OSRestoreInterrupts(level);
     s32 r;
     switch (step) {
     case STEP_OPEN:
@@ -254,7 +279,10 @@ void StartStep(int step) {
         return;
     }
     if (r != NAND_RESULT_OK) {
+        level = OSDisableInterrupts();
         m.waiting = false;
+        m.inFlight--;
+        OSRestoreInterrupts(level);
         Proceed(r);
     }
 }
@@ -271,6 +299,7 @@ bool BeginRequest(int request) {
     sMC.retryCount = 0;
     sMC.retryTimer = 0.0f;
     sMC.waiting = false;
+    sMC.imageSpoilt = false;
     return true;
 }
 
@@ -432,6 +461,11 @@ void UpdateSave(s32 r) {
 // Checks the data file image read into the work buffer. Returns the payload
 // size, or -1 when the frame or the CRC is wrong.
 int CheckImage(int readLength, const char* what) {
+    if (readLength < QVMC_HEADER_SIZE) {
+        // Not even a header was read: the buffer's first bytes are not this file's.
+        OSReport("QVMemoryCard: %s is %d bytes, too short for its header\n", what, readLength);
+        return -1;
+    }
     s32 size = (s32)GetBE32(sWorkBuffer + 0);
     s32 headerLength = (s32)GetBE32(sWorkBuffer + 4);
     u32 stored = GetBE32(sWorkBuffer + 8);
@@ -550,7 +584,7 @@ void UpdateDirInfo(s32 r) {
     case STEP_CLOSE:
         if (r != NAND_RESULT_BUSY && r != NAND_RESULT_ALLOC_FAILED) m.fileOpen = false;
         if (!Proceed(r)) return;
-        if (m.lastCount != m.readLength) {
+        if (m.lastCount != m.readLength || m.readLength < QVMC_HEADER_SIZE) {
             info->corrupt = 1;
         } else {
             s32 size = (s32)GetBE32(sWorkBuffer + 0);
@@ -808,12 +842,15 @@ void ClearRequest(bool retries) {
         sMC.fileOpen = false;
     }
     if (retries) sMC.retryCount = 0;
+    BOOL level = OSDisableInterrupts();
     sMC.serial++;
     sMC.status = QVMC_STATUS_OK;
     sMC.request = QVMC_REQ_NONE;
     sMC.step = 0;
     sMC.waiting = false;
+    sMC.deferredStep = 0;
     sMC.retryTimer = 0.0f;
+    OSRestoreInterrupts(level);
 }
 }  // namespace
 
@@ -829,8 +866,13 @@ bool QVMemoryCardInternal_IsIdle() { return sMC.request == QVMC_REQ_NONE; }
 void NAND_Callback(s32 result, NANDCommandBlock* block) {
     BOOL level = OSDisableInterrupts();
     MemoryCardState& m = sMC;
+    if (block == &m.block && m.inFlight > 0) m.inFlight--;
     if (block != &m.block || (u32)(uintptr_t)block->userData != m.serial) {
-        // A completion of an abandoned request.
+        // A completion of an abandoned request: a file it opened is let go.
+        if (block == &m.block && result == NAND_RESULT_OK &&
+            (m.inFlightStep == STEP_OPEN || m.inFlightStep == STEP_BANNER_OPEN))
+            NANDClose(&m.fileInfo);
+        if (block == &m.block && m.inFlightStep == STEP_READ && m.request == QVMC_REQ_SAVE) m.imageSpoilt = true;
         OSRestoreInterrupts(level);
         return;
     }
@@ -857,10 +899,23 @@ void NAND_Callback(s32 result, NANDCommandBlock* block) {
 void QVMemoryCard_Update() {
     MemoryCardState& m = sMC;
     BOOL level = OSDisableInterrupts();
-    bool idle = m.request == QVMC_REQ_NONE || m.waiting;
+    bool idle = m.request == QVMC_REQ_NONE || m.waiting || (m.deferredStep && m.inFlight > 0);
+    int deferred = m.deferredStep;
+    bool spoilt = m.imageSpoilt;
     s32 r = m.lastResult;
     OSRestoreInterrupts(level);
     if (idle) return;
+    if (deferred) {
+        if (spoilt) {
+            // Writing what is in the buffer now would put another file's
+            // bytes into this slot.
+            OSReport("QVMemoryCard: save abandoned, its image was overwritten by an earlier read\n");
+            EndRequest(QVMC_STATUS_FAILED);
+            return;
+        }
+        StartStep(deferred);
+        return;
+    }
     if (m.retryTimer > 0.0f) {
         m.retryTimer -= FrameTime();
         if (m.retryTimer <= 0.0f) {

@@ -124,7 +124,7 @@ bool ReadEntry(const u8* e, const SoundBankHeader& h, SoundInfo* out, const char
     size_t nameLength = strnlen((const char*)e, SOUND_NAME_SIZE);
     bool ok = nameLength >= 1 && nameLength < SOUND_NAME_SIZE && offset >= block && offset <= h.size &&
               length <= h.size - offset && ((offset - block) & 7) == 0 && samples >= 1 &&
-              (u64)(samples + 13) / 14 * 8 <= length && rate > 0;
+              ((u64)samples + 13) / 14 * 8 <= length && rate > 0;
     if (!ok) {
         OSReport("Sound: %s is damaged (entry \"%.31s\" lies outside the file or is malformed)\n", what,
                  nameLength ? (const char*)e : "");

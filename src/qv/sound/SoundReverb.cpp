@@ -279,7 +279,11 @@ void Sound_UnpauseControllerSpeakers() {
 
 void QVSound_ControllerConnectCallback(s32 channel, s32 reason) {
     if (channel < 0 || channel > 3) return;
-    info[channel].ready = 0;
+    {
+        // The speaker alarm reads `ready`.
+        IntLock lock;
+        info[channel].ready = 0;
+    }
     if (reason == 0) SwitchOn(channel);
 }
 

@@ -59,3 +59,17 @@ void System_EnableWideScreenMode(bool on);
 // The graphics processor's default state and the vertex formats, set once at
 // start-up.
 void System_SetDefaultGraphicsState();
+
+// The depth-read requests: a pool of gQVDefaults.effects.maxZRequests
+// records, each with its own zero-filled 256-byte buffer. The world creates
+// it when it starts and frees it when it ends.
+#define QVZREQUEST_BUFFER_SIZE 256
+struct QVZRequest {
+    float position[3];
+    float value;
+    u8 flag;
+    u8* pBuffer;
+};
+extern QVZRequest* pQVZRequest_RequestList;
+void QVZRequest_InitModule();
+void QVZRequest_DeinitModule();

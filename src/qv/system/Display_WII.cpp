@@ -1,8 +1,11 @@
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/GX.h"
 #include "platform/SC.h"
 #include "platform/VI.h"
+#include "qv/core/QVDefaults.h"
+#include "qv/core/QVHeap.h"
 #include "qv/math/QVVector4.h"
 #include "qv/render/GP.h"
 #include "qv/render/QVView.h"
@@ -165,3 +168,43 @@ bool System_IsProgressive() { return SCGetProgressiveMode() == 1 && VIGetDTVStat
 bool System_GetWideScreenPreference() { return SCGetAspectRatio() == SC_ASPECT_RATIO_16x9; }
 bool System_IsWideScreenEnabled() { return SCGetAspectRatio() == SC_ASPECT_RATIO_16x9; }
 void System_EnableWideScreenMode(bool) {}
+
+QVZRequest* pQVZRequest_RequestList = nullptr;
+
+namespace {
+
+int sZRequestCount = 0;
+bool sZRequestsFromHeap = false;
+
+void* ZAlloc(int bytes) {
+    void* p = sZRequestsFromHeap ? QVH_ALLOC(bytes, __FILE__, __LINE__) : malloc((size_t)bytes);
+    if (p) memset(p, 0, (size_t)bytes);
+    return p;
+}
+
+void ZFree(void* p) {
+    if (!p) return;
+    if (sZRequestsFromHeap) QVH_FREE(p, __FILE__, __LINE__);
+    else free(p);
+}
+
+}  // namespace
+
+void QVZRequest_InitModule() {
+    if (pQVZRequest_RequestList) QVZRequest_DeinitModule();
+    int count = gQVDefaults.effects.maxZRequests;
+    if (count <= 0) return;
+    sZRequestsFromHeap = QVHeap::Current() != nullptr;
+    pQVZRequest_RequestList = (QVZRequest*)ZAlloc((int)sizeof(QVZRequest) * count);
+    if (!pQVZRequest_RequestList) return;
+    sZRequestCount = count;
+    for (int i = 0; i < count; i++) pQVZRequest_RequestList[i].pBuffer = (u8*)ZAlloc(QVZREQUEST_BUFFER_SIZE);
+}
+
+void QVZRequest_DeinitModule() {
+    if (!pQVZRequest_RequestList) return;
+    for (int i = 0; i < sZRequestCount; i++) ZFree(pQVZRequest_RequestList[i].pBuffer);
+    ZFree(pQVZRequest_RequestList);
+    pQVZRequest_RequestList = nullptr;
+    sZRequestCount = 0;
+}

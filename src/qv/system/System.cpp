@@ -270,13 +270,15 @@ OSTime sLastTime = 0;  // system time of the previous update; 0 before the first
 int System_Update_Normal() {
     // The whole 64-bit system time is used, so a long pause (or the very
     // first update) gives the largest frame time rather than a wrapped one.
+    // Whole microseconds, then seconds in single precision; 64-bit
+    // arithmetic so that a long pause cannot overflow the tick product.
     OSTime now = OSGetTime();
     OSTime elapsed = now - sLastTime;
     if (elapsed < 0) elapsed = 0;
-    double micro = (double)elapsed * 8.0 / (double)(OS_TIMER_CLOCK / 125000);
-    double seconds = micro * 0.000001;
+    u64 micro = ((u64)elapsed * 8u) / (u64)(OS_TIMER_CLOCK / 125000);
     float maxTime = 10.0f * gDisplay.refreshPeriod;
-    float frameTime = seconds >= (double)maxTime ? maxTime : (float)seconds;
+    float frameTime = (float)micro * 0.000001f;
+    if (frameTime > maxTime) frameTime = maxTime;
     if (frameTime <= 0.0001f) frameTime = 0.0001f;
     gUpdateTimeDelta = frameTime;
     if (exitedHbmMenu == 1) {

@@ -106,6 +106,8 @@ int GlyphOf(unsigned char c) {
     return -1;  // no glyph: the cell stays empty
 }
 
+// One frame-buffer word covers two pixels as Y Cb Y Cr; text and clearing
+// both write the colour this way, so any colour of the table shows true.
 void PutWord(unsigned long offset, const XFColor& col) {
     if (!sFrameBuffer || offset + 4 > sSize) return;
     sFrameBuffer[offset] = col.y;

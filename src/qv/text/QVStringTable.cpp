@@ -59,9 +59,13 @@ void Insert(QVStringTable* t, char* key, char* value) {
 
 QVStringTable* QVStringTable_Create(const char* name, bool languageSpecific) {
     if (!name) return nullptr;
-    const unsigned bucket = QVUtil_StringHash(name, QVSTRINGTABLE_BUCKETS);
+    // Tables are registered, found and removed under the name they keep (its
+    // first 63 characters), so a longer name cannot leave a freed table behind.
+    char kept[QV3RESOURCE_NAME_LENGTH];
+    QVString_CopySafe(kept, name, sizeof kept);
+    const unsigned bucket = QVUtil_StringHash(kept, QVSTRINGTABLE_BUCKETS);
     for (QVStringTable* t = QVStringTable_HashTable[bucket]; t; t = (QVStringTable*)t->pNextInResourceHashTable) {
-        if (Str_CompareIgnoreCase(t->name, name) == 0) {
+        if (Str_CompareIgnoreCase(t->name, kept) == 0) {
             QVResource_AddRef(t);
             return t;
         }

@@ -84,6 +84,23 @@ b
     EXPECT_EQ(ini.GotoLine(nullptr, nullptr), ini.GotoLine("Alpha", nullptr));
 }
 
+// Without a section the field search starts at the top of the file (past a
+// first section line) and stops at the next section line.
+TEST_F(QVIniTest, FieldLookupWithoutSection) {
+    Disc({Ini("lead", "top = 1\n[A]\na = 2\n"), Ini("sections", "[A]\na = 2\n[B]\nb = 3\n")});
+    ASSERT_EQ(ini.Init("lead", 0, nullptr), 1);
+    ASSERT_NE(ini.GotoLine(nullptr, "TOP"), nullptr);
+    EXPECT_EQ(ini.GotoLine(nullptr, "TOP")->GetInt(0), 1);
+    EXPECT_EQ(ini.GotoLine(nullptr, "a"), nullptr);
+    ini.Deinit();
+    ASSERT_EQ(ini.Init("sections", 0, nullptr), 1);
+    ASSERT_NE(ini.GotoLine(nullptr, "a"), nullptr);
+    EXPECT_EQ(ini.GotoLine(nullptr, "a")->GetInt(0), 2);
+    EXPECT_EQ(ini.GotoLine(nullptr, "b"), nullptr);
+    ASSERT_NE(ini.GotoLine("b", "b"), nullptr);
+    EXPECT_EQ(ini.GotoLine("b", "b")->GetInt(0), 3);
+}
+
 TEST_F(QVIniTest, MaskRules) {
     Load(R"(
 [S]
@@ -266,6 +283,12 @@ TEST_F(QVIniTest, DamagedImagesAreRefused) {
     patched("nested block loops back", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 32 + 8, 0x0001); });
     patched("value count below -1", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 16, 0xFFF0); });
     patched("value count past the index", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 16, 0x7000); });
+    // The bucket of "S" names the terminator record 3, whose name field is wild.
+    patched("hash bucket names a terminator", [](std::vector<uint8_t>& b) {
+        const uint32_t hashAt = 68 + Tool_GetBe32(&b[52]), hashSize = Tool_GetBe32(&b[56]);
+        PutBe16(b, hashAt + 2 * (QVIni_SectionHash("S") % hashSize), 3);
+        PutBe16(b, 68 + 3 * 16 + 2, 0x7FFF);
+    });
 
     {
         std::vector<uint8_t> copy = good;

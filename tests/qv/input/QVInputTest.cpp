@@ -89,8 +89,13 @@ TEST_F(Input, SilentRemoteStaysPresentNineteenFramesWithButtonsHeld) {
     EXPECT_EQ(QVInput_GetStatus(QVIDEV_Joy0), 2);
     EXPECT_EQ(QVInput_GetState(11, QVIDEV_Joy0, nullptr, nullptr), 0.0f);
     EXPECT_EQ(QVInput_GetStatus(QVIDEV_JoyAll), 2);
-    while (WPADHostMotorLog().size() < 1000 && QVInput_GetStatus(QVIDEV_Joy0) != 0) Frame();
-    // Samples again: present in that very frame (the script's frame 30).
+    // Frames 22 to 29 stay silent; samples again at the script's frame 30
+    // make the remote present in that very frame.
+    for (int f = 22; f <= 29; f++) {
+        Frame();
+        ASSERT_EQ(QVInput_GetStatus(QVIDEV_Joy0), 2) << "frame " << f;
+    }
+    Frame();
     EXPECT_EQ(QVInput_GetStatus(QVIDEV_Joy0), 0);
 }
 
@@ -220,6 +225,19 @@ TEST_F(Input, PointerIsWantedWhileRequestsOutnumberReleases) {
     Frame();
     EXPECT_FALSE(QVInput_DPDEnabled(QVIDEV_Joy0));
     EXPECT_FALSE(QVInput_HasDPDSignal(QVIDEV_Joy0));
+}
+
+TEST_F(Input, PointerAskedForWhileTheRemoteIsSilentSwitchesOnOnceItIsBack) {
+    Script("1 0 connect\n3 0 disconnect\n10 0 connect\n10 0 pointer 0 0\n");
+    Frame();
+    Frame();
+    Frame();  // silent, but still present
+    QVInput_EnableDPD(QVIDEV_Joy0, true);
+    for (int f = 4; f <= 9; f++) Frame();  // the switch cannot reach the remote
+    EXPECT_FALSE(QVInput_DPDEnabled(QVIDEV_Joy0));
+    for (int f = 10; f <= 14; f++) Frame();
+    EXPECT_TRUE(QVInput_DPDEnabled(QVIDEV_Joy0));
+    EXPECT_TRUE(QVInput_HasDPDSignal(QVIDEV_Joy0));
 }
 
 TEST_F(Input, RemoteBeyondTheMaximumIsDisconnected) {

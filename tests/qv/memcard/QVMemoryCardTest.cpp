@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/NAND.h"
+#include "platform/OS.h"
 #include "qv/core/Crc.h"
 #include "qv/memcard/QVMemoryCard.h"
 #include "support/TestMain.h"
@@ -362,6 +365,117 @@ TEST_F(MemoryCardTest, BannerTitleAndCounts) {
     EXPECT_EQ(QVMemoryCard_TotalFilesRequired(), 4);
     EXPECT_EQ(QVMemoryCard_CalculateFileSize(), 12);
     EXPECT_EQ(QVMemoryCard_PaddedLength(4520), 4544);
+}
+
+// A file cut off before the end of its header (a save interrupted between
+// creating and writing it) is judged on its own bytes, never on what an
+// earlier request left in the work buffer.
+TEST_F(MemoryCardTest, FileShorterThanItsHeaderIsCorrupt) {
+    ASSERT_EQ(Save(0, Payload(4520, 3)), QVMC_STATUS_OK);
+    std::vector<unsigned char> back;
+    // An empty file has no frame; an 8-byte one is a short read of 32.
+    const struct {
+        size_t length;
+        int status;
+    } cases[] = {{0, QVMC_STATUS_CORRUPT}, {8, QVMC_STATUS_FAILED}};
+    for (const auto& c : cases) {
+        size_t length = c.length;
+        // A blank image read last leaves zeros behind; a real one its header.
+        WriteFile("Data2", std::vector<unsigned char>(QVMemoryCard_PaddedLength(4520), 0));
+        QVMemoryCardFileInfo infos[3] = {};
+        QVMemoryCard_GetDirInfo(0, infos);
+        ASSERT_EQ(Finish(), QVMC_STATUS_OK);
+        WriteFile("Data1", std::vector<unsigned char>(length, 0));
+        EXPECT_EQ(Load(1, &back), c.status) << length;
+        memset(infos, 0, sizeof infos);
+        QVMemoryCard_GetDirInfo(0, infos);
+        ASSERT_EQ(Finish(), QVMC_STATUS_OK);
+        EXPECT_EQ(infos[1].exists, 1) << length;
+        EXPECT_EQ(infos[1].corrupt, 1) << length;
+    }
+}
+
+// A request abandoned by IsAttached while its call is on its way: the late
+// completion must not be taken as the answer of the next request's call.
+TEST_F(MemoryCardTest, LateCompletionOfAnAbandonedRequestIsIgnored) {
+    std::vector<unsigned char> data = Payload(4520, 5);
+    ASSERT_EQ(Save(2, data), QVMC_STATUS_OK);
+    StartRun("Test Title");
+    QVMemoryCard_IsPrepared(0);  // banner type query queued
+    EXPECT_EQ(QVMemoryCard_GetStatus(0), QVMC_STATUS_BUSY);
+    QVMemoryCard_IsAttached(0);
+    EXPECT_TRUE(QVMemoryCardInternal_IsIdle());
+    std::vector<unsigned char> back;
+    EXPECT_EQ(Load(2, &back), QVMC_STATUS_OK);
+    EXPECT_EQ(back, data);
+}
+
+// A load abandoned while its read is on the way, then a save at once: the
+// late read lands in the work buffer over the framed image, and the save
+// fails rather than write another file's bytes into its slot.
+TEST_F(MemoryCardTest, SaveAfterAnAbandonedReadNeverWritesTheReadBytes) {
+    ASSERT_EQ(Save(1, Payload(4520, 1)), QVMC_STATUS_OK);
+    ASSERT_EQ(Save(2, Payload(4520, 2)), QVMC_STATUS_OK);
+    std::vector<unsigned char> before = ReadFile("Data2");
+    std::vector<unsigned char> back(4520);
+    int base = NANDHostCallCount();
+    QVMemoryCard_Load(0, 1, back.data(), (int)back.size());
+    for (int i = 0; i < 100 && NANDHostCallCount() - base < 3; i++) {  // open, length, read
+        NANDHostUpdate();
+        QVMemoryCard_Update();
+    }
+    ASSERT_EQ(NANDHostCallCount() - base, 3);
+    ASSERT_EQ(NANDHostPendingCount(), 1);
+    QVMemoryCard_IsAttached(0);
+    std::vector<unsigned char> fresh = Payload(4520, 9);
+    EXPECT_EQ(Save(2, fresh), QVMC_STATUS_FAILED);
+    EXPECT_EQ(ReadFile("Data2"), before);
+    EXPECT_EQ(Save(2, fresh), QVMC_STATUS_OK);
+    ASSERT_EQ(Load(2, &back), QVMC_STATUS_OK);
+    EXPECT_EQ(back, fresh);
+}
+
+// Completions come from the flash library's alarm while the frame loop runs
+// the request machine: a second thread fires the alarms here as the timer
+// thread does in a real-time run (run it in a ThreadSanitizer build to see
+// state shared without the interrupt lock).
+TEST_F(MemoryCardTest, CompletionsFromTheAlarmThreadBesideTheFrameLoop) {
+    std::atomic<bool> stop{false};
+    std::thread timer([&] {
+        while (!stop.load()) {
+            OSHostAdvanceTime(OSMillisecondsToTicks(2));
+            std::this_thread::yield();
+        }
+    });
+    struct Join {
+        std::atomic<bool>& stop;
+        std::thread& t;
+        ~Join() {
+            stop.store(true);
+            t.join();
+        }
+    } join{stop, timer};
+    std::vector<unsigned char> back(4520);
+    for (int round = 0; round < 6; round++) {
+        std::vector<unsigned char> data = Payload(4520, round);
+        QVMemoryCard_Save(0, round % 3, data.data(), (int)data.size(), "", nullptr);
+        for (int i = 0; i < 100000 && QVMemoryCard_GetStatus(0) == QVMC_STATUS_BUSY; i++) {
+            QVMemoryCard_Update();
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(QVMemoryCard_GetStatus(0), QVMC_STATUS_OK) << round;
+        if (round == 3) {
+            QVMemoryCard_IsPrepared(0);
+            QVMemoryCard_IsAttached(0);  // abandons it, perhaps with its call on the way
+        }
+        QVMemoryCard_Load(0, round % 3, back.data(), (int)back.size());
+        for (int i = 0; i < 100000 && QVMemoryCard_GetStatus(0) == QVMC_STATUS_BUSY; i++) {
+            QVMemoryCard_Update();
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(QVMemoryCard_GetStatus(0), QVMC_STATUS_OK) << round;
+        EXPECT_EQ(back, data) << round;
+    }
 }
 
 TEST_F(MemoryCardTest, BadArgumentsAreRefusedAtOnce) {

@@ -1,5 +1,8 @@
 #include "SoundFixture.h"
 
+#include <atomic>
+#include <thread>
+
 #include "platform/AXFX.h"
 #include "platform/SC.h"
 
@@ -170,6 +173,36 @@ TEST_F(SoundReverbTest, SurroundOutputUsesTheSurroundReverbAndSurroundPan) {
     Sound_SetReverb(nullptr, 0);
     std::vector<u32> free;
     EXPECT_EQ(FreeBlockSizes(&free), 0u);
+}
+
+// The speaker alarm and the audio frame run in alarm context while the main
+// thread plays, stops, pauses and changes the reverb: a second thread fires
+// the alarms here as the timer thread does in a real-time run. A
+// ThreadSanitizer build of this test shows any state shared without the
+// interrupt lock.
+TEST_F(SoundReverbTest, AlarmsRunBesideTheMainThreadWithoutRaces) {
+    ASSERT_EQ(Load(Bank({{"beep", Tone(3200, 800, 12000), 32000, true}})), 1);
+    WPADHostSetConnected(2, true);
+    QVSound_ControllerConnectCallback(2, 0);
+    std::atomic<bool> stop{false};
+    std::thread timer([&] {
+        for (int i = 0; i < 4000 && !stop.load(); i++) OSHostAdvanceTime(OSMicrosecondsToTicks(1000));
+    });
+    Wii_ReverbParams hall = {5, 0.05f, 0.02f, 0, 1.2f, 0.6f, 0.4f, 0.3f, 0.5f};
+    for (int i = 0; i < 200; i++) {
+        s32 h = Sound_WiimotePlay(2, 1, nullptr, nullptr, 0.8f, 1);
+        s32 v = Sound_Play2D(1, 0.5f, 1, 0, nullptr, nullptr, true);
+        if (i % 3 == 0) Sound_PauseControllerSpeakers();
+        Sound_SetReverb(i % 2 ? &hall : nullptr, 0.7f);
+        Sound_Update();
+        if (i % 3 == 0) Sound_UnpauseControllerSpeakers();
+        if (i % 5 == 0) QVSound_ControllerConnectCallback(2, 0);
+        Sound_Stop(h);
+        Sound_Stop(v);
+    }
+    stop.store(true);
+    timer.join();
+    EXPECT_EQ(g_soundsPlayingOnRemote[2], 0);
 }
 
 }  // namespace

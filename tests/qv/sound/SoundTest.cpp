@@ -57,12 +57,15 @@ TEST_F(SoundTest, DamagedBanksAreRefusedWithAMessage) {
         {"entry offset outside", 0, 16 + 32, 0x7F},
         {"entry length outside", 0, 16 + 36, 0x10},
         {"unterminated name", 0, 16 + 31, 'x'},
+        // 0xFFFFFFF5 samples: the frame count must not wrap to fit the data.
+        {"sample count wraps", 0, 16 + 40, 0xFF},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bad = good;
         if (c.cut) bad.resize(c.cut);
         else bad[c.at] = c.value;
         if (c.value == 'x') memset(&bad[16], 'x', 32);
+        if (c.at == 16 + 40) memcpy(&bad[16 + 40], "\xFF\xFF\xFF\xF5", 4);
         WriteFile("bad.wsb", bad);
         testing::internal::CaptureStdout();
         EXPECT_EQ(Sound_LoadBank("bad", false, -1), -1) << c.what;

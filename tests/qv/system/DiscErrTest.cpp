@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/VI.h"
 #include "qv/input/QVInput.h"
 #include "qv/system/SystemFixture.h"
+#include "qv/system/XFont.h"
 
 namespace {
 
@@ -66,6 +68,36 @@ TEST(DiscErrLayout, NewlinesAndOverlongWords) {
     EXPECT_STREQ(lines[0].text, "ABCDEFGHIJKLMNOPQRSTUVWX");
     EXPECT_STREQ(lines[1].text, "YZ0123456789");
     EXPECT_EQ(DiscErr_LayoutText("", lines, 8), 0);
+}
+
+TEST(XFont, TextWritesYCbYCrWordsAndStopsAtTheBufferEdges) {
+    const unsigned long width = 640, lines = 40;
+    std::vector<u8> fb(width * 2 * lines, 0);
+    XFONTInit(width, fb.size());
+    XFONTSetFrameBuffer(fb.data());
+    XFONTClearScreen(7);
+    EXPECT_EQ(fb[0], 16);
+    EXPECT_EQ(fb[1], 128);
+    XFONTSetFgColor(5);  // red: Y 65, Cb 100, Cr 212
+    // '-' lights row 5 of its glyph, bits 27 to 11: pixels 1 to 5.
+    short column = 39, row = 0;
+    XFONTputString(&column, &row, "--", XFontBitmap);
+    EXPECT_EQ(column, 41);
+    const size_t lineBytes = width * 2;
+    size_t word = 5 * 2 * lineBytes + 39 * 32 + 1 * 4;
+    EXPECT_EQ(fb[word], 65);
+    EXPECT_EQ(fb[word + 1], 100);
+    EXPECT_EQ(fb[word + 2], 65);
+    EXPECT_EQ(fb[word + 3], 212);
+    EXPECT_EQ(fb[word + lineBytes + 3], 212);  // each glyph row is two lines
+    // The second '-' lies past the right edge and does not wrap onto the
+    // next lines' left side.
+    for (size_t y = 0; y < lines; y++) EXPECT_EQ(fb[y * lineBytes], 16) << "line " << y;
+    // A row below the buffer writes nothing.
+    column = 0;
+    row = 3;
+    XFONTputString(&column, &row, "-", XFontBitmap);
+    XFONTSetFrameBuffer(nullptr);
 }
 
 // Whether any pixel of the cell (column, row) is lit (white text). A glyph
@@ -189,6 +221,8 @@ struct StateCase {
     s32 state;
     int code;
 };
+
+void PrintTo(const StateCase& c, std::ostream* os) { *os << "drive state " << c.state; }
 
 int gSeenCode = -2;
 void SeeCodeThenReady(u32) {

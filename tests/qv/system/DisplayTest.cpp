@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "platform/GX.h"
 #include "platform/SC.h"
 #include "platform/VI.h"
+#include "qv/core/QVDefaults.h"
 #include "qv/render/GP.h"
 
 namespace {
@@ -60,6 +62,10 @@ struct ModeCase {
     int mode;
     float hz;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << "format " << c.tvFormat << (c.progressive ? " progressive" : " interlaced");
+}
 
 class DisplayMode : public DisplaySetUp, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -140,6 +146,29 @@ TEST_F(DisplaySetUp, DefaultGraphicsStateAndVertexFormats) {
     }
     EXPECT_EQ(format1, 6);
     EXPECT_TRUE(nbt5);
+}
+
+TEST(ZRequests, PoolOfZeroedRecordsEachWithItsOwnBuffer) {
+    const int saved = gQVDefaults.effects.maxZRequests;
+    gQVDefaults.effects.maxZRequests = 4;
+    QVZRequest_InitModule();
+    ASSERT_NE(pQVZRequest_RequestList, nullptr);
+    for (int i = 0; i < 4; i++) {
+        const QVZRequest& r = pQVZRequest_RequestList[i];
+        EXPECT_EQ(r.position[0], 0.0f);
+        EXPECT_EQ(r.value, 0.0f);
+        EXPECT_EQ(r.flag, 0);
+        ASSERT_NE(r.pBuffer, nullptr);
+        for (int b = 0; b < QVZREQUEST_BUFFER_SIZE; b++) ASSERT_EQ(r.pBuffer[b], 0);
+        if (i) EXPECT_NE(r.pBuffer, pQVZRequest_RequestList[i - 1].pBuffer);
+    }
+    QVZRequest_DeinitModule();
+    EXPECT_EQ(pQVZRequest_RequestList, nullptr);
+    QVZRequest_DeinitModule();  // a second shut-down does nothing
+    gQVDefaults.effects.maxZRequests = 0;
+    QVZRequest_InitModule();
+    EXPECT_EQ(pQVZRequest_RequestList, nullptr);
+    gQVDefaults.effects.maxZRequests = saved;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "qv/core/QVDefaults.h"
 #include "qv/core/QVHeap.h"
 #include "qv/input/QVInput.h"
+#include "platform/WPAD.h"
 #include "qv/text/Translation.h"
 #include "qv/system/SystemFixture.h"
 
@@ -53,9 +54,14 @@ TEST_F(FrameTime, ClampedBetweenATenThousandthAndTenDisplayPeriods) {
     EXPECT_FLOAT_EQ(gUpdateTimeDelta, maxTime);
     System_Update_Normal();  // no time passed
     EXPECT_FLOAT_EQ(gUpdateTimeDelta, 0.0001f);
+    // One display period is 16,666.67 microseconds, counted in whole ones.
     OSHostAdvanceTime(OS_TIMER_CLOCK / 60);
     System_Update_Normal();
-    EXPECT_NEAR(gUpdateTimeDelta, 1.0f / 60.0f, 1e-6);
+    EXPECT_FLOAT_EQ(gUpdateTimeDelta, 16666.0f * 0.000001f);
+    // Just over the smallest frame time: 0.0001 s is 6,075 ticks.
+    OSHostAdvanceTime(6075 + 486 / 8 + 1);
+    System_Update_Normal();
+    EXPECT_FLOAT_EQ(gUpdateTimeDelta, 101.0f * 0.000001f);
     OSHostAdvanceTime(OS_TIMER_CLOCK);
     System_Update_Normal();
     EXPECT_FLOAT_EQ(gUpdateTimeDelta, maxTime);
@@ -80,6 +86,19 @@ TEST_F(FrameTime, QuitRequestSkipsTheRestOfTheUpdate) {
     int before = gFrameCounter;
     EXPECT_EQ(System_Update_Normal(), 1);
     EXPECT_EQ(gFrameCounter, before);
+}
+
+TEST_F(FrameTime, OneHeldWithRightPressedTogglesTheProfileDisplay) {
+    std::string error;
+    ASSERT_TRUE(WPADHostLoadScript("1 1 connect\n1 1 press 1\n3 1 press Right\n", &error)) << error;
+    const bool before = gQVDefaults.sys.showProfileInfo;
+    for (int frame = 1; frame <= 4; frame++) {
+        QVInput_Update();
+        System_Update_Normal();
+        // Right goes down in frame 3 only; holding it toggles nothing more.
+        EXPECT_EQ(gQVDefaults.sys.showProfileInfo, frame >= 3 ? !before : before) << "frame " << frame;
+    }
+    gQVDefaults.sys.showProfileInfo = before;
 }
 
 class StartUp : public StartedSystem {};
@@ -171,12 +190,24 @@ TEST_F(GameLoop, PowerAtTheEndOfFrameNShutsDownThroughTheLoop) {
     EXPECT_FALSE(WPADHostMotorOn(1));
 }
 
-TEST_F(GameLoop, ResetRestartsWithADiscAndGoesToTheMenuWithout) {
+TEST_F(GameLoop, ResetRestartsWithADisc) {
     sOnUpdate = [](int frame) {
         if (frame == 2) OSHostRaiseReset();
         return 0;
     };
     EXPECT_EQ(RunLoop(), OSHOST_EXIT_RESTART);
+    EXPECT_EQ(sUpdates, 2);
+}
+
+TEST_F(GameLoop, ResetGoesToTheMenuWhenTheDiscCheckCannotStart) {
+    sOnUpdate = [](int frame) {
+        if (frame == 2) {
+            DVDHostSetDriveStatus(DVD_STATE_FATAL_ERROR);
+            OSHostRaiseReset();
+        }
+        return 0;
+    };
+    EXPECT_EQ(RunLoop(), OSHOST_EXIT_MENU);
     EXPECT_EQ(sUpdates, 2);
 }
 
@@ -216,6 +247,10 @@ struct ResetCase {
     bool toMenu, leave;
     int code;
 };
+
+void PrintTo(const ResetCase& c, std::ostream* os) {
+    *os << "toMenu " << c.toMenu << " leave " << c.leave << " -> " << c.code;
+}
 
 class GameReset : public StartedSystem, public ::testing::WithParamInterface<ResetCase> {};
 

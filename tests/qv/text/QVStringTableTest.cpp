@@ -63,6 +63,16 @@ TEST_F(QVStringTableTest, SharedByNameAndFreedWithTheLastReference) {
     EXPECT_EQ(c->referenceCount, 1);
     QVStringTable_Destroy(&c);
 
+    // A name past the 63 characters a table keeps: shared under its kept name
+    // and fully gone from the registry after the last reference.
+    const std::string longName(70, 'L');
+    QVStringTable* l1 = QVStringTable_Create(longName.c_str(), false);
+    QVStringTable* l2 = QVStringTable_Create(longName.c_str(), false);
+    EXPECT_EQ(l1, l2);
+    QVStringTable_Destroy(&l1);
+    QVStringTable_Destroy(&l2);
+    for (QVStringTable* bucket : QVStringTable_HashTable) EXPECT_EQ(bucket, nullptr);
+
     QVStringTable* missing = QVStringTable_Create("NoSuchTable", false);
     EXPECT_STREQ(QVStringTable_Get(missing, "x"), "x");
     QVStringTable_Destroy(&missing);
