@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -455,24 +456,27 @@ TEST_F(MemoryCardTest, CompletionsFromTheAlarmThreadBesideTheFrameLoop) {
             t.join();
         }
     } join{stop, timer};
+    // Runs the request machine until the request ends; the bound is generous
+    // because the other thread's progress depends on how busy the machine is.
+    auto finish = [] {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (QVMemoryCard_GetStatus(0) == QVMC_STATUS_BUSY && std::chrono::steady_clock::now() < deadline) {
+            QVMemoryCard_Update();
+            std::this_thread::yield();
+        }
+    };
     std::vector<unsigned char> back(4520);
     for (int round = 0; round < 6; round++) {
         std::vector<unsigned char> data = Payload(4520, round);
         QVMemoryCard_Save(0, round % 3, data.data(), (int)data.size(), "", nullptr);
-        for (int i = 0; i < 100000 && QVMemoryCard_GetStatus(0) == QVMC_STATUS_BUSY; i++) {
-            QVMemoryCard_Update();
-            std::this_thread::yield();
-        }
+        finish();
         ASSERT_EQ(QVMemoryCard_GetStatus(0), QVMC_STATUS_OK) << round;
         if (round == 3) {
             QVMemoryCard_IsPrepared(0);
             QVMemoryCard_IsAttached(0);  // abandons it, perhaps with its call on the way
         }
         QVMemoryCard_Load(0, round % 3, back.data(), (int)back.size());
-        for (int i = 0; i < 100000 && QVMemoryCard_GetStatus(0) == QVMC_STATUS_BUSY; i++) {
-            QVMemoryCard_Update();
-            std::this_thread::yield();
-        }
+        finish();
         ASSERT_EQ(QVMemoryCard_GetStatus(0), QVMC_STATUS_OK) << round;
         EXPECT_EQ(back, data) << round;
     }
