@@ -2,6 +2,8 @@
 // A started engine on the host stand-ins, with the game's entries replaced
 // by counters and the process exits turned into a thrown ExitCode.
 #include <gtest/gtest.h>
+
+#include "qv/core/QVHeap.h"
 #include <unistd.h>
 
 #include <string>
@@ -82,6 +84,9 @@ protected:
         DVDHostReset();
         gHostOptions = HostOptions();
         rmdir(discDir.c_str());
+        // The start-up heaps live in the arenas: forget them before the arenas go.
+        while (QVHeap::Current()) QVHeap::Pop();
+        QVHeap::InitModule();
         MEMHostDeinitArenas();
         VIHostReset();
         WPADHostReset();
