@@ -123,6 +123,9 @@ char levelExtension[32];
 char fileServerOutputPath[256];
 
 void System_ResetDefaultSettings() {
+    // The image came from the heap current when it was read: call this while
+    // that heap is still there.
+    sDefaultsIni.Deinit();
     gQVDefaults = kBuiltIn;
     levelExtension[0] = '\0';
     fileServerOutputPath[0] = '\0';

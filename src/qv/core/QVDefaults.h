@@ -129,7 +129,7 @@ extern char fileServerOutputPath[256];
 
 // Reads "QVDefaults.ini"; 0 when the file is missing (earlier values stay).
 int System_InitDefaultsFromFile();
-// Host: puts the built-in defaults back (tests).
+// Host: puts the built-in defaults back and releases the file's image (tests).
 void System_ResetDefaultSettings();
 
 void System_ParseDefaultSystemSettings(QVIniLine* sectionLine);

@@ -299,7 +299,10 @@ int System_Update_Normal() {
     return 0;
 }
 
-void System_HostResetFrameTime() { sLastTime = 0; }
+void System_HostResetFrameTime() {
+    sLastTime = 0;
+    gUpdateTimeDelta = 1.0f / 60.0f;
+}
 
 void System_GameDraw() {
     QVRenderBatch::Draw();

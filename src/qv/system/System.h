@@ -57,7 +57,8 @@ void System_Blackout();
 // else the console menu. Blacks out first.
 [[noreturn]] void System_LeaveForReset();
 
-// Tests: the next update measures its frame time from system time 0 again.
+// Tests: the next update measures its frame time from system time 0 again,
+// and the frame time is one display period (1/60 s) until then.
 void System_HostResetFrameTime();
 
 // The names of the modules started by System_InitModule, in order; each is

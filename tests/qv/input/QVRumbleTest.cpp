@@ -81,7 +81,7 @@ TEST_F(Rumble, AllRemotesTakeTheLargerAmount) {
 }
 
 TEST_F(Rumble, RumbleSwitchedOffOnTheCommandLineChangesNothing) {
-    static char off[] = "Rumble-";
+    char off[] = "Rumble-";  // parsing edits the text: a fresh copy each run
     System_InitCommandLineArgs(off);
     QVInput_Vibrate(QVIDEV_JoyAll, 1.0f, 0.0f);
     EXPECT_EQ(QVInput_HostVibrationAmount(0), 0.0f);

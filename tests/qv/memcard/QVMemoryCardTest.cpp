@@ -13,6 +13,7 @@
 #include "platform/OS.h"
 #include "qv/core/Crc.h"
 #include "qv/memcard/QVMemoryCard.h"
+#include "qv/system/System.h"
 #include "support/TestMain.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,7 @@ protected:
         dir = Test_MakeTempDir("memcard");
         NANDHostReset();
         NANDHostSetRoot(dir.c_str());
+        System_HostResetFrameTime();  // retries wait on the frame time
         StartRun("Test Title");
     }
     void TearDown() override {

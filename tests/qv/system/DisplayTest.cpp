@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <vector>
 
@@ -16,15 +17,27 @@ namespace {
 class DisplaySetUp : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedDisplay = gDisplay;
+        memcpy(savedBase, baseFilterArray, sizeof savedBase);
+        memcpy(savedFilter, gVerticalFilter, sizeof savedFilter);
         VIHostReset();
         SCHostReset();
         GXHostClearLog();
         GPInit(nullptr);
     }
     void TearDown() override {
+        // Later tests (movies, the frame loop) read the display record.
+        gDisplay = savedDisplay;
+        memcpy(baseFilterArray, savedBase, sizeof savedBase);
+        memcpy(gVerticalFilter, savedFilter, sizeof savedFilter);
         VIHostReset();
         SCHostReset();
+        GPInit(nullptr);
+        GXHostClearLog();
     }
+    Display savedDisplay;
+    u8 savedBase[7];
+    u8 savedFilter[7];
     std::vector<u8> Taps() { return std::vector<u8>(gVerticalFilter, gVerticalFilter + 7); }
     std::vector<u8> LastSentTaps() {
         for (auto it = GXHostLog().rbegin(); it != GXHostLog().rend(); ++it)

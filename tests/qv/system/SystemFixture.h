@@ -3,6 +3,7 @@
 // by counters and the process exits turned into a thrown ExitCode.
 #include <gtest/gtest.h>
 
+#include "qv/core/QVDefaults.h"
 #include "qv/core/QVHeap.h"
 #include <unistd.h>
 
@@ -65,6 +66,7 @@ protected:
         sUpdates = 0;
         sOnUpdate = nullptr;
         gSystemGame = {nullptr, nullptr, CountingUpdate, nullptr, nullptr};
+        System_ResetDefaultSettings();
         System_HostResetFrameTime();
         static char empty[1] = "";
         System_InitModule(nullptr, empty);
@@ -75,6 +77,8 @@ protected:
 
     void TearDown() override {
         System_DeinitModule();
+        System_ResetDefaultSettings();  // its image lives in the arenas
+        System_HostResetFrameTime();
         gSystemGame = {};
         gSystemPowerOff = gSystemReset = false;
         bMainThreadSuspended = false;
@@ -93,6 +97,16 @@ protected:
     }
 
     std::string discDir;
+
+    // Stops the engine and forgets what it kept in the arenas (the heaps, the
+    // settings file's image), then gives fresh arenas for the next start.
+    void StopForRestart() {
+        System_DeinitModule();
+        System_ResetDefaultSettings();
+        while (QVHeap::Current()) QVHeap::Pop();
+        QVHeap::InitModule();
+        ASSERT_TRUE(MEMHostInitArenas(1));
+    }
 
     // Runs the frame loop until the program leaves; returns the exit code.
     int RunLoop() {

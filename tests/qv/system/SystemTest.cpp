@@ -130,8 +130,7 @@ int gStartedAtInitSystem = -1;
 void RecordInitSystem() { gStartedAtInitSystem = System_GetStartedModuleCount(); }
 
 TEST_F(StartUp, GameDefaultsComeBeforeTheHeaps) {
-    System_DeinitModule();
-    ASSERT_TRUE(MEMHostInitArenas(1));  // fresh memory for the heaps
+    StopForRestart();
     gSystemGame.InitSystem = RecordInitSystem;
     static char text[] = "";
     System_InitModule(nullptr, text);
@@ -139,8 +138,7 @@ TEST_F(StartUp, GameDefaultsComeBeforeTheHeaps) {
 }
 
 TEST_F(StartUp, JoinedArgumentsBecomeTheCommandLine) {
-    System_DeinitModule();
-    ASSERT_TRUE(MEMHostInitArenas(1));
+    StopForRestart();
     std::string a = "game", b = "a", c = "b", d = "level=Cave";
     char* argv[] = {a.data(), b.data(), c.data(), d.data()};
     static char text[256];
@@ -157,8 +155,7 @@ TEST_F(StartUp, LanguagesWithoutTheirOwnStartInEnglish) {
     std::string disc = std::string(QV_BINARY_DIR) + "/disc";
     if (access((disc + "/Data_WI.rkv").c_str(), R_OK) != 0) GTEST_SKIP() << "the sample disc is not built";
     EXPECT_EQ(Translation_GetLanguage(), LANGUAGE_NONE);  // the empty test disc has no tables
-    System_DeinitModule();
-    ASSERT_TRUE(MEMHostInitArenas(1));
+    StopForRestart();
     DVDHostSetDiscPath(disc.c_str());
     SCHostSetLanguage(SC_LANG_JAPANESE);
     static char text[] = "";
