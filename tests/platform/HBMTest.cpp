@@ -18,6 +18,7 @@ protected:
         HBMInit();
         control.wiiCon[0].kpad = &pad;
     }
+    void TearDown() override { HBMHostReset(); }  // the menu keeps no pointer to this test's records
     // Runs frames with nothing pressed; returns how many until `done` holds.
     template <typename F>
     int Until(F done) {
