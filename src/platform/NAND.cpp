@@ -496,6 +496,7 @@ void NANDHostInjectResult(int call, s32 code, bool onCompletion) {
 
 void NANDHostReset() {
     IntLock lock;
+    if (sPumpAlarm.armed) OSCancelAlarm(&sPumpAlarm);  // NANDInit arms it again
     NandState& s = S();
     for (OpenFile& f : s.files) f = OpenFile();
     s.pending.clear();

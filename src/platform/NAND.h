@@ -130,7 +130,8 @@ int NANDHostCallCount();
 // happens) or in its completion (the operation is not carried out; for a read
 // or write a code >= 0 reports that many bytes moved and nothing is written).
 void NANDHostInjectResult(int call, s32 code, bool onCompletion);
-// Forgets injections, capacity settings, open files and pending completions.
+// Forgets injections, capacity settings, open files and pending completions,
+// and stops the pump alarm until the next NANDInit.
 void NANDHostReset();
 // Completions not yet delivered.
 int NANDHostPendingCount();

@@ -580,6 +580,16 @@ void OSHostInit(bool realtime) {
 
 bool OSHostIsRealtime() { return sRealtime.load(); }
 
+int OSHostArmedAlarmCount() {
+    BOOL level = OSDisableInterrupts();
+    int n = 0;
+    for (OSAlarm* a = sAlarms; a; a = a->next) n++;
+    OSRestoreInterrupts(level);
+    return n;
+}
+
+bool OSHostHasCallbacks() { return sPowerCallback || sResetCallback || sIdle; }
+
 void OSHostReset() {
     BOOL level = OSDisableInterrupts();
     while (sAlarms) Unlink(sAlarms);

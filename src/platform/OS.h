@@ -154,3 +154,7 @@ typedef void (*OSHostExitHandler)(int code);
 void OSHostSetExitHandler(OSHostExitHandler handler);
 // Tests: forget every alarm and callback and reset the fake clock.
 void OSHostReset();
+// Tests: the number of armed alarms, and whether a power, reset or idle
+// callback is set (what a finished test must not leave behind).
+int OSHostArmedAlarmCount();
+bool OSHostHasCallbacks();

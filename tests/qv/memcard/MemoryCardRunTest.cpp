@@ -20,6 +20,7 @@ TEST_F(SaveInTheLoop, PowerOffWaitsUntilTheSaveIsWritten) {
     std::string dir = Test_MakeTempDir("saveloop");
     NANDHostReset();
     NANDHostSetRoot(dir.c_str());
+    ASSERT_EQ(NANDInit(), NAND_RESULT_OK);  // the reset stopped the pump that start-up armed
     for (int i = 0; i < 4520; i++) sPayload[i] = (unsigned char)(i * 3);
     sOnUpdate = [](int frame) {
         if (frame == 1) {
