@@ -12,7 +12,7 @@ void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 }
 }  // namespace
 
-bool Test_WriteMovie(const std::string& path, const TestMovieSpec& s) {
+bool Test_WriteMovie(const std::string& path, const TestMovie& s) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     int cw = (s.width + 1) / 2, ch = (s.height + 1) / 2;
     size_t frameBytes = (size_t)s.width * s.height * (s.alpha ? 2 : 1) + 2 * (size_t)cw * ch;

@@ -2,7 +2,7 @@
 // Writes small movies in the codec stand-in's container (platform/Bink.h).
 #include <string>
 
-struct TestMovieSpec {
+struct TestMovie {
     int width = 16;
     int height = 8;
     int frames = 10;
@@ -16,4 +16,4 @@ struct TestMovieSpec {
 // The Y plane of frame i (from 0) holds i & 0xFF in its first byte and
 // (x + y + i) & 0xFF elsewhere; chroma planes hold 128 + i. Returns false
 // when the file cannot be written.
-bool Test_WriteMovie(const std::string& path, const TestMovieSpec& spec);
+bool Test_WriteMovie(const std::string& path, const TestMovie& movie);

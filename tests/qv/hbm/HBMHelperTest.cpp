@@ -261,9 +261,9 @@ TEST_F(HomeMenu, APlayingMovieIsPausedWhileTheMenuIsOpen) {
     std::string disc = Test_MakeTempDir("hbmvideo");
     DVDHostReset();
     DVDHostSetDiscPath(disc.c_str());
-    TestMovieSpec spec;
-    spec.frames = 300;
-    ASSERT_TRUE(Test_WriteMovie(disc + "/video/m.bik", spec));
+    TestMovie movie;
+    movie.frames = 300;
+    ASSERT_TRUE(Test_WriteMovie(disc + "/video/m.bik", movie));
     Video_InitModule();
     Video* v = Video_CreateStreaming("m", false, 0, nullptr, 0);
     ASSERT_NE(v, nullptr);

@@ -38,11 +38,11 @@ protected:
 };
 
 TEST_F(VideoSound, SoundPlaysPausesAndFollowsAJump) {
-    TestMovieSpec spec;
-    spec.frames = 60;
-    spec.soundRate = 32000;
-    spec.soundSeconds = 2;
-    ASSERT_TRUE(Test_WriteMovie(disc + "/video/m.bik", spec));
+    TestMovie movie;
+    movie.frames = 60;
+    movie.soundRate = 32000;
+    movie.soundSeconds = 2;
+    ASSERT_TRUE(Test_WriteMovie(disc + "/video/m.bik", movie));
     Video* v = Video_CreateStreaming("m", false, 0, nullptr, 0);
     ASSERT_NE(v, nullptr);
     ASSERT_TRUE(BinkHostHasSound(v->bink));

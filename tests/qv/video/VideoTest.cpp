@@ -32,8 +32,8 @@ protected:
         DVDHostReset();
         std::filesystem::remove_all(disc);
     }
-    void Movie(const char* name, TestMovieSpec spec = TestMovieSpec()) {
-        ASSERT_TRUE(Test_WriteMovie(disc + "/video/" + name + ".bik", spec));
+    void Movie(const char* name, TestMovie movie = TestMovie()) {
+        ASSERT_TRUE(Test_WriteMovie(disc + "/video/" + name + ".bik", movie));
     }
     // One display frame at 60 Hz, then the movie's update.
     bool Frame(Video* v) {
@@ -74,10 +74,10 @@ TEST_F(VideoTest, MissingOrDamagedMovieGivesNoneAfterTheAttempts) {
 }
 
 TEST_F(VideoTest, PlaysEveryFrameInTimeAndEnds) {
-    TestMovieSpec spec;
-    spec.frames = 10;
-    spec.rate = 30;
-    Movie("intro", spec);
+    TestMovie movie;
+    movie.frames = 10;
+    movie.rate = 30;
+    Movie("intro", movie);
     Video* v = Video_CreateStreaming("intro", false, 0, nullptr, 0);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(DecodedIndex(v), 0);
@@ -100,9 +100,9 @@ TEST_F(VideoTest, PlaysEveryFrameInTimeAndEnds) {
 }
 
 TEST_F(VideoTest, FallingBehindSkipsFrames) {
-    TestMovieSpec spec;
-    spec.frames = 100;
-    Movie("long", spec);
+    TestMovie movie;
+    movie.frames = 100;
+    Movie("long", movie);
     Video* v = Video_CreateStreaming("long", false, 0, nullptr, 0);
     ASSERT_NE(v, nullptr);
     OSHostAdvanceTime(OS_TIMER_CLOCK);  // a second late: 30 frames
@@ -113,11 +113,11 @@ TEST_F(VideoTest, FallingBehindSkipsFrames) {
 }
 
 TEST_F(VideoTest, PauseStopsTheClockAndRemainingTimeFollowsTheFrame) {
-    TestMovieSpec spec;
-    spec.frames = 900;
-    spec.width = 8;
-    spec.height = 4;
-    Movie("m", spec);
+    TestMovie movie;
+    movie.frames = 900;
+    movie.width = 8;
+    movie.height = 4;
+    Movie("m", movie);
     Video* v = Video_CreateStreaming("m", false, 0, nullptr, 0);
     ASSERT_NE(v, nullptr);
     BinkGoto(v->bink, 300, 0);
@@ -134,9 +134,9 @@ TEST_F(VideoTest, PauseStopsTheClockAndRemainingTimeFollowsTheFrame) {
 }
 
 TEST_F(VideoTest, ReadErrorClosesAndReopensAtTheSameFrame) {
-    TestMovieSpec spec;
-    spec.frames = 60;
-    Movie("m", spec);
+    TestMovie movie;
+    movie.frames = 60;
+    Movie("m", movie);
     Video* v = Video_CreateStreaming("m", false, 0, nullptr, 0);
     ASSERT_NE(v, nullptr);
     for (int i = 0; i < 20; i++) Frame(v);
@@ -159,10 +159,10 @@ TEST_F(VideoTest, ReadErrorClosesAndReopensAtTheSameFrame) {
 }
 
 TEST_F(VideoTest, FiftyHertzDisplaySkipsEverySixthFrame) {
-    TestMovieSpec spec;
-    spec.frames = 40;
-    spec.rate = 25;
-    Movie("m", spec);
+    TestMovie movie;
+    movie.frames = 40;
+    movie.rate = 25;
+    Movie("m", movie);
     float refresh = gDisplay.refreshHz;
     gDisplay.refreshHz = 50.0f;
     Video* v = Video_CreateStreaming("m", false, 0, nullptr, 0);
