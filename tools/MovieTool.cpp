@@ -8,14 +8,13 @@
 #include "QVTool.h"
 #include "TplTool.h"
 #include "platform/Bink.h"
+#include "platform/ByteOrder.h"
 
 namespace {
 
 void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
     for (int i = 0; i < 4; i++) v[at + i] = (uint8_t)(x >> (8 * i));
 }
-uint32_t Get32(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24; }
-uint16_t Get16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
 
 uint8_t Clamp(double v) { return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v + 0.5); }
 
@@ -131,20 +130,20 @@ bool Movie_ReadWav(const char* path, int* rate, int* channels, std::vector<int16
     }
     bool haveFmt = false;
     for (size_t at = 12; at + 8 <= d.size();) {
-        uint32_t size = Get32(&d[at + 4]);
+        uint32_t size = ReadLE32(&d[at + 4]);
         if (size > d.size() - at - 8) break;
         const uint8_t* body = &d[at + 8];
         if (memcmp(&d[at], "fmt ", 4) == 0 && size >= 16) {
-            if (Get16(body) != 1 || Get16(body + 14) != 16) {
+            if (ReadLE16(body) != 1 || ReadLE16(body + 14) != 16) {
                 *error = std::string(path) + ": only 16-bit PCM is supported";
                 return false;
             }
-            *channels = Get16(body + 2);
-            *rate = (int)Get32(body + 4);
+            *channels = ReadLE16(body + 2);
+            *rate = (int)ReadLE32(body + 4);
             haveFmt = true;
         } else if (memcmp(&d[at], "data", 4) == 0 && haveFmt) {
             samples->resize(size / 2);
-            for (size_t i = 0; i < samples->size(); i++) (*samples)[i] = (int16_t)Get16(body + 2 * i);
+            for (size_t i = 0; i < samples->size(); i++) (*samples)[i] = (int16_t)ReadLE16(body + 2 * i);
             if (*channels < 1 || *channels > 2 || *rate < 1) {
                 *error = std::string(path) + ": unsupported channel count or rate";
                 return false;

@@ -86,19 +86,19 @@ bool Rkv_ReadTable(const std::vector<uint8_t>& image, const std::string& source,
     };
     if (image.size() < kHeader) return fail("shorter than an archive header");
     const uint8_t* b = image.data();
-    const uint64_t count = Tool_GetLe32(b + 4), namesSize = Tool_GetLe32(b + 8);
-    const uint64_t tocAt = Tool_GetLe32(b + 20), tocSize = Tool_GetLe32(b + 24);
+    const uint64_t count = ReadLE32(b + 4), namesSize = ReadLE32(b + 8);
+    const uint64_t tocAt = ReadLE32(b + 20), tocSize = ReadLE32(b + 24);
     if (count * kEntry + namesSize > tocSize || tocAt + tocSize > image.size())
         return fail("table of contents out of range");
     const uint8_t* names = b + tocAt + count * kEntry;
     entries->clear();
     for (uint64_t i = 0; i < count; i++) {
         const uint8_t* r = b + tocAt + i * kEntry;
-        const uint32_t nameOff = Tool_GetLe32(r);
+        const uint32_t nameOff = ReadLE32(r);
         if (nameOff >= namesSize || !memchr(names + nameOff, 0, (size_t)(namesSize - nameOff)))
             return fail("entry name out of range");
-        RkvEntryInfo e{(const char*)names + nameOff, (int32_t)Tool_GetLe32(r + 8), Tool_GetLe32(r + 12),
-                       Tool_GetLe32(r + 16)};
+        RkvEntryInfo e{(const char*)names + nameOff, (int32_t)ReadLE32(r + 8), ReadLE32(r + 12),
+                       ReadLE32(r + 16)};
         if (e.size < 0 || (uint64_t)e.offset + (uint64_t)e.size > image.size())
             return fail("entry data out of range");
         entries->push_back(e);

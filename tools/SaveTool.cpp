@@ -6,12 +6,9 @@
 #include "QVTool.h"
 #include "qv/core/Crc.h"
 #include "qv/memcard/QVMemoryCard.h"
+#include "platform/ByteOrder.h"
 
 namespace {
-
-unsigned GetBE32(const unsigned char* p) {
-    return (unsigned)p[0] << 24 | (unsigned)p[1] << 16 | (unsigned)p[2] << 8 | p[3];
-}
 
 const long kMaxFile = 1 << 20;
 
@@ -40,9 +37,9 @@ int SaveMain(int argc, char** argv) {
         printf("status:        too short for a header\n");
         return 1;
     }
-    int size = (int)GetBE32(&data[0]);
-    int headerLength = (int)GetBE32(&data[4]);
-    unsigned stored = GetBE32(&data[8]);
+    int size = (int)ReadBE32(&data[0]);
+    int headerLength = (int)ReadBE32(&data[4]);
+    unsigned stored = ReadBE32(&data[8]);
     printf("size:          %d\nheader length: %d\nstored crc:    0x%08x\n", size, headerLength, stored);
     if (size == 0 && headerLength == 0 && stored == 0) {
         printf("status:        blank\n");

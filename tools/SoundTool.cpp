@@ -11,6 +11,7 @@
 #include "ToolUtil.h"
 #include "platform/AX.h"
 #include "qv/core/QVString.h"
+#include "platform/ByteOrder.h"
 
 namespace {
 
@@ -25,8 +26,6 @@ const size_t kMaxBankSounds = 511;
 const int16_t kCoef[8][2] = {{0, 0},         {2048, 0},      {3072, -1024}, {3584, -1536},
                              {3840, -1792},  {4000, -1952},  {1024, 0},     {2560, -512}};
 
-uint32_t LE32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24); }
-uint16_t LE16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
 void PutLE32(std::vector<uint8_t>& v, uint32_t x) {
     for (int i = 0; i < 4; i++) v.push_back((uint8_t)(x >> (8 * i)));
 }
@@ -37,20 +36,16 @@ void PutLE16(std::vector<uint8_t>& v, uint16_t x) {
 void PutTag(std::vector<uint8_t>& v, const char* tag) {
     for (const char* c = tag; *c; c++) v.push_back((uint8_t)*c);
 }
-void PutBE32(uint8_t* p, uint32_t x) {
-    p[0] = (uint8_t)(x >> 24), p[1] = (uint8_t)(x >> 16), p[2] = (uint8_t)(x >> 8), p[3] = (uint8_t)x;
-}
-void PutBE16(uint8_t* p, uint16_t x) { p[0] = (uint8_t)(x >> 8), p[1] = (uint8_t)x; }
 
 void PutAdpcm(uint8_t* p, const SoundToolAdpcm& a) {
-    for (int i = 0; i < 16; i++) PutBE16(p + 2 * i, (uint16_t)a.coef[i]);
-    PutBE16(p + 32, a.gain);
-    PutBE16(p + 34, a.predScale);
-    PutBE16(p + 36, (uint16_t)a.yn1);
-    PutBE16(p + 38, (uint16_t)a.yn2);
-    PutBE16(p + 40, a.loopPredScale);
-    PutBE16(p + 42, (uint16_t)a.loopYn1);
-    PutBE16(p + 44, (uint16_t)a.loopYn2);
+    for (int i = 0; i < 16; i++) WriteBE16(p + 2 * i, (uint16_t)a.coef[i]);
+    WriteBE16(p + 32, a.gain);
+    WriteBE16(p + 34, a.predScale);
+    WriteBE16(p + 36, (uint16_t)a.yn1);
+    WriteBE16(p + 38, (uint16_t)a.yn2);
+    WriteBE16(p + 40, a.loopPredScale);
+    WriteBE16(p + 42, (uint16_t)a.loopYn1);
+    WriteBE16(p + 44, (uint16_t)a.loopYn2);
 }
 
 std::string BaseName(const char* path) {
@@ -73,24 +68,24 @@ bool SoundTool_ParseWav(const std::vector<uint8_t>& b, SoundToolWav* out, std::s
     bool loop = false;
     size_t pos = 12;
     while (pos + 8 <= b.size()) {
-        uint32_t size = LE32(&b[pos + 4]);
+        uint32_t size = ReadLE32(&b[pos + 4]);
         const uint8_t* body = &b[pos + 8];
         if (size > b.size() - pos - 8) {
             *error = "truncated chunk \"" + std::string((const char*)&b[pos], 4) + "\"";
             return false;
         }
         if (memcmp(&b[pos], "fmt ", 4) == 0 && size >= 16) {
-            format = LE16(body);
-            channels = LE16(body + 2);
-            rate = LE32(body + 4);
-            bits = LE16(body + 14);
+            format = ReadLE16(body);
+            channels = ReadLE16(body + 2);
+            rate = ReadLE32(body + 4);
+            bits = ReadLE16(body + 14);
             haveFmt = true;
         } else if (memcmp(&b[pos], "data", 4) == 0) {
             data = body;
             dataSize = size;
             haveData = true;
         } else if (memcmp(&b[pos], "smpl", 4) == 0 && size >= 36) {
-            loop = LE32(body + 28) > 0;
+            loop = ReadLE32(body + 28) > 0;
         }
         pos += 8 + size + (size & 1);
     }
@@ -108,7 +103,7 @@ bool SoundTool_ParseWav(const std::vector<uint8_t>& b, SoundToolWav* out, std::s
     }
     size_t frames = dataSize / (2 * channels);
     out->samples.resize(frames * channels);
-    for (size_t i = 0; i < frames * channels; i++) out->samples[i] = (int16_t)LE16(data + 2 * i);
+    for (size_t i = 0; i < frames * channels; i++) out->samples[i] = (int16_t)ReadLE16(data + 2 * i);
     out->rate = rate;
     out->channels = channels;
     out->loop = loop;
@@ -271,17 +266,17 @@ bool SoundTool_BuildBank(const std::vector<SoundToolSound>& sounds, std::vector<
         SoundTool_EncodeAdpcm(s.samples.data(), s.samples.size(), &data, &st);
         uint8_t* e = &img[kBankHeader + kBankEntry * i];
         memcpy(e, s.name.c_str(), s.name.size());
-        PutBE32(e + 32, (uint32_t)img.size());
-        PutBE32(e + 36, (uint32_t)data.size());
-        PutBE32(e + 40, (uint32_t)s.samples.size());
-        PutBE16(e + 44, (uint16_t)s.rate);
+        WriteBE32(e + 32, (uint32_t)img.size());
+        WriteBE32(e + 36, (uint32_t)data.size());
+        WriteBE32(e + 40, (uint32_t)s.samples.size());
+        WriteBE16(e + 44, (uint16_t)s.rate);
         e[46] = s.loop ? 1 : 0;
         PutAdpcm(e + 48, st);
         img.insert(img.end(), data.begin(), data.end());
     }
-    PutBE32(&img[0], kBankMagic);
-    PutBE32(&img[4], (uint32_t)count);
-    PutBE32(&img[8], (uint32_t)img.size());
+    WriteBE32(&img[0], kBankMagic);
+    WriteBE32(&img[4], (uint32_t)count);
+    WriteBE32(&img[8], (uint32_t)img.size());
     *out = std::move(img);
     return true;
 }
@@ -307,9 +302,9 @@ bool SoundTool_BuildMusic(const std::vector<int16_t>& left, const std::vector<in
     dr.resize(halves * kMusHalf, 0);
     std::vector<uint8_t> img(kMusHeader, 0);
     memcpy(&img[0], "MUS1", 4);
-    PutBE32(&img[4], (uint32_t)n);
-    PutBE32(&img[8], (uint32_t)kMusHeader);
-    PutBE32(&img[12], (uint32_t)(halves * 2 * kMusHalf));
+    WriteBE32(&img[4], (uint32_t)n);
+    WriteBE32(&img[8], (uint32_t)kMusHeader);
+    WriteBE32(&img[12], (uint32_t)(halves * 2 * kMusHalf));
     PutAdpcm(&img[16], sl);
     PutAdpcm(&img[62], sr);
     for (size_t h = 0; h < halves; h++) {

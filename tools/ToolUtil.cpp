@@ -71,29 +71,9 @@ bool Tool_WriteFileAtomic(const std::string& path, const void* data, size_t size
     return true;
 }
 
-void Tool_PutBe16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = (uint8_t)(v >> 8);
-    b[at + 1] = (uint8_t)v;
-}
-void Tool_PutBe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    b[at] = (uint8_t)(v >> 24);
-    b[at + 1] = (uint8_t)(v >> 16);
-    b[at + 2] = (uint8_t)(v >> 8);
-    b[at + 3] = (uint8_t)v;
-}
-void Tool_PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    b[at] = (uint8_t)v;
-    b[at + 1] = (uint8_t)(v >> 8);
-    b[at + 2] = (uint8_t)(v >> 16);
-    b[at + 3] = (uint8_t)(v >> 24);
-}
-uint32_t Tool_GetBe32(const uint8_t* p) {
-    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
-}
-uint16_t Tool_GetBe16(const uint8_t* p) { return (uint16_t)((p[0] << 8) | p[1]); }
-uint32_t Tool_GetLe32(const uint8_t* p) {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
+void Tool_PutBe16(std::vector<uint8_t>& b, size_t at, uint16_t v) { WriteBE16(&b[at], v); }
+void Tool_PutBe32(std::vector<uint8_t>& b, size_t at, uint32_t v) { WriteBE32(&b[at], v); }
+void Tool_PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) { WriteLE32(&b[at], v); }
 
 int Tool_CompareNoCase(const std::string& a, const std::string& b) { return Str_CompareIgnoreCase(a.c_str(), b.c_str()); }
 

@@ -1,9 +1,12 @@
 #pragma once
 // Helpers shared by the data tools: whole-file reads, writes that never leave
-// half a file behind, and explicit byte-order stores.
+// half a file behind, and explicit byte-order stores into growing images (reads and plain
+// stores are in platform/ByteOrder.h).
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/ByteOrder.h"
 
 bool Tool_ReadFile(const std::string& path, std::vector<uint8_t>* out, std::string* error);
 bool Tool_ReadTextFile(const std::string& path, std::string* out, std::string* error);
@@ -17,9 +20,6 @@ inline bool Tool_WriteFileAtomic(const std::string& path, const std::vector<uint
 void Tool_PutBe16(std::vector<uint8_t>& b, size_t at, uint16_t v);
 void Tool_PutBe32(std::vector<uint8_t>& b, size_t at, uint32_t v);
 void Tool_PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v);
-uint32_t Tool_GetBe32(const uint8_t* p);
-uint16_t Tool_GetBe16(const uint8_t* p);
-uint32_t Tool_GetLe32(const uint8_t* p);
 
 // Case-insensitive ordering of names (ASCII letters folded), as the engine sorts.
 int Tool_CompareNoCase(const std::string& a, const std::string& b);

@@ -40,12 +40,6 @@ AXState& S() {
     return s;
 }
 
-struct Lock {
-    BOOL level;
-    Lock() : level(OSDisableInterrupts()) {}
-    ~Lock() { OSRestoreInterrupts(level); }
-};
-
 void ResetVoice(AXVPB* v) {
     u32 index = v->index;
     memset(v, 0, sizeof *v);
@@ -260,7 +254,7 @@ void CloseWavAtExit() { AXHostCloseWav(); }
 
 void AXInitEx(u32 mode) {
     AXState& s = S();
-    Lock lock;
+    OSInterruptScope lock;
     if (s.init) return;
     for (u32 i = 0; i < AX_MAX_VOICES; i++) {
         s.voices[i].index = i;
@@ -285,7 +279,7 @@ void AXInit() { AXInitEx(0); }
 void AXQuit() {
     AXState& s = S();
     {
-        Lock lock;
+        OSInterruptScope lock;
         if (!s.init) return;
         OSCancelAlarm(&s.frameAlarm);
         for (AXVPB& v : s.voices) ResetVoice(&v);
@@ -298,20 +292,20 @@ void AXQuit() {
 
 bool AXIsInit() { return S().init; }
 void AXSetMode(u32 mode) {
-    Lock lock;
+    OSInterruptScope lock;
     S().mode = mode;
 }
 u32 AXGetMode() { return S().mode; }
 
 AXUserCallback AXRegisterCallback(AXUserCallback callback) {
-    Lock lock;
+    OSInterruptScope lock;
     AXUserCallback old = S().userCallback;
     S().userCallback = callback;
     return old;
 }
 
 void AXRegisterAuxACallback(AXAuxCallback callback, void* context) {
-    Lock lock;
+    OSInterruptScope lock;
     S().auxA = callback;
     S().auxAContext = context;
 }
@@ -323,7 +317,7 @@ void AXGetAuxACallback(AXAuxCallback* callback, void** context) {
 
 AXVPB* AXAcquireVoice(u32 priority, AXVoiceCallback callback, u32 userContext) {
     AXState& s = S();
-    Lock lock;
+    OSInterruptScope lock;
     if (!s.init || priority < AX_PRIORITY_MIN || priority > AX_PRIORITY_MAX) return nullptr;
     AXVPB* found = nullptr;
     for (AXVPB& v : s.voices) {
@@ -353,32 +347,32 @@ AXVPB* AXAcquireVoice(u32 priority, AXVoiceCallback callback, u32 userContext) {
 
 void AXFreeVoice(AXVPB* vpb) {
     if (!vpb) return;
-    Lock lock;
+    OSInterruptScope lock;
     ResetVoice(vpb);
 }
 
 void AXSetVoicePriority(AXVPB* vpb, u32 priority) {
-    Lock lock;
+    OSInterruptScope lock;
     if (priority >= AX_PRIORITY_MIN && priority <= AX_PRIORITY_MAX) vpb->priority = priority;
 }
 
 void AXSetVoiceState(AXVPB* vpb, u16 state) {
-    Lock lock;
+    OSInterruptScope lock;
     vpb->state = state == AX_PB_STATE_RUN ? AX_PB_STATE_RUN : AX_PB_STATE_STOP;
 }
 
 bool AXIsVoiceRunning(const AXVPB* vpb) {
-    Lock lock;
+    OSInterruptScope lock;
     return vpb && vpb->state == AX_PB_STATE_RUN;
 }
 
 void AXSetVoiceType(AXVPB* vpb, u16 type) {
-    Lock lock;
+    OSInterruptScope lock;
     vpb->type = type;
 }
 
 void AXSetVoiceAddr(AXVPB* vpb, const AXPBADDR* addr) {
-    Lock lock;
+    OSInterruptScope lock;
     vpb->addr = *addr;
     vpb->primed = false;
     vpb->ended = false;
@@ -386,20 +380,20 @@ void AXSetVoiceAddr(AXVPB* vpb, const AXPBADDR* addr) {
 }
 
 void AXSetVoiceLoop(AXVPB* vpb, u16 loop) {
-    Lock lock;
+    OSInterruptScope lock;
     vpb->addr.loopFlag = loop;
 }
 void AXSetVoiceLoopAddr(AXVPB* vpb, u32 address) {
-    Lock lock;
+    OSInterruptScope lock;
     vpb->addr.loopAddress = address;
 }
 void AXSetVoiceEndAddr(AXVPB* vpb, u32 address) {
-    Lock lock;
+    OSInterruptScope lock;
     vpb->addr.endAddress = address;
 }
 
 void AXSetVoiceCurrentAddr(AXVPB* vpb, u32 address) {
-    Lock lock;
+    OSInterruptScope lock;
     vpb->addr.currentAddress = address;
     vpb->primed = false;
     vpb->ended = false;
@@ -407,25 +401,25 @@ void AXSetVoiceCurrentAddr(AXVPB* vpb, u32 address) {
 }
 
 u32 AXGetVoiceCurrentAddr(const AXVPB* vpb) {
-    Lock lock;
+    OSInterruptScope lock;
     return vpb->addr.currentAddress;
 }
 
 void AXSetVoiceAdpcm(AXVPB* vpb, const AXPBADPCM* adpcm) {
-    Lock lock;
+    OSInterruptScope lock;
     vpb->adpcm = *adpcm;
 }
 void AXSetVoiceAdpcmLoop(AXVPB* vpb, const AXPBADPCMLOOP* loop) {
-    Lock lock;
+    OSInterruptScope lock;
     vpb->adpcmLoop = *loop;
 }
 void AXSetVoiceSrcType(AXVPB* vpb, u16 type) {
-    Lock lock;
+    OSInterruptScope lock;
     vpb->srcType = type;
 }
 
 void AXSetVoiceSrc(AXVPB* vpb, const AXPBSRC* src) {
-    Lock lock;
+    OSInterruptScope lock;
     vpb->ratio = ((u32)src->ratioHi << 16) | src->ratioLo;
     vpb->frac = src->currentAddressFrac;
 }
@@ -433,23 +427,23 @@ void AXSetVoiceSrc(AXVPB* vpb, const AXPBSRC* src) {
 void AXSetVoiceSrcRatio(AXVPB* vpb, f32 ratio) {
     if (!(ratio > 0.0f)) ratio = 0.0f;
     if (ratio > 255.0f) ratio = 255.0f;
-    Lock lock;
+    OSInterruptScope lock;
     vpb->ratio = (u32)(ratio * 65536.0f);
 }
 
 void AXSetVoiceRmtOn(AXVPB* vpb, u16 on) {
-    Lock lock;
+    OSInterruptScope lock;
     vpb->rmtOn = on;
 }
 void AXSetVoiceRmtMix(AXVPB* vpb, const AXPBRMTMIX* mix) {
-    Lock lock;
+    OSInterruptScope lock;
     vpb->rmtMix = *mix;
 }
 
 s32 AXRmtGetSamples(s32 channel, s16* out, s32 count) {
     AXState& s = S();
     if (channel < 0 || channel >= AX_MAX_REMOTES || count <= 0) return 0;
-    Lock lock;
+    OSInterruptScope lock;
     if (s.rmtWrite - s.rmtRead > (u64)kRmtRing) s.rmtRead = s.rmtWrite - kRmtRing;
     s32 n = (s32)(s.rmtWrite - s.rmtRead);
     if (n > count) n = count;
@@ -459,7 +453,7 @@ s32 AXRmtGetSamples(s32 channel, s16* out, s32 count) {
 
 s32 AXRmtAdvancePtr(s32 count) {
     AXState& s = S();
-    Lock lock;
+    OSInterruptScope lock;
     if (s.rmtWrite - s.rmtRead > (u64)kRmtRing) s.rmtRead = s.rmtWrite - kRmtRing;
     s32 n = (s32)(s.rmtWrite - s.rmtRead);
     if (count < n) n = count < 0 ? 0 : count;
@@ -468,7 +462,7 @@ s32 AXRmtAdvancePtr(s32 count) {
 }
 
 void AXHostSetMemory(void* base, u32 size) {
-    Lock lock;
+    OSInterruptScope lock;
     S().memBase = (u8*)base;
     S().memSize = base ? size : 0;
 }
@@ -479,7 +473,7 @@ u32 AXHostOffsetOf(const void* p) { return (u32)((const u8*)p - S().memBase); }
 
 void AXHostRunFrame() {
     AXState& s = S();
-    Lock lock;
+    OSInterruptScope lock;
     if (!s.init) return;
     if (s.userCallback) s.userCallback();
     MixFrame();
@@ -490,7 +484,7 @@ const s16* AXHostLastFrame() { return S().lastFrame; }
 int AXHostVoicesMixed() { return S().voicesMixed; }
 
 void AXHostSetOutputHook(AXHostOutputHook hook, void* context) {
-    Lock lock;
+    OSInterruptScope lock;
     S().hook = hook;
     S().hookContext = context;
 }
@@ -504,7 +498,7 @@ bool AXHostOpenWav(const char* path) {
         return false;
     }
     WriteWavHeader(f, 0);
-    Lock lock;
+    OSInterruptScope lock;
     s.wav = f;
     s.wavBytes = 0;
     if (!s.wavHookSet) {
@@ -519,7 +513,7 @@ void AXHostCloseWav() {
     FILE* f;
     u32 bytes;
     {
-        Lock lock;
+        OSInterruptScope lock;
         f = s.wav;
         bytes = s.wavBytes;
         s.wav = nullptr;

@@ -56,12 +56,6 @@ struct AXFXReverbState {
 
 namespace {
 
-struct Lock {
-    BOOL level;
-    Lock() : level(OSDisableInterrupts()) {}
-    ~Lock() { OSRestoreInterrupts(level); }
-};
-
 bool Valid(const Params& p) {
     return p.earlyMode < AXFX_REVERB_EARLY_MODES && p.fusedMode < AXFX_REVERB_FUSED_MODES &&
            p.preDelayTimeMax > 0.0f && p.preDelayTimeMax <= 1.0f && p.preDelayTime >= 0.0f &&
@@ -167,13 +161,13 @@ template <class R>
 BOOL Settings(R* r, int channels) {
     AXFXReverbState* old;
     {
-        Lock lock;
+        OSInterruptScope lock;
         old = r->state;
         r->state = nullptr;
     }
     Release(old);
     AXFXReverbState* st = Build(ParamsOf(r), channels);
-    Lock lock;
+    OSInterruptScope lock;
     r->state = st;
     return st ? TRUE : FALSE;
 }
@@ -182,7 +176,7 @@ template <class R>
 BOOL Shutdown(R* r) {
     AXFXReverbState* old;
     {
-        Lock lock;
+        OSInterruptScope lock;
         old = r->state;
         r->state = nullptr;
     }

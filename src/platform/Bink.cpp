@@ -12,6 +12,7 @@
 #include "platform/DVD.h"
 #include "platform/MIX.h"
 #include "platform/OS.h"
+#include "platform/ByteOrder.h"
 
 struct BINKHost {
     DVDFileInfo file{};
@@ -45,9 +46,6 @@ namespace {
 BINKMEMALLOC sAlloc = nullptr;
 BINKMEMFREE sFree = nullptr;
 int sOpenCount = 0;
-
-u32 GetLE32(const u8* p) { return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24; }
-u16 GetLE16(const u8* p) { return (u16)(p[0] | p[1] << 8); }
 
 OSTime FrameTime(const BINK* b, u32 frame) {
     if (frame < 1) frame = 1;
@@ -259,12 +257,12 @@ HBINK BinkOpen(const char* path, u32 flags) {
     if (!path || !DVDOpen(path, &probe.file)) return nullptr;
     u64 fileSize = probe.file.length;
     const u8* hd = fileSize >= BINK_HEADER_SIZE ? ReadSpan(&probe, 0, BINK_HEADER_SIZE) : nullptr;
-    bool ok = hd && memcmp(hd, "QMOV", 4) == 0 && GetLE32(hd + 4) == 1;
+    bool ok = hd && memcmp(hd, "QMOV", 4) == 0 && ReadLE32(hd + 4) == 1;
     u32 w = 0, hgt = 0, frames = 0, rate = 0, div = 0, fl = 0, sRate = 0, sCh = 0, sOff = 0, sBytes = 0, first = 0;
     if (ok) {
-        w = GetLE16(hd + 8), hgt = GetLE16(hd + 10), frames = GetLE32(hd + 12), rate = GetLE32(hd + 16);
-        div = GetLE32(hd + 20), fl = GetLE32(hd + 24), sRate = GetLE32(hd + 28), sCh = GetLE32(hd + 32);
-        sOff = GetLE32(hd + 36), sBytes = GetLE32(hd + 40), first = GetLE32(hd + 44);
+        w = ReadLE16(hd + 8), hgt = ReadLE16(hd + 10), frames = ReadLE32(hd + 12), rate = ReadLE32(hd + 16);
+        div = ReadLE32(hd + 20), fl = ReadLE32(hd + 24), sRate = ReadLE32(hd + 28), sCh = ReadLE32(hd + 32);
+        sOff = ReadLE32(hd + 36), sBytes = ReadLE32(hd + 40), first = ReadLE32(hd + 44);
     }
     ok = ok && w >= 1 && hgt >= 1 && w <= BINK_MAX_SIDE && hgt <= BINK_MAX_SIDE && frames >= 1 && rate >= 1 &&
          div >= 1 && (u64)rate <= (u64)div * 1000 && first >= BINK_HEADER_SIZE;

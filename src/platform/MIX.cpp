@@ -29,12 +29,6 @@ MixState& S() {
     return s;
 }
 
-struct Lock {
-    BOOL level;
-    Lock() : level(OSDisableInterrupts()) {}
-    ~Lock() { OSRestoreInterrupts(level); }
-};
-
 MixChannel* Ch(const AXVPB* vpb) { return vpb && vpb->index < AX_MAX_VOICES ? &S().channels[vpb->index] : nullptr; }
 
 int ClampPan(int p) { return p < 0 ? 0 : p > 127 ? 127 : p; }
@@ -42,18 +36,18 @@ int ClampPan(int p) { return p < 0 ? 0 : p > 127 ? 127 : p; }
 }  // namespace
 
 void MIXInit() {
-    Lock lock;
+    OSInterruptScope lock;
     memset(S().channels, 0, sizeof S().channels);
 }
 
 void MIXQuit() {
-    Lock lock;
+    OSInterruptScope lock;
     memset(S().channels, 0, sizeof S().channels);
 }
 
 void MIXSetSoundMode(u32 mode) {
     // The audio frame reads the mode while mixing.
-    Lock lock;
+    OSInterruptScope lock;
     S().soundMode = mode;
 }
 u32 MIXGetSoundMode() { return S().soundMode; }
@@ -61,7 +55,7 @@ u32 MIXGetSoundMode() { return S().soundMode; }
 void MIXInitChannel(AXVPB* vpb, u32 mode, int input, int auxA, int auxB, int auxC, int pan, int span, int fader) {
     MixChannel* c = Ch(vpb);
     if (!c) return;
-    Lock lock;
+    OSInterruptScope lock;
     c->used = true;
     c->mode = mode;
     c->pending = MixSettings{input, auxA, auxB, auxC, ClampPan(pan), ClampPan(span), fader, false};
@@ -71,14 +65,14 @@ void MIXInitChannel(AXVPB* vpb, u32 mode, int input, int auxA, int auxB, int aux
 void MIXReleaseChannel(AXVPB* vpb) {
     MixChannel* c = Ch(vpb);
     if (!c) return;
-    Lock lock;
+    OSInterruptScope lock;
     memset(c, 0, sizeof *c);
 }
 
 void MIXResetControls(AXVPB* vpb) {
     MixChannel* c = Ch(vpb);
     if (!c) return;
-    Lock lock;
+    OSInterruptScope lock;
     c->pending.tvMute = false;
 }
 
@@ -86,7 +80,7 @@ void MIXResetControls(AXVPB* vpb) {
     void name(AXVPB* vpb, int v) {               \
         MixChannel* c = Ch(vpb);                 \
         if (!c) return;                          \
-        Lock lock;                               \
+        OSInterruptScope lock;                               \
         c->pending.field = (expr);               \
     }
 MIX_SETTER(MIXSetInput, input, v)
@@ -99,7 +93,7 @@ MIX_SETTER(MIXSetFader, fader, v)
 void MIXSetTvMute(AXVPB* vpb, BOOL mute) {
     MixChannel* c = Ch(vpb);
     if (!c) return;
-    Lock lock;
+    OSInterruptScope lock;
     c->pending.tvMute = mute != FALSE;
 }
 
@@ -110,7 +104,7 @@ int MIXGetSPan(const AXVPB* vpb) { return Ch(vpb) ? Ch(vpb)->pending.span : 127;
 int MIXGetFader(const AXVPB* vpb) { return Ch(vpb) ? Ch(vpb)->pending.fader : MIX_SILENCE; }
 
 void MIXUpdateSettings() {
-    Lock lock;
+    OSInterruptScope lock;
     for (MixChannel& c : S().channels)
         if (c.used) c.active = c.pending;
 }

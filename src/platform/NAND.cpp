@@ -65,12 +65,6 @@ NandState& S() {
     return s;
 }
 
-struct IntLock {
-    BOOL level;
-    IntLock() : level(OSDisableInterrupts()) {}
-    ~IntLock() { OSRestoreInterrupts(level); }
-};
-
 void PutBE16(u8* p, u16 v) {
     p[0] = (u8)(v >> 8);
     p[1] = (u8)v;
@@ -246,7 +240,7 @@ void PumpAlarm(OSAlarm*, OSContext*) { NANDHostUpdate(); }
 }  // namespace
 
 s32 NANDInit() {
-    IntLock lock;
+    OSInterruptScope lock;
     if (!sPumpAlarm.armed) {
         OSCreateAlarm(&sPumpAlarm);
         OSTime period = OS_TIMER_CLOCK / 60;
@@ -256,7 +250,7 @@ s32 NANDInit() {
 }
 
 s32 NANDOpenAsync(const char* path, NANDFileInfo* info, u8 access, NANDCallback cb, NANDCommandBlock* block) {
-    IntLock lock;
+    OSInterruptScope lock;
     if (!info) return NAND_RESULT_INVALID;
     info->fd = -1;
     bool valid = ValidName(path) && access >= NAND_ACCESS_READ && access <= NAND_ACCESS_RW;
@@ -291,19 +285,19 @@ s32 NANDOpenAsync(const char* path, NANDFileInfo* info, u8 access, NANDCallback 
 }
 
 s32 NANDCloseAsync(NANDFileInfo* info, NANDCallback cb, NANDCommandBlock* block) {
-    IntLock lock;
+    OSInterruptScope lock;
     s32 r = Start([=]() -> s32 { return DoClose(info); }, cb, block);
     if (r == NAND_RESULT_OK && !S().pending.empty() && S().pending.back().injected) S().pending.back().closing = info;
     return r;
 }
 
 s32 NANDClose(NANDFileInfo* info) {
-    IntLock lock;
+    OSInterruptScope lock;
     return DoClose(info);
 }
 
 s32 NANDReadAsync(NANDFileInfo* info, void* buffer, u32 length, NANDCallback cb, NANDCommandBlock* block) {
-    IntLock lock;
+    OSInterruptScope lock;
     return Start(
         [=]() -> s32 {
             OpenFile* f = FileOf(info);
@@ -319,7 +313,7 @@ s32 NANDReadAsync(NANDFileInfo* info, void* buffer, u32 length, NANDCallback cb,
 }
 
 s32 NANDWriteAsync(NANDFileInfo* info, const void* buffer, u32 length, NANDCallback cb, NANDCommandBlock* block) {
-    IntLock lock;
+    OSInterruptScope lock;
     return Start(
         [=]() -> s32 {
             OpenFile* f = FileOf(info);
@@ -346,7 +340,7 @@ s32 NANDWriteAsync(NANDFileInfo* info, const void* buffer, u32 length, NANDCallb
 }
 
 s32 NANDGetLengthAsync(NANDFileInfo* info, u32* length, NANDCallback cb, NANDCommandBlock* block) {
-    IntLock lock;
+    OSInterruptScope lock;
     return Start(
         [=]() -> s32 {
             OpenFile* f = FileOf(info);
@@ -358,7 +352,7 @@ s32 NANDGetLengthAsync(NANDFileInfo* info, u32* length, NANDCallback cb, NANDCom
 }
 
 s32 NANDGetTypeAsync(const char* path, u8* type, NANDCallback cb, NANDCommandBlock* block) {
-    IntLock lock;
+    OSInterruptScope lock;
     bool valid = ValidName(path) && type;
     std::string name = valid ? path : "";
     return Start(
@@ -374,7 +368,7 @@ s32 NANDGetTypeAsync(const char* path, u8* type, NANDCallback cb, NANDCommandBlo
 }
 
 s32 NANDCreateAsync(const char* path, u8 perm, u8 attr, NANDCallback cb, NANDCommandBlock* block) {
-    IntLock lock;
+    OSInterruptScope lock;
     bool valid = ValidName(path);
     std::string name = valid ? path : "";
     return Start(
@@ -394,7 +388,7 @@ s32 NANDCreateAsync(const char* path, u8 perm, u8 attr, NANDCallback cb, NANDCom
 }
 
 s32 NANDDeleteAsync(const char* path, NANDCallback cb, NANDCommandBlock* block) {
-    IntLock lock;
+    OSInterruptScope lock;
     bool valid = ValidName(path);
     std::string name = valid ? path : "";
     return Start(
@@ -410,7 +404,7 @@ s32 NANDDeleteAsync(const char* path, NANDCallback cb, NANDCommandBlock* block) 
 }
 
 s32 NANDCheckAsync(u32 blocks, u32 files, u32* answer, NANDCallback cb, NANDCommandBlock* block) {
-    IntLock lock;
+    OSInterruptScope lock;
     return Start(
         [=]() -> s32 {
             if (!answer || !EnsureRoot()) return NAND_RESULT_INVALID;
@@ -426,7 +420,7 @@ s32 NANDCheckAsync(u32 blocks, u32 files, u32* answer, NANDCallback cb, NANDComm
 }
 
 s32 NANDGetAvailableAreaAsync(u32* blocks, u32* files, NANDCallback cb, NANDCommandBlock* block) {
-    IntLock lock;
+    OSInterruptScope lock;
     return Start(
         [=]() -> s32 {
             if (!blocks || !files || !EnsureRoot()) return NAND_RESULT_INVALID;
@@ -442,11 +436,11 @@ s32 NANDGetAvailableAreaAsync(u32* blocks, u32* files, NANDCallback cb, NANDComm
 void NANDHostUpdate() {
     std::vector<Pending> due;
     {
-        IntLock lock;
+        OSInterruptScope lock;
         due.swap(S().pending);
     }
     for (Pending& p : due) {
-        IntLock lock;
+        OSInterruptScope lock;
         s32 r;
         if (p.injected) {
             r = p.code;
@@ -468,7 +462,7 @@ void NANDHostUpdate() {
 }
 
 void NANDHostSetRoot(const char* dir) {
-    IntLock lock;
+    OSInterruptScope lock;
     NandState& s = S();
     for (OpenFile& f : s.files) f = OpenFile();
     s.pending.clear();
@@ -479,23 +473,23 @@ void NANDHostSetRoot(const char* dir) {
 }
 
 void NANDHostSetCapacity(u32 blocks, u32 files) {
-    IntLock lock;
+    OSInterruptScope lock;
     S().capBlocks = blocks;
     S().capFiles = files;
 }
 
 int NANDHostCallCount() {
-    IntLock lock;
+    OSInterruptScope lock;
     return S().calls;
 }
 
 void NANDHostInjectResult(int call, s32 code, bool onCompletion) {
-    IntLock lock;
+    OSInterruptScope lock;
     S().injections[call] = Injection{code, onCompletion};
 }
 
 void NANDHostReset() {
-    IntLock lock;
+    OSInterruptScope lock;
     if (sPumpAlarm.armed) OSCancelAlarm(&sPumpAlarm);  // NANDInit arms it again
     NandState& s = S();
     for (OpenFile& f : s.files) f = OpenFile();
@@ -506,6 +500,6 @@ void NANDHostReset() {
 }
 
 int NANDHostPendingCount() {
-    IntLock lock;
+    OSInterruptScope lock;
     return (int)S().pending.size();
 }

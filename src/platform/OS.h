@@ -77,6 +77,15 @@ BOOL OSDisableInterrupts();
 BOOL OSEnableInterrupts();
 BOOL OSRestoreInterrupts(BOOL level);
 
+// Holds the interrupt lock for the rest of a scope.
+struct OSInterruptScope {
+    BOOL level;
+    OSInterruptScope() : level(OSDisableInterrupts()) {}
+    ~OSInterruptScope() { OSRestoreInterrupts(level); }
+    OSInterruptScope(const OSInterruptScope&) = delete;
+    OSInterruptScope& operator=(const OSInterruptScope&) = delete;
+};
+
 // ---- alarms ---------------------------------------------------------------
 struct OSContext;
 struct OSAlarm;

@@ -1,14 +1,12 @@
 #include "platform/TPL.h"
 
 #include <cstring>
+#include "platform/ByteOrder.h"
 
 namespace {
 
 const u8 kMagicFile[4] = {'Q', 'T', 'P', 'L'};
 const u8 kMagicBound[4] = {'Q', 'T', 'P', 'b'};  // table already in host order
-
-u32 GetBE32(const u8* p) { return (u32)p[0] << 24 | (u32)p[1] << 16 | (u32)p[2] << 8 | p[3]; }
-u16 GetBE16(const u8* p) { return (u16)(p[0] << 8 | p[1]); }
 
 bool IsBound(const void* file) { return file && memcmp(file, kMagicBound, 4) == 0; }
 
@@ -31,18 +29,18 @@ BOOL TPLBind(void* file, u32 fileSize) {
     u8* p = (u8*)file;
     if (IsBound(file)) return TRUE;
     if (memcmp(p, kMagicFile, 4) != 0) return FALSE;
-    u32 count = GetBE32(p + 4);
+    u32 count = ReadBE32(p + 4);
     if (count > TPL_MAX_IMAGES || TPL_HEADER_SIZE + (u64)count * TPL_DESCRIPTOR_SIZE > fileSize) return FALSE;
     // Check everything before changing anything.
     for (u32 i = 0; i < count; i++) {
         const u8* d = p + TPL_HEADER_SIZE + i * TPL_DESCRIPTOR_SIZE;
-        u32 w = GetBE16(d), h = GetBE16(d + 2), fmt = GetBE32(d + 4), off = GetBE32(d + 8), size = GetBE32(d + 12);
+        u32 w = ReadBE16(d), h = ReadBE16(d + 2), fmt = ReadBE32(d + 4), off = ReadBE32(d + 8), size = ReadBE32(d + 12);
         if (w == 0 || h == 0 || size != TPLImageSize(fmt, w, h)) return FALSE;
         if (off < TPL_HEADER_SIZE + count * TPL_DESCRIPTOR_SIZE || (u64)off + size > fileSize) return FALSE;
     }
     for (u32 i = 0; i < count; i++) {
         u8* d = p + TPL_HEADER_SIZE + i * TPL_DESCRIPTOR_SIZE;
-        TPLImage img{GetBE16(d), GetBE16(d + 2), GetBE32(d + 4), GetBE32(d + 8), GetBE32(d + 12)};
+        TPLImage img{ReadBE16(d), ReadBE16(d + 2), ReadBE32(d + 4), ReadBE32(d + 8), ReadBE32(d + 12)};
         memcpy(d, &img, sizeof img);
     }
     memcpy(p + 4, &count, 4);

@@ -82,11 +82,11 @@ TEST_F(DataToolsTest, TranslationTextCompiles) {
     std::string err;
     ASSERT_TRUE(Loc_Compile("// menu\nTEXT_YES = Yes please\r\n\nTEXT_Q = \"  a \\\"b\\\" \\n c  \"\n", "en.txt", &b, &err))
         << err;
-    ASSERT_EQ(Tool_GetBe32(&b[0]), 2u);
+    ASSERT_EQ(ReadBE32(&b[0]), 2u);
     auto str = [&](uint32_t off) { return std::string((const char*)&b[off]); };
-    EXPECT_EQ(str(Tool_GetBe32(&b[4])), "TEXT_YES");
-    EXPECT_EQ(str(Tool_GetBe32(&b[12])), "Yes please");
-    EXPECT_EQ(str(Tool_GetBe32(&b[24])), "  a \"b\" \n c  ");
+    EXPECT_EQ(str(ReadBE32(&b[4])), "TEXT_YES");
+    EXPECT_EQ(str(ReadBE32(&b[12])), "Yes please");
+    EXPECT_EQ(str(ReadBE32(&b[24])), "  a \"b\" \n c  ");
 
     struct {
         const char* text;

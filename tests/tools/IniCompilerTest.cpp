@@ -114,18 +114,18 @@ TEST(IniCompiler, LayoutOfRecordsValuesAndStrings) {
     std::vector<uint8_t> image = Compile("top = 1\n[Sec]\n<WI:Lvl> f = a \"b c\"\ng\n= 7\n");
     const uint8_t* b = image.data();
     ASSERT_GE(image.size(), 68u);
-    const uint32_t n = Tool_GetBe32(b + 36);
+    const uint32_t n = ReadBE32(b + 36);
     ASSERT_EQ(n, 5u);  // top [Sec] f g <no name>; no nested block, so no terminator
-    const uint32_t strAt = 68 + Tool_GetBe32(b + 44), valAt = 68 + Tool_GetBe32(b + 48);
+    const uint32_t strAt = 68 + ReadBE32(b + 44), valAt = 68 + ReadBE32(b + 48);
     ASSERT_EQ(strAt % 4, 0u);
     EXPECT_GE(valAt, 68u + 16 * n);
-    auto rec = [&](int i, int field) { return Tool_GetBe16(b + 68 + 16 * i + 2 * field); };
+    auto rec = [&](int i, int field) { return ReadBE16(b + 68 + 16 * i + 2 * field); };
     auto str = [&](uint16_t off) {
         EXPECT_NE(off, 0xFFFF);
         EXPECT_LT(strAt + 4u * off, image.size());
         return std::string((const char*)b + strAt + 4 * off);
     };
-    auto value = [&](int line, int k) { return str(Tool_GetBe16(b + valAt + 2 * (rec(line, 3) + k))); };
+    auto value = [&](int line, int k) { return str(ReadBE16(b + valAt + 2 * (rec(line, 3) + k))); };
     // top = 1: before any section.
     EXPECT_EQ((int16_t)rec(0, 0), 1);
     EXPECT_EQ(rec(0, 1), 0xFFFF);
@@ -152,38 +152,38 @@ TEST(IniCompiler, LayoutOfRecordsValuesAndStrings) {
     EXPECT_EQ(rec(4, 2), 0xFFFF);
     EXPECT_EQ(value(4, 0), "7");
     // One section: in its hash bucket and alone in the sorted index.
-    const uint32_t hashAt = 68 + Tool_GetBe32(b + 52), hashSize = Tool_GetBe32(b + 56);
+    const uint32_t hashAt = 68 + ReadBE32(b + 52), hashSize = ReadBE32(b + 56);
     ASSERT_GT(hashSize, 0u);
-    EXPECT_EQ(Tool_GetBe16(b + hashAt + 2 * (QVIni_SectionHash("Sec") % hashSize)), 1);
-    ASSERT_EQ(Tool_GetBe32(b + 64), 1u);
-    EXPECT_EQ(Tool_GetBe16(b + 68 + Tool_GetBe32(b + 60)), 1);
+    EXPECT_EQ(ReadBE16(b + hashAt + 2 * (QVIni_SectionHash("Sec") % hashSize)), 1);
+    ASSERT_EQ(ReadBE32(b + 64), 1u);
+    EXPECT_EQ(ReadBE16(b + 68 + ReadBE32(b + 60)), 1);
 }
 
 TEST(IniCompiler, LayoutOfSectionsAndNestedBlocks) {
     std::vector<uint8_t> image = Compile("[B]\nx = 1\ny\n{\nz = 2\n}\n[a]\n[C]\nw\n");
     const uint8_t* b = image.data();
-    const uint32_t lines = Tool_GetBe32(b + 36);
+    const uint32_t lines = ReadBE32(b + 36);
     // [B] x y [a] [C] w <end> z <end>
     ASSERT_EQ(lines, 9u);
-    auto rec = [&](int i, int field) { return Tool_GetBe16(b + 68 + 16 * i + 2 * field); };
+    auto rec = [&](int i, int field) { return ReadBE16(b + 68 + 16 * i + 2 * field); };
     EXPECT_EQ(rec(0, 4), 1);       // [B] -> its first field
     EXPECT_EQ(rec(3, 4), 0xFFFF);  // [a] has no fields
     EXPECT_EQ(rec(2, 4), 7);       // y -> its nested block after the top level
     EXPECT_EQ((int16_t)rec(6, 0), -1);
     EXPECT_EQ((int16_t)rec(8, 0), -1);
     // Sorted section index: a, B, C.
-    const uint32_t sortedAt = 68 + Tool_GetBe32(b + 60);
-    ASSERT_EQ(Tool_GetBe32(b + 64), 3u);
-    EXPECT_EQ(Tool_GetBe16(b + sortedAt), 3);
-    EXPECT_EQ(Tool_GetBe16(b + sortedAt + 2), 0);
-    EXPECT_EQ(Tool_GetBe16(b + sortedAt + 4), 4);
+    const uint32_t sortedAt = 68 + ReadBE32(b + 60);
+    ASSERT_EQ(ReadBE32(b + 64), 3u);
+    EXPECT_EQ(ReadBE16(b + sortedAt), 3);
+    EXPECT_EQ(ReadBE16(b + sortedAt + 2), 0);
+    EXPECT_EQ(ReadBE16(b + sortedAt + 4), 4);
     // Every section sits in its hash bucket.
-    const uint32_t hashAt = 68 + Tool_GetBe32(b + 52), hashSize = Tool_GetBe32(b + 56);
+    const uint32_t hashAt = 68 + ReadBE32(b + 52), hashSize = ReadBE32(b + 56);
     ASSERT_GT(hashSize, 0u);
     const char* names[] = {"B", "a", "C"};
     const int idx[] = {0, 3, 4};
     for (int i = 0; i < 3; i++)
-        EXPECT_EQ(Tool_GetBe16(b + hashAt + 2 * (QVIni_SectionHash(names[i]) % hashSize)), idx[i]);
+        EXPECT_EQ(ReadBE16(b + hashAt + 2 * (QVIni_SectionHash(names[i]) % hashSize)), idx[i]);
 }
 
 TEST(IniCompiler, ErrorsNameTheFileAndLine) {

@@ -8,6 +8,7 @@
 #include "qv/core/QVString.h"
 #include "qv/core/QVUtil.h"
 #include "qv/file/File.h"
+#include "platform/ByteOrder.h"
 
 const char* gpTempMemFilePatterns = "*.gsb;*.qsm";
 
@@ -29,10 +30,6 @@ int sCount = 0;
 RkvTOC* sMain = nullptr;
 QVArchiveLoadIntercept sIntercept = nullptr;
 AsyncRegistration asyncReg;
-
-uint32_t Le32(const unsigned char* p) {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
 
 int EntryCompare(const void* key, const void* entry) {
     return Str_CompareIgnoreCase((const char*)key, ((const RkvFileEntry*)entry)->name);
@@ -94,8 +91,8 @@ bool Fail(RkvTOC& toc, const char* why) {
 // every name and every file lies inside the archive.
 bool BuildEntries(RkvTOC& toc) {
     const unsigned char* h = asyncReg.header;
-    const uint32_t count = Le32(h + 4);
-    const uint32_t namesSize = Le32(h + 8);
+    const uint32_t count = ReadLE32(h + 4);
+    const uint32_t namesSize = ReadLE32(h + 8);
     const unsigned char* table = (const unsigned char*)asyncReg.tocBuffer;
     const unsigned char* names = table + (size_t)count * RKV_ENTRY_SIZE;
     const size_t entriesBytes = (size_t)count * sizeof(RkvFileEntry);
@@ -118,16 +115,16 @@ bool BuildEntries(RkvTOC& toc) {
     toc.pEntries = entries;
     for (uint32_t i = 0; i < count; i++) {
         const unsigned char* r = table + (size_t)i * RKV_ENTRY_SIZE;
-        const int32_t nameOff = (int32_t)Le32(r);
-        const int32_t size = (int32_t)Le32(r + 8);
-        const uint32_t dataOff = Le32(r + 12);
+        const int32_t nameOff = (int32_t)ReadLE32(r);
+        const int32_t size = (int32_t)ReadLE32(r + 8);
+        const uint32_t dataOff = ReadLE32(r + 12);
         if (nameOff < 0 || (uint32_t)nameOff >= namesSize || !memchr(nameCopy + nameOff, 0, namesSize - nameOff))
             return Fail(toc, "entry name out of range");
         RkvFileEntry& e = entries[i];
         e.name = nameCopy + nameOff;
         e.size = size;
         e.offset = (int32_t)((uint32_t)asyncReg.baseOffset + dataOff);
-        e.stamp = Le32(r + 16);
+        e.stamp = ReadLE32(r + 16);
         if (e.offset >= 0) {
             // A present entry must lie inside the archive.
             if (size < 0 || (uint64_t)dataOff + (uint64_t)size > (uint64_t)asyncReg.size)
@@ -186,8 +183,8 @@ int RkvTOC::AsyncRegUpdate() {
                 break;
             }
             const unsigned char* h = asyncReg.header;
-            const uint64_t count = Le32(h + 4), namesSize = Le32(h + 8);
-            const uint64_t tocOffset = Le32(h + 20), tocSize = Le32(h + 24);
+            const uint64_t count = ReadLE32(h + 4), namesSize = ReadLE32(h + 8);
+            const uint64_t tocOffset = ReadLE32(h + 20), tocSize = ReadLE32(h + 24);
             if (count * RKV_ENTRY_SIZE + namesSize > tocSize || tocOffset + tocSize > (uint64_t)asyncReg.size ||
                 tocSize > 0x7FFFFFF0u) {
                 Fail(*this, "table of contents out of range");

@@ -12,6 +12,7 @@
 #include "qv/math/Matrix.h"
 #include "qv/math/QVVector3.h"
 #include "qv/math/QVVector4.h"
+#include "platform/ByteOrder.h"
 
 QVIniLine* pIni_CurrentLineArray = nullptr;
 
@@ -25,15 +26,10 @@ std::vector<QVIni*>& Registry() {
 
 QVIni* sCurrentSearchIni = nullptr;
 
-uint32_t Be32(const unsigned char* p) {
-    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | (uint32_t)p[3];
-}
-uint16_t Be16(const unsigned char* p) { return (uint16_t)((p[0] << 8) | p[1]); }
-
 // Turns an array of big-endian 16-bit values into host order in place.
 void SwapU16Array(unsigned char* p, uint32_t count) {
     for (uint32_t i = 0; i < count; i++) {
-        uint16_t v = Be16(p + 2 * i);
+        uint16_t v = ReadBE16(p + 2 * i);
         memcpy(p + 2 * i, &v, 2);
     }
 }
@@ -148,13 +144,13 @@ bool QVIni::AttachImage(void* image, int size, const char* fileName) {
         return false;
     };
     if (total < QVINI_HEADER_SIZE) return refuse("shorter than its header");
-    const uint64_t lines = Be32(b + 36);
-    const uint64_t strStart = QVINI_HEADER_SIZE + (uint64_t)Be32(b + 44);
-    const uint64_t dataStart = QVINI_HEADER_SIZE + (uint64_t)Be32(b + 48);
-    const uint64_t hashStart = QVINI_HEADER_SIZE + (uint64_t)Be32(b + 52);
-    const uint64_t hashCount = Be32(b + 56);
-    const uint64_t sortedStart = QVINI_HEADER_SIZE + (uint64_t)Be32(b + 60);
-    const uint64_t sortedCount = Be32(b + 64);
+    const uint64_t lines = ReadBE32(b + 36);
+    const uint64_t strStart = QVINI_HEADER_SIZE + (uint64_t)ReadBE32(b + 44);
+    const uint64_t dataStart = QVINI_HEADER_SIZE + (uint64_t)ReadBE32(b + 48);
+    const uint64_t hashStart = QVINI_HEADER_SIZE + (uint64_t)ReadBE32(b + 52);
+    const uint64_t hashCount = ReadBE32(b + 56);
+    const uint64_t sortedStart = QVINI_HEADER_SIZE + (uint64_t)ReadBE32(b + 60);
+    const uint64_t sortedCount = ReadBE32(b + 64);
 
     const Range recs{QVINI_HEADER_SIZE, QVINI_HEADER_SIZE + lines * QVINI_LINE_SIZE};
     if (recs.end > total) return refuse("line records run past the end");
@@ -167,12 +163,12 @@ bool QVIni::AttachImage(void* image, int size, const char* fileName) {
     for (uint64_t i = 0; i < lines; i++) {
         unsigned char* r = b + QVINI_HEADER_SIZE + i * QVINI_LINE_SIZE;
         QVIniLine line;
-        line.dataCount = (short)Be16(r);
-        line.sectionNameOffset = Be16(r + 2);
-        line.fieldNameOffset = Be16(r + 4);
-        line.dataEntriesOffset = Be16(r + 6);
-        line.subLineIdx = Be16(r + 8);
-        line.maskNameOffset = Be16(r + 10);
+        line.dataCount = (short)ReadBE16(r);
+        line.sectionNameOffset = ReadBE16(r + 2);
+        line.fieldNameOffset = ReadBE16(r + 4);
+        line.dataEntriesOffset = ReadBE16(r + 6);
+        line.subLineIdx = ReadBE16(r + 8);
+        line.maskNameOffset = ReadBE16(r + 10);
         line.iniHandle = 0;
         memcpy(r, &line, sizeof line);
         if (line.dataCount < -1) return refuse("negative value count");

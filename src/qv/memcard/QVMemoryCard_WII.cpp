@@ -10,6 +10,7 @@
 #include "qv/file/QVArchive.h"
 #include "qv/memcard/QVMemoryCard.h"
 #include "qv/system/System.h"
+#include "platform/ByteOrder.h"
 
 namespace {
 
@@ -97,14 +98,6 @@ struct MemoryCardState {
 MemoryCardState sMC;
 alignas(32) u8 sWorkBuffer[kWorkBufferBytes];
 alignas(32) NANDBanner sBanner;
-
-u32 GetBE32(const u8* p) { return (u32)p[0] << 24 | (u32)p[1] << 16 | (u32)p[2] << 8 | p[3]; }
-void PutBE32(u8* p, u32 v) {
-    p[0] = (u8)(v >> 24);
-    p[1] = (u8)(v >> 16);
-    p[2] = (u8)(v >> 8);
-    p[3] = (u8)v;
-}
 
 int RoundUp(int v, int to) { return (v + to - 1) / to * to; }
 int Blocks(int bytes) { return (bytes + QVMC_BLOCK_SIZE - 1) / QVMC_BLOCK_SIZE; }
@@ -312,11 +305,11 @@ void FrameImage(const void* data, int size, int padded) {
         sMC.header[0] = sMC.header[1] = sMC.header[2] = 0;
         return;
     }
-    PutBE32(sWorkBuffer + 0, (u32)size);
-    PutBE32(sWorkBuffer + 4, QVMC_HEADER_SIZE);
+    WriteBE32(sWorkBuffer + 0, (u32)size);
+    WriteBE32(sWorkBuffer + 4, QVMC_HEADER_SIZE);
     if (size > 0) memcpy(sWorkBuffer + QVMC_HEADER_SIZE, data, (size_t)size);
     u32 crc = Crc_Calculate(sWorkBuffer, padded);
-    PutBE32(sWorkBuffer + 8, crc);
+    WriteBE32(sWorkBuffer + 8, crc);
     sMC.header[0] = size;
     sMC.header[1] = QVMC_HEADER_SIZE;
     sMC.header[2] = (int)crc;
@@ -466,15 +459,15 @@ int CheckImage(int readLength, const char* what) {
         OSReport("QVMemoryCard: %s is %d bytes, too short for its header\n", what, readLength);
         return -1;
     }
-    s32 size = (s32)GetBE32(sWorkBuffer + 0);
-    s32 headerLength = (s32)GetBE32(sWorkBuffer + 4);
-    u32 stored = GetBE32(sWorkBuffer + 8);
+    s32 size = (s32)ReadBE32(sWorkBuffer + 0);
+    s32 headerLength = (s32)ReadBE32(sWorkBuffer + 4);
+    u32 stored = ReadBE32(sWorkBuffer + 8);
     if (size < 0 || headerLength < 0 || (s64)size + headerLength > readLength) {
         OSReport("QVMemoryCard: %s has a bad frame (size %d, header %d, %d bytes)\n", what, (int)size,
                  (int)headerLength, readLength);
         return -1;
     }
-    PutBE32(sWorkBuffer + 8, 0);
+    WriteBE32(sWorkBuffer + 8, 0);
     u32 crc = Crc_Calculate(sWorkBuffer, readLength);
     if (crc != stored) {
         OSReport("QVMemoryCard: %s fails its CRC check\n", what);
@@ -522,7 +515,7 @@ void UpdateLoad(s32 r) {
             EndRequest(QVMC_STATUS_CORRUPT);
             return;
         }
-        s32 headerLength = (s32)GetBE32(sWorkBuffer + 4);
+        s32 headerLength = (s32)ReadBE32(sWorkBuffer + 4);
         if (size > 0) memcpy(m.pLoadBuffer, sWorkBuffer + headerLength, (size_t)size);
         EndRequest(QVMC_STATUS_OK);
         return;
@@ -587,9 +580,9 @@ void UpdateDirInfo(s32 r) {
         if (m.lastCount != m.readLength || m.readLength < QVMC_HEADER_SIZE) {
             info->corrupt = 1;
         } else {
-            s32 size = (s32)GetBE32(sWorkBuffer + 0);
-            s32 headerLength = (s32)GetBE32(sWorkBuffer + 4);
-            u32 stored = GetBE32(sWorkBuffer + 8);
+            s32 size = (s32)ReadBE32(sWorkBuffer + 0);
+            s32 headerLength = (s32)ReadBE32(sWorkBuffer + 4);
+            u32 stored = ReadBE32(sWorkBuffer + 8);
             if (size == 0 && headerLength == 0 && stored == 0) {
                 info->exists = 0;
                 info->corrupt = 0;

@@ -15,6 +15,7 @@
 #include "qv/math/QVVector3.h"
 #include "qv/sound/SoundFile.h"
 #include "qv/sound/SoundInternal.h"
+#include "platform/ByteOrder.h"
 
 // The sound table's capacity: the engine setting maxSounds as compiled in,
 // read once before any settings file.
@@ -72,15 +73,6 @@ u8* sReadBuffer[2] = {nullptr, nullptr};
 SoundInfo* sTempRecords = nullptr;
 bool sInitialised = false;
 
-struct IntLock {
-    BOOL level;
-    IntLock() : level(OSDisableInterrupts()) {}
-    ~IntLock() { OSRestoreInterrupts(level); }
-};
-
-u32 BE32(const u8* p) { return ((u32)p[0] << 24) | ((u32)p[1] << 16) | ((u32)p[2] << 8) | p[3]; }
-u16 BE16(const u8* p) { return (u16)((p[0] << 8) | p[1]); }
-
 f32 Clamp(f32 v, f32 lo, f32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 u8* Mem(u32 address) { return AXHostMemory() + address; }
@@ -88,17 +80,17 @@ u8* Mem(u32 address) { return AXHostMemory() + address; }
 u32 RoundUp32(u32 v) { return (v + 31u) & ~31u; }
 
 void ReadAdpcm(const u8* p, SoundAdpcm* a) {
-    for (int i = 0; i < 16; i++) a->coef[i] = (s16)BE16(p + 2 * i);
-    a->gain = BE16(p + 32);
-    a->predScale = BE16(p + 34);
-    a->yn1 = (s16)BE16(p + 36);
-    a->yn2 = (s16)BE16(p + 38);
-    a->loopPredScale = BE16(p + 40);
-    a->loopYn1 = (s16)BE16(p + 42);
-    a->loopYn2 = (s16)BE16(p + 44);
+    for (int i = 0; i < 16; i++) a->coef[i] = (s16)ReadBE16(p + 2 * i);
+    a->gain = ReadBE16(p + 32);
+    a->predScale = ReadBE16(p + 34);
+    a->yn1 = (s16)ReadBE16(p + 36);
+    a->yn2 = (s16)ReadBE16(p + 38);
+    a->loopPredScale = ReadBE16(p + 40);
+    a->loopYn1 = (s16)ReadBE16(p + 42);
+    a->loopYn2 = (s16)ReadBE16(p + 44);
 }
 
-SoundBankHeader ReadHeader(const u8* p) { return SoundBankHeader{BE32(p), BE32(p + 4), BE32(p + 8), BE32(p + 12)}; }
+SoundBankHeader ReadHeader(const u8* p) { return SoundBankHeader{ReadBE32(p), ReadBE32(p + 4), ReadBE32(p + 8), ReadBE32(p + 12)}; }
 
 // Checks a bank header against the file's length; message on failure.
 bool HeaderOk(const SoundBankHeader& h, u32 length, const char* what) {
@@ -119,8 +111,8 @@ bool HeaderOk(const SoundBankHeader& h, u32 length, const char* what) {
 // outside the file or is malformed.
 bool ReadEntry(const u8* e, const SoundBankHeader& h, SoundInfo* out, const char* what) {
     u32 block = kHeaderSize + kEntrySize * h.count;
-    u32 offset = BE32(e + 32), length = BE32(e + 36), samples = BE32(e + 40);
-    u16 rate = BE16(e + 44);
+    u32 offset = ReadBE32(e + 32), length = ReadBE32(e + 36), samples = ReadBE32(e + 40);
+    u16 rate = ReadBE16(e + 44);
     size_t nameLength = strnlen((const char*)e, SOUND_NAME_SIZE);
     bool ok = nameLength >= 1 && nameLength < SOUND_NAME_SIZE && offset >= block && offset <= h.size &&
               length <= h.size - offset && ((offset - block) & 7) == 0 && samples >= 1 &&
@@ -196,7 +188,7 @@ void StopRecord(s32 index) {
     SoundEndCallback cb = nullptr;
     void* data = nullptr;
     {
-        IntLock lock;
+        OSInterruptScope lock;
         if (!v.voice) return;
         AXSetVoiceState(v.voice, AX_PB_STATE_STOP);
         MIXReleaseChannel(v.voice);
@@ -278,7 +270,7 @@ s32 SetupVoice(s32 soundId, s32 priority, SoundEndCallback callback, void* data)
     v.pauseCount = 1;
     v.endCallback = callback;
     v.callbackData = data;
-    IntLock lock;
+    OSInterruptScope lock;
     Sound_DescribeVoice(v.voice, soundList[soundId]);
     soundList[soundId].playCount++;
     v.handle = Sound_NextHandle(index);
@@ -302,7 +294,7 @@ s32 Play3D(s32 soundId, s32 priority, f32 volume, f32 pitch, const QVVector3& po
     v.flags = flags;
     v.reverb = reverb ? 1 : 0;
     Mix3D m = Positional(v);
-    IntLock lock;
+    OSInterruptScope lock;
     MIXSetInput(v.voice, m.input);
     MIXSetAuxA(v.voice, v.reverb ? 0 : MIX_SILENCE);
     MIXSetPan(v.voice, m.pan);
@@ -529,7 +521,7 @@ s32 Sound_LoadBankFromMemory(const SoundBankHeader* header, bool, s32 bankId) {
     if (!header) return -1;
     // The caller vouches for the length in the header.
     const u8* image = (const u8*)header;
-    return LoadBankImage(image, BE32(image + 8), bankId, "the bank in memory");
+    return LoadBankImage(image, ReadBE32(image + 8), bankId, "the bank in memory");
 }
 
 s32 Sound_LoadBank(const char* name, bool async, s32 bankId) {
@@ -726,7 +718,7 @@ s32 Sound_Play2D(s32 soundId, f32 volume, f32 pitch, f32 pan, SoundEndCallback c
     v.pan = Clamp(pan, -1.0f, 1.0f);
     v.flags = 0;
     v.reverb = reverb ? 1 : 0;
-    IntLock lock;
+    OSInterruptScope lock;
     MIXSetPan(v.voice, PanOf(v.pan));
     MIXSetSPan(v.voice, 127);
     MIXSetAuxA(v.voice, v.reverb ? 0 : MIX_SILENCE);
@@ -748,7 +740,7 @@ s32 Sound_DialoguePlay2D(s32 soundId, SoundEndCallback callback, void* data, boo
     v.pan = 0.0f;
     v.flags = VOICE_FLAG_DIALOGUE;
     v.reverb = reverb ? 1 : 0;
-    IntLock lock;
+    OSInterruptScope lock;
     MIXSetInput(v.voice, Sound_Level(dialogueMasterVolumeMultiplier));
     MIXSetPan(v.voice, 64);
     MIXSetSPan(v.voice, 127);
@@ -863,7 +855,7 @@ void Sound_SysPauseVoices() {
 }
 
 void Sound_SysResumeVoices() {
-    IntLock lock;
+    OSInterruptScope lock;
     for (u8& entry : sysVoicePauseList) {
         if (entry == 0xFF) continue;
         VoiceInfo& v = voiceList[entry];

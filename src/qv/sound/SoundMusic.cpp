@@ -9,6 +9,7 @@
 #include "qv/core/QVString.h"
 #include "qv/sound/SoundFile.h"
 #include "qv/sound/SoundInternal.h"
+#include "platform/ByteOrder.h"
 
 namespace {
 
@@ -44,15 +45,6 @@ StreamingMusic gStreamingMusic[SOUND_MUSIC_STREAMS];
 StreamingBuffer gStreamingBuffer[SOUND_MUSIC_STREAMS];
 s32 lastReadBuffer[SOUND_MUSIC_STREAMS];
 
-struct IntLock {
-    BOOL level;
-    IntLock() : level(OSDisableInterrupts()) {}
-    ~IntLock() { OSRestoreInterrupts(level); }
-};
-
-u32 BE32(const u8* p) { return ((u32)p[0] << 24) | ((u32)p[1] << 16) | ((u32)p[2] << 8) | p[3]; }
-u16 BE16(const u8* p) { return (u16)((p[0] << 8) | p[1]); }
-
 bool ValidStream(s32 s) { return s >= 0 && s < SOUND_MUSIC_STREAMS; }
 
 s32 StreamLevel(const StreamingMusic& m) { return Sound_Level(musicMasterVolumeMultiplier * m.volume); }
@@ -74,7 +66,7 @@ void SilenceVoices(StreamingMusic& m) {
 AXVPB* CreateStreamingVoice(u32 start, u32 size, bool isLeft) {
     AXVPB* v = AXAcquireVoice(31, callbackVoiceDropped, 0);
     if (!v) return nullptr;
-    IntLock lock;
+    OSInterruptScope lock;
     AXSetVoiceType(v, AX_PB_TYPE_STREAM);
     AXPBADDR a = {};
     a.loopFlag = AXPBADDR_LOOP_ON;
@@ -90,11 +82,11 @@ AXVPB* CreateStreamingVoice(u32 start, u32 size, bool isLeft) {
 
 void ReadAdpcm(const u8* p, AXPBADPCM* a) {
     memset(a, 0, sizeof *a);
-    for (int i = 0; i < 16; i++) a->a[i / 2][i % 2] = (s16)BE16(p + 2 * i);
-    a->gain = BE16(p + 32);
-    a->pred_scale = BE16(p + 34);
-    a->yn1 = (s16)BE16(p + 36);
-    a->yn2 = (s16)BE16(p + 38);
+    for (int i = 0; i < 16; i++) a->a[i / 2][i % 2] = (s16)ReadBE16(p + 2 * i);
+    a->gain = ReadBE16(p + 32);
+    a->pred_scale = ReadBE16(p + 34);
+    a->yn1 = (s16)ReadBE16(p + 36);
+    a->yn2 = (s16)ReadBE16(p + 38);
 }
 
 // The layout the player relies on: whole blocks from offset 128, all in
@@ -132,7 +124,7 @@ void UpdateStream(s32 s) {
     }
     case 1: {
         if (SoundFile_IsBusy(m.file)) break;
-        u32 loopStart = BE32(m.header + 8), loopLength = BE32(m.header + 12);
+        u32 loopStart = ReadBE32(m.header + 8), loopLength = ReadBE32(m.header + 12);
         if (!HeaderOk(m, loopStart, loopLength)) {
             SoundFile_Close(m.file);
             m.file = -1;

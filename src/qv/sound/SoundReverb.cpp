@@ -34,12 +34,6 @@ AXFX_REVERBSTD_EXP sReverbStd;
 AXFX_REVERBSTD_EXP_DPL2 sReverbDpl2;
 void* sPoolMemory = nullptr;
 
-struct IntLock {
-    BOOL level;
-    IntLock() : level(OSDisableInterrupts()) {}
-    ~IntLock() { OSRestoreInterrupts(level); }
-};
-
 template <class R>
 void SetDefaults(R* r) {
     memset(r, 0, sizeof *r);
@@ -104,7 +98,7 @@ void UpdateSpeaker(OSAlarm*, OSContext*) {
     if (s_speakerPauseLevel > 0) return;
     bool took = false;
     {
-        IntLock lock;
+        OSInterruptScope lock;
         for (s32 c = 0; c < 4; c++) {
             if (AXRmtGetSamples(c, AudioBuffer[c], kSpeakerSamples) != kSpeakerSamples) continue;
             took = true;
@@ -238,7 +232,7 @@ s32 Sound_WiimotePlay(s32 remote, s32 soundId, SoundEndCallback callback, void* 
     v.pauseCount = 0;
     v.endCallback = callback;
     v.callbackData = data;
-    IntLock lock;
+    OSInterruptScope lock;
     Sound_DescribeVoice(v.voice, s);
     MIXInitChannel(v.voice, MIX_MODE_NORMAL, 0, MIX_SILENCE, MIX_SILENCE, MIX_SILENCE, 0, 127, Sound_Level(v.volume));
     MIXSetTvMute(v.voice, TRUE);
@@ -263,13 +257,13 @@ s32 Sound_WiimotePlay(s32 remote, s32 soundId, SoundEndCallback callback, void* 
 void Sound_PauseControllerSpeakers() {
     for (VoiceInfo& v : voiceList)
         if (v.voice && v.remote >= 0) Sound_Stop(v.handle);
-    IntLock lock;
+    OSInterruptScope lock;
     s_speakerPauseLevel++;
 }
 
 void Sound_UnpauseControllerSpeakers() {
     {
-        IntLock lock;
+        OSInterruptScope lock;
         if (s_speakerPauseLevel <= 0) return;
         if (--s_speakerPauseLevel > 0) return;
     }
@@ -281,7 +275,7 @@ void QVSound_ControllerConnectCallback(s32 channel, s32 reason) {
     if (channel < 0 || channel > 3) return;
     {
         // The speaker alarm reads `ready`.
-        IntLock lock;
+        OSInterruptScope lock;
         info[channel].ready = 0;
     }
     if (reason == 0) SwitchOn(channel);

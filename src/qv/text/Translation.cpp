@@ -9,6 +9,7 @@
 #include "qv/file/QVArchive.h"
 #include "qv/system/Display.h"
 #include "qv/text/QV3Resource.h"
+#include "platform/ByteOrder.h"
 
 LanguageInfo gLanguageInfo[LANGUAGE_NMBR_OF_LANGUAGES] = {
     {"English (UK)", "English", "EN", 0}, {"English (US)", "English", "EN", 0},
@@ -31,10 +32,6 @@ int sItemCount = 0;
 
 bool Valid(TranslationLanguage l) { return l >= 0 && l < LANGUAGE_NMBR_OF_LANGUAGES; }
 
-uint32_t Be32(const unsigned char* p) {
-    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | (uint32_t)p[3];
-}
-
 // Checks the loaded table, turns it into host order and fills the buckets.
 bool Attach(int size, const char* fileName) {
     auto refuse = [&](const char* why) {
@@ -42,7 +39,7 @@ bool Attach(int size, const char* fileName) {
         return false;
     };
     if (size < 4) return refuse("shorter than its count");
-    const uint64_t count = Be32(pStringItems);
+    const uint64_t count = ReadBE32(pStringItems);
     if (4 + count * sizeof(TranslationItem) > (uint64_t)size) return refuse("items run past the end");
     TranslationItem* items = (TranslationItem*)(pStringItems + 4);
     // The texts lie after the items, each ending inside the file.
@@ -53,7 +50,7 @@ bool Attach(int size, const char* fileName) {
     };
     for (uint64_t i = 0; i < count; i++) {
         const unsigned char* r = pStringItems + 4 + i * sizeof(TranslationItem);
-        TranslationItem it{Be32(r), 0, Be32(r + 8)};
+        TranslationItem it{ReadBE32(r), 0, ReadBE32(r + 8)};
         if (!stringOk(it.keyOffset) || !stringOk(it.valueOffset)) return refuse("text out of range");
         items[i] = it;
     }

@@ -211,7 +211,7 @@ TEST_F(QVArchiveTest, DamagedArchivesAreRefused) {
         {"name outside the names", variant([](std::vector<uint8_t>& b) { Tool_PutLe32(b, 128, 5000); })},
         {"data past the end", variant([](std::vector<uint8_t>& b) { Tool_PutLe32(b, 128 + 8, 1u << 20); })},
         {"unsorted", variant([](std::vector<uint8_t>& b) {
-             uint32_t first = Tool_GetLe32(&b[128]), second = Tool_GetLe32(&b[148]);
+             uint32_t first = ReadLE32(&b[128]), second = ReadLE32(&b[148]);
              Tool_PutLe32(b, 128, second);
              Tool_PutLe32(b, 148, first);
          })},

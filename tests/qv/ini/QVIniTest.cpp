@@ -277,7 +277,7 @@ TEST_F(QVIniTest, DamagedImagesAreRefused) {
     patched("string block past the end", [](std::vector<uint8_t>& b) { PutBe32(b, 44, 0x7FFFFFF0u); });
     patched("value index past the end", [](std::vector<uint8_t>& b) { PutBe32(b, 48, (uint32_t)b.size()); });
     patched("hash table past the end", [](std::vector<uint8_t>& b) { PutBe32(b, 56, 0x10000000u); });
-    patched("sorted index odd offset", [](std::vector<uint8_t>& b) { PutBe32(b, 60, Tool_GetBe32(&b[60]) + 1); });
+    patched("sorted index odd offset", [](std::vector<uint8_t>& b) { PutBe32(b, 60, ReadBE32(&b[60]) + 1); });
     patched("field name offset out of range", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 16 + 4, 0xFFF0); });
     patched("sub line out of range", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 32 + 8, 0x0100); });
     patched("nested block loops back", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 32 + 8, 0x0001); });
@@ -285,7 +285,7 @@ TEST_F(QVIniTest, DamagedImagesAreRefused) {
     patched("value count past the index", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 16, 0x7000); });
     // The bucket of "S" names the terminator record 3, whose name field is wild.
     patched("hash bucket names a terminator", [](std::vector<uint8_t>& b) {
-        const uint32_t hashAt = 68 + Tool_GetBe32(&b[52]), hashSize = Tool_GetBe32(&b[56]);
+        const uint32_t hashAt = 68 + ReadBE32(&b[52]), hashSize = ReadBE32(&b[56]);
         PutBe16(b, hashAt + 2 * (QVIni_SectionHash("S") % hashSize), 3);
         PutBe16(b, 68 + 3 * 16 + 2, 0x7FFF);
     });
