@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/Host.h"
 #include "qv/core/QVString.h"
 
 bool Tool_ReadFile(const std::string& path, std::vector<uint8_t>* out, std::string* error) {
@@ -77,18 +78,7 @@ void Tool_PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) { WriteLE32(&b
 
 int Tool_CompareNoCase(const std::string& a, const std::string& b) { return Str_CompareIgnoreCase(a.c_str(), b.c_str()); }
 
-bool Tool_IsSafeRelativePath(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        std::string part = name.substr(start, end - start);
-        if (part == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
+bool Tool_IsSafeRelativePath(const std::string& name) { return Host_PathStaysInside(name.c_str()); }
 
 bool Tool_MakeParentDirs(const std::string& path, std::string* error) {
     std::filesystem::path parent = std::filesystem::path(path).parent_path();

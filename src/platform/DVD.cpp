@@ -37,19 +37,6 @@ bool IsWaitState(s32 s) {
     return s == DVD_STATE_NO_DISK || s == DVD_STATE_WRONG_DISK || s == DVD_STATE_RETRY || s == DVD_STATE_COVER_OPEN;
 }
 
-// A disc path stays inside the disc: relative, and no ".." component.
-bool PathIsInsideDisc(const char* path) {
-    if (!path || !*path || path[0] == '/' || path[0] == '\\') return false;
-    const char* p = path;
-    while (*p) {
-        const char* end = p;
-        while (*end && *end != '/' && *end != '\\') end++;
-        if (end - p == 2 && p[0] == '.' && p[1] == '.') return false;
-        p = *end ? end + 1 : end;
-    }
-    return true;
-}
-
 void Log(char kind, s32 offset, s32 length, void* addr, s32 prio) {
     if (sStats.logged < DVD_HOST_LOG_SIZE) sStats.log[sStats.logged++] = {kind, offset, length, addr, prio};
 }
@@ -68,7 +55,7 @@ BOOL DVDOpen(const char* fileName, DVDFileInfo* fi) {
     if (!fi) return FALSE;
     memset(fi, 0, sizeof *fi);
     fi->hostFd = -1;
-    if (!PathIsInsideDisc(fileName) || strlen(fileName) >= DVD_PATH_MAX) {
+    if (!Host_PathStaysInside(fileName) || strlen(fileName) >= DVD_PATH_MAX) {
         fi->cb.state = DVD_STATE_FATAL_ERROR;
         return FALSE;
     }

@@ -151,3 +151,15 @@ void Host_PrintUsage(FILE* out, const char* program) {
             "game arguments are joined into the game's command line (level=NAME, sound- ...)\n",
             program ? program : "game");
 }
+
+bool Host_PathStaysInside(const char* path) {
+    if (!path || !*path || path[0] == '/' || path[0] == '\\') return false;
+    const char* p = path;
+    while (*p) {
+        const char* end = p;
+        while (*end && *end != '/' && *end != '\\') end++;
+        if (end - p == 2 && p[0] == '.' && p[1] == '.') return false;
+        p = *end ? end + 1 : end;
+    }
+    return true;
+}

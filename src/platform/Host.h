@@ -28,6 +28,10 @@ extern HostOptions gHostOptions;
 bool Host_ParseOptions(int argc, char** argv, int* outArgc, char** outArgv, std::string* error);
 void Host_PrintUsage(FILE* out, const char* program);
 
+// A name that stays inside the folder it is looked up in: relative, not
+// empty, and with no ".." component ("/" and "\\" both separate components).
+bool Host_PathStaysInside(const char* path);
+
 // Frames for --frames=N: a frame ends at the graphics draw sync and, while the
 // game stands still in the idle function (a disc-error text), at each retrace
 // the idle function waits for. At the end of frame N the power button is

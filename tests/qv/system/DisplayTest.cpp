@@ -173,7 +173,9 @@ TEST(ZRequests, PoolOfZeroedRecordsEachWithItsOwnBuffer) {
         EXPECT_EQ(r.flag, 0);
         ASSERT_NE(r.pBuffer, nullptr);
         for (int b = 0; b < QVZREQUEST_BUFFER_SIZE; b++) ASSERT_EQ(r.pBuffer[b], 0);
-        if (i) EXPECT_NE(r.pBuffer, pQVZRequest_RequestList[i - 1].pBuffer);
+        if (i) {
+            EXPECT_NE(r.pBuffer, pQVZRequest_RequestList[i - 1].pBuffer);
+        }
     }
     QVZRequest_DeinitModule();
     EXPECT_EQ(pQVZRequest_RequestList, nullptr);
