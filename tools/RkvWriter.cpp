@@ -8,11 +8,7 @@
 #include "QVTool.h"
 #include "ToolUtil.h"
 #include "qv/core/Crc.h"
-
-namespace {
-const uint32_t kHeader = 128;
-const uint32_t kEntry = 20;
-}  // namespace
+#include "qv/file/RkvFormat.h"
 
 uint32_t Rkv_DefaultStamp(const std::vector<uint8_t>& data) {
     return Crc_Calculate(data.data(), (int)data.size());
@@ -44,8 +40,8 @@ bool Rkv_Build(const std::vector<RkvInputFile>& files, std::vector<uint8_t>* ima
         names.push_back(0);
     }
     while (names.size() % 4) names.push_back(0);
-    const uint64_t tocSize = (uint64_t)files.size() * kEntry + names.size();
-    uint64_t pos = kHeader + tocSize;
+    const uint64_t tocSize = (uint64_t)files.size() * RKV_ENTRY_SIZE + names.size();
+    uint64_t pos = RKV_HEADER_SIZE + tocSize;
     std::vector<uint64_t> dataAt(files.size());
     for (size_t i = 0; i < files.size(); i++) {
         pos += files[i].gapBefore;
@@ -59,20 +55,20 @@ bool Rkv_Build(const std::vector<RkvInputFile>& files, std::vector<uint8_t>* ima
     }
     std::vector<uint8_t>& b = *image;
     b.assign((size_t)pos, 0);
-    memcpy(&b[0], "RKV2", 4);
-    Tool_PutLe32(b, 4, (uint32_t)files.size());
-    Tool_PutLe32(b, 8, (uint32_t)names.size());
-    Tool_PutLe32(b, 20, kHeader);
-    Tool_PutLe32(b, 24, (uint32_t)tocSize);
+    memcpy(&b[RKV_HEADER_IDENT], RKV_IDENT, sizeof RKV_IDENT);
+    RkvPut32(&b[0], RKV_HEADER_COUNT, (uint32_t)files.size());
+    RkvPut32(&b[0], RKV_HEADER_NAMES_SIZE, (uint32_t)names.size());
+    RkvPut32(&b[0], RKV_HEADER_TOC_OFFSET, RKV_HEADER_SIZE);
+    RkvPut32(&b[0], RKV_HEADER_TOC_SIZE, (uint32_t)tocSize);
     for (size_t i = 0; i < order.size(); i++) {
         const size_t k = order[i];
-        const size_t at = kHeader + i * kEntry;
-        Tool_PutLe32(b, at, nameOffset[k]);
-        Tool_PutLe32(b, at + 8, (uint32_t)files[k].data.size());
-        Tool_PutLe32(b, at + 12, (uint32_t)dataAt[k]);
-        Tool_PutLe32(b, at + 16, files[k].hasStamp ? files[k].stamp : Rkv_DefaultStamp(files[k].data));
+        uint8_t* r = &b[RKV_HEADER_SIZE + i * RKV_ENTRY_SIZE];
+        RkvPut32(r, RKV_ENTRY_NAME_OFFSET, nameOffset[k]);
+        RkvPut32(r, RKV_ENTRY_FILE_SIZE, (uint32_t)files[k].data.size());
+        RkvPut32(r, RKV_ENTRY_DATA_OFFSET, (uint32_t)dataAt[k]);
+        RkvPut32(r, RKV_ENTRY_STAMP, files[k].hasStamp ? files[k].stamp : Rkv_DefaultStamp(files[k].data));
     }
-    if (!names.empty()) memcpy(&b[kHeader + files.size() * kEntry], names.data(), names.size());
+    if (!names.empty()) memcpy(&b[RKV_HEADER_SIZE + files.size() * RKV_ENTRY_SIZE], names.data(), names.size());
     for (size_t i = 0; i < files.size(); i++)
         if (!files[i].data.empty()) memcpy(&b[(size_t)dataAt[i]], files[i].data.data(), files[i].data.size());
     return true;
@@ -84,21 +80,21 @@ bool Rkv_ReadTable(const std::vector<uint8_t>& image, const std::string& source,
         *error = source + ": " + why;
         return false;
     };
-    if (image.size() < kHeader) return fail("shorter than an archive header");
+    if (image.size() < RKV_HEADER_SIZE) return fail("shorter than an archive header");
     const uint8_t* b = image.data();
-    const uint64_t count = ReadLE32(b + 4), namesSize = ReadLE32(b + 8);
-    const uint64_t tocAt = ReadLE32(b + 20), tocSize = ReadLE32(b + 24);
-    if (count * kEntry + namesSize > tocSize || tocAt + tocSize > image.size())
+    const uint64_t count = RkvGet32(b, RKV_HEADER_COUNT), namesSize = RkvGet32(b, RKV_HEADER_NAMES_SIZE);
+    const uint64_t tocAt = RkvGet32(b, RKV_HEADER_TOC_OFFSET), tocSize = RkvGet32(b, RKV_HEADER_TOC_SIZE);
+    if (count * RKV_ENTRY_SIZE + namesSize > tocSize || tocAt + tocSize > image.size())
         return fail("table of contents out of range");
-    const uint8_t* names = b + tocAt + count * kEntry;
+    const uint8_t* names = b + tocAt + count * RKV_ENTRY_SIZE;
     entries->clear();
     for (uint64_t i = 0; i < count; i++) {
-        const uint8_t* r = b + tocAt + i * kEntry;
-        const uint32_t nameOff = ReadLE32(r);
+        const uint8_t* r = b + tocAt + i * RKV_ENTRY_SIZE;
+        const uint32_t nameOff = RkvGet32(r, RKV_ENTRY_NAME_OFFSET);
         if (nameOff >= namesSize || !memchr(names + nameOff, 0, (size_t)(namesSize - nameOff)))
             return fail("entry name out of range");
-        RkvEntryInfo e{(const char*)names + nameOff, (int32_t)ReadLE32(r + 8), ReadLE32(r + 12),
-                       ReadLE32(r + 16)};
+        RkvEntryInfo e{(const char*)names + nameOff, (int32_t)RkvGet32(r, RKV_ENTRY_FILE_SIZE),
+                       RkvGet32(r, RKV_ENTRY_DATA_OFFSET), RkvGet32(r, RKV_ENTRY_STAMP)};
         if (e.size < 0 || (uint64_t)e.offset + (uint64_t)e.size > image.size())
             return fail("entry data out of range");
         entries->push_back(e);

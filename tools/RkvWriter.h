@@ -1,10 +1,10 @@
 #pragma once
-// Archives (.rkv and the packages' .bpk): little-endian, a 128-byte header,
-// a table of 20-byte entries sorted by name (ignoring case) and a names block,
-// then the files' data.
+// Archives (.rkv and the packages' .bpk); the layout is in qv/file/RkvFormat.h.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "qv/file/RkvFormat.h"
 
 struct RkvInputFile {
     std::string name;           // the name in the archive ("/" separates folders)
@@ -26,7 +26,7 @@ uint32_t Rkv_DefaultStamp(const std::vector<uint8_t>& data);
 // Builds an archive: data in the order given, each start aligned to `align`
 // bytes (after its gap); the table sorted by name. Fails on duplicate names.
 bool Rkv_Build(const std::vector<RkvInputFile>& files, std::vector<uint8_t>* image, std::string* error,
-               uint32_t align = 32);
+               uint32_t align = RKV_DATA_ALIGN);
 // Reads the table of an archive image (entries in stored order).
 bool Rkv_ReadTable(const std::vector<uint8_t>& image, const std::string& source, std::vector<RkvEntryInfo>* entries,
                    std::string* error);

@@ -8,7 +8,7 @@
 #include "qv/core/QVString.h"
 #include "qv/core/QVUtil.h"
 #include "qv/file/File.h"
-#include "platform/ByteOrder.h"
+#include "qv/file/RkvFormat.h"
 
 const char* gpTempMemFilePatterns = "*.gsb;*.qsm";
 
@@ -91,8 +91,8 @@ bool Fail(RkvTOC& toc, const char* why) {
 // every name and every file lies inside the archive.
 bool BuildEntries(RkvTOC& toc) {
     const unsigned char* h = asyncReg.header;
-    const uint32_t count = ReadLE32(h + 4);
-    const uint32_t namesSize = ReadLE32(h + 8);
+    const uint32_t count = RkvGet32(h, RKV_HEADER_COUNT);
+    const uint32_t namesSize = RkvGet32(h, RKV_HEADER_NAMES_SIZE);
     const unsigned char* table = (const unsigned char*)asyncReg.tocBuffer;
     const unsigned char* names = table + (size_t)count * RKV_ENTRY_SIZE;
     const size_t entriesBytes = (size_t)count * sizeof(RkvFileEntry);
@@ -115,16 +115,16 @@ bool BuildEntries(RkvTOC& toc) {
     toc.pEntries = entries;
     for (uint32_t i = 0; i < count; i++) {
         const unsigned char* r = table + (size_t)i * RKV_ENTRY_SIZE;
-        const int32_t nameOff = (int32_t)ReadLE32(r);
-        const int32_t size = (int32_t)ReadLE32(r + 8);
-        const uint32_t dataOff = ReadLE32(r + 12);
+        const int32_t nameOff = (int32_t)RkvGet32(r, RKV_ENTRY_NAME_OFFSET);
+        const int32_t size = (int32_t)RkvGet32(r, RKV_ENTRY_FILE_SIZE);
+        const uint32_t dataOff = RkvGet32(r, RKV_ENTRY_DATA_OFFSET);
         if (nameOff < 0 || (uint32_t)nameOff >= namesSize || !memchr(nameCopy + nameOff, 0, namesSize - nameOff))
             return Fail(toc, "entry name out of range");
         RkvFileEntry& e = entries[i];
         e.name = nameCopy + nameOff;
         e.size = size;
         e.offset = (int32_t)((uint32_t)asyncReg.baseOffset + dataOff);
-        e.stamp = ReadLE32(r + 16);
+        e.stamp = RkvGet32(r, RKV_ENTRY_STAMP);
         if (e.offset >= 0) {
             // A present entry must lie inside the archive.
             if (size < 0 || (uint64_t)dataOff + (uint64_t)size > (uint64_t)asyncReg.size)
@@ -183,8 +183,8 @@ int RkvTOC::AsyncRegUpdate() {
                 break;
             }
             const unsigned char* h = asyncReg.header;
-            const uint64_t count = ReadLE32(h + 4), namesSize = ReadLE32(h + 8);
-            const uint64_t tocOffset = ReadLE32(h + 20), tocSize = ReadLE32(h + 24);
+            const uint64_t count = RkvGet32(h, RKV_HEADER_COUNT), namesSize = RkvGet32(h, RKV_HEADER_NAMES_SIZE);
+            const uint64_t tocOffset = RkvGet32(h, RKV_HEADER_TOC_OFFSET), tocSize = RkvGet32(h, RKV_HEADER_TOC_SIZE);
             if (count * RKV_ENTRY_SIZE + namesSize > tocSize || tocOffset + tocSize > (uint64_t)asyncReg.size ||
                 tocSize > 0x7FFFFFF0u) {
                 Fail(*this, "table of contents out of range");

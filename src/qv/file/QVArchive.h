@@ -5,11 +5,11 @@
 // file job layer.
 #include <cstdint>
 
+#include "qv/file/RkvFormat.h"
+
 #define QVARCHIVE_MAX_ARCHIVES 8
 #define QVARCHIVE_PATH_LENGTH 64
 #define QVARCHIVE_NAME_LENGTH 32
-#define RKV_HEADER_SIZE 128
-#define RKV_ENTRY_SIZE 20
 
 struct RkvFileEntry {
     const char* name;  // into the archive's copy of the names block

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "qv/DiscFixture.h"
+#include "qv/file/RkvFormat.h"
 
 namespace {
 
@@ -206,14 +207,16 @@ TEST_F(QVArchiveTest, DamagedArchivesAreRefused) {
     } cases[] = {
         {"empty file", {}},
         {"short header", std::vector<uint8_t>(good.begin(), good.begin() + 64)},
-        {"table past the end", variant([](std::vector<uint8_t>& b) { Tool_PutLe32(b, 24, 100000); })},
-        {"more entries than the table", variant([](std::vector<uint8_t>& b) { Tool_PutLe32(b, 4, 1000); })},
-        {"name outside the names", variant([](std::vector<uint8_t>& b) { Tool_PutLe32(b, 128, 5000); })},
-        {"data past the end", variant([](std::vector<uint8_t>& b) { Tool_PutLe32(b, 128 + 8, 1u << 20); })},
+        {"table past the end", variant([](std::vector<uint8_t>& b) { RkvPut32(&b[0], RKV_HEADER_TOC_SIZE, 100000); })},
+        {"more entries than the table", variant([](std::vector<uint8_t>& b) { RkvPut32(&b[0], RKV_HEADER_COUNT, 1000); })},
+        {"name outside the names", variant([](std::vector<uint8_t>& b) { RkvPut32(&b[RKV_HEADER_SIZE], RKV_ENTRY_NAME_OFFSET, 5000); })},
+        {"data past the end", variant([](std::vector<uint8_t>& b) { RkvPut32(&b[RKV_HEADER_SIZE], RKV_ENTRY_FILE_SIZE, 1u << 20); })},
         {"unsorted", variant([](std::vector<uint8_t>& b) {
-             uint32_t first = ReadLE32(&b[128]), second = ReadLE32(&b[148]);
-             Tool_PutLe32(b, 128, second);
-             Tool_PutLe32(b, 148, first);
+             uint8_t* first = &b[RKV_HEADER_SIZE];
+             uint8_t* second = first + RKV_ENTRY_SIZE;
+             const uint32_t a = RkvGet32(first, RKV_ENTRY_NAME_OFFSET);
+             RkvPut32(first, RKV_ENTRY_NAME_OFFSET, RkvGet32(second, RKV_ENTRY_NAME_OFFSET));
+             RkvPut32(second, RKV_ENTRY_NAME_OFFSET, a);
          })},
     };
     for (const Case& c : cases) {
