@@ -11,6 +11,7 @@
 #include "QVTool.h"
 #include "ToolUtil.h"
 #include "qv/core/QVUtil.h"
+#include "qv/ini/BniFormat.h"
 #include "qv/ini/QVIni.h"
 
 namespace {
@@ -211,7 +212,9 @@ struct Parser {
 struct Writer {
     std::string source;
     std::string* error;
-    std::vector<std::array<uint16_t, 6>> recs;  // dataCount, section, field, data, sub, mask
+    // A line record's fields in file order, before they are stored.
+    enum { kDataCount, kSection, kField, kDataEntries, kSubLine, kMask, kFields };
+    std::vector<std::array<uint16_t, kFields>> recs;
     std::vector<uint16_t> values;
     std::vector<uint8_t> strings;
     std::map<std::string, uint16_t> stringIndex;
@@ -220,36 +223,36 @@ struct Writer {
     uint16_t Str(const std::string& s) {
         auto it = stringIndex.find(s);
         if (it != stringIndex.end()) return it->second;
-        size_t units = strings.size() / 4;
+        size_t units = strings.size() / QVINI_STRING_UNIT;
         if (units >= QVINI_NONE) {
             overflow = true;
             return 0;
         }
         strings.insert(strings.end(), s.begin(), s.end());
         strings.push_back(0);
-        while (strings.size() % 4) strings.push_back(0);
+        while (strings.size() % QVINI_STRING_UNIT) strings.push_back(0);
         stringIndex[s] = (uint16_t)units;
         return (uint16_t)units;
     }
 
-    std::array<uint16_t, 6> Record(const Node& n) {
-        std::array<uint16_t, 6> r{};
-        r[0] = (uint16_t)(int16_t)n.values.size();
-        r[1] = n.isSection ? Str(n.section) : QVINI_NONE;
-        r[2] = n.hasField ? Str(n.field) : QVINI_NONE;
-        r[3] = 0;
+    std::array<uint16_t, kFields> Record(const Node& n) {
+        std::array<uint16_t, kFields> r{};
+        r[kDataCount] = (uint16_t)(int16_t)n.values.size();
+        r[kSection] = n.isSection ? Str(n.section) : QVINI_NONE;
+        r[kField] = n.hasField ? Str(n.field) : QVINI_NONE;
+        r[kDataEntries] = 0;
         if (!n.values.empty()) {
             if (values.size() > 0xFFFF) overflow = true;
-            r[3] = (uint16_t)values.size();
+            r[kDataEntries] = (uint16_t)values.size();
             for (const std::string& v : n.values) values.push_back(Str(v));
         }
-        r[4] = QVINI_NONE;
-        r[5] = n.hasMask ? Str(n.mask) : QVINI_NONE;
+        r[kSubLine] = QVINI_NONE;
+        r[kMask] = n.hasMask ? Str(n.mask) : QVINI_NONE;
         return r;
     }
 
-    static std::array<uint16_t, 6> Terminator() {
-        return {0xFFFF, QVINI_NONE, QVINI_NONE, 0, QVINI_NONE, QVINI_NONE};
+    static std::array<uint16_t, kFields> Terminator() {
+        return {(uint16_t)QVINI_TERMINATOR, QVINI_NONE, QVINI_NONE, 0, QVINI_NONE, QVINI_NONE};
     }
 
     bool Build(const std::vector<Node>& nodes, const std::vector<size_t>& top, std::vector<uint8_t>* image) {
@@ -263,7 +266,7 @@ struct Writer {
             recs.push_back(Record(n));
             if (n.isSection) {
                 sections.push_back(idx);
-                if (i + 1 < top.size() && !nodes[top[i + 1]].isSection) recs[idx][4] = (uint16_t)(idx + 1);
+                if (i + 1 < top.size() && !nodes[top[i + 1]].isSection) recs[idx][kSubLine] = (uint16_t)(idx + 1);
             }
             if (n.hasBlock) pending.push_back({&n, idx});
         }
@@ -271,7 +274,7 @@ struct Writer {
         while (!pending.empty()) {
             auto [parent, parentIdx] = pending.front();
             pending.pop_front();
-            recs[parentIdx][4] = (uint16_t)recs.size();
+            recs[parentIdx][kSubLine] = (uint16_t)recs.size();
             for (size_t child : parent->children) {
                 const Node& c = nodes[child];
                 size_t idx = recs.size();
@@ -303,45 +306,54 @@ struct Writer {
             while (!isPrime(hashSize)) hashSize++;
             hash.assign(hashSize, QVINI_NONE);
             for (size_t idx : sections) {
-                const char* name = (const char*)&strings[(size_t)recs[idx][1] * 4];
+                const char* name = (const char*)&strings[(size_t)recs[idx][kSection] * QVINI_STRING_UNIT];
                 uint32_t b = QVIni_SectionHash(name) % hashSize;
                 if (hash[b] == QVINI_NONE) hash[b] = (uint16_t)idx;
             }
         }
         std::vector<uint16_t> sorted(sections.begin(), sections.end());
         std::stable_sort(sorted.begin(), sorted.end(), [&](uint16_t a, uint16_t b) {
-            const char* na = (const char*)&strings[(size_t)recs[a][1] * 4];
-            const char* nb = (const char*)&strings[(size_t)recs[b][1] * 4];
+            const char* na = (const char*)&strings[(size_t)recs[a][kSection] * QVINI_STRING_UNIT];
+            const char* nb = (const char*)&strings[(size_t)recs[b][kSection] * QVINI_STRING_UNIT];
             return Tool_CompareNoCase(na, nb) < 0;
         });
 
         const size_t recBytes = recs.size() * QVINI_LINE_SIZE;
         const size_t valuesAt = recBytes;
-        const size_t hashAt = valuesAt + values.size() * 2;
-        const size_t sortedAt = hashAt + hash.size() * 2;
-        size_t stringsAt = sortedAt + sorted.size() * 2;
-        stringsAt = (stringsAt + 3) & ~(size_t)3;
+        const size_t hashAt = valuesAt + values.size() * QVINI_INDEX_ENTRY_SIZE;
+        const size_t sortedAt = hashAt + hash.size() * QVINI_INDEX_ENTRY_SIZE;
+        size_t stringsAt = sortedAt + sorted.size() * QVINI_INDEX_ENTRY_SIZE;
+        stringsAt = (stringsAt + QVINI_STRING_UNIT - 1) / QVINI_STRING_UNIT * QVINI_STRING_UNIT;
         const size_t total = QVINI_HEADER_SIZE + stringsAt + strings.size();
         std::vector<uint8_t>& b = *image;
         b.assign(total, 0);
-        memcpy(&b[0], "QVBNI\0\0\0", 8);
-        Tool_PutBe32(b, 8, 1);                     // format version
-        Tool_PutBe32(b, 12, (uint32_t)total);      // image size
-        Tool_PutBe32(b, 36, (uint32_t)recs.size());
-        Tool_PutBe32(b, 40, (uint32_t)strings.size());
-        Tool_PutBe32(b, 44, (uint32_t)stringsAt);
-        Tool_PutBe32(b, 48, (uint32_t)valuesAt);
-        Tool_PutBe32(b, 52, (uint32_t)hashAt);
-        Tool_PutBe32(b, 56, hashSize);
-        Tool_PutBe32(b, 60, (uint32_t)sortedAt);
-        Tool_PutBe32(b, 64, (uint32_t)sorted.size());
+        uint8_t* h = &b[0];
+        memcpy(h + QVINI_HEADER_IDENT, QVINI_IDENT, sizeof QVINI_IDENT);
+        BniPut32(h, QVINI_HEADER_VERSION, QVINI_VERSION);
+        BniPut32(h, QVINI_HEADER_IMAGE_SIZE, (uint32_t)total);
+        BniPut32(h, QVINI_HEADER_LINE_COUNT, (uint32_t)recs.size());
+        BniPut32(h, QVINI_HEADER_STRINGS_SIZE, (uint32_t)strings.size());
+        BniPut32(h, QVINI_HEADER_STRINGS, (uint32_t)stringsAt);
+        BniPut32(h, QVINI_HEADER_VALUES, (uint32_t)valuesAt);
+        BniPut32(h, QVINI_HEADER_HASH, (uint32_t)hashAt);
+        BniPut32(h, QVINI_HEADER_HASH_COUNT, hashSize);
+        BniPut32(h, QVINI_HEADER_SORTED, (uint32_t)sortedAt);
+        BniPut32(h, QVINI_HEADER_SORTED_COUNT, (uint32_t)sorted.size());
         for (size_t i = 0; i < recs.size(); i++) {
-            size_t at = QVINI_HEADER_SIZE + i * QVINI_LINE_SIZE;
-            for (int f = 0; f < 6; f++) Tool_PutBe16(b, at + 2 * f, recs[i][f]);
+            uint8_t* r = &b[QVINI_HEADER_SIZE + i * QVINI_LINE_SIZE];
+            BniPut16(r, QVINI_LINE_DATA_COUNT, recs[i][kDataCount]);
+            BniPut16(r, QVINI_LINE_SECTION_NAME, recs[i][kSection]);
+            BniPut16(r, QVINI_LINE_FIELD_NAME, recs[i][kField]);
+            BniPut16(r, QVINI_LINE_DATA_ENTRIES, recs[i][kDataEntries]);
+            BniPut16(r, QVINI_LINE_SUB_LINE, recs[i][kSubLine]);
+            BniPut16(r, QVINI_LINE_MASK_NAME, recs[i][kMask]);
         }
-        for (size_t i = 0; i < values.size(); i++) Tool_PutBe16(b, QVINI_HEADER_SIZE + valuesAt + 2 * i, values[i]);
-        for (size_t i = 0; i < hash.size(); i++) Tool_PutBe16(b, QVINI_HEADER_SIZE + hashAt + 2 * i, hash[i]);
-        for (size_t i = 0; i < sorted.size(); i++) Tool_PutBe16(b, QVINI_HEADER_SIZE + sortedAt + 2 * i, sorted[i]);
+        auto putIndex = [&](size_t at, const std::vector<uint16_t>& v) {
+            for (size_t i = 0; i < v.size(); i++) BniPut16(&b[QVINI_HEADER_SIZE + at + QVINI_INDEX_ENTRY_SIZE * i], 0, v[i]);
+        };
+        putIndex(valuesAt, values);
+        putIndex(hashAt, hash);
+        putIndex(sortedAt, sorted);
         if (!strings.empty()) memcpy(&b[QVINI_HEADER_SIZE + stringsAt], strings.data(), strings.size());
         return true;
     }

@@ -29,8 +29,8 @@ QVIni* sCurrentSearchIni = nullptr;
 // Turns an array of big-endian 16-bit values into host order in place.
 void SwapU16Array(unsigned char* p, uint32_t count) {
     for (uint32_t i = 0; i < count; i++) {
-        uint16_t v = ReadBE16(p + 2 * i);
-        memcpy(p + 2 * i, &v, 2);
+        uint16_t v = ReadBE16(p + QVINI_INDEX_ENTRY_SIZE * i);
+        memcpy(p + QVINI_INDEX_ENTRY_SIZE * i, &v, QVINI_INDEX_ENTRY_SIZE);
     }
 }
 
@@ -144,13 +144,13 @@ bool QVIni::AttachImage(void* image, int size, const char* fileName) {
         return false;
     };
     if (total < QVINI_HEADER_SIZE) return refuse("shorter than its header");
-    const uint64_t lines = ReadBE32(b + 36);
-    const uint64_t strStart = QVINI_HEADER_SIZE + (uint64_t)ReadBE32(b + 44);
-    const uint64_t dataStart = QVINI_HEADER_SIZE + (uint64_t)ReadBE32(b + 48);
-    const uint64_t hashStart = QVINI_HEADER_SIZE + (uint64_t)ReadBE32(b + 52);
-    const uint64_t hashCount = ReadBE32(b + 56);
-    const uint64_t sortedStart = QVINI_HEADER_SIZE + (uint64_t)ReadBE32(b + 60);
-    const uint64_t sortedCount = ReadBE32(b + 64);
+    const uint64_t lines = BniGet32(b, QVINI_HEADER_LINE_COUNT);
+    const uint64_t strStart = QVINI_HEADER_SIZE + (uint64_t)BniGet32(b, QVINI_HEADER_STRINGS);
+    const uint64_t dataStart = QVINI_HEADER_SIZE + (uint64_t)BniGet32(b, QVINI_HEADER_VALUES);
+    const uint64_t hashStart = QVINI_HEADER_SIZE + (uint64_t)BniGet32(b, QVINI_HEADER_HASH);
+    const uint64_t hashCount = BniGet32(b, QVINI_HEADER_HASH_COUNT);
+    const uint64_t sortedStart = QVINI_HEADER_SIZE + (uint64_t)BniGet32(b, QVINI_HEADER_SORTED);
+    const uint64_t sortedCount = BniGet32(b, QVINI_HEADER_SORTED_COUNT);
 
     const Range recs{QVINI_HEADER_SIZE, QVINI_HEADER_SIZE + lines * QVINI_LINE_SIZE};
     if (recs.end > total) return refuse("line records run past the end");
@@ -163,16 +163,16 @@ bool QVIni::AttachImage(void* image, int size, const char* fileName) {
     for (uint64_t i = 0; i < lines; i++) {
         unsigned char* r = b + QVINI_HEADER_SIZE + i * QVINI_LINE_SIZE;
         QVIniLine line;
-        line.dataCount = (short)ReadBE16(r);
-        line.sectionNameOffset = ReadBE16(r + 2);
-        line.fieldNameOffset = ReadBE16(r + 4);
-        line.dataEntriesOffset = ReadBE16(r + 6);
-        line.subLineIdx = ReadBE16(r + 8);
-        line.maskNameOffset = ReadBE16(r + 10);
+        line.dataCount = (short)BniGet16(r, QVINI_LINE_DATA_COUNT);
+        line.sectionNameOffset = BniGet16(r, QVINI_LINE_SECTION_NAME);
+        line.fieldNameOffset = BniGet16(r, QVINI_LINE_FIELD_NAME);
+        line.dataEntriesOffset = BniGet16(r, QVINI_LINE_DATA_ENTRIES);
+        line.subLineIdx = BniGet16(r, QVINI_LINE_SUB_LINE);
+        line.maskNameOffset = BniGet16(r, QVINI_LINE_MASK_NAME);
         line.iniHandle = 0;
         memcpy(r, &line, sizeof line);
-        if (line.dataCount < -1) return refuse("negative value count");
-        if (line.dataCount == -1) continue;
+        if (line.dataCount < QVINI_TERMINATOR) return refuse("negative value count");
+        if (line.dataCount == QVINI_TERMINATOR) continue;
         if (line.subLineIdx != QVINI_NONE && line.subLineIdx >= lines) return refuse("nested block out of range");
         // Blocks lie after the line that opens them, so nesting always ends.
         if (line.subLineIdx != QVINI_NONE && line.subLineIdx <= i) return refuse("nested block before its line");
@@ -185,9 +185,9 @@ bool QVIni::AttachImage(void* image, int size, const char* fileName) {
             anyStrings = true;
     }
 
-    const Range values{dataStart, dataStart + valuesNeeded * 2};
-    const Range hash{hashStart, hashStart + hashCount * 2};
-    const Range sorted{sortedStart, sortedStart + sortedCount * 2};
+    const Range values{dataStart, dataStart + valuesNeeded * QVINI_INDEX_ENTRY_SIZE};
+    const Range hash{hashStart, hashStart + hashCount * QVINI_INDEX_ENTRY_SIZE};
+    const Range sorted{sortedStart, sortedStart + sortedCount * QVINI_INDEX_ENTRY_SIZE};
     if (valuesNeeded > 0 && (values.end > total || (dataStart & 1))) return refuse("value index out of range");
     if (hashCount > 0 && (hash.end > total || (hashStart & 1))) return refuse("section hash table out of range");
     if (sortedCount > 0 && (sorted.end > total || (sortedStart & 1)))
@@ -205,13 +205,13 @@ bool QVIni::AttachImage(void* image, int size, const char* fileName) {
     // with a NUL inside it.
     auto stringOk = [&](unsigned short off) {
         if (off == QVINI_NONE) return true;
-        uint64_t at = strStart + (uint64_t)off * 4;
+        uint64_t at = strStart + (uint64_t)off * QVINI_STRING_UNIT;
         return at < total && memchr(b + at, 0, (size_t)(total - at)) != nullptr;
     };
     const unsigned short* valueIndex = (const unsigned short*)(b + dataStart);
     for (uint64_t i = 0; i < lines; i++) {
         const QVIniLine& l = recLines[i];
-        if (l.dataCount == -1) continue;
+        if (l.dataCount == QVINI_TERMINATOR) continue;
         if (!stringOk(l.sectionNameOffset) || !stringOk(l.fieldNameOffset) || !stringOk(l.maskNameOffset))
             return refuse("name out of range");
         for (int k = 0; k < l.dataCount; k++) {
@@ -225,13 +225,13 @@ bool QVIni::AttachImage(void* image, int size, const char* fileName) {
         if (hashTable[i] == QVINI_NONE) continue;
         if (hashTable[i] >= lines) return refuse("section hash entry out of range");
         const QVIniLine& l = recLines[hashTable[i]];
-        if (l.dataCount == -1 || l.sectionNameOffset == QVINI_NONE) return refuse("section hash entry names no section");
+        if (l.dataCount == QVINI_TERMINATOR || l.sectionNameOffset == QVINI_NONE) return refuse("section hash entry names no section");
     }
     const unsigned short* sortedIndex = (const unsigned short*)(b + sortedStart);
     for (uint64_t i = 0; i < sortedCount; i++) {
         if (sortedIndex[i] >= lines) return refuse("section index entry out of range");
         const QVIniLine& l = recLines[sortedIndex[i]];
-        if (l.dataCount == -1 || l.sectionNameOffset == QVINI_NONE) return refuse("section index names no section");
+        if (l.dataCount == QVINI_TERMINATOR || l.sectionNameOffset == QVINI_NONE) return refuse("section index names no section");
     }
 
     pBaseMemory = image;
@@ -273,7 +273,7 @@ void QVIni::Warning(const char* text) {}
 
 bool QVIni::IsMaskedOut(QVIniLine* line) {
     if (!line || line->maskNameOffset == QVINI_NONE || (flags & QVINI_FLAG_NOMASK)) return false;
-    const char* mask = pStrCache + 4 * line->maskNameOffset;
+    const char* mask = pStrCache + QVINI_STRING_UNIT * line->maskNameOffset;
     unsigned platforms = 0;
     bool maskMatch = false, otherToken = false;
     const char* p = mask;
@@ -300,7 +300,7 @@ bool QVIni::IsMaskedOut(QVIniLine* line) {
 QVIniLine* QVIni::FirstVisibleFrom(int index) {
     for (int i = index; i >= 0 && i < nmbrOfLines; i++) {
         QVIniLine* l = &pLines[i];
-        if (l->dataCount == -1) return nullptr;
+        if (l->dataCount == QVINI_TERMINATOR) return nullptr;
         if (!IsMaskedOut(l)) return l;
     }
     return nullptr;
@@ -327,7 +327,7 @@ int iniSectionCompare(const void* key, const void* entry) {
 }
 
 QVIniLine* QVIni::GotoLine(const char* section, const char* field) {
-    if (!pLines || nmbrOfLines == 0 || pLines[0].dataCount == -1) return nullptr;
+    if (!pLines || nmbrOfLines == 0 || pLines[0].dataCount == QVINI_TERMINATOR) return nullptr;
     if (!section && !field) return &pLines[0];
     int sectionIdx = -1;
     if (section) {
@@ -349,7 +349,7 @@ QVIniLine* QVIni::GotoLine(const char* section, const char* field) {
     int i = sectionIdx >= 0 ? sectionIdx + 1 : (pLines[0].sectionNameOffset != QVINI_NONE ? 1 : 0);
     for (; i < nmbrOfLines; i++) {
         QVIniLine* l = &pLines[i];
-        if (l->dataCount == -1 || l->sectionNameOffset != QVINI_NONE) return nullptr;
+        if (l->dataCount == QVINI_TERMINATOR || l->sectionNameOffset != QVINI_NONE) return nullptr;
         if (l->IsField(field)) return l;
     }
     return nullptr;
@@ -362,17 +362,17 @@ QVIni* QVIniLine::GetIni() const { return QVIni::FromHandle(iniHandle); }
 
 const char* QVIniLine::GetSectionName() const {
     QVIni* ini = GetIni();
-    return ini && sectionNameOffset != QVINI_NONE ? ini->pStrCache + 4 * sectionNameOffset : nullptr;
+    return ini && sectionNameOffset != QVINI_NONE ? ini->pStrCache + QVINI_STRING_UNIT * sectionNameOffset : nullptr;
 }
 
 const char* QVIniLine::GetFieldName() const {
     QVIni* ini = GetIni();
-    return ini && fieldNameOffset != QVINI_NONE ? ini->pStrCache + 4 * fieldNameOffset : nullptr;
+    return ini && fieldNameOffset != QVINI_NONE ? ini->pStrCache + QVINI_STRING_UNIT * fieldNameOffset : nullptr;
 }
 
 const char* QVIniLine::GetMaskName() const {
     QVIni* ini = GetIni();
-    return ini && maskNameOffset != QVINI_NONE ? ini->pStrCache + 4 * maskNameOffset : nullptr;
+    return ini && maskNameOffset != QVINI_NONE ? ini->pStrCache + QVINI_STRING_UNIT * maskNameOffset : nullptr;
 }
 
 bool QVIniLine::IsSection(const char* n) const {
@@ -397,7 +397,7 @@ const char* QVIniLine::GetString(int i) const {
     if (i < 0 || i >= dataCount) return nullptr;
     QVIni* ini = GetIni();
     if (!ini) return nullptr;
-    return ini->pStrCache + 4 * ini->pDataEntries[dataEntriesOffset + i];
+    return ini->pStrCache + QVINI_STRING_UNIT * ini->pDataEntries[dataEntriesOffset + i];
 }
 
 bool QVIniLine::GetBool(int i) const {

@@ -5,14 +5,13 @@
 // every line is used in place until Deinit.
 #include <cstdint>
 
+#include "qv/ini/BniFormat.h"
+
 class QVVector3;
 class QVVector4;
 class Matrix;
 class QVIni;
 
-#define QVINI_NONE 0xFFFF
-#define QVINI_HEADER_SIZE 68
-#define QVINI_LINE_SIZE 16
 #define QVINI_NAME_SIZE 32
 
 // QVIni flags: 2 turns mask filtering off; other bits are kept for the caller.

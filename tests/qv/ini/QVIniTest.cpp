@@ -256,6 +256,7 @@ std::vector<uint8_t> Compiled(const std::string& text) {
 }
 void PutBe32(std::vector<uint8_t>& b, size_t at, uint32_t v) { Tool_PutBe32(b, at, v); }
 void PutBe16(std::vector<uint8_t>& b, size_t at, uint16_t v) { Tool_PutBe16(b, at, v); }
+size_t Line(size_t i) { return QVINI_HEADER_SIZE + i * QVINI_LINE_SIZE; }
 
 TEST_F(QVIniTest, DamagedImagesAreRefused) {
     const std::string text = "[S]\na = 1 2\nb\n{\nc = 3\n}\n";
@@ -273,21 +274,22 @@ TEST_F(QVIniTest, DamagedImagesAreRefused) {
         fn(b);
         cases.push_back({what, b});
     };
-    patched("line count too large", [](std::vector<uint8_t>& b) { PutBe32(b, 36, 100000); });
-    patched("string block past the end", [](std::vector<uint8_t>& b) { PutBe32(b, 44, 0x7FFFFFF0u); });
-    patched("value index past the end", [](std::vector<uint8_t>& b) { PutBe32(b, 48, (uint32_t)b.size()); });
-    patched("hash table past the end", [](std::vector<uint8_t>& b) { PutBe32(b, 56, 0x10000000u); });
-    patched("sorted index odd offset", [](std::vector<uint8_t>& b) { PutBe32(b, 60, ReadBE32(&b[60]) + 1); });
-    patched("field name offset out of range", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 16 + 4, 0xFFF0); });
-    patched("sub line out of range", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 32 + 8, 0x0100); });
-    patched("nested block loops back", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 32 + 8, 0x0001); });
-    patched("value count below -1", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 16, 0xFFF0); });
-    patched("value count past the index", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 16, 0x7000); });
+    patched("line count too large", [](std::vector<uint8_t>& b) { PutBe32(b, QVINI_HEADER_LINE_COUNT, 100000); });
+    patched("string block past the end", [](std::vector<uint8_t>& b) { PutBe32(b, QVINI_HEADER_STRINGS, 0x7FFFFFF0u); });
+    patched("value index past the end", [](std::vector<uint8_t>& b) { PutBe32(b, QVINI_HEADER_VALUES, (uint32_t)b.size()); });
+    patched("hash table past the end", [](std::vector<uint8_t>& b) { PutBe32(b, QVINI_HEADER_HASH_COUNT, 0x10000000u); });
+    patched("sorted index odd offset", [](std::vector<uint8_t>& b) { PutBe32(b, QVINI_HEADER_SORTED, BniGet32(&b[0], QVINI_HEADER_SORTED) + 1); });
+    patched("field name offset out of range", [](std::vector<uint8_t>& b) { PutBe16(b, Line(1) + QVINI_LINE_FIELD_NAME, 0xFFF0); });
+    patched("sub line out of range", [](std::vector<uint8_t>& b) { PutBe16(b, Line(2) + QVINI_LINE_SUB_LINE, 0x0100); });
+    patched("nested block loops back", [](std::vector<uint8_t>& b) { PutBe16(b, Line(2) + QVINI_LINE_SUB_LINE, 0x0001); });
+    patched("value count below -1", [](std::vector<uint8_t>& b) { PutBe16(b, Line(1) + QVINI_LINE_DATA_COUNT, 0xFFF0); });
+    patched("value count past the index", [](std::vector<uint8_t>& b) { PutBe16(b, Line(1) + QVINI_LINE_DATA_COUNT, 0x7000); });
     // The bucket of "S" names the terminator record 3, whose name field is wild.
     patched("hash bucket names a terminator", [](std::vector<uint8_t>& b) {
-        const uint32_t hashAt = 68 + ReadBE32(&b[52]), hashSize = ReadBE32(&b[56]);
-        PutBe16(b, hashAt + 2 * (QVIni_SectionHash("S") % hashSize), 3);
-        PutBe16(b, 68 + 3 * 16 + 2, 0x7FFF);
+        const uint32_t hashAt = QVINI_HEADER_SIZE + BniGet32(&b[0], QVINI_HEADER_HASH);
+        const uint32_t hashSize = BniGet32(&b[0], QVINI_HEADER_HASH_COUNT);
+        PutBe16(b, hashAt + QVINI_INDEX_ENTRY_SIZE * (QVIni_SectionHash("S") % hashSize), 3);
+        PutBe16(b, Line(3) + QVINI_LINE_SECTION_NAME, 0x7FFF);
     });
 
     {
