@@ -6,6 +6,7 @@
 
 #include "QVTool.h"
 #include "ToolUtil.h"
+#include "qv/text/LocFormat.h"
 
 namespace {
 
@@ -14,6 +15,22 @@ std::string Trim(const std::string& s) {
     if (a == std::string::npos) return "";
     size_t b = s.find_last_not_of(" \t");
     return s.substr(a, b - a + 1);
+}
+
+// A value in the text form's double quotes, with its escapes.
+std::string Quoted(const char* v) {
+    std::string q = "\"";
+    for (const char* c = v; *c; c++) {
+        if (*c == '\n')
+            q += "\\n";
+        else if (*c == '\t')
+            q += "\\t";
+        else if (*c == '"' || *c == '\\')
+            q += std::string("\\") + *c;
+        else
+            q += *c;
+    }
+    return q + "\"";
 }
 
 int LocToolMain(int argc, char** argv) {
@@ -25,11 +42,20 @@ int LocToolMain(int argc, char** argv) {
         }
         return 0;
     }
-    fprintf(stderr, "usage: qvtool loc compile IN.txt OUT.loc\n");
+    if (argc == 2 && strcmp(argv[0], "dump") == 0) {
+        std::string text;
+        if (!Loc_DumpFile(argv[1], &text, &error)) {
+            fprintf(stderr, "qvtool loc: %s\n", error.c_str());
+            return 1;
+        }
+        fputs(text.c_str(), stdout);
+        return 0;
+    }
+    fprintf(stderr, "usage: qvtool loc compile IN.txt OUT.loc | dump IN.loc\n");
     return 2;
 }
 
-QVToolCommand sLocCommand("loc", "compile IN.txt OUT.loc", LocToolMain);
+QVToolCommand sLocCommand("loc", "compile IN.txt OUT.loc | dump IN.loc", LocToolMain);
 
 }  // namespace
 
@@ -79,9 +105,9 @@ bool Loc_Compile(const std::string& text, const std::string& source, std::vector
         items.push_back({key, value});
     }
     std::vector<uint8_t>& b = *image;
-    const size_t head = 4 + items.size() * 12;
+    const size_t head = LOC_HEADER_SIZE + items.size() * LOC_ITEM_SIZE;
     b.assign(head, 0);
-    Tool_PutBe32(b, 0, (uint32_t)items.size());
+    LocPut32(&b[0], LOC_HEADER_COUNT, (uint32_t)items.size());
     for (size_t i = 0; i < items.size(); i++) {
         uint32_t keyAt = (uint32_t)b.size();
         b.insert(b.end(), items[i].first.begin(), items[i].first.end());
@@ -89,8 +115,9 @@ bool Loc_Compile(const std::string& text, const std::string& source, std::vector
         uint32_t valueAt = (uint32_t)b.size();
         b.insert(b.end(), items[i].second.begin(), items[i].second.end());
         b.push_back(0);
-        Tool_PutBe32(b, 4 + i * 12, keyAt);
-        Tool_PutBe32(b, 4 + i * 12 + 8, valueAt);
+        uint8_t* item = &b[LOC_HEADER_SIZE + i * LOC_ITEM_SIZE];
+        LocPut32(item, LOC_ITEM_KEY, keyAt);
+        LocPut32(item, LOC_ITEM_VALUE, valueAt);
     }
     while (b.size() % 4) b.push_back(0);
     if (b.size() > 0x7FFFFFFF) {
@@ -105,4 +132,35 @@ bool Loc_CompileFile(const std::string& in, const std::string& out, std::string*
     std::vector<uint8_t> image;
     if (!Tool_ReadTextFile(in, &text, error) || !Loc_Compile(text, in, &image, error)) return false;
     return Tool_MakeParentDirs(out, error) && Tool_WriteFileAtomic(out, image, error);
+}
+
+bool Loc_Dump(const std::vector<uint8_t>& image, const std::string& source, std::string* text, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        *error = source + ": " + why;
+        return false;
+    };
+    const uint64_t size = image.size();
+    if (size < (uint64_t)LOC_HEADER_SIZE) return fail("shorter than its count");
+    const uint8_t* b = image.data();
+    const uint64_t count = LocGet32(b, LOC_HEADER_COUNT);
+    const uint64_t textsStart = LOC_HEADER_SIZE + count * LOC_ITEM_SIZE;
+    if (textsStart > size) return fail("items run past the end");
+    auto str = [&](uint32_t off) -> const char* {
+        if (off < textsStart || off >= size || !memchr(b + off, 0, (size_t)(size - off))) return nullptr;
+        return (const char*)b + off;
+    };
+    *text = "// " + std::to_string(count) + " items\n";
+    for (uint64_t i = 0; i < count; i++) {
+        const uint8_t* item = b + LOC_HEADER_SIZE + i * LOC_ITEM_SIZE;
+        const char* key = str(LocGet32(item, LOC_ITEM_KEY));
+        const char* value = str(LocGet32(item, LOC_ITEM_VALUE));
+        if (!key || !value) return fail("item " + std::to_string(i) + ": text out of range");
+        *text += std::string(key) + " = " + Quoted(value) + "\n";
+    }
+    return true;
+}
+
+bool Loc_DumpFile(const std::string& in, std::string* text, std::string* error) {
+    std::vector<uint8_t> image;
+    return Tool_ReadFile(in, &image, error) && Loc_Dump(image, in, text, error);
 }

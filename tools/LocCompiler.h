@@ -1,6 +1,5 @@
 #pragma once
-// Translation tables (.loc, big-endian): a count, 12-byte items (key offset,
-// link, value offset, offsets from the file's start) and the texts.
+// Translation tables (.loc; the layout is in qv/text/LocFormat.h).
 // Text form, one text per line:
 //   // comment (a line starting with //)
 //   TEXT_MENU_YES = Yes
@@ -11,3 +10,7 @@
 
 bool Loc_Compile(const std::string& text, const std::string& source, std::vector<uint8_t>* image, std::string* error);
 bool Loc_CompileFile(const std::string& in, const std::string& out, std::string* error);
+// The text form of a table, one line per item in file order (every value
+// quoted), which compiles back to the same table; false for a damaged table.
+bool Loc_Dump(const std::vector<uint8_t>& image, const std::string& source, std::string* text, std::string* error);
+bool Loc_DumpFile(const std::string& in, std::string* text, std::string* error);

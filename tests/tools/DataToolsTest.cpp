@@ -7,6 +7,7 @@
 #include "PkgBuilder.h"
 #include "RkvWriter.h"
 #include "ToolUtil.h"
+#include "qv/text/LocFormat.h"
 #include "support/TestMain.h"
 
 namespace {
@@ -99,6 +100,21 @@ TEST_F(DataToolsTest, TranslationTextCompiles) {
         EXPECT_FALSE(Loc_Compile(c.text, "en.txt", &b, &err)) << c.text;
         EXPECT_EQ(err.rfind(c.error, 0), 0u) << err;
     }
+}
+
+// The dump is the text form: it compiles back to the same table.
+TEST_F(DataToolsTest, TranslationDumpCompilesBack) {
+    std::vector<uint8_t> image, again;
+    std::string err, text;
+    ASSERT_TRUE(Loc_Compile("A = plain\nB = \"  \\\"q\\\" \\\\ \\n\\t  \"\nC =\n", "en.txt", &image, &err)) << err;
+    ASSERT_TRUE(Loc_Dump(image, "en.loc", &text, &err)) << err;
+    EXPECT_NE(text.find("A = \"plain\"\n"), std::string::npos) << text;
+    ASSERT_TRUE(Loc_Compile(text, "dump", &again, &err)) << err << "\n" << text;
+    EXPECT_EQ(again, image);
+
+    image.resize(LOC_HEADER_SIZE + 2);
+    EXPECT_FALSE(Loc_Dump(image, "en.loc", &text, &err));
+    EXPECT_EQ(err.rfind("en.loc: ", 0), 0u) << err;
 }
 
 TEST_F(DataToolsTest, PackagesFromAList) {

@@ -9,7 +9,7 @@
 #include "qv/file/QVArchive.h"
 #include "qv/system/Display.h"
 #include "qv/text/QV3Resource.h"
-#include "platform/ByteOrder.h"
+#include "qv/text/LocFormat.h"
 
 LanguageInfo gLanguageInfo[LANGUAGE_NMBR_OF_LANGUAGES] = {
     {"English (UK)", "English", "EN", 0}, {"English (US)", "English", "EN", 0},
@@ -22,6 +22,9 @@ LanguageInfo gLanguageInfo[LANGUAGE_NMBR_OF_LANGUAGES] = {
 };
 
 TranslationLanguage gCurrentLanguage = LANGUAGE_NONE;
+
+// Items are used in place, turned to host order.
+static_assert(sizeof(TranslationItem) == LOC_ITEM_SIZE, "translation items are used in place");
 
 namespace {
 
@@ -38,19 +41,19 @@ bool Attach(int size, const char* fileName) {
         OSReport("Translation: %s is damaged (%s); no texts loaded\n", fileName, why);
         return false;
     };
-    if (size < 4) return refuse("shorter than its count");
-    const uint64_t count = ReadBE32(pStringItems);
-    if (4 + count * sizeof(TranslationItem) > (uint64_t)size) return refuse("items run past the end");
-    TranslationItem* items = (TranslationItem*)(pStringItems + 4);
+    if (size < LOC_HEADER_SIZE) return refuse("shorter than its count");
+    const uint64_t count = LocGet32(pStringItems, LOC_HEADER_COUNT);
+    if (LOC_HEADER_SIZE + count * LOC_ITEM_SIZE > (uint64_t)size) return refuse("items run past the end");
+    TranslationItem* items = (TranslationItem*)(pStringItems + LOC_HEADER_SIZE);
     // The texts lie after the items, each ending inside the file.
-    const uint64_t textsStart = 4 + count * sizeof(TranslationItem);
+    const uint64_t textsStart = LOC_HEADER_SIZE + count * LOC_ITEM_SIZE;
     auto stringOk = [&](uint32_t off) {
         return off >= textsStart && off < (uint32_t)size &&
                memchr(pStringItems + off, 0, (size_t)size - off) != nullptr;
     };
     for (uint64_t i = 0; i < count; i++) {
-        const unsigned char* r = pStringItems + 4 + i * sizeof(TranslationItem);
-        TranslationItem it{ReadBE32(r), 0, ReadBE32(r + 8)};
+        const unsigned char* r = pStringItems + LOC_HEADER_SIZE + i * LOC_ITEM_SIZE;
+        TranslationItem it{LocGet32(r, LOC_ITEM_KEY), 0, LocGet32(r, LOC_ITEM_VALUE)};
         if (!stringOk(it.keyOffset) || !stringOk(it.valueOffset)) return refuse("text out of range");
         items[i] = it;
     }

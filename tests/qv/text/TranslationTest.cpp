@@ -3,6 +3,7 @@
 #include "LocCompiler.h"
 #include "platform/SC.h"
 #include "qv/DiscFixture.h"
+#include "qv/text/LocFormat.h"
 #include "qv/system/Display.h"
 
 namespace {
@@ -63,18 +64,20 @@ TEST_F(TranslationTest, LooksUpTextsOfTheCurrentLanguage) {
 
 TEST_F(TranslationTest, DuplicateKeysInAFileFindTheLaterOne) {
     // The tool refuses duplicates, so build this table by hand.
-    std::vector<uint8_t> b(4 + 2 * 12, 0);
+    std::vector<uint8_t> b(LOC_HEADER_SIZE + 2 * LOC_ITEM_SIZE, 0);
     auto add = [&](const char* s) {
         uint32_t at = (uint32_t)b.size();
         b.insert(b.end(), s, s + strlen(s) + 1);
         return at;
     };
-    Tool_PutBe32(b, 0, 2);
+    LocPut32(&b[0], LOC_HEADER_COUNT, 2);
     uint32_t k1 = add("KEY"), v1 = add("first"), k2 = add("key"), v2 = add("second");
-    Tool_PutBe32(b, 4, k1);
-    Tool_PutBe32(b, 12, v1);
-    Tool_PutBe32(b, 16, k2);
-    Tool_PutBe32(b, 24, v2);
+    uint8_t* first = &b[LOC_HEADER_SIZE];
+    uint8_t* second = first + LOC_ITEM_SIZE;
+    LocPut32(first, LOC_ITEM_KEY, k1);
+    LocPut32(first, LOC_ITEM_VALUE, v1);
+    LocPut32(second, LOC_ITEM_KEY, k2);
+    LocPut32(second, LOC_ITEM_VALUE, v2);
     RkvInputFile f;
     f.name = "English.loc";
     f.data = b;
@@ -87,17 +90,28 @@ TEST_F(TranslationTest, DamagedTablesGiveNoTexts) {
     std::vector<uint8_t> good;
     std::string err;
     ASSERT_TRUE(Loc_Compile("A = a\n", "x", &good, &err));
+    auto patched = [&](int at, uint32_t value) {
+        std::vector<uint8_t> b = good;
+        LocPut32(&b[0], at, value);
+        return b;
+    };
+    const int item = LOC_HEADER_SIZE;
     struct Case {
         const char* what;
-        uint32_t at, value;
-    } cases[] = {{"key past the end", 4, 0x10000}, {"value inside the items", 12, 2}, {"count too large", 0, 1000}};
-    for (auto c : cases) {
+        std::vector<uint8_t> image;
+    } cases[] = {
+        {"shorter than the count", std::vector<uint8_t>(good.begin(), good.begin() + 2)},
+        {"items cut short", std::vector<uint8_t>(good.begin(), good.begin() + LOC_HEADER_SIZE + 4)},
+        {"key past the end", patched(item + LOC_ITEM_KEY, 0x10000)},
+        {"value inside the items", patched(item + LOC_ITEM_VALUE, 2)},
+        {"count too large", patched(LOC_HEADER_COUNT, 1000)},
+        {"value without its end", std::vector<uint8_t>(good.begin(), good.end() - 4)},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<uint8_t> b = good;
-        Tool_PutBe32(b, c.at, c.value);
         RkvInputFile f;
         f.name = "English.loc";
-        f.data = b;
+        f.data = c.image;
         QVArchive_DeinitModule();
         Translation_DeinitModule();
         Start({f});
