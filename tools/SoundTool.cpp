@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,15 +12,15 @@
 #include "ToolUtil.h"
 #include "platform/AX.h"
 #include "qv/core/QVString.h"
-#include "platform/ByteOrder.h"
+#include "qv/sound/MusFormat.h"
+#include "qv/sound/WsbFormat.h"
 
 namespace {
 
-const uint32_t kBankMagic = 0x53423032;  // "SB02"
-const size_t kBankHeader = 16;
-const size_t kBankEntry = 96;
-const size_t kMusHeader = 128;
-const size_t kMusHalf = 32768;
+const size_t kBankHeader = WSB_HEADER_SIZE;
+const size_t kBankEntry = WSB_ENTRY_SIZE;
+const size_t kMusHeader = MUS_HEADER_SIZE;
+const size_t kMusHalf = MUS_HALF_SIZE;
 const size_t kMaxBankSounds = 511;
 
 // Predictor pairs in 11-bit fixed point, shared by every encoded sound.
@@ -38,14 +39,14 @@ void PutTag(std::vector<uint8_t>& v, const char* tag) {
 }
 
 void PutAdpcm(uint8_t* p, const SoundToolAdpcm& a) {
-    for (int i = 0; i < 16; i++) WriteBE16(p + 2 * i, (uint16_t)a.coef[i]);
-    WriteBE16(p + 32, a.gain);
-    WriteBE16(p + 34, a.predScale);
-    WriteBE16(p + 36, (uint16_t)a.yn1);
-    WriteBE16(p + 38, (uint16_t)a.yn2);
-    WriteBE16(p + 40, a.loopPredScale);
-    WriteBE16(p + 42, (uint16_t)a.loopYn1);
-    WriteBE16(p + 44, (uint16_t)a.loopYn2);
+    for (int i = 0; i < ADPCM_STATE_COEF_COUNT; i++) WsbPut16(p, AdpcmCoef(i), (uint16_t)a.coef[i]);
+    WsbPut16(p, ADPCM_STATE_GAIN, a.gain);
+    WsbPut16(p, ADPCM_STATE_PRED_SCALE, a.predScale);
+    WsbPut16(p, ADPCM_STATE_YN1, (uint16_t)a.yn1);
+    WsbPut16(p, ADPCM_STATE_YN2, (uint16_t)a.yn2);
+    WsbPut16(p, ADPCM_STATE_LOOP_PRED_SCALE, a.loopPredScale);
+    WsbPut16(p, ADPCM_STATE_LOOP_YN1, (uint16_t)a.loopYn1);
+    WsbPut16(p, ADPCM_STATE_LOOP_YN2, (uint16_t)a.loopYn2);
 }
 
 std::string BaseName(const char* path) {
@@ -265,18 +266,18 @@ bool SoundTool_BuildBank(const std::vector<SoundToolSound>& sounds, std::vector<
         SoundToolAdpcm st;
         SoundTool_EncodeAdpcm(s.samples.data(), s.samples.size(), &data, &st);
         uint8_t* e = &img[kBankHeader + kBankEntry * i];
-        memcpy(e, s.name.c_str(), s.name.size());
-        WriteBE32(e + 32, (uint32_t)img.size());
-        WriteBE32(e + 36, (uint32_t)data.size());
-        WriteBE32(e + 40, (uint32_t)s.samples.size());
-        WriteBE16(e + 44, (uint16_t)s.rate);
-        e[46] = s.loop ? 1 : 0;
-        PutAdpcm(e + 48, st);
+        memcpy(e + WSB_ENTRY_NAME, s.name.c_str(), s.name.size());
+        WsbPut32(e, WSB_ENTRY_DATA_OFFSET, (uint32_t)img.size());
+        WsbPut32(e, WSB_ENTRY_DATA_LENGTH, (uint32_t)data.size());
+        WsbPut32(e, WSB_ENTRY_SAMPLE_COUNT, (uint32_t)s.samples.size());
+        WsbPut16(e, WSB_ENTRY_SAMPLE_RATE, (uint16_t)s.rate);
+        e[WSB_ENTRY_LOOP] = s.loop ? 1 : 0;
+        PutAdpcm(e + WSB_ENTRY_ADPCM, st);
         img.insert(img.end(), data.begin(), data.end());
     }
-    WriteBE32(&img[0], kBankMagic);
-    WriteBE32(&img[4], (uint32_t)count);
-    WriteBE32(&img[8], (uint32_t)img.size());
+    WsbPut32(&img[0], WSB_HEADER_MAGIC, SOUND_BANK_MAGIC);
+    WsbPut32(&img[0], WSB_HEADER_COUNT, (uint32_t)count);
+    WsbPut32(&img[0], WSB_HEADER_SIZE_FIELD, (uint32_t)img.size());
     *out = std::move(img);
     return true;
 }
@@ -301,12 +302,12 @@ bool SoundTool_BuildMusic(const std::vector<int16_t>& left, const std::vector<in
     dl.resize(halves * kMusHalf, 0);
     dr.resize(halves * kMusHalf, 0);
     std::vector<uint8_t> img(kMusHeader, 0);
-    memcpy(&img[0], "MUS1", 4);
-    WriteBE32(&img[4], (uint32_t)n);
-    WriteBE32(&img[8], (uint32_t)kMusHeader);
-    WriteBE32(&img[12], (uint32_t)(halves * 2 * kMusHalf));
-    PutAdpcm(&img[16], sl);
-    PutAdpcm(&img[62], sr);
+    memcpy(&img[MUS_HEADER_IDENT], MUS_IDENT, sizeof MUS_IDENT);
+    WsbPut32(&img[0], MUS_HEADER_SAMPLES, (uint32_t)n);
+    WsbPut32(&img[0], MUS_HEADER_LOOP_START, (uint32_t)kMusHeader);
+    WsbPut32(&img[0], MUS_HEADER_LOOP_LENGTH, (uint32_t)(halves * 2 * kMusHalf));
+    PutAdpcm(&img[MUS_HEADER_LEFT_ADPCM], sl);
+    PutAdpcm(&img[MUS_HEADER_RIGHT_ADPCM], sr);
     for (size_t h = 0; h < halves; h++) {
         img.insert(img.end(), dl.begin() + h * kMusHalf, dl.begin() + (h + 1) * kMusHalf);
         img.insert(img.end(), dr.begin() + h * kMusHalf, dr.begin() + (h + 1) * kMusHalf);
@@ -315,10 +316,110 @@ bool SoundTool_BuildMusic(const std::vector<int16_t>& left, const std::vector<in
     return true;
 }
 
+namespace {
+
+std::string Printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* fmt, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+std::string DescribeAdpcm(const uint8_t* p) {
+    std::string s = Printf("predictor/scale 0x%02x, loop predictor/scale 0x%02x, history %d %d, gain %u, coefficients",
+                           WsbGet16(p, ADPCM_STATE_PRED_SCALE), WsbGet16(p, ADPCM_STATE_LOOP_PRED_SCALE),
+                           (int16_t)WsbGet16(p, ADPCM_STATE_YN1), (int16_t)WsbGet16(p, ADPCM_STATE_YN2),
+                           WsbGet16(p, ADPCM_STATE_GAIN));
+    for (int i = 0; i < ADPCM_STATE_COEF_COUNT; i++) s += Printf(" %d", (int16_t)WsbGet16(p, AdpcmCoef(i)));
+    return s;
+}
+
+// Runs a dump command: reads the file, describes it on stdout, or says on
+// stderr why it is damaged.
+int DumpMain(const char* tool, const char* path,
+             bool (*dump)(const std::vector<uint8_t>&, const std::string&, std::string*, std::string*)) {
+    std::vector<uint8_t> image;
+    std::string text, error;
+    if (!Tool_ReadFile(path, &image, &error) || !dump(image, path, &text, &error)) {
+        fprintf(stderr, "qvtool %s: %s\n", tool, error.c_str());
+        return 1;
+    }
+    fputs(text.c_str(), stdout);
+    return 0;
+}
+
+}  // namespace
+
+bool SoundTool_DumpBank(const std::vector<uint8_t>& b, const std::string& source, std::string* text,
+                        std::string* error) {
+    auto fail = [&](const std::string& why) {
+        *error = source + ": " + why;
+        return false;
+    };
+    if (b.size() < (size_t)WSB_HEADER_SIZE) return fail("shorter than a bank header");
+    if (WsbGet32(&b[0], WSB_HEADER_MAGIC) != SOUND_BANK_MAGIC) return fail("not a sound bank (wrong magic)");
+    const uint64_t count = WsbGet32(&b[0], WSB_HEADER_COUNT), size = WsbGet32(&b[0], WSB_HEADER_SIZE_FIELD);
+    const uint64_t block = WSB_HEADER_SIZE + count * WSB_ENTRY_SIZE;
+    if (block > b.size()) return fail("entries run past the end");
+    if (size != b.size()) return fail(Printf("header gives %llu bytes, the file has %zu", (unsigned long long)size, b.size()));
+    *text = Printf("sound bank %s: %llu sounds, %llu bytes, samples from offset %llu\n", source.c_str(),
+                   (unsigned long long)count, (unsigned long long)size, (unsigned long long)block);
+    for (uint64_t i = 0; i < count; i++) {
+        const uint8_t* e = &b[WSB_HEADER_SIZE + i * WSB_ENTRY_SIZE];
+        const size_t nameLength = strnlen((const char*)e + WSB_ENTRY_NAME, WSB_ENTRY_NAME_SIZE);
+        if (nameLength == 0 || nameLength == (size_t)WSB_ENTRY_NAME_SIZE)
+            return fail(Printf("entry %llu: name empty or not terminated", (unsigned long long)i));
+        const std::string name((const char*)e + WSB_ENTRY_NAME, nameLength);
+        const uint64_t offset = WsbGet32(e, WSB_ENTRY_DATA_OFFSET), length = WsbGet32(e, WSB_ENTRY_DATA_LENGTH);
+        const uint64_t samples = WsbGet32(e, WSB_ENTRY_SAMPLE_COUNT);
+        if (offset < block || offset + length > size)
+            return fail("sound \"" + name + "\": sample data outside the file");
+        if ((samples + ADPCM_FRAME_SAMPLES - 1) / ADPCM_FRAME_SAMPLES * ADPCM_FRAME_BYTES > length)
+            return fail("sound \"" + name + "\": more samples than its data holds");
+        *text += Printf("sound %llu \"%s\": %llu samples at %u Hz, %s, data %llu bytes at offset %llu\n  %s\n",
+                        (unsigned long long)i, name.c_str(), (unsigned long long)samples,
+                        WsbGet16(e, WSB_ENTRY_SAMPLE_RATE), e[WSB_ENTRY_LOOP] ? "looping" : "once",
+                        (unsigned long long)length, (unsigned long long)offset,
+                        DescribeAdpcm(e + WSB_ENTRY_ADPCM).c_str());
+    }
+    return true;
+}
+
+bool SoundTool_DumpMusic(const std::vector<uint8_t>& b, const std::string& source, std::string* text,
+                         std::string* error) {
+    auto fail = [&](const std::string& why) {
+        *error = source + ": " + why;
+        return false;
+    };
+    if (b.size() < (size_t)MUS_HEADER_SIZE) return fail("shorter than a music header");
+    const uint64_t loopStart = WsbGet32(&b[0], MUS_HEADER_LOOP_START);
+    const uint64_t loopLength = WsbGet32(&b[0], MUS_HEADER_LOOP_LENGTH);
+    if (loopStart < (uint64_t)MUS_HEADER_SIZE || loopStart + loopLength > b.size())
+        return fail(Printf("loop %llu+%llu outside a file of %zu bytes", (unsigned long long)loopStart,
+                           (unsigned long long)loopLength, b.size()));
+    const uint64_t data = b.size() - MUS_HEADER_SIZE;
+    *text = Printf("music %s: %zu bytes, %llu blocks of %d bytes%s\n", source.c_str(), b.size(),
+                   (unsigned long long)(data / MUS_BLOCK_SIZE), MUS_BLOCK_SIZE,
+                   data % MUS_BLOCK_SIZE ? Printf(" and %llu bytes more", (unsigned long long)(data % MUS_BLOCK_SIZE)).c_str()
+                                         : "");
+    const bool seamless = (loopStart - MUS_HEADER_SIZE) % MUS_BLOCK_SIZE == 0 && loopLength % MUS_BLOCK_SIZE == 0 &&
+                          loopLength > 0;
+    *text += Printf("samples per channel: %u\nloop: from offset %llu, %llu bytes (%s)\n",
+                    WsbGet32(&b[0], MUS_HEADER_SAMPLES), (unsigned long long)loopStart,
+                    (unsigned long long)loopLength, seamless ? "whole blocks" : "NOT whole blocks");
+    *text += "left:  " + DescribeAdpcm(&b[MUS_HEADER_LEFT_ADPCM]) + "\n";
+    *text += "right: " + DescribeAdpcm(&b[MUS_HEADER_RIGHT_ADPCM]) + "\n";
+    return true;
+}
+
 int SoundTool_WsbMain(int argc, char** argv) {
     if (argc >= 1 && strcmp(argv[0], "synth") == 0) return SoundSynth_WsbMain(argc, argv);
+    if (argc == 2 && strcmp(argv[0], "dump") == 0) return DumpMain("wsb", argv[1], SoundTool_DumpBank);
     if (argc < 3 || strcmp(argv[0], "build") != 0) {
-        fprintf(stderr, "usage: qvtool wsb build OUT.wsb IN.wav...\n");
+        fprintf(stderr, "usage: qvtool wsb build OUT.wsb IN.wav... | synth OUT.wsb IN.txt | dump IN.wsb\n");
         return 2;
     }
     std::vector<SoundToolSound> sounds;
@@ -357,8 +458,9 @@ int SoundTool_WsbMain(int argc, char** argv) {
 
 int SoundTool_MusMain(int argc, char** argv) {
     if (argc >= 1 && strcmp(argv[0], "synth") == 0) return SoundSynth_MusMain(argc, argv);
+    if (argc == 2 && strcmp(argv[0], "dump") == 0) return DumpMain("mus", argv[1], SoundTool_DumpMusic);
     if (argc != 4 || strcmp(argv[0], "build") != 0) {
-        fprintf(stderr, "usage: qvtool mus build OUT.mus LEFT.wav RIGHT.wav\n");
+        fprintf(stderr, "usage: qvtool mus build OUT.mus LEFT.wav RIGHT.wav | synth OUT.mus IN.txt | dump IN.mus\n");
         return 2;
     }
     SoundToolWav ch[2];
@@ -386,5 +488,5 @@ int SoundTool_MusMain(int argc, char** argv) {
     return 0;
 }
 
-static QVToolCommand sWsbCommand("wsb", "build OUT.wsb IN.wav... | synth OUT.wsb IN.txt", SoundTool_WsbMain);
-static QVToolCommand sMusCommand("mus", "build OUT.mus LEFT.wav RIGHT.wav | synth OUT.mus IN.txt", SoundTool_MusMain);
+static QVToolCommand sWsbCommand("wsb", "build OUT.wsb IN.wav... | synth OUT.wsb IN.txt | dump IN.wsb", SoundTool_WsbMain);
+static QVToolCommand sMusCommand("mus", "build OUT.mus LEFT.wav RIGHT.wav | synth OUT.mus IN.txt | dump IN.mus", SoundTool_MusMain);

@@ -51,7 +51,14 @@ bool SoundTool_BuildBank(const std::vector<SoundToolSound>& sounds, std::vector<
 bool SoundTool_BuildMusic(const std::vector<int16_t>& left, const std::vector<int16_t>& right,
                           std::vector<uint8_t>* out, std::string* error);
 
-// The command-line entries: "wsb build OUT.wsb IN.wav..." and
-// "mus build OUT.mus LEFT.wav RIGHT.wav".
+// Readable descriptions of a bank (one line per sound with its decoder state)
+// and of a music stream; false with a message naming `source` for a damaged file.
+bool SoundTool_DumpBank(const std::vector<uint8_t>& image, const std::string& source, std::string* text,
+                        std::string* error);
+bool SoundTool_DumpMusic(const std::vector<uint8_t>& image, const std::string& source, std::string* text,
+                         std::string* error);
+
+// The command-line entries: "wsb build OUT.wsb IN.wav... | dump IN.wsb" and
+// "mus build OUT.mus LEFT.wav RIGHT.wav | dump IN.mus".
 int SoundTool_WsbMain(int argc, char** argv);
 int SoundTool_MusMain(int argc, char** argv);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -116,6 +117,55 @@ TEST(SoundToolTest, MusicIsLaidOutInWholeBlocks) {
     SoundTool_EncodeAdpcm(l.data(), l.size(), &left, &st);
     EXPECT_TRUE(std::equal(left.begin(), left.begin() + 32768, img.begin() + 128));
     EXPECT_TRUE(std::equal(left.begin() + 32768, left.end(), img.begin() + 128 + 65536));
+}
+
+TEST(SoundToolTest, DumpsDescribeEachSoundAndRefuseDamagedFiles) {
+    std::vector<uint8_t> bank, music;
+    std::string err, text;
+    ASSERT_TRUE(SoundTool_BuildBank({{"Zap", Tone(100, 300, 5000), 22050, true}, {"beep", Tone(30, 500, 5000), 32000, false}},
+                                    &bank, &err))
+        << err;
+    ASSERT_TRUE(SoundTool_DumpBank(bank, "b.wsb", &text, &err)) << err;
+    EXPECT_NE(text.find("2 sounds"), std::string::npos) << text;
+    EXPECT_NE(text.find("sound 0 \"beep\": 30 samples at 32000 Hz, once"), std::string::npos) << text;
+    EXPECT_NE(text.find("sound 1 \"Zap\": 100 samples at 22050 Hz, looping"), std::string::npos) << text;
+    EXPECT_NE(text.find("coefficients 0 0 2048 0 3072 -1024"), std::string::npos) << text;
+
+    ASSERT_TRUE(SoundTool_BuildMusic(Tone(70000, 200, 8000), Tone(60000, 300, 8000), &music, &err)) << err;
+    ASSERT_TRUE(SoundTool_DumpMusic(music, "m.mus", &text, &err)) << err;
+    EXPECT_NE(text.find("2 blocks of 65536 bytes\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("loop: from offset 128, 131072 bytes (whole blocks)"), std::string::npos) << text;
+
+    auto cut = [](std::vector<uint8_t> b, size_t n) {
+        b.resize(n);
+        return b;
+    };
+    auto set = [](std::vector<uint8_t> b, size_t at, uint8_t v) {
+        b[at] = v;
+        return b;
+    };
+    struct Case {
+        const char* what;
+        bool (*dump)(const std::vector<uint8_t>&, const std::string&, std::string*, std::string*);
+        std::vector<uint8_t> image;
+    } cases[] = {
+        {"bank header cut", SoundTool_DumpBank, cut(bank, 10)},
+        {"bank magic", SoundTool_DumpBank, set(bank, 0, 'X')},
+        {"bank cut inside the samples", SoundTool_DumpBank, cut(bank, bank.size() - 8)},
+        {"bank entry data outside", SoundTool_DumpBank, set(bank, 16 + 32, 0x7F)},
+        {"bank name unterminated", SoundTool_DumpBank, [&] {
+             std::vector<uint8_t> b = bank;
+             memset(&b[16], 'x', 32);
+             return b;
+         }()},
+        {"music header cut", SoundTool_DumpMusic, cut(music, 60)},
+        {"music loop past the end", SoundTool_DumpMusic, set(music, 12, 0x40)},
+    };
+    for (const Case& c : cases) {
+        err.clear();
+        EXPECT_FALSE(c.dump(c.image, "bad", &text, &err)) << c.what;
+        EXPECT_EQ(err.rfind("bad: ", 0), 0u) << c.what << ": " << err;
+    }
 }
 
 TEST(SoundToolTest, CommandLineBuildsAndFailsWithoutLeavingOutput) {

@@ -14,8 +14,8 @@
 #include "qv/math/Matrix.h"
 #include "qv/math/QVVector3.h"
 #include "qv/sound/SoundFile.h"
+#include "qv/sound/WsbFormat.h"
 #include "qv/sound/SoundInternal.h"
-#include "platform/ByteOrder.h"
 
 // The sound table's capacity: the engine setting maxSounds as compiled in,
 // read once before any settings file.
@@ -33,10 +33,10 @@ u32 uniqueId = 0;
 
 namespace {
 
-const u32 kEntrySize = 96;
-const u32 kHeaderSize = 16;
+const u32 kEntrySize = WSB_ENTRY_SIZE;
+const u32 kHeaderSize = WSB_HEADER_SIZE;
 const u32 kReadBufferSize = 65536;
-const u32 kEntriesPerRead = 682;
+const u32 kEntriesPerRead = kReadBufferSize / kEntrySize;  // 682
 const s32 kDialoguePriority = 31;
 const s32 kNormalPriority = 1;
 
@@ -80,17 +80,20 @@ u8* Mem(u32 address) { return AXHostMemory() + address; }
 u32 RoundUp32(u32 v) { return (v + 31u) & ~31u; }
 
 void ReadAdpcm(const u8* p, SoundAdpcm* a) {
-    for (int i = 0; i < 16; i++) a->coef[i] = (s16)ReadBE16(p + 2 * i);
-    a->gain = ReadBE16(p + 32);
-    a->predScale = ReadBE16(p + 34);
-    a->yn1 = (s16)ReadBE16(p + 36);
-    a->yn2 = (s16)ReadBE16(p + 38);
-    a->loopPredScale = ReadBE16(p + 40);
-    a->loopYn1 = (s16)ReadBE16(p + 42);
-    a->loopYn2 = (s16)ReadBE16(p + 44);
+    for (int i = 0; i < ADPCM_STATE_COEF_COUNT; i++) a->coef[i] = (s16)WsbGet16(p, AdpcmCoef(i));
+    a->gain = WsbGet16(p, ADPCM_STATE_GAIN);
+    a->predScale = WsbGet16(p, ADPCM_STATE_PRED_SCALE);
+    a->yn1 = (s16)WsbGet16(p, ADPCM_STATE_YN1);
+    a->yn2 = (s16)WsbGet16(p, ADPCM_STATE_YN2);
+    a->loopPredScale = WsbGet16(p, ADPCM_STATE_LOOP_PRED_SCALE);
+    a->loopYn1 = (s16)WsbGet16(p, ADPCM_STATE_LOOP_YN1);
+    a->loopYn2 = (s16)WsbGet16(p, ADPCM_STATE_LOOP_YN2);
 }
 
-SoundBankHeader ReadHeader(const u8* p) { return SoundBankHeader{ReadBE32(p), ReadBE32(p + 4), ReadBE32(p + 8), ReadBE32(p + 12)}; }
+SoundBankHeader ReadHeader(const u8* p) {
+    return SoundBankHeader{WsbGet32(p, WSB_HEADER_MAGIC), WsbGet32(p, WSB_HEADER_COUNT), WsbGet32(p, WSB_HEADER_SIZE_FIELD),
+                           WsbGet32(p, WSB_HEADER_RESERVED)};
+}
 
 // Checks a bank header against the file's length; message on failure.
 bool HeaderOk(const SoundBankHeader& h, u32 length, const char* what) {
@@ -111,26 +114,27 @@ bool HeaderOk(const SoundBankHeader& h, u32 length, const char* what) {
 // outside the file or is malformed.
 bool ReadEntry(const u8* e, const SoundBankHeader& h, SoundInfo* out, const char* what) {
     u32 block = kHeaderSize + kEntrySize * h.count;
-    u32 offset = ReadBE32(e + 32), length = ReadBE32(e + 36), samples = ReadBE32(e + 40);
-    u16 rate = ReadBE16(e + 44);
-    size_t nameLength = strnlen((const char*)e, SOUND_NAME_SIZE);
+    u32 offset = WsbGet32(e, WSB_ENTRY_DATA_OFFSET), length = WsbGet32(e, WSB_ENTRY_DATA_LENGTH);
+    u32 samples = WsbGet32(e, WSB_ENTRY_SAMPLE_COUNT);
+    u16 rate = WsbGet16(e, WSB_ENTRY_SAMPLE_RATE);
+    size_t nameLength = strnlen((const char*)e + WSB_ENTRY_NAME, WSB_ENTRY_NAME_SIZE);
     bool ok = nameLength >= 1 && nameLength < SOUND_NAME_SIZE && offset >= block && offset <= h.size &&
-              length <= h.size - offset && ((offset - block) & 7) == 0 && samples >= 1 &&
-              ((u64)samples + 13) / 14 * 8 <= length && rate > 0;
+              length <= h.size - offset && (offset - block) % WSB_SAMPLE_ALIGN == 0 && samples >= 1 &&
+              ((u64)samples + ADPCM_FRAME_SAMPLES - 1) / ADPCM_FRAME_SAMPLES * ADPCM_FRAME_BYTES <= length && rate > 0;
     if (!ok) {
         OSReport("Sound: %s is damaged (entry \"%.31s\" lies outside the file or is malformed)\n", what,
                  nameLength ? (const char*)e : "");
         return false;
     }
     memset(out, 0, sizeof *out);
-    memcpy(out->name, e, nameLength);
+    memcpy(out->name, e + WSB_ENTRY_NAME, nameLength);
     out->dataSize = length;
     out->sampleAddress = offset - block;
     out->sampleCount = samples;
     out->sampleRate = rate;
-    out->loop = e[46];
+    out->loop = e[WSB_ENTRY_LOOP];
     out->playCount = 0;
-    ReadAdpcm(e + 48, &out->adpcm);
+    ReadAdpcm(e + WSB_ENTRY_ADPCM, &out->adpcm);
     return true;
 }
 
@@ -521,7 +525,7 @@ s32 Sound_LoadBankFromMemory(const SoundBankHeader* header, bool, s32 bankId) {
     if (!header) return -1;
     // The caller vouches for the length in the header.
     const u8* image = (const u8*)header;
-    return LoadBankImage(image, ReadBE32(image + 8), bankId, "the bank in memory");
+    return LoadBankImage(image, WsbGet32(image, WSB_HEADER_SIZE_FIELD), bankId, "the bank in memory");
 }
 
 s32 Sound_LoadBank(const char* name, bool async, s32 bankId) {

@@ -7,11 +7,11 @@
 // decibel (see Sound_Level). A voice handle is the voice record index in its
 // low 8 bits plus a serial number above it; -1 means no voice.
 #include "platform/Types.h"
+#include "qv/sound/WsbFormat.h"
 
 class QVVector3;
 class Matrix;
 
-#define SOUND_BANK_MAGIC 0x53423032u  // "SB02"
 #define SOUND_MAX_AREAS 20
 #define SOUND_MAX_VOICES 92
 #define SOUND_NAME_SIZE 32

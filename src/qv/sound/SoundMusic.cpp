@@ -7,15 +7,15 @@
 #include "platform/OS.h"
 #include "qv/core/QVHeap.h"
 #include "qv/core/QVString.h"
+#include "qv/sound/MusFormat.h"
 #include "qv/sound/SoundFile.h"
 #include "qv/sound/SoundInternal.h"
-#include "platform/ByteOrder.h"
 
 namespace {
 
-const u32 kHeaderBytes = 128;
-const u32 kHalf = 32768;
-const u32 kBlock = 65536;
+const u32 kHeaderBytes = MUS_HEADER_SIZE;
+const u32 kHalf = MUS_HALF_SIZE;
+const u32 kBlock = MUS_BLOCK_SIZE;
 const u32 kBufferBytes = 131072;
 
 struct StreamingMusic {
@@ -82,11 +82,11 @@ AXVPB* CreateStreamingVoice(u32 start, u32 size, bool isLeft) {
 
 void ReadAdpcm(const u8* p, AXPBADPCM* a) {
     memset(a, 0, sizeof *a);
-    for (int i = 0; i < 16; i++) a->a[i / 2][i % 2] = (s16)ReadBE16(p + 2 * i);
-    a->gain = ReadBE16(p + 32);
-    a->pred_scale = ReadBE16(p + 34);
-    a->yn1 = (s16)ReadBE16(p + 36);
-    a->yn2 = (s16)ReadBE16(p + 38);
+    for (int i = 0; i < ADPCM_STATE_COEF_COUNT; i++) a->a[i / 2][i % 2] = (s16)WsbGet16(p, AdpcmCoef(i));
+    a->gain = WsbGet16(p, ADPCM_STATE_GAIN);
+    a->pred_scale = WsbGet16(p, ADPCM_STATE_PRED_SCALE);
+    a->yn1 = (s16)WsbGet16(p, ADPCM_STATE_YN1);
+    a->yn2 = (s16)WsbGet16(p, ADPCM_STATE_YN2);
 }
 
 // The layout the player relies on: whole blocks from offset 128, all in
@@ -124,7 +124,7 @@ void UpdateStream(s32 s) {
     }
     case 1: {
         if (SoundFile_IsBusy(m.file)) break;
-        u32 loopStart = ReadBE32(m.header + 8), loopLength = ReadBE32(m.header + 12);
+        u32 loopStart = WsbGet32(m.header, MUS_HEADER_LOOP_START), loopLength = WsbGet32(m.header, MUS_HEADER_LOOP_LENGTH);
         if (!HeaderOk(m, loopStart, loopLength)) {
             SoundFile_Close(m.file);
             m.file = -1;
@@ -135,7 +135,7 @@ void UpdateStream(s32 s) {
         for (int c = 0; c < 2; c++) {
             AXVPB* v = m.voices[c];
             AXPBADPCM ad;
-            ReadAdpcm(m.header + (c == 0 ? 16 : 62), &ad);
+            ReadAdpcm(m.header + (c == 0 ? MUS_HEADER_LEFT_ADPCM : MUS_HEADER_RIGHT_ADPCM), &ad);
             AXSetVoiceAdpcm(v, &ad);
             AXSetVoiceCurrentAddr(v, 2 * b.address[2 * c] + 2);
             AXSetVoiceLoop(v, AXPBADDR_LOOP_ON);

@@ -1,4 +1,5 @@
 #include "SoundFixture.h"
+#include "qv/sound/MusFormat.h"
 
 namespace {
 
@@ -19,8 +20,9 @@ protected:
         std::string err;
         SoundTool_BuildMusic(left, right, &img, &err);
         SoundToolAdpcm st = {};
-        for (int i = 0; i < 16; i++) st.coef[i] = (int16_t)((img[16 + 46 * c + 2 * i] << 8) | img[16 + 46 * c + 2 * i + 1]);
-        return SoundTool_DecodeAdpcm(&img[128 + 32768 * c], 32768, kHalfSamples, st);
+        const uint8_t* state = &img[c == 0 ? MUS_HEADER_LEFT_ADPCM : MUS_HEADER_RIGHT_ADPCM];
+        for (int i = 0; i < ADPCM_STATE_COEF_COUNT; i++) st.coef[i] = (int16_t)WsbGet16(state, AdpcmCoef(i));
+        return SoundTool_DecodeAdpcm(&img[MUS_HEADER_SIZE + MUS_HALF_SIZE * c], MUS_HALF_SIZE, kHalfSamples, st);
     }
     static void Capture(const s16* samples, int frames, void* context) {
         auto* out = (std::vector<s16>*)context;
@@ -134,7 +136,7 @@ TEST_F(SoundMusicTest, DamagedOrTruncatedMusicIsRefusedWithAMessage) {
     ASSERT_TRUE(SoundTool_BuildMusic(left, right, &img, &err));
     std::vector<uint8_t> truncated(img.begin(), img.begin() + 40000);
     std::vector<uint8_t> badLoop = img;
-    badLoop[12] = 0x40;  // loop length past the end of the file
+    badLoop[MUS_HEADER_LOOP_LENGTH] = 0x40;  // loop length past the end of the file
     std::vector<uint8_t> tiny(img.begin(), img.begin() + 60);
     int n = 0;
     for (const std::vector<uint8_t>* bad : {&truncated, &badLoop, &tiny}) {

@@ -1,4 +1,5 @@
 #include "SoundFixture.h"
+#include "qv/sound/WsbFormat.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ TEST_F(SoundTest, UnloadFreesTheMostRecentAreaWhateverTheId) {
 
 TEST_F(SoundTest, DamagedBanksAreRefusedWithAMessage) {
     std::vector<uint8_t> good = Bank("s", 2);
+    const size_t kEntry = WSB_HEADER_SIZE;  // the first entry
     struct Case {
         const char* what;
         size_t cut;           // truncate to this many bytes (0: keep)
@@ -53,19 +55,19 @@ TEST_F(SoundTest, DamagedBanksAreRefusedWithAMessage) {
     } cases[] = {
         {"wrong magic", 0, 0, 'X'},
         {"truncated", 100, 0, 0},
-        {"count beyond the file", 0, 7, 200},
-        {"entry offset outside", 0, 16 + 32, 0x7F},
-        {"entry length outside", 0, 16 + 36, 0x10},
-        {"unterminated name", 0, 16 + 31, 'x'},
+        {"count beyond the file", 0, WSB_HEADER_COUNT + 3, 200},
+        {"entry offset outside", 0, kEntry + WSB_ENTRY_DATA_OFFSET, 0x7F},
+        {"entry length outside", 0, kEntry + WSB_ENTRY_DATA_LENGTH, 0x10},
+        {"unterminated name", 0, kEntry + WSB_ENTRY_NAME_SIZE - 1, 'x'},
         // 0xFFFFFFF5 samples: the frame count must not wrap to fit the data.
-        {"sample count wraps", 0, 16 + 40, 0xFF},
+        {"sample count wraps", 0, kEntry + WSB_ENTRY_SAMPLE_COUNT, 0xFF},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bad = good;
         if (c.cut) bad.resize(c.cut);
         else bad[c.at] = c.value;
-        if (c.value == 'x') memset(&bad[16], 'x', 32);
-        if (c.at == 16 + 40) memcpy(&bad[16 + 40], "\xFF\xFF\xFF\xF5", 4);
+        if (c.value == 'x') memset(&bad[kEntry + WSB_ENTRY_NAME], 'x', WSB_ENTRY_NAME_SIZE);
+        if (c.at == kEntry + WSB_ENTRY_SAMPLE_COUNT) WsbPut32(&bad[kEntry], WSB_ENTRY_SAMPLE_COUNT, 0xFFFFFFF5u);
         WriteFile("bad.wsb", bad);
         testing::internal::CaptureStdout();
         EXPECT_EQ(Sound_LoadBank("bad", false, -1), -1) << c.what;
@@ -105,12 +107,12 @@ TEST_F(SoundTest, AsyncLoadRunsThroughTheFileJobsAndReportsTheBank) {
     EXPECT_EQ(soundList[2].sampleCount, 200000u);
     // The samples arrived intact.
     std::vector<uint8_t> img = Bank(sounds);
-    uint32_t off = (img[16 + 32] << 24) | (img[16 + 33] << 16) | (img[16 + 34] << 8) | img[16 + 35];
+    uint32_t off = WsbGet32(&img[WSB_HEADER_SIZE], WSB_ENTRY_DATA_OFFSET);
     EXPECT_EQ(memcmp(AXHostMemory() + soundList[2].sampleAddress, &img[off], soundList[2].dataSize), 0);
 
     // A damaged file ends the load with the requested id and nothing reserved.
     std::vector<uint8_t> bad = Bank("x", 2);
-    bad[8] = 0x7F;
+    bad[WSB_HEADER_SIZE_FIELD] = 0x7F;
     WriteFile("bad.wsb", bad);
     TestSoundFiles_SetManual(false);
     testing::internal::CaptureStdout();
