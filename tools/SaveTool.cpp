@@ -1,4 +1,5 @@
-// qvtool save: looks inside flash-memory save files ("Data%d").
+// qvtool save: frames a payload as a flash-memory save file ("Data%d") and
+// looks inside such files.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -6,15 +7,37 @@
 #include "QVTool.h"
 #include "qv/core/Crc.h"
 #include "qv/memcard/QVMemoryCard.h"
-#include "platform/ByteOrder.h"
+#include "ToolUtil.h"
+#include "qv/memcard/SaveFormat.h"
 
 namespace {
 
 const long kMaxFile = 1 << 20;
 
+int BuildMain(const char* out, const char* in) {
+    std::vector<uint8_t> payload;
+    std::string error;
+    if (!Tool_ReadFile(in, &payload, &error)) {
+        fprintf(stderr, "qvtool save: %s\n", error.c_str());
+        return 1;
+    }
+    if ((long)payload.size() > kMaxFile - QVMC_HEADER_SIZE - QVMC_FILE_ALIGN) {
+        fprintf(stderr, "qvtool save: %s is larger than any save file\n", in);
+        return 1;
+    }
+    std::vector<uint8_t> file((size_t)QVMemoryCard_PaddedLength((int)payload.size()));
+    SaveFormat_Frame(file.data(), (int)file.size(), payload.data(), (int)payload.size());
+    if (!Tool_WriteFileAtomic(out, file, &error)) {
+        fprintf(stderr, "qvtool save: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int SaveMain(int argc, char** argv) {
+    if (argc == 3 && strcmp(argv[0], "build") == 0) return BuildMain(argv[1], argv[2]);
     if (argc != 2 || strcmp(argv[0], "dump") != 0) {
-        fprintf(stderr, "usage: qvtool save dump FILE\n");
+        fprintf(stderr, "usage: qvtool save build OUT PAYLOAD | dump FILE\n");
         return 2;
     }
     const char* path = argv[1];
@@ -37,16 +60,16 @@ int SaveMain(int argc, char** argv) {
         printf("status:        too short for a header\n");
         return 1;
     }
-    int size = (int)ReadBE32(&data[0]);
-    int headerLength = (int)ReadBE32(&data[4]);
-    unsigned stored = ReadBE32(&data[8]);
+    int size = (int)SaveGet32(&data[0], QVMC_HEADER_PAYLOAD_SIZE);
+    int headerLength = (int)SaveGet32(&data[0], QVMC_HEADER_LENGTH);
+    unsigned stored = SaveGet32(&data[0], QVMC_HEADER_CRC);
     printf("size:          %d\nheader length: %d\nstored crc:    0x%08x\n", size, headerLength, stored);
     if (size == 0 && headerLength == 0 && stored == 0) {
         printf("status:        blank\n");
         return 0;
     }
     std::vector<unsigned char> copy = data;
-    memset(&copy[8], 0, 4);
+    SavePut32(&copy[0], QVMC_HEADER_CRC, 0);
     unsigned crc = Crc_Calculate(copy.data(), (int)copy.size());
     printf("computed crc:  0x%08x (%s)\n", crc, crc == stored ? "ok" : "MISMATCH");
     bool frameOk = size >= 0 && headerLength >= 0 && (long)size + headerLength <= (long)data.size();
@@ -61,6 +84,6 @@ int SaveMain(int argc, char** argv) {
     return crc == stored ? 0 : 1;
 }
 
-QVToolCommand sSaveCommand("save", "dump FILE", SaveMain);
+QVToolCommand sSaveCommand("save", "build OUT PAYLOAD | dump FILE", SaveMain);
 
 }  // namespace

@@ -107,6 +107,14 @@ TEST(SaveTool, DumpShowsHeaderCrcAndPayload) {
     EXPECT_NE(out.find("(ok)"), std::string::npos) << out;
     EXPECT_NE(out.find("payload:       4520 bytes at offset 12"), std::string::npos) << out;
 
+    // The builder frames a payload exactly as above.
+    {
+        std::ofstream(dir + "/payload", std::ios::binary).write((const char*)file.data() + 12, 4520);
+    }
+    ASSERT_EQ(RunTool("save", {"build", dir + "/built", dir + "/payload"}), 0);
+    std::ifstream built(dir + "/built", std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>((std::istreambuf_iterator<char>(built)), std::istreambuf_iterator<char>()), file);
+
     file[100] ^= 1;
     {
         std::ofstream(dir + "/Data1", std::ios::binary).write((const char*)file.data(), (std::streamsize)file.size());

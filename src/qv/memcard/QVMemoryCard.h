@@ -10,6 +10,7 @@
 // payload, and zero bytes up to a multiple of 32. A blank file is all zero.
 #include "platform/NAND.h"
 #include "qv/core/Timer.h"
+#include "qv/memcard/SaveFormat.h"
 
 enum {
     QVMC_STATUS_BUSY = 1,
@@ -30,7 +31,6 @@ enum {
     QVMC_REQ_DELETE = 9,
 };
 
-#define QVMC_HEADER_SIZE 12
 #define QVMC_WORK_BUFFER_SIZE 51200
 #define QVMC_BLOCK_SIZE 16384
 #define QVMC_MAX_FILES 14

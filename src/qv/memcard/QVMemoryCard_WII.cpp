@@ -10,7 +10,7 @@
 #include "qv/file/QVArchive.h"
 #include "qv/memcard/QVMemoryCard.h"
 #include "qv/system/System.h"
-#include "platform/ByteOrder.h"
+#include "qv/memcard/SaveFormat.h"
 
 namespace {
 
@@ -305,11 +305,7 @@ void FrameImage(const void* data, int size, int padded) {
         sMC.header[0] = sMC.header[1] = sMC.header[2] = 0;
         return;
     }
-    WriteBE32(sWorkBuffer + 0, (u32)size);
-    WriteBE32(sWorkBuffer + 4, QVMC_HEADER_SIZE);
-    if (size > 0) memcpy(sWorkBuffer + QVMC_HEADER_SIZE, data, (size_t)size);
-    u32 crc = Crc_Calculate(sWorkBuffer, padded);
-    WriteBE32(sWorkBuffer + 8, crc);
+    u32 crc = SaveFormat_Frame(sWorkBuffer, padded, data, size);
     sMC.header[0] = size;
     sMC.header[1] = QVMC_HEADER_SIZE;
     sMC.header[2] = (int)crc;
@@ -459,15 +455,15 @@ int CheckImage(int readLength, const char* what) {
         OSReport("QVMemoryCard: %s is %d bytes, too short for its header\n", what, readLength);
         return -1;
     }
-    s32 size = (s32)ReadBE32(sWorkBuffer + 0);
-    s32 headerLength = (s32)ReadBE32(sWorkBuffer + 4);
-    u32 stored = ReadBE32(sWorkBuffer + 8);
+    s32 size = (s32)SaveGet32(sWorkBuffer, QVMC_HEADER_PAYLOAD_SIZE);
+    s32 headerLength = (s32)SaveGet32(sWorkBuffer, QVMC_HEADER_LENGTH);
+    u32 stored = SaveGet32(sWorkBuffer, QVMC_HEADER_CRC);
     if (size < 0 || headerLength < 0 || (s64)size + headerLength > readLength) {
         OSReport("QVMemoryCard: %s has a bad frame (size %d, header %d, %d bytes)\n", what, (int)size,
                  (int)headerLength, readLength);
         return -1;
     }
-    WriteBE32(sWorkBuffer + 8, 0);
+    SavePut32(sWorkBuffer, QVMC_HEADER_CRC, 0);
     u32 crc = Crc_Calculate(sWorkBuffer, readLength);
     if (crc != stored) {
         OSReport("QVMemoryCard: %s fails its CRC check\n", what);
@@ -490,7 +486,7 @@ void UpdateLoad(s32 r) {
             EndRequest(QVMC_STATUS_CORRUPT);
             return;
         }
-        m.readLength = RoundUp((int)m.fileLength, 32);
+        m.readLength = RoundUp((int)m.fileLength, QVMC_FILE_ALIGN);
         next = STEP_READ;
         break;
     case STEP_READ:
@@ -515,7 +511,7 @@ void UpdateLoad(s32 r) {
             EndRequest(QVMC_STATUS_CORRUPT);
             return;
         }
-        s32 headerLength = (s32)ReadBE32(sWorkBuffer + 4);
+        s32 headerLength = (s32)SaveGet32(sWorkBuffer, QVMC_HEADER_LENGTH);
         if (size > 0) memcpy(m.pLoadBuffer, sWorkBuffer + headerLength, (size_t)size);
         EndRequest(QVMC_STATUS_OK);
         return;
@@ -567,7 +563,7 @@ void UpdateDirInfo(s32 r) {
                 StartDirFile();
                 return;
             }
-            m.readLength = RoundUp((int)m.fileLength, 32);
+            m.readLength = RoundUp((int)m.fileLength, QVMC_FILE_ALIGN);
         }
         next = STEP_READ;
         break;
@@ -580,17 +576,17 @@ void UpdateDirInfo(s32 r) {
         if (m.lastCount != m.readLength || m.readLength < QVMC_HEADER_SIZE) {
             info->corrupt = 1;
         } else {
-            s32 size = (s32)ReadBE32(sWorkBuffer + 0);
-            s32 headerLength = (s32)ReadBE32(sWorkBuffer + 4);
-            u32 stored = ReadBE32(sWorkBuffer + 8);
+            s32 size = (s32)SaveGet32(sWorkBuffer, QVMC_HEADER_PAYLOAD_SIZE);
+            s32 headerLength = (s32)SaveGet32(sWorkBuffer, QVMC_HEADER_LENGTH);
+            u32 stored = SaveGet32(sWorkBuffer, QVMC_HEADER_CRC);
             if (size == 0 && headerLength == 0 && stored == 0) {
                 info->exists = 0;
                 info->corrupt = 0;
             } else if (size < 0 || size > m.readLength - QVMC_HEADER_SIZE ||
-                       RoundUp(size + QVMC_HEADER_SIZE, 32) > m.readLength) {
+                       QVMemoryCard_PaddedLength(size) > m.readLength) {
                 // Never checks past what was read.
                 info->corrupt = 1;
-            } else if (CheckImage(RoundUp(size + QVMC_HEADER_SIZE, 32), m.fileName) < 0) {
+            } else if (CheckImage(QVMemoryCard_PaddedLength(size), m.fileName) < 0) {
                 info->corrupt = 1;
             } else {
                 memcpy(info->header, sWorkBuffer + QVMC_HEADER_SIZE, sizeof info->header);
@@ -626,7 +622,7 @@ void UpdatePrepared(s32 r) {
         next = STEP_LENGTH;
         break;
     case STEP_LENGTH:
-        m.readLength = RoundUp((int)m.fileLength, 32);
+        m.readLength = RoundUp((int)m.fileLength, QVMC_FILE_ALIGN);
         next = STEP_READ;
         if (r == NAND_RESULT_OK && m.readLength > kWorkBufferBytes) {
             // Longer than any banner: replace it.
@@ -688,7 +684,7 @@ void UpdateDelete(s32 r) {
 
 // ---------------------------------------------------------------------------
 
-int QVMemoryCard_PaddedLength(int size) { return RoundUp(size + QVMC_HEADER_SIZE, 32); }
+int QVMemoryCard_PaddedLength(int size) { return RoundUp(size + QVMC_HEADER_SIZE, QVMC_FILE_ALIGN); }
 
 const NANDBanner* QVMemoryCard_GetBanner(int* length) {
     if (length) *length = sMC.bannerLength;

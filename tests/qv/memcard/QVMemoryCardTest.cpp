@@ -13,6 +13,7 @@
 #include "platform/OS.h"
 #include "qv/core/Crc.h"
 #include "qv/memcard/QVMemoryCard.h"
+#include "qv/memcard/SaveFormat.h"
 #include "qv/system/System.h"
 #include "support/TestMain.h"
 
@@ -306,6 +307,49 @@ TEST_F(MemoryCardTest, HostileSaveFilesAreRefused) {
     EXPECT_EQ(infos[0].corrupt, 1);
     EXPECT_EQ(infos[1].corrupt, 0);
     EXPECT_EQ(infos[2].corrupt, 1);
+}
+
+// Corruptions of one good file: each loads as corrupt, with a message naming
+// the file, and the caller's buffer and the good save are left alone.
+TEST_F(MemoryCardTest, DamagedSaveFilesAreRefusedWithAMessage) {
+    ASSERT_EQ(Save(0, Payload(4520, 1)), QVMC_STATUS_OK);
+    const std::vector<unsigned char> good = ReadFile("Data0");
+    auto patched = [&](int field, u32 value) {
+        std::vector<unsigned char> b = good;
+        SavePut32(b.data(), field, value);
+        return b;
+    };
+    auto flipped = [&](size_t at) {
+        std::vector<unsigned char> b = good;
+        b[at] ^= 1;
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> image;
+    } cases[] = {
+        {"cut to its first 32 bytes", std::vector<unsigned char>(good.begin(), good.begin() + QVMC_FILE_ALIGN)},
+        {"cut by 32 bytes", std::vector<unsigned char>(good.begin(), good.end() - QVMC_FILE_ALIGN)},
+        {"payload byte changed", flipped(QVMC_HEADER_SIZE + 100)},
+        {"padding byte changed", flipped(good.size() - 1)},
+        {"stored crc changed", flipped(QVMC_HEADER_CRC)},
+        {"size past the end", patched(QVMC_HEADER_PAYLOAD_SIZE, 0x100000)},
+        {"negative size", patched(QVMC_HEADER_PAYLOAD_SIZE, 0x80000000u)},
+        {"header length past the end", patched(QVMC_HEADER_LENGTH, 5000)},
+        {"negative header length", patched(QVMC_HEADER_LENGTH, 0xFFFFFFFFu)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("Data1", c.image);
+        std::vector<unsigned char> back;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Load(1, &back), QVMC_STATUS_CORRUPT);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("Data1"), std::string::npos);
+        EXPECT_TRUE(std::all_of(back.begin(), back.end(), [](unsigned char v) { return v == 0xAB; }));
+    }
+    std::vector<unsigned char> back;
+    EXPECT_EQ(Load(0, &back), QVMC_STATUS_OK);
+    EXPECT_EQ(back, Payload(4520, 1));
 }
 
 TEST_F(MemoryCardTest, PreparedCheckKeepsAMatchingBannerAndRewritesAnother) {
