@@ -7,17 +7,10 @@
 #include <cstring>
 
 #include "QVTool.h"
+#include "ToolUtil.h"
 #include "platform/TPL.h"
 
 namespace {
-
-void PutBE16(std::vector<uint8_t>& v, size_t at, uint16_t x) {
-    v[at] = (uint8_t)(x >> 8);
-    v[at + 1] = (uint8_t)x;
-}
-void PutBE32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-    for (int i = 0; i < 4; i++) v[at + i] = (uint8_t)(x >> (24 - 8 * i));
-}
 
 const int kMaxSide = 1024;
 
@@ -34,10 +27,10 @@ bool Tpl_Build(const std::vector<TplSourceImage>& images, std::vector<uint8_t>* 
         return false;
     }
     size_t tableEnd = TPL_HEADER_SIZE + images.size() * TPL_DESCRIPTOR_SIZE;
-    size_t at = (tableEnd + 31) & ~(size_t)31;
+    size_t at = (tableEnd + TPL_DATA_ALIGN - 1) / TPL_DATA_ALIGN * TPL_DATA_ALIGN;
     std::vector<uint8_t> file(at, 0);
-    memcpy(file.data(), "QTPL", 4);
-    PutBE32(file, 4, (uint32_t)images.size());
+    memcpy(file.data() + TPL_HEADER_MAGIC, TPL_MAGIC, sizeof TPL_MAGIC);
+    TplPut32(file.data(), TPL_HEADER_COUNT, (uint32_t)images.size());
     for (size_t i = 0; i < images.size(); i++) {
         const TplSourceImage& img = images[i];
         if (img.width <= 0 || img.height <= 0 || img.width > kMaxSide || img.height > kMaxSide ||
@@ -46,25 +39,25 @@ bool Tpl_Build(const std::vector<TplSourceImage>& images, std::vector<uint8_t>* 
             return false;
         }
         uint32_t size = TPLImageSize(TPL_FORMAT_RGB5A3, (uint32_t)img.width, (uint32_t)img.height);
-        size_t d = TPL_HEADER_SIZE + i * TPL_DESCRIPTOR_SIZE;
-        PutBE16(file, d, (uint16_t)img.width);
-        PutBE16(file, d + 2, (uint16_t)img.height);
-        PutBE32(file, d + 4, TPL_FORMAT_RGB5A3);
-        PutBE32(file, d + 8, (uint32_t)at);
-        PutBE32(file, d + 12, size);
+        uint8_t* d = &file[TPL_HEADER_SIZE + i * TPL_DESCRIPTOR_SIZE];
+        TplPut16(d, TPL_IMAGE_WIDTH, (uint16_t)img.width);
+        TplPut16(d, TPL_IMAGE_HEIGHT, (uint16_t)img.height);
+        TplPut32(d, TPL_IMAGE_FORMAT, TPL_FORMAT_RGB5A3);
+        TplPut32(d, TPL_IMAGE_OFFSET, (uint32_t)at);
+        TplPut32(d, TPL_IMAGE_SIZE, size);
         file.resize(at + size, 0);
         // Tiles of 4 by 4 texels, left to right, top to bottom; texels
         // outside the image stay 0.
         size_t o = at;
-        for (int ty = 0; ty < img.height; ty += 4)
-            for (int tx = 0; tx < img.width; tx += 4)
-                for (int y = ty; y < ty + 4; y++)
-                    for (int x = tx; x < tx + 4; x++, o += 2) {
+        for (int ty = 0; ty < img.height; ty += TPL_TILE_SIDE)
+            for (int tx = 0; tx < img.width; tx += TPL_TILE_SIDE)
+                for (int y = ty; y < ty + TPL_TILE_SIDE; y++)
+                    for (int x = tx; x < tx + TPL_TILE_SIDE; x++, o += 2) {
                         if (x >= img.width || y >= img.height) continue;
                         const uint8_t* p = &img.rgba[((size_t)y * img.width + x) * 4];
-                        PutBE16(file, o, Tpl_EncodeRGB5A3(p[0], p[1], p[2], p[3]));
+                        TplPut16(&file[o], 0, Tpl_EncodeRGB5A3(p[0], p[1], p[2], p[3]));
                     }
-        at = (at + size + 31) & ~(size_t)31;
+        at = (at + size + TPL_DATA_ALIGN - 1) / TPL_DATA_ALIGN * TPL_DATA_ALIGN;
         file.resize(at, 0);
     }
     out->swap(file);
@@ -96,11 +89,44 @@ bool Tpl_ReadPng(const char* path, TplSourceImage* out, std::string* error) {
     return true;
 }
 
+bool Tpl_Dump(const std::vector<uint8_t>& file, const std::string& source, std::string* text, std::string* error) {
+    // Binding checks the whole table; it works on a copy, since it turns the
+    // table to host order.
+    std::vector<uint8_t> bound = file;
+    if (bound.empty() || !TPLBind(bound.data(), (u32)bound.size())) {
+        *error = source + ": not a texture palette, or a damaged one";
+        return false;
+    }
+    const u32 count = TPLGetImageCount(bound.data());
+    *text = "texture palette " + source + ": " + std::to_string(count) + " images, " + std::to_string(file.size()) +
+            " bytes\n";
+    for (u32 i = 0; i < count; i++) {
+        TPLImage img;
+        TPLGetImage(bound.data(), i, &img);
+        char line[160];
+        snprintf(line, sizeof line, "image %u: %u x %u, format %u (%s), %u bytes at offset %u\n", (unsigned)i,
+                 (unsigned)img.width, (unsigned)img.height, (unsigned)img.format,
+                 img.format == TPL_FORMAT_RGB5A3 ? "RGB5A3" : "unknown", (unsigned)img.size, (unsigned)img.offset);
+        *text += line;
+    }
+    return true;
+}
+
 namespace {
 
 int TplMain(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[0], "dump") == 0) {
+        std::vector<uint8_t> file;
+        std::string text, error;
+        if (!Tool_ReadFile(argv[1], &file, &error) || !Tpl_Dump(file, argv[1], &text, &error)) {
+            fprintf(stderr, "qvtool tpl: %s\n", error.c_str());
+            return 1;
+        }
+        fputs(text.c_str(), stdout);
+        return 0;
+    }
     if (argc < 3 || strcmp(argv[0], "build") != 0) {
-        fprintf(stderr, "usage: qvtool tpl build OUT.tpl IN.png...\n");
+        fprintf(stderr, "usage: qvtool tpl build OUT.tpl IN.png... | dump IN.tpl\n");
         return 2;
     }
     std::vector<TplSourceImage> images;
@@ -127,6 +153,6 @@ int TplMain(int argc, char** argv) {
     return 0;
 }
 
-QVToolCommand sTplCommand("tpl", "build OUT.tpl IN.png...", TplMain);
+QVToolCommand sTplCommand("tpl", "build OUT.tpl IN.png... | dump IN.tpl", TplMain);
 
 }  // namespace

@@ -13,6 +13,9 @@ struct TplSourceImage {
 // Encodes the images as RGB5A3 in the console's 4-by-4 tiles and lays out the
 // palette file. False (with *error) for an empty list or a bad image.
 bool Tpl_Build(const std::vector<TplSourceImage>& images, std::vector<uint8_t>* out, std::string* error);
+// A readable description of a palette, one line per image; false with a
+// message naming `source` when TPLBind refuses it.
+bool Tpl_Dump(const std::vector<uint8_t>& file, const std::string& source, std::string* text, std::string* error);
 // Reads a PNG file as RGBA.
 bool Tpl_ReadPng(const char* path, TplSourceImage* out, std::string* error);
 // One RGBA texel as RGB5A3: opaque texels keep 5 bits per colour, others

@@ -1,19 +1,9 @@
 #pragma once
 // Texture palettes: a file holding a list of images, as built by
-// `qvtool tpl build`. Layout (big-endian):
-//   0   4  magic "QTPL"
-//   4   4  image count
-//   8  16  per image: width (16 bits), height (16 bits), format, data offset
-//          from the file's start, data size
-//   ...    image data, each block starting on a 32-byte boundary
-// The only format written is TPL_FORMAT_RGB5A3: 16 bits per texel in tiles of
-// 4 by 4 texels, the console's layout.
+// `qvtool tpl build`; the layout is in platform/TplFormat.h.
+#include "platform/TplFormat.h"
 #include "platform/Types.h"
 
-#define TPL_FORMAT_RGB5A3 5
-#define TPL_HEADER_SIZE 8
-#define TPL_DESCRIPTOR_SIZE 16
-#define TPL_MAX_IMAGES 1024
 
 struct TPLImage {
     u16 width;

@@ -77,15 +77,25 @@ TEST(TplTool, DamagedPalettesAreRefused) {
         size_t at;
         uint8_t value;
         size_t cut;
-    } cases[] = {{"magic", 0, 'X', 0}, {"count", 7, 200, 0}, {"offset", 19, 0xF0, 0},
-                 {"size", 23, 0x40, 0}, {"truncated", 0, 'Q', 40}};
+    } cases[] = {{"magic", TPL_HEADER_MAGIC, 'X', 0},
+                 {"count", TPL_HEADER_COUNT + 3, 200, 0},
+                 {"offset", TPL_HEADER_SIZE + TPL_IMAGE_OFFSET + 3, 0xF0, 0},
+                 {"size", TPL_HEADER_SIZE + TPL_IMAGE_SIZE + 3, 0x40, 0},
+                 {"zero width", TPL_HEADER_SIZE + TPL_IMAGE_WIDTH + 1, 0, 0},
+                 {"truncated", 0, 'Q', 40},
+                 {"header cut", 0, 'Q', 6}};
+    std::string text;
     for (const Case& c : cases) {
         std::vector<uint8_t> bad = good;
         bad[c.at] = c.value;
         if (c.cut) bad.resize(c.cut);
+        EXPECT_FALSE(Tpl_Dump(bad, "bad.tpl", &text, &error)) << c.what;
+        EXPECT_EQ(error.rfind("bad.tpl: ", 0), 0u) << c.what;
         EXPECT_FALSE(TPLBind(bad.data(), (u32)bad.size())) << c.what;
         EXPECT_EQ(TPLGetImageCount(bad.data()), 0u) << c.what;
     }
+    ASSERT_TRUE(Tpl_Dump(good, "good.tpl", &text, &error)) << error;
+    EXPECT_NE(text.find("image 0: 4 x 4, format 5 (RGB5A3), 32 bytes at offset 32\n"), std::string::npos) << text;
     EXPECT_NE(RunTool("tpl", {"build", "/nonexistent/out.tpl", "/nonexistent/in.png"}), 0);
 }
 
