@@ -6,15 +6,12 @@
 #include <cstring>
 
 #include "QVTool.h"
+#include "ToolUtil.h"
 #include "TplTool.h"
 #include "platform/Bink.h"
-#include "platform/ByteOrder.h"
+#include "platform/MovieFormat.h"
 
 namespace {
-
-void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-    for (int i = 0; i < 4; i++) v[at + i] = (uint8_t)(x >> (8 * i));
-}
 
 uint8_t Clamp(double v) { return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v + 0.5); }
 
@@ -56,14 +53,15 @@ bool Movie_Build(const MovieSource& s, std::vector<uint8_t>* out, std::string* e
         return false;
     }
     std::vector<uint8_t> f(BINK_HEADER_SIZE, 0);
-    memcpy(f.data(), "QMOV", 4);
-    Put32(f, 4, 1);
-    f[8] = (uint8_t)w, f[9] = (uint8_t)(w >> 8), f[10] = (uint8_t)h, f[11] = (uint8_t)(h >> 8);
-    Put32(f, 12, (uint32_t)s.frames.size());
-    Put32(f, 16, s.rate);
-    Put32(f, 20, s.rateDiv);
-    Put32(f, 24, s.alpha ? 1 : 0);
-    Put32(f, 44, BINK_HEADER_SIZE);
+    memcpy(f.data() + MOVIE_HEADER_MAGIC, MOVIE_MAGIC, sizeof MOVIE_MAGIC);
+    MoviePut32(f.data(), MOVIE_HEADER_VERSION, MOVIE_VERSION);
+    MoviePut16(f.data(), MOVIE_HEADER_WIDTH, (uint16_t)w);
+    MoviePut16(f.data(), MOVIE_HEADER_HEIGHT, (uint16_t)h);
+    MoviePut32(f.data(), MOVIE_HEADER_FRAMES, (uint32_t)s.frames.size());
+    MoviePut32(f.data(), MOVIE_HEADER_RATE, s.rate);
+    MoviePut32(f.data(), MOVIE_HEADER_RATE_DIV, s.rateDiv);
+    MoviePut32(f.data(), MOVIE_HEADER_FLAGS, s.alpha ? MOVIE_FLAG_ALPHA : 0);
+    MoviePut32(f.data(), MOVIE_HEADER_FIRST_FRAME, BINK_HEADER_SIZE);
     f.reserve(total);
     for (size_t i = 0; i < s.frames.size(); i++) {
         const std::vector<uint8_t>& rgba = s.frames[i];
@@ -100,13 +98,14 @@ bool Movie_Build(const MovieSource& s, std::vector<uint8_t>* out, std::string* e
             }
     }
     if (s.soundRate && !s.sound.empty()) {
-        Put32(f, 28, (uint32_t)s.soundRate);
-        Put32(f, 32, (uint32_t)s.soundChannels);
-        Put32(f, 36, (uint32_t)f.size());
-        Put32(f, 40, (uint32_t)(s.sound.size() * 2));
+        MoviePut32(f.data(), MOVIE_HEADER_SOUND_RATE, (uint32_t)s.soundRate);
+        MoviePut32(f.data(), MOVIE_HEADER_SOUND_CHANNELS, (uint32_t)s.soundChannels);
+        MoviePut32(f.data(), MOVIE_HEADER_SOUND_OFFSET, (uint32_t)f.size());
+        MoviePut32(f.data(), MOVIE_HEADER_SOUND_BYTES, (uint32_t)(s.sound.size() * 2));
         for (int16_t v : s.sound) {
-            f.push_back((uint8_t)v);
-            f.push_back((uint8_t)((uint16_t)v >> 8));
+            f.push_back(0);
+            f.push_back(0);
+            WriteLE16(&f[f.size() - 2], (uint16_t)v);
         }
     }
     out->swap(f);
@@ -156,12 +155,64 @@ bool Movie_ReadWav(const char* path, int* rate, int* channels, std::vector<int16
     return false;
 }
 
+bool Movie_Dump(const std::vector<uint8_t>& f, const std::string& source, std::string* text, std::string* error) {
+    auto fail = [&](const char* why) {
+        *error = source + ": " + why;
+        return false;
+    };
+    if (f.size() < (size_t)BINK_HEADER_SIZE) return fail("shorter than a movie header");
+    const uint8_t* h = f.data();
+    if (memcmp(h + MOVIE_HEADER_MAGIC, MOVIE_MAGIC, sizeof MOVIE_MAGIC) != 0 ||
+        MovieGet32(h, MOVIE_HEADER_VERSION) != MOVIE_VERSION)
+        return fail("not a movie of this version");
+    const uint64_t w = MovieGet16(h, MOVIE_HEADER_WIDTH), ht = MovieGet16(h, MOVIE_HEADER_HEIGHT);
+    const uint64_t frames = MovieGet32(h, MOVIE_HEADER_FRAMES), rate = MovieGet32(h, MOVIE_HEADER_RATE);
+    const uint64_t div = MovieGet32(h, MOVIE_HEADER_RATE_DIV), flags = MovieGet32(h, MOVIE_HEADER_FLAGS);
+    const uint64_t first = MovieGet32(h, MOVIE_HEADER_FIRST_FRAME);
+    const uint64_t sRate = MovieGet32(h, MOVIE_HEADER_SOUND_RATE), sCh = MovieGet32(h, MOVIE_HEADER_SOUND_CHANNELS);
+    const uint64_t sOff = MovieGet32(h, MOVIE_HEADER_SOUND_OFFSET), sBytes = MovieGet32(h, MOVIE_HEADER_SOUND_BYTES);
+    if (w < 1 || ht < 1 || w > BINK_MAX_SIDE || ht > BINK_MAX_SIDE) return fail("frame size out of range");
+    if (frames < 1 || rate < 1 || div < 1 || rate > div * 1000) return fail("no frames, or a bad frame rate");
+    const bool alpha = (flags & MOVIE_FLAG_ALPHA) != 0;
+    const uint64_t cw = (w + 1) / 2, ch = (ht + 1) / 2, frameBytes = w * ht * (alpha ? 2 : 1) + 2 * cw * ch;
+    if (first < (uint64_t)BINK_HEADER_SIZE || first + frames * frameBytes > f.size())
+        return fail("frames run past the end");
+    if (sRate && (sCh < 1 || sCh > 2 || sOff + sBytes > f.size())) return fail("sound out of range");
+    char line[256];
+    snprintf(line, sizeof line,
+             "movie %s: %llu x %llu, %llu frames at %llu/%llu a second (%.3f seconds)%s\n"
+             "frames: %llu bytes each from offset %llu (Y %llu x %llu, cR and cB %llu x %llu%s)\n",
+             source.c_str(), (unsigned long long)w, (unsigned long long)ht, (unsigned long long)frames,
+             (unsigned long long)rate, (unsigned long long)div, (double)frames * div / rate, alpha ? ", with alpha" : "",
+             (unsigned long long)frameBytes, (unsigned long long)first, (unsigned long long)w, (unsigned long long)ht,
+             (unsigned long long)cw, (unsigned long long)ch, alpha ? ", A" : "");
+    *text = line;
+    if (sRate)
+        snprintf(line, sizeof line, "sound: %llu Hz, %llu channels, %llu bytes at offset %llu\n",
+                 (unsigned long long)sRate, (unsigned long long)sCh, (unsigned long long)sBytes,
+                 (unsigned long long)sOff);
+    else
+        snprintf(line, sizeof line, "sound: none\n");
+    *text += line;
+    return true;
+}
+
 namespace {
 
 int MovieMain(int argc, char** argv) {
     const char* usage =
         "usage: qvtool movie build OUT.bik --size=WxH [--rate=N[/D]] [--alpha] [--wav=FILE] "
-        "(--frames=N | FRAME.png...)\n";
+        "(--frames=N | FRAME.png...) | dump IN.bik\n";
+    if (argc == 2 && strcmp(argv[0], "dump") == 0) {
+        std::vector<uint8_t> file;
+        std::string text, error;
+        if (!Tool_ReadFile(argv[1], &file, &error) || !Movie_Dump(file, argv[1], &text, &error)) {
+            fprintf(stderr, "qvtool movie: %s\n", error.c_str());
+            return 1;
+        }
+        fputs(text.c_str(), stdout);
+        return 0;
+    }
     if (argc < 2 || strcmp(argv[0], "build") != 0) {
         fputs(usage, stderr);
         return 2;
@@ -239,7 +290,7 @@ int MovieMain(int argc, char** argv) {
 }
 
 QVToolCommand sMovieCommand("movie", "build OUT.bik --size=WxH [--rate=N[/D]] [--alpha] [--wav=FILE] "
-                                     "(--frames=N | FRAME.png...)",
+                                     "(--frames=N | FRAME.png...) | dump IN.bik",
                             MovieMain);
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Building movies in the codec stand-in's container (see platform/Bink.h).
+// Building movies in the codec stand-in's container (see platform/MovieFormat.h).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +19,9 @@ struct MovieSource {
 
 // Converts the frames to Y, cR, cB (and A) planes and lays out the file.
 bool Movie_Build(const MovieSource& src, std::vector<uint8_t>* out, std::string* error);
+// A readable description of a movie (size, frames, rate, planes, sound);
+// false with a message naming `source` for a damaged one.
+bool Movie_Dump(const std::vector<uint8_t>& file, const std::string& source, std::string* text, std::string* error);
 // A test pattern frame: a gradient that moves with the frame number.
 std::vector<uint8_t> Movie_PatternFrame(int width, int height, int index);
 // Reads a 16-bit PCM WAV file.

@@ -257,17 +257,21 @@ HBINK BinkOpen(const char* path, u32 flags) {
     if (!path || !DVDOpen(path, &probe.file)) return nullptr;
     u64 fileSize = probe.file.length;
     const u8* hd = fileSize >= BINK_HEADER_SIZE ? ReadSpan(&probe, 0, BINK_HEADER_SIZE) : nullptr;
-    bool ok = hd && memcmp(hd, "QMOV", 4) == 0 && ReadLE32(hd + 4) == 1;
+    bool ok = hd && memcmp(hd + MOVIE_HEADER_MAGIC, MOVIE_MAGIC, sizeof MOVIE_MAGIC) == 0 &&
+              MovieGet32(hd, MOVIE_HEADER_VERSION) == MOVIE_VERSION;
     u32 w = 0, hgt = 0, frames = 0, rate = 0, div = 0, fl = 0, sRate = 0, sCh = 0, sOff = 0, sBytes = 0, first = 0;
     if (ok) {
-        w = ReadLE16(hd + 8), hgt = ReadLE16(hd + 10), frames = ReadLE32(hd + 12), rate = ReadLE32(hd + 16);
-        div = ReadLE32(hd + 20), fl = ReadLE32(hd + 24), sRate = ReadLE32(hd + 28), sCh = ReadLE32(hd + 32);
-        sOff = ReadLE32(hd + 36), sBytes = ReadLE32(hd + 40), first = ReadLE32(hd + 44);
+        w = MovieGet16(hd, MOVIE_HEADER_WIDTH), hgt = MovieGet16(hd, MOVIE_HEADER_HEIGHT);
+        frames = MovieGet32(hd, MOVIE_HEADER_FRAMES), rate = MovieGet32(hd, MOVIE_HEADER_RATE);
+        div = MovieGet32(hd, MOVIE_HEADER_RATE_DIV), fl = MovieGet32(hd, MOVIE_HEADER_FLAGS);
+        sRate = MovieGet32(hd, MOVIE_HEADER_SOUND_RATE), sCh = MovieGet32(hd, MOVIE_HEADER_SOUND_CHANNELS);
+        sOff = MovieGet32(hd, MOVIE_HEADER_SOUND_OFFSET), sBytes = MovieGet32(hd, MOVIE_HEADER_SOUND_BYTES);
+        first = MovieGet32(hd, MOVIE_HEADER_FIRST_FRAME);
     }
     ok = ok && w >= 1 && hgt >= 1 && w <= BINK_MAX_SIDE && hgt <= BINK_MAX_SIDE && frames >= 1 && rate >= 1 &&
          div >= 1 && (u64)rate <= (u64)div * 1000 && first >= BINK_HEADER_SIZE;
     u32 cw = (w + 1) / 2, ch = (hgt + 1) / 2;
-    u32 frameBytes = w * hgt + 2 * cw * ch + ((fl & 1) ? w * hgt : 0);
+    u32 frameBytes = w * hgt + 2 * cw * ch + ((fl & MOVIE_FLAG_ALPHA) ? w * hgt : 0);
     ok = ok && (u64)first + (u64)frames * frameBytes <= fileSize;
     if (ok && sRate) ok = sCh >= 1 && sCh <= 2 && (u64)sOff + sBytes <= fileSize;
     if (!ok) {
@@ -295,7 +299,7 @@ HBINK BinkOpen(const char* path, u32 flags) {
     h->open = true;
     h->window = probe.window;
     h->windowSize = probe.windowSize;
-    h->alpha = (fl & 1) != 0;
+    h->alpha = (fl & MOVIE_FLAG_ALPHA) != 0;
     h->chromaWidth = cw;
     h->chromaHeight = ch;
     h->frameBytes = frameBytes;

@@ -4,24 +4,10 @@
 // the frame buffers the caller registers. Time follows the system clock. The
 // file is read through the disc drive: while the drive has no good disc, or
 // when a read fails, a decode sets ReadError.
-//
-// Container (little-endian):
-//   0   4  magic "QMOV"
-//   4   4  version (1)
-//   8   2  width            10  2  height
-//   12  4  frame count
-//   16  4  frame rate numerator   20  4  denominator
-//   24  4  flags (bit 0: an alpha plane follows each frame)
-//   28  4  sound sample rate (0: no sound)   32  4  sound channels (1 or 2)
-//   36  4  sound offset      40  4  sound bytes (16-bit samples, interleaved)
-//   44  4  offset of the first frame
-//   Frames follow one another, each the planes Y (width x height), cR and cB
-//   ((width+1)/2 x (height+1)/2), and A (width x height) when flagged, one
-//   byte per sample, rows without padding.
+// The container's layout is in platform/MovieFormat.h.
+#include "platform/MovieFormat.h"
 #include "platform/Types.h"
 
-#define BINK_MAX_SIDE 1024
-#define BINK_HEADER_SIZE 48
 #define BINKFRAMEBUFFERS_MAX 2
 
 // Open flags the game passes; the stand-in reads the file the same way for all.

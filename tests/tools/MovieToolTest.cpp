@@ -56,6 +56,63 @@ TEST(MovieTool, BuildsAMovieTheCodecPlays) {
     std::filesystem::remove_all(disc);
 }
 
+// Corruptions of one good movie: the codec refuses each with a message, and
+// so does the dump.
+TEST(MovieTool, DamagedMoviesAreRefused) {
+    MovieSource src;
+    src.width = 8, src.height = 6, src.rate = 30;
+    for (int i = 0; i < 3; i++) src.frames.push_back(Movie_PatternFrame(8, 6, i));
+    src.soundRate = 8000, src.soundChannels = 1, src.sound.assign(800, 0);
+    std::vector<uint8_t> good;
+    std::string error, text;
+    ASSERT_TRUE(Movie_Build(src, &good, &error)) << error;
+    ASSERT_TRUE(Movie_Dump(good, "good.bik", &text, &error)) << error;
+    EXPECT_NE(text.find("8 x 6, 3 frames at 30/1 a second"), std::string::npos) << text;
+    EXPECT_NE(text.find("sound: 8000 Hz, 1 channels, 1600 bytes"), std::string::npos) << text;
+
+    auto patched = [&](int field, uint32_t v) {
+        std::vector<uint8_t> b = good;
+        MoviePut32(b.data(), field, v);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> image;
+    } cases[] = {
+        {"header cut", std::vector<uint8_t>(good.begin(), good.begin() + BINK_HEADER_SIZE - 1)},
+        {"frames cut", std::vector<uint8_t>(good.begin(), good.begin() + BINK_HEADER_SIZE + 100)},
+        {"bad magic", patched(MOVIE_HEADER_MAGIC, 0)},
+        {"other version", patched(MOVIE_HEADER_VERSION, 2)},
+        {"too wide", [&] {
+             std::vector<uint8_t> b = good;
+             MoviePut16(b.data(), MOVIE_HEADER_WIDTH, BINK_MAX_SIDE + 1);
+             return b;
+         }()},
+        {"frame count too large", patched(MOVIE_HEADER_FRAMES, 1000)},
+        {"zero rate", patched(MOVIE_HEADER_RATE, 0)},
+        {"first frame inside the header", patched(MOVIE_HEADER_FIRST_FRAME, 4)},
+        {"sound past the end", patched(MOVIE_HEADER_SOUND_BYTES, 0x100000)},
+        {"three sound channels", patched(MOVIE_HEADER_SOUND_CHANNELS, 3)},
+    };
+    std::string disc = Test_MakeTempDir("moviebad");
+    std::filesystem::create_directories(disc + "/video");
+    DVDHostSetDiscPath(disc.c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(Movie_Dump(c.image, "bad.bik", &text, &error));
+        EXPECT_EQ(error.rfind("bad.bik: ", 0), 0u) << error;
+        std::ofstream(disc + "/video/bad.bik", std::ios::binary)
+            .write((const char*)c.image.data(), (std::streamsize)c.image.size());
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(BinkOpen("video/bad.bik", 0), nullptr);
+        if (c.image.size() >= (size_t)BINK_HEADER_SIZE)
+            EXPECT_NE(testing::internal::GetCapturedStdout().find("damaged"), std::string::npos);
+        else
+            testing::internal::GetCapturedStdout();
+    }
+    std::filesystem::remove_all(disc);
+}
+
 TEST(MovieTool, ColoursBecomeLumaAndChroma) {
     MovieSource src;
     src.width = 2;
