@@ -25,12 +25,12 @@ bool Pkg_Build(const std::string& listText, const std::string& source, const std
         size_t a = line.find_first_not_of(" \t");
         if (a == std::string::npos) continue;
         std::string marks, name = line.substr(a);
-        if (!name.empty() && name[0] == '+') {
-            marks += '+';
+        if (!name.empty() && name[0] == PKG_MARK_TEMP) {
+            marks += PKG_MARK_TEMP;
             name.erase(0, 1);
         }
-        if (!name.empty() && name[0] == '#') {
-            marks += '#';
+        if (!name.empty() && name[0] == PKG_MARK_MEM2) {
+            marks += PKG_MARK_MEM2;
             name.erase(0, 1);
         }
         size_t b = name.find_last_not_of(" \t");
@@ -80,6 +80,45 @@ bool Pkg_BuildFiles(const std::string& list, const std::string& outBase, const s
     return true;
 }
 
+bool Pkg_Dump(const std::string& pkgText, const std::vector<uint8_t>& bpk, const std::string& source,
+              std::string* text, std::string* error) {
+    std::vector<RkvEntryInfo> entries;
+    if (!Rkv_ReadTable(bpk, source + ".bpk", &entries, error)) return false;
+    *text = "package " + source + "\n";
+    size_t pos = 0, files = 0;
+    uint64_t total = 0;
+    while (pos < pkgText.size()) {
+        size_t eol = pkgText.find_first_of("\r\n", pos);
+        if (eol == std::string::npos) eol = pkgText.size();
+        std::string line = pkgText.substr(pos, eol - pos);
+        pos = eol + 1;
+        size_t a = line.find_first_not_of(" \t");
+        if (a == std::string::npos) continue;
+        line.erase(0, a);
+        const bool temp = line[0] == PKG_MARK_TEMP;
+        if (temp) line.erase(0, 1);
+        const bool mem2 = !line.empty() && line[0] == PKG_MARK_MEM2;
+        if (mem2) line.erase(0, 1);
+        size_t b = line.find_last_not_of(" \t");
+        line = b == std::string::npos ? "" : line.substr(0, b + 1);
+        const RkvEntryInfo* e = nullptr;
+        for (const RkvEntryInfo& x : entries)
+            if (Tool_CompareNoCase(x.name, line) == 0) e = &x;
+        if (!e) {
+            *error = source + ".pkg: '" + line + "' is not in the package archive";
+            return false;
+        }
+        char buf[400];
+        snprintf(buf, sizeof buf, "%-40s %10d bytes at offset %10u%s%s\n", line.c_str(), (int)e->size,
+                 (unsigned)e->offset, temp ? " temporary" : "", mem2 ? " MEM2" : "");
+        *text += buf;
+        files++;
+        total += (uint64_t)e->size;
+    }
+    *text += std::to_string(files) + " files, " + std::to_string(total) + " bytes\n";
+    return true;
+}
+
 namespace {
 
 int PkgToolMain(int argc, char** argv) {
@@ -99,10 +138,21 @@ int PkgToolMain(int argc, char** argv) {
         }
         return 0;
     }
-    fprintf(stderr, "usage: qvtool pkg build LIST OUTBASE [-C DIR]...\n");
+    if (args.size() == 2 && args[0] == "dump") {
+        std::string pkg, out;
+        std::vector<uint8_t> bpk;
+        if (!Tool_ReadTextFile(args[1] + ".pkg", &pkg, &error) || !Tool_ReadFile(args[1] + ".bpk", &bpk, &error) ||
+            !Pkg_Dump(pkg, bpk, args[1], &out, &error)) {
+            fprintf(stderr, "qvtool pkg: %s\n", error.c_str());
+            return 1;
+        }
+        fputs(out.c_str(), stdout);
+        return 0;
+    }
+    fprintf(stderr, "usage: qvtool pkg build LIST OUTBASE [-C DIR]... | dump BASE\n");
     return 2;
 }
 
-QVToolCommand sPkgCommand("pkg", "build LIST OUTBASE [-C DIR]...  (writes OUTBASE.pkg and OUTBASE.bpk)", PkgToolMain);
+QVToolCommand sPkgCommand("pkg", "build LIST OUTBASE [-C DIR]...  (writes OUTBASE.pkg and OUTBASE.bpk) | dump BASE", PkgToolMain);
 
 }  // namespace

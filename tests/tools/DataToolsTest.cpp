@@ -136,6 +136,14 @@ TEST_F(DataToolsTest, PackagesFromAList) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].name, "a.bni");
     EXPECT_GT(entries[0].offset, entries[1].offset);  // list order on the disc
+    std::string dump;
+    ASSERT_TRUE(Pkg_Dump(Read(dir + "/out/System_EN.pkg"), bpk, "System_EN", &dump, &err)) << err;
+    EXPECT_NE(dump.find("b.tex"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("2 bytes at offset"), std::string::npos) << dump;
+    EXPECT_NE(dump.find(" temporary MEM2\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("2 files, 6 bytes\n"), std::string::npos) << dump;
+    EXPECT_FALSE(Pkg_Dump("missing.bni\r\n", bpk, "System_EN", &dump, &err));
+    EXPECT_NE(err.find("missing.bni"), std::string::npos) << err;
 
     Write("dup.list", "a.bni\nA.BNI\n");
     EXPECT_FALSE(Pkg_BuildFiles(dir + "/dup.list", dir + "/out/dup", {dir + "/files"}, &err));

@@ -1,5 +1,7 @@
 #include "qv/file/QVPackage.h"
 
+#include "qv/file/PkgFormat.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -88,16 +90,18 @@ int HandleAfter(int h) {
     return n;
 }
 
+static_assert(PKG_MAX_FILES == MAX_PACKAGE_ENTRIES - 1, "a list leaves one row of the entry table free");
+
 // Adds one list line (changed in place). A list holds at most
 // MAX_PACKAGE_ENTRIES - 1 files; further lines are refused with a message.
 void AddLine(char* line) {
     while (*line == ' ' || *line == '\t') line++;
     bool temp = false, mem2 = false;
-    if (*line == '+') {
+    if (*line == PKG_MARK_TEMP) {
         temp = true;
         line++;
     }
-    if (*line == '#') {
+    if (*line == PKG_MARK_MEM2) {
         mem2 = true;
         line++;
     }
