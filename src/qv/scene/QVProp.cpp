@@ -248,6 +248,7 @@ void QVPropDescriptor_MapStaticName(char* name) {
     const int prefix = 11;  // "prop_static"
     if (strnicmp(name, "prop_static", prefix) != 0) return;
     memmove(name + 5, name + prefix, strlen(name + prefix) + 1);
+    memcpy(name, "prop_", 5);
 }
 
 void QVPropDescriptor::Init() {
