@@ -169,12 +169,16 @@ protected:
         gQV = nullptr;
     }
 
+    // The rest of a frame's work that a test needs beside the scene manager's.
+    virtual void OnFrame() {}
+
     // Frames of the scene manager until `done` holds (false after many).
     template <class F>
     bool RunUntil(F done, int maxFrames = 200000) {
         for (int i = 0; i < maxFrames; i++) {
             if (done()) return true;
             mgr->UpdateState();
+            OnFrame();
             if (File_IsAnyBusy()) std::this_thread::yield();
         }
         return done();
