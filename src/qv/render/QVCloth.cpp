@@ -3,6 +3,7 @@
 
 QVClothManager gClothManager;
 void QVCloth::UpdateGlobalCollisionPrims() { PLACEHOLDER(); }
+void QVCloth::DisableClothCreate(bool) { PLACEHOLDER(); }
 void QVClothManager::Init() { PLACEHOLDER(); }
 void QVClothManager::Deinit() { PLACEHOLDER(); }
 void QVClothManager::Update() { PLACEHOLDER(); }

@@ -12,3 +12,11 @@ QVMaterial* QVMaterial_Create(const char*) {
 }
 void QVMaterial_Destroy(QVMaterial*) { PLACEHOLDER(); }
 void QVMaterial_SetParameter(QVMaterial*, QVMaterialParameter, int) { PLACEHOLDER(); }
+MatInfo* QVMaterial_GetMatInfo(QVMaterial*) {
+    PLACEHOLDER();
+    return nullptr;
+}
+const char* QVMat_QV2_GetBaseTexture(QVMaterial*) {
+    PLACEHOLDER();
+    return nullptr;
+}

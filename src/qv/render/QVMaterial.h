@@ -12,3 +12,13 @@ enum QVMaterialParameter : int;
 QVMaterial* QVMaterial_Create(const char* name);
 void QVMaterial_Destroy(QVMaterial* material);
 void QVMaterial_SetParameter(QVMaterial* material, QVMaterialParameter parameter, int value);
+
+// A material's parameter record: the fields the prop descriptors touch.
+struct MatInfo {
+    unsigned short materialType;
+    unsigned long long parameterFlags;
+};
+// The material's parameter record, or null.
+MatInfo* QVMaterial_GetMatInfo(QVMaterial* material);
+// The name of a standard material's base texture, or null.
+const char* QVMat_QV2_GetBaseTexture(QVMaterial* material);

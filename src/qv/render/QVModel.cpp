@@ -4,3 +4,40 @@
 void QVModel_InitModule() { PLACEHOLDER(); }
 void QVModel_DeinitModule() { PLACEHOLDER(); }
 void QVModel_RemoveDestroyedModels() { PLACEHOLDER(); }
+
+QVModel* QVModel_Create(const char*, const char*, int, QVModelSLW*) {
+    PLACEHOLDER();
+    return nullptr;
+}
+void QVModel_Destroy(QVModel*) { PLACEHOLDER(); }
+bool QVModel_IsAvailable(const char*) {
+    PLACEHOLDER();
+    return false;
+}
+Animation* QVModel_GetAnimation(const QVModel*) {
+    PLACEHOLDER();
+    return nullptr;
+}
+BoundingVolume* QVModel_GetBoundingVolume(const QVModel*, SubObjectType, int) {
+    PLACEHOLDER();
+    return nullptr;
+}
+Matrix* QVModel_GetWorldMatrix(QVModel*) {
+    PLACEHOLDER();
+    return nullptr;
+}
+void QVModel_SetWorldMatrix(QVModel*, const Matrix&) { PLACEHOLDER(); }
+int QVModel_GetNmbrOfSubObjects(const QVModel*, SubObjectType) {
+    PLACEHOLDER();
+    return 0;
+}
+void QVModel_EnableClothUpdate(QVModel*, bool) { PLACEHOLDER(); }
+void QVModel_EnableScissoring(QVModel*, bool) { PLACEHOLDER(); }
+int QVModel_GetNmbrOfMaterials(const QVModel*) {
+    PLACEHOLDER();
+    return 0;
+}
+QVMaterial* QVModel_GetMaterial(const QVModel*, int, bool) {
+    PLACEHOLDER();
+    return nullptr;
+}

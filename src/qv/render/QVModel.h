@@ -1,5 +1,35 @@
 #pragma once
 // Models.
+class Animation;
+class BoundingVolume;
+class Matrix;
+struct QVMaterial;
+struct QVModel;
+struct QVModelSLW;
+
+// Sub-object tables of a model: 0 meshes, 1 the second set, 2 cloth.
+enum SubObjectType : int;
+
 void QVModel_InitModule();
 void QVModel_DeinitModule();
 void QVModel_RemoveDestroyedModels();
+
+// Creates a model instance from the named template (and animation), sharing
+// or loading the template; flags' low 3 bits are the instance type (2 for
+// props). Null when the model cannot be made.
+QVModel* QVModel_Create(const char* name, const char* animation, int flags, QVModelSLW* slw);
+// Queues the instance for destruction.
+void QVModel_Destroy(QVModel* model);
+// A template of that name is loaded and usable from the working chunk.
+bool QVModel_IsAvailable(const char* name);
+Animation* QVModel_GetAnimation(const QVModel* model);
+// The volume of the whole model for (0, -1).
+BoundingVolume* QVModel_GetBoundingVolume(const QVModel* model, SubObjectType type, int index);
+Matrix* QVModel_GetWorldMatrix(QVModel* model);
+void QVModel_SetWorldMatrix(QVModel* model, const Matrix& matrix);
+int QVModel_GetNmbrOfSubObjects(const QVModel* model, SubObjectType type);
+void QVModel_EnableClothUpdate(QVModel* model, bool on);
+void QVModel_EnableScissoring(QVModel* model, bool on);
+int QVModel_GetNmbrOfMaterials(const QVModel* model);
+// The instance's override of material i unless templateOnly, else the template's.
+QVMaterial* QVModel_GetMaterial(const QVModel* model, int i, bool templateOnly);

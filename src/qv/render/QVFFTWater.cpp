@@ -1,0 +1,6 @@
+#include "qv/render/QVFFTWater.h"
+
+#include "qv/core/Debug.h"
+
+void QVFFTWater::Init(const char*) { PLACEHOLDER(); }
+void QVFFTWater::Deinit() { PLACEHOLDER(); }
