@@ -86,6 +86,24 @@ TEST(TplTool, DamagedPalettesAreRefused) {
         EXPECT_FALSE(TPLBind(bad.data(), (u32)bad.size())) << c.what;
         EXPECT_EQ(TPLGetImageCount(bad.data()), 0u) << c.what;
     }
+    // A file that arrives already bound (table in host order) is held to the
+    // same checks: cut short, or with its image moved beyond its end.
+    std::vector<uint8_t> bound = good;
+    ASSERT_TRUE(TPLBind(bound.data(), (u32)bound.size()));
+    TPLImage far;
+    ASSERT_TRUE(TPLGetImage(bound.data(), 0, &far));
+    far.offset = 0x7FFFFF00u;
+    struct BoundCase {
+        const char* what;
+        bool moveImage;
+        size_t cut;
+    } boundCases[] = {{"bound, truncated", false, 40}, {"bound, offset", true, 0}, {"bound, table cut", false, 20}};
+    for (const BoundCase& c : boundCases) {
+        std::vector<uint8_t> bad = bound;
+        if (c.moveImage) memcpy(bad.data() + TPL_HEADER_SIZE, &far, sizeof far);
+        if (c.cut) bad.resize(c.cut);
+        EXPECT_FALSE(TPLBind(bad.data(), (u32)bad.size())) << c.what;
+    }
     EXPECT_NE(RunTool("tpl", {"build", "/nonexistent/out.tpl", "/nonexistent/in.png"}), 0);
 }
 
