@@ -133,6 +133,21 @@ TEST(SaveTool, DumpShowsHeaderCrcAndPayload) {
     EXPECT_EQ(RunTool("save", {"dump", dir + "/Data1"}), 1);
     out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("MISMATCH"), std::string::npos) << out;
+
+    // Size words too large for the file, up to the largest signed value.
+    for (uint32_t size : {0x7FFFFFFFu, 0x7FFFFFF0u, 0x80000000u, 5000u}) {
+        SCOPED_TRACE(size);
+        for (int i = 0; i < 4; i++) file[i] = (uint8_t)(size >> (24 - 8 * i));
+        {
+            std::ofstream(dir + "/Data2", std::ios::binary).write((const char*)file.data(), (std::streamsize)file.size());
+        }
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(RunTool("save", {"dump", dir + "/Data2"}), 1);
+        out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("bad frame"), std::string::npos) << out;
+        EXPECT_NE(out.find("padded length: none (size word out of range for " + dir + "/Data2)"), std::string::npos)
+            << out;
+    }
     std::filesystem::remove_all(dir);
 }
 
