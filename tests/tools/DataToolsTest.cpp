@@ -60,7 +60,13 @@ TEST_F(DataToolsTest, ArchivesPackListAndExtract) {
     EXPECT_FALSE(Rkv_PackFiles(dir + "/bad.rkv", dir + "/src", {"b.txt", "missing.txt"}, &err));
     EXPECT_NE(err.find("missing.txt"), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(dir + "/bad.rkv"));
+    // Names equal but for case: the message names the archive and both names.
+    Write("src/B.TXT", "BEE");
     EXPECT_FALSE(Rkv_PackFiles(dir + "/dup.rkv", dir + "/src", {"b.txt", "B.TXT"}, &err));
+    EXPECT_NE(err.find("dup.rkv"), std::string::npos) << err;
+    EXPECT_NE(err.find("'b.txt'"), std::string::npos) << err;
+    EXPECT_NE(err.find("'B.TXT'"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/dup.rkv"));
 }
 
 TEST_F(DataToolsTest, ExtractRefusesNamesLeavingTheFolder) {
