@@ -185,7 +185,11 @@ const char kMem2HeapName[] = "MainHeapMem2(mem2)";
 
 void* Mem2Alloc(u32 size) {
     if (QVHeap* h = QVHeap::GetHeapByName(kMem2HeapName)) return h->Alloc((int)size, __FILE__, __LINE__);
-    return calloc(1, size);
+    // Without the engine's heaps: the C library, aligned for the drive's reads.
+    const size_t bytes = ((size_t)size + 31) & ~(size_t)31;
+    void* p = aligned_alloc(32, bytes ? bytes : 32);
+    if (p) memset(p, 0, bytes);
+    return p;
 }
 
 void Mem2Free(void* p) {
