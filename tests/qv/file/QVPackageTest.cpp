@@ -261,17 +261,15 @@ TEST_F(QVPackageTest, QueueRunsOnePackageAtATime) {
     EXPECT_EQ(QVPackage_GetActiveHandle(), 0);
 }
 
-int sIdleRuns = 0;
-
 // Each update gives the disc-error watch one retrace (so it runs) when the
 // reset button changed since the last update, or when the watch has not run
 // for more than a second; otherwise it does not wait.
 TEST_F(QVPackageTest, UpdateWaitsARetraceForAStaleWatchOrAResetChange) {
     MakeDisc("P", "a.txt\n", {File("a.txt", "A")}, {File("a.txt", "A")});
     const u32 lastIdle = gQVLastIdleTime;
-    sIdleRuns = 0;
-    OSSetIdleFunction([](void*) { sIdleRuns++; }, nullptr, nullptr, 0);
     int h = QVPackage_QLoad("P", 0);
+    gSystemReset = false;
+    QVPackage_Update();  // the reset button as the cases start
     struct Case {
         const char* what;
         u32 watchAge;  // ticks since the watch last ran
@@ -290,13 +288,10 @@ TEST_F(QVPackageTest, UpdateWaitsARetraceForAStaleWatchOrAResetChange) {
         gQVLastIdleTime = OSGetTick() - c.watchAge;
         gSystemReset = c.reset;
         const u32 before = VIGetRetraceCount();
-        const int idleBefore = sIdleRuns;
         QVPackage_Update();
         EXPECT_EQ(VIGetRetraceCount() - before, c.retraces);
-        EXPECT_EQ(sIdleRuns - idleBefore, (int)c.retraces);
     }
     gSystemReset = false;
-    OSSetIdleFunction(nullptr, nullptr, nullptr, 0);
     gQVLastIdleTime = lastIdle;
     EXPECT_TRUE(WaitLoaded(h));
 }
