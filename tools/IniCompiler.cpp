@@ -157,6 +157,7 @@ struct Parser {
                 n.isSection = true;
                 n.section = Trim(line.substr(1, line.size() - 2));
                 if (n.section.empty()) return Fail(lineNo, "empty section name");
+                if (n.section.find('\r') != std::string::npos) return Fail(lineNo, "carriage return in a section name");
                 top->push_back(nodes.size());
                 nodes.push_back(std::move(n));
                 lastCanOpen = false;
@@ -199,6 +200,9 @@ struct Parser {
                 }
                 if (!SplitValues(line.substr(eq + 1), &n.values, &why)) return Fail(lineNo, why);
             }
+            // A name ending in a carriage return would lose it to the line end
+            // when dumped and read back; no name holds one.
+            if (n.field.find('\r') != std::string::npos) return Fail(lineNo, "carriage return in a field name");
             if (n.values.size() > 32767) return Fail(lineNo, "too many values on one line");
             Block(top, open).push_back(nodes.size());
             nodes.push_back(std::move(n));

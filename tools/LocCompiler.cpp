@@ -71,12 +71,15 @@ bool Loc_Compile(const std::string& text, const std::string& source, std::vector
         pos = eol + 1;
         lineNo++;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::string t = Trim(line);
-        if (t.empty() || t.rfind("//", 0) == 0) continue;
         auto fail = [&](const std::string& msg) {
             *error = source + ":" + std::to_string(lineNo) + ": " + msg;
             return false;
         };
+        // Keys and texts are stored NUL-terminated: a NUL would cut them short
+        // (and could make two keys one).
+        if (line.find('\0') != std::string::npos) return fail("NUL byte in the text");
+        std::string t = Trim(line);
+        if (t.empty() || t.rfind("//", 0) == 0) continue;
         size_t eq = t.find('=');
         if (eq == std::string::npos) return fail("expected KEY = text");
         std::string key = Trim(t.substr(0, eq));

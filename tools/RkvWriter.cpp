@@ -27,8 +27,11 @@ bool Rkv_Build(const std::vector<RkvInputFile>& files, std::vector<uint8_t>* ima
             *error = "archive entry with an empty name";
             return false;
         }
+        // The reader would find only one of two names equal but for case.
         if (i > 0 && Tool_CompareNoCase(files[order[i - 1]].name, n) == 0) {
-            *error = "two archive entries named '" + n + "'";
+            const std::string& other = files[order[i - 1]].name;
+            *error = other == n ? "two archive entries named '" + n + "'"
+                                : "archive entries '" + other + "' and '" + n + "' differ only in case";
             return false;
         }
     }

@@ -73,8 +73,14 @@ int SaveMain(int argc, char** argv) {
     unsigned crc = Crc_Calculate(copy.data(), (int)copy.size());
     printf("computed crc:  0x%08x (%s)\n", crc, crc == stored ? "ok" : "MISMATCH");
     bool frameOk = size >= 0 && headerLength >= 0 && (long)size + headerLength <= (long)data.size();
-    printf("padded length: %d (%s)\n", QVMemoryCard_PaddedLength(size < 0 ? 0 : size),
-           size >= 0 && (size_t)QVMemoryCard_PaddedLength(size) == data.size() ? "matches" : "differs");
+    // A damaged size word may be near the top of the signed range: pad only
+    // sizes that fit the file (which is at most kMaxFile long).
+    if (size >= 0 && (size_t)size <= data.size()) {
+        int padded = QVMemoryCard_PaddedLength(size);
+        printf("padded length: %d (%s)\n", padded, (size_t)padded == data.size() ? "matches" : "differs");
+    } else {
+        printf("padded length: none (size word out of range for %s)\n", path);
+    }
     if (!frameOk) {
         printf("status:        bad frame\n");
         return 1;

@@ -23,26 +23,49 @@ u32 TPLImageSize(u32 format, u32 width, u32 height) {
     return w * h * 2;
 }
 
+namespace {
+
+// Reads descriptor `i` in file order (big-endian) or, for a bound file, in
+// host order.
+TPLImage Descriptor(const u8* p, u32 i, bool bound) {
+    const u8* d = p + TPL_HEADER_SIZE + i * TPL_DESCRIPTOR_SIZE;
+    if (bound) {
+        TPLImage img;
+        memcpy(&img, d, sizeof img);
+        return img;
+    }
+    return TPLImage{TplGet16(d, TPL_IMAGE_WIDTH), TplGet16(d, TPL_IMAGE_HEIGHT), TplGet32(d, TPL_IMAGE_FORMAT),
+                    TplGet32(d, TPL_IMAGE_OFFSET), TplGet32(d, TPL_IMAGE_SIZE)};
+}
+
+// The table and every image it names lie inside the file. A file that says it
+// is bound is checked as well: it may come from the disc as it is.
+bool TableFits(const u8* p, u32 fileSize, bool bound) {
+    u32 count = bound ? Count(p) : TplGet32(p, TPL_HEADER_COUNT);
+    if (count > TPL_MAX_IMAGES || TPL_HEADER_SIZE + (u64)count * TPL_DESCRIPTOR_SIZE > fileSize) return false;
+    for (u32 i = 0; i < count; i++) {
+        TPLImage img = Descriptor(p, i, bound);
+        if (img.width == 0 || img.height == 0 || img.size != TPLImageSize(img.format, img.width, img.height))
+            return false;
+        if (img.offset < TPL_HEADER_SIZE + count * TPL_DESCRIPTOR_SIZE || (u64)img.offset + img.size > fileSize)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 BOOL TPLBind(void* file, u32 fileSize) {
     if (!file || fileSize < TPL_HEADER_SIZE) return FALSE;
     u8* p = (u8*)file;
-    if (IsBound(file)) return TRUE;
+    if (IsBound(file)) return TableFits(p, fileSize, true) ? TRUE : FALSE;
     if (memcmp(p + TPL_HEADER_MAGIC, TPL_MAGIC, sizeof TPL_MAGIC) != 0) return FALSE;
-    u32 count = TplGet32(p, TPL_HEADER_COUNT);
-    if (count > TPL_MAX_IMAGES || TPL_HEADER_SIZE + (u64)count * TPL_DESCRIPTOR_SIZE > fileSize) return FALSE;
     // Check everything before changing anything.
+    if (!TableFits(p, fileSize, false)) return FALSE;
+    u32 count = TplGet32(p, TPL_HEADER_COUNT);
     for (u32 i = 0; i < count; i++) {
-        const u8* d = p + TPL_HEADER_SIZE + i * TPL_DESCRIPTOR_SIZE;
-        u32 w = TplGet16(d, TPL_IMAGE_WIDTH), h = TplGet16(d, TPL_IMAGE_HEIGHT), fmt = TplGet32(d, TPL_IMAGE_FORMAT);
-        u32 off = TplGet32(d, TPL_IMAGE_OFFSET), size = TplGet32(d, TPL_IMAGE_SIZE);
-        if (w == 0 || h == 0 || size != TPLImageSize(fmt, w, h)) return FALSE;
-        if (off < TPL_HEADER_SIZE + count * TPL_DESCRIPTOR_SIZE || (u64)off + size > fileSize) return FALSE;
-    }
-    for (u32 i = 0; i < count; i++) {
-        u8* d = p + TPL_HEADER_SIZE + i * TPL_DESCRIPTOR_SIZE;
-        TPLImage img{TplGet16(d, TPL_IMAGE_WIDTH), TplGet16(d, TPL_IMAGE_HEIGHT), TplGet32(d, TPL_IMAGE_FORMAT),
-                     TplGet32(d, TPL_IMAGE_OFFSET), TplGet32(d, TPL_IMAGE_SIZE)};
-        memcpy(d, &img, sizeof img);
+        TPLImage img = Descriptor(p, i, false);
+        memcpy(p + TPL_HEADER_SIZE + i * TPL_DESCRIPTOR_SIZE, &img, sizeof img);
     }
     memcpy(p + TPL_HEADER_COUNT, &count, 4);
     memcpy(p, kMagicBound, 4);

@@ -14,8 +14,8 @@ struct TPLImage {
 };
 
 // Checks a loaded palette file (table and every image inside the file) and
-// converts its table to host order in place; binding twice is harmless.
-// False for a damaged file.
+// converts its table to host order in place; binding twice is harmless, and a
+// file that is already bound is checked the same way. False for a damaged file.
 BOOL TPLBind(void* file, u32 fileSize);
 // Image count of a bound palette.
 u32 TPLGetImageCount(const void* file);

@@ -18,6 +18,7 @@ struct Job {
 struct OpenFile {
     FILE* f;
     bool closing;
+    long size;
 };
 
 std::string sRoot;
@@ -25,6 +26,7 @@ bool sManual = false;
 std::deque<Job> sJobs;
 std::map<s32, OpenFile> sFiles;
 s32 sNext = 1;
+int sReadsPastEnd = 0;
 
 std::string PathOf(const char* name) { return sRoot + "/" + name; }
 
@@ -44,6 +46,8 @@ void Serve(const Job& j) {
     if (j.seek) {
         fseek(f, j.offset, SEEK_CUR);
     } else {
+        long at = ftell(f);
+        if (at < 0 || at + (long)j.size > it->second.size) sReadsPastEnd++;
         size_t n = fread(j.buffer, 1, j.size, f);
         (void)n;
     }
@@ -79,10 +83,11 @@ s32 Open(const char* name, u32* size) {
     FILE* f = fopen(PathOf(name).c_str(), "rb");
     if (!f) return -1;
     fseek(f, 0, SEEK_END);
-    *size = (u32)ftell(f);
+    long length = ftell(f);
+    *size = (u32)length;
     fseek(f, 0, SEEK_SET);
     s32 h = sNext++;
-    sFiles[h] = OpenFile{f, false};
+    sFiles[h] = OpenFile{f, false, length};
     return h;
 }
 
@@ -124,9 +129,11 @@ int TestSoundFiles_Complete(int count) {
 
 int TestSoundFiles_Pending() { return (int)sJobs.size(); }
 int TestSoundFiles_OpenFiles() { return (int)sFiles.size(); }
+int TestSoundFiles_ReadsPastEnd() { return sReadsPastEnd; }
 
 void TestSoundFiles_Reset() {
     sJobs.clear();
+    sReadsPastEnd = 0;
     for (auto& f : sFiles) fclose(f.second.f);
     sFiles.clear();
     sManual = false;

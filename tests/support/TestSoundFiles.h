@@ -15,5 +15,7 @@ void TestSoundFiles_SetManual(bool manual);
 int TestSoundFiles_Complete(int count = -1);
 int TestSoundFiles_Pending();
 int TestSoundFiles_OpenFiles();
+// Reads served since the last reset that ran past the end of their file.
+int TestSoundFiles_ReadsPastEnd();
 // Closes everything and forgets queued jobs.
 void TestSoundFiles_Reset();

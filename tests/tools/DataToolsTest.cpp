@@ -61,7 +61,13 @@ TEST_F(DataToolsTest, ArchivesPackListAndExtract) {
     EXPECT_FALSE(Rkv_PackFiles(dir + "/bad.rkv", dir + "/src", {"b.txt", "missing.txt"}, &err));
     EXPECT_NE(err.find("missing.txt"), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(dir + "/bad.rkv"));
+    // Names equal but for case: the message names the archive and both names.
+    Write("src/B.TXT", "BEE");
     EXPECT_FALSE(Rkv_PackFiles(dir + "/dup.rkv", dir + "/src", {"b.txt", "B.TXT"}, &err));
+    EXPECT_NE(err.find("dup.rkv"), std::string::npos) << err;
+    EXPECT_NE(err.find("'b.txt'"), std::string::npos) << err;
+    EXPECT_NE(err.find("'B.TXT'"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/dup.rkv"));
 }
 
 TEST_F(DataToolsTest, ExtractRefusesNamesLeavingTheFolder) {
@@ -89,13 +95,17 @@ TEST_F(DataToolsTest, TranslationTextCompiles) {
     EXPECT_EQ(str(ReadBE32(&b[12])), "Yes please");
     EXPECT_EQ(str(ReadBE32(&b[24])), "  a \"b\" \n c  ");
 
+    using namespace std::string_literals;
     struct {
-        const char* text;
+        std::string text;
         const char* error;
     } bad[] = {{"A = 1\nno equals\n", "en.txt:2:"},
                {" = v\n", "en.txt:1:"},
                {"A = 1\na = 2\n", "en.txt:2:"},
-               {"A = \"open\n", "en.txt:1:"}};
+               {"A = \"open\n", "en.txt:1:"},
+               // "A\0B" would be stored as the key "A" beside the real one.
+               {"A = 1\nA\0B = 2\n"s, "en.txt:2:"},
+               {"A = x\0y\n"s, "en.txt:1:"}};
     for (auto c : bad) {
         EXPECT_FALSE(Loc_Compile(c.text, "en.txt", &b, &err)) << c.text;
         EXPECT_EQ(err.rfind(c.error, 0), 0u) << err;

@@ -96,6 +96,24 @@ TEST(TplTool, DamagedPalettesAreRefused) {
     }
     ASSERT_TRUE(Tpl_Dump(good, "good.tpl", &text, &error)) << error;
     EXPECT_NE(text.find("image 0: 4 x 4, format 5 (RGB5A3), 32 bytes at offset 32\n"), std::string::npos) << text;
+    // A file that arrives already bound (table in host order) is held to the
+    // same checks: cut short, or with its image moved beyond its end.
+    std::vector<uint8_t> bound = good;
+    ASSERT_TRUE(TPLBind(bound.data(), (u32)bound.size()));
+    TPLImage far;
+    ASSERT_TRUE(TPLGetImage(bound.data(), 0, &far));
+    far.offset = 0x7FFFFF00u;
+    struct BoundCase {
+        const char* what;
+        bool moveImage;
+        size_t cut;
+    } boundCases[] = {{"bound, truncated", false, 40}, {"bound, offset", true, 0}, {"bound, table cut", false, 20}};
+    for (const BoundCase& c : boundCases) {
+        std::vector<uint8_t> bad = bound;
+        if (c.moveImage) memcpy(bad.data() + TPL_HEADER_SIZE, &far, sizeof far);
+        if (c.cut) bad.resize(c.cut);
+        EXPECT_FALSE(TPLBind(bad.data(), (u32)bad.size())) << c.what;
+    }
     EXPECT_NE(RunTool("tpl", {"build", "/nonexistent/out.tpl", "/nonexistent/in.png"}), 0);
 }
 
@@ -133,6 +151,21 @@ TEST(SaveTool, DumpShowsHeaderCrcAndPayload) {
     EXPECT_EQ(RunTool("save", {"dump", dir + "/Data1"}), 1);
     out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("MISMATCH"), std::string::npos) << out;
+
+    // Size words too large for the file, up to the largest signed value.
+    for (uint32_t size : {0x7FFFFFFFu, 0x7FFFFFF0u, 0x80000000u, 5000u}) {
+        SCOPED_TRACE(size);
+        for (int i = 0; i < 4; i++) file[i] = (uint8_t)(size >> (24 - 8 * i));
+        {
+            std::ofstream(dir + "/Data2", std::ios::binary).write((const char*)file.data(), (std::streamsize)file.size());
+        }
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(RunTool("save", {"dump", dir + "/Data2"}), 1);
+        out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("bad frame"), std::string::npos) << out;
+        EXPECT_NE(out.find("padded length: none (size word out of range for " + dir + "/Data2)"), std::string::npos)
+            << out;
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -72,8 +72,9 @@ const char* QVStringCache::AddFast(char* buffer, const char* s) {
     return Append(buffer, s);
 }
 
+// Bytes from the buffer start through the end marker, plus one.
 int QVStringCache::GetUsedLength(const char* buffer) {
-    return (int)(EndMarker((char*)buffer) - buffer) + 1;
+    return (int)(EndMarker((char*)buffer) - buffer) + 1 + 1;
 }
 
 char* QVStringCache::Optimise(char* buffer) {

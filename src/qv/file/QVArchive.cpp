@@ -35,10 +35,14 @@ int EntryCompare(const void* key, const void* entry) {
     return Str_CompareIgnoreCase((const char*)key, ((const RkvFileEntry*)entry)->name);
 }
 
+// An archive may hold names that differ only in case (they sort next to each
+// other); a lookup then finds the first of them in table order, and that
+// entry alone decides (when it counts as absent, so does the name).
 const RkvFileEntry* FindInArchive(const RkvTOC& toc, const char* name) {
     if (toc.count <= 0 || !toc.pEntries) return nullptr;
     const RkvFileEntry* e =
         (const RkvFileEntry*)Util_BinarySearch(name, toc.pEntries, toc.count, sizeof(RkvFileEntry), EntryCompare);
+    while (e && e > toc.pEntries && EntryCompare(name, e - 1) == 0) e--;
     return e && e->offset >= 0 ? e : nullptr;
 }
 
@@ -130,7 +134,7 @@ bool BuildEntries(RkvTOC& toc) {
             if (size < 0 || (uint64_t)dataOff + (uint64_t)size > (uint64_t)asyncReg.size)
                 return Fail(toc, "entry data out of range");
         }
-        if (i > 0 && Str_CompareIgnoreCase(entries[i - 1].name, e.name) >= 0)
+        if (i > 0 && Str_CompareIgnoreCase(entries[i - 1].name, e.name) > 0)
             return Fail(toc, "entries not sorted by name");
     }
     toc.count = (int)count;

@@ -7,11 +7,14 @@
 #include <string>
 
 #include "platform/OS.h"
+#include "platform/VI.h"
 #include "qv/core/QVCommandLine.h"
 #include "qv/core/QVHeap.h"
 #include "qv/core/QVString.h"
 #include "qv/file/File.h"
 #include "qv/file/QVArchive.h"
+#include "qv/system/DiscErr.h"
+#include "qv/system/System.h"
 
 namespace {
 
@@ -42,6 +45,7 @@ int sNextHandle = 10000;
 int sActiveHandle = 0;
 QVArchiveLoadIntercept sPrevIntercept = nullptr;
 int sMisses = 0;
+bool sLastResetState = false;  // the reset button as the last update saw it
 
 // Switches.
 bool sDisabled = false;
@@ -222,6 +226,7 @@ void QVPackage_InitModule() {
     sActiveHandle = 0;
     sMisses = 0;
     sNextHandle = 10000;
+    sLastResetState = gSystemReset;
     sQueue = nullptr;
     QVPackage_UseQ();
 }
@@ -362,9 +367,14 @@ void QVPackage_Load(char* name, bool async) {
 }
 
 void QVPackage_Update() {
+    // A loop that polls a package without waiting for the display would keep
+    // the disc-error watch (the idle function) from running: give it a
+    // retrace when the reset button changed or it has not run for a second.
+    const bool reset = gSystemReset;
+    const bool resetChanged = reset != sLastResetState;
+    sLastResetState = reset;
+    if (resetChanged || (u32)(OSGetTick() - gQVLastIdleTime) > (u32)OS_TIMER_CLOCK) VIWaitForRetrace();
     if (sState == PACKAGE_STATE_NONE || sStep == 0) return;
-    // Let the disc-error watch run, as a retrace wait would.
-    OSHostRunIdle();
     PushLoadHeap();
     for (;;) {
         if (File_IsAnyBusy()) break;

@@ -130,6 +130,7 @@ void PauseGameSound(bool pause) {
 }
 
 void* Mem2Alloc(u32 size);
+void Mem2Free(void* p);
 
 // Loads a file from the archives into a MEM2 block of its length rounded up
 // to 32; null when it is not there.
@@ -145,6 +146,7 @@ void* LoadMenuFile(const char* name, u32* size) {
     if (!block) return nullptr;
     if (!QVArchive_Load(name, &length, block, (int)capacity)) {
         OSReport("HBM: %s cannot be read\n", name);
+        Mem2Free(block);
         return nullptr;
     }
     if (size) *size = (u32)length;
@@ -177,14 +179,22 @@ void RestoreEngineGraphics() { PLACEHOLDER(); }
 
 // ---- memory ----------------------------------------------------------------
 
+// The start-up MEM2 heap "MainHeapMem2", by the name it is registered under
+// (heap names carry their arena).
+const char kMem2HeapName[] = "MainHeapMem2(mem2)";
+
 void* Mem2Alloc(u32 size) {
-    if (QVHeap* h = QVHeap::GetHeapByName("MainHeapMem2")) return h->Alloc((int)size, __FILE__, __LINE__);
-    return calloc(1, size);
+    if (QVHeap* h = QVHeap::GetHeapByName(kMem2HeapName)) return h->Alloc((int)size, __FILE__, __LINE__);
+    // Without the engine's heaps: the C library, aligned for the drive's reads.
+    const size_t bytes = ((size_t)size + 31) & ~(size_t)31;
+    void* p = aligned_alloc(32, bytes ? bytes : 32);
+    if (p) memset(p, 0, bytes);
+    return p;
 }
 
 void Mem2Free(void* p) {
     if (!p) return;
-    if (QVHeap* h = QVHeap::GetHeapByName("MainHeapMem2")) {
+    if (QVHeap* h = QVHeap::GetHeapByName(kMem2HeapName)) {
         if (h->ExistsInHeap(p)) {
             h->Free(p, __FILE__, __LINE__);
             return;

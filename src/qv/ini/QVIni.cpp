@@ -185,6 +185,28 @@ bool QVIni::AttachImage(void* image, int size, const char* fileName) {
             anyStrings = true;
     }
 
+    // Every record belongs to one block at most: the top level, or the nested
+    // block of one line. A block shared by several lines (or one starting inside
+    // another) would be walked once per opener, and a dump of such a file grows
+    // with each level. Section lines point at their own first field and open no block.
+    {
+        std::vector<unsigned char> claimed((size_t)lines, 0);
+        auto claimBlock = [&](uint64_t start) {
+            for (uint64_t r = start; r < lines; r++) {
+                if (claimed[r]) return false;
+                claimed[r] = 1;
+                if (recLines[r].dataCount == -1) break;
+            }
+            return true;
+        };
+        claimBlock(0);
+        for (uint64_t i = 0; i < lines; i++) {
+            const QVIniLine& l = recLines[i];
+            if (l.dataCount == -1 || l.subLineIdx == QVINI_NONE || l.sectionNameOffset != QVINI_NONE) continue;
+            if (!claimBlock(l.subLineIdx)) return refuse("nested block shared by several lines or overlapping another");
+        }
+    }
+
     const Range values{dataStart, dataStart + valuesNeeded * QVINI_INDEX_ENTRY_SIZE};
     const Range hash{hashStart, hashStart + hashCount * QVINI_INDEX_ENTRY_SIZE};
     const Range sorted{sortedStart, sortedStart + sortedCount * QVINI_INDEX_ENTRY_SIZE};

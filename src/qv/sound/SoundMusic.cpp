@@ -1,6 +1,7 @@
 // Streamed music: two stereo streams, each read block by block into a ring
 // per channel that two looping stream voices play.
 #include <cstring>
+#include <numeric>
 
 #include "platform/AX.h"
 #include "platform/MIX.h"
@@ -89,11 +90,25 @@ void ReadAdpcm(const u8* p, AXPBADPCM* a) {
     a->yn2 = (s16)WsbGet16(p, ADPCM_STATE_YN2);
 }
 
-// The layout the player relies on: whole blocks from offset 128, all in
-// the file.
+// Reading goes in whole blocks of 65,536 bytes from offset 128 (or from a
+// resume position on that grid); when the position reaches the end of the
+// music data, a looping piece seeks back by the loop length. A loop that is
+// not made of whole blocks still plays (with a seam), as long as every block
+// read stays inside the file:
+// - a looping piece needs a loop of at least one block, or the position
+//   would run on past the end with every block read;
+// - the block read last before the end starts at most at the largest
+//   position below the end that the reads can reach: positions move by whole
+//   blocks and loop lengths, so they stay on a grid of gcd(block, loop length)
+//   from offset 128 (of whole blocks when the piece does not loop).
 bool HeaderOk(const StreamingMusic& m, u32 loopStart, u32 loopLength) {
-    bool ok = m.fileSize >= kHeaderBytes + kBlock && loopStart >= kHeaderBytes && (loopStart - kHeaderBytes) % kBlock == 0 &&
-              loopLength >= kBlock && loopLength % kBlock == 0 && (u64)loopStart + loopLength <= m.fileSize;
+    const u64 end = (u64)loopStart + loopLength;
+    bool ok = end <= m.fileSize && end > kHeaderBytes && (!m.loop || loopLength >= kBlock);
+    if (ok) {
+        const u64 grid = m.loop ? std::gcd((u64)kBlock, (u64)loopLength) : kBlock;
+        const u64 lastStart = end - 1 - (end - 1 - kHeaderBytes) % grid;
+        ok = lastStart + kBlock <= m.fileSize;
+    }
     if (!ok)
         OSReport("Sound: music \"%s.mus\" is damaged or truncated (loop %u+%u in a file of %u bytes)\n", m.name,
                  loopStart, loopLength, m.fileSize);

@@ -152,9 +152,15 @@ TEST(StringCache, AddFindAndFullCache) {
     EXPECT_EQ(QVStringCache::Find(cache, "nam"), nullptr);
     const char* other = QVStringCache::AddFast(cache, "name");
     EXPECT_NE(other, lower);
-    EXPECT_EQ(QVStringCache::GetUsedLength(cache), 1 + 5 + 5 + 1);
+    // Byte 0, two copies of "name", the end marker, plus one.
+    EXPECT_EQ(QVStringCache::GetUsedLength(cache), 1 + 5 + 5 + 1 + 1);
     cache = QVStringCache::Optimise(cache);
     EXPECT_EQ(QVStringCache::Find(cache, "name"), cache + 1);
+    // Shrunk to the used length plus two: two free bytes remain before the guard.
+    EXPECT_EQ(QVStringCache::Add(cache, "abc"), cache);
+    const char* two = QVStringCache::Add(cache, "ab");
+    EXPECT_STREQ(two, "ab");
+    EXPECT_EQ(QVStringCache::Add(cache, "x"), cache);
     QVStringCache::Destroy(cache);
 }
 

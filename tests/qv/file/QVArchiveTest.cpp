@@ -229,6 +229,23 @@ TEST_F(QVArchiveTest, DamagedArchivesAreRefused) {
     EXPECT_TRUE(QVArchive_RegisterArchive("Bad.rkv", false));
 }
 
+TEST_F(QVArchiveTest, NamesEqualButForCaseFindTheFirstInTableOrder) {
+    std::vector<uint8_t> image;
+    std::string err;
+    ASSERT_TRUE(Rkv_Build({File("a.txt", "first"), File("b.txt", "second"), File("c.txt", "third")}, &image, &err));
+    // Names block "a.txt b.txt c.txt": the second becomes "A.txt", which the
+    // middle probe of a search meets first.
+    const size_t second = 128 + 3 * 20 + 6;
+    ASSERT_EQ(image[second], 'b');
+    image[second] = 'A';
+    WriteFile("Data_WI.rkv", image);
+    ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+    EXPECT_EQ(LoadText("a.txt"), "first");
+    EXPECT_EQ(LoadText("A.TXT"), "first");
+    EXPECT_EQ(LoadText("c.txt"), "third");
+    EXPECT_EQ(LoadText("b.txt"), "<none>");
+}
+
 TEST_F(QVArchiveTest, ReadFailureIsNotHandedOutAsTheFile) {
     WriteArchive("Data_WI.rkv", {File("a.txt", "abc")});
     ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));

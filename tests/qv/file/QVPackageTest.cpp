@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "platform/OS.h"
+#include "platform/VI.h"
 #include "qv/DiscFixture.h"
 #include "qv/core/QVCommandLine.h"
+#include "qv/system/DiscErr.h"
+#include "qv/system/System.h"
 
 namespace {
 
@@ -256,6 +259,41 @@ TEST_F(QVPackageTest, QueueRunsOnePackageAtATime) {
     EXPECT_EQ(QVPackage_GetActiveHandle(), h2);
     QVPackage_QFree(h2);
     EXPECT_EQ(QVPackage_GetActiveHandle(), 0);
+}
+
+// Each update gives the disc-error watch one retrace (so it runs) when the
+// reset button changed since the last update, or when the watch has not run
+// for more than a second; otherwise it does not wait.
+TEST_F(QVPackageTest, UpdateWaitsARetraceForAStaleWatchOrAResetChange) {
+    MakeDisc("P", "a.txt\n", {File("a.txt", "A")}, {File("a.txt", "A")});
+    const u32 lastIdle = gQVLastIdleTime;
+    int h = QVPackage_QLoad("P", 0);
+    gSystemReset = false;
+    QVPackage_Update();  // the reset button as the cases start
+    struct Case {
+        const char* what;
+        u32 watchAge;  // ticks since the watch last ran
+        bool reset;
+        u32 retraces;
+    } cases[] = {
+        {"watch just ran", 0, false, 0},
+        {"watch ran a second ago", (u32)OS_TIMER_CLOCK, false, 0},
+        {"watch ran over a second ago", (u32)OS_TIMER_CLOCK + 1, false, 1},
+        {"reset pressed", 0, true, 1},
+        {"reset still held", 0, true, 0},
+        {"reset let go", 0, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gQVLastIdleTime = OSGetTick() - c.watchAge;
+        gSystemReset = c.reset;
+        const u32 before = VIGetRetraceCount();
+        QVPackage_Update();
+        EXPECT_EQ(VIGetRetraceCount() - before, c.retraces);
+    }
+    gSystemReset = false;
+    gQVLastIdleTime = lastIdle;
+    EXPECT_TRUE(WaitLoaded(h));
 }
 
 TEST_F(QVPackageTest, FreeingWhileLoadingStopsAtTheNextFile) {

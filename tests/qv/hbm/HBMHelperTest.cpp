@@ -48,6 +48,46 @@ TEST(HBMHelper, ProhibitionAndBackground) {
 
 }  // namespace
 
+// ---- the menu's data files ----------------------------------------------------
+
+#include "qv/DiscFixture.h"
+
+#ifdef __SANITIZE_ADDRESS__
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+class HomeMenuFiles : public DiscFixture {};
+
+// The read of "home.csv" (the first file of the menu that the disc holds)
+// fails: the file is left out and the block taken for it goes back; the files
+// after it still load. Without the engine's heaps the blocks come from the C
+// library, whose count of bytes in use shows a block that was kept.
+TEST_F(HomeMenuFiles, AFileThatCannotBeReadIsLeftOutAndItsBlockFreed) {
+    const size_t big = 1 << 20;
+    WriteArchive("Data_WI.rkv", {File("home.csv", std::string(big, 'h')), File("config.txt", "cfg=1")});
+    ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+    DVDHostInjectReadErrors(1, DVD_RESULT_FATAL_ERROR);
+    testing::internal::CaptureStdout();
+#ifdef __SANITIZE_ADDRESS__
+    const size_t before = __sanitizer_get_current_allocated_bytes();
+#endif
+    HBMHelper_Init();
+    const HomeButtonData* d = HBMHelper_GetData();
+    EXPECT_EQ(d->info.msgBuf, nullptr);
+    ASSERT_NE(d->info.configBuf, nullptr);
+    EXPECT_EQ(d->info.configBufSize, 5u);
+    HBMHelper_Deinit();
+#ifdef __SANITIZE_ADDRESS__
+    EXPECT_LT(__sanitizer_get_current_allocated_bytes(), before + big / 2);
+#endif
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("home.csv cannot be read"), std::string::npos) << out;
+}
+
+}  // namespace
+
 // ---- the menu driven by scripted remotes -------------------------------------
 
 #include <filesystem>

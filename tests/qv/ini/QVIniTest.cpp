@@ -292,6 +292,17 @@ TEST_F(QVIniTest, DamagedImagesAreRefused) {
         PutBe16(b, Line(3) + QVINI_LINE_SECTION_NAME, 0x7FFF);
     });
 
+    // Several lines opening one block would have it walked once per opener.
+    patched("two lines open one block", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 16 + 8, 4); });
+    patched("nested block inside the top level", [](std::vector<uint8_t>& b) { PutBe16(b, 68 + 16 + 8, 2); });
+    {
+        // Records: 0 [S], 1 a, 2 d, 3 end, 4 b, 5 c, 6 end, 7 e, 8 end; d's block made a tail of a's.
+        std::vector<uint8_t> b = Compiled("[S]\na\n{\nb = 1\nc = 2\n}\nd\n{\ne = 3\n}\n");
+        EXPECT_EQ(ReadBE16(&b[68 + 2 * 16 + 8]), 7);
+        PutBe16(b, 68 + 2 * 16 + 8, 5);
+        cases.push_back({"nested block inside another", b});
+    }
+
     {
         std::vector<uint8_t> copy = good;
         void* mem = malloc(copy.size());

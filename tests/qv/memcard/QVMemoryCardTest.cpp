@@ -542,11 +542,13 @@ TEST_F(MemoryCardTest, BadArgumentsAreRefusedAtOnce) {
 
 // ---- the banner's images come from "Banner.tpl" and "Icons.tpl" -------------
 
+#include "platform/TPL.h"
 #include "qv/file/QVArchive.h"
 
 namespace {
 
 int sIconCount = 3;
+size_t sIconsCut = 0;  // bytes cut from the end of an already bound "Icons.tpl"
 
 // A palette of `count` RGB5A3 images of w x h whose texels all hold `fill + i`.
 std::vector<unsigned char> Palette(int count, int w, int h, unsigned char fill) {
@@ -568,12 +570,17 @@ std::vector<unsigned char> Palette(int count, int w, int h, unsigned char fill) 
 
 void* ServePalettes(const char* name, int* size, void* buffer, int capacity, int* flags) {
     std::vector<unsigned char> f;
-    if (strcmp(name, "Banner.tpl") == 0)
+    if (strcmp(name, "Banner.tpl") == 0) {
         f = Palette(1, 192, 64, 0x40);
-    else if (strcmp(name, "Icons.tpl") == 0)
+    } else if (strcmp(name, "Icons.tpl") == 0) {
         f = Palette(sIconCount, 48, 48, 0x10);
-    else
+        if (sIconsCut) {
+            TPLBind(f.data(), (u32)f.size());
+            f.resize(f.size() - sIconsCut);
+        }
+    } else {
         return nullptr;
+    }
     void* p = malloc(f.size());
     memcpy(p, f.data(), f.size());
     if (size) *size = (int)f.size();
@@ -585,6 +592,7 @@ protected:
     QVArchiveLoadIntercept previous = nullptr;
     void SetUp() override {
         sIconCount = 3;
+        sIconsCut = 0;
         previous = QVArchive_SetLoadInterceptHandler(ServePalettes);
         MemoryCardTest::SetUp();
     }
@@ -614,6 +622,16 @@ TEST_F(MemoryCardBannerTest, AnotherIconCountRewritesTheBanner) {
     QVMemoryCard_IsPrepared(0);
     EXPECT_EQ(Finish(), QVMC_STATUS_OK);
     EXPECT_EQ(ReadFile("banner.bin").size(), 24736u + 2 * 4608);
+}
+
+TEST_F(MemoryCardBannerTest, ABoundPaletteCutShortIsDamaged) {
+    sIconsCut = 4000;  // the last icon's texels run past the file
+    StartRun("Test Title");
+    int length = 0;
+    const NANDBanner* b = QVMemoryCard_GetBanner(&length);
+    EXPECT_EQ(length, 24736);
+    EXPECT_EQ(NANDGetIconSpeed(b), 0);
+    EXPECT_EQ(b->iconTexture[0][0], 0);
 }
 
 TEST_F(MemoryCardBannerTest, EightIconsAtMostAndTheirBannerChecksOut) {

@@ -1,5 +1,6 @@
 #include "SoundFixture.h"
 #include "qv/sound/MusFormat.h"
+#include "platform/ByteOrder.h"
 
 namespace {
 
@@ -148,6 +149,52 @@ TEST_F(SoundMusicTest, DamagedOrTruncatedMusicIsRefusedWithAMessage) {
         std::string msg = testing::internal::GetCapturedStdout();
         EXPECT_NE(msg.find("\"" + name + ".mus\" is damaged or truncated"), std::string::npos) << msg;
         EXPECT_FALSE(Sound_MusicIsPlaying(0));
+        EXPECT_EQ(TestSoundFiles_OpenFiles(), 0);
+    }
+}
+
+// Loops that are not whole blocks play (with a seam) as long as every block
+// read stays inside the file; the rest is refused as damaged.
+TEST_F(SoundMusicTest, LoopsOfPartBlocksPlayWhenEveryReadStaysInTheFile) {
+    left = Tone(2 * kHalfSamples - 100, 300, 8000);  // two blocks: 128 + 131,072 bytes
+    right = left;
+    std::vector<uint8_t> img;
+    std::string err;
+    ASSERT_TRUE(SoundTool_BuildMusic(left, right, &img, &err)) << err;
+    ASSERT_EQ(img.size(), 128u + 2 * 65536);
+    struct Case {
+        const char* what;
+        u32 loopStart, loopLength;
+        bool loop;
+        size_t fileSize;
+        bool plays;
+    } cases[] = {
+        {"end inside a block", 128 + 1000, 65536, true, img.size(), true},
+        {"length of one and a half blocks", 128, 65536 + 32768, true, img.size(), true},
+        {"not looping, end inside a block", 128, 65536 + 1000, false, img.size(), true},
+        {"loop shorter than a block", 128, 32768, true, img.size(), false},
+        {"last block cut short", 128 + 1000, 65536, true, 128 + 65536 + 40000, false},
+        {"length off the block grid, end on it", 128 + 4, 2 * 65536 - 4, true, img.size(), false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> file(img.begin(), img.begin() + (long)c.fileSize);
+        WriteBE32(&file[8], c.loopStart);
+        WriteBE32(&file[12], c.loopLength);
+        std::string name = "seam" + std::to_string(n++);
+        WriteFile(name + ".mus", file);
+        const int pastEnd = TestSoundFiles_ReadsPastEnd();
+        testing::internal::CaptureStdout();
+        s32 stream = Sound_MusicPlay(name.c_str(), c.loop, 0);
+        ASSERT_GE(stream, 0);
+        Run(8000);  // round the loop several times
+        std::string msg = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Sound_MusicIsPlaying(stream), c.plays);
+        EXPECT_EQ(msg.find("is damaged or truncated") == std::string::npos, c.plays) << msg;
+        EXPECT_EQ(TestSoundFiles_ReadsPastEnd(), pastEnd);
+        Sound_MusicStop(stream);
+        Run(64);
         EXPECT_EQ(TestSoundFiles_OpenFiles(), 0);
     }
 }

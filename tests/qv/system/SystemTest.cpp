@@ -12,6 +12,7 @@
 #include "qv/input/QVInput.h"
 #include "platform/WPAD.h"
 #include "qv/text/Translation.h"
+#include "qv/hbm/HBMHelper.h"
 #include "qv/system/SystemFixture.h"
 
 namespace {
@@ -170,6 +171,16 @@ TEST_F(StartUp, RemoteMemoryComesFromTheMem2Heap) {
     EXPECT_STREQ(QVHeap::FindHeapOf(p)->GetName(), "MainHeapMem2(mem2)");
     EXPECT_STREQ(QVHeap::Current()->GetName(), "Main(mem1)");
     EXPECT_EQ(WPadFree(p), 1);
+}
+
+TEST_F(StartUp, HomeMenuBlocksComeFromTheMem2Heap) {
+    const HomeButtonData* d = HBMHelper_GetData();
+    QVHeap* mem2 = QVHeap::GetHeapByName("MainHeapMem2(mem2)");
+    ASSERT_NE(mem2, nullptr);
+    for (const void* block : {d->info.mem, d->soundBuffer}) {
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(QVHeap::FindHeapOf(block), mem2);
+    }
 }
 
 class GameLoop : public StartedSystem {};
