@@ -41,3 +41,9 @@ QVMaterial* QVModel_GetMaterial(const QVModel*, int, bool) {
     PLACEHOLDER();
     return nullptr;
 }
+bool QVModel_SubObjectExists(const QVModel*, SubObjectType, const char*, int*) {
+    PLACEHOLDER();
+    return false;
+}
+void QVModel_EnableSubObject(QVModel*, SubObjectType, int, bool, unsigned char) { PLACEHOLDER(); }
+void QVModel_EnableOnlySubObject(QVModel*, SubObjectType, int, bool, unsigned char) { PLACEHOLDER(); }

@@ -7,8 +7,12 @@ struct QVMaterial;
 struct QVModel;
 struct QVModelSLW;
 
-// Sub-object tables of a model: 0 meshes, 1 the second set, 2 cloth.
-enum SubObjectType : int;
+// Sub-object sets of a model instance.
+enum SubObjectType : int {
+    SOT_Mesh = 0,
+    SOT_Shadow = 1,
+    SOT_Cloth = 2,
+};
 
 void QVModel_InitModule();
 void QVModel_DeinitModule();
@@ -33,3 +37,6 @@ void QVModel_EnableScissoring(QVModel* model, bool on);
 int QVModel_GetNmbrOfMaterials(const QVModel* model);
 // The instance's override of material i unless templateOnly, else the template's.
 QVMaterial* QVModel_GetMaterial(const QVModel* model, int i, bool templateOnly);
+bool QVModel_SubObjectExists(const QVModel* model, SubObjectType set, const char* name, int* index);
+void QVModel_EnableSubObject(QVModel* model, SubObjectType set, int index, bool enable, unsigned char mask);
+void QVModel_EnableOnlySubObject(QVModel* model, SubObjectType set, int index, bool enable, unsigned char mask);

@@ -71,6 +71,7 @@ void QVSceneManager::Init(QVSceneManagerInit* init) {
     bHasBeenOptimised = false;
     pCurrentLv3Line = nullptr;
     QVLevelChunk::pResolver = init->chunkResolver;
+    QVResource::sChunkMayUse = QVScene_ChunkMayUse;
     numberOfCreatorFunctions = 0;
     if (pSceneCreationTable) {
         while (pSceneCreationTable[numberOfCreatorFunctions].pName) numberOfCreatorFunctions++;
