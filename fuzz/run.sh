@@ -49,6 +49,15 @@ seeds_of() {
     esac
 }
 
+# Longest input tried: music needs its header and a whole block of both
+# channels before it plays at all.
+max_len_of() {
+    case $1 in
+        mus) echo 262144 ;;
+        *) echo $MAX_SEED ;;
+    esac
+}
+
 if [ $# -eq 0 ]; then
     set -- $(cd "$BUILD/fuzz" && ls fuzz_* | sed 's/^fuzz_//')
 fi
@@ -59,14 +68,14 @@ run_one() {
     mkdir -p "$corpus" "$BUILD/crashes/$t"
     for f in "$SRC"/fuzz/regressions/"$t"/* $(seeds_of "$t"); do
         [ -f "$f" ] || continue
-        [ "$(wc -c <"$f")" -le $MAX_SEED ] || continue
+        [ "$(wc -c <"$f")" -le "$(max_len_of "$t")" ] || continue
         cp "$f" "$corpus/seed-$(basename "$f")"
     done
     dict=""
     [ -f "$SRC/fuzz/dict/$t.dict" ] && dict="-dict=$SRC/fuzz/dict/$t.dict"
     echo "fuzz: $t for ${SECONDS_EACH}s"
     if "$BUILD/fuzz/fuzz_$t" $dict -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=2048 \
-        -max_len=$MAX_SEED -close_fd_mask=1 -print_final_stats=1 \
+        -max_len="$(max_len_of "$t")" -close_fd_mask=1 -print_final_stats=1 \
         -artifact_prefix="$BUILD/crashes/$t/" "$corpus" >"$BUILD/logs/$t.log" 2>&1; then
         echo "fuzz: $t ok ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$BUILD/logs/$t.log" | grep -o '[0-9]*$') runs)"
     else
