@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "QVTool.h"
 #include "platform/DVD.h"
 #include "qv/file/File.h"
 #include "qv/file/QVArchive.h"
@@ -112,3 +113,16 @@ std::vector<std::vector<uint8_t>> Fuzz_Split(const uint8_t* data, size_t size, s
 }
 
 std::string Fuzz_Text(const uint8_t* data, size_t size) { return std::string((const char*)data, size); }
+
+int Fuzz_Tool(const char* command, const std::vector<std::string>& args) {
+    const QVToolCommand* c = QVToolCommand::Find(command);
+    if (!c) {
+        fprintf(stderr, "fuzz: no qvtool command %s\n", command);
+        abort();
+    }
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return c->main((int)args.size(), argv.data());
+}

@@ -35,3 +35,7 @@ RkvInputFile Fuzz_File(const std::string& name, const uint8_t* data, size_t size
 std::vector<std::vector<uint8_t>> Fuzz_Split(const uint8_t* data, size_t size, size_t max);
 // The input as text (a NUL is added behind it).
 std::string Fuzz_Text(const uint8_t* data, size_t size);
+
+// Runs a `qvtool` command as the program would ("ini", {"compile", IN, OUT});
+// returns its exit code.
+int Fuzz_Tool(const char* command, const std::vector<std::string>& args);
