@@ -31,10 +31,12 @@ struct Node {
     std::vector<size_t> children;
 };
 
+// Blanks and stray carriage returns around a name or a line are not part of
+// it (a name ending in one would not survive a dump and a compile).
 std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t");
+    size_t a = s.find_first_not_of(" \t\r");
     if (a == std::string::npos) return "";
-    size_t b = s.find_last_not_of(" \t");
+    size_t b = s.find_last_not_of(" \t\r");
     return s.substr(a, b - a + 1);
 }
 

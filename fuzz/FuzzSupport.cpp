@@ -1,0 +1,128 @@
+#include "FuzzSupport.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "QVTool.h"
+#include "platform/DVD.h"
+#include "qv/file/File.h"
+#include "qv/file/QVArchive.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Scratch {
+    std::string dir;
+    Scratch() {
+        std::string templ = (fs::temp_directory_path() / "qvfuzz-XXXXXX").string();
+        if (char* p = mkdtemp(templ.data())) dir = p;
+        if (dir.empty()) {
+            fprintf(stderr, "fuzz: cannot make a scratch folder\n");
+            abort();
+        }
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+std::string sDisc;
+
+}  // namespace
+
+const std::string& Fuzz_ScratchDir() {
+    static Scratch s;
+    return s.dir;
+}
+
+std::string Fuzz_FreshDir(const char* name) {
+    std::string d = Fuzz_ScratchDir() + "/" + name;
+    std::error_code ec;
+    fs::remove_all(d, ec);
+    fs::create_directories(d, ec);
+    return d;
+}
+
+bool Fuzz_WriteFile(const std::string& path, const void* data, size_t size) {
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = size == 0 || fwrite(data, 1, size, f) == size;
+    return fclose(f) == 0 && ok;
+}
+
+void Fuzz_DiscBegin() {
+    sDisc = Fuzz_FreshDir("disc");
+    DVDHostReset();
+    DVDHostSetDiscPath(sDisc.c_str());
+    File_InitModule();
+    QVArchive_InitModule();
+}
+
+void Fuzz_DiscEnd() {
+    QVArchive_DeinitModule();
+    DVDHostReset();
+    File_InitModule();  // waits for queued closes and frees every slot
+    std::error_code ec;
+    fs::remove_all(sDisc, ec);
+}
+
+const std::string& Fuzz_DiscDir() { return sDisc; }
+
+bool Fuzz_DiscWrite(const std::string& name, const void* data, size_t size) {
+    return Fuzz_WriteFile(sDisc + "/" + name, data, size);
+}
+
+bool Fuzz_DiscArchive(const char* archive, const std::vector<RkvInputFile>& files) {
+    std::vector<uint8_t> image;
+    std::string err;
+    if (!Rkv_Build(files, &image, &err)) return false;
+    if (!Fuzz_DiscWrite(archive, image.data(), image.size())) return false;
+    return QVArchive_RegisterArchive(archive, false);
+}
+
+RkvInputFile Fuzz_File(const std::string& name, const uint8_t* data, size_t size) {
+    RkvInputFile f;
+    f.name = name;
+    f.data.assign(data, data + size);
+    return f;
+}
+
+std::vector<std::vector<uint8_t>> Fuzz_Split(const uint8_t* data, size_t size, size_t max) {
+    static const char kSep[] = "\n--\n";
+    std::vector<std::vector<uint8_t>> parts;
+    size_t start = 0;
+    for (size_t i = 0; i + 4 <= size && parts.size() + 1 < max;) {
+        if (memcmp(data + i, kSep, 4) == 0) {
+            parts.emplace_back(data + start, data + i);
+            i += 4;
+            start = i;
+        } else {
+            i++;
+        }
+    }
+    parts.emplace_back(data + start, data + size);
+    return parts;
+}
+
+std::string Fuzz_Text(const uint8_t* data, size_t size) { return std::string((const char*)data, size); }
+
+int Fuzz_Tool(const char* command, const std::vector<std::string>& args) {
+    const QVToolCommand* c = QVToolCommand::Find(command);
+    if (!c) {
+        fprintf(stderr, "fuzz: no qvtool command %s\n", command);
+        abort();
+    }
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return c->main((int)args.size(), argv.data());
+}

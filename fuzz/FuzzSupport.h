@@ -1,0 +1,41 @@
+#pragma once
+// Shared pieces of the fuzz targets: a scratch folder per process, a disc
+// folder that the engine's archive loader reads, and byte helpers. Every
+// target leaves the engine as it found it after each input, so one input
+// never depends on the one before.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "RkvWriter.h"
+
+// A folder of this process under the temporary area, removed at exit.
+const std::string& Fuzz_ScratchDir();
+// A fresh empty folder inside the scratch folder (emptied if it exists).
+std::string Fuzz_FreshDir(const char* name);
+// Writes bytes to a file (false when it cannot).
+bool Fuzz_WriteFile(const std::string& path, const void* data, size_t size);
+
+// The disc: a folder the drive points at, with the file and archive modules
+// started fresh. Fuzz_DiscEnd deregisters every archive, waits for the file
+// jobs and empties the folder again.
+void Fuzz_DiscBegin();
+void Fuzz_DiscEnd();
+const std::string& Fuzz_DiscDir();
+// Writes a file of the disc (its own path, "/" separated).
+bool Fuzz_DiscWrite(const std::string& name, const void* data, size_t size);
+// Packs `files` into the disc archive `archive` and registers it
+// synchronously; false when it is refused.
+bool Fuzz_DiscArchive(const char* archive, const std::vector<RkvInputFile>& files);
+RkvInputFile Fuzz_File(const std::string& name, const uint8_t* data, size_t size);
+
+// Splits an input into parts at a 4-byte separator "\n--\n" (the first
+// `max` - 1 separators; the rest stays in the last part).
+std::vector<std::vector<uint8_t>> Fuzz_Split(const uint8_t* data, size_t size, size_t max);
+// The input as text (a NUL is added behind it).
+std::string Fuzz_Text(const uint8_t* data, size_t size);
+
+// Runs a `qvtool` command as the program would ("ini", {"compile", IN, OUT});
+// returns its exit code.
+int Fuzz_Tool(const char* command, const std::vector<std::string>& args);

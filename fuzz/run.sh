@@ -1,0 +1,105 @@
+#!/bin/bash
+# Runs every fuzz target of a fuzz build (`make fuzz`) for SECONDS each, JOBS
+# at a time, on a corpus seeded from the inputs kept in fuzz/regressions/ and
+# from the sample disc the build made (the disc's archives are unpacked and
+# their files handed to the targets that read them). Corpora live in
+# BUILD/corpus/ and grow from run to run; crashing inputs land in
+# BUILD/crashes/<target>/. Exits non-zero when any target found a crash.
+#
+#   fuzz/run.sh BUILD SECONDS JOBS [TARGET...]
+set -eu
+BUILD=$(cd "$1" && pwd)
+SECONDS_EACH=$2
+JOBS=$3
+shift 3
+SRC=$(cd "$(dirname "$0")/.." && pwd)
+QVTOOL=$BUILD/qvtool
+SEEDS=$BUILD/seeds
+MAX_SEED=65536
+# Targets write their inputs into disc and flash folders: keep those in memory.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+
+rm -rf "$SEEDS"
+mkdir -p "$SEEDS/disc" "$SEEDS/made" "$BUILD/corpus" "$BUILD/crashes" "$BUILD/logs"
+for archive in "$BUILD"/disc/*.rkv; do
+    "$QVTOOL" rkv extract "$archive" "$SEEDS/disc/$(basename "$archive" .rkv)" >/dev/null
+done
+# Formats the sample disc has none of are made from the kept inputs.
+for png in "$SRC"/fuzz/regressions/tool_png/*; do
+    "$QVTOOL" tpl build "$SEEDS/made/$(basename "$png").tpl" "$png" >/dev/null 2>&1 || true
+done
+"$QVTOOL" movie build "$SEEDS/made/small.bik" --size=8x4 --frames=3 >/dev/null 2>&1 || true
+"$QVTOOL" movie build "$SEEDS/made/alpha.bik" --size=5x3 --frames=2 --alpha >/dev/null 2>&1 || true
+
+# The sample files each target reads (globs under the unpacked disc, the
+# made files and the text sources).
+seeds_of() {
+    case $1 in
+        rkv | tool_rkv) echo "$BUILD/disc/*.rkv $SEEDS/disc/*/*.bpk" ;;
+        bni | tool_bni) echo "$SEEDS/disc/*/*.bni" ;;
+        loc) echo "$SEEDS/disc/*/*.loc" ;;
+        wsb) echo "$SEEDS/disc/*/*.wsb" ;;
+        mus) echo "$SEEDS/disc/*/*.mus" ;;
+        tpl) echo "$SEEDS/made/*.tpl" ;;
+        movie) echo "$SEEDS/made/*.bik" ;;
+        tool_ini) echo "$SRC/data/sample/*/*.ini" ;;
+        tool_loc) echo "$SRC/data/sample/*/*.loc.txt" ;;
+        tool_synth) echo "$SRC/data/sample/*/*.wsb.txt $SRC/data/sample/*/*.mus.txt" ;;
+        *) echo "" ;;
+    esac
+}
+
+# Longest input tried: music needs its header and a whole block of both
+# channels before it plays at all.
+max_len_of() {
+    case $1 in
+        mus) echo 262144 ;;
+        *) echo $MAX_SEED ;;
+    esac
+}
+
+if [ $# -eq 0 ]; then
+    set -- $(cd "$BUILD/fuzz" && ls fuzz_* | sed 's/^fuzz_//')
+fi
+
+run_one() {
+    t=$1
+    corpus=$BUILD/corpus/$t
+    mkdir -p "$corpus" "$BUILD/crashes/$t"
+    for f in "$SRC"/fuzz/regressions/"$t"/* $(seeds_of "$t"); do
+        [ -f "$f" ] || continue
+        [ "$(wc -c <"$f")" -le "$(max_len_of "$t")" ] || continue
+        cp "$f" "$corpus/seed-$(basename "$f")"
+    done
+    dict=""
+    [ -f "$SRC/fuzz/dict/$t.dict" ] && dict="-dict=$SRC/fuzz/dict/$t.dict"
+    echo "fuzz: $t for ${SECONDS_EACH}s"
+    if "$BUILD/fuzz/fuzz_$t" $dict -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=2048 \
+        -max_len="$(max_len_of "$t")" -close_fd_mask=1 -print_final_stats=1 \
+        -artifact_prefix="$BUILD/crashes/$t/" "$corpus" >"$BUILD/logs/$t.log" 2>&1; then
+        echo "fuzz: $t ok ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$BUILD/logs/$t.log" | grep -o '[0-9]*$') runs)"
+    else
+        echo "fuzz: $t FOUND A CRASH (log: $BUILD/logs/$t.log)"
+    fi
+}
+
+for t in "$@"; do echo "$t"; done | {
+    running=0
+    while read -r t; do
+        run_one "$t" &
+        running=$((running + 1))
+        if [ $running -ge "$JOBS" ]; then
+            wait -n 2>/dev/null || wait
+            running=$((running - 1))
+        fi
+    done
+    wait
+}
+
+found=$(find "$BUILD/crashes" -type f | sort)
+if [ -n "$found" ]; then
+    echo "fuzz: crashing inputs (keep each under fuzz/regressions/<target>/ once understood):"
+    echo "$found"
+    exit 1
+fi
+echo "fuzz: no crashes"

@@ -1,0 +1,11 @@
+// PNG files given to qvtool: a texture palette is built from the input.
+#include <cstdint>
+
+#include "FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string dir = Fuzz_FreshDir("png");
+    Fuzz_WriteFile(dir + "/in.png", data, size);
+    Fuzz_Tool("tpl", {"build", dir + "/out.tpl", dir + "/in.png"});
+    return 0;
+}

@@ -1,0 +1,13 @@
+// Tone lists given to qvtool: the input is built both as a sound bank
+// source and as a music source.
+#include <cstdint>
+
+#include "FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string dir = Fuzz_FreshDir("synth");
+    Fuzz_WriteFile(dir + "/in.txt", data, size);
+    Fuzz_Tool("wsb", {"synth", dir + "/out.wsb", dir + "/in.txt"});
+    Fuzz_Tool("mus", {"synth", dir + "/out.mus", dir + "/in.txt"});
+    return 0;
+}
