@@ -12,3 +12,11 @@ QVMaterial* QVMaterial_Create(const char*) {
 }
 void QVMaterial_Destroy(QVMaterial*) { PLACEHOLDER(); }
 void QVMaterial_SetParameter(QVMaterial*, QVMaterialParameter, int) { PLACEHOLDER(); }
+QVMaterial* QVMaterialInternal_Find(const char*) {
+    PLACEHOLDER();
+    return nullptr;
+}
+unsigned int QVMaterial_GetMaterialID(QVMaterial*) {
+    PLACEHOLDER();
+    return 0;
+}

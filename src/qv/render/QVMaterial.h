@@ -12,3 +12,7 @@ enum QVMaterialParameter : int;
 QVMaterial* QVMaterial_Create(const char* name);
 void QVMaterial_Destroy(QVMaterial* material);
 void QVMaterial_SetParameter(QVMaterial* material, QVMaterialParameter parameter, int value);
+// A loaded material by name, or null.
+QVMaterial* QVMaterialInternal_Find(const char* name);
+// The material's collision flag word.
+unsigned int QVMaterial_GetMaterialID(QVMaterial* material);
