@@ -1,5 +1,6 @@
 #include "qv/collision/QVCollisionModel.h"
 
+#include <filesystem>
 #include <functional>
 
 #include "qv/DiscFixture.h"
@@ -165,6 +166,33 @@ TEST_F(QVCollisionModelDiscTest, CreateReadsTheNamedFileFromTheArchives) {
     EXPECT_NE(said.find("vertex 3"), std::string::npos) << said;
     EXPECT_EQ(QVCollisionModel::Create("Levels/None", nullptr), nullptr);
     QVArchive_DeregisterArchive("Data_WI.rkv");
+}
+
+}  // namespace
+
+namespace {
+
+// The floor of the small level on the sample disc the build makes.
+TEST(QVCollisionSampleDisc, SmallLevelFloorStandsUnderAProbe) {
+    const std::string disc = std::string(QV_BINARY_DIR) + "/disc";
+    ASSERT_TRUE(std::filesystem::exists(disc + "/Data_WI.rkv")) << "the default build makes the sample disc";
+    DVDHostReset();
+    DVDHostSetDiscPath(disc.c_str());
+    File_InitModule();
+    QVArchive_InitModule();
+    ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+    ModelPtr floor(QVCollisionModel::Create("Levels/Small/Floor", nullptr));
+    ASSERT_TRUE(floor);
+    QVCollisionResult r = FreshResult();
+    ASSERT_TRUE(floor->GetGroundPoint(Ray(QVVector3(-10, 5, 12), QVVector3(-10, -5, 12)), &r, nullptr));
+    EXPECT_NEAR(r.pos.y, 0.0f, 1e-6f);
+    r = FreshResult();
+    ASSERT_TRUE(floor->RayTest(Ray(QVVector3(6, 5, 6), QVVector3(6, -5, 6)), &r));
+    EXPECT_NEAR(r.pos.y, 0.5f, 1e-5f);  // the step
+    floor.reset();
+    QVArchive_DeinitModule();
+    DVDHostReset();
+    File_InitModule();
 }
 
 }  // namespace
