@@ -6,8 +6,6 @@
 
 namespace {
 
-inline float Comp(const QVVector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
-inline float& Comp(QVVector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 
 // The two box axes other than a.
 const int kOtherAxes[3][2] = {{1, 2}, {2, 0}, {0, 1}};
@@ -43,10 +41,10 @@ int QVCollisionModel::BoxTriContact(const Matrix& M, const Matrix& unitM, const 
 
     // Box axes, on the triangle's box-space bounding box.
     for (int i = 0; i < 3; i++) {
-        float lo = Min(Min(Comp(L[0], i), Comp(L[1], i)), Comp(L[2], i));
-        float hi = Max(Max(Comp(L[0], i), Comp(L[1], i)), Comp(L[2], i));
+        float lo = Min(Min(QVCollision_Axis(L[0], i), QVCollision_Axis(L[1], i)), QVCollision_Axis(L[2], i));
+        float hi = Max(Max(QVCollision_Axis(L[0], i), QVCollision_Axis(L[1], i)), QVCollision_Axis(L[2], i));
         float C = (lo + hi) * 0.5f, H = (hi - lo) * 0.5f;
-        float depth = Comp(h, i) + H - std::fabs(C);
+        float depth = QVCollision_Axis(h, i) + H - std::fabs(C);
         if (depth < 0.0f) return 0;
         if (depth < best.depth) {
             best.depth = depth;
@@ -106,9 +104,9 @@ int QVCollisionModel::BoxTriContact(const Matrix& M, const Matrix& unitM, const 
         QVVector3 P = T;
         for (int k = 0; k < 3; k++) {
             if (m.Dot(r[k]) > 0.0f)
-                P -= r[k] * Comp(h, k);
+                P -= r[k] * QVCollision_Axis(h, k);
             else
-                P += r[k] * Comp(h, k);
+                P += r[k] * QVCollision_Axis(h, k);
         }
         const QVVector3& ri = r[best.boxAxis];
         const QVVector3& Vj = V[best.edge];
@@ -141,15 +139,15 @@ int QVCollisionModel::BoxTriContact(const Matrix& M, const Matrix& unitM, const 
         bufA[2] = V[2];
         count = 3;
         const float tb = T.Dot(r[bx]), tc = T.Dot(r[cx]);
-        QV2_ClipToPlane(bufA, bufB, count, r[bx], tb + Comp(h, bx));
-        QV2_ClipToPlane(bufB, bufA, count, r[cx], tc + Comp(h, cx));
-        QV2_ClipToPlane(bufA, bufB, count, -r[bx], -tb + Comp(h, bx));
-        QV2_ClipToPlane(bufB, bufA, count, -r[cx], -tc + Comp(h, cx));
+        QV2_ClipToPlane(bufA, bufB, count, r[bx], tb + QVCollision_Axis(h, bx));
+        QV2_ClipToPlane(bufB, bufA, count, r[cx], tc + QVCollision_Axis(h, cx));
+        QV2_ClipToPlane(bufA, bufB, count, -r[bx], -tb + QVCollision_Axis(h, bx));
+        QV2_ClipToPlane(bufB, bufA, count, -r[cx], -tc + QVCollision_Axis(h, cx));
         const QVVector3& ua = unitM.row[ax];
         int kept = 0;
         for (int i = 0; i < count; i++) {
             QVVector3 p = bufA[i];
-            p.w = Comp(h, ax) - s * (p - T).Dot(ua);
+            p.w = QVCollision_Axis(h, ax) - s * (p - T).Dot(ua);
             if (p.w >= 0.0f) bufB[kept++] = p;
         }
         count = kept;
@@ -163,8 +161,8 @@ int QVCollisionModel::BoxTriContact(const Matrix& M, const Matrix& unitM, const 
         if (std::fabs(l[1]) > std::fabs(l[ax])) ax = 1;
         if (std::fabs(l[2]) > std::fabs(l[ax])) ax = 2;
         const int ux = ax == 0 ? 1 : 0, vx = ax == 2 ? 1 : 2;
-        QVVector3 F = T + r[ax] * (Comp(h, ax) * (l[ax] > 0.0f ? -1.0f : 1.0f));
-        QVVector3 U = r[ux] * Comp(h, ux), W = r[vx] * Comp(h, vx);
+        QVVector3 F = T + r[ax] * (QVCollision_Axis(h, ax) * (l[ax] > 0.0f ? -1.0f : 1.0f));
+        QVVector3 U = r[ux] * QVCollision_Axis(h, ux), W = r[vx] * QVCollision_Axis(h, vx);
         bufA[0] = F + U + W;
         bufA[1] = F + U - W;
         bufA[2] = F - U - W;
@@ -238,9 +236,9 @@ bool QVCollisionModel::BoxTestTri(const QVCollisionBox& box, QVVector3* verts, Q
         QVVector3 Ai = (bufB[i] - bufB[0]).Cross(bufB[i + 1] - bufB[0]) * 0.5f;
         QVVector3 Gi = (bufB[0] + bufB[i] + bufB[i + 1]) / 3.0f;
         A += Ai;
-        S += Gi * Comp(Ai, dom);
+        S += Gi * QVCollision_Axis(Ai, dom);
     }
-    QVVector3 c = S / (Comp(A, dom) + 1.0e-5f);
+    QVVector3 c = S / (QVCollision_Axis(A, dom) + 1.0e-5f);
     const float d[6] = {h.x - c.x, h.x + c.x, h.y - c.y, h.y + c.y, h.z - c.z, h.z + c.z};
     float W = 0.0f, Q = 0.0f, dmin = 1.0e11f;
     QVVector3 G(0.0f, 0.0f, 0.0f);
@@ -248,7 +246,7 @@ bool QVCollisionModel::BoxTestTri(const QVCollisionBox& box, QVVector3* verts, Q
         float w = 1.0f / (0.01f + d[j]);
         W += w;
         G += box.faces[j].normal * w;
-        Q += w * std::fabs(Comp(A, j / 2));
+        Q += w * std::fabs(QVCollision_Axis(A, j / 2));
         dmin = Min(dmin, d[j]);
     }
     result->pos = ApplyMatrix(c, &box.matrix);
@@ -256,7 +254,7 @@ bool QVCollisionModel::BoxTestTri(const QVCollisionBox& box, QVVector3* verts, Q
     QVVector3 n = gg < 1.0e-12f ? QVVector3(0.0f, 0.0f, 0.0f) : -G / std::sqrt(gg);
     result->normal.Set(n.x, n.y, n.z, Q / W);
     result->time = dmin;
-    result->bCollide = Comp(A, dom) != 0.0f;
+    result->bCollide = QVCollision_Axis(A, dom) != 0.0f;
     return result->bCollide;
 }
 

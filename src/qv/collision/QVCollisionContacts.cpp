@@ -7,7 +7,6 @@
 
 namespace {
 
-inline float Comp(const QVVector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 
 // Right-handed cross product a x b.
 inline QVVector3 CrossR(const QVVector3& a, const QVVector3& b) { return a.Cross(b); }
@@ -103,7 +102,7 @@ bool QVCollision_Scissor(QVVector3* in, QVVector3* out, int& count, int axis, fl
         for (int i = 0; i < count; i++) {
             const QVVector3 cur = in[i];
             float t0 = 0.0f, t1 = 1.0f;
-            if (QVCollision_Clip2(Comp(cur, axis) - Comp(prev, axis), Comp(prev, axis), halfExtent, t0, t1)) {
+            if (QVCollision_Clip2(QVCollision_Axis(cur, axis) - QVCollision_Axis(prev, axis), QVCollision_Axis(prev, axis), halfExtent, t0, t1)) {
                 if (t0 != 0.0f) out[n++] = prev + (cur - prev) * t0;
                 out[n++] = prev + (cur - prev) * t1;
             }

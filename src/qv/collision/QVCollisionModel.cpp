@@ -12,8 +12,6 @@
 
 namespace {
 
-inline float Comp(const QVVector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
-inline float& Comp(QVVector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 
 // Square root as the queries take it: reciprocal estimate refined once.
 inline float FastSqrt(float x) { return QVFastSqrtf(x); }
@@ -230,27 +228,30 @@ u32 QVCollisionModel::ExclusionMask(u32 ignoreMask) const {
     return mask;
 }
 
-bool QVCollisionModel::CellRange(const QVCollisionAABB& box, int lo[3], int hi[3]) const {
+void QVCollisionModel::CellBounds(const QVCollisionAABB& box, int lo[3], int hi[3]) const {
     for (int k = 0; k < 3; k++) {
-        float origin = Comp(aabb.min, k), inv = Comp(invCellSize, k);
+        float origin = QVCollision_Axis(aabb.min, k), inv = QVCollision_Axis(invCellSize, k);
         float last = (float)(numCells[k] - 1);
-        float gmin = Max((Comp(box.min, k) - origin) * inv, 0.0f);
-        float gmax = Min((Comp(box.max, k) - origin) * inv, last);
+        float gmin = Max((QVCollision_Axis(box.min, k) - origin) * inv, 0.0f);
+        float gmax = Min((QVCollision_Axis(box.max, k) - origin) * inv, last);
         lo[k] = TruncGrid(gmin, last + 1.0f);
         hi[k] = TruncGrid(gmax, last);
-        if (lo[k] > hi[k]) return false;
     }
-    return true;
+}
+
+bool QVCollisionModel::CellRange(const QVCollisionAABB& box, int lo[3], int hi[3]) const {
+    CellBounds(box, lo, hi);
+    return lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2];
 }
 
 void QVCollisionModel::QuantiseInCell(const QVCollisionAABB& box, int x, int y, int z, u8 qmin[3],
                                       u8 qmax[3]) const {
     const int idx[3] = {x, y, z};
     for (int k = 0; k < 3; k++) {
-        float origin = Comp(aabb.min, k) + Comp(cellSize, k) * (float)idx[k];
-        float inv = Comp(invCellSize, k);
-        qmin[k] = QuantiseByte((Comp(box.min, k) - origin) * inv);
-        qmax[k] = QuantiseByte((Comp(box.max, k) - origin) * inv);
+        float origin = QVCollision_Axis(aabb.min, k) + QVCollision_Axis(cellSize, k) * (float)idx[k];
+        float inv = QVCollision_Axis(invCellSize, k);
+        qmin[k] = QuantiseByte((QVCollision_Axis(box.min, k) - origin) * inv);
+        qmax[k] = QuantiseByte((QVCollision_Axis(box.max, k) - origin) * inv);
     }
 }
 
@@ -308,7 +309,7 @@ bool QVCollision_Clip3D(const QVVector3& origin, const QVVector3& delta, const Q
     t0 = 0.0f;
     t1 = 1.0f;
     for (int k = 0; k < 3; k++)
-        if (!Clip(Comp(delta, k), -Comp(origin, k), Comp(halfExtents, k), t0, t1)) return false;
+        if (!Clip(QVCollision_Axis(delta, k), -QVCollision_Axis(origin, k), QVCollision_Axis(halfExtents, k), t0, t1)) return false;
     return true;
 }
 
@@ -317,16 +318,16 @@ bool QVCollision_Clip3D(const QVVector3& origin, const QVVector3& delta, const Q
 
 bool FindClippedLocalRay(const QVVector3& inv, const ColGridData* grid, QVVector3* a, QVVector3* b) {
     for (int k = 0; k < 3; k++) {
-        float origin = grid->BoxMin(k), s = Comp(inv, k);
-        Comp(*a, k) = (Comp(*a, k) - origin) * s;
-        Comp(*b, k) = (Comp(*b, k) - origin) * s;
+        float origin = grid->BoxMin(k), s = QVCollision_Axis(inv, k);
+        QVCollision_Axis(*a, k) = (QVCollision_Axis(*a, k) - origin) * s;
+        QVCollision_Axis(*b, k) = (QVCollision_Axis(*b, k) - origin) * s;
     }
     float n[3], tEnter = -FLT_MAX, tExit = FLT_MAX;
     QVVector3 d = *b - *a;
     for (int k = 0; k < 3; k++) {
         n[k] = (float)grid->NumCells(k);
         float h = n[k] * 0.5f, t0 = 0.0f, t1 = 1.0f;
-        if (!QVCollision_Clip2(Comp(d, k), Comp(*a, k) - h, h, t0, t1)) return false;
+        if (!QVCollision_Clip2(QVCollision_Axis(d, k), QVCollision_Axis(*a, k) - h, h, t0, t1)) return false;
         tEnter = Max(tEnter, t0);
         tExit = Min(tExit, t1);
     }
@@ -334,8 +335,8 @@ bool FindClippedLocalRay(const QVVector3& inv, const ColGridData* grid, QVVector
     QVVector3 from = *a;
     QVVector3 p0 = from + d * tEnter, p1 = from + d * tExit;
     for (int k = 0; k < 3; k++) {
-        Comp(p0, k) = Max(Min(Comp(p0, k), n[k] - 0.0001f), 0.0f);
-        Comp(p1, k) = Max(Min(Comp(p1, k), n[k] - 0.0001f), 0.0f);
+        QVCollision_Axis(p0, k) = Max(Min(QVCollision_Axis(p0, k), n[k] - 0.0001f), 0.0f);
+        QVCollision_Axis(p1, k) = Max(Min(QVCollision_Axis(p1, k), n[k] - 0.0001f), 0.0f);
     }
     a->Set(p0.x, p0.y, p0.z);
     b->Set(p1.x, p1.y, p1.z);
@@ -356,7 +357,7 @@ bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QV
     int cell[3], step[3];
     float tDelta[3], tMax[3];
     for (int k = 0; k < 3; k++) {
-        float dk = Comp(d, k), ak = Comp(a, k);
+        float dk = QVCollision_Axis(d, k), ak = QVCollision_Axis(a, k);
         step[k] = dk > 0.0f ? 1 : -1;
         cell[k] = (int)ak;
         tDelta[k] = 1.0f / (1.0e-10f + std::fabs(dk));
@@ -371,8 +372,7 @@ bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QV
         for (u32 i = 0; i < count; i++) {
             const u8* tri = model->Tri(first + i);
             if (tri[CGR_TRI_BOX_MAX + 1] < qmin[1]) break;
-            u32 material = tri[CGR_TRI_MATERIAL];
-            if (material < 32 && (exclusion & (1u << material))) continue;
+            if (ColGridTri_Excluded(tri, exclusion)) continue;
             if (!ColGridTri_Overlaps(tri, qmin, qmax)) continue;
             result->time = FLT_MAX;
             model->Corners(tri, corners);
@@ -388,7 +388,7 @@ bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QV
             FindClippedLocalRay(model->invCellSize, model->pGridData, &pa, &pb);
             bool here = true;
             for (int k = 0; k < 3; k++) {
-                float g = Comp(pa, k);
+                float g = QVCollision_Axis(pa, k);
                 if (!(g >= -1.0f && g < 2147483520.0f) || (int)g != cell[k]) here = false;
             }
             if (!here) continue;
@@ -425,21 +425,23 @@ bool RayTestTri(QVCollisionModel* model, const QVCollisionRay& ray, int, const Q
     if (t < 0.0f || t > result->time || !(t <= 1.0f)) return false;
     QVVector3 H = q.start + q.dir * t;
     result->pos.Set(H.x, H.y, H.z);
+    if (!QVCollision_InsideTriangle(N, P, H)) return false;
+    result->time = t;
+    return true;
+}
+
+bool QVCollision_InsideTriangle(const QVVector3& N, const QVVector3* P, const QVVector3& H) {
     int k = 0;
     if (std::fabs(N.x) < std::fabs(N.y)) k = 1;
-    if (std::fabs(Comp(N, k)) < std::fabs(N.z)) k = 2;
+    if (std::fabs(QVCollision_Axis(N, k)) < std::fabs(N.z)) k = 2;
     const int u = k == 0 ? 1 : (k == 1 ? 2 : 0);
     const int w = k == 0 ? 2 : (k == 1 ? 0 : 1);
     QVVector3 a = P[1] - P[0], b = P[2] - P[0], p = H - P[0];
     auto cross2 = [&](const QVVector3& m, const QVVector3& n) {
-        return Comp(m, u) * Comp(n, w) - Comp(m, w) * Comp(n, u);
+        return QVCollision_Axis(m, u) * QVCollision_Axis(n, w) - QVCollision_Axis(m, w) * QVCollision_Axis(n, u);
     };
     float c = cross2(a, b), beta = cross2(p, b), gamma = cross2(a, p);
-    if (beta * c >= 0.0f && gamma * c >= 0.0f && std::fabs(gamma * c) + std::fabs(beta * c) <= c * c) {
-        result->time = t;
-        return true;
-    }
-    return false;
+    return beta * c >= 0.0f && gamma * c >= 0.0f && std::fabs(gamma * c) + std::fabs(beta * c) <= c * c;
 }
 
 bool QVCollisionModel::RayTest(const QVCollisionRay& ray, QVCollisionResult* result) {
@@ -456,12 +458,7 @@ bool QVCollisionModel::GetGroundPoint(const QVCollisionRay& probe, QVCollisionRe
     const u32 exclusion = ExclusionMask(probe.ignoreMask);
     const QVCollisionRay& q = pWorldQuery ? *pWorldQuery : probe;
     int lo[3], hi[3];
-    for (int k = 0; k < 3; k++) {
-        float origin = Comp(aabb.min, k), inv = Comp(invCellSize, k);
-        float last = (float)(numCells[k] - 1);
-        lo[k] = TruncGrid(Max((Comp(probe.aabb.min, k) - origin) * inv, 0.0f), last + 1.0f);
-        hi[k] = TruncGrid(Min((Comp(probe.aabb.max, k) - origin) * inv, last), last);
-    }
+    CellBounds(probe.aabb, lo, hi);
     if (lo[2] > hi[2] || lo[0] > hi[0]) return false;
     float bottom = aabb.min.y + (float)hi[1] * cellSize.y;
     QVVector3 P[3];
@@ -472,8 +469,7 @@ bool QVCollisionModel::GetGroundPoint(const QVCollisionRay& probe, QVCollisionRe
         for (u32 i = 0; i < count; i++) {
             const u8* tri = Tri(first + i);
             if (tri[CGR_TRI_BOX_MAX + 1] < qminY) break;
-            u32 material = tri[CGR_TRI_MATERIAL];
-            if (material < 32 && (exclusion & (1u << material))) continue;
+            if (ColGridTri_Excluded(tri, exclusion)) continue;
             Corners(tri, P);
             const float px = q.start.x, pz = q.start.z;
             if (px < Min(Min(P[0].x, P[1].x), P[2].x) || px > Max(Max(P[0].x, P[1].x), P[2].x)) continue;

@@ -60,6 +60,8 @@ public:
     u32 ExclusionMask(u32 ignoreMask) const;
     // Cell range of a box; false when it is empty on some axis.
     bool CellRange(const QVCollisionAABB& box, int lo[3], int hi[3]) const;
+    // The same bounds without the emptiness check (lo above hi on an empty axis).
+    void CellBounds(const QVCollisionAABB& box, int lo[3], int hi[3]) const;
     // The box quantised into cell (x, y, z): bytes 0 to 255 per axis.
     void QuantiseInCell(const QVCollisionAABB& box, int x, int y, int z, u8 qmin[3], u8 qmax[3]) const;
     const u8* Cell(int x, int y, int z) const {
@@ -89,6 +91,17 @@ private:
     u32 numTriRecords;
 };
 
+// Component k (0 x, 1 y, 2 z) of a vector.
+inline float QVCollision_Axis(const QVVector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
+inline float& QVCollision_Axis(QVVector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
+
+// True when the record's material has its bit in the exclusion mask (an index
+// of 32 or more never has).
+inline bool ColGridTri_Excluded(const u8* tri, u32 exclusion) {
+    u32 material = tri[CGR_TRI_MATERIAL];
+    return material < 32 && (exclusion & (1u << material));
+}
+
 // True when the record's byte box overlaps the quantised query box.
 inline bool ColGridTri_Overlaps(const u8* tri, const u8 qmin[3], const u8 qmax[3]) {
     const u8* bmin = tri + CGR_TRI_BOX_MIN;
@@ -117,8 +130,7 @@ void QVCollisionModel::Gather(const QVCollisionAABB& box, u32 exclusion, int per
                     const u8* tri = Tri(first + i);
                     if (tri[CGR_TRI_BOX_MAX + 1] < qmin[1]) break;
                     if (tri[CGR_TRI_FLAGS] & dup) continue;
-                    u32 material = tri[CGR_TRI_MATERIAL];
-                    if (material < 32 && (exclusion & (1u << material))) continue;
+                    if (ColGridTri_Excluded(tri, exclusion)) continue;
                     if (!ColGridTri_Overlaps(tri, qmin, qmax)) continue;
                     if (!visit(first + i, tri)) return;
                     if (++found >= perCell) break;
@@ -143,6 +155,10 @@ typedef bool (*QVCollisionTriTest)(QVCollisionModel* model, const QVCollisionRay
                                    const QVVector3* corners, QVCollisionResult* result);
 bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionResult* result,
                           QVCollisionTriTest test);
+// H, a point of the plane of triangle P with normal N, lies inside it
+// (edges and corners count), tested in the plane of the two axes other than
+// N's dominant one.
+bool QVCollision_InsideTriangle(const QVVector3& N, const QVVector3* P, const QVVector3& H);
 bool RayTestTri(QVCollisionModel* model, const QVCollisionRay& ray, int flags, const QVVector3* corners,
                 QVCollisionResult* result);
 bool FindClippedLocalRay(const QVVector3& invCellSize, const ColGridData* grid, QVVector3* a, QVVector3* b);

@@ -11,23 +11,6 @@ inline float RefinedRsqrt(float x) {
     return 0.5f * r * (3.0f - r * r * x);
 }
 
-inline float Comp(const QVVector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
-
-// The triangle inside test of the ray test, in the plane of the two axes
-// other than the normal's dominant one; edges and corners count as inside.
-bool InsideTriangle(const QVVector3& N, const QVVector3* P, const QVVector3& H) {
-    int k = 0;
-    if (std::fabs(N.x) < std::fabs(N.y)) k = 1;
-    if (std::fabs(Comp(N, k)) < std::fabs(N.z)) k = 2;
-    const int u = k == 0 ? 1 : (k == 1 ? 2 : 0);
-    const int w = k == 0 ? 2 : (k == 1 ? 0 : 1);
-    QVVector3 a = P[1] - P[0], b = P[2] - P[0], p = H - P[0];
-    auto cross2 = [&](const QVVector3& m, const QVVector3& n) {
-        return Comp(m, u) * Comp(n, w) - Comp(m, w) * Comp(n, u);
-    };
-    float c = cross2(a, b), beta = cross2(p, b), gamma = cross2(a, p);
-    return beta * c >= 0.0f && gamma * c >= 0.0f && std::fabs(gamma * c) + std::fabs(beta * c) <= c * c;
-}
 
 }  // namespace
 
@@ -178,7 +161,7 @@ bool QVCollision_SweepSphereTest(const QVCollisionRay& sweep, const QVVector3* V
     QVCollisionResult L;
     L.Init();
     if (!SweepToPlane(S, E, R, n, V[0], &L)) return false;
-    if (count == 3 && L.time <= result->time && InsideTriangle(n, V, L.pos)) {
+    if (count == 3 && L.time <= result->time && QVCollision_InsideTriangle(n, V, L.pos)) {
         *result = L;
         result->faceNormal = n;
         return true;
