@@ -20,3 +20,11 @@ const char* QVMat_QV2_GetBaseTexture(QVMaterial*) {
     PLACEHOLDER();
     return nullptr;
 }
+QVMaterial* QVMaterialInternal_Find(const char*) {
+    PLACEHOLDER();
+    return nullptr;
+}
+unsigned int QVMaterial_GetMaterialID(QVMaterial*) {
+    PLACEHOLDER();
+    return 0;
+}

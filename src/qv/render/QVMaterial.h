@@ -22,3 +22,7 @@ struct MatInfo {
 MatInfo* QVMaterial_GetMatInfo(QVMaterial* material);
 // The name of a standard material's base texture, or null.
 const char* QVMat_QV2_GetBaseTexture(QVMaterial* material);
+// A loaded material by name, or null.
+QVMaterial* QVMaterialInternal_Find(const char* name);
+// The material's collision flag word.
+unsigned int QVMaterial_GetMaterialID(QVMaterial* material);

@@ -1,0 +1,500 @@
+// Collision models: loading and checking ".cgr" images, triangle access,
+// vertex colours, the grid reading rules, the ray walk and the ground probe.
+#include "qv/collision/QVCollisionModel.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/OS.h"
+#include "qv/core/QVString.h"
+#include "qv/file/QVArchive.h"
+#include "qv/render/QVMaterial.h"
+
+namespace {
+
+
+// Square root as the queries take it: reciprocal estimate refined once.
+inline float FastSqrt(float x) { return QVFastSqrtf(x); }
+
+// Truncation of a grid coordinate that stays defined for any float: values
+// are first held inside [-1, limit].
+inline int TruncGrid(float g, float limit) {
+    if (!(g >= -1.0f)) g = -1.0f;
+    if (g > limit) g = limit;
+    return (int)g;
+}
+
+inline u8 QuantiseByte(float v) { return (u8)(int)(255.0f * QVMath_Clamp(0.0f, v, 1.0f)); }
+
+bool IsFinite(float f) { return std::isfinite(f); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Loading
+
+const char* QVCollisionModel::CheckImage(const void* image, int size) {
+    if (!image || size < CGR_HEADER_SIZE) return "header: file shorter than 208 bytes";
+    const ColGridData* g = (const ColGridData*)image;
+    const u64 fileSize = (u64)size;
+    u64 cellCount = 1;
+    for (int k = 0; k < 3; k++) {
+        u32 n = g->NumCells(k);
+        if (n == 0) return Str_Printf("numCells: %c count is 0", "xyz"[k]);
+        cellCount *= n;
+        if (cellCount > fileSize) return Str_Printf("numCells: %c count overruns the file", "xyz"[k]);
+    }
+    const u64 cellBytes = cellCount * CGR_CELL_BYTES;
+    if (CGR_HEADER_SIZE + cellBytes > fileSize) return "numCells: cell table runs past the end of the file";
+    for (int k = 0; k < 3; k++) {
+        float c = g->CellSize(k);
+        if (!IsFinite(c) || !(c > 0.0f) || !IsFinite(1.0f / c))
+            return Str_Printf("cellSize: %c is not a positive size", "xyz"[k]);
+        if (!IsFinite(g->BoxMin(k)) || !IsFinite(g->BoxMax(k))) return Str_Printf("aabb: %c is not finite", "xyz"[k]);
+    }
+    const u32 numMaterials = g->NumMaterials();
+    if (numMaterials > CGR_MAX_MATERIALS) return Str_Printf("numMaterials: %u is above 32", numMaterials);
+    const u64 trisOffset = g->TrisOffset();
+    if (trisOffset < cellBytes) return "pTris: triangle array overlaps the cell table";
+    const u64 trisStart = CGR_HEADER_SIZE + trisOffset;
+    if (trisStart > fileSize) return "pTris: triangle array starts past the end of the file";
+    const u64 vertsOffset = g->VertsOffset();
+    if (vertsOffset % CGR_TRI_BYTES) return "pVerts: triangle array is not whole 14-byte records";
+    const u64 vertsStart = trisStart + vertsOffset;
+    if (vertsStart > fileSize) return "pVerts: vertex array starts past the end of the file";
+    const u64 numTris = vertsOffset / CGR_TRI_BYTES;
+    const u64 numVerts = (fileSize - vertsStart) / CGR_VERT_BYTES;
+    const u8* base = (const u8*)image;
+    const u8* cells = base + CGR_HEADER_SIZE;
+    for (u64 c = 0; c < cellCount; c++) {
+        const u8* cell = cells + c * CGR_CELL_BYTES;
+        if ((u64)ColGridCell_FirstTri(cell) + ColGridCell_NumTris(cell) > numTris)
+            return Str_Printf("cells[%llu]: firstTri + numTris runs past the triangle array", (unsigned long long)c);
+    }
+    const u8* tris = base + trisStart;
+    for (u64 t = 0; t < numTris; t++) {
+        const u8* tri = tris + t * CGR_TRI_BYTES;
+        if (tri[CGR_TRI_MATERIAL] >= numMaterials)
+            return Str_Printf("triangle %llu: material %u is not below numMaterials", (unsigned long long)t,
+                              tri[CGR_TRI_MATERIAL]);
+        for (int k = 0; k < 3; k++)
+            if (ColGridTri_Vert(tri, k) >= numVerts)
+                return Str_Printf("triangle %llu: vertex %u lies past the end of the file", (unsigned long long)t,
+                                  ColGridTri_Vert(tri, k));
+    }
+    if (g->Version() == CGR_VERSION_NAMED) {
+        for (u32 i = 0; i < numMaterials; i++) {
+            u64 at = vertsStart + g->MaterialID((int)i);
+            if (at >= fileSize || !memchr(base + at, 0, (size_t)(fileSize - at)))
+                return Str_Printf("materialIDs[%u]: name lies outside the file", i);
+        }
+    }
+    return nullptr;
+}
+
+QVCollisionModel::QVCollisionModel()
+    : pWorldMatrix(nullptr),
+      pWorldQuery(nullptr),
+      pGridData(nullptr),
+      pNextGround(nullptr),
+      numCells{0, 0, 0},
+      cells(nullptr),
+      tris(nullptr),
+      verts(nullptr),
+      numTriRecords(0) {}
+
+QVCollisionModel* QVCollisionModel::Create(const char* name, QVModel*) {
+    char fileName[256];
+    QVString_CopySafe(fileName, Str_Printf("%s.cgr", name), sizeof fileName);
+    if (!QVArchive_Exists(fileName, nullptr)) return nullptr;
+    int size = 0;
+    void* buffer = QVArchive_Load(fileName, &size, nullptr, -1);
+    if (!buffer) return nullptr;
+    return CreateFromImage(fileName, buffer, size);
+}
+
+QVCollisionModel* QVCollisionModel::CreateFromImage(const char* fileName, void* buffer, int size) {
+    if (const char* why = CheckImage(buffer, size)) {
+        OSReport("QVCollisionModel: %s refused (%s)\n", fileName, why);
+        QVArchive_FreeBuffer(buffer);
+        return nullptr;
+    }
+    QVCollisionModel* model = new (__FILE__, __LINE__) QVCollisionModel;
+    if (!model) {
+        QVArchive_FreeBuffer(buffer);
+        return nullptr;
+    }
+    ColGridData* g = (ColGridData*)buffer;
+    model->pGridData = g;
+    model->cells = g->Cells();
+    model->tris = g->Tris();
+    model->verts = g->Verts();
+    model->numTriRecords = g->VertsOffset() / CGR_TRI_BYTES;
+    if (g->Version() == CGR_VERSION_NAMED) {
+        for (u32 i = 0; i < g->NumMaterials(); i++)
+            g->SetMaterialID((int)i,
+                             QVCollision_ResolveMaterialNameToID((const char*)model->verts + g->MaterialID((int)i)));
+    }
+    model->aabb.min.Set(g->BoxMin(0), g->BoxMin(1), g->BoxMin(2), g->BoxMin(3));
+    model->aabb.max.Set(g->BoxMax(0), g->BoxMax(1), g->BoxMax(2), g->BoxMax(3));
+    model->cellSize.Set(g->CellSize(0), g->CellSize(1), g->CellSize(2));
+    model->invCellSize.Set(1.0f / g->CellSize(0), 1.0f / g->CellSize(1), 1.0f / g->CellSize(2));
+    for (int k = 0; k < 3; k++) model->numCells[k] = (int)Min<u32>(g->NumCells(k), 0x7FFFFFFF);
+    return model;
+}
+
+void QVCollisionModel::Deinit() {
+    if (pGridData) {
+        QVArchive_FreeBuffer(pGridData);
+        pGridData = nullptr;
+    }
+    cells = tris = verts = nullptr;
+    numTriRecords = 0;
+}
+
+u32 QVCollision_ResolveMaterialNameToID(const char* name) {
+    if (QVMaterial* m = QVMaterialInternal_Find(name)) return QVMaterial_GetMaterialID(m);
+    QVMaterial* m = QVMaterial_Create(name);
+    if (!m) return 0;
+    u32 id = QVMaterial_GetMaterialID(m);
+    QVMaterial_Destroy(m);
+    return id;
+}
+
+// ---------------------------------------------------------------------------
+// Triangles and colours
+
+void QVCollisionModel::Corners(const u8* tri, QVVector3* out) const {
+    for (int k = 0; k < 3; k++) {
+        const u8* v = verts + CGR_VERT_BYTES * (u32)ColGridTri_Vert(tri, k);
+        float x = ReadBEFloat(v), y = ReadBEFloat(v + 4), z = ReadBEFloat(v + 8);
+        if (pWorldMatrix) {
+            const Matrix& m = *pWorldMatrix;
+            out[k].Set(x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0],
+                       x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1],
+                       x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2]);
+        } else {
+            out[k].Set(x, y, z);
+        }
+        memcpy(&out[k].w, v + CGR_VERT_COLOUR, 4);
+    }
+}
+
+bool QVCollisionModel::GetVerts(unsigned int n, QVVector3* out) {
+    if (!pGridData || n >= numTriRecords) return false;
+    Corners(Tri(n), out);
+    return true;
+}
+
+void QVCollision_GetVertexColorFromPoly(const QVVector3* verts, QVVector4* colours) {
+    for (int k = 0; k < 3; k++) {
+        u8 c[4];
+        memcpy(c, &verts[k].w, 4);
+        const float s = 1.0f / 255.0f;
+        colours[k].Set(c[0] * s, c[1] * s, c[2] * s, c[3] * s);
+    }
+}
+
+QVVector4 InterpolateVertexColor(const QVVector3& P, const QVVector3* V, const QVVector4* C) {
+    QVVector3 e1 = V[1] - V[0], e2 = V[2] - V[0], d = P - V[0];
+    QVVector3 n = e2.Cross(e1);
+    QVVector3 m = d.Cross(n);
+    float den = m.Dot(e1 - e2);
+    float t = den == 0.0f ? 0.0f : m.Dot(e1) / den;
+    t = QVMath_Clamp(0.0f, t, 1.0f);
+    QVVector3 Q = V[1] + (V[2] - V[1]) * t;
+    QVVector4 CQ = C[1] + (C[2] - C[1]) * t;
+    QVVector3 q = Q - V[0];
+    float qq = q.MagSquared();
+    float s = qq == 0.0f ? 0.0f : q.Dot(d) / qq;
+    s = QVMath_Clamp(0.0f, s, 1.0f);
+    return C[0] + (CQ - C[0]) * s;
+}
+
+QVVector4 GetInterpolatedColorFromPoly(const QVVector3& point, const QVVector3* verts) {
+    QVVector4 colours[3];
+    QVCollision_GetVertexColorFromPoly(verts, colours);
+    return InterpolateVertexColor(point, verts, colours);
+}
+
+// ---------------------------------------------------------------------------
+// Grid reading
+
+u32 QVCollisionModel::ExclusionMask(u32 ignoreMask) const {
+    u32 mask = 0;
+    u32 n = Min<u32>(pGridData->NumMaterials(), CGR_MAX_MATERIALS);
+    for (u32 i = 0; i < n; i++)
+        if (ignoreMask & pGridData->MaterialID((int)i)) mask |= 1u << i;
+    return mask;
+}
+
+void QVCollisionModel::CellBounds(const QVCollisionAABB& box, int lo[3], int hi[3]) const {
+    for (int k = 0; k < 3; k++) {
+        float origin = QVCollision_Axis(aabb.min, k), inv = QVCollision_Axis(invCellSize, k);
+        float last = (float)(numCells[k] - 1);
+        float gmin = Max((QVCollision_Axis(box.min, k) - origin) * inv, 0.0f);
+        float gmax = Min((QVCollision_Axis(box.max, k) - origin) * inv, last);
+        lo[k] = TruncGrid(gmin, last + 1.0f);
+        hi[k] = TruncGrid(gmax, last);
+    }
+}
+
+bool QVCollisionModel::CellRange(const QVCollisionAABB& box, int lo[3], int hi[3]) const {
+    CellBounds(box, lo, hi);
+    return lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2];
+}
+
+void QVCollisionModel::QuantiseInCell(const QVCollisionAABB& box, int x, int y, int z, u8 qmin[3],
+                                      u8 qmax[3]) const {
+    const int idx[3] = {x, y, z};
+    for (int k = 0; k < 3; k++) {
+        float origin = QVCollision_Axis(aabb.min, k) + QVCollision_Axis(cellSize, k) * (float)idx[k];
+        float inv = QVCollision_Axis(invCellSize, k);
+        qmin[k] = QuantiseByte((QVCollision_Axis(box.min, k) - origin) * inv);
+        qmax[k] = QuantiseByte((QVCollision_Axis(box.max, k) - origin) * inv);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Slab clips
+
+bool QVCollision_Clip2(float d, float p, float h, float& t0, float& t1) {
+    float e = -p - h, f = h - p;
+    if (d > 0.0f) {
+        if (e > d) return false;
+        if (e > 0.0f)
+            t0 = e / d;
+        else if (f < 0.0f)
+            return false;
+        if (f < d) t1 = f / d;
+        return true;
+    }
+    if (d < 0.0f) {
+        if (e > 0.0f) return false;
+        if (e > d)
+            t1 = e / d;
+        else if (f < d)
+            return false;
+        if (f < 0.0f) t0 = f / d;
+        return true;
+    }
+    return -h < p && p < h;
+}
+
+bool Clip(float d, float p, float h, float& t0, float& t1) {
+    float lo = p - h, hi = p + h;
+    if (d > 0.0f) {
+        if (lo > d * t1) return false;
+        if (lo > d * t0)
+            t0 = lo / d;
+        else if (hi < d * t0)
+            return false;
+        if (hi < d * t1) t1 = hi / d;
+        return true;
+    }
+    if (d < 0.0f) {
+        if (lo > d * t0) return false;
+        if (lo > d * t1)
+            t1 = lo / d;
+        else if (hi < d * t1)
+            return false;
+        if (hi < d * t0) t0 = hi / d;
+        return true;
+    }
+    return -h < p && p < h;
+}
+
+bool QVCollision_Clip3D(const QVVector3& origin, const QVVector3& delta, const QVVector3& halfExtents, float& t0,
+                        float& t1) {
+    t0 = 0.0f;
+    t1 = 1.0f;
+    for (int k = 0; k < 3; k++)
+        if (!Clip(QVCollision_Axis(delta, k), -QVCollision_Axis(origin, k), QVCollision_Axis(halfExtents, k), t0, t1)) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Ray walk
+
+bool FindClippedLocalRay(const QVVector3& inv, const ColGridData* grid, QVVector3* a, QVVector3* b) {
+    for (int k = 0; k < 3; k++) {
+        float origin = grid->BoxMin(k), s = QVCollision_Axis(inv, k);
+        QVCollision_Axis(*a, k) = (QVCollision_Axis(*a, k) - origin) * s;
+        QVCollision_Axis(*b, k) = (QVCollision_Axis(*b, k) - origin) * s;
+    }
+    float n[3], tEnter = -FLT_MAX, tExit = FLT_MAX;
+    QVVector3 d = *b - *a;
+    for (int k = 0; k < 3; k++) {
+        n[k] = (float)grid->NumCells(k);
+        float h = n[k] * 0.5f, t0 = 0.0f, t1 = 1.0f;
+        if (!QVCollision_Clip2(QVCollision_Axis(d, k), QVCollision_Axis(*a, k) - h, h, t0, t1)) return false;
+        tEnter = Max(tEnter, t0);
+        tExit = Min(tExit, t1);
+    }
+    if (tEnter >= tExit) return false;
+    QVVector3 from = *a;
+    QVVector3 p0 = from + d * tEnter, p1 = from + d * tExit;
+    for (int k = 0; k < 3; k++) {
+        QVCollision_Axis(p0, k) = Max(Min(QVCollision_Axis(p0, k), n[k] - 0.0001f), 0.0f);
+        QVCollision_Axis(p1, k) = Max(Min(QVCollision_Axis(p1, k), n[k] - 0.0001f), 0.0f);
+    }
+    a->Set(p0.x, p0.y, p0.z);
+    b->Set(p1.x, p1.y, p1.z);
+    return true;
+}
+
+bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionResult* result,
+                          QVCollisionTriTest test) {
+    const u32 exclusion = model->ExclusionMask(ray.ignoreMask);
+    QVCollisionResult best;
+    best.Init();
+    bool hit = false;
+    float bestDist = 1.0e9f;
+    QVVector3 a = ray.start, b = ray.end;
+    if (!FindClippedLocalRay(model->invCellSize, model->pGridData, &a, &b)) return false;
+
+    QVVector3 d = b - a;
+    int cell[3], step[3];
+    float tDelta[3], tMax[3];
+    for (int k = 0; k < 3; k++) {
+        float dk = QVCollision_Axis(d, k), ak = QVCollision_Axis(a, k);
+        step[k] = dk > 0.0f ? 1 : -1;
+        cell[k] = (int)ak;
+        tDelta[k] = 1.0f / (1.0e-10f + std::fabs(dk));
+        tMax[k] = tDelta[k] * (0.5f - (float)step[k] * (ak - (float)cell[k] - 0.5f));
+    }
+    QVVector3 corners[3];
+    for (;;) {
+        u8 qmin[3], qmax[3];
+        model->QuantiseInCell(ray.aabb, cell[0], cell[1], cell[2], qmin, qmax);
+        const u8* c = model->Cell(cell[0], cell[1], cell[2]);
+        u32 first = ColGridCell_FirstTri(c), count = ColGridCell_NumTris(c);
+        for (u32 i = 0; i < count; i++) {
+            const u8* tri = model->Tri(first + i);
+            if (tri[CGR_TRI_BOX_MAX + 1] < qmin[1]) break;
+            if (ColGridTri_Excluded(tri, exclusion)) continue;
+            if (!ColGridTri_Overlaps(tri, qmin, qmax)) continue;
+            result->time = FLT_MAX;
+            model->Corners(tri, corners);
+            if (!test(model, ray, tri[CGR_TRI_FLAGS], corners, result)) continue;
+            if (result->time > best.time) {
+                hit = true;
+                continue;
+            }
+            float dist = FastSqrt((result->pos - ray.start).MagSquared());
+            if (result->time == 0.0f && best.time == 0.0f && dist > bestDist) continue;
+            // A hit that lies in another cell is taken when the walk reaches it.
+            QVVector3 pa = result->pos, pb = result->pos;
+            FindClippedLocalRay(model->invCellSize, model->pGridData, &pa, &pb);
+            bool here = true;
+            for (int k = 0; k < 3; k++) {
+                float g = QVCollision_Axis(pa, k);
+                if (!(g >= -1.0f && g < 2147483520.0f) || (int)g != cell[k]) here = false;
+            }
+            if (!here) continue;
+            bestDist = dist;
+            result->tri.triangleID = first + i;
+            result->matID = model->MaterialIDOf(tri);
+            best = *result;
+            hit = true;
+        }
+        if (hit) break;
+        int axis;
+        if (tMax[0] < tMax[1])
+            axis = tMax[0] < tMax[2] ? 0 : 2;
+        else
+            axis = tMax[1] < tMax[2] ? 1 : 2;
+        if (tMax[axis] > 1.0f) break;
+        cell[axis] += step[axis];
+        if (cell[axis] < 0 || cell[axis] >= model->NumCells(axis)) break;
+        tMax[axis] += tDelta[axis];
+    }
+    *result = best;
+    return hit;
+}
+
+bool RayTestTri(QVCollisionModel* model, const QVCollisionRay& ray, int, const QVVector3* P,
+                QVCollisionResult* result) {
+    const QVCollisionRay& q = model->pWorldQuery ? *model->pWorldQuery : ray;
+    QVVector3 N = (P[2] - P[1]).Cross(P[1] - P[0]);
+    result->normal = N;
+    result->faceNormal = N;
+    float den = N.Dot(q.dir);
+    if (den > 0.015f) return false;
+    float t = N.Dot(P[0] - q.start) / den;
+    if (t < 0.0f || t > result->time || !(t <= 1.0f)) return false;
+    QVVector3 H = q.start + q.dir * t;
+    result->pos.Set(H.x, H.y, H.z);
+    if (!QVCollision_InsideTriangle(N, P, H)) return false;
+    result->time = t;
+    return true;
+}
+
+bool QVCollision_InsideTriangle(const QVVector3& N, const QVVector3* P, const QVVector3& H) {
+    int k = 0;
+    if (std::fabs(N.x) < std::fabs(N.y)) k = 1;
+    if (std::fabs(QVCollision_Axis(N, k)) < std::fabs(N.z)) k = 2;
+    const int u = k == 0 ? 1 : (k == 1 ? 2 : 0);
+    const int w = k == 0 ? 2 : (k == 1 ? 0 : 1);
+    QVVector3 a = P[1] - P[0], b = P[2] - P[0], p = H - P[0];
+    auto cross2 = [&](const QVVector3& m, const QVVector3& n) {
+        return QVCollision_Axis(m, u) * QVCollision_Axis(n, w) - QVCollision_Axis(m, w) * QVCollision_Axis(n, u);
+    };
+    float c = cross2(a, b), beta = cross2(p, b), gamma = cross2(a, p);
+    return beta * c >= 0.0f && gamma * c >= 0.0f && std::fabs(gamma * c) + std::fabs(beta * c) <= c * c;
+}
+
+bool QVCollisionModel::RayTest(const QVCollisionRay& ray, QVCollisionResult* result) {
+    if (!pGridData) return false;
+    return IterateGridAlongLine(this, ray, result, RayTestTri);
+}
+
+// ---------------------------------------------------------------------------
+// Ground probe
+
+bool QVCollisionModel::GetGroundPoint(const QVCollisionRay& probe, QVCollisionResult* result,
+                                      QVCollisionGroundHint* hint) {
+    if (!pGridData) return false;
+    const u32 exclusion = ExclusionMask(probe.ignoreMask);
+    const QVCollisionRay& q = pWorldQuery ? *pWorldQuery : probe;
+    int lo[3], hi[3];
+    CellBounds(probe.aabb, lo, hi);
+    if (lo[2] > hi[2] || lo[0] > hi[0]) return false;
+    float bottom = aabb.min.y + (float)hi[1] * cellSize.y;
+    QVVector3 P[3];
+    for (int y = hi[1]; y >= lo[1]; y--, bottom -= cellSize.y) {
+        u8 qminY = QuantiseByte((probe.aabb.min.y - bottom) * invCellSize.y);
+        const u8* c = Cell(lo[0], y, lo[2]);
+        u32 first = ColGridCell_FirstTri(c), count = ColGridCell_NumTris(c);
+        for (u32 i = 0; i < count; i++) {
+            const u8* tri = Tri(first + i);
+            if (tri[CGR_TRI_BOX_MAX + 1] < qminY) break;
+            if (ColGridTri_Excluded(tri, exclusion)) continue;
+            Corners(tri, P);
+            const float px = q.start.x, pz = q.start.z;
+            if (px < Min(Min(P[0].x, P[1].x), P[2].x) || px > Max(Max(P[0].x, P[1].x), P[2].x)) continue;
+            if (pz < Min(Min(P[0].z, P[1].z), P[2].z) || pz > Max(Max(P[0].z, P[1].z), P[2].z)) continue;
+            bool inside = true;
+            for (int e = 0; e < 3 && inside; e++) {
+                const QVVector3& A = P[e];
+                const QVVector3& B = P[(e + 1) % 3];
+                inside = (pz - A.z) * (B.x - A.x) >= (px - A.x) * (B.z - A.z);
+            }
+            if (!inside) continue;
+            QVVector3 N = (P[2] - P[1]).Cross(P[1] - P[0]);
+            result->normal = N;
+            float den = N.y * q.dir.y;
+            if (std::fabs(den) < 0.015f) continue;
+            float t = N.Dot(P[0] - q.start) / den;
+            if (!(t >= 0.0f)) continue;
+            result->pos.Set(q.start.x, q.start.y + t * q.dir.y, q.start.z);
+            result->tri.triangleID = first + i;
+            result->matID = MaterialIDOf(tri);
+            result->time = t;
+            if (hint)
+                hint->OnGroundTriangle(pGridData, &result->normal, first + i, result->matID, tri + CGR_TRI_VERTS);
+            return true;
+        }
+    }
+    return false;
+}

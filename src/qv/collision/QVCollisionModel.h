@@ -1,0 +1,191 @@
+#pragma once
+// Static triangle collision models loaded from ".cgr" files (layout in
+// CgrFormat.h), indexed by a uniform grid, and their queries: rays, ground
+// points, spheres, swept spheres, sphere/capsule/box contacts and box overlap.
+#include "qv/collision/CgrFormat.h"
+#include "qv/collision/QVCollisionTypes.h"
+#include "qv/core/QVHeap.h"
+
+struct QVModel;
+
+class QVCollisionModel : public QVHeapObject {
+public:
+    QVCollisionAABB aabb;                // the header's box; its min is the grid origin
+    const Matrix* pWorldMatrix;          // set by a placed model for one query
+    const QVCollisionRay* pWorldQuery;   // that query in world space, or null
+    ColGridData* pGridData;              // the loaded file, owned
+    QVVector3 invCellSize;
+    QVCollisionModel* pNextGround;       // the collision manager's ground list
+
+    // "<name>.cgr" from the archives, checked and set up; null when the file is
+    // missing, cannot be read or is damaged (a message names the file and field).
+    static QVCollisionModel* Create(const char* name, QVModel* model);
+    // The same set-up on a file image already in memory (taken from
+    // QVArchive_AllocBuffer or QVArchive_Load; ownership passes to the model,
+    // and the buffer is freed when the image is refused).
+    static QVCollisionModel* CreateFromImage(const char* fileName, void* buffer, int size);
+    // Null when the image is a well-formed ".cgr" file, else why it is refused (naming the
+    // field); the text is in a rotating string buffer.
+    static const char* CheckImage(const void* image, int size);
+
+    QVCollisionModel();
+    virtual ~QVCollisionModel() {}
+    // Frees the file image; the object itself is deleted by its owner.
+    virtual void Deinit();
+
+    // The three corners of triangle n (positions, colour word as the fourth
+    // word); false without writing when n is past the triangle array.
+    bool GetVerts(unsigned int n, QVVector3* out);
+
+    bool RayTest(const QVCollisionRay& ray, QVCollisionResult* result);
+    bool GetGroundPoint(const QVCollisionRay& probe, QVCollisionResult* result, QVCollisionGroundHint* hint);
+    int SphereTest(const QVCollisionRay& sphere, QVCollisionResult* results, int capacity);
+    bool SweepSphereTest(const QVCollisionRay& sweep, QVCollisionResult* result, unsigned int flags);
+    int SphereContactTest(const QVCollisionRay& sphere, QVContact* contacts, int maxContacts);
+    int CapsuleContactTest(const QVCollisionRay& capsule, QVContact* contacts, int maxContacts);
+    int BoxContactTest(const QVCollisionBox& box, QVContact* contacts, int maxContacts);
+    int BoxTest(const QVCollisionBox& box, QVCollisionResult* results, int maxResults);
+
+    static bool SphereTriContact(const QVVector3& centre, float radius, QVVector3* verts, QVContact* contact);
+    static int CapsuleTriContact(const QVVector3& a, const QVVector3& b, float radius, QVVector3* verts,
+                                 QVContact* contacts);
+    static int BoxTriContact(const Matrix& boxMatrix, const Matrix& unitBoxMatrix, const QVVector3& halfExtents,
+                             QVVector3* verts, QVContact* contacts, int maxContacts);
+    static bool BoxTestTri(const QVCollisionBox& box, QVVector3* verts, QVCollisionResult* result);
+
+    // Grid reading shared by the queries (model space).
+    int NumCells(int axis) const { return numCells[axis]; }
+    u32 NumTriangleRecords() const { return numTriRecords; }
+    // Bit i set when the mask shares a bit with material i's id.
+    u32 ExclusionMask(u32 ignoreMask) const;
+    // Cell range of a box; false when it is empty on some axis.
+    bool CellRange(const QVCollisionAABB& box, int lo[3], int hi[3]) const;
+    // The same bounds without the emptiness check (lo above hi on an empty axis).
+    void CellBounds(const QVCollisionAABB& box, int lo[3], int hi[3]) const;
+    // The box quantised into cell (x, y, z): bytes 0 to 255 per axis.
+    void QuantiseInCell(const QVCollisionAABB& box, int x, int y, int z, u8 qmin[3], u8 qmax[3]) const;
+    const u8* Cell(int x, int y, int z) const {
+        return cells + CGR_CELL_BYTES * ((u32)x + (u32)numCells[0] * ((u32)z + (u32)numCells[2] * (u32)y));
+    }
+    const u8* Tri(u32 n) const { return tris + CGR_TRI_BYTES * n; }
+    // Corners of a triangle record, carried into world space while a world
+    // matrix is set.
+    void Corners(const u8* tri, QVVector3* out) const;
+    u32 MaterialIDOf(const u8* tri) const { return pGridData->MaterialID(tri[CGR_TRI_MATERIAL]); }
+
+    // Visits the candidates of the cells under `box`: the scan of a cell ends
+    // at the first record whose top lies below the box, and records of an
+    // excluded material, copies seen in an earlier cell of the range (when
+    // `dupFlags`) and records whose byte box misses the box are left out; at
+    // most `perCell` per cell. `visit(triangleIndex, record)` returns false to
+    // end the walk.
+    template <class Visit>
+    void Gather(const QVCollisionAABB& box, u32 exclusion, int perCell, Visit&& visit) const;
+
+private:
+    int numCells[3];
+    QVVector3 cellSize;
+    const u8* cells;
+    const u8* tris;
+    const u8* verts;
+    u32 numTriRecords;
+};
+
+// Component k (0 x, 1 y, 2 z) of a vector.
+inline float QVCollision_Axis(const QVVector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
+inline float& QVCollision_Axis(QVVector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
+
+// True when the record's material has its bit in the exclusion mask (an index
+// of 32 or more never has).
+inline bool ColGridTri_Excluded(const u8* tri, u32 exclusion) {
+    u32 material = tri[CGR_TRI_MATERIAL];
+    return material < 32 && (exclusion & (1u << material));
+}
+
+// True when the record's byte box overlaps the quantised query box.
+inline bool ColGridTri_Overlaps(const u8* tri, const u8 qmin[3], const u8 qmax[3]) {
+    const u8* bmin = tri + CGR_TRI_BOX_MIN;
+    const u8* bmax = tri + CGR_TRI_BOX_MAX;
+    return bmax[0] >= qmin[0] && bmin[0] <= qmax[0] && bmax[1] >= qmin[1] && bmin[1] <= qmax[1] &&
+           bmax[2] >= qmin[2] && bmin[2] <= qmax[2];
+}
+
+template <class Visit>
+void QVCollisionModel::Gather(const QVCollisionAABB& box, u32 exclusion, int perCell, Visit&& visit) const {
+    int lo[3], hi[3];
+    if (!CellRange(box, lo, hi)) return;
+    u32 dup = 0;
+    for (int y = lo[1]; y <= hi[1]; y++) {
+        dup &= ~ColTri_AlsoInPrevZ;
+        for (int z = lo[2]; z <= hi[2]; z++) {
+            dup &= ~ColTri_AlsoInPrevX;
+            for (int x = lo[0]; x <= hi[0]; x++) {
+                u8 qmin[3], qmax[3];
+                QuantiseInCell(box, x, y, z, qmin, qmax);
+                const u8* cell = Cell(x, y, z);
+                u32 first = ColGridCell_FirstTri(cell);
+                u32 count = ColGridCell_NumTris(cell);
+                int found = 0;
+                for (u32 i = 0; i < count; i++) {
+                    const u8* tri = Tri(first + i);
+                    if (tri[CGR_TRI_BOX_MAX + 1] < qmin[1]) break;
+                    if (tri[CGR_TRI_FLAGS] & dup) continue;
+                    if (ColGridTri_Excluded(tri, exclusion)) continue;
+                    if (!ColGridTri_Overlaps(tri, qmin, qmax)) continue;
+                    if (!visit(first + i, tri)) return;
+                    if (++found >= perCell) break;
+                }
+                dup |= ColTri_AlsoInPrevX;
+            }
+            dup |= ColTri_AlsoInPrevZ;
+        }
+        dup |= ColTri_AlsoInPrevY;
+    }
+}
+
+// Colours of the three corners (bytes 12 to 15 of each, over 255).
+void QVCollision_GetVertexColorFromPoly(const QVVector3* verts, QVVector4* colours);
+// The material-ID flag word of a material name; 0 when it cannot be created.
+u32 QVCollision_ResolveMaterialNameToID(const char* name);
+QVVector4 InterpolateVertexColor(const QVVector3& point, const QVVector3* verts, const QVVector4* colours);
+QVVector4 GetInterpolatedColorFromPoly(const QVVector3& point, const QVVector3* verts);
+
+// Grid walk along a ray and the ray-triangle test.
+typedef bool (*QVCollisionTriTest)(QVCollisionModel* model, const QVCollisionRay& ray, int flags,
+                                   const QVVector3* corners, QVCollisionResult* result);
+bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionResult* result,
+                          QVCollisionTriTest test);
+// H, a point of the plane of triangle P with normal N, lies inside it
+// (edges and corners count), tested in the plane of the two axes other than
+// N's dominant one.
+bool QVCollision_InsideTriangle(const QVVector3& N, const QVVector3* P, const QVVector3& H);
+bool RayTestTri(QVCollisionModel* model, const QVCollisionRay& ray, int flags, const QVVector3* corners,
+                QVCollisionResult* result);
+bool FindClippedLocalRay(const QVVector3& invCellSize, const ColGridData* grid, QVVector3* a, QVVector3* b);
+
+// Slab clips: the part of p + t * d, t in [0, 1], inside -h..h.
+bool QVCollision_Clip2(float d, float p, float h, float& t0, float& t1);
+bool Clip(float d, float p, float h, float& t0, float& t1);
+bool QVCollision_Clip3D(const QVVector3& origin, const QVVector3& delta, const QVVector3& halfExtents, float& t0,
+                        float& t1);
+
+// Single-polygon sphere tests.
+QVVector3 QVCollision_PolygonNormal(const QVVector3* verts, QVCollisionDirection direction);
+bool QVCollision_SphereTest(const QVCollisionRay& sphere, const QVVector3* verts, QVCollisionResult* result,
+                            int count, QVCollisionDirection direction);
+bool QVCollision_SweepSphereTest(const QVCollisionRay& sweep, const QVVector3* verts, QVCollisionResult* result,
+                                 int count, QVCollisionDirection direction);
+bool QVCollision_SweepSphereToEdge(const QVCollisionRay& sweep, const QVVector3& a, const QVVector3& b,
+                                   QVCollisionResult* result, float* u);
+bool SweepToPlane(const QVVector3& start, const QVVector3& end, float radius, const QVVector3& normal,
+                  const QVVector3& point, QVCollisionResult* result);
+
+// Contact helpers.
+void QV2_QV3CullContacts(QVContact* newContacts, int numNew, QVContact* contacts, int* numContacts,
+                         int maxContacts, float mergeDistance);
+void QV2_GetClosestPointOnLineSegments(const QVVector3& p1, const QVVector3& d1, const QVVector3& p2,
+                                       const QVVector3& d2, float* s, float* t);
+bool QV2_ClipLineToPlane(QVVector3& p0, QVVector3& p1, const QVVector3& planeNormal, const QVVector3& planePoint);
+bool QV2_ClipToPlane(QVVector3* in, QVVector3* out, int& count, const QVVector3& planeNormal, float planeDist);
+bool QVCollision_Scissor(QVVector3* in, QVVector3* out, int& count, int axis, float halfExtent);
+int QV2_ReduceContacts(QVVector3* points, int count, float tolerance);

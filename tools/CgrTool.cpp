@@ -1,0 +1,467 @@
+// qvtool cgr: collision models from OBJ meshes, and their listing.
+#include "CgrTool.h"
+
+#include <tiny_obj_loader.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "QVTool.h"
+#include "ToolUtil.h"
+#include "qv/collision/CgrFormat.h"
+#include "qv/collision/QVCollisionModel.h"
+
+namespace {
+
+// Most cells a chosen grid may have (the cell table stays small).
+const uint64_t kMaxCells = 65536;
+// A chosen grid is refined until a non-empty cell holds about this many records.
+const double kTargetPerCell = 12.0;
+
+bool FromReader(const tinyobj::ObjReader& reader, CgrMesh* mesh, std::string* error) {
+    if (!reader.Valid()) {
+        *error = reader.Error().empty() ? "cannot read the OBJ mesh" : reader.Error();
+        while (!error->empty() && error->back() == '\n') error->pop_back();
+        return false;
+    }
+    const tinyobj::attrib_t& attrib = reader.GetAttrib();
+    *mesh = CgrMesh();
+    const size_t numVerts = attrib.vertices.size() / 3;
+    mesh->vertices.resize(numVerts);
+    for (size_t i = 0; i < numVerts; i++) {
+        CgrMesh::Vertex& v = mesh->vertices[i];
+        for (int k = 0; k < 3; k++) v.pos[k] = (float)attrib.vertices[3 * i + k];
+        for (int k = 0; k < 3; k++) {
+            float c = attrib.colors.size() >= 3 * (i + 1) ? (float)attrib.colors[3 * i + k] : 1.0f;
+            if (!(c >= 0.0f)) c = 0.0f;
+            if (c > 1.0f) c = 1.0f;
+            v.colour[k] = (uint8_t)std::lround(c * 255.0f);
+        }
+        v.colour[3] = 255;
+    }
+    std::map<std::string, uint32_t> materialIndex;
+    const std::vector<tinyobj::material_t>& materials = reader.GetMaterials();
+    for (const tinyobj::shape_t& shape : reader.GetShapes()) {
+        const tinyobj::mesh_t& m = shape.mesh;
+        size_t at = 0;
+        for (size_t f = 0; f < m.num_face_vertices.size(); f++) {
+            const size_t n = m.num_face_vertices[f];
+            if (n != 3 || at + 3 > m.indices.size()) {
+                *error = "face " + std::to_string(f + 1) + " of \"" + shape.name + "\" is not a triangle";
+                return false;
+            }
+            CgrMesh::Face face;
+            for (int k = 0; k < 3; k++) {
+                int vi = m.indices[at + k].vertex_index;
+                if (vi < 0 || (size_t)vi >= numVerts) {
+                    *error = "face " + std::to_string(f + 1) + " of \"" + shape.name + "\" names a missing vertex";
+                    return false;
+                }
+                face.v[k] = (uint32_t)vi;
+            }
+            at += n;
+            int mat = f < m.material_ids.size() ? m.material_ids[f] : -1;
+            std::string name;
+            if (mat >= 0 && (size_t)mat < materials.size()) name = materials[(size_t)mat].name;
+            if (name.empty()) name = shape.name;
+            if (name.empty()) name = "default";
+            auto it = materialIndex.find(name);
+            if (it == materialIndex.end()) {
+                it = materialIndex.emplace(name, (uint32_t)mesh->materials.size()).first;
+                mesh->materials.push_back(name);
+            }
+            face.material = it->second;
+            mesh->faces.push_back(face);
+        }
+    }
+    return true;
+}
+
+// The grid of a build: box, cell counts and sizes, all as the engine reads them.
+struct Grid {
+    float boxMin[3], boxMax[3];
+    uint32_t n[3];
+    float cellSize[3];
+    float inv[3];
+
+    float ToGrid(float p, int k) const { return (p - boxMin[k]) * inv[k]; }
+    int CellOf(float p, int k) const {
+        float g = ToGrid(p, k);
+        if (!(g >= 0.0f)) return 0;
+        if (g >= (float)(n[k] - 1)) return (int)n[k] - 1;
+        return (int)g;
+    }
+    float CellOrigin(int idx, int k) const { return boxMin[k] + cellSize[k] * (float)idx; }
+};
+
+struct TriBox {
+    float lo[3], hi[3];
+};
+
+void SetCells(Grid* g, const float ext[3], const uint32_t n[3]) {
+    for (int k = 0; k < 3; k++) {
+        g->n[k] = n[k];
+        g->cellSize[k] = ext[k] / (float)n[k];
+        g->inv[k] = 1.0f / g->cellSize[k];
+    }
+}
+
+// Records a grid needs and the number of cells that hold any.
+uint64_t CountRecords(const Grid& g, const std::vector<TriBox>& boxes, uint64_t* occupied) {
+    uint64_t records = 0;
+    std::vector<uint8_t> used((size_t)g.n[0] * g.n[1] * g.n[2], 0);
+    for (const TriBox& b : boxes) {
+        int lo[3], hi[3];
+        for (int k = 0; k < 3; k++) {
+            lo[k] = g.CellOf(b.lo[k], k);
+            hi[k] = g.CellOf(b.hi[k], k);
+        }
+        records += (uint64_t)(hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1);
+        for (int y = lo[1]; y <= hi[1]; y++)
+            for (int z = lo[2]; z <= hi[2]; z++)
+                for (int x = lo[0]; x <= hi[0]; x++) used[x + g.n[0] * (z + g.n[2] * (size_t)y)] = 1;
+    }
+    *occupied = 0;
+    for (uint8_t u : used) *occupied += u;
+    return records;
+}
+
+// The finest near-cubic grid whose records fit the format, refined no further
+// than about kTargetPerCell records per non-empty cell.
+bool ChooseGrid(Grid* g, const float ext[3], const std::vector<TriBox>& boxes, std::string* error) {
+    const float longest = std::max(ext[0], std::max(ext[1], ext[2]));
+    bool found = false;
+    Grid best = *g;
+    for (double d = 1.0; d <= 4096.0; d = std::max(d + 1.0, d * 1.15)) {
+        uint32_t n[3];
+        uint64_t total = 1;
+        for (int k = 0; k < 3; k++) {
+            n[k] = (uint32_t)std::max(1.0, std::ceil(ext[k] / longest * d - 1e-6));
+            total *= n[k];
+        }
+        if (total > kMaxCells) break;
+        Grid trial = *g;
+        SetCells(&trial, ext, n);
+        uint64_t occupied = 0;
+        uint64_t records = CountRecords(trial, boxes, &occupied);
+        if (records > CGR_MAX_TRI_RECORDS) break;  // finer grids only need more
+        best = trial;
+        found = true;
+        if ((double)records <= kTargetPerCell * (double)std::max<uint64_t>(occupied, 1)) break;
+    }
+    if (!found) {
+        *error = "the mesh is too large for the format: " + std::to_string(boxes.size()) +
+                 " triangles need more than " + std::to_string(CGR_MAX_TRI_RECORDS) + " cell records";
+        return false;
+    }
+    *g = best;
+    return true;
+}
+
+struct Record {
+    uint8_t bmin[3], bmax[3];
+    uint16_t v[3];
+    uint8_t material, flags;
+};
+
+uint8_t QuantiseDown(float v) {
+    v = std::min(std::max(v, 0.0f), 1.0f);
+    return (uint8_t)std::floor(255.0f * v);
+}
+uint8_t QuantiseUp(float v) {
+    v = std::min(std::max(v, 0.0f), 1.0f);
+    return (uint8_t)std::ceil(255.0f * v);
+}
+
+}  // namespace
+
+bool Cgr_ReadObjFile(const std::string& path, CgrMesh* mesh, std::string* error) {
+    tinyobj::ObjReaderConfig config;
+    config.vertex_color = true;
+    tinyobj::ObjReader reader;
+    reader.ParseFromFile(path, config);
+    if (!FromReader(reader, mesh, error)) {
+        *error = path + ": " + *error;
+        return false;
+    }
+    return true;
+}
+
+bool Cgr_ReadObjText(const std::string& objText, const std::string& mtlText, CgrMesh* mesh, std::string* error) {
+    tinyobj::ObjReaderConfig config;
+    config.vertex_color = true;
+    tinyobj::ObjReader reader;
+    reader.ParseFromString(objText, mtlText, config);
+    return FromReader(reader, mesh, error);
+}
+
+bool Cgr_Build(const CgrMesh& mesh, const CgrBuildOptions& options, std::vector<uint8_t>* image,
+               std::string* error) {
+    if (mesh.faces.empty()) {
+        *error = "the mesh has no triangles";
+        return false;
+    }
+    if (mesh.vertices.size() > CGR_MAX_VERTS) {
+        *error = "the mesh is too large for the format: " + std::to_string(mesh.vertices.size()) +
+                 " vertices, at most " + std::to_string(CGR_MAX_VERTS);
+        return false;
+    }
+    if (mesh.materials.empty() || mesh.materials.size() > CGR_MAX_MATERIALS) {
+        *error = "a model needs 1 to 32 materials, this one has " + std::to_string(mesh.materials.size());
+        return false;
+    }
+    for (size_t i = 0; i < mesh.vertices.size(); i++)
+        for (float c : mesh.vertices[i].pos)
+            if (!std::isfinite(c) || std::fabs(c) > 1.0e30f) {
+                *error = "vertex " + std::to_string(i + 1) + " is not a finite position";
+                return false;
+            }
+    for (size_t f = 0; f < mesh.faces.size(); f++) {
+        const CgrMesh::Face& face = mesh.faces[f];
+        if (face.material >= mesh.materials.size()) {
+            *error = "face " + std::to_string(f + 1) + " names a missing material";
+            return false;
+        }
+        for (uint32_t v : face.v)
+            if (v >= mesh.vertices.size()) {
+                *error = "face " + std::to_string(f + 1) + " names a missing vertex";
+                return false;
+            }
+    }
+
+    // The box, padded so that the surfaces lie strictly inside the grid.
+    float lo[3], hi[3];
+    for (int k = 0; k < 3; k++) lo[k] = hi[k] = mesh.vertices[mesh.faces[0].v[0]].pos[k];
+    std::vector<TriBox> boxes(mesh.faces.size());
+    for (size_t f = 0; f < mesh.faces.size(); f++)
+        for (int k = 0; k < 3; k++) {
+            TriBox& b = boxes[f];
+            b.lo[k] = b.hi[k] = mesh.vertices[mesh.faces[f].v[0]].pos[k];
+            for (int c = 1; c < 3; c++) {
+                b.lo[k] = std::min(b.lo[k], mesh.vertices[mesh.faces[f].v[c]].pos[k]);
+                b.hi[k] = std::max(b.hi[k], mesh.vertices[mesh.faces[f].v[c]].pos[k]);
+            }
+            lo[k] = std::min(lo[k], b.lo[k]);
+            hi[k] = std::max(hi[k], b.hi[k]);
+        }
+    float longest = 0.0f;
+    for (int k = 0; k < 3; k++) longest = std::max(longest, hi[k] - lo[k]);
+    const float margin = std::max(1.0e-3f, longest * 1.0e-3f);
+    Grid grid;
+    float ext[3];
+    for (int k = 0; k < 3; k++) {
+        grid.boxMin[k] = lo[k] - margin;
+        grid.boxMax[k] = hi[k] + margin;
+        ext[k] = grid.boxMax[k] - grid.boxMin[k];
+    }
+    if (options.cells[0] || options.cells[1] || options.cells[2]) {
+        uint32_t n[3];
+        for (int k = 0; k < 3; k++) {
+            if (options.cells[k] < 1 || options.cells[k] > 4096) {
+                *error = "cell counts must lie in 1..4096";
+                return false;
+            }
+            n[k] = (uint32_t)options.cells[k];
+        }
+        if ((uint64_t)n[0] * n[1] * n[2] > kMaxCells * 16) {
+            *error = "too many cells";
+            return false;
+        }
+        SetCells(&grid, ext, n);
+    } else if (!ChooseGrid(&grid, ext, boxes, error)) {
+        return false;
+    }
+
+    // Each triangle into every cell its box touches.
+    const size_t numCells = (size_t)grid.n[0] * grid.n[1] * grid.n[2];
+    std::vector<std::vector<Record>> cells(numCells);
+    uint64_t total = 0;
+    for (size_t f = 0; f < mesh.faces.size(); f++) {
+        const CgrMesh::Face& face = mesh.faces[f];
+        const TriBox& b = boxes[f];
+        int clo[3], chi[3];
+        for (int k = 0; k < 3; k++) {
+            clo[k] = grid.CellOf(b.lo[k], k);
+            chi[k] = grid.CellOf(b.hi[k], k);
+        }
+        for (int y = clo[1]; y <= chi[1]; y++)
+            for (int z = clo[2]; z <= chi[2]; z++)
+                for (int x = clo[0]; x <= chi[0]; x++) {
+                    Record r;
+                    const int idx[3] = {x, y, z};
+                    for (int k = 0; k < 3; k++) {
+                        float origin = grid.CellOrigin(idx[k], k);
+                        r.bmin[k] = QuantiseDown((b.lo[k] - origin) * grid.inv[k]);
+                        r.bmax[k] = QuantiseUp((b.hi[k] - origin) * grid.inv[k]);
+                    }
+                    // Engine winding: the reverse of the OBJ's counter-clockwise order.
+                    r.v[0] = (uint16_t)face.v[0];
+                    r.v[1] = (uint16_t)face.v[2];
+                    r.v[2] = (uint16_t)face.v[1];
+                    r.material = (uint8_t)face.material;
+                    r.flags = (uint8_t)((x > clo[0] ? ColTri_AlsoInPrevX : 0) | (y > clo[1] ? ColTri_AlsoInPrevY : 0) |
+                                        (z > clo[2] ? ColTri_AlsoInPrevZ : 0));
+                    cells[x + grid.n[0] * (z + grid.n[2] * (size_t)y)].push_back(r);
+                    total++;
+                }
+    }
+    if (total > CGR_MAX_TRI_RECORDS) {
+        *error = "the mesh is too large for the format with this grid: " + std::to_string(total) +
+                 " cell records, at most " + std::to_string(CGR_MAX_TRI_RECORDS);
+        return false;
+    }
+
+    const size_t cellBytes = numCells * CGR_CELL_BYTES;
+    const size_t trisStart = CGR_HEADER_SIZE + cellBytes;
+    const size_t vertsStart = trisStart + (size_t)total * CGR_TRI_BYTES;
+    const size_t namesStart = vertsStart + mesh.vertices.size() * CGR_VERT_BYTES;
+    std::vector<uint8_t>& out = *image;
+    out.assign(namesStart, 0);
+    Tool_PutBe32(out, CGR_OFS_VERSION, CGR_VERSION_NAMED);
+    for (int k = 0; k < 3; k++) {
+        Tool_PutBe32(out, CGR_OFS_NUM_CELLS + 4 * k, grid.n[k]);
+        WriteBEFloat(&out[CGR_OFS_CELL_SIZE + 4 * k], grid.cellSize[k]);
+        WriteBEFloat(&out[CGR_OFS_AABB_MIN + 4 * k], grid.boxMin[k]);
+        WriteBEFloat(&out[CGR_OFS_AABB_MAX + 4 * k], grid.boxMax[k]);
+    }
+    Tool_PutBe32(out, CGR_OFS_NUM_MATERIALS, (uint32_t)mesh.materials.size());
+    Tool_PutBe32(out, CGR_OFS_TRIS, (uint32_t)cellBytes);
+    Tool_PutBe32(out, CGR_OFS_VERTS, (uint32_t)(vertsStart - trisStart));
+    uint32_t next = 0;
+    for (size_t c = 0; c < numCells; c++) {
+        std::vector<Record>& run = cells[c];
+        std::stable_sort(run.begin(), run.end(), [](const Record& a, const Record& b) { return a.bmax[1] > b.bmax[1]; });
+        uint8_t* cell = &out[CGR_HEADER_SIZE + c * CGR_CELL_BYTES];
+        WriteBE16(cell + CGR_CELL_FIRST, run.empty() ? 0 : (uint16_t)next);
+        WriteBE16(cell + CGR_CELL_COUNT, (uint16_t)run.size());
+        for (const Record& r : run) {
+            uint8_t* t = &out[trisStart + (size_t)next * CGR_TRI_BYTES];
+            memcpy(t + CGR_TRI_BOX_MIN, r.bmin, 3);
+            memcpy(t + CGR_TRI_BOX_MAX, r.bmax, 3);
+            for (int k = 0; k < 3; k++) WriteBE16(t + CGR_TRI_VERTS + 2 * k, r.v[k]);
+            t[CGR_TRI_MATERIAL] = r.material;
+            t[CGR_TRI_FLAGS] = r.flags;
+            next++;
+        }
+    }
+    for (size_t i = 0; i < mesh.vertices.size(); i++) {
+        uint8_t* v = &out[vertsStart + i * CGR_VERT_BYTES];
+        for (int k = 0; k < 3; k++) WriteBEFloat(v + 4 * k, mesh.vertices[i].pos[k]);
+        memcpy(v + CGR_VERT_COLOUR, mesh.vertices[i].colour, 4);
+    }
+    for (size_t m = 0; m < mesh.materials.size(); m++) {
+        Tool_PutBe32(out, CGR_OFS_MATERIAL_IDS + 4 * m, (uint32_t)(out.size() - vertsStart));
+        const std::string& name = mesh.materials[m];
+        out.insert(out.end(), name.begin(), name.end());
+        out.push_back(0);
+    }
+    return true;
+}
+
+bool Cgr_Dump(const std::vector<uint8_t>& image, std::string* text, std::string* error) {
+    if (image.size() > 0x7FFFFFFF) {
+        *error = "file too large";
+        return false;
+    }
+    if (const char* why = QVCollisionModel::CheckImage(image.data(), (int)image.size())) {
+        *error = why;
+        return false;
+    }
+    const ColGridData* g = (const ColGridData*)image.data();
+    char line[256];
+    std::string& s = *text;
+    s.clear();
+    auto put = [&](const char* fmt, auto... args) {
+        snprintf(line, sizeof line, fmt, args...);
+        s += line;
+    };
+    const uint32_t nx = g->NumCells(0), ny = g->NumCells(1), nz = g->NumCells(2);
+    const uint32_t numTris = g->VertsOffset() / CGR_TRI_BYTES;
+    put("version %u\n", g->Version());
+    put("cells %u %u %u\n", nx, ny, nz);
+    put("cellSize %g %g %g\n", g->CellSize(0), g->CellSize(1), g->CellSize(2));
+    put("aabb %g %g %g .. %g %g %g\n", g->BoxMin(0), g->BoxMin(1), g->BoxMin(2), g->BoxMax(0), g->BoxMax(1),
+        g->BoxMax(2));
+    put("materials %u\n", g->NumMaterials());
+    for (uint32_t i = 0; i < g->NumMaterials(); i++) {
+        if (g->Version() == CGR_VERSION_NAMED)
+            put("  %u \"%s\"\n", i, (const char*)g->Verts() + g->MaterialID((int)i));
+        else
+            put("  %u 0x%08x\n", i, g->MaterialID((int)i));
+    }
+    put("triangles %u\n", numTris);
+    for (uint32_t y = 0; y < ny; y++)
+        for (uint32_t z = 0; z < nz; z++)
+            for (uint32_t x = 0; x < nx; x++) {
+                const u8* cell = g->Cells() + CGR_CELL_BYTES * ((size_t)x + nx * ((size_t)z + (size_t)nz * y));
+                uint32_t first = ColGridCell_FirstTri(cell), count = ColGridCell_NumTris(cell);
+                if (!count) continue;
+                put("cell %u %u %u: %u from %u\n", x, y, z, count, first);
+                for (uint32_t i = first; i < first + count; i++) {
+                    const u8* t = g->Tris() + (size_t)i * CGR_TRI_BYTES;
+                    const u8 f = t[CGR_TRI_FLAGS];
+                    put("  tri %u verts %u %u %u material %u box %u %u %u .. %u %u %u%s%s%s\n", i,
+                        ColGridTri_Vert(t, 0), ColGridTri_Vert(t, 1), ColGridTri_Vert(t, 2), t[CGR_TRI_MATERIAL],
+                        t[0], t[1], t[2], t[3], t[4], t[5], (f & ColTri_AlsoInPrevX) ? " prevX" : "",
+                        (f & ColTri_AlsoInPrevY) ? " prevY" : "", (f & ColTri_AlsoInPrevZ) ? " prevZ" : "");
+                }
+            }
+    uint32_t numVerts = 0;
+    for (uint32_t i = 0; i < numTris; i++)
+        for (int k = 0; k < 3; k++)
+            numVerts = std::max<uint32_t>(numVerts, ColGridTri_Vert(g->Tris() + (size_t)i * CGR_TRI_BYTES, k) + 1u);
+    put("vertices %u\n", numVerts);
+    for (uint32_t i = 0; i < numVerts; i++) {
+        const u8* v = g->Verts() + (size_t)i * CGR_VERT_BYTES;
+        put("  %u %g %g %g colour %u %u %u %u\n", i, ReadBEFloat(v), ReadBEFloat(v + 4), ReadBEFloat(v + 8),
+            v[12], v[13], v[14], v[15]);
+    }
+    return true;
+}
+
+namespace {
+
+int CgrToolMain(int argc, char** argv) {
+    std::string error;
+    if (argc >= 3 && strcmp(argv[0], "build") == 0) {
+        CgrBuildOptions options;
+        int i = 3;
+        for (; i < argc; i++) {
+            if (strcmp(argv[i], "--cells") == 0 && i + 3 < argc) {
+                for (int k = 0; k < 3; k++) options.cells[k] = atoi(argv[i + 1 + k]);
+                i += 3;
+            } else {
+                break;
+            }
+        }
+        if (i == argc) {
+            CgrMesh mesh;
+            std::vector<uint8_t> image;
+            if (!Cgr_ReadObjFile(argv[1], &mesh, &error) || !Cgr_Build(mesh, options, &image, &error) ||
+                !Tool_WriteFileAtomic(argv[2], image, &error)) {
+                fprintf(stderr, "qvtool cgr: %s: %s\n", argv[1], error.c_str());
+                return 1;
+            }
+            return 0;
+        }
+    }
+    if (argc == 2 && strcmp(argv[0], "dump") == 0) {
+        std::vector<uint8_t> image;
+        std::string text;
+        if (!Tool_ReadFile(argv[1], &image, &error) || !Cgr_Dump(image, &text, &error)) {
+            fprintf(stderr, "qvtool cgr: %s: %s\n", argv[1], error.c_str());
+            return 1;
+        }
+        fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
+    fprintf(stderr, "usage: qvtool cgr build IN.obj OUT.cgr [--cells X Y Z] | cgr dump IN.cgr\n");
+    return 2;
+}
+
+QVToolCommand sCgrCommand("cgr", "build IN.obj OUT.cgr [--cells X Y Z] | dump IN.cgr", CgrToolMain);
+
+}  // namespace
