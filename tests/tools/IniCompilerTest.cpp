@@ -203,9 +203,8 @@ TEST(IniCompiler, ErrorsNameTheFileAndLine) {
         {"<WI>\n", "in.ini:1:"},
         {"<WI> // nothing\n", "in.ini:1:"},
         {"a = 1\nb = x\0y\n"s, "in.ini:2:"},
-        // A carriage return inside a name: "b\r" alone would dump as a line
-        // whose end swallows it.
-        {"a = 1\nb\r\r\n", "in.ini:2:"},
+        // A carriage return inside a name would not survive a dump (carriage
+        // returns around a name are trimmed like blanks).
         {"a\rb = 1\n", "in.ini:1:"},
         {"[S\rT]\n", "in.ini:1:"},
     };
