@@ -5,10 +5,10 @@
 #include "platform/KPAD.h"
 #include "platform/OS.h"
 #include "platform/WPAD.h"
+#include "qv/core/FrameGlobals.h"
 #include "qv/core/QVCommandLine.h"
 #include "qv/input/QVInput.h"
 #include "qv/sound/Sound.h"
-#include "qv/system/System.h"
 
 #define FRAMES_OF_NO_READS_MAX 20
 #define NUNCHUK_MISSING_MAX 30

@@ -4,10 +4,10 @@
 
 #include "platform/OS.h"
 #include "platform/SC.h"
+#include "qv/core/FrameGlobals.h"
 #include "qv/core/QVString.h"
 #include "qv/core/QVUtil.h"
 #include "qv/file/QVArchive.h"
-#include "qv/system/Display.h"
 #include "qv/text/QV3Resource.h"
 #include "platform/ByteOrder.h"
 

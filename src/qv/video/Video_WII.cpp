@@ -6,6 +6,7 @@
 #include "platform/OS.h"
 #include "platform/VI.h"
 #include "qv/core/Debug.h"
+#include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
 #include "qv/file/File.h"
 #include "qv/math/QVVector4.h"
@@ -14,7 +15,6 @@
 #include "qv/render/QVView.h"
 #include "qv/render/Texture.h"
 #include "qv/sound/Sound.h"
-#include "qv/system/Display.h"
 #include "qv/video/Video.h"
 
 int Video_BinkDiscErrorState = VIDEO_DISC_OK;

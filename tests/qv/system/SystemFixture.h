@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "qv/core/QVDefaults.h"
+#include "qv/system/QVDefaultsFile.h"
 #include "qv/core/QVHeap.h"
 #include <unistd.h>
 
