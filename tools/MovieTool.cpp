@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "TplTool.h"
 #include "platform/Bink.h"
 #include "platform/ByteOrder.h"

@@ -11,7 +11,7 @@
 #include "platform/MIX.h"
 #include "platform/OS.h"
 #include "platform/WENC.h"
-#include "support/TestMain.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/Host.h"
-#include "support/TestMain.h"
+#include "support/TempDir.h"
 
 namespace {
 

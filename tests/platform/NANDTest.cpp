@@ -8,7 +8,7 @@
 
 #include "platform/NAND.h"
 #include "platform/OS.h"
-#include "support/TestMain.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 

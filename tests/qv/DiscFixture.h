@@ -15,7 +15,7 @@
 #include "platform/DVD.h"
 #include "qv/file/File.h"
 #include "qv/file/QVArchive.h"
-#include "support/TestMain.h"
+#include "support/TempDir.h"
 
 class DiscFixture : public ::testing::Test {
 protected:

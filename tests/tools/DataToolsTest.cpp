@@ -7,7 +7,7 @@
 #include "PkgBuilder.h"
 #include "RkvWriter.h"
 #include "ToolUtil.h"
-#include "support/TestMain.h"
+#include "support/TempDir.h"
 
 namespace {
 

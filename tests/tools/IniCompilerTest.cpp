@@ -8,7 +8,7 @@
 
 #include "ToolUtil.h"
 #include "qv/ini/QVIni.h"
-#include "support/TestMain.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "MovieTool.h"
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "platform/Bink.h"
 #include "platform/DVD.h"
 #include "platform/Host.h"
-#include "support/TestMain.h"
+#include "support/TempDir.h"
 
 namespace {
 

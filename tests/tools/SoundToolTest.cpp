@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "SoundTool.h"
-#include "support/TestMain.h"
+#include "support/TempDir.h"
 
 namespace {
 

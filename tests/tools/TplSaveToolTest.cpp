@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "TplTool.h"
 #include "platform/TPL.h"
 #include "qv/core/Crc.h"
-#include "support/TestMain.h"
+#include "support/TempDir.h"
 
 namespace {
 

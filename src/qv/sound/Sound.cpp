@@ -193,7 +193,7 @@ void StopRecord(s32 index) {
         AXSetVoiceState(v.voice, AX_PB_STATE_STOP);
         MIXReleaseChannel(v.voice);
         AXFreeVoice(v.voice);
-        if (v.remote >= 0) SoundReverb_VoiceLeftRemote(v.remote);
+        if (v.remote >= 0) SoundSpeaker_VoiceLeftRemote(v.remote);
         FreeRecord(v, &cb, &data);
     }
     if (cb) cb(data);
@@ -417,7 +417,7 @@ void callbackVoiceDropped(void* vpb) {
         if (v.voice != vpb) continue;
         MIXReleaseChannel(v.voice);
         // A dropped speaker voice no longer plays on its remote either.
-        if (v.remote >= 0) SoundReverb_VoiceLeftRemote(v.remote);
+        if (v.remote >= 0) SoundSpeaker_VoiceLeftRemote(v.remote);
         SoundEndCallback cb;
         void* data;
         FreeRecord(v, &cb, &data);
@@ -432,11 +432,12 @@ void Sound_InitModule() {
     AIInit(nullptr);
     AXInitEx(1);
     MIXInit();
-    SoundReverb_StartAlarm();
+    SoundSpeaker_StartAlarm();
     QVHeap* mem2 = QVHeap::Main();
     if (!mem2) Debug_RetailAssert("QVHeap::Main()", "the sound module starts after the MEM2 heap", __FILE__, __LINE__);
     mem2->Push();
     SoundReverb_Init();
+    SoundSpeaker_Reset();
     u8* memory = (u8*)QV_ALLOC(SOUND_MEMORY_SIZE);
     memset(memory, 0, SOUND_MEMORY_SIZE);
     QVHeap::Pop();
@@ -490,12 +491,12 @@ void Sound_InitModule() {
     listenMatrix = Matrix::identity;
     listenVelocity = QVVector3::zero;
     sInitialised = true;
-    SoundReverb_SwitchOnSpeakers();
+    SoundSpeaker_SwitchOn();
 }
 
 void Sound_DeinitModule() {
     if (!sInitialised) return;
-    SoundReverb_CancelAlarm();
+    SoundSpeaker_CancelAlarm();
     if (sLoad.file >= 0) SoundFile_Close(sLoad.file);
     sLoad.file = -1;
     soundBankLoadingState = 0;

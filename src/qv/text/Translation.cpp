@@ -8,7 +8,7 @@
 #include "qv/core/QVString.h"
 #include "qv/core/QVUtil.h"
 #include "qv/file/QVArchive.h"
-#include "qv/text/QV3Resource.h"
+#include "qv/file/QV3Resource.h"
 #include "platform/ByteOrder.h"
 
 LanguageInfo gLanguageInfo[LANGUAGE_NMBR_OF_LANGUAGES] = {

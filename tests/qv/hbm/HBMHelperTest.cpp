@@ -62,7 +62,7 @@ TEST(HBMHelper, ProhibitionAndBackground) {
 #include "qv/system/System.h"
 #include "qv/video/Video.h"
 #include "support/MovieFixture.h"
-#include "support/TestMain.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/NAND.h"
 #include "qv/memcard/QVMemoryCard.h"
 #include "qv/system/SystemFixture.h"
-#include "support/TestMain.h"
+#include "support/TempDir.h"
 
 namespace {
 

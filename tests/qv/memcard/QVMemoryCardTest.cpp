@@ -14,7 +14,7 @@
 #include "qv/core/Crc.h"
 #include "qv/memcard/QVMemoryCard.h"
 #include "qv/system/System.h"
-#include "support/TestMain.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -22,7 +22,7 @@
 #include "qv/sound/Sound.h"
 #include "qv/sound/SoundFile.h"
 #include "qv/sound/SoundInternal.h"
-#include "support/TestMain.h"
+#include "support/TempDir.h"
 #include "support/TestSoundFiles.h"
 
 class SoundFixture : public ::testing::Test {

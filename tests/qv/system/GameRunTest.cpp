@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/TestMain.h"
+#include "support/TempDir.h"
 
 namespace {
 

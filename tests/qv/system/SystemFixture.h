@@ -19,7 +19,7 @@
 #include "platform/WPAD.h"
 #include "qv/render/GP.h"
 #include "platform/DVD.h"
-#include "support/TestMain.h"
+#include "support/TempDir.h"
 #include "qv/system/DiscErr.h"
 #include "qv/system/Display.h"
 #include "qv/system/System.h"

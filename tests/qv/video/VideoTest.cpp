@@ -13,7 +13,7 @@
 #include "qv/system/Display.h"
 #include "qv/video/Video.h"
 #include "support/MovieFixture.h"
-#include "support/TestMain.h"
+#include "support/TempDir.h"
 
 namespace {
 

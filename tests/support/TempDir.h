@@ -1,5 +1,5 @@
 #pragma once
-// Shared helpers for tests.
+// Temporary folders for tests.
 #include <string>
 
 // A fresh empty folder under the test build's temporary area; removed by the

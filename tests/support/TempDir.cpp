@@ -1,4 +1,4 @@
-#include "support/TestMain.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
