@@ -11,7 +11,7 @@
 #include "platform/Bink.h"
 #include "platform/DVD.h"
 #include "platform/Host.h"
-#include "support/TempDir.h"
+#include "support/TempFolders.h"
 
 namespace {
 
@@ -33,13 +33,13 @@ void WriteWav(const std::string& path, int rate, int seconds) {
 }
 
 TEST(MovieTool, BuildsAMovieTheCodecPlays) {
-    std::string disc = Test_MakeTempDir("movietool");
+    TempDisc temp("movietool");
+    const std::string disc = temp.Path();
     std::filesystem::create_directories(disc + "/video");
     WriteWav(disc + "/sound.wav", 8000, 2);
     ASSERT_EQ(RunMovie({"build", disc + "/video/intro.bik", "--size=32x16", "--rate=25", "--frames=50",
                         "--wav=" + disc + "/sound.wav"}),
               0);
-    DVDHostSetDiscPath(disc.c_str());
     HBINK b = BinkOpen("video/intro.bik", 0);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->Width, 32u);
@@ -53,7 +53,6 @@ TEST(MovieTool, BuildsAMovieTheCodecPlays) {
     EXPECT_NE(RunMovie({"build", disc + "/bad.bik", "--size=32x16"}), 0);
     EXPECT_NE(RunMovie({"build", disc + "/bad.bik", "--size=32x16", "--frames=5", "--rate=0"}), 0);
     EXPECT_FALSE(std::filesystem::exists(disc + "/bad.bik"));
-    std::filesystem::remove_all(disc);
 }
 
 TEST(MovieTool, ColoursBecomeLumaAndChroma) {

@@ -14,7 +14,7 @@
 #include "qv/core/Crc.h"
 #include "qv/memcard/QVMemoryCard.h"
 #include "qv/system/System.h"
-#include "support/TempDir.h"
+#include "support/TempFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -34,18 +34,12 @@ unsigned BE32(const std::vector<unsigned char>& b, int at) {
 
 class MemoryCardTest : public ::testing::Test {
 protected:
-    std::string dir;
+    TempFlash flash{"memcard"};
+    const std::string dir = flash.Root();
 
     void SetUp() override {
-        dir = Test_MakeTempDir("memcard");
-        NANDHostReset();
-        NANDHostSetRoot(dir.c_str());
         System_HostResetFrameTime();  // retries wait on the frame time
         StartRun("Test Title");
-    }
-    void TearDown() override {
-        NANDHostReset();
-        fs::remove_all(dir);
     }
 
     // A fresh program run: the module forgets what it examined.
