@@ -13,9 +13,13 @@ namespace {
 
 const u32 kReverbPoolSize = 177920;
 
-AXFX_REVERBSTD_EXP sReverbStd;
-AXFX_REVERBSTD_EXP_DPL2 sReverbDpl2;
-void* sPoolMemory = nullptr;
+// The reverb's own state.
+struct ReverbState {
+    AXFX_REVERBSTD_EXP reverbStd;
+    AXFX_REVERBSTD_EXP_DPL2 reverbDpl2;
+    void* poolMemory = nullptr;
+};
+ReverbState sReverb;
 
 template <class R>
 void SetDefaults(R* r) {
@@ -53,8 +57,8 @@ void SetPreset(R* r, const Wii_ReverbParams& p, f32 volume) {
 }
 
 void ShutdownReverb() {
-    if (s_ReverbMode) AXFXReverbStdExpShutdownDpl2(&sReverbDpl2);
-    else AXFXReverbStdExpShutdown(&sReverbStd);
+    if (s_ReverbMode) AXFXReverbStdExpShutdownDpl2(&sReverb.reverbDpl2);
+    else AXFXReverbStdExpShutdown(&sReverb.reverbStd);
     AXRegisterAuxACallback(nullptr, nullptr);
 }
 
@@ -79,14 +83,14 @@ s32 Sound_SetReverb(const Wii_ReverbParams* preset, f32 volume) {
         ShutdownReverb();
         return 0;
     }
-    SetPreset(&sReverbStd, *preset, volume);
-    SetPreset(&sReverbDpl2, *preset, volume);
+    SetPreset(&sReverb.reverbStd, *preset, volume);
+    SetPreset(&sReverb.reverbDpl2, *preset, volume);
     if (s_ReverbMode) {
-        AXFXReverbStdExpSettingsDpl2(&sReverbDpl2);
-        AXRegisterAuxACallback(Sound_ReverbCallbackDpl2, &sReverbDpl2);
+        AXFXReverbStdExpSettingsDpl2(&sReverb.reverbDpl2);
+        AXRegisterAuxACallback(Sound_ReverbCallbackDpl2, &sReverb.reverbDpl2);
     } else {
-        AXFXReverbStdExpSettings(&sReverbStd);
-        AXRegisterAuxACallback(Sound_ReverbCallbackStd, &sReverbStd);
+        AXFXReverbStdExpSettings(&sReverb.reverbStd);
+        AXRegisterAuxACallback(Sound_ReverbCallbackStd, &sReverb.reverbStd);
     }
     return 0;
 }
@@ -95,18 +99,18 @@ s32 Sound_SetReverb(const Wii_ReverbParams* preset, f32 volume) {
 // Start-up and shut-down (from Sound_InitModule / Sound_DeinitModule)
 
 void SoundReverb_Init() {
-    sPoolMemory = QVHeap::Current()->TAlloc((int)kReverbPoolSize, __FILE__, __LINE__, false);
-    gReverbPool.Init(sPoolMemory, kReverbPoolSize, "Reverb");
+    sReverb.poolMemory = QVHeap::Current()->TAlloc((int)kReverbPoolSize, __FILE__, __LINE__, false);
+    gReverbPool.Init(sReverb.poolMemory, kReverbPoolSize, "Reverb");
     AXFXSetHooks(SoundAlloc, SoundFree);
     AXRegisterAuxACallback(nullptr, nullptr);
-    SetDefaults(&sReverbStd);
-    SetDefaults(&sReverbDpl2);
+    SetDefaults(&sReverb.reverbStd);
+    SetDefaults(&sReverb.reverbDpl2);
 }
 
 void SoundReverb_Deinit() {
     ShutdownReverb();
-    if (sPoolMemory) QVHeap::Main()->TFree(sPoolMemory, __FILE__, __LINE__);
-    sPoolMemory = nullptr;
+    if (sReverb.poolMemory) QVHeap::Main()->TFree(sReverb.poolMemory, __FILE__, __LINE__);
+    sReverb.poolMemory = nullptr;
     gReverbPool.Deinit();
     AXFXSetHooks(nullptr, nullptr);
 }

@@ -23,10 +23,14 @@ struct SpeakerInfo {
     u32 firstPacket;
 };
 
-SpeakerInfo info[4];
-s32 s_speakerPauseLevel = 0;
-s16 AudioBuffer[4][kSpeakerSamples];
-OSAlarm SpeakerAlarm;
+// The speakers' own state: read by the speaker alarm under the interrupt lock.
+struct SpeakerState {
+    SpeakerInfo info[4];
+    s32 s_speakerPauseLevel = 0;
+    s16 AudioBuffer[4][kSpeakerSamples];
+    OSAlarm SpeakerAlarm;
+};
+SpeakerState sSpeakers;
 
 void SpeakerCallback(s32 chan, s32 result);
 
@@ -38,9 +42,9 @@ void SpeakerOnCallback(s32 chan, s32 result) {
 
 void SpeakerCallback(s32 chan, s32 result) {
     if (result != WPAD_ERR_NONE || chan < 0 || chan > 3) return;
-    info[chan].ready = 1;
-    info[chan].firstPacket = 1;
-    memset(&info[chan].encoder, 0, sizeof info[chan].encoder);
+    sSpeakers.info[chan].ready = 1;
+    sSpeakers.info[chan].firstPacket = 1;
+    memset(&sSpeakers.info[chan].encoder, 0, sizeof sSpeakers.info[chan].encoder);
     OSReport("Chan[%d] is ready\n", chan);
     WPADControlSpeaker(chan, WPAD_SPEAKER_UNMUTE, nullptr);
 }
@@ -48,18 +52,19 @@ void SpeakerCallback(s32 chan, s32 result) {
 void SwitchOn(s32 chan) { WPADControlSpeaker(chan, WPAD_SPEAKER_ON, SpeakerOnCallback); }
 
 void UpdateSpeaker(OSAlarm*, OSContext*) {
-    if (s_speakerPauseLevel > 0) return;
+    if (sSpeakers.s_speakerPauseLevel > 0) return;
     bool took = false;
     {
         OSInterruptScope lock;
         for (s32 c = 0; c < 4; c++) {
-            if (AXRmtGetSamples(c, AudioBuffer[c], kSpeakerSamples) != kSpeakerSamples) continue;
+            if (AXRmtGetSamples(c, sSpeakers.AudioBuffer[c], kSpeakerSamples) != kSpeakerSamples) continue;
             took = true;
-            if (info[c].ready && g_soundsPlayingOnRemote[c] > 0 && WPADCanSendStreamData(c)) {
+            if (sSpeakers.info[c].ready && g_soundsPlayingOnRemote[c] > 0 && WPADCanSendStreamData(c)) {
                 u8 packet[kSpeakerPacket];
-                WENCGetEncodeData(&info[c].encoder, info[c].firstPacket ? WENC_FLAG_FIRST : WENC_FLAG_CONT,
-                                  AudioBuffer[c], kSpeakerSamples, packet);
-                info[c].firstPacket = 0;
+                SpeakerInfo& r = sSpeakers.info[c];
+                WENCGetEncodeData(&r.encoder, r.firstPacket ? WENC_FLAG_FIRST : WENC_FLAG_CONT,
+                                  sSpeakers.AudioBuffer[c], kSpeakerSamples, packet);
+                sSpeakers.info[c].firstPacket = 0;
                 WPADSendStreamData(c, packet, kSpeakerPacket);
             }
         }
@@ -110,14 +115,14 @@ void Sound_PauseControllerSpeakers() {
     for (VoiceInfo& v : voiceList)
         if (v.voice && v.remote >= 0) Sound_Stop(v.handle);
     OSInterruptScope lock;
-    s_speakerPauseLevel++;
+    sSpeakers.s_speakerPauseLevel++;
 }
 
 void Sound_UnpauseControllerSpeakers() {
     {
         OSInterruptScope lock;
-        if (s_speakerPauseLevel <= 0) return;
-        if (--s_speakerPauseLevel > 0) return;
+        if (sSpeakers.s_speakerPauseLevel <= 0) return;
+        if (--sSpeakers.s_speakerPauseLevel > 0) return;
     }
     g_speakerState = 3;
     SoundSpeaker_SwitchOn();
@@ -128,7 +133,7 @@ void QVSound_ControllerConnectCallback(s32 channel, s32 reason) {
     {
         // The speaker alarm reads `ready`.
         OSInterruptScope lock;
-        info[channel].ready = 0;
+        sSpeakers.info[channel].ready = 0;
     }
     if (reason == 0) SwitchOn(channel);
 }
@@ -137,17 +142,17 @@ void QVSound_ControllerConnectCallback(s32 channel, s32 reason) {
 // Start-up and shut-down (from Sound_InitModule / Sound_DeinitModule)
 
 void SoundSpeaker_StartAlarm() {
-    OSCreateAlarm(&SpeakerAlarm);
+    OSCreateAlarm(&sSpeakers.SpeakerAlarm);
     OSTime period = OSNanosecondsToTicks(6666667);
-    OSSetPeriodicAlarm(&SpeakerAlarm, OSGetTime() + period, period, UpdateSpeaker);
+    OSSetPeriodicAlarm(&sSpeakers.SpeakerAlarm, OSGetTime() + period, period, UpdateSpeaker);
 }
 
-void SoundSpeaker_CancelAlarm() { OSCancelAlarm(&SpeakerAlarm); }
+void SoundSpeaker_CancelAlarm() { OSCancelAlarm(&sSpeakers.SpeakerAlarm); }
 
 void SoundSpeaker_Reset() {
-    memset(info, 0, sizeof info);
+    memset(sSpeakers.info, 0, sizeof sSpeakers.info);
     memset(g_soundsPlayingOnRemote, 0, sizeof g_soundsPlayingOnRemote);
-    s_speakerPauseLevel = 0;
+    sSpeakers.s_speakerPauseLevel = 0;
     g_speakerState = 3;
 }
 
