@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "platform/DVD.h"
 #include "qv/file/File.h"
 #include "qv/file/QVArchive.h"

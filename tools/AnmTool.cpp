@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "ToolUtil.h"
 #include "qv/render/AnimFormat.h"
 

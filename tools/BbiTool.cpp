@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "IniCompiler.h"
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "ToolUtil.h"
 #include "qv/ini/QVIni.h"
 #include "qv/render/AnimScriptFormat.h"

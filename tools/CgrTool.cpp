@@ -9,7 +9,7 @@
 #include <cstring>
 #include <map>
 
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "ToolUtil.h"
 #include "qv/collision/CgrFormat.h"
 #include "qv/collision/QVCollisionModel.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "ToolUtil.h"
 #include "qv/core/QVUtil.h"
 #include "qv/ini/BniFormat.h"

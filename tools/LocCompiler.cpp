@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "ToolUtil.h"
 #include "qv/text/LocFormat.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "ToolUtil.h"
 #include "TplTool.h"
 #include "platform/Bink.h"

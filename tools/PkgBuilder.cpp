@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "RkvWriter.h"
 #include "ToolUtil.h"
 

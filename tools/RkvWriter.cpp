@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "ToolUtil.h"
 #include "qv/core/Crc.h"
 #include "qv/file/RkvFormat.h"

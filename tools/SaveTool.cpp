@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "qv/core/Crc.h"
 #include "qv/memcard/QVMemoryCard.h"
 #include "ToolUtil.h"

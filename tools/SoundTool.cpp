@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "SoundSynth.h"
 #include "ToolUtil.h"
 #include "platform/AX.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "ToolUtil.h"
 #include "platform/TPL.h"
 

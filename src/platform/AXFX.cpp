@@ -12,8 +12,12 @@ namespace {
 void* DefaultAlloc(u32 size) { return malloc(size); }
 void DefaultFree(void* p) { free(p); }
 
-AXFXAllocFunc sAlloc = DefaultAlloc;
-AXFXFreeFunc sFree = DefaultFree;
+// The memory hooks the effects take their buffers from.
+struct AXFXState {
+    AXFXAllocFunc alloc = DefaultAlloc;
+    AXFXFreeFunc free = DefaultFree;
+};
+AXFXState sAXFX;
 
 const int kCombs = 4;
 const int kAllpasses = 2;
@@ -66,13 +70,13 @@ bool Valid(const Params& p) {
 
 void Release(AXFXReverbState* st) {
     if (!st) return;
-    for (int i = st->nblocks - 1; i >= 0; i--) sFree(st->blocks[i]);
+    for (int i = st->nblocks - 1; i >= 0; i--) sAXFX.free(st->blocks[i]);
     delete st;
 }
 
 bool Take(AXFXReverbState* st, Line* line, u32 len) {
     u32 bytes = len * (u32)sizeof(f32);
-    f32* p = (f32*)sAlloc(bytes);
+    f32* p = (f32*)sAXFX.alloc(bytes);
     if (!p) return false;
     memset(p, 0, bytes);
     st->blocks[st->nblocks++] = p;
@@ -187,13 +191,13 @@ BOOL Shutdown(R* r) {
 }  // namespace
 
 void AXFXSetHooks(AXFXAllocFunc alloc, AXFXFreeFunc freeFunc) {
-    sAlloc = alloc ? alloc : DefaultAlloc;
-    sFree = freeFunc ? freeFunc : DefaultFree;
+    sAXFX.alloc = alloc ? alloc : DefaultAlloc;
+    sAXFX.free = freeFunc ? freeFunc : DefaultFree;
 }
 
 void AXFXGetHooks(AXFXAllocFunc* alloc, AXFXFreeFunc* freeFunc) {
-    if (alloc) *alloc = sAlloc;
-    if (freeFunc) *freeFunc = sFree;
+    if (alloc) *alloc = sAXFX.alloc;
+    if (freeFunc) *freeFunc = sAXFX.free;
 }
 
 BOOL AXFXReverbStdExpSettings(AXFX_REVERBSTD_EXP* reverb) { return Settings(reverb, 3); }

@@ -43,9 +43,14 @@ struct BINKHost {
 
 namespace {
 
-BINKMEMALLOC sAlloc = nullptr;
-BINKMEMFREE sFree = nullptr;
-int sOpenCount = 0;
+// The module's own state.
+struct BinkState {
+    BINKMEMALLOC alloc = nullptr;
+    BINKMEMFREE free = nullptr;
+    int openCount = 0;
+    BINKHost* soundOwner = nullptr;
+};
+BinkState sBink;
 
 OSTime FrameTime(const BINK* b, u32 frame) {
     if (frame < 1) frame = 1;
@@ -132,11 +137,9 @@ void EncodeAdpcm(const s16* pcm, u32 n, u32 stride, u8* out, std::vector<s16>* h
     }
 }
 
-BINKHost* sSoundOwner = nullptr;
-
 void VoiceDropped(void* vpb) {
-    if (!sSoundOwner) return;
-    for (AXVPB*& v : sSoundOwner->voice)
+    if (!sBink.soundOwner) return;
+    for (AXVPB*& v : sBink.soundOwner->voice)
         if (v == vpb) {
             MIXReleaseChannel(v);
             v = nullptr;
@@ -160,18 +163,18 @@ void FreeSound(BINKHost* h) {
             h->voice[c] = nullptr;
         }
         if (h->adpcm[c]) {
-            if (sFree) sFree(h->adpcm[c]);
+            if (sBink.free) sBink.free(h->adpcm[c]);
             h->adpcm[c] = nullptr;
         }
     }
-    if (sSoundOwner == h) sSoundOwner = nullptr;
+    if (sBink.soundOwner == h) sBink.soundOwner = nullptr;
 }
 
 // Encodes the movie's sound into audio memory and sets up its voices; the
 // movie stays silent when the voice library is not running or has no room.
 void OpenSound(BINK* b, u64 offset) {
     BINKHost* h = b->host;
-    if (!h->soundRate || !AXIsInit() || !AXHostMemory() || !sAlloc || sSoundOwner) return;
+    if (!h->soundRate || !AXIsInit() || !AXHostMemory() || !sBink.alloc || sBink.soundOwner) return;
     u32 samples = h->soundBytes / (2 * h->soundChannels);
     if (samples == 0) return;
     const u8* raw = ReadSpan(h, offset, h->soundBytes);
@@ -179,10 +182,10 @@ void OpenSound(BINK* b, u64 offset) {
     std::vector<s16> pcm((size_t)samples * h->soundChannels);
     for (size_t i = 0; i < pcm.size(); i++) pcm[i] = (s16)(raw[2 * i] | raw[2 * i + 1] << 8);
     u32 frames = (samples + 13) / 14;
-    sSoundOwner = h;
+    sBink.soundOwner = h;
     h->soundSamples = samples;
     for (u32 c = 0; c < h->soundChannels; c++) {
-        h->adpcm[c] = (u8*)sAlloc(frames * 8);
+        h->adpcm[c] = (u8*)sBink.alloc(frames * 8);
         u8* base = AXHostMemory();
         if (!h->adpcm[c] || h->adpcm[c] < base || h->adpcm[c] + frames * 8 > base + AXHostMemorySize()) {
             FreeSound(h);
@@ -243,8 +246,8 @@ void SeekSound(BINK* b, u32 frame) {
 }  // namespace
 
 void BinkSetMemory(BINKMEMALLOC alloc, BINKMEMFREE free) {
-    sAlloc = alloc;
-    sFree = free;
+    sBink.alloc = alloc;
+    sBink.free = free;
 }
 
 s32 BinkOpenAX(u32) { return 1; }
@@ -252,7 +255,7 @@ s32 BinkSetSoundSystem(BINKSNDSYSOPEN open, u32 param) { return open ? open(para
 void BinkSetSoundTrack(u32, u32*) {}
 
 HBINK BinkOpen(const char* path, u32 flags) {
-    sOpenCount++;
+    sBink.openCount++;
     BINKHost probe;
     if (!path || !DVDOpen(path, &probe.file)) return nullptr;
     u64 fileSize = probe.file.length;
@@ -280,7 +283,7 @@ HBINK BinkOpen(const char* path, u32 flags) {
         free(probe.window);
         return nullptr;
     }
-    void* mem = sAlloc ? sAlloc(sizeof(BINK)) : malloc(sizeof(BINK));
+    void* mem = sBink.alloc ? sBink.alloc(sizeof(BINK)) : malloc(sizeof(BINK));
     if (!mem) {
         DVDClose(&probe.file);
         free(probe.window);
@@ -319,9 +322,9 @@ void BinkClose(HBINK b) {
     free(b->host->window);
     delete b->host;
     b->~BINK();
-    if (sAlloc && sFree)
-        sFree(b);
-    else if (!sAlloc)
+    if (sBink.alloc && sBink.free)
+        sBink.free(b);
+    else if (!sBink.alloc)
         free(b);
 }
 
@@ -424,7 +427,7 @@ void BinkSetVolume(HBINK b, u32, s32 volume) {
     b->host->volume = volume;
 }
 
-int BinkHostOpenCount() { return sOpenCount; }
+int BinkHostOpenCount() { return sBink.openCount; }
 s32 BinkHostGetVolume(HBINK b) { return b ? b->host->volume : 0; }
 bool BinkHostIsPaused(HBINK b) { return b && b->host->paused; }
 

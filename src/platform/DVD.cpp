@@ -14,13 +14,17 @@
 
 namespace {
 
-std::mutex sMutex;
-std::condition_variable sDriveReady;
-s32 sForcedState = DVD_STATE_END;  // END: the state follows the disc folder
-int sErrorCount = 0;
-s32 sErrorResult = DVD_RESULT_FATAL_ERROR;
-BOOL sAutoFatal = FALSE;
-DVDHostStats sStats;
+// The drive's own state.
+struct DVDState {
+    std::mutex mutex;
+    std::condition_variable driveReady;
+    s32 forcedState = DVD_STATE_END;  // END: the state follows the disc folder
+    int errorCount = 0;
+    s32 errorResult = DVD_RESULT_FATAL_ERROR;
+    BOOL autoFatal = FALSE;
+    DVDHostStats stats;
+};
+DVDState sDVD;
 
 bool DiscFolderPresent() {
     struct stat st;
@@ -29,7 +33,7 @@ bool DiscFolderPresent() {
 }
 
 s32 DriveStateLocked() {
-    if (sForcedState != DVD_STATE_END) return sForcedState;
+    if (sDVD.forcedState != DVD_STATE_END) return sDVD.forcedState;
     return DiscFolderPresent() ? DVD_STATE_END : DVD_STATE_NO_DISK;
 }
 
@@ -38,7 +42,7 @@ bool IsWaitState(s32 s) {
 }
 
 void Log(char kind, s32 offset, s32 length, void* addr, s32 prio) {
-    if (sStats.logged < DVD_HOST_LOG_SIZE) sStats.log[sStats.logged++] = {kind, offset, length, addr, prio};
+    if (sDVD.stats.logged < DVD_HOST_LOG_SIZE) sDVD.stats.log[sDVD.stats.logged++] = {kind, offset, length, addr, prio};
 }
 
 u64 RoundUp32(u32 v) { return ((u64)v + 31u) & ~(u64)31u; }
@@ -60,8 +64,8 @@ BOOL DVDOpen(const char* fileName, DVDFileInfo* fi) {
         return FALSE;
     }
     {
-        std::lock_guard<std::mutex> lock(sMutex);
-        sStats.opens++;
+        std::lock_guard<std::mutex> lock(sDVD.mutex);
+        sDVD.stats.opens++;
         if (!DiscFolderPresent()) {
             fi->cb.state = DVD_STATE_NO_DISK;
             return FALSE;
@@ -104,20 +108,20 @@ s32 DVDReadPrio(DVDFileInfo* fi, void* addr, s32 length, s32 offset, s32 prio) {
         return DVD_RESULT_FATAL_ERROR;
     }
     {
-        std::unique_lock<std::mutex> lock(sMutex);
+        std::unique_lock<std::mutex> lock(sDVD.mutex);
         fi->cb.state = DVD_STATE_BUSY;
         fi->cb.offset = (u32)offset;
         fi->cb.length = (u32)length;
         fi->cb.addr = addr;
         fi->cb.transferredSize = 0;
         // The drive retries while the disc is missing, wrong or unreadable.
-        sDriveReady.wait(lock, [] { return !IsWaitState(sForcedState); });
-        sStats.reads++;
+        sDVD.driveReady.wait(lock, [] { return !IsWaitState(sDVD.forcedState); });
+        sDVD.stats.reads++;
         Log('r', offset, length, addr, prio);
-        if (sErrorCount > 0) {
-            sErrorCount--;
+        if (sDVD.errorCount > 0) {
+            sDVD.errorCount--;
             fi->cb.state = DVD_STATE_FATAL_ERROR;
-            return sErrorResult;
+            return sDVD.errorResult;
         }
     }
     s32 done = 0;
@@ -140,8 +144,8 @@ s32 DVDReadPrio(DVDFileInfo* fi, void* addr, s32 length, s32 offset, s32 prio) {
 s32 DVDSeekPrio(DVDFileInfo* fi, s32 offset, s32 prio) {
     CheckOpen(fi, "DVDSeekPrio");
     if ((offset & 3) != 0) OSPanic(__FILE__, __LINE__, "DVDSeekPrio(): offset must be a multiple of 4 (%d)", (int)offset);
-    std::lock_guard<std::mutex> lock(sMutex);
-    sStats.seeks++;
+    std::lock_guard<std::mutex> lock(sDVD.mutex);
+    sDVD.stats.seeks++;
     Log('s', offset, 0, nullptr, prio);
     fi->cb.offset = (u32)offset;
     if (offset < 0 || (u32)offset > RoundUp32(fi->length)) {
@@ -157,8 +161,8 @@ BOOL DVDSeekAsyncPrio(DVDFileInfo* fi, s32 offset, DVDCallback callback, s32 pri
     s32 result;
     if (!fi->hostOpen) {
         // A record that names no file: the drive just moves its head.
-        std::lock_guard<std::mutex> lock(sMutex);
-        sStats.seeks++;
+        std::lock_guard<std::mutex> lock(sDVD.mutex);
+        sDVD.stats.seeks++;
         Log('s', offset, 0, nullptr, prio);
         fi->cb.state = DVD_STATE_END;
         result = DVD_RESULT_GOOD;
@@ -177,7 +181,7 @@ s32 DVDGetCommandBlockStatus(const DVDCommandBlock* block) { return block ? bloc
 s32 DVDGetFileInfoStatus(const DVDFileInfo* fi) { return fi ? fi->cb.state : DVD_STATE_FATAL_ERROR; }
 
 s32 DVDGetDriveStatus() {
-    std::lock_guard<std::mutex> lock(sMutex);
+    std::lock_guard<std::mutex> lock(sDVD.mutex);
     return DriveStateLocked();
 }
 
@@ -185,9 +189,9 @@ BOOL DVDCheckDiskAsync(DVDCommandBlock* block, DVDCBCallback callback) {
     s32 state;
     bool folderMissing;
     {
-        std::lock_guard<std::mutex> lock(sMutex);
+        std::lock_guard<std::mutex> lock(sDVD.mutex);
         state = DriveStateLocked();
-        folderMissing = sForcedState == DVD_STATE_END && state == DVD_STATE_NO_DISK;
+        folderMissing = sDVD.forcedState == DVD_STATE_END && state == DVD_STATE_NO_DISK;
     }
     // No drive command can start on a fatal drive or without any disc folder.
     if (state == DVD_STATE_FATAL_ERROR || folderMissing) return FALSE;
@@ -202,12 +206,12 @@ BOOL DVDCheckDiskAsync(DVDCommandBlock* block, DVDCBCallback callback) {
 }
 
 void DVDSetAutoFatalMessaging(BOOL on) {
-    std::lock_guard<std::mutex> lock(sMutex);
-    sAutoFatal = on;
+    std::lock_guard<std::mutex> lock(sDVD.mutex);
+    sDVD.autoFatal = on;
 }
 BOOL DVDGetAutoFatalMessaging() {
-    std::lock_guard<std::mutex> lock(sMutex);
-    return sAutoFatal;
+    std::lock_guard<std::mutex> lock(sDVD.mutex);
+    return sDVD.autoFatal;
 }
 
 void DVDHostSetDiscPath(const char* dir) { gHostOptions.disc = dir ? dir : ""; }
@@ -215,35 +219,35 @@ const char* DVDHostGetDiscPath() { return gHostOptions.disc.c_str(); }
 
 void DVDHostSetDriveStatus(s32 state) {
     {
-        std::lock_guard<std::mutex> lock(sMutex);
-        sForcedState = state;
+        std::lock_guard<std::mutex> lock(sDVD.mutex);
+        sDVD.forcedState = state;
     }
-    sDriveReady.notify_all();
+    sDVD.driveReady.notify_all();
 }
 
 void DVDHostInjectReadErrors(int count, s32 result) {
-    std::lock_guard<std::mutex> lock(sMutex);
-    sErrorCount = count;
-    sErrorResult = result < 0 ? result : DVD_RESULT_FATAL_ERROR;
+    std::lock_guard<std::mutex> lock(sDVD.mutex);
+    sDVD.errorCount = count;
+    sDVD.errorResult = result < 0 ? result : DVD_RESULT_FATAL_ERROR;
 }
 
 DVDHostStats DVDHostGetStats() {
-    std::lock_guard<std::mutex> lock(sMutex);
-    return sStats;
+    std::lock_guard<std::mutex> lock(sDVD.mutex);
+    return sDVD.stats;
 }
 
 void DVDHostResetStats() {
-    std::lock_guard<std::mutex> lock(sMutex);
-    sStats = DVDHostStats{};
+    std::lock_guard<std::mutex> lock(sDVD.mutex);
+    sDVD.stats = DVDHostStats{};
 }
 
 void DVDHostReset() {
     {
-        std::lock_guard<std::mutex> lock(sMutex);
-        sForcedState = DVD_STATE_END;
-        sErrorCount = 0;
-        sStats = DVDHostStats{};
-        sAutoFatal = FALSE;
+        std::lock_guard<std::mutex> lock(sDVD.mutex);
+        sDVD.forcedState = DVD_STATE_END;
+        sDVD.errorCount = 0;
+        sDVD.stats = DVDHostStats{};
+        sDVD.autoFatal = FALSE;
     }
-    sDriveReady.notify_all();
+    sDVD.driveReady.notify_all();
 }

@@ -48,8 +48,12 @@ void AddFree(MEMHeap* h, uintptr_t s, uintptr_t e) {
     h->freeRanges[s] = e;
 }
 
-MEMHeap* sArenas[3] = {nullptr, nullptr, nullptr};
-void* sArenaMem[3] = {nullptr, nullptr, nullptr};
+// The two console arenas and the host memory behind them.
+struct MEMState {
+    MEMHeap* arenas[3] = {nullptr, nullptr, nullptr};
+    void* arenaMem[3] = {nullptr, nullptr, nullptr};
+};
+MEMState sMEM;
 
 }  // namespace
 
@@ -132,23 +136,23 @@ bool MEMHostInitArenas(int factor) {
     MEMHostDeinitArenas();
     const u32 sizes[3] = {0, MEM1_CONSOLE_SIZE * (u32)factor, MEM2_CONSOLE_SIZE * (u32)factor};
     for (int i = 1; i <= 2; i++) {
-        sArenaMem[i] = aligned_alloc(64, sizes[i]);
-        if (!sArenaMem[i]) {
+        sMEM.arenaMem[i] = aligned_alloc(64, sizes[i]);
+        if (!sMEM.arenaMem[i]) {
             MEMHostDeinitArenas();
             return false;
         }
-        sArenas[i] = MEMCreateExpHeap(sArenaMem[i], sizes[i]);
+        sMEM.arenas[i] = MEMCreateExpHeap(sMEM.arenaMem[i], sizes[i]);
     }
     return true;
 }
 
 void MEMHostDeinitArenas() {
     for (int i = 1; i <= 2; i++) {
-        MEMDestroyExpHeap(sArenas[i]);
-        free(sArenaMem[i]);
-        sArenas[i] = nullptr;
-        sArenaMem[i] = nullptr;
+        MEMDestroyExpHeap(sMEM.arenas[i]);
+        free(sMEM.arenaMem[i]);
+        sMEM.arenas[i] = nullptr;
+        sMEM.arenaMem[i] = nullptr;
     }
 }
 
-MEMHeapHandle MEMHostArena(int which) { return which == 1 || which == 2 ? sArenas[which] : nullptr; }
+MEMHeapHandle MEMHostArena(int which) { return which == 1 || which == 2 ? sMEM.arenas[which] : nullptr; }

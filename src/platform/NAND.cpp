@@ -58,6 +58,7 @@ struct NandState {
     std::vector<Pending> pending;
     std::map<int, Injection> injections;
     int calls = 0;
+    OSAlarm pumpAlarm{};  // delivers completions while nothing else pumps
 };
 
 NandState& S() {
@@ -235,16 +236,15 @@ void NANDSetIconSpeed(NANDBanner* banner, u16 speed) { PutBE16(banner->iconSpeed
 // Calls
 
 namespace {
-OSAlarm sPumpAlarm;
 void PumpAlarm(OSAlarm*, OSContext*) { NANDHostUpdate(); }
 }  // namespace
 
 s32 NANDInit() {
     OSInterruptScope lock;
-    if (!sPumpAlarm.armed) {
-        OSCreateAlarm(&sPumpAlarm);
+    if (!S().pumpAlarm.armed) {
+        OSCreateAlarm(&S().pumpAlarm);
         OSTime period = OS_TIMER_CLOCK / 60;
-        OSSetPeriodicAlarm(&sPumpAlarm, OSGetTime() + period, period, PumpAlarm);
+        OSSetPeriodicAlarm(&S().pumpAlarm, OSGetTime() + period, period, PumpAlarm);
     }
     return EnsureRoot() ? NAND_RESULT_OK : NAND_RESULT_FATAL_ERROR;
 }
@@ -490,7 +490,7 @@ void NANDHostInjectResult(int call, s32 code, bool onCompletion) {
 
 void NANDHostReset() {
     OSInterruptScope lock;
-    if (sPumpAlarm.armed) OSCancelAlarm(&sPumpAlarm);  // NANDInit arms it again
+    if (S().pumpAlarm.armed) OSCancelAlarm(&S().pumpAlarm);  // NANDInit arms it again
     NandState& s = S();
     for (OpenFile& f : s.files) f = OpenFile();
     s.pending.clear();

@@ -5,33 +5,37 @@
 #include "platform/Host.h"
 
 namespace {
-std::atomic<u8> sLanguage{SC_LANG_ENGLISH};
-std::atomic<u8> sAspect{SC_ASPECT_RATIO_4x3};
-std::atomic<u8> sProgressive{SC_PROGRESSIVE_MODE_OFF};
-std::atomic<u8> sSoundMode{SC_SOUND_MODE_STEREO};
+// The console settings; tests set them from other threads.
+struct SCState {
+    std::atomic<u8> language{SC_LANG_ENGLISH};
+    std::atomic<u8> aspect{SC_ASPECT_RATIO_4x3};
+    std::atomic<u8> progressive{SC_PROGRESSIVE_MODE_OFF};
+    std::atomic<u8> soundMode{SC_SOUND_MODE_STEREO};
+};
+SCState sSC;
 }  // namespace
 
-u8 SCGetLanguage() { return sLanguage; }
-u8 SCGetAspectRatio() { return sAspect; }
-u8 SCGetProgressiveMode() { return sProgressive; }
-u8 SCGetSoundMode() { return sSoundMode; }
+u8 SCGetLanguage() { return sSC.language; }
+u8 SCGetAspectRatio() { return sSC.aspect; }
+u8 SCGetProgressiveMode() { return sSC.progressive; }
+u8 SCGetSoundMode() { return sSC.soundMode; }
 
-void SCHostSetLanguage(u8 language) { sLanguage = language; }
-void SCHostSetAspectRatio(u8 aspect) { sAspect = aspect; }
-void SCHostSetProgressiveMode(u8 mode) { sProgressive = mode; }
-void SCHostSetSoundMode(u8 mode) { sSoundMode = mode; }
+void SCHostSetLanguage(u8 language) { sSC.language = language; }
+void SCHostSetAspectRatio(u8 aspect) { sSC.aspect = aspect; }
+void SCHostSetProgressiveMode(u8 mode) { sSC.progressive = mode; }
+void SCHostSetSoundMode(u8 mode) { sSC.soundMode = mode; }
 
 void SCHostReset() {
-    sLanguage = SC_LANG_ENGLISH;
-    sAspect = SC_ASPECT_RATIO_4x3;
-    sProgressive = SC_PROGRESSIVE_MODE_OFF;
-    sSoundMode = SC_SOUND_MODE_STEREO;
+    sSC.language = SC_LANG_ENGLISH;
+    sSC.aspect = SC_ASPECT_RATIO_4x3;
+    sSC.progressive = SC_PROGRESSIVE_MODE_OFF;
+    sSC.soundMode = SC_SOUND_MODE_STEREO;
 }
 
 void SCHostInitFromOptions() {
     SCHostReset();
-    if (gHostOptions.language >= 0) sLanguage = (u8)gHostOptions.language;
-    if (gHostOptions.aspect >= 0) sAspect = (u8)gHostOptions.aspect;
-    if (gHostOptions.progressive) sProgressive = SC_PROGRESSIVE_MODE_ON;
-    if (gHostOptions.soundMode >= 0) sSoundMode = (u8)gHostOptions.soundMode;
+    if (gHostOptions.language >= 0) sSC.language = (u8)gHostOptions.language;
+    if (gHostOptions.aspect >= 0) sSC.aspect = (u8)gHostOptions.aspect;
+    if (gHostOptions.progressive) sSC.progressive = SC_PROGRESSIVE_MODE_ON;
+    if (gHostOptions.soundMode >= 0) sSC.soundMode = (u8)gHostOptions.soundMode;
 }

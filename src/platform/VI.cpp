@@ -10,17 +10,21 @@
 
 namespace {
 
-VIHostState sState = {false, VI_GM_1_0, 0, 0};
-u32 sTvFormat = VI_NTSC;
-u32 sDTVStatus = 0;
-u32 sTvMode = VI_TVMODE(VI_NTSC, VI_INTERLACE);
-VIRetraceCallback sPostRetrace = nullptr;
-std::vector<u8> sFrameBuffer;
-u32 sFbWidth = 0;
-u32 sFbHeight = 0;
-void* sNextFrameBuffer = nullptr;
-std::chrono::steady_clock::time_point sLastRetrace;
-bool sHaveLastRetrace = false;
+// The module's own state.
+struct VIModuleState {
+    VIHostState state = {false, VI_GM_1_0, 0, 0};
+    u32 tvFormat = VI_NTSC;
+    u32 dtvStatus = 0;
+    u32 tvMode = VI_TVMODE(VI_NTSC, VI_INTERLACE);
+    VIRetraceCallback postRetrace = nullptr;
+    std::vector<u8> frameBuffer;
+    u32 fbWidth = 0;
+    u32 fbHeight = 0;
+    void* nextFrameBuffer = nullptr;
+    std::chrono::steady_clock::time_point lastRetrace;
+    bool haveLastRetrace = false;
+};
+VIModuleState sVI;
 
 }  // namespace
 
@@ -28,22 +32,22 @@ void VIInit() {}
 
 void VIConfigure(const GXRenderModeObj* rm) {
     if (!rm) return;
-    sTvMode = rm->viTVmode;
-    sFbWidth = ((u32)rm->fbWidth + 15u) & ~15u;
-    sFbHeight = rm->xfbHeight;
-    sFrameBuffer.assign((size_t)sFbWidth * sFbHeight * 2, 0);
+    sVI.tvMode = rm->viTVmode;
+    sVI.fbWidth = ((u32)rm->fbWidth + 15u) & ~15u;
+    sVI.fbHeight = rm->xfbHeight;
+    sVI.frameBuffer.assign((size_t)sVI.fbWidth * sVI.fbHeight * 2, 0);
     // Black is Y 16, Cb/Cr 128.
-    for (size_t i = 0; i + 3 < sFrameBuffer.size(); i += 4) {
-        sFrameBuffer[i] = 16;
-        sFrameBuffer[i + 1] = 128;
-        sFrameBuffer[i + 2] = 16;
-        sFrameBuffer[i + 3] = 128;
+    for (size_t i = 0; i + 3 < sVI.frameBuffer.size(); i += 4) {
+        sVI.frameBuffer[i] = 16;
+        sVI.frameBuffer[i + 1] = 128;
+        sVI.frameBuffer[i + 2] = 16;
+        sVI.frameBuffer[i + 3] = 128;
     }
-    sNextFrameBuffer = sFrameBuffer.data();
+    sVI.nextFrameBuffer = sVI.frameBuffer.data();
 }
 
 OSTime VIHostRetracePeriod() {
-    u32 format = sTvMode >> 2;
+    u32 format = sVI.tvMode >> 2;
     return format == VI_PAL ? OS_TIMER_CLOCK / 50 : OS_TIMER_CLOCK / 60;
 }
 
@@ -51,62 +55,62 @@ void VIWaitForRetrace() {
     if (OSHostIsRealtime()) {
         auto period = std::chrono::nanoseconds((long long)(VIHostRetracePeriod() * 8000 / (OS_TIMER_CLOCK / 125000)));
         auto now = std::chrono::steady_clock::now();
-        if (!sHaveLastRetrace) sLastRetrace = now;
-        auto next = sLastRetrace + period;
+        if (!sVI.haveLastRetrace) sVI.lastRetrace = now;
+        auto next = sVI.lastRetrace + period;
         if (next > now) std::this_thread::sleep_until(next);
         else next = now;
-        sLastRetrace = next;
-        sHaveLastRetrace = true;
+        sVI.lastRetrace = next;
+        sVI.haveLastRetrace = true;
         OSHostPumpAlarms();
     } else {
         OSHostAdvanceTime(VIHostRetracePeriod());
     }
-    u32 count = ++sState.retraces;
-    if (sPostRetrace) sPostRetrace(count);
+    u32 count = ++sVI.state.retraces;
+    if (sVI.postRetrace) sVI.postRetrace(count);
     // A retrace waited for by the idle function itself is a frame shown while
     // the game stands still.
     if (OSHostInIdle()) Host_CountFrame();
     OSHostRunIdle();
 }
 
-void VISetBlack(BOOL black) { sState.black = black != FALSE; }
-void VISetGamma(int gamma) { sState.gamma = gamma; }
-void VIFlush() { sState.flushes++; }
-u32 VIGetTvFormat() { return sTvFormat; }
-u32 VIGetDTVStatus() { return sDTVStatus; }
-u32 VIGetRetraceCount() { return sState.retraces; }
+void VISetBlack(BOOL black) { sVI.state.black = black != FALSE; }
+void VISetGamma(int gamma) { sVI.state.gamma = gamma; }
+void VIFlush() { sVI.state.flushes++; }
+u32 VIGetTvFormat() { return sVI.tvFormat; }
+u32 VIGetDTVStatus() { return sVI.dtvStatus; }
+u32 VIGetRetraceCount() { return sVI.state.retraces; }
 
 VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback callback) {
-    VIRetraceCallback old = sPostRetrace;
-    sPostRetrace = callback;
+    VIRetraceCallback old = sVI.postRetrace;
+    sVI.postRetrace = callback;
     return old;
 }
 
-void VISetNextFrameBuffer(void* fb) { sNextFrameBuffer = fb; }
-void* VIGetCurrentFrameBuffer() { return sFrameBuffer.empty() ? nullptr : sNextFrameBuffer; }
+void VISetNextFrameBuffer(void* fb) { sVI.nextFrameBuffer = fb; }
+void* VIGetCurrentFrameBuffer() { return sVI.frameBuffer.empty() ? nullptr : sVI.nextFrameBuffer; }
 
-const VIHostState* VIHostGetState() { return &sState; }
-void VIHostSetTvFormat(u32 format) { sTvFormat = format; }
-void VIHostSetDTVStatus(u32 status) { sDTVStatus = status; }
-u32 VIHostFrameBufferWidth() { return sFbWidth; }
-u32 VIHostFrameBufferHeight() { return sFbHeight; }
-u32 VIHostFrameBufferSize() { return (u32)sFrameBuffer.size(); }
+const VIHostState* VIHostGetState() { return &sVI.state; }
+void VIHostSetTvFormat(u32 format) { sVI.tvFormat = format; }
+void VIHostSetDTVStatus(u32 status) { sVI.dtvStatus = status; }
+u32 VIHostFrameBufferWidth() { return sVI.fbWidth; }
+u32 VIHostFrameBufferHeight() { return sVI.fbHeight; }
+u32 VIHostFrameBufferSize() { return (u32)sVI.frameBuffer.size(); }
 
 u8 VIHostFrameBufferLuma(u32 x, u32 y) {
-    if (x >= sFbWidth || y >= sFbHeight) return 0;
+    if (x >= sVI.fbWidth || y >= sVI.fbHeight) return 0;
     // Words are Y0 Cb Y1 Cr over two pixels.
-    size_t word = ((size_t)y * sFbWidth + (x & ~1u)) * 2;
-    return sFrameBuffer[word + ((x & 1u) ? 2 : 0)];
+    size_t word = ((size_t)y * sVI.fbWidth + (x & ~1u)) * 2;
+    return sVI.frameBuffer[word + ((x & 1u) ? 2 : 0)];
 }
 
 void VIHostReset() {
-    sState = {false, VI_GM_1_0, 0, 0};
-    sTvFormat = VI_NTSC;
-    sDTVStatus = 0;
-    sTvMode = VI_TVMODE(VI_NTSC, VI_INTERLACE);
-    sPostRetrace = nullptr;
-    sFrameBuffer.clear();
-    sFbWidth = sFbHeight = 0;
-    sNextFrameBuffer = nullptr;
-    sHaveLastRetrace = false;
+    sVI.state = {false, VI_GM_1_0, 0, 0};
+    sVI.tvFormat = VI_NTSC;
+    sVI.dtvStatus = 0;
+    sVI.tvMode = VI_TVMODE(VI_NTSC, VI_INTERLACE);
+    sVI.postRetrace = nullptr;
+    sVI.frameBuffer.clear();
+    sVI.fbWidth = sVI.fbHeight = 0;
+    sVI.nextFrameBuffer = nullptr;
+    sVI.haveLastRetrace = false;
 }

@@ -72,12 +72,16 @@ struct Remote {
     WPADCallback infoCallback = nullptr;
 };
 
-Remote sRemotes[WPAD_MAX_CONTROLLERS];
-std::vector<Event> sEvents[WPAD_MAX_CONTROLLERS];
-std::vector<WPADHostMotorChange> sMotorLog;
-bool sMotorEnabled = true;
-WPADAlloc sAlloc = nullptr;
-WPADFree sFree = nullptr;
+// The module's own state.
+struct WPADState {
+    Remote remotes[WPAD_MAX_CONTROLLERS];
+    std::vector<Event> events[WPAD_MAX_CONTROLLERS];
+    std::vector<WPADHostMotorChange> motorLog;
+    bool motorEnabled = true;
+    WPADAlloc alloc = nullptr;
+    WPADFree free = nullptr;
+};
+WPADState sWPAD;
 
 struct ButtonName {
     const char* name;
@@ -188,7 +192,7 @@ bool ParseLine(const std::vector<std::string>& w, Event* e, std::string* why) {
 }
 
 void Connect(s32 chan) {
-    Remote& r = sRemotes[chan];
+    Remote& r = sWPAD.remotes[chan];
     if (r.connected) return;
     r.connected = true;
     r.prevHold = r.hold = 0;
@@ -198,7 +202,7 @@ void Connect(s32 chan) {
 }
 
 void Disconnect(s32 chan) {
-    Remote& r = sRemotes[chan];
+    Remote& r = sWPAD.remotes[chan];
     if (!r.connected) return;
     r.connected = false;
     WPADHostSpeakerDisconnected(chan);
@@ -209,7 +213,7 @@ void Disconnect(s32 chan) {
 }
 
 void Apply(s32 chan, const Event& e) {
-    Remote& r = sRemotes[chan];
+    Remote& r = sWPAD.remotes[chan];
     switch (e.cmd) {
         case CMD_Connect:
             Connect(chan);
@@ -289,7 +293,7 @@ bool WPADHostLoadScript(const char* text, std::string* error) {
         std::string why;
         if (!ParseLine(w, &e, &why)) {
             if (error) *error = "input script line " + std::to_string(lineNo) + ": " + why;
-            for (auto& v : sEvents) v.clear();
+            for (auto& v : sWPAD.events) v.clear();
             return false;
         }
         events[e.remote].push_back(e);
@@ -297,8 +301,8 @@ bool WPADHostLoadScript(const char* text, std::string* error) {
     for (int i = 0; i < WPAD_MAX_CONTROLLERS; i++) {
         std::stable_sort(events[i].begin(), events[i].end(),
                          [](const Event& a, const Event& b) { return a.frame < b.frame; });
-        sEvents[i] = std::move(events[i]);
-        sRemotes[i].nextEvent = 0;
+        sWPAD.events[i] = std::move(events[i]);
+        sWPAD.remotes[i].nextEvent = 0;
     }
     return true;
 }
@@ -322,9 +326,9 @@ bool WPADHostLoadScriptFromOptions() {
 
 s32 WPADHostRead(s32 chan, KPADStatus* samples, u32 length) {
     if (chan < 0 || chan >= WPAD_MAX_CONTROLLERS) return 0;
-    Remote& r = sRemotes[chan];
+    Remote& r = sWPAD.remotes[chan];
     r.reads++;
-    const std::vector<Event>& ev = sEvents[chan];
+    const std::vector<Event>& ev = sWPAD.events[chan];
     while (r.nextEvent < ev.size() && ev[r.nextEvent].frame <= r.reads) Apply(chan, ev[r.nextEvent++]);
     // Answers to requests made since the last read.
     if (r.dpdCallbackDue) {
@@ -385,16 +389,16 @@ s32 WPADHostRead(s32 chan, KPADStatus* samples, u32 length) {
 }
 
 void WPADHostSetConnectCallback(s32 chan, void (*callback)(s32, s32)) {
-    if (chan >= 0 && chan < WPAD_MAX_CONTROLLERS) sRemotes[chan].connectCallback = callback;
+    if (chan >= 0 && chan < WPAD_MAX_CONTROLLERS) sWPAD.remotes[chan].connectCallback = callback;
 }
 
 void WPADHostSetDpdCallback(s32 chan, void (*callback)(s32, s32)) {
-    if (chan >= 0 && chan < WPAD_MAX_CONTROLLERS) sRemotes[chan].dpdCallback = callback;
+    if (chan >= 0 && chan < WPAD_MAX_CONTROLLERS) sWPAD.remotes[chan].dpdCallback = callback;
 }
 
 void WPADHostSetDpd(s32 chan, bool on) {
     if (chan < 0 || chan >= WPAD_MAX_CONTROLLERS) return;
-    Remote& r = sRemotes[chan];
+    Remote& r = sWPAD.remotes[chan];
     // A switch asked of a remote that is not there fails; its callback still
     // comes, so the caller's switch ends.
     r.dpdReason = r.connected ? KPAD_STATE_CTRL_DPD_FINISHED : WPAD_ERR_NO_CONTROLLER;
@@ -403,68 +407,68 @@ void WPADHostSetDpd(s32 chan, bool on) {
 }
 
 void WPADRegisterAllocator(WPADAlloc alloc, WPADFree free) {
-    sAlloc = alloc;
-    sFree = free;
+    sWPAD.alloc = alloc;
+    sWPAD.free = free;
 }
 
-BOOL WPADIsMotorEnabled() { return sMotorEnabled; }
+BOOL WPADIsMotorEnabled() { return sWPAD.motorEnabled; }
 
 void WPADControlMotor(s32 chan, u32 command) {
     if (chan < 0 || chan >= WPAD_MAX_CONTROLLERS) return;
     bool on = command == WPAD_MOTOR_RUMBLE;
-    sRemotes[chan].motor = on;
-    sMotorLog.push_back({OSGetTime(), chan, on});
-    if (sMotorLog.size() > 100000) sMotorLog.erase(sMotorLog.begin(), sMotorLog.begin() + 50000);
+    sWPAD.remotes[chan].motor = on;
+    sWPAD.motorLog.push_back({OSGetTime(), chan, on});
+    if (sWPAD.motorLog.size() > 100000) sWPAD.motorLog.erase(sWPAD.motorLog.begin(), sWPAD.motorLog.begin() + 50000);
 }
 
 void WPADDisconnect(s32 chan) {
     if (chan < 0 || chan >= WPAD_MAX_CONTROLLERS) return;
-    sRemotes[chan].disconnects++;
+    sWPAD.remotes[chan].disconnects++;
     Disconnect(chan);
 }
 
 s32 WPADGetInfoAsync(s32 chan, WPADInfo* info, WPADCallback callback) {
-    if (chan < 0 || chan >= WPAD_MAX_CONTROLLERS || !sRemotes[chan].connected) return WPAD_ERR_NO_CONTROLLER;
-    sRemotes[chan].infoOut = info;
-    sRemotes[chan].infoCallback = callback;
+    if (chan < 0 || chan >= WPAD_MAX_CONTROLLERS || !sWPAD.remotes[chan].connected) return WPAD_ERR_NO_CONTROLLER;
+    sWPAD.remotes[chan].infoOut = info;
+    sWPAD.remotes[chan].infoCallback = callback;
     return WPAD_ERR_NONE;
 }
 
 s32 WPADProbe(s32 chan, u32* type) {
-    if (chan < 0 || chan >= WPAD_MAX_CONTROLLERS || !sRemotes[chan].connected) {
+    if (chan < 0 || chan >= WPAD_MAX_CONTROLLERS || !sWPAD.remotes[chan].connected) {
         if (type) *type = WPAD_DEV_NOT_FOUND;
         return WPAD_ERR_NO_CONTROLLER;
     }
-    if (type) *type = (u32)sRemotes[chan].extension;
+    if (type) *type = (u32)sWPAD.remotes[chan].extension;
     return WPAD_ERR_NONE;
 }
 
 BOOL WPADIsDpdEnabled(s32 chan) {
-    return chan >= 0 && chan < WPAD_MAX_CONTROLLERS && sRemotes[chan].dpd ? TRUE : FALSE;
+    return chan >= 0 && chan < WPAD_MAX_CONTROLLERS && sWPAD.remotes[chan].dpd ? TRUE : FALSE;
 }
 
 u8 WPADGetRadioSensitivity(s32 chan) {
-    return chan >= 0 && chan < WPAD_MAX_CONTROLLERS && sRemotes[chan].connected ? 100 : 0;
+    return chan >= 0 && chan < WPAD_MAX_CONTROLLERS && sWPAD.remotes[chan].connected ? 100 : 0;
 }
 
 void WPADSetDataFormat(s32 chan, u32 format) {
-    if (chan >= 0 && chan < WPAD_MAX_CONTROLLERS) sRemotes[chan].format = format;
+    if (chan >= 0 && chan < WPAD_MAX_CONTROLLERS) sWPAD.remotes[chan].format = format;
 }
 
-u32 WPADGetDataFormat(s32 chan) { return chan >= 0 && chan < WPAD_MAX_CONTROLLERS ? sRemotes[chan].format : 0; }
+u32 WPADGetDataFormat(s32 chan) { return chan >= 0 && chan < WPAD_MAX_CONTROLLERS ? sWPAD.remotes[chan].format : 0; }
 
 WPADExtensionCallback WPADSetExtensionCallback(s32 chan, WPADExtensionCallback callback) {
     if (chan < 0 || chan >= WPAD_MAX_CONTROLLERS) return nullptr;
-    WPADExtensionCallback old = sRemotes[chan].extensionCallback;
-    sRemotes[chan].extensionCallback = callback;
+    WPADExtensionCallback old = sWPAD.remotes[chan].extensionCallback;
+    sWPAD.remotes[chan].extensionCallback = callback;
     return old;
 }
 
-const std::vector<WPADHostMotorChange>& WPADHostMotorLog() { return sMotorLog; }
-bool WPADHostMotorOn(s32 chan) { return chan >= 0 && chan < WPAD_MAX_CONTROLLERS && sRemotes[chan].motor; }
-void WPADHostSetMotorEnabled(bool enabled) { sMotorEnabled = enabled; }
+const std::vector<WPADHostMotorChange>& WPADHostMotorLog() { return sWPAD.motorLog; }
+bool WPADHostMotorOn(s32 chan) { return chan >= 0 && chan < WPAD_MAX_CONTROLLERS && sWPAD.remotes[chan].motor; }
+void WPADHostSetMotorEnabled(bool enabled) { sWPAD.motorEnabled = enabled; }
 int WPADHostDisconnectCount(s32 chan) {
-    return chan >= 0 && chan < WPAD_MAX_CONTROLLERS ? sRemotes[chan].disconnects : 0;
+    return chan >= 0 && chan < WPAD_MAX_CONTROLLERS ? sWPAD.remotes[chan].disconnects : 0;
 }
 
 void WPADHostSetConnected(s32 chan, bool connected) {
@@ -477,16 +481,16 @@ void WPADHostSetConnected(s32 chan, bool connected) {
     OSRestoreInterrupts(level);
 }
 
-bool WPADHostIsConnected(s32 chan) { return chan >= 0 && chan < WPAD_MAX_CONTROLLERS && sRemotes[chan].connected; }
+bool WPADHostIsConnected(s32 chan) { return chan >= 0 && chan < WPAD_MAX_CONTROLLERS && sWPAD.remotes[chan].connected; }
 
 void WPADHostReset() {
     WPADHostSpeakerReset();
     for (int i = 0; i < WPAD_MAX_CONTROLLERS; i++) {
-        sRemotes[i] = Remote();
-        sEvents[i].clear();
+        sWPAD.remotes[i] = Remote();
+        sWPAD.events[i].clear();
     }
-    sMotorLog.clear();
-    sMotorEnabled = true;
-    sAlloc = nullptr;
-    sFree = nullptr;
+    sWPAD.motorLog.clear();
+    sWPAD.motorEnabled = true;
+    sWPAD.alloc = nullptr;
+    sWPAD.free = nullptr;
 }

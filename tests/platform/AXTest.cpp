@@ -11,7 +11,7 @@
 #include "platform/MIX.h"
 #include "platform/OS.h"
 #include "platform/WENC.h"
-#include "support/TestMain.h"
+#include "support/TempFolders.h"
 
 namespace {
 
@@ -162,8 +162,8 @@ TEST_F(AXTest, AudioFollowsTheClockAndRemoteMixRunsAtSixKilohertz) {
 }
 
 TEST_F(AXTest, WavFileHoldsWhatWasPlayed) {
-    std::string dir = Test_MakeTempDir("axwav");
-    std::string path = dir + "/out.wav";
+    TempFolder dir("axwav");
+    std::string path = dir.At("out.wav");
     ASSERT_TRUE(AXHostOpenWav(path.c_str()));
     AXVPB* v = Voice(mem.Put(0, {3, -3}), 2, true);
     AXSetVoiceState(v, AX_PB_STATE_RUN);

@@ -9,31 +9,19 @@
 #include <string>
 
 #include "platform/Host.h"
-#include "support/TestMain.h"
+#include "support/TempFolders.h"
 
 namespace {
 
 class DVDTest : public ::testing::Test {
 protected:
-    std::string dir;
+    TempDisc disc{"dvd"};
+    const std::string dir = disc.Path();
     void SetUp() override {
-        dir = Test_MakeTempDir("dvd");
-        DVDHostReset();
-        DVDHostSetDiscPath(dir.c_str());
         Write("a.bin", std::string(100, '\0'));
-        std::filesystem::create_directories(dir + "/sub");
         Write("sub/b.txt", "hello");
     }
-    void TearDown() override {
-        DVDHostReset();
-        std::filesystem::remove_all(dir);
-    }
-    void Write(const std::string& name, const std::string& bytes) {
-        FILE* f = fopen((dir + "/" + name).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
+    void Write(const std::string& name, const std::string& bytes) { ASSERT_TRUE(disc.WriteText(name, bytes)); }
 };
 
 TEST_F(DVDTest, OpensDiscFilesAndRefusesNamesLeavingTheDisc) {

@@ -8,7 +8,7 @@
 
 #include "platform/NAND.h"
 #include "platform/OS.h"
-#include "support/TestMain.h"
+#include "support/TempFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -27,19 +27,11 @@ void Record(s32 result, NANDCommandBlock*) {
 
 class NANDTest : public ::testing::Test {
 protected:
-    std::string dir;
+    TempFlash flash{"nand", "home"};
+    const std::string dir = flash.Path();
     NANDCommandBlock block{};
 
-    void SetUp() override {
-        dir = Test_MakeTempDir("nand");
-        NANDHostReset();
-        NANDHostSetRoot((dir + "/home").c_str());
-        sAnswer = Answer();
-    }
-    void TearDown() override {
-        NANDHostReset();
-        fs::remove_all(dir);
-    }
+    void SetUp() override { sAnswer = Answer(); }
     // Starts nothing; delivers what is pending and returns the last result.
     s32 Pump() {
         NANDHostUpdate();
@@ -49,10 +41,7 @@ protected:
         std::ifstream f(dir + "/home/" + name, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     }
-    void Put(const char* name, const std::string& text) {
-        std::ofstream f(dir + "/home/" + name, std::ios::binary);
-        f << text;
-    }
+    void Put(const char* name, const std::string& text) { ASSERT_TRUE(flash.WriteText(std::string("home/") + name, text)); }
 };
 
 TEST_F(NANDTest, CompletionsArriveOnTheNextPump) {
@@ -160,7 +149,7 @@ TEST_F(NANDTest, SpaceFollowsTheCapacityAndTheFolder) {
 TEST_F(NANDTest, StaleTemporaryFilesAreRemoved) {
     Put(".nandtmp.save", "half");
     Put("save", "whole");
-    NANDHostSetRoot((dir + "/home").c_str());
+    NANDHostSetRoot(flash.Root().c_str());
     EXPECT_FALSE(fs::exists(dir + "/home/.nandtmp.save"));
     EXPECT_EQ(Content("save"), "whole");
 }

@@ -1,11 +1,11 @@
 #pragma once
-// A temporary disc folder for engine tests: files and archives are written in
-// code, the drive points at the folder, and the file and archive modules start
+// A temporary disc for engine tests: files and archives are written in code,
+// the drive points at its folder, and the file and archive modules start
 // fresh.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,16 +15,15 @@
 #include "platform/DVD.h"
 #include "qv/file/File.h"
 #include "qv/file/QVArchive.h"
-#include "support/TestMain.h"
+#include "support/TempFolders.h"
 
 class DiscFixture : public ::testing::Test {
 protected:
-    std::string disc;
+    std::optional<TempDisc> tempDisc;
+    std::string disc;  // its folder
 
     void SetUp() override {
-        disc = Test_MakeTempDir("disc");
-        DVDHostReset();
-        DVDHostSetDiscPath(disc.c_str());
+        disc = tempDisc.emplace("disc").Path();
         File_InitModule();
         QVArchive_InitModule();
     }
@@ -32,13 +31,11 @@ protected:
         QVArchive_DeinitModule();
         DVDHostReset();     // a drive held by the test would keep jobs waiting
         File_InitModule();  // waits for the queued closes and frees every slot
-        std::filesystem::remove_all(disc);
+        tempDisc.reset();
     }
 
     void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::string err;
-        ASSERT_TRUE(Tool_MakeParentDirs(disc + "/" + name, &err)) << err;
-        ASSERT_TRUE(Tool_WriteFileAtomic(disc + "/" + name, bytes, &err)) << err;
+        ASSERT_TRUE(tempDisc->Write(name, bytes));
     }
     void WriteArchive(const std::string& name, const std::vector<RkvInputFile>& files, uint32_t align = 32) {
         std::vector<uint8_t> image;

@@ -8,15 +8,14 @@
 #include "RkvWriter.h"
 #include "ToolUtil.h"
 #include "qv/text/LocFormat.h"
-#include "support/TestMain.h"
+#include "support/TempFolders.h"
 
 namespace {
 
 class DataToolsTest : public ::testing::Test {
 protected:
-    std::string dir;
-    void SetUp() override { dir = Test_MakeTempDir("tools"); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    TempFolder temp{"tools"};
+    const std::string dir = temp.Path();
     void Write(const std::string& name, const std::string& text) {
         std::string err;
         ASSERT_TRUE(Tool_MakeParentDirs(dir + "/" + name, &err));

@@ -8,7 +8,7 @@
 
 #include "ToolUtil.h"
 #include "qv/ini/QVIni.h"
-#include "support/TestMain.h"
+#include "support/TempFolders.h"
 
 namespace {
 
@@ -218,7 +218,8 @@ TEST(IniCompiler, ErrorsNameTheFileAndLine) {
 }
 
 TEST(IniCompiler, FailedCompileLeavesNoOutput) {
-    std::string dir = Test_MakeTempDir("ini");
+    TempFolder temp("ini");
+    const std::string dir = temp.Path();
     std::string err;
     ASSERT_TRUE(Tool_WriteFileAtomic(dir + "/bad.ini", std::vector<uint8_t>{'[', 'x', '\n'}, &err));
     ASSERT_TRUE(Tool_WriteFileAtomic(dir + "/out.bni", std::vector<uint8_t>{'o', 'l', 'd'}, &err));
@@ -232,7 +233,6 @@ TEST(IniCompiler, FailedCompileLeavesNoOutput) {
     EXPECT_EQ(files, 2);
     EXPECT_FALSE(Ini_CompileFile(dir + "/missing.ini", dir + "/x.bni", &err));
     EXPECT_NE(err.find("missing.ini"), std::string::npos);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "MovieTool.h"
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "platform/Bink.h"
 #include "platform/DVD.h"
 #include "platform/Host.h"
-#include "support/TestMain.h"
+#include "support/TempFolders.h"
 
 namespace {
 
@@ -33,13 +33,13 @@ void WriteWav(const std::string& path, int rate, int seconds) {
 }
 
 TEST(MovieTool, BuildsAMovieTheCodecPlays) {
-    std::string disc = Test_MakeTempDir("movietool");
+    TempDisc temp("movietool");
+    const std::string disc = temp.Path();
     std::filesystem::create_directories(disc + "/video");
     WriteWav(disc + "/sound.wav", 8000, 2);
     ASSERT_EQ(RunMovie({"build", disc + "/video/intro.bik", "--size=32x16", "--rate=25", "--frames=50",
                         "--wav=" + disc + "/sound.wav"}),
               0);
-    DVDHostSetDiscPath(disc.c_str());
     HBINK b = BinkOpen("video/intro.bik", 0);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->Width, 32u);
@@ -53,7 +53,6 @@ TEST(MovieTool, BuildsAMovieTheCodecPlays) {
     EXPECT_NE(RunMovie({"build", disc + "/bad.bik", "--size=32x16"}), 0);
     EXPECT_NE(RunMovie({"build", disc + "/bad.bik", "--size=32x16", "--frames=5", "--rate=0"}), 0);
     EXPECT_FALSE(std::filesystem::exists(disc + "/bad.bik"));
-    std::filesystem::remove_all(disc);
 }
 
 // Corruptions of one good movie: the codec refuses each with a message, and
@@ -94,9 +93,9 @@ TEST(MovieTool, DamagedMoviesAreRefused) {
         {"sound past the end", patched(MOVIE_HEADER_SOUND_BYTES, 0x100000)},
         {"three sound channels", patched(MOVIE_HEADER_SOUND_CHANNELS, 3)},
     };
-    std::string disc = Test_MakeTempDir("moviebad");
+    TempDisc temp("moviebad");
+    const std::string& disc = temp.Path();
     std::filesystem::create_directories(disc + "/video");
-    DVDHostSetDiscPath(disc.c_str());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(Movie_Dump(c.image, "bad.bik", &text, &error));
@@ -110,7 +109,6 @@ TEST(MovieTool, DamagedMoviesAreRefused) {
         else
             testing::internal::GetCapturedStdout();
     }
-    std::filesystem::remove_all(disc);
 }
 
 TEST(MovieTool, ColoursBecomeLumaAndChroma) {

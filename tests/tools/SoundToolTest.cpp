@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "SoundTool.h"
-#include "support/TestMain.h"
+#include "support/TempFolders.h"
 
 namespace {
 
@@ -169,7 +169,8 @@ TEST(SoundToolTest, DumpsDescribeEachSoundAndRefuseDamagedFiles) {
 }
 
 TEST(SoundToolTest, CommandLineBuildsAndFailsWithoutLeavingOutput) {
-    std::string dir = Test_MakeTempDir("soundtool");
+    TempFolder temp("soundtool");
+    const std::string dir = temp.Path();
     WriteBytes(dir + "/boom.wav", SoundTool_MakeWav(Tone(1000, 440, 9000, 22050), 1, 22050, true));
     WriteBytes(dir + "/hum.wav", SoundTool_MakeWav(Tone(500, 100, 9000), 1, 32000));
     WriteBytes(dir + "/stereo.wav", SoundTool_MakeWav(Tone(500, 100, 9000), 2, 32000));
@@ -200,7 +201,6 @@ TEST(SoundToolTest, CommandLineBuildsAndFailsWithoutLeavingOutput) {
 
     ASSERT_EQ(RunTool({"mus", "build", dir + "/song.mus", dir + "/hum.wav", dir + "/hum.wav"}), 0);
     EXPECT_EQ(std::filesystem::file_size(dir + "/song.mus"), 128u + 65536);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

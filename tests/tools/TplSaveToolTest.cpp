@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "QVTool.h"
+#include "ToolCommands.h"
 #include "TplTool.h"
 #include "platform/TPL.h"
 #include "qv/core/Crc.h"
-#include "support/TestMain.h"
+#include "support/TempFolders.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ void WritePng(const std::string& path, int w, int h, uint8_t r, uint8_t g, uint8
 }
 
 TEST(TplTool, BuildsABindablePaletteFromPngs) {
-    std::string dir = Test_MakeTempDir("tpl");
+    TempFolder temp("tpl");
+    const std::string dir = temp.Path();
     WritePng(dir + "/banner.png", 192, 64, 255, 0, 0, 255);
     WritePng(dir + "/icon.png", 48, 48, 0, 255, 0, 128);
     ASSERT_EQ(RunTool("tpl", {"build", dir + "/out.tpl", dir + "/banner.png", dir + "/icon.png", dir + "/icon.png"}), 0);
@@ -62,7 +63,6 @@ TEST(TplTool, BuildsABindablePaletteFromPngs) {
     EXPECT_EQ(img.size, 4608u);
     texels = TPLGetImageData(file.data(), 2);
     EXPECT_EQ(texels[2] << 8 | texels[3], 0x40F0);      // half-transparent green
-    std::filesystem::remove_all(dir);
 }
 
 TEST(TplTool, DamagedPalettesAreRefused) {
@@ -118,7 +118,8 @@ TEST(TplTool, DamagedPalettesAreRefused) {
 }
 
 TEST(SaveTool, DumpShowsHeaderCrcAndPayload) {
-    std::string dir = Test_MakeTempDir("savedump");
+    TempFolder temp("savedump");
+    const std::string dir = temp.Path();
     std::vector<uint8_t> file(4544, 0);
     file[2] = 0x11, file[3] = 0xA8;  // 4520
     file[7] = 12;
@@ -166,7 +167,6 @@ TEST(SaveTool, DumpShowsHeaderCrcAndPayload) {
         EXPECT_NE(out.find("padded length: none (size word out of range for " + dir + "/Data2)"), std::string::npos)
             << out;
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #pragma once
 // Engine settings: built-in defaults, then the game's start-up values, then
-// the compiled settings file "QVDefaults.ini". Modules size their pools and
-// choose their behaviour from this record when they start.
-
-class QVIniLine;
+// the compiled settings file "QVDefaults.ini" (read by the system folder,
+// qv/system/QVDefaultsFile.h). Modules size their pools and choose their
+// behaviour from this record when they start.
 
 struct SystemSettings {
     int displayMode;
@@ -127,24 +126,6 @@ extern QuovaneDefaultSettings gQVDefaults;
 extern char levelExtension[32];
 extern char fileServerOutputPath[256];
 
-// Reads "QVDefaults.ini"; 0 when the file is missing (earlier values stay).
-int System_InitDefaultsFromFile();
-// Host: puts the built-in defaults back and releases the file's image (tests).
-void System_ResetDefaultSettings();
-
-void System_ParseDefaultSystemSettings(QVIniLine* sectionLine);
-void System_ParseDefaultTextureSettings(QVIniLine* sectionLine);
-void System_ParseDefaultModelSettings(QVIniLine* sectionLine);
-void System_ParseDefaultDebugSettings(QVIniLine* sectionLine);
-void System_ParseDefaultEffectsSettings(QVIniLine* sectionLine);
-void System_ParseDefaultInputSettings(QVIniLine* sectionLine);
-void System_ParseDefaultDemoSettings(QVIniLine* sectionLine);
-void System_ParseDefaultFontSettings(QVIniLine* sectionLine);
-void System_ParseDefaultPropSwappingSettings(QVIniLine* sectionLine);
-void System_ParseDefaultNetworkSettings(QVIniLine* sectionLine);
-void System_ParseDefaultSoundSettings(QVIniLine* sectionLine);
-void System_ParseDefaultCollisionSettings(QVIniLine* sectionLine);
-void System_ParseDefaultStorageSettings(QVIniLine* sectionLine);
-void System_ParseDefaultQV3ParticleSettings(QVIniLine* sectionLine);
-void System_ParseDefaultQVDepthOfFieldSettings(QVIniLine* sectionLine);
-void System_ParseDefaultQVMaterialSettings(QVIniLine* sectionLine);
+// Host: puts the built-in values back (tests; the settings file's reader
+// also releases its image, see System_ResetDefaultSettings).
+void QVDefaults_ResetToBuiltIn();

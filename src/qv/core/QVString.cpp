@@ -11,17 +11,21 @@ namespace {
 
 inline int FoldAZ(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
-char sBuffer[STR_BUFFER_SIZE];
-int sBufferIndex = 0;
+// The rotating buffer that Str_Printf and its sisters write into.
+struct StringState {
+    char buffer[STR_BUFFER_SIZE];
+    int bufferIndex = 0;
+};
+StringState sStr;
 
 // Moves the ring on past a result of length `len` written at the index.
 void Advance(int len) {
-    sBufferIndex += (len + 16) & ~15;
-    if (sBufferIndex + STR_MIN_ROOM > STR_BUFFER_SIZE) sBufferIndex = 0;
+    sStr.bufferIndex += (len + 16) & ~15;
+    if (sStr.bufferIndex + STR_MIN_ROOM > STR_BUFFER_SIZE) sStr.bufferIndex = 0;
 }
 
 // Room for a result at the current index; a longer result is cut to this.
-int Room() { return STR_BUFFER_SIZE - sBufferIndex; }
+int Room() { return STR_BUFFER_SIZE - sStr.bufferIndex; }
 
 }  // namespace
 
@@ -123,7 +127,7 @@ char* GetNextToken(char* src, char* out, const char* delims) {
 }
 
 char* Str_Printf(const char* format, ...) {
-    char* out = sBuffer + sBufferIndex;
+    char* out = sStr.buffer + sStr.bufferIndex;
     int room = Room();
     va_list ap;
     va_start(ap, format);
@@ -140,7 +144,7 @@ char* Str_Printf(const char* format, ...) {
 }
 
 char* Str_CopyString(const char* s, int n) {
-    char* out = sBuffer + sBufferIndex;
+    char* out = sStr.buffer + sStr.bufferIndex;
     int room = Room() - 1;
     int len = 0;
     while (len < n && len < room && s[len]) {
@@ -155,7 +159,7 @@ char* Str_CopyString(const char* s, int n) {
 namespace {
 
 char* CopyMapped(const char* s, int (*map)(int)) {
-    char* out = sBuffer + sBufferIndex;
+    char* out = sStr.buffer + sStr.bufferIndex;
     int room = Room() - 1;
     int len = 0;
     for (; len < room && s[len]; len++) out[len] = (char)map((unsigned char)s[len]);
@@ -192,11 +196,11 @@ int Str_CompareIgnoreCase(const char* a, const char* b) {
     }
 }
 
-int Str_GetBufferIndex() { return sBufferIndex; }
+int Str_GetBufferIndex() { return sStr.bufferIndex; }
 void Str_SetBufferIndex(int index) {
-    sBufferIndex = (index >= 0 && index + STR_MIN_ROOM <= STR_BUFFER_SIZE) ? (index & ~15) : 0;
+    sStr.bufferIndex = (index >= 0 && index + STR_MIN_ROOM <= STR_BUFFER_SIZE) ? (index & ~15) : 0;
 }
-char* Str_GetBuffer() { return sBuffer; }
+char* Str_GetBuffer() { return sStr.buffer; }
 
 int strnicmp(const char* a, const char* b, int n) {
     for (; n > 0; n--, a++, b++) {

@@ -13,8 +13,7 @@
 #include "qv/core/QVString.h"
 #include "qv/file/File.h"
 #include "qv/file/QVArchive.h"
-#include "qv/system/DiscErr.h"
-#include "qv/system/System.h"
+#include "qv/core/FrameGlobals.h"
 
 namespace {
 

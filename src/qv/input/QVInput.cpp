@@ -12,13 +12,16 @@ bool bDeviceAttachedLastFrame[QVIDEV_Max];
 
 namespace {
 
-QVInputReceiver* sReceiverPool = nullptr;
-bool sPoolFromHeap = false;
-QVInputReceiver* sFreeReceivers = nullptr;
-
-// Last reported stick positions, per remote and stick pair (16/17, 18/19):
-// the platform half reports axes without a previous value.
-float sLastStick[4][2][2];
+// The module's own state.
+struct InputState {
+    QVInputReceiver* receiverPool = nullptr;
+    bool poolFromHeap = false;
+    QVInputReceiver* freeReceivers = nullptr;
+    // Last reported stick positions, per remote and stick pair (16/17, 18/19):
+    // the platform half reports axes without a previous value.
+    float lastStick[4][2][2];
+};
+InputState sInput;
 
 bool IsLinked(const QVInputReceiver* r) { return r->pPrev || r->pNext || r == pReceiverChain; }
 
@@ -59,7 +62,7 @@ void DespatchRemote(int d) {
             int pair = idx == 16 ? 0 : 1;
             float x = QVInput_GetStatePlatformSpecific(idx, dev, nullptr);
             float y = QVInput_GetStatePlatformSpecific(idx + 1, dev, nullptr);
-            float* last = sLastStick[d][pair];
+            float* last = sInput.lastStick[d][pair];
             bool changed = x != last[0] || y != last[1];
             bool repeat = repeatEventsEnabled && (FullyPushed(x) || FullyPushed(y));
             last[0] = x;
@@ -77,36 +80,36 @@ void DespatchRemote(int d) {
 void QVInput_InitModule() {
     QVInput_InitModulePlatformSpecific();
     int bytes = (int)sizeof(QVInputReceiver) * QVINPUT_MAX_RECEIVERS;
-    sPoolFromHeap = QVHeap::Current() != nullptr;
-    sReceiverPool = (QVInputReceiver*)(sPoolFromHeap ? QVH_ALLOC(bytes, __FILE__, __LINE__) : malloc(bytes));
-    sFreeReceivers = nullptr;
+    sInput.poolFromHeap = QVHeap::Current() != nullptr;
+    sInput.receiverPool = (QVInputReceiver*)(sInput.poolFromHeap ? QVH_ALLOC(bytes, __FILE__, __LINE__) : malloc(bytes));
+    sInput.freeReceivers = nullptr;
     for (int i = QVINPUT_MAX_RECEIVERS - 1; i >= 0; i--) {
-        sReceiverPool[i] = QVInputReceiver{nullptr, 0, nullptr, nullptr, sFreeReceivers};
-        sFreeReceivers = &sReceiverPool[i];
+        sInput.receiverPool[i] = QVInputReceiver{nullptr, 0, nullptr, nullptr, sInput.freeReceivers};
+        sInput.freeReceivers = &sInput.receiverPool[i];
     }
     pReceiverChain = nullptr;
     for (bool& b : bDeviceAttachedLastFrame) b = false;
-    for (auto& dev : sLastStick)
+    for (auto& dev : sInput.lastStick)
         for (auto& pair : dev) pair[0] = pair[1] = 0.0f;
     repeatEventsEnabled = false;
     eventsReady = false;
 }
 
 void QVInput_DeinitModule() {
-    if (sReceiverPool) {
-        if (sPoolFromHeap) QVH_FREE(sReceiverPool, __FILE__, __LINE__);
-        else free(sReceiverPool);
+    if (sInput.receiverPool) {
+        if (sInput.poolFromHeap) QVH_FREE(sInput.receiverPool, __FILE__, __LINE__);
+        else free(sInput.receiverPool);
     }
-    sReceiverPool = nullptr;
-    sFreeReceivers = nullptr;
+    sInput.receiverPool = nullptr;
+    sInput.freeReceivers = nullptr;
     pReceiverChain = nullptr;
     QVInput_DeinitModulePlatformSpecific();
 }
 
 QVInputReceiver* QVInput_AddReceiver(QVInputReceiverCallback callback, u32 mask, void* userData) {
-    QVInputReceiver* r = sFreeReceivers;
+    QVInputReceiver* r = sInput.freeReceivers;
     if (!r || !callback) return nullptr;
-    sFreeReceivers = r->pNext;
+    sInput.freeReceivers = r->pNext;
     r->callback = callback;
     r->mask = mask;
     r->userData = userData;
@@ -124,8 +127,8 @@ void QVInput_RemoveReceiver(QVInputReceiver* r) {
     if (r->pNext) r->pNext->pPrev = r->pPrev;
     r->pPrev = nullptr;
     r->callback = nullptr;
-    r->pNext = sFreeReceivers;
-    sFreeReceivers = r;
+    r->pNext = sInput.freeReceivers;
+    sInput.freeReceivers = r;
 }
 
 void QVInput_Update() {

@@ -5,10 +5,10 @@
 #include "platform/KPAD.h"
 #include "platform/OS.h"
 #include "platform/WPAD.h"
+#include "qv/core/FrameGlobals.h"
 #include "qv/core/QVCommandLine.h"
 #include "qv/input/QVInput.h"
 #include "qv/sound/Sound.h"
-#include "qv/system/System.h"
 
 #define FRAMES_OF_NO_READS_MAX 20
 #define NUNCHUK_MISSING_MAX 30
@@ -17,39 +17,43 @@
 #define STICK_RESCALE 0.925f
 #define BATTERY_POLL_SECONDS 30.0f
 
-// ---- remote state -----------------------------------------------------------
-static KPADStatus kpadStatus[4][KPAD_SAMPLES];
-static int kpadReads[4];
-static KPADStatus oldKpadStatus[4];
-static KPADStatus s_avgWiimoteStatus[4];
-static KPADStatus s_avgNunchukStatus[4];
-static KPADStatus s_avgClassicStatus[4];
-static u32 s_framesOfNoReads[4];
-static int s_nunchukDisconnectedSamples[4];
-static u8 s_nunchukConnected[4];
-static u8 s_classicConnected[4];
-static int gDPDDesired[4];
-static u8 gDPDEnabling[4];
-static u8 gDPDDisabling[4];
-static u8 gDPDEnabled[4];
-static u8 gProbing[4];
-static WPADInfo gProbeInfo[4];
-static float gTimeSinceProbing[4];
-static int gBatteryLevel[4];
-static int gMaxControllers = 4;
-// The keyboard's key states; no source fills them in this system.
-static u8 sKeyState[256];
-
-// ---- vibration state -------------------------------------------------------
-static float s_largeVibrationAmt[4];
-static float s_extraVibration[4];
-static float s_extraVibrationDuration[4];
-static float s_framesOfRumble[4];
-static u8 s_vibrationWasOn[4];
-static int s_vibrationPauseLevel;
-static OSAlarm VibrationAlarm;
-
 namespace {
+
+// The console half's own state: the remotes and their motors.
+struct RemoteState {
+    // remotes
+    KPADStatus kpadStatus[4][KPAD_SAMPLES];
+    int kpadReads[4];
+    KPADStatus oldKpadStatus[4];
+    KPADStatus s_avgWiimoteStatus[4];
+    KPADStatus s_avgNunchukStatus[4];
+    KPADStatus s_avgClassicStatus[4];
+    u32 s_framesOfNoReads[4];
+    int s_nunchukDisconnectedSamples[4];
+    u8 s_nunchukConnected[4];
+    u8 s_classicConnected[4];
+    int gDPDDesired[4];
+    u8 gDPDEnabling[4];
+    u8 gDPDDisabling[4];
+    u8 gDPDEnabled[4];
+    u8 gProbing[4];
+    WPADInfo gProbeInfo[4];
+    float gTimeSinceProbing[4];
+    int gBatteryLevel[4];
+    int gMaxControllers = 4;
+    // The keyboard's key states; no source fills them in this system.
+    u8 keyState[256];
+
+    // vibration
+    float s_largeVibrationAmt[4];
+    float s_extraVibration[4];
+    float s_extraVibrationDuration[4];
+    float s_framesOfRumble[4];
+    u8 s_vibrationWasOn[4];
+    int s_vibrationPauseLevel;
+    OSAlarm VibrationAlarm;
+};
+RemoteState sRemotes;
 
 // Masks of the engine input indices 0-35 (0: no button or an axis).
 const u32 kIndexMask[36] = {
@@ -61,11 +65,12 @@ const u32 kIndexMask[36] = {
 bool ValidRemote(int i) { return i >= 0 && i < 4; }
 
 bool IsActive(int i) {
-    return gSystemPowerOff || gSystemReset || kpadReads[i] > 0 || s_framesOfNoReads[i] < FRAMES_OF_NO_READS_MAX;
+    return gSystemPowerOff || gSystemReset || sRemotes.kpadReads[i] > 0 ||
+           sRemotes.s_framesOfNoReads[i] < FRAMES_OF_NO_READS_MAX;
 }
 
 // Samples this frame, or fewer than 20 frames without.
-bool RecentlyRead(int i) { return kpadReads[i] > 0 || s_framesOfNoReads[i] < FRAMES_OF_NO_READS_MAX; }
+bool RecentlyRead(int i) { return sRemotes.kpadReads[i] > 0 || sRemotes.s_framesOfNoReads[i] < FRAMES_OF_NO_READS_MAX; }
 
 float DeadZone(float v) {
     if (v < STICK_DEAD_ZONE && v > -STICK_DEAD_ZONE) return 0.0f;
@@ -99,32 +104,32 @@ void ScaleVec2(KPADVec2* a, float s) {
 // Rebuilds the remote's three frame records from this frame's samples,
 // oldest to newest.
 void BuildFrameRecords(int i) {
-    int n = kpadReads[i];
-    s_classicConnected[i] = 0;
+    int n = sRemotes.kpadReads[i];
+    sRemotes.s_classicConnected[i] = 0;
     if (n <= 0) return;
     KPADStatus work;
     int count = 0;
 
     // The remote itself.
     for (int k = n - 1; k >= 0; k--) {
-        const KPADStatus& s = kpadStatus[i][k];
+        const KPADStatus& s = sRemotes.kpadStatus[i][k];
         if (s.dev_type == WPAD_DEV_NOT_SUPPORTED || s.dev_type == WPAD_DEV_NOT_FOUND || s.wpad_err != 0) continue;
         if (count++ == 0) work = s;
         else AddVec3(&work.acc, s.acc);
     }
     if (count) {
         ScaleVec3(&work.acc, 1.0f / (float)count);
-        s_avgWiimoteStatus[i] = work;
+        sRemotes.s_avgWiimoteStatus[i] = work;
     } else {
-        s_avgWiimoteStatus[i].trig = 0;
-        s_avgWiimoteStatus[i].release = 0;
+        sRemotes.s_avgWiimoteStatus[i].trig = 0;
+        sRemotes.s_avgWiimoteStatus[i].release = 0;
     }
 
     // The nunchuk.
-    s_nunchukConnected[i] = 0;
+    sRemotes.s_nunchukConnected[i] = 0;
     count = 0;
     for (int k = n - 1; k >= 0; k--) {
-        const KPADStatus& s = kpadStatus[i][k];
+        const KPADStatus& s = sRemotes.kpadStatus[i][k];
         if (s.dev_type != WPAD_DEV_FREESTYLE || s.wpad_err != 0) continue;
         if (count++ == 0) {
             work = s;
@@ -142,17 +147,17 @@ void BuildFrameRecords(int i) {
         KPADVec2& st = work.ex_status.fs.stick;
         st.x = DeadZone(Clamp1(st.x));
         st.y = DeadZone(Clamp1(st.y));
-        s_nunchukConnected[i] = 1;
-        s_nunchukDisconnectedSamples[i] = 0;
-        s_avgNunchukStatus[i] = work;
+        sRemotes.s_nunchukConnected[i] = 1;
+        sRemotes.s_nunchukDisconnectedSamples[i] = 0;
+        sRemotes.s_avgNunchukStatus[i] = work;
     } else {
-        s_nunchukDisconnectedSamples[i]++;
+        sRemotes.s_nunchukDisconnectedSamples[i]++;
     }
 
     // The classic controller.
     count = 0;
     for (int k = n - 1; k >= 0; k--) {
-        const KPADStatus& s = kpadStatus[i][k];
+        const KPADStatus& s = sRemotes.kpadStatus[i][k];
         if (s.dev_type != WPAD_DEV_CLASSIC || s.wpad_err != 0) continue;
         if (count++ == 0) {
             work = s;
@@ -165,14 +170,14 @@ void BuildFrameRecords(int i) {
         float inv = 1.0f / (float)count;
         ScaleVec2(&work.ex_status.cl.lstick, inv);
         ScaleVec2(&work.ex_status.cl.rstick, inv);
-        s_classicConnected[i] = 1;
+        sRemotes.s_classicConnected[i] = 1;
         KPADVec2& l = work.ex_status.cl.lstick;
         KPADVec2& r = work.ex_status.cl.rstick;
         l.x = DeadZone(l.x);
         l.y = DeadZone(l.y);
         r.x = DeadZone(r.x);
         r.y = DeadZone(r.y);
-        s_avgClassicStatus[i] = work;
+        sRemotes.s_avgClassicStatus[i] = work;
     }
 }
 
@@ -195,42 +200,42 @@ float ReadButton(u32 hold, u32 trig, u32 release, u32 mask, float* previous) {
 // ---- module start and stop -------------------------------------------------
 
 void QVInput_InitModulePlatformSpecific() {
-    memset(kpadStatus, 0, sizeof kpadStatus);
-    memset(kpadReads, 0, sizeof kpadReads);
-    memset(oldKpadStatus, 0, sizeof oldKpadStatus);
-    memset(s_avgWiimoteStatus, 0, sizeof s_avgWiimoteStatus);
-    memset(s_avgNunchukStatus, 0, sizeof s_avgNunchukStatus);
-    memset(s_avgClassicStatus, 0, sizeof s_avgClassicStatus);
-    memset(s_framesOfNoReads, 0, sizeof s_framesOfNoReads);
-    memset(s_nunchukDisconnectedSamples, 0, sizeof s_nunchukDisconnectedSamples);
-    memset(s_nunchukConnected, 0, sizeof s_nunchukConnected);
-    memset(s_classicConnected, 0, sizeof s_classicConnected);
-    memset(gDPDDesired, 0, sizeof gDPDDesired);
-    memset(gDPDEnabling, 0, sizeof gDPDEnabling);
-    memset(gDPDDisabling, 0, sizeof gDPDDisabling);
-    memset(gDPDEnabled, 0, sizeof gDPDEnabled);
-    memset(gProbing, 0, sizeof gProbing);
-    memset(gProbeInfo, 0, sizeof gProbeInfo);
-    memset(sKeyState, 0, sizeof sKeyState);
+    memset(sRemotes.kpadStatus, 0, sizeof sRemotes.kpadStatus);
+    memset(sRemotes.kpadReads, 0, sizeof sRemotes.kpadReads);
+    memset(sRemotes.oldKpadStatus, 0, sizeof sRemotes.oldKpadStatus);
+    memset(sRemotes.s_avgWiimoteStatus, 0, sizeof sRemotes.s_avgWiimoteStatus);
+    memset(sRemotes.s_avgNunchukStatus, 0, sizeof sRemotes.s_avgNunchukStatus);
+    memset(sRemotes.s_avgClassicStatus, 0, sizeof sRemotes.s_avgClassicStatus);
+    memset(sRemotes.s_framesOfNoReads, 0, sizeof sRemotes.s_framesOfNoReads);
+    memset(sRemotes.s_nunchukDisconnectedSamples, 0, sizeof sRemotes.s_nunchukDisconnectedSamples);
+    memset(sRemotes.s_nunchukConnected, 0, sizeof sRemotes.s_nunchukConnected);
+    memset(sRemotes.s_classicConnected, 0, sizeof sRemotes.s_classicConnected);
+    memset(sRemotes.gDPDDesired, 0, sizeof sRemotes.gDPDDesired);
+    memset(sRemotes.gDPDEnabling, 0, sizeof sRemotes.gDPDEnabling);
+    memset(sRemotes.gDPDDisabling, 0, sizeof sRemotes.gDPDDisabling);
+    memset(sRemotes.gDPDEnabled, 0, sizeof sRemotes.gDPDEnabled);
+    memset(sRemotes.gProbing, 0, sizeof sRemotes.gProbing);
+    memset(sRemotes.gProbeInfo, 0, sizeof sRemotes.gProbeInfo);
+    memset(sRemotes.keyState, 0, sizeof sRemotes.keyState);
     for (int i = 0; i < 4; i++) {
-        gTimeSinceProbing[i] = 100.0f;
-        gBatteryLevel[i] = -1;
-        s_largeVibrationAmt[i] = 0.0f;
-        s_extraVibration[i] = 0.0f;
-        s_extraVibrationDuration[i] = 0.0f;
-        s_framesOfRumble[i] = 0.0f;
-        s_vibrationWasOn[i] = 0;
+        sRemotes.gTimeSinceProbing[i] = 100.0f;
+        sRemotes.gBatteryLevel[i] = -1;
+        sRemotes.s_largeVibrationAmt[i] = 0.0f;
+        sRemotes.s_extraVibration[i] = 0.0f;
+        sRemotes.s_extraVibrationDuration[i] = 0.0f;
+        sRemotes.s_framesOfRumble[i] = 0.0f;
+        sRemotes.s_vibrationWasOn[i] = 0;
     }
-    gMaxControllers = 4;
-    s_vibrationPauseLevel = 0;
+    sRemotes.gMaxControllers = 4;
+    sRemotes.s_vibrationPauseLevel = 0;
     for (int i = 0; i < 4; i++) KPADSetConnectCallback(i, ConnectCallback);
-    OSCreateAlarm(&VibrationAlarm);
+    OSCreateAlarm(&sRemotes.VibrationAlarm);
     OSTime period = (OSTime)((double)OS_TIMER_CLOCK * 0.01);
-    OSSetPeriodicAlarm(&VibrationAlarm, OSGetTime() + period, period, UpdateVibration);
+    OSSetPeriodicAlarm(&sRemotes.VibrationAlarm, OSGetTime() + period, period, UpdateVibration);
 }
 
 void QVInput_DeinitModulePlatformSpecific() {
-    OSCancelAlarm(&VibrationAlarm);
+    OSCancelAlarm(&sRemotes.VibrationAlarm);
     // No keyboard source to close on this system.
 }
 
@@ -239,60 +244,61 @@ void QVInput_DeinitModulePlatformSpecific() {
 void QVInput_UpdatePlatformSpecific() {
     // The keyboard's state would be refreshed here; nothing fills it.
     for (int i = 0; i < 4; i++) {
-        int lastReads = kpadReads[i];
-        oldKpadStatus[i] = kpadStatus[i][0];
-        kpadReads[i] = KPADRead(i, kpadStatus[i], KPAD_SAMPLES);
-        if (kpadReads[i] < 0) kpadReads[i] = 0;
-        if (kpadReads[i] > 0 && i >= gMaxControllers) {
+        int lastReads = sRemotes.kpadReads[i];
+        sRemotes.oldKpadStatus[i] = sRemotes.kpadStatus[i][0];
+        sRemotes.kpadReads[i] = KPADRead(i, sRemotes.kpadStatus[i], KPAD_SAMPLES);
+        if (sRemotes.kpadReads[i] < 0) sRemotes.kpadReads[i] = 0;
+        if (sRemotes.kpadReads[i] > 0 && i >= sRemotes.gMaxControllers) {
             WPADDisconnect(i);
             continue;
         }
-        if (kpadReads[i] > 0) {
-            s_framesOfNoReads[i] = 0;
+        if (sRemotes.kpadReads[i] > 0) {
+            sRemotes.s_framesOfNoReads[i] = 0;
             BuildFrameRecords(i);
         } else {
-            s_framesOfNoReads[i]++;
-            s_avgWiimoteStatus[i].trig = s_avgWiimoteStatus[i].release = 0;
-            s_avgNunchukStatus[i].trig = s_avgNunchukStatus[i].release = 0;
-            s_avgClassicStatus[i].trig = s_avgClassicStatus[i].release = 0;
-            if (s_framesOfNoReads[i] >= FRAMES_OF_NO_READS_MAX) {
+            sRemotes.s_framesOfNoReads[i]++;
+            sRemotes.s_avgWiimoteStatus[i].trig = sRemotes.s_avgWiimoteStatus[i].release = 0;
+            sRemotes.s_avgNunchukStatus[i].trig = sRemotes.s_avgNunchukStatus[i].release = 0;
+            sRemotes.s_avgClassicStatus[i].trig = sRemotes.s_avgClassicStatus[i].release = 0;
+            if (sRemotes.s_framesOfNoReads[i] >= FRAMES_OF_NO_READS_MAX) {
                 BuildFrameRecords(i);
             } else if (lastReads > 0) {
                 // Hold the last sample: held buttons stay held, nothing new.
-                kpadReads[i] = 1;
-                kpadStatus[i][0] = oldKpadStatus[i];
+                sRemotes.kpadReads[i] = 1;
+                sRemotes.kpadStatus[i][0] = sRemotes.oldKpadStatus[i];
             }
         }
-        gTimeSinceProbing[i] += gUpdateTimeDelta;
+        sRemotes.gTimeSinceProbing[i] += gUpdateTimeDelta;
         if (!IsActive(i)) {
-            gBatteryLevel[i] = -1;
+            sRemotes.gBatteryLevel[i] = -1;
             continue;
         }
-        if ((gBatteryLevel[i] == -1 || gTimeSinceProbing[i] > BATTERY_POLL_SECONDS) &&
-            g_soundsPlayingOnRemote[i] <= 0 && !gDPDEnabling[i] && !gDPDDisabling[i]) {
-            WPADGetInfoAsync(i, &gProbeInfo[i], QVInput_ProbeCallback);
-            gTimeSinceProbing[i] = 0.0f;
-            gProbing[i] = 1;
+        if ((sRemotes.gBatteryLevel[i] == -1 || sRemotes.gTimeSinceProbing[i] > BATTERY_POLL_SECONDS) &&
+            g_soundsPlayingOnRemote[i] <= 0 && !sRemotes.gDPDEnabling[i] && !sRemotes.gDPDDisabling[i]) {
+            WPADGetInfoAsync(i, &sRemotes.gProbeInfo[i], QVInput_ProbeCallback);
+            sRemotes.gTimeSinceProbing[i] = 0.0f;
+            sRemotes.gProbing[i] = 1;
         }
-        bool wanted = gDPDDesired[i] > 0;
-        if (wanted != (gDPDEnabled[i] != 0) && !gProbing[i] && !gDPDEnabling[i] && !gDPDDisabling[i]) {
+        bool wanted = sRemotes.gDPDDesired[i] > 0;
+        if (wanted != (sRemotes.gDPDEnabled[i] != 0) && !sRemotes.gProbing[i] && !sRemotes.gDPDEnabling[i] &&
+            !sRemotes.gDPDDisabling[i]) {
             if (wanted) {
-                gDPDEnabling[i] = 1;
+                sRemotes.gDPDEnabling[i] = 1;
                 KPADSetControlDpdCallback(i, QVInput_EnableDPDCallback);
                 KPADEnableDPD(i);
                 KPADEnableAimingMode(i);
                 KPADSetPosParam(i, 0.01f, 1.0f);
                 KPADSetHoriParam(i, 0.01f, 1.0f);
             } else {
-                gDPDDisabling[i] = 1;
+                sRemotes.gDPDDisabling[i] = 1;
                 KPADSetControlDpdCallback(i, QVInput_EnableDPDCallback);
                 KPADDisableDPD(i);
             }
         }
-        if (gDPDEnabling[i] || gDPDDisabling[i]) {
-            gDPDEnabled[i] = WPADIsDpdEnabled(i) ? 1 : 0;
-            if (gDPDEnabling[i] && gDPDEnabled[i]) gDPDEnabling[i] = 0;
-            if (gDPDDisabling[i] && !gDPDEnabled[i]) gDPDDisabling[i] = 0;
+        if (sRemotes.gDPDEnabling[i] || sRemotes.gDPDDisabling[i]) {
+            sRemotes.gDPDEnabled[i] = WPADIsDpdEnabled(i) ? 1 : 0;
+            if (sRemotes.gDPDEnabling[i] && sRemotes.gDPDEnabled[i]) sRemotes.gDPDEnabling[i] = 0;
+            if (sRemotes.gDPDDisabling[i] && !sRemotes.gDPDEnabled[i]) sRemotes.gDPDDisabling[i] = 0;
         }
     }
 }
@@ -303,9 +309,11 @@ float QVInput_GetStatePlatformSpecific(int index, QVInputDevices device, float* 
     if (previous) *previous = 0.0f;
     if (!ValidRemote(device)) return 0.0f;
     int i = device;
-    const KPADStatus* remote = IsActive(i) ? &s_avgWiimoteStatus[i] : nullptr;
-    const KPADStatus* nunchuk = RecentlyRead(i) && s_nunchukConnected[i] ? &s_avgNunchukStatus[i] : nullptr;
-    const KPADStatus* classic = RecentlyRead(i) && s_classicConnected[i] ? &s_avgClassicStatus[i] : nullptr;
+    const KPADStatus* remote = IsActive(i) ? &sRemotes.s_avgWiimoteStatus[i] : nullptr;
+    const KPADStatus* nunchuk =
+        RecentlyRead(i) && sRemotes.s_nunchukConnected[i] ? &sRemotes.s_avgNunchukStatus[i] : nullptr;
+    const KPADStatus* classic =
+        RecentlyRead(i) && sRemotes.s_classicConnected[i] ? &sRemotes.s_avgClassicStatus[i] : nullptr;
     float v = 0.0f;
     switch (index) {
         case 18:
@@ -363,37 +371,37 @@ bool QVInput_GetAcceleration(QVInputDevices remote, QVVector3* out) {
         out->Set(0.0f, -1.0f, 0.0f);
         return false;
     }
-    const KPADVec3& a = s_avgWiimoteStatus[remote].acc;
+    const KPADVec3& a = sRemotes.s_avgWiimoteStatus[remote].acc;
     out->Set(a.x, a.y, a.z);
     return true;
 }
 
 bool QVInput_GetAcceleration2(QVInputDevices remote, QVVector3* out) {
-    if (!ValidRemote(remote) || !RecentlyRead(remote) || !s_nunchukConnected[remote]) {
+    if (!ValidRemote(remote) || !RecentlyRead(remote) || !sRemotes.s_nunchukConnected[remote]) {
         out->Set(0.0f, -1.0f, 0.0f);
         return false;
     }
-    const KPADVec3& a = s_avgNunchukStatus[remote].ex_status.fs.acc;
+    const KPADVec3& a = sRemotes.s_avgNunchukStatus[remote].ex_status.fs.acc;
     out->Set(a.x, a.y, a.z);
     return true;
 }
 
 bool QVInput_GetAccelerationSample(QVInputDevices remote, int n, QVVector3* out) {
-    if (!ValidRemote(remote) || n < 0 || n >= kpadReads[remote]) {
+    if (!ValidRemote(remote) || n < 0 || n >= sRemotes.kpadReads[remote]) {
         out->Set(0.0f, 0.0f, 0.0f);
         return false;
     }
-    const KPADVec3& a = kpadStatus[remote][kpadReads[remote] - 1 - n].acc;
+    const KPADVec3& a = sRemotes.kpadStatus[remote][sRemotes.kpadReads[remote] - 1 - n].acc;
     out->Set(a.x, a.y, a.z);
     return true;
 }
 
 bool QVInput_GetAcceleration2Sample(QVInputDevices remote, int n, QVVector3* out) {
-    if (!ValidRemote(remote) || n < 0 || n >= kpadReads[remote]) {
+    if (!ValidRemote(remote) || n < 0 || n >= sRemotes.kpadReads[remote]) {
         out->Set(0.0f, 0.0f, 0.0f);
         return false;
     }
-    const KPADStatus& s = kpadStatus[remote][kpadReads[remote] - 1 - n];
+    const KPADStatus& s = sRemotes.kpadStatus[remote][sRemotes.kpadReads[remote] - 1 - n];
     if (s.dev_type != WPAD_DEV_FREESTYLE) {
         out->Set(0.0f, 0.0f, 0.0f);
         return false;
@@ -404,53 +412,55 @@ bool QVInput_GetAcceleration2Sample(QVInputDevices remote, int n, QVVector3* out
 
 QVVector3 QVInput_GetDPDPosition(QVInputDevices remote) {
     if (!ValidRemote(remote) || !IsActive(remote)) return QVVector3(0.0f, 0.0f, 0.0f);
-    const KPADVec2& p = s_avgWiimoteStatus[remote].pos;
+    const KPADVec2& p = sRemotes.s_avgWiimoteStatus[remote].pos;
     return QVVector3((1.0f + p.x) / 2.0f, (1.0f + p.y) / 2.0f, 0.0f);
 }
 
 QVVector3 QVInput_GetDPDUpDirection(QVInputDevices remote) {
     if (!ValidRemote(remote) || !IsActive(remote)) return QVVector3(0.0f, 0.0f, 0.0f);
-    const KPADVec2& h = s_avgWiimoteStatus[remote].horizon;
+    const KPADVec2& h = sRemotes.s_avgWiimoteStatus[remote].horizon;
     return QVVector3(h.y, -h.x, 0.0f);
 }
 
 int QVInput_GetAccelerationSampleCount(QVInputDevices remote) {
-    return ValidRemote(remote) && IsActive(remote) ? kpadReads[remote] : 0;
+    return ValidRemote(remote) && IsActive(remote) ? sRemotes.kpadReads[remote] : 0;
 }
 
 bool QVInput_HasDPDSignal(QVInputDevices remote) {
-    return ValidRemote(remote) && IsActive(remote) && s_avgWiimoteStatus[remote].dpd_valid_fg > 0;
+    return ValidRemote(remote) && IsActive(remote) && sRemotes.s_avgWiimoteStatus[remote].dpd_valid_fg > 0;
 }
 
 void QVInput_EnableDPD(QVInputDevices device, bool enable) {
     int step = enable ? 1 : -1;
     if (device == QVIDEV_JoyAll) {
-        for (int i = 0; i < 4; i++) gDPDDesired[i] += step;
+        for (int i = 0; i < 4; i++) sRemotes.gDPDDesired[i] += step;
     } else if (ValidRemote(device)) {
-        gDPDDesired[device] += step;
+        sRemotes.gDPDDesired[device] += step;
     }
 }
 
-bool QVInput_DPDEnabled(QVInputDevices remote) { return ValidRemote(remote) && gDPDEnabled[remote]; }
+bool QVInput_DPDEnabled(QVInputDevices remote) { return ValidRemote(remote) && sRemotes.gDPDEnabled[remote]; }
 
 bool QVInput_NunchukAttached(QVInputDevices remote) {
-    return ValidRemote(remote) && s_nunchukDisconnectedSamples[remote] <= NUNCHUK_MISSING_MAX;
+    return ValidRemote(remote) && sRemotes.s_nunchukDisconnectedSamples[remote] <= NUNCHUK_MISSING_MAX;
 }
 
 bool QVInput_ClassicAttached(QVInputDevices remote) {
     if (!ValidRemote(remote) || !RecentlyRead(remote)) return false;
-    return s_classicConnected[remote] != 0;
+    return sRemotes.s_classicConnected[remote] != 0;
 }
 
-int QVInput_GetBatteryLevel(QVInputDevices remote) { return ValidRemote(remote) ? gBatteryLevel[remote] : -1; }
+int QVInput_GetBatteryLevel(QVInputDevices remote) { return ValidRemote(remote) ? sRemotes.gBatteryLevel[remote] : -1; }
 
 u8 QVInput_GetWirelessSignalStrength(QVInputDevices remote) {
     return ValidRemote(remote) ? WPADGetRadioSensitivity(remote) : 0;
 }
 
-void QVInput_SetMaxControllers(int count) { gMaxControllers = count; }
+void QVInput_SetMaxControllers(int count) { sRemotes.gMaxControllers = count; }
 
-KPADStatus* QVInput_GetKPADStatusInternal(int remote) { return ValidRemote(remote) ? kpadStatus[remote] : nullptr; }
+KPADStatus* QVInput_GetKPADStatusInternal(int remote) {
+    return ValidRemote(remote) ? sRemotes.kpadStatus[remote] : nullptr;
+}
 
 // ---- platform callbacks --------------------------------------------------------
 
@@ -471,24 +481,24 @@ void ExtensionConnectCallback(s32 channel, s32 deviceType) {
     switch (deviceType) {
         case WPAD_DEV_CORE:
             WPADSetDataFormat(channel, WPAD_FMT_CORE_ACC_DPD);
-            s_nunchukConnected[channel] = 0;
-            s_classicConnected[channel] = 0;
+            sRemotes.s_nunchukConnected[channel] = 0;
+            sRemotes.s_classicConnected[channel] = 0;
             break;
         case WPAD_DEV_FREESTYLE:
             WPADSetDataFormat(channel, WPAD_FMT_FREESTYLE_ACC_DPD);
-            s_nunchukConnected[channel] = 1;
-            s_classicConnected[channel] = 0;
+            sRemotes.s_nunchukConnected[channel] = 1;
+            sRemotes.s_classicConnected[channel] = 0;
             break;
         case WPAD_DEV_CLASSIC:
             WPADSetDataFormat(channel, WPAD_FMT_CLASSIC);
-            s_nunchukConnected[channel] = 0;
-            s_classicConnected[channel] = 1;
+            sRemotes.s_nunchukConnected[channel] = 0;
+            sRemotes.s_classicConnected[channel] = 1;
             break;
         case WPAD_DEV_FUTURE:
         case WPAD_DEV_NOT_SUPPORTED:
         case WPAD_DEV_NOT_FOUND:
-            s_nunchukConnected[channel] = 0;
-            s_classicConnected[channel] = 0;
+            sRemotes.s_nunchukConnected[channel] = 0;
+            sRemotes.s_classicConnected[channel] = 0;
             break;
         default:
             break;
@@ -497,22 +507,22 @@ void ExtensionConnectCallback(s32 channel, s32 deviceType) {
 
 void QVInput_EnableDPDCallback(s32 channel, s32 reason) {
     if (!ValidRemote(channel)) return;
-    if (reason == KPAD_STATE_CTRL_DPD_FINISHED) gDPDEnabled[channel] = gDPDEnabling[channel];
-    gDPDEnabling[channel] = 0;
-    gDPDDisabling[channel] = 0;
+    if (reason == KPAD_STATE_CTRL_DPD_FINISHED) sRemotes.gDPDEnabled[channel] = sRemotes.gDPDEnabling[channel];
+    sRemotes.gDPDEnabling[channel] = 0;
+    sRemotes.gDPDDisabling[channel] = 0;
 }
 
 void QVInput_ProbeCallback(s32 channel, s32 result) {
     if (!ValidRemote(channel)) return;
-    gProbing[channel] = 0;
-    gTimeSinceProbing[channel] = 0.0f;
+    sRemotes.gProbing[channel] = 0;
+    sRemotes.gTimeSinceProbing[channel] = 0.0f;
     if (result != WPAD_ERR_NONE) return;
-    gBatteryLevel[channel] = gProbeInfo[channel].battery;
-    u8 dpd = gProbeInfo[channel].dpd ? 1 : 0;
-    if (dpd != gDPDEnabled[channel]) {
-        gDPDEnabling[channel] = 0;
-        gDPDDisabling[channel] = 0;
-        gDPDEnabled[channel] = dpd;
+    sRemotes.gBatteryLevel[channel] = sRemotes.gProbeInfo[channel].battery;
+    u8 dpd = sRemotes.gProbeInfo[channel].dpd ? 1 : 0;
+    if (dpd != sRemotes.gDPDEnabled[channel]) {
+        sRemotes.gDPDEnabling[channel] = 0;
+        sRemotes.gDPDDisabling[channel] = 0;
+        sRemotes.gDPDEnabled[channel] = dpd;
     }
 }
 
@@ -522,7 +532,7 @@ namespace {
 
 void SetAmount(int i, float large, float small) {
     float a = large > small ? large : small;
-    s_largeVibrationAmt[i] = WPADIsMotorEnabled() ? a : 0.0f;
+    sRemotes.s_largeVibrationAmt[i] = WPADIsMotorEnabled() ? a : 0.0f;
 }
 
 bool RumbleOn() { return System_GetCommandLineParameter("Rumble", true) != nullptr; }
@@ -548,20 +558,20 @@ void QVInput_AddVibration(QVInputDevices device, float amount, float duration) {
     BOOL level = OSDisableInterrupts();
     for (int i = 0; i < 4; i++) {
         if (device != QVIDEV_JoyAll && i != device) continue;
-        if (s_extraVibrationDuration[i] > 0.0f) continue;  // the running burst stays
-        s_extraVibration[i] = amount;
-        s_extraVibrationDuration[i] = duration;
+        if (sRemotes.s_extraVibrationDuration[i] > 0.0f) continue;  // the running burst stays
+        sRemotes.s_extraVibration[i] = amount;
+        sRemotes.s_extraVibrationDuration[i] = duration;
     }
     OSRestoreInterrupts(level);
 }
 
 void QVInput_PauseVibration() {
     BOOL level = OSDisableInterrupts();
-    s_vibrationPauseLevel++;
+    sRemotes.s_vibrationPauseLevel++;
     for (int i = 0; i < 4; i++) {
-        if (s_vibrationWasOn[i]) {
+        if (sRemotes.s_vibrationWasOn[i]) {
             WPADControlMotor(i, WPAD_MOTOR_STOP);
-            s_vibrationWasOn[i] = 0;
+            sRemotes.s_vibrationWasOn[i] = 0;
         }
     }
     OSRestoreInterrupts(level);
@@ -569,32 +579,34 @@ void QVInput_PauseVibration() {
 
 void QVInput_UnpauseVibration() {
     BOOL level = OSDisableInterrupts();
-    if (s_vibrationPauseLevel > 0) s_vibrationPauseLevel--;
+    if (sRemotes.s_vibrationPauseLevel > 0) sRemotes.s_vibrationPauseLevel--;
     OSRestoreInterrupts(level);
 }
 
 void UpdateVibration(OSAlarm* alarm, OSContext* context) {
-    if (s_vibrationPauseLevel > 0) return;
+    if (sRemotes.s_vibrationPauseLevel > 0) return;
     for (int i = 0; i < 4; i++) {
-        float a = s_largeVibrationAmt[i];
-        if (s_extraVibrationDuration[i] > 0.0f) {
-            s_extraVibrationDuration[i] -= 0.01f;
-            if (s_extraVibration[i] > a) a = s_extraVibration[i];
+        float a = sRemotes.s_largeVibrationAmt[i];
+        if (sRemotes.s_extraVibrationDuration[i] > 0.0f) {
+            sRemotes.s_extraVibrationDuration[i] -= 0.01f;
+            if (sRemotes.s_extraVibration[i] > a) a = sRemotes.s_extraVibration[i];
         }
         if (a > 1.0f) a = 1.0f;
-        s_framesOfRumble[i] += a;
-        if (s_framesOfRumble[i] >= 1.0f) {
-            s_framesOfRumble[i] -= 1.0f;
-            if (!s_vibrationWasOn[i]) {
+        sRemotes.s_framesOfRumble[i] += a;
+        if (sRemotes.s_framesOfRumble[i] >= 1.0f) {
+            sRemotes.s_framesOfRumble[i] -= 1.0f;
+            if (!sRemotes.s_vibrationWasOn[i]) {
                 WPADControlMotor(i, WPAD_MOTOR_RUMBLE);
-                s_vibrationWasOn[i] = 1;
+                sRemotes.s_vibrationWasOn[i] = 1;
             }
-        } else if (s_vibrationWasOn[i]) {
+        } else if (sRemotes.s_vibrationWasOn[i]) {
             WPADControlMotor(i, WPAD_MOTOR_STOP);
-            s_vibrationWasOn[i] = 0;
+            sRemotes.s_vibrationWasOn[i] = 0;
         }
     }
 }
 
-float QVInput_HostVibrationAmount(int remote) { return ValidRemote(remote) ? s_largeVibrationAmt[remote] : 0.0f; }
-int QVInput_HostVibrationPauseLevel() { return s_vibrationPauseLevel; }
+float QVInput_HostVibrationAmount(int remote) {
+    return ValidRemote(remote) ? sRemotes.s_largeVibrationAmt[remote] : 0.0f;
+}
+int QVInput_HostVibrationPauseLevel() { return sRemotes.s_vibrationPauseLevel; }

@@ -6,10 +6,11 @@
 #include "platform/TPL.h"
 #include "qv/core/Crc.h"
 #include "qv/core/Debug.h"
+#include "qv/core/FrameGlobals.h"
 #include "qv/core/QVString.h"
 #include "qv/file/QVArchive.h"
 #include "qv/memcard/QVMemoryCard.h"
-#include "qv/system/System.h"
+#include "platform/ByteOrder.h"
 #include "qv/memcard/SaveFormat.h"
 
 namespace {

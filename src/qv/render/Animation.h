@@ -9,7 +9,7 @@
 #include "qv/math/QVVector3.h"
 #include "qv/math/QVVector4.h"
 #include "qv/core/QVResource.h"
-#include "qv/text/QV3Resource.h"
+#include "qv/file/QV3Resource.h"
 
 // What the engine keeps of one node of a loaded image: its fields read once
 // through the big-endian accessors, its key list resolved to an address.

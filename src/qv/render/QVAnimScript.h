@@ -8,7 +8,7 @@
 #include "qv/core/QVHeap.h"
 #include "qv/math/QVVector3.h"
 #include "qv/core/QVResource.h"
-#include "qv/text/QV3Resource.h"
+#include "qv/file/QV3Resource.h"
 
 class Animation;
 class QVIni;

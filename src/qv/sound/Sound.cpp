@@ -40,19 +40,6 @@ const u32 kEntriesPerRead = kReadBufferSize / kEntrySize;  // 682
 const s32 kDialoguePriority = 31;
 const s32 kNormalPriority = 1;
 
-// Sound memory, as byte offsets in the audio memory window.
-u32 soundMemoryBaseAddress = 0;
-u32 soundMemoryCurrentAddress = 0;
-u32 soundMemoryEndAddress = 0;
-SoundBankArea* reservedBankIDs = nullptr;
-s32 numReservedAreas = 0;
-s32 s_LastVoiceId = 0;
-Matrix listenMatrix;
-QVVector3 listenVelocity;
-u8 sysVoicePauseList[SOUND_MAX_VOICES];
-s32 soundBankLoadingState = 0;
-s32 soundLastBankId = -1;
-
 // The asynchronous bank load.
 struct AsyncLoad {
     s32 file;
@@ -68,10 +55,27 @@ struct AsyncLoad {
     u32 fill[2];
     s32 current;
 };
-AsyncLoad sLoad;
-u8* sReadBuffer[2] = {nullptr, nullptr};
-SoundInfo* sTempRecords = nullptr;
-bool sInitialised = false;
+
+// The module's own state.
+struct SoundState {
+    // Sound memory, as byte offsets in the audio memory window.
+    u32 soundMemoryBaseAddress = 0;
+    u32 soundMemoryCurrentAddress = 0;
+    u32 soundMemoryEndAddress = 0;
+    SoundBankArea* reservedBankIDs = nullptr;
+    s32 numReservedAreas = 0;
+    s32 s_LastVoiceId = 0;
+    Matrix listenMatrix;
+    QVVector3 listenVelocity;
+    u8 sysVoicePauseList[SOUND_MAX_VOICES];
+    s32 soundBankLoadingState = 0;
+    s32 soundLastBankId = -1;
+    AsyncLoad load;  // the asynchronous bank load
+    u8* readBuffer[2] = {nullptr, nullptr};
+    SoundInfo* tempRecords = nullptr;
+    bool initialised = false;
+};
+SoundState sSound;
 
 f32 Clamp(f32 v, f32 lo, f32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -140,28 +144,28 @@ bool ReadEntry(const u8* e, const SoundBankHeader& h, SoundInfo* out, const char
 
 s32 ReserveArea(s32 count, u32 size) {
     u32 rounded = RoundUp32(size);
-    if (numSoundsLoaded + count >= gMaxSounds || numReservedAreas >= SOUND_MAX_AREAS ||
-        (u64)soundMemoryCurrentAddress + rounded >= soundMemoryEndAddress)
+    if (numSoundsLoaded + count >= gMaxSounds || sSound.numReservedAreas >= SOUND_MAX_AREAS ||
+        (u64)sSound.soundMemoryCurrentAddress + rounded >= sSound.soundMemoryEndAddress)
         return -1;
-    SoundBankArea& a = reservedBankIDs[numReservedAreas++];
+    SoundBankArea& a = sSound.reservedBankIDs[sSound.numReservedAreas++];
     a.firstSoundId = numSoundsLoaded + 1;
     a.soundCount = count;
     a.size = (s32)rounded;
     memset(&a.header, 0, sizeof a.header);
     numSoundsLoaded += count;
-    soundMemoryCurrentAddress += rounded;
+    sSound.soundMemoryCurrentAddress += rounded;
     return a.firstSoundId;
 }
 
 // The area with this first id and its memory address; null when none.
 SoundBankArea* FindArea(s32 bankId, u32* address) {
-    u32 at = soundMemoryBaseAddress;
-    for (s32 i = 0; i < numReservedAreas; i++) {
-        if (reservedBankIDs[i].firstSoundId == bankId) {
+    u32 at = sSound.soundMemoryBaseAddress;
+    for (s32 i = 0; i < sSound.numReservedAreas; i++) {
+        if (sSound.reservedBankIDs[i].firstSoundId == bankId) {
             if (address) *address = at;
-            return &reservedBankIDs[i];
+            return &sSound.reservedBankIDs[i];
         }
-        at += (u32)reservedBankIDs[i].size;
+        at += (u32)sSound.reservedBankIDs[i].size;
     }
     return nullptr;
 }
@@ -197,7 +201,7 @@ void StopRecord(s32 index) {
         AXSetVoiceState(v.voice, AX_PB_STATE_STOP);
         MIXReleaseChannel(v.voice);
         AXFreeVoice(v.voice);
-        if (v.remote >= 0) SoundReverb_VoiceLeftRemote(v.remote);
+        if (v.remote >= 0) SoundSpeaker_VoiceLeftRemote(v.remote);
         FreeRecord(v, &cb, &data);
     }
     if (cb) cb(data);
@@ -227,7 +231,7 @@ struct Mix3D {
 
 Mix3D Positional(const VoiceInfo& v) {
     const SoundInfo& s = soundList[v.soundId];
-    const QVVector3& listener = listenMatrix.Translation3();
+    const QVVector3& listener = sSound.listenMatrix.Translation3();
     QVVector3 d = listener - v.position;
     f32 d2 = d.Dot();
     f32 dist = 0.0f;
@@ -242,10 +246,10 @@ Mix3D Positional(const VoiceInfo& v) {
                          : (dist <= v.minDistance ? 1.0f : 0.0f);
     Mix3D m;
     m.input = Sound_Level(Clamp(a * v.volume * MasterOf(v), 0.0f, 1.0f));
-    m.pan = PanOf(Clamp(-listenMatrix.XAxis3().Dot(n), -1.0f, 1.0f));
-    m.span = s_OutputMode ? PanOf(Clamp(-listenMatrix.ZAxis3().Dot(n), -1.0f, 1.0f)) : 127;
+    m.pan = PanOf(Clamp(-sSound.listenMatrix.XAxis3().Dot(n), -1.0f, 1.0f));
+    m.span = s_OutputMode ? PanOf(Clamp(-sSound.listenMatrix.ZAxis3().Dot(n), -1.0f, 1.0f)) : 127;
     // Where the voice was, seen from where the listener was, a second ago.
-    QVVector3 before = (v.position - v.velocity) - (listener - listenVelocity);
+    QVVector3 before = (v.position - v.velocity) - (listener - sSound.listenVelocity);
     f32 prevDist = sqrtf(before.Dot());
     f32 factor = (340.0f - v.dopplerScale * (dist - prevDist)) / 340.0f;
     m.ratio = v.pitch * factor * (f32)s.sampleRate / 32000.0f;
@@ -319,7 +323,7 @@ s32 LoadBankImage(const u8* image, u32 length, s32 bankId, const char* what) {
     SoundBankHeader h = ReadHeader(image);
     if (!HeaderOk(h, length, what)) return -1;
     for (u32 i = 0; i < h.count; i++) {
-        if (!ReadEntry(image + kHeaderSize + kEntrySize * i, h, &sTempRecords[i], what)) return -1;
+        if (!ReadEntry(image + kHeaderSize + kEntrySize * i, h, &sSound.tempRecords[i], what)) return -1;
     }
     if (bankId == -1) {
         bankId = ReserveArea((s32)h.count, h.size);
@@ -333,7 +337,7 @@ s32 LoadBankImage(const u8* image, u32 length, s32 bankId, const char* what) {
     area->header = h;
     for (u32 i = 0; i < h.count; i++) {
         SoundInfo& r = soundList[bankId + (s32)i];
-        r = sTempRecords[i];
+        r = sSound.tempRecords[i];
         r.sampleAddress += address;
     }
     u32 block = kHeaderSize + kEntrySize * h.count;
@@ -342,10 +346,10 @@ s32 LoadBankImage(const u8* image, u32 length, s32 bankId, const char* what) {
 }
 
 void FinishAsync(s32 id) {
-    SoundFile_Close(sLoad.file);
-    sLoad.file = -1;
-    soundLastBankId = id;
-    soundBankLoadingState = 0;
+    SoundFile_Close(sSound.load.file);
+    sSound.load.file = -1;
+    sSound.soundLastBankId = id;
+    sSound.soundBankLoadingState = 0;
 }
 
 void AudioCallbackNormal() {
@@ -369,7 +373,7 @@ s32 Sound_AcquireVoiceRecord(u32 priority) {
     AXVPB* vpb = AXAcquireVoice(priority, callbackVoiceDropped, 0);
     if (!vpb) return -1;
     s32 found = -1;
-    for (s32 i = (s_LastVoiceId + 1) % SOUND_MAX_VOICES; i != s_LastVoiceId; i = (i + 1) % SOUND_MAX_VOICES) {
+    for (s32 i = (sSound.s_LastVoiceId + 1) % SOUND_MAX_VOICES; i != sSound.s_LastVoiceId; i = (i + 1) % SOUND_MAX_VOICES) {
         if (!voiceList[i].voice) {
             found = i;
             break;
@@ -379,7 +383,7 @@ s32 Sound_AcquireVoiceRecord(u32 priority) {
         AXFreeVoice(vpb);
         return -1;
     }
-    s_LastVoiceId = found;
+    sSound.s_LastVoiceId = found;
     voiceList[found].voice = vpb;
     return found;
 }
@@ -421,7 +425,7 @@ void callbackVoiceDropped(void* vpb) {
         if (v.voice != vpb) continue;
         MIXReleaseChannel(v.voice);
         // A dropped speaker voice no longer plays on its remote either.
-        if (v.remote >= 0) SoundReverb_VoiceLeftRemote(v.remote);
+        if (v.remote >= 0) SoundSpeaker_VoiceLeftRemote(v.remote);
         SoundEndCallback cb;
         void* data;
         FreeRecord(v, &cb, &data);
@@ -436,18 +440,19 @@ void Sound_InitModule() {
     AIInit(nullptr);
     AXInitEx(1);
     MIXInit();
-    SoundReverb_StartAlarm();
+    SoundSpeaker_StartAlarm();
     QVHeap* mem2 = QVHeap::Main();
     if (!mem2) Debug_RetailAssert("QVHeap::Main()", "the sound module starts after the MEM2 heap", __FILE__, __LINE__);
     mem2->Push();
     SoundReverb_Init();
+    SoundSpeaker_Reset();
     u8* memory = (u8*)QV_ALLOC(SOUND_MEMORY_SIZE);
     memset(memory, 0, SOUND_MEMORY_SIZE);
     QVHeap::Pop();
     AXHostSetMemory((void*)mem2->startOfMem, (u32)(mem2->realEndOfMem - mem2->startOfMem));
-    soundMemoryBaseAddress = AXHostOffsetOf(memory);
-    soundMemoryCurrentAddress = soundMemoryBaseAddress;
-    soundMemoryEndAddress = soundMemoryBaseAddress + 8388607u;
+    sSound.soundMemoryBaseAddress = AXHostOffsetOf(memory);
+    sSound.soundMemoryCurrentAddress = sSound.soundMemoryBaseAddress;
+    sSound.soundMemoryEndAddress = sSound.soundMemoryBaseAddress + 8388607u;
     AXRegisterCallback(AudioCallbackNormal);
     soundMasterVolumeMultiplier = dialogueMasterVolumeMultiplier = musicMasterVolumeMultiplier = 1.0f;
     s_OutputMode = s_ReverbMode = 0;
@@ -471,43 +476,43 @@ void Sound_InitModule() {
         v.handle = -1;
         v.remote = -1;
     }
-    memset(sysVoicePauseList, 0xFF, sizeof sysVoicePauseList);
-    s_LastVoiceId = 0;
+    memset(sSound.sysVoicePauseList, 0xFF, sizeof sSound.sysVoicePauseList);
+    sSound.s_LastVoiceId = 0;
     uniqueId = 0;
     numSoundsLoaded = 0;
-    numReservedAreas = 0;
-    soundBankLoadingState = 0;
-    soundLastBankId = -1;
-    sLoad = AsyncLoad{};
-    sLoad.file = -1;
+    sSound.numReservedAreas = 0;
+    sSound.soundBankLoadingState = 0;
+    sSound.soundLastBankId = -1;
+    sSound.load = AsyncLoad{};
+    sSound.load.file = -1;
     soundList = (SoundInfo*)QV_ALLOC(sizeof(SoundInfo) * (gMaxSounds + 1));
     memset(soundList, 0, sizeof(SoundInfo) * (gMaxSounds + 1));
-    reservedBankIDs = (SoundBankArea*)QV_ALLOC(sizeof(SoundBankArea) * SOUND_MAX_AREAS);
+    sSound.reservedBankIDs = (SoundBankArea*)QV_ALLOC(sizeof(SoundBankArea) * SOUND_MAX_AREAS);
     for (s32 i = 0; i < SOUND_MAX_AREAS; i++) {
-        memset(&reservedBankIDs[i], 0, sizeof(SoundBankArea));
-        reservedBankIDs[i].firstSoundId = -1;
+        memset(&sSound.reservedBankIDs[i], 0, sizeof(SoundBankArea));
+        sSound.reservedBankIDs[i].firstSoundId = -1;
     }
-    sReadBuffer[0] = (u8*)QV_ALLOC(kReadBufferSize);
-    sReadBuffer[1] = (u8*)QV_ALLOC(kReadBufferSize);
-    sTempRecords = (SoundInfo*)QV_ALLOC(sizeof(SoundInfo) * gMaxSounds);
+    sSound.readBuffer[0] = (u8*)QV_ALLOC(kReadBufferSize);
+    sSound.readBuffer[1] = (u8*)QV_ALLOC(kReadBufferSize);
+    sSound.tempRecords = (SoundInfo*)QV_ALLOC(sizeof(SoundInfo) * gMaxSounds);
     SoundMusic_Init();
-    listenMatrix = Matrix::identity;
-    listenVelocity = QVVector3::zero;
-    sInitialised = true;
-    SoundReverb_SwitchOnSpeakers();
+    sSound.listenMatrix = Matrix::identity;
+    sSound.listenVelocity = QVVector3::zero;
+    sSound.initialised = true;
+    SoundSpeaker_SwitchOn();
 }
 
 void Sound_DeinitModule() {
-    if (!sInitialised) return;
-    SoundReverb_CancelAlarm();
-    if (sLoad.file >= 0) SoundFile_Close(sLoad.file);
-    sLoad.file = -1;
-    soundBankLoadingState = 0;
-    QVH_FREE(sTempRecords, __FILE__, __LINE__);
-    QVH_FREE(sReadBuffer[1], __FILE__, __LINE__);
-    QVH_FREE(sReadBuffer[0], __FILE__, __LINE__);
-    sTempRecords = nullptr;
-    sReadBuffer[0] = sReadBuffer[1] = nullptr;
+    if (!sSound.initialised) return;
+    SoundSpeaker_CancelAlarm();
+    if (sSound.load.file >= 0) SoundFile_Close(sSound.load.file);
+    sSound.load.file = -1;
+    sSound.soundBankLoadingState = 0;
+    QVH_FREE(sSound.tempRecords, __FILE__, __LINE__);
+    QVH_FREE(sSound.readBuffer[1], __FILE__, __LINE__);
+    QVH_FREE(sSound.readBuffer[0], __FILE__, __LINE__);
+    sSound.tempRecords = nullptr;
+    sSound.readBuffer[0] = sSound.readBuffer[1] = nullptr;
     for (s32 i = 0; i < SOUND_MAX_VOICES; i++) StopRecord(i);
     SoundMusic_Deinit();
     SoundReverb_Deinit();
@@ -515,7 +520,7 @@ void Sound_DeinitModule() {
     MIXQuit();
     AXQuit();
     AXHostSetMemory(nullptr, 0);
-    sInitialised = false;
+    sSound.initialised = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -536,22 +541,22 @@ s32 Sound_LoadBank(const char* name, bool async, s32 bankId) {
         void* data = SoundFile_Load(path, &size);
         if (!data) return 0;
         s32 id = LoadBankImage((const u8*)data, size, bankId, Str_Printf("\"%s.wsb\"", name));
-        soundLastBankId = id;
+        sSound.soundLastBankId = id;
         SoundFile_Unload(data);
         return id;
     }
-    if (soundBankLoadingState != 0) {
+    if (sSound.soundBankLoadingState != 0) {
         OSReport("Sound: \"%s.wsb\" asked for while another bank is loading\n", name);
         return 0;
     }
     u32 size = 0;
     s32 file = SoundFile_Open(path, &size);
     if (file >= 0) {
-        sLoad = AsyncLoad{};
-        sLoad.file = file;
-        sLoad.fileSize = size;
-        sLoad.bankId = bankId;
-        soundBankLoadingState = 1;
+        sSound.load = AsyncLoad{};
+        sSound.load.file = file;
+        sSound.load.fileSize = size;
+        sSound.load.bankId = bankId;
+        sSound.soundBankLoadingState = 1;
         Sound_LoadBankAsyncUpdate();
     }
     return 0;
@@ -560,100 +565,100 @@ s32 Sound_LoadBank(const char* name, bool async, s32 bankId) {
 void Sound_LoadBankAsyncUpdate() {
     const char* what = "the bank being loaded";
     for (;;) {
-        switch (soundBankLoadingState) {
+        switch (sSound.soundBankLoadingState) {
         case 0:
             return;
         case 1:
-            SoundFile_Read(sLoad.file, sReadBuffer[0], kHeaderSize);
-            soundBankLoadingState = 2;
+            SoundFile_Read(sSound.load.file, sSound.readBuffer[0], kHeaderSize);
+            sSound.soundBankLoadingState = 2;
             break;
         case 2:
-            if (SoundFile_IsBusy(sLoad.file)) return;
-            sLoad.header = ReadHeader(sReadBuffer[0]);
-            if (!HeaderOk(sLoad.header, sLoad.fileSize, what)) {
-                FinishAsync(sLoad.bankId);
+            if (SoundFile_IsBusy(sSound.load.file)) return;
+            sSound.load.header = ReadHeader(sSound.readBuffer[0]);
+            if (!HeaderOk(sSound.load.header, sSound.load.fileSize, what)) {
+                FinishAsync(sSound.load.bankId);
                 return;
             }
-            sLoad.entriesRead = 0;
-            soundBankLoadingState = 3;
+            sSound.load.entriesRead = 0;
+            sSound.soundBankLoadingState = 3;
             break;
         case 3: {
-            u32 left = sLoad.header.count - sLoad.entriesRead;
+            u32 left = sSound.load.header.count - sSound.load.entriesRead;
             u32 n = left * kEntrySize > kReadBufferSize ? kEntriesPerRead : left;
-            SoundFile_Read(sLoad.file, sReadBuffer[0], n * kEntrySize);
-            sLoad.entriesPending = n;
-            soundBankLoadingState = 4;
+            SoundFile_Read(sSound.load.file, sSound.readBuffer[0], n * kEntrySize);
+            sSound.load.entriesPending = n;
+            sSound.soundBankLoadingState = 4;
             break;
         }
         case 4:
-            if (SoundFile_IsBusy(sLoad.file)) return;
-            for (u32 i = 0; i < sLoad.entriesPending; i++) {
-                if (!ReadEntry(sReadBuffer[0] + kEntrySize * i, sLoad.header, &sTempRecords[sLoad.entriesRead + i],
+            if (SoundFile_IsBusy(sSound.load.file)) return;
+            for (u32 i = 0; i < sSound.load.entriesPending; i++) {
+                if (!ReadEntry(sSound.readBuffer[0] + kEntrySize * i, sSound.load.header, &sSound.tempRecords[sSound.load.entriesRead + i],
                                what)) {
-                    FinishAsync(sLoad.bankId);
+                    FinishAsync(sSound.load.bankId);
                     return;
                 }
             }
-            sLoad.entriesRead += sLoad.entriesPending;
-            if (sLoad.entriesRead >= sLoad.header.count) {
-                soundBankLoadingState = 5;
+            sSound.load.entriesRead += sSound.load.entriesPending;
+            if (sSound.load.entriesRead >= sSound.load.header.count) {
+                sSound.soundBankLoadingState = 5;
                 return;
             }
-            soundBankLoadingState = 3;
+            sSound.soundBankLoadingState = 3;
             break;
         case 5: {
-            if (sLoad.bankId == -1) sLoad.bankId = ReserveArea((s32)sLoad.header.count, sLoad.header.size);
-            SoundBankArea* area = FindArea(sLoad.bankId, &sLoad.areaAddress);
+            if (sSound.load.bankId == -1) sSound.load.bankId = ReserveArea((s32)sSound.load.header.count, sSound.load.header.size);
+            SoundBankArea* area = FindArea(sSound.load.bankId, &sSound.load.areaAddress);
             if (area) StopVoicesOfSounds(area->firstSoundId, area->soundCount);
-            if (!area || sLoad.header.count > (u32)area->soundCount || sLoad.header.size > (u32)area->size) {
-                FinishAsync(sLoad.bankId);
+            if (!area || sSound.load.header.count > (u32)area->soundCount || sSound.load.header.size > (u32)area->size) {
+                FinishAsync(sSound.load.bankId);
                 return;
             }
-            area->header = sLoad.header;
-            soundBankLoadingState = 6;
+            area->header = sSound.load.header;
+            sSound.soundBankLoadingState = 6;
             break;
         }
         case 6:
-            sLoad.blockLength = sLoad.header.size - (kHeaderSize + kEntrySize * sLoad.header.count);
-            sLoad.byteCounter = 0;
-            sLoad.copyAt = sLoad.areaAddress;
-            sLoad.fill[0] = sLoad.fill[1] = 0;
-            sLoad.current = 0;
-            soundBankLoadingState = 7;
+            sSound.load.blockLength = sSound.load.header.size - (kHeaderSize + kEntrySize * sSound.load.header.count);
+            sSound.load.byteCounter = 0;
+            sSound.load.copyAt = sSound.load.areaAddress;
+            sSound.load.fill[0] = sSound.load.fill[1] = 0;
+            sSound.load.current = 0;
+            sSound.soundBankLoadingState = 7;
             break;
         case 7: {
-            if (SoundFile_IsBusy(sLoad.file)) return;
-            s32 just = sLoad.current, other = 1 - just;
-            u32 got = sLoad.fill[just];
-            sLoad.byteCounter += got;
-            sLoad.fill[other] = 0;
+            if (SoundFile_IsBusy(sSound.load.file)) return;
+            s32 just = sSound.load.current, other = 1 - just;
+            u32 got = sSound.load.fill[just];
+            sSound.load.byteCounter += got;
+            sSound.load.fill[other] = 0;
             bool reading = false;
-            if (sLoad.byteCounter < sLoad.blockLength) {
-                u32 n = sLoad.blockLength - sLoad.byteCounter;
+            if (sSound.load.byteCounter < sSound.load.blockLength) {
+                u32 n = sSound.load.blockLength - sSound.load.byteCounter;
                 if (n > kReadBufferSize) n = kReadBufferSize;
-                SoundFile_Read(sLoad.file, sReadBuffer[other], n);
-                sLoad.fill[other] = n;
+                SoundFile_Read(sSound.load.file, sSound.readBuffer[other], n);
+                sSound.load.fill[other] = n;
                 reading = true;
             }
             if (got) {
-                memcpy(Mem(sLoad.copyAt), sReadBuffer[just], got);
-                sLoad.copyAt += got;
+                memcpy(Mem(sSound.load.copyAt), sSound.readBuffer[just], got);
+                sSound.load.copyAt += got;
             }
-            sLoad.fill[just] = 0;
-            sLoad.current = other;
+            sSound.load.fill[just] = 0;
+            sSound.load.current = other;
             if (!reading && !got) {
-                for (u32 i = 0; i < sLoad.header.count; i++) {
-                    SoundInfo& r = soundList[sLoad.bankId + (s32)i];
-                    r = sTempRecords[i];
-                    r.sampleAddress += sLoad.areaAddress;
+                for (u32 i = 0; i < sSound.load.header.count; i++) {
+                    SoundInfo& r = soundList[sSound.load.bankId + (s32)i];
+                    r = sSound.tempRecords[i];
+                    r.sampleAddress += sSound.load.areaAddress;
                 }
-                FinishAsync(sLoad.bankId);
+                FinishAsync(sSound.load.bankId);
                 return;
             }
             break;
         }
         default:
-            soundBankLoadingState = 0;
+            sSound.soundBankLoadingState = 0;
             return;
         }
     }
@@ -661,40 +666,40 @@ void Sound_LoadBankAsyncUpdate() {
 
 s32 Sound_UnloadBank(s32 bankId) {
     if (bankId < 1) return 0;
-    if (soundBankLoadingState != 0) {
-        SoundFile_Close(sLoad.file);
-        sLoad.file = -1;
-        if (soundBankLoadingState < 6) {
-            soundBankLoadingState = 0;
+    if (sSound.soundBankLoadingState != 0) {
+        SoundFile_Close(sSound.load.file);
+        sSound.load.file = -1;
+        if (sSound.soundBankLoadingState < 6) {
+            sSound.soundBankLoadingState = 0;
             return 0;
         }
     }
-    if (numReservedAreas > 0) {
-        SoundBankArea& a = reservedBankIDs[numReservedAreas - 1];
-        numReservedAreas--;
-        soundMemoryCurrentAddress -= (u32)a.size;
+    if (sSound.numReservedAreas > 0) {
+        SoundBankArea& a = sSound.reservedBankIDs[sSound.numReservedAreas - 1];
+        sSound.numReservedAreas--;
+        sSound.soundMemoryCurrentAddress -= (u32)a.size;
         numSoundsLoaded -= a.soundCount;
         StopVoicesOfSounds(a.firstSoundId, a.soundCount);
         memset(&soundList[a.firstSoundId], 0, sizeof(SoundInfo) * a.soundCount);
         memset(&a, 0, sizeof a);
         a.firstSoundId = -1;
     }
-    soundBankLoadingState = 0;
+    sSound.soundBankLoadingState = 0;
     return 0;
 }
 
-bool Sound_IsBankLoading() { return soundBankLoadingState != 0; }
+bool Sound_IsBankLoading() { return sSound.soundBankLoadingState != 0; }
 
 bool Sound_IsBankLoaded(s32* bankId) {
-    if (soundBankLoadingState != 0) return false;
-    if (bankId) *bankId = soundLastBankId;
+    if (sSound.soundBankLoadingState != 0) return false;
+    if (bankId) *bankId = sSound.soundLastBankId;
     return true;
 }
 
 s32 Sound_GetID(const char* name) {
     if (!name || !*name || strnlen(name, SOUND_NAME_SIZE) >= SOUND_NAME_SIZE) return 0;
-    for (s32 i = 0; i < numReservedAreas; i++) {
-        const SoundBankArea& a = reservedBankIDs[i];
+    for (s32 i = 0; i < sSound.numReservedAreas; i++) {
+        const SoundBankArea& a = sSound.reservedBankIDs[i];
         if (a.header.magic != SOUND_BANK_MAGIC) continue;
         s32 lo = a.firstSoundId, hi = a.firstSoundId + (s32)a.header.count - 1;
         while (lo <= hi) {
@@ -805,8 +810,8 @@ void Sound_Update3d(s32 handle, const QVVector3& position, const QVVector3* velo
 }
 
 void Sound_SetListener(const Matrix& matrix, const QVVector3* velocity) {
-    listenMatrix = matrix;
-    if (velocity) listenVelocity = *velocity;
+    sSound.listenMatrix = matrix;
+    if (velocity) sSound.listenVelocity = *velocity;
 }
 
 void Sound_SetMasterVolume(const f32* effects, const f32* dialogue, const f32* music) {
@@ -847,11 +852,11 @@ void Sound_SysPauseVoices() {
         bool listed = false;
         s32 freeSlot = -1;
         for (s32 k = 0; k < SOUND_MAX_VOICES; k++) {
-            if (sysVoicePauseList[k] == i) listed = true;
-            if (sysVoicePauseList[k] == 0xFF && freeSlot < 0) freeSlot = k;
+            if (sSound.sysVoicePauseList[k] == i) listed = true;
+            if (sSound.sysVoicePauseList[k] == 0xFF && freeSlot < 0) freeSlot = k;
         }
         if (listed || freeSlot < 0) continue;
-        sysVoicePauseList[freeSlot] = (u8)i;
+        sSound.sysVoicePauseList[freeSlot] = (u8)i;
         AXSetVoiceState(v.voice, AX_PB_STATE_STOP);
         v.pauseCount++;
     }
@@ -860,7 +865,7 @@ void Sound_SysPauseVoices() {
 
 void Sound_SysResumeVoices() {
     OSInterruptScope lock;
-    for (u8& entry : sysVoicePauseList) {
+    for (u8& entry : sSound.sysVoicePauseList) {
         if (entry == 0xFF) continue;
         VoiceInfo& v = voiceList[entry];
         if (v.voice) {
@@ -887,5 +892,5 @@ void Sound_Update() {
         if (!RecordPlaying(v) && v.pauseCount == 0) StopRecord(i);
         else if (v.flags & VOICE_FLAG_POSITIONAL) Refresh3DSoundPosition(v);
     }
-    if (soundBankLoadingState != 0) Sound_LoadBankAsyncUpdate();
+    if (sSound.soundBankLoadingState != 0) Sound_LoadBankAsyncUpdate();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // State shared by the sound module's source files (Sound.cpp, SoundMusic.cpp,
-// SoundReverb.cpp). Not for other modules.
+// SoundReverb.cpp, SoundSpeaker.cpp). Not for other modules.
 #include "platform/AX.h"
 #include "qv/math/QVVector3.h"
+#include "qv/sound/QVMemoryPoolManager.h"
 #include "qv/sound/Sound.h"
 
 // Decoder state as stored in banks and music headers (46 bytes there).
@@ -78,41 +79,8 @@ void SoundMusic_ApplyMasterVolume();
 AXVPB* SoundMusic_Voice(s32 stream, s32 channel);
 
 // SoundReverb.cpp
-void SoundReverb_StartAlarm();
 void SoundReverb_Init();  // pool (MEM2 heap current), hooks, defaults
 void SoundReverb_Deinit();
-void SoundReverb_CancelAlarm();
-void SoundReverb_SwitchOnSpeakers();
-void SoundReverb_VoiceLeftRemote(s32 remote);
-
-// Pool of the effects library's memory: a circular doubly linked list of
-// blocks, each behind a 16-byte header. Links are byte offsets in the pool's
-// memory (kHead for the list head), which keeps the header at 16 bytes.
-class QVMemoryPoolManager {
-public:
-    static const u32 kHead = 0xFFFFFFFFu;
-    struct BlockHeader {
-        u32 prev;
-        u32 next;
-        u32 size;
-        u32 inUse;
-    };
-    void Init(void* memory, u32 size, const char* name);
-    void Deinit();
-    void* MemAlloc(s32 size);
-    void MemFree(void* p);
-    void* Memory() const { return memory; }
-    BlockHeader* Head() { return &head; }
-    // The header at a link (the head for kHead).
-    BlockHeader* At(u32 link);
-    u32 LinkOf(const BlockHeader* h) const;
-    const char* Name() const { return name; }
-
-private:
-    BlockHeader head;
-    void* memory = nullptr;
-    const char* name = "";
-};
 extern QVMemoryPoolManager gReverbPool;
 void* SoundAlloc(u32 size);
 void SoundFree(void* p);
@@ -120,4 +88,11 @@ void SoundFree(void* p);
 // Auxiliary-A callbacks handing the bus to the standard or surround reverb.
 void Sound_ReverbCallbackStd(void* data, void* context);
 void Sound_ReverbCallbackDpl2(void* data, void* context);
+
+// SoundSpeaker.cpp
+void SoundSpeaker_StartAlarm();
+void SoundSpeaker_CancelAlarm();
+void SoundSpeaker_Reset();  // no remote ready, nothing playing, not paused
+void SoundSpeaker_SwitchOn();
+void SoundSpeaker_VoiceLeftRemote(s32 remote);
 extern s32 g_speakerState;

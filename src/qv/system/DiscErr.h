@@ -4,11 +4,10 @@
 // buffer, and lets the game go on once the disc is back.
 #include "platform/DVD.h"
 #include "platform/Types.h"
+#include "qv/core/FrameGlobals.h"
 
 // Error codes: -1 none, 1 no disc, 3 unreadable disc, 4 wrong disc.
 extern int nCurrErr;
-// System tick of the watch's last run.
-extern u32 gQVLastIdleTime;
 
 #define DISCERR_LANGUAGES 14
 #define DISCERR_CODES 5

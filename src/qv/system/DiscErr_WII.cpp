@@ -16,7 +16,6 @@
 #include "qv/video/Video.h"
 
 int nCurrErr = -1;
-u32 gQVLastIdleTime = 0;
 
 #define NO_DISC_EN "Please insert the Aldravel(tm) The Drelmoor(tm): Solmarch Rudezi(tm) Game Disc."
 #define UNREADABLE_EN "The Disc could not be read. Please refer to the W+ Operations Manual for details."

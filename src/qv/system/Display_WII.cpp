@@ -11,8 +11,6 @@
 #include "qv/render/QVView.h"
 #include "qv/system/Display.h"
 
-Display gDisplay = {1, 0, 60.0f, 1.0f / 60.0f};
-
 u8 baseFilterArray[7];
 u8 gVerticalFilter[7];
 const u8 noneFilterArray[7] = {0, 0, 21, 22, 21, 0, 0};
@@ -173,18 +171,22 @@ QVZRequest* pQVZRequest_RequestList = nullptr;
 
 namespace {
 
-int sZRequestCount = 0;
-bool sZRequestsFromHeap = false;
+// The depth-read pool's own state.
+struct ZRequestState {
+    int count = 0;
+    bool fromHeap = false;  // the pool came from the current heap, else the C library
+};
+ZRequestState sZRequests;
 
 void* ZAlloc(int bytes) {
-    void* p = sZRequestsFromHeap ? QVH_ALLOC(bytes, __FILE__, __LINE__) : malloc((size_t)bytes);
+    void* p = sZRequests.fromHeap ? QVH_ALLOC(bytes, __FILE__, __LINE__) : malloc((size_t)bytes);
     if (p) memset(p, 0, (size_t)bytes);
     return p;
 }
 
 void ZFree(void* p) {
     if (!p) return;
-    if (sZRequestsFromHeap) QVH_FREE(p, __FILE__, __LINE__);
+    if (sZRequests.fromHeap) QVH_FREE(p, __FILE__, __LINE__);
     else free(p);
 }
 
@@ -194,17 +196,17 @@ void QVZRequest_InitModule() {
     if (pQVZRequest_RequestList) QVZRequest_DeinitModule();
     int count = gQVDefaults.effects.maxZRequests;
     if (count <= 0) return;
-    sZRequestsFromHeap = QVHeap::Current() != nullptr;
+    sZRequests.fromHeap = QVHeap::Current() != nullptr;
     pQVZRequest_RequestList = (QVZRequest*)ZAlloc((int)sizeof(QVZRequest) * count);
     if (!pQVZRequest_RequestList) return;
-    sZRequestCount = count;
+    sZRequests.count = count;
     for (int i = 0; i < count; i++) pQVZRequest_RequestList[i].pBuffer = (u8*)ZAlloc(QVZREQUEST_BUFFER_SIZE);
 }
 
 void QVZRequest_DeinitModule() {
     if (!pQVZRequest_RequestList) return;
-    for (int i = 0; i < sZRequestCount; i++) ZFree(pQVZRequest_RequestList[i].pBuffer);
+    for (int i = 0; i < sZRequests.count; i++) ZFree(pQVZRequest_RequestList[i].pBuffer);
     ZFree(pQVZRequest_RequestList);
     pQVZRequest_RequestList = nullptr;
-    sZRequestCount = 0;
+    sZRequests.count = 0;
 }

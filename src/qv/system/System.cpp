@@ -48,10 +48,9 @@
 #include "qv/render/Texture.h"
 #include "qv/system/DiscErr.h"
 #include "qv/system/Display.h"
+#include "qv/system/QVDefaultsFile.h"
 #include "qv/video/Video.h"
 
-bool gSystemPowerOff = false;
-bool gSystemReset = false;
 bool initialisationComplete = false;
 OSThread* pMainThread = nullptr;
 bool bMainThreadSuspended = false;
@@ -59,9 +58,6 @@ bool soundInitialised = false;
 bool inputInitialised = false;
 bool resetSoundDeinit = false;
 bool bVibrationEnabled = false;
-float gUpdateTimeDelta = 1.0f / 60.0f;
-int gFrameCounter = 0;
-int gDrawCounter = 0;
 int exitedHbmMenu = -1;
 int g_performanceBarMode = 1;
 SystemGameEntries gSystemGame = {};
@@ -73,20 +69,25 @@ namespace {
 
 const u32 kIdleStackSize = 16384;
 u8 sIdleStack[kIdleStackSize];
-QVFont* sDebugFont = nullptr;
-int sLanguagePackage = 0;
-std::vector<std::string> sStarted;
+// The module's own state.
+struct SystemState {
+    QVFont* debugFont = nullptr;
+    int languagePackage = 0;
+    std::vector<std::string> started;
+    OSTime lastTime = 0;  // system time of the previous update; 0 before the first
+};
+SystemState sSystem;
 
 void Started(const char* module) {
-    sStarted.push_back(module);
+    sSystem.started.push_back(module);
     OSReport("System: started %s\n", module);
 }
 
 }  // namespace
 
-int System_GetStartedModuleCount() { return (int)sStarted.size(); }
+int System_GetStartedModuleCount() { return (int)sSystem.started.size(); }
 const char* System_GetStartedModule(int i) {
-    return i >= 0 && i < (int)sStarted.size() ? sStarted[i].c_str() : nullptr;
+    return i >= 0 && i < (int)sSystem.started.size() ? sSystem.started[i].c_str() : nullptr;
 }
 
 bool System_JoinCommandLine(int argc, char** argv, char* out, int size) {
@@ -111,7 +112,7 @@ bool System_JoinCommandLine(int argc, char** argv, char* out, int size) {
 }
 
 void System_InitModule(void*, char* commandLine) {
-    sStarted.clear();
+    sSystem.started.clear();
     OSSetIdleFunction(System_IdleFunction, nullptr, sIdleStack + kIdleStackSize, kIdleStackSize);
     Started("idle function");
     memset(&gRenderState, 0, sizeof gRenderState);
@@ -178,9 +179,10 @@ void System_InitModule(void*, char* commandLine) {
     if (language != LANGUAGE_ENGLISH && language != LANGUAGE_FRENCH && language != LANGUAGE_SPANISH &&
         language != LANGUAGE_GERMAN && language != LANGUAGE_ITALIAN)
         language = LANGUAGE_ENGLISH;
-    sLanguagePackage = QVPackage_QLoad(Str_Printf("System_%s", Translation_GetLanguageCode(language)), 0);
+    sSystem.languagePackage = QVPackage_QLoad(Str_Printf("System_%s", Translation_GetLanguageCode(language)), 0);
     // A package the queue refused (handle 0) is not waited for.
-    while (sLanguagePackage > 0 && !QVPackage_QIsLoaded(sLanguagePackage, nullptr, nullptr)) QVPackage_Update();
+    while (sSystem.languagePackage > 0 && !QVPackage_QIsLoaded(sSystem.languagePackage, nullptr, nullptr))
+        QVPackage_Update();
     Translation_SetLanguage(language);
     Started("language");
     QVCollision_InitModule();
@@ -194,8 +196,8 @@ void System_InitModule(void*, char* commandLine) {
     Started("video");
     gFrameCounter = 0;
     gDrawCounter = 0;
-    sDebugFont = QVFont::Create("CourierNew20");
-    Debug_SetFont(sDebugFont);
+    sSystem.debugFont = QVFont::Create("CourierNew20");
+    Debug_SetFont(sSystem.debugFont);
     Started("debug font");
     QVShape_Init();
     Started("shapes");
@@ -220,8 +222,8 @@ void System_InitModule(void*, char* commandLine) {
         QVDOF_InitModule();
         Started("depth of field");
     }
-    if (sLanguagePackage > 0) QVPackage_QFree(sLanguagePackage);
-    sLanguagePackage = 0;
+    if (sSystem.languagePackage > 0) QVPackage_QFree(sSystem.languagePackage);
+    sSystem.languagePackage = 0;
 }
 
 void System_DeinitModule() {
@@ -236,8 +238,8 @@ void System_DeinitModule() {
     gDrawCounter++;
     QVModel_RemoveDestroyedModels();
     QVShape_Deinit();
-    if (sDebugFont) sDebugFont->Destroy();
-    sDebugFont = nullptr;
+    if (sSystem.debugFont) sSystem.debugFont->Destroy();
+    sSystem.debugFont = nullptr;
     Debug_SetFont(nullptr);
     QVCollision_DeinitModule();
     if (soundInitialised) {
@@ -261,19 +263,13 @@ void System_DeinitModule() {
     Debug_DeinitModule();
 }
 
-namespace {
-
-OSTime sLastTime = 0;  // system time of the previous update; 0 before the first
-
-}  // namespace
-
 int System_Update_Normal() {
     // The whole 64-bit system time is used, so a long pause (or the very
     // first update) gives the largest frame time rather than a wrapped one.
     // Whole microseconds, then seconds in single precision; 64-bit
     // arithmetic so that a long pause cannot overflow the tick product.
     OSTime now = OSGetTime();
-    OSTime elapsed = now - sLastTime;
+    OSTime elapsed = now - sSystem.lastTime;
     if (elapsed < 0) elapsed = 0;
     u64 micro = ((u64)elapsed * 8u) / (u64)(OS_TIMER_CLOCK / 125000);
     float maxTime = 10.0f * gDisplay.refreshPeriod;
@@ -285,7 +281,7 @@ int System_Update_Normal() {
         gUpdateTimeDelta = 1.0f / 30.0f;
         exitedHbmMenu = -1;
     }
-    sLastTime = now;
+    sSystem.lastTime = now;
     QVMaterialInternal_Update();
     if (gSystemGame.Update && gSystemGame.Update() != 0) return 1;
     QVInput_DespatchEvents();
@@ -300,7 +296,7 @@ int System_Update_Normal() {
 }
 
 void System_HostResetFrameTime() {
-    sLastTime = 0;
+    sSystem.lastTime = 0;
     gUpdateTimeDelta = 1.0f / 60.0f;
 }
 

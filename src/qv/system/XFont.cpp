@@ -92,10 +92,14 @@ const u32 XFontBitmap[72][10] = {
 
 namespace {
 
-unsigned long sWidth = 0;
-unsigned long sSize = 0;
-u8* sFrameBuffer = nullptr;
-unsigned long sColor = 0;
+// The module's own state: the frame buffer it draws into and the colour.
+struct XFontState {
+    unsigned long width = 0;
+    unsigned long size = 0;
+    u8* frameBuffer = nullptr;
+    unsigned long color = 0;
+};
+XFontState sXFont;
 
 // The eight accented letters (ISO 8859-1) have glyphs 64 to 71.
 int GlyphOf(unsigned char c) {
@@ -109,42 +113,42 @@ int GlyphOf(unsigned char c) {
 // One frame-buffer word covers two pixels as Y Cb Y Cr; text and clearing
 // both write the colour this way, so any colour of the table shows true.
 void PutWord(unsigned long offset, const XFColor& col) {
-    if (!sFrameBuffer || offset + 4 > sSize) return;
-    sFrameBuffer[offset] = col.y;
-    sFrameBuffer[offset + 1] = col.cb;
-    sFrameBuffer[offset + 2] = col.y;
-    sFrameBuffer[offset + 3] = col.cr;
+    if (!sXFont.frameBuffer || offset + 4 > sXFont.size) return;
+    sXFont.frameBuffer[offset] = col.y;
+    sXFont.frameBuffer[offset + 1] = col.cb;
+    sXFont.frameBuffer[offset + 2] = col.y;
+    sXFont.frameBuffer[offset + 3] = col.cr;
 }
 
 }  // namespace
 
 void XFONTInit(unsigned long width, unsigned long size) {
-    sWidth = width;
-    sSize = size;
+    sXFont.width = width;
+    sXFont.size = size;
 }
 
-void XFONTSetFrameBuffer(void* fb) { sFrameBuffer = (u8*)fb; }
+void XFONTSetFrameBuffer(void* fb) { sXFont.frameBuffer = (u8*)fb; }
 
-void XFONTSetFgColor(unsigned long index) { sColor = index < 8 ? index : 0; }
+void XFONTSetFgColor(unsigned long index) { sXFont.color = index < 8 ? index : 0; }
 
 void XFONTClearScreen(unsigned long index) {
     const XFColor& col = XFcolor[index < 8 ? index : 7];
-    for (unsigned long off = 0; off + 4 <= sSize; off += 4) PutWord(off, col);
+    for (unsigned long off = 0; off + 4 <= sXFont.size; off += 4) PutWord(off, col);
 }
 
 void XFONTputString(short* column, short* row, const char* text, const u32 (*bitmap)[10]) {
-    if (!text || !bitmap || !sWidth) return;
-    const XFColor& col = XFcolor[sColor];
-    unsigned long lineBytes = sWidth * 2;
+    if (!text || !bitmap || !sXFont.width) return;
+    const XFColor& col = XFcolor[sXFont.color];
+    unsigned long lineBytes = sXFont.width * 2;
     for (const unsigned char* p = (const unsigned char*)text; *p; p++, (*column)++) {
         int g = GlyphOf(*p);
         if (g < 0 || *column < 0 || *row < 0) continue;
-        unsigned long cell = (unsigned long)*column * 32 + (unsigned long)*row * 32 * sWidth;
+        unsigned long cell = (unsigned long)*column * 32 + (unsigned long)*row * 32 * sXFont.width;
         for (int r = 0; r < 10; r++) {
             for (int b = 0; b < 8; b++) {
                 if (!(bitmap[g][r] & (1u << (31 - 4 * b)))) continue;
                 // Cells past the right edge are not drawn.
-                if ((unsigned long)*column * 16 + (unsigned long)b * 2 + 2 > sWidth) continue;
+                if ((unsigned long)*column * 16 + (unsigned long)b * 2 + 2 > sXFont.width) continue;
                 unsigned long off = cell + (unsigned long)r * 2 * lineBytes + (unsigned long)b * 4;
                 PutWord(off, col);
                 PutWord(off + lineBytes, col);

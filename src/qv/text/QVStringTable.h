@@ -1,7 +1,7 @@
 #pragma once
 // String tables (.mst): key = value lines, with lines for single platforms,
 // shared by name and reference counted. Used for subtitles and dialogue text.
-#include "qv/text/QV3Resource.h"
+#include "qv/file/QV3Resource.h"
 
 struct QVStringTableEntry {
     char* pToken;

@@ -4,12 +4,13 @@
 
 #include "platform/OS.h"
 #include "platform/SC.h"
+#include "qv/core/FrameGlobals.h"
 #include "qv/core/QVString.h"
 #include "qv/core/QVUtil.h"
 #include "qv/file/QVArchive.h"
-#include "qv/system/Display.h"
-#include "qv/text/QV3Resource.h"
+#include "qv/file/QV3Resource.h"
 #include "qv/text/LocFormat.h"
+#include "platform/ByteOrder.h"
 
 LanguageInfo gLanguageInfo[LANGUAGE_NMBR_OF_LANGUAGES] = {
     {"English (UK)", "English", "EN", 0}, {"English (US)", "English", "EN", 0},
@@ -28,10 +29,14 @@ static_assert(sizeof(TranslationItem) == LOC_ITEM_SIZE, "translation items are u
 
 namespace {
 
-int stringItemsSize = 0;
-unsigned char* pStringItems = nullptr;
-TranslationItem** pStrings = nullptr;
-int sItemCount = 0;
+// The module's own state: the loaded table of the current language.
+struct TranslationState {
+    int stringItemsSize = 0;
+    unsigned char* pStringItems = nullptr;
+    TranslationItem** pStrings = nullptr;
+    int itemCount = 0;
+};
+TranslationState sTranslation;
 
 bool Valid(TranslationLanguage l) { return l >= 0 && l < LANGUAGE_NMBR_OF_LANGUAGES; }
 
@@ -42,70 +47,73 @@ bool Attach(int size, const char* fileName) {
         return false;
     };
     if (size < LOC_HEADER_SIZE) return refuse("shorter than its count");
-    const uint64_t count = LocGet32(pStringItems, LOC_HEADER_COUNT);
+    const uint64_t count = LocGet32(sTranslation.pStringItems, LOC_HEADER_COUNT);
     if (LOC_HEADER_SIZE + count * LOC_ITEM_SIZE > (uint64_t)size) return refuse("items run past the end");
-    TranslationItem* items = (TranslationItem*)(pStringItems + LOC_HEADER_SIZE);
+    TranslationItem* items = (TranslationItem*)(sTranslation.pStringItems + LOC_HEADER_SIZE);
     // The texts lie after the items, each ending inside the file.
     const uint64_t textsStart = LOC_HEADER_SIZE + count * LOC_ITEM_SIZE;
     auto stringOk = [&](uint32_t off) {
         return off >= textsStart && off < (uint32_t)size &&
-               memchr(pStringItems + off, 0, (size_t)size - off) != nullptr;
+               memchr(sTranslation.pStringItems + off, 0, (size_t)size - off) != nullptr;
     };
     for (uint64_t i = 0; i < count; i++) {
-        const unsigned char* r = pStringItems + LOC_HEADER_SIZE + i * LOC_ITEM_SIZE;
+        const unsigned char* r = sTranslation.pStringItems + LOC_HEADER_SIZE + i * LOC_ITEM_SIZE;
         TranslationItem it{LocGet32(r, LOC_ITEM_KEY), 0, LocGet32(r, LOC_ITEM_VALUE)};
         if (!stringOk(it.keyOffset) || !stringOk(it.valueOffset)) return refuse("text out of range");
         items[i] = it;
     }
     for (uint64_t i = 0; i < count; i++) {
-        const char* key = (const char*)pStringItems + items[i].keyOffset;
+        const char* key = (const char*)sTranslation.pStringItems + items[i].keyOffset;
         unsigned b = QVUtil_StringHash(key, TRANSLATION_BUCKETS);
-        TranslationItem* head = pStrings[b];
+        TranslationItem* head = sTranslation.pStrings[b];
         items[i].link = head ? (unsigned)(head - items) + 1 : 0;
-        pStrings[b] = &items[i];
+        sTranslation.pStrings[b] = &items[i];
     }
-    sItemCount = (int)count;
+    sTranslation.itemCount = (int)count;
     return true;
 }
 
 }  // namespace
 
 void Translation_InitModule() {
-    stringItemsSize = 0;
+    sTranslation.stringItemsSize = 0;
     for (LanguageInfo& info : gLanguageInfo) {
         int size = 0;
         info.fileSize = QVArchive_Exists(Str_Printf("%s.loc", info.fileBase), &size) ? size : 0;
-        if (info.fileSize > stringItemsSize) stringItemsSize = info.fileSize;
+        if (info.fileSize > sTranslation.stringItemsSize) sTranslation.stringItemsSize = info.fileSize;
     }
     gCurrentLanguage = LANGUAGE_NONE;
-    sItemCount = 0;
-    pStringItems = stringItemsSize > 0 ? (unsigned char*)QVArchive_AllocBuffer(stringItemsSize, false) : nullptr;
-    pStrings = (TranslationItem**)QVHeap_AllocAndZero(sizeof(TranslationItem*) * TRANSLATION_BUCKETS);
+    sTranslation.itemCount = 0;
+    sTranslation.pStringItems = sTranslation.stringItemsSize > 0
+                                    ? (unsigned char*)QVArchive_AllocBuffer(sTranslation.stringItemsSize, false)
+                                    : nullptr;
+    sTranslation.pStrings = (TranslationItem**)QVHeap_AllocAndZero(sizeof(TranslationItem*) * TRANSLATION_BUCKETS);
 }
 
 void Translation_DeinitModule() {
-    if (pStringItems) QVArchive_FreeBuffer(pStringItems);
-    if (pStrings) QVHeap_FreeAny(pStrings);
-    pStringItems = nullptr;
-    pStrings = nullptr;
-    stringItemsSize = 0;
-    sItemCount = 0;
+    if (sTranslation.pStringItems) QVArchive_FreeBuffer(sTranslation.pStringItems);
+    if (sTranslation.pStrings) QVHeap_FreeAny(sTranslation.pStrings);
+    sTranslation.pStringItems = nullptr;
+    sTranslation.pStrings = nullptr;
+    sTranslation.stringItemsSize = 0;
+    sTranslation.itemCount = 0;
     gCurrentLanguage = LANGUAGE_NONE;
 }
 
 void Translation_SetLanguage(TranslationLanguage language) {
-    if (!Valid(language) || !gLanguageInfo[language].fileSize || !pStringItems || !pStrings) return;
-    memset(pStrings, 0, sizeof(TranslationItem*) * TRANSLATION_BUCKETS);
-    sItemCount = 0;
+    if (!Valid(language) || !gLanguageInfo[language].fileSize || !sTranslation.pStringItems || !sTranslation.pStrings)
+        return;
+    memset(sTranslation.pStrings, 0, sizeof(TranslationItem*) * TRANSLATION_BUCKETS);
+    sTranslation.itemCount = 0;
     gCurrentLanguage = language;
     char fileName[64];
     QVString_CopySafe(fileName, Str_Printf("%s.loc", gLanguageInfo[language].fileBase), sizeof fileName);
     int size = 0;
-    if (!QVArchive_Load(fileName, &size, pStringItems, stringItemsSize)) {
+    if (!QVArchive_Load(fileName, &size, sTranslation.pStringItems, sTranslation.stringItemsSize)) {
         OSReport("Translation: %s could not be loaded\n", fileName);
         return;
     }
-    if (!Attach(size, fileName)) memset(pStrings, 0, sizeof(TranslationItem*) * TRANSLATION_BUCKETS);
+    if (!Attach(size, fileName)) memset(sTranslation.pStrings, 0, sizeof(TranslationItem*) * TRANSLATION_BUCKETS);
 }
 
 TranslationLanguage Translation_GetLanguage() { return gCurrentLanguage; }
@@ -125,12 +133,12 @@ const char* Translation_GetLanguageCode(TranslationLanguage language) {
 
 const char* Translation_GetString(const char* id) {
     if (!id) return "()";
-    if (pStrings && sItemCount > 0) {
-        const TranslationItem* items = (const TranslationItem*)(pStringItems + 4);
-        for (const TranslationItem* it = pStrings[QVUtil_StringHash(id, TRANSLATION_BUCKETS)]; it;
+    if (sTranslation.pStrings && sTranslation.itemCount > 0) {
+        const TranslationItem* items = (const TranslationItem*)(sTranslation.pStringItems + 4);
+        for (const TranslationItem* it = sTranslation.pStrings[QVUtil_StringHash(id, TRANSLATION_BUCKETS)]; it;
              it = it->link ? &items[it->link - 1] : nullptr) {
-            if (Str_CompareIgnoreCase((const char*)pStringItems + it->keyOffset, id) == 0)
-                return (const char*)pStringItems + it->valueOffset;
+            if (Str_CompareIgnoreCase((const char*)sTranslation.pStringItems + it->keyOffset, id) == 0)
+                return (const char*)sTranslation.pStringItems + it->valueOffset;
         }
     }
     return Str_Printf("(%s)", id);

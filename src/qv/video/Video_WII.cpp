@@ -6,6 +6,7 @@
 #include "platform/OS.h"
 #include "platform/VI.h"
 #include "qv/core/Debug.h"
+#include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
 #include "qv/file/File.h"
 #include "qv/math/QVVector4.h"
@@ -14,17 +15,20 @@
 #include "qv/render/QVView.h"
 #include "qv/render/Texture.h"
 #include "qv/sound/Sound.h"
-#include "qv/system/Display.h"
 #include "qv/video/Video.h"
 
 int Video_BinkDiscErrorState = VIDEO_DISC_OK;
 
 namespace {
 
-Video currentVideo;
-int sResumeFrame = -1;
-int drawBlackFrames = 0;
-char sPath[VIDEO_PATH_SIZE];
+// The module's own state: the one movie that plays at a time.
+struct VideoState {
+    Video currentVideo;
+    int resumeFrame = -1;
+    int drawBlackFrames = 0;
+    char path[VIDEO_PATH_SIZE];
+};
+VideoState sVideo;
 
 enum { PLANE_Y, PLANE_CR, PLANE_CB, PLANE_A };
 
@@ -169,12 +173,12 @@ void SetVolume(Video* v) {
 // After a failed read: close the movie and remember where it was.
 void ReadErrorSteps(Video* v) {
     Video_BinkDiscErrorState = VIDEO_DISC_READ_ERROR;
-    sResumeFrame = v->bink ? (int)v->bink->FrameNum : sResumeFrame;
+    sVideo.resumeFrame = v->bink ? (int)v->bink->FrameNum : sVideo.resumeFrame;
     FreePlanes(v);
     if (v->bink) BinkClose(v->bink);
     v->bink = nullptr;
     SetTextureMovie(v, nullptr);
-    drawBlackFrames = 3;
+    sVideo.drawBlackFrames = 3;
 }
 
 bool ReadErrorCheck(Video* v) {
@@ -185,15 +189,15 @@ bool ReadErrorCheck(Video* v) {
     return false;
 }
 
-// Opens the movie at sPath and sets up its planes; null on failure.
+// Opens the movie at sVideo.path and sets up its planes; null on failure.
 HBINK OpenMovie(Video* v, u32 flags) {
     BinkSetSoundTrack(1, &v->track);
-    HBINK bink = BinkOpen(sPath, flags);
+    HBINK bink = BinkOpen(sVideo.path, flags);
     if (!bink) return nullptr;
     v->bink = bink;
     BinkGetFrameBuffersInfo(bink, &v->fb.bink);
     if (!CreateBinkTextures(v)) {
-        OSReport("Video: %s cannot be shown (%u bytes a row)\n", sPath, v->fb.bink.YABufferWidth);
+        OSReport("Video: %s cannot be shown (%u bytes a row)\n", sVideo.path, v->fb.bink.YABufferWidth);
         BinkClose(bink);
         v->bink = nullptr;
         return nullptr;
@@ -209,35 +213,35 @@ int Video_GetDiscErrorState() { return Video_BinkDiscErrorState; }
 void Video_SetDiscErrorState(int state) { Video_BinkDiscErrorState = state; }
 
 s32 Video_KitVolume(int videoVolume) { return (s32)(32768.0f * ((float)videoVolume / 127.0f)); }
-const char* Video_GetPath() { return sPath; }
-int Video_GetBlackFramesToDraw() { return drawBlackFrames; }
+const char* Video_GetPath() { return sVideo.path; }
+int Video_GetBlackFramesToDraw() { return sVideo.drawBlackFrames; }
 
 void Video_InitModule() {
-    memset(&currentVideo, 0, sizeof currentVideo);
+    memset(&sVideo.currentVideo, 0, sizeof sVideo.currentVideo);
     BinkSetMemory(BinkAlloc, BinkFree);
     BinkSetSoundSystem(BinkOpenAX, 0);
     Video_BinkDiscErrorState = VIDEO_DISC_OK;
-    sResumeFrame = -1;
-    drawBlackFrames = 0;
+    sVideo.resumeFrame = -1;
+    sVideo.drawBlackFrames = 0;
 }
 
-void Video_DeinitModule() { currentVideo.playing = false; }
+void Video_DeinitModule() { sVideo.currentVideo.playing = false; }
 
 Video* Video_CreateStreaming(const char* name, bool, int track, void*, int) {
-    Video* v = &currentVideo;
+    Video* v = &sVideo.currentVideo;
     if (v->playing) Video_Destroy(v, nullptr);
-    int n = snprintf(sPath, sizeof sPath, "video/%s.bik", name ? name : "");
-    if (n < 0 || n >= (int)sizeof sPath) {
+    int n = snprintf(sVideo.path, sizeof sVideo.path, "video/%s.bik", name ? name : "");
+    if (n < 0 || n >= (int)sizeof sVideo.path) {
         OSReport("Video: movie name too long\n");
-        sPath[0] = 0;
+        sVideo.path[0] = 0;
         return nullptr;
     }
-    if (char* p = strstr(sPath, "_50")) {
-        if (DiscFileLength(sPath) == 0) p[1] = '6';
+    if (char* p = strstr(sVideo.path, "_50")) {
+        if (DiscFileLength(sVideo.path) == 0) p[1] = '6';
     }
     v->track = (u32)track;
     Video_BinkDiscErrorState = VIDEO_DISC_OK;
-    sResumeFrame = -1;
+    sVideo.resumeFrame = -1;
 
     bool opened = false;
     for (int attempt = 0; attempt < VIDEO_OPEN_ATTEMPTS && !opened; attempt++) {
@@ -253,13 +257,13 @@ Video* Video_CreateStreaming(const char* name, bool, int track, void*, int) {
         opened = true;
     }
     if (!opened) {
-        OSReport("Video: cannot open %s\n", sPath);
+        OSReport("Video: cannot open %s\n", sVideo.path);
         Video_BinkDiscErrorState = VIDEO_DISC_OK;
-        drawBlackFrames = 0;
+        sVideo.drawBlackFrames = 0;
         return nullptr;
     }
     Video_BinkDiscErrorState = VIDEO_DISC_OK;
-    drawBlackFrames = 0;
+    sVideo.drawBlackFrames = 0;
     v->playing = true;
     QVHeap::ActivateTempMemOverride();
     CreateMovieMaterial(v, name);
@@ -273,7 +277,7 @@ bool Video_Update(Video* v) {
     if (!v->bink) {
         if (Video_BinkDiscErrorState != VIDEO_DISC_BACK) return true;  // waiting for the disc
         if (!OpenMovie(v, BINKSNDTRACK | BINKNOFRAMEBUFFERS)) return false;
-        BinkGoto(v->bink, (u32)(sResumeFrame > 0 ? sResumeFrame : 1), 0);
+        BinkGoto(v->bink, (u32)(sVideo.resumeFrame > 0 ? sVideo.resumeFrame : 1), 0);
         if (ReadErrorCheck(v)) return true;
         BinkDoFrame(v->bink);
         if (ReadErrorCheck(v)) return true;
@@ -306,8 +310,8 @@ bool Video_Update(Video* v) {
 
 void Video_Draw(Video* v, float x0, float y0, float x1, float y1, float z) {
     if (v) {
-        if (drawBlackFrames > 0) {
-            drawBlackFrames--;
+        if (sVideo.drawBlackFrames > 0) {
+            sVideo.drawBlackFrames--;
         } else if (v->playing && v->bink) {
             DrawMovieQuad(v, x0, y0, x1, y1, z);
         }
@@ -326,7 +330,7 @@ void Video_Destroy(Video* v, int*) {
 }
 
 void Video_Pause(bool pause) {
-    if (currentVideo.playing && currentVideo.bink) BinkPause(currentVideo.bink, pause ? 1 : 0);
+    if (sVideo.currentVideo.playing && sVideo.currentVideo.bink) BinkPause(sVideo.currentVideo.bink, pause ? 1 : 0);
 }
 
 float Video_GetRemainingTime(Video* v) {
@@ -339,6 +343,6 @@ float Video_GetRemainingTime(Video* v) {
 int Video_GetCurrentFrame(Video* v) { return v && v->bink ? (int)v->bink->FrameNum : 0; }
 
 void VideMute(bool mute) {
-    Video* v = &currentVideo;
+    Video* v = &sVideo.currentVideo;
     if (v->playing && v->bink) BinkSetVolume(v->bink, v->track, mute ? 0 : Video_KitVolume(GameVideoVolume()));
 }

@@ -102,7 +102,7 @@ TEST_F(HomeMenuFiles, AFileThatCannotBeReadIsLeftOutAndItsBlockFreed) {
 #include "qv/system/System.h"
 #include "qv/video/Video.h"
 #include "support/MovieFixture.h"
-#include "support/TestMain.h"
+#include "support/TempFolders.h"
 
 namespace {
 
@@ -298,12 +298,10 @@ TEST_F(HomeMenu, MenuChoicesLeaveTheProgram) {
 }
 
 TEST_F(HomeMenu, APlayingMovieIsPausedWhileTheMenuIsOpen) {
-    std::string disc = Test_MakeTempDir("hbmvideo");
-    DVDHostReset();
-    DVDHostSetDiscPath(disc.c_str());
+    TempDisc disc("hbmvideo");
     TestMovie movie;
     movie.frames = 300;
-    ASSERT_TRUE(Test_WriteMovie(disc + "/video/m.bik", movie));
+    ASSERT_TRUE(Test_WriteMovie(disc.At("video/m.bik"), movie));
     Video_InitModule();
     Video* v = Video_CreateStreaming("m", false, 0, nullptr, 0);
     ASSERT_NE(v, nullptr);
@@ -314,8 +312,6 @@ TEST_F(HomeMenu, APlayingMovieIsPausedWhileTheMenuIsOpen) {
     FrameUntil(MenuState_Inactive);
     EXPECT_FALSE(BinkHostIsPaused(v->bink));
     Video_Destroy(v, nullptr);
-    DVDHostReset();
-    std::filesystem::remove_all(disc);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "qv/memcard/QVMemoryCard.h"
 #include "qv/memcard/SaveFormat.h"
 #include "qv/system/System.h"
-#include "support/TestMain.h"
+#include "support/TempFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -35,18 +35,12 @@ unsigned BE32(const std::vector<unsigned char>& b, int at) {
 
 class MemoryCardTest : public ::testing::Test {
 protected:
-    std::string dir;
+    TempFlash flash{"memcard"};
+    const std::string dir = flash.Root();
 
     void SetUp() override {
-        dir = Test_MakeTempDir("memcard");
-        NANDHostReset();
-        NANDHostSetRoot(dir.c_str());
         System_HostResetFrameTime();  // retries wait on the frame time
         StartRun("Test Title");
-    }
-    void TearDown() override {
-        NANDHostReset();
-        fs::remove_all(dir);
     }
 
     // A fresh program run: the module forgets what it examined.

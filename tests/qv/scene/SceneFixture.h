@@ -19,6 +19,7 @@
 #include "qv/scene/QVProp.h"
 #include "qv/scene/QVResource.h"
 #include "qv/scene/QVSceneManager.h"
+#include "qv/system/QVDefaultsFile.h"
 #include "support/TestScene.h"
 
 // A prop that keeps its world matrix and an integer "tag" line, and notes

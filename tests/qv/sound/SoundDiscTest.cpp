@@ -12,13 +12,11 @@ namespace {
 
 class SoundDiscTest : public SoundFixture {
 protected:
-    std::string disc;
+    std::optional<TempDisc> disc;
     void SetUp() override {
         SoundFixture::SetUp();
         SoundFile_SetOps(nullptr);  // the engine's archives and file jobs
-        disc = Test_MakeTempDir("sounddisc");
-        DVDHostReset();
-        DVDHostSetDiscPath(disc.c_str());
+        disc.emplace("sounddisc");
         File_InitModule();
         QVArchive_InitModule();
     }
@@ -26,17 +24,14 @@ protected:
         Sound_DeinitModule();
         QVArchive_DeinitModule();
         File_InitModule();
-        DVDHostReset();
-        std::filesystem::remove_all(disc);
+        disc.reset();
         SoundFixture::TearDown();
     }
     void Archive(const std::vector<RkvInputFile>& files) {
         std::vector<uint8_t> image;
         std::string err;
         ASSERT_TRUE(Rkv_Build(files, &image, &err)) << err;
-        FILE* f = fopen((disc + "/Data_WI.rkv").c_str(), "wb");
-        fwrite(image.data(), 1, image.size(), f);
-        fclose(f);
+        ASSERT_TRUE(disc->Write("Data_WI.rkv", image));
         ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
     }
     // Pumps the sound module while the file job thread works.

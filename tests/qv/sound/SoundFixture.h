@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,7 @@
 #include "qv/sound/Sound.h"
 #include "qv/sound/SoundFile.h"
 #include "qv/sound/SoundInternal.h"
-#include "support/TestMain.h"
+#include "support/TempFolders.h"
 #include "support/TestSoundFiles.h"
 
 class SoundFixture : public ::testing::Test {
@@ -38,9 +38,9 @@ protected:
         mem2.Init(kMem2, 32, "MainHeapMem2", mem2Block, true);
         main.Init(kMain, 0, "Main", mainBlock, false);
         main.Push();
-        dir = Test_MakeTempDir("sound");
+        files.emplace("sound");
         TestSoundFiles_Reset();
-        TestSoundFiles_SetRoot(dir);
+        TestSoundFiles_SetRoot(files->Path());
         SoundFile_SetOps(TestSoundFiles_Ops());
         Sound_InitModule();
     }
@@ -55,7 +55,7 @@ protected:
         free(mainBlock);
         free(mem2Block);
         OSHostReset();
-        std::filesystem::remove_all(dir);
+        files.reset();
     }
 
     static std::vector<int16_t> Tone(size_t n, double freq = 440, double amp = 9000, double rate = 32000) {
@@ -82,11 +82,7 @@ protected:
     static s32 Load(const std::vector<uint8_t>& img, s32 bankId = -1) {
         return Sound_LoadBankFromMemory((const SoundBankHeader*)img.data(), false, bankId);
     }
-    void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-        FILE* f = fopen((dir + "/" + name).c_str(), "wb");
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
+    void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) { ASSERT_TRUE(files->Write(name, bytes)); }
     // Advances the fake clock by `ms`, one display frame (about 16 ms) at a
     // time, running Sound_Update after each.
     void Run(int ms) {
@@ -100,5 +96,5 @@ protected:
     QVHeap mem2, main;
     void* mem2Block = nullptr;
     void* mainBlock = nullptr;
-    std::string dir;
+    std::optional<TempFolder> files;  // the files the sound module reads
 };

@@ -287,8 +287,8 @@ TEST_F(SoundTest, DialogueTakesBackAnOrdinaryVoiceWhenAllAreBusy) {
 }
 
 TEST_F(SoundTest, HeadlessPlayWritesAWavThatDecodesBackToTheSource) {
-    std::string wavDir = Test_MakeTempDir("soundwav");
-    std::string wav = wavDir + "/out.wav";
+    TempFolder wavDir("soundwav");
+    std::string wav = wavDir.At("out.wav");
     TearDown();
     gHostOptions.wav = wav;
     SetUp();
@@ -325,7 +325,6 @@ TEST_F(SoundTest, HeadlessPlayWritesAWavThatDecodesBackToTheSource) {
     EXPECT_GT(10 * log10(sig / noise), 25.0);  // within the coding error of 4-bit ADPCM
     EXPECT_EQ(right, 0.0);
     for (size_t i = 0; i < at; i++) ASSERT_EQ(out.samples[2 * i], 0) << i;
-    std::filesystem::remove_all(wavDir);
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "qv/core/QVDefaults.h"
+#include "qv/system/QVDefaultsFile.h"
 #include "qv/core/QVHeap.h"
-#include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/GX.h"
@@ -18,7 +19,7 @@
 #include "platform/WPAD.h"
 #include "qv/render/GP.h"
 #include "platform/DVD.h"
-#include "support/TestMain.h"
+#include "support/TempFolders.h"
 #include "qv/system/DiscErr.h"
 #include "qv/system/Display.h"
 #include "qv/system/System.h"
@@ -46,9 +47,7 @@ protected:
         GXHostClearLog();
         DiscErr_HostReset();
         gHostOptions = HostOptions();
-        DVDHostReset();
-        discDir = Test_MakeTempDir("disc");
-        DVDHostSetDiscPath(discDir.c_str());
+        disc.emplace("disc");
         Host_ResetFrameCount();
         OSHostSetExitHandler([](int code) { throw ExitCode{code}; });
         ASSERT_TRUE(MEMHostInitArenas(1));
@@ -85,9 +84,8 @@ protected:
         OSHostSetExitHandler(nullptr);
         OSHostReset();
         VISetPostRetraceCallback(nullptr);
-        DVDHostReset();
+        disc.reset();
         gHostOptions = HostOptions();
-        rmdir(discDir.c_str());
         // The start-up heaps live in the arenas: forget them before the arenas go.
         while (QVHeap::Current()) QVHeap::Pop();
         QVHeap::InitModule();
@@ -96,7 +94,7 @@ protected:
         WPADHostReset();
     }
 
-    std::string discDir;
+    std::optional<TempDisc> disc;
 
     // Stops the engine and forgets what it kept in the arenas (the heaps, the
     // settings file's image), then gives fresh arenas for the next start.

@@ -1,6 +1,7 @@
 #include "qv/system/System.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
@@ -153,16 +154,16 @@ TEST_F(StartUp, JoinedArgumentsBecomeTheCommandLine) {
 }
 
 TEST_F(StartUp, LanguagesWithoutTheirOwnStartInEnglish) {
-    std::string disc = std::string(QV_BINARY_DIR) + "/disc";
-    if (access((disc + "/Data_WI.rkv").c_str(), R_OK) != 0) GTEST_SKIP() << "the sample disc is not built";
+    std::string sample = std::string(QV_BINARY_DIR) + "/disc";
+    if (access((sample + "/Data_WI.rkv").c_str(), R_OK) != 0) GTEST_SKIP() << "the sample disc is not built";
     EXPECT_EQ(Translation_GetLanguage(), LANGUAGE_NONE);  // the empty test disc has no tables
     StopForRestart();
-    DVDHostSetDiscPath(disc.c_str());
+    DVDHostSetDiscPath(sample.c_str());
     SCHostSetLanguage(SC_LANG_JAPANESE);
     static char text[] = "";
     System_InitModule(nullptr, text);
     EXPECT_EQ(Translation_GetLanguage(), LANGUAGE_ENGLISH);
-    DVDHostSetDiscPath(discDir.c_str());
+    DVDHostSetDiscPath(disc->Path().c_str());
 }
 
 TEST_F(StartUp, RemoteMemoryComesFromTheMem2Heap) {

@@ -9,18 +9,15 @@ namespace {
 
 class VideoSound : public SoundFixture {
 protected:
-    std::string disc;
+    std::optional<TempDisc> disc;
     void SetUp() override {
         SoundFixture::SetUp();
-        disc = Test_MakeTempDir("videosound");
-        DVDHostReset();
-        DVDHostSetDiscPath(disc.c_str());
+        disc.emplace("videosound");
         Video_InitModule();
     }
     void TearDown() override {
         Video_DeinitModule();
-        DVDHostReset();
-        std::filesystem::remove_all(disc);
+        disc.reset();
         SoundFixture::TearDown();
     }
     void Run(Video* v, int frames) {
@@ -42,7 +39,7 @@ TEST_F(VideoSound, SoundPlaysPausesAndFollowsAJump) {
     movie.frames = 60;
     movie.soundRate = 32000;
     movie.soundSeconds = 2;
-    ASSERT_TRUE(Test_WriteMovie(disc + "/video/m.bik", movie));
+    ASSERT_TRUE(Test_WriteMovie(disc->At("video/m.bik"), movie));
     Video* v = Video_CreateStreaming("m", false, 0, nullptr, 0);
     ASSERT_NE(v, nullptr);
     ASSERT_TRUE(BinkHostHasSound(v->bink));

@@ -13,27 +13,20 @@
 #include "qv/system/Display.h"
 #include "qv/video/Video.h"
 #include "support/MovieFixture.h"
-#include "support/TestMain.h"
+#include "support/TempFolders.h"
 
 namespace {
 
 class VideoTest : public ::testing::Test {
 protected:
-    std::string disc;
+    TempDisc disc{"video"};
     void SetUp() override {
-        disc = Test_MakeTempDir("video");
-        DVDHostReset();
-        DVDHostSetDiscPath(disc.c_str());
         OSHostReset();
         Video_InitModule();
     }
-    void TearDown() override {
-        Video_DeinitModule();
-        DVDHostReset();
-        std::filesystem::remove_all(disc);
-    }
+    void TearDown() override { Video_DeinitModule(); }
     void Movie(const char* name, TestMovie movie = TestMovie()) {
-        ASSERT_TRUE(Test_WriteMovie(disc + "/video/" + name + ".bik", movie));
+        ASSERT_TRUE(Test_WriteMovie(disc.At(std::string("video/") + name + ".bik"), movie));
     }
     // One display frame at 60 Hz, then the movie's update.
     bool Frame(Video* v) {
@@ -67,7 +60,7 @@ TEST_F(VideoTest, MissingOrDamagedMovieGivesNoneAfterTheAttempts) {
     EXPECT_EQ(BinkHostOpenCount() - before, VIDEO_OPEN_ATTEMPTS);
 
     Movie("short");
-    std::filesystem::resize_file(disc + "/video/short.bik", 100);
+    std::filesystem::resize_file(disc.At("video/short.bik"), 100);
     EXPECT_EQ(Video_CreateStreaming("short", false, 0, nullptr, 0), nullptr);
     Movie("../../escape");
     EXPECT_EQ(Video_CreateStreaming("../../escape", false, 0, nullptr, 0), nullptr);

@@ -1,4 +1,4 @@
-#include "qv/text/QV3Resource.h"
+#include "qv/file/QV3Resource.h"
 
 #include <cstdlib>
 #include <cstring>

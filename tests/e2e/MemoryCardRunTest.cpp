@@ -1,12 +1,11 @@
 // A save made from the frame loop: the power button waits for it.
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "platform/NAND.h"
 #include "qv/memcard/QVMemoryCard.h"
 #include "qv/system/SystemFixture.h"
-#include "support/TestMain.h"
+#include "support/TempFolders.h"
 
 namespace {
 
@@ -17,9 +16,8 @@ int sStatusAtPower = 99;
 class SaveInTheLoop : public StartedSystem {};
 
 TEST_F(SaveInTheLoop, PowerOffWaitsUntilTheSaveIsWritten) {
-    std::string dir = Test_MakeTempDir("saveloop");
-    NANDHostReset();
-    NANDHostSetRoot(dir.c_str());
+    TempFlash flash("saveloop");
+    const std::string dir = flash.Root();
     ASSERT_EQ(NANDInit(), NAND_RESULT_OK);  // the reset stopped the pump that start-up armed
     for (int i = 0; i < 4520; i++) sPayload[i] = (unsigned char)(i * 3);
     sOnUpdate = [](int frame) {
@@ -39,8 +37,6 @@ TEST_F(SaveInTheLoop, PowerOffWaitsUntilTheSaveIsWritten) {
     EXPECT_GT(sUpdates, 2);  // the loop went on until the save was done
     EXPECT_EQ(std::filesystem::file_size(dir + "/Data0"), 4544u);
     EXPECT_TRUE(std::filesystem::exists(dir + "/banner.bin"));
-    NANDHostReset();
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/TestMain.h"
+#include "support/TempFolders.h"
 
 namespace {
 
@@ -47,12 +47,11 @@ int Count(const std::string& text, const std::string& what) {
 class GameRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = Test_MakeTempDir("gamerun");
         ASSERT_FALSE(dir.empty());
         std::filesystem::create_directory(dir + "/disc");
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string dir;
+    TempFolder folder{"gamerun"};  // the run's disc, flash memory, input script and output
+    const std::string dir = folder.Path();
 };
 
 TEST_F(GameRun, BootsRunsTheFramesAndPowersOff) {
@@ -86,7 +85,7 @@ TEST_F(GameRun, SampleDiscBootsInItsLanguage) {
 }
 
 TEST_F(GameRun, ScriptedRemoteConnects) {
-    std::ofstream(dir + "/input.txt") << "# remote 0 joins at once\n1 0 connect\n5 0 press A\n";
+    ASSERT_TRUE(folder.WriteText("input.txt", "# remote 0 joins at once\n1 0 connect\n5 0 press A\n"));
     GameResult r = RunGame(dir, "--frames=10 --disc=" + dir + "/disc --input=" + dir + "/input.txt");
     EXPECT_EQ(r.code, 0) << r.err;
     bool connected = false;
@@ -95,7 +94,7 @@ TEST_F(GameRun, ScriptedRemoteConnects) {
 }
 
 TEST_F(GameRun, BadInputScriptIsReportedAndTheRunGoesOn) {
-    std::ofstream(dir + "/input.txt") << "1 0 connect\n2 7 press A\n";
+    ASSERT_TRUE(folder.WriteText("input.txt", "1 0 connect\n2 7 press A\n"));
     GameResult r = RunGame(dir, "--frames=5 --disc=" + dir + "/disc --input=" + dir + "/input.txt");
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;

@@ -6,6 +6,7 @@
 #include "platform/DVD.h"
 #include "qv/core/QVCommandLine.h"
 #include "qv/core/QVDefaults.h"
+#include "qv/system/QVDefaultsFile.h"
 #include "qv/file/File.h"
 #include "qv/file/QVArchive.h"
 #include "qv/file/QVPackage.h"

@@ -1,7 +1,7 @@
 // qvtool: the host-side data tools that build the disc from text sources.
 #include <cstdio>
 
-#include "QVTool.h"
+#include "ToolCommands.h"
 
 static void Usage() {
     fprintf(stderr, "usage: qvtool COMMAND ARGS...\ncommands:\n");

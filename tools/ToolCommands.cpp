@@ -1,4 +1,4 @@
-#include "QVTool.h"
+#include "ToolCommands.h"
 
 #include <cstring>
 
