@@ -61,18 +61,6 @@ const RkvFileEntry* FindBestEntry(const char* name, RkvTOC** where) {
     return best;
 }
 
-void* AllocAligned(int size) {
-    size_t n = ((size_t)(size > 0 ? size : 1) + 31u) & ~(size_t)31u;
-    return aligned_alloc(32, n);
-}
-
-// The MEM2 heap of the current pair: the current heap when it is a MEM2 heap, else its partner.
-QVHeap* Mem2OfCurrentPair() {
-    QVHeap* cur = QVHeap::Current();
-    if (!cur) return nullptr;
-    return cur->mem2 || !cur->pPartnerHeap ? cur : cur->pPartnerHeap;
-}
-
 void FreeRegistrationBuffers(RkvTOC& toc) {
     if (asyncReg.tocBuffer) QVArchive_FreeBuffer(asyncReg.tocBuffer);
     asyncReg.tocBuffer = nullptr;
@@ -99,11 +87,11 @@ bool BuildEntries(RkvTOC& toc) {
     const size_t blockSize = entriesBytes + namesSize + 1;
     void* block;
     if (asyncReg.allocTemp) {
-        block = QVHeap::Current() ? QVH_TALLOC((int)blockSize, __FILE__, __LINE__, true) : AllocAligned((int)blockSize);
+        block = QVH_TALLOC((int)blockSize, __FILE__, __LINE__, true);
     } else {
-        QVHeap* mem2 = Mem2OfCurrentPair();
+        QVHeap* mem2 = QVHeap::Mem2OfCurrentPair();
         if (mem2) mem2->Push();
-        block = QVHeap::Current() ? QV_ALLOC(blockSize) : AllocAligned((int)blockSize);
+        block = QV_ALLOC(blockSize);
         if (mem2) QVHeap::Pop();
     }
     if (!block) return Fail(toc, "no memory for its table");
@@ -140,14 +128,16 @@ bool BuildEntries(RkvTOC& toc) {
 }  // namespace
 
 void* QVArchive_AllocBuffer(int size, bool temp) {
-    if (!QVHeap::Current()) return AllocAligned(size);
     return temp ? QVH_TALLOC(size, __FILE__, __LINE__, false) : QV_ALLOC(size);
 }
 
 void QVArchive_FreeBuffer(void* p) {
     if (!p) return;
-    if (QVHeap* h = QVHeap::FindHeapOf(p))
-        h->Free(p, __FILE__, __LINE__);
+    // Heap memory and what the heap module took from the C library go back
+    // to their owner; anything else is an image a host tool took from the C
+    // library itself and handed over.
+    if (QVHeap::FindHeapOf(p) || QVHeap::IsLibraryBlock(p))
+        QVH_FREE(p, __FILE__, __LINE__);
     else
         free(p);
 }
@@ -199,7 +189,7 @@ int RkvTOC::AsyncRegUpdate() {
         case RKVREG_AT_TABLE: {
             const int size = asyncReg.tocSize;
             const int cap = (size + 31) & ~31;
-            asyncReg.tocBuffer = QVHeap::Current() ? QVH_TALLOC(cap, __FILE__, __LINE__, true) : AllocAligned(cap);
+            asyncReg.tocBuffer = QVH_TALLOC(cap, __FILE__, __LINE__, true);
             if (!asyncReg.tocBuffer) {
                 Fail(*this, "no memory for its table of contents");
                 break;

@@ -56,17 +56,11 @@ void* sRunBuffer = nullptr;
 int sRunCount = 0;
 int sRunLength = 0;
 
-QVHeap* Mem2OfCurrentPair() {
-    QVHeap* cur = QVHeap::Current();
-    if (!cur) return nullptr;
-    return cur->mem2 || !cur->pPartnerHeap ? cur : cur->pPartnerHeap;
-}
-
 void* AllocEntry(const PackageEntry& e) {
     const int bytes = (e.size + 32) & ~31;
     if (e.temp) return QVArchive_AllocBuffer(bytes, true);
     if (e.mem2) {
-        QVHeap* mem2 = Mem2OfCurrentPair();
+        QVHeap* mem2 = QVHeap::Mem2OfCurrentPair();
         if (mem2) mem2->Push();
         void* p = QVArchive_AllocBuffer(bytes, false);
         if (mem2) QVHeap::Pop();
@@ -442,9 +436,7 @@ void QVPackage_Update() {
                     PackageEntry& e = sEntries[sNextEntry + i];
                     if (!e.data) e.data = AllocEntry(e);
                 }
-                sRunBuffer = QVHeap::Current()
-                                 ? QVH_TALLOC(sRunLength + PACKAGE_RUN_SLACK, __FILE__, __LINE__, true)
-                                 : QVArchive_AllocBuffer(sRunLength + PACKAGE_RUN_SLACK, true);
+                sRunBuffer = QVH_TALLOC(sRunLength + PACKAGE_RUN_SLACK, __FILE__, __LINE__, true);
                 if (!sRunBuffer) {
                     sCombinedFailed = true;
                     sStep = 6;

@@ -113,8 +113,7 @@ int QVIni::Init(const char* iniName, int iniFlags, const char* mask) {
 
 void QVIni::ReadBinary(const char* fileName) {
     // Ini images live in MEM2: the current heap when it is a MEM2 heap, else its partner.
-    QVHeap* cur = QVHeap::Current();
-    QVHeap* target = cur ? (cur->mem2 || !cur->pPartnerHeap ? cur : cur->pPartnerHeap) : nullptr;
+    QVHeap* target = QVHeap::Mem2OfCurrentPair();
     if (target) target->Push();
     int size = 0;
     char file[128];
