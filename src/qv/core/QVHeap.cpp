@@ -128,6 +128,14 @@ bool IsUsed(const TMemBlock& r) { return r.memSize != -1; }
 
 }  // namespace
 
+// The totals are kept as heaps change (Account), so this only compares.
+void QVHeap::UpdatePeak() {
+    const intptr_t total = sHeap.bumpUsed + sHeap.tempUsed;
+    if (total > sHeap.peak) sHeap.peak = (int)total;
+    if (sHeap.bumpUsed > sHeap.mainHeapPeak) sHeap.mainHeapPeak = (int)sHeap.bumpUsed;
+    if (sHeap.tempUsed > sHeap.tempHeapPeak) sHeap.tempHeapPeak = (int)sHeap.tempUsed;
+}
+
 // Brings this heap's share of the running totals up to date.
 void QVHeap::Account() {
     if (!counted) return;
@@ -206,31 +214,41 @@ void QVHeap::DeInit() {
     Recount();
 }
 
+// The bump allocation that fits is the common case, kept short; temporary
+// memory, overflow to the partner and running out are the slow path.
 void* QVHeap::Alloc(int size, const char* file, int line) {
     if (size < 1) return nullptr;
+    const QVHeapPos start = (currMemPos + kAlign - 1) & ~(kAlign - 1);
+    const QVHeapPos end = start + (QVHeapPos)size;
+    if (__builtin_expect(sHeap.tempMemOverride != 0 || end > bottomOfTMem, 0)) return AllocSlow(size, file, line);
+    prevMemPos = start;
+    currMemPos = end;
+    if (counted) {
+        sHeap.bumpUsed += (intptr_t)(end - countedCurr);
+        countedCurr = end;
+        UpdatePeak();
+    }
+    BreakOn(start);
+    return (void*)start;
+}
+
+__attribute__((noinline)) void* QVHeap::AllocSlow(int size, const char* file, int line) {
     void* block;
     if (sHeap.tempMemOverride) {
         block = Main()->TAlloc(size, file, line, false);
     } else {
         QVHeapPos start = (currMemPos + kAlign - 1) & ~(kAlign - 1);
-        if (start + (QVHeapPos)size > bottomOfTMem) {
-            if (pPartnerHeap && allowOverflow && pPartnerHeap->overflowSize == 0) {
-                overflowSize += size;
-                return pPartnerHeap->Alloc(size, file, line);
-            }
-            prevMemPos = start;
-            Debug_RetailAssert("(uint32)((uint32)newMem + (uint32)size) <= (uint32)bottomOfTMem",
-                               Str_Printf("No memory allocating %d bytes (%d free in heap %s) [heapsize=%d]", size,
-                                          (int)((intptr_t)bottomOfTMem - (intptr_t)start), heapName,
-                                          (int)(endOfMem - startOfMem)),
-                               file, line);
-            return nullptr;
+        if (pPartnerHeap && allowOverflow && pPartnerHeap->overflowSize == 0) {
+            overflowSize += size;
+            return pPartnerHeap->Alloc(size, file, line);
         }
         prevMemPos = start;
-        currMemPos = start + (QVHeapPos)size;
-        block = (void*)start;
-        Account();
-        UpdatePeak();
+        Debug_RetailAssert("(uint32)((uint32)newMem + (uint32)size) <= (uint32)bottomOfTMem",
+                           Str_Printf("No memory allocating %d bytes (%d free in heap %s) [heapsize=%d]", size,
+                                      (int)((intptr_t)bottomOfTMem - (intptr_t)start), heapName,
+                                      (int)(endOfMem - startOfMem)),
+                           file, line);
+        return nullptr;
     }
     BreakOn(P(block));
     return block;
@@ -427,14 +445,6 @@ void QVHeap::DeactivateTempMemOverride() { sHeap.tempMemOverride--; }
 void QVHeap::SetTempMemOverrideStatus(bool on) { sHeap.tempMemOverride = on ? 1 : 0; }
 bool QVHeap::GetTempMemOverrideStatus() { return sHeap.tempMemOverride != 0; }
 
-// The totals are kept as heaps change (Account), so this only compares.
-void QVHeap::UpdatePeak() {
-    const intptr_t total = sHeap.bumpUsed + sHeap.tempUsed;
-    if (total > sHeap.peak) sHeap.peak = (int)total;
-    if (sHeap.bumpUsed > sHeap.mainHeapPeak) sHeap.mainHeapPeak = (int)sHeap.bumpUsed;
-    if (sHeap.tempUsed > sHeap.tempHeapPeak) sHeap.tempHeapPeak = (int)sHeap.tempUsed;
-}
-
 int QVHeap::GetPeak() { return sHeap.peak; }
 int QVHeap::GetMainHeapPeak() { return sHeap.mainHeapPeak; }
 int QVHeap::GetTempHeapPeak() { return sHeap.tempHeapPeak; }
@@ -470,7 +480,17 @@ void* QVH_ALLOC(int size, const char* file, int line) {
     return size > 0 ? LibraryAlloc((size_t)size) : nullptr;
 }
 
-void QVH_FREE(const void* p, const char* file, int line) { QVHeap::FreeFromAnyHeap((void*)p, file, line); }
+void QVH_FREE(const void* p, const char* file, int line) {
+    // Temporary blocks of the main heap, the blocks most often freed, go
+    // straight to it: whichever heap holds them, its Free would send them there.
+    QVHeap* mainHeap = QVHeap::Main();
+    if (mainHeap && P(p) >= mainHeap->bottomOfTMem && P(p) < mainHeap->endOfMem) {
+        BreakOn(P(p));
+        mainHeap->TFree(p, file, line);
+        return;
+    }
+    QVHeap::FreeFromAnyHeap((void*)p, file, line);
+}
 
 void* QVH_TALLOC(int size, const char* file, int line, bool mayFail) {
     if (QVHeap::Current()) return QVHeap::Main()->TAlloc(size, file, line, mayFail);

@@ -110,6 +110,7 @@ public:
 
 private:
     void Account();
+    void* AllocSlow(int size, const char* file, int line);
 };
 
 void* QVH_ALLOC(int size, const char* file, int line);
