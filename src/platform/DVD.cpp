@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -22,10 +23,34 @@ s32 sErrorResult = DVD_RESULT_FATAL_ERROR;
 BOOL sAutoFatal = FALSE;
 DVDHostStats sStats;
 
-bool DiscFolderPresent() {
+// Whether the disc folder is there. The drive's state is asked for several
+// times a frame (the disc-error watch, every read), so the answer is kept and
+// the folder looked at again only once a second, or at once when the folder
+// named changes or a test changes the drive.
+struct FolderCheck {
+    std::string dir;
+    bool present = false;
+    bool valid = false;
+    std::chrono::steady_clock::time_point at;
+};
+FolderCheck sFolder;
+constexpr auto kFolderRecheck = std::chrono::seconds(1);
+
+bool LookAtFolder() {
     struct stat st;
     const std::string& dir = gHostOptions.disc;
-    return !dir.empty() && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    sFolder.dir = dir;
+    sFolder.present = !dir.empty() && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    sFolder.valid = true;
+    sFolder.at = std::chrono::steady_clock::now();
+    return sFolder.present;
+}
+
+bool DiscFolderPresent() {
+    if (!sFolder.valid || sFolder.dir != gHostOptions.disc ||
+        std::chrono::steady_clock::now() - sFolder.at >= kFolderRecheck)
+        return LookAtFolder();
+    return sFolder.present;
 }
 
 s32 DriveStateLocked() {
@@ -62,7 +87,8 @@ BOOL DVDOpen(const char* fileName, DVDFileInfo* fi) {
     {
         std::lock_guard<std::mutex> lock(sMutex);
         sStats.opens++;
-        if (!DiscFolderPresent()) {
+        // An open looks at the folder itself: the disc may have gone since.
+        if (!LookAtFolder()) {
             fi->cb.state = DVD_STATE_NO_DISK;
             return FALSE;
         }
@@ -210,13 +236,18 @@ BOOL DVDGetAutoFatalMessaging() {
     return sAutoFatal;
 }
 
-void DVDHostSetDiscPath(const char* dir) { gHostOptions.disc = dir ? dir : ""; }
+void DVDHostSetDiscPath(const char* dir) {
+    std::lock_guard<std::mutex> lock(sMutex);
+    gHostOptions.disc = dir ? dir : "";
+    sFolder.valid = false;
+}
 const char* DVDHostGetDiscPath() { return gHostOptions.disc.c_str(); }
 
 void DVDHostSetDriveStatus(s32 state) {
     {
         std::lock_guard<std::mutex> lock(sMutex);
         sForcedState = state;
+        sFolder.valid = false;
     }
     sDriveReady.notify_all();
 }
@@ -241,6 +272,7 @@ void DVDHostReset() {
     {
         std::lock_guard<std::mutex> lock(sMutex);
         sForcedState = DVD_STATE_END;
+        sFolder.valid = false;
         sErrorCount = 0;
         sStats = DVDHostStats{};
         sAutoFatal = FALSE;

@@ -381,8 +381,7 @@ void* QVArchive_Load(const char* name, int* size, void* buffer, int capacity) {
         return nullptr;
     }
     if (e->size > 0) {
-        File_Seek(toc->fileSlot, e->offset, FILE_SEEK_SET);
-        int got = File_Read(toc->fileSlot, buffer, e->size, capacity);
+        int got = File_ReadAt(toc->fileSlot, buffer, e->size, capacity, e->offset);
         if (got != e->size) {
             // A failed read is reported, never handed out as the file.
             OSReport("QVArchive: reading %s failed (%d)\n", e->name, got);
