@@ -351,6 +351,29 @@ OSAlarm* sAlarms = nullptr;  // armed alarms, sorted by fire time
 std::thread* sTimerThread = nullptr;
 std::atomic<bool> sTimerStop{false};
 
+// The realtime timer thread sleeps until the first alarm is due; setting an
+// alarm wakes it to look again. Made once and never destroyed (the thread is
+// never joined).
+struct TimerWake {
+    std::mutex m;
+    std::condition_variable cv;
+    u64 changes = 0;  // alarms set since the thread last looked
+};
+TimerWake& Timer() {
+    static auto* t = new TimerWake;
+    return *t;
+}
+
+void WakeTimer() {
+    if (!sRealtime.load()) return;
+    TimerWake& t = Timer();
+    {
+        std::lock_guard<std::mutex> lock(t.m);
+        t.changes++;
+    }
+    t.cv.notify_one();
+}
+
 void Unlink(OSAlarm* alarm) {
     for (OSAlarm** p = &sAlarms; *p; p = &(*p)->next) {
         if (*p == alarm) {
@@ -409,6 +432,7 @@ void OSSetAlarm(OSAlarm* alarm, OSTime tick, OSAlarmHandler handler) {
     alarm->fire = OSGetTime() + tick;
     Insert(alarm);
     OSRestoreInterrupts(level);
+    WakeTimer();
 }
 
 void OSSetPeriodicAlarm(OSAlarm* alarm, OSTime start, OSTime period, OSAlarmHandler handler) {
@@ -419,6 +443,7 @@ void OSSetPeriodicAlarm(OSAlarm* alarm, OSTime start, OSTime period, OSAlarmHand
     alarm->fire = start;
     Insert(alarm);
     OSRestoreInterrupts(level);
+    WakeTimer();
 }
 
 void OSCancelAlarm(OSAlarm* alarm) {
@@ -568,9 +593,33 @@ void OSHostInit(bool realtime) {
         sRealtime.store(true);
         sTimerStop.store(false);
         sTimerThread = new std::thread([] {
+            TimerWake& t = Timer();
             while (!sTimerStop.load()) {
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                u64 seen;
+                {
+                    std::lock_guard<std::mutex> lock(t.m);
+                    seen = t.changes;
+                }
                 OSHostPumpAlarms();
+                // Asleep until the first alarm falls due, or an alarm is set.
+                BOOL level = OSDisableInterrupts();
+                const bool any = sAlarms != nullptr;
+                const OSTime next = any ? sAlarms->fire : 0;
+                OSRestoreInterrupts(level);
+                auto woken = [&] { return t.changes != seen || sTimerStop.load(); };
+                std::unique_lock<std::mutex> lock(t.m);
+                if (!any) {
+                    t.cv.wait(lock, woken);
+                } else {
+                    // Rounded up, so that the alarm is due when the thread wakes;
+                    // far-off alarms are looked at again within an hour.
+                    const OSTime unit = OS_TIMER_CLOCK / 125000;
+                    OSTime ahead = next - sRealtimeBase;
+                    const OSTime limit = OSGetTime() - sRealtimeBase + OSSecondsToTicks(3600);
+                    if (ahead > limit) ahead = limit;
+                    const auto due = sRealtimeStart + std::chrono::nanoseconds((ahead * 8000 + unit - 1) / unit);
+                    t.cv.wait_until(lock, due, woken);
+                }
             }
         });
         sTimerThread->detach();
