@@ -102,7 +102,7 @@ void BM_PlainRead(benchmark::State& state) {
 
 void SizeArgs(benchmark::internal::Benchmark* b) {
     for (int size : kSizes) b->Arg(size);
-    b->Repetitions(BENCH_REPETITIONS)->ReportAggregatesOnly(true)->MinTime(0.1);
+    b->MinTime(0.1);
 }
 
 // A file of `sections` sections with five fields of one value each (line and
@@ -153,5 +153,5 @@ BENCH_GOAL("archive load/pread ratio at 4 KiB", "BM_ArchiveLoad/4096", "BM_Plain
 BENCH_GOAL("archive load/pread ratio at 64 KiB", "BM_ArchiveLoad/65536", "BM_PlainRead/65536", 1.3);
 BENCH_GOAL("archive load/pread ratio at 1 MiB", "BM_ArchiveLoad/1048576", "BM_PlainRead/1048576", 1.3);
 
-BENCHMARK(BM_IniLookup)->Arg(100)->Arg(10000)->Repetitions(BENCH_REPETITIONS)->ReportAggregatesOnly(true);
+BENCHMARK(BM_IniLookup)->Arg(100)->Arg(10000);
 BENCH_GOAL("ini lookup 10,000/100 sections ratio", "BM_IniLookup/10000", "BM_IniLookup/100", 2.5);

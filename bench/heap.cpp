@@ -129,6 +129,6 @@ void BM_MallocMixed(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_HeapMixed)->Repetitions(BENCH_REPETITIONS)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MallocMixed)->Repetitions(BENCH_REPETITIONS)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HeapMixed);
+BENCHMARK(BM_MallocMixed);
 BENCH_GOAL("heap/malloc ratio", "BM_HeapMixed", "BM_MallocMixed", 0.2);

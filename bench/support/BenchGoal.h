@@ -15,5 +15,5 @@ int Bench_AddGoal(const char* label, const char* bench, const char* baseline, do
 #define BENCH_GOAL(label, bench, baseline, limit) \
     static const int BENCH_GOAL_CAT(sBenchGoal, __LINE__) = Bench_AddGoal(label, bench, baseline, limit)
 
-// Repetitions whose median stands for a benchmark.
-#define BENCH_REPETITIONS 9
+// Repetitions whose median stands for a benchmark (the main's default).
+#define BENCH_REPETITIONS_TEXT "9"

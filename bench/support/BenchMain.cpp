@@ -1,6 +1,7 @@
-// The benchmarks' main: runs them with repetitions interleaved at random (so
-// a goal and its baseline meet the same machine load), reports the median of
-// each, and then the ratio of every registered goal.
+// The benchmarks' main: runs every benchmark BENCH_REPETITIONS_TEXT times,
+// interleaved at random (so a goal and its baseline meet the same machine
+// load), reports the median of each, and then the ratio of every registered
+// goal.
 #include <unistd.h>
 
 #include <cstdio>
@@ -52,12 +53,20 @@ int Bench_AddGoal(const char* label, const char* bench, const char* baseline, do
 }
 
 int main(int argc, char** argv) {
+    // Defaults that the command line may override: repetitions reported by
+    // their median (and spread), interleaved at random.
     std::vector<char*> args(argv, argv + argc);
-    bool interleaving = false;
-    for (int i = 1; i < argc; i++)
-        if (strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0) interleaving = true;
+    auto given = [&](const char* flag) {
+        for (int i = 1; i < argc; i++)
+            if (strncmp(argv[i], flag, strlen(flag)) == 0) return true;
+        return false;
+    };
+    static char repetitions[] = "--benchmark_repetitions=" BENCH_REPETITIONS_TEXT;
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (!interleaving) args.push_back(interleave);
+    if (!given("--benchmark_repetitions")) args.push_back(repetitions);
+    if (!given("--benchmark_report_aggregates_only")) args.push_back(aggregates);
+    if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleave);
     int n = (int)args.size();
     args.push_back(nullptr);
     benchmark::Initialize(&n, args.data());
