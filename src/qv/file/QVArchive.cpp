@@ -25,11 +25,15 @@ struct AsyncRegistration {
     bool allocTemp;  // the entry table goes into temporary memory
 };
 
-RkvTOC sArchives[QVARCHIVE_MAX_ARCHIVES];
-int sCount = 0;
-RkvTOC* sMain = nullptr;
-QVArchiveLoadIntercept sIntercept = nullptr;
-AsyncRegistration asyncReg;
+// The archive module's state.
+struct ArchiveModule {
+    RkvTOC archives[QVARCHIVE_MAX_ARCHIVES];
+    int count = 0;                             // registered archives
+    RkvTOC* main = nullptr;                    // the registered "Data_" archive
+    QVArchiveLoadIntercept intercept = nullptr;
+    AsyncRegistration asyncReg;                // the registration running, if any
+};
+ArchiveModule sArc;
 
 int EntryCompare(const void* key, const void* entry) {
     return Str_CompareIgnoreCase((const char*)key, ((const RkvFileEntry*)entry)->name);
@@ -48,12 +52,12 @@ const RkvFileEntry* FindBestEntry(const char* name, RkvTOC** where) {
     const RkvFileEntry* best = nullptr;
     RkvTOC* bestToc = nullptr;
     if (name) {
-        for (int i = 0; i < sCount; i++) {
-            const RkvFileEntry* e = FindInArchive(sArchives[i], name);
+        for (int i = 0; i < sArc.count; i++) {
+            const RkvFileEntry* e = FindInArchive(sArc.archives[i], name);
             if (!e) continue;
             if (!best || (e->size == best->size && e->stamp == best->stamp)) {
                 best = e;
-                bestToc = &sArchives[i];
+                bestToc = &sArc.archives[i];
             }
         }
     }
@@ -62,8 +66,8 @@ const RkvFileEntry* FindBestEntry(const char* name, RkvTOC** where) {
 }
 
 void FreeRegistrationBuffers(RkvTOC& toc) {
-    if (asyncReg.tocBuffer) QVArchive_FreeBuffer(asyncReg.tocBuffer);
-    asyncReg.tocBuffer = nullptr;
+    if (sArc.asyncReg.tocBuffer) QVArchive_FreeBuffer(sArc.asyncReg.tocBuffer);
+    sArc.asyncReg.tocBuffer = nullptr;
     if (toc.pEntries) QVArchive_FreeBuffer(toc.pEntries);
     toc.pEntries = nullptr;
     toc.count = -1;
@@ -71,22 +75,22 @@ void FreeRegistrationBuffers(RkvTOC& toc) {
 
 bool Fail(RkvTOC& toc, const char* why) {
     OSReport("QVArchive: cannot register %s (%s)\n", toc.name, why);
-    asyncReg.state = RKVREG_FAILED;
+    sArc.asyncReg.state = RKVREG_FAILED;
     return false;
 }
 
 // Builds the entry table from the table of contents just read, checking that
 // every name and every file lies inside the archive.
 bool BuildEntries(RkvTOC& toc) {
-    const unsigned char* h = asyncReg.header;
+    const unsigned char* h = sArc.asyncReg.header;
     const uint32_t count = ReadLE32(h + 4);
     const uint32_t namesSize = ReadLE32(h + 8);
-    const unsigned char* table = (const unsigned char*)asyncReg.tocBuffer;
+    const unsigned char* table = (const unsigned char*)sArc.asyncReg.tocBuffer;
     const unsigned char* names = table + (size_t)count * RKV_ENTRY_SIZE;
     const size_t entriesBytes = (size_t)count * sizeof(RkvFileEntry);
     const size_t blockSize = entriesBytes + namesSize + 1;
     void* block;
-    if (asyncReg.allocTemp) {
+    if (sArc.asyncReg.allocTemp) {
         block = QVH_TALLOC((int)blockSize, __FILE__, __LINE__, true);
     } else {
         QVHeap* mem2 = QVHeap::Mem2OfCurrentPair();
@@ -111,11 +115,11 @@ bool BuildEntries(RkvTOC& toc) {
         RkvFileEntry& e = entries[i];
         e.name = nameCopy + nameOff;
         e.size = size;
-        e.offset = (int32_t)((uint32_t)asyncReg.baseOffset + dataOff);
+        e.offset = (int32_t)((uint32_t)sArc.asyncReg.baseOffset + dataOff);
         e.stamp = ReadLE32(r + 16);
         if (e.offset >= 0) {
             // A present entry must lie inside the archive.
-            if (size < 0 || (uint64_t)dataOff + (uint64_t)size > (uint64_t)asyncReg.size)
+            if (size < 0 || (uint64_t)dataOff + (uint64_t)size > (uint64_t)sArc.asyncReg.size)
                 return Fail(toc, "entry data out of range");
         }
         if (i > 0 && Str_CompareIgnoreCase(entries[i - 1].name, e.name) >= 0)
@@ -157,56 +161,56 @@ void RkvTOC::Init(const char* p, const char* n) {
 
 // One step of the registration. Returns the new state.
 int RkvTOC::AsyncRegUpdate() {
-    if (fileSlot >= 0 && File_IsBusy(fileSlot)) return asyncReg.state;
-    switch (asyncReg.state) {
+    if (fileSlot >= 0 && File_IsBusy(fileSlot)) return sArc.asyncReg.state;
+    switch (sArc.asyncReg.state) {
         case RKVREG_OPENED:
-            File_Seek(fileSlot, asyncReg.baseOffset, FILE_SEEK_SET);
-            asyncReg.state = RKVREG_POSITIONED;
+            File_Seek(fileSlot, sArc.asyncReg.baseOffset, FILE_SEEK_SET);
+            sArc.asyncReg.state = RKVREG_POSITIONED;
             break;
         case RKVREG_POSITIONED:
-            File_Read(fileSlot, asyncReg.header, RKV_HEADER_SIZE, RKV_HEADER_SIZE);
-            asyncReg.state = RKVREG_HEADER_READ;
+            File_Read(fileSlot, sArc.asyncReg.header, RKV_HEADER_SIZE, RKV_HEADER_SIZE);
+            sArc.asyncReg.state = RKVREG_HEADER_READ;
             break;
         case RKVREG_HEADER_READ: {
-            if (File_GetLastCount(fileSlot) != RKV_HEADER_SIZE || asyncReg.size < RKV_HEADER_SIZE) {
+            if (File_GetLastCount(fileSlot) != RKV_HEADER_SIZE || sArc.asyncReg.size < RKV_HEADER_SIZE) {
                 Fail(*this, "header unreadable");
                 break;
             }
-            const unsigned char* h = asyncReg.header;
+            const unsigned char* h = sArc.asyncReg.header;
             const uint64_t count = ReadLE32(h + 4), namesSize = ReadLE32(h + 8);
             const uint64_t tocOffset = ReadLE32(h + 20), tocSize = ReadLE32(h + 24);
-            if (count * RKV_ENTRY_SIZE + namesSize > tocSize || tocOffset + tocSize > (uint64_t)asyncReg.size ||
+            if (count * RKV_ENTRY_SIZE + namesSize > tocSize || tocOffset + tocSize > (uint64_t)sArc.asyncReg.size ||
                 tocSize > 0x7FFFFFF0u) {
                 Fail(*this, "table of contents out of range");
                 break;
             }
-            asyncReg.tocSize = (int)tocSize;
+            sArc.asyncReg.tocSize = (int)tocSize;
             if (tocOffset != RKV_HEADER_SIZE)
-                File_Seek(fileSlot, asyncReg.baseOffset + (int)tocOffset, FILE_SEEK_SET);
-            asyncReg.state = RKVREG_AT_TABLE;
+                File_Seek(fileSlot, sArc.asyncReg.baseOffset + (int)tocOffset, FILE_SEEK_SET);
+            sArc.asyncReg.state = RKVREG_AT_TABLE;
             break;
         }
         case RKVREG_AT_TABLE: {
-            const int size = asyncReg.tocSize;
+            const int size = sArc.asyncReg.tocSize;
             const int cap = (size + 31) & ~31;
-            asyncReg.tocBuffer = QVH_TALLOC(cap, __FILE__, __LINE__, true);
-            if (!asyncReg.tocBuffer) {
+            sArc.asyncReg.tocBuffer = QVH_TALLOC(cap, __FILE__, __LINE__, true);
+            if (!sArc.asyncReg.tocBuffer) {
                 Fail(*this, "no memory for its table of contents");
                 break;
             }
-            if (size > 0) File_Read(fileSlot, asyncReg.tocBuffer, size, cap);
-            asyncReg.state = RKVREG_TABLE_READ;
+            if (size > 0) File_Read(fileSlot, sArc.asyncReg.tocBuffer, size, cap);
+            sArc.asyncReg.state = RKVREG_TABLE_READ;
             break;
         }
         case RKVREG_TABLE_READ:
-            if (asyncReg.tocSize > 0 && File_GetLastCount(fileSlot) != asyncReg.tocSize) {
+            if (sArc.asyncReg.tocSize > 0 && File_GetLastCount(fileSlot) != sArc.asyncReg.tocSize) {
                 Fail(*this, "table of contents unreadable");
                 break;
             }
             if (!BuildEntries(*this)) break;
-            QVArchive_FreeBuffer(asyncReg.tocBuffer);
-            asyncReg.tocBuffer = nullptr;
-            if (asyncReg.async) {
+            QVArchive_FreeBuffer(sArc.asyncReg.tocBuffer);
+            sArc.asyncReg.tocBuffer = nullptr;
+            if (sArc.asyncReg.async) {
                 // Whole-file loads wait for their reads: reopen synchronously.
                 File_Close(fileSlot);
                 fileSlot = File_Open(path, FILE_MODE_READ);
@@ -215,28 +219,28 @@ int RkvTOC::AsyncRegUpdate() {
                     break;
                 }
             }
-            asyncReg.state = RKVREG_DONE;
+            sArc.asyncReg.state = RKVREG_DONE;
             break;
         default: break;
     }
-    return asyncReg.state;
+    return sArc.asyncReg.state;
 }
 
 namespace {
 
 // Ends a registration that reached done or failed: 1 registered, -1 failed.
 int FinishRegistration() {
-    RkvTOC& toc = sArchives[sCount];
-    if (asyncReg.state == RKVREG_DONE) {
-        asyncReg.state = RKVREG_IDLE;
-        if (strnicmp(toc.name, "Data_", 5) == 0) sMain = &toc;
-        sCount++;
+    RkvTOC& toc = sArc.archives[sArc.count];
+    if (sArc.asyncReg.state == RKVREG_DONE) {
+        sArc.asyncReg.state = RKVREG_IDLE;
+        if (strnicmp(toc.name, "Data_", 5) == 0) sArc.main = &toc;
+        sArc.count++;
         return 1;
     }
     if (toc.fileSlot >= 0) File_Close(toc.fileSlot);
     toc.fileSlot = -1;
     FreeRegistrationBuffers(toc);
-    asyncReg.state = RKVREG_IDLE;
+    sArc.asyncReg.state = RKVREG_IDLE;
     return -1;
 }
 
@@ -244,42 +248,42 @@ int FinishRegistration() {
 
 bool QVArchive_RegisterArchive(const char* name, bool async) {
     if (!name) return false;
-    if (asyncReg.state != RKVREG_IDLE) {
+    if (sArc.asyncReg.state != RKVREG_IDLE) {
         OSReport("QVArchive: %s not registered, another registration is running\n", name);
         return false;
     }
-    if (sCount >= QVARCHIVE_MAX_ARCHIVES) {
+    if (sArc.count >= QVARCHIVE_MAX_ARCHIVES) {
         OSReport("QVArchive: %s not registered, the table holds %d archives\n", name, QVARCHIVE_MAX_ARCHIVES);
         return false;
     }
     RkvTOC* holder = nullptr;
     const RkvFileEntry* nested = FindBestEntry(name, &holder);
-    RkvTOC& toc = sArchives[sCount];
+    RkvTOC& toc = sArc.archives[sArc.count];
     int size;
     if (nested) {
         toc.Init(holder->path, name);
-        asyncReg.baseOffset = nested->offset;
+        sArc.asyncReg.baseOffset = nested->offset;
         size = nested->size;
     } else {
         const char* base = name;
         for (const char* p = name; *p; p++)
             if (*p == '/' || *p == '\\' || *p == ':') base = p + 1;
         toc.Init(name, base);
-        asyncReg.baseOffset = 0;
+        sArc.asyncReg.baseOffset = 0;
         size = File_Length(name);
     }
-    asyncReg.async = async;
-    asyncReg.allocTemp = async;
-    asyncReg.size = size;
-    asyncReg.tocBuffer = nullptr;
+    sArc.asyncReg.async = async;
+    sArc.asyncReg.allocTemp = async;
+    sArc.asyncReg.size = size;
+    sArc.asyncReg.tocBuffer = nullptr;
     if (size <= 0) {
-        asyncReg.state = RKVREG_FAILED;
+        sArc.asyncReg.state = RKVREG_FAILED;
     } else {
         toc.fileSlot = File_Open(toc.path, async ? FILE_MODE_READ_ASYNC : FILE_MODE_READ);
-        asyncReg.state = toc.fileSlot >= 0 ? RKVREG_OPENED : RKVREG_FAILED;
+        sArc.asyncReg.state = toc.fileSlot >= 0 ? RKVREG_OPENED : RKVREG_FAILED;
     }
     if (async) return true;
-    while (asyncReg.state != RKVREG_DONE && asyncReg.state != RKVREG_FAILED) {
+    while (sArc.asyncReg.state != RKVREG_DONE && sArc.asyncReg.state != RKVREG_FAILED) {
         File_Sync(toc.fileSlot, 0);
         toc.AsyncRegUpdate();
     }
@@ -287,13 +291,13 @@ bool QVArchive_RegisterArchive(const char* name, bool async) {
 }
 
 int QVArchive_GetAsyncRegistrationStatus() {
-    if (asyncReg.state == RKVREG_IDLE) return 2;
-    RkvTOC& toc = sArchives[sCount];
-    while (asyncReg.state != RKVREG_DONE && asyncReg.state != RKVREG_FAILED) {
-        int before = asyncReg.state;
+    if (sArc.asyncReg.state == RKVREG_IDLE) return 2;
+    RkvTOC& toc = sArc.archives[sArc.count];
+    while (sArc.asyncReg.state != RKVREG_DONE && sArc.asyncReg.state != RKVREG_FAILED) {
+        int before = sArc.asyncReg.state;
         toc.AsyncRegUpdate();
-        if (asyncReg.state == before) return 0;  // the slot is still busy
-        if (asyncReg.state != RKVREG_DONE && asyncReg.state != RKVREG_FAILED && toc.fileSlot >= 0 &&
+        if (sArc.asyncReg.state == before) return 0;  // the slot is still busy
+        if (sArc.asyncReg.state != RKVREG_DONE && sArc.asyncReg.state != RKVREG_FAILED && toc.fileSlot >= 0 &&
             File_IsBusy(toc.fileSlot))
             return 0;
     }
@@ -302,17 +306,17 @@ int QVArchive_GetAsyncRegistrationStatus() {
 
 bool QVArchive_DeregisterArchive(const char* name) {
     if (!name) return false;
-    for (int i = 0; i < sCount; i++) {
-        RkvTOC& toc = sArchives[i];
+    for (int i = 0; i < sArc.count; i++) {
+        RkvTOC& toc = sArc.archives[i];
         if (Str_CompareIgnoreCase(toc.name, name) != 0) continue;
         if (toc.streamSlot >= 0 && toc.streamSlotFree) File_Close(toc.streamSlot);
         if (toc.fileSlot >= 0) File_Close(toc.fileSlot);
         if (toc.pEntries) QVArchive_FreeBuffer(toc.pEntries);
-        if (sMain == &toc) sMain = nullptr;
-        for (int j = i; j + 1 < sCount; j++) sArchives[j] = sArchives[j + 1];
-        if (sMain && sMain > &toc) sMain--;
-        sCount--;
-        sArchives[sCount].Init("", "");
+        if (sArc.main == &toc) sArc.main = nullptr;
+        for (int j = i; j + 1 < sArc.count; j++) sArc.archives[j] = sArc.archives[j + 1];
+        if (sArc.main && sArc.main > &toc) sArc.main--;
+        sArc.count--;
+        sArc.archives[sArc.count].Init("", "");
         return true;
     }
     return false;
@@ -322,30 +326,30 @@ bool QVArchive_DeregisterArchive(const char* name) {
 // Module
 
 void QVArchive_InitModule() {
-    sCount = 0;
-    sMain = nullptr;
-    sIntercept = nullptr;
-    memset(&asyncReg, 0, sizeof asyncReg);
-    for (RkvTOC& t : sArchives) t.Init("", "");
+    sArc.count = 0;
+    sArc.main = nullptr;
+    sArc.intercept = nullptr;
+    memset(&sArc.asyncReg, 0, sizeof sArc.asyncReg);
+    for (RkvTOC& t : sArc.archives) t.Init("", "");
 }
 
 void QVArchive_DeinitModule() {
-    sMain = nullptr;
-    for (int i = 0; i < sCount; i++) {
-        RkvTOC& toc = sArchives[i];
+    sArc.main = nullptr;
+    for (int i = 0; i < sArc.count; i++) {
+        RkvTOC& toc = sArc.archives[i];
         if (toc.streamSlot >= 0 && toc.streamSlotFree) File_Close(toc.streamSlot);
         if (toc.fileSlot >= 0) File_Close(toc.fileSlot);
         if (toc.pEntries) QVArchive_FreeBuffer(toc.pEntries);
         toc.Init("", "");
     }
-    sCount = 0;
+    sArc.count = 0;
 }
 
 void QVArchive_Update() {}
 
 QVArchiveLoadIntercept QVArchive_SetLoadInterceptHandler(QVArchiveLoadIntercept handler) {
-    QVArchiveLoadIntercept old = sIntercept;
-    sIntercept = handler;
+    QVArchiveLoadIntercept old = sArc.intercept;
+    sArc.intercept = handler;
     return old;
 }
 
@@ -359,9 +363,9 @@ bool QVArchive_Exists(const char* name, int* size) {
 void* QVArchive_Load(const char* name, int* size, void* buffer, int capacity) {
     RkvTOC* toc = nullptr;
     const RkvFileEntry* e = FindBestEntry(name, &toc);
-    if (sIntercept) {
+    if (sArc.intercept) {
         int flags = 0;
-        if (void* served = sIntercept(name, size, buffer, capacity, &flags)) return served;
+        if (void* served = sArc.intercept(name, size, buffer, capacity, &flags)) return served;
     }
     if (!e) return nullptr;
     if (size) *size = e->size;
@@ -418,9 +422,9 @@ int QVArchive_Open(const char* name, int* size, bool streamed) {
 
 void QVArchive_Close(int slot) {
     if (slot < 0) return;
-    for (int i = 0; i < sCount; i++) {
-        if (sArchives[i].streamSlot == slot) {
-            sArchives[i].streamSlotFree = true;
+    for (int i = 0; i < sArc.count; i++) {
+        if (sArc.archives[i].streamSlot == slot) {
+            sArc.archives[i].streamSlotFree = true;
             return;
         }
     }
@@ -430,7 +434,7 @@ void QVArchive_Close(int slot) {
 int QVArchive_GetOffset(const char* name) {
     RkvTOC* toc = nullptr;
     const RkvFileEntry* e = FindBestEntry(name, &toc);
-    if (!e || sCount == 0 || toc != &sArchives[sCount - 1]) return -1;
+    if (!e || sArc.count == 0 || toc != &sArc.archives[sArc.count - 1]) return -1;
     return e->offset;
 }
 
@@ -442,9 +446,9 @@ int QVArchive_Save(const char* name, bool flag, const void* data, int size) {
     return 0;
 }
 
-int QVArchive_GetCount() { return sCount; }
-const RkvTOC* QVArchive_GetArchive(int index) { return index >= 0 && index < sCount ? &sArchives[index] : nullptr; }
-const RkvTOC* QVArchive_GetMainArchive() { return sMain; }
+int QVArchive_GetCount() { return sArc.count; }
+const RkvTOC* QVArchive_GetArchive(int index) { return index >= 0 && index < sArc.count ? &sArc.archives[index] : nullptr; }
+const RkvTOC* QVArchive_GetMainArchive() { return sArc.main; }
 
 const RkvFileEntry* QVArchive_FindEntry(const char* name, const RkvTOC** archive) {
     RkvTOC* toc = nullptr;
