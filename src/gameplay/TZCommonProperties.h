@@ -211,7 +211,7 @@ public:
     bool bDefaultResolved = false;
     bool bWrapStates = true;
 
-    TZStateMachineProperty() : defaultState(0) {}
+    TZStateMachineProperty() : pDefaultStateName(nullptr) {}
     void Deinit() override;
     bool LoadLine(QVIniLine* line) override;
     void LoadDone() override;

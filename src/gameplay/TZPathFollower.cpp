@@ -266,9 +266,11 @@ void TZPathFollowerProperty::Command(int command) {
             d->bActive = false;
             break;
         case 3:
+            // Step back to the point just left, then turn: the prop keeps its
+            // place, the same fraction now measured from the other end.
+            d->iterator.Previous();
             d->iterator.bReverse = !d->iterator.bReverse;
             d->progress = 1.0f - d->progress;
-            d->iterator.Previous();
             break;
         case 4:
             SetupPath();
