@@ -93,14 +93,16 @@ TEST_F(TZPathTest, IteratorAtADeadEndEndsTurnsBackOrLoops) {
 }
 
 TEST_F(TZPathTest, IteratorCarriesOnIntoAJoinedSegment) {
-    TZPathSegment* a = Plain({{0, 0, 0}, {10, 0, 0}});
-    TZPathSegment* b = Plain({{10, 0, 50}, {10, 0, 500}, {10, 0, 900}});
+    TZPathSegment* a = Plain({{0, 0, 0}, {300, 0, 0}});
+    TZPathSegment* b = Plain({{300, 0, 50}, {300, 0, 500}, {300, 0, 900}});
     TZPathIterator it;
     it.Init();
     it.SetTo(a, 1);
+    ASSERT_EQ(a->tail.numBranches, 1);
+    ASSERT_EQ(a->tail.Next(), &b->head);
     EXPECT_EQ(it.Next(), b);
     EXPECT_EQ(it.index, 1);
-    TZPathIterator nearest = TZPathManager::NearestNode(0, QVVector3(12, 0, 880));
+    TZPathIterator nearest = TZPathManager::NearestNode(0, QVVector3(312, 0, 880));
     EXPECT_EQ(nearest.pSegment, b);
     EXPECT_EQ(nearest.index, 2);
 }
