@@ -17,8 +17,9 @@ namespace {
 struct CommonPropertiesModule {
     bool bRegistered;
     int (*resolveMessage)(const char* name);
+    const char* pLoadingType;
 };
-CommonPropertiesModule sMod = {false, nullptr};
+CommonPropertiesModule sMod = {false, nullptr, nullptr};
 
 GameplayNeighbours& N() { return gGameplayNeighbours; }
 
@@ -42,6 +43,14 @@ const unsigned int kMovedFlags = QVPF_CellDirty | QVPF_CellDirty2;
 }  // namespace
 
 TZProp* TZProperty_CurrentProp() { return (TZProp*)TZProperty::pInstanceMem; }
+
+void TZProperty_SetLoadingType(const char* name) { sMod.pLoadingType = name; }
+
+const char* TZProperty_TypeName() {
+    if (sMod.pLoadingType) return sMod.pLoadingType;
+    TZProp* prop = TZProperty_CurrentProp();
+    return prop && prop->pDescriptor && prop->pDescriptor->pName ? prop->pDescriptor->pName : "?";
+}
 
 void TZCommonProperties_SetResolvePropMessageCB(int (*resolve)(const char* name)) { sMod.resolveMessage = resolve; }
 
@@ -82,7 +91,7 @@ void TZPositionProperty::InitInstance() {
 bool TZPositionProperty::LoadLineInstance(QVIniLine* line) {
     if (!IsOwnLine(line)) return false;
     if (line->dataCount < 3) {
-        OSReport("Component \"%s\": line \"%s\" needs 3 numbers, has %d; ignored\n", pName, line->GetFieldName(),
+        OSReport("%s: line \"%s\" needs 3 numbers, has %d; ignored\n", TZProperty_TypeName(), line->GetFieldName(),
                  (int)line->dataCount);
         return false;
     }

@@ -24,6 +24,10 @@ void TZCommonProperties_SetResolvePropMessageCB(int (*resolve)(const char* name)
 
 // The prop of the current instance.
 TZProp* TZProperty_CurrentProp();
+// For messages: the type whose components are being loaded or resolved, else
+// the type of the current instance, else "?".
+const char* TZProperty_TypeName();
+void TZProperty_SetLoadingType(const char* name);
 
 class TZPositionProperty : public TZProperty {
     TZPROPERTY_DECLARE_CLASS()

@@ -1,6 +1,7 @@
 #include "gameplay/TZPathFollower.h"
 
 #include "gameplay/TZMath.h"
+#include "platform/OS.h"
 #include "gameplay/TZProp.h"
 #include "qv/core/QVString.h"
 #include "qv/ini/QVIni.h"
@@ -62,7 +63,11 @@ bool TZPathFollowerProperty::LoadLine(QVIniLine* line) {
 
 void TZPathFollowerProperty::Resolve(TZPropertySet* set) {
     pMatrix = property_cast<TZMatrixProperty>(set->Find(pMatrixName));
-    pPath = property_cast<TZPathProperty>(set->Find(pPathName));
+    const char* pathName = pPathName;
+    pPath = property_cast<TZPathProperty>(set->Find(pathName));
+    if (pathName && !pPath)
+        OSReport("%s: path follower \"%s\": line \"path\" names no path component \"%s\"\n", TZProperty_TypeName(),
+                 pName, pathName);
     bTransformPath = pPath && pPath->IsOfType(&TZTransformPathProperty::classInfo);
     bSplinePath = bTransformPath || (pPath && pPath->IsOfType(&TZSplinePathProperty::classInfo));
     pPathEndScript = property_cast<TZScriptProperty>(set->Find(pPathEndScriptName));

@@ -59,7 +59,10 @@ void TZPropExDescriptor::Init() {
 
 int TZPropExDescriptor::LoadLine(QVIniLine* line) {
     if (TZPropDescriptor::LoadLine(line)) return 1;
-    if (properties.LoadLine(line, &propertyClassRegistry)) return 1;
+    TZProperty_SetLoadingType(pName);
+    const bool taken = properties.LoadLine(line, &propertyClassRegistry);
+    TZProperty_SetLoadingType(nullptr);
+    if (taken) return 1;
     const char* field = line->GetFieldName();
     if (field && field[0] == '*')
         OSReport("%s: line \"%s\": no component class \"%s\"; the type loads without it\n", pName ? pName : "?",
@@ -76,7 +79,9 @@ void TZPropExDescriptor::LoadDone() {
     AddBuiltIn(properties, ltwProperty, "localToWorld", kLocalToWorldOffset);
     AddBuiltIn(properties, modelProperty, "defaultModel", kModelOffset);
     AddBuiltIn(properties, animScriptProperty, "defaultAnimScript", kAnimScrOffset);
+    TZProperty_SetLoadingType(pName);
     properties.Resolve();
+    TZProperty_SetLoadingType(nullptr);
     pMessageHandlerList = nullptr;
     for (TZProperty* p = properties.pPropertyList; p && !pMessageHandlerList; p = p->pNext)
         pMessageHandlerList = property_cast<TZMessageHandlerProperty>(p);

@@ -170,7 +170,15 @@ TEST_F(PathFollowerTest, PlainPathStopsOnTheLastPointAndSwitchingDirectionKeepsP
     Load("[T]\n*TZPath = Route\n*TZScript = End\n{\nscript = Count c1\n}\n*Counter = Count\n"
          "*TZPathFollower = Follow\n{\npath = Route\npathendscript = End\nDefaultSpeed = 10\n}\n"
          "[I]\nbFunctioning = 1\nbPingPong = 0\nRoute\n{\nwaypoint = 0 0 0\nwaypoint = 10 0 0\nwaypoint = 10 0 5\n}\n"
-         "[Idle]\nRoute\n{\nwaypoint = 0 0 0\nwaypoint = 10 0 0\n}\n");
+         "[Idle]\nRoute\n{\nwaypoint = 0 0 0\nwaypoint = 10 0 0\n}\n"
+         "[Lost]\n*TZPathFollower = Follow\n{\npath = Nowhere\n}\n");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Descriptor<>("Lost");
+    const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Lost"), std::string::npos) << said;
+    EXPECT_NE(said.find("Nowhere"), std::string::npos) << said;
+
     TZPropExDescriptor* d = Descriptor<>("T");
     TZPathFollowerProperty* f = Component<TZPathFollowerProperty>(d, "Follow");
     ASSERT_NE(f, nullptr);
