@@ -217,4 +217,34 @@ TEST_F(PathFollowerTest, PlainPathStopsOnTheLastPointAndSwitchingDirectionKeepsP
     EXPECT_FLOAT_EQ(idle->GetPos().x, 2.5f);
 }
 
+TEST_F(TZPathTest, SegmentPropsJoinTheNetworkWhileLoaded) {
+    Load("[Seg]\n[A]\ntype = 2\nwaypoints\n{\nwaypoint = 0 0 0\nwaypoint = 500 0 0\n}\n"
+         "[B]\ntype = 2\nwaypoint = 560 0 0\nwaypoint = 900 0 0\n[Untyped]\nwaypoint = 0 0 0\nwaypoint = 1 0 0\n");
+    QVPropDescriptor desc;
+    desc.Init();
+    desc.pName = "Seg";
+    std::vector<TZPathSegmentProp*> made;
+    for (const char* section : {"A", "B", "Untyped"}) {
+        TZPathSegmentProp* p = (TZPathSegmentProp*)TZPathSegmentProp::Create(&desc);
+        p->pDescriptor = &desc;
+        p->Init();
+        for (QVIniLine* l = ini.GetSubLine(Section(section)); l && !l->GetSectionName(); l = ini.GetNextLine(l))
+            p->LoadLine(l);
+        testing::internal::CaptureStdout();
+        p->LoadDone();
+        testing::internal::GetCapturedStdout();
+        made.push_back(p);
+    }
+    EXPECT_EQ(TZPathManager::pPathLists[2], &made[0]->segment);
+    EXPECT_EQ(made[0]->segment.pNext, &made[1]->segment);
+    EXPECT_EQ(made[0]->segment.tail.numBranches, 1);
+    EXPECT_EQ(made[2]->segment.pathId, -1);
+    EXPECT_EQ(made[2]->segment.pNext, nullptr);
+    for (TZPathSegmentProp* p : made) {
+        p->Deinit();
+        delete p;
+    }
+    EXPECT_EQ(TZPathManager::pPathLists[2], nullptr);
+}
+
 }  // namespace

@@ -180,4 +180,30 @@ TEST_F(TZPropTest, GroundColourOfAHitTakesTheOwnersModelColourOrBrightens) {
     EXPECT_FLOAT_EQ(c.y, 0.45f);
 }
 
+TEST_F(TZPropTest, GroundRaySampleIsCombinedWithTheBaseColourOrRetriedOnAMiss) {
+    Load("[Crate]\nType = prelit-\n[Red]\ncolor = 1 0.5 0.5 1\n");
+    TZPropModuleInfo info = {4, nullptr, nullptr, true, true};
+    TZProp_InitModule(&info);
+    static int sIgnored = -1;
+    static QVVector3 sFrom;
+    gGameplayNeighbours.RayCollide = [](const QVVector3& start, const QVVector3& end, QVCollisionResult* r, int mode,
+                                        int ignore) {
+        sIgnored = ignore;
+        sFrom = start;
+        r->color = QVVector4(0.4f, 0.4f, 0.4f, 1.0f);
+        return mode == QVCM_Ground && end.y == start.y - 10000.0f;
+    };
+    TZPropEx* p = CrateProp("Red");
+    EXPECT_EQ(sIgnored, 4);
+    EXPECT_FALSE(p->bFailedToSetGroundColor);
+    const QVVector4 c = AsTest(p->pModel)->colour;
+    EXPECT_FLOAT_EQ(c.x, 0.6f);  // (0.4 + 0.2) times the base colour
+    EXPECT_FLOAT_EQ(c.y, 0.3f);
+    gGameplayNeighbours.RayCollide = [](const QVVector3&, const QVVector3&, QVCollisionResult*, int, int) { return false; };
+    TZPropEx* missed = CrateProp("Red");
+    EXPECT_TRUE(missed->bFailedToSetGroundColor);
+    TZPropModuleInfo off = {0, nullptr, nullptr, false, false};
+    TZProp_InitModule(&off);
+}
+
 }  // namespace

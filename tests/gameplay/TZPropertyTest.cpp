@@ -218,4 +218,124 @@ TEST_F(TZPropertyTest, MaterialOverrideToggleTwiceRestoresTheModelsMaterial) {
     EXPECT_EQ(m->overrides[0], nullptr);
 }
 
+// --- the common classes that drive a model and its animation script
+
+TestAnimScript* gDoorScript = nullptr;
+void WithDoorScript(TZPropExDescriptor* d) {
+    TestModel_Add("door", {"lid", "hinge"}, {});
+    gDoorScript = TestModel_AddScript("door", {"idle", "Open", "Shut"}, {"Clang"});
+    d->pAnimScr = (QVAnimScript*)gDoorScript;
+}
+
+TEST_F(TZPropertyTest, AnimPlaybackRunsOnFinishedOnceAndNotWhenSuperseded) {
+    Load("[Door]\n*Recorder = R\n*TZAnim = Open\n{\nOnFinished = R c1\ntweenTime = 0.2\n}\n*TZAnim = Shut\n"
+         "*TZAnimEvent = Bang\n{\nevent = clang\nscript = R c2\n}\n");
+    TZPropExDescriptor* d = Descriptor<>("Door", WithDoorScript);
+    EXPECT_EQ(Component<TZAnimProperty>(d, "Shut")->GetInstanceDataSize(), 0u);
+    EXPECT_FALSE(Component<TZAnimProperty>(d, "Shut")->Query(1));
+    TZPropEx* p = Prop<>(d);
+    TestAnimScript* s = AsScript(p->pAnimScr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(*s->current, "idle");
+    TZAnimProperty* open = Component<TZAnimProperty>(d, "Open");
+    {
+        PropertyContextHelper ctx(p);
+        open->Command(open->ResolveCommand("play"));
+    }
+    EXPECT_EQ(*s->current, "Open");
+    p->Update();
+    EXPECT_TRUE(gLog.empty());
+    s->flags = GN_ANIM_FINISHED;
+    p->Update();
+    p->Update();
+    EXPECT_EQ(gLog, (std::vector<std::string>{"R 1"}));
+
+    gLog.clear();
+    {
+        PropertyContextHelper ctx(p);
+        open->Command(1);
+        Component<TZAnimProperty>(d, "Shut")->Command(1);
+    }
+    s->flags = GN_ANIM_FINISHED;
+    p->Update();
+    EXPECT_TRUE(gLog.empty());
+
+    s->fired = {(*gDoorScript->events)[0].c_str()};
+    p->Update();
+    EXPECT_EQ(gLog, (std::vector<std::string>{"R 2"}));
+}
+
+TEST_F(TZPropertyTest, RootMotionMovesThePropUntilDisabled) {
+    Load("[Door]\n*TZLVE = Walk\n[I]\npos = 5 0 0\n");
+    TZPropExDescriptor* d = Descriptor<>("Door", WithDoorScript);
+    TZPropEx* p = Prop<>(d, "I");
+    EXPECT_TRUE(p->flags & QVPF_ComponentAnimation);
+    AsScript(p->pAnimScr)->travel = QVVector3(1.0f, 0.0f, 2.0f);
+    p->Update();
+    p->Update();
+    EXPECT_EQ(p->GetPos(), QVVector3(7.0f, 0.0f, 4.0f));
+    {
+        PropertyContextHelper ctx(p);
+        TZLVEProperty* lve = Component<TZLVEProperty>(d, "Walk");
+        lve->Command(lve->ResolveCommand("disable"));
+    }
+    p->Update();
+    EXPECT_EQ(p->GetPos(), QVVector3(7.0f, 0.0f, 4.0f));
+}
+
+TEST_F(TZPropertyTest, SubObjectSwitchPositionsAndMessagesToTheProp) {
+    static int sOpenId = 77;
+    TZCommonProperties_SetResolvePropMessageCB([](const char* name) { return strcmp(name, "Open") == 0 ? sOpenId : 0; });
+    Load("[Door]\n*Recorder = R\n*TZSubObject = lid\n*TZSubObject = nothing\n{\nbStartEnabled = 1\n}\n"
+         "*TZPosition = Muzzle\n*TZMessageHandler = OnOpen\n{\nscript = R c3\n}\n"
+         "*TZScript = Send\n{\nscript = prop Open\n}\n"
+         "[I]\nMuzzle = 1 2 3\n[Short]\nMuzzle = 1 2\n");
+    TZPropExDescriptor* d = Descriptor<>("Door", WithDoorScript);
+    TZPropEx* p = Prop<>(d, "I");
+    EXPECT_EQ(AsTest(p->pModel)->subObjectEnabled, (std::vector<bool>{false, true}));
+    TZMessageHandlerProperty* handler = Component<TZMessageHandlerProperty>(d, "OnOpen");
+    EXPECT_EQ(d->pMessageHandlerList, handler);
+    handler->messageID = sOpenId;  // as the game's handler class resolves it
+    {
+        PropertyContextHelper ctx(p);
+        TZSubObjectProperty* lid = Component<TZSubObjectProperty>(d, "lid");
+        lid->Command(lid->ResolveCommand("enable"));
+        EXPECT_EQ(Component<TZPositionProperty>(d, "Muzzle")->GetPos(), QVVector3(1.0f, 2.0f, 3.0f));
+        Component<TZScriptProperty>(d, "Send")->Command(1);
+    }
+    EXPECT_EQ(AsTest(p->pModel)->subObjectEnabled, (std::vector<bool>{true, true}));
+    EXPECT_EQ(gLog, (std::vector<std::string>{"R 3"}));
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    TZPropEx* q = Prop<>(d, "Short");
+    const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Door"), std::string::npos) << said;
+    EXPECT_NE(said.find("Muzzle"), std::string::npos) << said;
+    PropertyContextHelper ctx(q);
+    EXPECT_EQ(Component<TZPositionProperty>(d, "Muzzle")->GetPos(), QVVector3(0.0f, 0.0f, 0.0f));
+    TZCommonProperties_SetResolvePropMessageCB(nullptr);
+}
+
+void WithCloth(TZPropExDescriptor* d) {
+    TestModel* m = TestModel_Add("flag", {}, {});
+    m->cloth.resize(2);
+    d->pModel = (QVModel*)m;
+}
+
+TEST_F(TZPropertyTest, ClothGetsItsParametersOnEverySubObject) {
+    Load("[Flag]\n*TZCloth = Sail\n{\ngravity = 0\nfriction = 0.5\niterations = 6\nlit = 2\nclothSubObject = none\n}\n");
+    TZPropExDescriptor* d = Descriptor<>("Flag", WithCloth);
+    strcpy(d->modelName, "flag");
+    TZPropEx* p = Prop<>(d);
+    p->Update();
+    for (const TestModel::Cloth& c : AsTest(p->pModel)->cloth) {
+        EXPECT_EQ(c.force[0], QVVector3(0.0f, 0.0f, 0.0f));
+        EXPECT_EQ(c.force[1], QVVector3(0.0f, 0.0f, 0.0f));  // no wind
+        EXPECT_EQ(c.friction, 0.5f);
+        EXPECT_EQ(c.iterations, 6);
+        EXPECT_EQ(c.lit, 2);
+    }
+}
+
 }  // namespace

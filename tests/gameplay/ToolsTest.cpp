@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "support/TestModel.h"
+
 namespace {
 
 QVCollisionResult Contact(QVVector3 pos, QVVector3 normal, float time = 1.0f) {
@@ -103,6 +105,32 @@ TEST(Tools, FrustumSweepAndInsideTests) {
     EXPECT_FALSE(Tools_IsSphereInsideEnabledFrustumPlanes(&f, QVVector4(0, 0.5f, 0, 1), 1, false, nullptr));
     const QVVector3 away(0, 1, 0);
     EXPECT_TRUE(Tools_IsSphereInsideEnabledFrustumPlanes(&f, QVVector4(0, 0.5f, 0, 1), 1, false, &away));
+}
+
+TEST(Tools, NamedLookupsOnAModel) {
+    TestModel_Install();
+    TestModel* m = TestModel_Add("arm", {"body"}, {});
+    m->refPoints = {"R_ArmHand", "R_Arm_Hand", "hand"};
+    QVModel* model = (QVModel*)m;
+    EXPECT_EQ(Tools_GetMatchingRefPointIndex(model, "Hand"), 1);
+    m->refPoints = {"R_ArmHand", "HAND"};
+    EXPECT_EQ(Tools_GetMatchingRefPointIndex(model, "Hand"), 1);
+    EXPECT_EQ(Tools_GetMatchingRefPointIndex(model, "Foot"), -1);
+    EXPECT_EQ(Tools_GetMatchingRefPointIndex(nullptr, "Hand"), -1);
+    EXPECT_EQ(Tools_GetMatchingSubobjectIndex(model, "body"), 0);
+    EXPECT_EQ(Tools_GetMatchingSubobjectIndex(model, "lid"), 65535);
+    TestModel_Uninstall();
+}
+
+TEST(Tools, SphereInTheViewCone) {
+    Matrix camera = Matrix::identity;  // at the origin, looking along +z
+    FrustumInfo info;
+    CalcFustumInfo(&info, &camera, 1.5707963f, 1.5707963f);
+    EXPECT_TRUE(SphereVisibilityTest(&camera, 1.0f, &info, {0, 0, 10}, 1.0f));
+    EXPECT_FALSE(SphereVisibilityTest(&camera, 1.0f, &info, {0, 0, -10}, 1.0f));
+    EXPECT_FALSE(SphereVisibilityTest(&camera, 1.0f, &info, {20, 0, 10}, 1.0f));
+    EXPECT_TRUE(SphereVisibilityTest(&camera, 1.0f, &info, {10.5f, 0, 10}, 1.0f));
+    EXPECT_FALSE(SphereVisibilityTest(&camera, 1.0f, &info, {0, 20, 10}, 1.0f));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gameplay/GameplayNeighbours.h"
+#include "qv/math/QVVector3.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVVector4.h"
 
@@ -26,11 +27,34 @@ struct TestModel {
     std::vector<bool> subObjectEnabled;
     std::vector<QVMaterial*> materials;  // the template's
     std::vector<QVMaterial*> overrides;  // null: the template's material shows
+    std::vector<std::string> refPoints;
+    struct Cloth {
+        QVVector3 force[2];
+        float friction = 0.0f;
+        int iterations = 0;
+        int lit = 0;
+    };
+    std::vector<Cloth> cloth;
+};
+
+// An animation script: its anims (shared by the type's script and its
+// instances, so that anim records compare equal), the anim playing and its
+// flags, the code events it reports this frame and the travel it gives.
+struct TestAnimScript {
+    std::string mesh;
+    std::vector<std::string>* anims;
+    std::vector<std::string>* events;
+    const std::string* current = nullptr;
+    int flags = 0;
+    std::vector<const char*> fired;
+    QVVector3 travel;
 };
 
 struct TestModelWorld {
     std::vector<TestModel*> models;
     std::vector<std::string*> materials;
+    std::vector<TestAnimScript*> scripts;
+    std::vector<std::vector<std::string>*> lists;
     // Sub-objects registered for collision, in call order.
     std::vector<int> collisionSubObjects;
 };
@@ -59,7 +83,6 @@ inline QVModel* Create(const char* name, const char*, int, QVModelSLW*) {
 inline Matrix* World(QVModel* m) { return &AsTest(m)->world; }
 inline QVVector4 GetColour(const QVModel* m) { return ((const TestModel*)m)->colour; }
 inline void SetColour(QVModel* m, const QVVector4& c) { AsTest(m)->colour = c; }
-inline int SubObjects(const QVModel* m, int type) { return type == 0 ? (int)((const TestModel*)m)->subObjects.size() : 0; }
 inline const char* SubObjectName(const QVModel* m, int type, int i) {
     return type == 0 ? ((const TestModel*)m)->subObjects[i].c_str() : nullptr;
 }
@@ -78,6 +101,58 @@ inline const char* MaterialName(QVMaterial* m) { return m ? ((std::string*)m)->c
 inline void AddCollision(QVCollisionManager*, QVModel*, int i, int, QVCollisionInfo*, int) {
     gTestModels.collisionSubObjects.push_back(i);
 }
+inline void SetPosition(QVModel* m, const QVVector3& p) { AsTest(m)->world.SetTranslation(p); }
+inline bool SubObjectExists(const QVModel* m, int type, const char* name, int* index) {
+    const TestModel* t = (const TestModel*)m;
+    for (size_t i = 0; type == 0 && i < t->subObjects.size(); i++)
+        if (strcasecmp(t->subObjects[i].c_str(), name) == 0) {
+            *index = (int)i;
+            return true;
+        }
+    return false;
+}
+inline int SubObjectsOrCloth(const QVModel* m, int type) {
+    const TestModel* t = (const TestModel*)m;
+    return type == 0 ? (int)t->subObjects.size() : type == 2 ? (int)t->cloth.size() : 0;
+}
+inline int RefPoints(const QVModel* m) { return (int)((const TestModel*)m)->refPoints.size(); }
+inline const char* RefPointName(const QVModel* m, int i) { return ((const TestModel*)m)->refPoints[i].c_str(); }
+inline void ClothForce(QVModel* m, int i, int slot, const QVVector3& f, int) { AsTest(m)->cloth[i].force[slot] = f; }
+inline void ClothFriction(QVModel* m, int i, float f) { AsTest(m)->cloth[i].friction = f; }
+inline void ClothIterations(QVModel* m, int i, int n) { AsTest(m)->cloth[i].iterations = n; }
+inline void ClothLit(QVModel* m, int i, int lit) { AsTest(m)->cloth[i].lit = lit; }
+
+inline TestAnimScript* AsScript(QVAnimScript* s) { return (TestAnimScript*)s; }
+inline QVAnimScript* ScriptCreate(QVAnimScript* archetype, QVModel*) {
+    TestAnimScript* s = new TestAnimScript(*AsScript(archetype));
+    gTestModels.scripts.push_back(s);
+    return (QVAnimScript*)s;
+}
+inline void ScriptDestroy(QVAnimScript*) {}
+inline const char* ScriptMesh(QVAnimScript* s) { return AsScript(s)->mesh.c_str(); }
+inline const char* ScriptAnimName(QVAnimScript*) { return nullptr; }
+inline QVAnim* ScriptGetAnim(QVAnimScript* s, const char* name) {
+    for (std::string& a : *AsScript(s)->anims)
+        if (strcasecmp(a.c_str(), name) == 0) return (QVAnim*)&a;
+    return nullptr;
+}
+inline void ScriptSetAnim(QVAnimScript* s, QVAnim* anim, float, float, int, int) {
+    AsScript(s)->current = (const std::string*)anim;
+    AsScript(s)->flags = 0;
+}
+inline void ScriptAnimate(QVAnimScript* s, Animation*, int, QVVector3* travel) { *travel = AsScript(s)->travel; }
+inline QVAnim* ScriptCurrent(QVAnimScript* s) { return (QVAnim*)AsScript(s)->current; }
+inline int ScriptFlags(QVAnimScript* s) { return AsScript(s)->flags; }
+inline const char* ScriptEventByName(QVAnimScript* s, const char* name, int) {
+    for (std::string& e : *AsScript(s)->events)
+        if (strcasecmp(e.c_str(), name) == 0) return e.c_str();
+    return nullptr;
+}
+inline const char* ScriptEvent(QVAnimScript* s, int i, int) {
+    TestAnimScript* t = AsScript(s);
+    return i < (int)t->fired.size() ? t->fired[i] : nullptr;
+}
+
 inline void EventFrames(const QVAnimScriptedEvent* e, int* from, int* to) {
     // Test events are two shorts: the first and the last frame of the window.
     const short* w = (const short*)e;
@@ -108,13 +183,45 @@ inline TestModel* TestModel_Add(const char* name, std::vector<std::string> subOb
     return m;
 }
 
+// A type's animation script over the model `mesh`, with these anims and code events.
+inline TestAnimScript* TestModel_AddScript(const char* mesh, std::vector<std::string> anims,
+                                           std::vector<std::string> events) {
+    TestAnimScript* s = new TestAnimScript;
+    s->mesh = mesh;
+    s->anims = new std::vector<std::string>(anims);
+    s->events = new std::vector<std::string>(events);
+    gTestModels.lists.push_back(s->anims);
+    gTestModels.lists.push_back(s->events);
+    gTestModels.scripts.push_back(s);
+    return s;
+}
+
 inline void TestModel_Install() {
     GameplayNeighbours& n = gGameplayNeighbours;
     n.ModelCreate = Create;
     n.ModelGetWorldMatrix = World;
     n.ModelGetColor = GetColour;
     n.ModelSetColor = SetColour;
-    n.ModelGetNmbrOfSubObjects = SubObjects;
+    n.ModelGetNmbrOfSubObjects = SubObjectsOrCloth;
+    n.ModelSetPosition = SetPosition;
+    n.ModelSubObjectExists = SubObjectExists;
+    n.ModelGetNmbrOfRefPoints = RefPoints;
+    n.ModelGetRefPointName = RefPointName;
+    n.ClothSetForce = ClothForce;
+    n.ClothSetFriction = ClothFriction;
+    n.ClothSetIterations = ClothIterations;
+    n.ClothSetLit = ClothLit;
+    n.AnimScriptCreateFor = ScriptCreate;
+    n.AnimScriptDestroy = ScriptDestroy;
+    n.AnimScriptGetMeshName = ScriptMesh;
+    n.AnimScriptGetAnimName = ScriptAnimName;
+    n.AnimScriptGetAnim = ScriptGetAnim;
+    n.AnimScriptSetAnim = ScriptSetAnim;
+    n.AnimScriptAnimate = ScriptAnimate;
+    n.AnimScriptGetCurrentAnim = ScriptCurrent;
+    n.AnimScriptGetCurrentAnimFlags = ScriptFlags;
+    n.AnimScriptGetEventByName = ScriptEventByName;
+    n.AnimScriptGetEvent = ScriptEvent;
     n.ModelGetSubObjectName = SubObjectName;
     n.ModelEnableSubObject = EnableSubObject;
     n.ModelGetNmbrOfMaterials = Materials;
@@ -131,5 +238,7 @@ inline void TestModel_Uninstall() {
     gGameplayNeighbours = kGameplayNeighboursDefault;
     for (TestModel* m : gTestModels.models) delete m;
     for (std::string* s : gTestModels.materials) delete s;
+    for (TestAnimScript* s : gTestModels.scripts) delete s;
+    for (std::vector<std::string>* l : gTestModels.lists) delete l;
     gTestModels = TestModelWorld();
 }
