@@ -10,7 +10,7 @@
 
 namespace {
 
-VIHostState sState = {false, VI_GM_1_0, 0, 0};
+VIHostState sState = {false, VI_GM_1_0, 0, 0, {0, 0, 0, 0}};
 u32 sTvFormat = VI_NTSC;
 u32 sDTVStatus = 0;
 u32 sTvMode = VI_TVMODE(VI_NTSC, VI_INTERLACE);
@@ -72,6 +72,13 @@ void VIWaitForRetrace() {
 void VISetBlack(BOOL black) { sState.black = black != FALSE; }
 void VISetGamma(int gamma) { sState.gamma = gamma; }
 void VIFlush() { sState.flushes++; }
+
+void VIConfigurePan(u16 x, u16 y, u16 width, u16 height) {
+    sState.pan[0] = x;
+    sState.pan[1] = y;
+    sState.pan[2] = width;
+    sState.pan[3] = height;
+}
 u32 VIGetTvFormat() { return sTvFormat; }
 u32 VIGetDTVStatus() { return sDTVStatus; }
 u32 VIGetRetraceCount() { return sState.retraces; }
@@ -95,12 +102,13 @@ u32 VIHostFrameBufferSize() { return (u32)sFrameBuffer.size(); }
 u8 VIHostFrameBufferLuma(u32 x, u32 y) {
     if (x >= sFbWidth || y >= sFbHeight) return 0;
     // Words are Y0 Cb Y1 Cr over two pixels.
+    const u8* fb = (const u8*)VIGetCurrentFrameBuffer();
     size_t word = ((size_t)y * sFbWidth + (x & ~1u)) * 2;
-    return sFrameBuffer[word + ((x & 1u) ? 2 : 0)];
+    return fb[word + ((x & 1u) ? 2 : 0)];
 }
 
 void VIHostReset() {
-    sState = {false, VI_GM_1_0, 0, 0};
+    sState = {false, VI_GM_1_0, 0, 0, {0, 0, 0, 0}};
     sTvFormat = VI_NTSC;
     sDTVStatus = 0;
     sTvMode = VI_TVMODE(VI_NTSC, VI_INTERLACE);
