@@ -3,39 +3,8 @@
 // mode, the vertical copy filter and the brightness built on it, the pixel
 // format and the wide-screen and progressive-scan queries.
 #include "platform/Types.h"
+#include "qv/core/FrameGlobals.h"
 
-struct Display {
-    int mode;
-    int bufferMode;
-    float refreshHz;
-    float refreshPeriod;  // seconds, 1/refreshHz after a display-mode change
-    int displayWidth;
-    int displayHeight;
-    int displayBufferHeight;
-    int displayBufferSize;
-    int displayWidthP2;
-    int displayHeightP2;
-    int drawWidth;
-    int drawHeight;
-    int drawBufferHeight;
-    int drawBufferSize;
-    int drawWidthP2;
-    int drawHeightP2;
-    int pixFmt;
-    int bufferAddr[3];
-    int zBufferAddr;
-    int zBufferPixFmt;
-    int zRequestAddr;
-    int textureAddr;
-    float horizOffset;
-    float vertOffset;
-    float orthoWidth;
-    float orthoHeight;
-    int eGXPixelFmt;  // 0 RGB8 without alpha, 1 RGBA6
-    u8 bDither;
-};
-
-extern Display gDisplay;
 
 enum CopyFilter {
     COPYFILTER_None = 0,        // progressive output

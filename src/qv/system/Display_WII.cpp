@@ -11,10 +11,7 @@
 #include "qv/render/QVView.h"
 #include "qv/system/Display.h"
 
-Display gDisplay = {1, 0, 60.0f, 1.0f / 60.0f};
-
 u8 baseFilterArray[7];
-u8 gVerticalFilter[7];
 const u8 noneFilterArray[7] = {0, 0, 21, 22, 21, 0, 0};
 const u8 interlacedFilterArray[7] = {8, 8, 10, 12, 10, 8, 8};
 

@@ -50,8 +50,6 @@
 #include "qv/system/Display.h"
 #include "qv/video/Video.h"
 
-bool gSystemPowerOff = false;
-bool gSystemReset = false;
 bool initialisationComplete = false;
 OSThread* pMainThread = nullptr;
 bool bMainThreadSuspended = false;
@@ -59,9 +57,6 @@ bool soundInitialised = false;
 bool inputInitialised = false;
 bool resetSoundDeinit = false;
 bool bVibrationEnabled = false;
-float gUpdateTimeDelta = 1.0f / 60.0f;
-int gFrameCounter = 0;
-int gDrawCounter = 0;
 int exitedHbmMenu = -1;
 int g_performanceBarMode = 1;
 SystemGameEntries gSystemGame = {};

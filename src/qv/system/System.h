@@ -3,9 +3,8 @@
 // power and reset buttons and the ways out of the program.
 #include "platform/OS.h"
 #include "platform/Types.h"
+#include "qv/core/FrameGlobals.h"
 
-extern bool gSystemPowerOff;
-extern bool gSystemReset;
 extern bool initialisationComplete;
 extern OSThread* pMainThread;
 extern bool bMainThreadSuspended;
@@ -13,9 +12,6 @@ extern bool soundInitialised;
 extern bool inputInitialised;
 extern bool resetSoundDeinit;
 extern bool bVibrationEnabled;
-extern float gUpdateTimeDelta;
-extern int gFrameCounter;
-extern int gDrawCounter;
 extern int exitedHbmMenu;
 extern int g_performanceBarMode;
 

@@ -10,6 +10,16 @@
 
 QVCHashMap<char*, 513> LoadedResources;
 
+int QVResource::sWorkingChunkID = -1;
+int QVResource::sWorkingChunkIndex = -1;
+bool (*QVResource::sChunkMayUse)(int sectionID) = nullptr;
+
+bool QVResource::IsResourceAvailable() const {
+    if (sectionID == -1 || sectionID == sWorkingChunkID) return true;
+    if (QVHeap::GetTempMemOverrideStatus()) return true;
+    return sChunkMayUse && sChunkMayUse(sectionID);
+}
+
 template <class T, int N>
 void QVCHashMap<T, N>::Add(char* key, T object) {
     HashElement* e = (HashElement*)malloc(sizeof(HashElement));

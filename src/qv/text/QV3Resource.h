@@ -31,6 +31,32 @@ public:
 
 extern QVCHashMap<char*, 513> LoadedResources;
 
+#define QVRESOURCE_NAME_LENGTH 32
+
+// Base of the resources that level chunks share by name (animation templates,
+// animation scripts, model templates, materials): the name and the chunk that
+// loaded it.
+class QVResource {
+public:
+    char name[QVRESOURCE_NAME_LENGTH];
+    int sectionID;  // the loading chunk's id, -1 for the global chunk
+
+    // The chunk now loading or updating (-1 none) and its slot index; the scene
+    // manager sets both.
+    static int sWorkingChunkID;
+    static int sWorkingChunkIndex;
+    // Set by the scene manager: true when the working chunk may use resources of
+    // chunk `sectionID` (it depends on it, or it may use every loaded resource).
+    // The scene manager sits above the resource modules, so it answers through
+    // this hook; without it only the rules below apply.
+    static bool (*sChunkMayUse)(int sectionID);
+
+    void InitialiseResource() { sectionID = sWorkingChunkID; }
+    // Global, loaded by the working chunk, allowed by the scene manager, or any
+    // resource while the temporary-memory override is on.
+    bool IsResourceAvailable() const;
+};
+
 // Name (first 63 characters), one reference; with an extension, the asset
 // name "<name>.<extension>" is recorded in LoadedResources.
 void QVResource_Create(QV3Resource* resource, const char* name, const char* extension);
