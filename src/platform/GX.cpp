@@ -602,6 +602,10 @@ void GXSetCullMode(u32 mode) {
     M().state.cullMode = mode;
     Cmd(GXCMD_SetCullMode, mode);
 }
+void GXSetClipMode(u32 mode) {
+    M().state.clipMode = mode;
+    Cmd(GXCMD_SetClipMode, mode);
+}
 void GXSetBlendMode(u32 mode, u32 srcFactor, u32 dstFactor, u32 logicOp) {
     GXHostState& s = M().state;
     s.blendMode = mode;
@@ -860,53 +864,31 @@ void GXSetNumTevStages(u8 count) {
     Cmd(GXCMD_SetNumTevStages, count);
 }
 
+namespace {
+// The inputs GXSetTevOp gives a stage; kPrev is the previous stage's output
+// (the rasterised colour for the first stage).
+const u32 kPrev = 0xFFFF;
+struct TevOpInputs {
+    u32 colour[4], alpha[4];
+};
+const TevOpInputs kTevOps[5] = {
+    {{GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO}, {GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO}},  // modulate
+    {{kPrev, GX_CC_TEXC, GX_CC_TEXA, GX_CC_ZERO}, {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, kPrev}},            // decal
+    {{kPrev, GX_CC_ONE, GX_CC_TEXC, GX_CC_ZERO}, {GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO}},       // blend
+    {{GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC}, {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA}}, // replace
+    {{GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, kPrev}, {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, kPrev}},           // pass
+};
+}  // namespace
+
 void GXSetTevOp(u32 stage, u32 mode) {
     Cmd(GXCMD_SetTevOp, stage, mode);
     GXHostTevStage* t = Stage(stage);
     if (!t) return;
-    // The first stage's "previous" colour is the rasterised one.
-    u32 prevC = stage == GX_TEVSTAGE0 ? GX_CC_RASC : GX_CC_CPREV;
-    u32 prevA = stage == GX_TEVSTAGE0 ? GX_CA_RASA : GX_CA_APREV;
-    u32 cin[4], ain[4];
-    switch (mode) {
-        case GX_MODULATE: {
-            u32 c[4] = {GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO};
-            u32 a[4] = {GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO};
-            memcpy(cin, c, sizeof c);
-            memcpy(ain, a, sizeof a);
-            break;
-        }
-        case GX_DECAL: {
-            u32 c[4] = {prevC, GX_CC_TEXC, GX_CC_TEXA, GX_CC_ZERO};
-            u32 a[4] = {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, prevA};
-            memcpy(cin, c, sizeof c);
-            memcpy(ain, a, sizeof a);
-            break;
-        }
-        case GX_BLEND: {
-            u32 c[4] = {prevC, GX_CC_ONE, GX_CC_TEXC, GX_CC_ZERO};
-            u32 a[4] = {GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO};
-            memcpy(cin, c, sizeof c);
-            memcpy(ain, a, sizeof a);
-            break;
-        }
-        case GX_REPLACE: {
-            u32 c[4] = {GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC};
-            u32 a[4] = {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA};
-            memcpy(cin, c, sizeof c);
-            memcpy(ain, a, sizeof a);
-            break;
-        }
-        default: {
-            u32 c[4] = {GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, prevC};
-            u32 a[4] = {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, prevA};
-            memcpy(cin, c, sizeof c);
-            memcpy(ain, a, sizeof a);
-            break;
-        }
+    const TevOpInputs& in = kTevOps[mode <= GX_PASSCLR ? mode : (u32)GX_PASSCLR];
+    for (int i = 0; i < 4; i++) {
+        t->colorIn[i] = in.colour[i] != kPrev ? in.colour[i] : stage == GX_TEVSTAGE0 ? (u32)GX_CC_RASC : (u32)GX_CC_CPREV;
+        t->alphaIn[i] = in.alpha[i] != kPrev ? in.alpha[i] : stage == GX_TEVSTAGE0 ? (u32)GX_CA_RASA : (u32)GX_CA_APREV;
     }
-    memcpy(t->colorIn, cin, sizeof cin);
-    memcpy(t->alphaIn, ain, sizeof ain);
     t->colorOp = t->alphaOp = GX_TEV_ADD;
     t->colorBias = t->alphaBias = GX_TB_ZERO;
     t->colorScale = t->alphaScale = GX_CS_SCALE_1;
@@ -1018,38 +1000,32 @@ void GXSetIndTexMtx(u32 mtxId, const f32 m[2][3], s8 scaleExp) {
         M().state.indMtxScale[mtxId - GX_ITM_0] = scaleExp;
     }
 }
+namespace {
+void SetStageIndirect(u32 stage, bool on, u32 indStage, u32 mtx, u32 wrapS, u32 wrapT, u8 addPrev) {
+    GXHostTevStage* t = Stage(stage);
+    if (!t) return;
+    t->indirect = on;
+    t->indStage = indStage;
+    t->indMtx = mtx;
+    t->indWrapS = wrapS;
+    t->indWrapT = wrapT;
+    t->indAddPrev = addPrev;
+}
+}  // namespace
+
 void GXSetTevDirect(u32 stage) {
     Cmd(GXCMD_SetTevDirect, stage);
-    if (GXHostTevStage* t = Stage(stage)) {
-        t->indirect = false;
-        t->indStage = 0;
-        t->indMtx = GX_ITM_OFF;
-        t->indWrapS = t->indWrapT = GX_ITW_OFF;
-        t->indAddPrev = 0;
-    }
+    SetStageIndirect(stage, false, GX_INDTEXSTAGE0, GX_ITM_OFF, GX_ITW_OFF, GX_ITW_OFF, 0);
 }
 void GXSetTevIndirect(u32 stage, u32 indStage, u32 format, u32 biasSel, u32 mtxSel, u32 wrapS, u32 wrapT,
                       u8 addPrev, u8 utcLod, u32 alphaSel) {
     Cmd(GXCMD_SetTevIndirect, stage, indStage, mtxSel, wrapS, wrapT, addPrev);
-    if (GXHostTevStage* t = Stage(stage)) {
-        t->indirect = true;
-        t->indStage = indStage;
-        t->indMtx = mtxSel;
-        t->indWrapS = wrapS;
-        t->indWrapT = wrapT;
-        t->indAddPrev = addPrev;
-    }
+    SetStageIndirect(stage, true, indStage, mtxSel, wrapS, wrapT, addPrev);
 }
 void GXSetTevIndRepeat(u32 stage) {
     // The previous stage's coordinate again: full wrap, added, no matrix.
     Cmd(GXCMD_SetTevIndRepeat, stage);
-    if (GXHostTevStage* t = Stage(stage)) {
-        t->indirect = true;
-        t->indStage = GX_INDTEXSTAGE0;
-        t->indMtx = GX_ITM_OFF;
-        t->indWrapS = t->indWrapT = GX_ITW_0;
-        t->indAddPrev = 1;
-    }
+    SetStageIndirect(stage, true, GX_INDTEXSTAGE0, GX_ITM_OFF, GX_ITW_0, GX_ITW_0, 1);
 }
 
 // ---- textures --------------------------------------------------------------------------

@@ -68,6 +68,7 @@ enum { GX_BL_ZERO = 0, GX_BL_ONE = 1, GX_BL_SRCCLR = 2, GX_BL_INVSRCCLR = 3, GX_
 enum { GX_LO_CLEAR = 0, GX_LO_AND, GX_LO_REVAND, GX_LO_COPY, GX_LO_INVAND, GX_LO_NOOP, GX_LO_XOR, GX_LO_OR,
        GX_LO_NOR, GX_LO_EQUIV, GX_LO_INV, GX_LO_REVOR, GX_LO_INVCOPY, GX_LO_INVOR, GX_LO_NAND, GX_LO_SET };
 enum { GX_CULL_NONE = 0, GX_CULL_FRONT = 1, GX_CULL_BACK = 2, GX_CULL_ALL = 3 };
+enum { GX_CLIP_ENABLE = 0, GX_CLIP_DISABLE = 1 };
 enum { GX_AOP_AND = 0, GX_AOP_OR = 1, GX_AOP_XOR = 2, GX_AOP_XNOR = 3 };
 enum { GX_FOG_NONE = 0, GX_FOG_PERSP_LIN = 2, GX_FOG_PERSP_EXP = 4, GX_FOG_PERSP_EXP2 = 5,
        GX_FOG_PERSP_REVEXP = 6, GX_FOG_PERSP_REVEXP2 = 7, GX_FOG_ORTHO_LIN = 10, GX_FOG_LIN = 2 };
@@ -268,6 +269,8 @@ void GXSetScissor(u32 left, u32 top, u32 width, u32 height);
 void GXSetLineWidth(u8 width, u32 texOffsets);
 void GXSetPointSize(u8 size, u32 texOffsets);
 void GXSetCullMode(u32 mode);
+// Hardware clipping of primitives against the view volume.
+void GXSetClipMode(u32 mode);
 void GXSetBlendMode(u32 mode, u32 srcFactor, u32 dstFactor, u32 logicOp);
 void GXSetZMode(u8 compare, u32 func, u8 update);
 void GXSetZCompLoc(u8 beforeTexture);
@@ -411,6 +414,7 @@ enum GXHostCommandType {
     GXCMD_SetLineWidth,    // a: width, b: texture offsets
     GXCMD_SetPointSize,    // a: size, b: texture offsets
     GXCMD_SetCullMode,     // a: mode
+    GXCMD_SetClipMode,     // a: GX_CLIP_ENABLE or GX_CLIP_DISABLE
     GXCMD_SetBlendMode,    // a: mode, b: source, c: destination factor, d: logic op
     GXCMD_SetZMode,        // a: compare, b: function, c: update
     GXCMD_SetZCompLoc,     // a: before texturing
@@ -644,6 +648,7 @@ struct GXHostState {
     f32 fogStart, fogEnd, fogNear, fogFar;
     GXColor fogColor;
     u32 cullMode;
+    u32 clipMode;
     u8 dstAlphaOn, dstAlpha;
     u8 alphaUpdate, colorUpdate;
     u8 dither;

@@ -123,7 +123,7 @@ TEST_F(GXFixture, DisplayListReadsTheArrays) {
     GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
     GXSetArray(GX_VA_POS, positions.data(), 12);
     GXSetArray(GX_VA_CLR0, colours, 4);
-    std::vector<u8> list = {(u8)(GX_TRIANGLES | GX_VTXFMT1)};
+    std::vector<u8> list = {(u8)((u32)GX_TRIANGLES | GX_VTXFMT1)};
     PutU16(list, 3);
     for (u16 i : {3, 1, 2}) {
         PutU16(list, i);
