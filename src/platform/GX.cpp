@@ -1,53 +1,368 @@
 #include "platform/GX.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "platform/Host.h"
+#include "platform/OS.h"
 #include "platform/VI.h"
 
 namespace {
 
-// The graphics module's state.
-struct GXState {
+struct GXModule {
     GXHostCommandLog log;
-    u16 drawSyncToken = 0;
+    GXHostDrawLog draws;
+    GXHostState state;
+    GXDrawSyncCallback drawSync = nullptr;
+    GXFifoObj fifo = {};
+    // Bytes written through GXBegin and the write-gather port that do not yet
+    // make a whole command.
+    std::vector<u8> pending;
 };
-GXState sGX;
 
-void Record(const GXHostCommand& c) { sGX.log.Add(c); }
+GXModule& M() {
+    static GXModule m;
+    return m;
+}
+
+u32 PackColour(GXColor c) { return (u32)c.r << 24 | (u32)c.g << 16 | (u32)c.b << 8 | c.a; }
+
+GXHostCommand& Record(GXHostCommandType type) {
+    GXHostCommand& c = M().log.Add();
+    c = GXHostCommand{};
+    c.type = type;
+    return c;
+}
 
 void Cmd(GXHostCommandType type, u32 a = 0, u32 b = 0, u32 c = 0, u32 d = 0, u32 e = 0, u32 f = 0) {
-    GXHostCommand cmd = {};
-    cmd.type = type;
+    GXHostCommand& cmd = Record(type);
     cmd.a = a;
     cmd.b = b;
     cmd.c = c;
     cmd.d = d;
     cmd.e = e;
     cmd.f = f;
-    Record(cmd);
 }
 
-void MtxCmd(GXHostCommandType type, const GXMtx34 m, u32 id, int columns) {
-    GXHostCommand cmd = {};
-    cmd.type = type;
+void MtxCmd(GXHostCommandType type, const Mtx m, u32 id, u32 b, int rows, int columns) {
+    GXHostCommand& cmd = Record(type);
     cmd.a = id;
-    for (int r = 0; r < 3; r++)
+    cmd.b = b;
+    for (int r = 0; r < rows; r++)
         for (int c = 0; c < columns; c++) cmd.mtx[r][c] = m[r][c];
-    Record(cmd);
 }
 
+void SetIdentity34(f32 m[3][4]) {
+    memset(m, 0, sizeof(f32) * 12);
+    m[0][0] = m[1][1] = m[2][2] = 1.0f;
+}
 
-GXRenderModeObj MakeMode(u32 tvMode, u16 xfbHeight, bool progressive) {
+void DefaultState(GXHostState* s) {
+    memset(s, 0, sizeof *s);
+    s->blendMode = GX_BM_NONE;
+    s->blendSrc = GX_BL_ONE;
+    s->blendDst = GX_BL_ZERO;
+    s->blendLogic = GX_LO_COPY;
+    s->zCompare = 1;
+    s->zFunc = GX_LEQUAL;
+    s->zUpdate = 1;
+    s->zCompLocBefore = 1;
+    s->alphaComp0 = s->alphaComp1 = GX_ALWAYS;
+    s->alphaOp = GX_AOP_AND;
+    s->cullMode = GX_CULL_BACK;
+    s->alphaUpdate = s->colorUpdate = 1;
+    s->dither = 1;
+    s->lineWidth = s->pointSize = 6;
+    s->numChans = 0;
+    for (GXHostChanCtrl& c : s->chan) c = {0, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE};
+    for (GXColor& c : s->chanAmb) c = {0, 0, 0, 0};
+    for (GXColor& c : s->chanMat) c = {255, 255, 255, 255};
+    s->numTexGens = 1;
+    for (int i = 0; i < GX_MAX_TEXCOORD; i++)
+        s->texGen[i] = {GX_TG_MTX2x4, (u32)(GX_TG_TEX0 + i), GX_IDENTITY, GX_PTIDENTITY, 0, 0, 0, 0};
+    s->numTevStages = 1;
+    for (int i = 0; i < GX_MAX_TEVSTAGE; i++) {
+        GXHostTevStage& t = s->tev[i];
+        t.coord = i < GX_MAX_TEXCOORD ? (u32)i : (u32)GX_TEXCOORD_NULL;
+        t.map = i < GX_MAX_TEXMAP ? (u32)i : (u32)GX_TEXMAP_NULL;
+        t.colorChan = GX_COLOR0A0;
+        u32 cin[4] = {GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_CPREV};
+        u32 ain[4] = {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV};
+        memcpy(t.colorIn, cin, sizeof cin);
+        memcpy(t.alphaIn, ain, sizeof ain);
+        t.colorClamp = t.alphaClamp = 1;
+        t.colorScale = t.alphaScale = GX_CS_SCALE_1;
+        t.kColorSel = GX_TEV_KCSEL_1;
+        t.kAlphaSel = GX_TEV_KASEL_1;
+    }
+    for (int i = 0; i < 4; i++)
+        for (int ch = 0; ch < 4; ch++) s->swapTable[i][ch] = (u32)ch;
+    for (int i = 0; i < GX_MAX_PNMTX; i++) {
+        SetIdentity34(s->posMtx[i]);
+        for (int r = 0; r < 3; r++)
+            for (int c = 0; c < 3; c++) s->nrmMtx[i][r][c] = r == c ? 1.0f : 0.0f;
+    }
+    for (int i = 0; i < GX_MAX_TEXMTX; i++) SetIdentity34(s->texMtx[i]);
+    s->currentMtx = GX_PNMTX0;
+    s->projectionType = GX_ORTHOGRAPHIC;
+    for (int i = 0; i < 4; i++) s->projection[i][i] = 1.0f;
+    f32 vp[6] = {0, 0, 640, 480, 0, 1};
+    memcpy(s->viewport, vp, sizeof vp);
+    s->scissor[2] = 640;
+    s->scissor[3] = 480;
+    for (u32& d : s->vtxDesc) d = GX_NONE;
+    s->copyClearZ = 0xFFFFFF;
+    s->dispCopyYScale = 1.0f;
+    for (GXTexObj& t : s->texMap) t.tlut = 0;
+}
+
+// ---- vertex decoding -----------------------------------------------------
+
+u32 ComponentSize(u32 type) { return type == GX_F32 ? 4 : (type == GX_U16 || type == GX_S16) ? 2 : 1; }
+
+u32 ColourSize(u32 type) {
+    switch (type) {
+        case GX_RGB565:
+        case GX_RGBA4:
+            return 2;
+        case GX_RGB8:
+        case GX_RGBA6:
+            return 3;
+        default:
+            return 4;
+    }
+}
+
+// The normal attribute is the one set either as GX_VA_NRM or GX_VA_NBT.
+u32 AttrSlot(u32 attr) { return attr == GX_VA_NBT ? (u32)GX_VA_NRM : attr; }
+
+u32 NormalComponents(const GXHostAttrFmt& f) { return f.count == GX_NRM_XYZ ? 3 : 9; }
+
+// Bytes of one value of an attribute as stored directly or in an array.
+u32 ValueSize(u32 attr, const GXHostAttrFmt& f) {
+    if (attr == GX_VA_POS) return (f.count == GX_POS_XY ? 2 : 3) * ComponentSize(f.type);
+    if (attr == GX_VA_NRM) return NormalComponents(f) * ComponentSize(f.type);
+    if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) return ColourSize(f.type);
+    return (f.count == GX_TEX_S ? 1 : 2) * ComponentSize(f.type);
+}
+
+// Bytes of one vertex in the stream for a vertex format, 0 when the
+// descriptor is empty.
+u32 VertexSize(const GXHostState& s, u32 fmt) {
+    u32 size = 0;
+    for (u32 a = GX_VA_PNMTXIDX; a <= GX_VA_TEX7MTXIDX; a++)
+        if (s.vtxDesc[a] != GX_NONE) size += 1;
+    for (u32 a = GX_VA_POS; a <= GX_VA_TEX7; a++) {
+        u32 d = s.vtxDesc[a];
+        if (d == GX_NONE) continue;
+        const GXHostAttrFmt& f = s.vtxAttrFmt[fmt][a];
+        u32 indices = (a == GX_VA_NRM && f.count == GX_NRM_NBT3) ? 3 : 1;
+        if (d == GX_DIRECT) size += ValueSize(a, f);
+        else size += indices * (d == GX_INDEX8 ? 1 : 2);
+    }
+    return size;
+}
+
+f32 ReadComponent(const u8* p, u32 type, u32 frac) {
+    f32 v;
+    switch (type) {
+        case GX_U8:
+            v = (f32)p[0];
+            break;
+        case GX_S8:
+            v = (f32)(s8)p[0];
+            break;
+        case GX_U16:
+            v = (f32)ReadBE16(p);
+            break;
+        case GX_S16:
+            v = (f32)(s16)ReadBE16(p);
+            break;
+        default: {
+            u32 bits = ReadBE32(p);
+            memcpy(&v, &bits, 4);
+            return v;
+        }
+    }
+    return v / (f32)(1u << (frac & 31));
+}
+
+u8 Expand(u32 v, int bits) { return (u8)((v << (8 - bits)) | (v >> (2 * bits - 8))); }
+
+GXColor ReadColour(const u8* p, u32 type) {
+    switch (type) {
+        case GX_RGB565: {
+            u32 v = ReadBE16(p);
+            return {Expand(v >> 11 & 31, 5), Expand(v >> 5 & 63, 6), Expand(v & 31, 5), 255};
+        }
+        case GX_RGB8:
+        case GX_RGBX8:
+            return {p[0], p[1], p[2], 255};
+        case GX_RGBA4: {
+            u32 v = ReadBE16(p);
+            return {Expand(v >> 12 & 15, 4), Expand(v >> 8 & 15, 4), Expand(v >> 4 & 15, 4), Expand(v & 15, 4)};
+        }
+        case GX_RGBA6: {
+            u32 v = (u32)p[0] << 16 | (u32)p[1] << 8 | p[2];
+            return {Expand(v >> 18 & 63, 6), Expand(v >> 12 & 63, 6), Expand(v >> 6 & 63, 6), Expand(v & 63, 6)};
+        }
+        default:
+            return {p[0], p[1], p[2], p[3]};
+    }
+}
+
+// One value of an attribute into the vertex record.
+void ReadValue(u32 attr, const GXHostAttrFmt& f, const u8* p, GXHostVertex* v, int nbtPart) {
+    u32 cs = ComponentSize(f.type);
+    if (attr == GX_VA_POS) {
+        u32 n = f.count == GX_POS_XY ? 2 : 3;
+        for (u32 i = 0; i < n; i++) v->pos[i] = ReadComponent(p + i * cs, f.type, f.frac);
+    } else if (attr == GX_VA_NRM) {
+        // Normals have fixed fraction bits: 6 for bytes, 14 for shorts.
+        u32 frac = f.type == GX_S8 ? 6 : f.type == GX_S16 ? 14 : f.frac;
+        f32* parts[3] = {v->nrm, v->binormal, v->tangent};
+        int first = nbtPart < 0 ? 0 : nbtPart;
+        int n = nbtPart < 0 ? (int)NormalComponents(f) / 3 : 1;
+        for (int k = 0; k < n; k++)
+            for (int i = 0; i < 3; i++)
+                parts[first + k][i] = ReadComponent(p + (u32)(k * 3 + i) * cs, f.type, frac);
+    } else if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) {
+        v->clr[attr - GX_VA_CLR0] = ReadColour(p, f.type);
+    } else {
+        u32 n = f.count == GX_TEX_S ? 1 : 2;
+        for (u32 i = 0; i < n; i++) v->tex[attr - GX_VA_TEX0][i] = ReadComponent(p + i * cs, f.type, f.frac);
+    }
+}
+
+// Decodes one vertex starting at p; returns the bytes it took. Indexed values
+// come from the arrays: like the hardware, nothing here knows an array's
+// length, so the code building the stream keeps its indices in range.
+u32 ReadVertex(const GXHostState& s, u32 fmt, const u8* p, GXHostVertex* v) {
+    const u8* start = p;
+    *v = GXHostVertex{};
+    for (u32 a = GX_VA_PNMTXIDX; a <= GX_VA_TEX7MTXIDX; a++) {
+        if (s.vtxDesc[a] == GX_NONE) continue;
+        if (a == GX_VA_PNMTXIDX) v->pnMtxIdx = *p;
+        else v->texMtxIdx[a - GX_VA_TEX0MTXIDX] = *p;
+        p++;
+    }
+    for (u32 a = GX_VA_POS; a <= GX_VA_TEX7; a++) {
+        u32 d = s.vtxDesc[a];
+        if (d == GX_NONE) continue;
+        const GXHostAttrFmt& f = s.vtxAttrFmt[fmt][a];
+        if (d == GX_DIRECT) {
+            ReadValue(a, f, p, v, -1);
+            p += ValueSize(a, f);
+            continue;
+        }
+        bool three = a == GX_VA_NRM && f.count == GX_NRM_NBT3;
+        for (int k = 0; k < (three ? 3 : 1); k++) {
+            u32 index = d == GX_INDEX8 ? *p : ReadBE16(p);
+            p += d == GX_INDEX8 ? 1 : 2;
+            const GXHostArray& arr = s.arrays[a];
+            if (!arr.base) continue;
+            const u8* value = (const u8*)arr.base + (size_t)index * arr.stride;
+            if (three) {
+                GXHostAttrFmt one = f;
+                one.count = GX_NRM_XYZ;
+                ReadValue(a, one, value, v, k);
+            } else {
+                ReadValue(a, f, value, v, -1);
+            }
+        }
+    }
+    return (u32)(p - start);
+}
+
+enum Decoded { kDone, kNeedMore, kBad };
+
+// Decodes the command at p (n bytes available): a no-op, a vertex-cache
+// invalidation or a draw. *used receives its length.
+Decoded DecodeCommand(const u8* p, size_t n, bool displayList, size_t* used) {
+    GXModule& m = M();
+    if (n == 0) return kNeedMore;
+    u8 cmd = p[0];
+    if (cmd == 0x00 || cmd == 0x48) {  // no-op; vertex-cache invalidation
+        *used = 1;
+        return kDone;
+    }
+    if (!(cmd & 0x80)) return kBad;
+    if (n < 3) return kNeedMore;
+    u32 fmt = cmd & 7;
+    u32 count = ReadBE16(p + 1);
+    u32 vsize = VertexSize(m.state, fmt);
+    if (vsize == 0) return kBad;
+    size_t need = 3 + (size_t)count * vsize;
+    if (n < need) return kNeedMore;
+    GXHostDraw& draw = m.draws.Add();
+    draw.primitive = cmd & 0xF8;
+    draw.vtxFmt = fmt;
+    draw.fromDisplayList = displayList;
+    draw.vertices.resize(count);
+    const u8* q = p + 3;
+    for (u32 i = 0; i < count; i++) q += ReadVertex(m.state, fmt, q, &draw.vertices[i]);
+    Cmd(GXCMD_Draw, draw.primitive, fmt, count, (u32)(m.draws.total() - 1));
+    *used = need;
+    return kDone;
+}
+
+void BadStream(u8 byte, bool displayList) { Cmd(GXCMD_BadStream, byte, displayList ? 1 : 0); }
+
+// Decodes whatever whole commands the pending bytes hold.
+void Pump() {
+    GXModule& m = M();
+    size_t pos = 0;
+    while (pos < m.pending.size()) {
+        size_t used = 0;
+        Decoded d = DecodeCommand(m.pending.data() + pos, m.pending.size() - pos, false, &used);
+        if (d == kNeedMore) break;
+        if (d == kBad) {
+            BadStream(m.pending[pos], false);
+            pos = m.pending.size();
+            break;
+        }
+        pos += used;
+    }
+    m.pending.erase(m.pending.begin(), m.pending.begin() + (std::ptrdiff_t)pos);
+}
+
+void Put(const u8* bytes, size_t n) {
+    M().pending.insert(M().pending.end(), bytes, bytes + n);
+    Pump();
+}
+void Put8(u8 v) { Put(&v, 1); }
+void Put16(u16 v) {
+    u8 b[2];
+    WriteBE16(b, v);
+    Put(b, 2);
+}
+void Put32(u32 v) {
+    u8 b[4];
+    WriteBE32(b, v);
+    Put(b, 4);
+}
+void PutF32(f32 v) {
+    u32 bits;
+    memcpy(&bits, &v, 4);
+    Put32(bits);
+}
+
+// ---- render modes --------------------------------------------------------------
+
+GXRenderModeObj MakeMode(u32 format, u32 scan, u16 height, u16 yOrigin) {
     GXRenderModeObj m = {};
-    m.viTVmode = tvMode;
+    m.viTVmode = VI_TVMODE(format, scan);
     m.fbWidth = 640;
-    m.efbHeight = 480;
-    m.xfbHeight = xfbHeight;
-    m.viWidth = 640;
-    m.viHeight = xfbHeight;
+    m.efbHeight = height;
+    m.xfbHeight = height;
     m.viXOrigin = 40;
-    m.viYOrigin = 0;
+    m.viYOrigin = yOrigin;
+    m.viWidth = 640;
+    m.viHeight = height;
+    bool progressive = scan == VI_PROGRESSIVE;
+    m.xFBmode = progressive ? GX_XFBMODE_SF : GX_XFBMODE_DF;
+    m.field_rendering = 0;
     m.aa = 0;
     for (int i = 0; i < 12; i++) m.sample_pattern[i][0] = m.sample_pattern[i][1] = 6;
     static const u8 interlaced[7] = {8, 8, 10, 12, 10, 8, 8};
@@ -58,86 +373,958 @@ GXRenderModeObj MakeMode(u32 tvMode, u16 xfbHeight, bool progressive) {
 
 }  // namespace
 
+GXRenderModeObj GXNtsc480IntDf = MakeMode(VI_NTSC, VI_INTERLACE, 480, 0);
+GXRenderModeObj GXNtsc480Prog = MakeMode(VI_NTSC, VI_PROGRESSIVE, 480, 0);
+GXRenderModeObj GXPal528IntDf = MakeMode(VI_PAL, VI_INTERLACE, 528, 23);
+GXRenderModeObj GXMpal480IntDf = MakeMode(VI_MPAL, VI_INTERLACE, 480, 0);
+GXRenderModeObj GXMpal480Prog = MakeMode(VI_MPAL, VI_PROGRESSIVE, 480, 0);
+GXRenderModeObj GXEurgb60Hz480IntDf = MakeMode(VI_EURGB60, VI_INTERLACE, 480, 0);
+GXRenderModeObj GXEurgb60Hz480Prog = MakeMode(VI_EURGB60, VI_PROGRESSIVE, 480, 0);
+
 const GXRenderModeObj* GXHostRenderMode(u32 tvFormat, bool progressive) {
-    static const GXRenderModeObj ntscInt = MakeMode(VI_TVMODE(VI_NTSC, VI_INTERLACE), 480, false);
-    static const GXRenderModeObj ntscProg = MakeMode(VI_TVMODE(VI_NTSC, VI_PROGRESSIVE), 480, true);
-    static const GXRenderModeObj palInt = MakeMode(VI_TVMODE(VI_PAL, VI_INTERLACE), 574, false);
-    static const GXRenderModeObj eurgbInt = MakeMode(VI_TVMODE(VI_EURGB60, VI_INTERLACE), 480, false);
-    static const GXRenderModeObj eurgbProg = MakeMode(VI_TVMODE(VI_EURGB60, VI_PROGRESSIVE), 480, true);
     switch (tvFormat) {
         case VI_PAL:
-            return &palInt;
+            return &GXPal528IntDf;
+        case VI_MPAL:
+            return progressive ? &GXMpal480Prog : &GXMpal480IntDf;
         case VI_EURGB60:
-            return progressive ? &eurgbProg : &eurgbInt;
+            return progressive ? &GXEurgb60Hz480Prog : &GXEurgb60Hz480IntDf;
         default:
-            return progressive ? &ntscProg : &ntscInt;
+            return progressive ? &GXNtsc480Prog : &GXNtsc480IntDf;
     }
 }
 
-void GXSetCopyFilter(u8 aa, const u8 samplePattern[12][2], u8 vf, const u8 vfilter[7]) {
-    GXHostCommand c = {};
-    c.type = GXCMD_SetCopyFilter;
-    c.a = aa;
-    c.b = vf;
-    if (vf && vfilter) memcpy(c.filter, vfilter, 7);
-    Record(c);
+GXFifoObj* GXInit(void* base, u32 size) {
+    GXModule& m = M();
+    DefaultState(&m.state);
+    m.pending.clear();
+    m.fifo = {base, size};
+    Cmd(GXCMD_Init, size);
+    return &m.fifo;
 }
 
-void GXSetPixelFmt(u32 pixFmt, u32 zFmt) { Cmd(GXCMD_SetPixelFmt, pixFmt, zFmt); }
-void GXSetDither(u8 dither) { Cmd(GXCMD_SetDither, dither); }
+// ---- vertices --------------------------------------------------------------------
 
-void GXSetDrawSync(u16 token) {
-    Cmd(GXCMD_SetDrawSync, token);
-    sGX.drawSyncToken = token;
-    Host_CountFrame();
+void GXClearVtxDesc() {
+    for (u32& d : M().state.vtxDesc) d = GX_NONE;
+    Cmd(GXCMD_ClearVtxDesc);
 }
 
-u16 GXReadDrawSync() { return sGX.drawSyncToken; }
-void GXDrawDone() { Cmd(GXCMD_DrawDone); }
+void GXSetVtxDesc(u32 attr, u32 type) {
+    Cmd(GXCMD_SetVtxDesc, attr, type);
+    u32 slot = AttrSlot(attr);
+    if (slot < GX_VA_MAX_ATTR) M().state.vtxDesc[slot] = type;
+}
 
+void GXSetVtxDescv(const GXVtxDescList* list) {
+    for (; list && list->attr != GX_VA_NULL; list++) GXSetVtxDesc(list->attr, list->type);
+}
 
-void GXLoadPosMtxImm(const GXMtx34 m, u32 id) { MtxCmd(GXCMD_LoadPosMtx, m, id, 4); }
-void GXLoadNrmMtxImm(const GXMtx34 m, u32 id) { MtxCmd(GXCMD_LoadNrmMtx, m, id, 3); }
-void GXSetCurrentMtx(u32 id) { Cmd(GXCMD_SetCurrentMtx, id); }
-void GXSetLineWidth(u8 width, u32 texOffsets) { Cmd(GXCMD_SetLineWidth, width, texOffsets); }
-void GXSetPointSize(u8 size, u32 texOffsets) { Cmd(GXCMD_SetPointSize, size, texOffsets); }
-void GXSetCullMode(u32 mode) { Cmd(GXCMD_SetCullMode, mode); }
-void GXSetAlphaUpdate(u8 on) { Cmd(GXCMD_SetAlphaUpdate, on); }
-void GXSetDstAlpha(u8 on, u8 alpha) { Cmd(GXCMD_SetDstAlpha, on, alpha); }
-void GXPokeZMode(u8 compare, u32 func, u8 update) { Cmd(GXCMD_PokeZMode, compare, func, update); }
+void GXSetVtxAttrFmt(u32 format, u32 attr, u32 count, u32 type, u8 frac) {
+    Cmd(GXCMD_SetVtxAttrFmt, format, attr, count, type, frac);
+    u32 slot = AttrSlot(attr);
+    if (format >= GX_MAX_VTXFMT || slot >= GX_VA_MAX_ATTR) return;
+    // Setting the normal as GX_VA_NBT means normal, binormal and tangent.
+    if (attr == GX_VA_NBT && count == GX_NRM_XYZ) count = GX_NRM_NBT;
+    M().state.vtxAttrFmt[format][slot] = {count, type, frac};
+}
+
+void GXSetArray(u32 attr, const void* base, u8 stride) {
+    GXHostCommand& c = Record(GXCMD_SetArray);
+    c.a = attr;
+    c.b = stride;
+    c.ptr = base;
+    u32 slot = AttrSlot(attr);
+    if (slot < GX_VA_MAX_ATTR) M().state.arrays[slot] = {base, stride};
+}
+
+void GXInvalidateVtxCache() { Cmd(GXCMD_InvalidateVtxCache); }
+
+void GXBegin(u32 primitive, u32 format, u16 vertexCount) {
+    u8 b[3] = {(u8)((primitive & 0xF8) | (format & 7)), 0, 0};
+    WriteBE16(b + 1, vertexCount);
+    Put(b, 3);
+}
+
+void GXEnd() {
+    GXModule& m = M();
+    if (m.pending.empty()) return;
+    // Fewer attributes were written than the draw announced.
+    BadStream(m.pending[0], false);
+    m.pending.clear();
+}
+
+void GXPosition3f32(f32 x, f32 y, f32 z) {
+    PutF32(x);
+    PutF32(y);
+    PutF32(z);
+}
+void GXPosition2f32(f32 x, f32 y) {
+    PutF32(x);
+    PutF32(y);
+}
+void GXPosition3s16(s16 x, s16 y, s16 z) {
+    Put16((u16)x);
+    Put16((u16)y);
+    Put16((u16)z);
+}
+void GXPosition2s16(s16 x, s16 y) {
+    Put16((u16)x);
+    Put16((u16)y);
+}
+void GXPosition3u8(u8 x, u8 y, u8 z) {
+    Put8(x);
+    Put8(y);
+    Put8(z);
+}
+void GXPosition1x16(u16 index) { Put16(index); }
+void GXPosition1x8(u8 index) { Put8(index); }
+void GXMatrixIndex1x8(u8 index) { Put8(index); }
+void GXNormal3f32(f32 x, f32 y, f32 z) { GXPosition3f32(x, y, z); }
+void GXNormal3s16(s16 x, s16 y, s16 z) { GXPosition3s16(x, y, z); }
+void GXNormal3s8(s8 x, s8 y, s8 z) { GXPosition3u8((u8)x, (u8)y, (u8)z); }
+void GXNormal1x16(u16 index) { Put16(index); }
+void GXNormal1x8(u8 index) { Put8(index); }
+void GXColor4u8(u8 r, u8 g, u8 b, u8 a) {
+    u8 c[4] = {r, g, b, a};
+    Put(c, 4);
+}
+void GXColor3u8(u8 r, u8 g, u8 b) {
+    u8 c[3] = {r, g, b};
+    Put(c, 3);
+}
+void GXColor1u32(u32 rgba) { Put32(rgba); }
+void GXColor1x16(u16 index) { Put16(index); }
+void GXColor1x8(u8 index) { Put8(index); }
+void GXTexCoord2f32(f32 s, f32 t) { GXPosition2f32(s, t); }
+void GXTexCoord2s16(s16 s, s16 t) { GXPosition2s16(s, t); }
+void GXTexCoord2u16(u16 s, u16 t) {
+    Put16(s);
+    Put16(t);
+}
+void GXTexCoord1x16(u16 index) { Put16(index); }
+void GXTexCoord1x8(u8 index) { Put8(index); }
+
+GXWGPort GXWGFifo;
+void GXWGPort::U8(u8 v) { Put8(v); }
+void GXWGPort::U16(u16 v) { Put16(v); }
+void GXWGPort::U32(u32 v) { Put32(v); }
+void GXWGPort::F32(f32 v) { PutF32(v); }
+
+void GXCallDisplayList(const void* list, u32 bytes) {
+    GXHostCommand& c = Record(GXCMD_CallDisplayList);
+    c.a = bytes;
+    c.ptr = list;
+    if (!list) return;
+    const u8* p = (const u8*)list;
+    size_t pos = 0;
+    while (pos < bytes) {
+        size_t used = 0;
+        Decoded d = DecodeCommand(p + pos, bytes - pos, true, &used);
+        if (d != kDone) {
+            // An unknown command, or a draw cut short by the list's end.
+            BadStream(p[pos], true);
+            return;
+        }
+        pos += used;
+    }
+}
+
+// ---- transforms ------------------------------------------------------------------
+
+void GXSetProjection(const Mtx44 m, u32 type) {
+    GXHostState& s = M().state;
+    memcpy(s.projection, m, sizeof s.projection);
+    s.projectionType = type;
+    GXHostCommand& c = Record(GXCMD_SetProjection);
+    c.a = type;
+    c.x[0] = m[0][0];
+    c.x[1] = type == GX_PERSPECTIVE ? m[0][2] : m[0][3];
+    c.x[2] = m[1][1];
+    c.x[3] = type == GX_PERSPECTIVE ? m[1][2] : m[1][3];
+    c.x[4] = m[2][2];
+    c.x[5] = m[2][3];
+    c.x[6] = m[3][2];
+}
+
+void GXLoadPosMtxImm(const Mtx m, u32 id) {
+    MtxCmd(GXCMD_LoadPosMtx, m, id, 0, 3, 4);
+    if (id % 3 == 0 && id / 3 < GX_MAX_PNMTX) memcpy(M().state.posMtx[id / 3], m, sizeof(f32) * 12);
+}
+
+void GXLoadNrmMtxImm(const Mtx m, u32 id) {
+    MtxCmd(GXCMD_LoadNrmMtx, m, id, 0, 3, 3);
+    if (id % 3 == 0 && id / 3 < GX_MAX_PNMTX)
+        for (int r = 0; r < 3; r++)
+            for (int c = 0; c < 3; c++) M().state.nrmMtx[id / 3][r][c] = m[r][c];
+}
+
+void GXLoadTexMtxImm(const Mtx m, u32 id, u32 type) {
+    int rows = type == GX_MTX2x4 ? 2 : 3;
+    MtxCmd(GXCMD_LoadTexMtx, m, id, type, rows, 4);
+    if (id >= GX_TEXMTX0 && id < GX_IDENTITY && (id - GX_TEXMTX0) % 3 == 0) {
+        f32(*t)[4] = M().state.texMtx[(id - GX_TEXMTX0) / 3];
+        SetIdentity34(t);
+        for (int r = 0; r < rows; r++)
+            for (int c = 0; c < 4; c++) t[r][c] = m[r][c];
+    }
+}
+
+void GXSetCurrentMtx(u32 id) {
+    Cmd(GXCMD_SetCurrentMtx, id);
+    M().state.currentMtx = id;
+}
+
+void GXSetViewport(f32 left, f32 top, f32 width, f32 height, f32 nearZ, f32 farZ) {
+    f32 v[6] = {left, top, width, height, nearZ, farZ};
+    memcpy(M().state.viewport, v, sizeof v);
+    GXHostCommand& c = Record(GXCMD_SetViewport);
+    memcpy(c.x, v, sizeof v);
+}
+
+void GXSetScissor(u32 left, u32 top, u32 width, u32 height) {
+    u32 v[4] = {left, top, width, height};
+    memcpy(M().state.scissor, v, sizeof v);
+    Cmd(GXCMD_SetScissor, left, top, width, height);
+}
+
+// ---- pixel state -----------------------------------------------------------------
+
+void GXSetLineWidth(u8 width, u32 texOffsets) {
+    M().state.lineWidth = width;
+    Cmd(GXCMD_SetLineWidth, width, texOffsets);
+}
+void GXSetPointSize(u8 size, u32 texOffsets) {
+    M().state.pointSize = size;
+    Cmd(GXCMD_SetPointSize, size, texOffsets);
+}
+void GXSetCullMode(u32 mode) {
+    M().state.cullMode = mode;
+    Cmd(GXCMD_SetCullMode, mode);
+}
+void GXSetClipMode(u32 mode) {
+    M().state.clipMode = mode;
+    Cmd(GXCMD_SetClipMode, mode);
+}
+void GXSetBlendMode(u32 mode, u32 srcFactor, u32 dstFactor, u32 logicOp) {
+    GXHostState& s = M().state;
+    s.blendMode = mode;
+    s.blendSrc = srcFactor;
+    s.blendDst = dstFactor;
+    s.blendLogic = logicOp;
+    Cmd(GXCMD_SetBlendMode, mode, srcFactor, dstFactor, logicOp);
+}
+void GXSetZMode(u8 compare, u32 func, u8 update) {
+    GXHostState& s = M().state;
+    s.zCompare = compare;
+    s.zFunc = func;
+    s.zUpdate = update;
+    Cmd(GXCMD_SetZMode, compare, func, update);
+}
+void GXSetZCompLoc(u8 beforeTexture) {
+    M().state.zCompLocBefore = beforeTexture;
+    Cmd(GXCMD_SetZCompLoc, beforeTexture);
+}
+void GXSetAlphaCompare(u32 comp0, u8 ref0, u32 op, u32 comp1, u8 ref1) {
+    GXHostState& s = M().state;
+    s.alphaComp0 = comp0;
+    s.alphaRef0 = ref0;
+    s.alphaOp = op;
+    s.alphaComp1 = comp1;
+    s.alphaRef1 = ref1;
+    Cmd(GXCMD_SetAlphaCompare, comp0, ref0, op, comp1, ref1);
+}
+void GXSetFog(u32 type, f32 startZ, f32 endZ, f32 nearZ, f32 farZ, GXColor colour) {
+    GXHostState& s = M().state;
+    s.fogType = type;
+    s.fogStart = startZ;
+    s.fogEnd = endZ;
+    s.fogNear = nearZ;
+    s.fogFar = farZ;
+    s.fogColor = colour;
+    GXHostCommand& c = Record(GXCMD_SetFog);
+    c.a = type;
+    c.b = PackColour(colour);
+    c.x[0] = startZ;
+    c.x[1] = endZ;
+    c.x[2] = nearZ;
+    c.x[3] = farZ;
+}
+void GXSetAlphaUpdate(u8 on) {
+    M().state.alphaUpdate = on;
+    Cmd(GXCMD_SetAlphaUpdate, on);
+}
+void GXSetColorUpdate(u8 on) {
+    M().state.colorUpdate = on;
+    Cmd(GXCMD_SetColorUpdate, on);
+}
+void GXSetDstAlpha(u8 on, u8 alpha) {
+    M().state.dstAlphaOn = on;
+    M().state.dstAlpha = alpha;
+    Cmd(GXCMD_SetDstAlpha, on, alpha);
+}
+void GXSetPixelFmt(u32 pixFmt, u32 zFmt) {
+    M().state.pixelFmt = pixFmt;
+    M().state.zFmt = zFmt;
+    Cmd(GXCMD_SetPixelFmt, pixFmt, zFmt);
+}
+void GXSetDither(u8 dither) {
+    M().state.dither = dither;
+    Cmd(GXCMD_SetDither, dither);
+}
+void GXPokeZMode(u8 compare, u32 func, u8 update) {
+    GXHostState& s = M().state;
+    s.pokeZCompare = compare;
+    s.pokeZFunc = func;
+    s.pokeZUpdate = update;
+    Cmd(GXCMD_PokeZMode, compare, func, update);
+}
 void GXPokeBlendMode(u32 mode, u32 srcFactor, u32 dstFactor, u32 logicOp) {
+    GXHostState& s = M().state;
+    s.pokeBlendMode = mode;
+    s.pokeBlendSrc = srcFactor;
+    s.pokeBlendDst = dstFactor;
+    s.pokeBlendLogic = logicOp;
     Cmd(GXCMD_PokeBlendMode, mode, srcFactor, dstFactor, logicOp);
+}
+void GXPokeAlphaUpdate(u8 on) {
+    M().state.pokeAlphaUpdate = on;
+    Cmd(GXCMD_PokeAlphaUpdate, on);
+}
+void GXPokeColorUpdate(u8 on) {
+    M().state.pokeColorUpdate = on;
+    Cmd(GXCMD_PokeColorUpdate, on);
+}
+void GXPokeDstAlpha(u8 on, u8 alpha) {
+    M().state.pokeDstAlphaOn = on;
+    M().state.pokeDstAlpha = alpha;
+    Cmd(GXCMD_PokeDstAlpha, on, alpha);
+}
+
+// ---- channels and lights -----------------------------------------------------------
+
+void GXSetNumChans(u8 count) {
+    M().state.numChans = count;
+    Cmd(GXCMD_SetNumChans, count);
+}
+
+void GXSetChanCtrl(u32 chan, u8 lighting, u32 ambSrc, u32 matSrc, u32 lightMask, u32 diffFn, u32 attnFn) {
+    Cmd(GXCMD_SetChanCtrl, chan, lighting, ambSrc, matSrc, lightMask, diffFn);
+    GXHostChanCtrl c = {lighting, ambSrc, matSrc, lightMask, diffFn, attnFn};
+    GXHostState& s = M().state;
+    // COLOR0A0 and COLOR1A1 set the colour and the alpha channel together.
+    if (chan <= GX_ALPHA1) s.chan[chan] = c;
+    else if (chan == GX_COLOR0A0) s.chan[GX_COLOR0] = s.chan[GX_ALPHA0] = c;
+    else if (chan == GX_COLOR1A1) s.chan[GX_COLOR1] = s.chan[GX_ALPHA1] = c;
+}
+
+namespace {
+void SetChanColour(GXColor* regs, u32 chan, GXColor colour) {
+    int i = (chan == GX_COLOR1 || chan == GX_ALPHA1 || chan == GX_COLOR1A1) ? 1 : 0;
+    bool rgb = chan == GX_COLOR0 || chan == GX_COLOR1 || chan == GX_COLOR0A0 || chan == GX_COLOR1A1;
+    bool alpha = chan == GX_ALPHA0 || chan == GX_ALPHA1 || chan == GX_COLOR0A0 || chan == GX_COLOR1A1;
+    if (rgb) {
+        regs[i].r = colour.r;
+        regs[i].g = colour.g;
+        regs[i].b = colour.b;
+    }
+    if (alpha) regs[i].a = colour.a;
+}
+}  // namespace
+
+void GXSetChanAmbColor(u32 chan, GXColor colour) {
+    SetChanColour(M().state.chanAmb, chan, colour);
+    Cmd(GXCMD_SetChanAmbColor, chan, PackColour(colour));
+}
+void GXSetChanMatColor(u32 chan, GXColor colour) {
+    SetChanColour(M().state.chanMat, chan, colour);
+    Cmd(GXCMD_SetChanMatColor, chan, PackColour(colour));
+}
+
+void GXInitLightPos(GXLightObj* light, f32 x, f32 y, f32 z) {
+    light->pos[0] = x;
+    light->pos[1] = y;
+    light->pos[2] = z;
+}
+void GXInitLightDir(GXLightObj* light, f32 nx, f32 ny, f32 nz) {
+    // The hardware keeps the negated direction.
+    light->dir[0] = -nx;
+    light->dir[1] = -ny;
+    light->dir[2] = -nz;
+}
+void GXInitLightColor(GXLightObj* light, GXColor colour) { light->color = colour; }
+void GXInitLightAttn(GXLightObj* light, f32 a0, f32 a1, f32 a2, f32 k0, f32 k1, f32 k2) {
+    GXInitLightAttnA(light, a0, a1, a2);
+    GXInitLightAttnK(light, k0, k1, k2);
+}
+void GXInitLightAttnA(GXLightObj* light, f32 a0, f32 a1, f32 a2) {
+    light->a[0] = a0;
+    light->a[1] = a1;
+    light->a[2] = a2;
+}
+void GXInitLightAttnK(GXLightObj* light, f32 k0, f32 k1, f32 k2) {
+    light->k[0] = k0;
+    light->k[1] = k1;
+    light->k[2] = k2;
+}
+
+void GXInitLightSpot(GXLightObj* light, f32 cutoff, u32 fn) {
+    f32 a0 = 1.0f, a1 = 0.0f, a2 = 0.0f;
+    if (cutoff > 0.0f && cutoff <= 90.0f && fn != GX_SP_OFF) {
+        f32 cr = std::cos(cutoff * 3.14159265f / 180.0f);
+        switch (fn) {
+            case GX_SP_FLAT:
+                a0 = -1000.0f * cr;
+                a1 = 1000.0f;
+                break;
+            case GX_SP_COS:
+                a0 = -cr / (1.0f - cr);
+                a1 = 1.0f / (1.0f - cr);
+                break;
+            case GX_SP_COS2:
+                a1 = -cr / (1.0f - cr);
+                a2 = 1.0f / (1.0f - cr);
+                break;
+            default: {
+                f32 d = (1.0f - cr) * (1.0f - cr);
+                a0 = cr * (cr - 2.0f) / d;
+                a1 = 2.0f / d;
+                a2 = -1.0f / d;
+                break;
+            }
+        }
+    }
+    GXInitLightAttnA(light, a0, a1, a2);
+}
+
+void GXInitLightDistAttn(GXLightObj* light, f32 refDistance, f32 refBrightness, u32 fn) {
+    f32 k0 = 1.0f, k1 = 0.0f, k2 = 0.0f;
+    if (refDistance >= 0.0f && refBrightness > 0.0f && refBrightness < 1.0f && fn != GX_DA_OFF) {
+        switch (fn) {
+            case GX_DA_GENTLE:
+                k1 = (1.0f - refBrightness) / (refBrightness * refDistance);
+                break;
+            case GX_DA_MEDIUM:
+                k1 = 0.5f * (1.0f - refBrightness) / (refBrightness * refDistance);
+                k2 = 0.5f * (1.0f - refBrightness) / (refBrightness * refDistance * refDistance);
+                break;
+            default:
+                k2 = (1.0f - refBrightness) / (refBrightness * refDistance * refDistance);
+                break;
+        }
+    }
+    GXInitLightAttnK(light, k0, k1, k2);
+}
+
+void GXLoadLightObjImm(const GXLightObj* light, u32 id) {
+    GXHostCommand& c = Record(GXCMD_LoadLightObj);
+    c.a = id;
+    c.light = *light;
+    for (int i = 0; i < GX_MAX_LIGHT; i++)
+        if (id == (1u << i)) {
+            M().state.lights[i] = *light;
+            M().state.lightLoaded |= (u8)id;
+        }
+}
+
+// ---- texture coordinates and environment ----------------------------------------------
+
+void GXSetNumTexGens(u8 count) {
+    M().state.numTexGens = count;
+    Cmd(GXCMD_SetNumTexGens, count);
+}
+void GXSetTexCoordGen(u32 dst, u32 func, u32 src, u32 mtx) {
+    GXSetTexCoordGen2(dst, func, src, mtx, 0, GX_PTIDENTITY);
 }
 void GXSetTexCoordGen2(u32 dst, u32 func, u32 src, u32 mtx, u8 normalise, u32 postMtx) {
     Cmd(GXCMD_SetTexCoordGen, dst, func, src, mtx, normalise, postMtx);
+    if (dst >= GX_MAX_TEXCOORD) return;
+    GXHostTexGen& t = M().state.texGen[dst];
+    t.func = func;
+    t.src = src;
+    t.mtx = mtx;
+    t.normalise = normalise;
+    t.postMtx = postMtx;
 }
-void GXSetNumChans(u8 count) { Cmd(GXCMD_SetNumChans, count); }
-void GXSetChanCtrl(u32 chan, u8 lighting, u32 ambSrc, u32 matSrc, u32 lightMask, u32 diffFn, u32 attnFn) {
-    Cmd(GXCMD_SetChanCtrl, chan, lighting, ambSrc, matSrc, lightMask, diffFn);
-}
-void GXSetChanAmbColor(u32 chan, GXColor colour) {
-    Cmd(GXCMD_SetChanAmbColor, chan, (u32)colour.r << 24 | (u32)colour.g << 16 | (u32)colour.b << 8 | colour.a);
-}
-void GXSetNumTevStages(u8 count) { Cmd(GXCMD_SetNumTevStages, count); }
-void GXSetTevOp(u32 stage, u32 mode) { Cmd(GXCMD_SetTevOp, stage, mode); }
-void GXSetNumTexGens(u8 count) { Cmd(GXCMD_SetNumTexGens, count); }
-void GXSetVtxAttrFmt(u32 format, u32 attr, u32 count, u32 type, u8 frac) {
-    Cmd(GXCMD_SetVtxAttrFmt, format, attr, count, type, frac);
+void GXSetTexCoordScaleManually(u32 coord, u8 enable, u16 ss, u16 ts) {
+    Cmd(GXCMD_SetTexCoordScale, coord, enable, ss, ts);
+    if (coord >= GX_MAX_TEXCOORD) return;
+    GXHostTexGen& t = M().state.texGen[coord];
+    t.scaleManually = enable;
+    t.scaleS = ss;
+    t.scaleT = ts;
 }
 
-void GXHostCommandLog::Add(const GXHostCommand& c) {
-    if (ring_.size() < GX_HOST_LOG_SIZE) {
-        ring_.push_back(c);
-        return;
+namespace {
+GXHostTevStage* Stage(u32 stage) { return stage < GX_MAX_TEVSTAGE ? &M().state.tev[stage] : nullptr; }
+}  // namespace
+
+void GXSetNumTevStages(u8 count) {
+    M().state.numTevStages = count;
+    Cmd(GXCMD_SetNumTevStages, count);
+}
+
+namespace {
+// The inputs GXSetTevOp gives a stage; kPrev is the previous stage's output
+// (the rasterised colour for the first stage).
+const u32 kPrev = 0xFFFF;
+struct TevOpInputs {
+    u32 colour[4], alpha[4];
+};
+const TevOpInputs kTevOps[5] = {
+    {{GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO}, {GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO}},  // modulate
+    {{kPrev, GX_CC_TEXC, GX_CC_TEXA, GX_CC_ZERO}, {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, kPrev}},            // decal
+    {{kPrev, GX_CC_ONE, GX_CC_TEXC, GX_CC_ZERO}, {GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO}},       // blend
+    {{GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC}, {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA}}, // replace
+    {{GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, kPrev}, {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, kPrev}},           // pass
+};
+}  // namespace
+
+void GXSetTevOp(u32 stage, u32 mode) {
+    Cmd(GXCMD_SetTevOp, stage, mode);
+    GXHostTevStage* t = Stage(stage);
+    if (!t) return;
+    const TevOpInputs& in = kTevOps[mode <= GX_PASSCLR ? mode : (u32)GX_PASSCLR];
+    for (int i = 0; i < 4; i++) {
+        t->colorIn[i] = in.colour[i] != kPrev ? in.colour[i] : stage == GX_TEVSTAGE0 ? (u32)GX_CC_RASC : (u32)GX_CC_CPREV;
+        t->alphaIn[i] = in.alpha[i] != kPrev ? in.alpha[i] : stage == GX_TEVSTAGE0 ? (u32)GX_CA_RASA : (u32)GX_CA_APREV;
     }
-    ring_[oldest_] = c;
-    oldest_ = (oldest_ + 1) % ring_.size();
+    t->colorOp = t->alphaOp = GX_TEV_ADD;
+    t->colorBias = t->alphaBias = GX_TB_ZERO;
+    t->colorScale = t->alphaScale = GX_CS_SCALE_1;
+    t->colorClamp = t->alphaClamp = 1;
+    t->colorOutReg = t->alphaOutReg = GX_TEVPREV;
 }
 
-void GXHostCommandLog::Clear() {
-    ring_.clear();
-    oldest_ = 0;
+void GXSetTevOrder(u32 stage, u32 coord, u32 map, u32 colour) {
+    Cmd(GXCMD_SetTevOrder, stage, coord, map, colour);
+    if (GXHostTevStage* t = Stage(stage)) {
+        t->coord = coord;
+        t->map = map;
+        t->colorChan = colour;
+    }
+}
+void GXSetTevColorIn(u32 stage, u32 a, u32 b, u32 c, u32 d) {
+    Cmd(GXCMD_SetTevColorIn, stage, a, b, c, d);
+    if (GXHostTevStage* t = Stage(stage)) {
+        u32 in[4] = {a, b, c, d};
+        memcpy(t->colorIn, in, sizeof in);
+    }
+}
+void GXSetTevAlphaIn(u32 stage, u32 a, u32 b, u32 c, u32 d) {
+    Cmd(GXCMD_SetTevAlphaIn, stage, a, b, c, d);
+    if (GXHostTevStage* t = Stage(stage)) {
+        u32 in[4] = {a, b, c, d};
+        memcpy(t->alphaIn, in, sizeof in);
+    }
+}
+void GXSetTevColorOp(u32 stage, u32 op, u32 bias, u32 scale, u8 clamp, u32 outReg) {
+    Cmd(GXCMD_SetTevColorOp, stage, op, bias, scale, clamp, outReg);
+    if (GXHostTevStage* t = Stage(stage)) {
+        t->colorOp = op;
+        t->colorBias = bias;
+        t->colorScale = scale;
+        t->colorClamp = clamp;
+        t->colorOutReg = outReg;
+    }
+}
+void GXSetTevAlphaOp(u32 stage, u32 op, u32 bias, u32 scale, u8 clamp, u32 outReg) {
+    Cmd(GXCMD_SetTevAlphaOp, stage, op, bias, scale, clamp, outReg);
+    if (GXHostTevStage* t = Stage(stage)) {
+        t->alphaOp = op;
+        t->alphaBias = bias;
+        t->alphaScale = scale;
+        t->alphaClamp = clamp;
+        t->alphaOutReg = outReg;
+    }
+}
+void GXSetTevColor(u32 reg, GXColor colour) {
+    Cmd(GXCMD_SetTevColor, reg, PackColour(colour));
+    if (reg < 4) M().state.tevReg[reg] = {colour.r, colour.g, colour.b, colour.a};
+}
+void GXSetTevColorS10(u32 reg, GXColorS10 colour) {
+    Cmd(GXCMD_SetTevColorS10, reg, (u32)(s32)colour.r, (u32)(s32)colour.g, (u32)(s32)colour.b,
+        (u32)(s32)colour.a);
+    if (reg < 4) M().state.tevReg[reg] = colour;
+}
+void GXSetTevKColor(u32 id, GXColor colour) {
+    Cmd(GXCMD_SetTevKColor, id, PackColour(colour));
+    if (id < 4) M().state.tevKColor[id] = colour;
+}
+void GXSetTevKColorSel(u32 stage, u32 sel) {
+    Cmd(GXCMD_SetTevKColorSel, stage, sel);
+    if (GXHostTevStage* t = Stage(stage)) t->kColorSel = sel;
+}
+void GXSetTevKAlphaSel(u32 stage, u32 sel) {
+    Cmd(GXCMD_SetTevKAlphaSel, stage, sel);
+    if (GXHostTevStage* t = Stage(stage)) t->kAlphaSel = sel;
+}
+void GXSetTevSwapMode(u32 stage, u32 rasSel, u32 texSel) {
+    Cmd(GXCMD_SetTevSwapMode, stage, rasSel, texSel);
+    if (GXHostTevStage* t = Stage(stage)) {
+        t->rasSwap = rasSel;
+        t->texSwap = texSel;
+    }
+}
+void GXSetTevSwapModeTable(u32 table, u32 red, u32 green, u32 blue, u32 alpha) {
+    Cmd(GXCMD_SetTevSwapModeTable, table, red, green, blue, alpha);
+    if (table >= 4) return;
+    u32 ch[4] = {red, green, blue, alpha};
+    memcpy(M().state.swapTable[table], ch, sizeof ch);
+}
+void GXSetNumIndStages(u8 count) {
+    M().state.numIndStages = count;
+    Cmd(GXCMD_SetNumIndStages, count);
+}
+void GXSetIndTexOrder(u32 indStage, u32 coord, u32 map) {
+    Cmd(GXCMD_SetIndTexOrder, indStage, coord, map);
+    if (indStage >= 4) return;
+    M().state.indCoord[indStage] = coord;
+    M().state.indMap[indStage] = map;
+}
+void GXSetIndTexCoordScale(u32 indStage, u32 scaleS, u32 scaleT) {
+    Cmd(GXCMD_SetIndTexCoordScale, indStage, scaleS, scaleT);
+    if (indStage >= 4) return;
+    M().state.indScaleS[indStage] = scaleS;
+    M().state.indScaleT[indStage] = scaleT;
+}
+void GXSetIndTexMtx(u32 mtxId, const f32 m[2][3], s8 scaleExp) {
+    GXHostCommand& c = Record(GXCMD_SetIndTexMtx);
+    c.a = mtxId;
+    c.b = (u32)(s32)scaleExp;
+    for (int r = 0; r < 2; r++)
+        for (int k = 0; k < 3; k++) c.mtx[r][k] = m[r][k];
+    // Matrices 1 to 3 (GX_ITM_0 ...).
+    if (mtxId >= GX_ITM_0 && mtxId <= GX_ITM_2) {
+        memcpy(M().state.indMtx[mtxId - GX_ITM_0], m, sizeof(f32) * 6);
+        M().state.indMtxScale[mtxId - GX_ITM_0] = scaleExp;
+    }
+}
+namespace {
+void SetStageIndirect(u32 stage, bool on, u32 indStage, u32 mtx, u32 wrapS, u32 wrapT, u8 addPrev) {
+    GXHostTevStage* t = Stage(stage);
+    if (!t) return;
+    t->indirect = on;
+    t->indStage = indStage;
+    t->indMtx = mtx;
+    t->indWrapS = wrapS;
+    t->indWrapT = wrapT;
+    t->indAddPrev = addPrev;
+}
+}  // namespace
+
+void GXSetTevDirect(u32 stage) {
+    Cmd(GXCMD_SetTevDirect, stage);
+    SetStageIndirect(stage, false, GX_INDTEXSTAGE0, GX_ITM_OFF, GX_ITW_OFF, GX_ITW_OFF, 0);
+}
+void GXSetTevIndirect(u32 stage, u32 indStage, u32 format, u32 biasSel, u32 mtxSel, u32 wrapS, u32 wrapT,
+                      u8 addPrev, u8 utcLod, u32 alphaSel) {
+    Cmd(GXCMD_SetTevIndirect, stage, indStage, mtxSel, wrapS, wrapT, addPrev);
+    SetStageIndirect(stage, true, indStage, mtxSel, wrapS, wrapT, addPrev);
+}
+void GXSetTevIndRepeat(u32 stage) {
+    // The previous stage's coordinate again: full wrap, added, no matrix.
+    Cmd(GXCMD_SetTevIndRepeat, stage);
+    SetStageIndirect(stage, true, GX_INDTEXSTAGE0, GX_ITM_OFF, GX_ITW_0, GX_ITW_0, 1);
 }
 
-const GXHostCommandLog& GXHostLog() { return sGX.log; }
-void GXHostClearLog() { sGX.log.Clear(); }
+// ---- textures --------------------------------------------------------------------------
+
+void GXInitTexObj(GXTexObj* obj, void* image, u16 width, u16 height, u32 format, u32 wrapS, u32 wrapT,
+                  u8 mipmap) {
+    *obj = GXTexObj{};
+    obj->image = image;
+    obj->width = width;
+    obj->height = height;
+    obj->format = format;
+    obj->wrapS = (u8)wrapS;
+    obj->wrapT = (u8)wrapT;
+    obj->mipmap = mipmap;
+    // The library's default filtering: linear, trilinear with mip maps.
+    obj->minFilter = mipmap ? GX_LIN_MIP_LIN : GX_LINEAR;
+    obj->magFilter = GX_LINEAR;
+    obj->minLod = 0.0f;
+    obj->maxLod = 0.0f;
+    if (mipmap) {
+        int shortSide = width < height ? width : height;
+        int levels = 0;
+        while (shortSide > 1) {
+            shortSide >>= 1;
+            levels++;
+        }
+        obj->maxLod = (f32)levels;
+    }
+    obj->edgeLod = 1;
+    obj->maxAniso = GX_ANISO_1;
+}
+
+void GXInitTexObjCI(GXTexObj* obj, void* image, u16 width, u16 height, u32 format, u32 wrapS, u32 wrapT,
+                    u8 mipmap, u32 tlut) {
+    GXInitTexObj(obj, image, width, height, format, wrapS, wrapT, mipmap);
+    obj->ci = 1;
+    obj->tlut = tlut;
+}
+
+void GXInitTexObjLOD(GXTexObj* obj, u32 minFilter, u32 magFilter, f32 minLod, f32 maxLod, f32 lodBias,
+                     u8 biasClamp, u8 edgeLod, u32 maxAniso) {
+    obj->minFilter = (u8)minFilter;
+    obj->magFilter = (u8)magFilter;
+    obj->minLod = minLod;
+    obj->maxLod = maxLod;
+    obj->lodBias = lodBias;
+    obj->biasClamp = biasClamp;
+    obj->edgeLod = edgeLod;
+    obj->maxAniso = (u8)maxAniso;
+}
+
+void GXInitTexObjWrapMode(GXTexObj* obj, u32 wrapS, u32 wrapT) {
+    obj->wrapS = (u8)wrapS;
+    obj->wrapT = (u8)wrapT;
+}
+void GXInitTexObjFilter(GXTexObj* obj, u32 minFilter, u32 magFilter) {
+    obj->minFilter = (u8)minFilter;
+    obj->magFilter = (u8)magFilter;
+}
+void GXInitTexObjTlut(GXTexObj* obj, u32 tlut) { obj->tlut = tlut; }
+void GXInitTexObjData(GXTexObj* obj, void* image) { obj->image = image; }
+void GXInitTexObjUserData(GXTexObj* obj, void* data) { obj->userData = data; }
+void* GXGetTexObjData(const GXTexObj* obj) { return obj->image; }
+u16 GXGetTexObjWidth(const GXTexObj* obj) { return obj->width; }
+u16 GXGetTexObjHeight(const GXTexObj* obj) { return obj->height; }
+u32 GXGetTexObjFmt(const GXTexObj* obj) { return obj->format; }
+u32 GXGetTexObjWrapS(const GXTexObj* obj) { return obj->wrapS; }
+u32 GXGetTexObjWrapT(const GXTexObj* obj) { return obj->wrapT; }
+u8 GXGetTexObjMipMap(const GXTexObj* obj) { return obj->mipmap; }
+void* GXGetTexObjUserData(const GXTexObj* obj) { return obj->userData; }
+
+void GXLoadTexObj(const GXTexObj* obj, u32 map) {
+    GXHostCommand& c = Record(GXCMD_LoadTexObj);
+    c.a = map;
+    c.b = obj->format;
+    c.c = obj->width;
+    c.d = obj->height;
+    c.ptr = obj->image;
+    if (map < GX_MAX_TEXMAP) M().state.texMap[map] = *obj;
+}
+
+void GXInitTlutObj(GXTlutObj* tlut, void* lut, u32 format, u16 entries) {
+    tlut->lut = lut;
+    tlut->format = format;
+    tlut->entries = entries;
+}
+
+void GXLoadTlut(const GXTlutObj* tlut, u32 name) {
+    GXHostCommand& c = Record(GXCMD_LoadTlut);
+    c.a = name;
+    c.b = tlut->format;
+    c.c = tlut->entries;
+    c.ptr = tlut->lut;
+    if (name < GX_MAX_TLUT) M().state.tlut[name] = *tlut;
+}
+
+void GXInvalidateTexAll() { Cmd(GXCMD_InvalidateTexAll); }
+
+u32 GXGetTexBufferSize(u16 width, u16 height, u32 format, u8 mipmap, u8 maxLod) {
+    u32 tw, th, tileBytes = 32;
+    switch (format) {
+        case GX_TF_I4:
+        case GX_TF_C4:
+        case GX_TF_CMPR:
+            tw = th = 8;
+            break;
+        case GX_TF_I8:
+        case GX_TF_IA4:
+        case GX_TF_C8:
+        case GX_TF_Z8:
+        case GX_CTF_R8:
+        case GX_CTF_A8:
+        case GX_CTF_Z8M:
+            tw = 8;
+            th = 4;
+            break;
+        case GX_TF_RGBA8:
+        case GX_TF_Z24X8:
+            tw = th = 4;
+            tileBytes = 64;
+            break;
+        default:
+            tw = th = 4;
+            break;
+    }
+    u32 w = width, h = height, total = 0;
+    u32 levels = mipmap ? (u32)maxLod + 1 : 1;
+    for (u32 l = 0; l < levels; l++) {
+        total += ((w + tw - 1) / tw) * ((h + th - 1) / th) * tileBytes;
+        if (w == 1 && h == 1) break;
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+    }
+    return total;
+}
+
+// ---- copies ----------------------------------------------------------------------------
+
+void GXSetCopyClear(GXColor colour, u32 z) {
+    M().state.copyClearColor = colour;
+    M().state.copyClearZ = z;
+    Cmd(GXCMD_SetCopyClear, PackColour(colour), z);
+}
+
+void GXSetCopyFilter(u8 aa, const u8 samplePattern[12][2], u8 vf, const u8 vfilter[7]) {
+    GXHostCommand& c = Record(GXCMD_SetCopyFilter);
+    c.a = aa;
+    c.b = vf;
+    if (vf && vfilter) memcpy(c.filter, vfilter, 7);
+    GXHostState& s = M().state;
+    s.copyAA = aa;
+    s.copyVFilterOn = vf;
+    memcpy(s.copyVFilter, c.filter, 7);
+}
+
+void GXSetCopyClamp(u32 clamp) {
+    M().state.copyClamp = clamp;
+    Cmd(GXCMD_SetCopyClamp, clamp);
+}
+void GXSetDispCopySrc(u16 left, u16 top, u16 width, u16 height) {
+    u16 v[4] = {left, top, width, height};
+    memcpy(M().state.dispCopySrc, v, sizeof v);
+    Cmd(GXCMD_SetDispCopySrc, left, top, width, height);
+}
+void GXSetDispCopyDst(u16 width, u16 height) {
+    M().state.dispCopyDst[0] = width;
+    M().state.dispCopyDst[1] = height;
+    Cmd(GXCMD_SetDispCopyDst, width, height);
+}
+
+f32 GXGetYScaleFactor(u16 efbHeight, u16 xfbHeight) {
+    if (efbHeight == 0) return 1.0f;
+    f32 scale = (f32)xfbHeight / (f32)efbHeight;
+    // The scale is kept as a step count of 256 / scale; take the largest
+    // scale whose line count does not pass the wanted height.
+    while (scale > 0.0f && GXGetNumXfbLines(efbHeight, scale) > xfbHeight) scale -= 1.0f / 4096.0f;
+    return scale;
+}
+
+u16 GXGetNumXfbLines(u16 efbHeight, f32 yScale) {
+    if (efbHeight == 0 || yScale <= 0.0f) return efbHeight;
+    u32 step = (u32)(256.0f / yScale) & 0x1FF;
+    if (step == 0) step = 1;
+    return (u16)((((u32)efbHeight - 1) * 256) / step + 1);
+}
+
+u32 GXSetDispCopyYScale(f32 yScale) {
+    u32 lines = GXGetNumXfbLines(M().state.dispCopySrc[3] ? M().state.dispCopySrc[3] : 480, yScale);
+    M().state.dispCopyYScale = yScale;
+    GXHostCommand& c = Record(GXCMD_SetDispCopyYScale);
+    c.a = lines;
+    c.x[0] = yScale;
+    return lines;
+}
+
+void GXSetDispCopyGamma(u32 gamma) {
+    M().state.dispCopyGamma = gamma;
+    Cmd(GXCMD_SetDispCopyGamma, gamma);
+}
+
+void GXCopyDisp(void* dest, u8 clear) {
+    GXHostCommand& c = Record(GXCMD_CopyDisp);
+    c.a = clear;
+    c.ptr = dest;
+}
+
+void GXSetTexCopySrc(u16 left, u16 top, u16 width, u16 height) {
+    u16 v[4] = {left, top, width, height};
+    memcpy(M().state.texCopySrc, v, sizeof v);
+    Cmd(GXCMD_SetTexCopySrc, left, top, width, height);
+}
+void GXSetTexCopyDst(u16 width, u16 height, u32 format, u8 mipmap) {
+    GXHostState& s = M().state;
+    s.texCopyDst[0] = width;
+    s.texCopyDst[1] = height;
+    s.texCopyFmt = format;
+    s.texCopyMipmap = mipmap;
+    Cmd(GXCMD_SetTexCopyDst, width, height, format, mipmap);
+}
+void GXCopyTex(void* dest, u8 clear) {
+    GXHostCommand& c = Record(GXCMD_CopyTex);
+    c.a = clear;
+    c.ptr = dest;
+}
+
+// ---- synchronisation --------------------------------------------------------------------
+
+void GXSetDrawDone() { Cmd(GXCMD_SetDrawDone); }
+void GXWaitDrawDone() { M().state.drawDoneCount++; }
+void GXDrawDone() {
+    Cmd(GXCMD_DrawDone);
+    M().state.drawDoneCount++;
+}
+
+void GXSetDrawSync(u16 token) {
+    Cmd(GXCMD_SetDrawSync, token);
+    M().state.drawSyncToken = token;
+    // The processor reaches the token at once; its callback runs as an
+    // interrupt would, under the interrupt lock.
+    if (GXDrawSyncCallback cb = M().drawSync) {
+        BOOL level = OSDisableInterrupts();
+        cb(token);
+        OSRestoreInterrupts(level);
+    }
+    // The frame loop marks the end of each frame's drawing with token 1.
+    if (token == 1) Host_CountFrame();
+}
+
+u16 GXReadDrawSync() { return M().state.drawSyncToken; }
+
+GXDrawSyncCallback GXSetDrawSyncCallback(GXDrawSyncCallback callback) {
+    BOOL level = OSDisableInterrupts();
+    GXDrawSyncCallback old = M().drawSync;
+    M().drawSync = callback;
+    OSRestoreInterrupts(level);
+    return old;
+}
+
+void GXFlush() { Cmd(GXCMD_Flush); }
+void GXPixModeSync() { Cmd(GXCMD_PixModeSync); }
+
+// ---- host ----------------------------------------------------------------------------------
+
+const GXHostCommandLog& GXHostLog() { return M().log; }
+const GXHostDrawLog& GXHostDraws() { return M().draws; }
+
+void GXHostClearLog() {
+    M().log.clear();
+    M().draws.clear();
+}
+
+const GXHostDraw* GXHostFindDraw(u32 serial) {
+    const GXHostDrawLog& draws = M().draws;
+    u64 first = draws.total() - draws.size();
+    if (serial < first || serial >= draws.total()) return nullptr;
+    return &draws[(size_t)(serial - first)];
+}
+
+const GXHostCommand* GXHostFindLast(GXHostCommandType type) {
+    const GXHostCommandLog& log = M().log;
+    for (size_t i = log.size(); i-- > 0;)
+        if (log[i].type == type) return &log[i];
+    return nullptr;
+}
+
+size_t GXHostCount(GXHostCommandType type) {
+    size_t n = 0;
+    for (const GXHostCommand& c : M().log)
+        if (c.type == type) n++;
+    return n;
+}
+
+const GXHostState* GXHostGetState() { return &M().state; }
+
+void GXHostReset() {
+    GXModule& m = M();
+    DefaultState(&m.state);
+    m.pending.clear();
+    m.drawSync = nullptr;
+    m.fifo = {};
+    GXHostClearLog();
+}

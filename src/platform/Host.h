@@ -32,10 +32,10 @@ void Host_PrintUsage(FILE* out, const char* program);
 // empty, and with no ".." component ("/" and "\\" both separate components).
 bool Host_PathStaysInside(const char* path);
 
-// Frames for --frames=N: a frame ends at the graphics draw sync and, while the
-// game stands still in the idle function (a disc-error text), at each retrace
-// the idle function waits for. At the end of frame N the power button is
-// pressed, once.
+// Frames for --frames=N: a frame ends at the draw-sync token 1 that the frame
+// loop sets after its drawing and, while the game stands still in the idle
+// function (a disc-error text), at each retrace the idle function waits for.
+// At the end of frame N the power button is pressed, once.
 void Host_CountFrame();
 long Host_FrameCount();
 void Host_ResetFrameCount();

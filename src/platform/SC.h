@@ -25,6 +25,8 @@ u8 SCGetLanguage();
 u8 SCGetAspectRatio();
 u8 SCGetProgressiveMode();
 u8 SCGetSoundMode();
+// PAL consoles: 1 when the console is set to 60 Hz (EURGB60).
+u8 SCGetEuRgb60Mode();
 
 // ---- host controls ------------------------------------------------------
 // Takes the settings from the host options (--language, --aspect,
@@ -34,5 +36,6 @@ void SCHostSetLanguage(u8 language);
 void SCHostSetAspectRatio(u8 aspect);
 void SCHostSetProgressiveMode(u8 mode);
 void SCHostSetSoundMode(u8 mode);
-// Back to the defaults: English, 4:3, interlaced, stereo.
+void SCHostSetEuRgb60Mode(u8 on);
+// Back to the defaults: English, 4:3, interlaced, stereo, 50 Hz on PAL.
 void SCHostReset();

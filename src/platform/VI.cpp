@@ -12,7 +12,7 @@ namespace {
 
 // The module's own state.
 struct VIModuleState {
-    VIHostState state = {false, VI_GM_1_0, 0, 0};
+    VIHostState state = {false, VI_GM_1_0, 0, 0, {0, 0, 0, 0}};
     u32 tvFormat = VI_NTSC;
     u32 dtvStatus = 0;
     u32 tvMode = VI_TVMODE(VI_NTSC, VI_INTERLACE);
@@ -76,6 +76,13 @@ void VIWaitForRetrace() {
 void VISetBlack(BOOL black) { sVI.state.black = black != FALSE; }
 void VISetGamma(int gamma) { sVI.state.gamma = gamma; }
 void VIFlush() { sVI.state.flushes++; }
+
+void VIConfigurePan(u16 x, u16 y, u16 width, u16 height) {
+    sVI.state.pan[0] = x;
+    sVI.state.pan[1] = y;
+    sVI.state.pan[2] = width;
+    sVI.state.pan[3] = height;
+}
 u32 VIGetTvFormat() { return sVI.tvFormat; }
 u32 VIGetDTVStatus() { return sVI.dtvStatus; }
 u32 VIGetRetraceCount() { return sVI.state.retraces; }
@@ -99,12 +106,13 @@ u32 VIHostFrameBufferSize() { return (u32)sVI.frameBuffer.size(); }
 u8 VIHostFrameBufferLuma(u32 x, u32 y) {
     if (x >= sVI.fbWidth || y >= sVI.fbHeight) return 0;
     // Words are Y0 Cb Y1 Cr over two pixels.
+    const u8* fb = (const u8*)VIGetCurrentFrameBuffer();
     size_t word = ((size_t)y * sVI.fbWidth + (x & ~1u)) * 2;
-    return sVI.frameBuffer[word + ((x & 1u) ? 2 : 0)];
+    return fb[word + ((x & 1u) ? 2 : 0)];
 }
 
 void VIHostReset() {
-    sVI.state = {false, VI_GM_1_0, 0, 0};
+    sVI.state = {false, VI_GM_1_0, 0, 0, {0, 0, 0, 0}};
     sVI.tvFormat = VI_NTSC;
     sVI.dtvStatus = 0;
     sVI.tvMode = VI_TVMODE(VI_NTSC, VI_INTERLACE);

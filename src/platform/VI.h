@@ -41,6 +41,8 @@ void VIWaitForRetrace();
 void VISetBlack(BOOL black);
 void VISetGamma(int gamma);
 void VIFlush();
+// The part of the frame buffer shown: origin and size in pixels.
+void VIConfigurePan(u16 x, u16 y, u16 width, u16 height);
 u32 VIGetTvFormat();
 // 1 when a digital-TV (progressive) cable is attached.
 u32 VIGetDTVStatus();
@@ -48,7 +50,8 @@ u32 VIGetRetraceCount();
 VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback callback);
 
 // The external frame buffer (YCbCr 4:2:2, two bytes a pixel, stored as
-// Y0 Cb Y1 Cr words) that VIConfigure sized; null before.
+// Y0 Cb Y1 Cr words): the one VIConfigure sized, until the caller shows one of
+// its own (at least as large) with VISetNextFrameBuffer; null before.
 void VISetNextFrameBuffer(void* fb);
 void* VIGetCurrentFrameBuffer();
 
@@ -58,6 +61,7 @@ struct VIHostState {
     int gamma;
     u32 flushes;
     u32 retraces;
+    u16 pan[4];  // x, y, width, height
 };
 const VIHostState* VIHostGetState();
 void VIHostSetTvFormat(u32 format);
@@ -66,7 +70,7 @@ void VIHostSetDTVStatus(u32 status);
 u32 VIHostFrameBufferWidth();
 u32 VIHostFrameBufferHeight();
 u32 VIHostFrameBufferSize();
-// Luma of one pixel of the frame buffer (0 when out of range).
+// Luma of one pixel of the frame buffer shown (0 when out of range).
 u8 VIHostFrameBufferLuma(u32 x, u32 y);
 // One display period in ticks for the configured TV mode (1/50 s for PAL,
 // 1/60 s otherwise).

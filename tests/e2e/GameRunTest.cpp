@@ -1,5 +1,7 @@
 // Runs of the game executable itself.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -58,7 +60,12 @@ TEST_F(GameRun, BootsRunsTheFramesAndPowersOff) {
     GameResult r = RunGame(dir, "--frames=300 --disc=" + dir + "/disc --nand=" + dir + "/nand");
     EXPECT_EQ(r.code, 0) << r.err;
     ASSERT_GE(r.out.size(), 3u);
-    EXPECT_EQ(r.out.front(), "System: started idle function");
+    // The graphics start-up reports the memory sizes before the engine starts.
+    auto first = std::find_if(r.out.begin(), r.out.end(),
+                              [](const std::string& l) { return l.rfind("System: ", 0) == 0; });
+    ASSERT_NE(first, r.out.end());
+    EXPECT_EQ(*first, "System: started idle function");
+    EXPECT_EQ(r.out.front(), "Simulated Mem1 Size = 24MB");
     EXPECT_EQ(r.out[r.out.size() - 2], "System: 300 frames");
     EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)");
     int started = 0;

@@ -2,35 +2,244 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
+#include "platform/ByteOrder.h"
+#include "platform/MTX.h"
+
 namespace {
 
-// Once full, the log keeps the most recent commands, oldest first, whichever
-// way it is walked.
-TEST(GXLog, FullLogKeepsTheMostRecentCommandsInOrder) {
-    GXHostClearLog();
-    const u32 extra = 10;
-    for (u32 i = 0; i < GX_HOST_LOG_SIZE + extra; i++) GXSetCullMode(i);
+class GXFixture : public ::testing::Test {
+protected:
+    void SetUp() override { GXHostReset(); }
+    void TearDown() override { GXHostReset(); }
+};
+
+void PutF32(std::vector<u8>& b, f32 v) {
+    u32 bits;
+    memcpy(&bits, &v, 4);
+    u8 x[4];
+    WriteBE32(x, bits);
+    b.insert(b.end(), x, x + 4);
+}
+
+void PutU16(std::vector<u8>& b, u16 v) {
+    u8 x[2];
+    WriteBE16(x, v);
+    b.insert(b.end(), x, x + 2);
+}
+
+TEST(GXRing, KeepsTheNewestRecordsOldestFirst) {
+    GXHostRing<int, 4> ring;
+    for (int i = 1; i <= 6; i++) ring.Add() = i;
+    ASSERT_EQ(ring.size(), 4u);
+    EXPECT_EQ(ring.total(), 6u);
+    EXPECT_EQ(std::vector<int>(ring.begin(), ring.end()), (std::vector<int>{3, 4, 5, 6}));
+    EXPECT_EQ(std::vector<int>(ring.rbegin(), ring.rend()), (std::vector<int>{6, 5, 4, 3}));
+    EXPECT_EQ(ring.front(), 3);
+    EXPECT_EQ(ring.back(), 6);
+    ring.clear();
+    EXPECT_TRUE(ring.empty());
+    ring.Add() = 7;
+    EXPECT_EQ(ring[0], 7);
+}
+
+TEST_F(GXFixture, CommandLogIsBoundedAndKeepsTheNewest) {
+    for (u32 i = 0; i < GX_HOST_LOG_SIZE + 10; i++) GXSetCullMode(i);
     const GXHostCommandLog& log = GXHostLog();
     ASSERT_EQ(log.size(), (size_t)GX_HOST_LOG_SIZE);
-    EXPECT_EQ(log.front().a, extra);
-    EXPECT_EQ(log.back().a, GX_HOST_LOG_SIZE + extra - 1);
-    EXPECT_EQ(log[100].a, extra + 100);
-    u32 expect = extra;
-    bool inOrder = true;
-    for (const GXHostCommand& c : log) inOrder = inOrder && c.type == GXCMD_SetCullMode && c.a == expect++;
-    EXPECT_TRUE(inOrder);
-    EXPECT_EQ(expect, GX_HOST_LOG_SIZE + extra);
-    EXPECT_EQ(log.rbegin()->a, log.back().a);
-    EXPECT_EQ(std::prev(log.rend())->a, log.front().a);
-    GXSetDither(1);
-    EXPECT_EQ(log.back().type, GXCMD_SetDither);
-    EXPECT_EQ(log.front().a, extra + 1);
-    GXHostClearLog();
-    EXPECT_TRUE(log.empty());
-    GXSetDither(0);
-    EXPECT_EQ(log.size(), 1u);
-    EXPECT_EQ(log.front().type, GXCMD_SetDither);
-    GXHostClearLog();
+    EXPECT_EQ(log.front().a, 10u);
+    EXPECT_EQ(log.back().a, GX_HOST_LOG_SIZE + 9);
+    EXPECT_EQ(GXHostGetState()->cullMode, GX_HOST_LOG_SIZE + 9);
+}
+
+// Positions and colours written directly decode into vertex records; the
+// colour formats unpack to bytes.
+TEST_F(GXFixture, ImmediateVerticesDecodeInTheDescriptor) {
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_POS, GX_POS_XYZ, GX_S16, 4);
+    GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA4, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXBegin(GX_LINES, GX_VTXFMT3, 2);
+    GXPosition3s16(16, -32, 8);
+    GXWGFifo.U16(0xF0F8);  // red 15, green 0, blue 15, alpha 8
+    GXTexCoord2f32(0.25f, 0.5f);
+    ASSERT_EQ(GXHostDraws().size(), 0u);  // still one vertex short
+    GXPosition3s16(0, 0, 0);
+    GXColor1x16(0);
+    GXTexCoord2f32(1, 1);
+    GXEnd();
+    ASSERT_EQ(GXHostDraws().size(), 1u);
+    const GXHostDraw& d = GXHostDraws().back();
+    EXPECT_EQ(d.primitive, (u32)GX_LINES);
+    EXPECT_EQ(d.vtxFmt, 3u);
+    ASSERT_EQ(d.vertices.size(), 2u);
+    EXPECT_FLOAT_EQ(d.vertices[0].pos[0], 1.0f);
+    EXPECT_FLOAT_EQ(d.vertices[0].pos[1], -2.0f);
+    EXPECT_FLOAT_EQ(d.vertices[0].pos[2], 0.5f);
+    EXPECT_EQ(d.vertices[0].clr[0].r, 255);
+    EXPECT_EQ(d.vertices[0].clr[0].g, 0);
+    EXPECT_EQ(d.vertices[0].clr[0].a, 0x88);
+    EXPECT_FLOAT_EQ(d.vertices[0].tex[0][1], 0.5f);
+    const GXHostCommand* draw = GXHostFindLast(GXCMD_Draw);
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(draw->c, 2u);
+    EXPECT_EQ(GXHostFindDraw(draw->d), &d);
+    EXPECT_EQ(GXHostCount(GXCMD_BadStream), 0u);
+}
+
+TEST_F(GXFixture, ShortDrawAndUnknownCommandAreReported) {
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXBegin(GX_POINTS, GX_VTXFMT0, 2);
+    GXPosition3f32(1, 2, 3);
+    GXEnd();
+    EXPECT_EQ(GXHostDraws().size(), 0u);
+    EXPECT_EQ(GXHostCount(GXCMD_BadStream), 1u);
+    GXWGFifo.U8(0x61);  // not a draw: dropped with a record, the stream starts again
+    EXPECT_EQ(GXHostCount(GXCMD_BadStream), 2u);
+    GXBegin(GX_POINTS, GX_VTXFMT0, 1);
+    GXPosition3f32(1, 2, 3);
+    EXPECT_EQ(GXHostDraws().size(), 1u);
+}
+
+// A display list of a triangle (with no-op padding) over position and colour
+// arrays: 16-bit and 8-bit big-endian indices, big-endian values.
+TEST_F(GXFixture, DisplayListReadsTheArrays) {
+    std::vector<u8> positions;
+    const f32 p[4][3] = {{0, 0, 0}, {10, 0, 0}, {0, 20, 0}, {5, 5, 30}};
+    for (auto& v : p)
+        for (f32 c : v) PutF32(positions, c);
+    const u8 colours[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetArray(GX_VA_POS, positions.data(), 12);
+    GXSetArray(GX_VA_CLR0, colours, 4);
+    std::vector<u8> list = {(u8)((u32)GX_TRIANGLES | GX_VTXFMT1)};
+    PutU16(list, 3);
+    for (u16 i : {3, 1, 2}) {
+        PutU16(list, i);
+        list.push_back((u8)i);
+    }
+    list.resize(32, 0x00);
+    GXCallDisplayList(list.data(), (u32)list.size());
+    ASSERT_EQ(GXHostDraws().size(), 1u);
+    const GXHostDraw& d = GXHostDraws().back();
+    EXPECT_TRUE(d.fromDisplayList);
+    ASSERT_EQ(d.vertices.size(), 3u);
+    EXPECT_FLOAT_EQ(d.vertices[0].pos[2], 30.0f);
+    EXPECT_FLOAT_EQ(d.vertices[1].pos[0], 10.0f);
+    EXPECT_FLOAT_EQ(d.vertices[2].pos[1], 20.0f);
+    EXPECT_EQ(d.vertices[0].clr[0].r, 13);
+    EXPECT_EQ(d.vertices[2].clr[0].a, 12);
+    // A list whose draw runs past its end is reported and decodes nothing.
+    GXCallDisplayList(list.data(), 6);
+    EXPECT_EQ(GXHostDraws().size(), 1u);
+    ASSERT_NE(GXHostFindLast(GXCMD_BadStream), nullptr);
+    EXPECT_EQ(GXHostFindLast(GXCMD_BadStream)->b, 1u);
+}
+
+TEST_F(GXFixture, NormalBinormalTangentAndMatrixIndex) {
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_PNMTXIDX, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_NBT, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XY, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_NBT, GX_NRM_NBT, GX_S8, 0);
+    GXBegin(GX_POINTS, GX_VTXFMT2, 1);
+    GXMatrixIndex1x8(6);
+    GXPosition2f32(1, 2);
+    GXNormal3s8(64, 0, 0);
+    GXNormal3s8(0, -64, 0);
+    GXNormal3s8(0, 0, 32);
+    ASSERT_EQ(GXHostDraws().size(), 1u);
+    const GXHostVertex& v = GXHostDraws().back().vertices[0];
+    EXPECT_EQ(v.pnMtxIdx, 6);
+    EXPECT_FLOAT_EQ(v.nrm[0], 1.0f);
+    EXPECT_FLOAT_EQ(v.binormal[1], -1.0f);
+    EXPECT_FLOAT_EQ(v.tangent[2], 0.5f);
+}
+
+TEST_F(GXFixture, StateTracksChannelsTevAndTextures) {
+    GXSetChanCtrl(GX_COLOR0A0, 1, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT0 | GX_LIGHT2, GX_DF_CLAMP, GX_AF_SPOT);
+    const GXHostState* s = GXHostGetState();
+    EXPECT_EQ(s->chan[GX_COLOR0].lightMask, (u32)(GX_LIGHT0 | GX_LIGHT2));
+    EXPECT_EQ(s->chan[GX_ALPHA0].attnFn, (u32)GX_AF_SPOT);
+    GXSetChanMatColor(GX_ALPHA0, GXColor{1, 2, 3, 4});
+    EXPECT_EQ(s->chanMat[0].r, 255);  // the alpha channel alone
+    EXPECT_EQ(s->chanMat[0].a, 4);
+    GXSetTevOp(GX_TEVSTAGE1, GX_PASSCLR);
+    EXPECT_EQ(s->tev[1].colorIn[3], (u32)GX_CC_CPREV);
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    EXPECT_EQ(s->tev[0].colorIn[3], (u32)GX_CC_RASC);
+    u8 image[32];
+    GXTexObj obj;
+    GXInitTexObj(&obj, image, 8, 4, GX_TF_I8, GX_CLAMP, GX_REPEAT, 0);
+    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, -1.5f, 0, 0, GX_ANISO_1);
+    GXLoadTexObj(&obj, GX_TEXMAP2);
+    EXPECT_EQ(s->texMap[2].image, image);
+    EXPECT_EQ(s->texMap[2].wrapT, GX_REPEAT);
+    EXPECT_FLOAT_EQ(s->texMap[2].lodBias, -1.5f);
+    GXLightObj light = {};
+    GXInitLightDir(&light, 0, 0, 1);
+    GXInitLightColor(&light, GXColor{9, 8, 7, 6});
+    GXLoadLightObjImm(&light, GX_LIGHT3);
+    EXPECT_EQ(s->lightLoaded, GX_LIGHT3);
+    EXPECT_EQ(s->lights[3].color.r, 9);
+    EXPECT_FLOAT_EQ(s->lights[3].dir[2], -1.0f);
+}
+
+TEST_F(GXFixture, DrawSyncCallbackRunsForEachToken) {
+    static std::vector<u16> seen;
+    seen.clear();
+    GXSetDrawSyncCallback([](u16 token) { seen.push_back(token); });
+    GXSetDrawSync(0x202);
+    GXSetDrawSync(7);
+    EXPECT_EQ(seen, (std::vector<u16>{0x202, 7}));
+    EXPECT_EQ(GXReadDrawSync(), 7);
+}
+
+// The console's projections look down -z: view depth -near maps to clip
+// depth -w (z/w = -1 ... 0 after the divide) and -far to 0.
+TEST(MTX, PerspectiveAndOrthoLookDownNegativeZ) {
+    Mtx44 p;
+    C_MTXPerspective(p, 90.0f, 2.0f, 10.0f, 100.0f);
+    auto clip = [&](const Mtx44 m, f32 x, f32 y, f32 z, f32* out) {
+        for (int r = 0; r < 4; r++) out[r] = m[r][0] * x + m[r][1] * y + m[r][2] * z + m[r][3];
+    };
+    f32 c[4];
+    clip(p, 0, 0, -10, c);
+    EXPECT_NEAR(c[2] / c[3], -1.0f, 1e-5f);
+    clip(p, 0, 0, -100, c);
+    EXPECT_NEAR(c[2] / c[3], 0.0f, 1e-5f);
+    clip(p, 20, 10, -10, c);  // the corner of the near plane
+    EXPECT_NEAR(c[0] / c[3], 1.0f, 1e-5f);
+    EXPECT_NEAR(c[1] / c[3], 1.0f, 1e-5f);
+    Mtx44 o;
+    C_MTXOrtho(o, 0, 512, 0, 640, 0, 1);
+    clip(o, 640, 512, -1, c);
+    EXPECT_NEAR(c[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(c[1], -1.0f, 1e-6f);
+    EXPECT_NEAR(c[2], 0.0f, 1e-6f);
+}
+
+TEST(GXCopies, ScaleFactorAndTextureSizes) {
+    // 480 lines stretched to a 574-line PAL picture.
+    EXPECT_EQ(GXGetNumXfbLines(480, GXGetYScaleFactor(480, 574)), 574);
+    EXPECT_EQ(GXGetNumXfbLines(480, GXGetYScaleFactor(480, 480)), 480);
+    EXPECT_EQ(GXGetTexBufferSize(64, 32, GX_TF_RGBA8, 0, 0), 64u * 32u * 4u);
+    // Levels 64x32, 32x16 and 16x8; sides round up to whole tiles.
+    EXPECT_EQ(GXGetTexBufferSize(64, 32, GX_TF_RGBA8, 1, 2), (64u * 32 + 32 * 16 + 16 * 8) * 4);
+    EXPECT_EQ(GXGetTexBufferSize(10, 3, GX_TF_I8, 0, 0), 2u * 1 * 32);
+    EXPECT_EQ(GXGetTexBufferSize(4, 4, GX_TF_CMPR, 0, 0), 32u);
 }
 
 }  // namespace

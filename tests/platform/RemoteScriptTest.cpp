@@ -75,11 +75,12 @@ TEST(Retrace, AdvancesTheClockByOneDisplayPeriodAndRunsTheIdleFunction) {
     VIWaitForRetrace();
     EXPECT_EQ(OSGetTime() - t0, OS_TIMER_CLOCK / 60);
     EXPECT_EQ(gIdleRuns, 1);
-    VIConfigure(GXHostRenderMode(VI_PAL, false));
+    const GXRenderModeObj* pal = GXHostRenderMode(VI_PAL, false);
+    VIConfigure(pal);
     t0 = OSGetTime();
     VIWaitForRetrace();
     EXPECT_EQ(OSGetTime() - t0, OS_TIMER_CLOCK / 50);
-    EXPECT_EQ(VIHostFrameBufferSize(), 640u * 574u * 2u);
+    EXPECT_EQ(VIHostFrameBufferSize(), 640u * pal->xfbHeight * 2u);
     EXPECT_EQ(VIHostFrameBufferLuma(10, 10), 16);  // black
     OSHostReset();
     VIHostReset();

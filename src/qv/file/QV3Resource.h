@@ -1,4 +1,5 @@
 #pragma once
+#include "qv/core/QVResource.h"
 // Named, reference-counted resources shared by name (string tables are built
 // on them), and the map of asset names they may record.
 

@@ -49,3 +49,41 @@ int QVFrustum_IsSphereVisible(const QVFrustum& frustum, const QVVector4& sphere,
         if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -sphere.w) return 0;
     return 1;
 }
+
+void QVFrustum::SetPlane(int i, const QVVector4& p) {
+    planes[i] = p;
+    float sq = p.x * p.x + p.y * p.y + p.z * p.z;
+    planes_n[i] = sq > 1e-12f ? p * QVFastRsqrt(sq) : p;
+}
+
+namespace {
+
+QVVector4 Column(const Matrix& m, int k) { return QVVector4(m.m[0][k], m.m[1][k], m.m[2][k], m.m[3][k]); }
+
+void SetColumn(Matrix* m, int k, const QVVector4& v) {
+    m->m[0][k] = v.x;
+    m->m[1][k] = v.y;
+    m->m[2][k] = v.z;
+    m->m[3][k] = v.w;
+}
+
+}  // namespace
+
+void QVFrustum_FromMatrix(const Matrix& m, QVFrustum* out) {
+    QVVector4 c0 = Column(m, 0), c1 = Column(m, 1), c2 = Column(m, 2), c3 = Column(m, 3);
+    out->SetPlane(QVFRUSTUM_LEFT, c3 + c0);
+    out->SetPlane(QVFRUSTUM_RIGHT, c3 - c0);
+    out->SetPlane(QVFRUSTUM_BOTTOM, c3 + c1);
+    out->SetPlane(QVFRUSTUM_TOP, c3 - c1);
+    out->SetPlane(QVFRUSTUM_NEAR, c2);
+    out->SetPlane(QVFRUSTUM_FAR, c3 - c2);
+}
+
+void QVFrustum_ToMatrix(const QVFrustum& f, Matrix* out) {
+    QVVector4 c2 = f.planes[QVFRUSTUM_NEAR];
+    QVVector4 c3 = c2 + f.planes[QVFRUSTUM_FAR];
+    SetColumn(out, 2, c2);
+    SetColumn(out, 3, c3);
+    SetColumn(out, 1, c3 - f.planes[QVFRUSTUM_TOP]);
+    SetColumn(out, 0, c3 - f.planes[QVFRUSTUM_RIGHT]);
+}

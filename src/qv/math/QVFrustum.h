@@ -42,11 +42,25 @@ private:
 
 // Six planes (a, b, c, d) with a point p inside plane k when
 // a * p.x + b * p.y + c * p.z + d >= 0, and the same planes with unit normals.
+// Plane order, with the mask bit each has in plane masks: left 0x1, right 0x2,
+// bottom 0x4, top 0x8, near 0x10, far 0x20.
+enum { QVFRUSTUM_LEFT = 0, QVFRUSTUM_RIGHT, QVFRUSTUM_BOTTOM, QVFRUSTUM_TOP, QVFRUSTUM_NEAR, QVFRUSTUM_FAR };
+
 class QVFrustum {
 public:
     QVVector4 planes[6];
     QVVector4 planes_n[6];
+
+    // Stores p as raw plane i and its normalised copy (p unchanged when its
+    // normal is too short to scale).
+    void SetPlane(int i, const QVVector4& p);
 };
+
+// The six planes of a row-vector view-projection matrix.
+void QVFrustum_FromMatrix(const Matrix& m, QVFrustum* out);
+// Columns 0-3 of the matrix the frustum was built from, from its right, top,
+// near and far planes (left and bottom are not read).
+void QVFrustum_ToMatrix(const QVFrustum& f, Matrix* out);
 
 // Non-zero when the sphere (centre x, y, z, radius w) is not wholly behind any
 // of the six normalised planes. The centre is transformed by M unless M is

@@ -1,7 +1,11 @@
 #pragma once
-// The graphics back end: start-up of the graphics processor, video and
-// frame buffers, the end of each frame, and the renderer's current state.
+// The graphics back end under the renderer: start-up of the graphics
+// processor, video and the console heaps, the fixed frame-sized buffers, the
+// end of each frame with its frame-rate counters, and the vertex-layout
+// presets.
 #include "platform/GX.h"
+#include "platform/MEM.h"
+#include "platform/OS.h"
 
 // The renderer's current-state record.
 struct QVRenderState {
@@ -9,8 +13,77 @@ struct QVRenderState {
 };
 extern QVRenderState gRenderState;
 
-// Takes the render mode (null: the console's default for its TV format).
+// Expanded heaps over the whole MEM1 and MEM2 arenas.
+extern MEMHeapHandle gMainHeapHandle;
+extern MEMHeapHandle gMem2HeapHandle;
+
+// The render mode's seven vertical copy-filter taps, kept so that code which
+// changes the copy filter can put it back.
+extern u8 gVerticalFilter[7];
+
+// True: the frame end's display copy also clears the embedded frame buffer.
+extern bool System_bFrameBufferCopyClear;
+
+// Frame counters: frames the processor finished, and frames per second of the
+// whole frame, of the main thread, of the processor and of a measurement
+// between draw-sync tokens 0x202 and 0x203.
+extern int gGPFrameCounter;
+extern int gFramesPerSecond;
+extern int gCPUFramesPerSecond;
+extern int gGPUFramesPerSecond;
+extern int gUserGPUFramesPerSecond;
+
+// The fixed buffers, 32-byte aligned, taken once at start-up from MEM2.
+#define QVMAT_CAPTURE_BYTES 307200u      // half-size RGBA8 capture
+#define QVMAT_DISPLAY_BUFFER_BYTES 734720u  // 640 by 574 YUV display frame
+#define QVMAT_EFFECT_BYTES 403200u       // 320x240, 160x120 and 80x60 RGBA8 images
+#define QVMAT_EFFECT_DOFZ_BYTES 307200u  // 320 by 240 depth capture
+#define QVMAT_RESTORE_BYTES 327680u      // frame-buffer backup
+#define QVMAT_RESTORE_Z_BYTES 327680u    // depth backup
+#define GP_FIFO_BYTES 0x100020u          // one megabyte and 32 from MEM1
+#define GP_FIFO_SIZE 0x100000u           // the part handed to the processor
+extern u8* QVMat_QV2_Standard_CaptureTextureData;
+extern u8* QVMat_QV2_EffectData;
+extern u8* QVMat_QV2_EffectDOFZData;
+extern u8* QVMat_QV2_Standard_RestoreTextureData;
+extern u8* QVMat_QV2_Standard_RestoreZTextureData;
+
+// Vertex-layout presets: position always, "I" 16-bit indices into arrays,
+// otherwise values in the stream.
+enum QV_VertexDescriptorMode {
+    QV_VD_POS_CLR_TEX = 0,
+    QV_VD_POS_CLR = 1,
+    QV_VD_POS_TEX = 2,
+    QV_VD_IPOS_NRM_ICLR_ITEX = 3,
+    QV_VD_POS_NRM_ICLR_ITEX = 4,
+    QV_VD_POS_ICLR_ITEX = 5,
+    QV_VD_POS_NRM_CLR_TEX = 6,
+    QV_VD_POS_NRM_ICLR_ITEX_B = 7,
+    QV_VD_POS_NBT_ICLR_ITEX = 8,
+    QV_VD_POS_CLR_TEX3 = 9,
+    QV_VD_POS_ICLR_ITEX_B = 10,
+    QV_VD_IPOS_NBT_ICLR_ITEX = 11,
+    QV_VD_POS_NBT_ICLR_ITEX_B = 12,
+    QV_VD_POS_NBT_CLR_TEX = 13,
+    QV_VD_POS_NBT_CLR_TEX_B = 14,
+    QV_VD_IPOS_ICLR_ITEX = 15,
+};
+
+// Start-up; null chooses the render mode from the console's settings. An
+// unknown TV format stops the console.
 void GPInit(GXRenderModeObj* mode);
-const GXRenderModeObj* GPGetRenderModeObj();
-// Ends the frame's drawing, waits for it and for the retrace, and shows it.
+// Ends the frame that was drawn: waits for drawing and the retrace, copies the
+// picture to the display buffer and updates the frame-rate counters.
 void GPDoneRender();
+GXRenderModeObj* GPGetRenderModeObj();
+// The display buffer the video interface shows.
+void* GPGetCurrentBuffer();
+// Sets a vertex-layout preset unless it is the one sent last; returns it.
+QV_VertexDescriptorMode QV_SetVDMode(QV_VertexDescriptorMode mode);
+// The graphics processor's draw-sync callback.
+void DrawSyncHandler(unsigned short token);
+
+// Host: where the frame counters read the time (default OSGetTime); returns
+// the previous source. Tests give their own clock.
+typedef OSTime (*GPTickSource)();
+GPTickSource GPHostSetTickSource(GPTickSource source);

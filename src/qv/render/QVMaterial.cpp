@@ -28,3 +28,18 @@ unsigned int QVMaterial_GetMaterialID(QVMaterial*) {
     PLACEHOLDER();
     return 0;
 }
+
+void QVMaterial_SetLocalToWorld(const Matrix*, float) { PLACEHOLDER(); }
+void UpdateRenderTarget(Texture*) { PLACEHOLDER(); }
+void QVMat_QV2_SetRenderTarget_480p(Texture*, Texture*) { PLACEHOLDER(); }
+void QVMat_QV2_GetRenderBufferOffset(int* x, int* y) {
+    PLACEHOLDER();
+    if (x) *x = 0;
+    if (y) *y = 0;
+}
+void QVMat_QV2_BackupFrameBuffer(int, int, int* x, int* y, bool, bool, bool) {
+    PLACEHOLDER();
+    if (x) *x = 0;
+    if (y) *y = 0;
+}
+void QVMat_QV2_RestoreFrameBuffer() { PLACEHOLDER(); }

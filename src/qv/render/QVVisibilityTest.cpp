@@ -1,4 +1,4 @@
 #include "qv/render/QVVisibilityTest.h"
-#include "qv/core/Debug.h"
 
-void QVVisibilityTest_InitModule() { PLACEHOLDER(); }
+void QVVisibilityTest_InitModule() {}
+void QVVisibilityTest_HandleDrawSync(unsigned short) {}

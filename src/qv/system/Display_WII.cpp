@@ -12,7 +12,6 @@
 #include "qv/system/Display.h"
 
 u8 baseFilterArray[7];
-u8 gVerticalFilter[7];
 const u8 noneFilterArray[7] = {0, 0, 21, 22, 21, 0, 0};
 const u8 interlacedFilterArray[7] = {8, 8, 10, 12, 10, 8, 8};
 

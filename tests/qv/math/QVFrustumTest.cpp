@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/MathTestUtil.h"
+
 namespace {
 
 // Eye at the origin looking along +z with a 90 degree view. The side normals
@@ -108,6 +110,46 @@ TEST(QVFrustum, SphereAgainstSixPlanes) {
     // A copy of the identity is a real transform too, with the same result.
     Matrix I = Matrix::identity;
     EXPECT_NE(QVFrustum_IsSphereVisible(fr, QVVector4(0, 0, 0, 1), I), 0);
+}
+
+TEST(QVFrustum, PlanesFromAViewProjectionAndBack) {
+    // A perspective view-projection (depth 0 at near 1, w at far 100) looking
+    // along +z from (0, 0, -5).
+    Matrix view = Matrix::identity;
+    view.SetTranslation(QVVector3(0, 0, 5));
+    Matrix proj;
+    proj.SetProjection(1.2f, 1.5f, 1.0f, 100.0f);
+    Matrix vp;
+    vp.Multiply4x4(&view, &proj);
+    QVFrustum f;
+    QVFrustum_FromMatrix(vp, &f);
+    auto inside = [&](const QVVector3& p) {
+        for (const QVVector4& pl : f.planes_n)
+            if (pl.x * p.x + pl.y * p.y + pl.z * p.z + pl.w < 0.0f) return false;
+        return true;
+    };
+    EXPECT_TRUE(inside(QVVector3(0, 0, 10)));
+    EXPECT_FALSE(inside(QVVector3(0, 0, -5.5f)));   // behind the near plane
+    EXPECT_FALSE(inside(QVVector3(0, 0, 96)));      // past the far plane
+    EXPECT_FALSE(inside(QVVector3(-50, 0, 10)));    // left of the view
+    const QVVector4& near = f.planes_n[QVFRUSTUM_NEAR];
+    EXPECT_NEAR(near.x * near.x + near.y * near.y + near.z * near.z, 1.0f, 1e-5f);
+    // The far plane's distance from the eye, through the normalised plane.
+    const QVVector4& far = f.planes_n[QVFRUSTUM_FAR];
+    EXPECT_NEAR(far.z * -5.0f + far.w, 100.0f, 1e-2f);
+    Matrix back;
+    QVFrustum_ToMatrix(f, &back);
+    EXPECT_TRUE(MatNear(back, vp, 1e-4f));
+}
+
+TEST(QVFrustum, AZeroNormalKeepsTheRawPlane) {
+    QVFrustum f;
+    f.SetPlane(2, QVVector4(0, 0, 0, 7));
+    EXPECT_EQ(f.planes_n[2].w, 7.0f);
+    f.SetPlane(3, QVVector4(0, 3, 4, 10));
+    EXPECT_FLOAT_EQ(f.planes_n[3].y, 0.6f);
+    EXPECT_FLOAT_EQ(f.planes_n[3].w, 2.0f);
+    EXPECT_EQ(f.planes[3].w, 10.0f);
 }
 
 }  // namespace

@@ -102,14 +102,14 @@ TEST_F(DisplaySetUp, PixelFormatAndQueries) {
     System_SetDisplayRGB8(true);
     EXPECT_EQ(gDisplay.eGXPixelFmt, 0);
     EXPECT_EQ(gDisplay.bDither, 0);
-    ASSERT_GE(GXHostLog().size(), 2u);
-    EXPECT_EQ(GXHostLog()[GXHostLog().size() - 2].type, GXCMD_SetPixelFmt);
-    EXPECT_EQ(GXHostLog()[GXHostLog().size() - 2].a, (u32)GX_PF_RGB8_Z24);
+    ASSERT_NE(GXHostFindLast(GXCMD_SetPixelFmt), nullptr);
+    EXPECT_EQ(GXHostFindLast(GXCMD_SetPixelFmt)->a, (u32)GX_PF_RGB8_Z24);
+    EXPECT_EQ(GXHostFindLast(GXCMD_SetDither)->a, 0u);
     System_SetDisplayRGB8(false);
     EXPECT_EQ(gDisplay.eGXPixelFmt, 1);
     EXPECT_EQ(gDisplay.bDither, 1);
-    EXPECT_EQ(GXHostLog().back().type, GXCMD_SetDither);
-    EXPECT_EQ(GXHostLog().back().a, 1u);
+    EXPECT_EQ(GXHostFindLast(GXCMD_SetPixelFmt)->a, (u32)GX_PF_RGBA6_Z24);
+    EXPECT_EQ(GXHostFindLast(GXCMD_SetDither)->a, 1u);
 
     EXPECT_FALSE(System_IsProgressive());
     SCHostSetProgressiveMode(1);

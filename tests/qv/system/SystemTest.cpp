@@ -248,7 +248,7 @@ TEST_F(GameLoop, GameDrawMarksTheDrawSyncEachFrame) {
     RunLoop();
     int syncs = 0;
     for (const GXHostCommand& c : GXHostLog())
-        if (c.type == GXCMD_SetDrawSync) syncs++;
+        if (c.type == GXCMD_SetDrawSync && c.a == 1) syncs++;
     EXPECT_EQ(syncs, 2);
 }
 

@@ -1,0 +1,321 @@
+#include "qv/render/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TexTool.h"
+#include "qv/core/FrameGlobals.h"
+#include "qv/core/QVDefaults.h"
+#include "qv/file/QVArchive.h"
+#include "qv/render/GP.h"
+#include "qv/render/QVDOF.h"
+#include "qv/render/TexFormat.h"
+
+namespace {
+
+// Files served to QVArchive_Load by name.
+std::map<std::string, std::vector<uint8_t>> gFiles;
+
+void* Serve(const char* name, int* size, void*, int, int*) {
+    auto it = gFiles.find(name);
+    if (it == gFiles.end()) return nullptr;
+    const std::vector<uint8_t>& f = it->second;
+    u8* copy = (u8*)QVArchive_AllocBuffer((int)f.size() + 1, false);
+    if (!f.empty()) memcpy(copy, f.data(), f.size());
+    copy[f.size()] = 0;
+    if (size) *size = (int)f.size();
+    return copy;
+}
+
+TplSourceImage Image(int w, int h, int colours = 1) {
+    TplSourceImage img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize((size_t)w * h * 4);
+    for (int i = 0; i < w * h; i++) {
+        uint8_t c = (uint8_t)((i % colours) * 8);
+        uint8_t px[4] = {c, (uint8_t)(255 - c), 40, 255};
+        memcpy(&img.rgba[(size_t)i * 4], px, 4);
+    }
+    return img;
+}
+
+std::vector<uint8_t> Build(const TplSourceImage& img, TexBuildOptions o = {}) {
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_TRUE(Tex_Build(img, o, &out, &error)) << error;
+    return out;
+}
+
+class TextureFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedDisplay = gDisplay;
+        gDisplay.displayWidth = 640;
+        gDisplay.displayHeight = 480;
+        GPInit(nullptr);
+        GXHostClearLog();
+        Texture::InitModule();
+        gFiles.clear();
+        oldIntercept = QVArchive_SetLoadInterceptHandler(Serve);
+    }
+    void TearDown() override {
+        QVArchive_SetLoadInterceptHandler(oldIntercept);
+        gFiles.clear();
+        EXPECT_EQ(Texture_pTextures, nullptr) << "a test left a texture behind";
+        while (Texture_pTextures) {
+            Texture_pTextures->referenceCount = 1;
+            Texture_pTextures->Destroy();
+        }
+        gDisplay = savedDisplay;
+        GXHostReset();
+    }
+    Texture* Load(const char* name, const std::vector<uint8_t>& file, float bias = 0.0f) {
+        gFiles[std::string(name) + ".tex"] = file;
+        return Texture::Create(name, bias);
+    }
+    QVArchiveLoadIntercept oldIntercept = nullptr;
+    Display savedDisplay;
+};
+
+TEST_F(TextureFixture, SharedByNameIgnoringCase) {
+    Texture* a = Load("Stone", Build(Image(8, 8)));
+    ASSERT_NE(a, nullptr);
+    Texture* b = Texture::Create("STONE", 0.0f);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->referenceCount, 2);
+    EXPECT_EQ(Texture::Find("stone"), a);
+    EXPECT_EQ(a->referenceCount, 2);
+    EXPECT_EQ(a->format, TEXFMT_RGBA8);
+    EXPECT_EQ(a->imageSize, 8 * 8 * 4);
+    EXPECT_EQ(GXGetTexObjData(&a->textureObject), (u8*)a->pSystemTexture + TEX_IMAGE_OFFSET);
+    a->Destroy();
+    EXPECT_EQ(Texture::Find("stone"), a);
+    b->Destroy();
+    EXPECT_EQ(Texture::Find("stone"), nullptr);
+}
+
+TEST_F(TextureFixture, WrapAndMipRules) {
+    struct Case {
+        int w, h;
+        bool mip;
+        u32 wrap;
+        f32 maxLod;
+    } cases[] = {
+        {64, 32, true, GX_REPEAT, 2.0f},
+        {100, 64, false, GX_CLAMP, 0.0f},
+        {128, 64, false, GX_REPEAT, 0.0f},
+        {8, 8, true, GX_REPEAT, 0.0f},  // too small for a chain: level 0 alone
+    };
+    for (const Case& c : cases) {
+        TexBuildOptions o;
+        o.mipmap = c.mip;
+        Texture* t = Load("wrap", Build(Image(c.w, c.h), o));
+        ASSERT_NE(t, nullptr) << c.w << "x" << c.h;
+        EXPECT_EQ(GXGetTexObjWrapS(&t->textureObject), c.wrap) << c.w << "x" << c.h;
+        EXPECT_EQ(GXGetTexObjWrapT(&t->textureObject), c.wrap) << c.w << "x" << c.h;
+        EXPECT_EQ(GXGetTexObjMipMap(&t->textureObject), c.mip ? 1 : 0);
+        if (c.mip) {
+            EXPECT_EQ(t->textureObject.minLod, 0.0f);
+            EXPECT_EQ(t->textureObject.maxLod, c.maxLod) << c.w << "x" << c.h;
+            EXPECT_EQ(t->textureObject.minFilter, GX_LIN_MIP_LIN);
+            EXPECT_EQ(t->textureObject.magFilter, GX_LINEAR);
+        }
+        t->Destroy();
+    }
+}
+
+TEST_F(TextureFixture, MipBiasIsClamped) {
+    TexBuildOptions o;
+    o.mipmap = true;
+    std::vector<uint8_t> file = Build(Image(32, 32), o);
+    for (auto [given, used] : std::vector<std::pair<float, float>>{{10.0f, 3.9f}, {-6.0f, -4.0f}, {1.5f, 1.5f}}) {
+        Texture* t = Load("bias", file, given);
+        ASSERT_NE(t, nullptr);
+        EXPECT_FLOAT_EQ(t->textureObject.lodBias, used) << given;
+        t->Destroy();
+    }
+}
+
+TEST_F(TextureFixture, PalettesTakeTheLowestFreeSlots) {
+    Texture* one = Load("one", Build(Image(16, 8, 3), TexBuildOptions{TEXTOOL_C8, false, {}}));
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->tlutIndices[0], 0);
+    TexBuildOptions three{TEXTOOL_C8, false, {Image(16, 8, 3), Image(16, 8, 3)}};
+    Texture* t = Load("three", Build(Image(16, 8, 3), three));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->numberOfPalettes, 3);
+    EXPECT_EQ(std::vector<int>(t->tlutIndices, t->tlutIndices + 5), (std::vector<int>{1, 2, 3, -1, -1}));
+    EXPECT_EQ(t->textureObject.ci, 1);
+    EXPECT_EQ(t->textureObject.tlut, 1u);
+    EXPECT_EQ(gTexTluts[2].lut, (u8*)t->pPaletteData + TEX_PALETTE_BYTES);
+    EXPECT_EQ(gTexTluts[2].format, (u32)GX_TL_RGB5A3);
+    GXHostClearLog();
+    t->Use();
+    EXPECT_EQ(GXHostCount(GXCMD_LoadTlut), 3u);
+    EXPECT_EQ(GXHostGetState()->tlut[3].lut, gTexTluts[3].lut);
+    EXPECT_EQ(GXHostGetState()->texMap[0].image, GXGetTexObjData(&t->textureObject));
+    one->Destroy();
+    EXPECT_EQ(gtexLutStatus[0], -1);
+    Texture* again = Load("again", Build(Image(16, 8, 3), TexBuildOptions{TEXTOOL_C8, false, {}}));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->tlutIndices[0], 0);
+    again->Destroy();
+    t->Destroy();
+    for (int s : gtexLutStatus) EXPECT_EQ(s, -1);
+}
+
+TEST_F(TextureFixture, AlphaMapBindsAsASecondMap) {
+    std::vector<uint8_t> file = Build(Image(8, 8));
+    TexHeader h;
+    TexReadHeader(file.data(), &h);
+    h.contentFlags = TEX_CONTENT_ALPHA_MAP | TEX_CONTENT_MATERIAL;
+    file.resize(TEX_IMAGE_OFFSET + h.imageSize + TEX_ALPHA_MAP_GAP + 32, 0x55);
+    TexWriteHeader(file.data(), h);
+    Texture* t = Load("alpha", file);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetContentFlags(), (u32)(TEX_CONTENT_ALPHA_MAP | TEX_CONTENT_MATERIAL));
+    EXPECT_EQ(GXGetTexObjFmt(&t->textureObject2), (u32)GX_TF_CMPR);
+    EXPECT_EQ(GXGetTexObjData(&t->textureObject2), (u8*)t->pSystemTexture + 0x40 + h.imageSize);
+    t->Use();
+    const GXHostState* s = GXHostGetState();
+    EXPECT_EQ(s->texMap[1].image, GXGetTexObjData(&t->textureObject2));
+    EXPECT_EQ(s->swapTable[3][3], (u32)GX_CH_GREEN);
+    t->Destroy();
+    // One byte of the alpha map missing.
+    file.pop_back();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Load("alpha", file), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("alpha map outside the file"), std::string::npos);
+}
+
+// Each damage of one good file is refused with a message naming the file,
+// and leaves no texture behind.
+TEST_F(TextureFixture, DamagedFilesAreRefused) {
+    const std::vector<uint8_t> good = Build(Image(16, 8, 3), TexBuildOptions{TEXTOOL_C8, false, {}});
+    TexHeader h;
+    TexReadHeader(good.data(), &h);
+    struct Damage {
+        const char* what;
+        void (*apply)(std::vector<uint8_t>&, const TexHeader&);
+    } damages[] = {
+        {"cut inside the header", [](std::vector<uint8_t>& f, const TexHeader&) { f.resize(20); }},
+        {"no width", [](std::vector<uint8_t>& f, const TexHeader&) { WriteBE32(&f[TEX_OFF_WIDTH], 0); }},
+        {"huge height", [](std::vector<uint8_t>& f, const TexHeader&) { WriteBE32(&f[TEX_OFF_HEIGHT], 5000); }},
+        {"image past the end",
+         [](std::vector<uint8_t>& f, const TexHeader&) { WriteBE32(&f[TEX_OFF_IMAGE_SIZE], 0xFFFFFFF0u); }},
+        {"image too small",
+         [](std::vector<uint8_t>& f, const TexHeader& h) { WriteBE32(&f[TEX_OFF_IMAGE_SIZE], h.imageSize - 32); }},
+        {"bigger than the format says",
+         [](std::vector<uint8_t>& f, const TexHeader&) { WriteBE32(&f[TEX_OFF_FORMAT], TEXFMT_RGBA8); }},
+        {"nine palettes", [](std::vector<uint8_t>& f, const TexHeader&) { WriteBE16(&f[TEX_OFF_PALETTE_COUNT], 9); }},
+        {"no palette", [](std::vector<uint8_t>& f, const TexHeader&) { WriteBE16(&f[TEX_OFF_PALETTE_COUNT], 0); }},
+        {"palette past the end",
+         [](std::vector<uint8_t>& f, const TexHeader&) { WriteBE32(&f[TEX_OFF_PALETTE_OFFSET], 0xFFFFFF00u); }},
+        {"palette over the header",
+         [](std::vector<uint8_t>& f, const TexHeader&) { WriteBE32(&f[TEX_OFF_PALETTE_OFFSET], 4); }},
+        {"palette cut off", [](std::vector<uint8_t>& f, const TexHeader&) { f.resize(f.size() - 100); }},
+    };
+    for (const Damage& d : damages) {
+        std::vector<uint8_t> file = good;
+        d.apply(file, h);
+        testing::internal::CaptureStdout();
+        Texture* t = Load("broken", file);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(t, nullptr) << d.what;
+        EXPECT_NE(out.find("\"broken.tex\""), std::string::npos) << d.what << ": " << out;
+        EXPECT_EQ(Texture_pTextures, nullptr) << d.what;
+        if (t) t->Destroy();
+    }
+    for (int s : gtexLutStatus) EXPECT_EQ(s, -1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Texture::Create("missing", 0.0f), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("\"missing.tex\""), std::string::npos);
+}
+
+TEST_F(TextureFixture, RenderTargets) {
+    Texture* cap = Texture::CreateRenderTarget("CaPtUrE", 64, 64, 1, false, false, 0);
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(cap->width, 320);
+    EXPECT_EQ(cap->height, 240);
+    EXPECT_TRUE(cap->captureTexture);
+    EXPECT_TRUE(cap->bIsRenderTarget);
+    EXPECT_EQ(cap->format, TEXFMT_RGBA8);
+    EXPECT_EQ(cap->pSystemTexture, QVMat_QV2_Standard_CaptureTextureData);
+    EXPECT_FALSE(cap->bOwnMemory);
+    Texture* fx = Texture::CreateRenderTarget("fx", 80, 60, 0, false, true, 384000);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->pSystemTexture, QVMat_QV2_EffectData + 384000);
+    EXPECT_EQ(Texture::CreateRenderTarget("fx2", 160, 120, 0, false, true, 384000), nullptr);  // past the buffer
+    Texture* own = Texture::CreateRenderTarget("mirror", 256, 256, 0, false, false, 0);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->height, 128);
+    EXPECT_TRUE(own->bOwnMemory);
+    EXPECT_FALSE(own->captureTexture);
+    EXPECT_EQ(GXGetTexObjWrapS(&own->textureObject), (u32)GX_REPEAT);
+    // SetTextureAddress re-points the object and keeps the rest.
+    own->SetTextureAddress((char*)own->pSystemTexture, 4, 1);
+    EXPECT_EQ(GXGetTexObjData(&own->textureObject), (char*)own->pSystemTexture + (256 + 4) * 4);
+    EXPECT_EQ(GXGetTexObjHeight(&own->textureObject), 128);
+    cap->Destroy();
+    fx->Destroy();
+    own->Destroy();
+}
+
+TEST_F(TextureFixture, RawDataAndPixels) {
+    std::vector<u8> memory(4 * 4 * 4, 0xEE);
+    Texture* given = Texture::CreateFromRawData("given", memory.data(), TEXFMT_RGBA8, 4, 4, 0);
+    ASSERT_NE(given, nullptr);
+    EXPECT_EQ(given->imageSize, -1);
+    EXPECT_FALSE(given->bOwnMemory);
+    TexturePixel px[16] = {};
+    px[2 * 4 + 1] = {10, 20, 30, 40};
+    given->SetAllPixels(px);
+    // Texel (1, 2) is number 9 of the only tile.
+    EXPECT_EQ(memory[18], 40);
+    EXPECT_EQ(memory[19], 10);
+    EXPECT_EQ(memory[50], 20);
+    EXPECT_EQ(memory[51], 30);
+    EXPECT_EQ(memory[0], 0);  // cleared first
+    given->Destroy();  // the memory stays the caller's
+    EXPECT_EQ(memory[19], 10);
+    Texture* small = Texture::CreateFromRawData("npot", nullptr, TEXFMT_RGBA8, 6, 4, 0);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(GXGetTexObjWrapS(&small->textureObject), (u32)GX_CLAMP);
+    Texture* ia = Texture::CreateFromRawData("ia", nullptr, TEXFMT_IA8, 6, 4, 0);
+    EXPECT_EQ(GXGetTexObjFmt(&ia->textureObject), (u32)GX_TF_IA8);
+    EXPECT_EQ(GXGetTexObjWrapS(&ia->textureObject), (u32)GX_REPEAT);
+    Texture* movie = Texture::CreateMpegTarget("movie", nullptr, 320, 176);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_TRUE(movie->bIsMpegTarget);
+    EXPECT_EQ(movie->pSystemTexture, nullptr);
+    EXPECT_EQ(movie->width, 320);
+    small->Destroy();
+    ia->Destroy();
+    movie->Destroy();
+}
+
+TEST_F(TextureFixture, DepthOfFieldCapturesLieInTheEffectBuffers) {
+    EXPECT_EQ(Texture::Find("dofCaputre"), nullptr);
+    QVDOF_InitModule();
+    EXPECT_TRUE(gQVDOF.bInitialised);
+    Texture* colour = Texture::Find("dofCaputre");
+    Texture* depth = Texture::Find("dofZCaputre");
+    ASSERT_TRUE(colour && depth);
+    EXPECT_EQ(colour->pSystemTexture, QVMat_QV2_EffectData);
+    EXPECT_EQ(depth->pSystemTexture, QVMat_QV2_EffectDOFZData);
+    EXPECT_EQ(colour->width, 320);
+    EXPECT_EQ(GXGetTexObjData(&gQVDOF.blurTexObj), QVMat_QV2_EffectData + 307200);
+    EXPECT_EQ(GXGetTexObjData(&gQVDOF.blendTexObj), QVMat_QV2_EffectData + 384000);
+    EXPECT_EQ(GXGetTexObjWidth(&gQVDOF.blendTexObj), 80);
+    EXPECT_EQ(GXGetTexObjWrapS(&gQVDOF.blurTexObj), (u32)GX_CLAMP);
+    QVDOF_DeinitModule();
+    EXPECT_FALSE(gQVDOF.bInitialised);
+    EXPECT_EQ(Texture::Find("dofCaputre"), nullptr);
+}
+
+}  // namespace
