@@ -8,6 +8,8 @@
 #include "qv/file/QVArchive.h"
 #include "qv/ini/QVIni.h"
 #include "qv/math/QVFrustum.h"
+#include "qv/render/Animation.h"
+#include "qv/render/QVAnimScript.h"
 #include "qv/render/QVCloth.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
@@ -327,9 +329,9 @@ void QVPropDescriptor::LoadDone() {
         const bool available = QVIni::Exists(Str_Printf("%s.bad", script)) ||
                                QVArchive_Exists(Str_Printf("%s.bad", script), nullptr) ||
                                QVArchive_Exists(Str_Printf("%s.bbi", script), nullptr) ||
-                               SceneAnimScript_IsAvailable(script);
-        pAnimScr = available ? SceneAnimScript_Create(script, cacheMatricesMode, true) : nullptr;
-        pModel = pAnimScr ? SceneAnimScript_GetModel(pAnimScr) : nullptr;
+                               QVAnimScript_IsAvailable(script);
+        pAnimScr = available ? QVAnimScript::Create(script, cacheMatricesMode, true) : nullptr;
+        pModel = pAnimScr ? pAnimScr->pModel : nullptr;
         pAnimation = pModel ? QVModel_GetAnimation(pModel) : nullptr;
         pVolume = pModel ? QVModel_GetBoundingVolume(pModel, kWholeModel, -1) : nullptr;
     } else if (hasModel) {
@@ -343,8 +345,8 @@ void QVPropDescriptor::LoadDone() {
             makeGlobal();
         }
     } else if (hasAnim) {
-        if (QVArchive_Exists(Str_Printf("%s.anm", anim), nullptr) || SceneAnim_IsAvailable(anim)) {
-            pAnimation = SceneAnim_Create(anim, cacheMatricesMode);
+        if (QVArchive_Exists(Str_Printf("%s.anm", anim), nullptr) || QVAnimation_IsAvailable(anim)) {
+            pAnimation = Animation::Create(anim, cacheMatricesMode);
         } else {
             pAnimation = nullptr;
             makeGlobal();
@@ -369,11 +371,11 @@ void QVPropDescriptor::LoadDone() {
 
 void QVPropDescriptor::Deinit() {
     if (pAnimScr)
-        SceneAnimScript_Destroy(pAnimScr);  // with its model and animation
+        pAnimScr->Destroy();  // with its model and animation
     else if (pModel)
         QVModel_Destroy(pModel);  // with its animation
     else if (pAnimation)
-        SceneAnim_Destroy(pAnimation);
+        pAnimation->Destroy();
     pAnimScr = nullptr;
     pModel = nullptr;
     pAnimation = nullptr;
