@@ -1,14 +1,11 @@
 #pragma once
 // PLACEHOLDER header, to be replaced: what the prop descriptors and level
-// chunks need of the animation, anim-script and collision-manager modules
+// chunks need of the animation and anim-script modules
 // until those modules provide it themselves. Each function here becomes a
 // call of the module's own entry point (named beside it) when it lands, and
 // this file goes.
 class Animation;
 class QVAnimScript;
-class QVCollisionManager;
-class QVLevelChunk;
-class QVSceneManager;
 struct QVModel;
 
 // Animation::Create(name, cacheMode): creates or shares an animation; null when it cannot.
@@ -26,17 +23,3 @@ QVModel* SceneAnimScript_GetModel(QVAnimScript* script);
 void SceneAnimScript_Destroy(QVAnimScript* script);
 // QVAnimScript_IsAvailable(name).
 bool SceneAnimScript_IsAvailable(const char* name);
-
-// new QVCollisionManager, told its chunk.
-QVCollisionManager* SceneCol_Create(QVLevelChunk* chunk);
-// QVCollisionManager::Init(names, -1, sceneManager, count).
-void SceneCol_Init(QVCollisionManager* manager, const char** names, int count, QVSceneManager* sceneManager);
-// QVCollisionManager::Enable(on).
-void SceneCol_Enable(QVCollisionManager* manager, bool on);
-// QVCollisionManager::Deinit().
-void SceneCol_Deinit(QVCollisionManager* manager);
-// Deletes the manager.
-void SceneCol_Destroy(QVCollisionManager* manager);
-// QVCollision_AddManager / QVCollision_RemoveManager.
-void SceneCol_Register(QVCollisionManager* manager);
-void SceneCol_Unregister(QVCollisionManager* manager);
