@@ -84,7 +84,9 @@ int QVCollisionModel::SphereTest(const QVCollisionRay& sphere, QVCollisionResult
     if (!pGridData || capacity < 1) return 0;
     const u32 exclusion = ExclusionMask(sphere.ignoreMask);
     const QVCollisionRay& q = pWorldQuery ? *pWorldQuery : sphere;
-    const float R = sphere.radius;
+    // The depth is measured where the distance is: in world space for a
+    // placed model (whose query argument carries a rescaled radius).
+    const float R = q.radius;
     int count = 0;
     QVVector3 corners[3];
     Gather(sphere.aabb, exclusion, 256, [&](u32 index, const u8* tri) {
