@@ -160,12 +160,14 @@ int QVCollision_SphereCollideContacts(const QVVector3& centre, float radius, QVC
                                       int ignoreMask, bool movingPropsOnly) {
     QVContact internal;
     if (!PrepareArray(contacts, capacity, &internal)) return 0;
-    int count = FillArray(BoxOf(centre, centre, radius), contacts, capacity,
+    const int count = FillArray(BoxOf(centre, centre, radius), contacts, capacity,
                           [&](QVCollisionManager* m, QVContact* c, int room) {
                               return m->SphereCollideContacts(centre, radius, c, room, ignoreMask, movingPropsOnly);
                           });
-    // Contacts on nearly the same face: the deeper one stays (the later one
-    // on equal depths), its place taken by the last contact.
+    return QVCollision_MergeSphereContacts(contacts, count);
+}
+
+int QVCollision_MergeSphereContacts(QVContact* contacts, int count) {
     const int n = count;
     for (int i = n - 1; i >= 0; i--) {
         for (int j = count - 1; j >= 0; j--) {

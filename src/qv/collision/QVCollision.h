@@ -54,6 +54,11 @@ int QVCollision_CapsuleCollideContacts(const QVVector3& a, const QVVector3& b, f
 int QVCollision_BoxCollideContacts(const Matrix& matrix, const QVVector3& size, QVContact* contacts, int capacity,
                                    int ignoreMask, bool movingPropsOnly);
 
+// Merges contacts lying on nearly the same face (face normals closer than
+// 0.996): the deeper stays (the later on equal depths) and the last contact
+// takes the other's place. Returns the new count.
+int QVCollision_MergeSphereContacts(QVContact* contacts, int count);
+
 // "<name>_NN" ("_all" for a negative index), the name cut so that the whole
 // stays within 27 characters; the second form adds "b" or "s". In a rotating
 // text buffer: copy it at once.
