@@ -49,8 +49,8 @@ public:
     // the sweep (8, 12 and 6 records; a record takes only an earlier time).
     void SweepBoxTest(const QVSweptBox& box, QVBestResult* cornerHits, QVBestResult* edgeHits,
                       QVBestResult* faceHits, int ignoreMask, QVCollisionInfo* info);
-    void SweepBoxToTri(const QVSweptBox& box, QVVector3* verts, QVBestResult* cornerHits, QVBestResult* edgeHits,
-                       QVBestResult* faceHits, unsigned int materialIndex, QVCollisionInfo* info);
+    static void SweepBoxToTri(const QVSweptBox& box, QVVector3* verts, QVBestResult* cornerHits, QVBestResult* edgeHits,
+                              QVBestResult* faceHits, unsigned int materialIndex, QVCollisionInfo* info);
     // Each ellipsoid's largest push out of the triangles it penetrates; `box`
     // encloses them all in model space.
     void EllipsoidsTest(QVCollisionEllipsoid* ellipsoids, int count, QVCollisionAABB box,
