@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "CgrTool.h"
+#include "BenchTerrain.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/file/QVArchive.h"
@@ -26,30 +26,9 @@ constexpr float kTile = 1000.0f;
 constexpr int kQueries = 256;
 
 QVCollisionModel* BuildTile(float x0, float z0) {
-    CgrMesh mesh;
-    mesh.materials = {"Ground"};
-    const int n = 10;
-    for (int z = 0; z <= n; z++)
-        for (int x = 0; x <= n; x++) {
-            float px = x0 + x * kTile / n, pz = z0 + z * kTile / n;
-            float h = 20.0f * std::sin(px / 300.0f) * std::cos(pz / 200.0f);
-            mesh.vertices.push_back({{px, h, pz}, {200, 200, 200, 255}});
-        }
-    for (int z = 0; z < n; z++)
-        for (int x = 0; x < n; x++) {
-            uint32_t a = (uint32_t)(z * (n + 1) + x), b = a + 1, c = a + n + 1, d = c + 1;
-            mesh.faces.push_back({{a, c, b}, 0});
-            mesh.faces.push_back({{b, c, d}, 0});
-        }
-    std::vector<uint8_t> image;
-    std::string err;
-    if (!Cgr_Build(mesh, {}, &image, &err)) {
-        fprintf(stderr, "bench: %s\n", err.c_str());
-        abort();
-    }
-    void* buffer = QVArchive_AllocBuffer((int)image.size(), false);
-    memcpy(buffer, image.data(), image.size());
-    return QVCollisionModel::CreateFromImage("tile.cgr", buffer, (int)image.size());
+    return Bench_BuildTerrain(10, x0, z0, kTile / 10, [](float x, float z) {
+        return 20.0f * std::sin(x / 300.0f) * std::cos(z / 200.0f);
+    });
 }
 
 struct World {

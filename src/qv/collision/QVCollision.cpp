@@ -219,7 +219,7 @@ void QVCollision_DemangleName(const char* mangled, char* out) {
     const int length = (int)strlen(mangled);
     for (int i = length - 1; i >= 2; i--) {
         if (mangled[i] != '_') continue;
-        memcpy(out, mangled, (size_t)i);
+        memmove(out, mangled, (size_t)i);
         out[i] = 0;
         return;
     }
