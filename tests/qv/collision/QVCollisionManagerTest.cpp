@@ -209,4 +209,27 @@ TEST_F(QVCollisionManagerTest, MovingPropsOnlyAsksOnlyPropsThatMove) {
     QVCollisionManager::sPropMovesOnItsOwn = saved;
 }
 
+TEST_F(QVCollisionManagerTest, ItemsInSwitchedOffZonesAreSkipped) {
+    // The scene's answer: the zone of `offProp` is off.
+    static int onProp, offProp, sceneMan;
+    auto saved = QVCollisionManager::sPropZoneEnabled;
+    QVCollisionManager::sPropZoneEnabled = [](QVSceneManager* sm, const QVProp* p, int) {
+        return (void*)sm == &sceneMan && (const void*)p != &offProp;
+    };
+    QVVector3 at(0, 0, 0);
+    QVCollisionInfo on, off, none;
+    on.Init((QVProp*)&onProp);
+    off.Init((QVProp*)&offProp);
+    none.Init(nullptr);
+    for (QVCollisionInfo* info : {&on, &off, &none})
+        man.AddSphere(&at, 1, 0, kWhite, QVCM_Static, info, 0, nullptr);
+    QVCollisionResult r[4];
+    EXPECT_EQ(man.SphereCollide(at, 1, r, 4, QVCM_All, 0), 3);  // no scene manager: no zones
+    man.pSceneMan = (QVSceneManager*)&sceneMan;
+    ASSERT_EQ(man.SphereCollide(at, 1, r, 4, QVCM_All, 0), 2);
+    EXPECT_NE(r[0].pInfo, &off);
+    EXPECT_NE(r[1].pInfo, &off);
+    QVCollisionManager::sPropZoneEnabled = saved;
+}
+
 }  // namespace
