@@ -1,5 +1,6 @@
 #include "qv/render/QVModel.h"
 #include "qv/core/Debug.h"
+#include "qv/math/Matrix.h"
 
 void QVModel_InitModule() { PLACEHOLDER(); }
 void QVModel_DeinitModule() { PLACEHOLDER(); }
@@ -47,3 +48,15 @@ bool QVModel_SubObjectExists(const QVModel*, SubObjectType, const char*, int*) {
 }
 void QVModel_EnableSubObject(QVModel*, SubObjectType, int, bool, unsigned char) { PLACEHOLDER(); }
 void QVModel_EnableOnlySubObject(QVModel*, SubObjectType, int, bool, unsigned char) { PLACEHOLDER(); }
+void QVModel_CalculateSubObjectLocalToWorldMatrix(const QVModel*, SubObjectType, int, Matrix* out) {
+    PLACEHOLDER();
+    if (out) *out = Matrix::identity;
+}
+unsigned char QVModel_GetSubObjectFlag(const QVModel*, SubObjectType, int) {
+    PLACEHOLDER();
+    return 0;
+}
+const char* QVModel_GetName(const QVModel*) {
+    PLACEHOLDER();
+    return nullptr;
+}

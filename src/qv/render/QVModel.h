@@ -40,3 +40,11 @@ QVMaterial* QVModel_GetMaterial(const QVModel* model, int i, bool templateOnly);
 bool QVModel_SubObjectExists(const QVModel* model, SubObjectType set, const char* name, int* index);
 void QVModel_EnableSubObject(QVModel* model, SubObjectType set, int index, bool enable, unsigned char mask);
 void QVModel_EnableOnlySubObject(QVModel* model, SubObjectType set, int index, bool enable, unsigned char mask);
+// The local-to-world matrix of one sub-object (its node or animation matrix
+// combined with the model's world matrix).
+void QVModel_CalculateSubObjectLocalToWorldMatrix(const QVModel* model, SubObjectType type, int index, Matrix* out);
+// The raw flag byte of a sub-object (0 when the instance keeps none): 1 hides
+// it, 2 takes it out of play (its collision item is disabled).
+unsigned char QVModel_GetSubObjectFlag(const QVModel* model, SubObjectType type, int index);
+// The name of the model's template.
+const char* QVModel_GetName(const QVModel* model);

@@ -16,7 +16,6 @@
 #include "qv/scene/QVMessage.h"
 #include "qv/scene/QVResource.h"
 #include "qv/scene/QVSceneManager.h"
-#include "qv/scene/SceneNeighbours.h"
 
 QVPropLoadInfo QVProp::loadInfo;
 
