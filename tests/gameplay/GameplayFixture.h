@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 // Gameplay props built from inline ini text: a heap made current, one
 // compiled ini per test, descriptors loaded from a section and props from
 // another, with the model stand-in installed.
@@ -27,7 +28,14 @@ protected:
     }
     void TearDown() override {
         for (auto it = props.rbegin(); it != props.rend(); ++it) (*it)->Deinit();
-        for (auto it = descs.rbegin(); it != descs.rend(); ++it) (*it)->Deinit();
+        for (auto it = descs.rbegin(); it != descs.rend(); ++it) {
+            // A stand-in animation script is the stand-in's to free, not the
+            // animation module's.
+            const auto& fakes = gTestModels.scripts;
+            if (std::find(fakes.begin(), fakes.end(), (TestAnimScript*)(*it)->pAnimScr) != fakes.end())
+                (*it)->pAnimScr = nullptr;
+            (*it)->Deinit();
+        }
         if (loaded) ini.Deinit();
         TestModel_Uninstall();
         TZProperty::pInstanceMem = nullptr;
