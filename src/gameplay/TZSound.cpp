@@ -97,7 +97,9 @@ s32 TZSoundEvent::WiimotePlay(s32 channel, u32 mask, f32 volume) {
     TZSoundData* d = ChooseVariation(m);
     if (!d) return -1;
     f32 pitch = QVRand_Float(&gViewSeed, m->pitchMin, m->pitchMax);
-    return Sound_WiimotePlay(channel, d->soundID, nullptr, this, volume, pitch);
+    // The speaker path answers 0 when it plays nothing; handles are never 0.
+    s32 handle = Sound_WiimotePlay(channel, d->soundID, nullptr, this, volume, pitch);
+    return handle > 0 ? handle : -1;
 }
 
 // ---------------------------------------------------------------------------
