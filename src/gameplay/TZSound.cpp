@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "gameplay/GameplayNeighbours.h"
 #include "gameplay/TZMusic.h"
+#include "gameplay/TZProp.h"
 #include "gameplay/TZSoundGlobalData.h"
 #include "qv/core/QVString.h"
 #include "qv/file/QVArchive.h"
@@ -40,19 +42,16 @@ void PassMasterVolumes() {
     Sound_SetMasterVolume(&kdsState.masterSFXVolume, &kdsState.masterDialogueVolume, nullptr);
 }
 
-// Calls `play(event record)` for each sound event of the script's current
-// animation that is active this frame, stopping at the first whose id is 0.
+// Calls `play(event record)` for each sound event that the script reports
+// this frame, stopping at the first whose id is 0; unknown ids (-1) are skipped.
 template <class Fn>
 void ForEachSoundEvent(QVAnimScript* script, Fn play) {
     if (!script) return;
-    QVAnim* anim = script->currAnim.pQVAnim;
-    if (!anim || script->startEventFrame == script->endEventFrame) return;
-    QVAnimScriptedEvent* list = anim->GetFirstEvent(QVAnimScriptedEvent::ET_Sound);
-    int count = anim->GetNumberOfEvents(QVAnimScriptedEvent::ET_Sound);
-    for (int k = 0; k < count; k++) {
-        if (!script->IsEventActive(&list[k])) continue;
-        if (list[k].soundId == 0) return;
-        if (list[k].soundId > 0) play(&list[k]);
+    for (int i = 0;; i++) {
+        QVAnimScriptedEvent* ev = nullptr;
+        int id = gGameplayNeighbours.AnimScriptGetSoundEvent(script, i, &ev);
+        if (id == 0) return;
+        if (id > 0 && ev) play(ev, id);
     }
 }
 
@@ -172,7 +171,7 @@ int TZSound_Play(int soundId, unsigned int mask, float volume, float pan) {
 }
 
 int TZSound_Play(QVAnimScript* script, unsigned int mask) {
-    ForEachSoundEvent(script, [&](QVAnimScriptedEvent* ev) { TZSound_Play(ev->soundId, mask, 1.0f, 0.0f); });
+    ForEachSoundEvent(script, [&](QVAnimScriptedEvent*, int id) { TZSound_Play(id, mask, 1.0f, 0.0f); });
     return -1;
 }
 
@@ -191,7 +190,19 @@ int TZSound_Play3D(int soundId, QVVector3* position, unsigned int mask, float vo
 }
 
 int TZSound_Play3D(QVAnimScript* script, QVVector3* position, unsigned int mask, bool) {
-    ForEachSoundEvent(script, [&](QVAnimScriptedEvent* ev) { TZSound_Play3D(ev->soundId, position, mask, 1.0f, false); });
+    ForEachSoundEvent(script, [&](QVAnimScriptedEvent*, int id) { TZSound_Play3D(id, position, mask, 1.0f, false); });
+    return -1;
+}
+
+int TZSound_Play3D(TZProp* prop, QVVector3* position, unsigned int mask, bool) {
+    if (!prop) return -1;
+    ForEachSoundEvent(prop->pAnimScr, [&](QVAnimScriptedEvent* ev, int id) {
+        // A windowed event keeps its one voice until the prop lets it go.
+        bool windowed = ev->From() != ev->to;
+        if (windowed && prop->IsSoundPlaying(ev)) return;
+        int handle = TZSound_Play3D(id, position, mask, 1.0f, false);
+        if (windowed && handle != -1) prop->AddSoundHandle(ev, handle, id);
+    });
     return -1;
 }
 
