@@ -1,13 +1,24 @@
 // Playing sound events through the gameplay layer's interface.
 #include "SoundEventFixture.h"
 
+#include "gameplay/GameplayNeighbours.h"
 #include "gameplay/TZMusic.h"
+#include "gameplay/TZProp.h"
+#include "qv/render/QVAnimScript.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVRand.h"
 
 namespace {
 
 using TZSoundTest = SoundEventFixture;
+
+// The sound events a stand-in animation script reports this frame.
+std::vector<std::pair<int, QVAnimScriptedEvent*>> sReported;
+int ReportedSoundEvent(QVAnimScript*, int i, QVAnimScriptedEvent** event) {
+    if (i >= (int)sReported.size()) return 0;
+    *event = sReported[i].second;
+    return sReported[i].first;
+}
 
 int NextSeed(int seed) { return (int)((unsigned)seed * 214013u + 2531011u); }
 
@@ -156,6 +167,41 @@ TEST_F(TZSoundTest, LevelStartLoadsDatabaseAndBankAndEndsThem) {
     EXPECT_EQ(TZSound_ResolveSound("lv", nullptr), -1);
     TZSound_DeinitModule();
     EXPECT_EQ(Sound_GetID("g0"), 0);
+}
+
+TEST_F(TZSoundTest, AnimationSoundsStopAtIdZeroAndWindowedEventsPlayOnce) {
+    LoadStandard();
+    gGameplayNeighbours.AnimScriptGetSoundEvent = ReportedSoundEvent;
+    QVAnimScriptedEvent windowed = {}, single = {};
+    windowed.frameNo = 2;
+    windowed.to = 8;
+    single.frameNo = single.to = 4;
+    QVAnimScript* script = (QVAnimScript*)&windowed;  // never looked into by the stand-in
+    QVVector3 p(1, 0, 0);
+    // The walk stops at an id of 0 (so event 0 never plays from scripts) and skips unknown ids.
+    sReported = {{-1, &single}, {kLoop, &single}, {0, &single}, {kSometimes, &single}};
+    EXPECT_EQ(TZSound_Play(script, 0), -1);
+    EXPECT_EQ(gsData.GetSoundEvent(kLoop)->playCount, 1);
+    EXPECT_EQ(TZSound_Play3D(script, &p, 0, false), -1);
+    EXPECT_EQ(gsData.GetSoundEvent(kLoop)->playCount, 2);
+    EXPECT_EQ(gsData.GetSoundEvent(kSometimes)->playCount, 0);
+
+    TZProp prop;
+    prop.pAnimScr = script;
+    memset(prop.playingSounds, 0, sizeof prop.playingSounds);
+    sReported = {{kLoop, &windowed}};
+    TZSound_Play3D(&prop, &p, 0, false);
+    TZSound_Play3D(&prop, &p, 0, false);
+    EXPECT_EQ(gsData.GetSoundEvent(kLoop)->playCount, 3);  // the windowed event is kept in the prop's slot
+    EXPECT_TRUE(prop.IsSoundPlaying(&windowed));
+    EXPECT_EQ(prop.playingSounds[0].soundID, kLoop);
+    sReported = {{kLoop, &single}};
+    TZSound_Play3D(&prop, &p, 0, false);
+    TZSound_Play3D(&prop, &p, 0, false);
+    EXPECT_EQ(gsData.GetSoundEvent(kLoop)->playCount, 5);  // single-frame events play each time
+    EXPECT_FALSE(prop.IsSoundPlaying(&single));
+    gGameplayNeighbours = kGameplayNeighboursDefault;
+    sReported.clear();
 }
 
 }  // namespace
