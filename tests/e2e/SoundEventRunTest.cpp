@@ -31,6 +31,7 @@ TEST_F(SoundEventRun, SampleLevelEventReachesTheWavOutput) {
     static char text[] = "";
     System_InitModule(nullptr, text);
     initialisationComplete = true;
+    const u64 wavStart = AXHostFramesMixed();  // the output starts with the mixer
 
     sOnUpdate = [](int frame) {
         if (frame == 1) {
@@ -59,7 +60,7 @@ TEST_F(SoundEventRun, SampleLevelEventReachesTheWavOutput) {
     std::string err;
     ASSERT_TRUE(SoundTool_ReadWav(wav.c_str(), &w, &err)) << err;
     ASSERT_EQ(w.channels, 2);
-    size_t at = (size_t)sPlayFrame * AX_SAMPLES_PER_FRAME;
+    size_t at = (size_t)(sPlayFrame - wavStart) * AX_SAMPLES_PER_FRAME;
     // menu_select is 0.12 s: look at the first 0.1 s after the play.
     size_t span = (size_t)(0.1 * w.rate);
     ASSERT_GE(w.samples.size() / 2, at + span);
