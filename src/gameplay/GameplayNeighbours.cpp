@@ -2,6 +2,7 @@
 
 #include "qv/core/Debug.h"
 #include "qv/render/QVMaterial.h"
+#include "qv/render/QVAnimScript.h"
 #include "qv/render/QVModel.h"
 
 namespace {
@@ -25,6 +26,18 @@ QVMaterial* EngMaterialCreate(const char* name) { return QVMaterial_Create(name)
 void EngMaterialDestroy(QVMaterial* material) { QVMaterial_Destroy(material); }
 void EngMaterialSetParameter(QVMaterial* material, int parameter, int value) {
     QVMaterial_SetParameter(material, (QVMaterialParameter)parameter, value);
+}
+
+int EngAnimScriptGetSoundEvent(QVAnimScript* script, int i, QVAnimScriptedEvent** event) {
+    QVAnim* anim = script ? script->currAnim.pQVAnim : nullptr;
+    if (!anim || script->startEventFrame == script->endEventFrame) return 0;
+    QVAnimScriptedEvent* list = anim->GetFirstEvent(QVAnimScriptedEvent::ET_Sound);
+    for (int k = 0; k < anim->GetNumberOfEvents(QVAnimScriptedEvent::ET_Sound); k++) {
+        if (!script->IsEventActive(&list[k]) || i-- > 0) continue;
+        if (event) *event = &list[k];
+        return list[k].soundId;
+    }
+    return 0;
 }
 
 // Placeholders of the modules still to come.
@@ -223,6 +236,7 @@ const GameplayNeighbours kGameplayNeighboursDefault = {
     PhAnimScriptGetEventByName,
     PhAnimScriptGetEvent,
     PhEventGetFrames,
+    EngAnimScriptGetSoundEvent,
     PhAnimationGetNmbrOfNodes,
     PhAnimationGetNodeName,
     PhAnimationGetLveNodeIdx,

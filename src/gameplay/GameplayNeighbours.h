@@ -152,6 +152,8 @@ struct GameplayNeighbours {
     const char* (*AnimScriptGetEventByName)(QVAnimScript* script, const char* name, int kind);  // QVAnimScript::GetEventByName
     const char* (*AnimScriptGetEvent)(QVAnimScript* script, int i, int kind);             // QVAnimScript::GetEvent
     void (*EventGetFrames)(const QVAnimScriptedEvent* event, int* from, int* to);         // QVAnimScriptedEvent frameNo, to
+    // The sound event id of the i-th sound event the script reports this frame (0 past the last), and its record.
+    int (*AnimScriptGetSoundEvent)(QVAnimScript* script, int i, QVAnimScriptedEvent** event);  // QVAnimScript::GetEvent(i, sound)
     // --- animation nodes
     int (*AnimationGetNmbrOfNodes)(Animation* animation);                                 // Animation::GetNmbrOfNodes
     const char* (*AnimationGetNodeName)(Animation* animation, int i);                     // Animation::GetNodeName

@@ -153,6 +153,9 @@ inline const char* ScriptEvent(QVAnimScript* s, int i, int) {
     return i < (int)t->fired.size() ? t->fired[i] : nullptr;
 }
 
+// Test scripts report no sound events.
+inline int ScriptSoundEvent(QVAnimScript*, int, QVAnimScriptedEvent**) { return 0; }
+
 inline void EventFrames(const QVAnimScriptedEvent* e, int* from, int* to) {
     // Test events are two shorts: the first and the last frame of the window.
     const short* w = (const short*)e;
@@ -232,6 +235,7 @@ inline void TestModel_Install() {
     n.MaterialGetName = MaterialName;
     n.CollisionAddModel = AddCollision;
     n.EventGetFrames = EventFrames;
+    n.AnimScriptGetSoundEvent = ScriptSoundEvent;
 }
 
 inline void TestModel_Uninstall() {
