@@ -5,6 +5,7 @@
 
 #include "gameplay/TZSpline.h"
 #include "qv/math/Matrix.h"
+#include "qv/math/QVMath.h"
 #include "qv/math/QVRand.h"
 #include "qv/math/QVTrig.h"
 
@@ -50,21 +51,35 @@ void BM_VectorNormalise(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (int64_t)src.size());
 }
 
+// Angles over four turns (negative ones too), walked in order and wrapped:
+// the argument stays in the range the game uses instead of growing without end.
+const std::vector<float>& Angles() {
+    static const std::vector<float> angles = [] {
+        std::vector<float> a(4096);
+        for (size_t i = 0; i < a.size(); i++) a[i] = -2.0f * QV_PI + 4.0f * QV_PI * (float)i / (float)a.size();
+        return a;
+    }();
+    return angles;
+}
+
 void BM_SinCos(benchmark::State& state) {
-    float a = 0.0f, s, c;
+    const std::vector<float>& angles = Angles();
+    size_t i = 0;
+    float s, c;
     for (auto _ : state) {
-        QVSinCos(a, &s, &c);
+        QVSinCos(angles[i], &s, &c);
         benchmark::DoNotOptimize(s);
         benchmark::DoNotOptimize(c);
-        a += 0.001f;
+        i = (i + 1) & (angles.size() - 1);
     }
 }
 
 void BM_TableSine(benchmark::State& state) {
-    float a = 0.0f;
+    const std::vector<float>& angles = Angles();
+    size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(_table_sinf(a));
-        a += 0.001f;
+        benchmark::DoNotOptimize(_table_sinf(angles[i]));
+        i = (i + 1) & (angles.size() - 1);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -26,10 +27,34 @@ struct DVDState {
 };
 DVDState sDVD;
 
-bool DiscFolderPresent() {
+// Whether the disc folder is there. The drive's state is asked for several
+// times a frame (the disc-error watch, every read), so the answer is kept and
+// the folder looked at again only once a second, or at once when the folder
+// named changes or a test changes the drive.
+struct FolderCheck {
+    std::string dir;
+    bool present = false;
+    bool valid = false;
+    std::chrono::steady_clock::time_point at;
+};
+FolderCheck sFolder;
+constexpr auto kFolderRecheck = std::chrono::seconds(1);
+
+bool LookAtFolder() {
     struct stat st;
     const std::string& dir = gHostOptions.disc;
-    return !dir.empty() && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    sFolder.dir = dir;
+    sFolder.present = !dir.empty() && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    sFolder.valid = true;
+    sFolder.at = std::chrono::steady_clock::now();
+    return sFolder.present;
+}
+
+bool DiscFolderPresent() {
+    if (!sFolder.valid || sFolder.dir != gHostOptions.disc ||
+        std::chrono::steady_clock::now() - sFolder.at >= kFolderRecheck)
+        return LookAtFolder();
+    return sFolder.present;
 }
 
 s32 DriveStateLocked() {
@@ -66,7 +91,8 @@ BOOL DVDOpen(const char* fileName, DVDFileInfo* fi) {
     {
         std::lock_guard<std::mutex> lock(sDVD.mutex);
         sDVD.stats.opens++;
-        if (!DiscFolderPresent()) {
+        // An open looks at the folder itself: the disc may have gone since.
+        if (!LookAtFolder()) {
             fi->cb.state = DVD_STATE_NO_DISK;
             return FALSE;
         }
@@ -214,13 +240,18 @@ BOOL DVDGetAutoFatalMessaging() {
     return sDVD.autoFatal;
 }
 
-void DVDHostSetDiscPath(const char* dir) { gHostOptions.disc = dir ? dir : ""; }
+void DVDHostSetDiscPath(const char* dir) {
+    std::lock_guard<std::mutex> lock(sDVD.mutex);
+    gHostOptions.disc = dir ? dir : "";
+    sFolder.valid = false;
+}
 const char* DVDHostGetDiscPath() { return gHostOptions.disc.c_str(); }
 
 void DVDHostSetDriveStatus(s32 state) {
     {
         std::lock_guard<std::mutex> lock(sDVD.mutex);
         sDVD.forcedState = state;
+        sFolder.valid = false;
     }
     sDVD.driveReady.notify_all();
 }
@@ -245,6 +276,7 @@ void DVDHostReset() {
     {
         std::lock_guard<std::mutex> lock(sDVD.mutex);
         sDVD.forcedState = DVD_STATE_END;
+        sFolder.valid = false;
         sDVD.errorCount = 0;
         sDVD.stats = DVDHostStats{};
         sDVD.autoFatal = FALSE;

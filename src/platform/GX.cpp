@@ -7,16 +7,14 @@
 
 namespace {
 
-std::vector<GXHostCommand> sLog;
-u16 sDrawSyncToken = 0;
+// The graphics module's state.
+struct GXState {
+    GXHostCommandLog log;
+    u16 drawSyncToken = 0;
+};
+GXState sGX;
 
-// The log keeps the most recent commands only, so a long run stays small.
-const size_t kMaxLog = 1u << 16;
-
-void Record(const GXHostCommand& c) {
-    if (sLog.size() >= kMaxLog) sLog.erase(sLog.begin(), sLog.begin() + kMaxLog / 2);
-    sLog.push_back(c);
-}
+void Record(const GXHostCommand& c) { sGX.log.Add(c); }
 
 void Cmd(GXHostCommandType type, u32 a = 0, u32 b = 0, u32 c = 0, u32 d = 0, u32 e = 0, u32 f = 0) {
     GXHostCommand cmd = {};
@@ -90,11 +88,11 @@ void GXSetDither(u8 dither) { Cmd(GXCMD_SetDither, dither); }
 
 void GXSetDrawSync(u16 token) {
     Cmd(GXCMD_SetDrawSync, token);
-    sDrawSyncToken = token;
+    sGX.drawSyncToken = token;
     Host_CountFrame();
 }
 
-u16 GXReadDrawSync() { return sDrawSyncToken; }
+u16 GXReadDrawSync() { return sGX.drawSyncToken; }
 void GXDrawDone() { Cmd(GXCMD_DrawDone); }
 
 
@@ -127,5 +125,19 @@ void GXSetVtxAttrFmt(u32 format, u32 attr, u32 count, u32 type, u8 frac) {
     Cmd(GXCMD_SetVtxAttrFmt, format, attr, count, type, frac);
 }
 
-const std::vector<GXHostCommand>& GXHostLog() { return sLog; }
-void GXHostClearLog() { sLog.clear(); }
+void GXHostCommandLog::Add(const GXHostCommand& c) {
+    if (ring_.size() < GX_HOST_LOG_SIZE) {
+        ring_.push_back(c);
+        return;
+    }
+    ring_[oldest_] = c;
+    oldest_ = (oldest_ + 1) % ring_.size();
+}
+
+void GXHostCommandLog::Clear() {
+    ring_.clear();
+    oldest_ = 0;
+}
+
+const GXHostCommandLog& GXHostLog() { return sGX.log; }
+void GXHostClearLog() { sGX.log.Clear(); }

@@ -2,6 +2,8 @@
 // Graphics processor: a recorder of the calls the engine makes. Each call is
 // kept as a typed command in a log that tests read back; a later step draws
 // the log in software.
+#include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "platform/Types.h"
@@ -131,5 +133,54 @@ struct GXHostCommand {
     f32 mtx[3][4];  // LoadPosMtx, LoadNrmMtx
 };
 
-const std::vector<GXHostCommand>& GXHostLog();
+// The most recent commands, oldest first. The log is a ring of
+// GX_HOST_LOG_SIZE commands: once full, each new command takes the place of
+// the oldest, so a long run stays small.
+#define GX_HOST_LOG_SIZE 65536u
+class GXHostCommandLog {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using value_type = GXHostCommand;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const GXHostCommand*;
+        using reference = const GXHostCommand&;
+        const_iterator() = default;
+        const_iterator(const GXHostCommandLog* log, size_t i) : log_(log), i_(i) {}
+        reference operator*() const { return (*log_)[i_]; }
+        pointer operator->() const { return &(*log_)[i_]; }
+        const_iterator& operator++() { ++i_; return *this; }
+        const_iterator operator++(int) { const_iterator t = *this; ++i_; return t; }
+        const_iterator& operator--() { --i_; return *this; }
+        const_iterator operator--(int) { const_iterator t = *this; --i_; return t; }
+        bool operator==(const const_iterator& o) const { return i_ == o.i_ && log_ == o.log_; }
+        bool operator!=(const const_iterator& o) const { return !(*this == o); }
+
+    private:
+        const GXHostCommandLog* log_ = nullptr;
+        size_t i_ = 0;
+    };
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    size_t size() const { return ring_.size(); }
+    bool empty() const { return ring_.empty(); }
+    // Command i, counted from the oldest kept.
+    const GXHostCommand& operator[](size_t i) const { return ring_[(oldest_ + i) % ring_.size()]; }
+    const GXHostCommand& front() const { return (*this)[0]; }
+    const GXHostCommand& back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+
+    void Add(const GXHostCommand& c);
+    void Clear();
+
+private:
+    std::vector<GXHostCommand> ring_;
+    size_t oldest_ = 0;  // where the oldest command sits once the ring is full
+};
+
+const GXHostCommandLog& GXHostLog();
 void GXHostClearLog();

@@ -22,28 +22,63 @@ namespace {
 // 2026-01-01 12:00:00, counted from the console's epoch 2000-01-01.
 constexpr OSTime kFakeEpochSeconds = (OSTime)9497 * 86400 + 12 * 3600;
 
-std::atomic<OSTime> sFakeTime{kFakeEpochSeconds * OS_TIMER_CLOCK};
-std::atomic<bool> sRealtime{false};
-OSTime sRealtimeBase = 0;
-std::chrono::steady_clock::time_point sRealtimeStart;
 
 const std::thread::id sMainThreadId = std::this_thread::get_id();
 
-std::recursive_mutex& IntLock() {
-    static std::recursive_mutex m;
-    return m;
+// The OS module's state, made on first use (static initialisers of other
+// files may already call in) and never destroyed, since the job and timer
+// threads outlive static destruction. What is per thread (the interrupt lock
+// depth, the current thread, the idle flag) stays thread_local, and the main
+// thread's id is fixed when the program starts.
+struct TimerWake {
+    std::mutex m;
+    std::condition_variable cv;
+    u64 changes = 0;  // alarms set since the timer thread last looked
+};
+
+struct OSModule {
+    // Clock.
+    std::atomic<OSTime> fakeTime{kFakeEpochSeconds * OS_TIMER_CLOCK};
+    std::atomic<bool> realtime{false};
+    OSTime realtimeBase = 0;
+    std::chrono::steady_clock::time_point realtimeStart;
+    // Interrupts: one recursive lock that every callback also takes.
+    std::recursive_mutex intLock;
+    // Thread records live as long as the program, as the console's do.
+    std::mutex threadsMutex;
+    std::vector<OSThreadImpl*> allThreads;
+    // Alarms, armed ones sorted by fire time; the realtime timer thread
+    // sleeps until the first is due, and setting an alarm wakes it.
+    OSAlarm* alarms = nullptr;
+    std::thread* timerThread = nullptr;
+    std::atomic<bool> timerStop{false};
+    TimerWake timer;
+    // Callbacks and the ways out.
+    std::vector<OSHostExitHook> exitHooks;
+    OSHostExitHandler exitHandler = nullptr;
+    OSPowerCallback powerCallback = nullptr;
+    OSResetCallback resetCallback = nullptr;
+    OSIdleFunction idle = nullptr;
+    void* idleParam = nullptr;
+};
+
+OSModule& OS() {
+    static OSModule* module = new OSModule;
+    return *module;
 }
+
+
 thread_local int tIntDepth = 0;
 
 }  // namespace
 
 OSTime OSGetTime() {
-    if (sRealtime.load()) {
-        auto d = std::chrono::steady_clock::now() - sRealtimeStart;
+    if (OS().realtime.load()) {
+        auto d = std::chrono::steady_clock::now() - OS().realtimeStart;
         auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
-        return sRealtimeBase + OSNanosecondsToTicks(ns);
+        return OS().realtimeBase + OSNanosecondsToTicks(ns);
     }
-    return sFakeTime.load();
+    return OS().fakeTime.load();
 }
 
 OSTick OSGetTick() { return (OSTick)(u64)OSGetTime(); }
@@ -164,22 +199,13 @@ void ThreadEntry(OSThread* t) {
 
 }  // namespace
 
-namespace {
-// Thread records live as long as the program, as the console's do.
-std::mutex sThreadsMutex;
-std::vector<OSThreadImpl*>& AllThreads() {
-    static auto* all = new std::vector<OSThreadImpl*>;
-    return *all;
-}
-}  // namespace
-
 BOOL OSCreateThread(OSThread* thread, OSThreadStartFunction func, void* param, void* stack,
                     u32 stackSize, OSPriority priority, u16 attr) {
     if (!thread || !func || priority < OS_PRIORITY_MIN || priority > OS_PRIORITY_MAX) return FALSE;
     thread->impl = new OSThreadImpl;
     {
-        std::lock_guard<std::mutex> lock(sThreadsMutex);
-        AllThreads().push_back(thread->impl);
+        std::lock_guard<std::mutex> lock(OS().threadsMutex);
+        OS().allThreads.push_back(thread->impl);
     }
     thread->priority = priority;
     thread->name = nullptr;
@@ -254,7 +280,7 @@ BOOL OSJoinThread(OSThread* thread, void** result) {
 void OSSleepTicks(OSTime ticks) {
     HonourSuspend();
     if (OSHostIsMainThread()) OSHostRunIdle();
-    if (sRealtime.load()) {
+    if (OS().realtime.load()) {
         std::this_thread::sleep_for(std::chrono::nanoseconds((ticks * 8000) / (OS_TIMER_CLOCK / 125000)));
     } else {
         std::this_thread::yield();
@@ -327,7 +353,7 @@ s32 OSGetSemaphoreCount(OSSemaphore* sem) {
 // Interrupts
 
 BOOL OSDisableInterrupts() {
-    IntLock().lock();
+    OS().intLock.lock();
     return ++tIntDepth == 1 ? TRUE : FALSE;
 }
 
@@ -335,7 +361,7 @@ BOOL OSRestoreInterrupts(BOOL level) {
     BOOL was = tIntDepth == 0;
     if (tIntDepth > 0) {
         tIntDepth--;
-        IntLock().unlock();
+        OS().intLock.unlock();
     }
     return was;
 }
@@ -347,12 +373,18 @@ BOOL OSEnableInterrupts() { return tIntDepth == 0; }
 
 namespace {
 
-OSAlarm* sAlarms = nullptr;  // armed alarms, sorted by fire time
-std::thread* sTimerThread = nullptr;
-std::atomic<bool> sTimerStop{false};
+void WakeTimer() {
+    if (!OS().realtime.load()) return;
+    TimerWake& t = OS().timer;
+    {
+        std::lock_guard<std::mutex> lock(t.m);
+        t.changes++;
+    }
+    t.cv.notify_one();
+}
 
 void Unlink(OSAlarm* alarm) {
-    for (OSAlarm** p = &sAlarms; *p; p = &(*p)->next) {
+    for (OSAlarm** p = &OS().alarms; *p; p = &(*p)->next) {
         if (*p == alarm) {
             *p = alarm->next;
             break;
@@ -363,7 +395,7 @@ void Unlink(OSAlarm* alarm) {
 }
 
 void Insert(OSAlarm* alarm) {
-    OSAlarm** p = &sAlarms;
+    OSAlarm** p = &OS().alarms;
     while (*p && (*p)->fire <= alarm->fire) p = &(*p)->next;
     alarm->next = *p;
     *p = alarm;
@@ -373,12 +405,12 @@ void Insert(OSAlarm* alarm) {
 // Fires the first alarm if it is due by `limit`; false when none is.
 bool FireOne(OSTime limit) {
     BOOL level = OSDisableInterrupts();
-    OSAlarm* a = sAlarms;
+    OSAlarm* a = OS().alarms;
     if (!a || a->fire > limit) {
         OSRestoreInterrupts(level);
         return false;
     }
-    if (!sRealtime.load() && a->fire > sFakeTime.load()) sFakeTime.store(a->fire);
+    if (!OS().realtime.load() && a->fire > OS().fakeTime.load()) OS().fakeTime.store(a->fire);
     Unlink(a);
     OSAlarmHandler h = a->handler;
     if (a->period > 0) {
@@ -409,6 +441,7 @@ void OSSetAlarm(OSAlarm* alarm, OSTime tick, OSAlarmHandler handler) {
     alarm->fire = OSGetTime() + tick;
     Insert(alarm);
     OSRestoreInterrupts(level);
+    WakeTimer();
 }
 
 void OSSetPeriodicAlarm(OSAlarm* alarm, OSTime start, OSTime period, OSAlarmHandler handler) {
@@ -419,6 +452,7 @@ void OSSetPeriodicAlarm(OSAlarm* alarm, OSTime start, OSTime period, OSAlarmHand
     alarm->fire = start;
     Insert(alarm);
     OSRestoreInterrupts(level);
+    WakeTimer();
 }
 
 void OSCancelAlarm(OSAlarm* alarm) {
@@ -438,14 +472,14 @@ void OSHostPumpAlarms() {
 }
 
 void OSHostAdvanceTime(OSTime ticks) {
-    if (sRealtime.load()) {
+    if (OS().realtime.load()) {
         OSHostPumpAlarms();
         return;
     }
-    OSTime target = sFakeTime.load() + ticks;
+    OSTime target = OS().fakeTime.load() + ticks;
     while (FireOne(target)) {
     }
-    sFakeTime.store(target);
+    OS().fakeTime.store(target);
 }
 
 // ---------------------------------------------------------------------------
@@ -461,31 +495,22 @@ void OSReport(const char* format, ...) {
 
 namespace {
 
-std::vector<OSHostExitHook>& ExitHooks() {
-    static std::vector<OSHostExitHook> hooks;
-    return hooks;
-}
-OSHostExitHandler sExitHandler = nullptr;
-OSPowerCallback sPowerCallback = nullptr;
-OSResetCallback sResetCallback = nullptr;
-OSIdleFunction sIdle = nullptr;
-void* sIdleParam = nullptr;
 thread_local bool tInIdle = false;
 
 }  // namespace
 
-void OSHostAtExit(OSHostExitHook hook) { ExitHooks().push_back(hook); }
-void OSHostSetExitHandler(OSHostExitHandler handler) { sExitHandler = handler; }
+void OSHostAtExit(OSHostExitHook hook) { OS().exitHooks.push_back(hook); }
+void OSHostSetExitHandler(OSHostExitHandler handler) { OS().exitHandler = handler; }
 
 void OSHostExit(int code, const char* what) {
     // Hooks run once even if one of them leaves again.
     std::vector<OSHostExitHook> hooks;
-    hooks.swap(ExitHooks());
+    hooks.swap(OS().exitHooks);
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
     printf("OS: %s (exit code %d)\n", what, code);
     fflush(stdout);
     fflush(stderr);
-    if (sExitHandler) sExitHandler(code);
+    if (OS().exitHandler) OS().exitHandler(code);
     _exit(code);
 }
 
@@ -512,35 +537,35 @@ void OSReturnToDataManager() { OSHostExit(OSHOST_EXIT_DATA_MANAGER, "return to t
 
 OSPowerCallback OSSetPowerCallback(OSPowerCallback callback) {
     BOOL level = OSDisableInterrupts();
-    OSPowerCallback old = sPowerCallback;
-    sPowerCallback = callback;
+    OSPowerCallback old = OS().powerCallback;
+    OS().powerCallback = callback;
     OSRestoreInterrupts(level);
     return old;
 }
 
 OSResetCallback OSSetResetCallback(OSResetCallback callback) {
     BOOL level = OSDisableInterrupts();
-    OSResetCallback old = sResetCallback;
-    sResetCallback = callback;
+    OSResetCallback old = OS().resetCallback;
+    OS().resetCallback = callback;
     OSRestoreInterrupts(level);
     return old;
 }
 
 void OSHostRaisePower() {
     BOOL level = OSDisableInterrupts();
-    if (sPowerCallback) sPowerCallback();
+    if (OS().powerCallback) OS().powerCallback();
     OSRestoreInterrupts(level);
 }
 
 void OSHostRaiseReset() {
     BOOL level = OSDisableInterrupts();
-    if (sResetCallback) sResetCallback();
+    if (OS().resetCallback) OS().resetCallback();
     OSRestoreInterrupts(level);
 }
 
 OSThread* OSSetIdleFunction(OSIdleFunction idle, void* param, void* stack, u32 stackSize) {
-    sIdle = idle;
-    sIdleParam = param;
+    OS().idle = idle;
+    OS().idleParam = param;
     return nullptr;
 }
 
@@ -549,54 +574,78 @@ bool OSHostInIdle() { return tInIdle; }
 bool OSHostIsMainThread() { return std::this_thread::get_id() == sMainThreadId; }
 
 void OSHostRunIdle() {
-    if (!sIdle || tInIdle || !OSHostIsMainThread()) return;
+    if (!OS().idle || tInIdle || !OSHostIsMainThread()) return;
     // Cleared even when the idle function leaves by a test's exit handler.
     struct InIdle {
         InIdle() { tInIdle = true; }
         ~InIdle() { tInIdle = false; }
     } inIdle;
-    sIdle(sIdleParam);
+    OS().idle(OS().idleParam);
 }
 
 // ---------------------------------------------------------------------------
 // Start-up of the host clock
 
 void OSHostInit(bool realtime) {
-    if (realtime && !sRealtime.load()) {
-        sRealtimeBase = sFakeTime.load();
-        sRealtimeStart = std::chrono::steady_clock::now();
-        sRealtime.store(true);
-        sTimerStop.store(false);
-        sTimerThread = new std::thread([] {
-            while (!sTimerStop.load()) {
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
+    if (realtime && !OS().realtime.load()) {
+        OS().realtimeBase = OS().fakeTime.load();
+        OS().realtimeStart = std::chrono::steady_clock::now();
+        OS().realtime.store(true);
+        OS().timerStop.store(false);
+        OS().timerThread = new std::thread([] {
+            TimerWake& t = OS().timer;
+            while (!OS().timerStop.load()) {
+                u64 seen;
+                {
+                    std::lock_guard<std::mutex> lock(t.m);
+                    seen = t.changes;
+                }
                 OSHostPumpAlarms();
+                // Asleep until the first alarm falls due, or an alarm is set.
+                BOOL level = OSDisableInterrupts();
+                const bool any = OS().alarms != nullptr;
+                const OSTime next = any ? OS().alarms->fire : 0;
+                OSRestoreInterrupts(level);
+                auto woken = [&] { return t.changes != seen || OS().timerStop.load(); };
+                std::unique_lock<std::mutex> lock(t.m);
+                if (!any) {
+                    t.cv.wait(lock, woken);
+                } else {
+                    // Rounded up, so that the alarm is due when the thread wakes;
+                    // far-off alarms are looked at again within an hour.
+                    const OSTime unit = OS_TIMER_CLOCK / 125000;
+                    OSTime ahead = next - OS().realtimeBase;
+                    const OSTime limit = OSGetTime() - OS().realtimeBase + OSSecondsToTicks(3600);
+                    if (ahead > limit) ahead = limit;
+                    const auto due = OS().realtimeStart + std::chrono::nanoseconds((ahead * 8000 + unit - 1) / unit);
+                    t.cv.wait_until(lock, due, woken);
+                }
             }
         });
-        sTimerThread->detach();
+        OS().timerThread->detach();
     }
     MainThread();
 }
 
-bool OSHostIsRealtime() { return sRealtime.load(); }
+bool OSHostIsRealtime() { return OS().realtime.load(); }
 
 int OSHostArmedAlarmCount() {
     BOOL level = OSDisableInterrupts();
     int n = 0;
-    for (OSAlarm* a = sAlarms; a; a = a->next) n++;
+    for (OSAlarm* a = OS().alarms; a; a = a->next) n++;
     OSRestoreInterrupts(level);
     return n;
 }
 
-bool OSHostHasCallbacks() { return sPowerCallback || sResetCallback || sIdle; }
+bool OSHostHasCallbacks() { return OS().powerCallback || OS().resetCallback || OS().idle; }
 
 void OSHostReset() {
     BOOL level = OSDisableInterrupts();
-    while (sAlarms) Unlink(sAlarms);
-    sPowerCallback = nullptr;
-    sResetCallback = nullptr;
-    sIdle = nullptr;
-    sIdleParam = nullptr;
-    if (!sRealtime.load()) sFakeTime.store(kFakeEpochSeconds * OS_TIMER_CLOCK);
+    while (OS().alarms) Unlink(OS().alarms);
+    OS().powerCallback = nullptr;
+    OS().resetCallback = nullptr;
+    OS().idle = nullptr;
+    OS().idleParam = nullptr;
+    if (!OS().realtime.load()) OS().fakeTime.store(kFakeEpochSeconds * OS_TIMER_CLOCK);
     OSRestoreInterrupts(level);
 }

@@ -67,6 +67,16 @@ TEST_F(GameRun, BootsRunsTheFramesAndPowersOff) {
     EXPECT_EQ(r.err, "");
 }
 
+// Paced by the host clock, with alarms fired by the timer thread as they
+// fall due: the run ends the same way.
+TEST_F(GameRun, RealtimeRunPowersOffAfterItsFrames) {
+    GameResult r = RunGame(dir, "--realtime --frames=20 --disc=" + dir + "/disc --nand=" + dir + "/nand");
+    EXPECT_EQ(r.code, 0) << r.err;
+    ASSERT_GE(r.out.size(), 2u);
+    EXPECT_EQ(r.out[r.out.size() - 2], "System: 20 frames");
+    EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)");
+}
+
 TEST_F(GameRun, SampleDiscBootsInItsLanguage) {
     std::string disc = std::string(QV_BINARY_DIR) + "/disc";
     if (!std::filesystem::exists(disc + "/Data_WI.rkv")) GTEST_SKIP() << "the sample disc is not built";

@@ -75,6 +75,18 @@ TEST_F(DVDTest, DriveStatusFollowsTheDiscFolderAndTheTest) {
     DVDHostSetDriveStatus(DVD_STATE_END);
     EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
 
+    // A disc folder that goes away is seen by the next open at once, and the
+    // drive reports no disc from then on.
+    const std::string other = dir + "/other";
+    std::filesystem::create_directories(other);
+    DVDHostSetDiscPath(other.c_str());
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
+    std::filesystem::remove_all(other);
+    DVDFileInfo gone;
+    EXPECT_FALSE(DVDOpen("a.bin", &gone));
+    EXPECT_EQ(DVDGetFileInfoStatus(&gone), DVD_STATE_NO_DISK);
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_NO_DISK);
+
     // A missing disc folder is an empty drive.
     DVDHostSetDiscPath((dir + "/nothing-here").c_str());
     EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_NO_DISK);

@@ -4,48 +4,155 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "platform/MEM.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVCommandLine.h"
 #include "qv/core/QVString.h"
 
-QVHeap* QVHeap::heapList[QVHEAP_MAX_HEAPS];
-QVHeap* QVHeap::heapObjects[QVHEAP_MAX_HEAPS];
-int QVHeap::currentHeap = -1;
-int QVHeap::tempMemOverride = 0;
-int QVHeap::peak = 0;
-int QVHeap::mainHeapPeak = 0;
-int QVHeap::tempHeapPeak = 0;
-QVHeapPos QVHeap::baddress = 0;
-
 namespace {
 
 constexpr QVHeapPos kAlign = 32;
 constexpr QVHeapPos kNoStart = (QVHeapPos)-1;
 
+// The heap module's state.
+struct HeapModule {
+    QVHeap* heapList[QVHEAP_MAX_HEAPS];     // registered heaps, null for a free slot
+    QVHeap* heapObjects[QVHEAP_MAX_HEAPS];  // the heap stack
+    int currentHeap = -1;                   // top of the heap stack, -1 when empty
+    int tempMemOverride = 0;                // non-zero: every Alloc takes temporary memory
+    int peak = 0;
+    int mainHeapPeak = 0;
+    int tempHeapPeak = 0;
+    QVHeapPos baddress = 0;  // the "breakon" address
+    // Running totals over the counted heaps (registered, not nested).
+    intptr_t bumpUsed = 0;  // sum of currMemPos - startOfMem
+    intptr_t tempUsed = 0;  // sum of endOfMem - bottomOfTMem
+};
+
+HeapModule sHeap;
+
+// Blocks the C library handed out while no heap was current, with their
+// sizes. Other threads (the remotes' allocator) may allocate, so it is locked.
+struct LibraryBlocks {
+    std::mutex mutex;
+    std::unordered_map<const void*, size_t> sizes;
+};
+LibraryBlocks& Library() {
+    static auto* blocks = new LibraryBlocks;  // outlives static destruction
+    return *blocks;
+}
+
+size_t RoundUpAlign(size_t n) { return (n + kAlign - 1) & ~(size_t)(kAlign - 1); }
+
+void* LibraryAlloc(size_t size) {
+    if (size == 0) size = 1;
+    void* p = aligned_alloc(kAlign, RoundUpAlign(size));
+    if (!p) return nullptr;
+    LibraryBlocks& lib = Library();
+    std::lock_guard<std::mutex> lock(lib.mutex);
+    lib.sizes[p] = size;
+    return p;
+}
+
+// Gives a library block back; false when p is not one.
+bool LibraryFree(const void* p) {
+    LibraryBlocks& lib = Library();
+    {
+        std::lock_guard<std::mutex> lock(lib.mutex);
+        auto it = lib.sizes.find(p);
+        if (it == lib.sizes.end()) return false;
+        lib.sizes.erase(it);
+    }
+    free((void*)p);
+    return true;
+}
+
+// Resizes a library block (a new block, the old contents copied); null when
+// p is not one or no memory is left (p then stays valid).
+void* LibraryReAlloc(void* p, size_t size) {
+    size_t old;
+    {
+        LibraryBlocks& lib = Library();
+        std::lock_guard<std::mutex> lock(lib.mutex);
+        auto it = lib.sizes.find(p);
+        if (it == lib.sizes.end()) return nullptr;
+        old = it->second;
+    }
+    void* n = LibraryAlloc(size);
+    if (!n) return nullptr;
+    memcpy(n, p, old < size ? old : size);
+    LibraryFree(p);
+    return n;
+}
+
 inline QVHeapPos P(const void* p) { return (QVHeapPos)p; }
 
 // A debugging aid: stop in the debugger when the "breakon" block is handed out or freed.
 inline void BreakOn(QVHeapPos p) {
-    if (QVHeap::baddress != 0 && p == QVHeap::baddress) raise(SIGTRAP);
+    if (sHeap.baddress != 0 && p == sHeap.baddress) raise(SIGTRAP);
 }
 
 bool IsNested(const QVHeap* h) {
-    for (QVHeap* g : QVHeap::heapList) {
+    for (QVHeap* g : sHeap.heapList) {
         if (g && g != h && g->startOfMem <= h->startOfMem && g->endOfMem >= h->endOfMem) return true;
     }
     return false;
 }
 
+bool IsRegistered(const QVHeap* h, int before) {
+    for (int i = 0; i < before; i++)
+        if (sHeap.heapList[i] == h) return true;
+    return false;
+}
+
+// Works out which heaps are counted and the running totals from scratch:
+// nesting changes only when a heap comes or goes.
+void Recount() {
+    sHeap.bumpUsed = 0;
+    sHeap.tempUsed = 0;
+    for (int i = 0; i < QVHEAP_MAX_HEAPS; i++) {
+        QVHeap* h = sHeap.heapList[i];
+        if (!h || IsRegistered(h, i)) continue;
+        h->counted = !IsNested(h);
+        h->countedCurr = h->currMemPos;
+        h->countedBottom = h->bottomOfTMem;
+        if (!h->counted) continue;
+        sHeap.bumpUsed += (intptr_t)(h->currMemPos - h->startOfMem);
+        sHeap.tempUsed += (intptr_t)(h->endOfMem - h->bottomOfTMem);
+    }
+}
+
+bool IsUsed(const TMemBlock& r) { return r.memSize != -1; }
+
 }  // namespace
 
+// The totals are kept as heaps change (Account), so this only compares.
+void QVHeap::UpdatePeak() {
+    const intptr_t total = sHeap.bumpUsed + sHeap.tempUsed;
+    if (total > sHeap.peak) sHeap.peak = (int)total;
+    if (sHeap.bumpUsed > sHeap.mainHeapPeak) sHeap.mainHeapPeak = (int)sHeap.bumpUsed;
+    if (sHeap.tempUsed > sHeap.tempHeapPeak) sHeap.tempHeapPeak = (int)sHeap.tempUsed;
+}
+
+// Brings this heap's share of the running totals up to date.
+void QVHeap::Account() {
+    if (!counted) return;
+    sHeap.bumpUsed += (intptr_t)(currMemPos - countedCurr);
+    sHeap.tempUsed += (intptr_t)(countedBottom - bottomOfTMem);
+    countedCurr = currMemPos;
+    countedBottom = bottomOfTMem;
+}
+
 void QVHeap::InitModule() {
-    currentHeap = -1;
+    sHeap.currentHeap = -1;
     if (const char* v = System_GetCommandLineParameter("breakon", false))
-        baddress = (QVHeapPos)strtoull(v, nullptr, 10);
-    memset(heapList, 0, sizeof heapList);
+        sHeap.baddress = (QVHeapPos)strtoull(v, nullptr, 10);
+    memset(sHeap.heapList, 0, sizeof sHeap.heapList);
+    // A fresh start of the module (tests start it again) begins new peaks.
+    sHeap.peak = sHeap.mainHeapPeak = sHeap.tempHeapPeak = 0;
+    Recount();
 }
 
 void QVHeap::Init(int size, int tSlots, const char* name, void* mem, bool isMem2) {
@@ -55,6 +162,8 @@ void QVHeap::Init(int size, int tSlots, const char* name, void* mem, bool isMem2
     pPartnerHeap = nullptr;
     prevMemPos = 0;
     nextTAlloc = 0;
+    counted = false;
+    tUsedTop = 0;
     memset(memMarks, 0, sizeof memMarks);
     if (tSlots < 0) tSlots = 0;
     const QVHeapPos table = (QVHeapPos)tSlots * sizeof(TMemBlock);
@@ -85,12 +194,13 @@ void QVHeap::Init(int size, int tSlots, const char* name, void* mem, bool isMem2
     bottomOfTMem = endOfMem;
     tMemInUse = 0;
     for (int i = 0; i < tSlots; i++) pTemporaryAllocs[i] = {kNoStart, -1, nullptr, 0};
-    for (QVHeap*& slot : heapList) {
+    for (QVHeap*& slot : sHeap.heapList) {
         if (!slot) {
             slot = this;
             break;
         }
     }
+    Recount();
 }
 
 void QVHeap::DeInit() {
@@ -98,44 +208,57 @@ void QVHeap::DeInit() {
         MEMHeapHandle arena = MEMHostArena(mem2 ? 2 : 1);
         if (arena) MEMFreeToExpHeap(arena, (void*)startOfMem);
     }
-    for (QVHeap*& slot : heapList)
+    for (QVHeap*& slot : sHeap.heapList)
         if (slot == this) slot = nullptr;
+    counted = false;
+    Recount();
 }
 
+// The bump allocation that fits is the common case, kept short; temporary
+// memory, overflow to the partner and running out are the slow path.
 void* QVHeap::Alloc(int size, const char* file, int line) {
     if (size < 1) return nullptr;
+    const QVHeapPos start = (currMemPos + kAlign - 1) & ~(kAlign - 1);
+    const QVHeapPos end = start + (QVHeapPos)size;
+    if (__builtin_expect(sHeap.tempMemOverride != 0 || end > bottomOfTMem, 0)) return AllocSlow(size, file, line);
+    prevMemPos = start;
+    currMemPos = end;
+    if (counted) {
+        sHeap.bumpUsed += (intptr_t)(end - countedCurr);
+        countedCurr = end;
+        UpdatePeak();
+    }
+    BreakOn(start);
+    return (void*)start;
+}
+
+__attribute__((noinline)) void* QVHeap::AllocSlow(int size, const char* file, int line) {
     void* block;
-    if (tempMemOverride) {
+    if (sHeap.tempMemOverride) {
         block = Main()->TAlloc(size, file, line, false);
     } else {
         QVHeapPos start = (currMemPos + kAlign - 1) & ~(kAlign - 1);
-        if (pPartnerHeap && start + (QVHeapPos)size > bottomOfTMem && allowOverflow &&
-            pPartnerHeap->overflowSize == 0) {
+        if (pPartnerHeap && allowOverflow && pPartnerHeap->overflowSize == 0) {
             overflowSize += size;
             return pPartnerHeap->Alloc(size, file, line);
         }
         prevMemPos = start;
-        if (start + (QVHeapPos)size > bottomOfTMem) {
-            Debug_RetailAssert("(uint32)((uint32)newMem + (uint32)size) <= (uint32)bottomOfTMem",
-                               Str_Printf("No memory allocating %d bytes (%d free in heap %s) [heapsize=%d]", size,
-                                          (int)((intptr_t)bottomOfTMem - (intptr_t)start), heapName,
-                                          (int)(endOfMem - startOfMem)),
-                               file, line);
-            return nullptr;
-        }
-        currMemPos = start + (QVHeapPos)size;
-        block = (void*)start;
+        Debug_RetailAssert("(uint32)((uint32)newMem + (uint32)size) <= (uint32)bottomOfTMem",
+                           Str_Printf("No memory allocating %d bytes (%d free in heap %s) [heapsize=%d]", size,
+                                      (int)((intptr_t)bottomOfTMem - (intptr_t)start), heapName,
+                                      (int)(endOfMem - startOfMem)),
+                           file, line);
+        return nullptr;
     }
-    UpdatePeak();
     BreakOn(P(block));
     return block;
 }
 
 void* QVHeap::ReAlloc(void* p, int size, const char* file, int line) {
-    if (tempMemOverride) return Main()->TReAlloc(p, size, file, line);
+    if (sHeap.tempMemOverride) return Main()->TReAlloc(p, size, file, line);
     if (!p) {
         if (Current()) return Current()->Alloc(size, nullptr, 0);
-        return malloc(size);
+        return LibraryAlloc(size > 0 ? (size_t)size : 0);
     }
     currMemPos = prevMemPos + (QVHeapPos)size;
     if (!((intptr_t)currMemPos < (intptr_t)bottomOfTMem)) {
@@ -143,6 +266,7 @@ void* QVHeap::ReAlloc(void* p, int size, const char* file, int line) {
                            file, line);
         return nullptr;
     }
+    Account();
     UpdatePeak();
     return p;
 }
@@ -169,34 +293,39 @@ void QVHeap::Free(const void* p, const char* file, int line) {
     }
 }
 
+// First fit in table order. The blocks of used records lie in table order
+// from the top down, so every free record of a run between two used ones
+// sees the same gap: one test per run.
 void* QVHeap::TAlloc(int size, const char* file, int line, bool mayFail) {
-    for (int r = 0; r < maxTAllocs; r++) {
+    intptr_t upper = (intptr_t)endOfMem;
+    int r = 0;
+    while (r < maxTAllocs) {
         TMemBlock& rec = pTemporaryAllocs[r];
-        if (rec.memSize != -1) continue;
-        intptr_t upper = (intptr_t)endOfMem;
-        for (int i = r - 1; i >= 0; i--) {
-            if (pTemporaryAllocs[i].memSize != -1) {
-                upper = (intptr_t)pTemporaryAllocs[i].memStart;
-                break;
-            }
+        if (IsUsed(rec)) {
+            upper = (intptr_t)rec.memStart;
+            r++;
+            continue;
         }
+        int next = r + 1;  // the nearest used record after r, or maxTAllocs
         intptr_t lower = (intptr_t)currMemPos;
-        for (int i = r + 1; i < maxTAllocs; i++) {
-            if (pTemporaryAllocs[i].memSize != -1) {
-                lower = (intptr_t)(pTemporaryAllocs[i].memStart + pTemporaryAllocs[i].memSize);
-                break;
-            }
-        }
+        while (next < tUsedTop && !IsUsed(pTemporaryAllocs[next])) next++;
+        if (next < tUsedTop)
+            lower = (intptr_t)(pTemporaryAllocs[next].memStart + pTemporaryAllocs[next].memSize);
+        else
+            next = maxTAllocs;
         if (((upper - 1) / 32 - (lower + 31) / 32) * 32 >= (intptr_t)size) {
             rec.pFile = file;
             rec.line = line;
             rec.memStart = (QVHeapPos)(upper - size - 1) & ~(kAlign - 1);
             rec.memSize = size;
             if (rec.memStart < bottomOfTMem) bottomOfTMem = rec.memStart;
+            if (r >= tUsedTop) tUsedTop = r + 1;
             tMemInUse += size;
+            Account();
             UpdatePeak();
             return (void*)rec.memStart;
         }
+        r = next;
     }
     if (mayFail) return nullptr;
     Debug_RetailAssert("false",
@@ -208,9 +337,9 @@ void* QVHeap::TAlloc(int size, const char* file, int line, bool mayFail) {
 
 void* QVHeap::TReAlloc(void* p, int size, const char* file, int line) {
     if (!p) return TAlloc(size, file, line, false);
-    for (int r = 0; r < maxTAllocs; r++) {
+    for (int r = 0; r < tUsedTop; r++) {
         TMemBlock& rec = pTemporaryAllocs[r];
-        if (rec.memSize == -1 || rec.memStart != P(p)) continue;
+        if (!IsUsed(rec) || rec.memStart != P(p)) continue;
         int oldSize = rec.memSize;
         void* n = TAlloc(size, file, line, false);
         if (!n) return nullptr;
@@ -222,19 +351,22 @@ void* QVHeap::TReAlloc(void* p, int size, const char* file, int line) {
 }
 
 void QVHeap::TFree(const void* p, const char* file, int line) {
-    for (int r = 0; r < maxTAllocs; r++) {
+    // Newest blocks sit at the highest used records: look there first.
+    for (int r = tUsedTop - 1; r >= 0; r--) {
         TMemBlock& rec = pTemporaryAllocs[r];
-        if (rec.memSize == -1 || rec.memStart != P(p)) continue;
+        if (!IsUsed(rec) || rec.memStart != P(p)) continue;
         tMemInUse -= rec.memSize;
         rec.memSize = -1;
         rec.pFile = nullptr;
         rec.line = 0;
+        while (tUsedTop > 0 && !IsUsed(pTemporaryAllocs[tUsedTop - 1])) tUsedTop--;
         if (bottomOfTMem == rec.memStart) {
             bottomOfTMem = endOfMem;
-            for (int i = 0; i < maxTAllocs; i++)
-                if (pTemporaryAllocs[i].memSize != -1 && pTemporaryAllocs[i].memStart < bottomOfTMem)
+            for (int i = 0; i < tUsedTop; i++)
+                if (IsUsed(pTemporaryAllocs[i]) && pTemporaryAllocs[i].memStart < bottomOfTMem)
                     bottomOfTMem = pTemporaryAllocs[i].memStart;
         }
+        Account();
         UpdatePeak();
         return;
     }
@@ -253,26 +385,33 @@ QVHeapPos QVHeap::Release(QVHeapPos mark) {
     nextMark--;
     currMemPos = mark;
     prevMemPos = 0;
+    Account();
     return mark;
 }
 
 void QVHeap::Push() {
-    QV_ASSERT(currentHeap + 1 < QVHEAP_MAX_HEAPS, "Heap stack full pushing %s", heapName);
-    if (currentHeap + 1 >= QVHEAP_MAX_HEAPS) return;
-    heapObjects[++currentHeap] = this;
+    QV_ASSERT(sHeap.currentHeap + 1 < QVHEAP_MAX_HEAPS, "Heap stack full pushing %s", heapName);
+    if (sHeap.currentHeap + 1 >= QVHEAP_MAX_HEAPS) return;
+    sHeap.heapObjects[++sHeap.currentHeap] = this;
 }
 
 QVHeap* QVHeap::Pop() {
-    QV_ASSERT(currentHeap >= 0, "Heap stack empty");
-    if (currentHeap < 0) return nullptr;
-    return heapObjects[currentHeap--];
+    QV_ASSERT(sHeap.currentHeap >= 0, "Heap stack empty");
+    if (sHeap.currentHeap < 0) return nullptr;
+    return sHeap.heapObjects[sHeap.currentHeap--];
 }
 
-QVHeap* QVHeap::Current() { return currentHeap >= 0 ? heapObjects[currentHeap] : nullptr; }
-QVHeap* QVHeap::Main() { return heapList[0]; }
+QVHeap* QVHeap::Current() { return sHeap.currentHeap >= 0 ? sHeap.heapObjects[sHeap.currentHeap] : nullptr; }
+QVHeap* QVHeap::Main() { return sHeap.heapList[0]; }
+
+QVHeap* QVHeap::Mem2OfCurrentPair() {
+    QVHeap* cur = Current();
+    if (!cur) return nullptr;
+    return cur->mem2 || !cur->pPartnerHeap ? cur : cur->pPartnerHeap;
+}
 
 QVHeap* QVHeap::GetHeapByName(const char* name) {
-    for (QVHeap* h : heapList)
+    for (QVHeap* h : sHeap.heapList)
         if (h && QVString_CaseCompare(h->heapName, name) == 0) return h;
     return nullptr;
 }
@@ -281,43 +420,39 @@ bool QVHeap::ExistsInHeap(const void* p) const { return startOfMem <= P(p) && P(
 
 QVHeap* QVHeap::FindHeapOf(const void* p) {
     for (int i = QVHEAP_MAX_HEAPS - 1; i >= 0; i--) {
-        QVHeap* h = heapList[i];
+        QVHeap* h = sHeap.heapList[i];
         if (h && h->ExistsInHeap(p)) return h;
     }
     return nullptr;
 }
 
+bool QVHeap::IsLibraryBlock(const void* p) {
+    LibraryBlocks& lib = Library();
+    std::lock_guard<std::mutex> lock(lib.mutex);
+    return lib.sizes.count(p) != 0;
+}
+
 void QVHeap::FreeFromAnyHeap(void* p, const char* file, int line) {
     if (!p) return;
-    if (QVHeap* h = FindHeapOf(p)) h->Free(p, file, line);
+    if (QVHeap* h = FindHeapOf(p))
+        h->Free(p, file, line);
+    else
+        LibraryFree(p);
 }
 
-void QVHeap::ActivateTempMemOverride() { tempMemOverride++; }
-void QVHeap::DeactivateTempMemOverride() { tempMemOverride--; }
-void QVHeap::SetTempMemOverrideStatus(bool on) { tempMemOverride = on ? 1 : 0; }
-bool QVHeap::GetTempMemOverrideStatus() { return tempMemOverride != 0; }
+void QVHeap::ActivateTempMemOverride() { sHeap.tempMemOverride++; }
+void QVHeap::DeactivateTempMemOverride() { sHeap.tempMemOverride--; }
+void QVHeap::SetTempMemOverrideStatus(bool on) { sHeap.tempMemOverride = on ? 1 : 0; }
+bool QVHeap::GetTempMemOverrideStatus() { return sHeap.tempMemOverride != 0; }
 
-void QVHeap::UpdatePeak() {
-    intptr_t total = 0, bump = 0, temp = 0;
-    for (QVHeap* h : heapList) {
-        if (!h || IsNested(h)) continue;
-        total += (intptr_t)(h->endOfMem - h->startOfMem) - ((intptr_t)h->bottomOfTMem - (intptr_t)h->currMemPos);
-        bump += (intptr_t)(h->currMemPos - h->startOfMem);
-        temp += (intptr_t)(h->endOfMem - h->bottomOfTMem);
-    }
-    if (total > peak) peak = (int)total;
-    if (bump > mainHeapPeak) mainHeapPeak = (int)bump;
-    if (temp > tempHeapPeak) tempHeapPeak = (int)temp;
-}
-
-int QVHeap::GetPeak() { return peak; }
-int QVHeap::GetMainHeapPeak() { return mainHeapPeak; }
-int QVHeap::GetTempHeapPeak() { return tempHeapPeak; }
+int QVHeap::GetPeak() { return sHeap.peak; }
+int QVHeap::GetMainHeapPeak() { return sHeap.mainHeapPeak; }
+int QVHeap::GetTempHeapPeak() { return sHeap.tempHeapPeak; }
 
 void QVHeap::GetHeapStatistics(int* heapCount, int* reservedMem, int* usedNormalMem, int* usedTempMem,
                                int* lostMem) {
     int count = 0, reserved = 0, normal = 0, temp = 0;
-    for (QVHeap* h : heapList) {
+    for (QVHeap* h : sHeap.heapList) {
         if (!h || IsNested(h)) continue;
         count++;
         reserved += (int)(h->endOfMem - h->startOfMem);
@@ -332,68 +467,58 @@ void QVHeap::GetHeapStatistics(int* heapCount, int* reservedMem, int* usedNormal
 }
 
 QVHeap* QVHeap::GetRegistered(int slot) {
-    return slot >= 0 && slot < QVHEAP_MAX_HEAPS ? heapList[slot] : nullptr;
+    return slot >= 0 && slot < QVHEAP_MAX_HEAPS ? sHeap.heapList[slot] : nullptr;
 }
-int QVHeap::StackDepth() { return currentHeap + 1; }
+int QVHeap::StackDepth() { return sHeap.currentHeap + 1; }
 
 // ---------------------------------------------------------------------------
+// Entry points. Allocation goes to the current heap (the C library when none
+// is current); a free goes to the block's owner.
 
 void* QVH_ALLOC(int size, const char* file, int line) {
     if (QVHeap* h = QVHeap::Current()) return h->Alloc(size, file, line);
-    return size > 0 ? malloc(size) : nullptr;
+    return size > 0 ? LibraryAlloc((size_t)size) : nullptr;
 }
 
 void QVH_FREE(const void* p, const char* file, int line) {
-    if (QVHeap* h = QVHeap::Current())
-        h->Free(p, file, line);
-    else
-        free((void*)p);
+    // Temporary blocks of the main heap, the blocks most often freed, go
+    // straight to it: whichever heap holds them, its Free would send them there.
+    QVHeap* mainHeap = QVHeap::Main();
+    if (mainHeap && P(p) >= mainHeap->bottomOfTMem && P(p) < mainHeap->endOfMem) {
+        BreakOn(P(p));
+        mainHeap->TFree(p, file, line);
+        return;
+    }
+    QVHeap::FreeFromAnyHeap((void*)p, file, line);
 }
 
 void* QVH_TALLOC(int size, const char* file, int line, bool mayFail) {
     if (QVHeap::Current()) return QVHeap::Main()->TAlloc(size, file, line, mayFail);
-    return size > 0 ? malloc(size) : nullptr;
+    return size > 0 ? LibraryAlloc((size_t)size) : nullptr;
 }
 
 void* QVWrapper_HeapReAlloc(void* p, unsigned long, unsigned long size) {
-    if (QVHeap* h = QVHeap::Current()) return h->ReAlloc(p, (int)size, nullptr, 0);
-    return realloc(p, size);
+    QVHeap* cur = QVHeap::Current();
+    if (!p || (cur && sHeap.tempMemOverride)) {
+        if (cur) return cur->ReAlloc(p, (int)size, nullptr, 0);
+        return size > 0 ? LibraryAlloc(size) : nullptr;
+    }
+    if (QVHeap* owner = QVHeap::FindHeapOf(p)) return owner->ReAlloc(p, (int)size, nullptr, 0);
+    return LibraryReAlloc(p, size);
 }
 
 // ---------------------------------------------------------------------------
-// Engine object allocation. Blocks that came from the C library (no heap was
-// current) are remembered, so that delete gives back exactly those.
+// Engine object allocation: as QVH_ALLOC and QVH_FREE.
 
 namespace {
-
-std::mutex sMallocMutex;
-std::unordered_set<void*>& MallocBlocks() {
-    static auto* blocks = new std::unordered_set<void*>;
-    return *blocks;
-}
 
 void* ObjectAlloc(size_t size, const char* file, int line) {
     if (size == 0) size = 1;
     if (QVHeap* h = QVHeap::Current()) return h->Alloc((int)size, file, line);
-    void* p = malloc(size);
-    std::lock_guard<std::mutex> lock(sMallocMutex);
-    MallocBlocks().insert(p);
-    return p;
+    return LibraryAlloc(size);
 }
 
-void ObjectFree(void* p) {
-    if (!p) return;
-    {
-        std::lock_guard<std::mutex> lock(sMallocMutex);
-        auto it = MallocBlocks().find(p);
-        if (it != MallocBlocks().end()) {
-            MallocBlocks().erase(it);
-            free(p);
-            return;
-        }
-    }
-    QVHeap::FreeFromAnyHeap(p, nullptr, 0);
-}
+void ObjectFree(void* p) { QVHeap::FreeFromAnyHeap(p, nullptr, 0); }
 
 }  // namespace
 

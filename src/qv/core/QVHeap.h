@@ -20,6 +20,14 @@ struct TMemBlock {
 #define QVHEAP_MAX_MARKS 8
 #define QVHEAP_NAME_SIZE 32
 
+// Memory when no heap is current. QVH_ALLOC, QVH_TALLOC, ReAlloc of null and
+// the engine's `new` then take their block from the C library (32-byte
+// aligned, like a heap's), and the heap module remembers it. QVH_FREE,
+// `delete` and FreeFromAnyHeap give every block back to its one owner,
+// whatever heap is current when it is freed: a block inside a registered heap
+// to that heap's Free (which frees temporary blocks and leaves bump memory to
+// Release), a block the C library handed out to the C library, and anything
+// else (a block of no heap that did not come through here) is left alone.
 class QVHeap {
 public:
     QVHeapPos startOfMem;
@@ -40,6 +48,15 @@ public:
     bool allowOverflow;
     int overflowSize;
     QVHeap* pPartnerHeap;
+
+    // Host bookkeeping. The peaks come from running totals: a registered heap
+    // that is not nested inside another is counted, with the bump pointer and
+    // temporary bottom it last contributed. Temporary records at tUsedTop and
+    // above are all free.
+    bool counted;
+    QVHeapPos countedCurr;
+    QVHeapPos countedBottom;
+    int tUsedTop;
 
     static void InitModule();
     void Init(int size, int tSlots, const char* name, void* mem, bool mem2);
@@ -84,15 +101,16 @@ public:
     static int StackDepth();
     // The heap holding p among the registered heaps (slot 29 down to 0), or null.
     static QVHeap* FindHeapOf(const void* p);
+    // The MEM2 heap of the current pair: the current heap when it is a MEM2
+    // heap or has no partner, else its partner; null when no heap is current.
+    static QVHeap* Mem2OfCurrentPair();
+    // True when p is a live block that the C library handed out because no
+    // heap was current (see above).
+    static bool IsLibraryBlock(const void* p);
 
-    static QVHeap* heapList[QVHEAP_MAX_HEAPS];
-    static QVHeap* heapObjects[QVHEAP_MAX_HEAPS];
-    static int currentHeap;
-    static int tempMemOverride;
-    static int peak;
-    static int mainHeapPeak;
-    static int tempHeapPeak;
-    static QVHeapPos baddress;
+private:
+    void Account();
+    void* AllocSlow(int size, const char* file, int line);
 };
 
 void* QVH_ALLOC(int size, const char* file, int line);
@@ -106,9 +124,8 @@ void* QVWrapper_HeapReAlloc(void* p, unsigned long, unsigned long size);
 
 // Engine objects allocate through the heaps with these class operators
 // (the global new and delete stay the C library's). `new` with a file and
-// line allocates as QVH_ALLOC; plain `new` as well; `delete` frees from
-// whichever registered heap holds the block, or gives it back to the C
-// library when no heap does.
+// line allocates as QVH_ALLOC; plain `new` as well; `delete` frees as
+// QVH_FREE does.
 struct QVHeapObject {
     static void* operator new(size_t size, const char* file, int line);
     static void* operator new[](size_t size, const char* file, int line);

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/DVD.h"
 #include "platform/OS.h"
@@ -15,7 +16,9 @@
 namespace {
 
 enum { SLOT_FREE = -1, SLOT_OPENING = 1, SLOT_OPEN = 2 };
-enum { JOB_OPEN = 0, JOB_CLOSE = 1, JOB_READ = 2, JOB_WRITE = 3, JOB_SEEK = 4 };
+// A read at a position (JOB_READ_AT) is a seek from the file's start and a
+// read carried out as one job, so that a whole-file load costs one round trip.
+enum { JOB_OPEN = 0, JOB_CLOSE = 1, JOB_READ = 2, JOB_WRITE = 3, JOB_SEEK = 4, JOB_READ_AT = 5 };
 
 struct FileSlot {
     DVDFileInfo fileInfo;
@@ -43,36 +46,79 @@ struct FileJob {
     int origin;
 };
 
-FileSlot sSlots[FILE_MAX_SLOTS];
-FileJob sJobs[FILE_MAX_JOBS];
-int sHead = 0;                     // next job to fill (callers)
-int sTail = 0;                     // next job to carry out (job thread)
-std::atomic<int> sQueued{0};       // jobs queued and not yet carried out
-std::atomic<bool> sInJob{false};   // the thread is between taking a job and its last touch of the slot
-OSSemaphore semaJobCount;
-OSThread sJobThread;
-alignas(32) unsigned char sThreadStack[4096];
-alignas(32) unsigned char sBounce[FILE_BOUNCE_SIZE];
-bool sThreadStarted = false;
+// The file module's state. The job thread is never stopped, so what it
+// touches must outlive the program's static destructors: the record is made
+// once and never destroyed.
+struct FileModule {
+    FileSlot slots[FILE_MAX_SLOTS];
+    FileJob jobs[FILE_MAX_JOBS];
+    int head = 0;                  // next job to fill (callers)
+    int tail = 0;                  // next job to carry out (job thread)
+    std::atomic<int> queued{0};    // jobs queued and not yet carried out
+    std::atomic<bool> inJob{false};  // the thread is between taking a job and its last touch of the slot
+    std::atomic<int> sleepers{0};  // callers blocked on `done`
+    OSSemaphore semaJobCount;
+    OSThread jobThread;
+    alignas(32) unsigned char threadStack[4096];
+    alignas(32) unsigned char bounce[FILE_BOUNCE_SIZE];
+    bool threadStarted = false;
+    std::mutex doneMutex;
+    std::condition_variable done;  // a job was carried out
+    std::mutex executor;           // held while a job is carried out
+};
 
-// The job thread is never stopped, so what it touches must outlive the
-// program's static destructors: these two are made once and never destroyed.
-std::mutex& sDoneMutex = *new std::mutex;
-std::condition_variable& sDone = *new std::condition_variable;
+FileModule& sFile = *new FileModule;
+
+// How long the job thread looks for the next job, and a caller for the end of
+// its job, before going to sleep: most jobs are short reads, and handing them
+// over between two awake threads costs far less than waking one up.
+constexpr auto kSpinTime = std::chrono::microseconds(50);
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Spins until `ready` holds or the spin time is over; true when it holds.
+// After the first short round it also yields, so that on a busy machine the
+// thread it waits for can have this processor.
+template <class Ready>
+bool SpinFor(Ready ready) {
+    if (ready()) return true;
+    const auto until = std::chrono::steady_clock::now() + kSpinTime;
+    for (int round = 0;; round++) {
+        for (int i = 0; i < 64; i++) {
+            CpuRelax();
+            if (ready()) return true;
+        }
+        if (std::chrono::steady_clock::now() >= until) return ready();
+        if (round > 0) std::this_thread::yield();
+    }
+}
+
+// Blocks the caller until `ready` holds, waking at least every millisecond;
+// the main thread lets the idle function (the disc-error watch) run between
+// checks, as a retrace wait would.
+template <class Ready>
+void SleepUntil(Ready ready) {
+    while (!ready()) {
+        OSHostRunIdle();
+        std::unique_lock<std::mutex> lock(sFile.doneMutex);
+        sFile.sleepers.fetch_add(1);
+        sFile.done.wait_for(lock, std::chrono::milliseconds(1), ready);
+        sFile.sleepers.fetch_sub(1);
+    }
+}
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < FILE_MAX_SLOTS; }
-bool InUse(int slot) { return ValidSlot(slot) && sSlots[slot].state.load() != SLOT_FREE; }
+bool InUse(int slot) { return ValidSlot(slot) && sFile.slots[slot].state.load() != SLOT_FREE; }
 
-// Waits until the slot has no job left. The main thread lets the idle
-// function (the disc-error watch) run between checks, as a retrace wait would.
+// Waits until the slot has no job left: briefly awake, then asleep.
 void WaitForSlot(int slot) {
-    FileSlot& s = sSlots[slot];
-    while (s.pending.load(std::memory_order_acquire) != 0) {
-        OSHostRunIdle();
-        std::unique_lock<std::mutex> lock(sDoneMutex);
-        sDone.wait_for(lock, std::chrono::milliseconds(1),
-                       [&] { return s.pending.load(std::memory_order_acquire) == 0; });
-    }
+    FileSlot& s = sFile.slots[slot];
+    auto done = [&] { return s.pending.load() == 0; };
+    if (!SpinFor(done)) SleepUntil(done);
 }
 
 // Fills the job at the head and signals the thread. The ring never holds more
@@ -82,16 +128,13 @@ void WaitForSlot(int slot) {
 // callers of asynchronous slots do not look at the result of a queued read
 // or seek.
 void QueueJob(const FileJob& job) {
-    while (sQueued.load(std::memory_order_acquire) >= FILE_MAX_JOBS) {
-        OSHostRunIdle();
-        std::unique_lock<std::mutex> lock(sDoneMutex);
-        sDone.wait_for(lock, std::chrono::milliseconds(1), [] { return sQueued.load() < FILE_MAX_JOBS; });
-    }
-    if (job.type != JOB_CLOSE) sSlots[job.slot].pending.fetch_add(1, std::memory_order_acq_rel);
-    sJobs[sHead] = job;
-    sHead = (sHead + 1) % FILE_MAX_JOBS;
-    sQueued.fetch_add(1, std::memory_order_acq_rel);
-    OSSignalSemaphore(&semaJobCount);
+    auto room = [] { return sFile.queued.load() < FILE_MAX_JOBS; };
+    if (!room()) SleepUntil(room);
+    if (job.type != JOB_CLOSE) sFile.slots[job.slot].pending.fetch_add(1, std::memory_order_acq_rel);
+    sFile.jobs[sFile.head] = job;
+    sFile.head = (sFile.head + 1) % FILE_MAX_JOBS;
+    sFile.queued.fetch_add(1, std::memory_order_acq_rel);
+    OSSignalSemaphore(&sFile.semaJobCount);
 }
 
 int RoundDown32(int v) { return v & ~31; }
@@ -155,13 +198,13 @@ void DoRead(FileSlot& s, const FileJob& job) {
         // A capacity below one drive unit: the whole span (at most 64 bytes)
         // goes through the bounce buffer.
         QV_ASSERT(span <= FILE_BOUNCE_SIZE, "File read span %d too large for the bounce buffer", span);
-        s32 got = DVDReadPrio(&s.fileInfo, sBounce, span, start, 2);
+        s32 got = DVDReadPrio(&s.fileInfo, sFile.bounce, span, start, 2);
         if (got < span) {
             s.error = got;
             s.lastCount = got;
             return;
         }
-        memcpy(buffer, sBounce + head, (size_t)size);
+        memcpy(buffer, sFile.bounce + head, (size_t)size);
     } else {
         s32 got = DVDReadPrio(&s.fileInfo, buffer, first, start, 2);
         if (got < first) {
@@ -170,17 +213,17 @@ void DoRead(FileSlot& s, const FileJob& job) {
             return;
         }
         int copy = first - head < size ? first - head : size;
-        memmove(buffer, buffer + head, (size_t)copy);
+        if (head != 0) memmove(buffer, buffer + head, (size_t)copy);
         const int rest = span - first;
         if (rest != 0) {
             QV_ASSERT(rest <= FILE_BOUNCE_SIZE, "File read tail %d too large for the bounce buffer", rest);
-            got = DVDReadPrio(&s.fileInfo, sBounce, rest, start + first, 2);
+            got = DVDReadPrio(&s.fileInfo, sFile.bounce, rest, start + first, 2);
             if (got < rest) {
                 s.error = got;
                 s.lastCount = got;
                 return;
             }
-            memcpy(buffer + copy, sBounce, (size_t)(size - copy));
+            memcpy(buffer + copy, sFile.bounce, (size_t)(size - copy));
         }
     }
     s.lastCount = size;
@@ -199,36 +242,66 @@ void DoSeek(FileSlot& s, const FileJob& job) {
     if (DVDSeekPrio(&s.fileInfo, s.position & ~3, 2) < 0) s.error = DVDGetCommandBlockStatus(&s.fileInfo.cb);
 }
 
+// Carries out one job, on the job thread or, for an idle thread, on the
+// caller's (see RunInline). The caller holds `executor`.
+void Execute(FileSlot& s, const FileJob& job) {
+    const int state = s.state.load();
+    if (job.type != JOB_OPEN && (state == SLOT_FREE || state == SLOT_OPENING)) {
+        s.error = -1;
+        return;
+    }
+    switch (job.type) {
+        case JOB_OPEN: DoOpen(s, job); break;
+        case JOB_CLOSE: DoClose(s); break;
+        case JOB_READ: DoRead(s, job); break;
+        case JOB_WRITE: break;
+        case JOB_SEEK: DoSeek(s, job); break;
+        case JOB_READ_AT:
+            // The read addresses the drive itself: no separate seek request.
+            s.position = job.offset;
+            DoRead(s, job);
+            break;
+        default: break;
+    }
+}
+
 void* File_JobThread(void*) {
     for (;;) {
-        OSWaitSemaphore(&semaJobCount);
-        sInJob.store(true);
-        const FileJob job = sJobs[sTail];
-        FileSlot& s = sSlots[job.slot];
-        const int state = s.state.load();
-        if (job.type != JOB_OPEN && (state == SLOT_FREE || state == SLOT_OPENING)) {
-            s.error = -1;
-        } else {
-            switch (job.type) {
-                case JOB_OPEN: DoOpen(s, job); break;
-                case JOB_CLOSE: DoClose(s); break;
-                case JOB_READ: DoRead(s, job); break;
-                case JOB_WRITE: break;
-                case JOB_SEEK: DoSeek(s, job); break;
-                default: break;
-            }
-        }
-        sTail = (sTail + 1) % FILE_MAX_JOBS;
-        sQueued.fetch_sub(1, std::memory_order_acq_rel);
+        // Look for the next job awhile before sleeping on the semaphore.
+        SpinFor([] { return sFile.queued.load() != 0; });
+        OSWaitSemaphore(&sFile.semaJobCount);
+        std::lock_guard<std::mutex> executing(sFile.executor);
+        sFile.inJob.store(true);
+        const FileJob job = sFile.jobs[sFile.tail];
+        FileSlot& s = sFile.slots[job.slot];
+        Execute(s, job);
+        sFile.tail = (sFile.tail + 1) % FILE_MAX_JOBS;
+        sFile.queued.fetch_sub(1);
         // A close added nothing to the count, so it takes nothing off.
-        if (job.type != JOB_CLOSE) s.pending.fetch_sub(1, std::memory_order_acq_rel);
-        sInJob.store(false);
-        {
-            std::lock_guard<std::mutex> lock(sDoneMutex);
+        if (job.type != JOB_CLOSE) s.pending.fetch_sub(1);
+        sFile.inJob.store(false);
+        // Only a caller that went to sleep needs waking (one that is still
+        // spinning sees the count drop by itself).
+        if (sFile.sleepers.load() > 0) {
+            { std::lock_guard<std::mutex> lock(sFile.doneMutex); }
+            sFile.done.notify_all();
         }
-        sDone.notify_all();
     }
     return nullptr;
+}
+
+// A synchronous job whose caller would only wait for an idle job thread is
+// carried out by the caller itself: the same work in the same order, without
+// waking the thread and being woken in turn. Not while the drive reports an
+// error: then the job goes to the thread, and the caller waits running the
+// idle function (the disc-error watch), which holds the game until the disc
+// is back.
+bool RunInline(FileSlot& s, const FileJob& job) {
+    if (s.async || sFile.queued.load() != 0) return false;
+    std::unique_lock<std::mutex> executing(sFile.executor, std::try_to_lock);
+    if (!executing.owns_lock() || sFile.queued.load() != 0 || DVDGetDriveStatus() != DVD_STATE_END) return false;
+    Execute(s, job);
+    return true;
 }
 
 }  // namespace
@@ -237,13 +310,9 @@ void File_InitModule() {
     // The thread lives until the program ends; a second start-up (tests) waits
     // for its queued jobs, and for the thread to let go of the last one's
     // slot, before clearing the slots.
-    auto idle = [] { return sQueued.load() == 0 && !sInJob.load(); };
-    while (!idle()) {
-        std::unique_lock<std::mutex> lock(sDoneMutex);
-        sDone.wait_for(lock, std::chrono::milliseconds(1), idle);
-    }
-    for (FileSlot& s : sSlots) {
-        if (sThreadStarted && s.state.load() == SLOT_OPEN && !s.writeOnly) DVDClose(&s.fileInfo);
+    SleepUntil([] { return sFile.queued.load() == 0 && !sFile.inJob.load(); });
+    for (FileSlot& s : sFile.slots) {
+        if (sFile.threadStarted && s.state.load() == SLOT_OPEN && !s.writeOnly) DVDClose(&s.fileInfo);
         memset(&s.fileInfo, 0, sizeof s.fileInfo);
         s.fileInfo.hostFd = -1;
         s.state.store(SLOT_FREE);
@@ -254,13 +323,13 @@ void File_InitModule() {
         s.writeOnly = false;
         s.position = 0;
     }
-    if (sThreadStarted) return;
-    sHead = sTail = 0;
-    OSInitSemaphore(&semaJobCount, 0);
-    OSCreateThread(&sJobThread, File_JobThread, nullptr, sThreadStack + sizeof sThreadStack, sizeof sThreadStack, 15,
-                   OS_THREAD_ATTR_DETACH);
-    OSResumeThread(&sJobThread);
-    sThreadStarted = true;
+    if (sFile.threadStarted) return;
+    sFile.head = sFile.tail = 0;
+    OSInitSemaphore(&sFile.semaJobCount, 0);
+    OSCreateThread(&sFile.jobThread, File_JobThread, nullptr, sFile.threadStack + sizeof sFile.threadStack,
+                   sizeof sFile.threadStack, 15, OS_THREAD_ATTR_DETACH);
+    OSResumeThread(&sFile.jobThread);
+    sFile.threadStarted = true;
 }
 
 void File_DeinitModule() {}
@@ -268,13 +337,13 @@ void File_DeinitModule() {}
 int File_Open(const char* path, int mode) {
     int slot = -1;
     for (int i = 0; i < FILE_MAX_SLOTS; i++) {
-        if (sSlots[i].state.load() == SLOT_FREE) {
+        if (sFile.slots[i].state.load() == SLOT_FREE) {
             slot = i;
             break;
         }
     }
     if (slot < 0 || !path) return -1;
-    FileSlot& s = sSlots[slot];
+    FileSlot& s = sFile.slots[slot];
     s.pending.store(0);
     s.async = false;
     s.writeOnly = false;
@@ -299,20 +368,36 @@ int File_Close(int slot) {
     return 0;
 }
 
-int File_Read(int slot, void* buffer, int size, int capacity) {
+namespace {
+
+// Queues a read (at the slot's position, or at `offset` from the file's start
+// for JOB_READ_AT) and, on a synchronous slot, waits for it.
+int QueueRead(int type, int slot, void* buffer, int size, int capacity, int offset) {
     if (!InUse(slot)) return -1;
-    FileSlot& s = sSlots[slot];
+    FileSlot& s = sFile.slots[slot];
     FileJob job{};
-    job.type = JOB_READ;
+    job.type = type;
     job.slot = slot;
     job.buffer = buffer;
     job.size = size;
     job.capacity = capacity < size ? size : capacity;
+    job.offset = offset;
     s.error = 0;
+    if (RunInline(s, job)) return s.lastCount;
     QueueJob(job);
     if (s.async) return 0;
     WaitForSlot(slot);
     return s.lastCount;
+}
+
+}  // namespace
+
+int File_Read(int slot, void* buffer, int size, int capacity) {
+    return QueueRead(JOB_READ, slot, buffer, size, capacity, 0);
+}
+
+int File_ReadAt(int slot, void* buffer, int size, int capacity, int offset) {
+    return QueueRead(JOB_READ_AT, slot, buffer, size, capacity, offset);
 }
 
 int File_Seek(int slot, int offset, int origin) {
@@ -322,9 +407,9 @@ int File_Seek(int slot, int offset, int origin) {
     job.slot = slot;
     job.offset = offset;
     job.origin = origin;
-    sSlots[slot].error = 0;
+    sFile.slots[slot].error = 0;
     QueueJob(job);
-    if (!sSlots[slot].async) WaitForSlot(slot);
+    if (!sFile.slots[slot].async) WaitForSlot(slot);
     return -1;
 }
 
@@ -335,13 +420,13 @@ int File_Write(int slot, const void* data, int size) {
     job.slot = slot;
     job.source = data;
     job.size = size;
-    sSlots[slot].error = 0;
+    sFile.slots[slot].error = 0;
     QueueJob(job);
-    if (!sSlots[slot].async) WaitForSlot(slot);
+    if (!sFile.slots[slot].async) WaitForSlot(slot);
     return 0;
 }
 
-int File_IsBusy(int slot) { return InUse(slot) ? sSlots[slot].pending.load(std::memory_order_acquire) : 0; }
+int File_IsBusy(int slot) { return InUse(slot) ? sFile.slots[slot].pending.load(std::memory_order_acquire) : 0; }
 
 int File_Sync(int slot, int) {
     if (ValidSlot(slot)) WaitForSlot(slot);
@@ -352,7 +437,7 @@ int File_IsAnyBusy() {
     OSYieldThread();
     int busy = 0;
     for (int i = 0; i < FILE_MAX_SLOTS; i++)
-        if (InUse(i)) busy += sSlots[i].pending.load(std::memory_order_acquire);
+        if (InUse(i)) busy += sFile.slots[i].pending.load(std::memory_order_acquire);
     return busy;
 }
 
@@ -376,7 +461,7 @@ const char* File_FileServerOutputFilename(const char* name) {
     return Str_Printf("%s%s", dir ? dir : "", name ? name : "");
 }
 
-int File_GetError(int slot) { return ValidSlot(slot) ? sSlots[slot].error.load() : -1; }
-int File_GetLastCount(int slot) { return ValidSlot(slot) ? sSlots[slot].lastCount : -1; }
-int File_GetPosition(int slot) { return ValidSlot(slot) ? sSlots[slot].position : -1; }
-int File_GetQueuedJobs() { return sQueued.load(); }
+int File_GetError(int slot) { return ValidSlot(slot) ? sFile.slots[slot].error.load() : -1; }
+int File_GetLastCount(int slot) { return ValidSlot(slot) ? sFile.slots[slot].lastCount : -1; }
+int File_GetPosition(int slot) { return ValidSlot(slot) ? sFile.slots[slot].position : -1; }
+int File_GetQueuedJobs() { return sFile.queued.load(); }

@@ -30,6 +30,9 @@ int File_Close(int slot);
 // result; asynchronous slots return 0 once the read is queued. -1 for a bad
 // slot.
 int File_Read(int slot, void* buffer, int size, int capacity);
+// File_Seek to `offset` from the file's start and File_Read, as one job (one
+// round trip to the job thread; the drive gets no separate seek request).
+int File_ReadAt(int slot, void* buffer, int size, int capacity, int offset);
 int File_Seek(int slot, int offset, int origin);
 int File_Write(int slot, const void* data, int size);
 int File_IsBusy(int slot);

@@ -25,11 +25,15 @@ struct AsyncRegistration {
     bool allocTemp;  // the entry table goes into temporary memory
 };
 
-RkvTOC sArchives[QVARCHIVE_MAX_ARCHIVES];
-int sCount = 0;
-RkvTOC* sMain = nullptr;
-QVArchiveLoadIntercept sIntercept = nullptr;
-AsyncRegistration asyncReg;
+// The archive module's state.
+struct ArchiveModule {
+    RkvTOC archives[QVARCHIVE_MAX_ARCHIVES];
+    int count = 0;                             // registered archives
+    RkvTOC* main = nullptr;                    // the registered "Data_" archive
+    QVArchiveLoadIntercept intercept = nullptr;
+    AsyncRegistration asyncReg;                // the registration running, if any
+};
+ArchiveModule sArc;
 
 int EntryCompare(const void* key, const void* entry) {
     return Str_CompareIgnoreCase((const char*)key, ((const RkvFileEntry*)entry)->name);
@@ -52,12 +56,12 @@ const RkvFileEntry* FindBestEntry(const char* name, RkvTOC** where) {
     const RkvFileEntry* best = nullptr;
     RkvTOC* bestToc = nullptr;
     if (name) {
-        for (int i = 0; i < sCount; i++) {
-            const RkvFileEntry* e = FindInArchive(sArchives[i], name);
+        for (int i = 0; i < sArc.count; i++) {
+            const RkvFileEntry* e = FindInArchive(sArc.archives[i], name);
             if (!e) continue;
             if (!best || (e->size == best->size && e->stamp == best->stamp)) {
                 best = e;
-                bestToc = &sArchives[i];
+                bestToc = &sArc.archives[i];
             }
         }
     }
@@ -65,21 +69,9 @@ const RkvFileEntry* FindBestEntry(const char* name, RkvTOC** where) {
     return best;
 }
 
-void* AllocAligned(int size) {
-    size_t n = ((size_t)(size > 0 ? size : 1) + 31u) & ~(size_t)31u;
-    return aligned_alloc(32, n);
-}
-
-// The MEM2 heap of the current pair: the current heap when it is a MEM2 heap, else its partner.
-QVHeap* Mem2OfCurrentPair() {
-    QVHeap* cur = QVHeap::Current();
-    if (!cur) return nullptr;
-    return cur->mem2 || !cur->pPartnerHeap ? cur : cur->pPartnerHeap;
-}
-
 void FreeRegistrationBuffers(RkvTOC& toc) {
-    if (asyncReg.tocBuffer) QVArchive_FreeBuffer(asyncReg.tocBuffer);
-    asyncReg.tocBuffer = nullptr;
+    if (sArc.asyncReg.tocBuffer) QVArchive_FreeBuffer(sArc.asyncReg.tocBuffer);
+    sArc.asyncReg.tocBuffer = nullptr;
     if (toc.pEntries) QVArchive_FreeBuffer(toc.pEntries);
     toc.pEntries = nullptr;
     toc.count = -1;
@@ -87,27 +79,27 @@ void FreeRegistrationBuffers(RkvTOC& toc) {
 
 bool Fail(RkvTOC& toc, const char* why) {
     OSReport("QVArchive: cannot register %s (%s)\n", toc.name, why);
-    asyncReg.state = RKVREG_FAILED;
+    sArc.asyncReg.state = RKVREG_FAILED;
     return false;
 }
 
 // Builds the entry table from the table of contents just read, checking that
 // every name and every file lies inside the archive.
 bool BuildEntries(RkvTOC& toc) {
-    const unsigned char* h = asyncReg.header;
+    const unsigned char* h = sArc.asyncReg.header;
     const uint32_t count = RkvGet32(h, RKV_HEADER_COUNT);
     const uint32_t namesSize = RkvGet32(h, RKV_HEADER_NAMES_SIZE);
-    const unsigned char* table = (const unsigned char*)asyncReg.tocBuffer;
+    const unsigned char* table = (const unsigned char*)sArc.asyncReg.tocBuffer;
     const unsigned char* names = table + (size_t)count * RKV_ENTRY_SIZE;
     const size_t entriesBytes = (size_t)count * sizeof(RkvFileEntry);
     const size_t blockSize = entriesBytes + namesSize + 1;
     void* block;
-    if (asyncReg.allocTemp) {
-        block = QVHeap::Current() ? QVH_TALLOC((int)blockSize, __FILE__, __LINE__, true) : AllocAligned((int)blockSize);
+    if (sArc.asyncReg.allocTemp) {
+        block = QVH_TALLOC((int)blockSize, __FILE__, __LINE__, true);
     } else {
-        QVHeap* mem2 = Mem2OfCurrentPair();
+        QVHeap* mem2 = QVHeap::Mem2OfCurrentPair();
         if (mem2) mem2->Push();
-        block = QVHeap::Current() ? QV_ALLOC(blockSize) : AllocAligned((int)blockSize);
+        block = QV_ALLOC(blockSize);
         if (mem2) QVHeap::Pop();
     }
     if (!block) return Fail(toc, "no memory for its table");
@@ -127,11 +119,11 @@ bool BuildEntries(RkvTOC& toc) {
         RkvFileEntry& e = entries[i];
         e.name = nameCopy + nameOff;
         e.size = size;
-        e.offset = (int32_t)((uint32_t)asyncReg.baseOffset + dataOff);
+        e.offset = (int32_t)((uint32_t)sArc.asyncReg.baseOffset + dataOff);
         e.stamp = RkvGet32(r, RKV_ENTRY_STAMP);
         if (e.offset >= 0) {
             // A present entry must lie inside the archive.
-            if (size < 0 || (uint64_t)dataOff + (uint64_t)size > (uint64_t)asyncReg.size)
+            if (size < 0 || (uint64_t)dataOff + (uint64_t)size > (uint64_t)sArc.asyncReg.size)
                 return Fail(toc, "entry data out of range");
         }
         if (i > 0 && Str_CompareIgnoreCase(entries[i - 1].name, e.name) > 0)
@@ -144,14 +136,16 @@ bool BuildEntries(RkvTOC& toc) {
 }  // namespace
 
 void* QVArchive_AllocBuffer(int size, bool temp) {
-    if (!QVHeap::Current()) return AllocAligned(size);
     return temp ? QVH_TALLOC(size, __FILE__, __LINE__, false) : QV_ALLOC(size);
 }
 
 void QVArchive_FreeBuffer(void* p) {
     if (!p) return;
-    if (QVHeap* h = QVHeap::FindHeapOf(p))
-        h->Free(p, __FILE__, __LINE__);
+    // Heap memory and what the heap module took from the C library go back
+    // to their owner; anything else is an image a host tool took from the C
+    // library itself and handed over.
+    if (QVHeap::FindHeapOf(p) || QVHeap::IsLibraryBlock(p))
+        QVH_FREE(p, __FILE__, __LINE__);
     else
         free(p);
 }
@@ -171,56 +165,56 @@ void RkvTOC::Init(const char* p, const char* n) {
 
 // One step of the registration. Returns the new state.
 int RkvTOC::AsyncRegUpdate() {
-    if (fileSlot >= 0 && File_IsBusy(fileSlot)) return asyncReg.state;
-    switch (asyncReg.state) {
+    if (fileSlot >= 0 && File_IsBusy(fileSlot)) return sArc.asyncReg.state;
+    switch (sArc.asyncReg.state) {
         case RKVREG_OPENED:
-            File_Seek(fileSlot, asyncReg.baseOffset, FILE_SEEK_SET);
-            asyncReg.state = RKVREG_POSITIONED;
+            File_Seek(fileSlot, sArc.asyncReg.baseOffset, FILE_SEEK_SET);
+            sArc.asyncReg.state = RKVREG_POSITIONED;
             break;
         case RKVREG_POSITIONED:
-            File_Read(fileSlot, asyncReg.header, RKV_HEADER_SIZE, RKV_HEADER_SIZE);
-            asyncReg.state = RKVREG_HEADER_READ;
+            File_Read(fileSlot, sArc.asyncReg.header, RKV_HEADER_SIZE, RKV_HEADER_SIZE);
+            sArc.asyncReg.state = RKVREG_HEADER_READ;
             break;
         case RKVREG_HEADER_READ: {
-            if (File_GetLastCount(fileSlot) != RKV_HEADER_SIZE || asyncReg.size < RKV_HEADER_SIZE) {
+            if (File_GetLastCount(fileSlot) != RKV_HEADER_SIZE || sArc.asyncReg.size < RKV_HEADER_SIZE) {
                 Fail(*this, "header unreadable");
                 break;
             }
-            const unsigned char* h = asyncReg.header;
+            const unsigned char* h = sArc.asyncReg.header;
             const uint64_t count = RkvGet32(h, RKV_HEADER_COUNT), namesSize = RkvGet32(h, RKV_HEADER_NAMES_SIZE);
             const uint64_t tocOffset = RkvGet32(h, RKV_HEADER_TOC_OFFSET), tocSize = RkvGet32(h, RKV_HEADER_TOC_SIZE);
-            if (count * RKV_ENTRY_SIZE + namesSize > tocSize || tocOffset + tocSize > (uint64_t)asyncReg.size ||
+            if (count * RKV_ENTRY_SIZE + namesSize > tocSize || tocOffset + tocSize > (uint64_t)sArc.asyncReg.size ||
                 tocSize > 0x7FFFFFF0u) {
                 Fail(*this, "table of contents out of range");
                 break;
             }
-            asyncReg.tocSize = (int)tocSize;
+            sArc.asyncReg.tocSize = (int)tocSize;
             if (tocOffset != RKV_HEADER_SIZE)
-                File_Seek(fileSlot, asyncReg.baseOffset + (int)tocOffset, FILE_SEEK_SET);
-            asyncReg.state = RKVREG_AT_TABLE;
+                File_Seek(fileSlot, sArc.asyncReg.baseOffset + (int)tocOffset, FILE_SEEK_SET);
+            sArc.asyncReg.state = RKVREG_AT_TABLE;
             break;
         }
         case RKVREG_AT_TABLE: {
-            const int size = asyncReg.tocSize;
+            const int size = sArc.asyncReg.tocSize;
             const int cap = (size + 31) & ~31;
-            asyncReg.tocBuffer = QVHeap::Current() ? QVH_TALLOC(cap, __FILE__, __LINE__, true) : AllocAligned(cap);
-            if (!asyncReg.tocBuffer) {
+            sArc.asyncReg.tocBuffer = QVH_TALLOC(cap, __FILE__, __LINE__, true);
+            if (!sArc.asyncReg.tocBuffer) {
                 Fail(*this, "no memory for its table of contents");
                 break;
             }
-            if (size > 0) File_Read(fileSlot, asyncReg.tocBuffer, size, cap);
-            asyncReg.state = RKVREG_TABLE_READ;
+            if (size > 0) File_Read(fileSlot, sArc.asyncReg.tocBuffer, size, cap);
+            sArc.asyncReg.state = RKVREG_TABLE_READ;
             break;
         }
         case RKVREG_TABLE_READ:
-            if (asyncReg.tocSize > 0 && File_GetLastCount(fileSlot) != asyncReg.tocSize) {
+            if (sArc.asyncReg.tocSize > 0 && File_GetLastCount(fileSlot) != sArc.asyncReg.tocSize) {
                 Fail(*this, "table of contents unreadable");
                 break;
             }
             if (!BuildEntries(*this)) break;
-            QVArchive_FreeBuffer(asyncReg.tocBuffer);
-            asyncReg.tocBuffer = nullptr;
-            if (asyncReg.async) {
+            QVArchive_FreeBuffer(sArc.asyncReg.tocBuffer);
+            sArc.asyncReg.tocBuffer = nullptr;
+            if (sArc.asyncReg.async) {
                 // Whole-file loads wait for their reads: reopen synchronously.
                 File_Close(fileSlot);
                 fileSlot = File_Open(path, FILE_MODE_READ);
@@ -229,28 +223,28 @@ int RkvTOC::AsyncRegUpdate() {
                     break;
                 }
             }
-            asyncReg.state = RKVREG_DONE;
+            sArc.asyncReg.state = RKVREG_DONE;
             break;
         default: break;
     }
-    return asyncReg.state;
+    return sArc.asyncReg.state;
 }
 
 namespace {
 
 // Ends a registration that reached done or failed: 1 registered, -1 failed.
 int FinishRegistration() {
-    RkvTOC& toc = sArchives[sCount];
-    if (asyncReg.state == RKVREG_DONE) {
-        asyncReg.state = RKVREG_IDLE;
-        if (strnicmp(toc.name, "Data_", 5) == 0) sMain = &toc;
-        sCount++;
+    RkvTOC& toc = sArc.archives[sArc.count];
+    if (sArc.asyncReg.state == RKVREG_DONE) {
+        sArc.asyncReg.state = RKVREG_IDLE;
+        if (strnicmp(toc.name, "Data_", 5) == 0) sArc.main = &toc;
+        sArc.count++;
         return 1;
     }
     if (toc.fileSlot >= 0) File_Close(toc.fileSlot);
     toc.fileSlot = -1;
     FreeRegistrationBuffers(toc);
-    asyncReg.state = RKVREG_IDLE;
+    sArc.asyncReg.state = RKVREG_IDLE;
     return -1;
 }
 
@@ -258,42 +252,42 @@ int FinishRegistration() {
 
 bool QVArchive_RegisterArchive(const char* name, bool async) {
     if (!name) return false;
-    if (asyncReg.state != RKVREG_IDLE) {
+    if (sArc.asyncReg.state != RKVREG_IDLE) {
         OSReport("QVArchive: %s not registered, another registration is running\n", name);
         return false;
     }
-    if (sCount >= QVARCHIVE_MAX_ARCHIVES) {
+    if (sArc.count >= QVARCHIVE_MAX_ARCHIVES) {
         OSReport("QVArchive: %s not registered, the table holds %d archives\n", name, QVARCHIVE_MAX_ARCHIVES);
         return false;
     }
     RkvTOC* holder = nullptr;
     const RkvFileEntry* nested = FindBestEntry(name, &holder);
-    RkvTOC& toc = sArchives[sCount];
+    RkvTOC& toc = sArc.archives[sArc.count];
     int size;
     if (nested) {
         toc.Init(holder->path, name);
-        asyncReg.baseOffset = nested->offset;
+        sArc.asyncReg.baseOffset = nested->offset;
         size = nested->size;
     } else {
         const char* base = name;
         for (const char* p = name; *p; p++)
             if (*p == '/' || *p == '\\' || *p == ':') base = p + 1;
         toc.Init(name, base);
-        asyncReg.baseOffset = 0;
+        sArc.asyncReg.baseOffset = 0;
         size = File_Length(name);
     }
-    asyncReg.async = async;
-    asyncReg.allocTemp = async;
-    asyncReg.size = size;
-    asyncReg.tocBuffer = nullptr;
+    sArc.asyncReg.async = async;
+    sArc.asyncReg.allocTemp = async;
+    sArc.asyncReg.size = size;
+    sArc.asyncReg.tocBuffer = nullptr;
     if (size <= 0) {
-        asyncReg.state = RKVREG_FAILED;
+        sArc.asyncReg.state = RKVREG_FAILED;
     } else {
         toc.fileSlot = File_Open(toc.path, async ? FILE_MODE_READ_ASYNC : FILE_MODE_READ);
-        asyncReg.state = toc.fileSlot >= 0 ? RKVREG_OPENED : RKVREG_FAILED;
+        sArc.asyncReg.state = toc.fileSlot >= 0 ? RKVREG_OPENED : RKVREG_FAILED;
     }
     if (async) return true;
-    while (asyncReg.state != RKVREG_DONE && asyncReg.state != RKVREG_FAILED) {
+    while (sArc.asyncReg.state != RKVREG_DONE && sArc.asyncReg.state != RKVREG_FAILED) {
         File_Sync(toc.fileSlot, 0);
         toc.AsyncRegUpdate();
     }
@@ -301,13 +295,13 @@ bool QVArchive_RegisterArchive(const char* name, bool async) {
 }
 
 int QVArchive_GetAsyncRegistrationStatus() {
-    if (asyncReg.state == RKVREG_IDLE) return 2;
-    RkvTOC& toc = sArchives[sCount];
-    while (asyncReg.state != RKVREG_DONE && asyncReg.state != RKVREG_FAILED) {
-        int before = asyncReg.state;
+    if (sArc.asyncReg.state == RKVREG_IDLE) return 2;
+    RkvTOC& toc = sArc.archives[sArc.count];
+    while (sArc.asyncReg.state != RKVREG_DONE && sArc.asyncReg.state != RKVREG_FAILED) {
+        int before = sArc.asyncReg.state;
         toc.AsyncRegUpdate();
-        if (asyncReg.state == before) return 0;  // the slot is still busy
-        if (asyncReg.state != RKVREG_DONE && asyncReg.state != RKVREG_FAILED && toc.fileSlot >= 0 &&
+        if (sArc.asyncReg.state == before) return 0;  // the slot is still busy
+        if (sArc.asyncReg.state != RKVREG_DONE && sArc.asyncReg.state != RKVREG_FAILED && toc.fileSlot >= 0 &&
             File_IsBusy(toc.fileSlot))
             return 0;
     }
@@ -316,17 +310,17 @@ int QVArchive_GetAsyncRegistrationStatus() {
 
 bool QVArchive_DeregisterArchive(const char* name) {
     if (!name) return false;
-    for (int i = 0; i < sCount; i++) {
-        RkvTOC& toc = sArchives[i];
+    for (int i = 0; i < sArc.count; i++) {
+        RkvTOC& toc = sArc.archives[i];
         if (Str_CompareIgnoreCase(toc.name, name) != 0) continue;
         if (toc.streamSlot >= 0 && toc.streamSlotFree) File_Close(toc.streamSlot);
         if (toc.fileSlot >= 0) File_Close(toc.fileSlot);
         if (toc.pEntries) QVArchive_FreeBuffer(toc.pEntries);
-        if (sMain == &toc) sMain = nullptr;
-        for (int j = i; j + 1 < sCount; j++) sArchives[j] = sArchives[j + 1];
-        if (sMain && sMain > &toc) sMain--;
-        sCount--;
-        sArchives[sCount].Init("", "");
+        if (sArc.main == &toc) sArc.main = nullptr;
+        for (int j = i; j + 1 < sArc.count; j++) sArc.archives[j] = sArc.archives[j + 1];
+        if (sArc.main && sArc.main > &toc) sArc.main--;
+        sArc.count--;
+        sArc.archives[sArc.count].Init("", "");
         return true;
     }
     return false;
@@ -336,30 +330,30 @@ bool QVArchive_DeregisterArchive(const char* name) {
 // Module
 
 void QVArchive_InitModule() {
-    sCount = 0;
-    sMain = nullptr;
-    sIntercept = nullptr;
-    memset(&asyncReg, 0, sizeof asyncReg);
-    for (RkvTOC& t : sArchives) t.Init("", "");
+    sArc.count = 0;
+    sArc.main = nullptr;
+    sArc.intercept = nullptr;
+    memset(&sArc.asyncReg, 0, sizeof sArc.asyncReg);
+    for (RkvTOC& t : sArc.archives) t.Init("", "");
 }
 
 void QVArchive_DeinitModule() {
-    sMain = nullptr;
-    for (int i = 0; i < sCount; i++) {
-        RkvTOC& toc = sArchives[i];
+    sArc.main = nullptr;
+    for (int i = 0; i < sArc.count; i++) {
+        RkvTOC& toc = sArc.archives[i];
         if (toc.streamSlot >= 0 && toc.streamSlotFree) File_Close(toc.streamSlot);
         if (toc.fileSlot >= 0) File_Close(toc.fileSlot);
         if (toc.pEntries) QVArchive_FreeBuffer(toc.pEntries);
         toc.Init("", "");
     }
-    sCount = 0;
+    sArc.count = 0;
 }
 
 void QVArchive_Update() {}
 
 QVArchiveLoadIntercept QVArchive_SetLoadInterceptHandler(QVArchiveLoadIntercept handler) {
-    QVArchiveLoadIntercept old = sIntercept;
-    sIntercept = handler;
+    QVArchiveLoadIntercept old = sArc.intercept;
+    sArc.intercept = handler;
     return old;
 }
 
@@ -373,9 +367,9 @@ bool QVArchive_Exists(const char* name, int* size) {
 void* QVArchive_Load(const char* name, int* size, void* buffer, int capacity) {
     RkvTOC* toc = nullptr;
     const RkvFileEntry* e = FindBestEntry(name, &toc);
-    if (sIntercept) {
+    if (sArc.intercept) {
         int flags = 0;
-        if (void* served = sIntercept(name, size, buffer, capacity, &flags)) return served;
+        if (void* served = sArc.intercept(name, size, buffer, capacity, &flags)) return served;
     }
     if (!e) return nullptr;
     if (size) *size = e->size;
@@ -395,8 +389,7 @@ void* QVArchive_Load(const char* name, int* size, void* buffer, int capacity) {
         return nullptr;
     }
     if (e->size > 0) {
-        File_Seek(toc->fileSlot, e->offset, FILE_SEEK_SET);
-        int got = File_Read(toc->fileSlot, buffer, e->size, capacity);
+        int got = File_ReadAt(toc->fileSlot, buffer, e->size, capacity, e->offset);
         if (got != e->size) {
             // A failed read is reported, never handed out as the file.
             OSReport("QVArchive: reading %s failed (%d)\n", e->name, got);
@@ -433,9 +426,9 @@ int QVArchive_Open(const char* name, int* size, bool streamed) {
 
 void QVArchive_Close(int slot) {
     if (slot < 0) return;
-    for (int i = 0; i < sCount; i++) {
-        if (sArchives[i].streamSlot == slot) {
-            sArchives[i].streamSlotFree = true;
+    for (int i = 0; i < sArc.count; i++) {
+        if (sArc.archives[i].streamSlot == slot) {
+            sArc.archives[i].streamSlotFree = true;
             return;
         }
     }
@@ -445,7 +438,7 @@ void QVArchive_Close(int slot) {
 int QVArchive_GetOffset(const char* name) {
     RkvTOC* toc = nullptr;
     const RkvFileEntry* e = FindBestEntry(name, &toc);
-    if (!e || sCount == 0 || toc != &sArchives[sCount - 1]) return -1;
+    if (!e || sArc.count == 0 || toc != &sArc.archives[sArc.count - 1]) return -1;
     return e->offset;
 }
 
@@ -457,9 +450,9 @@ int QVArchive_Save(const char* name, bool flag, const void* data, int size) {
     return 0;
 }
 
-int QVArchive_GetCount() { return sCount; }
-const RkvTOC* QVArchive_GetArchive(int index) { return index >= 0 && index < sCount ? &sArchives[index] : nullptr; }
-const RkvTOC* QVArchive_GetMainArchive() { return sMain; }
+int QVArchive_GetCount() { return sArc.count; }
+const RkvTOC* QVArchive_GetArchive(int index) { return index >= 0 && index < sArc.count ? &sArc.archives[index] : nullptr; }
+const RkvTOC* QVArchive_GetMainArchive() { return sArc.main; }
 
 const RkvFileEntry* QVArchive_FindEntry(const char* name, const RkvTOC** archive) {
     RkvTOC* toc = nullptr;

@@ -19,59 +19,56 @@ namespace {
 
 #define RECORD_NAME_LENGTH 34
 
-// Module state.
-int sState = PACKAGE_STATE_NONE;
-int sStep = 0;
-char sPackageName[PACKAGE_NAME_LENGTH + 8];
-char sBpkName[PACKAGE_NAME_LENGTH + 8];
-char* sListText = nullptr;
-int sListSize = 0;
-PackageEntry sEntries[MAX_PACKAGE_ENTRIES];
-int sEntryCount = 0;
-int sEntriesLoaded = 0;
-int sNextEntry = 0;
-int sTotalBytes = 0;
-int sBytesLoaded = 0;
-int sSlot = -1;
-QVHeap* sLoadHeap = nullptr;
-bool sCancelled = false;
-bool sCombinedFailed = false;
-bool sRefusedOverflow = false;
-PackageQEntry* sQueue = nullptr;
-PackageQEntry sQueueStore[PACKAGE_QUEUE_SIZE];
-int sQueueCount = 0;
-int sNextHandle = 10000;
-int sActiveHandle = 0;
-QVArchiveLoadIntercept sPrevIntercept = nullptr;
-int sMisses = 0;
-bool sLastResetState = false;  // the reset button as the last update saw it
+// The package module's state.
+struct PackageModule {
+    int state = PACKAGE_STATE_NONE;
+    int step = 0;  // asynchronous reading step, 0 when none runs
+    char packageName[PACKAGE_NAME_LENGTH + 8];
+    char bpkName[PACKAGE_NAME_LENGTH + 8];  // the registered .bpk, empty when none
+    char* listText = nullptr;
+    int listSize = 0;
+    PackageEntry entries[MAX_PACKAGE_ENTRIES];
+    int entryCount = 0;
+    int entriesLoaded = 0;
+    int nextEntry = 0;
+    int totalBytes = 0;
+    int bytesLoaded = 0;
+    int slot = -1;  // the streamed slot in use
+    QVHeap* loadHeap = nullptr;
+    bool cancelled = false;
+    bool combinedFailed = false;
+    bool refusedOverflow = false;
+    PackageQEntry* queue = nullptr;
+    PackageQEntry queueStore[PACKAGE_QUEUE_SIZE];
+    int queueCount = 0;
+    int nextHandle = 10000;
+    int activeHandle = 0;
+    QVArchiveLoadIntercept prevIntercept = nullptr;
+    int misses = 0;
+    bool lastResetState = false;  // the reset button as the last update saw it
 
-// Switches.
-bool sDisabled = false;
-bool sNoCombined = false;
-bool sRecording = false;
-bool sKeepListOrder = false;
+    // Switches.
+    bool disabled = false;
+    bool noCombined = false;
+    bool recording = false;
+    bool keepListOrder = false;
 
-// Recording mode: names asked for while the package is in.
-char (*sRecorded)[RECORD_NAME_LENGTH] = nullptr;
-int sRecordedCount = 0;
+    // Recording mode: names asked for while the package is in.
+    char (*recorded)[RECORD_NAME_LENGTH] = nullptr;
+    int recordedCount = 0;
 
-// The combined read in flight.
-void* sRunBuffer = nullptr;
-int sRunCount = 0;
-int sRunLength = 0;
-
-QVHeap* Mem2OfCurrentPair() {
-    QVHeap* cur = QVHeap::Current();
-    if (!cur) return nullptr;
-    return cur->mem2 || !cur->pPartnerHeap ? cur : cur->pPartnerHeap;
-}
+    // The combined read in flight.
+    void* runBuffer = nullptr;
+    int runCount = 0;
+    int runLength = 0;
+};
+PackageModule sPkg;
 
 void* AllocEntry(const PackageEntry& e) {
     const int bytes = (e.size + 32) & ~31;
     if (e.temp) return QVArchive_AllocBuffer(bytes, true);
     if (e.mem2) {
-        QVHeap* mem2 = Mem2OfCurrentPair();
+        QVHeap* mem2 = QVHeap::Mem2OfCurrentPair();
         if (mem2) mem2->Push();
         void* p = QVArchive_AllocBuffer(bytes, false);
         if (mem2) QVHeap::Pop();
@@ -81,10 +78,10 @@ void* AllocEntry(const PackageEntry& e) {
 }
 
 void PushLoadHeap() {
-    if (sLoadHeap) sLoadHeap->Push();
+    if (sPkg.loadHeap) sPkg.loadHeap->Push();
 }
 void PopLoadHeap() {
-    if (sLoadHeap) QVHeap::Pop();
+    if (sPkg.loadHeap) QVHeap::Pop();
 }
 
 int HandleAfter(int h) {
@@ -111,39 +108,39 @@ void AddLine(char* line) {
     int len = (int)strlen(line);
     while (len > 0 && (line[len - 1] == ' ' || line[len - 1] == '\t')) line[--len] = '\0';
     if (len == 0) return;
-    for (int i = 0; i < sEntryCount; i++)
-        if (Str_CompareIgnoreCase(sEntries[i].name, line) == 0) return;
+    for (int i = 0; i < sPkg.entryCount; i++)
+        if (Str_CompareIgnoreCase(sPkg.entries[i].name, line) == 0) return;
     int size = 0;
     if (!QVArchive_Exists(line, &size)) return;
-    if (sEntryCount >= MAX_PACKAGE_ENTRIES - 1) {
-        if (!sRefusedOverflow)
-            OSReport("QVPackage: %s lists more than %d files; %s and the rest are left out\n", sPackageName,
+    if (sPkg.entryCount >= MAX_PACKAGE_ENTRIES - 1) {
+        if (!sPkg.refusedOverflow)
+            OSReport("QVPackage: %s lists more than %d files; %s and the rest are left out\n", sPkg.packageName,
                      MAX_PACKAGE_ENTRIES - 1, line);
-        sRefusedOverflow = true;
+        sPkg.refusedOverflow = true;
         return;
     }
-    PackageEntry& e = sEntries[sEntryCount++];
+    PackageEntry& e = sPkg.entries[sPkg.entryCount++];
     e.name = line;
     e.size = size;
     e.offset = QVArchive_GetOffset(line);
     e.data = nullptr;
     e.temp = temp || Util_WildcardPatternMatch(line, gpTempMemFilePatterns);
     e.mem2 = mem2;
-    sTotalBytes += size;
+    sPkg.totalBytes += size;
 }
 
 void ProcessList(bool async) {
-    sRecording = System_GetCommandLineParameter("OutputPackages", false) != nullptr;
-    sKeepListOrder = System_GetCommandLineParameter("OutputOrder", false) != nullptr;
-    sEntryCount = 0;
-    sEntriesLoaded = 0;
-    sNextEntry = 0;
-    sTotalBytes = 0;
-    sBytesLoaded = 0;
-    sRefusedOverflow = false;
-    sCombinedFailed = false;
-    if (!sRecording && sListText) {
-        char* p = sListText;
+    sPkg.recording = System_GetCommandLineParameter("OutputPackages", false) != nullptr;
+    sPkg.keepListOrder = System_GetCommandLineParameter("OutputOrder", false) != nullptr;
+    sPkg.entryCount = 0;
+    sPkg.entriesLoaded = 0;
+    sPkg.nextEntry = 0;
+    sPkg.totalBytes = 0;
+    sPkg.bytesLoaded = 0;
+    sPkg.refusedOverflow = false;
+    sPkg.combinedFailed = false;
+    if (!sPkg.recording && sPkg.listText) {
+        char* p = sPkg.listText;
         while (*p) {
             char* start = p;
             while (*p && *p != '\r' && *p != '\n') p++;
@@ -151,43 +148,43 @@ void ProcessList(bool async) {
             AddLine(start);
         }
     }
-    if (!sRecording && !sKeepListOrder)
-        std::stable_sort(sEntries, sEntries + sEntryCount,
+    if (!sPkg.recording && !sPkg.keepListOrder)
+        std::stable_sort(sPkg.entries, sPkg.entries + sPkg.entryCount,
                          [](const PackageEntry& a, const PackageEntry& b) { return a.offset < b.offset; });
     if (!async) {
-        for (int i = 0; i < sEntryCount; i++) {
-            PackageEntry& e = sEntries[i];
+        for (int i = 0; i < sPkg.entryCount; i++) {
+            PackageEntry& e = sPkg.entries[i];
             e.data = QVArchive_Load(e.name, nullptr, nullptr, 0);
-            sBytesLoaded += e.size;
+            sPkg.bytesLoaded += e.size;
         }
-        sEntriesLoaded = sEntryCount;
-        sNextEntry = sEntryCount;
-        sStep = 0;
+        sPkg.entriesLoaded = sPkg.entryCount;
+        sPkg.nextEntry = sPkg.entryCount;
+        sPkg.step = 0;
     } else {
-        sStep = sEntryCount > 0 ? 5 : 0;
+        sPkg.step = sPkg.entryCount > 0 ? 5 : 0;
     }
-    if (sRecording) {
-        sRecorded = (char(*)[RECORD_NAME_LENGTH])QVArchive_AllocBuffer(MAX_PACKAGE_ENTRIES * RECORD_NAME_LENGTH, true);
-        sRecordedCount = 0;
+    if (sPkg.recording) {
+        sPkg.recorded = (char(*)[RECORD_NAME_LENGTH])QVArchive_AllocBuffer(MAX_PACKAGE_ENTRIES * RECORD_NAME_LENGTH, true);
+        sPkg.recordedCount = 0;
     }
-    sState = PACKAGE_STATE_LOADING;
-    sCancelled = false;
-    sMisses = 0;
+    sPkg.state = PACKAGE_STATE_LOADING;
+    sPkg.cancelled = false;
+    sPkg.misses = 0;
 }
 
-// Plans a combined read from sNextEntry: consecutive files of the .bpk within
+// Plans a combined read from sPkg.nextEntry: consecutive files of the .bpk within
 // 1 MiB from the first one's start and with gaps of at most 64 KiB.
 bool PlanRun() {
-    if (sNoCombined || sCombinedFailed) return false;
-    const PackageEntry& first = sEntries[sNextEntry];
+    if (sPkg.noCombined || sPkg.combinedFailed) return false;
+    const PackageEntry& first = sPkg.entries[sPkg.nextEntry];
     if (first.offset < 0) return false;
     int count = 0;
     long long end = first.offset;
-    for (int i = sNextEntry; i < sEntryCount; i++) {
-        const PackageEntry& e = sEntries[i];
+    for (int i = sPkg.nextEntry; i < sPkg.entryCount; i++) {
+        const PackageEntry& e = sPkg.entries[i];
         if (e.offset < 0) break;
         if ((long long)e.offset + e.size - first.offset > PACKAGE_RUN_LIMIT) break;
-        if (i > sNextEntry && (long long)e.offset - end > PACKAGE_GAP_LIMIT) break;
+        if (i > sPkg.nextEntry && (long long)e.offset - end > PACKAGE_GAP_LIMIT) break;
         end = std::max(end, (long long)e.offset + e.size);
         count++;
     }
@@ -195,15 +192,15 @@ bool PlanRun() {
     // the end of the disc file.
     const int length = (int)(end - first.offset);
     if (count == 0 || length == 0) return false;
-    if (!sBpkName[0] && count < 3) return false;
-    sRunCount = count;
-    sRunLength = length;
+    if (!sPkg.bpkName[0] && count < 3) return false;
+    sPkg.runCount = count;
+    sPkg.runLength = length;
     return true;
 }
 
 void CountLoaded(PackageEntry& e) {
-    sEntriesLoaded++;
-    sBytesLoaded += e.size;
+    sPkg.entriesLoaded++;
+    sPkg.bytesLoaded += e.size;
 }
 
 bool StartNextQueued();
@@ -213,53 +210,53 @@ bool StartNextQueued();
 // ---------------------------------------------------------------------------
 
 void QVPackage_InitModule() {
-    sPrevIntercept = QVArchive_SetLoadInterceptHandler(PackageIntercept);
-    sDisabled = System_GetCommandLineParameter("disablePackages", false) != nullptr;
-    sNoCombined = System_GetCommandLineParameter("outputOrder", false) != nullptr ||
+    sPkg.prevIntercept = QVArchive_SetLoadInterceptHandler(PackageIntercept);
+    sPkg.disabled = System_GetCommandLineParameter("disablePackages", false) != nullptr;
+    sPkg.noCombined = System_GetCommandLineParameter("outputOrder", false) != nullptr ||
                   System_GetCommandLineParameter("outputPackages", false) != nullptr;
-    sState = PACKAGE_STATE_NONE;
-    sStep = 0;
-    sBpkName[0] = '\0';
-    sListText = nullptr;
-    sEntryCount = 0;
-    sActiveHandle = 0;
-    sMisses = 0;
-    sNextHandle = 10000;
-    sLastResetState = gSystemReset;
-    sQueue = nullptr;
+    sPkg.state = PACKAGE_STATE_NONE;
+    sPkg.step = 0;
+    sPkg.bpkName[0] = '\0';
+    sPkg.listText = nullptr;
+    sPkg.entryCount = 0;
+    sPkg.activeHandle = 0;
+    sPkg.misses = 0;
+    sPkg.nextHandle = 10000;
+    sPkg.queue = nullptr;
+    sPkg.lastResetState = gSystemReset;
     QVPackage_UseQ();
 }
 
 void QVPackage_DeinitModule() {
-    QVArchive_SetLoadInterceptHandler(sPrevIntercept);
-    sPrevIntercept = nullptr;
-    sQueue = nullptr;
-    sQueueCount = 0;
+    QVArchive_SetLoadInterceptHandler(sPkg.prevIntercept);
+    sPkg.prevIntercept = nullptr;
+    sPkg.queue = nullptr;
+    sPkg.queueCount = 0;
 }
 
 void QVPackage_UseQ() {
-    if (sQueue) return;
-    memset(sQueueStore, 0, sizeof sQueueStore);
-    sQueue = sQueueStore;
-    sQueueCount = 0;
+    if (sPkg.queue) return;
+    memset(sPkg.queueStore, 0, sizeof sPkg.queueStore);
+    sPkg.queue = sPkg.queueStore;
+    sPkg.queueCount = 0;
 }
 
 namespace {
 
 bool StartNextQueued() {
-    if (sActiveHandle != 0 || !sQueue || sQueueCount == 0) return false;
-    PackageQEntry& q = sQueue[0];
-    sActiveHandle = q.handle;
+    if (sPkg.activeHandle != 0 || !sPkg.queue || sPkg.queueCount == 0) return false;
+    PackageQEntry& q = sPkg.queue[0];
+    sPkg.activeHandle = q.handle;
     if (q.heap) q.heap->Push();
     const bool override = QVHeap::GetTempMemOverrideStatus();
     QVHeap::SetTempMemOverrideStatus(q.tempOverride);
     if (q.dynamicList[0]) {
-        sLoadHeap = QVHeap::Current();
-        sBpkName[0] = '\0';
-        QVString_CopySafe(sPackageName, q.name, sizeof sPackageName);
-        sListSize = (int)strlen(q.dynamicList);
-        sListText = (char*)QVArchive_AllocBuffer((sListSize + 32) & ~31, true);
-        memcpy(sListText, q.dynamicList, (size_t)sListSize + 1);
+        sPkg.loadHeap = QVHeap::Current();
+        sPkg.bpkName[0] = '\0';
+        QVString_CopySafe(sPkg.packageName, q.name, sizeof sPkg.packageName);
+        sPkg.listSize = (int)strlen(q.dynamicList);
+        sPkg.listText = (char*)QVArchive_AllocBuffer((sPkg.listSize + 32) & ~31, true);
+        memcpy(sPkg.listText, q.dynamicList, (size_t)sPkg.listSize + 1);
         ProcessList(true);
     } else {
         QVPackage_Load(q.name, true);
@@ -271,14 +268,14 @@ bool StartNextQueued() {
 
 int Enqueue(const char* name, const char* listText) {
     QVPackage_UseQ();
-    if (sQueueCount >= PACKAGE_QUEUE_SIZE) {
+    if (sPkg.queueCount >= PACKAGE_QUEUE_SIZE) {
         OSReport("QVPackage: queue full, %s not queued\n", name);
         return 0;
     }
-    PackageQEntry& q = sQueue[sQueueCount++];
+    PackageQEntry& q = sPkg.queue[sPkg.queueCount++];
     memset(&q, 0, sizeof q);
-    q.handle = sNextHandle;
-    sNextHandle = HandleAfter(sNextHandle);
+    q.handle = sPkg.nextHandle;
+    sPkg.nextHandle = HandleAfter(sPkg.nextHandle);
     QVString_CopySafe(q.name, name, sizeof q.name);
     if (listText) QVString_CopySafe(q.dynamicList, listText, sizeof q.dynamicList);
     q.heap = QVHeap::Current();
@@ -302,29 +299,29 @@ int QVPackage_QLoadDynamic(const char* listText, int, const char* name) {
 bool QVPackage_QIsLoaded(int handle, float* progress, int* bytes) {
     if (progress) *progress = 0.0f;
     if (bytes) *bytes = 0;
-    if (handle == 0 || handle != sActiveHandle) return false;
-    if (sState == PACKAGE_STATE_NONE) return true;
-    if (sState == PACKAGE_STATE_READING_LIST) {
+    if (handle == 0 || handle != sPkg.activeHandle) return false;
+    if (sPkg.state == PACKAGE_STATE_NONE) return true;
+    if (sPkg.state == PACKAGE_STATE_READING_LIST) {
         QVPackage_Update();
         return false;
     }
-    if (sEntriesLoaded < sEntryCount) QVPackage_Update();
-    if (progress) *progress = sTotalBytes > 0 ? (float)sBytesLoaded / (float)sTotalBytes : 1.0f;
-    if (bytes) *bytes = sBytesLoaded;
-    return sEntriesLoaded >= sEntryCount && sStep == 0;
+    if (sPkg.entriesLoaded < sPkg.entryCount) QVPackage_Update();
+    if (progress) *progress = sPkg.totalBytes > 0 ? (float)sPkg.bytesLoaded / (float)sPkg.totalBytes : 1.0f;
+    if (bytes) *bytes = sPkg.bytesLoaded;
+    return sPkg.entriesLoaded >= sPkg.entryCount && sPkg.step == 0;
 }
 
 int QVPackage_QFree(int handle) {
     int result = 0;
-    if (handle != 0 && handle == sActiveHandle) {
+    if (handle != 0 && handle == sPkg.activeHandle) {
         result = QVPackage_Free();
-        sActiveHandle = 0;
+        sPkg.activeHandle = 0;
     }
-    if (sQueue) {
-        for (int i = 0; i < sQueueCount; i++) {
-            if (sQueue[i].handle != handle) continue;
-            for (int j = i; j + 1 < sQueueCount; j++) sQueue[j] = sQueue[j + 1];
-            sQueueCount--;
+    if (sPkg.queue) {
+        for (int i = 0; i < sPkg.queueCount; i++) {
+            if (sPkg.queue[i].handle != handle) continue;
+            for (int j = i; j + 1 < sPkg.queueCount; j++) sPkg.queue[j] = sPkg.queue[j + 1];
+            sPkg.queueCount--;
             break;
         }
     }
@@ -333,13 +330,13 @@ int QVPackage_QFree(int handle) {
 }
 
 void QVPackage_Load(char* name, bool async) {
-    sLoadHeap = QVHeap::Current();
-    sBpkName[0] = '\0';
-    sListText = nullptr;
-    sListSize = 0;
-    QVString_CopySafe(sPackageName, Str_Printf("%s.pkg", name), sizeof sPackageName);
+    sPkg.loadHeap = QVHeap::Current();
+    sPkg.bpkName[0] = '\0';
+    sPkg.listText = nullptr;
+    sPkg.listSize = 0;
+    QVString_CopySafe(sPkg.packageName, Str_Printf("%s.pkg", name), sizeof sPkg.packageName);
     int size = 0;
-    if (!sDisabled && QVArchive_Exists(sPackageName, &size) && size != 0) {
+    if (!sPkg.disabled && QVArchive_Exists(sPkg.packageName, &size) && size != 0) {
         const char* bpk = Str_Printf("%s.bpk", name);
         char bpkName[PACKAGE_NAME_LENGTH + 8];
         QVString_CopySafe(bpkName, bpk, sizeof bpkName);
@@ -348,17 +345,17 @@ void QVPackage_Load(char* name, bool async) {
             QVHeap::ActivateTempMemOverride();
             registering = QVArchive_RegisterArchive(bpkName, async);
             QVHeap::DeactivateTempMemOverride();
-            if (registering) QVString_CopySafe(sBpkName, bpkName, sizeof sBpkName);
+            if (registering) QVString_CopySafe(sPkg.bpkName, bpkName, sizeof sPkg.bpkName);
         }
-        sListSize = size;
-        sListText = (char*)QVArchive_AllocBuffer((size + 32) & ~31, true);
+        sPkg.listSize = size;
+        sPkg.listText = (char*)QVArchive_AllocBuffer((size + 32) & ~31, true);
         if (!async) {
-            if (!QVArchive_Load(sPackageName, nullptr, sListText, (size + 32) & ~31)) sListSize = 0;
-            sListText[sListSize] = '\0';
+            if (!QVArchive_Load(sPkg.packageName, nullptr, sPkg.listText, (size + 32) & ~31)) sPkg.listSize = 0;
+            sPkg.listText[sPkg.listSize] = '\0';
             ProcessList(false);
         } else {
-            sState = PACKAGE_STATE_READING_LIST;
-            sStep = registering ? 1 : 2;
+            sPkg.state = PACKAGE_STATE_READING_LIST;
+            sPkg.step = registering ? 1 : 2;
         }
         return;
     }
@@ -370,15 +367,15 @@ void QVPackage_Update() {
     // the disc-error watch (the idle function) from running: give it a
     // retrace when the reset button changed or it has not run for a second.
     const bool reset = gSystemReset;
-    const bool resetChanged = reset != sLastResetState;
-    sLastResetState = reset;
+    const bool resetChanged = reset != sPkg.lastResetState;
+    sPkg.lastResetState = reset;
     if (resetChanged || (u32)(OSGetTick() - gQVLastIdleTime) > (u32)OS_TIMER_CLOCK) VIWaitForRetrace();
-    if (sState == PACKAGE_STATE_NONE || sStep == 0) return;
+    if (sPkg.state == PACKAGE_STATE_NONE || sPkg.step == 0) return;
     PushLoadHeap();
     for (;;) {
         if (File_IsAnyBusy()) break;
         bool wait = false;
-        switch (sStep) {
+        switch (sPkg.step) {
             case 1: {
                 QVHeap::ActivateTempMemOverride();
                 int status = QVArchive_GetAsyncRegistrationStatus();
@@ -386,94 +383,92 @@ void QVPackage_Update() {
                 if (status == 0) {
                     wait = true;
                 } else {
-                    if (status == -1) sBpkName[0] = '\0';
-                    sStep = 2;
+                    if (status == -1) sPkg.bpkName[0] = '\0';
+                    sPkg.step = 2;
                 }
                 break;
             }
             case 2:
-                sSlot = QVArchive_Open(sPackageName, nullptr, true);
-                sStep = sSlot >= 0 ? 3 : 4;
+                sPkg.slot = QVArchive_Open(sPkg.packageName, nullptr, true);
+                sPkg.step = sPkg.slot >= 0 ? 3 : 4;
                 break;
             case 3:
-                File_Read(sSlot, sListText, sListSize, (sListSize + 32) & ~31);
-                sStep = 4;
+                File_Read(sPkg.slot, sPkg.listText, sPkg.listSize, (sPkg.listSize + 32) & ~31);
+                sPkg.step = 4;
                 break;
             case 4:
-                if (sSlot >= 0) {
-                    if (File_GetLastCount(sSlot) != sListSize) sListSize = 0;
-                    QVArchive_Close(sSlot);
+                if (sPkg.slot >= 0) {
+                    if (File_GetLastCount(sPkg.slot) != sPkg.listSize) sPkg.listSize = 0;
+                    QVArchive_Close(sPkg.slot);
                 } else {
-                    sListSize = 0;
+                    sPkg.listSize = 0;
                 }
-                sSlot = -1;
-                sListText[sListSize] = '\0';
+                sPkg.slot = -1;
+                sPkg.listText[sPkg.listSize] = '\0';
                 ProcessList(true);
                 break;
             case 5: {
-                if (sCancelled) {
-                    sEntriesLoaded = sEntryCount;
-                    sStep = 0;
+                if (sPkg.cancelled) {
+                    sPkg.entriesLoaded = sPkg.entryCount;
+                    sPkg.step = 0;
                     break;
                 }
-                PackageEntry& e = sEntries[sNextEntry];
-                sSlot = QVArchive_Open(e.name, nullptr, true);
-                if (sSlot < 0) {
+                PackageEntry& e = sPkg.entries[sPkg.nextEntry];
+                sPkg.slot = QVArchive_Open(e.name, nullptr, true);
+                if (sPkg.slot < 0) {
                     // The file went away: it is left out.
                     CountLoaded(e);
-                    sNextEntry++;
-                    sStep = sNextEntry < sEntryCount ? 5 : 0;
+                    sPkg.nextEntry++;
+                    sPkg.step = sPkg.nextEntry < sPkg.entryCount ? 5 : 0;
                     break;
                 }
-                sStep = PlanRun() ? 8 : 6;
+                sPkg.step = PlanRun() ? 8 : 6;
                 break;
             }
             case 6: {
-                PackageEntry& e = sEntries[sNextEntry];
+                PackageEntry& e = sPkg.entries[sPkg.nextEntry];
                 if (!e.data) e.data = AllocEntry(e);
-                File_Read(sSlot, e.data, e.size, (e.size + 32) & ~31);
-                sStep = 7;
+                File_Read(sPkg.slot, e.data, e.size, (e.size + 32) & ~31);
+                sPkg.step = 7;
                 break;
             }
             case 7: {
-                PackageEntry& e = sEntries[sNextEntry];
-                if (File_GetLastCount(sSlot) != e.size) {
+                PackageEntry& e = sPkg.entries[sPkg.nextEntry];
+                if (File_GetLastCount(sPkg.slot) != e.size) {
                     QVArchive_FreeBuffer(e.data);
                     e.data = nullptr;
                 } else {
                     ((char*)e.data)[e.size] = '\0';
                 }
-                QVArchive_Close(sSlot);
-                sSlot = -1;
+                QVArchive_Close(sPkg.slot);
+                sPkg.slot = -1;
                 CountLoaded(e);
-                sNextEntry++;
-                sStep = sNextEntry < sEntryCount ? 5 : 0;
+                sPkg.nextEntry++;
+                sPkg.step = sPkg.nextEntry < sPkg.entryCount ? 5 : 0;
                 break;
             }
             case 8: {
-                for (int i = 0; i < sRunCount; i++) {
-                    PackageEntry& e = sEntries[sNextEntry + i];
+                for (int i = 0; i < sPkg.runCount; i++) {
+                    PackageEntry& e = sPkg.entries[sPkg.nextEntry + i];
                     if (!e.data) e.data = AllocEntry(e);
                 }
-                sRunBuffer = QVHeap::Current()
-                                 ? QVH_TALLOC(sRunLength + PACKAGE_RUN_SLACK, __FILE__, __LINE__, true)
-                                 : QVArchive_AllocBuffer(sRunLength + PACKAGE_RUN_SLACK, true);
-                if (!sRunBuffer) {
-                    sCombinedFailed = true;
-                    sStep = 6;
+                sPkg.runBuffer = QVH_TALLOC(sPkg.runLength + PACKAGE_RUN_SLACK, __FILE__, __LINE__, true);
+                if (!sPkg.runBuffer) {
+                    sPkg.combinedFailed = true;
+                    sPkg.step = 6;
                     break;
                 }
-                File_Read(sSlot, sRunBuffer, sRunLength, sRunLength + PACKAGE_RUN_SLACK);
-                sStep = 9;
+                File_Read(sPkg.slot, sPkg.runBuffer, sPkg.runLength, sPkg.runLength + PACKAGE_RUN_SLACK);
+                sPkg.step = 9;
                 break;
             }
             case 9: {
-                const bool ok = File_GetLastCount(sSlot) == sRunLength;
-                const int base = sEntries[sNextEntry].offset;
-                for (int i = 0; i < sRunCount; i++) {
-                    PackageEntry& e = sEntries[sNextEntry + i];
+                const bool ok = File_GetLastCount(sPkg.slot) == sPkg.runLength;
+                const int base = sPkg.entries[sPkg.nextEntry].offset;
+                for (int i = 0; i < sPkg.runCount; i++) {
+                    PackageEntry& e = sPkg.entries[sPkg.nextEntry + i];
                     if (ok) {
-                        memcpy(e.data, (char*)sRunBuffer + (e.offset - base), (size_t)e.size);
+                        memcpy(e.data, (char*)sPkg.runBuffer + (e.offset - base), (size_t)e.size);
                         ((char*)e.data)[e.size] = '\0';
                     } else {
                         QVArchive_FreeBuffer(e.data);
@@ -481,41 +476,41 @@ void QVPackage_Update() {
                     }
                     CountLoaded(e);
                 }
-                QVArchive_FreeBuffer(sRunBuffer);
-                sRunBuffer = nullptr;
-                QVArchive_Close(sSlot);
-                sSlot = -1;
-                sNextEntry += sRunCount;
-                sStep = sNextEntry < sEntryCount ? 5 : 0;
+                QVArchive_FreeBuffer(sPkg.runBuffer);
+                sPkg.runBuffer = nullptr;
+                QVArchive_Close(sPkg.slot);
+                sPkg.slot = -1;
+                sPkg.nextEntry += sPkg.runCount;
+                sPkg.step = sPkg.nextEntry < sPkg.entryCount ? 5 : 0;
                 break;
             }
-            default: sStep = 0; break;
+            default: sPkg.step = 0; break;
         }
-        if (wait || sStep == 0) break;
+        if (wait || sPkg.step == 0) break;
     }
     PopLoadHeap();
 }
 
 int QVPackage_Free() {
     int result = 0;
-    if (sState != PACKAGE_STATE_NONE) {
+    if (sPkg.state != PACKAGE_STATE_NONE) {
         PushLoadHeap();
         // A package still loading stops before its next file.
-        while (sStep != 0) {
-            sCancelled = true;
+        while (sPkg.step != 0) {
+            sPkg.cancelled = true;
             QVPackage_Update();
-            if (sStep != 0) OSYieldThread();
+            if (sPkg.step != 0) OSYieldThread();
         }
-        for (int i = 0; i < sEntryCount; i++) {
-            if (sEntries[i].data) QVArchive_FreeBuffer(sEntries[i].data);
-            sEntries[i].data = nullptr;
+        for (int i = 0; i < sPkg.entryCount; i++) {
+            if (sPkg.entries[i].data) QVArchive_FreeBuffer(sPkg.entries[i].data);
+            sPkg.entries[i].data = nullptr;
         }
-        if (sRecording && sRecorded) {
-            if (!sCancelled && Str_CompareIgnoreCase(sPackageName, "<Dynamic>") != 0) {
+        if (sPkg.recording && sPkg.recorded) {
+            if (!sPkg.cancelled && Str_CompareIgnoreCase(sPkg.packageName, "<Dynamic>") != 0) {
                 std::string list, report;
                 int total = 0, totalMem2 = 0, tempTotal = 0;
-                for (int i = 0; i < sRecordedCount; i++) {
-                    const char* n = sRecorded[i];
+                for (int i = 0; i < sPkg.recordedCount; i++) {
+                    const char* n = sPkg.recorded[i];
                     list += std::string(n) + "\r\n";
                     const char* bare = (n[0] == '+' || n[0] == '#') ? n + 1 : n;
                     int size = 0;
@@ -524,28 +519,28 @@ int QVPackage_Free() {
                     report += Str_Printf("[%-6d] %s %s\r\n", size, bare, mark);
                     (n[0] == '+' ? tempTotal : n[0] == '#' ? totalMem2 : total) += size;
                 }
-                QVArchive_Save(sPackageName, false, list.data(), (int)list.size());
+                QVArchive_Save(sPkg.packageName, false, list.data(), (int)list.size());
                 if (!list.empty()) {
                     report += Str_Printf("Total %d, TotalMem2 %d, TempTotal %d", total, totalMem2, tempTotal);
-                    QVArchive_Save(Str_Printf("%s.txt", sPackageName), false, report.data(), (int)report.size());
+                    QVArchive_Save(Str_Printf("%s.txt", sPkg.packageName), false, report.data(), (int)report.size());
                 }
                 result = 1;
             }
-            QVArchive_FreeBuffer(sRecorded);
-            sRecorded = nullptr;
+            QVArchive_FreeBuffer(sPkg.recorded);
+            sPkg.recorded = nullptr;
         }
         PopLoadHeap();
-        if (sBpkName[0]) QVArchive_DeregisterArchive(sBpkName);
-        sBpkName[0] = '\0';
-        if (sListText) QVArchive_FreeBuffer(sListText);
-        sListText = nullptr;
-        sEntryCount = 0;
-        sEntriesLoaded = 0;
-        sState = PACKAGE_STATE_NONE;
-        sStep = 0;
-    } else if (sBpkName[0]) {
-        QVArchive_DeregisterArchive(sBpkName);
-        sBpkName[0] = '\0';
+        if (sPkg.bpkName[0]) QVArchive_DeregisterArchive(sPkg.bpkName);
+        sPkg.bpkName[0] = '\0';
+        if (sPkg.listText) QVArchive_FreeBuffer(sPkg.listText);
+        sPkg.listText = nullptr;
+        sPkg.entryCount = 0;
+        sPkg.entriesLoaded = 0;
+        sPkg.state = PACKAGE_STATE_NONE;
+        sPkg.step = 0;
+    } else if (sPkg.bpkName[0]) {
+        QVArchive_DeregisterArchive(sPkg.bpkName);
+        sPkg.bpkName[0] = '\0';
     }
     return result;
 }
@@ -553,24 +548,24 @@ int QVPackage_Free() {
 void QVPackage_ShowStatus(int) {}
 
 void* PackageIntercept(const char* name, int* size, void* buffer, int capacity, int* flags) {
-    if (sState == PACKAGE_STATE_NONE || !name)
-        return sPrevIntercept ? sPrevIntercept(name, size, buffer, capacity, flags) : nullptr;
-    if (sRecording && sRecorded && sRecordedCount < MAX_PACKAGE_ENTRIES) {
+    if (sPkg.state == PACKAGE_STATE_NONE || !name)
+        return sPkg.prevIntercept ? sPkg.prevIntercept(name, size, buffer, capacity, flags) : nullptr;
+    if (sPkg.recording && sPkg.recorded && sPkg.recordedCount < MAX_PACKAGE_ENTRIES) {
         const char* mark = QVHeap::GetTempMemOverrideStatus() ? "+"
                            : (QVHeap::Current() && QVHeap::Current()->mem2) ? "#"
                                                                             : "";
-        QVString_CopySafe(sRecorded[sRecordedCount++], Str_Printf("%s%s", mark, name), RECORD_NAME_LENGTH);
+        QVString_CopySafe(sPkg.recorded[sPkg.recordedCount++], Str_Printf("%s%s", mark, name), RECORD_NAME_LENGTH);
     }
-    for (int i = 0; i < sEntryCount; i++) {
-        PackageEntry& e = sEntries[i];
+    for (int i = 0; i < sPkg.entryCount; i++) {
+        PackageEntry& e = sPkg.entries[i];
         if (Str_CompareIgnoreCase(e.name, name) != 0) continue;
-        // Entries load in table order: from sNextEntry on, memory may already
+        // Entries load in table order: from sPkg.nextEntry on, memory may already
         // be taken for a read that is still in flight (or not yet started,
         // after a combined read fell back to single reads), so it is not the
         // file yet.
-        if (!e.data || i >= sNextEntry || (buffer && capacity >= 0 && e.size > capacity)) {
+        if (!e.data || i >= sPkg.nextEntry || (buffer && capacity >= 0 && e.size > capacity)) {
             // Not loaded, handed out already, or too large for the caller's buffer.
-            sMisses++;
+            sPkg.misses++;
             return nullptr;
         }
         void* result = e.data;
@@ -584,14 +579,14 @@ void* PackageIntercept(const char* name, int* size, void* buffer, int capacity, 
         if (flags) *flags = 2;
         return result;
     }
-    sMisses++;
-    return sPrevIntercept ? sPrevIntercept(name, size, buffer, capacity, flags) : nullptr;
+    sPkg.misses++;
+    return sPkg.prevIntercept ? sPkg.prevIntercept(name, size, buffer, capacity, flags) : nullptr;
 }
 
-int QVPackage_GetMissCount() { return sMisses; }
-int QVPackage_GetState() { return sState; }
-int QVPackage_GetEntryCount() { return sEntryCount; }
+int QVPackage_GetMissCount() { return sPkg.misses; }
+int QVPackage_GetState() { return sPkg.state; }
+int QVPackage_GetEntryCount() { return sPkg.entryCount; }
 const PackageEntry* QVPackage_GetEntry(int index) {
-    return index >= 0 && index < sEntryCount ? &sEntries[index] : nullptr;
+    return index >= 0 && index < sPkg.entryCount ? &sPkg.entries[index] : nullptr;
 }
-int QVPackage_GetActiveHandle() { return sActiveHandle; }
+int QVPackage_GetActiveHandle() { return sPkg.activeHandle; }

@@ -113,8 +113,7 @@ int QVIni::Init(const char* iniName, int iniFlags, const char* mask) {
 
 void QVIni::ReadBinary(const char* fileName) {
     // Ini images live in MEM2: the current heap when it is a MEM2 heap, else its partner.
-    QVHeap* cur = QVHeap::Current();
-    QVHeap* target = cur ? (cur->mem2 || !cur->pPartnerHeap ? cur : cur->pPartnerHeap) : nullptr;
+    QVHeap* target = QVHeap::Mem2OfCurrentPair();
     if (target) target->Push();
     int size = 0;
     char file[128];
@@ -266,6 +265,7 @@ bool QVIni::AttachImage(void* image, int size, const char* fileName) {
     sectionHashTableSize = (unsigned int)hashCount;
     pSortedSectionIndices = sortedCount ? (unsigned short*)(b + sortedStart) : nullptr;
     sectionCount = (int)sortedCount;
+    LinkCollidedSections();
     Register();
     for (int i = 0; i < nmbrOfLines; i++) pLines[i].iniHandle = handle;
     return true;
@@ -342,10 +342,63 @@ QVIniLine* QVIni::GetSubLine(QVIniLine* line) {
     return FirstVisibleFrom(line->subLineIdx);
 }
 
+namespace {
+
+// A name of the file's string block, or null for none: read straight from the
+// file being searched, without looking its handle up for every line.
+inline const char* NameIn(const QVIni* ini, unsigned short offset) {
+    return offset != QVINI_NONE ? ini->pStrCache + 4 * offset : nullptr;
+}
+
+// Equal names ignoring case; a missing name matches nothing.
+inline bool SameName(const char* a, const char* b) { return a && b && Str_CompareIgnoreCase(a, b) == 0; }
+
+}  // namespace
+
 int iniSectionCompare(const void* key, const void* entry) {
     unsigned short idx = *(const unsigned short*)entry;
-    const char* section = pIni_CurrentLineArray ? pIni_CurrentLineArray[idx].GetSectionName() : nullptr;
+    const char* section = nullptr;
+    if (pIni_CurrentLineArray)
+        section = sCurrentSearchIni ? NameIn(sCurrentSearchIni, pIni_CurrentLineArray[idx].sectionNameOffset)
+                                    : pIni_CurrentLineArray[idx].GetSectionName();
     return Str_CompareIgnoreCase((const char*)key, section ? section : "");
+}
+
+namespace {
+
+// The buckets after a name's own, for sections that find theirs taken: a
+// stride worked out from the hash (similar names have neighbouring hashes,
+// so stepping one bucket at a time would run into long clusters).
+inline unsigned int ProbeStride(unsigned int hash, unsigned int size) {
+    return size > 1 ? 1 + (hash * 2654435761u >> 7) % (size - 1) : 1;
+}
+
+}  // namespace
+
+// A section that finds its bucket taken by an earlier one is put in a later
+// free bucket of its probe sequence, so that a lookup that misses its own
+// bucket mostly ends a bucket or two further on instead of in a binary search
+// over all sections. The table keeps its size; a name already in the table (a
+// second section of the same name) is not added again, since a lookup stops
+// at the first. What does not fit is still found by the binary search.
+void QVIni::LinkCollidedSections() {
+    if (!pSectionHashTable || sectionHashTableSize == 0 || !pSortedSectionIndices) return;
+    const unsigned int size = sectionHashTableSize;
+    for (int i = 0; i < sectionCount; i++) {
+        const unsigned short idx = pSortedSectionIndices[i];
+        const char* name = NameIn(this, pLines[idx].sectionNameOffset);
+        const unsigned int hash = QVIni_SectionHash(name), stride = ProbeStride(hash, size);
+        unsigned int b = hash % size;
+        for (unsigned int n = 0; n < size; n++) {
+            const unsigned short held = pSectionHashTable[b];
+            if (held == QVINI_NONE) {
+                pSectionHashTable[b] = idx;
+                break;
+            }
+            if (held == idx || SameName(NameIn(this, pLines[held].sectionNameOffset), name)) break;
+            b = (b + stride) % size;
+        }
+    }
 }
 
 QVIniLine* QVIni::GotoLine(const char* section, const char* field) {
@@ -354,10 +407,20 @@ QVIniLine* QVIni::GotoLine(const char* section, const char* field) {
     int sectionIdx = -1;
     if (section) {
         if (!pSectionHashTable || sectionHashTableSize == 0 || sectionCount == 0) return nullptr;
-        unsigned short bucket = pSectionHashTable[QVIni_SectionHash(section) % sectionHashTableSize];
-        if (bucket != QVINI_NONE && pLines[bucket].IsSection(section)) {
-            sectionIdx = bucket;
-        } else {
+        // The name's bucket, then its probe sequence up to a free bucket.
+        const unsigned int size = sectionHashTableSize;
+        const unsigned int hash = QVIni_SectionHash(section), stride = ProbeStride(hash, size);
+        unsigned int b = hash % size;
+        for (unsigned int n = 0; n < size; n++) {
+            const unsigned short held = pSectionHashTable[b];
+            if (held == QVINI_NONE) break;
+            if (SameName(NameIn(this, pLines[held].sectionNameOffset), section)) {
+                sectionIdx = held;
+                break;
+            }
+            b = (b + stride) % size;
+        }
+        if (sectionIdx < 0) {
             pIni_CurrentLineArray = pLines;
             sCurrentSearchIni = this;
             void* hit = Util_BinarySearch(section, pSortedSectionIndices, sectionCount, 2, iniSectionCompare);
@@ -372,7 +435,7 @@ QVIniLine* QVIni::GotoLine(const char* section, const char* field) {
     for (; i < nmbrOfLines; i++) {
         QVIniLine* l = &pLines[i];
         if (l->dataCount == QVINI_TERMINATOR || l->sectionNameOffset != QVINI_NONE) return nullptr;
-        if (l->IsField(field)) return l;
+        if (SameName(NameIn(this, l->fieldNameOffset), field)) return l;
     }
     return nullptr;
 }

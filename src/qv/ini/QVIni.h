@@ -120,6 +120,7 @@ public:
 private:
     QVIniLine* FirstVisibleFrom(int index);
     bool AttachImage(void* image, int size, const char* fileName);
+    void LinkCollidedSections();
     void Register();
     void Unregister();
 };

@@ -54,12 +54,17 @@ namespace {
 
 enum { CHECK_IDLE = 0, CHECK_RUNNING = 1, CHECK_DONE = 2 };
 
-int sCheckState = CHECK_IDLE;
-// The watch's own command block and an unopened file record for its seeks.
-DVDCommandBlock sCheckBlock;
-DVDFileInfo sSeekFile = {{}, 0, 0, nullptr, -1};
-s32 sCheckResult = 0;
-bool sNoSeekPending = true;
+// The watch's state (the error code and the time of its last run are the
+// program's globals above).
+struct DiscWatch {
+    int checkState = CHECK_IDLE;
+    s32 checkResult = 0;
+    bool noSeekPending = true;
+    // The watch's own command block and an unopened file record for its seeks.
+    DVDCommandBlock checkBlock{};
+    DVDFileInfo seekFile = {{}, 0, 0, nullptr, -1, FALSE};
+};
+DiscWatch sWatch;
 
 // The language of the error text: the game's language once one is set,
 // else the console's.
@@ -70,9 +75,9 @@ int ErrorLanguage() {
 }
 
 void StartCheck() {
-    if (sCheckState != CHECK_IDLE) return;
-    sCheckState = CHECK_RUNNING;
-    if (!DVDCheckDiskAsync(&sCheckBlock, DVDCallbackHack)) sCheckState = CHECK_IDLE;
+    if (sWatch.checkState != CHECK_IDLE) return;
+    sWatch.checkState = CHECK_RUNNING;
+    if (!DVDCheckDiskAsync(&sWatch.checkBlock, DVDCallbackHack)) sWatch.checkState = CHECK_IDLE;
 }
 
 void PauseAndMute() {
@@ -112,14 +117,14 @@ void WatchPass() {
         }
     }
     if (HBMHelper_IsMenuActive()) return;
-    if (sCheckState == CHECK_DONE) {
-        if (sCheckResult != 0) {
+    if (sWatch.checkState == CHECK_DONE) {
+        if (sWatch.checkResult != 0) {
             if (DiscErr_IsError()) OSYieldThread();
-        } else if (sNoSeekPending) {
-            sNoSeekPending = false;
-            if (!DVDSeekAsyncPrio(&sSeekFile, 0, SeekHackFinished, 2)) sNoSeekPending = true;
+        } else if (sWatch.noSeekPending) {
+            sWatch.noSeekPending = false;
+            if (!DVDSeekAsyncPrio(&sWatch.seekFile, 0, SeekHackFinished, 2)) sWatch.noSeekPending = true;
         }
-        sCheckState = CHECK_IDLE;
+        sWatch.checkState = CHECK_IDLE;
     }
     switch (state) {
         case DVD_STATE_END:
@@ -246,15 +251,15 @@ void DiscErr_DrawString(const char* text) {
 }
 
 void DVDCallbackHack(s32 result, DVDCommandBlock*) {
-    sCheckResult = result;
-    sCheckState = CHECK_DONE;
+    sWatch.checkResult = result;
+    sWatch.checkState = CHECK_DONE;
 }
 
-void SeekHackFinished(s32, DVDFileInfo*) { sNoSeekPending = true; }
+void SeekHackFinished(s32, DVDFileInfo*) { sWatch.noSeekPending = true; }
 
 void DiscErr_HostReset() {
     nCurrErr = -1;
-    sCheckState = CHECK_IDLE;
-    sCheckResult = 0;
-    sNoSeekPending = true;
+    sWatch.checkState = CHECK_IDLE;
+    sWatch.checkResult = 0;
+    sWatch.noSeekPending = true;
 }

@@ -138,6 +138,127 @@ TEST_F(HeapTest, OverrideSendsAllocationsToMainTemporaryBlocks) {
     EXPECT_EQ(mainHeap.bottomOfTMem, mainHeap.endOfMem);
 }
 
+TEST_F(HeapTest, FirstFitFindsGapsLeftBetweenTemporaryBlocks) {
+    QVHeap h;
+    h.Init(kSize, 8, "Gaps", memA, true);
+    auto at = [&](int size) { return (QVHeapPos)h.TAlloc(size, __FILE__, __LINE__, true); };
+    QVHeapPos a = at(100), b = at(1000), c = at(100), d = at(50);
+    h.TFree((void*)b, __FILE__, __LINE__);
+    h.TFree((void*)c, __FILE__, __LINE__);
+    // Records 1 and 2 are free between a and d: one gap of their combined room.
+    QVHeapPos e = at(1100);
+    EXPECT_EQ(e, (a - 1100 - 1) & ~(QVHeapPos)31);
+    // Record 2's gap (between e and d) is too small: the block goes behind d.
+    QVHeapPos f = at(900);
+    EXPECT_EQ(f, (d - 900 - 1) & ~(QVHeapPos)31);
+    EXPECT_EQ(h.bottomOfTMem, f);
+    // Freeing the lowest blocks lifts the bottom back to a, and the records
+    // behind them are found again.
+    h.TFree((void*)f, __FILE__, __LINE__);
+    h.TFree((void*)d, __FILE__, __LINE__);
+    EXPECT_EQ(h.bottomOfTMem, e);
+    EXPECT_EQ(at(64), (e - 64 - 1) & ~(QVHeapPos)31);
+    EXPECT_EQ(h.tMemInUse, 100u + 1100u + 64u);
+}
+
+TEST_F(HeapTest, PeaksFollowEveryChangeAndLeaveNestedHeapsOut) {
+    QVHeap outer, other;
+    outer.Init(kSize, 4, "Outer", memA, true);
+    other.Init(kSize, 0, "Other", memB, false);
+    QVHeapPos mark = outer.Mark();
+    outer.Alloc(1000, __FILE__, __LINE__);
+    void* t = outer.TAlloc(300, __FILE__, __LINE__, false);
+    const int bump = (int)(outer.currMemPos - outer.startOfMem);
+    const int temp = (int)(outer.endOfMem - outer.bottomOfTMem);
+    EXPECT_EQ(QVHeap::GetMainHeapPeak(), bump);
+    EXPECT_EQ(QVHeap::GetTempHeapPeak(), temp);
+    EXPECT_EQ(QVHeap::GetPeak(), bump + temp);
+    // A heap inside another is not counted again.
+    QVHeap inner;
+    inner.Init(8192, 0, "Inner", outer.Alloc(8192, __FILE__, __LINE__), false);
+    const int withInner = (int)(outer.currMemPos - outer.startOfMem);
+    inner.Alloc(5000, __FILE__, __LINE__);
+    EXPECT_EQ(QVHeap::GetMainHeapPeak(), withInner);
+    // Released and freed memory lowers the use but not the peaks; new use
+    // counts from the lower level.
+    outer.TFree(t, __FILE__, __LINE__);
+    inner.DeInit();
+    outer.Release(mark);
+    other.Alloc(100, __FILE__, __LINE__);
+    EXPECT_EQ(QVHeap::GetPeak(), withInner + temp);
+    other.Alloc(withInner + temp, __FILE__, __LINE__);
+    EXPECT_EQ(QVHeap::GetPeak(), 128 + withInner + temp);  // 100 bytes took 128
+    int count, reserved, normal, used, lost;
+    QVHeap::GetHeapStatistics(&count, &reserved, &normal, &used, &lost);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(normal, QVHeap::GetPeak());
+}
+
+TEST_F(HeapTest, Mem2OfTheCurrentPair) {
+    QVHeap m1, m2, lone;
+    m1.Init(kSize / 2, 0, "M1", memA, false);
+    m2.Init(kSize, 0, "M2", memB, true);
+    lone.Init(kSize / 2, 0, "Lone", (char*)memA + kSize / 2, false);
+    m1.pPartnerHeap = &m2;
+    EXPECT_EQ(QVHeap::Mem2OfCurrentPair(), nullptr);
+    m1.Push();
+    EXPECT_EQ(QVHeap::Mem2OfCurrentPair(), &m2);  // a MEM1 heap: its partner
+    m2.Push();
+    EXPECT_EQ(QVHeap::Mem2OfCurrentPair(), &m2);  // a MEM2 heap: itself
+    lone.Push();
+    EXPECT_EQ(QVHeap::Mem2OfCurrentPair(), &lone);  // no partner: itself
+}
+
+// Blocks go back to their owner whatever heap is current when they are freed.
+TEST_F(HeapTest, FreeGoesToTheOwnerOfTheBlock) {
+    QVHeap mainHeap, other;
+    mainHeap.Init(kSize, 8, "MainHeapMem2", memA, true);
+    other.Init(kSize, 0, "Other", memB, false);
+
+    // Taken from the C library while no heap is current, freed with a heap current.
+    void* lib = QVH_ALLOC(100, __FILE__, __LINE__);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ((uintptr_t)lib % 32, 0u);
+    EXPECT_TRUE(QVHeap::IsLibraryBlock(lib));
+    other.Push();
+    QVH_FREE(lib, __FILE__, __LINE__);
+    EXPECT_FALSE(QVHeap::IsLibraryBlock(lib));
+
+    // A temporary block freed after every heap is popped: back to its heap.
+    void* t = QVH_TALLOC(64, __FILE__, __LINE__, false);
+    ASSERT_TRUE(mainHeap.ExistsInHeap(t));
+    QVHeap::Pop();
+    QVH_FREE(t, __FILE__, __LINE__);
+    EXPECT_EQ(mainHeap.tMemInUse, 0u);
+
+    // Bump memory freed with no heap current stays (only Release gives it back).
+    other.Push();
+    void* b = QVH_ALLOC(64, __FILE__, __LINE__);
+    QVHeap::Pop();
+    QVH_FREE(b, __FILE__, __LINE__);
+    EXPECT_EQ(other.currMemPos, (QVHeapPos)b + 64);
+
+    // A block that neither a heap nor the C library path handed out is left alone.
+    int local = 7;
+    QVH_FREE(&local, __FILE__, __LINE__);
+    EXPECT_EQ(local, 7);
+
+    // Resizing goes to the owner too: the current heap's last block is not touched.
+    other.Push();
+    void* last = QVH_ALLOC(32, __FILE__, __LINE__);
+    void* grown = QVWrapper_HeapReAlloc(nullptr, 0, 0);
+    EXPECT_EQ(grown, nullptr);
+    QVHeap::Pop();
+    void* r = QVWrapper_HeapReAlloc(nullptr, 0, 40);  // no heap: the C library
+    memcpy(r, "resized block", 14);
+    other.Push();
+    r = QVWrapper_HeapReAlloc(r, 0, 4000);
+    EXPECT_TRUE(QVHeap::IsLibraryBlock(r));
+    EXPECT_STREQ((const char*)r, "resized block");
+    EXPECT_EQ(other.currMemPos, (QVHeapPos)last + 32);
+    QVH_FREE(r, __FILE__, __LINE__);
+}
+
 TEST_F(HeapTest, ReAllocResizesTheLastAllocationInPlace) {
     QVHeap h;
     h.Init(kSize, 0, "Re", memA, false);

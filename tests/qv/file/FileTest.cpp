@@ -81,6 +81,57 @@ TEST_F(FileTest, CapacityBelowOneUnitReadsTheSpanThroughTheBounceBuffer) {
     File_Close(slot);
 }
 
+// A read at a position is the seek and the read in one job: the bytes and the
+// position of both, one drive read and no drive seek.
+TEST_F(FileTest, ReadAtIsASeekAndAReadInOneRequest) {
+    unsigned char* buf = (unsigned char*)Aligned(96);
+    struct {
+        int mode, offset, size, capacity;
+    } cases[] = {{FILE_MODE_READ, 0, 64, 64}, {FILE_MODE_READ, 37, 20, 32}, {FILE_MODE_READ_ASYNC, 64, 36, 64}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.offset);
+        int slot = File_Open("f.bin", c.mode);
+        ASSERT_GE(slot, 0);
+        memset(buf, 0xEE, 96);
+        DVDHostResetStats();
+        const int result = File_ReadAt(slot, buf, c.size, c.capacity, c.offset);
+        File_Sync(slot, 0);
+        EXPECT_EQ(result, c.mode == FILE_MODE_READ ? c.size : 0);
+        EXPECT_EQ(File_GetLastCount(slot), c.size);
+        EXPECT_EQ(File_GetPosition(slot), c.offset + c.size);
+        EXPECT_EQ(memcmp(buf, &data[(size_t)c.offset], (size_t)c.size), 0);
+        DVDHostStats st = DVDHostGetStats();
+        EXPECT_EQ(st.reads, 1);
+        EXPECT_EQ(st.seeks, 0);
+        File_Close(slot);
+    }
+    EXPECT_EQ(File_ReadAt(-1, buf, 4, 32, 0), -1);
+    EXPECT_EQ(File_ReadAt(FILE_MAX_SLOTS, buf, 4, 32, 0), -1);
+}
+
+int gIdleRuns = 0;
+void GiveTheDiscBack(void*) {
+    gIdleRuns++;
+    DVDHostSetDriveStatus(DVD_STATE_END);
+}
+
+// While the drive reports an error a synchronous read is not carried out by
+// its caller (that would hold the main thread inside the drive): the caller
+// waits running the idle function, which sees the disc come back.
+TEST_F(FileTest, SynchronousReadDuringADriveErrorWaitsWithTheIdleFunction) {
+    int slot = File_Open("f.bin", FILE_MODE_READ);
+    ASSERT_GE(slot, 0);
+    unsigned char* buf = (unsigned char*)Aligned(32);
+    DVDHostSetDriveStatus(DVD_STATE_NO_DISK);
+    gIdleRuns = 0;
+    OSSetIdleFunction(GiveTheDiscBack, nullptr, nullptr, 0);
+    EXPECT_EQ(File_ReadAt(slot, buf, 10, 32, 3), 10);
+    OSSetIdleFunction(nullptr, nullptr, nullptr, 0);
+    EXPECT_GT(gIdleRuns, 0);
+    EXPECT_EQ(memcmp(buf, &data[3], 10), 0);
+    File_Close(slot);
+}
+
 TEST_F(FileTest, SeekFromTheEndSeeksTheDriveToAWordBoundary) {
     int slot = File_Open("f.bin", FILE_MODE_READ);
     struct {

@@ -57,9 +57,9 @@ TEST_F(QVArchiveTest, WholeFileLoadsAreAlignedAndZeroTerminated) {
         EXPECT_EQ(size, c.size);
         EXPECT_EQ(((uintptr_t)p) & 31u, 0u);
         EXPECT_EQ(p[c.size], 0);
-        if (c.size == 0) {
-            EXPECT_EQ(DVDHostGetStats().reads, 0);
-        }
+        // One drive read for the file (none for an empty one), no seek.
+        EXPECT_EQ(DVDHostGetStats().reads, c.size == 0 ? 0 : 1);
+        EXPECT_EQ(DVDHostGetStats().seeks, 0);
         QVArchive_FreeBuffer(p);
     }
     // Into a caller's buffer, with a negative capacity meaning the file's size.

@@ -159,6 +159,8 @@ TEST_F(QVIniTest, SectionsSharingABucketAreBothFound) {
         ASSERT_NE(l, nullptr) << names[i];
         EXPECT_EQ(l->GetInt(0), (int)i);
     }
+    // Names that are not there end their search empty-handed.
+    for (const char* missing : {"Sec40", "Sec", "Sec01", "ec1"}) EXPECT_EQ(ini.GotoLine(missing, nullptr), nullptr) << missing;
 }
 
 TEST_F(QVIniTest, ValueReaders) {

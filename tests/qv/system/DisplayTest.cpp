@@ -125,7 +125,7 @@ TEST_F(DisplaySetUp, PixelFormatAndQueries) {
 TEST_F(DisplaySetUp, DefaultGraphicsStateAndVertexFormats) {
     GXHostClearLog();
     System_SetDefaultGraphicsState();
-    const std::vector<GXHostCommand>& log = GXHostLog();
+    const GXHostCommandLog& log = GXHostLog();
     auto find = [&](GXHostCommandType t) -> const GXHostCommand* {
         for (const GXHostCommand& c : log)
             if (c.type == t) return &c;

@@ -1,0 +1,89 @@
+#pragma once
+// Gameplay props built from inline ini text: a heap made current, one
+// compiled ini per test, descriptors loaded from a section and props from
+// another, with the model stand-in installed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "IniCompiler.h"
+#include "gameplay/TZPropEx.h"
+#include "qv/core/QVHeap.h"
+#include "qv/ini/QVIni.h"
+#include "support/TestModel.h"
+
+class GameplayTest : public ::testing::Test {
+protected:
+    static constexpr int kHeapSize = 1 << 20;
+    void SetUp() override {
+        QVHeap::InitModule();
+        mem = aligned_alloc(64, kHeapSize);
+        heap.Init(kHeapSize, 0, "Gameplay", mem, false);
+        heap.Push();
+        TestModel_Install();
+    }
+    void TearDown() override {
+        for (auto it = props.rbegin(); it != props.rend(); ++it) (*it)->Deinit();
+        for (auto it = descs.rbegin(); it != descs.rend(); ++it) (*it)->Deinit();
+        if (loaded) ini.Deinit();
+        TestModel_Uninstall();
+        TZProperty::pInstanceMem = nullptr;
+        while (QVHeap::Current()) QVHeap::Pop();
+        heap.DeInit();
+        QVHeap::InitModule();
+        free(mem);
+    }
+
+    void Load(const std::string& text) {
+        std::vector<uint8_t> image;
+        std::string err;
+        ASSERT_TRUE(Ini_Compile(text, "t", &image, &err)) << err;
+        void* copy = malloc(image.size());
+        memcpy(copy, image.data(), image.size());
+        ASSERT_EQ(ini.InitFromImage("t", copy, (int)image.size(), 0, nullptr), 1);
+        loaded = true;
+    }
+    QVIniLine* Section(const char* name) { return ini.GotoLine(name, nullptr); }
+
+    // A descriptor of section `type`; `beforeDone` runs between its lines and LoadDone.
+    template <class D = TZPropExDescriptor, class P = TZPropEx>
+    D* Descriptor(const char* type, void (*beforeDone)(D*) = nullptr) {
+        D* d = (D*)TZPropEx_CreateDescriptor<D, P>();
+        d->pName = type;
+        d->Init();
+        d->ParseGMSection(&ini, Section(type));
+        if (beforeDone) beforeDone(d);
+        d->LoadDone();
+        descs.push_back(d);
+        return d;
+    }
+    // A prop of the descriptor with the lines of section `instance` (none: no lines).
+    template <class P = TZPropEx>
+    P* Prop(QVPropDescriptor* d, const char* instance = nullptr) {
+        P* p = (P*)TZPropEx_CreateProp<P>(d);
+        p->pDescriptor = d;
+        p->Init();
+        if (instance)
+            for (QVIniLine* l = ini.GetSubLine(Section(instance)); l && !l->GetSectionName(); l = ini.GetNextLine(l))
+                p->LoadLine(l);
+        p->LoadDone();
+        p->Resolve();
+        p->Reset();
+        props.push_back(p);
+        return p;
+    }
+    template <class T>
+    T* Component(TZPropExDescriptor* d, const char* name) {
+        return property_cast<T>(d->properties.Find(name));
+    }
+
+    void* mem = nullptr;
+    QVHeap heap;
+    QVIni ini;
+    bool loaded = false;
+    std::vector<QVPropDescriptor*> descs;
+    std::vector<QVProp*> props;
+};
