@@ -75,6 +75,14 @@ QVProp* CollParent(CollisionData*, bool* attached) {
     return nullptr;
 }
 void CollGround(CollisionData*, const QVVector4&) { PLACEHOLDER(); }
+int CollIslands(CollisionData*) {
+    PLACEHOLDER();
+    return 0;
+}
+unsigned int CollBuildIsland(CollisionData*, int) {
+    PLACEHOLDER();
+    return 0;
+}
 Animator* AnimCreate(GameEntity*, QVAnimScript*) {
     PLACEHOLDER();
     return nullptr;
@@ -131,6 +139,11 @@ int SubObjectPass(QVModel*, int) {
 }
 void Settle(QVModel*, QVProp*) { PLACEHOLDER(); }
 void Fog(bool) { PLACEHOLDER(); }
+void SetColor(QVModel*, const QVVector4&) { PLACEHOLDER(); }
+bool Centre(QVModel*, QVVector3*, float*) {
+    PLACEHOLDER();
+    return false;
+}
 
 // Enabled in the working chunk: the scene manager's answer once one runs,
 // else the prop's own disabled bit.
@@ -153,11 +166,11 @@ const EntityNeighbours kEntityNeighboursDefault = {
     TeamAdd, TeamRemove,
     PropsCreate, PropsDestroy, PropsCall, PropsMessage, PropsFind,
     CollAdd, CollInitEntity, CollInitModel, CollCall, CollMessage, CollSetBool, CollSetBool, CollNo, CollNo, CollNo,
-    CollTransform, CollCut, CollCount, CollAttached, CollParent, CollGround,
+    CollTransform, CollCut, CollCount, CollAttached, CollParent, CollGround, CollIslands, CollBuildIsland,
     AnimCreate, AnimUpdate, AnimDestroy, ScriptCreate, ScriptAnimate, ScriptDestroy,
     RegAdd, RegRemove, LightBegin, LightEnd, UpdateCell, NodeForget, ObstCreate, ObstUpdate, ObstDestroy, Container,
     GroundRay, GroundColour,
-    ModelNo, RefPrefix, RefRadius, ModelNothing, ModelNo, SubObjectPass, Settle, Fog,
+    ModelNo, RefPrefix, RefRadius, ModelNothing, ModelNo, SubObjectPass, Settle, SetColor, Centre, Fog,
     SceneIsEnabled, NextUniqueID,
 };
 

@@ -55,7 +55,9 @@ struct EntityNeighbours {
     Property* (*PropertiesFind)(Properties* p, const char* name); // Properties::Find
     // --- collision data and physics
     CollisionData* (*CollisionAdd)();                             // CollisionManager::Add
-    void (*CollisionInitEntity)(CollisionData* cd, GameEntity* e, bool hasCollision);  // CollisionData::Init (both forms, from the descriptor)
+    // CollisionData::Init (first form with collision, second otherwise) with the values the entity and its
+    // descriptor give, then the flags 0xC, engine registration, island check, attachments and NoDetach.
+    void (*CollisionInitEntity)(CollisionData* cd, GameEntity* e, bool hasCollision);
     void (*CollisionInitModel)(CollisionData* cd, GameEntity* e, QVModel* model);     // CollisionData::Init(entity, model)
     void (*CollisionCall)(CollisionData* cd, int op);             // Enable/Disable/Release/Deinit/Reset/EnableIsland/DisableIsland/InitAllAttachFlags/Sleep
     void (*CollisionMessage)(CollisionData* cd, QVMessage* msg);  // CollisionData::Message
@@ -70,6 +72,8 @@ struct EntityNeighbours {
     QVProp* (*CollisionAttachmentProp)(CollisionData* cd, int i); // the prop of attached collision data i
     QVProp* (*CollisionParentProp)(CollisionData* cd, bool* attached);  // the parent's prop when attached
     void (*CollisionSetGroundColor)(CollisionData* cd, const QVVector4& c);
+    int (*CollisionRagdollIslands)(CollisionData* cd);            // islands of a ragdolling body, else 0
+    unsigned int (*CollisionBuildIsland)(CollisionData* cd, int i);  // QVPhysicsActor_BuildMatricesForIsland; the sub-object mask
     // --- animators and scripts
     Animator* (*AnimatorCreate)(GameEntity* entity, QVAnimScript* script);  // new Animator, Init(entity, script)
     void (*AnimatorUpdateLayers)(Animator* a, float dt, GameEntity* owner); // Animator::UpdateLayers
@@ -98,6 +102,8 @@ struct EntityNeighbours {
     bool (*ModelHasCollisionSubObject)(QVModel* m);               // a kind-0 sub-object named "C_*"
     int (*ModelSubObjectPass)(QVModel* m, int i);                 // 1 when sub-object i is drawn in the alpha pass
     void (*ModelSettleCloth)(QVModel* m, QVProp* prop);           // SettleCloth's steps
+    void (*ModelSetColor)(QVModel* m, const QVVector4& c);       // QVModel_SetColor
+    bool (*ModelCentre)(QVModel* m, QVVector3* centre, float* radius);  // QVModel_CalculateCentre and bounding radius
     void (*EnableFog)(bool on);                                   // QVMaterial_EnableFog
     // --- the scene manager
     bool (*SceneIsEnabled)(const QVProp* prop);                   // enabled in the working chunk
