@@ -341,4 +341,67 @@ TEST_F(TargetQueryTest, EntitiesAnswerOnlyAsValidAttackAndForceTargets) {
     EXPECT_FLOAT_EQ(q.fBestWeight, 3.0f);
 }
 
+TEST_F(TargetQueryTest, ForceLightningAndThrowQueriesKeepTheNearest) {
+    Actor* t3 = Entity<Actor>(actorType, "At3");
+    Actor* t5 = Entity<Actor>(actorType, "At5");
+    std::vector<std::pair<GameEntity*, GameEntity*>> handed;
+    static std::vector<std::pair<GameEntity*, GameEntity*>>* sHanded;
+    sHanded = &handed;
+    gEntityNeighbours.ActorAddForcePropTarget = [](GameEntity* a, GameEntity* t) { sHanded->push_back({a, t}); };
+
+    MsgFindForceTarget f = {};
+    f.pSender = sender;
+    f.vDir = QVVector3(0, 0, 1);
+    f.fArcAngle = 0.5f;
+    f.fMaxDist = 100.0f;
+    f.fBestWeight = 1e9f;
+    f.Respond(t5, false);
+    f.Respond(t3, false);
+    EXPECT_EQ(f.pBestTarget, t3);
+    EXPECT_FLOAT_EQ(f.fBestWeight, 3.0f);
+    EXPECT_EQ(handed, (std::vector<std::pair<GameEntity*, GameEntity*>>{{sender, t5}}));
+
+    MsgLightningBallTarget l = {};
+    l.m_startDir = QVVector3(0, 0, 1);
+    l.m_curRangeSqr = 30.0f;
+    l.m_curAngle = 0.9f;
+    l.Process(t5, false);
+    EXPECT_EQ(l.m_pTarget, t5);
+    EXPECT_FLOAT_EQ(l.m_curRangeSqr, 25.0f);
+    l.Process(t3, false);
+    EXPECT_EQ(l.m_pTarget, t3);
+    l.Process(t5, true);
+    EXPECT_EQ(l.m_pTarget, t5) << "forced";
+    EXPECT_EQ(l.m_curRangeSqr, 0.0f);
+
+    MsgOrvanThrowTarget o = {};
+    o.m_testPos = QVVector3(0, 100, 0);
+    o.m_curRangeSqr = 16.0f;
+    o.Process(t5);
+    EXPECT_EQ(o.m_pTarget, nullptr) << "25 is not below 16 (height ignored)";
+    o.Process(t3);
+    EXPECT_EQ(o.m_pTarget, t3);
+    EXPECT_FLOAT_EQ(o.m_curRangeSqr, 9.0f);
+}
+
+TEST_F(TargetQueryTest, WarpMovesThePlayersToTheEntity) {
+    Actor* p1 = Entity<Actor>(actorType, "At2");
+    GameEntity* marker = Entity(Type("Trooper"), "At5");
+    static Actor* sPlayers[2];
+    static std::vector<float> sWarpedTo;
+    sPlayers[0] = p1;
+    sPlayers[1] = nullptr;
+    sWarpedTo.clear();
+    gEntityNeighbours.PlayerActor = [](int slot) -> GameEntity* { return sPlayers[slot]; };
+    gEntityNeighbours.ActorWarp = [](GameEntity*, const Matrix& m) { sWarpedTo.push_back(m.m[3][2]); };
+    QVMessage warp = {MSG_Warp, nullptr};
+    marker->Message(&warp);
+    EXPECT_EQ(sWarpedTo, (std::vector<float>{5.0f}));
+    EXPECT_FALSE(marker->m_bPlayersWarped) << "the second slot is empty";
+    sPlayers[1] = sender;
+    marker->Message(&warp);
+    EXPECT_EQ(sWarpedTo.size(), 3u);
+    EXPECT_TRUE(marker->m_bPlayersWarped);
+}
+
 }  // namespace
