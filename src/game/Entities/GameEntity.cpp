@@ -13,14 +13,8 @@ GameEntity* GameEntity::pAlphaDrawHead = nullptr;
 
 namespace {
 EntityNeighbours& N() { return gEntityNeighbours; }
-
-void FreeBlock(void* p) {
-    if (!p) return;
-    if (QVHeap* h = QVHeap::FindHeapOf(p))
-        h->Free(p, __FILE__, __LINE__);
-    else
-        free(p);
-}
+// Blocks taken with QV_ALLOC go back to the heap holding them, or to the C library.
+void FreeBlock(void* p) { Reflect_FreeArray(p); }
 }  // namespace
 
 int GameEntityReflect::ReflectAll(QVIniLine* line, ReflectMethod m) {

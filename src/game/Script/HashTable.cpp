@@ -16,8 +16,8 @@ void* Allocate(int size) {
 }
 void Release(void* p) {
     if (!p) return;
-    if (QVHeap::FindHeapOf(p))
-        QVH_FREE(p, __FILE__, __LINE__);
+    if (QVHeap* h = QVHeap::FindHeapOf(p))
+        h->Free(p, __FILE__, __LINE__);
     else
         free(p);
 }
