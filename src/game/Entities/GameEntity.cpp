@@ -92,8 +92,8 @@ int GameEntity::LoadLine(QVIniLine* line) {
     if (TZPropEx::LoadLine(line)) return 1;
     if (PropFlagsLoadLine(flags, line)) return 1;
 
-    if (line->LoadInt("CoverSize", &GameEntityDescriptor::propMaxCoverSize)) return 1;
-    if (line->LoadFloat("AttractionMultiplier", &OOT_attractionMultiplier)) return 1;
+    if (Reflect(line, GameEntityDescriptor::propMaxCoverSize, RM_LoadLine, 0, "CoverSize", 0)) return 1;
+    if (Reflect(line, OOT_attractionMultiplier, RM_LoadLine, 0.0f, "AttractionMultiplier", 0)) return 1;
 
     // Shape-only types: a "Box" or "Sphere" block gives the instance its own volume.
     if (pDescriptor && (pDescriptor->flags & QVPF_CanHandleMissingFiles) && !pDescriptor->pModel &&

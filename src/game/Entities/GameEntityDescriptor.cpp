@@ -95,11 +95,14 @@ int GameEntityDescriptor::LoadLine(QVIniLine* line) {
     ReflectOwnerScope owner(pName);
     if (TZPropExDescriptor::LoadLine(line)) return 1;
 
-    if (line->LoadFloat("Radius", &radius) || line->LoadFloat("shadowDropDist", &shadowDropDist) ||
-        line->LoadInt("maxCoverSize", &maxCoverSize) || line->LoadBool("bAllowMeshCollision", &bAllowMeshCollision) ||
-        line->LoadFloat("TargetPriority", &targetPriority) ||
-        line->LoadFloat("offsetMultiplier", &offsetMultiplier) ||
-        line->LoadBool("bFrustumCullOnly", &bFrustumCullOnly) || line->LoadFloat("losOffset", &losOffset) ||
+    // Numbers through the reflect readers, so that a malformed one is reported and ignored.
+    const ReflectMethod L = RM_LoadLine;
+    if (Reflect(line, radius, L, 0.0f, "Radius", 0) || Reflect(line, shadowDropDist, L, 0.0f, "shadowDropDist", 0) ||
+        Reflect(line, maxCoverSize, L, 0, "maxCoverSize", 0) ||
+        line->LoadBool("bAllowMeshCollision", &bAllowMeshCollision) ||
+        Reflect(line, targetPriority, L, 0.0f, "TargetPriority", 0) ||
+        Reflect(line, offsetMultiplier, L, 0.0f, "offsetMultiplier", 0) ||
+        line->LoadBool("bFrustumCullOnly", &bFrustumCullOnly) || Reflect(line, losOffset, L, 0.0f, "losOffset", 0) ||
         line->LoadBool("bUseBlobShadow", &bUseBlobShadow))
         return 1;
     if (line->IsField("pSecondaryASTName")) {

@@ -1,6 +1,7 @@
 #include "game/Entities/GameEntityDescriptor.h"
 
 #include "game/Entities/EntityFixture.h"
+#include "support/TestIni.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ Throwable = 0
     EXPECT_STREQ(d->Template()->pName, "Derived");
 }
 
-TEST_F(EntityTest, SecondPhysicsPropAttachmentsIsNotConsumed) {
+TEST_F(EntityTest, AttachmentsAreReadOnceAndBadNumbersAreReported) {
     Load("[T]\nPhysicsPropAttachments\n{\n}\nPhysicsPropAttachments\n{\n}\n");
     GameEntityDescriptor* d = (GameEntityDescriptor*)TZPropEx_CreateDescriptor<GameEntityDescriptor, GameEntity>();
     d->pName = "T";
@@ -74,6 +75,12 @@ TEST_F(EntityTest, SecondPhysicsPropAttachmentsIsNotConsumed) {
     for (QVIniLine* l = ini.GetSubLine(Section("T")); l && !l->GetSectionName(); l = ini.GetNextLine(l))
         results.push_back(d->LoadLine(l));
     EXPECT_EQ(results, (std::vector<int>{1, 0}));
+    testing::internal::CaptureStdout();
+    TestIni bad("[T]\nRadius = 3..5\n");
+    d->LoadLine(bad.Lines("T")[0]);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(d->radius, 100.0f) << "a malformed number leaves the default";
+    EXPECT_NE(out.find("3..5"), std::string::npos) << out;
     EXPECT_NE(d->pPropAttachments, nullptr);
     d->LoadDone();
 }
