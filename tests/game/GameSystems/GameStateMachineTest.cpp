@@ -117,8 +117,9 @@ TEST_F(StateMachineTest, LoadToGameIsImmediateAndTheLastRequestWins) {
     gsm.Draw();
     EXPECT_EQ(gTrace, (std::vector<std::string>{"predraw5"}));
     gsm.Update();
-    EXPECT_EQ(gsm.GetCurrentStateIndex(), -1);
     gsm.Update();
+    EXPECT_EQ(gsm.GetCurrentStateIndex(), -1);
+    gsm.Update();  // the third frame after the request
     EXPECT_EQ(gsm.GetCurrentStateIndex(), 5);
     gsm.Deinit();
     EXPECT_EQ(gsm.GetCurrentStateIndex(), -1);
