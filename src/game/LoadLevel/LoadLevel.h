@@ -13,6 +13,8 @@ extern int loadingTextIdx;
 extern int nextLoadingTextIdx;
 extern float fGrummelTipTimer;
 extern float fadeTimer;
+// The tip text's alpha during a tip change; advanced while drawing.
+extern float textFade;
 extern QVMaterial* pLoadingMat[3];
 extern QVFont* pLoadingFont;
 
