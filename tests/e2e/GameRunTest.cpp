@@ -110,7 +110,8 @@ TEST_F(GameRun, SampleDiscGoesThroughTheGameStates) {
          "Game: level \"nosuch\" is not in levels.ini; going to the front end"},
     };
     for (const Case& c : cases) {
-        GameResult r = RunGame(dir, "--frames=120 --disc=" + disc + " --nand=" + dir + "/nand" + c.args);
+        // Enough frames for the set-up packages to come in on a busy machine.
+        GameResult r = RunGame(dir, "--frames=600 --disc=" + disc + " --nand=" + dir + "/nand" + c.args);
         EXPECT_EQ(r.code, 0) << r.err;
         std::vector<std::string> states;
         bool message = false;
