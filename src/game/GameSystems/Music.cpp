@@ -6,6 +6,7 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
 #include "qv/core/QVString.h"
+#include "platform/OS.h"
 #include "qv/ini/QVIni.h"
 
 #define GAME_SOUND_DEFINE(name) int GS_##name = -1;
@@ -65,8 +66,9 @@ void Music_Init() {
     QVIni ini;
     memset((void*)&ini, 0, sizeof ini);
     QVHeap::ActivateTempMemOverride();
-    ini.Init("music.ini", 0, nullptr);
+    int loaded = ini.Init("music.ini", 0, nullptr);
     QVHeap::DeactivateTempMemOverride();
+    if (!loaded) OSReport("music.ini: not found or damaged; no music tracks\n");
     Music_InitFrom(&ini);
     ini.Deinit();
 }
@@ -227,6 +229,7 @@ void Music_Update() {
 MusicTrack* Music_GetTopTrack() { return m.stack.Top(); }
 int Music_GetStackDepth() { return m.stack.Count(); }
 int Music_GetTrackCount() { return m.trackCount; }
+MusicTrack* Music_GetTrack(int i) { return i >= 0 && i < m.trackCount ? &m.pTracks[i] : nullptr; }
 
 void GameSounds_Resolve() {
 #define GAME_SOUND_RESOLVE(name) GS_##name = gShellNeighbours.TZSoundResolveSound(#name, nullptr);

@@ -57,10 +57,11 @@ void Music_Resume();
 void Music_Update();
 
 // Inspection: the track on top of the stack (null when empty), the stack
-// depth, and the track count.
+// depth, the track count and a track by index (null outside the table).
 MusicTrack* Music_GetTopTrack();
 int Music_GetStackDepth();
 int Music_GetTrackCount();
+MusicTrack* Music_GetTrack(int i);
 
 // Named game sounds: the ids of 51 sound events, resolved by name.
 #define GAME_SOUND_NAMES(X)                                                                                     \
