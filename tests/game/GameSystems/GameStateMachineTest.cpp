@@ -167,4 +167,28 @@ TEST_F(StateMachineTest, BrokenControllerHoldsTheMachineAndShowsItsNumber) {
     gameSystems.GSM.Deinit();
 }
 
+TEST_F(StateMachineTest, NunchukMessageFromTheSecondFrameOn) {
+    for (int i = 0; i < 8; i++) table[i].flags = 0;
+    static std::vector<std::string> shown;
+    shown.clear();
+    gShellNeighbours.ErrorMessageDraw = [](const char* text) { shown.push_back(text); };
+    gameSystems.GSM.Init(table, 8, 3);
+    GameInput::activeDevices = 3;
+    GameInput::validAttachments = 1;  // device 1 lacks its nunchuk
+    Game_Draw();
+    EXPECT_TRUE(shown.empty());
+    Game_Draw();
+    Game_Draw();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("TEXT_WII_NUNCHUK_NEEDED"), std::string::npos) << shown[0];
+    GameInput::validAttachments = 3;
+    Game_Draw();
+    GameInput::validAttachments = 1;
+    Game_Draw();  // a new absence starts over
+    EXPECT_EQ(shown.size(), 2u);
+    GameInput::activeDevices = GameInput::validAttachments = 0;
+    Game_Draw();
+    gameSystems.GSM.Deinit();
+}
+
 }  // namespace

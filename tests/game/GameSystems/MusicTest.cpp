@@ -181,4 +181,34 @@ TEST_F(MusicTest, RequestsDuringAFadeAreOnlyStackedAndTheStackHoldsThree) {
     EXPECT_EQ(Music_GetTopTrack(), Music_FindTrack("Fanfare"));
 }
 
+TEST_F(MusicTest, StingThatAsksForTheGameMusicResumesItAtOnce) {
+    Music_Play("Level", true);
+    gResumePosition = 77;
+    Music_Play("Fanfare", true);
+    gCalls.clear();
+    Frames(4);  // one second; no fade-out of its own, so the level track restarts in that frame
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"stop 0.00", "play level.mus 0.80 0.50 0.00 77"}));
+    EXPECT_EQ(Music_GetTopTrack(), Music_FindTrack("Level"));
+}
+
+TEST_F(MusicTest, StopAllEmptiesTheTopAtOnce) {
+    static int soundStops, updates;
+    soundStops = updates = 0;
+    gShellNeighbours.TZSoundStopAll = [] { soundStops++; };
+    gShellNeighbours.SoundUpdate = [] { updates++; };
+    gShellNeighbours.TZMusicIsPaused = [] { return true; };
+    Music_Play("Level", true);
+    Music_Play("Menu", false);
+    gCalls.clear();
+    StopAllSoundsAndMusic();
+    EXPECT_EQ(soundStops, 1);
+    EXPECT_EQ(updates, 500);
+    // The paused music is let go, the menu stops with its fade and the level
+    // track beneath comes back once that fade has run out.
+    ASSERT_GE(gCalls.size(), 3u);
+    EXPECT_EQ(gCalls[0], "release");
+    EXPECT_EQ(gCalls[1], "stop 2.00");
+    EXPECT_EQ(gCalls[2], "play level.mus 0.80 0.50 0.00 0");
+}
+
 }  // namespace
