@@ -1,4 +1,5 @@
 #pragma once
+#include "qv/math/QVRect.h"
 // What the game shell needs of modules that are not built yet: the view and
 // immediate drawing beyond their first calls, fonts, the screen wipe and
 // message box, the gameplay-sound facade (TZSound_*, TZMusic_*), and the
@@ -13,18 +14,16 @@
 #include "qv/core/QVHeap.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVVector4.h"
+#include <type_traits>
+
 #include "game/GameSystems/Singleton.h"
+#include "game/Managers/SoundManager.h"
+#include "gameplay/QVSound.h"
+#include "game/Messages/GameMessages.h"
 
 struct QVMaterial;
 struct QVFont;
 
-// A screen rectangle: pixels, or fractions of the display (view module).
-struct QVRect {
-    float x;
-    float y;
-    float width;
-    float height;
-};
 
 struct ShellNeighbours {
     // --- trace of placeholder calls (start-up and shut-down order); nothing by default
@@ -89,11 +88,17 @@ extern const ShellNeighbours kShellNeighboursDefault;
 // does nothing and notes its name in the trace.
 void ShellPlaceholder(const char* what);
 
+// Registers a placeholder manager that is its class's single instance.
+template <class T>
+void ShellRegisterSingle(T* self) {
+    if constexpr (std::is_base_of_v<Singleton<T>, T>) Singleton<T>::pInstance = self;
+}
+
 // Placeholder managers of later subsystems: each notes its construction,
 // destruction, Init and Deinit so that the aggregate's order can be seen.
 #define SHELL_MANAGER_BODY(T)                                \
 public:                                                      \
-    T() { ShellPlaceholder(#T "()"); }                       \
+    T() { ShellRegisterSingle(this); ShellPlaceholder(#T "()"); } \
     ~T() { ShellPlaceholder("~" #T "()"); }                  \
     void Init() { ShellPlaceholder(#T "::Init"); }           \
     void Deinit() { ShellPlaceholder(#T "::Deinit"); }       \
@@ -115,7 +120,6 @@ SHELL_SINGLE_MANAGER(CoverPointManager)
 SHELL_SINGLE_MANAGER(WaterVolumeManager)
 SHELL_SINGLE_MANAGER(NQScreenEffectManager)
 SHELL_MANAGER(VibrationManager)
-SHELL_SINGLE_MANAGER(SoundManager)
 SHELL_SINGLE_MANAGER(PropertySystem)
 SHELL_SINGLE_MANAGER(ShapedTrailFXManager)
 SHELL_MANAGER(ForceCollectableFX)
@@ -142,9 +146,8 @@ SHELL_MANAGER(PhrasePlayer)
 SHELL_MANAGER(InstantChallengeManager)
 SHELL_MANAGER(CollisionManager)
 SHELL_SINGLE_MANAGER(CreditsLayer)
-SHELL_MANAGER(ResourceTracker)
+
 SHELL_HEAP_MANAGER(PZHud)
-SHELL_HEAP_MANAGER(GameMessageStrings)
 SHELL_HEAP_MANAGER(ScriptManager)
 SHELL_HEAP_MANAGER(GameScript)
 SHELL_HEAP_MANAGER(JumpSplineManager)

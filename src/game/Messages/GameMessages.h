@@ -1,4 +1,5 @@
 #pragma once
+#include "qv/core/QVHeap.h"
 // Game messages: the ids of the game's messages, the table that names the ids
 // level data and scripts may use, the damage message, the target queries
 // whose receivers answer by writing into the record, and the small records
@@ -222,7 +223,8 @@ public:
 extern GameMessageStringLookup GameStringTable[GAME_STRING_TABLE_SIZE];
 
 // The game module that holds the message-name hash table (256 buckets).
-class GameMessageStrings {
+// Made on the current heap by the game's manager set.
+class GameMessageStrings : public QVHeapObject {
 public:
     HashTable* pMessageStringHashTable;
 

@@ -60,7 +60,7 @@ TEST_F(GameSystemsTest, ManagersStartAndStopInTheirOrder) {
     gs->Init();
     EXPECT_EQ(Steps(gNotes),
               (std::vector<std::string>{
-                  "ResourceTracker::Init", "GameMessageStrings()", "PZHud()", "PZHud::Init", "CameraManager::Init",
+                  "PZHud()", "PZHud::Init", "CameraManager::Init",
                   "TargetFrustumManager::Init", "PlayerManager::Init", "NodeGraphManager::Init",
                   "CollisionManager::Init", "LineManager::Init", "JumpSplineManager()", "GameSceneManager()",
                   "ActionPointManager::Init", "CoverPointManager::Init", "WaterVolumeManager::Init",
@@ -89,7 +89,7 @@ TEST_F(GameSystemsTest, ManagersStartAndStopInTheirOrder) {
                   "TargetFrustumManager::Deinit", "ShapedTrailFXManager::Deinit", "InstantChallengeManager::Deinit",
                   "PropertySystem::Deinit", "RespawnRegionManager::Deinit", "~RespawnRegionManager()",
                   "DynamicCollisionQuadManager::Deinit", "~DynamicCollisionQuadManager()", "CameraManager::Deinit",
-                  "~GameMessageStrings()", "PZHud::Deinit", "~PZHud()", "ResourceTracker::Deinit"}));
+                  "PZHud::Deinit", "~PZHud()"}));
     EXPECT_EQ(PZHud::pInstance, nullptr);
     EXPECT_EQ(gs->pFont, nullptr);
 
