@@ -1,9 +1,16 @@
 #include "gameplay/GameplayNeighbours.h"
 
 #include "qv/core/Debug.h"
+#include "qv/core/QVHeap.h"
+#include "qv/render/Animation.h"
+#include "qv/render/QVAnimScript.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVAnimScript.h"
 #include "qv/render/QVModel.h"
+
+// The table's plain constants are the animation-script module's own values.
+static_assert(GN_ANIM_FINISHED == QVAnimScript_AnimInfo::AF_Finished);
+static_assert(GN_EventCode == QVAnimScriptedEvent::ET_Code && GN_EventSound == QVAnimScriptedEvent::ET_Sound);
 
 namespace {
 
@@ -38,6 +45,54 @@ int EngAnimScriptGetSoundEvent(QVAnimScript* script, int i, QVAnimScriptedEvent*
         return list[k].soundId;
     }
     return 0;
+}
+// A prop's own script over its type's: shares the type's template by name,
+// drives the model's animation and destroys the model with itself. Null when
+// the template cannot be had; the model then stays with the caller.
+QVAnimScript* EngAnimScriptCreateFor(QVAnimScript* archetype, QVModel* model) {
+    if (!archetype || !archetype->pTemplate) return nullptr;
+    QVAnimScript* script = QV_NEW QVAnimScript();
+    script->Init(archetype->GetName(), model);
+    if (!script->pTemplate) {
+        delete script;
+        return nullptr;
+    }
+    script->SetAnimation(model ? gGameplayNeighbours.ModelGetAnimation(model) : nullptr);
+    script->bModelAllocated = true;
+    return script;
+}
+void EngAnimScriptDestroy(QVAnimScript* script) { script->Destroy(); }
+const char* EngAnimScriptGetMeshName(QVAnimScript* script) { return script->GetMeshName(); }
+const char* EngAnimScriptGetAnimName(QVAnimScript* script) { return script->GetAnimName(); }
+QVAnim* EngAnimScriptGetAnim(QVAnimScript* script, const char* name) { return script->GetAnim(name); }
+void EngAnimScriptSetAnim(QVAnimScript* script, QVAnim* anim, float speed, float blend, int flags, int node) {
+    script->SetAnim(anim, speed, blend, flags, node);
+}
+void EngAnimScriptJumpToPos(QVAnimScript* script, float relPos, int node) { script->JumpToPos(relPos, node); }
+void EngAnimScriptAnimate(QVAnimScript* script, Animation* animation, int node, QVVector3* travel) {
+    script->Animate(animation, node, travel);
+}
+QVAnim* EngAnimScriptGetCurrentAnim(QVAnimScript* script) { return script->currAnim.pQVAnim; }
+int EngAnimScriptGetCurrentAnimFlags(QVAnimScript* script) { return script->currAnim.flags; }
+float EngAnimScriptGetRelPos(QVAnimScript* script) { return script->currAnim.relPos; }
+int EngAnimScriptGetCurrentFrame(QVAnimScript* script) { return script->GetCurrentFrame(); }
+void EngAnimGetRange(const QVAnim* anim, int* from, int* to) {
+    *from = anim->from;
+    *to = anim->to;
+}
+const char* EngAnimScriptGetEventByName(QVAnimScript* script, const char* name, int kind) {
+    return script->GetEventByName(name, (QVAnimScript::EventType)kind);
+}
+const char* EngAnimScriptGetEvent(QVAnimScript* script, int i, int kind) {
+    return script->GetEvent(i, (QVAnimScript::EventType)kind);
+}
+void EngEventGetFrames(const QVAnimScriptedEvent* event, int* from, int* to) {
+    *from = event->frameNo;
+    *to = event->to;
+}
+int EngAnimationGetLveNodeIdx(Animation* animation) { return animation->lveNodeIdx; }
+QVVector3 EngAnimationGetPositionalOffset(Animation* animation, float frame) {
+    return animation->GetPositionalOffset(frame);
 }
 
 // Placeholders of the modules still to come.
@@ -100,70 +155,6 @@ unsigned int PhMaterialGetMaterialIDMask(const char*) {
     PLACEHOLDER();
     return 0;
 }
-QVAnimScript* PhAnimScriptCreateFor(QVAnimScript*, QVModel*) {
-    PLACEHOLDER();
-    return nullptr;
-}
-void PhAnimScriptDestroy(QVAnimScript*) { PLACEHOLDER(); }
-const char* PhAnimScriptGetName(QVAnimScript*) {
-    PLACEHOLDER();
-    return nullptr;
-}
-QVAnim* PhAnimScriptGetAnim(QVAnimScript*, const char*) {
-    PLACEHOLDER();
-    return nullptr;
-}
-void PhAnimScriptSetAnim(QVAnimScript*, QVAnim*, float, float, int, int) { PLACEHOLDER(); }
-void PhAnimScriptJumpToPos(QVAnimScript*, float, int) { PLACEHOLDER(); }
-void PhAnimScriptAnimate(QVAnimScript*, Animation*, int, QVVector3*) { PLACEHOLDER(); }
-QVAnim* PhAnimScriptGetCurrentAnim(QVAnimScript*) {
-    PLACEHOLDER();
-    return nullptr;
-}
-int PhAnimScriptGetCurrentAnimFlags(QVAnimScript*) {
-    PLACEHOLDER();
-    return 0;
-}
-float PhAnimScriptGetRelPos(QVAnimScript*) {
-    PLACEHOLDER();
-    return 0.0f;
-}
-int PhAnimScriptGetCurrentFrame(QVAnimScript*) {
-    PLACEHOLDER();
-    return 0;
-}
-void PhAnimGetRange(const QVAnim*, int* from, int* to) {
-    PLACEHOLDER();
-    *from = *to = 0;
-}
-const char* PhAnimScriptGetEventByName(QVAnimScript*, const char*, int) {
-    PLACEHOLDER();
-    return nullptr;
-}
-const char* PhAnimScriptGetEvent(QVAnimScript*, int, int) {
-    PLACEHOLDER();
-    return nullptr;
-}
-void PhEventGetFrames(const QVAnimScriptedEvent*, int* from, int* to) {
-    PLACEHOLDER();
-    *from = *to = 0;
-}
-int PhAnimationGetNmbrOfNodes(Animation*) {
-    PLACEHOLDER();
-    return 0;
-}
-const char* PhAnimationGetNodeName(Animation*, int) {
-    PLACEHOLDER();
-    return nullptr;
-}
-int PhAnimationGetLveNodeIdx(Animation*) {
-    PLACEHOLDER();
-    return -1;
-}
-QVVector3 PhAnimationGetPositionalOffset(Animation*, float) {
-    PLACEHOLDER();
-    return QVVector3::zero;
-}
 bool PhRayCollide(const QVVector3&, const QVVector3&, QVCollisionResult*, int, int) {
     PLACEHOLDER();
     return false;
@@ -220,27 +211,27 @@ const GameplayNeighbours kGameplayNeighboursDefault = {
     EngMaterialDestroy,
     PhMaterialGetName,
     PhMaterialGetMaterialIDMask,
-    PhAnimScriptCreateFor,
-    PhAnimScriptDestroy,
-    PhAnimScriptGetName,
-    PhAnimScriptGetName,
-    PhAnimScriptGetAnim,
-    PhAnimScriptSetAnim,
-    PhAnimScriptJumpToPos,
-    PhAnimScriptAnimate,
-    PhAnimScriptGetCurrentAnim,
-    PhAnimScriptGetCurrentAnimFlags,
-    PhAnimScriptGetRelPos,
-    PhAnimScriptGetCurrentFrame,
-    PhAnimGetRange,
-    PhAnimScriptGetEventByName,
-    PhAnimScriptGetEvent,
-    PhEventGetFrames,
+    EngAnimScriptCreateFor,
+    EngAnimScriptDestroy,
+    EngAnimScriptGetMeshName,
+    EngAnimScriptGetAnimName,
+    EngAnimScriptGetAnim,
+    EngAnimScriptSetAnim,
+    EngAnimScriptJumpToPos,
+    EngAnimScriptAnimate,
+    EngAnimScriptGetCurrentAnim,
+    EngAnimScriptGetCurrentAnimFlags,
+    EngAnimScriptGetRelPos,
+    EngAnimScriptGetCurrentFrame,
+    EngAnimGetRange,
+    EngAnimScriptGetEventByName,
+    EngAnimScriptGetEvent,
+    EngEventGetFrames,
     EngAnimScriptGetSoundEvent,
-    PhAnimationGetNmbrOfNodes,
-    PhAnimationGetNodeName,
-    PhAnimationGetLveNodeIdx,
-    PhAnimationGetPositionalOffset,
+    QVAnimation_GetNmbrOfNodes,
+    QVAnimation_GetNodeName,
+    EngAnimationGetLveNodeIdx,
+    EngAnimationGetPositionalOffset,
     PhRayCollide,
     PhCollisionAddModel,
     PhViewGetAmbient,

@@ -2,7 +2,8 @@
 #include <algorithm>
 // Gameplay props built from inline ini text: a heap made current, one
 // compiled ini per test, descriptors loaded from a section and props from
-// another, with the model stand-in installed.
+// another, with the model stand-in installed. `GameplayTestOn<Base>` puts the
+// same on another fixture (a disc of animation files, say).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,10 +17,12 @@
 #include "qv/ini/QVIni.h"
 #include "support/TestModel.h"
 
-class GameplayTest : public ::testing::Test {
+template <class Base>
+class GameplayTestOn : public Base {
 protected:
     static constexpr int kHeapSize = 1 << 20;
     void SetUp() override {
+        Base::SetUp();
         QVHeap::InitModule();
         mem = aligned_alloc(64, kHeapSize);
         heap.Init(kHeapSize, 0, "Gameplay", mem, false);
@@ -28,14 +31,9 @@ protected:
     }
     void TearDown() override {
         for (auto it = props.rbegin(); it != props.rend(); ++it) (*it)->Deinit();
-        for (auto it = descs.rbegin(); it != descs.rend(); ++it) {
-            // A stand-in animation script is the stand-in's to free, not the
-            // animation module's.
-            const auto& fakes = gTestModels.scripts;
-            if (std::find(fakes.begin(), fakes.end(), (TestAnimScript*)(*it)->pAnimScr) != fakes.end())
-                (*it)->pAnimScr = nullptr;
-            (*it)->Deinit();
-        }
+        for (QVPropDescriptor* d : descs)
+            if (TestModel_IsScript(d->pAnimScr)) d->pAnimScr = nullptr;  // not the engine's to destroy
+        for (auto it = descs.rbegin(); it != descs.rend(); ++it) (*it)->Deinit();
         if (loaded) ini.Deinit();
         TestModel_Uninstall();
         TZProperty::pInstanceMem = nullptr;
@@ -43,6 +41,7 @@ protected:
         heap.DeInit();
         QVHeap::InitModule();
         free(mem);
+        Base::TearDown();
     }
 
     void Load(const std::string& text) {
@@ -95,3 +94,5 @@ protected:
     std::vector<QVPropDescriptor*> descs;
     std::vector<QVProp*> props;
 };
+
+using GameplayTest = GameplayTestOn<::testing::Test>;

@@ -1,4 +1,5 @@
 #pragma once
+#include "qv/math/QVRand.h"
 // The gameplay sound layer over the sound module and a disc: the sound
 // database and "audioeffects.ini" are compiled from text into the disc's
 // data archive; banks are loaded from memory.
@@ -134,6 +135,7 @@ protected:
         File_InitModule();
         QVArchive_InitModule();
         gUpdateTimeDelta = 1.0f / 60.0f;
+        gViewSeed = (int)0xBABECAFEu;  // pitches and variations drawn the same way whatever ran before
         kdsState.Init();
     }
     void TearDown() override {

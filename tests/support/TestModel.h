@@ -141,6 +141,11 @@ inline void ScriptSetAnim(QVAnimScript* s, QVAnim* anim, float, float, int, int)
     AsScript(s)->flags = 0;
 }
 inline void ScriptAnimate(QVAnimScript* s, Animation*, int, QVVector3* travel) { *travel = AsScript(s)->travel; }
+inline void ScriptJumpToPos(QVAnimScript*, float, int) {}
+// Test anims have no frames: every position is frame 0 of an empty range.
+inline float ScriptRelPos(QVAnimScript*) { return 0.0f; }
+inline int ScriptFrame(QVAnimScript*) { return 0; }
+inline void AnimRange(const QVAnim*, int* from, int* to) { *from = *to = 0; }
 inline QVAnim* ScriptCurrent(QVAnimScript* s) { return (QVAnim*)AsScript(s)->current; }
 inline int ScriptFlags(QVAnimScript* s) { return AsScript(s)->flags; }
 inline const char* ScriptEventByName(QVAnimScript* s, const char* name, int) {
@@ -199,6 +204,13 @@ inline TestAnimScript* TestModel_AddScript(const char* mesh, std::vector<std::st
     return s;
 }
 
+// One of the stand-in's scripts: the stand-in frees it, the engine must not.
+inline bool TestModel_IsScript(const QVAnimScript* script) {
+    for (TestAnimScript* s : gTestModels.scripts)
+        if ((const QVAnimScript*)s == script) return true;
+    return false;
+}
+
 inline void TestModel_Install() {
     GameplayNeighbours& n = gGameplayNeighbours;
     n.ModelCreate = Create;
@@ -221,6 +233,10 @@ inline void TestModel_Install() {
     n.AnimScriptGetAnim = ScriptGetAnim;
     n.AnimScriptSetAnim = ScriptSetAnim;
     n.AnimScriptAnimate = ScriptAnimate;
+    n.AnimScriptJumpToPos = ScriptJumpToPos;
+    n.AnimScriptGetRelPos = ScriptRelPos;
+    n.AnimScriptGetCurrentFrame = ScriptFrame;
+    n.AnimGetRange = AnimRange;
     n.AnimScriptGetCurrentAnim = ScriptCurrent;
     n.AnimScriptGetCurrentAnimFlags = ScriptFlags;
     n.AnimScriptGetEventByName = ScriptEventByName;
