@@ -2,6 +2,7 @@
 
 #include "qv/core/Debug.h"
 #include "qv/render/QVMaterial.h"
+#include "qv/render/QVPrimitive.h"
 #include "qv/render/QVModel.h"
 
 namespace {
@@ -23,6 +24,16 @@ QVMaterial* EngModelGetMaterial(const QVModel* model, int i, bool templateOnly) 
 }
 QVMaterial* EngMaterialCreate(const char* name) { return QVMaterial_Create(name); }
 void EngMaterialDestroy(QVMaterial* material) { QVMaterial_Destroy(material); }
+const char* EngMaterialGetName(QVMaterial* material) { return QVMaterial_GetName(material); }
+unsigned int EngMaterialGetMaterialIDMask(const char* name) { return QVMaterial_GetMaterialIDMask(name); }
+void EngSetMatrix(const Matrix* matrix) {
+    if (matrix) QVSetMatrix(*matrix);
+    else QVMaterial_SetLocalToWorld(nullptr, 1.0f);
+}
+QVMaterial* EngWhiteMaterial() { return gpQVWhiteMaterial; }
+int EngMaterialGetParameter(QVMaterial* material, int parameter) {
+    return QVMaterial_GetParameter(material, (QVMaterialParameter)parameter);
+}
 void EngMaterialSetParameter(QVMaterial* material, int parameter, int value) {
     QVMaterial_SetParameter(material, (QVMaterialParameter)parameter, value);
 }
@@ -79,14 +90,6 @@ void PhClothSetForce(QVModel*, int, int, const QVVector3&, int) { PLACEHOLDER();
 void PhClothSetFriction(QVModel*, int, float) { PLACEHOLDER(); }
 void PhClothSetIterations(QVModel*, int, int) { PLACEHOLDER(); }
 void PhClothSetLit(QVModel*, int, int) { PLACEHOLDER(); }
-const char* PhMaterialGetName(QVMaterial*) {
-    PLACEHOLDER();
-    return nullptr;
-}
-unsigned int PhMaterialGetMaterialIDMask(const char*) {
-    PLACEHOLDER();
-    return 0;
-}
 QVAnimScript* PhAnimScriptCreateFor(QVAnimScript*, QVModel*) {
     PLACEHOLDER();
     return nullptr;
@@ -161,15 +164,6 @@ QVVector4 PhViewGetAmbient() {
     return QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
 }
 void PhViewSetAmbient(const QVVector4&) { PLACEHOLDER(); }
-void PhSetMatrix(const Matrix*) { PLACEHOLDER(); }
-QVMaterial* PhWhiteMaterial() {
-    PLACEHOLDER();
-    return nullptr;
-}
-int PhMaterialGetParameter(QVMaterial*, int) {
-    PLACEHOLDER();
-    return 0;
-}
 
 }  // namespace
 
@@ -205,8 +199,8 @@ const GameplayNeighbours kGameplayNeighboursDefault = {
     PhClothSetLit,
     EngMaterialCreate,
     EngMaterialDestroy,
-    PhMaterialGetName,
-    PhMaterialGetMaterialIDMask,
+    EngMaterialGetName,
+    EngMaterialGetMaterialIDMask,
     PhAnimScriptCreateFor,
     PhAnimScriptDestroy,
     PhAnimScriptGetName,
@@ -231,9 +225,9 @@ const GameplayNeighbours kGameplayNeighboursDefault = {
     PhCollisionAddModel,
     PhViewGetAmbient,
     PhViewSetAmbient,
-    PhSetMatrix,
-    PhWhiteMaterial,
-    PhMaterialGetParameter,
+    EngSetMatrix,
+    EngWhiteMaterial,
+    EngMaterialGetParameter,
     EngMaterialSetParameter,
 };
 
