@@ -191,6 +191,13 @@ void QVMat_QV2_RestoreFrameBuffer() {
 
 void QVMat_QV2_SetRenderTarget_480p(Texture* colour, Texture* depth) {
     if (colour == pCurrentRenderTexture480p) return;
+    // Before the material module is up there is no strip to draw in: the
+    // targets are only recorded.
+    if (!gpQVMaterialTypeInfoList) {
+        pCurrentRenderTexture480p = colour;
+        pCurrentpZBufferTexture480p = depth;
+        return;
+    }
     if (Texture* cur = pCurrentRenderTexture480p) {
         QVMaterial_SetMaterial(nullptr);
         GXSetZMode(1, GX_ALWAYS, 1);
