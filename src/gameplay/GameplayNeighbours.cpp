@@ -5,6 +5,7 @@
 #include "qv/render/Animation.h"
 #include "qv/render/QVAnimScript.h"
 #include "qv/render/QVMaterial.h"
+#include "qv/render/QVPrimitive.h"
 #include "qv/render/QVAnimScript.h"
 #include "qv/render/QVModel.h"
 
@@ -31,6 +32,16 @@ QVMaterial* EngModelGetMaterial(const QVModel* model, int i, bool templateOnly) 
 }
 QVMaterial* EngMaterialCreate(const char* name) { return QVMaterial_Create(name); }
 void EngMaterialDestroy(QVMaterial* material) { QVMaterial_Destroy(material); }
+const char* EngMaterialGetName(QVMaterial* material) { return QVMaterial_GetName(material); }
+unsigned int EngMaterialGetMaterialIDMask(const char* name) { return QVMaterial_GetMaterialIDMask(name); }
+void EngSetMatrix(const Matrix* matrix) {
+    if (matrix) QVSetMatrix(*matrix);
+    else QVMaterial_SetLocalToWorld(nullptr, 1.0f);
+}
+QVMaterial* EngWhiteMaterial() { return gpQVWhiteMaterial; }
+int EngMaterialGetParameter(QVMaterial* material, int parameter) {
+    return QVMaterial_GetParameter(material, (QVMaterialParameter)parameter);
+}
 void EngMaterialSetParameter(QVMaterial* material, int parameter, int value) {
     QVMaterial_SetParameter(material, (QVMaterialParameter)parameter, value);
 }
@@ -147,14 +158,6 @@ void PhClothSetForce(QVModel*, int, int, const QVVector3&, int) { PLACEHOLDER();
 void PhClothSetFriction(QVModel*, int, float) { PLACEHOLDER(); }
 void PhClothSetIterations(QVModel*, int, int) { PLACEHOLDER(); }
 void PhClothSetLit(QVModel*, int, int) { PLACEHOLDER(); }
-const char* PhMaterialGetName(QVMaterial*) {
-    PLACEHOLDER();
-    return nullptr;
-}
-unsigned int PhMaterialGetMaterialIDMask(const char*) {
-    PLACEHOLDER();
-    return 0;
-}
 bool PhRayCollide(const QVVector3&, const QVVector3&, QVCollisionResult*, int, int) {
     PLACEHOLDER();
     return false;
@@ -165,15 +168,6 @@ QVVector4 PhViewGetAmbient() {
     return QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
 }
 void PhViewSetAmbient(const QVVector4&) { PLACEHOLDER(); }
-void PhSetMatrix(const Matrix*) { PLACEHOLDER(); }
-QVMaterial* PhWhiteMaterial() {
-    PLACEHOLDER();
-    return nullptr;
-}
-int PhMaterialGetParameter(QVMaterial*, int) {
-    PLACEHOLDER();
-    return 0;
-}
 
 }  // namespace
 
@@ -209,8 +203,8 @@ const GameplayNeighbours kGameplayNeighboursDefault = {
     PhClothSetLit,
     EngMaterialCreate,
     EngMaterialDestroy,
-    PhMaterialGetName,
-    PhMaterialGetMaterialIDMask,
+    EngMaterialGetName,
+    EngMaterialGetMaterialIDMask,
     EngAnimScriptCreateFor,
     EngAnimScriptDestroy,
     EngAnimScriptGetMeshName,
@@ -236,9 +230,9 @@ const GameplayNeighbours kGameplayNeighboursDefault = {
     PhCollisionAddModel,
     PhViewGetAmbient,
     PhViewSetAmbient,
-    PhSetMatrix,
-    PhWhiteMaterial,
-    PhMaterialGetParameter,
+    EngSetMatrix,
+    EngWhiteMaterial,
+    EngMaterialGetParameter,
     EngMaterialSetParameter,
 };
 
