@@ -63,6 +63,33 @@ TEST_F(MaterialPass, BlendFogDepthAndWrapOfAPass) {
     }
 }
 
+// The alpha-test reference is the material's alpharef scaled by the geometry
+// alpha; values outside 0..1 (a damaged or careless file) clamp to the byte
+// range instead of wrapping around.
+TEST_F(MaterialPass, AlphaReferenceAndFogColourClamp) {
+    Mount({Min("Half", "alpharef = 0.5\n"), Min("Over", "alpharef = 1.5\n"), Min("Under", "alpharef = -0.5\n")});
+    const struct {
+        const char* name;
+        float geometryAlpha;
+        u8 ref;
+    } cases[] = {{"Half", 1.0f, 127}, {"Over", 1.0f, 255}, {"Under", 1.0f, 0}, {"Over", 0.5f, 191}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.geometryAlpha));
+        QVMaterial* m = QVMaterial_Create(c.name);
+        QVMaterial_SetMaterial(nullptr);
+        QVMaterial_SetGeometryColor(QVVector4(1, 1, 1, c.geometryAlpha));
+        DrawPasses(m);
+        EXPECT_EQ(GXHostGetState()->alphaRef0, c.ref);
+        QVMaterial_SetGeometryColor(QVVector4(1, 1, 1, 1));
+        QVMaterial_SetMaterial(nullptr);
+        QVMaterial_Destroy(m);
+    }
+    QVMaterial_SetFogColor(QVVector4(1.2f, 0.5f, -1.0f, 1.0f));
+    EXPECT_EQ(QVMaterial_fogColor[0], 255);
+    EXPECT_EQ(QVMaterial_fogColor[1], 127);
+    EXPECT_EQ(QVMaterial_fogColor[2], 0);
+}
+
 // Two directional lights are on; point lights are not asked for.
 TEST_F(MaterialPass, LightingChannels) {
     QVView_SetLightColor(0, QVVector4(1, 1, 1, 1));
