@@ -48,7 +48,8 @@ struct PassState {
 PassState sPass;
 
 bool Overbright() { return gQVDefaults.qvMaterialSettings.drelmoorLightingModel; }
-u8 ClampByte(float v) { return v <= 0.0f ? 0 : v >= 255.0f ? 255 : (u8)v; }
+// Out-of-range and NaN values (a damaged file's floats) clamp instead of wrapping.
+u8 ClampByte(float v) { return !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : (u8)v; }
 GXColor Byte4(u8 r, u8 g, u8 b, u8 a) { return GXColor{r, g, b, a}; }
 
 bool IsPow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
@@ -576,7 +577,7 @@ void QVMat_QV2_Standard::UsePass() {
         }
         GXSetZMode(1, p->zread ? GX_LEQUAL : GX_ALWAYS, (p->zwrite && !(QVView_GetFlags() & 1)) ? 1 : 0);
         SetZCompLoc((p->masked == 0 && p->blendMode == 0) ? 1 : 0);
-        GXSetAlphaCompare(GX_GREATER, (u8)(255.0f * p->alpharef * QVMaterial_GeometryColor.w), GX_AOP_AND,
+        GXSetAlphaCompare(GX_GREATER, ClampByte(255.0f * p->alpharef * QVMaterial_GeometryColor.w), GX_AOP_AND,
                           GX_ALWAYS, 255);
         GXSetNumTexGens(QVMaterial_NumTexGens);
         GXSetNumTevStages(QVMaterial_NumTevStages);

@@ -66,7 +66,8 @@ constexpr u32 kPrimCodes[7] = {GX_POINTS, GX_LINES, GX_LINESTRIP, GX_TRIANGLES, 
 
 bool IsBump(const QVMaterial* m) { return m && m->pParams->materialType == 7; }
 
-u8 ClampByte(float v) { return v <= 0.0f ? 0 : v >= 255.0f ? 255 : (u8)v; }
+// Out-of-range and NaN values (a damaged file's floats) clamp instead of wrapping.
+u8 ClampByte(float v) { return !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : (u8)v; }
 
 void GXColorWhite(GXColor* c) { *c = GXColor{255, 255, 255, 255}; }
 
@@ -128,7 +129,7 @@ void QVMaterial_SetMaterial(QVMaterial* m) {
     const QVVector4& g = QVMaterial_GeometryColor;
     if (g.x != 1.0f || g.y != 1.0f || g.z != 1.0f || g.w != 1.0f) {
         const float ref = gpCurrentMaterial ? gpCurrentMaterial->pParams->alpharef : 0.0f;
-        GXSetAlphaCompare(GX_GREATER, (u8)(255.0f * ref), GX_AOP_AND, GX_ALWAYS, 255);
+        GXSetAlphaCompare(GX_GREATER, ClampByte(255.0f * ref), GX_AOP_AND, GX_ALWAYS, 255);
     }
     QVMaterial_GeometryColor = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
     QVMat_QV2_Standard_ResetLighting();
@@ -203,7 +204,7 @@ void QVMaterial_SetGeometryTransformInfo(GeometryTransformationInfo* info) { QVM
 void QVMaterial_SetGeometryColor(const QVVector4& c) {
     const QVVector4& g = QVMaterial_GeometryColor;
     if (gpCurrentMaterial && (c.x != g.x || c.y != g.y || c.z != g.z || c.w != g.w))
-        GXSetAlphaCompare(GX_GREATER, (u8)(255.0f * gpCurrentMaterial->pParams->alpharef * c.w), GX_AOP_AND,
+        GXSetAlphaCompare(GX_GREATER, ClampByte(255.0f * gpCurrentMaterial->pParams->alpharef * c.w), GX_AOP_AND,
                           GX_ALWAYS, 255);
     QVMaterial_GeometryColor = c;
 }
@@ -303,9 +304,9 @@ void QVMaterial_SetFogPlanes(float nearZ, float farZ) {
 }
 
 void QVMaterial_SetFogColor(const QVVector4& c) {
-    QVMaterial_fogColor[0] = (u8)(255.0f * c.x);
-    QVMaterial_fogColor[1] = (u8)(255.0f * c.y);
-    QVMaterial_fogColor[2] = (u8)(255.0f * c.z);
+    QVMaterial_fogColor[0] = ClampByte(255.0f * c.x);
+    QVMaterial_fogColor[1] = ClampByte(255.0f * c.y);
+    QVMaterial_fogColor[2] = ClampByte(255.0f * c.z);
     QVMaterial_bUpdateFog = true;
 }
 
