@@ -37,3 +37,37 @@ const char* QVMat_QV2_GetBaseTexture(QVMaterial* material);
 QVMaterial* QVMaterialInternal_Find(const char* name);
 // The material's collision flag word.
 unsigned int QVMaterial_GetMaterialID(QVMaterial* material);
+
+// ---- what model drawing asks of the material layer ----
+class QVVector4;
+class BoundingVolume;
+// The transform mode of the next mesh chunk: 1 rigid, 2 skinned, 3 blend shape.
+struct GeometryTransformationInfo {
+    int mode;
+    int reserved;
+};
+extern GeometryTransformationInfo QVMaterial_TransformInfo;
+extern const Matrix* QVMaterial_pAnimationMatrices;
+extern int QVMaterial_nAnimationMatrices;
+// The render state's override material (its first word), null when none.
+QVMaterial* QVMaterial_GetOverrideMaterial();
+// Non-zero while a pass (or an internal pass of the current pass) remains.
+int QVMaterial_Begin();
+int QVMaterial_BeginInternal();
+void QVMaterial_SetGeometryColor(const QVVector4& colour);
+void QVMaterial_SetGeometryTransformInfo(const GeometryTransformationInfo& info);
+void QVMaterial_SetAnimationMatrices(const Matrix* matrices, int count);
+// Parameter 6: the material is invisible.
+int QVMaterial_GetParameter(QVMaterial* material, int parameter);
+void QVMaterial_SetLocalities(const Matrix* localToWorld, const BoundingVolume* volume, int count, int index);
+void QVMaterial_UseLocality(int index);
+// The material's effect type name (and its sub-type), or null.
+const char* QVMaterial_GetEffectType(QVMaterial* material, const char** subType);
+// The material's type id (materials of one type share it).
+int QVMaterial_GetTypeID(QVMaterial* material);
+// The material bound by QVMaterial_SetMaterial, or null.
+QVMaterial* QVMaterial_GetCurrent();
+// The material's overlay material, or null.
+QVMaterial* QVMaterial_GetOverlay(QVMaterial* material);
+// The material's colour (gCurrentMaterialColorGC when bound).
+QVVector4 QVMaterial_GetColor(QVMaterial* material);
