@@ -406,3 +406,32 @@ TEST_F(ModelTest, ExplorerDropsARepeatedFirstVertex) {
 }
 
 }  // namespace
+
+#include "support/TestScene.h"
+#include "qv/scene/SMTree.h"
+
+namespace {
+
+TEST_F(ModelTest, BoundingTreeOverFiveLeavesEndsAtNodeEight) {
+    Add("terrain", Quads(5, {"g"}), "");
+    QVModel* m = QVModel_Create("terrain", nullptr, 2, nullptr);
+    QVSceneManager* saved = gQV;
+    TestSceneManager sm;
+    sm.availableFrameFraction = 1.0f;
+    gQV = &sm;
+    SMTree tree;
+    tree.Reset();
+    tree.Init(m, 500.0f);
+    EXPECT_EQ(tree.nodes, 9);
+    for (int i = 0; i < 20 && tree.treeState != TS_Ready; i++) tree.Update();
+    EXPECT_EQ(tree.treeState, TS_Ready);
+    EXPECT_EQ(tree.pRootNode, &tree.pNodes[8]);
+    // The root holds every sub-object: x from 0 to 41.
+    EXPECT_FLOAT_EQ(tree.pRootNode->volume.v1.x, 0.0f);
+    EXPECT_FLOAT_EQ(tree.pRootNode->volume.v2.x, 41.0f);
+    tree.Deinit();
+    gQV = saved;
+    Release(m);
+}
+
+}  // namespace
