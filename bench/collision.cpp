@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "CgrTool.h"
+#include "BenchTerrain.h"
 #include "qv/collision/QVCollisionModel.h"
 #include "qv/file/QVArchive.h"
 
@@ -29,28 +29,9 @@ struct Scene {
 const Scene& GetScene() {
     static Scene scene = [] {
         Scene s;
-        CgrMesh mesh;
-        mesh.materials = {"Ground"};
-        for (int z = 0; z <= kQuads; z++)
-            for (int x = 0; x <= kQuads; x++) {
-                float h = 2.0f * std::sin(x / 7.0f) * std::cos(z / 5.0f) + 0.5f * std::sin((x + z) / 3.0f);
-                mesh.vertices.push_back({{(float)x, h, (float)z}, {255, 255, 255, 255}});
-            }
-        for (int z = 0; z < kQuads; z++)
-            for (int x = 0; x < kQuads; x++) {
-                u32 a = (u32)(z * (kQuads + 1) + x), b = a + 1, c = a + kQuads + 1, d = c + 1;
-                mesh.faces.push_back({{a, c, b}, 0});
-                mesh.faces.push_back({{b, c, d}, 0});
-            }
-        std::vector<uint8_t> image;
-        std::string err;
-        if (!Cgr_Build(mesh, {}, &image, &err)) {
-            fprintf(stderr, "bench: %s\n", err.c_str());
-            abort();
-        }
-        void* buffer = QVArchive_AllocBuffer((int)image.size(), false);
-        memcpy(buffer, image.data(), image.size());
-        s.model = QVCollisionModel::CreateFromImage("terrain.cgr", buffer, (int)image.size());
+        s.model = Bench_BuildTerrain(kQuads, 0.0f, 0.0f, 1.0f, [](float x, float z) {
+            return 2.0f * std::sin(x / 7.0f) * std::cos(z / 5.0f) + 0.5f * std::sin((x + z) / 3.0f);
+        });
         for (u32 i = 0; i < s.model->NumTriangleRecords(); i++)
             if (!(s.model->Tri(i)[CGR_TRI_FLAGS] & (ColTri_AlsoInPrevX | ColTri_AlsoInPrevY | ColTri_AlsoInPrevZ)))
                 s.triangles.push_back(i);

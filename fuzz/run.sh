@@ -37,6 +37,7 @@ seeds_of() {
     case $1 in
         rkv | tool_rkv) echo "$BUILD/disc/*.rkv $SEEDS/disc/*/*.bpk" ;;
         bni | tool_bni) echo "$SEEDS/disc/*/*.bni" ;;
+        sound) echo "$SEEDS/disc/*/*.sound.bni" ;;
         loc) echo "$SEEDS/disc/*/*.loc" ;;
         wsb) echo "$SEEDS/disc/*/*.wsb" ;;
         mus) echo "$SEEDS/disc/*/*.mus" ;;

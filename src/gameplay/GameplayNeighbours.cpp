@@ -1,8 +1,17 @@
 #include "gameplay/GameplayNeighbours.h"
 
 #include "qv/core/Debug.h"
+#include "qv/core/QVHeap.h"
+#include "qv/render/Animation.h"
+#include "qv/render/QVAnimScript.h"
 #include "qv/render/QVMaterial.h"
+#include "qv/render/QVPrimitive.h"
+#include "qv/render/QVAnimScript.h"
 #include "qv/render/QVModel.h"
+
+// The table's plain constants are the animation-script module's own values.
+static_assert(GN_ANIM_FINISHED == QVAnimScript_AnimInfo::AF_Finished);
+static_assert(GN_EventCode == QVAnimScriptedEvent::ET_Code && GN_EventSound == QVAnimScriptedEvent::ET_Sound);
 
 namespace {
 
@@ -23,134 +32,125 @@ QVMaterial* EngModelGetMaterial(const QVModel* model, int i, bool templateOnly) 
 }
 QVMaterial* EngMaterialCreate(const char* name) { return QVMaterial_Create(name); }
 void EngMaterialDestroy(QVMaterial* material) { QVMaterial_Destroy(material); }
+const char* EngMaterialGetName(QVMaterial* material) { return QVMaterial_GetName(material); }
+unsigned int EngMaterialGetMaterialIDMask(const char* name) { return QVMaterial_GetMaterialIDMask(name); }
+void EngSetMatrix(const Matrix* matrix) {
+    if (matrix) QVSetMatrix(*matrix);
+    else QVMaterial_SetLocalToWorld(nullptr, 1.0f);
+}
+QVMaterial* EngWhiteMaterial() { return gpQVWhiteMaterial; }
+int EngMaterialGetParameter(QVMaterial* material, int parameter) {
+    return QVMaterial_GetParameter(material, (QVMaterialParameter)parameter);
+}
 void EngMaterialSetParameter(QVMaterial* material, int parameter, int value) {
     QVMaterial_SetParameter(material, (QVMaterialParameter)parameter, value);
 }
 
-// Placeholders of the modules still to come.
-void PhModelSetPosition(QVModel*, const QVVector3&) { PLACEHOLDER(); }
-QVVector4 PhModelGetColor(const QVModel*) {
-    PLACEHOLDER();
-    return QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
-}
-void PhModelSetColor(QVModel*, const QVVector4&) { PLACEHOLDER(); }
-QVVector3 PhModelCalculateCentre(QVModel*) {
-    PLACEHOLDER();
-    return QVVector3::zero;
-}
-const char* PhModelGetSubObjectName(const QVModel*, int, int) {
-    PLACEHOLDER();
-    return nullptr;
-}
-void PhModelEnableSubObject(QVModel*, int, int, bool, int) { PLACEHOLDER(); }
-bool PhModelSubObjectExists(const QVModel*, int, const char*, int*) {
-    PLACEHOLDER();
-    return false;
-}
-int PhModelGetSubObjectIndex(const QVModel*, int, const char*) {
-    PLACEHOLDER();
-    return -1;
-}
-void PhModelSetAlpha(QVModel*, float) { PLACEHOLDER(); }
-void PhModelDraw(QVModel*) { PLACEHOLDER(); }
-void PhModelSetMaterialOverride(QVModel*, int, QVMaterial*) { PLACEHOLDER(); }
-int PhModelGetNmbrOfRefPoints(const QVModel*) {
-    PLACEHOLDER();
+int EngAnimScriptGetSoundEvent(QVAnimScript* script, int i, QVAnimScriptedEvent** event) {
+    QVAnim* anim = script ? script->currAnim.pQVAnim : nullptr;
+    if (!anim || script->startEventFrame == script->endEventFrame) return 0;
+    QVAnimScriptedEvent* list = anim->GetFirstEvent(QVAnimScriptedEvent::ET_Sound);
+    for (int k = 0; k < anim->GetNumberOfEvents(QVAnimScriptedEvent::ET_Sound); k++) {
+        if (!script->IsEventActive(&list[k]) || i-- > 0) continue;
+        if (event) *event = &list[k];
+        return list[k].soundId;
+    }
     return 0;
 }
-const char* PhModelGetRefPointName(const QVModel*, int) {
-    PLACEHOLDER();
-    return nullptr;
+// A prop's own script over its type's: shares the type's template by name,
+// drives the model's animation and destroys the model with itself. Null when
+// the template cannot be had; the model then stays with the caller.
+QVAnimScript* EngAnimScriptCreateFor(QVAnimScript* archetype, QVModel* model) {
+    if (!archetype || !archetype->pTemplate) return nullptr;
+    QVAnimScript* script = QV_NEW QVAnimScript();
+    script->Init(archetype->GetName(), model);
+    if (!script->pTemplate) {
+        delete script;
+        return nullptr;
+    }
+    script->SetAnimation(model ? gGameplayNeighbours.ModelGetAnimation(model) : nullptr);
+    script->bModelAllocated = true;
+    return script;
 }
-int PhModelGetRefPointIndex(const QVModel*, const char*) {
-    PLACEHOLDER();
-    return -1;
+void EngAnimScriptDestroy(QVAnimScript* script) { script->Destroy(); }
+const char* EngAnimScriptGetMeshName(QVAnimScript* script) { return script->GetMeshName(); }
+const char* EngAnimScriptGetAnimName(QVAnimScript* script) { return script->GetAnimName(); }
+QVAnim* EngAnimScriptGetAnim(QVAnimScript* script, const char* name) { return script->GetAnim(name); }
+void EngAnimScriptSetAnim(QVAnimScript* script, QVAnim* anim, float speed, float blend, int flags, int node) {
+    script->SetAnim(anim, speed, blend, flags, node);
 }
-void PhModelGetRefPointMatrix(QVModel*, int, Matrix* out) {
-    PLACEHOLDER();
-    *out = Matrix::identity;
+void EngAnimScriptJumpToPos(QVAnimScript* script, float relPos, int node) { script->JumpToPos(relPos, node); }
+void EngAnimScriptAnimate(QVAnimScript* script, Animation* animation, int node, QVVector3* travel) {
+    script->Animate(animation, node, travel);
 }
-QVVector3 PhModelCalculateRefPointWorldPosition(QVModel*, int) {
-    PLACEHOLDER();
-    return QVVector3::zero;
+QVAnim* EngAnimScriptGetCurrentAnim(QVAnimScript* script) { return script->currAnim.pQVAnim; }
+int EngAnimScriptGetCurrentAnimFlags(QVAnimScript* script) { return script->currAnim.flags; }
+float EngAnimScriptGetRelPos(QVAnimScript* script) { return script->currAnim.relPos; }
+int EngAnimScriptGetCurrentFrame(QVAnimScript* script) { return script->GetCurrentFrame(); }
+void EngAnimGetRange(const QVAnim* anim, int* from, int* to) {
+    *from = anim->from;
+    *to = anim->to;
 }
+const char* EngAnimScriptGetEventByName(QVAnimScript* script, const char* name, int kind) {
+    return script->GetEventByName(name, (QVAnimScript::EventType)kind);
+}
+const char* EngAnimScriptGetEvent(QVAnimScript* script, int i, int kind) {
+    return script->GetEvent(i, (QVAnimScript::EventType)kind);
+}
+void EngEventGetFrames(const QVAnimScriptedEvent* event, int* from, int* to) {
+    *from = event->frameNo;
+    *to = event->to;
+}
+int EngAnimationGetLveNodeIdx(Animation* animation) { return animation->lveNodeIdx; }
+QVVector3 EngAnimationGetPositionalOffset(Animation* animation, float frame) {
+    return animation->GetPositionalOffset(frame);
+}
+
+void EngModelSetPosition(QVModel* model, const QVVector3& pos) { QVModel_SetPosition(model, pos); }
+QVVector4 EngModelGetColor(const QVModel* model) {
+    const QVVector4* c = QVModel_GetColor(model);
+    return c ? *c : QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
+}
+void EngModelSetColor(QVModel* model, const QVVector4& colour) { QVModel_SetColor(model, colour); }
+QVVector3 EngModelCalculateCentre(QVModel* model) {
+    QVVector3 c = QVVector3::zero;
+    QVModel_CalculateCentre(model, &c);
+    return c;
+}
+const char* EngModelGetSubObjectName(const QVModel* model, int type, int i) {
+    return QVModel_GetSubObjectName(model, (SubObjectType)type, i);
+}
+void EngModelEnableSubObject(QVModel* model, int type, int i, bool on, int mask) {
+    QVModel_EnableSubObject(model, (SubObjectType)type, i, on, (unsigned char)mask);
+}
+bool EngModelSubObjectExists(const QVModel* model, int type, const char* name, int* index) {
+    return QVModel_SubObjectExists(model, (SubObjectType)type, name, index);
+}
+int EngModelGetSubObjectIndex(const QVModel* model, int type, const char* name) {
+    return QVModel_GetSubObjectIndex(model, (SubObjectType)type, name);
+}
+void EngModelSetAlpha(QVModel* model, float alpha) { QVModel_SetAlpha(model, alpha); }
+void EngModelDraw(QVModel* model) { QVModel_Draw(model, nullptr); }
+void EngModelSetMaterialOverride(QVModel* model, int i, QVMaterial* material) {
+    QVModel_SetMaterialOverride(model, i, material);
+}
+int EngModelGetNmbrOfRefPoints(const QVModel* model) { return QVModel_GetNmbrOfRefPoints(model); }
+const char* EngModelGetRefPointName(const QVModel* model, int i) { return QVModel_GetRefPointName(model, i); }
+int EngModelGetRefPointIndex(const QVModel* model, const char* name) { return QVModel_GetRefPointIndex(model, name); }
+// The point's matrix local to the model, in the instance's current pose.
+void EngModelGetRefPointMatrix(QVModel* model, int i, Matrix* out) { QVModel_GetRefPointMatrix(model, i, out, false); }
+QVVector3 EngModelCalculateRefPointWorldPosition(QVModel* model, int i) {
+    QVVector3 p = QVVector3::zero;
+    QVModel_CalculateRefPointWorldPosition(model, i, &p);
+    return p;
+}
+
+// Placeholders of the modules still to come.
 void PhClothReset(QVModel*, int) { PLACEHOLDER(); }
 void PhClothSetForce(QVModel*, int, int, const QVVector3&, int) { PLACEHOLDER(); }
 void PhClothSetFriction(QVModel*, int, float) { PLACEHOLDER(); }
 void PhClothSetIterations(QVModel*, int, int) { PLACEHOLDER(); }
 void PhClothSetLit(QVModel*, int, int) { PLACEHOLDER(); }
-const char* PhMaterialGetName(QVMaterial*) {
-    PLACEHOLDER();
-    return nullptr;
-}
-unsigned int PhMaterialGetMaterialIDMask(const char*) {
-    PLACEHOLDER();
-    return 0;
-}
-QVAnimScript* PhAnimScriptCreateFor(QVAnimScript*, QVModel*) {
-    PLACEHOLDER();
-    return nullptr;
-}
-void PhAnimScriptDestroy(QVAnimScript*) { PLACEHOLDER(); }
-const char* PhAnimScriptGetName(QVAnimScript*) {
-    PLACEHOLDER();
-    return nullptr;
-}
-QVAnim* PhAnimScriptGetAnim(QVAnimScript*, const char*) {
-    PLACEHOLDER();
-    return nullptr;
-}
-void PhAnimScriptSetAnim(QVAnimScript*, QVAnim*, float, float, int, int) { PLACEHOLDER(); }
-void PhAnimScriptJumpToPos(QVAnimScript*, float, int) { PLACEHOLDER(); }
-void PhAnimScriptAnimate(QVAnimScript*, Animation*, int, QVVector3*) { PLACEHOLDER(); }
-QVAnim* PhAnimScriptGetCurrentAnim(QVAnimScript*) {
-    PLACEHOLDER();
-    return nullptr;
-}
-int PhAnimScriptGetCurrentAnimFlags(QVAnimScript*) {
-    PLACEHOLDER();
-    return 0;
-}
-float PhAnimScriptGetRelPos(QVAnimScript*) {
-    PLACEHOLDER();
-    return 0.0f;
-}
-int PhAnimScriptGetCurrentFrame(QVAnimScript*) {
-    PLACEHOLDER();
-    return 0;
-}
-void PhAnimGetRange(const QVAnim*, int* from, int* to) {
-    PLACEHOLDER();
-    *from = *to = 0;
-}
-const char* PhAnimScriptGetEventByName(QVAnimScript*, const char*, int) {
-    PLACEHOLDER();
-    return nullptr;
-}
-const char* PhAnimScriptGetEvent(QVAnimScript*, int, int) {
-    PLACEHOLDER();
-    return nullptr;
-}
-void PhEventGetFrames(const QVAnimScriptedEvent*, int* from, int* to) {
-    PLACEHOLDER();
-    *from = *to = 0;
-}
-int PhAnimationGetNmbrOfNodes(Animation*) {
-    PLACEHOLDER();
-    return 0;
-}
-const char* PhAnimationGetNodeName(Animation*, int) {
-    PLACEHOLDER();
-    return nullptr;
-}
-int PhAnimationGetLveNodeIdx(Animation*) {
-    PLACEHOLDER();
-    return -1;
-}
-QVVector3 PhAnimationGetPositionalOffset(Animation*, float) {
-    PLACEHOLDER();
-    return QVVector3::zero;
-}
 bool PhRayCollide(const QVVector3&, const QVVector3&, QVCollisionResult*, int, int) {
     PLACEHOLDER();
     return false;
@@ -161,43 +161,34 @@ QVVector4 PhViewGetAmbient() {
     return QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
 }
 void PhViewSetAmbient(const QVVector4&) { PLACEHOLDER(); }
-void PhSetMatrix(const Matrix*) { PLACEHOLDER(); }
-QVMaterial* PhWhiteMaterial() {
-    PLACEHOLDER();
-    return nullptr;
-}
-int PhMaterialGetParameter(QVMaterial*, int) {
-    PLACEHOLDER();
-    return 0;
-}
 
 }  // namespace
 
 const GameplayNeighbours kGameplayNeighboursDefault = {
     EngModelCreate,
     EngModelGetWorldMatrix,
-    PhModelSetPosition,
-    PhModelGetColor,
-    PhModelSetColor,
-    PhModelCalculateCentre,
+    EngModelSetPosition,
+    EngModelGetColor,
+    EngModelSetColor,
+    EngModelCalculateCentre,
     EngModelGetNmbrOfSubObjects,
-    PhModelGetSubObjectName,
-    PhModelEnableSubObject,
-    PhModelSubObjectExists,
-    PhModelGetSubObjectIndex,
+    EngModelGetSubObjectName,
+    EngModelEnableSubObject,
+    EngModelSubObjectExists,
+    EngModelGetSubObjectIndex,
     EngModelEnableScissoring,
     EngModelEnableClothUpdate,
-    PhModelSetAlpha,
-    PhModelDraw,
+    EngModelSetAlpha,
+    EngModelDraw,
     EngModelGetAnimation,
     EngModelGetNmbrOfMaterials,
     EngModelGetMaterial,
-    PhModelSetMaterialOverride,
-    PhModelGetNmbrOfRefPoints,
-    PhModelGetRefPointName,
-    PhModelGetRefPointIndex,
-    PhModelGetRefPointMatrix,
-    PhModelCalculateRefPointWorldPosition,
+    EngModelSetMaterialOverride,
+    EngModelGetNmbrOfRefPoints,
+    EngModelGetRefPointName,
+    EngModelGetRefPointIndex,
+    EngModelGetRefPointMatrix,
+    EngModelCalculateRefPointWorldPosition,
     PhClothReset,
     PhClothSetForce,
     PhClothSetFriction,
@@ -205,35 +196,38 @@ const GameplayNeighbours kGameplayNeighboursDefault = {
     PhClothSetLit,
     EngMaterialCreate,
     EngMaterialDestroy,
-    PhMaterialGetName,
-    PhMaterialGetMaterialIDMask,
-    PhAnimScriptCreateFor,
-    PhAnimScriptDestroy,
-    PhAnimScriptGetName,
-    PhAnimScriptGetName,
-    PhAnimScriptGetAnim,
-    PhAnimScriptSetAnim,
-    PhAnimScriptJumpToPos,
-    PhAnimScriptAnimate,
-    PhAnimScriptGetCurrentAnim,
-    PhAnimScriptGetCurrentAnimFlags,
-    PhAnimScriptGetRelPos,
-    PhAnimScriptGetCurrentFrame,
-    PhAnimGetRange,
-    PhAnimScriptGetEventByName,
-    PhAnimScriptGetEvent,
-    PhEventGetFrames,
-    PhAnimationGetNmbrOfNodes,
-    PhAnimationGetNodeName,
-    PhAnimationGetLveNodeIdx,
-    PhAnimationGetPositionalOffset,
+    EngMaterialGetName,
+    QVMat_QV2_GetBaseTexture,
+    QVMaterial_GetMatInfo,
+    EngMaterialGetMaterialIDMask,
+    EngAnimScriptCreateFor,
+    EngAnimScriptDestroy,
+    EngAnimScriptGetMeshName,
+    EngAnimScriptGetAnimName,
+    EngAnimScriptGetAnim,
+    EngAnimScriptSetAnim,
+    EngAnimScriptJumpToPos,
+    EngAnimScriptAnimate,
+    EngAnimScriptGetCurrentAnim,
+    EngAnimScriptGetCurrentAnimFlags,
+    EngAnimScriptGetRelPos,
+    EngAnimScriptGetCurrentFrame,
+    EngAnimGetRange,
+    EngAnimScriptGetEventByName,
+    EngAnimScriptGetEvent,
+    EngEventGetFrames,
+    EngAnimScriptGetSoundEvent,
+    QVAnimation_GetNmbrOfNodes,
+    QVAnimation_GetNodeName,
+    EngAnimationGetLveNodeIdx,
+    EngAnimationGetPositionalOffset,
     PhRayCollide,
     PhCollisionAddModel,
     PhViewGetAmbient,
     PhViewSetAmbient,
-    PhSetMatrix,
-    PhWhiteMaterial,
-    PhMaterialGetParameter,
+    EngSetMatrix,
+    EngWhiteMaterial,
+    EngMaterialGetParameter,
     EngMaterialSetParameter,
 };
 

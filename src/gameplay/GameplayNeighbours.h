@@ -1,7 +1,7 @@
 #pragma once
-// What the gameplay layer needs of engine modules that are not built yet
-// (models beyond their first calls, materials, animation scripts, animation
-// nodes, cloth, ray collision, the view's ambient colour). Every call goes
+// What the gameplay layer needs of engine modules, some not built yet
+// (models beyond their first calls, materials, cloth, ray collision, the
+// view's ambient colour). Every call goes
 // through one table of entry points, `gGameplayNeighbours`: the entries of
 // modules that exist point at the engine's own functions, the others at
 // placeholders that do the least. When a module lands, its entries point at
@@ -18,6 +18,7 @@ class QVProp;
 struct QVAnim;
 struct QVAnimScriptedEvent;
 struct QVMaterial;
+struct MatInfo;
 struct QVModel;
 struct QVModelSLW;
 
@@ -134,6 +135,8 @@ struct GameplayNeighbours {
     QVMaterial* (*MaterialCreate)(const char* name);                                      // QVMaterial_Create
     void (*MaterialDestroy)(QVMaterial* material);                                        // QVMaterial_Destroy
     const char* (*MaterialGetName)(QVMaterial* material);                                 // QVMaterial_GetName
+    const char* (*MaterialGetBaseTexture)(QVMaterial* material);                          // QVMat_QV2_GetBaseTexture
+    MatInfo* (*MaterialGetMatInfo)(QVMaterial* material);                                 // QVMaterial_GetMatInfo
     unsigned int (*MaterialGetMaterialIDMask)(const char* name);                          // QVMaterial_GetMaterialIDMask
     // --- animation scripts
     QVAnimScript* (*AnimScriptCreateFor)(QVAnimScript* archetype, QVModel* model);  // new QVAnimScript, Init(name, model), SetAnimation, owns the model
@@ -152,6 +155,8 @@ struct GameplayNeighbours {
     const char* (*AnimScriptGetEventByName)(QVAnimScript* script, const char* name, int kind);  // QVAnimScript::GetEventByName
     const char* (*AnimScriptGetEvent)(QVAnimScript* script, int i, int kind);             // QVAnimScript::GetEvent
     void (*EventGetFrames)(const QVAnimScriptedEvent* event, int* from, int* to);         // QVAnimScriptedEvent frameNo, to
+    // The sound event id of the i-th sound event the script reports this frame (0 past the last), and its record.
+    int (*AnimScriptGetSoundEvent)(QVAnimScript* script, int i, QVAnimScriptedEvent** event);  // QVAnimScript::GetEvent(i, sound)
     // --- animation nodes
     int (*AnimationGetNmbrOfNodes)(Animation* animation);                                 // Animation::GetNmbrOfNodes
     const char* (*AnimationGetNodeName)(Animation* animation, int i);                     // Animation::GetNodeName

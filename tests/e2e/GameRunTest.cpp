@@ -101,6 +101,36 @@ TEST_F(GameRun, SampleDiscBootsInItsLanguage) {
     EXPECT_EQ(r.out[r.out.size() - 2], "System: 300 frames");
 }
 
+// The game's states on the sample disc: one line per state entered.
+TEST_F(GameRun, SampleDiscGoesThroughTheGameStates) {
+    std::string disc = std::string(QV_BINARY_DIR) + "/disc";
+    if (!std::filesystem::exists(disc + "/Data_WI.rkv")) GTEST_SKIP() << "the sample disc is not built";
+    struct Case {
+        const char* args;
+        std::vector<std::string> states;
+        const char* message;
+    } cases[] = {
+        {"", {"0 (translation set-up)", "1 (game set-up)", "2 (front-end loading)", "3 (front end)"}, nullptr},
+        {" level=T1", {"0 (translation set-up)", "1 (game set-up)", "4 (level loading)", "7 (in game)"}, nullptr},
+        {" level=nosuch",
+         {"0 (translation set-up)", "1 (game set-up)", "2 (front-end loading)", "3 (front end)"},
+         "Game: level \"nosuch\" is not in levels.ini; going to the front end"},
+    };
+    for (const Case& c : cases) {
+        // Enough frames for the set-up packages to come in on a busy machine.
+        GameResult r = RunGame(dir, "--frames=600 --disc=" + disc + " --nand=" + dir + "/nand" + c.args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::vector<std::string> states;
+        bool message = false;
+        for (const std::string& l : r.out) {
+            if (l.rfind("Game: state ", 0) == 0) states.push_back(l.substr(12));
+            message |= c.message && l == c.message;
+        }
+        EXPECT_EQ(states, c.states) << c.args;
+        if (c.message) EXPECT_TRUE(message) << c.args;
+    }
+}
+
 TEST_F(GameRun, ScriptedRemoteConnects) {
     ASSERT_TRUE(folder.WriteText("input.txt", "# remote 0 joins at once\n1 0 connect\n5 0 press A\n"));
     GameResult r = RunGame(dir, "--frames=10 --disc=" + dir + "/disc --input=" + dir + "/input.txt");

@@ -1,7 +1,9 @@
 #pragma once
+#include <algorithm>
 // Gameplay props built from inline ini text: a heap made current, one
 // compiled ini per test, descriptors loaded from a section and props from
-// another, with the model stand-in installed.
+// another, with the model stand-in installed. `GameplayTestOn<Base>` puts the
+// same on another fixture (a disc of animation files, say).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,10 +17,12 @@
 #include "qv/ini/QVIni.h"
 #include "support/TestModel.h"
 
-class GameplayTest : public ::testing::Test {
+template <class Base>
+class GameplayTestOn : public Base {
 protected:
     static constexpr int kHeapSize = 1 << 20;
     void SetUp() override {
+        Base::SetUp();
         QVHeap::InitModule();
         mem = aligned_alloc(64, kHeapSize);
         heap.Init(kHeapSize, 0, "Gameplay", mem, false);
@@ -26,7 +30,14 @@ protected:
         TestModel_Install();
     }
     void TearDown() override {
+        // Stand-in models and scripts are not the engine's to destroy.
+        for (QVProp* p : props)
+            if (TestModel_IsModel(p->pModel)) p->pModel = nullptr;
         for (auto it = props.rbegin(); it != props.rend(); ++it) (*it)->Deinit();
+        for (QVPropDescriptor* d : descs) {
+            if (TestModel_IsScript(d->pAnimScr)) d->pAnimScr = nullptr;
+            if (TestModel_IsModel(d->pModel)) d->pModel = nullptr;
+        }
         for (auto it = descs.rbegin(); it != descs.rend(); ++it) (*it)->Deinit();
         if (loaded) ini.Deinit();
         TestModel_Uninstall();
@@ -35,6 +46,7 @@ protected:
         heap.DeInit();
         QVHeap::InitModule();
         free(mem);
+        Base::TearDown();
     }
 
     void Load(const std::string& text) {
@@ -87,3 +99,5 @@ protected:
     std::vector<QVPropDescriptor*> descs;
     std::vector<QVProp*> props;
 };
+
+using GameplayTest = GameplayTestOn<::testing::Test>;

@@ -98,6 +98,9 @@ inline void SetOverride(QVModel* m, int i, QVMaterial* mat) { AsTest(m)->overrid
 inline QVMaterial* MaterialCreate(const char* name) { return TestModel_Material(name); }
 inline void MaterialDestroy(QVMaterial*) {}
 inline const char* MaterialName(QVMaterial* m) { return m ? ((std::string*)m)->c_str() : nullptr; }
+// Stand-in materials are bare names: no base texture and no parameter record.
+inline const char* MaterialBaseTexture(QVMaterial*) { return nullptr; }
+inline MatInfo* MaterialMatInfo(QVMaterial*) { return nullptr; }
 inline void AddCollision(QVCollisionManager*, QVModel*, int i, int, QVCollisionInfo*, int) {
     gTestModels.collisionSubObjects.push_back(i);
 }
@@ -141,6 +144,11 @@ inline void ScriptSetAnim(QVAnimScript* s, QVAnim* anim, float, float, int, int)
     AsScript(s)->flags = 0;
 }
 inline void ScriptAnimate(QVAnimScript* s, Animation*, int, QVVector3* travel) { *travel = AsScript(s)->travel; }
+inline void ScriptJumpToPos(QVAnimScript*, float, int) {}
+// Test anims have no frames: every position is frame 0 of an empty range.
+inline float ScriptRelPos(QVAnimScript*) { return 0.0f; }
+inline int ScriptFrame(QVAnimScript*) { return 0; }
+inline void AnimRange(const QVAnim*, int* from, int* to) { *from = *to = 0; }
 inline QVAnim* ScriptCurrent(QVAnimScript* s) { return (QVAnim*)AsScript(s)->current; }
 inline int ScriptFlags(QVAnimScript* s) { return AsScript(s)->flags; }
 inline const char* ScriptEventByName(QVAnimScript* s, const char* name, int) {
@@ -152,6 +160,9 @@ inline const char* ScriptEvent(QVAnimScript* s, int i, int) {
     TestAnimScript* t = AsScript(s);
     return i < (int)t->fired.size() ? t->fired[i] : nullptr;
 }
+
+// Test scripts report no sound events.
+inline int ScriptSoundEvent(QVAnimScript*, int, QVAnimScriptedEvent**) { return 0; }
 
 inline void EventFrames(const QVAnimScriptedEvent* e, int* from, int* to) {
     // Test events are two shorts: the first and the last frame of the window.
@@ -196,6 +207,20 @@ inline TestAnimScript* TestModel_AddScript(const char* mesh, std::vector<std::st
     return s;
 }
 
+// One of the stand-in's models: the stand-in frees it, the engine must not.
+inline bool TestModel_IsModel(const QVModel* model) {
+    for (TestModel* m : gTestModels.models)
+        if ((const QVModel*)m == model) return true;
+    return false;
+}
+
+// One of the stand-in's scripts: the stand-in frees it, the engine must not.
+inline bool TestModel_IsScript(const QVAnimScript* script) {
+    for (TestAnimScript* s : gTestModels.scripts)
+        if ((const QVAnimScript*)s == script) return true;
+    return false;
+}
+
 inline void TestModel_Install() {
     GameplayNeighbours& n = gGameplayNeighbours;
     n.ModelCreate = Create;
@@ -218,6 +243,10 @@ inline void TestModel_Install() {
     n.AnimScriptGetAnim = ScriptGetAnim;
     n.AnimScriptSetAnim = ScriptSetAnim;
     n.AnimScriptAnimate = ScriptAnimate;
+    n.AnimScriptJumpToPos = ScriptJumpToPos;
+    n.AnimScriptGetRelPos = ScriptRelPos;
+    n.AnimScriptGetCurrentFrame = ScriptFrame;
+    n.AnimGetRange = AnimRange;
     n.AnimScriptGetCurrentAnim = ScriptCurrent;
     n.AnimScriptGetCurrentAnimFlags = ScriptFlags;
     n.AnimScriptGetEventByName = ScriptEventByName;
@@ -230,8 +259,11 @@ inline void TestModel_Install() {
     n.MaterialCreate = MaterialCreate;
     n.MaterialDestroy = MaterialDestroy;
     n.MaterialGetName = MaterialName;
+    n.MaterialGetBaseTexture = MaterialBaseTexture;
+    n.MaterialGetMatInfo = MaterialMatInfo;
     n.CollisionAddModel = AddCollision;
     n.EventGetFrames = EventFrames;
+    n.AnimScriptGetSoundEvent = ScriptSoundEvent;
 }
 
 inline void TestModel_Uninstall() {

@@ -1,12 +1,305 @@
 #include "game/GameSystems/Game.h"
 
-#include "qv/core/Debug.h"
+#include <cstdio>
 
-void Game_InitSystem() { PLACEHOLDER(); }
-void Game_Init() { PLACEHOLDER(); }
-int Game_Update() {
+#include "game/GameSystems/GameInput.h"
+#include "game/GameSystems/GameSystems.h"
+#include "game/GameSystems/InGame.h"
+#include "game/GameSystems/Music.h"
+#include "game/LoadLevel/LoadLevel.h"
+#include "game/UserInterface/FrontEnd/FrontEnd.h"
+#include "gameplay/TZProp.h"
+#include "gameplay/Tools.h"
+#include "platform/OS.h"
+#include "qv/core/Debug.h"
+#include "qv/core/QVCommandLine.h"
+#include "qv/core/QVDefaults.h"
+#include "qv/core/QVString.h"
+#include "qv/file/File.h"
+#include "qv/file/QVArchive.h"
+#include "qv/file/QVPackage.h"
+#include "qv/hbm/HBMHelper.h"
+#include "qv/render/QVMaterial.h"
+#include "qv/scene/QVSceneManager.h"
+#include "qv/system/Display.h"
+#include "qv/text/Translation.h"
+#include "qv/video/Video.h"
+
+GlobalData gb;
+const char* pLevel = nullptr;
+bool gVorbulons = false;
+bool bDrawControllerRemoved = false;
+int gameSetupPackageHandle = -1;
+QVMaterial* gpWhiteGlowMaterial = nullptr;
+
+namespace {
+
+int lastInvalidAttachment = -1;
+int translationPackageHandle = -1;
+bool gameSetupDone = false;
+float minFadingPropAlpha = 0.5f;
+
+// The program's build number text.
+const char kBuildVersion[] = "Quovane host build 1";
+
+// Neighbours of later subsystems, called only for their place in the order.
+bool PauseMenuIsFMVPlaying() {
     PLACEHOLDER();
+    return false;
+}
+int NmbrOfHumanPlayers() {
+    PLACEHOLDER();
+    return 1;
+}
+
+const char* LanguageCode() {
+    TranslationLanguage l = Translation_GetLanguage();
+    return Translation_GetLanguageCode((int)l < 0 ? (TranslationLanguage)0 : l);
+}
+
+}  // namespace
+
+GameStateMachineState gameStates[GAME_STATE_COUNT] = {
+    {0, TranslationSetup_Init, TranslationSetup_Update, nullptr, TranslationSetup_Draw, TranslationSetup_Deinit, 0,
+     "translation set-up"},
+    {1, GameSetup_Init, GameSetup_Update, nullptr, GameSetup_Draw, GameSetup_Deinit, 0, "game set-up"},
+    {2, LoadFrontEnd_Init, LoadFrontEnd_Update, nullptr, LoadFrontEnd_Draw, LoadFrontEnd_Deinit, 1,
+     "front-end loading"},
+    {3, FrontEnd_Init, FrontEnd_Update, nullptr, FrontEnd_Draw, FrontEnd_Deinit, 6, "front end"},
+    {4, LoadLevel_Init, LoadLevel_Update, nullptr, LoadLevel_Draw, LoadLevel_Deinit, 1, "level loading"},
+    {5, LoadLevel_Init, LoadLevel_Update, LoadLevel_PreDrawScreen, LoadLevel_ScreenCaptureDraw, LoadLevel_Deinit, 1,
+     "level loading over a captured screen"},
+    {6, LoadLevel_Init, LoadLevel_IntroUpdate, nullptr, LoadLevel_IntroScreenDraw, LoadLevel_Deinit, 1,
+     "level loading with intro screen"},
+    {7, InGame_Init, InGame_Update, nullptr, InGame_Draw, InGame_Deinit, 6, "in game"},
+};
+
+GlobalData::GlobalData() {
+    gameMode = TGM_Normal;
+    bPauseGame = bPauseNoPauseMenu = bPauseScreen = false;
+    iPausedPlayer = 0;
+    Reset();
+}
+
+void GlobalData::Reset() {
+    uniqueID = 10000;
+    bIncreaseLockAngle = false;
+    bBossFight = false;
+    bIsLowGravityEnabled = false;
+    vGlydScrollFwdDirection = QVVector3(0.0f, 0.0f, 0.0f);
+    vGlydScrollUpDirection = QVVector3::up;
+    fGravity = 1979.9998779296875f;
+}
+
+void Game_InitSystem() {
+    gpBuildVersion = kBuildVersion;
+    gQVDefaults.sys.lockTo30 = false;
+    gQVDefaults.sys.showProfileInfo = 0;
+    gQVDefaults.sys.pLevelExt = (char*)".lv3";
+    gQVDefaults.sys.pFileServerOutDir = (char*)"Home\\WI\\";
+    gQVDefaults.tex.mipMapBias = -1.0f;
+    gQVDefaults.heap.trackerSize = 614400;
+    gQVDefaults.heap.maxTempAllocs = 800;
+    gQVDefaults.effects.maxGrassModels = 1024;
+    gQVDefaults.effects.maxZRequests = 4;
+    gQVDefaults.sound.maxSounds = 1024;
+    gQV = nullptr;
+}
+
+void Game_CheckCommandLineParameters() {
+    gVorbulons = System_GetCommandLineParameter("Vorbulons", false) != nullptr;
+    pLevel = System_GetCommandLineParameter("level", false);
+}
+
+bool IsVorbulons() { return gVorbulons; }
+
+void Game_RegisterLanguageArchive() {
+    char name[32];
+    snprintf(name, sizeof name, "Lng%s_WI.rkv", LanguageCode());
+    QVArchive_RegisterArchive(File_FileServerFilename(name), false);
+}
+
+void Game_UnregisterLanguageArchive() {
+    char name[32];
+    snprintf(name, sizeof name, "Lng%s_WI.rkv", LanguageCode());
+    QVArchive_DeregisterArchive(File_FileServerFilename(name));
+}
+
+void Game_Init() {
+    gViewSeed = Tools_GetTimeInSeconds();
+    System_EnableWideScreenMode(System_GetWideScreenPreference());
+    QVPackage_UseQ();
+    ShellPlaceholder("QVFFTWater::InitModule");
+    ShellPlaceholder("QVOcean::InitModule");
+    TZPropModuleInfo info{};
+    info.waterID = 4;
+    info.pMinFadingPropAlpha = &minFadingPropAlpha;
+    info.ppSceneManager = nullptr;
+    info.bScissorAnimated = true;
+    info.bCombineColor = true;
+    TZProp_InitModule(&info);
+    ShellPlaceholder("QVSplineTube_InitModule");
+    ShellPlaceholder("QVParticleSystem_InitModule");
+    Game_CheckCommandLineParameters();
+    ShellPlaceholder("ChunkManager::StaticInit");
+    gameSetupDone = false;
+    gameSystems.GSM.Init(gameStates, GAME_STATE_COUNT, 0);
+    gameSystems.creditsLayer.Init();
+    gameSystems.vibrationManager.Init();
+    HBMHelper_RegisterActivationCallback(HBMHelper_ActivationCallback);
+    HBMHelper_DrawGameBackground(false);
+    if (System_IsProgressive()) {
+        static float values[3] = {0.125f, 0.75f, 0.125f};
+        System_SetCopyFilter(COPYFILTER_Custom, values);
+    }
+}
+
+int Game_Update() {
+    ShellPlaceholder("Cheats::UpdateCheats");
+    GameInput::UpdateActiveDevices();
+    int d = GameInput::GetFirstBrokenDevice();
+    if (d > 1) {
+        gameSystems.GSM.Update();
+        if (PauseMenuIsFMVPlaying() && bDrawControllerRemoved) Video_Pause(false);
+        bDrawControllerRemoved = false;
+    } else if (NmbrOfHumanPlayers() > 1 && d == 1) {
+        ShellPlaceholder("Actor::SetAIPlayer");
+    } else {
+        bDrawControllerRemoved = true;
+        if (PauseMenuIsFMVPlaying()) Video_Pause(true);
+    }
+    gShellNeighbours.ScreenWipeUpdate();
+    if (LoadLevel_ShouldSwitch()) {
+        if (LoadLevel_WithScreenCapture())
+            gameSystems.GSM.SwitchState(5);
+        else if (Str_CompareIgnoreCase(LoadLevel_GetLevel(), "pl") == 0)
+            gameSystems.GSM.SwitchState(6);
+        else
+            gameSystems.GSM.SwitchState(4);
+        LoadLevel_Activate(false, false);
+    }
+    gShellNeighbours.TZSoundUpdate();
+    gShellNeighbours.TZMusicUpdate();
+    float v = gShellNeighbours.TZMusicGetDuckMultiplier() * gShellNeighbours.TZSoundGetMasterSFXVolume();
+    gShellNeighbours.SoundSetMasterVolume(&v, nullptr, nullptr);
+    Music_Update();
     return 0;
 }
-void Game_Draw() { PLACEHOLDER(); }
-void Game_Deinit() { PLACEHOLDER(); }
+
+void Game_Draw() {
+    gShellNeighbours.ViewSetViewport(nullptr);
+    gameSystems.GSM.Draw();
+    if (bDrawControllerRemoved) {
+        int d = GameInput::GetFirstBrokenDevice();
+        gShellNeighbours.ErrorMessageDraw(
+            Str_Printf(Translation_GetString("TEXT_MENU_CONTROLLERREMOVED"), "\n\n", d + 1));
+    }
+    int n = 7;
+    for (int i = 0; i < 7; i++) {
+        unsigned int bit = 1u << i;
+        if ((GameInput::activeDevices & bit) && !(GameInput::validAttachments & bit)) {
+            n = i;
+            break;
+        }
+    }
+    if (n == 7) {
+        if (lastInvalidAttachment != -1) {
+            ShellPlaceholder("UIControls_EnablePointer");
+            if (PauseMenuIsFMVPlaying()) Video_Pause(false);
+        }
+        lastInvalidAttachment = -1;
+    } else if (n != lastInvalidAttachment) {
+        lastInvalidAttachment = n;
+        ShellPlaceholder("UIControls_DisablePointer");
+        if (PauseMenuIsFMVPlaying()) Video_Pause(true);
+    } else {
+        ShellPlaceholder("VibrationManager::VibrationStop");
+        gShellNeighbours.ErrorMessageDraw(Str_Printf(Translation_GetString("TEXT_WII_NUNCHUK_NEEDED"), n + 1));
+    }
+}
+
+void Game_Deinit() {
+    gameSystems.creditsLayer.Deinit();
+    gameSystems.vibrationManager.Deinit();
+    LoadLevel_FreeResources();
+    gameSystems.GSM.Deinit();
+    gameSystems.gameCapture.Deinit();
+    ShellPlaceholder("ScreenWipeFX::DeinitModule");
+    gameSystems.worldInfo.Deinit();
+    Music_Deinit();
+    gShellNeighbours.TZSoundDeinitModule();
+    ShellPlaceholder("QVParticleSystem_DeinitModule");
+    ShellPlaceholder("GameLightManager::DeinitModule");
+    GameInput::DeinitModule();
+    if (gpWhiteGlowMaterial) QVMaterial_Destroy(gpWhiteGlowMaterial);
+    gpWhiteGlowMaterial = nullptr;
+    ShellPlaceholder("QVOcean::DeinitModule");
+    ShellPlaceholder("QVFFTWater::DeinitModule");
+    ShellPlaceholder("QVMaterial_DeinitMaterialIDs");
+    ShellPlaceholder("ChunkManager::StaticDeinit");
+    Game_UnregisterLanguageArchive();
+}
+
+// --- state 0: translation set-up
+
+void TranslationSetup_Init() {
+    translationPackageHandle = QVPackage_QLoad(Str_Printf("Translation_%s", LanguageCode()), 0);
+}
+
+void TranslationSetup_Update() {
+    if (QVPackage_QIsLoaded(translationPackageHandle, nullptr, nullptr)) gameSystems.GSM.SwitchState(1);
+}
+
+void TranslationSetup_Draw() {}
+
+void TranslationSetup_Deinit() { QVPackage_QFree(translationPackageHandle); }
+
+// --- state 1: game set-up
+
+void GameSetup_Init() {
+    gameSetupPackageHandle = QVPackage_QLoad("GameSetup", 0);
+    ShellPlaceholder("WPADSetAutoSleepTime");
+    gameSetupDone = false;
+}
+
+void GameSetup_Update() {
+    if (gameSetupDone || !QVPackage_QIsLoaded(gameSetupPackageHandle, nullptr, nullptr)) return;
+    gameSetupDone = true;
+    ShellPlaceholder("QVMaterial_InitMaterialIDs");
+    gpWhiteGlowMaterial = QVMaterial_Create("WhiteGlow");
+    gameSystems.deltaManager.Reset();
+    gameSystems.worldInfo.ParseLevelsIni();
+    gShellNeighbours.TZSoundInitModule(true, 0);
+    gShellNeighbours.TZMusicInit();
+    GameInput::InitModule();
+    ShellPlaceholder("GameLightManager::InitModule");
+    ShellPlaceholder("UITools_RegisterAll");
+    ShellPlaceholder("ReticleCursor::Init");
+    ShellPlaceholder("QVMat_QV2_SetGlowWeights");
+    LoadLevel_LoadResources();
+    gameSystems.gameCapture.Init(256, 128);
+    LoadLevel_AllocateCaptureData();
+    ShellPlaceholder("ScreenWipeFX::InitModule");
+    ShellPlaceholder("MemoryCard_InitModule");
+    Music_Init();
+    ShellPlaceholder("Cheats::InitCheats");
+    if (pLevel && !gameSystems.worldInfo.GetLevel(pLevel)) {
+        // A level the list does not know cannot be loaded: start normally.
+        OSReport("Game: level \"%s\" is not in %s; going to the front end\n", pLevel, kLevelsIniName);
+        pLevel = nullptr;
+    }
+    if (pLevel) {
+        LoadLevel_SetLevel(pLevel);
+        ShellPlaceholder("UIControls_SetDevice");
+        gameSystems.GSM.SwitchState(4);
+    } else {
+        gameSystems.GSM.SwitchState(2);
+    }
+}
+
+void GameSetup_Draw() {}
+
+void GameSetup_Deinit() {
+    QVPackage_QFree(gameSetupPackageHandle);
+    Game_RegisterLanguageArchive();
+}

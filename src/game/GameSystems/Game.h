@@ -1,10 +1,70 @@
 #pragma once
-// The game's entry points, called by the program start and the frame loop.
+// The game's entry points, called by the program start and the frame loop,
+// the game's first two states and its run-wide switches.
+#include "game/GameSystems/GameStateMachine.h"
+#include "qv/math/QVRand.h"
+#include "qv/math/QVVector3.h"
+
+struct QVMaterial;
 
 // Engine defaults that must hold before the heaps exist.
 void Game_InitSystem();
 void Game_Init();
-// Non-zero ends the frame loop.
+// Always 0 (the frame loop goes on).
 int Game_Update();
 void Game_Draw();
 void Game_Deinit();
+
+void Game_CheckCommandLineParameters();
+bool IsVorbulons();
+void Game_RegisterLanguageArchive();
+void Game_UnregisterLanguageArchive();
+
+// The states' table: 0 translation set-up, 1 game set-up, 2 front-end
+// loading, 3 front end, 4 level loading, 5 loading over a captured screen,
+// 6 loading with the intro screen, 7 in game.
+#define GAME_STATE_COUNT 8
+extern GameStateMachineState gameStates[GAME_STATE_COUNT];
+
+void TranslationSetup_Init();
+void TranslationSetup_Update();
+void TranslationSetup_Draw();
+void TranslationSetup_Deinit();
+void GameSetup_Init();
+void GameSetup_Update();
+void GameSetup_Draw();
+void GameSetup_Deinit();
+
+enum TheGameMode {
+    TGM_Normal = 0,
+    TGM_Hard = 1,
+};
+
+// Run-wide gameplay switches.
+class GlobalData {
+public:
+    unsigned int m_cheatMask = 0;
+    bool bBossFight;
+    bool bIncreaseLockAngle;
+    TheGameMode gameMode;
+    QVVector3 vGlydScrollFwdDirection;
+    QVVector3 vGlydScrollUpDirection;
+    float fGravity;
+    bool bPauseGame;
+    bool bPauseNoPauseMenu;
+    bool bPauseScreen;
+    int iPausedPlayer;
+    bool bIsLowGravityEnabled;
+    bool bDoubleJumpEnabled = false;
+    int uniqueID;
+
+    GlobalData();
+    void Reset();
+};
+
+extern GlobalData gb;
+extern const char* pLevel;
+extern bool gVorbulons;
+extern bool bDrawControllerRemoved;
+extern int gameSetupPackageHandle;
+extern QVMaterial* gpWhiteGlowMaterial;

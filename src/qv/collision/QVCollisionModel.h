@@ -45,6 +45,17 @@ public:
     int CapsuleContactTest(const QVCollisionRay& capsule, QVContact* contacts, int maxContacts);
     int BoxContactTest(const QVCollisionBox& box, QVContact* contacts, int maxContacts);
     int BoxTest(const QVCollisionBox& box, QVCollisionResult* results, int maxResults);
+    // The earliest time each box corner, edge and face meets a triangle along
+    // the sweep (8, 12 and 6 records; a record takes only an earlier time).
+    void SweepBoxTest(const QVSweptBox& box, QVBestResult* cornerHits, QVBestResult* edgeHits,
+                      QVBestResult* faceHits, int ignoreMask, QVCollisionInfo* info);
+    static void SweepBoxToTri(const QVSweptBox& box, QVVector3* verts, QVBestResult* cornerHits, QVBestResult* edgeHits,
+                              QVBestResult* faceHits, unsigned int materialIndex, QVCollisionInfo* info);
+    // Each ellipsoid's largest push out of the triangles it penetrates; `box`
+    // encloses them all in model space.
+    void EllipsoidsTest(QVCollisionEllipsoid* ellipsoids, int count, QVCollisionAABB box,
+                        QVCollisionResult* results);
+    static bool EllipsoidIntersectTri(QVCollisionEllipsoid& ellipsoid, QVVector3* verts, QVCollisionResult* result);
 
     static bool SphereTriContact(const QVVector3& centre, float radius, QVVector3* verts, QVContact* contact);
     static int CapsuleTriContact(const QVVector3& a, const QVVector3& b, float radius, QVVector3* verts,
@@ -80,7 +91,13 @@ public:
     // most `perCell` per cell. `visit(triangleIndex, record)` returns false to
     // end the walk.
     template <class Visit>
-    void Gather(const QVCollisionAABB& box, u32 exclusion, int perCell, Visit&& visit) const;
+    void Gather(const QVCollisionAABB& box, u32 exclusion, int perCell, Visit&& visit) const {
+        GatherCells(box, exclusion, perCell, visit, [](int, int, int) {});
+    }
+    // The same walk, telling `cellDone(x, y, z)` when a cell's candidates are all visited.
+    template <class Visit, class CellDone>
+    void GatherCells(const QVCollisionAABB& box, u32 exclusion, int perCell, Visit&& visit,
+                     CellDone&& cellDone) const;
 
 private:
     int numCells[3];
@@ -110,8 +127,9 @@ inline bool ColGridTri_Overlaps(const u8* tri, const u8 qmin[3], const u8 qmax[3
            bmax[2] >= qmin[2] && bmin[2] <= qmax[2];
 }
 
-template <class Visit>
-void QVCollisionModel::Gather(const QVCollisionAABB& box, u32 exclusion, int perCell, Visit&& visit) const {
+template <class Visit, class CellDone>
+void QVCollisionModel::GatherCells(const QVCollisionAABB& box, u32 exclusion, int perCell, Visit&& visit,
+                                   CellDone&& cellDone) const {
     int lo[3], hi[3];
     if (!CellRange(box, lo, hi)) return;
     u32 dup = 0;
@@ -135,6 +153,7 @@ void QVCollisionModel::Gather(const QVCollisionAABB& box, u32 exclusion, int per
                     if (!visit(first + i, tri)) return;
                     if (++found >= perCell) break;
                 }
+                cellDone(x, y, z);
                 dup |= ColTri_AlsoInPrevX;
             }
             dup |= ColTri_AlsoInPrevZ;
@@ -177,6 +196,11 @@ bool QVCollision_SweepSphereTest(const QVCollisionRay& sweep, const QVVector3* v
                                  int count, QVCollisionDirection direction);
 bool QVCollision_SweepSphereToEdge(const QVCollisionRay& sweep, const QVVector3& a, const QVVector3& b,
                                    QVCollisionResult* result, float* u);
+// A point moving from s along d (time 0 to 1) against a sphere of centre c and
+// radius r: false when it starts moving away from the centre (d . (s - c) > 0),
+// misses, is shorter than about 0.003 units or first touches at time 1 or
+// later; else the time of contact, 0 when it starts inside.
+bool QVCollision_PointSweepSphere(const QVVector3& s, const QVVector3& d, const QVVector3& c, float r, float* t);
 bool SweepToPlane(const QVVector3& start, const QVVector3& end, float radius, const QVVector3& normal,
                   const QVVector3& point, QVCollisionResult* result);
 

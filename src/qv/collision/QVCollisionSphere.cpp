@@ -84,7 +84,9 @@ int QVCollisionModel::SphereTest(const QVCollisionRay& sphere, QVCollisionResult
     if (!pGridData || capacity < 1) return 0;
     const u32 exclusion = ExclusionMask(sphere.ignoreMask);
     const QVCollisionRay& q = pWorldQuery ? *pWorldQuery : sphere;
-    const float R = sphere.radius;
+    // The depth is measured where the distance is: in world space for a
+    // placed model (whose query argument carries a rescaled radius).
+    const float R = q.radius;
     int count = 0;
     QVVector3 corners[3];
     Gather(sphere.aabb, exclusion, 256, [&](u32 index, const u8* tri) {
@@ -149,6 +151,19 @@ bool QVCollision_SweepSphereToEdge(const QVCollisionRay& sweep, const QVVector3&
     return true;
 }
 
+bool QVCollision_PointSweepSphere(const QVVector3& s, const QVVector3& d, const QVVector3& c, float r, float* t) {
+    QVVector3 w = s - c;
+    float b = 2.0f * w.Dot(d);
+    if (b > 0.0f) return false;
+    float a = d.Dot(d);
+    float disc = b * b - 4.0f * a * (w.Dot(w) - r * r);
+    if (disc < 0.0f || a < 1.0e-5f) return false;
+    float time = (-b - std::sqrt(disc)) / (2.0f * a);
+    if (!(time < 1.0f)) return false;
+    *t = Max(time, 0.0f);
+    return true;
+}
+
 bool QVCollision_SweepSphereTest(const QVCollisionRay& sweep, const QVVector3* V, QVCollisionResult* result,
                                  int count, QVCollisionDirection direction) {
     const QVVector3& S = sweep.start;
@@ -171,17 +186,9 @@ bool QVCollision_SweepSphereTest(const QVCollisionRay& sweep, const QVVector3* V
         float u;
         if (QVCollision_SweepSphereToEdge(sweep, V[i], V[(i + 1) % count], result, &u)) any = true;
     }
-    const float a = d.Dot(d);
     for (int i = 0; i < count; i++) {
-        QVVector3 w = V[i] - S;
-        float b = 2.0f * w.Dot(-d);
-        if (b > 0.0f) continue;
-        float c = w.Dot(w) - R * R;
-        float disc = b * b - 4.0f * a * c;
-        if (disc < 0.0f || a < 1.0e-5f) continue;
-        float t = (-b - std::sqrt(disc)) / (2.0f * a);
-        if (!(t < 1.0f)) continue;
-        t = Max(t, 0.0f);
+        float t;
+        if (!QVCollision_PointSweepSphere(S, d, V[i], R, &t)) continue;
         if (t <= result->time) {
             result->pos = V[i];
             result->normal = (S + d * t) - V[i];

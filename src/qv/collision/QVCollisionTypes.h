@@ -11,6 +11,7 @@
 
 class QVProp;
 class CollisionData;
+class QVCollisionItem;
 struct ColGridData;
 
 // Axis-aligned box. Two boxes overlap only when, on every axis, each one's
@@ -38,13 +39,13 @@ struct QVCollisionInfo {
     u32 testMask;
     bool bEnabled;
     QVProp* pProp;
-    u32 itemHandle;  // a handle of the item created for this record
+    QVCollisionItem* itemHandle;  // the item created for this record, written by the item
 
     void Init(QVProp* prop) {
         testMask = 0;
         bEnabled = true;
         pProp = prop;
-        itemHandle = 0;
+        itemHandle = nullptr;
     }
 };
 

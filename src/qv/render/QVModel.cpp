@@ -462,7 +462,7 @@ QVModelTemplate* FindOrLoadTemplate(const char* name, const char* animName, int 
                                                                      ReadBE32(t->pTemplateData + MDL_H_P_MATERIALS) + m * 4);
         t->ppMaterials[m] = QVMaterial_Create(mname);
         const char* sub = nullptr;
-        if (!t->bHasGrassEffect) {
+        if (!t->bHasGrassEffect && t->ppMaterials[m]) {
             const char* effect = QVMaterial_GetEffectType(t->ppMaterials[m], &sub);
             if (effect && Str_CompareIgnoreCase(effect, "grass") == 0 && QVGrass_GetGrassTypeId(sub) >= 0)
                 t->bHasGrassEffect = true;

@@ -171,7 +171,7 @@ void Model_DrawWeighted2BoneBlendShape(const u8* chunk, const u8* positions, uns
 void Model_DrawShockwave(const u8* chunk, int positionStride, const GeometryTransformationInfo& info) {
     ChunkBlocks b = Blocks(chunk);
     const bool nbt = b.dl[0] == MDG_CMD_STRIP15;
-    const int stride = info.mode == 1 ? MDG_RIGID_POSITION : MDG_SKIN_POSITION;
+    const int stride = info.words[0] == 1 ? MDG_RIGID_POSITION : MDG_SKIN_POSITION;
     SetArrays(b, stride);
     QV_SetVDMode(nbt ? QV_VD_POS_NBT_ICLR_ITEX : QV_VD_POS_NRM_ICLR_ITEX_B);
     GXFlush();
@@ -200,7 +200,7 @@ void Model_DrawShockwave(const u8* chunk, int positionStride, const GeometryTran
 
 void QVMaterial_RenderMeshChunk(const u8* chunk) {
     ChunkBlocks b = Blocks(chunk);
-    const int mode = QVMaterial_TransformInfo.mode;
+    const int mode = (int)QVMaterial_TransformInfo.words[0];
     const bool nbt = b.dl[0] == MDG_CMD_STRIP15;
     const u16 flags = ReadBE16(chunk + MDG_C_FLAGS);
     const unsigned long strips = ReadBE16(chunk + MDG_C_STRIPS);
@@ -216,9 +216,9 @@ void QVMaterial_RenderMeshChunk(const u8* chunk) {
             QV_SetVDMode(QV_VD_POS_NBT_ICLR_ITEX_B);
             Model_RenderChunk4BoneNBT(chunk, b.positions, strips, QVMaterial_pAnimationMatrices);
         } else {
-            QVMaterial* mat = QVMaterial_GetCurrent();
+            QVMaterial* mat = QVMaterialInternal_GetCurrent();
             MatInfo* info = mat ? QVMaterial_GetMatInfo(mat) : nullptr;
-            if (QVLight_LightMask == 0 && info && info->materialType == 3 && !QVMaterial_GetOverlay(mat)) {
+            if (QVLight_LightMask == 0 && info && info->materialType == 3 && !QVMat_QV2_GetOverlay(mat)) {
                 QV_SetVDMode(QV_VD_POS_ICLR_ITEX);
                 Model_RenderChunk4Bone<0>(chunk, b.positions, strips, QVMaterial_pAnimationMatrices);
             } else {

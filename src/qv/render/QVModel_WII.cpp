@@ -6,6 +6,7 @@
 #include "qv/render/Animation.h"
 #include "qv/render/MdlFormat.h"
 #include "qv/render/QVGrass.h"
+#include "qv/render/QVMat_QV2_Standard.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVMeshChunk.h"
 #include "qv/render/QVModel.h"
@@ -17,8 +18,6 @@ bool QVMaterialGC_bForceSkinnedVertexFormat = false;
 int gpQVcurrentMaterialEffectorMask = 0;
 float* QVModel_pBlendShapeWeights = nullptr;
 int QVModel_BlendShapeTargets = 0;
-bool g_isGrass = false;
-bool g_lightUsingTEV = false;
 
 namespace {
 
@@ -42,7 +41,7 @@ void QVModel_Draw(const QVModel* model, const unsigned short* list) {
     if (!model) return;
     const QVModelTemplate* t = model->pTemplate;
     gpQVcurrentMaterialEffectorMask = 3;
-    GeometryTransformationInfo info = {0, 0};
+    GeometryTransformationInfo info = {{0, 0}};
     const Matrix* lastL2W = nullptr;
     bool l2wSent = false;
 
@@ -83,7 +82,7 @@ void QVModel_Draw(const QVModel* model, const unsigned short* list) {
         QVMaterial* mat = mats[m];
         if (over && QVMaterial_GetTypeID(over) == QVMaterial_GetTypeID(mat)) mat = over;
         else if (m < 16 && (model->unusedMaterialsMask & (1u << m))) continue;
-        if (QVMaterial_GetParameter(mat, 6)) continue;
+        if (QVMaterial_GetParameter(mat, QVMP_Invisible)) continue;
         QVMaterial_SetMaterial(mat);
         QVMaterial_SetGeometryColor(C);
         MatInfo* mi = mat ? QVMaterial_GetMatInfo(mat) : nullptr;
@@ -95,7 +94,7 @@ void QVModel_Draw(const QVModel* model, const unsigned short* list) {
                 if (!chunk || (F && (F[s] & 0x4F))) continue;
                 const SubObject& so = t->pSubObjects[s];
                 const int ty = so.type;
-                int mode = info.mode;
+                int mode = (int)info.words[0];
                 if (ty == 4 || ty == 5) {
                     if (B && B[s] != 0xFF && A && A->pBlendShapeStates) {
                         mode = 3;
@@ -106,9 +105,9 @@ void QVModel_Draw(const QVModel* model, const unsigned short* list) {
                 } else {
                     mode = (A && ty) ? 2 : 1;
                 }
-                if (mode != info.mode) {
-                    info.mode = mode;
-                    QVMaterial_SetGeometryTransformInfo(info);
+                if (mode != (int)info.words[0]) {
+                    info.words[0] = (u32)mode;
+                    QVMaterial_SetGeometryTransformInfo(&info);
                 }
                 QVMaterialGC_bForceSkinnedVertexFormat = mode == 1 && ty != 0;
                 bool shock = false;
@@ -170,7 +169,7 @@ void QVModel_DrawModelParticles(const QVModel* model, const Matrix* N) {
             open = false;
             current = r.materialIndex;
             QVMaterial* mat = mats[current];
-            skip = QVMaterial_GetParameter(mat, 6) != 0;
+            skip = QVMaterial_GetParameter(mat, QVMP_Invisible) != 0;
             if (!skip) {
                 QVMaterial_SetMaterial(mat);
                 QVPrimitive(12, 0);
@@ -200,9 +199,9 @@ void QVModel_BlobBegin(const QVModel* model) { QVMaterial_SetMaterial(QVModel_Ge
 void QVModel_BlobDraw(const QVModel* model, int count, const QVModel_Blob* blobs) {
     const QVModelTemplate* t = model->pTemplate;
     g_isGrass = true;
-    GeometryTransformationInfo info = {1, 0};
-    QVMaterial_SetGeometryTransformInfo(info);
-    QVMaterial* mat = QVMaterial_GetCurrent();
+    GeometryTransformationInfo info = {{1, 0}};
+    QVMaterial_SetGeometryTransformInfo(&info);
+    QVMaterial* mat = QVMaterialInternal_GetCurrent();
     const QVVector4 matColour = mat ? QVMaterial_GetColor(mat) : kWhite;
     auto byte = [](float v) { return (u8)(v < 0.0f ? 0 : v > 255.0f ? 255 : (int)v); };
     while (QVMaterial_Begin()) {

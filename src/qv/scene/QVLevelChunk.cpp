@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/OS.h"
+#include "qv/collision/QVCollision.h"
+#include "qv/collision/QVCollisionManager.h"
 #include "qv/core/QVCommandLine.h"
 #include "qv/core/QVDefaults.h"
 #include "qv/core/QVString.h"
@@ -14,7 +16,6 @@
 #include "qv/render/QVModel.h"
 #include "qv/scene/QVResource.h"
 #include "qv/scene/QVSceneManager.h"
-#include "qv/scene/SceneNeighbours.h"
 #include "qv/sound/Sound.h"
 
 QVChunkAppHooks gChunkApp = {};
@@ -80,7 +81,8 @@ void QVLevelChunk::Create(int chunkMem, int soundMem, int maxSounds, int compare
     if (QVSceneManager::bChunksUseHeaps) chunkHeap.Push();
     pLv3Ini = (QVIni*)QV_ALLOC(sizeof(QVIni));
     memset(pLv3Ini, 0, sizeof(QVIni));
-    pColMan = SceneCol_Create(this);
+    pColMan = new (__FILE__, __LINE__) QVCollisionManager;
+    pColMan->pChunk = this;
     if (QVSceneManager::bChunksUseHeaps) QVHeap::Pop();
     soundBankMemID = -2;
     soundReservedCount = 0;
@@ -120,7 +122,7 @@ void QVLevelChunk::Destroy() {
     privateFlags &= ~QVCHUNK_SOUND_DONE;
     if (pLv3Ini) QVArchive_FreeBuffer(pLv3Ini);
     pLv3Ini = nullptr;
-    SceneCol_Destroy(pColMan);
+    delete pColMan;
     pColMan = nullptr;
     if (QVSceneManager::bChunksUseHeaps) {
         void* mem = (void*)chunkHeap.startOfMem;
@@ -219,10 +221,10 @@ void QVLevelChunk::LeaveDependency() {
 
 void QVLevelChunk::RegisterCollision(bool on) {
     if (on && !(privateFlags & QVCHUNK_COLLISION_REGISTERED)) {
-        SceneCol_Register(pColMan);
+        QVCollision_AddManager(pColMan);
         privateFlags |= QVCHUNK_COLLISION_REGISTERED;
     } else if (!on && (privateFlags & QVCHUNK_COLLISION_REGISTERED)) {
-        SceneCol_Unregister(pColMan);
+        QVCollision_RemoveManager(pColMan);
         privateFlags &= ~QVCHUNK_COLLISION_REGISTERED;
     }
 }
@@ -566,8 +568,8 @@ bool QVLevelChunk::InitChunk() {
             QVString_CopySafe(name, QVSceneManager::StripExtension(l->GetString(0), '.'), QVCHUNK_NAME_LENGTH);
             names[count++] = name;
         });
-        SceneCol_Init(pColMan, count ? names : nullptr, count, gQV);
-        SceneCol_Register(pColMan);
+        pColMan->Init(count ? names : nullptr, -1, gQV, count);
+        QVCollision_AddManager(pColMan);
         QVArchive_FreeBuffer(text);
         QVArchive_FreeBuffer(names);
         privateFlags |= QVCHUNK_COLLISION_INIT | QVCHUNK_COLLISION_REGISTERED;
@@ -599,7 +601,7 @@ bool QVLevelChunk::DeinitChunk() {
     switch (deinitStage) {
     case DS_Begin:
         QVGrass_LevelDeinit();
-        SceneCol_Enable(pColMan, false);
+        pColMan->Enable(false);
         return true;
     case DS_User:
         if (privateFlags & QVCHUNK_USER_INIT) {
@@ -621,7 +623,7 @@ bool QVLevelChunk::DeinitChunk() {
         return true;
     case DS_Collision:
         if (privateFlags & QVCHUNK_COLLISION_INIT) {
-            SceneCol_Deinit(pColMan);
+            pColMan->Deinit();
             privateFlags &= ~QVCHUNK_COLLISION_INIT;
         }
         RegisterCollision(false);

@@ -8,13 +8,14 @@
 #include "qv/file/QVArchive.h"
 #include "qv/ini/QVIni.h"
 #include "qv/math/QVFrustum.h"
+#include "qv/render/Animation.h"
+#include "qv/render/QVAnimScript.h"
 #include "qv/render/QVCloth.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
 #include "qv/scene/QVMessage.h"
 #include "qv/scene/QVResource.h"
 #include "qv/scene/QVSceneManager.h"
-#include "qv/scene/SceneNeighbours.h"
 
 QVPropLoadInfo QVProp::loadInfo;
 
@@ -327,9 +328,9 @@ void QVPropDescriptor::LoadDone() {
         const bool available = QVIni::Exists(Str_Printf("%s.bad", script)) ||
                                QVArchive_Exists(Str_Printf("%s.bad", script), nullptr) ||
                                QVArchive_Exists(Str_Printf("%s.bbi", script), nullptr) ||
-                               SceneAnimScript_IsAvailable(script);
-        pAnimScr = available ? SceneAnimScript_Create(script, cacheMatricesMode, true) : nullptr;
-        pModel = pAnimScr ? SceneAnimScript_GetModel(pAnimScr) : nullptr;
+                               QVAnimScript_IsAvailable(script);
+        pAnimScr = available ? QVAnimScript::Create(script, cacheMatricesMode, true) : nullptr;
+        pModel = pAnimScr ? pAnimScr->pModel : nullptr;
         pAnimation = pModel ? QVModel_GetAnimation(pModel) : nullptr;
         pVolume = pModel ? QVModel_GetBoundingVolume(pModel, kWholeModel, -1) : nullptr;
     } else if (hasModel) {
@@ -343,8 +344,8 @@ void QVPropDescriptor::LoadDone() {
             makeGlobal();
         }
     } else if (hasAnim) {
-        if (QVArchive_Exists(Str_Printf("%s.anm", anim), nullptr) || SceneAnim_IsAvailable(anim)) {
-            pAnimation = SceneAnim_Create(anim, cacheMatricesMode);
+        if (QVArchive_Exists(Str_Printf("%s.anm", anim), nullptr) || QVAnimation_IsAvailable(anim)) {
+            pAnimation = Animation::Create(anim, cacheMatricesMode);
         } else {
             pAnimation = nullptr;
             makeGlobal();
@@ -354,26 +355,33 @@ void QVPropDescriptor::LoadDone() {
     QVCloth::DisableClothCreate(false);
 
     if (pModel) {
-        const int n = QVModel_GetNmbrOfMaterials(pModel);
+        const ModelMaterialCalls& calls = GetModelMaterialCalls();
+        const int n = calls.GetNmbrOfMaterials(pModel);
         for (int i = 0; i < n; i++) {
-            QVMaterial* mat = QVModel_GetMaterial(pModel, i, false);
+            QVMaterial* mat = calls.GetMaterial(pModel, i, false);
             if (!mat) continue;
-            const char* texture = QVMat_QV2_GetBaseTexture(mat);
+            const char* texture = calls.GetBaseTexture(mat);
             if (texture && Str_CompareIgnoreCase(texture, "capture") == 0) flags |= QVPF_Capture;
-            MatInfo* info = QVMaterial_GetMatInfo(mat);
+            MatInfo* info = calls.GetMatInfo(mat);
             if (!(flags & QVPF_Prelit) && info && !(info->parameterFlags & 0x4)) info->materialType = 0;
         }
     }
     if (maxScissorDist == 0.0f && pVolume && !pAnimScr) maxScissorDist = 200.0f + sqrtf(pVolume->v2.MagSquared());
 }
 
+const QVPropDescriptor::ModelMaterialCalls& QVPropDescriptor::GetModelMaterialCalls() const {
+    static const ModelMaterialCalls kEngine = {QVModel_GetNmbrOfMaterials, QVModel_GetMaterial,
+                                               QVMat_QV2_GetBaseTexture, QVMaterial_GetMatInfo};
+    return kEngine;
+}
+
 void QVPropDescriptor::Deinit() {
     if (pAnimScr)
-        SceneAnimScript_Destroy(pAnimScr);  // with its model and animation
+        pAnimScr->Destroy();  // with its model and animation
     else if (pModel)
         QVModel_Destroy(pModel);  // with its animation
     else if (pAnimation)
-        SceneAnim_Destroy(pAnimation);
+        pAnimation->Destroy();
     pAnimScr = nullptr;
     pModel = nullptr;
     pAnimation = nullptr;

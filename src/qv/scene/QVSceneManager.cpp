@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/OS.h"
+#include "qv/collision/QVCollisionManager.h"
 #include "qv/core/QVHeap.h"
 #include "qv/core/QVString.h"
 #include "qv/file/QVArchive.h"
@@ -60,6 +61,19 @@ int FindMapping(int id) {
 // ---------------------------------------------------------------------------
 // Set-up
 
+namespace {
+
+// The collision managers' questions about props, answered here because the
+// scene sits above the collision module.
+bool QVScene_PropZoneEnabled(QVSceneManager* sceneMan, const QVProp* prop, int chunkID) {
+    return sceneMan->IsEnabled(prop, chunkID);
+}
+bool QVScene_PropMovesOnItsOwn(const QVProp* prop) {
+    return (prop->flags & QVPF_CellDirty) || (prop->pDescriptor && prop->pDescriptor->pAnimation);
+}
+
+}  // namespace
+
 void QVSceneManager::Init(QVSceneManagerInit* init) {
     pGlobalModelIni = init->pGlobalModelIni;
     pGlobalLevelIni = init->pGlobalLevelIni;
@@ -72,6 +86,8 @@ void QVSceneManager::Init(QVSceneManagerInit* init) {
     pCurrentLv3Line = nullptr;
     QVLevelChunk::pResolver = init->chunkResolver;
     QVResource::sChunkMayUse = QVScene_ChunkMayUse;
+    QVCollisionManager::sPropZoneEnabled = QVScene_PropZoneEnabled;
+    QVCollisionManager::sPropMovesOnItsOwn = QVScene_PropMovesOnItsOwn;
     numberOfCreatorFunctions = 0;
     if (pSceneCreationTable) {
         while (pSceneCreationTable[numberOfCreatorFunctions].pName) numberOfCreatorFunctions++;

@@ -63,3 +63,39 @@ inline QVCollisionResult FreshResult() {
     r.Init();
     return r;
 }
+
+// Model instances for collision items without the model module: each fake
+// model is a matrix and a sub-object flag byte, reached through the pointer
+// the items hold. Installed for the life of the object.
+#include "qv/collision/QVCollisionItem.h"
+
+struct FakeModel {
+    Matrix matrix = Matrix::identity;
+    unsigned char flag = 0;
+    const char* name = "Crate";
+    QVModel* Handle() { return (QVModel*)this; }
+};
+
+class FakeModels {
+public:
+    FakeModels() : saved(gQVCollisionModelAccess) {
+        gQVCollisionModelAccess.subObjectMatrix = [](const QVModel* m, SubObjectType, int, Matrix* out) {
+            *out = ((const FakeModel*)m)->matrix;
+        };
+        gQVCollisionModelAccess.subObjectFlag = [](const QVModel* m, SubObjectType, int) {
+            return ((const FakeModel*)m)->flag;
+        };
+        gQVCollisionModelAccess.name = [](const QVModel* m) { return ((const FakeModel*)m)->name; };
+    }
+    ~FakeModels() { gQVCollisionModelAccess = saved; }
+
+private:
+    QVCollisionModelAccess saved;
+};
+
+inline Matrix ScaleTranslate(float s, const QVVector3& t) {
+    Matrix m = Matrix::identity;
+    m.row[0].x = m.row[1].y = m.row[2].z = s;
+    m.SetTranslation(t);
+    return m;
+}

@@ -314,11 +314,14 @@ TEST_F(QVPackageTest, FreeingWhileLoadingStopsAtTheNextFile) {
         }
         QVPackage_Update();
     }
+    // An update goes on to the next file whenever the last read has already
+    // finished, so how far it got depends on the job thread: count from the free.
+    ASSERT_EQ(QVPackage_GetState(), PACKAGE_STATE_LOADING);
     DVDHostResetStats();
-    QVPackage_Update();
     EXPECT_EQ(QVPackage_QFree(h), 0);
-    // At most the file in flight was read; the five behind it never were.
-    EXPECT_LE(DVDHostGetStats().reads, 2);
+    for (int i = 0; i < 10; i++) QVPackage_Update();
+    // At most the file in flight was read; none behind it.
+    EXPECT_LE(DVDHostGetStats().reads, 1);
     EXPECT_EQ(QVPackage_GetState(), PACKAGE_STATE_NONE);
     EXPECT_EQ(QVArchive_GetCount(), 2);
     EXPECT_EQ(Load("f5"), std::string(100, 'f'));

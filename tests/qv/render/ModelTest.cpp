@@ -58,8 +58,9 @@ protected:
     void SetUp() override {
         gFiles.clear();
         old = QVArchive_SetLoadInterceptHandler(Serve);
-        QVModel_InitModule();
         GXHostReset();
+        QVMaterial_InitModule();
+        QVModel_InitModule();
         QV_SetVDMode(QV_VD_POS_CLR_TEX);
         // Vertex format 0 as the console sets it at start.
         GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
@@ -70,6 +71,7 @@ protected:
     void TearDown() override {
         QVModel_DeinitModule();
         EXPECT_EQ(QVModel_GetTemplateList(), nullptr) << "a model template was left loaded";
+        QVMaterial_DeinitModule();
         QVArchive_SetLoadInterceptHandler(old);
         gFiles.clear();
     }
@@ -354,8 +356,8 @@ TEST_F(ModelTest, SkinnedVerticesBlendTheirBones) {
     bones[1].SetTranslation(QVVector3(0, 100, 0));
     bones[2].SetRotationYaw(1.0f);
     QVMaterial_SetAnimationMatrices(bones, 3);
-    GeometryTransformationInfo skinned = {2, 0};
-    QVMaterial_SetGeometryTransformInfo(skinned);
+    GeometryTransformationInfo skinned = {{2, 0}};
+    QVMaterial_SetGeometryTransformInfo(&skinned);
     // Bytes: bone0 bone1 weight0 weight1 bone2 bone3 weight2 weight3.
     SkinChunk c({{0, 1, 255, 200, 2, 2, 200, 200}, {0, 1, 128, 127, 2, 2, 0, 0}, {0, 1, 100, 100, 1, 0, 55, 0}});
     GXHostClearLog();
@@ -372,14 +374,15 @@ TEST_F(ModelTest, SkinnedVerticesBlendTheirBones) {
 
     // Blend shapes with no targets are a plain two-bone blend of weight 0 and its rest.
     QVModel_BlendShapeTargets = 0;
-    GeometryTransformationInfo blend = {3, 0};
-    QVMaterial_SetGeometryTransformInfo(blend);
+    GeometryTransformationInfo blend = {{3, 0}};
+    QVMaterial_SetGeometryTransformInfo(&blend);
     SkinChunk b({{0, 1, 0, 9, 2, 2, 9, 9}});
     b.bytes.resize(b.bytes.size() + 256, 0);
     QVMaterial_RenderMeshChunk(b.bytes.data());
     EXPECT_EQ(GXHostDraws().back().vertices[0].pos[1], 102.0f);  // bone 1 alone
     QVMaterial_SetAnimationMatrices(nullptr, 0);
-    QVMaterial_SetGeometryTransformInfo(GeometryTransformationInfo{0, 0});
+    GeometryTransformationInfo none = {{0, 0}};
+    QVMaterial_SetGeometryTransformInfo(&none);
 }
 
 TEST_F(ModelTest, ExplorerDropsARepeatedFirstVertex) {

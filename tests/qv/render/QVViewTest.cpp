@@ -268,9 +268,11 @@ TEST_F(ViewFixture, ClearWritesOnlyWhatTheFlagsAsk) {
         QVView_Clear(c.flags, QVVector4(1, 0.5f, 0, 1), 1.0f, 0x1234);
         const GXHostCommand* colour = nullptr;
         const GXHostCommand* alpha = nullptr;
-        const GXHostCommand* z = GXHostFindLast(GXCMD_SetZMode);
-        // The first colour and alpha switches are the clear's, the last ones restore.
+        const GXHostCommand* z = nullptr;
+        // The first colour, alpha and depth switches are the clear's; the null
+        // material's reset afterwards restores them.
         for (const GXHostCommand& cmd : GXHostLog()) {
+            if (cmd.type == GXCMD_SetZMode && !z) z = &cmd;
             if (cmd.type == GXCMD_SetColorUpdate && !colour) colour = &cmd;
             if (cmd.type == GXCMD_SetAlphaUpdate && !alpha) alpha = &cmd;
         }

@@ -1,0 +1,139 @@
+// Game entities: one message broadcast to 1,000 and to 10,000 entities (the
+// cost per entity must stay flat: the larger over the smaller at most 11),
+// and the load of 1,000 entities from a compiled ini (type, instance lines,
+// LoadDone, Resolve).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BenchGoal.h"
+#include "IniCompiler.h"
+#include "game/Entities/GameEntity.h"
+#include "qv/core/QVHeap.h"
+#include "qv/ini/QVIni.h"
+
+namespace {
+
+const int kArena = 128 << 20;
+
+std::string WorldText(int count) {
+    std::string text =
+        "[Crate]\ngameEntityFlags = \"GEFLAG_ValidAttackTarget|GEFLAG_ValidForceTarget\"\n"
+        "iBroadcastCategories = MLT_Actors\nRadius = 40\n";
+    char line[128];
+    for (int i = 0; i < count; i++) {
+        snprintf(line, sizeof line, "[I%d]\npos = %d 0 %d\nsquadID = %d\ngameEntityFlags = GEFLAG_Mekkan\n", i,
+                 i % 100, i / 100, i % 7);
+        text += line;
+    }
+    return text;
+}
+
+// A heap, an ini and `count` loaded and resolved entities of one type.
+class World {
+public:
+    void* mem = nullptr;
+    QVHeap heap;
+    QVIni ini;
+    GameEntityDescriptor* desc = nullptr;
+    std::vector<GameEntity*> entities;
+
+    bool Start(int count) {
+        QVHeap::InitModule();
+        mem = aligned_alloc(64, kArena);
+        heap.Init(kArena, 0, "Bench", mem, false);
+        heap.Push();
+        std::vector<uint8_t> image;
+        std::string err;
+        if (!Ini_Compile(WorldText(count), "bench", &image, &err)) return false;
+        void* copy = malloc(image.size());
+        memcpy(copy, image.data(), image.size());
+        memset(&ini, 0, sizeof ini);
+        return ini.InitFromImage("bench", copy, (int)image.size(), 0, nullptr) == 1;
+    }
+    void Load(int count) {
+        desc = (GameEntityDescriptor*)TZPropEx_CreateDescriptor<GameEntityDescriptor, GameEntity>();
+        desc->pName = "Crate";
+        desc->Init();
+        desc->ParseGMSection(&ini, ini.GotoLine("Crate", nullptr));
+        desc->LoadDone();
+        char name[16];
+        for (int i = 0; i < count; i++) {
+            snprintf(name, sizeof name, "I%d", i);
+            GameEntity* e = (GameEntity*)TZPropEx_CreateProp<GameEntity>(desc);
+            e->pDescriptor = desc;
+            e->Init();
+            for (QVIniLine* l = ini.GetSubLine(ini.GotoLine(name, nullptr)); l && !l->GetSectionName();
+                 l = ini.GetNextLine(l))
+                e->LoadLine(l);
+            e->LoadDone();
+            entities.push_back(e);
+        }
+        for (GameEntity* e : entities) e->Resolve();
+    }
+    void Unload() {
+        for (auto it = entities.rbegin(); it != entities.rend(); ++it) (*it)->Deinit();
+        entities.clear();
+        if (desc) desc->Deinit();
+        desc = nullptr;
+    }
+    void Stop() {
+        Unload();
+        ini.Deinit();
+        while (QVHeap::Current()) QVHeap::Pop();
+        heap.DeInit();
+        QVHeap::InitModule();
+        free(mem);
+    }
+};
+
+void BM_Broadcast(benchmark::State& state) {
+    const int count = (int)state.range(0);
+    World w;
+    if (!w.Start(count)) {
+        state.SkipWithError("could not build the bench ini");
+        return;
+    }
+    const QVHeapPos mark = w.heap.Mark();
+    w.Load(count);
+    for (auto _ : state) {
+        MsgFindAttackTarget q = {};
+        q.eType = MSG_FindAttackTarget;
+        q.vDir = QVVector3(0, 0, 1);
+        q.fArcAngle = 0.5f;
+        q.fMaxDist = 1000.0f;
+        q.fBestWeight = 1e9f;
+        for (GameEntity* e : w.entities) e->Message(&q);
+        benchmark::DoNotOptimize(q.pBestTarget);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    w.Unload();
+    w.heap.Release(mark);
+    w.Stop();
+}
+BENCHMARK(BM_Broadcast)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCH_GOAL("broadcast 10k/1k", "BM_Broadcast/10000", "BM_Broadcast/1000", 11.0);
+
+void BM_LoadEntities(benchmark::State& state) {
+    const int count = (int)state.range(0);
+    World w;
+    if (!w.Start(count)) {
+        state.SkipWithError("could not build the bench ini");
+        return;
+    }
+    for (auto _ : state) {
+        const QVHeapPos mark = w.heap.Mark();
+        w.Load(count);
+        w.Unload();
+        w.heap.Release(mark);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    w.Stop();
+}
+BENCHMARK(BM_LoadEntities)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,71 @@
+// Game entity types and placed entities from a compiled ini: every section of
+// the input (up to 16) is read as an entity type and as the instance lines of
+// one entity of that type, which is then loaded, resolved, sent messages,
+// updated, drawn and torn down, all on a heap of its own.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "FuzzSupport.h"
+#include "game/Entities/GameEntity.h"
+#include "qv/core/QVHeap.h"
+#include "qv/ini/QVIni.h"
+
+namespace {
+const int kArena = 16 << 20;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0 || size > (1 << 20)) return 0;
+    QVHeap::InitModule();
+    void* mem = aligned_alloc(64, kArena);
+    QVHeap heap;
+    heap.Init(kArena, 0, "Fuzz", mem, false);
+    heap.Push();
+    void* image = malloc(size);
+    memcpy(image, data, size);
+    QVIni ini;
+    memset(&ini, 0, sizeof ini);
+    if (ini.InitFromImage("fuzz", image, (int)size, 0, nullptr) == 1) {
+        int sections = 0;
+        for (QVIniLine* s = ini.GetFirstLine(); s && sections < 16; s = ini.GetNextLine(s)) {
+            if (!s->GetSectionName()) continue;
+            sections++;
+            GameEntityDescriptor* d = (GameEntityDescriptor*)TZPropEx_CreateDescriptor<GameEntityDescriptor, GameEntity>();
+            d->pName = s->GetSectionName();
+            d->Init();
+            d->ParseGMSection(&ini, s);
+            d->LoadDone();
+            GameEntity* e = (GameEntity*)TZPropEx_CreateProp<GameEntity>(d);
+            if (e) {
+                e->pDescriptor = d;
+                e->Init();
+                int budget = 4096;
+                for (QVIniLine* l = ini.GetSubLine(s); l && !l->GetSectionName() && budget-- > 0; l = ini.GetNextLine(l))
+                    e->LoadLine(l);
+                e->LoadDone();
+                e->Resolve();
+                e->Reset();
+                for (int id : {(int)MSG_Disable, (int)MSG_Enable, (int)MSG_Trigger, -3, -4}) {
+                    QVMessage m = {id, nullptr};
+                    e->Message(&m);
+                }
+                MsgFindAttackTarget q = {};
+                q.eType = MSG_FindAttackTarget;
+                q.fMaxDist = 1000.0f;
+                q.fBestWeight = 1e9f;
+                e->Message(&q);
+                e->Update();
+                e->Draw();
+                e->Deinit();
+            }
+            d->Deinit();
+        }
+    }
+    ini.Deinit();
+    while (QVHeap::Current()) QVHeap::Pop();
+    heap.DeInit();
+    QVHeap::InitModule();
+    free(mem);
+    return 0;
+}

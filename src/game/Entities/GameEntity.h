@@ -1,0 +1,148 @@
+#pragma once
+// The base of every object placed in a level that takes part in play:
+// characters, weapons, regions, triggers, destructibles, spawners. It adds to
+// the gameplay prop a per-type and a per-instance reflected record, a block
+// of game property components, collision data, a shadow, animators, an AI
+// obstruction record, team data, broadcast categories and game flags.
+#include "game/AI/TeamData.h"
+#include "game/Effects/Shadow.h"
+#include "game/Entities/EntityNeighbours.h"
+#include "game/Entities/GameEntityDescriptor.h"
+#include "game/GameSystems/ObstructionObject.h"
+#include "game/GameSystems/PortalAwareProp.h"
+#include "game/Managers/GameLightManager.h"
+#include "game/Messages/GameMessages.h"
+#include "game/Props/PortalChunkCustomPropData.h"
+
+class Animator;
+class Cell;
+class CollisionData;
+class Properties;
+class Property;
+class QVAnimScript;
+
+// The per-instance record of a game entity.
+class GameEntityReflect : public EntityReflect {
+public:
+    unsigned int gameEntityFlags = 0;
+    const char* pTeamName = nullptr;
+    int squadID = -1;
+    unsigned char bCommander = 0;
+    PropertyReflect** ppProperty = nullptr;
+    int iPropertyCount = 0;
+
+    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
+};
+
+class GameEntity : public PortalAwareProp {
+public:
+    ObstructionObject* pObstObject;
+    Shadow shadow;
+    unsigned int gameEntityFlags;
+    unsigned int broadcastCategories;
+    unsigned int gamePropFlags;
+    unsigned int originalFlags;
+    int groundColourTimer;
+    QVModel* pSecondaryModel;
+    Animator* pAnimator;
+    Animator* pSecondaryAnimator;
+    bool bHasBeenForceAffected;
+    bool bActivated;
+    GameLightHint lightHint;
+    bool m_bPauseActor;
+    bool m_bPlayersWarped;
+    CollisionData* pCollisionData;
+    QVAnimScript* pSecondaryAnimScript;
+    TeamData* pTeamData;
+    EntityReflect* pReflect;
+    Properties* pProperties;
+    GameEntity* pAlphaDrawNext;
+    // The instance's own local-to-world matrix (shape-only types), released at Deinit.
+    Matrix* pOwnedLocalToWorld;
+
+    static GameEntity* pAlphaDrawHead;
+
+    ~GameEntity() override {}
+    void Init() override;
+    int LoadLine(QVIniLine* line) override;
+    void LoadDone() override;
+    void Deinit() override;
+    void Resolve() override;
+    void Release() override;
+    void Reset() override;
+    void Update() override;
+    void Draw() override;
+    void Message(QVMessage* msg) override;
+    void Enable() override;
+    void Disable() override;
+    void UpdateZoneMask() override {}
+    void* AddCustomData(void* head) override;
+    void* RemoveCustomData(void* head) override;
+
+    virtual bool CreateReflect();
+    virtual int ReflectAll(QVIniLine* line, ReflectMethod method) { return 0; }
+    virtual void SetKinematic(bool on);
+    virtual CollisionData* GetPhysicsActor() { return pCollisionData; }
+    virtual void MoveTransform(const Matrix& m);
+    virtual void TeleportTransform(const Matrix& m) { MoveTransform(m); }
+    virtual bool IsActor() const { return false; }
+    virtual bool IsOnTheFloor() const { return false; }
+    virtual bool IsOnAPlatform() const { return false; }
+    virtual GameEntity* GetPlatform() const { return nullptr; }
+    virtual bool IsOnARail() const { return false; }
+    virtual bool IsBeingForceControlled() const { return false; }
+    virtual bool IsForceProp() { return false; }
+    virtual bool IsCloaked() const { return false; }
+    virtual bool IsDestructable() const { return false; }
+    virtual bool IsGate() const { return false; }
+    virtual bool IsPlatForm() const { return false; }
+    virtual GameEntity* GetDriver() const { return nullptr; }
+    virtual QVVector3 GetVelocity() const { return QVVector3::zero; }
+    virtual void* GetAIBrain() const { return nullptr; }
+    virtual void* GetActiveBrain() const { return nullptr; }
+    virtual void SetActivated(bool on) { bActivated = on; }
+    virtual bool IsActivated() const { return bActivated; }
+    virtual void SetRot(const Matrix& m);
+    virtual float GetHealth() const { return 1.0f; }
+    virtual float GetLOSRadius() const { return pObstObject ? 0.75f * pObstObject->radius : 100.0f; }
+    virtual void PhysicsActivation();
+    virtual bool PrepareSubobjectForAlphaDraw(bool alphaPass);
+    virtual void DrawAlpha() {}
+    virtual void Draw2();
+    virtual void UpdateCell();
+
+    GameEntityDescriptor* Desc() const { return static_cast<GameEntityDescriptor*>(pDescriptor); }
+    EntityTemplateReflect* GetTemplateReflect() const { return pDescriptor ? Desc()->pReflect : nullptr; }
+    GameEntityTemplateReflect* Template() const { return pDescriptor ? Desc()->Template() : nullptr; }
+    GameEntityReflect* Instance() const { return static_cast<GameEntityReflect*>(pReflect); }
+    PortalChunkCustomPropData* CustomData() const { return static_cast<PortalChunkCustomPropData*>(pUserData); }
+
+    bool AllowCollisionDamage(QVMessage* msg, bool joint) const { return !(gamePropFlags & GPF_ReactAfterForce); }
+    Property* FindProperty(const char* name);
+    void AssignUID();
+
+    void SetCurrentCell(Cell* cell);
+    void GamePropSetColorToGround();
+    void UpdateGroundColour();
+    void SettleCloth();
+    void EnableAttachedPropertyProps(bool on);
+    void SendMessageToAttachedProps(QVMessage* msg);
+    void MessageHandler_Warp();
+    void MessageHandler_FindAttackTarget(MsgFindAttackTarget* msg);
+    void MessageHandler_FindInteractTarget(MsgFindInteractTarget* msg);
+    void MessageHandler_Teleport(MsgTeleport* msg);
+    void GenerateEvent(const char* name);
+    void SetAttackTargetStatus(bool on);
+    void SetForceTargetStatus(bool on);
+    QVVector3 GetFacing() const;
+    QVVector3 GetRight() const;
+    BoundingVolume GetVolume();
+
+    // Runs a type's script property with this entity as the current instance.
+    void TriggerScript(TZScriptProperty* script);
+};
+
+// The event message an entity sends itself (MSG_Event).
+struct MsgEvent : QVMessage {
+    const char* pName;
+};

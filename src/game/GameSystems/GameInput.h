@@ -1,0 +1,15 @@
+#pragma once
+// The game's view of its controllers: which devices are in use, which are
+// missing or broken, and which have the attachment they need.
+class GameInput {
+public:
+    static inline unsigned int activeDevices = 0;
+    static inline unsigned int brokenDevices = 0;
+    static inline unsigned int validAttachments = 0;
+
+    static void InitModule();
+    static void DeinitModule();
+    static void UpdateActiveDevices();
+    // The lowest device 0..6 both active and broken, or 7 when none is.
+    static int GetFirstBrokenDevice();
+};

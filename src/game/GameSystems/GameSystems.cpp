@@ -1,0 +1,201 @@
+#include "game/GameSystems/GameSystems.h"
+
+#include "qv/render/Animation.h"
+#include "qv/render/QVMaterial.h"
+#include "qv/scene/QVSceneManager.h"
+#include "qv/sound/Sound.h"
+#include "qv/system/Display.h"
+
+GameSystems gameSystems;
+
+namespace {
+
+// Neighbours of later subsystems, called only for their place in the order.
+Texture* CreateCaptureTarget(const char*, int, int) {
+    ShellPlaceholder("Texture::CreateRenderTarget");
+    return nullptr;
+}
+void DestroyTexture(Texture*) { ShellPlaceholder("Texture::Destroy"); }
+void CaptureDrawBuffer(Texture*) { ShellPlaceholder("Texture::CaptureDrawBuffer"); }
+// The saved screen-brightness setting (player settings, saved progress).
+float SavedScreenBrightness() {
+    ShellPlaceholder("PlayerInfo::GetPlayerSettings");
+    return 0.0f;
+}
+
+}  // namespace
+
+void DeltaManager::Reset() {
+    for (float& d : delta) d = 0.0f;
+    desiredMultiplier[0] = desiredMultiplier[1] = 1.0f;
+    currDelta = 0;
+}
+
+GameSystems::GameSystems() {
+    worldInfo.aiHeapInfo.size = 400000;
+    worldInfo.aiHeapInfo.numTAllocs = 250;
+    view.Init();
+}
+
+GameSystems::~GameSystems() = default;
+
+void GameSystems::Init() {
+    resourceTracker.Init();
+    pGameMessageStringsMgr = QV_NEW GameMessageStrings;
+    pHud = QV_NEW PZHud;
+    pHud->Init();
+    cameraManager.Init();
+    bIsLowGravityEnabled = bDoubleJumpEnabled = false;
+    targetFrustumManager.Init();
+    playerManager.Init();
+    nodeGraphManager.Init();
+    QVCustomMatrixPool::Init(6, 64);
+    collisionManager.Init();
+    lineManager.Init();
+    pFont = gShellNeighbours.FontFind("Font_Arial");
+    pJumpSplineManager = QV_NEW JumpSplineManager;
+    pGameSceneManager = QV_NEW GameSceneManager;
+    rumbleManager.Init();
+    actionPointManager.Init();
+    coverPointManager.Init();
+    waterVolumeManager.Init();
+    screenEffectManager.Init();
+    scorchTrailPool.Init();
+    weaponTrailPool.Init();
+    propertySystem.Init();
+    instantChallengeManager.Init();
+    shapedTrailFXManager.Init();
+    visFXManager.Init();
+    forceCollectableFX.Init();
+    electricityFX.Init();
+    decalFX.Init();
+    characterBodyFXManager.Init();
+    coverRegionManager.Init();
+    progressCheckPointManager.Init();
+    pDropShadow = gQV ? gQV->CreateProp("DropShadow", nullptr, nullptr) : nullptr;
+    pScriptManager = QV_NEW ScriptManager;
+    pScriptManager->Init();
+    pGameScript = QV_NEW GameScript;
+    pGameScript->Init();
+    pRespawnRegionManager = QV_NEW RespawnRegionManager;
+    pRespawnRegionManager->Init();
+    pDynamicCollisionQuadManager = QV_NEW DynamicCollisionQuadManager;
+    pDynamicCollisionQuadManager->Init();
+    ShellPlaceholder("Actor::CreateMountTable");
+    ShellPlaceholder("AIBrain::CreateActionTable");
+    ShellPlaceholder("VISFXManager::ResolveEffects");
+}
+
+void GameSystems::Deinit() {
+    banterSystem.Deinit();
+    rumbleManager.Deinit();
+    actionPointManager.Deinit();
+    coverPointManager.Deinit();
+    waterVolumeManager.Deinit();
+    screenEffectManager.Deinit();
+    decalFX.Deinit();
+    weaponTrailPool.Deinit();
+    scorchTrailPool.Deinit();
+    forceCollectableFX.Deinit();
+    visFXManager.Deinit();
+    electricityFX.Deinit();
+    characterBodyFXManager.Deinit();
+    coverRegionManager.Deinit();
+    progressCheckPointManager.Deinit();
+    delete pGameSceneManager;
+    pGameSceneManager = nullptr;
+    ShellPlaceholder("AIBrain::DestroyActionTable");
+    ShellPlaceholder("Actor::DestroyMountTable");
+    if (pGameScript) {
+        pGameScript->Deinit();
+        delete pGameScript;
+        pGameScript = nullptr;
+    }
+    if (pScriptManager) {
+        pScriptManager->Deinit();
+        delete pScriptManager;
+        pScriptManager = nullptr;
+    }
+    pDropShadow = nullptr;  // the prop goes with its chunk
+    delete pJumpSplineManager;
+    pJumpSplineManager = nullptr;
+    QVCustomMatrixPool::Deinit();
+    collisionManager.Deinit();
+    lineManager.Deinit();
+    nodeGraphManager.Deinit();
+    playerManager.Deinit();
+    targetFrustumManager.Deinit();
+    pFont = nullptr;
+    shapedTrailFXManager.Deinit();
+    instantChallengeManager.Deinit();
+    propertySystem.Deinit();
+    if (pRespawnRegionManager) {
+        pRespawnRegionManager->Deinit();
+        delete pRespawnRegionManager;
+        pRespawnRegionManager = nullptr;
+    }
+    if (pDynamicCollisionQuadManager) {
+        pDynamicCollisionQuadManager->Deinit();
+        delete pDynamicCollisionQuadManager;
+        pDynamicCollisionQuadManager = nullptr;
+    }
+    cameraManager.Deinit();
+    delete pGameMessageStringsMgr;
+    pGameMessageStringsMgr = nullptr;
+    if (pHud) {
+        pHud->Deinit();
+        delete pHud;
+        pHud = nullptr;
+    }
+    ShellPlaceholder("ResourceTracker::FreeResources");
+    resourceTracker.Deinit();
+}
+
+void GameSystems::FrontEndInit() { pFont = gShellNeighbours.FontFind("Font_Arial"); }
+void GameSystems::FrontEndDeinit() { pFont = nullptr; }
+
+void GameCapture::Init(int width, int height) {
+    pScreenCapture = CreateCaptureTarget("Capture", width, height);
+    pCaptureMat = QVMaterial_Create("Capture");
+    bLocked = false;
+    bPersistLocked = false;
+}
+
+void GameCapture::Deinit() {
+    if (pCaptureMat) QVMaterial_Destroy(pCaptureMat);
+    pCaptureMat = nullptr;
+    if (pScreenCapture) DestroyTexture(pScreenCapture);
+    pScreenCapture = nullptr;
+    bLocked = false;
+}
+
+void GameCapture::Lock() {
+    if (!bPersistLocked && !bLocked) bLocked = true;
+}
+
+void GameCapture::Capture() {
+    if (bLocked) CaptureDrawBuffer(pScreenCapture);
+}
+
+void GameCapture::CapturePersist() {
+    bPersistLocked = true;
+    CaptureDrawBuffer(pScreenCapture);
+}
+
+void GameCapture::Unlock() {
+    if (!bPersistLocked) bLocked = false;
+}
+
+void GameCapture::DisablePS2PersistentTexture() { bPersistLocked = false; }
+
+void HBMHelper_ActivationCallback(bool active) {
+    if (active) {
+        System_SetBrightness(1.0f);
+        Sound_PauseAll(true);
+        Sound_MusicPauseAll(true);
+    } else {
+        System_SetBrightness(1.0f + SavedScreenBrightness());
+        Sound_PauseAll(false);
+        Sound_MusicPauseAll(false);
+    }
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The game's managers, held for the whole run by one static aggregate,
+// `gameSystems`. The level-independent ones are started by Init when the
+// "global" chunk loads and stopped by Deinit when it unloads.
+#include "game/GameSystems/GameStateMachine.h"
+#include "game/GameSystems/ShellNeighbours.h"
+#include "game/GameSystems/ViewManager.h"
+#include "game/LoadLevel/WorldInfo.h"
+#include "qv/math/QVVector3.h"
+
+class Texture;
+class QVProp;
+
+// The captured screen behind the captured-screen loading state.
+class GameCapture {
+public:
+    Texture* pScreenCapture;
+    QVMaterial* pCaptureMat;
+    bool bLocked;
+    bool bPersistLocked;
+
+    void Init(int width, int height);
+    void Deinit();
+    void Lock();
+    void Capture();
+    void CapturePersist();
+    void Unlock();
+    void DisablePS2PersistentTexture();
+};
+
+// Vibration is handled by the vibration manager; this one does nothing.
+class RumbleManager {
+public:
+    void Init() {}
+    void Deinit() {}
+};
+
+// A small stack of frame times (the in-game frame pushes scaled times).
+struct DeltaManager {
+    float delta[5];
+    float desiredMultiplier[2];
+    int currDelta;
+    void Reset();
+};
+
+struct GameTimer {
+    float time = 0.0f;
+};
+
+struct VardanInfo {
+    QVVector3 vPos;
+    QVVector3 vCheckPointPos;
+    float health = 0.0f;
+    BasicCamera* pCamera = nullptr;
+};
+
+class GameSystems {
+public:
+    ActionPointManager actionPointManager;
+    CoverPointManager coverPointManager;
+    WaterVolumeManager waterVolumeManager;
+    NQScreenEffectManager screenEffectManager;
+    VibrationManager vibrationManager;
+    ResourceTracker resourceTracker;
+    SoundManager soundManager;
+    PropertySystem propertySystem;
+    PZHud* pHud = nullptr;
+    ShapedTrailFXManager shapedTrailFXManager;
+    ForceCollectableFX forceCollectableFX;
+    VISFXManager visFXManager;
+    ElectricityFX electricityFX;
+    DecalFX decalFX;
+    WeaponTrailPool weaponTrailPool;
+    ScorchTrailPool scorchTrailPool;
+    CharacterBodyFXManager characterBodyFXManager;
+    CoverRegionManager coverRegionManager;
+    ProgressCheckPointManager progressCheckPointManager;
+    bool bIsLowGravityEnabled = false;
+    bool bDoubleJumpEnabled = false;
+    GameScript* pGameScript = nullptr;
+    ScriptManager* pScriptManager = nullptr;
+    JumpSplineManager* pJumpSplineManager = nullptr;
+    GameSceneManager* pGameSceneManager = nullptr;
+    GameStateMachine GSM{};
+    ViewManager view{};
+    TargetFrustumManager targetFrustumManager;
+    PlayerManager playerManager;
+    TeamManager teamManager;
+    NodeGraphManager nodeGraphManager;
+    DeltaManager deltaManager{};
+    GameTimer gameTime;
+    ChunkManager chunkManager;
+    WorldInfo worldInfo{};
+    World* pWorld = nullptr;
+    Cheats cheats;
+    VardanInfo vardanInfo;
+    RumbleManager rumbleManager;
+    GameCapture gameCapture{};
+    ScreenWipeFX screenWipeFX;
+    UIEffects uiEffects;
+    LineManager lineManager;
+    BanterSystem banterSystem;
+    CameraManager cameraManager;
+    PhrasePlayer phrasePlayer;
+    QVProp* pDropShadow = nullptr;
+    GameMessageStrings* pGameMessageStringsMgr = nullptr;
+    InstantChallengeManager instantChallengeManager;
+    RespawnRegionManager* pRespawnRegionManager = nullptr;
+    DynamicCollisionQuadManager* pDynamicCollisionQuadManager = nullptr;
+    QVFont* pFont = nullptr;
+    CollisionManager collisionManager;
+    CreditsLayer creditsLayer;
+
+    GameSystems();
+    ~GameSystems();
+    GameSystems(const GameSystems&) = delete;
+    GameSystems& operator=(const GameSystems&) = delete;
+
+    void Init();
+    void Deinit();
+    void FrontEndInit();
+    void FrontEndDeinit();
+};
+
+extern GameSystems gameSystems;
+
+// Run when the home-button menu opens (true) or closes (false).
+void HBMHelper_ActivationCallback(bool active);

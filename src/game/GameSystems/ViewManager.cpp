@@ -1,0 +1,74 @@
+#include "game/GameSystems/ViewManager.h"
+
+#include "qv/core/FrameGlobals.h"
+#include "qv/system/Display.h"
+
+ViewInfo preDefinedView[VIEWMANAGER_PREDEFINED_VIEWS] = {
+    {{0.0f, 0.0f, 1.0f, 1.0f}, 1.0f, 0},            // full screen
+    {{0.0f, 0.0f, 1.0f, 0.5f}, 2.0f, 0},            // top half
+    {{0.0f, 0.5f, 1.0f, 0.5f}, 2.0f, 0},            // bottom half
+    {{0.0f, 0.0f, 0.5f, 1.0f}, 0.5f, 0},            // left half
+    {{0.5f, 0.0f, 0.5f, 1.0f}, 0.5f, 0},            // right half
+    {{0.0f, 0.0f, 0.5f, 0.5f}, 1.0f, 0},            // top left
+    {{0.5f, 0.0f, 0.5f, 0.5f}, 1.0f, 0},            // top right
+    {{0.0f, 0.5f, 0.5f, 0.5f}, 1.0f, 0},            // bottom left
+    {{0.5f, 0.5f, 0.5f, 0.5f}, 1.0f, 0},            // bottom right
+    {{0.6f, 0.6f, 0.35f, 0.35f}, 1.0f, 7},          // inset
+    {{0.0f, 0.0f, 1.0f, 1.0f}, 1.0f, 7},            // full screen, cleared
+    {{0.0f, 0.1484375f, 1.0f, 0.703125f}, 1.0f, 0},  // letterbox
+};
+
+namespace {
+
+// The camera manager's active camera (camera subsystem).
+Camera* ActiveCamera() {
+    ShellPlaceholder("CameraManager::GetActiveCamera");
+    return nullptr;
+}
+void SetProjection(Camera*) { ShellPlaceholder("Camera::SetProjectionMatrix"); }
+
+}  // namespace
+
+void ViewManager::Init() { Clear(); }
+
+void ViewManager::Clear() {
+    for (ViewParameters& v : views) {
+        v.pInfo = nullptr;
+        v.pCamera = nullptr;
+    }
+    currView = -1;
+}
+
+int ViewManager::Add(ViewInfo*, BasicCamera*) {
+    for (int i = 0; i < VIEWMANAGER_MAX_VIEWS; i++) {
+        if (views[i].pInfo) continue;
+        views[i].pInfo = &preDefinedView[System_IsWideScreenEnabled() ? 0 : 11];
+        views[i].pCamera = ActiveCamera();
+        return i;
+    }
+    return -1;
+}
+
+int ViewManager::GetNumValid() const {
+    int n = 0;
+    for (const ViewParameters& v : views) n += v.pInfo != nullptr;
+    return n;
+}
+
+void ViewManager::Begin(int index, int skipMask) {
+    const ViewInfo* info = views[index].pInfo;
+    if (!info) return;  // an empty slot has nothing to draw into
+    float w = (float)gDisplay.displayWidth;
+    float h = (float)gDisplay.displayHeight;
+    currDimensions = QVRect{info->viewPercent.x * w, info->viewPercent.y * h, info->viewPercent.width * w,
+                            info->viewPercent.height * h};
+    gShellNeighbours.ViewPush();
+    gShellNeighbours.ViewSetViewport(&currDimensions);
+    gShellNeighbours.ViewSetAspectRatio(1.7777778f * info->aspectRatio);
+    int clear = info->clearFlags & ~skipMask;
+    if (clear) gShellNeighbours.ViewClear(clear, QVVector4(0.0f, 0.0f, 0.0f, 0.0f), 0.0f, 0);
+    SetProjection(views[index].pCamera);
+    currView = index;
+}
+
+void ViewManager::End(bool) { gShellNeighbours.ViewPop(); }

@@ -1,0 +1,49 @@
+#pragma once
+// Loading the front end and the levels while a loading screen is shown, the
+// pending level-switch request, and the loading screen's animation values.
+struct QVMaterial;
+struct QVFont;
+
+// Values the loading updates advance and the loading screens read.
+extern float fade;
+extern float progress;
+extern float progress2;
+extern float progress3;
+extern int loadingTextIdx;
+extern int nextLoadingTextIdx;
+extern float fGrummelTipTimer;
+extern float fadeTimer;
+// The tip text's alpha during a tip change; advanced while drawing.
+extern float textFade;
+extern QVMaterial* pLoadingMat[3];
+extern QVFont* pLoadingFont;
+
+// Front-end loading (state 2).
+void LoadFrontEnd_Init();
+void LoadFrontEnd_Update();
+void LoadFrontEnd_Draw();
+void LoadFrontEnd_Deinit();
+// Level loading (states 4, 5 and 6).
+void LoadLevel_Init();
+void LoadLevel_Update();
+void LoadLevel_IntroUpdate();
+void LoadLevel_PreDrawScreen();
+void LoadLevel_Deinit();
+// The loading screens.
+void LoadLevel_Draw();
+void LoadLevel_ScreenCaptureDraw();
+void LoadLevel_IntroScreenDraw();
+void LoadLevel_DrawSwirls(float unused = 0.0f);
+void LoadLevel_DrawLoadingIcon();
+void LoadFrontEnd_DrawLoadingIcon();
+
+// The level to load and the switch request.
+void LoadLevel_SetLevel(const char* name);
+const char* LoadLevel_GetLevel();
+void LoadLevel_Activate(bool activate, bool withScreenCapture);
+bool LoadLevel_ShouldSwitch();
+bool LoadLevel_WithScreenCapture();
+
+void LoadLevel_LoadResources();
+void LoadLevel_AllocateCaptureData();
+void LoadLevel_FreeResources();

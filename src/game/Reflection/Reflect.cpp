@@ -1,0 +1,379 @@
+#include "game/Reflection/Reflect.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+
+#include "platform/OS.h"
+#include "qv/core/QVString.h"
+
+namespace {
+
+// The module's state: the object whose lines are being read (for messages)
+// and the strings the records own, so that only those are ever released.
+struct ReflectState {
+    const char* pOwner = nullptr;
+    std::unordered_set<const void*> ownedStrings;
+};
+ReflectState& State() {
+    static ReflectState s;
+    return s;
+}
+
+const char* OwnerName() { return State().pOwner ? State().pOwner : "(unnamed)"; }
+
+void ReleaseBlock(const void* p) {
+    if (!p) return;
+    if (QVHeap* h = QVHeap::FindHeapOf(p))
+        h->Free(p, __FILE__, __LINE__);
+    else
+        free((void*)p);
+}
+
+char* DupOwned(const char* s) {
+    char* d = QVString_Dup(s);
+    if (d) State().ownedStrings.insert(d);
+    return d;
+}
+
+// Releases a string only when a record made it; defaults and strings inside
+// an ini image are never handed to the allocator.
+void ReleaseOwned(const char* s) {
+    if (s && State().ownedStrings.erase(s)) ReleaseBlock(s);
+}
+
+// Whole-string number checks: an ini value either is the number or it is a
+// mistake that the load reports.
+bool ParseInt(const char* s, int* out) {
+    if (!s || !*s) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = strtol(s, &end, 10);
+    if (errno || *end || v < -2147483648L || v > 4294967295L) return false;
+    *out = (int)v;
+    return true;
+}
+bool ParseFloat(const char* s, float* out) {
+    if (!s || !*s) return false;
+    char* end = nullptr;
+    float v = strtof(s, &end);
+    if (end == s) return false;
+    if (*end == 'f' || *end == 'F') end++;
+    if (*end) return false;
+    *out = v;
+    return true;
+}
+
+void ReportBadValue(const char* key, const char* word, const char* what) {
+    OSReport("Reflect: %s: \"%s\" = \"%s\" is not %s; the value is left as it was\n", OwnerName(), key,
+             word ? word : "", what);
+}
+
+}  // namespace
+
+const char* Reflect_SetOwner(const char* name) {
+    const char* old = State().pOwner;
+    State().pOwner = name;
+    return old;
+}
+
+// ---------------------------------------------------------------------------
+// Record bases
+
+void EntityReflect::Init() {
+    pName = nullptr;
+    ReflectAll(nullptr, RM_Init);
+}
+int EntityReflect::LoadLine(QVIniLine* line) { return ReflectAll(line, RM_LoadLine); }
+void EntityReflect::LoadDone() { ReflectAll(nullptr, RM_LoadDone); }
+void EntityReflect::Deinit() { ReflectAll(nullptr, RM_Deinit); }
+
+void EntityTemplateReflect::Init() {
+    pName = nullptr;
+    ReflectAll(nullptr, RM_Init);
+}
+int EntityTemplateReflect::LoadLine(QVIniLine* line) { return ReflectAll(line, RM_LoadLine); }
+void EntityTemplateReflect::LoadDone() { ReflectAll(nullptr, RM_LoadDone); }
+void EntityTemplateReflect::Deinit() { ReflectAll(nullptr, RM_Deinit); }
+
+// ---------------------------------------------------------------------------
+// Scalars
+
+namespace {
+template <class T>
+int ReflectPlain(T& field, ReflectMethod method, const T& def) {
+    if (method == RM_Init) field = def;
+    return 0;
+}
+}  // namespace
+
+int Reflect(QVIniLine* line, Matrix& field, ReflectMethod method, const Matrix& def, const char* key, int) {
+    if (method != RM_LoadLine) return ReflectPlain(field, method, def);
+    return line && key && line->LoadMatrix(key, &field) ? 1 : 0;
+}
+
+int Reflect(QVIniLine* line, QVVector3& field, ReflectMethod method, const QVVector3& def, const char* key, int) {
+    if (method != RM_LoadLine) return ReflectPlain(field, method, def);
+    return line && key && line->LoadVector3(key, &field) ? 1 : 0;
+}
+
+int Reflect(QVIniLine* line, QVVector4& field, ReflectMethod method, const QVVector4& def, const char* key, int) {
+    if (method != RM_LoadLine) return ReflectPlain(field, method, def);
+    return line && key && line->LoadVector4(key, &field) ? 1 : 0;
+}
+
+int Reflect(QVIniLine* line, int& field, ReflectMethod method, int def, const char* key, int) {
+    if (method != RM_LoadLine) return ReflectPlain(field, method, def);
+    if (!line || !key || !line->IsField(key)) return 0;
+    const char* s = line->GetString(0);
+    if (!s) return 0;
+    if (!ParseInt(s, &field)) ReportBadValue(key, s, "a whole number");
+    return 1;
+}
+
+int Reflect(QVIniLine* line, float& field, ReflectMethod method, float def, const char* key, int) {
+    if (method != RM_LoadLine) return ReflectPlain(field, method, def);
+    if (!line || !key || !line->IsField(key)) return 0;
+    const char* s = line->GetString(0);
+    if (!s) return 0;
+    if (!ParseFloat(s, &field)) ReportBadValue(key, s, "a number");
+    return 1;
+}
+
+int Reflect(QVIniLine* line, bool& field, ReflectMethod method, bool def, const char* key, int) {
+    if (method != RM_LoadLine) return ReflectPlain(field, method, def);
+    return line && key && line->LoadBool(key, &field) ? 1 : 0;
+}
+
+int Reflect(QVIniLine* line, unsigned char& field, ReflectMethod method, unsigned char def, const char* key,
+            int flags) {
+    if (method != RM_LoadLine) return ReflectPlain(field, method, def);
+    int v = 0;
+    if (!Reflect(line, v, RM_LoadLine, 0, key, flags)) return 0;
+    int parsed;
+    if (ParseInt(line->GetString(0), &parsed)) field = (unsigned char)(v & 0xFF);
+    return 1;
+}
+
+int Reflect(QVIniLine* line, const char*& field, ReflectMethod method, const char* def, const char* key,
+            int flags) {
+    switch (method) {
+        case RM_Init:
+            field = def;
+            return 0;
+        case RM_LoadDone:
+            return 0;
+        case RM_Deinit:
+            if (flags & REFLECT_OWNCOPY) ReleaseOwned(field);
+            field = nullptr;
+            return 0;
+        case RM_LoadLine:
+            break;
+    }
+    if (!line || !key) return 0;
+    const char* s = nullptr;
+    if (!line->LoadString(key, &s)) return line->IsField(key) ? 1 : 0;
+    if (flags & REFLECT_OWNCOPY) {
+        ReleaseOwned(field);
+        field = nullptr;
+        field = DupOwned(s);
+    } else {
+        field = s;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Enumerations
+
+namespace {
+
+const EnumReflect* FindEnumRow(const EnumReflect* table, const char* name) {
+    for (const EnumReflect* r = table; r && r->pName; r++)
+        if (QVString_CaseCompare(r->pName, name) == 0) return r;
+    return nullptr;
+}
+
+// One value string: a number replaces the bits, "0" clears them, otherwise
+// names set or clear bits by the operator written before each.
+void ParseEnumValue(int& field, const char* s, const char* key, const EnumReflect* table) {
+    if (int n = atoi(s)) {
+        field = n;
+        return;
+    }
+    if (strcmp(s, "0") == 0) {
+        field = 0;
+        return;
+    }
+    char op = '|';
+    const char* p = s;
+    while (*p) {
+        const char* start = p;
+        while (*p && !strchr("| +-", *p)) p++;
+        const int len = (int)(p - start);
+        if (len > 0) {
+            char token[128];
+            const int n = len < (int)sizeof token - 1 ? len : (int)sizeof token - 1;
+            memcpy(token, start, (size_t)n);
+            token[n] = 0;
+            const EnumReflect* row = FindEnumRow(table, token);
+            if (!row) {
+                OSReport("Reflect: %s: \"%s\": unknown word \"%s\" ignored\n", OwnerName(), key, token);
+            } else {
+                unsigned int bits = (unsigned int)field;
+                if (QVString_CaseCompare(token, "GEFLAG_StaticCollision") == 0) {
+                    if ((row->value & 1) && (bits & 2)) bits &= ~2u;
+                } else if (QVString_CaseCompare(token, "GEFLAG_DynamicCollision") == 0) {
+                    if ((row->value & 2) && (bits & 1)) bits &= ~1u;
+                }
+                if (op == '-')
+                    bits &= ~row->value;
+                else
+                    bits |= row->value;
+                field = (int)bits;
+            }
+        }
+        if (!*p) break;
+        op = *p++;
+    }
+}
+
+}  // namespace
+
+int ReflectEnum(QVIniLine* line, int& field, ReflectMethod method, int def, const char* key, const char*,
+                const EnumReflect* table, int flags) {
+    switch (method) {
+        case RM_Init:
+            field = REFLECT_ENUM_UNSET;
+            return 0;
+        case RM_LoadDone:
+            if (field == REFLECT_ENUM_UNSET) field = def;
+            return 0;
+        case RM_Deinit:
+            return 0;
+        case RM_LoadLine:
+            break;
+    }
+    if (!line || !key || !line->IsField(key)) return 0;
+    if (field == REFLECT_ENUM_UNSET || !(flags & REFLECT_ACCUMULATE)) field = 0;
+    for (int i = 0; i < line->dataCount; i++)
+        if (const char* s = line->GetString(i)) ParseEnumValue(field, s, key, table);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Arrays
+
+QVIniLine* Reflect_NextInSection(QVIniLine* first, QVIniLine* line) {
+    QVIni* ini = line ? line->GetIni() : nullptr;
+    if (!ini) return nullptr;
+    QVIniLine* next = ini->GetNextLine(line);
+    return next && next->GetSectionName() == first->GetSectionName() ? next : nullptr;
+}
+
+QVIniLine* Reflect_FirstSubLine(QVIniLine* line) {
+    QVIni* ini = line ? line->GetIni() : nullptr;
+    return ini ? ini->GetSubLine(line) : nullptr;
+}
+
+QVIniLine* Reflect_NextSubLine(QVIniLine* line) {
+    QVIni* ini = line ? line->GetIni() : nullptr;
+    return ini ? ini->GetNextLine(line) : nullptr;
+}
+
+bool Reflect_ValueIs(QVIniLine* line, const char* name) {
+    const char* v = line->dataCount > 0 ? line->GetString(0) : nullptr;
+    return v && name && QVString_CaseCompare(v, name) == 0;
+}
+
+bool Reflect_LineIsFieldOrValue(QVIniLine* line, const char* name, const char* alt) {
+    return line->IsField(name) || Reflect_ValueIs(line, name) || (alt && line->IsField(alt));
+}
+
+const char* Reflect_ListClassName(QVIniLine* line) {
+    const char* f = line->GetFieldName();
+    if (f && *f == '*') f++;
+    return f ? f : "";
+}
+
+const ClassCreatorReflect* Reflect_FindCreator(const ClassCreatorReflect* table, const char* name) {
+    for (const ClassCreatorReflect* r = table; r && r->pName; r++)
+        if (QVString_CaseCompare(r->pName, name) == 0) return r;
+    return nullptr;
+}
+
+void Reflect_ReportUnknownClass(const char* key, const char* name) {
+    OSReport("Reflect: %s: \"%s\": unknown class \"%s\" left out of the list\n", OwnerName(), key, name);
+}
+
+void* Reflect_AllocArray(int bytes) { return QVH_ALLOC(bytes > 0 ? bytes : 1, __FILE__, __LINE__); }
+void Reflect_FreeArray(void* p) { ReleaseBlock(p); }
+
+namespace {
+
+template <class T, class ElementFn>
+int GatherArray(QVIniLine* line, T*& array, int& count, ReflectMethod method, const char* key, ElementFn element,
+                int flags) {
+    switch (method) {
+        case RM_Init:
+            array = nullptr;
+            count = 0;
+            return 0;
+        case RM_LoadDone:
+            for (int i = 0; i < count; i++) element(nullptr, array[i], RM_LoadDone, flags);
+            return 0;
+        case RM_Deinit:
+            for (int i = 0; i < count; i++) element(nullptr, array[i], RM_Deinit, flags);
+            Reflect_FreeArray(array);
+            array = nullptr;
+            count = 0;
+            return 0;
+        case RM_LoadLine:
+            break;
+    }
+    if (!line || !key || count > 0) return 0;
+    int n = 0;
+    for (QVIniLine* l = line; l; l = Reflect_NextInSection(line, l))
+        if (l->IsField(key)) n++;
+    if (n == 0) return 0;
+    T* a = (T*)Reflect_AllocArray(n * (int)sizeof(T));
+    for (int i = 0; i < n; i++) element(nullptr, a[i], RM_Init, flags);
+    int i = 0;
+    for (QVIniLine* l = line; l && i < n; l = Reflect_NextInSection(line, l))
+        if (l->IsField(key)) element(l, a[i++], RM_LoadLine, flags);
+    array = a;
+    count = n;
+    return 0;
+}
+
+}  // namespace
+
+template <class T>
+int ReflectArray(QVIniLine* line, T*& array, int& count, ReflectMethod method, T def, const char* key,
+                 const char* countName, int flags) {
+    return GatherArray(
+        line, array, count, method, key,
+        [&](QVIniLine* l, T& e, ReflectMethod m, int f) { return Reflect(l, e, m, def, key, f); }, flags);
+}
+
+template <class T>
+int ReflectArrayEnum(QVIniLine* line, T*& array, int& count, ReflectMethod method, int def, const char* key,
+                     const char* countName, const char* enumName, const EnumReflect* table, int flags) {
+    return GatherArray(
+        line, array, count, method, key,
+        [&](QVIniLine* l, T& e, ReflectMethod m, int f) {
+            return ReflectEnum(l, reinterpret_cast<int&>(e), m, def, key, enumName, table,
+                               m == RM_LoadLine ? 0 : f);
+        },
+        flags);
+}
+
+template int ReflectArray<const char*>(QVIniLine*, const char**&, int&, ReflectMethod, const char*, const char*,
+                                       const char*, int);
+template int ReflectArray<int>(QVIniLine*, int*&, int&, ReflectMethod, int, const char*, const char*, int);
+template int ReflectArray<float>(QVIniLine*, float*&, int&, ReflectMethod, float, const char*, const char*, int);
+template int ReflectArrayEnum<int>(QVIniLine*, int*&, int&, ReflectMethod, int, const char*, const char*,
+                                   const char*, const EnumReflect*, int);
+template int ReflectArrayEnum<unsigned int>(QVIniLine*, unsigned int*&, int&, ReflectMethod, int, const char*,
+                                            const char*, const char*, const EnumReflect*, int);

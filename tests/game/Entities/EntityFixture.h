@@ -1,0 +1,56 @@
+#pragma once
+// Game entities built from inline ini text over the gameplay fixture, with the
+// entity neighbours replaced by a recording stand-in and a component class
+// that logs the commands it is given ("*Recorder = R", command "cN").
+#include <string>
+#include <vector>
+
+#include "game/Entities/GameEntity.h"
+#include "gameplay/GameplayFixture.h"
+#include "support/TestEntityNeighbours.h"
+
+inline std::vector<std::string>& RecorderLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+class EntityRecorderProperty : public TZProperty {
+    TZPROPERTY_DECLARE_CLASS()
+public:
+    int ResolveCommand(const char* name) const override { return name[0] == 'c' ? atoi(name + 1) : 0; }
+    void Command(int c) override { RecorderLog().push_back(std::string(pName) + " " + std::to_string(c)); }
+};
+
+class EntityTest : public GameplayTest {
+protected:
+    void SetUp() override {
+        GameplayTest::SetUp();
+        TZCommonProperties_RegisterAll(&TZPropExDescriptor::propertyClassRegistry);
+        TZPropExDescriptor::propertyClassRegistry.Add(&EntityRecorderProperty::classInfo);
+        TestEntityNeighbours_Install();
+        RecorderLog().clear();
+    }
+    void TearDown() override {
+        GameplayTest::TearDown();
+        TestEntityNeighbours_Uninstall();
+        GameEntity::pAlphaDrawHead = nullptr;
+    }
+
+    template <class P = GameEntity>
+    GameEntityDescriptor* Type(const char* section, void (*beforeDone)(GameEntityDescriptor*) = nullptr) {
+        return Descriptor<GameEntityDescriptor, P>(section, beforeDone);
+    }
+    // An entity of the type with the lines of section `instance`, loaded but not resolved.
+    template <class P = GameEntity>
+    P* Entity(GameEntityDescriptor* d, const char* instance = nullptr) {
+        P* p = (P*)TZPropEx_CreateProp<P>(d);
+        p->pDescriptor = d;
+        p->Init();
+        if (instance)
+            for (QVIniLine* l = ini.GetSubLine(Section(instance)); l && !l->GetSectionName(); l = ini.GetNextLine(l))
+                p->LoadLine(l);
+        p->LoadDone();
+        props.push_back(p);
+        return p;
+    }
+};

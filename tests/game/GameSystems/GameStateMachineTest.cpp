@@ -1,0 +1,194 @@
+#include "game/GameSystems/GameStateMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/GameSystems/Game.h"
+#include "game/GameSystems/GameSystems.h"
+#include "game/GameSystems/GameInput.h"
+#include "game/LoadLevel/LoadLevel.h"
+
+namespace {
+
+std::vector<std::string> gTrace;
+
+// A table with the game's flags whose functions only say what ran.
+template <int I>
+struct Rec {
+    static void Init() { gTrace.push_back("init" + std::to_string(I)); }
+    static void Update() { gTrace.push_back("update" + std::to_string(I)); }
+    static void Draw() { gTrace.push_back("draw" + std::to_string(I)); }
+    static void Deinit() { gTrace.push_back("deinit" + std::to_string(I)); }
+    static void PreDraw() { gTrace.push_back("predraw" + std::to_string(I)); }
+};
+#define ROW(i, pre) \
+    {i, Rec<i>::Init, Rec<i>::Update, pre, Rec<i>::Draw, Rec<i>::Deinit, gameStates[i].flags, gameStates[i].pName}
+
+class StateMachineTest : public ::testing::Test {
+protected:
+    static constexpr int kSize = 64 * 1024;
+    void SetUp() override {
+        QVHeap::InitModule();
+        mem1 = aligned_alloc(64, kSize);
+        mem2 = aligned_alloc(64, kSize);
+        main.Init(kSize, 0, "Main", mem1, false);
+        gMem2Heap.Init(kSize, 0, "MainHeapMem2", mem2, true);
+        main.Push();
+        gTrace.clear();
+        gShellNeighbours.ViewClear = [](int flags, const QVVector4& c, float depth, unsigned int) {
+            gTrace.push_back("clear" + std::to_string(flags) + (c.x == 0 && c.w == 0 && depth == 0 ? "" : "?"));
+        };
+        gShellNeighbours.ScreenWipeDraw = [] { gTrace.push_back("wipe"); };
+        gShellNeighbours.SoundSetMasterVolume = [](const float*, const float*, const float*) {};
+    }
+    void TearDown() override {
+        gShellNeighbours = kShellNeighboursDefault;
+        LoadLevel_Activate(false, false);
+        while (QVHeap::Current()) QVHeap::Pop();
+        main.DeInit();
+        gMem2Heap.DeInit();
+        gMem2Heap = QVHeap();
+        QVHeap::InitModule();
+        free(mem1);
+        free(mem2);
+    }
+    GameStateMachineState table[8] = {ROW(0, nullptr), ROW(1, nullptr), ROW(2, nullptr), ROW(3, nullptr),
+                                      ROW(4, nullptr), ROW(5, Rec<5>::PreDraw), ROW(6, nullptr), ROW(7, nullptr)};
+    void* mem1 = nullptr;
+    void* mem2 = nullptr;
+    QVHeap main;
+    GameStateMachine gsm{};
+};
+
+TEST_F(StateMachineTest, FrontEndToLevelLoadWaitsThreeFramesAndReleasesTheHeaps) {
+    gsm.Init(table, 8, 2);  // front-end loading marks both heaps
+    QVHeapPos mark1 = main.currMemPos, mark2 = gMem2Heap.currMemPos;
+    main.Alloc(1000, __FILE__, __LINE__);
+    gMem2Heap.Alloc(500, __FILE__, __LINE__);
+    gsm.SwitchState(3);
+    gsm.Update();
+    EXPECT_EQ(gsm.GetCurrentStateIndex(), 3);  // no wait after a loading state, no release
+    main.Alloc(1000, __FILE__, __LINE__);
+    EXPECT_GT(main.currMemPos, mark1);
+
+    gTrace.clear();
+    gsm.SwitchState(4);
+    gsm.Update();
+    gsm.Draw();
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"update3", "deinit3", "clear7", "wipe"}));
+    for (int frame = 1; frame <= 2; frame++) {
+        gTrace.clear();
+        gsm.Update();
+        gsm.Draw();
+        EXPECT_EQ(gTrace, (std::vector<std::string>{"clear7", "wipe"})) << frame;
+        EXPECT_GT(main.currMemPos, mark1);
+    }
+    gTrace.clear();
+    gsm.Update();
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"init4", "update4"}));
+    EXPECT_EQ(main.currMemPos, mark1);
+    EXPECT_EQ(gMem2Heap.currMemPos, mark2);
+    EXPECT_EQ(gsm.heapMark, mark1);  // new marks taken where the old ones were
+    EXPECT_EQ(gsm.mem2HeapMark, mark2);
+}
+
+TEST_F(StateMachineTest, LoadToGameIsImmediateAndTheLastRequestWins) {
+    gsm.Init(table, 8, 4);
+    QVHeapPos mark = gsm.heapMark;
+    main.Alloc(64, __FILE__, __LINE__);
+    QVHeapPos used = main.currMemPos;
+    gTrace.clear();
+    gsm.SwitchState(6);
+    gsm.SwitchState(7);
+    gsm.Update();
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"update4", "deinit4", "init7"}));
+    EXPECT_EQ(gsm.heapMark, mark);
+    EXPECT_EQ(main.currMemPos, used);
+
+    // A request made while waiting replaces the pending state; state 5's
+    // pre-draw replaces the black screen.
+    gsm.SwitchState(2);
+    gsm.Update();
+    gsm.SwitchState(5);
+    gTrace.clear();
+    gsm.Draw();
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"predraw5"}));
+    gsm.Update();
+    gsm.Update();
+    EXPECT_EQ(gsm.GetCurrentStateIndex(), -1);
+    gsm.Update();  // the third frame after the request
+    EXPECT_EQ(gsm.GetCurrentStateIndex(), 5);
+    gsm.Deinit();
+    EXPECT_EQ(gsm.GetCurrentStateIndex(), -1);
+}
+
+TEST_F(StateMachineTest, GameUpdateRoutesLevelSwitches) {
+    for (int i = 0; i < 8; i++) table[i].flags = 0;
+    struct Case {
+        const char* level;
+        bool capture;
+        int state;
+    } cases[] = {{"PL", false, 6}, {"pl", true, 5}, {"x1", false, 4}};
+    for (const Case& c : cases) {
+        gameSystems.GSM.Init(table, 8, 3);
+        LoadLevel_SetLevel(c.level);
+        LoadLevel_Activate(true, c.capture);
+        EXPECT_EQ(Game_Update(), 0);
+        EXPECT_FALSE(LoadLevel_ShouldSwitch());  // the request is cleared once made
+        Game_Update();
+        EXPECT_EQ(gameSystems.GSM.GetCurrentStateIndex(), c.state) << c.level;
+        gameSystems.GSM.Deinit();
+    }
+}
+
+TEST_F(StateMachineTest, BrokenControllerHoldsTheMachineAndShowsItsNumber) {
+    for (int i = 0; i < 8; i++) table[i].flags = 0;
+    static std::string shown;
+    gShellNeighbours.ErrorMessageDraw = [](const char* text) { shown = text; };
+    gameSystems.GSM.Init(table, 8, 3);
+    GameInput::activeDevices = 3;
+    GameInput::brokenDevices = 2;
+    GameInput::validAttachments = 3;
+    gTrace.clear();
+    Game_Update();
+    EXPECT_TRUE(gTrace.empty());
+    EXPECT_TRUE(bDrawControllerRemoved);
+    shown.clear();
+    Game_Draw();
+    EXPECT_NE(shown.find("TEXT_MENU_CONTROLLERREMOVED"), std::string::npos) << shown;
+    GameInput::brokenDevices = 0;
+    Game_Update();
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"draw3", "update3"}));
+    EXPECT_FALSE(bDrawControllerRemoved);
+    GameInput::activeDevices = GameInput::validAttachments = 0;
+    gameSystems.GSM.Deinit();
+}
+
+TEST_F(StateMachineTest, NunchukMessageFromTheSecondFrameOn) {
+    for (int i = 0; i < 8; i++) table[i].flags = 0;
+    static std::vector<std::string> shown;
+    shown.clear();
+    gShellNeighbours.ErrorMessageDraw = [](const char* text) { shown.push_back(text); };
+    gameSystems.GSM.Init(table, 8, 3);
+    GameInput::activeDevices = 3;
+    GameInput::validAttachments = 1;  // device 1 lacks its nunchuk
+    Game_Draw();
+    EXPECT_TRUE(shown.empty());
+    Game_Draw();
+    Game_Draw();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("TEXT_WII_NUNCHUK_NEEDED"), std::string::npos) << shown[0];
+    GameInput::validAttachments = 3;
+    Game_Draw();
+    GameInput::validAttachments = 1;
+    Game_Draw();  // a new absence starts over
+    EXPECT_EQ(shown.size(), 2u);
+    GameInput::activeDevices = GameInput::validAttachments = 0;
+    Game_Draw();
+    gameSystems.GSM.Deinit();
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include "game/GameSystems/Music.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "IniCompiler.h"
+#include "game/GameSystems/ShellNeighbours.h"
+#include "qv/core/FrameGlobals.h"
+#include "qv/core/QVHeap.h"
+#include "qv/ini/QVIni.h"
+
+namespace {
+
+std::vector<std::string> gCalls;
+int gResumePosition = 0;
+
+const char* kMusic = R"(
+Early
+{
+    filename = early.mus
+}
+defaults
+{
+    volume = 50
+    fadeInTime = 0.5
+    fadeOutTime = 2
+}
+Level
+{
+    filename = level.mus
+    volume = 80
+}
+Menu
+{
+    filename = menu.mus
+}
+Sting
+{
+    filename = sting.mus
+    musicType = STING
+    stingMusicTime = 1
+    fadeOutTime = 0.5
+}
+Fanfare
+{
+    filename = fanfare.mus
+    musicType = sting
+    stingMusicTime = 1
+    fadeOutTime = 0
+    playGameMusicAfterSting = true
+}
+)";
+
+class MusicTest : public ::testing::Test {
+protected:
+    static constexpr int kSize = 64 * 1024;
+    void SetUp() override {
+        QVHeap::InitModule();
+        mem = aligned_alloc(64, kSize);
+        heap.Init(kSize, 4, "Music", mem, false);
+        heap.Push();
+        gCalls.clear();
+        gResumePosition = 0;
+        gShellNeighbours.TZMusicPlay = [](const char* file, float volume, float fadeIn, float fadeOut, int pos) {
+            char text[128];
+            snprintf(text, sizeof text, "play %s %.2f %.2f %.2f %d", file, volume, fadeIn, fadeOut, pos);
+            gCalls.push_back(text);
+        };
+        gShellNeighbours.TZMusicStop = [](float fade) {
+            char text[32];
+            snprintf(text, sizeof text, "stop %.2f", fade);
+            gCalls.push_back(text);
+        };
+        gShellNeighbours.TZMusicGetResumePosition = [] { return gResumePosition; };
+        gShellNeighbours.TZMusicSetPaused = [](bool p, bool) { gCalls.push_back(p ? "hold" : "release"); };
+
+        std::vector<uint8_t> image;
+        std::string err;
+        ASSERT_TRUE(Ini_Compile(kMusic, "music.ini", &image, &err)) << err;
+        void* copy = malloc(image.size());
+        memcpy(copy, image.data(), image.size());
+        QVIni ini;
+        memset((void*)&ini, 0, sizeof ini);
+        ASSERT_EQ(ini.InitFromImage("music.ini", copy, (int)image.size(), 0, nullptr), 1);
+        Music_InitFrom(&ini);
+        ini.Deinit();  // names and file names are the module's own copies
+        gUpdateTimeDelta = 0.25f;
+    }
+    void TearDown() override {
+        Music_Deinit();
+        gShellNeighbours = kShellNeighboursDefault;
+        while (QVHeap::Current()) QVHeap::Pop();
+        heap.DeInit();
+        QVHeap::InitModule();
+        free(mem);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; i++) Music_Update();
+    }
+    void* mem = nullptr;
+    QVHeap heap;
+};
+
+TEST_F(MusicTest, TracksTakeTheDefaultsAboveThem) {
+    EXPECT_EQ(Music_GetTrackCount(), 5);
+    MusicTrack* early = Music_FindTrack("EARLY");
+    MusicTrack* menu = Music_FindTrack("menu");
+    ASSERT_TRUE(early && menu);
+    EXPECT_EQ(early->volume, 0.0f);
+    EXPECT_EQ(early->fadeOutTime, 0.0f);
+    EXPECT_FLOAT_EQ(menu->volume, 0.5f);
+    EXPECT_FLOAT_EQ(menu->fadeOutTime, 2.0f);
+    EXPECT_STREQ(menu->pFileName, "menu.mus");
+    EXPECT_FLOAT_EQ(Music_FindTrack("Level")->volume, 0.8f);
+    EXPECT_EQ(Music_FindTrack("Sting")->musicType, MUSICTYPE_Sting);
+    EXPECT_EQ(Music_FindTrack("nothing"), nullptr);
+    EXPECT_FALSE(Music_Play("nothing", true));
+}
+
+TEST_F(MusicTest, StingStopsItselfAndTheTrackBeneathRestartsAfterTheFade) {
+    ASSERT_TRUE(Music_Play("Level", true));
+    EXPECT_TRUE(Music_Play("Level", true));  // already on top: nothing new
+    gResumePosition = 1234;
+    ASSERT_TRUE(Music_Play("Sting", true));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"play level.mus 0.80 0.50 0.00 0", "stop 2.00",
+                                                "play sting.mus 0.50 0.50 2.00 0"}));
+    gCalls.clear();
+    Frames(3);
+    EXPECT_TRUE(gCalls.empty());
+    Frames(1);  // one second of sting: stops with its own fade
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"stop 0.50"}));
+    EXPECT_EQ(Music_GetTopTrack(), Music_FindTrack("Level"));
+    gCalls.clear();
+    Frames(1);  // the half-second fade (counted from the stop's frame) is over: the level track resumes where it yielded
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"play level.mus 0.80 0.50 0.00 1234"}));
+}
+
+TEST_F(MusicTest, StopWithoutFadeRestartsNothing) {
+    Music_Play("Level", true);
+    Music_Play("Menu", false);  // over the level track, which yields
+    EXPECT_EQ(Music_GetStackDepth(), 2);
+    gCalls.clear();
+    Music_Stop(0.0f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"stop 0.00"}));
+    Frames(20);
+    EXPECT_EQ(gCalls.size(), 1u);
+    EXPECT_EQ(Music_GetTopTrack(), Music_FindTrack("Level"));
+    Music_Stop(0.0f);
+    Music_Stop(0.0f);  // empty stack: nothing
+    EXPECT_EQ(gCalls.size(), 2u);
+}
+
+TEST_F(MusicTest, PauseHoldsEverythingAndResumeLiftsIt) {
+    Music_Play("Level", true);
+    gCalls.clear();
+    Music_Pause(true);
+    Music_Play("Sting", true);
+    gCalls.clear();
+    Frames(10);  // held: the sting does not run out
+    EXPECT_TRUE(gCalls.empty());
+    Music_Resume();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"release"}));
+}
+
+TEST_F(MusicTest, RequestsDuringAFadeAreOnlyStackedAndTheStackHoldsThree) {
+    Music_Play("Level", true);
+    Music_Stop(1.0f);
+    gCalls.clear();
+    EXPECT_FALSE(Music_Play("Menu", true));
+    EXPECT_TRUE(gCalls.empty());
+    Frames(4);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"play menu.mus 0.50 0.50 0.00 0"}));
+    Music_AddToStack("Sting", false);
+    Music_AddToStack("Fanfare", false);
+    Music_AddToStack("Early", false);  // dropped: the stack is full
+    EXPECT_EQ(Music_GetStackDepth(), 3);
+    EXPECT_EQ(Music_GetTopTrack(), Music_FindTrack("Fanfare"));
+}
+
+TEST_F(MusicTest, StingThatAsksForTheGameMusicResumesItAtOnce) {
+    Music_Play("Level", true);
+    gResumePosition = 77;
+    Music_Play("Fanfare", true);
+    gCalls.clear();
+    Frames(4);  // one second; no fade-out of its own, so the level track restarts in that frame
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"stop 0.00", "play level.mus 0.80 0.50 0.00 77"}));
+    EXPECT_EQ(Music_GetTopTrack(), Music_FindTrack("Level"));
+}
+
+TEST_F(MusicTest, StopAllEmptiesTheTopAtOnce) {
+    static int soundStops, updates;
+    soundStops = updates = 0;
+    gShellNeighbours.TZSoundStopAll = [] { soundStops++; };
+    gShellNeighbours.SoundUpdate = [] { updates++; };
+    gShellNeighbours.TZMusicIsPaused = [] { return true; };
+    Music_Play("Level", true);
+    Music_Play("Menu", false);
+    gCalls.clear();
+    StopAllSoundsAndMusic();
+    EXPECT_EQ(soundStops, 1);
+    EXPECT_EQ(updates, 500);
+    // The paused music is let go, the menu stops with its fade and the level
+    // track beneath comes back once that fade has run out.
+    ASSERT_GE(gCalls.size(), 3u);
+    EXPECT_EQ(gCalls[0], "release");
+    EXPECT_EQ(gCalls[1], "stop 2.00");
+    EXPECT_EQ(gCalls[2], "play level.mus 0.80 0.50 0.00 0");
+}
+
+}  // namespace
