@@ -106,53 +106,46 @@ QVVector3 EngAnimationGetPositionalOffset(Animation* animation, float frame) {
     return animation->GetPositionalOffset(frame);
 }
 
+void EngModelSetPosition(QVModel* model, const QVVector3& pos) { QVModel_SetPosition(model, pos); }
+QVVector4 EngModelGetColor(const QVModel* model) {
+    const QVVector4* c = QVModel_GetColor(model);
+    return c ? *c : QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
+}
+void EngModelSetColor(QVModel* model, const QVVector4& colour) { QVModel_SetColor(model, colour); }
+QVVector3 EngModelCalculateCentre(QVModel* model) {
+    QVVector3 c = QVVector3::zero;
+    QVModel_CalculateCentre(model, &c);
+    return c;
+}
+const char* EngModelGetSubObjectName(const QVModel* model, int type, int i) {
+    return QVModel_GetSubObjectName(model, (SubObjectType)type, i);
+}
+void EngModelEnableSubObject(QVModel* model, int type, int i, bool on, int mask) {
+    QVModel_EnableSubObject(model, (SubObjectType)type, i, on, (unsigned char)mask);
+}
+bool EngModelSubObjectExists(const QVModel* model, int type, const char* name, int* index) {
+    return QVModel_SubObjectExists(model, (SubObjectType)type, name, index);
+}
+int EngModelGetSubObjectIndex(const QVModel* model, int type, const char* name) {
+    return QVModel_GetSubObjectIndex(model, (SubObjectType)type, name);
+}
+void EngModelSetAlpha(QVModel* model, float alpha) { QVModel_SetAlpha(model, alpha); }
+void EngModelDraw(QVModel* model) { QVModel_Draw(model, nullptr); }
+void EngModelSetMaterialOverride(QVModel* model, int i, QVMaterial* material) {
+    QVModel_SetMaterialOverride(model, i, material);
+}
+int EngModelGetNmbrOfRefPoints(const QVModel* model) { return QVModel_GetNmbrOfRefPoints(model); }
+const char* EngModelGetRefPointName(const QVModel* model, int i) { return QVModel_GetRefPointName(model, i); }
+int EngModelGetRefPointIndex(const QVModel* model, const char* name) { return QVModel_GetRefPointIndex(model, name); }
+// The point's matrix local to the model, in the instance's current pose.
+void EngModelGetRefPointMatrix(QVModel* model, int i, Matrix* out) { QVModel_GetRefPointMatrix(model, i, out, false); }
+QVVector3 EngModelCalculateRefPointWorldPosition(QVModel* model, int i) {
+    QVVector3 p = QVVector3::zero;
+    QVModel_CalculateRefPointWorldPosition(model, i, &p);
+    return p;
+}
+
 // Placeholders of the modules still to come.
-void PhModelSetPosition(QVModel*, const QVVector3&) { PLACEHOLDER(); }
-QVVector4 PhModelGetColor(const QVModel*) {
-    PLACEHOLDER();
-    return QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
-}
-void PhModelSetColor(QVModel*, const QVVector4&) { PLACEHOLDER(); }
-QVVector3 PhModelCalculateCentre(QVModel*) {
-    PLACEHOLDER();
-    return QVVector3::zero;
-}
-const char* PhModelGetSubObjectName(const QVModel*, int, int) {
-    PLACEHOLDER();
-    return nullptr;
-}
-void PhModelEnableSubObject(QVModel*, int, int, bool, int) { PLACEHOLDER(); }
-bool PhModelSubObjectExists(const QVModel*, int, const char*, int*) {
-    PLACEHOLDER();
-    return false;
-}
-int PhModelGetSubObjectIndex(const QVModel*, int, const char*) {
-    PLACEHOLDER();
-    return -1;
-}
-void PhModelSetAlpha(QVModel*, float) { PLACEHOLDER(); }
-void PhModelDraw(QVModel*) { PLACEHOLDER(); }
-void PhModelSetMaterialOverride(QVModel*, int, QVMaterial*) { PLACEHOLDER(); }
-int PhModelGetNmbrOfRefPoints(const QVModel*) {
-    PLACEHOLDER();
-    return 0;
-}
-const char* PhModelGetRefPointName(const QVModel*, int) {
-    PLACEHOLDER();
-    return nullptr;
-}
-int PhModelGetRefPointIndex(const QVModel*, const char*) {
-    PLACEHOLDER();
-    return -1;
-}
-void PhModelGetRefPointMatrix(QVModel*, int, Matrix* out) {
-    PLACEHOLDER();
-    *out = Matrix::identity;
-}
-QVVector3 PhModelCalculateRefPointWorldPosition(QVModel*, int) {
-    PLACEHOLDER();
-    return QVVector3::zero;
-}
 void PhClothReset(QVModel*, int) { PLACEHOLDER(); }
 void PhClothSetForce(QVModel*, int, int, const QVVector3&, int) { PLACEHOLDER(); }
 void PhClothSetFriction(QVModel*, int, float) { PLACEHOLDER(); }
@@ -174,28 +167,28 @@ void PhViewSetAmbient(const QVVector4&) { PLACEHOLDER(); }
 const GameplayNeighbours kGameplayNeighboursDefault = {
     EngModelCreate,
     EngModelGetWorldMatrix,
-    PhModelSetPosition,
-    PhModelGetColor,
-    PhModelSetColor,
-    PhModelCalculateCentre,
+    EngModelSetPosition,
+    EngModelGetColor,
+    EngModelSetColor,
+    EngModelCalculateCentre,
     EngModelGetNmbrOfSubObjects,
-    PhModelGetSubObjectName,
-    PhModelEnableSubObject,
-    PhModelSubObjectExists,
-    PhModelGetSubObjectIndex,
+    EngModelGetSubObjectName,
+    EngModelEnableSubObject,
+    EngModelSubObjectExists,
+    EngModelGetSubObjectIndex,
     EngModelEnableScissoring,
     EngModelEnableClothUpdate,
-    PhModelSetAlpha,
-    PhModelDraw,
+    EngModelSetAlpha,
+    EngModelDraw,
     EngModelGetAnimation,
     EngModelGetNmbrOfMaterials,
     EngModelGetMaterial,
-    PhModelSetMaterialOverride,
-    PhModelGetNmbrOfRefPoints,
-    PhModelGetRefPointName,
-    PhModelGetRefPointIndex,
-    PhModelGetRefPointMatrix,
-    PhModelCalculateRefPointWorldPosition,
+    EngModelSetMaterialOverride,
+    EngModelGetNmbrOfRefPoints,
+    EngModelGetRefPointName,
+    EngModelGetRefPointIndex,
+    EngModelGetRefPointMatrix,
+    EngModelCalculateRefPointWorldPosition,
     PhClothReset,
     PhClothSetForce,
     PhClothSetFriction,
@@ -204,6 +197,8 @@ const GameplayNeighbours kGameplayNeighboursDefault = {
     EngMaterialCreate,
     EngMaterialDestroy,
     EngMaterialGetName,
+    QVMat_QV2_GetBaseTexture,
+    QVMaterial_GetMatInfo,
     EngMaterialGetMaterialIDMask,
     EngAnimScriptCreateFor,
     EngAnimScriptDestroy,

@@ -18,6 +18,7 @@ class QVProp;
 struct QVAnim;
 struct QVAnimScriptedEvent;
 struct QVMaterial;
+struct MatInfo;
 struct QVModel;
 struct QVModelSLW;
 
@@ -134,6 +135,8 @@ struct GameplayNeighbours {
     QVMaterial* (*MaterialCreate)(const char* name);                                      // QVMaterial_Create
     void (*MaterialDestroy)(QVMaterial* material);                                        // QVMaterial_Destroy
     const char* (*MaterialGetName)(QVMaterial* material);                                 // QVMaterial_GetName
+    const char* (*MaterialGetBaseTexture)(QVMaterial* material);                          // QVMat_QV2_GetBaseTexture
+    MatInfo* (*MaterialGetMatInfo)(QVMaterial* material);                                 // QVMaterial_GetMatInfo
     unsigned int (*MaterialGetMaterialIDMask)(const char* name);                          // QVMaterial_GetMaterialIDMask
     // --- animation scripts
     QVAnimScript* (*AnimScriptCreateFor)(QVAnimScript* archetype, QVModel* model);  // new QVAnimScript, Init(name, model), SetAnimation, owns the model

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gameplay/GameplayNeighbours.h"
 #include "gameplay/TZSound.h"
 #include "platform/OS.h"
 #include "qv/core/Debug.h"
@@ -139,6 +140,16 @@ void TZPropDescriptor::LoadDone() {
     }
     QVPropDescriptor::LoadDone();
     CalculateDrawDist();
+}
+
+const QVPropDescriptor::ModelMaterialCalls& TZPropDescriptor::GetModelMaterialCalls() const {
+    static const ModelMaterialCalls kNeighbours = {
+        [](const QVModel* m) { return gGameplayNeighbours.ModelGetNmbrOfMaterials(m); },
+        [](const QVModel* m, int i, bool templateOnly) { return gGameplayNeighbours.ModelGetMaterial(m, i, templateOnly); },
+        [](QVMaterial* mat) { return gGameplayNeighbours.MaterialGetBaseTexture(mat); },
+        [](QVMaterial* mat) { return gGameplayNeighbours.MaterialGetMatInfo(mat); },
+    };
+    return kNeighbours;
 }
 
 void TZPropDescriptor::CalculateDrawDist() {

@@ -61,6 +61,8 @@ public:
     void Init() override;
     int LoadLine(QVIniLine* line) override;
     void LoadDone() override;
+    // The type's model is reached through the gameplay layer's neighbour table.
+    const ModelMaterialCalls& GetModelMaterialCalls() const override;
     void Deinit() override;
 
     void TPD_SetFlags(int flag, bool on) {

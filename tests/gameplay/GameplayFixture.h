@@ -30,9 +30,14 @@ protected:
         TestModel_Install();
     }
     void TearDown() override {
+        // Stand-in models and scripts are not the engine's to destroy.
+        for (QVProp* p : props)
+            if (TestModel_IsModel(p->pModel)) p->pModel = nullptr;
         for (auto it = props.rbegin(); it != props.rend(); ++it) (*it)->Deinit();
-        for (QVPropDescriptor* d : descs)
-            if (TestModel_IsScript(d->pAnimScr)) d->pAnimScr = nullptr;  // not the engine's to destroy
+        for (QVPropDescriptor* d : descs) {
+            if (TestModel_IsScript(d->pAnimScr)) d->pAnimScr = nullptr;
+            if (TestModel_IsModel(d->pModel)) d->pModel = nullptr;
+        }
         for (auto it = descs.rbegin(); it != descs.rend(); ++it) (*it)->Deinit();
         if (loaded) ini.Deinit();
         TestModel_Uninstall();

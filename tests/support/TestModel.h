@@ -98,6 +98,9 @@ inline void SetOverride(QVModel* m, int i, QVMaterial* mat) { AsTest(m)->overrid
 inline QVMaterial* MaterialCreate(const char* name) { return TestModel_Material(name); }
 inline void MaterialDestroy(QVMaterial*) {}
 inline const char* MaterialName(QVMaterial* m) { return m ? ((std::string*)m)->c_str() : nullptr; }
+// Stand-in materials are bare names: no base texture and no parameter record.
+inline const char* MaterialBaseTexture(QVMaterial*) { return nullptr; }
+inline MatInfo* MaterialMatInfo(QVMaterial*) { return nullptr; }
 inline void AddCollision(QVCollisionManager*, QVModel*, int i, int, QVCollisionInfo*, int) {
     gTestModels.collisionSubObjects.push_back(i);
 }
@@ -204,6 +207,13 @@ inline TestAnimScript* TestModel_AddScript(const char* mesh, std::vector<std::st
     return s;
 }
 
+// One of the stand-in's models: the stand-in frees it, the engine must not.
+inline bool TestModel_IsModel(const QVModel* model) {
+    for (TestModel* m : gTestModels.models)
+        if ((const QVModel*)m == model) return true;
+    return false;
+}
+
 // One of the stand-in's scripts: the stand-in frees it, the engine must not.
 inline bool TestModel_IsScript(const QVAnimScript* script) {
     for (TestAnimScript* s : gTestModels.scripts)
@@ -249,6 +259,8 @@ inline void TestModel_Install() {
     n.MaterialCreate = MaterialCreate;
     n.MaterialDestroy = MaterialDestroy;
     n.MaterialGetName = MaterialName;
+    n.MaterialGetBaseTexture = MaterialBaseTexture;
+    n.MaterialGetMatInfo = MaterialMatInfo;
     n.CollisionAddModel = AddCollision;
     n.EventGetFrames = EventFrames;
     n.AnimScriptGetSoundEvent = ScriptSoundEvent;

@@ -341,6 +341,12 @@ QVMaterial* QVMaterialInternal_Find(const char* name) {
 const char* QVMaterial_GetName(QVMaterial* m) { return m ? m->name : nullptr; }
 unsigned int QVMaterial_GetMaterialID(QVMaterial* m) { return m ? m->pParams->materialIdFlags : 0; }
 MatInfo* QVMaterial_GetMatInfo(QVMaterial* m) { return m ? m->pParams : nullptr; }
+int QVMaterial_GetTypeID(QVMaterial* m) { return m ? m->typeID : -1; }
+QVVector4 QVMaterial_GetColor(QVMaterial* m) {
+    if (!m) return QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
+    const float* c = m->pParams->color;
+    return QVVector4(c[0], c[1], c[2], c[3]);
+}
 
 const char* QVMaterial_GetEffectType(QVMaterial* m, const char** subType) {
     if (subType) *subType = m->pParams->subEffectType;

@@ -226,6 +226,14 @@ void QVMaterial_DeinitModule_PlatformSpecific();
 // Calls GXSetZCompLoc only when the value changes.
 void SetZCompLoc(u8 beforeTexture);
 int QVMaterialInternal_GetBlendMode(QVMaterial* material);
+// How many matrices the last QVMaterial_SetAnimationMatrices handed over.
+extern int QVMaterial_nAnimationMatrices;
+// The global render state's override material, or null when none is set.
+QVMaterial* QVMaterial_GetOverrideMaterial();
+// The material's type id (materials of one type share it), -1 for null.
+int QVMaterial_GetTypeID(QVMaterial* material);
+// The material's own colour record (white for null).
+QVVector4 QVMaterial_GetColor(QVMaterial* material);
 
 // ---- frame-buffer strip and glow ----
 enum QVMat_Glow_Viewport : int { QVGV_Whole = 0, QVGV_Top = 1, QVGV_Bottom = 2 };

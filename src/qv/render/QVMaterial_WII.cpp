@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/GX.h"
+#include "qv/core/Debug.h"
 #include "platform/MTX.h"
 #include "qv/core/QVDefaults.h"
 #include "qv/math/Matrix.h"
@@ -21,6 +22,7 @@ QVVector4 gCurrentMaterialColorGC(1.0f, 1.0f, 1.0f, 1.0f);
 QVVector4 QVMaterial_GeometryColor(1.0f, 1.0f, 1.0f, 1.0f);
 GeometryTransformationInfo QVMaterial_TransformInfo = {};
 const Matrix* QVMaterial_pAnimationMatrices = nullptr;
+int QVMaterial_nAnimationMatrices = 0;
 int QVMaterial_CurrentLocalityIndex = 0;
 bool QVMaterial_bFogEnabled = false;
 float QVMaterial_fogNear = 0.0f, QVMaterial_fogFar = 0.0f;
@@ -94,6 +96,12 @@ void SetZCompLoc(u8 before) {
 }
 
 QVMaterial* QVMaterialInternal_GetCurrent() { return gpCurrentMaterial; }
+// The global render state belongs to the render-state module; until it is
+// kept there, no override material is ever set.
+QVMaterial* QVMaterial_GetOverrideMaterial() {
+    PLACEHOLDER();
+    return nullptr;
+}
 int QVMaterialInternal_GetBlendMode(QVMaterial* m) { return m->pParams->blendMode; }
 
 void QVMaterial_SetWhite() { QVMaterial_SetMaterial(gpQVWhiteMaterial); }
@@ -198,7 +206,10 @@ void QVMaterial_SetLocalToWorld(const Matrix* localToWorld, float) {
     LoadModelView(M);
 }
 
-void QVMaterial_SetAnimationMatrices(const Matrix* matrices, int) { QVMaterial_pAnimationMatrices = matrices; }
+void QVMaterial_SetAnimationMatrices(const Matrix* matrices, int count) {
+    QVMaterial_pAnimationMatrices = matrices;
+    QVMaterial_nAnimationMatrices = matrices ? count : 0;
+}
 void QVMaterial_SetGeometryTransformInfo(GeometryTransformationInfo* info) { QVMaterial_TransformInfo = *info; }
 
 void QVMaterial_SetGeometryColor(const QVVector4& c) {

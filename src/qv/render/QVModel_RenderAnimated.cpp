@@ -1,0 +1,237 @@
+// Mesh-chunk drawing: display lists for rigid chunks, processor skinning and
+// blend shapes written to the graphics FIFO, and the shock-wave lift.
+#include <cmath>
+
+#include "platform/GX.h"
+#include "qv/math/Matrix.h"
+#include "qv/render/GP.h"
+#include "qv/render/MdlFormat.h"
+#include "qv/render/QVMaterial.h"
+#include "qv/render/QVMeshChunk.h"
+#include "qv/render/QVModel.h"
+#include "qv/render/QVShockWave.h"
+#include "qv/render/QVView.h"
+
+namespace {
+
+struct ChunkBlocks {
+    const u8* dl;
+    u32 dlSize;
+    const u8* colours;
+    const u8* positions;
+    const u8* texCoords;
+    const u8* offsets;  // blend-shape block, right after the texture coordinates
+};
+
+ChunkBlocks Blocks(const u8* c) {
+    ChunkBlocks b;
+    b.dl = c + MDG_CHUNK_HEADER_SIZE;
+    b.dlSize = ReadBE32(c + MDG_C_DLSIZE);
+    b.colours = b.dl + b.dlSize;
+    b.positions = b.colours + ReadBE32(c + MDG_C_COLOURSIZE);
+    b.texCoords = b.positions + ReadBE32(c + MDG_C_POSITIONSIZE);
+    b.offsets = b.texCoords + ReadBE32(c + MDG_C_TEXSIZE);
+    return b;
+}
+
+void SetArrays(const ChunkBlocks& b, int positionStride) {
+    GXSetArray(GX_VA_CLR0, b.colours, MDG_COLOUR_SIZE);
+    GXSetArray(GX_VA_POS, b.positions, (u8)positionStride);
+    GXSetArray(GX_VA_TEX0, b.texCoords, MDG_TEXCOORD_SIZE);
+}
+
+// A bone's matrix; an index the node matrices do not hold reads as the identity.
+const Matrix& Bone(const Matrix* bones, int i) {
+    return i < QVMaterial_nAnimationMatrices ? bones[i] : Matrix::identity;
+}
+
+void AddScaled(Matrix& s, const Matrix& m, float w) {
+    float* d = &s.row[0].x;
+    const float* a = &m.row[0].x;
+    for (int k = 0; k < 16; k++) d[k] += a[k] * w;
+}
+void SetScaled(Matrix& s, const Matrix& m, float w) {
+    float* d = &s.row[0].x;
+    const float* a = &m.row[0].x;
+    for (int k = 0; k < 16; k++) d[k] = a[k] * w;
+}
+
+// The skin matrix of a 20-byte position record.
+void SkinMatrix(Matrix& S, const u8* r, const Matrix* bones) {
+    u8 w0 = r[MDG_SK_WEIGHT0];
+    if (w0 == 255) {
+        S = Bone(bones, r[MDG_SK_BONE0]);
+        return;
+    }
+    SetScaled(S, Bone(bones, r[MDG_SK_BONE0]), w0 / 255.0f);
+    AddScaled(S, Bone(bones, r[MDG_SK_BONE1]), r[MDG_SK_WEIGHT1] / 255.0f);
+    if (r[MDG_SK_WEIGHT2]) AddScaled(S, Bone(bones, r[MDG_SK_BONE2]), r[MDG_SK_WEIGHT2] / 255.0f);
+    if (r[MDG_SK_WEIGHT3]) AddScaled(S, Bone(bones, r[MDG_SK_BONE3]), r[MDG_SK_WEIGHT3] / 255.0f);
+}
+
+void WritePoint(float x, float y, float z, const Matrix& S) {
+    GXWGFifo.F32(x * S.row[0].x + y * S.row[1].x + z * S.row[2].x + S.row[3].x);
+    GXWGFifo.F32(x * S.row[0].y + y * S.row[1].y + z * S.row[2].y + S.row[3].y);
+    GXWGFifo.F32(x * S.row[0].z + y * S.row[1].z + z * S.row[2].z + S.row[3].z);
+}
+
+s8 ClampS8(float v) {
+    float r = std::nearbyint(v);
+    return (s8)(r < -128.0f ? -128 : r > 127.0f ? 127 : (int)r);
+}
+
+void WriteRotated(const u8* n, const Matrix& S) {
+    float x = (s8)n[0], y = (s8)n[1], z = (s8)n[2];
+    GXWGFifo.S8(ClampS8(x * S.row[0].x + y * S.row[1].x + z * S.row[2].x));
+    GXWGFifo.S8(ClampS8(x * S.row[0].y + y * S.row[1].y + z * S.row[2].y));
+    GXWGFifo.S8(ClampS8(x * S.row[0].z + y * S.row[1].z + z * S.row[2].z));
+}
+
+// The shared skinning loop over 9-byte (with or without normals) or 15-byte vertices.
+void SkinLoop(const u8* chunk, const u8* positions, unsigned long stripCount, const Matrix* bones, int normals) {
+    const u8* p = chunk + MDG_CHUNK_HEADER_SIZE;
+    const bool nbt = p[0] == MDG_CMD_STRIP15;
+    const int vs = nbt ? MDG_VERTEX15 : MDG_VERTEX9;
+    GXFlush();
+    Matrix S;
+    for (unsigned long k = 0; k < stripCount; k++) {
+        u16 n = ReadBE16(p + 1);
+        GXWGFifo.U8(nbt ? MDG_CMD_STRIP15 : MDG_CMD_STRIP9);
+        GXWGFifo.U16(n);
+        p += 3;
+        for (u32 i = 0; i < n; i++, p += vs) {
+            const u8* r = positions + ReadBE16(p) * MDG_SKIN_POSITION;
+            SkinMatrix(S, r, bones);
+            WritePoint(ReadBEF32(r), ReadBEF32(r + 4), ReadBEF32(r + 8), S);
+            if (normals) {
+                WriteRotated(p + 2, S);
+                if (nbt) {
+                    WriteRotated(p + 5, S);
+                    WriteRotated(p + 8, S);
+                }
+            }
+            for (int b = vs - 4; b < vs; b++) GXWGFifo.U8(p[b]);
+        }
+    }
+}
+
+// sin by its Taylor polynomial to the ninth power.
+float TaylorSin(float x) {
+    float x2 = x * x;
+    return x * (1.0f - x2 / 6.0f * (1.0f - x2 / 20.0f * (1.0f - x2 / 42.0f * (1.0f - x2 / 72.0f))));
+}
+
+}  // namespace
+
+template <int WithNormals>
+void Model_RenderChunk4Bone(const u8* chunk, const u8* positions, unsigned long stripCount, const Matrix* bones) {
+    SkinLoop(chunk, positions, stripCount, bones, WithNormals);
+}
+template void Model_RenderChunk4Bone<0>(const u8*, const u8*, unsigned long, const Matrix*);
+template void Model_RenderChunk4Bone<1>(const u8*, const u8*, unsigned long, const Matrix*);
+
+void Model_RenderChunk4BoneNBT(const u8* chunk, const u8* positions, unsigned long stripCount, const Matrix* bones) {
+    SkinLoop(chunk, positions, stripCount, bones, 1);
+}
+
+void Model_DrawWeighted2BoneBlendShape(const u8* chunk, const u8* positions, unsigned long stripCount,
+                                       const Matrix* bones, const u8* offsets) {
+    const u8* p = chunk + MDG_CHUNK_HEADER_SIZE;
+    int targets = QVModel_BlendShapeTargets;
+    if (targets > MDG_BLEND_TARGETS) targets = MDG_BLEND_TARGETS;
+    if (!QVModel_pBlendShapeWeights) targets = 0;
+    GXFlush();
+    Matrix S;
+    for (unsigned long k = 0; k < stripCount; k++) {
+        u16 n = ReadBE16(p + 1);
+        GXWGFifo.U8(MDG_CMD_STRIP9);
+        GXWGFifo.U16(n);
+        p += 3;
+        for (u32 i = 0; i < n; i++, p += MDG_VERTEX9) {
+            u32 idx = ReadBE16(p);
+            const u8* r = positions + idx * MDG_SKIN_POSITION;
+            float x = ReadBEF32(r), y = ReadBEF32(r + 4), z = ReadBEF32(r + 8);
+            const u8* o = offsets + idx * MDG_BLEND_RECORD;
+            for (int t = 0; t < targets; t++) {
+                float w = QVModel_pBlendShapeWeights[t];
+                x += w * ReadBEF32(o + t * 16);
+                y += w * ReadBEF32(o + t * 16 + 4);
+                z += w * ReadBEF32(o + t * 16 + 8);
+            }
+            float w = r[MDG_SK_WEIGHT0] / 255.0f;
+            SetScaled(S, Bone(bones, r[MDG_SK_BONE0]), w);
+            if (1.0f - w != 0.0f) AddScaled(S, Bone(bones, r[MDG_SK_BONE1]), 1.0f - w);
+            WritePoint(x, y, z, S);
+            WriteRotated(p + 2, S);
+            for (int b = 5; b < 9; b++) GXWGFifo.U8(p[b]);
+        }
+    }
+}
+
+void Model_DrawShockwave(const u8* chunk, int positionStride, const GeometryTransformationInfo& info) {
+    ChunkBlocks b = Blocks(chunk);
+    const bool nbt = b.dl[0] == MDG_CMD_STRIP15;
+    const int stride = info.words[0] == 1 ? MDG_RIGID_POSITION : MDG_SKIN_POSITION;
+    SetArrays(b, stride);
+    QV_SetVDMode(nbt ? QV_VD_POS_NBT_ICLR_ITEX : QV_VD_POS_NRM_ICLR_ITEX_B);
+    GXFlush();
+    const int vs = nbt ? MDG_VERTEX15 : MDG_VERTEX9;
+    const u8* p = b.dl;
+    for (u16 k = 0, strips = ReadBE16(chunk + MDG_C_STRIPS); k < strips; k++) {
+        u16 n = ReadBE16(p + 1);
+        GXWGFifo.U8(nbt ? (MDG_CMD_STRIP9 | 0x02) : MDG_CMD_STRIP9);
+        GXWGFifo.U16(n);
+        p += 3;
+        for (u32 i = 0; i < n; i++, p += vs) {
+            const u8* r = b.positions + ReadBE16(p) * positionStride;
+            QVVector3 P(ReadBEF32(r), ReadBEF32(r + 4), ReadBEF32(r + 8));
+            float d2 = (P - gShockWaveData.centre).MagSquared();
+            float d = d2 <= 0.000001f ? d2 : std::sqrt(d2);
+            float h = QVShockWave_RingHeight(d, TaylorSin);
+            GXWGFifo.F32(P.x);
+            GXWGFifo.F32(P.y + h);
+            GXWGFifo.F32(P.z);
+            for (int c = 2; c < vs - 4; c++) GXWGFifo.U8(p[c]);
+            GXWGFifo.U16(ReadBE16(p + vs - 4));
+            GXWGFifo.U16(ReadBE16(p + vs - 2));
+        }
+    }
+}
+
+void QVMaterial_RenderMeshChunk(const u8* chunk) {
+    ChunkBlocks b = Blocks(chunk);
+    const int mode = (int)QVMaterial_TransformInfo.words[0];
+    const bool nbt = b.dl[0] == MDG_CMD_STRIP15;
+    const u16 flags = ReadBE16(chunk + MDG_C_FLAGS);
+    const unsigned long strips = ReadBE16(chunk + MDG_C_STRIPS);
+    SetArrays(b, mode == 1 && !QVMaterialGC_bForceSkinnedVertexFormat ? MDG_RIGID_POSITION : MDG_SKIN_POSITION);
+    switch (mode) {
+    case 1:
+        QV_SetVDMode(nbt ? QV_VD_IPOS_NBT_ICLR_ITEX
+                         : (flags & MDG_FLAG_NORMALS_STRIPPED) ? QV_VD_IPOS_ICLR_ITEX : QV_VD_IPOS_NRM_ICLR_ITEX);
+        GXCallDisplayList(b.dl, b.dlSize);
+        break;
+    case 2:
+        if (nbt) {
+            QV_SetVDMode(QV_VD_POS_NBT_ICLR_ITEX_B);
+            Model_RenderChunk4BoneNBT(chunk, b.positions, strips, QVMaterial_pAnimationMatrices);
+        } else {
+            QVMaterial* mat = QVMaterialInternal_GetCurrent();
+            MatInfo* info = mat ? QVMaterial_GetMatInfo(mat) : nullptr;
+            if (QVLight_LightMask == 0 && info && info->materialType == 3 && !QVMat_QV2_GetOverlay(mat)) {
+                QV_SetVDMode(QV_VD_POS_ICLR_ITEX);
+                Model_RenderChunk4Bone<0>(chunk, b.positions, strips, QVMaterial_pAnimationMatrices);
+            } else {
+                QV_SetVDMode(QV_VD_POS_NRM_ICLR_ITEX);
+                Model_RenderChunk4Bone<1>(chunk, b.positions, strips, QVMaterial_pAnimationMatrices);
+            }
+        }
+        break;
+    case 3:
+        if (nbt) break;  // blend shapes come with 9-byte vertices only
+        QV_SetVDMode(QV_VD_POS_NRM_ICLR_ITEX);
+        Model_DrawWeighted2BoneBlendShape(chunk, b.positions, strips, QVMaterial_pAnimationMatrices, b.offsets);
+        break;
+    default: break;
+    }
+}

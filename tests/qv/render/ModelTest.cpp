@@ -1,0 +1,440 @@
+#include "qv/render/QVModel.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "MdlTool.h"
+#include "platform/GX.h"
+#include "qv/file/QVArchive.h"
+#include "qv/render/GP.h"
+#include "qv/render/MdlFormat.h"
+#include "qv/render/QVMaterial.h"
+#include "qv/render/QVMeshChunk.h"
+
+namespace {
+
+std::map<std::string, std::vector<uint8_t>> gFiles;
+
+void* Serve(const char* name, int* size, void*, int, int*) {
+    auto it = gFiles.find(name);
+    if (it == gFiles.end()) return nullptr;
+    const std::vector<uint8_t>& f = it->second;
+    u8* copy = (u8*)QVArchive_AllocBuffer((int)f.size() + 1, false);
+    if (!f.empty()) memcpy(copy, f.data(), f.size());
+    copy[f.size()] = 0;
+    if (size) *size = (int)f.size();
+    return copy;
+}
+
+// A quad of two triangles per sub-object, sub-objects side by side.
+std::string Quads(int subObjects, const std::vector<std::string>& mats, const std::vector<std::string>& names = {}) {
+    std::string obj;
+    for (int s = 0; s < subObjects; s++) {
+        float x = (float)s * 10.0f;
+        obj += "v " + std::to_string(x) + " 0 0\nv " + std::to_string(x + 1) + " 0 0\nv " + std::to_string(x + 1) +
+               " 1 0\nv " + std::to_string(x) + " 1 0\n";
+    }
+    obj += "vt 0 0\nvt 1 1\nvn 0 0 1\n";
+    for (int s = 0; s < subObjects; s++) {
+        obj += "o " + (s < (int)names.size() ? names[s] : "part" + std::to_string(s)) + "\n";
+        for (const std::string& m : mats) {
+            int b = s * 4 + 1;
+            obj += "usemtl " + m + "\n";
+            obj += "f " + std::to_string(b) + "/1/1 " + std::to_string(b + 1) + "/2/1 " + std::to_string(b + 2) + "/1/1\n";
+        }
+    }
+    return obj;
+}
+
+class ModelTest : public ::testing::Test {
+protected:
+    QVArchiveLoadIntercept old = nullptr;
+    void SetUp() override {
+        gFiles.clear();
+        old = QVArchive_SetLoadInterceptHandler(Serve);
+        GXHostReset();
+        QVMaterial_InitModule();
+        QVModel_InitModule();
+        QV_SetVDMode(QV_VD_POS_CLR_TEX);
+        // Vertex format 0 as the console sets it at start.
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NRM, GX_NRM_XYZ, GX_S8, 6);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_S16, 12);
+    }
+    void TearDown() override {
+        QVModel_DeinitModule();
+        EXPECT_EQ(QVModel_GetTemplateList(), nullptr) << "a model template was left loaded";
+        QVMaterial_DeinitModule();
+        QVArchive_SetLoadInterceptHandler(old);
+        gFiles.clear();
+    }
+    void Add(const std::string& name, const std::string& obj, const std::string& side) {
+        std::vector<uint8_t> mdl, mdg;
+        std::string err;
+        ASSERT_TRUE(Mdl_Build(obj, side, &mdl, &mdg, &err)) << err;
+        gFiles[name + ".mdl"] = mdl;
+        gFiles[name + ".mdg"] = mdg;
+    }
+    void Release(QVModel* m) {
+        QVModel_Destroy(m);
+        for (int i = 0; i < 3; i++) QVModel_RemoveDestroyedModels();
+    }
+};
+
+TEST_F(ModelTest, NamesDifferingInCaseShareOneTemplateAndParticlesAreCounted) {
+    Add("crate", Quads(1, {"wood"}),
+        "refpoint top 0 1 0\nrefpoint bottom 0 0 0\nrefpoint bx 0 0 0\n"
+        "refpoint b_spark 1 1 0 size 2\nrefpoint B_smoke 0 1 1 size 3\nrefpoint c_end 0 0 0\n");
+    QVModel* a = QVModel_Create("crate", nullptr, 2, nullptr);
+    QVModel* b = QVModel_Create("CRATE", nullptr, 2, nullptr);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->pTemplate, b->pTemplate);
+    EXPECT_EQ(a->pTemplate->referenceCount, 2);
+    EXPECT_EQ(a->pTemplate->modelParticleCount, 2);
+    EXPECT_EQ(a->pTemplate->ppModelParticles, &a->pTemplate->ppRefPoints[3]);
+    EXPECT_FLOAT_EQ((*a->pTemplate->ppModelParticles)->size, 2.0f);
+    int idx = 7;
+    EXPECT_FALSE(QVModel_RefPointExists(a, nullptr, &idx));
+    EXPECT_EQ(idx, 7);
+    EXPECT_TRUE(QVModel_RefPointExists(a, "TOP", &idx));
+    EXPECT_EQ(idx, 0);
+    EXPECT_EQ(QVModel_GetRefPointIndex(a, "missing"), -1);
+    Release(a);
+    EXPECT_EQ(QVModel_GetTemplateList(), b->pTemplate);  // kept for the second user
+    Release(b);
+    EXPECT_EQ(QVModel_GetTemplateList(), nullptr);
+}
+
+TEST_F(ModelTest, MissingTemplateGivesNullAndMissingGeometryDrawsNothing) {
+    EXPECT_EQ(QVModel_Create("nothing", nullptr, 2, nullptr), nullptr);
+    EXPECT_EQ(QVModel_GetTemplateList(), nullptr);
+    Add("bare", Quads(1, {"m"}), "");
+    gFiles.erase("bare.mdg");
+    QVModel* m = QVModel_Create("bare", nullptr, 2, nullptr);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->pTemplate->pGuts, nullptr);
+    EXPECT_EQ(m->pTemplate->MeshChunk(0, 0), nullptr);
+    QVModel_Draw(m, nullptr);
+    EXPECT_EQ(GXHostCount(GXCMD_CallDisplayList), 0u);
+    Release(m);
+}
+
+// Damaged copies of one good model are refused with a message naming the file.
+TEST_F(ModelTest, DamagedFilesAreRefusedWithAMessage) {
+    Add("good", Quads(2, {"a", "b"}), "refpoint b_p 0 0 0 material 1 size 1\n");
+    const std::vector<uint8_t> mdl = gFiles["good.mdl"], mdg = gFiles["good.mdg"];
+    {
+        QVModel* m = QVModel_Create("good", nullptr, 2, nullptr);
+        ASSERT_TRUE(m);
+        Release(m);
+    }
+    const u32 chunkTable = ReadBE32(&mdl[MDL_H_P_MESHCHUNKS]);
+    const u32 chunk0 = ReadBE32(&mdl[chunkTable]);
+    const u32 refTable = ReadBE32(&mdl[MDL_H_P_REFPOINTS]);
+    const u32 ref0 = ReadBE32(&mdl[refTable]);
+    struct Case {
+        const char* what;
+        bool inGeometry;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* file;
+    } cases[] = {
+        {"short header", false, [](auto& f) { f.resize(100); }, "good.mdl"},
+        {"sub-object table past the end", false, [](auto& f) { WriteBE32(&f[MDL_H_P_SUBOBJECTS], (u32)f.size() - 8); }, "good.mdl"},
+        {"huge sub-object count", false, [](auto& f) { WriteBE16(&f[MDL_H_SUBOBJECTS], 0x7000); }, "good.mdl"},
+        {"negative material count", false, [](auto& f) { WriteBE16(&f[MDL_H_MATERIALS], 0xFFFF); }, "good.mdl"},
+        {"material name outside", false, [&](auto& f) { WriteBE32(&f[ReadBE32(&f[MDL_H_P_MATERIALS])], 0xFFFFFF); }, "good.mdl"},
+        {"particle material missing", false, [&](auto& f) { WriteBE16(&f[ref0 + MDL_RP_MATERIAL], 9); }, "good.mdl"},
+        {"chunk offset unaligned", false, [&](auto& f) { WriteBE32(&f[chunkTable], chunk0 + 4); }, "good.mdg"},
+        {"chunk offset past the end", false, [&](auto& f) { WriteBE32(&f[chunkTable], 0x100000); }, "good.mdg"},
+        {"display list size not 32", true, [&](auto& f) { WriteBE32(&f[chunk0 + MDG_C_DLSIZE], 33); }, "good.mdg"},
+        {"position index beyond the block", true, [&](auto& f) { WriteBE16(&f[chunk0 + 32 + 3], 500); }, "good.mdg"},
+        {"unknown command", true, [&](auto& f) { f[chunk0 + 32] = 0x90; }, "good.mdg"},
+        {"too many strips", true, [&](auto& f) { WriteBE16(&f[chunk0 + MDG_C_STRIPS], 200); }, "good.mdg"},
+        {"blocks past the end", true, [&](auto& f) { WriteBE32(&f[chunk0 + MDG_C_TEXSIZE], 0x10000); }, "good.mdg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gFiles["good.mdl"] = mdl;
+        gFiles["good.mdg"] = mdg;
+        c.damage(gFiles[c.inGeometry ? "good.mdg" : "good.mdl"]);
+        EXPECT_EQ(QVModel_Create("good", nullptr, 2, nullptr), nullptr);
+        EXPECT_NE(std::string(QVModel_GetLastLoadError()).find(c.file), std::string::npos) << QVModel_GetLastLoadError();
+        EXPECT_EQ(QVModel_GetTemplateList(), nullptr);
+    }
+}
+
+TEST_F(ModelTest, GrassModelsLoseTheirNormals) {
+    Add("grass", Quads(2, {"g"}), "");
+    const std::vector<uint8_t> mdg = gFiles["grass.mdg"];
+    QVModel* m = QVModel_Create("grass", nullptr, 0x200, nullptr);
+    ASSERT_TRUE(m);
+    const QVModelTemplate* t = m->pTemplate;
+    const u8* mdl = t->pTemplateData;
+    for (int s = 0; s < 2; s++) {
+        const u8* c = t->MeshChunk(0, s);
+        ASSERT_TRUE(c);
+        EXPECT_EQ((c - t->pGuts) % 32, 0);
+        EXPECT_TRUE(ReadBE16(c + MDG_C_FLAGS) & 0x100);
+        u32 dl = ReadBE32(c + MDG_C_DLSIZE);
+        EXPECT_EQ(dl % 32, 0u);
+        // The old chunk of the same pair, as the file had it.
+        const u8* o = mdg.data() + ReadBE32(mdl + ReadBE32(mdl + MDL_H_P_MESHCHUNKS) + s * 4);
+        const u8* nv = c + 32 + 3;
+        const u8* ov = o + 32 + 3;
+        EXPECT_EQ(c[32], 0x98);
+        EXPECT_EQ(ReadBE16(c + 33), 3);
+        for (int v = 0; v < 3; v++) {
+            EXPECT_EQ(0, memcmp(nv + v * 6, ov + v * 9, 2));
+            EXPECT_EQ(0, memcmp(nv + v * 6 + 2, ov + v * 9 + 5, 2));
+            EXPECT_EQ(0, memcmp(nv + v * 6 + 4, ov + v * 9 + 7, 2));
+        }
+        for (u32 k = 3 + 18; k < dl; k++) EXPECT_EQ(c[32 + k], 0) << "padding byte " << k;
+        // The blocks follow unchanged.
+        u32 blocks = ReadBE32(c + 20) + ReadBE32(c + 24) + ReadBE32(c + 28);
+        EXPECT_EQ(0, memcmp(c + 32 + dl, o + 32 + ReadBE32(o + MDG_C_DLSIZE), blocks));
+    }
+    // Drawn rigidly without normals (preset 15): the positions decode from the 6-byte vertices.
+    QVModel_Draw(m, nullptr);
+    ASSERT_EQ(GXHostCount(GXCMD_CallDisplayList), 2u);
+    const GXHostDraw& d = GXHostDraws().back();
+    ASSERT_EQ(d.vertices.size(), 3u);
+    EXPECT_FLOAT_EQ(d.vertices[1].pos[0], 11.0f);
+    Release(m);
+}
+
+TEST_F(ModelTest, DestroyedModelsAreFreedOnTheThirdPass) {
+    Add("crate", Quads(1, {"wood"}), "");
+    QVModel* m = QVModel_Create("crate", nullptr, 2, nullptr);
+    QVModel_Destroy(m);
+    QVModel_RemoveDestroyedModels();
+    EXPECT_EQ(QVModel_GetDeathRow(), m);
+    QVModel_RemoveDestroyedModels();
+    EXPECT_EQ(QVModel_GetDeathRow(), m);
+    EXPECT_NE(QVModel_GetTemplateList(), nullptr);
+    QVModel_RemoveDestroyedModels();
+    EXPECT_EQ(QVModel_GetDeathRow(), nullptr);
+    EXPECT_EQ(QVModel_GetTemplateList(), nullptr);
+}
+
+TEST_F(ModelTest, SubObjectFlagsAndUnusedMaterials) {
+    Add("door", Quads(4, {"a", "b"}, {"frame", "c_glass", "C_handle", "panel"}), "");
+    QVModel* m = QVModel_Create("door", nullptr, 2, nullptr);
+    EXPECT_EQ(QVModel_GetSubObjectFlag(m, SOT_Mesh, 1), 0x4D);
+    EXPECT_EQ(QVModel_GetSubObjectFlag(m, SOT_Mesh, 2), 0x4D);
+    EXPECT_EQ(QVModel_GetSubObjectFlag(m, SOT_Mesh, 0), 0);
+    EXPECT_FALSE(QVModel_IsSubObjectEnabled(m, SOT_Mesh, 1));
+    QVModel_EnableSubObject(m, SOT_Mesh, 1, true, 0x0D);
+    EXPECT_TRUE(QVModel_IsSubObjectEnabled(m, SOT_Mesh, 1));  // bit 0x40 still keeps it from drawing
+
+    QVModel_EnableSubObject(m, SOT_Mesh, 3, false, 0x02);
+    QVModel_EnableSubObject(m, SOT_Mesh, 3, false, 0x01);
+    QVModel_EnableSubObject(m, SOT_Mesh, 3, true, 0x02);
+    EXPECT_FALSE(QVModel_IsSubObjectEnabled(m, SOT_Mesh, 3));
+    EXPECT_EQ(QVModel_GetSubObjectFlag(m, SOT_Mesh, 3), 0x01);
+
+    // Only sub-object 0 enabled for reason 0x02: both materials still used by it.
+    QVModel_EnableOnlySubObject(m, SOT_Mesh, 0, true, 0x02);
+    EXPECT_EQ(m->unusedMaterialsMask, 0);
+    QVModel_EnableSubObject(m, SOT_Mesh, 0, false, 0x04);
+    EXPECT_EQ(m->unusedMaterialsMask, 0x3);  // nothing enabled uses either material
+    GXHostClearLog();
+    QVModel_Draw(m, nullptr);
+    EXPECT_EQ(GXHostCount(GXCMD_CallDisplayList), 0u);
+
+    const unsigned short none[] = {0};
+    QVModel_SetupUnusedMaterialsMask(m, none);
+    EXPECT_EQ(m->unusedMaterialsMask, 0x3);
+    const unsigned short all[] = {0xFFFF};
+    QVModel_SetupUnusedMaterialsMask(m, all);
+    EXPECT_EQ(m->unusedMaterialsMask, 0);
+    EXPECT_EQ(QVModel_GetNmbrOfSubObjects(m, SOT_Shadow), 0);
+    EXPECT_FALSE(QVModel_IsSubObjectEnabled(m, SOT_Cloth, 0));
+    Release(m);
+}
+
+TEST_F(ModelTest, BareModelsAndNullReportIdentityAndWhite) {
+    Add("crate", Quads(1, {"wood"}), "");
+    QVModel* m = QVModel_Create("crate", nullptr, 0, nullptr);
+    EXPECT_EQ(QVModel_GetWorldMatrix((const QVModel*)nullptr), &Matrix::identity);
+    EXPECT_EQ(QVModel_GetWorldMatrix((const QVModel*)m), &Matrix::identity);
+    EXPECT_FLOAT_EQ(QVModel_GetColor(m)->w, 1.0f);
+    EXPECT_EQ(QVModel_GetAnimation(m), nullptr);
+    Release(m);
+}
+
+TEST_F(ModelTest, AttachmentsMakeTheParentMatrix) {
+    Add("crate", Quads(1, {"wood"}), "refpoint tip 1 2 3 radius 4\n");
+    QVModel* parent = QVModel_Create("crate", nullptr, 2, nullptr);
+    QVModel* child = QVModel_Create("crate", nullptr, 2, nullptr);
+    QVModel_SetPosition(parent, QVVector3(5, 0, 0));
+    QVModel_SetPosition(child, QVVector3(0, 10, 0));
+    QVVector3 p;
+    QVModel_CalculateRefPointWorldPosition(child, 0, &p);
+    EXPECT_EQ(p, QVVector3(1, 12, 3));
+    QVAttachment att;
+    att.Set(parent, 1, 0);
+    child->pAttachment = &att;
+    QVModel_CalculateNodeWorldPosition(child, -1, &p);
+    EXPECT_EQ(p, QVVector3(5, 10, 0));
+    QVModel_CalculateRefPointWorldPosition(child, 0, &p);
+    EXPECT_EQ(p, QVVector3(6, 12, 3));
+    Matrix m;
+    QVModel_CalculateRefPointWorldMatrix(child, 0, &m);
+    EXPECT_EQ(m.row[3], QVVector3(6, 12, 3));
+    EXPECT_FALSE(QVModel_GetRefPointMatrix(child, 0, &m, false));
+    EXPECT_EQ(m.row[3], QVVector3(1, 2, 3));
+    // Type 0: a matrix; with an identity world matrix the parent is that matrix.
+    Matrix M = Matrix::identity;
+    M.SetTranslation(QVVector3(0, 0, 7));
+    QVModel* free = QVModel_Create("crate", nullptr, 2, nullptr);
+    QVAttachment a0;
+    a0.Set(&M, 0, 0);
+    free->pAttachment = &a0;
+    QVModel_CalculateNodeWorldPosition(free, -1, &p);
+    EXPECT_EQ(p, QVVector3(0, 0, 7));
+    child->pAttachment = nullptr;
+    free->pAttachment = nullptr;
+    Release(parent);
+    Release(child);
+    Release(free);
+}
+
+TEST_F(ModelTest, SubObjectListDrawsInListOrderInEveryMaterial) {
+    Add("shelf", Quads(6, {"a", "b"}), "");
+    QVModel* m = QVModel_Create("shelf", nullptr, 2, nullptr);
+    const unsigned short list[] = {2, 5, 0x8003};
+    GXHostClearLog();
+    QVModel_Draw(m, list);
+    std::vector<const void*> lists;
+    for (const GXHostCommand& c : GXHostLog())
+        if (c.type == GXCMD_CallDisplayList) lists.push_back(c.ptr);
+    const QVModelTemplate* t = m->pTemplate;
+    std::vector<const void*> want = {t->MeshChunk(0, 5) + 32, t->MeshChunk(0, 3) + 32, t->MeshChunk(1, 5) + 32,
+                                     t->MeshChunk(1, 3) + 32};
+    EXPECT_EQ(lists, want);
+    // Rigid chunks decode to the sub-object's own positions.
+    EXPECT_FLOAT_EQ(GXHostDraws().back().vertices[0].pos[0], 30.0f);
+    Release(m);
+}
+
+// A 20-byte skinning record and a one-strip chunk that uses it.
+struct SkinChunk {
+    std::vector<uint8_t> bytes;
+    SkinChunk(std::vector<std::array<uint8_t, 8>> skin) {
+        const int n = (int)skin.size();
+        u32 dl = (3 + 9 * n + 31) / 32 * 32, pos = 20 * n;
+        bytes.assign(32 + dl + 4 + pos + 4, 0);
+        WriteBE16(&bytes[MDG_C_STRIPS], 1);
+        WriteBE32(&bytes[MDG_C_DLSIZE], dl);
+        WriteBE32(&bytes[MDG_C_COLOURSIZE], 4);
+        WriteBE32(&bytes[MDG_C_POSITIONSIZE], pos);
+        WriteBE32(&bytes[MDG_C_TEXSIZE], 4);
+        bytes[32] = 0x98;
+        WriteBE16(&bytes[33], (u16)n);
+        for (int i = 0; i < n; i++) {
+            WriteBE16(&bytes[32 + 3 + i * 9], (u16)i);
+            bytes[32 + 3 + i * 9 + 2] = 64;  // normal (1, 0, 0)
+            u8* r = &bytes[32 + dl + 4 + i * 20];
+            WriteBEF32(r, 1.0f);
+            WriteBEF32(r + 4, 2.0f);
+            WriteBEF32(r + 8, 3.0f);
+            memcpy(r + 12, skin[i].data(), 8);
+        }
+    }
+};
+
+TEST_F(ModelTest, SkinnedVerticesBlendTheirBones) {
+    Matrix bones[3] = {Matrix::identity, Matrix::identity, Matrix::identity};
+    bones[0].SetTranslation(QVVector3(100, 0, 0));
+    bones[1].SetTranslation(QVVector3(0, 100, 0));
+    bones[2].SetRotationYaw(1.0f);
+    QVMaterial_SetAnimationMatrices(bones, 3);
+    GeometryTransformationInfo skinned = {{2, 0}};
+    QVMaterial_SetGeometryTransformInfo(&skinned);
+    // Bytes: bone0 bone1 weight0 weight1 bone2 bone3 weight2 weight3.
+    SkinChunk c({{0, 1, 255, 200, 2, 2, 200, 200}, {0, 1, 128, 127, 2, 2, 0, 0}, {0, 1, 100, 100, 1, 0, 55, 0}});
+    GXHostClearLog();
+    QVMaterial_RenderMeshChunk(c.bytes.data());
+    const GXHostDraw& d = GXHostDraws().back();
+    ASSERT_EQ(d.vertices.size(), 3u);
+    EXPECT_EQ(d.vertices[0].pos[0], 101.0f);  // bone 0 exactly, whatever else is stored
+    EXPECT_EQ(d.vertices[0].pos[1], 2.0f);
+    EXPECT_NEAR(d.vertices[1].pos[0], 1.0f + 100.0f * 128 / 255, 1e-3);
+    EXPECT_NEAR(d.vertices[1].pos[1], 2.0f + 100.0f * 127 / 255, 1e-3);
+    EXPECT_NEAR(d.vertices[2].pos[0], 1.0f + 100.0f * 100 / 255, 1e-3);
+    EXPECT_NEAR(d.vertices[2].pos[1], 2.0f + 100.0f * 155 / 255, 1e-3);
+    EXPECT_NEAR(d.vertices[0].nrm[0], 1.0f, 1e-6);
+
+    // Blend shapes with no targets are a plain two-bone blend of weight 0 and its rest.
+    QVModel_BlendShapeTargets = 0;
+    GeometryTransformationInfo blend = {{3, 0}};
+    QVMaterial_SetGeometryTransformInfo(&blend);
+    SkinChunk b({{0, 1, 0, 9, 2, 2, 9, 9}});
+    b.bytes.resize(b.bytes.size() + 256, 0);
+    QVMaterial_RenderMeshChunk(b.bytes.data());
+    EXPECT_EQ(GXHostDraws().back().vertices[0].pos[1], 102.0f);  // bone 1 alone
+    QVMaterial_SetAnimationMatrices(nullptr, 0);
+    GeometryTransformationInfo none = {{0, 0}};
+    QVMaterial_SetGeometryTransformInfo(&none);
+}
+
+TEST_F(ModelTest, ExplorerDropsARepeatedFirstVertex) {
+    Add("grass", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.25\no a\nf 1/1 1/1 2/1 3/1\n", "");
+    QVModel* m = QVModel_Create("grass", nullptr, 2, nullptr);
+    // The fan becomes two strips: (1, 1, 2) with a repeated first vertex, then (1, 2, 3).
+    MeshChunkExplorer* e = QVModel_ExploreBegin(m);
+    QVModel_ExploreMeshChunk(e, 0, 0, MCE_Position | MCE_TexCoord);
+    ASSERT_EQ(e->stripCount, 2);
+    EXPECT_EQ(e->vertexCount, 2);
+    EXPECT_FALSE(e->keptFirstVertex);
+    EXPECT_EQ(e->pNormal, nullptr);
+    QVModel_ExploreCalculateVertex(e, 1);
+    EXPECT_EQ(*e->pPosition, QVVector3(1, 0, 0));
+    EXPECT_FLOAT_EQ(e->pTexCoord[0], 0.5f);
+    ASSERT_TRUE(QVModel_ExploreNextStrip(e));
+    EXPECT_EQ(e->vertexCount, 3);
+    EXPECT_TRUE(e->keptFirstVertex);
+    QVModel_ExploreCalculateVertex(e, 2);
+    EXPECT_EQ(e->position, QVVector3(0, 1, 0));
+    EXPECT_FALSE(QVModel_ExploreNextStrip(e));
+    QVModel_ExploreEnd(e);
+    Release(m);
+}
+
+}  // namespace
+
+#include "support/TestScene.h"
+#include "qv/scene/SMTree.h"
+
+namespace {
+
+TEST_F(ModelTest, BoundingTreeOverFiveLeavesEndsAtNodeEight) {
+    Add("terrain", Quads(5, {"g"}), "");
+    QVModel* m = QVModel_Create("terrain", nullptr, 2, nullptr);
+    QVSceneManager* saved = gQV;
+    TestSceneManager sm;
+    sm.availableFrameFraction = 1.0f;
+    gQV = &sm;
+    SMTree tree;
+    tree.Reset();
+    tree.Init(m, 500.0f);
+    EXPECT_EQ(tree.nodes, 9);
+    for (int i = 0; i < 20 && tree.treeState != TS_Ready; i++) tree.Update();
+    EXPECT_EQ(tree.treeState, TS_Ready);
+    EXPECT_EQ(tree.pRootNode, &tree.pNodes[8]);
+    // The root holds every sub-object: x from 0 to 41.
+    EXPECT_FLOAT_EQ(tree.pRootNode->volume.v1.x, 0.0f);
+    EXPECT_FLOAT_EQ(tree.pRootNode->volume.v2.x, 41.0f);
+    tree.Deinit();
+    gQV = saved;
+    Release(m);
+}
+
+}  // namespace

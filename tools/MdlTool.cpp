@@ -1,0 +1,606 @@
+// qvtool mdl: models from OBJ meshes and a side file, and their listing.
+#include "MdlTool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "ToolCommands.h"
+#include "ToolUtil.h"
+#include "platform/OS.h"
+#include "qv/file/QVArchive.h"
+#include "qv/render/MdlFormat.h"
+#include "qv/render/QVModel.h"
+
+namespace {
+
+struct Corner {
+    int v, t, n;  // 0-based, -1 none
+};
+struct Tri {
+    Corner c[3];
+};
+struct Group {
+    std::string name;
+    std::map<std::string, std::vector<Tri>> byMaterial;
+    std::vector<Tri> all;
+};
+struct SubObjectOpt {
+    int type = 0, node = -1;
+    bool blend = false;
+};
+struct Weights {
+    uint8_t b[4] = {0, 0, 0, 0}, w[4] = {255, 0, 0, 0};
+};
+struct RefOpt {
+    std::string name;
+    float pos[3] = {0, 0, 0}, radius = 0, size = 0;
+    int node = -1, node2 = -1, type = 0, material = 0;
+};
+struct DynBone {
+    int node = 0, flags = 0;
+    float length = 0, stiffness = 0, damping = 0;
+    float gravity[3] = {0, 0, 0}, mn[3] = {0, 0, 0}, mx[3] = {0, 0, 0};
+};
+
+class Image {
+public:
+    std::vector<uint8_t> b;
+    size_t Put(size_t n, size_t align = 4) {
+        size_t at = (b.size() + align - 1) / align * align;
+        b.resize(at + n);
+        return at;
+    }
+    size_t String(const std::string& s) {
+        size_t at = Put(s.size() + 1, 1);
+        memcpy(&b[at], s.c_str(), s.size() + 1);
+        return at;
+    }
+    void U16(size_t at, uint32_t v) { WriteBE16(&b[at], (uint16_t)v); }
+    void U32(size_t at, uint32_t v) { WriteBE32(&b[at], v); }
+    void F32(size_t at, float v) { WriteBEF32(&b[at], v); }
+};
+
+bool ParseIndex(const std::string& s, int count, int* out) {
+    if (s.empty()) {
+        *out = -1;
+        return true;
+    }
+    char* end = nullptr;
+    long v = strtol(s.c_str(), &end, 10);
+    if (*end || v == 0) return false;
+    long i = v < 0 ? count + v : v - 1;
+    if (i < 0 || i >= count) return false;
+    *out = (int)i;
+    return true;
+}
+
+void Volume(Image& img, size_t at, const float mn[3], const float mx[3]) {
+    float r = 0;
+    for (int k = 0; k < 3; k++) {
+        img.F32(at + k * 4, mn[k]);
+        img.F32(at + 16 + k * 4, mx[k] - mn[k]);
+        r += (mx[k] - mn[k]) * (mx[k] - mn[k]);
+    }
+    img.F32(at + 12, 0.5f * std::sqrt(r));
+}
+
+}  // namespace
+
+bool Mdl_Build(const std::string& obj, const std::string& side, std::vector<uint8_t>* mdlOut,
+               std::vector<uint8_t>* mdgOut, std::string* error) {
+    std::vector<float> V, T, N;
+    std::vector<Group> groups;
+    std::vector<std::string> materials;
+    std::string material = "default";
+    auto groupNamed = [&](const std::string& n) -> Group& {
+        for (Group& g : groups)
+            if (g.name == n) return g;
+        groups.push_back(Group{n, {}, {}});
+        return groups.back();
+    };
+    std::istringstream in(obj);
+    std::string line;
+    int lineNo = 0;
+    std::string current = "default";
+    while (std::getline(in, line)) {
+        lineNo++;
+        std::istringstream ls(line);
+        std::string kw;
+        if (!(ls >> kw) || kw[0] == '#') continue;
+        auto fail = [&](const std::string& why) {
+            *error = "OBJ line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        };
+        if (kw == "v" || kw == "vn" || kw == "vt") {
+            std::vector<float>& dst = kw == "v" ? V : kw == "vn" ? N : T;
+            int want = kw == "vt" ? 2 : 3;
+            for (int k = 0; k < want; k++) {
+                float f;
+                if (!(ls >> f) || !std::isfinite(f)) return fail("bad number");
+                dst.push_back(f);
+            }
+        } else if (kw == "o" || kw == "g") {
+            if (!(ls >> current)) return fail("a group without a name");
+        } else if (kw == "usemtl") {
+            if (!(ls >> material)) return fail("a material without a name");
+        } else if (kw == "f") {
+            std::vector<Corner> cs;
+            std::string tok;
+            while (ls >> tok) {
+                Corner c{-1, -1, -1};
+                std::string parts[3];
+                int p = 0;
+                for (char ch : tok) {
+                    if (ch == '/') {
+                        if (++p > 2) return fail("bad face corner");
+                    } else {
+                        parts[p] += ch;
+                    }
+                }
+                if (!ParseIndex(parts[0], (int)V.size() / 3, &c.v) || c.v < 0 ||
+                    !ParseIndex(parts[1], (int)T.size() / 2, &c.t) || !ParseIndex(parts[2], (int)N.size() / 3, &c.n))
+                    return fail("a face names a missing vertex");
+                cs.push_back(c);
+            }
+            if (cs.size() < 3) return fail("a face with fewer than three corners");
+            Group& g = groupNamed(current);
+            if (std::find(materials.begin(), materials.end(), material) == materials.end()) materials.push_back(material);
+            for (size_t k = 1; k + 1 < cs.size(); k++) {
+                Tri t{{cs[0], cs[k], cs[k + 1]}};
+                g.byMaterial[material].push_back(t);
+                g.all.push_back(t);
+            }
+        }
+    }
+    // The side file.
+    std::map<std::string, SubObjectOpt> soOpt;
+    std::map<int, Weights> weights;
+    std::vector<RefOpt> refs;
+    std::vector<std::string> shadows;
+    std::vector<DynBone> dynbones;
+    int nodes = 0;
+    std::istringstream sin(side);
+    lineNo = 0;
+    while (std::getline(sin, line)) {
+        lineNo++;
+        size_t c = line.find("//");
+        if (c != std::string::npos) line.resize(c);
+        std::istringstream ls(line);
+        std::string kw;
+        if (!(ls >> kw)) continue;
+        auto fail = [&](const std::string& why) {
+            *error = "side file line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        };
+        if (kw == "nodes") {
+            if (!(ls >> nodes) || nodes < 0 || nodes > 127) return fail("bad node count");
+        } else if (kw == "subobject") {
+            std::string name, opt;
+            if (!(ls >> name)) return fail("a sub-object without a name");
+            SubObjectOpt& o = soOpt[name];
+            while (ls >> opt) {
+                if (opt == "type") {
+                    if (!(ls >> o.type) || o.type < 0 || o.type > 255) return fail("bad type");
+                } else if (opt == "node") {
+                    if (!(ls >> o.node) || o.node < -1 || o.node > 32767) return fail("bad node");
+                } else if (opt == "blendshapes") {
+                    o.blend = true;
+                } else {
+                    return fail("unknown option " + opt);
+                }
+            }
+        } else if (kw == "weights") {
+            int v;
+            if (!(ls >> v) || v < 1 || v > (int)V.size() / 3) return fail("weights for a missing vertex");
+            Weights w;
+            w.w[0] = 0;
+            for (int k = 0; k < 4; k++) {
+                int b, wt;
+                if (!(ls >> b)) break;
+                if (!(ls >> wt) || b < 0 || b > 255 || wt < 0 || wt > 255) return fail("bad bone or weight");
+                w.b[k] = (uint8_t)b;
+                w.w[k] = (uint8_t)wt;
+            }
+            weights[v - 1] = w;
+        } else if (kw == "refpoint") {
+            RefOpt r;
+            if (!(ls >> r.name >> r.pos[0] >> r.pos[1] >> r.pos[2])) return fail("a reference point needs a name and x y z");
+            std::string opt;
+            while (ls >> opt) {
+                bool ok = opt == "radius" ? (bool)(ls >> r.radius)
+                          : opt == "node" ? (bool)(ls >> r.node) && r.node >= -1 && r.node < 128
+                          : opt == "node2" ? (bool)(ls >> r.node2) && r.node2 >= -1 && r.node2 < 128
+                          : opt == "type" ? (bool)(ls >> r.type) && r.type >= 0 && r.type < 256
+                          : opt == "material" ? (bool)(ls >> r.material) && r.material >= 0
+                          : opt == "size" ? (bool)(ls >> r.size) : false;
+                if (!ok) return fail("bad option " + opt);
+            }
+            refs.push_back(r);
+        } else if (kw == "shadow") {
+            std::string g;
+            if (!(ls >> g)) return fail("a shadow without a group");
+            shadows.push_back(g);
+        } else if (kw == "dynbone") {
+            DynBone d;
+            if (!(ls >> d.node >> d.flags >> d.length >> d.stiffness >> d.damping)) return fail("bad dynamic bone");
+            std::string opt;
+            while (ls >> opt) {
+                float* dst = opt == "gravity" ? d.gravity : opt == "min" ? d.mn : opt == "max" ? d.mx : nullptr;
+                if (!dst || !(ls >> dst[0] >> dst[1] >> dst[2])) return fail("bad option " + opt);
+            }
+            dynbones.push_back(d);
+        } else {
+            return fail("unknown directive " + kw);
+        }
+    }
+    for (const std::string& s : shadows) {
+        bool found = false;
+        for (const Group& g : groups) found |= g.name == s;
+        if (!found) {
+            *error = "shadow group " + s + " is not in the OBJ";
+            return false;
+        }
+    }
+    // Mesh sub-objects: every group that is not a shadow.
+    std::vector<const Group*> subs;
+    for (const Group& g : groups)
+        if (std::find(shadows.begin(), shadows.end(), g.name) == shadows.end()) subs.push_back(&g);
+    for (const RefOpt& r : refs)
+        if ((r.name.size() > 1 && (r.name[0] == 'b' || r.name[0] == 'B') && r.name[1] == '_') &&
+            r.material >= (int)materials.size()) {
+            *error = "model particle " + r.name + " names a missing material";
+            return false;
+        }
+    if (subs.size() > 32767 || materials.size() > 32767 || refs.size() > 32767) {
+        *error = "too many sub-objects, materials or reference points";
+        return false;
+    }
+
+    // The geometry.
+    Image g;
+    g.Put(MDG_HEADER_SIZE);
+    memcpy(&g.b[0], "MDG", 3);
+    const size_t nSub = subs.size(), nMat = materials.size();
+    std::vector<uint32_t> chunkOffsets(nSub * nMat, 0);
+    int chunks = 0;
+    for (size_t m = 0; m < nMat; m++)
+        for (size_t s = 0; s < nSub; s++) {
+            auto it = subs[s]->byMaterial.find(materials[m]);
+            if (it == subs[s]->byMaterial.end()) continue;
+            const std::vector<Tri>& tris = it->second;
+            const SubObjectOpt o = soOpt.count(subs[s]->name) ? soOpt[subs[s]->name] : SubObjectOpt();
+            std::map<int, int> pos, tex;
+            for (const Tri& t : tris)
+                for (const Corner& c : t.c) {
+                    pos.emplace(c.v, (int)pos.size());
+                    tex.emplace(c.t, (int)tex.size());
+                }
+            if (pos.size() > 65535 || tex.size() > 65535) {
+                *error = "a chunk of " + subs[s]->name + " has more than 65535 positions";
+                return false;
+            }
+            size_t at = g.Put(MDG_CHUNK_HEADER_SIZE, 32);
+            chunkOffsets[m * nSub + s] = (uint32_t)at;
+            chunks++;
+            g.U16(at + MDG_C_STRIPS, (uint32_t)tris.size());
+            size_t dl = g.Put(0, 1);
+            for (const Tri& t : tris) {
+                size_t p = g.Put(3 + 3 * MDG_VERTEX9, 1);
+                g.b[p] = MDG_CMD_STRIP9;
+                g.U16(p + 1, 3);
+                for (int k = 0; k < 3; k++) {
+                    size_t v = p + 3 + k * MDG_VERTEX9;
+                    g.U16(v, pos[t.c[k].v]);
+                    for (int a = 0; a < 3; a++) {
+                        float n = t.c[k].n >= 0 ? N[t.c[k].n * 3 + a] * 64.0f : 0.0f;
+                        g.b[v + 2 + a] = (uint8_t)(int8_t)std::max(-128.0f, std::min(127.0f, std::round(n)));
+                    }
+                    g.U16(v + 5, 0);
+                    g.U16(v + 7, tex[t.c[k].t]);
+                }
+            }
+            size_t dlSize = (g.b.size() - dl + 31) / 32 * 32;
+            g.b.resize(dl + dlSize, 0);
+            g.U32(at + MDG_C_DLSIZE, (uint32_t)dlSize);
+            size_t col = g.Put(MDG_COLOUR_SIZE, 1);
+            memset(&g.b[col], 255, 4);
+            g.U32(at + MDG_C_COLOURSIZE, MDG_COLOUR_SIZE);
+            const int stride = o.type ? MDG_SKIN_POSITION : MDG_RIGID_POSITION;
+            size_t pb = g.Put(pos.size() * stride, 1);
+            for (auto& [v, i] : pos) {
+                size_t r = pb + (size_t)i * stride;
+                for (int a = 0; a < 3; a++) g.F32(r + a * 4, V[v * 3 + a]);
+                if (o.type) {
+                    Weights w = weights.count(v) ? weights[v] : Weights();
+                    if (!weights.count(v) && o.node > 0) w.b[0] = (uint8_t)o.node;
+                    const int bo[4] = {MDG_SK_BONE0, MDG_SK_BONE1, MDG_SK_BONE2, MDG_SK_BONE3};
+                    const int wo[4] = {MDG_SK_WEIGHT0, MDG_SK_WEIGHT1, MDG_SK_WEIGHT2, MDG_SK_WEIGHT3};
+                    for (int k = 0; k < 4; k++) {
+                        g.b[r + bo[k]] = w.b[k];
+                        g.b[r + wo[k]] = w.w[k];
+                    }
+                }
+            }
+            g.U32(at + MDG_C_POSITIONSIZE, (uint32_t)(pos.size() * stride));
+            size_t tb = g.Put(tex.size() * MDG_TEXCOORD_SIZE, 1);
+            for (auto& [t, i] : tex) {
+                float u = t >= 0 ? T[t * 2] : 0.0f, v = t >= 0 ? T[t * 2 + 1] : 0.0f;
+                g.U16(tb + i * 4, (uint16_t)(int16_t)std::max(-32768.0f, std::min(32767.0f, std::round(u * 4096))));
+                g.U16(tb + i * 4 + 2, (uint16_t)(int16_t)std::max(-32768.0f, std::min(32767.0f, std::round(v * 4096))));
+            }
+            g.U32(at + MDG_C_TEXSIZE, (uint32_t)(tex.size() * MDG_TEXCOORD_SIZE));
+            if (o.blend && o.type) g.Put(pos.size() * MDG_BLEND_RECORD, 1);
+        }
+    // Shadow records: the group's vertices and its edges with both faces.
+    std::vector<uint32_t> shadowRecords;
+    for (const std::string& sname : shadows) {
+        const Group* sg = nullptr;
+        for (const Group& gr : groups)
+            if (gr.name == sname) sg = &gr;
+        std::map<int, int> idx;
+        for (const Tri& t : sg->all)
+            for (const Corner& c : t.c) idx.emplace(c.v, (int)idx.size());
+        std::map<std::pair<int, int>, int> opposite;  // directed edge -> third vertex
+        for (const Tri& t : sg->all)
+            for (int k = 0; k < 3; k++)
+                opposite[{idx[t.c[k].v], idx[t.c[(k + 1) % 3].v]}] = idx[t.c[(k + 2) % 3].v];
+        std::vector<uint32_t> edges;
+        for (auto& [e, c] : opposite) {
+            if (e.first > e.second) continue;
+            auto other = opposite.find({e.second, e.first});
+            if (other == opposite.end()) continue;
+            edges.insert(edges.end(), {(uint32_t)e.first, (uint32_t)e.second, (uint32_t)c, (uint32_t)other->second});
+        }
+        size_t rec = g.Put(MDG_SHADOW_RECORD_SIZE, 16);
+        size_t va = g.Put(idx.size() * MDG_SHADOW_VERTEX_SIZE, 16);
+        for (auto& [v, i] : idx) {
+            for (int a = 0; a < 3; a++) g.F32(va + i * 16 + a * 4, V[v * 3 + a]);
+            g.b[va + i * 16 + MDG_SHADOW_VERTEX_NODE] = weights.count(v) ? weights[v].b[0] : 0;
+        }
+        size_t ea = g.Put(edges.size() * 4, 16);
+        for (size_t k = 0; k < edges.size(); k++) g.U32(ea + k * 4, edges[k]);
+        g.U32(rec, (uint32_t)idx.size());
+        g.U32(rec + 4, (uint32_t)(edges.size() / 4));
+        g.U32(rec + 8, (uint32_t)va);
+        g.U32(rec + 12, (uint32_t)ea);
+        shadowRecords.push_back((uint32_t)rec);
+    }
+    g.Put(0, 32);
+
+    // The template.
+    Image t;
+    t.Put(MDL_HEADER_SIZE);
+    t.U32(MDL_H_ID, 0x4D444C31);
+    t.U16(MDL_H_SUBOBJECTS, (uint32_t)nSub);
+    t.U16(MDL_H_MATERIALS, (uint32_t)nMat);
+    t.U16(MDL_H_ANIMNODES, (uint32_t)nodes);
+    t.U16(MDL_H_REFPOINTS, (uint32_t)refs.size());
+    t.U16(MDL_H_MESHCHUNKS, (uint32_t)chunks);
+    float mn[3] = {1e30f, 1e30f, 1e30f}, mx[3] = {-1e30f, -1e30f, -1e30f};
+    for (size_t i = 0; i < V.size(); i++) {
+        mn[i % 3] = std::min(mn[i % 3], V[i]);
+        mx[i % 3] = std::max(mx[i % 3], V[i]);
+    }
+    if (V.empty()) std::fill(mn, mn + 3, 0.0f), std::fill(mx, mx + 3, 0.0f);
+    Volume(t, MDL_H_VOLUME, mn, mx);
+    size_t so = t.Put(nSub * MDL_SUBOBJECT_SIZE, 16);
+    t.U32(MDL_H_P_SUBOBJECTS, nSub ? (uint32_t)so : 0);
+    for (size_t s = 0; s < nSub; s++) {
+        const SubObjectOpt o = soOpt.count(subs[s]->name) ? soOpt[subs[s]->name] : SubObjectOpt();
+        float smn[3] = {1e30f, 1e30f, 1e30f}, smx[3] = {-1e30f, -1e30f, -1e30f};
+        for (const Tri& tr : subs[s]->all)
+            for (const Corner& c : tr.c)
+                for (int a = 0; a < 3; a++) {
+                    smn[a] = std::min(smn[a], V[c.v * 3 + a]);
+                    smx[a] = std::max(smx[a], V[c.v * 3 + a]);
+                }
+        size_t r = so + s * MDL_SUBOBJECT_SIZE;
+        Volume(t, r + MDL_SO_VOLUME, smn, smx);
+        for (int a = 0; a < 3; a++) t.F32(r + MDL_SO_ORIGIN + a * 4, 0.5f * (smn[a] + smx[a]));
+        size_t name = t.String(subs[s]->name);
+        r = so + s * MDL_SUBOBJECT_SIZE;
+        t.U32(r + MDL_SO_NAME, (uint32_t)name);
+        t.b[r + MDL_SO_TYPE] = (uint8_t)o.type;
+        t.U16(r + MDL_SO_MATRIXINDEX, (uint32_t)(uint16_t)(int16_t)o.node);
+        t.U16(r + MDL_SO_BLENDPALETTE, o.blend ? 1 : 0);
+    }
+    size_t mt = t.Put(nMat * 4);
+    t.U32(MDL_H_P_MATERIALS, nMat ? (uint32_t)mt : 0);
+    for (size_t m = 0; m < nMat; m++) {
+        size_t name = t.String(materials[m]);
+        t.U32(mt + m * 4, (uint32_t)name);
+    }
+    size_t rt = t.Put(refs.size() * 4);
+    t.U32(MDL_H_P_REFPOINTS, refs.empty() ? 0 : (uint32_t)rt);
+    for (size_t i = 0; i < refs.size(); i++) {
+        const RefOpt& r = refs[i];
+        bool particle = r.name.size() > 1 && (r.name[0] == 'b' || r.name[0] == 'B') && r.name[1] == '_';
+        size_t len = MDL_REFPOINT_SIZE + (r.type ? MDL_RP_ORIENTATION_SIZE : 0) + (particle ? MDL_RP_PARTICLE_SIZE : 0);
+        size_t at = t.Put(len, 16);
+        for (int a = 0; a < 3; a++) t.F32(at + a * 4, r.pos[a]);
+        t.F32(at + 12, r.radius);
+        t.b[at + MDL_RP_MATRIX1] = (uint8_t)(int8_t)r.node;
+        t.b[at + MDL_RP_MATRIX2] = (uint8_t)(int8_t)r.node2;
+        t.b[at + MDL_RP_TYPE] = (uint8_t)r.type;
+        t.U16(at + MDL_RP_MATERIAL, (uint32_t)r.material);
+        if (r.type) {
+            const float id[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, r.pos[0], r.pos[1], r.pos[2], 1};
+            for (int k = 0; k < 16; k++) t.F32(at + MDL_RP_ORIENTATION + k * 4, id[k]);
+        }
+        if (particle) t.F32(at + len - 4, r.size);
+        size_t name = t.String(r.name);
+        t.U32(at + MDL_RP_NAME, (uint32_t)name);
+        t.U32(rt + i * 4, (uint32_t)at);
+    }
+    int nCD = (shadows.empty() ? 0 : 1) + (dynbones.empty() ? 0 : 1);
+    size_t cd = t.Put(nCD * MDL_CUSTOMDATA_SIZE, 16);
+    t.U16(MDL_H_CUSTOMDATA, (uint32_t)nCD);
+    t.U32(MDL_H_P_CUSTOMDATA, nCD ? (uint32_t)cd : 0);
+    int e = 0;
+    if (!shadows.empty()) {
+        size_t recs = t.Put(shadows.size() * MDL_SHADOWREF_SIZE);
+        for (size_t i = 0; i < shadows.size(); i++) {
+            size_t name = t.String(shadows[i]);
+            t.U32(recs + i * 8, (uint32_t)name);
+            t.U32(recs + i * 8 + 4, shadowRecords[i]);
+        }
+        size_t ce = cd + e++ * MDL_CUSTOMDATA_SIZE;
+        t.U16(ce + MDL_CD_TYPE, MDL_CDT_SHADOW);
+        t.U32(ce + MDL_CD_DATA, (uint32_t)recs);
+        t.U32(ce + MDL_CD_COUNT, (uint32_t)shadows.size());
+    }
+    if (!dynbones.empty()) {
+        size_t at = t.Put(dynbones.size() * MDL_DYNBONE_SIZE, 16);
+        for (size_t i = 0; i < dynbones.size(); i++) {
+            const DynBone& d = dynbones[i];
+            uint8_t* r = &t.b[at + i * MDL_DYNBONE_SIZE];
+            auto f = [&](int off, float v) {
+                uint32_t u;
+                memcpy(&u, &v, 4);
+                WriteLE32(r + off, u);
+            };
+            for (int k = 0; k < 16; k++) f(MDL_DB_ATTACHMENT + k * 4, k % 5 == 0 ? 1.0f : 0.0f);
+            for (int k = 0; k < 3; k++) {
+                f(MDL_DB_GRAVITY + k * 4, d.gravity[k]);
+                f(MDL_DB_MIN + k * 4, d.mn[k]);
+                f(MDL_DB_MAX + k * 4, d.mx[k]);
+            }
+            WriteLE16(r + MDL_DB_NODE, (uint16_t)d.node);
+            WriteLE16(r + MDL_DB_FLAGS, (uint16_t)d.flags);
+            f(MDL_DB_LENGTH, d.length);
+            f(MDL_DB_STIFFNESS, d.stiffness);
+            f(MDL_DB_DAMPING, d.damping);
+        }
+        size_t ce = cd + e++ * MDL_CUSTOMDATA_SIZE;
+        t.U16(ce + MDL_CD_TYPE, MDL_CDT_DYNAMICBONES);
+        t.U32(ce + MDL_CD_DATA, (uint32_t)at);
+        t.U32(ce + MDL_CD_COUNT, (uint32_t)dynbones.size());
+    }
+    size_t ct = t.Put(nSub * nMat * 4);
+    t.U32(MDL_H_P_MESHCHUNKS, nSub * nMat ? (uint32_t)ct : 0);
+    for (size_t k = 0; k < chunkOffsets.size(); k++) t.U32(ct + k * 4, chunkOffsets[k]);
+    *mdlOut = std::move(t.b);
+    *mdgOut = std::move(g.b);
+    return true;
+}
+
+
+namespace {
+
+// The images the dump serves to the engine's loader, which checks them.
+const std::vector<uint8_t>* sDumpMdl = nullptr;
+const std::vector<uint8_t>* sDumpMdg = nullptr;
+
+void* ServeDump(const char* name, int* size, void*, int, int*) {
+    const std::vector<uint8_t>* f = strcmp(name, "qvtool_dump.mdl") == 0   ? sDumpMdl
+                                    : strcmp(name, "qvtool_dump.mdg") == 0 ? sDumpMdg
+                                                                            : nullptr;
+    if (!f || f->empty()) return nullptr;
+    uint8_t* copy = (uint8_t*)QVArchive_AllocBuffer((int)f->size() + 1, false);
+    memcpy(copy, f->data(), f->size());
+    copy[f->size()] = 0;
+    if (size) *size = (int)f->size();
+    return copy;
+}
+
+}  // namespace
+
+bool Mdl_Dump(const std::vector<uint8_t>& mdl, const std::vector<uint8_t>& mdg, std::string* text, std::string* error) {
+    sDumpMdl = &mdl;
+    sDumpMdg = &mdg;
+    QVArchiveLoadIntercept old = QVArchive_SetLoadInterceptHandler(ServeDump);
+    QVModel* model = QVModel_Create("qvtool_dump", nullptr, 2, nullptr);
+    QVArchive_SetLoadInterceptHandler(old);
+    if (!model) {
+        *error = QVModel_GetLastLoadError();
+        return false;
+    }
+    const QVModelTemplate* t = model->pTemplate;
+    char buf[512];
+    auto put = [&](const char* fmt, auto... args) {
+        snprintf(buf, sizeof buf, fmt, args...);
+        *text += buf;
+    };
+    put("sub-objects %d materials %d nodes %d refpoints %d custom %d chunks %d geometry %s\n", t->nmbrOfSubObjects,
+        t->nmbrOfMaterials, t->nmbrOfAnimNodes, t->nmbrOfRefPoints, t->nmbrOfCustomDataEntries, t->nmbrOfMeshChunks,
+        t->pGuts ? "yes" : "missing");
+    put("volume %g %g %g size %g %g %g radius %g\n", t->volume.v1.x, t->volume.v1.y, t->volume.v1.z, t->volume.v2.x,
+        t->volume.v2.y, t->volume.v2.z, t->volume.v1.w);
+    for (int s = 0; s < t->nmbrOfSubObjects; s++) {
+        const SubObject& so = t->pSubObjects[s];
+        put("subobject %d \"%s\" type %d node %d blendshapes %d\n", s, so.pName, so.type, so.matrixIndex,
+            so.blendshapePalette);
+    }
+    const u8* img = t->pTemplateData;
+    for (int m = 0; m < t->nmbrOfMaterials; m++)
+        put("material %d \"%s\"\n", m, (const char*)img + ReadBE32(img + ReadBE32(img + MDL_H_P_MATERIALS) + m * 4));
+    for (int i = 0; i < t->nmbrOfRefPoints; i++) {
+        const RefPoint& r = t->pRefPoints[i];
+        put("refpoint %d \"%s\" %g %g %g radius %g node %d node2 %d type %d material %d size %g\n", i, r.pName,
+            r.position.x, r.position.y, r.position.z, r.position.w, r.matrixIndex1, r.matrixIndex2, r.type,
+            r.materialIndex, r.size);
+    }
+    for (int i = 0; i < t->nmbrOfCustomDataEntries; i++)
+        put("custom %d type %d count %d extra %d\n", i, t->pCustomDataEntries[i].type, t->pCustomDataEntries[i].count,
+            t->pCustomDataEntries[i].extra);
+    for (int m = 0; m < t->nmbrOfMaterials; m++)
+        for (int s = 0; s < t->nmbrOfSubObjects; s++) {
+            const u8* c = t->MeshChunk(m, s);
+            if (!c) continue;
+            put("chunk material %d subobject %d at %u strips %u flags 0x%x list %u colours %u positions %u texcoords %u\n",
+                m, s, (unsigned)(c - t->pGuts), ReadBE16(c + MDG_C_STRIPS), ReadBE16(c + MDG_C_FLAGS),
+                ReadBE32(c + MDG_C_DLSIZE), ReadBE32(c + MDG_C_COLOURSIZE), ReadBE32(c + MDG_C_POSITIONSIZE),
+                ReadBE32(c + MDG_C_TEXSIZE));
+        }
+    QVModel_Destroy(model);
+    for (int i = 0; i < 3; i++) QVModel_RemoveDestroyedModels();
+    return true;
+}
+
+namespace {
+
+int MdlToolMain(int argc, char** argv) {
+    std::string error;
+    if (argc == 4 && strcmp(argv[0], "build") == 0) {
+        std::string obj, side;
+        std::vector<uint8_t> mdl, mdg;
+        std::string out = argv[3];
+        if (out.size() > 4 && out.compare(out.size() - 4, 4, ".mdl") == 0) out.resize(out.size() - 4);
+        if (!Tool_ReadTextFile(argv[1], &obj, &error) || !Tool_ReadTextFile(argv[2], &side, &error) ||
+            !Mdl_Build(obj, side, &mdl, &mdg, &error) || !Tool_WriteFileAtomic(out + ".mdl", mdl, &error) ||
+            !Tool_WriteFileAtomic(out + ".mdg", mdg, &error)) {
+            fprintf(stderr, "qvtool mdl: %s: %s\n", argv[1], error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (argc == 2 && strcmp(argv[0], "dump") == 0) {
+        std::string base = argv[1];
+        if (base.size() > 4 && base.compare(base.size() - 4, 4, ".mdl") == 0) base.resize(base.size() - 4);
+        std::vector<uint8_t> mdl, mdg;
+        std::string text;
+        if (!Tool_ReadFile(base + ".mdl", &mdl, &error)) {
+            fprintf(stderr, "qvtool mdl: %s: %s\n", argv[1], error.c_str());
+            return 1;
+        }
+        std::string ignored;
+        Tool_ReadFile(base + ".mdg", &mdg, &ignored);
+        if (!Mdl_Dump(mdl, mdg, &text, &error)) {
+            fprintf(stderr, "qvtool mdl: %s: %s\n", argv[1], error.c_str());
+            return 1;
+        }
+        fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
+    fprintf(stderr, "usage: qvtool mdl build IN.obj IN.txt OUT.mdl | mdl dump IN.mdl\n");
+    return 2;
+}
+
+QVToolCommand sMdlCommand("mdl", "build IN.obj IN.txt OUT.mdl (writes OUT.mdg beside it) | dump IN.mdl", MdlToolMain);
+
+}  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// Building ".mdl"/".mdg" models (see qv/render/MdlFormat.h) from a Wavefront
+// OBJ mesh and a small text side file, and describing them.
+//
+// OBJ: "v", "vt", "vn", "o"/"g" (a sub-object), "usemtl" (a material), "f"
+// (polygons, fanned into triangles; each triangle becomes one strip).
+// Side file, one directive a line ("//" comments):
+//   nodes N                         skeleton nodes the model is drawn with
+//   subobject NAME [type T] [node N] [blendshapes]
+//   weights V B0 W0 [B1 W1 [B2 W2 [B3 W3]]]   OBJ vertex V (1-based) of a skinned sub-object
+//   refpoint NAME X Y Z [radius R] [node N] [node2 N] [type T] [material M] [size S]
+//   shadow GROUP                    the closed mesh of OBJ group GROUP as a shadow sub-object
+//   dynbone NODE FLAGS LENGTH STIFFNESS DAMPING [gravity X Y Z] [min X Y Z] [max X Y Z]
+#include <cstdint>
+#include <string>
+#include <vector>
+
+bool Mdl_Build(const std::string& obj, const std::string& side, std::vector<uint8_t>* mdl, std::vector<uint8_t>* mdg,
+               std::string* error);
+// A readable description; false with a message for a damaged file.
+bool Mdl_Dump(const std::vector<uint8_t>& mdl, const std::vector<uint8_t>& mdg, std::string* text, std::string* error);
