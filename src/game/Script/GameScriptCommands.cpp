@@ -54,8 +54,9 @@ void SendToProperty(GameEntity* e, const char* property, QVMessage* msg) {
 template <class M>
 M Make(int id) {
     M m{};
-    m.eType = id;
-    m.pSender = nullptr;
+    // The base's id: MsgPlatformRotate has an eType of its own.
+    static_cast<QVMessage&>(m).eType = id;
+    static_cast<QVMessage&>(m).pSender = nullptr;
     return m;
 }
 void SendToCamera(QVMessage* msg) {
