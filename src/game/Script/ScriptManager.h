@@ -217,8 +217,8 @@ public:
     bool NextToken();
 };
 
-// Told of every compile error with the byte offset in the text where the
-// tokeniser stood (the offline checker prints them with their lines).
+// Told of every compile error with the byte offset in the text where its
+// statement starts (the offline checker prints them with their lines).
 typedef void (*ScriptErrorCallback)(const char* message, int offset, void* user);
 
 class ScriptManager : public GameModule, public Singleton<ScriptManager> {
@@ -280,6 +280,7 @@ public:
     void RaiseError(const char* message);
     SEStringTokeniser* pTokeniser = nullptr;
     int nesting = 0;
+    int statementOffset = 0;  // where the statement being compiled starts
 };
 
 // The built-in conversions.

@@ -130,6 +130,8 @@ ScriptCommand* Parser::ParseList() {
             Next();
             continue;
         }
+        // Errors are told at the line where their statement starts.
+        m->statementOffset = (int)(tok->pNextChar - tok->pString) - (int)strlen(tok->token);
         ScriptCommand* cmd = ParseCommand(nullptr);
         if (cmd) {
             if (hasPending) {
@@ -314,8 +316,7 @@ bool Parser::Convert(ScriptCommandDescriptor* d, ScriptParam* params, int n) {
 void ScriptManager::RaiseError(const char* message) {
     pError = message;
     if (pErrorCallback) {
-        const int offset = pTokeniser ? (int)(pTokeniser->pNextChar - pTokeniser->pString) : 0;
-        pErrorCallback(message, offset, pErrorUser);
+        pErrorCallback(message, statementOffset < 0 ? 0 : statementOffset, pErrorUser);
     }
 }
 
@@ -330,6 +331,7 @@ Script* ScriptManager::CreateScriptFromString(const char* pScriptString) {
     pCurrentScript = script;
     pTokeniser = &tok;
     nesting = 0;
+    statementOffset = 0;
     Parser parser{this, &tok, pScriptString};
     script->pCommand = parser.ParseList();
     // A stray ")" at the top level ends nothing: the rest of the text is skipped with a message.
