@@ -1,0 +1,11 @@
+#pragma once
+// The banter dialogue system as the rest of the game reaches it.
+enum BanterType { BT_BGBanter = 0, BT_EventBanter = 1, BT_MissionTalk = 2 };
+
+class BanterSystem {
+public:
+    static BanterSystem* Get();
+    void PlayBanter(const char* conversation);
+    void PlayBanterLine(const char* phrase, BanterType mode, float delay, bool holographic);
+    bool IsActive();
+};

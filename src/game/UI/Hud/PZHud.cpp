@@ -1,0 +1,18 @@
+#include "game/UI/Hud/PZHud.h"
+
+#include "qv/core/Debug.h"
+
+bool displayRatingsScreen = false;
+
+PZHud* PZHud::Get() {
+    PLACEHOLDER();
+    return nullptr;
+}
+InstantChallengeManager* InstantChallengeManager::Get() {
+    PLACEHOLDER();
+    return nullptr;
+}
+void InstantChallengeManager::Activate(GameEntity*) { PLACEHOLDER(); }
+void InstantChallengeManager::DeActivatePrompt() { PLACEHOLDER(); }
+void InstantChallengeManager::SetStateWinDelay() { PLACEHOLDER(); }
+void EndLevelAndDisplayRatingsScreen() { PLACEHOLDER(); }
