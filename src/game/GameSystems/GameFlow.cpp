@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "game/Script/ScriptNeighbours.h"
+#include "game/Entities/GameEntity.h"
 #include "qv/core/Debug.h"
 #include "qv/scene/QVSceneManager.h"
 
@@ -39,6 +39,7 @@ bool PlayerManager::HasPlayerRecord(int) {
     PLACEHOLDER();
     return false;
 }
+void PlayerCollectiveData_CollectUnlockable(int) { PLACEHOLDER(); }
 float GameInput::GetButtonState(const char*) { return 0.0f; }
 void LoadLevel_SetLevel(const char*) { PLACEHOLDER(); }
 void LoadLevel_Activate(bool, bool) { PLACEHOLDER(); }

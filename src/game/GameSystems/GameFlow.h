@@ -42,6 +42,10 @@ public:
     bool HasPlayerRecord(int slot);
 };
 
+// The players' shared record (PlayerInfo::GetPlayerCollectiveData) records the
+// unlockable as collected (PlayerCollectiveData::CollectUnlockable).
+void PlayerCollectiveData_CollectUnlockable(int unlockableID);
+
 class GameInput {
 public:
     float GetButtonState(const char* action);

@@ -3,14 +3,21 @@
 #include "game/AI/TeamManager.h"
 #include "game/Camera/CameraManager.h"
 #include "game/Effects/VISFXManager.h"
+#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/GateEntity.h"
+#include "game/Entities/PlatformEntity.h"
+#include "game/Entities/Regions/RespawnRegion.h"
 #include "game/GameSystems/GameFlow.h"
 #include "game/Managers/VibrationManager.h"
-#include "game/Script/ScriptNeighbours.h"
+#include "game/Messages/GameMessages.h"
+#include "game/Properties/Property_Rotate.h"
+#include "game/Props/TrapProp.h"
 #include "game/UI/Banter/BanterSystem.h"
 #include "game/UI/Hud/PZHud.h"
 #include "game/UserInterface/FrontEnd/FrontEnd.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "qv/core/Debug.h"
+#include "qv/core/QVString.h"
 
 namespace {
 
@@ -122,6 +129,37 @@ Team* FindTeam(const char* name) {
     return id < 0 ? nullptr : tm->GetTeam((unsigned int)id);
 }
 
+Team* EntityTeam(GameEntity* e) { return e->pTeamData ? e->pTeamData->pTeam : nullptr; }
+
+bool IsPlayerBrainActive(GameEntity* e) { return e && e->IsActor() && static_cast<Actor*>(e)->IsPlayerBrainActive(); }
+Actor* AsActor(GameEntity* e) { return e && e->IsActor() ? static_cast<Actor*>(e) : nullptr; }
+// As an actor handle resolves a name: exactly "Player1" or "Player2" (ignoring
+// case) is the actor of that player slot; any other name resolves to nothing.
+Actor* ResolveActor(const char* name) {
+    int slot = -1;
+    if (QVString_CaseCompare(name, "Player1") == 0) slot = 0;
+    else if (QVString_CaseCompare(name, "Player2") == 0) slot = 1;
+    return slot < 0 ? nullptr : AsActor(PlayerEntity(slot));
+}
+bool ActorHasPlayer(Actor* a) { return a->pPlayerInfo != nullptr; }
+void AlterHealth(Actor* a, float amount, int flags) { a->AlterHealth(amount, flags); }
+void CutsceneEnableWeapon(Actor* a, int mask, bool on, int flags) { a->CutsceneEnableWeapon(mask, on, flags); }
+void EnableCheatMove(Actor* a, bool on) {
+    if (on) a->EnableCheatMove();
+    else a->DisableCheatMove();
+}
+void AttachActorToVehicle(Actor* vehicle, Actor* rider) { SpawnAbility_AttachActorToVehicle(vehicle, rider, 0); }
+void ModifyWeaponDamage(Actor* a, float factor) { a->ModifyWeaponDamage(factor); }
+void CollectUnlockable(Actor*, int id) { PlayerCollectiveData_CollectUnlockable(id); }
+Actor* GetMount(Actor* a) { return a->GetMount(); }
+void TeleportMount(Actor* mount, const QVVector3& pos) {
+    MovementObject_Teleport(mount, pos, 511);
+    mount->SetPos(pos);
+}
+Property* FindProperty(GameEntity* e, const char* name) { return e->FindProperty(name); }
+// The component named "Rotate" is always a Property_Rotate.
+float RotateAmount(Property* rotate) { return static_cast<Property_Rotate*>(rotate)->m_rotateAmount; }
+
 void NodeWorldMatrix(QVModel*, int, Matrix* out) {
     PLACEHOLDER();  // QVModel_CalculateNodeWorldMatrix
     *out = Matrix::identity;
@@ -140,7 +178,7 @@ void VibrationPlay3D(int player, int type, const QVVector3& pp, const QVVector3&
 const GameCommandTargets kGameCommandTargetsDefault = {
     PlayerEntity,
     PlayerRecordExists,
-    GameEntity_IsPlayerBrainActive,
+    IsPlayerBrainActive,
     IsMultiplayer,
     IsReplayMode,
     LevelExists,
@@ -153,7 +191,7 @@ const GameCommandTargets kGameCommandTargetsDefault = {
     Music_Play,
     Music_Stop,
     GetButtonState,
-    GameMessages_FindRow,
+    GameMessages_FindMessage,
     PlayerCamera,
     CameraManager::Get,
     CameraMessage,
@@ -185,22 +223,22 @@ const GameCommandTargets kGameCommandTargetsDefault = {
     FindCoverPoint,
     CoverPointMessage,
     FindTeam,
-    GameEntity_GetTeam,
-    GameEntity_AsActor,
-    GameActorHandle_ResolveActor,
-    Actor_HasPlayer,
-    Actor_AdjustForceLevel,
-    Actor_AlterHealth,
-    Actor_CutsceneEnableWeapon,
-    Actor_EnableCheatMove,
-    Actor_EnableJetPack,
-    Actor_AttachActorToVehicle,
-    Actor_ModifyWeaponDamage,
-    Actor_CollectUnlockable,
-    Actor_GetMount,
-    Actor_TeleportMount,
-    GameEntity_FindProperty,
-    Property_RotateAmount,
+    EntityTeam,
+    AsActor,
+    ResolveActor,
+    ActorHasPlayer,
+    ForcePower_AdjustForceLevel,
+    AlterHealth,
+    CutsceneEnableWeapon,
+    EnableCheatMove,
+    HoverAbility_EnableJetPack,
+    AttachActorToVehicle,
+    ModifyWeaponDamage,
+    CollectUnlockable,
+    GetMount,
+    TeleportMount,
+    FindProperty,
+    RotateAmount,
     GateEntity_EnableForce,
     PlatformEntity_SetSpeed,
     TrapProp_EnableTrap,

@@ -19,7 +19,7 @@ class PZHud;
 class VISFXManager;
 struct EffectData;
 struct FogParams;
-struct GameMessageStringLookup;
+class GameMessageStringLookup;
 struct QVMessage;
 struct QVModel;
 struct Team;

@@ -6,14 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/AI/TeamManager.h"
 #include "game/Camera/CameraManager.h"
 #include "game/Effects/VISFXManager.h"
+#include "game/Entities/Actors/Actor.h"
 #include "game/GameSystems/GameFlow.h"
-#include "game/AI/TeamManager.h"
 #include "game/Script/GameCommandTargets.h"
 #include "game/Script/GameScript.h"
-#include "game/Script/ScriptNeighbours.h"
 #include "game/Managers/VibrationManager.h"
+#include "game/Messages/GameMessages.h"
+#include "game/Properties/Property.h"
 #include "game/UI/Hud/PZHud.h"
 #include "gameplay/GameplayNeighbours.h"
 #include "gameplay/Tools.h"
@@ -51,14 +53,8 @@ void SendToProperty(GameEntity* e, const char* property, QVMessage* msg) {
     if (!e || !property) return;
     if (Property* prop = T.FindProperty(e, property)) prop->Message(msg);
 }
-template <class M>
-M Make(int id) {
-    M m{};
-    // The base's id: MsgPlatformRotate has an eType of its own.
-    static_cast<QVMessage&>(m).eType = id;
-    static_cast<QVMessage&>(m).pSender = nullptr;
-    return m;
-}
+// A message that carries nothing but its id.
+QVMessage Plain(int id) { return QVMessage{id, nullptr}; }
 void SendToCamera(QVMessage* msg) {
     if (Camera* c = T.PlayerCamera()) T.CameraMessage(c, msg);
 }
@@ -137,7 +133,7 @@ SCRIPT_CMD(Cmd_Msg) {
     GameMessageStringLookup* row = n > 0 ? MessageOf(inst, p[0]) : nullptr;
     if (!row) return;
     for (int i = 1; i < n; i++) {
-        QVMessage m = Make<QVMessage>(row->eType);
+        QVMessage m = Plain(row->eType);
         Send(Ent(inst, p[i]), &m);
     }
 }
@@ -145,7 +141,7 @@ SCRIPT_CMD(Cmd_MsgProperty) {
     GameMessageStringLookup* row = MessageOf(inst, p[0]);
     if (!row) return;
     for (int i = 1; i + 1 < n; i += 2) {
-        QVMessage m = Make<QVMessage>(row->eType);
+        QVMessage m = Plain(row->eType);
         SendToProperty(Ent(inst, p[i]), Str(inst, p[i + 1]), &m);
     }
 }
@@ -155,7 +151,7 @@ SCRIPT_CMD(Cmd_MsgCoverPoint) {
     for (int i = 1; i < n; i++) {
         const char* name = Str(inst, p[i]);
         CoverPoint* cp = name ? T.FindCoverPoint(name) : nullptr;
-        QVMessage m = Make<QVMessage>(row->eType);
+        QVMessage m = Plain(row->eType);
         if (cp) T.CoverPointMessage(cp, &m);
     }
 }
@@ -163,13 +159,11 @@ SCRIPT_CMD(Cmd_GateOpened) {
     GameEntity* gate = Ent(inst, p[0]);
     GameEntity* controller = Ent(inst, p[1]);
     if (!gate || !controller) return;
-    MsgEntity m = Make<MsgEntity>(MSG_GateOpened);
-    m.pEntity = gate;
+    MsgEntity m(MSG_GateOpened, gate);
     controller->Message(&m);
 }
 SCRIPT_CMD(Cmd_Burst) {
-    MsgInt m = Make<MsgInt>(MSG_Burst);
-    m.iValue = I(inst, p[0]);
+    MsgInt m(MSG_Burst, I(inst, p[0]));
     GameEntity* e = Ent(inst, p[1]);
     if (n >= 3) SendToProperty(e, Str(inst, p[2]), &m);
     else Send(e, &m);
@@ -178,13 +172,13 @@ SCRIPT_CMD(Cmd_Warp) {
     if (n < 1) return;
     GameEntity* e = Named(inst, p[0]);
     if (!e) return;
-    QVMessage m = Make<QVMessage>(MSG_Warp);
+    QVMessage m = Plain(MSG_Warp);
     e->Message(&m);
     e->m_bPlayersWarped = false;
 }
 void SendNamed(ScriptInstance* inst, const ScriptParam* p, int n, int id) {
     if (n < 1) return;
-    QVMessage m = Make<QVMessage>(id);
+    QVMessage m = Plain(id);
     Send(Named(inst, p[0]), &m);
 }
 SCRIPT_CMD(Cmd_Invulnerable) { SendNamed(inst, p, n, MSG_Invulnerable); }
@@ -194,17 +188,13 @@ SCRIPT_CMD(Cmd_Teleport) {
     GameEntity* dest = Named(inst, p[0]);
     GameEntity* prop = Named(inst, p[1]);
     if (!dest || !prop) return;
-    MsgTeleport m;
-    m.eType = MSG_Teleport;
-    m.pSender = nullptr;
     Matrix* world = dest->pModel ? gGameplayNeighbours.ModelGetWorldMatrix(dest->pModel) : dest->pLocalToWorld;
-    m.m_localToWorld = world ? *world : Matrix::identity;
+    MsgTeleport m(world ? *world : Matrix::identity);
     prop->Message(&m);
 }
 void SendVector(ScriptInstance* inst, const ScriptParam* p, int id) {
     GameEntity* e = Ent(inst, p[0]);
-    MsgVector m = Make<MsgVector>(id);
-    m.vValue = QVVector3(F(inst, p[1]), F(inst, p[2]), F(inst, p[3]));
+    MsgVector m(id, QVVector3(F(inst, p[1]), F(inst, p[2]), F(inst, p[3])));
     Send(e, &m);
 }
 SCRIPT_CMD(Cmd_SetLinearVelocity) { SendVector(inst, p, MSG_SetLinearVelocity); }
@@ -214,14 +204,12 @@ SCRIPT_CMD(Cmd_ChangeTargetedPriority) {
     const unsigned int* priority = (const unsigned int*)p[0].EvaluateCustomType(inst, SPT_TargetedPriority);
     if (!priority) return;
     for (int i = 1; i < n; i++) {
-        MsgChangeTargetedPriority m = Make<MsgChangeTargetedPriority>(MSG_ChangeTargetedPriority);
-        m.m_priority = *priority;
+        MsgChangeTargetedPriority m(*priority);
         Send(Ent(inst, p[i]), &m);
     }
 }
 SCRIPT_CMD(Cmd_TargetMode) {
-    MsgTargetMode m = Make<MsgTargetMode>(MSG_TargetMode);
-    m.m_pTarget = n > 1 ? Ent(inst, p[1]) : nullptr;
+    MsgTargetMode m(n > 1 ? Ent(inst, p[1]) : nullptr);
     Send(Ent(inst, p[0]), &m);
 }
 SCRIPT_CMD(Cmd_RegionKill) {
@@ -235,8 +223,7 @@ SCRIPT_CMD(Cmd_RegionKill) {
         for (int k = 0; k < team->numActivteMembers; k++) {
             GameEntity* member = team->pList[k].pProp;
             if (!member || !T.RegionContains(region, member->GetPos())) continue;
-            MsgRegionKill m = Make<MsgRegionKill>(MSG_RegionKill);
-            m.m_bKill = kill;
+            MsgRegionKill m(kill);
             member->Message(&m);
         }
     }
@@ -296,22 +283,15 @@ SCRIPT_CMD(Cmd_SetCameraZoomFrame) {
     cm->cameraZoomFrameHeightOffset = F(inst, p[2]);
 }
 SCRIPT_CMD(Cmd_CutsceneCameraFade) {
-    MsgCameraCutsceneFade m = Make<MsgCameraCutsceneFade>(MSG_CameraCutsceneFade);
-    m.m_fFadeTime = F(inst, p[0]);
+    MsgCameraCutsceneFade m(F(inst, p[0]));
     SendToCamera(&m);
 }
 SCRIPT_CMD(Cmd_ShakeCamera) {
-    MsgCameraShake m = Make<MsgCameraShake>(MSG_CameraShake);
-    m.m_pName = Str(inst, p[0]);
-    m.m_duration = F(inst, p[1]);
-    m.m_magnitudeScale = 1.0f;
-    m.m_rotationScale = 1.0f;
+    MsgCameraShake m(Str(inst, p[0]), F(inst, p[1]), 1.0f, 1.0f);
     SendToCamera(&m);
 }
 SCRIPT_CMD(Cmd_RollCamera) {
-    MsgCameraRoll m = Make<MsgCameraRoll>(MSG_CameraRoll);
-    m.m_fRoll = F(inst, p[0]) * kDegToRad;
-    m.m_fRate = F(inst, p[1]) * kDegToRad;
+    MsgCameraRoll m(F(inst, p[0]) * kDegToRad, F(inst, p[1]) * kDegToRad);
     SendToCamera(&m);
 }
 SCRIPT_CMD(Cmd_SetCameraTargetAIRange) {
@@ -426,15 +406,12 @@ SCRIPT_CMD(Cmd_EndChallenge) { T.ChallengeSetStateWinDelay(); }
 
 SCRIPT_CMD(Cmd_BladeOn) {
     Actor* a = NamedActor(inst, p[0]);
-    MsgBladeOn m = Make<MsgBladeOn>(MSG_BladeOn);
-    m.m_bladeOn = Is(Str(inst, p[1]), "true");
-    m.m_fast = !(n > 2 && Is(Str(inst, p[2]), "slow"));
+    MsgBladeOn m(Is(Str(inst, p[1]), "true"), !(n > 2 && Is(Str(inst, p[2]), "slow")));
     Send(a, &m);
 }
 void SendEnableBlade(bool on) {
     for (int slot = 0; slot < 2; slot++) {
-        MsgEnableBlade m = Make<MsgEnableBlade>(MSG_EnableBlade);
-        m.m_enable = on;
+        MsgEnableBlade m(on);
         Send(T.PlayerEntity(slot), &m);
     }
 }
@@ -459,9 +436,7 @@ SCRIPT_CMD(Cmd_EnableWeapon) {
     T.CutsceneEnableWeapon(a, type, Is(Str(inst, p[2]), "true"), 1);
 }
 void WeaponNodeOverride(ScriptInstance* inst, const ScriptParam& who, const ScriptParam& node, int location) {
-    MsgWeaponNodeOverride m = Make<MsgWeaponNodeOverride>(MSG_WeaponNodeOverride);
-    m.m_pRefPointName = Str(inst, node);
-    m.m_itemlocation = location;
+    MsgWeaponNodeOverride m(Str(inst, node), location);
     Send(NamedActor(inst, who), &m);
 }
 SCRIPT_CMD(Cmd_WeaponNodeOverride) { WeaponNodeOverride(inst, p[0], p[1], -1); }
@@ -492,10 +467,7 @@ void FireWeapon(ScriptInstance* inst, const ScriptParam& who, const ScriptParam*
     if (!a) return;
     QVVector3 pos;
     const bool found = TargetPosition(inst, target[0], target[1], &pos);
-    MsgFireWeapon m = Make<MsgFireWeapon>(MSG_FireWeapon);
-    m.m_pName = nullptr;
-    m.m_pTargetPos = found ? &pos : nullptr;
-    m.m_itemlocation = location;
+    MsgFireWeapon m(nullptr, found ? &pos : nullptr, location);
     a->Message(&m);
 }
 SCRIPT_CMD(Cmd_FireWeapon) {
@@ -548,10 +520,7 @@ SCRIPT_CMD(Cmd_CollectUnlockable) {
     if (a && T.ActorHasPlayer(a)) T.CollectUnlockable(a, I(inst, p[1]));
 }
 SCRIPT_CMD(Cmd_PlayAnim) {
-    MsgPlayAnimation m = Make<MsgPlayAnimation>(MSG_PlayAnimation);
-    m.bRestart = true;
-    m.pAnim = Str(inst, p[0]);
-    m.time = 0.0f;
+    MsgPlayAnimation m(Str(inst, p[0]), 0.0f, true);
     GameEntity* e = Ent(inst, p[1]);
     if (!e) return;
     if (Property* player = T.FindProperty(e, "AnimPlayer")) player->Message(&m);
@@ -576,7 +545,7 @@ SCRIPT_CMD(Cmd_ChangeGlydDirection) {
         Actor* mount = a ? T.GetMount(a) : nullptr;
         if (!mount) continue;
         T.TeleportMount(mount, pos);
-        QVMessage m = Make<QVMessage>(MSG_ChangeDirection);
+        QVMessage m = Plain(MSG_ChangeDirection);
         mount->Message(&m);
         pos.x += 50.0f;
     }
@@ -591,14 +560,11 @@ SCRIPT_CMD(Cmd_DisableForce) {
     if (GameEntity* e = Ent(inst, p[0])) T.GateEnableForce(e, false);
 }
 SCRIPT_CMD(Cmd_RotateBoneTo) {
-    MsgRotateBone m = Make<MsgRotateBone>(MSG_RotateBone);
-    m.m_vPYR = QVVector3(F(inst, p[2]) * kDegToRad, F(inst, p[3]) * kDegToRad, F(inst, p[4]) * kDegToRad, 0.0f);
+    MsgRotateBone m(QVVector3(F(inst, p[2]) * kDegToRad, F(inst, p[3]) * kDegToRad, F(inst, p[4]) * kDegToRad, 0.0f));
     SendToProperty(Ent(inst, p[0]), Str(inst, p[1]), &m);
 }
 SCRIPT_CMD(Cmd_RotateBy) {
-    MsgObjectRotate m = Make<MsgObjectRotate>(MSG_ObjectRotate);
-    m.m_rotateAmount = F(inst, p[1]);
-    m.m_rotateSpeed = F(inst, p[2]);
+    MsgObjectRotate m(F(inst, p[1]), F(inst, p[2]));
     SendToProperty(Ent(inst, p[0]), "Rotate", &m);
 }
 SCRIPT_CMD(Cmd_RotateTo) {
@@ -610,9 +576,7 @@ SCRIPT_CMD(Cmd_RotateTo) {
     while (angle > kPi) angle -= 2.0f * kPi;
     Matrix* world = e->pModel ? gGameplayNeighbours.ModelGetWorldMatrix(e->pModel) : e->pLocalToWorld;
     const float yaw = world ? world->GetRotationPYR().y : 0.0f;
-    MsgObjectRotate m = Make<MsgObjectRotate>(MSG_ObjectRotate);
-    m.m_rotateAmount = angle - yaw;
-    m.m_rotateSpeed = speed;
+    MsgObjectRotate m(angle - yaw, speed);
     SendToProperty(e, "Rotate", &m);
 }
 SCRIPT_CMD(Cmd_PlatformSetSpeed) {
@@ -662,11 +626,7 @@ SCRIPT_CMD(Cmd_DoEffect) {
     T.DoEffect(type->iID, d);
 }
 void PlatformMove(ScriptInstance* inst, const ScriptParam* p, int n, bool byName, bool instant) {
-    MsgPlatformMove m = Make<MsgPlatformMove>(MSG_PlatformMove);
-    m.bMoveForward = Is(Str(inst, p[1]), "Forward");
-    m.iTargetNodeId = -1;
-    m.pTargetNodeName = nullptr;
-    m.bInstant = instant;
+    MsgPlatformMove m(-1, nullptr, Is(Str(inst, p[1]), "Forward"), instant);
     if (n > 2) {
         const char* s = Str(inst, p[2]);
         if (byName) m.pTargetNodeName = s;
@@ -685,10 +645,7 @@ SCRIPT_CMD(Cmd_PlatformRotate) {
         rate = -rate;
         max = -max;
     }
-    MsgPlatformRotate m = Make<MsgPlatformRotate>(MSG_PlatformRotate);
-    m.eType = I(inst, p[2]);
-    m.fRotateRate = rate;
-    m.fRotateMax = max;
+    MsgPlatformRotate m((MsgPlatformRotateType)I(inst, p[2]), rate, max);
     Send(Ent(inst, p[0]), &m);
 }
 

@@ -11,8 +11,8 @@ public:
     int referenceCount = 0;
     HashTableEntry* pNextInBucket = nullptr;
 
-    HashTableEntry() = default;
-    explicit HashTableEntry(const char* name) : pName(name) {}
+    constexpr HashTableEntry() = default;
+    constexpr explicit HashTableEntry(const char* name) : pName(name) {}
     virtual ~HashTableEntry() {}
 };
 

@@ -3,7 +3,7 @@
 
 #include "game/Script/GameCommandTargets.h"
 #include "game/Script/ScriptManager.h"
-#include "game/Script/ScriptNeighbours.h"
+#include "game/Entities/GameEntity.h"
 #include "gameplay/GameplayNeighbours.h"
 #include "platform/OS.h"
 #include "qv/core/QVString.h"

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "game/Entities/Actors/Actor.h"
 #include "game/GameSystems/GameFlow.h"
+#include "game/Messages/GameMessages.h"
+#include "game/Properties/Property.h"
 #include "game/Script/GameCommandTargets.h"
 #include "game/Script/GameScript.h"
-#include "game/Script/ScriptNeighbours.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "qv/core/QVString.h"
 #include "qv/scene/QVResource.h"
@@ -19,7 +21,11 @@
 namespace {
 
 std::vector<std::string> gCalls;
-GameMessageStringLookup gRows[3];
+GameMessageStringLookup gRows[3] = {
+    {"Enable", MSG_Enable, nullptr},
+    {"Trigger", MSG_Trigger, nullptr},
+    {"Disable", MSG_Disable, nullptr},
+};
 
 GameMessageStringLookup* FindRow(const char* name) {
     for (GameMessageStringLookup& r : gRows)
@@ -50,12 +56,6 @@ protected:
     TestEntity entities[4];
 
     void SetUp() override {
-        gRows[0].pName = "Enable";
-        gRows[0].eType = 1;
-        gRows[1].pName = "Trigger";
-        gRows[1].eType = 27;
-        gRows[2].pName = "Disable";
-        gRows[2].eType = 2;
         gGameCommandTargets = kGameCommandTargetsDefault;
         gGameCommandTargets.FindMessageRow = FindRow;
         gCalls.clear();
