@@ -139,7 +139,7 @@ Actor* ResolveActor(const char* name) {
     int slot = -1;
     if (QVString_CaseCompare(name, "Player1") == 0) slot = 0;
     else if (QVString_CaseCompare(name, "Player2") == 0) slot = 1;
-    return slot < 0 ? nullptr : AsActor(PlayerEntity(slot));
+    return slot < 0 ? nullptr : AsActor(gGameCommandTargets.PlayerEntity(slot));
 }
 bool ActorHasPlayer(Actor* a) { return a->pPlayerInfo != nullptr; }
 void AlterHealth(Actor* a, float amount, int flags) { a->AlterHealth(amount, flags); }

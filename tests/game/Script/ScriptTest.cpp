@@ -10,7 +10,8 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/GameSystems/GameFlow.h"
 #include "game/Messages/GameMessages.h"
-#include "game/Properties/Property.h"
+#include "game/Entities/EntityNeighbours.h"
+#include "game/Properties/Property_Rotate.h"
 #include "game/Script/GameCommandTargets.h"
 #include "game/Script/GameScript.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
@@ -618,6 +619,63 @@ TEST_F(ScriptTest, RotationsAndPlatforms) {
     Run("RotateTo 40 -4.0 1");
     EXPECT_NEAR(amount, -4.0f + 2.0f * 3.14159265f, 1e-5f);
     QVSceneManager::PropResolver_Remove(&platform);
+}
+
+// The default targets reach the entities' own parts: properties found through
+// the entity's property block, actors named as player slots, damage records.
+TEST_F(ScriptTest, DefaultTargetsUseTheEntitiesOwnParts) {
+    static Property_Rotate rotate;
+    gEntityNeighbours.PropertiesFind = [](Properties*, const char* name) -> Property* {
+        return QVString_CaseCompare(name, "Rotate") == 0 ? &rotate : nullptr;
+    };
+    entities[0].pProperties = reinterpret_cast<Properties*>(&rotate);  // any block: the lookup above answers
+    entities[1].pProperties = nullptr;
+    rotate.m_rotateAmount = 0.5f;
+    EXPECT_FLOAT_EQ(Run("IsRotating 10").fValue, 1.0f);
+    EXPECT_FLOAT_EQ(Run("IsRotating 11").fValue, 0.0f) << "no property block";
+    rotate.m_rotateAmount = 0.0f;
+    EXPECT_FLOAT_EQ(Run("IsRotating 10").fValue, 0.0f);
+    entities[0].pProperties = nullptr;
+    gEntityNeighbours = kEntityNeighboursDefault;
+
+    struct TestActor : public Actor {
+        std::vector<int> ids;
+        float damage = 0;
+        bool always = false;
+        GameEntity* sender = nullptr;
+        QVProp* baseSender = nullptr;
+        void Message(QVMessage* m) override {
+            ids.push_back(m->eType);
+            if (m->eType != MSG_Damage) return;
+            MsgDamage* d = (MsgDamage*)m;
+            damage = d->fDamageValue;
+            always = d->bAlwaysTakeDamage;
+            sender = d->pSender;
+            baseSender = static_cast<QVMessage*>(d)->pSender;
+        }
+    };
+    static TestActor players[2];
+    for (int i = 0; i < 2; i++) {
+        players[i].ids.clear();
+        players[i].uniqueID = 50 + i;
+        players[i].parentChunkID = 0;
+        QVSceneManager::PropResolver_Add(&players[i], "p");
+    }
+    gGameCommandTargets.PlayerEntity = [](int slot) -> GameEntity* { return &players[slot]; };
+    // Actors are named only as player slots, ignoring case; ids name nothing.
+    Run("BladeOn Player1 true; BladeOn pLAYER2 true; BladeOn 50 true; BladeOn Player3 true");
+    EXPECT_EQ(players[0].ids, std::vector<int>{MSG_BladeOn});
+    EXPECT_EQ(players[1].ids, std::vector<int>{MSG_BladeOn});
+
+    Run("killplayer 50");
+    EXPECT_FLOAT_EQ(players[0].damage, 10000.0f);
+    EXPECT_TRUE(players[0].always);
+    Run("msgdamage 7 51", &entities[1]);
+    EXPECT_FLOAT_EQ(players[1].damage, 7.0f);
+    EXPECT_FALSE(players[1].always);
+    EXPECT_EQ(players[1].sender, &entities[1]);
+    EXPECT_EQ(players[1].baseSender, nullptr);
+    for (TestActor& a : players) QVSceneManager::PropResolver_Remove(&a);
 }
 
 }  // namespace
