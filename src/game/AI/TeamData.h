@@ -1,7 +1,7 @@
 #pragma once
 // An entity's membership of a game team and its squad, as the AI module keeps
 // it. The team records themselves belong to the team manager.
-class GameTeam;
+struct Team;
 
 struct TeamTargetingData {
     float attackers;
@@ -10,7 +10,7 @@ struct TeamTargetingData {
 };
 
 struct TeamData {
-    GameTeam* pTeam = nullptr;
+    Team* pTeam = nullptr;
     const char* pName = nullptr;
     int squadID = -1;
     int teamID = -1;

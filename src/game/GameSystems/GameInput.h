@@ -12,4 +12,6 @@ public:
     static void UpdateActiveDevices();
     // The lowest device 0..6 both active and broken, or 7 when none is.
     static int GetFirstBrokenDevice();
+    // How far the action's control is pressed (0 released, 1 full).
+    float GetButtonState(const char* action);
 };

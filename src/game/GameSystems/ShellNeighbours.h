@@ -14,12 +14,19 @@
 #include "qv/core/QVHeap.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVVector4.h"
-#include <type_traits>
-
-#include "game/GameSystems/Singleton.h"
+#include "game/GameSystems/ShellPlaceholder.h"
 #include "game/Managers/SoundManager.h"
 #include "gameplay/QVSound.h"
 #include "game/Messages/GameMessages.h"
+#include "game/AI/TeamManager.h"
+#include "game/Camera/CameraManager.h"
+#include "game/Effects/VISFXManager.h"
+#include "game/GameSystems/GameFlow.h"
+#include "game/Managers/VibrationManager.h"
+#include "game/Script/GameScript.h"
+#include "game/UI/Banter/BanterSystem.h"
+#include "game/UI/Hud/PZHud.h"
+#include "game/UserInterface/FrontEnd/FrontEnd.h"
 
 struct QVMaterial;
 struct QVFont;
@@ -84,46 +91,12 @@ extern ShellNeighbours gShellNeighbours;
 // The table as the program starts with it (tests put it back after a stand-in).
 extern const ShellNeighbours kShellNeighboursDefault;
 
-// A call into a module not built yet, made only for its place in an order:
-// does nothing and notes its name in the trace.
-void ShellPlaceholder(const char* what);
-
-// Registers a placeholder manager that is its class's single instance.
-template <class T>
-void ShellRegisterSingle(T* self) {
-    if constexpr (std::is_base_of_v<Singleton<T>, T>) Singleton<T>::pInstance = self;
-}
-
-// Placeholder managers of later subsystems: each notes its construction,
-// destruction, Init and Deinit so that the aggregate's order can be seen.
-#define SHELL_MANAGER_BODY(T)                                \
-public:                                                      \
-    T() { ShellRegisterSingle(this); ShellPlaceholder(#T "()"); } \
-    ~T() { ShellPlaceholder("~" #T "()"); }                  \
-    void Init() { ShellPlaceholder(#T "::Init"); }           \
-    void Deinit() { ShellPlaceholder(#T "::Deinit"); }       \
-    void Update() { PLACEHOLDER(); }                         \
-    void Draw() { PLACEHOLDER(); }
-
-// A manager registered as its class's single instance.
-#define SHELL_SINGLE_MANAGER(T) \
-    class T : public Singleton<T> { SHELL_MANAGER_BODY(T) };
-// A manager with its own constructor.
-#define SHELL_MANAGER(T) \
-    class T { SHELL_MANAGER_BODY(T) };
-// A manager created on the current heap by GameSystems::Init.
-#define SHELL_HEAP_MANAGER(T) \
-    class T : public QVHeapObject, public Singleton<T> { SHELL_MANAGER_BODY(T) };
-
 SHELL_SINGLE_MANAGER(ActionPointManager)
-SHELL_SINGLE_MANAGER(CoverPointManager)
 SHELL_SINGLE_MANAGER(WaterVolumeManager)
 SHELL_SINGLE_MANAGER(NQScreenEffectManager)
-SHELL_MANAGER(VibrationManager)
 SHELL_SINGLE_MANAGER(PropertySystem)
 SHELL_SINGLE_MANAGER(ShapedTrailFXManager)
 SHELL_MANAGER(ForceCollectableFX)
-SHELL_SINGLE_MANAGER(VISFXManager)
 SHELL_MANAGER(ElectricityFX)
 SHELL_SINGLE_MANAGER(DecalFX)
 SHELL_SINGLE_MANAGER(WeaponTrailPool)
@@ -131,30 +104,17 @@ SHELL_SINGLE_MANAGER(ScorchTrailPool)
 SHELL_MANAGER(CharacterBodyFXManager)
 SHELL_MANAGER(CoverRegionManager)
 SHELL_MANAGER(ProgressCheckPointManager)
-SHELL_SINGLE_MANAGER(TargetFrustumManager)
-SHELL_SINGLE_MANAGER(PlayerManager)
-SHELL_MANAGER(TeamManager)
 SHELL_SINGLE_MANAGER(NodeGraphManager)
-SHELL_MANAGER(ChunkManager)
 SHELL_MANAGER(Cheats)
-SHELL_MANAGER(ScreenWipeFX)
 SHELL_MANAGER(UIEffects)
 SHELL_SINGLE_MANAGER(LineManager)
-SHELL_MANAGER(BanterSystem)
-SHELL_MANAGER(CameraManager)
 SHELL_MANAGER(PhrasePlayer)
-SHELL_MANAGER(InstantChallengeManager)
 SHELL_MANAGER(CollisionManager)
-SHELL_SINGLE_MANAGER(CreditsLayer)
 
-SHELL_HEAP_MANAGER(PZHud)
-SHELL_HEAP_MANAGER(ScriptManager)
-SHELL_HEAP_MANAGER(GameScript)
 SHELL_HEAP_MANAGER(JumpSplineManager)
 SHELL_HEAP_MANAGER(GameSceneManager)
 SHELL_HEAP_MANAGER(RespawnRegionManager)
 SHELL_HEAP_MANAGER(DynamicCollisionQuadManager)
-SHELL_HEAP_MANAGER(World)
 
 class BasicCamera;
 class TZDropShadow;

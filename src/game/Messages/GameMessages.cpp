@@ -86,14 +86,14 @@ GameMessageStringLookup GameStringTable[GAME_STRING_TABLE_SIZE] = {
 GameMessageStrings* GameMessageStrings::pInstance = nullptr;
 
 GameMessageStrings::GameMessageStrings() {
-    pMessageStringHashTable = HashTable_Create("Message Strings", 256);
+    pMessageStringHashTable = new HashTable("Message Strings", 256);
     for (GameMessageStringLookup* row = GameStringTable; row->pName; row++)
-        HashTable_Add(pMessageStringHashTable, row);
+        pMessageStringHashTable->Insert(row);
     pInstance = this;
 }
 
 GameMessageStrings::~GameMessageStrings() {
-    HashTable_Destroy(pMessageStringHashTable);
+    delete pMessageStringHashTable;
     pMessageStringHashTable = nullptr;
     if (pInstance == this) pInstance = nullptr;
 }
@@ -101,7 +101,7 @@ GameMessageStrings::~GameMessageStrings() {
 GameMessageStringLookup* GameMessages_FindMessage(const char* name) {
     if (!GameMessageStrings::pInstance) return nullptr;
     return static_cast<GameMessageStringLookup*>(
-        HashTable_Find(GameMessageStrings::pInstance->pMessageStringHashTable, name));
+        GameMessageStrings::pInstance->pMessageStringHashTable->Find(name));
 }
 
 int GameMessages_ResolveMessage(const char* name) {

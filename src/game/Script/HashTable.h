@@ -1,9 +1,11 @@
 #pragma once
-// The game's string-keyed chained hash table: entries are records derived
-// from HashTableEntry, keyed by their name, compared ignoring ASCII case. The
-// table never owns its entries.
+// The game's string-keyed chained hash table: the script's command, variable
+// and type tables and the message-name table. Names hash with the engine's
+// name hash and compare ignoring case; an entry is pushed at the head of its
+// bucket, so among entries of one name the one entered last is found.
+#include "qv/core/QVHeap.h"
 
-class HashTableEntry {
+class HashTableEntry : public QVHeapObject {
 public:
     const char* pName = nullptr;
     int referenceCount = 0;
@@ -11,23 +13,23 @@ public:
 
     constexpr HashTableEntry() = default;
     constexpr explicit HashTableEntry(const char* name) : pName(name) {}
-    virtual void Placeholder() {}
+    virtual ~HashTableEntry() {}
 };
 
-struct HashTable {
-    char* pName;             // owned copy of the table's name
-    HashTableEntry** pTable; // bucket heads
-    int size;                // entries held
-    int buckets;
-    bool bUniqueEntries;
-};
+class HashTable : public QVHeapObject {
+public:
+    char* pName = nullptr;  // owned copy
+    HashTableEntry** pTable = nullptr;
+    int size = 0;
+    int buckets = 0;
+    bool bUniqueEntries = false;
 
-// A table of `buckets` empty buckets; the bucket array comes from the current
-// heap, or from the C library when no heap is current.
-HashTable* HashTable_Create(const char* name, int buckets);
-void HashTable_Destroy(HashTable* table);
-// Pushes the entry at the head of its bucket (no duplicate check).
-void HashTable_Add(HashTable* table, HashTableEntry* entry);
-// The first entry of the name's bucket whose name equals it ignoring case.
-HashTableEntry* HashTable_Find(const HashTable* table, const char* name);
-void HashTable_Remove(HashTable* table, HashTableEntry* entry);
+    // Bucket array from the current heap, zeroed.
+    HashTable(const char* name, int bucketCount);
+    ~HashTable();
+
+    void Insert(HashTableEntry* entry);
+    HashTableEntry* Find(const char* name) const;
+    // Unlinks the entry; false when it is not in the table.
+    bool Remove(HashTableEntry* entry);
+};

@@ -314,7 +314,7 @@ TEST_F(TargetQueryTest, DeadOrSameTeamTargetsChangeNothing) {
     TestWorld().dead.clear();
 
     TeamData mine, theirs;
-    GameTeam* team = reinterpret_cast<GameTeam*>(&mine);
+    Team* team = reinterpret_cast<Team*>(&mine);
     mine.pTeam = theirs.pTeam = team;
     sender->pTeamData = &mine;
     t3->pTeamData = &theirs;

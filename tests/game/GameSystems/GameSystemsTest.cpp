@@ -68,11 +68,14 @@ TEST_F(GameSystemsTest, ManagersStartAndStopInTheirOrder) {
                   "PropertySystem::Init", "InstantChallengeManager::Init", "ShapedTrailFXManager::Init",
                   "VISFXManager::Init", "ForceCollectableFX::Init", "ElectricityFX::Init", "DecalFX::Init",
                   "CharacterBodyFXManager::Init", "CoverRegionManager::Init", "ProgressCheckPointManager::Init",
-                  "ScriptManager()", "ScriptManager::Init", "GameScript()", "GameScript::Init",
                   "RespawnRegionManager()", "RespawnRegionManager::Init", "DynamicCollisionQuadManager()",
                   "DynamicCollisionQuadManager::Init", "Actor::CreateMountTable", "AIBrain::CreateActionTable"}));
     EXPECT_TRUE(heap.ExistsInHeap(gs->pHud));
     EXPECT_EQ(PZHud::pInstance, gs->pHud);
+    // The script managers are the real ones, on the same heap.
+    EXPECT_TRUE(heap.ExistsInHeap(gs->pScriptManager));
+    EXPECT_EQ(ScriptManager::Get(), gs->pScriptManager);
+    EXPECT_EQ(GameScript::Get(), gs->pGameScript);
 
     gNotes.clear();
     gs->Deinit();
@@ -83,14 +86,15 @@ TEST_F(GameSystemsTest, ManagersStartAndStopInTheirOrder) {
                   "WeaponTrailPool::Deinit", "ScorchTrailPool::Deinit", "ForceCollectableFX::Deinit",
                   "VISFXManager::Deinit", "ElectricityFX::Deinit", "CharacterBodyFXManager::Deinit",
                   "CoverRegionManager::Deinit", "ProgressCheckPointManager::Deinit", "~GameSceneManager()",
-                  "AIBrain::DestroyActionTable", "Actor::DestroyMountTable", "GameScript::Deinit", "~GameScript()",
-                  "ScriptManager::Deinit", "~ScriptManager()", "~JumpSplineManager()", "CollisionManager::Deinit",
+                  "AIBrain::DestroyActionTable", "Actor::DestroyMountTable", "~JumpSplineManager()", "CollisionManager::Deinit",
                   "LineManager::Deinit", "NodeGraphManager::Deinit", "PlayerManager::Deinit",
                   "TargetFrustumManager::Deinit", "ShapedTrailFXManager::Deinit", "InstantChallengeManager::Deinit",
                   "PropertySystem::Deinit", "RespawnRegionManager::Deinit", "~RespawnRegionManager()",
                   "DynamicCollisionQuadManager::Deinit", "~DynamicCollisionQuadManager()", "CameraManager::Deinit",
                   "PZHud::Deinit", "~PZHud()"}));
     EXPECT_EQ(PZHud::pInstance, nullptr);
+    EXPECT_EQ(ScriptManager::Get(), nullptr);
+    EXPECT_EQ(gs->pGameScript, nullptr);
     EXPECT_EQ(gs->pFont, nullptr);
 
     gNotes.clear();

@@ -1,0 +1,22 @@
+#include "game/AI/TeamManager.h"
+
+#include "qv/core/Debug.h"
+
+TeamManager* TeamManager::Get() {
+    PLACEHOLDER();
+    return nullptr;
+}
+int TeamManager::GetTeamID(const char*) {
+    PLACEHOLDER();
+    return -1;
+}
+Team* TeamManager::GetTeam(unsigned int) {
+    PLACEHOLDER();
+    return nullptr;
+}
+void CoverPoint::Message(QVMessage*) { PLACEHOLDER(); }
+CoverPoint* CoverPointManager::Find(const char*) const {
+    PLACEHOLDER();
+    return nullptr;
+}
+void RegisterGameCommands() { PLACEHOLDER(); }

@@ -1,0 +1,21 @@
+#include "game/Camera/CameraManager.h"
+
+#include "qv/core/Debug.h"
+
+void Camera::Message(QVMessage*) { PLACEHOLDER(); }
+void Camera::TargetRemoveAll() { PLACEHOLDER(); }
+void Camera::TargetAdd(GameEntity*) { PLACEHOLDER(); }
+CameraTransitionData* Camera::GetTransitionData(CameraOverride*) {
+    PLACEHOLDER();
+    return nullptr;
+}
+void Camera::SetAndSuspendLastCameraStateEntity(CameraOverride*, CameraTransitionData*) { PLACEHOLDER(); }
+CameraManager* CameraManager::Get() {
+    PLACEHOLDER();
+    return nullptr;
+}
+Camera* CameraManager::GetCamera(CameraID) {
+    PLACEHOLDER();
+    return nullptr;
+}
+void TargetFrustumManager::DebugEnable(const char*, bool) { PLACEHOLDER(); }

@@ -1,0 +1,52 @@
+#pragma once
+// The visual-effects manager and the screen wipes as the rest of the game
+// reaches them.
+#include "game/GameSystems/ShellPlaceholder.h"
+#include "qv/math/Matrix.h"
+#include "qv/math/QVVector3.h"
+#include "qv/math/QVVector4.h"
+
+struct QVModel;
+
+class EffectType {
+public:
+    int iID = 0;
+};
+
+struct EffectData {
+    Matrix matrix;
+    QVVector3 velocity;
+    QVVector4 colour;
+    QVVector4 scale;
+    QVVector3 rotation;
+    float time = 1.0f;
+    QVModel* pModel = nullptr;
+    int refPoint = -1;
+    int node = -1;
+};
+
+struct FogParams {
+    float nearPlane;
+    float farPlane;
+    QVVector4 colour;
+};
+
+class VISFXManager : public Singleton<VISFXManager> {
+    SHELL_MANAGER_BODY(VISFXManager)
+    EffectType** ppEffectTypes = nullptr;
+    bool fogEnabled = false;
+
+    // The index of the effect type of that name (ignoring case), or -1.
+    int ResolveEffectID(const char* name);
+    void DoEffect(int id, const EffectData& data);
+    void SetFogParameters(const FogParams& fog, float transitionTime);
+};
+
+class ScreenWipeFX {
+    SHELL_MANAGER_BODY(ScreenWipeFX)
+    static ScreenWipeFX* Get();
+    void BeginCrossFade(float time, bool keepScreen);
+    void BeginCircleWipe(float time, bool keepScreen);
+    void BeginDirectionalWipe(const QVVector3& direction, float time, bool keepScreen);
+    void Wipe();
+};

@@ -1,0 +1,5 @@
+#include "game/Entities/PlatformEntity.h"
+
+#include "qv/core/Debug.h"
+
+void PlatformEntity_SetSpeed(GameEntity*, float) { PLACEHOLDER(); }

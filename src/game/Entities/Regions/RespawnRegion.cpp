@@ -1,0 +1,8 @@
+#include "game/Entities/Regions/RespawnRegion.h"
+
+#include "qv/core/Debug.h"
+
+bool RespawnRegion_IsWithinEnabledOrDisabled(GameEntity*, const QVVector3&) {
+    PLACEHOLDER();
+    return false;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The game flow's face to the script commands: the world, the players, chunk
+// streaming and the players' shared record. The global game record, the
+// controllers, level loading and music have their own headers.
+#include "game/GameSystems/Game.h"
+#include "game/GameSystems/GameInput.h"
+#include "game/GameSystems/Music.h"
+#include "game/GameSystems/ShellPlaceholder.h"
+#include "game/LoadLevel/LoadLevel.h"
+#include "game/LoadLevel/WorldInfo.h"
+
+class GameEntity;
+
+class World : public QVHeapObject, public Singleton<World> {
+    SHELL_MANAGER_BODY(World)
+    // The prop whose unique id is the text read as a decimal number, or null.
+    static GameEntity* Find(const char* text);
+    static GameEntity* Find(int id);
+    void EnableWeather(bool on);
+};
+
+class PlayerManager : public Singleton<PlayerManager> {
+    SHELL_MANAGER_BODY(PlayerManager)
+    bool IsMultiplayer();
+    // The actor of player slot 0 or 1 (null for an empty slot).
+    GameEntity* GetPlayerEntity(int slot);
+    // Whether the slot holds a player record.
+    bool HasPlayerRecord(int slot);
+};
+
+// The players' shared record (PlayerInfo::GetPlayerCollectiveData) records the
+// unlockable as collected (PlayerCollectiveData::CollectUnlockable).
+void PlayerCollectiveData_CollectUnlockable(int unlockableID);
+
+class ChunkManager {
+    SHELL_MANAGER_BODY(ChunkManager)
+    static void UnloadChunk(const char* name);
+    static void QueueChunk(const char* name);
+};

@@ -1,0 +1,5 @@
+#include "game/Properties/Property.h"
+
+#include "qv/core/Debug.h"
+
+void Property::Message(QVMessage*) { PLACEHOLDER(); }

@@ -1,0 +1,53 @@
+#pragma once
+// The game's face of the script language: the game's parameter types and
+// commands, the pool of 64 instances, the variable "LowGravity", and a small
+// interface to compile, run and destroy scripts.
+#include "game/Script/ScriptManager.h"
+
+#define GAMESCRIPT_POOL_SIZE 64
+
+enum TargetedPriorityTypes {
+    TPT_Often = 1,
+    TPT_AboveAverage = 2,
+    TPT_Normal = 4,
+    TPT_BelowAverage = 8,
+    TPT_Rarely = 16,
+    TPT_Always = 32,
+    TPT_Never = 64,
+};
+
+enum GameScriptParamTypeIndex {
+    SPT_TargetedPriority = 8,
+    SPT_EffectType = 9,
+};
+
+class GameScript : public GameModule, public QVHeapObject, public Singleton<GameScript> {
+public:
+    GameEntity* m_pThisEntity = nullptr;
+
+    GameScript();
+    void Init() override;
+    void Deinit() override;
+    void Update() override;
+
+    // Null for a null or empty text.
+    static Script* Create(const char* text);
+    static void Destroy(Script** ppCompiledScript);
+    static void DestroyDeferred(Script** ppCompiledScript);
+    // Runs the script on a pooled instance at once; what waits goes on in
+    // later frames. Nothing happens when all 64 instances are busy.
+    void Execute(Script* pScript, int a_consoleLogFilter, ScriptParam* a_pReturnCode, GameEntity* a_pEntity,
+                 Property* a_pProperty, GameInput* a_pInput, QVInputDevices a_inputDevice);
+    // A private instance its owner steps and frees.
+    static ScriptInstance* CreateInstance(Script* pCompiledScript, GameEntity* pEntity, Property* pProperty);
+    static void DestroyInstance(ScriptInstance** pInstance);
+};
+
+// Compiles a text, runs it once and destroys it when nothing runs it any more.
+void GameScript_ConsoleCallback(const char* text);
+
+int ScriptParamTypeResolver_string2targetedpriority(ScriptInstance*, const ScriptParam*, ScriptParam*);
+int ScriptParamTypeResolver_String2EffectType(ScriptInstance*, const ScriptParam*, ScriptParam*);
+
+// The game's command table (113 rows and an end row).
+extern ScriptCommandDescriptor_Init scriptCommands[];

@@ -1,0 +1,299 @@
+#pragma once
+// The script language: commands declared by definition strings, typed
+// parameters with static (compile-time) and dynamic (run-time) conversions,
+// text compiled once into command lists, and pooled or private instances that
+// run them with waits, jumps, subroutines and loops.
+#include "game/GameSystems/GameModule.h"
+#include "qv/core/QVHeap.h"
+#include "game/Script/HashTable.h"
+#include "qv/input/QVInput.h"
+
+class GameEntity;
+class GameInput;
+class Property;
+class ScriptInstance;
+class ScriptManager;
+class ScriptVariable;
+struct Script;
+struct ScriptCommand;
+
+// Built-in parameter types; 8 to 15 are the game's.
+enum ScriptParamTypeIndex {
+    SPT_Void = 0,
+    SPT_Command = 1,
+    SPT_Float = 2,
+    SPT_String = 3,
+    SPT_Label = 4,
+    SPT_Variable = 5,
+    SPT_Entity = 6,
+    SPT_Message = 7,
+};
+#define SCRIPT_MAX_TYPES 16
+#define SCRIPT_MAX_PARAMS 16
+#define SCRIPT_MAX_RESOLVERS 64
+#define SCRIPT_STRING_POOL_SIZE 51200
+#define SCRIPT_TOKEN_SIZE 512
+#define SCRIPT_LABEL_NAME_SIZE 64
+#define SCRIPT_GOSUB_DEPTH 4
+#define SCRIPT_MAX_JUMPS 20
+// Parentheses nest at most this deep (compiling and running recurse over them).
+#define SCRIPT_MAX_NESTING 64
+
+// One typed value, copied by value. A default parameter is float 0.0.
+struct ScriptParam {
+    int type = SPT_Float;
+    union {
+        const char* pString;
+        float fValue;
+        void* pPtr;
+        ScriptCommand* pCommand;
+    };
+    ScriptParam() : pPtr(nullptr) {}
+
+    void SetFloat(float v) {
+        type = SPT_Float;
+        pPtr = nullptr;
+        fValue = v;
+    }
+    void SetString(const char* s) {
+        type = SPT_String;
+        pString = s;
+    }
+    void SetPtr(int t, void* p) {
+        type = t;
+        pPtr = p;
+    }
+
+    // Runs a command parameter, reads a variable, and converts the result to
+    // `outputType` dynamically; `pParam` is left alone when no conversion exists.
+    void EvaluateParam(ScriptInstance* pInstance, ScriptParam* pParam, int outputType) const;
+    float EvaluateFloat(ScriptInstance* pInstance) const;
+    const char* EvaluateString(ScriptInstance* pInstance) const;  // null without a conversion
+    int EvaluateInt(ScriptInstance* pInstance) const;              // truncated toward zero
+    bool EvaluateBool(ScriptInstance* pInstance) const;
+    void* EvaluateCustomType(ScriptInstance* pInstance, int type) const;
+};
+
+class ScriptParamType : public HashTableEntry {
+public:
+    const char* pDescription = nullptr;
+    int paramType = 0;
+};
+
+struct ScriptParamType_Init {
+    const char* pName;
+    const char* pDescription;
+    int paramType;
+};
+
+typedef int (*ScriptParamTypeResolverFunc)(ScriptInstance* pInstance, const ScriptParam* pIn, ScriptParam* pOut);
+
+#define SPTR_STATIC 0x1
+#define SPTR_DYNAMIC 0x2
+
+struct ScriptParamTypeResolver {
+    ScriptParamTypeResolverFunc pFunc;
+    int inputParamType;
+    int outputParamType;
+    int flags;
+};
+
+typedef void (*ScriptCommandFunc)(ScriptInstance* pInstance, const ScriptParam* pParams, int paramCount,
+                                  ScriptParam* pReturnCode);
+
+#define SCD_INFIX 0x1
+
+class ScriptCommandDescriptor : public HashTableEntry {
+public:
+    const char* pDefinitionString = nullptr;
+    ScriptCommandFunc pFunc = nullptr;
+    const char* pDescription = nullptr;
+    int paramTypes[SCRIPT_MAX_PARAMS] = {};
+    int minParamCount = 0;
+    int paramCount = 0;
+    int repeatTrailingParams = 0;
+    int returnType = 0;
+    int flags = 0;
+    bool bSuspendExecution = false;
+
+    ~ScriptCommandDescriptor() override;
+    // Reads the definition string: name, result type, parameters, flags.
+    void ParseDefinition(ScriptManager* manager);
+};
+
+struct ScriptCommandDescriptor_Init {
+    ScriptCommandFunc pFunc;
+    const char* pDefinitionString;
+    const char* pDescription;
+    bool bSuspendExecution;
+};
+
+struct ScriptCommand : public QVHeapObject {
+    ScriptCommandDescriptor* pCommandDesc = nullptr;
+    int paramCount = 0;
+    ScriptParam* pParams = nullptr;
+    ScriptCommand* pNext = nullptr;
+};
+
+struct ScriptLabel : public QVHeapObject {
+    char* pName = nullptr;  // owned copy
+    ScriptCommand* pCommand = nullptr;
+    Script* pScript = nullptr;
+    ScriptLabel* pNext = nullptr;
+};
+
+struct Script : public QVHeapObject {
+    const char* pString = nullptr;
+    ScriptCommand* pCommand = nullptr;
+    ScriptLabel* pLabels = nullptr;
+
+    // The label of that name (ignoring case), given `pCommand` when one is
+    // passed; a new label at the head of the list when there is none.
+    ScriptLabel* CreateLabel(const char* pLabelName, ScriptCommand* pCommand);
+};
+
+typedef void (*ScriptVariableGetFunc)(ScriptInstance* pInstance, ScriptVariable* pVariable, ScriptParam* pOut);
+typedef void (*ScriptVariableSetFunc)(ScriptInstance* pInstance, ScriptVariable* pVariable, const ScriptParam* pIn);
+
+// A named global value; callbacks can make one read or write elsewhere.
+class ScriptVariable : public HashTableEntry {
+public:
+    const char* pDescription = nullptr;
+    ScriptParam value;
+    void* pUserData = nullptr;
+    ScriptVariableGetFunc pGetCallback = nullptr;
+    ScriptVariableSetFunc pSetCallback = nullptr;
+
+    ScriptVariable(const char* name, const char* description, ScriptVariableGetFunc get, ScriptVariableSetFunc set,
+                   int valueType, float initialValue, void* userData);
+    // The value as `type` (get callback, or the stored value).
+    void Read(ScriptInstance* pInstance, ScriptParam* pOut);
+    // Stores an unevaluated parameter (set callback, or evaluated as the value's own type).
+    void Write(ScriptInstance* pInstance, const ScriptParam* pIn);
+};
+
+// Where a script stands when it runs, and on whose behalf.
+class ScriptInstance : public QVHeapObject {
+public:
+    ScriptCommand* pCmdStack[SCRIPT_GOSUB_DEPTH] = {};
+    int cmdStackLevel = 0;
+    int executionID = -1;
+    float fTime = 0.0f;
+    Script* pScript = nullptr;
+    int repeatCount = 0;
+    int jumpCount = 0;
+    ScriptCommand* pExecuteCmd = nullptr;
+    bool bUnused : 3;
+    bool bSuspend : 1;           // 0x08
+    bool bJumpToExecuteCmd : 1;  // 0x10
+    bool bRetryCurrentCmd : 1;   // 0x20
+    bool bDestroyDeferred : 1;   // 0x40
+    bool bAbortRequested : 1;    // 0x80
+    ScriptManager* pScriptManager = nullptr;
+    GameEntity* pEntity = nullptr;
+    Property* pProperty = nullptr;
+    GameInput* pInput = nullptr;
+    QVInputDevices inputDevice = (QVInputDevices)0;
+
+    ScriptInstance();
+    void Reset(Script* pScript, GameEntity* pEntity, Property* pProperty, GameInput* pInput);
+    // One step; true while the script still runs.
+    bool Update(float fTimeDelta, ScriptParam* pReturnCode);
+    void ClearFlags();
+};
+
+// Reads script text character by character into tokens.
+class SEStringTokeniser {
+public:
+    char token[SCRIPT_TOKEN_SIZE];
+    const char* pString;
+    const char* pNextChar;
+    bool bFinished;
+    bool bQuoted;
+    bool bAllowNegative;
+    int tokenLength;
+
+    explicit SEStringTokeniser(const char* text);
+    // False at the end of the text (the token is then empty).
+    bool NextToken();
+};
+
+// Told of every compile error with the byte offset in the text where its
+// statement starts (the offline checker prints them with their lines).
+typedef void (*ScriptErrorCallback)(const char* message, int offset, void* user);
+
+class ScriptManager : public GameModule, public QVHeapObject, public Singleton<ScriptManager> {
+public:
+    ScriptInstance** ppInstances = nullptr;
+    int instanceCount = 0;
+    int instanceSize = 0;
+    int executionID = 0;
+    HashTable* pCommandHashTable = nullptr;
+    HashTable* pVariableHashTable = nullptr;
+    HashTable* pParamTypeHashTable = nullptr;
+    ScriptParamType* pParamTypeArray[SCRIPT_MAX_TYPES] = {};
+    ScriptParamTypeResolver* pResolverList[SCRIPT_MAX_RESOLVERS] = {};
+    ScriptParamTypeResolver* pStaticResolverTable[SCRIPT_MAX_TYPES][SCRIPT_MAX_TYPES] = {};
+    ScriptParamTypeResolver* pDynamicResolverTable[SCRIPT_MAX_TYPES][SCRIPT_MAX_TYPES] = {};
+    int resolverCount = 0;
+    Script* pCurrentScript = nullptr;
+    const char* pError = nullptr;
+    char* pStringTable = nullptr;
+    // Host addition: every compile error as it is raised (null: none told).
+    ScriptErrorCallback pErrorCallback = nullptr;
+    void* pErrorUser = nullptr;
+
+    ScriptManager();
+    ~ScriptManager() override;
+
+    void Init() override;
+    void Deinit() override;
+
+    void RegisterParamTypes(ScriptParamType_Init* pTypes);
+    void RegisterParamType(ScriptParamType* pType);
+    void RegisterParamTypeResolvers(ScriptParamTypeResolver* pResolvers);
+    void RegisterParamTypeResolver(ScriptParamTypeResolver* pResolver);
+    void RegisterCommands(ScriptCommandDescriptor_Init* pCommands);
+    void RegisterCommand(ScriptCommandDescriptor* pCommand);
+    void RegisterVariable(ScriptVariable* pVariable);
+    void DeregisterVariable(ScriptVariable* pVariable);
+
+    ScriptCommandDescriptor* FindCommand(const char* name) const;
+    ScriptVariable* FindVariable(const char* name) const;
+    ScriptParamType* FindParamType(const char* name) const;
+    const char* GetTypeName(int type) const;
+
+    Script* CreateScriptFromString(const char* pScriptString);
+    void DestroyScript(Script* pScript);
+    void DestroyScriptDeferred(Script* pScript);
+    void DestroyCommand(ScriptCommand* pCommand);
+    // The pooled copy of the text; null when the pool is full.
+    const char* GetString(const char* pString);
+
+    void RegisterInstances(ScriptInstance** ppInstances, int count, int size);
+    ScriptInstance* CreateInstance(Script* pScript);
+    bool Execute(ScriptInstance* pInstance, ScriptParam* pReturnCode, int consoleLogFilter);
+    void Update(float fTimeDelta);
+    void Update() override;
+    bool IsScriptRunning(Script* pScript) const;
+
+    // Compile state (only while CreateScriptFromString runs).
+    void RaiseError(const char* message);
+    SEStringTokeniser* pTokeniser = nullptr;
+    int nesting = 0;
+    int statementOffset = 0;  // where the statement being compiled starts
+};
+
+// The built-in conversions.
+int ScriptParamTypeResolver_string2float(ScriptInstance*, const ScriptParam*, ScriptParam*);
+int ScriptParamTypeResolver_float2string(ScriptInstance*, const ScriptParam*, ScriptParam*);
+int ScriptParamTypeResolver_string2variable(ScriptInstance*, const ScriptParam*, ScriptParam*);
+int ScriptParamTypeResolver_string2entity(ScriptInstance*, const ScriptParam*, ScriptParam*);
+int ScriptParamTypeResolver_string2message(ScriptInstance*, const ScriptParam*, ScriptParam*);
+int ScriptParamTypeResolver_string2label(ScriptInstance*, const ScriptParam*, ScriptParam*);
+int ScriptParamTypeResolver_entity2float(ScriptInstance*, const ScriptParam*, ScriptParam*);
+
+// Registration of the built-in types, conversions, commands and variables.
+void ScriptBuiltins_Register(ScriptManager* manager);
+void ScriptBuiltins_RegisterVariables(ScriptManager* manager);
+void ScriptBuiltins_DeregisterVariables(ScriptManager* manager);

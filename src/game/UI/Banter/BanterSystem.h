@@ -1,0 +1,12 @@
+#pragma once
+// The banter dialogue system as the rest of the game reaches it.
+#include "game/GameSystems/ShellPlaceholder.h"
+enum BanterType { BT_BGBanter = 0, BT_EventBanter = 1, BT_MissionTalk = 2 };
+
+class BanterSystem {
+    SHELL_MANAGER_BODY(BanterSystem)
+    static BanterSystem* Get();
+    void PlayBanter(const char* conversation);
+    void PlayBanterLine(const char* phrase, BanterType mode, float delay, bool holographic);
+    bool IsActive();
+};

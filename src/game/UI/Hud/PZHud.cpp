@@ -1,0 +1,14 @@
+#include "game/UI/Hud/PZHud.h"
+
+#include "qv/core/Debug.h"
+
+bool displayRatingsScreen = false;
+
+InstantChallengeManager* InstantChallengeManager::Get() {
+    PLACEHOLDER();
+    return nullptr;
+}
+void InstantChallengeManager::Activate(GameEntity*) { PLACEHOLDER(); }
+void InstantChallengeManager::DeActivatePrompt() { PLACEHOLDER(); }
+void InstantChallengeManager::SetStateWinDelay() { PLACEHOLDER(); }
+void EndLevelAndDisplayRatingsScreen() { PLACEHOLDER(); }

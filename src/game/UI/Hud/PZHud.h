@@ -1,0 +1,23 @@
+#pragma once
+// The two-player HUD, the instant challenges and the end of a level as the
+// rest of the game reaches them.
+#include "game/GameSystems/ShellPlaceholder.h"
+class GameEntity;
+
+class PZHud : public QVHeapObject, public Singleton<PZHud> {
+    SHELL_MANAGER_BODY(PZHud)
+    int m_fadeType = 0;  // 1 fade in, 2 fade out
+    float m_fadeTimer = 0.0f;
+};
+
+class InstantChallengeManager {
+    SHELL_MANAGER_BODY(InstantChallengeManager)
+    static InstantChallengeManager* Get();
+    void Activate(GameEntity* entity);
+    void DeActivatePrompt();
+    void SetStateWinDelay();
+};
+
+// Set while the end-of-level ratings screen shows.
+extern bool displayRatingsScreen;
+void EndLevelAndDisplayRatingsScreen();

@@ -1,0 +1,684 @@
+// The script language: tokens, compiling with its errors, running, and the
+// game's module and commands (their targets recorded through the table of
+// entry points).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/Entities/Actors/Actor.h"
+#include "game/GameSystems/GameFlow.h"
+#include "game/Messages/GameMessages.h"
+#include "game/Entities/EntityNeighbours.h"
+#include "game/Properties/Property_Rotate.h"
+#include "game/Script/GameCommandTargets.h"
+#include "game/Script/GameScript.h"
+#include "game/UserInterface/PauseMenu/PauseMenu.h"
+#include "qv/core/QVString.h"
+#include "qv/scene/QVResource.h"
+#include "qv/scene/QVSceneManager.h"
+
+namespace {
+
+std::vector<std::string> gCalls;
+GameMessageStringLookup gRows[3] = {
+    {"Enable", MSG_Enable, nullptr},
+    {"Trigger", MSG_Trigger, nullptr},
+    {"Disable", MSG_Disable, nullptr},
+};
+
+GameMessageStringLookup* FindRow(const char* name) {
+    for (GameMessageStringLookup& r : gRows)
+        if (QVString_CaseCompare(r.pName, name) == 0) return &r;
+    return nullptr;
+}
+
+// An entity that records the messages it receives.
+struct TestEntity : public GameEntity {
+    std::vector<QVMessage*> copies;
+    std::vector<int> ids;
+    unsigned int lastPriority = 0;
+    void Message(QVMessage* m) override {
+        ids.push_back(m->eType);
+        if (m->eType == MSG_ChangeTargetedPriority) lastPriority = ((MsgChangeTargetedPriority*)m)->m_priority;
+    }
+};
+
+struct TestProperty : public Property {
+    std::vector<int> ids;
+    void Message(QVMessage* m) override { ids.push_back(m->eType); }
+};
+
+class ScriptTest : public ::testing::Test {
+protected:
+    ScriptManager* manager = nullptr;
+    GameScript* game = nullptr;
+    TestEntity entities[4];
+
+    void SetUp() override {
+        gGameCommandTargets = kGameCommandTargetsDefault;
+        gGameCommandTargets.FindMessageRow = FindRow;
+        gCalls.clear();
+        QVSceneManager::PropResolver_Init();
+        QVResource::sWorkingChunkIndex = 0;
+        for (int i = 0; i < 4; i++) {
+            entities[i].uniqueID = 10 + i;
+            entities[i].parentChunkID = 0;
+            QVSceneManager::PropResolver_Add(&entities[i], "e");
+        }
+        manager = new ScriptManager;
+        manager->Init();
+        game = new GameScript;
+        game->Init();
+        bGamePaused = false;
+        gb.bIsLowGravityEnabled = false;
+    }
+    void TearDown() override {
+        game->Deinit();
+        delete game;
+        manager->Deinit();
+        delete manager;
+        QVSceneManager::PropResolver_Deinit();
+        QVResource::sWorkingChunkIndex = -1;
+        gGameCommandTargets = kGameCommandTargetsDefault;
+    }
+
+    std::vector<std::string> Tokens(const char* text) {
+        SEStringTokeniser tok(text);
+        tok.bAllowNegative = true;
+        std::vector<std::string> out;
+        while (tok.NextToken()) out.push_back(tok.token);
+        return out;
+    }
+    // Compiles, runs once on a pooled instance for entity 10, and returns the result.
+    ScriptParam Run(const char* text, GameEntity* entity = nullptr) {
+        Script* s = manager->CreateScriptFromString(text);
+        ScriptParam result;
+        game->Execute(s, 0, &result, entity, nullptr, nullptr, (QVInputDevices)0);
+        GameScript::DestroyDeferred(&s);
+        return result;
+    }
+    int Commands(Script* s) {
+        int n = 0;
+        for (ScriptCommand* c = s->pCommand; c; c = c->pNext) n++;
+        return n;
+    }
+    std::string Error() { return manager->pError ? manager->pError : ""; }
+};
+
+// ---------------------------------------------------------------------------
+// Tokens
+
+TEST_F(ScriptTest, TokensFollowTheCharacterRules) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> tokens;
+    } cases[] = {
+        {"delay -1", {"delay", "-1"}},
+        {"3-1", {"3", "-", "1"}},
+        {"word // c\r\nnext", {"word", ";", "next"}},
+        {"QV_DOUBLE_QUOTEtwo wordsQV_DOUBLE_QUOTE x", {"two words", "x"}},
+        {"\"a b\"c", {"a b", "c"}},
+        {"a\\nb", {"a", ";", "b"}},
+        {"a\r\nb", {"a", ";", ";", "b"}},
+        {"loop: x:y", {"loop:", "x:", "y"}},
+        {"(-2.5) x -2.5", {"(", "-2.5", ")", "x", "-2.5"}},
+        {"x+1", {"x", "+", "1"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Tokens(c.text), c.tokens) << c.text;
+    // A token longer than the buffer is cut, and reading goes on after it.
+    std::string longWord(700, 'a');
+    std::vector<std::string> t = Tokens((longWord + " b").c_str());
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].size(), 511u);
+    EXPECT_EQ(t[1], "b");
+}
+
+// ---------------------------------------------------------------------------
+// Definitions and compiling
+
+TEST_F(ScriptTest, DefinitionStringsDeclareNameTypesAndCounts) {
+    ScriptCommandDescriptor* d = manager->FindCommand("if");
+    EXPECT_EQ(d->paramCount, 3);
+    EXPECT_EQ(d->minParamCount, 2);
+    EXPECT_EQ(d->returnType, 0);
+    d = manager->FindCommand(">");
+    EXPECT_EQ(d->flags & SCD_INFIX, SCD_INFIX);
+    EXPECT_EQ(d->returnType, SPT_Float);
+    d = manager->FindCommand("MSG");
+    EXPECT_EQ(d->minParamCount, 0);
+    EXPECT_EQ(d->paramCount, 2);
+    EXPECT_EQ(d->repeatTrailingParams, 1);
+    d = manager->FindCommand("set");
+    EXPECT_EQ(d->paramTypes[1], -1);
+    d = manager->FindCommand("random");
+    EXPECT_EQ(d->returnType, 0);
+    EXPECT_EQ(d->paramCount, 2);
+}
+
+TEST_F(ScriptTest, InfixInsideParenthesesBuildsTheExpectedTree) {
+    Script* s = manager->CreateScriptFromString("if (get count > 3) abort");
+    ASSERT_TRUE(s->pCommand) << Error();
+    ScriptCommand* c = s->pCommand;
+    EXPECT_STREQ(c->pCommandDesc->pName, "if");
+    ASSERT_EQ(c->pParams[0].type, SPT_Command);
+    ScriptCommand* gt = c->pParams[0].pCommand;
+    EXPECT_EQ(gt->pNext, nullptr);
+    EXPECT_STREQ(gt->pCommandDesc->pName, ">");
+    ASSERT_EQ(gt->pParams[0].type, SPT_Command);
+    EXPECT_STREQ(gt->pParams[0].pCommand->pCommandDesc->pName, "get");
+    EXPECT_EQ(gt->pParams[1].type, SPT_Float);
+    EXPECT_EQ(gt->pParams[1].fValue, 3.0f);
+    manager->DestroyScript(s);
+}
+
+TEST_F(ScriptTest, CompileErrorsNameTheScriptAndLaterStatementsStillCompile) {
+    static std::vector<std::string> told;
+    manager->pErrorCallback = [](const char* message, int, void*) { told.push_back(message); };
+    struct Case {
+        const char* text;
+        std::vector<std::string> errors;  // every error raised, the last one kept in pError
+        int compiled;
+    } cases[] = {
+        {"nosuch; abort", {"Command not found! in script nosuch; abort"}, 1},
+        {"> 3",
+         {"No preceding params available for infix command float float > float in script '> 3'",
+          "Unexpected Token > in script > 3"},
+         0},
+        {"1 2 abort",
+         {"No command found in parameter list - maybe a typo?  script '1 2 abort'",
+          "Unexpected Token abort in script 1 2 abort"},
+         0},
+        {"goto; abort", {"Not enough params for command (goto label) in script goto; abort"}, 1},
+        {"if (abort", {"Expected ')' when parsing command abort in script if (abort", "Bad token '' in script if (abort"}, 0},
+        {"abort )", {"Unexpected Token ) in script abort )"}, 1},
+        {"set count 1 2", {"Unexpected Token 2 in script set count 1 2"}, 0},
+        {"ChangeTargetedPriority lowest 10",
+         {"Error: script (ChangeTargetedPriority lowest 10) - No static or dynamic way to convert type from string "
+          "to targetedpriority"},
+         1},
+        {"WasTriggeredBy (abort) ; abort", {}, 2},
+    };
+    for (const Case& c : cases) {
+        told.clear();
+        Script* s = manager->CreateScriptFromString(c.text);
+        EXPECT_EQ(told, c.errors) << c.text;
+        EXPECT_EQ(Error(), c.errors.empty() ? "" : c.errors.back()) << c.text;
+        EXPECT_EQ(Commands(s), c.compiled) << c.text;
+        manager->DestroyScript(s);
+    }
+    manager->pErrorCallback = nullptr;
+    // A 16-parameter call is refused; 15 are taken.
+    std::string fifteen = "print", sixteen = "print";
+    for (int i = 0; i < 15; i++) fifteen += " a";
+    for (int i = 0; i < 16; i++) sixteen += " a";
+    Script* s = manager->CreateScriptFromString(fifteen.c_str());
+    EXPECT_EQ(Commands(s), 1);
+    EXPECT_EQ(Error(), "");
+    manager->DestroyScript(s);
+    s = manager->CreateScriptFromString(sixteen.c_str());
+    EXPECT_EQ(Commands(s), 0);
+    EXPECT_EQ(Error(), "Maximum param count (16) exceeded for command (print {string}) in script " + sixteen);
+    manager->DestroyScript(s);
+}
+
+TEST_F(ScriptTest, MsgAcceptsNameAloneMessageAndEntities) {
+    for (const char* text : {"msg", "msg Enable", "msg Enable 10 11 12"}) {
+        Script* s = manager->CreateScriptFromString(text);
+        EXPECT_EQ(Commands(s), 1) << text << " " << Error();
+        manager->DestroyScript(s);
+    }
+    // An unknown message has a dynamic way left: the command compiles with a message.
+    Script* s = manager->CreateScriptFromString("msg Nosuch 10");
+    EXPECT_EQ(Commands(s), 1);
+    EXPECT_EQ(Error(), "");
+    manager->DestroyScript(s);
+}
+
+TEST_F(ScriptTest, LiteralsArePooledIgnoringCase) {
+    const char* a = manager->GetString("Player1");
+    EXPECT_EQ(manager->GetString("player1"), a);
+    EXPECT_STREQ(manager->GetString("player1"), "Player1");
+    EXPECT_NE(manager->GetString("Player2"), a);
+}
+
+TEST_F(ScriptTest, AFullLiteralPoolIsAnErrorNamingTheScript) {
+    char word[600];
+    int i = 0;
+    for (;; i++) {
+        snprintf(word, sizeof(word), "%0500d", i);
+        if (!manager->GetString(word)) break;
+    }
+    EXPECT_GT(i, 90);
+    static std::vector<std::string> told;
+    told.clear();
+    manager->pErrorCallback = [](const char* message, int, void*) { told.push_back(message); };
+    const std::string text = "print " + std::string(500, 'z');
+    Script* s = manager->CreateScriptFromString(text.c_str());
+    EXPECT_EQ(Commands(s), 0);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told[0], "String pool full (51200 bytes) in script " + text);
+    manager->pErrorCallback = nullptr;
+    manager->DestroyScript(s);
+}
+
+TEST_F(ScriptTest, DeepParenthesesAreRefusedNotRecursedForever) {
+    std::string text = "print ";
+    for (int i = 0; i < 5000; i++) text += "(print ";
+    Script* s = manager->CreateScriptFromString(text.c_str());
+    EXPECT_EQ(Commands(s), 0);
+    EXPECT_NE(Error(), "");
+    manager->DestroyScript(s);
+}
+
+TEST_F(ScriptTest, String2FloatReadsMetresAndSkipsOtherCharacters) {
+    struct Case {
+        const char* text;
+        float value;
+        int ok;
+    } cases[] = {
+        {"1.5m", 150.0f, 1}, {"2m", 200.0f, 1}, {"12x3", 123.0f, 1}, {"abc", -1.0f, 0},
+        {"-2.25", -2.25f, 1}, {"this", 0.0f, 1}, {"ActivePlayer", 0.0f, 1}, {"+7", 7.0f, 1},
+        {"1.12345678901234", 1.12345678f, 1},
+    };
+    for (const Case& c : cases) {
+        ScriptParam in, out;
+        in.SetString(c.text);
+        EXPECT_EQ(ScriptParamTypeResolver_string2float(nullptr, &in, &out), c.ok) << c.text;
+        EXPECT_FLOAT_EQ(out.fValue, c.value) << c.text;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Running
+
+TEST_F(ScriptTest, PlainCommandsEndInsideExecuteAndFreeTheInstance) {
+    Script* s = manager->CreateScriptFromString("clear; help; print a");
+    game->Execute(s, 0, nullptr, nullptr, nullptr, nullptr, (QVInputDevices)0);
+    EXPECT_FALSE(manager->IsScriptRunning(s));
+    GameScript::Destroy(&s);
+    EXPECT_EQ(s, nullptr);
+}
+
+TEST_F(ScriptTest, DelayEndsOnTheStepWhereTimeReachesIt) {
+    Script* s = manager->CreateScriptFromString("delay 1");
+    game->Execute(s, 0, nullptr, nullptr, nullptr, nullptr, (QVInputDevices)0);
+    float t = 0.0f;
+    int steps = 0;
+    while (manager->IsScriptRunning(s)) {
+        const bool due = t >= 1.0f;
+        manager->Update(1.0f / 60.0f);
+        steps++;
+        EXPECT_EQ(manager->IsScriptRunning(s), !due) << steps;
+        t += 1.0f / 60.0f;
+        ASSERT_LT(steps, 100);
+    }
+    EXPECT_GE(steps, 60);
+    GameScript::Destroy(&s);
+}
+
+TEST_F(ScriptTest, PausedGameStepsNoScript) {
+    Script* s = manager->CreateScriptFromString("delay 0.01");
+    game->Execute(s, 0, nullptr, nullptr, nullptr, nullptr, (QVInputDevices)0);
+    bGamePaused = true;
+    for (int i = 0; i < 5; i++) manager->Update(1.0f);
+    EXPECT_TRUE(manager->IsScriptRunning(s));
+    bGamePaused = false;
+    manager->Update(1.0f);
+    manager->Update(1.0f);
+    EXPECT_FALSE(manager->IsScriptRunning(s));
+    GameScript::Destroy(&s);
+}
+
+TEST_F(ScriptTest, RepeatLoopAndVariables) {
+    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
+    manager->RegisterVariable(&v);
+    struct Case {
+        const char* text;
+        float seen;
+    } cases[] = {
+        {"set seen 0; repeat 3 (set seen (get seen * 10 + get count))", 123.0f},
+        {"set seen 0; loop 0 10 5 (set seen (get seen * 100 + get count + 1))", 10611.0f},
+        {"set seen 7; loop 10 0 1 (set seen 0)", 7.0f},
+        {"set seen 7; loop 0 10 0 (increment seen)", 7.0f},
+        {"set seen 1; increment seen; increment seen; decrement seen", 2.0f},
+        {"set seen (3 - 1)", 2.0f},
+        {"set seen ((8 / 2) - (1 + 1))", 2.0f},
+        {"set seen 5; if (get seen > 3) (set seen 1) (set seen 2)", 1.0f},
+        {"set seen 0; if 0 (set seen 1) (set seen 2)", 2.0f},
+        {"set seen (1 and 0 or 1)", 1.0f},
+        {"set seen (not 0)", 1.0f},
+    };
+    for (const Case& c : cases) {
+        Run(c.text);
+        EXPECT_FLOAT_EQ(v.value.fValue, c.seen) << c.text;
+    }
+    manager->DeregisterVariable(&v);
+}
+
+TEST_F(ScriptTest, GotoGosubAndTheirLimits) {
+    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
+    manager->RegisterVariable(&v);
+    struct Case {
+        const char* text;
+        float seen;
+    } cases[] = {
+        // 21 jumps end the script within one step.
+        {"set seen 0; top: increment seen; goto top", 21.0f},
+        // A goto to a label defined further down.
+        {"set seen 0; goto end; set seen 5; end: increment seen", 1.0f},
+        {"set seen 0; gosub sub; increment seen; abort; sub: set seen 10; return", 11.0f},
+        // Inside a list the return comes back into the list, which then ends the script.
+        {"set seen 0; if 1 (gosub sub; set seen (get seen * 2)); set seen 99; abort; sub: increment seen; return", 2.0f},
+        // A fifth pending gosub ends the script instead of overrunning.
+        {"set seen 0; a: increment seen; gosub a", 5.0f},
+        {"set seen 3; return; set seen 4", 3.0f},
+    };
+    for (const Case& c : cases) {
+        Run(c.text);
+        EXPECT_FLOAT_EQ(v.value.fValue, c.seen) << c.text;
+    }
+    manager->DeregisterVariable(&v);
+}
+
+TEST_F(ScriptTest, BuiltinVariablesReadTheRunningInstance) {
+    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
+    manager->RegisterVariable(&v);
+    Script* s = manager->CreateScriptFromString("delay (set seen (get time); 0.5 + 0)");
+    game->Execute(s, 0, nullptr, nullptr, nullptr, nullptr, (QVInputDevices)0);
+    manager->Update(0.25f);
+    manager->Update(0.25f);
+    EXPECT_FLOAT_EQ(v.value.fValue, 0.25f);
+    GameScript::Destroy(&s);
+    const int before = manager->executionID;
+    Run("set seen (get executionID)");
+    EXPECT_FLOAT_EQ(v.value.fValue, (float)(before + 2));
+    manager->DeregisterVariable(&v);
+}
+
+TEST_F(ScriptTest, DeferredDestructionWaitsForTheLastInstance) {
+    Script* s = manager->CreateScriptFromString("delay 1");
+    game->Execute(s, 0, nullptr, nullptr, nullptr, nullptr, (QVInputDevices)0);
+    game->Execute(s, 0, nullptr, nullptr, nullptr, nullptr, (QVInputDevices)0);
+    Script* keep = s;
+    GameScript::DestroyDeferred(&s);
+    EXPECT_TRUE(manager->IsScriptRunning(keep));
+    manager->Update(2.0f);
+    manager->Update(2.0f);
+    EXPECT_FALSE(manager->IsScriptRunning(keep));
+}
+
+TEST_F(ScriptTest, PrivateInstancesSuspendAndResume) {
+    static int runs;
+    runs = 0;
+    static ScriptCommandDescriptor_Init rows[] = {
+        {[](ScriptInstance*, const ScriptParam*, int, ScriptParam*) { runs++; }, "yieldnow", "", true},
+        {nullptr, nullptr, nullptr, false},
+    };
+    manager->RegisterCommands(rows);
+    Script* s = GameScript::Create("yieldnow; yieldnow");
+    ScriptInstance* inst = GameScript::CreateInstance(s, &entities[0], nullptr);
+    ScriptParam r;
+    EXPECT_TRUE(inst->Update(0.1f, &r));
+    EXPECT_TRUE(inst->Update(0.1f, &r));
+    EXPECT_EQ(runs, 1);
+    inst->bSuspend = false;
+    EXPECT_TRUE(inst->Update(0.1f, &r));
+    inst->bSuspend = false;
+    EXPECT_FALSE(inst->Update(0.1f, &r));
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(manager->IsScriptRunning(s));
+    GameScript::DestroyInstance(&inst);
+    EXPECT_EQ(inst, nullptr);
+    GameScript::Destroy(&s);
+    EXPECT_EQ(GameScript::Create(""), nullptr);
+    EXPECT_EQ(GameScript::Create(nullptr), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The game module
+
+TEST_F(ScriptTest, LowGravityAndTargetedPriorities) {
+    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
+    manager->RegisterVariable(&v);
+    Run("set LowGravity 0.5; set seen (get LowGravity)");
+    EXPECT_TRUE(gb.bIsLowGravityEnabled);
+    EXPECT_FLOAT_EQ(v.value.fValue, 1.0f);
+    Run("set LowGravity 0");
+    EXPECT_FALSE(gb.bIsLowGravityEnabled);
+    manager->DeregisterVariable(&v);
+
+    struct Case {
+        const char* word;
+        unsigned int priority;  // 0: no message
+    } cases[] = {{"always", 32}, {"ALWAYS", 32}, {"Never", 64}, {"Normal", 4}, {"often", 1},
+                 {"Average", 2}, {"BelowAverage", 8}, {"rarely", 16}, {"lowest", 0}};
+    for (const Case& c : cases) {
+        entities[0].ids.clear();
+        entities[0].lastPriority = 0;
+        Run(Str_Printf("ChangeTargetedPriority %s 10", c.word));
+        EXPECT_EQ(entities[0].lastPriority, c.priority) << c.word;
+        EXPECT_EQ(entities[0].ids.size(), c.priority ? 1u : 0u) << c.word;
+    }
+}
+
+TEST_F(ScriptTest, SixtyFiveWaitingScriptsRunSixtyFour) {
+    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
+    manager->RegisterVariable(&v);
+    Script* s = manager->CreateScriptFromString("increment seen; delay 1");
+    for (int i = 0; i < 65; i++) game->Execute(s, 0, nullptr, nullptr, nullptr, nullptr, (QVInputDevices)0);
+    EXPECT_FLOAT_EQ(v.value.fValue, 64.0f);
+    GameScript::Destroy(&s);
+    for (int i = 0; i < GAMESCRIPT_POOL_SIZE; i++) EXPECT_EQ(manager->ppInstances[i]->pScript, nullptr);
+    manager->DeregisterVariable(&v);
+}
+
+TEST_F(ScriptTest, ConsoleCallbackRunsAndFreesTheScript) {
+    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
+    manager->RegisterVariable(&v);
+    GameScript_ConsoleCallback("set seen 4; delay 0.5; set seen 5");
+    EXPECT_FLOAT_EQ(v.value.fValue, 4.0f);
+    manager->Update(1.0f);
+    manager->Update(1.0f);
+    EXPECT_FLOAT_EQ(v.value.fValue, 5.0f);
+    manager->DeregisterVariable(&v);
+}
+
+// ---------------------------------------------------------------------------
+// Game commands
+
+TEST_F(ScriptTest, ValuesAndQueries) {
+    ScriptParam r = Run("JoinStrings Score \"#3\" 7");
+    EXPECT_STREQ(r.pString, "Score007");
+    r = Run("JoinStrings a \"#3\"");
+    EXPECT_STREQ(r.pString, "a#3");
+    std::string longJoin = "JoinStrings";
+    for (int i = 0; i < 12; i++) longJoin += " abcdefghijklmnopqrstuvwxyz";
+    r = Run(longJoin.c_str());
+    EXPECT_EQ(strlen(r.pString), 255u);
+
+    r = Run("WasTriggeredBy 10", &entities[0]);
+    EXPECT_FLOAT_EQ(r.fValue, 1.0f);
+    r = Run("WasTriggeredBy 11", &entities[0]);
+    EXPECT_FLOAT_EQ(r.fValue, 0.0f);
+    r = Run("WasTriggeredBy 99", &entities[0]);
+    EXPECT_EQ(r.type, SPT_Float);
+    EXPECT_FLOAT_EQ(r.fValue, 0.0f);
+
+    r = Run("thisentity", &entities[2]);
+    EXPECT_FLOAT_EQ(r.fValue, 12.0f);
+    r = Run("thisproperty");
+    EXPECT_STREQ(r.pString, "<none>");
+    r = Run("isvalidentity 13");
+    EXPECT_FLOAT_EQ(r.fValue, 1.0f);
+    r = Run("isvalidentity 14");
+    EXPECT_FLOAT_EQ(r.fValue, 0.0f);
+}
+
+TEST_F(ScriptTest, MessagesReachEntitiesAndProperties) {
+    static TestProperty rotate;
+    rotate.ids.clear();
+    gGameCommandTargets.FindProperty = [](GameEntity*, const char* name) -> Property* {
+        return QVString_CaseCompare(name, "Rotate") == 0 ? &rotate : nullptr;
+    };
+    Run("msg Trigger 10 11 this", &entities[2]);
+    for (int i : {0, 1, 2}) EXPECT_EQ(entities[i].ids, std::vector<int>{27}) << i;
+    Run("msg Nosuch 13; msg");
+    EXPECT_TRUE(entities[3].ids.empty());
+    Run("msgproperty Enable 10 Rotate 11 Other");
+    EXPECT_EQ(rotate.ids, std::vector<int>{1});
+    Run("RotateBy 10 1 2; burst 3 11; Warp 12 13; GateOpened 10 13; SetLinearVelocity 11 1 2 3");
+    EXPECT_EQ(rotate.ids, (std::vector<int>{1, MSG_ObjectRotate}));
+    EXPECT_EQ(entities[1].ids, (std::vector<int>{27, MSG_Burst, MSG_SetLinearVelocity}));
+    EXPECT_EQ(entities[2].ids, (std::vector<int>{27, MSG_Warp}));
+    EXPECT_EQ(entities[3].ids, std::vector<int>{MSG_GateOpened});
+}
+
+TEST_F(ScriptTest, CommandsReachTheirTargets) {
+#define RECORD(entry, text) gGameCommandTargets.entry = [](auto...) { gCalls.push_back(text); };
+    RECORD(WipeCrossFade, "wipe");
+    RECORD(MusicAddToStack, "push");
+    gGameCommandTargets.MusicPlay = [](const char*, bool) {
+        gCalls.push_back("play");
+        return true;
+    };
+    RECORD(MusicStop, "stop");
+    RECORD(EndLevel, "endlevel");
+    RECORD(PlayBanter, "banter");
+    RECORD(EnableWeather, "weather");
+    RECORD(DisableFog, "nofog");
+    RECORD(UnloadChunk, "unload");
+    RECORD(QueueChunk, "queue");
+    RECORD(ChallengeDeActivatePrompt, "prompt");
+    gGameCommandTargets.ShowFMVScreen = [](const char* movie) { gCalls.push_back(std::string("fmv ") + movie); };
+    gGameCommandTargets.VibrationPlay = [](int player, int type, float, float) {
+        gCalls.push_back(Str_Printf("rumble %d %d", player, type));
+    };
+#undef RECORD
+    Run("WipeCrossFade 1; PlayMusic theme 2; StopMusic; endlevel; PlayBanter hi; "
+        "EnableWeather; disablefog; LoadChunk a b; DeActivateChallengePrompt; playcutscene CS_Intro_Part_2; "
+        "playcutscene none; Vibrate 1");
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"wipe", "push", "play", "stop", "endlevel", "banter", "weather",
+                                                "nofog", "unload", "queue", "prompt", "fmv IntroPart2",
+                                                "rumble 1 1"}));
+}
+
+TEST_F(ScriptTest, ActorCommandsNeedAnActor) {
+    struct TestActor : public Actor {
+        std::vector<int> ids;
+        void Message(QVMessage* m) override { ids.push_back(m->eType); }
+    };
+    static TestActor actor;
+    actor.ids.clear();
+    actor.uniqueID = 30;
+    actor.parentChunkID = 0;
+    QVSceneManager::PropResolver_Add(&actor, "a");
+    gGameCommandTargets.AsActor = [](GameEntity* e) { return e == &actor ? (Actor*)&actor : nullptr; };
+    gGameCommandTargets.ActorHasPlayer = [](Actor*) { return true; };
+    gGameCommandTargets.AlterHealth = [](Actor*, float amount, int) { gCalls.push_back(Str_Printf("health %g", amount)); };
+    gGameCommandTargets.AdjustForceLevel = [](Actor*, float amount, bool) {
+        gCalls.push_back(Str_Printf("force %g", amount));
+    };
+    gGameCommandTargets.CutsceneEnableWeapon = [](Actor*, int mask, bool on, int) {
+        gCalls.push_back(Str_Printf("weapon %d %d", mask, on));
+    };
+    Run("adjusthealth 10 5; adjusthealth 30 -5; adjustforce 30 0; adjustforce 30 3; "
+        "EnableWeapon 30 blasterrifle true; EnableWeapon 30 spoon true; damageplayer 30 0; damageplayer 30 7");
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"health -5", "force -10", "force 3", "weapon 16 1"}));
+    EXPECT_EQ(actor.ids, std::vector<int>{MSG_Damage});
+    QVSceneManager::PropResolver_Remove(&actor);
+}
+
+TEST_F(ScriptTest, RotationsAndPlatforms) {
+    struct Recorder : public TestEntity {
+        float rate = 0, max = 0;
+        void Message(QVMessage* m) override {
+            if (m->eType == MSG_PlatformRotate) {
+                rate = ((MsgPlatformRotate*)m)->fRotateRate;
+                max = ((MsgPlatformRotate*)m)->fRotateMax;
+            }
+        }
+    } platform;
+    platform.uniqueID = 40;
+    platform.parentChunkID = 0;
+    QVSceneManager::PropResolver_Add(&platform, "p");
+    Run("PlatformRotate 40 Backward 0 90");
+    EXPECT_NEAR(platform.rate, -1.5707963f, 1e-5f);
+    EXPECT_EQ(platform.max, 3.402823466e38f);
+    Run("PlatformRotate 40 Forward 0 90 45");
+    EXPECT_NEAR(platform.rate, 1.5707963f, 1e-5f);
+    EXPECT_NEAR(platform.max, 0.785398f, 1e-5f);
+
+    static TestProperty rotate;
+    static float amount;
+    struct AmountProperty : public Property {
+        void Message(QVMessage* m) override { amount = ((MsgObjectRotate*)m)->m_rotateAmount; }
+    };
+    static AmountProperty rotator;
+    gGameCommandTargets.FindProperty = [](GameEntity*, const char*) -> Property* { return &rotator; };
+    Run("RotateTo 40 4.0 1");
+    EXPECT_NEAR(amount, 4.0f - 2.0f * 3.14159265f, 1e-5f);
+    Run("RotateTo 40 -4.0 1");
+    EXPECT_NEAR(amount, -4.0f + 2.0f * 3.14159265f, 1e-5f);
+    QVSceneManager::PropResolver_Remove(&platform);
+}
+
+// The default targets reach the entities' own parts: properties found through
+// the entity's property block, actors named as player slots, damage records.
+TEST_F(ScriptTest, DefaultTargetsUseTheEntitiesOwnParts) {
+    static Property_Rotate rotate;
+    gEntityNeighbours.PropertiesFind = [](Properties*, const char* name) -> Property* {
+        return QVString_CaseCompare(name, "Rotate") == 0 ? &rotate : nullptr;
+    };
+    entities[0].pProperties = reinterpret_cast<Properties*>(&rotate);  // any block: the lookup above answers
+    entities[1].pProperties = nullptr;
+    rotate.m_rotateAmount = 0.5f;
+    EXPECT_FLOAT_EQ(Run("IsRotating 10").fValue, 1.0f);
+    EXPECT_FLOAT_EQ(Run("IsRotating 11").fValue, 0.0f) << "no property block";
+    rotate.m_rotateAmount = 0.0f;
+    EXPECT_FLOAT_EQ(Run("IsRotating 10").fValue, 0.0f);
+    entities[0].pProperties = nullptr;
+    gEntityNeighbours = kEntityNeighboursDefault;
+
+    struct TestActor : public Actor {
+        std::vector<int> ids;
+        float damage = 0;
+        bool always = false;
+        GameEntity* sender = nullptr;
+        QVProp* baseSender = nullptr;
+        void Message(QVMessage* m) override {
+            ids.push_back(m->eType);
+            if (m->eType != MSG_Damage) return;
+            MsgDamage* d = (MsgDamage*)m;
+            damage = d->fDamageValue;
+            always = d->bAlwaysTakeDamage;
+            sender = d->pSender;
+            baseSender = static_cast<QVMessage*>(d)->pSender;
+        }
+    };
+    static TestActor players[2];
+    for (int i = 0; i < 2; i++) {
+        players[i].ids.clear();
+        players[i].uniqueID = 50 + i;
+        players[i].parentChunkID = 0;
+        QVSceneManager::PropResolver_Add(&players[i], "p");
+    }
+    gGameCommandTargets.PlayerEntity = [](int slot) -> GameEntity* { return &players[slot]; };
+    // Actors are named only as player slots, ignoring case; ids name nothing.
+    Run("BladeOn Player1 true; BladeOn pLAYER2 true; BladeOn 50 true; BladeOn Player3 true");
+    EXPECT_EQ(players[0].ids, std::vector<int>{MSG_BladeOn});
+    EXPECT_EQ(players[1].ids, std::vector<int>{MSG_BladeOn});
+
+    Run("killplayer 50");
+    EXPECT_FLOAT_EQ(players[0].damage, 10000.0f);
+    EXPECT_TRUE(players[0].always);
+    Run("msgdamage 7 51", &entities[1]);
+    EXPECT_FLOAT_EQ(players[1].damage, 7.0f);
+    EXPECT_FALSE(players[1].always);
+    EXPECT_EQ(players[1].sender, &entities[1]);
+    EXPECT_EQ(players[1].baseSender, nullptr);
+    for (TestActor& a : players) QVSceneManager::PropResolver_Remove(&a);
+}
+
+}  // namespace
