@@ -22,55 +22,7 @@ struct MatInfo;
 struct QVModel;
 struct QVModelSLW;
 
-#if __has_include("qv/collision/QVCollisionTypes.h")
 #include "qv/collision/QVCollisionTypes.h"
-#else
-// The collision module's records, as its query layer lays them out.
-class CollisionData;
-enum QVCollisionMode {
-    QVCM_Static = 1,
-    QVCM_Dynamic = 2,
-    QVCM_Ground = 4,
-    QVCM_All = 7,
-};
-struct QVCollisionInfo {
-    u32 testMask;
-    bool bEnabled;
-    QVProp* pProp;
-    u32 itemHandle;
-
-    void Init(QVProp* prop) {
-        testMask = 0;
-        bEnabled = true;
-        pProp = prop;
-        itemHandle = 0;
-    }
-};
-struct QVCollisionItemID {
-    u16 index;
-    u8 cellNum;
-    u8 type;
-};
-struct QVCollisionTri {
-    float s;
-    float t;
-    QVCollisionItemID itemID;
-    u32 triangleID;
-};
-struct QVCollisionResult {
-    QVVector3 pos;
-    QVVector3 normal;
-    QVVector4 color;
-    QVCollisionTri tri;
-    float time;
-    u32 matID;
-    QVCollisionInfo* pInfo;
-    CollisionData* pCollisionData;
-    s32 subObject;
-    bool bCollide;
-    QVVector3 faceNormal;
-};
-#endif
 
 // Keeps a collision registration disabled for its scope (a query that must
 // not hit the asking prop itself).

@@ -3,25 +3,16 @@
 #include "gameplay/QVSound.h"
 #include "qv/scene/QVProp.h"
 
-#if __has_include("game/Entities/GameEntity.h")
 #include "game/Entities/GameEntity.h"
-#define SOUNDMANAGER_HAS_ENTITIES 1
-#endif
 
 namespace {
 
 // The translation of the entity's local-to-world matrix; false without one.
 bool EntityPosition(GameEntity* entity, QVVector3* out) {
-#ifdef SOUNDMANAGER_HAS_ENTITIES
     QVProp* prop = entity;
     if (!prop || !prop->pLocalToWorld) return false;
     *out = prop->pLocalToWorld->Translation3();
     return true;
-#else
-    (void)entity;
-    (void)out;
-    return false;  // no entity can exist before the entity class does
-#endif
 }
 
 }  // namespace
