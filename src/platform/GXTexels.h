@@ -1,0 +1,43 @@
+#pragma once
+// Texels of the console's texture formats for the software rasteriser: levels
+// of an image in its tiled layout decoded to RGBA8, sampled with the object's
+// wrap and filter modes, and frame-buffer pixels encoded into the formats a
+// texture copy writes.
+#include <vector>
+
+#include "platform/GX.h"
+
+// One decoded level: width * height RGBA8 texels, row by row, top row first.
+struct GXTexelLevel {
+    u16 width = 0, height = 0;
+    std::vector<u8> rgba;
+};
+
+// A texture ready to sample: every level the object holds, decoded, and how
+// it is sampled (copied from the texture object).
+struct GXTexels {
+    std::vector<GXTexelLevel> levels;
+    u8 wrapS = 0, wrapT = 0;
+    u8 minFilter = 0, magFilter = 0;
+    f32 minLod = 0, maxLod = 0, lodBias = 0;
+};
+
+// Decodes one level of `format` (GX_TF_*, colour-index formats through `tlut`:
+// its big-endian entries in `tlutFormat`, indices past `tlutEntries` read as
+// transparent black). False for a format it cannot read or a null image.
+bool GXTexels_DecodeLevel(const u8* image, u32 format, u16 width, u16 height, const u8* tlut, u32 tlutFormat,
+                          u32 tlutEntries, GXTexelLevel* out);
+
+// Decodes the object's image (its mip levels in the console's order when it
+// has them) with the lookup table it names (null when none is loaded).
+bool GXTexels_Build(const GXTexObj& obj, const GXTlutObj* tlut, GXTexels* out);
+
+// Samples at normalised coordinates (s, t): `lod` is log2 of texels per pixel
+// before the object's bias and clamps. Writes RGBA8 to out.
+void GXTexels_Sample(const GXTexels& tex, f32 s, f32 t, f32 lod, u8 out[4]);
+
+// Encodes a rectangle of pixels into a texture-copy format (GX_TF_* or
+// GX_CTF_*) in the tiled layout: `rgba` is width * height RGBA8 and `depth`
+// width * height 24-bit depths (read by the depth formats). Returns the bytes
+// written, 0 for a format it cannot write.
+u32 GXTexels_Encode(const u8* rgba, const u32* depth, u16 width, u16 height, u32 format, u8* dst);
