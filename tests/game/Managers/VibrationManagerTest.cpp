@@ -214,6 +214,7 @@ TEST_F(VibrationTest, EffectFromTheFileRunsTheRemotesMotor) {
     manager.VibrationPlay(0, GIVE_Rumble, 1.0f, 1.0f);
     // One in-game frame per 10 ms alarm tick, until the effect is over.
     gUpdateTimeDelta = 0.01f;
+    const OSTime start = OSGetTime();
     for (int i = 0; i < 110; i++) {
         manager.Update();
         OSHostAdvanceTime(kTick);
@@ -225,9 +226,13 @@ TEST_F(VibrationTest, EffectFromTheFileRunsTheRemotesMotor) {
         EXPECT_EQ(c.chan, 0);
         on += c.on;
     }
-    // The motor pulses more and more often towards the middle of the swell.
-    EXPECT_GE(on, 10);
+    // The swell starts from nothing: amounts 0.02, 0.04, ... add up to a
+    // whole tick of motor time only at the 10th tick. Then it pulses, more
+    // often towards the middle.
     ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(log[0].on);
+    EXPECT_EQ(log[0].time - start, 10 * kTick);
+    EXPECT_GE(on, 10);
     EXPECT_FALSE(WPADHostMotorOn(0));
     EXPECT_EQ(QVInput_HostVibrationAmount(0), 0.0f);
 }
