@@ -213,7 +213,7 @@ void Game_Draw() {
         ShellPlaceholder("UIControls_DisablePointer");
         if (PauseMenuIsFMVPlaying()) Video_Pause(true);
     } else {
-        ShellPlaceholder("VibrationManager::VibrationStop");
+        gameSystems.vibrationManager.VibrationStop();
         gShellNeighbours.ErrorMessageDraw(Str_Printf(Translation_GetString("TEXT_WII_NUNCHUK_NEEDED"), n + 1));
     }
 }

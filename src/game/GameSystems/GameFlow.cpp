@@ -21,6 +21,14 @@ bool PlayerManager::HasPlayerRecord(int) {
     PLACEHOLDER();
     return false;
 }
+bool PlayerManager::IsPlayerActive(int) {
+    PLACEHOLDER();
+    return false;
+}
+int PlayerManager::GetNmbrOfHumanPlayers() {
+    PLACEHOLDER();
+    return 0;
+}
 void PlayerCollectiveData_CollectUnlockable(int) { PLACEHOLDER(); }
 void ChunkManager::UnloadChunk(const char*) { PLACEHOLDER(); }
 void ChunkManager::QueueChunk(const char*) { PLACEHOLDER(); }

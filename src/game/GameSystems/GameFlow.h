@@ -26,6 +26,10 @@ class PlayerManager : public Singleton<PlayerManager> {
     GameEntity* GetPlayerEntity(int slot);
     // Whether the slot holds a player record.
     bool HasPlayerRecord(int slot);
+    // Whether slot 0 or 1 holds an entity whose player brain is active.
+    bool IsPlayerActive(int slot);
+    // The number of slots whose entity has an active player brain (0 to 2).
+    int GetNmbrOfHumanPlayers();
 };
 
 // The players' shared record (PlayerInfo::GetPlayerCollectiveData) records the

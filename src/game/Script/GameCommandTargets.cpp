@@ -161,11 +161,13 @@ void NodeWorldMatrix(QVModel*, int, Matrix* out) {
 }
 
 void VibrationPlay(int player, int type, float magnitude, float speed) {
-    if (VibrationManager* v = VibrationManager::Get()) v->VibrationPlay(player, type, magnitude, speed);
+    if (VibrationManager* v = VibrationManager::Get())
+        v->VibrationPlay(player, (VibrationEffectType)type, magnitude, speed);
 }
 void VibrationPlay3D(int player, int type, const QVVector3& pp, const QVVector3& src, float maxDist, float mag,
                      float speed) {
-    if (VibrationManager* v = VibrationManager::Get()) v->VibrationPlay3D(player, type, pp, src, maxDist, mag, speed);
+    if (VibrationManager* v = VibrationManager::Get())
+        v->VibrationPlay3D(player, (VibrationEffectType)type, pp, src, maxDist, mag, speed);
 }
 
 }  // namespace
