@@ -487,7 +487,10 @@ int File_Write(int slot, const void* data, int size) {
     return 0;
 }
 
-int File_IsBusy(int slot) { return InUse(slot) ? sFile.slots[slot].pending.load(std::memory_order_acquire) : 0; }
+int File_IsBusy(int slot) {
+    if (sFile.lockstep.load()) Drain();
+    return InUse(slot) ? sFile.slots[slot].pending.load(std::memory_order_acquire) : 0;
+}
 
 int File_Sync(int slot, int) {
     if (ValidSlot(slot)) WaitForSlot(slot);
@@ -495,6 +498,7 @@ int File_Sync(int slot, int) {
 }
 
 int File_IsAnyBusy() {
+    if (sFile.lockstep.load()) Drain();
     OSYieldThread();
     int busy = 0;
     for (int i = 0; i < FILE_MAX_SLOTS; i++)

@@ -21,9 +21,10 @@ void File_InitModule();
 void File_DeinitModule();
 
 // Lockstep, for headless runs: queued jobs are carried out only where the
-// caller waits for one (a synchronous call, File_Sync, a full ring) and at
-// each retrace (File_Settle, hooked into the display's retrace wait), every
-// job queued before then being finished by then. A run then reads the same
+// caller waits for one or asks after them (a synchronous call, File_Sync,
+// File_IsBusy, File_IsAnyBusy, a full ring) and at each retrace (File_Settle,
+// hooked into the display's retrace wait), every job queued before then being
+// finished by then. A run then reads the same
 // data in the same frames however the host schedules the job thread. Off by
 // default: asynchronous jobs then finish whenever the thread gets to them.
 void File_SetLockstep(bool on);

@@ -237,15 +237,15 @@ TEST_F(FileTest, InLockstepQueuedReadsFinishAtTheRetraceOrWhereTheCallerWaits) {
     unsigned char* buf = (unsigned char*)Aligned(64);
     EXPECT_EQ(File_Read(slot, buf, 50, 64), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(File_IsBusy(slot), 1);  // the thread did not take it on its own
+    EXPECT_EQ(File_GetQueuedJobs(), 1);  // the thread did not take it on its own
     VIWaitForRetrace();
-    EXPECT_EQ(File_IsBusy(slot), 0);
+    EXPECT_EQ(File_GetQueuedJobs(), 0);
     EXPECT_EQ(memcmp(buf, data.data(), 50), 0);
-    // Two more reads: both are done once the caller waits for the slot.
+    // Two more reads: both are done once the caller asks after the slot (a
+    // loop that polls would otherwise never see them finish).
     EXPECT_EQ(File_Read(slot, buf, 10, 32), 0);
     EXPECT_EQ(File_Read(slot, buf + 32, 10, 32), 0);
-    EXPECT_EQ(File_IsBusy(slot), 2);
-    File_Sync(slot, 0);
+    EXPECT_EQ(File_GetQueuedJobs(), 2);
     EXPECT_EQ(File_IsBusy(slot), 0);
     EXPECT_EQ(memcmp(buf + 32, data.data() + 60, 10), 0);
     // A drive waiting for the disc holds its job; the retrace goes on.
@@ -253,6 +253,7 @@ TEST_F(FileTest, InLockstepQueuedReadsFinishAtTheRetraceOrWhereTheCallerWaits) {
     EXPECT_EQ(File_Read(slot, buf, 10, 32), 0);
     VIWaitForRetrace();
     EXPECT_EQ(File_IsBusy(slot), 1);
+    EXPECT_EQ(File_IsAnyBusy(), 1);
     DVDHostSetDriveStatus(DVD_STATE_END);
     File_Settle();
     EXPECT_EQ(File_IsBusy(slot), 0);
