@@ -151,19 +151,8 @@ inline u32 Lerp(u32 a, u32 b, u32 f) {
     return rb | ag;
 }
 
-// Keeps a texel coordinate where it converts to int exactly (NaN goes low).
-inline f32 Limit(f32 v) {
-    const f32 big = 8388608.0f;
-    return v > big ? big : (v > -big ? v : -big);
-}
-
-inline int Floor(f32 v) {
-    int i = (int)v;
-    return i - (v < (f32)i ? 1 : 0);
-}
-
-inline int Wrap(int x, int size, u32 mode) {
-    if ((unsigned)x < (unsigned)size) return x;
+// A texel index outside 0 .. size - 1 brought back in by the wrap mode.
+inline int WrapOutside(int x, int size, u32 mode) {
     bool pow2 = (size & (size - 1)) == 0;
     if (mode == GX_REPEAT) {
         if (pow2) return x & (size - 1);
@@ -183,27 +172,63 @@ inline int Wrap(int x, int size, u32 mode) {
     return x < 0 ? 0 : size - 1;
 }
 
-inline u32 Fetch(const GXTexelLevel& l, int x, int y) {
+inline int Wrap(int x, int size, u32 mode) { return (unsigned)x < (unsigned)size ? x : WrapOutside(x, size, mode); }
+
+// The two neighbouring texels x0 and x0 + 1, wrapped.
+inline void WrapPair(int x0, int size, u32 mode, int* a, int* b) {
+    if ((unsigned)x0 < (unsigned)(size - 1)) {
+        *a = x0;
+        *b = x0 + 1;
+    } else {
+        *a = Wrap(x0, size, mode);
+        *b = Wrap(x0 + 1, size, mode);
+    }
+}
+
+inline u32 Load(const u8* p) {
     u32 c;
-    memcpy(&c, l.rgba.data() + ((size_t)y * l.width + (size_t)x) * 4, 4);
+    memcpy(&c, p, 4);
     return c;
 }
 
-u32 SampleLevel(const GXTexels& tex, const GXTexelLevel& l, f32 s, f32 t, bool linear) {
-    int w = l.width, h = l.height;
+// A normalised coordinate in 1/256ths of a texel, less half a texel (so that
+// texel centres fall on whole numbers): the texel index in the high bits and
+// the blend fraction in the low 8. Worked in double precision, offset to stay
+// positive so that truncation floors; far-out coordinates are pinned.
+inline int Fixed(f32 coord, int size) {
+    const f64 offset = 1073741824.0;  // 2^30
+    f64 v = (f64)coord * (f64)(size * 256) - 128.0 + offset;
+    v = v > 0.0 ? v : 0.0;  // NaN too
+    v = v < 2.0 * offset - 1.0 ? v : 2.0 * offset - 1.0;
+    return (int)((u32)v - (u32)offset);
+}
+
+// Inlined into each filter's path so that the filter choice folds away.
+__attribute__((always_inline)) inline u32 SampleLevel(const GXTexels& tex, const GXTexelLevel& l, f32 s, f32 t,
+                                                      bool linear) {
+    const int w = l.width, h = l.height;
+    const u8* base = l.rgba.data();
     if (!linear) {
-        int x = Wrap(Floor(Limit(s * (f32)w)), w, tex.wrapS);
-        int y = Wrap(Floor(Limit(t * (f32)h)), h, tex.wrapT);
-        return Fetch(l, x, y);
+        int x = Wrap((Fixed(s, w) + 128) >> 8, w, tex.wrapS);
+        int y = Wrap((Fixed(t, h) + 128) >> 8, h, tex.wrapT);
+        return Load(base + ((size_t)y * w + x) * 4);
     }
-    f32 u = Limit(s * (f32)w - 0.5f), v = Limit(t * (f32)h - 0.5f);
-    int x0 = Floor(u), y0 = Floor(v);
-    u32 fx = (u32)((u - (f32)x0) * 256.0f + 0.5f), fy = (u32)((v - (f32)y0) * 256.0f + 0.5f);
-    int xa = Wrap(x0, w, tex.wrapS), xb = Wrap(x0 + 1, w, tex.wrapS);
-    int ya = Wrap(y0, h, tex.wrapT), yb = Wrap(y0 + 1, h, tex.wrapT);
-    u32 top = Lerp(Fetch(l, xa, ya), Fetch(l, xb, ya), fx);
-    u32 bottom = Lerp(Fetch(l, xa, yb), Fetch(l, xb, yb), fx);
-    return Lerp(top, bottom, fy);
+    int u = Fixed(s, w), v = Fixed(t, h);
+    int xa, xb, ya, yb;
+    WrapPair(u >> 8, w, tex.wrapS, &xa, &xb);
+    WrapPair(v >> 8, h, tex.wrapT, &ya, &yb);
+    const u32 fx = (u32)u & 0xFF, fy = (u32)v & 0xFF;
+    const u8* row0 = base + (size_t)ya * w * 4;
+    const u8* row1 = base + (size_t)yb * w * 4;
+    u32 c00 = Load(row0 + xa * 4), c10 = Load(row0 + xb * 4);
+    u32 c01 = Load(row1 + xa * 4), c11 = Load(row1 + xb * 4);
+    // The four weights add up to 256, so each 16-bit lane holds its sum.
+    u32 w11 = (fx * fy + 128) >> 8, w10 = fx - w11, w01 = fy - w11, w00 = 256 - fx - fy + w11;
+    const u32 m = 0x00FF00FFu;
+    u32 rb = ((c00 & m) * w00 + (c10 & m) * w10 + (c01 & m) * w01 + (c11 & m) * w11 + 0x00800080u) >> 8;
+    u32 ag = ((c00 >> 8) & m) * w00 + ((c10 >> 8) & m) * w10 + ((c01 >> 8) & m) * w01 + ((c11 >> 8) & m) * w11 +
+             0x00800080u;
+    return (rb & m) | (ag & ~m);
 }
 
 }  // namespace
@@ -303,7 +328,7 @@ bool GXTexels_Build(const GXTexObj& obj, const GXTlutObj* tlut, GXTexels* out) {
     u32 count = 1;
     if (obj.mipmap) count += obj.maxLod >= 1.0f ? (u32)(obj.maxLod < 16.0f ? obj.maxLod : 16.0f) : 0;
     const u8* lut = tlut ? (const u8*)tlut->lut : nullptr;
-    u32 lutFormat = tlut ? tlut->format : GX_TL_RGB5A3;
+    u32 lutFormat = tlut ? tlut->format : (u32)GX_TL_RGB5A3;
     u32 lutEntries = tlut ? tlut->entries : 0;
     out->levels.resize(count);
     for (u32 i = 0; i < count; i++) {

@@ -314,7 +314,7 @@ TEST(GXTexels, LinearFilteringBlendsNeighbours) {
     EXPECT_EQ(Sample(t, 0.75f, 0.25f), quad[1]);
     // Halfway between two texels, and between all four.
     EXPECT_EQ(Sample(t, 0.5f, 0.25f), (RGBA{128, 0, 50, 128}));
-    EXPECT_EQ(Sample(t, 0.5f, 0.5f), (RGBA{128, 128, 89, 192}));
+    EXPECT_EQ(Sample(t, 0.5f, 0.5f), (RGBA{128, 128, 89, 191}));
     // A quarter of the way.
     EXPECT_EQ(Sample(t, 0.375f, 0.25f), (RGBA{64, 0, 25, 64}));
     // At the edge, clamping blends a texel with itself; repeating blends

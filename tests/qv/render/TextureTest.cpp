@@ -343,7 +343,8 @@ void ExpectLevel(const GXTexelLevel& level, int w, int h, const std::vector<uint
 TEST_F(TextureFixture, ToolTexturesDecodeToTheirImages) {
     TplSourceImage img = Image(20, 16);
     for (int i = 0; i < 20 * 16; i++)
-        for (int c = 0; c < 4; c++) img.rgba[(size_t)i * 4 + c] = (uint8_t)(c == 3 ? 128 + i % 20 * 6 : i * 37 + c * 50);
+        for (int c = 0; c < 4; c++)
+            img.rgba[(size_t)i * 4 + c] = (uint8_t)(c == 3 ? 128 + i % 20 * 6 : i * 37 + c * 50);
     TexBuildOptions mips;
     mips.mipmap = true;
     Texture* t = Load("mipped", Build(img, mips));
