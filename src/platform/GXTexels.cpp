@@ -370,14 +370,14 @@ void GXTexels_Sample(const GXTexels& tex, f32 s, f32 t, f32 lod, u8 out[4]) {
                 break;
             case GX_NEAR_MIP_NEAR:
             case GX_LIN_MIP_NEAR:
-                c = SampleLevel(tex, tex.levels[(size_t)(l + 0.5f)], s, t, tex.minFilter == GX_LIN_MIP_NEAR);
+                c = SampleLevel(tex, tex.levels[(int)(l + 0.5f)], s, t, tex.minFilter == GX_LIN_MIP_NEAR);
                 break;
             default: {
                 bool linear = tex.minFilter != GX_NEAR_MIP_LIN;
-                size_t i = (size_t)l;
+                int i = (int)l;
                 u32 f = (u32)((l - (f32)i) * 256.0f + 0.5f);
                 c = SampleLevel(tex, tex.levels[i], s, t, linear);
-                if (f > 0 && i + 1 < n) c = Lerp(c, SampleLevel(tex, tex.levels[i + 1], s, t, linear), f);
+                if (f > 0 && (size_t)i + 1 < n) c = Lerp(c, SampleLevel(tex, tex.levels[i + 1], s, t, linear), f);
                 break;
             }
         }

@@ -46,8 +46,11 @@ void GXTexels_Sample(const GXTexels& tex, f32 s, f32 t, f32 lod, u8 out[4]);
 
 // Encodes a rectangle of pixels into a texture-copy format (GX_TF_* or
 // GX_CTF_*) in the tiled layout: `rgba` is width * height RGBA8 and `depth`
-// width * height 24-bit depths (read by the depth formats). Returns the bytes
-// written, 0 for a format it cannot write.
+// width * height 24-bit depths (read by the depth formats: Z8 keeps the top
+// 8 bits, Z8M the middle 8, Z16 the top 16). The intensity formats take the
+// colour's luma (0.299 R + 0.587 G + 0.114 B, as the texture tool does); the
+// padding of partial tiles is zeroed. Returns the bytes written, 0 for a
+// format it cannot write or a missing input.
 u32 GXTexels_Encode(const u8* rgba, const u32* depth, u16 width, u16 height, u32 format, u8* dst);
 
 // The half-size box filter of a mip-mapped texture copy: each output pixel the
