@@ -302,9 +302,16 @@ TEST(GXTexels, WrapModesAtTheEdges) {
         GXTexels column = Texels(1, c.width, texels, c.mode, c.mode, GX_NEAR);
         EXPECT_EQ(Sample(column, 0.5f, c.s), texels[c.texel]) << "along t";
     }
-    // Coordinates far out of range or not numbers stay inside the image.
-    GXTexels t = Texels(4, 1, row, GX_REPEAT, GX_MIRROR, GX_LINEAR);
-    for (f32 s : {1e30f, -1e30f, NAN, INFINITY}) Sample(t, s, s);
+    // Coordinates far out of range, infinite or not numbers are pinned to the
+    // ends (a NaN to the low one) and wrap from there.
+    GXTexels clamped = Texels(4, 1, row, GX_CLAMP, GX_CLAMP, GX_LINEAR);
+    EXPECT_EQ(Sample(clamped, 1e30f, 0.5f), row[3]);
+    EXPECT_EQ(Sample(clamped, INFINITY, 0.5f), row[3]);
+    EXPECT_EQ(Sample(clamped, -1e30f, 0.5f), row[0]);
+    EXPECT_EQ(Sample(clamped, NAN, 0.5f), row[0]);
+    GXTexels repeated = Texels(4, 1, row, GX_REPEAT, GX_MIRROR, GX_NEAR);
+    for (f32 s : {1e30f, -1e30f, NAN, -INFINITY})
+        EXPECT_NE(std::find(row.begin(), row.end(), Sample(repeated, s, s)), row.end()) << s;
 }
 
 TEST(GXTexels, LinearFilteringBlendsNeighbours) {
