@@ -1,6 +1,7 @@
 // The entity table's engine entries as the game runs with them: model
 // questions answered from a real model built by the data tools, and the
-// ground ray asked of the collision module.
+// ground ray asked of the collision module; beside them the gameplay layer's
+// registration of a prop's collision sub-object on that model.
 #include "game/Entities/EntityNeighbours.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "MdlTool.h"
+#include "gameplay/GameplayNeighbours.h"
 #include "platform/GX.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
@@ -70,7 +72,11 @@ protected:
                                     "refpoint r_r_foot 2 0 0 radius 2\n",
                               &mdl.data, &mdg.data, &err))
             << err;
-        WriteArchive("Data_WI.rkv", {mdl, mdg});
+        // The collision model of sub-object 1 ("c_hull"): a floor under it.
+        RkvInputFile hull;
+        hull.name = "car_01.cgr";
+        hull.data = BuildCgr("v -50 0 -50\nv 50 0 -50\nv 50 0 50\nv -50 0 50\nf 1 3 2\nf 1 4 3\n");
+        WriteArchive("Data_WI.rkv", {mdl, mdg, hull});
         ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
         model = QVModel_Create("car", nullptr, 2, nullptr);
         ASSERT_NE(model, nullptr);
@@ -135,6 +141,33 @@ TEST_F(EntityNeighboursTest, ModelQuestionsAreAnsweredFromTheModel) {
 
     n.ModelSetColor(model, QVVector4(0.5f, 0.25f, 1, 1));
     EXPECT_FLOAT_EQ(QVModel_GetColor(model)->y, 0.25f);
+}
+
+// A prop's collision sub-object goes to the chunk's collision manager through
+// the gameplay layer's default entry: a ray then hits it, with the prop's
+// registration record and the type's material id. Without a manager nothing
+// is registered.
+TEST_F(EntityNeighboursTest, PropCollisionSubObjectIsRegisteredWithTheManager) {
+    QVCollision_Init();
+    QVCollisionManager manager;
+    manager.Init(nullptr, -1, nullptr, 0);
+    QVCollision_AddManager(&manager);
+    QVCollisionInfo info;
+    info.Init(nullptr);
+    const int hull = SubObject("c_hull");
+    kGameplayNeighboursDefault.CollisionAddModel(nullptr, model, hull, QVCM_Static, &info, 0x20);
+    EXPECT_EQ(info.itemHandle, nullptr);
+    kGameplayNeighboursDefault.CollisionAddModel(&manager, model, hull, QVCM_Static, &info, 0x20);
+    EXPECT_NE(info.itemHandle, nullptr);
+    QVCollisionResult r;
+    r.Init();
+    ASSERT_TRUE(QVCollision_RayCollide(QVVector3(5, 100, 5), QVVector3(5, -100, 5), &r, QVCM_Static, 0));
+    EXPECT_EQ(r.pInfo, &info);
+    EXPECT_EQ(r.matID & 0x20, 0x20u);
+    EXPECT_FALSE(QVCollision_RayCollide(QVVector3(5, 100, 5), QVVector3(5, -100, 5), nullptr, QVCM_Dynamic, 0));
+    QVCollision_RemoveManager(&manager);
+    manager.Deinit();
+    QVCollision_Deinit();
 }
 
 // The ground under an entity: the colour the ground model reports.
