@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "game/GameSystems/Game.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVResource.h"
@@ -33,10 +34,6 @@ void TargetYaw(GameEntity*, const QVVector3&) { PLACEHOLDER(); }
 GameEntity* Player(int) {
     PLACEHOLDER();
     return nullptr;
-}
-bool NoBossFight() {
-    PLACEHOLDER();
-    return false;
 }
 void TeamAdd(const char*, GameEntity*) { PLACEHOLDER(); }
 void TeamRemove(GameEntity*) { PLACEHOLDER(); }
@@ -200,6 +197,9 @@ bool Centre(QVModel* m, QVVector3* centre, float* radius) {
 }
 void Fog(bool on) { QVMaterial_EnableFog(on); }
 
+// The game's own flag: a boss fight is on.
+bool BossFight() { return gb.bBossFight; }
+
 // Enabled in the working chunk: the scene manager's answer once one runs,
 // else the prop's own disabled bit.
 bool SceneIsEnabled(const QVProp* prop) {
@@ -217,7 +217,7 @@ int NextUniqueID() {
 }  // namespace
 
 const EntityNeighbours kEntityNeighboursDefault = {
-    No, No, TemplateType, No, No, No, AimPoint, AddForceTarget, Warp, TargetYaw, Player, NoBossFight,
+    No, No, TemplateType, No, No, No, AimPoint, AddForceTarget, Warp, TargetYaw, Player, BossFight,
     TeamAdd, TeamRemove,
     PropsCreate, PropsDestroy, PropsCall, PropsMessage, PropsFind,
     CollAdd, CollInitEntity, CollInitModel, CollCall, CollMessage, CollSetBool, CollSetBool, CollNo, CollNo, CollNo,
