@@ -27,8 +27,8 @@ void LoadLeaf(MessageBlock* b, QVIniLine* line) {
     if (line->dataCount == 0) return;
     const char* field = line->GetFieldName() ? line->GetFieldName() : "?";
     int id = 0, target = 0;
-    const char* name = nullptr;
-    if (!line->AsInt(0, &id) && line->AsString(0, &name) && name) id = GameMessages_ResolveMessage(name);
+    if (const char* name = line->GetString(0)) id = GameMessages_ResolveMessage(name);
+    if (id == 0) line->AsInt(0, &id);
     if (id <= 0) {
         OSReport("message block \"%s\": \"%s\" is not a message; nothing is sent\n", field,
                  line->GetString(0) ? line->GetString(0) : "");
