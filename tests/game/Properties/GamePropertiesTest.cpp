@@ -196,6 +196,16 @@ TEST_F(GamePropertiesTest, TimerThatRestartsItselfKeepsRunning) {
     EXPECT_EQ(RecorderLog().size(), 3u);
 }
 
+TEST_F(GamePropertiesTest, TimerNamesLongerThanTheirKeysAllowAreReportedAndTakeNoInstanceKeys) {
+    const std::string name(33, 'T');
+    Load("[Long]\n*Timer = " + name + "\n{\ninterval = 4\n}\n[Inst]\n" + name + "Interval = 1\n");
+    testing::internal::CaptureStdout();
+    TZPropEx* p = Make("Long", "Inst");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(name), std::string::npos) << out;
+    EXPECT_FLOAT_EQ(Data<TimerProperty>(p, name.c_str())->minInterval, 4.0f);
+}
+
 TEST_F(GamePropertiesTest, SendMessageSendsItsBlockWhileEnabled) {
     Load(R"([Switch]
 *SendMessage = Out
