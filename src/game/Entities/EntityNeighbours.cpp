@@ -3,7 +3,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include "game/Entities/GameEntity.h"
 #include "game/GameSystems/Game.h"
+#include "game/GameSystems/GameFlow.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVResource.h"
@@ -94,8 +96,15 @@ Animator* AnimCreate(GameEntity*, QVAnimScript*) {
 }
 void AnimUpdate(Animator*, float, GameEntity*) { PLACEHOLDER(); }
 void AnimDestroy(Animator*) { PLACEHOLDER(); }
-void RegAdd(unsigned int, GameEntity*) { PLACEHOLDER(); }
-void RegRemove(GameEntity*) { PLACEHOLDER(); }
+// The world's broadcast registry, while a world exists. An entity leaves
+// every category, also those it joined after loading, so that no list keeps
+// a torn-down entity.
+void RegAdd(unsigned int categories, GameEntity* e) {
+    if (World* w = World::Get()) w->BroadcastListAdd(e, (int)categories);
+}
+void RegRemove(GameEntity* e) {
+    if (World* w = World::Get()) w->BroadcastListRemove(e, -1);
+}
 void LightBegin(GameEntity*, const QVVector3&, Cell*, GameLightHint*) { PLACEHOLDER(); }
 void LightEnd() { PLACEHOLDER(); }
 Cell* UpdateCell(const QVVector3&, Cell* current) {
