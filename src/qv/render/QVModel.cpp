@@ -209,6 +209,7 @@ const char* ReadTemplate(QVModelTemplate* t, const u8* img, u32 size) {
 }
 
 void FreeTemplate(QVModelTemplate* t) {
+    if (t->pDynamicBones) QVHeap::FreeFromAnyHeap(t->pDynamicBones, __FILE__, __LINE__);
     if (t->pGuts) QVHeap::FreeFromAnyHeap(t->pGuts, __FILE__, __LINE__);
     if (t->pTemplateData) QVArchive_FreeBuffer(t->pTemplateData);
     QVHeap::FreeFromAnyHeap(t, __FILE__, __LINE__);

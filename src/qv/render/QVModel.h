@@ -15,6 +15,7 @@ struct QVModel;
 struct QVModelSLW;
 struct ModelCloth;
 class QVCloth;
+struct QVDynamicBoneTemplate;
 
 // Sub-object sets of a model instance.
 enum SubObjectType : int {
@@ -76,6 +77,7 @@ struct QVModelTemplate : public QVResource {
     bool bHasGrassEffect;
     void* pGrassModelData;
 
+    QVDynamicBoneTemplate* pDynamicBones;  // the type-7 data read into host order, on first use
     u8* pGuts;  // the .mdg image (or its rewrite for grass), null when missing
     int nmbrOfSubObjects, nmbrOfMaterials, nmbrOfAnimNodes, nmbrOfRefPoints, nmbrOfCustomDataEntries,
         nmbrOfMeshChunks;
