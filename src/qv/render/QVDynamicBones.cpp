@@ -181,7 +181,9 @@ void QVDynamicBone::Update() {
             float angle = std::atan2(s, a.Dot(b));
             if (angle != 0.0f) {
                 Matrix R = Matrix::identity;
-                if (s > 1e-4f) R.SetRotateAroundAxis(axis * (1.0f / s), angle);
+                // The node turns from the target toward the point (SetRotateAroundAxis
+                // turns the other way from a right-handed turn of a onto b).
+                if (s > 1e-4f) R.SetRotateAroundAxis(axis * (1.0f / s), -angle);
                 QVVector4 o = anim->GetNodeOrigin(node);
                 QVVector3 pivot = N.row[0] * o.x + N.row[1] * o.y + N.row[2] * o.z + N.row[3];
                 pivot.w = 0.0f;

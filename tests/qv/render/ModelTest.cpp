@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MdlTool.h"
+#include "qv/render/ModelFixture.h"
 #include "platform/GX.h"
 #include "qv/file/QVArchive.h"
 #include "qv/render/GP.h"
@@ -19,74 +20,9 @@
 
 namespace {
 
-std::map<std::string, std::vector<uint8_t>> gFiles;
+std::map<std::string, std::vector<uint8_t>>& gFiles = gModelFixtureFiles;
 
-void* Serve(const char* name, int* size, void*, int, int*) {
-    auto it = gFiles.find(name);
-    if (it == gFiles.end()) return nullptr;
-    const std::vector<uint8_t>& f = it->second;
-    u8* copy = (u8*)QVArchive_AllocBuffer((int)f.size() + 1, false);
-    if (!f.empty()) memcpy(copy, f.data(), f.size());
-    copy[f.size()] = 0;
-    if (size) *size = (int)f.size();
-    return copy;
-}
-
-// A quad of two triangles per sub-object, sub-objects side by side.
-std::string Quads(int subObjects, const std::vector<std::string>& mats, const std::vector<std::string>& names = {}) {
-    std::string obj;
-    for (int s = 0; s < subObjects; s++) {
-        float x = (float)s * 10.0f;
-        obj += "v " + std::to_string(x) + " 0 0\nv " + std::to_string(x + 1) + " 0 0\nv " + std::to_string(x + 1) +
-               " 1 0\nv " + std::to_string(x) + " 1 0\n";
-    }
-    obj += "vt 0 0\nvt 1 1\nvn 0 0 1\n";
-    for (int s = 0; s < subObjects; s++) {
-        obj += "o " + (s < (int)names.size() ? names[s] : "part" + std::to_string(s)) + "\n";
-        for (const std::string& m : mats) {
-            int b = s * 4 + 1;
-            obj += "usemtl " + m + "\n";
-            obj += "f " + std::to_string(b) + "/1/1 " + std::to_string(b + 1) + "/2/1 " + std::to_string(b + 2) + "/1/1\n";
-        }
-    }
-    return obj;
-}
-
-class ModelTest : public ::testing::Test {
-protected:
-    QVArchiveLoadIntercept old = nullptr;
-    void SetUp() override {
-        gFiles.clear();
-        old = QVArchive_SetLoadInterceptHandler(Serve);
-        GXHostReset();
-        QVMaterial_InitModule();
-        QVModel_InitModule();
-        QV_SetVDMode(QV_VD_POS_CLR_TEX);
-        // Vertex format 0 as the console sets it at start.
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NRM, GX_NRM_XYZ, GX_S8, 6);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_S16, 12);
-    }
-    void TearDown() override {
-        QVModel_DeinitModule();
-        EXPECT_EQ(QVModel_GetTemplateList(), nullptr) << "a model template was left loaded";
-        QVMaterial_DeinitModule();
-        QVArchive_SetLoadInterceptHandler(old);
-        gFiles.clear();
-    }
-    void Add(const std::string& name, const std::string& obj, const std::string& side) {
-        std::vector<uint8_t> mdl, mdg;
-        std::string err;
-        ASSERT_TRUE(Mdl_Build(obj, side, &mdl, &mdg, &err)) << err;
-        gFiles[name + ".mdl"] = mdl;
-        gFiles[name + ".mdg"] = mdg;
-    }
-    void Release(QVModel* m) {
-        QVModel_Destroy(m);
-        for (int i = 0; i < 3; i++) QVModel_RemoveDestroyedModels();
-    }
-};
+class ModelTest : public ModelFixture {};
 
 TEST_F(ModelTest, NamesDifferingInCaseShareOneTemplateAndParticlesAreCounted) {
     Add("crate", Quads(1, {"wood"}),
