@@ -138,9 +138,13 @@ void NodeLookAtIK::Update(QVVector3* target) {
         QuatRotation qt;
         qt.Multiply(&q, &r);
         // The top node takes 1/n of what it needs, the lowest all of the rest.
+        // The mix runs along the shorter arc (the turn's quaternion may have a
+        // negative w) and is normalised, so the node gets a pure rotation.
         const float w = (float)(i + 1) / (float)chainLength;
-        const QuatRotation mixed(r.x * (1.0f - w) + qt.x * w, r.y * (1.0f - w) + qt.y * w,
-                                 r.z * (1.0f - w) + qt.z * w, r.w * (1.0f - w) + qt.w * w);
+        const float s = r.Dot(qt) < 0.0f ? -w : w;
+        QuatRotation mixed(r.x * (1.0f - w) + qt.x * s, r.y * (1.0f - w) + qt.y * s, r.z * (1.0f - w) + qt.z * s,
+                           r.w * (1.0f - w) + qt.w * s);
+        mixed.Normalise(&mixed);
         const QVVector4 o = anim->GetNodeOrigin(node);
         const QVVector3 pivot(o.x, o.y, o.z);
         Matrix M = Matrix::identity;
