@@ -253,7 +253,7 @@ void SetImmediateFormat() {
 
 void QVShadow_InitModule() {
     sShadow.pShadowVertexBuffer = (float*)LCGetBase();
-    if (sShadow.pShadowEdgeResultBuffer) QVHeap_FreeAny(sShadow.pShadowEdgeResultBuffer);
+    // A start-up after a restart finds the old buffer gone with its heap.
     sShadow.pShadowEdgeResultBuffer = nullptr;
     sShadow.maxEdges = gQVDefaults.mdl.maxShadowEdges > 0 ? gQVDefaults.mdl.maxShadowEdges : 0;
     if (sShadow.maxEdges)
