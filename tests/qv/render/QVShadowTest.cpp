@@ -5,6 +5,7 @@
 
 #include "platform/OSCache.h"
 #include "qv/core/QVDefaults.h"
+#include "qv/render/MdlFormat.h"
 #include "qv/render/ModelFixture.h"
 #include "qv/render/QVView.h"
 
@@ -262,6 +263,36 @@ TEST_F(ShadowTest, VolumesCountInAlphaAndTheEndDarkensAndRestores) {
     EXPECT_EQ(st->swapTable[1][3], (u32)GX_CH_RED) << "the intensity arrives as alpha";
     EXPECT_EQ(st->currentMtx, (u32)GX_PNMTX0);
     Release(m);
+}
+
+// Damaged shadow data is refused when the model loads, naming the geometry file.
+TEST_F(ShadowTest, DamagedShadowDataIsRefused) {
+    Add("caster", kCaster, "shadow shadowmesh\n");
+    const std::vector<uint8_t> mdl = gModelFixtureFiles["caster.mdl"], mdg = gModelFixtureFiles["caster.mdg"];
+    // The shadow entry is the model's only custom data.
+    const u32 entry = ReadBE32(&mdl[MDL_H_P_CUSTOMDATA]);
+    const u32 refs = ReadBE32(&mdl[entry + MDL_CD_DATA]);
+    const u32 rec = ReadBE32(&mdl[refs + 4]);
+    const u32 edges = ReadBE32(&mdg[rec + 12]);
+    struct Case {
+        const char* what;
+        bool inGeometry;
+        u32 at, value;
+    } cases[] = {
+        {"record outside the geometry", false, refs + 4, 0x100000},
+        {"vertex array outside", true, rec + 8, 0x100000},
+        {"too many edges", true, rec + 4, 0x10000},
+        {"an edge names a missing vertex", true, edges + 8, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gModelFixtureFiles["caster.mdl"] = mdl;
+        gModelFixtureFiles["caster.mdg"] = mdg;
+        WriteBE32(&gModelFixtureFiles[c.inGeometry ? "caster.mdg" : "caster.mdl"][c.at], c.value);
+        EXPECT_EQ(QVModel_Create("caster", nullptr, 2, nullptr), nullptr);
+        EXPECT_NE(std::string(QVModel_GetLastLoadError()).find("caster.mdg refused"), std::string::npos)
+            << QVModel_GetLastLoadError();
+    }
 }
 
 }  // namespace
