@@ -482,7 +482,7 @@ bool Mdl_Build(const std::string& obj, const std::string& side, std::vector<uint
         t.U32(ce + MDL_CD_COUNT, (uint32_t)dynbones.size());
     }
     size_t ct = t.Put(nSub * nMat * 4);
-    t.U32(MDL_H_P_MESHCHUNKS, nSub * nMat ? (uint32_t)ct : 0);
+    t.U32(MDL_H_P_MESHCHUNKS, nSub * nMat != 0 ? (uint32_t)ct : 0);
     for (size_t k = 0; k < chunkOffsets.size(); k++) t.U32(ct + k * 4, chunkOffsets[k]);
     *mdlOut = std::move(t.b);
     *mdgOut = std::move(g.b);

@@ -13,7 +13,7 @@
 
 // The table's plain constants are the animation-script module's own values.
 static_assert(GN_ANIM_FINISHED == QVAnimScript_AnimInfo::AF_Finished);
-static_assert(GN_EventCode == QVAnimScriptedEvent::ET_Code && GN_EventSound == QVAnimScriptedEvent::ET_Sound);
+static_assert(GN_EventCode == (int)QVAnimScriptedEvent::ET_Code && GN_EventSound == (int)QVAnimScriptedEvent::ET_Sound);
 
 namespace {
 

@@ -250,7 +250,7 @@ void StartStrip(MeshChunkExplorer* e, const u8* head) {
 }  // namespace
 
 MeshChunkExplorer* QVModel_ExploreBegin(const QVModel* model) {
-    memset(&sExplorer, 0, sizeof sExplorer);
+    sExplorer = MeshChunkExplorer{};
     sExplorer.pModel = model;
     sExplorer.pTemplateData = model->pTemplate;
     return &sExplorer;

@@ -131,7 +131,9 @@ TEST(QVCollisionSphereItemTest, SphereAgainstBox) {
         SphereAt s(c.centre, 1);
         QVCollisionResult r = FreshResult();
         ASSERT_EQ(s->BoxCollide(box, &r, 1) == 1, c.hit) << c.what;
-        if (c.hit) EXPECT_NEAR(r.time, c.depth, 1e-5f) << c.what;
+        if (c.hit) {
+            EXPECT_NEAR(r.time, c.depth, 1e-5f) << c.what;
+        }
     }
     SphereAt s(QVVector3(1.5f, 0, 0), 1);
     QVCollisionResult r = FreshResult();
