@@ -5,6 +5,7 @@
 // engine folder missing from the tables below fails with a message saying to
 // add it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -157,8 +158,11 @@ class IncludeOrderChecker : public ::testing::Test {
 protected:
     fs::path root;
     void SetUp() override {
+        // One folder per process: the same test also runs inside the whole
+        // program's run, at the same time.
         root = fs::temp_directory_path() /
-               ("qvtest-includes-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("qvtest-includes-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                "-" + std::to_string(getpid()));
         fs::remove_all(root);
     }
     void TearDown() override { fs::remove_all(root); }
