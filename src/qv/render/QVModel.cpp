@@ -287,6 +287,12 @@ QVModelTemplate* LoadTemplate(const char* name, const char* animName, int flags)
     int nSub = (s16)ReadBE16(img + MDL_H_SUBOBJECTS), nMat = (s16)ReadBE16(img + MDL_H_MATERIALS);
     int nRef = (s16)ReadBE16(img + MDL_H_REFPOINTS), nCD = (s16)ReadBE16(img + MDL_H_CUSTOMDATA);
     if (nSub < 0 || nMat < 0 || nRef < 0 || nCD < 0) return refuse(path, "a negative count");
+    // The records the counts promise (and the chunk table of every material
+    // and sub-object) lie in the file: checked before the host tables they
+    // size are made.
+    if ((u64)nSub * MDL_SUBOBJECT_SIZE + (u64)nRef * MDL_REFPOINT_SIZE + (u64)nCD * MDL_CUSTOMDATA_SIZE +
+            (u64)nSub * nMat * 4 > (u64)size)
+        return refuse(path, "counts larger than the file");
 
     size_t at = AlignUp(sizeof(QVModelTemplate), 16);
     size_t oSub = at;
@@ -397,9 +403,8 @@ void QVModel_StripGrassNormals(QVModelTemplate* t, const char* name) {
             why = "a grass chunk is damaged or has 15-byte vertices";
             break;
         }
-        total += MDG_CHUNK_HEADER_SIZE;
         const u8* p = ch + MDG_CHUNK_HEADER_SIZE;
-        u32 at = 0;
+        u32 at = 0, stripBytes = 0;
         for (int k = 0; k < ReadBE16(ch + MDG_C_STRIPS); k++) {
             if (at + 3 > dl) {
                 why = "a display list is shorter than its strips";
@@ -410,10 +415,12 @@ void QVModel_StripGrassNormals(QVModelTemplate* t, const char* name) {
                 why = "a display list is shorter than its strips";
                 break;
             }
-            total += 3 + 6 * n;
+            stripBytes += 3 + 6 * n;
             at += 3 + MDG_VERTEX9 * n;
         }
-        total = (u32)AlignUp(total, 32) + blocks;
+        // The same layout the copy below writes: header, list padded to 32,
+        // the blocks, the next chunk on a 32-byte boundary.
+        total = (u32)AlignUp((u64)total + MDG_CHUNK_HEADER_SIZE + AlignUp(stripBytes, 32) + blocks, 32);
         oldAt = (u32)AlignUp(oldAt + MDG_CHUNK_HEADER_SIZE + dl + blocks, 32);
     }
     if (why) {

@@ -271,7 +271,8 @@ void QVModel_ExploreMeshChunk(MeshChunkExplorer* e, int material, int subObject,
         e->bSkinned = t->pSubObjects[subObject].type != 0;
         e->flags = flags;
         e->stripCount = ReadBE16(chunk + MDG_C_STRIPS);
-        e->b15 = chunk[MDG_CHUNK_HEADER_SIZE] == MDG_CMD_STRIP15;
+        // A chunk without strips may end at its header: its list is not read.
+        e->b15 = e->stripCount > 0 && chunk[MDG_CHUNK_HEADER_SIZE] == MDG_CMD_STRIP15;
         const u8* dl = chunk + MDG_CHUNK_HEADER_SIZE;
         e->pColours = dl + ReadBE32(chunk + MDG_C_DLSIZE);
         e->pPositions = e->pColours + ReadBE32(chunk + MDG_C_COLOURSIZE);

@@ -85,6 +85,9 @@ TEST_F(ModelTest, DamagedFilesAreRefusedWithAMessage) {
         {"sub-object table past the end", false, [](auto& f) { WriteBE32(&f[MDL_H_P_SUBOBJECTS], (u32)f.size() - 8); }, "good.mdl"},
         {"huge sub-object count", false, [](auto& f) { WriteBE16(&f[MDL_H_SUBOBJECTS], 0x7000); }, "good.mdl"},
         {"negative material count", false, [](auto& f) { WriteBE16(&f[MDL_H_MATERIALS], 0xFFFF); }, "good.mdl"},
+        // Counts whose host tables would take gigabytes are refused before anything is made.
+        {"huge sub-object and material counts", false,
+         [](auto& f) { WriteBE16(&f[MDL_H_SUBOBJECTS], 0x7FFF); WriteBE16(&f[MDL_H_MATERIALS], 0x7FFF); }, "good.mdl"},
         {"material name outside", false, [&](auto& f) { WriteBE32(&f[ReadBE32(&f[MDL_H_P_MATERIALS])], 0xFFFFFF); }, "good.mdl"},
         {"particle material missing", false, [&](auto& f) { WriteBE16(&f[ref0 + MDL_RP_MATERIAL], 9); }, "good.mdl"},
         {"chunk offset unaligned", false, [&](auto& f) { WriteBE32(&f[chunkTable], chunk0 + 4); }, "good.mdg"},
