@@ -115,6 +115,7 @@ void BM_RasterLitTexturedFrame(benchmark::State& state) {
     state.counters["goal_ratio"] =
         benchmark::Counter(pixels * 1e-6 / kGoalMpix, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_RasterLitTexturedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Rates per second of the one core's time.
+BENCHMARK(BM_RasterLitTexturedFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -29,11 +29,20 @@ struct CachedTex {
     bool ok = false;
 };
 
+// A vertex after transform and lighting: clip-space position, the two colour
+// channels (0..255) and the generated texture coordinates (s, t, q).
+struct RVert {
+    f32 clip[4];
+    f32 colour[2][4];
+    f32 tex[GX_MAX_TEXCOORD][3];
+};
+
 struct RasterModule {
     bool on = true;
     std::vector<u32> colour;  // RGBA8, r in the low byte
     std::vector<u32> depth;   // 24-bit
     std::map<TexKey, CachedTex> textures;
+    std::vector<RVert> verts;  // the current draw's transformed vertices
 };
 
 RasterModule& R() {
@@ -53,7 +62,11 @@ inline void Unpack(u32 v, int c[4]) {
     c[3] = (int)(v >> 24);
 }
 inline int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
-inline int Clamp255f(f32 v) { return v <= 0.0f ? 0 : v >= 255.0f ? 255 : (int)(v + 0.5f); }
+// (NaN reads as 0.)
+inline int Clamp255f(f32 v) { return !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : (int)(v + 0.5f); }
+inline u32 DepthFrom(f32 z) { return !(z > 0.0f) ? 0u : z >= 16777215.0f ? 0xFFFFFFu : (u32)z; }
+// A texel coordinate in a range where the conversion to int is defined (NaN reads as 0).
+inline f32 TexelRange(f32 v) { return !(v > -1048576.0f) ? (v != v ? 0.0f : -1048576.0f) : v > 1048576.0f ? 1048576.0f : v; }
 
 // What the pixel format keeps of a colour: RGBA6 six bits a channel, RGB565
 // five, six and five with no alpha, RGB8 no alpha.
@@ -82,7 +95,7 @@ inline u32 Quantise(u32 pixelFmt, int c[4]) {
 
 inline bool HasAlpha(u32 pixelFmt) { return pixelFmt == GX_PF_RGBA6_Z24; }
 
-bool Compare(u32 func, u32 a, u32 b) {
+inline bool Compare(u32 func, u32 a, u32 b) {
     switch (func) {
         case GX_NEVER:
             return false;
@@ -105,13 +118,6 @@ bool Compare(u32 func, u32 a, u32 b) {
 
 // ---- vertices ----------------------------------------------------------------
 
-// A vertex after transform and lighting: clip-space position, the two colour
-// channels (0..255) and the generated texture coordinates (s, t, q).
-struct RVert {
-    f32 clip[4];
-    f32 colour[2][4];
-    f32 tex[GX_MAX_TEXCOORD][3];
-};
 
 const f32* MatrixRows(const GXHostState& s, u32 id, f32 scratch[3][4]) {
     if (id < GX_TEXMTX0) return &s.posMtx[(id / 3) % GX_MAX_PNMTX][0][0];
@@ -323,6 +329,7 @@ struct TexUnit {
 struct DrawSetup {
     const GXHostState* s;
     int numVary;
+    int numColVary;  // 4 per colour channel in use; texture coordinates follow
     int numStages;
     int numTex;
     bool perspectiveTex;
@@ -718,12 +725,13 @@ inline void SampleLevel(const GXTexelLevel& l, bool linear, u8 ws, u8 wt, f32 s,
     const int w = l.width, h = l.height;
     const u8* px = l.rgba.data();
     if (!linear) {
-        int x = WrapCoord((int)std::floor(s * (f32)w), w, ws), y = WrapCoord((int)std::floor(t * (f32)h), h, wt);
+        int x = WrapCoord((int)std::floor(TexelRange(s * (f32)w)), w, ws);
+        int y = WrapCoord((int)std::floor(TexelRange(t * (f32)h)), h, wt);
         const u8* p = px + ((size_t)y * w + x) * 4;
         for (int i = 0; i < 4; i++) out[i] = p[i];
         return;
     }
-    f32 u = s * (f32)w - 0.5f, v = t * (f32)h - 0.5f;
+    f32 u = TexelRange(s * (f32)w - 0.5f), v = TexelRange(t * (f32)h - 0.5f);
     f32 fu = std::floor(u), fv = std::floor(v);
     int x0 = (int)fu, y0 = (int)fv;
     int ax = (int)((u - fu) * 256.0f), ay = (int)((v - fv) * 256.0f);
@@ -749,7 +757,7 @@ void FastSpan(const DrawSetup& d, const f32* base, const f32* ddx, const f32* dd
     const bool zWrite = zTest && s.zUpdate;
     const f32 fy = (f32)y + 0.5f;
     // Row starts of depth, 1/w, the first channel's colour and the stage's s and t.
-    const int texSlot = 2 + 8 + 3 * (int)s.tev[0].coord;
+    const int texSlot = 2 + d.numColVary + 3 * (int)s.tev[0].coord;
     const int slots[8] = {0, 1, 2, 3, 4, 5, texSlot, texSlot + 1};
     const int nSlots = d.fast == DrawSetup::kModulate ? 8 : 6;
     f32 rowB[8];
@@ -761,13 +769,19 @@ void FastSpan(const DrawSetup& d, const f32* base, const f32* ddx, const f32* dd
     u32* depth = &r.depth[(size_t)y * GX_EFB_WIDTH];
     const bool dstAlpha = s.dstAlphaOn != 0;
     const bool keepAlpha = !HasAlpha(d.pixelFmt);
+    // Orthographic triangles have one w: no division per pixel.
+    const bool flatW = dw == 0.0f;
+    const f32 rowW = rowB[1] != 0.0f ? 1.0f / rowB[1] : 0.0f;
     for (int x = xs; x <= xe; x++) {
         const f32 fx = (f32)x + 0.5f;
         f32 zf = rowB[0] + dz * fx;
-        u32 z = zf <= 0.0f ? 0u : zf >= 16777215.0f ? 0xFFFFFFu : (u32)zf;
+        u32 z = DepthFrom(zf);
         if (zTest && !Compare(s.zFunc, z, depth[x])) continue;
-        f32 invW = rowB[1] + dw * fx;
-        f32 w = invW != 0.0f ? 1.0f / invW : 0.0f;
+        f32 w = rowW;
+        if (!flatW) {
+            f32 invW = rowB[1] + dw * fx;
+            w = invW != 0.0f ? 1.0f / invW : 0.0f;
+        }
         int c[4];
         for (int i = 0; i < 4; i++) c[i] = Clamp255f((rowB[2 + i] + dc[i] * fx) * w);
         if (d.fast == DrawSetup::kModulate) {
@@ -787,6 +801,10 @@ void FastSpan(const DrawSetup& d, const f32* base, const f32* ddx, const f32* dd
 // Rasterises one screen-space triangle (vertices already divided by w).
 void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1, const ScreenVert* v2) {
     const GXHostState& s = *d.s;
+    // Screen positions far outside the guard band (a degenerate viewport, NaN
+    // from a bad matrix) draw nothing rather than overflow the edge functions.
+    for (const ScreenVert* v : {v0, v1, v2})
+        if (!(std::fabs(v->x) < 65536.0f) || !(std::fabs(v->y) < 65536.0f)) return;
     // Fixed point, 4 sub-pixel bits.
     s64 X[3] = {(s64)std::lround(v0->x * 16.0f), (s64)std::lround(v1->x * 16.0f), (s64)std::lround(v2->x * 16.0f)};
     s64 Y[3] = {(s64)std::lround(v0->y * 16.0f), (s64)std::lround(v1->y * 16.0f), (s64)std::lround(v2->y * 16.0f)};
@@ -844,7 +862,7 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
     RasterModule& r = R();
     const bool zTest = s.zCompare != 0;
     const bool zWrite = zTest && s.zUpdate;
-    const int nCol = 8;
+    const int nCol = d.numColVary;
     u8 texels[GX_MAX_TEXMAP][4];
     memset(texels, 255, sizeof texels);
 
@@ -874,7 +892,7 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
             const f32 fx = (f32)x + 0.5f;
             size_t at = (size_t)y * GX_EFB_WIDTH + (size_t)x;
             f32 zf = base[0] + ddx[0] * fx + ddy[0] * fy;
-            u32 z = zf <= 0.0f ? 0u : zf >= 16777215.0f ? 0xFFFFFFu : (u32)zf;
+            u32 z = DepthFrom(zf);
             if (d.earlyZ && zTest) {
                 // Compared before texturing, depth is written whatever the
                 // alpha test says later.
@@ -883,7 +901,7 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
             }
             f32 invW = base[1] + ddx[1] * fx + ddy[1] * fy;
             f32 w = invW != 0.0f ? 1.0f / invW : 0.0f;
-            int ras[2][4];
+            int ras[2][4] = {};
             for (int k = 0; k < nCol; k++) {
                 f32 v = (base[k + 2] + ddx[k + 2] * fx + ddy[k + 2] * fy) * w;
                 ras[k >> 2][k & 3] = Clamp255f(v);
@@ -1006,6 +1024,9 @@ void ChooseFastPath(const GXHostState& s, DrawSetup* d) {
     const TexUnit& u = d->units[t.map];
     const GXHostTexGen& g = s.texGen[t.coord];
     if (!u.tex || u.tex->levels.size() != 1 || g.func != GX_TG_MTX2x4 || g.normalise) return;
+    if (u.tex->levels[0].width == 0 || u.tex->levels[0].height == 0 ||
+        u.tex->levels[0].rgba.size() < (size_t)u.tex->levels[0].width * u.tex->levels[0].height * 4)
+        return;
     const GXTexels& tx = *u.tex;
     if (tx.minFilter != tx.magFilter || tx.magFilter > GX_LINEAR) return;
     d->fast = DrawSetup::kModulate;
@@ -1028,7 +1049,7 @@ void ToScreen(const DrawSetup& d, const RVert& v, ScreenVert* o) {
     o->z = (nz * (vp[5] - vp[4]) + vp[5]) * 16777215.0f;
     o->invW = iw;
     int k = 0;
-    for (int ch = 0; ch < 2; ch++)
+    for (int ch = 0; ch < d.numColVary / 4; ch++)
         for (int i = 0; i < 4; i++) o->vary[k++] = v.colour[ch][i] * iw;
     for (int t = 0; t < d.numTex; t++)
         for (int i = 0; i < 3; i++) o->vary[k++] = v.tex[t][i] * iw;
@@ -1037,13 +1058,27 @@ void ToScreen(const DrawSetup& d, const RVert& v, ScreenVert* o) {
 // Culls, clips and rasterises one triangle of clip-space vertices.
 void Triangle(const DrawSetup& d, const RVert& a, const RVert& b, const RVert& c, bool cull) {
     const GXHostState& s = *d.s;
-    RVert poly[16] = {a, b, c};
-    int n = 3;
     bool clipDepth = s.clipMode == GX_CLIP_ENABLE;
-    n = ClipPolygon(poly, n, clipDepth);
-    if (n < 3) return;
+    bool inside = true;
+    for (int plane = clipDepth ? 0 : 2; plane < 7 && inside; plane++)
+        inside = PlaneDistance(plane, a.clip) >= 0.0f && PlaneDistance(plane, b.clip) >= 0.0f &&
+                 PlaneDistance(plane, c.clip) >= 0.0f;
     ScreenVert sv[16];
-    for (int i = 0; i < n; i++) ToScreen(d, poly[i], &sv[i]);
+    int n = 3;
+    if (inside) {
+        // Most triangles need no clipping: no copies.
+        ToScreen(d, a, &sv[0]);
+        ToScreen(d, b, &sv[1]);
+        ToScreen(d, c, &sv[2]);
+    } else {
+        RVert poly[16];
+        poly[0] = a;
+        poly[1] = b;
+        poly[2] = c;
+        n = ClipPolygon(poly, n, clipDepth);
+        if (n < 3) return;
+        for (int i = 0; i < n; i++) ToScreen(d, poly[i], &sv[i]);
+    }
     if (cull && s.cullMode != GX_CULL_NONE) {
         if (s.cullMode == GX_CULL_ALL) return;
         // Front faces run clockwise on the screen (y down): positive area.
@@ -1108,7 +1143,8 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     DrawSetup d;
     d.s = &s;
     d.numTex = std::min<int>(s.numTexGens, GX_MAX_TEXCOORD);
-    d.numVary = 8 + 3 * d.numTex;
+    d.numColVary = s.numChans >= 2 ? 8 : 4;
+    d.numVary = d.numColVary + 3 * d.numTex;
     d.numStages = std::max(1, std::min<int>(s.numTevStages, GX_MAX_TEVSTAGE));
     d.perspectiveTex = true;
     d.pixelFmt = s.pixelFmt;
@@ -1123,7 +1159,8 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     SetupTexturesForDraw(s, &d);
     ChooseFastPath(s, &d);
 
-    std::vector<RVert> v(n);
+    std::vector<RVert>& v = r.verts;
+    if (v.size() < n) v.resize(n);
     for (size_t i = 0; i < n; i++) TransformVertex(s, in[i], &v[i]);
     switch (draw.primitive) {
         case GX_QUADS:

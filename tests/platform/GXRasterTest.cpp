@@ -540,6 +540,27 @@ TEST_F(Raster, DisplayCopyWritesYCbCrWithTheVerticalFilter) {
     VIHostReset();
 }
 
+TEST_F(Raster, DegenerateTransformsDrawNothingAndHarmNothing) {
+    // A matrix of NaN, a viewport far beyond the buffer, a vertex behind the eye.
+    Mtx bad;
+    for (auto& row : bad)
+        for (f32& v : row) v = std::nanf("");
+    GXLoadPosMtxImm(bad, GX_PNMTX1);
+    GXSetCurrentMtx(GX_PNMTX1);
+    Rect(0, 0, 64, 64, 0, {255, 255, 255, 255});
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXSetViewport(-1e30f, -1e30f, 1e31f, 1e31f, 0, 1);
+    Rect(0, 0, 64, 64, 0, {255, 255, 255, 255});
+    GXSetViewport(0, 0, (f32)kSide, (f32)kSide, 0, 1);
+    EXPECT_EQ(Covered(), 0);
+    Mtx44 p;
+    C_MTXPerspective(p, 60.0f, 1.0f, 1.0f, 100.0f);
+    GXSetProjection(p, GX_PERSPECTIVE);
+    Draw(GX_TRIANGLES, {{0, 0, 10, 255, 0, 0, 255, 0, 0}, {1, 0, 10, 255, 0, 0, 255, 0, 0},
+                        {0, 1, 10, 255, 0, 0, 255, 0, 0}});
+    EXPECT_EQ(Covered(), 0);
+}
+
 TEST_F(Raster, DrawingOffStillRecordsAndHostResetTurnsItBackOn) {
     GXHostSetRaster(false);
     Rect(0, 0, 8, 8, 0, {255, 255, 255, 255});

@@ -51,12 +51,7 @@ protected:
         Host_ResetFrameCount();
         OSHostSetExitHandler([](int code) { throw ExitCode{code}; });
         ASSERT_TRUE(MEMHostInitArenas(1));
-        GPInit(nullptr);
-        System_SetDisplayMode(1, 640, 480, 0, 24);
-        const GXRenderModeObj* rm = GPGetRenderModeObj();
-        XFONTInit(640, (((unsigned long)rm->fbWidth + 15) & ~15ul) * rm->xfbHeight * 2);
-        XFONTSetFrameBuffer(VIGetCurrentFrameBuffer());
-        XFONTSetFgColor(0);
+        StartGraphics();
         gSystemPowerOff = gSystemReset = false;
         bMainThreadSuspended = false;
         initialisationComplete = false;
@@ -96,6 +91,16 @@ protected:
 
     std::optional<TempDisc> disc;
 
+    // The graphics start-up of main: its display buffer lives in the arenas.
+    static void StartGraphics() {
+        GPInit(nullptr);
+        System_SetDisplayMode(1, 640, 480, 0, 24);
+        const GXRenderModeObj* rm = GPGetRenderModeObj();
+        XFONTInit(640, (((unsigned long)rm->fbWidth + 15) & ~15ul) * rm->xfbHeight * 2);
+        XFONTSetFrameBuffer(VIGetCurrentFrameBuffer());
+        XFONTSetFgColor(0);
+    }
+
     // Stops the engine and forgets what it kept in the arenas (the heaps, the
     // settings file's image), then gives fresh arenas for the next start.
     void StopForRestart() {
@@ -104,6 +109,8 @@ protected:
         while (QVHeap::Current()) QVHeap::Pop();
         QVHeap::InitModule();
         ASSERT_TRUE(MEMHostInitArenas(1));
+        // The graphics buffers went with the old arenas.
+        StartGraphics();
     }
 
     // Runs the frame loop until the program leaves; returns the exit code.
