@@ -133,22 +133,12 @@ inline void Mul34(const f32* m, const f32 v[3], f32 w, f32 out[3]) {
 
 inline f32 Dot3(const f32 a[3], const f32 b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-// One lighting channel (colour or alpha part) of one vertex, 0..255.
-void LightChannel(const GXHostState& s, int chanIndex, GXColor vtxColour, const f32 pos[3], const f32 nrm[3],
-                  int pair, f32 out[4], bool alpha) {
-    const GXHostChanCtrl& c = s.chan[chanIndex];
-    GXColor mat = c.matSrc == GX_SRC_VTX ? vtxColour : s.chanMat[pair];
-    const u8 matC[4] = {mat.r, mat.g, mat.b, mat.a};
-    int first = alpha ? 3 : 0, last = alpha ? 4 : 3;
-    if (!c.lighting) {
-        for (int i = first; i < last; i++) out[i] = matC[i];
-        return;
-    }
-    GXColor amb = c.ambSrc == GX_SRC_VTX ? vtxColour : s.chanAmb[pair];
-    const u8 ambC[4] = {amb.r, amb.g, amb.b, amb.a};
-    f32 sum[4] = {0, 0, 0, 0};
-    for (int i = first; i < last; i++) sum[i] = ambC[i];
+// Each light's weight (diffuse times attenuation) at one vertex for one
+// channel's functions; lights outside its mask weigh 0.
+void LightWeights(const GXHostState& s, const GXHostChanCtrl& c, const f32 pos[3], const f32 nrm[3],
+                  f32 weight[GX_MAX_LIGHT]) {
     for (int l = 0; l < GX_MAX_LIGHT; l++) {
+        weight[l] = 0.0f;
         if (!(c.lightMask & (1u << l))) continue;
         const GXLightObj& light = s.lights[l];
         f32 ldir[3] = {light.pos[0] - pos[0], light.pos[1] - pos[1], light.pos[2] - pos[2]};
@@ -175,8 +165,30 @@ void LightChannel(const GXHostState& s, int chanIndex, GXColor vtxColour, const 
         f32 diffuse = 1.0f;
         if (c.diffFn == GX_DF_SIGN) diffuse = Dot3(ldir, nrm);
         else if (c.diffFn == GX_DF_CLAMP) diffuse = std::max(0.0f, Dot3(ldir, nrm));
-        const u8 lc[4] = {light.color.r, light.color.g, light.color.b, light.color.a};
-        for (int i = first; i < last; i++) sum[i] += diffuse * attn * lc[i];
+        weight[l] = diffuse * attn;
+    }
+}
+
+// One lighting channel (colour or alpha part) of one vertex, 0..255, from the
+// lights' weights for its functions.
+void LightChannel(const GXHostState& s, const GXHostChanCtrl& c, GXColor vtxColour, const f32 weight[GX_MAX_LIGHT],
+                  int pair, f32 out[4], bool alpha) {
+    GXColor mat = c.matSrc == GX_SRC_VTX ? vtxColour : s.chanMat[pair];
+    const u8 matC[4] = {mat.r, mat.g, mat.b, mat.a};
+    int first = alpha ? 3 : 0, last = alpha ? 4 : 3;
+    if (!c.lighting) {
+        for (int i = first; i < last; i++) out[i] = matC[i];
+        return;
+    }
+    GXColor amb = c.ambSrc == GX_SRC_VTX ? vtxColour : s.chanAmb[pair];
+    const u8 ambC[4] = {amb.r, amb.g, amb.b, amb.a};
+    f32 sum[4] = {0, 0, 0, 0};
+    for (int i = first; i < last; i++) sum[i] = ambC[i];
+    for (int l = 0; l < GX_MAX_LIGHT; l++) {
+        if (!(c.lightMask & (1u << l))) continue;
+        const GXColor& lc = s.lights[l].color;
+        const u8 lcc[4] = {lc.r, lc.g, lc.b, lc.a};
+        for (int i = first; i < last; i++) sum[i] += weight[l] * lcc[i];
     }
     for (int i = first; i < last; i++) {
         f32 lit = std::min(255.0f, std::max(0.0f, sum[i]));
@@ -207,8 +219,19 @@ void TransformVertex(const GXHostState& s, const GXHostVertex& v, RVert* out) {
         if (ch >= s.numChans) continue;
         // A colour the descriptor does not carry reads as white.
         GXColor vc = s.vtxDesc[GX_VA_CLR0 + ch] != GX_NONE ? v.clr[ch] : GXColor{255, 255, 255, 255};
-        LightChannel(s, GX_COLOR0 + ch, vc, eye, nrm, ch, col, false);
-        LightChannel(s, GX_ALPHA0 + ch, vc, eye, nrm, ch, col, true);
+        const GXHostChanCtrl& cc = s.chan[GX_COLOR0 + ch];
+        const GXHostChanCtrl& ac = s.chan[GX_ALPHA0 + ch];
+        f32 cw[GX_MAX_LIGHT], aw[GX_MAX_LIGHT];
+        if (cc.lighting) LightWeights(s, cc, eye, nrm, cw);
+        // The alpha part shares the colour part's weights when its functions agree.
+        const f32* alphaWeights = cw;
+        if (ac.lighting && (!cc.lighting || ac.lightMask != cc.lightMask || ac.diffFn != cc.diffFn ||
+                            ac.attnFn != cc.attnFn)) {
+            LightWeights(s, ac, eye, nrm, aw);
+            alphaWeights = aw;
+        }
+        LightChannel(s, cc, vc, cw, ch, col, false);
+        LightChannel(s, ac, vc, alphaWeights, ch, col, true);
     }
 
     for (int i = 0; i < s.numTexGens && i < GX_MAX_TEXCOORD; i++) {
@@ -326,8 +349,18 @@ struct TexUnit {
     f32 width = 1, height = 1;
 };
 
+// What one texture-environment stage reads, worked out once per draw.
+struct StagePlan {
+    int konst[4];
+    u8 texSwap[4], rasSwap[4];
+    int rasCh;  // colour channel, -1 for none
+    int map;    // texture map, -1 for none
+};
+
 struct DrawSetup {
     const GXHostState* s;
+    StagePlan plan[GX_MAX_TEVSTAGE];
+    int regInit[4][4];
     int numVary;
     int numColVary;  // 4 per colour channel in use; texture coordinates follow
     int numStages;
@@ -427,30 +460,18 @@ bool TevCompare(u32 op, const int a[4], const int b[4], int channel, bool* perCh
 void RunTev(const DrawSetup& d, const int ras[2][4], const u8 tex[GX_MAX_TEXMAP][4], int out[4]) {
     const GXHostState& s = *d.s;
     int reg[4][4];
-    for (int r = 0; r < 4; r++) {
-        reg[r][0] = s.tevReg[r].r;
-        reg[r][1] = s.tevReg[r].g;
-        reg[r][2] = s.tevReg[r].b;
-        reg[r][3] = s.tevReg[r].a;
-    }
+    memcpy(reg, d.regInit, sizeof reg);
     static const int kZero[4] = {0, 0, 0, 0};
     for (int st = 0; st < d.numStages; st++) {
         const GXHostTevStage& t = s.tev[st];
+        const StagePlan& plan = d.plan[st];
         int texc[4] = {255, 255, 255, 255};
-        if (t.map < GX_MAX_TEXMAP && t.coord < GX_MAX_TEXCOORD) {
-            const u32* sw = s.swapTable[t.texSwap & 3];
-            for (int i = 0; i < 4; i++) texc[i] = tex[t.map][sw[i] & 3];
-        }
+        if (plan.map >= 0)
+            for (int i = 0; i < 4; i++) texc[i] = tex[plan.map][plan.texSwap[i]];
         int rasc[4] = {0, 0, 0, 0};
-        if (t.colorChan == GX_COLOR0A0 || t.colorChan == GX_COLOR0 || t.colorChan == GX_ALPHA0 ||
-            t.colorChan == GX_COLOR1A1 || t.colorChan == GX_COLOR1 || t.colorChan == GX_ALPHA1) {
-            int ch = (t.colorChan == GX_COLOR1A1 || t.colorChan == GX_COLOR1 || t.colorChan == GX_ALPHA1) ? 1 : 0;
-            const u32* sw = s.swapTable[t.rasSwap & 3];
-            for (int i = 0; i < 4; i++) rasc[i] = ras[ch][sw[i] & 3];
-        }
-        int konst[4];
-        for (int i = 0; i < 3; i++) konst[i] = KonstValue(t.kColorSel, s.tevKColor, i, false);
-        konst[3] = KonstValue(t.kAlphaSel, s.tevKColor, 3, true);
+        if (plan.rasCh >= 0)
+            for (int i = 0; i < 4; i++) rasc[i] = ras[plan.rasCh][plan.rasSwap[i]];
+        const int* konst = plan.konst;
 
         // Colour inputs.
         int in[4][4];
@@ -658,10 +679,9 @@ f32 FogFactor(const GXHostState& s, f32 eyeZ) {
 }
 
 // Blends, masks and writes one pixel whose colour passed every test.
-inline void WritePixel(const DrawSetup& d, size_t at, int c[4]) {
+inline void WritePixel(const DrawSetup& d, u32* pixel, int c[4]) {
     const GXHostState& s = *d.s;
-    RasterModule& r = R();
-    u32 stored = r.colour[at];
+    u32 stored = *pixel;
     int dst[4];
     Unpack(stored, dst);
     if (!HasAlpha(d.pixelFmt)) dst[3] = 255;
@@ -692,7 +712,7 @@ inline void WritePixel(const DrawSetup& d, size_t at, int c[4]) {
     u32 alphaKept = (u32)keep[3];
     u32 packed = Quantise(d.pixelFmt, out);
     if (!HasAlpha(d.pixelFmt)) packed = (packed & 0x00FFFFFFu) | alphaKept << 24;
-    r.colour[at] = packed;
+    *pixel = packed;
 }
 
 struct Edge {
@@ -860,6 +880,8 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
     }
 
     RasterModule& r = R();
+    u32* colourBuf = r.colour.data();
+    u32* depthBuf = r.depth.data();
     const bool zTest = s.zCompare != 0;
     const bool zWrite = zTest && s.zUpdate;
     const int nCol = d.numColVary;
@@ -896,8 +918,8 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
             if (d.earlyZ && zTest) {
                 // Compared before texturing, depth is written whatever the
                 // alpha test says later.
-                if (!Compare(s.zFunc, z, r.depth[at])) continue;
-                if (zWrite) r.depth[at] = z;
+                if (!Compare(s.zFunc, z, depthBuf[at])) continue;
+                if (zWrite) depthBuf[at] = z;
             }
             f32 invW = base[1] + ddx[1] * fx + ddy[1] * fy;
             f32 w = invW != 0.0f ? 1.0f / invW : 0.0f;
@@ -934,9 +956,9 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
             RunTev(d, ras, texels, c);
             if (!AlphaTest(s, c[3])) continue;
             if (!d.earlyZ && zTest) {
-                if (!Compare(s.zFunc, z, r.depth[at])) continue;
+                if (!Compare(s.zFunc, z, depthBuf[at])) continue;
             }
-            if (!d.earlyZ && zWrite) r.depth[at] = z;
+            if (!d.earlyZ && zWrite) depthBuf[at] = z;
             if (d.fogOn) {
                 f32 eyeZ;
                 if ((s.fogType & 8) || s.projectionType == GX_ORTHOGRAPHIC)
@@ -947,7 +969,7 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
                 const int fc[3] = {s.fogColor.r, s.fogColor.g, s.fogColor.b};
                 for (int i = 0; i < 3; i++) c[i] = Clamp255f((f32)c[i] + ((f32)fc[i] - (f32)c[i]) * f);
             }
-            WritePixel(d, at, c);
+            WritePixel(d, &colourBuf[at], c);
         }
     }
 }
@@ -992,6 +1014,41 @@ void SetupTexturesForDraw(const GXHostState& s, DrawSetup* d) {
         u.width = c->texels.levels[0].width;
         u.height = c->texels.levels[0].height;
         u.needLod = c->texels.levels.size() > 1 || c->texels.minFilter != c->texels.magFilter;
+    }
+}
+
+void PlanStages(const GXHostState& s, DrawSetup* d) {
+    for (int r = 0; r < 4; r++) {
+        d->regInit[r][0] = s.tevReg[r].r;
+        d->regInit[r][1] = s.tevReg[r].g;
+        d->regInit[r][2] = s.tevReg[r].b;
+        d->regInit[r][3] = s.tevReg[r].a;
+    }
+    for (int st = 0; st < d->numStages; st++) {
+        const GXHostTevStage& t = s.tev[st];
+        StagePlan& p = d->plan[st];
+        for (int i = 0; i < 3; i++) p.konst[i] = KonstValue(t.kColorSel, s.tevKColor, i, false);
+        p.konst[3] = KonstValue(t.kAlphaSel, s.tevKColor, 3, true);
+        for (int i = 0; i < 4; i++) {
+            p.texSwap[i] = (u8)(s.swapTable[t.texSwap & 3][i] & 3);
+            p.rasSwap[i] = (u8)(s.swapTable[t.rasSwap & 3][i] & 3);
+        }
+        p.map = (t.map < GX_MAX_TEXMAP && t.coord < GX_MAX_TEXCOORD) ? (int)t.map : -1;
+        switch (t.colorChan) {
+            case GX_COLOR0A0:
+            case GX_COLOR0:
+            case GX_ALPHA0:
+                p.rasCh = 0;
+                break;
+            case GX_COLOR1A1:
+            case GX_COLOR1:
+            case GX_ALPHA1:
+                p.rasCh = 1;
+                break;
+            default:
+                p.rasCh = -1;
+                break;
+        }
     }
 }
 
@@ -1158,6 +1215,7 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     if (d.scissor[0] >= d.scissor[2] || d.scissor[1] >= d.scissor[3]) return;
     SetupTexturesForDraw(s, &d);
     ChooseFastPath(s, &d);
+    PlanStages(s, &d);
 
     std::vector<RVert>& v = r.verts;
     if (v.size() < n) v.resize(n);
