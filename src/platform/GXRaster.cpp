@@ -719,11 +719,6 @@ struct Edge {
     s64 a, b, c;  // E(x, y) = a x + b y + c at fixed-point pixel centres
 };
 
-inline s64 FloorDiv(s64 a, s64 b) {
-    s64 q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
 inline int WrapCoord(int i, int n, u8 mode) {
     switch (mode) {
         case GX_REPEAT:
@@ -876,7 +871,16 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
         };
         plane(vs[0]->z, vs[1]->z, vs[2]->z, 0);
         plane(vs[0]->invW, vs[1]->invW, vs[2]->invW, 1);
-        for (int k = 0; k < nv; k++) plane(vs[0]->vary[k], vs[1]->vary[k], vs[2]->vary[k], k + 2);
+        if (d.fast == DrawSetup::kGeneric) {
+            for (int k = 0; k < nv; k++) plane(vs[0]->vary[k], vs[1]->vary[k], vs[2]->vary[k], k + 2);
+        } else {
+            // The fast path reads channel 0 and the stage's s and t only.
+            for (int k = 0; k < 4; k++) plane(vs[0]->vary[k], vs[1]->vary[k], vs[2]->vary[k], k + 2);
+            if (d.fast == DrawSetup::kModulate) {
+                int t = d.numColVary + 3 * (int)s.tev[0].coord;
+                for (int k = t; k < t + 2; k++) plane(vs[0]->vary[k], vs[1]->vary[k], vs[2]->vary[k], k + 2);
+            }
+        }
     }
 
     RasterModule& r = R();
@@ -890,19 +894,26 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
 
     for (int y = y0; y <= y1; y++) {
         s64 py = (s64)y * 16 + 8;
-        // The run of pixel centres inside all three edges on this row.
-        int xs = x0, xe = x1;
-        for (int k = 0; k < 3 && xs <= xe; k++) {
-            s64 a = e[k].a, kk = e[k].b * py + e[k].c + 8 * a;  // E(x) = 16 a x + kk
-            if (a == 0) {
-                if (kk < 0) xs = xe + 1;
-            } else if (a > 0) {
-                s64 lo = FloorDiv(-kk + 16 * a - 1, 16 * a);
-                if (lo > xs) xs = (int)std::min<s64>(lo, (s64)xe + 1);
-            } else {
-                s64 hi = FloorDiv(kk, -16 * a);
-                if (hi < xe) xe = (int)std::max<s64>(hi, (s64)xs - 1);
-            }
+        // The run of pixel centres inside all three edges on this row (a
+        // triangle is convex: one run). Edge values step by 16 a per pixel.
+        s64 px0 = (s64)x0 * 16 + 8;
+        s64 w0 = e[0].a * px0 + e[0].b * py + e[0].c;
+        s64 w1 = e[1].a * px0 + e[1].b * py + e[1].c;
+        s64 w2 = e[2].a * px0 + e[2].b * py + e[2].c;
+        const s64 st0 = e[0].a * 16, st1 = e[1].a * 16, st2 = e[2].a * 16;
+        int xs = x0;
+        while (xs <= x1 && (w0 | w1 | w2) < 0) {
+            xs++;
+            w0 += st0;
+            w1 += st1;
+            w2 += st2;
+        }
+        int xe = xs - 1;
+        while (xe < x1 && (w0 | w1 | w2) >= 0) {
+            xe++;
+            w0 += st0;
+            w1 += st1;
+            w2 += st2;
         }
         if (xs > xe) continue;
         const f32 fy = (f32)y + 0.5f;
