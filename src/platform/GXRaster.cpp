@@ -65,8 +65,6 @@ inline int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 // (NaN reads as 0.)
 inline int Clamp255f(f32 v) { return !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : (int)(v + 0.5f); }
 inline u32 DepthFrom(f32 z) { return !(z > 0.0f) ? 0u : z >= 16777215.0f ? 0xFFFFFFu : (u32)z; }
-// A texel coordinate in a range where the conversion to int is defined (NaN reads as 0).
-inline f32 TexelRange(f32 v) { return !(v > -1048576.0f) ? (v != v ? 0.0f : -1048576.0f) : v > 1048576.0f ? 1048576.0f : v; }
 
 // What the pixel format keeps of a colour: RGBA6 six bits a channel, RGB565
 // five, six and five with no alpha, RGB8 no alpha.
@@ -374,9 +372,7 @@ struct DrawSetup {
     // The common one-stage set-ups (vertex colour, or texture times vertex
     // colour, written as they are) take a path of their own.
     enum { kGeneric, kPassColour, kModulate } fast;
-    const GXTexelLevel* fastLevel;  // kModulate: the one level, sampled here
-    bool fastLinear;
-    u8 fastWrapS, fastWrapT;
+    const GXTexels* fastTex;  // kModulate: a texture of one level
 };
 
 struct ScreenVert {
@@ -719,50 +715,6 @@ struct Edge {
     s64 a, b, c;  // E(x, y) = a x + b y + c at fixed-point pixel centres
 };
 
-inline int WrapCoord(int i, int n, u8 mode) {
-    switch (mode) {
-        case GX_REPEAT:
-            i %= n;
-            return i < 0 ? i + n : i;
-        case GX_MIRROR: {
-            int p = i % (2 * n);
-            if (p < 0) p += 2 * n;
-            return p < n ? p : 2 * n - 1 - p;
-        }
-        default:
-            return i < 0 ? 0 : i >= n ? n - 1 : i;
-    }
-}
-
-// One texel of a single-level texture: nearest or bilinear, texel centres at
-// half-integers.
-inline void SampleLevel(const GXTexelLevel& l, bool linear, u8 ws, u8 wt, f32 s, f32 t, int out[4]) {
-    const int w = l.width, h = l.height;
-    const u8* px = l.rgba.data();
-    if (!linear) {
-        int x = WrapCoord((int)std::floor(TexelRange(s * (f32)w)), w, ws);
-        int y = WrapCoord((int)std::floor(TexelRange(t * (f32)h)), h, wt);
-        const u8* p = px + ((size_t)y * w + x) * 4;
-        for (int i = 0; i < 4; i++) out[i] = p[i];
-        return;
-    }
-    f32 u = TexelRange(s * (f32)w - 0.5f), v = TexelRange(t * (f32)h - 0.5f);
-    f32 fu = std::floor(u), fv = std::floor(v);
-    int x0 = (int)fu, y0 = (int)fv;
-    int ax = (int)((u - fu) * 256.0f), ay = (int)((v - fv) * 256.0f);
-    int xa = WrapCoord(x0, w, ws), xb = WrapCoord(x0 + 1, w, ws);
-    int ya = WrapCoord(y0, h, wt), yb = WrapCoord(y0 + 1, h, wt);
-    const u8* p00 = px + ((size_t)ya * w + xa) * 4;
-    const u8* p01 = px + ((size_t)ya * w + xb) * 4;
-    const u8* p10 = px + ((size_t)yb * w + xa) * 4;
-    const u8* p11 = px + ((size_t)yb * w + xb) * 4;
-    for (int i = 0; i < 4; i++) {
-        int top = p00[i] * (256 - ax) + p01[i] * ax;
-        int bot = p10[i] * (256 - ax) + p11[i] * ax;
-        out[i] = (top * (256 - ay) + bot * ay + 32768) >> 16;
-    }
-}
-
 // The fast path's pixels of one row: no fog, no alpha test, no blending,
 // every channel written.
 void FastSpan(const DrawSetup& d, const f32* base, const f32* ddx, const f32* ddy, int y, int xs, int xe) {
@@ -800,9 +752,9 @@ void FastSpan(const DrawSetup& d, const f32* base, const f32* ddx, const f32* dd
         int c[4];
         for (int i = 0; i < 4; i++) c[i] = Clamp255f((rowB[2 + i] + dc[i] * fx) * w);
         if (d.fast == DrawSetup::kModulate) {
-            int t[4];
-            SampleLevel(*d.fastLevel, d.fastLinear, d.fastWrapS, d.fastWrapT, (rowB[6] + ds * fx) * w,
-                        (rowB[7] + dt * fx) * w, t);
+            u8 t[4];
+            // One level sampled the same way near and far: the level of detail does not matter.
+            GXTexels_Sample(*d.fastTex, (rowB[6] + ds * fx) * w, (rowB[7] + dt * fx) * w, 0.0f, t);
             for (int i = 0; i < 4; i++) c[i] = TevLerp(0, t[i], c[i]);
         }
         if (dstAlpha) c[3] = s.dstAlpha;
@@ -1070,7 +1022,7 @@ bool IdentitySwap(const GXHostState& s, u32 table) {
 
 void ChooseFastPath(const GXHostState& s, DrawSetup* d) {
     d->fast = DrawSetup::kGeneric;
-    d->fastLevel = nullptr;
+    d->fastTex = nullptr;
     const GXHostTevStage& t = s.tev[0];
     if (d->numStages != 1 || t.colorChan != GX_COLOR0A0 || s.numChans < 1) return;
     if (t.colorOp != GX_TEV_ADD || t.alphaOp != GX_TEV_ADD || t.colorBias || t.alphaBias || t.colorScale ||
@@ -1092,16 +1044,10 @@ void ChooseFastPath(const GXHostState& s, DrawSetup* d) {
     const TexUnit& u = d->units[t.map];
     const GXHostTexGen& g = s.texGen[t.coord];
     if (!u.tex || u.tex->levels.size() != 1 || g.func != GX_TG_MTX2x4 || g.normalise) return;
-    if (u.tex->levels[0].width == 0 || u.tex->levels[0].height == 0 ||
-        u.tex->levels[0].rgba.size() < (size_t)u.tex->levels[0].width * u.tex->levels[0].height * 4)
-        return;
     const GXTexels& tx = *u.tex;
-    if (tx.minFilter != tx.magFilter || tx.magFilter > GX_LINEAR) return;
+    if (tx.minFilter != tx.magFilter) return;
     d->fast = DrawSetup::kModulate;
-    d->fastLevel = &tx.levels[0];
-    d->fastLinear = tx.magFilter == GX_LINEAR;
-    d->fastWrapS = tx.wrapS;
-    d->fastWrapT = tx.wrapT;
+    d->fastTex = &tx;
 }
 
 // Turns a clip-space vertex into a screen vertex.
