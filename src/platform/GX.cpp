@@ -1122,6 +1122,8 @@ void GXLoadTlut(const GXTlutObj* tlut, u32 name) {
     c.c = tlut->entries;
     c.ptr = tlut->lut;
     if (name < GX_MAX_TLUT) M().state.tlut[name] = *tlut;
+    // The table is taken as it stands now.
+    GXRaster_ForgetTextures(tlut->lut);
 }
 
 void GXInvalidateTexAll() {

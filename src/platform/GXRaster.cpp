@@ -1359,14 +1359,19 @@ void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear) {
             GXTexels_Encode(rgba.data(), depth.data(), (u16)w, (u16)h, s.texCopyFmt, (u8*)dest);
         }
         // The image under any decoded texture there has changed.
-        RasterModule& m = R();
-        for (auto it = m.textures.begin(); it != m.textures.end();)
-            it = it->first.image == dest ? m.textures.erase(it) : std::next(it);
+        GXRaster_ForgetTextures(dest);
     }
     if (clear) ClearRect(s, s.texCopySrc);
 }
 
 void GXRaster_InvalidateTextures() { R().textures.clear(); }
+
+void GXRaster_ForgetTextures(const void* data) {
+    if (!data) return;
+    RasterModule& m = R();
+    for (auto it = m.textures.begin(); it != m.textures.end();)
+        it = (it->first.image == data || it->first.tlut == data) ? m.textures.erase(it) : std::next(it);
+}
 
 void GXRaster_Reset() {
     RasterModule& r = R();

@@ -23,6 +23,8 @@ void GXRaster_CopyDisp(const GXHostState& s, void* dest, u8 clear);
 void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear);
 // Texture images may have changed: decoded textures are decoded again.
 void GXRaster_InvalidateTextures();
+// Decoded textures whose image or lookup table is at `data` are decoded again.
+void GXRaster_ForgetTextures(const void* data);
 // The frame buffer back to black with far depth, no decoded textures, drawing on.
 void GXRaster_Reset();
 
