@@ -38,6 +38,7 @@ seeds_of() {
         rkv | tool_rkv) echo "$BUILD/disc/*.rkv $SEEDS/disc/*/*.bpk" ;;
         bni | tool_bni) echo "$SEEDS/disc/*/*.bni" ;;
         sound) echo "$SEEDS/disc/*/*.sound.bni" ;;
+        vibration) echo "$SEEDS/disc/*/Vibration.ini.bni" ;;
         loc) echo "$SEEDS/disc/*/*.loc" ;;
         wsb) echo "$SEEDS/disc/*/*.wsb" ;;
         mus) echo "$SEEDS/disc/*/*.mus" ;;

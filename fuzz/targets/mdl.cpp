@@ -1,14 +1,19 @@
 // Feeds arbitrary bytes to the model loader: the input is split in two at
 // its first four bytes (big-endian length of the ".mdl" part), the rest being
-// the ".mdg"; the loaded model is then drawn and explored.
+// the ".mdg"; the loaded model is then drawn, explored and its shadow volume
+// built.
 #include <cstddef>
 #include <initializer_list>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/ByteOrder.h"
+#include "platform/OSCache.h"
+#include "qv/core/QVDefaults.h"
 #include "qv/file/QVArchive.h"
 #include "qv/render/QVModel.h"
+#include "qv/render/QVShadow.h"
+#include "qv/render/QVView.h"
 
 namespace {
 
@@ -39,6 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gMdlSize = split;
     gMdg = data + 4 + split;
     gMdgSize = size - 4 - split;
+    static bool started = false;
+    if (!started) {
+        started = true;
+        LCEnable();
+        gQVDefaults.mdl.maxShadowEdges = 1024;
+        QVShadow_InitModule();
+        QVView_InitModule();
+    }
     QVArchiveLoadIntercept old = QVArchive_SetLoadInterceptHandler(Serve);
     for (int flags : {2, 0x200}) {
         if (QVModel* m = QVModel_Create("fuzz", nullptr, flags, nullptr)) {
@@ -51,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         for (int i = 0; i < e->vertexCount; i++) QVModel_ExploreCalculateVertex(e, i);
                     } while (QVModel_ExploreNextStrip(e));
                 }
+            const QVVector3 down(0.0f, -1.0f, 0.0f);
+            QVShadow_BeginScene();
+            QVShadow_Render(m, QVVector3(0.0f, 100.0f, 0.0f), 50.0f, QVVector3(), &down, false);
+            QVShadow_EndScene(false, false, nullptr, nullptr, 0);
             QVModel_Destroy(m);
         }
         for (int i = 0; i < 3; i++) QVModel_RemoveDestroyedModels();

@@ -1,13 +1,15 @@
 #include "gameplay/GameplayNeighbours.h"
 
+#include "qv/collision/QVCollision.h"
+#include "qv/collision/QVCollisionManager.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
 #include "qv/render/Animation.h"
 #include "qv/render/QVAnimScript.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVPrimitive.h"
-#include "qv/render/QVAnimScript.h"
 #include "qv/render/QVModel.h"
+#include "qv/render/QVView.h"
 
 // The table's plain constants are the animation-script module's own values.
 static_assert(GN_ANIM_FINISHED == QVAnimScript_AnimInfo::AF_Finished);
@@ -145,23 +147,24 @@ QVVector3 EngModelCalculateRefPointWorldPosition(QVModel* model, int i) {
     return p;
 }
 
-// Placeholders of the modules still to come.
+// The collision module's queries and registration. A prop of a scene without
+// a collision manager registers nothing.
+bool EngRayCollide(const QVVector3& start, const QVVector3& end, QVCollisionResult* result, int mode,
+                   int ignoreMaterial) {
+    return QVCollision_RayCollide(start, end, result, (QVCollisionMode)mode, ignoreMaterial);
+}
+void EngCollisionAddModel(QVCollisionManager* manager, QVModel* model, int subObject, int mode, QVCollisionInfo* info,
+                          int materialID) {
+    if (manager) manager->AddModel(model, subObject, (QVCollisionMode)mode, info, (unsigned int)materialID, nullptr);
+}
+QVVector4 EngViewGetAmbient() { return *QVView_GetAmbientColor(); }
+
+// Placeholders of the modules still to come (cloth).
 void PhClothReset(QVModel*, int) { PLACEHOLDER(); }
 void PhClothSetForce(QVModel*, int, int, const QVVector3&, int) { PLACEHOLDER(); }
 void PhClothSetFriction(QVModel*, int, float) { PLACEHOLDER(); }
 void PhClothSetIterations(QVModel*, int, int) { PLACEHOLDER(); }
 void PhClothSetLit(QVModel*, int, int) { PLACEHOLDER(); }
-bool PhRayCollide(const QVVector3&, const QVVector3&, QVCollisionResult*, int, int) {
-    PLACEHOLDER();
-    return false;
-}
-void PhCollisionAddModel(QVCollisionManager*, QVModel*, int, int, QVCollisionInfo*, int) { PLACEHOLDER(); }
-QVVector4 PhViewGetAmbient() {
-    PLACEHOLDER();
-    return QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
-}
-void PhViewSetAmbient(const QVVector4&) { PLACEHOLDER(); }
-
 }  // namespace
 
 const GameplayNeighbours kGameplayNeighboursDefault = {
@@ -221,10 +224,10 @@ const GameplayNeighbours kGameplayNeighboursDefault = {
     QVAnimation_GetNodeName,
     EngAnimationGetLveNodeIdx,
     EngAnimationGetPositionalOffset,
-    PhRayCollide,
-    PhCollisionAddModel,
-    PhViewGetAmbient,
-    PhViewSetAmbient,
+    EngRayCollide,
+    EngCollisionAddModel,
+    EngViewGetAmbient,
+    QVView_SetAmbientColor,
     EngSetMatrix,
     EngWhiteMaterial,
     EngMaterialGetParameter,

@@ -1,7 +1,7 @@
 #pragma once
-// What the gameplay layer needs of engine modules, some not built yet
-// (models beyond their first calls, materials, cloth, ray collision, the
-// view's ambient colour). Every call goes
+// What the gameplay layer needs of engine modules (models, materials,
+// animation scripts, cloth, ray collision, the view's ambient colour), one
+// of them (cloth) not built yet. Every call goes
 // through one table of entry points, `gGameplayNeighbours`: the entries of
 // modules that exist point at the engine's own functions, the others at
 // placeholders that do the least. When a module lands, its entries point at

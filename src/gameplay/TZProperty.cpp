@@ -267,5 +267,5 @@ int TZScriptProperty::ResolveCommand(const char* name) const {
 }
 
 void TZScriptProperty::Command(int command) {
-    if (command == 1) script.Execute();
+    if (command == 1) Trigger();
 }

@@ -192,6 +192,9 @@ public:
     void Resolve(TZPropertySet* set) override;
     int ResolveCommand(const char* name) const override;
     void Command(int command) override;
+    // Runs the command list as Command(1) of this class does, also for a
+    // derived class that gives command 1 another meaning.
+    void Trigger() { script.Execute(); }
 };
 
 // The nested lines of a line, in order (null when none or at the end).

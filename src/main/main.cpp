@@ -17,6 +17,7 @@
 #include "platform/VI.h"
 #include "platform/WPAD.h"
 #include "qv/core/QVCommandLine.h"
+#include "qv/file/File.h"
 #include "qv/render/GP.h"
 #include "qv/system/Display.h"
 #include "qv/system/System.h"
@@ -48,6 +49,9 @@ bool HostStart(int argc, char** argv, std::vector<char*>* gameArgv) {
     if (stat(gHostOptions.disc.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         fprintf(stderr, "host: disc folder %s not found; the drive is empty\n", gHostOptions.disc.c_str());
     OSHostInit(gHostOptions.realtime);
+    // Headless runs read the disc in lockstep with the frames, so the same
+    // run reaches the same state in the same frame.
+    File_SetLockstep(!gHostOptions.realtime);
     SCHostInitFromOptions();
     if (gHostOptions.progressive) VIHostSetDTVStatus(1);
     WPADHostLoadScriptFromOptions();

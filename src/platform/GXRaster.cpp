@@ -1329,33 +1329,38 @@ void GXRaster_CopyDisp(const GXHostState& s, void* dest, u8 clear) {
 void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear) {
     if (dest) {
         Rect r = ClipRect(s.texCopySrc);
-        u32 w = r.w, h = r.h;
-        bool box = s.texCopyMipmap != 0;
-        if (box) {
-            w /= 2;
-            h /= 2;
-        }
-        if (w && h) {
-            std::vector<u8> rgba((size_t)w * h * 4);
-            std::vector<u32> depth((size_t)w * h);
+        if (r.w && r.h) {
+            std::vector<u8> rgba((size_t)r.w * r.h * 4);
+            std::vector<u32> depth((size_t)r.w * r.h);
             const RasterModule& m = R();
-            for (u32 y = 0; y < h; y++)
-                for (u32 x = 0; x < w; x++) {
-                    int sum[4] = {0, 0, 0, 0};
-                    u64 zsum = 0;
-                    u32 n = box ? 2 : 1;
-                    for (u32 dy = 0; dy < n; dy++)
-                        for (u32 dx = 0; dx < n; dx++) {
-                            u32 sx = r.x + x * n + dx, sy = r.y + y * n + dy;
-                            int c[4];
-                            ReadPixel(s, sx, sy, c);
-                            for (int i = 0; i < 4; i++) sum[i] += c[i];
-                            zsum += m.depth[(size_t)sy * GX_EFB_WIDTH + sx];
-                        }
-                    u32 cnt = n * n;
-                    for (int i = 0; i < 4; i++) rgba[((size_t)y * w + x) * 4 + i] = (u8)((sum[i] + cnt / 2) / cnt);
-                    depth[(size_t)y * w + x] = (u32)(zsum / cnt);
+            for (u32 y = 0; y < r.h; y++)
+                for (u32 x = 0; x < r.w; x++) {
+                    int c[4];
+                    ReadPixel(s, r.x + x, r.y + y, c);
+                    for (int i = 0; i < 4; i++) rgba[((size_t)y * r.w + x) * 4 + i] = (u8)c[i];
+                    depth[(size_t)y * r.w + x] = m.depth[(size_t)(r.y + y) * GX_EFB_WIDTH + r.x + x];
                 }
+            u32 w = r.w, h = r.h;
+            if (s.texCopyMipmap) {
+                // The half-size box filter: colour by the texel module's, depth
+                // the same way (the rounded mean of each 2 by 2 block).
+                u32 hw = std::max(1u, w / 2), hh = std::max(1u, h / 2);
+                std::vector<u8> halfRgba((size_t)hw * hh * 4);
+                GXTexels_BoxHalve(rgba.data(), (u16)w, (u16)h, halfRgba.data());
+                std::vector<u32> halfDepth((size_t)hw * hh);
+                for (u32 y = 0; y < hh; y++)
+                    for (u32 x = 0; x < hw; x++) {
+                        u32 x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                        u32 y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                        u64 sum = (u64)depth[(size_t)y0 * w + x0] + depth[(size_t)y0 * w + x1] +
+                                  depth[(size_t)y1 * w + x0] + depth[(size_t)y1 * w + x1];
+                        halfDepth[(size_t)y * hw + x] = (u32)((sum + 2) / 4);
+                    }
+                rgba.swap(halfRgba);
+                depth.swap(halfDepth);
+                w = hw;
+                h = hh;
+            }
             GXTexels_Encode(rgba.data(), depth.data(), (u16)w, (u16)h, s.texCopyFmt, (u8*)dest);
         }
         // The image under any decoded texture there has changed.

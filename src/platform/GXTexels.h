@@ -7,6 +7,10 @@
 
 #include "platform/GX.h"
 
+// The largest side the graphics processor samples; larger objects are refused
+// rather than decoded into a buffer of gigabytes.
+#define GXTEXELS_MAX_SIDE 1024
+
 // One decoded level: width * height RGBA8 texels, row by row, top row first.
 struct GXTexelLevel {
     u16 width = 0, height = 0;
@@ -22,9 +26,12 @@ struct GXTexels {
     f32 minLod = 0, maxLod = 0, lodBias = 0;
 };
 
-// Decodes one level of `format` (GX_TF_*, colour-index formats through `tlut`:
-// its big-endian entries in `tlutFormat`, indices past `tlutEntries` read as
-// transparent black). False for a format it cannot read or a null image.
+// Decodes one level of `format` (GX_TF_* or GX_CTF_*; colour-index formats
+// through `tlut`: its big-endian entries in `tlutFormat`, indices past
+// `tlutEntries` read as transparent black; the depth formats Z16 and Z24X8
+// give their depth bytes high to low in red, green and blue, the 8-bit copy
+// formats read as intensity). False for a format it cannot read, a null image
+// or a side of 0 or past GXTEXELS_MAX_SIDE.
 bool GXTexels_DecodeLevel(const u8* image, u32 format, u16 width, u16 height, const u8* tlut, u32 tlutFormat,
                           u32 tlutEntries, GXTexelLevel* out);
 
@@ -33,11 +40,21 @@ bool GXTexels_DecodeLevel(const u8* image, u32 format, u16 width, u16 height, co
 bool GXTexels_Build(const GXTexObj& obj, const GXTlutObj* tlut, GXTexels* out);
 
 // Samples at normalised coordinates (s, t): `lod` is log2 of texels per pixel
-// before the object's bias and clamps. Writes RGBA8 to out.
+// before the object's bias and clamps. Writes RGBA8 to out (opaque white for a
+// texture with no levels). Allocates nothing.
 void GXTexels_Sample(const GXTexels& tex, f32 s, f32 t, f32 lod, u8 out[4]);
 
 // Encodes a rectangle of pixels into a texture-copy format (GX_TF_* or
 // GX_CTF_*) in the tiled layout: `rgba` is width * height RGBA8 and `depth`
-// width * height 24-bit depths (read by the depth formats). Returns the bytes
-// written, 0 for a format it cannot write.
+// width * height 24-bit depths (read by the depth formats: Z8 keeps the top
+// 8 bits, Z8M the middle 8, Z16 the top 16). The intensity formats take the
+// colour's luma (0.299 R + 0.587 G + 0.114 B, as the texture tool does); the
+// padding of partial tiles is zeroed. Returns the bytes written, 0 for a
+// format it cannot write or a missing input.
 u32 GXTexels_Encode(const u8* rgba, const u32* depth, u16 width, u16 height, u32 format, u8* dst);
+
+// The half-size box filter of a mip-mapped texture copy: each output pixel the
+// rounded mean of a 2 by 2 block of `rgba` (width * height RGBA8). `out` gets
+// max(1, width / 2) * max(1, height / 2) pixels; a side of 1 repeats its
+// edge.
+void GXTexels_BoxHalve(const u8* rgba, u16 width, u16 height, u8* out);

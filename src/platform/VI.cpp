@@ -18,6 +18,7 @@ struct VIModuleState {
     u32 dtvStatus = 0;
     u32 tvMode = VI_TVMODE(VI_NTSC, VI_INTERLACE);
     VIRetraceCallback postRetrace = nullptr;
+    void (*settle)() = nullptr;
     std::vector<u8> frameBuffer;
     u32 fbWidth = 0;
     u32 fbHeight = 0;
@@ -66,6 +67,7 @@ void VIWaitForRetrace() {
         sVI.haveLastRetrace = true;
         OSHostPumpAlarms();
     } else {
+        if (sVI.settle) sVI.settle();
         OSHostAdvanceTime(VIHostRetracePeriod());
     }
     u32 count = ++sVI.state.retraces;
@@ -75,6 +77,8 @@ void VIWaitForRetrace() {
     if (OSHostInIdle()) Host_CountFrame();
     OSHostRunIdle();
 }
+
+void VIHostSetSettleHook(void (*hook)()) { sVI.settle = hook; }
 
 void VISetBlack(BOOL black) { sVI.state.black = black != FALSE; }
 void VISetGamma(int gamma) { sVI.state.gamma = gamma; }

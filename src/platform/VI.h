@@ -75,5 +75,8 @@ u8 VIHostFrameBufferLuma(u32 x, u32 y);
 // One display period in ticks for the configured TV mode (1/50 s for PAL,
 // 1/60 s otherwise).
 OSTime VIHostRetracePeriod();
+// Headless runs: called at each retrace before the clock moves on, to finish
+// work that must be done by the next frame (the file module's queued reads).
+void VIHostSetSettleHook(void (*hook)());
 // Tests: back to the start-up state (NTSC, no cable, no frame buffer).
 void VIHostReset();

@@ -1,6 +1,7 @@
 #include "gameplay/TZProp.h"
 
 #include "GameplayFixture.h"
+#include "support/TestGround.h"
 #include "qv/math/QVFrustum.h"
 #include "qv/system/System.h"
 
@@ -16,16 +17,18 @@ void UseCrateName(TZPropExDescriptor* d) {
     UseCrate(d);
 }
 
-class TZPropTest : public GameplayTest {
+template <class Base>
+class TZPropTestOn : public GameplayTestOn<Base> {
 protected:
     // LoadDone forgets the model name (no model file exists); give it back so
     // that each instance creates its own stand-in model.
     TZPropEx* CrateProp(const char* instance) {
-        TZPropExDescriptor* d = Descriptor<>("Crate", UseCrateName);
+        TZPropExDescriptor* d = this->template Descriptor<>("Crate", UseCrateName);
         strcpy(d->modelName, "crate");
-        return Prop<>(d, instance);
+        return this->template Prop<>(d, instance);
     }
 };
+using TZPropTest = TZPropTestOn<::testing::Test>;
 
 TEST_F(TZPropTest, GroundColorLineIsBrightenedAndAppliesToTheNextPropOnly) {
     Load("[Crate]\n[Lit]\ngroundColor = 0.95 0.5 0.0 0.7\n[Plain]\n");
@@ -202,6 +205,28 @@ TEST_F(TZPropTest, GroundRaySampleIsCombinedWithTheBaseColourOrRetriedOnAMiss) {
     gGameplayNeighbours.RayCollide = [](const QVVector3&, const QVVector3&, QVCollisionResult*, int, int) { return false; };
     TZPropEx* missed = CrateProp("Red");
     EXPECT_TRUE(missed->bFailedToSetGroundColor);
+    TZPropModuleInfo off = {0, nullptr, nullptr, false, false};
+    TZProp_InitModule(&off);
+}
+
+// The default ray query is the collision module's: the ground below the prop
+// gives the colour.
+using TZPropGroundTest = TZPropTestOn<GroundDiscFixture>;
+
+TEST_F(TZPropGroundTest, GroundColourIsSampledFromTheCollisionWorld) {
+    Load("[Crate]\nType = prelit-\n[Red]\ncolor = 1 0.5 0.5 1\n");
+    TZPropModuleInfo info = {4, nullptr, nullptr, true, true};
+    TZProp_InitModule(&info);
+    TZPropEx* p = CrateProp("Red");
+    EXPECT_FALSE(p->bFailedToSetGroundColor);
+    const QVVector4 c = AsTest(p->pModel)->colour;
+    EXPECT_NEAR(c.x, kGroundColour.x + 0.2f, 0.01f);  // brightened, times the base colour
+    EXPECT_NEAR(c.y, (kGroundColour.y + 0.2f) * 0.5f, 0.01f);
+    EXPECT_NEAR(c.z, (kGroundColour.z + 0.2f) * 0.5f, 0.01f);
+
+    // Nothing below once the chunk's collision is gone: the prop tries again later.
+    QVCollision_RemoveManager(&ground);
+    EXPECT_TRUE(CrateProp("Red")->bFailedToSetGroundColor);
     TZPropModuleInfo off = {0, nullptr, nullptr, false, false};
     TZProp_InitModule(&off);
 }

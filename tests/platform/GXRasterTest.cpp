@@ -13,6 +13,7 @@
 
 #include "platform/GX.h"
 #include "platform/GXRaster.h"
+#include "platform/GXTexels.h"
 #include "platform/HostPng.h"
 #include "platform/MTX.h"
 #include "platform/VI.h"
@@ -538,6 +539,116 @@ TEST_F(Raster, DisplayCopyWritesYCbCrWithTheVerticalFilter) {
     EXPECT_EQ(VIHostFrameBufferLuma(10, 10), 235);
     EXPECT_EQ(VIHostFrameBufferLuma(100, 100), 16);
     VIHostReset();
+}
+
+// 8 by 8 RGB565 image in the console's 4 by 4 tiles, big-endian texels.
+std::vector<u8> Tiled565(u32 w, u32 h, u16 (*texel)(u32 x, u32 y)) {
+    std::vector<u8> img(w * h * 2);
+    size_t o = 0;
+    for (u32 ty = 0; ty < h; ty += 4)
+        for (u32 tx = 0; tx < w; tx += 4)
+            for (u32 y = ty; y < ty + 4; y++)
+                for (u32 x = tx; x < tx + 4; x++, o += 2) {
+                    u16 v = texel(x, y);
+                    img[o] = (u8)(v >> 8);
+                    img[o + 1] = (u8)v;
+                }
+    return img;
+}
+
+TEST_F(Raster, LitTexturedQuad) {
+    // A red and white checker, repeated twice across the quad, times a
+    // directional light from the upper left.
+    std::vector<u8> img = Tiled565(8, 8, [](u32 x, u32 y) -> u16 { return ((x / 2 + y / 2) & 1) ? 0xFFFF : 0xF800; });
+    GXTexObj obj;
+    GXInitTexObj(&obj, img.data(), 8, 8, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, 0);
+    GXInitTexObjFilter(&obj, GX_NEAR, GX_NEAR);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetChanCtrl(GX_COLOR0A0, 1, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT0, GX_DF_CLAMP, GX_AF_SPOT);
+    GXSetChanAmbColor(GX_COLOR0A0, {48, 48, 48, 255});
+    GXLightObj sun;
+    GXInitLightPos(&sun, -1000000.0f, -1000000.0f, 1000000.0f);
+    GXInitLightColor(&sun, {255, 255, 255, 255});
+    GXInitLightDir(&sun, 0, 0, -1);
+    GXInitLightAttn(&sun, 1, 0, 0, 1, 0, 0);
+    GXLoadLightObjImm(&sun, GX_LIGHT0);
+    // Normals tilt from facing the light (left) to facing away (right).
+    std::vector<Vtx> q = {{0, 0, 0, 255, 255, 255, 255, 0, 0, -0.7f, -0.7f, 0.1f},
+                          {64, 0, 0, 255, 255, 255, 255, 2, 0, 0.7f, 0.7f, 0.1f},
+                          {64, 64, 0, 255, 255, 255, 255, 2, 2, 0.7f, 0.7f, 0.1f},
+                          {0, 64, 0, 255, 255, 255, 255, 0, 2, -0.7f, -0.7f, 0.1f}};
+    Draw(GX_QUADS, q, true, true);
+    // Texel (0, 0) is red, (2, 0) white; the left is lit, the right dim.
+    std::vector<u8> a = Pixel(2, 2), b = Pixel(10, 2);
+    EXPECT_GT(a[0], 200);
+    EXPECT_LT(a[1], 10);
+    EXPECT_GT(b[1], 150);
+    EXPECT_LT(Pixel(58, 58)[0], Pixel(2, 58)[0]);
+    ExpectGolden("lit_textured_quad", Region());
+}
+
+TEST_F(Raster, TextureCopiesBoxFilterColourAndKeepDepth) {
+    // One-pixel black and white checker: the half-size copy is grey.
+    for (u32 y = 0; y < 8; y++)
+        for (u32 x = 0; x < 8; x++) {
+            u8 v = ((x + y) & 1) ? 255 : 0;
+            Rect((f32)x, (f32)y, (f32)x + 1, (f32)y + 1, -0.5f, {v, v, v, 255});
+        }
+    std::vector<u8> half(GXGetTexBufferSize(4, 4, GX_TF_RGBA8, 0, 0));
+    GXSetTexCopySrc(0, 0, 8, 8);
+    GXSetTexCopyDst(4, 4, GX_TF_RGBA8, 1);
+    GXCopyTex(half.data(), 0);
+    GXTexelLevel level;
+    ASSERT_TRUE(GXTexels_DecodeLevel(half.data(), GX_TF_RGBA8, 4, 4, nullptr, 0, 0, &level));
+    for (size_t i = 0; i < 16; i++) EXPECT_NEAR(level.rgba[i * 4], 128, 2) << i;
+    // Depth: the top 24 bits as they stand.
+    std::vector<u8> z(GXGetTexBufferSize(8, 8, GX_TF_Z24X8, 0, 0));
+    GXSetTexCopyDst(8, 8, GX_TF_Z24X8, 0);
+    GXCopyTex(z.data(), 0);
+    ASSERT_TRUE(GXTexels_DecodeLevel(z.data(), GX_TF_Z24X8, 8, 8, nullptr, 0, 0, &level));
+    u32 d = (u32)level.rgba[0] << 16 | (u32)level.rgba[1] << 8 | level.rgba[2];
+    EXPECT_EQ(d, Depth(0, 0));
+}
+
+TEST_F(Raster, ColourIndexTextureFollowsItsReloadedTable) {
+    // An 8 by 4 C8 image (one tile) of indices 0 and 1 through a two-entry table.
+    std::vector<u8> img(32);
+    for (u32 i = 0; i < 32; i++) img[i] = (u8)(i & 1);
+    std::vector<u8> table = {0xF8, 0x00, 0x00, 0x1F};  // red, blue (RGB565)
+    GXTlutObj tlut;
+    GXInitTlutObj(&tlut, table.data(), GX_TL_RGB565, 2);
+    GXLoadTlut(&tlut, GX_TLUT0);
+    GXTexObj obj;
+    GXInitTexObjCI(&obj, img.data(), 8, 4, GX_TF_C8, GX_CLAMP, GX_CLAMP, 0, GX_TLUT0);
+    GXInitTexObjFilter(&obj, GX_NEAR, GX_NEAR);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    Draw(GX_QUADS, {{0, 0, 0, 255, 255, 255, 255, 0, 0}, {8, 0, 0, 255, 255, 255, 255, 1, 0},
+                    {8, 4, 0, 255, 255, 255, 255, 1, 1}, {0, 4, 0, 255, 255, 255, 255, 0, 1}},
+         false, true);
+    EXPECT_EQ(Pixel(0, 0), (std::vector<u8>{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(1, 0), (std::vector<u8>{0, 0, 255, 255}));
+    // The table changed in memory and loaded again: the next draw reads it.
+    table[0] = 0x07;
+    table[1] = 0xE0;  // green
+    GXLoadTlut(&tlut, GX_TLUT0);
+    Draw(GX_QUADS, {{0, 0, 0, 255, 255, 255, 255, 0, 0}, {8, 0, 0, 255, 255, 255, 255, 1, 0},
+                    {8, 4, 0, 255, 255, 255, 255, 1, 1}, {0, 4, 0, 255, 255, 255, 255, 0, 1}},
+         false, true);
+    EXPECT_EQ(Pixel(0, 0), (std::vector<u8>{0, 255, 0, 255}));
 }
 
 TEST_F(Raster, DegenerateTransformsDrawNothingAndHarmNothing) {

@@ -80,7 +80,7 @@ inline QVModel* Create(const char* name, const char*, int, QVModelSLW*) {
     gTestModels.models.push_back(m);
     return (QVModel*)m;
 }
-inline Matrix* World(QVModel* m) { return &AsTest(m)->world; }
+inline Matrix* WorldOf(QVModel* m) { return &AsTest(m)->world; }
 inline QVVector4 GetColour(const QVModel* m) { return ((const TestModel*)m)->colour; }
 inline void SetColour(QVModel* m, const QVVector4& c) { AsTest(m)->colour = c; }
 inline const char* SubObjectName(const QVModel* m, int type, int i) {
@@ -224,7 +224,7 @@ inline bool TestModel_IsScript(const QVAnimScript* script) {
 inline void TestModel_Install() {
     GameplayNeighbours& n = gGameplayNeighbours;
     n.ModelCreate = Create;
-    n.ModelGetWorldMatrix = World;
+    n.ModelGetWorldMatrix = WorldOf;
     n.ModelGetColor = GetColour;
     n.ModelSetColor = SetColour;
     n.ModelGetNmbrOfSubObjects = SubObjectsOrCloth;

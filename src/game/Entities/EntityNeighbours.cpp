@@ -1,7 +1,18 @@
 #include "game/Entities/EntityNeighbours.h"
 
+#include <cstring>
+#include <strings.h>
+
+#include "game/Entities/GameEntity.h"
+#include "game/GameSystems/Game.h"
+#include "game/GameSystems/GameFlow.h"
+#include "qv/collision/QVCollision.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVResource.h"
+#include "qv/render/Animation.h"
+#include "qv/render/QVAnimScript.h"
+#include "qv/render/QVMaterial.h"
+#include "qv/render/QVModel.h"
 #include "qv/scene/QVProp.h"
 #include "qv/scene/QVSceneManager.h"
 
@@ -25,10 +36,6 @@ void TargetYaw(GameEntity*, const QVVector3&) { PLACEHOLDER(); }
 GameEntity* Player(int) {
     PLACEHOLDER();
     return nullptr;
-}
-bool NoBossFight() {
-    PLACEHOLDER();
-    return false;
 }
 void TeamAdd(const char*, GameEntity*) { PLACEHOLDER(); }
 void TeamRemove(GameEntity*) { PLACEHOLDER(); }
@@ -89,15 +96,15 @@ Animator* AnimCreate(GameEntity*, QVAnimScript*) {
 }
 void AnimUpdate(Animator*, float, GameEntity*) { PLACEHOLDER(); }
 void AnimDestroy(Animator*) { PLACEHOLDER(); }
-QVAnimScript* ScriptCreate(const char*, QVModel** model) {
-    PLACEHOLDER();
-    if (model) *model = nullptr;
-    return nullptr;
+// The world's broadcast registry, while a world exists. An entity leaves
+// every category, also those it joined after loading, so that no list keeps
+// a torn-down entity.
+void RegAdd(unsigned int categories, GameEntity* e) {
+    if (World* w = World::Get()) w->BroadcastListAdd(e, (int)categories);
 }
-void ScriptAnimate(QVAnimScript*) { PLACEHOLDER(); }
-void ScriptDestroy(QVAnimScript*) { PLACEHOLDER(); }
-void RegAdd(unsigned int, GameEntity*) { PLACEHOLDER(); }
-void RegRemove(GameEntity*) { PLACEHOLDER(); }
+void RegRemove(GameEntity* e) {
+    if (World* w = World::Get()) w->BroadcastListRemove(e, -1);
+}
 void LightBegin(GameEntity*, const QVVector3&, Cell*, GameLightHint*) { PLACEHOLDER(); }
 void LightEnd() { PLACEHOLDER(); }
 Cell* UpdateCell(const QVVector3&, Cell* current) {
@@ -112,38 +119,95 @@ ObstructionObject* ObstCreate(GameEntity*, unsigned int) {
 void ObstUpdate(ObstructionObject*) { PLACEHOLDER(); }
 void ObstDestroy(ObstructionObject*) { PLACEHOLDER(); }
 void Container(GameEntity*, void*) { PLACEHOLDER(); }
-bool GroundRay(const QVVector3&, const QVVector3&, QVVector4*) {
-    PLACEHOLDER();
-    return false;
-}
 QVVector4 GroundColour() {
     PLACEHOLDER();
     return QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
 }
-bool ModelNo(QVModel*) {
-    PLACEHOLDER();
-    return false;
-}
-bool RefPrefix(QVModel*, const char*, int*) {
-    PLACEHOLDER();
-    return false;
-}
-float RefRadius(QVModel*, int) {
-    PLACEHOLDER();
-    return 0.0f;
-}
-void ModelNothing(QVModel*) { PLACEHOLDER(); }
-int SubObjectPass(QVModel*, int) {
-    PLACEHOLDER();
-    return 0;
-}
 void Settle(QVModel*, QVProp*) { PLACEHOLDER(); }
-void Fog(bool) { PLACEHOLDER(); }
-void SetColor(QVModel*, const QVVector4&) { PLACEHOLDER(); }
-bool Centre(QVModel*, QVVector3*, float*) {
-    PLACEHOLDER();
+// ---- the engine's animation scripts, collision, models and materials
+
+// A secondary script with a model of its own; null (and no model) when the
+// script is missing.
+QVAnimScript* ScriptCreate(const char* name, QVModel** model) {
+    QVAnimScript* script = QVAnimScript::Create(name, 0, true);
+    if (model) *model = script ? script->pModel : nullptr;
+    return script;
+}
+// Animates the script's own model when an anim plays, with all its events.
+void ScriptAnimate(QVAnimScript* script) {
+    if (script->currAnim.pQVAnim) script->Animate(QVModel_GetAnimation(script->pModel), -1, nullptr);
+}
+void ScriptDestroy(QVAnimScript* script) { script->Destroy(); }
+
+// The ground under a point: the hit's colour, or the colour of the model of
+// the prop that was hit.
+bool GroundRay(const QVVector3& start, const QVVector3& end, QVVector4* colour) {
+    QVCollisionResult result;
+    result.Init();
+    if (!QVCollision_RayCollide(start, end, &result, QVCM_Ground, 0)) return false;
+    *colour = result.color;
+    const QVProp* owner = result.pInfo ? result.pInfo->pProp : nullptr;
+    if (owner && owner->pModel)
+        if (const QVVector4* c = QVModel_GetColor(owner->pModel)) *colour = *c;
+    return true;
+}
+
+// Material kind of the materials lit by the game's lights.
+constexpr short kLitMaterialType = 7;
+
+bool ModelHasLitMaterial(QVModel* m) {
+    for (int i = 0; i < QVModel_GetNmbrOfMaterials(m); i++) {
+        const MatInfo* info = QVMaterial_GetMatInfo(QVModel_GetMaterial(m, i, false));
+        if (info && info->materialType == kLitMaterialType) return true;
+    }
     return false;
 }
+bool RefPrefix(QVModel* m, const char* prefix, int* index) {
+    const size_t n = strlen(prefix);
+    for (int i = 0; i < QVModel_GetNmbrOfRefPoints(m); i++) {
+        const char* name = QVModel_GetRefPointName(m, i);
+        if (name && strncasecmp(name, prefix, n) == 0) {
+            if (index) *index = i;
+            return true;
+        }
+    }
+    return false;
+}
+float RefRadius(QVModel* m, int i) { return QVModel_GetRefPointRadius(m, i); }
+void EnableCustomMatrices(QVModel* m) {
+    if (Animation* a = QVModel_GetAnimation(m)) a->EnableCustomMatrices(true, false);
+}
+// A mesh sub-object named "C_..." (either case, as the prop's own collision
+// sub-objects are matched).
+bool HasCollisionSubObject(QVModel* m) {
+    for (int i = 0; i < QVModel_GetNmbrOfSubObjects(m, SOT_Mesh); i++) {
+        const char* name = QVModel_GetSubObjectName(m, SOT_Mesh, i);
+        if (name && strncasecmp(name, "C_", 2) == 0) return true;
+    }
+    return false;
+}
+// 1 when every material of the mesh sub-object has no material-ID flags and
+// blends: the sub-object is drawn in the alpha pass.
+int SubObjectPass(QVModel* m, int i) {
+    for (int k = 0; k < QVModel_GetNmbrOfSubObjectMaterials(m, SOT_Mesh, i); k++) {
+        QVMaterial* material = QVModel_GetSubObjectMaterial(m, SOT_Mesh, i, k);
+        if (QVMaterial_GetMaterialID(material) != 0 || QVMaterial_GetParameter(material, QVMP_BlendMode) == 0)
+            return 0;
+    }
+    return 1;
+}
+void SetColor(QVModel* m, const QVVector4& c) { QVModel_SetColor(m, c); }
+// The model's centre in the world and its bounding radius.
+bool Centre(QVModel* m, QVVector3* centre, float* radius) {
+    QVModel_CalculateCentre(m, centre);
+    const BoundingVolume* v = QVModel_GetBoundingVolume(m, SOT_Mesh, -1);
+    *radius = v ? v->v1.w : 0.0f;
+    return true;
+}
+void Fog(bool on) { QVMaterial_EnableFog(on); }
+
+// The game's own flag: a boss fight is on.
+bool BossFight() { return gb.bBossFight; }
 
 // Enabled in the working chunk: the scene manager's answer once one runs,
 // else the prop's own disabled bit.
@@ -162,7 +226,7 @@ int NextUniqueID() {
 }  // namespace
 
 const EntityNeighbours kEntityNeighboursDefault = {
-    No, No, TemplateType, No, No, No, AimPoint, AddForceTarget, Warp, TargetYaw, Player, NoBossFight,
+    No, No, TemplateType, No, No, No, AimPoint, AddForceTarget, Warp, TargetYaw, Player, BossFight,
     TeamAdd, TeamRemove,
     PropsCreate, PropsDestroy, PropsCall, PropsMessage, PropsFind,
     CollAdd, CollInitEntity, CollInitModel, CollCall, CollMessage, CollSetBool, CollSetBool, CollNo, CollNo, CollNo,
@@ -170,7 +234,8 @@ const EntityNeighbours kEntityNeighboursDefault = {
     AnimCreate, AnimUpdate, AnimDestroy, ScriptCreate, ScriptAnimate, ScriptDestroy,
     RegAdd, RegRemove, LightBegin, LightEnd, UpdateCell, NodeForget, ObstCreate, ObstUpdate, ObstDestroy, Container,
     GroundRay, GroundColour,
-    ModelNo, RefPrefix, RefRadius, ModelNothing, ModelNo, SubObjectPass, Settle, SetColor, Centre, Fog,
+    ModelHasLitMaterial, RefPrefix, RefRadius, EnableCustomMatrices, HasCollisionSubObject, SubObjectPass, Settle,
+    SetColor, Centre, Fog,
     SceneIsEnabled, NextUniqueID,
 };
 

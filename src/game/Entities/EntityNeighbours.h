@@ -1,8 +1,9 @@
 #pragma once
-// What game entities need of the game's subsystems that are not built yet
-// (actors and players, teams, the property system, collision data and
+// What game entities need of other subsystems: the game's own, most not built
+// yet (actors and players, teams, the property system, collision data and
 // physics, animators, the world's registry, lights, path maps, node graphs,
-// the AI's obstruction records, models beyond the engine's first calls).
+// the AI's obstruction records), and the engine's (animation scripts, the
+// ground ray, models and materials).
 // Every call goes through one table of entry points, `gEntityNeighbours`:
 // the entries of modules that exist point at their functions, the others at
 // placeholders that do the least. When a module lands, its entries point at
@@ -92,9 +93,9 @@ struct EntityNeighbours {
     void (*ObstructionUpdate)(ObstructionObject* o);
     void (*ObstructionDestroy)(ObstructionObject* o);
     void (*ChangeContainer)(GameEntity* e, void* container);       // PortalAwareProp::ChangeContainer
-    bool (*GroundRay)(const QVVector3& start, const QVVector3& end, QVVector4* colour);  // QVPhysics_RayCollide, mode 4
+    bool (*GroundRay)(const QVVector3& start, const QVVector3& end, QVVector4* colour);  // QVPhysics_RayCollide, mode 4 (the engine's collision until physics lands)
     QVVector4 (*WorldGroundColour)();                              // the world's default ground colour
-    // --- models beyond the engine's first calls
+    // --- models
     bool (*ModelHasLitMaterial)(QVModel* m);                      // a material of kind 7
     bool (*ModelHasRefPointPrefix)(QVModel* m, const char* prefix, int* index);  // first ref point named prefix*
     float (*ModelRefPointRadius)(QVModel* m, int i);

@@ -198,7 +198,7 @@ void GameEntity::LoadDone() {
     if (holdNoCollision && !hadNoCollision) flags &= ~QVPF_NoCollision;
 
     // 9: culling and the reference state of the flags.
-    if (d->bFrustumCullOnly && CustomData()) CustomData()->flags |= PCCPD_FrustumCullOnly;
+    if (d->bFrustumCullOnly && CustomData()) CustomData()->customFlags |= PCCPD_FrustumCullOnly;
     originalFlags = flags;
 
     // 10: animators.

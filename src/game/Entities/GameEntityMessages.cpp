@@ -18,7 +18,7 @@ const unsigned int kMovedFlags = QVPF_CellDirty | QVPF_CellDirty2;
 void GameEntity::TriggerScript(TZScriptProperty* script) {
     if (!script) return;
     PropertyContextHelper ctx(this);
-    script->Command(script->ResolveCommand("Trigger"));
+    script->Trigger();
 }
 
 // ---------------------------------------------------------------------------
@@ -275,7 +275,7 @@ void GameEntity::Update() {
 void GameEntity::UpdateCell() {
     PortalChunkCustomPropData* cd = CustomData();
     if (!cd || !cd->pCell) return;
-    cd->flags |= PCCPD_HasCell;
+    cd->customFlags |= PCCPD_HasCell;
     if (pObstObject) N().ObstructionUpdate(pObstObject);
     if (!(flags & QVPF_TypeMask) || !(flags & QVPF_CellDirty)) return;
     QVVector3 point = GetPos();
@@ -296,7 +296,7 @@ void GameEntity::UpdateCell() {
 void GameEntity::SetCurrentCell(Cell* cell) {
     PortalChunkCustomPropData* cd = CustomData();
     if (!cd) return;
-    cd->flags |= PCCPD_HasCell;
+    cd->customFlags |= PCCPD_HasCell;
     cd->pCell = cell;
 }
 

@@ -213,7 +213,7 @@ void Game_Draw() {
         ShellPlaceholder("UIControls_DisablePointer");
         if (PauseMenuIsFMVPlaying()) Video_Pause(true);
     } else {
-        ShellPlaceholder("VibrationManager::VibrationStop");
+        gameSystems.vibrationManager.VibrationStop();
         gShellNeighbours.ErrorMessageDraw(Str_Printf(Translation_GetString("TEXT_WII_NUNCHUK_NEEDED"), n + 1));
     }
 }
@@ -235,7 +235,7 @@ void Game_Deinit() {
     gpWhiteGlowMaterial = nullptr;
     ShellPlaceholder("QVOcean::DeinitModule");
     ShellPlaceholder("QVFFTWater::DeinitModule");
-    ShellPlaceholder("QVMaterial_DeinitMaterialIDs");
+    QVMaterial_DeinitMaterialIDs();
     ShellPlaceholder("ChunkManager::StaticDeinit");
     Game_UnregisterLanguageArchive();
 }
@@ -265,7 +265,7 @@ void GameSetup_Init() {
 void GameSetup_Update() {
     if (gameSetupDone || !QVPackage_QIsLoaded(gameSetupPackageHandle, nullptr, nullptr)) return;
     gameSetupDone = true;
-    ShellPlaceholder("QVMaterial_InitMaterialIDs");
+    QVMaterial_InitMaterialIDs();
     gpWhiteGlowMaterial = QVMaterial_Create("WhiteGlow");
     gameSystems.deltaManager.Reset();
     gameSystems.worldInfo.ParseLevelsIni();
@@ -275,7 +275,7 @@ void GameSetup_Update() {
     ShellPlaceholder("GameLightManager::InitModule");
     ShellPlaceholder("UITools_RegisterAll");
     ShellPlaceholder("ReticleCursor::Init");
-    ShellPlaceholder("QVMat_QV2_SetGlowWeights");
+    QVMat_QV2_SetGlowWeights(0.2f, 0.2f);
     LoadLevel_LoadResources();
     gameSystems.gameCapture.Init(256, 128);
     LoadLevel_AllocateCaptureData();

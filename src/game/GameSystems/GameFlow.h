@@ -9,10 +9,32 @@
 #include "game/LoadLevel/LoadLevel.h"
 #include "game/LoadLevel/WorldInfo.h"
 
+#include "game/Messages/PropRegistry.h"
+
 class GameEntity;
 
 class World : public QVHeapObject, public Singleton<World> {
-    SHELL_MANAGER_BODY(World)
+public:
+    // The broadcast categories of the level's props.
+    PropRegistry propRegistry;
+
+    World() {
+        ShellRegisterSingle(this);
+        ShellPlaceholder("World()");
+    }
+    ~World() { ShellPlaceholder("~World()"); }
+    void Init();
+    void Deinit();
+    void Update();
+    void Draw() { PLACEHOLDER(); }
+
+    // The registry's operations: join, leave, membership and broadcasts.
+    void BroadcastListAdd(QVProp* prop, int mask) { propRegistry.Add(mask, prop); }
+    bool BroadcastListExists(QVProp* prop, int mask) const { return propRegistry.BroadcastListExists(prop, mask); }
+    void BroadcastListRemove(QVProp* prop, int mask) { propRegistry.Remove(mask, prop); }
+    void BroadcastMessage(QVMessage* msg, int mask) { propRegistry.SendMessage(mask, msg); }
+    // To the props near the sphere (x, y, z the centre, w the radius), except `except`.
+    void BroadcastMessage(QVMessage* msg, const QVVector4& sphere, int mask, GameEntity* except);
     // The prop whose unique id is the text read as a decimal number, or null.
     static GameEntity* Find(const char* text);
     static GameEntity* Find(int id);
@@ -26,6 +48,10 @@ class PlayerManager : public Singleton<PlayerManager> {
     GameEntity* GetPlayerEntity(int slot);
     // Whether the slot holds a player record.
     bool HasPlayerRecord(int slot);
+    // Whether slot 0 or 1 holds an entity whose player brain is active.
+    bool IsPlayerActive(int slot);
+    // The number of slots whose entity has an active player brain (0 to 2).
+    int GetNmbrOfHumanPlayers();
 };
 
 // The players' shared record (PlayerInfo::GetPlayerCollectiveData) records the

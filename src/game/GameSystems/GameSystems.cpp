@@ -2,6 +2,7 @@
 
 #include "qv/render/Animation.h"
 #include "qv/render/QVMaterial.h"
+#include "qv/render/Texture.h"
 #include "qv/scene/QVSceneManager.h"
 #include "qv/sound/Sound.h"
 #include "qv/system/Display.h"
@@ -11,12 +12,6 @@ GameSystems gameSystems;
 namespace {
 
 // Neighbours of later subsystems, called only for their place in the order.
-Texture* CreateCaptureTarget(const char*, int, int) {
-    ShellPlaceholder("Texture::CreateRenderTarget");
-    return nullptr;
-}
-void DestroyTexture(Texture*) { ShellPlaceholder("Texture::Destroy"); }
-void CaptureDrawBuffer(Texture*) { ShellPlaceholder("Texture::CaptureDrawBuffer"); }
 // The saved screen-brightness setting (player settings, saved progress).
 float SavedScreenBrightness() {
     ShellPlaceholder("PlayerInfo::GetPlayerSettings");
@@ -147,7 +142,7 @@ void GameSystems::Deinit() {
         delete pHud;
         pHud = nullptr;
     }
-    ShellPlaceholder("ResourceTracker::FreeResources");
+    resourceTracker.FreeResources();
     resourceTracker.Deinit();
 }
 
@@ -155,7 +150,7 @@ void GameSystems::FrontEndInit() { pFont = gShellNeighbours.FontFind("Font_Arial
 void GameSystems::FrontEndDeinit() { pFont = nullptr; }
 
 void GameCapture::Init(int width, int height) {
-    pScreenCapture = CreateCaptureTarget("Capture", width, height);
+    pScreenCapture = Texture::CreateRenderTarget("Capture", width, height, 0, true, false, 0);
     pCaptureMat = QVMaterial_Create("Capture");
     bLocked = false;
     bPersistLocked = false;
@@ -164,7 +159,7 @@ void GameCapture::Init(int width, int height) {
 void GameCapture::Deinit() {
     if (pCaptureMat) QVMaterial_Destroy(pCaptureMat);
     pCaptureMat = nullptr;
-    if (pScreenCapture) DestroyTexture(pScreenCapture);
+    if (pScreenCapture) pScreenCapture->Destroy();
     pScreenCapture = nullptr;
     bLocked = false;
 }
@@ -173,13 +168,14 @@ void GameCapture::Lock() {
     if (!bPersistLocked && !bLocked) bLocked = true;
 }
 
+// A capture target that could not be made (no capture memory) copies nothing.
 void GameCapture::Capture() {
-    if (bLocked) CaptureDrawBuffer(pScreenCapture);
+    if (bLocked && pScreenCapture) pScreenCapture->CaptureDrawBuffer();
 }
 
 void GameCapture::CapturePersist() {
     bPersistLocked = true;
-    CaptureDrawBuffer(pScreenCapture);
+    if (pScreenCapture) pScreenCapture->CaptureDrawBuffer();
 }
 
 void GameCapture::Unlock() {

@@ -1,5 +1,6 @@
 #include "game/GameSystems/ShellNeighbours.h"
 
+#include "gameplay/TZMusic.h"
 #include "gameplay/TZSound.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVPrimitive.h"
@@ -10,21 +11,13 @@ namespace {
 
 void NoNote(const char*) {}
 
-// Placeholders of the modules still to come.
-void PhViewSetViewport(const QVRect*) { PLACEHOLDER(); }
-void PhViewSetAspectRatio(float) { PLACEHOLDER(); }
-float PhViewGetAspectRatio() {
-    PLACEHOLDER();
-    return 16.0f / 9.0f;
-}
-QVRect PhViewGetOrthoRect() {
-    PLACEHOLDER();
-    return QVRect{0.0f, 0.0f, 640.0f, 512.0f};
-}
-void PhViewSetOrthoRect(const QVRect*) { PLACEHOLDER(); }
+// Engine functions adapted to the table's signatures.
+QVRect EngViewGetOrthoRect() { return *QVView_GetOrthoRect(); }
+void EngMaterialEnableFog(bool on) { QVMaterial_EnableFog(on); }
+
+// Placeholders of the modules still to come (the widget framework, fonts, the
+// screen wipe and the error message box).
 void PhUIToolsSetOrtho() { PLACEHOLDER(); }
-void PhMaterialEnableFog(bool) { PLACEHOLDER(); }
-void PhSetMatrix(const Matrix&) { PLACEHOLDER(); }
 QVFont* PhFontFind(const char*) {
     PLACEHOLDER();
     return nullptr;
@@ -38,31 +31,6 @@ void PhFontDrawString2dWrapped(QVFont*, const char*, float, float, float, float,
 void PhScreenWipeUpdate() { PLACEHOLDER(); }
 void PhScreenWipeDraw() { PLACEHOLDER(); }
 void PhErrorMessageDraw(const char*) { PLACEHOLDER(); }
-void PhTZSoundUpdate() { PLACEHOLDER(); }
-void PhTZMusicUpdate() { PLACEHOLDER(); }
-float PhTZMusicGetDuckMultiplier() {
-    PLACEHOLDER();
-    return 1.0f;
-}
-float PhTZSoundGetMasterSFXVolume() {
-    PLACEHOLDER();
-    return 1.0f;
-}
-void PhTZMusicPlay(const char*, float, float, float, int) { PLACEHOLDER(); }
-void PhTZMusicStop(float) { PLACEHOLDER(); }
-void PhTZMusicSetPaused(bool, bool) { PLACEHOLDER(); }
-bool PhTZMusicIsPaused() {
-    PLACEHOLDER();
-    return false;
-}
-int PhTZMusicGetResumePosition() {
-    PLACEHOLDER();
-    return 0;
-}
-void PhTZSoundStopAll() { PLACEHOLDER(); }
-void PhTZSoundInitModule(bool, int) { PLACEHOLDER(); }
-void PhTZSoundDeinitModule() { PLACEHOLDER(); }
-void PhTZMusicInit() { PLACEHOLDER(); }
 
 }  // namespace
 
@@ -71,16 +39,16 @@ constexpr ShellNeighbours kShellNeighboursDefault = {
     QVView_Clear,
     QVView_Push,
     QVView_Pop,
-    PhViewSetViewport,
-    PhViewSetAspectRatio,
-    PhViewGetAspectRatio,
+    QVView_SetViewport,
+    QVView_SetAspectRatio,
+    QVView_GetAspectRatio,
     QVView_SetOrtho,
-    PhViewGetOrthoRect,
-    PhViewSetOrthoRect,
+    EngViewGetOrthoRect,
+    QVView_SetOrthoRect,
     PhUIToolsSetOrtho,
     QVMaterial_SetMaterial,
-    PhMaterialEnableFog,
-    PhSetMatrix,
+    EngMaterialEnableFog,
+    QVSetMatrix,
     QVPrimitive,
     QVBegin,
     QVSetColorV,
@@ -94,19 +62,19 @@ constexpr ShellNeighbours kShellNeighboursDefault = {
     PhScreenWipeUpdate,
     PhScreenWipeDraw,
     PhErrorMessageDraw,
-    PhTZSoundUpdate,
-    PhTZMusicUpdate,
-    PhTZMusicGetDuckMultiplier,
-    PhTZSoundGetMasterSFXVolume,
-    PhTZMusicPlay,
-    PhTZMusicStop,
-    PhTZMusicSetPaused,
-    PhTZMusicIsPaused,
-    PhTZMusicGetResumePosition,
-    PhTZSoundStopAll,
-    PhTZSoundInitModule,
-    PhTZSoundDeinitModule,
-    PhTZMusicInit,
+    TZSound_Update,
+    TZMusic_Update,
+    TZMusic_GetDuckMultiplier,
+    TZSound_GetMasterSFXVolume,
+    TZMusic_Play,
+    TZMusic_Stop,
+    TZMusic_SetPaused,
+    TZMusic_IsPaused,
+    TZMusic_GetResumePosition,
+    TZSound_StopAll,
+    TZSound_InitModule,
+    TZSound_DeinitModule,
+    TZMusic_Init,
     TZSound_ResolveSound,
     Sound_SetMasterVolume,
     Sound_Update,

@@ -1,13 +1,13 @@
 #pragma once
 #include "qv/math/QVRect.h"
-// What the game shell needs of modules that are not built yet: the view and
-// immediate drawing beyond their first calls, fonts, the screen wipe and
-// message box, the gameplay-sound facade (TZSound_*, TZMusic_*), and the
-// managers that the GameSystems aggregate holds for later subsystems.
+// What the game shell needs of its neighbours: the view and immediate
+// drawing, fonts, the screen wipe and message box, the gameplay-sound facade
+// (TZSound_*, TZMusic_*), and the managers that the GameSystems aggregate
+// holds for later subsystems.
 //
 // Calls go through one table, `gShellNeighbours`: entries of modules that
-// exist point at their functions, the others at placeholders that do the
-// least. When a module lands, its entries point at its real functions (named
+// exist point at their functions (the view, drawing and sound do), the others
+// at placeholders that do the least. When a module lands, its entries point at its real functions (named
 // beside each entry) and its placeholders here go. Tests put recorders in the
 // table and read the trace of placeholder calls through `Note`.
 #include "qv/core/Debug.h"

@@ -19,6 +19,7 @@
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVString.h"
+#include "qv/render/QVModel.h"
 
 namespace {
 
@@ -155,17 +156,17 @@ Property* FindProperty(GameEntity* e, const char* name) { return e->FindProperty
 // The component named "Rotate" is always a Property_Rotate.
 float RotateAmount(Property* rotate) { return static_cast<Property_Rotate*>(rotate)->m_rotateAmount; }
 
-void NodeWorldMatrix(QVModel*, int, Matrix* out) {
-    PLACEHOLDER();  // QVModel_CalculateNodeWorldMatrix
-    *out = Matrix::identity;
-}
+void NodeWorldMatrix(QVModel* model, int node, Matrix* out) { QVModel_CalculateNodeWorldMatrix(model, node, out); }
+
 
 void VibrationPlay(int player, int type, float magnitude, float speed) {
-    if (VibrationManager* v = VibrationManager::Get()) v->VibrationPlay(player, type, magnitude, speed);
+    if (VibrationManager* v = VibrationManager::Get())
+        v->VibrationPlay(player, (VibrationEffectType)type, magnitude, speed);
 }
 void VibrationPlay3D(int player, int type, const QVVector3& pp, const QVVector3& src, float maxDist, float mag,
                      float speed) {
-    if (VibrationManager* v = VibrationManager::Get()) v->VibrationPlay3D(player, type, pp, src, maxDist, mag, speed);
+    if (VibrationManager* v = VibrationManager::Get())
+        v->VibrationPlay3D(player, (VibrationEffectType)type, pp, src, maxDist, mag, speed);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/DVD.h"
 #include "platform/OS.h"
+#include "platform/VI.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVDefaults.h"
 #include "qv/core/QVString.h"
@@ -44,6 +45,7 @@ struct FileJob {
     const void* source;
     int offset;
     int origin;
+    unsigned long long seq;  // order of queueing, counted from 1
 };
 
 // The file module's state. The job thread is never stopped, so what it
@@ -65,6 +67,15 @@ struct FileModule {
     std::mutex doneMutex;
     std::condition_variable done;  // a job was carried out
     std::mutex executor;           // held while a job is carried out
+    // Lockstep (headless runs): the thread carries out a job only once the
+    // main thread has released it, which it does where it waits for jobs and
+    // at each retrace; so what a frame sees of its reads never depends on
+    // how the host schedules the two threads.
+    std::atomic<bool> lockstep{false};
+    std::atomic<unsigned long long> issued{0};
+    std::atomic<unsigned long long> released{0};
+    std::mutex gateMutex;
+    std::condition_variable gate;
 };
 
 FileModule& sFile = *new FileModule;
@@ -97,11 +108,49 @@ bool SpinFor(Ready ready) {
     }
 }
 
+// Lets the job thread carry out every job queued so far.
+void ReleaseAll() {
+    {
+        std::lock_guard<std::mutex> lock(sFile.gateMutex);
+        sFile.released.store(sFile.issued.load());
+    }
+    sFile.gate.notify_all();
+}
+
+// The job thread, in lockstep, waits here until its next job is released.
+void WaitForRelease(unsigned long long seq) {
+    if (!sFile.lockstep.load()) return;
+    std::unique_lock<std::mutex> lock(sFile.gateMutex);
+    sFile.gate.wait(lock, [&] { return !sFile.lockstep.load() || sFile.released.load() >= seq; });
+}
+
+// A drive that waits for the player (no disc, wrong disc, cover open, retry)
+// or has failed holds its job until the disc-error screen is dealt with.
+bool DriveHoldsJobs() {
+    s32 state = DVDGetDriveStatus();
+    return state != DVD_STATE_END && state != DVD_STATE_BUSY;
+}
+
+// Lockstep: releases every queued job and waits until all are carried out,
+// or until the drive holds them. Returns without running the idle function,
+// so a wait takes the same steps however long the reads take.
+void Drain() {
+    ReleaseAll();
+    auto drained = [] { return sFile.queued.load() == 0 && !sFile.inJob.load(); };
+    while (!drained() && !DriveHoldsJobs()) {
+        std::unique_lock<std::mutex> lock(sFile.doneMutex);
+        sFile.sleepers.fetch_add(1);
+        sFile.done.wait_for(lock, std::chrono::milliseconds(1), drained);
+        sFile.sleepers.fetch_sub(1);
+    }
+}
+
 // Blocks the caller until `ready` holds, waking at least every millisecond;
 // the main thread lets the idle function (the disc-error watch) run between
 // checks, as a retrace wait would.
 template <class Ready>
 void SleepUntil(Ready ready) {
+    if (sFile.lockstep.load() && !ready()) Drain();
     while (!ready()) {
         OSHostRunIdle();
         std::unique_lock<std::mutex> lock(sFile.doneMutex);
@@ -118,7 +167,7 @@ bool InUse(int slot) { return ValidSlot(slot) && sFile.slots[slot].state.load() 
 void WaitForSlot(int slot) {
     FileSlot& s = sFile.slots[slot];
     auto done = [&] { return s.pending.load() == 0; };
-    if (!SpinFor(done)) SleepUntil(done);
+    if (sFile.lockstep.load() || !SpinFor(done)) SleepUntil(done);
 }
 
 // Fills the job at the head and signals the thread. The ring never holds more
@@ -132,6 +181,7 @@ void QueueJob(const FileJob& job) {
     if (!room()) SleepUntil(room);
     if (job.type != JOB_CLOSE) sFile.slots[job.slot].pending.fetch_add(1, std::memory_order_acq_rel);
     sFile.jobs[sFile.head] = job;
+    sFile.jobs[sFile.head].seq = sFile.issued.fetch_add(1) + 1;
     sFile.head = (sFile.head + 1) % FILE_MAX_JOBS;
     sFile.queued.fetch_add(1, std::memory_order_acq_rel);
     OSSignalSemaphore(&sFile.semaJobCount);
@@ -270,6 +320,7 @@ void* File_JobThread(void*) {
         // Look for the next job awhile before sleeping on the semaphore.
         SpinFor([] { return sFile.queued.load() != 0; });
         OSWaitSemaphore(&sFile.semaJobCount);
+        WaitForRelease(sFile.jobs[sFile.tail].seq);
         std::lock_guard<std::mutex> executing(sFile.executor);
         sFile.inJob.store(true);
         const FileJob job = sFile.jobs[sFile.tail];
@@ -333,6 +384,16 @@ void File_InitModule() {
 }
 
 void File_DeinitModule() {}
+
+void File_SetLockstep(bool on) {
+    sFile.lockstep.store(on);
+    ReleaseAll();
+    VIHostSetSettleHook(on ? File_Settle : nullptr);
+}
+
+void File_Settle() {
+    if (sFile.lockstep.load()) Drain();
+}
 
 int File_Open(const char* path, int mode) {
     int slot = -1;
@@ -426,7 +487,10 @@ int File_Write(int slot, const void* data, int size) {
     return 0;
 }
 
-int File_IsBusy(int slot) { return InUse(slot) ? sFile.slots[slot].pending.load(std::memory_order_acquire) : 0; }
+int File_IsBusy(int slot) {
+    if (sFile.lockstep.load()) Drain();
+    return InUse(slot) ? sFile.slots[slot].pending.load(std::memory_order_acquire) : 0;
+}
 
 int File_Sync(int slot, int) {
     if (ValidSlot(slot)) WaitForSlot(slot);
@@ -434,6 +498,7 @@ int File_Sync(int slot, int) {
 }
 
 int File_IsAnyBusy() {
+    if (sFile.lockstep.load()) Drain();
     OSYieldThread();
     int busy = 0;
     for (int i = 0; i < FILE_MAX_SLOTS; i++)

@@ -20,6 +20,18 @@ enum FileSeekOrigin { FILE_SEEK_SET = 0, FILE_SEEK_CUR = 1, FILE_SEEK_END = 2 };
 void File_InitModule();
 void File_DeinitModule();
 
+// Lockstep, for headless runs: queued jobs are carried out only where the
+// caller waits for one or asks after them (a synchronous call, File_Sync,
+// File_IsBusy, File_IsAnyBusy, a full ring) and at each retrace (File_Settle,
+// hooked into the display's retrace wait), every job queued before then being
+// finished by then. A run then reads the same
+// data in the same frames however the host schedules the job thread. Off by
+// default: asynchronous jobs then finish whenever the thread gets to them.
+void File_SetLockstep(bool on);
+// Finishes every queued job (lockstep only; a drive waiting for the disc
+// holds its jobs, and the caller goes on).
+void File_Settle();
+
 // Every call that queues a job waits for room when the ring already holds
 // FILE_MAX_JOBS jobs.
 // Returns the slot, or -1 (no free slot, or the open failed).

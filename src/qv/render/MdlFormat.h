@@ -91,7 +91,21 @@ enum {
     MDL_CDT_DYNAMICBONES = 7,
     MDL_CDT_SHADOW = 8,
     MDL_CDT_CLOTHHULL = 10,
+    // Cloth descriptor (88 bytes, big-endian): counts and offsets of its arrays.
     MDL_CLOTH_SIZE = 88,
+    MDL_CLOTH_NODES = 0, MDL_CLOTH_P_NODES = 4,              // 32-byte rest nodes
+    MDL_CLOTH_VERTICES = 8, MDL_CLOTH_P_VERTICES = 12,       // 64-byte vertices
+    MDL_CLOTH_CONSTRAINTS = 16, MDL_CLOTH_P_CONSTRAINTS = 20, // 12-byte constraints
+    MDL_CLOTH_BATCHES = 24, MDL_CLOTH_P_BATCHES = 28,        // 16-byte batches
+    MDL_CLOTH_STRIPS = 32, MDL_CLOTH_P_STRIPS = 36,          // u32 vertex indices
+    MDL_CLOTH_TRIANGLES = 40, MDL_CLOTH_P_TRIANGLES = 44,    // u32 node indices, three a triangle
+    MDL_CLOTH_NAME = 48, MDL_CLOTH_NAME_SIZE = 36,
+    MDL_CLOTH_P_EXTRA = 84,
+    MDL_CLOTH_NODE_SIZE = 32, MDL_CLOTH_VERTEX_SIZE = 64, MDL_CLOTH_CONSTRAINT_SIZE = 12,
+    MDL_CLOTH_BATCH_SIZE = 16,
+    MDL_CLOTH_BATCH_MATERIAL = 4,  // u32 index into the model's material table
+    MDL_CLOTH_BATCH_COUNT = 8,     // s16 vertices
+    MDL_CLOTH_BATCH_FIRST = 12,    // u32 first strip index
     MDL_SHADOWREF_SIZE = 8,   // u32 name offset, u32 offset of the record in the .mdg
     MDL_CLOTHHULL_SIZE = 48,
 

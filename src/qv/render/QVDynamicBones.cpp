@@ -16,16 +16,6 @@ bool gDynamicBoneEnable = true;
 
 namespace {
 
-// Templates read from model files, kept beside the byte-exact images: one
-// block per template entry, found by the address of its data.
-struct TemplateBlock {
-    const u8* source;
-    int count;
-    QVDynamicBoneTemplate* bones;
-    TemplateBlock* next;
-};
-TemplateBlock* sBlocks = nullptr;
-
 QVVector3 ReadV(const u8* p) { return QVVector3(ReadLEF32(p), ReadLEF32(p + 4), ReadLEF32(p + 8), ReadLEF32(p + 12)); }
 
 QVVector3 Normalised(QVVector3 v) {
@@ -56,16 +46,19 @@ Matrix NodeWorld(QVModel* model, int node) {
 }  // namespace
 
 const QVDynamicBoneTemplate* QVDynamicBones_GetTemplates(QVModel* model, int* count) {
-    const CustomDataEntry* e = model->pTemplate->FindCustomData(MDL_CDT_DYNAMICBONES);
+    QVModelTemplate* tpl = model->pTemplate;
+    const CustomDataEntry* e = tpl->FindCustomData(MDL_CDT_DYNAMICBONES);
     if (!e || e->count <= 0 || !e->pCustomData) return nullptr;
     *count = e->count;
-    for (TemplateBlock* b = sBlocks; b; b = b->next)
-        if (b->source == e->pCustomData) return b->bones;
-    TemplateBlock* b = new TemplateBlock{e->pCustomData, e->count, new QVDynamicBoneTemplate[e->count], sBlocks};
-    sBlocks = b;
+    // Read once per template and kept with it, so that every instance shares
+    // one copy and a released template takes its bones along.
+    if (tpl->pDynamicBones) return tpl->pDynamicBones;
+    QVDynamicBoneTemplate* bones =
+        (QVDynamicBoneTemplate*)QVHeap_AllocAndZero((unsigned)(e->count * sizeof(QVDynamicBoneTemplate)));
+    if (!bones) return nullptr;
     for (int i = 0; i < e->count; i++) {
         const u8* r = e->pCustomData + i * MDL_DYNBONE_SIZE;
-        QVDynamicBoneTemplate& t = b->bones[i];
+        QVDynamicBoneTemplate& t = bones[i];
         float* m = &t.attachment.row[0].x;
         for (int k = 0; k < 16; k++) m[k] = ReadLEF32(r + MDL_DB_ATTACHMENT + k * 4);
         t.gravity = ReadV(r + MDL_DB_GRAVITY);
@@ -77,7 +70,8 @@ const QVDynamicBoneTemplate* QVDynamicBones_GetTemplates(QVModel* model, int* co
         t.stiffness = ReadLEF32(r + MDL_DB_STIFFNESS);
         t.damping = ReadLEF32(r + MDL_DB_DAMPING);
     }
-    return b->bones;
+    tpl->pDynamicBones = bones;
+    return bones;
 }
 
 void QVDynamicBoneSystem::Init() {
@@ -97,12 +91,6 @@ void QVDynamicBoneSystem::Deinit() {
     ppActive = nullptr;
     pSpareTemplates = nullptr;
     capacity = active = 0;
-    while (sBlocks) {
-        TemplateBlock* n = sBlocks->next;
-        delete[] sBlocks->bones;
-        delete sBlocks;
-        sBlocks = n;
-    }
 }
 
 void QVDynamicBoneSystem::AddModel(QVModel* model) {
@@ -193,7 +181,9 @@ void QVDynamicBone::Update() {
             float angle = std::atan2(s, a.Dot(b));
             if (angle != 0.0f) {
                 Matrix R = Matrix::identity;
-                if (s > 1e-4f) R.SetRotateAroundAxis(axis * (1.0f / s), angle);
+                // The node turns from the target toward the point (SetRotateAroundAxis
+                // turns the other way from a right-handed turn of a onto b).
+                if (s > 1e-4f) R.SetRotateAroundAxis(axis * (1.0f / s), -angle);
                 QVVector4 o = anim->GetNodeOrigin(node);
                 QVVector3 pivot = N.row[0] * o.x + N.row[1] * o.y + N.row[2] * o.z + N.row[3];
                 pivot.w = 0.0f;

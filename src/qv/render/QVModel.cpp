@@ -114,6 +114,50 @@ const char* CheckGeometry(const QVModelTemplate* t, const u8* mdg, u32 mdgSize) 
     return nullptr;
 }
 
+// Checks one cloth descriptor: its arrays lie inside the file and every
+// index in them names something that exists.
+const char* CheckCloth(const u8* img, u32 size, const u8* d, int nMat) {
+    struct Array {
+        int count, ptr, record;
+    } arrays[] = {{MDL_CLOTH_NODES, MDL_CLOTH_P_NODES, MDL_CLOTH_NODE_SIZE},
+                  {MDL_CLOTH_VERTICES, MDL_CLOTH_P_VERTICES, MDL_CLOTH_VERTEX_SIZE},
+                  {MDL_CLOTH_CONSTRAINTS, MDL_CLOTH_P_CONSTRAINTS, MDL_CLOTH_CONSTRAINT_SIZE},
+                  {MDL_CLOTH_BATCHES, MDL_CLOTH_P_BATCHES, MDL_CLOTH_BATCH_SIZE},
+                  {MDL_CLOTH_STRIPS, MDL_CLOTH_P_STRIPS, 4},
+                  {MDL_CLOTH_TRIANGLES, MDL_CLOTH_P_TRIANGLES, 4}};
+    for (const Array& a : arrays) {
+        u32 n = ReadBE32(d + a.count), off = ReadBE32(d + a.ptr);
+        if (n && (!off || !Fits(off, (u64)n * a.record, size))) return "a cloth's arrays lie outside the file";
+    }
+    if (!memchr(d + MDL_CLOTH_NAME, 0, MDL_CLOTH_NAME_SIZE)) return "a cloth's name is not terminated";
+    if (ReadBE32(d + MDL_CLOTH_P_EXTRA) > size) return "a cloth's arrays lie outside the file";
+    const u32 nodes = ReadBE32(d + MDL_CLOTH_NODES), verts = ReadBE32(d + MDL_CLOTH_VERTICES);
+    const u32 strips = ReadBE32(d + MDL_CLOTH_STRIPS);
+    const u8* c = img + ReadBE32(d + MDL_CLOTH_P_CONSTRAINTS);
+    for (u32 k = 0; k < ReadBE32(d + MDL_CLOTH_CONSTRAINTS); k++)
+        if (ReadBE32(c + k * MDL_CLOTH_CONSTRAINT_SIZE) >= nodes || ReadBE32(c + k * MDL_CLOTH_CONSTRAINT_SIZE + 4) >= nodes)
+            return "a cloth constraint names a missing node";
+    const u8* v = img + ReadBE32(d + MDL_CLOTH_P_VERTICES);
+    for (u32 k = 0; k < verts; k++)
+        if (ReadBE32(v + k * MDL_CLOTH_VERTEX_SIZE + 32) >= nodes) return "a cloth vertex names a missing node";
+    const u8* st = img + ReadBE32(d + MDL_CLOTH_P_STRIPS);
+    for (u32 k = 0; k < strips; k++)
+        if (ReadBE32(st + k * 4) >= verts) return "a cloth strip names a missing vertex";
+    const u8* tr = img + ReadBE32(d + MDL_CLOTH_P_TRIANGLES);
+    for (u32 k = 0; k < ReadBE32(d + MDL_CLOTH_TRIANGLES); k++)
+        if (ReadBE32(tr + k * 4) >= nodes) return "a cloth triangle names a missing node";
+    const u8* b = img + ReadBE32(d + MDL_CLOTH_P_BATCHES);
+    for (u32 k = 0; k < ReadBE32(d + MDL_CLOTH_BATCHES); k++) {
+        const u8* r = b + k * MDL_CLOTH_BATCH_SIZE;
+        s16 count = (s16)ReadBE16(r + MDL_CLOTH_BATCH_COUNT);
+        if ((int)ReadBE32(r + MDL_CLOTH_BATCH_MATERIAL) >= nMat || ReadBE32(r + MDL_CLOTH_BATCH_MATERIAL) > 0x7FFF)
+            return "a cloth batch names a missing material";
+        if (count < 0 || (u64)ReadBE32(r + MDL_CLOTH_BATCH_FIRST) + count > strips)
+            return "a cloth batch runs past its strip indices";
+    }
+    return nullptr;
+}
+
 // Reads the header and tables of a .mdl image into the template's side
 // tables, checking every offset, count and size; the reason for a refusal.
 const char* ReadTemplate(QVModelTemplate* t, const u8* img, u32 size) {
@@ -180,6 +224,7 @@ const char* ReadTemplate(QVModelTemplate* t, const u8* img, u32 size) {
             if (rp.materialIndex < 0 || rp.materialIndex >= nMat) return "a model particle names a missing material";
         }
     }
+    bool clothSeen = false;
     for (int i = 0; i < nCD; i++) {
         const u8* r = img + pCD + i * MDL_CUSTOMDATA_SIZE;
         CustomDataEntry& e = t->pCustomDataEntries[i];
@@ -201,6 +246,11 @@ const char* ReadTemplate(QVModelTemplate* t, const u8* img, u32 size) {
                 u32 name = ReadBE32(e.pCustomData + k * MDL_SHADOWREF_SIZE);
                 if (name && !StringAt(img, size, name)) return "a shadow sub-object name lies outside the file";
             }
+        if (e.type == MDL_CDT_CLOTH && !clothSeen) {
+            clothSeen = true;  // only the first entry of a type is used
+            for (int k = 0; k < e.count; k++)
+                if (const char* why = CheckCloth(img, size, e.pCustomData + k * MDL_CLOTH_SIZE, nMat)) return why;
+        }
         if (e.type == MDL_CDT_CLOTHCOLLISION && (e.extra < 0 || (s64)e.extra + e.count > nRef))
             return "cloth collision points lie outside the reference points";
     }
@@ -209,6 +259,8 @@ const char* ReadTemplate(QVModelTemplate* t, const u8* img, u32 size) {
 }
 
 void FreeTemplate(QVModelTemplate* t) {
+    if (t->pDynamicBones) QVHeap::FreeFromAnyHeap(t->pDynamicBones, __FILE__, __LINE__);
+    if (t->ppClothBatchMaterials) QVHeap::FreeFromAnyHeap(t->ppClothBatchMaterials, __FILE__, __LINE__);
     if (t->pGuts) QVHeap::FreeFromAnyHeap(t->pGuts, __FILE__, __LINE__);
     if (t->pTemplateData) QVArchive_FreeBuffer(t->pTemplateData);
     QVHeap::FreeFromAnyHeap(t, __FILE__, __LINE__);
@@ -437,6 +489,30 @@ int ShadowCount(const QVModel* m) {
     return e ? e->count : 0;
 }
 
+// The cloth descriptors of a template (its first type-2 entry), or null.
+const CustomDataEntry* ClothEntry(const QVModelTemplate* t) { return t->FindCustomData(MDL_CDT_CLOTH); }
+
+// Batches of the cloth descriptors before descriptor `cloth`, and of all when
+// cloth is the count.
+int ClothBatchBase(const CustomDataEntry* e, int cloth) {
+    int n = 0;
+    for (int i = 0; i < cloth && i < e->count; i++) n += (int)ReadBE32(e->pCustomData + i * MDL_CLOTH_SIZE + MDL_CLOTH_BATCHES);
+    return n;
+}
+
+// Every batch slot of every cloth gets the material its index names in `table`.
+void ResolveClothBatches(QVModelTemplate* t, QVMaterial** table) {
+    const CustomDataEntry* e = ClothEntry(t);
+    if (!e || !t->ppClothBatchMaterials) return;
+    int slot = 0;
+    for (int i = 0; i < e->count; i++) {
+        const u8* d = e->pCustomData + i * MDL_CLOTH_SIZE;
+        const u8* b = t->pTemplateData + ReadBE32(d + MDL_CLOTH_P_BATCHES);
+        for (u32 k = 0; k < ReadBE32(d + MDL_CLOTH_BATCHES); k++)
+            t->ppClothBatchMaterials[slot++] = table[ReadBE32(b + k * MDL_CLOTH_BATCH_SIZE + MDL_CLOTH_BATCH_MATERIAL)];
+    }
+}
+
 void ReleaseTemplate(QVModelTemplate* t) {
     if (--t->referenceCount > 0) return;
     for (int m = 0; m < t->nmbrOfMaterials; m++) QVMaterial_Destroy(t->ppMaterials[m]);
@@ -467,6 +543,10 @@ QVModelTemplate* FindOrLoadTemplate(const char* name, const char* animName, int 
             if (effect && Str_CompareIgnoreCase(effect, "grass") == 0 && QVGrass_GetGrassTypeId(sub) >= 0)
                 t->bHasGrassEffect = true;
         }
+    }
+    if (const CustomDataEntry* e = ClothEntry(t)) {
+        const int batches = ClothBatchBase(e, e->count);
+        if (batches > 0) t->ppClothBatchMaterials = (QVMaterial**)QVHeap_AllocAndZero((unsigned)(batches * sizeof(QVMaterial*)));
     }
     QVModel_UnpackTemplatePlatformSpecific(t);
     t->referenceCount = 1;
@@ -522,6 +602,13 @@ QVModel* QVModel_Create(const char* name, const char* animName, int flags, QVMod
     if (flags & 0x40) at += nMat * sizeof(QVMaterial*);
     size_t oFlags = at;
     at += nSub + nShadow + nSub;
+    const CustomDataEntry* clothEntry = (flags & 0x100) ? nullptr : ClothEntry(t);
+    size_t oCloth = 0, oCloths = 0;
+    if (clothEntry) {
+        oCloth = AlignUp(at, 16);
+        oCloths = AlignUp(oCloth + sizeof(ModelCloth), alignof(QVCloth));
+        at = oCloths + clothEntry->count * sizeof(QVCloth);
+    }
     u8* mem = (u8*)QVHeap_AllocAndZero((unsigned)at);
     QV_ASSERT(mem, "no memory for a model instance of %s", name);
     QVModelInstance* mi = new (mem) QVModelInstance();
@@ -529,6 +616,11 @@ QVModel* QVModel_Create(const char* name, const char* animName, int flags, QVMod
     mi->pSubObjectFlags = mem + oFlags;
     mi->pBlendShapeMap = mem + oFlags + nSub + nShadow;
     memset(mi->pBlendShapeMap, 0xFF, nSub);
+    if (clothEntry) {
+        mi->pCloth = (ModelCloth*)(mem + oCloth);
+        mi->pCloth->clothCount = clothEntry->count;
+        mi->pCloth->pCloths = (QVCloth*)(mem + oCloths);
+    }
     mi->ppLocalMatrices = (Matrix**)(mem + oLocal);
     mi->world = Matrix::identity;
     mi->colour = kWhite;
@@ -552,6 +644,8 @@ QVModel* QVModel_Create(const char* name, const char* animName, int flags, QVMod
     for (int s = 0; s < nSub; s++)
         if (t->pSubObjects[s].matrixIndex != -1) simple = false;
     if (!simple) mi->flags &= ~QVMF_AllSimple;
+    if (!(flags & 0x100)) QVModel_SetupCloth(mi);
+    if (mi->pCloth) gClothManager.AddModel(mi);
     gDynamicBones.AddModel(mi);
     if (t->bHasGrassEffect) QVGrass_AddModel(mi);
     mi->flags |= QVMF_OwnInstance;
@@ -575,6 +669,10 @@ void QVModel_Destroy(QVModel* model) {
         model->flags &= ~QVMF_OwnsAnimation;
     }
     if (model->pTemplate->bHasGrassEffect) QVGrass_RemoveModel(model);
+    gClothManager.RemoveModel(model);
+    if (model->Type() >= 2 && HasBlock(model))
+        if (ModelCloth* cloth = Inst(model)->pCloth)
+            for (int i = 0; i < cloth->clothCount; i++) cloth->pCloths[i].Deinit();
     gDynamicBones.RemoveModel(model);
 }
 
@@ -692,7 +790,16 @@ u8* FlagOf(const QVModel* model, SubObjectType set, int index) {
     if (set == SOT_Mesh) return index >= 0 && index < nSub ? &Inst(model)->pSubObjectFlags[index] : nullptr;
     if (set == SOT_Shadow)
         return index >= 0 && index < ShadowCount(model) ? &Inst(model)->pSubObjectFlags[nSub + index] : nullptr;
-    return nullptr;  // cloth records are not kept by this build
+    if (set == SOT_Cloth) {
+        const ModelCloth* c = Inst(model)->pCloth;
+        return c && index >= 0 && index < c->clothCount ? &c->pCloths[index].clothFlags : nullptr;
+    }
+    return nullptr;
+}
+
+int ClothCount(const QVModel* model) {
+    const ModelCloth* c = HasBlock(model) ? Inst(model)->pCloth : nullptr;
+    return c ? c->clothCount : 0;
 }
 
 }  // namespace
@@ -701,6 +808,7 @@ int QVModel_GetNmbrOfSubObjects(const QVModel* model, SubObjectType set) {
     if (!model) return 0;
     if (set == SOT_Mesh) return model->pTemplate->nmbrOfSubObjects;
     if (set == SOT_Shadow) return ShadowCount(model);
+    if (set == SOT_Cloth) return ClothCount(model);
     return 0;
 }
 const char* QVModel_GetSubObjectName(const QVModel* model, SubObjectType set, int i) {
@@ -710,6 +818,7 @@ const char* QVModel_GetSubObjectName(const QVModel* model, SubObjectType set, in
         u32 off = ReadBE32(t->pShadowEntry->pCustomData + i * MDL_SHADOWREF_SIZE);
         return off ? (const char*)t->pTemplateData + off : "";
     }
+    if (set == SOT_Cloth && i >= 0 && i < ClothCount(model)) return Inst(model)->pCloth->pCloths[i].GetName();
     return nullptr;
 }
 bool QVModel_SubObjectExists(const QVModel* model, SubObjectType set, const char* name, int* index) {
@@ -817,11 +926,63 @@ void QVModel_SetupUnusedMaterialsMask(QVModel* model, const unsigned short* list
     }
 }
 
-// ---- cloth --------------------------------------------------------------------------------
-// Cloth records belong to the cloth system; until it keeps them, no model
-// carries a cloth container and these answer as for a model without cloth.
+// ---- cloth ----------------------------------------------------------------------------
+// The model side of cloth: the container in the instance block, the set-up of
+// its records and the hooks the cloth system is driven through.
+
 ModelCloth* QVModel_GetCloth(const QVModel* model) { return HasBlock(model) ? Inst(model)->pCloth : nullptr; }
-QVCloth* QVModel_GetClothSubObject(const QVModel*, int) { return nullptr; }
-void QVModel_UpdateCloth(QVModel*) {}
-void QVModel_EnableClothUpdate(QVModel*, bool) {}
-void QVModel_UpdateClothMaterials(QVModel*) {}
+QVCloth* QVModel_GetClothSubObject(const QVModel* model, int i) {
+    ModelCloth* c = QVModel_GetCloth(model);
+    return c && i >= 0 && i < c->clothCount ? &c->pCloths[i] : nullptr;
+}
+void QVModel_UpdateCloth(QVModel* model) {
+    if (ModelCloth* c = QVModel_GetCloth(model)) c->Update();
+}
+void QVModel_EnableClothUpdate(QVModel* model, bool on) {
+    if (ModelCloth* c = QVModel_GetCloth(model)) c->updateEnabled = on;
+}
+void QVModel_UpdateClothMaterials(QVModel* model) {
+    const CustomDataEntry* e = ClothEntry(model->pTemplate);
+    if (!e || e->count <= 0 || QVCloth::clothCreateDisabled || !HasBlock(model)) return;
+    ResolveClothBatches(model->pTemplate, Inst(model)->ppMaterials);
+}
+QVMaterial* QVModel_GetClothBatchMaterial(const QVModel* model, int cloth, int batch) {
+    const QVModelTemplate* t = model->pTemplate;
+    const CustomDataEntry* e = ClothEntry(t);
+    if (!e || !t->ppClothBatchMaterials || cloth < 0 || cloth >= e->count || batch < 0 ||
+        batch >= (int)ReadBE32(e->pCustomData + cloth * MDL_CLOTH_SIZE + MDL_CLOTH_BATCHES))
+        return nullptr;
+    return t->ppClothBatchMaterials[ClothBatchBase(e, cloth) + batch];
+}
+
+void QVModel_SetupCloth(QVModel* model) {
+    ModelCloth* mc = QVModel_GetCloth(model);
+    QVModelTemplate* t = model->pTemplate;
+    const CustomDataEntry* e = ClothEntry(t);
+    if (!mc || !e || e->count <= 0 || QVCloth::clothCreateDisabled) return;
+    mc->lastDrawFrame = 0;
+    mc->volume = t->volume;
+    mc->reserved = 0;
+    mc->updateEnabled = true;
+    const CustomDataEntry* hulls = t->FindCustomData(MDL_CDT_CLOTHHULL);
+    for (int i = 0; i < mc->clothCount; i++) {
+        QVCloth& c = mc->pCloths[i];
+        const u8* d = e->pCustomData + i * MDL_CLOTH_SIZE;
+        c.pModel = model;
+        c.pDescriptor = d;
+        c.Init();
+        const u32 nodes = ReadBE32(d + MDL_CLOTH_NODES), constraints = ReadBE32(d + MDL_CLOTH_CONSTRAINTS);
+        c.pNodeList = nodes ? (ClothNode*)QVHeap_AllocAndZero((unsigned)(nodes * sizeof(ClothNode))) : nullptr;
+        c.pConstraints =
+            constraints ? (ClothConstraint*)QVHeap_AllocAndZero((unsigned)(constraints * sizeof(ClothConstraint))) : nullptr;
+        const u8* src = t->pTemplateData + ReadBE32(d + MDL_CLOTH_P_CONSTRAINTS);
+        for (u32 k = 0; c.pConstraints && k < constraints; k++, src += MDL_CLOTH_CONSTRAINT_SIZE)
+            c.pConstraints[k] = ClothConstraint{ReadBE32(src), ReadBE32(src + 4), ReadBEF32(src + 8)};
+        c.Create();
+        if (hulls) {
+            c.pHulls = (ClothCollisionHull*)hulls->pCustomData;
+            c.hullCount = hulls->count;
+        }
+    }
+    ResolveClothBatches(t, t->ppMaterials);
+}

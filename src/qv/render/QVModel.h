@@ -15,6 +15,7 @@ struct QVModel;
 struct QVModelSLW;
 struct ModelCloth;
 class QVCloth;
+struct QVDynamicBoneTemplate;
 
 // Sub-object sets of a model instance.
 enum SubObjectType : int {
@@ -76,6 +77,10 @@ struct QVModelTemplate : public QVResource {
     bool bHasGrassEffect;
     void* pGrassModelData;
 
+    QVDynamicBoneTemplate* pDynamicBones;  // the type-7 data read into host order, on first use
+    // The material slot of every batch of every cloth descriptor, in order
+    // (the file's 4-byte slots cannot hold a host pointer); null without cloth.
+    QVMaterial** ppClothBatchMaterials;
     u8* pGuts;  // the .mdg image (or its rewrite for grass), null when missing
     int nmbrOfSubObjects, nmbrOfMaterials, nmbrOfAnimNodes, nmbrOfRefPoints, nmbrOfCustomDataEntries,
         nmbrOfMeshChunks;
@@ -232,6 +237,10 @@ QVCloth* QVModel_GetClothSubObject(const QVModel* model, int i);
 void QVModel_UpdateCloth(QVModel* model);
 void QVModel_EnableClothUpdate(QVModel* model, bool on);
 void QVModel_UpdateClothMaterials(QVModel* model);
+// Builds the cloths of a new instance (called by QVModel_Create).
+void QVModel_SetupCloth(QVModel* model);
+// The material resolved for batch `batch` of cloth `cloth` of the model's template, or null.
+QVMaterial* QVModel_GetClothBatchMaterial(const QVModel* model, int cloth, int batch);
 
 // Matrices of nodes, reference points and sub-objects. Results that point at
 // the module's scratch matrix are valid until the next call.

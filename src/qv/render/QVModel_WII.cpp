@@ -5,6 +5,7 @@
 #include "platform/GX.h"
 #include "qv/render/Animation.h"
 #include "qv/render/MdlFormat.h"
+#include "qv/render/QVCloth.h"
 #include "qv/render/QVGrass.h"
 #include "qv/render/QVMat_QV2_Standard.h"
 #include "qv/render/QVMaterial.h"
@@ -147,6 +148,8 @@ void QVModel_Draw(const QVModel* model, const unsigned short* list) {
     QVMaterialGC_bForceSkinnedVertexFormat = false;
     QVMaterial_SetGeometryColor(kWhite);
     gpQVcurrentMaterialEffectorMask = 0;
+    if (model->Type() >= 2)
+        if (ModelCloth* cloth = QVModel_GetCloth(model)) cloth->Draw();
     if (t->bHasGrassEffect) QVGrass_QueueDraw(model, list);
     if (t->modelParticleCount) QVModel_DrawModelParticles(model, N);
 }

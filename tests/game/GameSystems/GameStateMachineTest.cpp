@@ -10,6 +10,8 @@
 #include "game/GameSystems/GameSystems.h"
 #include "game/GameSystems/GameInput.h"
 #include "game/LoadLevel/LoadLevel.h"
+#include "gameplay/TZMusic.h"
+#include "gameplay/TZSound.h"
 
 namespace {
 
@@ -189,6 +191,28 @@ TEST_F(StateMachineTest, NunchukMessageFromTheSecondFrameOn) {
     GameInput::activeDevices = GameInput::validAttachments = 0;
     Game_Draw();
     gameSystems.GSM.Deinit();
+}
+
+// Each frame the sound effects play at their master volume lowered by the
+// music's duck (the gameplay sound facade's own state).
+TEST_F(StateMachineTest, SoundEffectsFollowTheMusicDuckEachFrame) {
+    for (int i = 0; i < 8; i++) table[i].flags = 0;
+    static float volume;
+    volume = -1.0f;
+    gShellNeighbours.SoundSetMasterVolume = [](const float* sfx, const float*, const float*) { volume = *sfx; };
+    const TZSoundState saved = kdsState;
+    kdsState.masterSFXVolume = 0.8f;
+    kdsState.masterDialogueVolume = 1.0f;
+    TZMusic_Init();
+    gameSystems.GSM.Init(table, 8, 3);
+    Game_Update();
+    EXPECT_FLOAT_EQ(volume, 0.8f);
+    TZMusic_Duck(0.5f, 0.0f);
+    Game_Update();
+    EXPECT_FLOAT_EQ(volume, 0.4f);
+    gameSystems.GSM.Deinit();
+    pTzmState = nullptr;  // it lived on the test's heap
+    kdsState = saved;
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ TEST_F(GameSystemsTest, ManagersStartAndStopInTheirOrder) {
     std::vector<std::string> built = Steps(gNotes);
     ASSERT_GE(built.size(), 4u);
     EXPECT_EQ(built[0], "ActionPointManager()");
-    EXPECT_EQ(built[4], "VibrationManager()");
+    EXPECT_EQ(built[4], "PropertySystem()");  // the real managers before it note nothing
+    EXPECT_EQ(VibrationManager::Get(), &gs->vibrationManager);
     EXPECT_EQ(built.back(), "CreditsLayer()");
     EXPECT_EQ(ActionPointManager::pInstance, &gs->actionPointManager);
     EXPECT_EQ(gs->worldInfo.aiHeapInfo.size, 400000);

@@ -183,7 +183,9 @@ TEST(QVCollisionContactMerge, NearlyParallelFacesKeepTheDeeperContact) {
     for (const Case& k : cases) {
         QVContact c[2] = {contact({0, 1, 0}, k.depthA), contact(tilted(k.dot), k.depthB)};
         EXPECT_EQ(QVCollision_MergeSphereContacts(c, 2), k.count) << k.dot;
-        if (k.count == 1) EXPECT_EQ(c[0].depth, k.kept);
+        if (k.count == 1) {
+            EXPECT_EQ(c[0].depth, k.kept);
+        }
     }
     // Walls at a right angle keep one contact each; a third on the first wall merges.
     QVContact walls[3] = {contact({1, 0, 0}, 0.3f), contact({0, 0, 1}, 0.2f), contact({1, 0, 0}, 0.1f)};

@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/OS.h"
+#include "platform/VI.h"
 #include "qv/DiscFixture.h"
 
 namespace {
@@ -23,6 +26,7 @@ protected:
         return p;
     }
     void TearDown() override {
+        File_SetLockstep(false);
         for (void* p : blocks) free(p);
         DiscFixture::TearDown();
     }
@@ -221,6 +225,39 @@ TEST_F(FileTest, AsynchronousSlotTakesNewJobsWhileTheThreadFailsOne) {
     EXPECT_EQ(File_GetLastCount(slot), 10);
     EXPECT_EQ(File_GetPosition(slot), 10);
     EXPECT_EQ(memcmp(second, data.data(), 10), 0);
+    File_Close(slot);
+}
+
+// Headless runs: what a frame sees of its reads does not depend on when the
+// job thread gets to run.
+TEST_F(FileTest, InLockstepQueuedReadsFinishAtTheRetraceOrWhereTheCallerWaits) {
+    File_SetLockstep(true);
+    int slot = File_Open("f.bin", FILE_MODE_READ_ASYNC);
+    ASSERT_GE(slot, 0);
+    unsigned char* buf = (unsigned char*)Aligned(64);
+    EXPECT_EQ(File_Read(slot, buf, 50, 64), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(File_GetQueuedJobs(), 1);  // the thread did not take it on its own
+    VIWaitForRetrace();
+    EXPECT_EQ(File_GetQueuedJobs(), 0);
+    EXPECT_EQ(memcmp(buf, data.data(), 50), 0);
+    // Two more reads: both are done once the caller asks after the slot (a
+    // loop that polls would otherwise never see them finish).
+    EXPECT_EQ(File_Read(slot, buf, 10, 32), 0);
+    EXPECT_EQ(File_Read(slot, buf + 32, 10, 32), 0);
+    EXPECT_EQ(File_GetQueuedJobs(), 2);
+    EXPECT_EQ(File_IsBusy(slot), 0);
+    EXPECT_EQ(memcmp(buf + 32, data.data() + 60, 10), 0);
+    // A drive waiting for the disc holds its job; the retrace goes on.
+    DVDHostSetDriveStatus(DVD_STATE_NO_DISK);
+    EXPECT_EQ(File_Read(slot, buf, 10, 32), 0);
+    VIWaitForRetrace();
+    EXPECT_EQ(File_IsBusy(slot), 1);
+    EXPECT_EQ(File_IsAnyBusy(), 1);
+    DVDHostSetDriveStatus(DVD_STATE_END);
+    File_Settle();
+    EXPECT_EQ(File_IsBusy(slot), 0);
+    File_SetLockstep(false);
     File_Close(slot);
 }
 

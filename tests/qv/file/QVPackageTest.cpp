@@ -366,4 +366,75 @@ TEST_F(QVPackageTest, DynamicAndMissingPackages) {
     QVPackage_Free();
 }
 
+// Damaged copies of one good list, as the tool writes it ("+a.txt", "#b.txt",
+// "c.txt", CR LF). The list is only a read-ahead of files the archives hold, so
+// the loader accepts every one: a line naming no file (a cut or damaged name,
+// marks out of order, bytes that are no name) is left out, and so is all text
+// after a NUL byte, which ends the list. Whatever the list says, every file
+// still loads with its own contents; what is left out is read from the disc
+// when asked for. (A list of more than 1,023 files is the one that is cut with
+// a message, above.)
+struct DamagedList {
+    const char* what;
+    std::string list;
+    const char* entries;  // marks and names of the entries in package order
+};
+
+using namespace std::string_literals;
+
+std::string LongLine() { return std::string(4096, 'x'); }
+
+const DamagedList kDamagedLists[] = {
+    {"good", "+a.txt\r\n#b.txt\r\nc.txt\r\n", "+a.txt #b.txt c.txt"},
+    {"cut inside a name", "+a.txt\r\n#b.t", "+a.txt"},
+    {"cut after a mark", "+a.txt\r\n#", "+a.txt"},
+    {"cut inside a line end", "+a.txt\r\n#b.txt\r", "+a.txt #b.txt"},
+    {"line feeds only, no last one", "+a.txt\n#b.txt\nc.txt", "+a.txt #b.txt c.txt"},
+    {"carriage returns only", "+a.txt\r#b.txt\rc.txt\r", "+a.txt #b.txt c.txt"},
+    {"blank, tab and empty lines", " \t \r\n\r\n\r\n+a.txt\r\n\t\r\n#b.txt\r\nc.txt\r\n", "+a.txt #b.txt c.txt"},
+    {"NUL byte ends the list", "+a.txt\r\n\0#b.txt\r\nc.txt\r\n"s, "+a.txt"},
+    {"marks swapped", "#+a.txt\r\n#b.txt\r\nc.txt\r\n", "#b.txt c.txt"},
+    {"mark doubled", "++a.txt\r\n#b.txt\r\nc.txt\r\n", "#b.txt c.txt"},
+    {"blank inside a name", "+a .txt\r\n#b.txt\r\nc.txt\r\n", "#b.txt c.txt"},
+    {"name in other letter case", "+A.TXT\r\n#b.txt\r\nc.txt\r\n", "+A.TXT #b.txt c.txt"},
+    {"name outside the archives", "+../a.txt\r\n#b.txt\r\nc.txt\r\n", "#b.txt c.txt"},
+    {"bytes that are no name", "+a.txt\r\n\xff\xfe\x01\x80\x7f\r\nc.txt\r\n", "+a.txt c.txt"},
+    {"very long line", "+a.txt\r\n" + LongLine() + "\r\n#b.txt\r\nc.txt\r\n", "+a.txt #b.txt c.txt"},
+    {"lines repeated with other marks", "+a.txt\r\n#b.txt\r\nc.txt\r\na.txt\r\n#+c.txt\r\n+#A.txt\r\n",
+     "+a.txt #b.txt c.txt"},
+    {"empty", "", ""},
+};
+
+class QVPackageDamagedListTest : public QVPackageTest, public ::testing::WithParamInterface<DamagedList> {};
+
+TEST_P(QVPackageDamagedListTest, IsReadAsFarAsItNamesFilesAndLosesNothing) {
+    const DamagedList& c = GetParam();
+    const std::vector<RkvInputFile> files = {File("a.txt", "A"), File("b.txt", "BB"), File("c.txt", "CCC")};
+    MakeDisc("P", c.list, files, files);
+    testing::internal::CaptureStdout();
+    int h = LoadQueued("P");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "") << "the loader says nothing of a list within its limit";
+    std::string entries;
+    for (int i = 0; i < QVPackage_GetEntryCount(); i++) {
+        const PackageEntry* e = QVPackage_GetEntry(i);
+        if (!entries.empty()) entries += ' ';
+        entries += std::string(e->temp ? "+" : "") + (e->mem2 ? "#" : "") + e->name;
+    }
+    EXPECT_EQ(entries, c.entries);
+    EXPECT_TRUE(QVPackage_QIsLoaded(h, nullptr, nullptr));
+    EXPECT_EQ(Load("a.txt"), "A");
+    EXPECT_EQ(Load("b.txt"), "BB");
+    EXPECT_EQ(Load("c.txt"), "CCC");
+    QVPackage_QFree(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, QVPackageDamagedListTest, ::testing::ValuesIn(kDamagedLists),
+                         [](const ::testing::TestParamInfo<DamagedList>& info) {
+                             std::string n;
+                             for (const char* p = info.param.what; *p; p++)
+                                 n += isalnum((unsigned char)*p) ? *p : '_';
+                             return n;
+                         });
+
 }  // namespace

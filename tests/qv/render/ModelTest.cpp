@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MdlTool.h"
+#include "qv/render/ModelFixture.h"
 #include "platform/GX.h"
 #include "qv/file/QVArchive.h"
 #include "qv/render/GP.h"
@@ -19,74 +20,9 @@
 
 namespace {
 
-std::map<std::string, std::vector<uint8_t>> gFiles;
+std::map<std::string, std::vector<uint8_t>>& gFiles = gModelFixtureFiles;
 
-void* Serve(const char* name, int* size, void*, int, int*) {
-    auto it = gFiles.find(name);
-    if (it == gFiles.end()) return nullptr;
-    const std::vector<uint8_t>& f = it->second;
-    u8* copy = (u8*)QVArchive_AllocBuffer((int)f.size() + 1, false);
-    if (!f.empty()) memcpy(copy, f.data(), f.size());
-    copy[f.size()] = 0;
-    if (size) *size = (int)f.size();
-    return copy;
-}
-
-// A quad of two triangles per sub-object, sub-objects side by side.
-std::string Quads(int subObjects, const std::vector<std::string>& mats, const std::vector<std::string>& names = {}) {
-    std::string obj;
-    for (int s = 0; s < subObjects; s++) {
-        float x = (float)s * 10.0f;
-        obj += "v " + std::to_string(x) + " 0 0\nv " + std::to_string(x + 1) + " 0 0\nv " + std::to_string(x + 1) +
-               " 1 0\nv " + std::to_string(x) + " 1 0\n";
-    }
-    obj += "vt 0 0\nvt 1 1\nvn 0 0 1\n";
-    for (int s = 0; s < subObjects; s++) {
-        obj += "o " + (s < (int)names.size() ? names[s] : "part" + std::to_string(s)) + "\n";
-        for (const std::string& m : mats) {
-            int b = s * 4 + 1;
-            obj += "usemtl " + m + "\n";
-            obj += "f " + std::to_string(b) + "/1/1 " + std::to_string(b + 1) + "/2/1 " + std::to_string(b + 2) + "/1/1\n";
-        }
-    }
-    return obj;
-}
-
-class ModelTest : public ::testing::Test {
-protected:
-    QVArchiveLoadIntercept old = nullptr;
-    void SetUp() override {
-        gFiles.clear();
-        old = QVArchive_SetLoadInterceptHandler(Serve);
-        GXHostReset();
-        QVMaterial_InitModule();
-        QVModel_InitModule();
-        QV_SetVDMode(QV_VD_POS_CLR_TEX);
-        // Vertex format 0 as the console sets it at start.
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NRM, GX_NRM_XYZ, GX_S8, 6);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_S16, 12);
-    }
-    void TearDown() override {
-        QVModel_DeinitModule();
-        EXPECT_EQ(QVModel_GetTemplateList(), nullptr) << "a model template was left loaded";
-        QVMaterial_DeinitModule();
-        QVArchive_SetLoadInterceptHandler(old);
-        gFiles.clear();
-    }
-    void Add(const std::string& name, const std::string& obj, const std::string& side) {
-        std::vector<uint8_t> mdl, mdg;
-        std::string err;
-        ASSERT_TRUE(Mdl_Build(obj, side, &mdl, &mdg, &err)) << err;
-        gFiles[name + ".mdl"] = mdl;
-        gFiles[name + ".mdg"] = mdg;
-    }
-    void Release(QVModel* m) {
-        QVModel_Destroy(m);
-        for (int i = 0; i < 3; i++) QVModel_RemoveDestroyedModels();
-    }
-};
+class ModelTest : public ModelFixture {};
 
 TEST_F(ModelTest, NamesDifferingInCaseShareOneTemplateAndParticlesAreCounted) {
     Add("crate", Quads(1, {"wood"}),
@@ -435,6 +371,107 @@ TEST_F(ModelTest, BoundingTreeOverFiveLeavesEndsAtNodeEight) {
     tree.Deinit();
     gQV = saved;
     Release(m);
+}
+
+}  // namespace
+
+#include "qv/render/QVCloth.h"
+
+namespace {
+
+// The .mdl of a built model with a cloth entry added: one "cape" of three
+// nodes and vertices, two constraints and one batch in material `batchMaterial`.
+std::vector<uint8_t> WithCloth(std::vector<uint8_t> mdl, u32 batchMaterial = 0, u32 constraintNode = 2) {
+    auto put = [&](size_t n) {
+        size_t at = (mdl.size() + 15) & ~(size_t)15;
+        mdl.resize(at + n, 0);
+        return (u32)at;
+    };
+    const u32 nodes = put(3 * MDL_CLOTH_NODE_SIZE), verts = put(3 * MDL_CLOTH_VERTEX_SIZE);
+    const u32 cons = put(2 * MDL_CLOTH_CONSTRAINT_SIZE), batch = put(MDL_CLOTH_BATCH_SIZE);
+    const u32 strips = put(12), tris = put(12), desc = put(MDL_CLOTH_SIZE);
+    for (u32 i = 0; i < 3; i++) {
+        WriteBEF32(&mdl[nodes + i * 32], (float)i);
+        WriteBE32(&mdl[verts + i * 64 + 32], i);
+        WriteBE32(&mdl[strips + i * 4], i);
+        WriteBE32(&mdl[tris + i * 4], i);
+    }
+    WriteBE32(&mdl[cons], 0);
+    WriteBE32(&mdl[cons + 4], 1);
+    WriteBEF32(&mdl[cons + 8], 1.5f);
+    WriteBE32(&mdl[cons + 12], 1);
+    WriteBE32(&mdl[cons + 16], constraintNode);
+    WriteBEF32(&mdl[cons + 20], 2.5f);
+    WriteBE32(&mdl[batch + MDL_CLOTH_BATCH_MATERIAL], batchMaterial);
+    WriteBE16(&mdl[batch + MDL_CLOTH_BATCH_COUNT], 3);
+    const u32 fields[][2] = {{MDL_CLOTH_NODES, 3}, {MDL_CLOTH_P_NODES, nodes}, {MDL_CLOTH_VERTICES, 3},
+                             {MDL_CLOTH_P_VERTICES, verts}, {MDL_CLOTH_CONSTRAINTS, 2}, {MDL_CLOTH_P_CONSTRAINTS, cons},
+                             {MDL_CLOTH_BATCHES, 1}, {MDL_CLOTH_P_BATCHES, batch}, {MDL_CLOTH_STRIPS, 3},
+                             {MDL_CLOTH_P_STRIPS, strips}, {MDL_CLOTH_TRIANGLES, 3}, {MDL_CLOTH_P_TRIANGLES, tris}};
+    for (const auto& f : fields) WriteBE32(&mdl[desc + f[0]], f[1]);
+    memcpy(&mdl[desc + MDL_CLOTH_NAME], "cape", 5);
+    // A new custom-data table: the old entries and the cloth entry.
+    const int n = (s16)ReadBE16(&mdl[MDL_H_CUSTOMDATA]);
+    const u32 oldTable = ReadBE32(&mdl[MDL_H_P_CUSTOMDATA]);
+    const u32 table = put((n + 1) * MDL_CUSTOMDATA_SIZE);
+    if (n) memcpy(&mdl[table], &mdl[oldTable], n * MDL_CUSTOMDATA_SIZE);
+    u8* e = &mdl[table + n * MDL_CUSTOMDATA_SIZE];
+    WriteBE16(e + MDL_CD_TYPE, MDL_CDT_CLOTH);
+    WriteBE32(e + MDL_CD_DATA, desc);
+    WriteBE32(e + MDL_CD_COUNT, 1);
+    WriteBE16(&mdl[MDL_H_CUSTOMDATA], (u16)(n + 1));
+    WriteBE32(&mdl[MDL_H_P_CUSTOMDATA], table);
+    return mdl;
+}
+
+TEST_F(ModelTest, ClothRecordsLiveInTheInstanceAndFollowItsMaterials) {
+    Add("banner", Quads(1, {"silk", "gold"}), "");
+    gFiles["banner.mdl"] = WithCloth(gFiles["banner.mdl"], 1);
+    QVModel* m = QVModel_Create("banner", nullptr, 0x42, nullptr);
+    ASSERT_TRUE(m) << QVModel_GetLastLoadError();
+    ModelCloth* mc = QVModel_GetCloth(m);
+    ASSERT_TRUE(mc);
+    EXPECT_EQ(mc->clothCount, 1);
+    EXPECT_TRUE(mc->updateEnabled);
+    EXPECT_EQ(mc->volume.v2.x, m->pTemplate->volume.v2.x);
+    QVCloth* c = QVModel_GetClothSubObject(m, 0);
+    ASSERT_EQ(c, mc->pCloths);
+    EXPECT_EQ(QVModel_GetClothSubObject(m, 1), nullptr);
+    EXPECT_EQ(c->pModel, m);
+    ASSERT_TRUE(c->pNodeList && c->pConstraints);
+    EXPECT_EQ(c->pConstraints[1].b, 2u);
+    EXPECT_FLOAT_EQ(c->pConstraints[1].restLength, 2.5f);
+    EXPECT_EQ(c->iterations, 3);
+    EXPECT_EQ(QVModel_GetNmbrOfSubObjects(m, SOT_Cloth), 1);
+    EXPECT_EQ(QVModel_GetSubObjectIndex(m, SOT_Cloth, "CAPE"), 0);
+    // The cloth set's flags are the cloth's own.
+    QVModel_EnableSubObject(m, SOT_Cloth, 0, false, 0x04);
+    EXPECT_EQ(c->clothFlags, 0x04);
+    EXPECT_FALSE(QVModel_IsSubObjectEnabled(m, SOT_Cloth, 0));
+    QVModel_EnableClothUpdate(m, false);
+    EXPECT_FALSE(mc->updateEnabled);
+    // The batch draws with the material its index names, from the table in use.
+    QVMaterial* gold = QVModel_GetMaterial(m, 1, true);
+    EXPECT_EQ(QVModel_GetClothBatchMaterial(m, 0, 0), gold);
+    QVMaterial* other = QVModel_GetMaterial(m, 0, true);
+    QVModel_SetMaterial(m, 1, other);
+    EXPECT_EQ(QVModel_GetClothBatchMaterial(m, 0, 0), other);
+    EXPECT_EQ(QVModel_GetClothBatchMaterial(m, 0, 1), nullptr);
+
+    QVModel* bare = QVModel_Create("banner", nullptr, 0x102, nullptr);  // no cloth
+    EXPECT_EQ(QVModel_GetCloth(bare), nullptr);
+    EXPECT_EQ(QVModel_GetNmbrOfSubObjects(bare, SOT_Cloth), 0);
+    Release(bare);
+    Release(m);  // the cloth's arrays go back with it
+
+    // Damaged cloth data is refused.
+    Add("banner", Quads(1, {"silk", "gold"}), "");
+    const std::vector<uint8_t> plain = gFiles["banner.mdl"];
+    for (auto damaged : {WithCloth(plain, 7), WithCloth(plain, 0, 9)}) {
+        gFiles["banner.mdl"] = damaged;
+        EXPECT_EQ(QVModel_Create("banner", nullptr, 2, nullptr), nullptr);
+        EXPECT_NE(std::string(QVModel_GetLastLoadError()).find("cloth"), std::string::npos) << QVModel_GetLastLoadError();
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TexTool.h"
+#include "platform/GXTexels.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVDefaults.h"
 #include "qv/file/QVArchive.h"
@@ -316,6 +317,62 @@ TEST_F(TextureFixture, DepthOfFieldCapturesLieInTheEffectBuffers) {
     QVDOF_DeinitModule();
     EXPECT_FALSE(gQVDOF.bInitialised);
     EXPECT_EQ(Texture::Find("dofCaputre"), nullptr);
+}
+
+// What a loaded texture binds to texture map 0, decoded as the software
+// rasteriser decodes it.
+GXTexels DecodeBound(Texture* t) {
+    t->Use();
+    const GXHostState* s = GXHostGetState();
+    const GXTexObj& obj = s->texMap[GX_TEXMAP0];
+    GXTexels texels;
+    EXPECT_TRUE(GXTexels_Build(obj, obj.ci ? &s->tlut[obj.tlut] : nullptr, &texels));
+    return texels;
+}
+
+void ExpectLevel(const GXTexelLevel& level, int w, int h, const std::vector<uint8_t>& rgba) {
+    ASSERT_EQ(level.width, w);
+    ASSERT_EQ(level.height, h);
+    for (int i = 0; i < w * h; i++)
+        ASSERT_EQ(0, memcmp(&level.rgba[(size_t)i * 4], &rgba[(size_t)i * 4], 4)) << "texel " << i % w << ", " << i / w;
+}
+
+// Files the tool builds decode into the pixels they were made from: a
+// mip-mapped RGBA8 texture (20x16: not whole tiles at every level) level by
+// level, and a palettised one through its palette.
+TEST_F(TextureFixture, ToolTexturesDecodeToTheirImages) {
+    TplSourceImage img = Image(20, 16);
+    for (int i = 0; i < 20 * 16; i++)
+        for (int c = 0; c < 4; c++)
+            img.rgba[(size_t)i * 4 + c] = (uint8_t)(c == 3 ? 128 + i % 20 * 6 : i * 37 + c * 50);
+    TexBuildOptions mips;
+    mips.mipmap = true;
+    Texture* t = Load("mipped", Build(img, mips));
+    ASSERT_NE(t, nullptr);
+    GXTexels texels = DecodeBound(t);
+    ASSERT_EQ(texels.levels.size(), (size_t)TexMaxLod(20, 16) + 1);
+    ExpectLevel(texels.levels[0], 20, 16, img.rgba);
+    std::vector<uint8_t> half(10 * 8 * 4);
+    GXTexels_BoxHalve(img.rgba.data(), 20, 16, half.data());
+    ExpectLevel(texels.levels[1], 10, 8, half);
+    t->Destroy();
+
+    // Colours RGB5A3 holds exactly: opaque five-bit channels, and one
+    // translucent texel of four-bit channels and three-bit alpha.
+    TplSourceImage indexed = Image(12, 6);
+    for (int i = 0; i < 12 * 6; i++)
+        for (int c = 0; c < 4; c++) {
+            int v = (i * 3 + c * 7) & 31;
+            indexed.rgba[(size_t)i * 4 + c] = c == 3 ? 255 : (uint8_t)(v << 3 | v >> 2);
+        }
+    const uint8_t translucent[4] = {0x88, 0x88, 0x88, 0x6D};
+    memcpy(&indexed.rgba[indexed.rgba.size() - 4], translucent, 4);
+    t = Load("indexed", Build(indexed, TexBuildOptions{TEXTOOL_C8, false, {}}));
+    ASSERT_NE(t, nullptr);
+    texels = DecodeBound(t);
+    ASSERT_EQ(texels.levels.size(), 1u);
+    ExpectLevel(texels.levels[0], 12, 6, indexed.rgba);
+    t->Destroy();
 }
 
 }  // namespace

@@ -16,6 +16,32 @@ void Actor::AlterHealth(float, int) { PLACEHOLDER(); }
 void Actor::CutsceneEnableWeapon(int, bool, int) { PLACEHOLDER(); }
 void Actor::ModifyWeaponDamage(float) { PLACEHOLDER(); }
 
+const ActorTemplateReflect* Actor::GetTemplateReflect() const {
+    PLACEHOLDER();
+    return nullptr;
+}
+bool Actor::CanPush() const {
+    PLACEHOLDER();
+    return false;
+}
+bool Actor::IsPushable() const {
+    PLACEHOLDER();
+    return false;
+}
+bool Actor::TestStateFlags(unsigned int) const {
+    PLACEHOLDER();
+    return false;
+}
+
+void Actor::AddPushVelocity(const QVVector3& v, bool hard) {
+    MovementObject* mo = pMovementObject;
+    if (!mo) return;
+    mo->vPushVelocity += v;
+    mo->flags |= MOF_Pushed;
+    if (hard) mo->flags |= MOF_PushedHard;
+    else mo->flags &= ~MOF_PushedHard;
+}
+
 void ForcePower_AdjustForceLevel(Actor*, float, bool) { PLACEHOLDER(); }
 void HoverAbility_EnableJetPack(Actor*, bool) { PLACEHOLDER(); }
 void SpawnAbility_AttachActorToVehicle(Actor*, Actor*, int) { PLACEHOLDER(); }

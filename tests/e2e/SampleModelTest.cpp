@@ -1,0 +1,62 @@
+// The model of the sample disc, loaded the way a level loads it: its
+// template and geometry, its material and the material's texture.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/DVD.h"
+#include "platform/GX.h"
+#include "qv/file/File.h"
+#include "qv/file/QVArchive.h"
+#include "qv/render/GP.h"
+#include "qv/render/QVMaterial.h"
+#include "qv/render/QVModel.h"
+#include "qv/render/QVView.h"
+#include "qv/render/Texture.h"
+
+namespace {
+
+TEST(SampleDisc, TheCrateLoadsWithItsMaterialTextureAndShadow) {
+    const std::string disc = std::string(QV_BINARY_DIR) + "/disc";
+    ASSERT_TRUE(std::filesystem::exists(disc + "/Data_WI.rkv")) << "the default build makes the sample disc";
+    DVDHostReset();
+    DVDHostSetDiscPath(disc.c_str());
+    File_InitModule();
+    QVArchive_InitModule();
+    ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+    GXHostReset();
+    QVView_InitModule();
+    Texture::InitModule();
+    QVMaterial_InitModule();
+    QVModel_InitModule();
+
+    QVModel* crate = QVModel_Create("Crate", nullptr, 2, nullptr);
+    ASSERT_NE(crate, nullptr) << QVModel_GetLastLoadError();
+    EXPECT_NE(crate->pTemplate->pGuts, nullptr) << "the geometry is on the disc";
+    ASSERT_EQ(QVModel_GetNmbrOfMaterials(crate), 1);
+    QVMaterial* wood = QVModel_GetMaterial(crate, 0, true);
+    EXPECT_STREQ(QVMaterial_GetName(wood), "Crate_Wood");
+    EXPECT_STREQ(QVMat_QV2_GetBaseTexture(wood), "Crate_Wood") << "the texture came from the disc";
+    EXPECT_EQ(QVModel_GetNmbrOfSubObjects(crate, SOT_Mesh), 1);
+    EXPECT_EQ(QVModel_GetNmbrOfSubObjects(crate, SOT_Shadow), 1);
+    EXPECT_EQ(QVModel_GetRefPointIndex(crate, "top"), 0);
+
+    GXHostClearLog();
+    QVModel_Draw(crate, nullptr);
+    EXPECT_EQ(GXHostCount(GXCMD_CallDisplayList), 1u);
+    ASSERT_GT(GXHostDraws().size(), 0u);
+    EXPECT_EQ(GXHostDraws().back().vertices.size(), 3u);
+
+    QVModel_Destroy(crate);
+    QVModel_DeinitModule();
+    EXPECT_EQ(QVModel_GetTemplateList(), nullptr);
+    QVMaterial_DeinitModule();
+    EXPECT_EQ(Texture_pTextures, nullptr) << "the material gave its texture back";
+    QVView_InitModule();
+    GXHostReset();
+    QVArchive_DeinitModule();
+    File_InitModule();
+    DVDHostReset();
+}
+
+}  // namespace
