@@ -63,32 +63,25 @@ inline void Unpack(u32 v, int c[4]) {
 }
 inline int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 // (NaN reads as 0.)
-inline int Clamp255f(f32 v) { return !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : (int)(v + 0.5f); }
+inline int Clamp255f(f32 v) { return (int)(std::min(255.0f, std::max(0.0f, v)) + 0.5f); }
 inline u32 DepthFrom(f32 z) { return !(z > 0.0f) ? 0u : z >= 16777215.0f ? 0xFFFFFFu : (u32)z; }
 
 // What the pixel format keeps of a colour: RGBA6 six bits a channel, RGB565
 // five, six and five with no alpha, RGB8 no alpha.
-inline u32 Quantise(u32 pixelFmt, int c[4]) {
+inline u32 Quantise(u32 pixelFmt, const int c[4]) {
+    u32 p = Pack(c);
     switch (pixelFmt) {
         case GX_PF_RGBA6_Z24:
-            for (int i = 0; i < 4; i++) {
-                int v = c[i] >> 2;
-                c[i] = v << 2 | v >> 4;
-            }
-            break;
+            // Each byte's top six bits, widened again by repeating its top two.
+            return (p & 0xFCFCFCFCu) | (p >> 6 & 0x03030303u);
         case GX_PF_RGB565_Z16: {
-            int r = c[0] >> 3, g = c[1] >> 2, b = c[2] >> 3;
-            c[0] = r << 3 | r >> 2;
-            c[1] = g << 2 | g >> 4;
-            c[2] = b << 3 | b >> 2;
-            c[3] = 255;
-            break;
+            u32 rb = (p & 0x00F800F8u) | (p >> 5 & 0x00070007u);
+            u32 g = (p & 0x0000FC00u) | (p >> 6 & 0x00000300u);
+            return rb | g | 0xFF000000u;
         }
         default:
-            c[3] = 255;
-            break;
+            return p | 0xFF000000u;
     }
-    return Pack(c);
 }
 
 inline bool HasAlpha(u32 pixelFmt) { return pixelFmt == GX_PF_RGBA6_Z24; }
@@ -755,7 +748,8 @@ void FastSpan(const DrawSetup& d, const f32* base, const f32* ddx, const f32* dd
             u8 t[4];
             // One level sampled the same way near and far: the level of detail does not matter.
             GXTexels_Sample(*d.fastTex, (rowB[6] + ds * fx) * w, (rowB[7] + dt * fx) * w, 0.0f, t);
-            for (int i = 0; i < 4; i++) c[i] = TevLerp(0, t[i], c[i]);
+            // TevLerp(0, texel, colour): the texel scaled by the colour.
+            for (int i = 0; i < 4; i++) c[i] = (t[i] * (c[i] + (c[i] >> 7))) >> 8;
         }
         if (dstAlpha) c[3] = s.dstAlpha;
         u32 kept = colour[x] & 0xFF000000u;
