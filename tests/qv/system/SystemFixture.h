@@ -85,8 +85,13 @@ protected:
         while (QVHeap::Current()) QVHeap::Pop();
         QVHeap::InitModule();
         MEMHostDeinitArenas();
+        // The graphics buffers lived in the arenas: the next test that copies
+        // out of the frame buffer writes into fresh ones from the C library.
+        GPInit(nullptr);
         VIHostReset();
         WPADHostReset();
+        GXHostReset();
+        OSHostReset();
     }
 
     std::optional<TempDisc> disc;
