@@ -356,7 +356,6 @@ struct DrawSetup {
     int numColVary;  // 4 per colour channel in use; texture coordinates follow
     int numStages;
     int numTex;
-    bool perspectiveTex;
     TexUnit units[GX_MAX_TEXMAP];
     int scissor[4];  // x0, y0, x1, y1 (exclusive)
     bool fogOn;
@@ -1064,7 +1063,7 @@ void ToScreen(const DrawSetup& d, const RVert& v, ScreenVert* o) {
 }
 
 // Culls, clips and rasterises one triangle of clip-space vertices.
-void Triangle(const DrawSetup& d, const RVert& a, const RVert& b, const RVert& c, bool cull) {
+void Triangle(const DrawSetup& d, const RVert& a, const RVert& b, const RVert& c) {
     const GXHostState& s = *d.s;
     bool clipDepth = s.clipMode == GX_CLIP_ENABLE;
     bool inside = true;
@@ -1087,7 +1086,7 @@ void Triangle(const DrawSetup& d, const RVert& a, const RVert& b, const RVert& c
         if (n < 3) return;
         for (int i = 0; i < n; i++) ToScreen(d, poly[i], &sv[i]);
     }
-    if (cull && s.cullMode != GX_CULL_NONE) {
+    if (s.cullMode != GX_CULL_NONE) {
         if (s.cullMode == GX_CULL_ALL) return;
         // Front faces run clockwise on the screen (y down): positive area.
         f32 area = 0.0f;
@@ -1154,7 +1153,6 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     d.numColVary = s.numChans >= 2 ? 8 : 4;
     d.numVary = d.numColVary + 3 * d.numTex;
     d.numStages = std::max(1, std::min<int>(s.numTevStages, GX_MAX_TEVSTAGE));
-    d.perspectiveTex = true;
     d.pixelFmt = s.pixelFmt;
     d.fogOn = s.fogType != GX_FOG_NONE;
     d.earlyZ = s.zCompLocBefore != 0;
@@ -1174,21 +1172,21 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     switch (draw.primitive) {
         case GX_QUADS:
             for (size_t i = 0; i + 3 < n; i += 4) {
-                Triangle(d, v[i], v[i + 1], v[i + 2], true);
-                Triangle(d, v[i], v[i + 2], v[i + 3], true);
+                Triangle(d, v[i], v[i + 1], v[i + 2]);
+                Triangle(d, v[i], v[i + 2], v[i + 3]);
             }
             break;
         case GX_TRIANGLES:
-            for (size_t i = 0; i + 2 < n; i += 3) Triangle(d, v[i], v[i + 1], v[i + 2], true);
+            for (size_t i = 0; i + 2 < n; i += 3) Triangle(d, v[i], v[i + 1], v[i + 2]);
             break;
         case GX_TRIANGLESTRIP:
             for (size_t i = 0; i + 2 < n; i++) {
-                if (i & 1) Triangle(d, v[i + 1], v[i], v[i + 2], true);
-                else Triangle(d, v[i], v[i + 1], v[i + 2], true);
+                if (i & 1) Triangle(d, v[i + 1], v[i], v[i + 2]);
+                else Triangle(d, v[i], v[i + 1], v[i + 2]);
             }
             break;
         case GX_TRIANGLEFAN:
-            for (size_t i = 1; i + 1 < n; i++) Triangle(d, v[0], v[i], v[i + 1], true);
+            for (size_t i = 1; i + 1 < n; i++) Triangle(d, v[0], v[i], v[i + 1]);
             break;
         case GX_LINES:
             for (size_t i = 0; i + 1 < n; i += 2) Line(d, v[i], v[i + 1]);
