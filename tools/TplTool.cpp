@@ -1,13 +1,12 @@
 // qvtool tpl: texture palettes from PNG images.
 #include "TplTool.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "ToolCommands.h"
 #include "ToolUtil.h"
+#include "platform/HostPng.h"
 #include "platform/TPL.h"
 
 namespace {
@@ -65,27 +64,10 @@ bool Tpl_Build(const std::vector<TplSourceImage>& images, std::vector<uint8_t>* 
 }
 
 bool Tpl_ReadPng(const char* path, TplSourceImage* out, std::string* error) {
-    png_image image;
-    memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path)) {
-        *error = std::string(path) + ": " + image.message;
-        return false;
-    }
-    if ((int)image.width > kMaxSide || (int)image.height > kMaxSide) {
-        png_image_free(&image);
-        *error = std::string(path) + ": larger than 1024 by 1024";
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    out->width = (int)image.width;
-    out->height = (int)image.height;
-    out->rgba.assign(PNG_IMAGE_SIZE(image), 0);
-    if (!png_image_finish_read(&image, nullptr, out->rgba.data(), 0, nullptr)) {
-        *error = std::string(path) + ": " + image.message;
-        png_image_free(&image);
-        return false;
-    }
+    u32 w = 0, h = 0;
+    if (!HostPng_Read(path, (u32)kMaxSide, &out->rgba, &w, &h, error)) return false;
+    out->width = (int)w;
+    out->height = (int)h;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/ByteOrder.h"
+#include "platform/GXRaster.h"
 #include "platform/Host.h"
 #include "platform/OS.h"
 #include "platform/VI.h"
@@ -303,6 +304,7 @@ Decoded DecodeCommand(const u8* p, size_t n, bool displayList, size_t* used) {
     const u8* q = p + 3;
     for (u32 i = 0; i < count; i++) q += ReadVertex(m.state, fmt, q, &draw.vertices[i]);
     Cmd(GXCMD_Draw, draw.primitive, fmt, count, (u32)(m.draws.total() - 1));
+    GXRaster_Draw(m.state, draw);
     *used = need;
     return kDone;
 }
@@ -1120,9 +1122,14 @@ void GXLoadTlut(const GXTlutObj* tlut, u32 name) {
     c.c = tlut->entries;
     c.ptr = tlut->lut;
     if (name < GX_MAX_TLUT) M().state.tlut[name] = *tlut;
+    // The table is taken as it stands now.
+    GXRaster_ForgetTextures(tlut->lut);
 }
 
-void GXInvalidateTexAll() { Cmd(GXCMD_InvalidateTexAll); }
+void GXInvalidateTexAll() {
+    Cmd(GXCMD_InvalidateTexAll);
+    GXRaster_InvalidateTextures();
+}
 
 u32 GXGetTexBufferSize(u16 width, u16 height, u32 format, u8 mipmap, u8 maxLod) {
     u32 tw, th, tileBytes = 32;
@@ -1230,6 +1237,7 @@ void GXCopyDisp(void* dest, u8 clear) {
     GXHostCommand& c = Record(GXCMD_CopyDisp);
     c.a = clear;
     c.ptr = dest;
+    GXRaster_CopyDisp(M().state, dest, clear);
 }
 
 void GXSetTexCopySrc(u16 left, u16 top, u16 width, u16 height) {
@@ -1249,6 +1257,7 @@ void GXCopyTex(void* dest, u8 clear) {
     GXHostCommand& c = Record(GXCMD_CopyTex);
     c.a = clear;
     c.ptr = dest;
+    GXRaster_CopyTex(M().state, dest, clear);
 }
 
 // ---- synchronisation --------------------------------------------------------------------
@@ -1327,4 +1336,5 @@ void GXHostReset() {
     m.drawSync = nullptr;
     m.fifo = {};
     GXHostClearLog();
+    GXRaster_Reset();
 }

@@ -1,9 +1,10 @@
 #pragma once
-// Graphics processor. Nothing is drawn on the host: every call is kept as a
-// typed command in a bounded log, the state the calls leave is tracked in one
-// record that tests query, and the vertex data sent through GXBegin, the
-// write-gather port or a display list is decoded into vertex records in the
-// vertex descriptor and attribute formats in force.
+// Graphics processor. Every call is kept as a typed command in a bounded log,
+// the state the calls leave is tracked in one record that tests query, and the
+// vertex data sent through GXBegin, the write-gather port or a display list is
+// decoded into vertex records in the vertex descriptor and attribute formats
+// in force. Each decoded draw, clear and copy is then carried out in software
+// on the frame buffer (GXRaster.h).
 //
 // The command stream is the console's: a draw command byte (primitive |
 // vertex format), a 16-bit vertex count and each vertex's attributes in

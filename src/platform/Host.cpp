@@ -95,6 +95,12 @@ bool Host_ParseOptions(int argc, char** argv, int* outArgc, char** outArgv, std:
                 return false;
             }
             opts.frames = num;
+        } else if ((v = OptionValue(a, "--screenshot-every")) != nullptr) {
+            if (!ParseLong(v, 1, 1000000000L, &num)) {
+                *error = std::string("bad screenshot interval (a frame count of 1 or more): ") + a;
+                return false;
+            }
+            opts.screenshotEvery = num;
         } else if ((v = OptionValue(a, "--mem-factor")) != nullptr) {
             if (!ParseLong(v, 1, 8, &num)) {
                 *error = std::string("bad memory factor (1 to 8): ") + a;
@@ -139,7 +145,8 @@ void Host_PrintUsage(FILE* out, const char* program) {
             "  --nand=DIR        the flash-memory folder\n"
             "  --frames=N        press the power button at the end of frame N\n"
             "  --input=FILE      drive the remotes from an input script\n"
-            "  --screenshot=DIR  write each displayed frame as a PNG file\n"
+            "  --screenshot=DIR  write each displayed frame as a PNG file (DIR/frameNNNNNN.png)\n"
+            "  --screenshot-every=N  keep only every Nth frame's screenshot\n"
             "  --wav=FILE        write everything played to a WAV file\n"
             "  --realtime        pace frames at the display rate\n"
             "  --mem-factor=N    multiply the console's memory sizes by N (default 2)\n"

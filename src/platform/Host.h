@@ -9,6 +9,7 @@ struct HostOptions {
     std::string nand;        // --nand=DIR, the flash-memory folder
     std::string input;       // --input=FILE, the remote input script
     std::string screenshot;  // --screenshot=DIR, PNG frames
+    long screenshotEvery = 1;  // --screenshot-every=N, keep every Nth frame
     std::string wav;         // --wav=FILE, everything played
     long frames = -1;        // --frames=N, press power at the end of frame N
     bool realtime = false;   // --realtime, pace frames at the display rate

@@ -7,6 +7,7 @@
 
 #include "platform/GX.h"
 #include "platform/Host.h"
+#include "platform/HostScreenshot.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ OSTime VIHostRetracePeriod() {
 }
 
 void VIWaitForRetrace() {
+    // What the display shows during this retrace.
+    Screenshot_OnRetrace();
     if (OSHostIsRealtime()) {
         auto period = std::chrono::nanoseconds((long long)(VIHostRetracePeriod() * 8000 / (OS_TIMER_CLOCK / 125000)));
         auto now = std::chrono::steady_clock::now();

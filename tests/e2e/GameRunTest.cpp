@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HostPng.h"
 #include "support/TempFolders.h"
 
 namespace {
@@ -155,6 +156,42 @@ TEST_F(GameRun, BadOptionPrintsUsageAndFails) {
     EXPECT_NE(r.code, 0);
     EXPECT_NE(r.err.find("unknown option: --no-such-option"), std::string::npos);
     EXPECT_TRUE(r.out.empty());
+}
+
+std::vector<u8> ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<u8>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TEST_F(GameRun, ScreenshotsShowTheDiscErrorScreenAndRepeatExactly) {
+    // No disc: the game stands still on the disc-error text, one frame a retrace.
+    std::string args = "--frames=40 --screenshot-every=20 --disc=" + dir + "/no-such-disc --screenshot=";
+    GameResult r = RunGame(dir, args + dir + "/a");
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(std::filesystem::exists(dir + "/a/frame000020.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/a/frame000010.png"));
+    std::vector<u8> rgba;
+    u32 w = 0, h = 0;
+    std::string error;
+    // (The last frame, 40, is the black of the power-off.)
+    ASSERT_TRUE(HostPng_Read((dir + "/a/frame000020.png").c_str(), 4096, &rgba, &w, &h, &error)) << error;
+    EXPECT_EQ(w, 640u);
+    EXPECT_EQ(h, 480u);
+    // Grey text on black, in the middle band of the screen only.
+    int text = 0, elsewhere = 0;
+    for (u32 y = 0; y < h; y++)
+        for (u32 x = 0; x < w; x++) {
+            const u8* p = &rgba[((size_t)y * w + x) * 4];
+            if (p[0] > 150 && p[0] == p[1] && p[1] == p[2]) (y > 120 && y < 360 ? text : elsewhere)++;
+            else EXPECT_LT(p[0], 8) << x << "," << y;
+        }
+    EXPECT_GT(text, 500);
+    EXPECT_EQ(elsewhere, 0);
+    // The same run again gives the same bytes.
+    r = RunGame(dir, args + dir + "/b");
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* f : {"/frame000020.png", "/frame000040.png"})
+        EXPECT_EQ(ReadFile(dir + "/a" + f), ReadFile(dir + "/b" + f)) << f;
 }
 
 TEST_F(GameRun, MissingDiscFolderIsAnEmptyDrive) {

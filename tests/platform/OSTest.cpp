@@ -156,11 +156,12 @@ TEST(ExpHeap, AllocFreeAndLargestBlock) {
 }
 
 TEST(HostOptions, ParsesAndRejects) {
-    const char* args[] = {"game", "--disc=d", "level=x", "--frames=10", "--realtime", "sound-", "--mem-factor=3"};
-    char* argv[8];
+    const char* args[] = {"game",   "--disc=d",       "level=x",          "--frames=10",
+                          "--realtime", "sound-", "--mem-factor=3", "--screenshot=out", "--screenshot-every=5"};
+    char* argv[10];
     int argc = 0;
     std::string err;
-    ASSERT_TRUE(Host_ParseOptions(7, (char**)args, &argc, argv, &err)) << err;
+    ASSERT_TRUE(Host_ParseOptions(9, (char**)args, &argc, argv, &err)) << err;
     EXPECT_EQ(argc, 3);
     EXPECT_STREQ(argv[1], "level=x");
     EXPECT_STREQ(argv[2], "sound-");
@@ -168,7 +169,10 @@ TEST(HostOptions, ParsesAndRejects) {
     EXPECT_EQ(gHostOptions.frames, 10);
     EXPECT_TRUE(gHostOptions.realtime);
     EXPECT_EQ(gHostOptions.memFactor, 3);
-    const char* bad[][2] = {{"game", "--bogus"}, {"game", "--frames=abc"}, {"game", "--disc="}, {"game", "--mem-factor=0"}};
+    EXPECT_EQ(gHostOptions.screenshot, "out");
+    EXPECT_EQ(gHostOptions.screenshotEvery, 5);
+    const char* bad[][2] = {{"game", "--bogus"},         {"game", "--frames=abc"},         {"game", "--disc="},
+                            {"game", "--mem-factor=0"}, {"game", "--screenshot-every=0"}, {"game", "--screenshot="}};
     for (auto& b : bad) {
         EXPECT_FALSE(Host_ParseOptions(2, (char**)b, &argc, argv, &err)) << b[1];
         EXPECT_FALSE(err.empty());

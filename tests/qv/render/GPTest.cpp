@@ -114,8 +114,10 @@ TEST_F(GPFixture, FixedBuffersComeFromTheArenasFilledAsTheirUsersExpect) {
                      QVMat_QV2_EffectDOFZData, QVMat_QV2_Standard_RestoreTextureData,
                      QVMat_QV2_Standard_RestoreZTextureData};
     for (u8* b : buffers) EXPECT_EQ((uintptr_t)b % 32, 0u);
+    // Zeroed, then the start-up's display copies of the cleared frame put black
+    // (luma 16) in its first 480 lines.
     const u8* display = (const u8*)GPGetCurrentBuffer();
-    EXPECT_EQ(display[0], 0);
+    EXPECT_EQ(display[0], 16);
     EXPECT_EQ(display[QVMAT_DISPLAY_BUFFER_BYTES - 1], 0);
     EXPECT_EQ(QVMat_QV2_EffectDOFZData[QVMAT_EFFECT_DOFZ_BYTES - 1], 0xFF);
     EXPECT_EQ(QVMat_QV2_Standard_RestoreZTextureData[0], 0xFF);

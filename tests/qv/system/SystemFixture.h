@@ -51,12 +51,7 @@ protected:
         Host_ResetFrameCount();
         OSHostSetExitHandler([](int code) { throw ExitCode{code}; });
         ASSERT_TRUE(MEMHostInitArenas(1));
-        GPInit(nullptr);
-        System_SetDisplayMode(1, 640, 480, 0, 24);
-        const GXRenderModeObj* rm = GPGetRenderModeObj();
-        XFONTInit(640, (((unsigned long)rm->fbWidth + 15) & ~15ul) * rm->xfbHeight * 2);
-        XFONTSetFrameBuffer(VIGetCurrentFrameBuffer());
-        XFONTSetFgColor(0);
+        StartGraphics();
         gSystemPowerOff = gSystemReset = false;
         bMainThreadSuspended = false;
         initialisationComplete = false;
@@ -90,11 +85,26 @@ protected:
         while (QVHeap::Current()) QVHeap::Pop();
         QVHeap::InitModule();
         MEMHostDeinitArenas();
+        // The graphics buffers lived in the arenas: the next test that copies
+        // out of the frame buffer writes into fresh ones from the C library.
+        GPInit(nullptr);
         VIHostReset();
         WPADHostReset();
+        GXHostReset();
+        OSHostReset();
     }
 
     std::optional<TempDisc> disc;
+
+    // The graphics start-up of main: its display buffer lives in the arenas.
+    static void StartGraphics() {
+        GPInit(nullptr);
+        System_SetDisplayMode(1, 640, 480, 0, 24);
+        const GXRenderModeObj* rm = GPGetRenderModeObj();
+        XFONTInit(640, (((unsigned long)rm->fbWidth + 15) & ~15ul) * rm->xfbHeight * 2);
+        XFONTSetFrameBuffer(VIGetCurrentFrameBuffer());
+        XFONTSetFgColor(0);
+    }
 
     // Stops the engine and forgets what it kept in the arenas (the heaps, the
     // settings file's image), then gives fresh arenas for the next start.
@@ -104,6 +114,8 @@ protected:
         while (QVHeap::Current()) QVHeap::Pop();
         QVHeap::InitModule();
         ASSERT_TRUE(MEMHostInitArenas(1));
+        // The graphics buffers went with the old arenas.
+        StartGraphics();
     }
 
     // Runs the frame loop until the program leaves; returns the exit code.

@@ -1,0 +1,121 @@
+// The software rasteriser on one core: a 640 by 480 frame tiled by 10,000 lit,
+// textured triangles (a 100 by 50 grid of cell pairs, each pixel covered
+// once), drawn with depth test, one light and a modulating texture stage.
+// Reports megapixels and frames per second and the ratio to the goal of
+// 100 megapixels per second.
+#include <cstdio>
+#include <vector>
+
+#include "BenchGoal.h"
+#include "platform/GX.h"
+#include "platform/GXRaster.h"
+#include "platform/MTX.h"
+
+namespace {
+
+const int kCols = 100, kRows = 50;
+const double kGoalMpix = 100.0;
+
+// A 64 by 64 RGB565 checker in the console's 4 by 4 tiles (big-endian texels).
+std::vector<u8> Checker() {
+    std::vector<u8> img(64 * 64 * 2);
+    size_t o = 0;
+    for (int ty = 0; ty < 64; ty += 4)
+        for (int tx = 0; tx < 64; tx += 4)
+            for (int y = ty; y < ty + 4; y++)
+                for (int x = tx; x < tx + 4; x++, o += 2) {
+                    u16 v = ((x / 8 + y / 8) & 1) ? 0xFFFF : 0x39E7;
+                    img[o] = (u8)(v >> 8);
+                    img[o + 1] = (u8)v;
+                }
+    return img;
+}
+
+void SetUpState(std::vector<u8>* texture) {
+    GXHostReset();
+    GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    GXSetViewport(0, 0, 640, 480, 0, 1);
+    GXSetScissor(0, 0, 640, 480);
+    Mtx44 p;
+    C_MTXOrtho(p, 0, 480, 0, 640, 0, 1);
+    GXSetProjection(p, GX_ORTHOGRAPHIC);
+    Mtx id;
+    MTXIdentity(id);
+    GXLoadPosMtxImm(id, GX_PNMTX0);
+    GXLoadNrmMtxImm(id, GX_PNMTX0);
+    GXSetCullMode(GX_CULL_NONE);
+    GXSetZMode(1, GX_LEQUAL, 1);
+    GXSetNumChans(1);
+    GXSetChanCtrl(GX_COLOR0A0, 1, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT0, GX_DF_CLAMP, GX_AF_SPOT);
+    GXSetChanAmbColor(GX_COLOR0A0, {40, 40, 40, 255});
+    GXLightObj light;
+    GXInitLightPos(&light, 320, 240, 400);
+    GXInitLightColor(&light, {255, 240, 200, 255});
+    GXInitLightDir(&light, 0, 0, -1);
+    GXInitLightAttn(&light, 1, 0, 0, 1, 0, 0);
+    GXLoadLightObjImm(&light, GX_LIGHT0);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    *texture = Checker();
+    GXTexObj obj;
+    GXInitTexObj(&obj, texture->data(), 64, 64, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, 0);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+}
+
+// The frame's triangles as the decoder hands them to the rasteriser.
+GXHostDraw Frame() {
+    GXHostDraw d;
+    d.primitive = GX_TRIANGLES;
+    d.vtxFmt = 0;
+    d.fromDisplayList = false;
+    const f32 cw = 640.0f / kCols, ch = 480.0f / kRows;
+    auto vertex = [&](int cx, int cy) {
+        GXHostVertex v = {};
+        v.pos[0] = cx * cw;
+        v.pos[1] = cy * ch;
+        v.pos[2] = -0.5f;
+        v.nrm[2] = 1.0f;
+        v.clr[0] = {255, 255, 255, 255};
+        v.tex[0][0] = cx / 10.0f;
+        v.tex[0][1] = cy / 10.0f;
+        return v;
+    };
+    for (int y = 0; y < kRows; y++)
+        for (int x = 0; x < kCols; x++) {
+            GXHostVertex a = vertex(x, y), b = vertex(x + 1, y), c = vertex(x + 1, y + 1), e = vertex(x, y + 1);
+            for (const GXHostVertex& v : {a, b, c, a, c, e}) d.vertices.push_back(v);
+        }
+    return d;
+}
+
+void BM_RasterLitTexturedFrame(benchmark::State& state) {
+    std::vector<u8> texture;
+    SetUpState(&texture);
+    GXHostDraw frame = Frame();
+    const double pixels = 640.0 * 480.0;
+    for (auto _ : state) {
+        // Depth back to far each frame, as the game's clear does.
+        GXSetCopyClear({0, 0, 0, 0}, 0xFFFFFF);
+        GXSetTexCopySrc(0, 0, 640, 480);
+        GXRaster_Draw(*GXHostGetState(), frame);
+        GXSetDispCopySrc(0, 0, 640, 480);
+        GXRaster_CopyDisp(*GXHostGetState(), nullptr, 1);
+    }
+    state.counters["Mpix/s"] =
+        benchmark::Counter(pixels * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["frames/s"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+    // Above 1.0 the goal of 100 megapixels per second is met.
+    state.counters["goal_ratio"] =
+        benchmark::Counter(pixels * 1e-6 / kGoalMpix, benchmark::Counter::kIsIterationInvariantRate);
+}
+// Rates per second of the one core's time.
+BENCHMARK(BM_RasterLitTexturedFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,1402 @@
+#include "platform/GXRaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include "platform/GXTexels.h"
+#include "platform/VI.h"
+
+namespace {
+
+// ---- module state ----------------------------------------------------------
+
+struct TexKey {
+    const void* image;
+    u32 format, width, height, levels;
+    const void* tlut;
+    u32 tlutFormat, tlutEntries;
+    bool operator<(const TexKey& o) const {
+        return std::tie(image, format, width, height, levels, tlut, tlutFormat, tlutEntries) <
+               std::tie(o.image, o.format, o.width, o.height, o.levels, o.tlut, o.tlutFormat, o.tlutEntries);
+    }
+};
+
+struct CachedTex {
+    GXTexels texels;
+    bool ok = false;
+};
+
+// A vertex after transform and lighting: clip-space position, the two colour
+// channels (0..255) and the generated texture coordinates (s, t, q).
+struct RVert {
+    f32 clip[4];
+    f32 colour[2][4];
+    f32 tex[GX_MAX_TEXCOORD][3];
+};
+
+struct RasterModule {
+    bool on = true;
+    std::vector<u32> colour;  // RGBA8, r in the low byte
+    std::vector<u32> depth;   // 24-bit
+    std::map<TexKey, CachedTex> textures;
+    std::vector<RVert> verts;  // the current draw's transformed vertices
+};
+
+RasterModule& R() {
+    static RasterModule r;
+    if (r.colour.empty()) {
+        r.colour.assign((size_t)GX_EFB_WIDTH * GX_EFB_HEIGHT, 0xFF000000u);
+        r.depth.assign((size_t)GX_EFB_WIDTH * GX_EFB_HEIGHT, 0xFFFFFFu);
+    }
+    return r;
+}
+
+inline u32 Pack(const int c[4]) { return (u32)c[0] | (u32)c[1] << 8 | (u32)c[2] << 16 | (u32)c[3] << 24; }
+inline void Unpack(u32 v, int c[4]) {
+    c[0] = (int)(v & 255);
+    c[1] = (int)(v >> 8 & 255);
+    c[2] = (int)(v >> 16 & 255);
+    c[3] = (int)(v >> 24);
+}
+inline int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+// (NaN reads as 0.)
+inline int Clamp255f(f32 v) { return (int)(std::min(255.0f, std::max(0.0f, v)) + 0.5f); }
+inline u32 DepthFrom(f32 z) { return !(z > 0.0f) ? 0u : z >= 16777215.0f ? 0xFFFFFFu : (u32)z; }
+
+// What the pixel format keeps of a colour: RGBA6 six bits a channel, RGB565
+// five, six and five with no alpha, RGB8 no alpha.
+inline u32 Quantise(u32 pixelFmt, const int c[4]) {
+    u32 p = Pack(c);
+    switch (pixelFmt) {
+        case GX_PF_RGBA6_Z24:
+            // Each byte's top six bits, widened again by repeating its top two.
+            return (p & 0xFCFCFCFCu) | (p >> 6 & 0x03030303u);
+        case GX_PF_RGB565_Z16: {
+            u32 rb = (p & 0x00F800F8u) | (p >> 5 & 0x00070007u);
+            u32 g = (p & 0x0000FC00u) | (p >> 6 & 0x00000300u);
+            return rb | g | 0xFF000000u;
+        }
+        default:
+            return p | 0xFF000000u;
+    }
+}
+
+inline bool HasAlpha(u32 pixelFmt) { return pixelFmt == GX_PF_RGBA6_Z24; }
+
+inline bool Compare(u32 func, u32 a, u32 b) {
+    switch (func) {
+        case GX_NEVER:
+            return false;
+        case GX_LESS:
+            return a < b;
+        case GX_EQUAL:
+            return a == b;
+        case GX_LEQUAL:
+            return a <= b;
+        case GX_GREATER:
+            return a > b;
+        case GX_NEQUAL:
+            return a != b;
+        case GX_GEQUAL:
+            return a >= b;
+        default:
+            return true;
+    }
+}
+
+// ---- vertices ----------------------------------------------------------------
+
+
+const f32* MatrixRows(const GXHostState& s, u32 id, f32 scratch[3][4]) {
+    if (id < GX_TEXMTX0) return &s.posMtx[(id / 3) % GX_MAX_PNMTX][0][0];
+    if (id < GX_IDENTITY) return &s.texMtx[((id - GX_TEXMTX0) / 3) % GX_MAX_TEXMTX][0][0];
+    memset(scratch, 0, sizeof(f32) * 12);
+    scratch[0][0] = scratch[1][1] = scratch[2][2] = 1.0f;
+    return &scratch[0][0];
+}
+
+inline void Mul34(const f32* m, const f32 v[3], f32 w, f32 out[3]) {
+    for (int r = 0; r < 3; r++) out[r] = m[r * 4] * v[0] + m[r * 4 + 1] * v[1] + m[r * 4 + 2] * v[2] + m[r * 4 + 3] * w;
+}
+
+inline f32 Dot3(const f32 a[3], const f32 b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Each light's weight (diffuse times attenuation) at one vertex for one
+// channel's functions; lights outside its mask weigh 0.
+void LightWeights(const GXHostState& s, const GXHostChanCtrl& c, const f32 pos[3], const f32 nrm[3],
+                  f32 weight[GX_MAX_LIGHT]) {
+    for (int l = 0; l < GX_MAX_LIGHT; l++) {
+        weight[l] = 0.0f;
+        if (!(c.lightMask & (1u << l))) continue;
+        const GXLightObj& light = s.lights[l];
+        f32 ldir[3] = {light.pos[0] - pos[0], light.pos[1] - pos[1], light.pos[2] - pos[2]};
+        f32 dist2 = Dot3(ldir, ldir);
+        f32 dist = std::sqrt(dist2);
+        if (dist > 0.0f)
+            for (f32& v : ldir) v /= dist;
+        f32 attn = 1.0f;
+        if (c.attnFn == GX_AF_SPOT) {
+            f32 cosA = std::max(0.0f, Dot3(ldir, light.dir));
+            f32 ang = light.a[0] + light.a[1] * cosA + light.a[2] * cosA * cosA;
+            f32 dis = light.k[0] + light.k[1] * dist + light.k[2] * dist2;
+            attn = dis != 0.0f ? std::max(0.0f, ang) / dis : 0.0f;
+        } else if (c.attnFn == GX_AF_SPEC) {
+            f32 lp[3] = {light.pos[0], light.pos[1], light.pos[2]};
+            f32 len = std::sqrt(Dot3(lp, lp));
+            if (len > 0.0f)
+                for (f32& v : lp) v /= len;
+            f32 nh = Dot3(nrm, lp) >= 0.0f ? std::max(0.0f, Dot3(nrm, light.dir)) : 0.0f;
+            f32 ang = light.a[0] + light.a[1] * nh + light.a[2] * nh * nh;
+            f32 dis = light.k[0] + light.k[1] * nh + light.k[2] * nh * nh;
+            attn = dis != 0.0f ? std::max(0.0f, ang) / dis : 0.0f;
+        }
+        f32 diffuse = 1.0f;
+        if (c.diffFn == GX_DF_SIGN) diffuse = Dot3(ldir, nrm);
+        else if (c.diffFn == GX_DF_CLAMP) diffuse = std::max(0.0f, Dot3(ldir, nrm));
+        weight[l] = diffuse * attn;
+    }
+}
+
+// One lighting channel (colour or alpha part) of one vertex, 0..255, from the
+// lights' weights for its functions.
+void LightChannel(const GXHostState& s, const GXHostChanCtrl& c, GXColor vtxColour, const f32 weight[GX_MAX_LIGHT],
+                  int pair, f32 out[4], bool alpha) {
+    GXColor mat = c.matSrc == GX_SRC_VTX ? vtxColour : s.chanMat[pair];
+    const u8 matC[4] = {mat.r, mat.g, mat.b, mat.a};
+    int first = alpha ? 3 : 0, last = alpha ? 4 : 3;
+    if (!c.lighting) {
+        for (int i = first; i < last; i++) out[i] = matC[i];
+        return;
+    }
+    GXColor amb = c.ambSrc == GX_SRC_VTX ? vtxColour : s.chanAmb[pair];
+    const u8 ambC[4] = {amb.r, amb.g, amb.b, amb.a};
+    f32 sum[4] = {0, 0, 0, 0};
+    for (int i = first; i < last; i++) sum[i] = ambC[i];
+    for (int l = 0; l < GX_MAX_LIGHT; l++) {
+        if (!(c.lightMask & (1u << l))) continue;
+        const GXColor& lc = s.lights[l].color;
+        const u8 lcc[4] = {lc.r, lc.g, lc.b, lc.a};
+        for (int i = first; i < last; i++) sum[i] += weight[l] * lcc[i];
+    }
+    for (int i = first; i < last; i++) {
+        f32 lit = std::min(255.0f, std::max(0.0f, sum[i]));
+        out[i] = matC[i] * lit / 255.0f;
+    }
+}
+
+void TransformVertex(const GXHostState& s, const GXHostVertex& v, RVert* out) {
+    f32 scratch[3][4];
+    u32 pn = s.vtxDesc[GX_VA_PNMTXIDX] != GX_NONE ? v.pnMtxIdx : s.currentMtx;
+    const f32* pm = &s.posMtx[(pn / 3) % GX_MAX_PNMTX][0][0];
+    f32 eye[3];
+    Mul34(pm, v.pos, 1.0f, eye);
+    const f32(*p)[4] = s.projection;
+    for (int r = 0; r < 4; r++) out->clip[r] = p[r][0] * eye[0] + p[r][1] * eye[1] + p[r][2] * eye[2] + p[r][3];
+    if (s.projectionType == GX_ORTHOGRAPHIC) out->clip[3] = 1.0f;
+
+    bool haveNormal = s.vtxDesc[GX_VA_NRM] != GX_NONE;
+    const f32 defaultNormal[3] = {0.0f, 0.0f, 1.0f};
+    f32 nrm[3] = {0, 0, 1};
+    if (haveNormal) {
+        const f32(*nm)[3] = s.nrmMtx[(pn / 3) % GX_MAX_PNMTX];
+        for (int r = 0; r < 3; r++) nrm[r] = nm[r][0] * v.nrm[0] + nm[r][1] * v.nrm[1] + nm[r][2] * v.nrm[2];
+    }
+    for (int ch = 0; ch < 2; ch++) {
+        f32* col = out->colour[ch];
+        col[0] = col[1] = col[2] = col[3] = 0.0f;
+        if (ch >= s.numChans) continue;
+        // A colour the descriptor does not carry reads as white.
+        GXColor vc = s.vtxDesc[GX_VA_CLR0 + ch] != GX_NONE ? v.clr[ch] : GXColor{255, 255, 255, 255};
+        const GXHostChanCtrl& cc = s.chan[GX_COLOR0 + ch];
+        const GXHostChanCtrl& ac = s.chan[GX_ALPHA0 + ch];
+        f32 cw[GX_MAX_LIGHT], aw[GX_MAX_LIGHT];
+        if (cc.lighting) LightWeights(s, cc, eye, nrm, cw);
+        // The alpha part shares the colour part's weights when its functions agree.
+        const f32* alphaWeights = cw;
+        if (ac.lighting && (!cc.lighting || ac.lightMask != cc.lightMask || ac.diffFn != cc.diffFn ||
+                            ac.attnFn != cc.attnFn)) {
+            LightWeights(s, ac, eye, nrm, aw);
+            alphaWeights = aw;
+        }
+        LightChannel(s, cc, vc, cw, ch, col, false);
+        LightChannel(s, ac, vc, alphaWeights, ch, col, true);
+    }
+
+    for (int i = 0; i < s.numTexGens && i < GX_MAX_TEXCOORD; i++) {
+        const GXHostTexGen& g = s.texGen[i];
+        f32 src[3] = {0, 0, 1};
+        if (g.src == GX_TG_POS) {
+            memcpy(src, v.pos, sizeof src);
+        } else if (g.src == GX_TG_NRM) {
+            memcpy(src, haveNormal ? v.nrm : defaultNormal, sizeof src);
+        } else if (g.src == GX_TG_BINRM) {
+            memcpy(src, v.binormal, sizeof src);
+        } else if (g.src == GX_TG_TANGENT) {
+            memcpy(src, v.tangent, sizeof src);
+        } else if (g.src >= GX_TG_TEX0 && g.src <= GX_TG_TEX7) {
+            src[0] = v.tex[g.src - GX_TG_TEX0][0];
+            src[1] = v.tex[g.src - GX_TG_TEX0][1];
+        } else if (g.src == GX_TG_COLOR0 || g.src == GX_TG_COLOR1) {
+            src[0] = out->colour[g.src - GX_TG_COLOR0][0] / 255.0f;
+            src[1] = out->colour[g.src - GX_TG_COLOR0][1] / 255.0f;
+        }
+        f32* t = out->tex[i];
+        if (g.func == GX_TG_MTX3x4 || g.func == GX_TG_MTX2x4) {
+            u32 id = g.mtx;
+            if (s.vtxDesc[GX_VA_TEX0MTXIDX + i] != GX_NONE) id = v.texMtxIdx[i];
+            const f32* m = MatrixRows(s, id, scratch);
+            f32 r[3];
+            // Two-component sources come in as (s, t, 1, 1).
+            Mul34(m, src, 1.0f, r);
+            t[0] = r[0];
+            t[1] = r[1];
+            t[2] = g.func == GX_TG_MTX3x4 ? r[2] : 1.0f;
+            if (g.normalise) {
+                f32 len = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+                if (len > 0.0f)
+                    for (int k = 0; k < 3; k++) t[k] /= len;
+            }
+        } else if (g.func == GX_TG_SRTG) {
+            t[0] = out->colour[0][0] / 255.0f;
+            t[1] = out->colour[0][1] / 255.0f;
+            t[2] = 1.0f;
+        } else {
+            // Bump-map generation: the source coordinate unchanged.
+            t[0] = src[0];
+            t[1] = src[1];
+            t[2] = 1.0f;
+        }
+    }
+}
+
+// ---- clipping ------------------------------------------------------------------
+
+// Signed distance of a clip-space point to one plane (inside when >= 0):
+// near, far, then a guard band of four times the view in x and y that keeps
+// the fixed-point edge functions in range.
+inline f32 PlaneDistance(int plane, const f32 c[4]) {
+    switch (plane) {
+        case 0:
+            return c[2] + c[3];
+        case 1:
+            return -c[2];
+        case 2:
+            return c[0] + 4.0f * c[3];
+        case 3:
+            return 4.0f * c[3] - c[0];
+        case 4:
+            return c[1] + 4.0f * c[3];
+        case 5:
+            return 4.0f * c[3] - c[1];
+        default:
+            return c[3] - 1e-6f;  // in front of the eye
+    }
+}
+
+RVert Lerp(const RVert& a, const RVert& b, f32 t) {
+    RVert r;
+    const f32* pa = &a.clip[0];
+    const f32* pb = &b.clip[0];
+    f32* pr = &r.clip[0];
+    for (size_t i = 0; i < sizeof(RVert) / sizeof(f32); i++) pr[i] = pa[i] + (pb[i] - pa[i]) * t;
+    return r;
+}
+
+// Clips a polygon in place; returns its new vertex count (at most 16).
+int ClipPolygon(RVert* poly, int n, bool clipDepth) {
+    RVert tmp[16];
+    for (int plane = 0; plane < 7 && n > 0; plane++) {
+        if (!clipDepth && plane < 2) continue;
+        bool allIn = true;
+        for (int i = 0; i < n; i++)
+            if (PlaneDistance(plane, poly[i].clip) < 0.0f) allIn = false;
+        if (allIn) continue;
+        int m = 0;
+        for (int i = 0; i < n; i++) {
+            const RVert& a = poly[i];
+            const RVert& b = poly[(i + 1) % n];
+            f32 da = PlaneDistance(plane, a.clip), db = PlaneDistance(plane, b.clip);
+            if (da >= 0.0f && m < 16) tmp[m++] = a;
+            if ((da >= 0.0f) != (db >= 0.0f) && m < 16) tmp[m++] = Lerp(a, b, da / (da - db));
+        }
+        n = m;
+        for (int i = 0; i < n; i++) poly[i] = tmp[i];
+    }
+    return n;
+}
+
+// ---- triangle set-up and pixels ----------------------------------------------------
+
+// Interpolated values, each divided by w (screen-affine): colours, texture
+// coordinates; plus 1/w and depth.
+enum { kMaxVary = 8 + 3 * GX_MAX_TEXCOORD };
+
+struct TexUnit {
+    const GXTexels* tex = nullptr;
+    bool needLod = false;
+    f32 width = 1, height = 1;
+};
+
+// What one texture-environment stage reads, worked out once per draw.
+struct StagePlan {
+    int konst[4];
+    u8 texSwap[4], rasSwap[4];
+    int rasCh;  // colour channel, -1 for none
+    int map;    // texture map, -1 for none
+};
+
+struct DrawSetup {
+    const GXHostState* s;
+    StagePlan plan[GX_MAX_TEVSTAGE];
+    int regInit[4][4];
+    int numVary;
+    int numColVary;  // 4 per colour channel in use; texture coordinates follow
+    int numStages;
+    int numTex;
+    TexUnit units[GX_MAX_TEXMAP];
+    int scissor[4];  // x0, y0, x1, y1 (exclusive)
+    bool fogOn;
+    u32 pixelFmt;
+    bool earlyZ;
+    // The common one-stage set-ups (vertex colour, or texture times vertex
+    // colour, written as they are) take a path of their own.
+    enum { kGeneric, kPassColour, kModulate } fast;
+    const GXTexels* fastTex;  // kModulate: a texture of one level
+};
+
+struct ScreenVert {
+    f32 x, y, z, invW;
+    f32 vary[kMaxVary];
+};
+
+int KonstValue(u32 sel, const GXColor k[4], int channel, bool alpha) {
+    static const int kFractions[8] = {255, 223, 191, 159, 128, 96, 64, 32};
+    if (sel < 8) return kFractions[sel];
+    if (!alpha && sel >= 0x0C && sel <= 0x0F) {
+        const GXColor& c = k[sel - 0x0C];
+        const int v[4] = {c.r, c.g, c.b, c.a};
+        return v[channel];
+    }
+    if (sel >= 0x10 && sel <= 0x1F) {
+        const GXColor& c = k[(sel - 0x10) & 3];
+        const int v[4] = {c.r, c.g, c.b, c.a};
+        return v[(sel - 0x10) >> 2];
+    }
+    return 255;
+}
+
+inline int TevLerp(int a, int b, int c) {
+    a &= 255;
+    b &= 255;
+    c &= 255;
+    int cc = c + (c >> 7);
+    return (a * (256 - cc) + b * cc) >> 8;
+}
+
+inline int TevScale(int v, u32 bias, u32 scale) {
+    if (bias == GX_TB_ADDHALF) v += 128;
+    else if (bias == GX_TB_SUBHALF) v -= 128;
+    switch (scale) {
+        case GX_CS_SCALE_2:
+            return v * 2;
+        case GX_CS_SCALE_4:
+            return v * 4;
+        case GX_CS_DIVIDE_2:
+            return v / 2;
+        default:
+            return v;
+    }
+}
+
+inline int TevClamp(int v, u8 clamp) {
+    if (clamp) return Clamp255(v);
+    return v < -1024 ? -1024 : v > 1023 ? 1023 : v;
+}
+
+// Comparison ops add c where a compares with b (ignoring bias and scale).
+bool TevCompare(u32 op, const int a[4], const int b[4], int channel, bool* perChannel) {
+    *perChannel = false;
+    auto v16 = [](const int x[4]) { return (x[1] & 255) << 8 | (x[0] & 255); };
+    auto v24 = [](const int x[4]) { return (x[2] & 255) << 16 | (x[1] & 255) << 8 | (x[0] & 255); };
+    switch (op) {
+        case GX_TEV_COMP_R8_GT:
+            return (a[0] & 255) > (b[0] & 255);
+        case GX_TEV_COMP_R8_EQ:
+            return (a[0] & 255) == (b[0] & 255);
+        case GX_TEV_COMP_GR16_GT:
+            return v16(a) > v16(b);
+        case GX_TEV_COMP_GR16_EQ:
+            return v16(a) == v16(b);
+        case GX_TEV_COMP_BGR24_GT:
+            return v24(a) > v24(b);
+        case GX_TEV_COMP_BGR24_EQ:
+            return v24(a) == v24(b);
+        case GX_TEV_COMP_RGB8_GT:
+            *perChannel = true;
+            return (a[channel] & 255) > (b[channel] & 255);
+        default:
+            *perChannel = true;
+            return (a[channel] & 255) == (b[channel] & 255);
+    }
+}
+
+// The texture environment for one pixel: ras[2][4] the channel colours,
+// tex[map] the sampled texels. Writes the final colour (0..255).
+void RunTev(const DrawSetup& d, const int ras[2][4], const u8 tex[GX_MAX_TEXMAP][4], int out[4]) {
+    const GXHostState& s = *d.s;
+    int reg[4][4];
+    memcpy(reg, d.regInit, sizeof reg);
+    static const int kZero[4] = {0, 0, 0, 0};
+    for (int st = 0; st < d.numStages; st++) {
+        const GXHostTevStage& t = s.tev[st];
+        const StagePlan& plan = d.plan[st];
+        int texc[4] = {255, 255, 255, 255};
+        if (plan.map >= 0)
+            for (int i = 0; i < 4; i++) texc[i] = tex[plan.map][plan.texSwap[i]];
+        int rasc[4] = {0, 0, 0, 0};
+        if (plan.rasCh >= 0)
+            for (int i = 0; i < 4; i++) rasc[i] = ras[plan.rasCh][plan.rasSwap[i]];
+        const int* konst = plan.konst;
+
+        // Colour inputs.
+        int in[4][4];
+        for (int k = 0; k < 4; k++) {
+            u32 sel = t.colorIn[k];
+            const int* src = kZero;
+            int tmp[4];
+            switch (sel) {
+                case GX_CC_CPREV:
+                case GX_CC_C0:
+                case GX_CC_C1:
+                case GX_CC_C2:
+                    src = reg[sel / 2];
+                    break;
+                case GX_CC_APREV:
+                case GX_CC_A0:
+                case GX_CC_A1:
+                case GX_CC_A2:
+                    tmp[0] = tmp[1] = tmp[2] = reg[sel / 2][3];
+                    src = tmp;
+                    break;
+                case GX_CC_TEXC:
+                    src = texc;
+                    break;
+                case GX_CC_TEXA:
+                    tmp[0] = tmp[1] = tmp[2] = texc[3];
+                    src = tmp;
+                    break;
+                case GX_CC_RASC:
+                    src = rasc;
+                    break;
+                case GX_CC_RASA:
+                    tmp[0] = tmp[1] = tmp[2] = rasc[3];
+                    src = tmp;
+                    break;
+                case GX_CC_ONE:
+                    tmp[0] = tmp[1] = tmp[2] = 255;
+                    src = tmp;
+                    break;
+                case GX_CC_HALF:
+                    tmp[0] = tmp[1] = tmp[2] = 128;
+                    src = tmp;
+                    break;
+                case GX_CC_KONST:
+                    src = konst;
+                    break;
+                default:
+                    break;
+            }
+            for (int i = 0; i < 3; i++) in[k][i] = src[i];
+        }
+        // Alpha inputs.
+        for (int k = 0; k < 4; k++) {
+            u32 sel = t.alphaIn[k];
+            int v = 0;
+            switch (sel) {
+                case GX_CA_APREV:
+                case GX_CA_A0:
+                case GX_CA_A1:
+                case GX_CA_A2:
+                    v = reg[sel][3];
+                    break;
+                case GX_CA_TEXA:
+                    v = texc[3];
+                    break;
+                case GX_CA_RASA:
+                    v = rasc[3];
+                    break;
+                case GX_CA_KONST:
+                    v = konst[3];
+                    break;
+                default:
+                    break;
+            }
+            in[k][3] = v;
+        }
+        int result[4];
+        for (int i = 0; i < 3; i++) {
+            int v;
+            if (t.colorOp <= GX_TEV_SUB) {
+                int l = TevLerp(in[0][i], in[1][i], in[2][i]);
+                v = in[3][i] + (t.colorOp == GX_TEV_SUB ? -l : l);
+                v = TevScale(v, t.colorBias, t.colorScale);
+            } else {
+                bool perChannel;
+                bool hit = TevCompare(t.colorOp, in[0], in[1], i, &perChannel);
+                v = in[3][i] + (hit ? (in[2][i] & 255) : 0);
+            }
+            result[i] = TevClamp(v, t.colorClamp);
+        }
+        {
+            int v;
+            if (t.alphaOp <= GX_TEV_SUB) {
+                int l = TevLerp(in[0][3], in[1][3], in[2][3]);
+                v = in[3][3] + (t.alphaOp == GX_TEV_SUB ? -l : l);
+                v = TevScale(v, t.alphaBias, t.alphaScale);
+            } else {
+                bool perChannel;
+                // The packed comparisons read the colour inputs' channels.
+                bool hit = TevCompare(t.alphaOp, in[0], in[1], 3, &perChannel);
+                v = in[3][3] + (hit ? (in[2][3] & 255) : 0);
+            }
+            result[3] = TevClamp(v, t.alphaClamp);
+        }
+        u32 cr = t.colorOutReg & 3, ar = t.alphaOutReg & 3;
+        for (int i = 0; i < 3; i++) reg[cr][i] = result[i];
+        reg[ar][3] = result[3];
+        if (st == d.numStages - 1) {
+            for (int i = 0; i < 3; i++) out[i] = Clamp255(reg[cr][i]);
+            out[3] = Clamp255(reg[ar][3]);
+        }
+    }
+}
+
+bool AlphaTest(const GXHostState& s, int a) {
+    if (s.alphaComp0 == GX_ALWAYS && s.alphaComp1 == GX_ALWAYS && s.alphaOp == GX_AOP_AND) return true;
+    bool r0 = Compare(s.alphaComp0, (u32)a, s.alphaRef0);
+    bool r1 = Compare(s.alphaComp1, (u32)a, s.alphaRef1);
+    switch (s.alphaOp) {
+        case GX_AOP_AND:
+            return r0 && r1;
+        case GX_AOP_OR:
+            return r0 || r1;
+        case GX_AOP_XOR:
+            return r0 != r1;
+        default:
+            return r0 == r1;
+    }
+}
+
+inline int BlendFactor(u32 f, bool isSrc, const int src[4], const int dst[4], int channel) {
+    switch (f) {
+        case GX_BL_ZERO:
+            return 0;
+        case GX_BL_ONE:
+            return 255;
+        case 2:  // the other side's colour
+            return isSrc ? dst[channel] : src[channel];
+        case 3:
+            return 255 - (isSrc ? dst[channel] : src[channel]);
+        case GX_BL_SRCALPHA:
+            return src[3];
+        case GX_BL_INVSRCALPHA:
+            return 255 - src[3];
+        case GX_BL_DSTALPHA:
+            return dst[3];
+        default:
+            return 255 - dst[3];
+    }
+}
+
+inline u32 LogicOp(u32 op, u32 s, u32 d) {
+    switch (op) {
+        case GX_LO_CLEAR:
+            return 0;
+        case GX_LO_AND:
+            return s & d;
+        case GX_LO_REVAND:
+            return s & ~d;
+        case GX_LO_COPY:
+            return s;
+        case GX_LO_INVAND:
+            return ~s & d;
+        case GX_LO_NOOP:
+            return d;
+        case GX_LO_XOR:
+            return s ^ d;
+        case GX_LO_OR:
+            return s | d;
+        case GX_LO_NOR:
+            return ~(s | d);
+        case GX_LO_EQUIV:
+            return ~(s ^ d);
+        case GX_LO_INV:
+            return ~d;
+        case GX_LO_REVOR:
+            return s | ~d;
+        case GX_LO_INVCOPY:
+            return ~s;
+        case GX_LO_INVOR:
+            return ~s | d;
+        case GX_LO_NAND:
+            return ~(s & d);
+        default:
+            return 0xFFFFFFFFu;
+    }
+}
+
+f32 FogFactor(const GXHostState& s, f32 eyeZ) {
+    f32 range = s.fogEnd - s.fogStart;
+    f32 x = range != 0.0f ? (eyeZ - s.fogStart) / range : (eyeZ >= s.fogEnd ? 1.0f : 0.0f);
+    x = std::min(1.0f, std::max(0.0f, x));
+    switch (s.fogType & 7) {
+        case 4:  // exponential
+            return 1.0f - std::exp2(-8.0f * x);
+        case 5:
+            return 1.0f - std::exp2(-8.0f * x * x);
+        case 6:  // reverse exponential
+            return std::exp2(-8.0f * (1.0f - x));
+        case 7:
+            return std::exp2(-8.0f * (1.0f - x) * (1.0f - x));
+        default:
+            return x;
+    }
+}
+
+// Blends, masks and writes one pixel whose colour passed every test.
+inline void WritePixel(const DrawSetup& d, u32* pixel, int c[4]) {
+    const GXHostState& s = *d.s;
+    u32 stored = *pixel;
+    int dst[4];
+    Unpack(stored, dst);
+    if (!HasAlpha(d.pixelFmt)) dst[3] = 255;
+    int out[4] = {c[0], c[1], c[2], c[3]};
+    switch (s.blendMode) {
+        case GX_BM_BLEND:
+            for (int i = 0; i < 4; i++) {
+                int sf = BlendFactor(s.blendSrc, true, c, dst, i);
+                int df = BlendFactor(s.blendDst, false, c, dst, i);
+                out[i] = Clamp255((c[i] * sf + dst[i] * df + 127) / 255);
+            }
+            break;
+        case GX_BM_SUBTRACT:
+            for (int i = 0; i < 4; i++) out[i] = Clamp255(dst[i] - c[i]);
+            break;
+        case GX_BM_LOGIC:
+            for (int i = 0; i < 4; i++) out[i] = (int)(LogicOp(s.blendLogic, (u32)c[i], (u32)dst[i]) & 255);
+            break;
+        default:
+            break;
+    }
+    if (s.dstAlphaOn) out[3] = s.dstAlpha;
+    int keep[4];
+    Unpack(stored, keep);
+    if (!s.colorUpdate)
+        for (int i = 0; i < 3; i++) out[i] = keep[i];
+    if (!s.alphaUpdate || !HasAlpha(d.pixelFmt)) out[3] = keep[3];
+    u32 alphaKept = (u32)keep[3];
+    u32 packed = Quantise(d.pixelFmt, out);
+    if (!HasAlpha(d.pixelFmt)) packed = (packed & 0x00FFFFFFu) | alphaKept << 24;
+    *pixel = packed;
+}
+
+struct Edge {
+    s64 a, b, c;  // E(x, y) = a x + b y + c at fixed-point pixel centres
+};
+
+// The fast path's pixels of one row: no fog, no alpha test, no blending,
+// every channel written.
+void FastSpan(const DrawSetup& d, const f32* base, const f32* ddx, const f32* ddy, int y, int xs, int xe) {
+    const GXHostState& s = *d.s;
+    RasterModule& r = R();
+    const bool zTest = s.zCompare != 0;
+    const bool zWrite = zTest && s.zUpdate;
+    const f32 fy = (f32)y + 0.5f;
+    // Row starts of depth, 1/w, the first channel's colour and the stage's s and t.
+    const int texSlot = 2 + d.numColVary + 3 * (int)s.tev[0].coord;
+    const int slots[8] = {0, 1, 2, 3, 4, 5, texSlot, texSlot + 1};
+    const int nSlots = d.fast == DrawSetup::kModulate ? 8 : 6;
+    f32 rowB[8];
+    for (int k = 0; k < nSlots; k++) rowB[k] = base[slots[k]] + ddy[slots[k]] * fy;
+    const f32 dz = ddx[0], dw = ddx[1];
+    const f32 dc[4] = {ddx[2], ddx[3], ddx[4], ddx[5]};
+    const f32 ds = nSlots == 8 ? ddx[texSlot] : 0.0f, dt = nSlots == 8 ? ddx[texSlot + 1] : 0.0f;
+    u32* colour = &r.colour[(size_t)y * GX_EFB_WIDTH];
+    u32* depth = &r.depth[(size_t)y * GX_EFB_WIDTH];
+    const bool dstAlpha = s.dstAlphaOn != 0;
+    const bool keepAlpha = !HasAlpha(d.pixelFmt);
+    // Orthographic triangles have one w: no division per pixel.
+    const bool flatW = dw == 0.0f;
+    const f32 rowW = rowB[1] != 0.0f ? 1.0f / rowB[1] : 0.0f;
+    for (int x = xs; x <= xe; x++) {
+        const f32 fx = (f32)x + 0.5f;
+        f32 zf = rowB[0] + dz * fx;
+        u32 z = DepthFrom(zf);
+        if (zTest && !Compare(s.zFunc, z, depth[x])) continue;
+        f32 w = rowW;
+        if (!flatW) {
+            f32 invW = rowB[1] + dw * fx;
+            w = invW != 0.0f ? 1.0f / invW : 0.0f;
+        }
+        int c[4];
+        for (int i = 0; i < 4; i++) c[i] = Clamp255f((rowB[2 + i] + dc[i] * fx) * w);
+        if (d.fast == DrawSetup::kModulate) {
+            u8 t[4];
+            // One level sampled the same way near and far: the level of detail does not matter.
+            GXTexels_Sample(*d.fastTex, (rowB[6] + ds * fx) * w, (rowB[7] + dt * fx) * w, 0.0f, t);
+            // TevLerp(0, texel, colour): the texel scaled by the colour.
+            for (int i = 0; i < 4; i++) c[i] = (t[i] * (c[i] + (c[i] >> 7))) >> 8;
+        }
+        if (dstAlpha) c[3] = s.dstAlpha;
+        u32 kept = colour[x] & 0xFF000000u;
+        u32 packed = Quantise(d.pixelFmt, c);
+        colour[x] = keepAlpha ? (packed & 0x00FFFFFFu) | kept : packed;
+        if (zWrite) depth[x] = z;
+    }
+}
+
+// Rasterises one screen-space triangle (vertices already divided by w).
+void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1, const ScreenVert* v2) {
+    const GXHostState& s = *d.s;
+    // Screen positions far outside the guard band (a degenerate viewport, NaN
+    // from a bad matrix) draw nothing rather than overflow the edge functions.
+    for (const ScreenVert* v : {v0, v1, v2})
+        if (!(std::fabs(v->x) < 65536.0f) || !(std::fabs(v->y) < 65536.0f)) return;
+    // Fixed point, 4 sub-pixel bits.
+    s64 X[3] = {(s64)std::lround(v0->x * 16.0f), (s64)std::lround(v1->x * 16.0f), (s64)std::lround(v2->x * 16.0f)};
+    s64 Y[3] = {(s64)std::lround(v0->y * 16.0f), (s64)std::lround(v1->y * 16.0f), (s64)std::lround(v2->y * 16.0f)};
+    s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0) return;
+    const ScreenVert* vs[3] = {v0, v1, v2};
+    if (area < 0) {
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+        std::swap(vs[1], vs[2]);
+        area = -area;
+    }
+    s64 minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    s64 minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    int x0 = (int)std::max<s64>(d.scissor[0], (minX - 8 + 15) >> 4);
+    int x1 = (int)std::min<s64>(d.scissor[2] - 1, (maxX - 8) >> 4);
+    int y0 = (int)std::max<s64>(d.scissor[1], (minY - 8 + 15) >> 4);
+    int y1 = (int)std::min<s64>(d.scissor[3] - 1, (maxY - 8) >> 4);
+    if (x0 > x1 || y0 > y1) return;
+
+    // Edge k runs from vertex k+1 to k+2; inside is E >= 0 (top-left edges
+    // take their pixels, the others leave them).
+    Edge e[3];
+    for (int k = 0; k < 3; k++) {
+        int i = (k + 1) % 3, j = (k + 2) % 3;
+        e[k].a = Y[i] - Y[j];
+        e[k].b = X[j] - X[i];
+        e[k].c = X[i] * Y[j] - X[j] * Y[i];
+        bool topLeft = (e[k].a > 0) || (e[k].a == 0 && e[k].b < 0);
+        if (!topLeft) e[k].c -= 1;
+    }
+
+    // Plane equations of the screen-affine values: value = base + dx x + dy y
+    // (pixel-centre coordinates).
+    const int nv = d.numVary;
+    f32 base[kMaxVary + 2], ddx[kMaxVary + 2], ddy[kMaxVary + 2];
+    {
+        f64 fx0 = X[0] / 16.0, fy0 = Y[0] / 16.0;
+        f64 dx1 = X[1] / 16.0 - fx0, dy1 = Y[1] / 16.0 - fy0;
+        f64 dx2 = X[2] / 16.0 - fx0, dy2 = Y[2] / 16.0 - fy0;
+        f64 det = dx1 * dy2 - dx2 * dy1;
+        auto plane = [&](f64 a0, f64 a1, f64 a2, int slot) {
+            f64 da1 = a1 - a0, da2 = a2 - a0;
+            f64 gx = (da1 * dy2 - da2 * dy1) / det;
+            f64 gy = (da2 * dx1 - da1 * dx2) / det;
+            ddx[slot] = (f32)gx;
+            ddy[slot] = (f32)gy;
+            base[slot] = (f32)(a0 - gx * fx0 - gy * fy0);
+        };
+        plane(vs[0]->z, vs[1]->z, vs[2]->z, 0);
+        plane(vs[0]->invW, vs[1]->invW, vs[2]->invW, 1);
+        if (d.fast == DrawSetup::kGeneric) {
+            for (int k = 0; k < nv; k++) plane(vs[0]->vary[k], vs[1]->vary[k], vs[2]->vary[k], k + 2);
+        } else {
+            // The fast path reads channel 0 and the stage's s and t only.
+            for (int k = 0; k < 4; k++) plane(vs[0]->vary[k], vs[1]->vary[k], vs[2]->vary[k], k + 2);
+            if (d.fast == DrawSetup::kModulate) {
+                int t = d.numColVary + 3 * (int)s.tev[0].coord;
+                for (int k = t; k < t + 2; k++) plane(vs[0]->vary[k], vs[1]->vary[k], vs[2]->vary[k], k + 2);
+            }
+        }
+    }
+
+    RasterModule& r = R();
+    u32* colourBuf = r.colour.data();
+    u32* depthBuf = r.depth.data();
+    const bool zTest = s.zCompare != 0;
+    const bool zWrite = zTest && s.zUpdate;
+    const int nCol = d.numColVary;
+    u8 texels[GX_MAX_TEXMAP][4];
+    memset(texels, 255, sizeof texels);
+
+    for (int y = y0; y <= y1; y++) {
+        s64 py = (s64)y * 16 + 8;
+        // The run of pixel centres inside all three edges on this row (a
+        // triangle is convex: one run). Edge values step by 16 a per pixel.
+        s64 px0 = (s64)x0 * 16 + 8;
+        s64 w0 = e[0].a * px0 + e[0].b * py + e[0].c;
+        s64 w1 = e[1].a * px0 + e[1].b * py + e[1].c;
+        s64 w2 = e[2].a * px0 + e[2].b * py + e[2].c;
+        const s64 st0 = e[0].a * 16, st1 = e[1].a * 16, st2 = e[2].a * 16;
+        int xs = x0;
+        while (xs <= x1 && (w0 | w1 | w2) < 0) {
+            xs++;
+            w0 += st0;
+            w1 += st1;
+            w2 += st2;
+        }
+        int xe = xs - 1;
+        while (xe < x1 && (w0 | w1 | w2) >= 0) {
+            xe++;
+            w0 += st0;
+            w1 += st1;
+            w2 += st2;
+        }
+        if (xs > xe) continue;
+        const f32 fy = (f32)y + 0.5f;
+        if (d.fast != DrawSetup::kGeneric) {
+            FastSpan(d, base, ddx, ddy, y, xs, xe);
+            continue;
+        }
+        for (int x = xs; x <= xe; x++) {
+            const f32 fx = (f32)x + 0.5f;
+            size_t at = (size_t)y * GX_EFB_WIDTH + (size_t)x;
+            f32 zf = base[0] + ddx[0] * fx + ddy[0] * fy;
+            u32 z = DepthFrom(zf);
+            if (d.earlyZ && zTest) {
+                // Compared before texturing, depth is written whatever the
+                // alpha test says later.
+                if (!Compare(s.zFunc, z, depthBuf[at])) continue;
+                if (zWrite) depthBuf[at] = z;
+            }
+            f32 invW = base[1] + ddx[1] * fx + ddy[1] * fy;
+            f32 w = invW != 0.0f ? 1.0f / invW : 0.0f;
+            int ras[2][4] = {};
+            for (int k = 0; k < nCol; k++) {
+                f32 v = (base[k + 2] + ddx[k + 2] * fx + ddy[k + 2] * fy) * w;
+                ras[k >> 2][k & 3] = Clamp255f(v);
+            }
+            // Texture samples for each stage's map and coordinate.
+            for (int st = 0; st < d.numStages; st++) {
+                const GXHostTevStage& t = s.tev[st];
+                if (t.map >= GX_MAX_TEXMAP || t.coord >= (u32)d.numTex) continue;
+                const TexUnit& u = d.units[t.map];
+                if (!u.tex) continue;
+                int slot = 2 + nCol + 3 * (int)t.coord;
+                f32 sw = base[slot] + ddx[slot] * fx + ddy[slot] * fy;
+                f32 tw = base[slot + 1] + ddx[slot + 1] * fx + ddy[slot + 1] * fy;
+                f32 qw = base[slot + 2] + ddx[slot + 2] * fx + ddy[slot + 2] * fy;
+                f32 q = qw != 0.0f ? 1.0f / qw : 0.0f;
+                f32 ss = sw * q, tt = tw * q;
+                f32 lod = 0.0f;
+                if (u.needLod) {
+                    // Derivatives of s/q and t/q along x and y, in texels.
+                    f32 dsx = (ddx[slot] - ss * ddx[slot + 2]) * q * u.width;
+                    f32 dtx = (ddx[slot + 1] - tt * ddx[slot + 2]) * q * u.height;
+                    f32 dsy = (ddy[slot] - ss * ddy[slot + 2]) * q * u.width;
+                    f32 dty = (ddy[slot + 1] - tt * ddy[slot + 2]) * q * u.height;
+                    f32 rho = std::max(dsx * dsx + dtx * dtx, dsy * dsy + dty * dty);
+                    lod = rho > 0.0f ? 0.5f * std::log2(rho) : -16.0f;
+                }
+                GXTexels_Sample(*u.tex, ss, tt, lod, texels[t.map]);
+            }
+            int c[4];
+            RunTev(d, ras, texels, c);
+            if (!AlphaTest(s, c[3])) continue;
+            if (!d.earlyZ && zTest) {
+                if (!Compare(s.zFunc, z, depthBuf[at])) continue;
+            }
+            if (!d.earlyZ && zWrite) depthBuf[at] = z;
+            if (d.fogOn) {
+                f32 eyeZ;
+                if ((s.fogType & 8) || s.projectionType == GX_ORTHOGRAPHIC)
+                    eyeZ = s.fogNear + (s.fogFar - s.fogNear) * ((f32)z / 16777215.0f);
+                else
+                    eyeZ = w;
+                f32 f = FogFactor(s, eyeZ);
+                const int fc[3] = {s.fogColor.r, s.fogColor.g, s.fogColor.b};
+                for (int i = 0; i < 3; i++) c[i] = Clamp255f((f32)c[i] + ((f32)fc[i] - (f32)c[i]) * f);
+            }
+            WritePixel(d, &colourBuf[at], c);
+        }
+    }
+}
+
+CachedTex* TextureFor(const GXHostState& s, const GXTexObj& obj) {
+    if (!obj.image) return nullptr;
+    const GXTlutObj* tlut = nullptr;
+    if (obj.format == GX_TF_C4 || obj.format == GX_TF_C8 || obj.format == GX_TF_C14X2)
+        tlut = obj.tlut < GX_MAX_TLUT ? &s.tlut[obj.tlut] : nullptr;
+    TexKey key = {obj.image, obj.format, obj.width, obj.height, obj.mipmap ? (u32)obj.maxLod + 1 : 1u,
+                  tlut ? tlut->lut : nullptr, tlut ? tlut->format : 0u, tlut ? tlut->entries : 0u};
+    RasterModule& r = R();
+    auto it = r.textures.find(key);
+    if (it == r.textures.end()) {
+        CachedTex& c = r.textures[key];
+        c.ok = GXTexels_Build(obj, tlut && tlut->lut ? tlut : nullptr, &c.texels) && !c.texels.levels.empty();
+        it = r.textures.find(key);
+    }
+    CachedTex& c = it->second;
+    if (!c.ok) return nullptr;
+    // Wrap and filtering come from the object loaded now.
+    c.texels.wrapS = obj.wrapS;
+    c.texels.wrapT = obj.wrapT;
+    c.texels.minFilter = obj.minFilter;
+    c.texels.magFilter = obj.magFilter;
+    c.texels.minLod = obj.minLod;
+    c.texels.maxLod = obj.maxLod;
+    c.texels.lodBias = obj.lodBias;
+    return &c;
+}
+
+void SetupTexturesForDraw(const GXHostState& s, DrawSetup* d) {
+    for (TexUnit& u : d->units) u = TexUnit{};
+    for (int st = 0; st < d->numStages; st++) {
+        const GXHostTevStage& t = s.tev[st];
+        if (t.map >= GX_MAX_TEXMAP || t.coord >= (u32)d->numTex) continue;
+        TexUnit& u = d->units[t.map];
+        if (u.tex) continue;
+        CachedTex* c = TextureFor(s, s.texMap[t.map]);
+        if (!c) continue;
+        u.tex = &c->texels;
+        u.width = c->texels.levels[0].width;
+        u.height = c->texels.levels[0].height;
+        u.needLod = c->texels.levels.size() > 1 || c->texels.minFilter != c->texels.magFilter;
+    }
+}
+
+void PlanStages(const GXHostState& s, DrawSetup* d) {
+    for (int r = 0; r < 4; r++) {
+        d->regInit[r][0] = s.tevReg[r].r;
+        d->regInit[r][1] = s.tevReg[r].g;
+        d->regInit[r][2] = s.tevReg[r].b;
+        d->regInit[r][3] = s.tevReg[r].a;
+    }
+    for (int st = 0; st < d->numStages; st++) {
+        const GXHostTevStage& t = s.tev[st];
+        StagePlan& p = d->plan[st];
+        for (int i = 0; i < 3; i++) p.konst[i] = KonstValue(t.kColorSel, s.tevKColor, i, false);
+        p.konst[3] = KonstValue(t.kAlphaSel, s.tevKColor, 3, true);
+        for (int i = 0; i < 4; i++) {
+            p.texSwap[i] = (u8)(s.swapTable[t.texSwap & 3][i] & 3);
+            p.rasSwap[i] = (u8)(s.swapTable[t.rasSwap & 3][i] & 3);
+        }
+        p.map = (t.map < GX_MAX_TEXMAP && t.coord < GX_MAX_TEXCOORD) ? (int)t.map : -1;
+        switch (t.colorChan) {
+            case GX_COLOR0A0:
+            case GX_COLOR0:
+            case GX_ALPHA0:
+                p.rasCh = 0;
+                break;
+            case GX_COLOR1A1:
+            case GX_COLOR1:
+            case GX_ALPHA1:
+                p.rasCh = 1;
+                break;
+            default:
+                p.rasCh = -1;
+                break;
+        }
+    }
+}
+
+bool IdentitySwap(const GXHostState& s, u32 table) {
+    const u32* t = s.swapTable[table & 3];
+    return t[0] == 0 && t[1] == 1 && t[2] == 2 && t[3] == 3;
+}
+
+void ChooseFastPath(const GXHostState& s, DrawSetup* d) {
+    d->fast = DrawSetup::kGeneric;
+    d->fastTex = nullptr;
+    const GXHostTevStage& t = s.tev[0];
+    if (d->numStages != 1 || t.colorChan != GX_COLOR0A0 || s.numChans < 1) return;
+    if (t.colorOp != GX_TEV_ADD || t.alphaOp != GX_TEV_ADD || t.colorBias || t.alphaBias || t.colorScale ||
+        t.alphaScale || !t.colorClamp || !t.alphaClamp || (t.colorOutReg != t.alphaOutReg))
+        return;
+    if (!IdentitySwap(s, t.rasSwap) || !IdentitySwap(s, t.texSwap)) return;
+    if (!(s.alphaComp0 == GX_ALWAYS && s.alphaComp1 == GX_ALWAYS && s.alphaOp == GX_AOP_AND)) return;
+    if (d->fogOn || s.blendMode != GX_BM_NONE || !s.colorUpdate || !s.alphaUpdate) return;
+    const u32 pass[4] = {GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC};
+    const u32 passA[4] = {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA};
+    const u32 mod[4] = {GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO};
+    const u32 modA[4] = {GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO};
+    if (!memcmp(t.colorIn, pass, sizeof pass) && !memcmp(t.alphaIn, passA, sizeof passA)) {
+        d->fast = DrawSetup::kPassColour;
+        return;
+    }
+    if (memcmp(t.colorIn, mod, sizeof mod) || memcmp(t.alphaIn, modA, sizeof modA)) return;
+    if (t.map >= GX_MAX_TEXMAP || t.coord >= (u32)d->numTex) return;
+    const TexUnit& u = d->units[t.map];
+    const GXHostTexGen& g = s.texGen[t.coord];
+    if (!u.tex || u.tex->levels.size() != 1 || g.func != GX_TG_MTX2x4 || g.normalise) return;
+    const GXTexels& tx = *u.tex;
+    if (tx.minFilter != tx.magFilter) return;
+    d->fast = DrawSetup::kModulate;
+    d->fastTex = &tx;
+}
+
+// Turns a clip-space vertex into a screen vertex.
+void ToScreen(const DrawSetup& d, const RVert& v, ScreenVert* o) {
+    const GXHostState& s = *d.s;
+    f32 w = v.clip[3];
+    f32 iw = w != 0.0f ? 1.0f / w : 0.0f;
+    f32 nx = v.clip[0] * iw, ny = v.clip[1] * iw, nz = v.clip[2] * iw;
+    const f32* vp = s.viewport;
+    o->x = vp[0] + vp[2] * 0.5f * (1.0f + nx);
+    o->y = vp[1] + vp[3] * 0.5f * (1.0f - ny);
+    // Depth: -1 at the near plane, 0 at the far one, into the viewport's range.
+    o->z = (nz * (vp[5] - vp[4]) + vp[5]) * 16777215.0f;
+    o->invW = iw;
+    int k = 0;
+    for (int ch = 0; ch < d.numColVary / 4; ch++)
+        for (int i = 0; i < 4; i++) o->vary[k++] = v.colour[ch][i] * iw;
+    for (int t = 0; t < d.numTex; t++)
+        for (int i = 0; i < 3; i++) o->vary[k++] = v.tex[t][i] * iw;
+}
+
+// Culls, clips and rasterises one triangle of clip-space vertices.
+void Triangle(const DrawSetup& d, const RVert& a, const RVert& b, const RVert& c) {
+    const GXHostState& s = *d.s;
+    bool clipDepth = s.clipMode == GX_CLIP_ENABLE;
+    bool inside = true;
+    for (int plane = clipDepth ? 0 : 2; plane < 7 && inside; plane++)
+        inside = PlaneDistance(plane, a.clip) >= 0.0f && PlaneDistance(plane, b.clip) >= 0.0f &&
+                 PlaneDistance(plane, c.clip) >= 0.0f;
+    ScreenVert sv[16];
+    int n = 3;
+    if (inside) {
+        // Most triangles need no clipping: no copies.
+        ToScreen(d, a, &sv[0]);
+        ToScreen(d, b, &sv[1]);
+        ToScreen(d, c, &sv[2]);
+    } else {
+        RVert poly[16];
+        poly[0] = a;
+        poly[1] = b;
+        poly[2] = c;
+        n = ClipPolygon(poly, n, clipDepth);
+        if (n < 3) return;
+        for (int i = 0; i < n; i++) ToScreen(d, poly[i], &sv[i]);
+    }
+    if (s.cullMode != GX_CULL_NONE) {
+        if (s.cullMode == GX_CULL_ALL) return;
+        // Front faces run clockwise on the screen (y down): positive area.
+        f32 area = 0.0f;
+        for (int i = 1; i + 1 < n; i++)
+            area += (sv[i].x - sv[0].x) * (sv[i + 1].y - sv[0].y) - (sv[i + 1].x - sv[0].x) * (sv[i].y - sv[0].y);
+        bool front = area > 0.0f;
+        if ((s.cullMode == GX_CULL_FRONT && front) || (s.cullMode == GX_CULL_BACK && !front)) return;
+    }
+    for (int i = 1; i + 1 < n; i++) DrawTriangle(d, &sv[0], &sv[i], &sv[i + 1]);
+}
+
+// Lines and points become screen-aligned quads of their width (sixths of a pixel).
+void Quad(const DrawSetup& d, const RVert* corners[4], const f32 offsets[4][2]) {
+    ScreenVert sv[4];
+    for (int i = 0; i < 4; i++) {
+        RVert v = *corners[i];
+        if (v.clip[3] <= 0.0f) return;
+        ToScreen(d, v, &sv[i]);
+        sv[i].x += offsets[i][0];
+        sv[i].y += offsets[i][1];
+    }
+    DrawTriangle(d, &sv[0], &sv[1], &sv[2]);
+    DrawTriangle(d, &sv[0], &sv[2], &sv[3]);
+}
+
+void Line(const DrawSetup& d, const RVert& a, const RVert& b) {
+    RVert p[2] = {a, b};
+    // Clip the segment against the planes as a degenerate polygon.
+    RVert poly[16] = {a, b, b};
+    int n = ClipPolygon(poly, 3, d.s->clipMode == GX_CLIP_ENABLE);
+    if (n < 2) return;
+    p[0] = poly[0];
+    p[1] = poly[1];
+    ScreenVert s0, s1;
+    ToScreen(d, p[0], &s0);
+    ToScreen(d, p[1], &s1);
+    f32 half = d.s->lineWidth / 12.0f;
+    bool wide = std::fabs(s1.x - s0.x) >= std::fabs(s1.y - s0.y);
+    f32 ox = wide ? 0.0f : half, oy = wide ? half : 0.0f;
+    const RVert* c[4] = {&p[0], &p[1], &p[1], &p[0]};
+    const f32 off[4][2] = {{-ox, -oy}, {-ox, -oy}, {ox, oy}, {ox, oy}};
+    Quad(d, c, off);
+}
+
+void Point(const DrawSetup& d, const RVert& a) {
+    if (d.s->clipMode == GX_CLIP_ENABLE && (PlaneDistance(0, a.clip) < 0 || PlaneDistance(1, a.clip) < 0)) return;
+    f32 half = d.s->pointSize / 12.0f;
+    const RVert* c[4] = {&a, &a, &a, &a};
+    const f32 off[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+    Quad(d, c, off);
+}
+
+}  // namespace
+
+void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
+    RasterModule& r = R();
+    if (!r.on) return;
+    const std::vector<GXHostVertex>& in = draw.vertices;
+    size_t n = in.size();
+    if (n == 0) return;
+    DrawSetup d;
+    d.s = &s;
+    d.numTex = std::min<int>(s.numTexGens, GX_MAX_TEXCOORD);
+    d.numColVary = s.numChans >= 2 ? 8 : 4;
+    d.numVary = d.numColVary + 3 * d.numTex;
+    d.numStages = std::max(1, std::min<int>(s.numTevStages, GX_MAX_TEVSTAGE));
+    d.pixelFmt = s.pixelFmt;
+    d.fogOn = s.fogType != GX_FOG_NONE;
+    d.earlyZ = s.zCompLocBefore != 0;
+    u32 sx = s.scissor[0], sy = s.scissor[1];
+    d.scissor[0] = (int)std::min<u32>(sx, GX_EFB_WIDTH);
+    d.scissor[1] = (int)std::min<u32>(sy, GX_EFB_HEIGHT);
+    d.scissor[2] = (int)std::min<u64>((u64)sx + s.scissor[2], GX_EFB_WIDTH);
+    d.scissor[3] = (int)std::min<u64>((u64)sy + s.scissor[3], GX_EFB_HEIGHT);
+    if (d.scissor[0] >= d.scissor[2] || d.scissor[1] >= d.scissor[3]) return;
+    SetupTexturesForDraw(s, &d);
+    ChooseFastPath(s, &d);
+    PlanStages(s, &d);
+
+    std::vector<RVert>& v = r.verts;
+    if (v.size() < n) v.resize(n);
+    for (size_t i = 0; i < n; i++) TransformVertex(s, in[i], &v[i]);
+    switch (draw.primitive) {
+        case GX_QUADS:
+            for (size_t i = 0; i + 3 < n; i += 4) {
+                Triangle(d, v[i], v[i + 1], v[i + 2]);
+                Triangle(d, v[i], v[i + 2], v[i + 3]);
+            }
+            break;
+        case GX_TRIANGLES:
+            for (size_t i = 0; i + 2 < n; i += 3) Triangle(d, v[i], v[i + 1], v[i + 2]);
+            break;
+        case GX_TRIANGLESTRIP:
+            for (size_t i = 0; i + 2 < n; i++) {
+                if (i & 1) Triangle(d, v[i + 1], v[i], v[i + 2]);
+                else Triangle(d, v[i], v[i + 1], v[i + 2]);
+            }
+            break;
+        case GX_TRIANGLEFAN:
+            for (size_t i = 1; i + 1 < n; i++) Triangle(d, v[0], v[i], v[i + 1]);
+            break;
+        case GX_LINES:
+            for (size_t i = 0; i + 1 < n; i += 2) Line(d, v[i], v[i + 1]);
+            break;
+        case GX_LINESTRIP:
+            for (size_t i = 0; i + 1 < n; i++) Line(d, v[i], v[i + 1]);
+            break;
+        case GX_POINTS:
+            for (size_t i = 0; i < n; i++) Point(d, v[i]);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- copies ------------------------------------------------------------------------
+
+namespace {
+
+struct Rect {
+    u32 x, y, w, h;
+};
+
+// The part of a copy rectangle inside the frame buffer.
+Rect ClipRect(const u16 r[4]) {
+    Rect o;
+    o.x = std::min<u32>(r[0], GX_EFB_WIDTH);
+    o.y = std::min<u32>(r[1], GX_EFB_HEIGHT);
+    o.w = std::min<u32>(r[2], GX_EFB_WIDTH - o.x);
+    o.h = std::min<u32>(r[3], GX_EFB_HEIGHT - o.y);
+    return o;
+}
+
+// A pixel as a copy reads it: formats without alpha read alpha 255.
+inline void ReadPixel(const GXHostState& s, u32 x, u32 y, int c[4]) {
+    Unpack(R().colour[(size_t)y * GX_EFB_WIDTH + x], c);
+    if (!HasAlpha(s.pixelFmt)) c[3] = 255;
+}
+
+// A copy's clear: colour, alpha and depth under the update masks.
+void ClearRect(const GXHostState& s, const u16 rect[4]) {
+    Rect r = ClipRect(rect);
+    RasterModule& m = R();
+    int cc[4] = {s.copyClearColor.r, s.copyClearColor.g, s.copyClearColor.b, s.copyClearColor.a};
+    u32 clear = Quantise(s.pixelFmt, cc);
+    u32 mask = 0;
+    if (s.colorUpdate) mask |= 0x00FFFFFFu;
+    if (s.alphaUpdate && HasAlpha(s.pixelFmt)) mask |= 0xFF000000u;
+    bool depth = s.zUpdate != 0;
+    u32 z = s.copyClearZ & 0xFFFFFFu;
+    for (u32 y = r.y; y < r.y + r.h; y++) {
+        u32* row = &m.colour[(size_t)y * GX_EFB_WIDTH + r.x];
+        u32* zrow = &m.depth[(size_t)y * GX_EFB_WIDTH + r.x];
+        for (u32 x = 0; x < r.w; x++) {
+            row[x] = (row[x] & ~mask) | (clear & mask);
+            if (depth) zrow[x] = z;
+        }
+    }
+}
+
+inline u8 ClampByte(int v) { return (u8)(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+}  // namespace
+
+void GXHostRgbaPairToYuv(const u8* p0, const u8* p1, u8 out[4]) {
+    auto luma = [](const u8* p) { return ClampByte((66 * p[0] + 129 * p[1] + 25 * p[2] + 128 + 4096) >> 8); };
+    int r = (p0[0] + p1[0] + 1) / 2, g = (p0[1] + p1[1] + 1) / 2, b = (p0[2] + p1[2] + 1) / 2;
+    out[0] = luma(p0);
+    out[1] = ClampByte(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
+    out[2] = luma(p1);
+    out[3] = ClampByte(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
+}
+
+void GXHostYuvToRgba(const u8* yuv, u32 width, u32 height, u32 strideBytes, u8* rgba) {
+    for (u32 y = 0; y < height; y++) {
+        const u8* row = yuv + (size_t)y * strideBytes;
+        for (u32 x = 0; x < width; x++) {
+            const u8* word = row + (size_t)(x & ~1u) * 2;
+            int Y = (int)word[(x & 1u) ? 2 : 0] - 16, cb = (int)word[1] - 128, cr = (int)word[3] - 128;
+            u8* o = rgba + ((size_t)y * width + x) * 4;
+            o[0] = ClampByte((298 * Y + 409 * cr + 128) >> 8);
+            o[1] = ClampByte((298 * Y - 100 * cb - 208 * cr + 128) >> 8);
+            o[2] = ClampByte((298 * Y + 516 * cb + 128) >> 8);
+            o[3] = 255;
+        }
+    }
+}
+
+void GXRaster_CopyDisp(const GXHostState& s, void* dest, u8 clear) {
+    if (dest) {
+        Rect r = ClipRect(s.dispCopySrc);
+        u32 dstWidth = s.dispCopyDst[0] ? s.dispCopyDst[0] : r.w;
+        u32 lines = r.h ? GXGetNumXfbLines((u16)r.h, s.dispCopyYScale) : 0;
+        // A copy into the display's own buffer stops at its end.
+        u8* out = (u8*)dest;
+        size_t limit = (size_t)-1;
+        if (dest == VIGetCurrentFrameBuffer() && VIHostFrameBufferSize()) limit = VIHostFrameBufferSize();
+        u32 width = std::min(r.w, dstWidth) & ~1u;
+        // Vertical filter: taps 0-1 weigh the line above, 2-4 the line, 5-6 the
+        // line below; 64 is unity. Off, the line is copied as it is.
+        int wAbove = 0, wMid = 64, wBelow = 0;
+        if (s.copyVFilterOn) {
+            wAbove = s.copyVFilter[0] + s.copyVFilter[1];
+            wMid = s.copyVFilter[2] + s.copyVFilter[3] + s.copyVFilter[4];
+            wBelow = s.copyVFilter[5] + s.copyVFilter[6];
+        }
+        const u32* efb = R().colour.data();
+        std::vector<u8> line((size_t)width * 4);
+        for (u32 oy = 0; oy < lines; oy++) {
+            size_t rowAt = (size_t)oy * dstWidth * 2;
+            if (rowAt + (size_t)width * 2 > limit) break;
+            u32 sy = r.y + (u32)(((u64)oy * r.h) / lines);
+            u32 above = sy > r.y ? sy - 1 : sy, below = sy + 1 < r.y + r.h ? sy + 1 : sy;
+            const u32* ra = efb + (size_t)above * GX_EFB_WIDTH + r.x;
+            const u32* rm = efb + (size_t)sy * GX_EFB_WIDTH + r.x;
+            const u32* rb = efb + (size_t)below * GX_EFB_WIDTH + r.x;
+            for (u32 x = 0; x < width; x++) {
+                u32 a = ra[x], m = rm[x], b = rb[x];
+                for (int i = 0; i < 3; i++) {
+                    int sh = 8 * i;
+                    int v = (int)(a >> sh & 255) * wAbove + (int)(m >> sh & 255) * wMid + (int)(b >> sh & 255) * wBelow;
+                    line[x * 4 + i] = ClampByte((v + 32) >> 6);
+                }
+                line[x * 4 + 3] = 255;
+            }
+            for (u32 x = 0; x < width; x += 2) GXHostRgbaPairToYuv(&line[x * 4], &line[x * 4 + 4], out + rowAt + x * 2);
+        }
+    }
+    if (clear) ClearRect(s, s.dispCopySrc);
+}
+
+void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear) {
+    if (dest) {
+        Rect r = ClipRect(s.texCopySrc);
+        if (r.w && r.h) {
+            std::vector<u8> rgba((size_t)r.w * r.h * 4);
+            std::vector<u32> depth((size_t)r.w * r.h);
+            const RasterModule& m = R();
+            for (u32 y = 0; y < r.h; y++)
+                for (u32 x = 0; x < r.w; x++) {
+                    int c[4];
+                    ReadPixel(s, r.x + x, r.y + y, c);
+                    for (int i = 0; i < 4; i++) rgba[((size_t)y * r.w + x) * 4 + i] = (u8)c[i];
+                    depth[(size_t)y * r.w + x] = m.depth[(size_t)(r.y + y) * GX_EFB_WIDTH + r.x + x];
+                }
+            u32 w = r.w, h = r.h;
+            if (s.texCopyMipmap) {
+                // The half-size box filter: colour by the texel module's, depth
+                // the same way (the rounded mean of each 2 by 2 block).
+                u32 hw = std::max(1u, w / 2), hh = std::max(1u, h / 2);
+                std::vector<u8> halfRgba((size_t)hw * hh * 4);
+                GXTexels_BoxHalve(rgba.data(), (u16)w, (u16)h, halfRgba.data());
+                std::vector<u32> halfDepth((size_t)hw * hh);
+                for (u32 y = 0; y < hh; y++)
+                    for (u32 x = 0; x < hw; x++) {
+                        u32 x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                        u32 y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                        u64 sum = (u64)depth[(size_t)y0 * w + x0] + depth[(size_t)y0 * w + x1] +
+                                  depth[(size_t)y1 * w + x0] + depth[(size_t)y1 * w + x1];
+                        halfDepth[(size_t)y * hw + x] = (u32)((sum + 2) / 4);
+                    }
+                rgba.swap(halfRgba);
+                depth.swap(halfDepth);
+                w = hw;
+                h = hh;
+            }
+            GXTexels_Encode(rgba.data(), depth.data(), (u16)w, (u16)h, s.texCopyFmt, (u8*)dest);
+        }
+        // The image under any decoded texture there has changed.
+        GXRaster_ForgetTextures(dest);
+    }
+    if (clear) ClearRect(s, s.texCopySrc);
+}
+
+void GXRaster_InvalidateTextures() { R().textures.clear(); }
+
+void GXRaster_ForgetTextures(const void* data) {
+    if (!data) return;
+    RasterModule& m = R();
+    for (auto it = m.textures.begin(); it != m.textures.end();)
+        it = (it->first.image == data || it->first.tlut == data) ? m.textures.erase(it) : std::next(it);
+}
+
+void GXRaster_Reset() {
+    RasterModule& r = R();
+    r.on = true;
+    std::fill(r.colour.begin(), r.colour.end(), 0xFF000000u);
+    std::fill(r.depth.begin(), r.depth.end(), 0xFFFFFFu);
+    r.textures.clear();
+}
+
+void GXHostSetRaster(bool on) { R().on = on; }
+bool GXHostRasterOn() { return R().on; }
+
+bool GXHostReadEfb(u32 x, u32 y, u8 rgba[4], u32* depth) {
+    if (x >= GX_EFB_WIDTH || y >= GX_EFB_HEIGHT) return false;
+    const RasterModule& r = R();
+    size_t at = (size_t)y * GX_EFB_WIDTH + x;
+    u32 c = r.colour[at];
+    for (int i = 0; i < 4; i++) rgba[i] = (u8)(c >> (8 * i));
+    if (depth) *depth = r.depth[at];
+    return true;
+}
+
+std::vector<u8> GXHostReadEfbRect(u32 left, u32 top, u32 width, u32 height) {
+    std::vector<u8> out((size_t)width * height * 4, 0);
+    for (u32 y = 0; y < height; y++)
+        for (u32 x = 0; x < width; x++) {
+            u8 c[4];
+            if (GXHostReadEfb(left + x, top + y, c, nullptr)) memcpy(&out[((size_t)y * width + x) * 4], c, 4);
+        }
+    return out;
+}
