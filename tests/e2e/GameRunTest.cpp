@@ -128,7 +128,9 @@ TEST_F(GameRun, SampleDiscGoesThroughTheGameStates) {
             message |= c.message && l == c.message;
         }
         EXPECT_EQ(states, c.states) << c.args;
-        if (c.message) EXPECT_TRUE(message) << c.args;
+        if (c.message) {
+            EXPECT_TRUE(message) << c.args;
+        }
     }
 }
 
