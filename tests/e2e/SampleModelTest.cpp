@@ -6,6 +6,7 @@
 
 #include "platform/DVD.h"
 #include "platform/GX.h"
+#include "platform/GXRaster.h"
 #include "qv/file/File.h"
 #include "qv/file/QVArchive.h"
 #include "qv/render/GP.h"
@@ -46,6 +47,26 @@ TEST(SampleDisc, TheCrateLoadsWithItsMaterialTextureAndShadow) {
     EXPECT_EQ(GXHostCount(GXCMD_CallDisplayList), 1u);
     ASSERT_GT(GXHostDraws().size(), 0u);
     EXPECT_EQ(GXHostDraws().back().vertices.size(), 3u);
+
+    // Seen through a camera, the crate fills the middle of the picture with its
+    // planks' texture and leaves the corners clear.
+    QVView_Push();
+    const QVRect screen = {0, 0, 640, 480};
+    QVView_SetViewport(&screen);
+    QVView_SetCameraLookAt(QVVector3(120, 160, -220), QVVector3(0, 50, 0), 0);
+    QVView_SetProjection(1.0f, 10.0f, 2000.0f);  // radians
+    GXSetViewport(0, 0, 640, 480, 0, 1);
+    GXSetScissor(0, 0, 640, 480);
+    GXRaster_Reset();
+    QVModel_Draw(crate, nullptr);
+    u8 centre[4] = {}, corner[4] = {};
+    u32 depth = 0;
+    ASSERT_TRUE(GXHostReadEfb(320, 240, centre, &depth));
+    ASSERT_TRUE(GXHostReadEfb(4, 4, corner, &depth));
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 60) << (int)centre[0] << "," << (int)centre[1] << "," << (int)centre[2];
+    EXPECT_GT(centre[0], centre[2]) << "yellow-brown planks";
+    EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
+    QVView_Pop();
 
     QVModel_Destroy(crate);
     QVModel_DeinitModule();

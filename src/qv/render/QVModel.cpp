@@ -365,7 +365,6 @@ CustomDataEntry* QVModelTemplate::FindCustomData(int type) const {
     return nullptr;
 }
 
-void QVModel_InitModulePlatformSpecific() {}
 void QVModel_UnpackTemplatePlatformSpecific(QVModelTemplate*) {}
 void QVModel_InitModule() { QVModel_InitModulePlatformSpecific(); }
 void QVModel_DeinitModule() {

@@ -226,6 +226,20 @@ void QVModel_BlobDraw(const QVModel* model, int count, const QVModel_Blob* blobs
     g_isGrass = false;
 }
 
+// The vertex formats of model geometry, set once at start-up: format 0 for
+// 9-byte vertices (position three f32, normal three s8 with 6 fraction bits,
+// colour RGBA8, texture coordinate two s16 with 12 fraction bits) and format
+// 2, the same with normal, binormal and tangent as nine s8.
+void QVModel_InitModulePlatformSpecific() {
+    for (u32 f : {(u32)GX_VTXFMT0, (u32)GX_VTXFMT2}) {
+        GXSetVtxAttrFmt(f, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        GXSetVtxAttrFmt(f, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        GXSetVtxAttrFmt(f, GX_VA_TEX0, GX_TEX_ST, GX_S16, 12);
+    }
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NRM, GX_NRM_XYZ, GX_S8, 6);
+    GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_NBT, GX_NRM_NBT, GX_S8, 6);
+}
+
 // ---- the explorer ------------------------------------------------------------------
 
 namespace {
