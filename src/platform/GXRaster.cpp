@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <map>
 #include <tuple>
 
@@ -48,8 +49,10 @@ struct RasterModule {
 RasterModule& R() {
     static RasterModule r;
     if (r.colour.empty()) {
-        r.colour.assign((size_t)GX_EFB_WIDTH * GX_EFB_HEIGHT, 0xFF000000u);
-        r.depth.assign((size_t)GX_EFB_WIDTH * GX_EFB_HEIGHT, 0xFFFFFFu);
+        // Room for one group of four pixels past the end: the fast spans
+        // read and write whole groups.
+        r.colour.assign((size_t)GX_EFB_WIDTH * GX_EFB_HEIGHT + 4, 0xFF000000u);
+        r.depth.assign((size_t)GX_EFB_WIDTH * GX_EFB_HEIGHT + 4, 0xFFFFFFu);
     }
     return r;
 }
@@ -348,6 +351,266 @@ struct StagePlan {
     int map;    // texture map, -1 for none
 };
 
+// ---- fast spans ----------------------------------------------------------------------
+//
+// The fast path's pixels (no fog, no alpha test, no blending, every channel
+// written), four at a time in SSE2 lanes. Each lane works out exactly what
+// one pixel of the generic path would: the same float and double operations
+// in the same order, so the pixels are the same bit for bit. Per-draw state
+// (depth function, pixel format, destination alpha, texture wrap) is folded
+// into masks beforehand, so the pixel loop tests none of it.
+
+// One texture axis: wrap by masks (power-of-two repeat and mirror, clamp at
+// any size), or through the texel module's own sampling otherwise.
+struct FastAxis {
+    __m128i andMask;     // repeat: size - 1, mirror: 2 size - 1, clamp: all ones
+    __m128i mirrorBit;   // mirror: size (the odd periods run backwards), else 0
+    __m128i mirrorFlip;  // mirror: 2 size - 1, else 0
+    __m128i maxIndex;    // size - 1
+    __m128d scale;       // size * 256, in double as the texel module works
+    int size;
+};
+
+struct FastSpanSetup {
+    __m128i zLess, zEqual, zGreater;  // all ones where the depth function passes on that relation
+    __m128i zWrite;                   // all ones when depth is written
+    __m128i keep0, keep5, keep6, orBits;  // the pixel format's quantisation
+    __m128i storeMask;                // bits the pixel takes; the rest (alpha without an alpha channel) kept
+    __m128i alphaFromReg, alphaValue;  // destination alpha: all ones and its value
+    const u8* texels;                  // the one level, RGBA8
+    FastAxis s, t;
+    const GXTexels* tex;
+};
+
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// Clamp255f of four lanes: NaN and below 0 read as 0.
+inline __m128i Clamp255x4(__m128 v) {
+    __m128 c = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    return _mm_cvttps_epi32(_mm_add_ps(c, _mm_set1_ps(0.5f)));
+}
+
+// The texel module's fixed-point coordinate of four lanes (see Fixed there).
+inline __m128i Fixed4(__m128 coord, __m128d scale) {
+    const __m128d offset = _mm_set1_pd(1073741824.0), top = _mm_set1_pd(2.0 * 1073741824.0 - 1.0);
+    const __m128d zero = _mm_setzero_pd(), half = _mm_set1_pd(128.0);
+    __m128d lo = _mm_cvtps_pd(coord), hi = _mm_cvtps_pd(_mm_movehl_ps(coord, coord));
+    lo = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(lo, scale), half), offset);
+    hi = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(hi, scale), half), offset);
+    lo = _mm_min_pd(_mm_max_pd(lo, zero), top);
+    hi = _mm_min_pd(_mm_max_pd(hi, zero), top);
+    __m128i v = _mm_unpacklo_epi64(_mm_cvttpd_epi32(lo), _mm_cvttpd_epi32(hi));
+    return _mm_sub_epi32(v, _mm_set1_epi32(1073741824));
+}
+
+// Texel indices brought into 0 .. size - 1 by the axis's wrap.
+inline __m128i WrapAxis(const FastAxis& a, __m128i x) {
+    x = _mm_and_si128(x, a.andMask);
+    __m128i odd = _mm_cmpeq_epi32(_mm_and_si128(x, a.mirrorBit), a.mirrorBit);
+    // mirrorBit 0 compares equal everywhere but flips by 0.
+    x = _mm_xor_si128(x, _mm_and_si128(odd, a.mirrorFlip));
+    x = _mm_and_si128(x, _mm_cmpgt_epi32(x, _mm_set1_epi32(-1)));  // below 0 to 0
+    return Select(_mm_cmpgt_epi32(x, a.maxIndex), a.maxIndex, x);
+}
+
+// Texel i of a level's RGBA8 bytes as one word (red in the low byte).
+inline u32 Texel(const u8* rgba, size_t i) {
+    u32 c;
+    memcpy(&c, rgba + i * 4, 4);
+    return c;
+}
+
+// Four weighted texels summed in 16-bit lanes: the texel module's bilinear blend.
+inline __m128i Bilinear(__m128i c00, __m128i c10, __m128i c01, __m128i c11, __m128i fx, __m128i fy) {
+    __m128i w11 = _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi16(fx, fy), _mm_set1_epi32(128)), 8);
+    __m128i w10 = _mm_sub_epi32(fx, w11), w01 = _mm_sub_epi32(fy, w11);
+    __m128i w00 = _mm_add_epi32(_mm_sub_epi32(_mm_sub_epi32(_mm_set1_epi32(256), fx), fy), w11);
+    // Each weight in both 16-bit halves of its lane.
+    w00 = _mm_or_si128(w00, _mm_slli_epi32(w00, 16));
+    w10 = _mm_or_si128(w10, _mm_slli_epi32(w10, 16));
+    w01 = _mm_or_si128(w01, _mm_slli_epi32(w01, 16));
+    w11 = _mm_or_si128(w11, _mm_slli_epi32(w11, 16));
+    const __m128i m = _mm_set1_epi32(0x00FF00FF), round = _mm_set1_epi32(0x00800080);
+    auto sum = [&](__m128i a, __m128i b, __m128i c, __m128i d) {
+        __m128i r = _mm_add_epi16(_mm_mullo_epi16(a, w00), _mm_mullo_epi16(b, w10));
+        r = _mm_add_epi16(r, _mm_mullo_epi16(c, w01));
+        r = _mm_add_epi16(r, _mm_mullo_epi16(d, w11));
+        return _mm_add_epi16(r, round);
+    };
+    __m128i rb = sum(_mm_and_si128(c00, m), _mm_and_si128(c10, m), _mm_and_si128(c01, m), _mm_and_si128(c11, m));
+    __m128i ag = sum(_mm_and_si128(_mm_srli_epi32(c00, 8), m), _mm_and_si128(_mm_srli_epi32(c10, 8), m),
+                     _mm_and_si128(_mm_srli_epi32(c01, 8), m), _mm_and_si128(_mm_srli_epi32(c11, 8), m));
+    return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_andnot_si128(m, ag));
+}
+
+enum FastKind { kFastColour, kFastNearest, kFastBilinear, kFastSampled };
+
+struct Edge {
+    s64 a, b, c;  // E(x, y) = a x + b y + c at fixed-point pixel centres
+};
+
+// The run of pixel centres of row y inside all three edges, within x0..x1 (a
+// triangle is convex: one run); xs > xe when there is none. Edge values step
+// by 16 a per pixel.
+inline void RowRun(const Edge e[3], int x0, int x1, int y, int* xs, int* xe) {
+    s64 py = (s64)y * 16 + 8;
+    s64 px0 = (s64)x0 * 16 + 8;
+    s64 w0 = e[0].a * px0 + e[0].b * py + e[0].c;
+    s64 w1 = e[1].a * px0 + e[1].b * py + e[1].c;
+    s64 w2 = e[2].a * px0 + e[2].b * py + e[2].c;
+    const s64 st0 = e[0].a * 16, st1 = e[1].a * 16, st2 = e[2].a * 16;
+    int x = x0;
+    while (x <= x1 && (w0 | w1 | w2) < 0) {
+        x++;
+        w0 += st0;
+        w1 += st1;
+        w2 += st2;
+    }
+    *xs = x;
+    x--;
+    while (x < x1 && (w0 | w1 | w2) >= 0) {
+        x++;
+        w0 += st0;
+        w1 += st1;
+        w2 += st2;
+    }
+    *xe = x;
+}
+
+// The plane equations the fast path reads (value = base + dx x + dy y at
+// pixel centres): depth, 1/w, the first channel's colour, the stage's s and t.
+struct FastPlanes {
+    f32 base[8], dx[8], dy[8];
+};
+
+// One triangle's pixels, rows y0..y1 within columns x0..x1. The frame buffer
+// has room for a group of four past its last pixel.
+template <int kKind, bool kFlatW>
+void FastTriangleT(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int y0, int y1, const FastPlanes& pl,
+                   u32* colourBuf, u32* depthBuf) {
+    const __m128 dz = _mm_set1_ps(pl.dx[0]), dw = _mm_set1_ps(pl.dx[1]);
+    __m128 dc[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; i++) dc[i] = _mm_set1_ps(pl.dx[2 + i]);
+    const __m128 ds = _mm_set1_ps(pl.dx[6]), dt = _mm_set1_ps(pl.dx[7]);
+    const __m128i flip = _mm_set1_epi32((int)0x80000000u);
+    for (int y = y0; y <= y1; y++) {
+        int xs, xe;
+        RowRun(e, x0, x1, y, &xs, &xe);
+        if (xs > xe) continue;
+        const f32 fy = (f32)y + 0.5f;
+        f32 row[8];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; k++) row[k] = pl.base[k] + pl.dy[k] * fy;
+        const __m128 rz = _mm_set1_ps(row[0]), rw = _mm_set1_ps(row[1]);
+        __m128 rc[4];
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; i++) rc[i] = _mm_set1_ps(row[2 + i]);
+        const __m128 rs = _mm_set1_ps(row[6]), rt = _mm_set1_ps(row[7]);
+        // Orthographic triangles have one w: no division per pixel.
+        const __m128 flatW = _mm_set1_ps(row[1] != 0.0f ? 1.0f / row[1] : 0.0f);
+        u32* colour = colourBuf + (size_t)y * GX_EFB_WIDTH;
+        u32* depth = depthBuf + (size_t)y * GX_EFB_WIDTH;
+        __m128i xi = _mm_add_epi32(_mm_set1_epi32(xs), _mm_setr_epi32(0, 1, 2, 3));
+        const __m128i last = _mm_set1_epi32(xe);
+        for (int x = xs; x <= xe; x += 4, xi = _mm_add_epi32(xi, _mm_set1_epi32(4))) {
+            const __m128i inside = _mm_xor_si128(_mm_cmpgt_epi32(xi, last), _mm_set1_epi32(-1));
+            const __m128 fx = _mm_add_ps(_mm_cvtepi32_ps(xi), _mm_set1_ps(0.5f));
+            // Depth: DepthFrom of each lane, compared unsigned with what is stored.
+            __m128 zf = _mm_add_ps(rz, _mm_mul_ps(dz, fx));
+            __m128i z = _mm_cvttps_epi32(zf);
+            z = Select(_mm_castps_si128(_mm_cmpge_ps(zf, _mm_set1_ps(16777215.0f))), _mm_set1_epi32(0xFFFFFF), z);
+            z = _mm_and_si128(z, _mm_castps_si128(_mm_cmpgt_ps(zf, _mm_setzero_ps())));
+            __m128i stored = _mm_loadu_si128((const __m128i*)(depth + x));
+            __m128i za = _mm_xor_si128(z, flip), zb = _mm_xor_si128(stored, flip);
+            __m128i pass = _mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(za, zb), f.zLess),
+                                        _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi32(za, zb), f.zEqual),
+                                                     _mm_and_si128(_mm_cmpgt_epi32(za, zb), f.zGreater)));
+            pass = _mm_and_si128(pass, inside);
+            if (_mm_movemask_epi8(pass) == 0) continue;
+            __m128 w = flatW;
+            if (!kFlatW) {
+                __m128 invW = _mm_add_ps(rw, _mm_mul_ps(dw, fx));
+                w = _mm_and_ps(_mm_div_ps(_mm_set1_ps(1.0f), invW), _mm_cmpneq_ps(invW, _mm_setzero_ps()));
+            }
+            __m128i c[4];
+#pragma GCC unroll 4
+            for (int i = 0; i < 4; i++) c[i] = Clamp255x4(_mm_mul_ps(_mm_add_ps(rc[i], _mm_mul_ps(dc[i], fx)), w));
+            if (kKind != kFastColour) {
+                __m128 s = _mm_mul_ps(_mm_add_ps(rs, _mm_mul_ps(ds, fx)), w);
+                __m128 t = _mm_mul_ps(_mm_add_ps(rt, _mm_mul_ps(dt, fx)), w);
+                __m128i texel;
+                const size_t wd = (size_t)f.s.size;
+                if (kKind == kFastNearest) {
+                    const __m128i h = _mm_set1_epi32(128);
+                    __m128i u = WrapAxis(f.s, _mm_srai_epi32(_mm_add_epi32(Fixed4(s, f.s.scale), h), 8));
+                    __m128i v = WrapAxis(f.t, _mm_srai_epi32(_mm_add_epi32(Fixed4(t, f.t.scale), h), 8));
+                    alignas(16) s32 iu[4], iv[4];
+                    _mm_store_si128((__m128i*)iu, u);
+                    _mm_store_si128((__m128i*)iv, v);
+                    texel = _mm_setr_epi32((int)Texel(f.texels, (size_t)iv[0] * wd + iu[0]),
+                                           (int)Texel(f.texels, (size_t)iv[1] * wd + iu[1]),
+                                           (int)Texel(f.texels, (size_t)iv[2] * wd + iu[2]),
+                                           (int)Texel(f.texels, (size_t)iv[3] * wd + iu[3]));
+                } else if (kKind == kFastBilinear) {
+                    __m128i u = Fixed4(s, f.s.scale), v = Fixed4(t, f.t.scale);
+                    __m128i u0 = _mm_srai_epi32(u, 8), v0 = _mm_srai_epi32(v, 8);
+                    const __m128i one = _mm_set1_epi32(1), byte = _mm_set1_epi32(255);
+                    __m128i xa = WrapAxis(f.s, u0), xb = WrapAxis(f.s, _mm_add_epi32(u0, one));
+                    // Rows as offsets: sides are at most 1024, so y * width fits.
+                    __m128i ya = WrapAxis(f.t, v0), yb = WrapAxis(f.t, _mm_add_epi32(v0, one));
+                    alignas(16) s32 ia[4], ib[4], ja[4], jb[4];
+                    _mm_store_si128((__m128i*)ia, xa);
+                    _mm_store_si128((__m128i*)ib, xb);
+                    _mm_store_si128((__m128i*)ja, ya);
+                    _mm_store_si128((__m128i*)jb, yb);
+                    auto at = [&](const s32* row, const s32* col, int k) {
+                        return (int)Texel(f.texels, (size_t)row[k] * wd + (size_t)col[k]);
+                    };
+                    __m128i c00 = _mm_setr_epi32(at(ja, ia, 0), at(ja, ia, 1), at(ja, ia, 2), at(ja, ia, 3));
+                    __m128i c10 = _mm_setr_epi32(at(ja, ib, 0), at(ja, ib, 1), at(ja, ib, 2), at(ja, ib, 3));
+                    __m128i c01 = _mm_setr_epi32(at(jb, ia, 0), at(jb, ia, 1), at(jb, ia, 2), at(jb, ia, 3));
+                    __m128i c11 = _mm_setr_epi32(at(jb, ib, 0), at(jb, ib, 1), at(jb, ib, 2), at(jb, ib, 3));
+                    texel = Bilinear(c00, c10, c01, c11, _mm_and_si128(u, byte), _mm_and_si128(v, byte));
+                } else {
+                    alignas(16) f32 ss[4], tt[4];
+                    _mm_store_ps(ss, s);
+                    _mm_store_ps(tt, t);
+                    alignas(16) u32 out[4];
+                    for (int k = 0; k < 4; k++) GXTexels_Sample(*f.tex, ss[k], tt[k], 0.0f, (u8*)&out[k]);
+                    texel = _mm_load_si128((const __m128i*)out);
+                }
+                // TevLerp(0, texel, colour): the texel scaled by the colour.
+                const __m128i byte = _mm_set1_epi32(255);
+#pragma GCC unroll 4
+                for (int i = 0; i < 4; i++) {
+                    __m128i ti = _mm_and_si128(_mm_srli_epi32(texel, 8 * i), byte);
+                    __m128i ci = _mm_add_epi32(c[i], _mm_srli_epi32(c[i], 7));
+                    c[i] = _mm_srli_epi32(_mm_mullo_epi16(ti, ci), 8);
+                }
+            }
+            c[3] = Select(f.alphaFromReg, f.alphaValue, c[3]);
+            __m128i p = _mm_or_si128(_mm_or_si128(c[0], _mm_slli_epi32(c[1], 8)),
+                                     _mm_or_si128(_mm_slli_epi32(c[2], 16), _mm_slli_epi32(c[3], 24)));
+            __m128i q = _mm_or_si128(_mm_and_si128(p, f.keep0), _mm_and_si128(_mm_srli_epi32(p, 5), f.keep5));
+            q = _mm_or_si128(q, _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 6), f.keep6), f.orBits));
+            __m128i old = _mm_loadu_si128((const __m128i*)(colour + x));
+            _mm_storeu_si128((__m128i*)(colour + x), Select(_mm_and_si128(pass, f.storeMask), q, old));
+            _mm_storeu_si128((__m128i*)(depth + x), Select(_mm_and_si128(pass, f.zWrite), z, stored));
+        }
+    }
+}
+
+typedef void (*FastTriangleFn)(const FastSpanSetup&, const Edge[3], int, int, int, int, const FastPlanes&, u32*, u32*);
+
+template <int kKind>
+void PickFast(FastTriangleFn fn[2]) {
+    fn[0] = FastTriangleT<kKind, false>;
+    fn[1] = FastTriangleT<kKind, true>;
+}
+
 struct DrawSetup {
     const GXHostState* s;
     StagePlan plan[GX_MAX_TEVSTAGE];
@@ -365,6 +628,8 @@ struct DrawSetup {
     // colour, written as they are) take a path of their own.
     enum { kGeneric, kPassColour, kModulate } fast;
     const GXTexels* fastTex;  // kModulate: a texture of one level
+    FastSpanSetup span;
+    FastTriangleFn spanFn[2];  // for varying and for flat w
 };
 
 struct ScreenVert {
@@ -703,61 +968,6 @@ inline void WritePixel(const DrawSetup& d, u32* pixel, int c[4]) {
     *pixel = packed;
 }
 
-struct Edge {
-    s64 a, b, c;  // E(x, y) = a x + b y + c at fixed-point pixel centres
-};
-
-// The fast path's pixels of one row: no fog, no alpha test, no blending,
-// every channel written.
-void FastSpan(const DrawSetup& d, const f32* base, const f32* ddx, const f32* ddy, int y, int xs, int xe) {
-    const GXHostState& s = *d.s;
-    RasterModule& r = R();
-    const bool zTest = s.zCompare != 0;
-    const bool zWrite = zTest && s.zUpdate;
-    const f32 fy = (f32)y + 0.5f;
-    // Row starts of depth, 1/w, the first channel's colour and the stage's s and t.
-    const int texSlot = 2 + d.numColVary + 3 * (int)s.tev[0].coord;
-    const int slots[8] = {0, 1, 2, 3, 4, 5, texSlot, texSlot + 1};
-    const int nSlots = d.fast == DrawSetup::kModulate ? 8 : 6;
-    f32 rowB[8];
-    for (int k = 0; k < nSlots; k++) rowB[k] = base[slots[k]] + ddy[slots[k]] * fy;
-    const f32 dz = ddx[0], dw = ddx[1];
-    const f32 dc[4] = {ddx[2], ddx[3], ddx[4], ddx[5]};
-    const f32 ds = nSlots == 8 ? ddx[texSlot] : 0.0f, dt = nSlots == 8 ? ddx[texSlot + 1] : 0.0f;
-    u32* colour = &r.colour[(size_t)y * GX_EFB_WIDTH];
-    u32* depth = &r.depth[(size_t)y * GX_EFB_WIDTH];
-    const bool dstAlpha = s.dstAlphaOn != 0;
-    const bool keepAlpha = !HasAlpha(d.pixelFmt);
-    // Orthographic triangles have one w: no division per pixel.
-    const bool flatW = dw == 0.0f;
-    const f32 rowW = rowB[1] != 0.0f ? 1.0f / rowB[1] : 0.0f;
-    for (int x = xs; x <= xe; x++) {
-        const f32 fx = (f32)x + 0.5f;
-        f32 zf = rowB[0] + dz * fx;
-        u32 z = DepthFrom(zf);
-        if (zTest && !Compare(s.zFunc, z, depth[x])) continue;
-        f32 w = rowW;
-        if (!flatW) {
-            f32 invW = rowB[1] + dw * fx;
-            w = invW != 0.0f ? 1.0f / invW : 0.0f;
-        }
-        int c[4];
-        for (int i = 0; i < 4; i++) c[i] = Clamp255f((rowB[2 + i] + dc[i] * fx) * w);
-        if (d.fast == DrawSetup::kModulate) {
-            u8 t[4];
-            // One level sampled the same way near and far: the level of detail does not matter.
-            GXTexels_Sample(*d.fastTex, (rowB[6] + ds * fx) * w, (rowB[7] + dt * fx) * w, 0.0f, t);
-            // TevLerp(0, texel, colour): the texel scaled by the colour.
-            for (int i = 0; i < 4; i++) c[i] = (t[i] * (c[i] + (c[i] >> 7))) >> 8;
-        }
-        if (dstAlpha) c[3] = s.dstAlpha;
-        u32 kept = colour[x] & 0xFF000000u;
-        u32 packed = Quantise(d.pixelFmt, c);
-        colour[x] = keepAlpha ? (packed & 0x00FFFFFFu) | kept : packed;
-        if (zWrite) depth[x] = z;
-    }
-}
-
 // Rasterises one screen-space triangle (vertices already divided by w).
 void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1, const ScreenVert* v2) {
     const GXHostState& s = *d.s;
@@ -816,16 +1026,23 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
         };
         plane(vs[0]->z, vs[1]->z, vs[2]->z, 0);
         plane(vs[0]->invW, vs[1]->invW, vs[2]->invW, 1);
-        if (d.fast == DrawSetup::kGeneric) {
-            for (int k = 0; k < nv; k++) plane(vs[0]->vary[k], vs[1]->vary[k], vs[2]->vary[k], k + 2);
-        } else {
+        if (d.fast != DrawSetup::kGeneric) {
             // The fast path reads channel 0 and the stage's s and t only.
+            FastPlanes pl = {};
             for (int k = 0; k < 4; k++) plane(vs[0]->vary[k], vs[1]->vary[k], vs[2]->vary[k], k + 2);
             if (d.fast == DrawSetup::kModulate) {
                 int t = d.numColVary + 3 * (int)s.tev[0].coord;
-                for (int k = t; k < t + 2; k++) plane(vs[0]->vary[k], vs[1]->vary[k], vs[2]->vary[k], k + 2);
+                for (int k = 0; k < 2; k++) plane(vs[0]->vary[t + k], vs[1]->vary[t + k], vs[2]->vary[t + k], k + 6);
             }
+            int n = d.fast == DrawSetup::kModulate ? 8 : 6;
+            memcpy(pl.base, base, n * sizeof(f32));
+            memcpy(pl.dx, ddx, n * sizeof(f32));
+            memcpy(pl.dy, ddy, n * sizeof(f32));
+            RasterModule& r = R();
+            d.spanFn[ddx[1] == 0.0f](d.span, e, x0, x1, y0, y1, pl, r.colour.data(), r.depth.data());
+            return;
         }
+        for (int k = 0; k < nv; k++) plane(vs[0]->vary[k], vs[1]->vary[k], vs[2]->vary[k], k + 2);
     }
 
     RasterModule& r = R();
@@ -838,34 +1055,10 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
     memset(texels, 255, sizeof texels);
 
     for (int y = y0; y <= y1; y++) {
-        s64 py = (s64)y * 16 + 8;
-        // The run of pixel centres inside all three edges on this row (a
-        // triangle is convex: one run). Edge values step by 16 a per pixel.
-        s64 px0 = (s64)x0 * 16 + 8;
-        s64 w0 = e[0].a * px0 + e[0].b * py + e[0].c;
-        s64 w1 = e[1].a * px0 + e[1].b * py + e[1].c;
-        s64 w2 = e[2].a * px0 + e[2].b * py + e[2].c;
-        const s64 st0 = e[0].a * 16, st1 = e[1].a * 16, st2 = e[2].a * 16;
-        int xs = x0;
-        while (xs <= x1 && (w0 | w1 | w2) < 0) {
-            xs++;
-            w0 += st0;
-            w1 += st1;
-            w2 += st2;
-        }
-        int xe = xs - 1;
-        while (xe < x1 && (w0 | w1 | w2) >= 0) {
-            xe++;
-            w0 += st0;
-            w1 += st1;
-            w2 += st2;
-        }
+        int xs, xe;
+        RowRun(e, x0, x1, y, &xs, &xe);
         if (xs > xe) continue;
         const f32 fy = (f32)y + 0.5f;
-        if (d.fast != DrawSetup::kGeneric) {
-            FastSpan(d, base, ddx, ddy, y, xs, xe);
-            continue;
-        }
         for (int x = xs; x <= xe; x++) {
             const f32 fx = (f32)x + 0.5f;
             size_t at = (size_t)y * GX_EFB_WIDTH + (size_t)x;
@@ -1043,6 +1236,80 @@ void ChooseFastPath(const GXHostState& s, DrawSetup* d) {
     d->fastTex = &tx;
 }
 
+// Fills the per-draw masks; returns the span routines for flat and varying w.
+void SetupFastSpan(const DrawSetup& d, FastSpanSetup* f, FastTriangleFn fn[2]) {
+    const GXHostState& s = *d.s;
+    const bool zTest = s.zCompare != 0;
+    const u32 func = zTest ? s.zFunc : GX_ALWAYS;
+    auto all = [](bool on) { return _mm_set1_epi32(on ? -1 : 0); };
+    f->zLess = all(func & 1);
+    f->zEqual = all(func & 2);
+    f->zGreater = all(func & 4);
+    f->zWrite = all(zTest && s.zUpdate);
+    u32 keep0 = 0xFFFFFFFFu, keep5 = 0, keep6 = 0, orBits = 0xFF000000u;
+    if (d.pixelFmt == GX_PF_RGBA6_Z24) {
+        keep0 = 0xFCFCFCFCu;
+        keep6 = 0x03030303u;
+        orBits = 0;
+    } else if (d.pixelFmt == GX_PF_RGB565_Z16) {
+        keep0 = 0x00F8FCF8u;
+        keep5 = 0x00070007u;
+        keep6 = 0x00000300u;
+    }
+    f->keep0 = _mm_set1_epi32((int)keep0);
+    f->keep5 = _mm_set1_epi32((int)keep5);
+    f->keep6 = _mm_set1_epi32((int)keep6);
+    f->orBits = _mm_set1_epi32((int)orBits);
+    f->storeMask = _mm_set1_epi32(HasAlpha(d.pixelFmt) ? -1 : 0x00FFFFFF);
+    f->alphaFromReg = all(s.dstAlphaOn != 0);
+    f->alphaValue = _mm_set1_epi32(s.dstAlpha);
+    f->tex = d.fastTex;
+    f->texels = nullptr;
+    int kind = kFastColour;
+    if (d.fast == DrawSetup::kModulate) {
+        const GXTexels& tx = *d.fastTex;
+        const GXTexelLevel& l = tx.levels[0];
+        kind = kFastSampled;
+        auto axis = [](FastAxis* a, int size, u32 wrap) {
+            bool pow2 = (size & (size - 1)) == 0;
+            a->size = size;
+            a->scale = _mm_set1_pd((f64)(size * 256));
+            a->maxIndex = _mm_set1_epi32(size - 1);
+            a->mirrorBit = a->mirrorFlip = _mm_setzero_si128();
+            a->andMask = _mm_set1_epi32(-1);
+            if (wrap == GX_REPEAT) {
+                a->andMask = _mm_set1_epi32(size - 1);
+            } else if (wrap == GX_MIRROR) {
+                a->andMask = _mm_set1_epi32(2 * size - 1);
+                a->mirrorBit = _mm_set1_epi32(size);
+                a->mirrorFlip = _mm_set1_epi32(2 * size - 1);
+            }
+            return pow2 || (wrap != GX_REPEAT && wrap != GX_MIRROR);
+        };
+        bool masks = axis(&f->s, l.width, tx.wrapS) & axis(&f->t, l.height, tx.wrapT);
+        // One level sampled the same way near and far: the level of detail
+        // does not matter, and the magnification filter says which.
+        if (masks && l.rgba.size() == (size_t)l.width * l.height * 4 && (tx.magFilter == GX_NEAR || tx.magFilter == GX_LINEAR)) {
+            kind = tx.magFilter == GX_NEAR ? kFastNearest : kFastBilinear;
+            f->texels = l.rgba.data();
+        }
+    }
+    switch (kind) {
+        case kFastColour:
+            PickFast<kFastColour>(fn);
+            break;
+        case kFastNearest:
+            PickFast<kFastNearest>(fn);
+            break;
+        case kFastBilinear:
+            PickFast<kFastBilinear>(fn);
+            break;
+        default:
+            PickFast<kFastSampled>(fn);
+            break;
+    }
+}
+
 // Turns a clip-space vertex into a screen vertex.
 void ToScreen(const DrawSetup& d, const RVert& v, ScreenVert* o) {
     const GXHostState& s = *d.s;
@@ -1164,6 +1431,7 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     if (d.scissor[0] >= d.scissor[2] || d.scissor[1] >= d.scissor[3]) return;
     SetupTexturesForDraw(s, &d);
     ChooseFastPath(s, &d);
+    if (d.fast != DrawSetup::kGeneric) SetupFastSpan(d, &d.span, d.spanFn);
     PlanStages(s, &d);
 
     std::vector<RVert>& v = r.verts;
