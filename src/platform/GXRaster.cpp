@@ -38,12 +38,26 @@ struct RVert {
     f32 tex[GX_MAX_TEXCOORD][3];
 };
 
+// Interpolated values, each divided by w (screen-affine): colours, texture
+// coordinates; plus 1/w and depth.
+enum { kMaxVary = 8 + 3 * GX_MAX_TEXCOORD };
+
+// A vertex on the screen: position, depth, 1/w and the values above.
+struct ScreenVert {
+    f32 x, y, z, invW;
+    f32 vary[kMaxVary];
+};
+
 struct RasterModule {
     bool on = true;
     std::vector<u32> colour;  // RGBA8, r in the low byte
     std::vector<u32> depth;   // 24-bit
     std::map<TexKey, CachedTex> textures;
-    std::vector<RVert> verts;  // the current draw's transformed vertices
+    // The current draw's distinct vertices transformed, and on the screen;
+    // each of its vertices' slot among them.
+    std::vector<RVert> verts;
+    std::vector<ScreenVert> screen;
+    std::vector<u32> slot;
 };
 
 RasterModule& R() {
@@ -332,10 +346,6 @@ int ClipPolygon(RVert* poly, int n, bool clipDepth) {
 }
 
 // ---- triangle set-up and pixels ----------------------------------------------------
-
-// Interpolated values, each divided by w (screen-affine): colours, texture
-// coordinates; plus 1/w and depth.
-enum { kMaxVary = 8 + 3 * GX_MAX_TEXCOORD };
 
 struct TexUnit {
     const GXTexels* tex = nullptr;
@@ -630,11 +640,6 @@ struct DrawSetup {
     const GXTexels* fastTex;  // kModulate: a texture of one level
     FastSpanSetup span;
     FastTriangleFn spanFn[2];  // for varying and for flat w
-};
-
-struct ScreenVert {
-    f32 x, y, z, invW;
-    f32 vary[kMaxVary];
 };
 
 int KonstValue(u32 sel, const GXColor k[4], int channel, bool alpha) {
@@ -1236,11 +1241,11 @@ void ChooseFastPath(const GXHostState& s, DrawSetup* d) {
     d->fastTex = &tx;
 }
 
-// Fills the per-draw masks; returns the span routines for flat and varying w.
+// Fills the per-draw masks and picks the triangle routines for varying and flat w.
 void SetupFastSpan(const DrawSetup& d, FastSpanSetup* f, FastTriangleFn fn[2]) {
     const GXHostState& s = *d.s;
     const bool zTest = s.zCompare != 0;
-    const u32 func = zTest ? s.zFunc : GX_ALWAYS;
+    const u32 func = zTest ? (u32)s.zFunc : (u32)GX_ALWAYS;
     auto all = [](bool on) { return _mm_set1_epi32(on ? -1 : 0); };
     f->zLess = all(func & 1);
     f->zEqual = all(func & 2);
@@ -1330,20 +1335,31 @@ void ToScreen(const DrawSetup& d, const RVert& v, ScreenVert* o) {
 }
 
 // Culls, clips and rasterises one triangle of clip-space vertices.
-void Triangle(const DrawSetup& d, const RVert& a, const RVert& b, const RVert& c) {
+// A draw's vertices: each distinct one transformed once (into v, and onto
+// the screen into sv), and for each vertex of the draw its slot.
+struct DrawVerts {
+    const RVert* v;
+    const ScreenVert* sv;
+    const u32* slot;
+};
+
+void Triangle(const DrawSetup& d, const DrawVerts& dv, size_t ia, size_t ib, size_t ic) {
     const GXHostState& s = *d.s;
+    const u32 ka = dv.slot[ia], kb = dv.slot[ib], kc = dv.slot[ic];
+    const RVert &a = dv.v[ka], &b = dv.v[kb], &c = dv.v[kc];
     bool clipDepth = s.clipMode == GX_CLIP_ENABLE;
     bool inside = true;
     for (int plane = clipDepth ? 0 : 2; plane < 7 && inside; plane++)
         inside = PlaneDistance(plane, a.clip) >= 0.0f && PlaneDistance(plane, b.clip) >= 0.0f &&
                  PlaneDistance(plane, c.clip) >= 0.0f;
-    ScreenVert sv[16];
+    ScreenVert clipped[16];
+    const ScreenVert* sv[16];
     int n = 3;
     if (inside) {
-        // Most triangles need no clipping: no copies.
-        ToScreen(d, a, &sv[0]);
-        ToScreen(d, b, &sv[1]);
-        ToScreen(d, c, &sv[2]);
+        // Most triangles need no clipping: their vertices as already on the screen.
+        sv[0] = &dv.sv[ka];
+        sv[1] = &dv.sv[kb];
+        sv[2] = &dv.sv[kc];
     } else {
         RVert poly[16];
         poly[0] = a;
@@ -1351,18 +1367,21 @@ void Triangle(const DrawSetup& d, const RVert& a, const RVert& b, const RVert& c
         poly[2] = c;
         n = ClipPolygon(poly, n, clipDepth);
         if (n < 3) return;
-        for (int i = 0; i < n; i++) ToScreen(d, poly[i], &sv[i]);
+        for (int i = 0; i < n; i++) {
+            ToScreen(d, poly[i], &clipped[i]);
+            sv[i] = &clipped[i];
+        }
     }
     if (s.cullMode != GX_CULL_NONE) {
         if (s.cullMode == GX_CULL_ALL) return;
         // Front faces run clockwise on the screen (y down): positive area.
         f32 area = 0.0f;
         for (int i = 1; i + 1 < n; i++)
-            area += (sv[i].x - sv[0].x) * (sv[i + 1].y - sv[0].y) - (sv[i + 1].x - sv[0].x) * (sv[i].y - sv[0].y);
+            area += (sv[i]->x - sv[0]->x) * (sv[i + 1]->y - sv[0]->y) - (sv[i + 1]->x - sv[0]->x) * (sv[i]->y - sv[0]->y);
         bool front = area > 0.0f;
         if ((s.cullMode == GX_CULL_FRONT && front) || (s.cullMode == GX_CULL_BACK && !front)) return;
     }
-    for (int i = 1; i + 1 < n; i++) DrawTriangle(d, &sv[0], &sv[i], &sv[i + 1]);
+    for (int i = 1; i + 1 < n; i++) DrawTriangle(d, sv[0], sv[i], sv[i + 1]);
 }
 
 // Lines and points become screen-aligned quads of their width (sixths of a pixel).
@@ -1434,36 +1453,61 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     if (d.fast != DrawSetup::kGeneric) SetupFastSpan(d, &d.span, d.spanFn);
     PlanStages(s, &d);
 
-    std::vector<RVert>& v = r.verts;
-    if (v.size() < n) v.resize(n);
-    for (size_t i = 0; i < n; i++) TransformVertex(s, in[i], &v[i]);
+    // Lists of triangles made from quads and strips repeat their vertices:
+    // one bytewise equal to a recent one shares its transform.
+    const size_t kWindow = 6;
+    if (r.verts.size() < n) {
+        r.verts.resize(n);
+        r.screen.resize(n);
+        r.slot.resize(n);
+    }
+    RVert* v = r.verts.data();
+    u32* slot = r.slot.data();
+    u32 unique = 0;
+    for (size_t i = 0; i < n; i++) {
+        size_t j = i;
+        for (size_t back = 1; back <= kWindow && back <= i; back++)
+            if (!memcmp(&in[i], &in[i - back], sizeof(GXHostVertex))) {
+                j = i - back;
+                break;
+            }
+        if (j != i) {
+            slot[i] = slot[j];
+            continue;
+        }
+        TransformVertex(s, in[i], &v[unique]);
+        ToScreen(d, v[unique], &r.screen[unique]);
+        slot[i] = unique++;
+    }
+    const DrawVerts dv = {v, r.screen.data(), slot};
+    auto V = [&](size_t i) -> const RVert& { return v[slot[i]]; };
     switch (draw.primitive) {
         case GX_QUADS:
             for (size_t i = 0; i + 3 < n; i += 4) {
-                Triangle(d, v[i], v[i + 1], v[i + 2]);
-                Triangle(d, v[i], v[i + 2], v[i + 3]);
+                Triangle(d, dv, i, i + 1, i + 2);
+                Triangle(d, dv, i, i + 2, i + 3);
             }
             break;
         case GX_TRIANGLES:
-            for (size_t i = 0; i + 2 < n; i += 3) Triangle(d, v[i], v[i + 1], v[i + 2]);
+            for (size_t i = 0; i + 2 < n; i += 3) Triangle(d, dv, i, i + 1, i + 2);
             break;
         case GX_TRIANGLESTRIP:
             for (size_t i = 0; i + 2 < n; i++) {
-                if (i & 1) Triangle(d, v[i + 1], v[i], v[i + 2]);
-                else Triangle(d, v[i], v[i + 1], v[i + 2]);
+                if (i & 1) Triangle(d, dv, i + 1, i, i + 2);
+                else Triangle(d, dv, i, i + 1, i + 2);
             }
             break;
         case GX_TRIANGLEFAN:
-            for (size_t i = 1; i + 1 < n; i++) Triangle(d, v[0], v[i], v[i + 1]);
+            for (size_t i = 1; i + 1 < n; i++) Triangle(d, dv, 0, i, i + 1);
             break;
         case GX_LINES:
-            for (size_t i = 0; i + 1 < n; i += 2) Line(d, v[i], v[i + 1]);
+            for (size_t i = 0; i + 1 < n; i += 2) Line(d, V(i), V(i + 1));
             break;
         case GX_LINESTRIP:
-            for (size_t i = 0; i + 1 < n; i++) Line(d, v[i], v[i + 1]);
+            for (size_t i = 0; i + 1 < n; i++) Line(d, V(i), V(i + 1));
             break;
         case GX_POINTS:
-            for (size_t i = 0; i < n; i++) Point(d, v[i]);
+            for (size_t i = 0; i < n; i++) Point(d, V(i));
             break;
         default:
             break;
