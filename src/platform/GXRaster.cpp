@@ -28,6 +28,10 @@ struct TexKey {
 struct CachedTex {
     GXTexels texels;
     bool ok = false;
+    // The base level with its first column again after its last, made when
+    // the fast path first samples it with repeat: a texel and its right-hand
+    // neighbour are then one 8-byte read.
+    std::vector<u32> repeatRows;
 };
 
 // A vertex after transform and lighting: clip-space position, the two colour
@@ -349,6 +353,7 @@ int ClipPolygon(RVert* poly, int n, bool clipDepth) {
 
 struct TexUnit {
     const GXTexels* tex = nullptr;
+    CachedTex* cache = nullptr;
     bool needLod = false;
     f32 width = 1, height = 1;
 };
@@ -388,6 +393,8 @@ struct FastSpanSetup {
     __m128i storeMask;                // bits the pixel takes; the rest (alpha without an alpha channel) kept
     __m128i alphaFromReg, alphaValue;  // destination alpha: all ones and its value
     const u8* texels;                  // the one level, RGBA8
+    const u8* repeatRows;              // kFastBilinearRepeat: its rows of width + 1 texels
+    __m128i logWidth;
     FastAxis s, t;
     const GXTexels* tex;
 };
@@ -455,7 +462,7 @@ inline __m128i Bilinear(__m128i c00, __m128i c10, __m128i c01, __m128i c11, __m1
     return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_andnot_si128(m, ag));
 }
 
-enum FastKind { kFastColour, kFastNearest, kFastBilinear, kFastSampled };
+enum FastKind { kFastColour, kFastNearest, kFastBilinear, kFastBilinearRepeat, kFastSampled };
 
 struct Edge {
     s64 a, b, c;  // E(x, y) = a x + b y + c at fixed-point pixel centres
@@ -564,6 +571,31 @@ void FastTriangleT(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int 
                                            (int)Texel(f.texels, (size_t)iv[1] * wd + iu[1]),
                                            (int)Texel(f.texels, (size_t)iv[2] * wd + iu[2]),
                                            (int)Texel(f.texels, (size_t)iv[3] * wd + iu[3]));
+                } else if (kKind == kFastBilinearRepeat) {
+                    // Both sides powers of two, both axes repeat: wrapping is a mask.
+                    __m128i u = Fixed4(s, f.s.scale), v = Fixed4(t, f.t.scale);
+                    __m128i v0 = _mm_srai_epi32(v, 8);
+                    __m128i xa = _mm_and_si128(_mm_srai_epi32(u, 8), f.s.andMask);
+                    __m128i ya = _mm_and_si128(v0, f.t.andMask);
+                    __m128i yb = _mm_and_si128(_mm_add_epi32(v0, _mm_set1_epi32(1)), f.t.andMask);
+                    // Texel (x, y) of rows of width + 1 texels.
+                    alignas(16) s32 i0[4], i1[4];
+                    _mm_store_si128((__m128i*)i0, _mm_add_epi32(_mm_add_epi32(_mm_sll_epi32(ya, f.logWidth), ya), xa));
+                    _mm_store_si128((__m128i*)i1, _mm_add_epi32(_mm_add_epi32(_mm_sll_epi32(yb, f.logWidth), yb), xa));
+                    auto pair = [&](const s32* i, int k) {
+                        return _mm_loadl_epi64((const __m128i*)(f.repeatRows + (size_t)i[k] * 4));
+                    };
+                    // Pairs (left, right) of four pixels, split into lefts and rights.
+                    __m128 top01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i0, 0), pair(i0, 1)));
+                    __m128 top23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i0, 2), pair(i0, 3)));
+                    __m128 bot01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i1, 0), pair(i1, 1)));
+                    __m128 bot23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i1, 2), pair(i1, 3)));
+                    __m128i c00 = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0)));
+                    __m128i c10 = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1)));
+                    __m128i c01 = _mm_castps_si128(_mm_shuffle_ps(bot01, bot23, _MM_SHUFFLE(2, 0, 2, 0)));
+                    __m128i c11 = _mm_castps_si128(_mm_shuffle_ps(bot01, bot23, _MM_SHUFFLE(3, 1, 3, 1)));
+                    const __m128i byte = _mm_set1_epi32(255);
+                    texel = Bilinear(c00, c10, c01, c11, _mm_and_si128(u, byte), _mm_and_si128(v, byte));
                 } else if (kKind == kFastBilinear) {
                     __m128i u = Fixed4(s, f.s.scale), v = Fixed4(t, f.t.scale);
                     __m128i u0 = _mm_srai_epi32(u, 8), v0 = _mm_srai_epi32(v, 8);
@@ -638,6 +670,7 @@ struct DrawSetup {
     // colour, written as they are) take a path of their own.
     enum { kGeneric, kPassColour, kModulate } fast;
     const GXTexels* fastTex;  // kModulate: a texture of one level
+    CachedTex* fastCache;
     FastSpanSetup span;
     FastTriangleFn spanFn[2];  // for varying and for flat w
 };
@@ -1165,6 +1198,7 @@ void SetupTexturesForDraw(const GXHostState& s, DrawSetup* d) {
         CachedTex* c = TextureFor(s, s.texMap[t.map]);
         if (!c) continue;
         u.tex = &c->texels;
+        u.cache = c;
         u.width = c->texels.levels[0].width;
         u.height = c->texels.levels[0].height;
         u.needLod = c->texels.levels.size() > 1 || c->texels.minFilter != c->texels.magFilter;
@@ -1239,6 +1273,7 @@ void ChooseFastPath(const GXHostState& s, DrawSetup* d) {
     if (tx.minFilter != tx.magFilter) return;
     d->fast = DrawSetup::kModulate;
     d->fastTex = &tx;
+    d->fastCache = u.cache;
 }
 
 // Fills the per-draw masks and picks the triangle routines for varying and flat w.
@@ -1297,6 +1332,24 @@ void SetupFastSpan(const DrawSetup& d, FastSpanSetup* f, FastTriangleFn fn[2]) {
         if (masks && l.rgba.size() == (size_t)l.width * l.height * 4 && (tx.magFilter == GX_NEAR || tx.magFilter == GX_LINEAR)) {
             kind = tx.magFilter == GX_NEAR ? kFastNearest : kFastBilinear;
             f->texels = l.rgba.data();
+            const int w = l.width, h = l.height;
+            if (kind == kFastBilinear && tx.wrapS == GX_REPEAT && tx.wrapT == GX_REPEAT && !(w & (w - 1)) &&
+                !(h & (h - 1))) {
+                std::vector<u32>& rows = d.fastCache->repeatRows;
+                if (rows.empty()) {
+                    rows.resize((size_t)(w + 1) * h);
+                    for (int y = 0; y < h; y++) {
+                        u32* row = &rows[(size_t)y * (w + 1)];
+                        memcpy(row, &l.rgba[(size_t)y * w * 4], (size_t)w * 4);
+                        row[w] = row[0];
+                    }
+                }
+                kind = kFastBilinearRepeat;
+                f->repeatRows = (const u8*)rows.data();
+                int lw = 0;
+                while ((1 << lw) < w) lw++;
+                f->logWidth = _mm_cvtsi32_si128(lw);
+            }
         }
     }
     switch (kind) {
@@ -1308,6 +1361,9 @@ void SetupFastSpan(const DrawSetup& d, FastSpanSetup* f, FastTriangleFn fn[2]) {
             break;
         case kFastBilinear:
             PickFast<kFastBilinear>(fn);
+            break;
+        case kFastBilinearRepeat:
+            PickFast<kFastBilinearRepeat>(fn);
             break;
         default:
             PickFast<kFastSampled>(fn);
