@@ -1006,6 +1006,13 @@ inline void WritePixel(const DrawSetup& d, u32* pixel, int c[4]) {
     *pixel = packed;
 }
 
+// std::lround of a float below 2^21 in size, inline: adding a half is exact
+// in double there, so truncation rounds halves away from zero.
+inline s64 RoundHalfAway(f32 v) {
+    f64 d = v;
+    return d >= 0.0 ? (s64)(d + 0.5) : -(s64)(0.5 - d);
+}
+
 // Rasterises one screen-space triangle (vertices already divided by w).
 void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1, const ScreenVert* v2) {
     const GXHostState& s = *d.s;
@@ -1014,8 +1021,8 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
     for (const ScreenVert* v : {v0, v1, v2})
         if (!(std::fabs(v->x) < 65536.0f) || !(std::fabs(v->y) < 65536.0f)) return;
     // Fixed point, 4 sub-pixel bits.
-    s64 X[3] = {(s64)std::lround(v0->x * 16.0f), (s64)std::lround(v1->x * 16.0f), (s64)std::lround(v2->x * 16.0f)};
-    s64 Y[3] = {(s64)std::lround(v0->y * 16.0f), (s64)std::lround(v1->y * 16.0f), (s64)std::lround(v2->y * 16.0f)};
+    s64 X[3] = {RoundHalfAway(v0->x * 16.0f), RoundHalfAway(v1->x * 16.0f), RoundHalfAway(v2->x * 16.0f)};
+    s64 Y[3] = {RoundHalfAway(v0->y * 16.0f), RoundHalfAway(v1->y * 16.0f), RoundHalfAway(v2->y * 16.0f)};
     s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return;
     const ScreenVert* vs[3] = {v0, v1, v2};
@@ -1391,6 +1398,19 @@ void ToScreen(const DrawSetup& d, const RVert& v, ScreenVert* o) {
 }
 
 // Culls, clips and rasterises one triangle of clip-space vertices.
+// Whether two records hold the same bytes, 16 at a time (the library's
+// comparison is a call per pair, and most pairs differ early anyway).
+inline bool SameBytes(const void* a, const void* b, size_t n) {
+    const u8* p = (const u8*)a;
+    const u8* q = (const u8*)b;
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i eq = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + i)), _mm_loadu_si128((const __m128i*)(q + i)));
+        if (_mm_movemask_epi8(eq) != 0xFFFF) return false;
+    }
+    return !memcmp(p + i, q + i, n - i);
+}
+
 // A draw's vertices: each distinct one transformed once (into v, and onto
 // the screen into sv), and for each vertex of the draw its slot.
 struct DrawVerts {
@@ -1523,7 +1543,7 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     for (size_t i = 0; i < n; i++) {
         size_t j = i;
         for (size_t back = 1; back <= kWindow && back <= i; back++)
-            if (!memcmp(&in[i], &in[i - back], sizeof(GXHostVertex))) {
+            if (SameBytes(&in[i], &in[i - back], sizeof(GXHostVertex))) {
                 j = i - back;
                 break;
             }
@@ -1608,10 +1628,10 @@ void ClearRect(const GXHostState& s, const u16 rect[4]) {
     for (u32 y = r.y; y < r.y + r.h; y++) {
         u32* row = &m.colour[(size_t)y * GX_EFB_WIDTH + r.x];
         u32* zrow = &m.depth[(size_t)y * GX_EFB_WIDTH + r.x];
-        for (u32 x = 0; x < r.w; x++) {
-            row[x] = (row[x] & ~mask) | (clear & mask);
-            if (depth) zrow[x] = z;
-        }
+        if (mask == 0xFFFFFFFFu) std::fill(row, row + r.w, clear);
+        else if (mask)
+            for (u32 x = 0; x < r.w; x++) row[x] = (row[x] & ~mask) | (clear & mask);
+        if (depth) std::fill(zrow, zrow + r.w, z);
     }
 }
 
