@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <map>
 #include <tuple>
 
@@ -651,6 +651,199 @@ template <int kKind>
 void PickFast(FastTriangleFn fn[2]) {
     fn[0] = FastTriangleT<kKind, false>;
     fn[1] = FastTriangleT<kKind, true>;
+}
+
+// ---- eight pixels at a time --------------------------------------------------------
+//
+// Where the processor has AVX2, the commonest textured case (bilinear, a
+// repeating power-of-two texture) takes two rows at once: four lanes for
+// each, so that the short rows of small triangles fill a group. Each lane
+// still works out exactly what the four-lane path does.
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+inline __m256i Select8(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
+
+inline __m256i Clamp255x8(__m256 v) {
+    __m256 c = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+    return _mm256_cvttps_epi32(_mm256_add_ps(c, _mm256_set1_ps(0.5f)));
+}
+
+inline __m256i Fixed8(__m256 coord, __m256d scale) {
+    const __m256d offset = _mm256_set1_pd(1073741824.0), top = _mm256_set1_pd(2.0 * 1073741824.0 - 1.0);
+    const __m256d zero = _mm256_setzero_pd(), half = _mm256_set1_pd(128.0);
+    __m256d lo = _mm256_cvtps_pd(_mm256_castps256_ps128(coord)), hi = _mm256_cvtps_pd(_mm256_extractf128_ps(coord, 1));
+    lo = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(lo, scale), half), offset);
+    hi = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(hi, scale), half), offset);
+    lo = _mm256_min_pd(_mm256_max_pd(lo, zero), top);
+    hi = _mm256_min_pd(_mm256_max_pd(hi, zero), top);
+    __m256i v = _mm256_set_m128i(_mm256_cvttpd_epi32(hi), _mm256_cvttpd_epi32(lo));
+    return _mm256_sub_epi32(v, _mm256_set1_epi32(1073741824));
+}
+
+inline __m256i Bilinear8(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i fx, __m256i fy) {
+    __m256i w11 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi16(fx, fy), _mm256_set1_epi32(128)), 8);
+    __m256i w10 = _mm256_sub_epi32(fx, w11), w01 = _mm256_sub_epi32(fy, w11);
+    __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(_mm256_set1_epi32(256), fx), fy), w11);
+    w00 = _mm256_or_si256(w00, _mm256_slli_epi32(w00, 16));
+    w10 = _mm256_or_si256(w10, _mm256_slli_epi32(w10, 16));
+    w01 = _mm256_or_si256(w01, _mm256_slli_epi32(w01, 16));
+    w11 = _mm256_or_si256(w11, _mm256_slli_epi32(w11, 16));
+    const __m256i m = _mm256_set1_epi32(0x00FF00FF), round = _mm256_set1_epi32(0x00800080);
+    auto sum = [&](__m256i a, __m256i b, __m256i c, __m256i d) {
+        __m256i r = _mm256_add_epi16(_mm256_mullo_epi16(a, w00), _mm256_mullo_epi16(b, w10));
+        r = _mm256_add_epi16(r, _mm256_mullo_epi16(c, w01));
+        r = _mm256_add_epi16(r, _mm256_mullo_epi16(d, w11));
+        return _mm256_add_epi16(r, round);
+    };
+    auto lo = [&](__m256i c) { return _mm256_and_si256(c, m); };
+    auto hi = [&](__m256i c) { return _mm256_and_si256(_mm256_srli_epi32(c, 8), m); };
+    __m256i rb = sum(lo(c00), lo(c10), lo(c01), lo(c11));
+    __m256i ag = sum(hi(c00), hi(c10), hi(c01), hi(c11));
+    return _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(m, ag));
+}
+
+inline __m256 Halves(f32 lo, f32 hi) { return _mm256_set_m128(_mm_set1_ps(hi), _mm_set1_ps(lo)); }
+inline __m256i Wide(__m128i v) { return _mm256_broadcastsi128_si256(v); }
+
+template <bool kFlatW>
+void FastTriangleRepeat8(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int y0, int y1,
+                         const FastPlanes& pl, u32* colourBuf, u32* depthBuf) {
+    const __m256 dz = _mm256_set1_ps(pl.dx[0]), dw = _mm256_set1_ps(pl.dx[1]);
+    __m256 dc[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; i++) dc[i] = _mm256_set1_ps(pl.dx[2 + i]);
+    const __m256 ds = _mm256_set1_ps(pl.dx[6]), dt = _mm256_set1_ps(pl.dx[7]);
+    const __m256i flip = _mm256_set1_epi32((int)0x80000000u);
+    const __m256i zLess = Wide(f.zLess), zEqual = Wide(f.zEqual), zGreater = Wide(f.zGreater);
+    const __m256i zWrite = Wide(f.zWrite), storeMask = Wide(f.storeMask);
+    const __m256i keep0 = Wide(f.keep0), keep5 = Wide(f.keep5), keep6 = Wide(f.keep6), orBits = Wide(f.orBits);
+    const __m256i alphaFromReg = Wide(f.alphaFromReg), alphaValue = Wide(f.alphaValue);
+    const __m256i maskS = Wide(f.s.andMask), maskT = Wide(f.t.andMask);
+    const __m256d scaleS = _mm256_broadcast_pd(&f.s.scale), scaleT = _mm256_broadcast_pd(&f.t.scale);
+    for (int y = y0; y <= y1; y += 2) {
+        // Row y in the low four lanes, row y + 1 (when there is one) in the high four.
+        int xs[2], xe[2], n[2];
+        RowRun(e, x0, x1, y, &xs[0], &xe[0]);
+        if (y + 1 <= y1) RowRun(e, x0, x1, y + 1, &xs[1], &xe[1]);
+        else xs[1] = x0, xe[1] = x0 - 1;
+        n[0] = std::max(0, xe[0] - xs[0] + 1);
+        n[1] = std::max(0, xe[1] - xs[1] + 1);
+        if (!n[0] && !n[1]) continue;
+        f32 row[2][8];
+        for (int r = 0; r < 2; r++) {
+            const f32 fy = (f32)(y + r) + 0.5f;
+#pragma GCC unroll 8
+            for (int k = 0; k < 8; k++) row[r][k] = pl.base[k] + pl.dy[k] * fy;
+        }
+        const __m256 rz = Halves(row[0][0], row[1][0]), rw = Halves(row[0][1], row[1][1]);
+        __m256 rc[4];
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; i++) rc[i] = Halves(row[0][2 + i], row[1][2 + i]);
+        const __m256 rs = Halves(row[0][6], row[1][6]), rt = Halves(row[0][7], row[1][7]);
+        const __m256 flatW = Halves(row[0][1] != 0.0f ? 1.0f / row[0][1] : 0.0f,
+                                    row[1][1] != 0.0f ? 1.0f / row[1][1] : 0.0f);
+        const __m256i last = _mm256_set_m128i(_mm_set1_epi32(xe[1]), _mm_set1_epi32(xe[0]));
+        const int groups = (std::max(n[0], n[1]) + 3) / 4;
+        for (int g = 0; g < groups; g++) {
+            // A row with no group left points at its first (its lanes all fail).
+            int x[2];
+            bool live[2];
+            for (int r = 0; r < 2; r++) {
+                live[r] = 4 * g < n[r];
+                x[r] = live[r] ? xs[r] + 4 * g : std::min(xs[r], x1);
+            }
+            // No second row here: both halves on the first row's group.
+            const size_t at0 = (size_t)y * GX_EFB_WIDTH + x[0];
+            const size_t at1 = live[1] ? (size_t)(y + 1) * GX_EFB_WIDTH + x[1] : at0;
+            u32* colour[2] = {colourBuf + at0, colourBuf + at1};
+            u32* depth[2] = {depthBuf + at0, depthBuf + at1};
+            const __m128i step = _mm_setr_epi32(0, 1, 2, 3);
+            const __m256i xi = _mm256_set_m128i(_mm_add_epi32(_mm_set1_epi32(x[1]), step),
+                                                _mm_add_epi32(_mm_set1_epi32(x[0]), step));
+            const __m256i alive = _mm256_set_m128i(_mm_set1_epi32(live[1] ? -1 : 0), _mm_set1_epi32(live[0] ? -1 : 0));
+            const __m256i inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(xi, last), alive);
+            const __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(xi), _mm256_set1_ps(0.5f));
+            __m256 zf = _mm256_add_ps(rz, _mm256_mul_ps(dz, fx));
+            __m256i z = _mm256_cvttps_epi32(zf);
+            z = Select8(_mm256_castps_si256(_mm256_cmp_ps(zf, _mm256_set1_ps(16777215.0f), _CMP_GE_OQ)),
+                        _mm256_set1_epi32(0xFFFFFF), z);
+            z = _mm256_and_si256(z, _mm256_castps_si256(_mm256_cmp_ps(zf, _mm256_setzero_ps(), _CMP_GT_OQ)));
+            __m256i stored = _mm256_loadu2_m128i((const __m128i*)depth[1], (const __m128i*)depth[0]);
+            __m256i za = _mm256_xor_si256(z, flip), zb = _mm256_xor_si256(stored, flip);
+            __m256i pass = _mm256_or_si256(
+                _mm256_and_si256(_mm256_cmpgt_epi32(zb, za), zLess),
+                _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi32(za, zb), zEqual),
+                                _mm256_and_si256(_mm256_cmpgt_epi32(za, zb), zGreater)));
+            pass = _mm256_and_si256(pass, inside);
+            if (_mm256_testz_si256(pass, pass)) continue;
+            __m256 w = flatW;
+            if (!kFlatW) {
+                __m256 invW = _mm256_add_ps(rw, _mm256_mul_ps(dw, fx));
+                w = _mm256_and_ps(_mm256_div_ps(_mm256_set1_ps(1.0f), invW),
+                                  _mm256_cmp_ps(invW, _mm256_setzero_ps(), _CMP_NEQ_UQ));
+            }
+            __m256i c[4];
+#pragma GCC unroll 4
+            for (int i = 0; i < 4; i++)
+                c[i] = Clamp255x8(_mm256_mul_ps(_mm256_add_ps(rc[i], _mm256_mul_ps(dc[i], fx)), w));
+            __m256 s = _mm256_mul_ps(_mm256_add_ps(rs, _mm256_mul_ps(ds, fx)), w);
+            __m256 t = _mm256_mul_ps(_mm256_add_ps(rt, _mm256_mul_ps(dt, fx)), w);
+            __m256i u = Fixed8(s, scaleS), v = Fixed8(t, scaleT);
+            __m256i v0 = _mm256_srai_epi32(v, 8);
+            __m256i xa = _mm256_and_si256(_mm256_srai_epi32(u, 8), maskS);
+            __m256i ya = _mm256_and_si256(v0, maskT);
+            __m256i yb = _mm256_and_si256(_mm256_add_epi32(v0, _mm256_set1_epi32(1)), maskT);
+            alignas(32) s32 i0[8], i1[8];
+            _mm256_store_si256((__m256i*)i0, _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(ya, f.logWidth), ya), xa));
+            _mm256_store_si256((__m256i*)i1, _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(yb, f.logWidth), yb), xa));
+            auto pair = [&](const s32* i, int k) {
+                return _mm_loadl_epi64((const __m128i*)(f.repeatRows + (size_t)i[k] * 4));
+            };
+            auto pairs = [&](const s32* i, int k) {
+                return _mm256_set_m128i(_mm_unpacklo_epi64(pair(i, k + 4), pair(i, k + 5)),
+                                        _mm_unpacklo_epi64(pair(i, k), pair(i, k + 1)));
+            };
+            __m256 top01 = _mm256_castsi256_ps(pairs(i0, 0)), top23 = _mm256_castsi256_ps(pairs(i0, 2));
+            __m256 bot01 = _mm256_castsi256_ps(pairs(i1, 0)), bot23 = _mm256_castsi256_ps(pairs(i1, 2));
+            __m256i c00 = _mm256_castps_si256(_mm256_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0)));
+            __m256i c10 = _mm256_castps_si256(_mm256_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1)));
+            __m256i c01 = _mm256_castps_si256(_mm256_shuffle_ps(bot01, bot23, _MM_SHUFFLE(2, 0, 2, 0)));
+            __m256i c11 = _mm256_castps_si256(_mm256_shuffle_ps(bot01, bot23, _MM_SHUFFLE(3, 1, 3, 1)));
+            const __m256i byte = _mm256_set1_epi32(255);
+            __m256i texel = Bilinear8(c00, c10, c01, c11, _mm256_and_si256(u, byte), _mm256_and_si256(v, byte));
+#pragma GCC unroll 4
+            for (int i = 0; i < 4; i++) {
+                __m256i ti = _mm256_and_si256(_mm256_srli_epi32(texel, 8 * i), byte);
+                __m256i ci = _mm256_add_epi32(c[i], _mm256_srli_epi32(c[i], 7));
+                c[i] = _mm256_srli_epi32(_mm256_mullo_epi16(ti, ci), 8);
+            }
+            c[3] = Select8(alphaFromReg, alphaValue, c[3]);
+            __m256i p = _mm256_or_si256(_mm256_or_si256(c[0], _mm256_slli_epi32(c[1], 8)),
+                                        _mm256_or_si256(_mm256_slli_epi32(c[2], 16), _mm256_slli_epi32(c[3], 24)));
+            __m256i q = _mm256_or_si256(_mm256_and_si256(p, keep0), _mm256_and_si256(_mm256_srli_epi32(p, 5), keep5));
+            q = _mm256_or_si256(q, _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(p, 6), keep6), orBits));
+            __m256i old = _mm256_loadu2_m128i((const __m128i*)colour[1], (const __m128i*)colour[0]);
+            __m256i outC = Select8(_mm256_and_si256(pass, storeMask), q, old);
+            __m256i outZ = Select8(_mm256_and_si256(pass, zWrite), z, stored);
+            // The first row first: its group may reach into the second row's,
+            // which then writes last.
+            _mm_storeu_si128((__m128i*)colour[0], _mm256_castsi256_si128(outC));
+            _mm_storeu_si128((__m128i*)depth[0], _mm256_castsi256_si128(outZ));
+            if (live[1]) {
+                _mm_storeu_si128((__m128i*)colour[1], _mm256_extracti128_si256(outC, 1));
+                _mm_storeu_si128((__m128i*)depth[1], _mm256_extracti128_si256(outZ, 1));
+            }
+        }
+    }
+}
+
+#pragma GCC pop_options
+
+bool HaveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
 }
 
 struct DrawSetup {
@@ -1371,6 +1564,10 @@ void SetupFastSpan(const DrawSetup& d, FastSpanSetup* f, FastTriangleFn fn[2]) {
             break;
         case kFastBilinearRepeat:
             PickFast<kFastBilinearRepeat>(fn);
+            if (HaveAvx2()) {
+                fn[0] = FastTriangleRepeat8<false>;
+                fn[1] = FastTriangleRepeat8<true>;
+            }
             break;
         default:
             PickFast<kFastSampled>(fn);
