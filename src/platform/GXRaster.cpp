@@ -149,9 +149,9 @@ inline f32 Dot3(const f32 a[3], const f32 b[3]) { return a[0] * b[0] + a[1] * b[
 // channel's functions; lights outside its mask weigh 0.
 void LightWeights(const GXHostState& s, const GXHostChanCtrl& c, const f32 pos[3], const f32 nrm[3],
                   f32 weight[GX_MAX_LIGHT]) {
-    for (int l = 0; l < GX_MAX_LIGHT; l++) {
-        weight[l] = 0.0f;
-        if (!(c.lightMask & (1u << l))) continue;
+    for (int l = 0; l < GX_MAX_LIGHT; l++) weight[l] = 0.0f;
+    for (u32 mask = c.lightMask & ((1u << GX_MAX_LIGHT) - 1); mask; mask &= mask - 1) {
+        const int l = __builtin_ctz(mask);
         const GXLightObj& light = s.lights[l];
         f32 ldir[3] = {light.pos[0] - pos[0], light.pos[1] - pos[1], light.pos[2] - pos[2]};
         f32 dist2 = Dot3(ldir, ldir);
@@ -196,8 +196,8 @@ void LightChannel(const GXHostState& s, const GXHostChanCtrl& c, GXColor vtxColo
     const u8 ambC[4] = {amb.r, amb.g, amb.b, amb.a};
     f32 sum[4] = {0, 0, 0, 0};
     for (int i = first; i < last; i++) sum[i] = ambC[i];
-    for (int l = 0; l < GX_MAX_LIGHT; l++) {
-        if (!(c.lightMask & (1u << l))) continue;
+    for (u32 mask = c.lightMask & ((1u << GX_MAX_LIGHT) - 1); mask; mask &= mask - 1) {
+        const int l = __builtin_ctz(mask);
         const GXColor& lc = s.lights[l].color;
         const u8 lcc[4] = {lc.r, lc.g, lc.b, lc.a};
         for (int i = first; i < last; i++) sum[i] += weight[l] * lcc[i];
