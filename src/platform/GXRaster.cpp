@@ -1448,6 +1448,7 @@ bool IdentitySwap(const GXHostState& s, u32 table) {
 void ChooseFastPath(const GXHostState& s, DrawSetup* d) {
     d->fast = DrawSetup::kGeneric;
     d->fastTex = nullptr;
+    d->fastCache = nullptr;
     const GXHostTevStage& t = s.tev[0];
     if (d->numStages != 1 || t.colorChan != GX_COLOR0A0 || s.numChans < 1) return;
     if (t.colorOp != GX_TEV_ADD || t.alphaOp != GX_TEV_ADD || t.colorBias || t.alphaBias || t.colorScale ||
