@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <map>
 #include <tuple>
 
@@ -27,6 +28,10 @@ struct TexKey {
 struct CachedTex {
     GXTexels texels;
     bool ok = false;
+    // The base level with its first column again after its last, made when
+    // the fast path first samples it with repeat: a texel and its right-hand
+    // neighbour are then one 8-byte read.
+    std::vector<u32> repeatRows;
 };
 
 // A vertex after transform and lighting: clip-space position, the two colour
@@ -37,19 +42,35 @@ struct RVert {
     f32 tex[GX_MAX_TEXCOORD][3];
 };
 
+// Interpolated values, each divided by w (screen-affine): colours, texture
+// coordinates; plus 1/w and depth.
+enum { kMaxVary = 8 + 3 * GX_MAX_TEXCOORD };
+
+// A vertex on the screen: position, depth, 1/w and the values above.
+struct ScreenVert {
+    f32 x, y, z, invW;
+    f32 vary[kMaxVary];
+};
+
 struct RasterModule {
     bool on = true;
     std::vector<u32> colour;  // RGBA8, r in the low byte
     std::vector<u32> depth;   // 24-bit
     std::map<TexKey, CachedTex> textures;
-    std::vector<RVert> verts;  // the current draw's transformed vertices
+    // The current draw's distinct vertices transformed, and on the screen;
+    // each of its vertices' slot among them.
+    std::vector<RVert> verts;
+    std::vector<ScreenVert> screen;
+    std::vector<u32> slot;
 };
 
 RasterModule& R() {
     static RasterModule r;
     if (r.colour.empty()) {
-        r.colour.assign((size_t)GX_EFB_WIDTH * GX_EFB_HEIGHT, 0xFF000000u);
-        r.depth.assign((size_t)GX_EFB_WIDTH * GX_EFB_HEIGHT, 0xFFFFFFu);
+        // Room for one group of four pixels past the end: the fast spans
+        // read and write whole groups.
+        r.colour.assign((size_t)GX_EFB_WIDTH * GX_EFB_HEIGHT + 4, 0xFF000000u);
+        r.depth.assign((size_t)GX_EFB_WIDTH * GX_EFB_HEIGHT + 4, 0xFFFFFFu);
     }
     return r;
 }
@@ -128,9 +149,9 @@ inline f32 Dot3(const f32 a[3], const f32 b[3]) { return a[0] * b[0] + a[1] * b[
 // channel's functions; lights outside its mask weigh 0.
 void LightWeights(const GXHostState& s, const GXHostChanCtrl& c, const f32 pos[3], const f32 nrm[3],
                   f32 weight[GX_MAX_LIGHT]) {
-    for (int l = 0; l < GX_MAX_LIGHT; l++) {
-        weight[l] = 0.0f;
-        if (!(c.lightMask & (1u << l))) continue;
+    for (int l = 0; l < GX_MAX_LIGHT; l++) weight[l] = 0.0f;
+    for (u32 mask = c.lightMask & ((1u << GX_MAX_LIGHT) - 1); mask; mask &= mask - 1) {
+        const int l = __builtin_ctz(mask);
         const GXLightObj& light = s.lights[l];
         f32 ldir[3] = {light.pos[0] - pos[0], light.pos[1] - pos[1], light.pos[2] - pos[2]};
         f32 dist2 = Dot3(ldir, ldir);
@@ -175,8 +196,8 @@ void LightChannel(const GXHostState& s, const GXHostChanCtrl& c, GXColor vtxColo
     const u8 ambC[4] = {amb.r, amb.g, amb.b, amb.a};
     f32 sum[4] = {0, 0, 0, 0};
     for (int i = first; i < last; i++) sum[i] = ambC[i];
-    for (int l = 0; l < GX_MAX_LIGHT; l++) {
-        if (!(c.lightMask & (1u << l))) continue;
+    for (u32 mask = c.lightMask & ((1u << GX_MAX_LIGHT) - 1); mask; mask &= mask - 1) {
+        const int l = __builtin_ctz(mask);
         const GXColor& lc = s.lights[l].color;
         const u8 lcc[4] = {lc.r, lc.g, lc.b, lc.a};
         for (int i = first; i < last; i++) sum[i] += weight[l] * lcc[i];
@@ -330,12 +351,9 @@ int ClipPolygon(RVert* poly, int n, bool clipDepth) {
 
 // ---- triangle set-up and pixels ----------------------------------------------------
 
-// Interpolated values, each divided by w (screen-affine): colours, texture
-// coordinates; plus 1/w and depth.
-enum { kMaxVary = 8 + 3 * GX_MAX_TEXCOORD };
-
 struct TexUnit {
     const GXTexels* tex = nullptr;
+    CachedTex* cache = nullptr;
     bool needLod = false;
     f32 width = 1, height = 1;
 };
@@ -347,6 +365,486 @@ struct StagePlan {
     int rasCh;  // colour channel, -1 for none
     int map;    // texture map, -1 for none
 };
+
+// ---- fast spans ----------------------------------------------------------------------
+//
+// The fast path's pixels (no fog, no alpha test, no blending, every channel
+// written), four at a time in SSE2 lanes. Each lane works out exactly what
+// one pixel of the generic path would: the same float and double operations
+// in the same order, so the pixels are the same bit for bit. Per-draw state
+// (depth function, pixel format, destination alpha, texture wrap) is folded
+// into masks beforehand, so the pixel loop tests none of it.
+
+// One texture axis: wrap by masks (power-of-two repeat and mirror, clamp at
+// any size), or through the texel module's own sampling otherwise.
+struct FastAxis {
+    __m128i andMask;     // repeat: size - 1, mirror: 2 size - 1, clamp: all ones
+    __m128i mirrorBit;   // mirror: size (the odd periods run backwards), else 0
+    __m128i mirrorFlip;  // mirror: 2 size - 1, else 0
+    __m128i maxIndex;    // size - 1
+    __m128d scale;       // size * 256, in double as the texel module works
+    int size;
+};
+
+struct FastSpanSetup {
+    __m128i zLess, zEqual, zGreater;  // all ones where the depth function passes on that relation
+    __m128i zWrite;                   // all ones when depth is written
+    __m128i keep0, keep5, keep6, orBits;  // the pixel format's quantisation
+    __m128i storeMask;                // bits the pixel takes; the rest (alpha without an alpha channel) kept
+    __m128i alphaFromReg, alphaValue;  // destination alpha: all ones and its value
+    const u8* texels;                  // the one level, RGBA8
+    const u8* repeatRows;              // kFastBilinearRepeat: its rows of width + 1 texels
+    __m128i logWidth;
+    FastAxis s, t;
+    const GXTexels* tex;
+};
+
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// Clamp255f of four lanes: NaN and below 0 read as 0.
+inline __m128i Clamp255x4(__m128 v) {
+    __m128 c = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    return _mm_cvttps_epi32(_mm_add_ps(c, _mm_set1_ps(0.5f)));
+}
+
+// The texel module's fixed-point coordinate of four lanes (see Fixed there).
+inline __m128i Fixed4(__m128 coord, __m128d scale) {
+    const __m128d offset = _mm_set1_pd(1073741824.0), top = _mm_set1_pd(2.0 * 1073741824.0 - 1.0);
+    const __m128d zero = _mm_setzero_pd(), half = _mm_set1_pd(128.0);
+    __m128d lo = _mm_cvtps_pd(coord), hi = _mm_cvtps_pd(_mm_movehl_ps(coord, coord));
+    lo = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(lo, scale), half), offset);
+    hi = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(hi, scale), half), offset);
+    lo = _mm_min_pd(_mm_max_pd(lo, zero), top);
+    hi = _mm_min_pd(_mm_max_pd(hi, zero), top);
+    __m128i v = _mm_unpacklo_epi64(_mm_cvttpd_epi32(lo), _mm_cvttpd_epi32(hi));
+    return _mm_sub_epi32(v, _mm_set1_epi32(1073741824));
+}
+
+// Texel indices brought into 0 .. size - 1 by the axis's wrap.
+inline __m128i WrapAxis(const FastAxis& a, __m128i x) {
+    x = _mm_and_si128(x, a.andMask);
+    __m128i odd = _mm_cmpeq_epi32(_mm_and_si128(x, a.mirrorBit), a.mirrorBit);
+    // mirrorBit 0 compares equal everywhere but flips by 0.
+    x = _mm_xor_si128(x, _mm_and_si128(odd, a.mirrorFlip));
+    x = _mm_and_si128(x, _mm_cmpgt_epi32(x, _mm_set1_epi32(-1)));  // below 0 to 0
+    return Select(_mm_cmpgt_epi32(x, a.maxIndex), a.maxIndex, x);
+}
+
+// Texel i of a level's RGBA8 bytes as one word (red in the low byte).
+inline u32 Texel(const u8* rgba, size_t i) {
+    u32 c;
+    memcpy(&c, rgba + i * 4, 4);
+    return c;
+}
+
+// Four weighted texels summed in 16-bit lanes: the texel module's bilinear blend.
+inline __m128i Bilinear(__m128i c00, __m128i c10, __m128i c01, __m128i c11, __m128i fx, __m128i fy) {
+    __m128i w11 = _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi16(fx, fy), _mm_set1_epi32(128)), 8);
+    __m128i w10 = _mm_sub_epi32(fx, w11), w01 = _mm_sub_epi32(fy, w11);
+    __m128i w00 = _mm_add_epi32(_mm_sub_epi32(_mm_sub_epi32(_mm_set1_epi32(256), fx), fy), w11);
+    // Each weight in both 16-bit halves of its lane.
+    w00 = _mm_or_si128(w00, _mm_slli_epi32(w00, 16));
+    w10 = _mm_or_si128(w10, _mm_slli_epi32(w10, 16));
+    w01 = _mm_or_si128(w01, _mm_slli_epi32(w01, 16));
+    w11 = _mm_or_si128(w11, _mm_slli_epi32(w11, 16));
+    const __m128i m = _mm_set1_epi32(0x00FF00FF), round = _mm_set1_epi32(0x00800080);
+    auto sum = [&](__m128i a, __m128i b, __m128i c, __m128i d) {
+        __m128i r = _mm_add_epi16(_mm_mullo_epi16(a, w00), _mm_mullo_epi16(b, w10));
+        r = _mm_add_epi16(r, _mm_mullo_epi16(c, w01));
+        r = _mm_add_epi16(r, _mm_mullo_epi16(d, w11));
+        return _mm_add_epi16(r, round);
+    };
+    __m128i rb = sum(_mm_and_si128(c00, m), _mm_and_si128(c10, m), _mm_and_si128(c01, m), _mm_and_si128(c11, m));
+    __m128i ag = sum(_mm_and_si128(_mm_srli_epi32(c00, 8), m), _mm_and_si128(_mm_srli_epi32(c10, 8), m),
+                     _mm_and_si128(_mm_srli_epi32(c01, 8), m), _mm_and_si128(_mm_srli_epi32(c11, 8), m));
+    return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_andnot_si128(m, ag));
+}
+
+enum FastKind { kFastColour, kFastNearest, kFastBilinear, kFastBilinearRepeat, kFastSampled };
+
+struct Edge {
+    s64 a, b, c;  // E(x, y) = a x + b y + c at fixed-point pixel centres
+};
+
+// The run of pixel centres of row y inside all three edges, within x0..x1 (a
+// triangle is convex: one run); xs > xe when there is none. Edge values step
+// by 16 a per pixel.
+inline void RowRun(const Edge e[3], int x0, int x1, int y, int* xs, int* xe) {
+    s64 py = (s64)y * 16 + 8;
+    s64 px0 = (s64)x0 * 16 + 8;
+    s64 w0 = e[0].a * px0 + e[0].b * py + e[0].c;
+    s64 w1 = e[1].a * px0 + e[1].b * py + e[1].c;
+    s64 w2 = e[2].a * px0 + e[2].b * py + e[2].c;
+    const s64 st0 = e[0].a * 16, st1 = e[1].a * 16, st2 = e[2].a * 16;
+    int x = x0;
+    while (x <= x1 && (w0 | w1 | w2) < 0) {
+        x++;
+        w0 += st0;
+        w1 += st1;
+        w2 += st2;
+    }
+    *xs = x;
+    x--;
+    while (x < x1 && (w0 | w1 | w2) >= 0) {
+        x++;
+        w0 += st0;
+        w1 += st1;
+        w2 += st2;
+    }
+    *xe = x;
+}
+
+// The plane equations the fast path reads (value = base + dx x + dy y at
+// pixel centres): depth, 1/w, the first channel's colour, the stage's s and t.
+struct FastPlanes {
+    f32 base[8], dx[8], dy[8];
+};
+
+// One triangle's pixels, rows y0..y1 within columns x0..x1. The frame buffer
+// has room for a group of four past its last pixel.
+template <int kKind, bool kFlatW>
+void FastTriangleT(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int y0, int y1, const FastPlanes& pl,
+                   u32* colourBuf, u32* depthBuf) {
+    const __m128 dz = _mm_set1_ps(pl.dx[0]), dw = _mm_set1_ps(pl.dx[1]);
+    __m128 dc[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; i++) dc[i] = _mm_set1_ps(pl.dx[2 + i]);
+    const __m128 ds = _mm_set1_ps(pl.dx[6]), dt = _mm_set1_ps(pl.dx[7]);
+    const __m128i flip = _mm_set1_epi32((int)0x80000000u);
+    for (int y = y0; y <= y1; y++) {
+        int xs, xe;
+        RowRun(e, x0, x1, y, &xs, &xe);
+        if (xs > xe) continue;
+        const f32 fy = (f32)y + 0.5f;
+        f32 row[8];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; k++) row[k] = pl.base[k] + pl.dy[k] * fy;
+        const __m128 rz = _mm_set1_ps(row[0]), rw = _mm_set1_ps(row[1]);
+        __m128 rc[4];
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; i++) rc[i] = _mm_set1_ps(row[2 + i]);
+        const __m128 rs = _mm_set1_ps(row[6]), rt = _mm_set1_ps(row[7]);
+        // Orthographic triangles have one w: no division per pixel.
+        const __m128 flatW = _mm_set1_ps(row[1] != 0.0f ? 1.0f / row[1] : 0.0f);
+        u32* colour = colourBuf + (size_t)y * GX_EFB_WIDTH;
+        u32* depth = depthBuf + (size_t)y * GX_EFB_WIDTH;
+        __m128i xi = _mm_add_epi32(_mm_set1_epi32(xs), _mm_setr_epi32(0, 1, 2, 3));
+        const __m128i last = _mm_set1_epi32(xe);
+        for (int x = xs; x <= xe; x += 4, xi = _mm_add_epi32(xi, _mm_set1_epi32(4))) {
+            const __m128i inside = _mm_xor_si128(_mm_cmpgt_epi32(xi, last), _mm_set1_epi32(-1));
+            const __m128 fx = _mm_add_ps(_mm_cvtepi32_ps(xi), _mm_set1_ps(0.5f));
+            // Depth: DepthFrom of each lane, compared unsigned with what is stored.
+            __m128 zf = _mm_add_ps(rz, _mm_mul_ps(dz, fx));
+            __m128i z = _mm_cvttps_epi32(zf);
+            z = Select(_mm_castps_si128(_mm_cmpge_ps(zf, _mm_set1_ps(16777215.0f))), _mm_set1_epi32(0xFFFFFF), z);
+            z = _mm_and_si128(z, _mm_castps_si128(_mm_cmpgt_ps(zf, _mm_setzero_ps())));
+            __m128i stored = _mm_loadu_si128((const __m128i*)(depth + x));
+            __m128i za = _mm_xor_si128(z, flip), zb = _mm_xor_si128(stored, flip);
+            __m128i pass = _mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(za, zb), f.zLess),
+                                        _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi32(za, zb), f.zEqual),
+                                                     _mm_and_si128(_mm_cmpgt_epi32(za, zb), f.zGreater)));
+            pass = _mm_and_si128(pass, inside);
+            if (_mm_movemask_epi8(pass) == 0) continue;
+            __m128 w = flatW;
+            if (!kFlatW) {
+                __m128 invW = _mm_add_ps(rw, _mm_mul_ps(dw, fx));
+                w = _mm_and_ps(_mm_div_ps(_mm_set1_ps(1.0f), invW), _mm_cmpneq_ps(invW, _mm_setzero_ps()));
+            }
+            __m128i c[4];
+#pragma GCC unroll 4
+            for (int i = 0; i < 4; i++) c[i] = Clamp255x4(_mm_mul_ps(_mm_add_ps(rc[i], _mm_mul_ps(dc[i], fx)), w));
+            if (kKind != kFastColour) {
+                __m128 s = _mm_mul_ps(_mm_add_ps(rs, _mm_mul_ps(ds, fx)), w);
+                __m128 t = _mm_mul_ps(_mm_add_ps(rt, _mm_mul_ps(dt, fx)), w);
+                __m128i texel;
+                const size_t wd = (size_t)f.s.size;
+                if (kKind == kFastNearest) {
+                    const __m128i h = _mm_set1_epi32(128);
+                    __m128i u = WrapAxis(f.s, _mm_srai_epi32(_mm_add_epi32(Fixed4(s, f.s.scale), h), 8));
+                    __m128i v = WrapAxis(f.t, _mm_srai_epi32(_mm_add_epi32(Fixed4(t, f.t.scale), h), 8));
+                    alignas(16) s32 iu[4], iv[4];
+                    _mm_store_si128((__m128i*)iu, u);
+                    _mm_store_si128((__m128i*)iv, v);
+                    texel = _mm_setr_epi32((int)Texel(f.texels, (size_t)iv[0] * wd + iu[0]),
+                                           (int)Texel(f.texels, (size_t)iv[1] * wd + iu[1]),
+                                           (int)Texel(f.texels, (size_t)iv[2] * wd + iu[2]),
+                                           (int)Texel(f.texels, (size_t)iv[3] * wd + iu[3]));
+                } else if (kKind == kFastBilinearRepeat) {
+                    // Both sides powers of two, both axes repeat: wrapping is a mask.
+                    __m128i u = Fixed4(s, f.s.scale), v = Fixed4(t, f.t.scale);
+                    __m128i v0 = _mm_srai_epi32(v, 8);
+                    __m128i xa = _mm_and_si128(_mm_srai_epi32(u, 8), f.s.andMask);
+                    __m128i ya = _mm_and_si128(v0, f.t.andMask);
+                    __m128i yb = _mm_and_si128(_mm_add_epi32(v0, _mm_set1_epi32(1)), f.t.andMask);
+                    // Texel (x, y) of rows of width + 1 texels.
+                    alignas(16) s32 i0[4], i1[4];
+                    _mm_store_si128((__m128i*)i0, _mm_add_epi32(_mm_add_epi32(_mm_sll_epi32(ya, f.logWidth), ya), xa));
+                    _mm_store_si128((__m128i*)i1, _mm_add_epi32(_mm_add_epi32(_mm_sll_epi32(yb, f.logWidth), yb), xa));
+                    auto pair = [&](const s32* i, int k) {
+                        return _mm_loadl_epi64((const __m128i*)(f.repeatRows + (size_t)i[k] * 4));
+                    };
+                    // Pairs (left, right) of four pixels, split into lefts and rights.
+                    __m128 top01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i0, 0), pair(i0, 1)));
+                    __m128 top23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i0, 2), pair(i0, 3)));
+                    __m128 bot01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i1, 0), pair(i1, 1)));
+                    __m128 bot23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i1, 2), pair(i1, 3)));
+                    __m128i c00 = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0)));
+                    __m128i c10 = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1)));
+                    __m128i c01 = _mm_castps_si128(_mm_shuffle_ps(bot01, bot23, _MM_SHUFFLE(2, 0, 2, 0)));
+                    __m128i c11 = _mm_castps_si128(_mm_shuffle_ps(bot01, bot23, _MM_SHUFFLE(3, 1, 3, 1)));
+                    const __m128i byte = _mm_set1_epi32(255);
+                    texel = Bilinear(c00, c10, c01, c11, _mm_and_si128(u, byte), _mm_and_si128(v, byte));
+                } else if (kKind == kFastBilinear) {
+                    __m128i u = Fixed4(s, f.s.scale), v = Fixed4(t, f.t.scale);
+                    __m128i u0 = _mm_srai_epi32(u, 8), v0 = _mm_srai_epi32(v, 8);
+                    const __m128i one = _mm_set1_epi32(1), byte = _mm_set1_epi32(255);
+                    __m128i xa = WrapAxis(f.s, u0), xb = WrapAxis(f.s, _mm_add_epi32(u0, one));
+                    // Rows as offsets: sides are at most 1024, so y * width fits.
+                    __m128i ya = WrapAxis(f.t, v0), yb = WrapAxis(f.t, _mm_add_epi32(v0, one));
+                    alignas(16) s32 ia[4], ib[4], ja[4], jb[4];
+                    _mm_store_si128((__m128i*)ia, xa);
+                    _mm_store_si128((__m128i*)ib, xb);
+                    _mm_store_si128((__m128i*)ja, ya);
+                    _mm_store_si128((__m128i*)jb, yb);
+                    auto at = [&](const s32* row, const s32* col, int k) {
+                        return (int)Texel(f.texels, (size_t)row[k] * wd + (size_t)col[k]);
+                    };
+                    __m128i c00 = _mm_setr_epi32(at(ja, ia, 0), at(ja, ia, 1), at(ja, ia, 2), at(ja, ia, 3));
+                    __m128i c10 = _mm_setr_epi32(at(ja, ib, 0), at(ja, ib, 1), at(ja, ib, 2), at(ja, ib, 3));
+                    __m128i c01 = _mm_setr_epi32(at(jb, ia, 0), at(jb, ia, 1), at(jb, ia, 2), at(jb, ia, 3));
+                    __m128i c11 = _mm_setr_epi32(at(jb, ib, 0), at(jb, ib, 1), at(jb, ib, 2), at(jb, ib, 3));
+                    texel = Bilinear(c00, c10, c01, c11, _mm_and_si128(u, byte), _mm_and_si128(v, byte));
+                } else {
+                    alignas(16) f32 ss[4], tt[4];
+                    _mm_store_ps(ss, s);
+                    _mm_store_ps(tt, t);
+                    alignas(16) u32 out[4];
+                    for (int k = 0; k < 4; k++) GXTexels_Sample(*f.tex, ss[k], tt[k], 0.0f, (u8*)&out[k]);
+                    texel = _mm_load_si128((const __m128i*)out);
+                }
+                // TevLerp(0, texel, colour): the texel scaled by the colour.
+                const __m128i byte = _mm_set1_epi32(255);
+#pragma GCC unroll 4
+                for (int i = 0; i < 4; i++) {
+                    __m128i ti = _mm_and_si128(_mm_srli_epi32(texel, 8 * i), byte);
+                    __m128i ci = _mm_add_epi32(c[i], _mm_srli_epi32(c[i], 7));
+                    c[i] = _mm_srli_epi32(_mm_mullo_epi16(ti, ci), 8);
+                }
+            }
+            c[3] = Select(f.alphaFromReg, f.alphaValue, c[3]);
+            __m128i p = _mm_or_si128(_mm_or_si128(c[0], _mm_slli_epi32(c[1], 8)),
+                                     _mm_or_si128(_mm_slli_epi32(c[2], 16), _mm_slli_epi32(c[3], 24)));
+            __m128i q = _mm_or_si128(_mm_and_si128(p, f.keep0), _mm_and_si128(_mm_srli_epi32(p, 5), f.keep5));
+            q = _mm_or_si128(q, _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 6), f.keep6), f.orBits));
+            __m128i old = _mm_loadu_si128((const __m128i*)(colour + x));
+            _mm_storeu_si128((__m128i*)(colour + x), Select(_mm_and_si128(pass, f.storeMask), q, old));
+            _mm_storeu_si128((__m128i*)(depth + x), Select(_mm_and_si128(pass, f.zWrite), z, stored));
+        }
+    }
+}
+
+typedef void (*FastTriangleFn)(const FastSpanSetup&, const Edge[3], int, int, int, int, const FastPlanes&, u32*, u32*);
+
+template <int kKind>
+void PickFast(FastTriangleFn fn[2]) {
+    fn[0] = FastTriangleT<kKind, false>;
+    fn[1] = FastTriangleT<kKind, true>;
+}
+
+// ---- eight pixels at a time --------------------------------------------------------
+//
+// Where the processor has AVX2, the commonest textured case (bilinear, a
+// repeating power-of-two texture) takes two rows at once: four lanes for
+// each, so that the short rows of small triangles fill a group. Each lane
+// still works out exactly what the four-lane path does.
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+inline __m256i Select8(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
+
+inline __m256i Clamp255x8(__m256 v) {
+    __m256 c = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+    return _mm256_cvttps_epi32(_mm256_add_ps(c, _mm256_set1_ps(0.5f)));
+}
+
+inline __m256i Fixed8(__m256 coord, __m256d scale) {
+    const __m256d offset = _mm256_set1_pd(1073741824.0), top = _mm256_set1_pd(2.0 * 1073741824.0 - 1.0);
+    const __m256d zero = _mm256_setzero_pd(), half = _mm256_set1_pd(128.0);
+    __m256d lo = _mm256_cvtps_pd(_mm256_castps256_ps128(coord)), hi = _mm256_cvtps_pd(_mm256_extractf128_ps(coord, 1));
+    lo = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(lo, scale), half), offset);
+    hi = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(hi, scale), half), offset);
+    lo = _mm256_min_pd(_mm256_max_pd(lo, zero), top);
+    hi = _mm256_min_pd(_mm256_max_pd(hi, zero), top);
+    __m256i v = _mm256_set_m128i(_mm256_cvttpd_epi32(hi), _mm256_cvttpd_epi32(lo));
+    return _mm256_sub_epi32(v, _mm256_set1_epi32(1073741824));
+}
+
+inline __m256i Bilinear8(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i fx, __m256i fy) {
+    __m256i w11 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi16(fx, fy), _mm256_set1_epi32(128)), 8);
+    __m256i w10 = _mm256_sub_epi32(fx, w11), w01 = _mm256_sub_epi32(fy, w11);
+    __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(_mm256_set1_epi32(256), fx), fy), w11);
+    w00 = _mm256_or_si256(w00, _mm256_slli_epi32(w00, 16));
+    w10 = _mm256_or_si256(w10, _mm256_slli_epi32(w10, 16));
+    w01 = _mm256_or_si256(w01, _mm256_slli_epi32(w01, 16));
+    w11 = _mm256_or_si256(w11, _mm256_slli_epi32(w11, 16));
+    const __m256i m = _mm256_set1_epi32(0x00FF00FF), round = _mm256_set1_epi32(0x00800080);
+    auto sum = [&](__m256i a, __m256i b, __m256i c, __m256i d) {
+        __m256i r = _mm256_add_epi16(_mm256_mullo_epi16(a, w00), _mm256_mullo_epi16(b, w10));
+        r = _mm256_add_epi16(r, _mm256_mullo_epi16(c, w01));
+        r = _mm256_add_epi16(r, _mm256_mullo_epi16(d, w11));
+        return _mm256_add_epi16(r, round);
+    };
+    auto lo = [&](__m256i c) { return _mm256_and_si256(c, m); };
+    auto hi = [&](__m256i c) { return _mm256_and_si256(_mm256_srli_epi32(c, 8), m); };
+    __m256i rb = sum(lo(c00), lo(c10), lo(c01), lo(c11));
+    __m256i ag = sum(hi(c00), hi(c10), hi(c01), hi(c11));
+    return _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(m, ag));
+}
+
+inline __m256 Halves(f32 lo, f32 hi) { return _mm256_set_m128(_mm_set1_ps(hi), _mm_set1_ps(lo)); }
+inline __m256i Wide(__m128i v) { return _mm256_broadcastsi128_si256(v); }
+
+template <bool kFlatW>
+void FastTriangleRepeat8(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int y0, int y1,
+                         const FastPlanes& pl, u32* colourBuf, u32* depthBuf) {
+    const __m256 dz = _mm256_set1_ps(pl.dx[0]), dw = _mm256_set1_ps(pl.dx[1]);
+    __m256 dc[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; i++) dc[i] = _mm256_set1_ps(pl.dx[2 + i]);
+    const __m256 ds = _mm256_set1_ps(pl.dx[6]), dt = _mm256_set1_ps(pl.dx[7]);
+    const __m256i flip = _mm256_set1_epi32((int)0x80000000u);
+    const __m256i zLess = Wide(f.zLess), zEqual = Wide(f.zEqual), zGreater = Wide(f.zGreater);
+    const __m256i zWrite = Wide(f.zWrite), storeMask = Wide(f.storeMask);
+    const __m256i keep0 = Wide(f.keep0), keep5 = Wide(f.keep5), keep6 = Wide(f.keep6), orBits = Wide(f.orBits);
+    const __m256i alphaFromReg = Wide(f.alphaFromReg), alphaValue = Wide(f.alphaValue);
+    const __m256i maskS = Wide(f.s.andMask), maskT = Wide(f.t.andMask);
+    const __m256d scaleS = _mm256_broadcast_pd(&f.s.scale), scaleT = _mm256_broadcast_pd(&f.t.scale);
+    for (int y = y0; y <= y1; y += 2) {
+        // Row y in the low four lanes, row y + 1 (when there is one) in the high four.
+        int xs[2], xe[2], n[2];
+        RowRun(e, x0, x1, y, &xs[0], &xe[0]);
+        if (y + 1 <= y1) RowRun(e, x0, x1, y + 1, &xs[1], &xe[1]);
+        else xs[1] = x0, xe[1] = x0 - 1;
+        n[0] = std::max(0, xe[0] - xs[0] + 1);
+        n[1] = std::max(0, xe[1] - xs[1] + 1);
+        if (!n[0] && !n[1]) continue;
+        f32 row[2][8];
+        for (int r = 0; r < 2; r++) {
+            const f32 fy = (f32)(y + r) + 0.5f;
+#pragma GCC unroll 8
+            for (int k = 0; k < 8; k++) row[r][k] = pl.base[k] + pl.dy[k] * fy;
+        }
+        const __m256 rz = Halves(row[0][0], row[1][0]), rw = Halves(row[0][1], row[1][1]);
+        __m256 rc[4];
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; i++) rc[i] = Halves(row[0][2 + i], row[1][2 + i]);
+        const __m256 rs = Halves(row[0][6], row[1][6]), rt = Halves(row[0][7], row[1][7]);
+        const __m256 flatW = Halves(row[0][1] != 0.0f ? 1.0f / row[0][1] : 0.0f,
+                                    row[1][1] != 0.0f ? 1.0f / row[1][1] : 0.0f);
+        const __m256i last = _mm256_set_m128i(_mm_set1_epi32(xe[1]), _mm_set1_epi32(xe[0]));
+        const int groups = (std::max(n[0], n[1]) + 3) / 4;
+        for (int g = 0; g < groups; g++) {
+            // A row with no group left points at its first (its lanes all fail).
+            int x[2];
+            bool live[2];
+            for (int r = 0; r < 2; r++) {
+                live[r] = 4 * g < n[r];
+                x[r] = live[r] ? xs[r] + 4 * g : std::min(xs[r], x1);
+            }
+            // No second row here: both halves on the first row's group.
+            const size_t at0 = (size_t)y * GX_EFB_WIDTH + x[0];
+            const size_t at1 = live[1] ? (size_t)(y + 1) * GX_EFB_WIDTH + x[1] : at0;
+            u32* colour[2] = {colourBuf + at0, colourBuf + at1};
+            u32* depth[2] = {depthBuf + at0, depthBuf + at1};
+            const __m128i step = _mm_setr_epi32(0, 1, 2, 3);
+            const __m256i xi = _mm256_set_m128i(_mm_add_epi32(_mm_set1_epi32(x[1]), step),
+                                                _mm_add_epi32(_mm_set1_epi32(x[0]), step));
+            const __m256i alive = _mm256_set_m128i(_mm_set1_epi32(live[1] ? -1 : 0), _mm_set1_epi32(live[0] ? -1 : 0));
+            const __m256i inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(xi, last), alive);
+            const __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(xi), _mm256_set1_ps(0.5f));
+            __m256 zf = _mm256_add_ps(rz, _mm256_mul_ps(dz, fx));
+            __m256i z = _mm256_cvttps_epi32(zf);
+            z = Select8(_mm256_castps_si256(_mm256_cmp_ps(zf, _mm256_set1_ps(16777215.0f), _CMP_GE_OQ)),
+                        _mm256_set1_epi32(0xFFFFFF), z);
+            z = _mm256_and_si256(z, _mm256_castps_si256(_mm256_cmp_ps(zf, _mm256_setzero_ps(), _CMP_GT_OQ)));
+            __m256i stored = _mm256_loadu2_m128i((const __m128i*)depth[1], (const __m128i*)depth[0]);
+            __m256i za = _mm256_xor_si256(z, flip), zb = _mm256_xor_si256(stored, flip);
+            __m256i pass = _mm256_or_si256(
+                _mm256_and_si256(_mm256_cmpgt_epi32(zb, za), zLess),
+                _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi32(za, zb), zEqual),
+                                _mm256_and_si256(_mm256_cmpgt_epi32(za, zb), zGreater)));
+            pass = _mm256_and_si256(pass, inside);
+            if (_mm256_testz_si256(pass, pass)) continue;
+            __m256 w = flatW;
+            if (!kFlatW) {
+                __m256 invW = _mm256_add_ps(rw, _mm256_mul_ps(dw, fx));
+                w = _mm256_and_ps(_mm256_div_ps(_mm256_set1_ps(1.0f), invW),
+                                  _mm256_cmp_ps(invW, _mm256_setzero_ps(), _CMP_NEQ_UQ));
+            }
+            __m256i c[4];
+#pragma GCC unroll 4
+            for (int i = 0; i < 4; i++)
+                c[i] = Clamp255x8(_mm256_mul_ps(_mm256_add_ps(rc[i], _mm256_mul_ps(dc[i], fx)), w));
+            __m256 s = _mm256_mul_ps(_mm256_add_ps(rs, _mm256_mul_ps(ds, fx)), w);
+            __m256 t = _mm256_mul_ps(_mm256_add_ps(rt, _mm256_mul_ps(dt, fx)), w);
+            __m256i u = Fixed8(s, scaleS), v = Fixed8(t, scaleT);
+            __m256i v0 = _mm256_srai_epi32(v, 8);
+            __m256i xa = _mm256_and_si256(_mm256_srai_epi32(u, 8), maskS);
+            __m256i ya = _mm256_and_si256(v0, maskT);
+            __m256i yb = _mm256_and_si256(_mm256_add_epi32(v0, _mm256_set1_epi32(1)), maskT);
+            alignas(32) s32 i0[8], i1[8];
+            _mm256_store_si256((__m256i*)i0, _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(ya, f.logWidth), ya), xa));
+            _mm256_store_si256((__m256i*)i1, _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(yb, f.logWidth), yb), xa));
+            auto pair = [&](const s32* i, int k) {
+                return _mm_loadl_epi64((const __m128i*)(f.repeatRows + (size_t)i[k] * 4));
+            };
+            auto pairs = [&](const s32* i, int k) {
+                return _mm256_set_m128i(_mm_unpacklo_epi64(pair(i, k + 4), pair(i, k + 5)),
+                                        _mm_unpacklo_epi64(pair(i, k), pair(i, k + 1)));
+            };
+            __m256 top01 = _mm256_castsi256_ps(pairs(i0, 0)), top23 = _mm256_castsi256_ps(pairs(i0, 2));
+            __m256 bot01 = _mm256_castsi256_ps(pairs(i1, 0)), bot23 = _mm256_castsi256_ps(pairs(i1, 2));
+            __m256i c00 = _mm256_castps_si256(_mm256_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0)));
+            __m256i c10 = _mm256_castps_si256(_mm256_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1)));
+            __m256i c01 = _mm256_castps_si256(_mm256_shuffle_ps(bot01, bot23, _MM_SHUFFLE(2, 0, 2, 0)));
+            __m256i c11 = _mm256_castps_si256(_mm256_shuffle_ps(bot01, bot23, _MM_SHUFFLE(3, 1, 3, 1)));
+            const __m256i byte = _mm256_set1_epi32(255);
+            __m256i texel = Bilinear8(c00, c10, c01, c11, _mm256_and_si256(u, byte), _mm256_and_si256(v, byte));
+#pragma GCC unroll 4
+            for (int i = 0; i < 4; i++) {
+                __m256i ti = _mm256_and_si256(_mm256_srli_epi32(texel, 8 * i), byte);
+                __m256i ci = _mm256_add_epi32(c[i], _mm256_srli_epi32(c[i], 7));
+                c[i] = _mm256_srli_epi32(_mm256_mullo_epi16(ti, ci), 8);
+            }
+            c[3] = Select8(alphaFromReg, alphaValue, c[3]);
+            __m256i p = _mm256_or_si256(_mm256_or_si256(c[0], _mm256_slli_epi32(c[1], 8)),
+                                        _mm256_or_si256(_mm256_slli_epi32(c[2], 16), _mm256_slli_epi32(c[3], 24)));
+            __m256i q = _mm256_or_si256(_mm256_and_si256(p, keep0), _mm256_and_si256(_mm256_srli_epi32(p, 5), keep5));
+            q = _mm256_or_si256(q, _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(p, 6), keep6), orBits));
+            __m256i old = _mm256_loadu2_m128i((const __m128i*)colour[1], (const __m128i*)colour[0]);
+            __m256i outC = Select8(_mm256_and_si256(pass, storeMask), q, old);
+            __m256i outZ = Select8(_mm256_and_si256(pass, zWrite), z, stored);
+            // The first row first: its group may reach into the second row's,
+            // which then writes last.
+            _mm_storeu_si128((__m128i*)colour[0], _mm256_castsi256_si128(outC));
+            _mm_storeu_si128((__m128i*)depth[0], _mm256_castsi256_si128(outZ));
+            if (live[1]) {
+                _mm_storeu_si128((__m128i*)colour[1], _mm256_extracti128_si256(outC, 1));
+                _mm_storeu_si128((__m128i*)depth[1], _mm256_extracti128_si256(outZ, 1));
+            }
+        }
+    }
+}
+
+#pragma GCC pop_options
+
+bool HaveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
 
 struct DrawSetup {
     const GXHostState* s;
@@ -365,11 +863,9 @@ struct DrawSetup {
     // colour, written as they are) take a path of their own.
     enum { kGeneric, kPassColour, kModulate } fast;
     const GXTexels* fastTex;  // kModulate: a texture of one level
-};
-
-struct ScreenVert {
-    f32 x, y, z, invW;
-    f32 vary[kMaxVary];
+    CachedTex* fastCache;
+    FastSpanSetup span;
+    FastTriangleFn spanFn[2];  // for varying and for flat w
 };
 
 int KonstValue(u32 sel, const GXColor k[4], int channel, bool alpha) {
@@ -703,59 +1199,11 @@ inline void WritePixel(const DrawSetup& d, u32* pixel, int c[4]) {
     *pixel = packed;
 }
 
-struct Edge {
-    s64 a, b, c;  // E(x, y) = a x + b y + c at fixed-point pixel centres
-};
-
-// The fast path's pixels of one row: no fog, no alpha test, no blending,
-// every channel written.
-void FastSpan(const DrawSetup& d, const f32* base, const f32* ddx, const f32* ddy, int y, int xs, int xe) {
-    const GXHostState& s = *d.s;
-    RasterModule& r = R();
-    const bool zTest = s.zCompare != 0;
-    const bool zWrite = zTest && s.zUpdate;
-    const f32 fy = (f32)y + 0.5f;
-    // Row starts of depth, 1/w, the first channel's colour and the stage's s and t.
-    const int texSlot = 2 + d.numColVary + 3 * (int)s.tev[0].coord;
-    const int slots[8] = {0, 1, 2, 3, 4, 5, texSlot, texSlot + 1};
-    const int nSlots = d.fast == DrawSetup::kModulate ? 8 : 6;
-    f32 rowB[8];
-    for (int k = 0; k < nSlots; k++) rowB[k] = base[slots[k]] + ddy[slots[k]] * fy;
-    const f32 dz = ddx[0], dw = ddx[1];
-    const f32 dc[4] = {ddx[2], ddx[3], ddx[4], ddx[5]};
-    const f32 ds = nSlots == 8 ? ddx[texSlot] : 0.0f, dt = nSlots == 8 ? ddx[texSlot + 1] : 0.0f;
-    u32* colour = &r.colour[(size_t)y * GX_EFB_WIDTH];
-    u32* depth = &r.depth[(size_t)y * GX_EFB_WIDTH];
-    const bool dstAlpha = s.dstAlphaOn != 0;
-    const bool keepAlpha = !HasAlpha(d.pixelFmt);
-    // Orthographic triangles have one w: no division per pixel.
-    const bool flatW = dw == 0.0f;
-    const f32 rowW = rowB[1] != 0.0f ? 1.0f / rowB[1] : 0.0f;
-    for (int x = xs; x <= xe; x++) {
-        const f32 fx = (f32)x + 0.5f;
-        f32 zf = rowB[0] + dz * fx;
-        u32 z = DepthFrom(zf);
-        if (zTest && !Compare(s.zFunc, z, depth[x])) continue;
-        f32 w = rowW;
-        if (!flatW) {
-            f32 invW = rowB[1] + dw * fx;
-            w = invW != 0.0f ? 1.0f / invW : 0.0f;
-        }
-        int c[4];
-        for (int i = 0; i < 4; i++) c[i] = Clamp255f((rowB[2 + i] + dc[i] * fx) * w);
-        if (d.fast == DrawSetup::kModulate) {
-            u8 t[4];
-            // One level sampled the same way near and far: the level of detail does not matter.
-            GXTexels_Sample(*d.fastTex, (rowB[6] + ds * fx) * w, (rowB[7] + dt * fx) * w, 0.0f, t);
-            // TevLerp(0, texel, colour): the texel scaled by the colour.
-            for (int i = 0; i < 4; i++) c[i] = (t[i] * (c[i] + (c[i] >> 7))) >> 8;
-        }
-        if (dstAlpha) c[3] = s.dstAlpha;
-        u32 kept = colour[x] & 0xFF000000u;
-        u32 packed = Quantise(d.pixelFmt, c);
-        colour[x] = keepAlpha ? (packed & 0x00FFFFFFu) | kept : packed;
-        if (zWrite) depth[x] = z;
-    }
+// std::lround of a float below 2^21 in size, inline: adding a half is exact
+// in double there, so truncation rounds halves away from zero.
+inline s64 RoundHalfAway(f32 v) {
+    f64 d = v;
+    return d >= 0.0 ? (s64)(d + 0.5) : -(s64)(0.5 - d);
 }
 
 // Rasterises one screen-space triangle (vertices already divided by w).
@@ -766,8 +1214,8 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
     for (const ScreenVert* v : {v0, v1, v2})
         if (!(std::fabs(v->x) < 65536.0f) || !(std::fabs(v->y) < 65536.0f)) return;
     // Fixed point, 4 sub-pixel bits.
-    s64 X[3] = {(s64)std::lround(v0->x * 16.0f), (s64)std::lround(v1->x * 16.0f), (s64)std::lround(v2->x * 16.0f)};
-    s64 Y[3] = {(s64)std::lround(v0->y * 16.0f), (s64)std::lround(v1->y * 16.0f), (s64)std::lround(v2->y * 16.0f)};
+    s64 X[3] = {RoundHalfAway(v0->x * 16.0f), RoundHalfAway(v1->x * 16.0f), RoundHalfAway(v2->x * 16.0f)};
+    s64 Y[3] = {RoundHalfAway(v0->y * 16.0f), RoundHalfAway(v1->y * 16.0f), RoundHalfAway(v2->y * 16.0f)};
     s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return;
     const ScreenVert* vs[3] = {v0, v1, v2};
@@ -816,16 +1264,23 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
         };
         plane(vs[0]->z, vs[1]->z, vs[2]->z, 0);
         plane(vs[0]->invW, vs[1]->invW, vs[2]->invW, 1);
-        if (d.fast == DrawSetup::kGeneric) {
-            for (int k = 0; k < nv; k++) plane(vs[0]->vary[k], vs[1]->vary[k], vs[2]->vary[k], k + 2);
-        } else {
+        if (d.fast != DrawSetup::kGeneric) {
             // The fast path reads channel 0 and the stage's s and t only.
+            FastPlanes pl = {};
             for (int k = 0; k < 4; k++) plane(vs[0]->vary[k], vs[1]->vary[k], vs[2]->vary[k], k + 2);
             if (d.fast == DrawSetup::kModulate) {
                 int t = d.numColVary + 3 * (int)s.tev[0].coord;
-                for (int k = t; k < t + 2; k++) plane(vs[0]->vary[k], vs[1]->vary[k], vs[2]->vary[k], k + 2);
+                for (int k = 0; k < 2; k++) plane(vs[0]->vary[t + k], vs[1]->vary[t + k], vs[2]->vary[t + k], k + 6);
             }
+            int n = d.fast == DrawSetup::kModulate ? 8 : 6;
+            memcpy(pl.base, base, n * sizeof(f32));
+            memcpy(pl.dx, ddx, n * sizeof(f32));
+            memcpy(pl.dy, ddy, n * sizeof(f32));
+            RasterModule& r = R();
+            d.spanFn[ddx[1] == 0.0f](d.span, e, x0, x1, y0, y1, pl, r.colour.data(), r.depth.data());
+            return;
         }
+        for (int k = 0; k < nv; k++) plane(vs[0]->vary[k], vs[1]->vary[k], vs[2]->vary[k], k + 2);
     }
 
     RasterModule& r = R();
@@ -838,34 +1293,10 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
     memset(texels, 255, sizeof texels);
 
     for (int y = y0; y <= y1; y++) {
-        s64 py = (s64)y * 16 + 8;
-        // The run of pixel centres inside all three edges on this row (a
-        // triangle is convex: one run). Edge values step by 16 a per pixel.
-        s64 px0 = (s64)x0 * 16 + 8;
-        s64 w0 = e[0].a * px0 + e[0].b * py + e[0].c;
-        s64 w1 = e[1].a * px0 + e[1].b * py + e[1].c;
-        s64 w2 = e[2].a * px0 + e[2].b * py + e[2].c;
-        const s64 st0 = e[0].a * 16, st1 = e[1].a * 16, st2 = e[2].a * 16;
-        int xs = x0;
-        while (xs <= x1 && (w0 | w1 | w2) < 0) {
-            xs++;
-            w0 += st0;
-            w1 += st1;
-            w2 += st2;
-        }
-        int xe = xs - 1;
-        while (xe < x1 && (w0 | w1 | w2) >= 0) {
-            xe++;
-            w0 += st0;
-            w1 += st1;
-            w2 += st2;
-        }
+        int xs, xe;
+        RowRun(e, x0, x1, y, &xs, &xe);
         if (xs > xe) continue;
         const f32 fy = (f32)y + 0.5f;
-        if (d.fast != DrawSetup::kGeneric) {
-            FastSpan(d, base, ddx, ddy, y, xs, xe);
-            continue;
-        }
         for (int x = xs; x <= xe; x++) {
             const f32 fx = (f32)x + 0.5f;
             size_t at = (size_t)y * GX_EFB_WIDTH + (size_t)x;
@@ -967,6 +1398,7 @@ void SetupTexturesForDraw(const GXHostState& s, DrawSetup* d) {
         CachedTex* c = TextureFor(s, s.texMap[t.map]);
         if (!c) continue;
         u.tex = &c->texels;
+        u.cache = c;
         u.width = c->texels.levels[0].width;
         u.height = c->texels.levels[0].height;
         u.needLod = c->texels.levels.size() > 1 || c->texels.minFilter != c->texels.magFilter;
@@ -1016,6 +1448,7 @@ bool IdentitySwap(const GXHostState& s, u32 table) {
 void ChooseFastPath(const GXHostState& s, DrawSetup* d) {
     d->fast = DrawSetup::kGeneric;
     d->fastTex = nullptr;
+    d->fastCache = nullptr;
     const GXHostTevStage& t = s.tev[0];
     if (d->numStages != 1 || t.colorChan != GX_COLOR0A0 || s.numChans < 1) return;
     if (t.colorOp != GX_TEV_ADD || t.alphaOp != GX_TEV_ADD || t.colorBias || t.alphaBias || t.colorScale ||
@@ -1041,6 +1474,106 @@ void ChooseFastPath(const GXHostState& s, DrawSetup* d) {
     if (tx.minFilter != tx.magFilter) return;
     d->fast = DrawSetup::kModulate;
     d->fastTex = &tx;
+    d->fastCache = u.cache;
+}
+
+// Fills the per-draw masks and picks the triangle routines for varying and flat w.
+void SetupFastSpan(const DrawSetup& d, FastSpanSetup* f, FastTriangleFn fn[2]) {
+    const GXHostState& s = *d.s;
+    const bool zTest = s.zCompare != 0;
+    const u32 func = zTest ? (u32)s.zFunc : (u32)GX_ALWAYS;
+    auto all = [](bool on) { return _mm_set1_epi32(on ? -1 : 0); };
+    f->zLess = all(func & 1);
+    f->zEqual = all(func & 2);
+    f->zGreater = all(func & 4);
+    f->zWrite = all(zTest && s.zUpdate);
+    u32 keep0 = 0xFFFFFFFFu, keep5 = 0, keep6 = 0, orBits = 0xFF000000u;
+    if (d.pixelFmt == GX_PF_RGBA6_Z24) {
+        keep0 = 0xFCFCFCFCu;
+        keep6 = 0x03030303u;
+        orBits = 0;
+    } else if (d.pixelFmt == GX_PF_RGB565_Z16) {
+        keep0 = 0x00F8FCF8u;
+        keep5 = 0x00070007u;
+        keep6 = 0x00000300u;
+    }
+    f->keep0 = _mm_set1_epi32((int)keep0);
+    f->keep5 = _mm_set1_epi32((int)keep5);
+    f->keep6 = _mm_set1_epi32((int)keep6);
+    f->orBits = _mm_set1_epi32((int)orBits);
+    f->storeMask = _mm_set1_epi32(HasAlpha(d.pixelFmt) ? -1 : 0x00FFFFFF);
+    f->alphaFromReg = all(s.dstAlphaOn != 0);
+    f->alphaValue = _mm_set1_epi32(s.dstAlpha);
+    f->tex = d.fastTex;
+    f->texels = nullptr;
+    int kind = kFastColour;
+    if (d.fast == DrawSetup::kModulate) {
+        const GXTexels& tx = *d.fastTex;
+        const GXTexelLevel& l = tx.levels[0];
+        kind = kFastSampled;
+        auto axis = [](FastAxis* a, int size, u32 wrap) {
+            bool pow2 = (size & (size - 1)) == 0;
+            a->size = size;
+            a->scale = _mm_set1_pd((f64)(size * 256));
+            a->maxIndex = _mm_set1_epi32(size - 1);
+            a->mirrorBit = a->mirrorFlip = _mm_setzero_si128();
+            a->andMask = _mm_set1_epi32(-1);
+            if (wrap == GX_REPEAT) {
+                a->andMask = _mm_set1_epi32(size - 1);
+            } else if (wrap == GX_MIRROR) {
+                a->andMask = _mm_set1_epi32(2 * size - 1);
+                a->mirrorBit = _mm_set1_epi32(size);
+                a->mirrorFlip = _mm_set1_epi32(2 * size - 1);
+            }
+            return pow2 || (wrap != GX_REPEAT && wrap != GX_MIRROR);
+        };
+        bool masks = axis(&f->s, l.width, tx.wrapS) & axis(&f->t, l.height, tx.wrapT);
+        // One level sampled the same way near and far: the level of detail
+        // does not matter, and the magnification filter says which.
+        if (masks && l.rgba.size() == (size_t)l.width * l.height * 4 && (tx.magFilter == GX_NEAR || tx.magFilter == GX_LINEAR)) {
+            kind = tx.magFilter == GX_NEAR ? kFastNearest : kFastBilinear;
+            f->texels = l.rgba.data();
+            const int w = l.width, h = l.height;
+            if (kind == kFastBilinear && tx.wrapS == GX_REPEAT && tx.wrapT == GX_REPEAT && !(w & (w - 1)) &&
+                !(h & (h - 1))) {
+                std::vector<u32>& rows = d.fastCache->repeatRows;
+                if (rows.empty()) {
+                    rows.resize((size_t)(w + 1) * h);
+                    for (int y = 0; y < h; y++) {
+                        u32* row = &rows[(size_t)y * (w + 1)];
+                        memcpy(row, &l.rgba[(size_t)y * w * 4], (size_t)w * 4);
+                        row[w] = row[0];
+                    }
+                }
+                kind = kFastBilinearRepeat;
+                f->repeatRows = (const u8*)rows.data();
+                int lw = 0;
+                while ((1 << lw) < w) lw++;
+                f->logWidth = _mm_cvtsi32_si128(lw);
+            }
+        }
+    }
+    switch (kind) {
+        case kFastColour:
+            PickFast<kFastColour>(fn);
+            break;
+        case kFastNearest:
+            PickFast<kFastNearest>(fn);
+            break;
+        case kFastBilinear:
+            PickFast<kFastBilinear>(fn);
+            break;
+        case kFastBilinearRepeat:
+            PickFast<kFastBilinearRepeat>(fn);
+            if (HaveAvx2()) {
+                fn[0] = FastTriangleRepeat8<false>;
+                fn[1] = FastTriangleRepeat8<true>;
+            }
+            break;
+        default:
+            PickFast<kFastSampled>(fn);
+            break;
+    }
 }
 
 // Turns a clip-space vertex into a screen vertex.
@@ -1063,20 +1596,44 @@ void ToScreen(const DrawSetup& d, const RVert& v, ScreenVert* o) {
 }
 
 // Culls, clips and rasterises one triangle of clip-space vertices.
-void Triangle(const DrawSetup& d, const RVert& a, const RVert& b, const RVert& c) {
+// Whether two records hold the same bytes, 16 at a time (the library's
+// comparison is a call per pair, and most pairs differ early anyway).
+inline bool SameBytes(const void* a, const void* b, size_t n) {
+    const u8* p = (const u8*)a;
+    const u8* q = (const u8*)b;
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i eq = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + i)), _mm_loadu_si128((const __m128i*)(q + i)));
+        if (_mm_movemask_epi8(eq) != 0xFFFF) return false;
+    }
+    return !memcmp(p + i, q + i, n - i);
+}
+
+// A draw's vertices: each distinct one transformed once (into v, and onto
+// the screen into sv), and for each vertex of the draw its slot.
+struct DrawVerts {
+    const RVert* v;
+    const ScreenVert* sv;
+    const u32* slot;
+};
+
+void Triangle(const DrawSetup& d, const DrawVerts& dv, size_t ia, size_t ib, size_t ic) {
     const GXHostState& s = *d.s;
+    const u32 ka = dv.slot[ia], kb = dv.slot[ib], kc = dv.slot[ic];
+    const RVert &a = dv.v[ka], &b = dv.v[kb], &c = dv.v[kc];
     bool clipDepth = s.clipMode == GX_CLIP_ENABLE;
     bool inside = true;
     for (int plane = clipDepth ? 0 : 2; plane < 7 && inside; plane++)
         inside = PlaneDistance(plane, a.clip) >= 0.0f && PlaneDistance(plane, b.clip) >= 0.0f &&
                  PlaneDistance(plane, c.clip) >= 0.0f;
-    ScreenVert sv[16];
+    ScreenVert clipped[16];
+    const ScreenVert* sv[16];
     int n = 3;
     if (inside) {
-        // Most triangles need no clipping: no copies.
-        ToScreen(d, a, &sv[0]);
-        ToScreen(d, b, &sv[1]);
-        ToScreen(d, c, &sv[2]);
+        // Most triangles need no clipping: their vertices as already on the screen.
+        sv[0] = &dv.sv[ka];
+        sv[1] = &dv.sv[kb];
+        sv[2] = &dv.sv[kc];
     } else {
         RVert poly[16];
         poly[0] = a;
@@ -1084,18 +1641,21 @@ void Triangle(const DrawSetup& d, const RVert& a, const RVert& b, const RVert& c
         poly[2] = c;
         n = ClipPolygon(poly, n, clipDepth);
         if (n < 3) return;
-        for (int i = 0; i < n; i++) ToScreen(d, poly[i], &sv[i]);
+        for (int i = 0; i < n; i++) {
+            ToScreen(d, poly[i], &clipped[i]);
+            sv[i] = &clipped[i];
+        }
     }
     if (s.cullMode != GX_CULL_NONE) {
         if (s.cullMode == GX_CULL_ALL) return;
         // Front faces run clockwise on the screen (y down): positive area.
         f32 area = 0.0f;
         for (int i = 1; i + 1 < n; i++)
-            area += (sv[i].x - sv[0].x) * (sv[i + 1].y - sv[0].y) - (sv[i + 1].x - sv[0].x) * (sv[i].y - sv[0].y);
+            area += (sv[i]->x - sv[0]->x) * (sv[i + 1]->y - sv[0]->y) - (sv[i + 1]->x - sv[0]->x) * (sv[i]->y - sv[0]->y);
         bool front = area > 0.0f;
         if ((s.cullMode == GX_CULL_FRONT && front) || (s.cullMode == GX_CULL_BACK && !front)) return;
     }
-    for (int i = 1; i + 1 < n; i++) DrawTriangle(d, &sv[0], &sv[i], &sv[i + 1]);
+    for (int i = 1; i + 1 < n; i++) DrawTriangle(d, sv[0], sv[i], sv[i + 1]);
 }
 
 // Lines and points become screen-aligned quads of their width (sixths of a pixel).
@@ -1164,38 +1724,64 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     if (d.scissor[0] >= d.scissor[2] || d.scissor[1] >= d.scissor[3]) return;
     SetupTexturesForDraw(s, &d);
     ChooseFastPath(s, &d);
+    if (d.fast != DrawSetup::kGeneric) SetupFastSpan(d, &d.span, d.spanFn);
     PlanStages(s, &d);
 
-    std::vector<RVert>& v = r.verts;
-    if (v.size() < n) v.resize(n);
-    for (size_t i = 0; i < n; i++) TransformVertex(s, in[i], &v[i]);
+    // Lists of triangles made from quads and strips repeat their vertices:
+    // one bytewise equal to a recent one shares its transform.
+    const size_t kWindow = 6;
+    if (r.verts.size() < n) {
+        r.verts.resize(n);
+        r.screen.resize(n);
+        r.slot.resize(n);
+    }
+    RVert* v = r.verts.data();
+    u32* slot = r.slot.data();
+    u32 unique = 0;
+    for (size_t i = 0; i < n; i++) {
+        size_t j = i;
+        for (size_t back = 1; back <= kWindow && back <= i; back++)
+            if (SameBytes(&in[i], &in[i - back], sizeof(GXHostVertex))) {
+                j = i - back;
+                break;
+            }
+        if (j != i) {
+            slot[i] = slot[j];
+            continue;
+        }
+        TransformVertex(s, in[i], &v[unique]);
+        ToScreen(d, v[unique], &r.screen[unique]);
+        slot[i] = unique++;
+    }
+    const DrawVerts dv = {v, r.screen.data(), slot};
+    auto V = [&](size_t i) -> const RVert& { return v[slot[i]]; };
     switch (draw.primitive) {
         case GX_QUADS:
             for (size_t i = 0; i + 3 < n; i += 4) {
-                Triangle(d, v[i], v[i + 1], v[i + 2]);
-                Triangle(d, v[i], v[i + 2], v[i + 3]);
+                Triangle(d, dv, i, i + 1, i + 2);
+                Triangle(d, dv, i, i + 2, i + 3);
             }
             break;
         case GX_TRIANGLES:
-            for (size_t i = 0; i + 2 < n; i += 3) Triangle(d, v[i], v[i + 1], v[i + 2]);
+            for (size_t i = 0; i + 2 < n; i += 3) Triangle(d, dv, i, i + 1, i + 2);
             break;
         case GX_TRIANGLESTRIP:
             for (size_t i = 0; i + 2 < n; i++) {
-                if (i & 1) Triangle(d, v[i + 1], v[i], v[i + 2]);
-                else Triangle(d, v[i], v[i + 1], v[i + 2]);
+                if (i & 1) Triangle(d, dv, i + 1, i, i + 2);
+                else Triangle(d, dv, i, i + 1, i + 2);
             }
             break;
         case GX_TRIANGLEFAN:
-            for (size_t i = 1; i + 1 < n; i++) Triangle(d, v[0], v[i], v[i + 1]);
+            for (size_t i = 1; i + 1 < n; i++) Triangle(d, dv, 0, i, i + 1);
             break;
         case GX_LINES:
-            for (size_t i = 0; i + 1 < n; i += 2) Line(d, v[i], v[i + 1]);
+            for (size_t i = 0; i + 1 < n; i += 2) Line(d, V(i), V(i + 1));
             break;
         case GX_LINESTRIP:
-            for (size_t i = 0; i + 1 < n; i++) Line(d, v[i], v[i + 1]);
+            for (size_t i = 0; i + 1 < n; i++) Line(d, V(i), V(i + 1));
             break;
         case GX_POINTS:
-            for (size_t i = 0; i < n; i++) Point(d, v[i]);
+            for (size_t i = 0; i < n; i++) Point(d, V(i));
             break;
         default:
             break;
@@ -1240,10 +1826,10 @@ void ClearRect(const GXHostState& s, const u16 rect[4]) {
     for (u32 y = r.y; y < r.y + r.h; y++) {
         u32* row = &m.colour[(size_t)y * GX_EFB_WIDTH + r.x];
         u32* zrow = &m.depth[(size_t)y * GX_EFB_WIDTH + r.x];
-        for (u32 x = 0; x < r.w; x++) {
-            row[x] = (row[x] & ~mask) | (clear & mask);
-            if (depth) zrow[x] = z;
-        }
+        if (mask == 0xFFFFFFFFu) std::fill(row, row + r.w, clear);
+        else if (mask)
+            for (u32 x = 0; x < r.w; x++) row[x] = (row[x] & ~mask) | (clear & mask);
+        if (depth) std::fill(zrow, zrow + r.w, z);
     }
 }
 
