@@ -399,28 +399,199 @@ struct FastSpanSetup {
     const GXTexels* tex;
 };
 
-inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
-    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-}
+#define QV_AI inline __attribute__((always_inline))
 
-// Clamp255f of four lanes: NaN and below 0 read as 0.
-inline __m128i Clamp255x4(__m128 v) {
-    __m128 c = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
-    return _mm_cvttps_epi32(_mm_add_ps(c, _mm_set1_ps(0.5f)));
-}
+// A lane type's width N, its integer, float and double vectors, and the
+// operations both lane types name alike, from the intrinsics' prefix P (_mm,
+// _mm256) and integer vector name S (si128, si256).
+#define QV_LANE_OP2(T, Name, fn) \
+    static QV_AI T Name(T a, T b) { return fn(a, b); }
+#define QV_LANE_SHIFT(Name, fn) \
+    static QV_AI I Name(I a, int n) { return fn(a, n); }
+#define QV_LANE_OPS(N, IV, FV, DV, P, S)                                                                         \
+    static constexpr int kLanes = N;                                                                             \
+    using I = IV;                                                                                                \
+    using F = FV;                                                                                                \
+    using D = DV;                                                                                                \
+    QV_LANE_OP2(I, And, P##_and_##S) QV_LANE_OP2(I, AndNot, P##_andnot_##S)                                      \
+    QV_LANE_OP2(I, Or, P##_or_##S) QV_LANE_OP2(I, Xor, P##_xor_##S)                                              \
+    QV_LANE_OP2(I, Add, P##_add_epi32) QV_LANE_OP2(I, Sub, P##_sub_epi32)                                        \
+    QV_LANE_OP2(I, Add16, P##_add_epi16) QV_LANE_OP2(I, Mul16, P##_mullo_epi16)                                  \
+    QV_LANE_OP2(I, CmpEq, P##_cmpeq_epi32) QV_LANE_OP2(I, CmpGt, P##_cmpgt_epi32)                                \
+    QV_LANE_SHIFT(Srli, P##_srli_epi32) QV_LANE_SHIFT(Slli, P##_slli_epi32)                                      \
+    QV_LANE_SHIFT(Srai, P##_srai_epi32) QV_LANE_SHIFT(Srli16, P##_srli_epi16)                                    \
+    QV_LANE_OP2(F, AddF, P##_add_ps) QV_LANE_OP2(F, MulF, P##_mul_ps) QV_LANE_OP2(F, DivF, P##_div_ps)           \
+    QV_LANE_OP2(F, MinF, P##_min_ps) QV_LANE_OP2(F, MaxF, P##_max_ps) QV_LANE_OP2(F, AndF, P##_and_ps)           \
+    QV_LANE_OP2(D, AddD, P##_add_pd) QV_LANE_OP2(D, SubD, P##_sub_pd) QV_LANE_OP2(D, MulD, P##_mul_pd)           \
+    QV_LANE_OP2(D, MinD, P##_min_pd) QV_LANE_OP2(D, MaxD, P##_max_pd)                                            \
+    static QV_AI I Set1(int v) { return P##_set1_epi32(v); }                                                     \
+    static QV_AI F Set1F(f32 v) { return P##_set1_ps(v); }                                                       \
+    static QV_AI D Set1D(f64 v) { return P##_set1_pd(v); }                                                       \
+    static QV_AI F ZeroF() { return P##_setzero_ps(); }                                                          \
+    static QV_AI I Sll(I a, __m128i n) { return P##_sll_epi32(a, n); }                                           \
+    static QV_AI void Store(s32* out, I v) { P##_store_##S((I*)out, v); }                                        \
+    static QV_AI F CastF(I v) { return P##_cast##S##_ps(v); }                                                    \
+    static QV_AI I CastI(F v) { return P##_castps_##S(v); }                                                      \
+    static QV_AI I CvttF(F v) { return P##_cvttps_epi32(v); }                                                    \
+    /* Of pairs (left, right) in a and b: the lefts, and the rights. */                                          \
+    static QV_AI F Lefts(F a, F b) { return P##_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)); }                     \
+    static QV_AI F Rights(F a, F b) { return P##_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)); }
 
-// The texel module's fixed-point coordinate of four lanes (see Fixed there).
-inline __m128i Fixed4(__m128 coord, __m128d scale) {
-    const __m128d offset = _mm_set1_pd(1073741824.0), top = _mm_set1_pd(2.0 * 1073741824.0 - 1.0);
-    const __m128d zero = _mm_setzero_pd(), half = _mm_set1_pd(128.0);
-    __m128d lo = _mm_cvtps_pd(coord), hi = _mm_cvtps_pd(_mm_movehl_ps(coord, coord));
-    lo = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(lo, scale), half), offset);
-    hi = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(hi, scale), half), offset);
-    lo = _mm_min_pd(_mm_max_pd(lo, zero), top);
-    hi = _mm_min_pd(_mm_max_pd(hi, zero), top);
-    __m128i v = _mm_unpacklo_epi64(_mm_cvttpd_epi32(lo), _mm_cvttpd_epi32(hi));
-    return _mm_sub_epi32(v, _mm_set1_epi32(1073741824));
-}
+// The lane types the fast path's pixel helpers are written over: four pixels
+// in SSE2 registers and, in the AVX2 section below, eight in AVX2 ones. Each
+// names its integer, float and double vectors and the operations the helpers
+// use, so the same helper source serves both widths.
+struct Lanes4 {
+    QV_LANE_OPS(4, __m128i, __m128, __m128d, _mm, si128)
+    static QV_AI I Wide(__m128i v) { return v; }
+    static QV_AI I Select(I mask, I a, I b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+    static QV_AI F CmpGeF(F a, F b) { return _mm_cmpge_ps(a, b); }
+    static QV_AI F CmpGtF(F a, F b) { return _mm_cmpgt_ps(a, b); }
+    static QV_AI F CmpNeqF(F a, F b) { return _mm_cmpneq_ps(a, b); }
+    static QV_AI D LowD(F v) { return _mm_cvtps_pd(v); }
+    static QV_AI D HighD(F v) { return _mm_cvtps_pd(_mm_movehl_ps(v, v)); }
+    static QV_AI I CvttD(D lo, D hi) { return _mm_unpacklo_epi64(_mm_cvttpd_epi32(lo), _mm_cvttpd_epi32(hi)); }
+    // The (left, right) texel pairs at rows + 4 i[k] and i[k + 1].
+    static QV_AI I Pairs(const u8* rows, const s32* i, int k) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(rows + (size_t)i[k] * 4)),
+                                  _mm_loadl_epi64((const __m128i*)(rows + (size_t)i[k + 1] * 4)));
+    }
+};
+
+// The pixel helpers of both widths, written once over the lane type `L`
+// named where they are expanded (so that the AVX2 expansion is compiled for
+// AVX2 and the SSE2 one is not). Each lane works out exactly what one pixel
+// of the generic path would: the same float and double operations in the
+// same order.
+#define QV_FAST_LANE_HELPERS                                                                                    \
+    using I = L::I;                                                                                             \
+    using F = L::F;                                                                                             \
+    using D = L::D;                                                                                             \
+                                                                                                                \
+    /* The per-draw masks, as wide as the lanes. */                                                             \
+    struct Masks {                                                                                              \
+        I zLess, zEqual, zGreater, zWrite, storeMask, keep0, keep5, keep6, orBits, alphaFromReg, alphaValue;    \
+    };                                                                                                          \
+    QV_AI Masks MasksOf(const FastSpanSetup& f) {                                                               \
+        return Masks{L::Wide(f.zLess),     L::Wide(f.zEqual), L::Wide(f.zGreater), L::Wide(f.zWrite),          \
+                     L::Wide(f.storeMask), L::Wide(f.keep0),  L::Wide(f.keep5),    L::Wide(f.keep6),           \
+                     L::Wide(f.orBits),    L::Wide(f.alphaFromReg), L::Wide(f.alphaValue)};                     \
+    }                                                                                                           \
+                                                                                                                \
+    /* A plane's value at the lanes' x: r + d x. */                                                             \
+    QV_AI F Along(F r, F d, F fx) { return L::AddF(r, L::MulF(d, fx)); }                                        \
+                                                                                                                \
+    /* Clamp255f of each lane: NaN and below 0 read as 0. */                                                    \
+    QV_AI I Clamp255(F v) {                                                                                     \
+        F c = L::MinF(L::MaxF(v, L::ZeroF()), L::Set1F(255.0f));                                                \
+        return L::CvttF(L::AddF(c, L::Set1F(0.5f)));                                                            \
+    }                                                                                                           \
+                                                                                                                \
+    /* The texel module's fixed-point coordinate of each lane (see Fixed there). */                             \
+    QV_AI I Fixed(F coord, D scale) {                                                                           \
+        const D offset = L::Set1D(1073741824.0), top = L::Set1D(2.0 * 1073741824.0 - 1.0);                      \
+        const D zero = L::Set1D(0.0), half = L::Set1D(128.0);                                                   \
+        D lo = L::LowD(coord), hi = L::HighD(coord);                                                            \
+        lo = L::AddD(L::SubD(L::MulD(lo, scale), half), offset);                                                \
+        hi = L::AddD(L::SubD(L::MulD(hi, scale), half), offset);                                                \
+        lo = L::MinD(L::MaxD(lo, zero), top);                                                                   \
+        hi = L::MinD(L::MaxD(hi, zero), top);                                                                   \
+        return L::Sub(L::CvttD(lo, hi), L::Set1(1073741824));                                                   \
+    }                                                                                                           \
+                                                                                                                \
+    /* Four weighted texels summed in 16-bit lanes: the texel module's bilinear blend. */                       \
+    QV_AI I Bilinear(I c00, I c10, I c01, I c11, I fx, I fy) {                                                  \
+        I w11 = L::Srli(L::Add(L::Mul16(fx, fy), L::Set1(128)), 8);                                             \
+        I w10 = L::Sub(fx, w11), w01 = L::Sub(fy, w11);                                                         \
+        I w00 = L::Add(L::Sub(L::Sub(L::Set1(256), fx), fy), w11);                                              \
+        /* Each weight in both 16-bit halves of its lane. */                                                    \
+        w00 = L::Or(w00, L::Slli(w00, 16));                                                                     \
+        w10 = L::Or(w10, L::Slli(w10, 16));                                                                     \
+        w01 = L::Or(w01, L::Slli(w01, 16));                                                                     \
+        w11 = L::Or(w11, L::Slli(w11, 16));                                                                     \
+        const I m = L::Set1(0x00FF00FF), round = L::Set1(0x00800080);                                           \
+        auto sum = [&](I a, I b, I c, I d) {                                                                    \
+            I r = L::Add16(L::Mul16(a, w00), L::Mul16(b, w10));                                                 \
+            r = L::Add16(r, L::Mul16(c, w01));                                                                  \
+            r = L::Add16(r, L::Mul16(d, w11));                                                                  \
+            return L::Add16(r, round);                                                                          \
+        };                                                                                                      \
+        auto lo = [&](I c) { return L::And(c, m); };                                                            \
+        auto hi = [&](I c) { return L::And(L::Srli(c, 8), m); };                                                \
+        I rb = sum(lo(c00), lo(c10), lo(c01), lo(c11));                                                         \
+        I ag = sum(hi(c00), hi(c10), hi(c01), hi(c11));                                                         \
+        return L::Or(L::Srli16(rb, 8), L::AndNot(m, ag));                                                       \
+    }                                                                                                           \
+                                                                                                                \
+    /* DepthFrom of each lane. */                                                                               \
+    QV_AI I Depth(F zf) {                                                                                       \
+        I z = L::CvttF(zf);                                                                                     \
+        z = L::Select(L::CastI(L::CmpGeF(zf, L::Set1F(16777215.0f))), L::Set1(0xFFFFFF), z);                   \
+        return L::And(z, L::CastI(L::CmpGtF(zf, L::ZeroF())));                                                  \
+    }                                                                                                           \
+                                                                                                                \
+    /* All ones where the depth function passes, comparing unsigned with what is stored. */                     \
+    QV_AI I DepthPass(const Masks& m, I z, I stored) {                                                          \
+        const I flip = L::Set1((int)0x80000000u);                                                               \
+        I za = L::Xor(z, flip), zb = L::Xor(stored, flip);                                                      \
+        return L::Or(L::And(L::CmpGt(zb, za), m.zLess),                                                         \
+                     L::Or(L::And(L::CmpEq(za, zb), m.zEqual), L::And(L::CmpGt(za, zb), m.zGreater)));          \
+    }                                                                                                           \
+                                                                                                                \
+    /* 1 / w of each lane, 0 where 1/w is 0. */                                                                 \
+    QV_AI F PerspectiveW(F rw, F dw, F fx) {                                                                    \
+        F invW = Along(rw, dw, fx);                                                                             \
+        return L::AndF(L::DivF(L::Set1F(1.0f), invW), L::CmpNeqF(invW, L::ZeroF()));                            \
+    }                                                                                                           \
+                                                                                                                \
+    /* The channel's four colour components of each lane. */                                                    \
+    QV_AI void Colours(I c[4], const F rc[4], const F dc[4], F fx, F w) {                                       \
+        _Pragma("GCC unroll 4") for (int i = 0; i < 4; i++) c[i] = Clamp255(L::MulF(Along(rc[i], dc[i], fx), w)); \
+    }                                                                                                           \
+                                                                                                                \
+    /* Bilinear texels of a repeating power-of-two texture, from its rows of width + 1 texels. */               \
+    QV_AI I RepeatTexel(const FastSpanSetup& f, F s, F t, D scaleS, D scaleT, I maskS, I maskT) {               \
+        I u = Fixed(s, scaleS), v = Fixed(t, scaleT);                                                           \
+        I v0 = L::Srai(v, 8);                                                                                   \
+        I xa = L::And(L::Srai(u, 8), maskS);                                                                    \
+        I ya = L::And(v0, maskT);                                                                               \
+        I yb = L::And(L::Add(v0, L::Set1(1)), maskT);                                                           \
+        alignas(32) s32 i0[L::kLanes], i1[L::kLanes];                                                           \
+        L::Store(i0, L::Add(L::Add(L::Sll(ya, f.logWidth), ya), xa));                                           \
+        L::Store(i1, L::Add(L::Add(L::Sll(yb, f.logWidth), yb), xa));                                           \
+        /* Pairs (left, right) of the lanes, split into lefts and rights. */                                    \
+        F top01 = L::CastF(L::Pairs(f.repeatRows, i0, 0)), top23 = L::CastF(L::Pairs(f.repeatRows, i0, 2));     \
+        F bot01 = L::CastF(L::Pairs(f.repeatRows, i1, 0)), bot23 = L::CastF(L::Pairs(f.repeatRows, i1, 2));     \
+        I c00 = L::CastI(L::Lefts(top01, top23)), c10 = L::CastI(L::Rights(top01, top23));                      \
+        I c01 = L::CastI(L::Lefts(bot01, bot23)), c11 = L::CastI(L::Rights(bot01, bot23));                      \
+        const I byte = L::Set1(255);                                                                            \
+        return Bilinear(c00, c10, c01, c11, L::And(u, byte), L::And(v, byte));                                  \
+    }                                                                                                           \
+                                                                                                                \
+    /* TevLerp(0, texel, colour): the texel scaled by the colour. */                                            \
+    QV_AI void Modulate(I c[4], I texel) {                                                                      \
+        const I byte = L::Set1(255);                                                                            \
+        _Pragma("GCC unroll 4") for (int i = 0; i < 4; i++) {                                                   \
+            I ti = L::And(L::Srli(texel, 8 * i), byte);                                                         \
+            I ci = L::Add(c[i], L::Srli(c[i], 7));                                                              \
+            c[i] = L::Srli(L::Mul16(ti, ci), 8);                                                                \
+        }                                                                                                       \
+    }                                                                                                           \
+                                                                                                                \
+    /* The pixel as the frame buffer keeps it: destination alpha, then the format's quantisation. */            \
+    QV_AI I Pack(const Masks& m, const I c[4]) {                                                                \
+        I a = L::Select(m.alphaFromReg, m.alphaValue, c[3]);                                                    \
+        I p = L::Or(L::Or(c[0], L::Slli(c[1], 8)), L::Or(L::Slli(c[2], 16), L::Slli(a, 24)));                   \
+        I q = L::Or(L::And(p, m.keep0), L::And(L::Srli(p, 5), m.keep5));                                        \
+        return L::Or(q, L::Or(L::And(L::Srli(p, 6), m.keep6), m.orBits));                                       \
+    }
+
+namespace lanes4 {
+using L = Lanes4;
+QV_FAST_LANE_HELPERS
+}  // namespace lanes4
+
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) { return Lanes4::Select(mask, a, b); }
 
 // Texel indices brought into 0 .. size - 1 by the axis's wrap.
 inline __m128i WrapAxis(const FastAxis& a, __m128i x) {
@@ -437,29 +608,6 @@ inline u32 Texel(const u8* rgba, size_t i) {
     u32 c;
     memcpy(&c, rgba + i * 4, 4);
     return c;
-}
-
-// Four weighted texels summed in 16-bit lanes: the texel module's bilinear blend.
-inline __m128i Bilinear(__m128i c00, __m128i c10, __m128i c01, __m128i c11, __m128i fx, __m128i fy) {
-    __m128i w11 = _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi16(fx, fy), _mm_set1_epi32(128)), 8);
-    __m128i w10 = _mm_sub_epi32(fx, w11), w01 = _mm_sub_epi32(fy, w11);
-    __m128i w00 = _mm_add_epi32(_mm_sub_epi32(_mm_sub_epi32(_mm_set1_epi32(256), fx), fy), w11);
-    // Each weight in both 16-bit halves of its lane.
-    w00 = _mm_or_si128(w00, _mm_slli_epi32(w00, 16));
-    w10 = _mm_or_si128(w10, _mm_slli_epi32(w10, 16));
-    w01 = _mm_or_si128(w01, _mm_slli_epi32(w01, 16));
-    w11 = _mm_or_si128(w11, _mm_slli_epi32(w11, 16));
-    const __m128i m = _mm_set1_epi32(0x00FF00FF), round = _mm_set1_epi32(0x00800080);
-    auto sum = [&](__m128i a, __m128i b, __m128i c, __m128i d) {
-        __m128i r = _mm_add_epi16(_mm_mullo_epi16(a, w00), _mm_mullo_epi16(b, w10));
-        r = _mm_add_epi16(r, _mm_mullo_epi16(c, w01));
-        r = _mm_add_epi16(r, _mm_mullo_epi16(d, w11));
-        return _mm_add_epi16(r, round);
-    };
-    __m128i rb = sum(_mm_and_si128(c00, m), _mm_and_si128(c10, m), _mm_and_si128(c01, m), _mm_and_si128(c11, m));
-    __m128i ag = sum(_mm_and_si128(_mm_srli_epi32(c00, 8), m), _mm_and_si128(_mm_srli_epi32(c10, 8), m),
-                     _mm_and_si128(_mm_srli_epi32(c01, 8), m), _mm_and_si128(_mm_srli_epi32(c11, 8), m));
-    return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_andnot_si128(m, ag));
 }
 
 enum FastKind { kFastColour, kFastNearest, kFastBilinear, kFastBilinearRepeat, kFastSampled };
@@ -507,12 +655,13 @@ struct FastPlanes {
 template <int kKind, bool kFlatW>
 void FastTriangleT(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int y0, int y1, const FastPlanes& pl,
                    u32* colourBuf, u32* depthBuf) {
+    using namespace lanes4;
+    const Masks m = MasksOf(f);
     const __m128 dz = _mm_set1_ps(pl.dx[0]), dw = _mm_set1_ps(pl.dx[1]);
     __m128 dc[4];
 #pragma GCC unroll 4
     for (int i = 0; i < 4; i++) dc[i] = _mm_set1_ps(pl.dx[2 + i]);
     const __m128 ds = _mm_set1_ps(pl.dx[6]), dt = _mm_set1_ps(pl.dx[7]);
-    const __m128i flip = _mm_set1_epi32((int)0x80000000u);
     for (int y = y0; y <= y1; y++) {
         int xs, xe;
         RowRun(e, x0, x1, y, &xs, &xe);
@@ -535,35 +684,22 @@ void FastTriangleT(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int 
         for (int x = xs; x <= xe; x += 4, xi = _mm_add_epi32(xi, _mm_set1_epi32(4))) {
             const __m128i inside = _mm_xor_si128(_mm_cmpgt_epi32(xi, last), _mm_set1_epi32(-1));
             const __m128 fx = _mm_add_ps(_mm_cvtepi32_ps(xi), _mm_set1_ps(0.5f));
-            // Depth: DepthFrom of each lane, compared unsigned with what is stored.
-            __m128 zf = _mm_add_ps(rz, _mm_mul_ps(dz, fx));
-            __m128i z = _mm_cvttps_epi32(zf);
-            z = Select(_mm_castps_si128(_mm_cmpge_ps(zf, _mm_set1_ps(16777215.0f))), _mm_set1_epi32(0xFFFFFF), z);
-            z = _mm_and_si128(z, _mm_castps_si128(_mm_cmpgt_ps(zf, _mm_setzero_ps())));
+            __m128i z = Depth(Along(rz, dz, fx));
             __m128i stored = _mm_loadu_si128((const __m128i*)(depth + x));
-            __m128i za = _mm_xor_si128(z, flip), zb = _mm_xor_si128(stored, flip);
-            __m128i pass = _mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(za, zb), f.zLess),
-                                        _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi32(za, zb), f.zEqual),
-                                                     _mm_and_si128(_mm_cmpgt_epi32(za, zb), f.zGreater)));
-            pass = _mm_and_si128(pass, inside);
+            __m128i pass = _mm_and_si128(DepthPass(m, z, stored), inside);
             if (_mm_movemask_epi8(pass) == 0) continue;
-            __m128 w = flatW;
-            if (!kFlatW) {
-                __m128 invW = _mm_add_ps(rw, _mm_mul_ps(dw, fx));
-                w = _mm_and_ps(_mm_div_ps(_mm_set1_ps(1.0f), invW), _mm_cmpneq_ps(invW, _mm_setzero_ps()));
-            }
+            const __m128 w = kFlatW ? flatW : PerspectiveW(rw, dw, fx);
             __m128i c[4];
-#pragma GCC unroll 4
-            for (int i = 0; i < 4; i++) c[i] = Clamp255x4(_mm_mul_ps(_mm_add_ps(rc[i], _mm_mul_ps(dc[i], fx)), w));
+            Colours(c, rc, dc, fx, w);
             if (kKind != kFastColour) {
-                __m128 s = _mm_mul_ps(_mm_add_ps(rs, _mm_mul_ps(ds, fx)), w);
-                __m128 t = _mm_mul_ps(_mm_add_ps(rt, _mm_mul_ps(dt, fx)), w);
+                __m128 s = _mm_mul_ps(Along(rs, ds, fx), w);
+                __m128 t = _mm_mul_ps(Along(rt, dt, fx), w);
                 __m128i texel;
                 const size_t wd = (size_t)f.s.size;
                 if (kKind == kFastNearest) {
                     const __m128i h = _mm_set1_epi32(128);
-                    __m128i u = WrapAxis(f.s, _mm_srai_epi32(_mm_add_epi32(Fixed4(s, f.s.scale), h), 8));
-                    __m128i v = WrapAxis(f.t, _mm_srai_epi32(_mm_add_epi32(Fixed4(t, f.t.scale), h), 8));
+                    __m128i u = WrapAxis(f.s, _mm_srai_epi32(_mm_add_epi32(Fixed(s, f.s.scale), h), 8));
+                    __m128i v = WrapAxis(f.t, _mm_srai_epi32(_mm_add_epi32(Fixed(t, f.t.scale), h), 8));
                     alignas(16) s32 iu[4], iv[4];
                     _mm_store_si128((__m128i*)iu, u);
                     _mm_store_si128((__m128i*)iv, v);
@@ -573,31 +709,9 @@ void FastTriangleT(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int 
                                            (int)Texel(f.texels, (size_t)iv[3] * wd + iu[3]));
                 } else if (kKind == kFastBilinearRepeat) {
                     // Both sides powers of two, both axes repeat: wrapping is a mask.
-                    __m128i u = Fixed4(s, f.s.scale), v = Fixed4(t, f.t.scale);
-                    __m128i v0 = _mm_srai_epi32(v, 8);
-                    __m128i xa = _mm_and_si128(_mm_srai_epi32(u, 8), f.s.andMask);
-                    __m128i ya = _mm_and_si128(v0, f.t.andMask);
-                    __m128i yb = _mm_and_si128(_mm_add_epi32(v0, _mm_set1_epi32(1)), f.t.andMask);
-                    // Texel (x, y) of rows of width + 1 texels.
-                    alignas(16) s32 i0[4], i1[4];
-                    _mm_store_si128((__m128i*)i0, _mm_add_epi32(_mm_add_epi32(_mm_sll_epi32(ya, f.logWidth), ya), xa));
-                    _mm_store_si128((__m128i*)i1, _mm_add_epi32(_mm_add_epi32(_mm_sll_epi32(yb, f.logWidth), yb), xa));
-                    auto pair = [&](const s32* i, int k) {
-                        return _mm_loadl_epi64((const __m128i*)(f.repeatRows + (size_t)i[k] * 4));
-                    };
-                    // Pairs (left, right) of four pixels, split into lefts and rights.
-                    __m128 top01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i0, 0), pair(i0, 1)));
-                    __m128 top23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i0, 2), pair(i0, 3)));
-                    __m128 bot01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i1, 0), pair(i1, 1)));
-                    __m128 bot23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i1, 2), pair(i1, 3)));
-                    __m128i c00 = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0)));
-                    __m128i c10 = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1)));
-                    __m128i c01 = _mm_castps_si128(_mm_shuffle_ps(bot01, bot23, _MM_SHUFFLE(2, 0, 2, 0)));
-                    __m128i c11 = _mm_castps_si128(_mm_shuffle_ps(bot01, bot23, _MM_SHUFFLE(3, 1, 3, 1)));
-                    const __m128i byte = _mm_set1_epi32(255);
-                    texel = Bilinear(c00, c10, c01, c11, _mm_and_si128(u, byte), _mm_and_si128(v, byte));
+                    texel = RepeatTexel(f, s, t, f.s.scale, f.t.scale, f.s.andMask, f.t.andMask);
                 } else if (kKind == kFastBilinear) {
-                    __m128i u = Fixed4(s, f.s.scale), v = Fixed4(t, f.t.scale);
+                    __m128i u = Fixed(s, f.s.scale), v = Fixed(t, f.t.scale);
                     __m128i u0 = _mm_srai_epi32(u, 8), v0 = _mm_srai_epi32(v, 8);
                     const __m128i one = _mm_set1_epi32(1), byte = _mm_set1_epi32(255);
                     __m128i xa = WrapAxis(f.s, u0), xb = WrapAxis(f.s, _mm_add_epi32(u0, one));
@@ -624,27 +738,15 @@ void FastTriangleT(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int 
                     for (int k = 0; k < 4; k++) GXTexels_Sample(*f.tex, ss[k], tt[k], 0.0f, (u8*)&out[k]);
                     texel = _mm_load_si128((const __m128i*)out);
                 }
-                // TevLerp(0, texel, colour): the texel scaled by the colour.
-                const __m128i byte = _mm_set1_epi32(255);
-#pragma GCC unroll 4
-                for (int i = 0; i < 4; i++) {
-                    __m128i ti = _mm_and_si128(_mm_srli_epi32(texel, 8 * i), byte);
-                    __m128i ci = _mm_add_epi32(c[i], _mm_srli_epi32(c[i], 7));
-                    c[i] = _mm_srli_epi32(_mm_mullo_epi16(ti, ci), 8);
-                }
+                Modulate(c, texel);
             }
-            c[3] = Select(f.alphaFromReg, f.alphaValue, c[3]);
-            __m128i p = _mm_or_si128(_mm_or_si128(c[0], _mm_slli_epi32(c[1], 8)),
-                                     _mm_or_si128(_mm_slli_epi32(c[2], 16), _mm_slli_epi32(c[3], 24)));
-            __m128i q = _mm_or_si128(_mm_and_si128(p, f.keep0), _mm_and_si128(_mm_srli_epi32(p, 5), f.keep5));
-            q = _mm_or_si128(q, _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 6), f.keep6), f.orBits));
+            __m128i q = Pack(m, c);
             __m128i old = _mm_loadu_si128((const __m128i*)(colour + x));
-            _mm_storeu_si128((__m128i*)(colour + x), Select(_mm_and_si128(pass, f.storeMask), q, old));
-            _mm_storeu_si128((__m128i*)(depth + x), Select(_mm_and_si128(pass, f.zWrite), z, stored));
+            _mm_storeu_si128((__m128i*)(colour + x), Select(_mm_and_si128(pass, m.storeMask), q, old));
+            _mm_storeu_si128((__m128i*)(depth + x), Select(_mm_and_si128(pass, m.zWrite), z, stored));
         }
     }
 }
-
 typedef void (*FastTriangleFn)(const FastSpanSetup&, const Edge[3], int, int, int, int, const FastPlanes&, u32*, u32*);
 
 template <int kKind>
@@ -663,64 +765,40 @@ void PickFast(FastTriangleFn fn[2]) {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-inline __m256i Select8(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
+struct Lanes8 {
+    QV_LANE_OPS(8, __m256i, __m256, __m256d, _mm256, si256)
+    static QV_AI I Wide(__m128i v) { return _mm256_broadcastsi128_si256(v); }
+    static QV_AI I Select(I mask, I a, I b) { return _mm256_blendv_epi8(b, a, mask); }
+    static QV_AI F CmpGeF(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+    static QV_AI F CmpGtF(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
+    static QV_AI F CmpNeqF(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_NEQ_UQ); }
+    static QV_AI D LowD(F v) { return _mm256_cvtps_pd(_mm256_castps256_ps128(v)); }
+    static QV_AI D HighD(F v) { return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)); }
+    static QV_AI I CvttD(D lo, D hi) { return _mm256_set_m128i(_mm256_cvttpd_epi32(hi), _mm256_cvttpd_epi32(lo)); }
+    // Lanes k, k + 1 in the low half and k + 4, k + 5 in the high one.
+    static QV_AI I Pairs(const u8* rows, const s32* i, int k) {
+        return _mm256_set_m128i(Lanes4::Pairs(rows, i, k + 4), Lanes4::Pairs(rows, i, k));
+    }
+};
 
-inline __m256i Clamp255x8(__m256 v) {
-    __m256 c = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
-    return _mm256_cvttps_epi32(_mm256_add_ps(c, _mm256_set1_ps(0.5f)));
-}
-
-inline __m256i Fixed8(__m256 coord, __m256d scale) {
-    const __m256d offset = _mm256_set1_pd(1073741824.0), top = _mm256_set1_pd(2.0 * 1073741824.0 - 1.0);
-    const __m256d zero = _mm256_setzero_pd(), half = _mm256_set1_pd(128.0);
-    __m256d lo = _mm256_cvtps_pd(_mm256_castps256_ps128(coord)), hi = _mm256_cvtps_pd(_mm256_extractf128_ps(coord, 1));
-    lo = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(lo, scale), half), offset);
-    hi = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(hi, scale), half), offset);
-    lo = _mm256_min_pd(_mm256_max_pd(lo, zero), top);
-    hi = _mm256_min_pd(_mm256_max_pd(hi, zero), top);
-    __m256i v = _mm256_set_m128i(_mm256_cvttpd_epi32(hi), _mm256_cvttpd_epi32(lo));
-    return _mm256_sub_epi32(v, _mm256_set1_epi32(1073741824));
-}
-
-inline __m256i Bilinear8(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i fx, __m256i fy) {
-    __m256i w11 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi16(fx, fy), _mm256_set1_epi32(128)), 8);
-    __m256i w10 = _mm256_sub_epi32(fx, w11), w01 = _mm256_sub_epi32(fy, w11);
-    __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(_mm256_set1_epi32(256), fx), fy), w11);
-    w00 = _mm256_or_si256(w00, _mm256_slli_epi32(w00, 16));
-    w10 = _mm256_or_si256(w10, _mm256_slli_epi32(w10, 16));
-    w01 = _mm256_or_si256(w01, _mm256_slli_epi32(w01, 16));
-    w11 = _mm256_or_si256(w11, _mm256_slli_epi32(w11, 16));
-    const __m256i m = _mm256_set1_epi32(0x00FF00FF), round = _mm256_set1_epi32(0x00800080);
-    auto sum = [&](__m256i a, __m256i b, __m256i c, __m256i d) {
-        __m256i r = _mm256_add_epi16(_mm256_mullo_epi16(a, w00), _mm256_mullo_epi16(b, w10));
-        r = _mm256_add_epi16(r, _mm256_mullo_epi16(c, w01));
-        r = _mm256_add_epi16(r, _mm256_mullo_epi16(d, w11));
-        return _mm256_add_epi16(r, round);
-    };
-    auto lo = [&](__m256i c) { return _mm256_and_si256(c, m); };
-    auto hi = [&](__m256i c) { return _mm256_and_si256(_mm256_srli_epi32(c, 8), m); };
-    __m256i rb = sum(lo(c00), lo(c10), lo(c01), lo(c11));
-    __m256i ag = sum(hi(c00), hi(c10), hi(c01), hi(c11));
-    return _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(m, ag));
-}
+namespace lanes8 {
+using L = Lanes8;
+QV_FAST_LANE_HELPERS
+}  // namespace lanes8
 
 inline __m256 Halves(f32 lo, f32 hi) { return _mm256_set_m128(_mm_set1_ps(hi), _mm_set1_ps(lo)); }
-inline __m256i Wide(__m128i v) { return _mm256_broadcastsi128_si256(v); }
 
 template <bool kFlatW>
 void FastTriangleRepeat8(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int y0, int y1,
                          const FastPlanes& pl, u32* colourBuf, u32* depthBuf) {
+    using namespace lanes8;
+    const Masks m = MasksOf(f);
     const __m256 dz = _mm256_set1_ps(pl.dx[0]), dw = _mm256_set1_ps(pl.dx[1]);
     __m256 dc[4];
 #pragma GCC unroll 4
     for (int i = 0; i < 4; i++) dc[i] = _mm256_set1_ps(pl.dx[2 + i]);
     const __m256 ds = _mm256_set1_ps(pl.dx[6]), dt = _mm256_set1_ps(pl.dx[7]);
-    const __m256i flip = _mm256_set1_epi32((int)0x80000000u);
-    const __m256i zLess = Wide(f.zLess), zEqual = Wide(f.zEqual), zGreater = Wide(f.zGreater);
-    const __m256i zWrite = Wide(f.zWrite), storeMask = Wide(f.storeMask);
-    const __m256i keep0 = Wide(f.keep0), keep5 = Wide(f.keep5), keep6 = Wide(f.keep6), orBits = Wide(f.orBits);
-    const __m256i alphaFromReg = Wide(f.alphaFromReg), alphaValue = Wide(f.alphaValue);
-    const __m256i maskS = Wide(f.s.andMask), maskT = Wide(f.t.andMask);
+    const __m256i maskS = Lanes8::Wide(f.s.andMask), maskT = Lanes8::Wide(f.t.andMask);
     const __m256d scaleS = _mm256_broadcast_pd(&f.s.scale), scaleT = _mm256_broadcast_pd(&f.t.scale);
     for (int y = y0; y <= y1; y += 2) {
         // Row y in the low four lanes, row y + 1 (when there is one) in the high four.
@@ -765,68 +843,20 @@ void FastTriangleRepeat8(const FastSpanSetup& f, const Edge e[3], int x0, int x1
             const __m256i alive = _mm256_set_m128i(_mm_set1_epi32(live[1] ? -1 : 0), _mm_set1_epi32(live[0] ? -1 : 0));
             const __m256i inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(xi, last), alive);
             const __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(xi), _mm256_set1_ps(0.5f));
-            __m256 zf = _mm256_add_ps(rz, _mm256_mul_ps(dz, fx));
-            __m256i z = _mm256_cvttps_epi32(zf);
-            z = Select8(_mm256_castps_si256(_mm256_cmp_ps(zf, _mm256_set1_ps(16777215.0f), _CMP_GE_OQ)),
-                        _mm256_set1_epi32(0xFFFFFF), z);
-            z = _mm256_and_si256(z, _mm256_castps_si256(_mm256_cmp_ps(zf, _mm256_setzero_ps(), _CMP_GT_OQ)));
+            __m256i z = Depth(Along(rz, dz, fx));
             __m256i stored = _mm256_loadu2_m128i((const __m128i*)depth[1], (const __m128i*)depth[0]);
-            __m256i za = _mm256_xor_si256(z, flip), zb = _mm256_xor_si256(stored, flip);
-            __m256i pass = _mm256_or_si256(
-                _mm256_and_si256(_mm256_cmpgt_epi32(zb, za), zLess),
-                _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi32(za, zb), zEqual),
-                                _mm256_and_si256(_mm256_cmpgt_epi32(za, zb), zGreater)));
-            pass = _mm256_and_si256(pass, inside);
+            __m256i pass = _mm256_and_si256(DepthPass(m, z, stored), inside);
             if (_mm256_testz_si256(pass, pass)) continue;
-            __m256 w = flatW;
-            if (!kFlatW) {
-                __m256 invW = _mm256_add_ps(rw, _mm256_mul_ps(dw, fx));
-                w = _mm256_and_ps(_mm256_div_ps(_mm256_set1_ps(1.0f), invW),
-                                  _mm256_cmp_ps(invW, _mm256_setzero_ps(), _CMP_NEQ_UQ));
-            }
+            const __m256 w = kFlatW ? flatW : PerspectiveW(rw, dw, fx);
             __m256i c[4];
-#pragma GCC unroll 4
-            for (int i = 0; i < 4; i++)
-                c[i] = Clamp255x8(_mm256_mul_ps(_mm256_add_ps(rc[i], _mm256_mul_ps(dc[i], fx)), w));
-            __m256 s = _mm256_mul_ps(_mm256_add_ps(rs, _mm256_mul_ps(ds, fx)), w);
-            __m256 t = _mm256_mul_ps(_mm256_add_ps(rt, _mm256_mul_ps(dt, fx)), w);
-            __m256i u = Fixed8(s, scaleS), v = Fixed8(t, scaleT);
-            __m256i v0 = _mm256_srai_epi32(v, 8);
-            __m256i xa = _mm256_and_si256(_mm256_srai_epi32(u, 8), maskS);
-            __m256i ya = _mm256_and_si256(v0, maskT);
-            __m256i yb = _mm256_and_si256(_mm256_add_epi32(v0, _mm256_set1_epi32(1)), maskT);
-            alignas(32) s32 i0[8], i1[8];
-            _mm256_store_si256((__m256i*)i0, _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(ya, f.logWidth), ya), xa));
-            _mm256_store_si256((__m256i*)i1, _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(yb, f.logWidth), yb), xa));
-            auto pair = [&](const s32* i, int k) {
-                return _mm_loadl_epi64((const __m128i*)(f.repeatRows + (size_t)i[k] * 4));
-            };
-            auto pairs = [&](const s32* i, int k) {
-                return _mm256_set_m128i(_mm_unpacklo_epi64(pair(i, k + 4), pair(i, k + 5)),
-                                        _mm_unpacklo_epi64(pair(i, k), pair(i, k + 1)));
-            };
-            __m256 top01 = _mm256_castsi256_ps(pairs(i0, 0)), top23 = _mm256_castsi256_ps(pairs(i0, 2));
-            __m256 bot01 = _mm256_castsi256_ps(pairs(i1, 0)), bot23 = _mm256_castsi256_ps(pairs(i1, 2));
-            __m256i c00 = _mm256_castps_si256(_mm256_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0)));
-            __m256i c10 = _mm256_castps_si256(_mm256_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1)));
-            __m256i c01 = _mm256_castps_si256(_mm256_shuffle_ps(bot01, bot23, _MM_SHUFFLE(2, 0, 2, 0)));
-            __m256i c11 = _mm256_castps_si256(_mm256_shuffle_ps(bot01, bot23, _MM_SHUFFLE(3, 1, 3, 1)));
-            const __m256i byte = _mm256_set1_epi32(255);
-            __m256i texel = Bilinear8(c00, c10, c01, c11, _mm256_and_si256(u, byte), _mm256_and_si256(v, byte));
-#pragma GCC unroll 4
-            for (int i = 0; i < 4; i++) {
-                __m256i ti = _mm256_and_si256(_mm256_srli_epi32(texel, 8 * i), byte);
-                __m256i ci = _mm256_add_epi32(c[i], _mm256_srli_epi32(c[i], 7));
-                c[i] = _mm256_srli_epi32(_mm256_mullo_epi16(ti, ci), 8);
-            }
-            c[3] = Select8(alphaFromReg, alphaValue, c[3]);
-            __m256i p = _mm256_or_si256(_mm256_or_si256(c[0], _mm256_slli_epi32(c[1], 8)),
-                                        _mm256_or_si256(_mm256_slli_epi32(c[2], 16), _mm256_slli_epi32(c[3], 24)));
-            __m256i q = _mm256_or_si256(_mm256_and_si256(p, keep0), _mm256_and_si256(_mm256_srli_epi32(p, 5), keep5));
-            q = _mm256_or_si256(q, _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(p, 6), keep6), orBits));
+            Colours(c, rc, dc, fx, w);
+            __m256 s = _mm256_mul_ps(Along(rs, ds, fx), w);
+            __m256 t = _mm256_mul_ps(Along(rt, dt, fx), w);
+            Modulate(c, RepeatTexel(f, s, t, scaleS, scaleT, maskS, maskT));
+            __m256i q = Pack(m, c);
             __m256i old = _mm256_loadu2_m128i((const __m128i*)colour[1], (const __m128i*)colour[0]);
-            __m256i outC = Select8(_mm256_and_si256(pass, storeMask), q, old);
-            __m256i outZ = Select8(_mm256_and_si256(pass, zWrite), z, stored);
+            __m256i outC = Lanes8::Select(_mm256_and_si256(pass, m.storeMask), q, old);
+            __m256i outZ = Lanes8::Select(_mm256_and_si256(pass, m.zWrite), z, stored);
             // The first row first: its group may reach into the second row's,
             // which then writes last.
             _mm_storeu_si128((__m128i*)colour[0], _mm256_castsi256_si128(outC));
@@ -840,6 +870,12 @@ void FastTriangleRepeat8(const FastSpanSetup& f, const Edge e[3], int x0, int x1
 }
 
 #pragma GCC pop_options
+
+#undef QV_FAST_LANE_HELPERS
+#undef QV_LANE_OPS
+#undef QV_LANE_SHIFT
+#undef QV_LANE_OP2
+#undef QV_AI
 
 bool HaveAvx2() {
     static const bool have = __builtin_cpu_supports("avx2");
