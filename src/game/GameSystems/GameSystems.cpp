@@ -11,6 +11,15 @@ GameSystems gameSystems;
 
 namespace {
 
+// Shuts a manager down, frees it and clears its pointer (nothing when null).
+template <class T>
+void DeinitAndDelete(T*& p) {
+    if (!p) return;
+    p->Deinit();
+    delete p;
+    p = nullptr;
+}
+
 // Neighbours of later subsystems, called only for their place in the order.
 // The saved screen-brightness setting (player settings, saved progress).
 float SavedScreenBrightness() {
@@ -101,16 +110,8 @@ void GameSystems::Deinit() {
     pGameSceneManager = nullptr;
     ShellPlaceholder("AIBrain::DestroyActionTable");
     ShellPlaceholder("Actor::DestroyMountTable");
-    if (pGameScript) {
-        pGameScript->Deinit();
-        delete pGameScript;
-        pGameScript = nullptr;
-    }
-    if (pScriptManager) {
-        pScriptManager->Deinit();
-        delete pScriptManager;
-        pScriptManager = nullptr;
-    }
+    DeinitAndDelete(pGameScript);
+    DeinitAndDelete(pScriptManager);
     pDropShadow = nullptr;  // the prop goes with its chunk
     delete pJumpSplineManager;
     pJumpSplineManager = nullptr;
@@ -124,24 +125,12 @@ void GameSystems::Deinit() {
     shapedTrailFXManager.Deinit();
     instantChallengeManager.Deinit();
     propertySystem.Deinit();
-    if (pRespawnRegionManager) {
-        pRespawnRegionManager->Deinit();
-        delete pRespawnRegionManager;
-        pRespawnRegionManager = nullptr;
-    }
-    if (pDynamicCollisionQuadManager) {
-        pDynamicCollisionQuadManager->Deinit();
-        delete pDynamicCollisionQuadManager;
-        pDynamicCollisionQuadManager = nullptr;
-    }
+    DeinitAndDelete(pRespawnRegionManager);
+    DeinitAndDelete(pDynamicCollisionQuadManager);
     cameraManager.Deinit();
     delete pGameMessageStringsMgr;
     pGameMessageStringsMgr = nullptr;
-    if (pHud) {
-        pHud->Deinit();
-        delete pHud;
-        pHud = nullptr;
-    }
+    DeinitAndDelete(pHud);
     resourceTracker.FreeResources();
     resourceTracker.Deinit();
 }
