@@ -54,6 +54,7 @@ struct ScreenVert {
 
 struct RasterModule {
     bool on = true;
+    int lanes = 8;  // widest fast path allowed: 0, 4 or 8
     std::vector<u32> colour;  // RGBA8, r in the low byte
     std::vector<u32> depth;   // 24-bit
     std::map<TexKey, CachedTex> textures;
@@ -1332,11 +1333,14 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
         int xs, xe;
         RowRun(e, x0, x1, y, &xs, &xe);
         if (xs > xe) continue;
+        // Each value along the row: row + dx x (the fast paths work the same sums).
         const f32 fy = (f32)y + 0.5f;
+        f32 row[kMaxVary + 2];
+        for (int k = 0; k < nv + 2; k++) row[k] = base[k] + ddy[k] * fy;
         for (int x = xs; x <= xe; x++) {
             const f32 fx = (f32)x + 0.5f;
             size_t at = (size_t)y * GX_EFB_WIDTH + (size_t)x;
-            f32 zf = base[0] + ddx[0] * fx + ddy[0] * fy;
+            f32 zf = row[0] + ddx[0] * fx;
             u32 z = DepthFrom(zf);
             if (d.earlyZ && zTest) {
                 // Compared before texturing, depth is written whatever the
@@ -1344,11 +1348,11 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
                 if (!Compare(s.zFunc, z, depthBuf[at])) continue;
                 if (zWrite) depthBuf[at] = z;
             }
-            f32 invW = base[1] + ddx[1] * fx + ddy[1] * fy;
+            f32 invW = row[1] + ddx[1] * fx;
             f32 w = invW != 0.0f ? 1.0f / invW : 0.0f;
             int ras[2][4] = {};
             for (int k = 0; k < nCol; k++) {
-                f32 v = (base[k + 2] + ddx[k + 2] * fx + ddy[k + 2] * fy) * w;
+                f32 v = (row[k + 2] + ddx[k + 2] * fx) * w;
                 ras[k >> 2][k & 3] = Clamp255f(v);
             }
             // Texture samples for each stage's map and coordinate.
@@ -1358,9 +1362,9 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
                 const TexUnit& u = d.units[t.map];
                 if (!u.tex) continue;
                 int slot = 2 + nCol + 3 * (int)t.coord;
-                f32 sw = base[slot] + ddx[slot] * fx + ddy[slot] * fy;
-                f32 tw = base[slot + 1] + ddx[slot + 1] * fx + ddy[slot + 1] * fy;
-                f32 qw = base[slot + 2] + ddx[slot + 2] * fx + ddy[slot + 2] * fy;
+                f32 sw = row[slot] + ddx[slot] * fx;
+                f32 tw = row[slot + 1] + ddx[slot + 1] * fx;
+                f32 qw = row[slot + 2] + ddx[slot + 2] * fx;
                 f32 q = qw != 0.0f ? 1.0f / qw : 0.0f;
                 f32 ss = sw * q, tt = tw * q;
                 f32 lod = 0.0f;
@@ -1485,6 +1489,7 @@ void ChooseFastPath(const GXHostState& s, DrawSetup* d) {
     d->fast = DrawSetup::kGeneric;
     d->fastTex = nullptr;
     d->fastCache = nullptr;
+    if (R().lanes == 0) return;
     const GXHostTevStage& t = s.tev[0];
     if (d->numStages != 1 || t.colorChan != GX_COLOR0A0 || s.numChans < 1) return;
     if (t.colorOp != GX_TEV_ADD || t.alphaOp != GX_TEV_ADD || t.colorBias || t.alphaBias || t.colorScale ||
@@ -1601,7 +1606,7 @@ void SetupFastSpan(const DrawSetup& d, FastSpanSetup* f, FastTriangleFn fn[2]) {
             break;
         case kFastBilinearRepeat:
             PickFast<kFastBilinearRepeat>(fn);
-            if (HaveAvx2()) {
+            if (HaveAvx2() && R().lanes == 8) {
                 fn[0] = FastTriangleRepeat8<false>;
                 fn[1] = FastTriangleRepeat8<true>;
             }
@@ -1995,12 +2000,14 @@ void GXRaster_ForgetTextures(const void* data) {
 void GXRaster_Reset() {
     RasterModule& r = R();
     r.on = true;
+    r.lanes = 8;
     std::fill(r.colour.begin(), r.colour.end(), 0xFF000000u);
     std::fill(r.depth.begin(), r.depth.end(), 0xFFFFFFu);
     r.textures.clear();
 }
 
 void GXHostSetRaster(bool on) { R().on = on; }
+void GXHostSetRasterLanes(int lanes) { R().lanes = lanes >= 8 ? 8 : lanes >= 4 ? 4 : 0; }
 bool GXHostRasterOn() { return R().on; }
 
 bool GXHostReadEfb(u32 x, u32 y, u8 rgba[4], u32* depth) {

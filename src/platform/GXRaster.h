@@ -33,6 +33,11 @@ void GXRaster_Reset();
 // copies still write the external frame buffer. GXHostReset turns it back on.
 void GXHostSetRaster(bool on);
 bool GXHostRasterOn();
+// How many pixels the common cases draw at a time: 0 draws every pixel
+// through the general path, 4 and 8 take the four- and eight-lane paths
+// (8 only where the processor has AVX2; otherwise 4). All give the same
+// pixels; tests compare them. GXHostReset goes back to the widest.
+void GXHostSetRasterLanes(int lanes);
 // One pixel of the embedded frame buffer as stored (RGBA8, alpha 255 in the
 // formats without alpha) and its depth; false outside the buffer.
 bool GXHostReadEfb(u32 x, u32 y, u8 rgba[4], u32* depth);

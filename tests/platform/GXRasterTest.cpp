@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -649,6 +650,106 @@ TEST_F(Raster, ColourIndexTextureFollowsItsReloadedTable) {
                     {8, 4, 0, 255, 255, 255, 255, 1, 1}, {0, 4, 0, 255, 255, 255, 255, 0, 1}},
          false, true);
     EXPECT_EQ(Pixel(0, 0), (std::vector<u8>{0, 255, 0, 255}));
+}
+
+// The common cases take paths that draw several pixels at a time; each must
+// give exactly the pixels and depths the general path gives, for every
+// texture wrap and filter, depth function, pixel format and projection.
+TEST_F(Raster, LanePathsMatchTheGeneralPathBitForBit) {
+    struct Case {
+        const char* name;
+        u32 pixelFmt, zFunc;
+        bool zUpdate, perspective, dstAlpha;
+        int tex;  // 0 none; 1 64x64 repeat linear; 2 clamp linear; 3 mirror near; 4 20x12 repeat linear; 5 repeat near
+    };
+    const Case cases[] = {
+        {"colour", GX_PF_RGBA6_Z24, GX_LEQUAL, true, false, false, 0},
+        {"repeat linear", GX_PF_RGBA6_Z24, GX_LEQUAL, true, false, false, 1},
+        {"repeat linear perspective", GX_PF_RGBA6_Z24, GX_LESS, true, true, false, 1},
+        {"clamp linear rgb8", GX_PF_RGB8_Z24, GX_GREATER, true, false, false, 2},
+        {"mirror near rgb565", GX_PF_RGB565_Z16, GX_ALWAYS, false, true, false, 3},
+        {"odd size repeat", GX_PF_RGBA6_Z24, GX_GEQUAL, true, true, true, 4},
+        {"repeat near dst alpha", GX_PF_RGBA6_Z24, GX_NEQUAL, true, false, true, 5},
+        {"colour no depth update", GX_PF_RGB8_Z24, GX_LEQUAL, false, true, false, 0},
+    };
+    std::vector<u8> big = Tiled565(64, 64, [](u32 x, u32 y) -> u16 { return (u16)(x * 997 + y * 6151 + x * y); });
+    std::vector<u8> odd = Tiled565(20, 12, [](u32 x, u32 y) -> u16 { return (u16)(x * 4099 + y * 313); });
+    auto frame = [&](const Case& c, int lanes) {
+        SetUp();
+        GXHostSetRasterLanes(lanes);
+        GXSetPixelFmt(c.pixelFmt, GX_ZC_LINEAR);
+        Clear({10, 20, 30, 40}, 0xF00000);
+        GXSetZMode(1, c.zFunc, c.zUpdate);
+        GXSetDstAlpha(c.dstAlpha, 77);
+        if (c.perspective) {
+            Mtx44 p;
+            C_MTXPerspective(p, 60.0f, 1.0f, 1.0f, 100.0f);
+            GXSetProjection(p, GX_PERSPECTIVE);
+        }
+        GXTexObj obj;
+        if (c.tex) {
+            const u32 wrap[] = {0, GX_REPEAT, GX_CLAMP, GX_MIRROR, GX_REPEAT, GX_REPEAT};
+            if (c.tex == 4) GXInitTexObj(&obj, odd.data(), 20, 12, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, 0);
+            else GXInitTexObj(&obj, big.data(), 64, 64, GX_TF_RGB565, wrap[c.tex], wrap[c.tex], 0);
+            u32 filter = (c.tex == 3 || c.tex == 5) ? GX_NEAR : GX_LINEAR;
+            GXInitTexObjFilter(&obj, filter, filter);
+            GXLoadTexObj(&obj, GX_TEXMAP0);
+            GXSetNumTexGens(1);
+            GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+            GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+            GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+            GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+        }
+        // Triangles of every size, some reaching past the scissor, from a fixed seed.
+        u32 seed = 12345;
+        auto rnd = [&](f32 lo, f32 hi) {
+            seed = seed * 1664525u + 1013904223u;
+            return lo + (hi - lo) * (f32)(seed >> 8) / 16777216.0f;
+        };
+        for (int i = 0; i < 120; i++) {
+            f32 size = i % 3 == 0 ? 40.0f : i % 3 == 1 ? 9.0f : 3.0f;
+            f32 cx = rnd(-4, 68), cy = rnd(-4, 68);
+            std::vector<Vtx> tri;
+            for (int k = 0; k < 3; k++) {
+                Vtx v = {cx + rnd(-size, size), cy + rnd(-size, size), rnd(-1, 0), (u8)rnd(0, 255), (u8)rnd(0, 255),
+                         (u8)rnd(0, 255), (u8)rnd(0, 255), rnd(-3, 3), rnd(-3, 3)};
+                if (c.perspective) {
+                    // Into view space: x and y across the view at depths 3 to 30.
+                    f32 depth = rnd(3, 30);
+                    v.x = (v.x / 32.0f - 1.0f) * depth * 0.577f;
+                    v.y = (1.0f - v.y / 32.0f) * depth * 0.577f;
+                    v.z = -depth;
+                }
+                tri.push_back(v);
+            }
+            Draw(GX_TRIANGLES, tri, false, c.tex != 0);
+        }
+        std::vector<u32> out;
+        for (u32 y = 0; y < kSide; y++)
+            for (u32 x = 0; x < kSide; x++) {
+                u8 rgba[4];
+                u32 z = 0;
+                GXHostReadEfb(x, y, rgba, &z);
+                out.push_back((u32)rgba[0] | (u32)rgba[1] << 8 | (u32)rgba[2] << 16 | (u32)rgba[3] << 24);
+                out.push_back(z);
+            }
+        return out;
+    };
+    for (const Case& c : cases) {
+        std::vector<u32> general = frame(c, 0);
+        std::set<u32> colours;
+        for (size_t i = 0; i < general.size(); i += 2) colours.insert(general[i]);
+        EXPECT_GT(colours.size(), 200u) << c.name;  // something was drawn
+        for (int lanes : {4, 8}) {
+            std::vector<u32> fast = frame(c, lanes);
+            size_t bad = 0, first = 0;
+            for (size_t i = 0; i < general.size(); i++)
+                if (fast[i] != general[i] && !bad++) first = i;
+            EXPECT_EQ(bad, 0u) << c.name << ", " << lanes << " lanes: first at pixel " << first / 2 << " ("
+                               << (first & 1 ? "depth" : "colour") << ") " << std::hex << fast[first] << " vs "
+                               << general[first];
+        }
+    }
 }
 
 TEST_F(Raster, DegenerateTransformsDrawNothingAndHarmNothing) {
