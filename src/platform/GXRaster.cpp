@@ -68,10 +68,11 @@ struct RasterModule {
 RasterModule& R() {
     static RasterModule r;
     if (r.colour.empty()) {
-        // Room for one group of four pixels past the end: the fast spans
-        // read and write whole groups.
-        r.colour.assign((size_t)GX_EFB_WIDTH * GX_EFB_HEIGHT + 4, 0xFF000000u);
-        r.depth.assign((size_t)GX_EFB_WIDTH * GX_EFB_HEIGHT + 4, 0xFFFFFFu);
+        // Room past the end for one group of four pixels (the four-lane
+        // spans read and write whole groups) and for the spare word the
+        // eight-lane groups' unused lanes write.
+        r.colour.assign((size_t)GX_EFB_WIDTH * GX_EFB_HEIGHT + 16, 0xFF000000u);
+        r.depth.assign((size_t)GX_EFB_WIDTH * GX_EFB_HEIGHT + 16, 0xFFFFFFu);
     }
     return r;
 }
@@ -787,87 +788,159 @@ using L = Lanes8;
 QV_FAST_LANE_HELPERS
 }  // namespace lanes8
 
-inline __m256 Halves(f32 lo, f32 hi) { return _mm256_set_m128(_mm_set1_ps(hi), _mm_set1_ps(lo)); }
+// Where the pixels of a group go: lanes past its count write a spare word
+// past the frame buffer's last pixel.
+const int kSparePixel = (int)(GX_EFB_WIDTH * GX_EFB_HEIGHT) + 8;
 
-template <bool kFlatW>
-void FastTriangleRepeat8(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int y0, int y1,
+// One group of eight pixels of a triangle, at columns xi and rows yi (any
+// rows: a group takes the pixels of the triangle's rows in turn), of which
+// the first `count` are the triangle's. Each value is worked out as the
+// general path does: its row's value first, then along the row.
+QV_AI void PackedGroup(const FastSpanSetup& f, const lanes8::Masks& m, const FastPlanes& pl, __m256i xi, __m256i yi,
+                       int count, u32* colourBuf, u32* depthBuf) {
+    using namespace lanes8;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane);
+    const __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(xi), _mm256_set1_ps(0.5f));
+    const __m256 fy = _mm256_add_ps(_mm256_cvtepi32_ps(yi), _mm256_set1_ps(0.5f));
+    auto value = [&](int k) {
+        __m256 row = _mm256_add_ps(_mm256_set1_ps(pl.base[k]), _mm256_mul_ps(_mm256_set1_ps(pl.dy[k]), fy));
+        return _mm256_add_ps(row, _mm256_mul_ps(_mm256_set1_ps(pl.dx[k]), fx));
+    };
+    // y * 640 + x, or the spare word.
+    __m256i at = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(yi, 9), _mm256_slli_epi32(yi, 7)), xi);
+    at = _mm256_blendv_epi8(_mm256_set1_epi32(kSparePixel), at, inside);
+    alignas(32) s32 where[8];
+    _mm256_store_si256((__m256i*)where, at);
+    auto gather = [&](const u32* buf) {
+        return _mm256_setr_epi32((int)buf[where[0]], (int)buf[where[1]], (int)buf[where[2]], (int)buf[where[3]],
+                                 (int)buf[where[4]], (int)buf[where[5]], (int)buf[where[6]], (int)buf[where[7]]);
+    };
+    __m256i z = Depth(value(0));
+    __m256i stored = gather(depthBuf);
+    __m256i pass = _mm256_and_si256(DepthPass(m, z, stored), inside);
+    if (_mm256_testz_si256(pass, pass)) return;
+    const __m256 invW = value(1);
+    const __m256 w = _mm256_and_ps(_mm256_div_ps(_mm256_set1_ps(1.0f), invW), _mm256_cmp_ps(invW, _mm256_setzero_ps(), _CMP_NEQ_UQ));
+    __m256i c[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; i++) c[i] = Clamp255(_mm256_mul_ps(value(2 + i), w));
+    const __m256 s = _mm256_mul_ps(value(6), w), t = _mm256_mul_ps(value(7), w);
+    // Bilinear texels of the repeating power-of-two texture, from its rows of width + 1.
+    {
+        const __m256d scaleS = _mm256_broadcast_pd(&f.s.scale), scaleT = _mm256_broadcast_pd(&f.t.scale);
+        __m256i u = Fixed(s, scaleS), v = Fixed(t, scaleT);
+        __m256i v0 = _mm256_srai_epi32(v, 8);
+        __m256i xa = _mm256_and_si256(_mm256_srai_epi32(u, 8), Lanes8::Wide(f.s.andMask));
+        const __m256i maskT = Lanes8::Wide(f.t.andMask);
+        __m256i ya = _mm256_and_si256(v0, maskT);
+        __m256i yb = _mm256_and_si256(_mm256_add_epi32(v0, _mm256_set1_epi32(1)), maskT);
+        const __m128i lw = f.logWidth;
+        __m256i i0 = _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(ya, lw), ya), xa);
+        __m256i i1 = _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(yb, lw), yb), xa);
+        alignas(32) s32 j0[8], j1[8];
+        _mm256_store_si256((__m256i*)j0, i0);
+        _mm256_store_si256((__m256i*)j1, i1);
+        // Pairs (left, right) of the lanes, split into lefts and rights.
+        __m256 top01 = _mm256_castsi256_ps(Lanes8::Pairs(f.repeatRows, j0, 0));
+        __m256 top23 = _mm256_castsi256_ps(Lanes8::Pairs(f.repeatRows, j0, 2));
+        __m256 bot01 = _mm256_castsi256_ps(Lanes8::Pairs(f.repeatRows, j1, 0));
+        __m256 bot23 = _mm256_castsi256_ps(Lanes8::Pairs(f.repeatRows, j1, 2));
+        __m256i c00 = _mm256_castps_si256(Lanes8::Lefts(top01, top23));
+        __m256i c10 = _mm256_castps_si256(Lanes8::Rights(top01, top23));
+        __m256i c01 = _mm256_castps_si256(Lanes8::Lefts(bot01, bot23));
+        __m256i c11 = _mm256_castps_si256(Lanes8::Rights(bot01, bot23));
+        const __m256i byte = _mm256_set1_epi32(255);
+        Modulate(c, Bilinear(c00, c10, c01, c11, _mm256_and_si256(u, byte), _mm256_and_si256(v, byte)));
+    }
+    __m256i q = Pack(m, c);
+    __m256i old = gather(colourBuf);
+    __m256i outC = Lanes8::Select(_mm256_and_si256(pass, m.storeMask), q, old);
+    __m256i outZ = Lanes8::Select(_mm256_and_si256(pass, m.zWrite), z, stored);
+    // Every lane writes (what failed writes back what was there): the
+    // group's pixels are distinct.
+    alignas(32) u32 oc[8], oz[8];
+    _mm256_store_si256((__m256i*)oc, outC);
+    _mm256_store_si256((__m256i*)oz, outZ);
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; k++) {
+        colourBuf[where[k]] = oc[k];
+        depthBuf[where[k]] = oz[k];
+    }
+}
+
+// One triangle's pixels, rows y0..y1 within columns x0..x1, eight at a time:
+// each row's run inside the three edges is found eight columns at a time,
+// and the runs are packed one after the other into groups of eight, so that
+// the short rows of small triangles still fill the lanes.
+void FastTrianglePacked8(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int y0, int y1,
                          const FastPlanes& pl, u32* colourBuf, u32* depthBuf) {
     using namespace lanes8;
+    // The edge values over the box, widened to whole chunks of eight
+    // columns, in 32 bits: they are linear, so their extremes are at the
+    // box's corners. Triangles reaching far into the guard band take the
+    // four-lane path.
+    const int chunks = (x1 - x0) / 8 + 1;
+    const s64 cornerX[2] = {(s64)x0 * 16 + 8, (s64)(x0 + 8 * chunks - 1) * 16 + 8};
+    const s64 cornerY[2] = {(s64)y0 * 16 + 8, (s64)y1 * 16 + 8};
+    for (int k = 0; k < 3; k++)
+        for (s64 px : cornerX)
+            for (s64 py : cornerY) {
+                const s64 v = e[k].a * px + e[k].b * py + e[k].c;
+                if (v >= (s64(1) << 30) || v <= -(s64(1) << 30)) {
+                    FastTriangleT<kFastBilinearRepeat, false>(f, e, x0, x1, y0, y1, pl, colourBuf, depthBuf);
+                    return;
+                }
+            }
     const Masks m = MasksOf(f);
-    const __m256 dz = _mm256_set1_ps(pl.dx[0]), dw = _mm256_set1_ps(pl.dx[1]);
-    __m256 dc[4];
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; i++) dc[i] = _mm256_set1_ps(pl.dx[2 + i]);
-    const __m256 ds = _mm256_set1_ps(pl.dx[6]), dt = _mm256_set1_ps(pl.dx[7]);
-    const __m256i maskS = Lanes8::Wide(f.s.andMask), maskT = Lanes8::Wide(f.t.andMask);
-    const __m256d scaleS = _mm256_broadcast_pd(&f.s.scale), scaleT = _mm256_broadcast_pd(&f.t.scale);
-    for (int y = y0; y <= y1; y += 2) {
-        // Row y in the low four lanes, row y + 1 (when there is one) in the high four.
-        int xs[2], xe[2], n[2];
-        RowRun(e, x0, x1, y, &xs[0], &xe[0]);
-        if (y + 1 <= y1) RowRun(e, x0, x1, y + 1, &xs[1], &xe[1]);
-        else xs[1] = x0, xe[1] = x0 - 1;
-        n[0] = std::max(0, xe[0] - xs[0] + 1);
-        n[1] = std::max(0, xe[1] - xs[1] + 1);
-        if (!n[0] && !n[1]) continue;
-        f32 row[2][8];
-        for (int r = 0; r < 2; r++) {
-            const f32 fy = (f32)(y + r) + 0.5f;
-#pragma GCC unroll 8
-            for (int k = 0; k < 8; k++) row[r][k] = pl.base[k] + pl.dy[k] * fy;
-        }
-        const __m256 rz = Halves(row[0][0], row[1][0]), rw = Halves(row[0][1], row[1][1]);
-        __m256 rc[4];
-#pragma GCC unroll 4
-        for (int i = 0; i < 4; i++) rc[i] = Halves(row[0][2 + i], row[1][2 + i]);
-        const __m256 rs = Halves(row[0][6], row[1][6]), rt = Halves(row[0][7], row[1][7]);
-        const __m256 flatW = Halves(row[0][1] != 0.0f ? 1.0f / row[0][1] : 0.0f,
-                                    row[1][1] != 0.0f ? 1.0f / row[1][1] : 0.0f);
-        const __m256i last = _mm256_set_m128i(_mm_set1_epi32(xe[1]), _mm_set1_epi32(xe[0]));
-        const int groups = (std::max(n[0], n[1]) + 3) / 4;
-        for (int g = 0; g < groups; g++) {
-            // A row with no group left points at its first (its lanes all fail).
-            int x[2];
-            bool live[2];
-            for (int r = 0; r < 2; r++) {
-                live[r] = 4 * g < n[r];
-                x[r] = live[r] ? xs[r] + 4 * g : std::min(xs[r], x1);
-            }
-            // No second row here: both halves on the first row's group.
-            const size_t at0 = (size_t)y * GX_EFB_WIDTH + x[0];
-            const size_t at1 = live[1] ? (size_t)(y + 1) * GX_EFB_WIDTH + x[1] : at0;
-            u32* colour[2] = {colourBuf + at0, colourBuf + at1};
-            u32* depth[2] = {depthBuf + at0, depthBuf + at1};
-            const __m128i step = _mm_setr_epi32(0, 1, 2, 3);
-            const __m256i xi = _mm256_set_m128i(_mm_add_epi32(_mm_set1_epi32(x[1]), step),
-                                                _mm_add_epi32(_mm_set1_epi32(x[0]), step));
-            const __m256i alive = _mm256_set_m128i(_mm_set1_epi32(live[1] ? -1 : 0), _mm_set1_epi32(live[0] ? -1 : 0));
-            const __m256i inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(xi, last), alive);
-            const __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(xi), _mm256_set1_ps(0.5f));
-            __m256i z = Depth(Along(rz, dz, fx));
-            __m256i stored = _mm256_loadu2_m128i((const __m128i*)depth[1], (const __m128i*)depth[0]);
-            __m256i pass = _mm256_and_si256(DepthPass(m, z, stored), inside);
-            if (_mm256_testz_si256(pass, pass)) continue;
-            const __m256 w = kFlatW ? flatW : PerspectiveW(rw, dw, fx);
-            __m256i c[4];
-            Colours(c, rc, dc, fx, w);
-            __m256 s = _mm256_mul_ps(Along(rs, ds, fx), w);
-            __m256 t = _mm256_mul_ps(Along(rt, dt, fx), w);
-            Modulate(c, RepeatTexel(f, s, t, scaleS, scaleT, maskS, maskT));
-            __m256i q = Pack(m, c);
-            __m256i old = _mm256_loadu2_m128i((const __m128i*)colour[1], (const __m128i*)colour[0]);
-            __m256i outC = Lanes8::Select(_mm256_and_si256(pass, m.storeMask), q, old);
-            __m256i outZ = Lanes8::Select(_mm256_and_si256(pass, m.zWrite), z, stored);
-            // The first row first: its group may reach into the second row's,
-            // which then writes last.
-            _mm_storeu_si128((__m128i*)colour[0], _mm256_castsi256_si128(outC));
-            _mm_storeu_si128((__m128i*)depth[0], _mm256_castsi256_si128(outZ));
-            if (live[1]) {
-                _mm_storeu_si128((__m128i*)colour[1], _mm256_extracti128_si256(outC, 1));
-                _mm_storeu_si128((__m128i*)depth[1], _mm256_extracti128_si256(outZ, 1));
-            }
-        }
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i rowE[3], rowStep[3], chunkStep[3];
+    for (int k = 0; k < 3; k++) {
+        const s32 at = (s32)(e[k].a * cornerX[0] + e[k].b * cornerY[0] + e[k].c);
+        rowE[k] = _mm256_add_epi32(_mm256_set1_epi32(at), _mm256_mullo_epi32(lane, _mm256_set1_epi32((s32)(e[k].a * 16))));
+        rowStep[k] = _mm256_set1_epi32((s32)(e[k].b * 16));
+        chunkStep[k] = _mm256_set1_epi32((s32)(e[k].a * 128));
     }
+    const unsigned lastColumns = 0xFFu >> (7 - (x1 - x0) % 8);
+    // The triangle's pixels in rows, then columns, waiting for their groups.
+    const int kBatch = 64;
+    alignas(32) s32 bx[kBatch + 16], by[kBatch + 16];
+    int n = 0;
+    auto groups = [&](bool all) {
+        int g = 0;
+        for (; g + 8 <= n; g += 8)
+            PackedGroup(f, m, pl, _mm256_load_si256((const __m256i*)(bx + g)), _mm256_load_si256((const __m256i*)(by + g)),
+                        8, colourBuf, depthBuf);
+        if (all && g < n) {
+            PackedGroup(f, m, pl, _mm256_load_si256((const __m256i*)(bx + g)), _mm256_load_si256((const __m256i*)(by + g)),
+                        n - g, colourBuf, depthBuf);
+            g = n;
+        }
+        // What is left (under eight) to the front.
+        _mm256_store_si256((__m256i*)bx, _mm256_loadu_si256((const __m256i*)(bx + g)));
+        _mm256_store_si256((__m256i*)by, _mm256_loadu_si256((const __m256i*)(by + g)));
+        n -= g;
+    };
+    for (int y = y0; y <= y1; y++) {
+        __m256i w0 = rowE[0], w1 = rowE[1], w2 = rowE[2];
+        const __m256i yv = _mm256_set1_epi32(y);
+        for (int c = 0, cx = x0; c < chunks; c++, cx += 8) {
+            // A negative edge value (sign bit) is outside. A row's pixels
+            // inside are one run (the triangle is convex).
+            const __m256 any = _mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(w0, w1), w2));
+            unsigned in = ~(unsigned)_mm256_movemask_ps(any) & (c + 1 < chunks ? 0xFFu : lastColumns);
+            const int first = cx + __builtin_ctz(in | 0x100u);
+            _mm256_storeu_si256((__m256i*)(bx + n), _mm256_add_epi32(_mm256_set1_epi32(first), lane));
+            _mm256_storeu_si256((__m256i*)(by + n), yv);
+            n += __builtin_popcount(in);
+            if (n >= kBatch) groups(false);
+            w0 = _mm256_add_epi32(w0, chunkStep[0]);
+            w1 = _mm256_add_epi32(w1, chunkStep[1]);
+            w2 = _mm256_add_epi32(w2, chunkStep[2]);
+        }
+        for (int k = 0; k < 3; k++) rowE[k] = _mm256_add_epi32(rowE[k], rowStep[k]);
+    }
+    groups(true);
 }
 
 #pragma GCC pop_options
@@ -1607,8 +1680,7 @@ void SetupFastSpan(const DrawSetup& d, FastSpanSetup* f, FastTriangleFn fn[2]) {
         case kFastBilinearRepeat:
             PickFast<kFastBilinearRepeat>(fn);
             if (HaveAvx2() && R().lanes == 8) {
-                fn[0] = FastTriangleRepeat8<false>;
-                fn[1] = FastTriangleRepeat8<true>;
+                fn[0] = fn[1] = FastTrianglePacked8;
             }
             break;
         default:
