@@ -63,6 +63,7 @@ struct RasterModule {
     std::vector<RVert> verts;
     std::vector<ScreenVert> screen;
     std::vector<u32> slot;
+    std::vector<u32> firstSeen;  // the draw's vertex hash table
 };
 
 RasterModule& R() {
@@ -1722,6 +1723,20 @@ inline bool SameBytes(const void* a, const void* b, size_t n) {
     return !memcmp(p + i, q + i, n - i);
 }
 
+// A hash of the parts of a vertex that tell most vertices apart: position,
+// normal, colours and first texture coordinate.
+inline size_t HashVertex(const GXHostVertex& v) {
+    u64 w[5];
+    memcpy(&w[0], &v.pos[0], 8);
+    memcpy(&w[1], &v.pos[2], 8);
+    memcpy(&w[2], &v.nrm[1], 8);
+    memcpy(&w[3], &v.clr[0], 8);
+    memcpy(&w[4], &v.tex[0][0], 8);
+    u64 h = 0x9E3779B97F4A7C15ull;
+    for (u64 x : w) h = (h ^ x) * 0xBF58476D1CE4E5B9ull;
+    return (size_t)(h ^ (h >> 31));
+}
+
 // A draw's vertices: each distinct one transformed once (into v, and onto
 // the screen into sv), and for each vertex of the draw its slot.
 struct DrawVerts {
@@ -1840,28 +1855,30 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     if (d.fast != DrawSetup::kGeneric) SetupFastSpan(d, &d.span, d.spanFn);
     PlanStages(s, &d);
 
-    // Lists of triangles made from quads and strips repeat their vertices:
-    // one bytewise equal to a recent one shares its transform.
-    const size_t kWindow = 6;
+    // Meshes sent as lists repeat their vertices: each vertex bytewise equal
+    // to an earlier one of the draw shares its transform (a hash table of
+    // the draw's first occurrences).
     if (r.verts.size() < n) {
         r.verts.resize(n);
         r.screen.resize(n);
         r.slot.resize(n);
     }
+    size_t cap = 16;
+    while (cap < 2 * n) cap <<= 1;
+    r.firstSeen.assign(cap, UINT32_MAX);
+    u32* table = r.firstSeen.data();
     RVert* v = r.verts.data();
     u32* slot = r.slot.data();
     u32 unique = 0;
     for (size_t i = 0; i < n; i++) {
-        size_t j = i;
-        for (size_t back = 1; back <= kWindow && back <= i; back++)
-            if (SameBytes(&in[i], &in[i - back], sizeof(GXHostVertex))) {
-                j = i - back;
-                break;
-            }
-        if (j != i) {
-            slot[i] = slot[j];
+        size_t h = HashVertex(in[i]) & (cap - 1);
+        for (; table[h] != UINT32_MAX; h = (h + 1) & (cap - 1))
+            if (SameBytes(&in[i], &in[table[h]], sizeof(GXHostVertex))) break;
+        if (table[h] != UINT32_MAX) {
+            slot[i] = slot[table[h]];
             continue;
         }
+        table[h] = (u32)i;
         TransformVertex(s, in[i], &v[unique]);
         ToScreen(d, v[unique], &r.screen[unique]);
         slot[i] = unique++;
