@@ -1365,33 +1365,38 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
         f64 dx1 = X[1] / 16.0 - fx0, dy1 = Y[1] / 16.0 - fy0;
         f64 dx2 = X[2] / 16.0 - fx0, dy2 = Y[2] / 16.0 - fy0;
         f64 det = dx1 * dy2 - dx2 * dy1;
-        auto plane = [&](f64 a0, f64 a1, f64 a2, int slot) {
-            f64 da1 = a1 - a0, da2 = a2 - a0;
-            f64 gx = (da1 * dy2 - da2 * dy1) / det;
-            f64 gy = (da2 * dx1 - da1 * dx2) / det;
-            ddx[slot] = (f32)gx;
-            ddy[slot] = (f32)gy;
-            base[slot] = (f32)(a0 - gx * fx0 - gy * fy0);
+        // Two values at a time, at `at` in each vertex's floats from its
+        // depth on (depth, 1/w, then the interpolated values), into `slot`.
+        const __m128d vdx1 = _mm_set1_pd(dx1), vdy1 = _mm_set1_pd(dy1), vdx2 = _mm_set1_pd(dx2),
+                      vdy2 = _mm_set1_pd(dy2), vdet = _mm_set1_pd(det), vfx0 = _mm_set1_pd(fx0),
+                      vfy0 = _mm_set1_pd(fy0);
+        auto planes2 = [&](int at, f32* b, f32* gxOut, f32* gyOut) {
+            auto load = [&](const ScreenVert* v) {
+                return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(&v->z + at))));
+            };
+            __m128d a0 = load(vs[0]), a1 = load(vs[1]), a2 = load(vs[2]);
+            __m128d da1 = _mm_sub_pd(a1, a0), da2 = _mm_sub_pd(a2, a0);
+            __m128d gx = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(da1, vdy2), _mm_mul_pd(da2, vdy1)), vdet);
+            __m128d gy = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(da2, vdx1), _mm_mul_pd(da1, vdx2)), vdet);
+            __m128d b0 = _mm_sub_pd(_mm_sub_pd(a0, _mm_mul_pd(gx, vfx0)), _mm_mul_pd(gy, vfy0));
+            _mm_storel_pi((__m64*)gxOut, _mm_cvtpd_ps(gx));
+            _mm_storel_pi((__m64*)gyOut, _mm_cvtpd_ps(gy));
+            _mm_storel_pi((__m64*)b, _mm_cvtpd_ps(b0));
         };
-        plane(vs[0]->z, vs[1]->z, vs[2]->z, 0);
-        plane(vs[0]->invW, vs[1]->invW, vs[2]->invW, 1);
         if (d.fast != DrawSetup::kGeneric) {
-            // The fast path reads channel 0 and the stage's s and t only.
+            // The fast path reads depth, 1/w, channel 0 and the stage's s and t only.
             FastPlanes pl = {};
-            for (int k = 0; k < 4; k++) plane(vs[0]->vary[k], vs[1]->vary[k], vs[2]->vary[k], k + 2);
+            for (int k = 0; k < 6; k += 2) planes2(k, pl.base + k, pl.dx + k, pl.dy + k);
             if (d.fast == DrawSetup::kModulate) {
                 int t = d.numColVary + 3 * (int)s.tev[0].coord;
-                for (int k = 0; k < 2; k++) plane(vs[0]->vary[t + k], vs[1]->vary[t + k], vs[2]->vary[t + k], k + 6);
+                planes2(t + 2, pl.base + 6, pl.dx + 6, pl.dy + 6);
             }
-            int n = d.fast == DrawSetup::kModulate ? 8 : 6;
-            memcpy(pl.base, base, n * sizeof(f32));
-            memcpy(pl.dx, ddx, n * sizeof(f32));
-            memcpy(pl.dy, ddy, n * sizeof(f32));
             RasterModule& r = R();
-            d.spanFn[ddx[1] == 0.0f](d.span, e, x0, x1, y0, y1, pl, r.colour.data(), r.depth.data());
+            d.spanFn[pl.dx[1] == 0.0f](d.span, e, x0, x1, y0, y1, pl, r.colour.data(), r.depth.data());
             return;
         }
-        for (int k = 0; k < nv; k++) plane(vs[0]->vary[k], vs[1]->vary[k], vs[2]->vary[k], k + 2);
+        // (An odd count reads one float past the last value: vary has room.)
+        for (int k = 0; k < nv + 2; k += 2) planes2(k, base + k, ddx + k, ddy + k);
     }
 
     RasterModule& r = R();
@@ -1715,12 +1720,15 @@ void ToScreen(const DrawSetup& d, const RVert& v, ScreenVert* o) {
 inline bool SameBytes(const void* a, const void* b, size_t n) {
     const u8* p = (const u8*)a;
     const u8* q = (const u8*)b;
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
+    auto same16 = [&](size_t i) {
         __m128i eq = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + i)), _mm_loadu_si128((const __m128i*)(q + i)));
-        if (_mm_movemask_epi8(eq) != 0xFFFF) return false;
-    }
-    return !memcmp(p + i, q + i, n - i);
+        return _mm_movemask_epi8(eq) == 0xFFFF;
+    };
+    if (n < 16) return !memcmp(p, q, n);
+    for (size_t i = 0; i + 16 <= n; i += 16)
+        if (!same16(i)) return false;
+    // The last 16 bytes (overlapping the groups before when n is not a multiple).
+    return same16(n - 16);
 }
 
 // A hash of the parts of a vertex that tell most vertices apart: position,
@@ -1733,8 +1741,11 @@ inline size_t HashVertex(const GXHostVertex& v) {
     memcpy(&w[3], &v.clr[0], 8);
     memcpy(&w[4], &v.tex[0][0], 8);
     u64 h = 0x9E3779B97F4A7C15ull;
-    for (u64 x : w) h = (h ^ x) * 0xBF58476D1CE4E5B9ull;
-    return (size_t)(h ^ (h >> 31));
+    for (u64 x : w) {
+        h = (h ^ x) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+    }
+    return (size_t)h;
 }
 
 // A draw's vertices: each distinct one transformed once (into v, and onto
