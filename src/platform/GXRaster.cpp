@@ -903,9 +903,12 @@ void FastTrianglePacked8(const FastSpanSetup& f, const Edge e[3], int x0, int x1
         chunkStep[k] = _mm256_set1_epi32((s32)(e[k].a * 128));
     }
     const unsigned lastColumns = 0xFFu >> (7 - (x1 - x0) % 8);
-    // The triangle's pixels in rows, then columns, waiting for their groups.
-    const int kBatch = 64;
-    alignas(32) s32 bx[kBatch + 16], by[kBatch + 16];
+    // The triangle's pixels in rows, then columns, waiting for their groups:
+    // found a band of rows at a time (the box is at most 80 chunks wide),
+    // then drawn.
+    const int kCapacity = 8 * 81 + 24;
+    alignas(32) s32 bx[kCapacity], by[kCapacity];
+    const int bandRows = (kCapacity - 24) / (8 * chunks);
     int n = 0;
     auto groups = [&](bool all) {
         int g = 0;
@@ -922,24 +925,27 @@ void FastTrianglePacked8(const FastSpanSetup& f, const Edge e[3], int x0, int x1
         _mm256_store_si256((__m256i*)by, _mm256_loadu_si256((const __m256i*)(by + g)));
         n -= g;
     };
-    for (int y = y0; y <= y1; y++) {
-        __m256i w0 = rowE[0], w1 = rowE[1], w2 = rowE[2];
-        const __m256i yv = _mm256_set1_epi32(y);
-        for (int c = 0, cx = x0; c < chunks; c++, cx += 8) {
-            // A negative edge value (sign bit) is outside. A row's pixels
-            // inside are one run (the triangle is convex).
-            const __m256 any = _mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(w0, w1), w2));
-            unsigned in = ~(unsigned)_mm256_movemask_ps(any) & (c + 1 < chunks ? 0xFFu : lastColumns);
-            const int first = cx + __builtin_ctz(in | 0x100u);
-            _mm256_storeu_si256((__m256i*)(bx + n), _mm256_add_epi32(_mm256_set1_epi32(first), lane));
-            _mm256_storeu_si256((__m256i*)(by + n), yv);
-            n += __builtin_popcount(in);
-            if (n >= kBatch) groups(false);
-            w0 = _mm256_add_epi32(w0, chunkStep[0]);
-            w1 = _mm256_add_epi32(w1, chunkStep[1]);
-            w2 = _mm256_add_epi32(w2, chunkStep[2]);
+    for (int band = y0; band <= y1; band += bandRows) {
+        const int last = std::min(y1, band + bandRows - 1);
+        for (int y = band; y <= last; y++) {
+            __m256i w0 = rowE[0], w1 = rowE[1], w2 = rowE[2];
+            const __m256i yv = _mm256_set1_epi32(y);
+            for (int c = 0, cx = x0; c < chunks; c++, cx += 8) {
+                // A negative edge value (sign bit) is outside. A row's pixels
+                // inside are one run (the triangle is convex).
+                const __m256 any = _mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(w0, w1), w2));
+                unsigned in = ~(unsigned)_mm256_movemask_ps(any) & (c + 1 < chunks ? 0xFFu : lastColumns);
+                const int first = cx + __builtin_ctz(in | 0x100u);
+                _mm256_storeu_si256((__m256i*)(bx + n), _mm256_add_epi32(_mm256_set1_epi32(first), lane));
+                _mm256_storeu_si256((__m256i*)(by + n), yv);
+                n += __builtin_popcount(in);
+                w0 = _mm256_add_epi32(w0, chunkStep[0]);
+                w1 = _mm256_add_epi32(w1, chunkStep[1]);
+                w2 = _mm256_add_epi32(w2, chunkStep[2]);
+            }
+            for (int k = 0; k < 3; k++) rowE[k] = _mm256_add_epi32(rowE[k], rowStep[k]);
         }
-        for (int k = 0; k < 3; k++) rowE[k] = _mm256_add_epi32(rowE[k], rowStep[k]);
+        groups(false);
     }
     groups(true);
 }
