@@ -789,37 +789,41 @@ using L = Lanes8;
 QV_FAST_LANE_HELPERS
 }  // namespace lanes8
 
-// Where the pixels of a group go: lanes past its count write a spare word
-// past the frame buffer's last pixel.
-const int kSparePixel = (int)(GX_EFB_WIDTH * GX_EFB_HEIGHT) + 8;
+// A band of a triangle's pixels, listed row by row: each pixel's column and
+// row, the depth it holds, and what a group works out for it (colour, depth
+// and whether it passed), read and written one row run at a time.
+struct PixelList {
+    static const int kCapacity = 8 * 81 + 24;  // a band of up to 81 chunks of eight, and room to read past it
+    alignas(32) s32 x[kCapacity], y[kCapacity];
+    alignas(32) u32 stored[kCapacity], colour[kCapacity], depth[kCapacity], pass[kCapacity];
+};
 
-// One group of eight pixels of a triangle, at columns xi and rows yi (any
-// rows: a group takes the pixels of the triangle's rows in turn), of which
-// the first `count` are the triangle's. Each value is worked out as the
-// general path does: its row's value first, then along the row.
-QV_AI void PackedGroup(const FastSpanSetup& f, const lanes8::Masks& m, const FastPlanes& pl, __m256i xi, __m256i yi,
-                       int count, u32* colourBuf, u32* depthBuf) {
+// A run of up to eight pixels of one row: where it starts in the frame
+// buffer, where in the list, and how many.
+struct PixelRun {
+    s32 at, offset, count;
+};
+
+// One group of eight pixels of the list from `g` (any rows: a group takes
+// the pixels of the triangle's rows in turn), of which the first `count` are
+// the triangle's. Each value is worked out as the general path does: its
+// row's value first, then along the row.
+QV_AI void PackedGroup(const FastSpanSetup& f, const lanes8::Masks& m, const FastPlanes& pl, PixelList& list, int g,
+                       int count) {
     using namespace lanes8;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane);
-    const __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(xi), _mm256_set1_ps(0.5f));
-    const __m256 fy = _mm256_add_ps(_mm256_cvtepi32_ps(yi), _mm256_set1_ps(0.5f));
+    const __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_load_si256((const __m256i*)(list.x + g))),
+                                    _mm256_set1_ps(0.5f));
+    const __m256 fy = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_load_si256((const __m256i*)(list.y + g))),
+                                    _mm256_set1_ps(0.5f));
     auto value = [&](int k) {
         __m256 row = _mm256_add_ps(_mm256_set1_ps(pl.base[k]), _mm256_mul_ps(_mm256_set1_ps(pl.dy[k]), fy));
         return _mm256_add_ps(row, _mm256_mul_ps(_mm256_set1_ps(pl.dx[k]), fx));
     };
-    // y * 640 + x, or the spare word.
-    __m256i at = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(yi, 9), _mm256_slli_epi32(yi, 7)), xi);
-    at = _mm256_blendv_epi8(_mm256_set1_epi32(kSparePixel), at, inside);
-    alignas(32) s32 where[8];
-    _mm256_store_si256((__m256i*)where, at);
-    auto gather = [&](const u32* buf) {
-        return _mm256_setr_epi32((int)buf[where[0]], (int)buf[where[1]], (int)buf[where[2]], (int)buf[where[3]],
-                                 (int)buf[where[4]], (int)buf[where[5]], (int)buf[where[6]], (int)buf[where[7]]);
-    };
     __m256i z = Depth(value(0));
-    __m256i stored = gather(depthBuf);
-    __m256i pass = _mm256_and_si256(DepthPass(m, z, stored), inside);
+    __m256i pass = _mm256_and_si256(DepthPass(m, z, _mm256_load_si256((const __m256i*)(list.stored + g))), inside);
+    _mm256_store_si256((__m256i*)(list.pass + g), pass);
     if (_mm256_testz_si256(pass, pass)) return;
     const __m256 invW = value(1);
     const __m256 w = _mm256_and_ps(_mm256_div_ps(_mm256_set1_ps(1.0f), invW), _mm256_cmp_ps(invW, _mm256_setzero_ps(), _CMP_NEQ_UQ));
@@ -828,52 +832,18 @@ QV_AI void PackedGroup(const FastSpanSetup& f, const lanes8::Masks& m, const Fas
     for (int i = 0; i < 4; i++) c[i] = Clamp255(_mm256_mul_ps(value(2 + i), w));
     const __m256 s = _mm256_mul_ps(value(6), w), t = _mm256_mul_ps(value(7), w);
     // Bilinear texels of the repeating power-of-two texture, from its rows of width + 1.
-    {
-        const __m256d scaleS = _mm256_broadcast_pd(&f.s.scale), scaleT = _mm256_broadcast_pd(&f.t.scale);
-        __m256i u = Fixed(s, scaleS), v = Fixed(t, scaleT);
-        __m256i v0 = _mm256_srai_epi32(v, 8);
-        __m256i xa = _mm256_and_si256(_mm256_srai_epi32(u, 8), Lanes8::Wide(f.s.andMask));
-        const __m256i maskT = Lanes8::Wide(f.t.andMask);
-        __m256i ya = _mm256_and_si256(v0, maskT);
-        __m256i yb = _mm256_and_si256(_mm256_add_epi32(v0, _mm256_set1_epi32(1)), maskT);
-        const __m128i lw = f.logWidth;
-        __m256i i0 = _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(ya, lw), ya), xa);
-        __m256i i1 = _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(yb, lw), yb), xa);
-        alignas(32) s32 j0[8], j1[8];
-        _mm256_store_si256((__m256i*)j0, i0);
-        _mm256_store_si256((__m256i*)j1, i1);
-        // Pairs (left, right) of the lanes, split into lefts and rights.
-        __m256 top01 = _mm256_castsi256_ps(Lanes8::Pairs(f.repeatRows, j0, 0));
-        __m256 top23 = _mm256_castsi256_ps(Lanes8::Pairs(f.repeatRows, j0, 2));
-        __m256 bot01 = _mm256_castsi256_ps(Lanes8::Pairs(f.repeatRows, j1, 0));
-        __m256 bot23 = _mm256_castsi256_ps(Lanes8::Pairs(f.repeatRows, j1, 2));
-        __m256i c00 = _mm256_castps_si256(Lanes8::Lefts(top01, top23));
-        __m256i c10 = _mm256_castps_si256(Lanes8::Rights(top01, top23));
-        __m256i c01 = _mm256_castps_si256(Lanes8::Lefts(bot01, bot23));
-        __m256i c11 = _mm256_castps_si256(Lanes8::Rights(bot01, bot23));
-        const __m256i byte = _mm256_set1_epi32(255);
-        Modulate(c, Bilinear(c00, c10, c01, c11, _mm256_and_si256(u, byte), _mm256_and_si256(v, byte)));
-    }
-    __m256i q = Pack(m, c);
-    __m256i old = gather(colourBuf);
-    __m256i outC = Lanes8::Select(_mm256_and_si256(pass, m.storeMask), q, old);
-    __m256i outZ = Lanes8::Select(_mm256_and_si256(pass, m.zWrite), z, stored);
-    // Every lane writes (what failed writes back what was there): the
-    // group's pixels are distinct.
-    alignas(32) u32 oc[8], oz[8];
-    _mm256_store_si256((__m256i*)oc, outC);
-    _mm256_store_si256((__m256i*)oz, outZ);
-#pragma GCC unroll 8
-    for (int k = 0; k < 8; k++) {
-        colourBuf[where[k]] = oc[k];
-        depthBuf[where[k]] = oz[k];
-    }
+    const __m256d scaleS = _mm256_broadcast_pd(&f.s.scale), scaleT = _mm256_broadcast_pd(&f.t.scale);
+    Modulate(c, RepeatTexel(f, s, t, scaleS, scaleT, Lanes8::Wide(f.s.andMask), Lanes8::Wide(f.t.andMask)));
+    _mm256_store_si256((__m256i*)(list.colour + g), Pack(m, c));
+    _mm256_store_si256((__m256i*)(list.depth + g), z);
 }
 
 // One triangle's pixels, rows y0..y1 within columns x0..x1, eight at a time:
 // each row's run inside the three edges is found eight columns at a time,
 // and the runs are packed one after the other into groups of eight, so that
-// the short rows of small triangles still fill the lanes.
+// the short rows of small triangles still fill the lanes. The frame buffer
+// is read and written a run at a time, eight words from its start (it has
+// room past its last pixel).
 void FastTrianglePacked8(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int y0, int y1,
                          const FastPlanes& pl, u32* colourBuf, u32* depthBuf) {
     using namespace lanes8;
@@ -903,30 +873,14 @@ void FastTrianglePacked8(const FastSpanSetup& f, const Edge e[3], int x0, int x1
         chunkStep[k] = _mm256_set1_epi32((s32)(e[k].a * 128));
     }
     const unsigned lastColumns = 0xFFu >> (7 - (x1 - x0) % 8);
-    // The triangle's pixels in rows, then columns, waiting for their groups:
-    // found a band of rows at a time (the box is at most 80 chunks wide),
-    // then drawn.
-    const int kCapacity = 8 * 81 + 24;
-    alignas(32) s32 bx[kCapacity], by[kCapacity];
-    const int bandRows = (kCapacity - 24) / (8 * chunks);
-    int n = 0;
-    auto groups = [&](bool all) {
-        int g = 0;
-        for (; g + 8 <= n; g += 8)
-            PackedGroup(f, m, pl, _mm256_load_si256((const __m256i*)(bx + g)), _mm256_load_si256((const __m256i*)(by + g)),
-                        8, colourBuf, depthBuf);
-        if (all && g < n) {
-            PackedGroup(f, m, pl, _mm256_load_si256((const __m256i*)(bx + g)), _mm256_load_si256((const __m256i*)(by + g)),
-                        n - g, colourBuf, depthBuf);
-            g = n;
-        }
-        // What is left (under eight) to the front.
-        _mm256_store_si256((__m256i*)bx, _mm256_loadu_si256((const __m256i*)(bx + g)));
-        _mm256_store_si256((__m256i*)by, _mm256_loadu_si256((const __m256i*)(by + g)));
-        n -= g;
-    };
+    const int bandRows = (PixelList::kCapacity - 24) / (8 * chunks);
+    PixelList list;
+    PixelRun runs[PixelList::kCapacity / 8];
+    const __m256i colourKeep = m.storeMask, depthKeep = m.zWrite;
     for (int band = y0; band <= y1; band += bandRows) {
+        // The band's runs, and the depth each pixel holds.
         const int last = std::min(y1, band + bandRows - 1);
+        int n = 0, nr = 0;
         for (int y = band; y <= last; y++) {
             __m256i w0 = rowE[0], w1 = rowE[1], w2 = rowE[2];
             const __m256i yv = _mm256_set1_epi32(y);
@@ -936,8 +890,11 @@ void FastTrianglePacked8(const FastSpanSetup& f, const Edge e[3], int x0, int x1
                 const __m256 any = _mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(w0, w1), w2));
                 unsigned in = ~(unsigned)_mm256_movemask_ps(any) & (c + 1 < chunks ? 0xFFu : lastColumns);
                 const int first = cx + __builtin_ctz(in | 0x100u);
-                _mm256_storeu_si256((__m256i*)(bx + n), _mm256_add_epi32(_mm256_set1_epi32(first), lane));
-                _mm256_storeu_si256((__m256i*)(by + n), yv);
+                const int at = y * (int)GX_EFB_WIDTH + first;
+                _mm256_storeu_si256((__m256i*)(list.x + n), _mm256_add_epi32(_mm256_set1_epi32(first), lane));
+                _mm256_storeu_si256((__m256i*)(list.y + n), yv);
+                _mm256_storeu_si256((__m256i*)(list.stored + n), _mm256_loadu_si256((const __m256i*)(depthBuf + at)));
+                runs[nr++] = {at, n, __builtin_popcount(in)};
                 n += __builtin_popcount(in);
                 w0 = _mm256_add_epi32(w0, chunkStep[0]);
                 w1 = _mm256_add_epi32(w1, chunkStep[1]);
@@ -945,9 +902,26 @@ void FastTrianglePacked8(const FastSpanSetup& f, const Edge e[3], int x0, int x1
             }
             for (int k = 0; k < 3; k++) rowE[k] = _mm256_add_epi32(rowE[k], rowStep[k]);
         }
-        groups(false);
+        // The groups, the last one part full.
+        int g = 0;
+        for (; g + 8 <= n; g += 8) PackedGroup(f, m, pl, list, g, 8);
+        if (g < n) PackedGroup(f, m, pl, list, g, n - g);
+        // Each run's pixels that passed into the frame buffer; the rest of
+        // its eight words written back as they are.
+        for (int r = 0; r < nr; r++) {
+            const PixelRun& run = runs[r];
+            const __m256i take = _mm256_and_si256(_mm256_loadu_si256((const __m256i*)(list.pass + run.offset)),
+                                                  _mm256_cmpgt_epi32(_mm256_set1_epi32(run.count), lane));
+            u32* cp = colourBuf + run.at;
+            u32* zp = depthBuf + run.at;
+            _mm256_storeu_si256((__m256i*)cp, _mm256_blendv_epi8(_mm256_loadu_si256((const __m256i*)cp),
+                                                                 _mm256_loadu_si256((const __m256i*)(list.colour + run.offset)),
+                                                                 _mm256_and_si256(take, colourKeep)));
+            _mm256_storeu_si256((__m256i*)zp, _mm256_blendv_epi8(_mm256_loadu_si256((const __m256i*)zp),
+                                                                 _mm256_loadu_si256((const __m256i*)(list.depth + run.offset)),
+                                                                 _mm256_and_si256(take, depthKeep)));
+        }
     }
-    groups(true);
 }
 
 #pragma GCC pop_options
