@@ -394,7 +394,7 @@ struct FastSpanSetup {
     __m128i zWrite;                   // all ones when depth is written
     __m128i keep0, keep5, keep6, orBits;  // the pixel format's quantisation
     __m128i storeMask;                // bits the pixel takes; the rest (alpha without an alpha channel) kept
-    __m128i alphaFromReg, alphaValue;  // destination alpha: all ones and its value
+    __m128i alphaByte, alphaBits;  // destination alpha: 0xFF000000 and its value there (else 0)
     const u8* texels;                  // the one level, RGBA8
     const u8* repeatRows;              // kFastBilinearRepeat: its rows of width + 1 texels
     __m128i logWidth;
@@ -473,12 +473,12 @@ struct Lanes4 {
                                                                                                                 \
     /* The per-draw masks, as wide as the lanes. */                                                             \
     struct Masks {                                                                                              \
-        I zLess, zEqual, zGreater, zWrite, storeMask, keep0, keep5, keep6, orBits, alphaFromReg, alphaValue;    \
+        I zLess, zEqual, zGreater, zWrite, storeMask, keep0, keep5, keep6, orBits, alphaByte, alphaBits;        \
     };                                                                                                          \
     QV_AI Masks MasksOf(const FastSpanSetup& f) {                                                               \
         return Masks{L::Wide(f.zLess),     L::Wide(f.zEqual), L::Wide(f.zGreater), L::Wide(f.zWrite),          \
                      L::Wide(f.storeMask), L::Wide(f.keep0),  L::Wide(f.keep5),    L::Wide(f.keep6),           \
-                     L::Wide(f.orBits),    L::Wide(f.alphaFromReg), L::Wide(f.alphaValue)};                     \
+                     L::Wide(f.orBits),    L::Wide(f.alphaByte), L::Wide(f.alphaBits)};                         \
     }                                                                                                           \
                                                                                                                 \
     /* A plane's value at the lanes' x: r + d x. */                                                             \
@@ -533,12 +533,10 @@ struct Lanes4 {
         return L::And(z, L::CastI(L::CmpGtF(zf, L::ZeroF())));                                                  \
     }                                                                                                           \
                                                                                                                 \
-    /* All ones where the depth function passes, comparing unsigned with what is stored. */                     \
+    /* All ones where the depth function passes against what is stored (both 24-bit: signed compares do). */ \
     QV_AI I DepthPass(const Masks& m, I z, I stored) {                                                          \
-        const I flip = L::Set1((int)0x80000000u);                                                               \
-        I za = L::Xor(z, flip), zb = L::Xor(stored, flip);                                                      \
-        return L::Or(L::And(L::CmpGt(zb, za), m.zLess),                                                         \
-                     L::Or(L::And(L::CmpEq(za, zb), m.zEqual), L::And(L::CmpGt(za, zb), m.zGreater)));          \
+        return L::Or(L::And(L::CmpGt(stored, z), m.zLess),                                                      \
+                     L::Or(L::And(L::CmpEq(z, stored), m.zEqual), L::And(L::CmpGt(z, stored), m.zGreater)));    \
     }                                                                                                           \
                                                                                                                 \
     /* 1 / w of each lane, 0 where 1/w is 0. */                                                                 \
@@ -571,22 +569,26 @@ struct Lanes4 {
         return Bilinear(c00, c10, c01, c11, L::And(u, byte), L::And(v, byte));                                  \
     }                                                                                                           \
                                                                                                                 \
-    /* TevLerp(0, texel, colour): the texel scaled by the colour. */                                            \
-    QV_AI void Modulate(I c[4], I texel) {                                                                      \
-        const I byte = L::Set1(255);                                                                            \
-        _Pragma("GCC unroll 4") for (int i = 0; i < 4; i++) {                                                   \
-            I ti = L::And(L::Srli(texel, 8 * i), byte);                                                         \
-            I ci = L::Add(c[i], L::Srli(c[i], 7));                                                              \
-            c[i] = L::Srli(L::Mul16(ti, ci), 8);                                                                \
-        }                                                                                                       \
-    }                                                                                                           \
-                                                                                                                \
-    /* The pixel as the frame buffer keeps it: destination alpha, then the format's quantisation. */            \
-    QV_AI I Pack(const Masks& m, const I c[4]) {                                                                \
-        I a = L::Select(m.alphaFromReg, m.alphaValue, c[3]);                                                    \
-        I p = L::Or(L::Or(c[0], L::Slli(c[1], 8)), L::Or(L::Slli(c[2], 16), L::Slli(a, 24)));                   \
+    /* The pixel word as the frame buffer keeps it: destination alpha, then the format's quantisation. */     \
+    QV_AI I Keep(const Masks& m, I p) {                                                                         \
+        p = L::Or(L::AndNot(m.alphaByte, p), m.alphaBits);                                                      \
         I q = L::Or(L::And(p, m.keep0), L::And(L::Srli(p, 5), m.keep5));                                        \
         return L::Or(q, L::Or(L::And(L::Srli(p, 6), m.keep6), m.orBits));                                       \
+    }                                                                                                           \
+    QV_AI I Pack(const Masks& m, const I c[4]) {                                                                \
+        return Keep(m, L::Or(L::Or(c[0], L::Slli(c[1], 8)), L::Or(L::Slli(c[2], 16), L::Slli(c[3], 24))));      \
+    }                                                                                                           \
+                                                                                                                \
+    /* Pack of each channel scaled by the texel's (TevLerp(0, texel, colour)), two channels to a lane in        \
+       16-bit halves: red and blue, green and alpha. */                                                         \
+    QV_AI I ModulatePack(const Masks& m, const I c[4], I texel) {                                               \
+        const I low = L::Set1(0x00FF00FF);                                                                      \
+        I rb = L::Or(c[0], L::Slli(c[2], 16)), ag = L::Or(c[1], L::Slli(c[3], 16));                             \
+        rb = L::Add16(rb, L::Srli16(rb, 7));                                                                    \
+        ag = L::Add16(ag, L::Srli16(ag, 7));                                                                    \
+        rb = L::Srli16(L::Mul16(L::And(texel, low), rb), 8);                                                    \
+        ag = L::Srli16(L::Mul16(L::And(L::Srli(texel, 8), low), ag), 8);                                        \
+        return Keep(m, L::Or(rb, L::Slli(ag, 8)));                                                              \
     }
 
 namespace lanes4 {
@@ -694,6 +696,7 @@ void FastTriangleT(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int 
             const __m128 w = kFlatW ? flatW : PerspectiveW(rw, dw, fx);
             __m128i c[4];
             Colours(c, rc, dc, fx, w);
+            __m128i q;
             if (kKind != kFastColour) {
                 __m128 s = _mm_mul_ps(Along(rs, ds, fx), w);
                 __m128 t = _mm_mul_ps(Along(rt, dt, fx), w);
@@ -741,9 +744,10 @@ void FastTriangleT(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int 
                     for (int k = 0; k < 4; k++) GXTexels_Sample(*f.tex, ss[k], tt[k], 0.0f, (u8*)&out[k]);
                     texel = _mm_load_si128((const __m128i*)out);
                 }
-                Modulate(c, texel);
+                q = ModulatePack(m, c, texel);
+            } else {
+                q = Pack(m, c);
             }
-            __m128i q = Pack(m, c);
             __m128i old = _mm_loadu_si128((const __m128i*)(colour + x));
             _mm_storeu_si128((__m128i*)(colour + x), Select(_mm_and_si128(pass, m.storeMask), q, old));
             _mm_storeu_si128((__m128i*)(depth + x), Select(_mm_and_si128(pass, m.zWrite), z, stored));
@@ -833,8 +837,8 @@ QV_AI void PackedGroup(const FastSpanSetup& f, const lanes8::Masks& m, const Fas
     const __m256 s = _mm256_mul_ps(value(6), w), t = _mm256_mul_ps(value(7), w);
     // Bilinear texels of the repeating power-of-two texture, from its rows of width + 1.
     const __m256d scaleS = _mm256_broadcast_pd(&f.s.scale), scaleT = _mm256_broadcast_pd(&f.t.scale);
-    Modulate(c, RepeatTexel(f, s, t, scaleS, scaleT, Lanes8::Wide(f.s.andMask), Lanes8::Wide(f.t.andMask)));
-    _mm256_store_si256((__m256i*)(list.colour + g), Pack(m, c));
+    const __m256i texel = RepeatTexel(f, s, t, scaleS, scaleT, Lanes8::Wide(f.s.andMask), Lanes8::Wide(f.t.andMask));
+    _mm256_store_si256((__m256i*)(list.colour + g), ModulatePack(m, c, texel));
     _mm256_store_si256((__m256i*)(list.depth + g), z);
 }
 
@@ -1345,10 +1349,11 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
         f64 dx1 = X[1] / 16.0 - fx0, dy1 = Y[1] / 16.0 - fy0;
         f64 dx2 = X[2] / 16.0 - fx0, dy2 = Y[2] / 16.0 - fy0;
         f64 det = dx1 * dy2 - dx2 * dy1;
+        const f64 invDet = 1.0 / det;
         // Two values at a time, at `at` in each vertex's floats from its
         // depth on (depth, 1/w, then the interpolated values), into `slot`.
         const __m128d vdx1 = _mm_set1_pd(dx1), vdy1 = _mm_set1_pd(dy1), vdx2 = _mm_set1_pd(dx2),
-                      vdy2 = _mm_set1_pd(dy2), vdet = _mm_set1_pd(det), vfx0 = _mm_set1_pd(fx0),
+                      vdy2 = _mm_set1_pd(dy2), vinv = _mm_set1_pd(invDet), vfx0 = _mm_set1_pd(fx0),
                       vfy0 = _mm_set1_pd(fy0);
         auto planes2 = [&](int at, f32* b, f32* gxOut, f32* gyOut) {
             auto load = [&](const ScreenVert* v) {
@@ -1356,8 +1361,8 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
             };
             __m128d a0 = load(vs[0]), a1 = load(vs[1]), a2 = load(vs[2]);
             __m128d da1 = _mm_sub_pd(a1, a0), da2 = _mm_sub_pd(a2, a0);
-            __m128d gx = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(da1, vdy2), _mm_mul_pd(da2, vdy1)), vdet);
-            __m128d gy = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(da2, vdx1), _mm_mul_pd(da1, vdx2)), vdet);
+            __m128d gx = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(da1, vdy2), _mm_mul_pd(da2, vdy1)), vinv);
+            __m128d gy = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(da2, vdx1), _mm_mul_pd(da1, vdx2)), vinv);
             __m128d b0 = _mm_sub_pd(_mm_sub_pd(a0, _mm_mul_pd(gx, vfx0)), _mm_mul_pd(gy, vfy0));
             _mm_storel_pi((__m64*)gxOut, _mm_cvtpd_ps(gx));
             _mm_storel_pi((__m64*)gyOut, _mm_cvtpd_ps(gy));
@@ -1602,8 +1607,8 @@ void SetupFastSpan(const DrawSetup& d, FastSpanSetup* f, FastTriangleFn fn[2]) {
     f->keep6 = _mm_set1_epi32((int)keep6);
     f->orBits = _mm_set1_epi32((int)orBits);
     f->storeMask = _mm_set1_epi32(HasAlpha(d.pixelFmt) ? -1 : 0x00FFFFFF);
-    f->alphaFromReg = all(s.dstAlphaOn != 0);
-    f->alphaValue = _mm_set1_epi32(s.dstAlpha);
+    f->alphaByte = _mm_set1_epi32(s.dstAlphaOn ? (int)0xFF000000u : 0);
+    f->alphaBits = _mm_set1_epi32(s.dstAlphaOn ? (int)((u32)s.dstAlpha << 24) : 0);
     f->tex = d.fastTex;
     f->texels = nullptr;
     int kind = kFastColour;
