@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+// GCC 12's AVX-512 intrinsics fill unused operands with values it then calls
+// uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #include <map>
 #include <tuple>
 
@@ -54,7 +60,7 @@ struct ScreenVert {
 
 struct RasterModule {
     bool on = true;
-    int lanes = 8;  // widest fast path allowed: 0, 4 or 8
+    int lanes = 16;  // widest fast path allowed: 0, 4, 8 or 16
     std::vector<u32> colour;  // RGBA8, r in the low byte
     std::vector<u32> depth;   // 24-bit
     std::map<TexKey, CachedTex> textures;
@@ -389,6 +395,21 @@ struct FastAxis {
     int size;
 };
 
+// The plane equations the fast path reads (value = base + dx x + dy y at
+// pixel centres): depth, 1/w, the first channel's colour, the stage's s and t.
+struct FastPlanes {
+    f32 base[8], dx[8], dy[8];
+};
+
+// A band of a triangle's pixels, listed row by row: each pixel's column and
+// row, the depth it holds, and what a group works out for it (colour, depth
+// and whether it passed), read and written one row run at a time.
+struct PixelList {
+    static const int kCapacity = 8 * 81 + 24;  // a band of up to 81 chunks of eight, and room to read past it
+    alignas(64) s32 x[kCapacity], y[kCapacity];
+    alignas(64) u32 stored[kCapacity], colour[kCapacity], depth[kCapacity], pass[kCapacity];
+};
+
 struct FastSpanSetup {
     __m128i zLess, zEqual, zGreater;  // all ones where the depth function passes on that relation
     __m128i zWrite;                   // all ones when depth is written
@@ -400,6 +421,8 @@ struct FastSpanSetup {
     __m128i logWidth;
     FastAxis s, t;
     const GXTexels* tex;
+    // kFastBilinearRepeat with eight or more lanes: draws a band of listed pixels.
+    void (*groups)(const FastSpanSetup& f, const FastPlanes& pl, PixelList& list, int n);
 };
 
 #define QV_AI inline __attribute__((always_inline))
@@ -433,6 +456,8 @@ struct FastSpanSetup {
     static QV_AI F ZeroF() { return P##_setzero_ps(); }                                                          \
     static QV_AI I Sll(I a, __m128i n) { return P##_sll_epi32(a, n); }                                           \
     static QV_AI void Store(s32* out, I v) { P##_store_##S((I*)out, v); }                                        \
+    static QV_AI I Load(const s32* in) { return P##_load_##S((const I*)in); }                                    \
+    static QV_AI F CvtF(I v) { return P##_cvtepi32_ps(v); }                                                      \
     static QV_AI F CastF(I v) { return P##_cast##S##_ps(v); }                                                    \
     static QV_AI I CastI(F v) { return P##_castps_##S(v); }                                                      \
     static QV_AI I CvttF(F v) { return P##_cvttps_epi32(v); }                                                    \
@@ -446,6 +471,8 @@ struct FastSpanSetup {
 // use, so the same helper source serves both widths.
 struct Lanes4 {
     QV_LANE_OPS(4, __m128i, __m128, __m128d, _mm, si128)
+    static QV_AI I Iota() { return _mm_setr_epi32(0, 1, 2, 3); }
+    static QV_AI bool None(I v) { return _mm_movemask_epi8(v) == 0; }
     static QV_AI I Wide(__m128i v) { return v; }
     static QV_AI I Select(I mask, I a, I b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
     static QV_AI F CmpGeF(F a, F b) { return _mm_cmpge_ps(a, b); }
@@ -466,129 +493,165 @@ struct Lanes4 {
 // AVX2 and the SSE2 one is not). Each lane works out exactly what one pixel
 // of the generic path would: the same float and double operations in the
 // same order.
-#define QV_FAST_LANE_HELPERS                                                                                    \
-    using I = L::I;                                                                                             \
-    using F = L::F;                                                                                             \
-    using D = L::D;                                                                                             \
-                                                                                                                \
-    /* The per-draw masks, as wide as the lanes. */                                                             \
-    struct Masks {                                                                                              \
-        I zLess, zEqual, zGreater, zWrite, storeMask, keep0, keep5, keep6, orBits, alphaByte, alphaBits;        \
-    };                                                                                                          \
-    QV_AI Masks MasksOf(const FastSpanSetup& f) {                                                               \
-        return Masks{L::Wide(f.zLess),     L::Wide(f.zEqual), L::Wide(f.zGreater), L::Wide(f.zWrite),          \
-                     L::Wide(f.storeMask), L::Wide(f.keep0),  L::Wide(f.keep5),    L::Wide(f.keep6),           \
-                     L::Wide(f.orBits),    L::Wide(f.alphaByte), L::Wide(f.alphaBits)};                         \
-    }                                                                                                           \
-                                                                                                                \
-    /* A plane's value at the lanes' x: r + d x. */                                                             \
-    QV_AI F Along(F r, F d, F fx) { return L::AddF(r, L::MulF(d, fx)); }                                        \
-                                                                                                                \
-    /* Clamp255f of each lane: NaN and below 0 read as 0. */                                                    \
-    QV_AI I Clamp255(F v) {                                                                                     \
-        F c = L::MinF(L::MaxF(v, L::ZeroF()), L::Set1F(255.0f));                                                \
-        return L::CvttF(L::AddF(c, L::Set1F(0.5f)));                                                            \
-    }                                                                                                           \
-                                                                                                                \
-    /* The texel module's fixed-point coordinate of each lane (see Fixed there). */                             \
-    QV_AI I Fixed(F coord, D scale) {                                                                           \
-        const D offset = L::Set1D(1073741824.0), top = L::Set1D(2.0 * 1073741824.0 - 1.0);                      \
-        const D zero = L::Set1D(0.0), half = L::Set1D(128.0);                                                   \
-        D lo = L::LowD(coord), hi = L::HighD(coord);                                                            \
-        lo = L::AddD(L::SubD(L::MulD(lo, scale), half), offset);                                                \
-        hi = L::AddD(L::SubD(L::MulD(hi, scale), half), offset);                                                \
-        lo = L::MinD(L::MaxD(lo, zero), top);                                                                   \
-        hi = L::MinD(L::MaxD(hi, zero), top);                                                                   \
-        return L::Sub(L::CvttD(lo, hi), L::Set1(1073741824));                                                   \
-    }                                                                                                           \
-                                                                                                                \
-    /* Four weighted texels summed in 16-bit lanes: the texel module's bilinear blend. */                       \
-    QV_AI I Bilinear(I c00, I c10, I c01, I c11, I fx, I fy) {                                                  \
-        I w11 = L::Srli(L::Add(L::Mul16(fx, fy), L::Set1(128)), 8);                                             \
-        I w10 = L::Sub(fx, w11), w01 = L::Sub(fy, w11);                                                         \
-        I w00 = L::Add(L::Sub(L::Sub(L::Set1(256), fx), fy), w11);                                              \
-        /* Each weight in both 16-bit halves of its lane. */                                                    \
-        w00 = L::Or(w00, L::Slli(w00, 16));                                                                     \
-        w10 = L::Or(w10, L::Slli(w10, 16));                                                                     \
-        w01 = L::Or(w01, L::Slli(w01, 16));                                                                     \
-        w11 = L::Or(w11, L::Slli(w11, 16));                                                                     \
-        const I m = L::Set1(0x00FF00FF), round = L::Set1(0x00800080);                                           \
-        auto sum = [&](I a, I b, I c, I d) {                                                                    \
-            I r = L::Add16(L::Mul16(a, w00), L::Mul16(b, w10));                                                 \
-            r = L::Add16(r, L::Mul16(c, w01));                                                                  \
-            r = L::Add16(r, L::Mul16(d, w11));                                                                  \
-            return L::Add16(r, round);                                                                          \
-        };                                                                                                      \
-        auto lo = [&](I c) { return L::And(c, m); };                                                            \
-        auto hi = [&](I c) { return L::And(L::Srli(c, 8), m); };                                                \
-        I rb = sum(lo(c00), lo(c10), lo(c01), lo(c11));                                                         \
-        I ag = sum(hi(c00), hi(c10), hi(c01), hi(c11));                                                         \
-        return L::Or(L::Srli16(rb, 8), L::AndNot(m, ag));                                                       \
-    }                                                                                                           \
-                                                                                                                \
-    /* DepthFrom of each lane. */                                                                               \
-    QV_AI I Depth(F zf) {                                                                                       \
-        I z = L::CvttF(zf);                                                                                     \
-        z = L::Select(L::CastI(L::CmpGeF(zf, L::Set1F(16777215.0f))), L::Set1(0xFFFFFF), z);                   \
-        return L::And(z, L::CastI(L::CmpGtF(zf, L::ZeroF())));                                                  \
-    }                                                                                                           \
-                                                                                                                \
-    /* All ones where the depth function passes against what is stored (both 24-bit: signed compares do). */ \
-    QV_AI I DepthPass(const Masks& m, I z, I stored) {                                                          \
-        return L::Or(L::And(L::CmpGt(stored, z), m.zLess),                                                      \
-                     L::Or(L::And(L::CmpEq(z, stored), m.zEqual), L::And(L::CmpGt(z, stored), m.zGreater)));    \
-    }                                                                                                           \
-                                                                                                                \
-    /* 1 / w of each lane, 0 where 1/w is 0. */                                                                 \
-    QV_AI F PerspectiveW(F rw, F dw, F fx) {                                                                    \
-        F invW = Along(rw, dw, fx);                                                                             \
-        return L::AndF(L::DivF(L::Set1F(1.0f), invW), L::CmpNeqF(invW, L::ZeroF()));                            \
-    }                                                                                                           \
-                                                                                                                \
-    /* The channel's four colour components of each lane. */                                                    \
-    QV_AI void Colours(I c[4], const F rc[4], const F dc[4], F fx, F w) {                                       \
+#define QV_FAST_LANE_HELPERS                                                                                     \
+    using I = L::I;                                                                                              \
+    using F = L::F;                                                                                              \
+    using D = L::D;                                                                                              \
+                                                                                                                 \
+    /* The per-draw masks, as wide as the lanes. */                                                              \
+    struct Masks {                                                                                               \
+        I zLess, zEqual, zGreater, zWrite, storeMask, keep0, keep5, keep6, orBits, alphaByte, alphaBits;         \
+    };                                                                                                           \
+    QV_AI Masks MasksOf(const FastSpanSetup& f) {                                                                \
+        return Masks{L::Wide(f.zLess),     L::Wide(f.zEqual), L::Wide(f.zGreater), L::Wide(f.zWrite),            \
+                     L::Wide(f.storeMask), L::Wide(f.keep0),  L::Wide(f.keep5),    L::Wide(f.keep6),             \
+                     L::Wide(f.orBits),    L::Wide(f.alphaByte), L::Wide(f.alphaBits)};                          \
+    }                                                                                                            \
+                                                                                                                 \
+    /* A plane's value at the lanes' x: r + d x. */                                                              \
+    QV_AI F Along(F r, F d, F fx) { return L::AddF(r, L::MulF(d, fx)); }                                         \
+                                                                                                                 \
+    /* Clamp255f of each lane: NaN and below 0 read as 0. */                                                     \
+    QV_AI I Clamp255(F v) {                                                                                      \
+        F c = L::MinF(L::MaxF(v, L::ZeroF()), L::Set1F(255.0f));                                                 \
+        return L::CvttF(L::AddF(c, L::Set1F(0.5f)));                                                             \
+    }                                                                                                            \
+                                                                                                                 \
+    /* The texel module's fixed-point coordinate of each lane (see Fixed there). */                              \
+    QV_AI I Fixed(F coord, D scale) {                                                                            \
+        const D offset = L::Set1D(1073741824.0), top = L::Set1D(2.0 * 1073741824.0 - 1.0);                       \
+        const D zero = L::Set1D(0.0), half = L::Set1D(128.0);                                                    \
+        D lo = L::LowD(coord), hi = L::HighD(coord);                                                             \
+        lo = L::AddD(L::SubD(L::MulD(lo, scale), half), offset);                                                 \
+        hi = L::AddD(L::SubD(L::MulD(hi, scale), half), offset);                                                 \
+        lo = L::MinD(L::MaxD(lo, zero), top);                                                                    \
+        hi = L::MinD(L::MaxD(hi, zero), top);                                                                    \
+        return L::Sub(L::CvttD(lo, hi), L::Set1(1073741824));                                                    \
+    }                                                                                                            \
+                                                                                                                 \
+    /* Four weighted texels summed in 16-bit lanes: the texel module's bilinear blend. */                        \
+    QV_AI I Bilinear(I c00, I c10, I c01, I c11, I fx, I fy) {                                                   \
+        I w11 = L::Srli(L::Add(L::Mul16(fx, fy), L::Set1(128)), 8);                                              \
+        I w10 = L::Sub(fx, w11), w01 = L::Sub(fy, w11);                                                          \
+        I w00 = L::Add(L::Sub(L::Sub(L::Set1(256), fx), fy), w11);                                               \
+        /* Each weight in both 16-bit halves of its lane. */                                                     \
+        w00 = L::Or(w00, L::Slli(w00, 16));                                                                      \
+        w10 = L::Or(w10, L::Slli(w10, 16));                                                                      \
+        w01 = L::Or(w01, L::Slli(w01, 16));                                                                      \
+        w11 = L::Or(w11, L::Slli(w11, 16));                                                                      \
+        const I m = L::Set1(0x00FF00FF), round = L::Set1(0x00800080);                                            \
+        auto sum = [&](I a, I b, I c, I d) {                                                                     \
+            I r = L::Add16(L::Mul16(a, w00), L::Mul16(b, w10));                                                  \
+            r = L::Add16(r, L::Mul16(c, w01));                                                                   \
+            r = L::Add16(r, L::Mul16(d, w11));                                                                   \
+            return L::Add16(r, round);                                                                           \
+        };                                                                                                       \
+        auto lo = [&](I c) { return L::And(c, m); };                                                             \
+        auto hi = [&](I c) { return L::And(L::Srli(c, 8), m); };                                                 \
+        I rb = sum(lo(c00), lo(c10), lo(c01), lo(c11));                                                          \
+        I ag = sum(hi(c00), hi(c10), hi(c01), hi(c11));                                                          \
+        return L::Or(L::Srli16(rb, 8), L::AndNot(m, ag));                                                        \
+    }                                                                                                            \
+                                                                                                                 \
+    /* DepthFrom of each lane. */                                                                                \
+    QV_AI I Depth(F zf) {                                                                                        \
+        I z = L::CvttF(zf);                                                                                      \
+        z = L::Select(L::CastI(L::CmpGeF(zf, L::Set1F(16777215.0f))), L::Set1(0xFFFFFF), z);                     \
+        return L::And(z, L::CastI(L::CmpGtF(zf, L::ZeroF())));                                                   \
+    }                                                                                                            \
+                                                                                                                 \
+    /* All ones where the depth function passes against what is stored (both 24-bit: signed compares do). */     \
+    QV_AI I DepthPass(const Masks& m, I z, I stored) {                                                           \
+        return L::Or(L::And(L::CmpGt(stored, z), m.zLess),                                                       \
+                     L::Or(L::And(L::CmpEq(z, stored), m.zEqual), L::And(L::CmpGt(z, stored), m.zGreater)));     \
+    }                                                                                                            \
+                                                                                                                 \
+    /* 1 / w of each lane, 0 where 1/w is 0. */                                                                  \
+    QV_AI F PerspectiveW(F rw, F dw, F fx) {                                                                     \
+        F invW = Along(rw, dw, fx);                                                                              \
+        return L::AndF(L::DivF(L::Set1F(1.0f), invW), L::CmpNeqF(invW, L::ZeroF()));                             \
+    }                                                                                                            \
+                                                                                                                 \
+    /* The channel's four colour components of each lane. */                                                     \
+    QV_AI void Colours(I c[4], const F rc[4], const F dc[4], F fx, F w) {                                        \
         _Pragma("GCC unroll 4") for (int i = 0; i < 4; i++) c[i] = Clamp255(L::MulF(Along(rc[i], dc[i], fx), w)); \
-    }                                                                                                           \
-                                                                                                                \
-    /* Bilinear texels of a repeating power-of-two texture, from its rows of width + 1 texels. */               \
-    QV_AI I RepeatTexel(const FastSpanSetup& f, F s, F t, D scaleS, D scaleT, I maskS, I maskT) {               \
-        I u = Fixed(s, scaleS), v = Fixed(t, scaleT);                                                           \
-        I v0 = L::Srai(v, 8);                                                                                   \
-        I xa = L::And(L::Srai(u, 8), maskS);                                                                    \
-        I ya = L::And(v0, maskT);                                                                               \
-        I yb = L::And(L::Add(v0, L::Set1(1)), maskT);                                                           \
-        alignas(32) s32 i0[L::kLanes], i1[L::kLanes];                                                           \
-        L::Store(i0, L::Add(L::Add(L::Sll(ya, f.logWidth), ya), xa));                                           \
-        L::Store(i1, L::Add(L::Add(L::Sll(yb, f.logWidth), yb), xa));                                           \
-        /* Pairs (left, right) of the lanes, split into lefts and rights. */                                    \
-        F top01 = L::CastF(L::Pairs(f.repeatRows, i0, 0)), top23 = L::CastF(L::Pairs(f.repeatRows, i0, 2));     \
-        F bot01 = L::CastF(L::Pairs(f.repeatRows, i1, 0)), bot23 = L::CastF(L::Pairs(f.repeatRows, i1, 2));     \
-        I c00 = L::CastI(L::Lefts(top01, top23)), c10 = L::CastI(L::Rights(top01, top23));                      \
-        I c01 = L::CastI(L::Lefts(bot01, bot23)), c11 = L::CastI(L::Rights(bot01, bot23));                      \
-        const I byte = L::Set1(255);                                                                            \
-        return Bilinear(c00, c10, c01, c11, L::And(u, byte), L::And(v, byte));                                  \
-    }                                                                                                           \
-                                                                                                                \
-    /* The pixel word as the frame buffer keeps it: destination alpha, then the format's quantisation. */     \
-    QV_AI I Keep(const Masks& m, I p) {                                                                         \
-        p = L::Or(L::AndNot(m.alphaByte, p), m.alphaBits);                                                      \
-        I q = L::Or(L::And(p, m.keep0), L::And(L::Srli(p, 5), m.keep5));                                        \
-        return L::Or(q, L::Or(L::And(L::Srli(p, 6), m.keep6), m.orBits));                                       \
-    }                                                                                                           \
-    QV_AI I Pack(const Masks& m, const I c[4]) {                                                                \
-        return Keep(m, L::Or(L::Or(c[0], L::Slli(c[1], 8)), L::Or(L::Slli(c[2], 16), L::Slli(c[3], 24))));      \
-    }                                                                                                           \
-                                                                                                                \
-    /* Pack of each channel scaled by the texel's (TevLerp(0, texel, colour)), two channels to a lane in        \
-       16-bit halves: red and blue, green and alpha. */                                                         \
-    QV_AI I ModulatePack(const Masks& m, const I c[4], I texel) {                                               \
-        const I low = L::Set1(0x00FF00FF);                                                                      \
-        I rb = L::Or(c[0], L::Slli(c[2], 16)), ag = L::Or(c[1], L::Slli(c[3], 16));                             \
-        rb = L::Add16(rb, L::Srli16(rb, 7));                                                                    \
-        ag = L::Add16(ag, L::Srli16(ag, 7));                                                                    \
-        rb = L::Srli16(L::Mul16(L::And(texel, low), rb), 8);                                                    \
-        ag = L::Srli16(L::Mul16(L::And(L::Srli(texel, 8), low), ag), 8);                                        \
-        return Keep(m, L::Or(rb, L::Slli(ag, 8)));                                                              \
+    }                                                                                                            \
+                                                                                                                 \
+    /* Bilinear texels of a repeating power-of-two texture, from its rows of width + 1 texels. */                \
+    QV_AI I RepeatTexel(const FastSpanSetup& f, F s, F t, D scaleS, D scaleT, I maskS, I maskT) {                \
+        I u = Fixed(s, scaleS), v = Fixed(t, scaleT);                                                            \
+        I v0 = L::Srai(v, 8);                                                                                    \
+        I xa = L::And(L::Srai(u, 8), maskS);                                                                     \
+        I ya = L::And(v0, maskT);                                                                                \
+        I yb = L::And(L::Add(v0, L::Set1(1)), maskT);                                                            \
+        alignas(64) s32 i0[L::kLanes], i1[L::kLanes];                                                            \
+        L::Store(i0, L::Add(L::Add(L::Sll(ya, f.logWidth), ya), xa));                                            \
+        L::Store(i1, L::Add(L::Add(L::Sll(yb, f.logWidth), yb), xa));                                            \
+        /* Pairs (left, right) of the lanes, split into lefts and rights. */                                     \
+        F top01 = L::CastF(L::Pairs(f.repeatRows, i0, 0)), top23 = L::CastF(L::Pairs(f.repeatRows, i0, 2));      \
+        F bot01 = L::CastF(L::Pairs(f.repeatRows, i1, 0)), bot23 = L::CastF(L::Pairs(f.repeatRows, i1, 2));      \
+        I c00 = L::CastI(L::Lefts(top01, top23)), c10 = L::CastI(L::Rights(top01, top23));                       \
+        I c01 = L::CastI(L::Lefts(bot01, bot23)), c11 = L::CastI(L::Rights(bot01, bot23));                       \
+        const I byte = L::Set1(255);                                                                             \
+        return Bilinear(c00, c10, c01, c11, L::And(u, byte), L::And(v, byte));                                   \
+    }                                                                                                            \
+                                                                                                                 \
+    /* The pixel word as the frame buffer keeps it: destination alpha, then the format's quantisation. */        \
+    QV_AI I Keep(const Masks& m, I p) {                                                                          \
+        p = L::Or(L::AndNot(m.alphaByte, p), m.alphaBits);                                                       \
+        I q = L::Or(L::And(p, m.keep0), L::And(L::Srli(p, 5), m.keep5));                                         \
+        return L::Or(q, L::Or(L::And(L::Srli(p, 6), m.keep6), m.orBits));                                        \
+    }                                                                                                            \
+    QV_AI I Pack(const Masks& m, const I c[4]) {                                                                 \
+        return Keep(m, L::Or(L::Or(c[0], L::Slli(c[1], 8)), L::Or(L::Slli(c[2], 16), L::Slli(c[3], 24))));       \
+    }                                                                                                            \
+                                                                                                                 \
+    /* Pack of each channel scaled by the texel's (TevLerp(0, texel, colour)), two channels to a lane in         \
+       16-bit halves: red and blue, green and alpha. */                                                          \
+    QV_AI I ModulatePack(const Masks& m, const I c[4], I texel) {                                                \
+        const I low = L::Set1(0x00FF00FF);                                                                       \
+        I rb = L::Or(c[0], L::Slli(c[2], 16)), ag = L::Or(c[1], L::Slli(c[3], 16));                              \
+        rb = L::Add16(rb, L::Srli16(rb, 7));                                                                     \
+        ag = L::Add16(ag, L::Srli16(ag, 7));                                                                     \
+        rb = L::Srli16(L::Mul16(L::And(texel, low), rb), 8);                                                     \
+        ag = L::Srli16(L::Mul16(L::And(L::Srli(texel, 8), low), ag), 8);                                         \
+        return Keep(m, L::Or(rb, L::Slli(ag, 8)));                                                               \
+    }                                                                                                            \
+                                                                                                                 \
+    /* One group of pixels of the list from g (any rows: a group takes the triangle's rows in turn), of          \
+       which the first `count` are the triangle's, textured by the repeating power-of-two texture. Each value    \
+       is worked out as the general path does: its row's value first, then along the row. */                     \
+    QV_AI void PackedGroup(const FastSpanSetup& f, const Masks& m, const FastPlanes& pl, PixelList& list, int g, \
+                           int count) {                                                                          \
+        const I inside = L::CmpGt(L::Set1(count), L::Iota());                                                    \
+        const F half = L::Set1F(0.5f);                                                                           \
+        const F fx = L::AddF(L::CvtF(L::Load(list.x + g)), half);                                                \
+        const F fy = L::AddF(L::CvtF(L::Load(list.y + g)), half);                                                \
+        auto value = [&](int k) {                                                                                \
+            F row = L::AddF(L::Set1F(pl.base[k]), L::MulF(L::Set1F(pl.dy[k]), fy));                              \
+            return L::AddF(row, L::MulF(L::Set1F(pl.dx[k]), fx));                                                \
+        };                                                                                                       \
+        const I z = Depth(value(0));                                                                             \
+        const I pass = L::And(DepthPass(m, z, L::Load((const s32*)list.stored + g)), inside);                    \
+        L::Store((s32*)list.pass + g, pass);                                                                     \
+        if (L::None(pass)) return;                                                                               \
+        const F invW = value(1);                                                                                 \
+        const F w = L::AndF(L::DivF(L::Set1F(1.0f), invW), L::CmpNeqF(invW, L::ZeroF()));                        \
+        I c[4];                                                                                                  \
+        _Pragma("GCC unroll 4") for (int i = 0; i < 4; i++) c[i] = Clamp255(L::MulF(value(2 + i), w));           \
+        const F s = L::MulF(value(6), w), t = L::MulF(value(7), w);                                              \
+        const D scaleS = L::Set1D(_mm_cvtsd_f64(f.s.scale)), scaleT = L::Set1D(_mm_cvtsd_f64(f.t.scale));        \
+        const I texel = RepeatTexel(f, s, t, scaleS, scaleT, L::Wide(f.s.andMask), L::Wide(f.t.andMask));        \
+        L::Store((s32*)list.colour + g, ModulatePack(m, c, texel));                                              \
+        L::Store((s32*)list.depth + g, z);                                                                       \
+    }                                                                                                            \
+                                                                                                                 \
+    /* The first n pixels of the list, a group at a time. */                                                     \
+    inline void PackedGroups(const FastSpanSetup& f, const FastPlanes& pl, PixelList& list, int n) {             \
+        const Masks m = MasksOf(f);                                                                              \
+        int g = 0;                                                                                               \
+        for (; g + L::kLanes <= n; g += L::kLanes) PackedGroup(f, m, pl, list, g, L::kLanes);                    \
+        if (g < n) PackedGroup(f, m, pl, list, g, n - g);                                                        \
     }
 
 namespace lanes4 {
@@ -648,12 +711,6 @@ inline void RowRun(const Edge e[3], int x0, int x1, int y, int* xs, int* xe) {
     }
     *xe = x;
 }
-
-// The plane equations the fast path reads (value = base + dx x + dy y at
-// pixel centres): depth, 1/w, the first channel's colour, the stage's s and t.
-struct FastPlanes {
-    f32 base[8], dx[8], dy[8];
-};
 
 // One triangle's pixels, rows y0..y1 within columns x0..x1. The frame buffer
 // has room for a group of four past its last pixel.
@@ -774,6 +831,8 @@ void PickFast(FastTriangleFn fn[2]) {
 
 struct Lanes8 {
     QV_LANE_OPS(8, __m256i, __m256, __m256d, _mm256, si256)
+    static QV_AI I Iota() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
+    static QV_AI bool None(I v) { return _mm256_testz_si256(v, v); }
     static QV_AI I Wide(__m128i v) { return _mm256_broadcastsi128_si256(v); }
     static QV_AI I Select(I mask, I a, I b) { return _mm256_blendv_epi8(b, a, mask); }
     static QV_AI F CmpGeF(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
@@ -793,54 +852,11 @@ using L = Lanes8;
 QV_FAST_LANE_HELPERS
 }  // namespace lanes8
 
-// A band of a triangle's pixels, listed row by row: each pixel's column and
-// row, the depth it holds, and what a group works out for it (colour, depth
-// and whether it passed), read and written one row run at a time.
-struct PixelList {
-    static const int kCapacity = 8 * 81 + 24;  // a band of up to 81 chunks of eight, and room to read past it
-    alignas(32) s32 x[kCapacity], y[kCapacity];
-    alignas(32) u32 stored[kCapacity], colour[kCapacity], depth[kCapacity], pass[kCapacity];
-};
-
 // A run of up to eight pixels of one row: where it starts in the frame
 // buffer, where in the list, and how many.
 struct PixelRun {
     s32 at, offset, count;
 };
-
-// One group of eight pixels of the list from `g` (any rows: a group takes
-// the pixels of the triangle's rows in turn), of which the first `count` are
-// the triangle's. Each value is worked out as the general path does: its
-// row's value first, then along the row.
-QV_AI void PackedGroup(const FastSpanSetup& f, const lanes8::Masks& m, const FastPlanes& pl, PixelList& list, int g,
-                       int count) {
-    using namespace lanes8;
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane);
-    const __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_load_si256((const __m256i*)(list.x + g))),
-                                    _mm256_set1_ps(0.5f));
-    const __m256 fy = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_load_si256((const __m256i*)(list.y + g))),
-                                    _mm256_set1_ps(0.5f));
-    auto value = [&](int k) {
-        __m256 row = _mm256_add_ps(_mm256_set1_ps(pl.base[k]), _mm256_mul_ps(_mm256_set1_ps(pl.dy[k]), fy));
-        return _mm256_add_ps(row, _mm256_mul_ps(_mm256_set1_ps(pl.dx[k]), fx));
-    };
-    __m256i z = Depth(value(0));
-    __m256i pass = _mm256_and_si256(DepthPass(m, z, _mm256_load_si256((const __m256i*)(list.stored + g))), inside);
-    _mm256_store_si256((__m256i*)(list.pass + g), pass);
-    if (_mm256_testz_si256(pass, pass)) return;
-    const __m256 invW = value(1);
-    const __m256 w = _mm256_and_ps(_mm256_div_ps(_mm256_set1_ps(1.0f), invW), _mm256_cmp_ps(invW, _mm256_setzero_ps(), _CMP_NEQ_UQ));
-    __m256i c[4];
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; i++) c[i] = Clamp255(_mm256_mul_ps(value(2 + i), w));
-    const __m256 s = _mm256_mul_ps(value(6), w), t = _mm256_mul_ps(value(7), w);
-    // Bilinear texels of the repeating power-of-two texture, from its rows of width + 1.
-    const __m256d scaleS = _mm256_broadcast_pd(&f.s.scale), scaleT = _mm256_broadcast_pd(&f.t.scale);
-    const __m256i texel = RepeatTexel(f, s, t, scaleS, scaleT, Lanes8::Wide(f.s.andMask), Lanes8::Wide(f.t.andMask));
-    _mm256_store_si256((__m256i*)(list.colour + g), ModulatePack(m, c, texel));
-    _mm256_store_si256((__m256i*)(list.depth + g), z);
-}
 
 // One triangle's pixels, rows y0..y1 within columns x0..x1, eight at a time:
 // each row's run inside the three edges is found eight columns at a time,
@@ -848,7 +864,7 @@ QV_AI void PackedGroup(const FastSpanSetup& f, const lanes8::Masks& m, const Fas
 // the short rows of small triangles still fill the lanes. The frame buffer
 // is read and written a run at a time, eight words from its start (it has
 // room past its last pixel).
-void FastTrianglePacked8(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int y0, int y1,
+void FastTrianglePacked(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int y0, int y1,
                          const FastPlanes& pl, u32* colourBuf, u32* depthBuf) {
     using namespace lanes8;
     // The edge values over the box, widened to whole chunks of eight
@@ -906,10 +922,8 @@ void FastTrianglePacked8(const FastSpanSetup& f, const Edge e[3], int x0, int x1
             }
             for (int k = 0; k < 3; k++) rowE[k] = _mm256_add_epi32(rowE[k], rowStep[k]);
         }
-        // The groups, the last one part full.
-        int g = 0;
-        for (; g + 8 <= n; g += 8) PackedGroup(f, m, pl, list, g, 8);
-        if (g < n) PackedGroup(f, m, pl, list, g, n - g);
+        // The groups (eight or sixteen pixels), the last one part full.
+        f.groups(f, pl, list, n);
         // Each run's pixels that passed into the frame buffer; the rest of
         // its eight words written back as they are.
         for (int r = 0; r < nr; r++) {
@@ -930,6 +944,86 @@ void FastTrianglePacked8(const FastSpanSetup& f, const Edge e[3], int x0, int x1
 
 #pragma GCC pop_options
 
+// ---- sixteen pixels at a time ------------------------------------------------------
+//
+// Where the processor has AVX-512, the packed groups take sixteen pixels.
+
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512vl,avx512bw,avx512dq")
+
+struct Lanes16 {
+    static constexpr int kLanes = 16;
+    using I = __m512i;
+    using F = __m512;
+    using D = __m512d;
+    // Comparisons give all-ones lanes, as the narrower types' do.
+    static QV_AI I FromMask(__mmask16 k) { return _mm512_movm_epi32(k); }
+    static QV_AI F FromMaskF(__mmask16 k) { return _mm512_castsi512_ps(_mm512_movm_epi32(k)); }
+    static QV_AI I And(I a, I b) { return _mm512_and_si512(a, b); }
+    static QV_AI I AndNot(I a, I b) { return _mm512_andnot_si512(a, b); }
+    static QV_AI I Or(I a, I b) { return _mm512_or_si512(a, b); }
+    static QV_AI I Xor(I a, I b) { return _mm512_xor_si512(a, b); }
+    static QV_AI I Add(I a, I b) { return _mm512_add_epi32(a, b); }
+    static QV_AI I Sub(I a, I b) { return _mm512_sub_epi32(a, b); }
+    static QV_AI I Add16(I a, I b) { return _mm512_add_epi16(a, b); }
+    static QV_AI I Mul16(I a, I b) { return _mm512_mullo_epi16(a, b); }
+    static QV_AI I CmpEq(I a, I b) { return FromMask(_mm512_cmpeq_epi32_mask(a, b)); }
+    static QV_AI I CmpGt(I a, I b) { return FromMask(_mm512_cmpgt_epi32_mask(a, b)); }
+    static QV_AI I Srli(I a, int n) { return _mm512_srli_epi32(a, n); }
+    static QV_AI I Slli(I a, int n) { return _mm512_slli_epi32(a, n); }
+    static QV_AI I Srai(I a, int n) { return _mm512_srai_epi32(a, n); }
+    static QV_AI I Srli16(I a, int n) { return _mm512_srli_epi16(a, n); }
+    static QV_AI F AddF(F a, F b) { return _mm512_add_ps(a, b); }
+    static QV_AI F MulF(F a, F b) { return _mm512_mul_ps(a, b); }
+    static QV_AI F DivF(F a, F b) { return _mm512_div_ps(a, b); }
+    static QV_AI F MinF(F a, F b) { return _mm512_min_ps(a, b); }
+    static QV_AI F MaxF(F a, F b) { return _mm512_max_ps(a, b); }
+    static QV_AI F AndF(F a, F b) { return _mm512_and_ps(a, b); }
+    static QV_AI D AddD(D a, D b) { return _mm512_add_pd(a, b); }
+    static QV_AI D SubD(D a, D b) { return _mm512_sub_pd(a, b); }
+    static QV_AI D MulD(D a, D b) { return _mm512_mul_pd(a, b); }
+    static QV_AI D MinD(D a, D b) { return _mm512_min_pd(a, b); }
+    static QV_AI D MaxD(D a, D b) { return _mm512_max_pd(a, b); }
+    static QV_AI I Set1(int v) { return _mm512_set1_epi32(v); }
+    static QV_AI F Set1F(f32 v) { return _mm512_set1_ps(v); }
+    static QV_AI D Set1D(f64 v) { return _mm512_set1_pd(v); }
+    static QV_AI F ZeroF() { return _mm512_setzero_ps(); }
+    static QV_AI I Sll(I a, __m128i n) { return _mm512_sll_epi32(a, n); }
+    static QV_AI void Store(s32* out, I v) { _mm512_store_si512((void*)out, v); }
+    static QV_AI I Load(const s32* in) { return _mm512_load_si512((const void*)in); }
+    static QV_AI F CvtF(I v) { return _mm512_cvtepi32_ps(v); }
+    static QV_AI F CastF(I v) { return _mm512_castsi512_ps(v); }
+    static QV_AI I CastI(F v) { return _mm512_castps_si512(v); }
+    static QV_AI I CvttF(F v) { return _mm512_cvttps_epi32(v); }
+    // Of pairs (left, right) in a and b: the lefts, and the rights (within each quarter).
+    static QV_AI F Lefts(F a, F b) { return _mm512_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)); }
+    static QV_AI F Rights(F a, F b) { return _mm512_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)); }
+    static QV_AI I Iota() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+    static QV_AI bool None(I v) { return _mm512_test_epi32_mask(v, v) == 0; }
+    // (The per-draw masks are the same in every lane.)
+    static QV_AI I Wide(__m128i v) { return _mm512_set1_epi32(_mm_cvtsi128_si32(v)); }
+    static QV_AI I Select(I mask, I a, I b) { return _mm512_mask_blend_epi32(_mm512_movepi32_mask(mask), b, a); }
+    static QV_AI F CmpGeF(F a, F b) { return FromMaskF(_mm512_cmp_ps_mask(a, b, _CMP_GE_OQ)); }
+    static QV_AI F CmpGtF(F a, F b) { return FromMaskF(_mm512_cmp_ps_mask(a, b, _CMP_GT_OQ)); }
+    static QV_AI F CmpNeqF(F a, F b) { return FromMaskF(_mm512_cmp_ps_mask(a, b, _CMP_NEQ_UQ)); }
+    static QV_AI D LowD(F v) { return _mm512_cvtps_pd(_mm512_castps512_ps256(v)); }
+    static QV_AI D HighD(F v) { return _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1))); }
+    static QV_AI I CvttD(D lo, D hi) {
+        return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(lo)), _mm512_cvttpd_epi32(hi), 1);
+    }
+    // Lanes k, k + 1 in each quarter (k, k + 4, k + 8, k + 12).
+    static QV_AI I Pairs(const u8* rows, const s32* i, int k) {
+        return _mm512_inserti64x4(_mm512_castsi256_si512(Lanes8::Pairs(rows, i, k)), Lanes8::Pairs(rows, i, k + 8), 1);
+    }
+};
+
+namespace lanes16 {
+using L = Lanes16;
+QV_FAST_LANE_HELPERS
+}  // namespace lanes16
+
+#pragma GCC pop_options
+
 #undef QV_FAST_LANE_HELPERS
 #undef QV_LANE_OPS
 #undef QV_LANE_SHIFT
@@ -938,6 +1032,12 @@ void FastTrianglePacked8(const FastSpanSetup& f, const Edge e[3], int x0, int x1
 
 bool HaveAvx2() {
     static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+bool HaveAvx512() {
+    static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                             __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
     return have;
 }
 
@@ -1670,8 +1770,9 @@ void SetupFastSpan(const DrawSetup& d, FastSpanSetup* f, FastTriangleFn fn[2]) {
             break;
         case kFastBilinearRepeat:
             PickFast<kFastBilinearRepeat>(fn);
-            if (HaveAvx2() && R().lanes == 8) {
-                fn[0] = fn[1] = FastTrianglePacked8;
+            if (HaveAvx2() && R().lanes >= 8) {
+                fn[0] = fn[1] = FastTrianglePacked;
+                f->groups = HaveAvx512() && R().lanes >= 16 ? lanes16::PackedGroups : lanes8::PackedGroups;
             }
             break;
         default:
@@ -2085,14 +2186,14 @@ void GXRaster_ForgetTextures(const void* data) {
 void GXRaster_Reset() {
     RasterModule& r = R();
     r.on = true;
-    r.lanes = 8;
+    r.lanes = 16;
     std::fill(r.colour.begin(), r.colour.end(), 0xFF000000u);
     std::fill(r.depth.begin(), r.depth.end(), 0xFFFFFFu);
     r.textures.clear();
 }
 
 void GXHostSetRaster(bool on) { R().on = on; }
-void GXHostSetRasterLanes(int lanes) { R().lanes = lanes >= 8 ? 8 : lanes >= 4 ? 4 : 0; }
+void GXHostSetRasterLanes(int lanes) { R().lanes = lanes >= 16 ? 16 : lanes >= 8 ? 8 : lanes >= 4 ? 4 : 0; }
 bool GXHostRasterOn() { return R().on; }
 
 bool GXHostReadEfb(u32 x, u32 y, u8 rgba[4], u32* depth) {

@@ -34,9 +34,10 @@ void GXRaster_Reset();
 void GXHostSetRaster(bool on);
 bool GXHostRasterOn();
 // How many pixels the common cases draw at a time: 0 draws every pixel
-// through the general path, 4 and 8 take the four- and eight-lane paths
-// (8 only where the processor has AVX2; otherwise 4). All give the same
-// pixels; tests compare them. GXHostReset goes back to the widest.
+// through the general path, 4, 8 and 16 take the four-, eight- and
+// sixteen-lane paths (8 where the processor has AVX2, 16 where it also has
+// AVX-512; otherwise the widest it has). All give the same pixels; tests
+// compare them. GXHostReset goes back to the widest.
 void GXHostSetRasterLanes(int lanes);
 // One pixel of the embedded frame buffer as stored (RGBA8, alpha 255 in the
 // formats without alpha) and its depth; false outside the buffer.

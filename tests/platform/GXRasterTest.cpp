@@ -720,6 +720,8 @@ TEST_F(Raster, LanePathsMatchTheGeneralPathBitForBit) {
                     v.y = (1.0f - v.y / 32.0f) * depth * 0.577f;
                     v.z = -depth;
                 }
+                // Now and then texture coordinates far past the fixed-point range.
+                if (i % 10 == 9) v.s *= 1e6f, v.t *= -1e6f;
                 tri.push_back(v);
             }
             Draw(GX_TRIANGLES, tri, false, c.tex != 0);
@@ -740,7 +742,7 @@ TEST_F(Raster, LanePathsMatchTheGeneralPathBitForBit) {
         std::set<u32> colours;
         for (size_t i = 0; i < general.size(); i += 2) colours.insert(general[i]);
         EXPECT_GT(colours.size(), 200u) << c.name;  // something was drawn
-        for (int lanes : {4, 8}) {
+        for (int lanes : {4, 8, 16}) {
             std::vector<u32> fast = frame(c, lanes);
             size_t bad = 0, first = 0;
             for (size_t i = 0; i < general.size(); i++)
