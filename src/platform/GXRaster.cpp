@@ -69,6 +69,7 @@ struct RasterModule {
     std::vector<RVert> verts;
     std::vector<ScreenVert> screen;
     std::vector<u32> slot;
+    std::vector<u8> outcode;  // the clip planes each distinct vertex is outside of
     std::vector<u32> firstSeen;  // the draw's vertex hash table
 };
 
@@ -333,6 +334,14 @@ RVert Lerp(const RVert& a, const RVert& b, f32 t) {
     f32* pr = &r.clip[0];
     for (size_t i = 0; i < sizeof(RVert) / sizeof(f32); i++) pr[i] = pa[i] + (pb[i] - pa[i]) * t;
     return r;
+}
+
+// The planes a clip-space point is outside of, one bit each.
+inline u32 Outcode(const f32 c[4]) {
+    u32 code = 0;
+    for (int plane = 0; plane < 7; plane++)
+        if (!(PlaneDistance(plane, c) >= 0.0f)) code |= 1u << plane;
+    return code;
 }
 
 // Clips a polygon in place; returns its new vertex count (at most 16).
@@ -1800,21 +1809,19 @@ void ToScreen(const DrawSetup& d, const RVert& v, ScreenVert* o) {
         for (int i = 0; i < 3; i++) o->vary[k++] = v.tex[t][i] * iw;
 }
 
-// Culls, clips and rasterises one triangle of clip-space vertices.
-// Whether two records hold the same bytes, 16 at a time (the library's
-// comparison is a call per pair, and most pairs differ early anyway).
-inline bool SameBytes(const void* a, const void* b, size_t n) {
-    const u8* p = (const u8*)a;
-    const u8* q = (const u8*)b;
-    auto same16 = [&](size_t i) {
-        __m128i eq = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + i)), _mm_loadu_si128((const __m128i*)(q + i)));
-        return _mm_movemask_epi8(eq) == 0xFFFF;
+// Whether two vertices hold the same bytes, 16 at a time without a branch
+// (the last 16 overlapping the ones before).
+inline bool SameVertex(const GXHostVertex& a, const GXHostVertex& b) {
+    static_assert(sizeof(GXHostVertex) >= 16, "vertex smaller than one compare");
+    const u8* p = (const u8*)&a;
+    const u8* q = (const u8*)&b;
+    const size_t n = sizeof(GXHostVertex);
+    auto eq = [&](size_t i) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + i)), _mm_loadu_si128((const __m128i*)(q + i)));
     };
-    if (n < 16) return !memcmp(p, q, n);
-    for (size_t i = 0; i + 16 <= n; i += 16)
-        if (!same16(i)) return false;
-    // The last 16 bytes (overlapping the groups before when n is not a multiple).
-    return same16(n - 16);
+    __m128i all = eq(n - 16);
+    for (size_t i = 0; i + 16 <= n; i += 16) all = _mm_and_si128(all, eq(i));
+    return _mm_movemask_epi8(all) == 0xFFFF;
 }
 
 // A hash of the parts of a vertex that tell most vertices apart: position,
@@ -1840,17 +1847,17 @@ struct DrawVerts {
     const RVert* v;
     const ScreenVert* sv;
     const u32* slot;
+    const u8* outcode;  // of each distinct vertex
 };
 
+// Culls, clips and rasterises one triangle of clip-space vertices.
 void Triangle(const DrawSetup& d, const DrawVerts& dv, size_t ia, size_t ib, size_t ic) {
     const GXHostState& s = *d.s;
     const u32 ka = dv.slot[ia], kb = dv.slot[ib], kc = dv.slot[ic];
     const RVert &a = dv.v[ka], &b = dv.v[kb], &c = dv.v[kc];
     bool clipDepth = s.clipMode == GX_CLIP_ENABLE;
-    bool inside = true;
-    for (int plane = clipDepth ? 0 : 2; plane < 7 && inside; plane++)
-        inside = PlaneDistance(plane, a.clip) >= 0.0f && PlaneDistance(plane, b.clip) >= 0.0f &&
-                 PlaneDistance(plane, c.clip) >= 0.0f;
+    const u32 planes = clipDepth ? 0x7Fu : 0x7Cu;
+    bool inside = ((dv.outcode[ka] | dv.outcode[kb] | dv.outcode[kc]) & planes) == 0;
     ScreenVert clipped[16];
     const ScreenVert* sv[16];
     int n = 3;
@@ -1959,6 +1966,7 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
         r.verts.resize(n);
         r.screen.resize(n);
         r.slot.resize(n);
+        r.outcode.resize(n);
     }
     size_t cap = 16;
     while (cap < 2 * n) cap <<= 1;
@@ -1970,7 +1978,7 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     for (size_t i = 0; i < n; i++) {
         size_t h = HashVertex(in[i]) & (cap - 1);
         for (; table[h] != UINT32_MAX; h = (h + 1) & (cap - 1))
-            if (SameBytes(&in[i], &in[table[h]], sizeof(GXHostVertex))) break;
+            if (SameVertex(in[i], in[table[h]])) break;
         if (table[h] != UINT32_MAX) {
             slot[i] = slot[table[h]];
             continue;
@@ -1978,9 +1986,10 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
         table[h] = (u32)i;
         TransformVertex(s, in[i], &v[unique]);
         ToScreen(d, v[unique], &r.screen[unique]);
+        r.outcode[unique] = (u8)Outcode(v[unique].clip);
         slot[i] = unique++;
     }
-    const DrawVerts dv = {v, r.screen.data(), slot};
+    const DrawVerts dv = {v, r.screen.data(), slot, r.outcode.data()};
     auto V = [&](size_t i) -> const RVert& { return v[slot[i]]; };
     switch (draw.primitive) {
         case GX_QUADS:
