@@ -2048,6 +2048,23 @@ inline void ReadPixel(const GXHostState& s, u32 x, u32 y, int c[4]) {
     if (!HasAlpha(s.pixelFmt)) c[3] = 255;
 }
 
+// n words of v from p, 32 bytes at a time where the processor has AVX2 and
+// 16 otherwise (the compiler leaves the plain loop a word at a time).
+__attribute__((target("avx2"))) void FillWordsAvx2(u32* p, size_t n, u32 v) {
+    const __m256i w = _mm256_set1_epi32((int)v);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) _mm256_storeu_si256((__m256i*)(p + i), w);
+    for (; i < n; i++) p[i] = v;
+}
+
+void FillWords(u32* p, size_t n, u32 v) {
+    if (HaveAvx2()) return FillWordsAvx2(p, n, v);
+    const __m128i w = _mm_set1_epi32((int)v);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128((__m128i*)(p + i), w);
+    for (; i < n; i++) p[i] = v;
+}
+
 // A copy's clear: colour, alpha and depth under the update masks.
 void ClearRect(const GXHostState& s, const u16 rect[4]) {
     Rect r = ClipRect(rect);
@@ -2062,10 +2079,10 @@ void ClearRect(const GXHostState& s, const u16 rect[4]) {
     for (u32 y = r.y; y < r.y + r.h; y++) {
         u32* row = &m.colour[(size_t)y * GX_EFB_WIDTH + r.x];
         u32* zrow = &m.depth[(size_t)y * GX_EFB_WIDTH + r.x];
-        if (mask == 0xFFFFFFFFu) std::fill(row, row + r.w, clear);
+        if (mask == 0xFFFFFFFFu) FillWords(row, r.w, clear);
         else if (mask)
             for (u32 x = 0; x < r.w; x++) row[x] = (row[x] & ~mask) | (clear & mask);
-        if (depth) std::fill(zrow, zrow + r.w, z);
+        if (depth) FillWords(zrow, r.w, z);
     }
 }
 
