@@ -2,7 +2,7 @@
 // textured triangles (a 100 by 50 grid of cell pairs, each pixel covered
 // once), drawn with depth test, one light and a modulating texture stage.
 // Reports megapixels and frames per second and the ratio to the goal of
-// 100 megapixels per second.
+// 100 megapixels per second, for the widest path and each narrower one.
 #include <cstdio>
 #include <vector>
 
@@ -95,9 +95,12 @@ GXHostDraw Frame() {
     return d;
 }
 
+// The argument is how many pixels the fast paths take at a time (16, the
+// default, is the widest the processor has; 0 is the general path alone).
 void BM_RasterLitTexturedFrame(benchmark::State& state) {
     std::vector<u8> texture;
     SetUpState(&texture);
+    GXHostSetRasterLanes((int)state.range(0));
     GXHostDraw frame = Frame();
     const double pixels = 640.0 * 480.0;
     for (auto _ : state) {
@@ -115,7 +118,8 @@ void BM_RasterLitTexturedFrame(benchmark::State& state) {
     state.counters["goal_ratio"] =
         benchmark::Counter(pixels * 1e-6 / kGoalMpix, benchmark::Counter::kIsIterationInvariantRate);
 }
-// Rates per second of the one core's time.
-BENCHMARK(BM_RasterLitTexturedFrame)->Unit(benchmark::kMillisecond);
+// Rates per second of the one core's time. The goal is the default (16);
+// the narrower paths show what each width brings.
+BENCHMARK(BM_RasterLitTexturedFrame)->Arg(16)->Arg(8)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

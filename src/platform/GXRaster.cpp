@@ -1429,6 +1429,8 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
         std::swap(vs[1], vs[2]);
         area = -area;
     }
+    // The reciprocal of the area in pixels (exactly area / 256), started early.
+    const f64 invDet = 256.0 / (f64)area;
     s64 minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
     s64 minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
     int x0 = (int)std::max<s64>(d.scissor[0], (minX - 8 + 15) >> 4);
@@ -1457,8 +1459,6 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
         f64 fx0 = X[0] / 16.0, fy0 = Y[0] / 16.0;
         f64 dx1 = X[1] / 16.0 - fx0, dy1 = Y[1] / 16.0 - fy0;
         f64 dx2 = X[2] / 16.0 - fx0, dy2 = Y[2] / 16.0 - fy0;
-        f64 det = dx1 * dy2 - dx2 * dy1;
-        const f64 invDet = 1.0 / det;
         // Two values at a time, at `at` in each vertex's floats from its
         // depth on (depth, 1/w, then the interpolated values), into `slot`.
         const __m128d vdx1 = _mm_set1_pd(dx1), vdy1 = _mm_set1_pd(dy1), vdx2 = _mm_set1_pd(dx2),
@@ -1833,12 +1833,13 @@ inline size_t HashVertex(const GXHostVertex& v) {
     memcpy(&w[2], &v.nrm[1], 8);
     memcpy(&w[3], &v.clr[0], 8);
     memcpy(&w[4], &v.tex[0][0], 8);
-    u64 h = 0x9E3779B97F4A7C15ull;
-    for (u64 x : w) {
-        h = (h ^ x) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 32;
-    }
-    return (size_t)h;
+    // Each word by its own odd constant (the products do not wait on each
+    // other), then the high bits folded down.
+    u64 h = w[0] * 0x9E3779B97F4A7C15ull ^ w[1] * 0xBF58476D1CE4E5B9ull ^ w[2] * 0x94D049BB133111EBull ^
+            w[3] * 0xD6E8FEB86659FD93ull ^ w[4] * 0xA0761D6478BD642Full;
+    h ^= h >> 32;
+    h *= 0xE7037ED1A0B428DBull;
+    return (size_t)(h ^ (h >> 29));
 }
 
 // A draw's vertices: each distinct one transformed once (into v, and onto
