@@ -661,6 +661,7 @@ TEST_F(Raster, LanePathsMatchTheGeneralPathBitForBit) {
         u32 pixelFmt, zFunc;
         bool zUpdate, perspective, dstAlpha;
         int tex;  // 0 none; 1 64x64 repeat linear; 2 clamp linear; 3 mirror near; 4 20x12 repeat linear; 5 repeat near
+        bool giant = false;  // a view far past the buffer and triangles far into its guard band
     };
     const Case cases[] = {
         {"colour", GX_PF_RGBA6_Z24, GX_LEQUAL, true, false, false, 0},
@@ -671,6 +672,7 @@ TEST_F(Raster, LanePathsMatchTheGeneralPathBitForBit) {
         {"odd size repeat", GX_PF_RGBA6_Z24, GX_GEQUAL, true, true, true, 4},
         {"repeat near dst alpha", GX_PF_RGBA6_Z24, GX_NEQUAL, true, false, true, 5},
         {"colour no depth update", GX_PF_RGB8_Z24, GX_LEQUAL, false, true, false, 0},
+        {"giant repeat linear", GX_PF_RGBA6_Z24, GX_LEQUAL, true, false, false, 1, true},
     };
     std::vector<u8> big = Tiled565(64, 64, [](u32 x, u32 y) -> u16 { return (u16)(x * 997 + y * 6151 + x * y); });
     std::vector<u8> odd = Tiled565(20, 12, [](u32 x, u32 y) -> u16 { return (u16)(x * 4099 + y * 313); });
@@ -681,6 +683,14 @@ TEST_F(Raster, LanePathsMatchTheGeneralPathBitForBit) {
         Clear({10, 20, 30, 40}, 0xF00000);
         GXSetZMode(1, c.zFunc, c.zUpdate);
         GXSetDstAlpha(c.dstAlpha, 77);
+        if (c.giant) {
+            // A view far larger than the buffer: its guard band reaches far.
+            GXSetViewport(0, 0, 4096, 4096, 0, 1);
+            GXSetScissor(0, 0, 640, 480);
+            Mtx44 p;
+            C_MTXOrtho(p, 0, 4096, 0, 4096, 0, 1);
+            GXSetProjection(p, GX_ORTHOGRAPHIC);
+        }
         if (c.perspective) {
             Mtx44 p;
             C_MTXPerspective(p, 60.0f, 1.0f, 1.0f, 100.0f);
@@ -707,7 +717,7 @@ TEST_F(Raster, LanePathsMatchTheGeneralPathBitForBit) {
             return lo + (hi - lo) * (f32)(seed >> 8) / 16777216.0f;
         };
         for (int i = 0; i < 120; i++) {
-            f32 size = i % 3 == 0 ? 40.0f : i % 3 == 1 ? 9.0f : 3.0f;
+            f32 size = (i % 3 == 0 ? 40.0f : i % 3 == 1 ? 9.0f : 3.0f) * (c.giant ? 100.0f : 1.0f);
             f32 cx = rnd(-4, 68), cy = rnd(-4, 68);
             std::vector<Vtx> tri;
             for (int k = 0; k < 3; k++) {
