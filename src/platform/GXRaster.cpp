@@ -76,9 +76,8 @@ struct RasterModule {
 RasterModule& R() {
     static RasterModule r;
     if (r.colour.empty()) {
-        // Room past the end for one group of four pixels (the four-lane
-        // spans read and write whole groups) and for the spare word the
-        // eight-lane groups' unused lanes write.
+        // Room past the end for a whole group: the four-lane spans read and
+        // write four words, the packed paths eight, from a run's first pixel.
         r.colour.assign((size_t)GX_EFB_WIDTH * GX_EFB_HEIGHT + 16, 0xFF000000u);
         r.depth.assign((size_t)GX_EFB_WIDTH * GX_EFB_HEIGHT + 16, 0xFFFFFFu);
     }
@@ -831,9 +830,10 @@ void PickFast(FastTriangleFn fn[2]) {
 // ---- eight pixels at a time --------------------------------------------------------
 //
 // Where the processor has AVX2, the commonest textured case (bilinear, a
-// repeating power-of-two texture) takes two rows at once: four lanes for
-// each, so that the short rows of small triangles fill a group. Each lane
-// still works out exactly what the four-lane path does.
+// repeating power-of-two texture) lists a triangle's pixels row after row
+// and draws them eight at a time (sixteen with AVX-512, below), so that the
+// short rows of small triangles still fill the lanes. Each lane works out
+// exactly what the general path does.
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
