@@ -105,6 +105,7 @@ void DefaultState(GXHostState* s) {
             for (int c = 0; c < 3; c++) s->nrmMtx[i][r][c] = r == c ? 1.0f : 0.0f;
     }
     for (int i = 0; i < GX_MAX_TEXMTX; i++) SetIdentity34(s->texMtx[i]);
+    for (int i = 0; i < GX_MAX_PTTEXMTX; i++) SetIdentity34(s->postTexMtx[i]);
     s->currentMtx = GX_PNMTX0;
     s->projectionType = GX_ORTHOGRAPHIC;
     for (int i = 0; i < 4; i++) s->projection[i][i] = 1.0f;
@@ -564,8 +565,12 @@ void GXLoadNrmMtxImm(const Mtx m, u32 id) {
 void GXLoadTexMtxImm(const Mtx m, u32 id, u32 type) {
     int rows = type == GX_MTX2x4 ? 2 : 3;
     MtxCmd(GXCMD_LoadTexMtx, m, id, type, rows, 4);
-    if (id >= GX_TEXMTX0 && id < GX_IDENTITY && (id - GX_TEXMTX0) % 3 == 0) {
-        f32(*t)[4] = M().state.texMtx[(id - GX_TEXMTX0) / 3];
+    f32(*t)[4] = nullptr;
+    if (id >= GX_TEXMTX0 && id < GX_IDENTITY && (id - GX_TEXMTX0) % 3 == 0)
+        t = M().state.texMtx[(id - GX_TEXMTX0) / 3];
+    else if (id >= GX_PTTEXMTX0 && id < GX_PTTEXMTX0 + 3 * GX_MAX_PTTEXMTX && (id - GX_PTTEXMTX0) % 3 == 0)
+        t = M().state.postTexMtx[(id - GX_PTTEXMTX0) / 3];
+    if (t) {
         SetIdentity34(t);
         for (int r = 0; r < rows; r++)
             for (int c = 0; c < 4; c++) t[r][c] = m[r][c];

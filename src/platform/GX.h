@@ -85,6 +85,7 @@ enum { GX_PTTEXMTX0 = 64, GX_PTIDENTITY = 125 };
 enum { GX_MTX3x4 = 0, GX_MTX2x4 = 1 };
 #define GX_MAX_PNMTX 10
 #define GX_MAX_TEXMTX 10
+#define GX_MAX_PTTEXMTX 20
 
 // Texture coordinates and their generation.
 enum { GX_TEXCOORD0 = 0, GX_TEXCOORD1, GX_TEXCOORD2, GX_TEXCOORD3, GX_TEXCOORD4, GX_TEXCOORD5, GX_TEXCOORD6,
@@ -687,6 +688,7 @@ struct GXHostState {
     f32 posMtx[GX_MAX_PNMTX][3][4];
     f32 nrmMtx[GX_MAX_PNMTX][3][3];
     f32 texMtx[GX_MAX_TEXMTX][3][4];
+    f32 postTexMtx[GX_MAX_PTTEXMTX][3][4];  // the texture coordinates' second transforms
     u32 currentMtx;
     f32 projection[4][4];
     u32 projectionType;

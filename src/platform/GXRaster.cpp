@@ -289,6 +289,17 @@ void TransformVertex(const GXHostState& s, const GXHostVertex& v, RVert* out) {
                 if (len > 0.0f)
                     for (int k = 0; k < 3; k++) t[k] /= len;
             }
+            // The second transform, of (s, t, q, 1); a two-row first
+            // transform keeps its coordinate flat (q stays 1).
+            const u32 post = g.postMtx - GX_PTTEXMTX0;
+            if (g.postMtx >= GX_PTTEXMTX0 && post < 3 * GX_MAX_PTTEXMTX && post % 3 == 0) {
+                const f32* pm = &s.postTexMtx[post / 3][0][0];
+                f32 in[3] = {t[0], t[1], t[2]};
+                Mul34(pm, in, 1.0f, r);
+                t[0] = r[0];
+                t[1] = r[1];
+                if (g.func == GX_TG_MTX3x4) t[2] = r[2];
+            }
         } else if (g.func == GX_TG_SRTG) {
             t[0] = out->colour[0][0] / 255.0f;
             t[1] = out->colour[0][1] / 255.0f;
@@ -1540,15 +1551,24 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
                 f32 qw = row[slot + 2] + ddx[slot + 2] * fx;
                 f32 q = qw != 0.0f ? 1.0f / qw : 0.0f;
                 f32 ss = sw * q, tt = tw * q;
+                // A coordinate scaled by hand counts in the sizes it names
+                // instead of the texture's.
+                const GXHostTexGen& g = s.texGen[t.coord];
+                const f32 texelsS = g.scaleManually ? (f32)g.scaleS : u.width;
+                const f32 texelsT = g.scaleManually ? (f32)g.scaleT : u.height;
                 f32 lod = 0.0f;
                 if (u.needLod) {
                     // Derivatives of s/q and t/q along x and y, in texels.
-                    f32 dsx = (ddx[slot] - ss * ddx[slot + 2]) * q * u.width;
-                    f32 dtx = (ddx[slot + 1] - tt * ddx[slot + 2]) * q * u.height;
-                    f32 dsy = (ddy[slot] - ss * ddy[slot + 2]) * q * u.width;
-                    f32 dty = (ddy[slot + 1] - tt * ddy[slot + 2]) * q * u.height;
+                    f32 dsx = (ddx[slot] - ss * ddx[slot + 2]) * q * texelsS;
+                    f32 dtx = (ddx[slot + 1] - tt * ddx[slot + 2]) * q * texelsT;
+                    f32 dsy = (ddy[slot] - ss * ddy[slot + 2]) * q * texelsS;
+                    f32 dty = (ddy[slot + 1] - tt * ddy[slot + 2]) * q * texelsT;
                     f32 rho = std::max(dsx * dsx + dtx * dtx, dsy * dsy + dty * dty);
                     lod = rho > 0.0f ? 0.5f * std::log2(rho) : -16.0f;
+                }
+                if (g.scaleManually) {
+                    ss = ss * texelsS / u.width;
+                    tt = tt * texelsT / u.height;
                 }
                 GXTexels_Sample(*u.tex, ss, tt, lod, texels[t.map]);
             }
@@ -1683,7 +1703,7 @@ void ChooseFastPath(const GXHostState& s, DrawSetup* d) {
     if (t.map >= GX_MAX_TEXMAP || t.coord >= (u32)d->numTex) return;
     const TexUnit& u = d->units[t.map];
     const GXHostTexGen& g = s.texGen[t.coord];
-    if (!u.tex || u.tex->levels.size() != 1 || g.func != GX_TG_MTX2x4 || g.normalise) return;
+    if (!u.tex || u.tex->levels.size() != 1 || g.func != GX_TG_MTX2x4 || g.normalise || g.scaleManually) return;
     const GXTexels& tx = *u.tex;
     if (tx.minFilter != tx.magFilter) return;
     d->fast = DrawSetup::kModulate;

@@ -2,7 +2,8 @@
 // Software rasteriser behind the graphics stand-in. The embedded frame buffer
 // (colour and 24-bit depth, 640 by 528 like the console's) receives every draw
 // the command decoder finishes, against the state in force: vertex transform,
-// lighting channels, texture-coordinate generation, clipping, viewport,
+// lighting channels, texture-coordinate generation (with its second
+// transforms and coordinates scaled by hand), clipping, viewport,
 // scissor and culling; the texture-environment stages; alpha compare, depth,
 // fog, blending or logic ops, destination alpha and the update masks. Copies
 // clear it and move its pixels into textures (GXCopyTex) and into the external

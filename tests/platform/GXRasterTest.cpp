@@ -597,6 +597,44 @@ TEST_F(Raster, LitTexturedQuad) {
     ExpectGolden("lit_textured_quad", Region());
 }
 
+TEST_F(Raster, TextureCoordinatesTakeTheirSecondTransformAndManualScale) {
+    // The same 16-pixel square, its texture repeated twice across it, four ways.
+    std::vector<u8> img = Tiled565(8, 8, [](u32 x, u32 y) -> u16 { return (u16)(x * 4099 + y * 997); });
+    GXTexObj obj;
+    GXInitTexObj(&obj, img.data(), 8, 8, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, 0);
+    GXInitTexObjFilter(&obj, GX_NEAR, GX_NEAR);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    GXSetNumTexGens(1);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    auto square = [&](f32 st) {
+        Clear({0, 0, 0, 0});
+        Draw(GX_QUADS, {{0, 0, 0, 255, 255, 255, 255, 0, 0}, {16, 0, 0, 255, 255, 255, 255, st, 0},
+                        {16, 16, 0, 255, 255, 255, 255, st, st}, {0, 16, 0, 255, 255, 255, 255, 0, st}},
+             false, true);
+        return Region();
+    };
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    const std::vector<u8> twice = square(2);
+    // A second transform doubling a flat coordinate (its third row would make q 0).
+    Mtx post = {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 0, 0}};
+    GXLoadTexMtxImm(post, GX_PTTEXMTX0 + 3, GX_MTX3x4);
+    GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, 0, GX_PTTEXMTX0 + 3);
+    EXPECT_EQ(square(1), twice);
+    // Positions through the first matrix, then an eighth of them (q 1).
+    Mtx eighth = {{0.125f, 0, 0, 0}, {0, 0.125f, 0, 0}, {0, 0, 0, 1}};
+    GXLoadTexMtxImm(eighth, GX_PTTEXMTX0, GX_MTX3x4);
+    GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX3x4, GX_TG_POS, GX_PNMTX0, 0, GX_PTTEXMTX0);
+    EXPECT_EQ(square(0), twice);
+    // Counted in 16 texels by hand across an 8-texel image: twice over.
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetTexCoordScaleManually(GX_TEXCOORD0, 1, 16, 16);
+    EXPECT_EQ(square(1), twice);
+    GXSetTexCoordScaleManually(GX_TEXCOORD0, 0, 0, 0);
+    EXPECT_NE(square(1), twice);
+}
+
 TEST_F(Raster, TextureCopiesBoxFilterColourAndKeepDepth) {
     // One-pixel black and white checker: the half-size copy is grey.
     for (u32 y = 0; y < 8; y++)
