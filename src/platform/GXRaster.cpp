@@ -7,7 +7,9 @@
 // uninitialised.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 #include <map>
@@ -444,7 +446,8 @@ struct FastSpanSetup {
     void (*groups)(const FastSpanSetup& f, const FastPlanes& pl, PixelList& list, int n);
 };
 
-#define QV_AI inline __attribute__((always_inline))
+// (Not every width uses every helper.)
+#define QV_AI inline __attribute__((always_inline, unused))
 
 // A lane type's width N, its integer, float and double vectors, and the
 // operations both lane types name alike, from the intrinsics' prefix P (_mm,
@@ -666,7 +669,7 @@ struct Lanes4 {
     }                                                                                                            \
                                                                                                                  \
     /* The first n pixels of the list, a group at a time. */                                                     \
-    inline void PackedGroups(const FastSpanSetup& f, const FastPlanes& pl, PixelList& list, int n) {             \
+    inline __attribute__((unused)) void PackedGroups(const FastSpanSetup& f, const FastPlanes& pl, PixelList& list, int n) { \
         const Masks m = MasksOf(f);                                                                              \
         int g = 0;                                                                                               \
         for (; g + L::kLanes <= n; g += L::kLanes) PackedGroup(f, m, pl, list, g, L::kLanes);                    \
@@ -846,8 +849,13 @@ void PickFast(FastTriangleFn fn[2]) {
 // short rows of small triangles still fill the lanes. Each lane works out
 // exactly what the general path does.
 
+// (Clang takes the target for a region by its own pragma.)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 struct Lanes8 {
     QV_LANE_OPS(8, __m256i, __m256, __m256d, _mm256, si256)
@@ -962,14 +970,22 @@ void FastTrianglePacked(const FastSpanSetup& f, const Edge e[3], int x0, int x1,
     }
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 // ---- sixteen pixels at a time ------------------------------------------------------
 //
 // Where the processor has AVX-512, the packed groups take sixteen pixels.
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,avx512f,avx512vl,avx512bw,avx512dq")
+#endif
 
 struct Lanes16 {
     static constexpr int kLanes = 16;
@@ -1042,7 +1058,11 @@ using L = Lanes16;
 QV_FAST_LANE_HELPERS
 }  // namespace lanes16
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #undef QV_FAST_LANE_HELPERS
 #undef QV_LANE_OPS
@@ -1761,7 +1781,8 @@ void SetupFastSpan(const DrawSetup& d, FastSpanSetup* f, FastTriangleFn fn[2]) {
             }
             return pow2 || (wrap != GX_REPEAT && wrap != GX_MIRROR);
         };
-        bool masks = axis(&f->s, l.width, tx.wrapS) & axis(&f->t, l.height, tx.wrapT);
+        const bool maskS = axis(&f->s, l.width, tx.wrapS), maskT = axis(&f->t, l.height, tx.wrapT);
+        const bool masks = maskS && maskT;
         // One level sampled the same way near and far: the level of detail
         // does not matter, and the magnification filter says which.
         if (masks && l.rgba.size() == (size_t)l.width * l.height * 4 && (tx.magFilter == GX_NEAR || tx.magFilter == GX_LINEAR)) {
