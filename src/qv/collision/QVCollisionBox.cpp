@@ -127,7 +127,10 @@ int QVCollisionModel::BoxTriContact(const Matrix& M, const Matrix& unitM, const 
         return 1;
     }
 
-    QVVector3 bufA[8], bufB[8];
+    // Clipping a polygon of n corners by one plane gives at most 3n / 2 of
+    // them (n + 1 while it stays convex; rounding can bend it): 3 or 4
+    // corners through four or three planes stay within 13.
+    QVVector3 bufA[16], bufB[16];
     int count = 0;
     bool triangleFace = best.boxAxis < 0;
     const float s = best.sign ? 1.0f : -1.0f;
