@@ -896,27 +896,27 @@ void FastTrianglePacked(const FastSpanSetup& f, const Edge e[3], int x0, int x1,
                          const FastPlanes& pl, u32* colourBuf, u32* depthBuf) {
     using namespace lanes8;
     // The edge values over the box, widened to whole chunks of eight
-    // columns, in 32 bits: they are linear, so their extremes are at the
-    // box's corners. Triangles reaching far into the guard band take the
-    // four-lane path.
+    // columns, in 32 bits: each is its value at the first corner plus at
+    // most its steps across the box. Triangles reaching far into the guard
+    // band take the four-lane path.
     const int chunks = (x1 - x0) / 8 + 1;
-    const s64 cornerX[2] = {(s64)x0 * 16 + 8, (s64)(x0 + 8 * chunks - 1) * 16 + 8};
-    const s64 cornerY[2] = {(s64)y0 * 16 + 8, (s64)y1 * 16 + 8};
-    for (int k = 0; k < 3; k++)
-        for (s64 px : cornerX)
-            for (s64 py : cornerY) {
-                const s64 v = e[k].a * px + e[k].b * py + e[k].c;
-                if (v >= (s64(1) << 30) || v <= -(s64(1) << 30)) {
-                    FastTriangleT<kFastBilinearRepeat, false>(f, e, x0, x1, y0, y1, pl, colourBuf, depthBuf);
-                    return;
-                }
-            }
+    const s64 px0 = (s64)x0 * 16 + 8, py0 = (s64)y0 * 16 + 8;
+    const s64 spanX = (s64)(8 * chunks - 1) * 16, spanY = (s64)(y1 - y0) * 16;
+    s64 first[3];
+    for (int k = 0; k < 3; k++) {
+        first[k] = e[k].a * px0 + e[k].b * py0 + e[k].c;
+        const s64 a = e[k].a < 0 ? -e[k].a : e[k].a, b = e[k].b < 0 ? -e[k].b : e[k].b;
+        if ((first[k] < 0 ? -first[k] : first[k]) + a * spanX + b * spanY >= (s64(1) << 30)) {
+            FastTriangleT<kFastBilinearRepeat, false>(f, e, x0, x1, y0, y1, pl, colourBuf, depthBuf);
+            return;
+        }
+    }
     const Masks m = MasksOf(f);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i rowE[3], rowStep[3], chunkStep[3];
     for (int k = 0; k < 3; k++) {
-        const s32 at = (s32)(e[k].a * cornerX[0] + e[k].b * cornerY[0] + e[k].c);
-        rowE[k] = _mm256_add_epi32(_mm256_set1_epi32(at), _mm256_mullo_epi32(lane, _mm256_set1_epi32((s32)(e[k].a * 16))));
+        rowE[k] = _mm256_add_epi32(_mm256_set1_epi32((s32)first[k]),
+                                   _mm256_mullo_epi32(lane, _mm256_set1_epi32((s32)(e[k].a * 16))));
         rowStep[k] = _mm256_set1_epi32((s32)(e[k].b * 16));
         chunkStep[k] = _mm256_set1_epi32((s32)(e[k].a * 128));
     }
