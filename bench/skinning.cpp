@@ -11,6 +11,7 @@
 #include "qv/render/MdlFormat.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVMeshChunk.h"
+#include "qv/render/QVModel.h"
 
 namespace {
 
@@ -59,10 +60,8 @@ std::vector<u8> SkinnedChunk() {
 void BM_SkinTwoBones(benchmark::State& state) {
     GXHostReset();
     QV_SetVDMode(QV_VD_POS_CLR_TEX);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NRM, GX_NRM_XYZ, GX_S8, 6);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_S16, 12);
+    // Model geometry's vertex formats, as start-up sets them.
+    QVModel_InitModulePlatformSpecific();
     const std::vector<u8> chunk = SkinnedChunk();
     Matrix bones[2] = {Matrix::identity, Matrix::identity};
     bones[1].SetRotationYaw(0.5f);

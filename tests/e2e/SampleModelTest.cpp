@@ -2,7 +2,6 @@
 // template and geometry, its material and the material's texture.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "platform/DVD.h"
 #include "platform/GX.h"
@@ -14,17 +13,12 @@
 #include "qv/render/QVModel.h"
 #include "qv/render/QVView.h"
 #include "qv/render/Texture.h"
+#include "support/SampleDisc.h"
 
 namespace {
 
 TEST(SampleDisc, TheCrateLoadsWithItsMaterialTextureAndShadow) {
-    const std::string disc = std::string(QV_BINARY_DIR) + "/disc";
-    ASSERT_TRUE(std::filesystem::exists(disc + "/Data_WI.rkv")) << "the default build makes the sample disc";
-    DVDHostReset();
-    DVDHostSetDiscPath(disc.c_str());
-    File_InitModule();
-    QVArchive_InitModule();
-    ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+    ASSERT_TRUE(UseSampleDiscData());
     GXHostReset();
     QVView_InitModule();
     Texture::InitModule();

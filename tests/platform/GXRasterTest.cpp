@@ -112,6 +112,16 @@ protected:
         GXEnd();
     }
 
+    // One texture stage: map 0 at texture coordinate 0 as the vertices give
+    // it, combined with the vertex colour by `op`.
+    static void TextureStage(u32 op) {
+        GXSetNumTexGens(1);
+        GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE0, op);
+        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    }
+
     // An axis-aligned quad of one colour.
     void Rect(f32 x0, f32 y0, f32 x1, f32 y1, f32 z, GXColor c) {
         Draw(GX_QUADS, {{x0, y0, z, c.r, c.g, c.b, c.a, 0, 0},
@@ -565,10 +575,7 @@ TEST_F(Raster, LitTexturedQuad) {
     GXInitTexObj(&obj, img.data(), 8, 8, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, 0);
     GXInitTexObjFilter(&obj, GX_NEAR, GX_NEAR);
     GXLoadTexObj(&obj, GX_TEXMAP0);
-    GXSetNumTexGens(1);
-    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
-    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+    TextureStage(GX_MODULATE);
     GXClearVtxDesc();
     GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
     GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
@@ -604,10 +611,7 @@ TEST_F(Raster, TextureCoordinatesTakeTheirSecondTransformAndManualScale) {
     GXInitTexObj(&obj, img.data(), 8, 8, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, 0);
     GXInitTexObjFilter(&obj, GX_NEAR, GX_NEAR);
     GXLoadTexObj(&obj, GX_TEXMAP0);
-    GXSetNumTexGens(1);
-    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-    GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    TextureStage(GX_REPLACE);
     auto square = [&](f32 st) {
         Clear({0, 0, 0, 0});
         Draw(GX_QUADS, {{0, 0, 0, 255, 255, 255, 255, 0, 0}, {16, 0, 0, 255, 255, 255, 255, st, 0},
@@ -615,7 +619,6 @@ TEST_F(Raster, TextureCoordinatesTakeTheirSecondTransformAndManualScale) {
              false, true);
         return Region();
     };
-    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
     const std::vector<u8> twice = square(2);
     // A second transform doubling a flat coordinate (its third row would make q 0).
     Mtx post = {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 0, 0}};
@@ -670,11 +673,7 @@ TEST_F(Raster, ColourIndexTextureFollowsItsReloadedTable) {
     GXInitTexObjCI(&obj, img.data(), 8, 4, GX_TF_C8, GX_CLAMP, GX_CLAMP, 0, GX_TLUT0);
     GXInitTexObjFilter(&obj, GX_NEAR, GX_NEAR);
     GXLoadTexObj(&obj, GX_TEXMAP0);
-    GXSetNumTexGens(1);
-    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
-    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-    GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    TextureStage(GX_REPLACE);
     Draw(GX_QUADS, {{0, 0, 0, 255, 255, 255, 255, 0, 0}, {8, 0, 0, 255, 255, 255, 255, 1, 0},
                     {8, 4, 0, 255, 255, 255, 255, 1, 1}, {0, 4, 0, 255, 255, 255, 255, 0, 1}},
          false, true);
@@ -742,11 +741,7 @@ TEST_F(Raster, LanePathsMatchTheGeneralPathBitForBit) {
             u32 filter = (c.tex == 3 || c.tex == 5) ? GX_NEAR : GX_LINEAR;
             GXInitTexObjFilter(&obj, filter, filter);
             GXLoadTexObj(&obj, GX_TEXMAP0);
-            GXSetNumTexGens(1);
-            GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
-            GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-            GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
-            GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+            TextureStage(GX_MODULATE);
         }
         // Triangles of every size, some reaching past the scissor, from a fixed seed.
         u32 seed = 12345;

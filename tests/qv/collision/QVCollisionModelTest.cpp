@@ -1,10 +1,10 @@
 #include "qv/collision/QVCollisionModel.h"
 
-#include <filesystem>
 #include <functional>
 
 #include "qv/DiscFixture.h"
 #include "qv/collision/CollisionFixture.h"
+#include "support/SampleDisc.h"
 
 namespace {
 
@@ -174,13 +174,7 @@ namespace {
 
 // The floor of the small level on the sample disc the build makes.
 TEST(QVCollisionSampleDisc, SmallLevelFloorStandsUnderAProbe) {
-    const std::string disc = std::string(QV_BINARY_DIR) + "/disc";
-    ASSERT_TRUE(std::filesystem::exists(disc + "/Data_WI.rkv")) << "the default build makes the sample disc";
-    DVDHostReset();
-    DVDHostSetDiscPath(disc.c_str());
-    File_InitModule();
-    QVArchive_InitModule();
-    ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+    ASSERT_TRUE(UseSampleDiscData());
     ModelPtr floor(QVCollisionModel::Create("Levels/Small/Floor", nullptr));
     ASSERT_TRUE(floor);
     QVCollisionResult r = FreshResult();

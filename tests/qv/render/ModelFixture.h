@@ -63,11 +63,6 @@ protected:
         QVMaterial_InitModule();
         QVModel_InitModule();
         QV_SetVDMode(QV_VD_POS_CLR_TEX);
-        // Vertex format 0 as the console sets it at start.
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NRM, GX_NRM_XYZ, GX_S8, 6);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_S16, 12);
     }
     void TearDown() override {
         QVModel_DeinitModule();
