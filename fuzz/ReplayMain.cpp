@@ -1,22 +1,33 @@
-// Feeds files to a fuzz target without the fuzzing engine: every file named
-// on the command line, and every file inside each folder named, in name
-// order. Used by the test build to replay the inputs kept in regressions/.
+// Feeds files to a fuzz target without the fuzzing engine: `fuzz_replay
+// TARGET PATH...` gives the target every file named, and every file inside
+// each folder named, in name order. Used by the test build to replay the
+// inputs kept in regressions/.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "ReplayTargets.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+    const ReplayTarget* target = nullptr;
+    for (size_t i = 0; argc > 1 && i < kReplayTargetCount; i++)
+        if (strcmp(argv[1], kReplayTargets[i].name) == 0) target = &kReplayTargets[i];
+    if (!target) {
+        fprintf(stderr, "usage: fuzz_replay TARGET PATH...\ntargets:");
+        for (size_t i = 0; i < kReplayTargetCount; i++) fprintf(stderr, " %s", kReplayTargets[i].name);
+        fprintf(stderr, "\n");
+        return 2;
+    }
     std::vector<std::string> files;
-    for (int i = 1; i < argc; i++) {
+    for (int i = 2; i < argc; i++) {
         std::error_code ec;
         if (fs::is_directory(argv[i], ec)) {
             for (const auto& e : fs::directory_iterator(argv[i]))
@@ -41,7 +52,7 @@ int main(int argc, char** argv) {
         // A copy of exactly the input's size, so reads past its end are caught.
         uint8_t* copy = new uint8_t[bytes.size() ? bytes.size() : 1];
         std::copy(bytes.begin(), bytes.end(), copy);
-        LLVMFuzzerTestOneInput(copy, bytes.size());
+        target->run(copy, bytes.size());
         delete[] copy;
     }
     fprintf(stderr, "replay: %zu input(s) ran\n", files.size());
