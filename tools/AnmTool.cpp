@@ -221,10 +221,10 @@ bool Anm_Build(const std::string& text, const std::string& source, std::vector<u
         uint32_t keysAt = (uint32_t)img.size();
         img.resize(img.size() + n.keys.size() * keySize, 0);
         uint8_t* rec = &img[ANM_HEADER_SIZE + i * ANM_NODE_SIZE];
-        Anm_WriteF32(rec + 0, n.origin.x);
-        Anm_WriteF32(rec + 4, n.origin.y);
-        Anm_WriteF32(rec + 8, n.origin.z);
-        Anm_WriteF32(rec + 12, n.origin.w);
+        WriteBEF32(rec + 0, n.origin.x);
+        WriteBEF32(rec + 4, n.origin.y);
+        WriteBEF32(rec + 8, n.origin.z);
+        WriteBEF32(rec + 12, n.origin.w);
         WriteBE16(rec + ANM_N_NKEYS, (uint16_t)n.keys.size());
         rec[ANM_N_PARENT] = (uint8_t)(int8_t)n.parent;
         rec[ANM_N_KIND] = (uint8_t)n.kind;
@@ -330,7 +330,7 @@ bool Anm_Dump(const std::vector<uint8_t>& anm, const std::vector<uint8_t>& ang, 
         int kind = n[ANM_N_KIND];
         put("node %s", name((s32)ReadBE32(n + ANM_N_NAME)).c_str());
         if ((s8)n[ANM_N_PARENT] >= 0) put(" parent %d", (s8)n[ANM_N_PARENT]);
-        put(" origin %g %g %g %g", Anm_ReadF32(n), Anm_ReadF32(n + 4), Anm_ReadF32(n + 8), Anm_ReadF32(n + 12));
+        put(" origin %g %g %g %g", ReadBEF32(n), ReadBEF32(n + 4), ReadBEF32(n + 8), ReadBEF32(n + 12));
         if (KindName(kind))
             put(" kind %s\n", KindName(kind));
         else

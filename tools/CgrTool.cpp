@@ -323,9 +323,9 @@ bool Cgr_Build(const CgrMesh& mesh, const CgrBuildOptions& options, std::vector<
     Tool_PutBe32(out, CGR_OFS_VERSION, CGR_VERSION_NAMED);
     for (int k = 0; k < 3; k++) {
         Tool_PutBe32(out, CGR_OFS_NUM_CELLS + 4 * k, grid.n[k]);
-        WriteBEFloat(&out[CGR_OFS_CELL_SIZE + 4 * k], grid.cellSize[k]);
-        WriteBEFloat(&out[CGR_OFS_AABB_MIN + 4 * k], grid.boxMin[k]);
-        WriteBEFloat(&out[CGR_OFS_AABB_MAX + 4 * k], grid.boxMax[k]);
+        WriteBEF32(&out[CGR_OFS_CELL_SIZE + 4 * k], grid.cellSize[k]);
+        WriteBEF32(&out[CGR_OFS_AABB_MIN + 4 * k], grid.boxMin[k]);
+        WriteBEF32(&out[CGR_OFS_AABB_MAX + 4 * k], grid.boxMax[k]);
     }
     Tool_PutBe32(out, CGR_OFS_NUM_MATERIALS, (uint32_t)mesh.materials.size());
     Tool_PutBe32(out, CGR_OFS_TRIS, (uint32_t)cellBytes);
@@ -349,7 +349,7 @@ bool Cgr_Build(const CgrMesh& mesh, const CgrBuildOptions& options, std::vector<
     }
     for (size_t i = 0; i < mesh.vertices.size(); i++) {
         uint8_t* v = &out[vertsStart + i * CGR_VERT_BYTES];
-        for (int k = 0; k < 3; k++) WriteBEFloat(v + 4 * k, mesh.vertices[i].pos[k]);
+        for (int k = 0; k < 3; k++) WriteBEF32(v + 4 * k, mesh.vertices[i].pos[k]);
         memcpy(v + CGR_VERT_COLOUR, mesh.vertices[i].colour, 4);
     }
     for (size_t m = 0; m < mesh.materials.size(); m++) {
@@ -416,7 +416,7 @@ bool Cgr_Dump(const std::vector<uint8_t>& image, std::string* text, std::string*
     put("vertices %u\n", numVerts);
     for (uint32_t i = 0; i < numVerts; i++) {
         const u8* v = g->Verts() + (size_t)i * CGR_VERT_BYTES;
-        put("  %u %g %g %g colour %u %u %u %u\n", i, ReadBEFloat(v), ReadBEFloat(v + 4), ReadBEFloat(v + 8),
+        put("  %u %g %g %g colour %u %u %u %u\n", i, ReadBEF32(v), ReadBEF32(v + 4), ReadBEF32(v + 8),
             v[12], v[13], v[14], v[15]);
     }
     return true;

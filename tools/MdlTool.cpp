@@ -459,11 +459,7 @@ bool Mdl_Build(const std::string& obj, const std::string& side, std::vector<uint
         for (size_t i = 0; i < dynbones.size(); i++) {
             const DynBone& d = dynbones[i];
             uint8_t* r = &t.b[at + i * MDL_DYNBONE_SIZE];
-            auto f = [&](int off, float v) {
-                uint32_t u;
-                memcpy(&u, &v, 4);
-                WriteLE32(r + off, u);
-            };
+            auto f = [&](int off, float v) { WriteLEF32(r + off, v); };
             for (int k = 0; k < 16; k++) f(MDL_DB_ATTACHMENT + k * 4, k % 5 == 0 ? 1.0f : 0.0f);
             for (int k = 0; k < 3; k++) {
                 f(MDL_DB_GRAVITY + k * 4, d.gravity[k]);

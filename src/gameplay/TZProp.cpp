@@ -6,12 +6,12 @@
 #include "gameplay/TZSound.h"
 #include "platform/OS.h"
 #include "qv/core/Debug.h"
+#include "qv/core/QVResource.h"
 #include "qv/core/QVString.h"
 #include "qv/ini/QVIni.h"
 #include "qv/math/QVMath.h"
 #include "qv/math/QVRand.h"
 #include "qv/math/QVFrustum.h"
-#include "qv/scene/QVResource.h"
 #include "qv/scene/QVSceneManager.h"
 #include "qv/system/System.h"
 

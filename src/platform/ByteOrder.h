@@ -1,6 +1,8 @@
 #pragma once
 // Explicit byte-order reads and writes of file images: data is never read by
 // casting a struct over bytes of unknown order.
+#include <bit>
+
 #include "platform/Types.h"
 
 inline u16 ReadBE16(const void* p) {
@@ -43,3 +45,9 @@ inline void WriteLE32(void* p, u32 v) {
     b[2] = (u8)(v >> 16);
     b[3] = (u8)(v >> 24);
 }
+
+// 32-bit floats stored as their IEEE bit pattern.
+inline float ReadBEF32(const void* p) { return std::bit_cast<float>(ReadBE32(p)); }
+inline float ReadLEF32(const void* p) { return std::bit_cast<float>(ReadLE32(p)); }
+inline void WriteBEF32(void* p, float f) { WriteBE32(p, std::bit_cast<u32>(f)); }
+inline void WriteLEF32(void* p, float f) { WriteLE32(p, std::bit_cast<u32>(f)); }

@@ -64,6 +64,15 @@ protected:
         EXPECT_TRUE(Rkv_Build(files, &f.data, &err)) << err;
         return f;
     }
+    // A file as the archives give it, as text; "<none>" when they do not have it.
+    static std::string LoadText(const char* name) {
+        int size = 0;
+        char* p = (char*)QVArchive_Load(name, &size, nullptr, 0);
+        if (!p) return "<none>";
+        std::string s(p, (size_t)size);
+        QVArchive_FreeBuffer(p);
+        return s;
+    }
     // "<name>.bni" compiled from text ini.
     static RkvInputFile Ini(const std::string& name, const std::string& text) {
         RkvInputFile f;

@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "platform/OS.h"
+#include "qv/core/QVResource.h"
 #include "qv/core/QVString.h"
 #include "qv/scene/QVLevelChunk.h"
 #include "qv/scene/QVProp.h"
-#include "qv/scene/QVResource.h"
 #include "qv/scene/QVSceneManager.h"
 
 class TestLevelChunk : public QVLevelChunk {

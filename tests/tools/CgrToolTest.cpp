@@ -58,7 +58,7 @@ TEST(CgrToolTest, GridRecordsKeepTheReadingRules) {
                     for (int k = 0; k < 3; k++) {
                         const u8* v = g->Verts() + CGR_VERT_BYTES * ColGridTri_Vert(t, k);
                         for (int a = 0; a < 3; a++) {
-                            float q = (ReadBEFloat(v + 4 * a) - origin[a]) / g->CellSize(a);
+                            float q = (ReadBEF32(v + 4 * a) - origin[a]) / g->CellSize(a);
                             if (q < 0 || q > 1) continue;
                             EXPECT_LE(t[CGR_TRI_BOX_MIN + a], (int)(255 * q));
                             EXPECT_GE(t[CGR_TRI_BOX_MAX + a], (int)(255 * q));

@@ -72,18 +72,15 @@ enum {
     ColTri_AlsoInPrevZ = 0x40,
 };
 
-inline float ReadBEFloat(const void* p) { return std::bit_cast<float>(ReadBE32(p)); }
-inline void WriteBEFloat(void* p, float f) { WriteBE32(p, std::bit_cast<u32>(f)); }
-
 // The 208-byte header at the start of a loaded file, read in place.
 struct ColGridData {
     u8 raw[CGR_HEADER_SIZE];
 
     u32 Version() const { return ReadBE32(raw + CGR_OFS_VERSION); }
     u32 NumCells(int axis) const { return ReadBE32(raw + CGR_OFS_NUM_CELLS + 4 * axis); }
-    float CellSize(int axis) const { return ReadBEFloat(raw + CGR_OFS_CELL_SIZE + 4 * axis); }
-    float BoxMin(int word) const { return ReadBEFloat(raw + CGR_OFS_AABB_MIN + 4 * word); }
-    float BoxMax(int word) const { return ReadBEFloat(raw + CGR_OFS_AABB_MAX + 4 * word); }
+    float CellSize(int axis) const { return ReadBEF32(raw + CGR_OFS_CELL_SIZE + 4 * axis); }
+    float BoxMin(int word) const { return ReadBEF32(raw + CGR_OFS_AABB_MIN + 4 * word); }
+    float BoxMax(int word) const { return ReadBEF32(raw + CGR_OFS_AABB_MAX + 4 * word); }
     u32 NumMaterials() const { return ReadBE32(raw + CGR_OFS_NUM_MATERIALS); }
     u32 MaterialID(int i) const { return ReadBE32(raw + CGR_OFS_MATERIAL_IDS + 4 * i); }
     void SetMaterialID(int i, u32 id) { WriteBE32(raw + CGR_OFS_MATERIAL_IDS + 4 * i, id); }

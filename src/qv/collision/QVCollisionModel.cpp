@@ -167,7 +167,7 @@ u32 QVCollision_ResolveMaterialNameToID(const char* name) {
 void QVCollisionModel::Corners(const u8* tri, QVVector3* out) const {
     for (int k = 0; k < 3; k++) {
         const u8* v = verts + CGR_VERT_BYTES * (u32)ColGridTri_Vert(tri, k);
-        float x = ReadBEFloat(v), y = ReadBEFloat(v + 4), z = ReadBEFloat(v + 8);
+        float x = ReadBEF32(v), y = ReadBEF32(v + 4), z = ReadBEF32(v + 8);
         if (pWorldMatrix) {
             const Matrix& m = *pWorldMatrix;
             out[k].Set(x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0],

@@ -451,6 +451,15 @@ int QueueRead(int type, int slot, void* buffer, int size, int capacity, int offs
     return s.lastCount;
 }
 
+// Queues a seek or write on an open slot and, on a synchronous slot, waits
+// for it.
+void Submit(const FileJob& job) {
+    FileSlot& s = sFile.slots[job.slot];
+    s.error = 0;
+    QueueJob(job);
+    if (!s.async) WaitForSlot(job.slot);
+}
+
 }  // namespace
 
 int File_Read(int slot, void* buffer, int size, int capacity) {
@@ -463,27 +472,13 @@ int File_ReadAt(int slot, void* buffer, int size, int capacity, int offset) {
 
 int File_Seek(int slot, int offset, int origin) {
     if (!InUse(slot)) return -1;
-    FileJob job{};
-    job.type = JOB_SEEK;
-    job.slot = slot;
-    job.offset = offset;
-    job.origin = origin;
-    sFile.slots[slot].error = 0;
-    QueueJob(job);
-    if (!sFile.slots[slot].async) WaitForSlot(slot);
+    Submit(FileJob{.type = JOB_SEEK, .slot = slot, .offset = offset, .origin = origin});
     return -1;
 }
 
 int File_Write(int slot, const void* data, int size) {
     if (!InUse(slot)) return -1;
-    FileJob job{};
-    job.type = JOB_WRITE;
-    job.slot = slot;
-    job.source = data;
-    job.size = size;
-    sFile.slots[slot].error = 0;
-    QueueJob(job);
-    if (!sFile.slots[slot].async) WaitForSlot(slot);
+    Submit(FileJob{.type = JOB_WRITE, .slot = slot, .size = size, .source = data});
     return 0;
 }
 

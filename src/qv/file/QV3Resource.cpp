@@ -1,51 +1,12 @@
 #include "qv/file/QV3Resource.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "qv/core/QVHeap.h"
 #include "qv/core/QVString.h"
-#include "qv/core/QVUtil.h"
 #include "qv/file/QVArchive.h"
 
 QVCHashMap<char*, 513> LoadedResources;
-
-template <class T, int N>
-void QVCHashMap<T, N>::Add(char* key, T object) {
-    HashElement* e = (HashElement*)malloc(sizeof(HashElement));
-    if (!e) return;
-    unsigned b = QVUtil_StringHash(key, N);
-    e->object = object;
-    e->pKey = key;
-    e->pNext = pBuckets[b];
-    pBuckets[b] = e;
-    itemCount++;
-}
-
-template <class T, int N>
-bool QVCHashMap<T, N>::Remove(const char* key) {
-    unsigned b = QVUtil_StringHash(key, N);
-    for (HashElement** p = &pBuckets[b]; *p; p = &(*p)->pNext) {
-        if (Str_CompareIgnoreCase((*p)->pKey, key) == 0) {
-            HashElement* dead = *p;
-            *p = dead->pNext;
-            free(dead);
-            itemCount--;
-            return true;
-        }
-    }
-    return false;
-}
-
-template <class T, int N>
-T QVCHashMap<T, N>::Find(const char* key) const {
-    unsigned b = QVUtil_StringHash(key, N);
-    for (HashElement* e = pBuckets[b]; e; e = e->pNext)
-        if (Str_CompareIgnoreCase(e->pKey, key) == 0) return e->object;
-    return T();
-}
-
-template class QVCHashMap<char*, 513>;
 
 void* QVHeap_AllocAndZero(unsigned int size) {
     void* p = QVArchive_AllocBuffer((int)size, false);

@@ -1,26 +1,10 @@
 #pragma once
-#include "qv/core/QVResource.h"
 // Named, reference-counted resources shared by name (string tables are built
 // on them), and the map of asset names they may record.
+#include "qv/core/QVCHashMap.h"
 
 #define QV3RESOURCE_NAME_LENGTH 64
 #define QV3RESOURCE_ASSET_LENGTH 256
-
-template <class T, int N>
-class QVCHashMap {
-public:
-    struct HashElement {
-        T object;
-        char* pKey;
-        HashElement* pNext;
-    };
-    HashElement* pBuckets[N];
-    int itemCount;
-
-    void Add(char* key, T object);
-    bool Remove(const char* key);
-    T Find(const char* key) const;
-};
 
 class QV3Resource {
 public:

@@ -17,47 +17,49 @@
 #include "qv/render/QVPrimitive.h"
 #include "qv/render/QVView.h"
 #include "qv/sound/Sound.h"
-#include "qv/system/Display.h"
-#include "qv/system/System.h"
 #include "qv/video/Video.h"
 
 namespace {
 
-HomeButtonData sData;
-int activationCounter = 0;
-void (*activationCallback)(bool) = nullptr;
-bool sLinked = false;
-float sIconAlpha = 0.0f;
+// The glue's state: its record of the menu, the game's callback, the frames
+// before the menu may open again, and the menu's functions, bound by name.
+struct HBMHelperModule {
+    HomeButtonData data;  // the glue's record of the menu
+    int activationCounter = 0;
+    void (*activationCallback)(bool) = nullptr;
+    bool linked = false;
+    float iconAlpha = 0.0f;  // the prohibited icon's alpha at its last draw
 
-// The menu's functions, bound by name.
-void (*pHBMCalc)(const HBMControllerData*) = nullptr;
-void (*pHBMCreate)(const HBMDataInfo*) = nullptr;
-void (*pHBMCreateSound)(void*, void*, u32) = nullptr;
-void (*pHBMDelete)() = nullptr;
-void (*pHBMDeleteSound)() = nullptr;
-void (*pHBMDraw)() = nullptr;
-int (*pHBMGetSelectBtnNum)() = nullptr;
-void (*pHBMInit)() = nullptr;
-BOOL (*pHBMIsReassignedControllers)() = nullptr;
-void (*pHBMSetAdjustFlag)(BOOL) = nullptr;
-void (*pHBMUpdateSound)() = nullptr;
+    void (*HBMCalc)(const HBMControllerData*) = nullptr;
+    void (*HBMCreate)(const HBMDataInfo*) = nullptr;
+    void (*HBMCreateSound)(void*, void*, u32) = nullptr;
+    void (*HBMDelete)() = nullptr;
+    void (*HBMDeleteSound)() = nullptr;
+    void (*HBMDraw)() = nullptr;
+    int (*HBMGetSelectBtnNum)() = nullptr;
+    void (*HBMInit)() = nullptr;
+    BOOL (*HBMIsReassignedControllers)() = nullptr;
+    void (*HBMSetAdjustFlag)(BOOL) = nullptr;
+    void (*HBMUpdateSound)() = nullptr;
+};
+HBMHelperModule sHBM;
 
 struct ExportRow {
     const char* name;
     void** pointer;
 };
 const ExportRow s_exportFuncTable[] = {
-    {"HBMCalc", (void**)&pHBMCalc},
-    {"HBMCreate", (void**)&pHBMCreate},
-    {"HBMCreateSound", (void**)&pHBMCreateSound},
-    {"HBMDelete", (void**)&pHBMDelete},
-    {"HBMDeleteSound", (void**)&pHBMDeleteSound},
-    {"HBMDraw", (void**)&pHBMDraw},
-    {"HBMGetSelectBtnNum", (void**)&pHBMGetSelectBtnNum},
-    {"HBMInit", (void**)&pHBMInit},
-    {"HBMIsReassignedControllers", (void**)&pHBMIsReassignedControllers},
-    {"HBMSetAdjustFlag", (void**)&pHBMSetAdjustFlag},
-    {"HBMUpdateSound", (void**)&pHBMUpdateSound},
+    {"HBMCalc", (void**)&sHBM.HBMCalc},
+    {"HBMCreate", (void**)&sHBM.HBMCreate},
+    {"HBMCreateSound", (void**)&sHBM.HBMCreateSound},
+    {"HBMDelete", (void**)&sHBM.HBMDelete},
+    {"HBMDeleteSound", (void**)&sHBM.HBMDeleteSound},
+    {"HBMDraw", (void**)&sHBM.HBMDraw},
+    {"HBMGetSelectBtnNum", (void**)&sHBM.HBMGetSelectBtnNum},
+    {"HBMInit", (void**)&sHBM.HBMInit},
+    {"HBMIsReassignedControllers", (void**)&sHBM.HBMIsReassignedControllers},
+    {"HBMSetAdjustFlag", (void**)&sHBM.HBMSetAdjustFlag},
+    {"HBMUpdateSound", (void**)&sHBM.HBMUpdateSound},
 };
 const int kExportCount = (int)(sizeof s_exportFuncTable / sizeof s_exportFuncTable[0]);
 
@@ -85,13 +87,6 @@ void PauseVibration(bool pause) {
         QVInput_PauseVibration();
     else
         QVInput_UnpauseVibration();
-}
-
-void TellSystem(bool menuOpen) {
-    if (menuOpen)
-        System_ActivateHBMCallback();
-    else
-        System_DeactivateHBMCallback();
 }
 
 bool PointerEnabled(int remote) { return QVInput_DPDEnabled((QVInputDevices)remote); }
@@ -158,7 +153,7 @@ QVMaterial* CreateIconMaterial() { return QVMaterial_Create("HBMBanIcon"); }
 void DrawIcon(float x, float y, float width, float height, float alpha) {
     QVView_Push();
     QVView_SetOrtho(nullptr);
-    QVMaterial_SetMaterial(sData.prohibitionIconMaterial);
+    QVMaterial_SetMaterial(sHBM.data.prohibitionIconMaterial);
     QVPrimitive(12, 1);
     QVBegin(4);
     QVSetColorV(QVVector4(1.0f, 1.0f, 1.0f, alpha));
@@ -207,94 +202,87 @@ void Mem2Free(void* p) {
 
 u32 ElapsedMs(u32 since) { return (u32)OSTicksToMilliseconds((OSTime)(u32)(OSGetTick() - since)); }
 
-bool MenuAvailable() { return sLinked; }
+bool MenuAvailable() { return sHBM.linked; }
 
 void OpenMenu() {
     if (HBMHelper_IsProhibited() || !MenuAvailable()) {
-        sData.menuState = MenuState_Inactive;
+        sHBM.data.menuState = MenuState_Inactive;
         return;
     }
-    sData.menuState = MenuState_Active;
-    sData.audioState = AudioState_BeginFadeOut;
+    sHBM.data.menuState = MenuState_Active;
+    sHBM.data.audioState = AudioState_BeginFadeOut;
     PauseControllerSpeakers(true);
     PauseVibration(true);
-    TellSystem(true);
     for (int i = 0; i < HBM_MAX_REMOTES; i++) {
-        sData.dpadEnabled[i] = PointerEnabled(i);
-        if (!sData.dpadEnabled[i]) RequestPointer(i, true);
+        sHBM.data.dpadEnabled[i] = PointerEnabled(i);
+        if (!sHBM.data.dpadEnabled[i]) RequestPointer(i, true);
         PointerForMenu(i);
     }
-    sData.info.frameDelta = VideoFormatIsPal() ? 1.0f : 1.2f;
-    pHBMCreate(&sData.info);
-    pHBMInit();
+    sHBM.data.info.frameDelta = VideoFormatIsPal() ? 1.0f : 1.2f;
+    sHBM.HBMCreate(&sHBM.data.info);
+    sHBM.HBMInit();
     HBMHelper_SetWideScreen(ConsoleIsWide());
-    pHBMCreateSound(sData.soundData, sData.soundBuffer, HBM_SOUND_BUFFER_SIZE);
+    sHBM.HBMCreateSound(sHBM.data.soundData, sHBM.data.soundBuffer, HBM_SOUND_BUFFER_SIZE);
     Video_Pause(true);
 }
 
 void CloseMenu() {
-    sData.menuState = MenuState_Inactive;
-    sData.audioState = AudioState_BeginFadeIn;
-    pHBMDeleteSound();
-    pHBMDelete();
-    TellSystem(false);
+    sHBM.data.menuState = MenuState_Inactive;
+    sHBM.data.audioState = AudioState_BeginFadeIn;
+    sHBM.HBMDeleteSound();
+    sHBM.HBMDelete();
     PauseVibration(false);
     PauseControllerSpeakers(false);
     for (int i = 0; i < HBM_MAX_REMOTES; i++)
-        if (!sData.dpadEnabled[i]) RequestPointer(i, false);
+        if (!sHBM.data.dpadEnabled[i]) RequestPointer(i, false);
     Video_Pause(false);
 }
 
 void SetFadeFactor(float factor) {
     if (factor < 0.0f) factor = 0.0f;
     if (factor > 1.0f) factor = 1.0f;
-    SetMasterVolumes(sData.masterVolumeSfx * factor, sData.masterVolumeDialogue * factor,
-                     sData.masterVolumeMusic * factor);
+    SetMasterVolumes(sHBM.data.masterVolumeSfx * factor, sHBM.data.masterVolumeDialogue * factor,
+                     sHBM.data.masterVolumeMusic * factor);
+}
+
+// The start of a fade: a fade-out first saves the game's volumes; then the
+// game's callback is told, or without one the game's sound is paused or
+// resumed.
+void BeginFade(bool out) {
+    HomeButtonData& d = sHBM.data;
+    d.audioState = out ? AudioState_FadingOut : AudioState_FadingIn;
+    d.audioFadeTime = OSGetTick();
+    if (out) GetMasterVolumes(&d.masterVolumeSfx, &d.masterVolumeDialogue, &d.masterVolumeMusic);
+    if (sHBM.activationCallback)
+        sHBM.activationCallback(out);
+    else
+        PauseGameSound(out);
+}
+
+// One frame of a fade: the volumes run from full to silent (out) or back (in)
+// over HBM_AUDIO_FADE_MS, and the fade ends there.
+void StepFade(bool out) {
+    u32 ms = ElapsedMs(sHBM.data.audioFadeTime);
+    bool done = ms >= HBM_AUDIO_FADE_MS;
+    float in = done ? 1.0f : (float)ms / HBM_AUDIO_FADE_MS;
+    SetFadeFactor(out ? 1.0f - in : in);
+    if (done) sHBM.data.audioState = out ? AudioState_EndFadeOut : AudioState_EndFadeIn;
 }
 
 void UpdateAudioFade() {
-    switch (sData.audioState) {
+    switch (sHBM.data.audioState) {
     case AudioState_BeginFadeOut:
-        sData.audioState = AudioState_FadingOut;
-        sData.audioFadeTime = OSGetTick();
-        GetMasterVolumes(&sData.masterVolumeSfx, &sData.masterVolumeDialogue, &sData.masterVolumeMusic);
-        if (activationCallback)
-            activationCallback(true);
-        else
-            PauseGameSound(true);
+    case AudioState_BeginFadeIn:
+        BeginFade(sHBM.data.audioState == AudioState_BeginFadeOut);
         break;
-    case AudioState_FadingOut: {
-        u32 ms = ElapsedMs(sData.audioFadeTime);
-        if (ms >= HBM_AUDIO_FADE_MS) {
-            SetFadeFactor(0.0f);
-            sData.audioState = AudioState_EndFadeOut;
-        } else {
-            SetFadeFactor(1.0f - (float)ms / HBM_AUDIO_FADE_MS);
-        }
+    case AudioState_FadingOut:
+    case AudioState_FadingIn:
+        StepFade(sHBM.data.audioState == AudioState_FadingOut);
         break;
-    }
     case AudioState_EndFadeOut:
     case AudioState_EndFadeIn:
-        sData.audioState = AudioState_None;
+        sHBM.data.audioState = AudioState_None;
         break;
-    case AudioState_BeginFadeIn:
-        sData.audioState = AudioState_FadingIn;
-        sData.audioFadeTime = OSGetTick();
-        if (activationCallback)
-            activationCallback(false);
-        else
-            PauseGameSound(false);
-        break;
-    case AudioState_FadingIn: {
-        u32 ms = ElapsedMs(sData.audioFadeTime);
-        if (ms >= HBM_AUDIO_FADE_MS) {
-            SetFadeFactor(1.0f);
-            sData.audioState = AudioState_EndFadeIn;
-        } else {
-            SetFadeFactor((float)ms / HBM_AUDIO_FADE_MS);
-        }
-        break;
-    }
     default:
         break;
     }
@@ -309,7 +297,7 @@ const char* HBMHelper_LayoutArchive(int language, int* region) {
 }
 
 bool HBMHelper_InitRSOModule(bool debug) {
-    if (sLinked) return true;
+    if (sHBM.linked) return true;
     // No run-time linker on this host: the menu's functions are found by
     // name among the platform's own.
     void* found[kExportCount];
@@ -324,12 +312,12 @@ bool HBMHelper_InitRSOModule(bool debug) {
         *s_exportFuncTable[i].pointer = found[i];
         OSReport("Symbol %4d: 0x%08llx %s\n", i, (unsigned long long)(uintptr_t)found[i], s_exportFuncTable[i].name);
     }
-    sLinked = true;
+    sHBM.linked = true;
     return true;
 }
 
 void HBMHelper_Init() {
-    HBMDataInfo& info = sData.info;
+    HBMDataInfo& info = sHBM.data.info;
     memset(&info, 0, sizeof info);
     int region = 0;
     const char* layout = HBMHelper_LayoutArchive(ConsoleLanguage(), &region);
@@ -347,65 +335,65 @@ void HBMHelper_Init() {
     info.frameDelta = 1.0f;
     info.adjust = {1.3684211f, 1.0f};
     info.pAllocator = nullptr;
-    memset(&sData.control, 0, sizeof sData.control);
-    sData.menuState = MenuState_Inactive;
-    sData.iconState = IconState_Hidden;
-    sData.audioState = AudioState_None;
-    sData.prohibitionCounter = 0;
-    sData.enabled = false;
-    sData.controllersWereReassigned = false;
-    activationCounter = 0;
-    sData.soundBuffer = Mem2Alloc(HBM_SOUND_BUFFER_SIZE);
-    sData.soundData = LoadMenuFile("HomeButtonSe.arc", nullptr);
-    sData.prohibitionIconMaterial = CreateIconMaterial();
-    sData.prohibitionIconX = 32.0f;
-    sData.prohibitionIconY = 32.0f;
-    sData.prohibitIconDraw = true;
-    sIconAlpha = 0.0f;
+    memset(&sHBM.data.control, 0, sizeof sHBM.data.control);
+    sHBM.data.menuState = MenuState_Inactive;
+    sHBM.data.iconState = IconState_Hidden;
+    sHBM.data.audioState = AudioState_None;
+    sHBM.data.prohibitionCounter = 0;
+    sHBM.data.enabled = false;
+    sHBM.data.controllersWereReassigned = false;
+    sHBM.activationCounter = 0;
+    sHBM.data.soundBuffer = Mem2Alloc(HBM_SOUND_BUFFER_SIZE);
+    sHBM.data.soundData = LoadMenuFile("HomeButtonSe.arc", nullptr);
+    sHBM.data.prohibitionIconMaterial = CreateIconMaterial();
+    sHBM.data.prohibitionIconX = 32.0f;
+    sHBM.data.prohibitionIconY = 32.0f;
+    sHBM.data.prohibitIconDraw = true;
+    sHBM.iconAlpha = 0.0f;
 }
 
 void HBMHelper_Deinit() {
-    HBMDataInfo& info = sData.info;
+    HBMDataInfo& info = sHBM.data.info;
     void* blocks[] = {info.layoutBuf, info.spkSeBuf, info.msgBuf, info.configBuf, info.mem,
-                      sData.soundBuffer, sData.soundData};
+                      sHBM.data.soundBuffer, sHBM.data.soundData};
     for (void* b : blocks) Mem2Free(b);
     info.layoutBuf = info.spkSeBuf = info.msgBuf = info.configBuf = info.mem = nullptr;
-    sData.soundBuffer = sData.soundData = nullptr;
+    sHBM.data.soundBuffer = sHBM.data.soundData = nullptr;
 }
 
 void HBMHelper_Update() {
     UpdateAudioFade();
-    if (activationCounter > 0) activationCounter--;
-    switch (sData.menuState) {
+    if (sHBM.activationCounter > 0) sHBM.activationCounter--;
+    switch (sHBM.data.menuState) {
     case MenuState_Inactive:
         if (HomePressed()) {
             if (!HBMHelper_IsProhibited() && MenuAvailable()) {
-                sData.menuState = MenuState_WaitingToActivate;
-            } else if (sData.iconState == IconState_Hidden) {
-                sData.iconState = IconState_FadeIn;
-                sData.iconTime = OSGetTick();
+                sHBM.data.menuState = MenuState_WaitingToActivate;
+            } else if (sHBM.data.iconState == IconState_Hidden) {
+                sHBM.data.iconState = IconState_FadeIn;
+                sHBM.data.iconTime = OSGetTick();
             }
         }
         break;
     case MenuState_WaitingToActivate:
         if (HBMHelper_IsProhibited())
-            sData.menuState = MenuState_Inactive;
-        else if (activationCounter == 0)
+            sHBM.data.menuState = MenuState_Inactive;
+        else if (sHBM.activationCounter == 0)
             OpenMenu();
         break;
     case MenuState_Active: {
-        for (int i = 0; i < HBM_MAX_REMOTES; i++) HandOverRemote(i, &sData.control.wiiCon[i]);
-        pHBMCalc(&sData.control);
-        pHBMUpdateSound();
-        int choice = pHBMGetSelectBtnNum();
+        for (int i = 0; i < HBM_MAX_REMOTES; i++) HandOverRemote(i, &sHBM.data.control.wiiCon[i]);
+        sHBM.HBMCalc(&sHBM.data.control);
+        sHBM.HBMUpdateSound();
+        int choice = sHBM.HBMGetSelectBtnNum();
         if (choice == HBM_SELECT_BTN1) {
             OSReturnToMenu();
         } else if (choice == HBM_SELECT_BTN2) {
             OSRestart(0);
         } else if (choice == HBM_SELECT_HOMEBTN) {
-            pHBMIsReassignedControllers();
+            sHBM.HBMIsReassignedControllers();
             CloseMenu();
-            activationCounter = HBM_REOPEN_FRAMES;
+            sHBM.activationCounter = HBM_REOPEN_FRAMES;
         }
         break;
     }
@@ -415,29 +403,29 @@ void HBMHelper_Update() {
 }
 
 void HBMHelper_Draw() {
-    if (sData.menuState == MenuState_Active) {
-        PrepareMenuGraphics(sData.isWideScreen);
-        pHBMDraw();
+    if (sHBM.data.menuState == MenuState_Active) {
+        PrepareMenuGraphics(sHBM.data.isWideScreen);
+        sHBM.HBMDraw();
         RestoreEngineGraphics();
         return;
     }
-    sIconAlpha = 0.0f;
-    if (sData.iconState == IconState_Hidden || !sData.prohibitIconDraw) return;
+    sHBM.iconAlpha = 0.0f;
+    if (sHBM.data.iconState == IconState_Hidden || !sHBM.data.prohibitIconDraw) return;
     float alpha = 1.0f;
-    u32 ms = ElapsedMs(sData.iconTime);
-    switch (sData.iconState) {
+    u32 ms = ElapsedMs(sHBM.data.iconTime);
+    switch (sHBM.data.iconState) {
     case IconState_FadeIn:
         alpha = (float)ms / HBM_ICON_FADE_MS;
         if (ms >= HBM_ICON_FADE_MS) {
             alpha = 1.0f;
-            sData.iconState = IconState_Display;
-            sData.iconTime = OSGetTick();
+            sHBM.data.iconState = IconState_Display;
+            sHBM.data.iconTime = OSGetTick();
         }
         break;
     case IconState_Display:
         if (ms >= HBM_ICON_SHOW_MS) {
-            sData.iconState = IconState_FadeOut;
-            sData.iconTime = OSGetTick();
+            sHBM.data.iconState = IconState_FadeOut;
+            sHBM.data.iconTime = OSGetTick();
         }
         break;
     case IconState_FadeOut:
@@ -445,38 +433,38 @@ void HBMHelper_Draw() {
         if (alpha < 0.0f) alpha = 0.0f;
         if (ms >= HBM_ICON_FADE_MS) {
             alpha = 0.0f;
-            sData.iconState = IconState_Hidden;
+            sHBM.data.iconState = IconState_Hidden;
         }
         break;
     default:
         break;
     }
     if (alpha > 0.0f) {
-        float width = System_IsWideScreenEnabled() ? 64.0f * 0.75f : 64.0f;
-        DrawIcon(sData.prohibitionIconX, sData.prohibitionIconY, width, 64.0f, alpha);
-        sIconAlpha = alpha;
+        float width = ConsoleIsWide() ? 64.0f * 0.75f : 64.0f;
+        DrawIcon(sHBM.data.prohibitionIconX, sHBM.data.prohibitionIconY, width, 64.0f, alpha);
+        sHBM.iconAlpha = alpha;
     }
 }
 
-bool HBMHelper_IsMenuActive() { return sData.menuState == MenuState_Active; }
-void HBMHelper_DrawGameBackground(bool draw) { sData.info.backFlag = draw ? 0 : 1; }
-bool HBMHelper_IsGameBackgroundDrawn() { return sData.info.backFlag == 0; }
-void HBMHelper_Enable() { sData.enabled = true; }
+bool HBMHelper_IsMenuActive() { return sHBM.data.menuState == MenuState_Active; }
+void HBMHelper_DrawGameBackground(bool draw) { sHBM.data.info.backFlag = draw ? 0 : 1; }
+bool HBMHelper_IsGameBackgroundDrawn() { return sHBM.data.info.backFlag == 0; }
+void HBMHelper_Enable() { sHBM.data.enabled = true; }
 
 void HBMHelper_Prohibit(bool prohibit) {
-    sData.prohibitionCounter = prohibit ? 1 : 0;
-    sData.prohibitIconDraw = true;
+    sHBM.data.prohibitionCounter = prohibit ? 1 : 0;
+    sHBM.data.prohibitIconDraw = true;
 }
 
-bool HBMHelper_IsProhibited() { return !sData.enabled || sData.prohibitionCounter > 0; }
-void HBMHelper_SetProhibitIconDisplayed(bool displayed) { sData.prohibitIconDraw = displayed; }
+bool HBMHelper_IsProhibited() { return !sHBM.data.enabled || sHBM.data.prohibitionCounter > 0; }
+void HBMHelper_SetProhibitIconDisplayed(bool displayed) { sHBM.data.prohibitIconDraw = displayed; }
 
 void HBMHelper_SetWideScreen(bool wide) {
-    sData.isWideScreen = wide;
-    if (pHBMSetAdjustFlag) pHBMSetAdjustFlag(wide ? 1 : 0);
+    sHBM.data.isWideScreen = wide;
+    if (sHBM.HBMSetAdjustFlag) sHBM.HBMSetAdjustFlag(wide ? 1 : 0);
 }
 
-void HBMHelper_RegisterActivationCallback(void (*callback)(bool)) { activationCallback = callback; }
+void HBMHelper_RegisterActivationCallback(void (*callback)(bool)) { sHBM.activationCallback = callback; }
 
-const HomeButtonData* HBMHelper_GetData() { return &sData; }
-float HBMHelper_GetIconAlpha() { return sIconAlpha; }
+const HomeButtonData* HBMHelper_GetData() { return &sHBM.data; }
+float HBMHelper_GetIconAlpha() { return sHBM.iconAlpha; }

@@ -108,18 +108,6 @@ inline int Anm_KeySize(int kind) {
                                   : 0;
 }
 
-inline float Anm_ReadF32(const void* p) {
-    u32 bits = ReadBE32(p);
-    float f;
-    memcpy(&f, &bits, 4);
-    return f;
-}
-inline void Anm_WriteF32(void* p, float f) {
-    u32 bits;
-    memcpy(&bits, &f, 4);
-    WriteBE32(p, bits);
-}
-
 // A rotation entry: four s16 in 16383ths.
 inline QVVector4 Anm_DecodeRotation(const u8* e) {
     return QVVector4((s16)ReadBE16(e) * kAnmRotationScale, (s16)ReadBE16(e + 2) * kAnmRotationScale,

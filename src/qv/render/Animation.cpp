@@ -139,7 +139,7 @@ AnimationTemplate* CreateTemplate(const char* name) {
     for (int i = 0; i < nodes; i++) {
         const u8* n = img + ANM_HEADER_SIZE + i * ANM_NODE_SIZE;
         AnimTemplateNode& d = t->pNodes[i];
-        d.origin = QVVector4(Anm_ReadF32(n), Anm_ReadF32(n + 4), Anm_ReadF32(n + 8), Anm_ReadF32(n + 12));
+        d.origin = QVVector4(ReadBEF32(n), ReadBEF32(n + 4), ReadBEF32(n + 8), ReadBEF32(n + 12));
         d.pName = ImageName(img, (s32)ReadBE32(n + ANM_N_NAME));
         d.frameDataType = n[ANM_N_KIND];
         d.pKeys = Anm_KeySize(d.frameDataType) ? img + ReadBE32(n + ANM_N_KEYS) : nullptr;

@@ -150,23 +150,6 @@ enum {
     MDG_SHADOW_EDGE_SIZE = 16,
 };
 
-inline float ReadBEF32(const void* p) {
-    u32 v = ReadBE32(p);
-    float f;
-    memcpy(&f, &v, 4);
-    return f;
-}
-inline void WriteBEF32(void* p, float f) {
-    u32 v;
-    memcpy(&v, &f, 4);
-    WriteBE32(p, v);
-}
-inline float ReadLEF32(const void* p) {
-    u32 v = ReadLE32(p);
-    float f;
-    memcpy(&f, &v, 4);
-    return f;
-}
 // Vertex size of a chunk's display list from its first command and flags.
 inline int Mdg_VertexSize(u8 firstCommand, u16 flags) {
     if (firstCommand == MDG_CMD_STRIP15) return MDG_VERTEX15;

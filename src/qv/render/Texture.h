@@ -5,6 +5,7 @@
 // textures share 20 lookup-table slots.
 #include "platform/GX.h"
 #include "qv/core/QVHeap.h"
+#include "qv/core/QVResource.h"
 #include "qv/file/QV3Resource.h"
 
 #define TEXTURE_LUT_SLOTS 20

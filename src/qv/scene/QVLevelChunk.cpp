@@ -7,6 +7,7 @@
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/core/QVCommandLine.h"
 #include "qv/core/QVDefaults.h"
+#include "qv/core/QVResource.h"
 #include "qv/core/QVString.h"
 #include "qv/file/QVArchive.h"
 #include "qv/file/QVPackage.h"
@@ -14,7 +15,6 @@
 #include "qv/render/QVFFTWater.h"
 #include "qv/render/QVGrass.h"
 #include "qv/render/QVModel.h"
-#include "qv/scene/QVResource.h"
 #include "qv/scene/QVSceneManager.h"
 #include "qv/sound/Sound.h"
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qv/core/QVResource.h"
 #include "qv/core/QVString.h"
 #include "qv/file/QVArchive.h"
 #include "qv/ini/QVIni.h"
@@ -14,7 +15,6 @@
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
 #include "qv/scene/QVMessage.h"
-#include "qv/scene/QVResource.h"
 #include "qv/scene/QVSceneManager.h"
 
 QVPropLoadInfo QVProp::loadInfo;

@@ -6,11 +6,11 @@
 #include "platform/OS.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/core/QVHeap.h"
+#include "qv/core/QVResource.h"
 #include "qv/core/QVString.h"
 #include "qv/file/QVArchive.h"
 #include "qv/ini/QVIni.h"
 #include "qv/scene/QVProp.h"
-#include "qv/scene/QVResource.h"
 
 QVSceneManager* gQV = nullptr;
 bool QVSceneManager::bChunksUseHeaps = false;
@@ -62,6 +62,21 @@ int FindMapping(int id) {
 // Set-up
 
 namespace {
+
+// Whether the working chunk may share resources of chunk `sectionID`: one it
+// depends on along its chain, or any when it may use every loaded resource.
+// Answered here for QVResource because the scene sits above the modules that
+// own resources.
+bool QVScene_ChunkMayUse(int sectionID) {
+    QVLevelChunk* working = gQV ? gQV->GetWorkingChunk() : nullptr;
+    if (!working) return false;
+    // A dependency loop is a broken set-up, not a reason to hang: the chain is
+    // never longer than the number of slots.
+    int hops = 0;
+    for (QVLevelChunk* c = working->pDependentChunk; c && hops < QVSCENE_MAX_CHUNKS; c = c->pDependentChunk, hops++)
+        if (c->uniqueID == sectionID) return true;
+    return (working->privateFlags & QVCHUNK_USE_ALL_RESOURCES) != 0;
+}
 
 // The collision managers' questions about props, answered here because the
 // scene sits above the collision module.

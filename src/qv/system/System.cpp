@@ -346,7 +346,16 @@ void System_DoGameLoop() {
         Sound_Update();
         QVPackage_Update();
         QVMemoryCard_Update();
+        // The loop tells itself when the home-button menu opens or closes:
+        // the menu glue sits below the system and does not call up into it.
+        bool menuWasOpen = HBMHelper_IsMenuActive();
         HBMHelper_Update();
+        if (HBMHelper_IsMenuActive() != menuWasOpen) {
+            if (menuWasOpen)
+                System_DeactivateHBMCallback();
+            else
+                System_ActivateHBMCallback();
+        }
         if (!HBMHelper_IsMenuActive()) {
             if (exitedHbmMenu == 0) exitedHbmMenu = 1;
             if (System_Update_Normal() != 0) quit = true;

@@ -37,6 +37,7 @@ void System_Reset();
 [[noreturn]] void System_DoReset(bool toMenu, bool leave, bool shutSound);
 void* WPadAllocator(u32 size);
 u8 WPadFree(void* p);
+// Called by the frame loop as the home-button menu opens and as it closes.
 void System_ActivateHBMCallback();
 void System_DeactivateHBMCallback();
 

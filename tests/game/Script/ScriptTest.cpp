@@ -15,8 +15,8 @@
 #include "game/Script/GameCommandTargets.h"
 #include "game/Script/GameScript.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
+#include "qv/core/QVResource.h"
 #include "qv/core/QVString.h"
-#include "qv/scene/QVResource.h"
 #include "qv/scene/QVSceneManager.h"
 
 namespace {

@@ -87,7 +87,7 @@ TEST(QVCollisionModelTest, DamagedFilesAreRefused) {
         fn(b);
         return b;
     };
-    auto putFloat = [](std::vector<uint8_t>& b, size_t at, float f) { WriteBEFloat(&b[at], f); };
+    auto putFloat = [](std::vector<uint8_t>& b, size_t at, float f) { WriteBEF32(&b[at], f); };
     struct Case {
         const char* what;
         const char* field;

@@ -261,12 +261,6 @@ TEST_F(FileTest, InLockstepQueuedReadsFinishAtTheRetraceOrWhereTheCallerWaits) {
     File_Close(slot);
 }
 
-int gIdleCalls = 0;
-void ReleaseDriveWhenIdle(void*) {
-    gIdleCalls++;
-    DVDHostSetDriveStatus(DVD_STATE_END);
-}
-
 TEST_F(FileTest, SeventeenthQueuedJobWaitsForRoomAndIsNotWrittenOver) {
     int slot = File_Open("f.bin", FILE_MODE_READ_ASYNC);
     ASSERT_GE(slot, 0);
@@ -279,11 +273,11 @@ TEST_F(FileTest, SeventeenthQueuedJobWaitsForRoomAndIsNotWrittenOver) {
     EXPECT_EQ(File_IsBusy(slot), FILE_MAX_JOBS);
     // The seventeenth waits, running the idle function (here it gives the
     // disc back, as the disc-error watch would see it come back).
-    gIdleCalls = 0;
-    OSSetIdleFunction(ReleaseDriveWhenIdle, nullptr, nullptr, 0);
+    gIdleRuns = 0;
+    OSSetIdleFunction(GiveTheDiscBack, nullptr, nullptr, 0);
     EXPECT_EQ(File_Read(slot, buf + 32 * FILE_MAX_JOBS, 1, 32), 0);
     OSSetIdleFunction(nullptr, nullptr, nullptr, 0);
-    EXPECT_GT(gIdleCalls, 0);
+    EXPECT_GT(gIdleRuns, 0);
     File_Sync(slot, 0);
     // Every queued read ran, in order: read i saw byte i.
     for (int i = 0; i < reads; i++) EXPECT_EQ(buf[32 * i], data[(size_t)i]) << i;

@@ -8,17 +8,7 @@
 
 namespace {
 
-class QVArchiveTest : public DiscFixture {
-protected:
-    std::string LoadText(const char* name) {
-        int size = -1;
-        char* p = (char*)QVArchive_Load(name, &size, nullptr, 0);
-        if (!p) return "<none>";
-        std::string s(p, (size_t)size);
-        QVArchive_FreeBuffer(p);
-        return s;
-    }
-};
+class QVArchiveTest : public DiscFixture {};
 
 TEST_F(QVArchiveTest, SameFileInALaterArchiveIsReadFromIt) {
     WriteArchive("Lang_WI.rkv", {Stamped("same.txt", "LANG", 1), Stamped("diff.txt", "LANG", 1)});

@@ -51,14 +51,6 @@ protected:
         EXPECT_TRUE(WaitLoaded(h));
         return h;
     }
-    std::string Load(const char* name) {
-        int size = 0;
-        char* p = (char*)QVArchive_Load(name, &size, nullptr, 0);
-        if (!p) return "<none>";
-        std::string s(p, (size_t)size);
-        QVArchive_FreeBuffer(p);
-        return s;
-    }
 };
 
 TEST_F(QVPackageTest, ListLinesMarksAndDuplicates) {
@@ -98,16 +90,16 @@ TEST_F(QVPackageTest, EachFileIsHandedOutOnceThenReadFromTheDisc) {
     MakeDisc("P", "a.txt\n", {File("a.txt", "alpha")}, {File("a.txt", "alpha")});
     int h = LoadQueued("P");
     DVDHostResetStats();
-    EXPECT_EQ(Load("a.txt"), "alpha");
+    EXPECT_EQ(LoadText("a.txt"), "alpha");
     EXPECT_EQ(DVDHostGetStats().reads, 0);
     EXPECT_EQ(QVPackage_GetMissCount(), 0);
-    EXPECT_EQ(Load("a.txt"), "alpha");
+    EXPECT_EQ(LoadText("a.txt"), "alpha");
     EXPECT_GT(DVDHostGetStats().reads, 0);
     EXPECT_EQ(QVPackage_GetMissCount(), 1);
     // A file the package does not hold is a miss served by the disc.
     WriteArchive("Other.rkv", {File("other.txt", "o")});
     ASSERT_TRUE(QVArchive_RegisterArchive("Other.rkv", false));
-    EXPECT_EQ(Load("other.txt"), "o");
+    EXPECT_EQ(LoadText("other.txt"), "o");
     EXPECT_EQ(QVPackage_GetMissCount(), 2);
     QVPackage_QFree(h);
 }
@@ -126,7 +118,7 @@ TEST_F(QVPackageTest, InterceptRefusesAFileLargerThanTheCallersBuffer) {
     EXPECT_EQ(size, 1);
     EXPECT_EQ(buf[0], 's');
     // The refused file is still the package's to hand out into memory of its own.
-    EXPECT_EQ(Load("big.txt"), std::string(100, 'b'));
+    EXPECT_EQ(LoadText("big.txt"), std::string(100, 'b'));
     EXPECT_EQ(QVPackage_GetMissCount(), 1);
     QVPackage_QFree(h);
 }
@@ -151,7 +143,7 @@ TEST_F(QVPackageTest, FileStillBeingReadIsNotHandedOut) {
     DVDHostSetDriveStatus(DVD_STATE_END);
     ASSERT_TRUE(WaitLoaded(h));
     DVDHostResetStats();
-    EXPECT_EQ(Load(second.c_str()), second == "a.txt" ? "alpha" : "beta");
+    EXPECT_EQ(LoadText(second.c_str()), second == "a.txt" ? "alpha" : "beta");
     EXPECT_EQ(DVDHostGetStats().reads, 0);
     QVPackage_QFree(h);
 }
@@ -200,8 +192,8 @@ TEST_F(QVPackageTest, NeighbouringFilesAreReadTogether) {
     }
     EXPECT_TRUE(together);
     EXPECT_FALSE(thirdWithOthers);
-    EXPECT_EQ(Load("f2.bin"), std::string(900, '2'));
-    EXPECT_EQ(Load("f3.bin"), std::string(100, '3'));
+    EXPECT_EQ(LoadText("f2.bin"), std::string(900, '2'));
+    EXPECT_EQ(LoadText("f3.bin"), std::string(100, '3'));
     EXPECT_EQ(QVPackage_GetMissCount(), 0);
     QVPackage_QFree(h);
 }
@@ -225,7 +217,7 @@ TEST_F(QVPackageTest, RunEndsBeforeTheFileThatCrossesOneMebibyte) {
     }
     EXPECT_FALSE(firstTwo);
     EXPECT_TRUE(lastTwo);
-    EXPECT_EQ(Load("big2.bin"), std::string(600000, '2'));
+    EXPECT_EQ(LoadText("big2.bin"), std::string(600000, '2'));
     QVPackage_QFree(h);
 }
 
@@ -324,7 +316,7 @@ TEST_F(QVPackageTest, FreeingWhileLoadingStopsAtTheNextFile) {
     EXPECT_LE(DVDHostGetStats().reads, 1);
     EXPECT_EQ(QVPackage_GetState(), PACKAGE_STATE_NONE);
     EXPECT_EQ(QVArchive_GetCount(), 2);
-    EXPECT_EQ(Load("f5"), std::string(100, 'f'));
+    EXPECT_EQ(LoadText("f5"), std::string(100, 'f'));
 }
 
 TEST_F(QVPackageTest, RecordingModeStartsEmptyAndRecordsTheRequests) {
@@ -333,8 +325,8 @@ TEST_F(QVPackageTest, RecordingModeStartsEmptyAndRecordsTheRequests) {
     System_InitCommandLineArgs(args);
     int h = LoadQueued("P");
     EXPECT_EQ(QVPackage_GetEntryCount(), 0);
-    EXPECT_EQ(Load("b.txt"), "B");
-    EXPECT_EQ(Load("a.txt"), "A");
+    EXPECT_EQ(LoadText("b.txt"), "B");
+    EXPECT_EQ(LoadText("a.txt"), "A");
     EXPECT_EQ(QVPackage_GetMissCount(), 2);
     EXPECT_EQ(QVPackage_QFree(h), 1);  // the recorded list was saved (development output)
     System_InitCommandLineArgs(noArgs);
@@ -347,13 +339,13 @@ TEST_F(QVPackageTest, DynamicAndMissingPackages) {
     ASSERT_TRUE(WaitLoaded(h));
     EXPECT_EQ(QVPackage_GetEntryCount(), 2);
     DVDHostResetStats();
-    EXPECT_EQ(Load("b.txt"), "B");
+    EXPECT_EQ(LoadText("b.txt"), "B");
     EXPECT_EQ(DVDHostGetStats().reads, 0);
     QVPackage_QFree(h);
 
     int m = LoadQueued("NoSuchPackage");
     EXPECT_EQ(QVPackage_GetEntryCount(), 0);
-    EXPECT_EQ(Load("a.txt"), "A");
+    EXPECT_EQ(LoadText("a.txt"), "A");
     QVPackage_QFree(m);
 
     // The synchronous form loads everything at once.
@@ -423,9 +415,9 @@ TEST_P(QVPackageDamagedListTest, IsReadAsFarAsItNamesFilesAndLosesNothing) {
     }
     EXPECT_EQ(entries, c.entries);
     EXPECT_TRUE(QVPackage_QIsLoaded(h, nullptr, nullptr));
-    EXPECT_EQ(Load("a.txt"), "A");
-    EXPECT_EQ(Load("b.txt"), "BB");
-    EXPECT_EQ(Load("c.txt"), "CCC");
+    EXPECT_EQ(LoadText("a.txt"), "A");
+    EXPECT_EQ(LoadText("b.txt"), "BB");
+    EXPECT_EQ(LoadText("c.txt"), "CCC");
     QVPackage_QFree(h);
 }
 

@@ -281,12 +281,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, GameReset,
                                            ResetCase{true, false, OSHOST_EXIT_MENU},
                                            ResetCase{false, true, OSHOST_EXIT_DATA_MANAGER}));
 
+// Each drawn frame: whether the menu was open and whether the loop was locked
+// to 30 frames a second.
+std::vector<std::pair<bool, bool>> sDrawnFrames;
+void RecordDrawnFrame() { sDrawnFrames.push_back({HBMHelper_IsMenuActive(), gQVDefaults.sys.lockTo30}); }
+
 TEST_F(GameLoop, HomeButtonMenuNeverRunsLockedToThirty) {
     gQVDefaults.sys.lockTo30 = true;
     System_ActivateHBMCallback();
     EXPECT_FALSE(gQVDefaults.sys.lockTo30);
     System_DeactivateHBMCallback();
     EXPECT_TRUE(gQVDefaults.sys.lockTo30);
+
+    // Through the loop: Home opens the menu, Home in the menu closes it.
+    std::string error;
+    ASSERT_TRUE(WPADHostLoadScript("1 0 connect\n2 0 press Home\n3 0 release Home\n"
+                                   "30 0 press Home\n31 0 release Home\n",
+                                   &error))
+        << error;
+    HBMHelper_Enable();
+    sDrawnFrames.clear();
+    gSystemGame.Draw = RecordDrawnFrame;
+    gHostOptions.frames = 90;
+    EXPECT_EQ(RunLoop(), OSHOST_EXIT_SHUTDOWN);
+    int open = 0, closedAfter = 0;
+    for (const auto& [menu, locked] : sDrawnFrames) {
+        EXPECT_NE(menu, locked);
+        if (menu) open++;
+        if (open && !menu) closedAfter++;
+    }
+    EXPECT_GT(open, 0);
+    EXPECT_GT(closedAfter, 0);
     gQVDefaults.sys.lockTo30 = false;
 }
 
