@@ -19,6 +19,9 @@ class TeamManager {
     // The index of the team of that name (ignoring case), or -1.
     int GetTeamID(const char* name);
     Team* GetTeam(unsigned int id);
+    // Puts the entity in the team of that name / takes it out of its team.
+    void AddToTeam(const char* name, GameEntity* entity);
+    void RemoveFromTeam(GameEntity* entity);
 };
 
 class CoverPoint {

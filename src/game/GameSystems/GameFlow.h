@@ -7,6 +7,7 @@
 #include "game/GameSystems/Music.h"
 #include "game/GameSystems/ShellPlaceholder.h"
 #include "game/LoadLevel/LoadLevel.h"
+#include "game/GameUser/PlayerManager.h"
 #include "game/LoadLevel/WorldInfo.h"
 
 #include "game/Messages/PropRegistry.h"
@@ -17,6 +18,8 @@ class World : public QVHeapObject, public Singleton<World> {
 public:
     // The broadcast categories of the level's props.
     PropRegistry propRegistry;
+    // The level's ground colour, for ground rays that find none.
+    QVVector4 defaultGroundColour{1.0f, 1.0f, 1.0f, 1.0f};
 
     World() {
         ShellRegisterSingle(this);
@@ -41,18 +44,6 @@ public:
     void EnableWeather(bool on);
 };
 
-class PlayerManager : public Singleton<PlayerManager> {
-    SHELL_MANAGER_BODY(PlayerManager)
-    bool IsMultiplayer();
-    // The actor of player slot 0 or 1 (null for an empty slot).
-    GameEntity* GetPlayerEntity(int slot);
-    // Whether the slot holds a player record.
-    bool HasPlayerRecord(int slot);
-    // Whether slot 0 or 1 holds an entity whose player brain is active.
-    bool IsPlayerActive(int slot);
-    // The number of slots whose entity has an active player brain (0 to 2).
-    int GetNmbrOfHumanPlayers();
-};
 
 // The players' shared record (PlayerInfo::GetPlayerCollectiveData) records the
 // unlockable as collected (PlayerCollectiveData::CollectUnlockable).

@@ -1,5 +1,7 @@
 #include "game/GameSystems/GameSystems.h"
 
+#include "game/Entities/GameEntity.h"
+
 #include "qv/render/Animation.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/Texture.h"
@@ -8,6 +10,9 @@
 #include "qv/system/Display.h"
 
 GameSystems gameSystems;
+
+// The entities' tracker is the one the game systems hold for the whole run.
+ResourceTracker* GameEntity::GetResourceTracker() { return &gameSystems.resourceTracker; }
 
 namespace {
 

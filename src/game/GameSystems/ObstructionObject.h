@@ -3,6 +3,8 @@
 // in a scene container's list and in its ring of containers.
 #include "qv/math/QVVector3.h"
 
+class GameEntity;
+
 enum : unsigned int {
     OOT_Sphere = 0x1,
     OOT_Box = 0x2,
@@ -22,4 +24,11 @@ struct ObstructionObject {
     ObstructionObject* pLink = this;  // ring of the record's container entries
     QVVector3 blockedPoint;
     float blockedDist = 0.0f;
+
+    // The record of an entity, from its model's bounding volume.
+    static ObstructionObject* Create(GameEntity* entity, unsigned int kind, int flags);
+    // Rebuilds the record's shape after the owner moved.
+    void Update();
+    // Unlinks and frees the record.
+    void Destroy();
 };

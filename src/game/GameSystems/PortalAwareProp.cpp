@@ -13,3 +13,5 @@ void PortalAwareProp::Update() {
     PLACEHOLDER();  // the move to the container now holding the prop comes with the portal scene manager
     TZPropEx::Update();
 }
+
+void PortalAwareProp::ChangeContainer(EntityContainer*) { PLACEHOLDER(); }

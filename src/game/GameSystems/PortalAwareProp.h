@@ -4,6 +4,8 @@
 // props entering or leaving it.
 #include "gameplay/TZPropEx.h"
 
+class EntityContainer;
+
 struct PortalAwareEntity {
     void* pContainer = nullptr;
 };
@@ -15,6 +17,8 @@ public:
     void Init() override;
     void Deinit() override;
     void Update() override;
+    // Moves the entity to another container; null takes it out of every container.
+    void ChangeContainer(EntityContainer* container);
     // Both return the container's new list head.
     virtual void* AddCustomData(void* head) { return head; }
     virtual void* RemoveCustomData(void* head) { return head; }

@@ -18,7 +18,10 @@
 #include "game/Managers/SoundManager.h"
 #include "gameplay/QVSound.h"
 #include "game/Messages/GameMessages.h"
+#include "game/AI/NodeGraphManager.h"
 #include "game/AI/TeamManager.h"
+#include "game/Properties/Properties.h"
+#include "game/QVPhysics/CollisionManager.h"
 #include "game/Camera/CameraManager.h"
 #include "game/Effects/VISFXManager.h"
 #include "game/GameSystems/GameFlow.h"
@@ -94,7 +97,6 @@ extern const ShellNeighbours kShellNeighboursDefault;
 SHELL_SINGLE_MANAGER(ActionPointManager)
 SHELL_SINGLE_MANAGER(WaterVolumeManager)
 SHELL_SINGLE_MANAGER(NQScreenEffectManager)
-SHELL_SINGLE_MANAGER(PropertySystem)
 SHELL_SINGLE_MANAGER(ShapedTrailFXManager)
 SHELL_MANAGER(ForceCollectableFX)
 SHELL_MANAGER(ElectricityFX)
@@ -104,12 +106,10 @@ SHELL_SINGLE_MANAGER(ScorchTrailPool)
 SHELL_MANAGER(CharacterBodyFXManager)
 SHELL_MANAGER(CoverRegionManager)
 SHELL_MANAGER(ProgressCheckPointManager)
-SHELL_SINGLE_MANAGER(NodeGraphManager)
 SHELL_MANAGER(Cheats)
 SHELL_MANAGER(UIEffects)
 SHELL_SINGLE_MANAGER(LineManager)
 SHELL_MANAGER(PhrasePlayer)
-SHELL_MANAGER(CollisionManager)
 
 SHELL_HEAP_MANAGER(JumpSplineManager)
 SHELL_HEAP_MANAGER(GameSceneManager)

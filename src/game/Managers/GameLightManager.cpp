@@ -2,13 +2,9 @@
 
 #include "qv/core/Debug.h"
 
-void GameLightHint::Init() {
-    for (int& l : lights) l = -1;
-    bResample = true;
-    bSpecular = false;
-    bGenerateDiffuseMap = true;
-}
+void GameLightHint::SetSpecular(QVModel*) { PLACEHOLDER(); }
 
-void GameLightHint::SetSpecular(QVModel* model) {
-    PLACEHOLDER();
-}
+void GameLightManager::InitModule() { PLACEHOLDER(); }
+void GameLightManager::DeinitModule() { PLACEHOLDER(); }
+void GameLightManager::LightBegin(QVProp*, const QVVector3&, Cell*, GameLightHint*, bool) { PLACEHOLDER(); }
+void GameLightManager::LightEnd() { PLACEHOLDER(); }

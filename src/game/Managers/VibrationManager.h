@@ -52,12 +52,3 @@ private:
     const VibrationEffect* Record(int index) const;
     void FindRecords();
 };
-
-// What the manager asks of the player manager, through one table so that
-// tests can answer for players that do not exist.
-struct VibrationNeighbours {
-    bool (*IsPlayerActive)(int slot);  // PlayerManager::IsPlayerActive
-    int (*NmbrOfHumanPlayers)();       // PlayerManager::GetNmbrOfHumanPlayers
-};
-extern VibrationNeighbours gVibrationNeighbours;
-extern const VibrationNeighbours kVibrationNeighboursDefault;

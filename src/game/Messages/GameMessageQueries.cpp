@@ -3,12 +3,25 @@
 #include <cfloat>
 
 #include "game/Entities/Actors/Actor.h"
-#include "game/Entities/EntityNeighbours.h"
 #include "game/Entities/GameEntity.h"
+#include "game/GameSystems/Game.h"
+#include "game/GameUser/PlayerInfo.h"
 #include "game/Messages/GameMessages.h"
 
 namespace {
-EntityNeighbours& N() { return gEntityNeighbours; }
+// The actor's state machine reports a death state.
+bool IsDead(const Actor* a) {
+    return a->pSM && (a->pSM->currentState == ACTORSTATE_Death || a->pSM->currentState == ACTORSTATE_Dead);
+}
+// The player behind the actor has the double-damage power-up.
+bool HasDoubleDamage(const Actor* a) {
+    PlayerProgressData* progress = a->pPlayerInfo ? a->pPlayerInfo->GetPlayerProgressData() : nullptr;
+    return progress && progress->IsPowerupActive(PUT_DoubleDamage);
+}
+int TemplateType(const Actor* a) {
+    const ActorTemplateReflect* t = a->GetTemplateReflect();
+    return t ? t->eGameActorType : -1;
+}
 
 bool SameTeam(GameEntity* a, GameEntity* b) {
     return a && b && a->pTeamData && b->pTeamData && a->pTeamData->pTeam && a->pTeamData->pTeam == b->pTeamData->pTeam;
@@ -17,7 +30,7 @@ bool SameTeam(GameEntity* a, GameEntity* b) {
 
 void MsgDamage::SetDamageAmount(float amount) {
     fDamageValue = amount;
-    if (pSender && pSender->IsActor() && N().ActorHasDoubleDamage(pSender)) fDamageValue *= 2.0f;
+    if (pSender && pSender->IsActor() && HasDoubleDamage(static_cast<Actor*>(pSender))) fDamageValue *= 2.0f;
 }
 
 void MsgFindAttackTarget::AddForceTarget(GameEntity* e) {
@@ -36,14 +49,16 @@ void MsgFindAttackTarget::Respond(GameEntity* target, const QVVector3& targetPos
     if (a_2DTest) d.y = 0.0f;
     float dist = d.Normalize();
     const bool actor = target->IsActor();
-    if (actor && N().BossFight() && N().ActorIsBoss(target)) {
+    const Actor* a = actor ? static_cast<Actor*>(target) : nullptr;
+    const Actor* sender = pSender && pSender->IsActor() ? static_cast<Actor*>(pSender) : nullptr;
+    if (a && gb.bBossFight && a->IsBoss()) {
         dist = 0.0f;
         if (d.Dot(vDir) >= 0.0f) d = vDir;
     }
-    if (actor && N().ActorIsDead(target)) return;
+    if (a && IsDead(a)) return;
     if (actor && SameTeam(target, pSender)) return;
-    const bool ignoreArc = actor && N().ActorTemplateType(target) == GAT_Trispindle && pSender &&
-                           pSender->IsActor() && N().ActorIsVardan(pSender) && !N().ActorPlayerBrainActive(pSender);
+    const bool ignoreArc =
+        a && TemplateType(a) == GAT_Trispindle && sender && sender->IsVardan() && !sender->IsPlayerBrainActive();
     const bool inRange = fMinDist <= dist && dist < fMaxDist - fTargetRadius;
     if ((inRange || a_ignoreDistCheck) && (d.Dot(vDir) > fArcAngle || ignoreArc)) {
         if (dist < fBestWeight) {
@@ -76,13 +91,13 @@ void MsgFindForceTarget::Respond(GameEntity* target, bool a_2DTest) {
     const float dist = d.Normalize();
     if (!(dist < fMaxDist && d.Dot(vDir) > fArcAngle)) return;
     const float w = dist + penalty;
-    const bool senderIsActor = pSender && pSender->IsActor();
+    Actor* sender = pSender && pSender->IsActor() ? static_cast<Actor*>(pSender) : nullptr;
     if (w < fBestWeight) {
-        if (pBestTarget && senderIsActor) N().ActorAddForcePropTarget(pSender, pBestTarget);
+        if (pBestTarget && sender) sender->ForceSystem_AddForcePropTarget(pBestTarget);
         pBestTarget = target;
         fBestWeight = w;
-    } else if (senderIsActor) {
-        N().ActorAddForcePropTarget(pSender, target);
+    } else if (sender) {
+        sender->ForceSystem_AddForcePropTarget(target);
     }
 }
 

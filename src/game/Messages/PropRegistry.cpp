@@ -1,7 +1,7 @@
 #include "game/Messages/PropRegistry.h"
 
 #include "game/Entities/Actors/Actor.h"
-#include "game/Entities/EntityNeighbours.h"
+#include "game/Entities/EntityQueries.h"
 #include "game/Messages/MsgListType.h"
 #include "platform/OS.h"
 #include "qv/core/QVHeap.h"
@@ -29,7 +29,7 @@ namespace {
 
 const int kActorList = 4;
 
-bool Enabled(const QVProp* p) { return gEntityNeighbours.SceneIsEnabled(p); }
+bool Enabled(const QVProp* p) { return Entity_IsEnabledInWorkingChunk(p); }
 
 PropStruct* Find(const StructList<PropStruct>& l, const QVProp* prop) {
     for (PropStruct* e = l.pBegin; e < l.pEnd; e++)

@@ -17,8 +17,6 @@ struct Counter : public GameEntity {
 // Entities join the world's registry as they finish loading and leave every
 // list when torn down.
 TEST_F(EntityTest, EntitiesJoinAndLeaveTheWorldsBroadcastLists) {
-    gEntityNeighbours.RegistryAdd = kEntityNeighboursDefault.RegistryAdd;
-    gEntityNeighbours.RegistryRemove = kEntityNeighboursDefault.RegistryRemove;
     World* world = new World;
     world->Init();
     Load("[Crate]\niBroadcastCategories = \"MLT_Actors|MLT_Explosion\"\n");

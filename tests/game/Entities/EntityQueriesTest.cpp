@@ -1,14 +1,14 @@
-// The entity table's engine entries as the game runs with them: model
-// questions answered from a real model built by the data tools, and the
-// ground ray asked of the collision module; beside them the gameplay layer's
-// registration of a prop's collision sub-object on that model.
-#include "game/Entities/EntityNeighbours.h"
+// What entities ask of their model, answered from a real model built by the
+// data tools, and the ground ray of the physics layer; beside them the
+// gameplay layer's registration of a prop's collision sub-object on that model.
+#include "game/Entities/EntityQueries.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "MdlTool.h"
+#include "game/QVPhysics/QVPhysics.h"
 #include "gameplay/GameplayNeighbours.h"
 #include "platform/GX.h"
 #include "qv/render/QVMaterial.h"
@@ -54,10 +54,9 @@ usemtl paint
 f 13/1/1 15/1/1 16/1/1
 )";
 
-class EntityNeighboursTest : public DiscFixture {
+class EntityQueriesTest : public DiscFixture {
 protected:
     QVModel* model = nullptr;
-    const EntityNeighbours& n = kEntityNeighboursDefault;
 
     void SetUp() override {
         DiscFixture::SetUp();
@@ -96,7 +95,7 @@ protected:
     int SubObject(const char* name) { return QVModel_GetSubObjectIndex(model, SOT_Mesh, name); }
 };
 
-TEST_F(EntityNeighboursTest, ModelQuestionsAreAnsweredFromTheModel) {
+TEST_F(EntityQueriesTest, ModelQuestionsAreAnsweredFromTheModel) {
     // Reference points by prefix, in either case; the first one that matches.
     struct {
         const char* prefix;
@@ -106,48 +105,34 @@ TEST_F(EntityNeighboursTest, ModelQuestionsAreAnsweredFromTheModel) {
     for (const auto& c : refs) {
         SCOPED_TRACE(c.prefix);
         int index = -1;
-        EXPECT_EQ(n.ModelHasRefPointPrefix(model, c.prefix, &index), c.found);
+        EXPECT_EQ(EntityModel_FindRefPointPrefix(model, c.prefix, &index), c.found);
         EXPECT_EQ(index, c.index);
     }
-    EXPECT_FLOAT_EQ(n.ModelRefPointRadius(model, 1), 3.0f);
-
     // "c_hull" counts as a collision sub-object ("C_" in either case).
-    EXPECT_TRUE(n.ModelHasCollisionSubObject(model));
+    EXPECT_TRUE(EntityModel_HasCollisionSubObject(model));
 
     // The alpha pass takes a sub-object whose every material blends and has no
     // material-ID flags.
-    EXPECT_EQ(n.ModelSubObjectPass(model, SubObject("body")), 0);
-    EXPECT_EQ(n.ModelSubObjectPass(model, SubObject("glass")), 1);
-    EXPECT_EQ(n.ModelSubObjectPass(model, SubObject("mixed")), 0);
+    EXPECT_FALSE(EntityModel_IsAlphaSubObject(model, SubObject("body")));
+    EXPECT_TRUE(EntityModel_IsAlphaSubObject(model, SubObject("glass")));
+    EXPECT_FALSE(EntityModel_IsAlphaSubObject(model, SubObject("mixed")));
     QVMaterial* window = QVModel_GetMaterial(model, 1, false);
     ASSERT_STREQ(QVMaterial_GetName(window), "window");
     QVMaterial_GetMatInfo(window)->materialIdFlags = 0x8;
-    EXPECT_EQ(n.ModelSubObjectPass(model, SubObject("glass")), 0);
+    EXPECT_FALSE(EntityModel_IsAlphaSubObject(model, SubObject("glass")));
 
     // Lit by the game's lights when a material is of the lit kind.
-    EXPECT_FALSE(n.ModelHasLitMaterial(model));
+    EXPECT_FALSE(EntityModel_HasLitMaterial(model));
     QVMaterial_GetMatInfo(window)->materialType = 7;
-    EXPECT_TRUE(n.ModelHasLitMaterial(model));
+    EXPECT_TRUE(EntityModel_HasLitMaterial(model));
 
-    // The centre in the world and the bounding radius.
-    QVModel_SetPosition(model, QVVector3(100, 0, 0));
-    QVVector3 centre;
-    float radius = -1;
-    n.ModelCentre(model, &centre, &radius);
-    const BoundingVolume* v = QVModel_GetBoundingVolume(model, SOT_Mesh, -1);
-    EXPECT_FLOAT_EQ(centre.x, 100 + v->v1.x + v->v2.x * 0.5f);
-    EXPECT_FLOAT_EQ(radius, v->v1.w);
-    EXPECT_GT(radius, 0.0f);
-
-    n.ModelSetColor(model, QVVector4(0.5f, 0.25f, 1, 1));
-    EXPECT_FLOAT_EQ(QVModel_GetColor(model)->y, 0.25f);
 }
 
 // A prop's collision sub-object goes to the chunk's collision manager through
 // the gameplay layer's default entry: a ray then hits it, with the prop's
 // registration record and the type's material id. Without a manager nothing
 // is registered.
-TEST_F(EntityNeighboursTest, PropCollisionSubObjectIsRegisteredWithTheManager) {
+TEST_F(EntityQueriesTest, PropCollisionSubObjectIsRegisteredWithTheManager) {
     QVCollision_Init();
     QVCollisionManager manager;
     manager.Init(nullptr, -1, nullptr, 0);
@@ -170,20 +155,19 @@ TEST_F(EntityNeighboursTest, PropCollisionSubObjectIsRegisteredWithTheManager) {
     QVCollision_Deinit();
 }
 
-// The ground under an entity: the colour the ground model reports.
+// The physics layer's ground ray: the colour the ground model reports.
 class EntityGroundRayTest : public GroundDiscFixture {};
 
 TEST_F(EntityGroundRayTest, TakesTheColourOfTheGroundItHits) {
-    const EntityNeighbours& n = kEntityNeighboursDefault;
-    QVVector4 c;
-    ASSERT_TRUE(n.GroundRay(QVVector3(0, 100, 0), QVVector3(0, -1000, 0), &c));
-    EXPECT_NEAR(c.x, kGroundColour.x, 0.01f);
-    EXPECT_NEAR(c.y, kGroundColour.y, 0.01f);
-    EXPECT_NEAR(c.z, kGroundColour.z, 0.01f);
-    c = QVVector4(5, 5, 5, 5);
-    EXPECT_FALSE(n.GroundRay(QVVector3(500, 100, 0), QVVector3(500, -1000, 0), &c));
-    EXPECT_EQ(c.x, 5.0f) << "a miss leaves the colour alone";
-    EXPECT_FALSE(n.GroundRay(QVVector3(0, 100, 0), QVVector3(0, 0, 0), &c)) << "the ground is beyond the end";
+    QVCollisionResult r;
+    r.Init();
+    ASSERT_TRUE(QVPhysics_RayCollide(QVVector3(0, 100, 0), QVVector3(0, -1000, 0), &r, QVCM_Ground, 0));
+    EXPECT_NEAR(r.color.x, kGroundColour.x, 0.01f);
+    EXPECT_NEAR(r.color.y, kGroundColour.y, 0.01f);
+    EXPECT_NEAR(r.color.z, kGroundColour.z, 0.01f);
+    EXPECT_FALSE(QVPhysics_RayCollide(QVVector3(500, 100, 0), QVVector3(500, -1000, 0), &r, QVCM_Ground, 0));
+    EXPECT_FALSE(QVPhysics_RayCollide(QVVector3(0, 100, 0), QVVector3(0, 0, 0), &r, QVCM_Ground, 0))
+        << "the ground is beyond the end";
 }
 
 }  // namespace

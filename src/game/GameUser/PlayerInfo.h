@@ -1,0 +1,22 @@
+#pragma once
+// A player slot's record: the slot index, the player's actor and the
+// player's progress (power-ups among it).
+#include "game/Entities/GameEntityHandle.h"
+
+enum PowerUpType {
+    PUT_DoubleDamage = 0,
+};
+
+class PlayerProgressData {
+public:
+    // True while the power-up is active.
+    bool IsPowerupActive(PowerUpType type);
+};
+
+class PlayerInfo {
+public:
+    short index = 0;            // the slot, 0 or 1 (also the input device)
+    GameActorHandle hEntity;    // the player's actor; empty when the slot has none
+
+    PlayerProgressData* GetPlayerProgressData();
+};
