@@ -7,12 +7,12 @@
 #include "qv/scene/QVSceneManager.h"
 
 void World::Init() {
-    ShellPlaceholder("World::Init");
+    PLACEHOLDER();  // the z-requests and the path manager
     propRegistry.Init();
 }
 
 void World::Deinit() {
-    ShellPlaceholder("World::Deinit");
+    PLACEHOLDER();  // the z-requests and the path manager
     propRegistry.Deinit();
 }
 
@@ -29,5 +29,7 @@ GameEntity* World::Find(const char* text) { return text ? Find(atoi(text)) : nul
 GameEntity* World::Find(int id) { return static_cast<GameEntity*>(QVSceneManager::PropResolver_Resolve(id)); }
 void World::EnableWeather(bool) { PLACEHOLDER(); }
 void PlayerCollectiveData_CollectUnlockable(int) { PLACEHOLDER(); }
+void ChunkManager::StaticInit() { PLACEHOLDER(); }
+void ChunkManager::StaticDeinit() { PLACEHOLDER(); }
 void ChunkManager::UnloadChunk(const char*) { PLACEHOLDER(); }
 void ChunkManager::QueueChunk(const char*) { PLACEHOLDER(); }

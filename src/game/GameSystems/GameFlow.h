@@ -5,7 +5,9 @@
 #include "game/GameSystems/Game.h"
 #include "game/GameSystems/GameInput.h"
 #include "game/GameSystems/Music.h"
-#include "game/GameSystems/ShellPlaceholder.h"
+#include "game/GameSystems/Singleton.h"
+#include "qv/core/Debug.h"
+#include "qv/core/QVHeap.h"
 #include "game/LoadLevel/LoadLevel.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/LoadLevel/WorldInfo.h"
@@ -21,11 +23,7 @@ public:
     // The level's ground colour, for ground rays that find none.
     QVVector4 defaultGroundColour{1.0f, 1.0f, 1.0f, 1.0f};
 
-    World() {
-        ShellRegisterSingle(this);
-        ShellPlaceholder("World()");
-    }
-    ~World() { ShellPlaceholder("~World()"); }
+    World() { pInstance = this; }
     void Init();
     void Deinit();
     void Update();
@@ -50,7 +48,13 @@ public:
 void PlayerCollectiveData_CollectUnlockable(int unlockableID);
 
 class ChunkManager {
-    SHELL_MANAGER_BODY(ChunkManager)
+    public:
+    void Init() { PLACEHOLDER(); }
+    void Deinit() { PLACEHOLDER(); }
+    void Update() { PLACEHOLDER(); }
+    void Draw() { PLACEHOLDER(); }
+    static void StaticInit();
+    static void StaticDeinit();
     static void UnloadChunk(const char* name);
     static void QueueChunk(const char* name);
 };

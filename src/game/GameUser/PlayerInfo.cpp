@@ -11,3 +11,8 @@ PlayerProgressData* PlayerInfo::GetPlayerProgressData() {
     PLACEHOLDER();
     return nullptr;
 }
+
+PlayerSettings* PlayerInfo::GetPlayerSettings() {
+    PLACEHOLDER();
+    return nullptr;
+}

@@ -13,10 +13,17 @@ public:
     bool IsPowerupActive(PowerUpType type);
 };
 
+// The player's saved settings.
+struct PlayerSettings {
+    float fScreenBright = 0.0f;
+};
+
 class PlayerInfo {
 public:
     short index = 0;            // the slot, 0 or 1 (also the input device)
     GameActorHandle hEntity;    // the player's actor; empty when the slot has none
 
     PlayerProgressData* GetPlayerProgressData();
+    // The saved settings (the same for every player).
+    static PlayerSettings* GetPlayerSettings();
 };

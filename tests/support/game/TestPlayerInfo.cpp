@@ -13,3 +13,8 @@ PlayerProgressData* PlayerInfo::GetPlayerProgressData() {
     static PlayerProgressData progress;
     return &progress;
 }
+
+PlayerSettings* PlayerInfo::GetPlayerSettings() {
+    static PlayerSettings settings;
+    return &settings;
+}

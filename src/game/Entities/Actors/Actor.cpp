@@ -17,6 +17,9 @@ bool Actor::IsVardan() const {
 void Actor::TeleportTransform(const Matrix&, bool) { PLACEHOLDER(); }
 void Actor::SetTargetYaw(const QVVector3&) { PLACEHOLDER(); }
 void Actor::SetState_IdleWalkRunJumpAttackFall() { PLACEHOLDER(); }
+void Actor::SetAIPlayer() { PLACEHOLDER(); }
+void Actor::CreateMountTable() { PLACEHOLDER(); }
+void Actor::DestroyMountTable() { PLACEHOLDER(); }
 void MovementObject::Teleport(const QVVector3&, int) { PLACEHOLDER(); }
 
 void Actor::ForceSystem_AddForcePropTarget(GameEntity* e) {

@@ -84,6 +84,11 @@ public:
     void SetTargetYaw(const QVVector3& facing);
     // Chooses the fitting idle, walk, run, jump, attack or fall state.
     void SetState_IdleWalkRunJumpAttackFall();
+    // Hands the actor to computer control (partner brain), with its camera and reticle.
+    void SetAIPlayer();
+    // Build and free the table of mounts.
+    static void CreateMountTable();
+    static void DestroyMountTable();
     // Appends the entity to the force-prop targets; null and a full list are ignored.
     void ForceSystem_AddForcePropTarget(GameEntity* e);
 
