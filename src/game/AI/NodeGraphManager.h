@@ -1,6 +1,6 @@
 #pragma once
 // The level's node graphs, the AI's navigation network.
-#include "game/GameSystems/Singleton.h"
+#include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 
 class GameEntity;

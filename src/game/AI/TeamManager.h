@@ -1,6 +1,6 @@
 #pragma once
 // Teams and cover points as the rest of the game reaches them.
-#include "game/GameSystems/Singleton.h"
+#include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 class GameEntity;
 struct QVMessage;

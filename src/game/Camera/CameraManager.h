@@ -1,6 +1,6 @@
 #pragma once
 // The cameras as the rest of the game reaches them.
-#include "game/GameSystems/Singleton.h"
+#include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 #include "qv/math/QVVector3.h"
 

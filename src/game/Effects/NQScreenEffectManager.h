@@ -1,6 +1,6 @@
 #pragma once
 // The manager of full-screen effects and the last draw pass, held by the game systems.
-#include "game/GameSystems/Singleton.h"
+#include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 
 class NQScreenEffectManager : public Singleton<NQScreenEffectManager> {

@@ -1,6 +1,6 @@
 #pragma once
 // The manager of the pool of scorch trails, held by the game systems.
-#include "game/GameSystems/Singleton.h"
+#include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 
 class ScorchTrailPool : public Singleton<ScorchTrailPool> {

@@ -1,7 +1,7 @@
 #pragma once
 // The visual-effects manager and the screen wipes as the rest of the game
 // reaches them.
-#include "game/GameSystems/Singleton.h"
+#include "game/Tools/Singleton.h"
 #include "game/Effects/ScreenWipeFX.h"
 #include "qv/core/Debug.h"
 #include "qv/math/Matrix.h"

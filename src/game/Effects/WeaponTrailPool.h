@@ -1,6 +1,6 @@
 #pragma once
 // The manager of the pool of weapon trails, held by the game systems.
-#include "game/GameSystems/Singleton.h"
+#include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 
 class WeaponTrailPool : public Singleton<WeaponTrailPool> {

@@ -7,10 +7,10 @@
 #include "game/AI/TeamData.h"
 #include "game/Effects/Shadow.h"
 #include "game/Entities/GameEntityDescriptor.h"
-#include "game/GameSystems/ObstructionObject.h"
+#include "game/AI/ObstructionObject.h"
 #include "game/QVPhysics/CollisionData.h"
-#include "game/GameSystems/PortalAwareProp.h"
-#include "game/Managers/GameLightManager.h"
+#include "game/Props/PortalAwareProp.h"
+#include "game/Effects/GameLightManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Props/PortalChunkCustomPropData.h"
 

@@ -9,7 +9,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/EntityQueries.h"
 #include "game/Entities/GameEntity.h"
-#include "game/GameSystems/GameFlow.h"
+#include "game/Entities/World.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/Properties/Properties.h"

@@ -8,7 +8,7 @@
 #include "game/GameSystems/GameSystems.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
-#include "game/Managers/GameLightManager.h"
+#include "game/Effects/GameLightManager.h"
 #include "game/UserInterface/ErrorMessage.h"
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
@@ -44,7 +44,6 @@
 #include "qv/text/Translation.h"
 #include "qv/video/Video.h"
 
-GlobalData gb;
 const char* pLevel = nullptr;
 bool gVorbulons = false;
 bool bDrawControllerRemoved = false;
@@ -88,23 +87,6 @@ GameStateMachineState gameStates[GAME_STATE_COUNT] = {
      "level loading with intro screen"},
     {7, InGame_Init, InGame_Update, nullptr, InGame_Draw, InGame_Deinit, 6, "in game"},
 };
-
-GlobalData::GlobalData() {
-    gameMode = TGM_Normal;
-    bPauseGame = bPauseNoPauseMenu = bPauseScreen = false;
-    iPausedPlayer = 0;
-    Reset();
-}
-
-void GlobalData::Reset() {
-    uniqueID = 10000;
-    bIncreaseLockAngle = false;
-    bBossFight = false;
-    bIsLowGravityEnabled = false;
-    vGlydScrollFwdDirection = QVVector3(0.0f, 0.0f, 0.0f);
-    vGlydScrollUpDirection = QVVector3::up;
-    fGravity = 1979.9998779296875f;
-}
 
 void Game_InitSystem() {
     gpBuildVersion = kBuildVersion;

@@ -41,7 +41,7 @@
 #include "game/UserInterface/FrontEnd/FrontEnd.h"
 #include "game/UserInterface/UIEffects.h"
 #include "gameplay/QVSound.h"
-#include "game/LoadLevel/WorldInfo.h"
+#include "game/GameInfo/WorldInfo.h"
 #include "qv/math/QVVector3.h"
 
 class BasicCamera;

@@ -1,7 +1,7 @@
 #pragma once
 // A player slot's record: the slot index, the player's actor and the
 // player's progress (power-ups among it).
-#include "game/Entities/GameEntityHandle.h"
+#include "game/Tools/GameEntityHandle.h"
 
 enum PowerUpType {
     PUT_DoubleDamage = 0,

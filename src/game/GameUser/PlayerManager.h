@@ -1,6 +1,6 @@
 #pragma once
 // The two player slots and what the rest of the game asks of them.
-#include "game/GameSystems/Singleton.h"
+#include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 
 class GameEntity;

@@ -1,6 +1,6 @@
 #pragma once
 // The manager of debug lines, held by the game systems.
-#include "game/GameSystems/Singleton.h"
+#include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 
 class LineManager : public Singleton<LineManager> {

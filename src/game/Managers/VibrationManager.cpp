@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "game/GameSystems/Game.h"
+#include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "platform/OS.h"

@@ -2,7 +2,7 @@
 // The game's vibration effects for the two players: effects from
 // "Vibration.ini" played per player, optionally scaled by distance, paused
 // with the game, and fed to the remotes' motor driver once per in-game frame.
-#include "game/GameSystems/GameModule.h"
+#include "game/Tools/GameModule.h"
 #include "game/Managers/VibrationReflect.h"
 #include "qv/input/QVInput.h"
 #include "qv/math/QVVector3.h"

@@ -1,7 +1,7 @@
 #pragma once
 // An entity's block of property components, built from its template and
 // instance records, and the property system that builds and frees blocks.
-#include "game/GameSystems/Singleton.h"
+#include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 
 class GameEntity;

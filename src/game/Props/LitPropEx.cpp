@@ -1,6 +1,6 @@
 #include "game/Props/LitPropEx.h"
 
-#include "game/Managers/GameLightManager.h"
+#include "game/Effects/GameLightManager.h"
 #include "game/Props/PortalChunkCustomPropData.h"
 #include "qv/math/QVFrustum.h"
 

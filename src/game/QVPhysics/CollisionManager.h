@@ -1,6 +1,6 @@
 #pragma once
 // The pool of collision data that entities take theirs from.
-#include "game/GameSystems/Singleton.h"
+#include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 
 class CollisionData;

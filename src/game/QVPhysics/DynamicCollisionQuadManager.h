@@ -1,6 +1,6 @@
 #pragma once
 // The manager of dynamic collision quads, held by the game systems.
-#include "game/GameSystems/Singleton.h"
+#include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
 

@@ -1,4 +1,4 @@
-#include "game/Entities/GameEntityHandle.h"
+#include "game/Tools/GameEntityHandle.h"
 
 #include <gtest/gtest.h>
 

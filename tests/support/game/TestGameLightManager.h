@@ -2,7 +2,7 @@
 // The light manager's test seam: game tests link this stand-in of the light
 // manager's operations (TestGameLightManager.cpp) instead of the module's
 // own, and read here the light set-ups drawn.
-#include "game/Managers/GameLightManager.h"
+#include "game/Effects/GameLightManager.h"
 
 struct TestLightCalls {
     int begins = 0;

@@ -2,7 +2,7 @@
 // The game's characters. Only the class and the operations other parts of
 // the game call on it exist yet: the operations below do the least until the
 // actor module lands.
-#include "game/Entities/GameEntityHandle.h"
+#include "game/Tools/GameEntityHandle.h"
 #include "game/Entities/LitGameProp.h"
 
 class PlayerInfo;

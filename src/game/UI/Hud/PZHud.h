@@ -1,7 +1,7 @@
 #pragma once
 // The two-player HUD, the instant challenges and the end of a level as the
 // rest of the game reaches them.
-#include "game/GameSystems/Singleton.h"
+#include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
 class GameEntity;

@@ -1,7 +1,7 @@
 #pragma once
 // The front end's game state (menus of the user interface), and the front end and the credits as the rest of the
 // game reaches them.
-#include "game/GameSystems/Singleton.h"
+#include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 
 void FrontEnd_Init();

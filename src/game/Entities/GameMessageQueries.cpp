@@ -4,7 +4,7 @@
 
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/GameEntity.h"
-#include "game/GameSystems/Game.h"
+#include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/Messages/GameMessages.h"
 

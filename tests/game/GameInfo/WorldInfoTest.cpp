@@ -1,4 +1,4 @@
-#include "game/LoadLevel/WorldInfo.h"
+#include "game/GameInfo/WorldInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/GameSystems/PortalAwareProp.h"
+#include "game/Props/PortalAwareProp.h"
 
 #include "qv/core/Debug.h"
 

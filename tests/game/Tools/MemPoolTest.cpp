@@ -1,4 +1,4 @@
-#include "game/GameSystems/MemPool.h"
+#include "game/Tools/MemPool.h"
 
 #include <gtest/gtest.h>
 

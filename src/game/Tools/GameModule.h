@@ -1,5 +1,5 @@
 #pragma once
-#include "game/GameSystems/Singleton.h"
+#include "game/Tools/Singleton.h"
 // The base of the game's managers and the single-instance link each manager
 // keeps to itself. The game's module set constructs the managers, runs Init
 // when the level's global data loads, Update once per in-game frame and

@@ -1,4 +1,4 @@
-#include "game/Managers/GameLightManager.h"
+#include "game/Effects/GameLightManager.h"
 
 #include "qv/core/Debug.h"
 

@@ -1,4 +1,4 @@
-#include "game/Props/PropCreationTable.h"
+#include "game/Entities/PropCreationTable.h"
 
 #include <cstdlib>
 #include <set>

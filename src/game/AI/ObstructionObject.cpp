@@ -1,4 +1,4 @@
-#include "game/GameSystems/ObstructionObject.h"
+#include "game/AI/ObstructionObject.h"
 
 #include "qv/core/Debug.h"
 

@@ -1,4 +1,4 @@
-#include "game/Script/HashTable.h"
+#include "game/Tools/HashTable.h"
 
 #include <cstring>
 

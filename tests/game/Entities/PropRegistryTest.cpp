@@ -1,4 +1,4 @@
-#include "game/Messages/PropRegistry.h"
+#include "game/Entities/PropRegistry.h"
 
 #include <gtest/gtest.h>
 

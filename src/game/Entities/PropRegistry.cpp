@@ -1,4 +1,4 @@
-#include "game/Messages/PropRegistry.h"
+#include "game/Entities/PropRegistry.h"
 
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/EntityQueries.h"
