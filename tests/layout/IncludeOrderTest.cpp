@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -77,6 +80,15 @@ const KnownBreach kKnownBreaches[] = {
     // holds the states' table.
     {"game", "LoadLevel", "GameSystems"},
     {"game", "Script", "GameSystems"},
+};
+
+// Sources whose caller-side placeholders other work is moving to their
+// owners (file under src/). Empty these as the work lands.
+const char* const kKnownPlaceholderFiles[] = {
+    "gameplay/GameplayNeighbours.cpp",      // the gameplay layer's neighbour table
+    "qv/hbm/HBMHelper_WII.cpp",             // the menu's graphics set-up
+    "qv/render/QVMat_QV2_Standard_WI.cpp",  // the movie glue's texture programme
+    "qv/video/Video_WII.cpp",               // the movie codec's textures and colour stages
 };
 
 bool KnownBreach_Has(const std::string& layer, const std::string& from, const std::string& to) {
@@ -214,6 +226,118 @@ std::vector<std::string> CheckIncludes(const fs::path& srcIn) {
     return problems;
 }
 
+bool FunctionBefore(const std::string& text, size_t at, std::string* out, size_t* start);
+
+// The function whose body holds the text at `at`: the name before the
+// parameter list in front of the nearest opening brace ("Class::Name" or
+// "Name"); empty when there is none.
+std::string EnclosingFunction(const std::string& text, size_t at) {
+    static const char* kStatements[] = {"if", "for", "while", "switch", "catch"};
+    for (;;) {
+        std::string name;
+        size_t nameStart = 0;
+        if (!FunctionBefore(text, at, &name, &nameStart)) return {};
+        if (std::find_if(std::begin(kStatements), std::end(kStatements),
+                         [&](const char* k) { return name == k; }) == std::end(kStatements))
+            return name;
+        at = nameStart;  // a block inside the body: look further out
+    }
+}
+
+// The name in front of the parameter list before the nearest opening brace
+// ahead of `at`, and where it starts.
+bool FunctionBefore(const std::string& text, size_t at, std::string* out, size_t* start) {
+    const size_t brace = text.rfind('{', at);
+    if (brace == std::string::npos) return false;
+    size_t end = brace;
+    // Qualifiers between the parameter list and the body.
+    static const char* kQualifiers[] = {"const", "override", "noexcept", "final"};
+    for (bool again = true; again;) {
+        while (end > 0 && isspace((unsigned char)text[end - 1])) end--;
+        again = false;
+        for (const char* q : kQualifiers) {
+            const size_t n = strlen(q);
+            if (end >= n && text.compare(end - n, n, q) == 0) {
+                end -= n;
+                again = true;
+            }
+        }
+    }
+    if (end == 0 || text[end - 1] != ')') return false;
+    int depth = 0;
+    size_t open = end;
+    while (open > 0) {
+        const char c = text[--open];
+        if (c == ')') depth++;
+        if (c == '(' && --depth == 0) break;
+    }
+    size_t nameEnd = open;
+    while (nameEnd > 0 && isspace((unsigned char)text[nameEnd - 1])) nameEnd--;
+    size_t nameStart = nameEnd;
+    while (nameStart > 0 && (isalnum((unsigned char)text[nameStart - 1]) || text[nameStart - 1] == '_' ||
+                             text[nameStart - 1] == ':' || text[nameStart - 1] == '~'))
+        nameStart--;
+    *out = text.substr(nameStart, nameEnd - nameStart);
+    *start = nameStart;
+    return !out->empty();
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether a header beside `source` declares the function: its class for a
+// member ("Class::Name"), the name followed by "(" for a free function.
+bool DeclaredBeside(const fs::path& source, const std::string& function) {
+    const size_t colons = function.rfind("::");
+    const std::string owner = colons == std::string::npos ? "" : function.substr(0, colons);
+    const std::string name = colons == std::string::npos ? function : function.substr(colons + 2);
+    const std::regex declaration =
+        owner.empty() ? std::regex("\\b" + name + "\\s*\\(")
+                      : std::regex("\\b(class|struct)\\s+" + owner.substr(owner.rfind(':') == std::string::npos
+                                                                        ? 0
+                                                                        : owner.rfind(':') + 1) +
+                                   "\\b[^;]*\\{[\\s\\S]*\\b" + name + "\\s*\\(");
+    for (const auto& e : fs::directory_iterator(source.parent_path())) {
+        if (e.path().extension() != ".h") continue;
+        if (std::regex_search(ReadFile(e.path()), declaration)) return true;
+    }
+    return false;
+}
+
+// Every placeholder body under `src` whose function is not declared in a
+// header of the source's own folder (a placeholder that stands in a caller
+// for a neighbour it does not own), one line each.
+std::vector<std::string> CheckPlaceholders(const fs::path& srcIn) {
+    std::vector<std::string> problems;
+    const fs::path src = fs::weakly_canonical(srcIn);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(src))
+        if (e.is_regular_file() && e.path().extension() == ".cpp") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const std::string rel = file.lexically_relative(src).string();
+        if (std::find(std::begin(kKnownPlaceholderFiles), std::end(kKnownPlaceholderFiles), rel) !=
+            std::end(kKnownPlaceholderFiles))
+            continue;
+        const std::string text = ReadFile(file);
+        for (size_t at = text.find("PLACEHOLDER();"); at != std::string::npos;
+             at = text.find("PLACEHOLDER();", at + 1)) {
+            const int line = 1 + (int)std::count(text.begin(), text.begin() + (long)at, '\n');
+            const std::string where = rel + ":" + std::to_string(line) + ": ";
+            const std::string function = EnclosingFunction(text, at);
+            if (function.empty())
+                problems.push_back(where + "a placeholder outside a function body");
+            else if (!DeclaredBeside(file, function))
+                problems.push_back(where + "placeholder " + function +
+                                   " is not declared in a header of its folder: it belongs in its owner's "
+                                   "header and source");
+        }
+    }
+    return problems;
+}
+
 std::string Join(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& l : lines) out += l + "\n";
@@ -224,6 +348,11 @@ TEST(IncludeOrder, SourceTreeIncludesOnlyDownward) {
     const fs::path src = fs::path(QV_SOURCE_DIR) / "src";
     ASSERT_TRUE(fs::is_directory(src / "qv" / "core"));
     const std::vector<std::string> problems = CheckIncludes(src);
+    EXPECT_TRUE(problems.empty()) << Join(problems);
+}
+
+TEST(Placeholders, SitInTheirOwnersFolder) {
+    const std::vector<std::string> problems = CheckPlaceholders(fs::path(QV_SOURCE_DIR) / "src");
     EXPECT_TRUE(problems.empty()) << Join(problems);
 }
 
@@ -305,6 +434,24 @@ TEST_F(IncludeOrderChecker, UnknownFoldersAskToBeAdded) {
               std::string::npos);
     EXPECT_NE(problems[5].find("tools2/Tool.h: layer folder src/tools2 is not in the table of layers"),
               std::string::npos);
+}
+
+TEST_F(IncludeOrderChecker, PlaceholdersOutsideTheirOwnersFolderAreNamed) {
+    Write("game/AI/PathMap.h", "class PathMap {\npublic:\n    static Cell* UpdateCell(const QVVector3& p, Cell* c);\n};\n"
+                               "void RegisterPaths();\n");
+    Write("game/AI/PathMap.cpp",
+          "Cell* PathMap::UpdateCell(const QVVector3&, Cell* c) const {\n    PLACEHOLDER();\n    return c;\n}\n"
+          "void RegisterPaths() { PLACEHOLDER(); }\n");
+    Write("game/Entities/Entity.cpp",
+          "namespace {\nCell* UpdateCell(const QVVector3&, Cell* c) {\n    PLACEHOLDER();\n    return c;\n}\n}\n"
+          "void Team::Add(Entity* e) {\n    if (e) {\n        PLACEHOLDER();\n    }\n}\n");
+    Write("game/Entities/Entity.h", "class Entity {};\n");
+    const std::vector<std::string> problems = CheckPlaceholders(root);
+    ASSERT_EQ(problems.size(), 2u) << Join(problems);
+    EXPECT_NE(problems[0].find("game/Entities/Entity.cpp:3: placeholder UpdateCell is not declared"), std::string::npos)
+        << problems[0];
+    EXPECT_NE(problems[1].find("game/Entities/Entity.cpp:9: placeholder Team::Add is not declared"), std::string::npos)
+        << problems[1];
 }
 
 }  // namespace
