@@ -2,10 +2,15 @@
 
 #include <cmath>
 
+#include "game/Animation/Animator.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/EntityFixture.h"
 #include "game/Entities/LitGameProp.h"
+#include "game/GameSystems/GameSystems.h"
 #include "game/Props/LitPropEx.h"
+#include "game/Tools/PlayAnim.h"
+#include "qv/core/FrameGlobals.h"
+#include "qv/render/QVAnimScript.h"
 #include "support/game/TestActor.h"
 #include "support/game/TestPlayerInfo.h"
 
@@ -238,6 +243,51 @@ TEST_F(EntityTest, ScenesContainersLinkTheObstructionRecord) {
     EXPECT_EQ(oa.blockedDist, -FLT_MAX);
     EXPECT_EQ(b->RemoveCustomData(head), nullptr);
     a->pObstObject = b->pObstObject = nullptr;
+}
+
+// A new id comes from the game's own counter, which its reset starts at 10000.
+TEST_F(EntityTest, AssignUIDTakesTheGamesCounter) {
+    Load("[Crate]\n");
+    GameEntityDescriptor* d = Type("Crate");
+    GameEntity* a = Entity(d);
+    GameEntity* b = Entity(d);
+    gb.Reset();
+    a->AssignUID();
+    b->AssignUID();
+    EXPECT_EQ(a->uniqueID, 10000);
+    EXPECT_EQ(b->uniqueID, 10001);
+    EXPECT_EQ(gb.uniqueID, 10002) << "one counter, advanced once per id";
+    gb.Reset();
+    EXPECT_EQ(gb.uniqueID, 10000);
+}
+
+TEST(GameEntityResourceTracker, IsTheOneTheGameSystemsHold) {
+    EXPECT_EQ(GameEntity::GetResourceTracker(), &gameSystems.resourceTracker);
+}
+
+// The entity's update advances its animator's overlay layers, with the
+// entity as the owner; the secondary animator's layers run without a prop.
+TEST_F(EntityTest, UpdateAdvancesTheAnimatorsLayers) {
+    Load("[Crate]\n");
+    GameEntity* e = Entity(Type("Crate"));
+    QVAnim anim = {};
+    anim.from = 0;
+    anim.to = 30;
+    SVRPlayAnim layerAnim;
+    layerAnim.Init(&anim, -1);
+    layerAnim.Start(0.0f, 0.0f);
+    Animator animator;
+    animator.Init(e, nullptr);
+    animator.CreateLayer("arms")->pPlayAnim = &layerAnim;
+    e->pAnimator = &animator;
+    gUpdateTimeDelta = 0.1f;
+    e->Update();
+    EXPECT_FLOAT_EQ(layerAnim.fFrame, 3.0f);
+    e->Update();
+    EXPECT_FLOAT_EQ(layerAnim.fFrame, 6.0f);
+    gUpdateTimeDelta = 0.0f;
+    animator.DestroyLayers();
+    e->pAnimator = nullptr;
 }
 
 // ---------------------------------------------------------------------------
