@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "game/GameSystems/Music.h"
-#include "game/LoadLevel/WorldInfo.h"
+#include "game/GameInfo/WorldInfo.h"
 #include "qv/core/FrameGlobals.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,14 +4,24 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
+#include "game/GameUser/PlayerManager.h"
 #include "game/Managers/VibrationManager.h"
 #include "qv/core/FrameGlobals.h"
+
+// This program's own player manager: one human player in slot 0 and both
+// slots active, so that every effect plays (it takes the place of the
+// module's placeholder operations at link time).
+bool PlayerManager::IsMultiplayer() { return false; }
+PlayerInfo* PlayerManager::GetPlayerBySlot(int) { return nullptr; }
+GameEntity* PlayerManager::GetPlayerEntity(int) { return nullptr; }
+bool PlayerManager::HasPlayerRecord(int) { return false; }
+bool PlayerManager::IsPlayerActive(int slot) { return slot == 0 || slot == 1; }
+int PlayerManager::GetNmbrOfHumanPlayers() { return 1; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz_DiscBegin();
     if (Fuzz_DiscArchive("Data_WI.rkv", {Fuzz_File("Vibration.ini.bni", data, size)})) {
-        gVibrationNeighbours.IsPlayerActive = [](int) { return true; };
-        gVibrationNeighbours.NmbrOfHumanPlayers = [] { return 1; };
+        PlayerManager players;
         VibrationManager* manager = new VibrationManager;
         manager->Init();
         gUpdateTimeDelta = 0.25f;
@@ -23,7 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         manager->VibrationStop();
         manager->Deinit();
         delete manager;
-        gVibrationNeighbours = kVibrationNeighboursDefault;
         gUpdateTimeDelta = 0.0f;
     }
     Fuzz_DiscEnd();

@@ -150,6 +150,11 @@ void WPADRegisterAllocator(WPADAlloc alloc, WPADFree free);
 BOOL WPADIsMotorEnabled();
 void WPADControlMotor(s32 chan, u32 command);
 void WPADDisconnect(s32 chan);
+// The minutes without input after which remotes fall asleep (0: never), and
+// the restart of a channel's count. Remotes on the host never fall asleep;
+// the time is kept.
+void WPADSetAutoSleepTime(u8 minutes);
+void WPADResetAutoSleepTimeCount(s32 chan);
 // Starts an information request; the answer and the callback come with the
 // next read of the remote. Returns WPAD_ERR_NONE or WPAD_ERR_NO_CONTROLLER.
 s32 WPADGetInfoAsync(s32 chan, WPADInfo* info, WPADCallback callback);

@@ -14,6 +14,8 @@ Team* TeamManager::GetTeam(unsigned int) {
     PLACEHOLDER();
     return nullptr;
 }
+void TeamManager::AddToTeam(const char*, GameEntity*) { PLACEHOLDER(); }
+void TeamManager::RemoveFromTeam(GameEntity*) { PLACEHOLDER(); }
 void CoverPoint::Message(QVMessage*) { PLACEHOLDER(); }
 CoverPoint* CoverPointManager::Find(const char*) const {
     PLACEHOLDER();

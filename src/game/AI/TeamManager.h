@@ -1,6 +1,7 @@
 #pragma once
 // Teams and cover points as the rest of the game reaches them.
-#include "game/GameSystems/ShellPlaceholder.h"
+#include "game/Tools/Singleton.h"
+#include "qv/core/Debug.h"
 class GameEntity;
 struct QVMessage;
 
@@ -14,11 +15,18 @@ struct Team {
 };
 
 class TeamManager {
-    SHELL_MANAGER_BODY(TeamManager)
+    public:
+    void Init() { PLACEHOLDER(); }
+    void Deinit() { PLACEHOLDER(); }
+    void Update() { PLACEHOLDER(); }
+    void Draw() { PLACEHOLDER(); }
     static TeamManager* Get();
     // The index of the team of that name (ignoring case), or -1.
     int GetTeamID(const char* name);
     Team* GetTeam(unsigned int id);
+    // Puts the entity in the team of that name / takes it out of its team.
+    void AddToTeam(const char* name, GameEntity* entity);
+    void RemoveFromTeam(GameEntity* entity);
 };
 
 class CoverPoint {
@@ -27,7 +35,12 @@ public:
 };
 
 class CoverPointManager : public Singleton<CoverPointManager> {
-    SHELL_MANAGER_BODY(CoverPointManager)
+    public:
+    CoverPointManager() { pInstance = this; }
+    void Init() { PLACEHOLDER(); }
+    void Deinit() { PLACEHOLDER(); }
+    void Update() { PLACEHOLDER(); }
+    void Draw() { PLACEHOLDER(); }
     CoverPoint* Find(const char* name) const;
 };
 

@@ -18,4 +18,9 @@ Camera* CameraManager::GetCamera(CameraID) {
     PLACEHOLDER();
     return nullptr;
 }
+void Camera::SetProjectionMatrix(Matrix*, float, float, float) { PLACEHOLDER(); }
+Camera* CameraManager::GetActiveCamera() {
+    PLACEHOLDER();
+    return nullptr;
+}
 void TargetFrustumManager::DebugEnable(const char*, bool) { PLACEHOLDER(); }

@@ -1,9 +1,11 @@
 #pragma once
 // The cameras as the rest of the game reaches them.
-#include "game/GameSystems/ShellPlaceholder.h"
+#include "game/Tools/Singleton.h"
+#include "qv/core/Debug.h"
 #include "qv/math/QVVector3.h"
 
 class GameEntity;
+class Matrix;
 struct QVMessage;
 typedef GameEntity CameraOverride;
 struct CameraTransitionData;
@@ -19,12 +21,18 @@ public:
     void TargetAdd(GameEntity* entity);
     CameraTransitionData* GetTransitionData(CameraOverride* override);
     void SetAndSuspendLastCameraStateEntity(CameraOverride* override, CameraTransitionData* transition);
+    // The camera's perspective projection for the current view.
+    void SetProjectionMatrix(Matrix* m, float a, float b, float c);
 };
 
 enum CameraID { CAMID_Player = 0 };
 
 class CameraManager {
-    SHELL_MANAGER_BODY(CameraManager)
+    public:
+    void Init() { PLACEHOLDER(); }
+    void Deinit() { PLACEHOLDER(); }
+    void Update() { PLACEHOLDER(); }
+    void Draw() { PLACEHOLDER(); }
     float cameraZoomFrameWidth = 0.0f;
     float cameraZoomFrameHeight = 0.0f;
     float cameraZoomFrameHeightOffset = 0.0f;
@@ -32,10 +40,17 @@ class CameraManager {
     static CameraManager* Get();
     // The camera of that id, or null when none is set.
     Camera* GetCamera(CameraID id);
+    // The camera being rendered.
+    Camera* GetActiveCamera();
 };
 
 // Debug drawing of a named target frustum.
 class TargetFrustumManager : public Singleton<TargetFrustumManager> {
-    SHELL_MANAGER_BODY(TargetFrustumManager)
+    public:
+    TargetFrustumManager() { pInstance = this; }
+    void Init() { PLACEHOLDER(); }
+    void Deinit() { PLACEHOLDER(); }
+    void Update() { PLACEHOLDER(); }
+    void Draw() { PLACEHOLDER(); }
     static void DebugEnable(const char* name, bool enable);
 };

@@ -8,11 +8,4 @@ int VISFXManager::ResolveEffectID(const char*) {
 }
 void VISFXManager::DoEffect(int, const EffectData&) { PLACEHOLDER(); }
 void VISFXManager::SetFogParameters(const FogParams&, float) { PLACEHOLDER(); }
-ScreenWipeFX* ScreenWipeFX::Get() {
-    PLACEHOLDER();
-    return nullptr;
-}
-void ScreenWipeFX::BeginCrossFade(float, bool) { PLACEHOLDER(); }
-void ScreenWipeFX::BeginCircleWipe(float, bool) { PLACEHOLDER(); }
-void ScreenWipeFX::BeginDirectionalWipe(const QVVector3&, float, bool) { PLACEHOLDER(); }
-void ScreenWipeFX::Wipe() { PLACEHOLDER(); }
+void VISFXManager::ResolveEffects() { PLACEHOLDER(); }

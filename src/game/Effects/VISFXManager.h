@@ -1,7 +1,9 @@
 #pragma once
 // The visual-effects manager and the screen wipes as the rest of the game
 // reaches them.
-#include "game/GameSystems/ShellPlaceholder.h"
+#include "game/Tools/Singleton.h"
+#include "game/Effects/ScreenWipeFX.h"
+#include "qv/core/Debug.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVVector3.h"
 #include "qv/math/QVVector4.h"
@@ -32,7 +34,12 @@ struct FogParams {
 };
 
 class VISFXManager : public Singleton<VISFXManager> {
-    SHELL_MANAGER_BODY(VISFXManager)
+    public:
+    VISFXManager() { pInstance = this; }
+    void Init() { PLACEHOLDER(); }
+    void Deinit() { PLACEHOLDER(); }
+    void Update() { PLACEHOLDER(); }
+    void Draw() { PLACEHOLDER(); }
     EffectType** ppEffectTypes = nullptr;
     bool fogEnabled = false;
 
@@ -40,13 +47,6 @@ class VISFXManager : public Singleton<VISFXManager> {
     int ResolveEffectID(const char* name);
     void DoEffect(int id, const EffectData& data);
     void SetFogParameters(const FogParams& fog, float transitionTime);
-};
-
-class ScreenWipeFX {
-    SHELL_MANAGER_BODY(ScreenWipeFX)
-    static ScreenWipeFX* Get();
-    void BeginCrossFade(float time, bool keepScreen);
-    void BeginCircleWipe(float time, bool keepScreen);
-    void BeginDirectionalWipe(const QVVector3& direction, float time, bool keepScreen);
-    void Wipe();
+    // Binds effect names to their data after load.
+    void ResolveEffects();
 };

@@ -3,18 +3,39 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/AI/NodeGraphManager.h"
+#include "game/AI/TeamManager.h"
+#include "game/Animation/Animator.h"
+#include "game/Entities/EntityQueries.h"
+#include "game/GameInfo/GlobalData.h"
+#include "game/Entities/World.h"
+#include "game/Properties/Properties.h"
 #include "game/Props/PropFlags.h"
+#include "game/QVPhysics/CollisionManager.h"
+#include "game/QVPhysics/QVPhysics.h"
 #include "qv/core/QVString.h"
 #include "qv/ini/QVIni.h"
+#include "qv/render/Animation.h"
+#include "qv/render/QVAnimScript.h"
 #include "qv/render/QVModel.h"
 #include "qv/scene/QVSceneManager.h"
 
 GameEntity* GameEntity::pAlphaDrawHead = nullptr;
 
 namespace {
-EntityNeighbours& N() { return gEntityNeighbours; }
 // Blocks taken with QV_ALLOC go back to the heap holding them, or to the C library.
 void FreeBlock(void* p) { Reflect_FreeArray(p); }
+
+Animator* NewAnimator(TZProp* owner, QVAnimScript* script) {
+    Animator* a = new (QV_ALLOC(sizeof(Animator))) Animator;
+    a->Init(owner, script);
+    return a;
+}
+void FreeAnimator(Animator* a) {
+    if (!a) return;
+    a->DestroyLayers();
+    FreeBlock(a);
+}
 }  // namespace
 
 int GameEntityReflect::ReflectAll(QVIniLine* line, ReflectMethod m) {
@@ -174,10 +195,41 @@ int GameEntity::LoadLine(QVIniLine* line) {
 
 void GameEntity::LoadDone() {
     GameEntityDescriptor* d = Desc();
+    FinishRecordsAndFlags();
+    // No engine collision while the components and the gameplay prop load.
+    const bool holdNoCollision = d->HasCollision() && !d->bAllowMeshCollision;
+    const bool hadNoCollision = (flags & QVPF_NoCollision) != 0;
+    if (holdNoCollision) flags |= QVPF_NoCollision;
+    if (d->gamePropDescFlags & GPDF_ExtendTargetedRange) gamePropFlags |= GPF_ExtendTargetedRange;
+    pProperties = PropertySystem::Create(this);
+    TZPropEx::LoadDone();
+    if (holdNoCollision && !hadNoCollision) flags &= ~QVPF_NoCollision;
+
+    if (d->bFrustumCullOnly && CustomData()) CustomData()->customFlags |= PCCPD_FrustumCullOnly;
+    originalFlags = flags;
+    CreateAnimators();
+    shadow.Init(pModel, this, d->bUseBlobShadow ? 0.0f : d->shadowDropDist, d->bUseBlobShadow);
+    int refPoint;
+    if (pModel && EntityModel_FindRefPointPrefix(pModel, "R_R_", &refPoint))
+        if (Animation* a = QVModel_GetAnimation(pModel)) a->EnableCustomMatrices(true, false);
+    CreateCollisionData();
+    CreateObstruction();
+    if (pCollisionData && pCollisionData->PhysicsData) QVPhysicsActor_Sleep(pCollisionData->PhysicsData);
+    SetUpLighting();
+
+    PropFlagsLoadDone(flags, this);
+    if (d->gamePropDescFlags & GPDF_DisableClothUpdate) SettleCloth();
+    if (gameEntityFlags & GEFLAG_TeamData) pTeamData = new (QV_ALLOC(sizeof(TeamData))) TeamData;
+    if (pProperties) pProperties->LoadDone();
+    if (World* w = World::Get()) w->BroadcastListAdd(this, (int)broadcastCategories);
+    JoinAlphaDrawList();
+}
+
+// The records' load, the template's name and the game flags both records give.
+void GameEntity::FinishRecordsAndFlags() {
+    GameEntityDescriptor* d = Desc();
     GameEntityTemplateReflect* t = Template();
     GameEntityReflect* inst = Instance();
-
-    // 1-4: records, names and flags.
     ReflectAll(nullptr, RM_LoadDone);
     if (pReflect) pReflect->LoadDone();
     if (t && !t->pName) t->pName = d->pName;
@@ -185,61 +237,72 @@ void GameEntity::LoadDone() {
     gameEntityFlags = (t ? (unsigned int)t->gameEntityFlags : 0) | (inst ? inst->gameEntityFlags : 0);
     if (t) broadcastCategories |= (unsigned int)t->iBroadcastCategories;
     if (gameEntityFlags & GEFLAG_NoVisZoneCull) gamePropFlags |= GPF_NoVisZoneCull;
-    const unsigned int templateFlags = t ? (unsigned int)t->gameEntityFlags : 0;
+}
 
-    // 5-8: no engine collision while the components and the gameplay prop load.
+// The main animator on the prop's own script; a second one on the type's
+// secondary script, with that script's own model.
+void GameEntity::CreateAnimators() {
+    if (pAnimScr) pAnimator = NewAnimator(this, nullptr);
+    const char* secondary = Desc()->pSecondaryBadfileName;
+    if (!secondary) return;
+    pSecondaryAnimScript = QVAnimScript::Create(secondary, 0, true);
+    pSecondaryModel = pSecondaryAnimScript ? pSecondaryAnimScript->pModel : nullptr;
+    pSecondaryAnimator = NewAnimator(this, pSecondaryAnimScript);
+}
+
+// Collision data for types with collision, mesh collision or attachments;
+// else for a model with a collision sub-object of its own.
+void GameEntity::CreateCollisionData() {
+    GameEntityDescriptor* d = Desc();
+    CollisionManager* manager = CollisionManager::Get();
     const bool hasCollision = d->HasCollision();
-    const bool holdNoCollision = hasCollision && !d->bAllowMeshCollision;
-    const bool hadNoCollision = (flags & QVPF_NoCollision) != 0;
-    if (holdNoCollision) flags |= QVPF_NoCollision;
-    if (d->gamePropDescFlags & GPDF_ExtendTargetedRange) gamePropFlags |= GPF_ExtendTargetedRange;
-    pProperties = N().PropertiesCreate(this);
-    TZPropEx::LoadDone();
-    if (holdNoCollision && !hadNoCollision) flags &= ~QVPF_NoCollision;
-
-    // 9: culling and the reference state of the flags.
-    if (d->bFrustumCullOnly && CustomData()) CustomData()->customFlags |= PCCPD_FrustumCullOnly;
-    originalFlags = flags;
-
-    // 10: animators.
-    if (pAnimScr) pAnimator = N().AnimatorCreate(this, nullptr);
-    if (d->pSecondaryBadfileName) {
-        pSecondaryAnimScript = N().SecondaryScriptCreate(d->pSecondaryBadfileName, &pSecondaryModel);
-        pSecondaryAnimator = N().AnimatorCreate(this, pSecondaryAnimScript);
-    }
-
-    // 11-12: shadow and custom matrices.
-    shadow.Init(pModel, this, d->bUseBlobShadow ? 0.0f : d->shadowDropDist, d->bUseBlobShadow);
-    int refPoint;
-    if (pModel && N().ModelHasRefPointPrefix(pModel, "R_R_", &refPoint)) N().ModelEnableCustomMatrices(pModel);
-
-    // 13: collision data.
-    if (hasCollision || d->bAllowMeshCollision || d->pPropAttachments) {
-        pCollisionData = N().CollisionAdd();
-        if (pCollisionData) {
-            if ((d->gamePropDescFlags & GPDF_RefPointRadius) && pModel && N().ModelHasRefPointPrefix(pModel, "", &refPoint)) {
-                d->colObjDesc.radius = N().ModelRefPointRadius(pModel, 0);
-                d->colObjDesc.yOffset = d->colObjDesc.radius;
-            }
-            if (!(d->flags & QVPF_TypeMask)) d->colObjDesc.collisionMode = 4;
-            N().CollisionInitEntity(pCollisionData, this, hasCollision);
-            d->searchMask |= GESM_Collision;
+    if (!hasCollision && !d->bAllowMeshCollision && !d->pPropAttachments) {
+        if (pModel && !(flags & QVPF_NoCollision) && EntityModel_HasCollisionSubObject(pModel)) {
+            pCollisionData = manager ? manager->Add() : nullptr;
+            if (pCollisionData) pCollisionData->Init(this, pModel);
         }
-    } else if (pModel && !(flags & QVPF_NoCollision) && N().ModelHasCollisionSubObject(pModel)) {
-        pCollisionData = N().CollisionAdd();
-        if (pCollisionData) N().CollisionInitModel(pCollisionData, this, pModel);
+        return;
     }
+    pCollisionData = manager ? manager->Add() : nullptr;
+    if (!pCollisionData) return;
+    int refPoint;
+    if ((d->gamePropDescFlags & GPDF_RefPointRadius) && pModel && EntityModel_FindRefPointPrefix(pModel, "", &refPoint)) {
+        d->colObjDesc.radius = QVModel_GetRefPointRadius(pModel, 0);
+        d->colObjDesc.yOffset = d->colObjDesc.radius;
+    }
+    if (!(d->flags & QVPF_TypeMask)) d->colObjDesc.collisionMode = 4;
+    const QVVector3 position = pModel ? *QVModel_GetPosition(pModel) : QVVector3::zero;
+    if (hasCollision) {
+        pCollisionData->Init(QVVector3::zero, position, 2, d->colObjDesc.capsuleLength, 0, this, &d->colObjDesc,
+                             d->pPropAttachments, loadInfo, &d->physicsDescriptor, d->collisionShape,
+                             d->collisionObjectType, (d->gamePropDescFlags & GPDF_Collision80) != 0,
+                             (gamePropFlags & GPF_NoVisZoneCull) != 0, (d->gamePropDescFlags & GPDF_Collision8) != 0,
+                             nullptr, (gamePropFlags & GPF_AutoSleep) != 0);
+        pCollisionData->flags |= CDF_Entity;
+        if (d->bAllowMeshCollision && pCollisionData->pColInfo) pCollisionData->pColInfo->bEnabled = true;
+    } else {
+        pCollisionData->Init(QVVector3::zero, position, 1, 0.0f, 0, this, &d->colObjDesc, d->pPropAttachments, loadInfo,
+                             &d->physicsDescriptor, 1, 0, false, (gamePropFlags & GPF_NoVisZoneCull) != 0,
+                             (d->gamePropDescFlags & GPDF_Collision8) != 0, nullptr, true);
+    }
+    d->searchMask |= GESM_Collision;
+    pCollisionData->CreateAttachedPhysicsProps();
+    if (gamePropFlags & GPF_NoDetach) pCollisionData->flags |= CDF_NoDetach;
+}
 
-    // 14: the AI's obstruction record.
-    const unsigned int kind = ((templateFlags & GEFLAG_DynamicCollision) ? OOT_Dynamic : OOT_Static) | d->obstructionType;
+// The AI's obstruction record of a sphere or box kind with a model.
+void GameEntity::CreateObstruction() {
+    const GameEntityTemplateReflect* t = Template();
+    const unsigned int templateFlags = t ? (unsigned int)t->gameEntityFlags : 0;
+    const unsigned int kind =
+        ((templateFlags & GEFLAG_DynamicCollision) ? OOT_Dynamic : OOT_Static) | Desc()->obstructionType;
     const unsigned int shape = kind & OOT_ShapeMask;
-    if ((shape == OOT_Sphere || shape == OOT_Box) && pModel) pObstObject = N().ObstructionCreate(this, kind);
+    if ((shape == OOT_Sphere || shape == OOT_Box) && pModel) pObstObject = ObstructionObject::Create(this, kind, 0);
+}
 
-    // 15: bodies start asleep.
-    if (pCollisionData && N().CollisionHasBody(pCollisionData)) N().CollisionCall(pCollisionData, COLL_Sleep);
-
-    // 16: lighting.
-    if (!(gamePropFlags & GPF_Lit) && pModel && N().ModelHasLitMaterial(pModel)) {
+// A model material of the lit kind makes the entity lit by the game's lights.
+void GameEntity::SetUpLighting() {
+    if (!(gamePropFlags & GPF_Lit) && pModel && EntityModel_HasLitMaterial(pModel)) {
         gamePropFlags |= GPF_Lit;
         flags &= ~QVPF_Prelit;
         originalFlags = flags;
@@ -248,15 +311,11 @@ void GameEntity::LoadDone() {
         lightHint.Init();
         lightHint.SetSpecular(pModel);
     }
+}
 
-    // 17-21.
-    PropFlagsLoadDone(flags, this);
-    if (d->gamePropDescFlags & GPDF_DisableClothUpdate) SettleCloth();
-    if (gameEntityFlags & GEFLAG_TeamData) pTeamData = new (QV_ALLOC(sizeof(TeamData))) TeamData;
-    N().PropertiesCall(pProperties, PROPS_LoadDone);
-    N().RegistryAdd(broadcastCategories, this);
-
-    // 22: the alpha pass list.
+// Entities with sub-objects drawn only in the alpha pass join the list the
+// last draw pass walks.
+void GameEntity::JoinAlphaDrawList() {
     pAlphaDrawNext = nullptr;
     if (!(flags & 0x5B80) && pModel && PrepareSubobjectForAlphaDraw(false)) {
         pAlphaDrawNext = pAlphaDrawHead;
@@ -269,8 +328,8 @@ void GameEntity::LoadDone() {
 
 void GameEntity::Resolve() {
     TZPropEx::Resolve();
-    N().PropertiesCall(pProperties, PROPS_Resolve);
-    if (pCollisionData) N().CollisionCall(pCollisionData, COLL_InitAllAttachFlags);
+    if (pProperties) pProperties->Resolve();
+    if (pCollisionData) pCollisionData->InitAllAttachFlags(nullptr);
     if (flags & QVPF_DisableAtReset) EnableAttachedPropertyProps(false);
     if (gamePropFlags & GPF_ReactAfterForce) {
         QVMessage m = {MSG_EnableReactToCollisionsOnlyAfterForceAffected, nullptr};
@@ -288,13 +347,13 @@ void GameEntity::Reset() {
     flags = originalFlags;
     TZPropEx::Reset();
     if (!(flags & QVPF_TypeMask)) flags &= ~QVPF_CellDirty;
-    if (pCollisionData) N().CollisionCall(pCollisionData, COLL_Reset);
+    if (pCollisionData) pCollisionData->Reset();
     bHasBeenForceAffected = false;
 }
 
 void GameEntity::Release() {
     QVProp::Release();
-    if (pCollisionData) N().CollisionCall(pCollisionData, COLL_Release);
+    if (pCollisionData) pCollisionData->Release();
 }
 
 void GameEntity::Deinit() {
@@ -305,7 +364,7 @@ void GameEntity::Deinit() {
         }
     }
     pAlphaDrawNext = nullptr;
-    N().PropertiesDestroy(this, pProperties);
+    PropertySystem::Destroy(this);
     pProperties = nullptr;
     ReflectAll(nullptr, RM_Deinit);
     if (pReflect) {
@@ -314,13 +373,14 @@ void GameEntity::Deinit() {
         pReflect = nullptr;
     }
     if (pTeamData) {
-        N().TeamRemove(this);
+        if (TeamManager* teams = TeamManager::Get()) teams->RemoveFromTeam(this);
         FreeBlock(pTeamData);
         pTeamData = nullptr;
     }
-    N().RegistryRemove(this);
+    // Out of every category, also those joined after loading, so that no list keeps a torn-down entity.
+    if (World* w = World::Get()) w->BroadcastListRemove(this, -1);
     if (pObstObject) {
-        N().ObstructionDestroy(pObstObject);
+        pObstObject->Destroy();
         pObstObject = nullptr;
     }
     if (pOwnedLocalToWorld) {
@@ -330,17 +390,17 @@ void GameEntity::Deinit() {
     }
     shadow.Deinit();
     if (pCollisionData) {
-        N().CollisionCall(pCollisionData, COLL_Deinit);
+        pCollisionData->Deinit();
         pCollisionData = nullptr;
     }
-    N().AnimatorDestroy(pAnimator);
-    N().AnimatorDestroy(pSecondaryAnimator);
+    FreeAnimator(pAnimator);
+    FreeAnimator(pSecondaryAnimator);
     pAnimator = pSecondaryAnimator = nullptr;
-    if (pSecondaryAnimScript) N().SecondaryScriptDestroy(pSecondaryAnimScript);
+    if (pSecondaryAnimScript) pSecondaryAnimScript->Destroy();
     pSecondaryAnimScript = nullptr;
     pSecondaryModel = nullptr;
-    N().NodeGraphForget(this);
-    N().ChangeContainer(this, nullptr);
+    if (NodeGraphManager* graphs = NodeGraphManager::Get()) graphs->RemoveEntity(this);
+    ChangeContainer(nullptr);
     PortalAwareProp::Deinit();
 }
 
@@ -348,18 +408,18 @@ void GameEntity::Deinit() {
 // Small operations
 
 Property* GameEntity::FindProperty(const char* name) {
-    return pProperties ? N().PropertiesFind(pProperties, name) : nullptr;
+    return pProperties ? pProperties->Find(name) : nullptr;
 }
 
 void GameEntity::AssignUID() {
     QVSceneManager::PropResolver_Remove(this);
-    uniqueID = N().SceneNextUniqueID();
+    uniqueID = gb.uniqueID++;
     QVSceneManager::PropResolver_Add(this, pDescriptor ? pDescriptor->pName : nullptr);
 }
 
 void GameEntity::SetKinematic(bool on) {
     if (gamePropFlags & GPF_DynamicPhysicsOnly) return;
-    if (pCollisionData) N().CollisionSetKinematic(pCollisionData, on);
+    if (pCollisionData) pCollisionData->SetKinematic(on);
 }
 
 void GameEntity::MoveTransform(const Matrix& m) {

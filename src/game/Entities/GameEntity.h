@@ -6,20 +6,20 @@
 // obstruction record, team data, broadcast categories and game flags.
 #include "game/AI/TeamData.h"
 #include "game/Effects/Shadow.h"
-#include "game/Entities/EntityNeighbours.h"
 #include "game/Entities/GameEntityDescriptor.h"
-#include "game/GameSystems/ObstructionObject.h"
-#include "game/GameSystems/PortalAwareProp.h"
-#include "game/Managers/GameLightManager.h"
+#include "game/AI/ObstructionObject.h"
+#include "game/QVPhysics/CollisionData.h"
+#include "game/Props/PortalAwareProp.h"
+#include "game/Effects/GameLightManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Props/PortalChunkCustomPropData.h"
 
 class Animator;
 class Cell;
-class CollisionData;
 class Properties;
 class Property;
 class QVAnimScript;
+class ResourceTracker;
 
 // The per-instance record of a game entity.
 class GameEntityReflect : public EntityReflect {
@@ -119,6 +119,9 @@ public:
 
     bool AllowCollisionDamage(QVMessage* msg, bool joint) const { return !(gamePropFlags & GPF_ReactAfterForce); }
     Property* FindProperty(const char* name);
+    // The game-wide resource tracker that owns the sounds entities create.
+    static ResourceTracker* GetResourceTracker();
+    // A new unique id from the game's counter, registered again under the type's name.
     void AssignUID();
 
     void SetCurrentCell(Cell* cell);
@@ -140,6 +143,15 @@ public:
 
     // Runs a type's script property with this entity as the current instance.
     void TriggerScript(TZScriptProperty* script);
+
+private:
+    // The steps of LoadDone.
+    void FinishRecordsAndFlags();
+    void CreateAnimators();
+    void CreateCollisionData();
+    void CreateObstruction();
+    void SetUpLighting();
+    void JoinAlphaDrawList();
 };
 
 // The event message an entity sends itself (MSG_Event).

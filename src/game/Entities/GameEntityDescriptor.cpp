@@ -1,6 +1,6 @@
 #include "game/Entities/GameEntityDescriptor.h"
 
-#include "game/Entities/EntityNeighbours.h"
+#include "game/Entities/EntityQueries.h"
 #include "game/Messages/MsgListType.h"
 #include "qv/core/QVString.h"
 #include "qv/ini/QVIni.h"
@@ -170,8 +170,7 @@ int GameEntityDescriptor::GetPhysicsPropAttachments(QVIniLine* line) {
 bool GameEntityDescriptor::HasPhysicsRefPoints() {
     if (!pModel) return false;
     int i;
-    return gEntityNeighbours.ModelHasRefPointPrefix(pModel, "PX_", &i) ||
-           gEntityNeighbours.ModelHasRefPointPrefix(pModel, "R_PX", &i);
+    return EntityModel_FindRefPointPrefix(pModel, "PX_", &i) || EntityModel_FindRefPointPrefix(pModel, "R_PX", &i);
 }
 
 bool GameEntityDescriptor::HasCollision() { return physicsDescriptor.bodyCount > 0 || HasPhysicsRefPoints(); }

@@ -1,9 +1,10 @@
-#include "game/Entities/GameEntityHandle.h"
+#include "game/Tools/GameEntityHandle.h"
 
 #include <cstdlib>
 
 #include "game/Entities/Actors/Actor.h"
-#include "game/Entities/EntityNeighbours.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/PlayerManager.h"
 #include "qv/core/QVString.h"
 #include "qv/scene/QVSceneManager.h"
 
@@ -69,8 +70,9 @@ void GameActorHandle::Resolve(const char* name) {
     if (QVString_CaseCompare(name, "Player1") == 0) slot = 0;
     else if (QVString_CaseCompare(name, "Player2") == 0) slot = 1;
     else return;
-    GameEntity* e = gEntityNeighbours.PlayerActor(slot);
-    *this = e && e->IsActor() ? static_cast<Actor*>(e) : nullptr;
+    PlayerManager* players = PlayerManager::Get();
+    PlayerInfo* info = players ? players->GetPlayerBySlot(slot) : nullptr;
+    *this = info ? info->hEntity.pActor : nullptr;
 }
 
 void GameActorHandle::Message(QVMessage* msg) const { pActor->Message(msg); }

@@ -3,13 +3,24 @@
 // ground colour and the hooks of scene containers.
 #include <cfloat>
 
+#include "game/AI/PathMap.h"
+#include "game/AI/TeamManager.h"
+#include "game/Animation/Animator.h"
+#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/EntityQueries.h"
 #include "game/Entities/GameEntity.h"
+#include "game/Entities/World.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/PlayerManager.h"
+#include "game/Properties/Properties.h"
 #include "game/Props/PropFlags.h"
+#include "game/QVPhysics/QVPhysics.h"
 #include "qv/core/FrameGlobals.h"
+#include "qv/render/QVAnimScript.h"
+#include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
 
 namespace {
-EntityNeighbours& N() { return gEntityNeighbours; }
 
 // The QVProp flags that say the prop moved into new lighting or a new cell.
 const unsigned int kMovedFlags = QVPF_CellDirty | QVPF_CellDirty2;
@@ -44,7 +55,7 @@ void GameEntity::Message(QVMessage* msg) {
             MessageHandler_FindInteractTarget(static_cast<MsgFindInteractTarget*>(msg));
             break;
         case MSG_FindSlicePropTarget:
-            if (N().SceneIsEnabled(this)) static_cast<MsgFindSlicePropTarget*>(msg)->Respond(this, GetPos(), 50.0f);
+            if (Entity_IsEnabledInWorkingChunk(this)) static_cast<MsgFindSlicePropTarget*>(msg)->Respond(this, GetPos(), 50.0f);
             break;
         case MSG_Teleport:
             MessageHandler_Teleport(static_cast<MsgTeleport*>(msg));
@@ -63,17 +74,17 @@ void GameEntity::Message(QVMessage* msg) {
     }
 
     // Stage 2: the components, then the flag table.
-    N().PropertiesMessage(pProperties, msg);
+    if (pProperties) pProperties->Message(msg);
     PropFlagsMessage(flags, msg);
 
     // Stage 3: after the components; some ids end here.
     switch (msg->eType) {
         case QVMSG_LeftUpdate:
-            if (pCollisionData && !(gamePropFlags & GPF_NoVisZoneCull)) N().CollisionCall(pCollisionData, COLL_Disable);
+            if (pCollisionData && !(gamePropFlags & GPF_NoVisZoneCull)) pCollisionData->Disable();
             break;
         case QVMSG_JoinedUpdate:
             if (Desc()->gamePropDescFlags & GPDF_DisableClothUpdate) SettleCloth();
-            if (pCollisionData && !(gamePropFlags & GPF_NoVisZoneCull)) N().CollisionCall(pCollisionData, COLL_Enable);
+            if (pCollisionData && !(gamePropFlags & GPF_NoVisZoneCull)) pCollisionData->Enable();
             break;
         case MSG_Enable:
             Enable();
@@ -82,24 +93,24 @@ void GameEntity::Message(QVMessage* msg) {
             Disable();
             break;
         case MSG_Damage:
-            if (AllowCollisionDamage(msg, false) && pCollisionData && N().CollisionHasBody(pCollisionData))
-                N().CollisionCutUpRagDoll(pCollisionData);
+            if (AllowCollisionDamage(msg, false) && pCollisionData && pCollisionData->PhysicsData)
+                QVPhysics_CutUpRagDoll(pCollisionData->PhysicsData);
             break;
         case MSG_Attach:
             msg->pSender = this;
             break;
         case MSG_ODEJointBreak:
             if (!pCollisionData || !AllowCollisionDamage(msg, true)) return;
-            N().CollisionMessage(pCollisionData, msg);
+            pCollisionData->Message(msg);
             TriggerScript(Desc()->pOnDetachedScript);
             return;
         case MSG_ODEChildJointBreak:
             if (!pCollisionData || !AllowCollisionDamage(msg, true)) return;
-            N().CollisionMessage(pCollisionData, msg);
+            pCollisionData->Message(msg);
             break;
         case MSG_ODECollision:
             if (!AllowCollisionDamage(msg, true)) return;
-            if (pCollisionData) N().CollisionMessage(pCollisionData, msg);
+            if (pCollisionData) pCollisionData->Message(msg);
             break;
         case MSG_AllowDynamicPhysicsOnly:
             gamePropFlags |= GPF_DynamicPhysicsOnly;
@@ -125,14 +136,18 @@ void GameEntity::Message(QVMessage* msg) {
 
 void GameEntity::MessageHandler_Warp() {
     const Matrix& m = pLocalToWorld ? *pLocalToWorld : Matrix::identity;
+    PlayerManager* players = PlayerManager::Get();
     for (int slot = 0; slot < 2; slot++) {
-        GameEntity* actor = N().PlayerActor(slot);
+        PlayerInfo* info = players ? players->GetPlayerBySlot(slot) : nullptr;
+        Actor* actor = info ? info->hEntity.pActor : nullptr;
         if (!actor) {
             if (slot == 1) m_bPlayersWarped = false;
             continue;
         }
-        N().ActorWarp(actor, m);
-        if (pModel) N().ActorSetTargetYaw(actor, GetFacing());
+        if (actor->pMovementObject) actor->pMovementObject->Teleport(m.Translation3(), 0x1FF);
+        actor->TeleportTransform(m, true);
+        actor->SetState_IdleWalkRunJumpAttackFall();
+        if (pModel) actor->SetTargetYaw(GetFacing());
         m_bPlayersWarped = true;
     }
 }
@@ -141,10 +156,12 @@ void GameEntity::MessageHandler_FindAttackTarget(MsgFindAttackTarget* msg) {
     QVVector3 aim = GetPos();
     if (IsActor() && msg->bForceTarget) {
         if ((gameEntityFlags & GEFLAG_Mekkan) && GetDriver()) return;
-        N().ActorGetAimPoint(this, &aim);
+        const ActorTemplateReflect* t = static_cast<Actor*>(this)->GetTemplateReflect();
+        if (t && t->iAimRefPointCount > 0 && t->pAimRefPoints && pModel)
+            QVModel_CalculateRefPointWorldPosition(pModel, t->pAimRefPoints[0], &aim);
     }
     const unsigned int both = GEFLAG_ValidAttackTarget | GEFLAG_ValidForceTarget;
-    if (!N().SceneIsEnabled(this) || (gameEntityFlags & both) != both) return;
+    if (!Entity_IsEnabledInWorkingChunk(this) || (gameEntityFlags & both) != both) return;
     const unsigned int t = Template() ? (unsigned int)Template()->gameEntityFlags : 0;
     msg->Respond(this, aim, 100.0f, (t & GEFLAG_2DTargetTest) != 0, (t & GEFLAG_IgnoreTargetDistTest) != 0);
 }
@@ -183,10 +200,11 @@ void GameEntity::SetForceTargetStatus(bool on) {
 }
 
 void GameEntity::SendMessageToAttachedProps(QVMessage* msg) {
-    if (!pCollisionData) return;
-    const int n = N().CollisionAttachmentCount(pCollisionData);
+    if (!pCollisionData || !pCollisionData->pAttachments || !pCollisionData->ppAttach) return;
+    const int n = pCollisionData->pAttachments->count;
     for (int i = 0; i < n; i++) {
-        QVProp* p = N().CollisionAttachmentProp(pCollisionData, i);
+        CollisionData* attached = pCollisionData->ppAttach[i];
+        QVProp* p = attached ? attached->pProp : nullptr;
         if (!p) continue;
         p->Message(msg);
         if (p->pDescriptor && (p->pDescriptor->searchMask & GESM_GameEntity))
@@ -212,34 +230,36 @@ void GameEntity::EnableAttachedPropertyProps(bool on) {
 
 void GameEntity::Enable() {
     if (pCollisionData) {
-        N().CollisionCall(pCollisionData, COLL_Enable);
-        if (gameEntityFlags & GEFLAG_Frozen) N().CollisionSetFrozen(pCollisionData, true);
+        pCollisionData->Enable();
+        if (gameEntityFlags & GEFLAG_Frozen) pCollisionData->bIsFrozen = true;
     }
-    if (!N().SceneIsEnabled(this)) {
+    if (!Entity_IsEnabledInWorkingChunk(this)) {
         GameEntityReflect* inst = Instance();
-        if (pTeamData && inst && inst->pTeamName) N().TeamAdd(inst->pTeamName, this);
+        TeamManager* teams = TeamManager::Get();
+        if (pTeamData && inst && inst->pTeamName && teams) teams->AddToTeam(inst->pTeamName, this);
         TZPropEx::Enable();
         flags = originalFlags & ~(QVPF_DisabledAtLoad | QVPF_NoDraw | QVPF_NoUpdate);
         if (pModel) shadow.Show(true);
         gamePropFlags &= ~GPF_EnabledClear;
-        if (pCollisionData) N().CollisionCall(pCollisionData, COLL_EnableIsland);
+        if (pCollisionData) pCollisionData->EnableIsland();
         EnableAttachedPropertyProps(true);
         TriggerScript(Desc()->pOnEnableScript);
         if (pObstObject) pObstObject->kind |= OOT_Linked;
         if (Desc()->gamePropDescFlags & GPDF_DisableClothUpdate) SettleCloth();
     }
-    N().PropertiesCall(pProperties, PROPS_Enable);
+    if (pProperties) pProperties->Enable();
 }
 
 void GameEntity::Disable() {
-    if (pTeamData) N().TeamRemove(this);
+    if (pTeamData)
+        if (TeamManager* teams = TeamManager::Get()) teams->RemoveFromTeam(this);
     TZPropEx::Disable();
     shadow.Show(false);
-    if (pCollisionData) N().CollisionCall(pCollisionData, COLL_DisableIsland);
+    if (pCollisionData) pCollisionData->DisableIsland();
     EnableAttachedPropertyProps(false);
     TriggerScript(Desc()->pOnDisableScript);
-    N().PropertiesCall(pProperties, PROPS_Disable);
-    if (pCollisionData) N().CollisionCall(pCollisionData, COLL_Disable);
+    if (pProperties) pProperties->Disable();
+    if (pCollisionData) pCollisionData->Disable();
 }
 
 // ---------------------------------------------------------------------------
@@ -251,24 +271,22 @@ void GameEntity::Update() {
     UpdateCell();
     PortalAwareProp::Update();
 
-    if (pAnimator) N().AnimatorUpdateLayers(pAnimator, gUpdateTimeDelta, this);
+    if (pAnimator) pAnimator->UpdateLayers(gUpdateTimeDelta, this);
     if (pSecondaryAnimator) {
-        if (pSecondaryAnimScript) N().SecondaryScriptAnimate(pSecondaryAnimScript);
-        N().AnimatorUpdateLayers(pSecondaryAnimator, gUpdateTimeDelta, nullptr);
+        QVAnimScript* script = pSecondaryAnimScript;
+        if (script && script->currAnim.pQVAnim)
+            script->Animate(QVModel_GetAnimation(script->pModel), -1, pSecondaryAnimator->pLVE);
+        pSecondaryAnimator->UpdateLayers(gUpdateTimeDelta, nullptr);
     }
 
-    if (pCollisionData && N().CollisionHasBody(pCollisionData) && !N().CollisionBodyKinematic(pCollisionData)) {
-        Matrix m;
-        if (N().CollisionGetTransform(pCollisionData, &m)) TeleportTransform(m);
-    }
+    QVPhysicsActor* body = pCollisionData ? pCollisionData->PhysicsData : nullptr;
+    if (body && !QVPhysicsActor_IsKinematic(body)) TeleportTransform(pCollisionData->GetTransform());
 
     PropertyContextHelper ctx(this);
-    if (Desc()->pOnDisturbedScript && pCollisionData && N().CollisionHasBody(pCollisionData) &&
-        N().CollisionBodyStraining(pCollisionData))
-        TriggerScript(Desc()->pOnDisturbedScript);
+    if (Desc()->pOnDisturbedScript && body && QVPhysicsActor_IsStraining(body)) TriggerScript(Desc()->pOnDisturbedScript);
     groundColourTimer++;
     UpdateGroundColour();
-    N().PropertiesCall(pProperties, PROPS_Update);
+    if (pProperties) pProperties->Update();
     if ((gamePropFlags & GPF_Lit) && (flags & kMovedFlags)) lightHint.bResample = true;
 }
 
@@ -276,7 +294,7 @@ void GameEntity::UpdateCell() {
     PortalChunkCustomPropData* cd = CustomData();
     if (!cd || !cd->pCell) return;
     cd->customFlags |= PCCPD_HasCell;
-    if (pObstObject) N().ObstructionUpdate(pObstObject);
+    if (pObstObject) pObstObject->Update();
     if (!(flags & QVPF_TypeMask) || !(flags & QVPF_CellDirty)) return;
     QVVector3 point = GetPos();
     const GameEntityDescriptor* d = Desc();
@@ -289,7 +307,7 @@ void GameEntity::UpdateCell() {
         }
         point += off;
     }
-    Cell* now = N().PathMapUpdateCell(point, cd->pCell);
+    Cell* now = PathMap::UpdateCell(point, cd->pCell);
     if (now != cd->pCell) SetCurrentCell(now);
 }
 
@@ -301,10 +319,9 @@ void GameEntity::SetCurrentCell(Cell* cell) {
 }
 
 void GameEntity::PhysicsActivation() {
-    if (!pCollisionData) return;
-    bool attached = false;
-    QVProp* parent = N().CollisionParentProp(pCollisionData, &attached);
-    if (!attached) return;
+    if (!pCollisionData || !pCollisionData->IsAttached()) return;
+    const CollisionData* parentData = pCollisionData->pParent;
+    const QVProp* parent = parentData ? parentData->pProp : nullptr;
     shadow.Show(parent && parent->pDescriptor && (parent->pDescriptor->searchMask & 0x100));
 }
 
@@ -314,36 +331,45 @@ void GameEntity::UpdateGroundColour() {
 
 void GameEntity::GamePropSetColorToGround() {
     if (!(Desc()->propFlags & TPD_UseGroundColor) || (flags & QVPF_Prelit)) return;
-    if (pCollisionData) {
-        bool attached = false;
-        N().CollisionParentProp(pCollisionData, &attached);
-        if (attached) return;
-    }
+    if (pCollisionData && pCollisionData->IsAttached()) return;
     QVVector4 colour(1.0f, 1.0f, 1.0f, 1.0f);
     if (!pModel) return;
-    QVVector3 start = GetPos();
-    float radius = 0.0f;
-    N().ModelCentre(pModel, &start, &radius);
-    start.y += radius;
+    QVVector3 start;
+    QVModel_CalculateCentre(pModel, &start);
+    const BoundingVolume* v = QVModel_GetBoundingVolume(pModel, SOT_Mesh, -1);
+    start.y += v ? v->v1.w : 0.0f;
     QVVector3 end = start - QVVector3(0.0f, 10000.0f, 0.0f);
     if (IsActor() && pLocalToWorld) end = start - pLocalToWorld->YAxis3() * 10000.0f;
-    const bool hadCollision = pCollisionData != nullptr;
-    if (hadCollision) N().CollisionCall(pCollisionData, COLL_Disable);
-    QVVector4 hit;
-    if (N().GroundRay(start, end, &hit)) colour = hit;
-    if (hadCollision) N().CollisionCall(pCollisionData, COLL_Enable);
+    {
+        CollisionDataEnabler off(pCollisionData, false, true);
+        QVCollisionResult result;
+        result.Init();
+        if (QVPhysics_RayCollide(start, end, &result, QVCM_Ground, 0)) {
+            colour = result.color;
+            const QVProp* owner = result.pInfo ? result.pInfo->pProp : nullptr;
+            if (owner && owner->pModel)
+                if (const QVVector4* c = QVModel_GetColor(owner->pModel)) colour = *c;
+        }
+    }
     if (colour.x == 1.0f && colour.y == 1.0f && colour.z == 1.0f && colour.w == 1.0f)
-        colour = N().WorldGroundColour();
+        if (World* w = World::Get()) colour = w->defaultGroundColour;
     if (!pCollisionData) {
-        N().ModelSetColor(pModel, QVVector4(colour.x * baseColor.x, colour.y * baseColor.y, colour.z * baseColor.z,
-                                            colour.w * baseColor.w));
+        QVModel_SetColor(pModel, QVVector4(colour.x * baseColor.x, colour.y * baseColor.y, colour.z * baseColor.z,
+                                           colour.w * baseColor.w));
     } else {
-        N().CollisionSetGroundColor(pCollisionData, colour);
+        pCollisionData->SetGroundColor(&colour);
     }
 }
 
 void GameEntity::SettleCloth() {
-    if (pModel) N().ModelSettleCloth(pModel, this);
+    if (!pModel) return;
+    QVModel_EnableClothUpdate(pModel, false);
+    if (pAnimScr) {
+        pAnimScr->Animate(QVModel_GetAnimation(pModel), -1, nullptr);
+        // Teleporting each cloth sub-object to the prop's matrix and resetting
+        // it come with the cloth's own teleport and reset.
+        pAnimScr->Stop();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -352,7 +378,7 @@ void GameEntity::SettleCloth() {
 void GameEntity::Draw() {
     if (gameEntityFlags & GEFLAG_DisableDraw) return;
     const bool noFog = (gamePropFlags & GPF_IgnoreFog) != 0;
-    if (noFog) N().EnableFog(false);
+    if (noFog) QVMaterial_EnableFog(false);
     const bool lit = (gamePropFlags & GPF_Lit) != 0;
     if (lit) {
         QVVector3 centre = GetPos();
@@ -361,36 +387,37 @@ void GameEntity::Draw() {
             Desc()->pVolume->GetCentre(&c);
             centre += c;
         }
-        N().LightBegin(this, centre, CustomData() ? CustomData()->pCell : nullptr, &lightHint);
+        GameLightManager::LightBegin(this, centre, CustomData() ? CustomData()->pCell : nullptr, &lightHint, false);
     }
-    const int islands = pCollisionData && N().CollisionHasBody(pCollisionData)
-                            ? N().CollisionRagdollIslands(pCollisionData)
-                            : 0;
+    QVPhysicsActor* body = pCollisionData ? pCollisionData->PhysicsData : nullptr;
+    const bool ragdolling = body && QVPhysicsActor_HasRagdoll(body) && QVPhysicsActor_IsRagdolling(body);
+    const int islands = ragdolling ? QVPhysicsActor_GetNumberOfIslands(body) : 0;
     if (islands > 0 && pModel) {
         shadow.Show(false);
         const int n = QVModel_GetNmbrOfSubObjects(pModel, SOT_Mesh);
         for (int i = 0; i < islands; i++) {
-            const unsigned int mask = N().CollisionBuildIsland(pCollisionData, i);
+            QVPhysicsActor_BuildMatricesForIsland(body, i);
+            const unsigned int mask = QVPhysicsActor_GetIslandSubObjMask(body, i);
             for (int s = 0; s < n; s++) QVModel_EnableSubObject(pModel, SOT_Mesh, s, s < 32 && (mask >> s) & 1, 4);
             TZPropEx::Draw();
         }
     } else {
         TZPropEx::Draw();
     }
-    if (lit) N().LightEnd();
-    N().PropertiesCall(pProperties, PROPS_Draw);
+    if (lit) GameLightManager::LightEnd();
+    if (pProperties) pProperties->Draw();
     DrawAlpha();
-    if (noFog) N().EnableFog(true);
+    if (noFog) QVMaterial_EnableFog(true);
 }
 
 void GameEntity::Draw2() {
     if (gameEntityFlags & GEFLAG_DisableDraw) return;
     const bool noFog = (gamePropFlags & GPF_IgnoreFog) != 0;
-    if (noFog) N().EnableFog(false);
+    if (noFog) QVMaterial_EnableFog(false);
     PrepareSubobjectForAlphaDraw(true);
     TZPropEx::Draw();
     PrepareSubobjectForAlphaDraw(false);
-    if (noFog) N().EnableFog(true);
+    if (noFog) QVMaterial_EnableFog(true);
 }
 
 bool GameEntity::PrepareSubobjectForAlphaDraw(bool alphaPass) {
@@ -398,7 +425,7 @@ bool GameEntity::PrepareSubobjectForAlphaDraw(bool alphaPass) {
     bool any = false;
     const int n = QVModel_GetNmbrOfSubObjects(pModel, SOT_Mesh);
     for (int i = 0; i < n; i++) {
-        const bool alpha = N().ModelSubObjectPass(pModel, i) == 1;
+        const bool alpha = EntityModel_IsAlphaSubObject(pModel, i);
         any |= alpha;
         QVModel_EnableSubObject(pModel, SOT_Mesh, i, alpha == alphaPass, 4);
     }

@@ -2,15 +2,28 @@
 
 #include <cstdio>
 
+#include "game/Entities/Actors/Actor.h"
+#include "game/Effects/ScreenWipeFX.h"
 #include "game/GameSystems/GameInput.h"
 #include "game/GameSystems/GameSystems.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/PlayerManager.h"
+#include "game/Effects/GameLightManager.h"
+#include "game/UserInterface/ErrorMessage.h"
+#include "game/UserInterface/MemoryCard/MemoryCard.h"
+#include "game/UserInterface/PauseMenu/PauseMenu.h"
+#include "game/UserInterface/UIControls.h"
+#include "game/UserInterface/UITools.h"
 #include "game/GameSystems/InGame.h"
 #include "game/GameSystems/Music.h"
 #include "game/LoadLevel/LoadLevel.h"
 #include "game/UserInterface/FrontEnd/FrontEnd.h"
+#include "gameplay/TZMusic.h"
 #include "gameplay/TZProp.h"
+#include "gameplay/TZSound.h"
 #include "gameplay/Tools.h"
 #include "platform/OS.h"
+#include "platform/WPAD.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVCommandLine.h"
 #include "qv/core/QVDefaults.h"
@@ -19,13 +32,18 @@
 #include "qv/file/QVArchive.h"
 #include "qv/file/QVPackage.h"
 #include "qv/hbm/HBMHelper.h"
+#include "qv/render/QVFFTWater.h"
 #include "qv/render/QVMaterial.h"
+#include "qv/render/QVOcean.h"
+#include "qv/render/QVParticleSystem.h"
+#include "qv/render/QVSplineTube.h"
+#include "qv/render/QVView.h"
 #include "qv/scene/QVSceneManager.h"
+#include "qv/sound/Sound.h"
 #include "qv/system/Display.h"
 #include "qv/text/Translation.h"
 #include "qv/video/Video.h"
 
-GlobalData gb;
 const char* pLevel = nullptr;
 bool gVorbulons = false;
 bool bDrawControllerRemoved = false;
@@ -42,14 +60,10 @@ float minFadingPropAlpha = 0.5f;
 // The program's build number text.
 const char kBuildVersion[] = "Quovane host build 1";
 
-// Neighbours of later subsystems, called only for their place in the order.
-bool PauseMenuIsFMVPlaying() {
-    PLACEHOLDER();
-    return false;
-}
+bool PauseMenuIsFMVPlaying() { return PauseMenu_IsFMVPlaying(); }
 int NmbrOfHumanPlayers() {
-    PLACEHOLDER();
-    return 1;
+    PlayerManager* players = PlayerManager::Get();
+    return players ? players->GetNmbrOfHumanPlayers() : 0;
 }
 
 const char* LanguageCode() {
@@ -73,23 +87,6 @@ GameStateMachineState gameStates[GAME_STATE_COUNT] = {
      "level loading with intro screen"},
     {7, InGame_Init, InGame_Update, nullptr, InGame_Draw, InGame_Deinit, 6, "in game"},
 };
-
-GlobalData::GlobalData() {
-    gameMode = TGM_Normal;
-    bPauseGame = bPauseNoPauseMenu = bPauseScreen = false;
-    iPausedPlayer = 0;
-    Reset();
-}
-
-void GlobalData::Reset() {
-    uniqueID = 10000;
-    bIncreaseLockAngle = false;
-    bBossFight = false;
-    bIsLowGravityEnabled = false;
-    vGlydScrollFwdDirection = QVVector3(0.0f, 0.0f, 0.0f);
-    vGlydScrollUpDirection = QVVector3::up;
-    fGravity = 1979.9998779296875f;
-}
 
 void Game_InitSystem() {
     gpBuildVersion = kBuildVersion;
@@ -129,8 +126,8 @@ void Game_Init() {
     gViewSeed = Tools_GetTimeInSeconds();
     System_EnableWideScreenMode(System_GetWideScreenPreference());
     QVPackage_UseQ();
-    ShellPlaceholder("QVFFTWater::InitModule");
-    ShellPlaceholder("QVOcean::InitModule");
+    QVFFTWater::InitModule();
+    QVOcean::InitModule();
     TZPropModuleInfo info{};
     info.waterID = 4;
     info.pMinFadingPropAlpha = &minFadingPropAlpha;
@@ -138,10 +135,10 @@ void Game_Init() {
     info.bScissorAnimated = true;
     info.bCombineColor = true;
     TZProp_InitModule(&info);
-    ShellPlaceholder("QVSplineTube_InitModule");
-    ShellPlaceholder("QVParticleSystem_InitModule");
+    QVSplineTube_InitModule(3000.0f, 20.0f, 1.5f);
+    QVParticleSystem_InitModule(2304);
     Game_CheckCommandLineParameters();
-    ShellPlaceholder("ChunkManager::StaticInit");
+    ChunkManager::StaticInit();
     gameSetupDone = false;
     gameSystems.GSM.Init(gameStates, GAME_STATE_COUNT, 0);
     gameSystems.creditsLayer.Init();
@@ -155,7 +152,7 @@ void Game_Init() {
 }
 
 int Game_Update() {
-    ShellPlaceholder("Cheats::UpdateCheats");
+    gameSystems.cheats.UpdateCheats();
     GameInput::UpdateActiveDevices();
     int d = GameInput::GetFirstBrokenDevice();
     if (d > 1) {
@@ -163,12 +160,14 @@ int Game_Update() {
         if (PauseMenuIsFMVPlaying() && bDrawControllerRemoved) Video_Pause(false);
         bDrawControllerRemoved = false;
     } else if (NmbrOfHumanPlayers() > 1 && d == 1) {
-        ShellPlaceholder("Actor::SetAIPlayer");
+        PlayerManager* players = PlayerManager::Get();
+        PlayerInfo* second = players ? players->GetPlayerBySlot(1) : nullptr;
+        if (second && second->hEntity.pActor) second->hEntity.pActor->SetAIPlayer();
     } else {
         bDrawControllerRemoved = true;
         if (PauseMenuIsFMVPlaying()) Video_Pause(true);
     }
-    gShellNeighbours.ScreenWipeUpdate();
+    ScreenWipeFX::Update();
     if (LoadLevel_ShouldSwitch()) {
         if (LoadLevel_WithScreenCapture())
             gameSystems.GSM.SwitchState(5);
@@ -178,20 +177,20 @@ int Game_Update() {
             gameSystems.GSM.SwitchState(4);
         LoadLevel_Activate(false, false);
     }
-    gShellNeighbours.TZSoundUpdate();
-    gShellNeighbours.TZMusicUpdate();
-    float v = gShellNeighbours.TZMusicGetDuckMultiplier() * gShellNeighbours.TZSoundGetMasterSFXVolume();
-    gShellNeighbours.SoundSetMasterVolume(&v, nullptr, nullptr);
+    TZSound_Update();
+    TZMusic_Update();
+    float v = TZMusic_GetDuckMultiplier() * TZSound_GetMasterSFXVolume();
+    Sound_SetMasterVolume(&v, nullptr, nullptr);
     Music_Update();
     return 0;
 }
 
 void Game_Draw() {
-    gShellNeighbours.ViewSetViewport(nullptr);
+    QVView_SetViewport(nullptr);
     gameSystems.GSM.Draw();
     if (bDrawControllerRemoved) {
         int d = GameInput::GetFirstBrokenDevice();
-        gShellNeighbours.ErrorMessageDraw(
+        ErrorMessage_Draw(
             Str_Printf(Translation_GetString("TEXT_MENU_CONTROLLERREMOVED"), "\n\n", d + 1));
     }
     int n = 7;
@@ -204,17 +203,17 @@ void Game_Draw() {
     }
     if (n == 7) {
         if (lastInvalidAttachment != -1) {
-            ShellPlaceholder("UIControls_EnablePointer");
+            UIControls_EnablePointer(-1);
             if (PauseMenuIsFMVPlaying()) Video_Pause(false);
         }
         lastInvalidAttachment = -1;
     } else if (n != lastInvalidAttachment) {
         lastInvalidAttachment = n;
-        ShellPlaceholder("UIControls_DisablePointer");
+        UIControls_DisablePointer(-1);
         if (PauseMenuIsFMVPlaying()) Video_Pause(true);
     } else {
         gameSystems.vibrationManager.VibrationStop();
-        gShellNeighbours.ErrorMessageDraw(Str_Printf(Translation_GetString("TEXT_WII_NUNCHUK_NEEDED"), n + 1));
+        ErrorMessage_Draw(Str_Printf(Translation_GetString("TEXT_WII_NUNCHUK_NEEDED"), n + 1));
     }
 }
 
@@ -224,19 +223,19 @@ void Game_Deinit() {
     LoadLevel_FreeResources();
     gameSystems.GSM.Deinit();
     gameSystems.gameCapture.Deinit();
-    ShellPlaceholder("ScreenWipeFX::DeinitModule");
+    ScreenWipeFX::DeinitModule();
     gameSystems.worldInfo.Deinit();
     Music_Deinit();
-    gShellNeighbours.TZSoundDeinitModule();
-    ShellPlaceholder("QVParticleSystem_DeinitModule");
-    ShellPlaceholder("GameLightManager::DeinitModule");
+    TZSound_DeinitModule();
+    QVParticleSystem_DeinitModule();
+    GameLightManager::DeinitModule();
     GameInput::DeinitModule();
     if (gpWhiteGlowMaterial) QVMaterial_Destroy(gpWhiteGlowMaterial);
     gpWhiteGlowMaterial = nullptr;
-    ShellPlaceholder("QVOcean::DeinitModule");
-    ShellPlaceholder("QVFFTWater::DeinitModule");
+    QVOcean::DeinitModule();
+    QVFFTWater::DeinitModule();
     QVMaterial_DeinitMaterialIDs();
-    ShellPlaceholder("ChunkManager::StaticDeinit");
+    ChunkManager::StaticDeinit();
     Game_UnregisterLanguageArchive();
 }
 
@@ -258,7 +257,8 @@ void TranslationSetup_Deinit() { QVPackage_QFree(translationPackageHandle); }
 
 void GameSetup_Init() {
     gameSetupPackageHandle = QVPackage_QLoad("GameSetup", 0);
-    ShellPlaceholder("WPADSetAutoSleepTime");
+    WPADSetAutoSleepTime(4);
+    for (s32 chan = 0; chan < 4; chan++) WPADResetAutoSleepTimeCount(chan);
     gameSetupDone = false;
 }
 
@@ -269,20 +269,20 @@ void GameSetup_Update() {
     gpWhiteGlowMaterial = QVMaterial_Create("WhiteGlow");
     gameSystems.deltaManager.Reset();
     gameSystems.worldInfo.ParseLevelsIni();
-    gShellNeighbours.TZSoundInitModule(true, 0);
-    gShellNeighbours.TZMusicInit();
+    TZSound_InitModule(true, 0);
+    TZMusic_Init();
     GameInput::InitModule();
-    ShellPlaceholder("GameLightManager::InitModule");
-    ShellPlaceholder("UITools_RegisterAll");
-    ShellPlaceholder("ReticleCursor::Init");
+    GameLightManager::InitModule();
+    UITools_RegisterAll();
+    gReticleCursor.Init();
     QVMat_QV2_SetGlowWeights(0.2f, 0.2f);
     LoadLevel_LoadResources();
     gameSystems.gameCapture.Init(256, 128);
     LoadLevel_AllocateCaptureData();
-    ShellPlaceholder("ScreenWipeFX::InitModule");
-    ShellPlaceholder("MemoryCard_InitModule");
+    ScreenWipeFX::InitModule();
+    MemoryCard_InitModule();
     Music_Init();
-    ShellPlaceholder("Cheats::InitCheats");
+    gameSystems.cheats.InitCheats();
     if (pLevel && !gameSystems.worldInfo.GetLevel(pLevel)) {
         // A level the list does not know cannot be loaded: start normally.
         OSReport("Game: level \"%s\" is not in %s; going to the front end\n", pLevel, kLevelsIniName);
@@ -290,7 +290,7 @@ void GameSetup_Update() {
     }
     if (pLevel) {
         LoadLevel_SetLevel(pLevel);
-        ShellPlaceholder("UIControls_SetDevice");
+        UIControls_SetDevice((QVInputDevices)0);
         gameSystems.GSM.SwitchState(4);
     } else {
         gameSystems.GSM.SwitchState(2);

@@ -1,6 +1,7 @@
 #pragma once
 // The game's entry points, called by the program start and the frame loop,
 // the game's first two states and its run-wide switches.
+#include "game/GameInfo/GlobalData.h"
 #include "game/GameSystems/GameStateMachine.h"
 #include "qv/math/QVRand.h"
 #include "qv/math/QVVector3.h"
@@ -35,34 +36,6 @@ void GameSetup_Update();
 void GameSetup_Draw();
 void GameSetup_Deinit();
 
-enum TheGameMode {
-    TGM_Normal = 0,
-    TGM_Hard = 1,
-};
-
-// Run-wide gameplay switches.
-class GlobalData {
-public:
-    unsigned int m_cheatMask = 0;
-    bool bBossFight;
-    bool bIncreaseLockAngle;
-    TheGameMode gameMode;
-    QVVector3 vGlydScrollFwdDirection;
-    QVVector3 vGlydScrollUpDirection;
-    float fGravity;
-    bool bPauseGame;
-    bool bPauseNoPauseMenu;
-    bool bPauseScreen;
-    int iPausedPlayer;
-    bool bIsLowGravityEnabled;
-    bool bDoubleJumpEnabled = false;
-    int uniqueID;
-
-    GlobalData();
-    void Reset();
-};
-
-extern GlobalData gb;
 extern const char* pLevel;
 extern bool gVorbulons;
 extern bool bDrawControllerRemoved;

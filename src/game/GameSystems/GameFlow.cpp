@@ -2,52 +2,11 @@
 
 #include <cstdlib>
 
-#include "game/Entities/GameEntity.h"
 #include "qv/core/Debug.h"
 #include "qv/scene/QVSceneManager.h"
 
-void World::Init() {
-    ShellPlaceholder("World::Init");
-    propRegistry.Init();
-}
-
-void World::Deinit() {
-    ShellPlaceholder("World::Deinit");
-    propRegistry.Deinit();
-}
-
-void World::Update() {
-    PLACEHOLDER();  // the time scale, the scene manager, collision, grass, weather and lights
-    propRegistry.ActorPushOut();
-}
-
-void World::BroadcastMessage(QVMessage* msg, const QVVector4& sphere, int mask, GameEntity* except) {
-    propRegistry.SendMessageWithBB(mask, msg, QVVector3(sphere.x, sphere.y, sphere.z), sphere.w, except);
-}
-
-GameEntity* World::Find(const char* text) { return text ? Find(atoi(text)) : nullptr; }
-GameEntity* World::Find(int id) { return static_cast<GameEntity*>(QVSceneManager::PropResolver_Resolve(id)); }
-void World::EnableWeather(bool) { PLACEHOLDER(); }
-bool PlayerManager::IsMultiplayer() {
-    PLACEHOLDER();
-    return false;
-}
-GameEntity* PlayerManager::GetPlayerEntity(int) {
-    PLACEHOLDER();
-    return nullptr;
-}
-bool PlayerManager::HasPlayerRecord(int) {
-    PLACEHOLDER();
-    return false;
-}
-bool PlayerManager::IsPlayerActive(int) {
-    PLACEHOLDER();
-    return false;
-}
-int PlayerManager::GetNmbrOfHumanPlayers() {
-    PLACEHOLDER();
-    return 0;
-}
 void PlayerCollectiveData_CollectUnlockable(int) { PLACEHOLDER(); }
+void ChunkManager::StaticInit() { PLACEHOLDER(); }
+void ChunkManager::StaticDeinit() { PLACEHOLDER(); }
 void ChunkManager::UnloadChunk(const char*) { PLACEHOLDER(); }
 void ChunkManager::QueueChunk(const char*) { PLACEHOLDER(); }

@@ -1,9 +1,9 @@
 #include "game/GameSystems/GameInput.h"
 
-#include "game/GameSystems/ShellNeighbours.h"
+#include "qv/core/Debug.h"
 
-void GameInput::InitModule() { ShellPlaceholder("GameInput::InitModule"); }
-void GameInput::DeinitModule() { ShellPlaceholder("GameInput::DeinitModule"); }
+void GameInput::InitModule() { PLACEHOLDER(); }
+void GameInput::DeinitModule() { PLACEHOLDER(); }
 void GameInput::UpdateActiveDevices() { PLACEHOLDER(); }
 
 float GameInput::GetButtonState(const char*) {

@@ -1,6 +1,7 @@
 #include "game/GameSystems/GameStateMachine.h"
 
-#include "game/GameSystems/ShellNeighbours.h"
+#include "game/Effects/ScreenWipeFX.h"
+#include "qv/render/QVView.h"
 #include "platform/OS.h"
 #include "qv/math/QVVector4.h"
 
@@ -76,8 +77,8 @@ void GameStateMachine::Draw() {
         pNextState->pPreDrawScreen();
         return;
     }
-    gShellNeighbours.ViewClear(7, QVVector4(0.0f, 0.0f, 0.0f, 0.0f), 0.0f, 0);
-    gShellNeighbours.ScreenWipeDraw();
+    QVView_Clear(7, QVVector4(0.0f, 0.0f, 0.0f, 0.0f), 0.0f, 0);
+    ScreenWipeFX::Draw();
 }
 
 void GameStateMachine::Deinit() {

@@ -1,6 +1,12 @@
 #include "game/GameSystems/GameSystems.h"
 
+#include "game/Brains/AIBrain.h"
+#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/GameEntity.h"
+#include "game/GameUser/PlayerInfo.h"
+
 #include "qv/render/Animation.h"
+#include "qv/render/QVFont.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/Texture.h"
 #include "qv/scene/QVSceneManager.h"
@@ -8,6 +14,9 @@
 #include "qv/system/Display.h"
 
 GameSystems gameSystems;
+
+// The entities' tracker is the one the game systems hold for the whole run.
+ResourceTracker* GameEntity::GetResourceTracker() { return &gameSystems.resourceTracker; }
 
 namespace {
 
@@ -20,11 +29,10 @@ void DeinitAndDelete(T*& p) {
     p = nullptr;
 }
 
-// Neighbours of later subsystems, called only for their place in the order.
 // The saved screen-brightness setting (player settings, saved progress).
 float SavedScreenBrightness() {
-    ShellPlaceholder("PlayerInfo::GetPlayerSettings");
-    return 0.0f;
+    const PlayerSettings* settings = PlayerInfo::GetPlayerSettings();
+    return settings ? settings->fScreenBright : 0.0f;
 }
 
 }  // namespace
@@ -56,7 +64,7 @@ void GameSystems::Init() {
     QVCustomMatrixPool::Init(6, 64);
     collisionManager.Init();
     lineManager.Init();
-    pFont = gShellNeighbours.FontFind("Font_Arial");
+    pFont = QVFont::Find("Font_Arial");
     pJumpSplineManager = QV_NEW JumpSplineManager;
     pGameSceneManager = QV_NEW GameSceneManager;
     rumbleManager.Init();
@@ -85,9 +93,9 @@ void GameSystems::Init() {
     pRespawnRegionManager->Init();
     pDynamicCollisionQuadManager = QV_NEW DynamicCollisionQuadManager;
     pDynamicCollisionQuadManager->Init();
-    ShellPlaceholder("Actor::CreateMountTable");
-    ShellPlaceholder("AIBrain::CreateActionTable");
-    ShellPlaceholder("VISFXManager::ResolveEffects");
+    Actor::CreateMountTable();
+    AIBrain::CreateActionTable();
+    visFXManager.ResolveEffects();
 }
 
 void GameSystems::Deinit() {
@@ -108,8 +116,8 @@ void GameSystems::Deinit() {
     progressCheckPointManager.Deinit();
     delete pGameSceneManager;
     pGameSceneManager = nullptr;
-    ShellPlaceholder("AIBrain::DestroyActionTable");
-    ShellPlaceholder("Actor::DestroyMountTable");
+    AIBrain::DestroyActionTable();
+    Actor::DestroyMountTable();
     DeinitAndDelete(pGameScript);
     DeinitAndDelete(pScriptManager);
     pDropShadow = nullptr;  // the prop goes with its chunk
@@ -135,7 +143,7 @@ void GameSystems::Deinit() {
     resourceTracker.Deinit();
 }
 
-void GameSystems::FrontEndInit() { pFont = gShellNeighbours.FontFind("Font_Arial"); }
+void GameSystems::FrontEndInit() { pFont = QVFont::Find("Font_Arial"); }
 void GameSystems::FrontEndDeinit() { pFont = nullptr; }
 
 void GameCapture::Init(int width, int height) {

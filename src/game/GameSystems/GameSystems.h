@@ -2,14 +2,53 @@
 // The game's managers, held for the whole run by one static aggregate,
 // `gameSystems`. The level-independent ones are started by Init when the
 // "global" chunk loads and stopped by Deinit when it unloads.
+#include "game/AI/ActionPointManager.h"
+#include "game/AI/CoverRegionManager.h"
+#include "game/AI/NodeGraphManager.h"
+#include "game/AI/TeamManager.h"
+#include "game/Camera/CameraManager.h"
+#include "game/Effects/CharacterBodyFXManager.h"
+#include "game/Effects/DecalFX.h"
+#include "game/Effects/ElectricityFX.h"
+#include "game/Effects/ForceCollectableFX.h"
+#include "game/Effects/NQScreenEffectManager.h"
+#include "game/Effects/ScorchTrailPool.h"
+#include "game/Effects/ScreenWipeFX.h"
+#include "game/Effects/ShapedTrailFXManager.h"
+#include "game/Effects/VISFXManager.h"
+#include "game/Effects/WeaponTrailPool.h"
+#include "game/Entities/Actors/JumpSplineManager.h"
+#include "game/Entities/Regions/ProgressCheckPointManager.h"
+#include "game/Entities/Regions/RespawnRegionManager.h"
+#include "game/GameSystems/Cheats.h"
+#include "game/GameSystems/GameFlow.h"
+#include "game/GameSystems/GameSceneManager.h"
 #include "game/GameSystems/GameStateMachine.h"
-#include "game/GameSystems/ShellNeighbours.h"
 #include "game/GameSystems/ViewManager.h"
-#include "game/LoadLevel/WorldInfo.h"
+#include "game/GameUser/PlayerManager.h"
+#include "game/Managers/LineManager.h"
+#include "game/Managers/SoundManager.h"
+#include "game/Managers/VibrationManager.h"
+#include "game/Managers/WaterVolumeManager.h"
+#include "game/Messages/GameMessages.h"
+#include "game/Properties/Properties.h"
+#include "game/QVPhysics/CollisionManager.h"
+#include "game/QVPhysics/DynamicCollisionQuadManager.h"
+#include "game/Script/GameScript.h"
+#include "game/UI/Banter/BanterSystem.h"
+#include "game/UI/Banter/PhrasePlayer.h"
+#include "game/UI/Hud/PZHud.h"
+#include "game/UserInterface/FrontEnd/FrontEnd.h"
+#include "game/UserInterface/UIEffects.h"
+#include "gameplay/QVSound.h"
+#include "game/GameInfo/WorldInfo.h"
 #include "qv/math/QVVector3.h"
 
-class Texture;
+class BasicCamera;
 class QVProp;
+class Texture;
+struct QVFont;
+struct QVMaterial;
 
 // The captured screen behind the captured-screen loading state.
 class GameCapture {

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#include "game/GameSystems/ShellNeighbours.h"
+#include "gameplay/TZMusic.h"
+#include "gameplay/TZSound.h"
+#include "qv/sound/Sound.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
 #include "qv/core/QVString.h"
@@ -133,7 +135,7 @@ MusicTrack* Music_FindTrack(const char* name) {
 }
 
 static void StartTrack(MusicTrack* t, float crossFade) {
-    gShellNeighbours.TZMusicPlay(t->pFileName, t->volume, t->fadeInTime, crossFade, t->resumeMusicPosition);
+    TZMusic_Play(t->pFileName, t->volume, t->fadeInTime, crossFade, t->resumeMusicPosition);
     t->resumeMusicPosition = 0;
     m.lastTrackFadeTime = t->fadeOutTime;
 }
@@ -181,7 +183,7 @@ void Music_Stop(float fadeTime) {
     MusicTrack* t = m.stack.Pop();
     if (!t) return;
     if (fadeTime < 0.0f) fadeTime = t->fadeOutTime;
-    gShellNeighbours.TZMusicStop(fadeTime);
+    TZMusic_Stop(fadeTime);
     m.timeTillNextTrack = fadeTime;
     m.lastTrackFadeTime = 0.0f;
     m.bTrackStarted = fadeTime <= 0.0f;
@@ -191,19 +193,19 @@ void Music_Stop(float fadeTime) {
 void Music_Pause(bool pause) {
     if (pause) {
         m.bMusicPaused = true;
-        gShellNeighbours.TZMusicSetPaused(true, true);
+        TZMusic_SetPaused(true, true);
         return;
     }
     MusicTrack* top = m.stack.Top();
     if (!top) return;
-    top->resumeMusicPosition = gShellNeighbours.TZMusicGetResumePosition();
-    gShellNeighbours.TZMusicStop(top->fadeOutTime);
+    top->resumeMusicPosition = TZMusic_GetResumePosition();
+    TZMusic_Stop(top->fadeOutTime);
 }
 
 void Music_Resume() {
     if (m.bMusicPaused) {
         m.bMusicPaused = false;
-        gShellNeighbours.TZMusicSetPaused(false, true);
+        TZMusic_SetPaused(false, true);
     } else {
         Music_Play(nullptr, true);
     }
@@ -232,19 +234,19 @@ int Music_GetTrackCount() { return m.trackCount; }
 MusicTrack* Music_GetTrack(int i) { return i >= 0 && i < m.trackCount ? &m.pTracks[i] : nullptr; }
 
 void GameSounds_Resolve() {
-#define GAME_SOUND_RESOLVE(name) GS_##name = gShellNeighbours.TZSoundResolveSound(#name, nullptr);
+#define GAME_SOUND_RESOLVE(name) GS_##name = TZSound_ResolveSound(#name, nullptr);
     GAME_SOUND_NAMES(GAME_SOUND_RESOLVE)
 #undef GAME_SOUND_RESOLVE
 }
 
 void StopAllSoundsAndMusic() {
-    if (gShellNeighbours.TZMusicIsPaused()) gShellNeighbours.TZMusicSetPaused(false, true);
-    gShellNeighbours.TZSoundStopAll();
+    if (TZMusic_IsPaused()) TZMusic_SetPaused(false, true);
+    TZSound_StopAll();
     Music_Stop(-1.0f);
     for (int i = 0; i < 500; i++) {
         Music_Update();
-        gShellNeighbours.TZMusicUpdate();
-        gShellNeighbours.TZSoundUpdate();
-        gShellNeighbours.SoundUpdate();
+        TZMusic_Update();
+        TZSound_Update();
+        Sound_Update();
     }
 }

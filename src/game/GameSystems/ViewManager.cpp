@@ -1,6 +1,8 @@
 #include "game/GameSystems/ViewManager.h"
 
+#include "game/Camera/CameraManager.h"
 #include "qv/core/FrameGlobals.h"
+#include "qv/render/QVView.h"
 #include "qv/system/Display.h"
 
 ViewInfo preDefinedView[VIEWMANAGER_PREDEFINED_VIEWS] = {
@@ -20,12 +22,14 @@ ViewInfo preDefinedView[VIEWMANAGER_PREDEFINED_VIEWS] = {
 
 namespace {
 
-// The camera manager's active camera (camera subsystem).
+// The camera manager's active camera.
 Camera* ActiveCamera() {
-    ShellPlaceholder("CameraManager::GetActiveCamera");
-    return nullptr;
+    CameraManager* cameras = CameraManager::Get();
+    return cameras ? cameras->GetActiveCamera() : nullptr;
 }
-void SetProjection(Camera*) { ShellPlaceholder("Camera::SetProjectionMatrix"); }
+void SetProjection(Camera* camera) {
+    if (camera) camera->SetProjectionMatrix(nullptr, 0.0f, 0.0f, 0.0f);
+}
 
 }  // namespace
 
@@ -62,13 +66,13 @@ void ViewManager::Begin(int index, int skipMask) {
     float h = (float)gDisplay.displayHeight;
     currDimensions = QVRect{info->viewPercent.x * w, info->viewPercent.y * h, info->viewPercent.width * w,
                             info->viewPercent.height * h};
-    gShellNeighbours.ViewPush();
-    gShellNeighbours.ViewSetViewport(&currDimensions);
-    gShellNeighbours.ViewSetAspectRatio(1.7777778f * info->aspectRatio);
+    QVView_Push();
+    QVView_SetViewport(&currDimensions);
+    QVView_SetAspectRatio(1.7777778f * info->aspectRatio);
     int clear = info->clearFlags & ~skipMask;
-    if (clear) gShellNeighbours.ViewClear(clear, QVVector4(0.0f, 0.0f, 0.0f, 0.0f), 0.0f, 0);
+    if (clear) QVView_Clear(clear, QVVector4(0.0f, 0.0f, 0.0f, 0.0f), 0.0f, 0);
     SetProjection(views[index].pCamera);
     currView = index;
 }
 
-void ViewManager::End(bool) { gShellNeighbours.ViewPop(); }
+void ViewManager::End(bool) { QVView_Pop(); }

@@ -1,7 +1,7 @@
 #pragma once
 // The screen views of the in-game frame: up to five, each a rectangle of the
 // display given in fractions, an aspect factor, clear flags and a camera.
-#include "game/GameSystems/ShellNeighbours.h"
+#include "qv/math/QVRect.h"
 
 class Camera;
 class BasicCamera;

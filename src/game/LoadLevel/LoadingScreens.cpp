@@ -5,18 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/GameSystems/ShellNeighbours.h"
 #include "game/LoadLevel/LoadLevel.h"
+#include "game/UserInterface/UITools.h"
 #include "gameplay/Tools.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVString.h"
+#include "qv/render/QVFont.h"
+#include "qv/render/QVMaterial.h"
+#include "qv/render/QVPrimitive.h"
+#include "qv/render/QVView.h"
 #include "qv/text/Translation.h"
-
-enum {
-    FONTJUSTIFY_CENTRE_LEFT = 4,
-    FONTJUSTIFY_CENTRE = 5,
-    FONTJUSTIFY_CENTRE_RIGHT = 6,
-};
 
 struct IntroTextLayout {
     float scale;
@@ -59,19 +57,18 @@ void DrawQuad(float cx, float cy, float angle, float x0, float y0, float x1, flo
     Matrix m = Matrix::identity;
     m.SetRotationRoll(angle);
     m.SetTranslation(cx, cy, 0.0f, 1.0f);
-    const ShellNeighbours& n = gShellNeighbours;
-    n.SetMatrix(m);
-    n.Begin(4);
-    n.SetColorV(colour);
-    n.SetTexCoord1F(u0, v0);
-    n.SetPositionF(x0, y0, 0.0f);
-    n.SetTexCoord1F(u1, v0);
-    n.SetPositionF(x1, y0, 0.0f);
-    n.SetTexCoord1F(u1, v1);
-    n.SetPositionF(x1, y1, 0.0f);
-    n.SetTexCoord1F(u0, v1);
-    n.SetPositionF(x0, y1, 0.0f);
-    n.End();
+    QVSetMatrix(m);
+    QVBegin(4);
+    QVSetColorV(colour);
+    QVSetTexCoord1F(u0, v0);
+    QVSetPositionF(x0, y0, 0.0f);
+    QVSetTexCoord1F(u1, v0);
+    QVSetPositionF(x1, y0, 0.0f);
+    QVSetTexCoord1F(u1, v1);
+    QVSetPositionF(x1, y1, 0.0f);
+    QVSetTexCoord1F(u0, v1);
+    QVSetPositionF(x0, y1, 0.0f);
+    QVEnd();
 }
 
 QVVector4 Times(const QVVector4& a, const QVVector4& b) { return QVVector4(a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w); }
@@ -79,72 +76,72 @@ QVVector4 Times(const QVVector4& a, const QVVector4& b) { return QVVector4(a.x *
 }  // namespace
 
 void LoadFrontEnd_DrawLoadingIcon() {
-    const ShellNeighbours& n = gShellNeighbours;
     float a = Clamp01(fade);
     QVVector4 base(a, a, a, 1.0f);
-    n.ViewSetOrtho(nullptr);
-    n.SetMaterial(pLoadingMat[2]);
-    n.Primitive(12, 1);
+    QVView_SetOrtho(nullptr);
+    QVMaterial_SetMaterial(pLoadingMat[2]);
+    QVPrimitive(12, 1);
     const float cx = 565.0f, cy = 463.0f, d = 0.7071f;
     DrawQuad(cx + d, cy + d, progress, -30, -30, 30, 30, 0, 0, 1, 1, Times(base, QVVector4(0.0f, 0.1875f, 0.375f, 1)));
     DrawQuad(cx - d, cy - d, progress, -30, -30, 30, 30, 0, 0, 1, 1, Times(base, QVVector4(0.2f, 0.6f, 1.0f, 1)));
     DrawQuad(cx, cy, progress, -30, -30, 30, 30, 0, 0, 1, 1, Times(base, QVVector4(0.0f, 0.2f, 0.75f, 1)));
-    n.EndPrimitive();
+    QVEndPrimitive();
     Matrix m = Matrix::identity;
-    n.FontDrawString(pLoadingFont, Translation_GetString("TEXT_LOADING"), cx + 5.0f, cy - 12.0f, &m,
-                     FONTJUSTIFY_CENTRE_RIGHT, Tools_Vector4ToInt(base), 0.75f, 0.75f, true);
+    if (pLoadingFont)
+        pLoadingFont->DrawString(Translation_GetString("TEXT_LOADING"), cx + 5.0f, cy - 12.0f, &m,
+                                 FONTJUSTIFY_CENTRE_RIGHT, Tools_Vector4ToInt(base), 0.75f, 0.75f, true);
 }
 
 void LoadLevel_DrawLoadingIcon() {
-    const ShellNeighbours& n = gShellNeighbours;
     float a = Clamp01(fade);
     QVVector4 colour(a, a, a, 1.0f);
-    n.UIToolsSetOrtho();
-    QVRect r = n.ViewGetOrthoRect();
+    UITools_SetOrtho();
+    QVRect r = *QVView_GetOrthoRect();
     QVRect shrunk{r.x + r.width * 0.025f, r.y + r.height * 0.025f, r.width * 0.95f, r.height * 0.95f};
-    n.ViewSetOrthoRect(&shrunk);
+    QVView_SetOrthoRect(&shrunk);
 
-    n.SetMaterial(pLoadingMat[0]);
-    n.Primitive(12, 1);
+    QVMaterial_SetMaterial(pLoadingMat[0]);
+    QVPrimitive(12, 1);
     DrawQuad(320, 256, 0.0f, -410, -256, 410, 256, 0, 0, 1, 1, colour);
-    n.EndPrimitive();
+    QVEndPrimitive();
 
-    n.SetMaterial(pLoadingMat[1]);
-    n.Primitive(12, 1);
+    QVMaterial_SetMaterial(pLoadingMat[1]);
+    QVPrimitive(12, 1);
     DrawQuad(320, 128, -progress, -70, -70, 70, 70, 0.4453125f, 0.4453125f, 1, 1, colour);
     DrawQuad(320, 128, -progress2, -65.5f, -66.5f, 65.5f, 66.5f, 0, 0, 0.51171875f, 0.51953125f, colour);
     DrawQuad(320, 128, -progress3, -45, -45, 45, 45, 0.6484375f, 0, 1, 0.34765625f, colour);
-    n.EndPrimitive();
+    QVEndPrimitive();
 
     float dt = gUpdateTimeDelta;
     bool changing = loadingTextIdx != nextLoadingTextIdx;
     textFade = Clamp01(changing ? textFade - 5.0f * dt : textFade + 5.0f * dt);
     if (textFade <= 0.0f) loadingTextIdx = nextLoadingTextIdx;
-    n.FontDrawString2dWrapped(pLoadingFont, Translation_GetString(Str_Printf("LOADING_SCREEN_%02d", loadingTextIdx)),
-                              340, 360, 465, 60, 1.0f, FONTJUSTIFY_CENTRE,
-                              Tools_Vector4ToInt(QVVector4(a, a, a, textFade)));
+    if (pLoadingFont)
+        pLoadingFont->DrawString2dWrapped(Translation_GetString(Str_Printf("LOADING_SCREEN_%02d", loadingTextIdx)), 340,
+                                          360, 465, 60, 1.0f, FONTJUSTIFY_CENTRE,
+                                          Tools_Vector4ToInt(QVVector4(a, a, a, textFade)));
     if (fGrummelTipTimer < 0.0f || changing) {
         float alpha = std::max(std::min(5.0f * std::fabs(fGrummelTipTimer), textFade), 0.0f);
-        n.FontDrawString2dWrapped(pLoadingFont, Translation_GetString("TEXT_CONFIRMCHANGE_BUTTON"), 340, 430, 465, 30,
-                                  0.5f, FONTJUSTIFY_CENTRE, Tools_Vector4ToInt(QVVector4(a, a, a, alpha)));
+        if (pLoadingFont)
+            pLoadingFont->DrawString2dWrapped(Translation_GetString("TEXT_CONFIRMCHANGE_BUTTON"), 340, 430, 465, 30,
+                                              0.5f, FONTJUSTIFY_CENTRE, Tools_Vector4ToInt(QVVector4(a, a, a, alpha)));
     }
 }
 
 void LoadLevel_ScreenCaptureDraw() { LoadLevel_DrawLoadingIcon(); }
 
 void LoadLevel_DrawSwirls(float) {
-    const ShellNeighbours& n = gShellNeighbours;
-    n.ViewPush();
-    n.ViewClear(1, QVVector4(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, 0);
-    float aspect = n.ViewGetAspectRatio();
+    QVView_Push();
+    QVView_Clear(1, QVVector4(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, 0);
+    float aspect = QVView_GetAspectRatio();
     QVRect r{-aspect, -1.0f, 2.0f * aspect, 2.0f};
-    n.ViewSetOrtho(&r);
-    n.ViewPop();
+    QVView_SetOrtho(&r);
+    QVView_Pop();
 }
 
 void LoadLevel_Draw() {
-    gShellNeighbours.ViewClear(7, QVVector4(0.0f, 0.0f, 0.0f, 0.0f), 0.0f, 0);
-    gShellNeighbours.MaterialEnableFog(false);
+    QVView_Clear(7, QVVector4(0.0f, 0.0f, 0.0f, 0.0f), 0.0f, 0);
+    QVMaterial_EnableFog(false);
     LoadLevel_DrawSwirls();
     LoadLevel_DrawLoadingIcon();
 }
@@ -165,7 +162,7 @@ void LoadLevel_IntroScreenDraw() {
     else
         alpha = 1.0f;
     unsigned int colour = Tools_Vector4ToInt(QVVector4(0.0f, 0.5f * alpha, 0.5f * alpha, 1.0f));
-    gShellNeighbours.UIToolsSetOrtho();
+    UITools_SetOrtho();
     int language = (int)Translation_GetLanguage();
     const IntroTextLayout& row = introTextLayout[language >= 0 && language < 14 ? language : 0];
     float s = scaleModifier * row.scale;
@@ -177,7 +174,8 @@ void LoadLevel_IntroScreenDraw() {
         float py = pos[i]->y + (1.0f - s) * (256.0f - pos[i]->y);
         Matrix m = Matrix::identity;
         m.SetTranslation(px, py, 0.0f, 1.0f);
-        gShellNeighbours.FontDrawString(pLoadingFont, Translation_GetString(keys[i]), 0.0f, 60.0f, &m,
-                                        FONTJUSTIFY_CENTRE_LEFT, colour, size[i]->x * s, size[i]->y * s, true);
+        if (pLoadingFont)
+            pLoadingFont->DrawString(Translation_GetString(keys[i]), 0.0f, 60.0f, &m, FONTJUSTIFY_CENTRE_LEFT, colour,
+                                     size[i]->x * s, size[i]->y * s, true);
     }
 }

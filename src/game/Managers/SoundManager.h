@@ -1,7 +1,7 @@
 #pragma once
 // The game module through which entities start and stop the game sound
 // objects (QVSound) they own. It holds no data of its own.
-#include "game/GameSystems/GameModule.h"
+#include "game/Tools/GameModule.h"
 
 class GameEntity;
 class QVSound;

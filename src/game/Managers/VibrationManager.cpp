@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "game/GameSystems/Game.h"
-#include "game/GameSystems/GameFlow.h"
+#include "game/GameInfo/GlobalData.h"
+#include "game/GameUser/PlayerManager.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
@@ -28,9 +28,6 @@ float AtMostOne(float v) { return v < 1.0f ? v : 1.0f; }
 bool IsEffectType(int type) { return type >= 0 && type < GIVE_Max; }
 
 }  // namespace
-
-const VibrationNeighbours kVibrationNeighboursDefault = {PlayerActive, HumanPlayers};
-VibrationNeighbours gVibrationNeighbours = kVibrationNeighboursDefault;
 
 VibrationManager::VibrationManager() : m_pReflect(nullptr), m_pVibrationReflect(nullptr) {
     pInstance = this;
@@ -122,7 +119,7 @@ void VibrationManager::VibrationPlay(int player, VibrationEffectType type, float
         VibrationPlay(1, type, magnitude, speed);
         return;
     }
-    if (!gVibrationNeighbours.IsPlayerActive(player)) return;
+    if (!PlayerActive(player)) return;
     const int s = Resolve(player);
     if (s != 0 && s != 1) return;  // names no slot
     ControllerVibration& c = m_ControllerVibration[s];
@@ -164,7 +161,7 @@ void VibrationManager::VibrationStop() {
 
 int VibrationManager::Resolve(int player) {
     if (player == 0 || player == 1) return player;
-    if (gVibrationNeighbours.NmbrOfHumanPlayers() < 2) return gVibrationNeighbours.IsPlayerActive(0) ? 0 : 1;
+    if (HumanPlayers() < 2) return PlayerActive(0) ? 0 : 1;
     return 4;
 }
 

@@ -2,7 +2,7 @@
 // The game's vibration effects for the two players: effects from
 // "Vibration.ini" played per player, optionally scaled by distance, paused
 // with the game, and fed to the remotes' motor driver once per in-game frame.
-#include "game/GameSystems/GameModule.h"
+#include "game/Tools/GameModule.h"
 #include "game/Managers/VibrationReflect.h"
 #include "qv/input/QVInput.h"
 #include "qv/math/QVVector3.h"
@@ -52,12 +52,3 @@ private:
     const VibrationEffect* Record(int index) const;
     void FindRecords();
 };
-
-// What the manager asks of the player manager, through one table so that
-// tests can answer for players that do not exist.
-struct VibrationNeighbours {
-    bool (*IsPlayerActive)(int slot);  // PlayerManager::IsPlayerActive
-    int (*NmbrOfHumanPlayers)();       // PlayerManager::GetNmbrOfHumanPlayers
-};
-extern VibrationNeighbours gVibrationNeighbours;
-extern const VibrationNeighbours kVibrationNeighboursDefault;

@@ -5,7 +5,7 @@
 // whose receivers answer by writing into the record, and the small records
 // the script commands build. A sender fills a record on its own stack and
 // hands it to a receiver's Message; receivers never keep it.
-#include "game/Script/HashTable.h"
+#include "game/Tools/HashTable.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVVector3.h"
 #include "qv/scene/QVMessage.h"

@@ -1,6 +1,6 @@
 #include "game/Messages/MessageBlock.h"
 
-#include "game/GameSystems/MemPool.h"
+#include "game/Tools/MemPool.h"
 #include "game/Messages/GameMessages.h"
 #include "platform/OS.h"
 #include "qv/core/QVHeap.h"

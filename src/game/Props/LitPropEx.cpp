@@ -1,6 +1,6 @@
 #include "game/Props/LitPropEx.h"
 
-#include "game/Entities/EntityNeighbours.h"
+#include "game/Effects/GameLightManager.h"
 #include "game/Props/PortalChunkCustomPropData.h"
 #include "qv/math/QVFrustum.h"
 
@@ -24,9 +24,9 @@ void LitPropEx::Draw() {
     if (pDescriptor && pDescriptor->pVolume) pDescriptor->pVolume->GetCentre(&centre);
     if (pLocalToWorld) centre += pLocalToWorld->Translation3();
     const PortalChunkCustomPropData* cd = static_cast<const PortalChunkCustomPropData*>(pUserData);
-    gEntityNeighbours.LightBegin(nullptr, centre, cd ? cd->pCell : nullptr, &lightHint);
+    GameLightManager::LightBegin(this, centre, cd ? cd->pCell : nullptr, &lightHint, false);
     TZProp::Draw();
-    gEntityNeighbours.LightEnd();
+    GameLightManager::LightEnd();
 }
 
 void LitPropEx::Message(QVMessage* msg) { TZPropEx::Message(msg); }

@@ -310,63 +310,33 @@ void Reflect_ReportUnknownClass(const char* key, const char* name) {
 void* Reflect_AllocArray(int bytes) { return QVH_ALLOC(bytes > 0 ? bytes : 1, __FILE__, __LINE__); }
 void Reflect_FreeArray(void* p) { ReleaseBlock(p); }
 
-namespace {
-
-template <class T, class ElementFn>
-int GatherArray(QVIniLine* line, T*& array, int& count, ReflectMethod method, const char* key, ElementFn element,
-                int flags) {
-    switch (method) {
-        case RM_Init:
-            array = nullptr;
-            count = 0;
-            return 0;
-        case RM_LoadDone:
-            for (int i = 0; i < count; i++) element(nullptr, array[i], RM_LoadDone, flags);
-            return 0;
-        case RM_Deinit:
-            for (int i = 0; i < count; i++) element(nullptr, array[i], RM_Deinit, flags);
-            Reflect_FreeArray(array);
-            array = nullptr;
-            count = 0;
-            return 0;
-        case RM_LoadLine:
-            break;
-    }
-    if (!line || !key || count > 0) return 0;
-    int n = 0;
-    for (QVIniLine* l = line; l; l = Reflect_NextInSection(line, l))
-        if (l->IsField(key)) n++;
-    if (n == 0) return 0;
-    T* a = (T*)Reflect_AllocArray(n * (int)sizeof(T));
-    for (int i = 0; i < n; i++) element(nullptr, a[i], RM_Init, flags);
-    int i = 0;
-    for (QVIniLine* l = line; l && i < n; l = Reflect_NextInSection(line, l))
-        if (l->IsField(key)) element(l, a[i++], RM_LoadLine, flags);
-    array = a;
-    count = n;
-    return 0;
-}
-
-}  // namespace
-
 template <class T>
 int ReflectArray(QVIniLine* line, T*& array, int& count, ReflectMethod method, T def, const char* key,
                  const char* countName, int flags) {
-    return GatherArray(
-        line, array, count, method, key,
-        [&](QVIniLine* l, T& e, ReflectMethod m, int f) { return Reflect(l, e, m, def, key, f); }, flags);
+    return Reflect_GatherArray(
+        line, array, count, method, key, [&](QVIniLine* l) { return l->IsField(key); },
+        [&](QVIniLine* l, T& e) {
+            Reflect(nullptr, e, RM_Init, def, key, flags);
+            Reflect(l, e, RM_LoadLine, def, key, flags);
+            return true;
+        },
+        [&](T& e, ReflectMethod m) { Reflect(nullptr, e, m, def, key, flags); }, false);
 }
 
 template <class T>
 int ReflectArrayEnum(QVIniLine* line, T*& array, int& count, ReflectMethod method, int def, const char* key,
                      const char* countName, const char* enumName, const EnumReflect* table, int flags) {
-    return GatherArray(
-        line, array, count, method, key,
-        [&](QVIniLine* l, T& e, ReflectMethod m, int f) {
-            return ReflectEnum(l, reinterpret_cast<int&>(e), m, def, key, enumName, table,
-                               m == RM_LoadLine ? 0 : f);
+    return Reflect_GatherArray(
+        line, array, count, method, key, [&](QVIniLine* l) { return l->IsField(key); },
+        [&](QVIniLine* l, T& e) {
+            ReflectEnum(nullptr, reinterpret_cast<int&>(e), RM_Init, def, key, enumName, table, flags);
+            ReflectEnum(l, reinterpret_cast<int&>(e), RM_LoadLine, def, key, enumName, table, 0);
+            return true;
         },
-        flags);
+        [&](T& e, ReflectMethod m) {
+            ReflectEnum(nullptr, reinterpret_cast<int&>(e), m, def, key, enumName, table, flags);
+        },
+        false);
 }
 
 template int ReflectArray<const char*>(QVIniLine*, const char**&, int&, ReflectMethod, const char*, const char*,

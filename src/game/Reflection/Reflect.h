@@ -148,72 +148,26 @@ int ReflectClass(QVIniLine* line, T& record, ReflectMethod method, const char* k
     return 0;
 }
 
-// Records stored by value; a line belongs to the array when its field name is
-// the key or the record class name.
-template <class T>
-int ReflectArrayClass(QVIniLine* line, T*& array, int& count, ReflectMethod method, const char* key,
-                      const char* countName, const char* className) {
+// The one gathering of an array from the lines of a section: RM_Init empties
+// it; RM_LoadDone and RM_Deinit run `pass` on each element (Deinit then frees
+// the block); RM_LoadLine, while the array is still empty, counts the lines
+// that `belongs` picks, takes a block of that many elements and has `make`
+// build one element from each such line (false: the line gave none, and its
+// element is used for the next line), then, with `doneAtLoad`, runs
+// RM_LoadDone on the elements made.
+template <class E, class Belongs, class Make, class Pass>
+int Reflect_GatherArray(QVIniLine* line, E*& array, int& count, ReflectMethod method, const char* key,
+                        Belongs belongs, Make make, Pass pass, bool doneAtLoad) {
     switch (method) {
         case RM_Init:
             array = nullptr;
             count = 0;
             return 0;
         case RM_LoadDone:
-            for (int i = 0; i < count; i++) array[i].LoadDone();
+            for (int i = 0; i < count; i++) pass(array[i], RM_LoadDone);
             return 0;
         case RM_Deinit:
-            for (int i = 0; i < count; i++) array[i].Deinit();
-            for (int i = 0; i < count; i++) array[i].~T();
-            Reflect_FreeArray(array);
-            array = nullptr;
-            count = 0;
-            return 0;
-        case RM_LoadLine:
-            break;
-    }
-    if (!line || !key || count > 0) return 0;
-    int n = 0;
-    for (QVIniLine* l = line; l; l = Reflect_NextInSection(line, l))
-        if (l->IsField(key) || l->IsField(className)) n++;
-    if (n == 0) return 0;
-    T* a = (T*)Reflect_AllocArray(n * (int)sizeof(T));
-    for (int i = 0; i < n; i++) {
-        new (&a[i]) T;
-        a[i].Init();
-    }
-    int i = 0;
-    for (QVIniLine* l = line; l && i < n; l = Reflect_NextInSection(line, l)) {
-        if (!l->IsField(key) && !l->IsField(className)) continue;
-        for (QVIniLine* sub = Reflect_FirstSubLine(l); sub; sub = Reflect_NextSubLine(sub)) a[i].LoadLine(sub);
-        i++;
-    }
-    for (int k = 0; k < n; k++) a[k].LoadDone();
-    array = a;
-    count = n;
-    return 0;
-}
-
-// Records created by class name through a creator table; a line belongs to
-// the list when its first value is the list name, and its field name (one
-// leading "*" skipped) names the class.
-template <class T>
-int ReflectArrayClassPtr(QVIniLine* line, T**& array, int& count, ReflectMethod method, const char* key,
-                         const char* countName, const char* listName, const ClassCreatorReflect* table) {
-    switch (method) {
-        case RM_Init:
-            array = nullptr;
-            count = 0;
-            return 0;
-        case RM_LoadDone:
-            for (int i = 0; i < count; i++)
-                if (array[i]) array[i]->LoadDone();
-            return 0;
-        case RM_Deinit:
-            for (int i = 0; i < count; i++) {
-                if (!array[i]) continue;
-                array[i]->Deinit();
-                delete array[i];
-            }
+            for (int i = 0; i < count; i++) pass(array[i], RM_Deinit);
             Reflect_FreeArray(array);
             array = nullptr;
             count = 0;
@@ -224,27 +178,72 @@ int ReflectArrayClassPtr(QVIniLine* line, T**& array, int& count, ReflectMethod 
     if (!line || !key || array) return 0;
     int n = 0;
     for (QVIniLine* l = line; l; l = Reflect_NextInSection(line, l))
-        if (Reflect_ValueIs(l, listName)) n++;
+        if (belongs(l)) n++;
     if (n == 0) return 0;
-    T** a = (T**)Reflect_AllocArray(n * (int)sizeof(T*));
-    for (int i = 0; i < n; i++) a[i] = nullptr;
+    E* a = (E*)Reflect_AllocArray(n * (int)sizeof(E));
     int made = 0;
-    for (QVIniLine* l = line; l && made < n; l = Reflect_NextInSection(line, l)) {
-        if (!Reflect_ValueIs(l, listName)) continue;
-        const char* cls = Reflect_ListClassName(l);
-        const ClassCreatorReflect* row = Reflect_FindCreator(table, cls);
-        if (!row || !row->pCreatorFn) {
-            Reflect_ReportUnknownClass(listName, cls);
-            continue;
-        }
-        T* rec = static_cast<T*>(row->pCreatorFn());
-        if (!rec) continue;
-        a[made++] = rec;
-        rec->Init();
-        for (QVIniLine* sub = Reflect_FirstSubLine(l); sub; sub = Reflect_NextSubLine(sub)) rec->LoadLine(sub);
-    }
+    for (QVIniLine* l = line; l && made < n; l = Reflect_NextInSection(line, l))
+        if (belongs(l) && make(l, a[made])) made++;
     array = a;
     count = made;
-    for (int i = 0; i < made; i++) a[i]->LoadDone();
+    if (doneAtLoad)
+        for (int i = 0; i < made; i++) pass(a[i], RM_LoadDone);
     return 0;
+}
+
+// Records stored by value; a line belongs to the array when its field name is
+// the key or the record class name.
+template <class T>
+int ReflectArrayClass(QVIniLine* line, T*& array, int& count, ReflectMethod method, const char* key,
+                      const char* countName, const char* className) {
+    return Reflect_GatherArray(
+        line, array, count, method, key, [&](QVIniLine* l) { return l->IsField(key) || l->IsField(className); },
+        [](QVIniLine* l, T& e) {
+            new (&e) T;
+            e.Init();
+            for (QVIniLine* sub = Reflect_FirstSubLine(l); sub; sub = Reflect_NextSubLine(sub)) e.LoadLine(sub);
+            return true;
+        },
+        [](T& e, ReflectMethod m) {
+            if (m == RM_LoadDone) {
+                e.LoadDone();
+            } else {
+                e.Deinit();
+                e.~T();
+            }
+        },
+        true);
+}
+
+// Records created by class name through a creator table; a line belongs to
+// the list when its first value is the list name, and its field name (one
+// leading "*" skipped) names the class. A line of an unknown class is left out.
+template <class T>
+int ReflectArrayClassPtr(QVIniLine* line, T**& array, int& count, ReflectMethod method, const char* key,
+                         const char* countName, const char* listName, const ClassCreatorReflect* table) {
+    return Reflect_GatherArray(
+        line, array, count, method, key, [&](QVIniLine* l) { return Reflect_ValueIs(l, listName); },
+        [&](QVIniLine* l, T*& e) {
+            const char* cls = Reflect_ListClassName(l);
+            const ClassCreatorReflect* row = Reflect_FindCreator(table, cls);
+            if (!row || !row->pCreatorFn) {
+                Reflect_ReportUnknownClass(listName, cls);
+                return false;
+            }
+            e = static_cast<T*>(row->pCreatorFn());
+            if (!e) return false;
+            e->Init();
+            for (QVIniLine* sub = Reflect_FirstSubLine(l); sub; sub = Reflect_NextSubLine(sub)) e->LoadLine(sub);
+            return true;
+        },
+        [](T* e, ReflectMethod m) {
+            if (!e) return;
+            if (m == RM_LoadDone) {
+                e->LoadDone();
+            } else {
+                e->Deinit();
+                delete e;
+            }
+        },
+        true);
 }

@@ -3,9 +3,9 @@
 // parameters with static (compile-time) and dynamic (run-time) conversions,
 // text compiled once into command lists, and pooled or private instances that
 // run them with waits, jumps, subroutines and loops.
-#include "game/GameSystems/GameModule.h"
+#include "game/Tools/GameModule.h"
 #include "qv/core/QVHeap.h"
-#include "game/Script/HashTable.h"
+#include "game/Tools/HashTable.h"
 #include "qv/input/QVInput.h"
 
 class GameEntity;

@@ -4,3 +4,5 @@
 
 void QVFFTWater::Init(const char*) { PLACEHOLDER(); }
 void QVFFTWater::Deinit() { PLACEHOLDER(); }
+void QVFFTWater::InitModule() { PLACEHOLDER(); }
+void QVFFTWater::DeinitModule() { PLACEHOLDER(); }

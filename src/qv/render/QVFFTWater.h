@@ -11,4 +11,7 @@ public:
     // Builds the water and its model from the named water model.
     void Init(const char* name);
     void Deinit();
+
+    static void InitModule();
+    static void DeinitModule();
 };

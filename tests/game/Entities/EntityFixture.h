@@ -1,13 +1,16 @@
 #pragma once
-// Game entities built from inline ini text over the gameplay fixture, with the
-// entity neighbours replaced by a recording stand-in and a component class
-// that logs the commands it is given ("*Recorder = R", command "cN").
+// Game entities built from inline ini text over the gameplay fixture, with
+// the test seams of the property system, the lights and the players reset,
+// and a component class that logs the commands it is given ("*Recorder = R",
+// command "cN").
 #include <string>
 #include <vector>
 
 #include "game/Entities/GameEntity.h"
 #include "gameplay/GameplayFixture.h"
-#include "support/TestEntityNeighbours.h"
+#include "support/game/TestGameLightManager.h"
+#include "support/game/TestPlayerManager.h"
+#include "support/game/TestProperties.h"
 
 inline std::vector<std::string>& RecorderLog() {
     static std::vector<std::string> log;
@@ -27,12 +30,15 @@ protected:
         GameplayTest::SetUp();
         TZCommonProperties_RegisterAll(&TZPropExDescriptor::propertyClassRegistry);
         TZPropExDescriptor::propertyClassRegistry.Add(&EntityRecorderProperty::classInfo);
-        TestEntityNeighbours_Install();
+        TestProperties_Reset();
+        TestLights_Reset();
+        TestPlayers_Reset();
         RecorderLog().clear();
     }
     void TearDown() override {
         GameplayTest::TearDown();
-        TestEntityNeighbours_Uninstall();
+        TestProperties_Reset();
+        TestPlayers_Reset();
         GameEntity::pAlphaDrawHead = nullptr;
     }
 

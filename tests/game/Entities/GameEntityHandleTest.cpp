@@ -1,4 +1,4 @@
-#include "game/Entities/GameEntityHandle.h"
+#include "game/Tools/GameEntityHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "qv/core/QVResource.h"
 #include "qv/scene/QVSceneManager.h"
-#include "support/TestEntityNeighbours.h"
+#include "support/game/TestPlayerManager.h"
 
 namespace {
 
@@ -19,23 +19,22 @@ struct Listener : public Actor {
 class HandleTest : public ::testing::Test {
 protected:
     Listener props[3];  // unique ids 1, 2 and 7
+    PlayerManager players;
 
     void SetUp() override {
-        TestEntityNeighbours_Install();
+        TestPlayers_Reset();
         QVSceneManager::PropResolver_Init();
         const int ids[3] = {1, 2, 7};
         for (int i = 0; i < 3; i++) {
             props[i].uniqueID = ids[i];
             QVSceneManager::PropResolver_Add(&props[i], "p");
         }
-        static Listener* players[2];
-        players[0] = &props[0];
-        players[1] = &props[1];
-        gEntityNeighbours.PlayerActor = [](int slot) -> GameEntity* { return slot < 2 ? players[slot] : nullptr; };
+        TestPlayers_SetActor(0, &props[0]);
+        TestPlayers_SetActor(1, &props[1]);
     }
     void TearDown() override {
         QVSceneManager::PropResolver_Deinit();
-        TestEntityNeighbours_Uninstall();
+        TestPlayers_Reset();
     }
 };
 
@@ -119,7 +118,7 @@ TEST_F(HandleTest, ActorHandlesTakeOnlyExactPlayerNames) {
     EXPECT_EQ(h.pActor, nullptr);
     EXPECT_EQ(h.uUID, 0u);
 
-    gEntityNeighbours.PlayerActor = [](int) -> GameEntity* { return nullptr; };
+    TestPlayers_SetActor(1, nullptr);
     GameActorHandle empty(&props[2]);
     empty.Resolve("Player2");
     EXPECT_EQ(empty.pActor, nullptr) << "an empty slot empties the handle";

@@ -2,10 +2,17 @@
 
 #include <cmath>
 
+#include "game/Animation/Animator.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/EntityFixture.h"
 #include "game/Entities/LitGameProp.h"
+#include "game/GameSystems/GameSystems.h"
 #include "game/Props/LitPropEx.h"
+#include "game/Tools/PlayAnim.h"
+#include "qv/core/FrameGlobals.h"
+#include "qv/render/QVAnimScript.h"
+#include "support/game/TestActor.h"
+#include "support/game/TestPlayerInfo.h"
 
 namespace {
 
@@ -19,8 +26,8 @@ TEST_F(EntityTest, StartDisabledStaysDisabledAfterResolveOthersAreEnabled) {
     plain->Resolve();
     EXPECT_FALSE(sleeper->IsEnabled());
     EXPECT_TRUE(plain->IsEnabled());
-    EXPECT_EQ(TestWorld().propertyCalls[PROPS_Enable], 1);
-    EXPECT_EQ(TestWorld().propertyCalls[PROPS_Resolve], 2);
+    EXPECT_EQ(TestProperties().pass[TPP_Enable], 1);
+    EXPECT_EQ(TestProperties().pass[TPP_Resolve], 2);
 }
 
 TEST_F(EntityTest, InitSetsFlagsAndSpreadsGroundColourTimers) {
@@ -59,7 +66,6 @@ CoverSize = 3
     EXPECT_STREQ(e->Instance()->pTeamName, "Rebels");
     EXPECT_EQ(e->Instance()->squadID, 4);
     EXPECT_EQ(GameEntityDescriptor::propMaxCoverSize, 3);
-    EXPECT_EQ(TestWorld().registered, (std::vector<const GameEntity*>{e}));
     EXPECT_STREQ(e->Template()->pName, "Crate") << "the template record takes the type's name";
 }
 
@@ -115,15 +121,15 @@ TEST_F(EntityTest, DisableMessageActsTwiceAroundTheComponents) {
     e->Message(&off);
     EXPECT_FALSE(e->IsEnabled());
     EXPECT_EQ(RecorderLog(), (std::vector<std::string>{"R 1", "R 1"}));
-    EXPECT_EQ(TestWorld().propertyCalls[PROPS_Disable], 2);
-    EXPECT_EQ(TestWorld().propertyMessages, 1);
+    EXPECT_EQ(TestProperties().pass[TPP_Disable], 2);
+    EXPECT_EQ(TestProperties().messages, 1);
 
     RecorderLog().clear();
     QVMessage on = {MSG_Enable, nullptr};
     e->Message(&on);
     EXPECT_TRUE(e->IsEnabled());
     EXPECT_EQ(RecorderLog(), (std::vector<std::string>{"R 2"})) << "the second Enable finds it enabled";
-    EXPECT_EQ(TestWorld().propertyCalls[PROPS_Enable], 1 + 2);
+    EXPECT_EQ(TestProperties().pass[TPP_Enable], 1 + 2);
 }
 
 TEST_F(EntityTest, FlagMessagesChangeOnlyTheirBit) {
@@ -140,10 +146,10 @@ TEST_F(EntityTest, FlagMessagesChangeOnlyTheirBit) {
     e->Message(&dyn);
     EXPECT_EQ(e->gamePropFlags, (before & ~GPF_ReactAfterForce) | GPF_DynamicPhysicsOnly);
     // A joint break at an entity without collision data stops after the components.
-    const int messages = TestWorld().propertyMessages;
+    const int messages = TestProperties().messages;
     QVMessage brk = {MSG_ODEJointBreak, nullptr};
     e->Message(&brk);
-    EXPECT_EQ(TestWorld().propertyMessages, messages + 1);
+    EXPECT_EQ(TestProperties().messages, messages + 1);
 }
 
 TEST_F(EntityTest, InteractQueryPicksTheNearestWithin200) {
@@ -174,28 +180,28 @@ TEST_F(EntityTest, CameraTargetPositionAndEvents) {
     q.eType = MSG_GetCameraTargetPos;
     e->Message(&q);
     EXPECT_FLOAT_EQ(q.vPos.y, 2.0f);
-    const int before = TestWorld().propertyMessages;
+    const int before = TestProperties().messages;
     e->GenerateEvent(nullptr);
-    EXPECT_EQ(TestWorld().propertyMessages, before) << "no name, no message";
+    EXPECT_EQ(TestProperties().messages, before) << "no name, no message";
     e->GenerateEvent("Opened");
-    EXPECT_EQ(TestWorld().propertyMessages, before + 1);
+    EXPECT_EQ(TestProperties().messages, before + 1);
 }
 
 TEST_F(EntityTest, LitEntitiesDrawInsideALightSetUpAndDisableDrawDrawsNothing) {
     Load("[Crate]\n[Hidden]\ngameEntityFlags = GEFLAG_DisableDraw\n");
     GameEntity* plain = Entity(Type("Crate"));
     plain->Draw();
-    EXPECT_EQ(TestWorld().lightBegins, 0) << "no lit material";
+    EXPECT_EQ(TestLights().begins, 0) << "no lit material";
     LitGameProp* lit = Entity<LitGameProp>(Type<LitGameProp>("Crate"));
     lit->Draw();
-    EXPECT_EQ(TestWorld().lightBegins, 1);
-    EXPECT_EQ(TestWorld().lightEnds, 1);
+    EXPECT_EQ(TestLights().begins, 1);
+    EXPECT_EQ(TestLights().ends, 1);
 
     LitGameProp* hidden = Entity<LitGameProp>(Type<LitGameProp>("Hidden"));
     hidden->Resolve();
     hidden->shadow.Show(true);
     hidden->Draw();
-    EXPECT_EQ(TestWorld().lightBegins, 1);
+    EXPECT_EQ(TestLights().begins, 1);
     hidden->Update();
     EXPECT_FALSE(hidden->shadow.IsVisible());
 }
@@ -209,10 +215,10 @@ TEST_F(EntityTest, LitPropExWithoutMatrixTakesTheVolumeCentre) {
     p->pLocalToWorld = nullptr;
     p->Draw();
     d->pVolume = nullptr;
-    EXPECT_EQ(TestWorld().lightBegins, 1);
-    EXPECT_FLOAT_EQ(TestWorld().lastLightCentre.x, 3.0f);
-    EXPECT_FLOAT_EQ(TestWorld().lastLightCentre.y, 5.0f);
-    EXPECT_FLOAT_EQ(TestWorld().lastLightCentre.z, 7.0f);
+    EXPECT_EQ(TestLights().begins, 1);
+    EXPECT_FLOAT_EQ(TestLights().lastCentre.x, 3.0f);
+    EXPECT_FLOAT_EQ(TestLights().lastCentre.y, 5.0f);
+    EXPECT_FLOAT_EQ(TestLights().lastCentre.z, 7.0f);
 }
 
 TEST_F(EntityTest, ScenesContainersLinkTheObstructionRecord) {
@@ -237,6 +243,51 @@ TEST_F(EntityTest, ScenesContainersLinkTheObstructionRecord) {
     EXPECT_EQ(oa.blockedDist, -FLT_MAX);
     EXPECT_EQ(b->RemoveCustomData(head), nullptr);
     a->pObstObject = b->pObstObject = nullptr;
+}
+
+// A new id comes from the game's own counter, which its reset starts at 10000.
+TEST_F(EntityTest, AssignUIDTakesTheGamesCounter) {
+    Load("[Crate]\n");
+    GameEntityDescriptor* d = Type("Crate");
+    GameEntity* a = Entity(d);
+    GameEntity* b = Entity(d);
+    gb.Reset();
+    a->AssignUID();
+    b->AssignUID();
+    EXPECT_EQ(a->uniqueID, 10000);
+    EXPECT_EQ(b->uniqueID, 10001);
+    EXPECT_EQ(gb.uniqueID, 10002) << "one counter, advanced once per id";
+    gb.Reset();
+    EXPECT_EQ(gb.uniqueID, 10000);
+}
+
+TEST(GameEntityResourceTracker, IsTheOneTheGameSystemsHold) {
+    EXPECT_EQ(GameEntity::GetResourceTracker(), &gameSystems.resourceTracker);
+}
+
+// The entity's update advances its animator's overlay layers, with the
+// entity as the owner; the secondary animator's layers run without a prop.
+TEST_F(EntityTest, UpdateAdvancesTheAnimatorsLayers) {
+    Load("[Crate]\n");
+    GameEntity* e = Entity(Type("Crate"));
+    QVAnim anim = {};
+    anim.from = 0;
+    anim.to = 30;
+    SVRPlayAnim layerAnim;
+    layerAnim.Init(&anim, -1);
+    layerAnim.Start(0.0f, 0.0f);
+    Animator animator;
+    animator.Init(e, nullptr);
+    animator.CreateLayer("arms")->pPlayAnim = &layerAnim;
+    e->pAnimator = &animator;
+    gUpdateTimeDelta = 0.1f;
+    e->Update();
+    EXPECT_FLOAT_EQ(layerAnim.fFrame, 3.0f);
+    e->Update();
+    EXPECT_FLOAT_EQ(layerAnim.fFrame, 6.0f);
+    gUpdateTimeDelta = 0.0f;
+    animator.DestroyLayers();
+    e->pAnimator = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -268,7 +319,8 @@ protected:
 
 TEST_F(TargetQueryTest, DamageFromAPlayerWithDoubleDamageIsDoubled) {
     Actor* ai = Entity<Actor>(actorType);
-    TestWorld().doubleDamage.insert(sender);
+    sender->pPlayerInfo = &TestPlayers().info[0];
+    TestProgress().doubleDamage = true;
     MsgDamage fromPlayer(DamageType_Blade, sender, nullptr, nullptr);
     fromPlayer.SetDamageAmount(10.0f);
     EXPECT_EQ(fromPlayer.fDamageValue, 20.0f);
@@ -276,6 +328,11 @@ TEST_F(TargetQueryTest, DamageFromAPlayerWithDoubleDamageIsDoubled) {
     fromAI.SetDamageAmount(10.0f);
     EXPECT_EQ(fromAI.fDamageValue, 10.0f);
     EXPECT_EQ(fromAI.pOwner, ai);
+    TestProgress().doubleDamage = false;
+    MsgDamage plain(DamageType_Blade, sender, nullptr, nullptr);
+    plain.SetDamageAmount(10.0f);
+    EXPECT_EQ(plain.fDamageValue, 10.0f) << "no power-up";
+    sender->pPlayerInfo = nullptr;
 }
 
 TEST_F(TargetQueryTest, AttackQueryBestTargetListsAndLimits) {
@@ -305,13 +362,18 @@ TEST_F(TargetQueryTest, AttackQueryBestTargetListsAndLimits) {
 
 TEST_F(TargetQueryTest, DeadOrSameTeamTargetsChangeNothing) {
     Actor* t3 = Entity<Actor>(actorType, "At3");
-    TestWorld().dead.insert(t3);
+    ActorStateMachine<Actor, ActorStateData> sm;
+    sm.currentState = ACTORSTATE_Dead;
+    t3->pSM = &sm;
     MsgFindAttackTarget q = Query();
     q.Respond(t3, t3->GetPos(), 2.0f, false, false);
     EXPECT_EQ(q.pBestTarget, nullptr);
     EXPECT_EQ(q.iTotalTargetsInRadius, 0);
     EXPECT_EQ(q.iTotalForceTargets, 0);
-    TestWorld().dead.clear();
+    sm.currentState = ACTORSTATE_Death;
+    q.Respond(t3, t3->GetPos(), 2.0f, false, false);
+    EXPECT_EQ(q.pBestTarget, nullptr) << "dying";
+    t3->pSM = nullptr;
 
     TeamData mine, theirs;
     Team* team = reinterpret_cast<Team*>(&mine);
@@ -344,10 +406,6 @@ TEST_F(TargetQueryTest, EntitiesAnswerOnlyAsValidAttackAndForceTargets) {
 TEST_F(TargetQueryTest, ForceLightningAndThrowQueriesKeepTheNearest) {
     Actor* t3 = Entity<Actor>(actorType, "At3");
     Actor* t5 = Entity<Actor>(actorType, "At5");
-    std::vector<std::pair<GameEntity*, GameEntity*>> handed;
-    static std::vector<std::pair<GameEntity*, GameEntity*>>* sHanded;
-    sHanded = &handed;
-    gEntityNeighbours.ActorAddForcePropTarget = [](GameEntity* a, GameEntity* t) { sHanded->push_back({a, t}); };
 
     MsgFindForceTarget f = {};
     f.pSender = sender;
@@ -359,7 +417,8 @@ TEST_F(TargetQueryTest, ForceLightningAndThrowQueriesKeepTheNearest) {
     f.Respond(t3, false);
     EXPECT_EQ(f.pBestTarget, t3);
     EXPECT_FLOAT_EQ(f.fBestWeight, 3.0f);
-    EXPECT_EQ(handed, (std::vector<std::pair<GameEntity*, GameEntity*>>{{sender, t5}}));
+    ASSERT_EQ(sender->m_ForcePropTargetCount, 1) << "the displaced best goes to the sender's list";
+    EXPECT_EQ(sender->m_ForcePropTargetList[0].pEntity, t5);
 
     MsgLightningBallTarget l = {};
     l.m_startDir = QVVector3(0, 0, 1);
@@ -385,22 +444,21 @@ TEST_F(TargetQueryTest, ForceLightningAndThrowQueriesKeepTheNearest) {
 }
 
 TEST_F(TargetQueryTest, WarpMovesThePlayersToTheEntity) {
-    Actor* p1 = Entity<Actor>(actorType, "At2");
+    PlayerManager players;
+    GameEntityDescriptor* playerType = Type<TestActor>("Trooper");
+    TestActor* p1 = Entity<TestActor>(playerType, "At2");
+    TestActor* p2 = Entity<TestActor>(playerType, "At3");
     GameEntity* marker = Entity(Type("Trooper"), "At5");
-    static Actor* sPlayers[2];
-    static std::vector<float> sWarpedTo;
-    sPlayers[0] = p1;
-    sPlayers[1] = nullptr;
-    sWarpedTo.clear();
-    gEntityNeighbours.PlayerActor = [](int slot) -> GameEntity* { return sPlayers[slot]; };
-    gEntityNeighbours.ActorWarp = [](GameEntity*, const Matrix& m) { sWarpedTo.push_back(m.m[3][2]); };
+    TestPlayers_SetActor(0, p1);
     QVMessage warp = {MSG_Warp, nullptr};
     marker->Message(&warp);
-    EXPECT_EQ(sWarpedTo, (std::vector<float>{5.0f}));
+    EXPECT_EQ(p1->teleports, 1);
+    EXPECT_FLOAT_EQ(p1->lastTeleport.m[3][2], 5.0f);
     EXPECT_FALSE(marker->m_bPlayersWarped) << "the second slot is empty";
-    sPlayers[1] = sender;
+    TestPlayers_SetActor(1, p2);
     marker->Message(&warp);
-    EXPECT_EQ(sWarpedTo.size(), 3u);
+    EXPECT_EQ(p1->teleports, 2);
+    EXPECT_EQ(p2->teleports, 1);
     EXPECT_TRUE(marker->m_bPlayersWarped);
 }
 

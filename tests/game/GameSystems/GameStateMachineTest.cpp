@@ -12,6 +12,10 @@
 #include "game/LoadLevel/LoadLevel.h"
 #include "gameplay/TZMusic.h"
 #include "gameplay/TZSound.h"
+#include "platform/GX.h"
+#include "qv/sound/Sound.h"
+#include "support/game/TestErrorMessage.h"
+#include "support/game/TestScreenWipeFX.h"
 
 namespace {
 
@@ -40,14 +44,11 @@ protected:
         gMem2Heap.Init(kSize, 0, "MainHeapMem2", mem2, true);
         main.Push();
         gTrace.clear();
-        gShellNeighbours.ViewClear = [](int flags, const QVVector4& c, float depth, unsigned int) {
-            gTrace.push_back("clear" + std::to_string(flags) + (c.x == 0 && c.w == 0 && depth == 0 ? "" : "?"));
-        };
-        gShellNeighbours.ScreenWipeDraw = [] { gTrace.push_back("wipe"); };
-        gShellNeighbours.SoundSetMasterVolume = [](const float*, const float*, const float*) {};
+        GXHostReset();
+        TestErrorMessages().clear();
     }
     void TearDown() override {
-        gShellNeighbours = kShellNeighboursDefault;
+        GXHostReset();
         LoadLevel_Activate(false, false);
         while (QVHeap::Current()) QVHeap::Pop();
         main.DeInit();
@@ -63,6 +64,16 @@ protected:
     void* mem2 = nullptr;
     QVHeap main;
     GameStateMachine gsm{};
+
+    // Draws a frame and adds to the trace the view clear (a clearing copy of
+    // the view) and the screen wipe when they were drawn.
+    void Draw() {
+        const size_t copies = GXHostCount(GXCMD_CopyTex);
+        const int wipes = TestWipes().draws;
+        gsm.Draw();
+        if (GXHostCount(GXCMD_CopyTex) > copies) gTrace.push_back("clear");
+        if (TestWipes().draws > wipes) gTrace.push_back("wipe");
+    }
 };
 
 TEST_F(StateMachineTest, FrontEndToLevelLoadWaitsThreeFramesAndReleasesTheHeaps) {
@@ -79,13 +90,13 @@ TEST_F(StateMachineTest, FrontEndToLevelLoadWaitsThreeFramesAndReleasesTheHeaps)
     gTrace.clear();
     gsm.SwitchState(4);
     gsm.Update();
-    gsm.Draw();
-    EXPECT_EQ(gTrace, (std::vector<std::string>{"update3", "deinit3", "clear7", "wipe"}));
+    Draw();
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"update3", "deinit3", "clear", "wipe"}));
     for (int frame = 1; frame <= 2; frame++) {
         gTrace.clear();
         gsm.Update();
-        gsm.Draw();
-        EXPECT_EQ(gTrace, (std::vector<std::string>{"clear7", "wipe"})) << frame;
+        Draw();
+        EXPECT_EQ(gTrace, (std::vector<std::string>{"clear", "wipe"})) << frame;
         EXPECT_GT(main.currMemPos, mark1);
     }
     gTrace.clear();
@@ -116,7 +127,7 @@ TEST_F(StateMachineTest, LoadToGameIsImmediateAndTheLastRequestWins) {
     gsm.Update();
     gsm.SwitchState(5);
     gTrace.clear();
-    gsm.Draw();
+    Draw();
     EXPECT_EQ(gTrace, (std::vector<std::string>{"predraw5"}));
     gsm.Update();
     gsm.Update();
@@ -148,8 +159,6 @@ TEST_F(StateMachineTest, GameUpdateRoutesLevelSwitches) {
 
 TEST_F(StateMachineTest, BrokenControllerHoldsTheMachineAndShowsItsNumber) {
     for (int i = 0; i < 8; i++) table[i].flags = 0;
-    static std::string shown;
-    gShellNeighbours.ErrorMessageDraw = [](const char* text) { shown = text; };
     gameSystems.GSM.Init(table, 8, 3);
     GameInput::activeDevices = 3;
     GameInput::brokenDevices = 2;
@@ -158,9 +167,9 @@ TEST_F(StateMachineTest, BrokenControllerHoldsTheMachineAndShowsItsNumber) {
     Game_Update();
     EXPECT_TRUE(gTrace.empty());
     EXPECT_TRUE(bDrawControllerRemoved);
-    shown.clear();
     Game_Draw();
-    EXPECT_NE(shown.find("TEXT_MENU_CONTROLLERREMOVED"), std::string::npos) << shown;
+    ASSERT_EQ(TestErrorMessages().size(), 1u);
+    EXPECT_NE(TestErrorMessages()[0].find("TEXT_MENU_CONTROLLERREMOVED"), std::string::npos) << TestErrorMessages()[0];
     GameInput::brokenDevices = 0;
     Game_Update();
     EXPECT_EQ(gTrace, (std::vector<std::string>{"draw3", "update3"}));
@@ -171,9 +180,7 @@ TEST_F(StateMachineTest, BrokenControllerHoldsTheMachineAndShowsItsNumber) {
 
 TEST_F(StateMachineTest, NunchukMessageFromTheSecondFrameOn) {
     for (int i = 0; i < 8; i++) table[i].flags = 0;
-    static std::vector<std::string> shown;
-    shown.clear();
-    gShellNeighbours.ErrorMessageDraw = [](const char* text) { shown.push_back(text); };
+    const std::vector<std::string>& shown = TestErrorMessages();
     gameSystems.GSM.Init(table, 8, 3);
     GameInput::activeDevices = 3;
     GameInput::validAttachments = 1;  // device 1 lacks its nunchuk
@@ -197,18 +204,18 @@ TEST_F(StateMachineTest, NunchukMessageFromTheSecondFrameOn) {
 // music's duck (the gameplay sound facade's own state).
 TEST_F(StateMachineTest, SoundEffectsFollowTheMusicDuckEachFrame) {
     for (int i = 0; i < 8; i++) table[i].flags = 0;
-    static float volume;
-    volume = -1.0f;
-    gShellNeighbours.SoundSetMasterVolume = [](const float* sfx, const float*, const float*) { volume = *sfx; };
+    float volume = -1.0f, dialogue, music;
     const TZSoundState saved = kdsState;
     kdsState.masterSFXVolume = 0.8f;
     kdsState.masterDialogueVolume = 1.0f;
     TZMusic_Init();
     gameSystems.GSM.Init(table, 8, 3);
     Game_Update();
+    Sound_GetMasterVolume(&volume, &dialogue, &music);
     EXPECT_FLOAT_EQ(volume, 0.8f);
     TZMusic_Duck(0.5f, 0.0f);
     Game_Update();
+    Sound_GetMasterVolume(&volume, &dialogue, &music);
     EXPECT_FLOAT_EQ(volume, 0.4f);
     gameSystems.GSM.Deinit();
     pTzmState = nullptr;  // it lived on the test's heap

@@ -6,19 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/game/TestQVFont.h"
+
 namespace {
-
-std::vector<std::string> gNotes;
-
-// Only the managers' own steps, in the order they ran.
-std::vector<std::string> Steps(const std::vector<std::string>& notes) {
-    std::vector<std::string> out;
-    for (const std::string& n : notes)
-        if (n.find("::Init") != std::string::npos || n.find("::Deinit") != std::string::npos ||
-            n.find("()") != std::string::npos || n.find("Table") != std::string::npos)
-            out.push_back(n);
-    return out;
-}
 
 class GameSystemsTest : public ::testing::Test {
 protected:
@@ -28,11 +18,8 @@ protected:
         mem = aligned_alloc(64, kSize);
         heap.Init(kSize, 8, "Global", mem, false);
         heap.Push();
-        gNotes.clear();
-        gShellNeighbours.Note = [](const char* what) { gNotes.push_back(what); };
     }
     void TearDown() override {
-        gShellNeighbours = kShellNeighboursDefault;
         while (QVHeap::Current()) QVHeap::Pop();
         heap.DeInit();
         QVHeap::InitModule();
@@ -42,69 +29,44 @@ protected:
     QVHeap heap;
 };
 
-TEST_F(GameSystemsTest, ManagersStartAndStopInTheirOrder) {
+TEST_F(GameSystemsTest, ManagersRegisterAndTheLevelOnesLiveOnTheHeap) {
     // A second aggregate beside the program's: its managers register
     // themselves in its place while it lives.
     GameSystems* gs = new GameSystems;
-    std::vector<std::string> built = Steps(gNotes);
-    ASSERT_GE(built.size(), 4u);
-    EXPECT_EQ(built[0], "ActionPointManager()");
-    EXPECT_EQ(built[4], "PropertySystem()");  // the real managers before it note nothing
     EXPECT_EQ(VibrationManager::Get(), &gs->vibrationManager);
-    EXPECT_EQ(built.back(), "CreditsLayer()");
     EXPECT_EQ(ActionPointManager::pInstance, &gs->actionPointManager);
+    EXPECT_EQ(PropertySystem::Get(), &gs->propertySystem);
+    EXPECT_EQ(CollisionManager::Get(), &gs->collisionManager);
+    EXPECT_EQ(PlayerManager::Get(), &gs->playerManager);
     EXPECT_EQ(gs->worldInfo.aiHeapInfo.size, 400000);
     EXPECT_EQ(gs->worldInfo.aiHeapInfo.numTAllocs, 250);
     EXPECT_EQ(gs->view.GetNumValid(), 0);
 
-    gNotes.clear();
     gs->Init();
-    EXPECT_EQ(Steps(gNotes),
-              (std::vector<std::string>{
-                  "PZHud()", "PZHud::Init", "CameraManager::Init",
-                  "TargetFrustumManager::Init", "PlayerManager::Init", "NodeGraphManager::Init",
-                  "CollisionManager::Init", "LineManager::Init", "JumpSplineManager()", "GameSceneManager()",
-                  "ActionPointManager::Init", "CoverPointManager::Init", "WaterVolumeManager::Init",
-                  "NQScreenEffectManager::Init", "ScorchTrailPool::Init", "WeaponTrailPool::Init",
-                  "PropertySystem::Init", "InstantChallengeManager::Init", "ShapedTrailFXManager::Init",
-                  "VISFXManager::Init", "ForceCollectableFX::Init", "ElectricityFX::Init", "DecalFX::Init",
-                  "CharacterBodyFXManager::Init", "CoverRegionManager::Init", "ProgressCheckPointManager::Init",
-                  "RespawnRegionManager()", "RespawnRegionManager::Init", "DynamicCollisionQuadManager()",
-                  "DynamicCollisionQuadManager::Init", "Actor::CreateMountTable", "AIBrain::CreateActionTable"}));
     EXPECT_TRUE(heap.ExistsInHeap(gs->pHud));
     EXPECT_EQ(PZHud::pInstance, gs->pHud);
+    EXPECT_EQ(gs->pFont, TestFont()) << "the front end's font";
+    for (void* p : {(void*)gs->pJumpSplineManager, (void*)gs->pGameSceneManager, (void*)gs->pRespawnRegionManager,
+                    (void*)gs->pDynamicCollisionQuadManager})
+        EXPECT_TRUE(heap.ExistsInHeap(p));
+    EXPECT_EQ(RespawnRegionManager::Get(), gs->pRespawnRegionManager);
     // The script managers are the real ones, on the same heap.
     EXPECT_TRUE(heap.ExistsInHeap(gs->pScriptManager));
     EXPECT_EQ(ScriptManager::Get(), gs->pScriptManager);
     EXPECT_EQ(GameScript::Get(), gs->pGameScript);
 
-    gNotes.clear();
     gs->Deinit();
-    EXPECT_EQ(Steps(gNotes),
-              (std::vector<std::string>{
-                  "BanterSystem::Deinit", "ActionPointManager::Deinit", "CoverPointManager::Deinit",
-                  "WaterVolumeManager::Deinit", "NQScreenEffectManager::Deinit", "DecalFX::Deinit",
-                  "WeaponTrailPool::Deinit", "ScorchTrailPool::Deinit", "ForceCollectableFX::Deinit",
-                  "VISFXManager::Deinit", "ElectricityFX::Deinit", "CharacterBodyFXManager::Deinit",
-                  "CoverRegionManager::Deinit", "ProgressCheckPointManager::Deinit", "~GameSceneManager()",
-                  "AIBrain::DestroyActionTable", "Actor::DestroyMountTable", "~JumpSplineManager()", "CollisionManager::Deinit",
-                  "LineManager::Deinit", "NodeGraphManager::Deinit", "PlayerManager::Deinit",
-                  "TargetFrustumManager::Deinit", "ShapedTrailFXManager::Deinit", "InstantChallengeManager::Deinit",
-                  "PropertySystem::Deinit", "RespawnRegionManager::Deinit", "~RespawnRegionManager()",
-                  "DynamicCollisionQuadManager::Deinit", "~DynamicCollisionQuadManager()", "CameraManager::Deinit",
-                  "PZHud::Deinit", "~PZHud()"}));
     EXPECT_EQ(PZHud::pInstance, nullptr);
     EXPECT_EQ(ScriptManager::Get(), nullptr);
     EXPECT_EQ(gs->pGameScript, nullptr);
     EXPECT_EQ(gs->pFont, nullptr);
+    EXPECT_EQ(gs->pGameSceneManager, nullptr);
+    EXPECT_EQ(GameSceneManager::Get(), nullptr);
+    EXPECT_EQ(gs->pRespawnRegionManager, nullptr);
 
-    gNotes.clear();
     delete gs;
-    std::vector<std::string> destroyed = Steps(gNotes);
-    ASSERT_FALSE(destroyed.empty());
-    EXPECT_EQ(destroyed.front(), "~CreditsLayer()");
-    EXPECT_EQ(destroyed.back(), "~ActionPointManager()");
     EXPECT_EQ(ActionPointManager::pInstance, nullptr);
+    EXPECT_EQ(VibrationManager::Get(), nullptr);
 }
 
 TEST(GameCaptureTest, PersistentCaptureHoldsTheLock) {

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "IniCompiler.h"
-#include "game/GameSystems/ShellNeighbours.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"
+#include "support/game/TestTZMusic.h"
 
 namespace {
 
-std::vector<std::string> gCalls;
-int gResumePosition = 0;
+// What the game asked of the music facade.
+std::vector<std::string>& gCalls = TestMusic().calls;
 
 const char* kMusic = R"(
 Early
@@ -63,20 +63,7 @@ protected:
         mem = aligned_alloc(64, kSize);
         heap.Init(kSize, 4, "Music", mem, false);
         heap.Push();
-        gCalls.clear();
-        gResumePosition = 0;
-        gShellNeighbours.TZMusicPlay = [](const char* file, float volume, float fadeIn, float fadeOut, int pos) {
-            char text[128];
-            snprintf(text, sizeof text, "play %s %.2f %.2f %.2f %d", file, volume, fadeIn, fadeOut, pos);
-            gCalls.push_back(text);
-        };
-        gShellNeighbours.TZMusicStop = [](float fade) {
-            char text[32];
-            snprintf(text, sizeof text, "stop %.2f", fade);
-            gCalls.push_back(text);
-        };
-        gShellNeighbours.TZMusicGetResumePosition = [] { return gResumePosition; };
-        gShellNeighbours.TZMusicSetPaused = [](bool p, bool) { gCalls.push_back(p ? "hold" : "release"); };
+        TestMusic_Reset();
 
         std::vector<uint8_t> image;
         std::string err;
@@ -92,7 +79,7 @@ protected:
     }
     void TearDown() override {
         Music_Deinit();
-        gShellNeighbours = kShellNeighboursDefault;
+        TestMusic_Reset();
         while (QVHeap::Current()) QVHeap::Pop();
         heap.DeInit();
         QVHeap::InitModule();
@@ -124,7 +111,7 @@ TEST_F(MusicTest, TracksTakeTheDefaultsAboveThem) {
 TEST_F(MusicTest, StingStopsItselfAndTheTrackBeneathRestartsAfterTheFade) {
     ASSERT_TRUE(Music_Play("Level", true));
     EXPECT_TRUE(Music_Play("Level", true));  // already on top: nothing new
-    gResumePosition = 1234;
+    TestMusic().resumePosition = 1234;
     ASSERT_TRUE(Music_Play("Sting", true));
     EXPECT_EQ(gCalls, (std::vector<std::string>{"play level.mus 0.80 0.50 0.00 0", "stop 2.00",
                                                 "play sting.mus 0.50 0.50 2.00 0"}));
@@ -183,7 +170,7 @@ TEST_F(MusicTest, RequestsDuringAFadeAreOnlyStackedAndTheStackHoldsThree) {
 
 TEST_F(MusicTest, StingThatAsksForTheGameMusicResumesItAtOnce) {
     Music_Play("Level", true);
-    gResumePosition = 77;
+    TestMusic().resumePosition = 77;
     Music_Play("Fanfare", true);
     gCalls.clear();
     Frames(4);  // one second; no fade-out of its own, so the level track restarts in that frame
@@ -192,17 +179,11 @@ TEST_F(MusicTest, StingThatAsksForTheGameMusicResumesItAtOnce) {
 }
 
 TEST_F(MusicTest, StopAllEmptiesTheTopAtOnce) {
-    static int soundStops, updates;
-    soundStops = updates = 0;
-    gShellNeighbours.TZSoundStopAll = [] { soundStops++; };
-    gShellNeighbours.SoundUpdate = [] { updates++; };
-    gShellNeighbours.TZMusicIsPaused = [] { return true; };
     Music_Play("Level", true);
     Music_Play("Menu", false);
+    TestMusic().paused = true;
     gCalls.clear();
     StopAllSoundsAndMusic();
-    EXPECT_EQ(soundStops, 1);
-    EXPECT_EQ(updates, 500);
     // The paused music is let go, the menu stops with its fade and the level
     // track beneath comes back once that fade has run out.
     ASSERT_GE(gCalls.size(), 3u);

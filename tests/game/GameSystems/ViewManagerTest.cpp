@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/GX.h"
 #include "platform/SC.h"
 #include "qv/core/FrameGlobals.h"
+#include "qv/render/QVView.h"
 
 namespace {
 
-std::vector<std::string> gCalls;
-QVRect gViewport;
-float gAspect;
 
 class ViewManagerTest : public ::testing::Test {
 protected:
@@ -20,29 +19,21 @@ protected:
         savedDisplay = gDisplay;
         gDisplay.displayWidth = 640;
         gDisplay.displayHeight = 480;
-        gCalls.clear();
-        gShellNeighbours.ViewPush = [] { gCalls.push_back("push"); };
-        gShellNeighbours.ViewPop = [] { gCalls.push_back("pop"); };
-        gShellNeighbours.ViewSetViewport = [](const QVRect* r) {
-            gViewport = *r;
-            gCalls.push_back("viewport");
-        };
-        gShellNeighbours.ViewSetAspectRatio = [](float a) {
-            gAspect = a;
-            gCalls.push_back("aspect");
-        };
-        gShellNeighbours.ViewClear = [](int flags, const QVVector4&, float, unsigned int) {
-            gCalls.push_back("clear" + std::to_string(flags));
-        };
+        GXHostReset();
+        depth = QVView_GetDepth();
         view.Init();
     }
     void TearDown() override {
-        gShellNeighbours = kShellNeighboursDefault;
+        while (QVView_GetDepth() > depth) QVView_Pop();
+        GXHostReset();
         gDisplay = savedDisplay;
         SCHostReset();
     }
     Display savedDisplay;
+    int depth = 0;
     ViewManager view;
+    // The view clears: clearing copies of the view.
+    size_t Clears() { return GXHostCount(GXCMD_CopyTex); }
 };
 
 TEST_F(ViewManagerTest, FourByThreeDisplayGetsTheLetterbox) {
@@ -51,14 +42,16 @@ TEST_F(ViewManagerTest, FourByThreeDisplayGetsTheLetterbox) {
     EXPECT_EQ(view.Add(nullptr, nullptr), 0);
     EXPECT_EQ(view.GetNumValid(), 1);
     view.Begin(0, 0);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"push", "viewport", "aspect"}));
-    EXPECT_FLOAT_EQ(gViewport.y, 0.1484375f * 480);
-    EXPECT_FLOAT_EQ(gViewport.y + gViewport.height, 0.8515625f * 480);
-    EXPECT_FLOAT_EQ(gViewport.width, 640.0f);
-    EXPECT_FLOAT_EQ(gAspect, 16.0f / 9.0f);
+    EXPECT_EQ(QVView_GetDepth(), depth + 1) << "a view of its own";
+    const QVRect* v = QVView_GetViewport();
+    EXPECT_FLOAT_EQ(v->y, 0.1484375f * 480);
+    EXPECT_FLOAT_EQ(v->y + v->height, 0.8515625f * 480);
+    EXPECT_FLOAT_EQ(v->width, 640.0f);
+    EXPECT_FLOAT_EQ(QVView_GetAspectRatio(), 16.0f / 9.0f);
+    EXPECT_EQ(Clears(), 0u);
     EXPECT_EQ(view.currView, 0);
     view.End(true);
-    EXPECT_EQ(gCalls.back(), "pop");
+    EXPECT_EQ(QVView_GetDepth(), depth);
     view.Clear();
     EXPECT_EQ(view.GetNumValid(), 0);
     EXPECT_EQ(view.currView, -1);
@@ -71,11 +64,15 @@ TEST_F(ViewManagerTest, WideScreenFillsTheDisplayAndSkippedClearFlagsClearNothin
     EXPECT_EQ(view.Add(nullptr, nullptr), 1);
     view.views[1].pInfo = &preDefinedView[9];  // the inset clears 7
     view.Begin(1, 7);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"push", "viewport", "aspect"}));
-    gCalls.clear();
+    EXPECT_EQ(Clears(), 0u) << "every clear flag skipped";
+    view.End(true);
     view.Begin(1, 1);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"push", "viewport", "aspect", "clear6"}));
-    EXPECT_FLOAT_EQ(gViewport.x, 0.6f * 640);
+    EXPECT_EQ(Clears(), 1u);
+    const GXHostCommand* colour = GXHostFindLast(GXCMD_SetZMode);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->c, 1u) << "flags 6 clear the depth";
+    EXPECT_FLOAT_EQ(QVView_GetViewport()->x, 0.6f * 640);
+    view.End(true);
     for (int i = 2; i < VIEWMANAGER_MAX_VIEWS; i++) EXPECT_EQ(view.Add(nullptr, nullptr), i);
     EXPECT_EQ(view.Add(nullptr, nullptr), -1);
 }

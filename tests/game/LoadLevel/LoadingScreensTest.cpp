@@ -3,48 +3,42 @@
 #include <string>
 #include <vector>
 
-#include "game/GameSystems/ShellNeighbours.h"
 #include "game/LoadLevel/LoadLevel.h"
+#include "platform/GX.h"
 #include "qv/core/FrameGlobals.h"
+#include "qv/math/Matrix.h"
 #include "qv/text/Translation.h"
+#include "support/game/TestQVFont.h"
 
 namespace {
 
-struct Text {
-    std::string text;
-    float x, y, sx, sy;
-    int justify;
-    unsigned int colour;
-};
-std::vector<Matrix> gMatrices;
-std::vector<Text> gTexts;
-std::vector<std::string> gCalls;
+// The texts the loading screens drew.
+std::vector<TestText>& gTexts = TestFonts().texts;
+
+// The translations of the quads' position matrices loaded since the log was
+// cleared (the matrices loaded at the origin between them left out).
+std::vector<std::pair<float, float>> Translations() {
+    std::vector<std::pair<float, float>> out;
+    for (const GXHostCommand& c : GXHostLog())
+        if (c.type == GXCMD_LoadPosMtx && (c.mtx[0][3] != 0.0f || c.mtx[1][3] != 0.0f))
+            out.push_back({c.mtx[0][3], c.mtx[1][3]});
+    return out;
+}
 
 class LoadingScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gMatrices.clear();
         gTexts.clear();
-        gCalls.clear();
-        gShellNeighbours.SetMatrix = [](const Matrix& m) { gMatrices.push_back(m); };
-        gShellNeighbours.ViewClear = [](int flags, const QVVector4&, float, unsigned int) {
-            gCalls.push_back("clear" + std::to_string(flags));
-        };
-        gShellNeighbours.FontDrawString = [](QVFont*, const char* t, float x, float y, Matrix* m, int j,
-                                             unsigned int c, float sx, float sy, bool) {
-            gTexts.push_back({t, x + m->m[3][0], y + m->m[3][1], sx, sy, j, c});
-        };
-        gShellNeighbours.FontDrawString2dWrapped = [](QVFont*, const char* t, float x, float y, float, float,
-                                                      float scale, int j, unsigned int c) {
-            gTexts.push_back({t, x, y, scale, scale, j, c});
-        };
+        GXHostReset();
+        pLoadingFont = TestFont();
         savedLanguage = gCurrentLanguage;
         savedDelta = gUpdateTimeDelta;
         fade = 1.0f;
         progress = progress2 = progress3 = 0.0f;
     }
     void TearDown() override {
-        gShellNeighbours = kShellNeighboursDefault;
+        pLoadingFont = nullptr;
+        GXHostReset();
         gCurrentLanguage = savedLanguage;
         gUpdateTimeDelta = savedDelta;
         fade = fadeTimer = textFade = 0.0f;
@@ -57,11 +51,12 @@ protected:
 
 TEST_F(LoadingScreensTest, FrontEndIconQuadsSitOnTheDiagonal) {
     LoadFrontEnd_DrawLoadingIcon();
-    ASSERT_EQ(gMatrices.size(), 3u);
+    const auto t = Translations();
+    ASSERT_EQ(t.size(), 3u);
     const float c[3][2] = {{565.7071f, 463.7071f}, {564.2929f, 462.2929f}, {565.0f, 463.0f}};
     for (int i = 0; i < 3; i++) {
-        EXPECT_FLOAT_EQ(gMatrices[i].m[3][0], c[i][0]) << i;
-        EXPECT_FLOAT_EQ(gMatrices[i].m[3][1], c[i][1]) << i;
+        EXPECT_FLOAT_EQ(t[i].first, c[i][0]) << i;
+        EXPECT_FLOAT_EQ(t[i].second, c[i][1]) << i;
     }
     ASSERT_EQ(gTexts.size(), 1u);
     EXPECT_FLOAT_EQ(gTexts[0].x, 570.0f);
@@ -109,9 +104,9 @@ TEST_F(LoadingScreensTest, IntroCardFadesInAndKoreanDrawsAtScaleZero) {
     EXPECT_EQ(gTexts[1].sy, 0.0f);
     // While the loading screen still fades out, it is drawn instead.
     fade = 0.5f;
-    gCalls.clear();
+    GXHostClearLog();
     LoadLevel_IntroScreenDraw();
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"clear7", "clear1"}));
+    EXPECT_EQ(GXHostCount(GXCMD_CopyTex), 2u) << "the screen's clear and the swirls' clear";
 }
 
 }  // namespace

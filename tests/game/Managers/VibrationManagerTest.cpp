@@ -16,6 +16,7 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/BniFormat.h"
+#include "support/game/TestPlayerManager.h"
 
 namespace {
 
@@ -60,8 +61,6 @@ VibrationEffect
 
 const OSTime kTick = OS_TIMER_CLOCK / 100;  // the motor alarm's 10 ms
 
-bool gActive[2];
-int gHumans;
 
 class VibrationTest : public DiscFixture {
 protected:
@@ -76,17 +75,15 @@ protected:
         OSHostReset();
         WPADHostReset();
         QVInput_InitModule();
-        gActive[0] = gActive[1] = true;
-        gHumans = 1;
-        gVibrationNeighbours.IsPlayerActive = [](int slot) { return slot >= 0 && slot < 2 && gActive[slot]; };
-        gVibrationNeighbours.NmbrOfHumanPlayers = [] { return gHumans; };
+        TestPlayers().active[0] = TestPlayers().active[1] = true;
+        TestPlayers().humans = 1;
         gb.bPauseGame = false;
         bGamePaused = false;
         gUpdateTimeDelta = 0.125f;
     }
     void TearDown() override {
         manager.Deinit();
-        gVibrationNeighbours = kVibrationNeighboursDefault;
+        TestPlayers_Reset();
         gb.bPauseGame = false;
         bGamePaused = false;
         gUpdateTimeDelta = 0.0f;
@@ -126,6 +123,7 @@ protected:
 
     void* mem = nullptr;
     QVHeap heap;
+    PlayerManager players;  // the single instance the manager asks
     VibrationManager manager;
 };
 
@@ -293,7 +291,7 @@ TEST_F(VibrationTest, PlayersAndTypesThatNameNoSlotAreIgnored) {
     PutIni(kEffects);
     manager.Init();
     // -1 plays on every active player: here only player 0.
-    gActive[1] = false;
+    TestPlayers().active[1] = false;
     manager.VibrationPlay(-1, GIVE_Strike, 1.0f, 1.0f);
     EXPECT_EQ(Slot(0).m_currentVibrationEffect, GIVE_Strike);
     EXPECT_EQ(Slot(1).m_currentVibrationEffect, GIVE_None);
@@ -316,14 +314,13 @@ TEST_F(VibrationTest, PlayersAndTypesThatNameNoSlotAreIgnored) {
         {0, 2, true, 0}, {1, 2, true, 1}, {5, 1, true, 0}, {5, 1, false, 1}, {5, 0, false, 1}, {5, 2, true, 4},
     };
     for (const Case& c : cases) {
-        gHumans = c.humans;
-        gActive[0] = c.active0;
+        TestPlayers().humans = c.humans;
+        TestPlayers().active[0] = c.active0;
         EXPECT_EQ(manager.Resolve(c.player), c.slot) << c.player << " " << c.humans;
     }
     // A number that resolves to no slot touches neither.
-    gActive[0] = gActive[1] = true;
-    gVibrationNeighbours.IsPlayerActive = [](int) { return true; };
-    gHumans = 2;
+    TestPlayers().active[0] = TestPlayers().active[1] = true;
+    TestPlayers().humans = 2;
     manager.VibrationStop();
     manager.VibrationPlay(5, GIVE_Rumble, 1.0f, 1.0f);
     EXPECT_EQ(Slot(0).m_currentVibrationEffect, GIVE_None);

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/GameSystems/MemPool.h"
+#include "game/Tools/MemPool.h"
 #include "game/Messages/GameMessages.h"
 #include "qv/scene/QVMessage.h"
 #include "qv/scene/QVProp.h"

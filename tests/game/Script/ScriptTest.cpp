@@ -10,7 +10,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/GameSystems/GameFlow.h"
 #include "game/Messages/GameMessages.h"
-#include "game/Entities/EntityNeighbours.h"
+#include "support/game/TestProperties.h"
 #include "game/Properties/Property_Rotate.h"
 #include "game/Script/GameCommandTargets.h"
 #include "game/Script/GameScript.h"
@@ -628,10 +628,9 @@ TEST_F(ScriptTest, RotationsAndPlatforms) {
 // the entity's property block, actors named as player slots, damage records.
 TEST_F(ScriptTest, DefaultTargetsUseTheEntitiesOwnParts) {
     static Property_Rotate rotate;
-    gEntityNeighbours.PropertiesFind = [](Properties*, const char* name) -> Property* {
-        return QVString_CaseCompare(name, "Rotate") == 0 ? &rotate : nullptr;
-    };
-    entities[0].pProperties = reinterpret_cast<Properties*>(&rotate);  // any block: the lookup above answers
+    TestProperties().byName["Rotate"] = &rotate;
+    Properties block;
+    entities[0].pProperties = &block;  // any block: the property seam answers
     entities[1].pProperties = nullptr;
     rotate.m_rotateAmount = 0.5f;
     EXPECT_FLOAT_EQ(Run("IsRotating 10").fValue, 1.0f);
@@ -639,7 +638,7 @@ TEST_F(ScriptTest, DefaultTargetsUseTheEntitiesOwnParts) {
     rotate.m_rotateAmount = 0.0f;
     EXPECT_FLOAT_EQ(Run("IsRotating 10").fValue, 0.0f);
     entities[0].pProperties = nullptr;
-    gEntityNeighbours = kEntityNeighboursDefault;
+    TestProperties_Reset();
 
     struct TestActor : public Actor {
         std::vector<int> ids;

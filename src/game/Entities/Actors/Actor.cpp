@@ -1,10 +1,30 @@
 #include "game/Entities/Actors/Actor.h"
 
-#include "game/Entities/EntityNeighbours.h"
 #include "qv/core/Debug.h"
 
 bool Actor::IsPlayerBrainActive() const {
-    return gEntityNeighbours.ActorPlayerBrainActive(const_cast<Actor*>(this));
+    PLACEHOLDER();
+    return false;
+}
+bool Actor::IsBoss() const {
+    PLACEHOLDER();
+    return false;
+}
+bool Actor::IsVardan() const {
+    PLACEHOLDER();
+    return false;
+}
+void Actor::TeleportTransform(const Matrix&, bool) { PLACEHOLDER(); }
+void Actor::SetTargetYaw(const QVVector3&) { PLACEHOLDER(); }
+void Actor::SetState_IdleWalkRunJumpAttackFall() { PLACEHOLDER(); }
+void Actor::SetAIPlayer() { PLACEHOLDER(); }
+void Actor::CreateMountTable() { PLACEHOLDER(); }
+void Actor::DestroyMountTable() { PLACEHOLDER(); }
+void MovementObject::Teleport(const QVVector3&, int) { PLACEHOLDER(); }
+
+void Actor::ForceSystem_AddForcePropTarget(GameEntity* e) {
+    if (!e || m_ForcePropTargetCount >= kMaxForcePropTargets) return;
+    m_ForcePropTargetList[m_ForcePropTargetCount++] = e;
 }
 Actor* Actor::GetMount() const {
     PLACEHOLDER();

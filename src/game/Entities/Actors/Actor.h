@@ -1,17 +1,26 @@
 #pragma once
 // The game's characters. Only the class and the operations other parts of
-// the game call on it exist yet: what entities ask of actors goes through
-// the entity neighbours, and the operations below do the least until the
+// the game call on it exist yet: the operations below do the least until the
 // actor module lands.
-#include "game/Entities/GameEntityHandle.h"
+#include "game/Tools/GameEntityHandle.h"
 #include "game/Entities/LitGameProp.h"
 
 class PlayerInfo;
 
-// The actor template's values that the world's push-out pass reads (the
-// actor module's reflected template record).
+// Actor template types the entities test.
+enum GameActorType {
+    GAT_Trispindle = 13,
+};
+
+// The actor template's values that the world's push-out pass and the target
+// queries read (the actor module's reflected template record).
 class ActorTemplateReflect : public GameEntityTemplateReflect {
 public:
+    int eGameActorType = -1;
+    // The aim reference points: the first one's index in the model is where
+    // force powers aim at the actor.
+    int iAimRefPointCount = 0;
+    int* pAimRefPoints = nullptr;
     float collisionRadius = 0.0f;
     float collisionHeight = 0.0f;
     float pushOutRadius = 0.0f;
@@ -32,14 +41,56 @@ struct MovementObject {
     unsigned int flags = 0;
     GameActorHandle hActorPushedInTo;
     float fSlowDownTimer = 0.0f;
+
+    // Moves the movement body and its collision to the position at once,
+    // clearing the given movement flags.
+    void Teleport(const QVVector3& pos, int flags);
 };
+
+// Actor states the target queries compare with.
+enum ActorStates {
+    ACTORSTATE_Death = 116,
+    ACTORSTATE_Dead = 117,
+};
+struct ActorStateData;
+// The part of the actor's state machine that the target queries read: its
+// first field, the current state.
+template <class Owner, class Data>
+class ActorStateMachine {
+public:
+    int currentState = -1;
+};
+
+// The most force-prop targets an actor collects between two pushes.
+constexpr int kMaxForcePropTargets = 16;
 
 class Actor : public LitGameProp {
 public:
     PlayerInfo* pPlayerInfo = nullptr;  // the player's record; null for an actor no player controls
     MovementObject* pMovementObject = nullptr;
+    ActorStateMachine<Actor, ActorStateData>* pSM = nullptr;
+    // Entities handed over by force-target searches, pushed at the next powered push.
+    GameEntityHandle m_ForcePropTargetList[kMaxForcePropTargets];
+    int m_ForcePropTargetCount = 0;
 
     bool IsActor() const override { return true; }
+    // The boss and hero classes say so.
+    virtual bool IsBoss() const;
+    virtual bool IsVardan() const;
+    // Puts the actor at the matrix.
+    virtual void TeleportTransform(const Matrix& m, bool resetMovement);
+    using GameEntity::TeleportTransform;
+    // Sets the wanted yaw from a direction.
+    void SetTargetYaw(const QVVector3& facing);
+    // Chooses the fitting idle, walk, run, jump, attack or fall state.
+    void SetState_IdleWalkRunJumpAttackFall();
+    // Hands the actor to computer control (partner brain), with its camera and reticle.
+    void SetAIPlayer();
+    // Build and free the table of mounts.
+    static void CreateMountTable();
+    static void DestroyMountTable();
+    // Appends the entity to the force-prop targets; null and a full list are ignored.
+    void ForceSystem_AddForcePropTarget(GameEntity* e);
 
     // True when the actor's current brain is its player brain.
     bool IsPlayerBrainActive() const;

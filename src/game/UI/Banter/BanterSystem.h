@@ -1,10 +1,14 @@
 #pragma once
 // The banter dialogue system as the rest of the game reaches it.
-#include "game/GameSystems/ShellPlaceholder.h"
+#include "qv/core/Debug.h"
 enum BanterType { BT_BGBanter = 0, BT_EventBanter = 1, BT_MissionTalk = 2 };
 
 class BanterSystem {
-    SHELL_MANAGER_BODY(BanterSystem)
+    public:
+    void Init() { PLACEHOLDER(); }
+    void Deinit() { PLACEHOLDER(); }
+    void Update() { PLACEHOLDER(); }
+    void Draw() { PLACEHOLDER(); }
     static BanterSystem* Get();
     void PlayBanter(const char* conversation);
     void PlayBanterLine(const char* phrase, BanterType mode, float delay, bool holographic);

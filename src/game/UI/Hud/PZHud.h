@@ -1,17 +1,28 @@
 #pragma once
 // The two-player HUD, the instant challenges and the end of a level as the
 // rest of the game reaches them.
-#include "game/GameSystems/ShellPlaceholder.h"
+#include "game/Tools/Singleton.h"
+#include "qv/core/Debug.h"
+#include "qv/core/QVHeap.h"
 class GameEntity;
 
 class PZHud : public QVHeapObject, public Singleton<PZHud> {
-    SHELL_MANAGER_BODY(PZHud)
+    public:
+    PZHud() { pInstance = this; }
+    void Init() { PLACEHOLDER(); }
+    void Deinit() { PLACEHOLDER(); }
+    void Update() { PLACEHOLDER(); }
+    void Draw() { PLACEHOLDER(); }
     int m_fadeType = 0;  // 1 fade in, 2 fade out
     float m_fadeTimer = 0.0f;
 };
 
 class InstantChallengeManager {
-    SHELL_MANAGER_BODY(InstantChallengeManager)
+    public:
+    void Init() { PLACEHOLDER(); }
+    void Deinit() { PLACEHOLDER(); }
+    void Update() { PLACEHOLDER(); }
+    void Draw() { PLACEHOLDER(); }
     static InstantChallengeManager* Get();
     void Activate(GameEntity* entity);
     void DeActivatePrompt();

@@ -1,7 +1,8 @@
 #pragma once
 // The front end's game state (menus of the user interface), and the front end and the credits as the rest of the
 // game reaches them.
-#include "game/GameSystems/ShellPlaceholder.h"
+#include "game/Tools/Singleton.h"
+#include "qv/core/Debug.h"
 
 void FrontEnd_Init();
 void FrontEnd_Update();
@@ -12,7 +13,12 @@ enum FrontEndStates { FES_ExitGame = 4 };
 void FrontEnd_Goto(FrontEndStates state);
 
 class CreditsLayer : public Singleton<CreditsLayer> {
-    SHELL_MANAGER_BODY(CreditsLayer)
+    public:
+    CreditsLayer() { pInstance = this; }
+    void Init() { PLACEHOLDER(); }
+    void Deinit() { PLACEHOLDER(); }
+    void Update() { PLACEHOLDER(); }
+    void Draw() { PLACEHOLDER(); }
     bool m_bActive = false;
     void Activate(bool on);
 };

@@ -1,0 +1,3 @@
+#include "game/AI/NodeGraphManager.h"
+
+void NodeGraphManager::RemoveEntity(GameEntity*) { PLACEHOLDER(); }

@@ -1,0 +1,54 @@
+#include "game/Animation/Animator.h"
+
+#include <new>
+
+#include "game/Tools/PlayAnim.h"
+#include "gameplay/TZProp.h"
+#include "qv/core/QVHeap.h"
+#include "qv/render/QVAnimScript.h"
+#include "qv/render/QVModel.h"
+
+void Animator::Init(TZProp* owner, QVAnimScript* script) {
+    Init(script ? script : owner->pAnimScr, &owner->lve);
+    pOwner = owner;
+}
+
+void Animator::Init(QVAnimScript* script, QVVector3* lve) {
+    pOwner = nullptr;
+    pLayers = nullptr;
+    pCurrentSequencer = nullptr;
+    pAnimScr = script;
+    pLVE = lve;
+}
+
+AnimatorLayer* Animator::CreateLayer(const char*) {
+    AnimatorLayer* layer = new (QV_ALLOC(sizeof(AnimatorLayer))) AnimatorLayer{nullptr, this, pLayers};
+    pLayers = layer;
+    return layer;
+}
+
+void Animator::DestroyLayer(AnimatorLayer* layer) {
+    if (!layer) return;
+    for (AnimatorLayer** link = &pLayers; *link; link = &(*link)->pNext) {
+        if (*link == layer) {
+            *link = layer->pNext;
+            break;
+        }
+    }
+    QVH_FREE(layer, __FILE__, __LINE__);
+}
+
+void Animator::DestroyLayers() {
+    while (pLayers) DestroyLayer(pLayers);
+}
+
+void Animator::UpdateLayers(float, TZProp* prop) {
+    if (!pOwner) return;
+    const QVVector3 position = pOwner->GetPos();
+    for (AnimatorLayer* layer = pLayers; layer; layer = layer->pNext) {
+        if (!layer->pPlayAnim) continue;
+        QVAnimScript* script = layer->pAnimator->pAnimScr;
+        Animation* animation = script && script->pModel ? QVModel_GetAnimation(script->pModel) : nullptr;
+        layer->pPlayAnim->Update(animation, &position, 0, true, prop);
+    }
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The manager of electricity effects, held by the game systems.
+#include "qv/core/Debug.h"
+
+class ElectricityFX {
+public:
+    void Init() { PLACEHOLDER(); }
+    void Deinit() { PLACEHOLDER(); }
+    void Update() { PLACEHOLDER(); }
+    void Draw() { PLACEHOLDER(); }
+};

@@ -1,0 +1,13 @@
+#pragma once
+// The manager of full-screen effects and the last draw pass, held by the game systems.
+#include "game/Tools/Singleton.h"
+#include "qv/core/Debug.h"
+
+class NQScreenEffectManager : public Singleton<NQScreenEffectManager> {
+public:
+    NQScreenEffectManager() { pInstance = this; }
+    void Init() { PLACEHOLDER(); }
+    void Deinit() { PLACEHOLDER(); }
+    void Update() { PLACEHOLDER(); }
+    void Draw() { PLACEHOLDER(); }
+};

@@ -1,0 +1,62 @@
+#include "game/Entities/PropCreationTable.h"
+
+#include "game/Entities/GameEntity.h"
+#include "game/Entities/LitGameProp.h"
+#include "game/Props/LitPropEx.h"
+#include "gameplay/TZPath.h"
+#include "gameplay/TZProp.h"
+#include "gameplay/TZSoundProp.h"
+
+static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
+              "the gameplay layer's own creators reserve less than the custom data needs");
+
+// Every row of the table, in table order: a plain row (prop class, descriptor
+// class), a row of a component prop (prop class, descriptor class), or a
+// class that a later module builds (its name without "CLS_").
+#define CREATION_ROWS(PLAIN, EX, LATER)                                                                  \
+    PLAIN(TZProp, TZPropDescriptor)                                                                      \
+    EX(TZPropEx, TZPropExDescriptor)                                                                     \
+    PLAIN(TZPathSegmentProp, QVPropDescriptor)                                                           \
+    PLAIN(TZSplinePathSegmentProp, QVPropDescriptor)                                                     \
+    PLAIN(TZTransformPathSegmentProp, QVPropDescriptor)                                                  \
+    LATER(TZDropShadow) LATER(TZParticleSystem) LATER(TZEnvParticleSystem) LATER(TZEnvAnimParticleSystem) \
+    PLAIN(TZSoundProp, TZSoundPropDescriptor)                                                            \
+    LATER(TZMeshParticleSystem) LATER(Artefact) LATER(Brandglow)                                         \
+    EX(LitGameProp, GameEntityDescriptor)                                                                \
+    EX(LitPropEx, TZPropExDescriptor)                                                                    \
+    EX(GameEntity, GameEntityDescriptor)                                                                 \
+    LATER(SummonEntity) LATER(TrailParticleSystem) LATER(SVRTrailParticleSystem)                         \
+    LATER(CQVParticleSystem) LATER(ForceProp) LATER(FragPiece) LATER(Destructable) LATER(SlicedPiece)    \
+    LATER(GateEntity) LATER(TrapProp) LATER(BoostEntity) LATER(PistonProp) LATER(DamageRegion)           \
+    LATER(Actor) LATER(ActorDeath) LATER(Behemoth) LATER(ActionPointEntity) LATER(CoverPointEntity)      \
+    LATER(NodeGraphEntity) LATER(Vardan) LATER(Vehicle) LATER(InteractProp) LATER(Trigger)               \
+    LATER(ChallengeTrigger) LATER(RespawnRegion) LATER(CheckPoint) LATER(AttachedItem)                   \
+    LATER(Projectile) LATER(ProjectileWeapon) LATER(Laser) LATER(Collectable)                            \
+    LATER(WeaponCollectable) LATER(SpawnPoint) LATER(Spawner) LATER(PlayerSpawn) LATER(MeleeWeapon)      \
+    LATER(Brandglow) LATER(Grenade) LATER(Mine) LATER(TimedMine) LATER(ProximityMine)                    \
+    LATER(PlacementWeapon) LATER(BlasterShield) LATER(SplineArrow) LATER(LineProp)                       \
+    LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) LATER(CoverRegion) LATER(PlaneTrigger)      \
+    LATER(ProgressCheckPoint) LATER(Lightning) LATER(Rocket) LATER(RocketLauncher)                       \
+    LATER(RangedMeleeWeapon) LATER(MiniGun) LATER(BeamLaser) LATER(Behemoth) LATER(Varkos) LATER(Nyxa)   \
+    LATER(PlasmaBlast) LATER(BeamLaserMark) LATER(GateControllerEntity)                                  \
+    LATER(DynamicCollisionQuadEntity) LATER(PropSpawner) LATER(TS3_09Beam) LATER(WaterVolume)            \
+    LATER(PathNodeProp) LATER(PathNodeTrigger) LATER(MessageRelayProp) LATER(SoundProp)                  \
+    LATER(PortalLock) LATER(NavCellProp) LATER(PathOverride) LATER(TutorialProp) LATER(WarpPoint)        \
+    LATER(CollideBoxProp) LATER(VideoContainer) LATER(CameraOverrideBoxVolume)                           \
+    LATER(CameraOverrideFeature) LATER(CameraOverrideRail) LATER(CameraOverrideSphereVolume)             \
+    LATER(CellDataProp) LATER(EndOfGameProp)
+
+#define ROW_PLAIN(T, D) {"CLS_" #T, DescriptorCreatorHelper<D>, PropCreatorHelper<T>},
+#define ROW_EX(T, D) {"CLS_" #T, ExDescriptorCreatorHelper<T, D>, ExPropCreatorHelper<T, D>},
+#define ROW_NONE(...)
+#define NAME_LATER(T) "CLS_" #T,
+
+QVPropCreationTable gCreationTable[] = {
+    CREATION_ROWS(ROW_PLAIN, ROW_EX, ROW_NONE)
+    {nullptr, nullptr, nullptr},
+};
+
+const char* const gCreationTablePending[] = {
+    CREATION_ROWS(ROW_NONE, ROW_NONE, NAME_LATER)
+    nullptr,
+};

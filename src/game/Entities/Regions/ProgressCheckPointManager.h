@@ -1,0 +1,11 @@
+#pragma once
+// The manager of the level's progress checkpoints, held by the game systems.
+#include "qv/core/Debug.h"
+
+class ProgressCheckPointManager {
+public:
+    void Init() { PLACEHOLDER(); }
+    void Deinit() { PLACEHOLDER(); }
+    void Update() { PLACEHOLDER(); }
+    void Draw() { PLACEHOLDER(); }
+};

@@ -1,0 +1,32 @@
+#pragma once
+// The game's run-wide gameplay switches, one record `gb`.
+#include "qv/math/QVVector3.h"
+
+enum TheGameMode {
+    TGM_Normal = 0,
+    TGM_Hard = 1,
+};
+
+// Run-wide gameplay switches.
+class GlobalData {
+public:
+    unsigned int m_cheatMask = 0;
+    bool bBossFight;
+    bool bIncreaseLockAngle;
+    TheGameMode gameMode;
+    QVVector3 vGlydScrollFwdDirection;
+    QVVector3 vGlydScrollUpDirection;
+    float fGravity;
+    bool bPauseGame;
+    bool bPauseNoPauseMenu;
+    bool bPauseScreen;
+    int iPausedPlayer;
+    bool bIsLowGravityEnabled;
+    bool bDoubleJumpEnabled = false;
+    int uniqueID;
+
+    GlobalData();
+    void Reset();
+};
+
+extern GlobalData gb;

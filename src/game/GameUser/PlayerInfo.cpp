@@ -1,0 +1,18 @@
+#include "game/GameUser/PlayerInfo.h"
+
+#include "qv/core/Debug.h"
+
+bool PlayerProgressData::IsPowerupActive(PowerUpType) {
+    PLACEHOLDER();
+    return false;
+}
+
+PlayerProgressData* PlayerInfo::GetPlayerProgressData() {
+    PLACEHOLDER();
+    return nullptr;
+}
+
+PlayerSettings* PlayerInfo::GetPlayerSettings() {
+    PLACEHOLDER();
+    return nullptr;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// A player slot's record: the slot index, the player's actor and the
+// player's progress (power-ups among it).
+#include "game/Tools/GameEntityHandle.h"
+
+enum PowerUpType {
+    PUT_DoubleDamage = 0,
+};
+
+class PlayerProgressData {
+public:
+    // True while the power-up is active.
+    bool IsPowerupActive(PowerUpType type);
+};
+
+// The player's saved settings.
+struct PlayerSettings {
+    float fScreenBright = 0.0f;
+};
+
+class PlayerInfo {
+public:
+    short index = 0;            // the slot, 0 or 1 (also the input device)
+    GameActorHandle hEntity;    // the player's actor; empty when the slot has none
+
+    PlayerProgressData* GetPlayerProgressData();
+    // The saved settings (the same for every player).
+    static PlayerSettings* GetPlayerSettings();
+};

@@ -1,0 +1,6 @@
+#include "game/QVPhysics/CollisionManager.h"
+
+CollisionData* CollisionManager::Add() {
+    PLACEHOLDER();
+    return nullptr;
+}

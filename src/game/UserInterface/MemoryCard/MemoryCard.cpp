@@ -1,0 +1,5 @@
+#include "game/UserInterface/MemoryCard/MemoryCard.h"
+
+#include "qv/core/Debug.h"
+
+void MemoryCard_InitModule() { PLACEHOLDER(); }

@@ -1,0 +1,7 @@
+#include "game/UserInterface/UIControls.h"
+
+#include "qv/core/Debug.h"
+
+void UIControls_EnablePointer(int) { PLACEHOLDER(); }
+void UIControls_DisablePointer(int) { PLACEHOLDER(); }
+void UIControls_SetDevice(QVInputDevices) { PLACEHOLDER(); }

@@ -1,0 +1,8 @@
+#include "support/game/TestErrorMessage.h"
+
+std::vector<std::string>& TestErrorMessages() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+void ErrorMessage_Draw(const char* text) { TestErrorMessages().push_back(text ? text : ""); }
