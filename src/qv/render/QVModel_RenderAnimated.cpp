@@ -87,11 +87,12 @@ void WriteRotated(const u8* n, const Matrix& S) {
     GXWGFifo.S8(ClampS8(x * S.row[0].z + y * S.row[1].z + z * S.row[2].z));
 }
 
-// The shared skinning loop over 9-byte (with or without normals) or 15-byte vertices.
+// The shared skinning loop over 9-byte (with or without normals), 6-byte
+// (normals stripped: never with normals) or 15-byte vertices.
 void SkinLoop(const u8* chunk, const u8* positions, unsigned long stripCount, const Matrix* bones, int normals) {
     const u8* p = chunk + MDG_CHUNK_HEADER_SIZE;
     const bool nbt = p[0] == MDG_CMD_STRIP15;
-    const int vs = nbt ? MDG_VERTEX15 : MDG_VERTEX9;
+    const int vs = Mdg_VertexSize(p[0], ReadBE16(chunk + MDG_C_FLAGS));
     GXFlush();
     Matrix S;
     for (unsigned long k = 0; k < stripCount; k++) {
@@ -172,10 +173,10 @@ void Model_DrawShockwave(const u8* chunk, int positionStride, const GeometryTran
     ChunkBlocks b = Blocks(chunk);
     const bool nbt = b.dl[0] == MDG_CMD_STRIP15;
     const int stride = info.words[0] == 1 ? MDG_RIGID_POSITION : MDG_SKIN_POSITION;
+    const int vs = Mdg_VertexSize(b.dl[0], ReadBE16(chunk + MDG_C_FLAGS));
     SetArrays(b, stride);
-    QV_SetVDMode(nbt ? QV_VD_POS_NBT_ICLR_ITEX : QV_VD_POS_NRM_ICLR_ITEX_B);
+    QV_SetVDMode(nbt ? QV_VD_POS_NBT_ICLR_ITEX : vs == MDG_VERTEX6 ? QV_VD_POS_ICLR_ITEX_B : QV_VD_POS_NRM_ICLR_ITEX_B);
     GXFlush();
-    const int vs = nbt ? MDG_VERTEX15 : MDG_VERTEX9;
     const u8* p = b.dl;
     for (u16 k = 0, strips = ReadBE16(chunk + MDG_C_STRIPS); k < strips; k++) {
         u16 n = ReadBE16(p + 1);
@@ -218,7 +219,10 @@ void QVMaterial_RenderMeshChunk(const u8* chunk) {
         } else {
             QVMaterial* mat = QVMaterialInternal_GetCurrent();
             MatInfo* info = mat ? QVMaterial_GetMatInfo(mat) : nullptr;
-            if (QVLight_LightMask == 0 && info && info->materialType == 3 && !QVMat_QV2_GetOverlay(mat)) {
+            // Without normals (unlit, or stripped from the chunk) the skinned
+            // vertices carry none.
+            if ((flags & MDG_FLAG_NORMALS_STRIPPED) ||
+                (QVLight_LightMask == 0 && info && info->materialType == 3 && !QVMat_QV2_GetOverlay(mat))) {
                 QV_SetVDMode(QV_VD_POS_ICLR_ITEX);
                 Model_RenderChunk4Bone<0>(chunk, b.positions, strips, QVMaterial_pAnimationMatrices);
             } else {
@@ -228,7 +232,7 @@ void QVMaterial_RenderMeshChunk(const u8* chunk) {
         }
         break;
     case 3:
-        if (nbt) break;  // blend shapes come with 9-byte vertices only
+        if (nbt || (flags & MDG_FLAG_NORMALS_STRIPPED)) break;  // blend shapes come with 9-byte vertices only
         QV_SetVDMode(QV_VD_POS_NRM_ICLR_ITEX);
         Model_DrawWeighted2BoneBlendShape(chunk, b.positions, strips, QVMaterial_pAnimationMatrices, b.offsets);
         break;

@@ -146,10 +146,10 @@ void QVModel_Draw(const QVModel* model, const unsigned short* list) {
         }
     }
     QVMaterialGC_bForceSkinnedVertexFormat = false;
-    QVMaterial_SetGeometryColor(kWhite);
-    gpQVcurrentMaterialEffectorMask = 0;
     if (model->Type() >= 2)
         if (ModelCloth* cloth = QVModel_GetCloth(model)) cloth->Draw();
+    QVMaterial_SetGeometryColor(kWhite);
+    gpQVcurrentMaterialEffectorMask = 0;
     if (t->bHasGrassEffect) QVGrass_QueueDraw(model, list);
     if (t->modelParticleCount) QVModel_DrawModelParticles(model, N);
 }

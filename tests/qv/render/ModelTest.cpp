@@ -17,6 +17,11 @@
 #include "qv/render/MdlFormat.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVMeshChunk.h"
+#include "MinTool.h"
+#include "qv/render/GP.h"
+#include "qv/render/OmniLight.h"
+#include "qv/render/QVMat_QV2_Standard.h"
+#include "qv/render/QVView.h"
 
 namespace {
 
@@ -97,6 +102,11 @@ TEST_F(ModelTest, DamagedFilesAreRefusedWithAMessage) {
         {"unknown command", true, [&](auto& f) { f[chunk0 + 32] = 0x90; }, "good.mdg"},
         {"too many strips", true, [&](auto& f) { WriteBE16(&f[chunk0 + MDG_C_STRIPS], 200); }, "good.mdg"},
         {"blocks past the end", true, [&](auto& f) { WriteBE32(&f[chunk0 + MDG_C_TEXSIZE], 0x10000); }, "good.mdg"},
+        // A rigid chunk's whole list is drawn, strip count or not.
+        {"a strip past the strip count", true,
+         [&](auto& f) { WriteBE16(&f[chunk0 + MDG_C_STRIPS], 0); WriteBE16(&f[chunk0 + 32 + 3], 500); }, "good.mdg"},
+        {"a command in the padding", true, [&](auto& f) { f[chunk0 + 32 + 31] = 0x48; }, "good.mdg"},
+        {"particle carried by node -2", false, [&](auto& f) { f[ref0 + MDL_RP_MATRIX1] = 0xFE; }, "good.mdl"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,6 +117,41 @@ TEST_F(ModelTest, DamagedFilesAreRefusedWithAMessage) {
         EXPECT_NE(std::string(QVModel_GetLastLoadError()).find(c.file), std::string::npos) << QVModel_GetLastLoadError();
         EXPECT_EQ(QVModel_GetTemplateList(), nullptr);
     }
+}
+
+// A zero offset is "none": a sub-object without a name, a reference-point
+// entry without a point; the rest of the model loads and answers as usual.
+TEST_F(ModelTest, ZeroOffsetsAreNone) {
+    Add("zeros", Quads(2, {"a"}, {"first", "second"}), "refpoint top 0 1 0\nrefpoint mid 0 0 0\nrefpoint low 0 0 0\n");
+    std::vector<uint8_t>& mdl = gFiles["zeros.mdl"];
+    WriteBE32(&mdl[ReadBE32(&mdl[MDL_H_P_SUBOBJECTS]) + MDL_SO_NAME], 0);
+    WriteBE32(&mdl[ReadBE32(&mdl[MDL_H_P_REFPOINTS]) + 4], 0);
+    QVModel* m = QVModel_Create("zeros", nullptr, 2, nullptr);
+    ASSERT_TRUE(m) << QVModel_GetLastLoadError();
+    EXPECT_EQ(QVModel_GetSubObjectName(m, SOT_Mesh, 0), nullptr);
+    EXPECT_STREQ(QVModel_GetSubObjectName(m, SOT_Mesh, 1), "second");
+    EXPECT_EQ(QVModel_GetSubObjectIndex(m, SOT_Mesh, "second"), 1);
+    EXPECT_EQ(m->pTemplate->ppRefPoints[1], nullptr);
+    EXPECT_EQ(QVModel_GetRefPointName(m, 1), nullptr);
+    EXPECT_EQ(QVModel_GetRefPointIndex(m, "low"), 2);
+    EXPECT_EQ(QVModel_GetRefPointIndex(m, "mid"), -1);
+    QVVector3 p;
+    QVModel_CalculateRefPointWorldPosition(m, 1, &p);
+    EXPECT_EQ(p, QVVector3(0, 0, 0));
+    Release(m);
+}
+
+// Model particles are drawn as one run of the reference-point table; a point
+// inside that run that is no particle (its material unchecked) is refused.
+TEST_F(ModelTest, ParticlesMustBeListedTogether) {
+    Add("spread", Quads(1, {"a"}), "refpoint b_a 0 0 0 size 1\nrefpoint top 0 0 0 material 7\nrefpoint b_b 0 0 0 size 1\n");
+    EXPECT_EQ(QVModel_Create("spread", nullptr, 2, nullptr), nullptr);
+    EXPECT_NE(std::string(QVModel_GetLastLoadError()).find("particles"), std::string::npos) << QVModel_GetLastLoadError();
+    Add("together", Quads(1, {"a"}), "refpoint top 0 0 0 material 7\nrefpoint b_a 0 0 0 size 1\nrefpoint b_b 0 0 0 size 1\n");
+    QVModel* m = QVModel_Create("together", nullptr, 2, nullptr);
+    ASSERT_TRUE(m) << QVModel_GetLastLoadError();
+    EXPECT_EQ(m->pTemplate->modelParticleCount, 2);
+    Release(m);
 }
 
 TEST_F(ModelTest, GrassModelsLoseTheirNormals) {
@@ -243,6 +288,58 @@ TEST_F(ModelTest, AttachmentsMakeTheParentMatrix) {
     Release(parent);
     Release(child);
     Release(free);
+}
+
+// While an override material is set, every model material of its type is
+// replaced by it, even one the unused-material mask skips.
+TEST_F(ModelTest, OverrideMaterialReplacesMaterialsOfItsType) {
+    Add("boxed", Quads(1, {"a"}), "");
+    QVModel* m = QVModel_Create("boxed", nullptr, 2, nullptr);
+    ASSERT_TRUE(m);
+    QVMaterial* over = QVMaterial_Create("over");
+    ASSERT_EQ(QVMaterial_GetTypeID(over), QVMaterial_GetTypeID(QVModel_GetMaterial(m, 0, false)));
+    m->unusedMaterialsMask = 1;
+    GXHostClearLog();
+    QVModel_Draw(m, nullptr);
+    EXPECT_EQ(GXHostCount(GXCMD_CallDisplayList), 0u);
+    gRenderState.pOverrideMaterial = over;
+    EXPECT_EQ(QVMaterial_GetOverrideMaterial(), over);
+    QVModel_Draw(m, nullptr);
+    gRenderState.pOverrideMaterial = nullptr;
+    EXPECT_EQ(GXHostCount(GXCMD_CallDisplayList), 1u);
+    EXPECT_EQ(QVMaterialInternal_GetCurrent(), over);
+    QVMaterial_SetMaterial(nullptr);
+    QVMaterial_Destroy(over);
+    Release(m);
+}
+
+// A point light near a model drawn in the world lights it: the pass loads it
+// as hardware light 4 and the lit colour channel takes it.
+TEST_F(ModelTest, PointLightsNearAModelLightIt) {
+    QVView_InitModule();
+    OmniLight_InitModule();
+    std::vector<uint8_t> min;
+    std::string err;
+    ASSERT_TRUE(Min_Build("materialType = 0\n", "lit", &min, &err)) << err;
+    gFiles["lit.min"] = min;
+    Add("lamp", Quads(1, {"lit"}), "");
+    QVModel* m = QVModel_Create("lamp", nullptr, 2, nullptr);
+    ASSERT_TRUE(m);
+    OmniLight* light = OmniLight_Create();
+    light->position = QVVector3(0.5f, 0.5f, 1.0f);
+    light->SetRadius(10.0f);
+    light->color = QVVector4(1, 1, 1, 1);
+    light->Enable(true);
+    QVMaterial_SetMaterial(nullptr);
+    QVModel_Draw(m, nullptr);
+    const GXHostState* s = GXHostGetState();
+    EXPECT_NE(s->lightLoaded & 0x10, 0);
+    EXPECT_NE(QVLight_LightMask & 0x10, 0);
+    const u32 pointChannel = s->numChans == 2 ? GX_COLOR1 : GX_COLOR0;
+    EXPECT_NE(s->chan[pointChannel].lightMask & 0x10, 0u);
+    QVMaterial_SetMaterial(nullptr);
+    Release(m);
+    OmniLight_DeinitModule();
 }
 
 TEST_F(ModelTest, SubObjectListDrawsInListOrderInEveryMaterial) {
