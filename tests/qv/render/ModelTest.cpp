@@ -408,6 +408,34 @@ TEST_F(ModelTest, SkinnedVerticesBlendTheirBones) {
     EXPECT_NEAR(d.vertices[2].pos[1], 2.0f + 100.0f * 155 / 255, 1e-3);
     EXPECT_NEAR(d.vertices[0].nrm[0], 1.0f, 1e-6);
 
+    // A chunk whose normals were stripped (6-byte vertices, as grass models
+    // are loaded) is skinned vertex by vertex in its own layout, without normals.
+    {
+        std::vector<uint8_t> st(32 + 32 + 4 + 40 + 4, 0);
+        WriteBE16(&st[MDG_C_STRIPS], 1);
+        WriteBE16(&st[MDG_C_FLAGS], MDG_FLAG_NORMALS_STRIPPED);
+        WriteBE32(&st[MDG_C_DLSIZE], 32);
+        WriteBE32(&st[MDG_C_COLOURSIZE], 4);
+        WriteBE32(&st[MDG_C_POSITIONSIZE], 40);
+        WriteBE32(&st[MDG_C_TEXSIZE], 4);
+        st[32] = 0x98;
+        WriteBE16(&st[33], 2);
+        WriteBE16(&st[32 + 3 + 6], 1);  // the second vertex: position 1
+        for (int i = 0; i < 2; i++) {
+            u8* r = &st[32 + 32 + 4 + i * 20];
+            WriteBEF32(r, 1.0f + 4.0f * i);
+            WriteBEF32(r + 4, 2.0f);
+            WriteBEF32(r + 8, 3.0f);
+            r[MDG_SK_WEIGHT0] = 255;  // bone 0 alone
+        }
+        QVMaterial_RenderMeshChunk(st.data());
+        const GXHostDraw& s6 = GXHostDraws().back();
+        ASSERT_EQ(s6.vertices.size(), 2u);
+        EXPECT_EQ(s6.vertices[0].pos[0], 101.0f);
+        EXPECT_EQ(s6.vertices[1].pos[0], 105.0f);
+        EXPECT_EQ(GXHostGetState()->vtxDesc[GX_VA_NRM], (u32)GX_NONE);
+    }
+
     // Blend shapes with no targets are a plain two-bone blend of weight 0 and its rest.
     QVModel_BlendShapeTargets = 0;
     GeometryTransformationInfo blend = {{3, 0}};
