@@ -91,8 +91,9 @@ void WriteRotated(const u8* n, const Matrix& S) {
 // (normals stripped: never with normals) or 15-byte vertices.
 void SkinLoop(const u8* chunk, const u8* positions, unsigned long stripCount, const Matrix* bones, int normals) {
     const u8* p = chunk + MDG_CHUNK_HEADER_SIZE;
-    const bool nbt = p[0] == MDG_CMD_STRIP15;
-    const int vs = Mdg_VertexSize(p[0], ReadBE16(chunk + MDG_C_FLAGS));
+    const u8 first = Mdg_FirstCommand(chunk);
+    const bool nbt = first == MDG_CMD_STRIP15;
+    const int vs = Mdg_VertexSize(first, ReadBE16(chunk + MDG_C_FLAGS));
     GXFlush();
     Matrix S;
     for (unsigned long k = 0; k < stripCount; k++) {
@@ -171,9 +172,10 @@ void Model_DrawWeighted2BoneBlendShape(const u8* chunk, const u8* positions, uns
 
 void Model_DrawShockwave(const u8* chunk, int positionStride, const GeometryTransformationInfo& info) {
     ChunkBlocks b = Blocks(chunk);
-    const bool nbt = b.dl[0] == MDG_CMD_STRIP15;
+    const u8 first = Mdg_FirstCommand(chunk);
+    const bool nbt = first == MDG_CMD_STRIP15;
     const int stride = info.words[0] == 1 ? MDG_RIGID_POSITION : MDG_SKIN_POSITION;
-    const int vs = Mdg_VertexSize(b.dl[0], ReadBE16(chunk + MDG_C_FLAGS));
+    const int vs = Mdg_VertexSize(first, ReadBE16(chunk + MDG_C_FLAGS));
     SetArrays(b, stride);
     QV_SetVDMode(nbt ? QV_VD_POS_NBT_ICLR_ITEX : vs == MDG_VERTEX6 ? QV_VD_POS_ICLR_ITEX_B : QV_VD_POS_NRM_ICLR_ITEX_B);
     GXFlush();
@@ -199,10 +201,14 @@ void Model_DrawShockwave(const u8* chunk, int positionStride, const GeometryTran
     }
 }
 
+u8 Mdg_FirstCommand(const u8* chunk) {
+    return ReadBE16(chunk + MDG_C_STRIPS) ? chunk[MDG_CHUNK_HEADER_SIZE] : 0;
+}
+
 void QVMaterial_RenderMeshChunk(const u8* chunk) {
     ChunkBlocks b = Blocks(chunk);
     const int mode = (int)QVMaterial_TransformInfo.words[0];
-    const bool nbt = b.dl[0] == MDG_CMD_STRIP15;
+    const bool nbt = Mdg_FirstCommand(chunk) == MDG_CMD_STRIP15;
     const u16 flags = ReadBE16(chunk + MDG_C_FLAGS);
     const unsigned long strips = ReadBE16(chunk + MDG_C_STRIPS);
     SetArrays(b, mode == 1 && !QVMaterialGC_bForceSkinnedVertexFormat ? MDG_RIGID_POSITION : MDG_SKIN_POSITION);

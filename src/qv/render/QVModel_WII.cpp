@@ -136,7 +136,7 @@ void QVModel_Draw(const QVModel* model, const unsigned short* list) {
                 }
                 while (QVMaterial_BeginInternal()) {
                     if (shock) {
-                        u8 cmd = chunk[MDG_CHUNK_HEADER_SIZE];
+                        const u8 cmd = Mdg_FirstCommand(chunk);
                         if (cmd == MDG_CMD_STRIP9 || cmd == MDG_CMD_STRIP15) Model_DrawShockwave(chunk, 12, info);
                     } else {
                         QVMaterial_RenderMeshChunk(chunk);
@@ -285,8 +285,7 @@ void QVModel_ExploreMeshChunk(MeshChunkExplorer* e, int material, int subObject,
         e->bSkinned = t->pSubObjects[subObject].type != 0;
         e->flags = flags;
         e->stripCount = ReadBE16(chunk + MDG_C_STRIPS);
-        // A chunk without strips may end at its header: its list is not read.
-        e->b15 = e->stripCount > 0 && chunk[MDG_CHUNK_HEADER_SIZE] == MDG_CMD_STRIP15;
+        e->b15 = Mdg_FirstCommand(chunk) == MDG_CMD_STRIP15;
         const u8* dl = chunk + MDG_CHUNK_HEADER_SIZE;
         e->pColours = dl + ReadBE32(chunk + MDG_C_DLSIZE);
         e->pPositions = e->pColours + ReadBE32(chunk + MDG_C_COLOURSIZE);

@@ -21,6 +21,7 @@
 #include "qv/render/GP.h"
 #include "qv/render/OmniLight.h"
 #include "qv/render/QVMat_QV2_Standard.h"
+#include "qv/render/QVShockWave.h"
 #include "qv/render/QVView.h"
 
 namespace {
@@ -444,6 +445,26 @@ TEST_F(ModelTest, SkinnedVerticesBlendTheirBones) {
     b.bytes.resize(b.bytes.size() + 256, 0);
     QVMaterial_RenderMeshChunk(b.bytes.data());
     EXPECT_EQ(GXHostDraws().back().vertices[0].pos[1], 102.0f);  // bone 1 alone
+    QVMaterial_SetAnimationMatrices(nullptr, 0);
+    GeometryTransformationInfo none = {{0, 0}};
+    QVMaterial_SetGeometryTransformInfo(&none);
+}
+
+// A chunk without strips may end at its header (an empty list and blocks):
+// drawing it in any transform mode reads nothing past the header.
+TEST_F(ModelTest, AChunkWithoutStripsIsReadNoFurtherThanItsHeader) {
+    std::vector<uint8_t> chunk(MDG_CHUNK_HEADER_SIZE, 0);
+    Matrix bone = Matrix::identity;
+    QVMaterial_SetAnimationMatrices(&bone, 1);
+    for (u32 mode : {1u, 2u, 3u}) {
+        GeometryTransformationInfo info = {{mode, 0}};
+        QVMaterial_SetGeometryTransformInfo(&info);
+        QVMaterial_RenderMeshChunk(chunk.data());
+    }
+    GeometryTransformationInfo rigid = {{1, 0}};
+    gShockWaveData.centre = QVVector3(0, 0, 0);
+    Model_DrawShockwave(chunk.data(), MDG_RIGID_POSITION, rigid);
+    EXPECT_EQ(Mdg_FirstCommand(chunk.data()), 0);
     QVMaterial_SetAnimationMatrices(nullptr, 0);
     GeometryTransformationInfo none = {{0, 0}};
     QVMaterial_SetGeometryTransformInfo(&none);
