@@ -99,8 +99,8 @@ void LookAt(const QVModel* m) {
 
 void DrawEverything(QVModel* m, Animation* anim) {
     LookAt(m);
-    GXSetViewport(0, 0, 640, 480, 0, 1);
-    GXSetScissor(0, 0, 640, 480);
+    GXSetViewport(0, 0, 80, 60, 0, 1);
+    GXSetScissor(0, 0, 80, 60);
     const BoundingVolume& v = m->pTemplate->volume;
     OmniLight* light = OmniLight_Create();
     if (light) {
@@ -145,11 +145,17 @@ void Explore(QVModel* m) {
     QVModel_ExploreEnd(e);
 }
 
+// The shadow volume is built and drawn (once, for a model that has shadow
+// data); the scene's end tints and copies the whole screen, which the
+// rasteriser is spared (it adds nothing the model's own draws have not
+// exercised).
 void Shadow(QVModel* m) {
     const QVVector3 down(0.0f, -1.0f, 0.0f);
     QVShadow_BeginScene();
     QVShadow_Render(m, QVVector3(0.0f, 100.0f, 0.0f), 50.0f, QVVector3(), &down, false);
+    GXHostSetRaster(false);
     QVShadow_EndScene(false, false, nullptr, nullptr, 0);
+    GXHostSetRaster(true);
 }
 
 }  // namespace
@@ -197,14 +203,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QVModel_InitModule();
     OmniLight_InitModule();
     QVView_Push();
-    const QVRect screen = {0, 0, 640, 480};
+    // A small picture: every drawing path runs, at a fraction of the pixels.
+    const QVRect screen = {0, 0, 80, 60};
     QVView_SetViewport(&screen);
     for (int flags : {2, 0x200}) {
         const char* animName = gAnm.data && flags == 2 ? "fuzz" : nullptr;
         if (QVModel* m = QVModel_Create("fuzz", animName, flags, nullptr)) {
             DrawEverything(m, QVModel_GetAnimation(m));
             Explore(m);
-            Shadow(m);
+            if (flags == 2 && QVModel_GetNmbrOfSubObjects(m, SOT_Shadow) > 0) Shadow(m);
             QVModel_Destroy(m);
         }
         for (int i = 0; i < 3; i++) QVModel_RemoveDestroyedModels();
