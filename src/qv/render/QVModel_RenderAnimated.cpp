@@ -75,8 +75,10 @@ void WritePoint(float x, float y, float z, const Matrix& S) {
     GXWGFifo.F32(x * S.row[0].z + y * S.row[1].z + z * S.row[2].z + S.row[3].z);
 }
 
+// NaN (a damaged animation's matrices) gives 0 rather than an undefined cast.
 s8 ClampS8(float v) {
     float r = std::nearbyint(v);
+    if (r != r) return 0;
     return (s8)(r < -128.0f ? -128 : r > 127.0f ? 127 : (int)r);
 }
 

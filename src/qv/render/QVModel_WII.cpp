@@ -206,7 +206,8 @@ void QVModel_BlobDraw(const QVModel* model, int count, const QVModel_Blob* blobs
     QVMaterial_SetGeometryTransformInfo(&info);
     QVMaterial* mat = QVMaterialInternal_GetCurrent();
     const QVVector4 matColour = mat ? QVMaterial_GetColor(mat) : kWhite;
-    auto byte = [](float v) { return (u8)(v < 0.0f ? 0 : v > 255.0f ? 255 : (int)v); };
+    // NaN (a damaged material's colour) gives 0 rather than an undefined cast.
+    auto byte = [](float v) { return (u8)(!(v > 0.0f) ? 0 : v > 255.0f ? 255 : (int)v); };
     while (QVMaterial_Begin()) {
         while (QVMaterial_BeginInternal()) {
             if (g_lightUsingTEV) GXSetChanMatColor(GX_COLOR0A0, GXColor{255, 255, 255, 255});
