@@ -529,17 +529,21 @@ bool Mdl_Dump(const std::vector<uint8_t>& mdl, const std::vector<uint8_t>& mdg, 
         t->volume.v2.y, t->volume.v2.z, t->volume.v1.w);
     for (int s = 0; s < t->nmbrOfSubObjects; s++) {
         const SubObject& so = t->pSubObjects[s];
-        put("subobject %d \"%s\" type %d node %d blendshapes %d\n", s, so.pName, so.type, so.matrixIndex,
-            so.blendshapePalette);
+        put("subobject %d \"%s\" type %d node %d blendshapes %d\n", s, so.pName ? so.pName : "", so.type,
+            so.matrixIndex, so.blendshapePalette);
     }
     const u8* img = t->pTemplateData;
     for (int m = 0; m < t->nmbrOfMaterials; m++)
         put("material %d \"%s\"\n", m, (const char*)img + ReadBE32(img + ReadBE32(img + MDL_H_P_MATERIALS) + m * 4));
     for (int i = 0; i < t->nmbrOfRefPoints; i++) {
-        const RefPoint& r = t->pRefPoints[i];
-        put("refpoint %d \"%s\" %g %g %g radius %g node %d node2 %d type %d material %d size %g\n", i, r.pName,
-            r.position.x, r.position.y, r.position.z, r.position.w, r.matrixIndex1, r.matrixIndex2, r.type,
-            r.materialIndex, r.size);
+        if (!t->ppRefPoints[i]) {
+            put("refpoint %d none\n", i);
+            continue;
+        }
+        const RefPoint& r = *t->ppRefPoints[i];
+        put("refpoint %d \"%s\" %g %g %g radius %g node %d node2 %d type %d material %d size %g\n", i,
+            r.pName ? r.pName : "", r.position.x, r.position.y, r.position.z, r.position.w, r.matrixIndex1,
+            r.matrixIndex2, r.type, r.materialIndex, r.size);
     }
     for (int i = 0; i < t->nmbrOfCustomDataEntries; i++)
         put("custom %d type %d count %d extra %d\n", i, t->pCustomDataEntries[i].type, t->pCustomDataEntries[i].count,

@@ -81,6 +81,12 @@ void NodeLookAtIK::Init(QVModel* model, int length, QVVector3& forward, int look
     }
 }
 
+void NodeLookAtIK::SetAngleLimits(float softAngle, float hardAngle) {
+    softAngleSin = std::sin(softAngle);
+    softAngleCos = std::cos(softAngle);
+    hardAngleCos = std::cos(hardAngle);
+}
+
 void NodeLookAtIK::Update(QVVector3* target) {
     Animation* anim = pModel ? QVModel_GetAnimation(pModel) : nullptr;
     if (!anim || m_iLookAtNodeIndex < 0) return;

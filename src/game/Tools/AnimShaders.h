@@ -51,6 +51,9 @@ public:
     // One pass along the chain toward the target; a null target (or a disabled
     // controller) puts the chain back to its animated rotations.
     virtual void Update(QVVector3* target);
+    // The cone limits, angles in radians from the forward axis: Update keeps
+    // the direction within the soft angle; the hard angle is kept for owners.
+    void SetAngleLimits(float softAngle, float hardAngle);
 };
 
 // The turn about `up` that takes direction a to direction b, both seen in the

@@ -26,7 +26,7 @@
 //   string block: NUL-terminated strings, each distinct one once, closed by
 //   an empty string.
 // The text form, "<name>.bad", is a compiled ini file parsed into the same
-// content (QVAnimScript.cpp).
+// content (QVAnimScriptFile.cpp).
 
 enum : int {
     BBI_TEMPLATE_SIZE = 56,
@@ -80,3 +80,12 @@ constexpr int kBbiEventLists[4][2] = {
     {BBI_A_NSUBOBJECT, BBI_A_PSUBOBJECT},
     {BBI_A_NALIAS, BBI_A_PALIAS},
 };
+
+// The event list of an anim that holds events of a kind (0 code, 1 sound,
+// 2 sub-object, 3 alias material; the order of kBbiEventLists), -1 for none.
+inline int Bbi_ListOfKind(int kind) {
+    if (kind == 0 || kind == 1) return kind;
+    if (kind >= 2 && kind <= 5) return 2;
+    if (kind == 6) return 3;
+    return -1;
+}

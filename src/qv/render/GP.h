@@ -7,8 +7,15 @@
 #include "platform/MEM.h"
 #include "platform/OS.h"
 
-// The renderer's current-state record.
+struct QVMaterial;
+
+// The renderer's current-state record. Its first word holds the override
+// material (null: none), which replaces every model material of its type
+// while set; a host pointer does not fit that word, so it has a field of its
+// own and words[0] stays unused. words[k] is the record's 32-bit word k
+// (word 1: the debug display value).
 struct QVRenderState {
+    QVMaterial* pOverrideMaterial;
     s32 words[32];
 };
 extern QVRenderState gRenderState;

@@ -64,7 +64,6 @@ int HandleOmniLights();
 void SetLight(const QVVector3& position, const QVVector4& colour, float radius, int slot);
 // True when the model being drawn asks for point lights (bit 0 of its
 // material effector mask); the model drawing sets it.
-extern bool QVMaterial_bUseOmniLights;
 // Resets the pass state that the null material clears.
 void QVMat_QV2_Standard_ResetLighting();
 

@@ -12,7 +12,9 @@
 #include "qv/math/QVFrustum.h"
 #include "qv/render/OmniLight.h"
 #include "qv/render/QVMat_QV2_Standard.h"
+#include "qv/render/QVModel.h"
 #include "qv/render/QVView.h"
+#include "qv/render/TexFormat.h"
 #include "qv/render/Texture.h"
 
 void ConfigureTevBink(QVMat_QV2_Standard* m);
@@ -23,7 +25,6 @@ QVVector4 mixedColor;
 GXColor gMixedColor;
 bool g_hackMaterialColor = false;
 bool g_isGrass = false, g_lightUsingTEV = false;
-bool QVMaterial_bUseOmniLights = false;
 u8 QVMaterial_NumTevStages = 1, QVMaterial_NumTexGens = 1, QVMaterial_NumIndStages = 0;
 
 struct QVMaterialLocality {
@@ -99,7 +100,7 @@ void FirstAlpha(u32 s, Texture* base) {
 }
 
 void SeparateAlphaStage(TevBuilder& b, Texture* base, u32 coord, bool colourZero) {
-    if (!base || !(base->GetContentFlags() & 0x10000)) return;
+    if (!base || !(base->GetContentFlags() & TEX_CONTENT_ALPHA_MAP)) return;
     u32 s = b.Next();
     GXSetTevSwapMode(s, GX_TEV_SWAP0, GX_TEV_SWAP3);
     GXSetTevOrder(s, coord, GX_TEXMAP1, GX_COLOR0A0);
@@ -594,7 +595,9 @@ int QVMat_QV2_Standard_BEGIN(QVMaterial*) {
 int QVMat_QV2_Standard_BEGIN_INTERNAL() {
     QVMaterial* M = gpCurrentMaterial;
     if (sPass.currentInternalPass == 0) {
-        const int lightsChanged = QVMaterial_bUseOmniLights ? HandleOmniLights() : 0;
+        // A model being drawn asks for the point lights near it (bit 0 of its
+        // effector mask).
+        const int lightsChanged = (gpQVcurrentMaterialEffectorMask & 1) ? HandleOmniLights() : 0;
         sPass.currentInternalPass = 1;
         if (M == gpPreviousMaterial && QVView_SettingsCounter == sPass.viewCounter && !lightsChanged &&
             !QVView_LightsChanged)

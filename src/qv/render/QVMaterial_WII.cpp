@@ -96,12 +96,7 @@ void SetZCompLoc(u8 before) {
 }
 
 QVMaterial* QVMaterialInternal_GetCurrent() { return gpCurrentMaterial; }
-// The global render state belongs to the render-state module; until it is
-// kept there, no override material is ever set.
-QVMaterial* QVMaterial_GetOverrideMaterial() {
-    PLACEHOLDER();
-    return nullptr;
-}
+QVMaterial* QVMaterial_GetOverrideMaterial() { return gRenderState.pOverrideMaterial; }
 int QVMaterialInternal_GetBlendMode(QVMaterial* m) { return m->pParams->blendMode; }
 
 void QVMaterial_SetWhite() { QVMaterial_SetMaterial(gpQVWhiteMaterial); }
@@ -255,7 +250,13 @@ void QVMaterial_RenderImmediateBegin(unsigned type, unsigned flags) {
     }
 }
 
-void QVMaterial_RenderImmediateEnd() { GXSetCullMode(GX_CULL_NONE); }
+// Immediate mode leaves culling off whatever the material's pass set: the
+// back end forgets which material it last programmed, so that the next draw
+// with that material programs its pass again.
+void QVMaterial_RenderImmediateEnd() {
+    GXSetCullMode(GX_CULL_NONE);
+    gpPreviousMaterial = nullptr;
+}
 
 void QVMaterial_RenderVerticesBegin(int count) {
     const int prim = sBE.currentPrim < 7 ? sBE.currentPrim : 3;

@@ -9,6 +9,9 @@ class Matrix;
 struct GeometryTransformationInfo;
 
 void QVMaterial_RenderMeshChunk(const u8* chunk);
+// The first command of a chunk's display list, which tells its vertex layout;
+// 0 for a chunk without strips, whose list is not read (it may end at its header).
+u8 Mdg_FirstCommand(const u8* chunk);
 // Skinned 9-byte chunks, with (1) or without (0) normals.
 template <int WithNormals>
 void Model_RenderChunk4Bone(const u8* chunk, const u8* positions, unsigned long stripCount, const Matrix* bones);

@@ -14,6 +14,7 @@
 #include "qv/file/QV3Resource.h"
 #include "qv/file/QVArchive.h"
 #include "qv/render/Animation.h"
+#include "qv/render/MdlCheck.h"
 #include "qv/render/MdlFormat.h"
 #include "qv/render/QVCloth.h"
 #include "qv/render/QVDynamicBones.h"
@@ -33,230 +34,6 @@ const QVVector4 kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
 size_t AlignUp(size_t v, size_t a) { return (v + a - 1) & ~(a - 1); }
 
-bool Fits(u32 off, u64 len, u32 size) { return off <= size && len <= (u64)(size - off); }
-
-// A NUL-terminated string at off inside the image.
-bool StringAt(const u8* img, u32 size, u32 off) { return off != 0 && off < size && memchr(img + off, 0, size - off); }
-
-bool IsPrefixed(const char* name, char letter) {
-    return name && (name[0] == letter || name[0] == (letter - 'a' + 'A')) && name[1] == '_';
-}
-
-BoundingVolume ReadVolume(const u8* p) {
-    BoundingVolume v;
-    v.v1 = QVVector3(ReadBEF32(p), ReadBEF32(p + 4), ReadBEF32(p + 8), ReadBEF32(p + 12));
-    v.v2 = QVVector3(ReadBEF32(p + 16), ReadBEF32(p + 20), ReadBEF32(p + 24), ReadBEF32(p + 28));
-    return v;
-}
-
-int PositionStride(const SubObject& so) { return so.type ? MDG_SKIN_POSITION : MDG_RIGID_POSITION; }
-
-// Checks one mesh chunk against the geometry image and the sub-object using it.
-const char* CheckChunk(const u8* mdg, u32 mdgSize, u32 off, const SubObject& so) {
-    if (off % 32 != 0) return "a mesh chunk is not on a 32-byte boundary";
-    if (!Fits(off, MDG_CHUNK_HEADER_SIZE, mdgSize)) return "a mesh chunk lies outside the geometry";
-    const u8* c = mdg + off;
-    u32 dl = ReadBE32(c + MDG_C_DLSIZE), col = ReadBE32(c + MDG_C_COLOURSIZE);
-    u32 pos = ReadBE32(c + MDG_C_POSITIONSIZE), tex = ReadBE32(c + MDG_C_TEXSIZE);
-    if (dl % 32 != 0) return "a display-list size is not a multiple of 32";
-    u64 body = (u64)MDG_CHUNK_HEADER_SIZE + dl + col + pos + tex;
-    if (!Fits(off, body, mdgSize)) return "a mesh chunk's blocks run past the end of the geometry";
-    int stride = PositionStride(so);
-    if (so.type >= 4 && so.type <= 5 && so.blendshapePalette &&
-        !Fits(off, body + (u64)(pos / stride) * MDG_BLEND_RECORD, mdgSize))
-        return "a blend-shape block runs past the end of the geometry";
-    u16 strips = ReadBE16(c + MDG_C_STRIPS), flags = ReadBE16(c + MDG_C_FLAGS);
-    const u8* dlp = c + MDG_CHUNK_HEADER_SIZE;
-    u32 at = 0;
-    int vsize = 0;
-    for (int k = 0; k < strips; k++) {
-        if (at + 3 > dl) return "a display list is shorter than its strips";
-        u8 cmd = dlp[at];
-        if (cmd != MDG_CMD_STRIP9 && cmd != MDG_CMD_STRIP15) return "a display list holds an unknown command";
-        int vs = Mdg_VertexSize(cmd, flags);
-        if (k == 0) vsize = vs;
-        if (vs != vsize) return "a display list mixes vertex layouts";
-        u32 n = ReadBE16(dlp + at + 1);
-        at += 3;
-        if ((u64)n * vs > dl - at) return "a display list is shorter than its strips";
-        for (u32 i = 0; i < n; i++, at += vs) {
-            const u8* v = dlp + at;
-            u32 pi = ReadBE16(v), ci = ReadBE16(v + vs - 4), ti = ReadBE16(v + vs - 2);
-            if ((u64)(pi + 1) * stride > pos) return "a vertex names a missing position";
-            if ((u64)(ci + 1) * MDG_COLOUR_SIZE > col) return "a vertex names a missing colour";
-            if ((u64)(ti + 1) * MDG_TEXCOORD_SIZE > tex) return "a vertex names a missing texture coordinate";
-        }
-    }
-    return nullptr;
-}
-
-// Checks the geometry of every mesh chunk and shadow record of a template.
-const char* CheckGeometry(const QVModelTemplate* t, const u8* mdg, u32 mdgSize) {
-    if (mdgSize < MDG_HEADER_SIZE) return "the geometry is shorter than its header";
-    for (int m = 0; m < t->nmbrOfMaterials; m++)
-        for (int s = 0; s < t->nmbrOfSubObjects; s++) {
-            u32 off = t->pMeshChunkOffsets[m * t->nmbrOfSubObjects + s];
-            if (off == 0) continue;
-            if (const char* why = CheckChunk(mdg, mdgSize, off, t->pSubObjects[s])) return why;
-        }
-    if (const CustomDataEntry* e = t->FindCustomData(MDL_CDT_SHADOW)) {
-        for (int i = 0; i < e->count; i++) {
-            u32 rec = ReadBE32(e->pCustomData + i * MDL_SHADOWREF_SIZE + 4);
-            if (!Fits(rec, MDG_SHADOW_RECORD_SIZE, mdgSize)) return "a shadow record lies outside the geometry";
-            const u8* r = mdg + rec;
-            u32 nv = ReadBE32(r), ne = ReadBE32(r + 4), vo = ReadBE32(r + 8), eo = ReadBE32(r + 12);
-            if (!Fits(vo, (u64)nv * MDG_SHADOW_VERTEX_SIZE, mdgSize) || !Fits(eo, (u64)ne * MDG_SHADOW_EDGE_SIZE, mdgSize))
-                return "a shadow record's arrays lie outside the geometry";
-            for (u32 k = 0; k < ne * 4; k++)
-                if (ReadBE32(mdg + eo + k * 4) >= nv) return "a shadow edge names a missing vertex";
-        }
-    }
-    return nullptr;
-}
-
-// Checks one cloth descriptor: its arrays lie inside the file and every
-// index in them names something that exists.
-const char* CheckCloth(const u8* img, u32 size, const u8* d, int nMat) {
-    struct Array {
-        int count, ptr, record;
-    } arrays[] = {{MDL_CLOTH_NODES, MDL_CLOTH_P_NODES, MDL_CLOTH_NODE_SIZE},
-                  {MDL_CLOTH_VERTICES, MDL_CLOTH_P_VERTICES, MDL_CLOTH_VERTEX_SIZE},
-                  {MDL_CLOTH_CONSTRAINTS, MDL_CLOTH_P_CONSTRAINTS, MDL_CLOTH_CONSTRAINT_SIZE},
-                  {MDL_CLOTH_BATCHES, MDL_CLOTH_P_BATCHES, MDL_CLOTH_BATCH_SIZE},
-                  {MDL_CLOTH_STRIPS, MDL_CLOTH_P_STRIPS, 4},
-                  {MDL_CLOTH_TRIANGLES, MDL_CLOTH_P_TRIANGLES, 4}};
-    for (const Array& a : arrays) {
-        u32 n = ReadBE32(d + a.count), off = ReadBE32(d + a.ptr);
-        if (n && (!off || !Fits(off, (u64)n * a.record, size))) return "a cloth's arrays lie outside the file";
-    }
-    if (!memchr(d + MDL_CLOTH_NAME, 0, MDL_CLOTH_NAME_SIZE)) return "a cloth's name is not terminated";
-    if (ReadBE32(d + MDL_CLOTH_P_EXTRA) > size) return "a cloth's arrays lie outside the file";
-    const u32 nodes = ReadBE32(d + MDL_CLOTH_NODES), verts = ReadBE32(d + MDL_CLOTH_VERTICES);
-    const u32 strips = ReadBE32(d + MDL_CLOTH_STRIPS);
-    const u8* c = img + ReadBE32(d + MDL_CLOTH_P_CONSTRAINTS);
-    for (u32 k = 0; k < ReadBE32(d + MDL_CLOTH_CONSTRAINTS); k++)
-        if (ReadBE32(c + k * MDL_CLOTH_CONSTRAINT_SIZE) >= nodes || ReadBE32(c + k * MDL_CLOTH_CONSTRAINT_SIZE + 4) >= nodes)
-            return "a cloth constraint names a missing node";
-    const u8* v = img + ReadBE32(d + MDL_CLOTH_P_VERTICES);
-    for (u32 k = 0; k < verts; k++)
-        if (ReadBE32(v + k * MDL_CLOTH_VERTEX_SIZE + 32) >= nodes) return "a cloth vertex names a missing node";
-    const u8* st = img + ReadBE32(d + MDL_CLOTH_P_STRIPS);
-    for (u32 k = 0; k < strips; k++)
-        if (ReadBE32(st + k * 4) >= verts) return "a cloth strip names a missing vertex";
-    const u8* tr = img + ReadBE32(d + MDL_CLOTH_P_TRIANGLES);
-    for (u32 k = 0; k < ReadBE32(d + MDL_CLOTH_TRIANGLES); k++)
-        if (ReadBE32(tr + k * 4) >= nodes) return "a cloth triangle names a missing node";
-    const u8* b = img + ReadBE32(d + MDL_CLOTH_P_BATCHES);
-    for (u32 k = 0; k < ReadBE32(d + MDL_CLOTH_BATCHES); k++) {
-        const u8* r = b + k * MDL_CLOTH_BATCH_SIZE;
-        s16 count = (s16)ReadBE16(r + MDL_CLOTH_BATCH_COUNT);
-        if ((int)ReadBE32(r + MDL_CLOTH_BATCH_MATERIAL) >= nMat || ReadBE32(r + MDL_CLOTH_BATCH_MATERIAL) > 0x7FFF)
-            return "a cloth batch names a missing material";
-        if (count < 0 || (u64)ReadBE32(r + MDL_CLOTH_BATCH_FIRST) + count > strips)
-            return "a cloth batch runs past its strip indices";
-    }
-    return nullptr;
-}
-
-// Reads the header and tables of a .mdl image into the template's side
-// tables, checking every offset, count and size; the reason for a refusal.
-const char* ReadTemplate(QVModelTemplate* t, const u8* img, u32 size) {
-    int nSub = t->nmbrOfSubObjects, nMat = t->nmbrOfMaterials, nRef = t->nmbrOfRefPoints,
-        nCD = t->nmbrOfCustomDataEntries;
-    u32 pSub = ReadBE32(img + MDL_H_P_SUBOBJECTS), pMat = ReadBE32(img + MDL_H_P_MATERIALS);
-    u32 pRef = ReadBE32(img + MDL_H_P_REFPOINTS), pCD = ReadBE32(img + MDL_H_P_CUSTOMDATA);
-    u32 pChunks = ReadBE32(img + MDL_H_P_MESHCHUNKS);
-    if ((nSub && (!pSub || !Fits(pSub, (u64)nSub * MDL_SUBOBJECT_SIZE, size))) ||
-        (nMat && (!pMat || !Fits(pMat, (u64)nMat * 4, size))) || (nRef && (!pRef || !Fits(pRef, (u64)nRef * 4, size))) ||
-        (nCD && (!pCD || !Fits(pCD, (u64)nCD * MDL_CUSTOMDATA_SIZE, size))) ||
-        (nSub && nMat && (!pChunks || !Fits(pChunks, (u64)nSub * nMat * 4, size))))
-        return "a table lies outside the file";
-    t->volume = ReadVolume(img + MDL_H_VOLUME);
-    for (int s = 0; s < nSub; s++) {
-        const u8* r = img + pSub + s * MDL_SUBOBJECT_SIZE;
-        SubObject& so = t->pSubObjects[s];
-        so.volume = ReadVolume(r + MDL_SO_VOLUME);
-        so.origin = QVVector3(ReadBEF32(r + MDL_SO_ORIGIN), ReadBEF32(r + MDL_SO_ORIGIN + 4),
-                              ReadBEF32(r + MDL_SO_ORIGIN + 8), ReadBEF32(r + MDL_SO_ORIGIN + 12));
-        u32 name = ReadBE32(r + MDL_SO_NAME), opt = ReadBE32(r + MDL_SO_OPTIONS);
-        if ((name && !StringAt(img, size, name)) || (opt && !StringAt(img, size, opt)))
-            return "a sub-object name lies outside the file";
-        so.pName = name ? (const char*)img + name : "";
-        so.pOptions = opt ? (const char*)img + opt : nullptr;
-        so.type = r[MDL_SO_TYPE];
-        so.boneCount = r[MDL_SO_BONECOUNT];
-        so.matrixIndex = (s16)ReadBE16(r + MDL_SO_MATRIXINDEX);
-        so.content = ReadBE16(r + MDL_SO_CONTENT);
-        so.blendshapePalette = ReadBE16(r + MDL_SO_BLENDPALETTE);
-        if (so.matrixIndex < -1) return "a sub-object names a negative node";
-    }
-    for (int m = 0; m < nMat; m++)
-        if (!StringAt(img, size, ReadBE32(img + pMat + m * 4))) return "a material name lies outside the file";
-    for (int i = 0; i < nRef; i++) {
-        u32 off = ReadBE32(img + pRef + i * 4);
-        if (!off || !Fits(off, MDL_REFPOINT_SIZE, size)) return "a reference point lies outside the file";
-        const u8* r = img + off;
-        RefPoint& rp = t->pRefPoints[i];
-        t->ppRefPoints[i] = &rp;
-        u32 name = ReadBE32(r + MDL_RP_NAME);
-        if (!StringAt(img, size, name)) return "a reference-point name lies outside the file";
-        rp.position = QVVector4(ReadBEF32(r), ReadBEF32(r + 4), ReadBEF32(r + 8), ReadBEF32(r + 12));
-        rp.pName = (const char*)img + name;
-        rp.matrixIndex1 = (s8)r[MDL_RP_MATRIX1];
-        rp.matrixIndex2 = (s8)r[MDL_RP_MATRIX2];
-        rp.type = r[MDL_RP_TYPE];
-        rp.customer = r[MDL_RP_CUSTOMER];
-        rp.weight = ReadBEF32(r + MDL_RP_WEIGHT);
-        rp.materialIndex = (s16)ReadBE16(r + MDL_RP_MATERIAL);
-        rp.reserved = (s16)ReadBE16(r + MDL_RP_RESERVED);
-        rp.orientation = Matrix::identity;
-        u32 end = MDL_REFPOINT_SIZE;
-        if (rp.type) {
-            if (!Fits(off, end + MDL_RP_ORIENTATION_SIZE, size)) return "a reference point lies outside the file";
-            float* f = &rp.orientation.row[0].x;
-            for (int k = 0; k < 16; k++) f[k] = ReadBEF32(r + MDL_RP_ORIENTATION + k * 4);
-            end += MDL_RP_ORIENTATION_SIZE;
-        }
-        rp.size = 0.0f;
-        if (IsPrefixed(rp.pName, 'b')) {
-            if (!Fits(off, end + MDL_RP_PARTICLE_SIZE, size)) return "a reference point lies outside the file";
-            rp.size = ReadBEF32(r + end);
-            if (rp.materialIndex < 0 || rp.materialIndex >= nMat) return "a model particle names a missing material";
-        }
-    }
-    bool clothSeen = false;
-    for (int i = 0; i < nCD; i++) {
-        const u8* r = img + pCD + i * MDL_CUSTOMDATA_SIZE;
-        CustomDataEntry& e = t->pCustomDataEntries[i];
-        e.type = ReadBE16(r + MDL_CD_TYPE);
-        e.offset = ReadBE32(r + MDL_CD_DATA);
-        e.count = (s32)ReadBE32(r + MDL_CD_COUNT);
-        e.extra = (s32)ReadBE32(r + MDL_CD_EXTRA);
-        if (e.offset > size) return "custom data lies outside the file";
-        e.pCustomData = e.offset ? img + e.offset : nullptr;
-        u64 rec = e.type == MDL_CDT_CLOTH ? MDL_CLOTH_SIZE
-                  : e.type == MDL_CDT_DYNAMICBONES ? MDL_DYNBONE_SIZE
-                  : e.type == MDL_CDT_SHADOW ? MDL_SHADOWREF_SIZE
-                  : e.type == MDL_CDT_CLOTHHULL ? MDL_CLOTHHULL_SIZE : 0;
-        if (e.count < 0) return "a custom-data count is negative";
-        if (rec && e.count && (!e.offset || !Fits(e.offset, rec * e.count, size)))
-            return "custom data lies outside the file";
-        if (e.type == MDL_CDT_SHADOW)
-            for (int k = 0; k < e.count; k++) {
-                u32 name = ReadBE32(e.pCustomData + k * MDL_SHADOWREF_SIZE);
-                if (name && !StringAt(img, size, name)) return "a shadow sub-object name lies outside the file";
-            }
-        if (e.type == MDL_CDT_CLOTH && !clothSeen) {
-            clothSeen = true;  // only the first entry of a type is used
-            for (int k = 0; k < e.count; k++)
-                if (const char* why = CheckCloth(img, size, e.pCustomData + k * MDL_CLOTH_SIZE, nMat)) return why;
-        }
-        if (e.type == MDL_CDT_CLOTHCOLLISION && (e.extra < 0 || (s64)e.extra + e.count > nRef))
-            return "cloth collision points lie outside the reference points";
-    }
-    for (int k = 0; k < nSub * nMat; k++) t->pMeshChunkOffsets[k] = ReadBE32(img + pChunks + k * 4);
-    return nullptr;
-}
 
 void FreeTemplate(QVModelTemplate* t) {
     if (t->pDynamicBones) QVHeap::FreeFromAnyHeap(t->pDynamicBones, __FILE__, __LINE__);
@@ -328,7 +105,7 @@ QVModelTemplate* LoadTemplate(const char* name, const char* animName, int flags)
     t->nmbrOfCustomDataEntries = nCD;
     t->nmbrOfAnimNodes = (s16)ReadBE16(img + MDL_H_ANIMNODES);
     t->nmbrOfMeshChunks = (s16)ReadBE16(img + MDL_H_MESHCHUNKS);
-    if (const char* why = ReadTemplate(t, img, (u32)size)) {
+    if (const char* why = Mdl_ReadTemplate(t, img, (u32)size)) {
         t->pTemplateData = nullptr;
         QVHeap::FreeFromAnyHeap(t, __FILE__, __LINE__);
         return refuse(path, why);
@@ -347,7 +124,7 @@ QVModelTemplate* LoadTemplate(const char* name, const char* animName, int flags)
     }
     if (mem2) QVHeap::Pop();
     if (t->pGuts) {
-        if (const char* why = CheckGeometry(t, t->pGuts, (u32)t->templateDataSize)) {
+        if (const char* why = Mdg_CheckGeometry(t, t->pGuts, (u32)t->templateDataSize)) {
             QVString_CopySafe(sModel.lastError, Str_Printf("%s.mdg refused: %s", name, why), sizeof sModel.lastError);
             OSReport("Model: %s\n", sModel.lastError);
             FreeTemplate(t);
@@ -387,17 +164,17 @@ void QVModel_StripGrassNormals(QVModelTemplate* t, const char* name) {
     QVHeap::DeactivateTempMemOverride();
     if (!old) return;
     // The chunks of the old file, in file order, checked before they are read.
-    const char* why = CheckGeometry(t, old, (u32)size);
+    const char* why = Mdg_CheckGeometry(t, old, (u32)size);
     u32 oldAt = MDG_HEADER_SIZE, total = MDG_HEADER_SIZE;
     for (int c = 0; !why && c < t->nmbrOfMeshChunks; c++) {
-        if (!Fits(oldAt, MDG_CHUNK_HEADER_SIZE, (u32)size)) {
+        if (!Mdl_Fits(oldAt, MDG_CHUNK_HEADER_SIZE, (u32)size)) {
             why = "a mesh chunk lies outside the geometry";
             break;
         }
         const u8* ch = old + oldAt;
         u32 dl = ReadBE32(ch + MDG_C_DLSIZE);
         u32 blocks = ReadBE32(ch + MDG_C_COLOURSIZE) + ReadBE32(ch + MDG_C_POSITIONSIZE) + ReadBE32(ch + MDG_C_TEXSIZE);
-        if (dl % 32 || !Fits(oldAt, (u64)MDG_CHUNK_HEADER_SIZE + dl + blocks, (u32)size) ||
+        if (dl % 32 || !Mdl_Fits(oldAt, (u64)MDG_CHUNK_HEADER_SIZE + dl + blocks, (u32)size) ||
             (ch[MDG_CHUNK_HEADER_SIZE] == MDG_CMD_STRIP15 && ReadBE16(ch + MDG_C_STRIPS))) {
             why = "a grass chunk is damaged or has 15-byte vertices";
             break;
@@ -561,7 +338,7 @@ QVModelTemplate* FindOrLoadTemplate(const char* name, const char* animName, int 
     if (t->pNext) t->pNext->pPrev = t;
     sModel.pTemplatesList = t;
     for (int i = 0; i < t->nmbrOfRefPoints; i++) {
-        if (IsPrefixed(t->pRefPoints[i].pName, 'b')) {
+        if (t->ppRefPoints[i] && Mdl_IsPrefixed(t->ppRefPoints[i]->pName, 'b')) {
             if (!t->modelParticleCount) t->ppModelParticles = &t->ppRefPoints[i];
             t->modelParticleCount++;
         }
@@ -574,9 +351,10 @@ void FixUpBlendShapes(QVModelInstance* mi) {
     AnimationTemplate* at = mi->pAnimation->GetTemplate();
     if (!at) return;
     for (int s = 0; s < t->nmbrOfSubObjects; s++) {
-        if (!t->pSubObjects[s].blendshapePalette) continue;
+        const char* name = t->pSubObjects[s].pName;
+        if (!t->pSubObjects[s].blendshapePalette || !name) continue;
         for (int b = 0; b < at->nmbrOfBlendShapes && b < 0xFF; b++)
-            if (Str_CompareIgnoreCase(at->pBlendShapes[b].pName, t->pSubObjects[s].pName) == 0) {
+            if (Str_CompareIgnoreCase(at->pBlendShapes[b].pName, name) == 0) {
                 mi->pBlendShapeMap[s] = (u8)b;
                 break;
             }
@@ -657,7 +435,7 @@ QVModel* QVModel_Create(const char* name, const char* animName, int flags, QVMod
     mi->flags |= QVMF_OwnInstance;
     for (int s = 0; s < nSub; s++) {
         const char* n = t->pSubObjects[s].pName;
-        if (IsPrefixed(n, 'c')) mi->pSubObjectFlags[s] = (u8)((mi->pSubObjectFlags[s] | 0x4F) & ~0x02);
+        if (Mdl_IsPrefixed(n, 'c')) mi->pSubObjectFlags[s] = (u8)((mi->pSubObjectFlags[s] | 0x4F) & ~0x02);
     }
     QVModel_CalculateUnusedMaterialsMask(mi);
     return mi;
@@ -765,7 +543,7 @@ int QVModel_GetRefPointIndex(const QVModel* model, const char* name) {
     if (!model || !name) return -1;
     const QVModelTemplate* t = model->pTemplate;
     for (int i = 0; i < t->nmbrOfRefPoints; i++)
-        if (Str_CompareIgnoreCase(t->pRefPoints[i].pName, name) == 0) return i;
+        if (t->pRefPoints[i].pName && Str_CompareIgnoreCase(t->pRefPoints[i].pName, name) == 0) return i;
     return -1;
 }
 const char* QVModel_GetRefPointName(const QVModel* model, int i) { return model->pTemplate->pRefPoints[i].pName; }
@@ -822,7 +600,7 @@ const char* QVModel_GetSubObjectName(const QVModel* model, SubObjectType set, in
     if (set == SOT_Mesh) return i >= 0 && i < t->nmbrOfSubObjects ? t->pSubObjects[i].pName : nullptr;
     if (set == SOT_Shadow && i >= 0 && i < ShadowCount(model)) {
         u32 off = ReadBE32(t->pShadowEntry->pCustomData + i * MDL_SHADOWREF_SIZE);
-        return off ? (const char*)t->pTemplateData + off : "";
+        return off ? (const char*)t->pTemplateData + off : nullptr;
     }
     if (set == SOT_Cloth && i >= 0 && i < ClothCount(model)) return Inst(model)->pCloth->pCloths[i].GetName();
     return nullptr;

@@ -267,6 +267,8 @@ void QVModel_BlobBegin(const QVModel* model);
 void QVModel_BlobDraw(const QVModel* model, int count, const QVModel_Blob* blobs);
 
 extern bool QVMaterialGC_bForceSkinnedVertexFormat;
+// 3 while QVModel_Draw draws a model's meshes and cloth, 0 otherwise; the
+// material pass reads bit 0 (choose the point lights near the drawn object).
 extern int gpQVcurrentMaterialEffectorMask;
 extern float* QVModel_pBlendShapeWeights;
 extern int QVModel_BlendShapeTargets;

@@ -75,8 +75,10 @@ void WritePoint(float x, float y, float z, const Matrix& S) {
     GXWGFifo.F32(x * S.row[0].z + y * S.row[1].z + z * S.row[2].z + S.row[3].z);
 }
 
+// NaN (a damaged animation's matrices) gives 0 rather than an undefined cast.
 s8 ClampS8(float v) {
     float r = std::nearbyint(v);
+    if (r != r) return 0;
     return (s8)(r < -128.0f ? -128 : r > 127.0f ? 127 : (int)r);
 }
 
@@ -87,11 +89,13 @@ void WriteRotated(const u8* n, const Matrix& S) {
     GXWGFifo.S8(ClampS8(x * S.row[0].z + y * S.row[1].z + z * S.row[2].z));
 }
 
-// The shared skinning loop over 9-byte (with or without normals) or 15-byte vertices.
+// The shared skinning loop over 9-byte (with or without normals), 6-byte
+// (normals stripped: never with normals) or 15-byte vertices.
 void SkinLoop(const u8* chunk, const u8* positions, unsigned long stripCount, const Matrix* bones, int normals) {
     const u8* p = chunk + MDG_CHUNK_HEADER_SIZE;
-    const bool nbt = p[0] == MDG_CMD_STRIP15;
-    const int vs = nbt ? MDG_VERTEX15 : MDG_VERTEX9;
+    const u8 first = Mdg_FirstCommand(chunk);
+    const bool nbt = first == MDG_CMD_STRIP15;
+    const int vs = Mdg_VertexSize(first, ReadBE16(chunk + MDG_C_FLAGS));
     GXFlush();
     Matrix S;
     for (unsigned long k = 0; k < stripCount; k++) {
@@ -170,12 +174,13 @@ void Model_DrawWeighted2BoneBlendShape(const u8* chunk, const u8* positions, uns
 
 void Model_DrawShockwave(const u8* chunk, int positionStride, const GeometryTransformationInfo& info) {
     ChunkBlocks b = Blocks(chunk);
-    const bool nbt = b.dl[0] == MDG_CMD_STRIP15;
+    const u8 first = Mdg_FirstCommand(chunk);
+    const bool nbt = first == MDG_CMD_STRIP15;
     const int stride = info.words[0] == 1 ? MDG_RIGID_POSITION : MDG_SKIN_POSITION;
+    const int vs = Mdg_VertexSize(first, ReadBE16(chunk + MDG_C_FLAGS));
     SetArrays(b, stride);
-    QV_SetVDMode(nbt ? QV_VD_POS_NBT_ICLR_ITEX : QV_VD_POS_NRM_ICLR_ITEX_B);
+    QV_SetVDMode(nbt ? QV_VD_POS_NBT_ICLR_ITEX : vs == MDG_VERTEX6 ? QV_VD_POS_ICLR_ITEX_B : QV_VD_POS_NRM_ICLR_ITEX_B);
     GXFlush();
-    const int vs = nbt ? MDG_VERTEX15 : MDG_VERTEX9;
     const u8* p = b.dl;
     for (u16 k = 0, strips = ReadBE16(chunk + MDG_C_STRIPS); k < strips; k++) {
         u16 n = ReadBE16(p + 1);
@@ -198,10 +203,14 @@ void Model_DrawShockwave(const u8* chunk, int positionStride, const GeometryTran
     }
 }
 
+u8 Mdg_FirstCommand(const u8* chunk) {
+    return ReadBE16(chunk + MDG_C_STRIPS) ? chunk[MDG_CHUNK_HEADER_SIZE] : 0;
+}
+
 void QVMaterial_RenderMeshChunk(const u8* chunk) {
     ChunkBlocks b = Blocks(chunk);
     const int mode = (int)QVMaterial_TransformInfo.words[0];
-    const bool nbt = b.dl[0] == MDG_CMD_STRIP15;
+    const bool nbt = Mdg_FirstCommand(chunk) == MDG_CMD_STRIP15;
     const u16 flags = ReadBE16(chunk + MDG_C_FLAGS);
     const unsigned long strips = ReadBE16(chunk + MDG_C_STRIPS);
     SetArrays(b, mode == 1 && !QVMaterialGC_bForceSkinnedVertexFormat ? MDG_RIGID_POSITION : MDG_SKIN_POSITION);
@@ -218,7 +227,10 @@ void QVMaterial_RenderMeshChunk(const u8* chunk) {
         } else {
             QVMaterial* mat = QVMaterialInternal_GetCurrent();
             MatInfo* info = mat ? QVMaterial_GetMatInfo(mat) : nullptr;
-            if (QVLight_LightMask == 0 && info && info->materialType == 3 && !QVMat_QV2_GetOverlay(mat)) {
+            // Without normals (unlit, or stripped from the chunk) the skinned
+            // vertices carry none.
+            if ((flags & MDG_FLAG_NORMALS_STRIPPED) ||
+                (QVLight_LightMask == 0 && info && info->materialType == 3 && !QVMat_QV2_GetOverlay(mat))) {
                 QV_SetVDMode(QV_VD_POS_ICLR_ITEX);
                 Model_RenderChunk4Bone<0>(chunk, b.positions, strips, QVMaterial_pAnimationMatrices);
             } else {
@@ -228,7 +240,7 @@ void QVMaterial_RenderMeshChunk(const u8* chunk) {
         }
         break;
     case 3:
-        if (nbt) break;  // blend shapes come with 9-byte vertices only
+        if (nbt || (flags & MDG_FLAG_NORMALS_STRIPPED)) break;  // blend shapes come with 9-byte vertices only
         QV_SetVDMode(QV_VD_POS_NRM_ICLR_ITEX);
         Model_DrawWeighted2BoneBlendShape(chunk, b.positions, strips, QVMaterial_pAnimationMatrices, b.offsets);
         break;

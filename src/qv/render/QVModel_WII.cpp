@@ -136,7 +136,7 @@ void QVModel_Draw(const QVModel* model, const unsigned short* list) {
                 }
                 while (QVMaterial_BeginInternal()) {
                     if (shock) {
-                        u8 cmd = chunk[MDG_CHUNK_HEADER_SIZE];
+                        const u8 cmd = Mdg_FirstCommand(chunk);
                         if (cmd == MDG_CMD_STRIP9 || cmd == MDG_CMD_STRIP15) Model_DrawShockwave(chunk, 12, info);
                     } else {
                         QVMaterial_RenderMeshChunk(chunk);
@@ -146,10 +146,10 @@ void QVModel_Draw(const QVModel* model, const unsigned short* list) {
         }
     }
     QVMaterialGC_bForceSkinnedVertexFormat = false;
-    QVMaterial_SetGeometryColor(kWhite);
-    gpQVcurrentMaterialEffectorMask = 0;
     if (model->Type() >= 2)
         if (ModelCloth* cloth = QVModel_GetCloth(model)) cloth->Draw();
+    QVMaterial_SetGeometryColor(kWhite);
+    gpQVcurrentMaterialEffectorMask = 0;
     if (t->bHasGrassEffect) QVGrass_QueueDraw(model, list);
     if (t->modelParticleCount) QVModel_DrawModelParticles(model, N);
 }
@@ -206,7 +206,8 @@ void QVModel_BlobDraw(const QVModel* model, int count, const QVModel_Blob* blobs
     QVMaterial_SetGeometryTransformInfo(&info);
     QVMaterial* mat = QVMaterialInternal_GetCurrent();
     const QVVector4 matColour = mat ? QVMaterial_GetColor(mat) : kWhite;
-    auto byte = [](float v) { return (u8)(v < 0.0f ? 0 : v > 255.0f ? 255 : (int)v); };
+    // NaN (a damaged material's colour) gives 0 rather than an undefined cast.
+    auto byte = [](float v) { return (u8)(!(v > 0.0f) ? 0 : v > 255.0f ? 255 : (int)v); };
     while (QVMaterial_Begin()) {
         while (QVMaterial_BeginInternal()) {
             if (g_lightUsingTEV) GXSetChanMatColor(GX_COLOR0A0, GXColor{255, 255, 255, 255});
@@ -285,8 +286,7 @@ void QVModel_ExploreMeshChunk(MeshChunkExplorer* e, int material, int subObject,
         e->bSkinned = t->pSubObjects[subObject].type != 0;
         e->flags = flags;
         e->stripCount = ReadBE16(chunk + MDG_C_STRIPS);
-        // A chunk without strips may end at its header: its list is not read.
-        e->b15 = e->stripCount > 0 && chunk[MDG_CHUNK_HEADER_SIZE] == MDG_CMD_STRIP15;
+        e->b15 = Mdg_FirstCommand(chunk) == MDG_CMD_STRIP15;
         const u8* dl = chunk + MDG_CHUNK_HEADER_SIZE;
         e->pColours = dl + ReadBE32(chunk + MDG_C_DLSIZE);
         e->pPositions = e->pColours + ReadBE32(chunk + MDG_C_COLOURSIZE);

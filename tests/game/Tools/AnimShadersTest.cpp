@@ -115,6 +115,27 @@ TEST_F(LookAtTest, HeadingTurnsIgnoreATargetAlongUpAndClampsLimitYaw) {
     EXPECT_NEAR(Off(2, target - World(2).row[3]), 0.0f, 1e-3);
 }
 
+// The soft angle bounds the cone the look-at direction is kept in; the hard
+// angle is only stored.
+TEST_F(LookAtTest, AngleLimitsKeepTheDirectionWithinTheSoftCone) {
+    Make();
+    QVVector3 fwd(0, 0, 1);
+    ik.Init(model, 1, fwd, 2, 2);
+    ik.SetAngleLimits(0.4f, 1.0f);
+    EXPECT_FLOAT_EQ(ik.softAngleSin, std::sin(0.4f));
+    EXPECT_FLOAT_EQ(ik.softAngleCos, std::cos(0.4f));
+    EXPECT_FLOAT_EQ(ik.hardAngleCos, std::cos(1.0f));
+    // A target a quarter turn aside is aimed at only as far as the soft angle.
+    QVVector3 target(100, 15, 0);
+    ik.Update(&target);
+    EXPECT_NEAR(Off(2, QVVector3(0, 0, 1)), 0.4f, 1e-3);
+    EXPECT_NEAR(Off(2, QVVector3(std::sin(0.4f), 0, std::cos(0.4f))), 0.0f, 1e-3);
+    // Within the cone the target is reached.
+    target = QVVector3(std::sin(0.2f), 0, std::cos(0.2f)) * 50.0f + QVVector3(0, 15, 0);
+    ik.Update(&target);
+    EXPECT_NEAR(Off(2, target - World(2).row[3]), 0.0f, 1e-3);
+}
+
 TEST_F(LookAtTest, ADisabledControllerOrNoTargetShowsTheAnimatedRotation) {
     Make("rot 0 0.14943813 0 0.98877108");  // 0.3 about y
     QVVector3 fwd(0, 0, 1);

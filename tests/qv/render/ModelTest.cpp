@@ -17,6 +17,12 @@
 #include "qv/render/MdlFormat.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVMeshChunk.h"
+#include "MinTool.h"
+#include "qv/render/GP.h"
+#include "qv/render/OmniLight.h"
+#include "qv/render/QVMat_QV2_Standard.h"
+#include "qv/render/QVShockWave.h"
+#include "qv/render/QVView.h"
 
 namespace {
 
@@ -97,6 +103,11 @@ TEST_F(ModelTest, DamagedFilesAreRefusedWithAMessage) {
         {"unknown command", true, [&](auto& f) { f[chunk0 + 32] = 0x90; }, "good.mdg"},
         {"too many strips", true, [&](auto& f) { WriteBE16(&f[chunk0 + MDG_C_STRIPS], 200); }, "good.mdg"},
         {"blocks past the end", true, [&](auto& f) { WriteBE32(&f[chunk0 + MDG_C_TEXSIZE], 0x10000); }, "good.mdg"},
+        // A rigid chunk's whole list is drawn, strip count or not.
+        {"a strip past the strip count", true,
+         [&](auto& f) { WriteBE16(&f[chunk0 + MDG_C_STRIPS], 0); WriteBE16(&f[chunk0 + 32 + 3], 500); }, "good.mdg"},
+        {"a command in the padding", true, [&](auto& f) { f[chunk0 + 32 + 31] = 0x48; }, "good.mdg"},
+        {"particle carried by node -2", false, [&](auto& f) { f[ref0 + MDL_RP_MATRIX1] = 0xFE; }, "good.mdl"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,6 +118,41 @@ TEST_F(ModelTest, DamagedFilesAreRefusedWithAMessage) {
         EXPECT_NE(std::string(QVModel_GetLastLoadError()).find(c.file), std::string::npos) << QVModel_GetLastLoadError();
         EXPECT_EQ(QVModel_GetTemplateList(), nullptr);
     }
+}
+
+// A zero offset is "none": a sub-object without a name, a reference-point
+// entry without a point; the rest of the model loads and answers as usual.
+TEST_F(ModelTest, ZeroOffsetsAreNone) {
+    Add("zeros", Quads(2, {"a"}, {"first", "second"}), "refpoint top 0 1 0\nrefpoint mid 0 0 0\nrefpoint low 0 0 0\n");
+    std::vector<uint8_t>& mdl = gFiles["zeros.mdl"];
+    WriteBE32(&mdl[ReadBE32(&mdl[MDL_H_P_SUBOBJECTS]) + MDL_SO_NAME], 0);
+    WriteBE32(&mdl[ReadBE32(&mdl[MDL_H_P_REFPOINTS]) + 4], 0);
+    QVModel* m = QVModel_Create("zeros", nullptr, 2, nullptr);
+    ASSERT_TRUE(m) << QVModel_GetLastLoadError();
+    EXPECT_EQ(QVModel_GetSubObjectName(m, SOT_Mesh, 0), nullptr);
+    EXPECT_STREQ(QVModel_GetSubObjectName(m, SOT_Mesh, 1), "second");
+    EXPECT_EQ(QVModel_GetSubObjectIndex(m, SOT_Mesh, "second"), 1);
+    EXPECT_EQ(m->pTemplate->ppRefPoints[1], nullptr);
+    EXPECT_EQ(QVModel_GetRefPointName(m, 1), nullptr);
+    EXPECT_EQ(QVModel_GetRefPointIndex(m, "low"), 2);
+    EXPECT_EQ(QVModel_GetRefPointIndex(m, "mid"), -1);
+    QVVector3 p;
+    QVModel_CalculateRefPointWorldPosition(m, 1, &p);
+    EXPECT_EQ(p, QVVector3(0, 0, 0));
+    Release(m);
+}
+
+// Model particles are drawn as one run of the reference-point table; a point
+// inside that run that is no particle (its material unchecked) is refused.
+TEST_F(ModelTest, ParticlesMustBeListedTogether) {
+    Add("spread", Quads(1, {"a"}), "refpoint b_a 0 0 0 size 1\nrefpoint top 0 0 0 material 7\nrefpoint b_b 0 0 0 size 1\n");
+    EXPECT_EQ(QVModel_Create("spread", nullptr, 2, nullptr), nullptr);
+    EXPECT_NE(std::string(QVModel_GetLastLoadError()).find("particles"), std::string::npos) << QVModel_GetLastLoadError();
+    Add("together", Quads(1, {"a"}), "refpoint top 0 0 0 material 7\nrefpoint b_a 0 0 0 size 1\nrefpoint b_b 0 0 0 size 1\n");
+    QVModel* m = QVModel_Create("together", nullptr, 2, nullptr);
+    ASSERT_TRUE(m) << QVModel_GetLastLoadError();
+    EXPECT_EQ(m->pTemplate->modelParticleCount, 2);
+    Release(m);
 }
 
 TEST_F(ModelTest, GrassModelsLoseTheirNormals) {
@@ -245,6 +291,58 @@ TEST_F(ModelTest, AttachmentsMakeTheParentMatrix) {
     Release(free);
 }
 
+// While an override material is set, every model material of its type is
+// replaced by it, even one the unused-material mask skips.
+TEST_F(ModelTest, OverrideMaterialReplacesMaterialsOfItsType) {
+    Add("boxed", Quads(1, {"a"}), "");
+    QVModel* m = QVModel_Create("boxed", nullptr, 2, nullptr);
+    ASSERT_TRUE(m);
+    QVMaterial* over = QVMaterial_Create("over");
+    ASSERT_EQ(QVMaterial_GetTypeID(over), QVMaterial_GetTypeID(QVModel_GetMaterial(m, 0, false)));
+    m->unusedMaterialsMask = 1;
+    GXHostClearLog();
+    QVModel_Draw(m, nullptr);
+    EXPECT_EQ(GXHostCount(GXCMD_CallDisplayList), 0u);
+    gRenderState.pOverrideMaterial = over;
+    EXPECT_EQ(QVMaterial_GetOverrideMaterial(), over);
+    QVModel_Draw(m, nullptr);
+    gRenderState.pOverrideMaterial = nullptr;
+    EXPECT_EQ(GXHostCount(GXCMD_CallDisplayList), 1u);
+    EXPECT_EQ(QVMaterialInternal_GetCurrent(), over);
+    QVMaterial_SetMaterial(nullptr);
+    QVMaterial_Destroy(over);
+    Release(m);
+}
+
+// A point light near a model drawn in the world lights it: the pass loads it
+// as hardware light 4 and the lit colour channel takes it.
+TEST_F(ModelTest, PointLightsNearAModelLightIt) {
+    QVView_InitModule();
+    OmniLight_InitModule();
+    std::vector<uint8_t> min;
+    std::string err;
+    ASSERT_TRUE(Min_Build("materialType = 0\n", "lit", &min, &err)) << err;
+    gFiles["lit.min"] = min;
+    Add("lamp", Quads(1, {"lit"}), "");
+    QVModel* m = QVModel_Create("lamp", nullptr, 2, nullptr);
+    ASSERT_TRUE(m);
+    OmniLight* light = OmniLight_Create();
+    light->position = QVVector3(0.5f, 0.5f, 1.0f);
+    light->SetRadius(10.0f);
+    light->color = QVVector4(1, 1, 1, 1);
+    light->Enable(true);
+    QVMaterial_SetMaterial(nullptr);
+    QVModel_Draw(m, nullptr);
+    const GXHostState* s = GXHostGetState();
+    EXPECT_NE(s->lightLoaded & 0x10, 0);
+    EXPECT_NE(QVLight_LightMask & 0x10, 0);
+    const u32 pointChannel = s->numChans == 2 ? GX_COLOR1 : GX_COLOR0;
+    EXPECT_NE(s->chan[pointChannel].lightMask & 0x10, 0u);
+    QVMaterial_SetMaterial(nullptr);
+    Release(m);
+    OmniLight_DeinitModule();
+}
+
 TEST_F(ModelTest, SubObjectListDrawsInListOrderInEveryMaterial) {
     Add("shelf", Quads(6, {"a", "b"}), "");
     QVModel* m = QVModel_Create("shelf", nullptr, 2, nullptr);
@@ -311,6 +409,34 @@ TEST_F(ModelTest, SkinnedVerticesBlendTheirBones) {
     EXPECT_NEAR(d.vertices[2].pos[1], 2.0f + 100.0f * 155 / 255, 1e-3);
     EXPECT_NEAR(d.vertices[0].nrm[0], 1.0f, 1e-6);
 
+    // A chunk whose normals were stripped (6-byte vertices, as grass models
+    // are loaded) is skinned vertex by vertex in its own layout, without normals.
+    {
+        std::vector<uint8_t> st(32 + 32 + 4 + 40 + 4, 0);
+        WriteBE16(&st[MDG_C_STRIPS], 1);
+        WriteBE16(&st[MDG_C_FLAGS], MDG_FLAG_NORMALS_STRIPPED);
+        WriteBE32(&st[MDG_C_DLSIZE], 32);
+        WriteBE32(&st[MDG_C_COLOURSIZE], 4);
+        WriteBE32(&st[MDG_C_POSITIONSIZE], 40);
+        WriteBE32(&st[MDG_C_TEXSIZE], 4);
+        st[32] = 0x98;
+        WriteBE16(&st[33], 2);
+        WriteBE16(&st[32 + 3 + 6], 1);  // the second vertex: position 1
+        for (int i = 0; i < 2; i++) {
+            u8* r = &st[32 + 32 + 4 + i * 20];
+            WriteBEF32(r, 1.0f + 4.0f * i);
+            WriteBEF32(r + 4, 2.0f);
+            WriteBEF32(r + 8, 3.0f);
+            r[MDG_SK_WEIGHT0] = 255;  // bone 0 alone
+        }
+        QVMaterial_RenderMeshChunk(st.data());
+        const GXHostDraw& s6 = GXHostDraws().back();
+        ASSERT_EQ(s6.vertices.size(), 2u);
+        EXPECT_EQ(s6.vertices[0].pos[0], 101.0f);
+        EXPECT_EQ(s6.vertices[1].pos[0], 105.0f);
+        EXPECT_EQ(GXHostGetState()->vtxDesc[GX_VA_NRM], (u32)GX_NONE);
+    }
+
     // Blend shapes with no targets are a plain two-bone blend of weight 0 and its rest.
     QVModel_BlendShapeTargets = 0;
     GeometryTransformationInfo blend = {{3, 0}};
@@ -319,6 +445,26 @@ TEST_F(ModelTest, SkinnedVerticesBlendTheirBones) {
     b.bytes.resize(b.bytes.size() + 256, 0);
     QVMaterial_RenderMeshChunk(b.bytes.data());
     EXPECT_EQ(GXHostDraws().back().vertices[0].pos[1], 102.0f);  // bone 1 alone
+    QVMaterial_SetAnimationMatrices(nullptr, 0);
+    GeometryTransformationInfo none = {{0, 0}};
+    QVMaterial_SetGeometryTransformInfo(&none);
+}
+
+// A chunk without strips may end at its header (an empty list and blocks):
+// drawing it in any transform mode reads nothing past the header.
+TEST_F(ModelTest, AChunkWithoutStripsIsReadNoFurtherThanItsHeader) {
+    std::vector<uint8_t> chunk(MDG_CHUNK_HEADER_SIZE, 0);
+    Matrix bone = Matrix::identity;
+    QVMaterial_SetAnimationMatrices(&bone, 1);
+    for (u32 mode : {1u, 2u, 3u}) {
+        GeometryTransformationInfo info = {{mode, 0}};
+        QVMaterial_SetGeometryTransformInfo(&info);
+        QVMaterial_RenderMeshChunk(chunk.data());
+    }
+    GeometryTransformationInfo rigid = {{1, 0}};
+    gShockWaveData.centre = QVVector3(0, 0, 0);
+    Model_DrawShockwave(chunk.data(), MDG_RIGID_POSITION, rigid);
+    EXPECT_EQ(Mdg_FirstCommand(chunk.data()), 0);
     QVMaterial_SetAnimationMatrices(nullptr, 0);
     GeometryTransformationInfo none = {{0, 0}};
     QVMaterial_SetGeometryTransformInfo(&none);

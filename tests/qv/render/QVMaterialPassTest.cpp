@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MaterialFixture.h"
+#include "qv/render/TexFormat.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVVector3.h"
 #include "qv/math/QVVector4.h"
@@ -136,6 +137,54 @@ TEST_F(MaterialPass, LightingChannels) {
             EXPECT_EQ(s->chan[GX_COLOR0].ambSrc, (u32)GX_SRC_VTX);
             const GXColor mat1 = s->chanMat[1];
             EXPECT_EQ(mat1.r, 255);
+        }
+        QVMaterial_Destroy(m);
+    }
+}
+
+// Immediate mode ends with culling off; the next draw with the material it
+// used programs that material's pass again instead of drawing back faces.
+TEST_F(MaterialPass, ImmediateModeEndMakesTheNextPassProgramAgain) {
+    Mount({Min("Culled", "cullMode = 1\n")});
+    QVMaterial* m = QVMaterial_Create("Culled");
+    ASSERT_NE(m, nullptr);
+    DrawPasses(m);
+    EXPECT_EQ(GXHostGetState()->cullMode, (u32)GX_CULL_BACK);
+    QVMaterial_SetMaterial(m);
+    QVMaterial_RenderImmediateBegin(4, 0);
+    while (QVMaterial_Begin())
+        while (QVMaterial_BeginInternal()) {
+        }
+    QVMaterial_RenderImmediateEnd();
+    EXPECT_EQ(GXHostGetState()->cullMode, (u32)GX_CULL_NONE);
+    DrawPasses(m);
+    EXPECT_EQ(GXHostGetState()->cullMode, (u32)GX_CULL_BACK);
+    QVMaterial_Destroy(m);
+}
+
+// A base texture with an alpha map (content flag 16) gets the extra stage
+// that reads the map's green channel as alpha from texture map 1.
+TEST_F(MaterialPass, AlphaMapAddsItsStage) {
+    RkvInputFile tex = Tex("Masked", 8, 8);
+    TexHeader h;
+    TexReadHeader(tex.data.data(), &h);
+    h.contentFlags = TEX_CONTENT_ALPHA_MAP;
+    tex.data.resize(TEX_IMAGE_OFFSET + h.imageSize + TEX_ALPHA_MAP_GAP + 32, 0x55);
+    TexWriteHeader(tex.data.data(), h);
+    Mount({tex, Tex("Plain", 8, 8), Min("WithMap", "materialType = 3\nalias = Masked\n"),
+           Min("WithoutMap", "materialType = 3\nalias = Plain\n")});
+    for (const char* name : {"WithMap", "WithoutMap"}) {
+        SCOPED_TRACE(name);
+        const bool map = name[4] == 'M';
+        QVMaterial* m = QVMaterial_Create(name);
+        ASSERT_NE(m, nullptr);
+        DrawPasses(m);
+        const GXHostState* s = GXHostGetState();
+        ASSERT_EQ(s->numTevStages, map ? 2 : 1);
+        if (map) {
+            EXPECT_EQ(s->tev[1].map, (u32)GX_TEXMAP1);
+            EXPECT_EQ(s->tev[1].texSwap, (u32)GX_TEV_SWAP3);
+            EXPECT_EQ(s->tev[1].alphaIn[1], (u32)GX_CA_TEXA);
         }
         QVMaterial_Destroy(m);
     }
