@@ -196,15 +196,9 @@ int GameEntity::LoadLine(QVIniLine* line) {
 void GameEntity::LoadDone() {
     GameEntityDescriptor* d = Desc();
     FinishRecordsAndFlags();
-    // No engine collision while the components and the gameplay prop load.
-    const bool holdNoCollision = d->HasCollision() && !d->bAllowMeshCollision;
-    const bool hadNoCollision = (flags & QVPF_NoCollision) != 0;
-    if (holdNoCollision) flags |= QVPF_NoCollision;
-    if (d->gamePropDescFlags & GPDF_ExtendTargetedRange) gamePropFlags |= GPF_ExtendTargetedRange;
-    pProperties = PropertySystem::Create(this);
-    TZPropEx::LoadDone();
-    if (holdNoCollision && !hadNoCollision) flags &= ~QVPF_NoCollision;
+    LoadComponentsAndProp();
 
+    // Culling, the reference flags, animators, shadow and custom matrices.
     if (d->bFrustumCullOnly && CustomData()) CustomData()->customFlags |= PCCPD_FrustumCullOnly;
     originalFlags = flags;
     CreateAnimators();
@@ -212,17 +206,32 @@ void GameEntity::LoadDone() {
     int refPoint;
     if (pModel && EntityModel_FindRefPointPrefix(pModel, "R_R_", &refPoint))
         if (Animation* a = QVModel_GetAnimation(pModel)) a->EnableCustomMatrices(true, false);
+
+    // Collision, the AI's record, sleeping bodies and lighting.
     CreateCollisionData();
     CreateObstruction();
     if (pCollisionData && pCollisionData->PhysicsData) QVPhysicsActor_Sleep(pCollisionData->PhysicsData);
     SetUpLighting();
 
+    // The flag table, cloth, team data, the components' own load and the world's registry.
     PropFlagsLoadDone(flags, this);
     if (d->gamePropDescFlags & GPDF_DisableClothUpdate) SettleCloth();
     if (gameEntityFlags & GEFLAG_TeamData) pTeamData = new (QV_ALLOC(sizeof(TeamData))) TeamData;
     if (pProperties) pProperties->LoadDone();
     if (World* w = World::Get()) w->BroadcastListAdd(this, (int)broadcastCategories);
     JoinAlphaDrawList();
+}
+
+// The property components and the gameplay prop load with the engine's
+// collision held off for types whose collision is their own.
+void GameEntity::LoadComponentsAndProp() {
+    GameEntityDescriptor* d = Desc();
+    const bool holdNoCollision = d->HasCollision() && !d->bAllowMeshCollision;
+    const bool hadNoCollision = (flags & QVPF_NoCollision) != 0;
+    if (holdNoCollision) flags |= QVPF_NoCollision;
+    pProperties = PropertySystem::Create(this);
+    TZPropEx::LoadDone();
+    if (holdNoCollision && !hadNoCollision) flags &= ~QVPF_NoCollision;
 }
 
 // The records' load, the template's name and the game flags both records give.
@@ -237,6 +246,7 @@ void GameEntity::FinishRecordsAndFlags() {
     gameEntityFlags = (t ? (unsigned int)t->gameEntityFlags : 0) | (inst ? inst->gameEntityFlags : 0);
     if (t) broadcastCategories |= (unsigned int)t->iBroadcastCategories;
     if (gameEntityFlags & GEFLAG_NoVisZoneCull) gamePropFlags |= GPF_NoVisZoneCull;
+    if (d->gamePropDescFlags & GPDF_ExtendTargetedRange) gamePropFlags |= GPF_ExtendTargetedRange;
 }
 
 // The main animator on the prop's own script; a second one on the type's

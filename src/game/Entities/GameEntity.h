@@ -147,6 +147,7 @@ public:
 private:
     // The steps of LoadDone.
     void FinishRecordsAndFlags();
+    void LoadComponentsAndProp();
     void CreateAnimators();
     void CreateCollisionData();
     void CreateObstruction();
