@@ -205,29 +205,52 @@ TEST_F(TZPropGroundTest, GroundColourIsSampledFromTheCollisionWorld) {
 // Collision sub-objects ("C_" in either case) register with the scene's
 // collision manager, each as its own collision model: a ray down through one
 // then hits the prop's record before the ground.
-TEST_F(TZPropGroundTest, CollisionSubObjectsRegisterWithTheScenesManager) {
-    std::vector<RkvInputFile> files;
-    for (int i = 0; i < 6; i++) {
-        const std::string x0 = std::to_string(i * 10), x1 = std::to_string(i * 10 + 1);
-        RkvInputFile f;
-        f.name = std::string(QVCollision_MangleName("crate", i)) + ".cgr";
-        f.data = BuildCgr("v " + x0 + " 0 -1 1 1 1\nv " + x1 + " 0 -1 1 1 1\nv " + x1 + " 0 1 1 1 1\nv " + x0 +
-                          " 0 1 1 1 1\nf 1 3 2\nf 1 4 3\n");
-        files.push_back(f);
-    }
-    WriteArchive("Crate_WI.rkv", files);
-    QVHeap::Pop();  // the archive keeps its table apart from the props' heap
-    const bool registered = QVArchive_RegisterArchive("Crate_WI.rkv", false);
-    heap.Push();
-    ASSERT_TRUE(registered);
-    // The props' manager, ended before the props' heap goes.
+// A white floor 1 unit wide along x from `x0`, 2 deep, at y = 0: the collision model of a sub-object.
+std::vector<uint8_t> Floor(float x0) {
+    const std::string a = std::to_string(x0), b = std::to_string(x0 + 1.0f);
+    return BuildCgr("v " + a + " 0 -1 1 1 1\nv " + b + " 0 -1 1 1 1\nv " + b + " 0 1 1 1 1\nv " + a +
+                    " 0 1 1 1 1\nf 1 3 2\nf 1 4 3\n");
+}
+
+// The ground disc with collision models for the props' sub-objects, and a
+// scene whose collision manager takes the props' registrations.
+class TZPropCollisionTest : public TZPropTestOn<GroundDiscFixture> {
+protected:
     QVCollisionManager manager;
-    manager.Init(nullptr, -1, nullptr, 0);
-    QVCollision_AddManager(&manager);
     TestSceneManager scene;
-    scene.pCollisionManager = &manager;
-    QVSceneManager* saved = gQV;
-    gQV = &scene;
+    QVSceneManager* saved = nullptr;
+
+    // Collision models "<model>_NN" of sub-objects, in an archive of their own.
+    void ServeCollision(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& models) {
+        std::vector<RkvInputFile> files;
+        for (const auto& [name, data] : models) files.push_back({name + ".cgr", data});
+        WriteArchive("Props_WI.rkv", files);
+        QVHeap::Pop();  // the archive keeps its table apart from the props' heap
+        const bool registered = QVArchive_RegisterArchive("Props_WI.rkv", false);
+        heap.Push();
+        ASSERT_TRUE(registered);
+        manager.Init(nullptr, -1, nullptr, 0);
+        QVCollision_AddManager(&manager);
+        scene.pCollisionManager = &manager;
+        saved = gQV;
+        gQV = &scene;
+    }
+    // The props and the manager go before the props' heap.
+    void TearDown() override {
+        for (auto it = props.rbegin(); it != props.rend(); ++it) (*it)->Deinit();
+        props.clear();
+        if (saved || gQV == &scene) gQV = saved;
+        QVCollision_RemoveManager(&manager);
+        manager.Deinit();
+        QVArchive_DeregisterArchive("Props_WI.rkv");
+        TZPropTestOn<GroundDiscFixture>::TearDown();
+    }
+};
+
+TEST_F(TZPropCollisionTest, CollisionSubObjectsRegisterWithTheScenesManager) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> models;
+    for (int i = 0; i < 6; i++) models.push_back({QVCollision_MangleName("crate", i), Floor((float)i * 10.0f)});
+    ServeCollision(models);
     auto hits = [&](QVProp* p) {
         std::vector<int> out;
         for (int i = 0; i < 6; i++) {
@@ -247,12 +270,6 @@ TEST_F(TZPropGroundTest, CollisionSubObjectsRegisterWithTheScenesManager) {
     TZPropEx* q = CrateProp("NoCollide");
     EXPECT_EQ(q->colInfo.itemHandle, nullptr);
     EXPECT_FALSE(q->colInfo.bEnabled);  // "collide = 0" reaches the prop and is still not taken
-    for (auto it = props.rbegin(); it != props.rend(); ++it) (*it)->Deinit();
-    props.clear();
-    gQV = saved;
-    QVCollision_RemoveManager(&manager);
-    manager.Deinit();
-    QVArchive_DeregisterArchive("Crate_WI.rkv");
 }
 
 }  // namespace
