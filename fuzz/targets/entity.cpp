@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
+#include "PropHarness.h"
 #include "game/Entities/GameEntity.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"
@@ -18,7 +19,7 @@ const int kArena = 16 << 20;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (1 << 20)) return 0;
     QVHeap::InitModule();
-    void* mem = aligned_alloc(64, kArena);
+    static void* mem = aligned_alloc(64, kArena);  // taken once, reused by every input
     QVHeap heap;
     heap.Init(kArena, 0, "Fuzz", mem, false);
     heap.Push();
@@ -37,28 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             d->ParseGMSection(&ini, s);
             d->LoadDone();
             GameEntity* e = (GameEntity*)TZPropEx_CreateProp<GameEntity>(d);
-            if (e) {
-                e->pDescriptor = d;
-                e->Init();
-                int budget = 4096;
-                for (QVIniLine* l = ini.GetSubLine(s); l && !l->GetSectionName() && budget-- > 0; l = ini.GetNextLine(l))
-                    e->LoadLine(l);
-                e->LoadDone();
-                e->Resolve();
-                e->Reset();
-                for (int id : {(int)MSG_Disable, (int)MSG_Enable, (int)MSG_Trigger, -3, -4}) {
-                    QVMessage m = {id, nullptr};
-                    e->Message(&m);
-                }
-                MsgFindAttackTarget q = {};
-                q.eType = MSG_FindAttackTarget;
-                q.fMaxDist = 1000.0f;
-                q.fBestWeight = 1e9f;
-                e->Message(&q);
-                e->Update();
-                e->Draw();
-                e->Deinit();
-            }
+            if (e) Fuzz_RunProp(e, d, &ini, s);
             d->Deinit();
         }
     }
@@ -66,6 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (QVHeap::Current()) QVHeap::Pop();
     heap.DeInit();
     QVHeap::InitModule();
-    free(mem);
     return 0;
 }

@@ -1,12 +1,9 @@
 #include "gameplay/TZClothProperty.h"
 
-#include "gameplay/GameplayNeighbours.h"
 #include "qv/ini/QVIni.h"
 #include "qv/math/QVWind.h"
-
-namespace {
-GameplayNeighbours& N() { return gGameplayNeighbours; }
-}  // namespace
+#include "qv/render/QVCloth.h"
+#include "qv/render/QVModel.h"
 
 void TZClothDescriptor::Init() {
     gravity = 980.0f;
@@ -39,11 +36,11 @@ bool TZClothDescriptor::LoadLine(QVIniLine* line) {
 void TZClothDescriptor::Resolve(QVModel* archetype) {
     clothSubObject = -1;
     if (archetype && pClothSubObjectName)
-        clothSubObject = N().ModelGetSubObjectIndex(archetype, GN_SubObjectCloth, pClothSubObjectName);
+        clothSubObject = QVModel_GetSubObjectIndex(archetype, SOT_Cloth, pClothSubObjectName);
 }
 
 void TZClothDescriptor::Range(QVModel* model, int* first, int* end) const {
-    const int n = N().ModelGetNmbrOfSubObjects(model, GN_SubObjectCloth);
+    const int n = QVModel_GetNmbrOfSubObjects(model, SOT_Cloth);
     if (clothSubObject >= 0 && clothSubObject < n) {
         *first = clothSubObject;
         *end = clothSubObject + 1;
@@ -58,20 +55,23 @@ void TZClothDescriptor::Apply(QVModel* model) {
     int first, end;
     Range(model, &first, &end);
     for (int i = first; i < end; i++) {
-        N().ClothSetForce(model, i, 0, QVVector3(0.0f, -gravity, 0.0f), 0);
-        N().ClothSetFriction(model, i, friction);
-        N().ClothSetIterations(model, i, iterations);
-        N().ClothSetLit(model, i, lit);
+        QVCloth* cloth = QVModel_GetClothSubObject(model, i);
+        if (!cloth) continue;
+        cloth->SetForce(0, QVVector3(0.0f, -gravity, 0.0f), 0);
+        cloth->SetFriction(friction);
+        cloth->SetIterations(iterations);
+        cloth->lightingOverride = lit;
     }
 }
 
 void TZClothDescriptor::Update(QVModel* model) {
     if (!model) return;
-    Matrix* world = N().ModelGetWorldMatrix(model);
+    Matrix* world = QVModel_GetWorldMatrix(model);
     const QVVector3 wind = QVWind_GetVelocity(world ? world->row[3] : QVVector3::zero) * (2.0f * windMultiplier);
     int first, end;
     Range(model, &first, &end);
-    for (int i = first; i < end; i++) N().ClothSetForce(model, i, 1, wind, 1);
+    for (int i = first; i < end; i++)
+        if (QVCloth* cloth = QVModel_GetClothSubObject(model, i)) cloth->SetForce(1, wind, 1);
 }
 
 TZPROPERTY_DEFINE_CLASS(TZClothProperty, "TZCloth", nullptr);

@@ -2,13 +2,17 @@
 
 #include <cstring>
 
-#include "gameplay/GameplayNeighbours.h"
 #include "gameplay/TZClothProperty.h"
+#include "gameplay/TZParticleEffects.h"
 #include "gameplay/TZPath.h"
 #include "gameplay/TZPathFollower.h"
 #include "gameplay/TZProp.h"
 #include "qv/core/QVString.h"
 #include "qv/ini/QVIni.h"
+#include "qv/render/Animation.h"
+#include "qv/render/QVAnimScript.h"
+#include "qv/render/QVMaterial.h"
+#include "qv/render/QVModel.h"
 #include "qv/scene/QVMessage.h"
 #include "qv/scene/QVSceneManager.h"
 
@@ -20,8 +24,6 @@ struct CommonPropertiesModule {
     const char* pLoadingType;
 };
 CommonPropertiesModule sMod = {false, nullptr, nullptr};
-
-GameplayNeighbours& N() { return gGameplayNeighbours; }
 
 bool Same(const char* a, const char* b) { return a && b && Str_CompareIgnoreCase(a, b) == 0; }
 
@@ -160,7 +162,7 @@ void TZRefPointProperty::Resolve(TZPropertySet* set) {
     refPointIndex = -1;
     QVModel* archetype = pModelProperty ? pModelProperty->pArchetypeModel : nullptr;
     if (!archetype) return;
-    refPointIndex = N().ModelGetRefPointIndex(archetype, pRefPointName ? pRefPointName : pName);
+    refPointIndex = QVModel_GetRefPointIndex(archetype, pRefPointName ? pRefPointName : pName);
 }
 
 QVModel* TZRefPointProperty::InstanceModel() const { return pModelProperty ? pModelProperty->GetModel() : nullptr; }
@@ -171,12 +173,12 @@ void TZRefPointProperty::GetLocalMatrix(Matrix* out) const {
         *out = Matrix::identity;
         return;
     }
-    N().ModelGetRefPointMatrix(model, refPointIndex, out);
+    QVModel_GetRefPointMatrix(model, refPointIndex, out, false);  // local to the model, in the current pose
 }
 
 void TZRefPointProperty::GetMatrix(Matrix* out) const {
     QVModel* model = InstanceModel();
-    Matrix* world = model ? N().ModelGetWorldMatrix(model) : nullptr;
+    Matrix* world = model ? QVModel_GetWorldMatrix(model) : nullptr;
     Matrix local;
     GetLocalMatrix(&local);
     if (world)
@@ -189,10 +191,12 @@ QVVector3 TZRefPointProperty::GetPos() const {
     QVModel* model = InstanceModel();
     if (!model) return QVVector3::zero;
     if (refPointIndex == -1) {
-        Matrix* world = N().ModelGetWorldMatrix(model);
+        Matrix* world = QVModel_GetWorldMatrix(model);
         return world ? world->row[3] : QVVector3::zero;
     }
-    return N().ModelCalculateRefPointWorldPosition(model, refPointIndex);
+    QVVector3 p = QVVector3::zero;
+    QVModel_CalculateRefPointWorldPosition(model, refPointIndex, &p);
+    return p;
 }
 
 // ---------------------------------------------------------------------------
@@ -303,7 +307,7 @@ namespace {
 void AttachmentCreated(QVProp* prop, void* userData) {
     TZProp* owner = (TZProp*)userData;
     if (!owner) return;
-    if (owner->pModel) TZProp_SetLoadInfoGroundColor(N().ModelGetColor(owner->pModel));
+    if (owner->pModel) TZProp_SetLoadInfoGroundColor(*QVModel_GetColor(owner->pModel));
     QVProp::loadInfo.pos = owner->GetPos();
 }
 }  // namespace
@@ -363,14 +367,14 @@ void TZAnimEventProperty::Resolve(TZPropertySet* set) {
     TZScriptProperty::Resolve(set);
     pAnimScriptProperty = property_cast<TZAnimScriptProperty>(set->Find("defaultAnimScript"));
     QVAnimScript* archetype = pAnimScriptProperty ? pAnimScriptProperty->pArchetypeAnimScript : nullptr;
-    pEvent = archetype ? N().AnimScriptGetEventByName(archetype, pEventName ? pEventName : pName, GN_EventCode) : nullptr;
+    pEvent = archetype ? archetype->GetEventByName(pEventName ? pEventName : pName, QVAnimScriptedEvent::ET_Code) : nullptr;
 }
 
 void TZAnimEventProperty::Update() {
     QVAnimScript* script = pAnimScriptProperty ? pAnimScriptProperty->GetAnimScript() : nullptr;
     if (!script || !pEvent) return;
     for (int i = 0;; i++) {
-        const char* e = N().AnimScriptGetEvent(script, i, GN_EventCode);
+        const char* e = script->GetEvent(i, QVAnimScriptedEvent::ET_Code);
         if (!e) return;
         if (e == pEvent) {
             TZScriptProperty::Command(1);
@@ -507,7 +511,7 @@ void TZAnimProperty::Resolve(TZPropertySet* set) {
     const char* name = pAnimName ? pAnimName : pName;
     pAnimScriptProperty = property_cast<TZAnimScriptProperty>(set->Find("defaultAnimScript"));
     QVAnimScript* archetype = pAnimScriptProperty ? pAnimScriptProperty->pArchetypeAnimScript : nullptr;
-    pAnim = archetype ? N().AnimScriptGetAnim(archetype, name) : nullptr;
+    pAnim = archetype ? archetype->GetAnim(name) : nullptr;
     onFinished.Resolve(set);
 }
 
@@ -520,7 +524,7 @@ void TZAnimProperty::InitInstance() {
 void TZAnimProperty::Command(int command) {
     QVAnimScript* script = pAnimScriptProperty ? pAnimScriptProperty->GetAnimScript() : nullptr;
     if (command != 1 || !script || !pAnim) return;
-    N().AnimScriptSetAnim(script, pAnim, 1.0f, tweenTime, 4, -1);
+    script->SetAnim(pAnim, 1.0f, tweenTime, 4, -1);
     if (!onFinished.IsEmpty()) *Data<bool>() = true;
 }
 
@@ -529,9 +533,9 @@ void TZAnimProperty::Update() {
     bool* waiting = Data<bool>();
     QVAnimScript* script = pAnimScriptProperty ? pAnimScriptProperty->GetAnimScript() : nullptr;
     if (!*waiting || !script) return;
-    if (N().AnimScriptGetCurrentAnim(script) != pAnim) {
+    if (script->currAnim.pQVAnim != pAnim) {
         *waiting = false;
-    } else if (N().AnimScriptGetCurrentAnimFlags(script) & GN_ANIM_FINISHED) {
+    } else if (script->currAnim.flags & QVAnimScript_AnimInfo::AF_Finished) {
         *waiting = false;
         onFinished.Execute();
     }
@@ -548,7 +552,7 @@ void TZMaterialOverrideProperty::Init(const char* name) {
 }
 
 void TZMaterialOverrideProperty::Deinit() {
-    if (pOverrideMaterial) N().MaterialDestroy(pOverrideMaterial);
+    if (pOverrideMaterial) QVMaterial_Destroy(pOverrideMaterial);
     pOverrideMaterial = nullptr;
 }
 
@@ -576,12 +580,12 @@ void TZMaterialOverrideProperty::Resolve(TZPropertySet* set) {
     if (!modelName) return;
     pModelProperty = property_cast<TZModelProperty>(set->Find(modelName));
     if (!pModelProperty) return;
-    pOverrideMaterial = N().MaterialCreate(pOverrideMaterialName ? pOverrideMaterialName : pName);
+    pOverrideMaterial = QVMaterial_Create(pOverrideMaterialName ? pOverrideMaterialName : pName);
     QVModel* archetype = pModelProperty->pArchetypeModel;
     if (!archetype || !pOriginalMaterialName) return;
-    const int n = N().ModelGetNmbrOfMaterials(archetype);
+    const int n = QVModel_GetNmbrOfMaterials(archetype);
     for (int i = 0; i < n && materialIndex < 0; i++)
-        if (Same(N().MaterialGetName(N().ModelGetMaterial(archetype, i, true)), pOriginalMaterialName)) materialIndex = i;
+        if (Same(QVMaterial_GetName(QVModel_GetMaterial(archetype, i, true)), pOriginalMaterialName)) materialIndex = i;
 }
 
 int TZMaterialOverrideProperty::ResolveCommand(const char* name) const {
@@ -600,13 +604,13 @@ void TZMaterialOverrideProperty::LoadDoneInstance() {
 void TZMaterialOverrideProperty::Command(int command) {
     QVModel* model = pModelProperty ? pModelProperty->GetModel() : nullptr;
     if (materialIndex == -1 || !model) return;
-    const bool isOverridden = N().ModelGetMaterial(model, materialIndex, false) == pOverrideMaterial;
+    const bool isOverridden = QVModel_GetMaterial(model, materialIndex, false) == pOverrideMaterial;
     if (command == 1)
-        N().ModelSetMaterialOverride(model, materialIndex, pOverrideMaterial);
+        QVModel_SetMaterialOverride(model, materialIndex, pOverrideMaterial);
     else if (command == 2) {
-        if (isOverridden) N().ModelSetMaterialOverride(model, materialIndex, nullptr);
+        if (isOverridden) QVModel_SetMaterialOverride(model, materialIndex, nullptr);
     } else {
-        N().ModelSetMaterialOverride(model, materialIndex, isOverridden ? nullptr : pOverrideMaterial);
+        QVModel_SetMaterialOverride(model, materialIndex, isOverridden ? nullptr : pOverrideMaterial);
     }
 }
 
@@ -738,7 +742,7 @@ int TZSubObjectProperty::ResolveCommand(const char* name) const {
 void TZSubObjectProperty::LoadDoneInstance() {
     TZProp* prop = TZProperty_CurrentProp();
     int index = -1;
-    if (prop && prop->pModel && N().ModelSubObjectExists(prop->pModel, GN_SubObjectMesh, pName, &index))
+    if (prop && prop->pModel && QVModel_SubObjectExists(prop->pModel, SOT_Mesh, pName, &index))
         subObjectIndex = index;
     else
         subObjectIndex = -1;
@@ -748,7 +752,7 @@ void TZSubObjectProperty::LoadDoneInstance() {
 void TZSubObjectProperty::Command(int command) {
     TZProp* prop = TZProperty_CurrentProp();
     if (!prop || !prop->pModel || subObjectIndex < 0 || (command != 1 && command != 2)) return;
-    N().ModelEnableSubObject(prop->pModel, GN_SubObjectMesh, subObjectIndex, command == 1, 1);
+    QVModel_EnableSubObject(prop->pModel, SOT_Mesh, subObjectIndex, command == 1, 1);
 }
 
 int TZLVEProperty::ResolveCommand(const char* name) const {
@@ -773,13 +777,12 @@ void TZLVEProperty::LoadDoneInstance() {
     if (!prop) return;
     prop->flags |= QVPF_ComponentAnimation;
     QVAnimScript* script = prop->pAnimScr;
-    QVAnim* anim = script ? N().AnimScriptGetCurrentAnim(script) : nullptr;
-    Animation* animation = prop->pModel ? N().ModelGetAnimation(prop->pModel) : nullptr;
-    if (!anim || !animation || N().AnimationGetLveNodeIdx(animation) == -1) return;
-    int from = 0, to = 0;
-    N().AnimGetRange(anim, &from, &to);
-    const float frame = (float)from + (float)(to - from) * N().AnimScriptGetRelPos(script);
-    prop->SetPos(prop->GetPos() + N().AnimationGetPositionalOffset(animation, frame));
+    QVAnim* anim = script ? script->currAnim.pQVAnim : nullptr;
+    Animation* animation = prop->pModel ? QVModel_GetAnimation(prop->pModel) : nullptr;
+    if (!anim || !animation || animation->lveNodeIdx == -1) return;
+    const int from = anim->from, to = anim->to;
+    const float frame = (float)from + (float)(to - from) * script->currAnim.relPos;
+    prop->SetPos(prop->GetPos() + animation->GetPositionalOffset(frame));
 }
 
 void TZLVEProperty::Update() {
@@ -787,8 +790,8 @@ void TZLVEProperty::Update() {
     TZLVEData* d = Data<TZLVEData>();
     if (!prop) return;
     QVAnimScript* script = prop->pAnimScr;
-    if (script && N().AnimScriptGetCurrentAnim(script)) {
-        N().AnimScriptAnimate(script, prop->pModel ? N().ModelGetAnimation(prop->pModel) : nullptr, -1, &d->offset);
+    if (script && script->currAnim.pQVAnim) {
+        script->Animate(prop->pModel ? QVModel_GetAnimation(prop->pModel) : nullptr, -1, &d->offset);
         QVVector3 pos = prop->GetPos();
         TZSound_Play3D(script, &pos, (unsigned int)prop->soundMaterialID, false);
         prop->flags |= QVPF_ComponentAnimation;

@@ -2,16 +2,22 @@
 
 #include <cstring>
 
-#include "gameplay/GameplayNeighbours.h"
 #include "gameplay/TZSound.h"
 #include "platform/OS.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVResource.h"
 #include "qv/core/QVString.h"
+#include "qv/collision/QVCollision.h"
+#include "qv/collision/QVCollisionManager.h"
 #include "qv/ini/QVIni.h"
 #include "qv/math/QVMath.h"
 #include "qv/math/QVRand.h"
 #include "qv/math/QVFrustum.h"
+#include "qv/render/QVAnimScript.h"
+#include "qv/render/QVCloth.h"
+#include "qv/render/QVMaterial.h"
+#include "qv/render/QVModel.h"
+#include "qv/render/QVView.h"
 #include "qv/scene/QVSceneManager.h"
 #include "qv/system/System.h"
 
@@ -28,13 +34,27 @@ struct TZPropModule {
 };
 TZPropModule sMod = {{0, nullptr, nullptr, false, false}, QVVector4(1.0f, 1.0f, 1.0f, 1.0f), false};
 
-GameplayNeighbours& N() { return gGameplayNeighbours; }
-
 float MinFadingAlpha() { return sMod.info.pMinFadingPropAlpha ? *sMod.info.pMinFadingPropAlpha : 0.0f; }
 
 QVVector4 Mul4(const QVVector4& a, const QVVector4& b) { return QVVector4(a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w); }
 
-bool HasCloth(QVModel* model) { return model && N().ModelGetNmbrOfSubObjects(model, GN_SubObjectCloth) > 0; }
+bool HasCloth(QVModel* model) { return model && QVModel_GetNmbrOfSubObjects(model, SOT_Cloth) > 0; }
+
+// A prop's own script over its type's: shares the type's template by name,
+// drives the model's animation and destroys the model with itself. Null when
+// the template cannot be had; the model then stays with the caller.
+QVAnimScript* CreateOwnScript(QVAnimScript* archetype, QVModel* model) {
+    if (!archetype->pTemplate) return nullptr;
+    QVAnimScript* script = QV_NEW QVAnimScript();
+    script->Init(archetype->GetName(), model);
+    if (!script->pTemplate) {
+        delete script;
+        return nullptr;
+    }
+    script->SetAnimation(QVModel_GetAnimation(model));
+    script->bModelAllocated = true;
+    return script;
+}
 
 // A bool line "key = v"; true when the key matched.
 bool LoadFlag(QVIniLine* line, const char* key, bool* out) {
@@ -65,7 +85,7 @@ QVVector4 TZProp_GroundColor(QVCollisionResult* result) {
     QVVector4 c(result->color.x, result->color.y, result->color.z, 1.0f);
     QVProp* owner = result->bCollide && result->pInfo ? result->pInfo->pProp : nullptr;
     if (owner && owner->pModel) {
-        const QVVector4 m = N().ModelGetColor(owner->pModel);
+        const QVVector4 m = *QVModel_GetColor(owner->pModel);
         c.x *= m.x;
         c.y *= m.y;
         c.z *= m.z;
@@ -85,7 +105,7 @@ int TZProp_LoadMaterialID(QVIniLine* line, const char* key, int* out) {
     int id = line->GetInt(0);
     if (id == 0) {
         unsigned int mask = 0;
-        for (int i = 0; i < line->dataCount; i++) mask |= N().MaterialGetMaterialIDMask(line->GetString(i));
+        for (int i = 0; i < line->dataCount; i++) mask |= QVMaterial_GetMaterialIDMask(line->GetString(i));
         id = (int)mask;
     }
     *out = id;
@@ -140,16 +160,6 @@ void TZPropDescriptor::LoadDone() {
     }
     QVPropDescriptor::LoadDone();
     CalculateDrawDist();
-}
-
-const QVPropDescriptor::ModelMaterialCalls& TZPropDescriptor::GetModelMaterialCalls() const {
-    static const ModelMaterialCalls kNeighbours = {
-        [](const QVModel* m) { return gGameplayNeighbours.ModelGetNmbrOfMaterials(m); },
-        [](const QVModel* m, int i, bool templateOnly) { return gGameplayNeighbours.ModelGetMaterial(m, i, templateOnly); },
-        [](QVMaterial* mat) { return gGameplayNeighbours.MaterialGetBaseTexture(mat); },
-        [](QVMaterial* mat) { return gGameplayNeighbours.MaterialGetMatInfo(mat); },
-    };
-    return kNeighbours;
 }
 
 void TZPropDescriptor::CalculateDrawDist() {
@@ -207,34 +217,34 @@ void TZProp::LoadDone() {
     const int createFlags = (d->propFlags & TPD_OwnMaterials) ? 0x42 : 2;
     QVModel* model = nullptr;
     if (d->pAnimScr) {
-        model = N().ModelCreate(N().AnimScriptGetMeshName(d->pAnimScr), N().AnimScriptGetAnimName(d->pAnimScr),
+        model = QVModel_Create(d->pAnimScr->GetMeshName(), d->pAnimScr->GetAnimName(),
                                 createFlags, nullptr);
-        pAnimScr = model ? N().AnimScriptCreateFor(d->pAnimScr, model) : nullptr;
+        pAnimScr = model ? CreateOwnScript(d->pAnimScr, model) : nullptr;
         if (pAnimScr) {
-            QVAnim* idle = N().AnimScriptGetAnim(pAnimScr, "idle01");
-            if (!idle) idle = N().AnimScriptGetAnim(pAnimScr, "idle");
+            QVAnim* idle = pAnimScr->GetAnim("idle01");
+            if (!idle) idle = pAnimScr->GetAnim("idle");
             if (idle) {
-                N().AnimScriptSetAnim(pAnimScr, idle, 1.0f, 0.0f, 0, -1);
+                pAnimScr->SetAnim(idle, 1.0f, 0.0f, 0, -1);
                 if (d->propFlags & TPD_RandomAnimOffset)
-                    N().AnimScriptJumpToPos(pAnimScr, QVRand_Float(&gViewSeed, 0.0f, 1.0f), -1);
+                    pAnimScr->JumpToPos(QVRand_Float(&gViewSeed, 0.0f, 1.0f), -1);
             }
         }
     } else if (d->pModel && d->modelName[0]) {
-        model = N().ModelCreate(d->modelName, nullptr, createFlags, nullptr);
+        model = QVModel_Create(d->modelName, nullptr, createFlags, nullptr);
     }
 
     bool pendingSet = false;
     QVVector4 pending = TZProp_GetPendingGroundColor(&pendingSet);
     if (model) {
         pModel = model;
-        pLocalToWorld = N().ModelGetWorldMatrix(model);
+        pLocalToWorld = QVModel_GetWorldMatrix(model);
         baseColor = loadInfo.color;
         if (d->propFlags & TPD_UseGroundColor) {
             if (sMod.info.bCombineColor) pending = Mul4(pending, baseColor);
-            N().ModelSetColor(model, pending);
+            QVModel_SetColor(model, pending);
             bFailedToSetGroundColor = !pendingSet;
         } else if (loadInfo.color.x != 1.0f || loadInfo.color.y != 1.0f || loadInfo.color.z != 1.0f) {
-            N().ModelSetColor(model, loadInfo.color);
+            QVModel_SetColor(model, loadInfo.color);
         }
     }
     sMod.pendingColor = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
@@ -245,7 +255,7 @@ void TZProp::LoadDone() {
     QVProp::LoadDone();
     if (pModel) {
         // The model module keeps the placement the base has just built.
-        if (Matrix* w = N().ModelGetWorldMatrix(pModel)) {
+        if (Matrix* w = QVModel_GetWorldMatrix(pModel)) {
             *w = loadInfo.localToWorld;
             pLocalToWorld = w;
         }
@@ -257,15 +267,15 @@ void TZProp::LoadDone() {
         return;
     }
 
-    const int n = pModel ? N().ModelGetNmbrOfSubObjects(pModel, GN_SubObjectMesh) : 0;
+    const int n = pModel ? QVModel_GetNmbrOfSubObjects(pModel, SOT_Mesh) : 0;
     for (int i = 0; i < n; i++) {
-        const char* name = N().ModelGetSubObjectName(pModel, GN_SubObjectMesh, i);
+        const char* name = QVModel_GetSubObjectName(pModel, SOT_Mesh, i);
         if (!name || !name[0] || name[1] != '_') continue;
         const char c = (char)(name[0] & ~0x20);
         if (c == 'F' || c == 'L') {
-            N().ModelEnableSubObject(pModel, GN_SubObjectMesh, i, false, 1);
+            QVModel_EnableSubObject(pModel, SOT_Mesh, i, false, 1);
         } else if (c == 'C') {
-            N().ModelEnableSubObject(pModel, GN_SubObjectMesh, i, false, 1);
+            QVModel_EnableSubObject(pModel, SOT_Mesh, i, false, 1);
             if (!(flags & QVPF_NoCollision)) AddCollisionSubObject(i, &colInfo);
         }
     }
@@ -275,23 +285,26 @@ void TZProp::LoadDone() {
 void TZProp::AddCollisionSubObject(int subObject, QVCollisionInfo* info) {
     const int mode = (flags & QVPF_TypeMask) ? QVCM_Dynamic : QVCM_Static;
     QVSceneManager* sm = gQV;
-    N().CollisionAddModel(sm ? sm->GetCollisionManager() : nullptr, pModel, subObject, mode, info, Desc()->materialID);
+    // A scene without a collision manager registers nothing.
+    if (QVCollisionManager* cm = sm ? sm->GetCollisionManager() : nullptr)
+        cm->AddModel(pModel, subObject, (QVCollisionMode)mode, info, (unsigned int)Desc()->materialID, nullptr);
     info->bEnabled = true;
 }
 
 void TZProp::SetColorToGround() {
     bFailedToSetGroundColor = false;
     if (!(Desc()->propFlags & TPD_UseGroundColor) || (flags & QVPF_Prelit) || !pModel) return;
-    QVCollisionTempDisableHelper noSelf(&colInfo);
+    QVCollisionTempDisableHelper noSelf(&colInfo, false);
     const QVVector3 t = GetPos();
-    const QVVector3 centre = N().ModelCalculateCentre(pModel);
+    QVVector3 centre = QVVector3::zero;
+    QVModel_CalculateCentre(pModel, &centre);
     const QVVector3 start(t.x, centre.y, t.z);
     const QVVector3 end = start - QVVector3(0.0f, 10000.0f, 0.0f);
     QVCollisionResult result = {};
-    if (N().RayCollide(start, end, &result, QVCM_Ground, sMod.info.waterID)) {
+    if (QVCollision_RayCollide(start, end, &result, QVCM_Ground, sMod.info.waterID)) {
         QVVector4 c = TZProp_GroundColor(&result);
         if (sMod.info.bCombineColor) c = Mul4(c, baseColor);
-        N().ModelSetColor(pModel, c);
+        QVModel_SetColor(pModel, c);
     } else {
         bFailedToSetGroundColor = true;
     }
@@ -300,8 +313,9 @@ void TZProp::SetColorToGround() {
 void TZProp::Reset() {
     QVProp::Reset();
     if (pModel) {
-        const int n = N().ModelGetNmbrOfSubObjects(pModel, GN_SubObjectCloth);
-        for (int i = 0; i < n; i++) N().ClothReset(pModel, i);
+        const int n = QVModel_GetNmbrOfSubObjects(pModel, SOT_Cloth);
+        for (int i = 0; i < n; i++)
+            if (QVCloth* cloth = QVModel_GetClothSubObject(pModel, i)) cloth->Reset();
     }
     soundMaterialID = 0;
     if (flags & QVPF_DisableAtReset) {
@@ -312,11 +326,11 @@ void TZProp::Reset() {
 
 void TZProp::Update() {
     QVProp::Update();
-    if (pAnimScr && N().AnimScriptGetCurrentAnim(pAnimScr) && !(flags & QVPF_ComponentAnimation)) {
-        N().AnimScriptAnimate(pAnimScr, pModel ? N().ModelGetAnimation(pModel) : nullptr, -1, &lve);
+    if (pAnimScr && pAnimScr->currAnim.pQVAnim && !(flags & QVPF_ComponentAnimation)) {
+        pAnimScr->Animate(pModel ? QVModel_GetAnimation(pModel) : nullptr, -1, &lve);
         QVVector3 pos = GetPos();
         TZSound_Play3D(this, &pos, (unsigned int)soundMaterialID, false);
-        CleanUpSounds(N().AnimScriptGetCurrentFrame(pAnimScr));
+        CleanUpSounds(pAnimScr->GetCurrentFrame());
     }
     UpdateCameraAlpha();
 }
@@ -331,32 +345,32 @@ void TZProp::Draw() {
         QVSceneManager* sm = sMod.info.ppSceneManager ? *sMod.info.ppSceneManager : nullptr;
         const float k = sm ? sm->propDistMultiplier : 1.0f;
         const float r = k * d->maxScissorDist;
-        N().ModelEnableScissoring(pModel, distSquared < r * r);
+        QVModel_EnableScissoring(pModel, distSquared < r * r);
     }
-    N().ModelSetAlpha(pModel, bAlwaysDrawAtFullAlpha ? 1.0f : alpha * cameraAlpha);
-    const QVVector4 ambient = N().ViewGetAmbient();
-    N().ViewSetAmbient(N().ModelGetColor(pModel));
-    N().ModelDraw(pModel);
-    N().ViewSetAmbient(ambient);
+    QVModel_SetAlpha(pModel, bAlwaysDrawAtFullAlpha ? 1.0f : alpha * cameraAlpha);
+    const QVVector4 ambient = *QVView_GetAmbientColor();
+    QVView_SetAmbientColor(*QVModel_GetColor(pModel));
+    QVModel_Draw(pModel, nullptr);
+    QVView_SetAmbientColor(ambient);
 }
 
 void TZProp::Enable() {
     groupMask &= ~QVPROP_DISABLED;
     if (HasCloth(pModel) && gQV && gQV->IsEnabled(this, QVResource::sWorkingChunkID))
-        N().ModelEnableClothUpdate(pModel, true);
+        QVModel_EnableClothUpdate(pModel, true);
     colInfo.bEnabled = true;
 }
 
 void TZProp::Disable() {
     groupMask |= QVPROP_DISABLED;
-    if (HasCloth(pModel)) N().ModelEnableClothUpdate(pModel, false);
+    if (HasCloth(pModel)) QVModel_EnableClothUpdate(pModel, false);
     CleanUpSounds(-1);
     colInfo.bEnabled = false;
 }
 
 void TZProp::Deinit() {
     if (pAnimScr) {
-        N().AnimScriptDestroy(pAnimScr);  // with the model it owns
+        pAnimScr->Destroy();  // with the model it owns
         pAnimScr = nullptr;
         pModel = nullptr;
     }
@@ -366,7 +380,7 @@ void TZProp::Deinit() {
 
 void TZProp::SetPos(QVVector3 pos) {
     QV_ASSERT(pModel != nullptr, "SetPos of a %s without a model", pDescriptor ? pDescriptor->pName : "prop");
-    N().ModelSetPosition(pModel, pos);
+    QVModel_SetPosition(pModel, pos);
 }
 
 void TZProp::Message(QVMessage* msg) {
@@ -417,9 +431,7 @@ bool TZProp::IsSoundPlaying(QVAnimScriptedEvent* event) {
 void TZProp::CleanUpSounds(int frame) {
     for (SoundPair& s : playingSounds) {
         if (!s.event) continue;
-        int from = 0, to = 0;
-        N().EventGetFrames(s.event, &from, &to);
-        if (frame == -1 || frame < from || frame > (int)(short)to) {
+        if (frame == -1 || frame < s.event->frameNo || frame > (int)(short)s.event->to) {
             TZSound_Stop(s.soundHandle);
             s.event = nullptr;
             s.soundHandle = 0;

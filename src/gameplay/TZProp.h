@@ -6,7 +6,7 @@
 // animation events in 16 slots, fades when the camera comes close, and can be
 // placed disabled. TZPropDescriptor adds type flags, a collision material, a
 // default scale and a draw distance computed from the model's size.
-#include "gameplay/GameplayNeighbours.h"
+#include "qv/collision/QVCollisionTypes.h"
 #include "qv/math/QVVector4.h"
 #include "qv/scene/QVMessage.h"
 #include "qv/scene/QVProp.h"
@@ -61,8 +61,6 @@ public:
     void Init() override;
     int LoadLine(QVIniLine* line) override;
     void LoadDone() override;
-    // The type's model is reached through the gameplay layer's neighbour table.
-    const ModelMaterialCalls& GetModelMaterialCalls() const override;
     void Deinit() override;
 
     void TPD_SetFlags(int flag, bool on) {

@@ -35,13 +35,6 @@ bool TZProperty::IsOwnLine(const QVIniLine* line) const { return pName && line->
 // ---------------------------------------------------------------------------
 // Registry
 
-template <>
-unsigned int TZStringHashTable<TZPropertyClassInfo>::StringHash(const char* name, unsigned int size) {
-    unsigned int h = 0;
-    for (const signed char* c = (const signed char*)name; *c; c++) h = h * 17u + (unsigned int)(int)(*c | 0x20);
-    return size ? h % size : 0;
-}
-
 TZPropertyClassRegistry::TZPropertyClassRegistry(unsigned int size, TZPropertyClassInfo** table) {
     classInfoTable.hashTableSize = size;
     classInfoTable.stringOffset = 0;
@@ -58,31 +51,18 @@ bool TZPropertyClassRegistry::Add(TZPropertyClassInfo* info) {
         if (c == info) return true;
         last = &c->pNext;
     }
-    const unsigned int size = classInfoTable.hashTableSize;
-    unsigned int slot = TZStringHashTable<TZPropertyClassInfo>::StringHash(info->pClassName, size);
-    for (unsigned int probe = 0; probe < size; probe++, slot = (slot + 1) % size) {
-        if (!classInfoTable.pTable[slot]) {
-            classInfoTable.pTable[slot] = info;
-            info->pNext = nullptr;
-            *last = info;
-            return true;
-        }
+    if (!classInfoTable.AddEntry(info)) {
+        OSReport("Property class \"%s\" not registered: the class registry is full (%u classes)\n", info->pClassName,
+                 classInfoTable.hashTableSize);
+        return false;
     }
-    OSReport("Property class \"%s\" not registered: the class registry is full (%u classes)\n", info->pClassName,
-             size);
-    return false;
+    info->pNext = nullptr;
+    *last = info;
+    return true;
 }
 
 TZPropertyClassInfo* TZPropertyClassRegistry::Find(const char* name) const {
-    if (!name) return nullptr;
-    const unsigned int size = classInfoTable.hashTableSize;
-    unsigned int slot = TZStringHashTable<TZPropertyClassInfo>::StringHash(name, size);
-    for (unsigned int probe = 0; probe < size; probe++, slot = (slot + 1) % size) {
-        TZPropertyClassInfo* c = classInfoTable.pTable[slot];
-        if (!c) return nullptr;
-        if (Str_CompareIgnoreCase(c->pClassName, name) == 0) return c;
-    }
-    return nullptr;
+    return classInfoTable.FindEntry(name);
 }
 
 // ---------------------------------------------------------------------------

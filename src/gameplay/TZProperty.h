@@ -6,6 +6,7 @@
 // instance (`TZProperty::pInstanceMem`). Also the registry that maps class
 // names to constructors, the commands by which one component tells another
 // to act, and the script component that runs a list of them.
+#include "gameplay/TZStringHashTable.h"
 #include "qv/core/QVHeap.h"
 
 class QVIniLine;
@@ -97,16 +98,6 @@ template <class T>
 T* property_cast(TZProperty* p) {
     return p && p->IsOfType(&T::classInfo) ? static_cast<T*>(p) : nullptr;
 }
-
-template <class T>
-class TZStringHashTable {
-public:
-    unsigned int hashTableSize = 0;
-    unsigned int stringOffset = 0;
-    T** pTable = nullptr;
-
-    static unsigned int StringHash(const char* name, unsigned int size);
-};
 
 class TZPropertyClassRegistry {
 public:

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "gameplay/GameplayNeighbours.h"
 #include "gameplay/TZMusic.h"
 #include "gameplay/TZProp.h"
 #include "gameplay/TZSoundGlobalData.h"
@@ -42,16 +41,18 @@ void PassMasterVolumes() {
     Sound_SetMasterVolume(&kdsState.masterSFXVolume, &kdsState.masterDialogueVolume, nullptr);
 }
 
-// Calls `play(event record)` for each sound event that the script reports
-// this frame, stopping at the first whose id is 0; unknown ids (-1) are skipped.
+// Calls `play(event record, id)` for each sound event of the anim playing
+// that is active in the script's window of this frame, stopping at the first
+// whose id is 0; unknown ids (-1) are skipped.
 template <class Fn>
 void ForEachSoundEvent(QVAnimScript* script, Fn play) {
-    if (!script) return;
-    for (int i = 0;; i++) {
-        QVAnimScriptedEvent* ev = nullptr;
-        int id = gGameplayNeighbours.AnimScriptGetSoundEvent(script, i, &ev);
-        if (id == 0) return;
-        if (id > 0 && ev) play(ev, id);
+    QVAnim* anim = script ? script->currAnim.pQVAnim : nullptr;
+    if (!anim || script->startEventFrame == script->endEventFrame) return;
+    QVAnimScriptedEvent* list = anim->GetFirstEvent(QVAnimScriptedEvent::ET_Sound);
+    for (int k = 0; k < anim->GetNumberOfEvents(QVAnimScriptedEvent::ET_Sound); k++) {
+        if (!script->IsEventActive(&list[k])) continue;
+        if (list[k].soundId == 0) return;
+        if (list[k].soundId > 0) play(&list[k], list[k].soundId);
     }
 }
 

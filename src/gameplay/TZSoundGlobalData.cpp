@@ -11,44 +11,6 @@
 TZSoundGlobalData gsData;
 
 // ---------------------------------------------------------------------------
-// The hash table
-
-template <class T>
-u32 TZStringHashTable<T>::StringHash(const char* name, u32 size) {
-    u32 h = 0;
-    for (const char* p = name; *p; p++) h = h * 17u + (u32)(s32)(signed char)(*p | 0x20);
-    return size ? h % size : 0;
-}
-
-template <class T>
-bool TZStringHashTable<T>::AddEntry(T* entry) {
-    if (!pTable || hashTableSize == 0) return false;
-    u32 slot = StringHash(KeyOf(entry), hashTableSize);
-    for (u32 i = 0; i < hashTableSize; i++, slot = (slot + 1) % hashTableSize) {
-        if (!pTable[slot]) {
-            pTable[slot] = entry;
-            return true;
-        }
-    }
-    return false;
-}
-
-template <class T>
-T* TZStringHashTable<T>::FindEntry(const char* name) const {
-    if (!pTable || hashTableSize == 0 || !name) return nullptr;
-    u32 slot = StringHash(name, hashTableSize);
-    for (u32 i = 0; i < hashTableSize; i++, slot = (slot + 1) % hashTableSize) {
-        T* e = pTable[slot];
-        if (!e) return nullptr;
-        if (Str_CompareIgnoreCase(KeyOf(e), name) == 0) return e;
-    }
-    return nullptr;
-}
-
-template struct TZStringHashTable<TZSoundEvent>;
-template struct TZStringHashTable<SoundTableData>;
-
-// ---------------------------------------------------------------------------
 // Loading
 
 namespace {

@@ -15,26 +15,12 @@
 //               holds the two pitches and then pairs of lines, a variation's
 //               bank sound name and its chance.
 // "audioeffects.ini" holds one [Reverb] section per preset.
+#include "gameplay/TZStringHashTable.h"
 #include "platform/Types.h"
 #include "qv/sound/Sound.h"
 
 #define TZSOUND_HASH_SIZE 2048
 #define TZSOUND_DEFAULT_POOL 22528
-
-// An open-addressed table of entries keyed by a name stored at a fixed
-// offset inside each entry. Names hash and compare without case.
-template <class T>
-struct TZStringHashTable {
-    u32 hashTableSize;
-    u32 stringOffset;
-    T** pTable;
-
-    static u32 StringHash(const char* name, u32 size);
-    const char* KeyOf(const T* entry) const { return *(const char* const*)((const char*)entry + stringOffset); }
-    // False when every slot is taken.
-    bool AddEntry(T* entry);
-    T* FindEntry(const char* name) const;
-};
 
 // One variation: a bank sound and its chance.
 struct TZSoundData {

@@ -9,12 +9,13 @@
 #include "qv/core/Timer.h"
 #include "qv/ini/QVIni.h"
 #include "qv/math/QVMath.h"
+#include "qv/render/Animation.h"
 #include "qv/render/QVMaterial.h"
+#include "qv/render/QVModel.h"
 #include "qv/render/QVPrimitive.h"
 
 namespace {
 
-GameplayNeighbours& N() { return gGameplayNeighbours; }
 
 struct Plane {
     PushOutResult p;
@@ -185,24 +186,24 @@ bool Tools_LoadSize(QVIniLine* line, const char* name, int* first, int* second, 
 
 int Tools_GetMatchingNodeIndex(Animation* animation, const char* name) {
     if (!animation || !name) return -1;
-    const int n = N().AnimationGetNmbrOfNodes(animation);
+    const int n = QVAnimation_GetNmbrOfNodes(animation);
     for (int i = 0; i < n; i++) {
-        const char* node = N().AnimationGetNodeName(animation, i);
+        const char* node = QVAnimation_GetNodeName(animation, i);
         if (node && Str_CompareIgnoreCase(node, name) == 0) return i;
     }
     return -1;
 }
 
 int Tools_GetMatchingNodeIndex(QVModel* model, const char* name) {
-    return model ? Tools_GetMatchingNodeIndex(N().ModelGetAnimation(model), name) : -1;
+    return model ? Tools_GetMatchingNodeIndex(QVModel_GetAnimation(model), name) : -1;
 }
 
 int Tools_GetMatchingRefPointIndex(QVModel* model, const char* name) {
     if (!model || !name) return -1;
     const int len = (int)strlen(name);
-    const int n = N().ModelGetNmbrOfRefPoints(model);
+    const int n = QVModel_GetNmbrOfRefPoints(model);
     for (int i = 0; i < n; i++) {
-        const char* r = N().ModelGetRefPointName(model, i);
+        const char* r = QVModel_GetRefPointName(model, i);
         if (!r) continue;
         const int k = (int)strlen(r) - len;
         if (k == 0 && Str_CompareIgnoreCase(r, name) == 0) return i;
@@ -213,7 +214,7 @@ int Tools_GetMatchingRefPointIndex(QVModel* model, const char* name) {
 
 int Tools_GetMatchingSubobjectIndex(QVModel* model, const char* name) {
     int index = 65535;
-    if (model) N().ModelSubObjectExists(model, GN_SubObjectMesh, name, &index);
+    if (model) QVModel_SubObjectExists(model, SOT_Mesh, name, &index);
     return index;
 }
 
@@ -349,13 +350,13 @@ unsigned int Tools_Vector4ToInt(const QVVector4& c) {
 }
 
 void QVUtil_DrawBox(const QVVector4& colour, float x0, float y0, float x1, float y1) {
-    QVMaterial* white = N().WhiteMaterial();
-    const int cull = white ? N().MaterialGetParameter(white, 0) : 0;
+    QVMaterial* white = gpQVWhiteMaterial;
+    const int cull = white ? QVMaterial_GetParameter(white, QVMP_CullMode) : 0;
     if (white) {
-        N().MaterialSetParameter(white, 0, 0);
+        QVMaterial_SetParameter(white, QVMP_CullMode, 0);
         QVMaterial_SetMaterial(white);
     }
-    N().SetMatrix(&Matrix::identity);
+    QVSetMatrix(Matrix::identity);
     QVPrimitive(12, 1);
     QVBegin(4);
     QVSetColorV(colour);
@@ -369,5 +370,5 @@ void QVUtil_DrawBox(const QVVector4& colour, float x0, float y0, float x1, float
     QVSetPositionF(x1, y1, 0.0f);
     QVEnd();
     QVEndPrimitive();
-    if (white) N().MaterialSetParameter(white, 0, cull);
+    if (white) QVMaterial_SetParameter(white, QVMP_CullMode, cull);
 }

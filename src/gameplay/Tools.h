@@ -3,7 +3,7 @@
 // contacts, memory sizes from ini text, node / reference-point / sub-object
 // lookups by name, view-cone and frustum sweep tests, segment intersection in
 // the ground plane, and small numeric and string helpers. No state.
-#include "gameplay/GameplayNeighbours.h"
+#include "qv/collision/QVCollisionTypes.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVFrustum.h"
 #include "qv/math/QVVector3.h"

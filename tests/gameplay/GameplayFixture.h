@@ -2,8 +2,8 @@
 #include <algorithm>
 // Gameplay props built from inline ini text: a heap made current, one
 // compiled ini per test, descriptors loaded from a section and props from
-// another, with the model stand-in installed. `GameplayTestOn<Base>` puts the
-// same on another fixture (a disc of animation files, say).
+// another, with the model modules started over the test's served models
+// (support/TestModel.h). `GameplayTestOn<Base>` puts the same on another fixture.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"
 #include "support/TestModel.h"
+#include "support/TestProps.h"
 
 template <class Base>
 class GameplayTestOn : public Base {
@@ -30,14 +31,7 @@ protected:
         TestModel_Install();
     }
     void TearDown() override {
-        // Stand-in models and scripts are not the engine's to destroy.
-        for (QVProp* p : props)
-            if (TestModel_IsModel(p->pModel)) p->pModel = nullptr;
         for (auto it = props.rbegin(); it != props.rend(); ++it) (*it)->Deinit();
-        for (QVPropDescriptor* d : descs) {
-            if (TestModel_IsScript(d->pAnimScr)) d->pAnimScr = nullptr;
-            if (TestModel_IsModel(d->pModel)) d->pModel = nullptr;
-        }
         for (auto it = descs.rbegin(); it != descs.rend(); ++it) (*it)->Deinit();
         if (loaded) ini.Deinit();
         TestModel_Uninstall();
@@ -72,19 +66,16 @@ protected:
         descs.push_back(d);
         return d;
     }
-    // A prop of the descriptor with the lines of section `instance` (none: no lines).
+    // A prop of the descriptor with the lines of section `instance` (none: no
+    // lines), loaded and, unless `placeOnly`, resolved and reset.
     template <class P = TZPropEx>
-    P* Prop(QVPropDescriptor* d, const char* instance = nullptr) {
-        P* p = (P*)TZPropEx_CreateProp<P>(d);
-        p->pDescriptor = d;
-        p->Init();
-        if (instance)
-            for (QVIniLine* l = ini.GetSubLine(Section(instance)); l && !l->GetSectionName(); l = ini.GetNextLine(l))
-                p->LoadLine(l);
-        p->LoadDone();
-        p->Resolve();
-        p->Reset();
+    P* Prop(QVPropDescriptor* d, const char* instance = nullptr, bool placeOnly = false) {
+        P* p = TestProps_Make<P>(d, &ini, instance, TZPropEx_CreateProp<P>);
         props.push_back(p);
+        if (!placeOnly) {
+            p->Resolve();
+            p->Reset();
+        }
         return p;
     }
     template <class T>

@@ -135,8 +135,7 @@ TEST_F(SplinePathTest, ForceLoopAddsTheFirstWaypointOnlyFromThree) {
     for (auto [section, nodes] : {std::pair<const char*, int>{"S", 2}, {"T", 4}}) {
         TZSplinePathSegment s;
         s.Init();
-        for (QVIniLine* l = ini.GetSubLine(Section(section)); l && !l->GetSectionName(); l = ini.GetNextLine(l))
-            s.LoadLine(l);
+        TestProps_ForLines(&ini, section, [&](QVIniLine* l) { s.LoadLine(l); });
         s.LoadDone();
         EXPECT_EQ(s.spline.nodeIndex, nodes) << section;
         s.Deinit();
@@ -225,13 +224,8 @@ TEST_F(TZPathTest, SegmentPropsJoinTheNetworkWhileLoaded) {
     desc.pName = "Seg";
     std::vector<TZPathSegmentProp*> made;
     for (const char* section : {"A", "B", "Untyped"}) {
-        TZPathSegmentProp* p = (TZPathSegmentProp*)TZPathSegmentProp::Create(&desc);
-        p->pDescriptor = &desc;
-        p->Init();
-        for (QVIniLine* l = ini.GetSubLine(Section(section)); l && !l->GetSectionName(); l = ini.GetNextLine(l))
-            p->LoadLine(l);
         testing::internal::CaptureStdout();
-        p->LoadDone();
+        TZPathSegmentProp* p = TestProps_Make<TZPathSegmentProp>(&desc, &ini, section, TZPathSegmentProp::Create);
         testing::internal::GetCapturedStdout();
         made.push_back(p);
     }

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "GameplayFixture.h"
+#include "qv/DiscFixture.h"
+#include "gameplay/Tools.h"
+#include "qv/system/System.h"
 
 namespace {
 
@@ -54,8 +57,7 @@ TEST_F(TZPropertyTest, UpdatingComponentsMoveToTheTailKeepingTheirOrder) {
     TZPropertyClassRegistry registry(8, table);
     registry.Add(&RecorderProperty::classInfo);
     TZSortedPropertySet set;
-    for (QVIniLine* l = ini.GetSubLine(Section("T")); l && !l->GetSectionName(); l = ini.GetNextLine(l))
-        EXPECT_TRUE(set.LoadLine(l, &registry));
+    TestProps_ForLines(&ini, "T", [&](QVIniLine* l) { EXPECT_TRUE(set.LoadLine(l, &registry)); });
     EXPECT_EQ(Names(set.pPropertyList), (std::vector<std::string>{"C", "B", "A"}));
     set.Resolve();
     EXPECT_EQ(Names(set.pPropertyList), (std::vector<std::string>{"A", "C", "B"}));
@@ -63,8 +65,7 @@ TEST_F(TZPropertyTest, UpdatingComponentsMoveToTheTailKeepingTheirOrder) {
     set.Deinit();
 
     TZSortedPropertySet still;
-    for (QVIniLine* l = ini.GetSubLine(Section("Still")); l && !l->GetSectionName(); l = ini.GetNextLine(l))
-        still.LoadLine(l, &registry);
+    TestProps_ForLines(&ini, "Still", [&](QVIniLine* l) { still.LoadLine(l, &registry); });
     still.Resolve();
     EXPECT_EQ(Names(still.pPropertyList), (std::vector<std::string>{"B", "A"}));
     EXPECT_EQ(still.pUpdatePropertyList, nullptr);
@@ -189,9 +190,7 @@ TEST_F(TZPropertyTest, StateMachineStepsWrapsAndRunsOnlyOnChange) {
     EXPECT_EQ(sm->GetState(), 1);
 }
 
-void WithLamp(TZPropExDescriptor* d) {
-    d->pModel = (QVModel*)TestModel_Add("lamp", {}, {"glass", "metal"});
-}
+void WithLamp(TZPropExDescriptor* d) { d->pModel = TestModel_Add("lamp", {}, {"glass", "metal"}); }
 
 TEST_F(TZPropertyTest, MaterialOverrideToggleTwiceRestoresTheModelsMaterial) {
     Load("[Lamp]\n*TZMaterialOverride = Glow\n{\noriginalMaterial = METAL\noverrideMaterial = glowing\nbActive = 0\n}\n"
@@ -200,55 +199,111 @@ TEST_F(TZPropertyTest, MaterialOverrideToggleTwiceRestoresTheModelsMaterial) {
     strcpy(d->modelName, "lamp");
     TZPropEx* p = Prop<>(d);
     EXPECT_TRUE(d->propFlags & TPD_OwnMaterials);  // set by the component before the model is made
-    TestModel* m = AsTest(p->pModel);
+    QVModel* m = p->pModel;
     PropertyContextHelper ctx(p);
     TZMaterialOverrideProperty* glow = Component<TZMaterialOverrideProperty>(d, "Glow");
     EXPECT_EQ(glow->materialIndex, 1);
-    QVMaterial* own = m->materials[1];
+    QVMaterial* own = QVModel_GetMaterial(m, 1, true);
+    ASSERT_STREQ(QVMaterial_GetName(own), "metal");
     glow->Command(2);  // deactivate while inactive
-    EXPECT_EQ(m->overrides[1], nullptr);
+    EXPECT_EQ(QVModel_GetMaterial(m, 1, false), own);
     glow->Command(glow->ResolveCommand("toggle"));
-    EXPECT_EQ(GetMaterial(p->pModel, 1, false), TestModel_Material("glowing"));
+    EXPECT_STREQ(QVMaterial_GetName(QVModel_GetMaterial(m, 1, false)), "glowing");
     glow->Command(0);  // an unresolved command acts as toggle
-    EXPECT_EQ(GetMaterial(p->pModel, 1, false), own);
+    EXPECT_EQ(QVModel_GetMaterial(m, 1, false), own);
     glow->Command(1);
     glow->Command(2);
-    EXPECT_EQ(GetMaterial(p->pModel, 1, false), own);
+    EXPECT_EQ(QVModel_GetMaterial(m, 1, false), own);
     Component<TZMaterialOverrideProperty>(d, "Nothing")->Command(1);
-    EXPECT_EQ(m->overrides[0], nullptr);
+    EXPECT_EQ(QVModel_GetMaterial(m, 0, false), QVModel_GetMaterial(m, 0, true));
 }
 
 // --- the common classes that drive a model and its animation script
 
-TestAnimScript* gDoorScript = nullptr;
+// A motion node that travels one unit along z per frame.
+const char* kDoorSkeleton = R"(
+frames 31
+node root_lve kind trsi
+key 0 pos 0 0 0
+key 30 pos 0 0 30
+)";
+
+const char* kDoorScript = R"(
+mesh = door.ase
+skeleton = door_anim.anm
+anim = idle
+10-30
+cycle = loop
+anim = Open
+0-30
+event = Clang, 15
+anim = Shut
+0-30
+)";
+
+// The script "door" on the disc. The disc is mounted before the props' heap
+// is made current: the archive keeps its table apart from the heap.
+class DoorDisc : public DiscFixture {
+protected:
+    void SetUp() override {
+        DiscFixture::SetUp();
+        WriteArchive("Door_WI.rkv", {TestModel_Bbi("door", kDoorScript)});
+        ASSERT_TRUE(QVArchive_RegisterArchive("Door_WI.rkv", false));
+    }
+    void TearDown() override {
+        QVArchive_DeregisterArchive("Door_WI.rkv");
+        DiscFixture::TearDown();
+    }
+};
+
+class TZAnimPropertyTest : public GameplayTestOn<DoorDisc> {
+protected:
+    void SetUp() override {
+        GameplayTestOn<DoorDisc>::SetUp();
+        TZCommonProperties_RegisterAll(&TZPropExDescriptor::propertyClassRegistry);
+        TZPropExDescriptor::propertyClassRegistry.Add(&RecorderProperty::classInfo);
+        gLog.clear();
+    }
+};
+
+// The type's script over the model "door" (sub-objects "lid" and "hinge") and its animation.
 void WithDoorScript(TZPropExDescriptor* d) {
-    TestModel_Add("door", {"lid", "hinge"}, {});
-    gDoorScript = TestModel_AddScript("door", {"idle", "Open", "Shut"}, {"Clang"});
-    d->pAnimScr = (QVAnimScript*)gDoorScript;
+    TestModel_Serve("door", {"lid", "hinge"}, {}, {}, 0, 1);
+    TestModel_AddAnm("door_anim", kDoorSkeleton);
+    d->pAnimScr = TestModel_Script("door");
 }
 
-TEST_F(TZPropertyTest, AnimPlaybackRunsOnFinishedOnceAndNotWhenSuperseded) {
-    Load("[Door]\n*Recorder = R\n*TZAnim = Open\n{\nOnFinished = R c1\ntweenTime = 0.2\n}\n*TZAnim = Shut\n"
+// Steps of a quarter second: 7.5 frames of the 30-frame anims.
+void Step(TZPropEx* p, int steps = 1) {
+    gUpdateTimeDelta = 0.25f;
+    for (int i = 0; i < steps; i++) p->Update();
+    gUpdateTimeDelta = 1.0f / 60.0f;
+}
+
+TEST_F(TZAnimPropertyTest, AnimPlaybackRunsOnFinishedOnceAndNotWhenSuperseded) {
+    Load("[Door]\n*Recorder = R\n*TZAnim = Open\n{\nOnFinished = R c1\n}\n*TZAnim = Shut\n"
          "*TZAnimEvent = Bang\n{\nevent = clang\nscript = R c2\n}\n");
     TZPropExDescriptor* d = Descriptor<>("Door", WithDoorScript);
     EXPECT_EQ(Component<TZAnimProperty>(d, "Shut")->GetInstanceDataSize(), 0u);
     EXPECT_FALSE(Component<TZAnimProperty>(d, "Shut")->Query(1));
     TZPropEx* p = Prop<>(d);
-    TestAnimScript* s = AsScript(p->pAnimScr);
+    QVAnimScript* s = p->pAnimScr;
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(*s->current, "idle");
+    EXPECT_NE(s, d->pAnimScr) << "each prop plays its own script";
+    EXPECT_EQ(s->pTemplate, d->pAnimScr->pTemplate) << "over the type's template";
+    EXPECT_EQ(s->pAnimation, QVModel_GetAnimation(p->pModel));
+    EXPECT_TRUE(s->bModelAllocated);
+    EXPECT_STREQ(s->GetCurrentAnimName(), "idle");
     TZAnimProperty* open = Component<TZAnimProperty>(d, "Open");
     {
         PropertyContextHelper ctx(p);
         open->Command(open->ResolveCommand("play"));
     }
-    EXPECT_EQ(*s->current, "Open");
-    p->Update();
-    EXPECT_TRUE(gLog.empty());
-    s->flags = GN_ANIM_FINISHED;
-    p->Update();
-    p->Update();
-    EXPECT_EQ(gLog, (std::vector<std::string>{"R 1"}));
+    EXPECT_STREQ(s->GetCurrentAnimName(), "Open");
+    // The event at frame 15 and the end at frame 30 each run their script once.
+    Step(p, 6);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"R 2", "R 1"}));
+    EXPECT_EQ(s->GetCurrentFrame(), 30);
 
     gLog.clear();
     {
@@ -256,34 +311,42 @@ TEST_F(TZPropertyTest, AnimPlaybackRunsOnFinishedOnceAndNotWhenSuperseded) {
         open->Command(1);
         Component<TZAnimProperty>(d, "Shut")->Command(1);
     }
-    s->flags = GN_ANIM_FINISHED;
-    p->Update();
+    EXPECT_STREQ(s->GetCurrentAnimName(), "Shut");
+    Step(p, 6);
     EXPECT_TRUE(gLog.empty());
-
-    s->fired = {(*gDoorScript->events)[0].c_str()};
-    p->Update();
-    EXPECT_EQ(gLog, (std::vector<std::string>{"R 2"}));
 }
 
-TEST_F(TZPropertyTest, RootMotionMovesThePropUntilDisabled) {
+TEST_F(TZAnimPropertyTest, RootMotionMovesThePropAcrossALoopUntilDisabled) {
     Load("[Door]\n*TZLVE = Walk\n[I]\npos = 5 0 0\n");
     TZPropExDescriptor* d = Descriptor<>("Door", WithDoorScript);
     TZPropEx* p = Prop<>(d, "I");
     EXPECT_TRUE(p->flags & QVPF_ComponentAnimation);
-    AsScript(p->pAnimScr)->travel = QVVector3(1.0f, 0.0f, 2.0f);
-    p->Update();
-    p->Update();
-    EXPECT_EQ(p->GetPos(), QVVector3(7.0f, 0.0f, 4.0f));
+    // At load the prop is placed at the idle anim's first frame (10).
+    EXPECT_NEAR(p->GetPos().z, 10.0f, 1e-4f);
+    EXPECT_EQ(Tools_GetMatchingNodeIndex(p->pModel, "ROOT_lve"), 0);
+    // The third step wraps from frame 25 over 30 back to 12.5.
+    Step(p, 3);
+    EXPECT_NEAR(p->GetPos().z, 32.5f, 1e-3f);
+    EXPECT_NEAR(p->GetPos().x, 5.0f, 1e-3f);
+    EXPECT_EQ(p->pAnimScr->loopCount, 1);
+    EXPECT_EQ(p->pAnimScr->GetCurrentFrame(), 12);
     {
         PropertyContextHelper ctx(p);
         TZLVEProperty* lve = Component<TZLVEProperty>(d, "Walk");
         lve->Command(lve->ResolveCommand("disable"));
     }
-    p->Update();
-    EXPECT_EQ(p->GetPos(), QVVector3(7.0f, 0.0f, 4.0f));
+    const QVVector3 at = p->GetPos();
+    Step(p);
+    EXPECT_EQ(p->GetPos(), at);
 }
 
-TEST_F(TZPropertyTest, SubObjectSwitchPositionsAndMessagesToTheProp) {
+std::vector<bool> SubObjectsEnabled(QVModel* m) {
+    std::vector<bool> out;
+    for (int i = 0; i < QVModel_GetNmbrOfSubObjects(m, SOT_Mesh); i++) out.push_back(QVModel_IsSubObjectEnabled(m, SOT_Mesh, i));
+    return out;
+}
+
+TEST_F(TZAnimPropertyTest, SubObjectSwitchPositionsAndMessagesToTheProp) {
     static int sOpenId = 77;
     TZCommonProperties_SetResolvePropMessageCB([](const char* name) { return strcmp(name, "Open") == 0 ? sOpenId : 0; });
     Load("[Door]\n*Recorder = R\n*TZSubObject = lid\n*TZSubObject = nothing\n{\nbStartEnabled = 1\n}\n"
@@ -292,7 +355,7 @@ TEST_F(TZPropertyTest, SubObjectSwitchPositionsAndMessagesToTheProp) {
          "[I]\nMuzzle = 1 2 3\n[Short]\nMuzzle = 1 2\n");
     TZPropExDescriptor* d = Descriptor<>("Door", WithDoorScript);
     TZPropEx* p = Prop<>(d, "I");
-    EXPECT_EQ(AsTest(p->pModel)->subObjectEnabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(SubObjectsEnabled(p->pModel), (std::vector<bool>{false, true}));
     TZMessageHandlerProperty* handler = Component<TZMessageHandlerProperty>(d, "OnOpen");
     EXPECT_EQ(d->pMessageHandlerList, handler);
     handler->messageID = sOpenId;  // as the game's handler class resolves it
@@ -303,7 +366,7 @@ TEST_F(TZPropertyTest, SubObjectSwitchPositionsAndMessagesToTheProp) {
         EXPECT_EQ(Component<TZPositionProperty>(d, "Muzzle")->GetPos(), QVVector3(1.0f, 2.0f, 3.0f));
         Component<TZScriptProperty>(d, "Send")->Command(1);
     }
-    EXPECT_EQ(AsTest(p->pModel)->subObjectEnabled, (std::vector<bool>{true, true}));
+    EXPECT_EQ(SubObjectsEnabled(p->pModel), (std::vector<bool>{true, true}));
     EXPECT_EQ(gLog, (std::vector<std::string>{"R 3"}));
 
     testing::internal::CaptureStdout();
@@ -317,11 +380,7 @@ TEST_F(TZPropertyTest, SubObjectSwitchPositionsAndMessagesToTheProp) {
     TZCommonProperties_SetResolvePropMessageCB(nullptr);
 }
 
-void WithCloth(TZPropExDescriptor* d) {
-    TestModel* m = TestModel_Add("flag", {}, {});
-    m->cloth.resize(2);
-    d->pModel = (QVModel*)m;
-}
+void WithCloth(TZPropExDescriptor* d) { d->pModel = TestModel_Add("flag", {}, {}, {}, 2); }
 
 TEST_F(TZPropertyTest, ClothGetsItsParametersOnEverySubObject) {
     Load("[Flag]\n*TZCloth = Sail\n{\ngravity = 0\nfriction = 0.5\niterations = 6\nlit = 2\nclothSubObject = none\n}\n");
@@ -329,12 +388,17 @@ TEST_F(TZPropertyTest, ClothGetsItsParametersOnEverySubObject) {
     strcpy(d->modelName, "flag");
     TZPropEx* p = Prop<>(d);
     p->Update();
-    for (const TestModel::Cloth& c : AsTest(p->pModel)->cloth) {
-        EXPECT_EQ(c.force[0], QVVector3(0.0f, 0.0f, 0.0f));
-        EXPECT_EQ(c.force[1], QVVector3(0.0f, 0.0f, 0.0f));  // no wind
-        EXPECT_EQ(c.friction, 0.5f);
-        EXPECT_EQ(c.iterations, 6);
-        EXPECT_EQ(c.lit, 2);
+    ASSERT_EQ(QVModel_GetNmbrOfSubObjects(p->pModel, SOT_Cloth), 2);
+    for (int i = 0; i < 2; i++) {
+        const QVCloth* c = QVModel_GetClothSubObject(p->pModel, i);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->pForces[0].force, QVVector3(0.0f, 0.0f, 0.0f));  // gravity 0
+        EXPECT_EQ(c->pForces[0].flags, 0);
+        EXPECT_EQ(c->pForces[1].force, QVVector3(0.0f, 0.0f, 0.0f));  // no wind
+        EXPECT_EQ(c->pForces[1].flags, 1);
+        EXPECT_EQ(c->friction, 0.5f);
+        EXPECT_EQ(c->iterations, 6);
+        EXPECT_EQ(c->lightingOverride, 2);
     }
 }
 

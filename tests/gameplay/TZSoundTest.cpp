@@ -1,7 +1,6 @@
 // Playing sound events through the gameplay layer's interface.
 #include "SoundEventFixture.h"
 
-#include "gameplay/GameplayNeighbours.h"
 #include "gameplay/TZMusic.h"
 #include "gameplay/TZProp.h"
 #include "qv/render/QVAnimScript.h"
@@ -12,13 +11,38 @@ namespace {
 
 using TZSoundTest = SoundEventFixture;
 
-// The sound events a stand-in animation script reports this frame.
-std::vector<std::pair<int, QVAnimScriptedEvent*>> sReported;
-int ReportedSoundEvent(QVAnimScript*, int i, QVAnimScriptedEvent** event) {
-    if (i >= (int)sReported.size()) return 0;
-    *event = sReported[i].second;
-    return sReported[i].first;
-}
+// An animation script playing one anim whose sound events (ids in order,
+// frames `from` to `to` each) all lie in the window of this frame (frames 3 to 5).
+struct SoundEventScript {
+    QVAnimScriptedEvent events[8] = {};
+    QVAnim anim = {};
+    QVAnimScript script;
+
+    SoundEventScript() {
+        anim.pName = "walk";
+        anim.from = 0;
+        anim.to = 10;
+        anim.pSoundEvents = events;
+        script.currAnim.pQVAnim = &anim;
+        script.speedMultiplier = 1.0f;
+        script.startEventFrame = 3;
+        script.endEventFrame = 5;
+    }
+    // The anim's events become records `first`, `first` + 1, … of `events`.
+    void Report(std::vector<int> ids, int from, int to, int first = 0) {
+        anim.noOfSoundEvents = (s16)ids.size();
+        anim.pSoundEvents = events + first;
+        for (size_t i = 0; i < ids.size(); i++) {
+            QVAnimScriptedEvent& e = anim.pSoundEvents[i];
+            e = QVAnimScriptedEvent{};
+            e.pName = "step";
+            e.eventType = QVAnimScriptedEvent::ET_Sound;
+            e.frameNo = (s16)from;
+            e.to = to;
+            e.soundId = ids[i];
+        }
+    }
+};
 
 int NextSeed(int seed) { return (int)((unsigned)seed * 214013u + 2531011u); }
 
@@ -171,15 +195,11 @@ TEST_F(TZSoundTest, LevelStartLoadsDatabaseAndBankAndEndsThem) {
 
 TEST_F(TZSoundTest, AnimationSoundsStopAtIdZeroAndWindowedEventsPlayOnce) {
     LoadStandard();
-    gGameplayNeighbours.AnimScriptGetSoundEvent = ReportedSoundEvent;
-    QVAnimScriptedEvent windowed = {}, single = {};
-    windowed.frameNo = 2;
-    windowed.to = 8;
-    single.frameNo = single.to = 4;
-    QVAnimScript* script = (QVAnimScript*)&windowed;  // never looked into by the stand-in
+    SoundEventScript s;
+    QVAnimScript* script = &s.script;
     QVVector3 p(1, 0, 0);
     // The walk stops at an id of 0 (so event 0 never plays from scripts) and skips unknown ids.
-    sReported = {{-1, &single}, {kLoop, &single}, {0, &single}, {kSometimes, &single}};
+    s.Report({-1, kLoop, 0, kSometimes}, 4, 4);
     EXPECT_EQ(TZSound_Play(script, 0), -1);
     EXPECT_EQ(gsData.GetSoundEvent(kLoop)->playCount, 1);
     EXPECT_EQ(TZSound_Play3D(script, &p, 0, false), -1);
@@ -189,19 +209,21 @@ TEST_F(TZSoundTest, AnimationSoundsStopAtIdZeroAndWindowedEventsPlayOnce) {
     TZProp prop;
     prop.pAnimScr = script;
     memset(prop.playingSounds, 0, sizeof prop.playingSounds);
-    sReported = {{kLoop, &windowed}};
+    s.Report({kLoop}, 2, 8);
     TZSound_Play3D(&prop, &p, 0, false);
     TZSound_Play3D(&prop, &p, 0, false);
     EXPECT_EQ(gsData.GetSoundEvent(kLoop)->playCount, 3);  // the windowed event is kept in the prop's slot
-    EXPECT_TRUE(prop.IsSoundPlaying(&windowed));
+    EXPECT_TRUE(prop.IsSoundPlaying(&s.events[0]));
     EXPECT_EQ(prop.playingSounds[0].soundID, kLoop);
-    sReported = {{kLoop, &single}};
+    s.Report({kLoop}, 4, 4, 4);
     TZSound_Play3D(&prop, &p, 0, false);
     TZSound_Play3D(&prop, &p, 0, false);
     EXPECT_EQ(gsData.GetSoundEvent(kLoop)->playCount, 5);  // single-frame events play each time
-    EXPECT_FALSE(prop.IsSoundPlaying(&single));
-    gGameplayNeighbours = kGameplayNeighboursDefault;
-    sReported.clear();
+    EXPECT_FALSE(prop.IsSoundPlaying(&s.events[4]));
+    // Nothing when the window is empty (the script did not move this frame).
+    s.script.endEventFrame = s.script.startEventFrame;
+    TZSound_Play3D(&prop, &p, 0, false);
+    EXPECT_EQ(gsData.GetSoundEvent(kLoop)->playCount, 5);
 }
 
 }  // namespace

@@ -109,16 +109,16 @@ TEST(Tools, FrustumSweepAndInsideTests) {
 
 TEST(Tools, NamedLookupsOnAModel) {
     TestModel_Install();
-    TestModel* m = TestModel_Add("arm", {"body"}, {});
-    m->refPoints = {"R_ArmHand", "R_Arm_Hand", "hand"};
-    QVModel* model = (QVModel*)m;
+    QVModel* model = TestModel_Add("arm", {"body"}, {}, {"R_ArmHand", "R_Arm_Hand", "hand"});
     EXPECT_EQ(Tools_GetMatchingRefPointIndex(model, "Hand"), 1);
-    m->refPoints = {"R_ArmHand", "HAND"};
-    EXPECT_EQ(Tools_GetMatchingRefPointIndex(model, "Hand"), 1);
-    EXPECT_EQ(Tools_GetMatchingRefPointIndex(model, "Foot"), -1);
+    QVModel* other = TestModel_Add("arm2", {"body"}, {}, {"R_ArmHand", "HAND"});
+    EXPECT_EQ(Tools_GetMatchingRefPointIndex(other, "Hand"), 1);
+    EXPECT_EQ(Tools_GetMatchingRefPointIndex(other, "Foot"), -1);
     EXPECT_EQ(Tools_GetMatchingRefPointIndex(nullptr, "Hand"), -1);
     EXPECT_EQ(Tools_GetMatchingSubobjectIndex(model, "body"), 0);
     EXPECT_EQ(Tools_GetMatchingSubobjectIndex(model, "lid"), 65535);
+    QVModel_Destroy(model);
+    QVModel_Destroy(other);
     TestModel_Uninstall();
 }
 

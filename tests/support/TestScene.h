@@ -127,6 +127,8 @@ public:
     // Ticks the fake clock advances for each prop or descriptor added: the
     // cost of the work, so that the loading budget can run out.
     OSTick ticksPerAdd = 0;
+    // The collision manager of the scene's chunks (none by default).
+    QVCollisionManager* pCollisionManager = nullptr;
 
     TestLevelChunk* Slot(int i) { return (TestLevelChunk*)slots[i]; }
 
@@ -217,7 +219,7 @@ public:
     void ResetActivePoints() override {}
     QVLevelChunk* GetWorkingChunk() override { return pWorking; }
     QVLevelChunk* GetChunkAt(const QVVector3&) override { return nullptr; }
-    QVCollisionManager* GetCollisionManager() override { return nullptr; }
+    QVCollisionManager* GetCollisionManager() override { return pCollisionManager; }
     void EnableTerrainModel(const char*, bool) override {}
     void CalculateVisibility(bool) override {}
     void CalculateUpdateDistances() override {}

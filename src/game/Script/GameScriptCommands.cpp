@@ -17,7 +17,7 @@
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Property.h"
 #include "game/UI/Hud/PZHud.h"
-#include "gameplay/GameplayNeighbours.h"
+#include "qv/render/QVModel.h"
 #include "gameplay/Tools.h"
 #include "qv/core/QVString.h"
 #include "qv/file/QVArchive.h"
@@ -188,7 +188,7 @@ SCRIPT_CMD(Cmd_Teleport) {
     GameEntity* dest = Named(inst, p[0]);
     GameEntity* prop = Named(inst, p[1]);
     if (!dest || !prop) return;
-    Matrix* world = dest->pModel ? gGameplayNeighbours.ModelGetWorldMatrix(dest->pModel) : dest->pLocalToWorld;
+    Matrix* world = dest->pModel ? QVModel_GetWorldMatrix(dest->pModel) : dest->pLocalToWorld;
     MsgTeleport m(world ? *world : Matrix::identity);
     prop->Message(&m);
 }
@@ -450,7 +450,7 @@ bool TargetPosition(ScriptInstance* inst, const ScriptParam& target, const Scrip
     if (!e || !name || !e->pModel) return false;
     const int ref = Tools_GetMatchingRefPointIndex(e->pModel, name);
     if (ref >= 0) {
-        *out = gGameplayNeighbours.ModelCalculateRefPointWorldPosition(e->pModel, ref);
+        QVModel_CalculateRefPointWorldPosition(e->pModel, ref, out);
         return true;
     }
     const int node = Tools_GetMatchingNodeIndex(e->pModel, name);
@@ -574,7 +574,7 @@ SCRIPT_CMD(Cmd_RotateTo) {
     if (!e || !std::isfinite(angle)) return;
     while (angle < -kPi) angle += 2.0f * kPi;
     while (angle > kPi) angle -= 2.0f * kPi;
-    Matrix* world = e->pModel ? gGameplayNeighbours.ModelGetWorldMatrix(e->pModel) : e->pLocalToWorld;
+    Matrix* world = e->pModel ? QVModel_GetWorldMatrix(e->pModel) : e->pLocalToWorld;
     const float yaw = world ? world->GetRotationPYR().y : 0.0f;
     MsgObjectRotate m(angle - yaw, speed);
     SendToProperty(e, "Rotate", &m);
@@ -607,7 +607,7 @@ SCRIPT_CMD(Cmd_DoEffect) {
     if (strncmp(origin, "R_", 2) == 0) {
         const int ref = e->pModel ? Tools_GetMatchingRefPointIndex(e->pModel, origin) : -1;
         if (ref < 0) return;
-        gGameplayNeighbours.ModelGetRefPointMatrix(e->pModel, ref, &d.matrix);
+        QVModel_GetRefPointMatrix(e->pModel, ref, &d.matrix, false);
         d.matrix.m[2][0] = -d.matrix.m[2][0];
         d.matrix.m[2][1] = -d.matrix.m[2][1];
         d.matrix.m[2][2] = -d.matrix.m[2][2];
@@ -619,7 +619,7 @@ SCRIPT_CMD(Cmd_DoEffect) {
         if (node < 0) return;
         T.NodeWorldMatrix(e->pModel, node, &d.matrix);
     } else if (e->pModel) {
-        d.matrix = *gGameplayNeighbours.ModelGetWorldMatrix(e->pModel);
+        d.matrix = *QVModel_GetWorldMatrix(e->pModel);
     } else {
         d.matrix.SetTranslation(e->GetPos());
     }
@@ -674,7 +674,7 @@ SCRIPT_CMD(Cmd_PadVibration) {
     const char* origin = n > 2 ? Str(inst, p[2]) : nullptr;
     if (origin && strncmp(origin, "R_", 2) == 0 && e->pModel) {
         const int ref = Tools_GetMatchingRefPointIndex(e->pModel, origin);
-        if (ref >= 0) source = gGameplayNeighbours.ModelCalculateRefPointWorldPosition(e->pModel, ref);
+        if (ref >= 0) QVModel_CalculateRefPointWorldPosition(e->pModel, ref, &source);
     }
     if (!T.PlayerRecordExists(0) || !T.PlayerRecordExists(1)) return;
     for (int slot = 0; slot < 2; slot++)

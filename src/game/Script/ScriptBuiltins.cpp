@@ -4,7 +4,7 @@
 #include "game/Script/GameCommandTargets.h"
 #include "game/Script/ScriptManager.h"
 #include "game/Entities/GameEntity.h"
-#include "gameplay/GameplayNeighbours.h"
+#include "qv/render/QVModel.h"
 #include "platform/OS.h"
 #include "qv/core/QVString.h"
 #include "qv/core/QVUtil.h"
@@ -280,8 +280,8 @@ void SwitchSubobject(ScriptInstance* inst, const ScriptParam* p, bool on) {
     GameEntity* e = (GameEntity*)p[0].EvaluateCustomType(inst, SPT_Entity);
     const char* name = p[1].EvaluateString(inst);
     if (!e || !name || !e->pModel) return;
-    const int i = gGameplayNeighbours.ModelGetSubObjectIndex(e->pModel, GN_SubObjectMesh, name);
-    if (i >= 0) gGameplayNeighbours.ModelEnableSubObject(e->pModel, GN_SubObjectMesh, i, on, 15);
+    const int i = QVModel_GetSubObjectIndex(e->pModel, SOT_Mesh, name);
+    if (i >= 0) QVModel_EnableSubObject(e->pModel, SOT_Mesh, i, on, 15);
 }
 SCRIPT_CMD(Cmd_EnableSubobject) { SwitchSubobject(inst, p, true); }
 SCRIPT_CMD(Cmd_DisableSubobject) { SwitchSubobject(inst, p, false); }

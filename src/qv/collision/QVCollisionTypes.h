@@ -49,6 +49,29 @@ struct QVCollisionInfo {
     }
 };
 
+// Sets a registration's enabled flag for its scope and restores it after (a
+// query that must not hit the asking owner itself). Nothing for a null record.
+class QVCollisionTempDisableHelper {
+public:
+    QVCollisionTempDisableHelper() = default;
+    QVCollisionTempDisableHelper(QVCollisionInfo* info, bool value) { Set(info, value); }
+    ~QVCollisionTempDisableHelper() {
+        if (pColInfo) pColInfo->bEnabled = bOldVal;
+    }
+    QVCollisionTempDisableHelper(const QVCollisionTempDisableHelper&) = delete;
+    QVCollisionTempDisableHelper& operator=(const QVCollisionTempDisableHelper&) = delete;
+    void Set(QVCollisionInfo* info, bool value) {
+        pColInfo = info;
+        if (!info) return;
+        bOldVal = info->bEnabled;
+        info->bEnabled = value;
+    }
+
+private:
+    QVCollisionInfo* pColInfo = nullptr;
+    bool bOldVal = false;
+};
+
 // Where a hit came from: grid cell and link position, or 0xFFFF / 0 / 7 for a
 // ground model.
 struct QVCollisionItemID {

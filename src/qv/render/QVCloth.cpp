@@ -61,6 +61,13 @@ void QVCloth::Deinit() {
 const char* QVCloth::GetName() const { return pDescriptor ? (const char*)pDescriptor + MDL_CLOTH_NAME : nullptr; }
 
 void QVCloth::Create() { PLACEHOLDER(); }
+void QVCloth::Reset() { PLACEHOLDER(); }
+
+void QVCloth::SetForce(int slot, const QVVector3& force, int type) {
+    if (slot < 0 || slot > 3) return;
+    pForces[slot].force = force;
+    pForces[slot].flags = type > -1 ? type : (slot == 0 ? 0 : 1);
+}
 void QVCloth::UpdateCollisionPrims() { PLACEHOLDER(); }
 void ModelCloth::Update() { PLACEHOLDER(); }
 void ModelCloth::Draw() { PLACEHOLDER(); }

@@ -72,6 +72,13 @@ public:
     void Init();
     void Create();
     void Deinit();
+    // Puts every node a vertex refers to at its skinned place in the current pose, still.
+    void Reset();
+    // Stores a force in slot 0..3 with its flags: `type` when above -1, else 0
+    // for slot 0 and 1 for the others.
+    void SetForce(int slot, const QVVector3& force, int type);
+    void SetFriction(float value) { friction = value; }
+    void SetIterations(int value) { iterations = value; }
     const char* GetName() const;
     void UpdateCollisionPrims();
     static void UpdateGlobalCollisionPrims();

@@ -355,24 +355,17 @@ void QVPropDescriptor::LoadDone() {
     QVCloth::DisableClothCreate(false);
 
     if (pModel) {
-        const ModelMaterialCalls& calls = GetModelMaterialCalls();
-        const int n = calls.GetNmbrOfMaterials(pModel);
+        const int n = QVModel_GetNmbrOfMaterials(pModel);
         for (int i = 0; i < n; i++) {
-            QVMaterial* mat = calls.GetMaterial(pModel, i, false);
+            QVMaterial* mat = QVModel_GetMaterial(pModel, i, false);
             if (!mat) continue;
-            const char* texture = calls.GetBaseTexture(mat);
+            const char* texture = QVMat_QV2_GetBaseTexture(mat);
             if (texture && Str_CompareIgnoreCase(texture, "capture") == 0) flags |= QVPF_Capture;
-            MatInfo* info = calls.GetMatInfo(mat);
+            MatInfo* info = QVMaterial_GetMatInfo(mat);
             if (!(flags & QVPF_Prelit) && info && !(info->parameterFlags & 0x4)) info->materialType = 0;
         }
     }
     if (maxScissorDist == 0.0f && pVolume && !pAnimScr) maxScissorDist = 200.0f + sqrtf(pVolume->v2.MagSquared());
-}
-
-const QVPropDescriptor::ModelMaterialCalls& QVPropDescriptor::GetModelMaterialCalls() const {
-    static const ModelMaterialCalls kEngine = {QVModel_GetNmbrOfMaterials, QVModel_GetMaterial,
-                                               QVMat_QV2_GetBaseTexture, QVMaterial_GetMatInfo};
-    return kEngine;
 }
 
 void QVPropDescriptor::Deinit() {

@@ -163,17 +163,6 @@ public:
     virtual void Draw() {}
     virtual void Resolve() {}
 
-    // The model and material calls LoadDone makes on the type's model when it
-    // walks its materials. A layer that reaches models through its own table
-    // of entry points hands that table's calls instead.
-    struct ModelMaterialCalls {
-        int (*GetNmbrOfMaterials)(const QVModel* model);
-        QVMaterial* (*GetMaterial)(const QVModel* model, int i, bool templateOnly);
-        const char* (*GetBaseTexture)(QVMaterial* material);
-        MatInfo* (*GetMatInfo)(QVMaterial* material);
-    };
-    virtual const ModelMaterialCalls& GetModelMaterialCalls() const;
-
     // LoadLine for each line of the section that has a field name other than
     // "alias", up to the next section.
     void ParseGMSection(QVIni* ini, QVIniLine* sectionLine);

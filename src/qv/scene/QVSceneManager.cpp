@@ -111,6 +111,7 @@ void QVSceneManager::Init(QVSceneManagerInit* init) {
     pDeferredPropQueue = (DeferredProp*)QV_ALLOC(sizeof(DeferredProp) * QVSCENE_DEFERRED_PROPS);
     memset(pDeferredPropQueue, 0, sizeof(DeferredProp) * QVSCENE_DEFERRED_PROPS);
     deferredPropHead = deferredPropTail = 0;
+    deferredDepth = 0;
 }
 
 void QVSceneManager::Deinit() {
@@ -247,6 +248,7 @@ bool QVSceneManager::CreatePropDeferred(const char* name, QVProp** out, QVPropCa
     e.pPropName = name;
     e.pCallback = callback;
     e.pUserData = userData;
+    e.depth = deferredDepth;
     deferredPropHead = (deferredPropHead + 1) % QVSCENE_DEFERRED_PROPS;
     return true;
 }
@@ -258,6 +260,13 @@ bool QVSceneManager::CreateNextDeferred() {
     // The entry is free again before anything it creates may queue more.
     pDeferredPropQueue[deferredPropTail] = DeferredProp{};
     deferredPropTail = (deferredPropTail + 1) % QVSCENE_DEFERRED_PROPS;
+    if (e.depth >= QVSCENE_MAX_DEFERRED_DEPTH) {
+        OSReport("QVSceneManager: chunk %s: deferred creation of [%s] nested deeper than %d; not created\n",
+                 WorkingChunkName(), e.pPropName, QVSCENE_MAX_DEFERRED_DEPTH);
+        return true;
+    }
+    const int outer = deferredDepth;
+    deferredDepth = e.depth + 1;
     QVPropCreationTable* creator = nullptr;
     QVPropDescriptor* desc = CreateDescriptor(e.pPropName, &creator);
     QVProp* prop = desc ? NewProp(creator, desc, e.pPropName) : nullptr;
@@ -266,6 +275,7 @@ bool QVSceneManager::CreateNextDeferred() {
         prop->LoadDone();
         AddProp(prop);
     }
+    deferredDepth = outer;
     if (e.ppProp) *e.ppProp = prop;
     return true;
 }

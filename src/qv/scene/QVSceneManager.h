@@ -37,7 +37,11 @@ struct DeferredProp {
     const char* pPropName;  // none marks a free entry
     QVPropCallback pCallback;
     void* pUserData;
+    int depth;  // how many deferred creations were running when it was asked for
 };
+// A deferred creation asked for by this many nested deferred creations is
+// refused: a type whose attachment names its own type would never end.
+#define QVSCENE_MAX_DEFERRED_DEPTH 16
 
 #define QVSCENE_RESOLVER_SLOTS 1024
 struct QVPropMapping {
@@ -83,6 +87,7 @@ public:
     DeferredProp* pDeferredPropQueue = nullptr;
     int deferredPropHead = 0;  // next to fill
     int deferredPropTail = 0;  // next to create
+    int deferredDepth = 0;     // deferred creations running now, one inside another
     bool bInitialised = false;
     bool bHasBeenOptimised = false;
     QVPropCreationTable* pSceneCreationTable = nullptr;

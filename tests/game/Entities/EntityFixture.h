@@ -49,14 +49,6 @@ protected:
     // An entity of the type with the lines of section `instance`, loaded but not resolved.
     template <class P = GameEntity>
     P* Entity(GameEntityDescriptor* d, const char* instance = nullptr) {
-        P* p = (P*)TZPropEx_CreateProp<P>(d);
-        p->pDescriptor = d;
-        p->Init();
-        if (instance)
-            for (QVIniLine* l = ini.GetSubLine(Section(instance)); l && !l->GetSectionName(); l = ini.GetNextLine(l))
-                p->LoadLine(l);
-        p->LoadDone();
-        props.push_back(p);
-        return p;
+        return Prop<P>(d, instance, true);
     }
 };

@@ -9,7 +9,6 @@
 
 #include "MdlTool.h"
 #include "game/QVPhysics/QVPhysics.h"
-#include "gameplay/GameplayNeighbours.h"
 #include "platform/GX.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
@@ -125,13 +124,10 @@ TEST_F(EntityQueriesTest, ModelQuestionsAreAnsweredFromTheModel) {
     EXPECT_FALSE(EntityModel_HasLitMaterial(model));
     QVMaterial_GetMatInfo(window)->materialType = 7;
     EXPECT_TRUE(EntityModel_HasLitMaterial(model));
-
 }
 
-// A prop's collision sub-object goes to the chunk's collision manager through
-// the gameplay layer's default entry: a ray then hits it, with the prop's
-// registration record and the type's material id. Without a manager nothing
-// is registered.
+// A prop's collision sub-object goes to the collision manager: a ray then
+// hits it, with the prop's registration record and the type's material id.
 TEST_F(EntityQueriesTest, PropCollisionSubObjectIsRegisteredWithTheManager) {
     QVCollision_Init();
     QVCollisionManager manager;
@@ -140,9 +136,7 @@ TEST_F(EntityQueriesTest, PropCollisionSubObjectIsRegisteredWithTheManager) {
     QVCollisionInfo info;
     info.Init(nullptr);
     const int hull = SubObject("c_hull");
-    kGameplayNeighboursDefault.CollisionAddModel(nullptr, model, hull, QVCM_Static, &info, 0x20);
-    EXPECT_EQ(info.itemHandle, nullptr);
-    kGameplayNeighboursDefault.CollisionAddModel(&manager, model, hull, QVCM_Static, &info, 0x20);
+    manager.AddModel(model, hull, QVCM_Static, &info, 0x20, nullptr);
     EXPECT_NE(info.itemHandle, nullptr);
     QVCollisionResult r;
     r.Init();

@@ -525,57 +525,13 @@ TEST_F(ModelTest, BoundingTreeOverFiveLeavesEndsAtNodeEight) {
 }  // namespace
 
 #include "qv/render/QVCloth.h"
+#include "support/TestModel.h"
 
 namespace {
 
-// The .mdl of a built model with a cloth entry added: one "cape" of three
-// nodes and vertices, two constraints and one batch in material `batchMaterial`.
-std::vector<uint8_t> WithCloth(std::vector<uint8_t> mdl, u32 batchMaterial = 0, u32 constraintNode = 2) {
-    auto put = [&](size_t n) {
-        size_t at = (mdl.size() + 15) & ~(size_t)15;
-        mdl.resize(at + n, 0);
-        return (u32)at;
-    };
-    const u32 nodes = put(3 * MDL_CLOTH_NODE_SIZE), verts = put(3 * MDL_CLOTH_VERTEX_SIZE);
-    const u32 cons = put(2 * MDL_CLOTH_CONSTRAINT_SIZE), batch = put(MDL_CLOTH_BATCH_SIZE);
-    const u32 strips = put(12), tris = put(12), desc = put(MDL_CLOTH_SIZE);
-    for (u32 i = 0; i < 3; i++) {
-        WriteBEF32(&mdl[nodes + i * 32], (float)i);
-        WriteBE32(&mdl[verts + i * 64 + 32], i);
-        WriteBE32(&mdl[strips + i * 4], i);
-        WriteBE32(&mdl[tris + i * 4], i);
-    }
-    WriteBE32(&mdl[cons], 0);
-    WriteBE32(&mdl[cons + 4], 1);
-    WriteBEF32(&mdl[cons + 8], 1.5f);
-    WriteBE32(&mdl[cons + 12], 1);
-    WriteBE32(&mdl[cons + 16], constraintNode);
-    WriteBEF32(&mdl[cons + 20], 2.5f);
-    WriteBE32(&mdl[batch + MDL_CLOTH_BATCH_MATERIAL], batchMaterial);
-    WriteBE16(&mdl[batch + MDL_CLOTH_BATCH_COUNT], 3);
-    const u32 fields[][2] = {{MDL_CLOTH_NODES, 3}, {MDL_CLOTH_P_NODES, nodes}, {MDL_CLOTH_VERTICES, 3},
-                             {MDL_CLOTH_P_VERTICES, verts}, {MDL_CLOTH_CONSTRAINTS, 2}, {MDL_CLOTH_P_CONSTRAINTS, cons},
-                             {MDL_CLOTH_BATCHES, 1}, {MDL_CLOTH_P_BATCHES, batch}, {MDL_CLOTH_STRIPS, 3},
-                             {MDL_CLOTH_P_STRIPS, strips}, {MDL_CLOTH_TRIANGLES, 3}, {MDL_CLOTH_P_TRIANGLES, tris}};
-    for (const auto& f : fields) WriteBE32(&mdl[desc + f[0]], f[1]);
-    memcpy(&mdl[desc + MDL_CLOTH_NAME], "cape", 5);
-    // A new custom-data table: the old entries and the cloth entry.
-    const int n = (s16)ReadBE16(&mdl[MDL_H_CUSTOMDATA]);
-    const u32 oldTable = ReadBE32(&mdl[MDL_H_P_CUSTOMDATA]);
-    const u32 table = put((n + 1) * MDL_CUSTOMDATA_SIZE);
-    if (n) memcpy(&mdl[table], &mdl[oldTable], n * MDL_CUSTOMDATA_SIZE);
-    u8* e = &mdl[table + n * MDL_CUSTOMDATA_SIZE];
-    WriteBE16(e + MDL_CD_TYPE, MDL_CDT_CLOTH);
-    WriteBE32(e + MDL_CD_DATA, desc);
-    WriteBE32(e + MDL_CD_COUNT, 1);
-    WriteBE16(&mdl[MDL_H_CUSTOMDATA], (u16)(n + 1));
-    WriteBE32(&mdl[MDL_H_P_CUSTOMDATA], table);
-    return mdl;
-}
-
 TEST_F(ModelTest, ClothRecordsLiveInTheInstanceAndFollowItsMaterials) {
     Add("banner", Quads(1, {"silk", "gold"}), "");
-    gFiles["banner.mdl"] = WithCloth(gFiles["banner.mdl"], 1);
+    gFiles["banner.mdl"] = TestModel_WithCloth(gFiles["banner.mdl"], 1);
     QVModel* m = QVModel_Create("banner", nullptr, 0x42, nullptr);
     ASSERT_TRUE(m) << QVModel_GetLastLoadError();
     ModelCloth* mc = QVModel_GetCloth(m);
@@ -616,7 +572,7 @@ TEST_F(ModelTest, ClothRecordsLiveInTheInstanceAndFollowItsMaterials) {
     // Damaged cloth data is refused.
     Add("banner", Quads(1, {"silk", "gold"}), "");
     const std::vector<uint8_t> plain = gFiles["banner.mdl"];
-    for (auto damaged : {WithCloth(plain, 7), WithCloth(plain, 0, 9)}) {
+    for (auto damaged : {TestModel_WithCloth(plain, 7), TestModel_WithCloth(plain, 0, 9)}) {
         gFiles["banner.mdl"] = damaged;
         EXPECT_EQ(QVModel_Create("banner", nullptr, 2, nullptr), nullptr);
         EXPECT_NE(std::string(QVModel_GetLastLoadError()).find("cloth"), std::string::npos) << QVModel_GetLastLoadError();

@@ -210,6 +210,35 @@ TEST_F(QVSceneManagerTest, ATinyBudgetGivesTheSamePropsOverManyCalls) {
     EXPECT_GE(slicedCalls, (int)unlimited.size());
 }
 
+// A prop that asks for one more prop of its own type while it loads, as an
+// attachment naming its own type does.
+class SelfAttachingProp : public TestProp {
+public:
+    QVProp* attached = nullptr;
+    void LoadDone() override {
+        TestProp::LoadDone();
+        gQV->CreatePropDeferred(pDescriptor->pName, &attached, nullptr, nullptr);
+    }
+};
+QVProp* CreateSelfAttachingProp(QVPropDescriptor*) { return QV_NEW SelfAttachingProp; }
+
+TEST_F(QVSceneManagerTest, CreationsThatKeepAskingForMoreStopAtTheNestingLimit) {
+    table[3] = {"CLS_Self", nullptr, CreateSelfAttachingProp};
+    MakeDisc(std::string(kTypes) + "[CLS_Self]\n[Loop]\nalias = CLS_Self\n", {{"Town", "[Loop]\ntag = 1\n[Crate]\ntag = 2\n"}});
+    StartManager();
+    BeginCapture();
+    ASSERT_TRUE(Load(1, "Town"));
+    const std::string out = EndCapture();
+    EXPECT_NE(out.find("chunk Town: deferred creation of [Loop] nested deeper than 16"), std::string::npos) << out;
+    std::vector<TestProp*> props = Props(1);
+    // The placed prop, the 16 nested ones it led to, then the next section.
+    ASSERT_EQ(props.size(), 18u);
+    for (int i = 0; i < 17; i++) EXPECT_STREQ(props[i]->pDescriptor->pName, "Loop") << i;
+    for (int i = 0; i < 16; i++) EXPECT_EQ(((SelfAttachingProp*)props[i])->attached, props[i + 1]) << i;
+    EXPECT_EQ(((SelfAttachingProp*)props[16])->attached, nullptr);
+    EXPECT_EQ(props[17]->tag, 2);
+}
+
 // ---------------------------------------------------------------------------
 // The id resolver
 

@@ -1,0 +1,116 @@
+// The scene manager's walk over a level chunk's prop file, with the game's
+// creation table: the input is the global model ini in text (types, their
+// class reached through "alias" chains, the default section "*"), then
+// "\n--\n" and the chunk's prop file in text (sections of placed props,
+// pools, skipped sections); both are compiled as the data tools do. A
+// deferred creation of the chunk's first section waits before the walk. The
+// props made are resolved, reset, updated and sent messages, then torn down
+// with their descriptors, all on heaps of their own.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../tests/support/TestScene.h"
+#include "FuzzSupport.h"
+#include "IniCompiler.h"
+#include "game/Entities/GameEntity.h"
+#include "game/Props/PropCreationTable.h"
+#include "gameplay/TZCommonProperties.h"
+#include "qv/core/QVHeap.h"
+#include "qv/ini/QVIni.h"
+#include "qv/core/QVCommandLine.h"
+
+namespace {
+
+const int kArena = 8 << 20;
+const int kChunkMem = 1 << 20;
+
+// A compiled ini of the text, loaded from memory; false when it does not compile or load.
+bool LoadIni(QVIni* ini, const std::vector<uint8_t>& text, const char* name) {
+    std::vector<uint8_t> image;
+    std::string err;
+    if (!Ini_Compile(std::string(text.begin(), text.end()), name, &image, &err)) return false;
+    void* copy = malloc(image.size());
+    memcpy(copy, image.data(), image.size());
+    return ini->InitFromImage(name, copy, (int)image.size(), 0, nullptr) == 1;
+}
+
+void Walk(QVIni* models, QVIni* chunk) {
+    static QVSceneManagerInit init;
+    init = QVSceneManagerInit{};
+    init.pGlobalModelIni = models;
+    init.pPropCreationTable = gCreationTable;
+    init.maxLoadedChunks = 2;  // chunks on the current heap: no per-chunk budget
+    init.availableFrameTime = 1.0f;
+    for (int i = 0; i < 2; i++) init.chunkInit[i] = QVChunkInit{kChunkMem, 0, 0, 0, i == 0, nullptr, kChunkMem, 0};
+    TestSceneManager mgr;
+    QVSceneManager* saved = gQV;
+    gQV = &mgr;
+    mgr.Init(&init);
+    TestLevelChunk* slot = mgr.Slot(1);
+    mgr.SetWorkingChunk(slot);
+    QVProp* deferred = nullptr;
+    for (QVIniLine* l = chunk->GetFirstLine(); l; l = chunk->GetNextLine(l))
+        if (l->GetSectionName()) {
+            mgr.CreatePropDeferred(l->GetSectionName(), &deferred, nullptr, nullptr);
+            break;
+        }
+    mgr.BeginChunkLoad(chunk);
+    for (int i = 0; i < 1000 && !mgr.LoadChunk(); i++) {
+    }
+    slot->ResolveAllProps();
+    slot->ResetAllProps();
+    slot->UpdateProps();
+    for (int id : {(int)MSG_Disable, (int)MSG_Enable, (int)MSG_Trigger}) {
+        QVMessage m = {id, nullptr};
+        slot->SendMessage(&m, 0, false, nullptr, 0.0f, false);
+    }
+    // The props and descriptors go back with the arena: only their own teardown runs here.
+    for (QVProp* p = slot->pProps; p; p = p->pNext) p->Deinit();
+    for (QVPropDescriptor* d = slot->pDescriptors; d; d = d->pNext) d->Deinit();
+    slot->pProps = nullptr;
+    slot->pDescriptors = nullptr;
+    slot->propCount = slot->descriptorCount = 0;
+    mgr.SetWorkingChunk(nullptr);
+    mgr.Deinit();
+    gQV = saved;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0 || size > (1 << 16)) return 0;
+    std::vector<std::vector<uint8_t>> parts = Fuzz_Split(data, size, 2);
+    if (parts.size() != 2) return 0;
+    static bool started = false;
+    static char noArgs[1] = "";
+    if (!started) {
+        TZCommonProperties_RegisterAll(&TZPropExDescriptor::propertyClassRegistry);
+        System_InitCommandLineArgs(noArgs);
+        started = true;
+    }
+    QVHeap::InitModule();
+    QVHeap::SetTempMemOverrideStatus(false);
+    // The two blocks are taken once and reused by every input.
+    static void* mem1 = aligned_alloc(64, kArena);
+    static void* mem2 = aligned_alloc(64, kArena);
+    QVHeap mainHeap, mem2Heap;
+    // The MEM2 heap is registered first: it is Main(), home of the temporary blocks.
+    mem2Heap.Init(kArena, 800, "MainHeapMem2", mem2, true);
+    mainHeap.Init(kArena, 0, "Main", mem1, false);
+    mainHeap.pPartnerHeap = &mem2Heap;
+    mainHeap.Push();
+    QVResource::sWorkingChunkID = -1;
+    QVResource::sWorkingChunkIndex = -1;
+    QVIni models, chunk;
+    memset(&models, 0, sizeof models);
+    memset(&chunk, 0, sizeof chunk);
+    if (LoadIni(&models, parts[0], "models") && LoadIni(&chunk, parts[1], "Chunk.lv3")) Walk(&models, &chunk);
+    chunk.Deinit();
+    models.Deinit();
+    while (QVHeap::Current()) QVHeap::Pop();
+    QVHeap::InitModule();
+    return 0;
+}
