@@ -42,7 +42,8 @@ const Rank kEngineFolders[] = {
     {"file", 2},
     {"ini", 3},     {"text", 3},
     {"sound", 4},   {"input", 4}, {"memcard", 4}, {"video", 4}, {"render", 4}, {"collision", 4}, {"physics", 4},
-    {"system", 5},  {"hbm", 5},   {"scene", 5},
+    {"hbm", 5},     {"scene", 5},
+    {"system", 6},
 };
 
 // The game's folders under src/game/ (a folder with its sub-folders). The
@@ -69,12 +70,9 @@ struct KnownBreach {
     const char* to;
 };
 const KnownBreach kKnownBreaches[] = {
-    // Same-rank loops of the engine: collision reads render headers, and the
-    // start-up sequencer and the home-button glue call each other.
+    // Same-rank loop of the engine: collision reads render headers.
     {"qv", "collision", "render"},
     {"qv", "render", "collision"},
-    {"qv", "system", "hbm"},
-    {"qv", "hbm", "system"},
     // The game flow's loop: the level-load states and the script commands
     // reach the game systems' aggregate, which builds the script managers and
     // holds the states' table.
