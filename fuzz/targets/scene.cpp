@@ -16,7 +16,7 @@
 #include "FuzzSupport.h"
 #include "IniCompiler.h"
 #include "game/Entities/GameEntity.h"
-#include "game/Props/PropCreationTable.h"
+#include "game/Entities/PropCreationTable.h"
 #include "gameplay/TZCommonProperties.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"
