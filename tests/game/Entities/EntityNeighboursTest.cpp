@@ -10,7 +10,7 @@
 
 #include "MdlTool.h"
 #include "gameplay/GameplayNeighbours.h"
-#include "platform/GX.h"
+#include "platform/GXHost.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
 #include "support/TestGround.h"
