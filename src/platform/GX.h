@@ -9,7 +9,6 @@
 // vertex format), a 16-bit vertex count and each vertex's attributes in
 // descriptor order, all big-endian. Indexed attributes are big-endian indices
 // into the arrays given with GXSetArray, whose values are big-endian too.
-// into the arrays given with GXSetArray, whose values are big-endian too.
 #include "platform/Types.h"
 
 // ---- render modes ----------------------------------------------------------

@@ -212,8 +212,12 @@ Decoded DecodeCommand(const u8* p, size_t n, bool displayList, size_t* used) {
     for (u32 i = 0; i < count; i++) q += ReadVertex(m.state, fmt, q, &m.decoded[i], &bad);
     if (bad.found) {
         Cmd(GXCMD_BadIndex, bad.attr, bad.index, displayList ? 1 : 0);
-        OSReport("GX: a draw indexes %s %u of attribute %u's array; the draw is dropped\n",
-                 bad.sized ? "past the end with" : "an array of no given size with", bad.index, bad.attr);
+        if (bad.sized)
+            OSReport("GX: index %u lies past the end of attribute %u's array; the draw is dropped\n", bad.index,
+                     bad.attr);
+        else
+            OSReport("GX: index %u into attribute %u's array, whose size was not given; the draw is dropped\n",
+                     bad.index, bad.attr);
         return kDone;
     }
     GXHostDraw& draw = m.draws.Add();
