@@ -274,7 +274,9 @@ std::vector<std::string> CheckEngineHostGraphics(const fs::path& srcIn) {
                 const std::string name = it->str();
                 if (listed && std::find(listed->calls.begin(), listed->calls.end(), name) != listed->calls.end())
                     continue;
-                problems.push_back(where + "uses " + name + ", a host-only graphics call not listed for this file (kEngineHostGX in " __FILE__ ")");
+                problems.push_back(where + "uses " + name +
+                                   ", a host-only graphics call not listed for this file (kEngineHostGX in " __FILE__
+                                   ")");
             }
         }
     }
@@ -301,12 +303,13 @@ TEST_F(IncludeOrderChecker, HostGraphicsOutsideTheListIsNamed) {
 
     const std::vector<std::string> problems = CheckEngineHostGraphics(root);
     ASSERT_EQ(problems.size(), 4u) << Join(problems);
-    EXPECT_EQ(problems[0].rfind("game/Boot.cpp:1: includes platform/GXRaster.h, a host-only graphics header", 0), 0u);
-    EXPECT_EQ(problems[1].rfind("qv/render/QVModel_RenderAnimated.cpp:3: uses GXHostReset, a host-only graphics call", 0),
-              0u);
-    EXPECT_EQ(problems[2].rfind("qv/render/QVShadow.cpp:2: includes platform/GXHost.h, a host-only graphics header", 0),
-              0u);
-    EXPECT_EQ(problems[3].rfind("qv/render/QVShadow.cpp:3: uses GXHostGetState", 0), 0u);
+    const char* const starts[] = {
+        "game/Boot.cpp:1: includes platform/GXRaster.h, a host-only graphics header",
+        "qv/render/QVModel_RenderAnimated.cpp:3: uses GXHostReset, a host-only graphics call",
+        "qv/render/QVShadow.cpp:2: includes platform/GXHost.h, a host-only graphics header",
+        "qv/render/QVShadow.cpp:3: uses GXHostGetState, a host-only graphics call",
+    };
+    for (size_t i = 0; i < 4; i++) EXPECT_EQ(problems[i].rfind(starts[i], 0), 0u) << problems[i];
 }
 
 }  // namespace
