@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "BenchGoal.h"
-#include "platform/GX.h"
+#include "platform/GXHost.h"
 #include "platform/GXRaster.h"
 #include "platform/MTX.h"
 

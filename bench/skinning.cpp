@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/GX.h"
+#include "platform/GXHost.h"
 #include "qv/math/Matrix.h"
 #include "qv/render/GP.h"
 #include "qv/render/MdlFormat.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "platform/GX.h"
+#include "platform/GXHost.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/GP.h"
 #include "qv/render/QVMaterial.h"

@@ -451,4 +451,98 @@ TEST_F(IncludeOrderChecker, PlaceholdersOutsideTheirOwnersFolderAreNamed) {
         << problems[1];
 }
 
+// ---- the engine and the graphics stand-in's host side ----------------------
+// The engine includes the graphics stand-in's console interface,
+// platform/GX.h. Of the stand-in's host-only headers (every other
+// platform/GX*.h) it includes platform/GXHost.h only in the files listed
+// here, and calls only the host functions listed with them. README.md's
+// layout section names the same set.
+
+struct EngineHostGX {
+    const char* file;  // relative to src/
+    std::vector<std::string> calls;
+};
+const EngineHostGX kEngineHostGX[] = {
+    // Mesh chunks give their arrays' sizes: the decoder bounds every index.
+    {"qv/render/QVModel_RenderAnimated.cpp", {"GXHostSetArraySize"}},
+};
+const char* const kEngineLayers[] = {"qv", "gameplay", "game", "ui"};
+
+// Every include of a host-only graphics header and every host graphics call
+// in the engine's layers beyond the listed set, one line each.
+std::vector<std::string> CheckEngineHostGraphics(const fs::path& srcIn) {
+    std::vector<std::string> problems;
+    const fs::path src = fs::weakly_canonical(srcIn);
+    const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+    const std::regex hostName(R"(\bGXHost\w*)");
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(src))
+        if (e.is_regular_file()) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const fs::path rel = file.lexically_relative(src);
+        const std::string layer = rel.begin()->string();
+        if (std::find(std::begin(kEngineLayers), std::end(kEngineLayers), layer) == std::end(kEngineLayers)) continue;
+        const EngineHostGX* listed = nullptr;
+        for (const EngineHostGX& l : kEngineHostGX)
+            if (rel == l.file) listed = &l;
+        std::ifstream in(file);
+        std::string text;
+        for (int lineNo = 1; std::getline(in, text); lineNo++) {
+            const std::string where = rel.string() + ":" + std::to_string(lineNo) + ": ";
+            std::smatch m;
+            if (text.find('#') != std::string::npos && std::regex_search(text, m, include)) {
+                const std::string target = Resolve(src, file, m[1].str()).string();
+                const bool hostHeader = target.rfind("platform/GX", 0) == 0 && target != "platform/GX.h";
+                if (hostHeader && !(listed && target == "platform/GXHost.h"))
+                    problems.push_back(where + "includes " + target +
+                                       ", a host-only graphics header (the engine includes platform/GX.h; "
+                                       "kEngineHostGX in " __FILE__ " lists the exceptions)");
+                continue;
+            }
+            const std::string code = text.substr(0, text.find("//"));
+            if (code.find("GXHost") == std::string::npos) continue;
+            for (auto it = std::sregex_iterator(code.begin(), code.end(), hostName); it != std::sregex_iterator();
+                 ++it) {
+                const std::string name = it->str();
+                if (listed && std::find(listed->calls.begin(), listed->calls.end(), name) != listed->calls.end())
+                    continue;
+                problems.push_back(where + "uses " + name +
+                                   ", a host-only graphics call not listed for this file (kEngineHostGX in " __FILE__
+                                   ")");
+            }
+        }
+    }
+    return problems;
+}
+
+TEST(IncludeOrder, EngineUsesOnlyTheListedHostGraphicsCalls) {
+    const std::vector<std::string> problems = CheckEngineHostGraphics(fs::path(QV_SOURCE_DIR) / "src");
+    EXPECT_TRUE(problems.empty()) << Join(problems);
+}
+
+TEST_F(IncludeOrderChecker, HostGraphicsOutsideTheListIsNamed) {
+    Write("platform/GX.h", "#pragma once\n");
+    Write("platform/GXHost.h", "#include \"platform/GX.h\"\n");
+    Write("platform/GXRaster.h", "#include \"platform/GXHost.h\"\n");
+    Write("platform/GX.cpp", "#include \"platform/GXHost.h\"\nvoid GXHostReset() {}\n");
+    Write("qv/render/QVModel_RenderAnimated.cpp",
+          "#include \"platform/GXHost.h\"\nvoid F() { GXHostSetArraySize(9, 24); }  // not GXHostReset\n"
+          "void G() { GXHostReset(); }\n");
+    Write("qv/render/QVShadow.cpp", "#include \"platform/GX.h\"\n#include \"platform/GXHost.h\"\n"
+                                    "void F() { GXHostGetState(); }\n");
+    Write("game/Boot.cpp", "#include \"platform/GXRaster.h\"\n");
+    Write("main/main.cpp", "#include \"platform/GXHost.h\"\n");
+
+    const std::vector<std::string> problems = CheckEngineHostGraphics(root);
+    ASSERT_EQ(problems.size(), 4u) << Join(problems);
+    const char* const starts[] = {
+        "game/Boot.cpp:1: includes platform/GXRaster.h, a host-only graphics header",
+        "qv/render/QVModel_RenderAnimated.cpp:3: uses GXHostReset, a host-only graphics call",
+        "qv/render/QVShadow.cpp:2: includes platform/GXHost.h, a host-only graphics header",
+        "qv/render/QVShadow.cpp:3: uses GXHostGetState, a host-only graphics call",
+    };
+    for (size_t i = 0; i < 4; i++) EXPECT_EQ(problems[i].rfind(starts[i], 0), 0u) << problems[i];
+}
+
 }  // namespace

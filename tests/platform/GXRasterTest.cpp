@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/GX.h"
+#include "platform/GXHost.h"
 #include "platform/GXRaster.h"
 #include "platform/GXTexels.h"
 #include "platform/HostPng.h"

@@ -1,4 +1,4 @@
-#include "platform/GX.h"
+#include "platform/GXHost.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +122,9 @@ TEST_F(GXFixture, DisplayListReadsTheArrays) {
     GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
     GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
     GXSetArray(GX_VA_POS, positions.data(), 12);
+    GXHostSetArraySize(GX_VA_POS, (u32)positions.size());
     GXSetArray(GX_VA_CLR0, colours, 4);
+    GXHostSetArraySize(GX_VA_CLR0, sizeof colours);
     std::vector<u8> list = {(u8)((u32)GX_TRIANGLES | GX_VTXFMT1)};
     PutU16(list, 3);
     for (u16 i : {3, 1, 2}) {
@@ -145,6 +147,62 @@ TEST_F(GXFixture, DisplayListReadsTheArrays) {
     EXPECT_EQ(GXHostDraws().size(), 1u);
     ASSERT_NE(GXHostFindLast(GXCMD_BadStream), nullptr);
     EXPECT_EQ(GXHostFindLast(GXCMD_BadStream)->b, 1u);
+}
+
+// Indices are bounded by the arrays they name: a draw with an index whose
+// value does not lie whole inside its array (or into an array whose size was
+// not given) is dropped and recorded, and nothing is read: the sanitizer
+// build catches a read past each array, which is a heap block of exactly the
+// size given.
+TEST_F(GXFixture, IndexPastItsArrayDropsTheDrawUnread) {
+    struct Case {
+        const char* what;
+        u32 bytes;     // the array's heap block and the size given (0: none given)
+        u32 type;      // component type of the positions (three components)
+        u16 index;     // the third vertex's index
+        bool viaList;  // a display list, else GXBegin
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"last whole value", 24, GX_F32, 1, true, true},
+        {"one past the end", 24, GX_F32, 2, true, false},
+        {"far past the end", 24, GX_F32, 0xFFFF, true, false},
+        {"a value cut by the end", 20, GX_F32, 1, true, false},
+        {"size not given", 0, GX_F32, 0, true, false},
+        {"immediate vertices", 24, GX_F32, 2, false, false},
+        {"not a component type, read as bytes", 6, 7, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GXHostReset();
+        std::vector<u8> positions(c.bytes ? c.bytes : 24, 0);
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+        GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, c.type, 0);
+        GXSetArray(GX_VA_POS, positions.data(), c.type == GX_F32 ? 12 : 3);
+        if (c.bytes) GXHostSetArraySize(GX_VA_POS, c.bytes);
+        const u16 indices[3] = {0, 0, c.index};
+        if (c.viaList) {
+            std::vector<u8> list = {(u8)((u32)GX_TRIANGLES | GX_VTXFMT1)};
+            PutU16(list, 3);
+            for (u16 i : indices) PutU16(list, i);
+            GXCallDisplayList(list.data(), (u32)list.size());
+        } else {
+            GXBegin(GX_TRIANGLES, GX_VTXFMT1, 3);
+            for (u16 i : indices) GXPosition1x16(i);
+            GXEnd();
+        }
+        EXPECT_EQ(GXHostDraws().size(), c.drawn ? 1u : 0u);
+        const GXHostCommand* bad = GXHostFindLast(GXCMD_BadIndex);
+        ASSERT_EQ(bad != nullptr, !c.drawn);
+        if (bad) {
+            EXPECT_EQ(bad->a, (u32)GX_VA_POS);
+            EXPECT_EQ(bad->b, (u32)c.index);
+            EXPECT_EQ(bad->c, c.viaList ? 1u : 0u);
+        }
+        // The stream goes on after a dropped draw.
+        EXPECT_EQ(GXHostCount(GXCMD_BadStream), 0u);
+    }
 }
 
 TEST_F(GXFixture, NormalBinormalTangentAndMatrixIndex) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/GX.h"
+#include "platform/GXHost.h"
 #include "platform/Host.h"
 #include "platform/KPAD.h"
 #include "platform/OS.h"

@@ -38,6 +38,19 @@ struct Block {
     MEMHeapHandle heap;
 };
 
+// What the graphics processor holds after GXInit: an identity orthographic
+// projection, a 640 by 480 viewport and scissor.
+GPLoadedView DefaultView() {
+    GPLoadedView v = {};
+    for (int i = 0; i < 4; i++) v.projection[i][i] = 1.0f;
+    v.projectionType = GX_ORTHOGRAPHIC;
+    const f32 vp[6] = {0, 0, 640, 480, 0, 1};
+    memcpy(v.viewport, vp, sizeof vp);
+    v.scissor[2] = 640;
+    v.scissor[3] = 480;
+    return v;
+}
+
 struct GPModule {
     GXRenderModeObj* rmode = nullptr;
     u8* pBuffer = nullptr;
@@ -52,6 +65,7 @@ struct GPModule {
     OSTime syncTick = 0;      // the draw-sync handler's last tick (token 0)
     OSTime userStartTick = 0; // token 0x202
     int lastVDMode = -1;
+    GPLoadedView view = DefaultView();
 };
 
 GPModule gp;
@@ -152,8 +166,8 @@ void InitRenderMode(GXRenderModeObj* mode) {
 
 void InitGX() {
     GXRenderModeObj* r = gp.rmode;
-    GXSetViewport(0.0f, 0.0f, 640.0f, (f32)r->efbHeight, 0.0f, 1.0f);
-    GXSetScissor(0, 0, 640, r->efbHeight);
+    GPSetViewport(0.0f, 0.0f, 640.0f, (f32)r->efbHeight, 0.0f, 1.0f);
+    GPSetScissor(0, 0, 640, r->efbHeight);
     memcpy(gVerticalFilter, r->vfilter, sizeof gVerticalFilter);
     GXSetCopyFilter(r->aa, r->sample_pattern, 1, r->vfilter);
     if (r->aa) {
@@ -206,6 +220,7 @@ void GPInit(GXRenderModeObj* mode) {
     DCFlushRange(gp.pDefaultFifo, GP_FIFO_BYTES);
     gp.DefaultFifoObj = GXInit(gp.pDefaultFifo, GP_FIFO_SIZE);
     gp.lastVDMode = -1;
+    gp.view = DefaultView();
     gp.firstDone = true;
     InitRenderMode(mode);
     VIWaitForRetrace();
@@ -247,6 +262,26 @@ void GPDoneRender() {
     GXInvalidateVtxCache();
     GXInvalidateTexAll();
 }
+
+void GPSetProjection(const Mtx44 m, u32 type) {
+    memcpy(gp.view.projection, m, sizeof gp.view.projection);
+    gp.view.projectionType = type;
+    GXSetProjection(m, type);
+}
+
+void GPSetViewport(f32 left, f32 top, f32 width, f32 height, f32 nearZ, f32 farZ) {
+    const f32 v[6] = {left, top, width, height, nearZ, farZ};
+    memcpy(gp.view.viewport, v, sizeof v);
+    GXSetViewport(left, top, width, height, nearZ, farZ);
+}
+
+void GPSetScissor(u32 left, u32 top, u32 width, u32 height) {
+    const u32 v[4] = {left, top, width, height};
+    memcpy(gp.view.scissor, v, sizeof v);
+    GXSetScissor(left, top, width, height);
+}
+
+const GPLoadedView& GPGetLoadedView() { return gp.view; }
 
 GXRenderModeObj* GPGetRenderModeObj() { return gp.rmode; }
 void* GPGetCurrentBuffer() { return gp.pBuffer; }

@@ -90,6 +90,21 @@ QV_VertexDescriptorMode QV_SetVDMode(QV_VertexDescriptorMode mode);
 // The graphics processor's draw-sync callback.
 void DrawSyncHandler(unsigned short token);
 
+// The projection, viewport and scissor the renderer last loaded, kept in this
+// module's record so that code which changes them for a moment (the
+// frame-buffer restore, the shadow tint) can put them back. The renderer
+// loads them through the three calls below, which pass them on to GX.
+struct GPLoadedView {
+    Mtx44 projection;
+    u32 projectionType;
+    f32 viewport[6];  // left, top, width, height, near, far
+    u32 scissor[4];   // left, top, width, height
+};
+void GPSetProjection(const Mtx44 m, u32 type);
+void GPSetViewport(f32 left, f32 top, f32 width, f32 height, f32 nearZ, f32 farZ);
+void GPSetScissor(u32 left, u32 top, u32 width, u32 height);
+const GPLoadedView& GPGetLoadedView();
+
 // Host: where the frame counters read the time (default OSGetTime); returns
 // the previous source. Tests give their own clock.
 typedef OSTime (*GPTickSource)();

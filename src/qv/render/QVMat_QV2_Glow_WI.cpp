@@ -39,7 +39,7 @@ void DisplayCopyFilter() {
 void Ortho(float w, float h) {
     Mtx44 p;
     C_MTXOrtho(p, 0.0f, h, 0.0f, w, 0.0f, 1.0f);
-    GXSetProjection(p, GX_ORTHOGRAPHIC);
+    GPSetProjection(p, GX_ORTHOGRAPHIC);
     Mtx id;
     MTXIdentity(id);
     GXLoadPosMtxImm(id, GX_PNMTX1);
@@ -139,18 +139,11 @@ void QVMat_QV2_BackupFrameBuffer(int width, int height, int* outX, int* outY, bo
 void QVMat_QV2_RestoreFrameBuffer() {
     BackedUpFrameBufferInfo& b = gBackedUpFrameBufferInfo;
     if (!b.valid || b.savedLines <= 0) return;
-    const GXHostState* st = GXHostGetState();
-    float vp[6];
-    memcpy(vp, st->viewport, sizeof vp);
-    u32 sc[4];
-    memcpy(sc, st->scissor, sizeof sc);
-    Mtx44 proj;
-    memcpy(proj, st->projection, sizeof proj);
-    const u32 projType = st->projectionType;
+    const GPLoadedView saved = GPGetLoadedView();
     QVMaterial_SetMaterial(nullptr);
     GXSetDither(0);
-    GXSetViewport(0.0f, (f32)b.y, (f32)b.width, (f32)b.savedLines, 0.0f, 1.0f);
-    GXSetScissor(0, (u32)b.y, (u32)b.width, (u32)b.savedLines);
+    GPSetViewport(0.0f, (f32)b.y, (f32)b.width, (f32)b.savedLines, 0.0f, 1.0f);
+    GPSetScissor(0, (u32)b.y, (u32)b.width, (u32)b.savedLines);
     Ortho((float)b.width, (float)b.savedLines);
     GXSetCullMode(GX_CULL_NONE);
     GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
@@ -179,9 +172,10 @@ void QVMat_QV2_RestoreFrameBuffer() {
     DrawQuad(QVVector3(0, 0, 0), QVVector3((float)b.width, (float)b.savedLines, 0), QVVector3(0, 0, 0),
              QVVector3(1, 1, 0), 0xFFFFFFFFu);
     GXSetDither(gDisplay.bDither);
-    GXSetViewport(vp[0], vp[1], vp[2], vp[3], vp[4], vp[5]);
-    GXSetScissor(sc[0], sc[1], sc[2], sc[3]);
-    GXSetProjection(proj, projType);
+    const f32* vp = saved.viewport;
+    GPSetViewport(vp[0], vp[1], vp[2], vp[3], vp[4], vp[5]);
+    GPSetScissor(saved.scissor[0], saved.scissor[1], saved.scissor[2], saved.scissor[3]);
+    GPSetProjection(saved.projection, saved.projectionType);
     GXSetCurrentMtx(GX_PNMTX0);
     GXSetDstAlpha(0, 0);
     GXSetZMode(1, GX_LEQUAL, 1);
@@ -224,8 +218,8 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     QVMaterial_SetMaterial(nullptr);
     GXSetDither(0);
     GXSetCopyFilter(0, nullptr, 0, nullptr);
-    GXSetViewport((f32)sx, (f32)sy, 640.0f, 128.0f, 0.0f, 1.0f);
-    GXSetScissor((u32)sx, (u32)sy, 640, 128);
+    GPSetViewport((f32)sx, (f32)sy, 640.0f, 128.0f, 0.0f, 1.0f);
+    GPSetScissor((u32)sx, (u32)sy, 640, 128);
     Ortho(640.0f, 128.0f);
     GXSetChanCtrl(GX_COLOR0A0, 0, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
     GXSetNumChans(1);
@@ -317,8 +311,8 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     QVMat_QV2_RestoreFrameBuffer();
 
     // Composite over the picture.
-    GXSetViewport(0.0f, 0.0f, 640.0f, 480.0f, 0.0f, 1.0f);
-    GXSetScissor(0, 0, 640, 480);
+    GPSetViewport(0.0f, 0.0f, 640.0f, 480.0f, 0.0f, 1.0f);
+    GPSetScissor(0, 0, 640, 480);
     Ortho(640.0f, 480.0f);
     GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
     GXSetZMode(0, GX_ALWAYS, 0);
@@ -331,8 +325,8 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     else
         DrawQuad(QVVector3(0, 240, 0), QVVector3(640, 480, 0), QVVector3(0, 0.5f, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);
     const QVRect* v = QVView_GetViewport();
-    GXSetViewport(v->x, v->y, v->width, v->height, 0.0f, 1.0f);
-    GXSetScissor((u32)(int)v->x, (u32)(int)v->y, (u32)(int)v->width, (u32)(int)v->height);
+    GPSetViewport(v->x, v->y, v->width, v->height, 0.0f, 1.0f);
+    GPSetScissor((u32)(int)v->x, (u32)(int)v->y, (u32)(int)v->width, (u32)(int)v->height);
     GXSetCurrentMtx(GX_PNMTX0);
     QVMaterial_SetMaterial(nullptr);
     QVView_Pop();

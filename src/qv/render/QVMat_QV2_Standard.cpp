@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVString.h"

@@ -2,6 +2,7 @@
 // and viewport, per-object transforms, colour and localities, the
 // immediate-mode vertex stream and fog.
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/GX.h"
 #include "qv/core/Debug.h"
@@ -164,11 +165,11 @@ int QVMaterial_BeginInternal() {
         Mtx44 p;
         if (nearZ != 0.0f && !QVView_IsOrtho()) {
             C_MTXPerspective(p, fov * 57.29578f, QVView_GetAspectRatio(), nearZ, farZ);
-            GXSetProjection(p, GX_PERSPECTIVE);
+            GPSetProjection(p, GX_PERSPECTIVE);
         } else {
             const QVRect* r = QVView_GetOrthoRect();
             C_MTXOrtho(p, r->y, r->y + r->height, r->x, r->x + r->width, 0.0f, 1.0f);
-            GXSetProjection(p, GX_ORTHOGRAPHIC);
+            GPSetProjection(p, GX_ORTHOGRAPHIC);
         }
         Texture* target = QVView_GetRenderTarget(nullptr);
         QVRenderBatch* batch = QVRenderBatch::GetActiveRenderBatch();
@@ -177,12 +178,12 @@ int QVMaterial_BeginInternal() {
             int x = 0, y = 0;
             QVMat_QV2_GetRenderBufferOffset(&x, &y);
             if (batch) batch->GetRenderTargetLocation(x, y);
-            GXSetViewport((f32)x, (f32)y, (f32)target->width, (f32)target->height, 0.0f, 1.0f);
-            GXSetScissor((u32)x, (u32)y, (u32)target->width, (u32)target->height);
+            GPSetViewport((f32)x, (f32)y, (f32)target->width, (f32)target->height, 0.0f, 1.0f);
+            GPSetScissor((u32)x, (u32)y, (u32)target->width, (u32)target->height);
         } else {
             const QVRect* v = QVView_GetViewport();
-            GXSetViewport(v->x, v->y, v->width, v->height, 0.0f, 1.0f);
-            GXSetScissor((u32)(int)v->x, (u32)(int)v->y, (u32)(int)v->width, (u32)(int)v->height);
+            GPSetViewport(v->x, v->y, v->width, v->height, 0.0f, 1.0f);
+            GPSetScissor((u32)(int)v->x, (u32)(int)v->y, (u32)(int)v->width, (u32)(int)v->height);
         }
     }
     if (!gpCurrentMaterial || !gpCurrentMaterial->pTypeInfo) return 0;

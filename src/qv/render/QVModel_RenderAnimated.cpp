@@ -2,7 +2,7 @@
 // blend shapes written to the graphics FIFO, and the shock-wave lift.
 #include <cmath>
 
-#include "platform/GX.h"
+#include "platform/GXHost.h"
 #include "qv/math/Matrix.h"
 #include "qv/render/GP.h"
 #include "qv/render/MdlFormat.h"
@@ -34,10 +34,15 @@ ChunkBlocks Blocks(const u8* c) {
     return b;
 }
 
+// The chunk's arrays, each with its size so that the host's display-list
+// decoder bounds every index.
 void SetArrays(const ChunkBlocks& b, int positionStride) {
     GXSetArray(GX_VA_CLR0, b.colours, MDG_COLOUR_SIZE);
+    GXHostSetArraySize(GX_VA_CLR0, (u32)(b.positions - b.colours));
     GXSetArray(GX_VA_POS, b.positions, (u8)positionStride);
+    GXHostSetArraySize(GX_VA_POS, (u32)(b.texCoords - b.positions));
     GXSetArray(GX_VA_TEX0, b.texCoords, MDG_TEXCOORD_SIZE);
+    GXHostSetArraySize(GX_VA_TEX0, (u32)(b.offsets - b.texCoords));
 }
 
 // A bone's matrix; an index the node matrices do not hold reads as the identity.

@@ -1,6 +1,7 @@
 // Model drawing: material passes over the sub-objects' mesh chunks, model
 // particles, blob drawing and the mesh-chunk explorer.
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/GX.h"
 #include "qv/render/Animation.h"

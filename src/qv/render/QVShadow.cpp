@@ -187,7 +187,7 @@ void RenderEdges(const QVModelTemplate* t, const u8* rec) {
     GXLoadNrmMtxImm(id, GX_PNMTX0);
     Mtx44 ortho;
     MTX44Identity(ortho);
-    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+    GPSetProjection(ortho, GX_ORTHOGRAPHIC);
     const u32 ne = ReadBE32(rec + 4);
     const u8* edges = t->pGuts + ReadBE32(rec + 12);
     const float* v = sShadow.pShadowVertexBuffer;
@@ -372,13 +372,10 @@ void QVShadow_Render(QVModel* model, const QVVector3& lightPos, float distance, 
 }
 
 void QVShadow_ApplyAlphaTint(unsigned char alpha, float size) {
-    const GXHostState* st = GXHostGetState();
-    Mtx44 old;
-    memcpy(old, st->projection, sizeof old);
-    const u32 oldType = st->projectionType;
+    const GPLoadedView saved = GPGetLoadedView();
     Mtx44 p;
     C_MTXOrtho(p, 0.0f, 100.0f, 0.0f, 100.0f, 0.0f, 1.0f);
-    GXSetProjection(p, GX_ORTHOGRAPHIC);
+    GPSetProjection(p, GX_ORTHOGRAPHIC);
     Mtx id;
     MTXIdentity(id);
     GXLoadPosMtxImm(id, GX_PNMTX1);
@@ -394,15 +391,15 @@ void QVShadow_ApplyAlphaTint(unsigned char alpha, float size) {
         GXTexCoord2f32(xs[i] / 100.0f, ys[i] / 100.0f);
     }
     GXEnd();
-    GXSetProjection(old, oldType);
+    GPSetProjection(saved.projection, saved.projectionType);
     GXSetCurrentMtx(GX_PNMTX0);
 }
 
 void QVShadow_EndScene(bool, bool, QVVector4*, unsigned int*, int) {
     if (sShadow.shadowsRendered <= 0) return;
     QVView_Push();
-    GXSetViewport(0.0f, 0.0f, (f32)kScreenWidth, (f32)kScreenHeight, 0.0f, 1.0f);
-    GXSetScissor(0, 0, kScreenWidth, kScreenHeight);
+    GPSetViewport(0.0f, 0.0f, (f32)kScreenWidth, (f32)kScreenHeight, 0.0f, 1.0f);
+    GPSetScissor(0, 0, kScreenWidth, kScreenHeight);
     VertexColourChannel();
     GXSetZMode(0, GX_ALWAYS, 0);
     GXSetClipMode(GX_CLIP_DISABLE);
@@ -444,7 +441,7 @@ void QVShadow_EndScene(bool, bool, QVVector4*, unsigned int*, int) {
         GXSetZMode(1, GX_ALWAYS, 0);
         Mtx44 p;
         C_MTXOrtho(p, 0.0f, (f32)(kScreenHeight - 1), 0.0f, (f32)(kScreenWidth - 1), 0.0f, 1.0f);
-        GXSetProjection(p, GX_ORTHOGRAPHIC);
+        GPSetProjection(p, GX_ORTHOGRAPHIC);
         Mtx id;
         MTXIdentity(id);
         GXLoadPosMtxImm(id, GX_PNMTX0);

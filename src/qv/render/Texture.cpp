@@ -357,13 +357,13 @@ void Texture::CaptureDrawBuffer() {
         // colour and alpha passed straight through.
         Mtx44 ortho;
         C_MTXOrtho(ortho, 0.0f, (f32)height, 0.0f, (f32)width, 0.0f, 1.0f);
-        GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+        GPSetProjection(ortho, GX_ORTHOGRAPHIC);
         Mtx identity;
         MTXIdentity(identity);
         GXLoadPosMtxImm(identity, GX_PNMTX0);
         GXSetCurrentMtx(GX_PNMTX0);
-        GXSetViewport((f32)x, (f32)y, (f32)width, (f32)height, 0.0f, 1.0f);
-        GXSetScissor((u32)x, (u32)y, (u32)width, (u32)height);
+        GPSetViewport((f32)x, (f32)y, (f32)width, (f32)height, 0.0f, 1.0f);
+        GPSetScissor((u32)x, (u32)y, (u32)width, (u32)height);
         GXSetCullMode(GX_CULL_NONE);
         GXSetZMode(0, GX_ALWAYS, 0);
         GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
@@ -394,8 +394,8 @@ void Texture::CaptureDrawBuffer() {
         GXSetTexCopyDst((u16)width, (u16)height, GX_TF_RGBA8, 0);
         GXCopyTex(image, 1);
         GXPixModeSync();
-        GXSetViewport(0.0f, 0.0f, (f32)W, (f32)H, 0.0f, 1.0f);
-        GXSetScissor(0, 0, W, H);
+        GPSetViewport(0.0f, 0.0f, (f32)W, (f32)H, 0.0f, 1.0f);
+        GPSetScissor(0, 0, W, H);
         GXSetPixelFmt((u32)gDisplay.eGXPixelFmt, GX_ZC_LINEAR);
         GXSetDither(gDisplay.bDither);
         QVMaterial_SetMaterial(nullptr);

@@ -9,7 +9,7 @@
 
 #include "MdlTool.h"
 #include "game/QVPhysics/QVPhysics.h"
-#include "platform/GX.h"
+#include "platform/GXHost.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
 #include "support/TestGround.h"

@@ -12,7 +12,7 @@
 #include "game/LoadLevel/LoadLevel.h"
 #include "gameplay/TZMusic.h"
 #include "gameplay/TZSound.h"
-#include "platform/GX.h"
+#include "platform/GXHost.h"
 #include "qv/sound/Sound.h"
 #include "support/game/TestErrorMessage.h"
 #include "support/game/TestScreenWipeFX.h"

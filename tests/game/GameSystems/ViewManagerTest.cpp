@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/GX.h"
+#include "platform/GXHost.h"
 #include "platform/SC.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVView.h"

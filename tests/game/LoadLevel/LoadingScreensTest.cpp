@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/LoadLevel/LoadLevel.h"
-#include "platform/GX.h"
+#include "platform/GXHost.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/math/Matrix.h"
 #include "qv/text/Translation.h"

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/GXHost.h"
 #include "platform/MEM.h"
 #include "platform/OS.h"
 #include "platform/SC.h"

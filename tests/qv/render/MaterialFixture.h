@@ -8,7 +8,7 @@
 
 #include "MinTool.h"
 #include "TexTool.h"
-#include "platform/GX.h"
+#include "platform/GXHost.h"
 #include "qv/DiscFixture.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVDefaults.h"

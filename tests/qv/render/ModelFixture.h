@@ -11,7 +11,7 @@
 
 #include "AnmTool.h"
 #include "MdlTool.h"
-#include "platform/GX.h"
+#include "platform/GXHost.h"
 #include "qv/file/QVArchive.h"
 #include "qv/render/Animation.h"
 #include "qv/render/GP.h"

@@ -11,7 +11,7 @@
 
 #include "MdlTool.h"
 #include "qv/render/ModelFixture.h"
-#include "platform/GX.h"
+#include "platform/GXHost.h"
 #include "qv/file/QVArchive.h"
 #include "qv/render/GP.h"
 #include "qv/render/MdlFormat.h"

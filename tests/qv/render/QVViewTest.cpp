@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/GXHost.h"
 #include "platform/SC.h"
 #include "qv/core/FrameGlobals.h"
 #include "support/MathTestUtil.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TexTool.h"
+#include "platform/GXHost.h"
 #include "platform/GXTexels.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVDefaults.h"

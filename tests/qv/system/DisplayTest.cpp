@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/GX.h"
+#include "platform/GXHost.h"
 #include "platform/SC.h"
 #include "platform/VI.h"
 #include "qv/core/QVDefaults.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/GX.h"
+#include "platform/GXHost.h"
 #include "platform/Host.h"
 #include "platform/MEM.h"
 #include "platform/OS.h"

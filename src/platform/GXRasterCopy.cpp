@@ -1,0 +1,176 @@
+// The rasteriser's copies: the embedded frame buffer into textures and into
+// the display's YCbCr 4:2:2 frame buffer, the clears that go with them.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/GXRasterInternal.h"
+#include "platform/VI.h"
+
+using namespace raster;
+
+namespace {
+
+struct Rect {
+    u32 x, y, w, h;
+};
+
+// The part of a copy rectangle inside the frame buffer.
+Rect ClipRect(const u16 r[4]) {
+    Rect o;
+    o.x = std::min<u32>(r[0], GX_EFB_WIDTH);
+    o.y = std::min<u32>(r[1], GX_EFB_HEIGHT);
+    o.w = std::min<u32>(r[2], GX_EFB_WIDTH - o.x);
+    o.h = std::min<u32>(r[3], GX_EFB_HEIGHT - o.y);
+    return o;
+}
+
+// A pixel as a copy reads it: formats without alpha read alpha 255.
+inline void ReadPixel(const GXHostState& s, u32 x, u32 y, int c[4]) {
+    Unpack(R().colour[(size_t)y * GX_EFB_WIDTH + x], c);
+    if (!HasAlpha(s.pixelFmt)) c[3] = 255;
+}
+
+// n words of v from p, 32 bytes at a time where the processor has AVX2 and
+// 16 otherwise (the compiler leaves the plain loop a word at a time).
+void FillWords(u32* p, size_t n, u32 v) {
+    if (HaveAvx2()) return FillWords8(p, n, v);
+    const __m128i w = _mm_set1_epi32((int)v);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128((__m128i*)(p + i), w);
+    for (; i < n; i++) p[i] = v;
+}
+
+// A copy's clear: colour, alpha and depth under the update masks.
+void ClearRect(const GXHostState& s, const u16 rect[4]) {
+    Rect r = ClipRect(rect);
+    RasterModule& m = R();
+    int cc[4] = {s.copyClearColor.r, s.copyClearColor.g, s.copyClearColor.b, s.copyClearColor.a};
+    u32 clear = Quantise(s.pixelFmt, cc);
+    u32 mask = 0;
+    if (s.colorUpdate) mask |= 0x00FFFFFFu;
+    if (s.alphaUpdate && HasAlpha(s.pixelFmt)) mask |= 0xFF000000u;
+    bool depth = s.zUpdate != 0;
+    u32 z = s.copyClearZ & 0xFFFFFFu;
+    for (u32 y = r.y; y < r.y + r.h; y++) {
+        u32* row = &m.colour[(size_t)y * GX_EFB_WIDTH + r.x];
+        u32* zrow = &m.depth[(size_t)y * GX_EFB_WIDTH + r.x];
+        if (mask == 0xFFFFFFFFu) FillWords(row, r.w, clear);
+        else if (mask)
+            for (u32 x = 0; x < r.w; x++) row[x] = (row[x] & ~mask) | (clear & mask);
+        if (depth) FillWords(zrow, r.w, z);
+    }
+}
+
+inline u8 ClampByte(int v) { return (u8)(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+}  // namespace
+
+void GXHostRgbaPairToYuv(const u8* p0, const u8* p1, u8 out[4]) {
+    auto luma = [](const u8* p) { return ClampByte((66 * p[0] + 129 * p[1] + 25 * p[2] + 128 + 4096) >> 8); };
+    int r = (p0[0] + p1[0] + 1) / 2, g = (p0[1] + p1[1] + 1) / 2, b = (p0[2] + p1[2] + 1) / 2;
+    out[0] = luma(p0);
+    out[1] = ClampByte(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
+    out[2] = luma(p1);
+    out[3] = ClampByte(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
+}
+
+void GXHostYuvToRgba(const u8* yuv, u32 width, u32 height, u32 strideBytes, u8* rgba) {
+    for (u32 y = 0; y < height; y++) {
+        const u8* row = yuv + (size_t)y * strideBytes;
+        for (u32 x = 0; x < width; x++) {
+            const u8* word = row + (size_t)(x & ~1u) * 2;
+            int Y = (int)word[(x & 1u) ? 2 : 0] - 16, cb = (int)word[1] - 128, cr = (int)word[3] - 128;
+            u8* o = rgba + ((size_t)y * width + x) * 4;
+            o[0] = ClampByte((298 * Y + 409 * cr + 128) >> 8);
+            o[1] = ClampByte((298 * Y - 100 * cb - 208 * cr + 128) >> 8);
+            o[2] = ClampByte((298 * Y + 516 * cb + 128) >> 8);
+            o[3] = 255;
+        }
+    }
+}
+
+void GXRaster_CopyDisp(const GXHostState& s, void* dest, u8 clear) {
+    if (dest) {
+        Rect r = ClipRect(s.dispCopySrc);
+        u32 dstWidth = s.dispCopyDst[0] ? s.dispCopyDst[0] : r.w;
+        u32 lines = r.h ? GXGetNumXfbLines((u16)r.h, s.dispCopyYScale) : 0;
+        // A copy into the display's own buffer stops at its end.
+        u8* out = (u8*)dest;
+        size_t limit = (size_t)-1;
+        if (dest == VIGetCurrentFrameBuffer() && VIHostFrameBufferSize()) limit = VIHostFrameBufferSize();
+        u32 width = std::min(r.w, dstWidth) & ~1u;
+        // Vertical filter: taps 0-1 weigh the line above, 2-4 the line, 5-6 the
+        // line below; 64 is unity. Off, the line is copied as it is.
+        int wAbove = 0, wMid = 64, wBelow = 0;
+        if (s.copyVFilterOn) {
+            wAbove = s.copyVFilter[0] + s.copyVFilter[1];
+            wMid = s.copyVFilter[2] + s.copyVFilter[3] + s.copyVFilter[4];
+            wBelow = s.copyVFilter[5] + s.copyVFilter[6];
+        }
+        const u32* efb = R().colour.data();
+        std::vector<u8> line((size_t)width * 4);
+        for (u32 oy = 0; oy < lines; oy++) {
+            size_t rowAt = (size_t)oy * dstWidth * 2;
+            if (rowAt + (size_t)width * 2 > limit) break;
+            u32 sy = r.y + (u32)(((u64)oy * r.h) / lines);
+            u32 above = sy > r.y ? sy - 1 : sy, below = sy + 1 < r.y + r.h ? sy + 1 : sy;
+            const u32* ra = efb + (size_t)above * GX_EFB_WIDTH + r.x;
+            const u32* rm = efb + (size_t)sy * GX_EFB_WIDTH + r.x;
+            const u32* rb = efb + (size_t)below * GX_EFB_WIDTH + r.x;
+            for (u32 x = 0; x < width; x++) {
+                u32 a = ra[x], m = rm[x], b = rb[x];
+                for (int i = 0; i < 3; i++) {
+                    int sh = 8 * i;
+                    int v = (int)(a >> sh & 255) * wAbove + (int)(m >> sh & 255) * wMid + (int)(b >> sh & 255) * wBelow;
+                    line[x * 4 + i] = ClampByte((v + 32) >> 6);
+                }
+                line[x * 4 + 3] = 255;
+            }
+            for (u32 x = 0; x < width; x += 2) GXHostRgbaPairToYuv(&line[x * 4], &line[x * 4 + 4], out + rowAt + x * 2);
+        }
+    }
+    if (clear) ClearRect(s, s.dispCopySrc);
+}
+
+void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear) {
+    if (dest) {
+        Rect r = ClipRect(s.texCopySrc);
+        if (r.w && r.h) {
+            std::vector<u8> rgba((size_t)r.w * r.h * 4);
+            std::vector<u32> depth((size_t)r.w * r.h);
+            const RasterModule& m = R();
+            for (u32 y = 0; y < r.h; y++)
+                for (u32 x = 0; x < r.w; x++) {
+                    int c[4];
+                    ReadPixel(s, r.x + x, r.y + y, c);
+                    for (int i = 0; i < 4; i++) rgba[((size_t)y * r.w + x) * 4 + i] = (u8)c[i];
+                    depth[(size_t)y * r.w + x] = m.depth[(size_t)(r.y + y) * GX_EFB_WIDTH + r.x + x];
+                }
+            u32 w = r.w, h = r.h;
+            if (s.texCopyMipmap) {
+                // The half-size box filter: colour by the texel module's, depth
+                // the same way (the rounded mean of each 2 by 2 block).
+                u32 hw = std::max(1u, w / 2), hh = std::max(1u, h / 2);
+                std::vector<u8> halfRgba((size_t)hw * hh * 4);
+                GXTexels_BoxHalve(rgba.data(), (u16)w, (u16)h, halfRgba.data());
+                std::vector<u32> halfDepth((size_t)hw * hh);
+                for (u32 y = 0; y < hh; y++)
+                    for (u32 x = 0; x < hw; x++) {
+                        u32 x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                        u32 y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                        u64 sum = (u64)depth[(size_t)y0 * w + x0] + depth[(size_t)y0 * w + x1] +
+                                  depth[(size_t)y1 * w + x0] + depth[(size_t)y1 * w + x1];
+                        halfDepth[(size_t)y * hw + x] = (u32)((sum + 2) / 4);
+                    }
+                rgba.swap(halfRgba);
+                depth.swap(halfDepth);
+                w = hw;
+                h = hh;
+            }
+            GXTexels_Encode(rgba.data(), depth.data(), (u16)w, (u16)h, s.texCopyFmt, (u8*)dest);
+        }
+        // The image under any decoded texture there has changed.
+        GXRaster_ForgetTextures(dest);
+    }
+    if (clear) ClearRect(s, s.texCopySrc);
+}

@@ -1,0 +1,245 @@
+#pragma once
+// What the rasteriser's stages share (GXRaster*.cpp): the module's state, the
+// vertex records that pass from one stage to the next, the per-draw set-up
+// and the small pixel helpers. The stages:
+//   GXRaster.cpp          the module, a draw's set-up and its vertices
+//                         through the stages, host controls
+//   GXRasterVertex.cpp    transform, lighting, texture coordinates,
+//                         clipping, the viewport
+//   GXRasterTriangle.cpp  culling, lines and points as quads, triangle
+//                         set-up (edges and the values' planes)
+//   GXRasterPixels.cpp    the general path's pixels: texturing, the
+//                         texture environment, alpha test, depth, fog and
+//                         blending
+//   GXRasterSpan*.cpp     the fast spans (GXRasterSpan.h)
+//   GXRasterCopy.cpp      copies, clears and the display's YCbCr
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "platform/GXRasterSpan.h"
+#include "platform/GXTexels.h"
+
+namespace raster {
+
+struct TexKey {
+    const void* image;
+    u32 format, width, height, levels;
+    const void* tlut;
+    u32 tlutFormat, tlutEntries;
+    bool operator<(const TexKey& o) const {
+        return std::tie(image, format, width, height, levels, tlut, tlutFormat, tlutEntries) <
+               std::tie(o.image, o.format, o.width, o.height, o.levels, o.tlut, o.tlutFormat, o.tlutEntries);
+    }
+};
+
+struct CachedTex {
+    GXTexels texels;
+    bool ok = false;
+    // The base level with its first column again after its last, made when
+    // the fast path first samples it with repeat: a texel and its right-hand
+    // neighbour are then one 8-byte read.
+    std::vector<u32> repeatRows;
+};
+
+// A vertex after transform and lighting: clip-space position, the two colour
+// channels (0..255) and the generated texture coordinates (s, t, q).
+struct RVert {
+    f32 clip[4];
+    f32 colour[2][4];
+    f32 tex[GX_MAX_TEXCOORD][3];
+};
+
+// Interpolated values, each divided by w (screen-affine): colours, texture
+// coordinates; plus 1/w and depth.
+enum { kMaxVary = 8 + 3 * GX_MAX_TEXCOORD };
+
+// A vertex on the screen: position, depth, 1/w and the values above.
+struct ScreenVert {
+    f32 x, y, z, invW;
+    f32 vary[kMaxVary];
+};
+
+struct RasterModule {
+    bool on = true;
+    int lanes = 16;  // widest fast path allowed: 0, 4, 8 or 16
+    std::vector<u32> colour;  // RGBA8, r in the low byte
+    std::vector<u32> depth;   // 24-bit
+    std::map<TexKey, CachedTex> textures;
+    // The current draw's distinct vertices transformed, and on the screen;
+    // each of its vertices' slot among them.
+    std::vector<RVert> verts;
+    std::vector<ScreenVert> screen;
+    std::vector<u32> slot;
+    std::vector<u8> outcode;  // the clip planes each distinct vertex is outside of
+    std::vector<u32> firstSeen;  // the draw's vertex hash table
+};
+
+// The module's state; the frame buffer is made on first use.
+RasterModule& R();
+
+inline u32 Pack(const int c[4]) { return (u32)c[0] | (u32)c[1] << 8 | (u32)c[2] << 16 | (u32)c[3] << 24; }
+inline void Unpack(u32 v, int c[4]) {
+    c[0] = (int)(v & 255);
+    c[1] = (int)(v >> 8 & 255);
+    c[2] = (int)(v >> 16 & 255);
+    c[3] = (int)(v >> 24);
+}
+inline int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+// (NaN reads as 0.)
+inline int Clamp255f(f32 v) { return (int)(std::min(255.0f, std::max(0.0f, v)) + 0.5f); }
+inline u32 DepthFrom(f32 z) { return !(z > 0.0f) ? 0u : z >= 16777215.0f ? 0xFFFFFFu : (u32)z; }
+
+// What the pixel format keeps of a colour: RGBA6 six bits a channel, RGB565
+// five, six and five with no alpha, RGB8 no alpha.
+inline u32 Quantise(u32 pixelFmt, const int c[4]) {
+    u32 p = Pack(c);
+    switch (pixelFmt) {
+        case GX_PF_RGBA6_Z24:
+            // Each byte's top six bits, widened again by repeating its top two.
+            return (p & 0xFCFCFCFCu) | (p >> 6 & 0x03030303u);
+        case GX_PF_RGB565_Z16: {
+            u32 rb = (p & 0x00F800F8u) | (p >> 5 & 0x00070007u);
+            u32 g = (p & 0x0000FC00u) | (p >> 6 & 0x00000300u);
+            return rb | g | 0xFF000000u;
+        }
+        default:
+            return p | 0xFF000000u;
+    }
+}
+
+inline bool HasAlpha(u32 pixelFmt) { return pixelFmt == GX_PF_RGBA6_Z24; }
+
+inline bool Compare(u32 func, u32 a, u32 b) {
+    switch (func) {
+        case GX_NEVER:
+            return false;
+        case GX_LESS:
+            return a < b;
+        case GX_EQUAL:
+            return a == b;
+        case GX_LEQUAL:
+            return a <= b;
+        case GX_GREATER:
+            return a > b;
+        case GX_NEQUAL:
+            return a != b;
+        case GX_GEQUAL:
+            return a >= b;
+        default:
+            return true;
+    }
+}
+
+// Whether the processor has the eight- and sixteen-lane spans' instructions.
+bool HaveAvx2();
+bool HaveAvx512();
+
+// ---- vertices (GXRasterVertex.cpp) -----------------------------------------------
+
+void TransformVertex(const GXHostState& s, const GXHostVertex& v, RVert* out);
+
+// Signed distance of a clip-space point to one plane (inside when >= 0):
+// near, far, then a guard band of four times the view in x and y that keeps
+// the fixed-point edge functions in range.
+inline f32 PlaneDistance(int plane, const f32 c[4]) {
+    switch (plane) {
+        case 0:
+            return c[2] + c[3];
+        case 1:
+            return -c[2];
+        case 2:
+            return c[0] + 4.0f * c[3];
+        case 3:
+            return 4.0f * c[3] - c[0];
+        case 4:
+            return c[1] + 4.0f * c[3];
+        case 5:
+            return 4.0f * c[3] - c[1];
+        default:
+            return c[3] - 1e-6f;  // in front of the eye
+    }
+}
+
+// The planes a clip-space point is outside of, one bit each.
+inline u32 Outcode(const f32 c[4]) {
+    u32 code = 0;
+    for (int plane = 0; plane < 7; plane++)
+        if (!(PlaneDistance(plane, c) >= 0.0f)) code |= 1u << plane;
+    return code;
+}
+
+// Clips a polygon in place; returns its new vertex count (at most 16).
+int ClipPolygon(RVert* poly, int n, bool clipDepth);
+
+// ---- a draw's set-up (GXRaster.cpp) ----------------------------------------------------
+
+struct TexUnit {
+    const GXTexels* tex = nullptr;
+    CachedTex* cache = nullptr;
+    bool needLod = false;
+    f32 width = 1, height = 1;
+};
+
+// What one texture-environment stage reads, worked out once per draw.
+struct StagePlan {
+    int konst[4];
+    u8 texSwap[4], rasSwap[4];
+    int rasCh;  // colour channel, -1 for none
+    int map;    // texture map, -1 for none
+};
+
+struct DrawSetup {
+    const GXHostState* s;
+    StagePlan plan[GX_MAX_TEVSTAGE];
+    int regInit[4][4];
+    int numVary;
+    int numColVary;  // 4 per colour channel in use; texture coordinates follow
+    int numStages;
+    int numTex;
+    TexUnit units[GX_MAX_TEXMAP];
+    int scissor[4];  // x0, y0, x1, y1 (exclusive)
+    bool fogOn;
+    u32 pixelFmt;
+    bool earlyZ;
+    // The common one-stage set-ups (vertex colour, or texture times vertex
+    // colour, written as they are) take a path of their own.
+    enum { kGeneric, kPassColour, kModulate } fast;
+    const GXTexels* fastTex;  // kModulate: a texture of one level
+    CachedTex* fastCache;
+    FastSpanSetup span;
+    FastTriangleFn spanFn[2];  // for varying and for flat w
+};
+
+// Turns a clip-space vertex into a screen vertex.
+void ToScreen(const DrawSetup& d, const RVert& v, ScreenVert* o);
+
+// ---- triangles (GXRasterTriangle.cpp) ----------------------------------------------
+
+// A draw's vertices: each distinct one transformed once (into v, and onto
+// the screen into sv), and for each vertex of the draw its slot.
+struct DrawVerts {
+    const RVert* v;
+    const ScreenVert* sv;
+    const u32* slot;
+    const u8* outcode;  // of each distinct vertex
+};
+
+// Culls, clips and rasterises one triangle of clip-space vertices.
+void Triangle(const DrawSetup& d, const DrawVerts& dv, size_t ia, size_t ib, size_t ic);
+// Lines and points become screen-aligned quads of their width (sixths of a pixel).
+void Line(const DrawSetup& d, const RVert& a, const RVert& b);
+void Point(const DrawSetup& d, const RVert& a);
+
+// ---- pixels (GXRasterPixels.cpp) -----------------------------------------------------
+
+// What each texture-environment stage reads, worked out once per draw.
+void PlanStages(const GXHostState& s, DrawSetup* d);
+// The general path's pixels of one triangle, rows y0..y1 within columns
+// x0..x1: the interpolated values' planes (value = base + dx x + dy y at
+// pixel centres; depth, 1/w, then d.numVary values) through texturing, the
+// texture environment and the pixel tests into the frame buffer.
+void GeneralPixels(const DrawSetup& d, const Edge e[3], int x0, int x1, int y0, int y1, const f32* base,
+                   const f32* ddx, const f32* ddy);
+
+}  // namespace raster

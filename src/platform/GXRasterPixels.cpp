@@ -1,0 +1,475 @@
+// The rasteriser's pixels on the general path: texture sampling, the
+// texture environment (the combiner), alpha test, depth, fog, blending or
+// logic ops and the update masks.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/GXRasterInternal.h"
+
+namespace raster {
+namespace {
+
+int KonstValue(u32 sel, const GXColor k[4], int channel, bool alpha) {
+    static const int kFractions[8] = {255, 223, 191, 159, 128, 96, 64, 32};
+    if (sel < 8) return kFractions[sel];
+    if (!alpha && sel >= 0x0C && sel <= 0x0F) {
+        const GXColor& c = k[sel - 0x0C];
+        const int v[4] = {c.r, c.g, c.b, c.a};
+        return v[channel];
+    }
+    if (sel >= 0x10 && sel <= 0x1F) {
+        const GXColor& c = k[(sel - 0x10) & 3];
+        const int v[4] = {c.r, c.g, c.b, c.a};
+        return v[(sel - 0x10) >> 2];
+    }
+    return 255;
+}
+
+inline int TevLerp(int a, int b, int c) {
+    a &= 255;
+    b &= 255;
+    c &= 255;
+    int cc = c + (c >> 7);
+    return (a * (256 - cc) + b * cc) >> 8;
+}
+
+inline int TevScale(int v, u32 bias, u32 scale) {
+    if (bias == GX_TB_ADDHALF) v += 128;
+    else if (bias == GX_TB_SUBHALF) v -= 128;
+    switch (scale) {
+        case GX_CS_SCALE_2:
+            return v * 2;
+        case GX_CS_SCALE_4:
+            return v * 4;
+        case GX_CS_DIVIDE_2:
+            return v / 2;
+        default:
+            return v;
+    }
+}
+
+inline int TevClamp(int v, u8 clamp) {
+    if (clamp) return Clamp255(v);
+    return v < -1024 ? -1024 : v > 1023 ? 1023 : v;
+}
+
+// Comparison ops add c where a compares with b (ignoring bias and scale).
+bool TevCompare(u32 op, const int a[4], const int b[4], int channel, bool* perChannel) {
+    *perChannel = false;
+    auto v16 = [](const int x[4]) { return (x[1] & 255) << 8 | (x[0] & 255); };
+    auto v24 = [](const int x[4]) { return (x[2] & 255) << 16 | (x[1] & 255) << 8 | (x[0] & 255); };
+    switch (op) {
+        case GX_TEV_COMP_R8_GT:
+            return (a[0] & 255) > (b[0] & 255);
+        case GX_TEV_COMP_R8_EQ:
+            return (a[0] & 255) == (b[0] & 255);
+        case GX_TEV_COMP_GR16_GT:
+            return v16(a) > v16(b);
+        case GX_TEV_COMP_GR16_EQ:
+            return v16(a) == v16(b);
+        case GX_TEV_COMP_BGR24_GT:
+            return v24(a) > v24(b);
+        case GX_TEV_COMP_BGR24_EQ:
+            return v24(a) == v24(b);
+        case GX_TEV_COMP_RGB8_GT:
+            *perChannel = true;
+            return (a[channel] & 255) > (b[channel] & 255);
+        default:
+            *perChannel = true;
+            return (a[channel] & 255) == (b[channel] & 255);
+    }
+}
+
+// The texture environment for one pixel: ras[2][4] the channel colours,
+// tex[map] the sampled texels. Writes the final colour (0..255).
+void RunTev(const DrawSetup& d, const int ras[2][4], const u8 tex[GX_MAX_TEXMAP][4], int out[4]) {
+    const GXHostState& s = *d.s;
+    int reg[4][4];
+    memcpy(reg, d.regInit, sizeof reg);
+    static const int kZero[4] = {0, 0, 0, 0};
+    for (int st = 0; st < d.numStages; st++) {
+        const GXHostTevStage& t = s.tev[st];
+        const StagePlan& plan = d.plan[st];
+        int texc[4] = {255, 255, 255, 255};
+        if (plan.map >= 0)
+            for (int i = 0; i < 4; i++) texc[i] = tex[plan.map][plan.texSwap[i]];
+        int rasc[4] = {0, 0, 0, 0};
+        if (plan.rasCh >= 0)
+            for (int i = 0; i < 4; i++) rasc[i] = ras[plan.rasCh][plan.rasSwap[i]];
+        const int* konst = plan.konst;
+
+        // Colour inputs.
+        int in[4][4];
+        for (int k = 0; k < 4; k++) {
+            u32 sel = t.colorIn[k];
+            const int* src = kZero;
+            int tmp[4];
+            switch (sel) {
+                case GX_CC_CPREV:
+                case GX_CC_C0:
+                case GX_CC_C1:
+                case GX_CC_C2:
+                    src = reg[sel / 2];
+                    break;
+                case GX_CC_APREV:
+                case GX_CC_A0:
+                case GX_CC_A1:
+                case GX_CC_A2:
+                    tmp[0] = tmp[1] = tmp[2] = reg[sel / 2][3];
+                    src = tmp;
+                    break;
+                case GX_CC_TEXC:
+                    src = texc;
+                    break;
+                case GX_CC_TEXA:
+                    tmp[0] = tmp[1] = tmp[2] = texc[3];
+                    src = tmp;
+                    break;
+                case GX_CC_RASC:
+                    src = rasc;
+                    break;
+                case GX_CC_RASA:
+                    tmp[0] = tmp[1] = tmp[2] = rasc[3];
+                    src = tmp;
+                    break;
+                case GX_CC_ONE:
+                    tmp[0] = tmp[1] = tmp[2] = 255;
+                    src = tmp;
+                    break;
+                case GX_CC_HALF:
+                    tmp[0] = tmp[1] = tmp[2] = 128;
+                    src = tmp;
+                    break;
+                case GX_CC_KONST:
+                    src = konst;
+                    break;
+                default:
+                    break;
+            }
+            for (int i = 0; i < 3; i++) in[k][i] = src[i];
+        }
+        // Alpha inputs.
+        for (int k = 0; k < 4; k++) {
+            u32 sel = t.alphaIn[k];
+            int v = 0;
+            switch (sel) {
+                case GX_CA_APREV:
+                case GX_CA_A0:
+                case GX_CA_A1:
+                case GX_CA_A2:
+                    v = reg[sel][3];
+                    break;
+                case GX_CA_TEXA:
+                    v = texc[3];
+                    break;
+                case GX_CA_RASA:
+                    v = rasc[3];
+                    break;
+                case GX_CA_KONST:
+                    v = konst[3];
+                    break;
+                default:
+                    break;
+            }
+            in[k][3] = v;
+        }
+        int result[4];
+        for (int i = 0; i < 3; i++) {
+            int v;
+            if (t.colorOp <= GX_TEV_SUB) {
+                int l = TevLerp(in[0][i], in[1][i], in[2][i]);
+                v = in[3][i] + (t.colorOp == GX_TEV_SUB ? -l : l);
+                v = TevScale(v, t.colorBias, t.colorScale);
+            } else {
+                bool perChannel;
+                bool hit = TevCompare(t.colorOp, in[0], in[1], i, &perChannel);
+                v = in[3][i] + (hit ? (in[2][i] & 255) : 0);
+            }
+            result[i] = TevClamp(v, t.colorClamp);
+        }
+        {
+            int v;
+            if (t.alphaOp <= GX_TEV_SUB) {
+                int l = TevLerp(in[0][3], in[1][3], in[2][3]);
+                v = in[3][3] + (t.alphaOp == GX_TEV_SUB ? -l : l);
+                v = TevScale(v, t.alphaBias, t.alphaScale);
+            } else {
+                bool perChannel;
+                // The packed comparisons read the colour inputs' channels.
+                bool hit = TevCompare(t.alphaOp, in[0], in[1], 3, &perChannel);
+                v = in[3][3] + (hit ? (in[2][3] & 255) : 0);
+            }
+            result[3] = TevClamp(v, t.alphaClamp);
+        }
+        u32 cr = t.colorOutReg & 3, ar = t.alphaOutReg & 3;
+        for (int i = 0; i < 3; i++) reg[cr][i] = result[i];
+        reg[ar][3] = result[3];
+        if (st == d.numStages - 1) {
+            for (int i = 0; i < 3; i++) out[i] = Clamp255(reg[cr][i]);
+            out[3] = Clamp255(reg[ar][3]);
+        }
+    }
+}
+
+bool AlphaTest(const GXHostState& s, int a) {
+    if (s.alphaComp0 == GX_ALWAYS && s.alphaComp1 == GX_ALWAYS && s.alphaOp == GX_AOP_AND) return true;
+    bool r0 = Compare(s.alphaComp0, (u32)a, s.alphaRef0);
+    bool r1 = Compare(s.alphaComp1, (u32)a, s.alphaRef1);
+    switch (s.alphaOp) {
+        case GX_AOP_AND:
+            return r0 && r1;
+        case GX_AOP_OR:
+            return r0 || r1;
+        case GX_AOP_XOR:
+            return r0 != r1;
+        default:
+            return r0 == r1;
+    }
+}
+
+inline int BlendFactor(u32 f, bool isSrc, const int src[4], const int dst[4], int channel) {
+    switch (f) {
+        case GX_BL_ZERO:
+            return 0;
+        case GX_BL_ONE:
+            return 255;
+        case 2:  // the other side's colour
+            return isSrc ? dst[channel] : src[channel];
+        case 3:
+            return 255 - (isSrc ? dst[channel] : src[channel]);
+        case GX_BL_SRCALPHA:
+            return src[3];
+        case GX_BL_INVSRCALPHA:
+            return 255 - src[3];
+        case GX_BL_DSTALPHA:
+            return dst[3];
+        default:
+            return 255 - dst[3];
+    }
+}
+
+inline u32 LogicOp(u32 op, u32 s, u32 d) {
+    switch (op) {
+        case GX_LO_CLEAR:
+            return 0;
+        case GX_LO_AND:
+            return s & d;
+        case GX_LO_REVAND:
+            return s & ~d;
+        case GX_LO_COPY:
+            return s;
+        case GX_LO_INVAND:
+            return ~s & d;
+        case GX_LO_NOOP:
+            return d;
+        case GX_LO_XOR:
+            return s ^ d;
+        case GX_LO_OR:
+            return s | d;
+        case GX_LO_NOR:
+            return ~(s | d);
+        case GX_LO_EQUIV:
+            return ~(s ^ d);
+        case GX_LO_INV:
+            return ~d;
+        case GX_LO_REVOR:
+            return s | ~d;
+        case GX_LO_INVCOPY:
+            return ~s;
+        case GX_LO_INVOR:
+            return ~s | d;
+        case GX_LO_NAND:
+            return ~(s & d);
+        default:
+            return 0xFFFFFFFFu;
+    }
+}
+
+f32 FogFactor(const GXHostState& s, f32 eyeZ) {
+    f32 range = s.fogEnd - s.fogStart;
+    f32 x = range != 0.0f ? (eyeZ - s.fogStart) / range : (eyeZ >= s.fogEnd ? 1.0f : 0.0f);
+    x = std::min(1.0f, std::max(0.0f, x));
+    switch (s.fogType & 7) {
+        case 4:  // exponential
+            return 1.0f - std::exp2(-8.0f * x);
+        case 5:
+            return 1.0f - std::exp2(-8.0f * x * x);
+        case 6:  // reverse exponential
+            return std::exp2(-8.0f * (1.0f - x));
+        case 7:
+            return std::exp2(-8.0f * (1.0f - x) * (1.0f - x));
+        default:
+            return x;
+    }
+}
+
+// Blends, masks and writes one pixel whose colour passed every test.
+inline void WritePixel(const DrawSetup& d, u32* pixel, int c[4]) {
+    const GXHostState& s = *d.s;
+    u32 stored = *pixel;
+    int dst[4];
+    Unpack(stored, dst);
+    if (!HasAlpha(d.pixelFmt)) dst[3] = 255;
+    int out[4] = {c[0], c[1], c[2], c[3]};
+    switch (s.blendMode) {
+        case GX_BM_BLEND:
+            for (int i = 0; i < 4; i++) {
+                int sf = BlendFactor(s.blendSrc, true, c, dst, i);
+                int df = BlendFactor(s.blendDst, false, c, dst, i);
+                out[i] = Clamp255((c[i] * sf + dst[i] * df + 127) / 255);
+            }
+            break;
+        case GX_BM_SUBTRACT:
+            for (int i = 0; i < 4; i++) out[i] = Clamp255(dst[i] - c[i]);
+            break;
+        case GX_BM_LOGIC:
+            for (int i = 0; i < 4; i++) out[i] = (int)(LogicOp(s.blendLogic, (u32)c[i], (u32)dst[i]) & 255);
+            break;
+        default:
+            break;
+    }
+    if (s.dstAlphaOn) out[3] = s.dstAlpha;
+    int keep[4];
+    Unpack(stored, keep);
+    if (!s.colorUpdate)
+        for (int i = 0; i < 3; i++) out[i] = keep[i];
+    if (!s.alphaUpdate || !HasAlpha(d.pixelFmt)) out[3] = keep[3];
+    u32 alphaKept = (u32)keep[3];
+    u32 packed = Quantise(d.pixelFmt, out);
+    if (!HasAlpha(d.pixelFmt)) packed = (packed & 0x00FFFFFFu) | alphaKept << 24;
+    *pixel = packed;
+}
+
+}  // namespace
+
+void PlanStages(const GXHostState& s, DrawSetup* d) {
+    for (int r = 0; r < 4; r++) {
+        d->regInit[r][0] = s.tevReg[r].r;
+        d->regInit[r][1] = s.tevReg[r].g;
+        d->regInit[r][2] = s.tevReg[r].b;
+        d->regInit[r][3] = s.tevReg[r].a;
+    }
+    for (int st = 0; st < d->numStages; st++) {
+        const GXHostTevStage& t = s.tev[st];
+        StagePlan& p = d->plan[st];
+        for (int i = 0; i < 3; i++) p.konst[i] = KonstValue(t.kColorSel, s.tevKColor, i, false);
+        p.konst[3] = KonstValue(t.kAlphaSel, s.tevKColor, 3, true);
+        for (int i = 0; i < 4; i++) {
+            p.texSwap[i] = (u8)(s.swapTable[t.texSwap & 3][i] & 3);
+            p.rasSwap[i] = (u8)(s.swapTable[t.rasSwap & 3][i] & 3);
+        }
+        p.map = (t.map < GX_MAX_TEXMAP && t.coord < GX_MAX_TEXCOORD) ? (int)t.map : -1;
+        switch (t.colorChan) {
+            case GX_COLOR0A0:
+            case GX_COLOR0:
+            case GX_ALPHA0:
+                p.rasCh = 0;
+                break;
+            case GX_COLOR1A1:
+            case GX_COLOR1:
+            case GX_ALPHA1:
+                p.rasCh = 1;
+                break;
+            default:
+                p.rasCh = -1;
+                break;
+        }
+    }
+}
+
+void GeneralPixels(const DrawSetup& d, const Edge e[3], int x0, int x1, int y0, int y1, const f32* base,
+                   const f32* ddx, const f32* ddy) {
+    const GXHostState& s = *d.s;
+    const int nv = d.numVary;
+    RasterModule& r = R();
+    u32* colourBuf = r.colour.data();
+    u32* depthBuf = r.depth.data();
+    const bool zTest = s.zCompare != 0;
+    const bool zWrite = zTest && s.zUpdate;
+    const int nCol = d.numColVary;
+    u8 texels[GX_MAX_TEXMAP][4];
+    memset(texels, 255, sizeof texels);
+
+    for (int y = y0; y <= y1; y++) {
+        int xs, xe;
+        RowRun(e, x0, x1, y, &xs, &xe);
+        if (xs > xe) continue;
+        // Each value along the row: row + dx x (the fast paths work the same sums).
+        const f32 fy = (f32)y + 0.5f;
+        f32 row[kMaxVary + 2];
+        for (int k = 0; k < nv + 2; k++) row[k] = base[k] + ddy[k] * fy;
+        for (int x = xs; x <= xe; x++) {
+            const f32 fx = (f32)x + 0.5f;
+            size_t at = (size_t)y * GX_EFB_WIDTH + (size_t)x;
+            f32 zf = row[0] + ddx[0] * fx;
+            u32 z = DepthFrom(zf);
+            if (d.earlyZ && zTest) {
+                // Compared before texturing, depth is written whatever the
+                // alpha test says later.
+                if (!Compare(s.zFunc, z, depthBuf[at])) continue;
+                if (zWrite) depthBuf[at] = z;
+            }
+            f32 invW = row[1] + ddx[1] * fx;
+            f32 w = invW != 0.0f ? 1.0f / invW : 0.0f;
+            int ras[2][4] = {};
+            for (int k = 0; k < nCol; k++) {
+                f32 v = (row[k + 2] + ddx[k + 2] * fx) * w;
+                ras[k >> 2][k & 3] = Clamp255f(v);
+            }
+            // Texture samples for each stage's map and coordinate.
+            for (int st = 0; st < d.numStages; st++) {
+                const GXHostTevStage& t = s.tev[st];
+                if (t.map >= GX_MAX_TEXMAP || t.coord >= (u32)d.numTex) continue;
+                const TexUnit& u = d.units[t.map];
+                if (!u.tex) continue;
+                int slot = 2 + nCol + 3 * (int)t.coord;
+                f32 sw = row[slot] + ddx[slot] * fx;
+                f32 tw = row[slot + 1] + ddx[slot + 1] * fx;
+                f32 qw = row[slot + 2] + ddx[slot + 2] * fx;
+                f32 q = qw != 0.0f ? 1.0f / qw : 0.0f;
+                f32 ss = sw * q, tt = tw * q;
+                // A coordinate scaled by hand counts in the sizes it names
+                // instead of the texture's.
+                const GXHostTexGen& g = s.texGen[t.coord];
+                const f32 texelsS = g.scaleManually ? (f32)g.scaleS : u.width;
+                const f32 texelsT = g.scaleManually ? (f32)g.scaleT : u.height;
+                f32 lod = 0.0f;
+                if (u.needLod) {
+                    // Derivatives of s/q and t/q along x and y, in texels.
+                    f32 dsx = (ddx[slot] - ss * ddx[slot + 2]) * q * texelsS;
+                    f32 dtx = (ddx[slot + 1] - tt * ddx[slot + 2]) * q * texelsT;
+                    f32 dsy = (ddy[slot] - ss * ddy[slot + 2]) * q * texelsS;
+                    f32 dty = (ddy[slot + 1] - tt * ddy[slot + 2]) * q * texelsT;
+                    f32 rho = std::max(dsx * dsx + dtx * dtx, dsy * dsy + dty * dty);
+                    lod = rho > 0.0f ? 0.5f * std::log2(rho) : -16.0f;
+                }
+                if (g.scaleManually) {
+                    ss = ss * texelsS / u.width;
+                    tt = tt * texelsT / u.height;
+                }
+                GXTexels_Sample(*u.tex, ss, tt, lod, texels[t.map]);
+            }
+            int c[4];
+            RunTev(d, ras, texels, c);
+            if (!AlphaTest(s, c[3])) continue;
+            if (!d.earlyZ && zTest) {
+                if (!Compare(s.zFunc, z, depthBuf[at])) continue;
+            }
+            if (!d.earlyZ && zWrite) depthBuf[at] = z;
+            if (d.fogOn) {
+                f32 eyeZ;
+                if ((s.fogType & 8) || s.projectionType == GX_ORTHOGRAPHIC)
+                    eyeZ = s.fogNear + (s.fogFar - s.fogNear) * ((f32)z / 16777215.0f);
+                else
+                    eyeZ = w;
+                f32 f = FogFactor(s, eyeZ);
+                const int fc[3] = {s.fogColor.r, s.fogColor.g, s.fogColor.b};
+                for (int i = 0; i < 3; i++) c[i] = Clamp255f((f32)c[i] + ((f32)fc[i] - (f32)c[i]) * f);
+            }
+            WritePixel(d, &colourBuf[at], c);
+        }
+    }
+}
+
+}  // namespace raster

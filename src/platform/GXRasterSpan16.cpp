@@ -1,0 +1,91 @@
+// The fast spans sixteen pixels at a time, in AVX-512 lanes: the packed groups
+// of GXRasterSpan8.cpp, sixteen pixels each. Compiled for AVX-512 (F, VL, BW,
+// DQ; CMakeLists.txt) and called only where the processor has it.
+#include "platform/GXRasterSpan.h"
+#include "platform/GXRasterLanes.inc"
+
+namespace raster {
+namespace {
+
+struct Lanes16 {
+    static constexpr int kLanes = 16;
+    using I = __m512i;
+    using F = __m512;
+    using D = __m512d;
+    // Comparisons give all-ones lanes, as the narrower types' do.
+    static QV_AI I FromMask(__mmask16 k) { return _mm512_movm_epi32(k); }
+    static QV_AI F FromMaskF(__mmask16 k) { return _mm512_castsi512_ps(_mm512_movm_epi32(k)); }
+    static QV_AI I And(I a, I b) { return _mm512_and_si512(a, b); }
+    static QV_AI I AndNot(I a, I b) { return _mm512_andnot_si512(a, b); }
+    static QV_AI I Or(I a, I b) { return _mm512_or_si512(a, b); }
+    static QV_AI I Xor(I a, I b) { return _mm512_xor_si512(a, b); }
+    static QV_AI I Add(I a, I b) { return _mm512_add_epi32(a, b); }
+    static QV_AI I Sub(I a, I b) { return _mm512_sub_epi32(a, b); }
+    static QV_AI I Add16(I a, I b) { return _mm512_add_epi16(a, b); }
+    static QV_AI I Mul16(I a, I b) { return _mm512_mullo_epi16(a, b); }
+    static QV_AI I CmpEq(I a, I b) { return FromMask(_mm512_cmpeq_epi32_mask(a, b)); }
+    static QV_AI I CmpGt(I a, I b) { return FromMask(_mm512_cmpgt_epi32_mask(a, b)); }
+    static QV_AI I Srli(I a, int n) { return _mm512_srli_epi32(a, n); }
+    static QV_AI I Slli(I a, int n) { return _mm512_slli_epi32(a, n); }
+    static QV_AI I Srai(I a, int n) { return _mm512_srai_epi32(a, n); }
+    static QV_AI I Srli16(I a, int n) { return _mm512_srli_epi16(a, n); }
+    static QV_AI F AddF(F a, F b) { return _mm512_add_ps(a, b); }
+    static QV_AI F MulF(F a, F b) { return _mm512_mul_ps(a, b); }
+    static QV_AI F DivF(F a, F b) { return _mm512_div_ps(a, b); }
+    static QV_AI F MinF(F a, F b) { return _mm512_min_ps(a, b); }
+    static QV_AI F MaxF(F a, F b) { return _mm512_max_ps(a, b); }
+    static QV_AI F AndF(F a, F b) { return _mm512_and_ps(a, b); }
+    static QV_AI D AddD(D a, D b) { return _mm512_add_pd(a, b); }
+    static QV_AI D SubD(D a, D b) { return _mm512_sub_pd(a, b); }
+    static QV_AI D MulD(D a, D b) { return _mm512_mul_pd(a, b); }
+    static QV_AI D MinD(D a, D b) { return _mm512_min_pd(a, b); }
+    static QV_AI D MaxD(D a, D b) { return _mm512_max_pd(a, b); }
+    static QV_AI I Set1(int v) { return _mm512_set1_epi32(v); }
+    static QV_AI F Set1F(f32 v) { return _mm512_set1_ps(v); }
+    static QV_AI D Set1D(f64 v) { return _mm512_set1_pd(v); }
+    static QV_AI F ZeroF() { return _mm512_setzero_ps(); }
+    static QV_AI I Sll(I a, __m128i n) { return _mm512_sll_epi32(a, n); }
+    static QV_AI void Store(s32* out, I v) { _mm512_store_si512((void*)out, v); }
+    static QV_AI I Load(const s32* in) { return _mm512_load_si512((const void*)in); }
+    static QV_AI F CvtF(I v) { return _mm512_cvtepi32_ps(v); }
+    static QV_AI F CastF(I v) { return _mm512_castsi512_ps(v); }
+    static QV_AI I CastI(F v) { return _mm512_castps_si512(v); }
+    static QV_AI I CvttF(F v) { return _mm512_cvttps_epi32(v); }
+    // Of pairs (left, right) in a and b: the lefts, and the rights (within each quarter).
+    static QV_AI F Lefts(F a, F b) { return _mm512_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)); }
+    static QV_AI F Rights(F a, F b) { return _mm512_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)); }
+    static QV_AI I Iota() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+    static QV_AI bool None(I v) { return _mm512_test_epi32_mask(v, v) == 0; }
+    // (The per-draw masks are the same in every lane.)
+    static QV_AI I Wide(__m128i v) { return _mm512_set1_epi32(_mm_cvtsi128_si32(v)); }
+    static QV_AI I Select(I mask, I a, I b) { return _mm512_mask_blend_epi32(_mm512_movepi32_mask(mask), b, a); }
+    static QV_AI F CmpGeF(F a, F b) { return FromMaskF(_mm512_cmp_ps_mask(a, b, _CMP_GE_OQ)); }
+    static QV_AI F CmpGtF(F a, F b) { return FromMaskF(_mm512_cmp_ps_mask(a, b, _CMP_GT_OQ)); }
+    static QV_AI F CmpNeqF(F a, F b) { return FromMaskF(_mm512_cmp_ps_mask(a, b, _CMP_NEQ_UQ)); }
+    static QV_AI D LowD(F v) { return _mm512_cvtps_pd(_mm512_castps512_ps256(v)); }
+    static QV_AI D HighD(F v) { return _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1))); }
+    static QV_AI I CvttD(D lo, D hi) {
+        return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(lo)), _mm512_cvttpd_epi32(hi), 1);
+    }
+    // Lanes k, k + 1 in each quarter (k, k + 4, k + 8, k + 12).
+    static QV_AI I Pairs(const u8* rows, const s32* i, int k) {
+        return _mm512_inserti64x4(_mm512_castsi256_si512(Pairs8(rows, i, k)), Pairs8(rows, i, k + 8), 1);
+    }
+    // Lanes k, k + 1 in the low half of eight and k + 4, k + 5 in the high one.
+    static QV_AI __m256i Pairs8(const u8* rows, const s32* i, int k) {
+        return _mm256_set_m128i(Lanes4::Pairs(rows, i, k + 4), Lanes4::Pairs(rows, i, k));
+    }
+};
+
+namespace lanes16 {
+using L = Lanes16;
+QV_FAST_LANE_HELPERS
+}  // namespace lanes16
+
+}  // namespace
+
+void PackedGroups16(const FastSpanSetup& f, const FastPlanes& pl, PixelList& list, int n) {
+    lanes16::PackedGroups(f, pl, list, n);
+}
+
+}  // namespace raster

@@ -1,0 +1,138 @@
+// The fast spans eight pixels at a time, in AVX2 lanes: the commonest textured
+// case (bilinear, a repeating power-of-two texture) lists a triangle's pixels
+// row after row and draws them in groups, so that the short rows of small
+// triangles still fill the lanes. Compiled for AVX2 (CMakeLists.txt) and
+// called only where the processor has it.
+#include "platform/GXRasterSpan.h"
+#include "platform/GXRasterLanes.inc"
+
+namespace raster {
+namespace {
+
+struct Lanes8 {
+    QV_LANE_OPS(8, __m256i, __m256, __m256d, _mm256, si256)
+    static QV_AI I Iota() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
+    static QV_AI bool None(I v) { return _mm256_testz_si256(v, v); }
+    static QV_AI I Wide(__m128i v) { return _mm256_broadcastsi128_si256(v); }
+    static QV_AI I Select(I mask, I a, I b) { return _mm256_blendv_epi8(b, a, mask); }
+    static QV_AI F CmpGeF(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+    static QV_AI F CmpGtF(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
+    static QV_AI F CmpNeqF(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_NEQ_UQ); }
+    static QV_AI D LowD(F v) { return _mm256_cvtps_pd(_mm256_castps256_ps128(v)); }
+    static QV_AI D HighD(F v) { return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)); }
+    static QV_AI I CvttD(D lo, D hi) { return _mm256_set_m128i(_mm256_cvttpd_epi32(hi), _mm256_cvttpd_epi32(lo)); }
+    // Lanes k, k + 1 in the low half and k + 4, k + 5 in the high one.
+    static QV_AI I Pairs(const u8* rows, const s32* i, int k) {
+        return _mm256_set_m128i(Lanes4::Pairs(rows, i, k + 4), Lanes4::Pairs(rows, i, k));
+    }
+};
+
+namespace lanes8 {
+using L = Lanes8;
+QV_FAST_LANE_HELPERS
+}  // namespace lanes8
+
+// A run of up to eight pixels of one row: where it starts in the frame
+// buffer, where in the list, and how many.
+struct PixelRun {
+    s32 at, offset, count;
+};
+
+}  // namespace
+
+// One triangle's pixels, rows y0..y1 within columns x0..x1, eight at a time:
+// each row's run inside the three edges is found eight columns at a time,
+// and the runs are packed one after the other into groups of eight, so that
+// the short rows of small triangles still fill the lanes. The frame buffer
+// is read and written a run at a time, eight words from its start (it has
+// room past its last pixel).
+void FastTrianglePacked(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int y0, int y1,
+                        const FastPlanes& pl, u32* colourBuf, u32* depthBuf) {
+    using namespace lanes8;
+    // The edge values over the box, widened to whole chunks of eight
+    // columns, in 32 bits: each is its value at the first corner plus at
+    // most its steps across the box. Triangles reaching far into the guard
+    // band take the four-lane path.
+    const int chunks = (x1 - x0) / 8 + 1;
+    const s64 px0 = (s64)x0 * 16 + 8, py0 = (s64)y0 * 16 + 8;
+    const s64 spanX = (s64)(8 * chunks - 1) * 16, spanY = (s64)(y1 - y0) * 16;
+    s64 first[3];
+    for (int k = 0; k < 3; k++) {
+        first[k] = e[k].a * px0 + e[k].b * py0 + e[k].c;
+        const s64 a = e[k].a < 0 ? -e[k].a : e[k].a, b = e[k].b < 0 ? -e[k].b : e[k].b;
+        if ((first[k] < 0 ? -first[k] : first[k]) + a * spanX + b * spanY >= (s64(1) << 30)) {
+            FastSpan4(kFastBilinearRepeat, false)(f, e, x0, x1, y0, y1, pl, colourBuf, depthBuf);
+            return;
+        }
+    }
+    const Masks m = MasksOf(f);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i rowE[3], rowStep[3], chunkStep[3];
+    for (int k = 0; k < 3; k++) {
+        rowE[k] = _mm256_add_epi32(_mm256_set1_epi32((s32)first[k]),
+                                   _mm256_mullo_epi32(lane, _mm256_set1_epi32((s32)(e[k].a * 16))));
+        rowStep[k] = _mm256_set1_epi32((s32)(e[k].b * 16));
+        chunkStep[k] = _mm256_set1_epi32((s32)(e[k].a * 128));
+    }
+    const unsigned lastColumns = 0xFFu >> (7 - (x1 - x0) % 8);
+    const int bandRows = (PixelList::kCapacity - 24) / (8 * chunks);
+    PixelList list;
+    PixelRun runs[PixelList::kCapacity / 8];
+    const __m256i colourKeep = m.storeMask, depthKeep = m.zWrite;
+    for (int band = y0; band <= y1; band += bandRows) {
+        // The band's runs, and the depth each pixel holds.
+        const int last = y1 < band + bandRows - 1 ? y1 : band + bandRows - 1;
+        int n = 0, nr = 0;
+        for (int y = band; y <= last; y++) {
+            __m256i w0 = rowE[0], w1 = rowE[1], w2 = rowE[2];
+            const __m256i yv = _mm256_set1_epi32(y);
+            for (int c = 0, cx = x0; c < chunks; c++, cx += 8) {
+                // A negative edge value (sign bit) is outside. A row's pixels
+                // inside are one run (the triangle is convex).
+                const __m256 any = _mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(w0, w1), w2));
+                unsigned in = ~(unsigned)_mm256_movemask_ps(any) & (c + 1 < chunks ? 0xFFu : lastColumns);
+                const int first = cx + __builtin_ctz(in | 0x100u);
+                const int at = y * (int)GX_EFB_WIDTH + first;
+                _mm256_storeu_si256((__m256i*)(list.x + n), _mm256_add_epi32(_mm256_set1_epi32(first), lane));
+                _mm256_storeu_si256((__m256i*)(list.y + n), yv);
+                _mm256_storeu_si256((__m256i*)(list.stored + n), _mm256_loadu_si256((const __m256i*)(depthBuf + at)));
+                runs[nr++] = {at, n, __builtin_popcount(in)};
+                n += __builtin_popcount(in);
+                w0 = _mm256_add_epi32(w0, chunkStep[0]);
+                w1 = _mm256_add_epi32(w1, chunkStep[1]);
+                w2 = _mm256_add_epi32(w2, chunkStep[2]);
+            }
+            for (int k = 0; k < 3; k++) rowE[k] = _mm256_add_epi32(rowE[k], rowStep[k]);
+        }
+        // The groups (eight or sixteen pixels), the last one part full.
+        f.groups(f, pl, list, n);
+        // Each run's pixels that passed into the frame buffer; the rest of
+        // its eight words written back as they are.
+        for (int r = 0; r < nr; r++) {
+            const PixelRun& run = runs[r];
+            const __m256i take = _mm256_and_si256(_mm256_loadu_si256((const __m256i*)(list.pass + run.offset)),
+                                                  _mm256_cmpgt_epi32(_mm256_set1_epi32(run.count), lane));
+            u32* cp = colourBuf + run.at;
+            u32* zp = depthBuf + run.at;
+            _mm256_storeu_si256((__m256i*)cp, _mm256_blendv_epi8(_mm256_loadu_si256((const __m256i*)cp),
+                                                                 _mm256_loadu_si256((const __m256i*)(list.colour + run.offset)),
+                                                                 _mm256_and_si256(take, colourKeep)));
+            _mm256_storeu_si256((__m256i*)zp, _mm256_blendv_epi8(_mm256_loadu_si256((const __m256i*)zp),
+                                                                 _mm256_loadu_si256((const __m256i*)(list.depth + run.offset)),
+                                                                 _mm256_and_si256(take, depthKeep)));
+        }
+    }
+}
+
+void PackedGroups8(const FastSpanSetup& f, const FastPlanes& pl, PixelList& list, int n) {
+    lanes8::PackedGroups(f, pl, list, n);
+}
+
+void FillWords8(u32* p, size_t n, u32 v) {
+    const __m256i w = _mm256_set1_epi32((int)v);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) _mm256_storeu_si256((__m256i*)(p + i), w);
+    for (; i < n; i++) p[i] = v;
+}
+
+}  // namespace raster

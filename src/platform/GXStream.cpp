@@ -1,0 +1,409 @@
+// The graphics stand-in's command stream: vertex descriptors, formats and
+// arrays, the immediate vertex calls and the write-gather port, display lists,
+// and the decoder that turns the stream's draws into vertex records for the
+// rasteriser.
+#include <cstring>
+
+#include "platform/ByteOrder.h"
+#include "platform/GXInternal.h"
+#include "platform/GXRaster.h"
+#include "platform/OS.h"
+
+using namespace gx;
+
+namespace {
+
+// ---- vertex decoding -----------------------------------------------------
+
+u32 ComponentSize(u32 type) { return type == GX_F32 ? 4 : (type == GX_U16 || type == GX_S16) ? 2 : 1; }
+
+u32 ColourSize(u32 type) {
+    switch (type) {
+        case GX_RGB565:
+        case GX_RGBA4:
+            return 2;
+        case GX_RGB8:
+        case GX_RGBA6:
+            return 3;
+        default:
+            return 4;
+    }
+}
+
+// The normal attribute is the one set either as GX_VA_NRM or GX_VA_NBT.
+u32 AttrSlot(u32 attr) { return attr == GX_VA_NBT ? (u32)GX_VA_NRM : attr; }
+
+u32 NormalComponents(const GXHostAttrFmt& f) { return f.count == GX_NRM_XYZ ? 3 : 9; }
+
+// Bytes of one value of an attribute as stored directly or in an array.
+u32 ValueSize(u32 attr, const GXHostAttrFmt& f) {
+    if (attr == GX_VA_POS) return (f.count == GX_POS_XY ? 2 : 3) * ComponentSize(f.type);
+    if (attr == GX_VA_NRM) return NormalComponents(f) * ComponentSize(f.type);
+    if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) return ColourSize(f.type);
+    return (f.count == GX_TEX_S ? 1 : 2) * ComponentSize(f.type);
+}
+
+// Bytes of one vertex in the stream for a vertex format, 0 when the
+// descriptor is empty.
+u32 VertexSize(const GXHostState& s, u32 fmt) {
+    u32 size = 0;
+    for (u32 a = GX_VA_PNMTXIDX; a <= GX_VA_TEX7MTXIDX; a++)
+        if (s.vtxDesc[a] != GX_NONE) size += 1;
+    for (u32 a = GX_VA_POS; a <= GX_VA_TEX7; a++) {
+        u32 d = s.vtxDesc[a];
+        if (d == GX_NONE) continue;
+        const GXHostAttrFmt& f = s.vtxAttrFmt[fmt][a];
+        u32 indices = (a == GX_VA_NRM && f.count == GX_NRM_NBT3) ? 3 : 1;
+        if (d == GX_DIRECT) size += ValueSize(a, f);
+        else size += indices * (d == GX_INDEX8 ? 1 : 2);
+    }
+    return size;
+}
+
+f32 ReadComponent(const u8* p, u32 type, u32 frac) {
+    f32 v;
+    switch (type) {
+        case GX_U8:
+            v = (f32)p[0];
+            break;
+        case GX_S8:
+            v = (f32)(s8)p[0];
+            break;
+        case GX_U16:
+            v = (f32)ReadBE16(p);
+            break;
+        case GX_S16:
+            v = (f32)(s16)ReadBE16(p);
+            break;
+        case GX_F32: {
+            u32 bits = ReadBE32(p);
+            memcpy(&v, &bits, 4);
+            return v;
+        }
+        default:  // not a component type: one byte, as ComponentSize counts it
+            v = (f32)p[0];
+            break;
+    }
+    return v / (f32)(1u << (frac & 31));
+}
+
+u8 Expand(u32 v, int bits) { return (u8)((v << (8 - bits)) | (v >> (2 * bits - 8))); }
+
+GXColor ReadColour(const u8* p, u32 type) {
+    switch (type) {
+        case GX_RGB565: {
+            u32 v = ReadBE16(p);
+            return {Expand(v >> 11 & 31, 5), Expand(v >> 5 & 63, 6), Expand(v & 31, 5), 255};
+        }
+        case GX_RGB8:
+        case GX_RGBX8:
+            return {p[0], p[1], p[2], 255};
+        case GX_RGBA4: {
+            u32 v = ReadBE16(p);
+            return {Expand(v >> 12 & 15, 4), Expand(v >> 8 & 15, 4), Expand(v >> 4 & 15, 4), Expand(v & 15, 4)};
+        }
+        case GX_RGBA6: {
+            u32 v = (u32)p[0] << 16 | (u32)p[1] << 8 | p[2];
+            return {Expand(v >> 18 & 63, 6), Expand(v >> 12 & 63, 6), Expand(v >> 6 & 63, 6), Expand(v & 63, 6)};
+        }
+        default:
+            return {p[0], p[1], p[2], p[3]};
+    }
+}
+
+// One value of an attribute into the vertex record.
+void ReadValue(u32 attr, const GXHostAttrFmt& f, const u8* p, GXHostVertex* v, int nbtPart) {
+    u32 cs = ComponentSize(f.type);
+    if (attr == GX_VA_POS) {
+        u32 n = f.count == GX_POS_XY ? 2 : 3;
+        for (u32 i = 0; i < n; i++) v->pos[i] = ReadComponent(p + i * cs, f.type, f.frac);
+    } else if (attr == GX_VA_NRM) {
+        // Normals have fixed fraction bits: 6 for bytes, 14 for shorts.
+        u32 frac = f.type == GX_S8 ? 6 : f.type == GX_S16 ? 14 : f.frac;
+        f32* parts[3] = {v->nrm, v->binormal, v->tangent};
+        int first = nbtPart < 0 ? 0 : nbtPart;
+        int n = nbtPart < 0 ? (int)NormalComponents(f) / 3 : 1;
+        for (int k = 0; k < n; k++)
+            for (int i = 0; i < 3; i++)
+                parts[first + k][i] = ReadComponent(p + (u32)(k * 3 + i) * cs, f.type, frac);
+    } else if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) {
+        v->clr[attr - GX_VA_CLR0] = ReadColour(p, f.type);
+    } else {
+        u32 n = f.count == GX_TEX_S ? 1 : 2;
+        for (u32 i = 0; i < n; i++) v->tex[attr - GX_VA_TEX0][i] = ReadComponent(p + i * cs, f.type, f.frac);
+    }
+}
+
+// An index a vertex could not read: its attribute and value, and whether the
+// array's size was given at all.
+struct BadIndex {
+    bool found = false;
+    u32 attr = 0, index = 0;
+    bool sized = false;
+};
+
+// Decodes one vertex starting at p; returns the bytes it took. Indexed values
+// come from the arrays, each index bounded by its array's size: an index
+// whose value does not lie whole inside the array (or into an array of no
+// given size) is not read but noted in *bad.
+u32 ReadVertex(const GXHostState& s, u32 fmt, const u8* p, GXHostVertex* v, BadIndex* bad) {
+    const u8* start = p;
+    *v = GXHostVertex{};
+    for (u32 a = GX_VA_PNMTXIDX; a <= GX_VA_TEX7MTXIDX; a++) {
+        if (s.vtxDesc[a] == GX_NONE) continue;
+        if (a == GX_VA_PNMTXIDX) v->pnMtxIdx = *p;
+        else v->texMtxIdx[a - GX_VA_TEX0MTXIDX] = *p;
+        p++;
+    }
+    for (u32 a = GX_VA_POS; a <= GX_VA_TEX7; a++) {
+        u32 d = s.vtxDesc[a];
+        if (d == GX_NONE) continue;
+        const GXHostAttrFmt& f = s.vtxAttrFmt[fmt][a];
+        if (d == GX_DIRECT) {
+            ReadValue(a, f, p, v, -1);
+            p += ValueSize(a, f);
+            continue;
+        }
+        bool three = a == GX_VA_NRM && f.count == GX_NRM_NBT3;
+        for (int k = 0; k < (three ? 3 : 1); k++) {
+            u32 index = d == GX_INDEX8 ? *p : ReadBE16(p);
+            p += d == GX_INDEX8 ? 1 : 2;
+            const GXHostArray& arr = s.arrays[a];
+            if (!arr.base) continue;
+            GXHostAttrFmt one = f;
+            if (three) one.count = GX_NRM_XYZ;
+            const size_t offset = (size_t)index * arr.stride;
+            if (!arr.sized || offset + ValueSize(a, one) > arr.bytes) {
+                if (!bad->found) *bad = {true, a, index, arr.sized};
+                continue;
+            }
+            ReadValue(a, one, (const u8*)arr.base + offset, v, three ? k : -1);
+        }
+    }
+    return (u32)(p - start);
+}
+
+enum Decoded { kDone, kNeedMore, kBad };
+
+// Decodes the command at p (n bytes available): a no-op, a vertex-cache
+// invalidation or a draw. *used receives its length.
+Decoded DecodeCommand(const u8* p, size_t n, bool displayList, size_t* used) {
+    GXModule& m = M();
+    if (n == 0) return kNeedMore;
+    u8 cmd = p[0];
+    if (cmd == 0x00 || cmd == 0x48) {  // no-op; vertex-cache invalidation
+        *used = 1;
+        return kDone;
+    }
+    if (!(cmd & 0x80)) return kBad;
+    if (n < 3) return kNeedMore;
+    u32 fmt = cmd & 7;
+    u32 count = ReadBE16(p + 1);
+    u32 vsize = VertexSize(m.state, fmt);
+    if (vsize == 0) return kBad;
+    size_t need = 3 + (size_t)count * vsize;
+    if (n < need) return kNeedMore;
+    // The vertices first: a draw with an index its array does not hold is
+    // dropped whole.
+    *used = need;
+    m.decoded.resize(count);
+    BadIndex bad;
+    const u8* q = p + 3;
+    for (u32 i = 0; i < count; i++) q += ReadVertex(m.state, fmt, q, &m.decoded[i], &bad);
+    if (bad.found) {
+        Cmd(GXCMD_BadIndex, bad.attr, bad.index, displayList ? 1 : 0);
+        if (bad.sized)
+            OSReport("GX: index %u lies past the end of attribute %u's array; the draw is dropped\n", bad.index,
+                     bad.attr);
+        else
+            OSReport("GX: index %u into attribute %u's array, whose size was not given; the draw is dropped\n",
+                     bad.index, bad.attr);
+        return kDone;
+    }
+    GXHostDraw& draw = m.draws.Add();
+    draw.primitive = cmd & 0xF8;
+    draw.vtxFmt = fmt;
+    draw.fromDisplayList = displayList;
+    draw.vertices.swap(m.decoded);
+    Cmd(GXCMD_Draw, draw.primitive, fmt, count, (u32)(m.draws.total() - 1));
+    GXRaster_Draw(m.state, draw);
+    return kDone;
+}
+
+void BadStream(u8 byte, bool displayList) { Cmd(GXCMD_BadStream, byte, displayList ? 1 : 0); }
+
+// Decodes whatever whole commands the pending bytes hold.
+void Pump() {
+    GXModule& m = M();
+    size_t pos = 0;
+    while (pos < m.pending.size()) {
+        size_t used = 0;
+        Decoded d = DecodeCommand(m.pending.data() + pos, m.pending.size() - pos, false, &used);
+        if (d == kNeedMore) break;
+        if (d == kBad) {
+            BadStream(m.pending[pos], false);
+            pos = m.pending.size();
+            break;
+        }
+        pos += used;
+    }
+    m.pending.erase(m.pending.begin(), m.pending.begin() + (std::ptrdiff_t)pos);
+}
+
+void Put(const u8* bytes, size_t n) {
+    M().pending.insert(M().pending.end(), bytes, bytes + n);
+    Pump();
+}
+void Put8(u8 v) { Put(&v, 1); }
+void Put16(u16 v) {
+    u8 b[2];
+    WriteBE16(b, v);
+    Put(b, 2);
+}
+void Put32(u32 v) {
+    u8 b[4];
+    WriteBE32(b, v);
+    Put(b, 4);
+}
+void PutF32(f32 v) {
+    u32 bits;
+    memcpy(&bits, &v, 4);
+    Put32(bits);
+}
+
+}  // namespace
+
+// ---- vertices --------------------------------------------------------------------
+
+void GXClearVtxDesc() {
+    for (u32& d : M().state.vtxDesc) d = GX_NONE;
+    Cmd(GXCMD_ClearVtxDesc);
+}
+
+void GXSetVtxDesc(u32 attr, u32 type) {
+    Cmd(GXCMD_SetVtxDesc, attr, type);
+    u32 slot = AttrSlot(attr);
+    if (slot < GX_VA_MAX_ATTR) M().state.vtxDesc[slot] = type;
+}
+
+void GXSetVtxDescv(const GXVtxDescList* list) {
+    for (; list && list->attr != GX_VA_NULL; list++) GXSetVtxDesc(list->attr, list->type);
+}
+
+void GXSetVtxAttrFmt(u32 format, u32 attr, u32 count, u32 type, u8 frac) {
+    Cmd(GXCMD_SetVtxAttrFmt, format, attr, count, type, frac);
+    u32 slot = AttrSlot(attr);
+    if (format >= GX_MAX_VTXFMT || slot >= GX_VA_MAX_ATTR) return;
+    // Setting the normal as GX_VA_NBT means normal, binormal and tangent.
+    if (attr == GX_VA_NBT && count == GX_NRM_XYZ) count = GX_NRM_NBT;
+    M().state.vtxAttrFmt[format][slot] = {count, type, frac};
+}
+
+void GXSetArray(u32 attr, const void* base, u8 stride) {
+    GXHostCommand& c = Record(GXCMD_SetArray);
+    c.a = attr;
+    c.b = stride;
+    c.ptr = base;
+    u32 slot = AttrSlot(attr);
+    if (slot < GX_VA_MAX_ATTR) M().state.arrays[slot] = {base, stride, false, 0};
+}
+
+void GXHostSetArraySize(u32 attr, u32 bytes) {
+    u32 slot = AttrSlot(attr);
+    if (slot >= GX_VA_MAX_ATTR) return;
+    GXHostArray& a = M().state.arrays[slot];
+    a.sized = true;
+    a.bytes = bytes;
+}
+
+void GXInvalidateVtxCache() { Cmd(GXCMD_InvalidateVtxCache); }
+
+void GXBegin(u32 primitive, u32 format, u16 vertexCount) {
+    u8 b[3] = {(u8)((primitive & 0xF8) | (format & 7)), 0, 0};
+    WriteBE16(b + 1, vertexCount);
+    Put(b, 3);
+}
+
+void GXEnd() {
+    GXModule& m = M();
+    if (m.pending.empty()) return;
+    // Fewer attributes were written than the draw announced.
+    BadStream(m.pending[0], false);
+    m.pending.clear();
+}
+
+void GXPosition3f32(f32 x, f32 y, f32 z) {
+    PutF32(x);
+    PutF32(y);
+    PutF32(z);
+}
+void GXPosition2f32(f32 x, f32 y) {
+    PutF32(x);
+    PutF32(y);
+}
+void GXPosition3s16(s16 x, s16 y, s16 z) {
+    Put16((u16)x);
+    Put16((u16)y);
+    Put16((u16)z);
+}
+void GXPosition2s16(s16 x, s16 y) {
+    Put16((u16)x);
+    Put16((u16)y);
+}
+void GXPosition3u8(u8 x, u8 y, u8 z) {
+    Put8(x);
+    Put8(y);
+    Put8(z);
+}
+void GXPosition1x16(u16 index) { Put16(index); }
+void GXPosition1x8(u8 index) { Put8(index); }
+void GXMatrixIndex1x8(u8 index) { Put8(index); }
+void GXNormal3f32(f32 x, f32 y, f32 z) { GXPosition3f32(x, y, z); }
+void GXNormal3s16(s16 x, s16 y, s16 z) { GXPosition3s16(x, y, z); }
+void GXNormal3s8(s8 x, s8 y, s8 z) { GXPosition3u8((u8)x, (u8)y, (u8)z); }
+void GXNormal1x16(u16 index) { Put16(index); }
+void GXNormal1x8(u8 index) { Put8(index); }
+void GXColor4u8(u8 r, u8 g, u8 b, u8 a) {
+    u8 c[4] = {r, g, b, a};
+    Put(c, 4);
+}
+void GXColor3u8(u8 r, u8 g, u8 b) {
+    u8 c[3] = {r, g, b};
+    Put(c, 3);
+}
+void GXColor1u32(u32 rgba) { Put32(rgba); }
+void GXColor1x16(u16 index) { Put16(index); }
+void GXColor1x8(u8 index) { Put8(index); }
+void GXTexCoord2f32(f32 s, f32 t) { GXPosition2f32(s, t); }
+void GXTexCoord2s16(s16 s, s16 t) { GXPosition2s16(s, t); }
+void GXTexCoord2u16(u16 s, u16 t) {
+    Put16(s);
+    Put16(t);
+}
+void GXTexCoord1x16(u16 index) { Put16(index); }
+void GXTexCoord1x8(u8 index) { Put8(index); }
+
+GXWGPort GXWGFifo;
+void GXWGPort::U8(u8 v) { Put8(v); }
+void GXWGPort::U16(u16 v) { Put16(v); }
+void GXWGPort::U32(u32 v) { Put32(v); }
+void GXWGPort::F32(f32 v) { PutF32(v); }
+
+void GXCallDisplayList(const void* list, u32 bytes) {
+    GXHostCommand& c = Record(GXCMD_CallDisplayList);
+    c.a = bytes;
+    c.ptr = list;
+    if (!list) return;
+    const u8* p = (const u8*)list;
+    size_t pos = 0;
+    while (pos < bytes) {
+        size_t used = 0;
+        Decoded d = DecodeCommand(p + pos, bytes - pos, true, &used);
+        if (d != kDone) {
+            // An unknown command, or a draw cut short by the list's end.
+            BadStream(p[pos], true);
+            return;
+        }
+        pos += used;
+    }
+}
