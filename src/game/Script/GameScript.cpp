@@ -128,7 +128,7 @@ void GameScript::Execute(Script* script, int filter, ScriptParam* result, GameEn
 }
 
 ScriptInstance* GameScript::CreateInstance(Script* script, GameEntity* entity, Property* property) {
-    if (!script) return nullptr;
+    if (!script || script->bCompileError) return nullptr;
     ScriptInstance* inst = new ScriptInstance;
     inst->Reset(script, entity, property, nullptr);
     return inst;

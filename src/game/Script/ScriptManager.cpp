@@ -266,6 +266,10 @@ ScriptLabel* Script::CreateLabel(const char* name, ScriptCommand* command) {
 void ScriptManager::DestroyCommand(ScriptCommand* cmd) {
     while (cmd) {
         ScriptCommand* next = cmd->pNext;
+        // A statement dropped while compiling takes its labels' command with it.
+        if (pCurrentScript)
+            for (ScriptLabel* l = pCurrentScript->pLabels; l; l = l->pNext)
+                if (l->pCommand == cmd) l->pCommand = nullptr;
         for (int i = 0; i < cmd->paramCount; i++)
             if (cmd->pParams[i].type == SPT_Command) DestroyCommand(cmd->pParams[i].pCommand);
         if (cmd->pParams) QVH_FREE(cmd->pParams, __FILE__, __LINE__);
@@ -322,6 +326,7 @@ void ScriptManager::RegisterInstances(ScriptInstance** instances, int count, int
 }
 
 ScriptInstance* ScriptManager::CreateInstance(Script* script) {
+    if (script && script->bCompileError) return nullptr;
     for (int i = 0; i < instanceCount; i++) {
         ScriptInstance* inst = ppInstances[i];
         if (inst->pScript) continue;
@@ -333,6 +338,11 @@ ScriptInstance* ScriptManager::CreateInstance(Script* script) {
 }
 
 bool ScriptManager::Execute(ScriptInstance* inst, ScriptParam* pReturnCode, int) {
+    if (inst->pScript && inst->pScript->bCompileError) {
+        inst->pScript = nullptr;
+        inst->pExecuteCmd = nullptr;
+        return false;
+    }
     ScriptParam local;
     inst->pExecuteCmd = inst->pScript ? inst->pScript->pCommand : nullptr;
     inst->executionID = ++executionID;

@@ -146,6 +146,8 @@ struct Script : public QVHeapObject {
     const char* pString = nullptr;
     ScriptCommand* pCommand = nullptr;
     ScriptLabel* pLabels = nullptr;
+    // Host addition: compiling it raised an error; such a script is never run.
+    bool bCompileError = false;
 
     // The label of that name (ignoring case), given `pCommand` when one is
     // passed; a new label at the head of the list when there is none.
@@ -271,7 +273,9 @@ public:
     const char* GetString(const char* pString);
 
     void RegisterInstances(ScriptInstance** ppInstances, int count, int size);
+    // Null when every instance is busy or the script failed to compile.
     ScriptInstance* CreateInstance(Script* pScript);
+    // Does not run a script that failed to compile (the instance is freed).
     bool Execute(ScriptInstance* pInstance, ScriptParam* pReturnCode, int consoleLogFilter);
     void Update(float fTimeDelta);
     void Update() override;

@@ -134,16 +134,11 @@ ScriptCommand* Parser::ParseList() {
         m->statementOffset = (int)(tok->pNextChar - tok->pString) - (int)strlen(tok->token);
         ScriptCommand* cmd = ParseCommand(nullptr);
         if (cmd) {
-            if (hasPending) {
-                m->pCurrentScript->CreateLabel(pending, cmd);
-                hasPending = false;
-            }
             if (tail) tail->pNext = cmd;
             else head = cmd;
             beforeTail = tail;
             tail = cmd;
         }
-        if (tok->bFinished || Is(")")) break;
         // An infix command after a statement takes that statement as its first parameter.
         while (cmd && !tok->bFinished && !Is(";") && !Is(")")) {
             ScriptCommandDescriptor* d = CommandAt();
@@ -162,6 +157,12 @@ ScriptCommand* Parser::ParseList() {
                 tail = beforeTail;
                 cmd = nullptr;
             }
+        }
+        // The label names the finished statement (an infix step may have
+        // wrapped it); a statement that failed leaves it for the next one.
+        if (cmd && hasPending) {
+            m->pCurrentScript->CreateLabel(pending, tail);
+            hasPending = false;
         }
         if (!tok->bFinished && !Is(";") && !Is(")")) {
             m->RaiseError(Str_Printf("Unexpected Token %s in script %s", tok->token, text));
@@ -339,5 +340,6 @@ Script* ScriptManager::CreateScriptFromString(const char* pScriptString) {
         RaiseError(Str_Printf("Unexpected Token %s in script %s", tok.token, pScriptString));
     pTokeniser = nullptr;
     pCurrentScript = nullptr;
+    script->bCompileError = pError != nullptr;
     return script;
 }

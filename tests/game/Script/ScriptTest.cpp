@@ -3,6 +3,7 @@
 // entry points).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "game/Script/GameCommandTargets.h"
 #include "game/Script/GameScript.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
+#include "qv/DiscFixture.h"
 #include "qv/core/QVString.h"
 #include "qv/scene/QVResource.h"
 #include "qv/scene/QVSceneManager.h"
@@ -221,6 +223,61 @@ TEST_F(ScriptTest, CompileErrorsNameTheScriptAndLaterStatementsStillCompile) {
     EXPECT_EQ(Commands(s), 0);
     EXPECT_EQ(Error(), "Maximum param count (16) exceeded for command (print {string}) in script " + sixteen);
     manager->DestroyScript(s);
+}
+
+// A label names only a statement that is still in the compiled tree.
+bool LabelsNameLiveCommands(Script* s) {
+    std::vector<ScriptCommand*> live;
+    std::vector<ScriptCommand*> todo{s->pCommand};
+    while (!todo.empty()) {
+        ScriptCommand* c = todo.back();
+        todo.pop_back();
+        for (; c; c = c->pNext) {
+            live.push_back(c);
+            for (int i = 0; i < c->paramCount; i++)
+                if (c->pParams[i].type == SPT_Command) todo.push_back(c->pParams[i].pCommand);
+        }
+    }
+    for (ScriptLabel* l = s->pLabels; l; l = l->pNext)
+        if (l->pCommand && std::find(live.begin(), live.end(), l->pCommand) == live.end()) return false;
+    return true;
+}
+
+// An infix step whose parse fails frees the statement it was handed; a label
+// must not keep naming it, and a script whose compile raised an error is not
+// run (it used to jump through the freed command).
+TEST_F(ScriptTest, AScriptWhoseCompileFailedKeepsNoStaleLabelAndIsNotRun) {
+    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
+    manager->RegisterVariable(&v);
+    const char* bad[] = {
+        "set seen 1; start: delay 1 / ; goto start",
+        "set seen 1; start: delay 1 / ; gosub start",
+        "set seen 1; if 1 (inner: delay 1 / ; goto inner)",
+        "set seen 1; set seen (x: abort) 3; goto x",
+    };
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        v.value.SetFloat(0.0f);
+        Script* s = manager->CreateScriptFromString(text);
+        EXPECT_NE(Error(), "");
+        EXPECT_TRUE(LabelsNameLiveCommands(s));
+        game->Execute(s, 0, nullptr, nullptr, nullptr, nullptr, (QVInputDevices)0);
+        EXPECT_FALSE(manager->IsScriptRunning(s));
+        EXPECT_EQ(manager->CreateInstance(s), nullptr);
+        EXPECT_EQ(GameScript::CreateInstance(s, nullptr, nullptr), nullptr);
+        GameScript::Destroy(&s);
+        GameScript_ConsoleCallback(text);
+        EXPECT_FLOAT_EQ(v.value.fValue, 0.0f);
+    }
+    // A label before a statement that gains an infix operator names the whole statement.
+    Script* s = manager->CreateScriptFromString("set seen 0; top: increment seen + 0; goto top");
+    EXPECT_EQ(Error(), "");
+    ASSERT_TRUE(s->pLabels);
+    EXPECT_STREQ(s->pLabels->pCommand->pCommandDesc->pName, "+");
+    game->Execute(s, 0, nullptr, nullptr, nullptr, nullptr, (QVInputDevices)0);
+    EXPECT_FLOAT_EQ(v.value.fValue, 21.0f);
+    GameScript::Destroy(&s);
+    manager->DeregisterVariable(&v);
 }
 
 TEST_F(ScriptTest, MsgAcceptsNameAloneMessageAndEntities) {
@@ -483,6 +540,40 @@ TEST_F(ScriptTest, ConsoleCallbackRunsAndFreesTheScript) {
     manager->Update(1.0f);
     EXPECT_FLOAT_EQ(v.value.fValue, 5.0f);
     manager->DeregisterVariable(&v);
+}
+
+// "loadscript" compiles a file from the archives and runs it once, unless its
+// compile raised an error.
+class ScriptDiscTest : public DiscFixture {
+protected:
+    ScriptManager manager;
+    GameScript game;
+    ScriptVariable seen{"seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr};
+    void SetUp() override {
+        DiscFixture::SetUp();
+        manager.Init();
+        game.Init();
+        manager.RegisterVariable(&seen);
+    }
+    void TearDown() override {
+        manager.DeregisterVariable(&seen);
+        game.Deinit();
+        manager.Deinit();
+        DiscFixture::TearDown();
+    }
+};
+
+TEST_F(ScriptDiscTest, LoadScriptRunsAFileOnlyWhenItCompiled) {
+    WriteArchive("Data_WI.rkv", {File("good.txt", "increment seen; delay 1; increment seen"),
+                                 File("bad.txt", "increment seen; start: delay 1 / ; goto start")});
+    ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+    GameScript_ConsoleCallback("loadscript good.txt");
+    EXPECT_FLOAT_EQ(seen.value.fValue, 1.0f);
+    for (int i = 0; i < 3; i++) manager.Update(1.0f);
+    EXPECT_FLOAT_EQ(seen.value.fValue, 2.0f);
+    GameScript_ConsoleCallback("loadscript bad.txt; loadscript nosuch.txt");
+    for (int i = 0; i < 3; i++) manager.Update(1.0f);
+    EXPECT_FLOAT_EQ(seen.value.fValue, 2.0f);
 }
 
 // ---------------------------------------------------------------------------
