@@ -372,6 +372,20 @@ BuiltinVariables sVars;
 
 }  // namespace
 
+ScriptCommandKind ScriptBuiltins_Kind(ScriptCommandFunc f) {
+    static const struct {
+        ScriptCommandFunc pFunc;
+        ScriptCommandKind kind;
+    } kinds[] = {
+        {Cmd_Get, SCK_Get},       {Cmd_Greater, SCK_Greater}, {Cmd_Less, SCK_Less}, {Cmd_Equal, SCK_Equal},
+        {Cmd_And, SCK_And},       {Cmd_Or, SCK_Or},           {Cmd_Not, SCK_Not},   {Cmd_Add, SCK_Add},
+        {Cmd_Sub, SCK_Sub},       {Cmd_Mul, SCK_Mul},         {Cmd_Div, SCK_Div},
+    };
+    for (const auto& k : kinds)
+        if (k.pFunc == f) return k.kind;
+    return SCK_Call;
+}
+
 void ScriptBuiltins_Register(ScriptManager* m) {
     m->RegisterParamTypes(sBuiltinTypes);
     m->RegisterCommands(sBuiltinCommands);

@@ -66,12 +66,25 @@ struct ScriptParam {
 
     // Runs a command parameter, reads a variable, and converts the result to
     // `outputType` dynamically; `pParam` is left alone when no conversion exists.
-    void EvaluateParam(ScriptInstance* pInstance, ScriptParam* pParam, int outputType) const;
-    float EvaluateFloat(ScriptInstance* pInstance) const;
+    // A value already of the wanted type and a variable holding a plain value
+    // take inline fast paths (below); the rest goes through the general path.
+    inline void EvaluateParam(ScriptInstance* pInstance, ScriptParam* pParam, int outputType) const;
+    inline float EvaluateFloat(ScriptInstance* pInstance) const;
     const char* EvaluateString(ScriptInstance* pInstance) const;  // null without a conversion
     int EvaluateInt(ScriptInstance* pInstance) const;              // truncated toward zero
-    bool EvaluateBool(ScriptInstance* pInstance) const;
-    void* EvaluateCustomType(ScriptInstance* pInstance, int type) const;
+    bool EvaluateBool(ScriptInstance* pInstance) const { return EvaluateFloat(pInstance) != 0.0f; }
+    inline void* EvaluateCustomType(ScriptInstance* pInstance, int type) const;
+
+private:
+    void EvaluateParamGeneral(ScriptInstance* pInstance, ScriptParam* pParam, int outputType) const;
+    float EvaluateFloatGeneral(ScriptInstance* pInstance) const;
+    // This value (a command's result) through the dynamic conversion to float; 0.0 without one.
+    float ConvertedFloat(ScriptInstance* pInstance) const {
+        return type == SPT_Float ? fValue : ConvertedFloatGeneral(pInstance);
+    }
+    float ConvertedFloatGeneral(ScriptInstance* pInstance) const;
+    // The result of a built-in expression command (its kind is not SCK_Call) as a float.
+    static float EvaluateBuiltin(ScriptInstance* pInstance, const ScriptCommand* pCommand);
 };
 
 class ScriptParamType : public HashTableEntry {
@@ -128,9 +141,28 @@ struct ScriptCommandDescriptor_Init {
     bool bSuspendExecution;
 };
 
+// Built-in expression commands the evaluator computes in place of calling
+// their functions (same order of evaluation, same result).
+enum ScriptCommandKind : unsigned char {
+    SCK_Call = 0,  // any other command: its function is called
+    SCK_Get,
+    SCK_Greater,
+    SCK_Less,
+    SCK_Equal,
+    SCK_And,
+    SCK_Or,
+    SCK_Not,
+    SCK_Add,
+    SCK_Sub,
+    SCK_Mul,
+    SCK_Div,
+};
+
 struct ScriptCommand : public QVHeapObject {
     ScriptCommandDescriptor* pCommandDesc = nullptr;
     int paramCount = 0;
+    // Host addition: the built-in this command is, found once when compiled.
+    ScriptCommandKind kind = SCK_Call;
     ScriptParam* pParams = nullptr;
     ScriptCommand* pNext = nullptr;
 };
@@ -169,9 +201,18 @@ public:
     ScriptVariable(const char* name, const char* description, ScriptVariableGetFunc get, ScriptVariableSetFunc set,
                    int valueType, float initialValue, void* userData);
     // The value as `type` (get callback, or the stored value).
-    void Read(ScriptInstance* pInstance, ScriptParam* pOut);
+    void Read(ScriptInstance* pInstance, ScriptParam* pOut) {
+        if (!pGetCallback && value.type > SPT_Command && value.type != SPT_Variable) *pOut = value;
+        else ReadGeneral(pInstance, pOut);
+    }
+    void ReadGeneral(ScriptInstance* pInstance, ScriptParam* pOut);
     // Stores an unevaluated parameter (set callback, or evaluated as the value's own type).
-    void Write(ScriptInstance* pInstance, const ScriptParam* pIn);
+    void Write(ScriptInstance* pInstance, const ScriptParam* pIn) {
+        // A float evaluates to 0.0 when it has no way to become one, as the general path gives.
+        if (!pSetCallback && value.type == SPT_Float) value.SetFloat(pIn->EvaluateFloat(pInstance));
+        else WriteGeneral(pInstance, pIn);
+    }
+    void WriteGeneral(ScriptInstance* pInstance, const ScriptParam* pIn);
 };
 
 // Where a script stands when it runs, and on whose behalf.
@@ -196,6 +237,9 @@ public:
     Property* pProperty = nullptr;
     GameInput* pInput = nullptr;
     QVInputDevices inputDevice = (QVInputDevices)0;
+    // Host addition: statements (top-level commands) this instance has run,
+    // a running total for benchmarks that Reset leaves alone.
+    unsigned long long statementsRun = 0;
 
     ScriptInstance();
     void Reset(Script* pScript, GameEntity* pEntity, Property* pProperty, GameInput* pInput);
@@ -203,6 +247,43 @@ public:
     bool Update(float fTimeDelta, ScriptParam* pReturnCode);
     void ClearFlags();
 };
+
+// ---------------------------------------------------------------------------
+// Evaluation fast paths: no call, no conversion and no copy beyond the value.
+
+inline void ScriptParam::EvaluateParam(ScriptInstance* pInstance, ScriptParam* pParam, int outputType) const {
+    // A value of the wanted type that is neither void nor a command list is its
+    // own result (a variable wanted as a variable too).
+    if (type == outputType && type > SPT_Command) {
+        *pParam = *this;
+        return;
+    }
+    EvaluateParamGeneral(pInstance, pParam, outputType);
+}
+
+inline float ScriptParam::EvaluateFloat(ScriptInstance* pInstance) const {
+    if (type == SPT_Float) return fValue;
+    if (type == SPT_Variable && pPtr) {
+        const ScriptVariable* v = (const ScriptVariable*)pPtr;
+        if (!v->pGetCallback && v->value.type == SPT_Float) return v->value.fValue;
+    } else if (type == SPT_Command && pCommand && !pCommand->pNext && pInstance) {
+        // A list of one command (an expression in parentheses): its result.
+        pInstance->pExecuteCmd = pCommand;
+        if (pCommand->kind != SCK_Call) return EvaluateBuiltin(pInstance, pCommand);
+        ScriptParam tmp;
+        pCommand->pCommandDesc->pFunc(pInstance, pCommand->pParams, pCommand->paramCount, &tmp);
+        if (tmp.type == SPT_Float) return tmp.fValue;
+        return tmp.ConvertedFloat(pInstance);
+    }
+    return EvaluateFloatGeneral(pInstance);
+}
+
+inline void* ScriptParam::EvaluateCustomType(ScriptInstance* pInstance, int t) const {
+    if (type == t && t > SPT_Command) return pPtr;
+    ScriptParam out;
+    EvaluateParam(pInstance, &out, t);
+    return out.type == t ? out.pPtr : nullptr;
+}
 
 // Reads script text character by character into tokens.
 class SEStringTokeniser {
@@ -296,6 +377,9 @@ int ScriptParamTypeResolver_string2entity(ScriptInstance*, const ScriptParam*, S
 int ScriptParamTypeResolver_string2message(ScriptInstance*, const ScriptParam*, ScriptParam*);
 int ScriptParamTypeResolver_string2label(ScriptInstance*, const ScriptParam*, ScriptParam*);
 int ScriptParamTypeResolver_entity2float(ScriptInstance*, const ScriptParam*, ScriptParam*);
+
+// The kind of a command function: one of the built-in expressions, or SCK_Call.
+ScriptCommandKind ScriptBuiltins_Kind(ScriptCommandFunc pFunc);
 
 // Registration of the built-in types, conversions, commands and variables.
 void ScriptBuiltins_Register(ScriptManager* manager);

@@ -270,6 +270,7 @@ ScriptCommand* Parser::ParseCommand(const ScriptParam* first) {
     ScriptCommand* cmd = new ScriptCommand;
     cmd->pCommandDesc = desc;
     cmd->paramCount = n;
+    cmd->kind = ScriptBuiltins_Kind(desc->pFunc);
     if (n) {
         cmd->pParams = (ScriptParam*)QV_ALLOC(sizeof(ScriptParam) * n);
         memcpy((void*)cmd->pParams, params, sizeof(ScriptParam) * n);
@@ -296,16 +297,17 @@ bool Parser::Convert(ScriptCommandDescriptor* d, ScriptParam* params, int n) {
             continue;
         ScriptParamTypeResolver* st = m->pStaticResolverTable[p.type][want];
         ScriptParamTypeResolver* dy = m->pDynamicResolverTable[p.type][want];
-        const char* noWay = nullptr;
-        if (st || !dy)
-            noWay = Str_Printf("Error: script (%s) - No static or dynamic way to convert type from %s to %s", text,
-                               m->GetTypeName(p.type), m->GetTypeName(want));
+        // The message holds the whole text: it is made only when raised.
+        auto noWay = [&] {
+            m->RaiseError(Str_Printf("Error: script (%s) - No static or dynamic way to convert type from %s to %s",
+                                     text, m->GetTypeName(p.type), m->GetTypeName(want)));
+        };
         if (st) {
             ScriptParam out;
             if (st->pFunc(nullptr, &p, &out)) p = out;
-            else if (!dy) m->RaiseError(noWay);
+            else if (!dy) noWay();
         } else if (!dy) {
-            m->RaiseError(noWay);
+            noWay();
             return false;
         }
     }

@@ -414,6 +414,33 @@ TEST_F(ScriptTest, RepeatLoopAndVariables) {
     manager->DeregisterVariable(&v);
 }
 
+// Expressions on values of other types convert at run time, whatever path
+// the evaluator takes for plain floats.
+TEST_F(ScriptTest, ExpressionsConvertValuesOfOtherTypes) {
+    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
+    ScriptVariable text("text", "", nullptr, nullptr, SPT_String, 0.0f, nullptr);
+    manager->RegisterVariable(&v);
+    manager->RegisterVariable(&text);
+    struct Case {
+        const char* text;
+        float seen;
+    } cases[] = {
+        {"set text 2; set seen (get text + 1)", 3.0f},
+        {"set text abc; set seen (get text + 1)", 0.0f},  // a failed conversion reads -1
+        {"set text 1.5m; set seen (text * 2)", 300.0f},
+        {"set seen (thisproperty + 1)", 0.0f},
+        {"set seen (get count + 4); set seen (get seen / 2)", 2.0f},
+        {"set seen 5; set seen (1 and (get seen > 4))", 1.0f},
+        {"set seen (isvalidentity 10 + isvalidentity 99)", 1.0f},
+    };
+    for (const Case& c : cases) {
+        Run(c.text);
+        EXPECT_FLOAT_EQ(v.value.fValue, c.seen) << c.text;
+    }
+    manager->DeregisterVariable(&text);
+    manager->DeregisterVariable(&v);
+}
+
 TEST_F(ScriptTest, GotoGosubAndTheirLimits) {
     ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
     manager->RegisterVariable(&v);
