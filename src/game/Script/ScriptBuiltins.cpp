@@ -1,9 +1,10 @@
 // The language's own types, conversions, variables and commands.
 #include <cstring>
 
-#include "game/Script/GameCommandTargets.h"
 #include "game/Script/ScriptManager.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Entities/Actors/Actor.h"
+#include "game/GameSystems/GameFlow.h"
+#include "game/Messages/GameMessages.h"
 #include "gameplay/GameplayNeighbours.h"
 #include "platform/OS.h"
 #include "qv/core/QVString.h"
@@ -68,6 +69,15 @@ int ScriptParamTypeResolver_string2variable(ScriptInstance* inst, const ScriptPa
     return v != nullptr;
 }
 
+namespace {
+// The entity of a player slot (null without the player manager or a player there).
+GameEntity* PlayerEntity(int slot) {
+    PlayerManager* pm = PlayerManager::Get();
+    return pm ? pm->GetPlayerEntity(slot) : nullptr;
+}
+bool IsPlayerBrainActive(GameEntity* e) { return e && e->IsActor() && static_cast<Actor*>(e)->IsPlayerBrainActive(); }
+}  // namespace
+
 int ScriptParamTypeResolver_string2entity(ScriptInstance* inst, const ScriptParam* in, ScriptParam* out) {
     out->SetPtr(SPT_Entity, nullptr);
     int id = 0;
@@ -88,23 +98,22 @@ int ScriptParamTypeResolver_string2entity(ScriptInstance* inst, const ScriptPara
         if (QVString_CaseCompare(text, "Player1") == 0) id = 1;
         else if (QVString_CaseCompare(text, "Player2") == 0) id = 2;
         else if (QVString_CaseCompare(text, "ActivePlayer") == 0) {
-            GameEntity* p0 = gGameCommandTargets.PlayerEntity(0);
-            id = p0 && gGameCommandTargets.IsPlayerBrainActive(p0) ? 1 : 2;
+            id = IsPlayerBrainActive(PlayerEntity(0)) ? 1 : 2;
         } else {
             return 0;
         }
     }
     GameEntity* e = static_cast<GameEntity*>(QVSceneManager::PropResolver_Resolve(id));
     if (id == 1) {
-        GameEntity* p0 = gGameCommandTargets.PlayerEntity(0);
-        if (p0 && !gGameCommandTargets.IsPlayerBrainActive(p0)) e = gGameCommandTargets.PlayerEntity(1);
+        GameEntity* p0 = PlayerEntity(0);
+        if (p0 && !IsPlayerBrainActive(p0)) e = PlayerEntity(1);
     }
     out->pPtr = e;
     return e != nullptr;
 }
 
 int ScriptParamTypeResolver_string2message(ScriptInstance*, const ScriptParam* in, ScriptParam* out) {
-    GameMessageStringLookup* row = gGameCommandTargets.FindMessageRow(in->pString);
+    GameMessageStringLookup* row = in->pString ? GameMessages_FindMessage(in->pString) : nullptr;
     out->SetPtr(SPT_Message, row);
     return row != nullptr;
 }

@@ -1,6 +1,6 @@
 // The script language: tokens, compiling with its errors, running, and the
-// game's module and commands (their targets recorded through the table of
-// entry points).
+// game's module and commands (seen through the entities, properties and
+// modules they reach).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,28 +13,17 @@
 #include "game/Messages/GameMessages.h"
 #include "game/Entities/EntityNeighbours.h"
 #include "game/Properties/Property_Rotate.h"
-#include "game/Script/GameCommandTargets.h"
+#include "game/Effects/VISFXManager.h"
 #include "game/Script/GameScript.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "qv/DiscFixture.h"
+#include "support/TestIni.h"
 #include "qv/core/QVString.h"
 #include "qv/scene/QVResource.h"
 #include "qv/scene/QVSceneManager.h"
 
 namespace {
 
-std::vector<std::string> gCalls;
-GameMessageStringLookup gRows[3] = {
-    {"Enable", MSG_Enable, nullptr},
-    {"Trigger", MSG_Trigger, nullptr},
-    {"Disable", MSG_Disable, nullptr},
-};
-
-GameMessageStringLookup* FindRow(const char* name) {
-    for (GameMessageStringLookup& r : gRows)
-        if (QVString_CaseCompare(r.pName, name) == 0) return &r;
-    return nullptr;
-}
 
 // An entity that records the messages it receives.
 struct TestEntity : public GameEntity {
@@ -54,14 +43,13 @@ struct TestProperty : public Property {
 
 class ScriptTest : public ::testing::Test {
 protected:
+    GameMessageStrings* strings = nullptr;
     ScriptManager* manager = nullptr;
     GameScript* game = nullptr;
     TestEntity entities[4];
 
     void SetUp() override {
-        gGameCommandTargets = kGameCommandTargetsDefault;
-        gGameCommandTargets.FindMessageRow = FindRow;
-        gCalls.clear();
+        strings = new GameMessageStrings;
         QVSceneManager::PropResolver_Init();
         QVResource::sWorkingChunkIndex = 0;
         for (int i = 0; i < 4; i++) {
@@ -83,7 +71,15 @@ protected:
         delete manager;
         QVSceneManager::PropResolver_Deinit();
         QVResource::sWorkingChunkIndex = -1;
-        gGameCommandTargets = kGameCommandTargetsDefault;
+        delete strings;
+        gEntityNeighbours = kEntityNeighboursDefault;
+    }
+    // Every entity's property block finds `property` under any name.
+    void PropertiesFindAlways(Property* property) {
+        static Property* found;
+        found = property;
+        gEntityNeighbours.PropertiesFind = [](Properties*, const char*) { return found; };
+        for (TestEntity& e : entities) e.pProperties = reinterpret_cast<Properties*>(&e);  // never read
     }
 
     std::vector<std::string> Tokens(const char* text) {
@@ -637,7 +633,8 @@ TEST_F(ScriptTest, ValuesAndQueries) {
 TEST_F(ScriptTest, MessagesReachEntitiesAndProperties) {
     static TestProperty rotate;
     rotate.ids.clear();
-    gGameCommandTargets.FindProperty = [](GameEntity*, const char* name) -> Property* {
+    PropertiesFindAlways(nullptr);
+    gEntityNeighbours.PropertiesFind = [](Properties*, const char* name) -> Property* {
         return QVString_CaseCompare(name, "Rotate") == 0 ? &rotate : nullptr;
     };
     Run("msg Trigger 10 11 this", &entities[2]);
@@ -653,33 +650,28 @@ TEST_F(ScriptTest, MessagesReachEntitiesAndProperties) {
     EXPECT_EQ(entities[3].ids, std::vector<int>{MSG_GateOpened});
 }
 
-TEST_F(ScriptTest, CommandsReachTheirTargets) {
-#define RECORD(entry, text) gGameCommandTargets.entry = [](auto...) { gCalls.push_back(text); };
-    RECORD(WipeCrossFade, "wipe");
-    RECORD(MusicAddToStack, "push");
-    gGameCommandTargets.MusicPlay = [](const char*, bool) {
-        gCalls.push_back("play");
-        return true;
-    };
-    RECORD(MusicStop, "stop");
-    RECORD(EndLevel, "endlevel");
-    RECORD(PlayBanter, "banter");
-    RECORD(EnableWeather, "weather");
-    RECORD(DisableFog, "nofog");
-    RECORD(UnloadChunk, "unload");
-    RECORD(QueueChunk, "queue");
-    RECORD(ChallengeDeActivatePrompt, "prompt");
-    gGameCommandTargets.ShowFMVScreen = [](const char* movie) { gCalls.push_back(std::string("fmv ") + movie); };
-    gGameCommandTargets.VibrationPlay = [](int player, int type, float, float) {
-        gCalls.push_back(Str_Printf("rumble %d %d", player, type));
-    };
-#undef RECORD
-    Run("WipeCrossFade 1; PlayMusic theme 2; StopMusic; endlevel; PlayBanter hi; "
-        "EnableWeather; disablefog; LoadChunk a b; DeActivateChallengePrompt; playcutscene CS_Intro_Part_2; "
-        "playcutscene none; Vibrate 1");
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"wipe", "push", "play", "stop", "endlevel", "banter", "weather",
-                                                "nofog", "unload", "queue", "prompt", "fmv IntroPart2",
-                                                "rumble 1 1"}));
+// Music and fog are reached through their modules' own state; commands whose
+// modules do not exist yet run through without them.
+TEST_F(ScriptTest, CommandsReachTheModulesThatExist) {
+    TestIni music("theme\n{\n    filename = theme.mus\n}\nother\n{\n    filename = other.mus\n}\n");
+    Music_InitFrom(&music.ini);
+    Run("PlayMusic theme 2");
+    ASSERT_TRUE(Music_GetTopTrack());
+    EXPECT_STREQ(Music_GetTopTrack()->pTrackName, "theme");
+    Run("StopMusic");
+    EXPECT_EQ(Music_GetStackDepth(), 0);
+    Music_Deinit();
+
+    VISFXManager fx;
+    fx.fogEnabled = true;
+    Run("disablefog");
+    EXPECT_FALSE(fx.fogEnabled);
+
+    ScriptParam r = Run("WipeCrossFade 1; WipeCircle 1; WipeDirectional 1 0 0; endlevel; PlayBanter hi; "
+                        "EnableWeather; LoadChunk a b; DeActivateChallengePrompt; playcutscene CS_Intro_Part_2; "
+                        "playcutscene none; Vibrate 1; setcamera a 10; ShakeCamera big 1; loadlevel nowhere; "
+                        "frontendscript CREDITS; SetFogParameters 1 1 1 1 2 3; JoinStrings done");
+    EXPECT_STREQ(r.pString, "done");
 }
 
 TEST_F(ScriptTest, ActorCommandsNeedAnActor) {
@@ -692,19 +684,13 @@ TEST_F(ScriptTest, ActorCommandsNeedAnActor) {
     actor.uniqueID = 30;
     actor.parentChunkID = 0;
     QVSceneManager::PropResolver_Add(&actor, "a");
-    gGameCommandTargets.AsActor = [](GameEntity* e) { return e == &actor ? (Actor*)&actor : nullptr; };
-    gGameCommandTargets.ActorHasPlayer = [](Actor*) { return true; };
-    gGameCommandTargets.AlterHealth = [](Actor*, float amount, int) { gCalls.push_back(Str_Printf("health %g", amount)); };
-    gGameCommandTargets.AdjustForceLevel = [](Actor*, float amount, bool) {
-        gCalls.push_back(Str_Printf("force %g", amount));
-    };
-    gGameCommandTargets.CutsceneEnableWeapon = [](Actor*, int mask, bool on, int) {
-        gCalls.push_back(Str_Printf("weapon %d %d", mask, on));
-    };
+    actor.pPlayerInfo = reinterpret_cast<PlayerInfo*>(&actor);  // any record: only its presence is read
     Run("adjusthealth 10 5; adjusthealth 30 -5; adjustforce 30 0; adjustforce 30 3; "
-        "EnableWeapon 30 blasterrifle true; EnableWeapon 30 spoon true; damageplayer 30 0; damageplayer 30 7");
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"health -5", "force -10", "force 3", "weapon 16 1"}));
-    EXPECT_EQ(actor.ids, std::vector<int>{MSG_Damage});
+        "EnableWeapon 30 blasterrifle true; EnableWeapon 30 spoon true; damageplayer 10 7; damageplayer 30 0; "
+        "damageplayer 30 7; killplayer 30");
+    EXPECT_EQ(actor.ids, (std::vector<int>{MSG_Damage, MSG_Damage}));
+    EXPECT_EQ(entities[0].ids, std::vector<int>{}) << "not an actor";
+    actor.pPlayerInfo = nullptr;
     QVSceneManager::PropResolver_Remove(&actor);
 }
 
@@ -734,7 +720,8 @@ TEST_F(ScriptTest, RotationsAndPlatforms) {
         void Message(QVMessage* m) override { amount = ((MsgObjectRotate*)m)->m_rotateAmount; }
     };
     static AmountProperty rotator;
-    gGameCommandTargets.FindProperty = [](GameEntity*, const char*) -> Property* { return &rotator; };
+    PropertiesFindAlways(&rotator);
+    platform.pProperties = reinterpret_cast<Properties*>(&platform);
     Run("RotateTo 40 4.0 1");
     EXPECT_NEAR(amount, 4.0f - 2.0f * 3.14159265f, 1e-5f);
     Run("RotateTo 40 -4.0 1");
@@ -742,9 +729,9 @@ TEST_F(ScriptTest, RotationsAndPlatforms) {
     QVSceneManager::PropResolver_Remove(&platform);
 }
 
-// The default targets reach the entities' own parts: properties found through
-// the entity's property block, actors named as player slots, damage records.
-TEST_F(ScriptTest, DefaultTargetsUseTheEntitiesOwnParts) {
+// Commands reach the entities' own parts: properties found through the
+// entity's property block, actors named as player slots, damage records.
+TEST_F(ScriptTest, CommandsUseTheEntitiesOwnParts) {
     static Property_Rotate rotate;
     gEntityNeighbours.PropertiesFind = [](Properties*, const char* name) -> Property* {
         return QVString_CaseCompare(name, "Rotate") == 0 ? &rotate : nullptr;
@@ -782,7 +769,7 @@ TEST_F(ScriptTest, DefaultTargetsUseTheEntitiesOwnParts) {
         players[i].parentChunkID = 0;
         QVSceneManager::PropResolver_Add(&players[i], "p");
     }
-    gGameCommandTargets.PlayerEntity = [](int slot) -> GameEntity* { return &players[slot]; };
+    gEntityNeighbours.PlayerActor = [](int slot) -> GameEntity* { return &players[slot]; };
     // Actors are named only as player slots, ignoring case; ids name nothing.
     Run("BladeOn Player1 true; BladeOn pLAYER2 true; BladeOn 50 true; BladeOn Player3 true");
     EXPECT_EQ(players[0].ids, std::vector<int>{MSG_BladeOn});
