@@ -4,6 +4,7 @@
 // a private instance that is resumed whenever it suspends. Steps are bounded;
 // every instance ends or is dropped with the script, and the text is
 // compiled a second time so that a second script stands beside the first.
+// The text is also a file of the disc, so that "loadscript in.txt" runs it.
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 16)) return 0;
     const std::string text = Fuzz_Text(data, size);
     Fuzz_DiscBegin();
+    // "loadscript in.txt" finds the text itself (its nesting is bounded by the pool).
+    Fuzz_DiscArchive("Data_WI.rkv", {Fuzz_File("in.txt", data, size)});
     QVSceneManager::PropResolver_Init();
     QVResource::sWorkingChunkIndex = 0;
     Placed entities[kEntities];
