@@ -142,11 +142,7 @@ ScriptVariable* VariableOf(ScriptInstance* inst, const ScriptParam& p) {
     return (ScriptVariable*)p.EvaluateCustomType(inst, SPT_Variable);
 }
 
-SCRIPT_CMD(Cmd_If) {
-    ScriptParam unused;
-    if (p[0].EvaluateBool(inst)) p[1].EvaluateParam(inst, &unused, SPT_Void);
-    else if (n > 2) p[2].EvaluateParam(inst, &unused, SPT_Void);
-}
+SCRIPT_CMD(Cmd_If) { ScriptBuiltin_If(inst, p, n); }
 SCRIPT_CMD(Cmd_Greater) {
     const float a = p[0].EvaluateFloat(inst);
     r->SetFloat(a > p[1].EvaluateFloat(inst) ? 1.0f : 0.0f);
@@ -212,10 +208,7 @@ SCRIPT_CMD(Cmd_Loop) {
     }
 }
 SCRIPT_CMD(Cmd_Nothing) {}
-SCRIPT_CMD(Cmd_Set) {
-    ScriptVariable* v = VariableOf(inst, p[0]);
-    if (v) v->Write(inst, &p[1]);
-}
+SCRIPT_CMD(Cmd_Set) { ScriptBuiltin_Set(inst, p); }
 SCRIPT_CMD(Cmd_Get) {
     ScriptVariable* v = VariableOf(inst, p[0]);
     if (v) v->Read(inst, r);
@@ -388,7 +381,8 @@ ScriptCommandKind ScriptBuiltins_Kind(ScriptCommandFunc f) {
     } kinds[] = {
         {Cmd_Get, SCK_Get},       {Cmd_Greater, SCK_Greater}, {Cmd_Less, SCK_Less}, {Cmd_Equal, SCK_Equal},
         {Cmd_And, SCK_And},       {Cmd_Or, SCK_Or},           {Cmd_Not, SCK_Not},   {Cmd_Add, SCK_Add},
-        {Cmd_Sub, SCK_Sub},       {Cmd_Mul, SCK_Mul},         {Cmd_Div, SCK_Div},
+        {Cmd_Sub, SCK_Sub},       {Cmd_Mul, SCK_Mul},         {Cmd_Div, SCK_Div},   {Cmd_Set, SCK_Set},
+        {Cmd_If, SCK_If},
     };
     for (const auto& k : kinds)
         if (k.pFunc == f) return k.kind;

@@ -13,7 +13,7 @@ void RunList(ScriptInstance* inst, ScriptCommand* c, ScriptParam* tmp) {
     if (!inst) return;
     for (; c; c = c->pNext) {
         inst->pExecuteCmd = c;
-        c->pCommandDesc->pFunc(inst, c->pParams, c->paramCount, tmp);
+        ScriptCommand_Run(inst, c, tmp);
         if (inst->bAbortRequested || inst->bJumpToExecuteCmd || inst->bRetryCurrentCmd) break;
     }
 }
@@ -108,10 +108,10 @@ float ScriptParam::EvaluateBuiltin(ScriptInstance* inst, const ScriptCommand* c)
             const float b = p[1].EvaluateFloat(inst);
             return p[0].EvaluateFloat(inst) / b;
         }
-        case SCK_Call: break;
+        default: break;
     }
     ScriptParam tmp;
-    c->pCommandDesc->pFunc(inst, c->pParams, c->paramCount, &tmp);
+    c->pFunc(inst, c->pParams, c->paramCount, &tmp);
     return tmp.ConvertedFloat(inst);
 }
 
@@ -121,13 +121,6 @@ const char* ScriptParam::EvaluateString(ScriptInstance* inst) const {
     return out.type == SPT_String ? out.pString : nullptr;
 }
 
-int ScriptParam::EvaluateInt(ScriptInstance* inst) const {
-    const float f = EvaluateFloat(inst);
-    // Out-of-range values stop at the ends instead of overflowing.
-    if (!(f > -2147483648.0f)) return f != f ? 0 : (-2147483647 - 1);
-    if (f >= 2147483648.0f) return 2147483647;
-    return (int)f;
-}
 
 
 // ---------------------------------------------------------------------------
@@ -145,16 +138,9 @@ ScriptVariable::ScriptVariable(const char* name, const char* description, Script
     pUserData = userData;
 }
 
-void ScriptVariable::ReadGeneral(ScriptInstance* inst, ScriptParam* out) {
-    if (pGetCallback) pGetCallback(inst, this, out);
-    else value.EvaluateParam(inst, out, value.type);
-}
+void ScriptVariable::ReadGeneral(ScriptInstance* inst, ScriptParam* out) { value.EvaluateParam(inst, out, value.type); }
 
 void ScriptVariable::WriteGeneral(ScriptInstance* inst, const ScriptParam* in) {
-    if (pSetCallback) {
-        pSetCallback(inst, this, in);
-        return;
-    }
     ScriptParam v;
     in->EvaluateParam(inst, &v, value.type);
     if (v.type == value.type) value = v;
@@ -198,8 +184,8 @@ bool ScriptInstance::Update(float dt, ScriptParam* result) {
     ScriptCommand* cmd = pExecuteCmd;
     while (cmd) {
         pExecuteCmd = cmd;
-        bSuspend = cmd->pCommandDesc->bSuspendExecution;
-        cmd->pCommandDesc->pFunc(this, cmd->pParams, cmd->paramCount, result);
+        bSuspend = cmd->bSuspendExecution;
+        ScriptCommand_Run(this, cmd, result);
         statementsRun++;
         if (bSuspend) {
             pExecuteCmd = cmd->pNext;

@@ -272,8 +272,7 @@ void ScriptManager::DestroyCommand(ScriptCommand* cmd) {
                 if (l->pCommand == cmd) l->pCommand = nullptr;
         for (int i = 0; i < cmd->paramCount; i++)
             if (cmd->pParams[i].type == SPT_Command) DestroyCommand(cmd->pParams[i].pCommand);
-        if (cmd->pParams) QVH_FREE(cmd->pParams, __FILE__, __LINE__);
-        delete cmd;
+        delete cmd;  // its parameters share its block
         cmd = next;
     }
 }

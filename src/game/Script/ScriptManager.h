@@ -71,7 +71,7 @@ struct ScriptParam {
     inline void EvaluateParam(ScriptInstance* pInstance, ScriptParam* pParam, int outputType) const;
     inline float EvaluateFloat(ScriptInstance* pInstance) const;
     const char* EvaluateString(ScriptInstance* pInstance) const;  // null without a conversion
-    int EvaluateInt(ScriptInstance* pInstance) const;              // truncated toward zero
+    inline int EvaluateInt(ScriptInstance* pInstance) const;       // truncated toward zero
     bool EvaluateBool(ScriptInstance* pInstance) const { return EvaluateFloat(pInstance) != 0.0f; }
     inline void* EvaluateCustomType(ScriptInstance* pInstance, int type) const;
 
@@ -156,15 +156,20 @@ enum ScriptCommandKind : unsigned char {
     SCK_Sub,
     SCK_Mul,
     SCK_Div,
+    SCK_Set,  // statements run in place too
+    SCK_If,
 };
 
 struct ScriptCommand : public QVHeapObject {
     ScriptCommandDescriptor* pCommandDesc = nullptr;
     int paramCount = 0;
-    // Host addition: the built-in this command is, found once when compiled.
+    // Host additions, copied from the descriptor when compiled so that running
+    // reads only the command: the built-in it is, its suspend flag, its function.
     ScriptCommandKind kind = SCK_Call;
-    ScriptParam* pParams = nullptr;
+    bool bSuspendExecution = false;
+    ScriptParam* pParams = nullptr;  // host: in the command's own block, right behind it
     ScriptCommand* pNext = nullptr;
+    ScriptCommandFunc pFunc = nullptr;
 };
 
 struct ScriptLabel : public QVHeapObject {
@@ -201,17 +206,14 @@ public:
     ScriptVariable(const char* name, const char* description, ScriptVariableGetFunc get, ScriptVariableSetFunc set,
                    int valueType, float initialValue, void* userData);
     // The value as `type` (get callback, or the stored value).
-    void Read(ScriptInstance* pInstance, ScriptParam* pOut) {
-        if (!pGetCallback && value.type > SPT_Command && value.type != SPT_Variable) *pOut = value;
-        else ReadGeneral(pInstance, pOut);
-    }
-    void ReadGeneral(ScriptInstance* pInstance, ScriptParam* pOut);
+    inline void Read(ScriptInstance* pInstance, ScriptParam* pOut);
     // Stores an unevaluated parameter (set callback, or evaluated as the value's own type).
-    void Write(ScriptInstance* pInstance, const ScriptParam* pIn) {
-        // A float evaluates to 0.0 when it has no way to become one, as the general path gives.
-        if (!pSetCallback && value.type == SPT_Float) value.SetFloat(pIn->EvaluateFloat(pInstance));
-        else WriteGeneral(pInstance, pIn);
-    }
+    inline void Write(ScriptInstance* pInstance, const ScriptParam* pIn);
+
+private:
+    // The stored value evaluated as its own type (a command or variable value).
+    void ReadGeneral(ScriptInstance* pInstance, ScriptParam* pOut);
+    // The parameter evaluated as the value's type when that is not float.
     void WriteGeneral(ScriptInstance* pInstance, const ScriptParam* pIn);
 };
 
@@ -269,13 +271,26 @@ inline float ScriptParam::EvaluateFloat(ScriptInstance* pInstance) const {
     } else if (type == SPT_Command && pCommand && !pCommand->pNext && pInstance) {
         // A list of one command (an expression in parentheses): its result.
         pInstance->pExecuteCmd = pCommand;
+        if (pCommand->kind == SCK_Get) {
+            const ScriptParam& vp = pCommand->pParams[0];
+            const ScriptVariable* v = vp.type == SPT_Variable ? (const ScriptVariable*)vp.pPtr : nullptr;
+            if (v && !v->pGetCallback && v->value.type == SPT_Float) return v->value.fValue;
+        }
         if (pCommand->kind != SCK_Call) return EvaluateBuiltin(pInstance, pCommand);
         ScriptParam tmp;
-        pCommand->pCommandDesc->pFunc(pInstance, pCommand->pParams, pCommand->paramCount, &tmp);
+        pCommand->pFunc(pInstance, pCommand->pParams, pCommand->paramCount, &tmp);
         if (tmp.type == SPT_Float) return tmp.fValue;
         return tmp.ConvertedFloat(pInstance);
     }
     return EvaluateFloatGeneral(pInstance);
+}
+
+inline int ScriptParam::EvaluateInt(ScriptInstance* pInstance) const {
+    const float f = EvaluateFloat(pInstance);
+    // Out-of-range values stop at the ends instead of overflowing.
+    if (!(f > -2147483648.0f)) return f != f ? 0 : (-2147483647 - 1);
+    if (f >= 2147483648.0f) return 2147483647;
+    return (int)f;
 }
 
 inline void* ScriptParam::EvaluateCustomType(ScriptInstance* pInstance, int t) const {
@@ -283,6 +298,45 @@ inline void* ScriptParam::EvaluateCustomType(ScriptInstance* pInstance, int t) c
     ScriptParam out;
     EvaluateParam(pInstance, &out, t);
     return out.type == t ? out.pPtr : nullptr;
+}
+
+inline void ScriptVariable::Read(ScriptInstance* pInstance, ScriptParam* pOut) {
+    if (pGetCallback) {
+        pGetCallback(pInstance, this, pOut);
+    } else if (value.type > SPT_Command && value.type != SPT_Variable) {
+        *pOut = value;
+    } else {
+        ReadGeneral(pInstance, pOut);
+    }
+}
+
+inline void ScriptVariable::Write(ScriptInstance* pInstance, const ScriptParam* pIn) {
+    if (pSetCallback) {
+        pSetCallback(pInstance, this, pIn);
+    } else if (value.type == SPT_Float) {
+        // 0.0 when it has no way to become a float, as the general path gives.
+        value.SetFloat(pIn->EvaluateFloat(pInstance));
+    } else {
+        WriteGeneral(pInstance, pIn);
+    }
+}
+
+// The built-in statements "set" and "if", shared by their command functions
+// and by the stepping loop, which runs them without a call.
+inline void ScriptBuiltin_Set(ScriptInstance* pInstance, const ScriptParam* pParams) {
+    ScriptVariable* v = (ScriptVariable*)pParams[0].EvaluateCustomType(pInstance, SPT_Variable);
+    if (v) v->Write(pInstance, &pParams[1]);
+}
+inline void ScriptBuiltin_If(ScriptInstance* pInstance, const ScriptParam* pParams, int paramCount) {
+    ScriptParam unused;
+    if (pParams[0].EvaluateBool(pInstance)) pParams[1].EvaluateParam(pInstance, &unused, SPT_Void);
+    else if (paramCount > 2) pParams[2].EvaluateParam(pInstance, &unused, SPT_Void);
+}
+// Runs one command as its function would.
+inline void ScriptCommand_Run(ScriptInstance* pInstance, const ScriptCommand* c, ScriptParam* pReturnCode) {
+    if (c->kind == SCK_Set) ScriptBuiltin_Set(pInstance, c->pParams);
+    else if (c->kind == SCK_If) ScriptBuiltin_If(pInstance, c->pParams, c->paramCount);
+    else c->pFunc(pInstance, c->pParams, c->paramCount, pReturnCode);
 }
 
 // Reads script text character by character into tokens.

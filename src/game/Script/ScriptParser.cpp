@@ -1,5 +1,6 @@
 // Compiling script text: the tokeniser and the parser of command lists.
 #include <cstring>
+#include <new>
 
 #include "game/Script/ScriptManager.h"
 #include "qv/core/QVString.h"
@@ -267,12 +268,17 @@ ScriptCommand* Parser::ParseCommand(const ScriptParam* first) {
     if (desc->repeatTrailingParams == 0 && n > desc->paramCount)
         return fail(Str_Printf("Error: script (%s) - too many params for command %s", text, desc->pDefinitionString));
     if (!Convert(desc, params, n)) return fail(nullptr);
-    ScriptCommand* cmd = new ScriptCommand;
+    // The parameters live right behind the command, in the same block (the
+    // evaluator reads them together).
+    void* block = ScriptCommand::operator new(sizeof(ScriptCommand) + sizeof(ScriptParam) * n);
+    ScriptCommand* cmd = new (block) ScriptCommand;
     cmd->pCommandDesc = desc;
     cmd->paramCount = n;
     cmd->kind = ScriptBuiltins_Kind(desc->pFunc);
+    cmd->bSuspendExecution = desc->bSuspendExecution;
+    cmd->pFunc = desc->pFunc;
     if (n) {
-        cmd->pParams = (ScriptParam*)QV_ALLOC(sizeof(ScriptParam) * n);
+        cmd->pParams = reinterpret_cast<ScriptParam*>(cmd + 1);
         memcpy((void*)cmd->pParams, params, sizeof(ScriptParam) * n);
     }
     return cmd;
