@@ -2,24 +2,47 @@
 // per line must stay flat), straight-line statements (sets and ifs) on one
 // instance, and 64 pooled instances stepped 1,000 times. Each goal prints its
 // ratio against the figure the code had before its compiler and interpreter
-// were sped up (measured in a Release build of that code with this file).
+// were sped up (measured in a Release build of that code with this file, in
+// processor time of the benchmark's thread).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "game/Script/GameScript.h"
+#include "qv/core/QVHeap.h"
 
 namespace {
 
 // 10,000 lines compiled at this rate before error messages were built only
 // when raised (lines per second).
-const double kTodayCompileLinesPerSecond = 1690.0;
+const double kTodayCompileLinesPerSecond = 1335.0;
 // Straight-line sets and ifs ran at this rate before parameters took their
 // fast paths (statements per second).
-const double kTodayStraightStatementsPerSecond = 2.89e7;
+const double kTodayStraightStatementsPerSecond = 2.4e7;
+
+// The game compiles and runs scripts in its heaps: one of 64 MiB here.
+struct BenchHeap {
+    static constexpr int kSize = 64 << 20;
+    void* mem;
+    QVHeap heap;
+    BenchHeap() {
+        QVHeap::InitModule();
+        mem = aligned_alloc(64, kSize);
+        heap.Init(kSize, 8, "Scripts", mem, false);
+        heap.Push();
+    }
+    ~BenchHeap() {
+        while (QVHeap::Current()) QVHeap::Pop();
+        heap.DeInit();
+        QVHeap::InitModule();
+        free(mem);
+    }
+};
 
 struct Scripts {
+    BenchHeap heap;
     ScriptManager manager;
     GameScript game;
     ScriptVariable seen{"seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr};

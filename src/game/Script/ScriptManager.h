@@ -418,6 +418,14 @@ public:
 
     // Compile state (only while CreateScriptFromString runs).
     void RaiseError(const char* message);
+    // The compiling script's labels by name (a long script defines thousands),
+    // an open-addressed table of `labelIndexSize` slots, a power of two.
+    ScriptLabel** pLabelIndex = nullptr;
+    int labelIndexSize = 0;
+    int labelIndexCount = 0;
+    ScriptLabel* FindIndexedLabel(const char* name) const;
+    void IndexLabel(ScriptLabel* label);
+    void FreeLabelIndex();
     SEStringTokeniser* pTokeniser = nullptr;
     int nesting = 0;
     int statementOffset = 0;  // where the statement being compiled starts

@@ -348,6 +348,7 @@ Script* ScriptManager::CreateScriptFromString(const char* pScriptString) {
         RaiseError(Str_Printf("Unexpected Token %s in script %s", tok.token, pScriptString));
     pTokeniser = nullptr;
     pCurrentScript = nullptr;
+    FreeLabelIndex();
     script->bCompileError = pError != nullptr;
     return script;
 }

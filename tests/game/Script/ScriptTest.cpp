@@ -459,6 +459,17 @@ TEST_F(ScriptTest, GotoGosubAndTheirLimits) {
         Run(c.text);
         EXPECT_FLOAT_EQ(v.value.fValue, c.seen) << c.text;
     }
+    // Many labels, named in any case, used before and after they are defined.
+    std::string text = "set seen 0; goto L150";
+    for (int i = 0; i < 200; i++) text += Str_Printf("; l%d: increment seen", i);
+    text += "; abort; back: set seen (get seen * 2); goto l198";
+    Run(text.c_str());
+    EXPECT_FLOAT_EQ(v.value.fValue, 50.0f);
+    Script* s = manager->CreateScriptFromString(text.c_str());
+    int labels = 0;
+    for (ScriptLabel* l = s->pLabels; l; l = l->pNext) labels++;
+    EXPECT_EQ(labels, 201);
+    manager->DestroyScript(s);
     manager->DeregisterVariable(&v);
 }
 
