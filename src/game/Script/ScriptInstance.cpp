@@ -7,17 +7,6 @@
 
 namespace {
 
-// Runs a command list into `tmp`: each command in turn, stopping after one
-// that aborts, jumps or retries.
-void RunList(ScriptInstance* inst, ScriptCommand* c, ScriptParam* tmp) {
-    if (!inst) return;
-    for (; c; c = c->pNext) {
-        inst->pExecuteCmd = c;
-        ScriptCommand_Run(inst, c, tmp);
-        if (inst->bAbortRequested || inst->bJumpToExecuteCmd || inst->bRetryCurrentCmd) break;
-    }
-}
-
 // The dynamic conversion of `tmp` to `want` into `out` (left alone without one).
 void Convert(ScriptInstance* inst, const ScriptParam& tmp, ScriptParam* out, int want) {
     ScriptManager* m = inst && inst->pScriptManager ? inst->pScriptManager : ScriptManager::pInstance;
@@ -30,7 +19,7 @@ void Convert(ScriptInstance* inst, const ScriptParam& tmp, ScriptParam* out, int
 void ScriptParam::EvaluateParamGeneral(ScriptInstance* inst, ScriptParam* out, int want) const {
     ScriptParam tmp;
     if (type == SPT_Command) {
-        RunList(inst, pCommand, &tmp);
+        ScriptCommand_RunList(inst, pCommand, &tmp);
     } else if (type == SPT_Variable && (want == SPT_Float || want == SPT_String)) {
         if (pPtr) ((ScriptVariable*)pPtr)->Read(inst, &tmp);
     } else {
@@ -52,7 +41,7 @@ void ScriptParam::EvaluateParamGeneral(ScriptInstance* inst, ScriptParam* out, i
 float ScriptParam::EvaluateFloatGeneral(ScriptInstance* inst) const {
     ScriptParam tmp;
     if (type == SPT_Command) {
-        RunList(inst, pCommand, &tmp);
+        ScriptCommand_RunList(inst, pCommand, &tmp);
     } else if (type == SPT_Variable) {
         if (pPtr) ((ScriptVariable*)pPtr)->Read(inst, &tmp);
     } else {

@@ -327,16 +327,32 @@ inline void ScriptBuiltin_Set(ScriptInstance* pInstance, const ScriptParam* pPar
     ScriptVariable* v = (ScriptVariable*)pParams[0].EvaluateCustomType(pInstance, SPT_Variable);
     if (v) v->Write(pInstance, &pParams[1]);
 }
-inline void ScriptBuiltin_If(ScriptInstance* pInstance, const ScriptParam* pParams, int paramCount) {
-    ScriptParam unused;
-    if (pParams[0].EvaluateBool(pInstance)) pParams[1].EvaluateParam(pInstance, &unused, SPT_Void);
-    else if (paramCount > 2) pParams[2].EvaluateParam(pInstance, &unused, SPT_Void);
-}
+inline void ScriptBuiltin_If(ScriptInstance* pInstance, const ScriptParam* pParams, int paramCount);
 // Runs one command as its function would.
 inline void ScriptCommand_Run(ScriptInstance* pInstance, const ScriptCommand* c, ScriptParam* pReturnCode) {
     if (c->kind == SCK_Set) ScriptBuiltin_Set(pInstance, c->pParams);
     else if (c->kind == SCK_If) ScriptBuiltin_If(pInstance, c->pParams, c->paramCount);
     else c->pFunc(pInstance, c->pParams, c->paramCount, pReturnCode);
+}
+// Runs a command list as a command parameter runs: each command in turn with
+// `pResult`, stopping after one that aborts, jumps or retries.
+inline void ScriptCommand_RunList(ScriptInstance* pInstance, const ScriptCommand* c, ScriptParam* pResult) {
+    if (!pInstance) return;
+    for (; c; c = c->pNext) {
+        pInstance->pExecuteCmd = const_cast<ScriptCommand*>(c);
+        ScriptCommand_Run(pInstance, c, pResult);
+        if (pInstance->bAbortRequested || pInstance->bJumpToExecuteCmd || pInstance->bRetryCurrentCmd) break;
+    }
+}
+inline void ScriptBuiltin_If(ScriptInstance* pInstance, const ScriptParam* pParams, int paramCount) {
+    // A branch evaluated as void: only a command list does anything.
+    const ScriptParam* branch = pParams[0].EvaluateBool(pInstance) ? &pParams[1]
+                                : paramCount > 2                    ? &pParams[2]
+                                                                    : nullptr;
+    if (branch && branch->type == SPT_Command) {
+        ScriptParam unused;
+        ScriptCommand_RunList(pInstance, branch->pCommand, &unused);
+    }
 }
 
 // Reads script text character by character into tokens.
