@@ -66,8 +66,9 @@ struct ScriptParam {
 
     // Runs a command parameter, reads a variable, and converts the result to
     // `outputType` dynamically; `pParam` is left alone when no conversion exists.
-    // A value already of the wanted type and a variable holding a plain value
-    // take inline fast paths (below); the rest goes through the general path.
+    // A value already of the wanted type, a variable holding a plain value and
+    // a built-in expression (ScriptCommandKind) take fast paths (below) with the
+    // same order of evaluation and results; the rest goes the general path.
     inline void EvaluateParam(ScriptInstance* pInstance, ScriptParam* pParam, int outputType) const;
     inline float EvaluateFloat(ScriptInstance* pInstance) const;
     const char* EvaluateString(ScriptInstance* pInstance) const;  // null without a conversion
