@@ -1,21 +1,64 @@
-// The script language: compiling a 10,000-line script, and 64 pooled
-// instances stepped 1,000 times (statements per second reported).
+// The script language: compiling 1,000 and 10,000 lines in one run (the cost
+// per line must stay flat), straight-line statements (sets and ifs) on one
+// instance, and 64 pooled instances stepped 1,000 times. Each goal prints its
+// ratio against the figure the code had before its compiler and interpreter
+// were sped up (measured in a Release build of that code with this file, in
+// processor time of the benchmark's thread).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "game/Script/GameScript.h"
+#include "qv/core/QVHeap.h"
 
 namespace {
 
+// 10,000 lines compiled at this rate before error messages were built only
+// when raised (lines per second).
+const double kTodayCompileLinesPerSecond = 1335.0;
+// Straight-line sets and ifs ran at this rate before parameters took their
+// fast paths (statements per second).
+const double kTodayStraightStatementsPerSecond = 2.4e7;
+
+// The game compiles and runs scripts in its heaps: one of 64 MiB here.
+struct BenchHeap {
+    static constexpr int kSize = 64 << 20;
+    void* mem;
+    QVHeap heap;
+    BenchHeap() {
+        QVHeap::InitModule();
+        mem = aligned_alloc(64, kSize);
+        heap.Init(kSize, 8, "Scripts", mem, false);
+        heap.Push();
+    }
+    ~BenchHeap() {
+        while (QVHeap::Current()) QVHeap::Pop();
+        heap.DeInit();
+        QVHeap::InitModule();
+        free(mem);
+    }
+};
+
 struct Scripts {
+    BenchHeap heap;
     ScriptManager manager;
     GameScript game;
+    ScriptVariable seen{"seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr};
+    ScriptVariable other{"other", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr};
+    ScriptVariable flag{"flag", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr};
     Scripts() {
         manager.Init();
         game.Init();
+        manager.RegisterVariable(&seen);
+        manager.RegisterVariable(&other);
+        manager.RegisterVariable(&flag);
     }
     ~Scripts() {
+        manager.DeregisterVariable(&seen);
+        manager.DeregisterVariable(&other);
+        manager.DeregisterVariable(&flag);
         game.Deinit();
         manager.Deinit();
     }
@@ -34,37 +77,106 @@ std::string LongScript(int lines) {
     return text;
 }
 
-void BM_CompileTenThousandLines(benchmark::State& state) {
-    Scripts s;
-    const std::string text = LongScript(10000);
-    for (auto _ : state) {
-        Script* script = s.manager.CreateScriptFromString(text.c_str());
-        benchmark::DoNotOptimize(script->pCommand);
-        s.manager.DestroyScript(script);
-    }
-    state.counters["lines/s"] = benchmark::Counter(10000.0 * state.iterations(), benchmark::Counter::kIsRate);
+// This thread's processor time: the figures stay comparable on a busy machine.
+double ThreadSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
 }
 
-// Each step runs four statements of the loop body and then waits on the delay.
+double CompileSeconds(Scripts& s, const std::string& text) {
+    const double t0 = ThreadSeconds();
+    Script* script = s.manager.CreateScriptFromString(text.c_str());
+    const double t1 = ThreadSeconds();
+    benchmark::DoNotOptimize(script->pCommand);
+    s.manager.DestroyScript(script);
+    return t1 - t0;
+}
+
+// Both sizes in one run: the ratio of their times (goal: at most 11 for ten
+// times the lines) and the larger one's rate against today's.
+void BM_CompileThousandAndTenThousandLines(benchmark::State& state) {
+    Scripts s;
+    const std::string small = LongScript(1000), large = LongScript(10000);
+    double smallSeconds = 0.0, largeSeconds = 0.0;
+    for (auto _ : state) {
+        smallSeconds += CompileSeconds(s, small);
+        largeSeconds += CompileSeconds(s, large);
+    }
+    const double rate = 10000.0 * (double)state.iterations() / largeSeconds;
+    state.counters["1k_lines_ms"] = 1000.0 * smallSeconds / (double)state.iterations();
+    state.counters["10k_lines_ms"] = 1000.0 * largeSeconds / (double)state.iterations();
+    state.counters["10k_over_1k"] = largeSeconds / smallSeconds;
+    state.counters["lines/s"] = rate;
+    state.counters["vs_today"] = rate / kTodayCompileLinesPerSecond;
+    state.SetLabel("goals: 10k_over_1k <= 11, vs_today >= 150");
+}
+
+// Sets and ifs without waits or jumps: every top-level statement runs once
+// per pass, so a pass runs exactly as many statements as the list holds.
+void BM_RunStraightLineSetsAndIfs(benchmark::State& state) {
+    Scripts s;
+    std::string text;
+    for (int i = 0; i < 16; i++) {
+        text += "set seen (get seen + 1)\n"
+                "if (get seen > 100) (set seen 0)\n"
+                "set other (get seen * 2)\n"
+                "if (get other < 50) (set flag 1) (set flag 2)\n"
+                "set count (get count + 1)\n"
+                "if (get count > 3) (set count 0)\n";
+    }
+    Script* script = s.manager.CreateScriptFromString(text.c_str());
+    int perPass = 0;
+    for (ScriptCommand* c = script->pCommand; c; c = c->pNext) perPass++;
+    ScriptInstance* inst = GameScript::CreateInstance(script, nullptr, nullptr);
+    ScriptParam result;
+    int64_t statements = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        for (int pass = 0; pass < 100; pass++) {
+            inst->Reset(script, nullptr, nullptr, nullptr);
+            if (inst->Update(0.0f, &result)) state.SkipWithError("the straight-line script did not end");
+        }
+        seconds += ThreadSeconds() - t0;
+        statements += 100 * perPass;
+    }
+    const double rate = (double)statements / seconds;
+    state.counters["statements/s"] = rate;
+    state.counters["vs_today"] = rate / kTodayStraightStatementsPerSecond;
+    state.SetLabel("goal: vs_today >= 3");
+    GameScript::DestroyInstance(&inst);
+    s.manager.DestroyScript(script);
+}
+
+// Each step of an instance runs the delay until it lets the loop through
+// (every other step at 60 frames per second), then the loop body; the
+// statements are counted as they run, not assumed.
 void BM_Run64InstancesFor1000Steps(benchmark::State& state) {
     Scripts s;
     Script* script = s.manager.CreateScriptFromString(
         "top: set count (get count + 1); if (get count > 100) (set count 0); print a; delay 0.001; goto top");
+    unsigned long long statements = 0;
     for (auto _ : state) {
         for (int i = 0; i < GAMESCRIPT_POOL_SIZE; i++)
             s.game.Execute(script, 0, nullptr, nullptr, nullptr, nullptr, (QVInputDevices)0);
         for (int step = 0; step < 1000; step++) s.manager.Update(1.0f / 60.0f);
         state.PauseTiming();
-        for (int i = 0; i < GAMESCRIPT_POOL_SIZE; i++) s.manager.ppInstances[i]->Reset(nullptr, nullptr, nullptr, nullptr);
+        for (int i = 0; i < GAMESCRIPT_POOL_SIZE; i++) {
+            ScriptInstance* inst = s.manager.ppInstances[i];
+            statements += inst->statementsRun;
+            inst->statementsRun = 0;
+            inst->Reset(nullptr, nullptr, nullptr, nullptr);
+        }
         state.ResumeTiming();
     }
-    // Per step and instance: delay (retry), goto, set, if, print, then delay again.
-    state.counters["statements/s"] =
-        benchmark::Counter(6.0 * 64 * 1000 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["statements/s"] = benchmark::Counter((double)statements, benchmark::Counter::kIsRate);
+    state.counters["statements/step"] = (double)statements / (64.0 * 1000.0 * (double)state.iterations());
     s.manager.DestroyScript(script);
 }
 
 }  // namespace
 
-BENCHMARK(BM_CompileTenThousandLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileThousandAndTenThousandLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunStraightLineSetsAndIfs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Run64InstancesFor1000Steps)->Unit(benchmark::kMillisecond);

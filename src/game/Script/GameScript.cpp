@@ -2,7 +2,6 @@
 
 #include "game/AI/TeamManager.h"
 #include "game/GameSystems/GameFlow.h"
-#include "game/Script/GameCommandTargets.h"
 #include "game/Effects/VISFXManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVString.h"
@@ -58,7 +57,12 @@ int ScriptParamTypeResolver_string2targetedpriority(ScriptInstance*, const Scrip
 }
 
 int ScriptParamTypeResolver_String2EffectType(ScriptInstance*, const ScriptParam* in, ScriptParam* out) {
-    EffectType* t = in->pString ? gGameCommandTargets.FindEffectType(in->pString) : nullptr;
+    VISFXManager* fx = VISFXManager::Get();
+    EffectType* t = nullptr;
+    if (in->pString && fx && fx->ppEffectTypes) {
+        const int i = fx->ResolveEffectID(in->pString);
+        if (i != -1) t = fx->ppEffectTypes[i];
+    }
     out->SetPtr(SPT_EffectType, t);
     return t != nullptr;
 }
@@ -128,7 +132,7 @@ void GameScript::Execute(Script* script, int filter, ScriptParam* result, GameEn
 }
 
 ScriptInstance* GameScript::CreateInstance(Script* script, GameEntity* entity, Property* property) {
-    if (!script) return nullptr;
+    if (!script || script->bCompileError) return nullptr;
     ScriptInstance* inst = new ScriptInstance;
     inst->Reset(script, entity, property, nullptr);
     return inst;

@@ -35,10 +35,12 @@ public:
     static void Destroy(Script** ppCompiledScript);
     static void DestroyDeferred(Script** ppCompiledScript);
     // Runs the script on a pooled instance at once; what waits goes on in
-    // later frames. Nothing happens when all 64 instances are busy.
+    // later frames. Nothing happens when all 64 instances are busy or the
+    // script failed to compile.
     void Execute(Script* pScript, int a_consoleLogFilter, ScriptParam* a_pReturnCode, GameEntity* a_pEntity,
                  Property* a_pProperty, GameInput* a_pInput, QVInputDevices a_inputDevice);
-    // A private instance its owner steps and frees.
+    // A private instance its owner steps and frees; null for a script that
+    // failed to compile.
     static ScriptInstance* CreateInstance(Script* pCompiledScript, GameEntity* pEntity, Property* pProperty);
     static void DestroyInstance(ScriptInstance** pInstance);
 };

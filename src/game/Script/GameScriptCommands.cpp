@@ -1,5 +1,5 @@
 // The game's script commands: thin calls from level scripts into the rest of
-// the game, all through gGameCommandTargets or the entities' own Message.
+// the game, to the modules' own operations and the entities' own Message.
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -10,22 +10,30 @@
 #include "game/Camera/CameraManager.h"
 #include "game/Effects/VISFXManager.h"
 #include "game/Entities/Actors/Actor.h"
+#include "game/Entities/GateEntity.h"
+#include "game/Entities/PlatformEntity.h"
+#include "game/Entities/Regions/RespawnRegion.h"
 #include "game/GameSystems/GameFlow.h"
-#include "game/Script/GameCommandTargets.h"
+#include "game/GameSystems/GameSystems.h"
 #include "game/Script/GameScript.h"
 #include "game/Managers/VibrationManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Property.h"
+#include "game/Properties/Property_Rotate.h"
+#include "game/Props/TrapProp.h"
+#include "game/UI/Banter/BanterSystem.h"
 #include "game/UI/Hud/PZHud.h"
+#include "game/UserInterface/FrontEnd/FrontEnd.h"
+#include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "qv/render/QVModel.h"
 #include "gameplay/Tools.h"
 #include "qv/core/QVString.h"
 #include "qv/file/QVArchive.h"
+#include "qv/render/QVModel.h"
 
 namespace {
 
 #define SCRIPT_CMD(name) void name(ScriptInstance* inst, const ScriptParam* p, int n, ScriptParam* r)
-#define T gGameCommandTargets
 
 const float kDegToRad = 0.017453292f;
 const float kPi = 3.14159265f;
@@ -39,11 +47,57 @@ int I(ScriptInstance* inst, const ScriptParam& p) { return p.EvaluateInt(inst); 
 bool Is(const char* a, const char* b) { return a && QVString_CaseCompare(a, b) == 0; }
 void SetBool(ScriptParam* r, bool v) { r->SetFloat(v ? 1.0f : 0.0f); }
 
+// The players' actors and the cameras, through their managers when they exist.
+GameEntity* PlayerEntity(int slot) {
+    PlayerManager* pm = PlayerManager::Get();
+    return pm ? pm->GetPlayerEntity(slot) : nullptr;
+}
+bool PlayerRecordExists(int slot) {
+    PlayerManager* pm = PlayerManager::Get();
+    return pm && pm->HasPlayerRecord(slot);
+}
+Actor* AsActor(GameEntity* e) { return e && e->IsActor() ? static_cast<Actor*>(e) : nullptr; }
+// The actor named by a text, as an actor handle resolves it.
+Actor* ResolveActor(const char* name) {
+    GameActorHandle h;
+    h.Resolve(name);
+    return h.pActor;
+}
+Camera* PlayerCamera() {
+    CameraManager* cm = CameraManager::Get();
+    return cm ? cm->GetCamera(CAMID_Player) : nullptr;
+}
+Team* FindTeam(const char* name) {
+    TeamManager* tm = TeamManager::Get();
+    const int id = tm ? tm->GetTeamID(name) : -1;
+    return id < 0 ? nullptr : tm->GetTeam((unsigned int)id);
+}
+void EnableWeather(bool on) {
+    if (World* w = World::Get()) w->EnableWeather(on);
+}
+void VibrationPlay(int player, int type, float magnitude, float speed) {
+    if (VibrationManager* v = VibrationManager::Get())
+        v->VibrationPlay(player, (VibrationEffectType)type, magnitude, speed);
+}
+void VibrationPlay3D(int player, int type, const QVVector3& listener, const QVVector3& source, float maxDistance,
+                     float magnitude, float speed) {
+    if (VibrationManager* v = VibrationManager::Get())
+        v->VibrationPlay3D(player, (VibrationEffectType)type, listener, source, maxDistance, magnitude, speed);
+}
+// A screen wipe started and let run.
+void Wipe(void (*begin)(ScreenWipeFX*, float), float time) {
+    if (ScreenWipeFX* w = ScreenWipeFX::Get()) {
+        begin(w, time);
+        w->Wipe();
+    }
+}
+Property* FindProperty(GameEntity* e, const char* name) { return e->FindProperty(name); }
+
 // The prop named by a parameter: its text read as a decimal unique id.
 GameEntity* Named(ScriptInstance* inst, const ScriptParam& p) { return World::Find(Str(inst, p)); }
 Actor* NamedActor(ScriptInstance* inst, const ScriptParam& p) {
     const char* s = Str(inst, p);
-    return s ? T.ResolveActor(s) : nullptr;
+    return s ? ResolveActor(s) : nullptr;
 }
 
 void Send(GameEntity* e, QVMessage* msg) {
@@ -51,23 +105,26 @@ void Send(GameEntity* e, QVMessage* msg) {
 }
 void SendToProperty(GameEntity* e, const char* property, QVMessage* msg) {
     if (!e || !property) return;
-    if (Property* prop = T.FindProperty(e, property)) prop->Message(msg);
+    if (Property* prop = FindProperty(e, property)) prop->Message(msg);
 }
 // A message that carries nothing but its id.
 QVMessage Plain(int id) { return QVMessage{id, nullptr}; }
 void SendToCamera(QVMessage* msg) {
-    if (Camera* c = T.PlayerCamera()) T.CameraMessage(c, msg);
+    if (Camera* c = PlayerCamera()) c->Message(msg);
 }
 
 // --- screen wipes
 
-SCRIPT_CMD(Cmd_WipeCrossFade) { T.WipeCrossFade(F(inst, p[0])); }
+SCRIPT_CMD(Cmd_WipeCrossFade) { Wipe([](ScreenWipeFX* w, float t) { w->BeginCrossFade(t, false); }, F(inst, p[0])); }
 SCRIPT_CMD(Cmd_WipeDirectional) {
     const float time = F(inst, p[0]);
     QVVector3 dir(F(inst, p[1]), F(inst, p[2]), 0.0f);
-    T.WipeDirectional(Normalise(dir), time);
+    if (ScreenWipeFX* w = ScreenWipeFX::Get()) {
+        w->BeginDirectionalWipe(Normalise(dir), time, false);
+        w->Wipe();
+    }
 }
-SCRIPT_CMD(Cmd_WipeCircle) { T.WipeCircle(F(inst, p[0])); }
+SCRIPT_CMD(Cmd_WipeCircle) { Wipe([](ScreenWipeFX* w, float t) { w->BeginCircleWipe(t, false); }, F(inst, p[0])); }
 
 // --- values and queries
 
@@ -101,27 +158,30 @@ SCRIPT_CMD(Cmd_JoinStrings) {
     }
     r->SetString(out);
 }
-SCRIPT_CMD(Cmd_IsSinglePlayer) { SetBool(r, !T.IsMultiplayer()); }
+SCRIPT_CMD(Cmd_IsSinglePlayer) {
+    PlayerManager* pm = PlayerManager::Get();
+    SetBool(r, !(pm && pm->IsMultiplayer()));
+}
 SCRIPT_CMD(Cmd_IsActive) {}
-SCRIPT_CMD(Cmd_BanterIsPlaying) { SetBool(r, T.BanterIsActive()); }
-SCRIPT_CMD(Cmd_CutsceneIsPlaying) { SetBool(r, T.IsFMVPlaying()); }
-SCRIPT_CMD(Cmd_CreditsArePlaying) { SetBool(r, T.CreditsActive()); }
-SCRIPT_CMD(Cmd_RatingsScreenIsShowing) { SetBool(r, T.IsReplayMode() || displayRatingsScreen); }
+SCRIPT_CMD(Cmd_BanterIsPlaying) { SetBool(r, BanterSystem::Get() && BanterSystem::Get()->IsActive()); }
+SCRIPT_CMD(Cmd_CutsceneIsPlaying) { SetBool(r, PauseMenu_IsFMVPlaying()); }
+SCRIPT_CMD(Cmd_CreditsArePlaying) { SetBool(r, CreditsLayer::Get() && CreditsLayer::Get()->m_bActive); }
+SCRIPT_CMD(Cmd_RatingsScreenIsShowing) { SetBool(r, gameSystems.worldInfo.bReplayMode || displayRatingsScreen); }
 SCRIPT_CMD(Cmd_ThisProperty) {
     const char* name = inst->pProperty && inst->pProperty->pReflect ? inst->pProperty->pReflect->pName : nullptr;
     r->SetString(name ? name : "<none>");
 }
 SCRIPT_CMD(Cmd_ThisEntity) { r->SetFloat(inst->pEntity ? (float)inst->pEntity->uniqueID : 0.0f); }
-SCRIPT_CMD(Cmd_InputDeviceToEntity) { r->SetPtr(SPT_Entity, T.PlayerEntity(0)); }
-SCRIPT_CMD(Cmd_GetButton) { r->SetFloat(T.GetButtonState(inst->pInput, Str(inst, p[0]))); }
+SCRIPT_CMD(Cmd_InputDeviceToEntity) { r->SetPtr(SPT_Entity, PlayerEntity(0)); }
+SCRIPT_CMD(Cmd_GetButton) { r->SetFloat(inst->pInput ? inst->pInput->GetButtonState(Str(inst, p[0])) : 0.0f); }
 SCRIPT_CMD(Cmd_WasTriggeredBy) {
     GameEntity* e = World::Find(I(inst, p[0]));
     if (e) SetBool(r, e == inst->pEntity);
 }
 SCRIPT_CMD(Cmd_IsRotating) {
     GameEntity* e = Ent(inst, p[0]);
-    Property* rotate = e ? T.FindProperty(e, "Rotate") : nullptr;
-    SetBool(r, rotate && T.RotateAmount(rotate) != 0.0f);
+    Property* rotate = e ? FindProperty(e, "Rotate") : nullptr;
+    SetBool(r, rotate && static_cast<Property_Rotate*>(rotate)->m_rotateAmount != 0.0f);
 }
 
 // --- messages to props
@@ -150,9 +210,10 @@ SCRIPT_CMD(Cmd_MsgCoverPoint) {
     if (!row) return;
     for (int i = 1; i < n; i++) {
         const char* name = Str(inst, p[i]);
-        CoverPoint* cp = name ? T.FindCoverPoint(name) : nullptr;
+        CoverPointManager* points = CoverPointManager::Get();
+        CoverPoint* cp = name && points ? points->Find(name) : nullptr;
         QVMessage m = Plain(row->eType);
-        if (cp) T.CoverPointMessage(cp, &m);
+        if (cp) cp->Message(&m);
     }
 }
 SCRIPT_CMD(Cmd_GateOpened) {
@@ -218,11 +279,11 @@ SCRIPT_CMD(Cmd_RegionKill) {
     if (!region) return;
     for (int i = 2; i < n; i++) {
         const char* name = Str(inst, p[i]);
-        Team* team = name ? T.FindTeam(name) : nullptr;
+        Team* team = name ? FindTeam(name) : nullptr;
         if (!team) continue;
         for (int k = 0; k < team->numActivteMembers; k++) {
             GameEntity* member = team->pList[k].pProp;
-            if (!member || !T.RegionContains(region, member->GetPos())) continue;
+            if (!member || !RespawnRegion_IsWithinEnabledOrDisabled(region, member->GetPos())) continue;
             MsgRegionKill m(kill);
             member->Message(&m);
         }
@@ -230,21 +291,21 @@ SCRIPT_CMD(Cmd_RegionKill) {
 }
 SCRIPT_CMD(Cmd_KillAll) {
     const char* name = Str(inst, p[0]);
-    Team* team = name ? T.FindTeam(name) : nullptr;
+    Team* team = name ? FindTeam(name) : nullptr;
     if (!team) return;
     MsgDamage m(DamageType_None, nullptr, nullptr, nullptr);
     m.SetDamageAmount(100000.0f);
     m.bAlwaysTakeDamage = true;
     for (int k = 0; k < team->numActivteMembers; k++) {
         GameEntity* member = team->pList[k].pProp;
-        if (member && T.AsActor(member)) member->Message(&m);
+        if (member && AsActor(member)) member->Message(&m);
     }
 }
 SCRIPT_CMD(Cmd_KillPlayer) {
     GameEntity* e = Ent(inst, p[0]);
     if (!e) return;
-    Actor* a = T.AsActor(e);
-    if (a && T.ActorHasPlayer(a)) T.AdjustForceLevel(a, -10000.0f, true);
+    Actor* a = AsActor(e);
+    if (a && a->pPlayerInfo) ForcePower_AdjustForceLevel(a, -10000.0f, true);
     MsgDamage m(DamageType_None, nullptr, nullptr, nullptr);
     m.SetDamageAmount(10000.0f);
     m.bAlwaysTakeDamage = true;
@@ -253,7 +314,7 @@ SCRIPT_CMD(Cmd_KillPlayer) {
 SCRIPT_CMD(Cmd_DamagePlayer) {
     GameEntity* e = Ent(inst, p[0]);
     const float amount = F(inst, p[1]);
-    if (!e || !T.AsActor(e) || amount == 0.0f) return;
+    if (!e || !AsActor(e) || amount == 0.0f) return;
     MsgDamage m(DamageType_None, nullptr, nullptr, nullptr);
     m.SetDamageAmount(amount);
     e->Message(&m);
@@ -269,14 +330,14 @@ SCRIPT_CMD(Cmd_MsgDamage) {
 
 SCRIPT_CMD(Cmd_SetCamera) {
     if (n <= 1) return;
-    Camera* c = T.PlayerCamera();
+    Camera* c = PlayerCamera();
     if (!c) return;
-    T.CameraTargetRemoveAll(c);
+    c->TargetRemoveAll();
     for (int i = 1; i < n; i++)
-        if (GameEntity* e = Ent(inst, p[i])) T.CameraTargetAdd(c, e);
+        if (GameEntity* e = Ent(inst, p[i])) c->TargetAdd(e);
 }
 SCRIPT_CMD(Cmd_SetCameraZoomFrame) {
-    CameraManager* cm = T.GetCameraManager();
+    CameraManager* cm = CameraManager::Get();
     if (!cm) return;
     cm->cameraZoomFrameWidth = F(inst, p[0]);
     cm->cameraZoomFrameHeight = F(inst, p[1]);
@@ -295,20 +356,20 @@ SCRIPT_CMD(Cmd_RollCamera) {
     SendToCamera(&m);
 }
 SCRIPT_CMD(Cmd_SetCameraTargetAIRange) {
-    Camera* c = T.PlayerCamera();
+    Camera* c = PlayerCamera();
     if (!c) return;
     c->m_fMinAITargetRange = F(inst, p[0]);
     c->m_fMaxAITargetRange = F(inst, p[1]);
 }
 SCRIPT_CMD(Cmd_PlayFeatureCam) {
     GameEntity* e = Ent(inst, p[0]);
-    Camera* c = T.PlayerCamera();
-    if (e && c) T.CameraPlayFeature(c, e);
+    Camera* c = PlayerCamera();
+    if (e && c) c->SetAndSuspendLastCameraStateEntity(e, c->GetTransitionData(e));
 }
 SCRIPT_CMD(Cmd_TargetFrustum) {
     const bool on = F(inst, p[0]) != 0.0f;
     for (int i = 1; i < n; i++)
-        if (const char* name = Str(inst, p[i])) T.TargetFrustumDebugEnable(name, on);
+        if (const char* name = Str(inst, p[i])) TargetFrustumManager::DebugEnable(name, on);
 }
 
 // --- music, banter, cutscenes, menus and level flow
@@ -317,16 +378,17 @@ SCRIPT_CMD(Cmd_PlayMusic) {
     const char* name = Str(inst, p[0]);
     if (n > 1) F(inst, p[1]);
     if (!name) return;
-    T.MusicAddToStack(name, true);
-    T.MusicPlay(nullptr, true);
+    Music_AddToStack(name, true);
+    Music_Play(nullptr, true);
 }
 SCRIPT_CMD(Cmd_StopMusic) {
     if (n > 0) F(inst, p[0]);
-    T.MusicStop(-1.0f);
+    Music_Stop(-1.0f);
 }
 SCRIPT_CMD(Cmd_PlayBanter) {
     if (n != 1) return;
-    if (const char* name = Str(inst, p[0])) T.PlayBanter(name);
+    BanterSystem* banter = BanterSystem::Get();
+    if (const char* name = Str(inst, p[0]); name && banter) banter->PlayBanter(name);
 }
 SCRIPT_CMD(Cmd_PlayBanterLine) {
     const char* phrase = Str(inst, p[0]);
@@ -338,7 +400,8 @@ SCRIPT_CMD(Cmd_PlayBanterLine) {
     }
     const float delay = n > 2 ? F(inst, p[2]) : 0.0f;
     const bool holo = n > 3 ? F(inst, p[3]) != 0.0f : false;
-    if (phrase) T.PlayBanterLine(phrase, mode, delay, holo);
+    if (BanterSystem* banter = BanterSystem::Get(); phrase && banter)
+        banter->PlayBanterLine(phrase, (BanterType)mode, delay, holo);
 }
 SCRIPT_CMD(Cmd_PlayCutscene) {
     if (n < 1) return;
@@ -350,31 +413,32 @@ SCRIPT_CMD(Cmd_PlayCutscene) {
     for (; *name && at < (int)sizeof(movie) - 1; name++)
         if (*name != '_') movie[at++] = *name;
     movie[at] = 0;
-    T.ShowFMVScreen(movie);
+    PauseMenu_ShowFMVScreen(movie);
 }
 SCRIPT_CMD(Cmd_FrontEndScript) {
     if (n < 1) return;
     const char* word = Str(inst, p[0]);
     if (Is(word, "CREDITS")) {
-        if (!T.IsReplayMode()) T.CreditsActivate(true);
+        CreditsLayer* credits = CreditsLayer::Get();
+        if (!gameSystems.worldInfo.bReplayMode && credits) credits->Activate(true);
     } else if (Is(word, "EXITGAME")) {
-        T.FrontEndGoto(4);
-        T.AllowStartToQuit(true);
+        FrontEnd_Goto((FrontEndStates)4);
+        PauseMenu_AllowStartToQuit(true);
     }
 }
-SCRIPT_CMD(Cmd_EndLevel) { T.EndLevel(); }
+SCRIPT_CMD(Cmd_EndLevel) { EndLevelAndDisplayRatingsScreen(); }
 SCRIPT_CMD(Cmd_LoadLevel) {
     if (n < 1) return;
     const char* name = Str(inst, p[0]);
-    if (!name || !T.LevelExists(name)) return;
-    T.LoadLevelSetLevel(name);
-    T.LoadLevelActivate(true, false);
+    if (!name || !gameSystems.worldInfo.GetLevel(name)) return;
+    LoadLevel_SetLevel(name);
+    LoadLevel_Activate(true, false);
 }
 SCRIPT_CMD(Cmd_LoadChunk) {
     const char* load = Str(inst, p[0]);
     const char* unload = Str(inst, p[1]);
-    if (unload) T.UnloadChunk(unload);
-    if (load) T.QueueChunk(load);
+    if (unload) ChunkManager::UnloadChunk(unload);
+    if (load) ChunkManager::QueueChunk(load);
 }
 SCRIPT_CMD(Cmd_LoadScript) {
     const char* file = Str(inst, p[0]);
@@ -393,14 +457,20 @@ SCRIPT_CMD(Cmd_LoadScript) {
     QVH_FREE(text, __FILE__, __LINE__);
 }
 SCRIPT_CMD(Cmd_FadePlayerHud) {
-    PZHud* hud = T.GetHud();
+    PZHud* hud = PZHud::Get();
     if (!hud) return;
     hud->m_fadeType = Is(Str(inst, p[0]), "out") ? 2 : 1;
     hud->m_fadeTimer = 0.0f;
 }
-SCRIPT_CMD(Cmd_ActivateChallengePrompt) { T.ChallengeActivate(inst->pEntity); }
-SCRIPT_CMD(Cmd_DeActivateChallengePrompt) { T.ChallengeDeActivatePrompt(); }
-SCRIPT_CMD(Cmd_EndChallenge) { T.ChallengeSetStateWinDelay(); }
+SCRIPT_CMD(Cmd_ActivateChallengePrompt) {
+    if (InstantChallengeManager* m = InstantChallengeManager::Get()) m->Activate(inst->pEntity);
+}
+SCRIPT_CMD(Cmd_DeActivateChallengePrompt) {
+    if (InstantChallengeManager* m = InstantChallengeManager::Get()) m->DeActivatePrompt();
+}
+SCRIPT_CMD(Cmd_EndChallenge) {
+    if (InstantChallengeManager* m = InstantChallengeManager::Get()) m->SetStateWinDelay();
+}
 
 // --- actors, weapons and players
 
@@ -412,7 +482,7 @@ SCRIPT_CMD(Cmd_BladeOn) {
 void SendEnableBlade(bool on) {
     for (int slot = 0; slot < 2; slot++) {
         MsgEnableBlade m(on);
-        Send(T.PlayerEntity(slot), &m);
+        Send(PlayerEntity(slot), &m);
     }
 }
 SCRIPT_CMD(Cmd_DisableBlades) { SendEnableBlade(false); }
@@ -431,9 +501,9 @@ SCRIPT_CMD(Cmd_EnableWeapon) {
     int type = 0;
     for (const WeaponItem& w : itemTypes)
         if (Is(item, w.name)) type = w.type;
-    Actor* a = e ? T.AsActor(e) : nullptr;
+    Actor* a = e ? AsActor(e) : nullptr;
     if (!type || !a) return;
-    T.CutsceneEnableWeapon(a, type, Is(Str(inst, p[2]), "true"), 1);
+    a->CutsceneEnableWeapon(type, Is(Str(inst, p[2]), "true"), 1);
 }
 void WeaponNodeOverride(ScriptInstance* inst, const ScriptParam& who, const ScriptParam& node, int location) {
     MsgWeaponNodeOverride m(Str(inst, node), location);
@@ -456,7 +526,7 @@ bool TargetPosition(ScriptInstance* inst, const ScriptParam& target, const Scrip
     const int node = Tools_GetMatchingNodeIndex(e->pModel, name);
     if (node >= 0) {
         Matrix m;
-        T.NodeWorldMatrix(e->pModel, node, &m);
+        QVModel_CalculateNodeWorldMatrix(e->pModel, node, &m);
         *out = m.Translation3();
         return true;
     }
@@ -478,52 +548,52 @@ SCRIPT_CMD(Cmd_FireWeaponFromSlot) {
 }
 Actor* ActorOf(ScriptInstance* inst, const ScriptParam& p) {
     GameEntity* e = Ent(inst, p);
-    return e ? T.AsActor(e) : nullptr;
+    return e ? AsActor(e) : nullptr;
 }
 SCRIPT_CMD(Cmd_AdjustForce) {
     Actor* a = ActorOf(inst, p[0]);
-    if (!a || !T.ActorHasPlayer(a)) return;
+    if (!a || !a->pPlayerInfo) return;
     float amount = F(inst, p[1]);
     if (amount == 0.0f) amount = -10.0f;
-    T.AdjustForceLevel(a, amount, true);
+    ForcePower_AdjustForceLevel(a, amount, true);
 }
 SCRIPT_CMD(Cmd_AdjustHealth) {
-    if (Actor* a = ActorOf(inst, p[0])) T.AlterHealth(a, F(inst, p[1]), 0);
+    if (Actor* a = ActorOf(inst, p[0])) a->AlterHealth(F(inst, p[1]), 0);
 }
 SCRIPT_CMD(Cmd_EnableCheatMove) {
-    if (Actor* a = ActorOf(inst, p[0])) T.EnableCheatMove(a, true);
+    if (Actor* a = ActorOf(inst, p[0])) a->EnableCheatMove();
 }
 SCRIPT_CMD(Cmd_DisableCheatMove) {
-    if (Actor* a = ActorOf(inst, p[0])) T.EnableCheatMove(a, false);
+    if (Actor* a = ActorOf(inst, p[0])) a->DisableCheatMove();
 }
 SCRIPT_CMD(Cmd_EnableJetPack) {
-    if (Actor* a = ActorOf(inst, p[0])) T.EnableJetPack(a, true);
+    if (Actor* a = ActorOf(inst, p[0])) HoverAbility_EnableJetPack(a, true);
 }
 SCRIPT_CMD(Cmd_DisableJetPack) {
-    if (Actor* a = ActorOf(inst, p[0])) T.EnableJetPack(a, false);
+    if (Actor* a = ActorOf(inst, p[0])) HoverAbility_EnableJetPack(a, false);
 }
 SCRIPT_CMD(Cmd_MoveActorOntoVehicle) {
     Actor* rider = ActorOf(inst, p[0]);
     Actor* vehicle = ActorOf(inst, p[1]);
-    if (rider && vehicle) T.AttachActorToVehicle(vehicle, rider);
+    if (rider && vehicle) SpawnAbility_AttachActorToVehicle(vehicle, rider, 0);
 }
 SCRIPT_CMD(Cmd_PlayerAIDamage) {
     const float factor = F(inst, p[0]);
-    GameEntity* player = T.PlayerEntity(0);
-    Team* team = player ? T.EntityTeam(player) : nullptr;
+    GameEntity* player = PlayerEntity(0);
+    Team* team = player ? (player->pTeamData ? player->pTeamData->pTeam : nullptr) : nullptr;
     if (!team) return;
     for (int k = 0; k < team->numActivteMembers; k++)
-        if (Actor* a = team->pList[k].pProp ? T.AsActor(team->pList[k].pProp) : nullptr) T.ModifyWeaponDamage(a, factor);
+        if (Actor* a = team->pList[k].pProp ? AsActor(team->pList[k].pProp) : nullptr) a->ModifyWeaponDamage(factor);
 }
 SCRIPT_CMD(Cmd_CollectUnlockable) {
     Actor* a = ActorOf(inst, p[0]);
-    if (a && T.ActorHasPlayer(a)) T.CollectUnlockable(a, I(inst, p[1]));
+    if (a && a->pPlayerInfo) PlayerCollectiveData_CollectUnlockable(I(inst, p[1]));
 }
 SCRIPT_CMD(Cmd_PlayAnim) {
     MsgPlayAnimation m(Str(inst, p[0]), 0.0f, true);
     GameEntity* e = Ent(inst, p[1]);
     if (!e) return;
-    if (Property* player = T.FindProperty(e, "AnimPlayer")) player->Message(&m);
+    if (Property* player = FindProperty(e, "AnimPlayer")) player->Message(&m);
     else e->Message(&m);
 }
 SCRIPT_CMD(Cmd_GlydScroll) {
@@ -535,16 +605,17 @@ SCRIPT_CMD(Cmd_GlydScroll) {
         gb.vGlydScrollFwdDirection = QVVector3::zero;
     }
     gb.vGlydScrollUpDirection = up;
-    if (Camera* c = T.PlayerCamera()) c->m_vUp = up;
+    if (Camera* c = PlayerCamera()) c->m_vUp = up;
 }
 SCRIPT_CMD(Cmd_ChangeGlydDirection) {
     QVVector3 pos(F(inst, p[0]), F(inst, p[1]), F(inst, p[2]));
     for (int slot = 0; slot < 2; slot++) {
-        GameEntity* e = T.PlayerEntity(slot);
-        Actor* a = e ? T.AsActor(e) : nullptr;
-        Actor* mount = a ? T.GetMount(a) : nullptr;
+        GameEntity* e = PlayerEntity(slot);
+        Actor* a = e ? AsActor(e) : nullptr;
+        Actor* mount = a ? a->GetMount() : nullptr;
         if (!mount) continue;
-        T.TeleportMount(mount, pos);
+        MovementObject_Teleport(mount, pos, 511);
+        mount->SetPos(pos);
         QVMessage m = Plain(MSG_ChangeDirection);
         mount->Message(&m);
         pos.x += 50.0f;
@@ -554,10 +625,10 @@ SCRIPT_CMD(Cmd_ChangeGlydDirection) {
 // --- props, platforms, traps and effects
 
 SCRIPT_CMD(Cmd_EnableForce) {
-    if (GameEntity* e = Ent(inst, p[0])) T.GateEnableForce(e, true);
+    if (GameEntity* e = Ent(inst, p[0])) GateEntity_EnableForce(e, true);
 }
 SCRIPT_CMD(Cmd_DisableForce) {
-    if (GameEntity* e = Ent(inst, p[0])) T.GateEnableForce(e, false);
+    if (GameEntity* e = Ent(inst, p[0])) GateEntity_EnableForce(e, false);
 }
 SCRIPT_CMD(Cmd_RotateBoneTo) {
     MsgRotateBone m(QVVector3(F(inst, p[2]) * kDegToRad, F(inst, p[3]) * kDegToRad, F(inst, p[4]) * kDegToRad, 0.0f));
@@ -580,13 +651,13 @@ SCRIPT_CMD(Cmd_RotateTo) {
     SendToProperty(e, "Rotate", &m);
 }
 SCRIPT_CMD(Cmd_PlatformSetSpeed) {
-    if (GameEntity* e = Ent(inst, p[0])) T.PlatformSetSpeed(e, F(inst, p[1]));
+    if (GameEntity* e = Ent(inst, p[0])) PlatformEntity_SetSpeed(e, F(inst, p[1]));
 }
 SCRIPT_CMD(Cmd_EnableTrap) {
-    if (GameEntity* e = Ent(inst, p[0])) T.TrapEnable(e, F(inst, p[1]), F(inst, p[2]), F(inst, p[3]));
+    if (GameEntity* e = Ent(inst, p[0])) TrapProp_EnableTrap(e, F(inst, p[1]), F(inst, p[2]), F(inst, p[3]));
 }
 SCRIPT_CMD(Cmd_StartTrap) {
-    if (GameEntity* e = Ent(inst, p[0])) T.TrapStart(e, F(inst, p[1]), F(inst, p[2]), F(inst, p[3]));
+    if (GameEntity* e = Ent(inst, p[0])) TrapProp_StartTrap(e, F(inst, p[1]), F(inst, p[2]), F(inst, p[3]));
 }
 SCRIPT_CMD(Cmd_DoEffect) {
     if (n < 3) return;
@@ -617,13 +688,13 @@ SCRIPT_CMD(Cmd_DoEffect) {
     } else if (strncmp(origin, "Z_", 2) == 0) {
         const int node = e->pModel ? Tools_GetMatchingNodeIndex(e->pModel, origin) : -1;
         if (node < 0) return;
-        T.NodeWorldMatrix(e->pModel, node, &d.matrix);
+        QVModel_CalculateNodeWorldMatrix(e->pModel, node, &d.matrix);
     } else if (e->pModel) {
         d.matrix = *QVModel_GetWorldMatrix(e->pModel);
     } else {
         d.matrix.SetTranslation(e->GetPos());
     }
-    T.DoEffect(type->iID, d);
+    if (VISFXManager* fx = VISFXManager::Get()) fx->DoEffect(type->iID, d);
 }
 void PlatformMove(ScriptInstance* inst, const ScriptParam* p, int n, bool byName, bool instant) {
     MsgPlatformMove m(-1, nullptr, Is(Str(inst, p[1]), "Forward"), instant);
@@ -658,12 +729,12 @@ SCRIPT_CMD(Cmd_PlayVibration) {
     GameEntity* source = n > 3 ? Ent(inst, p[3]) : nullptr;
     const float maxDistance = n > 4 ? F(inst, p[4]) : 0.0f;
     if (source) {
-        if (!T.PlayerRecordExists(0) || !T.PlayerRecordExists(1)) return;
+        if (!PlayerRecordExists(0) || !PlayerRecordExists(1)) return;
         for (int slot = 0; slot < 2; slot++)
-            if (GameEntity* player = T.PlayerEntity(slot))
-                T.VibrationPlay3D(slot, type, player->GetPos(), source->GetPos(), maxDistance, magnitude, speed);
+            if (GameEntity* player = PlayerEntity(slot))
+                VibrationPlay3D(slot, type, player->GetPos(), source->GetPos(), maxDistance, magnitude, speed);
     } else {
-        for (int slot = 0; slot < 2; slot++) T.VibrationPlay(slot, type, magnitude, speed);
+        for (int slot = 0; slot < 2; slot++) VibrationPlay(slot, type, magnitude, speed);
     }
 }
 SCRIPT_CMD(Cmd_PadVibration) {
@@ -676,25 +747,28 @@ SCRIPT_CMD(Cmd_PadVibration) {
         const int ref = Tools_GetMatchingRefPointIndex(e->pModel, origin);
         if (ref >= 0) QVModel_CalculateRefPointWorldPosition(e->pModel, ref, &source);
     }
-    if (!T.PlayerRecordExists(0) || !T.PlayerRecordExists(1)) return;
+    if (!PlayerRecordExists(0) || !PlayerRecordExists(1)) return;
     for (int slot = 0; slot < 2; slot++)
-        if (GameEntity* player = T.PlayerEntity(slot))
-            T.VibrationPlay3D(slot, GIVE_Rumble, player->GetPos(), source, range, 1.0f, 1.0f);
+        if (GameEntity* player = PlayerEntity(slot))
+            VibrationPlay3D(slot, GIVE_Rumble, player->GetPos(), source, range, 1.0f, 1.0f);
 }
-SCRIPT_CMD(Cmd_Vibrate) { T.VibrationPlay(n > 0 ? I(inst, p[0]) : 0, GIVE_Rumble, 1.0f, 1.0f); }
+SCRIPT_CMD(Cmd_Vibrate) { VibrationPlay(n > 0 ? I(inst, p[0]) : 0, GIVE_Rumble, 1.0f, 1.0f); }
 
 // --- world
 
-SCRIPT_CMD(Cmd_DisableWeather) { T.EnableWeather(false); }
-SCRIPT_CMD(Cmd_EnableWeather) { T.EnableWeather(true); }
+SCRIPT_CMD(Cmd_DisableWeather) { EnableWeather(false); }
+SCRIPT_CMD(Cmd_EnableWeather) { EnableWeather(true); }
 SCRIPT_CMD(Cmd_SetFogParameters) {
     FogParams fog;
     fog.colour = QVVector4(F(inst, p[0]), F(inst, p[1]), F(inst, p[2]), 0.0f);
     fog.nearPlane = F(inst, p[3]);
     fog.farPlane = F(inst, p[4]);
-    T.SetFogParameters(fog, F(inst, p[5]));
+    const float time = F(inst, p[5]);
+    if (VISFXManager* fx = VISFXManager::Get()) fx->SetFogParameters(fog, time);
 }
-SCRIPT_CMD(Cmd_DisableFog) { T.DisableFog(); }
+SCRIPT_CMD(Cmd_DisableFog) {
+    if (VISFXManager* fx = VISFXManager::Get()) fx->fogEnabled = false;
+}
 SCRIPT_CMD(Cmd_Nothing) {}
 
 }  // namespace

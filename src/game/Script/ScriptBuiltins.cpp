@@ -1,9 +1,11 @@
 // The language's own types, conversions, variables and commands.
 #include <cstring>
 
-#include "game/Script/GameCommandTargets.h"
 #include "game/Script/ScriptManager.h"
+#include "game/Entities/Actors/Actor.h"
 #include "game/Entities/GameEntity.h"
+#include "game/GameSystems/GameFlow.h"
+#include "game/Messages/GameMessages.h"
 #include "qv/render/QVModel.h"
 #include "platform/OS.h"
 #include "qv/core/QVString.h"
@@ -68,6 +70,15 @@ int ScriptParamTypeResolver_string2variable(ScriptInstance* inst, const ScriptPa
     return v != nullptr;
 }
 
+namespace {
+// The entity of a player slot (null without the player manager or a player there).
+GameEntity* PlayerEntity(int slot) {
+    PlayerManager* pm = PlayerManager::Get();
+    return pm ? pm->GetPlayerEntity(slot) : nullptr;
+}
+bool IsPlayerBrainActive(GameEntity* e) { return e && e->IsActor() && static_cast<Actor*>(e)->IsPlayerBrainActive(); }
+}  // namespace
+
 int ScriptParamTypeResolver_string2entity(ScriptInstance* inst, const ScriptParam* in, ScriptParam* out) {
     out->SetPtr(SPT_Entity, nullptr);
     int id = 0;
@@ -88,23 +99,22 @@ int ScriptParamTypeResolver_string2entity(ScriptInstance* inst, const ScriptPara
         if (QVString_CaseCompare(text, "Player1") == 0) id = 1;
         else if (QVString_CaseCompare(text, "Player2") == 0) id = 2;
         else if (QVString_CaseCompare(text, "ActivePlayer") == 0) {
-            GameEntity* p0 = gGameCommandTargets.PlayerEntity(0);
-            id = p0 && gGameCommandTargets.IsPlayerBrainActive(p0) ? 1 : 2;
+            id = IsPlayerBrainActive(PlayerEntity(0)) ? 1 : 2;
         } else {
             return 0;
         }
     }
     GameEntity* e = static_cast<GameEntity*>(QVSceneManager::PropResolver_Resolve(id));
     if (id == 1) {
-        GameEntity* p0 = gGameCommandTargets.PlayerEntity(0);
-        if (p0 && !gGameCommandTargets.IsPlayerBrainActive(p0)) e = gGameCommandTargets.PlayerEntity(1);
+        GameEntity* p0 = PlayerEntity(0);
+        if (p0 && !IsPlayerBrainActive(p0)) e = PlayerEntity(1);
     }
     out->pPtr = e;
     return e != nullptr;
 }
 
 int ScriptParamTypeResolver_string2message(ScriptInstance*, const ScriptParam* in, ScriptParam* out) {
-    GameMessageStringLookup* row = gGameCommandTargets.FindMessageRow(in->pString);
+    GameMessageStringLookup* row = in->pString ? GameMessages_FindMessage(in->pString) : nullptr;
     out->SetPtr(SPT_Message, row);
     return row != nullptr;
 }
@@ -133,11 +143,7 @@ ScriptVariable* VariableOf(ScriptInstance* inst, const ScriptParam& p) {
     return (ScriptVariable*)p.EvaluateCustomType(inst, SPT_Variable);
 }
 
-SCRIPT_CMD(Cmd_If) {
-    ScriptParam unused;
-    if (p[0].EvaluateBool(inst)) p[1].EvaluateParam(inst, &unused, SPT_Void);
-    else if (n > 2) p[2].EvaluateParam(inst, &unused, SPT_Void);
-}
+SCRIPT_CMD(Cmd_If) { ScriptBuiltin_If(inst, p, n); }
 SCRIPT_CMD(Cmd_Greater) {
     const float a = p[0].EvaluateFloat(inst);
     r->SetFloat(a > p[1].EvaluateFloat(inst) ? 1.0f : 0.0f);
@@ -203,10 +209,7 @@ SCRIPT_CMD(Cmd_Loop) {
     }
 }
 SCRIPT_CMD(Cmd_Nothing) {}
-SCRIPT_CMD(Cmd_Set) {
-    ScriptVariable* v = VariableOf(inst, p[0]);
-    if (v) v->Write(inst, &p[1]);
-}
+SCRIPT_CMD(Cmd_Set) { ScriptBuiltin_Set(inst, p); }
 SCRIPT_CMD(Cmd_Get) {
     ScriptVariable* v = VariableOf(inst, p[0]);
     if (v) v->Read(inst, r);
@@ -371,6 +374,21 @@ struct BuiltinVariables {
 BuiltinVariables sVars;
 
 }  // namespace
+
+ScriptCommandKind ScriptBuiltins_Kind(ScriptCommandFunc f) {
+    static const struct {
+        ScriptCommandFunc pFunc;
+        ScriptCommandKind kind;
+    } kinds[] = {
+        {Cmd_Get, SCK_Get},       {Cmd_Greater, SCK_Greater}, {Cmd_Less, SCK_Less}, {Cmd_Equal, SCK_Equal},
+        {Cmd_And, SCK_And},       {Cmd_Or, SCK_Or},           {Cmd_Not, SCK_Not},   {Cmd_Add, SCK_Add},
+        {Cmd_Sub, SCK_Sub},       {Cmd_Mul, SCK_Mul},         {Cmd_Div, SCK_Div},   {Cmd_Set, SCK_Set},
+        {Cmd_If, SCK_If},
+    };
+    for (const auto& k : kinds)
+        if (k.pFunc == f) return k.kind;
+    return SCK_Call;
+}
 
 void ScriptBuiltins_Register(ScriptManager* m) {
     m->RegisterParamTypes(sBuiltinTypes);

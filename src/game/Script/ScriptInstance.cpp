@@ -5,16 +5,21 @@
 // ---------------------------------------------------------------------------
 // Evaluation
 
-void ScriptParam::EvaluateParam(ScriptInstance* inst, ScriptParam* out, int want) const {
+namespace {
+
+// The dynamic conversion of `tmp` to `want` into `out` (left alone without one).
+void Convert(ScriptInstance* inst, const ScriptParam& tmp, ScriptParam* out, int want) {
+    ScriptManager* m = inst && inst->pScriptManager ? inst->pScriptManager : ScriptManager::pInstance;
+    if (!m || tmp.type < 0 || tmp.type >= SCRIPT_MAX_TYPES || want < 0 || want >= SCRIPT_MAX_TYPES) return;
+    if (ScriptParamTypeResolver* r = m->pDynamicResolverTable[tmp.type][want]) r->pFunc(inst, &tmp, out);
+}
+
+}  // namespace
+
+void ScriptParam::EvaluateParamGeneral(ScriptInstance* inst, ScriptParam* out, int want) const {
     ScriptParam tmp;
     if (type == SPT_Command) {
-        if (inst) {
-            for (ScriptCommand* c = pCommand; c; c = c->pNext) {
-                inst->pExecuteCmd = c;
-                c->pCommandDesc->pFunc(inst, c->pParams, c->paramCount, &tmp);
-                if (inst->bAbortRequested || inst->bJumpToExecuteCmd || inst->bRetryCurrentCmd) break;
-            }
-        }
+        ScriptCommand_RunList(inst, pCommand, &tmp);
     } else if (type == SPT_Variable && (want == SPT_Float || want == SPT_String)) {
         if (pPtr) ((ScriptVariable*)pPtr)->Read(inst, &tmp);
     } else {
@@ -30,15 +35,73 @@ void ScriptParam::EvaluateParam(ScriptInstance* inst, ScriptParam* out, int want
         *out = tmp;
         return;
     }
-    ScriptManager* m = inst && inst->pScriptManager ? inst->pScriptManager : ScriptManager::pInstance;
-    if (!m || tmp.type < 0 || tmp.type >= SCRIPT_MAX_TYPES || want < 0 || want >= SCRIPT_MAX_TYPES) return;
-    if (ScriptParamTypeResolver* r = m->pDynamicResolverTable[tmp.type][want]) r->pFunc(inst, &tmp, out);
+    Convert(inst, tmp, out, want);
 }
 
-float ScriptParam::EvaluateFloat(ScriptInstance* inst) const {
+float ScriptParam::EvaluateFloatGeneral(ScriptInstance* inst) const {
+    ScriptParam tmp;
+    if (type == SPT_Command) {
+        ScriptCommand_RunList(inst, pCommand, &tmp);
+    } else if (type == SPT_Variable) {
+        if (pPtr) ((ScriptVariable*)pPtr)->Read(inst, &tmp);
+    } else {
+        tmp = *this;
+    }
+    return tmp.ConvertedFloat(inst);
+}
+
+float ScriptParam::ConvertedFloatGeneral(ScriptInstance* inst) const {
     ScriptParam out;
-    EvaluateParam(inst, &out, SPT_Float);
+    Convert(inst, *this, &out, SPT_Float);
     return out.type == SPT_Float ? out.fValue : 0.0f;
+}
+
+float ScriptParam::EvaluateBuiltin(ScriptInstance* inst, const ScriptCommand* c) {
+    const ScriptParam* p = c->pParams;
+    switch (c->kind) {
+        case SCK_Get: {
+            ScriptVariable* v = (ScriptVariable*)p[0].EvaluateCustomType(inst, SPT_Variable);
+            if (v && !v->pGetCallback && v->value.type == SPT_Float) return v->value.fValue;
+            ScriptParam tmp;
+            if (v) v->Read(inst, &tmp);
+            return tmp.ConvertedFloat(inst);
+        }
+        case SCK_Greater: {
+            const float a = p[0].EvaluateFloat(inst);
+            return a > p[1].EvaluateFloat(inst) ? 1.0f : 0.0f;
+        }
+        case SCK_Less: {
+            const float a = p[0].EvaluateFloat(inst);
+            return a < p[1].EvaluateFloat(inst) ? 1.0f : 0.0f;
+        }
+        case SCK_Equal: {
+            const float a = p[0].EvaluateFloat(inst);
+            return a == p[1].EvaluateFloat(inst) ? 1.0f : 0.0f;
+        }
+        case SCK_And: return p[0].EvaluateBool(inst) && p[1].EvaluateBool(inst) ? 1.0f : 0.0f;
+        case SCK_Or: return p[0].EvaluateBool(inst) || p[1].EvaluateBool(inst) ? 1.0f : 0.0f;
+        case SCK_Not: return p[0].EvaluateBool(inst) ? 0.0f : 1.0f;
+        case SCK_Add: {
+            const float b = p[1].EvaluateFloat(inst);
+            return p[0].EvaluateFloat(inst) + b;
+        }
+        case SCK_Sub: {
+            const float b = p[1].EvaluateFloat(inst);
+            return p[0].EvaluateFloat(inst) - b;
+        }
+        case SCK_Mul: {
+            const float b = p[1].EvaluateFloat(inst);
+            return p[0].EvaluateFloat(inst) * b;
+        }
+        case SCK_Div: {
+            const float b = p[1].EvaluateFloat(inst);
+            return p[0].EvaluateFloat(inst) / b;
+        }
+        default: break;
+    }
+    ScriptParam tmp;
+    c->pFunc(inst, c->pParams, c->paramCount, &tmp);
+    return tmp.ConvertedFloat(inst);
 }
 
 const char* ScriptParam::EvaluateString(ScriptInstance* inst) const {
@@ -47,21 +110,7 @@ const char* ScriptParam::EvaluateString(ScriptInstance* inst) const {
     return out.type == SPT_String ? out.pString : nullptr;
 }
 
-int ScriptParam::EvaluateInt(ScriptInstance* inst) const {
-    const float f = EvaluateFloat(inst);
-    // Out-of-range values stop at the ends instead of overflowing.
-    if (!(f > -2147483648.0f)) return f != f ? 0 : (-2147483647 - 1);
-    if (f >= 2147483648.0f) return 2147483647;
-    return (int)f;
-}
 
-bool ScriptParam::EvaluateBool(ScriptInstance* inst) const { return EvaluateFloat(inst) != 0.0f; }
-
-void* ScriptParam::EvaluateCustomType(ScriptInstance* inst, int t) const {
-    ScriptParam out;
-    EvaluateParam(inst, &out, t);
-    return out.type == t ? out.pPtr : nullptr;
-}
 
 // ---------------------------------------------------------------------------
 // Variables
@@ -78,16 +127,9 @@ ScriptVariable::ScriptVariable(const char* name, const char* description, Script
     pUserData = userData;
 }
 
-void ScriptVariable::Read(ScriptInstance* inst, ScriptParam* out) {
-    if (pGetCallback) pGetCallback(inst, this, out);
-    else value.EvaluateParam(inst, out, value.type);
-}
+void ScriptVariable::ReadGeneral(ScriptInstance* inst, ScriptParam* out) { value.EvaluateParam(inst, out, value.type); }
 
-void ScriptVariable::Write(ScriptInstance* inst, const ScriptParam* in) {
-    if (pSetCallback) {
-        pSetCallback(inst, this, in);
-        return;
-    }
+void ScriptVariable::WriteGeneral(ScriptInstance* inst, const ScriptParam* in) {
     ScriptParam v;
     in->EvaluateParam(inst, &v, value.type);
     if (v.type == value.type) value = v;
@@ -131,8 +173,9 @@ bool ScriptInstance::Update(float dt, ScriptParam* result) {
     ScriptCommand* cmd = pExecuteCmd;
     while (cmd) {
         pExecuteCmd = cmd;
-        bSuspend = cmd->pCommandDesc->bSuspendExecution;
-        cmd->pCommandDesc->pFunc(this, cmd->pParams, cmd->paramCount, result);
+        bSuspend = cmd->bSuspendExecution;
+        ScriptCommand_Run(this, cmd, result);
+        statementsRun++;
         if (bSuspend) {
             pExecuteCmd = cmd->pNext;
             fTime = 0.0f;

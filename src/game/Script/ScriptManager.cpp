@@ -245,12 +245,63 @@ const char* ScriptManager::GetString(const char* s) {
 // ---------------------------------------------------------------------------
 // Labels, destruction
 
+namespace {
+// A name's hash ignoring ASCII case.
+unsigned int LabelHash(const char* s) {
+    unsigned int h = 2166136261u;
+    for (; *s; s++) h = (h ^ (unsigned char)(*s | 0x20)) * 16777619u;
+    return h;
+}
+}  // namespace
+
+ScriptLabel* ScriptManager::FindIndexedLabel(const char* name) const {
+    const unsigned int mask = (unsigned int)labelIndexSize - 1;
+    for (unsigned int i = LabelHash(name) & mask;; i = (i + 1) & mask) {
+        ScriptLabel* l = pLabelIndex[i];
+        if (!l || QVString_CaseCompare(l->pName, name) == 0) return l;
+    }
+}
+
+void ScriptManager::IndexLabel(ScriptLabel* label) {
+    // Kept at most half full.
+    if ((labelIndexCount + 1) * 2 > labelIndexSize) {
+        ScriptLabel** old = pLabelIndex;
+        const int oldSize = labelIndexSize;
+        labelIndexSize = oldSize ? oldSize * 2 : 64;
+        pLabelIndex = (ScriptLabel**)QV_ALLOC(sizeof(ScriptLabel*) * labelIndexSize);
+        memset(pLabelIndex, 0, sizeof(ScriptLabel*) * labelIndexSize);
+        labelIndexCount = 0;
+        for (int i = 0; i < oldSize; i++)
+            if (old[i]) IndexLabel(old[i]);
+        if (old) QVH_FREE(old, __FILE__, __LINE__);
+    }
+    const unsigned int mask = (unsigned int)labelIndexSize - 1;
+    unsigned int i = LabelHash(label->pName) & mask;
+    while (pLabelIndex[i]) i = (i + 1) & mask;
+    pLabelIndex[i] = label;
+    labelIndexCount++;
+}
+
+void ScriptManager::FreeLabelIndex() {
+    if (pLabelIndex) QVH_FREE(pLabelIndex, __FILE__, __LINE__);
+    pLabelIndex = nullptr;
+    labelIndexSize = labelIndexCount = 0;
+}
+
 ScriptLabel* Script::CreateLabel(const char* name, ScriptCommand* command) {
-    for (ScriptLabel* l = pLabels; l; l = l->pNext) {
-        if (QVString_CaseCompare(l->pName, name) == 0) {
-            if (command) l->pCommand = command;
-            return l;
-        }
+    // While this script compiles its labels are indexed; otherwise the list is walked.
+    ScriptManager* m = ScriptManager::pInstance;
+    const bool indexed = m && m->pCurrentScript == this;
+    ScriptLabel* found = nullptr;
+    if (indexed) {
+        if (m->labelIndexSize) found = m->FindIndexedLabel(name);
+    } else {
+        for (ScriptLabel* l = pLabels; l && !found; l = l->pNext)
+            if (QVString_CaseCompare(l->pName, name) == 0) found = l;
+    }
+    if (found) {
+        if (command) found->pCommand = command;
+        return found;
     }
     ScriptLabel* l = new ScriptLabel;
     int len = (int)strlen(name);
@@ -260,16 +311,20 @@ ScriptLabel* Script::CreateLabel(const char* name, ScriptCommand* command) {
     l->pScript = this;
     l->pNext = pLabels;
     pLabels = l;
+    if (indexed) m->IndexLabel(l);
     return l;
 }
 
 void ScriptManager::DestroyCommand(ScriptCommand* cmd) {
     while (cmd) {
         ScriptCommand* next = cmd->pNext;
+        // A statement dropped while compiling takes its labels' command with it.
+        if (pCurrentScript)
+            for (ScriptLabel* l = pCurrentScript->pLabels; l; l = l->pNext)
+                if (l->pCommand == cmd) l->pCommand = nullptr;
         for (int i = 0; i < cmd->paramCount; i++)
             if (cmd->pParams[i].type == SPT_Command) DestroyCommand(cmd->pParams[i].pCommand);
-        if (cmd->pParams) QVH_FREE(cmd->pParams, __FILE__, __LINE__);
-        delete cmd;
+        delete cmd;  // its parameters share its block
         cmd = next;
     }
 }
@@ -322,6 +377,7 @@ void ScriptManager::RegisterInstances(ScriptInstance** instances, int count, int
 }
 
 ScriptInstance* ScriptManager::CreateInstance(Script* script) {
+    if (script && script->bCompileError) return nullptr;
     for (int i = 0; i < instanceCount; i++) {
         ScriptInstance* inst = ppInstances[i];
         if (inst->pScript) continue;
@@ -333,6 +389,11 @@ ScriptInstance* ScriptManager::CreateInstance(Script* script) {
 }
 
 bool ScriptManager::Execute(ScriptInstance* inst, ScriptParam* pReturnCode, int) {
+    if (inst->pScript && inst->pScript->bCompileError) {
+        inst->pScript = nullptr;
+        inst->pExecuteCmd = nullptr;
+        return false;
+    }
     ScriptParam local;
     inst->pExecuteCmd = inst->pScript ? inst->pScript->pCommand : nullptr;
     inst->executionID = ++executionID;

@@ -66,12 +66,26 @@ struct ScriptParam {
 
     // Runs a command parameter, reads a variable, and converts the result to
     // `outputType` dynamically; `pParam` is left alone when no conversion exists.
-    void EvaluateParam(ScriptInstance* pInstance, ScriptParam* pParam, int outputType) const;
-    float EvaluateFloat(ScriptInstance* pInstance) const;
+    // A value already of the wanted type, a variable holding a plain value and
+    // a built-in expression (ScriptCommandKind) take fast paths (below) with the
+    // same order of evaluation and results; the rest goes the general path.
+    inline void EvaluateParam(ScriptInstance* pInstance, ScriptParam* pParam, int outputType) const;
+    inline float EvaluateFloat(ScriptInstance* pInstance) const;
     const char* EvaluateString(ScriptInstance* pInstance) const;  // null without a conversion
-    int EvaluateInt(ScriptInstance* pInstance) const;              // truncated toward zero
-    bool EvaluateBool(ScriptInstance* pInstance) const;
-    void* EvaluateCustomType(ScriptInstance* pInstance, int type) const;
+    inline int EvaluateInt(ScriptInstance* pInstance) const;       // truncated toward zero
+    bool EvaluateBool(ScriptInstance* pInstance) const { return EvaluateFloat(pInstance) != 0.0f; }
+    inline void* EvaluateCustomType(ScriptInstance* pInstance, int type) const;
+
+private:
+    void EvaluateParamGeneral(ScriptInstance* pInstance, ScriptParam* pParam, int outputType) const;
+    float EvaluateFloatGeneral(ScriptInstance* pInstance) const;
+    // This value (a command's result) through the dynamic conversion to float; 0.0 without one.
+    float ConvertedFloat(ScriptInstance* pInstance) const {
+        return type == SPT_Float ? fValue : ConvertedFloatGeneral(pInstance);
+    }
+    float ConvertedFloatGeneral(ScriptInstance* pInstance) const;
+    // The result of a built-in expression command (its kind is not SCK_Call) as a float.
+    static float EvaluateBuiltin(ScriptInstance* pInstance, const ScriptCommand* pCommand);
 };
 
 class ScriptParamType : public HashTableEntry {
@@ -128,11 +142,35 @@ struct ScriptCommandDescriptor_Init {
     bool bSuspendExecution;
 };
 
+// Built-in expression commands the evaluator computes in place of calling
+// their functions (same order of evaluation, same result).
+enum ScriptCommandKind : unsigned char {
+    SCK_Call = 0,  // any other command: its function is called
+    SCK_Get,
+    SCK_Greater,
+    SCK_Less,
+    SCK_Equal,
+    SCK_And,
+    SCK_Or,
+    SCK_Not,
+    SCK_Add,
+    SCK_Sub,
+    SCK_Mul,
+    SCK_Div,
+    SCK_Set,  // statements run in place too
+    SCK_If,
+};
+
 struct ScriptCommand : public QVHeapObject {
     ScriptCommandDescriptor* pCommandDesc = nullptr;
     int paramCount = 0;
-    ScriptParam* pParams = nullptr;
+    // Host additions, copied from the descriptor when compiled so that running
+    // reads only the command: the built-in it is, its suspend flag, its function.
+    ScriptCommandKind kind = SCK_Call;
+    bool bSuspendExecution = false;
+    ScriptParam* pParams = nullptr;  // host: in the command's own block, right behind it
     ScriptCommand* pNext = nullptr;
+    ScriptCommandFunc pFunc = nullptr;
 };
 
 struct ScriptLabel : public QVHeapObject {
@@ -146,6 +184,8 @@ struct Script : public QVHeapObject {
     const char* pString = nullptr;
     ScriptCommand* pCommand = nullptr;
     ScriptLabel* pLabels = nullptr;
+    // Host addition: compiling it raised an error; such a script is never run.
+    bool bCompileError = false;
 
     // The label of that name (ignoring case), given `pCommand` when one is
     // passed; a new label at the head of the list when there is none.
@@ -167,9 +207,15 @@ public:
     ScriptVariable(const char* name, const char* description, ScriptVariableGetFunc get, ScriptVariableSetFunc set,
                    int valueType, float initialValue, void* userData);
     // The value as `type` (get callback, or the stored value).
-    void Read(ScriptInstance* pInstance, ScriptParam* pOut);
+    inline void Read(ScriptInstance* pInstance, ScriptParam* pOut);
     // Stores an unevaluated parameter (set callback, or evaluated as the value's own type).
-    void Write(ScriptInstance* pInstance, const ScriptParam* pIn);
+    inline void Write(ScriptInstance* pInstance, const ScriptParam* pIn);
+
+private:
+    // The stored value evaluated as its own type (a command or variable value).
+    void ReadGeneral(ScriptInstance* pInstance, ScriptParam* pOut);
+    // The parameter evaluated as the value's type when that is not float.
+    void WriteGeneral(ScriptInstance* pInstance, const ScriptParam* pIn);
 };
 
 // Where a script stands when it runs, and on whose behalf.
@@ -194,6 +240,9 @@ public:
     Property* pProperty = nullptr;
     GameInput* pInput = nullptr;
     QVInputDevices inputDevice = (QVInputDevices)0;
+    // Host addition: statements (top-level commands) this instance has run,
+    // a running total for benchmarks that Reset leaves alone.
+    unsigned long long statementsRun = 0;
 
     ScriptInstance();
     void Reset(Script* pScript, GameEntity* pEntity, Property* pProperty, GameInput* pInput);
@@ -201,6 +250,111 @@ public:
     bool Update(float fTimeDelta, ScriptParam* pReturnCode);
     void ClearFlags();
 };
+
+// ---------------------------------------------------------------------------
+// Evaluation fast paths: no call, no conversion and no copy beyond the value.
+
+inline void ScriptParam::EvaluateParam(ScriptInstance* pInstance, ScriptParam* pParam, int outputType) const {
+    // A value of the wanted type that is neither void nor a command list is its
+    // own result (a variable wanted as a variable too).
+    if (type == outputType && type > SPT_Command) {
+        *pParam = *this;
+        return;
+    }
+    EvaluateParamGeneral(pInstance, pParam, outputType);
+}
+
+inline float ScriptParam::EvaluateFloat(ScriptInstance* pInstance) const {
+    if (type == SPT_Float) return fValue;
+    if (type == SPT_Variable && pPtr) {
+        const ScriptVariable* v = (const ScriptVariable*)pPtr;
+        if (!v->pGetCallback && v->value.type == SPT_Float) return v->value.fValue;
+    } else if (type == SPT_Command && pCommand && !pCommand->pNext && pInstance) {
+        // A list of one command (an expression in parentheses): its result.
+        pInstance->pExecuteCmd = pCommand;
+        if (pCommand->kind == SCK_Get) {
+            const ScriptParam& vp = pCommand->pParams[0];
+            const ScriptVariable* v = vp.type == SPT_Variable ? (const ScriptVariable*)vp.pPtr : nullptr;
+            if (v && !v->pGetCallback && v->value.type == SPT_Float) return v->value.fValue;
+        }
+        if (pCommand->kind != SCK_Call) return EvaluateBuiltin(pInstance, pCommand);
+        ScriptParam tmp;
+        pCommand->pFunc(pInstance, pCommand->pParams, pCommand->paramCount, &tmp);
+        if (tmp.type == SPT_Float) return tmp.fValue;
+        return tmp.ConvertedFloat(pInstance);
+    }
+    return EvaluateFloatGeneral(pInstance);
+}
+
+inline int ScriptParam::EvaluateInt(ScriptInstance* pInstance) const {
+    const float f = EvaluateFloat(pInstance);
+    // Out-of-range values stop at the ends instead of overflowing.
+    if (!(f > -2147483648.0f)) return f != f ? 0 : (-2147483647 - 1);
+    if (f >= 2147483648.0f) return 2147483647;
+    return (int)f;
+}
+
+inline void* ScriptParam::EvaluateCustomType(ScriptInstance* pInstance, int t) const {
+    if (type == t && t > SPT_Command) return pPtr;
+    ScriptParam out;
+    EvaluateParam(pInstance, &out, t);
+    return out.type == t ? out.pPtr : nullptr;
+}
+
+inline void ScriptVariable::Read(ScriptInstance* pInstance, ScriptParam* pOut) {
+    if (pGetCallback) {
+        pGetCallback(pInstance, this, pOut);
+    } else if (value.type > SPT_Command && value.type != SPT_Variable) {
+        *pOut = value;
+    } else {
+        ReadGeneral(pInstance, pOut);
+    }
+}
+
+inline void ScriptVariable::Write(ScriptInstance* pInstance, const ScriptParam* pIn) {
+    if (pSetCallback) {
+        pSetCallback(pInstance, this, pIn);
+    } else if (value.type == SPT_Float) {
+        // 0.0 when it has no way to become a float, as the general path gives.
+        value.SetFloat(pIn->EvaluateFloat(pInstance));
+    } else {
+        WriteGeneral(pInstance, pIn);
+    }
+}
+
+// The built-in statements "set" and "if", shared by their command functions
+// and by the stepping loop, which runs them without a call.
+inline void ScriptBuiltin_Set(ScriptInstance* pInstance, const ScriptParam* pParams) {
+    ScriptVariable* v = (ScriptVariable*)pParams[0].EvaluateCustomType(pInstance, SPT_Variable);
+    if (v) v->Write(pInstance, &pParams[1]);
+}
+inline void ScriptBuiltin_If(ScriptInstance* pInstance, const ScriptParam* pParams, int paramCount);
+// Runs one command as its function would.
+inline void ScriptCommand_Run(ScriptInstance* pInstance, const ScriptCommand* c, ScriptParam* pReturnCode) {
+    if (c->kind == SCK_Set) ScriptBuiltin_Set(pInstance, c->pParams);
+    else if (c->kind == SCK_If) ScriptBuiltin_If(pInstance, c->pParams, c->paramCount);
+    else c->pFunc(pInstance, c->pParams, c->paramCount, pReturnCode);
+}
+// Runs a command list as a command parameter runs: each command in turn with
+// `pResult`, stopping after one that aborts, jumps or retries.
+inline void ScriptCommand_RunList(ScriptInstance* pInstance, const ScriptCommand* c, ScriptParam* pResult) {
+    if (!pInstance) return;
+    for (; c; c = c->pNext) {
+        pInstance->pExecuteCmd = const_cast<ScriptCommand*>(c);
+        ScriptCommand_Run(pInstance, c, pResult);
+        if (pInstance->bAbortRequested || pInstance->bJumpToExecuteCmd || pInstance->bRetryCurrentCmd) break;
+    }
+}
+inline void ScriptBuiltin_If(ScriptInstance* pInstance, const ScriptParam* pParams, int paramCount) {
+    // A branch evaluated as void: only a command list does anything.
+    const ScriptParam* branch = pParams[0].EvaluateBool(pInstance) ? &pParams[1]
+                                : paramCount > 2                    ? &pParams[2]
+                                                                    : nullptr;
+    if (branch && branch->type == SPT_Command) {
+        ScriptParam unused;
+        ScriptCommand_RunList(pInstance, branch->pCommand, &unused);
+    }
+}
 
 // Reads script text character by character into tokens.
 class SEStringTokeniser {
@@ -271,7 +425,9 @@ public:
     const char* GetString(const char* pString);
 
     void RegisterInstances(ScriptInstance** ppInstances, int count, int size);
+    // Null when every instance is busy or the script failed to compile.
     ScriptInstance* CreateInstance(Script* pScript);
+    // Does not run a script that failed to compile (the instance is freed).
     bool Execute(ScriptInstance* pInstance, ScriptParam* pReturnCode, int consoleLogFilter);
     void Update(float fTimeDelta);
     void Update() override;
@@ -279,6 +435,14 @@ public:
 
     // Compile state (only while CreateScriptFromString runs).
     void RaiseError(const char* message);
+    // The compiling script's labels by name (a long script defines thousands),
+    // an open-addressed table of `labelIndexSize` slots, a power of two.
+    ScriptLabel** pLabelIndex = nullptr;
+    int labelIndexSize = 0;
+    int labelIndexCount = 0;
+    ScriptLabel* FindIndexedLabel(const char* name) const;
+    void IndexLabel(ScriptLabel* label);
+    void FreeLabelIndex();
     SEStringTokeniser* pTokeniser = nullptr;
     int nesting = 0;
     int statementOffset = 0;  // where the statement being compiled starts
@@ -292,6 +456,9 @@ int ScriptParamTypeResolver_string2entity(ScriptInstance*, const ScriptParam*, S
 int ScriptParamTypeResolver_string2message(ScriptInstance*, const ScriptParam*, ScriptParam*);
 int ScriptParamTypeResolver_string2label(ScriptInstance*, const ScriptParam*, ScriptParam*);
 int ScriptParamTypeResolver_entity2float(ScriptInstance*, const ScriptParam*, ScriptParam*);
+
+// The kind of a command function: one of the built-in expressions, or SCK_Call.
+ScriptCommandKind ScriptBuiltins_Kind(ScriptCommandFunc pFunc);
 
 // Registration of the built-in types, conversions, commands and variables.
 void ScriptBuiltins_Register(ScriptManager* manager);

@@ -1,5 +1,6 @@
 // Compiling script text: the tokeniser and the parser of command lists.
 #include <cstring>
+#include <new>
 
 #include "game/Script/ScriptManager.h"
 #include "qv/core/QVString.h"
@@ -134,16 +135,11 @@ ScriptCommand* Parser::ParseList() {
         m->statementOffset = (int)(tok->pNextChar - tok->pString) - (int)strlen(tok->token);
         ScriptCommand* cmd = ParseCommand(nullptr);
         if (cmd) {
-            if (hasPending) {
-                m->pCurrentScript->CreateLabel(pending, cmd);
-                hasPending = false;
-            }
             if (tail) tail->pNext = cmd;
             else head = cmd;
             beforeTail = tail;
             tail = cmd;
         }
-        if (tok->bFinished || Is(")")) break;
         // An infix command after a statement takes that statement as its first parameter.
         while (cmd && !tok->bFinished && !Is(";") && !Is(")")) {
             ScriptCommandDescriptor* d = CommandAt();
@@ -162,6 +158,12 @@ ScriptCommand* Parser::ParseList() {
                 tail = beforeTail;
                 cmd = nullptr;
             }
+        }
+        // The label names the finished statement (an infix step may have
+        // wrapped it); a statement that failed leaves it for the next one.
+        if (cmd && hasPending) {
+            m->pCurrentScript->CreateLabel(pending, tail);
+            hasPending = false;
         }
         if (!tok->bFinished && !Is(";") && !Is(")")) {
             m->RaiseError(Str_Printf("Unexpected Token %s in script %s", tok->token, text));
@@ -266,11 +268,17 @@ ScriptCommand* Parser::ParseCommand(const ScriptParam* first) {
     if (desc->repeatTrailingParams == 0 && n > desc->paramCount)
         return fail(Str_Printf("Error: script (%s) - too many params for command %s", text, desc->pDefinitionString));
     if (!Convert(desc, params, n)) return fail(nullptr);
-    ScriptCommand* cmd = new ScriptCommand;
+    // The parameters live right behind the command, in the same block (the
+    // evaluator reads them together).
+    void* block = ScriptCommand::operator new(sizeof(ScriptCommand) + sizeof(ScriptParam) * n);
+    ScriptCommand* cmd = new (block) ScriptCommand;
     cmd->pCommandDesc = desc;
     cmd->paramCount = n;
+    cmd->kind = ScriptBuiltins_Kind(desc->pFunc);
+    cmd->bSuspendExecution = desc->bSuspendExecution;
+    cmd->pFunc = desc->pFunc;
     if (n) {
-        cmd->pParams = (ScriptParam*)QV_ALLOC(sizeof(ScriptParam) * n);
+        cmd->pParams = reinterpret_cast<ScriptParam*>(cmd + 1);
         memcpy((void*)cmd->pParams, params, sizeof(ScriptParam) * n);
     }
     return cmd;
@@ -295,16 +303,17 @@ bool Parser::Convert(ScriptCommandDescriptor* d, ScriptParam* params, int n) {
             continue;
         ScriptParamTypeResolver* st = m->pStaticResolverTable[p.type][want];
         ScriptParamTypeResolver* dy = m->pDynamicResolverTable[p.type][want];
-        const char* noWay = nullptr;
-        if (st || !dy)
-            noWay = Str_Printf("Error: script (%s) - No static or dynamic way to convert type from %s to %s", text,
-                               m->GetTypeName(p.type), m->GetTypeName(want));
+        // The message holds the whole text: it is made only when raised.
+        auto noWay = [&] {
+            m->RaiseError(Str_Printf("Error: script (%s) - No static or dynamic way to convert type from %s to %s",
+                                     text, m->GetTypeName(p.type), m->GetTypeName(want)));
+        };
         if (st) {
             ScriptParam out;
             if (st->pFunc(nullptr, &p, &out)) p = out;
-            else if (!dy) m->RaiseError(noWay);
+            else if (!dy) noWay();
         } else if (!dy) {
-            m->RaiseError(noWay);
+            noWay();
             return false;
         }
     }
@@ -339,5 +348,7 @@ Script* ScriptManager::CreateScriptFromString(const char* pScriptString) {
         RaiseError(Str_Printf("Unexpected Token %s in script %s", tok.token, pScriptString));
     pTokeniser = nullptr;
     pCurrentScript = nullptr;
+    FreeLabelIndex();
+    script->bCompileError = pError != nullptr;
     return script;
 }

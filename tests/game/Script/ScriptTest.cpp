@@ -1,8 +1,9 @@
 // The script language: tokens, compiling with its errors, running, and the
-// game's module and commands (their targets recorded through the table of
-// entry points).
+// game's module and commands (seen through the entities, properties and
+// modules they reach).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,29 +11,20 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/GameSystems/GameFlow.h"
 #include "game/Messages/GameMessages.h"
+#include "support/game/TestPlayerManager.h"
 #include "support/game/TestProperties.h"
 #include "game/Properties/Property_Rotate.h"
-#include "game/Script/GameCommandTargets.h"
+#include "game/Effects/VISFXManager.h"
 #include "game/Script/GameScript.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
+#include "qv/DiscFixture.h"
 #include "qv/core/QVResource.h"
+#include "support/TestIni.h"
 #include "qv/core/QVString.h"
 #include "qv/scene/QVSceneManager.h"
 
 namespace {
 
-std::vector<std::string> gCalls;
-GameMessageStringLookup gRows[3] = {
-    {"Enable", MSG_Enable, nullptr},
-    {"Trigger", MSG_Trigger, nullptr},
-    {"Disable", MSG_Disable, nullptr},
-};
-
-GameMessageStringLookup* FindRow(const char* name) {
-    for (GameMessageStringLookup& r : gRows)
-        if (QVString_CaseCompare(r.pName, name) == 0) return &r;
-    return nullptr;
-}
 
 // An entity that records the messages it receives.
 struct TestEntity : public GameEntity {
@@ -52,14 +44,13 @@ struct TestProperty : public Property {
 
 class ScriptTest : public ::testing::Test {
 protected:
+    GameMessageStrings* strings = nullptr;
     ScriptManager* manager = nullptr;
     GameScript* game = nullptr;
     TestEntity entities[4];
 
     void SetUp() override {
-        gGameCommandTargets = kGameCommandTargetsDefault;
-        gGameCommandTargets.FindMessageRow = FindRow;
-        gCalls.clear();
+        strings = new GameMessageStrings;
         QVSceneManager::PropResolver_Init();
         QVResource::sWorkingChunkIndex = 0;
         for (int i = 0; i < 4; i++) {
@@ -81,7 +72,16 @@ protected:
         delete manager;
         QVSceneManager::PropResolver_Deinit();
         QVResource::sWorkingChunkIndex = -1;
-        gGameCommandTargets = kGameCommandTargetsDefault;
+        delete strings;
+        TestProperties_Reset();
+        TestPlayers_Reset();
+    }
+    // Every entity's property block finds `property` under any name.
+    void PropertiesFindAlways(Property* property) {
+        static Property* found;
+        found = property;
+        TestProperties().anyName = found;
+        for (TestEntity& e : entities) e.pProperties = reinterpret_cast<Properties*>(&e);  // never read
     }
 
     std::vector<std::string> Tokens(const char* text) {
@@ -223,6 +223,61 @@ TEST_F(ScriptTest, CompileErrorsNameTheScriptAndLaterStatementsStillCompile) {
     manager->DestroyScript(s);
 }
 
+// A label names only a statement that is still in the compiled tree.
+bool LabelsNameLiveCommands(Script* s) {
+    std::vector<ScriptCommand*> live;
+    std::vector<ScriptCommand*> todo{s->pCommand};
+    while (!todo.empty()) {
+        ScriptCommand* c = todo.back();
+        todo.pop_back();
+        for (; c; c = c->pNext) {
+            live.push_back(c);
+            for (int i = 0; i < c->paramCount; i++)
+                if (c->pParams[i].type == SPT_Command) todo.push_back(c->pParams[i].pCommand);
+        }
+    }
+    for (ScriptLabel* l = s->pLabels; l; l = l->pNext)
+        if (l->pCommand && std::find(live.begin(), live.end(), l->pCommand) == live.end()) return false;
+    return true;
+}
+
+// An infix step whose parse fails frees the statement it was handed; a label
+// must not keep naming it, and a script whose compile raised an error is not
+// run (it used to jump through the freed command).
+TEST_F(ScriptTest, AScriptWhoseCompileFailedKeepsNoStaleLabelAndIsNotRun) {
+    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
+    manager->RegisterVariable(&v);
+    const char* bad[] = {
+        "set seen 1; start: delay 1 / ; goto start",
+        "set seen 1; start: delay 1 / ; gosub start",
+        "set seen 1; if 1 (inner: delay 1 / ; goto inner)",
+        "set seen 1; set seen (x: abort) 3; goto x",
+    };
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        v.value.SetFloat(0.0f);
+        Script* s = manager->CreateScriptFromString(text);
+        EXPECT_NE(Error(), "");
+        EXPECT_TRUE(LabelsNameLiveCommands(s));
+        game->Execute(s, 0, nullptr, nullptr, nullptr, nullptr, (QVInputDevices)0);
+        EXPECT_FALSE(manager->IsScriptRunning(s));
+        EXPECT_EQ(manager->CreateInstance(s), nullptr);
+        EXPECT_EQ(GameScript::CreateInstance(s, nullptr, nullptr), nullptr);
+        GameScript::Destroy(&s);
+        GameScript_ConsoleCallback(text);
+        EXPECT_FLOAT_EQ(v.value.fValue, 0.0f);
+    }
+    // A label before a statement that gains an infix operator names the whole statement.
+    Script* s = manager->CreateScriptFromString("set seen 0; top: increment seen + 0; goto top");
+    EXPECT_EQ(Error(), "");
+    ASSERT_TRUE(s->pLabels);
+    EXPECT_STREQ(s->pLabels->pCommand->pCommandDesc->pName, "+");
+    game->Execute(s, 0, nullptr, nullptr, nullptr, nullptr, (QVInputDevices)0);
+    EXPECT_FLOAT_EQ(v.value.fValue, 21.0f);
+    GameScript::Destroy(&s);
+    manager->DeregisterVariable(&v);
+}
+
 TEST_F(ScriptTest, MsgAcceptsNameAloneMessageAndEntities) {
     for (const char* text : {"msg", "msg Enable", "msg Enable 10 11 12"}) {
         Script* s = manager->CreateScriptFromString(text);
@@ -357,6 +412,33 @@ TEST_F(ScriptTest, RepeatLoopAndVariables) {
     manager->DeregisterVariable(&v);
 }
 
+// Expressions on values of other types convert at run time, whatever path
+// the evaluator takes for plain floats.
+TEST_F(ScriptTest, ExpressionsConvertValuesOfOtherTypes) {
+    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
+    ScriptVariable text("text", "", nullptr, nullptr, SPT_String, 0.0f, nullptr);
+    manager->RegisterVariable(&v);
+    manager->RegisterVariable(&text);
+    struct Case {
+        const char* text;
+        float seen;
+    } cases[] = {
+        {"set text 2; set seen (get text + 1)", 3.0f},
+        {"set text abc; set seen (get text + 1)", 0.0f},  // a failed conversion reads -1
+        {"set text 1.5m; set seen (text * 2)", 300.0f},
+        {"set seen (thisproperty + 1)", 0.0f},
+        {"set seen (get count + 4); set seen (get seen / 2)", 2.0f},
+        {"set seen 5; set seen (1 and (get seen > 4))", 1.0f},
+        {"set seen (isvalidentity 10 + isvalidentity 99)", 1.0f},
+    };
+    for (const Case& c : cases) {
+        Run(c.text);
+        EXPECT_FLOAT_EQ(v.value.fValue, c.seen) << c.text;
+    }
+    manager->DeregisterVariable(&text);
+    manager->DeregisterVariable(&v);
+}
+
 TEST_F(ScriptTest, GotoGosubAndTheirLimits) {
     ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
     manager->RegisterVariable(&v);
@@ -379,6 +461,17 @@ TEST_F(ScriptTest, GotoGosubAndTheirLimits) {
         Run(c.text);
         EXPECT_FLOAT_EQ(v.value.fValue, c.seen) << c.text;
     }
+    // Many labels, named in any case, used before and after they are defined.
+    std::string text = "set seen 0; goto L150";
+    for (int i = 0; i < 200; i++) text += Str_Printf("; l%d: increment seen", i);
+    text += "; abort; back: set seen (get seen * 2); goto l198";
+    Run(text.c_str());
+    EXPECT_FLOAT_EQ(v.value.fValue, 50.0f);
+    Script* s = manager->CreateScriptFromString(text.c_str());
+    int labels = 0;
+    for (ScriptLabel* l = s->pLabels; l; l = l->pNext) labels++;
+    EXPECT_EQ(labels, 201);
+    manager->DestroyScript(s);
     manager->DeregisterVariable(&v);
 }
 
@@ -485,6 +578,40 @@ TEST_F(ScriptTest, ConsoleCallbackRunsAndFreesTheScript) {
     manager->DeregisterVariable(&v);
 }
 
+// "loadscript" compiles a file from the archives and runs it once, unless its
+// compile raised an error.
+class ScriptDiscTest : public DiscFixture {
+protected:
+    ScriptManager manager;
+    GameScript game;
+    ScriptVariable seen{"seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr};
+    void SetUp() override {
+        DiscFixture::SetUp();
+        manager.Init();
+        game.Init();
+        manager.RegisterVariable(&seen);
+    }
+    void TearDown() override {
+        manager.DeregisterVariable(&seen);
+        game.Deinit();
+        manager.Deinit();
+        DiscFixture::TearDown();
+    }
+};
+
+TEST_F(ScriptDiscTest, LoadScriptRunsAFileOnlyWhenItCompiled) {
+    WriteArchive("Data_WI.rkv", {File("good.txt", "increment seen; delay 1; increment seen"),
+                                 File("bad.txt", "increment seen; start: delay 1 / ; goto start")});
+    ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+    GameScript_ConsoleCallback("loadscript good.txt");
+    EXPECT_FLOAT_EQ(seen.value.fValue, 1.0f);
+    for (int i = 0; i < 3; i++) manager.Update(1.0f);
+    EXPECT_FLOAT_EQ(seen.value.fValue, 2.0f);
+    GameScript_ConsoleCallback("loadscript bad.txt; loadscript nosuch.txt");
+    for (int i = 0; i < 3; i++) manager.Update(1.0f);
+    EXPECT_FLOAT_EQ(seen.value.fValue, 2.0f);
+}
+
 // ---------------------------------------------------------------------------
 // Game commands
 
@@ -519,9 +646,8 @@ TEST_F(ScriptTest, ValuesAndQueries) {
 TEST_F(ScriptTest, MessagesReachEntitiesAndProperties) {
     static TestProperty rotate;
     rotate.ids.clear();
-    gGameCommandTargets.FindProperty = [](GameEntity*, const char* name) -> Property* {
-        return QVString_CaseCompare(name, "Rotate") == 0 ? &rotate : nullptr;
-    };
+    PropertiesFindAlways(nullptr);
+    TestProperties().byName["Rotate"] = &rotate;
     Run("msg Trigger 10 11 this", &entities[2]);
     for (int i : {0, 1, 2}) EXPECT_EQ(entities[i].ids, std::vector<int>{27}) << i;
     Run("msg Nosuch 13; msg");
@@ -535,33 +661,28 @@ TEST_F(ScriptTest, MessagesReachEntitiesAndProperties) {
     EXPECT_EQ(entities[3].ids, std::vector<int>{MSG_GateOpened});
 }
 
-TEST_F(ScriptTest, CommandsReachTheirTargets) {
-#define RECORD(entry, text) gGameCommandTargets.entry = [](auto...) { gCalls.push_back(text); };
-    RECORD(WipeCrossFade, "wipe");
-    RECORD(MusicAddToStack, "push");
-    gGameCommandTargets.MusicPlay = [](const char*, bool) {
-        gCalls.push_back("play");
-        return true;
-    };
-    RECORD(MusicStop, "stop");
-    RECORD(EndLevel, "endlevel");
-    RECORD(PlayBanter, "banter");
-    RECORD(EnableWeather, "weather");
-    RECORD(DisableFog, "nofog");
-    RECORD(UnloadChunk, "unload");
-    RECORD(QueueChunk, "queue");
-    RECORD(ChallengeDeActivatePrompt, "prompt");
-    gGameCommandTargets.ShowFMVScreen = [](const char* movie) { gCalls.push_back(std::string("fmv ") + movie); };
-    gGameCommandTargets.VibrationPlay = [](int player, int type, float, float) {
-        gCalls.push_back(Str_Printf("rumble %d %d", player, type));
-    };
-#undef RECORD
-    Run("WipeCrossFade 1; PlayMusic theme 2; StopMusic; endlevel; PlayBanter hi; "
-        "EnableWeather; disablefog; LoadChunk a b; DeActivateChallengePrompt; playcutscene CS_Intro_Part_2; "
-        "playcutscene none; Vibrate 1");
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"wipe", "push", "play", "stop", "endlevel", "banter", "weather",
-                                                "nofog", "unload", "queue", "prompt", "fmv IntroPart2",
-                                                "rumble 1 1"}));
+// Music and fog are reached through their modules' own state; commands whose
+// modules do not exist yet run through without them.
+TEST_F(ScriptTest, CommandsReachTheModulesThatExist) {
+    TestIni music("theme\n{\n    filename = theme.mus\n}\nother\n{\n    filename = other.mus\n}\n");
+    Music_InitFrom(&music.ini);
+    Run("PlayMusic theme 2");
+    ASSERT_TRUE(Music_GetTopTrack());
+    EXPECT_STREQ(Music_GetTopTrack()->pTrackName, "theme");
+    Run("StopMusic");
+    EXPECT_EQ(Music_GetStackDepth(), 0);
+    Music_Deinit();
+
+    VISFXManager fx;
+    fx.fogEnabled = true;
+    Run("disablefog");
+    EXPECT_FALSE(fx.fogEnabled);
+
+    ScriptParam r = Run("WipeCrossFade 1; WipeCircle 1; WipeDirectional 1 0 0; endlevel; PlayBanter hi; "
+                        "EnableWeather; LoadChunk a b; DeActivateChallengePrompt; playcutscene CS_Intro_Part_2; "
+                        "playcutscene none; Vibrate 1; setcamera a 10; ShakeCamera big 1; loadlevel nowhere; "
+                        "frontendscript CREDITS; SetFogParameters 1 1 1 1 2 3; JoinStrings done");
+    EXPECT_STREQ(r.pString, "done");
 }
 
 TEST_F(ScriptTest, ActorCommandsNeedAnActor) {
@@ -574,19 +695,13 @@ TEST_F(ScriptTest, ActorCommandsNeedAnActor) {
     actor.uniqueID = 30;
     actor.parentChunkID = 0;
     QVSceneManager::PropResolver_Add(&actor, "a");
-    gGameCommandTargets.AsActor = [](GameEntity* e) { return e == &actor ? (Actor*)&actor : nullptr; };
-    gGameCommandTargets.ActorHasPlayer = [](Actor*) { return true; };
-    gGameCommandTargets.AlterHealth = [](Actor*, float amount, int) { gCalls.push_back(Str_Printf("health %g", amount)); };
-    gGameCommandTargets.AdjustForceLevel = [](Actor*, float amount, bool) {
-        gCalls.push_back(Str_Printf("force %g", amount));
-    };
-    gGameCommandTargets.CutsceneEnableWeapon = [](Actor*, int mask, bool on, int) {
-        gCalls.push_back(Str_Printf("weapon %d %d", mask, on));
-    };
+    actor.pPlayerInfo = reinterpret_cast<PlayerInfo*>(&actor);  // any record: only its presence is read
     Run("adjusthealth 10 5; adjusthealth 30 -5; adjustforce 30 0; adjustforce 30 3; "
-        "EnableWeapon 30 blasterrifle true; EnableWeapon 30 spoon true; damageplayer 30 0; damageplayer 30 7");
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"health -5", "force -10", "force 3", "weapon 16 1"}));
-    EXPECT_EQ(actor.ids, std::vector<int>{MSG_Damage});
+        "EnableWeapon 30 blasterrifle true; EnableWeapon 30 spoon true; damageplayer 10 7; damageplayer 30 0; "
+        "damageplayer 30 7; killplayer 30");
+    EXPECT_EQ(actor.ids, (std::vector<int>{MSG_Damage, MSG_Damage}));
+    EXPECT_EQ(entities[0].ids, std::vector<int>{}) << "not an actor";
+    actor.pPlayerInfo = nullptr;
     QVSceneManager::PropResolver_Remove(&actor);
 }
 
@@ -616,7 +731,8 @@ TEST_F(ScriptTest, RotationsAndPlatforms) {
         void Message(QVMessage* m) override { amount = ((MsgObjectRotate*)m)->m_rotateAmount; }
     };
     static AmountProperty rotator;
-    gGameCommandTargets.FindProperty = [](GameEntity*, const char*) -> Property* { return &rotator; };
+    PropertiesFindAlways(&rotator);
+    platform.pProperties = reinterpret_cast<Properties*>(&platform);
     Run("RotateTo 40 4.0 1");
     EXPECT_NEAR(amount, 4.0f - 2.0f * 3.14159265f, 1e-5f);
     Run("RotateTo 40 -4.0 1");
@@ -624,9 +740,9 @@ TEST_F(ScriptTest, RotationsAndPlatforms) {
     QVSceneManager::PropResolver_Remove(&platform);
 }
 
-// The default targets reach the entities' own parts: properties found through
-// the entity's property block, actors named as player slots, damage records.
-TEST_F(ScriptTest, DefaultTargetsUseTheEntitiesOwnParts) {
+// Commands reach the entities' own parts: properties found through the
+// entity's property block, actors named as player slots, damage records.
+TEST_F(ScriptTest, CommandsUseTheEntitiesOwnParts) {
     static Property_Rotate rotate;
     TestProperties().byName["Rotate"] = &rotate;
     Properties block;
@@ -663,7 +779,8 @@ TEST_F(ScriptTest, DefaultTargetsUseTheEntitiesOwnParts) {
         players[i].parentChunkID = 0;
         QVSceneManager::PropResolver_Add(&players[i], "p");
     }
-    gGameCommandTargets.PlayerEntity = [](int slot) -> GameEntity* { return &players[slot]; };
+    PlayerManager playerManager;
+    for (int i = 0; i < 2; i++) TestPlayers_SetActor(i, &players[i]);
     // Actors are named only as player slots, ignoring case; ids name nothing.
     Run("BladeOn Player1 true; BladeOn pLAYER2 true; BladeOn 50 true; BladeOn Player3 true");
     EXPECT_EQ(players[0].ids, std::vector<int>{MSG_BladeOn});
@@ -678,6 +795,17 @@ TEST_F(ScriptTest, DefaultTargetsUseTheEntitiesOwnParts) {
     EXPECT_EQ(players[1].sender, &entities[1]);
     EXPECT_EQ(players[1].baseSender, nullptr);
     for (TestActor& a : players) QVSceneManager::PropResolver_Remove(&a);
+}
+
+// A one-player game unless the player manager says a second player takes
+// part; before the players exist the game is a one-player game.
+TEST_F(ScriptTest, IsSinglePlayerAnswersTheNegationOfMultiplayer) {
+    EXPECT_FLOAT_EQ(Run("IsSinglePlayer").fValue, 1.0f);
+    PlayerManager playerManager;
+    TestPlayers().multiplayer = false;
+    EXPECT_FLOAT_EQ(Run("IsSinglePlayer").fValue, 1.0f);
+    TestPlayers().multiplayer = true;
+    EXPECT_FLOAT_EQ(Run("IsSinglePlayer").fValue, 0.0f);
 }
 
 }  // namespace

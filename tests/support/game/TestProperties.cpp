@@ -25,7 +25,7 @@ void Properties::Message(QVMessage*) { TestProperties().messages++; }
 Property* Properties::Find(const char* name) {
     for (const auto& [n, p] : TestProperties().byName)
         if (name && strcasecmp(n.c_str(), name) == 0) return p;
-    return nullptr;
+    return TestProperties().anyName;
 }
 
 Properties* PropertySystem::Create(GameEntity*) {

@@ -25,6 +25,7 @@ struct TestPropertyCalls {
     int destroyed = 0;
     bool noBlock = false;                      // Create answers null
     std::map<std::string, Property*> byName;  // Find's answers (names compared without case)
+    Property* anyName = nullptr;               // when set, Find's answer to every other name
 };
 
 TestPropertyCalls& TestProperties();
