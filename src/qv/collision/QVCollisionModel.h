@@ -7,6 +7,7 @@
 #include "qv/core/QVHeap.h"
 
 struct QVModel;
+struct ColGridHostIndex;
 
 class QVCollisionModel : public QVHeapObject {
 public:
@@ -32,6 +33,18 @@ public:
     virtual ~QVCollisionModel() {}
     // Frees the file image; the object itself is deleted by its owner.
     virtual void Deinit();
+
+    // The host-side index of the triangles of each cell that ray walks use to
+    // skip triangles they cannot reach (same answers, same order). Made at
+    // load; without it (freed, or no memory for it) rays scan whole runs.
+    void BuildHostIndex();
+    void FreeHostIndex();
+    bool HasHostIndex() const { return hostIndex != nullptr; }
+    // The positions in the run of cell (x, y, z), ascending, of the records a
+    // ray walk step must test: those before the run's first top below qminY
+    // whose triangle the ray can reach. -1 when the step must scan the run
+    // (no index, a placed model, or more candidates than `out` holds).
+    int HostIndexCandidates(const QVCollisionRay& ray, int x, int y, int z, u8 qminY, u16* out) const;
 
     // The three corners of triangle n (positions, colour word as the fourth
     // word); false without writing when n is past the triangle array.
@@ -106,7 +119,11 @@ private:
     const u8* tris;
     const u8* verts;
     u32 numTriRecords;
+    ColGridHostIndex* hostIndex;
 };
+
+// Most candidates HostIndexCandidates hands back.
+#define QVCOLLISION_HOSTINDEX_MAX 256
 
 // Component k (0 x, 1 y, 2 z) of a vector.
 inline float QVCollision_Axis(const QVVector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
@@ -164,7 +181,8 @@ void QVCollisionModel::GatherCells(const QVCollisionAABB& box, u32 exclusion, in
 
 // Colours of the three corners (bytes 12 to 15 of each, over 255).
 void QVCollision_GetVertexColorFromPoly(const QVVector3* verts, QVVector4* colours);
-// The material-ID flag word of a material name; 0 when it cannot be created.
+// The material-ID flag word of a material name; 0 when it cannot be created
+// (defined by the render module, which owns materials).
 u32 QVCollision_ResolveMaterialNameToID(const char* name);
 QVVector4 InterpolateVertexColor(const QVVector3& point, const QVVector3* verts, const QVVector4* colours);
 QVVector4 GetInterpolatedColorFromPoly(const QVVector3& point, const QVVector3* verts);
