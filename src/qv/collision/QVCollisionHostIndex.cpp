@@ -18,22 +18,29 @@
 #include "qv/collision/QVCollisionModel.h"
 #include "qv/file/QVArchive.h"
 
-// Most records a tree leaf holds.
+// Most records a tree leaf holds (a node's link keeps the count in 3 bits).
 #define HOSTINDEX_LEAF 4
+static_assert(HOSTINDEX_LEAF < 8, "leaf counts fit 3 bits");
 
 struct ColGridHostIndex {
+    // 16 bytes: the box in the cell's quantised frame (rounded outward), and
+    // either a leaf's items or an inner node's two children.
     struct Node {
-        float lo[3], hi[3];
-        u32 first;  // leaf: first entry of `items`; inner node: index of its first child
-        u32 count;  // leaf: number of items; 0: an inner node with children first, first + 1
+        u16 side[6];  // minimum x, y, z, then maximum x, y, z
+        u32 link;  // bits 0-2: a leaf's item count (0: inner node); above: first item, or first child
     };
     struct CellIndex {
-        u32 root;      // node index; unused when the run is empty
-        u32 topStart;  // first entry of `runTop` for this cell
+        float origin[3];  // the quantised frame: q = (p - origin) * scale
+        float scale[3];
+        u32 root;         // node index; unused when no triangle of the run is bounded
+        u32 itemStart;    // first entry of `items` and `runTop` for this cell
+        u16 bounded;      // items in the tree; the run's other items are always tested
+        u16 count;        // the run's length
     };
     CellIndex* cells;
     Node* nodes;
-    u16* items;   // positions in their cell's run
+    u16* items;   // positions in their cell's run: the tree's leaves, then the unbounded ones
+    ColGridHostTri* tris;  // the records of `items`, in the same order
     u8* runTop;   // per run position: the least boxMax y of the run up to it
 };
 
@@ -94,28 +101,42 @@ TriBox BoxOf(const QVVector3* P) {
 struct Builder {
     ColGridHostIndex* index;
     const TriBox* boxes;  // by run position of the cell being built
+    const float* origin;  // the cell's quantised frame
+    const float* scale;
     u32 nextNode;
+
+    u16 Down(float v, int k) const {
+        float q = std::floor((v - origin[k]) * scale[k]);
+        return (u16)(q > 0.0f ? Min(q, 65535.0f) : 0.0f);
+    }
+    u16 Up(float v, int k) const {
+        float q = std::ceil((v - origin[k]) * scale[k]);
+        return (u16)(q > 0.0f ? Min(q, 65535.0f) : 0.0f);
+    }
 
     // Builds the node `at` over items[a, b).
     void Build(u32 at, u16* items, u32 a, u32 b) {
-        ColGridHostIndex::Node& n = index->nodes[at];
-        float clo[3], chi[3];
+        float lo[3], hi[3], clo[3], chi[3];
         for (int k = 0; k < 3; k++) {
-            n.lo[k] = clo[k] = INFINITY;
-            n.hi[k] = chi[k] = -INFINITY;
+            lo[k] = clo[k] = INFINITY;
+            hi[k] = chi[k] = -INFINITY;
         }
         for (u32 i = a; i < b; i++) {
             const TriBox& t = boxes[items[i]];
             for (int k = 0; k < 3; k++) {
-                n.lo[k] = Min(n.lo[k], t.lo[k]);
-                n.hi[k] = Max(n.hi[k], t.hi[k]);
+                lo[k] = Min(lo[k], t.lo[k]);
+                hi[k] = Max(hi[k], t.hi[k]);
                 clo[k] = Min(clo[k], t.centre[k]);
                 chi[k] = Max(chi[k], t.centre[k]);
             }
         }
+        ColGridHostIndex::Node& n = index->nodes[at];
+        for (int k = 0; k < 3; k++) {
+            n.side[k] = Down(lo[k], k);
+            n.side[3 + k] = Up(hi[k], k);
+        }
         if (b - a <= HOSTINDEX_LEAF) {
-            n.first = a;
-            n.count = b - a;
+            n.link = (a << 3) | (b - a);
             return;
         }
         int axis = 0;
@@ -127,8 +148,7 @@ struct Builder {
                          [bx, axis](u16 p, u16 q) { return bx[p].centre[axis] < bx[q].centre[axis]; });
         const u32 child = nextNode;
         nextNode += 2;
-        n.first = child;
-        n.count = 0;
+        n.link = child << 3;
         Build(child, items, a, mid);
         Build(child + 1, items, mid, b);
     }
@@ -147,26 +167,6 @@ u32 RunEnd(const u8* runTop, u32 count, u8 qminY) {
     return lo;
 }
 
-// The segment start + t * dir, t in [0, 1], meets the box widened by pad.
-inline bool SegmentMeetsBox(const float s[3], const float d[3], const float inv[3], const float lo[3],
-                            const float hi[3], float pad) {
-    float t0 = 0.0f, t1 = 1.0f;
-    for (int k = 0; k < 3; k++) {
-        const float l = lo[k] - pad, h = hi[k] + pad;
-        if (inv[k] == 0.0f) {  // (next to) no motion on this axis
-            if (s[k] < l - std::fabs(d[k]) || s[k] > h + std::fabs(d[k])) return false;
-            continue;
-        }
-        float a = (l - s[k]) * inv[k], b = (h - s[k]) * inv[k];
-        if (a > b) std::swap(a, b);
-        // Unbounded boxes give infinite (never undefined) parameters here.
-        t0 = Max(t0, a);
-        t1 = Min(t1, b);
-        if (t0 > t1) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void QVCollisionModel::BuildHostIndex() {
@@ -183,15 +183,17 @@ void QVCollisionModel::BuildHostIndex() {
     // Runs that overlap heavily (only damaged or hand-made files) are not indexed.
     if (records > (u64)numTriRecords + CGR_MAX_TRI_RECORDS || numCellsTotal > 0x1000000) return;
     const u64 maxNodes = 2 * records + 1;
-    const u64 bytes = numCellsTotal * sizeof(ColGridHostIndex::CellIndex) + maxNodes * sizeof(ColGridHostIndex::Node) +
-                      records * sizeof(u16) + records + sizeof(ColGridHostIndex) + 64;
+    const u64 bytes = 64 + maxNodes * sizeof(ColGridHostIndex::Node) + records * sizeof(ColGridHostTri) +
+                      numCellsTotal * sizeof(ColGridHostIndex::CellIndex) + records * sizeof(u16) + records;
     if (bytes > 0x7FFFFFF0) return;
     u8* block = (u8*)QVArchive_AllocBuffer((int)bytes, false);
     if (!block) return;  // queries walk the grid plainly
     ColGridHostIndex* index = (ColGridHostIndex*)block;
-    u8* at = block + ((sizeof(ColGridHostIndex) + 15) & ~(size_t)15);
+    u8* at = block + 64;
     index->nodes = (ColGridHostIndex::Node*)at;
     at += maxNodes * sizeof(ColGridHostIndex::Node);
+    index->tris = (ColGridHostTri*)at;
+    at += records * sizeof(ColGridHostTri);
     index->cells = (ColGridHostIndex::CellIndex*)at;
     at += numCellsTotal * sizeof(ColGridHostIndex::CellIndex);
     index->items = (u16*)at;
@@ -204,29 +206,70 @@ void QVCollisionModel::BuildHostIndex() {
         QVArchive_FreeBuffer(block);
         return;
     }
-    Builder builder{index, boxes, 0};
-    u32 itemAt = 0;
+    u32 nextNode = 0, itemAt = 0;
     QVVector3 P[3];
+    // Corners in model space, as a ground model's queries read them.
+    const Matrix* placed = pWorldMatrix;
+    pWorldMatrix = nullptr;
     for (u64 c = 0; c < numCellsTotal; c++) {
         const u8* cell = cells + c * CGR_CELL_BYTES;
         const u32 first = ColGridCell_FirstTri(cell), count = ColGridCell_NumTris(cell);
         ColGridHostIndex::CellIndex& ci = index->cells[c];
-        ci.topStart = itemAt;
-        ci.root = builder.nextNode;
-        if (!count) continue;
+        ci.itemStart = itemAt;
+        ci.count = (u16)count;
+        ci.bounded = 0;
+        ci.root = nextNode;
         u8 top = 255;
+        u16* items = index->items + itemAt;
+        u32 bounded = 0, unbounded = count;
+        float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
         for (u32 i = 0; i < count; i++) {
             const u8* tri = Tri(first + i);
             top = Min(top, tri[CGR_TRI_BOX_MAX + 1]);
             index->runTop[itemAt + i] = top;
             Corners(tri, P);
             boxes[i] = BoxOf(P);
-            index->items[itemAt + i] = (u16)i;
+            if (std::isfinite(boxes[i].lo[0])) {
+                items[bounded++] = (u16)i;
+                for (int k = 0; k < 3; k++) {
+                    lo[k] = Min(lo[k], boxes[i].lo[k]);
+                    hi[k] = Max(hi[k], boxes[i].hi[k]);
+                }
+            } else {
+                items[--unbounded] = (u16)i;
+            }
         }
-        builder.nextNode++;
-        builder.Build(ci.root, index->items + itemAt, 0, count);
+        std::reverse(items + bounded, items + count);  // the unbounded ones in run order
         itemAt += count;
+        ci.bounded = (u16)bounded;
+        if (!bounded) continue;
+        for (int k = 0; k < 3; k++) {
+            const float extent = hi[k] - lo[k], scale = 65535.0f / extent;
+            ci.origin[k] = lo[k];
+            // A flat or unmeasurable extent: every box spans the whole frame.
+            ci.scale[k] = extent > 0.0f && std::isfinite(scale) ? scale : 0.0f;
+        }
+        Builder builder{index, boxes, ci.origin, ci.scale, nextNode + 1};
+        builder.Build(ci.root, items, 0, bounded);
+        nextNode = builder.nextNode;
     }
+    // The records beside their positions, in the order the trees visit them.
+    for (u64 c = 0; c < numCellsTotal; c++) {
+        const ColGridHostIndex::CellIndex& ci = index->cells[c];
+        const u32 first = ColGridCell_FirstTri(cells + c * CGR_CELL_BYTES);
+        for (u32 i = 0; i < ci.count; i++) {
+            ColGridHostTri& t = index->tris[ci.itemStart + i];
+            const u8* tri = Tri(first + index->items[ci.itemStart + i]);
+            memcpy(t.record, tri, CGR_TRI_BYTES);
+            Corners(tri, P);
+            for (int k = 0; k < 3; k++) {
+                t.corners[3 * k] = P[k].x;
+                t.corners[3 * k + 1] = P[k].y;
+                t.corners[3 * k + 2] = P[k].z;
+            }
+        }
+    }
+    pWorldMatrix = placed;
     QVArchive_FreeBuffer(boxes);
     hostIndex = index;
 }
@@ -236,9 +279,15 @@ void QVCollisionModel::FreeHostIndex() {
     hostIndex = nullptr;
 }
 
-int QVCollisionModel::HostIndexCandidates(const QVCollisionRay& ray, int x, int y, int z, u8 qminY,
-                                          u16* out) const {
+int QVCollisionModel::HostIndexCandidates(const QVCollisionRay& ray, int x, int y, int z, u8 qminY, u32* out,
+                                          const ColGridHostTri** tris) const {
     if (!hostIndex || pWorldMatrix || pWorldQuery) return -1;
+    const ColGridHostIndex::CellIndex& ci =
+        hostIndex->cells[(u32)x + (u32)numCells[0] * ((u32)z + (u32)numCells[2] * (u32)y)];
+    if (!ci.count) return 0;
+    *tris = hostIndex->tris + ci.itemStart;
+    const u32 end = RunEnd(hostIndex->runTop + ci.itemStart, ci.count, qminY);
+    if (!end) return 0;
     const float s[3] = {ray.start.x, ray.start.y, ray.start.z};
     const float d[3] = {ray.dir.x, ray.dir.y, ray.dir.z};
     float scale = 0.0f;
@@ -249,32 +298,95 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionRay& ray, int x, int 
     float inv[3];
     for (int k = 0; k < 3; k++) inv[k] = std::fabs(d[k]) < 1.0e-20f ? 0.0f : 1.0f / d[k];
 
-    const u32 c = (u32)x + (u32)numCells[0] * ((u32)z + (u32)numCells[2] * (u32)y);
-    const u32 count = ColGridCell_NumTris(Cell(x, y, z));
-    if (!count) return 0;
-    const ColGridHostIndex::CellIndex& ci = hostIndex->cells[c];
-    const u32 end = RunEnd(hostIndex->runTop + ci.topStart, count, qminY);
-    if (!end) return 0;
-    const u16* items = hostIndex->items + ci.topStart;
-    u32 stack[64];
-    int depth = 0, n = 0;
-    stack[depth++] = ci.root;
-    while (depth) {
-        const ColGridHostIndex::Node& node = hostIndex->nodes[stack[--depth]];
-        if (!SegmentMeetsBox(s, d, inv, node.lo, node.hi, pad)) continue;
-        if (node.count) {
-            for (u32 i = 0; i < node.count; i++) {
-                u16 p = items[node.first + i];
-                if (p >= end) continue;
-                if (n == QVCOLLISION_HOSTINDEX_MAX) return -1;
-                out[n++] = p;
+    // Only hits inside this cell count in this step of the walk (a hit in
+    // another cell is taken when the walk gets there): the part of the ray in
+    // the cell, widened for rounding; the first and last cells of an axis
+    // reach past the grid as far as a truncated grid coordinate does.
+    const int idx[3] = {x, y, z};
+    float cellLo[3], cellHi[3];
+    for (int k = 0; k < 3; k++) {
+        const float origin = QVCollision_Axis(aabb.min, k), size = QVCollision_Axis(cellSize, k);
+        const float margin = 1.0e-3f * size + 1.0e-5f * (std::fabs(origin) + std::fabs(size) * (float)numCells[k]);
+        cellLo[k] = origin + size * (float)(idx[k] == 0 ? -1 : idx[k]) - margin;
+        cellHi[k] = origin + size * (float)(idx[k] + 1) + margin;
+    }
+    float t0 = 0.0f, t1 = 1.0f;
+    for (int k = 0; k < 3; k++) {
+        if (inv[k] == 0.0f) continue;
+        float a = (cellLo[k] - pad - s[k]) * inv[k], b = (cellHi[k] + pad - s[k]) * inv[k];
+        if (a > b) std::swap(a, b);
+        t0 = Max(t0, a);
+        t1 = Min(t1, b);
+    }
+    if (!(t0 <= t1)) return 0;
+    // A little slack for the rounding of the parameters.
+    t0 -= 1.0e-4f;
+    t1 += 1.0e-4f;
+
+    int n = 0;
+    const u16* items = hostIndex->items + ci.itemStart;
+    if (ci.bounded) {
+        // The ray in the cell's quantised frame, widened by the pad and two
+        // quanta for the rounding of the frame. Per axis the slab test reads
+        // the near and the far side of a box by the direction of motion; an
+        // axis without motion (under a thousandth of a quantum, which the
+        // widening covers) tests the start against the slab through a huge
+        // reciprocal.
+        float nearOff[3], farOff[3], qinv[3];
+        int nearSide[3], farSide[3];
+        float qpad = 0.0f;
+        for (int k = 0; k < 3; k++) qpad = Max(qpad, pad * ci.scale[k]);
+        qpad += 2.0f;
+        bool finite = std::isfinite(qpad);
+        for (int k = 0; k < 3; k++) {
+            const float qs = (s[k] - ci.origin[k]) * ci.scale[k], qd = d[k] * ci.scale[k];
+            const bool still = !(std::fabs(qd) >= 1.0e-3f);
+            const bool down = !still && qd < 0.0f;
+            qinv[k] = still ? 1.0e30f : 1.0f / qd;
+            nearSide[k] = down ? 3 + k : k;
+            farSide[k] = down ? k : 3 + k;
+            nearOff[k] = down ? qs - qpad : qs + qpad;
+            farOff[k] = down ? qs + qpad : qs - qpad;
+            finite = finite && std::isfinite(qs) && std::isfinite(qinv[k]);
+        }
+        if (!finite) return -1;
+        u32 stack[64];
+        int depth = 0;
+        stack[depth++] = ci.root;
+        while (depth) {
+            const ColGridHostIndex::Node& node = hostIndex->nodes[stack[--depth]];
+            float tn = t0, tf = t1;
+            for (int k = 0; k < 3; k++) {
+                tn = Max(tn, ((float)node.side[nearSide[k]] - nearOff[k]) * qinv[k]);
+                tf = Min(tf, ((float)node.side[farSide[k]] - farOff[k]) * qinv[k]);
             }
-        } else {
-            if (depth + 2 > 64) return -1;
-            stack[depth++] = node.first + 1;
-            stack[depth++] = node.first;
+            if (!(tn <= tf)) continue;
+            const u32 count = node.link & 7, first = node.link >> 3;
+            if (count) {
+                for (u32 i = 0; i < count; i++) {
+                    const u32 p = items[first + i];
+                    if (p >= end) continue;
+                    if (n == QVCOLLISION_HOSTINDEX_MAX) return -1;
+                    out[n++] = p << 16 | (first + i);
+                }
+            } else {
+                if (depth + 2 > 64) return -1;
+                stack[depth++] = first + 1;
+                stack[depth++] = first;
+            }
         }
     }
-    std::sort(out, out + n);
+    for (u32 i = ci.bounded; i < ci.count; i++) {
+        if (items[i] >= end) continue;
+        if (n == QVCOLLISION_HOSTINDEX_MAX) return -1;
+        out[n++] = (u32)items[i] << 16 | i;
+    }
+    // Run order.
+    for (int i = 1; i < n; i++) {
+        u32 v = out[i];
+        int j = i;
+        for (; j > 0 && out[j - 1] > v; j--) out[j] = out[j - 1];
+        out[j] = v;
+    }
     return n;
 }

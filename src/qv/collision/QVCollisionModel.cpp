@@ -361,14 +361,17 @@ bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QV
     QVVector3 corners[3];
     u8 qmin[3], qmax[3];
     u32 first = 0;
-    // One candidate record of the current cell, at position i of its run.
-    auto consider = [&](u32 i) {
-        const u8* tri = model->Tri(first + i);
+    // One candidate record of the current cell, at position i of its run;
+    // its corners are read from the image unless given.
+    auto consider = [&](u32 i, const u8* tri, const QVVector3* given) {
         if (ColGridTri_Excluded(tri, exclusion)) return;
         if (!ColGridTri_Overlaps(tri, qmin, qmax)) return;
         result->time = FLT_MAX;
-        model->Corners(tri, corners);
-        if (!test(model, ray, tri[CGR_TRI_FLAGS], corners, result)) return;
+        if (!given) {
+            model->Corners(tri, corners);
+            given = corners;
+        }
+        if (!test(model, ray, tri[CGR_TRI_FLAGS], given, result)) return;
         if (result->time > best.time) {
             hit = true;
             return;
@@ -390,19 +393,27 @@ bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QV
     };
     // The host index knows which triangles the plain ray test can accept.
     const bool indexed = test == RayTestTri;
-    u16 candidates[QVCOLLISION_HOSTINDEX_MAX];
+    u32 candidates[QVCOLLISION_HOSTINDEX_MAX];
+    const ColGridHostTri* copies = nullptr;
+    QVVector3 copied[3];
     for (;;) {
         model->QuantiseInCell(ray.aabb, cell[0], cell[1], cell[2], qmin, qmax);
         const u8* c = model->Cell(cell[0], cell[1], cell[2]);
         first = ColGridCell_FirstTri(c);
-        const int n = indexed ? model->HostIndexCandidates(ray, cell[0], cell[1], cell[2], qmin[1], candidates) : -1;
+        const int n =
+            indexed ? model->HostIndexCandidates(ray, cell[0], cell[1], cell[2], qmin[1], candidates, &copies) : -1;
         if (n >= 0) {
-            for (int j = 0; j < n; j++) consider(candidates[j]);
+            for (int j = 0; j < n; j++) {
+                const ColGridHostTri& t = copies[candidates[j] & 0xFFFF];
+                for (int k = 0; k < 3; k++) copied[k].Set(t.corners[3 * k], t.corners[3 * k + 1], t.corners[3 * k + 2]);
+                consider(candidates[j] >> 16, t.record, copied);
+            }
         } else {
             const u32 count = ColGridCell_NumTris(c);
             for (u32 i = 0; i < count; i++) {
-                if (model->Tri(first + i)[CGR_TRI_BOX_MAX + 1] < qmin[1]) break;
-                consider(i);
+                const u8* tri = model->Tri(first + i);
+                if (tri[CGR_TRI_BOX_MAX + 1] < qmin[1]) break;
+                consider(i, tri, nullptr);
             }
         }
         if (hit) break;

@@ -9,6 +9,13 @@
 struct QVModel;
 struct ColGridHostIndex;
 
+// A triangle record as the host index keeps it beside the image: its bytes
+// and its corners in model space, in the order the index visits them.
+struct ColGridHostTri {
+    float corners[9];
+    u8 record[CGR_TRI_BYTES];
+};
+
 class QVCollisionModel : public QVHeapObject {
 public:
     QVCollisionAABB aabb;                // the header's box; its min is the grid origin
@@ -40,11 +47,13 @@ public:
     void BuildHostIndex();
     void FreeHostIndex();
     bool HasHostIndex() const { return hostIndex != nullptr; }
-    // The positions in the run of cell (x, y, z), ascending, of the records a
-    // ray walk step must test: those before the run's first top below qminY
-    // whose triangle the ray can reach. -1 when the step must scan the run
-    // (no index, a placed model, or more candidates than `out` holds).
-    int HostIndexCandidates(const QVCollisionRay& ray, int x, int y, int z, u8 qminY, u16* out) const;
+    // The records a ray walk step in cell (x, y, z) must test: those before
+    // the run's first top below qminY whose triangle the ray can reach inside
+    // the cell, ascending by their position in the run. Each entry is the
+    // position << 16 | the index of its copy in *tris. -1 when the step must
+    // scan the run (no index, a placed model, or more candidates than `out` holds).
+    int HostIndexCandidates(const QVCollisionRay& ray, int x, int y, int z, u8 qminY, u32* out,
+                            const ColGridHostTri** tris) const;
 
     // The three corners of triangle n (positions, colour word as the fourth
     // word); false without writing when n is past the triangle array.
