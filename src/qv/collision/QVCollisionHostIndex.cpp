@@ -32,6 +32,7 @@ struct ColGridHostIndex {
     struct CellIndex {
         float origin[3];  // the quantised frame: q = (p - origin) * scale
         float scale[3];
+        float rootLo[3], rootHi[3];  // the tree's box
         u32 root;         // node index; unused when no triangle of the run is bounded
         u32 itemStart;    // first entry of `items` and `runTop` for this cell
         u16 bounded;      // items in the tree; the run's other items are always tested
@@ -245,6 +246,8 @@ void QVCollisionModel::BuildHostIndex() {
         if (!bounded) continue;
         for (int k = 0; k < 3; k++) {
             const float extent = hi[k] - lo[k], scale = 65535.0f / extent;
+            ci.rootLo[k] = lo[k];
+            ci.rootHi[k] = hi[k];
             ci.origin[k] = lo[k];
             // A flat or unmeasurable extent: every box spans the whole frame.
             ci.scale[k] = extent > 0.0f && std::isfinite(scale) ? scale : 0.0f;
@@ -279,41 +282,51 @@ void QVCollisionModel::FreeHostIndex() {
     hostIndex = nullptr;
 }
 
-int QVCollisionModel::HostIndexCandidates(const QVCollisionRay& ray, int x, int y, int z, u8 qminY, u32* out,
+void QVCollisionModel::PrepareHostRay(const QVCollisionRay& ray, QVCollisionHostRay* out) const {
+    QVCollisionHostRay& r = *out;
+    r.usable = hostIndex && !pWorldMatrix && !pWorldQuery;
+    if (!r.usable) return;
+    float scale = 0.0f;
+    for (int k = 0; k < 3; k++) {
+        r.s[k] = QVCollision_Axis(ray.start, k);
+        r.d[k] = QVCollision_Axis(ray.dir, k);
+        scale = Max(scale, std::fabs(r.s[k]) + std::fabs(r.d[k]));
+        r.inv[k] = std::fabs(r.d[k]) < 1.0e-20f ? 0.0f : 1.0f / r.d[k];
+    }
+    // Rays whose numbers the widened boxes do not cover are scanned plainly.
+    r.usable = scale < 1.0e18f;
+    r.pad = 1.0e-5f * scale;
+    // Only hits inside a cell count in a step of the walk (a hit in another
+    // cell is taken when the walk gets there): each step looks at the part of
+    // the ray in its cell, widened for rounding by this much.
+    for (int k = 0; k < 3; k++) {
+        const float origin = QVCollision_Axis(aabb.min, k), size = QVCollision_Axis(cellSize, k);
+        r.cellMargin[k] = r.pad + 1.0e-3f * size + 1.0e-5f * (std::fabs(origin) + std::fabs(size) * (float)numCells[k]);
+    }
+}
+
+int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, int y, int z, u8 qminY, u32* out,
                                           const ColGridHostTri** tris) const {
-    if (!hostIndex || pWorldMatrix || pWorldQuery) return -1;
+    if (!ray.usable) return -1;
     const ColGridHostIndex::CellIndex& ci =
         hostIndex->cells[(u32)x + (u32)numCells[0] * ((u32)z + (u32)numCells[2] * (u32)y)];
     if (!ci.count) return 0;
     *tris = hostIndex->tris + ci.itemStart;
-    const u32 end = RunEnd(hostIndex->runTop + ci.itemStart, ci.count, qminY);
-    if (!end) return 0;
-    const float s[3] = {ray.start.x, ray.start.y, ray.start.z};
-    const float d[3] = {ray.dir.x, ray.dir.y, ray.dir.z};
-    float scale = 0.0f;
-    for (int k = 0; k < 3; k++) scale = Max(scale, std::fabs(s[k]) + std::fabs(d[k]));
-    // Rays whose numbers the widened boxes do not cover are scanned plainly.
-    if (!(scale < 1.0e18f)) return -1;
-    const float pad = 1.0e-5f * scale;
-    float inv[3];
-    for (int k = 0; k < 3; k++) inv[k] = std::fabs(d[k]) < 1.0e-20f ? 0.0f : 1.0f / d[k];
+    const float* s = ray.s;
+    const float* d = ray.d;
+    const float* inv = ray.inv;
+    const float pad = ray.pad;
 
-    // Only hits inside this cell count in this step of the walk (a hit in
-    // another cell is taken when the walk gets there): the part of the ray in
-    // the cell, widened for rounding; the first and last cells of an axis
+    // The part of the ray in the cell; the first and last cells of an axis
     // reach past the grid as far as a truncated grid coordinate does.
     const int idx[3] = {x, y, z};
-    float cellLo[3], cellHi[3];
-    for (int k = 0; k < 3; k++) {
-        const float origin = QVCollision_Axis(aabb.min, k), size = QVCollision_Axis(cellSize, k);
-        const float margin = 1.0e-3f * size + 1.0e-5f * (std::fabs(origin) + std::fabs(size) * (float)numCells[k]);
-        cellLo[k] = origin + size * (float)(idx[k] == 0 ? -1 : idx[k]) - margin;
-        cellHi[k] = origin + size * (float)(idx[k] + 1) + margin;
-    }
     float t0 = 0.0f, t1 = 1.0f;
     for (int k = 0; k < 3; k++) {
         if (inv[k] == 0.0f) continue;
-        float a = (cellLo[k] - pad - s[k]) * inv[k], b = (cellHi[k] + pad - s[k]) * inv[k];
+        const float origin = QVCollision_Axis(aabb.min, k), size = QVCollision_Axis(cellSize, k);
+        const float lo = origin + size * (float)(idx[k] == 0 ? -1 : idx[k]) - ray.cellMargin[k];
+        const float hi = origin + size * (float)(idx[k] + 1) + ray.cellMargin[k];
+        float a = (lo - s[k]) * inv[k], b = (hi - s[k]) * inv[k];
         if (a > b) std::swap(a, b);
         t0 = Max(t0, a);
         t1 = Min(t1, b);
@@ -322,10 +335,34 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionRay& ray, int x, int 
     // A little slack for the rounding of the parameters.
     t0 -= 1.0e-4f;
     t1 += 1.0e-4f;
+    // The tree's box, tested without its frame: a ray that misses it (most
+    // steps of a long ray) looks at the unbounded records only.
+    bool reaches = ci.bounded != 0;
+    float r0 = t0, r1 = t1;
+    for (int k = 0; k < 3 && reaches; k++) {
+        const float lo = ci.rootLo[k] - pad, hi = ci.rootHi[k] + pad;
+        if (inv[k] == 0.0f) {
+            reaches = s[k] >= lo - std::fabs(d[k]) && s[k] <= hi + std::fabs(d[k]);
+            continue;
+        }
+        float a = (lo - s[k]) * inv[k], b = (hi - s[k]) * inv[k];
+        if (a > b) std::swap(a, b);
+        r0 = Max(r0, a);
+        r1 = Min(r1, b);
+        reaches = r0 <= r1;
+    }
+    if (!reaches && ci.bounded == ci.count) return 0;
+    const u32 end = RunEnd(hostIndex->runTop + ci.itemStart, ci.count, qminY);
+    if (!end) return 0;
 
     int n = 0;
     const u16* items = hostIndex->items + ci.itemStart;
-    if (ci.bounded) {
+    if (!reaches) {
+    } else if (ci.bounded <= HOSTINDEX_LEAF) {
+        // The tree is one leaf: its items are the candidates.
+        for (u32 i = 0; i < ci.bounded; i++)
+            if (items[i] < end) out[n++] = (u32)items[i] << 16 | i;
+    } else {
         // The ray in the cell's quantised frame, widened by the pad and two
         // quanta for the rounding of the frame. Per axis the slab test reads
         // the near and the far side of a box by the direction of motion; an
@@ -367,10 +404,13 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionRay& ray, int x, int 
                     const u32 p = items[first + i];
                     if (p >= end) continue;
                     if (n == QVCOLLISION_HOSTINDEX_MAX) return -1;
+                    // The walk reads the copy next: start fetching it now.
+                    __builtin_prefetch(*tris + first + i);
                     out[n++] = p << 16 | (first + i);
                 }
             } else {
                 if (depth + 2 > 64) return -1;
+                __builtin_prefetch(hostIndex->nodes + first);
                 stack[depth++] = first + 1;
                 stack[depth++] = first;
             }
@@ -382,6 +422,10 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionRay& ray, int x, int 
         out[n++] = (u32)items[i] << 16 | i;
     }
     // Run order.
+    if (n > 24) {
+        std::sort(out, out + n);
+        return n;
+    }
     for (int i = 1; i < n; i++) {
         u32 v = out[i];
         int j = i;

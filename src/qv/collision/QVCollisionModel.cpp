@@ -379,11 +379,22 @@ bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QV
         float dist = FastSqrt((result->pos - ray.start).MagSquared());
         if (result->time == 0.0f && best.time == 0.0f && dist > bestDist) return;
         // A hit that lies in another cell is taken when the walk reaches it.
-        QVVector3 pa = result->pos, pb = result->pos;
-        FindClippedLocalRay(model->invCellSize, model->pGridData, &pa, &pb);
+        // Well inside the cell the clip leaves the point's grid coordinates
+        // as they are; near a face they are taken as the clip gives them.
+        bool inside = true;
         for (int k = 0; k < 3; k++) {
-            float g = QVCollision_Axis(pa, k);
-            if (!(g >= -1.0f && g < 2147483520.0f) || (int)g != cell[k]) return;
+            float g = (QVCollision_Axis(result->pos, k) - QVCollision_Axis(model->aabb.min, k)) *
+                      QVCollision_Axis(model->invCellSize, k);
+            float f = g - (float)cell[k];
+            inside = inside && f >= 1.0e-3f && f <= 0.999f;
+        }
+        if (!inside) {
+            QVVector3 pa = result->pos, pb = result->pos;
+            FindClippedLocalRay(model->invCellSize, model->pGridData, &pa, &pb);
+            for (int k = 0; k < 3; k++) {
+                float g = QVCollision_Axis(pa, k);
+                if (!(g >= -1.0f && g < 2147483520.0f) || (int)g != cell[k]) return;
+            }
         }
         bestDist = dist;
         result->tri.triangleID = first + i;
@@ -392,7 +403,9 @@ bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QV
         hit = true;
     };
     // The host index knows which triangles the plain ray test can accept.
-    const bool indexed = test == RayTestTri;
+    QVCollisionHostRay hostRay;
+    hostRay.usable = false;
+    if (test == RayTestTri) model->PrepareHostRay(ray, &hostRay);
     u32 candidates[QVCOLLISION_HOSTINDEX_MAX];
     const ColGridHostTri* copies = nullptr;
     QVVector3 copied[3];
@@ -401,7 +414,7 @@ bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QV
         const u8* c = model->Cell(cell[0], cell[1], cell[2]);
         first = ColGridCell_FirstTri(c);
         const int n =
-            indexed ? model->HostIndexCandidates(ray, cell[0], cell[1], cell[2], qmin[1], candidates, &copies) : -1;
+            model->HostIndexCandidates(hostRay, cell[0], cell[1], cell[2], qmin[1], candidates, &copies);
         if (n >= 0) {
             for (int j = 0; j < n; j++) {
                 const ColGridHostTri& t = copies[candidates[j] & 0xFFFF];

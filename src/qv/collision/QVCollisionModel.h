@@ -16,6 +16,14 @@ struct ColGridHostTri {
     u8 record[CGR_TRI_BYTES];
 };
 
+// A ray as the host index's steps read it (QVCollisionModel::PrepareHostRay).
+struct QVCollisionHostRay {
+    float s[3], d[3], inv[3];  // start, motion, 1 / motion (0 for next to none)
+    float pad;                 // widening of the boxes for the rounding of the ray test
+    float cellMargin[3];       // widening of a cell
+    bool usable;               // false: the walk scans whole runs
+};
+
 class QVCollisionModel : public QVHeapObject {
 public:
     QVCollisionAABB aabb;                // the header's box; its min is the grid origin
@@ -52,8 +60,10 @@ public:
     // the cell, ascending by their position in the run. Each entry is the
     // position << 16 | the index of its copy in *tris. -1 when the step must
     // scan the run (no index, a placed model, or more candidates than `out` holds).
-    int HostIndexCandidates(const QVCollisionRay& ray, int x, int y, int z, u8 qminY, u32* out,
+    int HostIndexCandidates(const QVCollisionHostRay& ray, int x, int y, int z, u8 qminY, u32* out,
                             const ColGridHostTri** tris) const;
+    // A ray walk's ray as the host index reads it, made once per walk.
+    void PrepareHostRay(const QVCollisionRay& ray, QVCollisionHostRay* out) const;
 
     // The three corners of triangle n (positions, colour word as the fourth
     // word); false without writing when n is past the triangle array.
