@@ -19,7 +19,7 @@
 #include "qv/file/QVArchive.h"
 
 // Most records a tree leaf holds (a node's link keeps the count in 3 bits).
-#define HOSTINDEX_LEAF 4
+#define HOSTINDEX_LEAF 2
 static_assert(HOSTINDEX_LEAF < 8, "leaf counts fit 3 bits");
 
 struct ColGridHostIndex {
@@ -32,6 +32,7 @@ struct ColGridHostIndex {
     struct CellIndex {
         float origin[3];  // the quantised frame: q = (p - origin) * scale
         float scale[3];
+        float unit[3];    // 1 / scale, or 0 with it
         float rootLo[3], rootHi[3];  // the tree's box
         u32 root;         // node index; unused when no triangle of the run is bounded
         u32 itemStart;    // first entry of `items` and `runTop` for this cell
@@ -251,6 +252,7 @@ void QVCollisionModel::BuildHostIndex() {
             ci.origin[k] = lo[k];
             // A flat or unmeasurable extent: every box spans the whole frame.
             ci.scale[k] = extent > 0.0f && std::isfinite(scale) ? scale : 0.0f;
+            ci.unit[k] = ci.scale[k] != 0.0f ? extent / 65535.0f : 0.0f;
         }
         Builder builder{index, boxes, ci.origin, ci.scale, nextNode + 1};
         builder.Build(ci.root, items, 0, bounded);
@@ -377,13 +379,15 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
         bool finite = std::isfinite(qpad);
         for (int k = 0; k < 3; k++) {
             const float qs = (s[k] - ci.origin[k]) * ci.scale[k], qd = d[k] * ci.scale[k];
-            const bool still = !(std::fabs(qd) >= 1.0e-3f);
+            const bool still = !(std::fabs(qd) >= 1.0e-3f) || inv[k] == 0.0f;
             const bool down = !still && qd < 0.0f;
-            qinv[k] = still ? 1.0e30f : 1.0f / qd;
+            // Within the widening of the boxes of 1 / qd (off by a few units in the last place).
+            qinv[k] = still ? 1.0e30f : inv[k] * ci.unit[k];
+            const float widen = still ? qpad + std::fabs(qd) : qpad;
             nearSide[k] = down ? 3 + k : k;
             farSide[k] = down ? k : 3 + k;
-            nearOff[k] = down ? qs - qpad : qs + qpad;
-            farOff[k] = down ? qs + qpad : qs - qpad;
+            nearOff[k] = down ? qs - widen : qs + widen;
+            farOff[k] = down ? qs + widen : qs - widen;
             finite = finite && std::isfinite(qs) && std::isfinite(qinv[k]);
         }
         if (!finite) return -1;

@@ -216,6 +216,7 @@ QVVector4 GetInterpolatedColorFromPoly(const QVVector3& point, const QVVector3* 
 // Grid reading
 
 u32 QVCollisionModel::ExclusionMask(u32 ignoreMask) const {
+    if (!ignoreMask) return 0;
     u32 mask = 0;
     u32 n = Min<u32>(pGridData->NumMaterials(), CGR_MAX_MATERIALS);
     for (u32 i = 0; i < n; i++)
