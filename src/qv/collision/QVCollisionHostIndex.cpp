@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "qv/collision/QVCollisionModel.h"
 #include "qv/file/QVArchive.h"
@@ -26,7 +29,7 @@ struct ColGridHostIndex {
     // 16 bytes: the box in the cell's quantised frame (rounded outward), and
     // either a leaf's items or an inner node's two children.
     struct Node {
-        u16 side[6];  // minimum x, y, z, then maximum x, y, z
+        u16 side[6];  // minimum x, y, z, then maximum x, y, z (read as 16 bytes at once)
         u32 link;  // bits 0-2: a leaf's item count (0: inner node); above: first item, or first child
     };
     struct CellIndex {
@@ -39,6 +42,7 @@ struct ColGridHostIndex {
         u16 bounded;      // items in the tree; the run's other items are always tested
         u16 count;        // the run's length
     };
+    static_assert(sizeof(Node) == 16, "a node is read as 16 bytes");
     CellIndex* cells;
     Node* nodes;
     u16* items;   // positions in their cell's run: the tree's leaves, then the unbounded ones
@@ -372,7 +376,10 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
         // widening covers) tests the start against the slab through a huge
         // reciprocal.
         float nearOff[3], farOff[3], qinv[3];
+        bool downs[3];
+#if !defined(__SSE2__)
         int nearSide[3], farSide[3];
+#endif
         float qpad = 0.0f;
         for (int k = 0; k < 3; k++) qpad = Max(qpad, pad * ci.scale[k]);
         qpad += 2.0f;
@@ -384,8 +391,11 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
             // Within the widening of the boxes of 1 / qd (off by a few units in the last place).
             qinv[k] = still ? 1.0e30f : inv[k] * ci.unit[k];
             const float widen = still ? qpad + std::fabs(qd) : qpad;
+            downs[k] = down;
+#if !defined(__SSE2__)
             nearSide[k] = down ? 3 + k : k;
             farSide[k] = down ? k : 3 + k;
+#endif
             nearOff[k] = down ? qs - widen : qs + widen;
             farOff[k] = down ? qs + widen : qs - widen;
             finite = finite && std::isfinite(qs) && std::isfinite(qinv[k]);
@@ -394,13 +404,36 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
         u32 stack[64];
         int depth = 0;
         stack[depth++] = ci.root;
+#if defined(__SSE2__)
+        // The same test four lanes at once; the fourth lane always passes.
+        const __m128 nearOff4 = _mm_setr_ps(nearOff[0], nearOff[1], nearOff[2], INFINITY);
+        const __m128 farOff4 = _mm_setr_ps(farOff[0], farOff[1], farOff[2], -INFINITY);
+        const __m128 qinv4 = _mm_setr_ps(qinv[0], qinv[1], qinv[2], 1.0f);
+        const __m128 down4 = _mm_castsi128_ps(_mm_setr_epi32(downs[0] ? -1 : 0, downs[1] ? -1 : 0, downs[2] ? -1 : 0, 0));
+        const __m128i zero = _mm_setzero_si128();
+#endif
         while (depth) {
             const ColGridHostIndex::Node& node = hostIndex->nodes[stack[--depth]];
+#if defined(__SSE2__)
+            const __m128i raw = _mm_loadu_si128((const __m128i*)&node);
+            const __m128 lo = _mm_cvtepi32_ps(_mm_unpacklo_epi16(raw, zero));
+            const __m128 hi = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_srli_si128(raw, 6), zero));
+            const __m128 nearSides = _mm_or_ps(_mm_and_ps(down4, hi), _mm_andnot_ps(down4, lo));
+            const __m128 farSides = _mm_or_ps(_mm_and_ps(down4, lo), _mm_andnot_ps(down4, hi));
+            __m128 tn4 = _mm_mul_ps(_mm_sub_ps(nearSides, nearOff4), qinv4);
+            __m128 tf4 = _mm_mul_ps(_mm_sub_ps(farSides, farOff4), qinv4);
+            tn4 = _mm_max_ps(tn4, _mm_shuffle_ps(tn4, tn4, _MM_SHUFFLE(2, 3, 0, 1)));
+            tn4 = _mm_max_ps(tn4, _mm_shuffle_ps(tn4, tn4, _MM_SHUFFLE(1, 0, 3, 2)));
+            tf4 = _mm_min_ps(tf4, _mm_shuffle_ps(tf4, tf4, _MM_SHUFFLE(2, 3, 0, 1)));
+            tf4 = _mm_min_ps(tf4, _mm_shuffle_ps(tf4, tf4, _MM_SHUFFLE(1, 0, 3, 2)));
+            const float tn = Max(t0, _mm_cvtss_f32(tn4)), tf = Min(t1, _mm_cvtss_f32(tf4));
+#else
             float tn = t0, tf = t1;
             for (int k = 0; k < 3; k++) {
                 tn = Max(tn, ((float)node.side[nearSide[k]] - nearOff[k]) * qinv[k]);
                 tf = Min(tf, ((float)node.side[farSide[k]] - farOff[k]) * qinv[k]);
             }
+#endif
             if (!(tn <= tf)) continue;
             const u32 count = node.link & 7, first = node.link >> 3;
             if (count) {

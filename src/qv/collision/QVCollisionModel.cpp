@@ -411,11 +411,18 @@ bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QV
     const ColGridHostTri* copies = nullptr;
     QVVector3 copied[3];
     for (;;) {
-        model->QuantiseInCell(ray.aabb, cell[0], cell[1], cell[2], qmin, qmax);
-        const u8* c = model->Cell(cell[0], cell[1], cell[2]);
-        first = ColGridCell_FirstTri(c);
-        const int n =
-            model->HostIndexCandidates(hostRay, cell[0], cell[1], cell[2], qmin[1], candidates, &copies);
+        int n = -1;
+        if (hostRay.usable) {
+            // The bottom of the ray's box in the cell, as QuantiseInCell gives it:
+            // the rest is needed only when the index finds candidates.
+            const float bottom = model->aabb.min.y + model->CellSizeY() * (float)cell[1];
+            const u8 qminY = QuantiseByte((ray.aabb.min.y - bottom) * model->invCellSize.y);
+            n = model->HostIndexCandidates(hostRay, cell[0], cell[1], cell[2], qminY, candidates, &copies);
+        }
+        if (n) {
+            model->QuantiseInCell(ray.aabb, cell[0], cell[1], cell[2], qmin, qmax);
+            first = ColGridCell_FirstTri(model->Cell(cell[0], cell[1], cell[2]));
+        }
         if (n >= 0) {
             for (int j = 0; j < n; j++) {
                 const ColGridHostTri& t = copies[candidates[j] & 0xFFFF];
@@ -423,7 +430,7 @@ bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QV
                 consider(candidates[j] >> 16, t.record, copied);
             }
         } else {
-            const u32 count = ColGridCell_NumTris(c);
+            const u32 count = ColGridCell_NumTris(model->Cell(cell[0], cell[1], cell[2]));
             for (u32 i = 0; i < count; i++) {
                 const u8* tri = model->Tri(first + i);
                 if (tri[CGR_TRI_BOX_MAX + 1] < qmin[1]) break;

@@ -98,6 +98,7 @@ public:
 
     // Grid reading shared by the queries (model space).
     int NumCells(int axis) const { return numCells[axis]; }
+    float CellSizeY() const { return cellSize.y; }
     u32 NumTriangleRecords() const { return numTriRecords; }
     // Bit i set when the mask shares a bit with material i's id.
     u32 ExclusionMask(u32 ignoreMask) const;
