@@ -173,6 +173,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             RunQueries(m, at, delta, radius, (n & 1) ? &world : nullptr);
             n++;
         }
+    // The host index must answer rays exactly as the plain walk does.
+    const int numRays = (int)(sizeof points / sizeof points[0]) * (int)(sizeof deltas / sizeof deltas[0]);
+    bool indexedHit[numRays];
+    QVCollisionResult indexed[numRays];
+    for (int pass = 0; pass < 2; pass++) {
+        int i = 0;
+        for (const QVVector3& at : points)
+            for (const QVVector3& delta : deltas) {
+                QVCollisionRay ray;
+                ray.Init(at, at + delta, 0.0f, i % 3 ? 0u : 0x5u);
+                QVCollisionResult r;
+                r.Init();
+                bool hit = m->RayTest(ray, &r);
+                if (pass == 0) {
+                    indexedHit[i] = hit;
+                    indexed[i] = r;
+                } else if (hit != indexedHit[i] || memcmp(&r.pos, &indexed[i].pos, 12) ||
+                           memcmp(&r.normal, &indexed[i].normal, 12) || memcmp(&r.time, &indexed[i].time, 4) ||
+                           r.tri.triangleID != indexed[i].tri.triangleID || r.matID != indexed[i].matID) {
+                    __builtin_trap();
+                }
+                i++;
+            }
+        m->FreeHostIndex();
+    }
     QVVector3 v[3];
     for (unsigned i = 0; i < 4; i++) m->GetVerts(i, v);
     m->GetVerts(m->NumTriangleRecords() - 1, v);

@@ -7,8 +7,8 @@
 //
 // Boxes are widened enough to cover the rounding of the ray-triangle test,
 // and a triangle whose shape or numbers make that test ill-conditioned
-// (slivers, values that are not finite) gets an unbounded box and is always
-// visited. Runs of arbitrary files may overlap; an image whose runs together
+// (slivers, tiny triangles, values that are not finite) gets an unbounded box
+// and is always visited. Runs of arbitrary files may overlap; an image whose runs together
 // hold far more records than its triangle array gets no index (the plain walk
 // answers for it).
 #include <algorithm>
@@ -86,7 +86,9 @@ TriBox BoxOf(const QVVector3* P) {
         double n0 = a[1] * c[2] - a[2] * c[1], n1 = a[2] * c[0] - a[0] * c[2], n2 = a[0] * c[1] - a[1] * c[0];
         double nn = n0 * n0 + n1 * n1 + n2 * n2;
         double aa = a[0] * a[0] + a[1] * a[1] + a[2] * a[2], cc = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
-        wellShaped = nn > 1.0e-4 * aa * cc && nn > 0.0;
+        // The inside test multiplies edge products in single precision: edges
+        // shorter than 1e-4 let them underflow to zero, where every point passes.
+        wellShaped = nn > 1.0e-4 * aa * cc && aa >= 1.0e-8 && cc >= 1.0e-8;
     }
     if (!wellShaped) {
         for (int k = 0; k < 3; k++) {

@@ -187,6 +187,9 @@ CgrMesh IndexTestMesh(unsigned seed, bool soup) {
                                      : vert(x + 4 * u(rng) - 2, y + 4 * u(rng) - 2, z + 4 * u(rng) - 2);
             mesh.faces.push_back({{a, b, c}, (uint32_t)(i & 1)});
         }
+        // A triangle so small that the ray test's products underflow.
+        uint32_t t0 = vert(0, 0, 0), t1 = vert(1e-19f, 0, 0), t2 = vert(0, 1e-25f, 1e-19f);
+        mesh.faces.push_back({{t0, t1, t2}, 0});
         return mesh;
     }
     const int n = 24;
