@@ -325,12 +325,20 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
     const float* inv = ray.inv;
     const float pad = ray.pad;
 
-    // The part of the ray in the cell; the first and last cells of an axis
-    // reach past the grid as far as a truncated grid coordinate does.
+    // The part of the ray in the cell (the first and last cells of an axis
+    // reach past the grid as far as a truncated grid coordinate does), and of
+    // that the part in the tree's box: a ray that misses it (most steps of a
+    // long ray) looks at the unbounded records only. An axis without motion
+    // is tested against the tree's box alone.
     const int idx[3] = {x, y, z};
-    float t0 = 0.0f, t1 = 1.0f;
+    float t0 = 0.0f, t1 = 1.0f, r0 = 0.0f, r1 = 1.0f;
+    bool reaches = ci.bounded != 0;
     for (int k = 0; k < 3; k++) {
-        if (inv[k] == 0.0f) continue;
+        const float rootLo = ci.rootLo[k] - pad, rootHi = ci.rootHi[k] + pad;
+        if (inv[k] == 0.0f) {
+            reaches = reaches && s[k] >= rootLo - std::fabs(d[k]) && s[k] <= rootHi + std::fabs(d[k]);
+            continue;
+        }
         const float origin = QVCollision_Axis(aabb.min, k), size = QVCollision_Axis(cellSize, k);
         const float lo = origin + size * (float)(idx[k] == 0 ? -1 : idx[k]) - ray.cellMargin[k];
         const float hi = origin + size * (float)(idx[k] + 1) + ray.cellMargin[k];
@@ -338,27 +346,19 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
         if (a > b) std::swap(a, b);
         t0 = Max(t0, a);
         t1 = Min(t1, b);
-    }
-    if (!(t0 <= t1)) return 0;
-    // A little slack for the rounding of the parameters.
-    t0 -= 1.0e-4f;
-    t1 += 1.0e-4f;
-    // The tree's box, tested without its frame: a ray that misses it (most
-    // steps of a long ray) looks at the unbounded records only.
-    bool reaches = ci.bounded != 0;
-    float r0 = t0, r1 = t1;
-    for (int k = 0; k < 3 && reaches; k++) {
-        const float lo = ci.rootLo[k] - pad, hi = ci.rootHi[k] + pad;
-        if (inv[k] == 0.0f) {
-            reaches = s[k] >= lo - std::fabs(d[k]) && s[k] <= hi + std::fabs(d[k]);
-            continue;
-        }
-        float a = (lo - s[k]) * inv[k], b = (hi - s[k]) * inv[k];
+        const float bothLo = Max(lo, rootLo), bothHi = Min(hi, rootHi);
+        reaches = reaches && bothLo <= bothHi;
+        a = (bothLo - s[k]) * inv[k];
+        b = (bothHi - s[k]) * inv[k];
         if (a > b) std::swap(a, b);
         r0 = Max(r0, a);
         r1 = Min(r1, b);
-        reaches = r0 <= r1;
     }
+    if (!(t0 <= t1)) return 0;
+    // A little slack for the rounding of the parameters.
+    t0 = r0 - 1.0e-4f;
+    t1 = r1 + 1.0e-4f;
+    reaches = reaches && t0 <= t1;
     if (!reaches && ci.bounded == ci.count) return 0;
     const u32 end = RunEnd(hostIndex->runTop + ci.itemStart, ci.count, qminY);
     if (!end) return 0;
