@@ -33,14 +33,13 @@ struct ColGridHostIndex {
         u32 link;  // bits 0-2: a leaf's item count (0: inner node); above: first item, or first child
     };
     struct CellIndex {
-        float origin[3];  // the quantised frame: q = (p - origin) * scale
-        float scale[3];
-        float unit[3];    // 1 / scale, or 0 with it
-        float rootLo[3], rootHi[3];  // the tree's box
-        u32 root;         // node index; unused when no triangle of the run is bounded
-        u32 itemStart;    // first entry of `items` and `runTop` for this cell
-        u16 bounded;      // items in the tree; the run's other items are always tested
         u16 count;        // the run's length
+        u16 bounded;      // items in the tree; the run's other items are always tested
+        u32 itemStart;    // first entry of `items` and `runTop` for this cell
+        u32 root;         // node index; unused when no triangle of the run is bounded
+        float rootLo[3], rootHi[3];  // the tree's box; its minimum is the origin of the quantised frame
+        float scale[3];   // the quantised frame: q = (p - rootLo) * scale
+        float unit[3];    // 1 / scale, or 0 with it
     };
     static_assert(sizeof(Node) == 16, "a node is read as 16 bytes");
     CellIndex* cells;
@@ -255,12 +254,11 @@ void QVCollisionModel::BuildHostIndex() {
             const float extent = hi[k] - lo[k], scale = 65535.0f / extent;
             ci.rootLo[k] = lo[k];
             ci.rootHi[k] = hi[k];
-            ci.origin[k] = lo[k];
             // A flat or unmeasurable extent: every box spans the whole frame.
             ci.scale[k] = extent > 0.0f && std::isfinite(scale) ? scale : 0.0f;
             ci.unit[k] = ci.scale[k] != 0.0f ? extent / 65535.0f : 0.0f;
         }
-        Builder builder{index, boxes, ci.origin, ci.scale, nextNode + 1};
+        Builder builder{index, boxes, ci.rootLo, ci.scale, nextNode + 1};
         builder.Build(ci.root, items, 0, bounded);
         nextNode = builder.nextNode;
     }
@@ -387,7 +385,7 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
         qpad += 2.0f;
         bool finite = std::isfinite(qpad);
         for (int k = 0; k < 3; k++) {
-            const float qs = (s[k] - ci.origin[k]) * ci.scale[k], qd = d[k] * ci.scale[k];
+            const float qs = (s[k] - ci.rootLo[k]) * ci.scale[k], qd = d[k] * ci.scale[k];
             const bool still = !(std::fabs(qd) >= 1.0e-3f) || inv[k] == 0.0f;
             const bool down = !still && qd < 0.0f;
             // Within the widening of the boxes of 1 / qd (off by a few units in the last place).
