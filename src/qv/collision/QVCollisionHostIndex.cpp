@@ -43,6 +43,7 @@ struct ColGridHostIndex {
     };
     static_assert(sizeof(Node) == 16, "a node is read as 16 bytes");
     CellIndex* cells;
+    u64* occupied;  // bit c set when cell c's run is not empty (read before its CellIndex)
     Node* nodes;
     u16* items;   // positions in their cell's run: the tree's leaves, then the unbounded ones
     ColGridHostTri* tris;  // the records of `items`, in the same order
@@ -190,19 +191,26 @@ void QVCollisionModel::BuildHostIndex() {
     // Runs that overlap heavily (only damaged or hand-made files) are not indexed.
     if (records > (u64)numTriRecords + CGR_MAX_TRI_RECORDS || numCellsTotal > 0x1000000) return;
     const u64 maxNodes = 2 * records + 1;
+    const u64 occupiedWords = (numCellsTotal + 63) / 64;
     const u64 bytes = 64 + maxNodes * sizeof(ColGridHostIndex::Node) + records * sizeof(ColGridHostTri) +
-                      numCellsTotal * sizeof(ColGridHostIndex::CellIndex) + records * sizeof(u16) + records;
+                      numCellsTotal * sizeof(ColGridHostIndex::CellIndex) + occupiedWords * sizeof(u64) +
+                      records * sizeof(u16) + records;
     if (bytes > 0x7FFFFFF0) return;
     u8* block = (u8*)QVArchive_AllocBuffer((int)bytes, false);
     if (!block) return;  // queries walk the grid plainly
     ColGridHostIndex* index = (ColGridHostIndex*)block;
     u8* at = block + 64;
+    static_assert(sizeof(ColGridHostIndex) <= 64, "the index's record heads its block");
     index->nodes = (ColGridHostIndex::Node*)at;
     at += maxNodes * sizeof(ColGridHostIndex::Node);
+    index->occupied = (u64*)at;
+    at += occupiedWords * sizeof(u64);
+    memset(index->occupied, 0, occupiedWords * sizeof(u64));
     index->tris = (ColGridHostTri*)at;
     at += records * sizeof(ColGridHostTri);
     index->cells = (ColGridHostIndex::CellIndex*)at;
     at += numCellsTotal * sizeof(ColGridHostIndex::CellIndex);
+
     index->items = (u16*)at;
     at += records * sizeof(u16);
     index->runTop = at;
@@ -224,6 +232,7 @@ void QVCollisionModel::BuildHostIndex() {
         ColGridHostIndex::CellIndex& ci = index->cells[c];
         ci.itemStart = itemAt;
         ci.count = (u16)count;
+        if (count) index->occupied[c / 64] |= 1ull << (c % 64);
         ci.bounded = 0;
         ci.root = nextNode;
         u8 top = 255;
@@ -314,9 +323,9 @@ void QVCollisionModel::PrepareHostRay(const QVCollisionRay& ray, QVCollisionHost
 int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, int y, int z, u8 qminY, u32* out,
                                           const ColGridHostTri** tris) const {
     if (!ray.usable) return -1;
-    const ColGridHostIndex::CellIndex& ci =
-        hostIndex->cells[(u32)x + (u32)numCells[0] * ((u32)z + (u32)numCells[2] * (u32)y)];
-    if (!ci.count) return 0;
+    const u32 c = (u32)x + (u32)numCells[0] * ((u32)z + (u32)numCells[2] * (u32)y);
+    if (!(hostIndex->occupied[c / 64] >> (c % 64) & 1)) return 0;
+    const ColGridHostIndex::CellIndex& ci = hostIndex->cells[c];
     *tris = hostIndex->tris + ci.itemStart;
     const float* s = ray.s;
     const float* d = ray.d;
