@@ -162,6 +162,9 @@ struct Builder {
     }
 };
 
+// Nodes of a tree over n items (as Builder splits them; never fewer for more items).
+u32 NodesFor(u32 n) { return n <= HOSTINDEX_LEAF ? 1 : 1 + NodesFor(n / 2) + NodesFor(n - n / 2); }
+
 // The first run position whose running least top lies below `qminY`.
 u32 RunEnd(const u8* runTop, u32 count, u8 qminY) {
     u32 lo = 0, hi = count;
@@ -181,16 +184,16 @@ void QVCollisionModel::BuildHostIndex() {
     FreeHostIndex();
     if (!pGridData) return;
     const u64 numCellsTotal = (u64)numCells[0] * (u64)numCells[1] * (u64)numCells[2];
-    u64 records = 0;
+    u64 records = 0, maxNodes = 0;
     u32 longestRun = 1;
     for (u64 c = 0; c < numCellsTotal; c++) {
         const u32 count = ColGridCell_NumTris(cells + c * CGR_CELL_BYTES);
         records += count;
+        maxNodes += count ? NodesFor(count) : 0;
         longestRun = Max(longestRun, count);
     }
     // Runs that overlap heavily (only damaged or hand-made files) are not indexed.
     if (records > (u64)numTriRecords + CGR_MAX_TRI_RECORDS || numCellsTotal > 0x1000000) return;
-    const u64 maxNodes = 2 * records + 1;
     const u64 occupiedWords = (numCellsTotal + 63) / 64;
     const u64 bytes = 64 + maxNodes * sizeof(ColGridHostIndex::Node) + records * sizeof(ColGridHostTri) +
                       numCellsTotal * sizeof(ColGridHostIndex::CellIndex) + occupiedWords * sizeof(u64) +
