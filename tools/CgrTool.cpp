@@ -18,8 +18,13 @@ namespace {
 
 // Most cells a chosen grid may have (the cell table stays small).
 const uint64_t kMaxCells = 65536;
-// A chosen grid is refined until a non-empty cell holds about this many records.
+// A chosen grid is refined until a query expects about this many tests.
 const double kTargetPerCell = 12.0;
+// Beyond this many expected tests a built model is said to be too large, and a
+// split into models of at most kSplitTriangles is advised (their records may
+// then reach four times their triangles, room for fine cells).
+const double kTooManyPerCell = 64.0;
+const size_t kSplitTriangles = 16384;
 
 bool FromReader(const tinyobj::ObjReader& reader, CgrMesh* mesh, std::string* error) {
     if (!reader.Valid()) {
@@ -109,10 +114,12 @@ void SetCells(Grid* g, const float ext[3], const uint32_t n[3]) {
     }
 }
 
-// Records a grid needs and the number of cells that hold any.
-uint64_t CountRecords(const Grid& g, const std::vector<TriBox>& boxes, uint64_t* occupied) {
+// Records a grid needs, and the tests a query expects: the records of the
+// cell it lands in, a cell being as likely as the records it holds (queries
+// happen where the surfaces are).
+uint64_t CountRecords(const Grid& g, const std::vector<TriBox>& boxes, double* expectedTests) {
     uint64_t records = 0;
-    std::vector<uint8_t> used((size_t)g.n[0] * g.n[1] * g.n[2], 0);
+    std::vector<uint32_t> perCell((size_t)g.n[0] * g.n[1] * g.n[2], 0);
     for (const TriBox& b : boxes) {
         int lo[3], hi[3];
         for (int k = 0; k < 3; k++) {
@@ -122,19 +129,24 @@ uint64_t CountRecords(const Grid& g, const std::vector<TriBox>& boxes, uint64_t*
         records += (uint64_t)(hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1);
         for (int y = lo[1]; y <= hi[1]; y++)
             for (int z = lo[2]; z <= hi[2]; z++)
-                for (int x = lo[0]; x <= hi[0]; x++) used[x + g.n[0] * (z + g.n[2] * (size_t)y)] = 1;
+                for (int x = lo[0]; x <= hi[0]; x++) perCell[x + g.n[0] * (z + g.n[2] * (size_t)y)]++;
     }
-    *occupied = 0;
-    for (uint8_t u : used) *occupied += u;
+    double squares = 0.0;
+    for (uint32_t r : perCell) squares += (double)r * r;
+    *expectedTests = records ? squares / (double)records : 0.0;
     return records;
 }
 
-// The finest near-cubic grid whose records fit the format, refined no further
-// than about kTargetPerCell records per non-empty cell.
-bool ChooseGrid(Grid* g, const float ext[3], const std::vector<TriBox>& boxes, std::string* error) {
+// The grid with the fewest expected tests per query whose records fit the
+// format: the finest near-cubic grid that fits (refined no further than about
+// kTargetPerCell records per cell), then each axis made finer or coarser on
+// its own while that lowers the expected tests.
+bool ChooseGrid(Grid* g, const float ext[3], const std::vector<TriBox>& boxes, double* expected,
+                std::string* error) {
     const float longest = std::max(ext[0], std::max(ext[1], ext[2]));
     bool found = false;
     Grid best = *g;
+    double bestTests = 0.0;
     for (double d = 1.0; d <= 4096.0; d = std::max(d + 1.0, d * 1.15)) {
         uint32_t n[3];
         uint64_t total = 1;
@@ -145,19 +157,38 @@ bool ChooseGrid(Grid* g, const float ext[3], const std::vector<TriBox>& boxes, s
         if (total > kMaxCells) break;
         Grid trial = *g;
         SetCells(&trial, ext, n);
-        uint64_t occupied = 0;
-        uint64_t records = CountRecords(trial, boxes, &occupied);
+        double tests = 0.0;
+        uint64_t records = CountRecords(trial, boxes, &tests);
         if (records > CGR_MAX_TRI_RECORDS) break;  // finer grids only need more
         best = trial;
+        bestTests = tests;
         found = true;
-        if ((double)records <= kTargetPerCell * (double)std::max<uint64_t>(occupied, 1)) break;
+        if (tests <= kTargetPerCell) break;
     }
     if (!found) {
         *error = "the mesh is too large for the format: " + std::to_string(boxes.size()) +
                  " triangles need more than " + std::to_string(CGR_MAX_TRI_RECORDS) + " cell records";
         return false;
     }
+    for (int round = 0; round < 32 && bestTests > kTargetPerCell; round++) {
+        bool improved = false;
+        for (int k = 0; k < 3; k++)
+            for (double f : {2.0, 1.5, 1.25, 1.1, 0.9, 0.8, 0.5}) {
+                uint32_t n[3] = {best.n[0], best.n[1], best.n[2]};
+                n[k] = (uint32_t)std::min(4096.0, std::max(1.0, std::round(n[k] * f)));
+                if (n[k] == best.n[k] || (uint64_t)n[0] * n[1] * n[2] > kMaxCells) continue;
+                Grid trial = *g;
+                SetCells(&trial, ext, n);
+                double tests = 0.0;
+                if (CountRecords(trial, boxes, &tests) > CGR_MAX_TRI_RECORDS || tests > 0.99 * bestTests) continue;
+                best = trial;
+                bestTests = tests;
+                improved = true;
+            }
+        if (!improved) break;
+    }
     *g = best;
+    *expected = bestTests;
     return true;
 }
 
@@ -199,7 +230,8 @@ bool Cgr_ReadObjText(const std::string& objText, const std::string& mtlText, Cgr
 }
 
 bool Cgr_Build(const CgrMesh& mesh, const CgrBuildOptions& options, std::vector<uint8_t>* image,
-               std::string* error) {
+               std::string* error, std::string* warning) {
+    if (warning) warning->clear();
     if (mesh.faces.empty()) {
         *error = "the mesh has no triangles";
         return false;
@@ -271,8 +303,18 @@ bool Cgr_Build(const CgrMesh& mesh, const CgrBuildOptions& options, std::vector<
             return false;
         }
         SetCells(&grid, ext, n);
-    } else if (!ChooseGrid(&grid, ext, boxes, error)) {
-        return false;
+    } else {
+        double expected = 0.0;
+        if (!ChooseGrid(&grid, ext, boxes, &expected, error)) return false;
+        if (expected > kTooManyPerCell && warning) {
+            const size_t parts = (mesh.faces.size() + kSplitTriangles - 1) / kSplitTriangles;
+            *warning = "the mesh is too large for good cells: a query tests about " +
+                       std::to_string((long)std::lround(expected)) + " triangle records (cells " +
+                       std::to_string(grid.n[0]) + " x " + std::to_string(grid.n[1]) + " x " +
+                       std::to_string(grid.n[2]) + "); split its " + std::to_string(mesh.faces.size()) +
+                       " triangles into at least " + std::to_string(parts) + " models of at most " +
+                       std::to_string(kSplitTriangles) + " triangles each, by regions of x and z";
+        }
     }
 
     // Each triangle into every cell its box touches.
@@ -440,11 +482,13 @@ int CgrToolMain(int argc, char** argv) {
         if (i == argc) {
             CgrMesh mesh;
             std::vector<uint8_t> image;
-            if (!Cgr_ReadObjFile(argv[1], &mesh, &error) || !Cgr_Build(mesh, options, &image, &error) ||
+            std::string warning;
+            if (!Cgr_ReadObjFile(argv[1], &mesh, &error) || !Cgr_Build(mesh, options, &image, &error, &warning) ||
                 !Tool_WriteFileAtomic(argv[2], image, &error)) {
                 fprintf(stderr, "qvtool cgr: %s: %s\n", argv[1], error.c_str());
                 return 1;
             }
+            if (!warning.empty()) fprintf(stderr, "qvtool cgr: %s: warning: %s\n", argv[1], warning.c_str());
             return 0;
         }
     }

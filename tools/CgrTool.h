@@ -34,14 +34,17 @@ bool Cgr_ReadObjFile(const std::string& path, CgrMesh* mesh, std::string* error)
 bool Cgr_ReadObjText(const std::string& objText, const std::string& mtlText, CgrMesh* mesh, std::string* error);
 
 // Lays the mesh out as a version 2 ".cgr" image: a grid over the mesh's box
-// (padded so that every surface lies strictly inside), each triangle stored
+// (padded so that every surface lies strictly inside; unless given, the grid
+// that fits the format with the fewest expected tests per query), each triangle stored
 // in every cell its box touches with its byte box rounded outward, runs
 // sorted by the top of their byte boxes, duplicate flags set, and the
 // material names behind the vertices. False (with *error) for an empty or
 // bad mesh, more than 32 materials, or a mesh beyond the format's 16-bit
-// vertex indices and cell runs.
+// vertex indices and cell runs. A chosen grid whose cells stay crowded (the
+// mesh is too large for one model) sets *warning, when given, to say so and
+// how to split the mesh; the image is still whole.
 bool Cgr_Build(const CgrMesh& mesh, const CgrBuildOptions& options, std::vector<uint8_t>* image,
-               std::string* error);
+               std::string* error, std::string* warning = nullptr);
 
 // A readable listing of a ".cgr" image: header, grid, cells, triangles and
 // vertices. False (with *error) for a damaged image.

@@ -1,11 +1,141 @@
-// Collision models (.cgr): the loader's checks on any image, then a few
-// queries over whatever it accepted (every offset and index they follow must
-// have been checked).
+// Collision models (.cgr): the loader's checks on any image, then every query
+// type over whatever it accepted, at the centre, at the corners, outside the
+// box, at points the input picks and with values that are not finite or are
+// huge, both as a ground model and placed by a world matrix as a model item
+// places it (every offset and index the queries follow must have been checked).
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "qv/collision/QVCollisionModel.h"
 #include "qv/file/QVArchive.h"
+
+namespace {
+
+struct Sink : QVCollisionGroundHint {
+    u32 seen = 0;
+    void OnGroundTriangle(const ColGridData*, const QVVector3* normal, u32 tri, u32 matID, const u8* verts) override {
+        seen += tri + matID + verts[0] + (normal->x == normal->x);
+    }
+};
+
+// An axis-aligned box of half size h moved from `from` to `to`, as the
+// physics layer builds a swept box.
+QVSweptBox SweptBox(const QVVector3& from, const QVVector3& to, float h) {
+    QVSweptBox b{};
+    QVSweptBox::SweepData& d = b.sweepData;
+    for (int i = 0; i < 8; i++) {
+        QVVector3 c((i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h);
+        d.cornersStart[i] = from + c;
+        d.cornersEnd[i] = to + c;
+    }
+    int e = 0;
+    for (int i = 0; i < 8; i++)
+        for (int bit = 1; bit < 8; bit <<= 1)
+            if (!(i & bit)) {
+                d.edgesStart[e][0] = d.cornersStart[i];
+                d.edgesStart[e][1] = d.cornersStart[i | bit];
+                d.edgesEnd[e][0] = d.cornersEnd[i];
+                d.edgesEnd[e][1] = d.cornersEnd[i | bit];
+                e++;
+            }
+    for (int f = 0; f < 6; f++) {
+        const int k = f / 2;
+        const float s = (f & 1) ? -1.0f : 1.0f;
+        QVVector3 n, u, v;
+        QVCollision_Axis(n, k) = s;
+        QVCollision_Axis(u, (k + 1) % 3) = 1.0f;
+        QVCollision_Axis(v, (k + 2) % 3) = 1.0f;
+        const QVVector3 corner[4] = {-u - v, u - v, u + v, -u + v};
+        for (int c = 0; c < 4; c++) {
+            d.facesStart[f][c] = from + (n + corner[c]) * h;
+            d.facesEnd[f][c] = to + (n + corner[c]) * h;
+        }
+        d.faceNormals[f] = n;
+        d.faceMeasures[f][0] = u;
+        d.faceMeasures[f][1] = v;
+    }
+    b.matrix = Matrix::identity;
+    b.matrix.SetTranslation(from);
+    b.halfExtents = QVVector3(h, h, h);
+    b.SetAABB(b.matrix, b.halfExtents, to, 1.0f);
+    return b;
+}
+
+QVCollisionEllipsoid Ellipsoid(const QVVector3& c, const QVVector3& radii) {
+    QVCollisionEllipsoid e;
+    e.matrix = Matrix::identity;
+    e.matrix.SetTranslation(c);
+    e.radii = radii;
+    Matrix scaled = e.matrix;
+    scaled.row[0] *= radii.x;
+    scaled.row[1] *= radii.y;
+    scaled.row[2] *= radii.z;
+    e.toLocal.Inverse(&scaled);
+    e.CreateAABB(nullptr);
+    return e;
+}
+
+// Every query from `at` along `delta` with size `size`; `world` places the
+// model as a model item does for the queries that use a world query.
+void RunQueries(QVCollisionModel* m, const QVVector3& at, const QVVector3& delta, float size, const Matrix* world) {
+    QVCollisionRay ray;
+    ray.Init(at, at + delta, 0.0f, 0);
+    QVCollisionResult r;
+    r.Init();
+    m->RayTest(ray, &r);
+    r.Init();
+    Sink sink;
+    m->pWorldMatrix = world;
+    m->pWorldQuery = world ? &ray : nullptr;
+    m->GetGroundPoint(ray, &r, &sink);
+    QVCollisionRay sweep;
+    sweep.Init(at, at + delta, size, 0x5);
+    m->pWorldQuery = world ? &sweep : nullptr;
+    r.Init();
+    m->SweepSphereTest(sweep, &r, 1);
+    r.Init();
+    m->SweepSphereTest(sweep, &r, 0);
+    QVCollisionRay sphere;
+    sphere.Init(at, at, size, 0);
+    m->pWorldQuery = world ? &sphere : nullptr;
+    QVCollisionResult results[8];
+    for (QVCollisionResult& x : results) x.Init();
+    m->SphereTest(sphere, results, 8);
+    m->pWorldQuery = nullptr;
+    QVContact contacts[16];
+    m->SphereContactTest(sphere, contacts, 16);
+    m->CapsuleContactTest(sweep, contacts, 16);
+    QVCollisionBox box;
+    Matrix turned = Matrix::identity;
+    const float c = 0.8f, s = 0.6f;
+    turned.row[0].Set(c, 0, -s);
+    turned.row[2].Set(s, 0, c);
+    turned.SetTranslation(at);
+    box.Init(turned, QVVector3(size, 0.5f * size, size), 0);
+    m->BoxContactTest(box, contacts, 16);
+    for (QVCollisionResult& x : results) x.Init();
+    m->BoxTest(box, results, 8);
+    QVSweptBox swept = SweptBox(at, at + delta, size);
+    QVBestResult corners[8]{}, edges[12]{}, faces[6]{};
+    for (QVBestResult& b : corners) b.time = 1.0f;
+    for (QVBestResult& b : edges) b.time = 1.0f;
+    for (QVBestResult& b : faces) b.time = 1.0f;
+    m->SweepBoxTest(swept, corners, edges, faces, 0, nullptr);
+    QVCollisionEllipsoid set[2] = {Ellipsoid(at, QVVector3(size, 0.5f * size, size)),
+                                   Ellipsoid(at + delta, QVVector3(size, size, size))};
+    for (QVCollisionResult& x : results) x.Init();
+    m->EllipsoidsTest(set, 2, QVCollisionEllipsoid::GetTotalAABB(set, 2), results);
+    m->pWorldMatrix = nullptr;
+    m->pWorldQuery = nullptr;
+}
+
+float Fraction(const uint8_t* data, size_t size, size_t i) {
+    if (!size) return 0.5f;
+    return (float)data[(i * 7919u) % size] / 255.0f * 1.5f - 0.25f;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 24)) return 0;
@@ -14,32 +144,63 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size) memcpy(buffer, data, size);
     QVCollisionModel* m = QVCollisionModel::CreateFromImage("fuzz.cgr", buffer, (int)size);
     if (!m) return 0;
-    QVVector3 centre = (m->aabb.min + m->aabb.max) * 0.5f;
-    QVVector3 above = centre + QVVector3(0.3f, 5.0f, 0.2f), below = centre - QVVector3(0.1f, 5.0f, 0.4f);
-    QVCollisionRay ray;
-    ray.Init(above, below, 0.0f, 0);
-    QVCollisionResult r;
-    r.Init();
-    m->RayTest(ray, &r);
-    r.Init();
-    m->GetGroundPoint(ray, &r, nullptr);
-    ray.Init(above, below, 1.0f, 0);
-    r.Init();
-    m->SweepSphereTest(ray, &r, 0);
-    ray.Init(centre, centre, 2.0f, 0);
-    QVCollisionResult results[4];
-    for (QVCollisionResult& x : results) x.Init();
-    m->SphereTest(ray, results, 4);
-    QVContact contacts[8];
-    m->SphereContactTest(ray, contacts, 8);
-    QVCollisionBox box;
-    Matrix at = Matrix::identity;
-    at.SetTranslation(centre);
-    box.Init(at, QVVector3(2, 2, 2), 0);
-    m->BoxContactTest(box, contacts, 8);
-    m->BoxTest(box, results, 4);
+    const QVVector3 lo = m->aabb.min, hi = m->aabb.max, span = hi - lo;
+    auto point = [&](float fx, float fy, float fz) {
+        return QVVector3(lo.x + span.x * fx, lo.y + span.y * fy, lo.z + span.z * fz);
+    };
+    const float nan = NAN, inf = INFINITY;
+    const QVVector3 points[] = {
+        point(0.5f, 0.5f, 0.5f),     point(0, 0, 0),           point(1, 1, 1),
+        point(0.1f, 0.9f, 0.3f),     point(0.93f, 0.2f, 0.71f), point(-0.5f, 0.5f, 1.5f),
+        point(Fraction(data, size, 1), Fraction(data, size, 2), Fraction(data, size, 3)),
+        point(Fraction(data, size, 4), Fraction(data, size, 5), Fraction(data, size, 6)),
+        QVVector3(nan, 0, 0),        QVVector3(inf, -inf, 0),  QVVector3(1e30f, 1e30f, -1e30f),
+    };
+    const QVVector3 deltas[] = {
+        QVVector3(0.1f, -2.0f, 0.05f), span * 1.2f, QVVector3(-span.x, -0.3f * span.y, 0.0f),
+        QVVector3(0, 0, 0),           QVVector3(nan, 1, 0), QVVector3(3e38f, -3e38f, 1e20f),
+    };
+    const float sizes[] = {0.5f, 0.0f, 1e30f, nan};
+    Matrix world = Matrix::identity;
+    world.row[0].Set(0.0f, 0.0f, -2.0f);
+    world.row[2].Set(2.0f, 0.0f, 0.0f);
+    world.row[1].Set(0.0f, 2.0f, 0.0f);
+    world.SetTranslation(QVVector3(5, -3, 7));
+    int n = 0;
+    for (const QVVector3& at : points)
+        for (const QVVector3& delta : deltas) {
+            const float radius = sizes[n % 4];
+            RunQueries(m, at, delta, radius, (n & 1) ? &world : nullptr);
+            n++;
+        }
+    // The host index must answer rays exactly as the plain walk does.
+    const int numRays = (int)(sizeof points / sizeof points[0]) * (int)(sizeof deltas / sizeof deltas[0]);
+    bool indexedHit[numRays];
+    QVCollisionResult indexed[numRays];
+    for (int pass = 0; pass < 2; pass++) {
+        int i = 0;
+        for (const QVVector3& at : points)
+            for (const QVVector3& delta : deltas) {
+                QVCollisionRay ray;
+                ray.Init(at, at + delta, 0.0f, i % 3 ? 0u : 0x5u);
+                QVCollisionResult r;
+                r.Init();
+                bool hit = m->RayTest(ray, &r);
+                if (pass == 0) {
+                    indexedHit[i] = hit;
+                    indexed[i] = r;
+                } else if (hit != indexedHit[i] || memcmp(&r.pos, &indexed[i].pos, 12) ||
+                           memcmp(&r.normal, &indexed[i].normal, 12) || memcmp(&r.time, &indexed[i].time, 4) ||
+                           r.tri.triangleID != indexed[i].tri.triangleID || r.matID != indexed[i].matID) {
+                    __builtin_trap();
+                }
+                i++;
+            }
+        m->FreeHostIndex();
+    }
     QVVector3 v[3];
     for (unsigned i = 0; i < 4; i++) m->GetVerts(i, v);
+    m->GetVerts(m->NumTriangleRecords() - 1, v);
     m->Deinit();
     delete m;
     return 0;

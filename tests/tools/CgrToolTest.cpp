@@ -93,6 +93,54 @@ TEST(CgrToolTest, MaterialsFromGroupsAndMaterialLibraries) {
     EXPECT_NE(text.find("tri 3 verts 0 2 3 material 3"), std::string::npos) << text;
 }
 
+// The chosen grid keeps the expected tests per query low within the format's
+// limits; a mesh too large for good cells still builds, with a warning that
+// says how to split it.
+TEST(CgrToolTest, ChosenGridsAndTheTooLargeWarning) {
+    auto build = [](int quads, std::vector<uint8_t>* image, std::string* warning) {
+        CgrMesh mesh;
+        std::string err;
+        EXPECT_TRUE(Cgr_ReadObjText(Terrain(quads), "", &mesh, &err)) << err;
+        EXPECT_TRUE(Cgr_Build(mesh, {}, image, &err, warning)) << err;
+    };
+    // Records of the cell a query at the middle of each quad lands in.
+    auto meanRun = [](const std::vector<uint8_t>& image, int quads) {
+        const ColGridData* g = (const ColGridData*)image.data();
+        double sum = 0;
+        for (int z = 0; z < quads; z++)
+            for (int x = 0; x < quads; x++) {
+                uint32_t c[3];
+                const float p[3] = {x + 0.5f, 0.3f, z + 0.5f};
+                for (int k = 0; k < 3; k++) c[k] = (uint32_t)((p[k] - g->BoxMin(k)) / g->CellSize(k));
+                sum += ColGridCell_NumTris(g->Cells() + CGR_CELL_BYTES * (c[0] + g->NumCells(0) * (c[2] + g->NumCells(2) * c[1])));
+            }
+        return sum / (quads * quads);
+    };
+    std::vector<uint8_t> image;
+    std::string warning = "stale";
+    build(40, &image, &warning);
+    EXPECT_EQ(warning, "");
+    EXPECT_LT(meanRun(image, 40), 24.0);
+
+    build(173, &image, &warning);  // 59,858 triangles
+    EXPECT_NE(warning.find("too large for good cells"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("at least 4 models of at most 16384 triangles"), std::string::npos) << warning;
+    const ColGridData* g = (const ColGridData*)image.data();
+    EXPECT_LE((g->VertsOffset()) / CGR_TRI_BYTES, (uint32_t)CGR_MAX_TRI_RECORDS);
+    ASSERT_TRUE(QVCollisionModel::CheckImage(image.data(), (int)image.size()) == nullptr);
+    // The format allows nothing finer here: one more cell along x or z needs too many records.
+    EXPECT_LT(meanRun(image, 173), 900.0);
+    CgrMesh mesh;
+    std::string err;
+    ASSERT_TRUE(Cgr_ReadObjText(Terrain(173), "", &mesh, &err));
+    for (int k : {0, 2}) {
+        CgrBuildOptions finer;
+        for (int a = 0; a < 3; a++) finer.cells[a] = (int)g->NumCells(a) + (a == k);
+        std::vector<uint8_t> other;
+        EXPECT_FALSE(Cgr_Build(mesh, finer, &other, &err)) << k;
+    }
+}
+
 TEST(CgrToolTest, BadMeshesAreRefusedWithAMessage) {
     std::vector<uint8_t> image;
     std::string err;

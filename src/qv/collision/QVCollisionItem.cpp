@@ -2,12 +2,6 @@
 // which answers every query through its collision model in model space.
 #include "qv/collision/QVCollisionItem.h"
 
-QVCollisionModelAccess gQVCollisionModelAccess = {
-    QVModel_CalculateSubObjectLocalToWorldMatrix,
-    QVModel_GetSubObjectFlag,
-    QVModel_GetName,
-};
-
 namespace {
 
 
@@ -74,7 +68,7 @@ bool QVCollisionItem::IsEnabled() { return !pInfo || pInfo->bEnabled; }
 // Model item
 
 void QVCollisionModelItem::ComputeWorldMatrix() {
-    gQVCollisionModelAccess.subObjectMatrix(pModel, SOT_Mesh, subObject, &worldMatrix);
+    gQVCollisionModelAccess.subObjectMatrix(pModel, subObject, &worldMatrix);
 }
 
 void QVCollisionModelItem::Init(QVCollisionModel* colModel, QVModel* model, int sub, QVCollisionMode,
@@ -106,7 +100,7 @@ void QVCollisionModelItem::Update() {
 bool QVCollisionModelItem::IsEnabled() {
     if (!QVCollisionItem::IsEnabled()) return false;
     if (!pModel || subObject == -1) return true;
-    return !(gQVCollisionModelAccess.subObjectFlag(pModel, SOT_Mesh, subObject) & 2);
+    return !(gQVCollisionModelAccess.subObjectFlag(pModel, subObject) & 2);
 }
 
 QVCollisionRay QVCollisionModelItem::ModelRay(const QVCollisionRay& ray) const {

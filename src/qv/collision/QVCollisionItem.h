@@ -7,10 +7,10 @@
 #include "qv/collision/QVCollisionTypes.h"
 #include "qv/core/QVHeap.h"
 #include "qv/core/QVPtrList.h"
-#include "qv/render/QVModel.h"
 
 class QVCollisionManager;
 class QVCollisionItem;
+struct QVModel;
 
 // One grid link: a node of a cell's circular list (the cell heads have the
 // same layout with a null item).
@@ -65,11 +65,13 @@ protected:
                     CollisionData* data);
 };
 
-// What the model items read of a model instance: the model module's
-// functions unless replaced (tests place items without model instances).
+// What the model items read of a model instance (of its mesh sub-objects):
+// the model module's functions unless replaced (tests place items without
+// model instances). The render module defines it, so that collision needs
+// none of its headers.
 struct QVCollisionModelAccess {
-    void (*subObjectMatrix)(const QVModel* model, SubObjectType type, int index, Matrix* out);
-    unsigned char (*subObjectFlag)(const QVModel* model, SubObjectType type, int index);
+    void (*subObjectMatrix)(const QVModel* model, int index, Matrix* out);  // local to world
+    unsigned char (*subObjectFlag)(const QVModel* model, int index);
     const char* (*name)(const QVModel* model);
 };
 extern QVCollisionModelAccess gQVCollisionModelAccess;

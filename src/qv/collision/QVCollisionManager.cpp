@@ -215,7 +215,7 @@ void QVCollisionManager::AddModel(QVModel* model, int subObject, QVCollisionMode
         AddTemplate(name, colModel);
     }
     Matrix m;
-    gQVCollisionModelAccess.subObjectMatrix(model, SOT_Mesh, subObject, &m);
+    gQVCollisionModelAccess.subObjectMatrix(model, subObject, &m);
     if (!colModel) return;
     QVCollisionModelItem* item = new (__FILE__, __LINE__) QVCollisionModelItem;
     QVCollisionAABB box;

@@ -8,7 +8,6 @@
 #include "platform/OS.h"
 #include "qv/core/QVString.h"
 #include "qv/file/QVArchive.h"
-#include "qv/render/QVMaterial.h"
 
 namespace {
 
@@ -74,8 +73,10 @@ const char* QVCollisionModel::CheckImage(const void* image, int size) {
     const u8* tris = base + trisStart;
     for (u64 t = 0; t < numTris; t++) {
         const u8* tri = tris + t * CGR_TRI_BYTES;
-        if (tri[CGR_TRI_MATERIAL] >= numMaterials)
-            return Str_Printf("triangle %llu: material %u is not below numMaterials", (unsigned long long)t,
+        // An index past numMaterials names one of the header's unused words (never
+        // excluded by a mask); only indices past the 32 words are unreadable.
+        if (tri[CGR_TRI_MATERIAL] >= CGR_MAX_MATERIALS)
+            return Str_Printf("triangle %llu: material %u is above 31", (unsigned long long)t,
                               tri[CGR_TRI_MATERIAL]);
         for (int k = 0; k < 3; k++)
             if (ColGridTri_Vert(tri, k) >= numVerts)
@@ -101,7 +102,8 @@ QVCollisionModel::QVCollisionModel()
       cells(nullptr),
       tris(nullptr),
       verts(nullptr),
-      numTriRecords(0) {}
+      numTriRecords(0),
+      hostIndex(nullptr) {}
 
 QVCollisionModel* QVCollisionModel::Create(const char* name, QVModel*) {
     char fileName[256];
@@ -140,25 +142,18 @@ QVCollisionModel* QVCollisionModel::CreateFromImage(const char* fileName, void* 
     model->cellSize.Set(g->CellSize(0), g->CellSize(1), g->CellSize(2));
     model->invCellSize.Set(1.0f / g->CellSize(0), 1.0f / g->CellSize(1), 1.0f / g->CellSize(2));
     for (int k = 0; k < 3; k++) model->numCells[k] = (int)Min<u32>(g->NumCells(k), 0x7FFFFFFF);
+    model->BuildHostIndex();
     return model;
 }
 
 void QVCollisionModel::Deinit() {
+    FreeHostIndex();
     if (pGridData) {
         QVArchive_FreeBuffer(pGridData);
         pGridData = nullptr;
     }
     cells = tris = verts = nullptr;
     numTriRecords = 0;
-}
-
-u32 QVCollision_ResolveMaterialNameToID(const char* name) {
-    if (QVMaterial* m = QVMaterialInternal_Find(name)) return QVMaterial_GetMaterialID(m);
-    QVMaterial* m = QVMaterial_Create(name);
-    if (!m) return 0;
-    u32 id = QVMaterial_GetMaterialID(m);
-    QVMaterial_Destroy(m);
-    return id;
 }
 
 // ---------------------------------------------------------------------------
@@ -221,6 +216,7 @@ QVVector4 GetInterpolatedColorFromPoly(const QVVector3& point, const QVVector3* 
 // Grid reading
 
 u32 QVCollisionModel::ExclusionMask(u32 ignoreMask) const {
+    if (!ignoreMask) return 0;
     u32 mask = 0;
     u32 n = Min<u32>(pGridData->NumMaterials(), CGR_MAX_MATERIALS);
     for (u32 i = 0; i < n; i++)
@@ -364,39 +360,82 @@ bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QV
         tMax[k] = tDelta[k] * (0.5f - (float)step[k] * (ak - (float)cell[k] - 0.5f));
     }
     QVVector3 corners[3];
-    for (;;) {
-        u8 qmin[3], qmax[3];
-        model->QuantiseInCell(ray.aabb, cell[0], cell[1], cell[2], qmin, qmax);
-        const u8* c = model->Cell(cell[0], cell[1], cell[2]);
-        u32 first = ColGridCell_FirstTri(c), count = ColGridCell_NumTris(c);
-        for (u32 i = 0; i < count; i++) {
-            const u8* tri = model->Tri(first + i);
-            if (tri[CGR_TRI_BOX_MAX + 1] < qmin[1]) break;
-            if (ColGridTri_Excluded(tri, exclusion)) continue;
-            if (!ColGridTri_Overlaps(tri, qmin, qmax)) continue;
-            result->time = FLT_MAX;
+    u8 qmin[3], qmax[3];
+    u32 first = 0;
+    // One candidate record of the current cell, at position i of its run;
+    // its corners are read from the image unless given.
+    auto consider = [&](u32 i, const u8* tri, const QVVector3* given) {
+        if (ColGridTri_Excluded(tri, exclusion)) return;
+        if (!ColGridTri_Overlaps(tri, qmin, qmax)) return;
+        result->time = FLT_MAX;
+        if (!given) {
             model->Corners(tri, corners);
-            if (!test(model, ray, tri[CGR_TRI_FLAGS], corners, result)) continue;
-            if (result->time > best.time) {
-                hit = true;
-                continue;
-            }
-            float dist = FastSqrt((result->pos - ray.start).MagSquared());
-            if (result->time == 0.0f && best.time == 0.0f && dist > bestDist) continue;
-            // A hit that lies in another cell is taken when the walk reaches it.
+            given = corners;
+        }
+        if (!test(model, ray, tri[CGR_TRI_FLAGS], given, result)) return;
+        if (result->time > best.time) {
+            hit = true;
+            return;
+        }
+        float dist = FastSqrt((result->pos - ray.start).MagSquared());
+        if (result->time == 0.0f && best.time == 0.0f && dist > bestDist) return;
+        // A hit that lies in another cell is taken when the walk reaches it.
+        // Well inside the cell the clip leaves the point's grid coordinates
+        // as they are; near a face they are taken as the clip gives them.
+        bool inside = true;
+        for (int k = 0; k < 3; k++) {
+            float g = (QVCollision_Axis(result->pos, k) - QVCollision_Axis(model->aabb.min, k)) *
+                      QVCollision_Axis(model->invCellSize, k);
+            float f = g - (float)cell[k];
+            inside = inside && f >= 1.0e-3f && f <= 0.999f;
+        }
+        if (!inside) {
             QVVector3 pa = result->pos, pb = result->pos;
             FindClippedLocalRay(model->invCellSize, model->pGridData, &pa, &pb);
-            bool here = true;
             for (int k = 0; k < 3; k++) {
                 float g = QVCollision_Axis(pa, k);
-                if (!(g >= -1.0f && g < 2147483520.0f) || (int)g != cell[k]) here = false;
+                if (!(g >= -1.0f && g < 2147483520.0f) || (int)g != cell[k]) return;
             }
-            if (!here) continue;
-            bestDist = dist;
-            result->tri.triangleID = first + i;
-            result->matID = model->MaterialIDOf(tri);
-            best = *result;
-            hit = true;
+        }
+        bestDist = dist;
+        result->tri.triangleID = first + i;
+        result->matID = model->MaterialIDOf(tri);
+        best = *result;
+        hit = true;
+    };
+    // The host index knows which triangles the plain ray test can accept.
+    QVCollisionHostRay hostRay;
+    hostRay.usable = false;
+    if (test == RayTestTri) model->PrepareHostRay(ray, &hostRay);
+    u32 candidates[QVCOLLISION_HOSTINDEX_MAX];
+    const ColGridHostTri* copies = nullptr;
+    QVVector3 copied[3];
+    for (;;) {
+        int n = -1;
+        if (hostRay.usable) {
+            // The bottom of the ray's box in the cell, as QuantiseInCell gives it:
+            // the rest is needed only when the index finds candidates.
+            const float bottom = model->aabb.min.y + model->CellSizeY() * (float)cell[1];
+            const u8 qminY = QuantiseByte((ray.aabb.min.y - bottom) * model->invCellSize.y);
+            n = model->HostIndexCandidates(hostRay, cell[0], cell[1], cell[2], qminY, candidates, &copies);
+        }
+        if (n) {
+            model->QuantiseInCell(ray.aabb, cell[0], cell[1], cell[2], qmin, qmax);
+            first = ColGridCell_FirstTri(model->Cell(cell[0], cell[1], cell[2]));
+        }
+        if (n >= 0) {
+            for (int j = 0; j < n; j++) {
+                const ColGridHostTri& t = copies[candidates[j] & 0xFFFF];
+                for (int k = 0; k < 3; k++) copied[k].Set(t.corners[3 * k], t.corners[3 * k + 1], t.corners[3 * k + 2]);
+                consider(candidates[j] >> 16, t.record, copied);
+            }
+        } else {
+            const u32 count = ColGridCell_NumTris(model->Cell(cell[0], cell[1], cell[2]));
+            for (u32 i = 0; i < count; i++) {
+                const u8* tri = model->Tri(first + i);
+                if (tri[CGR_TRI_BOX_MAX + 1] < qmin[1]) break;
+                consider(i, tri, nullptr);
+            }
         }
         if (hit) break;
         int axis;

@@ -7,6 +7,22 @@
 #include "qv/core/QVHeap.h"
 
 struct QVModel;
+struct ColGridHostIndex;
+
+// A triangle record as the host index keeps it beside the image: its bytes
+// and its corners in model space, in the order the index visits them.
+struct ColGridHostTri {
+    float corners[9];
+    u8 record[CGR_TRI_BYTES];
+};
+
+// A ray as the host index's steps read it (QVCollisionModel::PrepareHostRay).
+struct QVCollisionHostRay {
+    float s[3], d[3], inv[3];  // start, motion, 1 / motion (0 for next to none)
+    float pad;                 // widening of the boxes for the rounding of the ray test
+    float cellMargin[3];       // widening of a cell
+    bool usable;               // false: the walk scans whole runs
+};
 
 class QVCollisionModel : public QVHeapObject {
 public:
@@ -32,6 +48,22 @@ public:
     virtual ~QVCollisionModel() {}
     // Frees the file image; the object itself is deleted by its owner.
     virtual void Deinit();
+
+    // The host-side index of the triangles of each cell that ray walks use to
+    // skip triangles they cannot reach (same answers, same order). Made at
+    // load; without it (freed, or no memory for it) rays scan whole runs.
+    void BuildHostIndex();
+    void FreeHostIndex();
+    bool HasHostIndex() const { return hostIndex != nullptr; }
+    // The records a ray walk step in cell (x, y, z) must test: those before
+    // the run's first top below qminY whose triangle the ray can reach inside
+    // the cell, ascending by their position in the run. Each entry is the
+    // position << 16 | the index of its copy in *tris. -1 when the step must
+    // scan the run (no index, a placed model, or more candidates than `out` holds).
+    int HostIndexCandidates(const QVCollisionHostRay& ray, int x, int y, int z, u8 qminY, u32* out,
+                            const ColGridHostTri** tris) const;
+    // A ray walk's ray as the host index reads it, made once per walk.
+    void PrepareHostRay(const QVCollisionRay& ray, QVCollisionHostRay* out) const;
 
     // The three corners of triangle n (positions, colour word as the fourth
     // word); false without writing when n is past the triangle array.
@@ -66,6 +98,7 @@ public:
 
     // Grid reading shared by the queries (model space).
     int NumCells(int axis) const { return numCells[axis]; }
+    float CellSizeY() const { return cellSize.y; }
     u32 NumTriangleRecords() const { return numTriRecords; }
     // Bit i set when the mask shares a bit with material i's id.
     u32 ExclusionMask(u32 ignoreMask) const;
@@ -106,7 +139,11 @@ private:
     const u8* tris;
     const u8* verts;
     u32 numTriRecords;
+    ColGridHostIndex* hostIndex;
 };
+
+// Most candidates HostIndexCandidates hands back.
+#define QVCOLLISION_HOSTINDEX_MAX 256
 
 // Component k (0 x, 1 y, 2 z) of a vector.
 inline float QVCollision_Axis(const QVVector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
@@ -164,7 +201,8 @@ void QVCollisionModel::GatherCells(const QVCollisionAABB& box, u32 exclusion, in
 
 // Colours of the three corners (bytes 12 to 15 of each, over 255).
 void QVCollision_GetVertexColorFromPoly(const QVVector3* verts, QVVector4* colours);
-// The material-ID flag word of a material name; 0 when it cannot be created.
+// The material-ID flag word of a material name; 0 when it cannot be created
+// (defined by the render module, which owns materials).
 u32 QVCollision_ResolveMaterialNameToID(const char* name);
 QVVector4 InterpolateVertexColor(const QVVector3& point, const QVVector3* verts, const QVVector4* colours);
 QVVector4 GetInterpolatedColorFromPoly(const QVVector3& point, const QVVector3* verts);

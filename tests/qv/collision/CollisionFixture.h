@@ -79,10 +79,10 @@ struct FakeModel {
 class FakeModels {
 public:
     FakeModels() : saved(gQVCollisionModelAccess) {
-        gQVCollisionModelAccess.subObjectMatrix = [](const QVModel* m, SubObjectType, int, Matrix* out) {
+        gQVCollisionModelAccess.subObjectMatrix = [](const QVModel* m, int, Matrix* out) {
             *out = ((const FakeModel*)m)->matrix;
         };
-        gQVCollisionModelAccess.subObjectFlag = [](const QVModel* m, SubObjectType, int) {
+        gQVCollisionModelAccess.subObjectFlag = [](const QVModel* m, int) {
             return ((const FakeModel*)m)->flag;
         };
         gQVCollisionModelAccess.name = [](const QVModel* m) { return ((const FakeModel*)m)->name; };

@@ -1,5 +1,6 @@
 #include "qv/collision/QVCollisionModel.h"
 
+#include <filesystem>
 #include <functional>
 
 #include "qv/DiscFixture.h"
@@ -47,6 +48,34 @@ TEST(QVCollisionModelTest, VersionOneKeepsItsMaterialWords) {
     EXPECT_EQ(m->pGridData->MaterialID(0), 0x80000004u);
     EXPECT_EQ(m->ExclusionMask(0x4), 1u);
     EXPECT_EQ(m->ExclusionMask(0x8), 0u);
+}
+
+// A triangle may name a material word past numMaterials (up to the 32nd): it
+// loads, reports that word as its id and is never left out by a mask.
+TEST(QVCollisionModelTest, MaterialIndexPastNumMaterialsReadsItsUnusedWord) {
+    std::vector<uint8_t> image = WithMaterialFlags(BuildCgr(kFloorObj, CgrBuildOptions{{1, 1, 1}}), 0x4u);
+    const ColGridData* g = (const ColGridData*)image.data();
+    const size_t tris = CGR_HEADER_SIZE + g->TrisOffset();
+    for (int last : {1, 31}) {
+        SCOPED_TRACE(last);
+        std::vector<uint8_t> b = image;
+        Tool_PutBe32(b, CGR_OFS_MATERIAL_IDS + 4 * last, 0x8u);
+        for (u32 t = 0; t < 2; t++) b[tris + t * CGR_TRI_BYTES + CGR_TRI_MATERIAL] = (u8)last;
+        ModelPtr m = LoadCgr(b);
+        ASSERT_TRUE(m);
+        for (unsigned mask : {0u, 0x4u, 0x8u}) {
+            QVCollisionResult r = FreshResult();
+            ASSERT_TRUE(m->RayTest(Ray(QVVector3(3, 5, -2), QVVector3(3, -5, -2), 0.0f, mask), &r)) << mask;
+            EXPECT_EQ(r.matID, 0x8u);
+            r = FreshResult();
+            ASSERT_TRUE(m->GetGroundPoint(Ray(QVVector3(3, 5, -2), QVVector3(3, -5, -2), 0.0f, mask), &r, nullptr));
+            EXPECT_EQ(r.matID, 0x8u);
+            QVCollisionResult hits[4];
+            for (QVCollisionResult& h : hits) h.Init();
+            ASSERT_EQ(m->SphereTest(Ray(QVVector3(3, 0.2f, -2), QVVector3(3, 0.2f, -2), 0.5f, mask), hits, 4), 1);
+            EXPECT_EQ(hits[0].matID, 0x8u);
+        }
+    }
 }
 
 TEST(QVCollisionModelTest, VertexColours) {
@@ -117,10 +146,10 @@ TEST(QVCollisionModelTest, DamagedFilesAreRefused) {
          })},
         {"cell run start past the triangles", "cells[0]",
          variant([](auto& b) { WriteBE16(&b[CGR_HEADER_SIZE + CGR_CELL_FIRST], 0xFFFF); })},
-        {"material index", "triangle 1: material",
-         variant([&](auto& b) { b[tris + CGR_TRI_BYTES + CGR_TRI_MATERIAL] = 1; })},
-        {"material index above 31", "triangle 0: material",
-         variant([&](auto& b) { b[tris + CGR_TRI_MATERIAL] = 40; })},
+        {"material index 32", "triangle 1: material",
+         variant([&](auto& b) { b[tris + CGR_TRI_BYTES + CGR_TRI_MATERIAL] = 32; })},
+        {"material index 255", "triangle 0: material",
+         variant([&](auto& b) { b[tris + CGR_TRI_MATERIAL] = 255; })},
         {"vertex index", "triangle 2: vertex",
          variant([&](auto& b) { WriteBE16(&b[tris + 2 * CGR_TRI_BYTES + CGR_TRI_VERTS + 4], 4); })},
         {"truncated vertices", "vertex", std::vector<uint8_t>(good.begin(), good.end() - 20)},
@@ -174,6 +203,8 @@ namespace {
 
 // The floor of the small level on the sample disc the build makes.
 TEST(QVCollisionSampleDisc, SmallLevelFloorStandsUnderAProbe) {
+    if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
+        GTEST_SKIP() << "the sample disc is not built";
     ASSERT_TRUE(UseSampleDiscData());
     ModelPtr floor(QVCollisionModel::Create("Levels/Small/Floor", nullptr));
     ASSERT_TRUE(floor);

@@ -1,4 +1,6 @@
 // Ray walk, slab clips and the ground probe.
+#include <random>
+
 #include "qv/collision/CollisionFixture.h"
 
 namespace {
@@ -153,6 +155,115 @@ TEST(QVCollisionRayTest, IgnoredMaterialsAreLeftOutOfEveryQuery) {
         EXPECT_EQ(m->BoxContactTest(box, contacts, 8), expectHit ? 4 : 0);
         EXPECT_EQ(m->BoxTest(box, results, 4), expectHit ? 1 : 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The host index must give the plain walk's answers, field for field, in the
+// same order of preference: random rays, rays along axes and through corners,
+// over a bumpy field with walls, coplanar copies and slivers, and over a soup
+// of random triangles, on several grids.
+CgrMesh IndexTestMesh(unsigned seed, bool soup) {
+    CgrMesh mesh;
+    mesh.materials = {"A", "B"};
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    auto vert = [&](float x, float y, float z) {
+        mesh.vertices.push_back({{x, y, z}, {255, 255, 255, 255}});
+        return (uint32_t)mesh.vertices.size() - 1;
+    };
+    if (soup) {
+        for (int i = 0; i < 300; i++) {
+            float x = 20 * u(rng), y = 6 * u(rng), z = 20 * u(rng);
+            uint32_t a = vert(x, y, z);
+            uint32_t b = vert(x + 4 * u(rng) - 2, y + 4 * u(rng) - 2, z + 4 * u(rng) - 2);
+            // Every tenth triangle is a sliver: its third corner lies almost on the first edge.
+            const CgrMesh::Vertex& A = mesh.vertices[a];
+            const CgrMesh::Vertex& B = mesh.vertices[b];
+            uint32_t c = i % 10 == 0 ? vert(0.5f * (A.pos[0] + B.pos[0]) + 1e-5f, 0.5f * (A.pos[1] + B.pos[1]),
+                                            0.5f * (A.pos[2] + B.pos[2]))
+                                     : vert(x + 4 * u(rng) - 2, y + 4 * u(rng) - 2, z + 4 * u(rng) - 2);
+            mesh.faces.push_back({{a, b, c}, (uint32_t)(i & 1)});
+        }
+        // A triangle so small that the ray test's products underflow.
+        uint32_t t0 = vert(0, 0, 0), t1 = vert(1e-19f, 0, 0), t2 = vert(0, 1e-25f, 1e-19f);
+        mesh.faces.push_back({{t0, t1, t2}, 0});
+        return mesh;
+    }
+    const int n = 24;
+    for (int z = 0; z <= n; z++)
+        for (int x = 0; x <= n; x++) vert((float)x, std::sin(x * 0.7f) * std::cos(z * 0.4f) * 2.0f, (float)z);
+    for (int z = 0; z < n; z++)
+        for (int x = 0; x < n; x++) {
+            uint32_t a = (uint32_t)(z * (n + 1) + x), b = a + 1, c = a + n + 1, d = c + 1;
+            mesh.faces.push_back({{a, c, b}, 0});
+            mesh.faces.push_back({{b, c, d}, (uint32_t)((x + z) & 1)});
+        }
+    // A wall, a coplanar copy of one floor triangle and a sliver.
+    uint32_t w0 = vert(5, -3, 5), w1 = vert(15, -3, 5), w2 = vert(15, 4, 5), w3 = vert(5, 4, 5);
+    mesh.faces.push_back({{w0, w1, w2}, 1});
+    mesh.faces.push_back({{w0, w2, w3}, 1});
+    mesh.faces.push_back(mesh.faces[40]);
+    uint32_t s0 = vert(2, 3, 2), s1 = vert(20, 3, 20), s2 = vert(11, 3.00001f, 11.00001f);
+    mesh.faces.push_back({{s0, s1, s2}, 0});
+    return mesh;
+}
+
+bool SameAnswer(bool a, const QVCollisionResult& ra, bool b, const QVCollisionResult& rb) {
+    return a == b && memcmp(&ra.pos, &rb.pos, sizeof ra.pos) == 0 &&
+           memcmp(&ra.normal, &rb.normal, sizeof ra.normal) == 0 &&
+           memcmp(&ra.faceNormal, &rb.faceNormal, sizeof ra.faceNormal) == 0 &&
+           memcmp(&ra.time, &rb.time, sizeof ra.time) == 0 && ra.tri.triangleID == rb.tri.triangleID &&
+           ra.matID == rb.matID;
+}
+
+TEST(QVCollisionRayTest, HostIndexAnswersAsThePlainWalk) {
+    for (bool soup : {false, true})
+        for (CgrBuildOptions grid : {CgrBuildOptions{}, CgrBuildOptions{{1, 1, 1}}, CgrBuildOptions{{7, 3, 5}}}) {
+            SCOPED_TRACE(testing::Message() << (soup ? "soup" : "field") << " grid " << grid.cells[0]);
+            CgrMesh mesh = IndexTestMesh(soup ? 5 : 6, soup);
+            std::vector<uint8_t> image;
+            std::string err;
+            ASSERT_TRUE(Cgr_Build(mesh, grid, &image, &err)) << err;
+            ModelPtr indexed = LoadCgr(WithMaterialFlags(image, 0x2));
+            ModelPtr plain = LoadCgr(WithMaterialFlags(image, 0x2));
+            ASSERT_TRUE(indexed && plain);
+            ASSERT_TRUE(indexed->HasHostIndex());
+            plain->FreeHostIndex();
+
+            std::mt19937 rng(9);
+            std::uniform_real_distribution<float> u(-3.0f, 27.0f), h(-5.0f, 9.0f), l(-1.0f, 1.0f);
+            int hits = 0, differ = 0;
+            for (int i = 0; i < 6000; i++) {
+                QVVector3 a(u(rng), h(rng), u(rng)), b;
+                switch (i % 6) {
+                case 0: b = QVVector3(u(rng), h(rng), u(rng)); break;                       // long
+                case 1: b = a + QVVector3(l(rng), -3.0f, l(rng)); break;                    // short probe
+                case 2: b = a; b.y -= 8.0f; break;                                          // straight down
+                case 3: b = a; b.x += 12.0f * l(rng); break;                                // along x
+                case 4: {                                                                   // through a corner
+                    const CgrMesh::Vertex& v = mesh.vertices[rng() % mesh.vertices.size()];
+                    a = QVVector3(v.pos[0], v.pos[1] + 2.0f, v.pos[2]);
+                    b = QVVector3(v.pos[0], v.pos[1] - 2.0f, v.pos[2]);
+                    break;
+                }
+                default: b = a + QVVector3(l(rng), l(rng), l(rng)) * 0.01f; break;         // tiny
+                }
+                const unsigned mask = i % 7 == 0 ? 0x2u : 0u;
+                QVCollisionResult ra = FreshResult(), rb = FreshResult();
+                bool ha = indexed->RayTest(Ray(a, b, 0.0f, mask), &ra);
+                bool hb = plain->RayTest(Ray(a, b, 0.0f, mask), &rb);
+                hits += ha;
+                if (!SameAnswer(ha, ra, hb, rb) && differ++ < 3)
+                    ADD_FAILURE() << "ray " << i << " (" << a.x << " " << a.y << " " << a.z << ") -> (" << b.x << " "
+                                  << b.y << " " << b.z << "): " << ha << " " << ra.tri.triangleID << " " << ra.time
+                                  << " vs " << hb << " " << rb.tri.triangleID << " " << rb.time;
+            }
+            EXPECT_EQ(differ, 0);
+            EXPECT_GT(hits, 500);
+        }
 }
 
 }  // namespace

@@ -1,0 +1,485 @@
+// The host-side index of a loaded collision model: beside the kept image,
+// each cell's run of triangle records gets a small tree of boxes over the
+// triangles' corners, so that a ray walk visits only the records whose
+// triangles the ray can reach. The walk then treats those records exactly as a
+// full scan would, in the same order, so answers do not change: a record left
+// out is one whose triangle test could only have failed.
+//
+// Boxes are widened enough to cover the rounding of the ray-triangle test,
+// and a triangle whose shape or numbers make that test ill-conditioned
+// (slivers, tiny triangles, values that are not finite) gets an unbounded box
+// and is always visited. Runs of arbitrary files may overlap; an image whose runs together
+// hold far more records than its triangle array gets no index (the plain walk
+// answers for it).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "qv/collision/QVCollisionModel.h"
+#include "qv/file/QVArchive.h"
+
+// Most records a tree leaf holds (a node's link keeps the count in 3 bits).
+#define HOSTINDEX_LEAF 2
+static_assert(HOSTINDEX_LEAF < 8, "leaf counts fit 3 bits");
+
+struct ColGridHostIndex {
+    // 16 bytes: the box in the cell's quantised frame (rounded outward), and
+    // either a leaf's items or an inner node's two children.
+    struct Node {
+        u16 side[6];  // minimum x, y, z, then maximum x, y, z (read as 16 bytes at once)
+        u32 link;  // bits 0-2: a leaf's item count (0: inner node); above: first item, or first child
+    };
+    struct CellIndex {
+        u16 count;        // the run's length
+        u16 bounded;      // items in the tree; the run's other items are always tested
+        u32 itemStart;    // first entry of `items` and `runTop` for this cell
+        u32 root;         // node index; unused when no triangle of the run is bounded
+        float rootLo[3], rootHi[3];  // the tree's box; its minimum is the origin of the quantised frame
+        float scale[3];   // the quantised frame: q = (p - rootLo) * scale
+        float unit[3];    // 1 / scale, or 0 with it
+    };
+    static_assert(sizeof(Node) == 16, "a node is read as 16 bytes");
+    CellIndex* cells;
+    u64* occupied;  // bit c set when cell c's run is not empty (read before its CellIndex)
+    Node* nodes;
+    u16* items;   // positions in their cell's run: the tree's leaves, then the unbounded ones
+    ColGridHostTri* tris;  // the records of `items`, in the same order
+    u8* runTop;   // per run position: the least boxMax y of the run up to it
+};
+
+namespace {
+
+struct TriBox {
+    float lo[3], hi[3], centre[3];
+};
+
+// The box a triangle's ray test can accept hits in, widened for rounding; an
+// unbounded box when the test is not well-conditioned for it.
+TriBox BoxOf(const QVVector3* P) {
+    TriBox b;
+    bool finite = true;
+    float scale = 0.0f, extent = 0.0f;
+    for (int k = 0; k < 3; k++) {
+        float lo = QVCollision_Axis(P[0], k), hi = lo;
+        for (int c = 1; c < 3; c++) {
+            lo = Min(lo, QVCollision_Axis(P[c], k));
+            hi = Max(hi, QVCollision_Axis(P[c], k));
+        }
+        b.lo[k] = lo;
+        b.hi[k] = hi;
+        b.centre[k] = 0.5f * lo + 0.5f * hi;
+        finite = finite && std::isfinite(lo) && std::isfinite(hi) && std::isfinite(b.centre[k]);
+        scale = Max(scale, Max(std::fabs(lo), std::fabs(hi)));
+        extent = Max(extent, hi - lo);
+    }
+    bool wellShaped = false;
+    if (finite && scale < 1.0e18f) {
+        // The sine of the triangle's angle at P0: slivers are left unbounded.
+        double a[3], c[3];
+        for (int k = 0; k < 3; k++) {
+            a[k] = (double)QVCollision_Axis(P[1], k) - QVCollision_Axis(P[0], k);
+            c[k] = (double)QVCollision_Axis(P[2], k) - QVCollision_Axis(P[0], k);
+        }
+        double n0 = a[1] * c[2] - a[2] * c[1], n1 = a[2] * c[0] - a[0] * c[2], n2 = a[0] * c[1] - a[1] * c[0];
+        double nn = n0 * n0 + n1 * n1 + n2 * n2;
+        double aa = a[0] * a[0] + a[1] * a[1] + a[2] * a[2], cc = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+        // The inside test multiplies edge products in single precision: edges
+        // shorter than 1e-4 let them underflow to zero, where every point passes.
+        wellShaped = nn > 1.0e-4 * aa * cc && aa >= 1.0e-8 && cc >= 1.0e-8;
+    }
+    if (!wellShaped) {
+        for (int k = 0; k < 3; k++) {
+            b.lo[k] = -INFINITY;
+            b.hi[k] = INFINITY;
+            if (!std::isfinite(b.centre[k])) b.centre[k] = 0.0f;
+        }
+        return b;
+    }
+    const float pad = 1.0e-3f * extent + 1.0e-5f * scale + 1.0e-30f;
+    for (int k = 0; k < 3; k++) {
+        b.lo[k] -= pad;
+        b.hi[k] += pad;
+    }
+    return b;
+}
+
+struct Builder {
+    ColGridHostIndex* index;
+    const TriBox* boxes;  // by run position of the cell being built
+    const float* origin;  // the cell's quantised frame
+    const float* scale;
+    u32 nextNode;
+
+    u16 Down(float v, int k) const {
+        float q = std::floor((v - origin[k]) * scale[k]);
+        return (u16)(q > 0.0f ? Min(q, 65535.0f) : 0.0f);
+    }
+    u16 Up(float v, int k) const {
+        float q = std::ceil((v - origin[k]) * scale[k]);
+        return (u16)(q > 0.0f ? Min(q, 65535.0f) : 0.0f);
+    }
+
+    // Builds the node `at` over items[a, b).
+    void Build(u32 at, u16* items, u32 a, u32 b) {
+        float lo[3], hi[3], clo[3], chi[3];
+        for (int k = 0; k < 3; k++) {
+            lo[k] = clo[k] = INFINITY;
+            hi[k] = chi[k] = -INFINITY;
+        }
+        for (u32 i = a; i < b; i++) {
+            const TriBox& t = boxes[items[i]];
+            for (int k = 0; k < 3; k++) {
+                lo[k] = Min(lo[k], t.lo[k]);
+                hi[k] = Max(hi[k], t.hi[k]);
+                clo[k] = Min(clo[k], t.centre[k]);
+                chi[k] = Max(chi[k], t.centre[k]);
+            }
+        }
+        ColGridHostIndex::Node& n = index->nodes[at];
+        for (int k = 0; k < 3; k++) {
+            n.side[k] = Down(lo[k], k);
+            n.side[3 + k] = Up(hi[k], k);
+        }
+        if (b - a <= HOSTINDEX_LEAF) {
+            n.link = (a << 3) | (b - a);
+            return;
+        }
+        int axis = 0;
+        for (int k = 1; k < 3; k++)
+            if (chi[k] - clo[k] > chi[axis] - clo[axis]) axis = k;
+        const TriBox* bx = boxes;
+        u32 mid = a + (b - a) / 2;
+        std::nth_element(items + a, items + mid, items + b,
+                         [bx, axis](u16 p, u16 q) { return bx[p].centre[axis] < bx[q].centre[axis]; });
+        const u32 child = nextNode;
+        nextNode += 2;
+        n.link = child << 3;
+        Build(child, items, a, mid);
+        Build(child + 1, items, mid, b);
+    }
+};
+
+// Nodes of a tree over n items (as Builder splits them; never fewer for more items).
+u32 NodesFor(u32 n) { return n <= HOSTINDEX_LEAF ? 1 : 1 + NodesFor(n / 2) + NodesFor(n - n / 2); }
+
+// The first run position whose running least top lies below `qminY`.
+u32 RunEnd(const u8* runTop, u32 count, u8 qminY) {
+    u32 lo = 0, hi = count;
+    while (lo < hi) {
+        u32 m = (lo + hi) / 2;
+        if (runTop[m] < qminY)
+            hi = m;
+        else
+            lo = m + 1;
+    }
+    return lo;
+}
+
+}  // namespace
+
+void QVCollisionModel::BuildHostIndex() {
+    FreeHostIndex();
+    if (!pGridData) return;
+    const u64 numCellsTotal = (u64)numCells[0] * (u64)numCells[1] * (u64)numCells[2];
+    u64 records = 0, maxNodes = 0;
+    u32 longestRun = 1;
+    for (u64 c = 0; c < numCellsTotal; c++) {
+        const u32 count = ColGridCell_NumTris(cells + c * CGR_CELL_BYTES);
+        records += count;
+        maxNodes += count ? NodesFor(count) : 0;
+        longestRun = Max(longestRun, count);
+    }
+    // Runs that overlap heavily (only damaged or hand-made files) are not indexed.
+    if (records > (u64)numTriRecords + CGR_MAX_TRI_RECORDS || numCellsTotal > 0x1000000) return;
+    const u64 occupiedWords = (numCellsTotal + 63) / 64;
+    const u64 bytes = 64 + maxNodes * sizeof(ColGridHostIndex::Node) + records * sizeof(ColGridHostTri) +
+                      numCellsTotal * sizeof(ColGridHostIndex::CellIndex) + occupiedWords * sizeof(u64) +
+                      records * sizeof(u16) + records;
+    if (bytes > 0x7FFFFFF0) return;
+    u8* block = (u8*)QVArchive_AllocBuffer((int)bytes, false);
+    if (!block) return;  // queries walk the grid plainly
+    ColGridHostIndex* index = (ColGridHostIndex*)block;
+    u8* at = block + 64;
+    static_assert(sizeof(ColGridHostIndex) <= 64, "the index's record heads its block");
+    index->nodes = (ColGridHostIndex::Node*)at;
+    at += maxNodes * sizeof(ColGridHostIndex::Node);
+    index->occupied = (u64*)at;
+    at += occupiedWords * sizeof(u64);
+    memset(index->occupied, 0, occupiedWords * sizeof(u64));
+    index->tris = (ColGridHostTri*)at;
+    at += records * sizeof(ColGridHostTri);
+    index->cells = (ColGridHostIndex::CellIndex*)at;
+    at += numCellsTotal * sizeof(ColGridHostIndex::CellIndex);
+
+    index->items = (u16*)at;
+    at += records * sizeof(u16);
+    index->runTop = at;
+
+    // Boxes of one run at a time, by run position.
+    TriBox* boxes = (TriBox*)QVArchive_AllocBuffer((int)(longestRun * sizeof(TriBox)), false);
+    if (!boxes) {
+        QVArchive_FreeBuffer(block);
+        return;
+    }
+    u32 nextNode = 0, itemAt = 0;
+    QVVector3 P[3];
+    // Corners in model space, as a ground model's queries read them.
+    const Matrix* placed = pWorldMatrix;
+    pWorldMatrix = nullptr;
+    for (u64 c = 0; c < numCellsTotal; c++) {
+        const u8* cell = cells + c * CGR_CELL_BYTES;
+        const u32 first = ColGridCell_FirstTri(cell), count = ColGridCell_NumTris(cell);
+        ColGridHostIndex::CellIndex& ci = index->cells[c];
+        ci.itemStart = itemAt;
+        ci.count = (u16)count;
+        if (count) index->occupied[c / 64] |= 1ull << (c % 64);
+        ci.bounded = 0;
+        ci.root = nextNode;
+        u8 top = 255;
+        u16* items = index->items + itemAt;
+        u32 bounded = 0, unbounded = count;
+        float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+        for (u32 i = 0; i < count; i++) {
+            const u8* tri = Tri(first + i);
+            top = Min(top, tri[CGR_TRI_BOX_MAX + 1]);
+            index->runTop[itemAt + i] = top;
+            Corners(tri, P);
+            boxes[i] = BoxOf(P);
+            if (std::isfinite(boxes[i].lo[0])) {
+                items[bounded++] = (u16)i;
+                for (int k = 0; k < 3; k++) {
+                    lo[k] = Min(lo[k], boxes[i].lo[k]);
+                    hi[k] = Max(hi[k], boxes[i].hi[k]);
+                }
+            } else {
+                items[--unbounded] = (u16)i;
+            }
+        }
+        std::reverse(items + bounded, items + count);  // the unbounded ones in run order
+        itemAt += count;
+        ci.bounded = (u16)bounded;
+        if (!bounded) continue;
+        for (int k = 0; k < 3; k++) {
+            const float extent = hi[k] - lo[k], scale = 65535.0f / extent;
+            ci.rootLo[k] = lo[k];
+            ci.rootHi[k] = hi[k];
+            // A flat or unmeasurable extent: every box spans the whole frame.
+            ci.scale[k] = extent > 0.0f && std::isfinite(scale) ? scale : 0.0f;
+            ci.unit[k] = ci.scale[k] != 0.0f ? extent / 65535.0f : 0.0f;
+        }
+        Builder builder{index, boxes, ci.rootLo, ci.scale, nextNode + 1};
+        builder.Build(ci.root, items, 0, bounded);
+        nextNode = builder.nextNode;
+    }
+    // The records beside their positions, in the order the trees visit them.
+    for (u64 c = 0; c < numCellsTotal; c++) {
+        const ColGridHostIndex::CellIndex& ci = index->cells[c];
+        const u32 first = ColGridCell_FirstTri(cells + c * CGR_CELL_BYTES);
+        for (u32 i = 0; i < ci.count; i++) {
+            ColGridHostTri& t = index->tris[ci.itemStart + i];
+            const u8* tri = Tri(first + index->items[ci.itemStart + i]);
+            memcpy(t.record, tri, CGR_TRI_BYTES);
+            Corners(tri, P);
+            for (int k = 0; k < 3; k++) {
+                t.corners[3 * k] = P[k].x;
+                t.corners[3 * k + 1] = P[k].y;
+                t.corners[3 * k + 2] = P[k].z;
+            }
+        }
+    }
+    pWorldMatrix = placed;
+    QVArchive_FreeBuffer(boxes);
+    hostIndex = index;
+}
+
+void QVCollisionModel::FreeHostIndex() {
+    if (hostIndex) QVArchive_FreeBuffer(hostIndex);
+    hostIndex = nullptr;
+}
+
+void QVCollisionModel::PrepareHostRay(const QVCollisionRay& ray, QVCollisionHostRay* out) const {
+    QVCollisionHostRay& r = *out;
+    r.usable = hostIndex && !pWorldMatrix && !pWorldQuery;
+    if (!r.usable) return;
+    float scale = 0.0f;
+    for (int k = 0; k < 3; k++) {
+        r.s[k] = QVCollision_Axis(ray.start, k);
+        r.d[k] = QVCollision_Axis(ray.dir, k);
+        scale = Max(scale, std::fabs(r.s[k]) + std::fabs(r.d[k]));
+        r.inv[k] = std::fabs(r.d[k]) < 1.0e-20f ? 0.0f : 1.0f / r.d[k];
+    }
+    // Rays whose numbers the widened boxes do not cover are scanned plainly.
+    r.usable = scale < 1.0e18f;
+    r.pad = 1.0e-5f * scale;
+    // Only hits inside a cell count in a step of the walk (a hit in another
+    // cell is taken when the walk gets there): each step looks at the part of
+    // the ray in its cell, widened for rounding by this much.
+    for (int k = 0; k < 3; k++) {
+        const float origin = QVCollision_Axis(aabb.min, k), size = QVCollision_Axis(cellSize, k);
+        r.cellMargin[k] = r.pad + 1.0e-3f * size + 1.0e-5f * (std::fabs(origin) + std::fabs(size) * (float)numCells[k]);
+    }
+}
+
+int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, int y, int z, u8 qminY, u32* out,
+                                          const ColGridHostTri** tris) const {
+    if (!ray.usable) return -1;
+    const u32 c = (u32)x + (u32)numCells[0] * ((u32)z + (u32)numCells[2] * (u32)y);
+    if (!(hostIndex->occupied[c / 64] >> (c % 64) & 1)) return 0;
+    const ColGridHostIndex::CellIndex& ci = hostIndex->cells[c];
+    *tris = hostIndex->tris + ci.itemStart;
+    const float* s = ray.s;
+    const float* d = ray.d;
+    const float* inv = ray.inv;
+    const float pad = ray.pad;
+
+    // The part of the ray in the cell (the first and last cells of an axis
+    // reach past the grid as far as a truncated grid coordinate does), and of
+    // that the part in the tree's box: a ray that misses it (most steps of a
+    // long ray) looks at the unbounded records only. An axis without motion
+    // is tested against the tree's box alone.
+    const int idx[3] = {x, y, z};
+    float t0 = 0.0f, t1 = 1.0f, r0 = 0.0f, r1 = 1.0f;
+    bool reaches = ci.bounded != 0;
+    for (int k = 0; k < 3; k++) {
+        const float rootLo = ci.rootLo[k] - pad, rootHi = ci.rootHi[k] + pad;
+        if (inv[k] == 0.0f) {
+            reaches = reaches && s[k] >= rootLo - std::fabs(d[k]) && s[k] <= rootHi + std::fabs(d[k]);
+            continue;
+        }
+        const float origin = QVCollision_Axis(aabb.min, k), size = QVCollision_Axis(cellSize, k);
+        const float lo = origin + size * (float)(idx[k] == 0 ? -1 : idx[k]) - ray.cellMargin[k];
+        const float hi = origin + size * (float)(idx[k] + 1) + ray.cellMargin[k];
+        float a = (lo - s[k]) * inv[k], b = (hi - s[k]) * inv[k];
+        if (a > b) std::swap(a, b);
+        t0 = Max(t0, a);
+        t1 = Min(t1, b);
+        const float bothLo = Max(lo, rootLo), bothHi = Min(hi, rootHi);
+        reaches = reaches && bothLo <= bothHi;
+        a = (bothLo - s[k]) * inv[k];
+        b = (bothHi - s[k]) * inv[k];
+        if (a > b) std::swap(a, b);
+        r0 = Max(r0, a);
+        r1 = Min(r1, b);
+    }
+    if (!(t0 <= t1)) return 0;
+    // A little slack for the rounding of the parameters.
+    t0 = r0 - 1.0e-4f;
+    t1 = r1 + 1.0e-4f;
+    reaches = reaches && t0 <= t1;
+    if (!reaches && ci.bounded == ci.count) return 0;
+    const u32 end = RunEnd(hostIndex->runTop + ci.itemStart, ci.count, qminY);
+    if (!end) return 0;
+
+    int n = 0;
+    const u16* items = hostIndex->items + ci.itemStart;
+    if (!reaches) {
+    } else if (ci.bounded <= HOSTINDEX_LEAF) {
+        // The tree is one leaf: its items are the candidates.
+        for (u32 i = 0; i < ci.bounded; i++)
+            if (items[i] < end) out[n++] = (u32)items[i] << 16 | i;
+    } else {
+        // The ray in the cell's quantised frame, widened by the pad and two
+        // quanta for the rounding of the frame. Per axis the slab test reads
+        // the near and the far side of a box by the direction of motion; an
+        // axis without motion (under a thousandth of a quantum, which the
+        // widening covers) tests the start against the slab through a huge
+        // reciprocal.
+        float nearOff[3], farOff[3], qinv[3];
+        bool downs[3];
+#if !defined(__SSE2__)
+        int nearSide[3], farSide[3];
+#endif
+        float qpad = 0.0f;
+        for (int k = 0; k < 3; k++) qpad = Max(qpad, pad * ci.scale[k]);
+        qpad += 2.0f;
+        bool finite = std::isfinite(qpad);
+        for (int k = 0; k < 3; k++) {
+            const float qs = (s[k] - ci.rootLo[k]) * ci.scale[k], qd = d[k] * ci.scale[k];
+            const bool still = !(std::fabs(qd) >= 1.0e-3f) || inv[k] == 0.0f;
+            const bool down = !still && qd < 0.0f;
+            // Within the widening of the boxes of 1 / qd (off by a few units in the last place).
+            qinv[k] = still ? 1.0e30f : inv[k] * ci.unit[k];
+            const float widen = still ? qpad + std::fabs(qd) : qpad;
+            downs[k] = down;
+#if !defined(__SSE2__)
+            nearSide[k] = down ? 3 + k : k;
+            farSide[k] = down ? k : 3 + k;
+#endif
+            nearOff[k] = down ? qs - widen : qs + widen;
+            farOff[k] = down ? qs + widen : qs - widen;
+            finite = finite && std::isfinite(qs) && std::isfinite(qinv[k]);
+        }
+        if (!finite) return -1;
+        u32 stack[64];
+        int depth = 0;
+        stack[depth++] = ci.root;
+#if defined(__SSE2__)
+        // The same test four lanes at once; the fourth lane always passes.
+        const __m128 nearOff4 = _mm_setr_ps(nearOff[0], nearOff[1], nearOff[2], INFINITY);
+        const __m128 farOff4 = _mm_setr_ps(farOff[0], farOff[1], farOff[2], -INFINITY);
+        const __m128 qinv4 = _mm_setr_ps(qinv[0], qinv[1], qinv[2], 1.0f);
+        const __m128 down4 = _mm_castsi128_ps(_mm_setr_epi32(downs[0] ? -1 : 0, downs[1] ? -1 : 0, downs[2] ? -1 : 0, 0));
+        const __m128i zero = _mm_setzero_si128();
+#endif
+        while (depth) {
+            const ColGridHostIndex::Node& node = hostIndex->nodes[stack[--depth]];
+#if defined(__SSE2__)
+            const __m128i raw = _mm_loadu_si128((const __m128i*)&node);
+            const __m128 lo = _mm_cvtepi32_ps(_mm_unpacklo_epi16(raw, zero));
+            const __m128 hi = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_srli_si128(raw, 6), zero));
+            const __m128 nearSides = _mm_or_ps(_mm_and_ps(down4, hi), _mm_andnot_ps(down4, lo));
+            const __m128 farSides = _mm_or_ps(_mm_and_ps(down4, lo), _mm_andnot_ps(down4, hi));
+            __m128 tn4 = _mm_mul_ps(_mm_sub_ps(nearSides, nearOff4), qinv4);
+            __m128 tf4 = _mm_mul_ps(_mm_sub_ps(farSides, farOff4), qinv4);
+            tn4 = _mm_max_ps(tn4, _mm_shuffle_ps(tn4, tn4, _MM_SHUFFLE(2, 3, 0, 1)));
+            tn4 = _mm_max_ps(tn4, _mm_shuffle_ps(tn4, tn4, _MM_SHUFFLE(1, 0, 3, 2)));
+            tf4 = _mm_min_ps(tf4, _mm_shuffle_ps(tf4, tf4, _MM_SHUFFLE(2, 3, 0, 1)));
+            tf4 = _mm_min_ps(tf4, _mm_shuffle_ps(tf4, tf4, _MM_SHUFFLE(1, 0, 3, 2)));
+            const float tn = Max(t0, _mm_cvtss_f32(tn4)), tf = Min(t1, _mm_cvtss_f32(tf4));
+#else
+            float tn = t0, tf = t1;
+            for (int k = 0; k < 3; k++) {
+                tn = Max(tn, ((float)node.side[nearSide[k]] - nearOff[k]) * qinv[k]);
+                tf = Min(tf, ((float)node.side[farSide[k]] - farOff[k]) * qinv[k]);
+            }
+#endif
+            if (!(tn <= tf)) continue;
+            const u32 count = node.link & 7, first = node.link >> 3;
+            if (count) {
+                for (u32 i = 0; i < count; i++) {
+                    const u32 p = items[first + i];
+                    if (p >= end) continue;
+                    if (n == QVCOLLISION_HOSTINDEX_MAX) return -1;
+                    // The walk reads the copy next: start fetching it now.
+                    __builtin_prefetch(*tris + first + i);
+                    out[n++] = p << 16 | (first + i);
+                }
+            } else {
+                if (depth + 2 > 64) return -1;
+                __builtin_prefetch(hostIndex->nodes + first);
+                stack[depth++] = first + 1;
+                stack[depth++] = first;
+            }
+        }
+    }
+    for (u32 i = ci.bounded; i < ci.count; i++) {
+        if (items[i] >= end) continue;
+        if (n == QVCOLLISION_HOSTINDEX_MAX) return -1;
+        out[n++] = (u32)items[i] << 16 | i;
+    }
+    // Run order.
+    if (n > 24) {
+        std::sort(out, out + n);
+        return n;
+    }
+    for (int i = 1; i < n; i++) {
+        u32 v = out[i];
+        int j = i;
+        for (; j > 0 && out[j - 1] > v; j--) out[j] = out[j - 1];
+        out[j] = v;
+    }
+    return n;
+}
