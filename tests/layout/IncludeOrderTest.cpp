@@ -70,9 +70,6 @@ struct KnownBreach {
     const char* to;
 };
 const KnownBreach kKnownBreaches[] = {
-    // Same-rank loop of the engine: collision reads render headers.
-    {"qv", "collision", "render"},
-    {"qv", "render", "collision"},
     // The game flow's loop: the level-load states and the script commands
     // reach the game systems' aggregate, which builds the script managers and
     // holds the states' table.

@@ -15,7 +15,7 @@
 
 namespace {
 
-int RunTool(std::vector<std::string> args) {
+int RunTex(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     const QVToolCommand* c = QVToolCommand::Find("tex");
@@ -23,7 +23,7 @@ int RunTool(std::vector<std::string> args) {
     return c->main((int)argv.size(), argv.data());
 }
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
+std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
@@ -108,17 +108,17 @@ TEST(TexTool, CommandBuildsFromPngAndDumps) {
     TempFolder temp("tex");
     const std::string& dir = temp.Path();
     WritePng(dir + "/in.png", Gradient(64, 32));
-    ASSERT_EQ(RunTool({"build", dir + "/in.png", dir + "/out.tex", "rgba8", "--mipmap"}), 0);
-    std::vector<uint8_t> file = ReadAll(dir + "/out.tex");
+    ASSERT_EQ(RunTex({"build", dir + "/in.png", dir + "/out.tex", "rgba8", "--mipmap"}), 0);
+    std::vector<uint8_t> file = ReadBytes(dir + "/out.tex");
     std::string text, error;
     ASSERT_TRUE(Tex_Dump(file, "out.tex", &text, &error)) << error;
     EXPECT_NE(text.find("format 0x00 (RGBA8), 64 x 32"), std::string::npos) << text;
     EXPECT_NE(text.find("mip maps: levels 0 to 2"), std::string::npos) << text;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(RunTool({"dump", dir + "/out.tex"}), 0);
+    EXPECT_EQ(RunTex({"dump", dir + "/out.tex"}), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "texture " + dir + "/out.tex" + text.substr(text.find(':')));
-    EXPECT_EQ(RunTool({"build", dir + "/in.png", dir + "/bad.tex", "i8", "--mipmap"}), 2);
-    EXPECT_EQ(RunTool({"build", dir + "/missing.png", dir + "/bad.tex"}), 1);
+    EXPECT_EQ(RunTex({"build", dir + "/in.png", dir + "/bad.tex", "i8", "--mipmap"}), 2);
+    EXPECT_EQ(RunTex({"build", dir + "/missing.png", dir + "/bad.tex"}), 1);
     EXPECT_FALSE(std::filesystem::exists(dir + "/bad.tex"));
     // A damaged file is refused by name.
     file.resize(40);

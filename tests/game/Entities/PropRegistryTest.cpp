@@ -15,9 +15,9 @@ namespace {
 
 std::vector<const QVProp*> gDelivered;
 
-struct Listener : public QVProp {
+struct RegistryListener : public QVProp {
     Matrix m = Matrix::identity;
-    Listener() { pLocalToWorld = &m; }
+    RegistryListener() { pLocalToWorld = &m; }
     void At(float x, float y, float z) { m.SetTranslation(QVVector3(x, y, z)); }
     void Message(QVMessage*) override { gDelivered.push_back(this); }
 };
@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(PropRegistryTest, NewestFirstSwapRemoveAndOneDeliveryPerList) {
-    Listener older, newer, both, off;
+    RegistryListener older, newer, both, off;
     registry.Add(MLT_ForceTargets, &older);
     registry.Add(MLT_ForceTargets, &newer);
     registry.Add(MLT_ForceTargets, &newer);  // a second add is ignored
@@ -63,8 +63,8 @@ TEST_F(PropRegistryTest, NewestFirstSwapRemoveAndOneDeliveryPerList) {
     EXPECT_EQ(Send(MLT_Actors), (std::vector<const QVProp*>{&both})) << "disabled props are skipped";
 
     // Removing the first entry and a middle one keeps the others reachable.
-    Listener a, b, c;
-    for (Listener* p : {&a, &b, &c}) registry.Add(MLT_Explosion, p);
+    RegistryListener a, b, c;
+    for (RegistryListener* p : {&a, &b, &c}) registry.Add(MLT_Explosion, p);
     registry.Remove(MLT_Explosion, &b);
     EXPECT_EQ(Send(MLT_Explosion), (std::vector<const QVProp*>{&c, &a}));
     registry.Remove(MLT_Explosion, &c);
@@ -78,7 +78,7 @@ TEST_F(PropRegistryTest, FullListsRefuseAndReport) {
         int capacity;
     } cases[] = {{0, MLT_ForceTargets, 510}, {8, MLT_Explosion, 765}, {2, MLT_BladeTargets, 255}};
     for (const Case& c : cases) {
-        std::vector<Listener> props((size_t)c.capacity + 1);
+        std::vector<RegistryListener> props((size_t)c.capacity + 1);
         for (int i = 0; i < c.capacity; i++) registry.Add(c.mask, &props[(size_t)i]);
         testing::internal::CaptureStdout();
         registry.Add(c.mask, &props.back());
@@ -87,7 +87,7 @@ TEST_F(PropRegistryTest, FullListsRefuseAndReport) {
         EXPECT_TRUE(registry.HasPropBeenAdded(c.list, &props.front())) << "nothing listed is overwritten";
         EXPECT_EQ(registry.propList[c.list].Count(), c.capacity);
         EXPECT_NE(out.find(propListTable[c.list].pName), std::string::npos) << out;
-        for (Listener& p : props) registry.Remove(c.mask, &p);
+        for (RegistryListener& p : props) registry.Remove(c.mask, &p);
         EXPECT_TRUE(registry.propList[c.list].IsEmpty());
     }
 }
@@ -106,7 +106,7 @@ struct BoxModel {
 };
 
 TEST_F(PropRegistryTest, BoundedBroadcastReachesNearPropsAndModelBoxes) {
-    Listener inside, outside, boxed, missed, far, except;
+    RegistryListener inside, outside, boxed, missed, far, except;
     inside.At(3, 0, 0);
     outside.At(30, 0, 0);
     far.At(300, 0, 0);
@@ -121,7 +121,7 @@ TEST_F(PropRegistryTest, BoundedBroadcastReachesNearPropsAndModelBoxes) {
     missed.pModel = missedBox.Model();
     BoxModel farBox(QVVector3(-300, -1, -1), QVVector3(4, 2, 2));
     far.pModel = farBox.Model();
-    for (Listener* p : {&inside, &outside, &boxed, &missed, &far, &except}) registry.Add(MLT_Explosion, p);
+    for (RegistryListener* p : {&inside, &outside, &boxed, &missed, &far, &except}) registry.Add(MLT_Explosion, p);
     registry.SendMessageWithBB(MLT_Explosion, &msg, QVVector3(0, 0, 0), 10.0f, &except);
     EXPECT_EQ(gDelivered, (std::vector<const QVProp*>{&boxed, &inside}));
 

@@ -14,7 +14,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-struct Target : public QVProp {
+struct PropertyTarget : public QVProp {
     std::vector<int> ids;
     std::vector<QVProp*> senders;
     void Message(QVMessage* m) override {
@@ -216,7 +216,7 @@ Out
     Script = Disable 102
 }
 )");
-    Target targets[2];
+    PropertyTarget targets[2];
     for (int i = 0; i < 2; i++) {
         targets[i].uniqueID = 101 + i;
         QVSceneManager::PropResolver_Add(&targets[i], "t");
@@ -235,7 +235,7 @@ Out
 
 TEST_F(GamePropertiesTest, RelayListenersKeepTheRelayFoundOrNull) {
     Load("[Ear]\n*MessageRelayListener = Relay\n[Known]\nRelay = 55\n[Unknown]\nRelay = 56\n");
-    Target relay;
+    PropertyTarget relay;
     relay.uniqueID = 55;
     QVSceneManager::PropResolver_Add(&relay, "r");
     GameplayTest::Descriptor<TZPropExDescriptor, TZPropEx>("Ear");
@@ -273,7 +273,7 @@ TEST_F(GamePropertiesTest, ForwardTakesEveryMessageAndPassesItOnAsTheSender) {
     TZPropEx* p = Make("Fwd");
     MessageForwardProperty* f = Component<MessageForwardProperty>(p->DescEx(), "F");
     Send(p, MSG_Open);  // no target: nothing
-    Target target;
+    PropertyTarget target;
     f->pForwardTarget = &target;
     Send(p, MSG_Damage);
     Send(p, MSG_Open);

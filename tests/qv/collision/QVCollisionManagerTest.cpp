@@ -7,7 +7,7 @@
 
 namespace {
 
-const QVVector4 kWhite(1, 1, 1, 1);
+const QVVector4 kManagerWhite(1, 1, 1, 1);
 
 class QVCollisionManagerTest : public ::testing::Test {
 protected:
@@ -42,7 +42,7 @@ protected:
     QVCollisionItem* Sphere(QVVector3* at, float radius, QVCollisionMode mode, QVCollisionInfo* info,
                             unsigned matID = 0) {
         info->Init(nullptr);
-        man.AddSphere(at, radius, 0.0f, kWhite, mode, info, matID, nullptr);
+        man.AddSphere(at, radius, 0.0f, kManagerWhite, mode, info, matID, nullptr);
         return info->itemHandle;
     }
 };
@@ -70,7 +70,7 @@ TEST_F(QVCollisionManagerTest, WideItemTakesOneLinkPerCellIndex) {
     QVVector3 a(100, 0, 500), b(39900, 0, 500);
     QVCollisionInfo info;
     info.Init(nullptr);
-    man.AddCapsule(&a, &b, 100, kWhite, kWhite, QVCM_Static, &info, 0, nullptr);
+    man.AddCapsule(&a, &b, 100, kManagerWhite, kManagerWhite, QVCM_Static, &info, 0, nullptr);
     std::vector<int> cells = CellsOf(info.itemHandle, false);
     EXPECT_EQ(cells.size(), 32u);
     EXPECT_EQ(cells.front(), 0);
@@ -124,7 +124,7 @@ TEST_F(QVCollisionManagerTest, BoxAndSwitch) {
 TEST_F(QVCollisionManagerTest, ItemWithoutLinksIsNeverFound) {
     QVVector3 at(0, 0, 0);
     QVCollisionSphereItem* item = new QVCollisionSphereItem;
-    item->Init(&at, 5, 0, kWhite, QVCM_Dynamic, nullptr, 0, 0, &man, nullptr);
+    item->Init(&at, 5, 0, kManagerWhite, QVCM_Dynamic, nullptr, 0, 0, &man, nullptr);
     EXPECT_EQ((void*)(item->links.list - 1), (void*)gEmptyPtrListDL);
     man.UpdateItemLinks(item, QVCM_Dynamic);
     EXPECT_TRUE(CellsOf(item, true).empty());
@@ -197,9 +197,9 @@ TEST_F(QVCollisionManagerTest, MovingPropsOnlyAsksOnlyPropsThatMove) {
     still.Init((QVProp*)&stillProp);
     none.Init(nullptr);
     QVVector3 b(0, 1, 0);
-    man.AddCapsule(&at, &b, 1, kWhite, kWhite, QVCM_Dynamic, &moving, 0, nullptr);
-    man.AddCapsule(&at, &b, 1, kWhite, kWhite, QVCM_Dynamic, &still, 0, nullptr);
-    man.AddCapsule(&at, &b, 1, kWhite, kWhite, QVCM_Dynamic, &none, 0, nullptr);
+    man.AddCapsule(&at, &b, 1, kManagerWhite, kManagerWhite, QVCM_Dynamic, &moving, 0, nullptr);
+    man.AddCapsule(&at, &b, 1, kManagerWhite, kManagerWhite, QVCM_Dynamic, &still, 0, nullptr);
+    man.AddCapsule(&at, &b, 1, kManagerWhite, kManagerWhite, QVCM_Dynamic, &none, 0, nullptr);
     // Capsules answer no contact query; the stamps show which were asked.
     QVContact c[4];
     EXPECT_EQ(man.SphereCollideContacts(at, 1, c, 4, 0, true), 0);
@@ -222,7 +222,7 @@ TEST_F(QVCollisionManagerTest, ItemsInSwitchedOffZonesAreSkipped) {
     off.Init((QVProp*)&offProp);
     none.Init(nullptr);
     for (QVCollisionInfo* info : {&on, &off, &none})
-        man.AddSphere(&at, 1, 0, kWhite, QVCM_Static, info, 0, nullptr);
+        man.AddSphere(&at, 1, 0, kManagerWhite, QVCM_Static, info, 0, nullptr);
     QVCollisionResult r[4];
     EXPECT_EQ(man.SphereCollide(at, 1, r, 4, QVCM_All, 0), 3);  // no scene manager: no zones
     man.pSceneMan = (QVSceneManager*)&sceneMan;

@@ -10,7 +10,7 @@
 namespace {
 
 // A root and a tail 10 units above it; nothing moves.
-const char* kSkeleton = R"(
+const char* kBonesSkeleton = R"(
 frames 2
 node root kind trsi
 key 0
@@ -35,7 +35,7 @@ protected:
         gDynamicBones.Init();
         gDynamicBoneEnable = true;
         gUpdateTimeDelta = 1.0f / 30.0f;
-        AddAnm("tail", kSkeleton);
+        AddAnm("tail", kBonesSkeleton);
     }
     void TearDown() override {
         gDynamicBones.Deinit();

@@ -108,11 +108,11 @@ TEST_F(QVSceneManagerTest, CreatePropRunsTheCallbackBeforeLoadDone) {
 // ---------------------------------------------------------------------------
 // Reading a chunk's prop file
 
-const char* kTypes =
+const char* kSceneTypes =
     "[CLS_Prop]\n[Crate]\nalias = CLS_Prop\n[Barrel]\nalias = CLS_Prop\n[Spawned]\nalias = CLS_Prop\n";
 
 TEST_F(QVSceneManagerTest, PoolsSkippedSectionsUnknownTypesAndDeferredRequests) {
-    MakeDisc(kTypes, {{"Town",
+    MakeDisc(kSceneTypes, {{"Town",
                        "[HEADER]\nversion = 1\n[BOUNDING_REGION]\nmin = 0 0 0\n"
                        "[Crate]\npool = 3\ntag = 1\n=\ntag = 2\n"
                        "[Gizmo]\ntag = 99\n"
@@ -158,7 +158,7 @@ TEST_F(QVSceneManagerTest, PoolsSkippedSectionsUnknownTypesAndDeferredRequests) 
 }
 
 TEST_F(QVSceneManagerTest, AFullDeferredRingRefusesAndKeepsWhatItHolds) {
-    MakeDisc(kTypes, {{"Town", "[Crate]\ntag = 1\n"}});
+    MakeDisc(kSceneTypes, {{"Town", "[Crate]\ntag = 1\n"}});
     StartManager();
     static QVProp* outs[QVSCENE_DEFERRED_PROPS + 1];
     for (int i = 0; i < QVSCENE_DEFERRED_PROPS; i++)
@@ -182,7 +182,7 @@ TEST_F(QVSceneManagerTest, ATinyBudgetGivesTheSamePropsOverManyCalls) {
         if (s == 3) text += "pool = 2\n";
         for (int i = 0; i < 4; i++) text += Numbered("tag = ", s * 10 + i, "\n=\n");
     }
-    MakeDisc(kTypes, {{"Town", text}});
+    MakeDisc(kSceneTypes, {{"Town", text}});
     StartManager();
     QVIni ini{};
     ASSERT_EQ(ini.Init("Town.lv3", 4, nullptr), 1);
@@ -224,7 +224,7 @@ QVProp* CreateSelfAttachingProp(QVPropDescriptor*) { return QV_NEW SelfAttaching
 
 TEST_F(QVSceneManagerTest, CreationsThatKeepAskingForMoreStopAtTheNestingLimit) {
     table[3] = {"CLS_Self", nullptr, CreateSelfAttachingProp};
-    MakeDisc(std::string(kTypes) + "[CLS_Self]\n[Loop]\nalias = CLS_Self\n", {{"Town", "[Loop]\ntag = 1\n[Crate]\ntag = 2\n"}});
+    MakeDisc(std::string(kSceneTypes) + "[CLS_Self]\n[Loop]\nalias = CLS_Self\n", {{"Town", "[Loop]\ntag = 1\n[Crate]\ntag = 2\n"}});
     StartManager();
     BeginCapture();
     ASSERT_TRUE(Load(1, "Town"));
