@@ -11,7 +11,7 @@
 
 namespace {
 
-bool Same(const char* a, const char* b) { return a && b && Str_CompareIgnoreCase(a, b) == 0; }
+bool SameName(const char* a, const char* b) { return a && b && Str_CompareIgnoreCase(a, b) == 0; }
 
 QVVector3 Pos3(const QVVector3* p) { return p ? QVVector3(p->x, p->y, p->z) : QVVector3::zero; }
 
@@ -77,7 +77,7 @@ void TZPathFollowerProperty::Resolve(TZPropertySet* set) {
 int TZPathFollowerProperty::ResolveCommand(const char* name) const {
     static const char* const kCommands[] = {"start", "stop", "switchDirection", "reset", "Teleport"};
     for (int i = 0; i < 5; i++)
-        if (Same(name, kCommands[i])) return i + 1;
+        if (SameName(name, kCommands[i])) return i + 1;
     return 0;
 }
 

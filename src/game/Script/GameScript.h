@@ -21,6 +21,10 @@ enum GameScriptParamTypeIndex {
     SPT_EffectType = 9,
 };
 
+// The entity of a player slot (null without the player manager or a player
+// there), as the script commands name players.
+GameEntity* GameScript_PlayerEntity(int slot);
+
 class GameScript : public GameModule, public QVHeapObject, public Singleton<GameScript> {
 public:
     GameEntity* m_pThisEntity = nullptr;

@@ -31,6 +31,11 @@
 #include "qv/file/QVArchive.h"
 #include "qv/render/QVModel.h"
 
+GameEntity* GameScript_PlayerEntity(int slot) {
+    PlayerManager* pm = PlayerManager::Get();
+    return pm ? pm->GetPlayerEntity(slot) : nullptr;
+}
+
 namespace {
 
 #define SCRIPT_CMD(name) void name(ScriptInstance* inst, const ScriptParam* p, int n, ScriptParam* r)
@@ -48,10 +53,7 @@ bool Is(const char* a, const char* b) { return a && QVString_CaseCompare(a, b) =
 void SetBool(ScriptParam* r, bool v) { r->SetFloat(v ? 1.0f : 0.0f); }
 
 // The players' actors and the cameras, through their managers when they exist.
-GameEntity* PlayerEntity(int slot) {
-    PlayerManager* pm = PlayerManager::Get();
-    return pm ? pm->GetPlayerEntity(slot) : nullptr;
-}
+GameEntity* PlayerEntity(int slot) { return GameScript_PlayerEntity(slot); }
 bool PlayerRecordExists(int slot) {
     PlayerManager* pm = PlayerManager::Get();
     return pm && pm->HasPlayerRecord(slot);

@@ -71,11 +71,6 @@ int ScriptParamTypeResolver_string2variable(ScriptInstance* inst, const ScriptPa
 }
 
 namespace {
-// The entity of a player slot (null without the player manager or a player there).
-GameEntity* PlayerEntity(int slot) {
-    PlayerManager* pm = PlayerManager::Get();
-    return pm ? pm->GetPlayerEntity(slot) : nullptr;
-}
 bool IsPlayerBrainActive(GameEntity* e) { return e && e->IsActor() && static_cast<Actor*>(e)->IsPlayerBrainActive(); }
 }  // namespace
 
@@ -99,15 +94,15 @@ int ScriptParamTypeResolver_string2entity(ScriptInstance* inst, const ScriptPara
         if (QVString_CaseCompare(text, "Player1") == 0) id = 1;
         else if (QVString_CaseCompare(text, "Player2") == 0) id = 2;
         else if (QVString_CaseCompare(text, "ActivePlayer") == 0) {
-            id = IsPlayerBrainActive(PlayerEntity(0)) ? 1 : 2;
+            id = IsPlayerBrainActive(GameScript_PlayerEntity(0)) ? 1 : 2;
         } else {
             return 0;
         }
     }
     GameEntity* e = static_cast<GameEntity*>(QVSceneManager::PropResolver_Resolve(id));
     if (id == 1) {
-        GameEntity* p0 = PlayerEntity(0);
-        if (p0 && !IsPlayerBrainActive(p0)) e = PlayerEntity(1);
+        GameEntity* p0 = GameScript_PlayerEntity(0);
+        if (p0 && !IsPlayerBrainActive(p0)) e = GameScript_PlayerEntity(1);
     }
     out->pPtr = e;
     return e != nullptr;
@@ -208,7 +203,7 @@ SCRIPT_CMD(Cmd_Loop) {
         p[3].EvaluateParam(inst, &unused, SPT_Void);
     }
 }
-SCRIPT_CMD(Cmd_Nothing) {}
+SCRIPT_CMD(Cmd_NoOp) {}
 SCRIPT_CMD(Cmd_Set) { ScriptBuiltin_Set(inst, p); }
 SCRIPT_CMD(Cmd_Get) {
     ScriptVariable* v = VariableOf(inst, p[0]);
@@ -329,7 +324,7 @@ ScriptCommandDescriptor_Init sBuiltinCommands[] = {
     {Cmd_Decrement, "float decrement variable", "takes one from a variable", false},
     {Cmd_Repeat, "repeat float:count void:command", "runs a command count times", false},
     {Cmd_Loop, "loop float:start float:end float:step void:command", "runs a command from start to end by step", false},
-    {Cmd_Nothing, "help [string:searchString]", "lists commands", false},
+    {Cmd_NoOp, "help [string:searchString]", "lists commands", false},
     {Cmd_Set, "set variable usePrevVarType:value", "sets a variable", false},
     {Cmd_Get, "float get variable", "the value of a variable", false},
     {Cmd_Print, "print {string}", "prints its parameters", false},
@@ -344,7 +339,7 @@ ScriptCommandDescriptor_Init sBuiltinCommands[] = {
     {Cmd_IsValidEntity, "float isvalidentity entity", "1 when the entity exists", false},
     {Cmd_EnableSubobject, "enableSubobject entity string:subObject", "shows a sub-object of an entity's model", false},
     {Cmd_DisableSubobject, "disableSubobject entity string:subObject", "hides a sub-object of an entity's model", false},
-    {Cmd_Nothing, "clear", "clears the console", false},
+    {Cmd_NoOp, "clear", "clears the console", false},
     {nullptr, nullptr, nullptr, false},
 };
 

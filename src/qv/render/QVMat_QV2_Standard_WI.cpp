@@ -27,11 +27,6 @@ bool g_hackMaterialColor = false;
 bool g_isGrass = false, g_lightUsingTEV = false;
 u8 QVMaterial_NumTevStages = 1, QVMaterial_NumTexGens = 1, QVMaterial_NumIndStages = 0;
 
-struct QVMaterialLocality {
-    const Matrix* matrix;
-    const BoundingVolume* volume;
-};
-extern QVMaterialLocality QVMaterial_LocalityArray[256];
 
 namespace {
 
@@ -50,7 +45,6 @@ PassState sPass;
 
 bool Overbright() { return gQVDefaults.qvMaterialSettings.drelmoorLightingModel; }
 // Out-of-range and NaN values (a damaged file's floats) clamp instead of wrapping.
-u8 ClampByte(float v) { return !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : (u8)v; }
 GXColor Byte4(u8 r, u8 g, u8 b, u8 a) { return GXColor{r, g, b, a}; }
 
 bool IsPow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
@@ -265,8 +259,8 @@ void UpdateMixedColor() {
         mixedColor = g;
     }
     const float s = (g_hackMaterialColor || QVPrimitive_EnableOverBright || Overbright()) ? 255.0f : 128.0f;
-    gMixedColor = Byte4(ClampByte(mixedColor.x * s), ClampByte(mixedColor.y * s), ClampByte(mixedColor.z * s),
-                        ClampByte(mixedColor.w * 255.0f));
+    gMixedColor = Byte4(QVMaterial_ClampByte(mixedColor.x * s), QVMaterial_ClampByte(mixedColor.y * s), QVMaterial_ClampByte(mixedColor.z * s),
+                        QVMaterial_ClampByte(mixedColor.w * 255.0f));
 }
 
 void NewConfigureLighting(MatInfo* p, BumpMapLighting bump) {
@@ -350,7 +344,7 @@ void SetLight(const QVVector3& position, const QVVector4& colour, float radius, 
     GXLightObj light = {};
     GXInitLightPos(&light, p[0], p[1], -p[2]);
     const float s = Overbright() ? 128.0f : 255.0f;
-    GXInitLightColor(&light, Byte4(ClampByte(colour.x * s), ClampByte(colour.y * s), ClampByte(colour.z * s), 255));
+    GXInitLightColor(&light, Byte4(QVMaterial_ClampByte(colour.x * s), QVMaterial_ClampByte(colour.y * s), QVMaterial_ClampByte(colour.z * s), 255));
     GXInitLightDir(&light, 0.0f, -1.0f, 0.0f);
     GXInitLightAttnA(&light, 1.0f, 0.0f, 0.0f);
     const float r = radius > 0.01f ? radius : 0.01f;
@@ -578,7 +572,7 @@ void QVMat_QV2_Standard::UsePass() {
         }
         GXSetZMode(1, p->zread ? GX_LEQUAL : GX_ALWAYS, (p->zwrite && !(QVView_GetFlags() & 1)) ? 1 : 0);
         SetZCompLoc((p->masked == 0 && p->blendMode == 0) ? 1 : 0);
-        GXSetAlphaCompare(GX_GREATER, ClampByte(255.0f * p->alpharef * QVMaterial_GeometryColor.w), GX_AOP_AND,
+        GXSetAlphaCompare(GX_GREATER, QVMaterial_ClampByte(255.0f * p->alpharef * QVMaterial_GeometryColor.w), GX_AOP_AND,
                           GX_ALWAYS, 255);
         GXSetNumTexGens(QVMaterial_NumTexGens);
         GXSetNumTevStages(QVMaterial_NumTevStages);

@@ -17,6 +17,17 @@ struct QVMaterialTypeInfo;
 
 // The material record; also the layout of a ".min" record (MinFormat.h gives
 // the disc offsets, read and written field by field).
+// Where each drawn batch sits: its matrix and bounding volume, by the
+// locality index the back end hands out per draw.
+struct QVMaterialLocality {
+    const Matrix* matrix;
+    const BoundingVolume* volume;
+};
+extern QVMaterialLocality QVMaterial_LocalityArray[256];
+
+// A colour channel in 0..1 * 255 as a byte: NaN and below zero give 0.
+inline u8 QVMaterial_ClampByte(float v) { return !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : (u8)v; }
+
 struct MatInfo {
     char name[32];
     char parentName[32];  // the material type that builds it

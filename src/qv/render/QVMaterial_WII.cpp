@@ -31,10 +31,6 @@ u8 QVMaterial_fogColor[3] = {255, 255, 255};
 bool QVMaterial_bUpdateFog = true;
 bool QVPrimitive_EnableOverBright = false;
 
-struct QVMaterialLocality {
-    const Matrix* matrix;
-    const BoundingVolume* volume;
-};
 QVMaterialLocality QVMaterial_LocalityArray[256];
 
 namespace {
@@ -70,7 +66,6 @@ constexpr u32 kPrimCodes[7] = {GX_POINTS, GX_LINES, GX_LINESTRIP, GX_TRIANGLES, 
 bool IsBump(const QVMaterial* m) { return m && m->pParams->materialType == 7; }
 
 // Out-of-range and NaN values (a damaged file's floats) clamp instead of wrapping.
-u8 ClampByte(float v) { return !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : (u8)v; }
 
 void GXColorWhite(GXColor* c) { *c = GXColor{255, 255, 255, 255}; }
 
@@ -133,7 +128,7 @@ void QVMaterial_SetMaterial(QVMaterial* m) {
     const QVVector4& g = QVMaterial_GeometryColor;
     if (g.x != 1.0f || g.y != 1.0f || g.z != 1.0f || g.w != 1.0f) {
         const float ref = gpCurrentMaterial ? gpCurrentMaterial->pParams->alpharef : 0.0f;
-        GXSetAlphaCompare(GX_GREATER, ClampByte(255.0f * ref), GX_AOP_AND, GX_ALWAYS, 255);
+        GXSetAlphaCompare(GX_GREATER, QVMaterial_ClampByte(255.0f * ref), GX_AOP_AND, GX_ALWAYS, 255);
     }
     QVMaterial_GeometryColor = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
     QVMat_QV2_Standard_ResetLighting();
@@ -211,7 +206,7 @@ void QVMaterial_SetGeometryTransformInfo(GeometryTransformationInfo* info) { QVM
 void QVMaterial_SetGeometryColor(const QVVector4& c) {
     const QVVector4& g = QVMaterial_GeometryColor;
     if (gpCurrentMaterial && (c.x != g.x || c.y != g.y || c.z != g.z || c.w != g.w))
-        GXSetAlphaCompare(GX_GREATER, ClampByte(255.0f * gpCurrentMaterial->pParams->alpharef * c.w), GX_AOP_AND,
+        GXSetAlphaCompare(GX_GREATER, QVMaterial_ClampByte(255.0f * gpCurrentMaterial->pParams->alpharef * c.w), GX_AOP_AND,
                           GX_ALWAYS, 255);
     QVMaterial_GeometryColor = c;
 }
@@ -281,10 +276,10 @@ void QVMaterial_SetVertex4F(int component, float x, float y, float z, float w) {
                                                                                                          : 255.0f;
         if (sBE.alphaModulate) s *= w;
         const QVVector4& mod = sBE.colorModulate;
-        v.colour[0] = ClampByte(x * mod.x * s);
-        v.colour[1] = ClampByte(y * mod.y * s);
-        v.colour[2] = ClampByte(z * mod.z * s);
-        v.colour[3] = ClampByte(w * mod.w * 255.0f);
+        v.colour[0] = QVMaterial_ClampByte(x * mod.x * s);
+        v.colour[1] = QVMaterial_ClampByte(y * mod.y * s);
+        v.colour[2] = QVMaterial_ClampByte(z * mod.z * s);
+        v.colour[3] = QVMaterial_ClampByte(w * mod.w * 255.0f);
         break;
     }
     case VC_POSITION: {
@@ -317,9 +312,9 @@ void QVMaterial_SetFogPlanes(float nearZ, float farZ) {
 }
 
 void QVMaterial_SetFogColor(const QVVector4& c) {
-    QVMaterial_fogColor[0] = ClampByte(255.0f * c.x);
-    QVMaterial_fogColor[1] = ClampByte(255.0f * c.y);
-    QVMaterial_fogColor[2] = ClampByte(255.0f * c.z);
+    QVMaterial_fogColor[0] = QVMaterial_ClampByte(255.0f * c.x);
+    QVMaterial_fogColor[1] = QVMaterial_ClampByte(255.0f * c.y);
+    QVMaterial_fogColor[2] = QVMaterial_ClampByte(255.0f * c.z);
     QVMaterial_bUpdateFog = true;
 }
 

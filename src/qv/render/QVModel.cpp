@@ -264,8 +264,6 @@ void QVModel_StripGrassNormals(QVModelTemplate* t, const char* name) {
 
 namespace {
 
-QVModelInstance* Inst(const QVModel* m) { return (QVModelInstance*)m; }
-bool HasBlock(const QVModel* m) { return m && (m->Type() == 1 || m->Type() == 2); }
 
 int ShadowCount(const QVModel* m) {
     const CustomDataEntry* e = m->pTemplate->pShadowEntry;
@@ -447,15 +445,15 @@ void QVModel_Destroy(QVModel* model) {
     model->flags = (u16)((model->flags & ~QVMF_ToBeDestroyedMask) | (3 << QVMF_ToBeDestroyedShift));
     model->pDeathRowNext = sModel.pDeathRow;
     sModel.pDeathRow = model;
-    if (HasBlock(model) && (model->flags & QVMF_OwnsAnimation)) {
-        if (Inst(model)->pAnimation) Inst(model)->pAnimation->Destroy();
-        Inst(model)->pAnimation = nullptr;
+    if (QVModel_HasBlock(model) && (model->flags & QVMF_OwnsAnimation)) {
+        if (QVModel_Inst(model)->pAnimation) QVModel_Inst(model)->pAnimation->Destroy();
+        QVModel_Inst(model)->pAnimation = nullptr;
         model->flags &= ~QVMF_OwnsAnimation;
     }
     if (model->pTemplate->bHasGrassEffect) QVGrass_RemoveModel(model);
     gClothManager.RemoveModel(model);
-    if (model->Type() >= 2 && HasBlock(model))
-        if (ModelCloth* cloth = Inst(model)->pCloth)
+    if (model->Type() >= 2 && QVModel_HasBlock(model))
+        if (ModelCloth* cloth = QVModel_Inst(model)->pCloth)
             for (int i = 0; i < cloth->clothCount; i++) cloth->pCloths[i].Deinit();
     gDynamicBones.RemoveModel(model);
 }
@@ -478,7 +476,7 @@ void QVModel_RemoveDestroyedModels() {
 // ---- queries and setters ------------------------------------------------------------
 
 const char* QVModel_GetName(const QVModel* model) { return model->pTemplate->name; }
-Animation* QVModel_GetAnimation(const QVModel* model) { return HasBlock(model) ? Inst(model)->pAnimation : nullptr; }
+Animation* QVModel_GetAnimation(const QVModel* model) { return QVModel_HasBlock(model) ? QVModel_Inst(model)->pAnimation : nullptr; }
 
 BoundingVolume* QVModel_GetBoundingVolume(const QVModel* model, SubObjectType, int index) {
     if (!model) return nullptr;
@@ -488,36 +486,36 @@ BoundingVolume* QVModel_GetBoundingVolume(const QVModel* model, SubObjectType, i
 }
 
 const Matrix* QVModel_GetWorldMatrix(const QVModel* model) {
-    return HasBlock(model) ? &Inst(model)->world : &Matrix::identity;
+    return QVModel_HasBlock(model) ? &QVModel_Inst(model)->world : &Matrix::identity;
 }
 Matrix* QVModel_GetWorldMatrix(QVModel* model) {
-    return HasBlock(model) ? &Inst(model)->world : const_cast<Matrix*>(&Matrix::identity);
+    return QVModel_HasBlock(model) ? &QVModel_Inst(model)->world : const_cast<Matrix*>(&Matrix::identity);
 }
 void QVModel_SetWorldMatrix(QVModel* model, const Matrix& matrix) {
-    if (!HasBlock(model)) return;
-    Inst(model)->world = matrix;
+    if (!QVModel_HasBlock(model)) return;
+    QVModel_Inst(model)->world = matrix;
     model->flags &= ~QVMF_LocalToWorldIdentity;
 }
-const QVVector3* QVModel_GetPosition(const QVModel* model) { return &Inst(model)->world.row[3]; }
+const QVVector3* QVModel_GetPosition(const QVModel* model) { return &QVModel_Inst(model)->world.row[3]; }
 void QVModel_SetPosition(QVModel* model, const QVVector3& p) {
-    if (!HasBlock(model)) return;
-    Inst(model)->world.SetTranslation(p);
+    if (!QVModel_HasBlock(model)) return;
+    QVModel_Inst(model)->world.SetTranslation(p);
     model->flags &= ~QVMF_LocalToWorldIdentity;
 }
 void QVModel_SetRotation(QVModel* model, const QVVector3& angles) {
-    if (!HasBlock(model)) return;
-    Matrix m = Inst(model)->world;
+    if (!QVModel_HasBlock(model)) return;
+    Matrix m = QVModel_Inst(model)->world;
     m.SetRotationPYR(angles);
-    Inst(model)->world = m;
+    QVModel_Inst(model)->world = m;
     model->flags &= ~QVMF_LocalToWorldIdentity;
 }
 bool QVModel_IsAtIdentity(const QVModel* model) { return (model->flags & QVMF_LocalToWorldIdentity) != 0; }
-const QVVector4* QVModel_GetColor(const QVModel* model) { return HasBlock(model) ? &Inst(model)->colour : &kWhite; }
+const QVVector4* QVModel_GetColor(const QVModel* model) { return QVModel_HasBlock(model) ? &QVModel_Inst(model)->colour : &kWhite; }
 void QVModel_SetColor(QVModel* model, const QVVector4& c) {
-    if (HasBlock(model)) Inst(model)->colour = c;
+    if (QVModel_HasBlock(model)) QVModel_Inst(model)->colour = c;
 }
 void QVModel_SetAlpha(QVModel* model, float a) {
-    if (HasBlock(model)) Inst(model)->colour.w = a;
+    if (QVModel_HasBlock(model)) QVModel_Inst(model)->colour.w = a;
 }
 void QVModel_EnableScissoring(QVModel* model, bool on) {
     if (on) model->flags |= QVMF_Scissoring;
@@ -526,7 +524,7 @@ void QVModel_EnableScissoring(QVModel* model, bool on) {
 void QVModel_CalculateCentre(const QVModel* model, QVVector3* out) {
     const BoundingVolume& v = model->pTemplate->volume;
     QVVector3 c = v.v1 + v.v2 * 0.5f;
-    if (HasBlock(model)) c += Inst(model)->world.row[3];
+    if (QVModel_HasBlock(model)) c += QVModel_Inst(model)->world.row[3];
     out->x = c.x;
     out->y = c.y;
     out->z = c.z;
@@ -569,20 +567,20 @@ namespace {
 
 // The flag byte of a member of a set, or null when the model lacks the set.
 u8* FlagOf(const QVModel* model, SubObjectType set, int index) {
-    if (!HasBlock(model)) return nullptr;
+    if (!QVModel_HasBlock(model)) return nullptr;
     const int nSub = model->pTemplate->nmbrOfSubObjects;
-    if (set == SOT_Mesh) return index >= 0 && index < nSub ? &Inst(model)->pSubObjectFlags[index] : nullptr;
+    if (set == SOT_Mesh) return index >= 0 && index < nSub ? &QVModel_Inst(model)->pSubObjectFlags[index] : nullptr;
     if (set == SOT_Shadow)
-        return index >= 0 && index < ShadowCount(model) ? &Inst(model)->pSubObjectFlags[nSub + index] : nullptr;
+        return index >= 0 && index < ShadowCount(model) ? &QVModel_Inst(model)->pSubObjectFlags[nSub + index] : nullptr;
     if (set == SOT_Cloth) {
-        const ModelCloth* c = Inst(model)->pCloth;
+        const ModelCloth* c = QVModel_Inst(model)->pCloth;
         return c && index >= 0 && index < c->clothCount ? &c->pCloths[index].clothFlags : nullptr;
     }
     return nullptr;
 }
 
 int ClothCount(const QVModel* model) {
-    const ModelCloth* c = HasBlock(model) ? Inst(model)->pCloth : nullptr;
+    const ModelCloth* c = QVModel_HasBlock(model) ? QVModel_Inst(model)->pCloth : nullptr;
     return c ? c->clothCount : 0;
 }
 
@@ -602,7 +600,7 @@ const char* QVModel_GetSubObjectName(const QVModel* model, SubObjectType set, in
         u32 off = ReadBE32(t->pShadowEntry->pCustomData + i * MDL_SHADOWREF_SIZE);
         return off ? (const char*)t->pTemplateData + off : nullptr;
     }
-    if (set == SOT_Cloth && i >= 0 && i < ClothCount(model)) return Inst(model)->pCloth->pCloths[i].GetName();
+    if (set == SOT_Cloth && i >= 0 && i < ClothCount(model)) return QVModel_Inst(model)->pCloth->pCloths[i].GetName();
     return nullptr;
 }
 bool QVModel_SubObjectExists(const QVModel* model, SubObjectType set, const char* name, int* index) {
@@ -641,25 +639,25 @@ void QVModel_EnableOnlySubObject(QVModel* model, SubObjectType set, int index, b
     if (set == SOT_Mesh) QVModel_CalculateUnusedMaterialsMask(model);
 }
 unsigned char QVModel_GetSubObjectFlag(const QVModel* model, SubObjectType, int index) {
-    return model->Type() == 2 ? Inst(model)->pSubObjectFlags[index] : 0;
+    return model->Type() == 2 ? QVModel_Inst(model)->pSubObjectFlags[index] : 0;
 }
 const QVVector3* QVModel_GetSubObjectOrigin(const QVModel* model, SubObjectType, int index) {
     return &model->pTemplate->pSubObjects[index].origin;
 }
 void QVModel_SetSubObjectLocalMatrix(QVModel* model, SubObjectType, int index, Matrix* m) {
-    if (HasBlock(model)) Inst(model)->ppLocalMatrices[index] = m;
+    if (QVModel_HasBlock(model)) QVModel_Inst(model)->ppLocalMatrices[index] = m;
 }
 
 // ---- materials ---------------------------------------------------------------------------
 
 int QVModel_GetNmbrOfMaterials(const QVModel* model) { return model->pTemplate->nmbrOfMaterials; }
 QVMaterial* QVModel_GetMaterial(const QVModel* model, int i, bool templateOnly) {
-    if (model->Type() == 2 && !templateOnly) return Inst(model)->ppMaterials[i];
+    if (model->Type() == 2 && !templateOnly) return QVModel_Inst(model)->ppMaterials[i];
     return model->pTemplate->ppMaterials[i];
 }
 void QVModel_SetMaterialOverride(QVModel* model, int i, QVMaterial* material) {
-    if (!HasBlock(model) || i < 0 || i >= model->pTemplate->nmbrOfMaterials) return;
-    Inst(model)->ppMaterials[i] = material ? material : model->pTemplate->ppMaterials[i];
+    if (!QVModel_HasBlock(model) || i < 0 || i >= model->pTemplate->nmbrOfMaterials) return;
+    QVModel_Inst(model)->ppMaterials[i] = material ? material : model->pTemplate->ppMaterials[i];
     QVModel_UpdateClothMaterials(model);
 }
 QVMaterial* QVModel_SetMaterial(QVModel* model, int i, QVMaterial* material) {
@@ -688,7 +686,7 @@ void QVModel_CalculateUnusedMaterialsMask(QVModel* model) {
     for (int m = 0; m < t->nmbrOfMaterials && m < 16; m++) {
         bool used = false;
         for (int s = 0; s < t->nmbrOfSubObjects && !used; s++)
-            used = (Inst(model)->pSubObjectFlags[s] & 0x0F) == 0 && t->pMeshChunkOffsets[m * t->nmbrOfSubObjects + s];
+            used = (QVModel_Inst(model)->pSubObjectFlags[s] & 0x0F) == 0 && t->pMeshChunkOffsets[m * t->nmbrOfSubObjects + s];
         if (!used) model->unusedMaterialsMask |= (u16)(1u << m);
     }
 }
@@ -714,7 +712,7 @@ void QVModel_SetupUnusedMaterialsMask(QVModel* model, const unsigned short* list
 // The model side of cloth: the container in the instance block, the set-up of
 // its records and the hooks the cloth system is driven through.
 
-ModelCloth* QVModel_GetCloth(const QVModel* model) { return HasBlock(model) ? Inst(model)->pCloth : nullptr; }
+ModelCloth* QVModel_GetCloth(const QVModel* model) { return QVModel_HasBlock(model) ? QVModel_Inst(model)->pCloth : nullptr; }
 QVCloth* QVModel_GetClothSubObject(const QVModel* model, int i) {
     ModelCloth* c = QVModel_GetCloth(model);
     return c && i >= 0 && i < c->clothCount ? &c->pCloths[i] : nullptr;
@@ -727,8 +725,8 @@ void QVModel_EnableClothUpdate(QVModel* model, bool on) {
 }
 void QVModel_UpdateClothMaterials(QVModel* model) {
     const CustomDataEntry* e = ClothEntry(model->pTemplate);
-    if (!e || e->count <= 0 || QVCloth::clothCreateDisabled || !HasBlock(model)) return;
-    ResolveClothBatches(model->pTemplate, Inst(model)->ppMaterials);
+    if (!e || e->count <= 0 || QVCloth::clothCreateDisabled || !QVModel_HasBlock(model)) return;
+    ResolveClothBatches(model->pTemplate, QVModel_Inst(model)->ppMaterials);
 }
 QVMaterial* QVModel_GetClothBatchMaterial(const QVModel* model, int cloth, int batch) {
     const QVModelTemplate* t = model->pTemplate;

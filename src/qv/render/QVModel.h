@@ -159,6 +159,11 @@ struct QVModelInstance : QVModel {
     Matrix** ppLocalMatrices;  // per mesh sub-object
 };
 
+// An instance's own record, and whether a model is an instance (types 1 and
+// 2) rather than a template.
+inline QVModelInstance* QVModel_Inst(const QVModel* m) { return (QVModelInstance*)m; }
+inline bool QVModel_HasBlock(const QVModel* m) { return m && (m->Type() == 1 || m->Type() == 2); }
+
 void QVModel_InitModule();
 void QVModel_InitModulePlatformSpecific();
 void QVModel_UnpackTemplatePlatformSpecific(QVModelTemplate* t);

@@ -7,7 +7,6 @@ namespace {
 // Results of the parent-matrix functions live here until the next call.
 Matrix sAttachmentMatrix;
 
-QVModelInstance* Inst(const QVModel* m) { return (QVModelInstance*)m; }
 Animation* AnimOf(const QVModel* m) { return QVModel_GetAnimation(m); }
 
 // The node's matrix with the parent matrix applied to the roots.
@@ -145,8 +144,8 @@ void QVModel_CalculateSubObjectLocalToWorldMatrix(const QVModel* model, SubObjec
     int node = A ? model->pTemplate->pSubObjects[s].matrixIndex : -1;
     if (node >= 0 && node < A->GetNmbrOfNodes()) {
         *out = NodeMatrix(model, node, P);
-    } else if (model->Type() >= 1 && model->Type() <= 2 && Inst(model)->ppLocalMatrices[s]) {
-        out->Multiply(Inst(model)->ppLocalMatrices[s], P);
+    } else if (model->Type() >= 1 && model->Type() <= 2 && QVModel_Inst(model)->ppLocalMatrices[s]) {
+        out->Multiply(QVModel_Inst(model)->ppLocalMatrices[s], P);
     } else {
         *out = *P;
     }

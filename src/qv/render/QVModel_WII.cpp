@@ -23,11 +23,9 @@ int QVModel_BlendShapeTargets = 0;
 
 namespace {
 
-const QVVector4 kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+const QVVector4 kOpaqueWhite(1.0f, 1.0f, 1.0f, 1.0f);
 MeshChunkExplorer sExplorer;
 
-QVModelInstance* Inst(const QVModel* m) { return (QVModelInstance*)m; }
-bool HasBlock(const QVModel* m) { return m->Type() == 1 || m->Type() == 2; }
 
 // The sub-objects a draw visits: the list's (low 15 bits, valid ones) or all.
 int Visit(const QVModelTemplate* t, const unsigned short* list, int k) {
@@ -47,14 +45,14 @@ void QVModel_Draw(const QVModel* model, const unsigned short* list) {
     const Matrix* lastL2W = nullptr;
     bool l2wSent = false;
 
-    const bool block = HasBlock(model);
+    const bool block = QVModel_HasBlock(model);
     const Matrix* W = QVModel_GetWorldMatrix(model);
     const QVVector4 C = *QVModel_GetColor(model);
     Animation* A = QVModel_GetAnimation(model);
-    QVMaterial** mats = model->Type() == 2 ? Inst(model)->ppMaterials : t->ppMaterials;
-    const u8* F = model->Type() == 2 ? Inst(model)->pSubObjectFlags : nullptr;
-    const u8* B = model->Type() == 2 ? Inst(model)->pBlendShapeMap : nullptr;
-    Matrix* const* L = model->Type() == 2 ? Inst(model)->ppLocalMatrices : nullptr;
+    QVMaterial** mats = model->Type() == 2 ? QVModel_Inst(model)->ppMaterials : t->ppMaterials;
+    const u8* F = model->Type() == 2 ? QVModel_Inst(model)->pSubObjectFlags : nullptr;
+    const u8* B = model->Type() == 2 ? QVModel_Inst(model)->pBlendShapeMap : nullptr;
+    Matrix* const* L = model->Type() == 2 ? QVModel_Inst(model)->ppLocalMatrices : nullptr;
 
     Matrix parentScratch;
     const Matrix* P = block ? QVModel_CalculateParentMatrix(model, &parentScratch) : W;
@@ -149,7 +147,7 @@ void QVModel_Draw(const QVModel* model, const unsigned short* list) {
     QVMaterialGC_bForceSkinnedVertexFormat = false;
     if (model->Type() >= 2)
         if (ModelCloth* cloth = QVModel_GetCloth(model)) cloth->Draw();
-    QVMaterial_SetGeometryColor(kWhite);
+    QVMaterial_SetGeometryColor(kOpaqueWhite);
     gpQVcurrentMaterialEffectorMask = 0;
     if (t->bHasGrassEffect) QVGrass_QueueDraw(model, list);
     if (t->modelParticleCount) QVModel_DrawModelParticles(model, N);
@@ -158,11 +156,11 @@ void QVModel_Draw(const QVModel* model, const unsigned short* list) {
 void QVModel_DrawModelParticles(const QVModel* model, const Matrix* N) {
     const QVModelTemplate* t = model->pTemplate;
     Matrix scratch;
-    const Matrix* P = HasBlock(model) ? QVModel_CalculateParentMatrix(model, &scratch) : &Matrix::identity;
+    const Matrix* P = QVModel_HasBlock(model) ? QVModel_CalculateParentMatrix(model, &scratch) : &Matrix::identity;
     const Matrix K = *QVView_GetCameraMatrix();
     const QVVector3 R = K.row[0] * RowLength(P->row[0]);
     const QVVector3 U = K.row[1] * RowLength(P->row[1]);
-    QVMaterial** mats = model->Type() == 2 ? Inst(model)->ppMaterials : t->ppMaterials;
+    QVMaterial** mats = model->Type() == 2 ? QVModel_Inst(model)->ppMaterials : t->ppMaterials;
     const int nodes = N ? QVModel_GetAnimation(model)->GetNmbrOfNodes() : 0;
     int current = -1;
     bool open = false, skip = false;
@@ -206,7 +204,7 @@ void QVModel_BlobDraw(const QVModel* model, int count, const QVModel_Blob* blobs
     GeometryTransformationInfo info = {{1, 0}};
     QVMaterial_SetGeometryTransformInfo(&info);
     QVMaterial* mat = QVMaterialInternal_GetCurrent();
-    const QVVector4 matColour = mat ? QVMaterial_GetColor(mat) : kWhite;
+    const QVVector4 matColour = mat ? QVMaterial_GetColor(mat) : kOpaqueWhite;
     // NaN (a damaged material's colour) gives 0 rather than an undefined cast.
     auto byte = [](float v) { return (u8)(!(v > 0.0f) ? 0 : v > 255.0f ? 255 : (int)v); };
     while (QVMaterial_Begin()) {
