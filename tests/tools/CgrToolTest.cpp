@@ -97,7 +97,7 @@ TEST(CgrToolTest, BadMeshesAreRefusedWithAMessage) {
     std::vector<uint8_t> image;
     std::string err;
     EXPECT_FALSE(Build("v 0 0 0\n", &image, &err));
-    EXPECT_NE(err.find("no triangles"), std::string::npos) << err;
+    EXPECT_NE(err.find("no faces"), std::string::npos) << err;
     std::string many = "v 0 0 0\nv 1 0 0\nv 0 0 1\n";
     for (int i = 0; i < 33; i++) many += "g M" + std::to_string(i) + "\nf 1 3 2\n";
     EXPECT_FALSE(Build(many, &image, &err));
