@@ -344,12 +344,12 @@ bool Cgr_Dump(const std::vector<uint8_t>& image, std::string* text, std::string*
         s += line;
     };
     const uint32_t nx = g->NumCells(0), ny = g->NumCells(1), nz = g->NumCells(2);
-    const uint32_t numTris = g->VertsOffset() / CGR_TRI_BYTES;
-    put("version %u\n", g->Version());
-    put("cells %u %u %u\n", nx, ny, nz);
-    put("cellSize %g %g %g\n", g->CellSize(0), g->CellSize(1), g->CellSize(2));
-    put("aabb %g %g %g .. %g %g %g\n", g->BoxMin(0), g->BoxMin(1), g->BoxMin(2), g->BoxMax(0), g->BoxMax(1),
-        g->BoxMax(2));
+    const uint32_t numRecords = g->VertsOffset() / CGR_TRI_BYTES;
+    put("file %zu bytes, version %u\n", image.size(), g->Version());
+    put("cells %u %u %u (%llu cells)\n", nx, ny, nz, (unsigned long long)nx * ny * nz);
+    put("cell size %g %g %g (world units)\n", g->CellSize(0), g->CellSize(1), g->CellSize(2));
+    put("box %g %g %g .. %g %g %g (world units)\n", g->BoxMin(0), g->BoxMin(1), g->BoxMin(2), g->BoxMax(0),
+        g->BoxMax(1), g->BoxMax(2));
     put("materials %u\n", g->NumMaterials());
     for (uint32_t i = 0; i < g->NumMaterials(); i++) {
         if (g->Version() == CGR_VERSION_NAMED)
@@ -357,25 +357,44 @@ bool Cgr_Dump(const std::vector<uint8_t>& image, std::string* text, std::string*
         else
             put("  %u 0x%08x\n", i, g->MaterialID((int)i));
     }
-    put("triangles %u\n", numTris);
+    // Each triangle once (a triangle is stored in every cell its box touches), then the
+    // cell records that refer to them.
+    std::map<uint64_t, uint32_t> distinct;
+    std::vector<uint32_t> triOfRecord(numRecords);
+    std::string tris;
+    for (uint32_t i = 0; i < numRecords; i++) {
+        const u8* t = g->Tris() + (size_t)i * CGR_TRI_BYTES;
+        const uint64_t key = (uint64_t)ColGridTri_Vert(t, 0) << 40 | (uint64_t)ColGridTri_Vert(t, 1) << 24 |
+                             (uint64_t)ColGridTri_Vert(t, 2) << 8 | t[CGR_TRI_MATERIAL];
+        auto it = distinct.find(key);
+        if (it == distinct.end()) {
+            it = distinct.emplace(key, (uint32_t)distinct.size()).first;
+            snprintf(line, sizeof line, "  tri %u verts %u %u %u material %u\n", it->second, ColGridTri_Vert(t, 0),
+                     ColGridTri_Vert(t, 1), ColGridTri_Vert(t, 2), t[CGR_TRI_MATERIAL]);
+            tris += line;
+        }
+        triOfRecord[i] = it->second;
+    }
+    put("triangles %zu\n", distinct.size());
+    s += tris;
+    put("cell records %u\n", numRecords);
     for (uint32_t y = 0; y < ny; y++)
         for (uint32_t z = 0; z < nz; z++)
             for (uint32_t x = 0; x < nx; x++) {
                 const u8* cell = g->Cells() + CGR_CELL_BYTES * ((size_t)x + nx * ((size_t)z + (size_t)nz * y));
                 uint32_t first = ColGridCell_FirstTri(cell), count = ColGridCell_NumTris(cell);
                 if (!count) continue;
-                put("cell %u %u %u: %u from %u\n", x, y, z, count, first);
+                put("cell %u %u %u: %u records from %u\n", x, y, z, count, first);
                 for (uint32_t i = first; i < first + count; i++) {
                     const u8* t = g->Tris() + (size_t)i * CGR_TRI_BYTES;
                     const u8 f = t[CGR_TRI_FLAGS];
-                    put("  tri %u verts %u %u %u material %u box %u %u %u .. %u %u %u%s%s%s\n", i,
-                        ColGridTri_Vert(t, 0), ColGridTri_Vert(t, 1), ColGridTri_Vert(t, 2), t[CGR_TRI_MATERIAL],
+                    put("  record %u: tri %u box %u %u %u .. %u %u %u (1/255 of the cell)%s%s%s\n", i, triOfRecord[i],
                         t[0], t[1], t[2], t[3], t[4], t[5], (f & ColTri_AlsoInPrevX) ? " prevX" : "",
                         (f & ColTri_AlsoInPrevY) ? " prevY" : "", (f & ColTri_AlsoInPrevZ) ? " prevZ" : "");
                 }
             }
     uint32_t numVerts = 0;
-    for (uint32_t i = 0; i < numTris; i++)
+    for (uint32_t i = 0; i < numRecords; i++)
         for (int k = 0; k < 3; k++)
             numVerts = std::max<uint32_t>(numVerts, ColGridTri_Vert(g->Tris() + (size_t)i * CGR_TRI_BYTES, k) + 1u);
     put("vertices %u\n", numVerts);
