@@ -167,9 +167,9 @@ bool Tex_Build(const TplSourceImage& image, const TexBuildOptions& options, std:
     h.paletteCount = (uint16_t)palettes.size();
     size_t paletteAt = ((TEX_IMAGE_OFFSET + pixels.size() + 31) / 32) * 32;
     h.paletteOffset = palettes.empty() ? 0 : (uint32_t)paletteAt;
-    std::vector<uint8_t> file(TEX_IMAGE_OFFSET);
+    std::vector<uint8_t> file(TEX_IMAGE_OFFSET + pixels.size());
     TexWriteHeader(file.data(), h);
-    file.insert(file.end(), pixels.begin(), pixels.end());
+    if (!pixels.empty()) memcpy(file.data() + TEX_IMAGE_OFFSET, pixels.data(), pixels.size());
     if (!palettes.empty()) {
         file.resize(paletteAt + palettes.size() * TEX_PALETTE_BYTES, 0);
         for (size_t p = 0; p < palettes.size(); p++)

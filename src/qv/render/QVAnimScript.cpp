@@ -401,7 +401,7 @@ QVAnimScriptTemplate* QVAnimScript_ReadBinaryImage(const u8* img, int size, cons
     b.data->pAnimName = b.AddString(animName);
     for (int i = 0; i < nAnims; i++) {
         const u8* ra = img + BBI_ANIMS + i * BBI_ANIM_SIZE;
-        const char* s;
+        const char* s = nullptr;
         StringAt(img, size, ReadBE32(ra + BBI_A_NAME), &s);
         QVAnim* a = b.NewAnim(s);
         a->pName = s ? a->pName : nullptr;
@@ -417,7 +417,7 @@ QVAnimScriptTemplate* QVAnimScript_ReadBinaryImage(const u8* img, int size, cons
             for (int k = 0; k < n; k++) {
                 const u8* re = list + k * BBI_EVENT_SIZE;
                 QVAnimScriptedEvent* e = b.NewEvent(a, l);
-                const char* str;
+                const char* str = nullptr;
                 StringAt(img, size, ReadBE32(re + BBI_E_NAME), &str);
                 e->pName = b.AddString(str);
                 e->eventType = (s16)ReadBE16(re + BBI_E_TYPE);
