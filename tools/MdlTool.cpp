@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -541,8 +542,12 @@ int MdlToolMain(int argc, char** argv) {
         std::string side;
         std::vector<uint8_t> mdl, mdg;
         std::vector<std::string> notes;
-        std::string out = files[2];
-        if (out.size() > 4 && out.compare(out.size() - 4, 4, ".mdl") == 0) out.resize(out.size() - 4);
+        // The model under the name given; its geometry beside it, ".mdl" turned to ".mdg".
+        const std::string out = files[2];
+        std::string geometry = out;
+        if (geometry.size() > 4 && geometry.compare(geometry.size() - 4, 4, ".mdl") == 0)
+            geometry.resize(geometry.size() - 4);
+        geometry += ".mdg";
         if (!MeshImport_ReadFile(files[0], options, &mesh, &notes, &error) ||
             !Tool_ReadTextFile(files[1], &side, &error)) {
             fprintf(stderr, "qvtool mdl: %s\n", error.c_str());
@@ -553,18 +558,21 @@ int MdlToolMain(int argc, char** argv) {
             fprintf(stderr, "qvtool mdl: %s: %s\n", files[0], error.c_str());
             return 1;
         }
-        if (!Tool_WriteFileAtomic(out + ".mdl", mdl, &error) || !Tool_WriteFileAtomic(out + ".mdg", mdg, &error)) {
+        if (!Tool_WriteFileAtomic(out, mdl, &error) || !Tool_WriteFileAtomic(geometry, mdg, &error)) {
             fprintf(stderr, "qvtool mdl: %s\n", error.c_str());
             return 1;
         }
         return 0;
     }
     if (argc == 2 && strcmp(argv[0], "dump") == 0) {
-        std::string base = argv[1];
+        // The model as named (or NAME.mdl), its geometry beside it with ".mdg" for ".mdl".
+        std::string path = argv[1];
+        if (!std::filesystem::exists(path) && std::filesystem::exists(path + ".mdl")) path += ".mdl";
+        std::string base = path;
         if (base.size() > 4 && base.compare(base.size() - 4, 4, ".mdl") == 0) base.resize(base.size() - 4);
         std::vector<uint8_t> mdl, mdg;
         std::string text;
-        if (!Tool_ReadFile(base + ".mdl", &mdl, &error)) {
+        if (!Tool_ReadFile(path, &mdl, &error)) {
             fprintf(stderr, "qvtool mdl: %s\n", error.c_str());
             return 1;
         }

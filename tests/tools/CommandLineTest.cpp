@@ -109,4 +109,28 @@ TEST(CommandLineTest, BadValuesAreRefusedWithAMessage) {
     EXPECT_EQ(Count(r.err, "bad.obj"), 1u) << r.err;
 }
 
+TEST(CommandLineTest, OutputsAreWrittenUnderTheNamesGiven) {
+    TempFolder dir("cli-names");
+    const std::string d = dir.Path();
+    dir.WriteText("box.obj", "v 0 0 0\nv 1 0 0\nv 0 0 1\nvn 0 1 0\nf 1//1 3//1 2//1\n");
+    dir.WriteText("side.txt", "");
+    struct Case {
+        const char* command;
+        std::vector<std::string> args;
+        std::vector<std::string> outputs;
+    };
+    const Case cases[] = {
+        {"mdl", {"build", d + "/box.obj", d + "/side.txt", d + "/box.model"}, {"box.model", "box.model.mdg"}},
+        {"mdl", {"build", d + "/box.obj", d + "/side.txt", d + "/crate.mdl"}, {"crate.mdl", "crate.mdg"}},
+        {"cgr", {"build", d + "/box.obj", d + "/floor.collision"}, {"floor.collision"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv;
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args) argv.push_back(a.data());
+        EXPECT_EQ(QVToolCommand::Find(c.command)->main((int)argv.size(), argv.data()), 0) << c.args.back();
+        for (const std::string& o : c.outputs) EXPECT_TRUE(std::filesystem::exists(dir.At(o))) << o;
+    }
+}
+
 }  // namespace command_line_test
