@@ -590,10 +590,11 @@ int MdlToolMain(int argc, char** argv) {
 
 QVToolCommand sMdlCommand("mdl", kMdlUsage, MdlToolMain,
                           "  IN.obj: a Wavefront OBJ mesh (v, vt, vn, f, g/o, usemtl, mtllib), read like cgr build's:\n"
-                          "          groups become sub-objects, usemtl names materials; polygons (concave too) are\n"
-                          "          split into triangles; without vn, smooth normals are computed.\n"
+                          "          groups become sub-objects, usemtl names materials; polygons (concave too, up to\n"
+                          "          4096 distinct corners) are split into triangles; without vn, smooth normals\n"
+                          "          are computed.\n"
                           "  IN.txt: the side file (nodes, subobject, weights, refpoint, shadow, dynbone lines).\n"
-                          "  OUT.mdl: the model; OUT.mdg (its geometry) is written beside it. At most 65535\n"
+                          "  OUT.mdl: the model; its geometry is written beside it (".mdl" turned to ".mdg"). At most 65535\n"
                           "          positions per sub-object and material, 32767 sub-objects and materials.\n"
                           "  --smooth-angle DEG: faces meeting at a sharper angle keep their own normals (default 60).\n");
 

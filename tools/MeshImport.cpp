@@ -18,6 +18,9 @@
 
 namespace {
 
+// Distinct corners a polygon may have: splitting takes time of their square or more.
+const size_t kMaxCorners = 4096;
+
 struct V2 {
     double x, y;
 };
@@ -155,10 +158,14 @@ bool MeshImport_Triangulate(const std::vector<float>& pos, float tolerance, std:
         bool seen = false;
         for (uint32_t j : keep)
             seen |= pos[3 * i] == pos[3 * j] && pos[3 * i + 1] == pos[3 * j + 1] && pos[3 * i + 2] == pos[3 * j + 2];
-        if (seen)
+        if (seen) {
             (*repeated)++;
-        else
+        } else if (keep.size() == kMaxCorners) {
+            *why = "has more than " + std::to_string(kMaxCorners) + " distinct corners";
+            return false;
+        } else {
             keep.push_back(i);
+        }
     }
     const size_t k = keep.size();
     if (k < 3) {

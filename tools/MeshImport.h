@@ -60,6 +60,6 @@ bool MeshImport_ReadFile(const std::string& path, const MeshImportOptions& optio
 // same winding and area: out gets index triples into `pos`. Corners that
 // repeat an earlier one are skipped and counted in *repeated, zero-area
 // triangles in *degenerate. False with *why for a polygon that is not planar
-// within `tolerance` or crosses itself.
+// within `tolerance`, crosses itself or has more than 4096 distinct corners.
 bool MeshImport_Triangulate(const std::vector<float>& pos, float tolerance, std::vector<uint32_t>* out,
                             int* repeated, int* degenerate, std::string* why);
