@@ -594,7 +594,7 @@ QVToolCommand sMdlCommand("mdl", kMdlUsage, MdlToolMain,
                           "          4096 distinct corners) are split into triangles; without vn, smooth normals\n"
                           "          are computed.\n"
                           "  IN.txt: the side file (nodes, subobject, weights, refpoint, shadow, dynbone lines).\n"
-                          "  OUT.mdl: the model; its geometry is written beside it (".mdl" turned to ".mdg"). At most 65535\n"
+                          "  OUT.mdl: the model; its geometry is written beside it (\".mdl\" turned to \".mdg\"). At most 65535\n"
                           "          positions per sub-object and material, 32767 sub-objects and materials.\n"
                           "  --smooth-angle DEG: faces meeting at a sharper angle keep their own normals (default 60).\n");
 
