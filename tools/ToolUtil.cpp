@@ -46,6 +46,11 @@ bool Tool_ReadTextFile(const std::string& path, std::string* out, std::string* e
 }
 
 bool Tool_WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* error) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        *error = path + ": is a directory, not a file to write";
+        return false;
+    }
     std::string temp = path + ".tmp-XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) {

@@ -134,4 +134,22 @@ TEST(AudioImportTest, RefusalsSayWhatTheFileIsAndWhatIsNeeded) {
     EXPECT_NE(msgs.find(dir.Path() + ": is a directory, not a file"), std::string::npos) << msgs;
 }
 
+TEST(AudioImportTest, MusicSaysWhenItPadsAChannel) {
+    TempFolder dir("audio-import-pad");
+    ASSERT_TRUE(WriteTone(dir.At("left.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 32000));
+    SF_INFO info = {};
+    info.samplerate = 32000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(dir.At("right.wav").c_str(), SFM_WRITE, &info);
+    ASSERT_TRUE(f);
+    std::vector<short> quiet(1000, 0);
+    sf_writef_short(f, quiet.data(), (sf_count_t)quiet.size());
+    sf_close(f);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunCommand("mus", {"build", dir.At("left.wav"), dir.At("right.wav"), dir.At("m.mus")}), 0);
+    const std::string notes = testing::internal::GetCapturedStderr();
+    EXPECT_NE(notes.find("the right channel is padded with 8600 samples of silence"), std::string::npos) << notes;
+}
+
 }  // namespace audio_import_test

@@ -90,6 +90,7 @@ TEST(CommandLineTest, BadValuesAreRefusedWithAMessage) {
         {"qvtool", "movie build " + d + "/o.bik --size=32x16 --frames=5x", "bad frame count", d + "/o.bik"},
         {"qvtool", "movie build " + d + "/o.bik --size=32y16 --frames=5", "bad size", d + "/o.bik"},
         {"qvtool", "script check " + d, "is a directory, not a file", ""},
+        {"qvtool", "cgr build " + d + "/box.obj " + d, "is a directory, not a file to write", ""},
         {"game", "--wav=/nonexistent/x.wav --frames=1", "--wav=/nonexistent/x.wav: cannot be written", ""},
         {"game", "--wav=" + d + " --frames=1", "is a directory", ""},
         {"game", "--input=" + d + " --frames=1", "is a directory, not an input script", ""},
