@@ -47,6 +47,7 @@ seeds_of() {
         tool_ini) echo "$SRC/data/sample/*/*.ini" ;;
         tool_loc) echo "$SRC/data/sample/*/*.loc.txt" ;;
         tool_synth) echo "$SRC/data/sample/*/*.wsb.txt $SRC/data/sample/*/*.mus.txt" ;;
+        tool_obj) echo "$SRC/data/sample/*/*.obj $SRC/data/sample/*/*/*/*.obj" ;;
         *) echo "" ;;
     esac
 }

@@ -415,6 +415,9 @@ int AnmToolMain(int argc, char** argv) {
     return 2;
 }
 
-QVToolCommand sAnmCommand("anm", "build IN.txt OUT.anm (writes OUT.ang beside it) | dump IN.anm [IN.ang]", AnmToolMain);
+QVToolCommand sAnmCommand("anm", "build IN.txt OUT.anm (writes OUT.ang beside it) | dump IN.anm [IN.ang]", AnmToolMain,
+                          "  IN.txt: an animation description (nodes, frames and keys, one directive a line; see\n"
+                          "          tools/AnmTool.h). OUT.anm: the animation; OUT.ang (its keys) is written beside it.\n"
+                          "  dump IN.anm [IN.ang]: the animation's header, nodes and keys as the engine reads them.\n");
 
 }  // namespace

@@ -225,6 +225,8 @@ int BbiToolMain(int argc, char** argv) {
     return 2;
 }
 
-QVToolCommand sBbiCommand("bbi", "build IN.bad OUT.bbi (IN compiled or as text) | dump IN.bbi", BbiToolMain);
+QVToolCommand sBbiCommand("bbi", "build IN.bad OUT.bbi (IN compiled or as text) | dump IN.bbi", BbiToolMain,
+                          "  IN.bad: a brain description as text ini or compiled (.bni, starting \"QVBNI\").\n"
+                          "  OUT.bbi: the compiled brain. dump IN.bbi: its records as the game reads them.\n");
 
 }  // namespace

@@ -1,14 +1,13 @@
 // qvtool cgr: collision models from OBJ meshes, and their listing.
 #include "CgrTool.h"
 
-#include <tiny_obj_loader.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 
+#include "MeshImport.h"
 #include "ToolCommands.h"
 #include "ToolUtil.h"
 #include "qv/collision/CgrFormat.h"
@@ -26,63 +25,27 @@ const double kTargetPerCell = 12.0;
 const double kTooManyPerCell = 64.0;
 const size_t kSplitTriangles = 16384;
 
-bool FromReader(const tinyobj::ObjReader& reader, CgrMesh* mesh, std::string* error) {
-    if (!reader.Valid()) {
-        *error = reader.Error().empty() ? "cannot read the OBJ mesh" : reader.Error();
-        while (!error->empty() && error->back() == '\n') error->pop_back();
-        return false;
-    }
-    const tinyobj::attrib_t& attrib = reader.GetAttrib();
+// The collision mesh of an imported OBJ: positions with their colours, and
+// each triangle with its material.
+void FromImport(const ImportMesh& in, CgrMesh* mesh) {
     *mesh = CgrMesh();
-    const size_t numVerts = attrib.vertices.size() / 3;
+    const size_t numVerts = in.positions.size() / 3;
     mesh->vertices.resize(numVerts);
     for (size_t i = 0; i < numVerts; i++) {
         CgrMesh::Vertex& v = mesh->vertices[i];
-        for (int k = 0; k < 3; k++) v.pos[k] = (float)attrib.vertices[3 * i + k];
         for (int k = 0; k < 3; k++) {
-            float c = attrib.colors.size() >= 3 * (i + 1) ? (float)attrib.colors[3 * i + k] : 1.0f;
-            if (!(c >= 0.0f)) c = 0.0f;
-            if (c > 1.0f) c = 1.0f;
-            v.colour[k] = (uint8_t)std::lround(c * 255.0f);
+            v.pos[k] = in.positions[3 * i + k];
+            v.colour[k] = (uint8_t)std::lround(in.colours[3 * i + k] * 255.0f);
         }
         v.colour[3] = 255;
     }
-    std::map<std::string, uint32_t> materialIndex;
-    const std::vector<tinyobj::material_t>& materials = reader.GetMaterials();
-    for (const tinyobj::shape_t& shape : reader.GetShapes()) {
-        const tinyobj::mesh_t& m = shape.mesh;
-        size_t at = 0;
-        for (size_t f = 0; f < m.num_face_vertices.size(); f++) {
-            const size_t n = m.num_face_vertices[f];
-            if (n != 3 || at + 3 > m.indices.size()) {
-                *error = "face " + std::to_string(f + 1) + " of \"" + shape.name + "\" is not a triangle";
-                return false;
-            }
-            CgrMesh::Face face;
-            for (int k = 0; k < 3; k++) {
-                int vi = m.indices[at + k].vertex_index;
-                if (vi < 0 || (size_t)vi >= numVerts) {
-                    *error = "face " + std::to_string(f + 1) + " of \"" + shape.name + "\" names a missing vertex";
-                    return false;
-                }
-                face.v[k] = (uint32_t)vi;
-            }
-            at += n;
-            int mat = f < m.material_ids.size() ? m.material_ids[f] : -1;
-            std::string name;
-            if (mat >= 0 && (size_t)mat < materials.size()) name = materials[(size_t)mat].name;
-            if (name.empty()) name = shape.name;
-            if (name.empty()) name = "default";
-            auto it = materialIndex.find(name);
-            if (it == materialIndex.end()) {
-                it = materialIndex.emplace(name, (uint32_t)mesh->materials.size()).first;
-                mesh->materials.push_back(name);
-            }
-            face.material = it->second;
-            mesh->faces.push_back(face);
-        }
+    mesh->materials = in.materials;
+    for (const ImportMesh::Tri& t : in.tris) {
+        CgrMesh::Face face;
+        for (int k = 0; k < 3; k++) face.v[k] = t.c[k].v;
+        face.material = t.material;
+        mesh->faces.push_back(face);
     }
-    return true;
 }
 
 // The grid of a build: box, cell counts and sizes, all as the engine reads them.
@@ -209,24 +172,26 @@ uint8_t QuantiseUp(float v) {
 
 }  // namespace
 
-bool Cgr_ReadObjFile(const std::string& path, CgrMesh* mesh, std::string* error) {
-    tinyobj::ObjReaderConfig config;
-    config.vertex_color = true;
-    tinyobj::ObjReader reader;
-    reader.ParseFromFile(path, config);
-    if (!FromReader(reader, mesh, error)) {
-        *error = path + ": " + *error;
-        return false;
-    }
+bool Cgr_ReadObjFile(const std::string& path, CgrMesh* mesh, std::string* error, std::vector<std::string>* notes) {
+    ImportMesh in;
+    std::vector<std::string> ignored;
+    MeshImportOptions options;
+    options.normals = false;
+    if (!MeshImport_ReadFile(path, options, &in, notes ? notes : &ignored, error)) return false;
+    FromImport(in, mesh);
     return true;
 }
 
-bool Cgr_ReadObjText(const std::string& objText, const std::string& mtlText, CgrMesh* mesh, std::string* error) {
-    tinyobj::ObjReaderConfig config;
-    config.vertex_color = true;
-    tinyobj::ObjReader reader;
-    reader.ParseFromString(objText, mtlText, config);
-    return FromReader(reader, mesh, error);
+bool Cgr_ReadObjText(const std::string& objText, const std::string& mtlText, CgrMesh* mesh, std::string* error,
+                     std::vector<std::string>* notes) {
+    ImportMesh in;
+    std::vector<std::string> ignored;
+    MeshImportOptions options;
+    options.normals = false;
+    if (!MeshImport_ReadText("OBJ", objText, &mtlText, options, &in, notes ? notes : &ignored, error))
+        return false;
+    FromImport(in, mesh);
+    return true;
 }
 
 bool Cgr_Build(const CgrMesh& mesh, const CgrBuildOptions& options, std::vector<uint8_t>* image,
@@ -421,12 +386,12 @@ bool Cgr_Dump(const std::vector<uint8_t>& image, std::string* text, std::string*
         s += line;
     };
     const uint32_t nx = g->NumCells(0), ny = g->NumCells(1), nz = g->NumCells(2);
-    const uint32_t numTris = g->VertsOffset() / CGR_TRI_BYTES;
-    put("version %u\n", g->Version());
-    put("cells %u %u %u\n", nx, ny, nz);
-    put("cellSize %g %g %g\n", g->CellSize(0), g->CellSize(1), g->CellSize(2));
-    put("aabb %g %g %g .. %g %g %g\n", g->BoxMin(0), g->BoxMin(1), g->BoxMin(2), g->BoxMax(0), g->BoxMax(1),
-        g->BoxMax(2));
+    const uint32_t numRecords = g->VertsOffset() / CGR_TRI_BYTES;
+    put("file %zu bytes, version %u\n", image.size(), g->Version());
+    put("cells %u %u %u (%llu cells)\n", nx, ny, nz, (unsigned long long)nx * ny * nz);
+    put("cell size %g %g %g (world units)\n", g->CellSize(0), g->CellSize(1), g->CellSize(2));
+    put("box %g %g %g .. %g %g %g (world units)\n", g->BoxMin(0), g->BoxMin(1), g->BoxMin(2), g->BoxMax(0),
+        g->BoxMax(1), g->BoxMax(2));
     put("materials %u\n", g->NumMaterials());
     for (uint32_t i = 0; i < g->NumMaterials(); i++) {
         if (g->Version() == CGR_VERSION_NAMED)
@@ -434,25 +399,44 @@ bool Cgr_Dump(const std::vector<uint8_t>& image, std::string* text, std::string*
         else
             put("  %u 0x%08x\n", i, g->MaterialID((int)i));
     }
-    put("triangles %u\n", numTris);
+    // Each triangle once (a triangle is stored in every cell its box touches), then the
+    // cell records that refer to them.
+    std::map<uint64_t, uint32_t> distinct;
+    std::vector<uint32_t> triOfRecord(numRecords);
+    std::string tris;
+    for (uint32_t i = 0; i < numRecords; i++) {
+        const u8* t = g->Tris() + (size_t)i * CGR_TRI_BYTES;
+        const uint64_t key = (uint64_t)ColGridTri_Vert(t, 0) << 40 | (uint64_t)ColGridTri_Vert(t, 1) << 24 |
+                             (uint64_t)ColGridTri_Vert(t, 2) << 8 | t[CGR_TRI_MATERIAL];
+        auto it = distinct.find(key);
+        if (it == distinct.end()) {
+            it = distinct.emplace(key, (uint32_t)distinct.size()).first;
+            snprintf(line, sizeof line, "  tri %u verts %u %u %u material %u\n", it->second, ColGridTri_Vert(t, 0),
+                     ColGridTri_Vert(t, 1), ColGridTri_Vert(t, 2), t[CGR_TRI_MATERIAL]);
+            tris += line;
+        }
+        triOfRecord[i] = it->second;
+    }
+    put("triangles %zu\n", distinct.size());
+    s += tris;
+    put("cell records %u\n", numRecords);
     for (uint32_t y = 0; y < ny; y++)
         for (uint32_t z = 0; z < nz; z++)
             for (uint32_t x = 0; x < nx; x++) {
                 const u8* cell = g->Cells() + CGR_CELL_BYTES * ((size_t)x + nx * ((size_t)z + (size_t)nz * y));
                 uint32_t first = ColGridCell_FirstTri(cell), count = ColGridCell_NumTris(cell);
                 if (!count) continue;
-                put("cell %u %u %u: %u from %u\n", x, y, z, count, first);
+                put("cell %u %u %u: %u records from %u\n", x, y, z, count, first);
                 for (uint32_t i = first; i < first + count; i++) {
                     const u8* t = g->Tris() + (size_t)i * CGR_TRI_BYTES;
                     const u8 f = t[CGR_TRI_FLAGS];
-                    put("  tri %u verts %u %u %u material %u box %u %u %u .. %u %u %u%s%s%s\n", i,
-                        ColGridTri_Vert(t, 0), ColGridTri_Vert(t, 1), ColGridTri_Vert(t, 2), t[CGR_TRI_MATERIAL],
+                    put("  record %u: tri %u box %u %u %u .. %u %u %u (1/255 of the cell)%s%s%s\n", i, triOfRecord[i],
                         t[0], t[1], t[2], t[3], t[4], t[5], (f & ColTri_AlsoInPrevX) ? " prevX" : "",
                         (f & ColTri_AlsoInPrevY) ? " prevY" : "", (f & ColTri_AlsoInPrevZ) ? " prevZ" : "");
                 }
             }
     uint32_t numVerts = 0;
-    for (uint32_t i = 0; i < numTris; i++)
+    for (uint32_t i = 0; i < numRecords; i++)
         for (int k = 0; k < 3; k++)
             numVerts = std::max<uint32_t>(numVerts, ColGridTri_Vert(g->Tris() + (size_t)i * CGR_TRI_BYTES, k) + 1u);
     put("vertices %u\n", numVerts);
@@ -466,46 +450,77 @@ bool Cgr_Dump(const std::vector<uint8_t>& image, std::string* text, std::string*
 
 namespace {
 
+const char* const kCgrUsage = "build IN.obj OUT.cgr [--cells X Y Z] | dump IN.cgr";
+
+int CgrUsageError(const std::string& why) {
+    fprintf(stderr, "qvtool cgr: %s\nusage: qvtool cgr %s\n", why.c_str(), kCgrUsage);
+    return 2;
+}
+
 int CgrToolMain(int argc, char** argv) {
     std::string error;
-    if (argc >= 3 && strcmp(argv[0], "build") == 0) {
+    if (argc >= 1 && strcmp(argv[0], "build") == 0) {
         CgrBuildOptions options;
-        int i = 3;
-        for (; i < argc; i++) {
-            if (strcmp(argv[i], "--cells") == 0 && i + 3 < argc) {
-                for (int k = 0; k < 3; k++) options.cells[k] = atoi(argv[i + 1 + k]);
+        std::vector<const char*> files;
+        for (int i = 1; i < argc; i++) {
+            if (strcmp(argv[i], "--cells") == 0) {
+                if (i + 3 >= argc) return CgrUsageError("--cells needs three counts");
+                for (int k = 0; k < 3; k++)
+                    if (!Tool_ParseInt(argv[i + 1 + k], 1, 4096, &options.cells[k]))
+                        return CgrUsageError(std::string("--cells: \"") + argv[i + 1 + k] +
+                                             "\" is not a cell count in 1..4096");
                 i += 3;
+            } else if (argv[i][0] == '-' && argv[i][1]) {
+                return CgrUsageError(std::string("unknown option ") + argv[i]);
             } else {
-                break;
+                files.push_back(argv[i]);
             }
         }
-        if (i == argc) {
-            CgrMesh mesh;
-            std::vector<uint8_t> image;
-            std::string warning;
-            if (!Cgr_ReadObjFile(argv[1], &mesh, &error) || !Cgr_Build(mesh, options, &image, &error, &warning) ||
-                !Tool_WriteFileAtomic(argv[2], image, &error)) {
-                fprintf(stderr, "qvtool cgr: %s: %s\n", argv[1], error.c_str());
-                return 1;
-            }
-            if (!warning.empty()) fprintf(stderr, "qvtool cgr: %s: warning: %s\n", argv[1], warning.c_str());
-            return 0;
+        if (files.size() != 2) return CgrUsageError("build takes IN.obj and OUT.cgr");
+        CgrMesh mesh;
+        std::vector<uint8_t> image;
+        std::vector<std::string> notes;
+        if (!Cgr_ReadObjFile(files[0], &mesh, &error, &notes)) {
+            fprintf(stderr, "qvtool cgr: %s\n", error.c_str());
+            return 1;
         }
+        Tool_PrintNotes("cgr", notes);
+        std::string warning;
+        if (!Cgr_Build(mesh, options, &image, &error, &warning)) {
+            fprintf(stderr, "qvtool cgr: %s: %s\n", files[0], error.c_str());
+            return 1;
+        }
+        if (!warning.empty()) fprintf(stderr, "qvtool cgr: %s: warning: %s\n", files[0], warning.c_str());
+        if (!Tool_WriteFileAtomic(files[1], image, &error)) {
+            fprintf(stderr, "qvtool cgr: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
     }
     if (argc == 2 && strcmp(argv[0], "dump") == 0) {
         std::vector<uint8_t> image;
         std::string text;
-        if (!Tool_ReadFile(argv[1], &image, &error) || !Cgr_Dump(image, &text, &error)) {
+        if (!Tool_ReadFile(argv[1], &image, &error)) {
+            fprintf(stderr, "qvtool cgr: %s\n", error.c_str());
+            return 1;
+        }
+        if (!Cgr_Dump(image, &text, &error)) {
             fprintf(stderr, "qvtool cgr: %s: %s\n", argv[1], error.c_str());
             return 1;
         }
         fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
-    fprintf(stderr, "usage: qvtool cgr build IN.obj OUT.cgr [--cells X Y Z] | cgr dump IN.cgr\n");
-    return 2;
+    return CgrUsageError("expected build or dump");
 }
 
-QVToolCommand sCgrCommand("cgr", "build IN.obj OUT.cgr [--cells X Y Z] | dump IN.cgr", CgrToolMain);
+QVToolCommand sCgrCommand("cgr", kCgrUsage, CgrToolMain,
+                          "  IN.obj: a Wavefront OBJ mesh (v, f, g/o, usemtl, mtllib), read like mdl build's:\n"
+                          "          polygons (concave too, up to 4096 distinct corners) are split into triangles;\n"
+                          "          faces wind counter-clockwise seen from their front.\n"
+                          "  OUT.cgr: a collision model; a face's material is its usemtl name, else its group,\n"
+                          "          else \"default\"; at most 32 materials, 65535 vertices, 65535 cell records.\n"
+                          "  --cells X Y Z: the grid's cell counts, each 1..4096 (default: chosen from the mesh).\n"
+                          "  dump IN.cgr: header, grid, materials, the distinct triangles, then the cell records.\n");
 
 }  // namespace

@@ -26,12 +26,16 @@ struct CgrBuildOptions {
     int cells[3] = {0, 0, 0};
 };
 
-// Reads an OBJ mesh (polygons are split into triangles). Each face's
-// collision material is named by its OBJ material ("usemtl" with a material
-// library), else by its group or object name, else "default". Vertex colours
-// ("v x y z r g b") become the corner colours, opaque white without them.
-bool Cgr_ReadObjFile(const std::string& path, CgrMesh* mesh, std::string* error);
-bool Cgr_ReadObjText(const std::string& objText, const std::string& mtlText, CgrMesh* mesh, std::string* error);
+// Reads an OBJ mesh through the shared mesh import (MeshImport.h): polygons
+// split into triangles, each face's collision material named by its
+// "usemtl" name, else by its group or object name, else "default". Vertex
+// colours ("v x y z r g b") become the corner colours, opaque white without
+// them. Notes on what the import changed go to *notes.
+bool Cgr_ReadObjFile(const std::string& path, CgrMesh* mesh, std::string* error,
+                     std::vector<std::string>* notes = nullptr);
+// The same from text; `mtlText` is the material library the OBJ names.
+bool Cgr_ReadObjText(const std::string& objText, const std::string& mtlText, CgrMesh* mesh, std::string* error,
+                     std::vector<std::string>* notes = nullptr);
 
 // Lays the mesh out as a version 2 ".cgr" image: a grid over the mesh's box
 // (padded so that every surface lies strictly inside; unless given, the grid

@@ -451,7 +451,10 @@ int IniToolMain(int argc, char** argv) {
     return 2;
 }
 
-QVToolCommand sIniCommand("ini", "compile IN.ini OUT.bni | dump IN.bni", IniToolMain);
+QVToolCommand sIniCommand("ini", "compile IN.ini OUT.bni | dump IN.bni", IniToolMain,
+                          "  IN.ini: a text ini ([Section], field = values, <mask> lines, { } nested blocks, //\n"
+                          "          comments). OUT.bni: the compiled ini the program reads; errors name the line.\n"
+                          "  dump IN.bni: the text form again, so that dump and compile round-trip.\n");
 
 }  // namespace
 

@@ -55,7 +55,10 @@ int LocToolMain(int argc, char** argv) {
     return 2;
 }
 
-QVToolCommand sLocCommand("loc", "compile IN.txt OUT.loc | dump IN.loc", LocToolMain);
+QVToolCommand sLocCommand("loc", "compile IN.txt OUT.loc | dump IN.loc", LocToolMain,
+                          "  IN.txt: KEY = text lines (// comments; \"...\" keeps blanks, \\n and \\t escape); keys\n"
+                          "          are unique ignoring case and hold no blanks or quotes.\n"
+                          "  OUT.loc: the translation table. dump IN.loc: its items as KEY = \"text\" lines.\n");
 
 }  // namespace
 

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "MeshImport.h"
 #include "ToolCommands.h"
 #include "ToolUtil.h"
 #include "platform/OS.h"
@@ -65,20 +67,6 @@ public:
     void F32(size_t at, float v) { WriteBEF32(&b[at], v); }
 };
 
-bool ParseIndex(const std::string& s, int count, int* out) {
-    if (s.empty()) {
-        *out = -1;
-        return true;
-    }
-    char* end = nullptr;
-    long v = strtol(s.c_str(), &end, 10);
-    if (*end || v == 0) return false;
-    long i = v < 0 ? count + v : v - 1;
-    if (i < 0 || i >= count) return false;
-    *out = (int)i;
-    return true;
-}
-
 void Volume(Image& img, size_t at, const float mn[3], const float mx[3]) {
     float r = 0;
     for (int k = 0; k < 3; k++) {
@@ -93,70 +81,36 @@ void Volume(Image& img, size_t at, const float mn[3], const float mx[3]) {
 
 bool Mdl_Build(const std::string& obj, const std::string& side, std::vector<uint8_t>* mdlOut,
                std::vector<uint8_t>* mdgOut, std::string* error) {
-    std::vector<float> V, T, N;
+    ImportMesh mesh;
+    std::vector<std::string> notes;
+    return MeshImport_ReadText("OBJ", obj, nullptr, MeshImportOptions(), &mesh, &notes, error) &&
+           Mdl_BuildMesh(mesh, side, mdlOut, mdgOut, error);
+}
+
+bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<uint8_t>* mdlOut,
+                   std::vector<uint8_t>* mdgOut, std::string* error) {
+    // Sub-objects are the mesh's groups (merged by name), each split by material.
+    const std::vector<float>& V = mesh.positions;
+    const std::vector<float>& T = mesh.texcoords;
+    const std::vector<float>& N = mesh.normals;
     std::vector<Group> groups;
-    std::vector<std::string> materials;
-    std::string material = "default";
-    auto groupNamed = [&](const std::string& n) -> Group& {
-        for (Group& g : groups)
-            if (g.name == n) return g;
-        groups.push_back(Group{n, {}, {}});
-        return groups.back();
-    };
-    std::istringstream in(obj);
+    const std::vector<std::string> materials = mesh.materials;
+    for (const ImportMesh::Tri& it : mesh.tris) {
+        const std::string& gname = mesh.groups[it.group].empty() ? std::string("default") : mesh.groups[it.group];
+        Group* g = nullptr;
+        for (Group& x : groups)
+            if (x.name == gname) g = &x;
+        if (!g) {
+            groups.push_back(Group{gname, {}, {}});
+            g = &groups.back();
+        }
+        Tri t;
+        for (int k = 0; k < 3; k++) t.c[k] = {(int)it.c[k].v, it.c[k].t, it.c[k].n};
+        g->byMaterial[materials[it.material]].push_back(t);
+        g->all.push_back(t);
+    }
     std::string line;
     int lineNo = 0;
-    std::string current = "default";
-    while (std::getline(in, line)) {
-        lineNo++;
-        std::istringstream ls(line);
-        std::string kw;
-        if (!(ls >> kw) || kw[0] == '#') continue;
-        auto fail = [&](const std::string& why) {
-            *error = "OBJ line " + std::to_string(lineNo) + ": " + why;
-            return false;
-        };
-        if (kw == "v" || kw == "vn" || kw == "vt") {
-            std::vector<float>& dst = kw == "v" ? V : kw == "vn" ? N : T;
-            int want = kw == "vt" ? 2 : 3;
-            for (int k = 0; k < want; k++) {
-                float f;
-                if (!(ls >> f) || !std::isfinite(f)) return fail("bad number");
-                dst.push_back(f);
-            }
-        } else if (kw == "o" || kw == "g") {
-            if (!(ls >> current)) return fail("a group without a name");
-        } else if (kw == "usemtl") {
-            if (!(ls >> material)) return fail("a material without a name");
-        } else if (kw == "f") {
-            std::vector<Corner> cs;
-            std::string tok;
-            while (ls >> tok) {
-                Corner c{-1, -1, -1};
-                std::string parts[3];
-                int p = 0;
-                for (char ch : tok) {
-                    if (ch == '/') {
-                        if (++p > 2) return fail("bad face corner");
-                    } else {
-                        parts[p] += ch;
-                    }
-                }
-                if (!ParseIndex(parts[0], (int)V.size() / 3, &c.v) || c.v < 0 ||
-                    !ParseIndex(parts[1], (int)T.size() / 2, &c.t) || !ParseIndex(parts[2], (int)N.size() / 3, &c.n))
-                    return fail("a face names a missing vertex");
-                cs.push_back(c);
-            }
-            if (cs.size() < 3) return fail("a face with fewer than three corners");
-            Group& g = groupNamed(current);
-            if (std::find(materials.begin(), materials.end(), material) == materials.end()) materials.push_back(material);
-            for (size_t k = 1; k + 1 < cs.size(); k++) {
-                Tri t{{cs[0], cs[k], cs[k + 1]}};
-                g.byMaterial[material].push_back(t);
-                g.all.push_back(t);
-            }
-        }
-    }
     // The side file.
     std::map<std::string, SubObjectOpt> soOpt;
     std::map<int, Weights> weights;
@@ -564,28 +518,66 @@ bool Mdl_Dump(const std::vector<uint8_t>& mdl, const std::vector<uint8_t>& mdg, 
 
 namespace {
 
+const char* const kMdlUsage = "build IN.obj IN.txt OUT.mdl [--smooth-angle DEG] | dump IN.mdl";
+
+int MdlUsageError(const std::string& why) {
+    fprintf(stderr, "qvtool mdl: %s\nusage: qvtool mdl %s\n", why.c_str(), kMdlUsage);
+    return 2;
+}
+
 int MdlToolMain(int argc, char** argv) {
     std::string error;
-    if (argc == 4 && strcmp(argv[0], "build") == 0) {
-        std::string obj, side;
+    if (argc >= 1 && strcmp(argv[0], "build") == 0) {
+        MeshImportOptions options;
+        std::vector<const char*> files;
+        for (int i = 1; i < argc; i++) {
+            if (strcmp(argv[i], "--smooth-angle") == 0) {
+                if (i + 1 >= argc || !Tool_ParseFloat(argv[i + 1], 0.0, 180.0, &options.smoothAngle))
+                    return MdlUsageError("--smooth-angle needs an angle in degrees, 0..180");
+                i++;
+            } else if (argv[i][0] == '-' && argv[i][1]) {
+                return MdlUsageError(std::string("unknown option ") + argv[i]);
+            } else {
+                files.push_back(argv[i]);
+            }
+        }
+        if (files.size() != 3) return MdlUsageError("build takes IN.obj, IN.txt and OUT.mdl");
+        ImportMesh mesh;
+        std::string side;
         std::vector<uint8_t> mdl, mdg;
-        std::string out = argv[3];
-        if (out.size() > 4 && out.compare(out.size() - 4, 4, ".mdl") == 0) out.resize(out.size() - 4);
-        if (!Tool_ReadTextFile(argv[1], &obj, &error) || !Tool_ReadTextFile(argv[2], &side, &error) ||
-            !Mdl_Build(obj, side, &mdl, &mdg, &error) || !Tool_WriteFileAtomic(out + ".mdl", mdl, &error) ||
-            !Tool_WriteFileAtomic(out + ".mdg", mdg, &error)) {
-            fprintf(stderr, "qvtool mdl: %s: %s\n", argv[1], error.c_str());
+        std::vector<std::string> notes;
+        // The model under the name given; its geometry beside it, ".mdl" turned to ".mdg".
+        const std::string out = files[2];
+        std::string geometry = out;
+        if (geometry.size() > 4 && geometry.compare(geometry.size() - 4, 4, ".mdl") == 0)
+            geometry.resize(geometry.size() - 4);
+        geometry += ".mdg";
+        if (!MeshImport_ReadFile(files[0], options, &mesh, &notes, &error) ||
+            !Tool_ReadTextFile(files[1], &side, &error)) {
+            fprintf(stderr, "qvtool mdl: %s\n", error.c_str());
+            return 1;
+        }
+        Tool_PrintNotes("mdl", notes);
+        if (!Mdl_BuildMesh(mesh, side, &mdl, &mdg, &error)) {
+            fprintf(stderr, "qvtool mdl: %s: %s\n", files[0], error.c_str());
+            return 1;
+        }
+        if (!Tool_WriteFileAtomic(out, mdl, &error) || !Tool_WriteFileAtomic(geometry, mdg, &error)) {
+            fprintf(stderr, "qvtool mdl: %s\n", error.c_str());
             return 1;
         }
         return 0;
     }
     if (argc == 2 && strcmp(argv[0], "dump") == 0) {
-        std::string base = argv[1];
+        // The model as named (or NAME.mdl), its geometry beside it with ".mdg" for ".mdl".
+        std::string path = argv[1];
+        if (!std::filesystem::exists(path) && std::filesystem::exists(path + ".mdl")) path += ".mdl";
+        std::string base = path;
         if (base.size() > 4 && base.compare(base.size() - 4, 4, ".mdl") == 0) base.resize(base.size() - 4);
         std::vector<uint8_t> mdl, mdg;
         std::string text;
-        if (!Tool_ReadFile(base + ".mdl", &mdl, &error)) {
-            fprintf(stderr, "qvtool mdl: %s: %s\n", argv[1], error.c_str());
+        if (!Tool_ReadFile(path, &mdl, &error)) {
+            fprintf(stderr, "qvtool mdl: %s\n", error.c_str());
             return 1;
         }
         std::string ignored;
@@ -597,10 +589,17 @@ int MdlToolMain(int argc, char** argv) {
         fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
-    fprintf(stderr, "usage: qvtool mdl build IN.obj IN.txt OUT.mdl | mdl dump IN.mdl\n");
-    return 2;
+    return MdlUsageError("expected build or dump");
 }
 
-QVToolCommand sMdlCommand("mdl", "build IN.obj IN.txt OUT.mdl (writes OUT.mdg beside it) | dump IN.mdl", MdlToolMain);
+QVToolCommand sMdlCommand("mdl", kMdlUsage, MdlToolMain,
+                          "  IN.obj: a Wavefront OBJ mesh (v, vt, vn, f, g/o, usemtl, mtllib), read like cgr build's:\n"
+                          "          groups become sub-objects, usemtl names materials; polygons (concave too, up to\n"
+                          "          4096 distinct corners) are split into triangles; without vn, smooth normals\n"
+                          "          are computed.\n"
+                          "  IN.txt: the side file (nodes, subobject, weights, refpoint, shadow, dynbone lines).\n"
+                          "  OUT.mdl: the model; its geometry is written beside it (\".mdl\" turned to \".mdg\"). At most 65535\n"
+                          "          positions per sub-object and material, 32767 sub-objects and materials.\n"
+                          "  --smooth-angle DEG: faces meeting at a sharper angle keep their own normals (default 60).\n");
 
 }  // namespace

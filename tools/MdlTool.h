@@ -2,8 +2,10 @@
 // Building ".mdl"/".mdg" models (see qv/render/MdlFormat.h) from a Wavefront
 // OBJ mesh and a small text side file, and describing them.
 //
-// OBJ: "v", "vt", "vn", "o"/"g" (a sub-object), "usemtl" (a material), "f"
-// (polygons, fanned into triangles; each triangle becomes one strip).
+// OBJ (read through the shared mesh import, MeshImport.h): "v", "vt", "vn",
+// "o"/"g" (a sub-object), "usemtl" (a material), "f" (polygons, split into
+// triangles; each triangle becomes one strip); normals are computed where
+// the file has none.
 // Side file, one directive a line ("//" comments):
 //   nodes N                         skeleton nodes the model is drawn with
 //   subobject NAME [type T] [node N] [blendshapes]
@@ -15,7 +17,13 @@
 #include <string>
 #include <vector>
 
+struct ImportMesh;
+
+// From OBJ text (no material library) and side file text.
 bool Mdl_Build(const std::string& obj, const std::string& side, std::vector<uint8_t>* mdl, std::vector<uint8_t>* mdg,
                std::string* error);
+// From an imported mesh and side file text.
+bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<uint8_t>* mdl,
+                   std::vector<uint8_t>* mdg, std::string* error);
 // A readable description; false with a message for a damaged file.
 bool Mdl_Dump(const std::vector<uint8_t>& mdl, const std::vector<uint8_t>& mdg, std::string* text, std::string* error);

@@ -232,6 +232,8 @@ int MinMain(int argc, char** argv) {
     return 0;
 }
 
-QVToolCommand sMinCommand("min", "build IN.txt OUT.min | dump IN.min", MinMain);
+QVToolCommand sMinCommand("min", "build IN.txt OUT.min | dump IN.min", MinMain,
+                          "  IN.txt: a material, field = values lines (its alias names the texture).\n"
+                          "  OUT.min: the material. dump IN.min: its fields as the engine reads them.\n");
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "AudioImport.h"
 #include "ToolCommands.h"
 #include "ToolUtil.h"
 #include "TplTool.h"
@@ -113,46 +114,16 @@ bool Movie_Build(const MovieSource& s, std::vector<uint8_t>* out, std::string* e
 }
 
 bool Movie_ReadWav(const char* path, int* rate, int* channels, std::vector<int16_t>* samples, std::string* error) {
-    FILE* f = fopen(path, "rb");
-    if (!f) {
-        *error = std::string(path) + ": cannot open";
+    AudioImportSound sound;
+    if (!AudioImport_ReadFile(path, &sound, error)) return false;
+    if (sound.channels > 2) {
+        *error = std::string(path) + ": " + sound.description + "; a movie's sound needs 1 or 2 channels";
         return false;
     }
-    std::vector<uint8_t> d;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0 && d.size() < kMaxFileBytes) d.insert(d.end(), buf, buf + n);
-    fclose(f);
-    if (d.size() < 12 || memcmp(d.data(), "RIFF", 4) != 0 || memcmp(d.data() + 8, "WAVE", 4) != 0) {
-        *error = std::string(path) + ": not a WAV file";
-        return false;
-    }
-    bool haveFmt = false;
-    for (size_t at = 12; at + 8 <= d.size();) {
-        uint32_t size = ReadLE32(&d[at + 4]);
-        if (size > d.size() - at - 8) break;
-        const uint8_t* body = &d[at + 8];
-        if (memcmp(&d[at], "fmt ", 4) == 0 && size >= 16) {
-            if (ReadLE16(body) != 1 || ReadLE16(body + 14) != 16) {
-                *error = std::string(path) + ": only 16-bit PCM is supported";
-                return false;
-            }
-            *channels = ReadLE16(body + 2);
-            *rate = (int)ReadLE32(body + 4);
-            haveFmt = true;
-        } else if (memcmp(&d[at], "data", 4) == 0 && haveFmt) {
-            samples->resize(size / 2);
-            for (size_t i = 0; i < samples->size(); i++) (*samples)[i] = (int16_t)ReadLE16(body + 2 * i);
-            if (*channels < 1 || *channels > 2 || *rate < 1) {
-                *error = std::string(path) + ": unsupported channel count or rate";
-                return false;
-            }
-            return true;
-        }
-        at += 8 + size + (size & 1);
-    }
-    *error = std::string(path) + ": no PCM data";
-    return false;
+    *rate = (int)sound.rate;
+    *channels = sound.channels;
+    *samples = AudioImport_Interleaved16(sound);
+    return true;
 }
 
 bool Movie_Dump(const std::vector<uint8_t>& f, const std::string& source, std::string* text, std::string* error) {
@@ -201,8 +172,8 @@ namespace {
 
 int MovieMain(int argc, char** argv) {
     const char* usage =
-        "usage: qvtool movie build OUT.bik --size=WxH [--rate=N[/D]] [--alpha] [--wav=FILE] "
-        "(--frames=N | FRAME.png...) | dump IN.bik\n";
+        "usage: qvtool movie build [FRAME.png...] OUT.bik --size=WxH [--rate=N[/D]] [--alpha] [--wav=FILE] "
+        "[--frames=N] | dump IN.bik\n";
     if (argc == 2 && strcmp(argv[0], "dump") == 0) {
         std::vector<uint8_t> file;
         std::string text, error;
@@ -221,24 +192,29 @@ int MovieMain(int argc, char** argv) {
     int patternFrames = 0;
     std::string error, wav;
     std::vector<const char*> pngs;
-    for (int i = 2; i < argc; i++) {
+    for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
         if (strncmp(a, "--size=", 7) == 0) {
-            if (sscanf(a + 7, "%dx%d", &src.width, &src.height) != 2) {
+            std::string v = a + 7;
+            const size_t x = v.find('x');
+            if (x == std::string::npos || !Tool_ParseInt(v.substr(0, x).c_str(), 1, 65535, &src.width) ||
+                !Tool_ParseInt(v.substr(x + 1).c_str(), 1, 65535, &src.height)) {
                 fprintf(stderr, "qvtool movie: bad size %s\n", a);
                 return 2;
             }
         } else if (strncmp(a, "--rate=", 7) == 0) {
-            unsigned r = 0, d = 1;
-            if (sscanf(a + 7, "%u/%u", &r, &d) < 1) {
+            std::string v = a + 7;
+            const size_t slash = v.find('/');
+            int r = 0, d = 1;
+            if (!Tool_ParseInt(v.substr(0, slash).c_str(), 1, 1000000, &r) ||
+                (slash != std::string::npos && !Tool_ParseInt(v.substr(slash + 1).c_str(), 1, 1000000, &d))) {
                 fprintf(stderr, "qvtool movie: bad rate %s\n", a);
                 return 2;
             }
-            src.rate = r;
-            src.rateDiv = d;
+            src.rate = (uint32_t)r;
+            src.rateDiv = (uint32_t)d;
         } else if (strncmp(a, "--frames=", 9) == 0) {
-            patternFrames = atoi(a + 9);
-            if (patternFrames < 1 || patternFrames > 100000) {
+            if (!Tool_ParseInt(a + 9, 1, 100000, &patternFrames)) {
                 fprintf(stderr, "qvtool movie: bad frame count %s\n", a);
                 return 2;
             }
@@ -254,6 +230,12 @@ int MovieMain(int argc, char** argv) {
             pngs.push_back(a);
         }
     }
+    if (pngs.empty()) {
+        fputs(usage, stderr);
+        return 2;
+    }
+    const char* out = pngs.back();
+    pngs.pop_back();
     for (const char* p : pngs) {
         TplSourceImage img;
         if (!Tpl_ReadPng(p, &img, &error)) {
@@ -275,22 +257,33 @@ int MovieMain(int argc, char** argv) {
         fprintf(stderr, "qvtool movie: %s\n", error.c_str());
         return 1;
     }
+    if (!wav.empty() && src.rate > 0 && src.soundRate > 0 && src.soundChannels > 0) {
+        const double movieSeconds = (double)src.frames.size() * src.rateDiv / src.rate;
+        const double soundSeconds = (double)src.sound.size() / src.soundChannels / src.soundRate;
+        if (soundSeconds > movieSeconds + 1e-6)
+            fprintf(stderr, "qvtool movie: warning: %s: the sound lasts %.3f s, the movie %.3f s; the rest is not heard\n",
+                    wav.c_str(), soundSeconds, movieSeconds);
+    }
     std::vector<uint8_t> file;
     if (!Movie_Build(src, &file, &error)) {
-        fprintf(stderr, "qvtool movie: %s: %s\n", argv[1], error.c_str());
+        fprintf(stderr, "qvtool movie: %s: %s\n", out, error.c_str());
         return 1;
     }
-    FILE* f = fopen(argv[1], "wb");
-    if (!f || fwrite(file.data(), 1, file.size(), f) != file.size() || fclose(f) != 0) {
-        fprintf(stderr, "qvtool movie: cannot write %s\n", argv[1]);
-        if (f) fclose(f);
+    if (!Tool_WriteFileAtomic(out, file, &error)) {
+        fprintf(stderr, "qvtool movie: %s\n", error.c_str());
         return 1;
     }
     return 0;
 }
 
-QVToolCommand sMovieCommand("movie", "build OUT.bik --size=WxH [--rate=N[/D]] [--alpha] [--wav=FILE] "
-                                     "(--frames=N | FRAME.png...) | dump IN.bik",
-                            MovieMain);
+QVToolCommand sMovieCommand("movie", "build [FRAME.png...] OUT.bik --size=WxH [--rate=N[/D]] [--alpha] [--wav=FILE] "
+                                     "[--frames=N] | dump IN.bik",
+                            MovieMain,
+                            "  FRAME.png: frames, all of one size (or --frames=N test-pattern frames, 1..100000).\n"
+                            "  --size=WxH: the frame size in pixels, at most the codec's largest side.\n"
+                            "  --rate=N[/D]: frames a second (default 30). --alpha keeps an alpha plane.\n"
+                            "  --wav=FILE: the sound track, any WAV wsb build reads, 1 or 2 channels at its own rate;\n"
+                            "          a warning when it lasts longer than the frames.\n"
+                            "  OUT.bik: the movie. dump IN.bik: its size, frames, rate and sound (sizes in bytes).\n");
 
 }  // namespace

@@ -153,6 +153,10 @@ int PkgToolMain(int argc, char** argv) {
     return 2;
 }
 
-QVToolCommand sPkgCommand("pkg", "build LIST OUTBASE [-C DIR]...  (writes OUTBASE.pkg and OUTBASE.bpk) | dump BASE", PkgToolMain);
+QVToolCommand sPkgCommand("pkg", "build LIST OUTBASE [-C DIR]...  (writes OUTBASE.pkg and OUTBASE.bpk) | dump BASE", PkgToolMain,
+                          "  LIST: disc names, one a line (+ before a name: temporary memory, then #: MEM2), each\n"
+                          "        found in the first -C folder that has it; names are unique ignoring case.\n"
+                          "  OUTBASE: writes OUTBASE.pkg (the list) and OUTBASE.bpk (the files in list order).\n"
+                          "  dump BASE: the list and the archive's files (sizes in bytes).\n");
 
 }  // namespace

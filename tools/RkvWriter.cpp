@@ -148,15 +148,21 @@ namespace {
 int RkvToolMain(int argc, char** argv) {
     std::string error;
     if (argc >= 2 && strcmp(argv[0], "pack") == 0) {
-        // "-C DIR" names the folder of the files that follow it.
-        std::string out = argv[1], dir;
+        // "-C DIR" names the folder of the files that follow it; the last name is the archive.
+        std::string dir;
         std::vector<RkvSourceFile> files;
-        for (int i = 2; i < argc; i++) {
+        for (int i = 1; i < argc; i++) {
             if (strcmp(argv[i], "-C") == 0 && i + 1 < argc)
                 dir = argv[++i];
             else
                 files.push_back({dir, argv[i]});
         }
+        if (files.empty() || strcmp(argv[argc - 1], files.back().name.c_str()) != 0) {
+            fprintf(stderr, "usage: qvtool rkv pack [-C DIR] FILE... OUT.rkv\n");
+            return 2;
+        }
+        const std::string out = files.back().name;
+        files.pop_back();
         if (!Rkv_PackFiles(out, files, &error)) {
             fprintf(stderr, "qvtool rkv: %s\n", error.c_str());
             return 1;
@@ -170,8 +176,9 @@ int RkvToolMain(int argc, char** argv) {
             fprintf(stderr, "qvtool rkv: %s\n", error.c_str());
             return 1;
         }
+        printf("%-40s %12s %12s %8s\n", "name", "bytes", "offset", "stamp");
         for (const RkvEntryInfo& e : entries)
-            printf("%s %d %u %08x\n", e.name.c_str(), (int)e.size, (unsigned)e.offset, (unsigned)e.stamp);
+            printf("%-40s %12d %12u %08x\n", e.name.c_str(), (int)e.size, (unsigned)e.offset, (unsigned)e.stamp);
         return 0;
     }
     if (argc == 3 && strcmp(argv[0], "extract") == 0) {
@@ -181,11 +188,15 @@ int RkvToolMain(int argc, char** argv) {
         }
         return 0;
     }
-    fprintf(stderr, "usage: qvtool rkv pack OUT.rkv [-C DIR] FILE... | list IN.rkv | extract IN.rkv DIR\n");
+    fprintf(stderr, "usage: qvtool rkv pack [-C DIR] FILE... OUT.rkv | list IN.rkv | extract IN.rkv DIR\n");
     return 2;
 }
 
-QVToolCommand sRkvCommand("rkv", "pack OUT.rkv [-C DIR] FILE... [-C DIR FILE...] | list IN.rkv | extract IN.rkv DIR",
-                           RkvToolMain);
+QVToolCommand sRkvCommand("rkv", "pack [-C DIR] FILE... [-C DIR FILE...] OUT.rkv | list IN.rkv | extract IN.rkv DIR",
+                           RkvToolMain,
+                           "  pack: FILE names are stored as given (relative, no \"..\"), read from the folder of the\n"
+                           "        last -C before them; OUT.rkv is the archive. Names are unique ignoring case.\n"
+                           "  list IN.rkv: one line per file under headings: name, size in bytes, offset, stamp.\n"
+                           "  extract IN.rkv DIR: every file into DIR under its stored name.\n");
 
 }  // namespace

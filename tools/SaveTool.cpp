@@ -1,7 +1,9 @@
 // qvtool save: frames a payload as a flash-memory save file ("Data%d") and
 // looks inside such files.
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "ToolCommands.h"
@@ -35,15 +37,21 @@ int BuildMain(const char* out, const char* in) {
 }
 
 int SaveMain(int argc, char** argv) {
-    if (argc == 3 && strcmp(argv[0], "build") == 0) return BuildMain(argv[1], argv[2]);
+    if (argc == 3 && strcmp(argv[0], "build") == 0) return BuildMain(argv[2], argv[1]);
     if (argc != 2 || strcmp(argv[0], "dump") != 0) {
-        fprintf(stderr, "usage: qvtool save build OUT PAYLOAD | dump FILE\n");
+        fprintf(stderr, "usage: qvtool save build PAYLOAD OUT | dump FILE\n");
         return 2;
     }
     const char* path = argv[1];
+    std::string error;
+    std::vector<uint8_t> probe;
+    if (std::filesystem::is_directory(path) && !Tool_ReadFile(path, &probe, &error)) {
+        fprintf(stderr, "qvtool save: %s\n", error.c_str());
+        return 1;
+    }
     FILE* f = fopen(path, "rb");
     if (!f) {
-        fprintf(stderr, "qvtool save: cannot open %s\n", path);
+        fprintf(stderr, "qvtool save: %s: cannot open: %s\n", path, strerror(errno));
         return 1;
     }
     std::vector<unsigned char> data;
@@ -90,6 +98,9 @@ int SaveMain(int argc, char** argv) {
     return crc == stored ? 0 : 1;
 }
 
-QVToolCommand sSaveCommand("save", "build OUT PAYLOAD | dump FILE", SaveMain);
+QVToolCommand sSaveCommand("save", "build PAYLOAD OUT | dump FILE", SaveMain,
+                          "  PAYLOAD: any file of at most 1 MiB less the save header; OUT: it framed as a save file\n"
+                          "          (header, CRC, padding) as the game writes to flash memory.\n"
+                          "  dump FILE: a save file's header fields and whether its size and CRC check out.\n");
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "ScriptTool.h"
 #include "ToolCommands.h"
+#include "ToolUtil.h"
 #include "game/Script/GameScript.h"
 
 namespace {
@@ -58,16 +59,11 @@ static int ScriptToolMain(int argc, char** argv) {
         fprintf(stderr, "usage: qvtool script check FILE\n");
         return 2;
     }
-    FILE* f = fopen(argv[1], "rb");
-    if (!f) {
-        fprintf(stderr, "%s: cannot open\n", argv[1]);
+    std::string text, error;
+    if (!Tool_ReadTextFile(argv[1], &text, &error)) {
+        fprintf(stderr, "qvtool script: %s\n", error.c_str());
         return 1;
     }
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
-    fclose(f);
     if (text.find('\0') != std::string::npos) {
         fprintf(stderr, "%s: not a text file (holds a zero byte)\n", argv[1]);
         return 1;
@@ -78,4 +74,6 @@ static int ScriptToolMain(int argc, char** argv) {
     return errors ? 1 : 0;
 }
 
-static QVToolCommand cmd("script", "check FILE", ScriptToolMain);
+static QVToolCommand cmd("script", "check FILE", ScriptToolMain,
+                         "  FILE: a level script (text), compiled with the game's own parser; each error is printed\n"
+                         "        with its line, then the count; exit 0 only when there is none. A directory is refused.\n");

@@ -128,21 +128,23 @@ namespace {
 int SynthMain(int argc, char** argv, bool bank) {
     const char* tool = bank ? "wsb" : "mus";
     if (argc != 3 || strcmp(argv[0], "synth") != 0) {
-        fprintf(stderr, "usage: qvtool %s synth OUT.%s IN.txt\n", tool, tool);
+        fprintf(stderr, "usage: qvtool %s synth IN.txt OUT.%s\n", tool, tool);
         return 2;
     }
     std::string text, error;
     std::vector<uint8_t> img;
-    bool ok = ReadText(argv[2], &text, &error);
+    const char* in = argv[1];
+    const char* out = argv[2];
+    bool ok = ReadText(in, &text, &error);
     if (ok && bank) {
         std::vector<SoundToolSound> sounds;
-        ok = SoundSynth_ParseBank(text, argv[2], &sounds, &error) && SoundTool_BuildBank(sounds, &img, &error);
+        ok = SoundSynth_ParseBank(text, in, &sounds, &error) && SoundTool_BuildBank(sounds, &img, &error);
     } else if (ok) {
         std::vector<int16_t> left, right;
-        ok = SoundSynth_ParseMusic(text, argv[2], &left, &right, &error) &&
+        ok = SoundSynth_ParseMusic(text, in, &left, &right, &error) &&
              SoundTool_BuildMusic(left, right, &img, &error);
     }
-    if (!ok || !Tool_WriteFileAtomic(argv[1], img, &error)) {
+    if (!ok || !Tool_WriteFileAtomic(out, img, &error)) {
         fprintf(stderr, "qvtool %s: %s\n", tool, error.c_str());
         return 1;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "AudioImport.h"
 #include "ToolCommands.h"
 #include "SoundSynth.h"
 #include "ToolUtil.h"
@@ -22,6 +23,11 @@ const size_t kBankEntry = WSB_ENTRY_SIZE;
 const size_t kMusHeader = MUS_HEADER_SIZE;
 const size_t kMusHalf = MUS_HALF_SIZE;
 const size_t kMaxBankSounds = 511;
+// Bank sounds above this rate are resampled to it (the entry's rate field
+// holds 16 bits; higher rates carry nothing the mixer plays).
+const uint32_t kBankMaxRate = 48000;
+const char* const kWsbUsage = "build IN.wav... OUT.wsb | synth IN.txt OUT.wsb | dump IN.wsb";
+const char* const kMusUsage = "build IN.wav OUT.mus | build LEFT.wav RIGHT.wav OUT.mus | synth IN.txt OUT.mus | dump IN.mus";
 
 // Predictor pairs in 11-bit fixed point, shared by every encoded sound.
 const int16_t kCoef[8][2] = {{0, 0},         {2048, 0},      {3072, -1024}, {3584, -1536},
@@ -54,74 +60,30 @@ std::string BaseName(const char* path) {
     return p.stem().string();
 }
 
+void FromImport(const AudioImportSound& sound, SoundToolWav* out) {
+    out->samples = AudioImport_Interleaved16(sound);
+    out->rate = sound.rate;
+    out->channels = sound.channels;
+    out->loop = sound.loop;
+}
+
 }  // namespace
 
 bool SoundTool_ParseWav(const std::vector<uint8_t>& b, SoundToolWav* out, std::string* error) {
-    if (b.size() < 12 || memcmp(b.data(), "RIFF", 4) != 0 || memcmp(b.data() + 8, "WAVE", 4) != 0) {
-        *error = "not a RIFF WAVE file";
+    AudioImportSound sound;
+    std::string why;
+    if (!AudioImport_Read("WAV", b, &sound, &why)) {
+        *error = why.substr(why.find(": ") + 2);
         return false;
     }
-    bool haveFmt = false, haveData = false;
-    int format = 0, channels = 0, bits = 0;
-    uint32_t rate = 0;
-    const uint8_t* data = nullptr;
-    size_t dataSize = 0;
-    bool loop = false;
-    size_t pos = 12;
-    while (pos + 8 <= b.size()) {
-        uint32_t size = ReadLE32(&b[pos + 4]);
-        const uint8_t* body = &b[pos + 8];
-        if (size > b.size() - pos - 8) {
-            *error = "truncated chunk \"" + std::string((const char*)&b[pos], 4) + "\"";
-            return false;
-        }
-        if (memcmp(&b[pos], "fmt ", 4) == 0 && size >= 16) {
-            format = ReadLE16(body);
-            channels = ReadLE16(body + 2);
-            rate = ReadLE32(body + 4);
-            bits = ReadLE16(body + 14);
-            haveFmt = true;
-        } else if (memcmp(&b[pos], "data", 4) == 0) {
-            data = body;
-            dataSize = size;
-            haveData = true;
-        } else if (memcmp(&b[pos], "smpl", 4) == 0 && size >= 36) {
-            loop = ReadLE32(body + 28) > 0;
-        }
-        pos += 8 + size + (size & 1);
-    }
-    if (!haveFmt || !haveData) {
-        *error = haveFmt ? "no \"data\" chunk" : "no \"fmt \" chunk";
-        return false;
-    }
-    if (format != 1 || bits != 16) {
-        *error = "not 16-bit PCM";
-        return false;
-    }
-    if (channels < 1 || channels > 2 || rate == 0) {
-        *error = "bad channel count or sample rate";
-        return false;
-    }
-    size_t frames = dataSize / (2 * channels);
-    out->samples.resize(frames * channels);
-    for (size_t i = 0; i < frames * channels; i++) out->samples[i] = (int16_t)ReadLE16(data + 2 * i);
-    out->rate = rate;
-    out->channels = channels;
-    out->loop = loop;
+    FromImport(sound, out);
     return true;
 }
 
 bool SoundTool_ReadWav(const char* path, SoundToolWav* out, std::string* error) {
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (!Tool_ReadFile(path, &bytes, &why)) {
-        *error = std::string(path) + ": cannot read the file";
-        return false;
-    }
-    if (!SoundTool_ParseWav(bytes, out, &why)) {
-        *error = std::string(path) + ": " + why;
-        return false;
-    }
+    AudioImportSound sound;
+    if (!AudioImport_ReadFile(path, &sound, error)) return false;
+    FromImport(sound, out);
     return true;
 }
 
@@ -419,37 +381,43 @@ int SoundTool_WsbMain(int argc, char** argv) {
     if (argc >= 1 && strcmp(argv[0], "synth") == 0) return SoundSynth_WsbMain(argc, argv);
     if (argc == 2 && strcmp(argv[0], "dump") == 0) return DumpMain("wsb", argv[1], SoundTool_DumpBank);
     if (argc < 3 || strcmp(argv[0], "build") != 0) {
-        fprintf(stderr, "usage: qvtool wsb build OUT.wsb IN.wav... | synth OUT.wsb IN.txt | dump IN.wsb\n");
+        fprintf(stderr, "usage: qvtool wsb %s\n", kWsbUsage);
         return 2;
     }
     std::vector<SoundToolSound> sounds;
     std::string error;
-    for (int i = 2; i < argc; i++) {
-        SoundToolWav wav;
-        if (!SoundTool_ReadWav(argv[i], &wav, &error)) {
+    for (int i = 1; i + 1 < argc; i++) {
+        AudioImportSound wav;
+        if (!AudioImport_ReadFile(argv[i], &wav, &error)) {
             fprintf(stderr, "qvtool wsb: %s\n", error.c_str());
             return 1;
         }
         if (wav.channels != 1) {
-            fprintf(stderr, "qvtool wsb: %s: a bank sound must be mono\n", argv[i]);
+            fprintf(stderr, "qvtool wsb: %s: %s; a bank sound needs 1 channel\n", argv[i], wav.description.c_str());
             return 1;
+        }
+        if (wav.rate > kBankMaxRate) {
+            if (!AudioImport_Resample(wav, kBankMaxRate, &wav, &error)) {
+                fprintf(stderr, "qvtool wsb: %s: %s\n", argv[i], error.c_str());
+                return 1;
+            }
+            fprintf(stderr, "qvtool wsb: note: %s: resampled to %u Hz (a bank sound plays at most %u Hz)\n", argv[i],
+                    kBankMaxRate, kBankMaxRate);
         }
         SoundToolSound s;
         s.name = BaseName(argv[i]);
-        s.samples = std::move(wav.samples);
+        s.samples = AudioImport_Channel16(wav, 0);
         s.rate = wav.rate;
         s.loop = wav.loop;
-        if (s.name.empty() || s.name.size() > 31 || s.samples.empty() || s.rate > 65535) {
+        if (s.name.empty() || s.name.size() > 31 || s.samples.empty()) {
             fprintf(stderr, "qvtool wsb: %s: %s\n", argv[i],
-                    s.samples.empty() ? "no samples"
-                    : s.rate > 65535  ? "sample rate out of range"
-                                      : "the file name must give a sound name of 1 to 31 characters");
+                    s.samples.empty() ? "no samples" : "the file name must give a sound name of 1 to 31 characters");
             return 1;
         }
         sounds.push_back(std::move(s));
     }
     std::vector<uint8_t> img;
-    if (!SoundTool_BuildBank(sounds, &img, &error) || !Tool_WriteFileAtomic(argv[1], img, &error)) {
+    if (!SoundTool_BuildBank(sounds, &img, &error) || !Tool_WriteFileAtomic(argv[argc - 1], img, &error)) {
         fprintf(stderr, "qvtool wsb: %s\n", error.c_str());
         return 1;
     }
@@ -459,34 +427,73 @@ int SoundTool_WsbMain(int argc, char** argv) {
 int SoundTool_MusMain(int argc, char** argv) {
     if (argc >= 1 && strcmp(argv[0], "synth") == 0) return SoundSynth_MusMain(argc, argv);
     if (argc == 2 && strcmp(argv[0], "dump") == 0) return DumpMain("mus", argv[1], SoundTool_DumpMusic);
-    if (argc != 4 || strcmp(argv[0], "build") != 0) {
-        fprintf(stderr, "usage: qvtool mus build OUT.mus LEFT.wav RIGHT.wav | synth OUT.mus IN.txt | dump IN.mus\n");
+    if ((argc != 3 && argc != 4) || strcmp(argv[0], "build") != 0) {
+        fprintf(stderr, "usage: qvtool mus %s\n", kMusUsage);
         return 2;
     }
-    SoundToolWav ch[2];
+    // One file: its two channels (a mono one for both); two files: one mono channel each.
+    const int inputs = argc - 2;
+    std::vector<int16_t> ch[2];
     std::string error;
-    for (int i = 0; i < 2; i++) {
-        const char* in = argv[2 + i];
-        if (!SoundTool_ReadWav(in, &ch[i], &error)) {
+    for (int i = 0; i < inputs; i++) {
+        const char* in = argv[1 + i];
+        AudioImportSound wav;
+        if (!AudioImport_ReadFile(in, &wav, &error)) {
             fprintf(stderr, "qvtool mus: %s\n", error.c_str());
             return 1;
         }
-        if (ch[i].channels != 1 || ch[i].rate != AX_SAMPLE_RATE) {
-            fprintf(stderr, "qvtool mus: %s: music channels must be mono at 32000 Hz\n", in);
+        const int most = inputs == 1 ? 2 : 1;
+        if (wav.channels > most) {
+            fprintf(stderr, "qvtool mus: %s: %s; music needs %s\n", in, wav.description.c_str(),
+                    inputs == 1 ? "1 or 2 channels" : "1 channel in each of the two files");
             return 1;
         }
+        if (wav.rate != AX_SAMPLE_RATE) {
+            const uint32_t from = wav.rate;
+            if (!AudioImport_Resample(wav, AX_SAMPLE_RATE, &wav, &error)) {
+                fprintf(stderr, "qvtool mus: %s: %s\n", in, error.c_str());
+                return 1;
+            }
+            fprintf(stderr, "qvtool mus: note: %s: resampled from %u Hz to %d Hz (music plays at %d Hz)\n", in, from,
+                    AX_SAMPLE_RATE, AX_SAMPLE_RATE);
+        }
+        if (inputs == 2) {
+            ch[i] = AudioImport_Channel16(wav, 0);
+        } else {
+            ch[0] = AudioImport_Channel16(wav, 0);
+            ch[1] = AudioImport_Channel16(wav, wav.channels - 1);
+            if (wav.channels == 1)
+                fprintf(stderr, "qvtool mus: note: %s: mono; its one channel is played on both sides\n", in);
+        }
+    }
+    if (ch[0].size() != ch[1].size()) {
+        const int shorter = ch[0].size() < ch[1].size() ? 0 : 1;
+        fprintf(stderr, "qvtool mus: note: the %s channel is padded with %zu samples of silence to the other's length\n",
+                shorter == 0 ? "left" : "right", (ch[1 - shorter].size() - ch[shorter].size()));
     }
     std::vector<uint8_t> img;
-    if (!SoundTool_BuildMusic(ch[0].samples, ch[1].samples, &img, &error)) {
-        fprintf(stderr, "qvtool mus: %s: %s\n", argv[2], error.c_str());
+    if (!SoundTool_BuildMusic(ch[0], ch[1], &img, &error)) {
+        fprintf(stderr, "qvtool mus: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    if (!Tool_WriteFileAtomic(argv[1], img, &error)) {
+    if (!Tool_WriteFileAtomic(argv[argc - 1], img, &error)) {
         fprintf(stderr, "qvtool mus: %s\n", error.c_str());
         return 1;
     }
     return 0;
 }
 
-static QVToolCommand sWsbCommand("wsb", "build OUT.wsb IN.wav... | synth OUT.wsb IN.txt | dump IN.wsb", SoundTool_WsbMain);
-static QVToolCommand sMusCommand("mus", "build OUT.mus LEFT.wav RIGHT.wav | synth OUT.mus IN.txt | dump IN.mus", SoundTool_MusMain);
+static QVToolCommand sWsbCommand(
+    "wsb", kWsbUsage, SoundTool_WsbMain,
+    "  IN.wav: mono WAV files (8-, 16-, 24-, 32-bit PCM or float, plain or extensible header), one\n"
+    "          sound each, named by the file's base name (1 to 31 characters); rates above 48000 Hz are\n"
+    "          resampled to 48000 Hz; a \"smpl\" loop makes the sound loop.\n"
+    "  IN.txt (synth): sine tones, one a line: NAME FREQUENCY SECONDS [loop].\n"
+    "  OUT.wsb: a sound bank of at most 511 sounds in 4-bit ADPCM.\n");
+static QVToolCommand sMusCommand(
+    "mus", kMusUsage, SoundTool_MusMain,
+    "  IN.wav: one stereo or mono WAV (a mono one plays on both sides), or LEFT.wav and RIGHT.wav,\n"
+    "          each mono; any encoding wsb build reads; resampled to 32000 Hz; a shorter channel is\n"
+    "          padded with silence.\n"
+    "  IN.txt (synth): \"left\" and \"right\" lines of sine tones.\n"
+    "  OUT.mus: a music stream, two channels of 4-bit ADPCM at 32000 Hz, looping whole.\n");

@@ -1,6 +1,6 @@
 #pragma once
-// Sound data tools: 16-bit PCM WAV files to sound banks (.wsb) and music
-// streams (.mus) in the console's 4-bit ADPCM. Tests build fixtures with
+// Sound data tools: WAV files (read through AudioImport.h) to sound banks
+// (.wsb) and music streams (.mus) in the console's 4-bit ADPCM. Tests build fixtures with
 // these functions directly.
 #include <cstdint>
 #include <string>
@@ -31,6 +31,7 @@ struct SoundToolAdpcm {
     int16_t loopYn1, loopYn2;
 };
 
+// A WAV of any encoding AudioImport reads, as 16-bit samples at its own rate.
 bool SoundTool_ReadWav(const char* path, SoundToolWav* out, std::string* error);
 bool SoundTool_ParseWav(const std::vector<uint8_t>& bytes, SoundToolWav* out, std::string* error);
 // A 16-bit PCM WAV image; `loop` adds a "smpl" chunk looping the whole sound.
@@ -58,7 +59,7 @@ bool SoundTool_DumpBank(const std::vector<uint8_t>& image, const std::string& so
 bool SoundTool_DumpMusic(const std::vector<uint8_t>& image, const std::string& source, std::string* text,
                          std::string* error);
 
-// The command-line entries: "wsb build OUT.wsb IN.wav... | dump IN.wsb" and
-// "mus build OUT.mus LEFT.wav RIGHT.wav | dump IN.mus".
+// The command-line entries: "wsb build IN.wav... OUT.wsb | dump IN.wsb" and
+// "mus build IN.wav [RIGHT.wav] OUT.mus | dump IN.mus".
 int SoundTool_WsbMain(int argc, char** argv);
 int SoundTool_MusMain(int argc, char** argv);

@@ -167,9 +167,9 @@ bool Tex_Build(const TplSourceImage& image, const TexBuildOptions& options, std:
     h.paletteCount = (uint16_t)palettes.size();
     size_t paletteAt = ((TEX_IMAGE_OFFSET + pixels.size() + 31) / 32) * 32;
     h.paletteOffset = palettes.empty() ? 0 : (uint32_t)paletteAt;
-    std::vector<uint8_t> file(TEX_IMAGE_OFFSET);
+    std::vector<uint8_t> file(TEX_IMAGE_OFFSET + pixels.size());
     TexWriteHeader(file.data(), h);
-    file.insert(file.end(), pixels.begin(), pixels.end());
+    if (!pixels.empty()) memcpy(file.data() + TEX_IMAGE_OFFSET, pixels.data(), pixels.size());
     if (!palettes.empty()) {
         file.resize(paletteAt + palettes.size() * TEX_PALETTE_BYTES, 0);
         for (size_t p = 0; p < palettes.size(); p++)
@@ -226,13 +226,22 @@ int TexMain(int argc, char** argv) {
         return 0;
     }
     const char* usage =
-        "usage: qvtool tex build IN.png OUT.tex [rgba8|i8|c8] [--mipmap] [--palette P.png]... | dump IN.tex\n";
+        "usage: qvtool tex build IN.png OUT.tex [rgba8|i8|c8] [--mipmap] [--gamma] [--palette P.png]... | dump "
+        "IN.tex\n";
     if (argc < 3 || strcmp(argv[0], "build") != 0) {
         fputs(usage, stderr);
         return 2;
     }
     TexBuildOptions options;
+    bool gamma = false, formatGiven = false;
+    std::vector<const char*> palettes;
     for (int i = 3; i < argc; i++) {
+        const bool isFormat = !strcmp(argv[i], "rgba8") || !strcmp(argv[i], "i8") || !strcmp(argv[i], "c8");
+        if (isFormat && formatGiven) {
+            fprintf(stderr, "qvtool tex: two formats given; choose one of rgba8, i8, c8\n");
+            return 2;
+        }
+        formatGiven |= isFormat;
         if (strcmp(argv[i], "rgba8") == 0) {
             options.format = TEXTOOL_RGBA8;
         } else if (strcmp(argv[i], "i8") == 0) {
@@ -241,13 +250,10 @@ int TexMain(int argc, char** argv) {
             options.format = TEXTOOL_C8;
         } else if (strcmp(argv[i], "--mipmap") == 0) {
             options.mipmap = true;
+        } else if (strcmp(argv[i], "--gamma") == 0) {
+            gamma = true;
         } else if (strcmp(argv[i], "--palette") == 0 && i + 1 < argc) {
-            TplSourceImage p;
-            if (!Tpl_ReadPng(argv[++i], &p, &error)) {
-                fprintf(stderr, "qvtool tex: %s\n", error.c_str());
-                return 1;
-            }
-            options.extraPalettes.push_back(std::move(p));
+            palettes.push_back(argv[++i]);
         } else {
             fputs(usage, stderr);
             return 2;
@@ -261,9 +267,21 @@ int TexMain(int argc, char** argv) {
         fprintf(stderr, "qvtool tex: palettes belong to c8 textures\n");
         return 2;
     }
+    for (const char* path : palettes) {
+        TplSourceImage p;
+        if (!Tpl_ReadPng(path, &p, &error, gamma)) {
+            fprintf(stderr, "qvtool tex: %s\n", error.c_str());
+            return 1;
+        }
+        options.extraPalettes.push_back(std::move(p));
+    }
     TplSourceImage image;
     std::vector<uint8_t> file;
-    if (!Tpl_ReadPng(argv[1], &image, &error) || !Tex_Build(image, options, &file, &error)) {
+    if (!Tpl_ReadPng(argv[1], &image, &error, gamma)) {
+        fprintf(stderr, "qvtool tex: %s\n", error.c_str());
+        return 1;
+    }
+    if (!Tex_Build(image, options, &file, &error)) {
         fprintf(stderr, "qvtool tex: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
@@ -274,7 +292,14 @@ int TexMain(int argc, char** argv) {
     return 0;
 }
 
-QVToolCommand sTexCommand("tex", "build IN.png OUT.tex [rgba8|i8|c8] [--mipmap] [--palette P.png]... | dump IN.tex",
-                          TexMain);
+QVToolCommand sTexCommand("tex", "build IN.png OUT.tex [rgba8|i8|c8] [--mipmap] [--gamma] [--palette P.png]... | dump IN.tex",
+                          TexMain,
+                          "  IN.png: a PNG image (any colour type and depth), at most 1024 by 1024; stored values are\n"
+                          "          kept (16-bit samples scaled to 8 bits); --gamma converts colours from the file's\n"
+                          "          gAMA to 2.2. A palette index beyond the palette is refused.\n"
+                          "  OUT.tex: a texture: rgba8 (default; --mipmap adds levels down to 8 texels), i8\n"
+                          "          (intensity) or c8 (at most 256 colours; --palette adds palettes, 8 at most,\n"
+                          "          each an image of the same size).\n"
+                          "  dump IN.tex: its header: format, size, mip levels, palettes (sizes in bytes).\n");
 
 }  // namespace

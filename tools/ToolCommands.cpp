@@ -9,7 +9,8 @@ std::vector<const QVToolCommand*>& Registry() {
 }
 }  // namespace
 
-QVToolCommand::QVToolCommand(const char* n, const char* u, QVToolMain m) : name(n), usage(u), main(m) {
+QVToolCommand::QVToolCommand(const char* n, const char* u, QVToolMain m, const char* h)
+    : name(n), usage(u), main(m), help(h) {
     Registry().push_back(this);
 }
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,11 @@
 #include "qv/core/QVString.h"
 
 bool Tool_ReadFile(const std::string& path, std::vector<uint8_t>* out, std::string* error) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        *error = path + ": is a directory, not a file";
+        return false;
+    }
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) {
         *error = path + ": cannot open: " + strerror(errno);
@@ -39,6 +46,11 @@ bool Tool_ReadTextFile(const std::string& path, std::string* out, std::string* e
 }
 
 bool Tool_WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* error) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        *error = path + ": is a directory, not a file to write";
+        return false;
+    }
     std::string temp = path + ".tmp-XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) {
@@ -90,4 +102,27 @@ bool Tool_MakeParentDirs(const std::string& path, std::string* error) {
         return false;
     }
     return true;
+}
+
+bool Tool_ParseInt(const char* text, long lo, long hi, int* out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = strtol(text, &end, 10);
+    if (*end || errno || v < lo || v > hi) return false;
+    *out = (int)v;
+    return true;
+}
+
+bool Tool_ParseFloat(const char* text, double lo, double hi, float* out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    double v = strtod(text, &end);
+    if (*end || !std::isfinite(v) || v < lo || v > hi) return false;
+    *out = (float)v;
+    return true;
+}
+
+void Tool_PrintNotes(const char* command, const std::vector<std::string>& notes) {
+    for (const std::string& n : notes) fprintf(stderr, "qvtool %s: note: %s\n", command, n.c_str());
 }

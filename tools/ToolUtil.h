@@ -28,3 +28,9 @@ int Tool_CompareNoCase(const std::string& a, const std::string& b);
 bool Tool_IsSafeRelativePath(const std::string& name);
 // Creates the folders leading to `path`.
 bool Tool_MakeParentDirs(const std::string& path, std::string* error);
+
+// Strict number options: the whole text a number within [lo, hi], else false.
+bool Tool_ParseInt(const char* text, long lo, long hi, int* out);
+bool Tool_ParseFloat(const char* text, double lo, double hi, float* out);
+// Prints notes of a command ("qvtool CMD: note: ...") to stderr.
+void Tool_PrintNotes(const char* command, const std::vector<std::string>& notes);

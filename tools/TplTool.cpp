@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ImageImport.h"
 #include "ToolCommands.h"
 #include "ToolUtil.h"
-#include "platform/HostPng.h"
 #include "platform/TPL.h"
 
 namespace {
@@ -63,12 +63,11 @@ bool Tpl_Build(const std::vector<TplSourceImage>& images, std::vector<uint8_t>* 
     return true;
 }
 
-bool Tpl_ReadPng(const char* path, TplSourceImage* out, std::string* error) {
-    u32 w = 0, h = 0;
-    if (!HostPng_Read(path, (u32)kMaxSide, &out->rgba, &w, &h, error)) return false;
-    out->width = (int)w;
-    out->height = (int)h;
-    return true;
+bool Tpl_ReadPng(const char* path, TplSourceImage* out, std::string* error, bool gamma) {
+    ImageImportOptions options;
+    options.maxSide = kMaxSide;
+    options.gamma = gamma;
+    return ImageImport_ReadPngFile(path, options, &out->rgba, &out->width, &out->height, error);
 }
 
 bool Tpl_Dump(const std::vector<uint8_t>& file, const std::string& source, std::string* text, std::string* error) {
@@ -96,6 +95,8 @@ bool Tpl_Dump(const std::vector<uint8_t>& file, const std::string& source, std::
 
 namespace {
 
+const char* const kTplUsage = "build IN.png... OUT.tpl [--gamma] | dump IN.tpl";
+
 int TplMain(int argc, char** argv) {
     if (argc == 2 && strcmp(argv[0], "dump") == 0) {
         std::vector<uint8_t> file;
@@ -107,15 +108,28 @@ int TplMain(int argc, char** argv) {
         fputs(text.c_str(), stdout);
         return 0;
     }
-    if (argc < 3 || strcmp(argv[0], "build") != 0) {
-        fprintf(stderr, "usage: qvtool tpl build OUT.tpl IN.png... | dump IN.tpl\n");
+    bool gamma = false;
+    std::vector<const char*> files;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--gamma") == 0) {
+            gamma = true;
+        } else if (argv[i][0] == '-' && argv[i][1]) {
+            fprintf(stderr, "qvtool tpl: unknown option %s\n", argv[i]);
+            files.clear();
+            break;
+        } else {
+            files.push_back(argv[i]);
+        }
+    }
+    if (argc < 1 || strcmp(argv[0], "build") != 0 || files.size() < 2) {
+        fprintf(stderr, "usage: qvtool tpl %s\n", kTplUsage);
         return 2;
     }
     std::vector<TplSourceImage> images;
     std::string error;
-    for (int i = 2; i < argc; i++) {
+    for (size_t i = 0; i + 1 < files.size(); i++) {
         TplSourceImage img;
-        if (!Tpl_ReadPng(argv[i], &img, &error)) {
+        if (!Tpl_ReadPng(files[i], &img, &error, gamma)) {
             fprintf(stderr, "qvtool tpl: %s\n", error.c_str());
             return 1;
         }
@@ -126,15 +140,17 @@ int TplMain(int argc, char** argv) {
         fprintf(stderr, "qvtool tpl: %s\n", error.c_str());
         return 1;
     }
-    FILE* f = fopen(argv[1], "wb");
-    if (!f || fwrite(file.data(), 1, file.size(), f) != file.size() || fclose(f) != 0) {
-        fprintf(stderr, "qvtool tpl: cannot write %s\n", argv[1]);
-        if (f) fclose(f);
+    if (!Tool_WriteFileAtomic(files.back(), file, &error)) {
+        fprintf(stderr, "qvtool tpl: %s\n", error.c_str());
         return 1;
     }
     return 0;
 }
 
-QVToolCommand sTplCommand("tpl", "build OUT.tpl IN.png... | dump IN.tpl", TplMain);
+QVToolCommand sTplCommand("tpl", kTplUsage, TplMain,
+                          "  IN.png: PNG images (any colour type and depth), each at most 1024 by 1024; stored\n"
+                          "          values are kept (16-bit samples scaled to 8 bits); --gamma converts colours\n"
+                          "          from the file's gAMA to 2.2. A palette index beyond the palette is refused.\n"
+                          "  OUT.tpl: a texture palette of 1 to 1024 RGB5A3 images, in the order given.\n");
 
 }  // namespace

@@ -8,8 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string dir = Fuzz_FreshDir("wav");
     const std::string wav = dir + "/in.wav";
     Fuzz_WriteFile(wav, data, size);
-    Fuzz_Tool("wsb", {"build", dir + "/out.wsb", wav});
-    Fuzz_Tool("mus", {"build", dir + "/out.mus", wav, wav});
+    Fuzz_Tool("wsb", {"build", wav, dir + "/out.wsb"});
+    Fuzz_Tool("mus", {"build", wav, wav, dir + "/out.mus"});
     Fuzz_Tool("movie", {"build", dir + "/out.bik", "--size=4x4", "--frames=1", "--wav=" + wav});
     return 0;
 }

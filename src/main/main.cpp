@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ bool HostStart(int argc, char** argv, std::vector<char*>* gameArgv) {
         return false;
     }
     gameArgv->resize((size_t)gameArgc);
+    if (gHostOptions.help) {
+        Host_PrintUsage(stdout, argc > 0 ? argv[0] : "game");
+        exit(0);
+    }
     if (gHostOptions.disc.empty()) gHostOptions.disc = QV_DEFAULT_DISC;
     if (gHostOptions.nand.empty()) gHostOptions.nand = QV_DEFAULT_NAND;
     struct stat st;

@@ -1,5 +1,8 @@
 #include "platform/Host.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -57,12 +60,64 @@ void Host_CountFrame() {
 long Host_FrameCount() { return sFrameCount; }
 void Host_ResetFrameCount() { sFrameCount = 0; }
 
+namespace {
+
+// What the run reads and writes must be usable before it starts: the input
+// script a readable file, the sound file and the screenshot folder writable.
+bool CheckPaths(const HostOptions& o, std::string* error) {
+    struct stat st;
+    auto parentWritable = [&](const std::string& path) {
+        size_t slash = path.find_last_of('/');
+        std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(parent.c_str(), W_OK) == 0;
+    };
+    if (!o.input.empty()) {
+        if (stat(o.input.c_str(), &st) != 0 || access(o.input.c_str(), R_OK) != 0) {
+            *error = "--input=" + o.input + ": cannot read the input script: " + strerror(errno);
+            return false;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            *error = "--input=" + o.input + ": is a directory, not an input script";
+            return false;
+        }
+    }
+    if (!o.wav.empty()) {
+        const bool exists = stat(o.wav.c_str(), &st) == 0;
+        if (exists && S_ISDIR(st.st_mode)) {
+            *error = "--wav=" + o.wav + ": is a directory, not a file to write";
+            return false;
+        }
+        if (exists ? access(o.wav.c_str(), W_OK) != 0 : !parentWritable(o.wav)) {
+            *error = "--wav=" + o.wav + ": cannot be written (its folder is missing or read-only)";
+            return false;
+        }
+    }
+    if (!o.screenshot.empty()) {
+        const bool exists = stat(o.screenshot.c_str(), &st) == 0;
+        if (exists && !S_ISDIR(st.st_mode)) {
+            *error = "--screenshot=" + o.screenshot + ": is a file, not a folder";
+            return false;
+        }
+        if (exists ? access(o.screenshot.c_str(), W_OK) != 0 : !parentWritable(o.screenshot)) {
+            *error = "--screenshot=" + o.screenshot + ": cannot be written (its folder is missing or read-only)";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Host_ParseOptions(int argc, char** argv, int* outArgc, char** outArgv, std::string* error) {
     HostOptions opts;
     int n = 0;
     if (argc > 0) outArgv[n++] = argv[0];
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
+        if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
+            opts.help = true;
+            continue;
+        }
         if (strncmp(a, "--", 2) != 0) {
             outArgv[n++] = argv[i];
             continue;
@@ -131,6 +186,7 @@ bool Host_ParseOptions(int argc, char** argv, int* outArgc, char** outArgv, std:
             return false;
         }
     }
+    if (!opts.help && !CheckPaths(opts, error)) return false;
     outArgv[n] = nullptr;
     *outArgc = n;
     gHostOptions = opts;
@@ -141,13 +197,14 @@ void Host_PrintUsage(FILE* out, const char* program) {
     fprintf(out,
             "usage: %s [host options] [game arguments]\n"
             "host options:\n"
+            "  --help, -h        print this text and exit\n"
             "  --disc=DIR        the disc folder (default: the built sample disc)\n"
             "  --nand=DIR        the flash-memory folder\n"
             "  --frames=N        press the power button at the end of frame N\n"
-            "  --input=FILE      drive the remotes from an input script\n"
+            "  --input=FILE      drive the remotes from an input script (a readable file)\n"
             "  --screenshot=DIR  write each displayed frame as a PNG file (DIR/frameNNNNNN.png)\n"
             "  --screenshot-every=N  keep only every Nth frame's screenshot\n"
-            "  --wav=FILE        write everything played to a WAV file\n"
+            "  --wav=FILE        write everything played to a WAV file (its folder must be writable)\n"
             "  --realtime        pace frames at the display rate\n"
             "  --mem-factor=N    multiply the console's memory sizes by N (default 2)\n"
             "  --language=NAME   console language: japanese, english, german, french, spanish,\n"

@@ -19,13 +19,16 @@ struct HostOptions {
     int aspect = -1;         // --aspect=4:3 or 16:9
     bool progressive = false;  // --progressive: progressive scan set and a progressive cable attached
     int soundMode = -1;      // --sound-mode=mono, stereo or surround
+    bool help = false;       // --help or -h: print the usage and exit 0
 };
 
 extern HostOptions gHostOptions;
 
 // Parses argv: host options go into gHostOptions, every other argument is
 // copied (program name first) into outArgv, whose count goes to *outArgc.
-// Returns false with a message in *error for an unknown or malformed option.
+// Returns false with a message in *error for an unknown or malformed option,
+// an --input that is not a readable file, or a --wav or --screenshot that
+// cannot be written (checked unless --help is given).
 bool Host_ParseOptions(int argc, char** argv, int* outArgc, char** outArgv, std::string* error);
 void Host_PrintUsage(FILE* out, const char* program);
 

@@ -57,6 +57,18 @@ protected:
     const std::string dir = folder.Path();
 };
 
+// Standard error holds nothing but the debug output's symbol table.
+bool OnlySymbolTable(const std::string& err) {
+    std::istringstream in(err);
+    std::string line;
+    int symbols = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("Symbol ", 0) != 0) return false;
+        symbols++;
+    }
+    return symbols > 0;
+}
+
 TEST_F(GameRun, BootsRunsTheFramesAndPowersOff) {
     GameResult r = RunGame(dir, "--frames=300 --disc=" + dir + "/disc --nand=" + dir + "/nand");
     EXPECT_EQ(r.code, 0) << r.err;
@@ -72,7 +84,7 @@ TEST_F(GameRun, BootsRunsTheFramesAndPowersOff) {
     int started = 0;
     for (const std::string& l : r.out) started += l.rfind("System: started ", 0) == 0;
     EXPECT_GE(started, 20);
-    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(OnlySymbolTable(r.err)) << r.err;
 }
 
 // Paced by the host clock, with alarms fired by the timer thread as they
@@ -90,9 +102,10 @@ TEST_F(GameRun, SampleDiscBootsInItsLanguage) {
     if (!std::filesystem::exists(disc + "/Data_WI.rkv")) GTEST_SKIP() << "the sample disc is not built";
     GameResult r = RunGame(dir, "--frames=300 --disc=" + disc + " --nand=" + dir + "/nand");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(OnlySymbolTable(r.err)) << r.err;
     int language = 0, sound = 0;
     for (const std::string& l : r.out) {
+        EXPECT_EQ(l.find("missing"), std::string::npos) << l;  // the disc has every file the start-up reads
         language += l == "System: started language";
         sound += l == "System: started sound";
     }

@@ -141,11 +141,29 @@ TEST(CgrToolTest, ChosenGridsAndTheTooLargeWarning) {
     }
 }
 
+TEST(CgrToolTest, DumpListsTrianglesOnceAndCellRecordsApart) {
+    std::vector<uint8_t> image;
+    std::string err, text;
+    CgrBuildOptions options;
+    options.cells[0] = options.cells[2] = 4;
+    options.cells[1] = 1;
+    ASSERT_TRUE(Build("v 0 0 0\nv 8 0 0\nv 8 0 8\nv 0 0 8\nf 1 3 2\nf 1 4 3\n", &image, &err, options)) << err;
+    ASSERT_TRUE(Cgr_Dump(image, &text, &err)) << err;
+    EXPECT_NE(text.find("file " + std::to_string(image.size()) + " bytes"), std::string::npos) << text;
+    EXPECT_NE(text.find("cell size 2.004 0.016 2.004 (world units)"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ntriangles 2\n  tri 0 verts"), std::string::npos) << text;
+    EXPECT_EQ(text.find("  tri 2 "), std::string::npos) << text;
+    const ColGridData* g = (const ColGridData*)image.data();
+    EXPECT_NE(text.find("cell records " + std::to_string(g->VertsOffset() / CGR_TRI_BYTES) + "\n"), std::string::npos)
+        << text;
+    EXPECT_GT(g->VertsOffset() / CGR_TRI_BYTES, 2u);
+}
+
 TEST(CgrToolTest, BadMeshesAreRefusedWithAMessage) {
     std::vector<uint8_t> image;
     std::string err;
     EXPECT_FALSE(Build("v 0 0 0\n", &image, &err));
-    EXPECT_NE(err.find("no triangles"), std::string::npos) << err;
+    EXPECT_NE(err.find("no faces"), std::string::npos) << err;
     std::string many = "v 0 0 0\nv 1 0 0\nv 0 0 1\n";
     for (int i = 0; i < 33; i++) many += "g M" + std::to_string(i) + "\nf 1 3 2\n";
     EXPECT_FALSE(Build(many, &image, &err));

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "LocCompiler.h"
 #include "PkgBuilder.h"
@@ -167,11 +168,17 @@ TEST_F(DataToolsTest, QvtoolCommands) {
     EXPECT_EQ(run("ini compile " + dir + "/in.ini " + dir + "/in.bni"), 0);
     EXPECT_EQ(run("ini dump " + dir + "/in.bni"), 0);
     EXPECT_EQ(Read(dir + "/out.txt"), "[S]\nk = v\n");
-    EXPECT_EQ(run("rkv pack " + dir + "/d.rkv -C " + dir + " in.bni in.ini"), 0);
+    EXPECT_EQ(run("rkv pack -C " + dir + " in.bni in.ini " + dir + "/d.rkv"), 0);
     EXPECT_EQ(run("rkv list " + dir + "/d.rkv"), 0);
     std::string listing = Read(dir + "/out.txt");
-    EXPECT_EQ(listing.rfind("in.bni ", 0), 0u) << listing;
-    EXPECT_NE(listing.find("\nin.ini 10 "), std::string::npos) << listing;
+    EXPECT_EQ(listing.rfind("name ", 0), 0u) << listing;
+    EXPECT_NE(listing.find("\nin.bni "), std::string::npos) << listing;
+    const size_t ini = listing.find("\nin.ini ");
+    ASSERT_NE(ini, std::string::npos) << listing;
+    std::string name;
+    long bytes = 0;
+    std::istringstream(listing.substr(ini + 1)) >> name >> bytes;
+    EXPECT_EQ(bytes, 10) << listing;
     Write("bad.ini", "[S\n");
     EXPECT_NE(run("ini compile " + dir + "/bad.ini " + dir + "/bad.bni"), 0);
     EXPECT_NE(Read(dir + "/out.txt").find("bad.ini:1:"), std::string::npos);

@@ -176,7 +176,7 @@ TEST(SoundToolTest, CommandLineBuildsAndFailsWithoutLeavingOutput) {
     WriteBytes(dir + "/stereo.wav", SoundTool_MakeWav(Tone(500, 100, 9000), 2, 32000));
     WriteBytes(dir + "/broken.wav", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'});
     std::string out = dir + "/bank.wsb";
-    ASSERT_EQ(RunTool({"wsb", "build", out, dir + "/hum.wav", dir + "/boom.wav"}), 0);
+    ASSERT_EQ(RunTool({"wsb", "build", dir + "/hum.wav", dir + "/boom.wav", out}), 0);
     std::vector<uint8_t> img;
     FILE* f = fopen(out.c_str(), "rb");
     ASSERT_TRUE(f);
@@ -187,19 +187,23 @@ TEST(SoundToolTest, CommandLineBuildsAndFailsWithoutLeavingOutput) {
     EXPECT_EQ(img[16 + 46], 1);  // the smpl chunk's loop
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(RunTool({"wsb", "build", dir + "/bad.wsb", dir + "/hum.wav", dir + "/stereo.wav"}), 1);
-    EXPECT_EQ(RunTool({"wsb", "build", dir + "/bad.wsb", dir + "/broken.wav"}), 1);
-    EXPECT_EQ(RunTool({"wsb", "build", dir + "/bad.wsb", dir + "/missing.wav"}), 1);
-    EXPECT_EQ(RunTool({"mus", "build", dir + "/bad.mus", dir + "/hum.wav", dir + "/boom.wav"}), 1);
+    EXPECT_EQ(RunTool({"wsb", "build", dir + "/hum.wav", dir + "/stereo.wav", dir + "/bad.wsb"}), 1);
+    EXPECT_EQ(RunTool({"wsb", "build", dir + "/broken.wav", dir + "/bad.wsb"}), 1);
+    EXPECT_EQ(RunTool({"wsb", "build", dir + "/missing.wav", dir + "/bad.wsb"}), 1);
+    EXPECT_EQ(RunTool({"mus", "build", dir + "/hum.wav", dir + "/stereo.wav", dir + "/bad.mus"}), 1);
     std::string msgs = testing::internal::GetCapturedStderr();
-    EXPECT_NE(msgs.find("stereo.wav: a bank sound must be mono"), std::string::npos) << msgs;
-    EXPECT_NE(msgs.find("broken.wav: no \"fmt \" chunk"), std::string::npos) << msgs;
-    EXPECT_NE(msgs.find("missing.wav: cannot read"), std::string::npos) << msgs;
-    EXPECT_NE(msgs.find("boom.wav: music channels must be mono at 32000 Hz"), std::string::npos) << msgs;
+    EXPECT_NE(msgs.find("stereo.wav: 16-bit PCM WAV, 2 channels, 32000 Hz; a bank sound needs 1 channel"),
+              std::string::npos)
+        << msgs;
+    EXPECT_NE(msgs.find("broken.wav: not a readable WAV file"), std::string::npos) << msgs;
+    EXPECT_NE(msgs.find("missing.wav: cannot open"), std::string::npos) << msgs;
+    EXPECT_NE(msgs.find("stereo.wav: 16-bit PCM WAV, 2 channels, 32000 Hz; music needs 1 channel in each"),
+              std::string::npos)
+        << msgs;
     EXPECT_FALSE(std::filesystem::exists(dir + "/bad.wsb"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/bad.mus"));
 
-    ASSERT_EQ(RunTool({"mus", "build", dir + "/song.mus", dir + "/hum.wav", dir + "/hum.wav"}), 0);
+    ASSERT_EQ(RunTool({"mus", "build", dir + "/hum.wav", dir + "/hum.wav", dir + "/song.mus"}), 0);
     EXPECT_EQ(std::filesystem::file_size(dir + "/song.mus"), 128u + 65536);
 }
 

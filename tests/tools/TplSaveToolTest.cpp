@@ -46,7 +46,7 @@ TEST(TplTool, BuildsABindablePaletteFromPngs) {
     const std::string dir = temp.Path();
     WritePng(dir + "/banner.png", 192, 64, 255, 0, 0, 255);
     WritePng(dir + "/icon.png", 48, 48, 0, 255, 0, 128);
-    ASSERT_EQ(RunTool("tpl", {"build", dir + "/out.tpl", dir + "/banner.png", dir + "/icon.png", dir + "/icon.png"}), 0);
+    ASSERT_EQ(RunTool("tpl", {"build", dir + "/banner.png", dir + "/icon.png", dir + "/icon.png", dir + "/out.tpl"}), 0);
     std::vector<uint8_t> file = ReadAll(dir + "/out.tpl");
     ASSERT_TRUE(TPLBind(file.data(), (u32)file.size()));
     ASSERT_TRUE(TPLBind(file.data(), (u32)file.size()));  // twice is harmless
@@ -114,7 +114,7 @@ TEST(TplTool, DamagedPalettesAreRefused) {
         if (c.cut) bad.resize(c.cut);
         EXPECT_FALSE(TPLBind(bad.data(), (u32)bad.size())) << c.what;
     }
-    EXPECT_NE(RunTool("tpl", {"build", "/nonexistent/out.tpl", "/nonexistent/in.png"}), 0);
+    EXPECT_NE(RunTool("tpl", {"build", "/nonexistent/in.png", "/nonexistent/out.tpl"}), 0);
 }
 
 TEST(SaveTool, DumpShowsHeaderCrcAndPayload) {
@@ -140,7 +140,7 @@ TEST(SaveTool, DumpShowsHeaderCrcAndPayload) {
     {
         std::ofstream(dir + "/payload", std::ios::binary).write((const char*)file.data() + 12, 4520);
     }
-    ASSERT_EQ(RunTool("save", {"build", dir + "/built", dir + "/payload"}), 0);
+    ASSERT_EQ(RunTool("save", {"build", dir + "/payload", dir + "/built"}), 0);
     std::ifstream built(dir + "/built", std::ios::binary);
     EXPECT_EQ(std::vector<uint8_t>((std::istreambuf_iterator<char>(built)), std::istreambuf_iterator<char>()), file);
 

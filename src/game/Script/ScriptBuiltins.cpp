@@ -6,6 +6,7 @@
 #include "game/Entities/GameEntity.h"
 #include "game/GameSystems/GameFlow.h"
 #include "game/Messages/GameMessages.h"
+#include "game/Script/GameScript.h"
 #include "qv/render/QVModel.h"
 #include "platform/OS.h"
 #include "qv/core/QVString.h"

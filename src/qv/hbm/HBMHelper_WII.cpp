@@ -304,13 +304,15 @@ bool HBMHelper_InitRSOModule(bool debug) {
     for (int i = 0; i < kExportCount; i++) {
         found[i] = HBMHostFindSymbol(s_exportFuncTable[i].name);
         if (!found[i]) {
-            OSReport("HBM: symbol %s not found\n", s_exportFuncTable[i].name);
+            fprintf(stderr, "HBM: symbol %s not found\n", s_exportFuncTable[i].name);
             return false;
         }
     }
     for (int i = 0; i < kExportCount; i++) {
         *s_exportFuncTable[i].pointer = found[i];
-        OSReport("Symbol %4d: 0x%08llx %s\n", i, (unsigned long long)(uintptr_t)found[i], s_exportFuncTable[i].name);
+        // The symbol table is debug output: stderr, apart from the game's own lines.
+        fprintf(stderr, "Symbol %4d: 0x%08llx %s\n", i, (unsigned long long)(uintptr_t)found[i],
+                s_exportFuncTable[i].name);
     }
     sHBM.linked = true;
     return true;

@@ -329,7 +329,7 @@ QVAnimScriptTemplate* QVAnimScript_ReadBinaryImage(const u8* img, int size, cons
     long long strBytes = (mesh ? strlen(mesh) + 1 : 0) + (animName ? strlen(animName) + 1 : 0);
     for (int i = 0; i < nAnims; i++) {
         const u8* a = img + BBI_ANIMS + i * BBI_ANIM_SIZE;
-        const char* s;
+        const char* s = nullptr;
         if (!StringAt(img, size, ReadBE32(a + BBI_A_NAME), &s)) {
             *why = Str_Printf("anim %d: name outside the file", i);
             return nullptr;
@@ -368,7 +368,7 @@ QVAnimScriptTemplate* QVAnimScript_ReadBinaryImage(const u8* img, int size, cons
     b.data->pAnimName = b.AddString(animName);
     for (int i = 0; i < nAnims; i++) {
         const u8* ra = img + BBI_ANIMS + i * BBI_ANIM_SIZE;
-        const char* s;
+        const char* s = nullptr;
         StringAt(img, size, ReadBE32(ra + BBI_A_NAME), &s);
         QVAnim* a = b.NewAnim(s);
         a->pName = s ? a->pName : nullptr;
@@ -384,7 +384,7 @@ QVAnimScriptTemplate* QVAnimScript_ReadBinaryImage(const u8* img, int size, cons
             for (int k = 0; k < n; k++) {
                 const u8* re = list + k * BBI_EVENT_SIZE;
                 QVAnimScriptedEvent* e = b.NewEvent(a, l);
-                const char* str;
+                const char* str = nullptr;
                 StringAt(img, size, ReadBE32(re + BBI_E_NAME), &str);
                 e->pName = b.AddString(str);
                 e->eventType = (s16)ReadBE16(re + BBI_E_TYPE);

@@ -471,7 +471,14 @@ TEST_F(ModelTest, AChunkWithoutStripsIsReadNoFurtherThanItsHeader) {
 }
 
 TEST_F(ModelTest, ExplorerDropsARepeatedFirstVertex) {
-    Add("grass", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.25\no a\nf 1/1 1/1 2/1 3/1\n", "");
+    // Two strips over one triangle, the first made (1, 1, 2) in place, as a fan over a
+    // repeated corner would give it (the tool itself drops repeated corners).
+    Add("grass", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.25\no a\nf 1/1 2/1 3/1\nf 1/1 2/1 3/1\n", "");
+    const std::vector<uint8_t>& mdl = gFiles["grass.mdl"];
+    std::vector<uint8_t>& mdg = gFiles["grass.mdg"];
+    const u32 chunk = ReadBE32(&mdl[ReadBE32(&mdl[MDL_H_P_MESHCHUNKS])]);
+    WriteBE16(&mdg[chunk + MDG_CHUNK_HEADER_SIZE + 3 + MDG_VERTEX9], 0);
+    WriteBE16(&mdg[chunk + MDG_CHUNK_HEADER_SIZE + 3 + 2 * MDG_VERTEX9], 1);
     QVModel* m = QVModel_Create("grass", nullptr, 2, nullptr);
     // The fan becomes two strips: (1, 1, 2) with a repeated first vertex, then (1, 2, 3).
     MeshChunkExplorer* e = QVModel_ExploreBegin(m);
