@@ -121,7 +121,7 @@ void* Zeroed(int count, int size) {
 }  // namespace
 
 int TZSoundGlobalData::Init(const char* fileName, int poolSize) {
-    memset(this, 0, sizeof *this);
+    *this = TZSoundGlobalData();  // every field zero, the table empty
     if (poolSize <= 0) poolSize = TZSOUND_DEFAULT_POOL;
 
     QVIni sound, effects;
@@ -207,7 +207,7 @@ int TZSoundGlobalData::Init(const char* fileName, int poolSize) {
         QVStringCache::Destroy(pool);
         sound.Deinit();
         effects.Deinit();
-        memset(this, 0, sizeof *this);
+        *this = TZSoundGlobalData();  // every field zero, the table empty
         return 0;
     }
     pool = QVStringCache::Optimise(pool);
@@ -307,7 +307,7 @@ void TZSoundGlobalData::Deinit() {
     QVH_FREE(pSoundEvents, __FILE__, __LINE__);
     QVH_FREE(ppSoundEventTable, __FILE__, __LINE__);
     QVStringCache::Destroy(pStringTable);
-    memset(this, 0, sizeof *this);
+    *this = TZSoundGlobalData();  // every field zero, the table empty
 }
 
 // ---------------------------------------------------------------------------
