@@ -182,7 +182,8 @@ std::vector<std::string> CheckIncludes(const fs::path& srcIn) {
         std::string text;
         for (int lineNo = 1; std::getline(in, text); lineNo++) {
             std::smatch m;
-            if (!std::regex_search(text, m, include)) continue;
+            // The expression only on lines that can match: it is slow in the sanitizer build.
+            if (text.find("include") == std::string::npos || !std::regex_search(text, m, include)) continue;
             const fs::path target = Resolve(src, file, m[1].str());
             if (target.empty()) continue;
             const std::string where = rel.string() + ":" + std::to_string(lineNo) + ": ";
@@ -295,7 +296,8 @@ bool DeclaredBeside(const fs::path& source, const std::string& function) {
                                    "\\b[^;]*\\{[\\s\\S]*\\b" + name + "\\s*\\(");
     for (const auto& e : fs::directory_iterator(source.parent_path())) {
         if (e.path().extension() != ".h") continue;
-        if (std::regex_search(ReadFile(e.path()), declaration)) return true;
+        const std::string header = ReadFile(e.path());
+        if (header.find(name) != std::string::npos && std::regex_search(header, declaration)) return true;
     }
     return false;
 }
@@ -336,6 +338,21 @@ std::string Join(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& l : lines) out += l + "\n";
     return out;
+}
+
+// A source file stays short enough to read whole: one over the limit is
+// split by what its parts do.
+TEST(SourceTree, NoFileOverAThousandLines) {
+    const int kMaxLines = 1000;
+    std::vector<std::string> tooLong;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(QV_SOURCE_DIR) / "src")) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path());
+        int lines = 0;
+        for (std::string line; std::getline(in, line);) lines++;
+        if (lines > kMaxLines) tooLong.push_back(e.path().string() + ": " + std::to_string(lines) + " lines");
+    }
+    EXPECT_TRUE(tooLong.empty()) << Join(tooLong);
 }
 
 TEST(IncludeOrder, SourceTreeIncludesOnlyDownward) {
