@@ -86,7 +86,18 @@ void Sizes(const PhysicsObject* o, float s[3]) {
     }
 }
 
-bool Buildable(QVPhysShape t) { return t == QVPhys_Sphere || t == QVPhys_Box || t == QVPhys_Capsule; }
+// Sizes and places ODE can work with: data beyond them builds no shape.
+constexpr float kMaxExtent = 1e6f;
+bool Sane(float v) { return std::isfinite(v) && fabsf(v) <= kMaxExtent; }
+bool SaneV(const QVVector3& v) { return Sane(v.x) && Sane(v.y) && Sane(v.z); }
+
+bool Buildable(const PhysicsObject* o) {
+    if (o->type != QVPhys_Sphere && o->type != QVPhys_Box && o->type != QVPhys_Capsule) return false;
+    float s[3];
+    Sizes(o, s);
+    return Sane(s[0]) && Sane(s[1]) && Sane(s[2]) && SaneV(o->xform.pos) && SaneV(o->xform.rot) &&
+           std::isfinite(o->density);
+}
 
 void CommonStart(QVPhysicsActor_Internal* a, const char* name, QVPhys_MovementState state) {
     a->ODEdata.pName = name;
@@ -139,7 +150,7 @@ void QVPhysicsActor_Internal::InitModel(QVPhysics_Internal_odeGlobal& g, const Q
         if (d->State != QVPhys_StateLocalDef) continue;
         if (ODEdata.pGeoms) break;
         for (PhysicsObject* o = d->objects; o; o = o->next) {
-            if (!Buildable(o->type)) continue;
+            if (!Buildable(o)) continue;
             const float density = o->density == kPhysDensityUnset ? pPhysicsIsland->density : o->density;
             float s[3];
             Sizes(o, s);
@@ -174,6 +185,7 @@ void QVPhysicsActor_Internal::EnableSingleBodyProp(QVPhysics_Internal_odeGlobal&
     if (!originalModel) return;
     const QVVector3 p = *QVModel_GetPosition(originalModel);
     const QVVector3 s = Info() ? Info()->vScale : QVVector3(1, 1, 1);
+    if (!SaneV(s)) return;
     bHasRagdollData = QVPhysics_HasRagdollData(originalModel);
     bHasBehemothData = (ODEdata.flags & ODEF_Behemoth) != 0;
     Matrix world = *QVModel_GetWorldMatrix((const QVModel*)originalModel);
@@ -190,7 +202,7 @@ void QVPhysicsActor_Internal::EnableSingleBodyProp(QVPhysics_Internal_odeGlobal&
             dMass total;
             dMassSetZero(&total);
             for (PhysicsObject* o = d->objects; o; o = o->next) {
-                if (!Buildable(o->type)) continue;
+                if (!Buildable(o)) continue;
                 const float density = o->density == kPhysDensityUnset ? pPhysicsIsland->density : o->density;
                 float z[3];
                 Sizes(o, z);
@@ -229,6 +241,7 @@ void QVPhysicsActor_Internal::EnableSingleBodyProp(QVPhysics_Internal_odeGlobal&
                 PhysRefPoint_GetSizes(originalModel, i, v);
                 Matrix frame;
                 QVModel_GetRefPointMatrix(originalModel, i, &frame, false);
+                if (!Sane(v[0]) || !Sane(v[1]) || !Sane(v[2]) || !SaneV(frame.row[3])) continue;
                 QVPhysShape kind;
                 float sz[3] = {0, 0, 0};
                 float massSize0;

@@ -60,22 +60,29 @@ dGeomID Ready(dGeomID g) {
 
 }  // namespace
 
+namespace {
+
+// ODE takes sizes above 0 that stay finite through its arithmetic.
+bool Size(float v) { return v > 0 && v <= 1e7f; }
+
+}  // namespace
+
 bool QVPhysics_GeomData::SphereInit(float radius) {
-    if (!(radius > 0)) return false;
+    if (!Size(radius)) return false;
     dGeomSphereSetRadius(slots[0], radius);
     geom = Ready(slots[0]);
     return true;
 }
 
 bool QVPhysics_GeomData::BoxInit(float x, float y, float z) {
-    if (!(x > 0 && y > 0 && z > 0)) return false;
+    if (!Size(x) || !Size(y) || !Size(z)) return false;
     dGeomBoxSetLengths(slots[1], x, y, z);
     geom = Ready(slots[1]);
     return true;
 }
 
 bool QVPhysics_GeomData::CapsuleInit(float radius, float length) {
-    if (!(radius > 0 && length > 0)) return false;
+    if (!Size(radius) || !Size(length)) return false;
     dGeomCapsuleSetParams(slots[2], radius, length);
     geom = Ready(slots[2]);
     return true;

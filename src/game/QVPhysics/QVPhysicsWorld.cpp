@@ -147,9 +147,7 @@ void QVPhysics_Internal::UpdateBroadPhase() {
 void QVPhysics_Internal::Update() {
     QVPhysics_Internal_odeGlobal& g = G();
     dWorldSetQuickStepNumIterations(g.world, 20);
-    gQVODETempMemory.resetTempMem();
-    dWorldQuickStep(g.world, gUpdateTimeDelta);
-    gQVODETempMemory.resetTempMem();
+    QVODE_QuickStep(g.world, gUpdateTimeDelta);
     QVODE_AdisStep(g.world, gUpdateTimeDelta);
     for (QVPhysicsActor_Internal* a = g.usedActors; a;) {
         QVPhysicsActor_Internal* next = a->next;

@@ -94,18 +94,21 @@ void* dxTempMemory::allocTempMem(int size) {
 
 namespace {
 
+int Rounded(dsizeint size) { return (int)((size + 15) & ~(dsizeint)15); }
+int Offset(void* p) { return (int)((unsigned char*)p - gQVODETempMemory.buffer()); }
+
 void* StepAlloc(dsizeint size) { return gQVODETempMemory.allocTempMem((int)size); }
-void* StepShrink(void* p, dsizeint, dsizeint smaller) {
-    // Only the newest block can give back its tail.
-    unsigned char* base = gQVODETempMemory.buffer();
-    const int start = (int)((unsigned char*)p - base);
-    const int end = start + (int)((smaller + 15) & ~(dsizeint)15);
-    if (end <= gQVODETempMemory.getTempMemCurrentMark()) gQVODETempMemory.freeTempMemToMark(end);
+// A block gives back its tail, or is given back, only when it is the newest:
+// ODE may hold several blocks at once, and one freed below another is
+// reclaimed when the arena is reset after the step.
+void* StepShrink(void* p, dsizeint current, dsizeint smaller) {
+    if (Offset(p) + Rounded(current) == gQVODETempMemory.getTempMemCurrentMark())
+        gQVODETempMemory.freeTempMemToMark(Offset(p) + Rounded(smaller));
     return p;
 }
-void StepFree(void* p, dsizeint) {
-    const int start = (int)((unsigned char*)p - gQVODETempMemory.buffer());
-    gQVODETempMemory.freeTempMemToMark(start);
+void StepFree(void* p, dsizeint size) {
+    if (Offset(p) + Rounded(size) == gQVODETempMemory.getTempMemCurrentMark())
+        gQVODETempMemory.freeTempMemToMark(Offset(p));
 }
 
 }  // namespace
@@ -114,11 +117,13 @@ void QVODE_UseTempMemoryForSteps(dWorldID world) {
     static dWorldStepMemoryFunctionsInfo info = {sizeof(dWorldStepMemoryFunctionsInfo), StepAlloc, StepShrink,
                                                  StepFree};
     dWorldSetStepMemoryManager(world, &info);
-    // Room for the step is taken again each step and given back after it.
-    dWorldStepReserveInfo reserve = {sizeof(dWorldStepReserveInfo), 0, 0};
-    reserve.reserve_factor = 1.0f;
-    reserve.reserve_minimum = 0;
-    dWorldSetStepMemoryReservationPolicy(world, &reserve);
+}
+
+void QVODE_QuickStep(dWorldID world, float dt) {
+    gQVODETempMemory.resetTempMem();
+    dWorldQuickStep(world, dt);
+    dWorldCleanupWorkingMemory(world);
+    gQVODETempMemory.resetTempMem();
 }
 
 // ---------------------------------------------------------------------------

@@ -50,6 +50,9 @@ private:
 extern dxTempMemory gQVODETempMemory;
 // Makes the world take its step memory from the arena.
 void QVODE_UseTempMemoryForSteps(dWorldID world);
+// One quick step whose memory comes from the arena and is all given back
+// after it, so that the arena is empty between steps.
+void QVODE_QuickStep(dWorldID world, float dt);
 
 // The auto-disable state the engine counts for each body it steps: a body
 // idle (speeds within the thresholds) for its steps and time is disabled.
