@@ -1,3 +1,6 @@
+#include <fstream>
+#include <sstream>
+
 #include "PhysicsFixture.h"
 #include "game/QVPhysics/QVPhysicsDescriptor.h"
 #include "support/TestIni.h"
@@ -240,6 +243,30 @@ TEST_F(PhysicsBodies, ShortPointNamesTakeTheFallbackMaterial) {
         const char* name;
     } cases[] = {{"PX"}, {"PX_"}, {"PX_ab"}, {"PX_ab_"}, {"R_PX"}, {"R_PX_a_"}, {"HEAD"}};
     for (const Case& c : cases) EXPECT_EQ(GetMaterialIDFromName(c.name, 77u), 77u) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PhysicsDefinition, TheSampleCrateHasOneBoxBody) {
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/data/sample/Data/models.ini");
+    ASSERT_TRUE(in) << "the sample's entity types";
+    std::stringstream text;
+    text << in.rdbuf();
+    TestIni ini(text.str());
+    QVPhysicsActor_Descriptor desc;
+    bool taken = false;
+    for (QVIniLine* l : ini.Lines("Crate"))
+        if (l->IsField("PhysicsShape")) taken = desc.LoadLine(l);
+    ASSERT_TRUE(taken);
+    ASSERT_EQ(desc.physicsBodies.numberOfBodies, 1);
+    const PhysicsObject* box = desc.physicsBodies.bodies->objects;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->type, QVPhys_Box);
+    EXPECT_EQ(box->Box.height, 100.0f);
+    EXPECT_EQ(box->xform.pos.y, 50.0f);
+    EXPECT_EQ(box->next, nullptr);
 }
 
 }  // namespace
