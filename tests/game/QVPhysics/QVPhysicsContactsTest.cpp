@@ -136,3 +136,20 @@ TEST_F(PhysicsContacts, BodiesComeToRestOnAFloorAndFallAsleep) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, BodiesJoinedByAUniversalJointMakeNoContacts) {
+    QVPhysicsActor* a = Sphere(At(0, 0, 0), 10, QVPhys_MoveState_Dynamic, QV_DYNAMIC_SHAPES);
+    QVPhysicsActor* b = Sphere(At(19, 0, 0), 10, QVPhys_MoveState_Dynamic, QV_DYNAMIC_SHAPES);
+    dJointID j = g.getNewUniversalJoint();
+    ASSERT_NE(j, nullptr);
+    dJointAttach(j, Internal(a)->ODEdata.body, Internal(b)->ODEdata.body);
+    QVPhysics_UpdateCollisions();
+    EXPECT_EQ(g.contactUsedCount, 0);
+    g.removeUniversalJoint(j);
+    QVPhysics_UpdateCollisions();
+    EXPECT_EQ(g.contactUsedCount, 1);
+}
+
+}  // namespace

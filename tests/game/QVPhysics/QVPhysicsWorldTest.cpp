@@ -197,3 +197,30 @@ TEST_F(PhysicsTest, FirstStepSetsTheSolverSwitchAndBodiesFall) {
     QVPhysicsActor_GetPosition(a, &p, -1);
     EXPECT_LT(p.y, 100.0f);
 }
+
+TEST_F(PhysicsTest, ReportNamesTheOverlongNameAsBad) {
+    QVPhysicsActor* a = Sphere(At(0, 0, 0), 10, QVPhys_MoveState_Dynamic, QV_DYNAMIC_SHAPES);
+    const std::string longName(70, 'n');
+    QVPhysicsActor_SetName(a, longName.c_str());
+    g.DumpUsedPhysicsActors();
+    const std::string report = QVPhysics_GetLastReport();
+    EXPECT_NE(report.find("          Object: with a bad name, at 0.000000,0.000000,0.000000 in unknown chunk with 1 geom"),
+              std::string::npos)
+        << report;
+    QVPhysicsActor_SetName(a, "short");
+    g.DumpUsedPhysicsActors();
+    EXPECT_NE(std::string(QVPhysics_GetLastReport()).find("Object: short, at"), std::string::npos);
+}
+
+TEST_F(PhysicsTest, RagdollCollisionSwitchesLeaveTheActorsOwnGeomsOff) {
+    QVPhysicsActor* a = Sphere(At(0, 0, 0), 10, QVPhys_MoveState_Dynamic, QV_DYNAMIC_SHAPES);
+    EXPECT_TRUE(QVPhysicsActor_IsEnabled(a));
+    QVPhysicsActor_DisableRagdollCollision(a);
+    QVPhysicsActor_EnableRagdollCollision(a);
+    EXPECT_FALSE(QVPhysicsActor_IsEnabled(a));
+    QVPhysicsActor_Enable(a);
+    EXPECT_TRUE(QVPhysicsActor_IsEnabled(a));
+    Internal(a)->moveState = QVPhys_MoveState_Free;
+    EXPECT_FALSE(QVPhysicsActor_IsEnabled(a));
+    Internal(a)->moveState = QVPhys_MoveState_Dynamic;
+}
