@@ -63,7 +63,9 @@ bool Wrap(QVPhysics_Internal_odeGlobal& g, QVPhysicsActor_Internal* a, QVPhysics
 
 void ShapeMass(dMass* m, QVPhysShape shape, float density, float s0, float s1, float s2) {
     dMassSetZero(m);
-    if (!(density > 0)) return;
+    // A shape without volume weighs nothing (ODE would complain of its mass).
+    if (!(density > 0) || !(s0 > 0)) return;
+    if ((shape == QVPhys_Box && !(s1 > 0 && s2 > 0)) || (shape == QVPhys_Capsule && !(s1 > 0))) return;
     if (shape == QVPhys_Sphere)
         dMassSetSphere(m, density, s0);
     else if (shape == QVPhys_Box)
