@@ -72,7 +72,7 @@ void QVPhysicsActor_Internal::Deinit(QVPhysics_Internal_odeGlobal& g) {
     while (QVPhysics_GeomData* r = ODEdata.pGeoms) {
         dGeomID geom = r->geom;
         while (geom && dGeomGetClass(geom) == dGeomTransformClass) {
-            dGeomID held = dGeomTransformGetGeom(geom);
+            dGeomID held = QVODE_TransformGetGeom(geom);
             g.returnTransformGeom(geom);
             geom = held;
         }
@@ -116,7 +116,8 @@ void QVPhysicsActor_Internal::SetGroundColour(QVVector4* c) {
 
 void QVPhysicsActor_Internal::SetCollisionFlags(unsigned long collide, unsigned long category) {
     for (QVPhysics_GeomData* r = ODEdata.pGeoms; r; r = r->pNext)
-        for (dGeomID g = r->geom; g; g = dGeomGetClass(g) == dGeomTransformClass ? dGeomTransformGetGeom(g) : nullptr) {
+        for (dGeomID g = r->geom; g;
+             g = dGeomGetClass(g) == dGeomTransformClass ? QVODE_TransformGetGeom(g) : nullptr) {
             dGeomSetCollideBits(g, collide);
             dGeomSetCategoryBits(g, category);
         }
@@ -142,7 +143,7 @@ void QVPhysicsActor_Internal::SetCollisionStatus(bool on, bool geoms, bool bones
     if (geoms)
         for (QVPhysics_GeomData* r = ODEdata.pGeoms; r; r = r->pNext)
             for (dGeomID g = r->geom; g;
-                 g = dGeomGetClass(g) == dGeomTransformClass ? dGeomTransformGetGeom(g) : nullptr) {
+                 g = dGeomGetClass(g) == dGeomTransformClass ? QVODE_TransformGetGeom(g) : nullptr) {
                 if (on)
                     dGeomEnable(g);
                 else
@@ -322,7 +323,9 @@ void QVPhysicsActor_Disable(QVPhysicsActor* a) { Internal(a)->Disable(); }
 void QVPhysicsActor_SetCollisionStatus(QVPhysicsActor* a, bool on) { Internal(a)->SetCollisionStatus(on, true, true); }
 void QVPhysicsActor_EnableRagdollCollision(QVPhysicsActor* a) { Internal(a)->EnableRagdollCollision(); }
 void QVPhysicsActor_DisableRagdollCollision(QVPhysicsActor* a) { Internal(a)->DisableRagdollCollision(); }
-bool QVPhysicsActor_IsDollyBoneCollisionEnabled(QVPhysicsActor* a) { return Internal(a)->IsDollyBoneCollisionEnabled(); }
+bool QVPhysicsActor_IsDollyBoneCollisionEnabled(QVPhysicsActor* a) {
+    return Internal(a)->IsDollyBoneCollisionEnabled();
+}
 void QVPhysicsActor_SetCollisionFlags(QVPhysicsActor* a, unsigned long collide, unsigned long category) {
     if (a) Internal(a)->SetCollisionFlags(collide, category);
 }

@@ -45,7 +45,7 @@ bool Wrap(QVPhysics_Internal_odeGlobal& g, QVPhysicsActor_Internal* a, QVPhysics
           const dMatrix3 R) {
     dGeomID t = g.getNewTransformGeom();
     if (!t) return false;
-    dGeomTransformSetGeom(t, r->geom);
+    QVODE_TransformSetGeom(t, r->geom);
     r->geom = t;
     dGeomSetData(t, r);
     if (a->ODEdata.body) {

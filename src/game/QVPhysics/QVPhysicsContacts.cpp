@@ -75,7 +75,8 @@ void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, uns
         const bool withPartner = j->body[0] == partner || j->body[1] == partner;
         if (!onSearched || !withPartner) continue;
         const dContactGeom& o = j->contact.geom;
-        const dReal dot = o.normal[0] * c.geom.normal[0] + o.normal[1] * c.geom.normal[1] + o.normal[2] * c.geom.normal[2];
+        const dReal dot =
+            o.normal[0] * c.geom.normal[0] + o.normal[1] * c.geom.normal[1] + o.normal[2] * c.geom.normal[2];
         if (dot < 0.707) continue;
         const dReal dx = o.pos[0] - c.geom.pos[0], dy = o.pos[1] - c.geom.pos[1], dz = o.pos[2] - c.geom.pos[2];
         const float d2 = (float)(dx * dx + dy * dy + dz * dz);

@@ -114,7 +114,7 @@ void QVPhysicsActor_Internal::setGeomMass(dGeomID geom, float density, dMass* ou
         dMassSetSphere(out, density, dGeomSphereGetRadius(geom));
         break;
     case dGeomTransformClass:
-        setGeomMass(dGeomTransformGetGeom(geom), density, out);
+        setGeomMass(QVODE_TransformGetGeom(geom), density, out);
         return;
     default:
         return;

@@ -96,7 +96,7 @@ void QVPhysics_GeomData::GeomDeinit() {
 }
 
 dGeomID QVPhys_HeldGeom(dGeomID g) {
-    while (g && dGeomGetClass(g) == dGeomTransformClass) g = dGeomTransformGetGeom(g);
+    while (g && dGeomGetClass(g) == dGeomTransformClass) g = QVODE_TransformGetGeom(g);
     return g;
 }
 
@@ -108,7 +108,7 @@ QVVector4 QVPhys_QuatOfR(const dReal* R) {
 
 void QVPhysics_GeomData::UpdateGeomWorldPos() {
     if (!geom || dGeomGetClass(geom) != dGeomTransformClass) return;
-    dGeomID inner = dGeomTransformGetGeom(geom);
+    dGeomID inner = QVODE_TransformGetGeom(geom);
     const dReal* T = dGeomGetPosition(geom);
     const dReal* TR = dGeomGetRotation(geom);
     dVector3 p = {0, 0, 0, 0};
@@ -174,8 +174,7 @@ void QVPhysics_Internal_odeGlobal::CreatePools() {
     freeTransformGeomList.Create(kPhysTransforms, "ODE dGeomID (Transform) free list");
     usedTransformGeomList.Create(kPhysTransforms, "ODE dGeomID (Transform)used list");
     for (int i = 0; i < kPhysTransforms; i++) {
-        dGeomID t = dCreateGeomTransform(poolSpace);
-        dGeomTransformSetCleanup(t, 0);
+        dGeomID t = QVODE_CreateTransform(poolSpace);
         dGeomDisable(t);
         freeTransformGeomList.Push(t);
     }
@@ -209,7 +208,7 @@ void QVPhysics_Internal_odeGlobal::DestroyPools() {
     for (StructList* l : {&freeTransformGeomList, &usedTransformGeomList}) {
         for (int i = 0; i < l->count; i++) {
             dGeomID t = (dGeomID)l->items[i];
-            dGeomTransformSetGeom(t, nullptr);
+            QVODE_TransformSetGeom(t, nullptr);
             dGeomSetBody(t, nullptr);
             dGeomDestroy(t);
         }
@@ -265,7 +264,7 @@ void QVPhysics_Internal_odeGlobal::returnTransformGeom(dGeomID t) {
     dGeomDisable(t);
     freeTransformGeomList.Push(t);
     usedTransformGeomList.Remove(t);
-    dGeomTransformSetGeom(t, nullptr);
+    QVODE_TransformSetGeom(t, nullptr);
     dSpaceRemove(space, t);
     dSpaceAdd(poolSpace, t);
     dGeomSetBody(t, nullptr);

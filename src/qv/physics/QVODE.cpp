@@ -161,7 +161,8 @@ void QVODE_AdisStep(dWorldID world, float dt) {
         if (!s.enabled || !dBodyIsEnabled(body) || dBodyGetWorld(body) != world) continue;
         const dReal* v = dBodyGetLinearVel(body);
         const dReal* w = dBodyGetAngularVel(body);
-        const bool idle = v[0] * v[0] + v[1] * v[1] + v[2] * v[2] <= lin2 && w[0] * w[0] + w[1] * w[1] + w[2] * w[2] <= ang2;
+        const bool idle =
+            v[0] * v[0] + v[1] * v[1] + v[2] * v[2] <= lin2 && w[0] * w[0] + w[1] * w[1] + w[2] * w[2] <= ang2;
         if (!idle) {
             s.steps = sODE.adisSteps;
             s.time = sODE.adisTime;
@@ -238,6 +239,21 @@ void QVODE_ResetBody(dBodyID body) {
     QVODE_AdisRegister(body);
     QVODE_AdisSetEnabled(body, true);
 }
+
+// ---------------------------------------------------------------------------
+// Transform geoms.
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+dGeomID QVODE_CreateTransform(dSpaceID space) {
+    dGeomID t = dCreateGeomTransform(space);
+    // The held geom belongs to its pool, not to the transform.
+    dGeomTransformSetCleanup(t, 0);
+    return t;
+}
+dGeomID QVODE_TransformGetGeom(dGeomID transform) { return dGeomTransformGetGeom(transform); }
+void QVODE_TransformSetGeom(dGeomID transform, dGeomID geom) { dGeomTransformSetGeom(transform, geom); }
+#pragma GCC diagnostic pop
 
 // ---------------------------------------------------------------------------
 // Rotations.

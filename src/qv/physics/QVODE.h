@@ -78,6 +78,12 @@ void QVODE_SetBodyMass(dBodyID body, const dMass* mass);
 // force or torque, no geoms or joints, disabled.
 void QVODE_ResetBody(dBodyID body);
 
+// Transform geoms (a geom holding another with its own offset): ODE marks
+// them as old; the engine's shapes are built on them, through these.
+dGeomID QVODE_CreateTransform(dSpaceID space);
+dGeomID QVODE_TransformGetGeom(dGeomID transform);
+void QVODE_TransformSetGeom(dGeomID transform, dGeomID geom);
+
 // An ODE rotation is three rows of four floats; the fourth of each row lies
 // outside the rotation and carries the matrix's translation.
 void QV2_2_QVPhysics_Rot(const Matrix* m, float* R);

@@ -204,7 +204,8 @@ TEST_F(PhysicsTest, ReportNamesTheOverlongNameAsBad) {
     QVPhysicsActor_SetName(a, longName.c_str());
     g.DumpUsedPhysicsActors();
     const std::string report = QVPhysics_GetLastReport();
-    EXPECT_NE(report.find("          Object: with a bad name, at 0.000000,0.000000,0.000000 in unknown chunk with 1 geom"),
+    EXPECT_NE(report.find("          Object: with a bad name, at 0.000000,0.000000,0.000000 in unknown chunk "
+                          "with 1 geom"),
               std::string::npos)
         << report;
     QVPhysicsActor_SetName(a, "short");
