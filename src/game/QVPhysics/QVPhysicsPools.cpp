@@ -129,6 +129,7 @@ void QVPhysics_GeomData::UpdateGeomWorldPos() {
 // Building and destroying the pools.
 
 void QVPhysics_Internal_odeGlobal::CreatePools() {
+    const size_t before = QVODE_BytesInUse();
     freeSpaceList.Create(kPhysSpaces, "ODE dSpaceID free list");
     usedSpaceList.Create(kPhysSpaces, "ODE dSpaceID used list");
     freeBodyList.Create(kPhysBodies, "ODE dBodyID free list");
@@ -185,6 +186,8 @@ void QVPhysics_Internal_odeGlobal::CreatePools() {
     memJointFeedbackStructStart = new dJointFeedback[kPhysFeedback]();
     for (int i = 0; i < kPhysFeedback; i++) freeJointFeedbackList.Push(&memJointFeedbackStructStart[i]);
     currNumJointFeedbackStructs = 0;
+    // What ODE took for the pooled objects; it is not taken again while the game runs.
+    mainMemorySize = (int)(QVODE_BytesInUse() - before);
 }
 
 void QVPhysics_Internal_odeGlobal::DestroyPools() {
@@ -227,6 +230,7 @@ void QVPhysics_Internal_odeGlobal::DestroyPools() {
     freeJointFeedbackList.Destroy();
     usedJointFeedbackList.Destroy();
     currNumJointFeedbackStructs = 0;
+    mainMemorySize = 0;
     QVODE_AdisForgetAll();
 }
 

@@ -21,6 +21,7 @@ TEST_F(PhysicsTest, StartFillsEveryPool) {
     EXPECT_EQ(g.freeJointFeedbackList.count, 16);
     EXPECT_STREQ(g.freeBodyList.name, "ODE dBodyID free list");
     EXPECT_STREQ(g.freeGeomList.name, "ODE Geom data list : Freelist");
+    EXPECT_GT(g.mainMemorySize, 0);
     EXPECT_EQ(g.getNewBallJoint(), nullptr);
     EXPECT_EQ(g.getNewFixedJoint(), nullptr);
     EXPECT_FLOAT_EQ(pPhysics->worldERP, 0.2f);
@@ -192,6 +193,14 @@ TEST_F(PhysicsTest, FirstStepSetsTheSolverSwitchAndBodiesFall) {
     QVPhysicsActor* a = Sphere(At(0, 100, 0), 10, QVPhys_MoveState_Dynamic, QV_DYNAMIC_SHAPES);
     QVPhysics_UpdateCollisions();
     QVPhysics_UpdatePositions();
+    EXPECT_TRUE(g_ODE_useNewQuickStep);
+    // Later steps take their memory from the arena and give it back.
+    const size_t held = QVODE_BytesInUse();
+    QVPhysics_UpdateCollisions();
+    QVPhysics_UpdatePositions();
+    EXPECT_EQ(QVODE_BytesInUse(), held);
+    EXPECT_EQ(gQVODETempMemory.getTempMemCurrentMark(), 0);
+    EXPECT_GT(gQVODETempMemory.highWaterMark(), 0);
     EXPECT_TRUE(g_ODE_useNewQuickStep);
     QVVector3 p;
     QVPhysicsActor_GetPosition(a, &p, -1);
