@@ -22,6 +22,8 @@ protected:
 TEST_F(PhysicsContacts, TouchingDynamicSpheresMakeContactsAndMessageBothProps) {
     Owned(0, Sphere(At(0, 0, 0), 10, QVPhys_MoveState_Dynamic, QV_DYNAMIC_SHAPES));
     Owned(1, Sphere(At(19, 0, 0), 10, QVPhys_MoveState_Dynamic, QV_DYNAMIC_SHAPES));
+    // An engine-collision contact left the friction approximation in the scratch entry.
+    g.contact[0].surface.mode = dContactApprox1_1 | dContactApprox1_2;
     QVPhysics_UpdateCollisions();
     QVContactJoint* c = OnlyContact();
     ASSERT_NE(c, nullptr);
