@@ -163,7 +163,7 @@ int GameEntityDescriptor::LoadLine(QVIniLine* line) {
 int GameEntityDescriptor::GetPhysicsPropAttachments(QVIniLine* line) {
     if (pPropAttachments) return 0;
     pPropAttachments = (QVPhys_AttachedProps*)QV_ALLOC(sizeof(QVPhys_AttachedProps));
-    pPropAttachments->count = 0;
+    *pPropAttachments = QVPhys_AttachedProps{};
     return pPropAttachments->ReadAttachments(line);
 }
 
@@ -173,7 +173,7 @@ bool GameEntityDescriptor::HasPhysicsRefPoints() {
     return EntityModel_FindRefPointPrefix(pModel, "PX_", &i) || EntityModel_FindRefPointPrefix(pModel, "R_PX", &i);
 }
 
-bool GameEntityDescriptor::HasCollision() { return physicsDescriptor.bodyCount > 0 || HasPhysicsRefPoints(); }
+bool GameEntityDescriptor::HasCollision() { return physicsDescriptor.physicsBodies.numberOfBodies > 0 || HasPhysicsRefPoints(); }
 
 void GameEntityDescriptor::LoadDone() {
     if (type & GEDT_ShapeMask)
@@ -197,7 +197,7 @@ void GameEntityDescriptor::LoadDone() {
                    {"OnDisable", &pOnDisableScript}};
     for (auto& s : scripts) *s.slot = property_cast<TZScriptProperty>(properties.Find(s.name));
 
-    physicsDescriptor.ignoredMaterialID = colObjDesc.ignoredMaterialID;
+    physicsDescriptor.physicsBodies.ignoreMatID = colObjDesc.ignoredMaterialID;
     if (pPropAttachments) pPropAttachments->LoadDetachedChildScripts(this);
 }
 

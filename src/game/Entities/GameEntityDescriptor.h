@@ -41,7 +41,7 @@ public:
     float shadowDropDist = 500.0f;
     int maxCoverSize = 0;
     ColObjDescriptor colObjDesc = {};
-    QVPhysicsActor_Descriptor physicsDescriptor = {};
+    QVPhysicsActor_Descriptor physicsDescriptor;
     QVPhys_AttachedProps* pPropAttachments = nullptr;
     const char* pSecondaryBadfileName = nullptr;
     TZScriptProperty* pOnDetachedScript = nullptr;

@@ -201,7 +201,7 @@ void GameEntity::SetForceTargetStatus(bool on) {
 
 void GameEntity::SendMessageToAttachedProps(QVMessage* msg) {
     if (!pCollisionData || !pCollisionData->pAttachments || !pCollisionData->ppAttach) return;
-    const int n = pCollisionData->pAttachments->count;
+    const int n = pCollisionData->pAttachments->numAttachments;
     for (int i = 0; i < n; i++) {
         CollisionData* attached = pCollisionData->ppAttach[i];
         QVProp* p = attached ? attached->pProp : nullptr;

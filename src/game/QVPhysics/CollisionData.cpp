@@ -12,31 +12,6 @@ int ColObjDescriptor::LoadLine(QVIniLine* line) {
     return 0;
 }
 
-void QVPhysicsActor_Descriptor::Init() {
-    bodyCount = 0;
-    ignoredMaterialID = 0;
-}
-
-void QVPhysicsActor_Descriptor::Deinit() { PLACEHOLDER(); }
-
-int QVPhysicsActor_Descriptor::LoadLine(QVIniLine* line) {
-    PLACEHOLDER();
-    return 0;
-}
-
-int QVPhys_AttachedProps::ReadAttachments(QVIniLine* line) {
-    PLACEHOLDER();
-    count = 0;
-    return 1;
-}
-
-void QVPhys_AttachedProps::LoadDetachedChildScripts(QVPropDescriptor* descriptor) { PLACEHOLDER(); }
-
-void QVPhys_AttachedProps::Deinit() {
-    PLACEHOLDER();
-    count = 0;
-}
-
 void CollisionData::Init(const QVVector3&, const QVVector3&, int, float, int, TZProp*, ColObjDescriptor*,
                          QVPhys_AttachedProps*, QVPropLoadInfo&, QVPhysicsActor_Descriptor*, int, int, bool, bool, bool,
                          PhysicsIsland*, bool) {

@@ -3,6 +3,7 @@
 // its rigid bodies and attached child props) and the type-level physics and
 // character-collision descriptions that entity types read from their
 // sections, as the physics module lays them out.
+#include "game/QVPhysics/QVPhysicsDescriptor.h"
 #include "qv/math/QVVector3.h"
 #include "qv/math/QVVector4.h"
 
@@ -16,7 +17,6 @@ struct QVMessage;
 struct QVModel;
 struct QVPhysicsActor;
 struct QVPropLoadInfo;
-class PhysicsIsland;
 
 struct ColObjContext {
     float ratio;
@@ -42,26 +42,6 @@ struct ColObjDescriptor {
     void Init();
     // 1 when the line is one of the descriptor's keys.
     int LoadLine(QVIniLine* line);
-};
-
-// The rigid bodies of a type.
-struct QVPhysicsActor_Descriptor {
-    int bodyCount;
-    int ignoredMaterialID;  // the physics island's
-
-    void Init();
-    void Deinit();
-    int LoadLine(QVIniLine* line);
-};
-
-// Child props attached to reference points of a type's model.
-struct QVPhys_AttachedProps {
-    int count;
-
-    // Reads a "PhysicsPropAttachments" block.
-    int ReadAttachments(QVIniLine* line);
-    void LoadDetachedChildScripts(QVPropDescriptor* descriptor);
-    void Deinit();
 };
 
 // Collision data flags set at load.

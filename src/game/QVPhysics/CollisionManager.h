@@ -1,5 +1,6 @@
 #pragma once
-// The pool of collision data that entities take theirs from.
+// The pool of collision data that entities take theirs from. It starts and
+// stops the physics module and drives it once per in-game frame.
 #include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 
@@ -8,9 +9,12 @@ class CollisionData;
 class CollisionManager : public Singleton<CollisionManager> {
 public:
     CollisionManager() { pInstance = this; }
-    void Init() { PLACEHOLDER(); }
-    void Deinit() { PLACEHOLDER(); }
-    void Update() { PLACEHOLDER(); }
+    // Starts the physics module.
+    void Init();
+    // Stops the physics module.
+    void Deinit();
+    // The frame: the physics collision pass, then the world step.
+    void Update();
     void Draw() { PLACEHOLDER(); }
 
     // A free collision data slot (up to 400); null when none is left.

@@ -1,0 +1,329 @@
+// The collision pass: the broad phase's pairs dispatched to geom tests, the
+// near callback that filters a pair and makes its contacts, the pool of
+// contact joints kept from pass to pass, and the messages to the props.
+#include <cfloat>
+
+#include "game/QVPhysics/QVPhysicsInternal.h"
+#include "game/QVPhysics/QVPhysicsMessages.h"
+#include "gameplay/TZProp.h"
+
+namespace {
+
+QVPhysics_Internal_odeGlobal& G() { return QVPhysics_Internal::globalPhysics; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Contact joints.
+
+void dJointSetContact(QVContactJoint* j, const dContact* c) { j->contact = *c; }
+dContact* dJointGetContact(QVContactJoint* j) { return &j->contact; }
+void dJointSetContactUpdateFrame(QVContactJoint* j, int frame) { j->stamp = frame; }
+int dJointGetContactUpdateFrame(QVContactJoint* j) { return j->stamp; }
+// Stock ODE keeps no multipliers between steps: nothing to clear.
+void dJointClearLambda(QVContactJoint*) {}
+
+void dJointArrayDetachFromBodies(QVContactJoint** joints, int n) {
+    for (int i = 0; i < n; i++) {
+        QVContactJoint* j = joints[i];
+        if (j->joint) dJointDestroy(j->joint);
+        j->joint = nullptr;
+        j->body[0] = j->body[1] = nullptr;
+    }
+}
+
+QVContactJoint* QVPhysics_Internal_odeGlobal::getNewContact() {
+    if (contactFreeCount < 1) return nullptr;
+    QVContactJoint* j = contactFreeList[--contactFreeCount];
+    contactUsedList[contactUsedCount++] = j;
+    j->stamp = contactFrameCounter;
+    j->used = true;
+    return j;
+}
+
+void QVPhysics_Internal_odeGlobal::freeStaleContacts() {
+    for (int i = 0; i < contactUsedCount;) {
+        QVContactJoint* j = contactUsedList[i];
+        if (j->stamp == contactFrameCounter) {
+            i++;
+            continue;
+        }
+        dJointArrayDetachFromBodies(&j, 1);
+        j->used = false;
+        contactFreeList[contactFreeCount++] = j;
+        contactUsedList[i] = contactUsedList[--contactUsedCount];
+    }
+}
+
+void QVPhysics_Internal_odeGlobal::freeAllContacts() {
+    for (int i = 0; i < kPhysContacts; i++) contactFreeList[i] = contactPool[i];
+    contactFreeCount = kPhysContacts;
+    contactUsedCount = 0;
+}
+
+void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, unsigned int flags2) {
+    QVPhysics_Internal_odeGlobal& g = G();
+    dContact& c = g.contact[i];
+    dBodyID searched = body1 ? body1 : body2;
+    dBodyID partner = body1 ? body2 : nullptr;
+    QVContactJoint* chosen = nullptr;
+    float best = FLT_MAX;
+    for (int k = 0; k < g.contactUsedCount; k++) {
+        QVContactJoint* j = g.contactUsedList[k];
+        if (j->stamp == g.contactFrameCounter) continue;
+        const bool onSearched = j->body[0] == searched || j->body[1] == searched;
+        const bool withPartner = j->body[0] == partner || j->body[1] == partner;
+        if (!onSearched || !withPartner) continue;
+        const dContactGeom& o = j->contact.geom;
+        const dReal dot =
+            o.normal[0] * c.geom.normal[0] + o.normal[1] * c.geom.normal[1] + o.normal[2] * c.geom.normal[2];
+        if (dot < 0.707) continue;
+        const dReal dx = o.pos[0] - c.geom.pos[0], dy = o.pos[1] - c.geom.pos[1], dz = o.pos[2] - c.geom.pos[2];
+        const float d2 = (float)(dx * dx + dy * dy + dz * dz);
+        if (d2 <= best) {
+            best = d2;
+            chosen = j;
+        }
+    }
+    if (chosen) {
+        chosen->stamp = g.contactFrameCounter;
+    } else {
+        chosen = g.getNewContact();
+        if (!chosen) return;
+        dJointClearLambda(chosen);
+        if (g.maxContactJoints < g.contactUsedCount) g.maxContactJoints = g.contactUsedCount;
+    }
+    if ((flags1 | flags2) & ODEF_Slippery)
+        c.surface.mu = 0.5;
+    else if ((flags1 | flags2) & ODEF_LevelGeometry)
+        c.surface.mu = 1.5;
+    else
+        c.surface.mu = 100;
+    dJointSetContact(chosen, &c);
+    // The ODE joint of the contact is made again for each step it takes part in.
+    if (chosen->joint) dJointDestroy(chosen->joint);
+    chosen->joint = dJointCreateContact(g.world, nullptr, &chosen->contact);
+    dJointAttach(chosen->joint, body1, body2);
+    chosen->body[0] = body1;
+    chosen->body[1] = body2;
+}
+
+// ---------------------------------------------------------------------------
+// The near callback.
+
+namespace {
+
+struct Side {
+    dGeomID geom;
+    dBodyID body;
+    QVPhysics_GeomData* record;
+    QVPhysicsActor_Internal* actor;
+    QVPhysicsActor_Info* info;
+    TZProp* prop;
+    unsigned long category;
+
+    explicit Side(dGeomID g) : geom(g), body(dGeomGetBody(g)) {
+        record = (QVPhysics_GeomData*)dGeomGetData(g);
+        actor = record ? record->pParentClass : nullptr;
+        info = actor ? actor->Info() : nullptr;
+        prop = info ? info->pProp : nullptr;
+        category = dGeomGetCategoryBits(g);
+    }
+    unsigned int IgnoreMask() const {
+        return actor && actor->pPhysicsIsland ? actor->pPhysicsIsland->ignoreMatID : 0;
+    }
+    bool KinematicEntityShape() const {
+        return (category & QV_ENTITY_SHAPES) && !(category & (QV_DYNAMIC_SHAPES | QV_BEHEMOTH_SHAPES));
+    }
+    QVVector3 Velocity() const {
+        QVVector3 v;
+        if (actor && !actor->IsKinematic()) actor->GetLinearVel(&v, -1);
+        return v;
+    }
+};
+
+// Pushes an actor out of a prop it was joined to, once; true when it did.
+bool PushOut(Side& self, const Side& other, int n) {
+    if (!self.actor || !self.actor->ODEdata.joint.NeedsPushOut(other.prop)) return false;
+    self.actor->ODEdata.joint.ClearPushOut();
+    QVVector3 p;
+    self.actor->GetPosition(&p, -1);
+    for (int i = 0; i < n; i++) {
+        const dContactGeom& c = G().contact[i].geom;
+        p -= QVVector3((float)c.normal[0], (float)c.normal[1], (float)c.normal[2]) * (float)c.depth;
+    }
+    Matrix m;
+    self.actor->GetRotation(&m, -1);
+    m.SetTranslation(p);
+    self.actor->SetXform(m);
+    return true;
+}
+
+// The kinematic shape of an entity makes no contacts with sleeping bodies,
+// ragdoll bones or other entities' shapes.
+bool EntityBlocks(const Side& a, const Side& b) {
+    if (!a.KinematicEntityShape()) return false;
+    return b.actor->IsSleeping() || (b.category & QV_CHARACTER_RAGDOLL_SHAPES) ||
+           ((b.category & QV_ENTITY_SHAPES) && !(b.category & QV_BEHEMOTH_SHAPES));
+}
+
+// A force field stops only bodies whose type does not ask to collide with it.
+bool ForceFieldBlocks(const Side& field, const Side& other) {
+    if (!(field.category & QV_FORCEFIELD_SHAPE) || !other.info) return false;
+    return !other.info->pDesc || !(other.info->pDesc->flags & PADF_CollideWithForceFields);
+}
+
+}  // namespace
+
+void QVPhysics_NearCallback(void*, dGeomID g1, dGeomID g2) {
+    QVPhysics_Internal_odeGlobal& g = G();
+    Side s1(g1), s2(g2);
+    if (s1.body && s2.body && dAreConnectedExcluding(s1.body, s2.body, dJointTypeContact)) return;
+    if ((!s1.body && !s2.body) || s1.body == s2.body) return;
+    const int n = dCollide(g1, g2, kPhysScratchContacts, &g.contact[0].geom, sizeof(dContact));
+    if (n <= 0) return;
+    const unsigned int m1 = s1.record ? s1.record->matId : 0, m2 = s2.record ? s2.record->matId : 0;
+    if ((m2 & s1.IgnoreMask()) || (m1 & s2.IgnoreMask())) return;
+    bool contacts = true;
+    if (PushOut(s1, s2, n)) contacts = false;
+    if (PushOut(s2, s1, n)) contacts = false;
+    if (contacts && s1.actor && s2.actor && (EntityBlocks(s1, s2) || EntityBlocks(s2, s1))) contacts = false;
+    if (contacts && (ForceFieldBlocks(s1, s2) || ForceFieldBlocks(s2, s1))) contacts = false;
+    if (contacts) {
+        const unsigned int f1 = s1.actor ? s1.actor->ODEdata.flags : 0, f2 = s2.actor ? s2.actor->ODEdata.flags : 0;
+        for (int i = 0; i < n; i++) {
+            g.contact[i].surface.mode = 0;
+            AttachContact(i, s1.body, s2.body, f1, f2);
+        }
+    }
+    QVVector3 vel1 = s1.Velocity(), vel2 = s2.Velocity();
+    if (s1.prop == s2.prop) return;
+    const dContactGeom& c = g.contact[0].geom;
+    QVVector3 pos((float)c.pos[0], (float)c.pos[1], (float)c.pos[2]);
+    QVVector3 normal((float)c.normal[0], (float)c.normal[1], (float)c.normal[2]);
+    if (s1.prop) {
+        ODECollisionMessage msg;
+        msg.Init(s2.prop, &vel2, &pos, &normal);
+        s1.prop->Message(&msg);
+    }
+    if (s2.prop) {
+        ODECollisionMessage msg;
+        msg.Init(s1.prop, &vel1, &pos, &normal);
+        s2.prop->Message(&msg);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The actors' boxes and the dispatch of the broad phase's pairs.
+
+namespace {
+
+// The x and z extent of a geom's ODE box, and its y range.
+void Bounds(dGeomID g, dReal aabb[6]) { dGeomGetAABB(g, aabb); }
+
+}  // namespace
+
+void QVPhysicsActor_Internal::UpdateBroadPhaseSPAABB() {
+    if (geomSPAABBList) return;
+    if ((IsEnabled() && moveState == QVPhys_MoveState_Free) || !ODEdata.pGeoms) {
+        broadPhaseSPAABB.Disable();
+        return;
+    }
+    float minX = FLT_MAX, maxX = -FLT_MAX, minZ = FLT_MAX, maxZ = -FLT_MAX;
+    bool any = false;
+    for (QVPhysics_GeomData* r = ODEdata.pGeoms; r; r = r->pNext) {
+        if (!r->geom || !dGeomIsEnabled(r->geom)) continue;
+        dReal b[6];
+        Bounds(r->geom, b);
+        minX = std::min(minX, (float)b[0]);
+        maxX = std::max(maxX, (float)b[1]);
+        minZ = std::min(minZ, (float)b[4]);
+        maxZ = std::max(maxZ, (float)b[5]);
+        any = true;
+    }
+    if (!any) {
+        broadPhaseSPAABB.Disable();
+        return;
+    }
+    const bool awake = !IsSleeping();
+    if (awake) {
+        const float gx = (maxX - minX) * 0.05f, gz = (maxZ - minZ) * 0.05f;
+        minX -= gx;
+        maxX += gx;
+        minZ -= gz;
+        maxZ += gz;
+        (sweepX > 0 ? maxX : minX) += sweepX;
+        (sweepZ > 0 ? maxZ : minZ) += sweepZ;
+    }
+    broadPhaseSPAABB.Update(minX, maxX, minZ, maxZ);
+    if (awake)
+        broadPhaseSPAABB.SetTypeMasks(2, 7);
+    else
+        broadPhaseSPAABB.SetTypeMasks(1, 0);
+    broadPhaseSPAABB.Enable();
+}
+
+void QVPhysicsActor_Internal::SeperateGeomsForBroadPhase() {
+    QVPhysics_Internal_odeGlobal& g = G();
+    broadPhaseSPAABB.SetTypeMasks(4, 0);
+    broadPhaseSPAABB.Disable();
+    broadPhaseSPAABB.LockExtents();
+    for (QVPhysics_GeomData* r = ODEdata.pGeoms; r; r = r->pNext) {
+        SPAABBLinkable* l = g.spaabbFreeList;
+        if (!l) return;  // the pool of separated boxes is spent
+        g.spaabbFreeList = l->pNext;
+        l->pNext = geomSPAABBList;
+        geomSPAABBList = l;
+        l->box.Initialise(r);
+        l->box.SetTypeMasks(4, 0);
+        dReal b[6];
+        Bounds(r->geom, b);
+        l->box.Update((float)b[0], (float)b[1], (float)b[4], (float)b[5]);
+        l->box.Enable();
+        l->box.LockExtents();
+    }
+}
+
+namespace {
+
+void SnPCallbackGeomGeom(QVPhysics_GeomData* r1, QVPhysics_GeomData* r2) {
+    if (!r1->geom || !r2->geom) return;
+    if (!(dGeomGetCategoryBits(r1->geom) & dGeomGetCollideBits(r2->geom)) &&
+        !(dGeomGetCategoryBits(r2->geom) & dGeomGetCollideBits(r1->geom)))
+        return;
+    dReal a[6], b[6];
+    Bounds(r1->geom, a);
+    Bounds(r2->geom, b);
+    if (a[2] > b[3] || a[3] < b[2]) return;
+    QVPhysics_NearCallback(nullptr, r1->geom, r2->geom);
+}
+
+void ActorActor(QVPhysics_BroadPhaseSPAABB* a, QVPhysics_BroadPhaseSPAABB* b) {
+    QVPhysicsActor_Internal* A = (QVPhysicsActor_Internal*)a->m_userData;
+    QVPhysicsActor_Internal* B = (QVPhysicsActor_Internal*)b->m_userData;
+    for (QVPhysics_GeomData* r1 = A->ODEdata.pGeoms; r1; r1 = r1->pNext)
+        for (QVPhysics_GeomData* r2 = B->ODEdata.pGeoms; r2; r2 = r2->pNext) SnPCallbackGeomGeom(r1, r2);
+}
+
+void ActorGeom(QVPhysics_BroadPhaseSPAABB* a, QVPhysics_BroadPhaseSPAABB* b) {
+    QVPhysicsActor_Internal* A = (QVPhysicsActor_Internal*)a->m_userData;
+    for (QVPhysics_GeomData* r1 = A->ODEdata.pGeoms; r1; r1 = r1->pNext)
+        SnPCallbackGeomGeom(r1, (QVPhysics_GeomData*)b->m_userData);
+}
+
+int KindIndex(short type) { return type == 1 ? 0 : type == 2 ? 1 : type == 4 ? 2 : -1; }
+
+}  // namespace
+
+void QVPhysics_SnPCallback(QVPhysics_BroadPhaseSPAABB* a, QVPhysics_BroadPhaseSPAABB* b) {
+    if (a->m_type > b->m_type) std::swap(a, b);
+    typedef void (*Dispatch)(QVPhysics_BroadPhaseSPAABB*, QVPhysics_BroadPhaseSPAABB*);
+    static const Dispatch table[3][3] = {
+        {ActorActor, ActorActor, ActorGeom},
+        {ActorActor, ActorActor, ActorGeom},
+        {nullptr, nullptr, nullptr},
+    };
+    const int i = KindIndex(a->m_type), j = KindIndex(b->m_type);
+    if (i < 0 || j < 0 || !table[i][j]) return;
+    table[i][j](a, b);
+}

@@ -1,0 +1,335 @@
+#pragma once
+// The physics module's records: the world, the static record of ODE objects
+// and pools, the physics actor and its body record, the pooled geom records
+// and contact joints. Only the physics module's own files include this.
+#include "game/QVPhysics/QVPhysicsDescriptor.h"
+#include "qv/math/Matrix.h"
+#include "qv/physics/QVODE.h"
+#include "qv/physics/QVPhysicsBroadPhase.h"
+
+struct QVPhysicsActor_Internal;
+struct QVPhysics_Internal_odeGlobal;
+
+constexpr int kPhysActors = 300;
+constexpr int kPhysBodies = 176;
+constexpr int kPhysContacts = 96;
+constexpr int kPhysUniversalJoints = 112;
+constexpr int kPhysGeoms = 400;
+constexpr int kPhysTransforms = 400;
+constexpr int kPhysFeedback = 16;
+constexpr int kPhysSpaces = 8;
+constexpr int kPhysSpaabbPool = 192;
+constexpr int kPhysDollies = 12;
+constexpr int kPhysScratchContacts = 8;
+
+// A stack of pointers in one allocation with its capacity and a name (the
+// pools' free and used lists).
+struct PhysicsPtrStack {
+    const char* name = nullptr;
+    void** items = nullptr;
+    int count = 0;
+    int capacity = 0;
+
+    void Create(int cap, const char* listName);
+    void Destroy();
+    void Push(void* p) {
+        if (count < capacity) items[count++] = p;
+    }
+    void* Pop() { return count > 0 ? items[--count] : nullptr; }
+    // Removes p, the last entry filling its place; false when absent.
+    bool Remove(void* p);
+};
+
+// One pooled geom. At start-up a sphere, a box and a capsule are built for
+// the record; the one of the shape asked for is handed out.
+struct QVPhysics_GeomData {
+    dGeomID geom;
+    QVVector3 worldPos;
+    QVVector3 worldRot;
+    float density;
+    unsigned int matId;
+    QVPhysicsActor_Internal* pParentClass;
+    QVPhysics_GeomData* pNext;
+    dGeomID slots[3];  // host: sphere, box, capsule
+
+    void Init();
+    void Deinit() { Init(); }
+    // Hands out the slot of the shape with the given sizes (each above 0).
+    bool SphereInit(float radius);
+    bool BoxInit(float x, float y, float z);
+    bool CapsuleInit(float radius, float length);
+    void GeomDeinit();
+    void UpdateGeomWorldPos();
+};
+
+// A pooled contact joint: the contact and its update stamp, and the ODE
+// joint made for it while it is matched.
+struct QVContactJoint {
+    dContact contact;
+    int stamp;
+    dBodyID body[2];
+    dJointID joint;
+    bool used;
+};
+void dJointSetContact(QVContactJoint* joint, const dContact* contact);
+dContact* dJointGetContact(QVContactJoint* joint);
+void dJointSetContactUpdateFrame(QVContactJoint* joint, int frame);
+int dJointGetContactUpdateFrame(QVContactJoint* joint);
+void dJointClearLambda(QVContactJoint* joint);
+void dJointArrayDetachFromBodies(QVContactJoint** joints, int n);
+
+// The breakable joint of an actor; built with breakable joints later.
+struct QVPhysics_Joint {
+    PhysicsDefinition* pPhysDef = nullptr;
+    int refPointAttachedTo = -1;
+    dJointID joint = nullptr;
+    void Init();
+    void Deinit();
+    void Build(PhysicsDefinition* def);
+    bool IsAttached();
+    bool IsStraining();
+    bool IsFixed();
+    bool NeedsPushOut(TZProp* other);
+    void ClearPushOut();
+};
+
+// A ragdoll record; ragdolls are built later: it has no bones yet.
+struct ODERagdoll {
+    int numBones = 0;
+    QVPhysicsActor_Internal** ppBoneActors = nullptr;
+    QVPhysicsActor_Internal* Bone(int i) const { return i >= 0 && i < numBones ? ppBoneActors[i] : nullptr; }
+};
+
+struct QVPhysicsRagdoll {
+    QVPhysicsActor_Internal* pRagdoll;
+    ODERagdoll dolly;
+    bool inUse;
+    void init();
+    void enable(QVPhysicsActor_Internal* actor);
+    void disable();
+};
+
+struct ODEDataBody {
+    dBodyID body;
+    const char* pName;
+    QVPhysics_GeomData* pGeoms;
+    unsigned int flags;
+    ODERagdoll* pDolly;
+    float linearDamping;
+    float angularDamping;
+    int refPoint;
+    int refTopPoint;
+    QVPhysics_Joint joint;
+
+    void Init();
+    int BoneCount() const { return pDolly ? pDolly->numBones : 0; }
+    QVPhysicsActor_Internal* Bone(int i) const { return pDolly ? pDolly->Bone(i) : nullptr; }
+};
+
+struct QVPhysicsActor_Internal {
+    QVPhys_MovementState moveState;
+    QVPhys_MovementState oldKinematicMoveState;
+    QVPhysicsActor_Internal* next;
+    bool bIsEntity;
+    QVModel* originalModel;
+    ODEDataBody ODEdata;
+    bool bGeometryCreated;
+    bool bHasRagdollData;
+    bool bHasBehemothData;
+    PhysicsIsland* pPhysicsIsland;
+    QVPhysics_BroadPhaseSPAABB broadPhaseSPAABB;
+    SPAABBLinkable* geomSPAABBList;
+    float sweepX, sweepZ;
+    float floorRatio;
+    QVVector4 groundColour;
+    void* pUserData;
+    bool bApplyFrameForce;
+    QVVector3 vFrameForce;
+    float ragdollTweenFrame;
+
+    // Actor record (data model, naming, collision bits, tear-down).
+    void Init();
+    void InitEntity();
+    void Deinit(QVPhysics_Internal_odeGlobal& g);
+    const char* GetName() { return ODEdata.pName; }
+    void SetName(const char* name) { ODEdata.pName = name; }
+    void* GetUserData() { return pUserData; }
+    void SetUserData(void* p);
+    QVPhysicsActor_Info* Info() { return (QVPhysicsActor_Info*)pUserData; }
+    TZProp* Prop();
+    void SetGroundColour(QVVector4* c);
+    void SetCollisionFlags(unsigned long collide, unsigned long category);
+    void GetCollisionFlags(unsigned long* collide, unsigned long* category);
+    void SetCollisionStatus(bool on, bool geoms, bool bones);
+    void SetUpdateStatus(bool on);
+    void Enable();
+    void Disable();
+    bool IsEnabled();
+    void EnableRagdollCollision();
+    void DisableRagdollCollision();
+    bool IsDollyBoneCollisionEnabled();
+    int GetNumberOfGeoms();
+    const char* GetChunkName();
+    void DumpDetails(int file);
+
+    // Builders.
+    void InitModel(QVPhysics_Internal_odeGlobal& g, const QVModel* model, QVPhys_MovementState state,
+                   unsigned long collide, unsigned long category, unsigned int materialID);
+    void EnableSingleBodyProp(QVPhysics_Internal_odeGlobal& g, unsigned char shape, unsigned long collide,
+                              unsigned long category, QVPhys_MovementState state, unsigned int materialID, bool unused,
+                              bool perPointMaterials);
+    void InitSphere(QVPhysics_Internal_odeGlobal& g, Matrix& xform, float radius, QVPhys_MovementState state,
+                    const char* name, unsigned long collide, unsigned long category, QVVector3& offset,
+                    unsigned int materialID, float density);
+    void InitBox(QVPhysics_Internal_odeGlobal& g, Matrix& xform, const QVVector3& lengths, QVPhys_MovementState state,
+                 const char* name, unsigned long collide, unsigned long category, QVVector3& offset,
+                 unsigned int materialID, float density);
+    void InitCapsule(QVPhysics_Internal_odeGlobal& g, Matrix& xform, float radius, float length,
+                     QVPhys_MovementState state, const char* name, unsigned long collide, unsigned long category,
+                     QVVector3& offset, unsigned int materialID, float density);
+
+    // Kinematic mode, transforms, forces and sleeping.
+    void SetKinematic(QVPhysics_Internal_odeGlobal& g, TZProp* prop, bool kinematic);
+    bool IsKinematic() const;
+    bool IsFixed();
+    void setGeomMass(dGeomID geom, float density, dMass* out);
+    void SetXform(const Matrix& m);
+    void SetRotXform(const Matrix& m);
+    void SetPosXform(const QVVector3& p);
+    void UpdateModelXform();
+    void UpdateAttachedXforms();
+    void GetPosition(QVVector3* out, int index);
+    void GetRotation(Matrix* out, int index);
+    void GetLinearVel(QVVector3* out, int index);
+    void SetLinearVel(QVVector3* v);
+    void GetAngularVel(QVVector3* out);
+    void SetAngularVel(QVVector3* v);
+    float GetMass();
+    void AddForce(const QVVector3& f, int index);
+    void PreClampForce(QVVector3* f);
+    void LimitVelocities();
+    void Sleep();
+    void Wake();
+    bool IsSleeping();
+    void GetAutoDisableState(float* steps, float* time);
+    void SetAutoDisableState(float steps, float time);
+
+    // Broad phase.
+    void UpdateBroadPhaseSPAABB();
+    void SeperateGeomsForBroadPhase();
+
+    // The per-step update (engine contacts and ragdolls come later).
+    void Update();
+};
+
+struct QVPhysics_Internal_odeGlobal {
+    QVPhysics_SpaceType spaceType;
+    dWorldID world;
+    dSpaceID space;
+    dSpaceID poolSpace;
+    dJointGroupID contactgroup;
+    int maxContactJoints;
+    int currNumGeomTransforms;
+    int currNumJointFeedbackStructs;
+    QVContactJoint* contactPool[kPhysContacts];
+    int contactFreeCount;
+    QVContactJoint* contactFreeList[kPhysContacts];
+    int contactUsedCount;
+    QVContactJoint* contactUsedList[kPhysContacts];
+    int contactFrameCounter;
+    dGeomID sweptSphere;
+    dGeomID sweptSphereTemp;
+    dGeomID sweptRay;
+    dGeomID sweptRay2;  // created and destroyed only
+    dGeomID sweptODERay;
+    dGeomID sCapsule;
+    dGeomID sBox;
+    dSpaceID planeSpace;
+    dContact contact[kPhysScratchContacts];
+    int mainMemorySize;
+    void* mainMemory;
+    QVContactJoint* contactMemStart;
+    PhysicsPtrStack freeSpaceList, usedSpaceList;
+    PhysicsPtrStack freeBodyList, usedBodyList;
+    dJointGroupID jointGroup;
+    PhysicsPtrStack freeUniversalJointList, usedUniversalJointList;
+    PhysicsPtrStack freeGeomList, usedGeomList;
+    PhysicsPtrStack freeTransformGeomList, usedTransformGeomList;
+    PhysicsPtrStack freeJointFeedbackList, usedJointFeedbackList;
+    PhysicsPtrStack freeBallJointList, usedBallJointList;
+    PhysicsPtrStack freeFixedJointList, usedFixedJointList;
+    dJointFeedback* memJointFeedbackStructStart;
+    float maxLinearVel;
+    float maxAngularVel;
+    QVPhysicsActor_Internal* pStartActor;
+    int numUsedPhysicsActors, numFreePhysicsActors, numAwakePhysicsActors;
+    QVPhysicsActor_Internal* PhysicsActorsMemory;
+    QVPhysicsActor_Internal* freeActors;
+    QVPhysicsActor_Internal* usedActors;
+    QVPhysics_GeomData* PhysicsGeomsMemory;
+    int numUsedPhysicsGeoms, numFreePhysicsGeoms;
+    SPAABBLinkable spaabbPool[kPhysSpaabbPool];
+    SPAABBLinkable* spaabbFreeList;
+
+    void CreatePools();
+    void DestroyPools();
+    dBodyID getNewBody();
+    void removeBody(dBodyID body);
+    dGeomID getNewTransformGeom();
+    void returnTransformGeom(dGeomID t);
+    QVPhysics_GeomData* getNewGeomData(QVPhysShape shape);
+    void removeGeomData(QVPhysics_GeomData* record);
+    dJointID getNewUniversalJoint();
+    void removeUniversalJoint(dJointID joint);
+    dJointID getNewBallJoint();
+    dJointID getNewFixedJoint();
+    QVContactJoint* getNewContact();
+    void freeStaleContacts();
+    void freeAllContacts();
+    void DumpUsedPhysicsActors();
+};
+
+struct QVPhysics_Internal {
+    int ragdollUsed;
+    int behemothUsed;
+    QVPhysicsRagdoll dollyList[kPhysDollies];
+    float worldERP;
+    float worldCFM;
+    float maxODETimeStep;
+
+    static QVPhysics_Internal_odeGlobal globalPhysics;
+
+    QVPhysics_Internal();
+    void Init();
+    void Deinit();
+    void UpdateBroadPhase();
+    void Update();
+    QVPhysicsActor_Internal* Add();
+    void Remove(QVPhysicsActor_Internal* actor);
+    void CreateGeometry(QVPhysicsActor_Internal* actor, unsigned int materialID, unsigned int ignored);
+    void InitActorProp(QVPhysicsActor_Internal* actor, QVPhysicsActor_Info* info, unsigned int materialID,
+                       unsigned int ignored);
+    void SetKinematic(QVPhysicsActor_Internal* actor, TZProp* prop, bool kinematic);
+    void SetAutoDisable(bool on);
+};
+
+extern QVPhysics_Internal* pPhysics;
+// Set once the first world step has run.
+extern bool g_ODE_useNewQuickStep;
+
+inline QVPhysicsActor_Internal* Internal(QVPhysicsActor* a) { return (QVPhysicsActor_Internal*)a; }
+inline QVPhysicsActor* Handle(QVPhysicsActor_Internal* a) { return (QVPhysicsActor*)a; }
+
+// The near callback and its contact maker.
+void QVPhysics_NearCallback(void* data, dGeomID g1, dGeomID g2);
+void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, unsigned int flags2);
+// The broad phase's pair dispatch.
+void QVPhysics_SnPCallback(QVPhysics_BroadPhaseSPAABB* a, QVPhysics_BroadPhaseSPAABB* b);
+
+// Helpers shared by the module's files.
+bool QVPhys_NameStartsWith(const char* name, const char* prefix);
+dGeomID QVPhys_HeldGeom(dGeomID g);
+QVVector4 QVPhys_QuatOfR(const dReal* R);
+// The "C_"-less material bits named by a "PX_"/"R_PX" reference point.
+unsigned int GetMaterialIDFromName(const char* name, unsigned int fallback);
+void GetCapsuleMatrixFrom2RefPoints(QVPhysicsActor_Internal* actor, Matrix& out, int a, int b);

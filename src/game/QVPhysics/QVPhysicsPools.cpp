@@ -1,0 +1,424 @@
+// The pools of ODE objects: built once at start-up, handed out and taken
+// back while the game runs, destroyed at shut-down; and the report written
+// when a pool runs dry.
+#include <cstdarg>
+#include <initializer_list>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "game/QVPhysics/QVPhysicsInternal.h"
+#include "game/QVPhysics/QVPhysicsReport.h"
+#include "qv/file/File.h"
+
+void PhysicsPtrStack::Create(int cap, const char* listName) {
+    name = listName;
+    items = (void**)calloc(cap > 0 ? cap : 1, sizeof(void*));
+    count = 0;
+    capacity = cap;
+}
+
+void PhysicsPtrStack::Destroy() {
+    free(items);
+    items = nullptr;
+    count = capacity = 0;
+}
+
+bool PhysicsPtrStack::Remove(void* p) {
+    for (int i = 0; i < count; i++)
+        if (items[i] == p) {
+            items[i] = items[--count];
+            return true;
+        }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Geom records.
+
+void QVPhysics_GeomData::Init() {
+    geom = nullptr;
+    worldPos = worldRot = QVVector3();
+    density = 0.0f;
+    matId = 0;
+    pParentClass = nullptr;
+    pNext = nullptr;
+}
+
+namespace {
+
+dGeomID Ready(dGeomID g) {
+    dGeomSetBody(g, nullptr);
+    dGeomEnable(g);
+    dGeomSetPosition(g, 0, 0, 0);
+    dMatrix3 R;
+    dRSetIdentity(R);
+    dGeomSetRotation(g, R);
+    return g;
+}
+
+}  // namespace
+
+namespace {
+
+// ODE takes sizes above 0 that stay finite through its arithmetic.
+bool Size(float v) { return v > 0 && v <= 1e7f; }
+
+}  // namespace
+
+bool QVPhysics_GeomData::SphereInit(float radius) {
+    if (!Size(radius)) return false;
+    dGeomSphereSetRadius(slots[0], radius);
+    geom = Ready(slots[0]);
+    return true;
+}
+
+bool QVPhysics_GeomData::BoxInit(float x, float y, float z) {
+    if (!Size(x) || !Size(y) || !Size(z)) return false;
+    dGeomBoxSetLengths(slots[1], x, y, z);
+    geom = Ready(slots[1]);
+    return true;
+}
+
+bool QVPhysics_GeomData::CapsuleInit(float radius, float length) {
+    if (!Size(radius) || !Size(length)) return false;
+    dGeomCapsuleSetParams(slots[2], radius, length);
+    geom = Ready(slots[2]);
+    return true;
+}
+
+void QVPhysics_GeomData::GeomDeinit() {
+    for (dGeomID g : slots) {
+        dGeomDisable(g);
+        dGeomSetBody(g, nullptr);
+    }
+}
+
+dGeomID QVPhys_HeldGeom(dGeomID g) {
+    while (g && dGeomGetClass(g) == dGeomTransformClass) g = QVODE_TransformGetGeom(g);
+    return g;
+}
+
+QVVector4 QVPhys_QuatOfR(const dReal* R) {
+    dQuaternion q;
+    dQfromR(q, R);
+    return QVVector4((float)q[0], (float)q[1], (float)q[2], (float)q[3]);
+}
+
+void QVPhysics_GeomData::UpdateGeomWorldPos() {
+    if (!geom || dGeomGetClass(geom) != dGeomTransformClass) return;
+    dGeomID inner = QVODE_TransformGetGeom(geom);
+    const dReal* T = dGeomGetPosition(geom);
+    const dReal* TR = dGeomGetRotation(geom);
+    dVector3 p = {0, 0, 0, 0};
+    if (inner) {
+        const dReal* ip = dGeomGetPosition(inner);
+        dMultiply0_331(p, TR, ip);
+    }
+    worldPos = QVVector3((float)(T[0] + p[0]), (float)(T[1] + p[1]), (float)(T[2] + p[2]));
+    dMatrix3 R;
+    if (inner)
+        dMultiply0_333(R, TR, dGeomGetRotation(inner));
+    else
+        memcpy(R, TR, sizeof R);
+    worldRot = QVVector3((float)R[0], (float)R[1], (float)R[2]);
+}
+
+// ---------------------------------------------------------------------------
+// Building and destroying the pools.
+
+void QVPhysics_Internal_odeGlobal::CreatePools() {
+    const size_t before = QVODE_BytesInUse();
+    freeSpaceList.Create(kPhysSpaces, "ODE dSpaceID free list");
+    usedSpaceList.Create(kPhysSpaces, "ODE dSpaceID used list");
+    freeBodyList.Create(kPhysBodies, "ODE dBodyID free list");
+    usedBodyList.Create(kPhysBodies, "ODE dBodyID used list");
+    for (int i = 0; i < kPhysBodies; i++) {
+        dBodyID b = dBodyCreate(world);
+        QVODE_ResetBody(b);
+        freeBodyList.Push(b);
+    }
+
+    contactMemStart = new QVContactJoint[kPhysContacts]();
+    for (int i = 0; i < kPhysContacts; i++) contactPool[i] = &contactMemStart[i];
+    contactFrameCounter = 0;
+    freeAllContacts();
+    maxContactJoints = 0;
+    jointGroup = dJointGroupCreate(0);
+
+    freeUniversalJointList.Create(kPhysUniversalJoints, "ODE dJointID (Universal) free list");
+    usedUniversalJointList.Create(kPhysUniversalJoints, "ODE dJointID (Universal)used list");
+    for (int i = 0; i < kPhysUniversalJoints; i++) freeUniversalJointList.Push(dJointCreateUniversal(world, nullptr));
+
+    char freeName[64], usedName[64];
+    snprintf(freeName, sizeof freeName, "%s : Freelist", "ODE Geom data list");
+    snprintf(usedName, sizeof usedName, "%s : Usedlist", "ODE Geom data list");
+    static char sFreeName[64], sUsedName[64];
+    memcpy(sFreeName, freeName, sizeof freeName);
+    memcpy(sUsedName, usedName, sizeof usedName);
+    freeGeomList.Create(kPhysGeoms, sFreeName);
+    usedGeomList.Create(kPhysGeoms, sUsedName);
+    PhysicsGeomsMemory = new QVPhysics_GeomData[kPhysGeoms]();
+    for (int i = kPhysGeoms - 1; i >= 0; i--) {
+        QVPhysics_GeomData& r = PhysicsGeomsMemory[i];
+        r.Init();
+        r.slots[0] = dCreateSphere(nullptr, 10);
+        r.slots[1] = dCreateBox(nullptr, 10, 10, 10);
+        r.slots[2] = dCreateCapsule(nullptr, 10, 10);
+        r.GeomDeinit();
+        freeGeomList.Push(&r);
+    }
+    numFreePhysicsGeoms = kPhysGeoms;
+    numUsedPhysicsGeoms = 0;
+
+    freeTransformGeomList.Create(kPhysTransforms, "ODE dGeomID (Transform) free list");
+    usedTransformGeomList.Create(kPhysTransforms, "ODE dGeomID (Transform)used list");
+    for (int i = 0; i < kPhysTransforms; i++) {
+        dGeomID t = QVODE_CreateTransform(poolSpace);
+        dGeomDisable(t);
+        freeTransformGeomList.Push(t);
+    }
+    currNumGeomTransforms = 0;
+
+    freeJointFeedbackList.Create(kPhysFeedback, "ODE Joint feedback free list");
+    usedJointFeedbackList.Create(kPhysFeedback, "ODE Joint feedback used list");
+    memJointFeedbackStructStart = new dJointFeedback[kPhysFeedback]();
+    for (int i = 0; i < kPhysFeedback; i++) freeJointFeedbackList.Push(&memJointFeedbackStructStart[i]);
+    currNumJointFeedbackStructs = 0;
+    // What ODE took for the pooled objects; it is not taken again while the game runs.
+    mainMemorySize = (int)(QVODE_BytesInUse() - before);
+}
+
+void QVPhysics_Internal_odeGlobal::DestroyPools() {
+    freeSpaceList.Destroy();
+    usedSpaceList.Destroy();
+    for (PhysicsPtrStack* l : {&freeBodyList, &usedBodyList}) {
+        for (int i = 0; i < l->count; i++) dBodyDestroy((dBodyID)l->items[i]);
+        l->Destroy();
+    }
+    for (int i = 0; i < kPhysContacts; i++)
+        if (contactPool[i] && contactPool[i]->joint) dJointDestroy(contactPool[i]->joint);
+    delete[] contactMemStart;
+    contactMemStart = nullptr;
+    contactFreeCount = contactUsedCount = 0;
+    for (PhysicsPtrStack* l : {&freeUniversalJointList, &usedUniversalJointList}) {
+        for (int i = 0; i < l->count; i++) dJointDestroy((dJointID)l->items[i]);
+        l->Destroy();
+    }
+    dJointGroupDestroy(jointGroup);
+    jointGroup = nullptr;
+    for (PhysicsPtrStack* l : {&freeTransformGeomList, &usedTransformGeomList}) {
+        for (int i = 0; i < l->count; i++) {
+            dGeomID t = (dGeomID)l->items[i];
+            QVODE_TransformSetGeom(t, nullptr);
+            dGeomSetBody(t, nullptr);
+            dGeomDestroy(t);
+        }
+        l->Destroy();
+    }
+    currNumGeomTransforms = 0;
+    for (int i = 0; i < kPhysGeoms; i++)
+        for (dGeomID g : PhysicsGeomsMemory[i].slots) dGeomDestroy(g);
+    delete[] PhysicsGeomsMemory;
+    PhysicsGeomsMemory = nullptr;
+    freeGeomList.Destroy();
+    usedGeomList.Destroy();
+    numUsedPhysicsGeoms = numFreePhysicsGeoms = 0;
+    delete[] memJointFeedbackStructStart;
+    memJointFeedbackStructStart = nullptr;
+    freeJointFeedbackList.Destroy();
+    usedJointFeedbackList.Destroy();
+    currNumJointFeedbackStructs = 0;
+    mainMemorySize = 0;
+    QVODE_AdisForgetAll();
+}
+
+// ---------------------------------------------------------------------------
+// Hand-out and return.
+
+dBodyID QVPhysics_Internal_odeGlobal::getNewBody() {
+    dBodyID b = (dBodyID)freeBodyList.Pop();
+    if (!b) return nullptr;
+    usedBodyList.Push(b);
+    dBodyEnable(b);
+    return b;
+}
+
+void QVPhysics_Internal_odeGlobal::removeBody(dBodyID body) {
+    if (!body) return;
+    QVODE_ResetBody(body);
+    freeBodyList.Push(body);
+    usedBodyList.Remove(body);
+}
+
+dGeomID QVPhysics_Internal_odeGlobal::getNewTransformGeom() {
+    dGeomID t = (dGeomID)freeTransformGeomList.Pop();
+    if (!t) return nullptr;
+    usedTransformGeomList.Push(t);
+    dSpaceRemove(poolSpace, t);
+    dSpaceAdd(space, t);
+    dGeomEnable(t);
+    dGeomSetBody(t, nullptr);
+    currNumGeomTransforms++;
+    return t;
+}
+
+void QVPhysics_Internal_odeGlobal::returnTransformGeom(dGeomID t) {
+    dGeomDisable(t);
+    freeTransformGeomList.Push(t);
+    usedTransformGeomList.Remove(t);
+    QVODE_TransformSetGeom(t, nullptr);
+    dSpaceRemove(space, t);
+    dSpaceAdd(poolSpace, t);
+    dGeomSetBody(t, nullptr);
+    dGeomSetData(t, nullptr);
+    currNumGeomTransforms--;
+}
+
+QVPhysics_GeomData* QVPhysics_Internal_odeGlobal::getNewGeomData(QVPhysShape shape) {
+    QVPhysics_GeomData* r = (QVPhysics_GeomData*)freeGeomList.Pop();
+    if (!r) {
+        DumpUsedPhysicsActors();
+        return nullptr;
+    }
+    usedGeomList.Push(r);
+    r->Init();
+    if (shape == QVPhys_Sphere)
+        r->SphereInit(10);
+    else if (shape == QVPhys_Box)
+        r->BoxInit(10, 10, 10);
+    else
+        r->CapsuleInit(10, 10);
+    numUsedPhysicsGeoms++;
+    numFreePhysicsGeoms--;
+    return r;
+}
+
+void QVPhysics_Internal_odeGlobal::removeGeomData(QVPhysics_GeomData* record) {
+    if (!record) return;
+    freeGeomList.Push(record);
+    usedGeomList.Remove(record);
+    record->GeomDeinit();
+    record->Init();
+    numUsedPhysicsGeoms--;
+    numFreePhysicsGeoms++;
+}
+
+dJointID QVPhysics_Internal_odeGlobal::getNewUniversalJoint() {
+    dJointID j = (dJointID)freeUniversalJointList.Pop();
+    if (!j) {
+        DumpUsedPhysicsActors();
+        return nullptr;
+    }
+    usedUniversalJointList.Push(j);
+    return j;
+}
+
+void QVPhysics_Internal_odeGlobal::removeUniversalJoint(dJointID joint) {
+    if (!joint) return;
+    dJointAttach(joint, nullptr, nullptr);
+    freeUniversalJointList.Push(joint);
+    usedUniversalJointList.Remove(joint);
+}
+
+dJointID QVPhysics_Internal_odeGlobal::getNewBallJoint() {
+    dJointID j = (dJointID)freeBallJointList.Pop();
+    if (j) usedBallJointList.Push(j);
+    return j;
+}
+
+dJointID QVPhysics_Internal_odeGlobal::getNewFixedJoint() {
+    dJointID j = (dJointID)freeFixedJointList.Pop();
+    if (j) usedFixedJointList.Push(j);
+    return j;
+}
+
+// ---------------------------------------------------------------------------
+// The report.
+
+namespace {
+
+std::string sLastReport;
+
+struct Report {
+    int file;
+    void Line(const char* fmt, ...) {
+        char buf[256];
+        va_list ap;
+        va_start(ap, fmt);
+        vsnprintf(buf, sizeof buf, fmt, ap);
+        va_end(ap);
+        sLastReport += buf;
+        sLastReport += '\n';
+        if (file >= 0) {
+            File_Write(file, buf, (int)strlen(buf));
+            File_Write(file, "\n", 1);
+        }
+    }
+    void Repeat(char c, int n) { Line("%s", std::string(n, c).c_str()); }
+};
+
+}  // namespace
+
+const char* QVPhysics_GetLastReport() { return sLastReport.c_str(); }
+
+void QVPhysics_ReportLine(int file, const char* text) {
+    Report r{file};
+    r.Line("%s", text);
+}
+
+void QVPhysics_Internal_odeGlobal::DumpUsedPhysicsActors() {
+    sLastReport.clear();
+    Report r{File_Open(File_FileServerOutputFilename("physicsUsedActorsOutput.txt"), FILE_MODE_WRITE)};
+    r.Repeat(' ', 50);
+    r.Repeat('=', 50);
+    r.Line("DumpUsedPhysicsActorsCalled: %d used actors", numUsedPhysicsActors);
+    r.Repeat('=', 50);
+    r.Repeat(' ', 50);
+    struct Chunk {
+        const char* name;
+        int actors, geoms;
+    };
+    Chunk chunks[256];
+    int nChunks = 0, totalActors = 0, totalGeoms = 0;
+    for (QVPhysicsActor_Internal* a = usedActors; a; a = a->next) {
+        const char* name = a->GetChunkName();
+        int c = 0;
+        while (c < nChunks && chunks[c].name != name) c++;
+        if (c == nChunks) {
+            if (nChunks == 256) continue;
+            chunks[nChunks++] = {name, 0, 0};
+        }
+        chunks[c].actors++;
+        chunks[c].geoms += a->GetNumberOfGeoms();
+        totalActors++;
+        totalGeoms += a->GetNumberOfGeoms();
+    }
+    r.Line("Total actors: %d", totalActors);
+    r.Line("Total geom shapes: %d", totalGeoms);
+    r.Repeat(' ', 50);
+    r.Line("Chunk Physics Actor Count Summary");
+    r.Repeat('=', 33);
+    r.Repeat(' ', 33);
+    r.Line("     Number of chunks with physics actors: %d", nChunks);
+    r.Repeat(' ', 21);
+    for (int c = 0; c < nChunks; c++)
+        r.Line("     chunk #%d: %s has %d physics actors, and %d geom shapes", c,
+               chunks[c].name ? chunks[c].name : "NULL", chunks[c].actors, chunks[c].geoms);
+    r.Repeat('=', 33);
+    r.Repeat(' ', 33);
+    r.Line("Chunk Physics Actor Count Details");
+    r.Repeat('=', 33);
+    r.Repeat(' ', 33);
+    for (int c = 0; c < nChunks; c++) {
+        r.Line("     Chunk #%d: %s has %d physics actors, and %d geom shapes", c,
+               chunks[c].name ? chunks[c].name : "NULL", chunks[c].actors, chunks[c].geoms);
+        r.Line("     =================================");
+        for (QVPhysicsActor_Internal* a = usedActors; a; a = a->next)
+            if (a->GetChunkName() == chunks[c].name) a->DumpDetails(r.file);
+        r.Line("     =================================");
+        r.Repeat(' ', 33);
+    }
+    if (r.file >= 0) File_Close(r.file);
+}
