@@ -728,6 +728,31 @@ TEST_F(Raster, DepthTextureReplacesOrAddsToThePixelsDepth) {
     EXPECT_EQ(c->a, (u32)GX_ZT_DISABLE);
     EXPECT_EQ(GXHostGetState()->zTexOp, (u32)GX_ZT_DISABLE);
     EXPECT_EQ(GXHostCount(GXCMD_SetZTexture), 4u);
+
+    // The narrower depth copies give back their top 16 and 8 bits.
+    const struct {
+        u32 format, mask;
+    } narrow[] = {{GX_TF_Z16, 0xFFFF00u}, {GX_TF_Z8, 0xFF0000u}};
+    for (const auto& c : narrow) {
+        SCOPED_TRACE(c.format);
+        SetUp();
+        Rect(0, 0, (f32)n, (f32)n, -0.6f, {255, 0, 0, 255});
+        const u32 before = Depth(4, 4);
+        std::vector<u8> image(GXGetTexBufferSize(n, n, c.format, 0, 0));
+        GXSetTexCopySrc(0, 0, n, n);
+        GXSetTexCopyDst(n, n, c.format, 0);
+        GXCopyTex(image.data(), 1);
+        GXTexObj narrowObj;
+        GXInitTexObj(&narrowObj, image.data(), n, n, c.format, GX_CLAMP, GX_CLAMP, 0);
+        GXInitTexObjFilter(&narrowObj, GX_NEAR, GX_NEAR);
+        TextureStage(GX_REPLACE);
+        GXLoadTexObj(&narrowObj, GX_TEXMAP0);
+        GXSetZMode(1, GX_ALWAYS, 1);
+        GXSetZTexture(GX_ZT_REPLACE, c.format, 0);
+        texturedRect(-0.1f);
+        GXSetZTexture(GX_ZT_DISABLE, 0, 0);
+        EXPECT_EQ(Depth(4, 4), before & c.mask);
+    }
 }
 
 TEST_F(Raster, ColourIndexTextureFollowsItsReloadedTable) {
