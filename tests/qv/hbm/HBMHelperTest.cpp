@@ -349,8 +349,13 @@ TEST_F(HomeMenu, MenuDrawsInItsOwnGraphicsStateAndTheEngineGetsItsOwnBack) {
         EXPECT_EQ(s->vtxAttrFmt[GX_VTXFMT4][GX_VA_NRM].type, (u32)GX_F32);
         EXPECT_EQ(s->vtxAttrFmt[GX_VTXFMT0][GX_VA_TEX0].type, (u32)GX_S16);
         EXPECT_EQ(s->vtxAttrFmt[GX_VTXFMT0][GX_VA_TEX0].frac, 12);
-        EXPECT_EQ(s->vtxDesc[GX_VA_TEX0], (u32)GX_DIRECT);  // the engine's preset 0 again
-        EXPECT_EQ(QV_SetVDMode(QV_VD_POS_CLR_TEX), QV_VD_POS_CLR_TEX);
+        // The engine's preset 0 again, and the renderer knows it: asking
+        // for it sends nothing.
+        EXPECT_EQ(s->vtxDesc[GX_VA_TEX0], (u32)GX_DIRECT);
+        EXPECT_EQ(s->vtxDesc[GX_VA_CLR0], (u32)GX_DIRECT);
+        const size_t clears = GXHostCount(GXCMD_ClearVtxDesc);
+        QV_SetVDMode(QV_VD_POS_CLR_TEX);
+        EXPECT_EQ(GXHostCount(GXCMD_ClearVtxDesc), clears);
     }
     GXHostReset();
 }
