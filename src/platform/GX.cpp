@@ -238,6 +238,13 @@ void GXSetZCompLoc(u8 beforeTexture) {
     M().state.zCompLocBefore = beforeTexture;
     Cmd(GXCMD_SetZCompLoc, beforeTexture);
 }
+void GXSetZTexture(u32 op, u32 format, u32 bias) {
+    GXHostState& s = M().state;
+    s.zTexOp = op;
+    s.zTexFmt = format;
+    s.zTexBias = bias;
+    Cmd(GXCMD_SetZTexture, op, format, bias);
+}
 void GXSetAlphaCompare(u32 comp0, u8 ref0, u32 op, u32 comp1, u8 ref1) {
     GXHostState& s = M().state;
     s.alphaComp0 = comp0;

@@ -66,6 +66,8 @@ enum { GX_FOG_NONE = 0, GX_FOG_PERSP_LIN = 2, GX_FOG_PERSP_EXP = 4, GX_FOG_PERSP
        GX_FOG_PERSP_REVEXP = 6, GX_FOG_PERSP_REVEXP2 = 7, GX_FOG_ORTHO_LIN = 10, GX_FOG_LIN = 2 };
 enum { GX_PERSPECTIVE = 0, GX_ORTHOGRAPHIC = 1 };
 enum { GX_CLAMP_NONE = 0, GX_CLAMP_TOP = 1, GX_CLAMP_BOTTOM = 2 };
+// Depth textures: off, added to the pixel's depth, or replacing it.
+enum { GX_ZT_DISABLE = 0, GX_ZT_ADD = 1, GX_ZT_REPLACE = 2 };
 
 // Matrix slots: position/normal matrix n is at 3 n, texture matrix n at 30 + 3 n.
 enum { GX_PNMTX0 = 0, GX_PNMTX1 = 3, GX_PNMTX2 = 6, GX_PNMTX3 = 9, GX_PNMTX4 = 12, GX_PNMTX5 = 15,
@@ -267,6 +269,10 @@ void GXSetClipMode(u32 mode);
 void GXSetBlendMode(u32 mode, u32 srcFactor, u32 dstFactor, u32 logicOp);
 void GXSetZMode(u8 compare, u32 func, u8 update);
 void GXSetZCompLoc(u8 beforeTexture);
+// Depth texturing: the texel the last colour stage reads (format GX_TF_Z8,
+// GX_TF_Z16 or GX_TF_Z24X8) plus bias replaces the pixel's depth or is added
+// to it. The depth test then comes after texturing whatever GXSetZCompLoc says.
+void GXSetZTexture(u32 op, u32 format, u32 bias);
 void GXSetAlphaCompare(u32 comp0, u8 ref0, u32 op, u32 comp1, u8 ref1);
 void GXSetFog(u32 type, f32 startZ, f32 endZ, f32 nearZ, f32 farZ, GXColor colour);
 void GXSetAlphaUpdate(u8 on);

@@ -106,6 +106,7 @@ enum GXHostCommandType {
     GXCMD_SetTexCopySrc,   // a, b, c, d: left, top, width, height
     GXCMD_SetTexCopyDst,   // a, b: width, height, c: format, d: mip map (box filter)
     GXCMD_CopyTex,         // a: clear; ptr: destination
+    GXCMD_SetZTexture,     // a: op, b: format, c: bias
 };
 
 struct GXHostCommand {
@@ -274,6 +275,7 @@ struct GXHostState {
     u32 zFunc;
     u8 zUpdate;
     u8 zCompLocBefore;
+    u32 zTexOp, zTexFmt, zTexBias;  // depth texturing (GXSetZTexture)
     u32 alphaComp0, alphaOp, alphaComp1;
     u8 alphaRef0, alphaRef1;
     u32 fogType;

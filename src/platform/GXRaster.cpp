@@ -88,7 +88,8 @@ void ChooseFastPath(const GXHostState& s, DrawSetup* d) {
     d->fast = DrawSetup::kGeneric;
     d->fastTex = nullptr;
     d->fastCache = nullptr;
-    if (R().lanes == 0) return;
+    // Depth texturing is only on the general path.
+    if (R().lanes == 0 || s.zTexOp != GX_ZT_DISABLE) return;
     const GXHostTevStage& t = s.tev[0];
     if (d->numStages != 1 || t.colorChan != GX_COLOR0A0 || s.numChans < 1) return;
     if (t.colorOp != GX_TEV_ADD || t.alphaOp != GX_TEV_ADD || t.colorBias || t.alphaBias || t.colorScale ||
@@ -259,6 +260,16 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     d.scissor[3] = (int)std::min<u64>((u64)sy + s.scissor[3], GX_EFB_HEIGHT);
     if (d.scissor[0] >= d.scissor[2] || d.scissor[1] >= d.scissor[3]) return;
     SetupTexturesForDraw(s, &d);
+    d.zTexMap = -1;
+    d.zTexOp = s.zTexOp;
+    d.zTexFmt = s.zTexFmt;
+    d.zTexBias = s.zTexBias;
+    if (s.zTexOp == GX_ZT_ADD || s.zTexOp == GX_ZT_REPLACE) {
+        // The texture comes after the depth it changes: the test waits for it.
+        d.earlyZ = false;
+        const u32 map = s.tev[d.numStages - 1].map;
+        if (map < GX_MAX_TEXMAP && d.units[map].tex) d.zTexMap = (int)map;
+    }
     ChooseFastPath(s, &d);
     if (d.fast != DrawSetup::kGeneric) SetupFastSpan(d, &d.span, d.spanFn);
     PlanStages(s, &d);

@@ -88,6 +88,18 @@ inline void Unpack(u32 v, int c[4]) {
 inline int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 // (NaN reads as 0.)
 inline int Clamp255f(f32 v) { return (int)(std::min(255.0f, std::max(0.0f, v)) + 0.5f); }
+// The depth a depth-format texel holds: decoded depth textures keep their
+// bytes high to low in red, green and blue (GXTexels.h).
+inline u32 TexelDepth(u32 format, const u8 t[4]) {
+    switch (format) {
+        case GX_TF_Z8:
+            return (u32)t[0] << 16;
+        case GX_TF_Z16:
+            return (u32)t[0] << 16 | (u32)t[1] << 8;
+        default:
+            return (u32)t[0] << 16 | (u32)t[1] << 8 | t[2];
+    }
+}
 inline u32 DepthFrom(f32 z) { return !(z > 0.0f) ? 0u : z >= 16777215.0f ? 0xFFFFFFu : (u32)z; }
 
 // What the pixel format keeps of a colour: RGBA6 six bits a channel, RGB565
@@ -202,6 +214,10 @@ struct DrawSetup {
     bool fogOn;
     u32 pixelFmt;
     bool earlyZ;
+    // Depth texturing: the map the last stage reads (-1 when off or when it
+    // has no texture), how its texel's depth is used, and the bias.
+    int zTexMap;
+    u32 zTexOp, zTexFmt, zTexBias;
     // The common one-stage set-ups (vertex colour, or texture times vertex
     // colour, written as they are) take a path of their own.
     enum { kGeneric, kPassColour, kModulate } fast;

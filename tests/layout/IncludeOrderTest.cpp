@@ -80,7 +80,6 @@ const KnownBreach kKnownBreaches[] = {
 // Sources whose caller-side placeholders other work is moving to their
 // owners (file under src/). Empty these as the work lands.
 const char* const kKnownPlaceholderFiles[] = {
-    "qv/hbm/HBMHelper_WII.cpp",             // the menu's graphics set-up
     "qv/render/QVMat_QV2_Standard_WI.cpp",  // the movie glue's texture programme
     "qv/video/Video_WII.cpp",               // the movie codec's textures and colour stages
 };

@@ -661,6 +661,100 @@ TEST_F(Raster, TextureCopiesBoxFilterColourAndKeepDepth) {
     EXPECT_EQ(d, Depth(0, 0));
 }
 
+// A depth copy drawn back as a depth texture: replace gives every pixel the
+// saved depth exactly, on the lane paths as on the general path (the fast
+// one-stage set-up must step aside), even with the test asked before
+// texturing; add puts the texel and the bias on the quad's own depth.
+TEST_F(Raster, DepthTextureReplacesOrAddsToThePixelsDepth) {
+    const u32 n = 16;
+    std::vector<u32> saved(n * n);
+    std::vector<u8> z(GXGetTexBufferSize(n, n, GX_TF_Z24X8, 0, 0));
+    GXTexObj obj;
+    GXInitTexObj(&obj, z.data(), n, n, GX_TF_Z24X8, GX_CLAMP, GX_CLAMP, 0);
+    GXInitTexObjFilter(&obj, GX_NEAR, GX_NEAR);
+    auto texturedRect = [&](f32 z) {
+        Draw(GX_QUADS, {{0, 0, z, 255, 255, 255, 255, 0, 0}, {(f32)n, 0, z, 255, 255, 255, 255, 1, 0},
+                        {(f32)n, (f32)n, z, 255, 255, 255, 255, 1, 1}, {0, (f32)n, z, 255, 255, 255, 255, 0, 1}},
+             false, true);
+    };
+    for (int lanes : {16, 0}) {
+        SCOPED_TRACE(lanes);
+        SetUp();
+        GXHostSetRasterLanes(lanes);
+        // A tilted quad: a different depth at nearly every pixel.
+        Draw(GX_QUADS, {{0, 0, -0.1f, 255, 0, 0, 255, 0, 0},
+                        {(f32)n, 0, -0.3f, 255, 0, 0, 255, 0, 0},
+                        {(f32)n, (f32)n, -0.7f, 255, 0, 0, 255, 0, 0},
+                        {0, (f32)n, -0.45f, 255, 0, 0, 255, 0, 0}});
+        for (u32 y = 0; y < n; y++)
+            for (u32 x = 0; x < n; x++) saved[y * n + x] = Depth(x, y);
+        ASSERT_NE(saved[0], saved[n * n - 1]);
+        GXSetTexCopySrc(0, 0, n, n);
+        GXSetTexCopyDst(n, n, GX_TF_Z24X8, 0);
+        GXCopyTex(z.data(), 1);  // and clear the depth
+        ASSERT_EQ(Depth(5, 5), 0xFFFFFFu);
+
+        // Texture times vertex colour: the set-up the lane paths take.
+        TextureStage(GX_MODULATE);
+        GXLoadTexObj(&obj, GX_TEXMAP0);
+        GXSetZCompLoc(1);
+        GXSetZMode(1, GX_ALWAYS, 1);
+        GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0);
+        texturedRect(-0.9f);
+        for (u32 y = 0; y < n; y++)
+            for (u32 x = 0; x < n; x++) ASSERT_EQ(Depth(x, y), saved[y * n + x]) << x << "," << y;
+        // A farther quad tested against it stays behind.
+        const std::vector<u8> front = Pixel(3, 3);
+        GXSetZTexture(GX_ZT_DISABLE, GX_TF_Z24X8, 0);
+        GXSetZMode(1, GX_LEQUAL, 1);
+        GXSetNumTexGens(0);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+        GXSetVtxDesc(GX_VA_TEX0, GX_NONE);
+        Rect(0, 0, (f32)n, (f32)n, -0.8f, {0, 0, 255, 255});
+        EXPECT_EQ(Pixel(3, 3), front);
+        EXPECT_EQ(Depth(3, 3), saved[3 * n + 3]);
+
+        // Add: the quad at depth 0 takes the texel plus the bias.
+        TextureStage(GX_MODULATE);
+        GXSetZMode(1, GX_ALWAYS, 1);
+        GXSetZTexture(GX_ZT_ADD, GX_TF_Z24X8, 5);
+        texturedRect(0.0f);
+        GXSetZTexture(GX_ZT_DISABLE, 0, 0);
+        EXPECT_EQ(Depth(7, 2), saved[2 * n + 7] + 5);
+    }
+    const GXHostCommand* c = GXHostFindLast(GXCMD_SetZTexture);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->a, (u32)GX_ZT_DISABLE);
+    EXPECT_EQ(GXHostGetState()->zTexOp, (u32)GX_ZT_DISABLE);
+    EXPECT_EQ(GXHostCount(GXCMD_SetZTexture), 4u);
+
+    // The narrower depth copies give back their top 16 and 8 bits.
+    const struct {
+        u32 format, mask;
+    } narrow[] = {{GX_TF_Z16, 0xFFFF00u}, {GX_TF_Z8, 0xFF0000u}};
+    for (const auto& c : narrow) {
+        SCOPED_TRACE(c.format);
+        SetUp();
+        Rect(0, 0, (f32)n, (f32)n, -0.6f, {255, 0, 0, 255});
+        const u32 before = Depth(4, 4);
+        std::vector<u8> image(GXGetTexBufferSize(n, n, c.format, 0, 0));
+        GXSetTexCopySrc(0, 0, n, n);
+        GXSetTexCopyDst(n, n, c.format, 0);
+        GXCopyTex(image.data(), 1);
+        GXTexObj narrowObj;
+        GXInitTexObj(&narrowObj, image.data(), n, n, c.format, GX_CLAMP, GX_CLAMP, 0);
+        GXInitTexObjFilter(&narrowObj, GX_NEAR, GX_NEAR);
+        TextureStage(GX_REPLACE);
+        GXLoadTexObj(&narrowObj, GX_TEXMAP0);
+        GXSetZMode(1, GX_ALWAYS, 1);
+        GXSetZTexture(GX_ZT_REPLACE, c.format, 0);
+        texturedRect(-0.1f);
+        GXSetZTexture(GX_ZT_DISABLE, 0, 0);
+        EXPECT_EQ(Depth(4, 4), before & c.mask);
+    }
+}
+
 TEST_F(Raster, ColourIndexTextureFollowsItsReloadedTable) {
     // An 8 by 4 C8 image (one tile) of indices 0 and 1 through a two-entry table.
     std::vector<u8> img(32);

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/GX.h"
 #include "platform/KPAD.h"
+#include "platform/MTX.h"
 #include "platform/SC.h"
 #include "platform/VI.h"
 #include "platform/WPAD.h"
@@ -13,6 +15,7 @@
 #include "qv/hbm/HBMHelper.h"
 #include "qv/input/QVInput.h"
 #include "qv/math/QVVector4.h"
+#include "qv/render/GP.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVPrimitive.h"
 #include "qv/render/QVView.h"
@@ -169,8 +172,43 @@ void DrawIcon(float x, float y, float width, float height, float alpha) {
     QVEndPrimitive();
     QVView_Pop();
 }
-void PrepareMenuGraphics(bool wide) { PLACEHOLDER(); }
-void RestoreEngineGraphics() { PLACEHOLDER(); }
+// The state the menu library draws with: 2D float positions and a colour in
+// vertex format 4, the whole screen, the vertex colour passed through, depth
+// tested and written, position matrix 1 (slot 3) and the library's own
+// orthographic view (wider for a 16:9 screen).
+void PrepareMenuGraphics(bool wide) {
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT4, GX_VA_POS, GX_POS_XY, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT4, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetViewport(0.0f, 0.0f, 640.0f, 480.0f, 0.0f, 1.0f);
+    GXSetScissor(0, 0, 640, 480);
+    GXSetNumChans(1);
+    GXSetNumTexGens(0);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
+    GXSetZMode(1, GX_LEQUAL, 1);
+    GXSetCurrentMtx(GX_PNMTX1);
+    const f32 halfWidth = wide ? 416.0f : 304.0f;
+    Mtx44 projection;
+    C_MTXOrtho(projection, 228.0f, -228.0f, -halfWidth, halfWidth, 0.0f, 500.0f);
+    GXSetProjection(projection, GX_ORTHOGRAPHIC);
+}
+
+// Puts back what the menu changed that the engine does not set again itself:
+// the vertex descriptor (sent again by switching the preset twice, so that the
+// renderer's memory of it is true) and vertex formats 0, 1, 2 and 4. The
+// quantisation registers of the console's paired-single loads have no
+// counterpart here.
+void RestoreEngineGraphics() {
+    QV_SetVDMode(QV_VD_POS_CLR);
+    QV_SetVDMode(QV_VD_POS_CLR_TEX);
+    const u32 formats[] = {GX_VTXFMT0, GX_VTXFMT1, GX_VTXFMT2, GX_VTXFMT4};
+    for (u32 format : formats) GPSetVertexFormat(format);
+}
 
 // ---- memory ----------------------------------------------------------------
 

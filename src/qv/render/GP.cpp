@@ -201,6 +201,53 @@ const VDPreset kVDPresets[16] = {
     {1, 0, GX_INDEX16, 1, GX_INDEX16},
 };
 
+struct VertexAttr {
+    u32 attr, count, type;
+    u8 frac;
+};
+
+// Vertex formats 0, 1, 2, 4 and 5 of the renderer.
+struct VertexFormat {
+    u32 format;
+    VertexAttr attrs[6];
+    int n;
+};
+
+const VertexFormat kVertexFormats[] = {
+    {GX_VTXFMT0,
+     {{GX_VA_POS, GX_POS_XYZ, GX_F32, 0},
+      {GX_VA_NRM, GX_NRM_XYZ, GX_S8, 0},
+      {GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0},
+      {GX_VA_TEX0, GX_TEX_ST, GX_S16, 12}},
+     4},
+    {GX_VTXFMT1,
+     {{GX_VA_POS, GX_POS_XYZ, GX_F32, 0},
+      {GX_VA_NRM, GX_NRM_XYZ, GX_S16, 14},
+      {GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0},
+      {GX_VA_TEX0, GX_TEX_ST, GX_S16, 12},
+      {GX_VA_TEX1, GX_TEX_ST, GX_F32, 0},
+      {GX_VA_TEX2, GX_TEX_ST, GX_F32, 0}},
+     6},
+    {GX_VTXFMT2,
+     {{GX_VA_POS, GX_POS_XYZ, GX_F32, 0},
+      {GX_VA_NBT, GX_NRM_NBT, GX_S8, 0},
+      {GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0},
+      {GX_VA_TEX0, GX_TEX_ST, GX_S16, 12}},
+     4},
+    {GX_VTXFMT4,
+     {{GX_VA_POS, GX_POS_XYZ, GX_F32, 0},
+      {GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0},
+      {GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0},
+      {GX_VA_TEX0, GX_TEX_ST, GX_F32, 0}},
+     4},
+    {GX_VTXFMT5,
+     {{GX_VA_POS, GX_POS_XYZ, GX_F32, 0},
+      {GX_VA_NBT, GX_NRM_NBT, GX_S16, 14},
+      {GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0},
+      {GX_VA_TEX0, GX_TEX_ST, GX_S16, 12}},
+     4},
+};
+
 }  // namespace
 
 GPTickSource GPHostSetTickSource(GPTickSource source) {
@@ -301,6 +348,14 @@ QV_VertexDescriptorMode QV_SetVDMode(QV_VertexDescriptorMode mode) {
     }
     GXFlush();
     return mode;
+}
+
+void GPSetVertexFormat(u32 format) {
+    for (const VertexFormat& f : kVertexFormats) {
+        if (f.format != format) continue;
+        for (int i = 0; i < f.n; i++)
+            GXSetVtxAttrFmt(f.format, f.attrs[i].attr, f.attrs[i].count, f.attrs[i].type, f.attrs[i].frac);
+    }
 }
 
 void DrawSyncHandler(unsigned short token) {

@@ -87,6 +87,10 @@ GXRenderModeObj* GPGetRenderModeObj();
 void* GPGetCurrentBuffer();
 // Sets a vertex-layout preset unless it is the one sent last; returns it.
 QV_VertexDescriptorMode QV_SetVDMode(QV_VertexDescriptorMode mode);
+// Loads one of the renderer's vertex formats (0, 1, 2, 4 and 5) as start-up
+// sets it; other formats are left alone. Start-up loads them all; code that
+// lets foreign code change them loads them again.
+void GPSetVertexFormat(u32 format);
 // The graphics processor's draw-sync callback.
 void DrawSyncHandler(unsigned short token);
 

@@ -169,6 +169,9 @@ void QVMat_QV2_RestoreFrameBuffer() {
     GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
     GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP1, GX_COLOR_NULL);
     GXSetTevOp(GX_TEVSTAGE1, GX_PASSCLR);
+    // The last stage's texel is the pixel's depth: the saved lines get
+    // their depth back, not the quad's.
+    GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0);
     DrawQuad(QVVector3(0, 0, 0), QVVector3((float)b.width, (float)b.savedLines, 0), QVVector3(0, 0, 0),
              QVVector3(1, 1, 0), 0xFFFFFFFFu);
     GXSetDither(gDisplay.bDither);
@@ -179,6 +182,7 @@ void QVMat_QV2_RestoreFrameBuffer() {
     GXSetCurrentMtx(GX_PNMTX0);
     GXSetDstAlpha(0, 0);
     GXSetZMode(1, GX_LEQUAL, 1);
+    GXSetZTexture(GX_ZT_DISABLE, GX_TF_Z24X8, 0);
     GXSetFog(GX_FOG_NONE, 0.0f, 1.0f, 0.0f, 1.0f, GXColor{0, 0, 0, 0});
     QVMaterial_SetMaterial(nullptr);
 }

@@ -85,57 +85,6 @@ void System_SetDisplayRGB8(bool on) {
     QVView_Clear(3, QVVector4::zero, 0.0f, 0);
 }
 
-namespace {
-
-struct VertexAttr {
-    u32 attr, count, type;
-    u8 frac;
-};
-
-// Vertex formats 0, 1, 2, 4 and 5 of the renderer.
-struct VertexFormat {
-    u32 format;
-    VertexAttr attrs[6];
-    int n;
-};
-
-const VertexFormat kVertexFormats[] = {
-    {GX_VTXFMT0,
-     {{GX_VA_POS, GX_POS_XYZ, GX_F32, 0},
-      {GX_VA_NRM, GX_NRM_XYZ, GX_S8, 0},
-      {GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0},
-      {GX_VA_TEX0, GX_TEX_ST, GX_S16, 12}},
-     4},
-    {GX_VTXFMT1,
-     {{GX_VA_POS, GX_POS_XYZ, GX_F32, 0},
-      {GX_VA_NRM, GX_NRM_XYZ, GX_S16, 14},
-      {GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0},
-      {GX_VA_TEX0, GX_TEX_ST, GX_S16, 12},
-      {GX_VA_TEX1, GX_TEX_ST, GX_F32, 0},
-      {GX_VA_TEX2, GX_TEX_ST, GX_F32, 0}},
-     6},
-    {GX_VTXFMT2,
-     {{GX_VA_POS, GX_POS_XYZ, GX_F32, 0},
-      {GX_VA_NBT, GX_NRM_NBT, GX_S8, 0},
-      {GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0},
-      {GX_VA_TEX0, GX_TEX_ST, GX_S16, 12}},
-     4},
-    {GX_VTXFMT4,
-     {{GX_VA_POS, GX_POS_XYZ, GX_F32, 0},
-      {GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0},
-      {GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0},
-      {GX_VA_TEX0, GX_TEX_ST, GX_F32, 0}},
-     4},
-    {GX_VTXFMT5,
-     {{GX_VA_POS, GX_POS_XYZ, GX_F32, 0},
-      {GX_VA_NBT, GX_NRM_NBT, GX_S16, 14},
-      {GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0},
-      {GX_VA_TEX0, GX_TEX_ST, GX_S16, 12}},
-     4},
-};
-
-}  // namespace
-
 void System_SetDefaultGraphicsState() {
     static const GXMtx34 identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
     GXLoadPosMtxImm(identity, GX_PNMTX1);
@@ -156,9 +105,8 @@ void System_SetDefaultGraphicsState() {
     GXSetNumTevStages(1);
     GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
     GXSetNumTexGens(1);
-    for (const VertexFormat& f : kVertexFormats)
-        for (int i = 0; i < f.n; i++)
-            GXSetVtxAttrFmt(f.format, f.attrs[i].attr, f.attrs[i].count, f.attrs[i].type, f.attrs[i].frac);
+    const u32 formats[] = {GX_VTXFMT0, GX_VTXFMT1, GX_VTXFMT2, GX_VTXFMT4, GX_VTXFMT5};
+    for (u32 format : formats) GPSetVertexFormat(format);
 }
 
 bool System_IsProgressive() { return SCGetProgressiveMode() == 1 && VIGetDTVStatus() == 1; }

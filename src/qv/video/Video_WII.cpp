@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/GX.h"
 #include "platform/OS.h"
 #include "platform/VI.h"
 #include "qv/core/Debug.h"
@@ -88,8 +89,15 @@ void DrawMovieQuad(Video* v, float x0, float y0, float x1, float y1, float z) {
     QVView_Pop();
 }
 
-// Resets the colour stages' constant selections and swap modes.
-void ResetColourStages() { PLACEHOLDER(); }
+// Resets every colour stage's constant selections and swap modes to 0,
+// undoing the movie's colour conversion.
+void ResetColourStages() {
+    for (u32 stage = GX_TEVSTAGE0; stage < GX_MAX_TEVSTAGE; stage++) {
+        GXSetTevKColorSel(stage, GX_TEV_KCSEL_1);
+        GXSetTevKAlphaSel(stage, GX_TEV_KASEL_1);
+        GXSetTevSwapMode(stage, GX_TEV_SWAP0, GX_TEV_SWAP0);
+    }
+}
 
 // ---- memory --------------------------------------------------------------
 

@@ -95,9 +95,11 @@ TEST_F(HomeMenuFiles, AFileThatCannotBeReadIsLeftOutAndItsBlockFreed) {
 #include <vector>
 
 #include "platform/DVD.h"
+#include "platform/GXHost.h"
 #include "platform/OS.h"
 #include "platform/WPAD.h"
 #include "qv/input/QVInput.h"
+#include "qv/render/GP.h"
 #include "qv/sound/Sound.h"
 #include "qv/system/System.h"
 #include "qv/video/Video.h"
@@ -312,6 +314,50 @@ TEST_F(HomeMenu, APlayingMovieIsPausedWhileTheMenuIsOpen) {
     FrameUntil(MenuState_Inactive);
     EXPECT_FALSE(BinkHostIsPaused(v->bink));
     Video_Destroy(v, nullptr);
+}
+
+// While the menu draws: 2D positions in format 4, matrix slot 3 and the
+// library's orthographic view, wider on a 16:9 screen; afterwards the
+// engine's formats 0, 1, 2, 4 and its vertex descriptor are back.
+TEST_F(HomeMenu, MenuDrawsInItsOwnGraphicsStateAndTheEngineGetsItsOwnBack) {
+    HBMHelper_Enable();
+    Script("1 0 connect\n2 0 press Home\n3 0 release Home\n");
+    FrameUntil(MenuState_Active);
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide);
+        HBMHelper_SetWideScreen(wide);
+        GXHostReset();
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);  // as a foreign library may leave it
+        ASSERT_EQ(Frame(), MenuState_Active);
+        const GXHostCommandLog& log = GXHostLog();
+        size_t projection = log.size(), twoD = log.size();
+        for (size_t i = 0; i < log.size(); i++) {
+            if (log[i].type == GXCMD_SetProjection) projection = i;
+            if (log[i].type == GXCMD_SetVtxAttrFmt && log[i].a == GX_VTXFMT4 && log[i].b == GX_VA_POS &&
+                log[i].c == GX_POS_XY)
+                twoD = i;
+        }
+        ASSERT_LT(projection, log.size());
+        ASSERT_LT(twoD, log.size());
+        EXPECT_EQ(log[projection].a, (u32)GX_ORTHOGRAPHIC);
+        EXPECT_FLOAT_EQ(log[projection].x[0], 2.0f / (wide ? 832.0f : 608.0f));
+        EXPECT_FLOAT_EQ(log[projection].x[2], 2.0f / 456.0f);  // 228 at the top
+        const GXHostState* s = GXHostGetState();
+        EXPECT_EQ(s->currentMtx, (u32)GX_PNMTX1);
+        EXPECT_EQ(s->zFunc, (u32)GX_LEQUAL);
+        EXPECT_EQ(s->vtxAttrFmt[GX_VTXFMT4][GX_VA_POS].count, (u32)GX_POS_XYZ);
+        EXPECT_EQ(s->vtxAttrFmt[GX_VTXFMT4][GX_VA_NRM].type, (u32)GX_F32);
+        EXPECT_EQ(s->vtxAttrFmt[GX_VTXFMT0][GX_VA_TEX0].type, (u32)GX_S16);
+        EXPECT_EQ(s->vtxAttrFmt[GX_VTXFMT0][GX_VA_TEX0].frac, 12);
+        // The engine's preset 0 again, and the renderer knows it: asking
+        // for it sends nothing.
+        EXPECT_EQ(s->vtxDesc[GX_VA_TEX0], (u32)GX_DIRECT);
+        EXPECT_EQ(s->vtxDesc[GX_VA_CLR0], (u32)GX_DIRECT);
+        const size_t clears = GXHostCount(GXCMD_ClearVtxDesc);
+        QV_SetVDMode(QV_VD_POS_CLR_TEX);
+        EXPECT_EQ(GXHostCount(GXCMD_ClearVtxDesc), clears);
+    }
+    GXHostReset();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/Bink.h"
 #include "platform/DVD.h"
+#include "platform/GXHost.h"
 #include "platform/Host.h"
 #include "platform/OS.h"
 #include "qv/sound/Sound.h"
@@ -190,6 +191,30 @@ TEST_F(VideoTest, VolumeAndMute) {
     VideMute(false);
     EXPECT_EQ(BinkHostGetVolume(v->bink), 32768);
     Video_Destroy(v, nullptr);
+}
+
+// A draw, with or without a movie, leaves every colour stage with constant
+// selection 0 and swap tables 0, whatever the movie's conversion set.
+TEST_F(VideoTest, DrawResetsTheColourStagesConstantsAndSwaps) {
+    Video stopped = {};
+    for (Video* v : {(Video*)nullptr, &stopped}) {
+        GXHostReset();
+        for (u32 st = 0; st < GX_MAX_TEVSTAGE; st++) {
+            GXSetTevKColorSel(st, GX_TEV_KCSEL_K2);
+            GXSetTevKAlphaSel(st, GX_TEV_KASEL_K0_A);
+            GXSetTevSwapMode(st, GX_TEV_SWAP2, GX_TEV_SWAP3);
+        }
+        Video_Draw(v, 0, 0, 640, 480, 0);
+        const GXHostState* s = GXHostGetState();
+        for (u32 st = 0; st < GX_MAX_TEVSTAGE; st++) {
+            SCOPED_TRACE(st);
+            EXPECT_EQ(s->tev[st].kColorSel, 0u);
+            EXPECT_EQ(s->tev[st].kAlphaSel, 0u);
+            EXPECT_EQ(s->tev[st].rasSwap, 0u);
+            EXPECT_EQ(s->tev[st].texSwap, 0u);
+        }
+    }
+    GXHostReset();
 }
 
 }  // namespace
