@@ -20,11 +20,11 @@
 namespace {
 
 // Files served to QVArchive_Load by name.
-std::map<std::string, std::vector<uint8_t>> gFiles;
+std::map<std::string, std::vector<uint8_t>> gTextureFiles;
 
 void* Serve(const char* name, int* size, void*, int, int*) {
-    auto it = gFiles.find(name);
-    if (it == gFiles.end()) return nullptr;
+    auto it = gTextureFiles.find(name);
+    if (it == gTextureFiles.end()) return nullptr;
     const std::vector<uint8_t>& f = it->second;
     u8* copy = (u8*)QVArchive_AllocBuffer((int)f.size() + 1, false);
     if (!f.empty()) memcpy(copy, f.data(), f.size());
@@ -62,12 +62,12 @@ protected:
         GPInit(nullptr);
         GXHostClearLog();
         Texture::InitModule();
-        gFiles.clear();
+        gTextureFiles.clear();
         oldIntercept = QVArchive_SetLoadInterceptHandler(Serve);
     }
     void TearDown() override {
         QVArchive_SetLoadInterceptHandler(oldIntercept);
-        gFiles.clear();
+        gTextureFiles.clear();
         EXPECT_EQ(Texture_pTextures, nullptr) << "a test left a texture behind";
         while (Texture_pTextures) {
             Texture_pTextures->referenceCount = 1;
@@ -77,7 +77,7 @@ protected:
         GXHostReset();
     }
     Texture* Load(const char* name, const std::vector<uint8_t>& file, float bias = 0.0f) {
-        gFiles[std::string(name) + ".tex"] = file;
+        gTextureFiles[std::string(name) + ".tex"] = file;
         return Texture::Create(name, bias);
     }
     QVArchiveLoadIntercept oldIntercept = nullptr;
