@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
-#include "game/GameSystems/Music.h"
+#include "game/GameInfo/Music.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "qv/core/FrameGlobals.h"
 

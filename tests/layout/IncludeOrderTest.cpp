@@ -61,34 +61,12 @@ const Rank kGameFolders[] = {
     {"GameSystems", 7},
 };
 
-// Known breaches being removed by other work; each entry is one folder pair
-// (layer, includer, included) that may break the order until then. Empty
-// these as the work lands.
-struct KnownBreach {
-    const char* layer;
-    const char* from;
-    const char* to;
-};
-const KnownBreach kKnownBreaches[] = {
-    // The game flow's loop: the level-load states and the script commands
-    // reach the game systems' aggregate, which builds the script managers and
-    // holds the states' table.
-    {"game", "LoadLevel", "GameSystems"},
-    {"game", "Script", "GameSystems"},
-};
-
 // Sources whose caller-side placeholders other work is moving to their
 // owners (file under src/). Empty these as the work lands.
 const char* const kKnownPlaceholderFiles[] = {
     "qv/render/QVMat_QV2_Standard_WI.cpp",  // the movie glue's texture programme
     "qv/video/Video_WII.cpp",               // the movie codec's textures and colour stages
 };
-
-bool KnownBreach_Has(const std::string& layer, const std::string& from, const std::string& to) {
-    for (const KnownBreach& k : kKnownBreaches)
-        if (layer == k.layer && from == k.from && to == k.to) return true;
-    return false;
-}
 
 template <size_t N>
 int RankOf(const Rank (&table)[N], const std::string& folder) {
@@ -199,7 +177,7 @@ std::vector<std::string> CheckIncludes(const fs::path& srcIn) {
                 folderIncludes.emplace(std::make_tuple(from.layer, from.folder, to.folder), rel.string() + ":" +
                                                                                               std::to_string(lineNo));
                 const char* kind = from.layer == "qv" ? "engine" : "game";
-                if (to.folderRank > from.folderRank && !KnownBreach_Has(from.layer, from.folder, to.folder))
+                if (to.folderRank > from.folderRank)
                     problems.push_back(where + "includes " + target.string() + " from a higher " + kind + " folder (" +
                                        to.folder + " above " + from.folder + ")");
             }
@@ -212,7 +190,7 @@ std::vector<std::string> CheckIncludes(const fs::path& srcIn) {
         if (from > to || back == folderIncludes.end()) continue;
         const int rankFrom = layer == "qv" ? RankOf(kEngineFolders, from) : RankOf(kGameFolders, from);
         const int rankTo = layer == "qv" ? RankOf(kEngineFolders, to) : RankOf(kGameFolders, to);
-        if (rankFrom != rankTo || KnownBreach_Has(layer, from, to) || KnownBreach_Has(layer, to, from)) continue;
+        if (rankFrom != rankTo) continue;
         problems.push_back(where + ": " + layer + "/" + from + " and " + layer + "/" + to +
                            " are on one level and include each other (" + back->second + ")");
     }

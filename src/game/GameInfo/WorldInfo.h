@@ -184,6 +184,12 @@ public:
     ChunkGroupInfo* GetChunkGroup(const char* name) const;
     // A null level searches the chunks of every level.
     ChunkInfo* GetChunk(const char* name, LevelInfo* level) const;
+
+    // The game's own level list (the game systems' `worldInfo`), registered
+    // by the aggregate when it is built: the way folders below the game
+    // systems reach it.
+    static inline WorldInfo* pInstance = nullptr;
+    static WorldInfo* Get() { return pInstance; }
 };
 
 // The name of the level list, used in its messages.

@@ -2,7 +2,7 @@
 // The game's entry points, called by the program start and the frame loop,
 // the game's first two states and its run-wide switches.
 #include "game/GameInfo/GlobalData.h"
-#include "game/GameSystems/GameStateMachine.h"
+#include "game/GameInfo/GameStateMachine.h"
 #include "qv/math/QVRand.h"
 #include "qv/math/QVVector3.h"
 

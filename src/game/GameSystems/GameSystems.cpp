@@ -47,9 +47,14 @@ GameSystems::GameSystems() {
     worldInfo.aiHeapInfo.size = 400000;
     worldInfo.aiHeapInfo.numTAllocs = 250;
     view.Init();
+    GameStateMachine::pInstance = &GSM;
+    WorldInfo::pInstance = &worldInfo;
 }
 
-GameSystems::~GameSystems() = default;
+GameSystems::~GameSystems() {
+    GameStateMachine::pInstance = nullptr;
+    WorldInfo::pInstance = nullptr;
+}
 
 void GameSystems::Init() {
     resourceTracker.Init();

@@ -12,6 +12,13 @@ PlayerProgressData* PlayerInfo::GetPlayerProgressData() {
     return nullptr;
 }
 
+void PlayerCollectiveData::CollectUnlockable(UnlockableID) { PLACEHOLDER(); }
+
+PlayerCollectiveData* PlayerInfo::GetPlayerCollectiveData() {
+    PLACEHOLDER();
+    return nullptr;
+}
+
 PlayerSettings* PlayerInfo::GetPlayerSettings() {
     PLACEHOLDER();
     return nullptr;

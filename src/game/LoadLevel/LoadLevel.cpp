@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "game/GameSystems/GameSystems.h"
+#include "game/GameInfo/GameStateMachine.h"
+#include "game/GameInfo/WorldInfo.h"
 #include "qv/core/Debug.h"
 
 float fade = 0.0f;
@@ -29,7 +30,7 @@ bool bScreenCapture = false;
 void LoadFrontEnd_Init() { PLACEHOLDER(); }
 void LoadFrontEnd_Update() {
     PLACEHOLDER();
-    gameSystems.GSM.SwitchState(3);
+    GameStateMachine::Get()->SwitchState(3);
 }
 void LoadFrontEnd_Draw() { PLACEHOLDER(); }
 void LoadFrontEnd_Deinit() { PLACEHOLDER(); }
@@ -39,18 +40,21 @@ void LoadLevel_Init() {
 }
 void LoadLevel_Update() {
     PLACEHOLDER();
-    gameSystems.GSM.SwitchState(7);
+    GameStateMachine::Get()->SwitchState(7);
 }
 void LoadLevel_IntroUpdate() {
     PLACEHOLDER();
-    gameSystems.GSM.SwitchState(7);
+    GameStateMachine::Get()->SwitchState(7);
 }
 void LoadLevel_PreDrawScreen() {}
 void LoadLevel_Deinit() { PLACEHOLDER(); }
 
 void LoadLevel_SetLevel(const char* name) {
     // A null name asks the level-availability table for the start level.
-    if (!name) name = gameSystems.worldInfo.pStartLevel ? gameSystems.worldInfo.pStartLevel->pName : "none";
+    if (!name) {
+        const LevelInfo* start = WorldInfo::Get()->pStartLevel;
+        name = start ? start->pName : "none";
+    }
     strncpy(startLevelName, name, sizeof startLevelName - 1);
     startLevelName[sizeof startLevelName - 1] = 0;
 }

@@ -1,7 +1,7 @@
 #include "game/Script/GameScript.h"
 
 #include "game/AI/TeamManager.h"
-#include "game/GameSystems/GameFlow.h"
+#include "game/GameInfo/GlobalData.h"
 #include "game/Effects/VISFXManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVString.h"

@@ -13,8 +13,15 @@
 #include "game/Entities/GateEntity.h"
 #include "game/Entities/PlatformEntity.h"
 #include "game/Entities/Regions/RespawnRegion.h"
-#include "game/GameSystems/GameFlow.h"
-#include "game/GameSystems/GameSystems.h"
+#include "game/Entities/World.h"
+#include "game/GameInfo/GlobalData.h"
+#include "game/GameInfo/Music.h"
+#include "game/GameInfo/WorldInfo.h"
+#include "game/GameUser/GameInput.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/PlayerManager.h"
+#include "game/LoadLevel/ChunkManager.h"
+#include "game/LoadLevel/LoadLevel.h"
 #include "game/Script/GameScript.h"
 #include "game/Managers/VibrationManager.h"
 #include "game/Messages/GameMessages.h"
@@ -168,7 +175,7 @@ SCRIPT_CMD(Cmd_IsActive) {}
 SCRIPT_CMD(Cmd_BanterIsPlaying) { SetBool(r, BanterSystem::Get() && BanterSystem::Get()->IsActive()); }
 SCRIPT_CMD(Cmd_CutsceneIsPlaying) { SetBool(r, PauseMenu_IsFMVPlaying()); }
 SCRIPT_CMD(Cmd_CreditsArePlaying) { SetBool(r, CreditsLayer::Get() && CreditsLayer::Get()->m_bActive); }
-SCRIPT_CMD(Cmd_RatingsScreenIsShowing) { SetBool(r, gameSystems.worldInfo.bReplayMode || displayRatingsScreen); }
+SCRIPT_CMD(Cmd_RatingsScreenIsShowing) { SetBool(r, WorldInfo::Get()->bReplayMode || displayRatingsScreen); }
 SCRIPT_CMD(Cmd_ThisProperty) {
     const char* name = inst->pProperty && inst->pProperty->pReflect ? inst->pProperty->pReflect->pName : nullptr;
     r->SetString(name ? name : "<none>");
@@ -422,7 +429,7 @@ SCRIPT_CMD(Cmd_FrontEndScript) {
     const char* word = Str(inst, p[0]);
     if (Is(word, "CREDITS")) {
         CreditsLayer* credits = CreditsLayer::Get();
-        if (!gameSystems.worldInfo.bReplayMode && credits) credits->Activate(true);
+        if (!WorldInfo::Get()->bReplayMode && credits) credits->Activate(true);
     } else if (Is(word, "EXITGAME")) {
         FrontEnd_Goto((FrontEndStates)4);
         PauseMenu_AllowStartToQuit(true);
@@ -432,7 +439,7 @@ SCRIPT_CMD(Cmd_EndLevel) { EndLevelAndDisplayRatingsScreen(); }
 SCRIPT_CMD(Cmd_LoadLevel) {
     if (n < 1) return;
     const char* name = Str(inst, p[0]);
-    if (!name || !gameSystems.worldInfo.GetLevel(name)) return;
+    if (!name || !WorldInfo::Get()->GetLevel(name)) return;
     LoadLevel_SetLevel(name);
     LoadLevel_Activate(true, false);
 }
@@ -589,7 +596,9 @@ SCRIPT_CMD(Cmd_PlayerAIDamage) {
 }
 SCRIPT_CMD(Cmd_CollectUnlockable) {
     Actor* a = ActorOf(inst, p[0]);
-    if (a && a->pPlayerInfo) PlayerCollectiveData_CollectUnlockable(I(inst, p[1]));
+    if (!a || !a->pPlayerInfo) return;
+    if (PlayerCollectiveData* data = a->pPlayerInfo->GetPlayerCollectiveData())
+        data->CollectUnlockable((UnlockableID)I(inst, p[1]));
 }
 SCRIPT_CMD(Cmd_PlayAnim) {
     MsgPlayAnimation m(Str(inst, p[0]), 0.0f, true);

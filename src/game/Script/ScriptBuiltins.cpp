@@ -4,7 +4,6 @@
 #include "game/Script/ScriptManager.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/GameEntity.h"
-#include "game/GameSystems/GameFlow.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Script/GameScript.h"
 #include "qv/render/QVModel.h"

@@ -6,6 +6,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/EntityFixture.h"
 #include "game/Entities/LitGameProp.h"
+#include "game/GameInfo/GlobalData.h"
 #include "game/GameSystems/GameSystems.h"
 #include "game/Props/LitPropEx.h"
 #include "game/Tools/PlayAnim.h"

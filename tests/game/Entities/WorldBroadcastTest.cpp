@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "game/Entities/EntityFixture.h"
-#include "game/GameSystems/GameFlow.h"
+#include "game/Entities/World.h"
 #include "game/Messages/MsgListType.h"
 
 namespace {

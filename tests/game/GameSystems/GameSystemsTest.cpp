@@ -38,6 +38,9 @@ TEST_F(GameSystemsTest, ManagersRegisterAndTheLevelOnesLiveOnTheHeap) {
     EXPECT_EQ(PropertySystem::Get(), &gs->propertySystem);
     EXPECT_EQ(CollisionManager::Get(), &gs->collisionManager);
     EXPECT_EQ(PlayerManager::Get(), &gs->playerManager);
+    // The state machine and the level list, for the folders below the aggregate.
+    EXPECT_EQ(GameStateMachine::Get(), &gs->GSM);
+    EXPECT_EQ(WorldInfo::Get(), &gs->worldInfo);
     EXPECT_EQ(gs->worldInfo.aiHeapInfo.size, 400000);
     EXPECT_EQ(gs->worldInfo.aiHeapInfo.numTAllocs, 250);
     EXPECT_EQ(gs->view.GetNumValid(), 0);
@@ -67,6 +70,11 @@ TEST_F(GameSystemsTest, ManagersRegisterAndTheLevelOnesLiveOnTheHeap) {
     delete gs;
     EXPECT_EQ(ActionPointManager::pInstance, nullptr);
     EXPECT_EQ(VibrationManager::Get(), nullptr);
+    EXPECT_EQ(GameStateMachine::Get(), nullptr);
+    EXPECT_EQ(WorldInfo::Get(), nullptr);
+    // The program's aggregate takes them back for the tests that follow.
+    GameStateMachine::pInstance = &gameSystems.GSM;
+    WorldInfo::pInstance = &gameSystems.worldInfo;
 }
 
 TEST(GameCaptureTest, PersistentCaptureHoldsTheLock) {

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "game/Entities/Actors/Actor.h"
-#include "game/GameSystems/GameFlow.h"
+#include "game/GameInfo/GlobalData.h"
+#include "game/GameInfo/Music.h"
 #include "game/Messages/GameMessages.h"
+#include "support/game/TestPlayerInfo.h"
 #include "support/game/TestPlayerManager.h"
 #include "support/game/TestProperties.h"
 #include "game/Properties/Property_Rotate.h"
@@ -702,6 +704,27 @@ TEST_F(ScriptTest, ActorCommandsNeedAnActor) {
     EXPECT_EQ(actor.ids, (std::vector<int>{MSG_Damage, MSG_Damage}));
     EXPECT_EQ(entities[0].ids, std::vector<int>{}) << "not an actor";
     actor.pPlayerInfo = nullptr;
+    QVSceneManager::PropResolver_Remove(&actor);
+}
+
+// Only an actor with a player record collects an unlockable, into the
+// record both players share.
+TEST_F(ScriptTest, CollectUnlockableGoesToTheSharedRecord) {
+    struct TestActor : public Actor {};
+    static TestActor actor;
+    actor.uniqueID = 31;
+    actor.parentChunkID = 0;
+    QVSceneManager::PropResolver_Add(&actor, "a");
+    TestProgress().unlockables.clear();
+    actor.pPlayerInfo = nullptr;
+    Run("CollectUnlockable 31 2; CollectUnlockable 10 3");
+    EXPECT_EQ(TestProgress().unlockables, std::vector<int>{}) << "no player record, or not an actor";
+    PlayerInfo info;
+    actor.pPlayerInfo = &info;
+    Run("CollectUnlockable 31 2; CollectUnlockable 31 4");
+    EXPECT_EQ(TestProgress().unlockables, (std::vector<int>{UT_Temp03, UT_Temp05}));
+    actor.pPlayerInfo = nullptr;
+    TestProgress().unlockables.clear();
     QVSceneManager::PropResolver_Remove(&actor);
 }
 

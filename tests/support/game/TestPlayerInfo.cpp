@@ -14,6 +14,13 @@ PlayerProgressData* PlayerInfo::GetPlayerProgressData() {
     return &progress;
 }
 
+void PlayerCollectiveData::CollectUnlockable(UnlockableID id) { TestProgress().unlockables.push_back(id); }
+
+PlayerCollectiveData* PlayerInfo::GetPlayerCollectiveData() {
+    static PlayerCollectiveData collective;
+    return &collective;
+}
+
 PlayerSettings* PlayerInfo::GetPlayerSettings() {
     static PlayerSettings settings;
     return &settings;

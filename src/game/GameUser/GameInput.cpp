@@ -1,4 +1,4 @@
-#include "game/GameSystems/GameInput.h"
+#include "game/GameUser/GameInput.h"
 
 #include "qv/core/Debug.h"
 

@@ -1,11 +1,7 @@
-#include "game/GameSystems/GameFlow.h"
-
-#include <cstdlib>
+#include "game/LoadLevel/ChunkManager.h"
 
 #include "qv/core/Debug.h"
-#include "qv/scene/QVSceneManager.h"
 
-void PlayerCollectiveData_CollectUnlockable(int) { PLACEHOLDER(); }
 void ChunkManager::StaticInit() { PLACEHOLDER(); }
 void ChunkManager::StaticDeinit() { PLACEHOLDER(); }
 void ChunkManager::UnloadChunk(const char*) { PLACEHOLDER(); }

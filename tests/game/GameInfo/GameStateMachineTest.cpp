@@ -1,4 +1,4 @@
-#include "game/GameSystems/GameStateMachine.h"
+#include "game/GameInfo/GameStateMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "game/GameSystems/Game.h"
 #include "game/GameSystems/GameSystems.h"
-#include "game/GameSystems/GameInput.h"
+#include "game/GameUser/GameInput.h"
 #include "game/LoadLevel/LoadLevel.h"
 #include "gameplay/TZMusic.h"
 #include "gameplay/TZSound.h"

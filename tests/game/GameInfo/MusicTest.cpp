@@ -1,4 +1,4 @@
-#include "game/GameSystems/Music.h"
+#include "game/GameInfo/Music.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/GameSystems/GameStateMachine.h"
+#include "game/GameInfo/GameStateMachine.h"
 
 #include "game/Effects/ScreenWipeFX.h"
 #include "qv/render/QVView.h"

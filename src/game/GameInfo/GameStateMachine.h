@@ -49,6 +49,12 @@ public:
     // The current state's index, or -1 between states.
     int GetCurrentStateIndex() const { return pCurrState ? pCurrState->id : -1; }
 
+    // The game's own machine (the game systems' `GSM`), registered by the
+    // aggregate when it is built: the way the states and screens in folders
+    // below the game systems reach it.
+    static inline GameStateMachine* pInstance = nullptr;
+    static GameStateMachine* Get() { return pInstance; }
+
 private:
     void MarkHeaps();
     void Enter(GameStateMachineState* state);
