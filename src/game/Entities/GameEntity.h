@@ -119,8 +119,10 @@ public:
 
     bool AllowCollisionDamage(QVMessage* msg, bool joint) const { return !(gamePropFlags & GPF_ReactAfterForce); }
     Property* FindProperty(const char* name);
-    // The game-wide resource tracker that owns the sounds entities create.
-    static ResourceTracker* GetResourceTracker();
+    // The game-wide resource tracker that owns the sounds entities create: the
+    // game systems' own, pointed at while they exist.
+    static inline ResourceTracker* pResourceTracker = nullptr;
+    static ResourceTracker* GetResourceTracker() { return pResourceTracker; }
     // A new unique id from the game's counter, registered again under the type's name.
     void AssignUID();
 

@@ -16,7 +16,6 @@
 GameSystems gameSystems;
 
 // The entities' tracker is the one the game systems hold for the whole run.
-ResourceTracker* GameEntity::GetResourceTracker() { return &gameSystems.resourceTracker; }
 
 namespace {
 
@@ -49,11 +48,13 @@ GameSystems::GameSystems() {
     view.Init();
     GameStateMachine::pInstance = &GSM;
     WorldInfo::pInstance = &worldInfo;
+    GameEntity::pResourceTracker = &resourceTracker;
 }
 
 GameSystems::~GameSystems() {
     GameStateMachine::pInstance = nullptr;
     WorldInfo::pInstance = nullptr;
+    GameEntity::pResourceTracker = nullptr;
 }
 
 void GameSystems::Init() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Entities/GameEntity.h"
 #include "support/game/TestQVFont.h"
 
 namespace {
@@ -72,9 +73,11 @@ TEST_F(GameSystemsTest, ManagersRegisterAndTheLevelOnesLiveOnTheHeap) {
     EXPECT_EQ(VibrationManager::Get(), nullptr);
     EXPECT_EQ(GameStateMachine::Get(), nullptr);
     EXPECT_EQ(WorldInfo::Get(), nullptr);
+    EXPECT_EQ(GameEntity::GetResourceTracker(), nullptr);
     // The program's aggregate takes them back for the tests that follow.
     GameStateMachine::pInstance = &gameSystems.GSM;
     WorldInfo::pInstance = &gameSystems.worldInfo;
+    GameEntity::pResourceTracker = &gameSystems.resourceTracker;
 }
 
 TEST(GameCaptureTest, PersistentCaptureHoldsTheLock) {
