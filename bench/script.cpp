@@ -21,8 +21,8 @@ const double kTodayCompileLinesPerSecond = 1335.0;
 // Straight-line sets and ifs ran at this rate before parameters took their
 // fast paths (statements per second): the best of several runs of
 // BM_RunStraightLineSetsAndIfs as it stands, built against that code, which
-// gave 3.1e7 to 4.0e7 on a shared machine (3.5e7 instructions per 96,000
-// statements under callgrind). The highest is kept.
+// gave 3.1e7 to 4.0e7 on a shared machine (367 instructions per statement
+// under callgrind). The highest is kept.
 const double kTodayStraightStatementsPerSecond = 4.0e7;
 
 // The game compiles and runs scripts in its heaps: one of 64 MiB here.
@@ -71,7 +71,12 @@ std::string LongScript(int lines) {
     std::string text;
     for (int i = 0; i < lines; i++) {
         switch (i % 4) {
-            case 0: text += "l" + std::to_string(i) + ": set count (get count + 1)\n"; break;
+            case 0:
+                // Appended piece by piece (g++ 12 warns wrongly about "l" + a string).
+                text += 'l';
+                text += std::to_string(i);
+                text += ": set count (get count + 1)\n";
+                break;
             case 1: text += "if (get count > 3) (print a b c) (increment count)\n"; break;
             case 2: text += "msg Enable 10 11 Player1\n"; break;
             default: text += "JoinStrings Score \"#3\" 7\n"; break;

@@ -296,9 +296,13 @@ public:
     // One step; true while the script still runs.
     bool Update(float fTimeDelta, ScriptParam* pReturnCode);
     void ClearFlags();
-    // A field that a built-in variable stands for, as a float; set from a float.
+    // A field that a built-in variable stands for, as a float (0.0 for none);
+    // set from a float (integers truncated toward zero).
     float FieldValue(ScriptInstanceField field) const {
-        return field == SVF_RepeatCount ? (float)repeatCount : field == SVF_Time ? fTime : (float)executionID;
+        return field == SVF_RepeatCount ? (float)repeatCount
+               : field == SVF_Time      ? fTime
+               : field == SVF_ExecutionID ? (float)executionID
+                                        : 0.0f;
     }
     inline void SetField(ScriptInstanceField field, float value);
 };
