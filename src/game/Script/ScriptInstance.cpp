@@ -92,50 +92,78 @@ float ScriptParam::ConvertedFloatGeneral(ScriptInstance* inst) const {
     return out.type == SPT_Float ? out.fValue : 0.0f;
 }
 
-float ScriptParam::EvaluateBuiltin(ScriptInstance* inst, const ScriptCommand* c) {
-    switch (c->kind) {
-        case SCK_Get: {
-            const ScriptParam& p = c->pParams[0];
-            if (p.type == SPT_Variable && PlainFloat((const ScriptVariable*)p.pPtr))
-                return ((const ScriptVariable*)p.pPtr)->value.fValue;
-            return ReadForFloat(inst, p);
-        }
-        case SCK_Greater: {
-            const float a = FloatOperand(inst, c, 0);
-            return a > FloatOperand(inst, c, 1) ? 1.0f : 0.0f;
-        }
-        case SCK_Less: {
-            const float a = FloatOperand(inst, c, 0);
-            return a < FloatOperand(inst, c, 1) ? 1.0f : 0.0f;
-        }
-        case SCK_Equal: {
-            const float a = FloatOperand(inst, c, 0);
-            return a == FloatOperand(inst, c, 1) ? 1.0f : 0.0f;
-        }
-        case SCK_And: return FloatOperand(inst, c, 0) != 0.0f && FloatOperand(inst, c, 1) != 0.0f ? 1.0f : 0.0f;
-        case SCK_Or: return FloatOperand(inst, c, 0) != 0.0f || FloatOperand(inst, c, 1) != 0.0f ? 1.0f : 0.0f;
-        case SCK_Not: return FloatOperand(inst, c, 0) != 0.0f ? 0.0f : 1.0f;
-        case SCK_Add: {
-            const float b = FloatOperand(inst, c, 1);
-            return FloatOperand(inst, c, 0) + b;
-        }
-        case SCK_Sub: {
-            const float b = FloatOperand(inst, c, 1);
-            return FloatOperand(inst, c, 0) - b;
-        }
-        case SCK_Mul: {
-            const float b = FloatOperand(inst, c, 1);
-            return FloatOperand(inst, c, 0) * b;
-        }
-        case SCK_Div: {
-            const float b = FloatOperand(inst, c, 1);
-            return FloatOperand(inst, c, 0) / b;
-        }
-        default: return CallForFloat(inst, c);
+namespace {
+
+// The float evaluators of the built-in expressions (same order of evaluation
+// and results as their command functions).
+float EvalGet(ScriptInstance* inst, const ScriptCommand* c) {
+    const ScriptParam& p = c->pParams[0];
+    if (p.type == SPT_Variable && PlainFloat((const ScriptVariable*)p.pPtr))
+        return ((const ScriptVariable*)p.pPtr)->value.fValue;
+    return ReadForFloat(inst, p);
+}
+float EvalGreater(ScriptInstance* inst, const ScriptCommand* c) {
+    const float a = ScriptParam::FloatOperand(inst, c, 0);
+    return a > ScriptParam::FloatOperand(inst, c, 1) ? 1.0f : 0.0f;
+}
+float EvalLess(ScriptInstance* inst, const ScriptCommand* c) {
+    const float a = ScriptParam::FloatOperand(inst, c, 0);
+    return a < ScriptParam::FloatOperand(inst, c, 1) ? 1.0f : 0.0f;
+}
+float EvalEqual(ScriptInstance* inst, const ScriptCommand* c) {
+    const float a = ScriptParam::FloatOperand(inst, c, 0);
+    return a == ScriptParam::FloatOperand(inst, c, 1) ? 1.0f : 0.0f;
+}
+float EvalAnd(ScriptInstance* inst, const ScriptCommand* c) {
+    return ScriptParam::FloatOperand(inst, c, 0) != 0.0f && ScriptParam::FloatOperand(inst, c, 1) != 0.0f ? 1.0f
+                                                                                                        : 0.0f;
+}
+float EvalOr(ScriptInstance* inst, const ScriptCommand* c) {
+    return ScriptParam::FloatOperand(inst, c, 0) != 0.0f || ScriptParam::FloatOperand(inst, c, 1) != 0.0f ? 1.0f
+                                                                                                        : 0.0f;
+}
+float EvalNot(ScriptInstance* inst, const ScriptCommand* c) {
+    return ScriptParam::FloatOperand(inst, c, 0) != 0.0f ? 0.0f : 1.0f;
+}
+// The arithmetic evaluates its second operand first.
+float EvalAdd(ScriptInstance* inst, const ScriptCommand* c) {
+    const float b = ScriptParam::FloatOperand(inst, c, 1);
+    return ScriptParam::FloatOperand(inst, c, 0) + b;
+}
+float EvalSub(ScriptInstance* inst, const ScriptCommand* c) {
+    const float b = ScriptParam::FloatOperand(inst, c, 1);
+    return ScriptParam::FloatOperand(inst, c, 0) - b;
+}
+float EvalMul(ScriptInstance* inst, const ScriptCommand* c) {
+    const float b = ScriptParam::FloatOperand(inst, c, 1);
+    return ScriptParam::FloatOperand(inst, c, 0) * b;
+}
+float EvalDiv(ScriptInstance* inst, const ScriptCommand* c) {
+    const float b = ScriptParam::FloatOperand(inst, c, 1);
+    return ScriptParam::FloatOperand(inst, c, 0) / b;
+}
+
+ScriptCommandFloatFunc FloatFuncOf(ScriptCommandKind kind) {
+    switch (kind) {
+        case SCK_Get: return EvalGet;
+        case SCK_Greater: return EvalGreater;
+        case SCK_Less: return EvalLess;
+        case SCK_Equal: return EvalEqual;
+        case SCK_And: return EvalAnd;
+        case SCK_Or: return EvalOr;
+        case SCK_Not: return EvalNot;
+        case SCK_Add: return EvalAdd;
+        case SCK_Sub: return EvalSub;
+        case SCK_Mul: return EvalMul;
+        case SCK_Div: return EvalDiv;
+        default: return CallForFloat;  // any other command, set and if among them
     }
 }
 
+}  // namespace
+
 void ScriptCommand_FindOperandForms(ScriptCommand* c) {
+    c->pFloatFunc = FloatFuncOf(c->kind);
     for (int i = 0; i < 2; i++) {
         ScriptOperandForm form = SOF_General;
         if (i < c->paramCount) {

@@ -91,9 +91,10 @@ private:
     float EvaluateFloatGeneral(ScriptInstance* pInstance) const;
     __attribute__((noinline)) float EvaluateFloatSlow(ScriptInstance* pInstance) const;
     float ConvertedFloatGeneral(ScriptInstance* pInstance) const;
-    // The result of a one-command list as a float (`pExecuteCmd` already set);
-    // built-in expressions are computed in place, other commands called.
-    static float EvaluateBuiltin(ScriptInstance* pInstance, const ScriptCommand* pCommand);
+    // The result of a one-command list as a float (`pExecuteCmd` already set):
+    // the command's float evaluator (built-in expressions computed in place,
+    // other commands called).
+    static inline float EvaluateBuiltin(ScriptInstance* pInstance, const ScriptCommand* pCommand);
 };
 
 class ScriptParamType : public HashTableEntry {
@@ -178,6 +179,8 @@ enum ScriptOperandForm : unsigned char {
     SOF_Command,      // a list of one other command: (a + b)
 };
 
+typedef float (*ScriptCommandFloatFunc)(ScriptInstance* pInstance, const ScriptCommand* pCommand);
+
 struct ScriptCommand : public QVHeapObject {
     ScriptCommandDescriptor* pCommandDesc = nullptr;
     int paramCount = 0;
@@ -189,6 +192,8 @@ struct ScriptCommand : public QVHeapObject {
     ScriptParam* pParams = nullptr;  // host: in the command's own block, right behind it
     ScriptCommand* pNext = nullptr;
     ScriptCommandFunc pFunc = nullptr;
+    // Host addition: its result as a float, chosen by its kind when compiled.
+    ScriptCommandFloatFunc pFloatFunc = nullptr;
 };
 
 struct ScriptLabel : public QVHeapObject {
@@ -368,6 +373,10 @@ inline void ScriptVariable::Write(ScriptInstance* pInstance, const ScriptParam* 
     }
 }
 
+inline float ScriptParam::EvaluateBuiltin(ScriptInstance* pInstance, const ScriptCommand* c) {
+    return c->pFloatFunc(pInstance, c);
+}
+
 inline float ScriptParam::FloatOperand(ScriptInstance* pInstance, const ScriptCommand* c, int i) {
     const ScriptParam& p = c->pParams[i];
     const ScriptOperandForm form = c->operandForm[i];
@@ -390,7 +399,8 @@ inline float ScriptParam::FloatOperand(ScriptInstance* pInstance, const ScriptCo
     return p.EvaluateFloat(pInstance);
 }
 
-// The operand forms of a newly compiled command's first two parameters.
+// The operand forms of a newly compiled command's first two parameters and
+// its float evaluator.
 void ScriptCommand_FindOperandForms(ScriptCommand* pCommand);
 
 // The built-in statements "set" and "if", shared by their command functions
