@@ -93,11 +93,16 @@ double ThreadSeconds() {
 }
 
 double CompileSeconds(Scripts& s, const std::string& text) {
+    // A compiled script takes bump memory, which only a release to a mark
+    // gives back (as when a level's heap is released): without it the runs
+    // would fill the heap.
+    const QVHeapPos mark = s.heap.heap.Mark();
     const double t0 = ThreadSeconds();
     Script* script = s.manager.CreateScriptFromString(text.c_str());
     const double t1 = ThreadSeconds();
     benchmark::DoNotOptimize(script->pCommand);
     s.manager.DestroyScript(script);
+    s.heap.heap.Release(mark);
     return t1 - t0;
 }
 
