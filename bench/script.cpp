@@ -19,8 +19,11 @@ namespace {
 // when raised (lines per second).
 const double kTodayCompileLinesPerSecond = 1335.0;
 // Straight-line sets and ifs ran at this rate before parameters took their
-// fast paths (statements per second).
-const double kTodayStraightStatementsPerSecond = 2.4e7;
+// fast paths (statements per second): the best of several runs of
+// BM_RunStraightLineSetsAndIfs as it stands, built against that code, which
+// gave 3.1e7 to 4.0e7 on a shared machine (367 instructions per statement
+// under callgrind). The highest is kept.
+const double kTodayStraightStatementsPerSecond = 4.0e7;
 
 // The game compiles and runs scripts in its heaps: one of 64 MiB here.
 struct BenchHeap {
@@ -68,7 +71,12 @@ std::string LongScript(int lines) {
     std::string text;
     for (int i = 0; i < lines; i++) {
         switch (i % 4) {
-            case 0: text += "l" + std::to_string(i) + ": set count (get count + 1)\n"; break;
+            case 0:
+                // Appended piece by piece (g++ 12 warns wrongly about "l" + a string).
+                text += 'l';
+                text += std::to_string(i);
+                text += ": set count (get count + 1)\n";
+                break;
             case 1: text += "if (get count > 3) (print a b c) (increment count)\n"; break;
             case 2: text += "msg Enable 10 11 Player1\n"; break;
             default: text += "JoinStrings Score \"#3\" 7\n"; break;
@@ -85,11 +93,16 @@ double ThreadSeconds() {
 }
 
 double CompileSeconds(Scripts& s, const std::string& text) {
+    // A compiled script takes bump memory, which only a release to a mark
+    // gives back (as when a level's heap is released): without it the runs
+    // would fill the heap.
+    const QVHeapPos mark = s.heap.heap.Mark();
     const double t0 = ThreadSeconds();
     Script* script = s.manager.CreateScriptFromString(text.c_str());
     const double t1 = ThreadSeconds();
     benchmark::DoNotOptimize(script->pCommand);
     s.manager.DestroyScript(script);
+    s.heap.heap.Release(mark);
     return t1 - t0;
 }
 
@@ -113,7 +126,11 @@ void BM_CompileThousandAndTenThousandLines(benchmark::State& state) {
 }
 
 // Sets and ifs without waits or jumps: every top-level statement runs once
-// per pass, so a pass runs exactly as many statements as the list holds.
+// per pass. The statements are counted as they run (and must be as many as
+// the list holds). The rate is taken from the quickest of many short runs in
+// this thread's processor time: a busy machine slows some runs, not the
+// quickest, so the figure stays comparable with today's, which was measured
+// the same way (this function on the code before its fast paths, Release).
 void BM_RunStraightLineSetsAndIfs(benchmark::State& state) {
     Scripts s;
     std::string text;
@@ -126,22 +143,26 @@ void BM_RunStraightLineSetsAndIfs(benchmark::State& state) {
                 "if (get count > 3) (set count 0)\n";
     }
     Script* script = s.manager.CreateScriptFromString(text.c_str());
-    int perPass = 0;
+    unsigned long long perPass = 0;
     for (ScriptCommand* c = script->pCommand; c; c = c->pNext) perPass++;
     ScriptInstance* inst = GameScript::CreateInstance(script, nullptr, nullptr);
     ScriptParam result;
-    int64_t statements = 0;
-    double seconds = 0.0;
+    const int kPasses = 200;
+    double bestSecondsPerStatement = 1e30;
     for (auto _ : state) {
+        const unsigned long long before = inst->statementsRun;
         const double t0 = ThreadSeconds();
-        for (int pass = 0; pass < 100; pass++) {
+        for (int pass = 0; pass < kPasses; pass++) {
             inst->Reset(script, nullptr, nullptr, nullptr);
             if (inst->Update(0.0f, &result)) state.SkipWithError("the straight-line script did not end");
         }
-        seconds += ThreadSeconds() - t0;
-        statements += 100 * perPass;
+        const double seconds = ThreadSeconds() - t0;
+        const unsigned long long ran = inst->statementsRun - before;
+        if (ran != kPasses * perPass) state.SkipWithError("a statement was skipped or run twice");
+        if (ran && seconds > 0.0 && seconds / (double)ran < bestSecondsPerStatement)
+            bestSecondsPerStatement = seconds / (double)ran;
     }
-    const double rate = (double)statements / seconds;
+    const double rate = 1.0 / bestSecondsPerStatement;
     state.counters["statements/s"] = rate;
     state.counters["vs_today"] = rate / kTodayStraightStatementsPerSecond;
     state.SetLabel("goal: vs_today >= 3");

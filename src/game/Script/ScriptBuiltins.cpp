@@ -343,24 +343,6 @@ ScriptCommandDescriptor_Init sBuiltinCommands[] = {
     {nullptr, nullptr, nullptr, false},
 };
 
-// Variables whose value is the running instance's own state.
-void GetCount(ScriptInstance* inst, ScriptVariable*, ScriptParam* out) {
-    out->SetFloat(inst ? (float)inst->repeatCount : 0.0f);
-}
-void SetCount(ScriptInstance* inst, ScriptVariable*, const ScriptParam* in) {
-    if (inst) inst->repeatCount = in->EvaluateInt(inst);
-}
-void GetTime(ScriptInstance* inst, ScriptVariable*, ScriptParam* out) { out->SetFloat(inst ? inst->fTime : 0.0f); }
-void SetTime(ScriptInstance* inst, ScriptVariable*, const ScriptParam* in) {
-    if (inst) inst->fTime = in->EvaluateFloat(inst);
-}
-void GetExecutionID(ScriptInstance* inst, ScriptVariable*, ScriptParam* out) {
-    out->SetFloat(inst ? (float)inst->executionID : 0.0f);
-}
-void SetExecutionID(ScriptInstance* inst, ScriptVariable*, const ScriptParam* in) {
-    if (inst) inst->executionID = in->EvaluateInt(inst);
-}
-
 struct BuiltinVariables {
     ScriptVariable* pCount = nullptr;
     ScriptVariable* pTime = nullptr;
@@ -392,15 +374,25 @@ void ScriptBuiltins_Register(ScriptManager* m) {
 }
 
 void ScriptBuiltins_RegisterVariables(ScriptManager* m) {
-    sVars.pCount = new ScriptVariable("count", "current iteration of script command - used by commands like repeat",
-                                      GetCount, SetCount, SPT_Float, 0.0f, nullptr);
-    sVars.pTime = new ScriptVariable("time", "current seconds elapsed since start of script", GetTime, SetTime,
-                                     SPT_Float, 0.0f, nullptr);
-    sVars.pExecutionID = new ScriptVariable("executionID", "unique ID for the execution of this script instance",
-                                            GetExecutionID, SetExecutionID, SPT_Float, 0.0f, nullptr);
-    m->RegisterVariable(sVars.pCount);
-    m->RegisterVariable(sVars.pTime);
-    m->RegisterVariable(sVars.pExecutionID);
+    // Each reads and writes a field of the running instance.
+    const struct {
+        ScriptVariable** ppVariable;
+        const char* pName;
+        const char* pDescription;
+        ScriptInstanceField field;
+    } rows[] = {
+        {&sVars.pCount, "count", "current iteration of script command - used by commands like repeat",
+         SVF_RepeatCount},
+        {&sVars.pTime, "time", "current seconds elapsed since start of script", SVF_Time},
+        {&sVars.pExecutionID, "executionID", "unique ID for the execution of this script instance", SVF_ExecutionID},
+    };
+    for (const auto& row : rows) {
+        ScriptVariable* v = new ScriptVariable(row.pName, row.pDescription, ScriptVariable::GetInstanceField,
+                                               ScriptVariable::SetInstanceField, SPT_Float, 0.0f, nullptr);
+        v->instanceField = row.field;
+        *row.ppVariable = v;
+        m->RegisterVariable(v);
+    }
 }
 
 void ScriptBuiltins_DeregisterVariables(ScriptManager* m) {

@@ -73,19 +73,28 @@ struct ScriptParam {
     inline float EvaluateFloat(ScriptInstance* pInstance) const;
     const char* EvaluateString(ScriptInstance* pInstance) const;  // null without a conversion
     inline int EvaluateInt(ScriptInstance* pInstance) const;       // truncated toward zero
+    static inline int FloatToInt(float f);                          // the same for a float
     bool EvaluateBool(ScriptInstance* pInstance) const { return EvaluateFloat(pInstance) != 0.0f; }
     inline void* EvaluateCustomType(ScriptInstance* pInstance, int type) const;
-
-private:
-    void EvaluateParamGeneral(ScriptInstance* pInstance, ScriptParam* pParam, int outputType) const;
-    float EvaluateFloatGeneral(ScriptInstance* pInstance) const;
     // This value (a command's result) through the dynamic conversion to float; 0.0 without one.
     float ConvertedFloat(ScriptInstance* pInstance) const {
         return type == SPT_Float ? fValue : ConvertedFloatGeneral(pInstance);
     }
+    // Parameter `i` (0 or 1) of a compiled command as a float, read the way
+    // its operand form says (`pInstance` not null): EvaluateFloat's result.
+    static inline float FloatOperand(ScriptInstance* pInstance, const ScriptCommand* pCommand, int i);
+
+private:
+    void EvaluateParamGeneral(ScriptInstance* pInstance, ScriptParam* pParam, int outputType) const;
+    // Any parameter but a float constant as a float: a plain variable, an
+    // expression in parentheses (one command), or the general path.
+    float EvaluateFloatGeneral(ScriptInstance* pInstance) const;
+    __attribute__((noinline)) float EvaluateFloatSlow(ScriptInstance* pInstance) const;
     float ConvertedFloatGeneral(ScriptInstance* pInstance) const;
-    // The result of a built-in expression command (its kind is not SCK_Call) as a float.
-    static float EvaluateBuiltin(ScriptInstance* pInstance, const ScriptCommand* pCommand);
+    // The result of a one-command list as a float (`pExecuteCmd` already set):
+    // the command's float evaluator (built-in expressions computed in place,
+    // other commands called).
+    static inline float EvaluateBuiltin(ScriptInstance* pInstance, const ScriptCommand* pCommand);
 };
 
 class ScriptParamType : public HashTableEntry {
@@ -161,6 +170,17 @@ enum ScriptCommandKind : unsigned char {
     SCK_If,
 };
 
+// How a parameter of a command is read as a float, found when the command is
+// compiled (its parameters never change afterwards).
+enum ScriptOperandForm : unsigned char {
+    SOF_General = 0,  // EvaluateFloat
+    SOF_Const,        // a float
+    SOF_GetVar,       // a list of one get of a variable: (get x)
+    SOF_Command,      // a list of one other command: (a + b)
+};
+
+typedef float (*ScriptCommandFloatFunc)(ScriptInstance* pInstance, const ScriptCommand* pCommand);
+
 struct ScriptCommand : public QVHeapObject {
     ScriptCommandDescriptor* pCommandDesc = nullptr;
     int paramCount = 0;
@@ -168,9 +188,12 @@ struct ScriptCommand : public QVHeapObject {
     // reads only the command: the built-in it is, its suspend flag, its function.
     ScriptCommandKind kind = SCK_Call;
     bool bSuspendExecution = false;
+    ScriptOperandForm operandForm[2] = {};  // of the first two parameters
     ScriptParam* pParams = nullptr;  // host: in the command's own block, right behind it
     ScriptCommand* pNext = nullptr;
     ScriptCommandFunc pFunc = nullptr;
+    // Host addition: its result as a float, chosen by its kind when compiled.
+    ScriptCommandFloatFunc pFloatFunc = nullptr;
 };
 
 struct ScriptLabel : public QVHeapObject {
@@ -192,6 +215,15 @@ struct Script : public QVHeapObject {
     ScriptLabel* CreateLabel(const char* pLabelName, ScriptCommand* pCommand);
 };
 
+// The running instance's own fields that the built-in variables "count",
+// "time" and "executionID" stand for.
+enum ScriptInstanceField : unsigned char {
+    SVF_None = 0,
+    SVF_RepeatCount,
+    SVF_Time,
+    SVF_ExecutionID,
+};
+
 typedef void (*ScriptVariableGetFunc)(ScriptInstance* pInstance, ScriptVariable* pVariable, ScriptParam* pOut);
 typedef void (*ScriptVariableSetFunc)(ScriptInstance* pInstance, ScriptVariable* pVariable, const ScriptParam* pIn);
 
@@ -203,6 +235,9 @@ public:
     void* pUserData = nullptr;
     ScriptVariableGetFunc pGetCallback = nullptr;
     ScriptVariableSetFunc pSetCallback = nullptr;
+    // Host addition: the instance field that the callbacks below read and
+    // write, for a variable that has them (the evaluator then does it in place).
+    ScriptInstanceField instanceField = SVF_None;
 
     ScriptVariable(const char* name, const char* description, ScriptVariableGetFunc get, ScriptVariableSetFunc set,
                    int valueType, float initialValue, void* userData);
@@ -211,12 +246,23 @@ public:
     // Stores an unevaluated parameter (set callback, or evaluated as the value's own type).
     inline void Write(ScriptInstance* pInstance, const ScriptParam* pIn);
 
+    // Callbacks of a variable that is a field of the running instance.
+    static void GetInstanceField(ScriptInstance* pInstance, ScriptVariable* pVariable, ScriptParam* pOut);
+    static void SetInstanceField(ScriptInstance* pInstance, ScriptVariable* pVariable, const ScriptParam* pIn);
+
 private:
     // The stored value evaluated as its own type (a command or variable value).
     void ReadGeneral(ScriptInstance* pInstance, ScriptParam* pOut);
     // The parameter evaluated as the value's type when that is not float.
     void WriteGeneral(ScriptInstance* pInstance, const ScriptParam* pIn);
 };
+
+// The instance's flags as bits of its `flags` byte.
+#define SIF_SUSPEND 0x08
+#define SIF_JUMP_TO_EXECUTE_CMD 0x10
+#define SIF_RETRY_CURRENT_CMD 0x20
+#define SIF_DESTROY_DEFERRED 0x40
+#define SIF_ABORT_REQUESTED 0x80
 
 // Where a script stands when it runs, and on whose behalf.
 class ScriptInstance : public QVHeapObject {
@@ -229,12 +275,18 @@ public:
     int repeatCount = 0;
     int jumpCount = 0;
     ScriptCommand* pExecuteCmd = nullptr;
-    bool bUnused : 3;
-    bool bSuspend : 1;           // 0x08
-    bool bJumpToExecuteCmd : 1;  // 0x10
-    bool bRetryCurrentCmd : 1;   // 0x20
-    bool bDestroyDeferred : 1;   // 0x40
-    bool bAbortRequested : 1;    // 0x80
+    // The five flags in one byte; `flags` reads them together (SIF_ masks).
+    union {
+        struct {
+            bool bUnused : 3;
+            bool bSuspend : 1;           // 0x08
+            bool bJumpToExecuteCmd : 1;  // 0x10
+            bool bRetryCurrentCmd : 1;   // 0x20
+            bool bDestroyDeferred : 1;   // 0x40
+            bool bAbortRequested : 1;    // 0x80
+        };
+        unsigned char flags;
+    };
     ScriptManager* pScriptManager = nullptr;
     GameEntity* pEntity = nullptr;
     Property* pProperty = nullptr;
@@ -249,6 +301,15 @@ public:
     // One step; true while the script still runs.
     bool Update(float fTimeDelta, ScriptParam* pReturnCode);
     void ClearFlags();
+    // A field that a built-in variable stands for, as a float (0.0 for none);
+    // set from a float (integers truncated toward zero).
+    float FieldValue(ScriptInstanceField field) const {
+        return field == SVF_RepeatCount ? (float)repeatCount
+               : field == SVF_Time      ? fTime
+               : field == SVF_ExecutionID ? (float)executionID
+                                        : 0.0f;
+    }
+    inline void SetField(ScriptInstanceField field, float value);
 };
 
 // ---------------------------------------------------------------------------
@@ -265,33 +326,23 @@ inline void ScriptParam::EvaluateParam(ScriptInstance* pInstance, ScriptParam* p
 }
 
 inline float ScriptParam::EvaluateFloat(ScriptInstance* pInstance) const {
-    if (type == SPT_Float) return fValue;
-    if (type == SPT_Variable && pPtr) {
-        const ScriptVariable* v = (const ScriptVariable*)pPtr;
-        if (!v->pGetCallback && v->value.type == SPT_Float) return v->value.fValue;
-    } else if (type == SPT_Command && pCommand && !pCommand->pNext && pInstance) {
-        // A list of one command (an expression in parentheses): its result.
-        pInstance->pExecuteCmd = pCommand;
-        if (pCommand->kind == SCK_Get) {
-            const ScriptParam& vp = pCommand->pParams[0];
-            const ScriptVariable* v = vp.type == SPT_Variable ? (const ScriptVariable*)vp.pPtr : nullptr;
-            if (v && !v->pGetCallback && v->value.type == SPT_Float) return v->value.fValue;
-        }
-        if (pCommand->kind != SCK_Call) return EvaluateBuiltin(pInstance, pCommand);
-        ScriptParam tmp;
-        pCommand->pFunc(pInstance, pCommand->pParams, pCommand->paramCount, &tmp);
-        if (tmp.type == SPT_Float) return tmp.fValue;
-        return tmp.ConvertedFloat(pInstance);
-    }
-    return EvaluateFloatGeneral(pInstance);
+    // Constants inline; everything else in one compact out-of-line evaluator.
+    return type == SPT_Float ? fValue : EvaluateFloatGeneral(pInstance);
 }
 
-inline int ScriptParam::EvaluateInt(ScriptInstance* pInstance) const {
-    const float f = EvaluateFloat(pInstance);
+inline int ScriptParam::FloatToInt(float f) {
     // Out-of-range values stop at the ends instead of overflowing.
     if (!(f > -2147483648.0f)) return f != f ? 0 : (-2147483647 - 1);
     if (f >= 2147483648.0f) return 2147483647;
     return (int)f;
+}
+
+inline int ScriptParam::EvaluateInt(ScriptInstance* pInstance) const { return FloatToInt(EvaluateFloat(pInstance)); }
+
+inline void ScriptInstance::SetField(ScriptInstanceField field, float value) {
+    if (field == SVF_RepeatCount) repeatCount = ScriptParam::FloatToInt(value);
+    else if (field == SVF_Time) fTime = value;
+    else if (field == SVF_ExecutionID) executionID = ScriptParam::FloatToInt(value);
 }
 
 inline void* ScriptParam::EvaluateCustomType(ScriptInstance* pInstance, int t) const {
@@ -322,6 +373,36 @@ inline void ScriptVariable::Write(ScriptInstance* pInstance, const ScriptParam* 
     }
 }
 
+inline float ScriptParam::EvaluateBuiltin(ScriptInstance* pInstance, const ScriptCommand* c) {
+    return c->pFloatFunc(pInstance, c);
+}
+
+inline float ScriptParam::FloatOperand(ScriptInstance* pInstance, const ScriptCommand* c, int i) {
+    const ScriptParam& p = c->pParams[i];
+    const ScriptOperandForm form = c->operandForm[i];
+    if (form == SOF_Const) return p.fValue;
+    if (form == SOF_GetVar) {
+        ScriptCommand* get = p.pCommand;
+        pInstance->pExecuteCmd = get;
+        const ScriptVariable* v = (const ScriptVariable*)get->pParams[0].pPtr;
+        if (!v->pGetCallback) {
+            if (v->value.type == SPT_Float) return v->value.fValue;
+        } else if (v->pGetCallback == ScriptVariable::GetInstanceField) {
+            return pInstance->FieldValue(v->instanceField);
+        }
+        return EvaluateBuiltin(pInstance, get);
+    }
+    if (form == SOF_Command) {
+        pInstance->pExecuteCmd = p.pCommand;
+        return EvaluateBuiltin(pInstance, p.pCommand);
+    }
+    return p.EvaluateFloat(pInstance);
+}
+
+// The operand forms of a newly compiled command's first two parameters and
+// its float evaluator.
+void ScriptCommand_FindOperandForms(ScriptCommand* pCommand);
+
 // The built-in statements "set" and "if", shared by their command functions
 // and by the stepping loop, which runs them without a call.
 inline void ScriptBuiltin_Set(ScriptInstance* pInstance, const ScriptParam* pParams) {
@@ -329,10 +410,21 @@ inline void ScriptBuiltin_Set(ScriptInstance* pInstance, const ScriptParam* pPar
     if (v) v->Write(pInstance, &pParams[1]);
 }
 inline void ScriptBuiltin_If(ScriptInstance* pInstance, const ScriptParam* pParams, int paramCount);
-// Runs one command as its function would.
+// The same for a compiled command, reading its operands by their forms.
+inline void ScriptCommand_Set(ScriptInstance* pInstance, const ScriptCommand* c) {
+    const ScriptParam* p = c->pParams;
+    ScriptVariable* v = (ScriptVariable*)p[0].EvaluateCustomType(pInstance, SPT_Variable);
+    if (!v) return;
+    if (!v->pSetCallback && v->value.type == SPT_Float) v->value.SetFloat(ScriptParam::FloatOperand(pInstance, c, 1));
+    else if (v->pSetCallback == ScriptVariable::SetInstanceField)
+        pInstance->SetField(v->instanceField, ScriptParam::FloatOperand(pInstance, c, 1));
+    else v->Write(pInstance, &p[1]);
+}
+inline void ScriptCommand_If(ScriptInstance* pInstance, const ScriptCommand* c);
+// Runs one command as its function would (`pInstance` not null).
 inline void ScriptCommand_Run(ScriptInstance* pInstance, const ScriptCommand* c, ScriptParam* pReturnCode) {
-    if (c->kind == SCK_Set) ScriptBuiltin_Set(pInstance, c->pParams);
-    else if (c->kind == SCK_If) ScriptBuiltin_If(pInstance, c->pParams, c->paramCount);
+    if (c->kind == SCK_Set) ScriptCommand_Set(pInstance, c);
+    else if (c->kind == SCK_If) ScriptCommand_If(pInstance, c);
     else c->pFunc(pInstance, c->pParams, c->paramCount, pReturnCode);
 }
 // Runs a command list as a command parameter runs: each command in turn with
@@ -342,18 +434,26 @@ inline void ScriptCommand_RunList(ScriptInstance* pInstance, const ScriptCommand
     for (; c; c = c->pNext) {
         pInstance->pExecuteCmd = const_cast<ScriptCommand*>(c);
         ScriptCommand_Run(pInstance, c, pResult);
-        if (pInstance->bAbortRequested || pInstance->bJumpToExecuteCmd || pInstance->bRetryCurrentCmd) break;
+        if (pInstance->flags & (SIF_ABORT_REQUESTED | SIF_JUMP_TO_EXECUTE_CMD | SIF_RETRY_CURRENT_CMD)) break;
     }
 }
-inline void ScriptBuiltin_If(ScriptInstance* pInstance, const ScriptParam* pParams, int paramCount) {
-    // A branch evaluated as void: only a command list does anything.
-    const ScriptParam* branch = pParams[0].EvaluateBool(pInstance) ? &pParams[1]
-                                : paramCount > 2                    ? &pParams[2]
-                                                                    : nullptr;
+// A branch evaluated as void: only a command list does anything.
+inline void ScriptBuiltin_RunBranch(ScriptInstance* pInstance, const ScriptParam* branch) {
     if (branch && branch->type == SPT_Command) {
         ScriptParam unused;
         ScriptCommand_RunList(pInstance, branch->pCommand, &unused);
     }
+}
+inline void ScriptBuiltin_If(ScriptInstance* pInstance, const ScriptParam* pParams, int paramCount) {
+    ScriptBuiltin_RunBranch(pInstance, pParams[0].EvaluateBool(pInstance) ? &pParams[1]
+                                       : paramCount > 2                    ? &pParams[2]
+                                                                           : nullptr);
+}
+inline void ScriptCommand_If(ScriptInstance* pInstance, const ScriptCommand* c) {
+    const ScriptParam* p = c->pParams;
+    ScriptBuiltin_RunBranch(pInstance, ScriptParam::FloatOperand(pInstance, c, 0) != 0.0f ? &p[1]
+                                       : c->paramCount > 2                               ? &p[2]
+                                                                                          : nullptr);
 }
 
 // Reads script text character by character into tokens.

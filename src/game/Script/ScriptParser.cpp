@@ -281,6 +281,7 @@ ScriptCommand* Parser::ParseCommand(const ScriptParam* first) {
         cmd->pParams = reinterpret_cast<ScriptParam*>(cmd + 1);
         memcpy((void*)cmd->pParams, params, sizeof(ScriptParam) * n);
     }
+    ScriptCommand_FindOperandForms(cmd);
     return cmd;
 }
 

@@ -406,6 +406,16 @@ TEST_F(ScriptTest, RepeatLoopAndVariables) {
         {"set seen 0; if 0 (set seen 1) (set seen 2)", 2.0f},
         {"set seen (1 and 0 or 1)", 1.0f},
         {"set seen (not 0)", 1.0f},
+        // A list of two commands in an operand runs both; the last one's result counts.
+        {"set seen 2; set seen (increment seen; get seen * 10)", 30.0f},
+        // A set gives no result: the outer set stores 0.0.
+        {"set seen 5; set seen (set seen 3)", 0.0f},
+        // The built-in variables read and write the running instance, as integers where they are.
+        {"set count 2.7; set seen (get count)", 2.0f},
+        {"set count -3.5; set seen (count + 0)", -3.0f},
+        {"set seen (set time 1.5; get time * 2)", 3.0f},
+        {"set executionID 7.9; set seen (get executionID)", 7.0f},
+        {"set count (100000 * 100000); set seen (get count > 2147483000)", 1.0f},
     };
     for (const Case& c : cases) {
         Run(c.text);
@@ -490,6 +500,54 @@ TEST_F(ScriptTest, BuiltinVariablesReadTheRunningInstance) {
     Run("set seen (get executionID)");
     EXPECT_FLOAT_EQ(v.value.fValue, (float)(before + 2));
     manager->DeregisterVariable(&v);
+}
+
+// The stepping loop counts every statement it runs (a retried one on each
+// step), and leaves pExecuteCmd on the last command it ran, even one inside
+// an expression.
+TEST_F(ScriptTest, SteppingCountsStatementsAndLeavesTheLastCommandRun) {
+    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
+    manager->RegisterVariable(&v);
+    Script* loop = manager->CreateScriptFromString("set seen 0; top: increment seen; goto top");
+    ScriptInstance* inst = GameScript::CreateInstance(loop, nullptr, nullptr);
+    ScriptParam r;
+    EXPECT_FALSE(inst->Update(0.0f, &r));
+    EXPECT_EQ(inst->statementsRun, 43u);  // the set, then 21 increments and 21 gotos
+    Script* wait = manager->CreateScriptFromString("delay 0.5; set seen (get seen + 1)");
+    inst->Reset(wait, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(inst->Update(0.25f, &r));
+    EXPECT_TRUE(inst->Update(0.25f, &r));
+    EXPECT_FALSE(inst->Update(0.25f, &r));
+    EXPECT_EQ(inst->statementsRun, 43u + 4u);
+    EXPECT_FLOAT_EQ(v.value.fValue, 22.0f);
+    // The + evaluates its second operand first, so the get runs last.
+    ScriptCommand* plus = wait->pCommand->pNext->pParams[1].pCommand;
+    EXPECT_EQ(inst->pExecuteCmd, plus->pParams[0].pCommand);
+    GameScript::DestroyInstance(&inst);
+    GameScript::Destroy(&wait);
+    GameScript::Destroy(&loop);
+    manager->DeregisterVariable(&v);
+}
+
+// The five flags are the bits of one byte, as the stepping loop tests them.
+TEST_F(ScriptTest, InstanceFlagsAreBitsOfOneByte) {
+    ScriptInstance inst;
+    struct Case {
+        void (*set)(ScriptInstance&);
+        unsigned char mask;
+    } cases[] = {
+        {[](ScriptInstance& i) { i.bSuspend = true; }, SIF_SUSPEND},
+        {[](ScriptInstance& i) { i.bJumpToExecuteCmd = true; }, SIF_JUMP_TO_EXECUTE_CMD},
+        {[](ScriptInstance& i) { i.bRetryCurrentCmd = true; }, SIF_RETRY_CURRENT_CMD},
+        {[](ScriptInstance& i) { i.bDestroyDeferred = true; }, SIF_DESTROY_DEFERRED},
+        {[](ScriptInstance& i) { i.bAbortRequested = true; }, SIF_ABORT_REQUESTED},
+    };
+    for (const Case& c : cases) {
+        inst.ClearFlags();
+        EXPECT_EQ(inst.flags, 0);
+        c.set(inst);
+        EXPECT_EQ(inst.flags, c.mask);
+    }
 }
 
 TEST_F(ScriptTest, DeferredDestructionWaitsForTheLastInstance) {
