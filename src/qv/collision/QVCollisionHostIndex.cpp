@@ -21,7 +21,7 @@
 #include "qv/collision/QVCollisionModel.h"
 #include "qv/file/QVArchive.h"
 
-// A child link of a tree node: a node's index, an item's slot, or none.
+// A child link of a tree node: a node's index, a triangle's run position, or none.
 #define HOSTINDEX_ITEM 0x80000000u
 #define HOSTINDEX_NONE 0xFFFFFFFFu
 
@@ -32,7 +32,7 @@ struct ColGridHostIndex {
     struct Node {
         u16 lo[3][4];  // minimum x, y, z of each child
         u16 hi[3][4];  // maximum x, y, z of each child
-        u32 child[4];
+        u32 child[4];  // HOSTINDEX_ITEM | a triangle's run position, a node's index, or HOSTINDEX_NONE
     };
     struct CellIndex {
         u16 count;        // the run's length
@@ -48,7 +48,7 @@ struct ColGridHostIndex {
     u64* occupied;  // bit c set when cell c's run is not empty (read before its CellIndex)
     Node* nodes;
     u16* items;   // positions in their cell's run: the tree's items, then the unbounded ones
-    ColGridHostTri* tris;  // the records of `items`, in the same order
+    ColGridHostTri* tris;  // copies of each cell's records, in run order
     u8* runTop;   // per run position: the least boxMax y of the run up to it
 };
 
@@ -183,7 +183,7 @@ struct Builder {
                 n.lo[k][g] = Down(lo[k], k);
                 n.hi[k][g] = Up(hi[k], k);
             }
-            n.child[g] = edge[g + 1] - edge[g] == 1 ? HOSTINDEX_ITEM | edge[g] : Build(items, edge[g], edge[g + 1]);
+            n.child[g] = edge[g + 1] - edge[g] == 1 ? HOSTINDEX_ITEM | items[edge[g]] : Build(items, edge[g], edge[g + 1]);
         }
         return at;
     }
@@ -307,13 +307,13 @@ void QVCollisionModel::BuildHostIndex() {
         ci.root = builder.Build(items, 0, bounded);
         nextNode = builder.nextNode;
     }
-    // The records beside their positions, in the order the trees visit them.
+    // Copies of the records with their corners, in run order.
     for (u64 c = 0; c < numCellsTotal; c++) {
         const ColGridHostIndex::CellIndex& ci = index->cells[c];
         const u32 first = ColGridCell_FirstTri(cells + c * CGR_CELL_BYTES);
         for (u32 i = 0; i < ci.count; i++) {
             ColGridHostTri& t = index->tris[ci.itemStart + i];
-            const u8* tri = Tri(first + index->items[ci.itemStart + i]);
+            const u8* tri = Tri(first + i);
             memcpy(t.record, tri, CGR_TRI_BYTES);
             Corners(tri, P);
             for (int k = 0; k < 3; k++) {
@@ -411,7 +411,7 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
     if (!reaches) {
     } else if (ci.bounded == 1) {
         // The tree's box is the one triangle's.
-        if (items[0] < end) out[n++] = (u32)items[0] << 16;
+        if (items[0] < end) out[n++] = (u32)items[0] << 16 | items[0];
     } else {
         // The ray in the cell's quantised frame, widened by the pad and two
         // quanta for the rounding of the frame. Per axis the slab test reads
@@ -482,12 +482,12 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
                 const u32 link = node.child[__builtin_ctz(met)];
                 if (link == HOSTINDEX_NONE) continue;
                 if (link & HOSTINDEX_ITEM) {
-                    const u32 slot = link & 0xFFFF, p = items[slot];
+                    const u32 p = link & 0xFFFF;
                     if (p >= end) continue;
                     if (n == QVCOLLISION_HOSTINDEX_MAX) return -1;
                     // The walk reads the copy next: start fetching it now.
-                    __builtin_prefetch(*tris + slot);
-                    out[n++] = p << 16 | slot;
+                    __builtin_prefetch(*tris + p);
+                    out[n++] = p << 16 | p;
                 } else {
                     if (depth == 64) return -1;
                     __builtin_prefetch(hostIndex->nodes + link);
@@ -499,7 +499,7 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
     for (u32 i = ci.bounded; i < ci.count; i++) {
         if (items[i] >= end) continue;
         if (n == QVCOLLISION_HOSTINDEX_MAX) return -1;
-        out[n++] = (u32)items[i] << 16 | i;
+        out[n++] = (u32)items[i] << 16 | items[i];
     }
     // Run order.
     if (n > 24) {
