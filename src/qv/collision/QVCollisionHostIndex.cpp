@@ -34,7 +34,8 @@ struct ColGridHostIndex {
         u16 hi[3][4];  // maximum x, y, z of each child
         u32 child[4];  // HOSTINDEX_ITEM | a triangle's run position, a node's index, or HOSTINDEX_NONE
     };
-    struct CellIndex {
+    // One cache line per cell.
+    struct alignas(64) CellIndex {
         u16 count;        // the run's length
         u16 bounded;      // items in the tree; the run's other items are always tested
         u32 itemStart;    // first entry of `items` and `runTop` for this cell
@@ -43,7 +44,7 @@ struct ColGridHostIndex {
         float scale[3];   // the quantised frame: q = (p - rootLo) * scale
         float unit[3];    // 1 / scale, or 0 with it
     };
-    static_assert(sizeof(Node) == 64, "a node is one cache line");
+    static_assert(sizeof(Node) == 64 && sizeof(CellIndex) == 64, "nodes and cells are one cache line each");
     CellIndex* cells;
     u64* occupied;  // bit c set when cell c's run is not empty (read before its CellIndex)
     Node* nodes;
@@ -227,14 +228,16 @@ void QVCollisionModel::BuildHostIndex() {
     // Runs that overlap heavily (only damaged or hand-made files) are not indexed.
     if (records > (u64)numTriRecords + CGR_MAX_TRI_RECORDS || numCellsTotal > 0x1000000) return;
     const u64 occupiedWords = (numCellsTotal + 63) / 64;
-    const u64 bytes = 64 + maxNodes * sizeof(ColGridHostIndex::Node) + records * sizeof(ColGridHostTri) +
+    // The nodes and the cells start on cache lines.
+    const u64 bytes = 3 * 64 + maxNodes * sizeof(ColGridHostIndex::Node) + records * sizeof(ColGridHostTri) +
                       numCellsTotal * sizeof(ColGridHostIndex::CellIndex) + occupiedWords * sizeof(u64) +
                       records * sizeof(u16) + records;
     if (bytes > 0x7FFFFFF0) return;
     u8* block = (u8*)QVArchive_AllocBuffer((int)bytes, false);
     if (!block) return;  // queries walk the grid plainly
     ColGridHostIndex* index = (ColGridHostIndex*)block;
-    u8* at = block + 64;
+    auto lineUp = [](u8* p) { return (u8*)(((uintptr_t)p + 63) & ~(uintptr_t)63); };
+    u8* at = lineUp(block + sizeof(ColGridHostIndex));
     static_assert(sizeof(ColGridHostIndex) <= 64, "the index's record heads its block");
     index->nodes = (ColGridHostIndex::Node*)at;
     at += maxNodes * sizeof(ColGridHostIndex::Node);
@@ -243,6 +246,7 @@ void QVCollisionModel::BuildHostIndex() {
     memset(index->occupied, 0, occupiedWords * sizeof(u64));
     index->tris = (ColGridHostTri*)at;
     at += records * sizeof(ColGridHostTri);
+    at = lineUp(at);
     index->cells = (ColGridHostIndex::CellIndex*)at;
     at += numCellsTotal * sizeof(ColGridHostIndex::CellIndex);
 
@@ -403,7 +407,8 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
     t1 = r1 + 1.0e-4f;
     reaches = reaches && t0 <= t1;
     if (!reaches && ci.bounded == ci.count) return 0;
-    const u32 end = RunEnd(hostIndex->runTop + ci.itemStart, ci.count, qminY);
+    // A ray that reaches the cell's floor keeps the whole run.
+    const u32 end = qminY ? RunEnd(hostIndex->runTop + ci.itemStart, ci.count, qminY) : ci.count;
     if (!end) return 0;
 
     int n = 0;
