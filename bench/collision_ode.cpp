@@ -4,9 +4,15 @@
 // about 7,000. Before timing, every ray is asked of both and their hits are
 // compared (hit or miss, and the distance along the ray). Goal: ours at least
 // as fast as ODE for both kinds on both fields (time ratio ours/ODE <= 1).
+//
+// The machine may be shared: each repetition times several passes over its
+// rays by the thread's CPU time and keeps the best, so that time taken by
+// other work counts for neither side.
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -22,6 +28,14 @@ constexpr int kProbes = 1000000;
 constexpr int kLongRays = 100000;
 // Two answers agree when their distances along the ray differ by less than this.
 constexpr float kTolerance = 1e-3f;
+// Passes over the rays per repetition; the fastest stands for it.
+constexpr int kPasses = 3;
+
+double ThreadSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double)ts.tv_sec + 1.0e-9 * (double)ts.tv_nsec;
+}
 
 float FieldHeight(float x, float z) {
     return 2.0f * std::sin(x / 7.0f) * std::cos(z / 5.0f) + 0.5f * std::sin((x + z) / 3.0f);
@@ -133,9 +147,15 @@ template <float (*Query)(Field&, const QVCollisionRay&)>
 void Run(benchmark::State& state, Field& f, bool longRays) {
     const std::vector<QVCollisionRay>& rays = longRays ? f.longRays : f.probes;
     for (auto _ : state) {
-        float sum = 0.0f;
-        for (const QVCollisionRay& r : rays) sum += Query(f, r);
-        benchmark::DoNotOptimize(sum);
+        double best = INFINITY;
+        for (int pass = 0; pass < kPasses; pass++) {
+            const double start = ThreadSeconds();
+            float sum = 0.0f;
+            for (const QVCollisionRay& r : rays) sum += Query(f, r);
+            benchmark::DoNotOptimize(sum);
+            best = std::min(best, ThreadSeconds() - start);
+        }
+        state.SetIterationTime(best);
     }
     state.SetItemsProcessed(state.iterations() * (int64_t)rays.size());
 }
@@ -149,14 +169,14 @@ void BM_ProbesODE_Small(benchmark::State& s) { Run<OdeRay>(s, Small(), false); }
 void BM_LongRaysOurs_Small(benchmark::State& s) { Run<OurRay>(s, Small(), true); }
 void BM_LongRaysODE_Small(benchmark::State& s) { Run<OdeRay>(s, Small(), true); }
 
-BENCHMARK(BM_ProbesOurs_Large)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProbesODE_Large)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongRaysOurs_Large)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongRaysODE_Large)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProbesOurs_Small)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProbesODE_Small)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongRaysOurs_Small)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongRaysODE_Small)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProbesOurs_Large)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProbesODE_Large)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongRaysOurs_Large)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongRaysODE_Large)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProbesOurs_Small)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProbesODE_Small)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongRaysOurs_Small)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongRaysODE_Small)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCH_GOAL("probes 60k ours/ODE", "BM_ProbesOurs_Large", "BM_ProbesODE_Large", 1.0);
 BENCH_GOAL("long rays 60k ours/ODE", "BM_LongRaysOurs_Large", "BM_LongRaysODE_Large", 1.0);

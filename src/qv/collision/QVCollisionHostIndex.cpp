@@ -21,32 +21,35 @@
 #include "qv/collision/QVCollisionModel.h"
 #include "qv/file/QVArchive.h"
 
-// Most records a tree leaf holds (a node's link keeps the count in 3 bits).
-#define HOSTINDEX_LEAF 2
-static_assert(HOSTINDEX_LEAF < 8, "leaf counts fit 3 bits");
+// A child link of a tree node: a node's index, a triangle's run position, or none.
+#define HOSTINDEX_ITEM 0x80000000u
+#define HOSTINDEX_NONE 0xFFFFFFFFu
 
 struct ColGridHostIndex {
-    // 16 bytes: the box in the cell's quantised frame (rounded outward), and
-    // either a leaf's items or an inner node's two children.
+    // 64 bytes: four children's boxes in the cell's quantised frame (rounded
+    // outward; an absent child's box is empty), by axis so that one read
+    // gives an axis's side of all four, and their links.
     struct Node {
-        u16 side[6];  // minimum x, y, z, then maximum x, y, z (read as 16 bytes at once)
-        u32 link;  // bits 0-2: a leaf's item count (0: inner node); above: first item, or first child
+        u16 lo[3][4];  // minimum x, y, z of each child
+        u16 hi[3][4];  // maximum x, y, z of each child
+        u32 child[4];  // HOSTINDEX_ITEM | a triangle's run position, a node's index, or HOSTINDEX_NONE
     };
-    struct CellIndex {
+    // One cache line per cell.
+    struct alignas(64) CellIndex {
         u16 count;        // the run's length
         u16 bounded;      // items in the tree; the run's other items are always tested
         u32 itemStart;    // first entry of `items` and `runTop` for this cell
-        u32 root;         // node index; unused when no triangle of the run is bounded
+        u32 root;         // node index; unused when fewer than two triangles of the run are bounded
         float rootLo[3], rootHi[3];  // the tree's box; its minimum is the origin of the quantised frame
         float scale[3];   // the quantised frame: q = (p - rootLo) * scale
         float unit[3];    // 1 / scale, or 0 with it
     };
-    static_assert(sizeof(Node) == 16, "a node is read as 16 bytes");
+    static_assert(sizeof(Node) == 64 && sizeof(CellIndex) == 64, "nodes and cells are one cache line each");
     CellIndex* cells;
     u64* occupied;  // bit c set when cell c's run is not empty (read before its CellIndex)
     Node* nodes;
-    u16* items;   // positions in their cell's run: the tree's leaves, then the unbounded ones
-    ColGridHostTri* tris;  // the records of `items`, in the same order
+    u16* items;   // positions in their cell's run: the tree's items, then the unbounded ones
+    ColGridHostTri* tris;  // copies of each cell's records, in run order
     u8* runTop;   // per run position: the least boxMax y of the run up to it
 };
 
@@ -122,48 +125,78 @@ struct Builder {
         return (u16)(q > 0.0f ? Min(q, 65535.0f) : 0.0f);
     }
 
-    // Builds the node `at` over items[a, b).
-    void Build(u32 at, u16* items, u32 a, u32 b) {
-        float lo[3], hi[3], clo[3], chi[3];
+    // Splits items[a, b) at its middle along the axis their centres spread most on.
+    u32 Split(u16* items, u32 a, u32 b) const {
+        float clo[3], chi[3];
         for (int k = 0; k < 3; k++) {
-            lo[k] = clo[k] = INFINITY;
-            hi[k] = chi[k] = -INFINITY;
+            clo[k] = INFINITY;
+            chi[k] = -INFINITY;
         }
-        for (u32 i = a; i < b; i++) {
-            const TriBox& t = boxes[items[i]];
+        for (u32 i = a; i < b; i++)
             for (int k = 0; k < 3; k++) {
-                lo[k] = Min(lo[k], t.lo[k]);
-                hi[k] = Max(hi[k], t.hi[k]);
-                clo[k] = Min(clo[k], t.centre[k]);
-                chi[k] = Max(chi[k], t.centre[k]);
+                clo[k] = Min(clo[k], boxes[items[i]].centre[k]);
+                chi[k] = Max(chi[k], boxes[items[i]].centre[k]);
             }
-        }
-        ColGridHostIndex::Node& n = index->nodes[at];
-        for (int k = 0; k < 3; k++) {
-            n.side[k] = Down(lo[k], k);
-            n.side[3 + k] = Up(hi[k], k);
-        }
-        if (b - a <= HOSTINDEX_LEAF) {
-            n.link = (a << 3) | (b - a);
-            return;
-        }
         int axis = 0;
         for (int k = 1; k < 3; k++)
             if (chi[k] - clo[k] > chi[axis] - clo[axis]) axis = k;
         const TriBox* bx = boxes;
-        u32 mid = a + (b - a) / 2;
+        const u32 mid = a + (b - a) / 2;
         std::nth_element(items + a, items + mid, items + b,
                          [bx, axis](u16 p, u16 q) { return bx[p].centre[axis] < bx[q].centre[axis]; });
-        const u32 child = nextNode;
-        nextNode += 2;
-        n.link = child << 3;
-        Build(child, items, a, mid);
-        Build(child + 1, items, mid, b);
+        return mid;
+    }
+
+    // Builds a node over items[a, b) (at least two) and returns its index:
+    // up to four items are its children, more are split in four groups.
+    u32 Build(u16* items, u32 a, u32 b) {
+        const u32 at = nextNode++;
+        u32 edge[5];
+        int groups;
+        if (b - a <= 4) {
+            groups = (int)(b - a);
+            for (int g = 0; g <= groups; g++) edge[g] = a + (u32)g;
+        } else {
+            groups = 4;
+            edge[0] = a;
+            edge[2] = Split(items, a, b);
+            edge[1] = Split(items, a, edge[2]);
+            edge[3] = Split(items, edge[2], b);
+            edge[4] = b;
+        }
+        ColGridHostIndex::Node& n = index->nodes[at];
+        for (int g = 0; g < 4; g++) {
+            if (g >= groups) {
+                for (int k = 0; k < 3; k++) {
+                    n.lo[k][g] = 65535;
+                    n.hi[k][g] = 0;
+                }
+                n.child[g] = HOSTINDEX_NONE;
+                continue;
+            }
+            float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+            for (u32 i = edge[g]; i < edge[g + 1]; i++)
+                for (int k = 0; k < 3; k++) {
+                    lo[k] = Min(lo[k], boxes[items[i]].lo[k]);
+                    hi[k] = Max(hi[k], boxes[items[i]].hi[k]);
+                }
+            for (int k = 0; k < 3; k++) {
+                n.lo[k][g] = Down(lo[k], k);
+                n.hi[k][g] = Up(hi[k], k);
+            }
+            n.child[g] = edge[g + 1] - edge[g] == 1 ? HOSTINDEX_ITEM | items[edge[g]] : Build(items, edge[g], edge[g + 1]);
+        }
+        return at;
     }
 };
 
-// Nodes of a tree over n items (as Builder splits them; never fewer for more items).
-u32 NodesFor(u32 n) { return n <= HOSTINDEX_LEAF ? 1 : 1 + NodesFor(n / 2) + NodesFor(n - n / 2); }
+// Nodes of a tree over n items (as Builder splits them).
+u32 NodesFor(u32 n) {
+    if (n <= 1) return 0;
+    if (n <= 4) return 1;
+    const u32 h = n / 2, k = n - h;
+    return 1 + NodesFor(h / 2) + NodesFor(h - h / 2) + NodesFor(k / 2) + NodesFor(k - k / 2);
+}
 
 // The first run position whose running least top lies below `qminY`.
 u32 RunEnd(const u8* runTop, u32 count, u8 qminY) {
@@ -189,20 +222,22 @@ void QVCollisionModel::BuildHostIndex() {
     for (u64 c = 0; c < numCellsTotal; c++) {
         const u32 count = ColGridCell_NumTris(cells + c * CGR_CELL_BYTES);
         records += count;
-        maxNodes += count ? NodesFor(count) : 0;
+        maxNodes += NodesFor(count);
         longestRun = Max(longestRun, count);
     }
     // Runs that overlap heavily (only damaged or hand-made files) are not indexed.
     if (records > (u64)numTriRecords + CGR_MAX_TRI_RECORDS || numCellsTotal > 0x1000000) return;
     const u64 occupiedWords = (numCellsTotal + 63) / 64;
-    const u64 bytes = 64 + maxNodes * sizeof(ColGridHostIndex::Node) + records * sizeof(ColGridHostTri) +
+    // The nodes and the cells start on cache lines.
+    const u64 bytes = 3 * 64 + maxNodes * sizeof(ColGridHostIndex::Node) + records * sizeof(ColGridHostTri) +
                       numCellsTotal * sizeof(ColGridHostIndex::CellIndex) + occupiedWords * sizeof(u64) +
                       records * sizeof(u16) + records;
     if (bytes > 0x7FFFFFF0) return;
     u8* block = (u8*)QVArchive_AllocBuffer((int)bytes, false);
     if (!block) return;  // queries walk the grid plainly
     ColGridHostIndex* index = (ColGridHostIndex*)block;
-    u8* at = block + 64;
+    auto lineUp = [](u8* p) { return (u8*)(((uintptr_t)p + 63) & ~(uintptr_t)63); };
+    u8* at = lineUp(block + sizeof(ColGridHostIndex));
     static_assert(sizeof(ColGridHostIndex) <= 64, "the index's record heads its block");
     index->nodes = (ColGridHostIndex::Node*)at;
     at += maxNodes * sizeof(ColGridHostIndex::Node);
@@ -211,6 +246,7 @@ void QVCollisionModel::BuildHostIndex() {
     memset(index->occupied, 0, occupiedWords * sizeof(u64));
     index->tris = (ColGridHostTri*)at;
     at += records * sizeof(ColGridHostTri);
+    at = lineUp(at);
     index->cells = (ColGridHostIndex::CellIndex*)at;
     at += numCellsTotal * sizeof(ColGridHostIndex::CellIndex);
 
@@ -270,17 +306,18 @@ void QVCollisionModel::BuildHostIndex() {
             ci.scale[k] = extent > 0.0f && std::isfinite(scale) ? scale : 0.0f;
             ci.unit[k] = ci.scale[k] != 0.0f ? extent / 65535.0f : 0.0f;
         }
-        Builder builder{index, boxes, ci.rootLo, ci.scale, nextNode + 1};
-        builder.Build(ci.root, items, 0, bounded);
+        if (bounded < 2) continue;
+        Builder builder{index, boxes, ci.rootLo, ci.scale, nextNode};
+        ci.root = builder.Build(items, 0, bounded);
         nextNode = builder.nextNode;
     }
-    // The records beside their positions, in the order the trees visit them.
+    // Copies of the records with their corners, in run order.
     for (u64 c = 0; c < numCellsTotal; c++) {
         const ColGridHostIndex::CellIndex& ci = index->cells[c];
         const u32 first = ColGridCell_FirstTri(cells + c * CGR_CELL_BYTES);
         for (u32 i = 0; i < ci.count; i++) {
             ColGridHostTri& t = index->tris[ci.itemStart + i];
-            const u8* tri = Tri(first + index->items[ci.itemStart + i]);
+            const u8* tri = Tri(first + i);
             memcpy(t.record, tri, CGR_TRI_BYTES);
             Corners(tri, P);
             for (int k = 0; k < 3; k++) {
@@ -370,28 +407,25 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
     t1 = r1 + 1.0e-4f;
     reaches = reaches && t0 <= t1;
     if (!reaches && ci.bounded == ci.count) return 0;
-    const u32 end = RunEnd(hostIndex->runTop + ci.itemStart, ci.count, qminY);
+    // A ray that reaches the cell's floor keeps the whole run.
+    const u32 end = qminY ? RunEnd(hostIndex->runTop + ci.itemStart, ci.count, qminY) : ci.count;
     if (!end) return 0;
 
     int n = 0;
     const u16* items = hostIndex->items + ci.itemStart;
     if (!reaches) {
-    } else if (ci.bounded <= HOSTINDEX_LEAF) {
-        // The tree is one leaf: its items are the candidates.
-        for (u32 i = 0; i < ci.bounded; i++)
-            if (items[i] < end) out[n++] = (u32)items[i] << 16 | i;
+    } else if (ci.bounded == 1) {
+        // The tree's box is the one triangle's.
+        if (items[0] < end) out[n++] = (u32)items[0] << 16 | items[0];
     } else {
         // The ray in the cell's quantised frame, widened by the pad and two
         // quanta for the rounding of the frame. Per axis the slab test reads
-        // the near and the far side of a box by the direction of motion; an
-        // axis without motion (under a thousandth of a quantum, which the
+        // the near and the far side of the boxes by the direction of motion;
+        // an axis without motion (under a thousandth of a quantum, which the
         // widening covers) tests the start against the slab through a huge
         // reciprocal.
         float nearOff[3], farOff[3], qinv[3];
-        bool downs[3];
-#if !defined(__SSE2__)
-        int nearSide[3], farSide[3];
-#endif
+        int nearSide[3];  // 0: a box's near side along the axis is its minimum
         float qpad = 0.0f;
         for (int k = 0; k < 3; k++) qpad = Max(qpad, pad * ci.scale[k]);
         qpad += 2.0f;
@@ -403,11 +437,7 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
             // Within the widening of the boxes of 1 / qd (off by a few units in the last place).
             qinv[k] = still ? 1.0e30f : inv[k] * ci.unit[k];
             const float widen = still ? qpad + std::fabs(qd) : qpad;
-            downs[k] = down;
-#if !defined(__SSE2__)
-            nearSide[k] = down ? 3 + k : k;
-            farSide[k] = down ? k : 3 + k;
-#endif
+            nearSide[k] = down;
             nearOff[k] = down ? qs - widen : qs + widen;
             farOff[k] = down ? qs + widen : qs - widen;
             finite = finite && std::isfinite(qs) && std::isfinite(qinv[k]);
@@ -417,58 +447,64 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
         int depth = 0;
         stack[depth++] = ci.root;
 #if defined(__SSE2__)
-        // The same test four lanes at once; the fourth lane always passes.
-        const __m128 nearOff4 = _mm_setr_ps(nearOff[0], nearOff[1], nearOff[2], INFINITY);
-        const __m128 farOff4 = _mm_setr_ps(farOff[0], farOff[1], farOff[2], -INFINITY);
-        const __m128 qinv4 = _mm_setr_ps(qinv[0], qinv[1], qinv[2], 1.0f);
-        const __m128 down4 = _mm_castsi128_ps(_mm_setr_epi32(downs[0] ? -1 : 0, downs[1] ? -1 : 0, downs[2] ? -1 : 0, 0));
+        // Four children at once.
         const __m128i zero = _mm_setzero_si128();
+        const __m128 t04 = _mm_set1_ps(t0), t14 = _mm_set1_ps(t1);
+        __m128 nearOff4[3], farOff4[3], qinv4[3];
+        for (int k = 0; k < 3; k++) {
+            nearOff4[k] = _mm_set1_ps(nearOff[k]);
+            farOff4[k] = _mm_set1_ps(farOff[k]);
+            qinv4[k] = _mm_set1_ps(qinv[k]);
+        }
 #endif
         while (depth) {
             const ColGridHostIndex::Node& node = hostIndex->nodes[stack[--depth]];
 #if defined(__SSE2__)
-            const __m128i raw = _mm_loadu_si128((const __m128i*)&node);
-            const __m128 lo = _mm_cvtepi32_ps(_mm_unpacklo_epi16(raw, zero));
-            const __m128 hi = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_srli_si128(raw, 6), zero));
-            const __m128 nearSides = _mm_or_ps(_mm_and_ps(down4, hi), _mm_andnot_ps(down4, lo));
-            const __m128 farSides = _mm_or_ps(_mm_and_ps(down4, lo), _mm_andnot_ps(down4, hi));
-            __m128 tn4 = _mm_mul_ps(_mm_sub_ps(nearSides, nearOff4), qinv4);
-            __m128 tf4 = _mm_mul_ps(_mm_sub_ps(farSides, farOff4), qinv4);
-            tn4 = _mm_max_ps(tn4, _mm_shuffle_ps(tn4, tn4, _MM_SHUFFLE(2, 3, 0, 1)));
-            tn4 = _mm_max_ps(tn4, _mm_shuffle_ps(tn4, tn4, _MM_SHUFFLE(1, 0, 3, 2)));
-            tf4 = _mm_min_ps(tf4, _mm_shuffle_ps(tf4, tf4, _MM_SHUFFLE(2, 3, 0, 1)));
-            tf4 = _mm_min_ps(tf4, _mm_shuffle_ps(tf4, tf4, _MM_SHUFFLE(1, 0, 3, 2)));
-            const float tn = Max(t0, _mm_cvtss_f32(tn4)), tf = Min(t1, _mm_cvtss_f32(tf4));
-#else
-            float tn = t0, tf = t1;
+            __m128 tn = t04, tf = t14;
             for (int k = 0; k < 3; k++) {
-                tn = Max(tn, ((float)node.side[nearSide[k]] - nearOff[k]) * qinv[k]);
-                tf = Min(tf, ((float)node.side[farSide[k]] - farOff[k]) * qinv[k]);
+                const u16* nearSides = nearSide[k] ? node.hi[k] : node.lo[k];
+                const u16* farSides = nearSide[k] ? node.lo[k] : node.hi[k];
+                const __m128 ns = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_loadl_epi64((const __m128i*)nearSides), zero));
+                const __m128 fs = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_loadl_epi64((const __m128i*)farSides), zero));
+                tn = _mm_max_ps(tn, _mm_mul_ps(_mm_sub_ps(ns, nearOff4[k]), qinv4[k]));
+                tf = _mm_min_ps(tf, _mm_mul_ps(_mm_sub_ps(fs, farOff4[k]), qinv4[k]));
+            }
+            unsigned met = (unsigned)_mm_movemask_ps(_mm_cmple_ps(tn, tf));
+#else
+            unsigned met = 0;
+            for (int g = 0; g < 4; g++) {
+                float tn = t0, tf = t1;
+                for (int k = 0; k < 3; k++) {
+                    const float ns = nearSide[k] ? node.hi[k][g] : node.lo[k][g];
+                    const float fs = nearSide[k] ? node.lo[k][g] : node.hi[k][g];
+                    tn = Max(tn, (ns - nearOff[k]) * qinv[k]);
+                    tf = Min(tf, (fs - farOff[k]) * qinv[k]);
+                }
+                if (tn <= tf) met |= 1u << g;
             }
 #endif
-            if (!(tn <= tf)) continue;
-            const u32 count = node.link & 7, first = node.link >> 3;
-            if (count) {
-                for (u32 i = 0; i < count; i++) {
-                    const u32 p = items[first + i];
+            for (; met; met &= met - 1) {
+                const u32 link = node.child[__builtin_ctz(met)];
+                if (link == HOSTINDEX_NONE) continue;
+                if (link & HOSTINDEX_ITEM) {
+                    const u32 p = link & 0xFFFF;
                     if (p >= end) continue;
                     if (n == QVCOLLISION_HOSTINDEX_MAX) return -1;
                     // The walk reads the copy next: start fetching it now.
-                    __builtin_prefetch(*tris + first + i);
-                    out[n++] = p << 16 | (first + i);
+                    __builtin_prefetch(*tris + p);
+                    out[n++] = p << 16 | p;
+                } else {
+                    if (depth == 64) return -1;
+                    __builtin_prefetch(hostIndex->nodes + link);
+                    stack[depth++] = link;
                 }
-            } else {
-                if (depth + 2 > 64) return -1;
-                __builtin_prefetch(hostIndex->nodes + first);
-                stack[depth++] = first + 1;
-                stack[depth++] = first;
             }
         }
     }
     for (u32 i = ci.bounded; i < ci.count; i++) {
         if (items[i] >= end) continue;
         if (n == QVCOLLISION_HOSTINDEX_MAX) return -1;
-        out[n++] = (u32)items[i] << 16 | i;
+        out[n++] = (u32)items[i] << 16 | items[i];
     }
     // Run order.
     if (n > 24) {

@@ -339,8 +339,13 @@ bool FindClippedLocalRay(const QVVector3& inv, const ColGridData* grid, QVVector
     return true;
 }
 
-bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionResult* result,
-                          QVCollisionTriTest test) {
+namespace {
+
+// The walk with its triangle test known at compile time; `plainRays` when the
+// test is the plain ray test, whose answers the host index knows.
+template <class Test>
+bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionResult* result, Test&& test,
+              bool plainRays) {
     const u32 exclusion = model->ExclusionMask(ray.ignoreMask);
     QVCollisionResult best;
     best.Init();
@@ -406,7 +411,7 @@ bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QV
     // The host index knows which triangles the plain ray test can accept.
     QVCollisionHostRay hostRay;
     hostRay.usable = false;
-    if (test == RayTestTri) model->PrepareHostRay(ray, &hostRay);
+    if (plainRays) model->PrepareHostRay(ray, &hostRay);
     u32 candidates[QVCOLLISION_HOSTINDEX_MAX];
     const ColGridHostTri* copies = nullptr;
     QVVector3 copied[3];
@@ -452,6 +457,13 @@ bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QV
     return hit;
 }
 
+}  // namespace
+
+bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionResult* result,
+                          QVCollisionTriTest test) {
+    return WalkGrid(model, ray, result, test, test == RayTestTri);
+}
+
 bool RayTestTri(QVCollisionModel* model, const QVCollisionRay& ray, int, const QVVector3* P,
                 QVCollisionResult* result) {
     const QVCollisionRay& q = model->pWorldQuery ? *model->pWorldQuery : ray;
@@ -485,7 +497,7 @@ bool QVCollision_InsideTriangle(const QVVector3& N, const QVVector3* P, const QV
 
 bool QVCollisionModel::RayTest(const QVCollisionRay& ray, QVCollisionResult* result) {
     if (!pGridData) return false;
-    return IterateGridAlongLine(this, ray, result, RayTestTri);
+    return WalkGrid(this, ray, result, RayTestTri, true);
 }
 
 // ---------------------------------------------------------------------------

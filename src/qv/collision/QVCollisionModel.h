@@ -10,7 +10,7 @@ struct QVModel;
 struct ColGridHostIndex;
 
 // A triangle record as the host index keeps it beside the image: its bytes
-// and its corners in model space, in the order the index visits them.
+// and its corners in model space; a cell's copies follow its run's order.
 struct ColGridHostTri {
     float corners[9];
     u8 record[CGR_TRI_BYTES];
