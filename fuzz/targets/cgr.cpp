@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "../../tests/support/TestSweptBox.h"
 #include "qv/collision/QVCollisionModel.h"
 #include "qv/file/QVArchive.h"
 
@@ -18,49 +19,6 @@ struct Sink : QVCollisionGroundHint {
         seen += tri + matID + verts[0] + (normal->x == normal->x);
     }
 };
-
-// An axis-aligned box of half size h moved from `from` to `to`, as the
-// physics layer builds a swept box.
-QVSweptBox SweptBox(const QVVector3& from, const QVVector3& to, float h) {
-    QVSweptBox b{};
-    QVSweptBox::SweepData& d = b.sweepData;
-    for (int i = 0; i < 8; i++) {
-        QVVector3 c((i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h);
-        d.cornersStart[i] = from + c;
-        d.cornersEnd[i] = to + c;
-    }
-    int e = 0;
-    for (int i = 0; i < 8; i++)
-        for (int bit = 1; bit < 8; bit <<= 1)
-            if (!(i & bit)) {
-                d.edgesStart[e][0] = d.cornersStart[i];
-                d.edgesStart[e][1] = d.cornersStart[i | bit];
-                d.edgesEnd[e][0] = d.cornersEnd[i];
-                d.edgesEnd[e][1] = d.cornersEnd[i | bit];
-                e++;
-            }
-    for (int f = 0; f < 6; f++) {
-        const int k = f / 2;
-        const float s = (f & 1) ? -1.0f : 1.0f;
-        QVVector3 n, u, v;
-        QVCollision_Axis(n, k) = s;
-        QVCollision_Axis(u, (k + 1) % 3) = 1.0f;
-        QVCollision_Axis(v, (k + 2) % 3) = 1.0f;
-        const QVVector3 corner[4] = {-u - v, u - v, u + v, -u + v};
-        for (int c = 0; c < 4; c++) {
-            d.facesStart[f][c] = from + (n + corner[c]) * h;
-            d.facesEnd[f][c] = to + (n + corner[c]) * h;
-        }
-        d.faceNormals[f] = n;
-        d.faceMeasures[f][0] = u;
-        d.faceMeasures[f][1] = v;
-    }
-    b.matrix = Matrix::identity;
-    b.matrix.SetTranslation(from);
-    b.halfExtents = QVVector3(h, h, h);
-    b.SetAABB(b.matrix, b.halfExtents, to, 1.0f);
-    return b;
-}
 
 QVCollisionEllipsoid Ellipsoid(const QVVector3& c, const QVVector3& radii) {
     QVCollisionEllipsoid e;
@@ -116,7 +74,7 @@ void RunQueries(QVCollisionModel* m, const QVVector3& at, const QVVector3& delta
     m->BoxContactTest(box, contacts, 16);
     for (QVCollisionResult& x : results) x.Init();
     m->BoxTest(box, results, 8);
-    QVSweptBox swept = SweptBox(at, at + delta, size);
+    QVSweptBox swept = TestSweptBox(at, at + delta, size);
     QVBestResult corners[8]{}, edges[12]{}, faces[6]{};
     for (QVBestResult& b : corners) b.time = 1.0f;
     for (QVBestResult& b : edges) b.time = 1.0f;

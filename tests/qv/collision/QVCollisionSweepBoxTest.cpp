@@ -2,50 +2,9 @@
 #include <cmath>
 
 #include "qv/collision/CollisionFixture.h"
+#include "support/TestSweptBox.h"
 
 namespace {
-
-QVVector3 Axis(int k) { return QVVector3(k == 0 ? 1.0f : 0.0f, k == 1 ? 1.0f : 0.0f, k == 2 ? 1.0f : 0.0f); }
-
-// An axis-aligned box of half size h moved from `from` to `to`, with both
-// poses in one corner, edge and face order.
-QVSweptBox SweptBox(const QVVector3& from, const QVVector3& to, float h) {
-    QVSweptBox b{};
-    QVSweptBox::SweepData& d = b.sweepData;
-    for (int i = 0; i < 8; i++) {
-        QVVector3 c((i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h);
-        d.cornersStart[i] = from + c;
-        d.cornersEnd[i] = to + c;
-    }
-    int e = 0;
-    for (int i = 0; i < 8; i++)
-        for (int bit = 1; bit < 8; bit <<= 1)
-            if (!(i & bit)) {
-                d.edgesStart[e][0] = d.cornersStart[i];
-                d.edgesStart[e][1] = d.cornersStart[i | bit];
-                d.edgesEnd[e][0] = d.cornersEnd[i];
-                d.edgesEnd[e][1] = d.cornersEnd[i | bit];
-                e++;
-            }
-    for (int f = 0; f < 6; f++) {
-        const int k = f / 2;
-        const float s = (f & 1) ? -1.0f : 1.0f;
-        const QVVector3 n = Axis(k) * s, u = Axis((k + 1) % 3), v = Axis((k + 2) % 3);
-        const QVVector3 corner[4] = {-u - v, u - v, u + v, -u + v};
-        for (int c = 0; c < 4; c++) {
-            d.facesStart[f][c] = from + (n + corner[c]) * h;
-            d.facesEnd[f][c] = to + (n + corner[c]) * h;
-        }
-        d.faceNormals[f] = n;
-        d.faceMeasures[f][0] = u;
-        d.faceMeasures[f][1] = v;
-    }
-    b.matrix = Matrix::identity;
-    b.matrix.SetTranslation(from);
-    b.halfExtents = QVVector3(h, h, h);
-    b.SetAABB(b.matrix, b.halfExtents, to, 1.0f);
-    return b;
-}
 
 struct Records {
     QVBestResult corners[8]{}, edges[12]{}, faces[6]{};
@@ -64,7 +23,7 @@ struct Records {
 TEST(QVCollisionSweepBoxTest, FallingBoxCornersReachTheFloor) {
     ModelPtr floor = LoadCgr(BuildCgr(kFloorObj));
     ASSERT_TRUE(floor);
-    QVSweptBox box = SweptBox({3, 3, -5}, {3, 0.5f, -5}, 1);
+    QVSweptBox box = TestSweptBox({3, 3, -5}, {3, 0.5f, -5}, 1);
     Records rec;
     QVCollisionInfo info;
     floor->SweepBoxTest(box, rec.corners, rec.edges, rec.faces, 0, &info);
@@ -84,13 +43,13 @@ TEST(QVCollisionSweepBoxTest, FallingBoxCornersReachTheFloor) {
     floor->SweepBoxTest(box, same.corners, same.edges, same.faces, 0, nullptr);
     EXPECT_EQ(same.corners[0].pInfo, nullptr);
     Records slide;
-    floor->SweepBoxTest(SweptBox({-3, 0.5f, -5}, {3, 0.5f, -5}, 1), slide.corners, slide.edges, slide.faces, 0,
+    floor->SweepBoxTest(TestSweptBox({-3, 0.5f, -5}, {3, 0.5f, -5}, 1), slide.corners, slide.edges, slide.faces, 0,
                         nullptr);
     EXPECT_EQ(Records::Hit(slide.corners, 8), 0);
 }
 
 TEST(QVCollisionSweepBoxTest, FacesAndEdgesCountOnlyAwayFromTheirBorders) {
-    QVSweptBox box = SweptBox({0, 3, 0}, {0, 0.5f, 0}, 1);
+    QVSweptBox box = TestSweptBox({0, 3, 0}, {0, 0.5f, 0}, 1);
     // A spike whose tip is met by the bottom face: inside its middle 85 percent or not.
     struct Case {
         float x;
@@ -183,7 +142,7 @@ TEST(QVCollisionEllipsoidTest, ModelItemCarriesBoxesIntoItsSpace) {
 
     // The swept box is found against the placed floor.
     Records rec;
-    item->SweepBoxCollide(SweptBox({103, 3, -5}, {103, 0.5f, -5}, 1), rec.corners, rec.edges, rec.faces, 0);
+    item->SweepBoxCollide(TestSweptBox({103, 3, -5}, {103, 0.5f, -5}, 1), rec.corners, rec.edges, rec.faces, 0);
     EXPECT_EQ(Records::Hit(rec.corners, 8), 4);
     EXPECT_EQ(floor->pWorldMatrix, nullptr);
     item->Deinit();
