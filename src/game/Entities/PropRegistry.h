@@ -6,6 +6,7 @@
 // props it lists.
 #include "qv/math/Matrix.h"
 #include "qv/math/QVVector3.h"
+#include "qv/core/StructList.h"
 
 class QVProp;
 struct QVMessage;
@@ -19,19 +20,6 @@ struct PropListTable {
 #define PROP_LIST_COUNT 11
 // The categories in list (and delivery) order, ended by a row of zeros.
 extern const PropListTable propListTable[PROP_LIST_COUNT + 1];
-
-// A list over one block: the used entries are [pBegin, pEnd); new entries go
-// in front, so it is empty when pBegin == pEnd and full when pBegin == pBlock.
-template <class T>
-struct StructList {
-    T* pBlock = nullptr;
-    T* pBegin = nullptr;
-    T* pEnd = nullptr;
-
-    bool IsEmpty() const { return pBegin == pEnd; }
-    bool IsFull() const { return pBegin == pBlock; }
-    int Count() const { return (int)(pEnd - pBegin); }
-};
 
 struct PropStruct {
     QVProp* pProp;

@@ -6,6 +6,7 @@
 #include "qv/math/Matrix.h"
 #include "qv/physics/QVODE.h"
 #include "qv/physics/QVPhysicsBroadPhase.h"
+#include "qv/core/StructList.h"
 
 struct QVPhysicsActor_Internal;
 struct QVPhysics_Internal_odeGlobal;
@@ -22,23 +23,8 @@ constexpr int kPhysSpaabbPool = 192;
 constexpr int kPhysDollies = 12;
 constexpr int kPhysScratchContacts = 8;
 
-// A stack of pointers in one allocation with its capacity and a name (the
-// pools' free and used lists).
-struct PhysicsPtrStack {
-    const char* name = nullptr;
-    void** items = nullptr;
-    int count = 0;
-    int capacity = 0;
-
-    void Create(int cap, const char* listName);
-    void Destroy();
-    void Push(void* p) {
-        if (count < capacity) items[count++] = p;
-    }
-    void* Pop() { return count > 0 ? items[--count] : nullptr; }
-    // Removes p, the last entry filling its place; false when absent.
-    bool Remove(void* p);
-};
+// The pools' free and used lists: stacks of pointers in one allocation each.
+using PhysicsPtrList = StructList<void*>;
 
 // One pooled geom. At start-up a sphere, a box and a capsule are built for
 // the record; the one of the shape asked for is handed out.
@@ -249,15 +235,15 @@ struct QVPhysics_Internal_odeGlobal {
     int mainMemorySize;
     void* mainMemory;
     QVContactJoint* contactMemStart;
-    PhysicsPtrStack freeSpaceList, usedSpaceList;
-    PhysicsPtrStack freeBodyList, usedBodyList;
+    PhysicsPtrList freeSpaceList, usedSpaceList;
+    PhysicsPtrList freeBodyList, usedBodyList;
     dJointGroupID jointGroup;
-    PhysicsPtrStack freeUniversalJointList, usedUniversalJointList;
-    PhysicsPtrStack freeGeomList, usedGeomList;
-    PhysicsPtrStack freeTransformGeomList, usedTransformGeomList;
-    PhysicsPtrStack freeJointFeedbackList, usedJointFeedbackList;
-    PhysicsPtrStack freeBallJointList, usedBallJointList;
-    PhysicsPtrStack freeFixedJointList, usedFixedJointList;
+    PhysicsPtrList freeUniversalJointList, usedUniversalJointList;
+    PhysicsPtrList freeGeomList, usedGeomList;
+    PhysicsPtrList freeTransformGeomList, usedTransformGeomList;
+    PhysicsPtrList freeJointFeedbackList, usedJointFeedbackList;
+    PhysicsPtrList freeBallJointList, usedBallJointList;
+    PhysicsPtrList freeFixedJointList, usedFixedJointList;
     dJointFeedback* memJointFeedbackStructStart;
     float maxLinearVel;
     float maxAngularVel;

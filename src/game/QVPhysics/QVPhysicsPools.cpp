@@ -12,28 +12,6 @@
 #include "game/QVPhysics/QVPhysicsReport.h"
 #include "qv/file/File.h"
 
-void PhysicsPtrStack::Create(int cap, const char* listName) {
-    name = listName;
-    items = (void**)calloc(cap > 0 ? cap : 1, sizeof(void*));
-    count = 0;
-    capacity = cap;
-}
-
-void PhysicsPtrStack::Destroy() {
-    free(items);
-    items = nullptr;
-    count = capacity = 0;
-}
-
-bool PhysicsPtrStack::Remove(void* p) {
-    for (int i = 0; i < count; i++)
-        if (items[i] == p) {
-            items[i] = items[--count];
-            return true;
-        }
-    return false;
-}
-
 // ---------------------------------------------------------------------------
 // Geom records.
 
@@ -45,6 +23,19 @@ void QVPhysics_GeomData::Init() {
     pParentClass = nullptr;
     pNext = nullptr;
 }
+
+namespace {
+
+// A pool list's block comes from the C library, as ODE's own memory does.
+void CreateList(PhysicsPtrList& l, int capacity, const char* name) {
+    l.Attach((void**)calloc(capacity > 0 ? capacity : 1, sizeof(void*)), capacity, name);
+}
+void DestroyList(PhysicsPtrList& l) {
+    free(l.pBlock);
+    l.Detach();
+}
+
+}  // namespace
 
 namespace {
 
@@ -130,10 +121,10 @@ void QVPhysics_GeomData::UpdateGeomWorldPos() {
 
 void QVPhysics_Internal_odeGlobal::CreatePools() {
     const size_t before = QVODE_BytesInUse();
-    freeSpaceList.Create(kPhysSpaces, "ODE dSpaceID free list");
-    usedSpaceList.Create(kPhysSpaces, "ODE dSpaceID used list");
-    freeBodyList.Create(kPhysBodies, "ODE dBodyID free list");
-    usedBodyList.Create(kPhysBodies, "ODE dBodyID used list");
+    CreateList(freeSpaceList, kPhysSpaces, "ODE dSpaceID free list");
+    CreateList(usedSpaceList, kPhysSpaces, "ODE dSpaceID used list");
+    CreateList(freeBodyList, kPhysBodies, "ODE dBodyID free list");
+    CreateList(usedBodyList, kPhysBodies, "ODE dBodyID used list");
     for (int i = 0; i < kPhysBodies; i++) {
         dBodyID b = dBodyCreate(world);
         QVODE_ResetBody(b);
@@ -147,8 +138,8 @@ void QVPhysics_Internal_odeGlobal::CreatePools() {
     maxContactJoints = 0;
     jointGroup = dJointGroupCreate(0);
 
-    freeUniversalJointList.Create(kPhysUniversalJoints, "ODE dJointID (Universal) free list");
-    usedUniversalJointList.Create(kPhysUniversalJoints, "ODE dJointID (Universal)used list");
+    CreateList(freeUniversalJointList, kPhysUniversalJoints, "ODE dJointID (Universal) free list");
+    CreateList(usedUniversalJointList, kPhysUniversalJoints, "ODE dJointID (Universal)used list");
     for (int i = 0; i < kPhysUniversalJoints; i++) freeUniversalJointList.Push(dJointCreateUniversal(world, nullptr));
 
     char freeName[64], usedName[64];
@@ -157,8 +148,8 @@ void QVPhysics_Internal_odeGlobal::CreatePools() {
     static char sFreeName[64], sUsedName[64];
     memcpy(sFreeName, freeName, sizeof freeName);
     memcpy(sUsedName, usedName, sizeof usedName);
-    freeGeomList.Create(kPhysGeoms, sFreeName);
-    usedGeomList.Create(kPhysGeoms, sUsedName);
+    CreateList(freeGeomList, kPhysGeoms, sFreeName);
+    CreateList(usedGeomList, kPhysGeoms, sUsedName);
     PhysicsGeomsMemory = new QVPhysics_GeomData[kPhysGeoms]();
     for (int i = kPhysGeoms - 1; i >= 0; i--) {
         QVPhysics_GeomData& r = PhysicsGeomsMemory[i];
@@ -172,8 +163,8 @@ void QVPhysics_Internal_odeGlobal::CreatePools() {
     numFreePhysicsGeoms = kPhysGeoms;
     numUsedPhysicsGeoms = 0;
 
-    freeTransformGeomList.Create(kPhysTransforms, "ODE dGeomID (Transform) free list");
-    usedTransformGeomList.Create(kPhysTransforms, "ODE dGeomID (Transform)used list");
+    CreateList(freeTransformGeomList, kPhysTransforms, "ODE dGeomID (Transform) free list");
+    CreateList(usedTransformGeomList, kPhysTransforms, "ODE dGeomID (Transform)used list");
     for (int i = 0; i < kPhysTransforms; i++) {
         dGeomID t = QVODE_CreateTransform(poolSpace);
         dGeomDisable(t);
@@ -181,8 +172,8 @@ void QVPhysics_Internal_odeGlobal::CreatePools() {
     }
     currNumGeomTransforms = 0;
 
-    freeJointFeedbackList.Create(kPhysFeedback, "ODE Joint feedback free list");
-    usedJointFeedbackList.Create(kPhysFeedback, "ODE Joint feedback used list");
+    CreateList(freeJointFeedbackList, kPhysFeedback, "ODE Joint feedback free list");
+    CreateList(usedJointFeedbackList, kPhysFeedback, "ODE Joint feedback used list");
     memJointFeedbackStructStart = new dJointFeedback[kPhysFeedback]();
     for (int i = 0; i < kPhysFeedback; i++) freeJointFeedbackList.Push(&memJointFeedbackStructStart[i]);
     currNumJointFeedbackStructs = 0;
@@ -191,44 +182,44 @@ void QVPhysics_Internal_odeGlobal::CreatePools() {
 }
 
 void QVPhysics_Internal_odeGlobal::DestroyPools() {
-    freeSpaceList.Destroy();
-    usedSpaceList.Destroy();
-    for (PhysicsPtrStack* l : {&freeBodyList, &usedBodyList}) {
-        for (int i = 0; i < l->count; i++) dBodyDestroy((dBodyID)l->items[i]);
-        l->Destroy();
+    DestroyList(freeSpaceList);
+    DestroyList(usedSpaceList);
+    for (PhysicsPtrList* l : {&freeBodyList, &usedBodyList}) {
+        for (void* p : *l) dBodyDestroy((dBodyID)p);
+        DestroyList(*l);
     }
     for (int i = 0; i < kPhysContacts; i++)
         if (contactPool[i] && contactPool[i]->joint) dJointDestroy(contactPool[i]->joint);
     delete[] contactMemStart;
     contactMemStart = nullptr;
     contactFreeCount = contactUsedCount = 0;
-    for (PhysicsPtrStack* l : {&freeUniversalJointList, &usedUniversalJointList}) {
-        for (int i = 0; i < l->count; i++) dJointDestroy((dJointID)l->items[i]);
-        l->Destroy();
+    for (PhysicsPtrList* l : {&freeUniversalJointList, &usedUniversalJointList}) {
+        for (void* p : *l) dJointDestroy((dJointID)p);
+        DestroyList(*l);
     }
     dJointGroupDestroy(jointGroup);
     jointGroup = nullptr;
-    for (PhysicsPtrStack* l : {&freeTransformGeomList, &usedTransformGeomList}) {
-        for (int i = 0; i < l->count; i++) {
-            dGeomID t = (dGeomID)l->items[i];
+    for (PhysicsPtrList* l : {&freeTransformGeomList, &usedTransformGeomList}) {
+        for (void* p : *l) {
+            dGeomID t = (dGeomID)p;
             QVODE_TransformSetGeom(t, nullptr);
             dGeomSetBody(t, nullptr);
             dGeomDestroy(t);
         }
-        l->Destroy();
+        DestroyList(*l);
     }
     currNumGeomTransforms = 0;
     for (int i = 0; i < kPhysGeoms; i++)
         for (dGeomID g : PhysicsGeomsMemory[i].slots) dGeomDestroy(g);
     delete[] PhysicsGeomsMemory;
     PhysicsGeomsMemory = nullptr;
-    freeGeomList.Destroy();
-    usedGeomList.Destroy();
+    DestroyList(freeGeomList);
+    DestroyList(usedGeomList);
     numUsedPhysicsGeoms = numFreePhysicsGeoms = 0;
     delete[] memJointFeedbackStructStart;
     memJointFeedbackStructStart = nullptr;
-    freeJointFeedbackList.Destroy();
-    usedJointFeedbackList.Destroy();
+    DestroyList(freeJointFeedbackList);
+    DestroyList(usedJointFeedbackList);
     currNumJointFeedbackStructs = 0;
     mainMemorySize = 0;
     QVODE_AdisForgetAll();

@@ -100,8 +100,8 @@ void QVPhysics_Internal::Init() {
 
 void QVPhysics_Internal::SetAutoDisable(bool on) {
     QVPhysics_Internal_odeGlobal& g = G();
-    for (PhysicsPtrStack* l : {&g.freeBodyList, &g.usedBodyList})
-        for (int i = 0; i < l->count; i++) QVODE_AdisSetEnabled((dBodyID)l->items[i], on);
+    for (PhysicsPtrList* l : {&g.freeBodyList, &g.usedBodyList})
+        for (void* p : *l) QVODE_AdisSetEnabled((dBodyID)p, on);
 }
 
 void QVPhysics_Internal::Deinit() {

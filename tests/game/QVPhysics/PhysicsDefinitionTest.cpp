@@ -190,7 +190,7 @@ TEST_F(PhysicsBodies, TwoSpheresOffTheOriginMakeOneBody) {
     QVPhysicsActor* a = QVPhysics_CreateCompound(info, &island, 0.5f, 0, 0);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(QVPhysicsActor_GetMoveState(a), QVPhys_MoveState_Dynamic);
-    EXPECT_EQ(g.usedBodyList.count, 1);
+    EXPECT_EQ(g.usedBodyList.Count(), 1);
     EXPECT_EQ(Internal(a)->GetNumberOfGeoms(), 2);
     EXPECT_NEAR(Internal(a)->GetMass(), 2 * 1e-3f * 4.18879f * 125, 1e-3);
     unsigned long collide, category;

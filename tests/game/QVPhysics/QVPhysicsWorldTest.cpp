@@ -12,15 +12,15 @@ void RecordingProp::Message(QVMessage* msg) {
 TEST_F(PhysicsTest, StartFillsEveryPool) {
     EXPECT_EQ(g.numFreePhysicsActors, 300);
     EXPECT_EQ(g.numUsedPhysicsActors, 0);
-    EXPECT_EQ(g.freeBodyList.count, 176);
+    EXPECT_EQ(g.freeBodyList.Count(), 176);
     EXPECT_EQ(g.contactFreeCount, 96);
-    EXPECT_EQ(g.freeUniversalJointList.count, 112);
-    EXPECT_EQ(g.freeGeomList.count, 400);
+    EXPECT_EQ(g.freeUniversalJointList.Count(), 112);
+    EXPECT_EQ(g.freeGeomList.Count(), 400);
     EXPECT_EQ(g.numFreePhysicsGeoms, 400);
-    EXPECT_EQ(g.freeTransformGeomList.count, 400);
-    EXPECT_EQ(g.freeJointFeedbackList.count, 16);
-    EXPECT_STREQ(g.freeBodyList.name, "ODE dBodyID free list");
-    EXPECT_STREQ(g.freeGeomList.name, "ODE Geom data list : Freelist");
+    EXPECT_EQ(g.freeTransformGeomList.Count(), 400);
+    EXPECT_EQ(g.freeJointFeedbackList.Count(), 16);
+    EXPECT_STREQ(g.freeBodyList.pName, "ODE dBodyID free list");
+    EXPECT_STREQ(g.freeGeomList.pName, "ODE Geom data list : Freelist");
     EXPECT_GT(g.mainMemorySize, 0);
     EXPECT_EQ(g.getNewBallJoint(), nullptr);
     EXPECT_EQ(g.getNewFixedJoint(), nullptr);
@@ -46,7 +46,7 @@ TEST_F(PhysicsTest, ReturnedBodyComesBackDisabledAndAtRest) {
     EXPECT_EQ(dBodyGetLinearVel(b)[0], 0);
     dBodyGetMass(b, &m);
     EXPECT_EQ(m.mass, 1);
-    EXPECT_EQ(g.freeBodyList.count, 176);
+    EXPECT_EQ(g.freeBodyList.Count(), 176);
 }
 
 TEST_F(PhysicsTest, GeomPoolRunsDryAndReports) {
@@ -67,21 +67,21 @@ TEST_F(PhysicsTest, RestartBuildsTheSamePools) {
     QVPhysics_DeinitModule();
     QVPhysics_InitModule();
     EXPECT_EQ(g.numFreePhysicsActors, 300);
-    EXPECT_EQ(g.freeBodyList.count, 176);
-    EXPECT_EQ(g.freeTransformGeomList.count, 400);
+    EXPECT_EQ(g.freeBodyList.Count(), 176);
+    EXPECT_EQ(g.freeTransformGeomList.Count(), 400);
 }
 
 TEST_F(PhysicsTest, RemovingTwiceChangesNothingTheSecondTime) {
     QVPhysicsActor* a = Sphere(At(0, 0, 0), 10, QVPhys_MoveState_Dynamic, QV_DYNAMIC_SHAPES);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(g.numUsedPhysicsActors, 1);
-    EXPECT_EQ(g.usedBodyList.count, 1);
+    EXPECT_EQ(g.usedBodyList.Count(), 1);
     EXPECT_EQ(g.currNumGeomTransforms, 1);
     QVPhysics_Remove(a);
     QVPhysics_Remove(a);
     EXPECT_EQ(g.numUsedPhysicsActors, 0);
     EXPECT_EQ(g.numFreePhysicsActors, 300);
-    EXPECT_EQ(g.freeBodyList.count, 176);
+    EXPECT_EQ(g.freeBodyList.Count(), 176);
     EXPECT_EQ(g.numFreePhysicsGeoms, 400);
     EXPECT_EQ(g.currNumGeomTransforms, 0);
     EXPECT_EQ(QVPhysicsActor_GetMoveState(a), QVPhys_MoveState_Free);
@@ -113,7 +113,7 @@ TEST_F(PhysicsTest, KinematicSwitchRewritesTheCollisionWords) {
     EXPECT_EQ(collide, 0u);
     EXPECT_EQ(category, 0x41u);
     EXPECT_EQ(QVPhysicsActor_GetMoveState(a), QVPhys_MoveState_Kinematic);
-    EXPECT_EQ(g.usedBodyList.count, 0);
+    EXPECT_EQ(g.usedBodyList.Count(), 0);
     QVVector3 p;
     QVPhysicsActor_GetPosition(a, &p, -1);
     EXPECT_FLOAT_EQ(p.y, 100.0f);
@@ -123,7 +123,7 @@ TEST_F(PhysicsTest, KinematicSwitchRewritesTheCollisionWords) {
     EXPECT_EQ(collide, 0x57u);
     EXPECT_EQ(category, 0x42u);
     EXPECT_EQ(QVPhysicsActor_GetMoveState(a), QVPhys_MoveState_Dynamic);
-    EXPECT_EQ(g.usedBodyList.count, 1);
+    EXPECT_EQ(g.usedBodyList.Count(), 1);
     QVPhysicsActor_GetPosition(a, &p, -1);
     EXPECT_FLOAT_EQ(p.y, 100.0f);
     EXPECT_GT(Internal(a)->GetMass(), 0.0f);
