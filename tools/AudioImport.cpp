@@ -60,17 +60,21 @@ std::string Encoding(int format) {
     }
 }
 
+// A sample in -1..1 as a 16-bit value, rounded and clamped.
+int16_t ToS16(float v) { return (int16_t)std::max(-32768.0, std::min(32767.0, std::round(v * 32768.0))); }
+
 }  // namespace
 
-bool AudioImport_Read(const std::string& name, const std::vector<uint8_t>& bytes, AudioImportSound* out,
+bool AudioImport_Read(const std::string& fileName, const std::vector<uint8_t>& bytes, AudioImportSound* out,
                       std::string* error) {
+    const std::string name = fileName.empty() ? std::string() : fileName + ": ";
     *out = AudioImportSound();
     if (bytes.empty()) {
-        *error = name + ": an empty file (0 bytes), not a WAV file";
+        *error = name + "an empty file (0 bytes), not a WAV file";
         return false;
     }
     if (bytes.size() < 12 || memcmp(bytes.data(), "RIFF", 4) != 0 || memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-        *error = name + ": not a WAV file (no RIFF WAVE header)";
+        *error = name + "not a WAV file (no RIFF WAVE header)";
         return false;
     }
     Memory mem{&bytes, 0};
@@ -79,7 +83,7 @@ bool AudioImport_Read(const std::string& name, const std::vector<uint8_t>& bytes
     memset(&info, 0, sizeof info);
     SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &mem);
     if (!f) {
-        *error = name + ": not a readable WAV file: " + sf_strerror(nullptr);
+        *error = name + "not a readable WAV file: " + sf_strerror(nullptr);
         return false;
     }
     const std::string encoding = Encoding(info.format);
@@ -88,12 +92,12 @@ bool AudioImport_Read(const std::string& name, const std::vector<uint8_t>& bytes
                        std::to_string(info.samplerate) + " Hz";
     if (encoding.empty() || info.channels < 1 || info.samplerate < 1 || info.frames < 0) {
         sf_close(f);
-        *error = name + ": " + out->description + "; the tools read 8-, 16-, 24- and 32-bit PCM and float";
+        *error = name + out->description + "; the tools read 8-, 16-, 24- and 32-bit PCM and float";
         return false;
     }
     if (info.frames > ((sf_count_t)1 << 28) / info.channels) {
         sf_close(f);
-        *error = name + ": " + out->description + ", too long";
+        *error = name + out->description + ", too long";
         return false;
     }
     out->samples.resize((size_t)info.frames * info.channels);
@@ -104,7 +108,7 @@ bool AudioImport_Read(const std::string& name, const std::vector<uint8_t>& bytes
     out->loop = sf_command(f, SFC_GET_INSTRUMENT, &inst, sizeof inst) == SF_TRUE && inst.loop_count > 0;
     sf_close(f);
     if (got < info.frames) {
-        *error = name + ": " + out->description + ", truncated: " + std::to_string(got) + " of " +
+        *error = name + out->description + ", truncated: " + std::to_string(got) + " of " +
                  std::to_string(info.frames) + " frames";
         out->samples.clear();
         return false;
@@ -150,16 +154,13 @@ std::vector<int16_t> AudioImport_Channel16(const AudioImportSound& s, int channe
     std::vector<int16_t> out;
     if (s.channels < 1) return out;
     out.reserve(s.samples.size() / s.channels);
-    for (size_t i = (size_t)channel; i < s.samples.size(); i += (size_t)s.channels) {
-        double v = std::round(s.samples[i] * 32768.0);
-        out.push_back((int16_t)std::max(-32768.0, std::min(32767.0, v)));
-    }
+    for (size_t i = (size_t)channel; i < s.samples.size(); i += (size_t)s.channels) out.push_back(ToS16(s.samples[i]));
     return out;
 }
 
 std::vector<int16_t> AudioImport_Interleaved16(const AudioImportSound& s) {
     std::vector<int16_t> out(s.samples.size());
     for (size_t i = 0; i < s.samples.size(); i++)
-        out[i] = (int16_t)std::max(-32768.0, std::min(32767.0, std::round(s.samples[i] * 32768.0)));
+        out[i] = ToS16(s.samples[i]);
     return out;
 }

@@ -15,8 +15,8 @@ struct AudioImportSound {
     std::string description;  // what the file is, e.g. "24-bit PCM WAV, 2 channels, 44100 Hz"
 };
 
-// Reads WAV bytes; false with *error ("NAME: why") for what is not a
-// readable WAV.
+// Reads WAV bytes; false with *error ("NAME: why", or the reason alone when
+// the name is empty) for what is not a readable WAV.
 bool AudioImport_Read(const std::string& name, const std::vector<uint8_t>& bytes, AudioImportSound* out,
                       std::string* error);
 bool AudioImport_ReadFile(const std::string& path, AudioImportSound* out, std::string* error);

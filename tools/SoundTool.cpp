@@ -71,11 +71,7 @@ void FromImport(const AudioImportSound& sound, SoundToolWav* out) {
 
 bool SoundTool_ParseWav(const std::vector<uint8_t>& b, SoundToolWav* out, std::string* error) {
     AudioImportSound sound;
-    std::string why;
-    if (!AudioImport_Read("WAV", b, &sound, &why)) {
-        *error = why.substr(why.find(": ") + 2);
-        return false;
-    }
+    if (!AudioImport_Read("", b, &sound, error)) return false;
     FromImport(sound, out);
     return true;
 }

@@ -75,11 +75,8 @@ f32 ReadComponent(const u8* p, u32 type, u32 frac) {
         case GX_S16:
             v = (f32)(s16)ReadBE16(p);
             break;
-        case GX_F32: {
-            u32 bits = ReadBE32(p);
-            memcpy(&v, &bits, 4);
-            return v;
-        }
+        case GX_F32:
+            return ReadBEF32(p);
         default:  // not a component type: one byte, as ComponentSize counts it
             v = (f32)p[0];
             break;
@@ -266,9 +263,9 @@ void Put32(u32 v) {
     Put(b, 4);
 }
 void PutF32(f32 v) {
-    u32 bits;
-    memcpy(&bits, &v, 4);
-    Put32(bits);
+    u8 b[4];
+    WriteBEF32(b, v);
+    Put(b, 4);
 }
 
 }  // namespace
