@@ -45,10 +45,8 @@ void Animator::DestroyLayers() {
 void Animator::UpdateLayers(float, TZProp* prop) {
     if (!pOwner) return;
     const QVVector3 position = pOwner->GetPos();
-    for (AnimatorLayer* layer = pLayers; layer; layer = layer->pNext) {
-        if (!layer->pPlayAnim) continue;
-        QVAnimScript* script = layer->pAnimator->pAnimScr;
-        Animation* animation = script && script->pModel ? QVModel_GetAnimation(script->pModel) : nullptr;
-        layer->pPlayAnim->Update(animation, &position, 0, true, prop);
-    }
+    // Every layer belongs to this animator: one script, one animation.
+    Animation* animation = pAnimScr && pAnimScr->pModel ? QVModel_GetAnimation(pAnimScr->pModel) : nullptr;
+    for (AnimatorLayer* layer = pLayers; layer; layer = layer->pNext)
+        if (layer->pPlayAnim) layer->pPlayAnim->Update(animation, &position, 0, true, prop);
 }

@@ -71,6 +71,7 @@ void QVPhysics_Internal::Init() {
     dWorldSetContactSurfaceLayer(g.world, dWorldGetContactSurfaceLayer(g.world));
     // The engine counts auto-disable itself (20, 0.8); ODE's own stays off.
     dWorldSetAutoDisableFlag(g.world, 0);
+    dWorldSetQuickStepNumIterations(g.world, 20);
     QVODE_AdisSetDefaults(20.0f, 0.8f, dWorldGetAutoDisableSteps(g.world), (float)dWorldGetAutoDisableTime(g.world));
 
     auto probe = [](dGeomID geom) {
@@ -146,7 +147,6 @@ void QVPhysics_Internal::UpdateBroadPhase() {
 
 void QVPhysics_Internal::Update() {
     QVPhysics_Internal_odeGlobal& g = G();
-    dWorldSetQuickStepNumIterations(g.world, 20);
     QVODE_QuickStep(g.world, gUpdateTimeDelta);
     QVODE_AdisStep(g.world, gUpdateTimeDelta);
     for (QVPhysicsActor_Internal* a = g.usedActors; a;) {

@@ -36,7 +36,6 @@
 #include "gameplay/Tools.h"
 #include "qv/core/QVString.h"
 #include "qv/file/QVArchive.h"
-#include "qv/render/QVModel.h"
 
 GameEntity* GameScript_PlayerEntity(int slot) {
     PlayerManager* pm = PlayerManager::Get();
@@ -60,7 +59,6 @@ bool Is(const char* a, const char* b) { return a && QVString_CaseCompare(a, b) =
 void SetBool(ScriptParam* r, bool v) { r->SetFloat(v ? 1.0f : 0.0f); }
 
 // The players' actors and the cameras, through their managers when they exist.
-GameEntity* PlayerEntity(int slot) { return GameScript_PlayerEntity(slot); }
 bool PlayerRecordExists(int slot) {
     PlayerManager* pm = PlayerManager::Get();
     return pm && pm->HasPlayerRecord(slot);
@@ -181,7 +179,7 @@ SCRIPT_CMD(Cmd_ThisProperty) {
     r->SetString(name ? name : "<none>");
 }
 SCRIPT_CMD(Cmd_ThisEntity) { r->SetFloat(inst->pEntity ? (float)inst->pEntity->uniqueID : 0.0f); }
-SCRIPT_CMD(Cmd_InputDeviceToEntity) { r->SetPtr(SPT_Entity, PlayerEntity(0)); }
+SCRIPT_CMD(Cmd_InputDeviceToEntity) { r->SetPtr(SPT_Entity, GameScript_PlayerEntity(0)); }
 SCRIPT_CMD(Cmd_GetButton) { r->SetFloat(inst->pInput ? inst->pInput->GetButtonState(Str(inst, p[0])) : 0.0f); }
 SCRIPT_CMD(Cmd_WasTriggeredBy) {
     GameEntity* e = World::Find(I(inst, p[0]));
@@ -491,7 +489,7 @@ SCRIPT_CMD(Cmd_BladeOn) {
 void SendEnableBlade(bool on) {
     for (int slot = 0; slot < 2; slot++) {
         MsgEnableBlade m(on);
-        Send(PlayerEntity(slot), &m);
+        Send(GameScript_PlayerEntity(slot), &m);
     }
 }
 SCRIPT_CMD(Cmd_DisableBlades) { SendEnableBlade(false); }
@@ -588,7 +586,7 @@ SCRIPT_CMD(Cmd_MoveActorOntoVehicle) {
 }
 SCRIPT_CMD(Cmd_PlayerAIDamage) {
     const float factor = F(inst, p[0]);
-    GameEntity* player = PlayerEntity(0);
+    GameEntity* player = GameScript_PlayerEntity(0);
     Team* team = player ? (player->pTeamData ? player->pTeamData->pTeam : nullptr) : nullptr;
     if (!team) return;
     for (int k = 0; k < team->numActivteMembers; k++)
@@ -621,7 +619,7 @@ SCRIPT_CMD(Cmd_GlydScroll) {
 SCRIPT_CMD(Cmd_ChangeGlydDirection) {
     QVVector3 pos(F(inst, p[0]), F(inst, p[1]), F(inst, p[2]));
     for (int slot = 0; slot < 2; slot++) {
-        GameEntity* e = PlayerEntity(slot);
+        GameEntity* e = GameScript_PlayerEntity(slot);
         Actor* a = e ? AsActor(e) : nullptr;
         Actor* mount = a ? a->GetMount() : nullptr;
         if (!mount) continue;
@@ -742,7 +740,7 @@ SCRIPT_CMD(Cmd_PlayVibration) {
     if (source) {
         if (!PlayerRecordExists(0) || !PlayerRecordExists(1)) return;
         for (int slot = 0; slot < 2; slot++)
-            if (GameEntity* player = PlayerEntity(slot))
+            if (GameEntity* player = GameScript_PlayerEntity(slot))
                 VibrationPlay3D(slot, type, player->GetPos(), source->GetPos(), maxDistance, magnitude, speed);
     } else {
         for (int slot = 0; slot < 2; slot++) VibrationPlay(slot, type, magnitude, speed);
@@ -760,7 +758,7 @@ SCRIPT_CMD(Cmd_PadVibration) {
     }
     if (!PlayerRecordExists(0) || !PlayerRecordExists(1)) return;
     for (int slot = 0; slot < 2; slot++)
-        if (GameEntity* player = PlayerEntity(slot))
+        if (GameEntity* player = GameScript_PlayerEntity(slot))
             VibrationPlay3D(slot, GIVE_Rumble, player->GetPos(), source, range, 1.0f, 1.0f);
 }
 SCRIPT_CMD(Cmd_Vibrate) { VibrationPlay(n > 0 ? I(inst, p[0]) : 0, GIVE_Rumble, 1.0f, 1.0f); }

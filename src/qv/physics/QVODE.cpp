@@ -74,10 +74,9 @@ size_t QVODE_BytesInUse() { return sODE.bytesInUse; }
 
 dxTempMemory gQVODETempMemory;
 
-dxTempMemory::dxTempMemory() : data((unsigned char*)malloc(kSize)) { memset(data, 0x45, kSize); }
+dxTempMemory::dxTempMemory() : data((unsigned char*)malloc(kSize)) {}
 
 dxTempMemory::~dxTempMemory() {
-    memset(data, 0x2A, kSize);
     free(data);
     mark = highWater = 0;
 }

@@ -30,8 +30,6 @@ const int filterTextureSizes[3][2] = {{160, 100}, {128, 128}, {64, 64}};
 const QVVector3 kBlurH[4] = {{1, 0, 1.0f / 3}, {3, 0, 1.0f / 6}, {-1, 0, 1.0f / 3}, {-3, 0, 1.0f / 6}};
 const QVVector3 kBlurV[4] = {{0, 1, 1.0f / 3}, {0, 3, 1.0f / 6}, {0, -1, 1.0f / 3}, {0, -3, 1.0f / 6}};
 
-u8 ClampToByte(float v) { return v <= 0.0f ? 0 : v >= 255.0f ? 255 : (u8)v; }
-
 void DisplayCopyFilter() {
     if (GXRenderModeObj* rm = GPGetRenderModeObj()) GXSetCopyFilter(rm->aa, rm->sample_pattern, 1, gVerticalFilter);
 }
@@ -241,8 +239,8 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     GXLoadTexObj(&src, GX_TEXMAP0);
     const float range = 1.0f - g;
     const bool scale2 = range >= 0.5f;
-    const u8 regAlpha = ClampToByte(255.0f * (scale2 ? 0.5f : 0.25f) / (range > 0.0f ? range : 1e-6f));
-    const u8 t = ClampToByte(255.0f * g);
+    const u8 regAlpha = QVMaterial_ClampByte(255.0f * (scale2 ? 0.5f : 0.25f) / (range > 0.0f ? range : 1e-6f));
+    const u8 t = QVMaterial_ClampByte(255.0f * g);
     GXSetTevColor(GX_TEVREG0, GXColor{t, t, t, regAlpha});
     GXSetTevKColor(GX_KCOLOR0, GXColor{255, 255, 255, 255});
     GXSetNumTexGens(1);
@@ -304,7 +302,7 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     DrawQuad(corner, QVVector3(128, 128, 0), QVVector3(0, 0, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);
     GXLoadTexObj(&level[2], GX_TEXMAP0);
     GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_SRCALPHA, GX_LO_NOOP);
-    const u8 w64 = ClampToByte(255.0f * weight64), w128 = ClampToByte(255.0f * weight128);
+    const u8 w64 = QVMaterial_ClampByte(255.0f * weight64), w128 = QVMaterial_ClampByte(255.0f * weight128);
     DrawQuad(corner, QVVector3(128, 128, 0), QVVector3(0, 0, 0), QVVector3(1, 1, 0),
              ((u32)w64 << 24) | ((u32)w64 << 16) | ((u32)w64 << 8) | w128);
     CopyTo(levelData[1], sx, sy, 128, 128, 128, 128, false);

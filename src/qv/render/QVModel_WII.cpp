@@ -205,8 +205,6 @@ void QVModel_BlobDraw(const QVModel* model, int count, const QVModel_Blob* blobs
     QVMaterial_SetGeometryTransformInfo(&info);
     QVMaterial* mat = QVMaterialInternal_GetCurrent();
     const QVVector4 matColour = mat ? QVMaterial_GetColor(mat) : kOpaqueWhite;
-    // NaN (a damaged material's colour) gives 0 rather than an undefined cast.
-    auto byte = [](float v) { return (u8)(!(v > 0.0f) ? 0 : v > 255.0f ? 255 : (int)v); };
     while (QVMaterial_Begin()) {
         while (QVMaterial_BeginInternal()) {
             if (g_lightUsingTEV) GXSetChanMatColor(GX_COLOR0A0, GXColor{255, 255, 255, 255});
@@ -214,8 +212,8 @@ void QVModel_BlobDraw(const QVModel* model, int count, const QVModel_Blob* blobs
                 const QVModel_Blob& b = blobs[i];
                 QVMaterial_SetLocalToWorld(&b.matrix, 1.0f);
                 QVMaterial_SetGeometryColor(b.colour);
-                GXColor c = {byte(b.colour.x * matColour.x * 128.0f), byte(b.colour.y * matColour.y * 128.0f),
-                             byte(b.colour.z * matColour.z * 128.0f), byte(b.colour.w * matColour.w * 255.0f)};
+                GXColor c = {QVMaterial_ClampByte(b.colour.x * matColour.x * 128.0f), QVMaterial_ClampByte(b.colour.y * matColour.y * 128.0f),
+                             QVMaterial_ClampByte(b.colour.z * matColour.z * 128.0f), QVMaterial_ClampByte(b.colour.w * matColour.w * 255.0f)};
                 if (g_lightUsingTEV) GXSetTevColor(GX_TEVREG0, c);
                 else GXSetChanMatColor(GX_COLOR0A0, c);
                 if (b.subObject >= 0 && b.subObject < t->nmbrOfSubObjects && t->nmbrOfMaterials > 0)
