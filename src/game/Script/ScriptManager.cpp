@@ -5,6 +5,7 @@
 #include "qv/core/Debug.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "qv/core/QVString.h"
+#include "qv/core/QVUtil.h"
 
 namespace {
 
@@ -245,18 +246,9 @@ const char* ScriptManager::GetString(const char* s) {
 // ---------------------------------------------------------------------------
 // Labels, destruction
 
-namespace {
-// A name's hash ignoring ASCII case.
-unsigned int LabelHash(const char* s) {
-    unsigned int h = 2166136261u;
-    for (; *s; s++) h = (h ^ (unsigned char)(*s | 0x20)) * 16777619u;
-    return h;
-}
-}  // namespace
-
 ScriptLabel* ScriptManager::FindIndexedLabel(const char* name) const {
     const unsigned int mask = (unsigned int)labelIndexSize - 1;
-    for (unsigned int i = LabelHash(name) & mask;; i = (i + 1) & mask) {
+    for (unsigned int i = QVUtil_StringHash(name, 0) & mask;; i = (i + 1) & mask) {
         ScriptLabel* l = pLabelIndex[i];
         if (!l || QVString_CaseCompare(l->pName, name) == 0) return l;
     }
@@ -276,7 +268,7 @@ void ScriptManager::IndexLabel(ScriptLabel* label) {
         if (old) QVH_FREE(old, __FILE__, __LINE__);
     }
     const unsigned int mask = (unsigned int)labelIndexSize - 1;
-    unsigned int i = LabelHash(label->pName) & mask;
+    unsigned int i = QVUtil_StringHash(label->pName, 0) & mask;
     while (pLabelIndex[i]) i = (i + 1) & mask;
     pLabelIndex[i] = label;
     labelIndexCount++;
