@@ -284,6 +284,14 @@ void QVCollisionModel::BuildHostIndex() {
             index->runTop[itemAt + i] = top;
             Corners(tri, P);
             boxes[i] = BoxOf(P);
+            // The record's copy with its corners, in run order.
+            ColGridHostTri& t = index->tris[itemAt + i];
+            memcpy(t.record, tri, CGR_TRI_BYTES);
+            for (int k = 0; k < 3; k++) {
+                t.corners[3 * k] = P[k].x;
+                t.corners[3 * k + 1] = P[k].y;
+                t.corners[3 * k + 2] = P[k].z;
+            }
             if (std::isfinite(boxes[i].lo[0])) {
                 items[bounded++] = (u16)i;
                 for (int k = 0; k < 3; k++) {
@@ -310,22 +318,6 @@ void QVCollisionModel::BuildHostIndex() {
         Builder builder{index, boxes, ci.rootLo, ci.scale, nextNode};
         ci.root = builder.Build(items, 0, bounded);
         nextNode = builder.nextNode;
-    }
-    // Copies of the records with their corners, in run order.
-    for (u64 c = 0; c < numCellsTotal; c++) {
-        const ColGridHostIndex::CellIndex& ci = index->cells[c];
-        const u32 first = ColGridCell_FirstTri(cells + c * CGR_CELL_BYTES);
-        for (u32 i = 0; i < ci.count; i++) {
-            ColGridHostTri& t = index->tris[ci.itemStart + i];
-            const u8* tri = Tri(first + i);
-            memcpy(t.record, tri, CGR_TRI_BYTES);
-            Corners(tri, P);
-            for (int k = 0; k < 3; k++) {
-                t.corners[3 * k] = P[k].x;
-                t.corners[3 * k + 1] = P[k].y;
-                t.corners[3 * k + 2] = P[k].z;
-            }
-        }
     }
     pWorldMatrix = placed;
     QVArchive_FreeBuffer(boxes);
