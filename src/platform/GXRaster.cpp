@@ -261,9 +261,6 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     if (d.scissor[0] >= d.scissor[2] || d.scissor[1] >= d.scissor[3]) return;
     SetupTexturesForDraw(s, &d);
     d.zTexMap = -1;
-    d.zTexOp = s.zTexOp;
-    d.zTexFmt = s.zTexFmt;
-    d.zTexBias = s.zTexBias;
     if (s.zTexOp == GX_ZT_ADD || s.zTexOp == GX_ZT_REPLACE) {
         // The texture comes after the depth it changes: the test waits for it.
         d.earlyZ = false;

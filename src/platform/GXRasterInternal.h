@@ -215,9 +215,8 @@ struct DrawSetup {
     u32 pixelFmt;
     bool earlyZ;
     // Depth texturing: the map the last stage reads (-1 when off or when it
-    // has no texture), how its texel's depth is used, and the bias.
+    // has no texture); its mode, format and bias are in the state (*s).
     int zTexMap;
-    u32 zTexOp, zTexFmt, zTexBias;
     // The common one-stage set-ups (vertex colour, or texture times vertex
     // colour, written as they are) take a path of their own.
     enum { kGeneric, kPassColour, kModulate } fast;

@@ -454,8 +454,8 @@ void GeneralPixels(const DrawSetup& d, const Edge e[3], int x0, int x1, int y0, 
             RunTev(d, ras, texels, c);
             if (!AlphaTest(s, c[3])) continue;
             if (d.zTexMap >= 0) {
-                const u32 t = TexelDepth(d.zTexFmt, texels[d.zTexMap]) + d.zTexBias;
-                z = (d.zTexOp == GX_ZT_REPLACE ? t : z + t) & 0xFFFFFFu;
+                const u32 t = TexelDepth(d.s->zTexFmt, texels[d.zTexMap]) + d.s->zTexBias;
+                z = (d.s->zTexOp == GX_ZT_REPLACE ? t : z + t) & 0xFFFFFFu;
             }
             if (!d.earlyZ && zTest) {
                 if (!Compare(s.zFunc, z, depthBuf[at])) continue;

@@ -78,7 +78,6 @@ struct WPADState {
     std::vector<Event> events[WPAD_MAX_CONTROLLERS];
     std::vector<WPADHostMotorChange> motorLog;
     bool motorEnabled = true;
-    u8 autoSleepMinutes = 0;
     WPADAlloc alloc = nullptr;
     WPADFree free = nullptr;
 };
@@ -468,7 +467,7 @@ WPADExtensionCallback WPADSetExtensionCallback(s32 chan, WPADExtensionCallback c
 const std::vector<WPADHostMotorChange>& WPADHostMotorLog() { return sWPAD.motorLog; }
 bool WPADHostMotorOn(s32 chan) { return chan >= 0 && chan < WPAD_MAX_CONTROLLERS && sWPAD.remotes[chan].motor; }
 void WPADHostSetMotorEnabled(bool enabled) { sWPAD.motorEnabled = enabled; }
-void WPADSetAutoSleepTime(u8 minutes) { sWPAD.autoSleepMinutes = minutes; }
+void WPADSetAutoSleepTime(u8) {}
 
 void WPADResetAutoSleepTimeCount(s32) {}
 
@@ -496,7 +495,6 @@ void WPADHostReset() {
     }
     sWPAD.motorLog.clear();
     sWPAD.motorEnabled = true;
-    sWPAD.autoSleepMinutes = 0;
     sWPAD.alloc = nullptr;
     sWPAD.free = nullptr;
 }

@@ -151,8 +151,8 @@ BOOL WPADIsMotorEnabled();
 void WPADControlMotor(s32 chan, u32 command);
 void WPADDisconnect(s32 chan);
 // The minutes without input after which remotes fall asleep (0: never), and
-// the restart of a channel's count. Remotes on the host never fall asleep;
-// the time is kept.
+// the restart of a channel's count. Remotes on the host never fall asleep, so
+// both do nothing.
 void WPADSetAutoSleepTime(u8 minutes);
 void WPADResetAutoSleepTimeCount(s32 chan);
 // Starts an information request; the answer and the callback come with the
