@@ -83,7 +83,7 @@ bool ScanText(const std::string& name, const std::string& text, Scan* scan, std:
         } else if (kw == "usemtl") {
             material = Trim(line.substr(line.find("usemtl") + 6));
         } else if (kw == "mtllib") {
-            ls >> scan->mtllib;
+            if (scan->mtllib.empty()) ls >> scan->mtllib;  // the first, the one the file reader loads
         } else if (kw == "p" || kw == "l") {
             scan->pointsOrLines = true;
         }
