@@ -11,7 +11,7 @@
 namespace {
 // The actor's state machine reports a death state.
 bool IsDead(const Actor* a) {
-    return a->pSM && (a->pSM->currentState == ACTORSTATE_Death || a->pSM->currentState == ACTORSTATE_Dead);
+    return a->pSM && (a->pSM->iState == ACTORSTATE_Death || a->pSM->iState == ACTORSTATE_Dead);
 }
 // The player behind the actor has the double-damage power-up.
 bool HasDoubleDamage(const Actor* a) {

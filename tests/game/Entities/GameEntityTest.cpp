@@ -364,14 +364,14 @@ TEST_F(TargetQueryTest, AttackQueryBestTargetListsAndLimits) {
 TEST_F(TargetQueryTest, DeadOrSameTeamTargetsChangeNothing) {
     Actor* t3 = Entity<Actor>(actorType, "At3");
     ActorStateMachine<Actor, ActorStateData> sm;
-    sm.currentState = ACTORSTATE_Dead;
+    sm.iState = ACTORSTATE_Dead;
     t3->pSM = &sm;
     MsgFindAttackTarget q = Query();
     q.Respond(t3, t3->GetPos(), 2.0f, false, false);
     EXPECT_EQ(q.pBestTarget, nullptr);
     EXPECT_EQ(q.iTotalTargetsInRadius, 0);
     EXPECT_EQ(q.iTotalForceTargets, 0);
-    sm.currentState = ACTORSTATE_Death;
+    sm.iState = ACTORSTATE_Death;
     q.Respond(t3, t3->GetPos(), 2.0f, false, false);
     EXPECT_EQ(q.pBestTarget, nullptr) << "dying";
     t3->pSM = nullptr;

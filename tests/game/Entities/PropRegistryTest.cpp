@@ -147,7 +147,7 @@ struct PushActor : public Actor {
     const ActorTemplateReflect* GetTemplateReflect() const override { return &tmpl; }
     bool CanPush() const override { return can; }
     bool IsPushable() const override { return pushable; }
-    bool TestStateFlags(unsigned int f) const override { return stateFlag && f == 0x400; }
+    bool TestStateFlags(unsigned long long f) const override { return stateFlag && f == 0x400; }
 };
 
 TEST_F(PropRegistryTest, OverlappingActorsArePushedApart) {

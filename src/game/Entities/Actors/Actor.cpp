@@ -1,45 +1,179 @@
 #include "game/Entities/Actors/Actor.h"
 
+#include "game/Animation/Animator.h"
+#include "game/Brains/PlayerBrain.h"
+#include "game/Entities/Actors/ActorDescriptor.h"
+#include "game/Entities/Actors/ActorSplineJump.h"
+#include "game/GameInfo/GlobalData.h"
+#include "gameplay/TZMath.h"
 #include "qv/core/Debug.h"
+#include "qv/core/QVString.h"
+#include "qv/render/QVAnimScript.h"
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+}
+
+// Template and abilities.
+
+const ActorTemplateReflect* Actor::GetTemplateReflect() const {
+    return pDescriptor ? static_cast<const ActorTemplateReflect*>(Desc()->pReflect) : nullptr;
+}
+
+Actor* Actor::GetMount() const { return m_mount.hActor.IsValid() ? m_mount.hActor.pActor : nullptr; }
+
+namespace {
+// The template that answers ability questions: the mount's while riding.
+const ActorTemplateReflect* AbilityTemplate(const Actor* a, bool bIgnoreMount) {
+    if (!bIgnoreMount)
+        if (Actor* mount = a->GetMount()) return mount->GetTemplateReflect();
+    return a->GetTemplateReflect();
+}
+}  // namespace
+
+bool Actor::HasAbility(ActorAbilities ability, bool bIgnoreMount) const {
+    const ActorTemplateReflect* t = AbilityTemplate(this, bIgnoreMount);
+    return t && (t->defaultAbilities & ability) != 0;
+}
+bool Actor::HasAbility2(ActorAbilities2 ability, bool bIgnoreMount) const {
+    const ActorTemplateReflect* t = AbilityTemplate(this, bIgnoreMount);
+    return t && (t->defaultAbilities2 & ability) != 0;
+}
+bool Actor::HasAbility3(ActorAbilities3 ability, bool bIgnoreMount) const {
+    const ActorTemplateReflect* t = AbilityTemplate(this, bIgnoreMount);
+    return t && (t->defaultAbilities3 & ability) != 0;
+}
+
+bool Actor::IsDead(bool bIgnoreMount) const {
+    if (!bIgnoreMount)
+        if (Actor* mount = GetMount()) return mount->IsDead(true);
+    return pSM && pSM->iState != -1 && TestStateFlagsAny(ASF_Dead);
+}
+
+float Actor::GetMaxHealth() const {
+    const ActorTemplateReflect* t = GetTemplateReflect();
+    if (!t) return 0.0f;
+    return gb.gameMode == TGM_Hard && pPlayerInfo ? t->hardMaxHealth : t->maxHealth;
+}
+
+bool Actor::IsDriver() const { return pSM && pSM->iState == ACTORSTATE_Driver && m_mount.hActor.IsValid(); }
+
+void Actor::KillMe(bool a_bInstantRespawn, bool a_bInstantDead, bool a_bIgnoreMount) {
+    if (!a_bIgnoreMount && IsDriver())
+        if (Actor* mount = GetMount()) {
+            mount->KillMe(a_bInstantRespawn, a_bInstantDead, false);
+            return;
+        }
+    m_health = 0.0f;
+    if (a_bInstantRespawn) iActorFlags |= 0x400;
+    if (a_bInstantDead) iActorFlags |= 0x40000;
+    lastDamageType = DamageType_Region;
+    if (!pSM || pSM->iState != ACTORSTATE_Dead) SetState(ACTORSTATE_Death, false, false);
+}
+
+GameEntity* Actor::GetDriver() const {
+    PLACEHOLDER();
+    return nullptr;
+}
+
+// Small queries and setters.
+
+QVVector3 Actor::GetPosition() const {
+    // The collision object's position; the world matrix stands for it until
+    // the collision data carries one.
+    return pLocalToWorld ? pLocalToWorld->Translation3() : QVVector3::zero;
+}
+
+void Actor::SetYaw(float a) { fYaw = fTargetYaw = TZMath_NormaliseAngle(a); }
+void Actor::SetYaw(const QVVector3& d) { fYaw = fTargetYaw = TZMath_NormaliseAngle(TZMath_GetYaw(d)); }
+void Actor::SetTargetYaw(float a) { fTargetYaw = TZMath_NormaliseAngle(a); }
+void Actor::SetTargetYaw(const QVVector3& d) { fTargetYaw = TZMath_NormaliseAngle(TZMath_GetYaw(d)); }
+void Actor::SetPitch(const QVVector3& d) { fPitch = TZMath_NormaliseAngle(TZMath_GetPitch(d)); }
+
+void Actor::SetAvoidCrouching(bool on) {
+    if (on) iActorFlags |= 0x1000;
+    else iActorFlags &= ~0x1000ull;
+}
+void Actor::SetAvoidStanding(bool on) {
+    if (on) iActorFlags |= 0x2000;
+    else iActorFlags &= ~0x2000ull;
+}
+void Actor::ClearStandCrouchFlags() { iActorFlags &= ~0x3000ull; }
 
 bool Actor::IsPlayerBrainActive() const {
-    PLACEHOLDER();
-    return false;
+    return pBrain && pPlayerBrain && pBrain == static_cast<IBrain*>(pPlayerBrain) && pBrain->IsPlayerBrain();
 }
-bool Actor::IsBoss() const {
-    PLACEHOLDER();
-    return false;
+
+// The entered state's data: overrides cleared, shield, attack state, the
+// velocity and turn of some rules, the entry animation, the player's stick
+// filter and camera target, then the attack action flags.
+void Actor::OnStateEnter() {
+    const ActorStateData& d = actorStates[pSM->iState].stateData;
+    fTurnSpeedOverride = 0.0f;
+    m_iMoveTypeOverride = m_iRotateTypeOverride = -1;
+    ActivateShield(!(d.iFlags & ASF_ShieldOff));
+    if (d.pAFSMName) {
+        AttackSystem_SetState(Descriptor() ? Descriptor()->AttackSystem_FindState(d.pAFSMName) : nullptr);
+    } else if (!(d.iFlags & ASF_KeepAttackState)) {
+        pCurrentAttackState = nullptr;
+        pNextActorTransition = nullptr;
+    }
+    if (d.iMoveType == 12) vVelocity = QVVector3::zero;
+    if (d.iRotateType == 1) SetYaw(fYaw + kPi);
+    if (d.pAnimName && pDescriptor) {
+        if (QVAnim* anim = QVAnimDataSet_FindAnim(pDescriptor->pAnimScr, d.pAnimName)) {
+            float speed = 1.0f;
+            if (d.iMoveType == 8 && pJumpAbility && pJumpAbility->pSplineJump) speed = pJumpAbility->pSplineJump->GetAnimSpeed(anim);
+            if (pAnimator && pAnimator->pAnimScr) {
+                pAnimator->pCurrentSequencer = nullptr;
+                pAnimator->pAnimScr->SetAnim(anim, speed, d.iRotateType == 1 ? 0.0f : d.fAnimTweenRate, 0, -1);
+            }
+        }
+    }
+    if (IsPlayerBrainActive()) {
+        pPlayerBrain->SetLeftAnalogDeadZone(d.iFlags & ASF_FilteredInput ? 0.1f : 0.45f);
+        if (d.iFlags & ASF_CameraFrustumTarget) CameraAddPlayerTarget();
+    }
+    AttackSystem_ProcessAttackActionFlags(-1, true);
 }
+
+// Services of neighbouring work, until it lands.
+
+bool Actor::IsBoss() const { return false; }
 bool Actor::IsVardan() const {
     PLACEHOLDER();
     return false;
 }
 void Actor::TeleportTransform(const Matrix&, bool) { PLACEHOLDER(); }
-void Actor::SetTargetYaw(const QVVector3&) { PLACEHOLDER(); }
+void Actor::AlterHealth(float, int) { PLACEHOLDER(); }
+void Actor::CameraRemovePlayerTarget() { PLACEHOLDER(); }
+void Actor::CameraAddPlayerTarget() { PLACEHOLDER(); }
+void Actor::ActivateShield(bool) { PLACEHOLDER(); }
+bool Actor::HasASecondary() {
+    PLACEHOLDER();
+    return false;
+}
+void Actor::AttackSystem_SetState(AttackState* state) {
+    PLACEHOLDER();
+    pCurrentAttackState = state;
+}
+void Actor::AttackSystem_ProcessAttackActionFlags(int, bool) { PLACEHOLDER(); }
+bool Actor::SlicedSystem_IsPieceRemoved(int) {
+    PLACEHOLDER();
+    return false;
+}
 void Actor::SetState_IdleWalkRunJumpAttackFall() { PLACEHOLDER(); }
+bool Actor::SetStateJump(ActorJumpType, QVVector3*, QVVector3*) {
+    PLACEHOLDER();
+    return false;
+}
 void Actor::SetAIPlayer() { PLACEHOLDER(); }
 void Actor::CreateMountTable() { PLACEHOLDER(); }
 void Actor::DestroyMountTable() { PLACEHOLDER(); }
-void MovementObject::Teleport(const QVVector3&, int) { PLACEHOLDER(); }
-
-void Actor::ForceSystem_AddForcePropTarget(GameEntity* e) {
-    if (!e || m_ForcePropTargetCount >= kMaxForcePropTargets) return;
-    m_ForcePropTargetList[m_ForcePropTargetCount++] = e;
-}
-Actor* Actor::GetMount() const {
-    PLACEHOLDER();
-    return nullptr;
-}
 void Actor::EnableCheatMove() { PLACEHOLDER(); }
 void Actor::DisableCheatMove() { PLACEHOLDER(); }
-void Actor::AlterHealth(float, int) { PLACEHOLDER(); }
 void Actor::CutsceneEnableWeapon(int, bool, int) { PLACEHOLDER(); }
 void Actor::ModifyWeaponDamage(float) { PLACEHOLDER(); }
-
-const ActorTemplateReflect* Actor::GetTemplateReflect() const {
-    PLACEHOLDER();
-    return nullptr;
-}
 bool Actor::CanPush() const {
     PLACEHOLDER();
     return false;
@@ -48,9 +182,10 @@ bool Actor::IsPushable() const {
     PLACEHOLDER();
     return false;
 }
-bool Actor::TestStateFlags(unsigned int) const {
-    PLACEHOLDER();
-    return false;
+
+void Actor::ForceSystem_AddForcePropTarget(GameEntity* e) {
+    if (!e || m_ForcePropTargetCount >= kMaxForcePropTargets) return;
+    m_ForcePropTargetList[m_ForcePropTargetCount++] = e;
 }
 
 void Actor::AddPushVelocity(const QVVector3& v, bool hard) {
@@ -62,7 +197,49 @@ void Actor::AddPushVelocity(const QVVector3& v, bool hard) {
     else mo->flags &= ~MOF_PushedHard;
 }
 
+void ForcePower::InitForcePower() { PLACEHOLDER(); }
+void ForcePower::Update() { PLACEHOLDER(); }
+void SafePoint::SetSafePoint(const QVVector3& pos) {
+    if (fSafePointTimer > 0.0f) return;
+    vLastSafePoint = pos;
+    fSafePointTimer = 0.0f;
+    m_lastUpdate = m_updateTimer;
+}
+
+void ComboManager::Init(Actor* owner) { pOwner = owner; }
+void ComboManager::Deinit() { pOwner = nullptr; }
+void ComboManager::LoadComboData(const char*) { PLACEHOLDER(); }
+
+void MovementObject::Init(Actor*, float, float) { PLACEHOLDER(); }
+void MovementObject::Teleport(const QVVector3&, int) { PLACEHOLDER(); }
+void MovementObject::Jump() { PLACEHOLDER(); }
+bool MovementObject::JumpMove(const QVVector3&) {
+    PLACEHOLDER();
+    return true;
+}
+int MovementObject::Move(const QVVector3&, bool) {
+    PLACEHOLDER();
+    return 0;
+}
+bool MovementObject::IsInsideCollision(int, int) {
+    PLACEHOLDER();
+    return false;
+}
+
 void ForcePower_AdjustForceLevel(Actor*, float, bool) { PLACEHOLDER(); }
 void HoverAbility_EnableJetPack(Actor*, bool) { PLACEHOLDER(); }
 void SpawnAbility_AttachActorToVehicle(Actor*, Actor*, int) { PLACEHOLDER(); }
 void MovementObject_Teleport(Actor*, const QVVector3&, int) { PLACEHOLDER(); }
+
+bool SabotageMekkanAbility_SwarmGoalActive(const SabotageMekkanAbility*) {
+    PLACEHOLDER();
+    return false;
+}
+QVAnim* ActorDescriptor_CrouchStartAnim(const Actor*) {
+    PLACEHOLDER();
+    return nullptr;
+}
+QVAnim* ActorDescriptor_SwingAnim(const Actor*) {
+    PLACEHOLDER();
+    return nullptr;
+}

@@ -1,64 +1,169 @@
 #pragma once
-// The game's characters. Only the class and the operations other parts of
-// the game call on it exist yet: the operations below do the least until the
-// actor module lands.
-#include "game/Tools/GameEntityHandle.h"
+// The game's characters: every hero, trooper, robot, creature, vehicle and
+// boss is an Actor, a lit entity that owns a state machine over the shared
+// state table, a movement body, a target finder, its brains, its held items
+// and one object per ability its template grants. The actor holds only
+// per-instance state; what a type can be is read from its template.
+#include "game/Brains/IBrain.h"
+#include "game/Effects/ActorFX.h"
+#include "game/Entities/Actors/ActorStates.h"
+#include "game/Entities/Actors/ActorTemplateStandIn.h"
+#include "game/Entities/Actors/ComboManager.h"
+#include "game/Entities/Actors/MovementObjectStandIn.h"
 #include "game/Entities/LitGameProp.h"
+#include "game/Tools/GameEntityHandle.h"
 
+class Actor2DPlaneConstraint;
+class ActorDescriptor;
+class ActorJumpTargets;
+class ActorSplineJump;
+class ActorTargetting;
+class ActorTransition;
+class AIBrain;
+class AnimEnvelopeData;
+class AttachmentManager;
+class AttackState;
+class Camera;
+class HudObject;
+class InteractProp;
+class LineList;
+class MountSetup;
+class PlayerAttackCombo;
+class PlayerBrain;
 class PlayerInfo;
+class Player_Platform;
+class Reticle;
+class Script;
+class SoundEmitterBase;
+class SpawnPointObject;
+class TZUniformSpline;
+struct ViewInfo;
+struct AnimatorLayer;
+struct QVAnim;
+class QVSound;
+struct MsgFindMoveTargetJumpLock;
 
-// Actor template types the entities test.
-enum GameActorType {
-    GAT_Trispindle = 13,
+// Ability objects (their classes come with the abilities).
+class SmoothTransitionsAbility;
+class JumpAbility;
+class LedgeAbility;
+class SwingAbility;
+class VaultAbility;
+class SprintAbility;
+class LeanAbility;
+class SlideAbility;
+class BipedAbility;
+class VehicleAbility;
+class SabotageMekkanAbility;
+class FlinchAbility;
+class MountableAbility;
+class StrafeAbility;
+class HoverAbility;
+class RailAbility;
+class StabFlinchAbility;
+class RangedAttackAbility;
+class BastionMekkanAbility;
+class AutoBlockAbility;
+class ShieldAbility;
+class BigHeadAbility;
+class SecondaryAbility;
+class SpawnAbility;
+class TurretAbility;
+class SlideAttackAbility;
+class HVKAbility;
+class IKAbility;
+class WeaponLookAtAbility;
+class HeadLookAtAbility;
+class WallWalkAbility;
+class CloakingAbility;
+class DanceAbility;
+class TrispindleMekkanAbility;
+class EarthQuakeAbility;
+class WeaponFiringAbility;
+class ForcePushPower;
+class MorrakLightningPower;
+class ForceThrowPower;
+
+enum ActorType {
+    AT_Actor = 0,
+    AT_Vardan = 1,
+    AT_Vehicle = 2,
 };
 
-// The actor template's values that the world's push-out pass and the target
-// queries read (the actor module's reflected template record).
-class ActorTemplateReflect : public GameEntityTemplateReflect {
+enum NetStateType {
+    NST_Enter = 0,
+    NST_Normal = 1,
+    NST_Exit = 2,
+};
+
+enum DamageTypeValue {
+    DamageType_Region = 3,
+};
+
+typedef int ItemLocation;
+
+enum ActorJumpType {
+    AJT_Normal = 0,
+    AJT_BoostTarget = 1,
+    AJT_Boost = 2,
+    AJT_Sprint = 3,
+    AJT_Ledge = 4,
+};
+
+// The link of a rider to the actor it rides.
+struct MountData {
+    unsigned short stepupAnimSet = 0;
+    unsigned short deathType = 0;
+    int refPoint = 0;
+    bool bReleaseAll = false;
+    GameActorHandle hActor;
+    MountSetup* pSetup = nullptr;
+};
+
+// Slope slide state.
+struct SlopeSlide {
+    bool bWasFacingUphill = false;
+    bool bStartPlayed = false;
+    bool bEndPlayed = false;
+    float fFinishSlideTimer = 0.0f;
+    QVVector3 vSlideDir;
+    float fAirSlideTime = 0.0f;
+    int iChestNode = 0xFFFF;
+    float fCurentSlideSpeed = 2000.0f;
+    float fLastSpeed = 2000.0f;
+};
+
+// Up to three attackers queued on the actor.
+struct AttackerQueue {
+    GameActorHandle hAttacker[3];
+    int iCount = 0;
+
+    void Reset() {
+        for (GameActorHandle& h : hAttacker) h = nullptr;
+        iCount = 0;
+    }
+};
+
+// The force meter of a non-player actor (a player's lives in its PlayerInfo).
+class ForcePower : public QVHeapObject {
 public:
-    int eGameActorType = -1;
-    // The aim reference points: the first one's index in the model is where
-    // force powers aim at the actor.
-    int iAimRefPointCount = 0;
-    int* pAimRefPoints = nullptr;
-    float collisionRadius = 0.0f;
-    float collisionHeight = 0.0f;
-    float pushOutRadius = 0.0f;
-    int bDisablePushOut = 0;
+    Actor* m_pOwner = nullptr;
+    float m_currentForcePower = 0.0f;
+    float m_lastAdjustmentTimer = 0.0f;
+
+    void InitForcePower();
+    void Update();
 };
 
-// Movement-object flags the push-out pass reads and sets.
-enum : unsigned int {
-    MOF_PushBlocked = 0x80,    // with 0x100: pushes by this actor are dropped
-    MOF_PushDamped = 0x100,    // pushes by this actor are damped to a twentieth
-    MOF_Pushed = 0x10000,      // a push velocity is pending
-    MOF_PushedHard = 0x40000,  // the pending push is a hard one
-};
-
-// The part of the actor's movement object that pushes between actors use.
-struct MovementObject {
-    QVVector3 vPushVelocity;
-    unsigned int flags = 0;
-    GameActorHandle hActorPushedInTo;
-    float fSlowDownTimer = 0.0f;
-
-    // Moves the movement body and its collision to the position at once,
-    // clearing the given movement flags.
-    void Teleport(const QVVector3& pos, int flags);
-};
-
-// Actor states the target queries compare with.
-enum ActorStates {
-    ACTORSTATE_Death = 116,
-    ACTORSTATE_Dead = 117,
-};
-struct ActorStateData;
-// The part of the actor's state machine that the target queries read: its
-// first field, the current state.
-template <class Owner, class Data>
-class ActorStateMachine {
+// The last position where a player stood safely.
+class SafePoint : public QVHeapObject {
 public:
-    int currentState = -1;
+    QVVector3 vLastSafePoint;
+    float fSafePointTimer = 0.0f;
+    float m_lastUpdate = 0.0f;
+    float m_updateTimer = 0.0f;
+
+    void SetSafePoint(const QVVector3& pos);
 };
 
 // The most force-prop targets an actor collects between two pushes.
@@ -66,24 +171,346 @@ constexpr int kMaxForcePropTargets = 16;
 
 class Actor : public LitGameProp {
 public:
-    PlayerInfo* pPlayerInfo = nullptr;  // the player's record; null for an actor no player controls
+    typedef ActorStateMachine<Actor, ActorStateData> StateMachine;
+
+    int selfDestructCounter = -1;
+    QVVector3 m_netFaceDirection, m_netMoveDirection;
+    bool m_jetpackOn = false;
+    int m_weaponToToggle = 0, m_slicedPiece = 0, m_slicedDamageType = 0;
+    bool m_slicedDestroyed = false;
+    int m_NetActiveRiderPlayerID = 0, m_NetRiderType = 0, m_NetRiderRefPointIndex = 0;
+    float m_NetRiderTweenTime = 0.0f;
+    bool m_netControllerSet = false, m_netActorEnabled = false;
+    QVSound *m_pJetpackBlastSound = nullptr, *m_pJetpackLPSound = nullptr, *m_pJetpackReleaseSound = nullptr;
+    QVSound* m_pSliceSound = nullptr;
+    QVSound* m_pBladeImpactSound = nullptr;
+    QVSound *m_pEngineSound = nullptr, *m_pEngineIdleSound = nullptr, *m_pEngineRevSound = nullptr,
+            *m_pEngineSlowDownSound = nullptr, *m_pEngineTurnSound = nullptr, *m_pMoveSound = nullptr;
+    QVSound *m_ForcePush1Sound = nullptr, *m_ForcePush1WeakSound = nullptr, *m_ForcePush2Sound = nullptr;
+    QVSound* m_ForceChargeLPSound = nullptr;
+    bool m_bPlayingForceChargeLPSound = false;
+    QVSound *m_ForcePushReleaseSound = nullptr, *m_PowerupDamageX2Sound = nullptr, *m_PowerupInvincibleSound = nullptr,
+            *m_RespawnSound = nullptr, *m_DeathSound = nullptr, *m_SabotageMekkanSpinSound = nullptr;
+    QVSound* m_pLightningBallSound = nullptr;
+    QVSound* pCurrentPowerupSound = nullptr;
+    int currentPowerupType = -1;  // PowerUpType of the running power-up; -1 (PUT_None) for none
+    SoundEmitterBase* m_engineSoundEmitter = nullptr;
+    bool m_engineRevReady = false;
+    Actor2DPlaneConstraint* m_p2DPlaneConstraint = nullptr;
+    ActorFX actorFX;
+    float m_sprintSpeedMultiplier = 1.0f;
+    Script* m_pDeathScript = nullptr;
+    GameActorHandle m_SliceSystem_hLastActorToTriggerASliceEvent;
+    ActorType eActorType = AT_Actor;
+    int m_shotCounter = 0;
+    MountData m_mount;
+    int m_netPreviousState = 0, m_netCurrentState = 0;
+    NetStateType m_netCurrentStateType = NST_Enter;
+    long long m_netCurrentStateFlags = 0;
+    StateMachine* pSM = nullptr;
+    ActorTargetting* pTargetting = nullptr;
     MovementObject* pMovementObject = nullptr;
-    ActorStateMachine<Actor, ActorStateData>* pSM = nullptr;
+    GameActorHandle m_hOverrideTarget;
+    GameEntityHandle m_hForcePushTarget;
+    IBrain* pBrain = nullptr;  // the active brain, one of the two below
+    AIBrain* pAIBrain = nullptr;
+    PlayerBrain* pPlayerBrain = nullptr;
+    Camera* pCamera = nullptr;
+    PlayerInfo* pPlayerInfo = nullptr;  // the player's record; null for an actor no player controls
+    float fYaw = 0.0f, fTargetYaw = 0.0f;
+    float fBlendWeight = 1.0f;
+    float fRoll = 0.0f, fPitch = 0.0f;
+    float fTargetRoll = 0.0f, fBounceOffset = 0.0f;
+    float pushTimer = 0.0f;
+    float m_aTimer = 0.0f;
+    float m_ignoreDamageTimer = 0.0f;
+    QVVector3 m_vStartFacing;
+    float fTurnSpeedOverride = 0.0f;
+    float fWakeupTime = 0.0f;
+    float m_fGroundHeight = 0.0f;
+    QVVector3 vVelocity;
+    QVVector3 m_vLastPos;
+    QVVector3 m_vIceSlideVelocity;
+    unsigned long long iActorFlags = 0;
+    bool bDisablePushOut = false, bEnablePushOut = false, bLaunch = false;
+    float fCrouchAmount = 0.0f, fAIActionReadyScale = 0.0f;
+    SlopeSlide m_slopeSlide;
+    QVVector3 hitDirection;
+    float m_health = 0.0f;
+    float m_healthRegenTimer = 0.0f;
+    unsigned int lastDamageType = 0;
+    float m_lastDamageAmount = 0.0f, m_attacked = 0.0f;
+    unsigned int eLastFlinchReaction = 0;
+    float m_damagePercent = 0.0f;
+    bool m_bRearAttack = false;
+    float m_fCurrentFlinchTime = -1.0f, m_fCurrentFlinchTimeWindow = -1.0f, m_fFlinchTimer = -1.0f;
+    int m_eFlinchType = 0;
+    bool m_bDisableDraw = false;
+    bool bHarrierAttackBanterPlayed = false, m_bDisableLVE = false, m_temp = false;
+    SpawnPointObject* pSpawnPoint = nullptr;
+    GameEntityHandle spawner;
+    SafePoint* m_pSafePoint = nullptr;
+    bool m_isSpawned = false;
+    int m_currentAnimSet = 0;
+    float m_fInvincibleTimer = 0.0f;
+    int m_iMoveTypeOverride = -1, m_iRotateTypeOverride = -1;
+    QVVector3 vFrustumTargetPos;
+    QVVector3 vEdgeNormal;
+    int moveButtonCounter = 0;
+    Player_Platform* pPlatform = nullptr;
+    ActorJumpTargets* pJumpTargets = nullptr;
+    float m_JumpLock_fTargetSphereRadiusOverride = -1.0f;
+    QVAnim* m_pEmoteAnim = nullptr;
+    int trailSubObjectIndex = 0;
+    int requestedState = -1;
+    int m_sideStepAnim = -1;
+    AttachmentManager* pAttachments = nullptr;
+    int secodaryActiveItemAnimSet = -1;
+    ItemLocation activeItem = -1;
+    ItemLocation m_NetActiveItem = -1;
+    int activeItemAnimSet = -1;
+    unsigned int m_attackFlags = 0;
+    bool bLockRotationMovement = false;
+    char* m_psLastCollisionPropertyDamaged = nullptr;
+    AttackState* pCurrentAttackState = nullptr;
+    ActorTransition* pNextActorTransition = nullptr;
+    AnimEnvelopeData* pCurrentEnvelope = nullptr;
+    ItemLocation eLastMeleeLocationUsed = -1;
+    // The attack system's run state (the combat code owns these).
+    bool m_AttackSystem_bActive = false;
+    QVVector3 vAttackSystem_MoveDirection;
+    GameActorHandle hAttackSystem_SingleEnemyHandle;
+    PlayerAttackCombo* m_AttackSystem_pCurrentAttackCombo = nullptr;
+    bool m_AttackSystem_bBeingAttacked = false;
+    float m_fForceRadiusOverride = -1.0f;
+    bool bStopMovement = false;
+    bool bHeroMomentTarget = false;
+    bool bPlayingMinigame = false;
+    float fAnimationPosition = 0.0f, fLastAnimationPosition = 0.0f;
+    ForcePower* m_pForcePower = nullptr;
+    GameActorHandle m_hLastActorToDamageThisActor;
+    GameEntityHandle m_hLastEntityToDamageThisActor, m_hEntityStunnedBy;
+    // Death selection.
+    void* pSwitchAnimatedDeathReflect = nullptr;
+    GameEntity* pSwitchAnimatedDeathEntity = nullptr;
+    int iTotalDeathCapabilities = 0;
+    bool bSwitchAnimatedDeathActive = false;
+    bool bDeathCapabilities[4] = {};
+    int iDeathTypeRandomWeights[4] = {};
+    void* pDeathAnimationOverride = nullptr;
+    float fDeathDelay = 0.0f;
+    bool m_bSwitchAnimatedDeathOverride = false;
+    const char* m_pSwitchAnimatedDeathOverrideName = nullptr;
+    int m_iLastSwitchAnimationPlayed = -1;
+    bool *pSlicedPieceStatusList = nullptr, *pFragStatusList = nullptr;
+    bool m_SliceableSystem_ReactionAnimationPlayed = false, m_bForceShatter = false;
+    int m_iSlicePieceActorTemplateID = -1, m_SliceableSystem_iLastPieceSliced = -1;
+    bool m_bLockShatter = false;
+    // The force system's run state (the combat code owns these).
+    GameEntityHandle m_ForceSystem_hActorHeld;
+    TZUniformSpline* m_ForceSystem_pSpline = nullptr;
+    bool m_ForceSystem_bFellFromEdge = false;
+    float m_ForceSystem_fForceButtonTimer = 0.0f;
+    float fCurrentSpinMagnitude = 0.0f, fOldYaw = 0.0f;
+    bool m_bBoss = false;
+    bool m_ForceSystem_bForcePulse = false, m_bForcePropSoftLockTarget = false,
+         m_ForceSystem_bResistingForcePush = false;
+    int m_iTotalForcePropsSoftLockingThisActor = 0, m_iTotalForcePropTargets = 0;
     // Entities handed over by force-target searches, pushed at the next powered push.
     GameEntityHandle m_ForcePropTargetList[kMaxForcePropTargets];
     int m_ForcePropTargetCount = 0;
+    int m_bDisabledState_iAnimationIndex = 0;
+    bool m_bRailsActivated = false;
+    QVVector3 vHeadLookAtPosition;
+    Actor* pTempDriver = nullptr;
+    float m_fStunTime = 0.0f, m_fStunAnimationSpeed = 0.0f;
+    bool m_bVardanCombat_ShieldActive = false, m_bSuperQuake = false;
+    AttackerQueue m_AttackerQueue;
+    bool m_ForceSystem_bUsingFinished = false;
+    QVAnim* m_pToyFireAnim = nullptr;
+    AnimatorLayer* m_pToyLayer = nullptr;
+    int iCurrentInteractAnimation = 0;
+    InteractProp* m_pInteractProp = nullptr;
+    float m_netHealth = 0.0f;
+    int m_netLastDamageType = 0, m_netAttackFlags = 0, m_netFlinchReaction = 0, m_netAttackStateName = 0;
+    int m_numFlinches = 0;
+    QVVector3 vThrownDirection;
+    QVVector3 vInteractPos;
+    GameInputAction fireButton = GIA_FirePrimary;
+    float fThrown_Speed = 0.0f, fThrown_Gravity = 0.0f;
+    bool bThrown_HitFloor = false, bThrown_DeathAnimationStarted = false, bThrown_ForceThrown = false;
+    bool m_bHitByWeaponProjectile = false, m_bRailPositionUpdateDisabled = false;
+    float fEmoteDuration = 0.0f;
+    // One object per ability the template grants; null when not granted.
+    SmoothTransitionsAbility* pSmoothTransitionsAbility = nullptr;
+    JumpAbility* pJumpAbility = nullptr;
+    LedgeAbility* pLedgeAbility = nullptr;
+    SwingAbility* pSwingAbility = nullptr;
+    VaultAbility* pVaultAbility = nullptr;
+    SprintAbility* pSprintAbility = nullptr;
+    LeanAbility* pLeanAbility = nullptr;
+    SlideAbility* pSlideAbility = nullptr;
+    BipedAbility* pBipedAbility = nullptr;
+    VehicleAbility* pVehicleAbility = nullptr;
+    SabotageMekkanAbility* pSabotageMekkanAbility = nullptr;
+    FlinchAbility* pFlinchAbility = nullptr;
+    MountableAbility* pMountableAbility = nullptr;
+    StrafeAbility* pStrafeAbility = nullptr;
+    HoverAbility* pHoverAbility = nullptr;
+    RailAbility* pRailAbility = nullptr;
+    StabFlinchAbility* pStabFlinchAbility = nullptr;
+    RangedAttackAbility* pRangedAttackAbility = nullptr;
+    BastionMekkanAbility* pBastionMekkanAbility = nullptr;
+    AutoBlockAbility* pAutoBlockAbility = nullptr;
+    ShieldAbility* pShieldAbility = nullptr;
+    BigHeadAbility* pBigHeadAbility = nullptr;
+    SecondaryAbility* pSecondaryAbility = nullptr;
+    SpawnAbility* pSpawnAbility = nullptr;
+    TurretAbility* pTurretAbility = nullptr;  // "numTurrets" of them
+    SlideAttackAbility* pSlideAttackAbility = nullptr;
+    HVKAbility* pHVKAbility = nullptr;
+    IKAbility* pIKAbility = nullptr;
+    WeaponLookAtAbility* pWeaponLookAtAbility = nullptr;
+    HeadLookAtAbility* pHeadLookAtAbility = nullptr;
+    HeadLookAtAbility* pArmOverride = nullptr;  // "armOverrideCount" of them
+    WallWalkAbility* pWallWalkAbility = nullptr;
+    CloakingAbility* pCloakingAbility = nullptr;
+    DanceAbility* pDanceAbility = nullptr;
+    TrispindleMekkanAbility* pTrispindleMekkanAbility = nullptr;
+    EarthQuakeAbility* pEarthQuakeAbility = nullptr;
+    WeaponFiringAbility* pWeaponFiringAbility = nullptr;
+    ForcePushPower* pForcePushPower = nullptr;
+    MorrakLightningPower* pMorrakLightningPower = nullptr;
+    ForceThrowPower* pForceThrowPower = nullptr;
+    SoundEmitterBase* pForceChargeLPSoundEmitter = nullptr;
+    bool m_bLargeForceBlast = false;
+    ViewInfo* pView = nullptr;
+    int viewNum = 0;
+    Reticle* m_reticle = nullptr;
+    bool bWasBladeDeath = false;
+    ComboManager comboManager;
 
+    // The one table of states, shared by every actor's machine.
+    static StateMachine::State actorStates[ACTORSTATE_MaxStates];
+
+    ~Actor() override {}
+
+    // Overrides of the entity.
     bool IsActor() const override { return true; }
-    // The boss and hero classes say so.
-    virtual bool IsBoss() const;
+    void FarUpdate() override {}
+    GameEntity* GetDriver() const override;
+    void* GetAIBrain() const override { return pAIBrain; }
+    void* GetActiveBrain() const override { return pBrain; }
+    float GetHealth() const override { return m_health; }
+
+    // Own virtual operations, in slot order (those of later work are placeholders).
+    virtual void StopUpdate() {}
+    virtual void RegisterShadows() {}
     virtual bool IsVardan() const;
+    virtual void SetAvoidCrouching(bool on);
+    virtual void SetAvoidStanding(bool on);
+    virtual void ClearStandCrouchFlags();
     // Puts the actor at the matrix.
     virtual void TeleportTransform(const Matrix& m, bool resetMovement);
     using GameEntity::TeleportTransform;
-    // Sets the wanted yaw from a direction.
+    virtual bool IsBoss() const;
+    virtual bool IsNyxa() const { return false; }
+    virtual void AlterHealth(float amount, int flags);
+    virtual void SetState(int iActorState, bool bReenterState = false, bool bSwitchDirection = false);
+    virtual void State_Attack_Enter();
+    virtual void State_Attack_Exit();
+    virtual void State_Attack_Update();
+    virtual void State_RailAttack_Enter() {}
+    virtual void State_RailAttack_Exit() {}
+    virtual void State_RailAttack_Update();
+    virtual void State_Flinch_Enter();
+    virtual void State_Flinch_Exit();
+    virtual void State_Flinch_Update();
+    virtual void State_Death_Enter();
+    virtual void State_Death_Exit();
+    virtual void State_Death_Update();
+    virtual void State_Emote_Enter() {}
+    virtual void State_Emote_Exit() {}
+    virtual void State_Emote_Update();
+    virtual void State_JumpKill_Enter();
+    virtual void State_JumpKill_Exit();
+    virtual void State_JumpKill_Update();
+    virtual void State_ThrowBlade_Enter();
+    virtual void State_ThrowBlade_Exit();
+    virtual void State_ThrowBlade_Update();
+    virtual void State_Override_Enter() {}
+    virtual void State_Override_Exit() {}
+    virtual void State_Override_Update() {}
+
+    // The handlers of the plain states (most of them come with later work).
+#define ACTOR_STATE_HANDLERS(N) \
+    void State_##N##_Enter();   \
+    void State_##N##_Exit();    \
+    void State_##N##_Update();
+#define ACTOR_STATE_VIRTUAL_NONE(N)
+    ACTOR_STATE_LIST(ACTOR_STATE_HANDLERS, ACTOR_STATE_VIRTUAL_NONE)
+#undef ACTOR_STATE_HANDLERS
+#undef ACTOR_STATE_VIRTUAL_NONE
+
+    // Template and abilities.
+    ActorDescriptor* Descriptor() const { return reinterpret_cast<ActorDescriptor*>(pDescriptor); }
+    // The descriptor's template record; null without a descriptor.
+    virtual const ActorTemplateReflect* GetTemplateReflect() const;
+    // Any bit of the ability in the template's word; while riding (and not told
+    // to ignore the mount) the mount's template answers.
+    bool HasAbility(ActorAbilities ability, bool bIgnoreMount = false) const;
+    bool HasAbility2(ActorAbilities2 ability, bool bIgnoreMount = false) const;
+    bool HasAbility3(ActorAbilities3 ability, bool bIgnoreMount = false) const;
+    // The actor this one rides (its mount handle is valid), or null.
+    Actor* GetMount() const;
+    bool IsDead(bool bIgnoreMount = false) const;
+    float GetMaxHealth() const;
+    void KillMe(bool a_bInstantRespawn, bool a_bInstantDead, bool a_bIgnoreMount);
+    // True while in the driver state of a mount.
+    bool IsDriver() const;
+
+    // State machine accessors.
+    const ActorStateData* GetStateData() const { return &actorStates[pSM->iState].stateData; }
+    unsigned long long GetStateFlags() const { return actorStates[pSM->iState].stateData.iFlags; }
+    virtual bool TestStateFlags(unsigned long long mask) const { return (GetStateFlags() & mask) == mask; }
+    bool TestStateFlagsAny(unsigned long long mask) const { return (GetStateFlags() & mask) != 0; }
+    unsigned long long GetPrevStateFlags() const { return actorStates[pSM->iLastState].stateData.iFlags; }
+    bool TestPrevStateFlags(unsigned long long mask) const { return (GetPrevStateFlags() & mask) == mask; }
+    unsigned long long GetNextStateFlags() const { return actorStates[pSM->iNextState].stateData.iFlags; }
+    // Applies the entered state's data (called by the machine on every entry).
+    void OnStateEnter();
+    // Picks the concrete fire, strafe or shield state from the requested state.
+    void CheckRequestedState(int* pActorState);
+    // A brain asks for a state by its generic name.
+    void RequestedState(int state) { requestedState = state; }
+
+    // Small queries and setters.
+    QVVector3 GetPosition() const;
+    void SetYaw(float a);
+    void SetYaw(const QVVector3& d);
+    void SetTargetYaw(float a);
     void SetTargetYaw(const QVVector3& facing);
+    void SetPitch(float a) { fPitch = a; }
+    void SetPitch(const QVVector3& d);
+    QVVector3 IceSlideUpdateVelocity(const QVVector3& v) {
+        m_vIceSlideVelocity = v;
+        return v;
+    }
+
+    // Services of neighbouring work.
+    // True when the actor's current brain is its player brain.
+    bool IsPlayerBrainActive() const;
+    void CameraRemovePlayerTarget();
+    void CameraAddPlayerTarget();
+    void ActivateShield(bool on);
+    bool HasASecondary();
+    void AttackSystem_SetState(AttackState* state);
+    void AttackSystem_ProcessAttackActionFlags(int flags, bool on);
+    bool SlicedSystem_IsPieceRemoved(int piece);
     // Chooses the fitting idle, walk, run, jump, attack or fall state.
     void SetState_IdleWalkRunJumpAttackFall();
+    // Starts a jump of the type (toward the point when given).
+    bool SetStateJump(ActorJumpType type, QVVector3* pTargetPos, QVVector3* pNormal);
     // Hands the actor to computer control (partner brain), with its camera and reticle.
     void SetAIPlayer();
     // Build and free the table of mounts.
@@ -91,25 +518,15 @@ public:
     static void DestroyMountTable();
     // Appends the entity to the force-prop targets; null and a full list are ignored.
     void ForceSystem_AddForcePropTarget(GameEntity* e);
-
-    // True when the actor's current brain is its player brain.
-    bool IsPlayerBrainActive() const;
-    // The actor this one rides, or null.
-    Actor* GetMount() const;
     void EnableCheatMove();
     void DisableCheatMove();
-    void AlterHealth(float amount, int flags);
     // Activates (or deactivates) the weapons at the item locations whose item type is in the mask.
     void CutsceneEnableWeapon(int itemMask, bool enable, int flags);
     // Scales the damage of an AI-controlled actor's weapons.
     void ModifyWeaponDamage(float factor);
-
-    // The descriptor's template record; null without a descriptor.
-    virtual const ActorTemplateReflect* GetTemplateReflect() const;
-    // Whether the actor may push others / may be pushed, and whether its current state has these flags.
+    // Whether the actor may push others / may be pushed.
     virtual bool CanPush() const;
     virtual bool IsPushable() const;
-    virtual bool TestStateFlags(unsigned int stateFlags) const;
     // Adds to the movement object's push velocity and marks the push (hard or not).
     void AddPushVelocity(const QVVector3& v, bool hard);
 };

@@ -1,0 +1,5 @@
+#include "game/Brains/PlayerBrain.h"
+
+#include "qv/core/Debug.h"
+
+void PlayerBrain::SetLeftAnalogDeadZone(float) { PLACEHOLDER(); }
