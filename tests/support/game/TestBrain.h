@@ -1,0 +1,47 @@
+#pragma once
+// A scripted brain for actor tests: the test sets the stick, the target and
+// the buttons, and reads what the actor asked of it.
+#include "game/Brains/IBrain.h"
+
+class TestBrain : public IBrain {
+public:
+    QVVector3 move, face;
+    float magnitude = 0.0f;
+    GameEntity* target = nullptr;
+    bool player = false, enabled = true;
+    int clears = 0;
+
+    void SetActor(Actor*) override {}
+    void Init(Actor*) override {}
+    void Resolve() override {}
+    void Reset() override {}
+    void Update() override {}
+    void DebugDraw() override {}
+    bool PeekPressed(GameInputAction) override { return false; }
+    bool PopPressed(GameInputAction) override { return false; }
+    void ClearPressed(GameInputAction) override {}
+    float GetState(GameInputAction) override { return 0.0f; }
+    float GetPrevState(GameInputAction) override { return 0.0f; }
+    bool Pressed(GameInputAction) override { return false; }
+    bool Released(GameInputAction) override { return false; }
+    bool Held(GameInputAction) override { return false; }
+    void ClearInput() override { clears++; }
+    QVVector3 GetMoveDirection() override { return move; }
+    QVVector3 GetFaceDirection() override { return face; }
+    float GetMoveMagnitude() override { return magnitude; }
+    void SetMoveDirection(const QVVector3& v) override { move = v; }
+    void SetFaceDirection(const QVVector3& v) override { face = v; }
+    void SetAbsoluteDirection(bool) override {}
+    GameEntity* GetTarget() override { return target; }
+    bool IsPlayerBrain() override { return player; }
+    bool IsNetworkBrain() override { return false; }
+    bool CanTargetDestructibles() override { return false; }
+    bool CanFireWhileMoving() override { return false; }
+    void Disable() override { enabled = false; }
+    void Enable() override { enabled = true; }
+    bool IsEnabled() override { return enabled; }
+    void Alert(bool) override {}
+    bool IsAlert() override { return false; }
+    float GetThrust() override { return 0.0f; }
+    float GetDesiredThrust() override { return 0.0f; }
+};
