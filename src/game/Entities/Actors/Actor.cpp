@@ -17,7 +17,8 @@ constexpr float kPi = 3.14159265358979f;
 // Template and abilities.
 
 const ActorTemplateReflect* Actor::GetTemplateReflect() const {
-    return pDescriptor ? static_cast<const ActorTemplateReflect*>(Desc()->pReflect) : nullptr;
+    // Only a type read as an actor type has an actor template.
+    return pDescriptor ? dynamic_cast<const ActorTemplateReflect*>(Desc()->pReflect) : nullptr;
 }
 
 Actor* Actor::GetMount() const { return m_mount.hActor.IsValid() ? m_mount.hActor.pActor : nullptr; }

@@ -25,6 +25,8 @@ struct StateActor : public Actor {
 
     StateActor() {
         pLocalToWorld = &m;
+        pAnimator = nullptr;
+        pModel = nullptr;
         pBrain = &brain;
         sm.Reset();
         sm.pStates = actorStates;
