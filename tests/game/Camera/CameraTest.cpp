@@ -72,6 +72,7 @@ protected:
         return ov;
     }
 
+    PlayerManager players;  // the single instance the feature camera locks through
     CameraManager manager;
     GameEntityDescriptor* targetType = nullptr;
 };
