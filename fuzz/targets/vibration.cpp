@@ -17,6 +17,8 @@ GameEntity* PlayerManager::GetPlayerEntity(int) { return nullptr; }
 bool PlayerManager::HasPlayerRecord(int) { return false; }
 bool PlayerManager::IsPlayerActive(int slot) { return slot == 0 || slot == 1; }
 int PlayerManager::GetNmbrOfHumanPlayers() { return 1; }
+void PlayerManager::LockPlayerControls() {}
+void PlayerManager::UnlockPlayerControls() {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz_DiscBegin();

@@ -1,47 +1,45 @@
 #pragma once
-// The cameras as the rest of the game reaches them.
+// The cameras as the rest of the game reaches them: the single owner of the
+// player and debug cameras and of the list of camera overrides loaded in the
+// level.
+#include "game/Camera/Camera.h"
 #include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
-#include "qv/math/QVVector3.h"
 
-class GameEntity;
-class Matrix;
-struct QVMessage;
-typedef GameEntity CameraOverride;
-struct CameraTransitionData;
+#define CAMERA_MAX_OVERRIDES 100
 
-class Camera {
+class CameraManager : public Singleton<CameraManager> {
 public:
-    QVVector3 m_vUp;
-    float m_fMinAITargetRange = 0.0f;
-    float m_fMaxAITargetRange = 0.0f;
+    QVPtrList<CameraOverride> cameraEntities;
+    Camera* cameraList[CID_MAX] = {nullptr, nullptr};
+    CameraID iCameraID[CID_MAX] = {CID_Undefined, CID_Undefined};
+    int iCameraCount = 0;
+    float cameraZoomFrameWidth = 600.0f;
+    float cameraZoomFrameHeight = 380.0f;
+    float cameraZoomFrameHeightOffset = 100.0f;
 
-    void Message(QVMessage* msg);
-    void TargetRemoveAll();
-    void TargetAdd(GameEntity* entity);
-    CameraTransitionData* GetTransitionData(CameraOverride* override);
-    void SetAndSuspendLastCameraStateEntity(CameraOverride* override, CameraTransitionData* transition);
-    // The camera's perspective projection for the current view.
-    void SetProjectionMatrix(Matrix* m, float a, float b, float c);
-};
+    CameraManager() { pInstance = this; }
+    void Init();
+    void Deinit();
+    void Update(bool bPaused);
+    void Draw() {}
 
-enum CameraID { CAMID_Player = 0 };
-
-class CameraManager {
-    public:
-    void Init() { PLACEHOLDER(); }
-    void Deinit() { PLACEHOLDER(); }
-    void Update() { PLACEHOLDER(); }
-    void Draw() { PLACEHOLDER(); }
-    float cameraZoomFrameWidth = 0.0f;
-    float cameraZoomFrameHeight = 0.0f;
-    float cameraZoomFrameHeightOffset = 0.0f;
-
-    static CameraManager* Get();
+    Camera* CreateCamera(const char* name, CameraID id);
+    void DestroyCameras();
     // The camera of that id, or null when none is set.
     Camera* GetCamera(CameraID id);
-    // The camera being rendered.
+    // The debug camera while it exists and is switched on, else the player camera.
     Camera* GetActiveCamera();
+    // Overrides add themselves when they finish loading.
+    void AddCameraOverride(CameraOverride* ov);
+    void RemoveCameraOverride(CameraOverride* ov);
+    CameraOverride* FindCameraOverrideAtPos(Camera* camera, CameraOverride* current, const QVVector3& pos);
+    void GetPlayerClampFrustum(const QVFrustum** outFrustum, int* outPlanes);
+    void GetPlayerKillFrustum(const QVFrustum** outFrustum, int* outPlanes);
+    bool IsFeatureCamPlaying() const;
+
+private:
+    void GetPlayerFrustum(const QVFrustum** outFrustum, int* outPlanes, bool kill);
 };
 
 // Debug drawing of a named target frustum.

@@ -2,6 +2,7 @@
 
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/LitGameProp.h"
+#include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
 #include "game/Props/LitPropEx.h"
 #include "gameplay/TZPath.h"
 #include "gameplay/TZProp.h"
@@ -42,8 +43,11 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(DynamicCollisionQuadEntity) LATER(PropSpawner) LATER(TS3_09Beam) LATER(WaterVolume)            \
     LATER(PathNodeProp) LATER(PathNodeTrigger) LATER(MessageRelayProp) LATER(SoundProp)                  \
     LATER(PortalLock) LATER(NavCellProp) LATER(PathOverride) LATER(TutorialProp) LATER(WarpPoint)        \
-    LATER(CollideBoxProp) LATER(VideoContainer) LATER(CameraOverrideBoxVolume)                           \
-    LATER(CameraOverrideFeature) LATER(CameraOverrideRail) LATER(CameraOverrideSphereVolume)             \
+    LATER(CollideBoxProp) LATER(VideoContainer)                                                          \
+    EX(CameraOverrideBoxVolume, CameraOverrideBoxVolumeDescriptor)                                       \
+    EX(CameraOverrideFeature, CameraOverrideFeatureDescriptor)                                           \
+    EX(CameraOverrideRail, CameraOverrideRailDescriptor)                                                 \
+    EX(CameraOverrideSphereVolume, CameraOverrideSphereVolumeDescriptor)                                 \
     LATER(CellDataProp) LATER(EndOfGameProp)
 
 #define ROW_PLAIN(T, D) {"CLS_" #T, DescriptorCreatorHelper<D>, PropCreatorHelper<T>},

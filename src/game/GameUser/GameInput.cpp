@@ -16,3 +16,9 @@ int GameInput::GetFirstBrokenDevice() {
         if (activeDevices & brokenDevices & (1u << d)) return d;
     return 7;
 }
+
+void GameInput::Init(QVInputDevices) { PLACEHOLDER(); }
+float GameInput::ControlGetState(int) const {
+    PLACEHOLDER();
+    return 0.0f;
+}

@@ -1,6 +1,8 @@
 #pragma once
 // The game's view of its controllers: which devices are in use, which are
 // missing or broken, and which have the attachment they need.
+#include "qv/input/QVInput.h"
+
 class GameInput {
 public:
     static inline unsigned int activeDevices = 0;
@@ -14,4 +16,8 @@ public:
     static int GetFirstBrokenDevice();
     // How far the action's control is pressed (0 released, 1 full).
     float GetButtonState(const char* action);
+    // Reads the controls of that controller from now on.
+    void Init(QVInputDevices device);
+    // The value of a numbered game control (0 at rest).
+    float ControlGetState(int control) const;
 };

@@ -24,3 +24,5 @@ int PlayerManager::GetNmbrOfHumanPlayers() {
     PLACEHOLDER();
     return 0;
 }
+void PlayerManager::LockPlayerControls() { PLACEHOLDER(); }
+void PlayerManager::UnlockPlayerControls() { PLACEHOLDER(); }

@@ -25,4 +25,7 @@ public:
     bool IsPlayerActive(int slot);
     // The number of slots whose entity has an active player brain (0 to 2).
     int GetNmbrOfHumanPlayers();
+    // Block and release the players' controls (feature cameras, challenges).
+    void LockPlayerControls();
+    void UnlockPlayerControls();
 };

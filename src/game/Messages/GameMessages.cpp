@@ -261,6 +261,22 @@ MsgCameraCutsceneFade::MsgCameraCutsceneFade(float t) {
     m_fFadeTime = t;
 }
 
+MsgGetCameraTargetInfo::MsgGetCameraTargetInfo() {
+    eType = MSG_GetCameraTargetInfo;
+    pSender = nullptr;
+    m_vPos = QVVector3::zero;
+    m_bIsJumping = m_bIsPlayerBrain = m_bIsDead = false;
+}
+
+MsgCameraSetManual::MsgCameraSetManual(const Matrix& m, float fov, float nearPlane, float farPlane) {
+    eType = MSG_CameraSetManual;
+    pSender = nullptr;
+    m_matrix = m;
+    m_fFov = fov;
+    m_fNearPlane = nearPlane;
+    m_fFarPlane = farPlane;
+}
+
 MsgRegionKill::MsgRegionKill(bool kill) {
     eType = MSG_RegionKill;
     pSender = nullptr;

@@ -487,6 +487,25 @@ struct MsgCameraCutsceneFade : QVMessage {
     explicit MsgCameraCutsceneFade(float time);
 };
 
+// The camera's question to each of its targets (MSG_GetCameraTargetInfo);
+// only actors answer it, so other entities leave everything zero.
+struct MsgGetCameraTargetInfo : QVMessage {
+    QVVector3 m_vPos;
+    bool m_bIsJumping;
+    bool m_bIsPlayerBrain;
+    bool m_bIsDead;
+    MsgGetCameraTargetInfo();
+};
+
+// Camera data for the manual camera state (MSG_CameraSetManual).
+struct MsgCameraSetManual : QVMessage {
+    Matrix m_matrix;
+    float m_fFov;
+    float m_fNearPlane;
+    float m_fFarPlane;
+    MsgCameraSetManual(const Matrix& m, float fov, float nearPlane, float farPlane);
+};
+
 struct MsgRegionKill : QVMessage {
     bool m_bKill;
     explicit MsgRegionKill(bool kill);

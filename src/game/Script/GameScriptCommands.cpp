@@ -8,6 +8,7 @@
 
 #include "game/AI/TeamManager.h"
 #include "game/Camera/CameraManager.h"
+#include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
 #include "game/Effects/VISFXManager.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/GateEntity.h"
@@ -72,7 +73,7 @@ Actor* ResolveActor(const char* name) {
 }
 Camera* PlayerCamera() {
     CameraManager* cm = CameraManager::Get();
-    return cm ? cm->GetCamera(CAMID_Player) : nullptr;
+    return cm ? cm->GetCamera(CID_Player) : nullptr;
 }
 Team* FindTeam(const char* name) {
     TeamManager* tm = TeamManager::Get();
@@ -369,9 +370,9 @@ SCRIPT_CMD(Cmd_SetCameraTargetAIRange) {
     c->m_fMaxAITargetRange = F(inst, p[1]);
 }
 SCRIPT_CMD(Cmd_PlayFeatureCam) {
-    GameEntity* e = Ent(inst, p[0]);
+    CameraOverride* ov = dynamic_cast<CameraOverride*>(Ent(inst, p[0]));
     Camera* c = PlayerCamera();
-    if (e && c) c->SetAndSuspendLastCameraStateEntity(e, c->GetTransitionData(e));
+    if (ov && c) c->SetAndSuspendLastCameraStateEntity(ov, c->GetTransitionData(ov));
 }
 SCRIPT_CMD(Cmd_TargetFrustum) {
     const bool on = F(inst, p[0]) != 0.0f;

@@ -12,6 +12,7 @@ void TestPlayers_Reset() {
     s.active[0] = s.active[1] = false;
     s.humans = 0;
     s.multiplayer = false;
+    s.locks = s.unlocks = 0;
     for (int i = 0; i < 2; i++) TestPlayers_SetActor(i, nullptr);
 }
 
@@ -37,3 +38,5 @@ GameEntity* PlayerManager::GetPlayerEntity(int slot) {
 bool PlayerManager::HasPlayerRecord(int slot) { return GetPlayerBySlot(slot) != nullptr; }
 bool PlayerManager::IsPlayerActive(int slot) { return Slot(slot) && TestPlayers().active[slot]; }
 int PlayerManager::GetNmbrOfHumanPlayers() { return TestPlayers().humans; }
+void PlayerManager::LockPlayerControls() { TestPlayers().locks++; }
+void PlayerManager::UnlockPlayerControls() { TestPlayers().unlocks++; }

@@ -12,6 +12,8 @@ struct TestPlayerSlots {
     bool multiplayer = false;
     bool hasRecord[2] = {false, false};  // GetPlayerBySlot answers the record
     PlayerInfo info[2];
+    int locks = 0;    // LockPlayerControls calls
+    int unlocks = 0;  // UnlockPlayerControls calls
 };
 
 TestPlayerSlots& TestPlayers();

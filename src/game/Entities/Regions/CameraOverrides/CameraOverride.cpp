@@ -1,0 +1,296 @@
+#include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
+
+#include "game/Camera/CameraManager.h"
+#include "game/Camera/CameraOverrideLink.h"
+#include "game/Entities/Regions/CameraOverrides/CameraOverrideStates.h"
+#include "platform/OS.h"
+
+const EnumReflect CameraOverrideSweepFrustumFlagTable[] = {
+    {"SFP_Left", SFP_Left}, {"SFP_Right", SFP_Right}, {"SFP_Bottom", SFP_Bottom},
+    {"SFP_Top", SFP_Top},   {"SFP_Near", SFP_Near},   {"SFP_Far", SFP_Far},
+    {nullptr, 0},
+};
+
+namespace {
+const EnumReflect kBoolTypeTable[] = {{"False", 0}, {"True", 1}, {nullptr, 0}};
+const float kDegToRad = 0.0174532924f;
+
+const char* EntityName(const GameEntity* e) {
+    return e->pDescriptor && e->pDescriptor->pName ? e->pDescriptor->pName : "camera override";
+}
+}  // namespace
+
+// ---- records
+
+int CameraOverrideReflect::ReflectAll(QVIniLine* line, ReflectMethod method) {
+    if (Reflect(line, pScriptOnEnter, method, nullptr, "pScriptOnEnter", 0)) return 1;
+    if (Reflect(line, pScriptOnExit, method, nullptr, "pScriptOnExit", 0)) return 1;
+    if (ReflectClass(line, region, method, "region")) return 1;
+    if (Reflect(line, iPriority, method, 0, "iPriority", 0)) return 1;
+    if (Reflect(line, fTargetHeightOffset, method, 180.0f, "fTargetHeightOffset", 0)) return 1;
+    if (Reflect(line, fNearPlaneOffset, method, 400.0f, "fNearPlaneOffset", 0)) return 1;
+    if (ReflectEnum(line, iPlayerPushPlanesEnabled, method, 59, "iPlayerPushPlanesEnabled",
+                    "CameraOverrideSweepFrustumFlag", CameraOverrideSweepFrustumFlagTable, 0))
+        return 1;
+    if (ReflectEnum(line, iPlayerKillPlanesEnabled, method, 0, "iPlayerKillPlanesEnabled",
+                    "CameraOverrideSweepFrustumFlag", CameraOverrideSweepFrustumFlagTable, 0))
+        return 1;
+    if (ReflectEnum(line, bInitiallyEnabled, method, 1, "bInitiallyEnabled", "BoolType", kBoolTypeTable, 0)) return 1;
+    if (method == RM_Init) pCompiledScriptOnEnter = pCompiledScriptOnExit = nullptr;
+    ReflectArrayClass(line, pTransitions, iTransitionCount, method, "pTransitions", "iTransitionCount",
+                      "CameraTransitionData");
+    return GameEntityReflect::ReflectAll(line, method);
+}
+
+int CameraOverrideBoxVolumeReflect::ReflectAll(QVIniLine* line, ReflectMethod method) {
+    if (ReflectClass(line, camera, method, "camera")) return 1;
+    if (Reflect(line, fFieldOfView, method, 60.0f, "fFieldOfView", 0)) return 1;
+    if (Reflect(line, fMinZoom, method, 500.0f, "fMinZoom", 0)) return 1;
+    if (Reflect(line, fMaxZoom, method, 500.0f, "fMaxZoom", 0)) return 1;
+    return CameraOverrideReflect::ReflectAll(line, method);
+}
+
+int CameraOverrideSphereVolumeReflect::ReflectAll(QVIniLine* line, ReflectMethod method) {
+    if (ReflectClass(line, camera, method, "camera")) return 1;
+    if (Reflect(line, fFieldOfView, method, 60.0f, "fFieldOfView", 0)) return 1;
+    if (Reflect(line, fMinZoom, method, 500.0f, "fMinZoom", 0)) return 1;
+    if (Reflect(line, fMaxZoom, method, 500.0f, "fMaxZoom", 0)) return 1;
+    return CameraOverrideReflect::ReflectAll(line, method);
+}
+
+int CameraOverrideRailReflect::ReflectAll(QVIniLine* line, ReflectMethod method) {
+    if (ReflectClass(line, camera, method, "camera")) return 1;
+    if (ReflectClass(line, target, method, "target")) return 1;
+    if (Reflect(line, bUseCameraRail, method, 0, "bUseCameraRail", 0)) return 1;
+    return CameraOverrideReflect::ReflectAll(line, method);
+}
+
+int CameraOverrideFeatureNode::ReflectAll(QVIniLine* line, ReflectMethod method) {
+    if (Reflect(line, mWorldMatrix, method, Matrix::identity, "mWorldMatrix", 0)) return 1;
+    return Reflect(line, fFieldOfView, method, 60.0f, "fFieldOfView", 0);
+}
+
+int CameraOverrideFeatureReflect::ReflectAll(QVIniLine* line, ReflectMethod method) {
+    ReflectArrayClass(line, pNode, iNodeCount, method, "pNode", "iNodeCount", "CameraOverrideFeatureNode");
+    if (Reflect(line, fDuration, method, 5.0f, "fDuration", 0)) return 1;
+    if (Reflect(line, pTargetName, method, nullptr, "pTargetName", 0)) return 1;
+    if (Reflect(line, pScriptOnComplete, method, nullptr, "pScriptOnComplete", 0)) return 1;
+    if (method == RM_Init) pCompiledScriptOnComplete = nullptr;
+    return CameraOverrideReflect::ReflectAll(line, method);
+}
+
+// ---- descriptors
+
+bool CameraOverrideDescriptor::CreateReflect() {
+    pReflect = QV_NEW CameraOverrideTemplateReflect;
+    return true;
+}
+#define CAMERA_OVERRIDE_DESCRIPTOR_BODY(Kind)     \
+    bool Kind##Descriptor::CreateReflect() {      \
+        pReflect = QV_NEW Kind##TemplateReflect;  \
+        return true;                              \
+    }
+CAMERA_OVERRIDE_DESCRIPTOR_BODY(CameraOverrideBoxVolume)
+CAMERA_OVERRIDE_DESCRIPTOR_BODY(CameraOverrideSphereVolume)
+CAMERA_OVERRIDE_DESCRIPTOR_BODY(CameraOverrideRail)
+CAMERA_OVERRIDE_DESCRIPTOR_BODY(CameraOverrideFeature)
+
+// ---- the override base
+
+void CameraOverride::Init() {
+    m_IsEnabled = 0;
+    m_pTransitionTargets = nullptr;
+    GameEntity::Init();
+    if (CameraOverrideReflect* r = Record()) r->pCompiledScriptOnEnter = r->pCompiledScriptOnExit = nullptr;
+}
+
+void CameraOverride::LoadDone() {
+    GameEntity::LoadDone();
+    CameraOverrideReflect* r = Record();
+    if (CameraManager* cm = CameraManager::Get()) cm->AddCameraOverride(this);
+    m_IsEnabled = r && r->bInitiallyEnabled == 1;
+    if (!r) return;
+    if (r->iTransitionCount > 0) {
+        m_pTransitionTargets = (GameEntityHandle*)QV_ALLOC(sizeof(GameEntityHandle) * r->iTransitionCount);
+        for (int i = 0; i < r->iTransitionCount; i++) new (&m_pTransitionTargets[i]) GameEntityHandle();
+    }
+    if (r->pScriptOnEnter) r->pCompiledScriptOnEnter = CameraScript_Create(r->pScriptOnEnter);
+    if (r->pScriptOnExit) r->pCompiledScriptOnExit = CameraScript_Create(r->pScriptOnExit);
+}
+
+void CameraOverride::Resolve() {
+    GameEntity::Resolve();
+    RegionHelper::Resolve(GetRegionReflect());
+    CameraOverrideReflect* r = Record();
+    if (!r || !m_pTransitionTargets) return;
+    for (int i = 0; i < r->iTransitionCount; i++) m_pTransitionTargets[i].Resolve(r->pTransitions[i].pTransitionCameraName);
+}
+
+void CameraOverride::Deinit() {
+    if (m_pTransitionTargets) {
+        QVH_FREE(m_pTransitionTargets, __FILE__, __LINE__);
+        m_pTransitionTargets = nullptr;
+    }
+    if (CameraOverrideReflect* r = Record()) {
+        CameraScript_Destroy(&r->pCompiledScriptOnEnter);
+        CameraScript_Destroy(&r->pCompiledScriptOnExit);
+    }
+    if (CameraManager* cm = CameraManager::Get()) cm->RemoveCameraOverride(this);
+    GameEntity::Deinit();
+}
+
+void CameraOverride::Message(QVMessage* msg) {
+    if (msg && msg->eType == MSG_Enable) {
+        m_IsEnabled = 1;
+    } else if (msg && msg->eType == MSG_Disable) {
+        m_IsEnabled = 0;
+        return;
+    }
+    GameEntity::Message(msg);
+}
+
+bool CameraOverride::IsTargetWithin(const QVVector3& p) {
+    return m_IsEnabled && RegionHelper::IsTargetWithin(GetRegionReflect(), p, nullptr, nullptr);
+}
+
+void CameraOverride::OnEnter() {
+    if (CameraOverrideReflect* r = Record()) CameraScript_Execute(r->pCompiledScriptOnEnter, this);
+}
+
+void CameraOverride::OnExit() {
+    if (CameraOverrideReflect* r = Record()) CameraScript_Execute(r->pCompiledScriptOnExit, this);
+}
+
+CameraTransitionData* CameraOverride::GetCameraTransitionData(GameEntity* to) {
+    CameraOverrideReflect* r = Record();
+    if (!to || !r || !m_pTransitionTargets) return nullptr;
+    for (int i = 0; i < r->iTransitionCount; i++) {
+        GameEntityHandle& h = m_pTransitionTargets[i];
+        if (!h.IsValid()) h.Resolve(r->pTransitions[i].pTransitionCameraName);
+        if (h.IsValid() && h.pEntity->uniqueID == to->uniqueID) return &r->pTransitions[i];
+    }
+    return nullptr;
+}
+
+// ---- kinds
+
+bool CameraOverrideBoxVolume::CreateReflect() {
+    pReflect = QV_NEW CameraOverrideBoxVolumeReflect;
+    return true;
+}
+
+bool CameraOverrideSphereVolume::CreateReflect() {
+    pReflect = QV_NEW CameraOverrideSphereVolumeReflect;
+    return true;
+}
+
+bool CameraOverrideRail::CreateReflect() {
+    pReflect = QV_NEW CameraOverrideRailReflect;
+    return true;
+}
+
+void CameraOverrideRail::LoadDone() {
+    CameraOverride::LoadDone();
+    if (const char* problem = CameraRailSplines::Check(Rail())) {
+        OSReport("%s (id %d): %s; the rail is not used\n", EntityName(this), uniqueID, problem);
+        if (CameraManager* cm = CameraManager::Get()) cm->RemoveCameraOverride(this);
+        return;
+    }
+    splines.Init(Rail());
+}
+
+void CameraOverrideRail::Deinit() {
+    splines.Deinit();
+    CameraOverride::Deinit();
+}
+
+void CameraOverrideFeature::Init() {
+    pPositionSpline = nullptr;
+    fTimeMod = 0.2f;
+    fTimeStep = 1.0f;
+    hTargetEntity = nullptr;
+    CameraOverride::Init();
+}
+
+bool CameraOverrideFeature::CreateReflect() {
+    pReflect = QV_NEW CameraOverrideFeatureReflect;
+    return true;
+}
+
+void CameraOverrideFeature::LoadDone() {
+    CameraOverride::LoadDone();
+    CameraOverrideFeatureReflect* r = Feature();
+    if (!r) return;
+    if (r->iNodeCount < 1) {
+        OSReport("%s (id %d): a feature camera without nodes (\"pNode\"); it is not used\n", EntityName(this),
+                 uniqueID);
+        if (CameraManager* cm = CameraManager::Get()) cm->RemoveCameraOverride(this);
+        return;
+    }
+    pPositionSpline = new (QV_ALLOC(sizeof(TZSpline))) TZSpline;
+    pPositionSpline->Init(r->iNodeCount, false);
+    for (int i = 0; i < r->iNodeCount; i++) pPositionSpline->AddNode(r->pNode[i].mWorldMatrix.Translation3());
+    fTimeMod = r->fDuration > 0.0f ? 1.0f / r->fDuration : 1.0f;
+    fTimeStep = r->iNodeCount > 1 ? 1.0f / (float)(r->iNodeCount - 1) : 1.0f;
+    hTargetEntity = nullptr;
+    if (r->pScriptOnComplete) r->pCompiledScriptOnComplete = CameraScript_Create(r->pScriptOnComplete);
+}
+
+void CameraOverrideFeature::Resolve() {
+    CameraOverride::Resolve();
+    if (CameraOverrideFeatureReflect* r = Feature()) hTargetEntity.Resolve(r->pTargetName);
+}
+
+void CameraOverrideFeature::Deinit() {
+    if (CameraOverrideFeatureReflect* r = Feature()) CameraScript_Destroy(&r->pCompiledScriptOnComplete);
+    if (pPositionSpline) {
+        pPositionSpline->Deinit();
+        pPositionSpline->~TZSpline();
+        QVH_FREE(pPositionSpline, __FILE__, __LINE__);
+        pPositionSpline = nullptr;
+    }
+    CameraOverride::Deinit();
+}
+
+void CameraOverrideFeature::RunCompletionScript() {
+    if (CameraOverrideFeatureReflect* r = Feature()) CameraScript_Execute(r->pCompiledScriptOnComplete, this);
+}
+
+// ---- what the cameras ask of overrides and entities
+
+CameraStateType CameraOverride_GetState(CameraOverride* ov) { return ov ? ov->GetState() : CST_None; }
+bool CameraOverride_IsTargetWithin(CameraOverride* ov, const QVVector3& pos) {
+    return ov && ov->IsTargetWithin(pos);
+}
+int CameraOverride_GetPriority(CameraOverride* ov) { return ov && ov->Record() ? ov->Record()->iPriority : 0; }
+float CameraOverride_GetNearPlaneOffset(CameraOverride* ov) {
+    return ov && ov->Record() ? ov->Record()->fNearPlaneOffset : 0.0f;
+}
+int CameraOverride_GetPushPlanes(CameraOverride* ov) {
+    return ov && ov->Record() ? ov->Record()->iPlayerPushPlanesEnabled : 0;
+}
+int CameraOverride_GetKillPlanes(CameraOverride* ov) {
+    return ov && ov->Record() ? ov->Record()->iPlayerKillPlanesEnabled : 0;
+}
+CameraTransitionData* CameraOverride_GetTransitionData(CameraOverride* from, CameraOverride* to) {
+    return from && to ? from->GetCameraTransitionData(to) : nullptr;
+}
+void CameraOverride_OnEnter(CameraOverride* ov) {
+    if (ov) ov->OnEnter();
+}
+void CameraOverride_OnExit(CameraOverride* ov) {
+    if (ov) ov->OnExit();
+}
+
+QVVector3 CameraEntity_GetPosition(GameEntity* e) {
+    if (!e || !e->pLocalToWorld) return QVVector3::zero;
+    QVVector3 p = e->pLocalToWorld->Translation3();
+    p.w = 0.0f;
+    return p;
+}
+BoundingVolume CameraEntity_GetVolume(GameEntity* e) {
+    return e ? e->GetVolume() : BoundingVolume{QVVector3::zero, QVVector3::zero};
+}
+void CameraEntity_Message(GameEntity* e, QVMessage* msg) {
+    if (e) e->Message(msg);
+}
