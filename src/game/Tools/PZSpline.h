@@ -14,12 +14,14 @@
 extern const Matrix PZSpline_PositionMixer;
 extern const Matrix PZSpline_VelocityMixer;
 
-struct splineData {
-    QVVector3 pos;
-    QVVector3 velocity;  // tangent, units per segment
-};
-
+// The game's own node records are nested: the engine's splines have
+// node records of the same names and another layout.
 struct PZSpline {
+    struct splineData {
+        QVVector3 pos;
+        QVVector3 velocity;  // tangent, units per segment
+    };
+
     splineData* list;
     int maxNodes;
     int nodeIndex;  // nodes added so far
@@ -36,24 +38,24 @@ struct PZSpline {
     void Deinit();
 };
 
-struct uniformSplineData {
-    QVVector3 pos;
-    QVVector3 velocity;  // unit tangent
-    float distance;      // chord length to the next node
-    float invDistance;   // 1 / distance, 1.0 for a zero length
-
-    void SetVelocity(const QVVector3& v) {
-        velocity.x = v.x;
-        velocity.y = v.y;
-        velocity.z = v.z;
-    }
-    void SetDistance(float d) {
-        distance = d;
-        invDistance = d != 0.0f ? 1.0f / d : 1.0f;
-    }
-};
-
 struct PZUniformSpline {
+    struct uniformSplineData {
+        QVVector3 pos;
+        QVVector3 velocity;  // unit tangent
+        float distance;      // chord length to the next node
+        float invDistance;   // 1 / distance, 1.0 for a zero length
+
+        void SetVelocity(const QVVector3& v) {
+            velocity.x = v.x;
+            velocity.y = v.y;
+            velocity.z = v.z;
+        }
+        void SetDistance(float d) {
+            distance = d;
+            invDistance = d != 0.0f ? 1.0f / d : 1.0f;
+        }
+    };
+
     uniformSplineData* list;
     int maxNodes;
     int nodeIndex;

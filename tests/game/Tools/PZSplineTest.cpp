@@ -38,7 +38,7 @@ TEST(PZUniformSpline, TwoNodesMeasureByDistance) {
     none.AddNode(QVVector3(1, 2, 3));
     EXPECT_EQ(none.GetClosestNode(0.5f), -1) << "maxDistance 0";
     none.bPreAlloc = true;
-    uniformSplineData* kept = none.list;
+    PZUniformSpline::uniformSplineData* kept = none.list;
     none.Deinit();
     EXPECT_EQ(none.list, nullptr);
     none.list = kept;
