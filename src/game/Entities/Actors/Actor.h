@@ -7,24 +7,13 @@
 
 class PlayerInfo;
 
-// Actor template types the entities test.
-enum GameActorType {
-    GAT_Trispindle = 13,
-};
+// The per-type record of an actor and the kinds of actor (GameActorType).
+#include "game/Entities/Actors/ActorTemplateReflect.h"
 
-// The actor template's values that the world's push-out pass and the target
-// queries read (the actor module's reflected template record).
-class ActorTemplateReflect : public GameEntityTemplateReflect {
+// The per-type descriptor of actors; its record is an ActorTemplateReflect.
+class ActorDescriptor : public GameEntityDescriptor {
 public:
-    int eGameActorType = -1;
-    // The aim reference points: the first one's index in the model is where
-    // force powers aim at the actor.
-    int iAimRefPointCount = 0;
-    int* pAimRefPoints = nullptr;
-    float collisionRadius = 0.0f;
-    float collisionHeight = 0.0f;
-    float pushOutRadius = 0.0f;
-    int bDisablePushOut = 0;
+    bool CreateReflect() override;
 };
 
 // Movement-object flags the push-out pass reads and sets.
@@ -74,6 +63,8 @@ public:
     int m_ForcePropTargetCount = 0;
 
     bool IsActor() const override { return true; }
+    // The instance record is an ActorReflect.
+    bool CreateReflect() override;
     // The boss and hero classes say so.
     virtual bool IsBoss() const;
     virtual bool IsVardan() const;
