@@ -129,6 +129,13 @@ void Reflect_DumpValue(const char* key, const std::string& value, bool isDefault
     *out += line + "\n";
 }
 
+void Reflect_DumpEmpty(const char* key) {
+    if (!State().pDump) return;
+    DumpIndent();
+    // A bare key line would read back as one entry.
+    *State().pDump += "// " + std::string(key ? key : "") + ": no entries\n";
+}
+
 void Reflect_DumpOpen(const char* key) {
     if (!State().pDump) return;
     DumpIndent();

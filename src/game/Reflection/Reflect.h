@@ -143,6 +143,7 @@ void Reflect_EndDump();
 bool Reflect_Dumping();
 void Reflect_DumpValue(const char* key, const std::string& value, bool isDefault);
 void Reflect_DumpOpen(const char* key);  // "key" then "{": a nested block
+void Reflect_DumpEmpty(const char* key);  // an array without entries, as a comment
 void Reflect_DumpClose();
 std::string Reflect_DumpEnumText(int value, const EnumReflect* table, int flags);
 
@@ -193,7 +194,7 @@ int Reflect_GatherArray(QVIniLine* line, E*& array, int& count, ReflectMethod me
                 pass(array[i], RM_LoadDone);
                 if (blockEntries && Reflect_Dumping()) Reflect_DumpClose();
             }
-            if (count <= 0 && Reflect_Dumping()) Reflect_DumpValue(key, "", true);
+            if (count <= 0 && Reflect_Dumping()) Reflect_DumpEmpty(key);
             return 0;
         case RM_Deinit:
             Reflect_ForgetScan(&array);
