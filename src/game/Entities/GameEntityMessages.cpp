@@ -157,8 +157,8 @@ void GameEntity::MessageHandler_FindAttackTarget(MsgFindAttackTarget* msg) {
     if (IsActor() && msg->bForceTarget) {
         if ((gameEntityFlags & GEFLAG_Mekkan) && GetDriver()) return;
         const ActorTemplateReflect* t = static_cast<Actor*>(this)->GetTemplateReflect();
-        if (t && t->iAimRefPointCount > 0 && t->pAimRefPoints && pModel)
-            QVModel_CalculateRefPointWorldPosition(pModel, t->pAimRefPoints[0], &aim);
+        if (t && t->iForceTargetPositionOverrideCount > 0 && t->pForceTargetPositionOverride && pModel)
+            QVModel_CalculateRefPointWorldPosition(pModel, t->pForceTargetPositionOverride[0].iRefPointIndex, &aim);
     }
     const unsigned int both = GEFLAG_ValidAttackTarget | GEFLAG_ValidForceTarget;
     if (!Entity_IsEnabledInWorkingChunk(this) || (gameEntityFlags & both) != both) return;

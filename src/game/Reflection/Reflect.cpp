@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/OS.h"
@@ -12,9 +13,20 @@ namespace {
 
 // The module's state: the object whose lines are being read (for messages)
 // and the strings the records own, so that only those are ever released.
+// An array's searched block without entries: lines from `pFrom` to `pLast`
+// of the ini with handle `iniHandle` (blocks are runs of line records).
+struct EmptyScan {
+    uint32_t iniHandle;
+    const QVIniLine* pFrom;
+    const QVIniLine* pLast;
+};
+
 struct ReflectState {
     const char* pOwner = nullptr;
     std::unordered_set<const void*> ownedStrings;
+    std::unordered_map<const void*, EmptyScan> emptyScans;
+    std::string* pDump = nullptr;
+    int dumpDepth = 0;
 };
 ReflectState& State() {
     static ReflectState s;
@@ -72,6 +84,142 @@ void ReportBadValue(const char* key, const char* word, const char* what) {
 
 }  // namespace
 
+bool Reflect_ScanKnownEmpty(const void* array, QVIniLine* line) {
+    ReflectState& st = State();
+    if (st.emptyScans.empty()) return false;
+    auto it = st.emptyScans.find(array);
+    if (it == st.emptyScans.end()) return false;
+    const EmptyScan& e = it->second;
+    return line->iniHandle == e.iniHandle && line >= e.pFrom && line <= e.pLast;
+}
+
+void Reflect_NoteScanEmpty(const void* array, QVIniLine* first, QVIniLine* last) {
+    State().emptyScans[array] = EmptyScan{first->iniHandle, first, last};
+}
+
+void Reflect_ForgetScan(const void* array) {
+    ReflectState& st = State();
+    if (!st.emptyScans.empty()) st.emptyScans.erase(array);
+}
+
+// ---------------------------------------------------------------------------
+// Dumps
+
+void Reflect_BeginDump(std::string* out) {
+    State().pDump = out;
+    State().dumpDepth = 0;
+}
+void Reflect_EndDump() { State().pDump = nullptr; }
+bool Reflect_Dumping() { return State().pDump != nullptr; }
+
+namespace {
+void DumpIndent() { State().pDump->append((size_t)State().dumpDepth * 4, ' '); }
+}  // namespace
+
+void Reflect_DumpValue(const char* key, const std::string& value, bool isDefault) {
+    std::string* out = State().pDump;
+    if (!out) return;
+    DumpIndent();
+    std::string line = key ? key : "";
+    if (!value.empty()) line += " = " + value;
+    if (isDefault) {
+        if (line.size() < 48) line.append(48 - line.size(), ' ');
+        line += " // default";
+    }
+    *out += line + "\n";
+}
+
+void Reflect_DumpEmpty(const char* key) {
+    if (!State().pDump) return;
+    DumpIndent();
+    // A bare key line would read back as one entry.
+    *State().pDump += "// " + std::string(key ? key : "") + ": no entries\n";
+}
+
+void Reflect_DumpOpen(const char* key) {
+    if (!State().pDump) return;
+    DumpIndent();
+    *State().pDump += std::string(key ? key : "") + "\n";
+    DumpIndent();
+    *State().pDump += "{\n";
+    State().dumpDepth++;
+}
+
+void Reflect_DumpClose() {
+    if (!State().pDump) return;
+    if (State().dumpDepth > 0) State().dumpDepth--;
+    DumpIndent();
+    *State().pDump += "}\n";
+}
+
+std::string Reflect_DumpEnumText(int value, const EnumReflect* table, int flags) {
+    if (value == REFLECT_ENUM_UNSET) return "(unset)";
+    if (!(flags & REFLECT_ACCUMULATE) || value == 0) {
+        for (const EnumReflect* r = table; r && r->pName; r++)
+            if ((int)r->value == value) return r->pName;
+        return std::to_string(value);
+    }
+    // A flag set: the names of its single bits, and what no name covers as a number.
+    std::string text;
+    unsigned int left = (unsigned int)value;
+    for (const EnumReflect* r = table; r && r->pName && left; r++) {
+        const unsigned int v = r->value;
+        if (v == 0 || (v & (v - 1)) != 0 || !(left & v)) continue;
+        text += (text.empty() ? "" : "|") + std::string(r->pName);
+        left &= ~v;
+    }
+    if (left) {
+        char hex[16];
+        snprintf(hex, sizeof hex, "0x%X", left);
+        text += (text.empty() ? "" : "|") + std::string(hex);
+    }
+    return text;
+}
+
+namespace {
+std::string DumpText(int v) { return std::to_string(v); }
+std::string DumpText(unsigned char v) { return std::to_string((int)v); }
+std::string DumpText(bool v) { return v ? "true" : "false"; }
+std::string DumpText(float v) {
+    char b[32];
+    snprintf(b, sizeof b, "%g", (double)v);
+    return b;
+}
+std::string DumpText(const QVVector3& v) { return DumpText(v.x) + " " + DumpText(v.y) + " " + DumpText(v.z); }
+std::string DumpText(const QVVector4& v) {
+    return DumpText(v.x) + " " + DumpText(v.y) + " " + DumpText(v.z) + " " + DumpText(v.w);
+}
+std::string DumpText(const Matrix& m) {
+    std::string t;
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++) t += (t.empty() ? "" : " ") + DumpText(m.m[r][c]);
+    return t;
+}
+std::string DumpText(const char* s) {
+    if (!s) return "";
+    std::string t = "\"";
+    for (const char* p = s; *p; p++) {
+        if (*p == '"' || *p == '\\') t += '\\';
+        t += *p;
+    }
+    return t + "\"";
+}
+bool SameValue(const Matrix& a, const Matrix& b) { return memcmp(&a, &b, sizeof a) == 0; }
+bool SameValue(const QVVector3& a, const QVVector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool SameValue(const QVVector4& a, const QVVector4& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+bool SameValue(const char* a, const char* b) { return a == b || (a && b && strcmp(a, b) == 0); }
+template <class T>
+bool SameValue(const T& a, const T& b) {
+    return a == b;
+}
+template <class T>
+void DumpField(const char* key, const T& field, const T& def) {
+    if (Reflect_Dumping()) Reflect_DumpValue(key, DumpText(field), SameValue(field, def));
+}
+}  // namespace
+
 const char* Reflect_SetOwner(const char* name) {
     const char* old = State().pOwner;
     State().pOwner = name;
@@ -102,29 +250,30 @@ void EntityTemplateReflect::Deinit() { ReflectAll(nullptr, RM_Deinit); }
 
 namespace {
 template <class T>
-int ReflectPlain(T& field, ReflectMethod method, const T& def) {
+int ReflectPlain(T& field, ReflectMethod method, const T& def, const char* key) {
     if (method == RM_Init) field = def;
+    if (method == RM_LoadDone) DumpField(key, field, def);
     return 0;
 }
 }  // namespace
 
 int Reflect(QVIniLine* line, Matrix& field, ReflectMethod method, const Matrix& def, const char* key, int) {
-    if (method != RM_LoadLine) return ReflectPlain(field, method, def);
+    if (method != RM_LoadLine) return ReflectPlain(field, method, def, key);
     return line && key && line->LoadMatrix(key, &field) ? 1 : 0;
 }
 
 int Reflect(QVIniLine* line, QVVector3& field, ReflectMethod method, const QVVector3& def, const char* key, int) {
-    if (method != RM_LoadLine) return ReflectPlain(field, method, def);
+    if (method != RM_LoadLine) return ReflectPlain(field, method, def, key);
     return line && key && line->LoadVector3(key, &field) ? 1 : 0;
 }
 
 int Reflect(QVIniLine* line, QVVector4& field, ReflectMethod method, const QVVector4& def, const char* key, int) {
-    if (method != RM_LoadLine) return ReflectPlain(field, method, def);
+    if (method != RM_LoadLine) return ReflectPlain(field, method, def, key);
     return line && key && line->LoadVector4(key, &field) ? 1 : 0;
 }
 
 int Reflect(QVIniLine* line, int& field, ReflectMethod method, int def, const char* key, int) {
-    if (method != RM_LoadLine) return ReflectPlain(field, method, def);
+    if (method != RM_LoadLine) return ReflectPlain(field, method, def, key);
     if (!line || !key || !line->IsField(key)) return 0;
     const char* s = line->GetString(0);
     if (!s) return 0;
@@ -133,7 +282,7 @@ int Reflect(QVIniLine* line, int& field, ReflectMethod method, int def, const ch
 }
 
 int Reflect(QVIniLine* line, float& field, ReflectMethod method, float def, const char* key, int) {
-    if (method != RM_LoadLine) return ReflectPlain(field, method, def);
+    if (method != RM_LoadLine) return ReflectPlain(field, method, def, key);
     if (!line || !key || !line->IsField(key)) return 0;
     const char* s = line->GetString(0);
     if (!s) return 0;
@@ -142,13 +291,13 @@ int Reflect(QVIniLine* line, float& field, ReflectMethod method, float def, cons
 }
 
 int Reflect(QVIniLine* line, bool& field, ReflectMethod method, bool def, const char* key, int) {
-    if (method != RM_LoadLine) return ReflectPlain(field, method, def);
+    if (method != RM_LoadLine) return ReflectPlain(field, method, def, key);
     return line && key && line->LoadBool(key, &field) ? 1 : 0;
 }
 
 int Reflect(QVIniLine* line, unsigned char& field, ReflectMethod method, unsigned char def, const char* key,
             int flags) {
-    if (method != RM_LoadLine) return ReflectPlain(field, method, def);
+    if (method != RM_LoadLine) return ReflectPlain(field, method, def, key);
     int v = 0;
     if (!Reflect(line, v, RM_LoadLine, 0, key, flags)) return 0;
     int parsed;
@@ -163,6 +312,7 @@ int Reflect(QVIniLine* line, const char*& field, ReflectMethod method, const cha
             field = def;
             return 0;
         case RM_LoadDone:
+            DumpField<const char*>(key, field, def);
             return 0;
         case RM_Deinit:
             if (flags & REFLECT_OWNCOPY) ReleaseOwned(field);
@@ -249,6 +399,7 @@ int ReflectEnum(QVIniLine* line, int& field, ReflectMethod method, int def, cons
             return 0;
         case RM_LoadDone:
             if (field == REFLECT_ENUM_UNSET) field = def;
+            if (Reflect_Dumping()) Reflect_DumpValue(key, Reflect_DumpEnumText(field, table, flags), field == def);
             return 0;
         case RM_Deinit:
             return 0;
@@ -320,7 +471,7 @@ int ReflectArray(QVIniLine* line, T*& array, int& count, ReflectMethod method, T
             Reflect(l, e, RM_LoadLine, def, key, flags);
             return true;
         },
-        [&](T& e, ReflectMethod m) { Reflect(nullptr, e, m, def, key, flags); }, false);
+        [&](T& e, ReflectMethod m) { Reflect(nullptr, e, m, def, key, flags); }, false, false);
 }
 
 template <class T>
@@ -336,7 +487,7 @@ int ReflectArrayEnum(QVIniLine* line, T*& array, int& count, ReflectMethod metho
         [&](T& e, ReflectMethod m) {
             ReflectEnum(nullptr, reinterpret_cast<int&>(e), m, def, key, enumName, table, flags);
         },
-        false);
+        false, false);
 }
 
 template int ReflectArray<const char*>(QVIniLine*, const char**&, int&, ReflectMethod, const char*, const char*,

@@ -11,6 +11,8 @@
 
 #include "qv/ini/QVIni.h"
 
+#include <string>
+
 enum ReflectMethod : int {
     RM_Init = 0,
     RM_LoadLine = 1,
@@ -110,6 +112,13 @@ bool Reflect_ValueIs(QVIniLine* line, const char* name);
 const char* Reflect_ListClassName(QVIniLine* line);
 const ClassCreatorReflect* Reflect_FindCreator(const ClassCreatorReflect* table, const char* name);
 void Reflect_ReportUnknownClass(const char* key, const char* name);
+// Arrays gather their entries from the whole rest of a block the first time
+// a line of it is offered; these remember, per array, a block (from the line
+// offered on) that was searched and held no entry, so that the lines after it
+// are not searched again.
+bool Reflect_ScanKnownEmpty(const void* array, QVIniLine* line);
+void Reflect_NoteScanEmpty(const void* array, QVIniLine* first, QVIniLine* last);
+void Reflect_ForgetScan(const void* array);
 // Block allocation of arrays (current heap, or the C library) and its release.
 void* Reflect_AllocArray(int bytes);
 void Reflect_FreeArray(void* p);
@@ -126,6 +135,18 @@ private:
     const char* pOld;
 };
 
+// Host tools: while a dump is open, the RM_LoadDone pass of a record writes
+// every field to `out` in ini form ("key = value", nested records and array
+// entries as blocks), each value that equals its default marked so.
+void Reflect_BeginDump(std::string* out);
+void Reflect_EndDump();
+bool Reflect_Dumping();
+void Reflect_DumpValue(const char* key, const std::string& value, bool isDefault);
+void Reflect_DumpOpen(const char* key);  // "key" then "{": a nested block
+void Reflect_DumpEmpty(const char* key);  // an array without entries, as a comment
+void Reflect_DumpClose();
+std::string Reflect_DumpEnumText(int value, const EnumReflect* table, int flags);
+
 template <class T>
 int ReflectClass(QVIniLine* line, T& record, ReflectMethod method, const char* key) {
     switch (method) {
@@ -133,7 +154,9 @@ int ReflectClass(QVIniLine* line, T& record, ReflectMethod method, const char* k
             record.Init();
             return 0;
         case RM_LoadDone:
+            if (Reflect_Dumping()) Reflect_DumpOpen(key);
             record.LoadDone();
+            if (Reflect_Dumping()) Reflect_DumpClose();
             return 0;
         case RM_Deinit:
             record.Deinit();
@@ -154,19 +177,27 @@ int ReflectClass(QVIniLine* line, T& record, ReflectMethod method, const char* k
 // that `belongs` picks, takes a block of that many elements and has `make`
 // build one element from each such line (false: the line gave none, and its
 // element is used for the next line), then, with `doneAtLoad`, runs
-// RM_LoadDone on the elements made.
+// RM_LoadDone on the elements made. `blockEntries`: the elements dump as
+// blocks (records) rather than as one "key = value" line each (scalars).
 template <class E, class Belongs, class Make, class Pass>
 int Reflect_GatherArray(QVIniLine* line, E*& array, int& count, ReflectMethod method, const char* key,
-                        Belongs belongs, Make make, Pass pass, bool doneAtLoad) {
+                        Belongs belongs, Make make, Pass pass, bool doneAtLoad, bool blockEntries) {
     switch (method) {
         case RM_Init:
+            Reflect_ForgetScan(&array);
             array = nullptr;
             count = 0;
             return 0;
         case RM_LoadDone:
-            for (int i = 0; i < count; i++) pass(array[i], RM_LoadDone);
+            for (int i = 0; i < count; i++) {
+                if (blockEntries && Reflect_Dumping()) Reflect_DumpOpen(key);
+                pass(array[i], RM_LoadDone);
+                if (blockEntries && Reflect_Dumping()) Reflect_DumpClose();
+            }
+            if (count <= 0 && Reflect_Dumping()) Reflect_DumpEmpty(key);
             return 0;
         case RM_Deinit:
+            Reflect_ForgetScan(&array);
             for (int i = 0; i < count; i++) pass(array[i], RM_Deinit);
             Reflect_FreeArray(array);
             array = nullptr;
@@ -175,11 +206,17 @@ int Reflect_GatherArray(QVIniLine* line, E*& array, int& count, ReflectMethod me
         case RM_LoadLine:
             break;
     }
-    if (!line || !key || array) return 0;
+    if (!line || !key || array || Reflect_ScanKnownEmpty(&array, line)) return 0;
     int n = 0;
-    for (QVIniLine* l = line; l; l = Reflect_NextInSection(line, l))
+    QVIniLine* last = line;
+    for (QVIniLine* l = line; l; l = Reflect_NextInSection(line, l)) {
         if (belongs(l)) n++;
-    if (n == 0) return 0;
+        last = l;
+    }
+    if (n == 0) {
+        Reflect_NoteScanEmpty(&array, line, last);
+        return 0;
+    }
     E* a = (E*)Reflect_AllocArray(n * (int)sizeof(E));
     int made = 0;
     for (QVIniLine* l = line; l && made < n; l = Reflect_NextInSection(line, l))
@@ -212,7 +249,7 @@ int ReflectArrayClass(QVIniLine* line, T*& array, int& count, ReflectMethod meth
                 e.~T();
             }
         },
-        true);
+        true, true);
 }
 
 // Records created by class name through a creator table; a line belongs to
@@ -245,5 +282,5 @@ int ReflectArrayClassPtr(QVIniLine* line, T**& array, int& count, ReflectMethod 
                 delete e;
             }
         },
-        true);
+        true, true);
 }

@@ -7,7 +7,7 @@
 #include "game/Brains/IBrain.h"
 #include "game/Effects/ActorFX.h"
 #include "game/Entities/Actors/ActorStates.h"
-#include "game/Entities/Actors/ActorTemplateStandIn.h"
+#include "game/Entities/Actors/ActorTemplateReflect.h"
 #include "game/Entities/Actors/ComboManager.h"
 #include "game/Entities/Actors/MovementObjectStandIn.h"
 #include "game/Entities/LitGameProp.h"
@@ -42,6 +42,7 @@ struct AnimatorLayer;
 struct QVAnim;
 class QVSound;
 struct MsgFindMoveTargetJumpLock;
+
 
 // Ability objects (their classes come with the abilities).
 class SmoothTransitionsAbility;
@@ -84,6 +85,13 @@ class ForcePushPower;
 class MorrakLightningPower;
 class ForceThrowPower;
 
+// What the state requests read of abilities and animation records that come
+// later: the sabotage robot's swarm goal, the descriptor's crouch-start and
+// swing animations.
+bool SabotageMekkanAbility_SwarmGoalActive(const SabotageMekkanAbility* a);
+QVAnim* ActorDescriptor_CrouchStartAnim(const Actor* a);
+QVAnim* ActorDescriptor_SwingAnim(const Actor* a);
+
 enum ActorType {
     AT_Actor = 0,
     AT_Vardan = 1,
@@ -100,7 +108,6 @@ enum DamageTypeValue {
     DamageType_Region = 3,
 };
 
-typedef int ItemLocation;
 
 enum ActorJumpType {
     AJT_Normal = 0,
@@ -266,8 +273,8 @@ public:
     int m_sideStepAnim = -1;
     AttachmentManager* pAttachments = nullptr;
     int secodaryActiveItemAnimSet = -1;
-    ItemLocation activeItem = -1;
-    ItemLocation m_NetActiveItem = -1;
+    ItemLocation activeItem = ItemLocation_None;
+    ItemLocation m_NetActiveItem = ItemLocation_None;
     int activeItemAnimSet = -1;
     unsigned int m_attackFlags = 0;
     bool bLockRotationMovement = false;
@@ -275,7 +282,7 @@ public:
     AttackState* pCurrentAttackState = nullptr;
     ActorTransition* pNextActorTransition = nullptr;
     AnimEnvelopeData* pCurrentEnvelope = nullptr;
-    ItemLocation eLastMeleeLocationUsed = -1;
+    ItemLocation eLastMeleeLocationUsed = ItemLocation_None;
     // The attack system's run state (the combat code owns these).
     bool m_AttackSystem_bActive = false;
     QVVector3 vAttackSystem_MoveDirection;
@@ -406,6 +413,8 @@ public:
     // Own virtual operations, in slot order (those of later work are placeholders).
     virtual void StopUpdate() {}
     virtual void RegisterShadows() {}
+    // The instance record is an ActorReflect.
+    bool CreateReflect() override;
     virtual bool IsVardan() const;
     virtual void SetAvoidCrouching(bool on);
     virtual void SetAvoidStanding(bool on);

@@ -25,8 +25,10 @@ struct ActorSwingSplines : QVHeapObject {
 // Fills a pair from the spline manager.
 void ResolveSplines(JumpSpline** a_ppSpline, const char* a_pSplineName);
 
+// The per-type descriptor of actors; its record is an ActorTemplateReflect.
 class ActorDescriptor : public GameEntityDescriptor {
 public:
+    bool CreateReflect() override;
     ActorJumpSplines* pJumpSplines = nullptr;
     ActorBasicJumpSplines* pJumpBasicSplines = nullptr;
     ActorSwingSplines* pSwingSplines = nullptr;

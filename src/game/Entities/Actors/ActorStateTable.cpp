@@ -208,25 +208,6 @@ ActorStateRow Actor::actorStates[ACTORSTATE_MaxStates] = {
 };
 #undef ROW
 
-const ActorStateName ActorStatesTable[] = {
-    {"ACTORSTATE_Attack", ACTORSTATE_Attack},
-    {"ACTORSTATE_SpecialSlideAttack", ACTORSTATE_SpecialSlideAttack},
-    {"ACTORSTATE_Interact", ACTORSTATE_Interact},
-    {"ACTORSTATE_RailAttack", ACTORSTATE_RailAttack},
-    {"ACTORSTATE_ThrowBlade", ACTORSTATE_ThrowBlade},
-    {"ACTORSTATE_Sliced", ACTORSTATE_Sliced},
-    {"ACTORSTATE_MountedDriver", ACTORSTATE_MountedDriver},
-    {"ACTORSTATE_IdleFire", ACTORSTATE_IdleFire},
-    {"ACTORSTATE_Disabled", ACTORSTATE_Disabled},
-    {"ACTORSTATE_ForceControlled", ACTORSTATE_ForceControlled},
-    {"ACTORSTATE_QKChargeAttack", ACTORSTATE_QKChargeAttack},
-    {"ACTORSTATE_QKSpinAttack", ACTORSTATE_QKSpinAttack},
-    {"ACTORSTATE_QKChargeAttackEnd", ACTORSTATE_QKChargeAttackEnd},
-    {"ACTORSTATE_SabotageSwarmTarget", ACTORSTATE_SabotageSwarmTarget},
-    {"ACTORSTATE_Flinch", ACTORSTATE_Flinch},
-    {nullptr, -1},
-};
-
 // Handlers of the plain states, empty until the family that owns each state
 // fills it (take the state's line out of this list then).
 #define EMPTY_HANDLERS(N)                 \

@@ -71,12 +71,6 @@ struct ActorStateData {
           pAnimName(animName) {}
 };
 
-// The names by which data files name actor states (ended by an entry without a name).
-struct ActorStateName {
-    const char* pName;
-    int iState;
-};
-extern const ActorStateName ActorStatesTable[];
 
 // One flat state machine. Handlers are members of Owner; the owner's
 // OnStateEnter applies the new row's data on every entry. A handler pointer

@@ -1,0 +1,11 @@
+#pragma once
+// The force tuning record of an actor template ("forcePowers"): which force powers the
+// actor has, its force meter and the tuning of each power. The force system
+// builds its keys; until then the record takes the lines of its block and
+// keeps nothing.
+#include "game/Reflection/Reflect.h"
+
+class ForcePowersData : public EntityReflect {
+public:
+    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
+};

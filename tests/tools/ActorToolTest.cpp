@@ -1,0 +1,59 @@
+// `qvtool actor dump` and `qvtool attack dump` on the sample disc's actor
+// type and attack data file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ActorTool.h"
+#include "support/TestIni.h"
+
+namespace {
+
+std::string SampleText(const char* name) {
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/data/sample/Data/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Has(const std::string& out, const std::string& line) { return out.find(line) != std::string::npos; }
+
+TEST(ActorTool, DumpsTheTemplateAlongTheAliasChain) {
+    TestIni ini(SampleText("models.ini"));
+    std::string out, error;
+    ASSERT_TRUE(ActorTool_DumpTemplate(&ini.ini, "TestBiped", &out, &error)) << error;
+    for (const char* line : {"// [TestBiped] <- [BaseBiped] <- [CLS_Actor]\n",
+                             "defaultAbilities = AA_Jump|AA_Sprint|AA_Biped|AA_Flinch\n",
+                             "eGameActorType = GAT_Vexan\n", "pAnimName_Idle = \"Biped_Idle\"\n",
+                             "    pAvatarName = \"HUD_Biped\"\n", "        count = 3\n"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+    EXPECT_TRUE(Has(out, "fGravity = 1480")) << out;
+    EXPECT_NE(out.find("// default", out.find("fGravity = 1480")), std::string::npos) << "defaults marked";
+    EXPECT_EQ(out.find("collisionRadius = 40                             // default"), std::string::npos);
+
+    TestIni bad("[A]\nalias = B\n[B]\nalias = A\n");
+    EXPECT_FALSE(ActorTool_DumpTemplate(&bad.ini, "A", &out, &error));
+    EXPECT_TRUE(Has(error, "comes back to [A]")) << error;
+    EXPECT_FALSE(ActorTool_DumpTemplate(&bad.ini, "Missing", &out, &error));
+    EXPECT_TRUE(Has(error, "no section [Missing]")) << error;
+}
+
+TEST(ActorTool, AttackDumpCompilesBackToTheSameData) {
+    TestIni ini(SampleText("TestBiped_Attacks.ini"));
+    std::string out, error;
+    ASSERT_TRUE(ActorTool_DumpAttackData(&ini.ini, &out, &error)) << error;
+    EXPECT_TRUE(Has(out, "attackType = AttackType_Melee|AttackType_Jump\n")) << out;
+    EXPECT_TRUE(Has(out, "pEnvelopePair = 0.5\n")) << out;
+    // The dump is itself an attack data file that reads to the same dump.
+    TestIni again(out);
+    std::string out2;
+    ASSERT_TRUE(ActorTool_DumpAttackData(&again.ini, &out2, &error)) << error;
+    EXPECT_EQ(out2, out);
+
+    TestIni none("[Other]\nx = 1\n");
+    EXPECT_FALSE(ActorTool_DumpAttackData(&none.ini, &out, &error));
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include "ActorTool.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "ToolCommands.h"
+#include "ToolUtil.h"
+#include "game/Entities/Actors/ActorAttackData.h"
+#include "game/Entities/Actors/ActorTemplateReflect.h"
+#include "qv/core/QVString.h"
+#include "qv/ini/QVIni.h"
+
+namespace {
+
+// The longest alias chain the scene manager follows.
+constexpr int kMaxAliasChain = 16;
+
+QVIniLine* SectionField(QVIni* ini, QVIniLine* section, const char* field) {
+    for (QVIniLine* l = ini->GetSubLine(section); l && !l->GetSectionName(); l = ini->GetNextLine(l))
+        if (l->IsField(field)) return l;
+    return nullptr;
+}
+
+// The section lines of the chain, the type's own first.
+bool AliasChain(QVIni* ini, const char* section, std::vector<QVIniLine*>* chain, std::string* error) {
+    QVIniLine* s = ini->GotoLine(section, nullptr);
+    if (!s) {
+        *error = std::string("no section [") + section + "]";
+        return false;
+    }
+    chain->push_back(s);
+    for (QVIniLine* alias = SectionField(ini, s, "alias"); alias; alias = SectionField(ini, chain->back(), "alias")) {
+        const char* next = alias->GetString(0);
+        if (!next) break;
+        for (QVIniLine* seen : *chain)
+            if (QVString_CaseCompare(seen->GetSectionName(), next) == 0) {
+                *error = std::string("section [") + section + "]: its alias chain comes back to [" + next + "]";
+                return false;
+            }
+        QVIniLine* n = ini->GotoLine(next, nullptr);
+        if (!n) break;  // the chain ends at a type without a section
+        if ((int)chain->size() == kMaxAliasChain) {
+            *error = std::string("section [") + section + "]: alias chain longer than " +
+                     std::to_string(kMaxAliasChain) + " sections";
+            return false;
+        }
+        chain->push_back(n);
+    }
+    return true;
+}
+
+std::string Text(const char* s) { return s ? std::string("\"") + s + "\"" : std::string(); }
+std::string Num(float f) {
+    char b[32];
+    snprintf(b, sizeof b, "%g", (double)f);
+    return b;
+}
+
+}  // namespace
+
+bool ActorTool_DumpTemplate(QVIni* ini, const char* section, std::string* out, std::string* error) {
+    std::vector<QVIniLine*> chain;
+    if (!ini || !section || !AliasChain(ini, section, &chain, error)) return false;
+
+    // Made and read as the actor descriptor does: phrase defaults at creation,
+    // then every line of the chain, the most basic section first. The
+    // descriptor takes "losOffset" itself, so the record never sees it.
+    ActorTemplateReflect* t = QV_NEW ActorTemplateReflect;
+    t->SetPhraseDefaults();
+    t->Init();
+    *out += "// [" + std::string(section) + "]";
+    for (size_t i = 1; i < chain.size(); i++) *out += std::string(" <- [") + chain[i]->GetSectionName() + "]";
+    *out += "\n";
+    for (size_t i = chain.size(); i-- > 0;)
+        for (QVIniLine* l = ini->GetSubLine(chain[i]); l && !l->GetSectionName(); l = ini->GetNextLine(l)) {
+            if (!l->GetFieldName() || l->IsField("alias") || l->IsField("losOffset")) continue;
+            t->LoadLine(l);
+        }
+    t->LoadDone();
+
+    Reflect_BeginDump(out);
+    t->LoadDone();
+    Reflect_EndDump();
+
+    const HudData& h = t->hudData;
+    *out += "hudData\n{\n";
+    *out += "    eType = " + std::string(h.eType == 1 ? "HT_Vexan" : "HT_Vardan") + "\n";
+    *out += "    pAvatarName = " + Text(h.pAvatarName) + "\n";
+    *out += "    pDisplayName = " + Text(h.pDisplayName) + "\n";
+    *out += "    pJumpTargetName = " + Text(h.pJumpTargetName) + "\n";
+    *out += "    iDrawAtFeet = " + std::to_string(h.iDrawAtFeet) + "\n";
+    *out += "    fInitialFlashSpeed = " + Num(h.fInitialFlashSpeed) + "\n";
+    *out += "    fForceStartFlash = " + Num(h.fForceStartFlash) + "\n";
+    *out += "    fForceSwitchAvatar = " + Num(h.fForceSwitchAvatar) + "\n}\n";
+    *out += "Phrases\n{\n";
+    for (int i = 0; i < AP_Count; i++) {
+        const ChatterDescriptor& d = t->phrases[i];
+        *out += std::string("    ") + ActorPhraseNames[i] + "\n    {\n";
+        *out += "        mask = " + Text(d.pMask) + "\n";
+        *out += "        actorCode = " + Text(d.pActorCode) + "\n";
+        *out += "        count = " + std::to_string(d.count) + "\n";
+        *out += std::string("        playRandom = ") + (d.playRandom ? "true" : "false") + "\n";
+        *out += "        baseIndex = " + std::to_string(d.baseIndex) + "\n";
+        *out += "        TimeBetweenPhrases = " + Num(d.pauseTime) + "\n";
+        *out += "        // play chance " + Num(d.playChance) + "%\n    }\n";
+    }
+    *out += "}\n";
+    // A missing string shows as its key alone, as in the record dump.
+    for (size_t at; (at = out->find(" = \n")) != std::string::npos;) out->erase(at, 3);
+    t->Deinit();
+    delete t;
+    return true;
+}
+
+bool ActorTool_DumpAttackData(QVIni* ini, std::string* out, std::string* error) {
+    ActorAttackDataDefinition* def = ActorAttackData_Read(ini);
+    if (!def) {
+        *error = "no section [ActorAttackDataDefinition]";
+        return false;
+    }
+    *out += "[ActorAttackDataDefinition]\n";
+    Reflect_BeginDump(out);
+    def->LoadDone();
+    Reflect_EndDump();
+    def->Deinit();
+    delete def;
+    return true;
+}
+
+namespace {
+
+// Loads a compiled ini file for a dump; null (and a message) when it is not one.
+QVIni* LoadIni(const char* path) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!Tool_ReadFile(path, &bytes, &error)) {
+        fprintf(stderr, "%s\n", error.c_str());
+        return nullptr;
+    }
+    void* image = malloc(bytes.size() + 1);
+    if (!image) return nullptr;
+    memcpy(image, bytes.data(), bytes.size());
+    QVIni* ini = new QVIni;
+    memset((void*)ini, 0, sizeof *ini);
+    if (!ini->InitFromImage("dump", image, (int)bytes.size(), 0, nullptr)) {
+        fprintf(stderr, "%s: not a compiled ini file\n", path);
+        delete ini;
+        return nullptr;
+    }
+    return ini;
+}
+
+int Finish(QVIni* ini, bool ok, const char* path, const std::string& out, const std::string& error) {
+    ini->Deinit();
+    delete ini;
+    if (!ok) {
+        fprintf(stderr, "%s: %s\n", path, error.c_str());
+        return 1;
+    }
+    fputs(out.c_str(), stdout);
+    return 0;
+}
+
+int ActorToolMain(int argc, char** argv) {
+    if (argc != 3 || strcmp(argv[0], "dump") != 0) {
+        fprintf(stderr, "usage: qvtool actor dump FILE SECTION\n");
+        return 2;
+    }
+    QVIni* ini = LoadIni(argv[1]);
+    if (!ini) return 1;
+    std::string out, error;
+    const bool ok = ActorTool_DumpTemplate(ini, argv[2], &out, &error);
+    return Finish(ini, ok, argv[1], out, error);
+}
+
+int AttackToolMain(int argc, char** argv) {
+    if (argc != 2 || strcmp(argv[0], "dump") != 0) {
+        fprintf(stderr, "usage: qvtool attack dump FILE\n");
+        return 2;
+    }
+    QVIni* ini = LoadIni(argv[1]);
+    if (!ini) return 1;
+    std::string out, error;
+    const bool ok = ActorTool_DumpAttackData(ini, &out, &error);
+    return Finish(ini, ok, argv[1], out, error);
+}
+
+}  // namespace
+
+QVToolCommand sActorCommand(
+    "actor", "dump FILE SECTION", ActorToolMain,
+    "  FILE: a compiled ini (.bni) holding actor type sections. SECTION: the type; its \"alias\" chain is\n"
+    "        followed to the most basic section, which is read first, as the game reads it.\n"
+    "  Prints the type's template record in ini form: every key with its value (values equal to their\n"
+    "  default marked \"// default\"), nested records and array entries as blocks, then \"hudData\" and\n"
+    "  \"Phrases\". A missing section or an alias chain that loops or exceeds 16 sections is an error.\n");
+QVToolCommand sAttackCommand(
+    "attack", "dump FILE", AttackToolMain,
+    "  FILE: a compiled ini (.bni) attack data file; only its section \"ActorAttackDataDefinition\" is read.\n"
+    "  Prints every attack machine, state, transition, condition, attack, action and effect and every\n"
+    "  animation envelope in ini form, values equal to their default marked \"// default\". A file\n"
+    "  without that section is an error.\n");

@@ -1,0 +1,15 @@
+#pragma once
+// `qvtool actor dump FILE SECTION` and `qvtool attack dump FILE`: what the
+// game reads from an actor type's section (its template record, along the
+// section's "alias" chain, base section first) and from an attack data file.
+#include <string>
+
+class QVIni;
+
+// The template record of the type in `section`, in ini form with defaults
+// marked; false (and `error`) when the section is missing or its alias
+// chain loops or runs too long.
+bool ActorTool_DumpTemplate(QVIni* ini, const char* section, std::string* out, std::string* error);
+// The attack data of the file's section "ActorAttackDataDefinition"; false
+// (and `error`) when the file has no such section.
+bool ActorTool_DumpAttackData(QVIni* ini, std::string* out, std::string* error);
