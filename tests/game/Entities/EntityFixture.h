@@ -9,7 +9,7 @@
 #include "game/Entities/GameEntity.h"
 #include "gameplay/GameplayFixture.h"
 #include "support/game/TestGameLightManager.h"
-#include "support/game/TestPlayerManager.h"
+#include "support/game/TestPlayers.h"
 #include "support/game/TestProperties.h"
 
 inline std::vector<std::string>& RecorderLog() {

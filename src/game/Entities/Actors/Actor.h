@@ -4,13 +4,11 @@
 // actor module lands.
 #include "game/Tools/GameEntityHandle.h"
 #include "game/Entities/LitGameProp.h"
+// GameActorType, the actor template types, is the save data's enumeration.
+#include "game/GameUser/SaveGameData.h"
 
 class PlayerInfo;
 
-// Actor template types the entities test.
-enum GameActorType {
-    GAT_Trispindle = 13,
-};
 
 // The actor template's values that the world's push-out pass and the target
 // queries read (the actor module's reflected template record).

@@ -1,0 +1,60 @@
+// The entity module's answers to the player records (game/GameUser/PlayerActor.h).
+#include "game/GameUser/PlayerActor.h"
+
+#include "game/Entities/Actors/Actor.h"
+#include "game/GameUser/PlayerLevels.h"
+#include "qv/core/Debug.h"
+
+GameEntity* PlayerActor_Entity(Actor* actor) { return actor; }
+
+Actor* PlayerActor_FromEntity(GameEntity* entity) {
+    return entity && entity->IsActor() ? static_cast<Actor*>(entity) : nullptr;
+}
+
+bool PlayerActor_IsPlayerBrainActive(const Actor* actor) {
+    if (!actor) return false;
+    void* active = actor->GetActiveBrain();
+    return active && active != actor->GetAIBrain();
+}
+
+const char* PlayerActor_TemplateName(const Actor* actor) {
+    const GameEntityTemplateReflect* t = actor ? actor->Template() : nullptr;
+    return t ? t->pName : nullptr;
+}
+
+PlayerInfo* PlayerActor_PlayerInfo(const Actor* actor) { return actor ? actor->pPlayerInfo : nullptr; }
+
+bool PlayerActor_IsDATing(const Actor*) {
+    PLACEHOLDER();
+    return false;
+}
+
+bool PlayerActor_HasStrafe(const Actor*) {
+    PLACEHOLDER();
+    return false;
+}
+
+bool PlayerActor_LockInput(Actor*, bool) {
+    PLACEHOLDER();
+    return false;
+}
+
+const void* PlayerActor_FindAttackState(const Actor*, const char*) {
+    PLACEHOLDER();
+    return nullptr;
+}
+
+const void* PlayerActor_CurrentAttackState(const Actor*) {
+    PLACEHOLDER();
+    return nullptr;
+}
+
+bool PlayerActor_IsAttacking(const Actor*) {
+    PLACEHOLDER();
+    return false;
+}
+
+LevelInfo* PlayerLevels_Current() {
+    PLACEHOLDER();
+    return nullptr;
+}
