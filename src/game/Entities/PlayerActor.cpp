@@ -2,7 +2,6 @@
 #include "game/GameUser/PlayerActor.h"
 
 #include "game/Entities/Actors/Actor.h"
-#include "game/GameUser/PlayerLevels.h"
 #include "qv/core/Debug.h"
 
 GameEntity* PlayerActor_Entity(Actor* actor) { return actor; }
@@ -23,38 +22,3 @@ const char* PlayerActor_TemplateName(const Actor* actor) {
 }
 
 PlayerInfo* PlayerActor_PlayerInfo(const Actor* actor) { return actor ? actor->pPlayerInfo : nullptr; }
-
-bool PlayerActor_IsDATing(const Actor*) {
-    PLACEHOLDER();
-    return false;
-}
-
-bool PlayerActor_HasStrafe(const Actor*) {
-    PLACEHOLDER();
-    return false;
-}
-
-bool PlayerActor_LockInput(Actor*, bool) {
-    PLACEHOLDER();
-    return false;
-}
-
-const void* PlayerActor_FindAttackState(const Actor*, const char*) {
-    PLACEHOLDER();
-    return nullptr;
-}
-
-const void* PlayerActor_CurrentAttackState(const Actor*) {
-    PLACEHOLDER();
-    return nullptr;
-}
-
-bool PlayerActor_IsAttacking(const Actor*) {
-    PLACEHOLDER();
-    return false;
-}
-
-LevelInfo* PlayerLevels_Current() {
-    PLACEHOLDER();
-    return nullptr;
-}

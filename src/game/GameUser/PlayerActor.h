@@ -1,7 +1,8 @@
 #pragma once
 // What the player records read of the actor a player controls. The actor
 // class sits in a folder above this one, so the entity module answers these
-// (Entities/PlayerActor.cpp); the player records hold the actor only by
+// (Entities/PlayerActor.cpp; the ones the actor cannot answer yet wait in
+// GameUser/PlayerActor.cpp); the player records hold the actor only by
 // pointer and handle.
 class Actor;
 class GameEntity;

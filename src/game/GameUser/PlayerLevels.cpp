@@ -1,6 +1,7 @@
 #include "game/GameUser/PlayerLevels.h"
 
 #include "game/GameInfo/WorldInfo.h"
+#include "qv/core/Debug.h"
 #include "qv/core/QVString.h"
 
 namespace {
@@ -24,3 +25,9 @@ int PlayerLevels_IDFromName(const char* name) {
 }
 
 const char* PlayerLevels_Name(const LevelInfo* level) { return level ? level->pName : nullptr; }
+
+LevelInfo* PlayerLevels_Current() {
+    // The world's current level (World::pCurrLevel) comes with the world module.
+    PLACEHOLDER();
+    return nullptr;
+}
