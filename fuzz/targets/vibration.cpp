@@ -4,26 +4,32 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
+#include "game/Entities/Actors/Actor.h"
+#include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/Managers/VibrationManager.h"
 #include "qv/core/FrameGlobals.h"
 
-// This program's own player manager: one human player in slot 0 and both
-// slots active, so that every effect plays (it takes the place of the
-// module's placeholder operations at link time).
-bool PlayerManager::IsMultiplayer() { return false; }
-PlayerInfo* PlayerManager::GetPlayerBySlot(int) { return nullptr; }
-GameEntity* PlayerManager::GetPlayerEntity(int) { return nullptr; }
-bool PlayerManager::HasPlayerRecord(int) { return false; }
-bool PlayerManager::IsPlayerActive(int slot) { return slot == 0 || slot == 1; }
-int PlayerManager::GetNmbrOfHumanPlayers() { return 1; }
-void PlayerManager::LockPlayerControls() {}
-void PlayerManager::UnlockPlayerControls() {}
+namespace {
+// A player's actor whose active brain is its player brain, so that both
+// slots are active and every effect plays on both.
+struct PlayedActor : public Actor {
+    char aiBrain = 0, playerBrain = 0;
+    void* GetAIBrain() const override { return (void*)&aiBrain; }
+    void* GetActiveBrain() const override { return (void*)&playerBrain; }
+};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz_DiscBegin();
     if (Fuzz_DiscArchive("Data_WI.rkv", {Fuzz_File("Vibration.ini.bni", data, size)})) {
         PlayerManager players;
+        players.Init();
+        static PlayedActor actors[2];
+        for (int i = 0; i < 2; i++) {
+            actors[i].uniqueID = 100 + i;
+            players.GetPlayerBySlot(i)->SetEntity(&actors[i]);
+        }
         VibrationManager* manager = new VibrationManager;
         manager->Init();
         gUpdateTimeDelta = 0.25f;

@@ -1,15 +1,11 @@
 #pragma once
 // The brain interface an actor drives: the AI brain and the player brain
 // answer the same questions about buttons, sticks and targets.
+#include "game/GameUser/GameInput.h"
 #include "qv/math/QVVector3.h"
 
 class Actor;
 class GameEntity;
-
-// The game's input actions (only the ones the actor names so far).
-enum GameInputAction : int {
-    GIA_FirePrimary = 11,
-};
 
 class IBrain {
 public:

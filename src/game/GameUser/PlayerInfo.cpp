@@ -1,25 +1,187 @@
 #include "game/GameUser/PlayerInfo.h"
 
-#include "qv/core/Debug.h"
+#include <cstring>
 
-bool PlayerProgressData::IsPowerupActive(PowerUpType) {
-    PLACEHOLDER();
-    return false;
+#include "game/GameUser/GameUser.h"
+#include "game/GameUser/PlayerActor.h"
+#include "platform/OS.h"
+#include "qv/core/Debug.h"
+#include "qv/core/QVString.h"
+
+namespace {
+const char kCostumeHeapName[] = "m_costumeHeap";
 }
+
+PlayerInfo::PlayerInfo(short a_index) {
+    m_loadGameState = LGS_None;
+    m_pForcePower = nullptr;
+    bJoined = false;
+    pName = nullptr;
+    m_gameData = PlayerTemporaryData{nullptr, 0, 0.0f, 0, 0};
+    // The fire-rate controller is the combat module's; it is created with it.
+    m_gameUser = new GameUser;
+    index = a_index;
+    m_costume.pModel = nullptr;
+    m_costume.pAnimScr = nullptr;
+    m_costume.pBlock = nullptr;
+    m_costume.firstMark = 0;
+    ClearInfo();
+}
+
+PlayerInfo::~PlayerInfo() {
+    PlayerProgressData* record = GetPlayerProgressData();
+    record->m_hEntity = nullptr;
+    record->InitMultiKillFeatData();
+    DeinitCostume();
+    delete m_gameUser;
+    m_gameUser = nullptr;
+}
+
+void PlayerInfo::Join() { bJoined = true; }
+void PlayerInfo::Leave() { ClearInfo(); }
+
+void PlayerInfo::ClearInfo() {
+    bJoined = false;
+    hEntity = nullptr;
+    pName = nullptr;
+    m_gameData.killsInLevel = 0;
+    m_costumeIndex = -1;
+    m_costume.shopIndex = -1;
+    m_costume.pModel = nullptr;
+}
+
+void PlayerInfo::SetEntity(GameEntity* e) {
+    Actor* actor = PlayerActor_FromEntity(e);
+    hEntity = actor;
+    if (!actor) return;
+    if (const char* name = PlayerActor_TemplateName(actor)) {
+        if (QVString_CaseCompare(name, "a_berrik") == 0)
+            g_SaveGameData.levelPlayerID = LP_Berrik;
+        else if (QVString_CaseCompare(name, "a_tilvane") == 0)
+            g_SaveGameData.levelPlayerID = LP_Tilvane;
+        else if (QVString_CaseCompare(name, "a_JoryStamm") == 0)
+            g_SaveGameData.levelPlayerID = LP_JoryStamm;
+    }
+    PlayerProgressData* record = GetPlayerProgressData();
+    record->m_hEntity = e;
+    record->InitMultiKillFeatData();
+}
+
+void PlayerInfo::CreateForce() { PLACEHOLDER(); }
+void PlayerInfo::DestroyForce() { PLACEHOLDER(); }
+
+bool PlayerInfo::HasBought(int category, int item) {
+    const PlayerBoughtData& b = g_SaveGameData.boughtData;
+    switch (category) {
+    case BC_Costume:
+        return item >= 0 && item < 64 && (b.costumesBought >> item & 1);
+    case BC_Combat:
+        return item >= 0 && item < 32 && (b.combatBought >> item & 1);
+    case BC_Robot:
+        return item >= 0 && item < 8 && (b.mekkansBought >> item & 1);
+    case BC_Dance:
+        return item >= 0 && item < 8 && (b.dancesBought >> item & 1);
+    case BC_Cheat:
+        return item >= 0 && item < 32 && (b.cheatsBought >> item & 1);
+    default:
+        return false;
+    }
+}
+
+void PlayerInfo::BuyItem(int category, int item) {
+    PlayerBoughtData& b = g_SaveGameData.boughtData;
+    // Bits past a category's mask are ignored.
+    switch (category) {
+    case BC_Costume:
+        if (item >= 0 && item < 64) b.costumesBought |= (uint64_t)1 << item;
+        break;
+    case BC_Combat:
+        if (item >= 0 && item < 32) b.combatBought |= 1u << item;
+        break;
+    case BC_Robot:
+        if (item >= 0 && item < 8) b.mekkansBought = (unsigned char)(b.mekkansBought | 1u << item);
+        break;
+    case BC_Dance:
+        if (item >= 0 && item < 8) b.dancesBought = (unsigned char)(b.dancesBought | 1u << item);
+        break;
+    case BC_Cheat:
+        if (item >= 0 && item < 32) b.cheatsBought |= 1u << item;
+        break;
+    default:
+        break;
+    }
+}
+
+bool PlayerInfo::IsHumanPlayer() { return hEntity.pActor && PlayerActor_IsPlayerBrainActive(hEntity.pActor); }
+
+bool PlayerInfo::IsAIControlled() { return hEntity.pActor && !PlayerActor_IsPlayerBrainActive(hEntity.pActor); }
+
+SaveGameData* PlayerInfo::GetSaveGameData() { return &g_SaveGameData; }
 
 PlayerProgressData* PlayerInfo::GetPlayerProgressData() {
-    PLACEHOLDER();
-    return nullptr;
+    return &g_SaveGameData.playerProgressData[index == 1 ? 1 : 0];
 }
 
-void PlayerCollectiveData::CollectUnlockable(UnlockableID) { PLACEHOLDER(); }
+PlayerCollectiveData* PlayerInfo::GetPlayerCollectiveData() { return &g_SaveGameData.playerCollectiveData; }
 
-PlayerCollectiveData* PlayerInfo::GetPlayerCollectiveData() {
-    PLACEHOLDER();
-    return nullptr;
+PlayerSettings* PlayerInfo::GetPlayerSettings() { return &g_SaveGameData.settings; }
+
+void PlayerInfo::Reset() {
+    // The fire-rate controller and the force power are the combat module's.
+    if (m_pForcePower) PLACEHOLDER();
 }
 
-PlayerSettings* PlayerInfo::GetPlayerSettings() {
-    PLACEHOLDER();
-    return nullptr;
+void PlayerInfo::Update() {
+    PlayerProgressData* record = GetPlayerProgressData();
+    record->UpdateDATSession();
+    record->UpdateMultiKillAttackStates();
+}
+
+void PlayerInfo::InitCostume() {
+    if (m_costume.pBlock) return;
+    QVHeap* main = QVHeap::Main();
+    if (main) main->Push();
+    m_costume.pBlock = QV_ALLOC(kCostumeHeapSize);
+    if (main) QVHeap::Pop();
+    if (!m_costume.pBlock) {
+        OSReport("PlayerInfo: no memory for the costume heap of player %d\n", index + 1);
+        return;
+    }
+    m_costume.heap.Init(kCostumeHeapSize, 0, kCostumeHeapName, m_costume.pBlock, false);
+    m_costume.firstMark = m_costume.heap.Mark();
+}
+
+void PlayerInfo::DeinitCostume() {
+    if (!m_costume.pBlock) return;
+    DestroyCostume();
+    m_costume.heap.Release(m_costume.firstMark);
+    QVHeap* main = QVHeap::Main();
+    if (main) main->Push();
+    m_costume.heap.DeInit();
+    QVHeap::FreeFromAnyHeap(m_costume.pBlock, __FILE__, __LINE__);
+    if (main) QVHeap::Pop();
+    m_costume.pBlock = nullptr;
+    m_costume.firstMark = 0;
+}
+
+void PlayerInfo::UpdateCostumeModel() {
+    if (m_costumeIndex == m_costume.shopIndex) return;
+    if (m_costume.pModel) DestroyCostume();
+    CreateCostume();
+}
+
+void PlayerInfo::CreateCostume() {
+    m_costume.shopIndex = m_costumeIndex;
+    // The costume's model comes from the shop's item list ("Costumes.ini") and
+    // the model module, which the user-interface work brings.
+    if (m_costumeIndex != -1) PLACEHOLDER();
+}
+
+void PlayerInfo::DestroyCostume() {
+    m_costume.pModel = nullptr;
+    m_costume.shopIndex = -1;
+}
+
+void PlayerInfo::DrawCostume(GameLightHint*) {
+    if (hEntity.pActor && m_costume.pModel) PLACEHOLDER();
 }

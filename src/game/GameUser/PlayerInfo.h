@@ -1,48 +1,93 @@
 #pragma once
-// A player slot's record: the slot index, the player's actor and the
-// player's progress (power-ups among it).
+// A player slot: the entity the player controls, the slot's progress record
+// in the save data, the force power, the counters of the current level and
+// an optional costume model drawn on the player's head.
+#include "game/GameUser/SaveGameData.h"
 #include "game/Tools/GameEntityHandle.h"
+#include "qv/core/QVHeap.h"
+#include "qv/math/QVVector4.h"
 
-enum PowerUpType {
-    PUT_DoubleDamage = 0,
+class FireRateController;
+class ForcePower;
+class GameLightHint;
+class GameUser;
+class QVAnimScript;
+class QVModel;
+
+enum LoadGameState {
+    LGS_None = 0,
+    LGS_AwaitingLevelLoad = 1,
+    LGS_ContinueGame = 2,
 };
 
-class PlayerProgressData {
+// Shop categories of the purchases (any other value has none).
+enum BoughtCategory {
+    BC_Costume = 1,
+    BC_Combat = 2,
+    BC_Robot = 3,
+    BC_Dance = 4,
+    BC_Cheat = 5,
+};
+
+// The per-level data of a player.
+struct PlayerTemporaryData {
+    FireRateController* pFireRateController;
+    int comboPoints;
+    float fTimeInLevel;  // seconds
+    int forcePointsThisLevel;
+    int killsInLevel;
+};
+
+constexpr int kCostumeHeapSize = 204800;
+
+// The costume shown on the player's head, with its own heap.
+struct Costume {
+    int shopIndex;  // item shown, -1 none
+    QVModel* pModel;
+    QVAnimScript* pAnimScr;
+    QVHeap heap;
+    QVHeapPos firstMark;
+    void* pBlock;  // the heap's memory, taken from the main heap
+};
+
+class PlayerInfo : public QVHeapObject {
 public:
-    // True while the power-up is active.
-    bool IsPowerupActive(PowerUpType type);
-};
+    int m_loadGameState;  // LoadGameState
+    ForcePower* m_pForcePower;
+    bool bJoined;
+    short index;  // the slot, 0 or 1; selects the progress record
+    const char* pName;
+    GameActorHandle hEntity;  // the player's actor; empty when the slot has none
+    PlayerTemporaryData m_gameData;
+    GameUser* m_gameUser;
+    int m_costumeIndex;  // chosen costume (shop item index), -1 none
+    Costume m_costume;
 
-enum UnlockableID {
-    UT_None = -1,
-    UT_Temp01 = 0,
-    UT_Temp02 = 1,
-    UT_Temp03 = 2,
-    UT_Temp04 = 3,
-    UT_Temp05 = 4,
-    UT_MaxUnlockableTypes = 5,
-};
-
-// The record both players share: collected artefacts and unlockables.
-class PlayerCollectiveData {
-public:
-    // Records the unlockable as collected.
-    void CollectUnlockable(UnlockableID id);
-};
-
-// The player's saved settings.
-struct PlayerSettings {
-    float fScreenBright = 0.0f;
-};
-
-class PlayerInfo {
-public:
-    short index = 0;            // the slot, 0 or 1 (also the input device)
-    GameActorHandle hEntity;    // the player's actor; empty when the slot has none
-
+    explicit PlayerInfo(short index = 0);
+    ~PlayerInfo();
+    void Join();
+    void Leave();
+    void ClearInfo();
+    void SetEntity(GameEntity* e);
+    void CreateForce();
+    void DestroyForce();
+    bool HasBought(int category, int item);
+    void BuyItem(int category, int item);
+    bool IsHumanPlayer();
+    bool IsAIControlled();
+    static SaveGameData* GetSaveGameData();
     PlayerProgressData* GetPlayerProgressData();
     // The record shared by both players (the same for every player).
-    PlayerCollectiveData* GetPlayerCollectiveData();
+    static PlayerCollectiveData* GetPlayerCollectiveData();
     // The saved settings (the same for every player).
     static PlayerSettings* GetPlayerSettings();
+    void Reset();
+    void Update();
+    void InitCostume();
+    void DeinitCostume();
+    void UpdateCostumeModel();
+    void CreateCostume();
+    void DestroyCostume();
+    void UpdateCostume(const QVVector4&) {}
+    void DrawCostume(GameLightHint* hint);
 };

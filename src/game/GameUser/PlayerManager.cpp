@@ -1,28 +1,198 @@
 #include "game/GameUser/PlayerManager.h"
 
+#include <cstring>
+
+#include "game/GameUser/PlayerActor.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "platform/OS.h"
+#include "qv/core/Debug.h"
+#include "qv/core/QVHeap.h"
+#include "qv/ini/QVIni.h"
+
+namespace {
+const int kMaxUnlockableEntry = 5;
+}
+
+int Unlockable::ReflectAll(QVIniLine* line, ReflectMethod method) {
+    int n = 0;
+    n += Reflect(line, eUnlockableID, method, -1, "eUnlockableID", 0);
+    n += Reflect(line, eSetId, method, -1, "eSetId", 0);
+    n += Reflect(line, iSetIndex, method, 0, "iSetIndex", 0);
+    return n;
+}
+
+int UnlockableList::ReflectAll(QVIniLine* line, ReflectMethod method) {
+    return ReflectArrayClass(line, pUnlockable, iUnlockableCount, method, "Unlockable", "iUnlockableCount",
+                             "pUnlockable");
+}
+
+int UnlockableSetData::ReflectAll(QVIniLine* line, ReflectMethod method) {
+    int n = 0;
+    n += Reflect(line, eSetID, method, -1, "eSetID", 0);
+    n += Reflect(line, iNumInSet, method, 0, "iNumInSet", 0);
+    return n;
+}
+
+int UnlockableSetList::ReflectAll(QVIniLine* line, ReflectMethod method) {
+    return ReflectArrayClass(line, pUnlockableSetData, iUnlockableSetCount, method, "UnlockableSetData",
+                             "iUnlockableSetCount", "pUnlockableSetData");
+}
+
+bool PlayerManager_LoadRecord(EntityReflect* record, const char* file, const char* section) {
+    QVIni ini;
+    memset((void*)&ini, 0, sizeof ini);
+    QVHeap::ActivateTempMemOverride();
+    const int loaded = ini.Init(file, 0, nullptr);
+    QVHeap::DeactivateTempMemOverride();
+    if (!loaded) return false;
+    {
+        ReflectOwnerScope owner(file);
+        record->Init();
+        QVIniLine* first = ini.GotoLine(section, nullptr);
+        if (!first) OSReport("%s: no section \"%s\"\n", file, section);
+        for (QVIniLine* l = first ? ini.GetSubLine(first) : nullptr; l && !l->GetSectionName(); l = ini.GetNextLine(l))
+            record->LoadLine(l);
+        record->LoadDone();
+    }
+    QVHeap::ActivateTempMemOverride();
+    ini.Deinit();
+    QVHeap::DeactivateTempMemOverride();
+    return true;
+}
+
+void PlayerManager_DestroyRecord(EntityReflect* record) {
+    if (!record) return;
+    record->Deinit();
+    delete record;
+}
+
+PlayerManager::~PlayerManager() { Deinit(); }
+
+void PlayerManager::Init() {
+    Deinit();
+    totalPlayers = 0;
+    for (int i = 0; i < 2; i++) pPlayers[i] = QV_NEW PlayerInfo((short)i);
+    m_pUnlockableList = PlayerManager_LoadNew<UnlockableList>("Unlockables.ini", "UnlockableList");
+    m_pUnlockableSetList = PlayerManager_LoadNew<UnlockableSetList>("UnlockableSets.ini", "UnlockableSetList");
+    m_pPlayerGlobals = PlayerManager_LoadNew<PlayerGlobals>("playerGlobals.ini", "PlayerGlobals");
+    GameUserAchievement_LoadReflectionFile("Achievements.mdt");
+}
+
+void PlayerManager::Deinit() {
+    for (PlayerInfo*& p : pPlayers) {
+        delete p;
+        p = nullptr;
+    }
+    totalPlayers = 0;
+    PlayerManager_DestroyRecord(m_pUnlockableList);
+    PlayerManager_DestroyRecord(m_pUnlockableSetList);
+    PlayerManager_DestroyRecord(m_pPlayerGlobals);
+    m_pUnlockableList = nullptr;
+    m_pUnlockableSetList = nullptr;
+    m_pPlayerGlobals = nullptr;
+    GameUserAchievement_DestroyReflectionFile();
+}
+
+void PlayerManager::Update() {
+    for (PlayerInfo* p : pPlayers) {
+        if (!p) continue;
+        if (p->m_gameUser) p->Update();
+        // The fire-rate controller belongs to the combat module, which updates it.
+    }
+}
+
+PlayerInfo* PlayerManager::CreatePlayer() {
+    if (totalPlayers >= 2) return nullptr;
+    for (PlayerInfo* p : pPlayers) {
+        if (p && !p->bJoined) {
+            p->Join();
+            totalPlayers++;
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+void PlayerManager::DestroyPlayer(PlayerInfo* p) {
+    if (!p) return;
+    p->Leave();
+    totalPlayers--;
+}
+
+bool PlayerManager::IsPlayerActive(int slot) {
+    PlayerInfo* p = GetPlayerBySlot(slot);
+    return p && p->hEntity.pActor && PlayerActor_IsPlayerBrainActive(p->hEntity.pActor);
+}
+
+int PlayerManager::GetNmbrOfHumanPlayers() { return (IsPlayerActive(0) ? 1 : 0) + (IsPlayerActive(1) ? 1 : 0); }
+
+PlayerInfo* PlayerManager::GetClosestPlayer(const QVVector3&) { return GetPlayerBySlot(0); }
+
+PlayerInfo* PlayerManager::GetPlayerBySlot(int slot) { return slot == 0 || slot == 1 ? pPlayers[slot] : nullptr; }
+
+PlayerInfo* PlayerManager::GetPlayerByEntity(GameEntity* e) {
+    const int slot = GetPlayerSlot(e);
+    return slot >= 0 ? pPlayers[slot] : nullptr;
+}
+
+int PlayerManager::GetPlayerSlot(GameEntity* e) {
+    if (!e) return -1;
+    for (int i = 0; i < 2; i++)
+        if (pPlayers[i] && pPlayers[i]->hEntity.pActor && PlayerActor_Entity(pPlayers[i]->hEntity.pActor) == e)
+            return i;
+    return -1;
+}
+
+GameEntity* PlayerManager::GetPlayerEntity(int slot) {
+    PlayerInfo* p = GetPlayerBySlot(slot);
+    return p && p->hEntity.pActor ? PlayerActor_Entity(p->hEntity.pActor) : nullptr;
+}
+
+bool PlayerManager::HasPlayerRecord(int slot) { return GetPlayerEntity(slot) != nullptr; }
+
+bool PlayerManager::IsVexanTrooperLevel() {
+    for (PlayerInfo* p : pPlayers)
+        if (p && p->hEntity.pActor && PlayerActor_HasStrafe(p->hEntity.pActor)) return true;
+    return false;
+}
+
 bool PlayerManager::IsMultiplayer() {
-    PLACEHOLDER();
-    return false;
+    PlayerInfo* p = pPlayers[1];
+    return p && p->hEntity.pActor && PlayerActor_IsPlayerBrainActive(p->hEntity.pActor);
 }
-PlayerInfo* PlayerManager::GetPlayerBySlot(int) {
-    PLACEHOLDER();
-    return nullptr;
+
+void PlayerManager::LockPlayerControls() {
+    for (PlayerInfo* p : pPlayers)
+        if (p && p->hEntity.pActor) PlayerActor_LockInput(p->hEntity.pActor, true);
 }
-GameEntity* PlayerManager::GetPlayerEntity(int) {
-    PLACEHOLDER();
-    return nullptr;
+
+void PlayerManager::UnlockPlayerControls() {
+    for (PlayerInfo* p : pPlayers)
+        if (p && p->hEntity.pActor) PlayerActor_LockInput(p->hEntity.pActor, false);
 }
-bool PlayerManager::HasPlayerRecord(int) {
-    PLACEHOLDER();
-    return false;
+
+const Unlockable* PlayerManager::GetUnlockable(int i) const {
+    // Bounded by the loaded list as well: the file lists one entry per id in id order.
+    if (!m_pUnlockableList || i < 0 || i > kMaxUnlockableEntry || i >= m_pUnlockableList->iUnlockableCount)
+        return nullptr;
+    return &m_pUnlockableList->pUnlockable[i];
 }
-bool PlayerManager::IsPlayerActive(int) {
-    PLACEHOLDER();
-    return false;
+
+const UnlockableSetData* PlayerManager::GetUnlockableSetData(int i) const {
+    if (!m_pUnlockableSetList || i < 0 || i > kMaxUnlockableEntry || i >= m_pUnlockableSetList->iUnlockableSetCount)
+        return nullptr;
+    return &m_pUnlockableSetList->pUnlockableSetData[i];
 }
-int PlayerManager::GetNmbrOfHumanPlayers() {
-    PLACEHOLDER();
-    return 0;
+
+float PlayerManager::ComboPointsToMultiplier(int points) {
+    const PlayerGlobals* g = m_pPlayerGlobals;
+    if (!g || g->iComboMultiplierCount <= 0) return 1.0f;
+    if (points < 0) points = 0;
+    if (points > g->iComboMultiplierCount - 1) points = g->iComboMultiplierCount - 1;
+    return g->comboMultiplier[points];
 }
-void PlayerManager::LockPlayerControls() { PLACEHOLDER(); }
-void PlayerManager::UnlockPlayerControls() { PLACEHOLDER(); }
+
+int PlayerManager::GetMaxComboPoints() {
+    return m_pPlayerGlobals && m_pPlayerGlobals->iComboMultiplierCount > 0 ? m_pPlayerGlobals->iComboMultiplierCount - 1
+                                                                            : 0;
+}

@@ -1,31 +1,99 @@
 #pragma once
-// The two player slots and what the rest of the game asks of them.
+// The two player slots, the data tables of unlockables, unlockable sets and
+// player-wide tuning, and the achievement list.
+#include "game/GameUser/GameUser.h"
+#include "game/Reflection/Reflect.h"
+#include "game/Tools/GameModule.h"
 #include "game/Tools/Singleton.h"
-#include "qv/core/Debug.h"
+#include "qv/math/QVVector3.h"
 
 class GameEntity;
 class PlayerInfo;
 
-class PlayerManager : public Singleton<PlayerManager> {
+// One unlockable: its set and its place in the set ("Unlockable" lines of
+// "Unlockables.ini", keys "eUnlockableID", "eSetId", "iSetIndex").
+class Unlockable : public EntityReflect {
 public:
-    PlayerManager() { pInstance = this; }
-    void Init() { PLACEHOLDER(); }
-    void Deinit() { PLACEHOLDER(); }
-    void Update() { PLACEHOLDER(); }
-    void Draw() { PLACEHOLDER(); }
+    int eUnlockableID = -1;  // UnlockableID
+    int eSetId = -1;         // UnlockableSetID
+    int iSetIndex = 0;       // 1 to 3
+    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
+};
 
-    bool IsMultiplayer();
-    // The record of slot 0 or 1 (null for an empty slot).
-    PlayerInfo* GetPlayerBySlot(int slot);
-    // The actor of player slot 0 or 1 (null for an empty slot).
-    GameEntity* GetPlayerEntity(int slot);
-    // Whether the slot holds a player record.
-    bool HasPlayerRecord(int slot);
+class UnlockableList : public EntityReflect {
+public:
+    Unlockable* pUnlockable = nullptr;
+    int iUnlockableCount = 0;
+    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
+};
+
+// One unlockable set ("UnlockableSetData" lines of "UnlockableSets.ini",
+// keys "eSetID", "iNumInSet").
+class UnlockableSetData : public EntityReflect {
+public:
+    int eSetID = -1;  // UnlockableSetID
+    int iNumInSet = 0;
+    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
+};
+
+class UnlockableSetList : public EntityReflect {
+public:
+    UnlockableSetData* pUnlockableSetData = nullptr;
+    int iUnlockableSetCount = 0;
+    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
+};
+
+// Opens the compiled ini file under the temporary-memory override, loads the
+// named section's lines into `record` (RM_Init, RM_LoadLine per line,
+// RM_LoadDone) and closes the file. False, with the record untouched, when
+// the file is missing.
+bool PlayerManager_LoadRecord(EntityReflect* record, const char* file, const char* section);
+// Loads a new record of type T; null when the file is missing.
+template <class T>
+T* PlayerManager_LoadNew(const char* file, const char* section) {
+    T* record = new T;
+    if (PlayerManager_LoadRecord(record, file, section)) return record;
+    delete record;
+    return nullptr;
+}
+// Deinitialises and deletes the record (nothing for null).
+void PlayerManager_DestroyRecord(EntityReflect* record);
+
+class PlayerManager : public GameModule, public Singleton<PlayerManager> {
+public:
+    PlayerInfo* pPlayers[2] = {nullptr, nullptr};
+    int totalPlayers = 0;
+    UnlockableList* m_pUnlockableList = nullptr;
+    UnlockableSetList* m_pUnlockableSetList = nullptr;
+    PlayerGlobals* m_pPlayerGlobals = nullptr;
+
+    PlayerManager() { pInstance = this; }
+    ~PlayerManager() override;
+    void Init() override;
+    void Deinit() override;
+    void Update() override;
+    void Draw() {}
+
+    PlayerInfo* CreatePlayer();
+    void DestroyPlayer(PlayerInfo* p);
+    int GetNmbrOfHumanPlayers();
     // Whether slot 0 or 1 holds an entity whose player brain is active.
     bool IsPlayerActive(int slot);
-    // The number of slots whose entity has an active player brain (0 to 2).
-    int GetNmbrOfHumanPlayers();
-    // Block and release the players' controls (feature cameras, challenges).
+    PlayerInfo* GetClosestPlayer(const QVVector3& pos);
+    // The record of slot 0 or 1 (null outside them or before Init).
+    PlayerInfo* GetPlayerBySlot(int slot);
+    PlayerInfo* GetPlayerByEntity(GameEntity* e);
+    int GetPlayerSlot(GameEntity* e);
+    // The actor of player slot 0 or 1 (null for an empty slot).
+    GameEntity* GetPlayerEntity(int slot);
+    // Whether the slot holds a player with an entity.
+    bool HasPlayerRecord(int slot);
+    bool IsVexanTrooperLevel();
+    bool IsMultiplayer();
     void LockPlayerControls();
     void UnlockPlayerControls();
+    const Unlockable* GetUnlockable(int i) const;
+    const UnlockableSetData* GetUnlockableSetData(int i) const;
+    float ComboPointsToMultiplier(int points);
+    int GetMaxComboPoints();
 };

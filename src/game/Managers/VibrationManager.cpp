@@ -4,6 +4,7 @@
 
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerManager.h"
+#include "game/GameUser/SaveGameData.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
@@ -156,6 +157,17 @@ void VibrationManager::VibrationStop() {
     for (ControllerVibration& c : m_ControllerVibration) {
         c.m_currentVibrationEffect = GIVE_None;
         QVInput_Vibrate(c.m_playerID, 0.0f, 0.0f);
+    }
+}
+
+void SaveGameData_ApplyRumble(bool rumble) {
+    VibrationManager* vm = VibrationManager::Get();
+    if (!vm) return;
+    if (rumble) {
+        vm->VibrationResume();
+    } else {
+        vm->VibrationStop();
+        vm->VibrationPause();
     }
 }
 

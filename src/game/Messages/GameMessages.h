@@ -244,6 +244,9 @@ GameMessageStringLookup* GameMessages_FindMessage(const char* name);
 enum DamageType : unsigned int {
     DamageType_None = 0,
     DamageType_Blade = 1,
+    DamageType_WorldCollision = 4,
+    DamageType_Explosion = 6,
+    DamageType_RocketExplosion = 8,
 };
 
 struct MsgDamage : QVMessage {

@@ -5,6 +5,8 @@
 
 #include "game/Entities/EntityFixture.h"
 #include "support/TestIni.h"
+#include "support/game/TestActor.h"
+#include "support/game/TestBrain.h"
 #include "game/Camera/CameraEffects.h"
 #include "game/Camera/CameraManager.h"
 #include "game/Camera/CameraPlayer.h"
@@ -335,12 +337,16 @@ TEST_F(CameraTest, BadRailAndFeatureDataAreRefusedAtLoad) {
 TEST_F(CameraTest, FeatureFliesThroughItsNodesAndReturns) {
     Load(kOverrides);
     CameraOverrideFeature* f = Override<CameraOverrideFeature>("Feature", "FeatureTop");
+    TestActor hero;  // player 1, whose controls the feature locks
+    TestBrain brain;
+    hero.pPlayerBrain = &brain;
+    TestPlayers_SetActor(0, &hero);
     CameraPlayer* cam = Player();
     cam->TargetAdd(Target(QVVector3(0, 0, 0), true));
     cam->SetCameraState(CST_Orbit, 0.0f);
     cam->SetAndSuspendLastCameraStateEntity(f, nullptr);
     EXPECT_TRUE(manager.IsFeatureCamPlaying());
-    EXPECT_EQ(TestPlayers().locks, 1);
+    EXPECT_TRUE(brain.m_bLockInput);
     gUpdateTimeDelta = 0.5f;
     for (int i = 0; i < 5; i++) manager.Update(false);  // 2.5 s
     const Matrix& m = cam->m_cameraDataVisual.matrix;
@@ -349,7 +355,8 @@ TEST_F(CameraTest, FeatureFliesThroughItsNodesAndReturns) {
     for (int i = 0; i < 6; i++) manager.Update(false);  // past 5 s
     EXPECT_FALSE(manager.IsFeatureCamPlaying());
     EXPECT_EQ(cam->GetCurrentStateType(), CST_Orbit);
-    EXPECT_EQ(TestPlayers().unlocks, 1);
+    EXPECT_FALSE(brain.m_bLockInput);
+    TestPlayers_SetActor(0, nullptr);
     EXPECT_FALSE(cam->iFlags & CF_FeatureSuspended);
 }
 

@@ -9,7 +9,7 @@
 #include "game/Entities/GameEntity.h"
 #include "gameplay/GameplayFixture.h"
 #include "support/game/TestGameLightManager.h"
-#include "support/game/TestPlayerManager.h"
+#include "support/game/TestPlayers.h"
 #include "support/game/TestProperties.h"
 
 inline std::vector<std::string>& RecorderLog() {
@@ -36,9 +36,9 @@ protected:
         RecorderLog().clear();
     }
     void TearDown() override {
+        TestPlayers_Reset();  // the player records live on the test's heap
         GameplayTest::TearDown();
         TestProperties_Reset();
-        TestPlayers_Reset();
         GameEntity::pAlphaDrawHead = nullptr;
     }
 

@@ -7,7 +7,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "qv/core/QVResource.h"
 #include "qv/scene/QVSceneManager.h"
-#include "support/game/TestPlayerManager.h"
+#include "support/game/TestPlayers.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVAnimScript.h"
 #include "support/game/TestActor.h"
-#include "support/game/TestPlayerInfo.h"
+#include "support/game/TestPlayers.h"
 
 namespace {
 
@@ -320,8 +320,10 @@ protected:
 
 TEST_F(TargetQueryTest, DamageFromAPlayerWithDoubleDamageIsDoubled) {
     Actor* ai = Entity<Actor>(actorType);
-    sender->pPlayerInfo = &TestPlayers().info[0];
-    TestProgress().doubleDamage = true;
+    PlayerInfo info(0);
+    sender->pPlayerInfo = &info;
+    PowerUp& doubleDamage = g_SaveGameData.playerProgressData[0].m_powerUpList[PUT_DoubleDamage];
+    doubleDamage.fTimer = 5.0f;
     MsgDamage fromPlayer(DamageType_Blade, sender, nullptr, nullptr);
     fromPlayer.SetDamageAmount(10.0f);
     EXPECT_EQ(fromPlayer.fDamageValue, 20.0f);
@@ -329,7 +331,7 @@ TEST_F(TargetQueryTest, DamageFromAPlayerWithDoubleDamageIsDoubled) {
     fromAI.SetDamageAmount(10.0f);
     EXPECT_EQ(fromAI.fDamageValue, 10.0f);
     EXPECT_EQ(fromAI.pOwner, ai);
-    TestProgress().doubleDamage = false;
+    doubleDamage.fTimer = 0.0f;
     MsgDamage plain(DamageType_Blade, sender, nullptr, nullptr);
     plain.SetDamageAmount(10.0f);
     EXPECT_EQ(plain.fDamageValue, 10.0f) << "no power-up";

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "qv/input/QVInput.h"
+
+#include "platform/OS.h"
+
+#include "platform/WPAD.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -160,21 +166,34 @@ TEST_F(StateMachineTest, GameUpdateRoutesLevelSwitches) {
 TEST_F(StateMachineTest, BrokenControllerHoldsTheMachineAndShowsItsNumber) {
     for (int i = 0; i < 8; i++) table[i].flags = 0;
     gameSystems.GSM.Init(table, 8, 3);
+    // Two remotes in use, each with its nunchuk; the second one is not there yet.
+    OSHostReset();
+    WPADHostReset();
+    QVInput_InitModule();
+    std::string error;
+    ASSERT_TRUE(WPADHostLoadScript("1 0 connect\n1 0 extension nunchuk\n30 1 connect\n30 1 extension nunchuk\n",
+                                   &error))
+        << error;
+    for (int f = 0; f < 25; f++) QVInput_Update();  // a remote without reads for 20 frames is missing
     GameInput::activeDevices = 3;
-    GameInput::brokenDevices = 2;
-    GameInput::validAttachments = 3;
+    GameInput::brokenDevices = 0;
     gTrace.clear();
     Game_Update();
+    EXPECT_EQ(GameInput::brokenDevices, 2u);
     EXPECT_TRUE(gTrace.empty());
     EXPECT_TRUE(bDrawControllerRemoved);
     Game_Draw();
     ASSERT_EQ(TestErrorMessages().size(), 1u);
     EXPECT_NE(TestErrorMessages()[0].find("TEXT_MENU_CONTROLLERREMOVED"), std::string::npos) << TestErrorMessages()[0];
-    GameInput::brokenDevices = 0;
+    for (int f = 0; f < 8; f++) QVInput_Update();  // the second remote is connected
     Game_Update();
+    EXPECT_EQ(GameInput::brokenDevices, 0u) << "back in the frame it is seen working";
     EXPECT_EQ(gTrace, (std::vector<std::string>{"draw3", "update3"}));
     EXPECT_FALSE(bDrawControllerRemoved);
-    GameInput::activeDevices = GameInput::validAttachments = 0;
+    GameInput::activeDevices = GameInput::brokenDevices = GameInput::validAttachments = 0;
+    QVInput_DeinitModule();
+    WPADHostReset();
+    OSHostReset();
     gameSystems.GSM.Deinit();
 }
 

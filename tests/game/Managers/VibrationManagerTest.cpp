@@ -16,7 +16,7 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/BniFormat.h"
-#include "support/game/TestPlayerManager.h"
+#include "support/game/TestPlayers.h"
 
 namespace {
 
@@ -75,8 +75,9 @@ protected:
         OSHostReset();
         WPADHostReset();
         QVInput_InitModule();
-        TestPlayers().active[0] = TestPlayers().active[1] = true;
-        TestPlayers().humans = 1;
+        TestPlayers_Reset();
+        TestPlayers_SetActive(0, true);
+        TestPlayers_SetActive(1, true);
         gb.bPauseGame = false;
         bGamePaused = false;
         gUpdateTimeDelta = 0.125f;
@@ -291,7 +292,7 @@ TEST_F(VibrationTest, PlayersAndTypesThatNameNoSlotAreIgnored) {
     PutIni(kEffects);
     manager.Init();
     // -1 plays on every active player: here only player 0.
-    TestPlayers().active[1] = false;
+    TestPlayers_SetActive(1, false);
     manager.VibrationPlay(-1, GIVE_Strike, 1.0f, 1.0f);
     EXPECT_EQ(Slot(0).m_currentVibrationEffect, GIVE_Strike);
     EXPECT_EQ(Slot(1).m_currentVibrationEffect, GIVE_None);
@@ -307,20 +308,21 @@ TEST_F(VibrationTest, PlayersAndTypesThatNameNoSlotAreIgnored) {
     EXPECT_EQ(Slot(0).m_currentVibrationEffect, GIVE_None);
 
     struct Case {
-        int player, humans;
-        bool active0;
+        int player;
+        bool active0, active1;
         int slot;
     } cases[] = {
-        {0, 2, true, 0}, {1, 2, true, 1}, {5, 1, true, 0}, {5, 1, false, 1}, {5, 0, false, 1}, {5, 2, true, 4},
+        {0, true, true, 0},   {1, true, true, 1},    {5, true, false, 0},
+        {5, false, true, 1},  {5, false, false, 1},  {5, true, true, 4},
     };
     for (const Case& c : cases) {
-        TestPlayers().humans = c.humans;
-        TestPlayers().active[0] = c.active0;
-        EXPECT_EQ(manager.Resolve(c.player), c.slot) << c.player << " " << c.humans;
+        TestPlayers_SetActive(0, c.active0);
+        TestPlayers_SetActive(1, c.active1);
+        EXPECT_EQ(manager.Resolve(c.player), c.slot) << c.player << " " << c.active0 << c.active1;
     }
     // A number that resolves to no slot touches neither.
-    TestPlayers().active[0] = TestPlayers().active[1] = true;
-    TestPlayers().humans = 2;
+    TestPlayers_SetActive(0, true);
+    TestPlayers_SetActive(1, true);
     manager.VibrationStop();
     manager.VibrationPlay(5, GIVE_Rumble, 1.0f, 1.0f);
     EXPECT_EQ(Slot(0).m_currentVibrationEffect, GIVE_None);

@@ -12,8 +12,7 @@
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameInfo/Music.h"
 #include "game/Messages/GameMessages.h"
-#include "support/game/TestPlayerInfo.h"
-#include "support/game/TestPlayerManager.h"
+#include "support/game/TestPlayers.h"
 #include "support/game/TestProperties.h"
 #include "game/Properties/Property_Rotate.h"
 #include "game/Effects/VISFXManager.h"
@@ -773,16 +772,18 @@ TEST_F(ScriptTest, CollectUnlockableGoesToTheSharedRecord) {
     actor.uniqueID = 31;
     actor.parentChunkID = 0;
     QVSceneManager::PropResolver_Add(&actor, "a");
-    TestProgress().unlockables.clear();
+    const PlayerCollectiveData& shared = g_SaveGameData.playerCollectiveData;
+    g_SaveGameData = SaveGameData();
     actor.pPlayerInfo = nullptr;
     Run("CollectUnlockable 31 2; CollectUnlockable 10 3");
-    EXPECT_EQ(TestProgress().unlockables, std::vector<int>{}) << "no player record, or not an actor";
+    EXPECT_EQ(shared.m_numCollectedUnlockables, 0) << "no player record, or not an actor";
     PlayerInfo info;
     actor.pPlayerInfo = &info;
     Run("CollectUnlockable 31 2; CollectUnlockable 31 4");
-    EXPECT_EQ(TestProgress().unlockables, (std::vector<int>{UT_Temp03, UT_Temp05}));
+    EXPECT_EQ(std::vector<int>(shared.m_unlockables, shared.m_unlockables + shared.m_numCollectedUnlockables),
+              (std::vector<int>{UT_Temp03, UT_Temp05}));
     actor.pPlayerInfo = nullptr;
-    TestProgress().unlockables.clear();
+    g_SaveGameData = SaveGameData();
     QVSceneManager::PropResolver_Remove(&actor);
 }
 
@@ -861,6 +862,7 @@ TEST_F(ScriptTest, CommandsUseTheEntitiesOwnParts) {
         QVSceneManager::PropResolver_Add(&players[i], "p");
     }
     PlayerManager playerManager;
+    TestPlayers_Reset();
     for (int i = 0; i < 2; i++) TestPlayers_SetActor(i, &players[i]);
     // Actors are named only as player slots, ignoring case; ids name nothing.
     Run("BladeOn Player1 true; BladeOn pLAYER2 true; BladeOn 50 true; BladeOn Player3 true");
@@ -883,9 +885,10 @@ TEST_F(ScriptTest, CommandsUseTheEntitiesOwnParts) {
 TEST_F(ScriptTest, IsSinglePlayerAnswersTheNegationOfMultiplayer) {
     EXPECT_FLOAT_EQ(Run("IsSinglePlayer").fValue, 1.0f);
     PlayerManager playerManager;
-    TestPlayers().multiplayer = false;
-    EXPECT_FLOAT_EQ(Run("IsSinglePlayer").fValue, 1.0f);
-    TestPlayers().multiplayer = true;
+    TestPlayers_Reset();
+    TestPlayers_SetActive(1, false);
+    EXPECT_FLOAT_EQ(Run("IsSinglePlayer").fValue, 1.0f) << "the second actor is under AI control";
+    TestPlayers_SetActive(1, true);
     EXPECT_FLOAT_EQ(Run("IsSinglePlayer").fValue, 0.0f);
 }
 

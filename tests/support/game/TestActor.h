@@ -11,11 +11,20 @@ public:
     int teleports = 0;
     Matrix lastTeleport;
 
+    // The actor's two brains as its queries see them: the AI brain and, while
+    // a player controls it, a player brain that is the active one.
+    bool playerControlled = false;
+
     bool IsBoss() const override { return boss; }
+    void* GetAIBrain() const override { return (void*)&aiBrainTag; }
+    void* GetActiveBrain() const override { return playerControlled ? (void*)&playerBrainTag : (void*)&aiBrainTag; }
     bool IsVardan() const override { return vardan; }
     void TeleportTransform(const Matrix& m, bool) override {
         teleports++;
         lastTeleport = m;
     }
     using Actor::TeleportTransform;
+
+private:
+    static inline const char aiBrainTag = 0, playerBrainTag = 0;
 };

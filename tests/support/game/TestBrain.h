@@ -1,9 +1,10 @@
 #pragma once
 // A scripted brain for actor tests: the test sets the stick, the target and
 // the buttons, and reads what the actor asked of it.
-#include "game/Brains/IBrain.h"
+#include "game/Brains/PlayerBrain.h"
 
-class TestBrain : public IBrain {
+// It is a player brain too, so that it can stand in a player's actor.
+class TestBrain : public PlayerBrain {
 public:
     QVVector3 move, face;
     float magnitude = 0.0f;

@@ -12,6 +12,8 @@
 #include "game/Entities/Actors/MovementObjectStandIn.h"
 #include "game/Entities/LitGameProp.h"
 #include "game/Tools/GameEntityHandle.h"
+// GameActorType, the actor template types, is the save data's enumeration.
+#include "game/GameUser/SaveGameData.h"
 
 class Actor2DPlaneConstraint;
 class ActorDescriptor;

@@ -7,6 +7,7 @@
 #include "game/Entities/Actors/ActorTemplateKeys.h"
 #include "game/Entities/Actors/ActorTemplateRecords.h"
 #include "game/Entities/GameEntityDescriptor.h"
+#include "game/GameUser/SaveGameData.h"
 #include "game/Reflection/ActorFootStepEffects.h"
 #include "game/Reflection/CBFXReflect.h"
 #include "game/Reflection/ForcePowersData.h"
@@ -92,26 +93,8 @@ enum ActorAbilities3 : unsigned int {
     AA3_Stomp = 0x80000000,
 };
 
-// Kinds of actor.
-enum GameActorType : int {
-    GAT_Unknown = 0,
-    GAT_MiteMekkan = 1,
-    GAT_WeaverMekkan = 2,
-    GAT_Glyd = 3,
-    GAT_BastionMekkan = 4,
-    GAT_ChameleonMekkan = 5,
-    GAT_SabotageMekkan = 6,
-    GAT_PravikGuardMekkan = 7,
-    GAT_HarrierMekkan = 8,
-    GAT_HVKMekkan = 9,
-    GAT_RWLK = 10,
-    GAT_BruteMekkan = 11,
-    GAT_GruntMekkan = 12,
-    GAT_Trispindle = 13,
-    GAT_Vardan = 14,
-    GAT_Vexan = 15,
-    GAT_Max = 16,
-};
+// GameActorType, the kinds of actor, is the save data's enumeration (it
+// indexes the per-type counters of the progress record).
 enum eActorDeathCapability : unsigned int {
     eActorDeathCapability_Animated = 1,
     eActorDeathCapability_SwitchAnimated = 2,

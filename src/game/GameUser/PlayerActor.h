@@ -1,0 +1,34 @@
+#pragma once
+// What the player records read of the actor a player controls. The actor
+// class sits in a folder above this one, so the entity module answers these
+// (Entities/PlayerActor.cpp; the ones the actor cannot answer yet wait in
+// GameUser/PlayerActor.cpp); the player records hold the actor only by
+// pointer and handle.
+class Actor;
+class GameEntity;
+class PlayerInfo;
+
+// The actor as an entity, and an entity as an actor (null when it is none).
+GameEntity* PlayerActor_Entity(Actor* actor);
+Actor* PlayerActor_FromEntity(GameEntity* entity);
+// The actor's active brain is its player brain. An actor has an AI brain
+// and, when a player may control it, a player brain: any active brain other
+// than the AI brain is the player's.
+bool PlayerActor_IsPlayerBrainActive(const Actor* actor);
+// The actor's template name, or null.
+const char* PlayerActor_TemplateName(const Actor* actor);
+// The player record the actor belongs to, or null.
+PlayerInfo* PlayerActor_PlayerInfo(const Actor* actor);
+// The actor drives a robot vehicle (Actor::IsDATing).
+bool PlayerActor_IsDATing(const Actor* actor);
+// The actor, or the mount it rides, has the strafe ability (AA_Strafe).
+bool PlayerActor_HasStrafe(const Actor* actor);
+// Locks the player brain's input (clearing what it holds) or frees it;
+// false when nothing changed.
+bool PlayerActor_LockInput(Actor* actor, bool lock);
+// The attack state of that name in the actor's attack data
+// (AttackSystem_FindState), the state it is attacking with now, and whether
+// its state machine is in the attack state.
+const void* PlayerActor_FindAttackState(const Actor* actor, const char* name);
+const void* PlayerActor_CurrentAttackState(const Actor* actor);
+bool PlayerActor_IsAttacking(const Actor* actor);

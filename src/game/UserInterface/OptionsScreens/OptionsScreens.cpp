@@ -1,0 +1,6 @@
+#include "game/UserInterface/OptionsScreens/OptionsScreens.h"
+
+#include "qv/core/Debug.h"
+
+void SetWideScreen(bool, PZCycler*) { PLACEHOLDER(); }
+void SetScreenBrightnessContrast() { PLACEHOLDER(); }
