@@ -171,3 +171,83 @@ TEST(ScratchPadPoolTest, TheBitmapTakesTheLastBlock) {
 }
 
 }  // namespace
+
+#include "game/AI/ObstructionObject.h"
+#include "game/AI/PathMap.h"
+
+namespace {
+
+TEST(ObstructionObjectTest, CoverSizesAndBlockedSides) {
+    EXPECT_EQ(ObstructionCoverSizeof(OOT_Sphere, 5), 0);
+    EXPECT_EQ(ObstructionCoverSizeof(OOT_Cover, 0), 12);
+    EXPECT_EQ(ObstructionCoverSizeof(OOT_Cover, 1), 12);
+    EXPECT_EQ(ObstructionCoverSizeof(OOT_Cover2, 2), 16);
+
+    SphereObstruction s{};
+    ObstructionObject o{OOT_Sphere, nullptr, &s, 0.0f, nullptr, nullptr, &o};
+    o.SetupObstructionData(2.0f, 0);
+    EXPECT_EQ(o.GetRadius(), 2.0f);
+    o.SetBlockedSideData(QVVector3(1, 0, 0), 5.0f);  // unset: taken
+    EXPECT_EQ(s.distToCellSide, 5.0f);
+    o.SetBlockedSideData(QVVector3(1, 0, 0), 7.0f);  // larger: kept out
+    EXPECT_EQ(s.distToCellSide, 5.0f);
+    o.SetBlockedSideData(QVVector3(0, 1, 0), 3.0f);
+    EXPECT_EQ(s.distToCellSide, 3.0f);
+    EXPECT_FLOAT_EQ(s.normal.y, 1.0f);
+}
+
+TEST(ObstructionObjectTest, AnUprightBoxIgnoresTopAndBottomUnlessAsked) {
+    BoxObstruction b{};
+    ObstructionObject o{OOT_Box, nullptr, &b, 0.0f, nullptr, nullptr, &o};
+    BoundingVolume v;
+    v.v1 = QVVector3(0, 0, 0);
+    v.v2 = QVVector3(10, 1, 10);  // half extents: a flat box
+    o.SetupObstructionData(&Matrix::identity, &v, 0);
+    int sides[2];
+    // Near the top face, well inside the sides: the top only counts when asked.
+    EXPECT_EQ(o.IsWithInBox(QVVector3(0, 0.9f, 0), sides, 2, true), 4);
+    EXPECT_NE(o.IsWithInBox(QVVector3(0, 0.9f, 0), sides, 2, false), 4);
+    EXPECT_EQ(o.IsWithInBox(QVVector3(20, 0, 0), sides, 2, true), -1);  // outside
+}
+
+TEST(PathMapTest, AnEmptyMapFindsNothing) {
+    PathMap map;
+    map.Init();
+    EXPECT_EQ(map.GetCell("a"), nullptr);
+    EXPECT_EQ(map.GetViZone("a"), nullptr);
+    EXPECT_EQ(map.FindViZoneByOverlay("a"), nullptr);
+    EXPECT_EQ(map.FindCurrentCell(QVVector3()), nullptr);
+    map.FreeASPoolMemory();
+    map.Deinit();
+}
+
+TEST(PathMapTest, CellsTrackPoints) {
+    // Two unit cells side by side along x: [0,1] and [1,2] (y and z unbounded).
+    PathPlane left[2] = {{{1, 0, 0}, {1, 0, 0}}, {{0, 0, 0}, {-1, 0, 0}}};
+    PathPlane right[2] = {{{2, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {-1, 0, 0}}};
+    Cell cells[2] = {};
+    cells[0].pSide = left;
+    cells[0].numberOfSides = 2;
+    cells[1].pSide = right;
+    cells[1].numberOfSides = 2;
+    PortalData toRight{&cells[1], nullptr, 0, 1, 0, 0, 0, 0};
+    cells[0].pPortalData = &toRight;
+    cells[0].numPortals = 1;
+    EXPECT_EQ(PathMap::UpdateCell(QVVector3(0.5f, 0, 0), &cells[0]), &cells[0]);
+    EXPECT_EQ(PathMap::UpdateCell(QVVector3(1.5f, 0, 0), &cells[0]), &cells[1]);
+    EXPECT_EQ(cells[0].IsNear(QVVector3(0.5f, 0, 0)), -1.0f);
+    EXPECT_NEAR(cells[0].IsNear(QVVector3(3.0f, 0, 0)), 2.0f, 0.1f);
+
+    SphereTree leaf{QVVector3(0.5f, 0, 0, 4.0f), 2, nullptr};
+    SphereTreeLink links[2] = {1, 0};
+    leaf.pLink = links;
+    SphereTreeLink rootLinks[1] = {(SphereTreeLink)&leaf};
+    SphereTree root{QVVector3(0, 0, 0, 100.0f), 1, rootLinks};
+    EXPECT_FALSE(root.IsCell(0));
+    EXPECT_TRUE(leaf.IsCell(0));
+    EXPECT_EQ(root.FindCurrentCell(QVVector3(0.5f, 0, 0), cells, 2), &cells[0]);
+    EXPECT_EQ(root.FindCurrentCell(QVVector3(1.5f, 0, 0), cells, 2), &cells[1]);
+    EXPECT_EQ(root.FindCurrentCell(QVVector3(50, 0, 0), cells, 2), nullptr);
+}
+
+}  // namespace
