@@ -8,6 +8,7 @@
 // resolves and resets its props in time slices after a load.
 #include "game/Props/EntityContainer.h"
 #include "game/Props/GameSceneManager.h"
+#include "game/Props/PortalAwareProp.h"
 #include "qv/scene/QVLevelChunk.h"
 #include "qv/scene/QVProp.h"
 #include "qv/scene/SMTree.h"
@@ -21,7 +22,7 @@ struct QVPhysicsActor;
 #define PORTALCHUNK_ENV_LAYER 7
 #define PORTALCHUNK_WATER_SORT 500
 // The prop flag of a prop that lives in a sector container.
-#define PORTALCHUNK_PORTAL_AWARE 0x80000000u
+#define PORTALCHUNK_PORTAL_AWARE PORTALAWARE_PROP_FLAG
 
 // A terrain, overlay or environment model of a chunk.
 struct PortalTerrainModel : public QVHeapObject {

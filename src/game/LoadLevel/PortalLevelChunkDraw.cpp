@@ -163,39 +163,39 @@ static int ViewTest(const QVProp* p, const Matrix& worldToScreen) {
     return QVView_VisibilityTest(*v, p->pLocalToWorld ? *p->pLocalToWorld : Matrix::identity, worldToScreen);
 }
 
-void PortalLevelChunk::CalcStaticPropVis() {
+// The static and dynamic lists: the view test (skipped for props that are
+// always in view, failed by portal-aware props whose entity is not visible),
+// then the draw distance for distance-culled props. Static props advance
+// their camera alpha first; dynamic ones only once they pass the view test.
+static void CalcListVis(PortalLevelChunk* c, QVProp* list, bool alphaFirst) {
     const Matrix* w2s = QVView_GetWorldToScreenMatrix();
     const Matrix& worldToScreen = w2s ? *w2s : Matrix::identity;
     const QVVector3 cam = CameraPos();
-    for (int pass = 0; pass < 2; pass++) {
-        QVProp* list = pass == 0 ? &staticPropArray : &dynamicPropArray;
-        for (QVProp* p = list->pNext; p != list; p = p->pNext) {
-            if (!IsEnabled(p->groupMask) || (p->flags & QVPF_NoDraw)) continue;
-            if (pass == 0) UpdateCameraAlpha(p);
-            int vis;
-            if (Custom(p) && (Custom(p)->customFlags & 16))
-                vis = 1;
-            else if (EntityVisible(p))
-                vis = ViewTest(p, worldToScreen);
-            else
-                vis = 0;
-            if (vis == 0) continue;
-            if (pass == 1) UpdateCameraAlpha(p);
-            if (p->flags & QVPF_DrawDistanceCull) {
-                const float d = (p->GetPos() - cam).MagSquared();
-                const float range = DrawRangeSq(p);
-                if (d < range) AddPropToDrawList(p, vis, d, range);
-            } else {
-                AddPropToDrawList(p);
-            }
+    for (QVProp* p = list->pNext; p != list; p = p->pNext) {
+        if (!c->IsEnabled(p->groupMask) || (p->flags & QVPF_NoDraw)) continue;
+        if (alphaFirst) c->UpdateCameraAlpha(p);
+        int vis;
+        if (Custom(p) && (Custom(p)->customFlags & 16))
+            vis = 1;
+        else if (EntityVisible(p))
+            vis = ViewTest(p, worldToScreen);
+        else
+            vis = 0;
+        if (vis == 0) continue;
+        if (!alphaFirst) c->UpdateCameraAlpha(p);
+        if (p->flags & QVPF_DrawDistanceCull) {
+            const float d = (p->GetPos() - cam).MagSquared();
+            const float range = DrawRangeSq(p);
+            if (d < range) c->AddPropToDrawList(p, vis, d, range);
+        } else {
+            c->AddPropToDrawList(p);
         }
     }
 }
 
-void PortalLevelChunk::CalcDynamicPropVis() {
-    // The dynamic list is walked with the static one (CalcStaticPropVis), with
-    // the camera alpha advanced only for props that pass the view test.
-}
+void PortalLevelChunk::CalcStaticPropVis() { CalcListVis(this, &staticPropArray, true); }
+
+void PortalLevelChunk::CalcDynamicPropVis() { CalcListVis(this, &dynamicPropArray, false); }
 
 void PortalLevelChunk::CalcGlobalPropVis() {
     for (QVProp* p = globalPropArray.pNext; p != &globalPropArray; p = p->pNext) {
