@@ -12,6 +12,10 @@
 #include "game/Props/GameSceneManager.h"
 #include "qv/scene/SceneFixture.h"
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace {
 
 const char* kLevels = R"(
@@ -73,6 +77,7 @@ protected:
     ChunkManager* saved = nullptr;
     ChunkManager* cm = nullptr;
     GameSceneManager* scene = nullptr;
+    TestSceneManager scene_;  // a scene that only holds the level list
 
     void SetUp() override {
         SceneTest::SetUp();
@@ -149,6 +154,42 @@ TEST_F(ChunkStreamingTest, MoreSlotsThanTheSceneHoldsFailTheLoad) {
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("levels.ini asks for 9 chunk slots"), std::string::npos) << log;
     EXPECT_EQ(gQV, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Records the terrain models the chunk's entry asks for.
+class TerrainRecorder : public PortalLevelChunk {
+public:
+    std::vector<std::pair<std::string, int>> added;
+    void AddTerrainModel(const char* name, int layer) override { added.emplace_back(name, layer); }
+    void AddEnvironmentModel(const char* name) override { added.emplace_back(name, PORTALCHUNK_ENV_LAYER); }
+};
+
+TEST_F(ChunkStreamingTest, TerrainKeysOfTheChunkEntry) {
+    std::string levels = kLevels;
+    levels.replace(levels.find("msgMemSize = 256"), 16,
+                   "msgMemSize = 256\n overlay = m alpha\n overlay_2 = m 3\n overlay = m 8\n overlay = gone 1\n"
+                   " envDome = m\n");
+    MakeDisc("", {}, {File("m.mdl", "x")}, levels);
+    ASSERT_EQ(world.levelsIni.Init("levels", 0, nullptr), 1);
+    world.ParseOpenLevelsIni();
+    scene_.pGlobalLevelIni = &world.levelsIni;
+    gQV = &scene_;
+    TerrainRecorder chunk;
+    chunk.Init(nullptr);
+    strcpy(chunk.loadQ.loadingChunkName, "t1_a");
+    strcpy(chunk.loadQ.loadingLevelName, "t1");
+    ASSERT_NE(chunk.FindChunkLine(), nullptr);
+    testing::internal::CaptureStdout();
+    chunk.LoadTerrainModels();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("layer 8 is not 0 to 7"), std::string::npos);
+    using Added = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(chunk.added, (Added{{"m", 6}, {"m", 3}, {"m", 7}}));  // "gone" has no model file
+    EXPECT_NE(chunk.privateFlags & QVCHUNK_TERRAIN_ADDED, 0u);
+    gQV = nullptr;
 }
 
 }  // namespace
