@@ -1,12 +1,175 @@
 #pragma once
-// The navigation cells of a level, through which entities track the cell
-// they stand in.
+// The level's navigation and visibility-zone map: convex cells bounded by
+// side planes and joined through portals, the visibility zones, and a tree
+// of bounding spheres over the cells for finding the cell of a point. The
+// map starts empty: nothing in the game fills it yet, so every lookup on it
+// answers none. The structures are what the rest of the game relies on once
+// a map holds data.
+#include <cstdint>
+
+#include "qv/math/QVVector3.h"
+#include "qv/math/QVVector4.h"
+
 class Cell;
-class QVVector3;
+class CellDataProp;
+struct ObstructionObject;
+
+// A side plane of a cell: a point on it and its outward normal. A negative
+// fourth component of midPoint marks a side whose neighbour is entered
+// without testing the neighbour's own sides.
+struct PathPlane {
+    QVVector3 midPoint;
+    QVVector3 normal;
+};
+
+struct PortalData {
+    Cell* pNeighbour;
+    QVVector3* pEdgeData;
+    unsigned char thisSide;
+    unsigned char neighbourSide;
+    unsigned short thisCell;
+    unsigned short state;  // 0x40 while a path-node link runs through the portal
+    unsigned char numEdgePoints;
+    unsigned char neighbourPortal;
+};
+
+// Data hung on a cell; type 0x40 is a path node.
+struct ExtraData {
+    int pathMapDataType;
+    ExtraData* pPrev;
+    ExtraData* pNext;
+};
+
+struct Connectivity {
+    Cell* pEdgeCell;
+    PortalData* pPortalData;
+};
+
+struct ViZoneData {
+    QVVector4 drawData;
+    QVVector4 fogColour;
+    char* pName;
+    char* pChunkName;
+    unsigned int nameCRC;
+    unsigned int chunkNameCRC;
+    char** pOverlays;
+    unsigned int* pOverlayCRCs;
+    Cell** pCells;
+    unsigned short numOverlays;
+    unsigned short numCells;
+    Connectivity* pConnectingZones;
+    int numConnectingZones;
+    ViZoneData** pVisibleZones;
+    int numVisibleZones;
+    unsigned int flags;
+    float envZoneFOV;
+    void* pChunkInfo;
+    void* pWind;
+    void* pEnvParticles;
+    int iWeatherSound;
+};
+
+class Cell {
+public:
+    QVVector3 centre;
+    ExtraData* pEData;
+    CellDataProp* pCellDataProp;
+    ObstructionObject* pObstList;
+    float* pDistToCentre;
+    PathPlane* pSide;
+    PortalData* pPortalData;
+    PortalData** pVisTestList;
+    QVVector3* pEdgePoints;
+    int numVisTests;
+    unsigned short numPortals;
+    unsigned short numberOfSides;
+    ViZoneData* pViZone;
+    char* pCellName;
+    unsigned int cellNameCRC;
+    unsigned short flags;
+    unsigned short uniqueID;
+
+    void Deinit();
+    void AddExtraData(ExtraData*) {}
+    void RemovedExtraData(ExtraData*) {}
+    void EnablePortal(int) {}
+    void DisablePortal(int) {}
+    // -1 when the point is inside every side; else about how far it lies outside.
+    float IsNear(const QVVector3& p) const;
+    // The point is inside every side (distance <= 0 to each).
+    bool Contains(const QVVector3& p) const;
+};
+
+// A node of the sphere tree: x, y, z the centre, w the squared radius. A
+// link is one word: below SPHERETREE_CELL_LINKS a cell index into the map's
+// cells, else the address of a child node (no node lies that low).
+#define SPHERETREE_CELL_LINKS 4095
+typedef uintptr_t SphereTreeLink;
+
+class SphereTree {
+public:
+    QVVector3 position;
+    int numLinks;
+    SphereTreeLink* pLink;
+
+    bool IsCell(int i) const { return numLinks > 0 && pLink[i] < SPHERETREE_CELL_LINKS; }
+    SphereTree* Child(int i) const { return (SphereTree*)pLink[i]; }
+    bool Holds(const QVVector3& p) const { return (p - position).MagSquared() <= position.w; }
+    // The cell holding the point, searching children whose spheres hold it;
+    // cell links index `cells`.
+    Cell* FindCurrentCell(const QVVector3& p, Cell* cells, int numCells) const;
+    Cell* FindNearestCell(const QVVector3& p, float maxDist, Cell* cells, int numCells) const;
+};
+
+struct AStarData {
+    void* pPool;
+    void* pCurrent;
+    int size;
+    int searchDataSize;
+};
+
+struct SearchData {
+    SearchData* pNext;
+};
 
 class PathMap {
 public:
-    // The cell that holds the point, starting from the given cell and
-    // stepping through its sides to neighbours.
-    static Cell* UpdateCell(const QVVector3& point, Cell* current);
+    ViZoneData* pViZones = nullptr;
+    int numViZones = 0;
+    bool bUseVisTestableCode = false;
+    unsigned int optionBits = 0;
+    Cell* pCellList = nullptr;
+    int numCells = 0;
+    int numSpheres = 0;
+    int cellCurrentlyUpdating = 0;
+    SphereTree* pSphereTree = nullptr;
+    SphereTreeLink* pSphereTreeLinkMemory = nullptr;
+    AStarData asPool = {};
+    SearchData* pStack = nullptr;
+    SearchData* pOpen = nullptr;
+    SearchData* pBest = nullptr;
+    SearchData* pClosed = nullptr;
+    unsigned int targetID = 0xFFFF;
+    void* pCallBackData = nullptr;
+    bool bStructsInit = false;
+    void* passOne = nullptr;
+    void* passTwo = nullptr;
+    void* passThree = nullptr;
+    void* obstructionPass = nullptr;
+    int numVisibleEnvZones = 0;
+    int numVisibleNormalZones = 0;
+    float fogNearPlane = 0.0f;
+
+    void Init();
+    void Deinit();
+    void UnloadMapData();
+    void ClearLists();
+    void FreeASPoolMemory();
+    // The cell holding the point, stepping at most one portal from `cell`.
+    static Cell* UpdateCell(const QVVector3& point, Cell* cell);
+    Cell* GetCell(const char* name);
+    ViZoneData* GetViZone(const char* name) const;
+    ViZoneData* FindViZoneByOverlay(const char* name) const;
+    // The sphere tree's cell for a point; none without a tree.
+    Cell* FindCurrentCell(const QVVector3& p) const;
 };

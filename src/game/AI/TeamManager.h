@@ -21,6 +21,8 @@ class TeamManager {
     void Update() { PLACEHOLDER(); }
     void Draw() { PLACEHOLDER(); }
     static TeamManager* Get();
+    // The team data of the level, read when its world chunk loads.
+    static void LoadLevelData(const char*) { PLACEHOLDER(); }
     // The index of the team of that name (ignoring case), or -1.
     int GetTeamID(const char* name);
     Team* GetTeam(unsigned int id);

@@ -1,9 +1,11 @@
 #pragma once
 // The lights chosen for drawing a prop, and the light set-up around a draw.
+#include "qv/core/Debug.h"
 #include "qv/math/QVVector3.h"
 
 class Cell;
 class QVProp;
+class QVPropDescriptor;
 struct QVModel;
 
 struct GameLightHint {
@@ -32,4 +34,12 @@ public:
     static void LightBegin(QVProp* prop, const QVVector3& centre, Cell* cell, GameLightHint* hint, bool force);
     // Restores the model colour and the view lights.
     static void LightEnd();
+    // A chunk slot's lights: the light ini read at its last init stage, its
+    // lights added once it is ready and removed when its unload begins.
+    static bool PreLoadIni(int slot) {
+        PLACEHOLDER();
+        return slot >= 0;
+    }
+    static void AddLights(int, QVPropDescriptor*) { PLACEHOLDER(); }
+    static void RemoveLights(int) { PLACEHOLDER(); }
 };

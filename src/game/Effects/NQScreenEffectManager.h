@@ -10,4 +10,6 @@ public:
     void Deinit() { PLACEHOLDER(); }
     void Update() { PLACEHOLDER(); }
     void Draw() { PLACEHOLDER(); }
+    // The screen effects drawn with a layer of props.
+    void Draw(int) { PLACEHOLDER(); }
 };

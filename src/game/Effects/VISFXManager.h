@@ -42,6 +42,9 @@ class VISFXManager : public Singleton<VISFXManager> {
     void Draw() { PLACEHOLDER(); }
     EffectType** ppEffectTypes = nullptr;
     bool fogEnabled = false;
+    FogParams actualFog{};  // the fog in force now
+    // Creates the effect entities that live in the global chunk.
+    static void CreateGlobalEntities() { PLACEHOLDER(); }
 
     // The index of the effect type of that name (ignoring case), or -1.
     int ResolveEffectID(const char* name);

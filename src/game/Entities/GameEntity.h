@@ -104,7 +104,7 @@ public:
     virtual bool IsActivated() const { return bActivated; }
     virtual void SetRot(const Matrix& m);
     virtual float GetHealth() const { return 1.0f; }
-    virtual float GetLOSRadius() const { return pObstObject ? 0.75f * pObstObject->radius : 100.0f; }
+    virtual float GetLOSRadius() const { return pObstObject ? 0.75f * pObstObject->GetRadius() : 100.0f; }
     virtual void PhysicsActivation();
     virtual bool PrepareSubobjectForAlphaDraw(bool alphaPass);
     virtual void DrawAlpha() {}

@@ -244,7 +244,7 @@ void GameEntity::Enable() {
         if (pCollisionData) pCollisionData->EnableIsland();
         EnableAttachedPropertyProps(true);
         TriggerScript(Desc()->pOnEnableScript);
-        if (pObstObject) pObstObject->kind |= OOT_Linked;
+        if (pObstObject) pObstObject->m_type |= OOT_Linked;
         if (Desc()->gamePropDescFlags & GPDF_DisableClothUpdate) SettleCloth();
     }
     if (pProperties) pProperties->Enable();
@@ -439,10 +439,10 @@ void* GameEntity::AddCustomData(void* head) {
     ObstructionObject* o = pObstObject;
     if (!o) return head;
     ObstructionObject* h = static_cast<ObstructionObject*>(head);
-    o->pNext = h;
-    o->pPrev = h ? h->pPrev : nullptr;
-    if (h) h->pPrev = o;
-    if (o->pLink == o) o->kind |= OOT_Linked;
+    o->m_pNext = h;
+    o->m_pPrev = h ? h->m_pPrev : nullptr;
+    if (h) h->m_pPrev = o;
+    if (o->m_pLink == o) o->m_type |= OOT_Linked;
     return o;
 }
 
@@ -450,27 +450,17 @@ void* GameEntity::RemoveCustomData(void* head) {
     ObstructionObject* o = pObstObject;
     if (!o) return head;
     ObstructionObject* h = static_cast<ObstructionObject*>(head);
-    ObstructionObject* newHead = o == h ? o->pNext : h;
-    for (ObstructionObject* m = o->pLink; m && m != o; m = m->pLink) {
-        if (m->pLink == o) {
-            m->pLink = o->pLink;
-            break;
-        }
+    ObstructionObject* newHead = o == h ? o->m_pNext : h;
+    o->RemoveLink();
+    if (o->m_pPrev) {
+        o->m_pPrev->m_pNext = o->m_pNext;
+        o->m_pPrev->m_type |= OOT_Changed;
     }
-    o->pLink = o;
-    if ((o->kind & OOT_ShapeMask) == OOT_Sphere) {
-        o->blockedPoint = o->pos + QVVector3(0.0f, 0.0f, 100000.0f);
-        o->blockedDist = -FLT_MAX;
+    if (o->m_pNext) {
+        o->m_pNext->m_pPrev = o->m_pPrev;
+        o->m_pNext->m_type |= OOT_Changed;
     }
-    if (o->pPrev) {
-        o->pPrev->pNext = o->pNext;
-        o->pPrev->kind |= OOT_Changed;
-    }
-    if (o->pNext) {
-        o->pNext->pPrev = o->pPrev;
-        o->pNext->kind |= OOT_Changed;
-    }
-    o->pPrev = o->pNext = nullptr;
+    o->m_pPrev = o->m_pNext = nullptr;
     return newHead;
 }
 

@@ -5,6 +5,7 @@
 #include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
+#include "qv/ini/QVIni.h"
 #include "qv/math/QVVector4.h"
 
 class GameEntity;
@@ -33,4 +34,9 @@ public:
     static GameEntity* Find(const char* text);
     static GameEntity* Find(int id);
     void EnableWeather(bool on);
+    // The combat data, open while the global chunk is loaded.
+    QVIni meleeAttacks{};
+    // The level's weather, read when its world chunk loads and freed when it goes.
+    void LoadWeather() { PLACEHOLDER(); }
+    void FreeWeather() { PLACEHOLDER(); }
 };

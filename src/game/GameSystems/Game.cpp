@@ -53,6 +53,20 @@ QVMaterial* gpWhiteGlowMaterial = nullptr;
 
 namespace {
 
+// The game's side of the engine chunks: the chunk manager's hooks, with the
+// game systems coming up when the "global" chunk loads and going when it unloads.
+bool IsGlobalSlot(QVLevelChunk* chunk) {
+    const ChunkSlot* slot = chunk ? (const ChunkSlot*)chunk->pAppData : nullptr;
+    return slot && Str_CompareIgnoreCase(slot->GroupName(), "global") == 0;
+}
+bool Game_InitChunkBegin(QVLevelChunk* chunk) { return ChunkManager::Game_InitChunkBegin(chunk); }
+void Game_UserInit(QVLevelChunk* chunk, bool load) {
+    if (load && IsGlobalSlot(chunk)) gameSystems.Init();
+    ChunkManager::Game_UserInit(chunk, load);
+    if (!load && IsGlobalSlot(chunk)) gameSystems.Deinit();
+}
+void Game_ChunkInitComplete(QVLevelChunk* chunk, bool ready) { ChunkManager::Game_ChunkInitComplete(chunk, ready); }
+
 int lastInvalidAttachment = -1;
 int translationPackageHandle = -1;
 bool gameSetupDone = false;
@@ -140,6 +154,11 @@ void Game_Init() {
     QVParticleSystem_InitModule(2304);
     Game_CheckCommandLineParameters();
     ChunkManager::StaticInit();
+    gChunkApp.InitChunkBegin = Game_InitChunkBegin;
+    gChunkApp.LoadSoundGetFilename = ChunkManager::Game_LoadSoundGetFilename;
+    gChunkApp.GetAlternatePackageFilename = ChunkManager::Game_GetAlternatePackageFilename;
+    gChunkApp.UserInit = Game_UserInit;
+    gChunkApp.ChunkInitComplete = Game_ChunkInitComplete;
     gameSetupDone = false;
     gameSystems.GSM.Init(gameStates, GAME_STATE_COUNT, 0);
     gameSystems.creditsLayer.Init();
@@ -237,6 +256,7 @@ void Game_Deinit() {
     QVFFTWater::DeinitModule();
     QVMaterial_DeinitMaterialIDs();
     ChunkManager::StaticDeinit();
+    gChunkApp = {};
     Game_UnregisterLanguageArchive();
 }
 

@@ -1,17 +1,28 @@
 #include "game/Props/PortalAwareProp.h"
 
-#include "qv/core/Debug.h"
+#include "game/Props/GameSceneManager.h"
 
 void PortalAwareProp::Init() {
     TZPropEx::Init();
-    portalAwareEntity.pContainer = nullptr;
+    flags |= PORTALAWARE_PROP_FLAG;
+    m_portalAwareEntity.Init(nullptr, this);
 }
 
-void PortalAwareProp::Deinit() { TZPropEx::Deinit(); }
+void PortalAwareProp::Deinit() {
+    TZPropEx::Deinit();
+    ChangeContainer(nullptr);
+}
 
 void PortalAwareProp::Update() {
-    PLACEHOLDER();  // the move to the container now holding the prop comes with the portal scene manager
     TZPropEx::Update();
+    GameSceneManager* scene = GameSceneManager::Get();
+    if (!scene || !pLocalToWorld) return;
+    EntityContainer* now = scene->FindContainer(pLocalToWorld->Translation3());
+    if (now != m_portalAwareEntity.Container()) ChangeContainer(now);
 }
 
-void PortalAwareProp::ChangeContainer(EntityContainer*) { PLACEHOLDER(); }
+void PortalAwareProp::ChangeContainer(EntityContainer* container) {
+    if (container == m_portalAwareEntity.Container()) return;
+    m_portalAwareEntity.RemoveFromCurrentContainer();
+    if (container) container->AddEntity(&m_portalAwareEntity);
+}

@@ -1,5 +1,6 @@
 #pragma once
 // A level chunk's FFT water: a water surface and the model that draws it.
+#include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
 
 struct QVModel;
@@ -14,4 +15,11 @@ public:
 
     static void InitModule();
     static void DeinitModule();
+    // Drawing of the visible sub-objects listed (count first, 0xFFFF last;
+    // 0x8000 added to a wholly visible one): the water pass, the ocean's
+    // passes around the managed draw of every water surface.
+    void Draw(const unsigned short*, int) { PLACEHOLDER(); }
+    void PreDrawOcean(const unsigned short*) { PLACEHOLDER(); }
+    void PostDrawOcean(const unsigned short*) { PLACEHOLDER(); }
+    static void ManagedDraw() { PLACEHOLDER(); }
 };

@@ -31,7 +31,8 @@ int CompareNameToCreator(const void* key, const void* row) {
 // Sections of a chunk file that hold no props.
 bool IsSkippedSection(const char* name) {
     return Str_CompareIgnoreCase(name, "HEADER") == 0 || Str_CompareIgnoreCase(name, "BOUNDING_REGION") == 0 ||
-           Str_CompareIgnoreCase(name, "SWAP_GROUP_INFO") == 0;
+           Str_CompareIgnoreCase(name, "SWAP_GROUP_INFO") == 0 ||
+           Str_CompareIgnoreCase(name, "QVPortalSceneEntityData") == 0;  // the chunk's sectors and portals
 }
 
 // The first line of a section with that field name, or none.

@@ -16,7 +16,6 @@ class QVProp;
 class QVPropDescriptor;
 class QVTerrainModel;
 class QVCollisionManager;
-struct QVChunkRequest;
 struct QVMessage;
 
 // One row per prop class; a table ends with a row with no name.
@@ -51,6 +50,16 @@ struct QVPropMapping {
 
 // Alias chains hold at most this many sections, the type's own included.
 #define QVSCENE_MAX_ALIAS_CHAIN 16
+
+// A request to load (or lock) a chunk into a slot that the game chooses.
+struct QVChunkRequest {
+    int lockType;
+    char* pChunkName;
+    int sizeInKB;
+    bool bTemporary;
+    bool bGlobal;
+    void* pAppData;  // the game's choice of slot
+};
 
 typedef QVLevelChunk* (*QVChunkCreator)();
 typedef void (*QVChunkResolver)(const char* chunkName);

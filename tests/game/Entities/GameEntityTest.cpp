@@ -228,20 +228,21 @@ TEST_F(EntityTest, ScenesContainersLinkTheObstructionRecord) {
     GameEntity* a = Entity(d);
     GameEntity* b = Entity(d);
     EXPECT_EQ(a->AddCustomData(nullptr), nullptr) << "no record: the head stays";
-    ObstructionObject oa, ob;
-    oa.kind = OOT_Sphere;
+    SphereObstruction sa{}, sb{};
+    ObstructionObject oa{OOT_Sphere, nullptr, &sa, 0.0f, nullptr, nullptr, &oa};
+    ObstructionObject ob{OOT_Sphere, nullptr, &sb, 0.0f, nullptr, nullptr, &ob};
     a->pObstObject = &oa;
     b->pObstObject = &ob;
     void* head = a->AddCustomData(nullptr);
     head = b->AddCustomData(head);
     EXPECT_EQ(head, &ob);
-    EXPECT_EQ(ob.pNext, &oa);
-    EXPECT_NE(oa.kind & OOT_Linked, 0u);
+    EXPECT_EQ(ob.m_pNext, &oa);
+    EXPECT_NE(oa.m_type & OOT_Linked, 0u);
     head = a->RemoveCustomData(head);
     EXPECT_EQ(head, &ob);
-    EXPECT_EQ(ob.pNext, nullptr);
-    EXPECT_NE(ob.kind & OOT_Changed, 0u);
-    EXPECT_EQ(oa.blockedDist, -FLT_MAX);
+    EXPECT_EQ(ob.m_pNext, nullptr);
+    EXPECT_NE(ob.m_type & OOT_Changed, 0u);
+    EXPECT_EQ(sa.distToCellSide, -FLT_MAX);
     EXPECT_EQ(b->RemoveCustomData(head), nullptr);
     a->pObstObject = b->pObstObject = nullptr;
 }
