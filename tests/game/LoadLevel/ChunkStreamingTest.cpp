@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* kLevels = R"(
+const char* kStreamLevels = R"(
 global
 {
     chunkGroup = global
@@ -113,7 +113,7 @@ protected:
 };
 
 TEST_F(ChunkStreamingTest, QueuedChunksLoadDependenciesFirstAndHandOverTheirSectors) {
-    Open(kLevels);
+    Open(kStreamLevels);
     ASSERT_TRUE(cm->Init(&world));
     EXPECT_EQ(gQV, ChunkManager::pPortalSceneManager);
     ASSERT_EQ(cm->chunkSlotCount, 3);
@@ -146,7 +146,7 @@ TEST_F(ChunkStreamingTest, QueuedChunksLoadDependenciesFirstAndHandOverTheirSect
 }
 
 TEST_F(ChunkStreamingTest, MoreSlotsThanTheSceneHoldsFailTheLoad) {
-    std::string many = kLevels;
+    std::string many = kStreamLevels;
     many.replace(many.find("count = 2"), 9, "count = 8");
     Open(many);
     testing::internal::CaptureStdout();
@@ -169,7 +169,7 @@ public:
 };
 
 TEST_F(ChunkStreamingTest, TerrainKeysOfTheChunkEntry) {
-    std::string levels = kLevels;
+    std::string levels = kStreamLevels;
     levels.replace(levels.find("msgMemSize = 256"), 16,
                    "msgMemSize = 256\n overlay = m alpha\n overlay_2 = m 3\n overlay = m 8\n overlay = gone 1\n"
                    " envDome = m\n");
