@@ -10,4 +10,7 @@ public:
     void Deinit() { PLACEHOLDER(); }
     void Update() { PLACEHOLDER(); }
     void Draw() { PLACEHOLDER(); }
+    // Around the world's draw: the effects' set-up and the last pass.
+    void PreDraw() { PLACEHOLDER(); }
+    void PostDraw() { PLACEHOLDER(); }
 };

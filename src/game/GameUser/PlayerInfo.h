@@ -33,6 +33,9 @@ public:
 // The player's saved settings.
 struct PlayerSettings {
     float fScreenBright = 0.0f;
+    float fMusicVolume = 1.0f;
+    float fSFXVolume = 1.0f;
+    float fDialogVolume = 1.0f;
 };
 
 class PlayerInfo {

@@ -8,6 +8,9 @@ class PlayerInfo;
 
 class PlayerManager : public Singleton<PlayerManager> {
 public:
+    // Player slots in use (0 to 2).
+    int totalPlayers = 0;
+
     PlayerManager() { pInstance = this; }
     void Init() { PLACEHOLDER(); }
     void Deinit() { PLACEHOLDER(); }

@@ -36,6 +36,10 @@ public:
     static ChunkInfo* GetChunk(const char* levelName, const char* groupName);
     static ChunkInfo* GetPlayerChunk();
     static ChunkInfo* GetWorldChunk(const char* levelName);
+    // The game's own manager (the game systems' `chunkManager`), registered
+    // by the aggregate when it is built.
+    static inline ChunkManager* pInstance = nullptr;
+    static ChunkManager* Get() { return pInstance; }
     static void StaticInit();
     static void StaticDeinit();
     static void UnloadChunk(const char* name);
