@@ -237,8 +237,12 @@ void LoadLevel_Update() {
     }
     if (!fadingOut) FadeIn(dt);
     AdvanceIcon(dt);
-    fGrummelTipTimer -= dt;
     if (Sound_MusicIsPlaying(0)) TZMusic_Stop(0.0f);
+    LoadLevel_UpdateTips(dt);
+}
+
+void LoadLevel_UpdateTips(float dt) {
+    fGrummelTipTimer -= dt;
     if (fGrummelTipTimer < 0.0f && QVInput_Pressed(FC_Confirm, UIInput(-1))) {
         int tip;
         do tip = RandomTip();

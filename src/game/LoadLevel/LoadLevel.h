@@ -63,6 +63,9 @@ void LoadLevel_LoadInGameGlobals();
 void LoadLevel_InitLevel();
 void LoadLevel_LoadComplete();
 
+// The tip timer's step; confirm after it ran out asks for another tip.
+void LoadLevel_UpdateTips(float dt);
+
 void LoadLevel_LoadResources();
 void LoadLevel_AllocateCaptureData();
 void LoadLevel_FreeResources();
