@@ -12,4 +12,7 @@ public:
     void Draw() { PLACEHOLDER(); }
     // The screen effects drawn with a layer of props.
     void Draw(int) { PLACEHOLDER(); }
+    // Around the world's draw: the effects' set-up and the last pass.
+    void PreDraw() { PLACEHOLDER(); }
+    void PostDraw() { PLACEHOLDER(); }
 };

@@ -17,3 +17,5 @@ void Shadow::Deinit() {
     bInitialised = false;
     bVisible = false;
 }
+
+void Shadow_Draw() { PLACEHOLDER(); }

@@ -18,3 +18,6 @@ public:
     void Show(bool on) { bVisible = on; }
     bool IsVisible() const { return bVisible; }
 };
+
+// Draws the shadows queued this frame.
+void Shadow_Draw();

@@ -1,27 +1,68 @@
 #pragma once
-// The single game world: it owns the registry of the level's props by
-// broadcast category and holds the level's default ground colour.
+// The world: the loaded level's record, the broadcast registry of props, the
+// AI heap, the level's weather and "MeleeAttacks.ini", the world part of the
+// in-game frame and draw, and the conversions between level names, records
+// and ids (ids are positions in the level list minus 3).
 #include "game/Entities/PropRegistry.h"
 #include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"
+#include "qv/math/QVVector3.h"
 #include "qv/math/QVVector4.h"
 
 class GameEntity;
+class PathMap;
+class QVProp;
+struct LevelInfo;
+struct CQVParticleDrawInstance;
+struct WarpPointDescriptor;
+
+struct AIMemory {
+    QVHeap heap;
+    // The heap's start: the mark taken right after its set-up.
+    QVHeapPos firstMark;
+};
 
 class World : public QVHeapObject, public Singleton<World> {
 public:
+    unsigned chunkHandleId = 0;
+    LevelInfo* pCurrLevel = nullptr;
     // The broadcast categories of the level's props.
     PropRegistry propRegistry;
+    CQVParticleDrawInstance* pWeatherDrawInstance = nullptr;
+    QVProp* pWeatherParticleSystem = nullptr;
+    QVVector3 vWeatherCameraOffset;
+    WarpPointDescriptor* pWarpPointDescriptor = nullptr;
+    AIMemory aiMem{};
+    PathMap* pPathMap = nullptr;
+    QVIni meleeAttacks{};
+    unsigned short m_discoEnable[2] = {0, 0};
     // The level's ground colour, for ground rays that find none.
     QVVector4 defaultGroundColour{1.0f, 1.0f, 1.0f, 1.0f};
 
     World() { pInstance = this; }
+    ~World() {
+        if (pInstance == this) pInstance = nullptr;
+    }
     void Init();
     void Deinit();
     void Update();
-    void Draw() { PLACEHOLDER(); }
+    bool Draw();
+    // Switches the level on once its load completes: sun, music, chunks.
+    void EnableLevel();
+
+    void LoadWeather();
+    void UpdateWeather();
+    void EnableWeather(bool on);
+    void FreeWeather();
+
+    // The level record at position id + 3 of the level list, or null.
+    static LevelInfo* GetLevel(int id);
+    int GetCurrentLevelID() const;
+    static int GetLevelIDFromName(const char* name);
+    // 0, 1 or 2: where the challenge stands in the level's row; 0 when not there.
+    static int GetLevelChallengeIDFromID(int levelId, unsigned challenge);
 
     // The registry's operations: join, leave, membership and broadcasts.
     void BroadcastListAdd(QVProp* prop, int mask) { propRegistry.Add(mask, prop); }
@@ -33,10 +74,7 @@ public:
     // The prop whose unique id is the text read as a decimal number, or null.
     static GameEntity* Find(const char* text);
     static GameEntity* Find(int id);
-    void EnableWeather(bool on);
-    // The combat data, open while the global chunk is loaded.
-    QVIni meleeAttacks{};
-    // The level's weather, read when its world chunk loads and freed when it goes.
-    void LoadWeather() { PLACEHOLDER(); }
-    void FreeWeather() { PLACEHOLDER(); }
+
+    void EnableDiscoMode(int player);
+    void DisableDiscoMode(int player);
 };

@@ -30,3 +30,6 @@ public:
 };
 
 extern GlobalData gb;
+
+// The "Vorbulons" build of the game was asked for on the command line.
+bool IsVorbulons();

@@ -191,7 +191,8 @@ int Game_Update() {
     if (LoadLevel_ShouldSwitch()) {
         if (LoadLevel_WithScreenCapture())
             gameSystems.GSM.SwitchState(5);
-        else if (Str_CompareIgnoreCase(LoadLevel_GetLevel(), "pl") == 0)
+        else if (Str_CompareIgnoreCase(LoadLevel_GetLevel(), "pl") == 0 ||
+                 Str_CompareIgnoreCase(LoadLevel_GetLevel(), "CV") == 0)
             gameSystems.GSM.SwitchState(6);
         else
             gameSystems.GSM.SwitchState(4);

@@ -17,7 +17,6 @@ void Game_Draw();
 void Game_Deinit();
 
 void Game_CheckCommandLineParameters();
-bool IsVorbulons();
 void Game_RegisterLanguageArchive();
 void Game_UnregisterLanguageArchive();
 

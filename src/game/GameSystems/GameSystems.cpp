@@ -5,6 +5,7 @@
 #include "game/Entities/GameEntity.h"
 #include "game/GameUser/PlayerInfo.h"
 
+#include "qv/core/FrameGlobals.h"
 #include "qv/render/Animation.h"
 #include "qv/render/QVFont.h"
 #include "qv/render/QVMaterial.h"
@@ -42,18 +43,35 @@ void DeltaManager::Reset() {
     currDelta = 0;
 }
 
+void DeltaManager::PushScaled() {
+    if (currDelta + 1 >= 5) return;
+    currDelta++;
+    delta[currDelta] = delta[0] * desiredMultiplier[0];
+    gUpdateTimeDelta = delta[currDelta];
+}
+
+void DeltaManager::Pop() {
+    if (currDelta <= 0) return;
+    currDelta--;
+    gUpdateTimeDelta = delta[currDelta];
+}
+
 GameSystems::GameSystems() {
     worldInfo.aiHeapInfo.size = 400000;
     worldInfo.aiHeapInfo.numTAllocs = 250;
     view.Init();
     GameStateMachine::pInstance = &GSM;
     WorldInfo::pInstance = &worldInfo;
+    DeltaManager::pInstance = &deltaManager;
+    ChunkManager::pInstance = &chunkManager;
     GameEntity::pResourceTracker = &resourceTracker;
 }
 
 GameSystems::~GameSystems() {
     GameStateMachine::pInstance = nullptr;
     WorldInfo::pInstance = nullptr;
+    DeltaManager::pInstance = nullptr;
+    ChunkManager::pInstance = nullptr;
     GameEntity::pResourceTracker = nullptr;
 }
 

@@ -21,6 +21,7 @@
 #include "game/Entities/Regions/ProgressCheckPointManager.h"
 #include "game/Entities/Regions/RespawnRegionManager.h"
 #include "game/Entities/World.h"
+#include "game/GameInfo/DeltaManager.h"
 #include "game/GameInfo/GameStateMachine.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "game/GameSystems/Cheats.h"
@@ -73,14 +74,6 @@ class RumbleManager {
 public:
     void Init() {}
     void Deinit() {}
-};
-
-// A small stack of frame times (the in-game frame pushes scaled times).
-struct DeltaManager {
-    float delta[5];
-    float desiredMultiplier[2];
-    int currDelta;
-    void Reset();
 };
 
 struct GameTimer {

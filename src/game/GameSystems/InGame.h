@@ -1,6 +1,18 @@
 #pragma once
-// The in-game state: one frame of play.
+// The in-game state: one frame of play, its draw, and the level's set-up and
+// tear-down around it.
 void InGame_Init();
 void InGame_Update();
 void InGame_Draw();
 void InGame_Deinit();
+
+// A pop-up owns the screen; the map screen is up.
+extern bool bPopupActive;
+extern bool bShowMap;
+// The level's glow and depth-of-field settings.
+extern bool bEnableFSGlow;
+extern float fsGlowThreshold;
+extern float matGlowThreshold;
+extern bool bEnableDOF;
+// Switch the frame buffer back from RGB8 on the next draw.
+extern bool bDisableDisplayRGB8;

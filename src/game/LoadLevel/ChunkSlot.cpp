@@ -164,12 +164,13 @@ bool ChunkSlot::PreInit() {
             ini.Deinit();
         }
     }
-    return GameLightManager::PreLoadIni(slot);
+    GameLightManager::PreLoadIni(this);
+    return true;
 }
 
 void ChunkSlot::PostInit() {
     if (MessageBlock::pMessagePool == &msgPool) MessageBlock::pMessagePool = nullptr;
-    GameLightManager::AddLights(slot, pQVChunk ? pQVChunk->GetDescriptorList() : nullptr);
+    GameLightManager::AddLights(this, pQVChunk ? pQVChunk->GetDescriptorList() : nullptr);
     if (GroupIs(this, "world")) {
         if (BanterSystem* banter = BanterSystem::Get()) banter->Init();
         if (ChunkManager* cm = ChunkManager::Get()) cm->PreloadPlayerPackages();
@@ -186,7 +187,7 @@ void ChunkSlot::PreDeinit() {
         }
         preloadMark = kNoPreloadMark;
     }
-    GameLightManager::RemoveLights(slot);
+    GameLightManager::RemoveLights(this);
     if (ppSharedModels || ppSharedMaterials || ppSharedAnims || ppSharedSk2s) {
         for (int i = 0; i < modelCount; i++)
             if (ppSharedModels[i]) QVModel_Destroy(ppSharedModels[i]);

@@ -3,6 +3,17 @@
 // pending level-switch request, and the loading screen's animation values.
 struct QVMaterial;
 struct QVFont;
+class LevelSelector;
+
+// The sub-states of a level load.
+enum LOADING_States {
+    LS_TranslationGlobals = 0,
+    LS_LevelGlobals = 1,
+    LS_CorvanthGlobals = 2,
+    LS_Level = 3,
+};
+extern LOADING_States loadStates;
+extern QVMaterial* pCaptureMat;
 
 // Values the loading updates advance and the loading screens read.
 extern float fade;
@@ -38,12 +49,25 @@ void LoadLevel_DrawLoadingIcon();
 void LoadFrontEnd_DrawLoadingIcon();
 
 // The level to load and the switch request.
+// A name of 64 characters or more is not taken, and a switch to it is refused.
 void LoadLevel_SetLevel(const char* name);
+const char* LoadLevel_DetermineStartLevel();
 const char* LoadLevel_GetLevel();
 void LoadLevel_Activate(bool activate, bool withScreenCapture);
 bool LoadLevel_ShouldSwitch();
 bool LoadLevel_WithScreenCapture();
 
+// The steps of a level load: the in-game globals are in, the level globals
+// are in, the level's chunks are in.
+void LoadLevel_LoadInGameGlobals();
+void LoadLevel_InitLevel();
+void LoadLevel_LoadComplete();
+
+// The tip timer's step; confirm after it ran out asks for another tip.
+void LoadLevel_UpdateTips(float dt);
+
 void LoadLevel_LoadResources();
 void LoadLevel_AllocateCaptureData();
 void LoadLevel_FreeResources();
+// The level-availability table read by LoadLevel_LoadResources.
+LevelSelector* LoadLevel_GetLevelSelector();

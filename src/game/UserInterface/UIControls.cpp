@@ -5,3 +5,7 @@
 void UIControls_EnablePointer(int) { PLACEHOLDER(); }
 void UIControls_DisablePointer(int) { PLACEHOLDER(); }
 void UIControls_SetDevice(QVInputDevices) { PLACEHOLDER(); }
+QVInputDevices UIInput(int) {
+    PLACEHOLDER();
+    return QVIDEV_Joy0;
+}

@@ -5,3 +5,11 @@
 void UIControls_EnablePointer(int controller);
 void UIControls_DisablePointer(int controller);
 void UIControls_SetDevice(QVInputDevices device);
+
+// The front end's controls (indices of the input module's controls).
+enum FrontEndControl {
+    FC_Start = 8,
+    FC_Confirm = 12,
+};
+// The input device of a controller; -1: the controller now in charge.
+QVInputDevices UIInput(int controller);

@@ -14,3 +14,5 @@ void QVGrass_AddModel(QVModel*) { PLACEHOLDER(); }
 void QVGrass_RemoveModel(QVModel*) { PLACEHOLDER(); }
 void QVGrass_DestroyGrassData(QVModelTemplate*) { PLACEHOLDER(); }
 void QVGrass_QueueDraw(const QVModel*, const unsigned short*) { PLACEHOLDER(); }
+void QVGrass_Update() { PLACEHOLDER(); }
+void QVGrass_Draw(const QVModel*, bool) { PLACEHOLDER(); }

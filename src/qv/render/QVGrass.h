@@ -14,3 +14,6 @@ void QVGrass_AddModel(QVModel* model);
 void QVGrass_RemoveModel(QVModel* model);
 void QVGrass_DestroyGrassData(QVModelTemplate* t);
 void QVGrass_QueueDraw(const QVModel* model, const unsigned short* list);
+// The grass's per-frame step and its draw.
+void QVGrass_Update();
+void QVGrass_Draw(const QVModel* model, bool shadow);

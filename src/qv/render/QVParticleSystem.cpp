@@ -4,3 +4,11 @@
 
 void QVParticleSystem_InitModule(int) { PLACEHOLDER(); }
 void QVParticleSystem_DeinitModule() { PLACEHOLDER(); }
+void CQVParticleDrawInstance::Deinit() { PLACEHOLDER(); }
+void CQVParticleDrawInstance::UpdateSystem(const Matrix&) { PLACEHOLDER(); }
+void CQVParticleDrawInstance::SetUpdateFlags(unsigned, bool) { PLACEHOLDER(); }
+CQVParticleDrawInstance* QVParticleDrawInstance_CreateForSystem(QVProp*) {
+    PLACEHOLDER();
+    return nullptr;
+}
+void QVParticleDrawInstance_Draw(CQVParticleDrawInstance*) { PLACEHOLDER(); }

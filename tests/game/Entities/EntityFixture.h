@@ -1,6 +1,7 @@
 #pragma once
 // Game entities built from inline ini text over the gameplay fixture, with
-// the test seams of the property system, the lights and the players reset,
+// the test seams of the property system and the players reset, the light
+// manager's reset request cleared,
 // and a component class that logs the commands it is given ("*Recorder = R",
 // command "cN").
 #include <string>
@@ -8,8 +9,8 @@
 
 #include "game/Entities/GameEntity.h"
 #include "gameplay/GameplayFixture.h"
-#include "support/game/TestGameLightManager.h"
 #include "support/game/TestPlayers.h"
+#include "game/Effects/GameLightManager.h"
 #include "support/game/TestProperties.h"
 
 inline std::vector<std::string>& RecorderLog() {
@@ -31,7 +32,7 @@ protected:
         TZCommonProperties_RegisterAll(&TZPropExDescriptor::propertyClassRegistry);
         TZPropExDescriptor::propertyClassRegistry.Add(&EntityRecorderProperty::classInfo);
         TestProperties_Reset();
-        TestLights_Reset();
+        GameLightManager::bResetLights = false;
         TestPlayers_Reset();
         RecorderLog().clear();
     }

@@ -189,26 +189,33 @@ TEST_F(EntityTest, CameraTargetPositionAndEvents) {
 }
 
 TEST_F(EntityTest, LitEntitiesDrawInsideALightSetUpAndDisableDrawDrawsNothing) {
-    Load("[Crate]\n[Hidden]\ngameEntityFlags = GEFLAG_DisableDraw\n");
+    Load("[Crate]\nLit = true\n[Hidden]\nLit = true\ngameEntityFlags = GEFLAG_DisableDraw\n");
     GameEntity* plain = Entity(Type("Crate"));
     plain->Draw();
-    EXPECT_EQ(TestLights().begins, 0) << "no lit material";
+    EXPECT_FALSE(GameLightManager::bResetLights) << "not a lit class: no lights chosen";
     LitGameProp* lit = Entity<LitGameProp>(Type<LitGameProp>("Crate"));
     lit->Draw();
-    EXPECT_EQ(TestLights().begins, 1);
-    EXPECT_EQ(TestLights().ends, 1);
+    EXPECT_TRUE(GameLightManager::bResetLights) << "lights chosen for the draw";
+    EXPECT_FALSE(lit->lightHint.bResample);
+    EXPECT_EQ(GameLightManager::pModelCur, nullptr) << "the set-up was ended";
 
+    GameLightManager::bResetLights = false;
     LitGameProp* hidden = Entity<LitGameProp>(Type<LitGameProp>("Hidden"));
     hidden->Resolve();
     hidden->shadow.Show(true);
     hidden->Draw();
-    EXPECT_EQ(TestLights().begins, 1);
+    EXPECT_FALSE(GameLightManager::bResetLights);
     hidden->Update();
     EXPECT_FALSE(hidden->shadow.IsVisible());
 }
 
 TEST_F(EntityTest, LitPropExWithoutMatrixTakesTheVolumeCentre) {
-    Load("[Lamp]\n");
+    GameLightManager::InitModule();
+    // A small dynamic light beside the volume's centre (3, 5, 7) reaches only there.
+    GameLight* near = GameLightManager::AddDynamicLight();
+    near->pos = QVVector3(3, 5, 7.5f);
+    near->SetRadius(1.0f);
+    Load("[Lamp]\nLit = true\n");
     TZPropExDescriptor* d = Descriptor<TZPropExDescriptor, LitPropEx>("Lamp");
     BoundingVolume v = {QVVector3(2, 4, 6), QVVector3(2, 2, 2)};
     d->pVolume = &v;
@@ -216,10 +223,9 @@ TEST_F(EntityTest, LitPropExWithoutMatrixTakesTheVolumeCentre) {
     p->pLocalToWorld = nullptr;
     p->Draw();
     d->pVolume = nullptr;
-    EXPECT_EQ(TestLights().begins, 1);
-    EXPECT_FLOAT_EQ(TestLights().lastCentre.x, 3.0f);
-    EXPECT_FLOAT_EQ(TestLights().lastCentre.y, 5.0f);
-    EXPECT_FLOAT_EQ(TestLights().lastCentre.z, 7.0f);
+    EXPECT_EQ(p->lightHint.pLight[0], near);
+    EXPECT_FLOAT_EQ(p->lightHint.brightness[0], 0.75f);
+    GameLightManager::DeinitModule();
 }
 
 TEST_F(EntityTest, ScenesContainersLinkTheObstructionRecord) {

@@ -20,6 +20,7 @@
 #include "gameplay/TZSound.h"
 #include "platform/GXHost.h"
 #include "qv/sound/Sound.h"
+#include "game/LoadLevel/LevelListFixture.h"
 #include "support/game/TestErrorMessage.h"
 #include "support/game/TestScreenWipeFX.h"
 
@@ -150,7 +151,13 @@ TEST_F(StateMachineTest, GameUpdateRoutesLevelSwitches) {
         const char* level;
         bool capture;
         int state;
-    } cases[] = {{"PL", false, 6}, {"pl", true, 5}, {"x1", false, 4}};
+    };
+    const std::string tooLong(64, 'a');
+    // Levels outside the list, "none" and a name too long to take are
+    // refused: the game stays in the front end.
+    const Case cases[] = {{"PL", false, 6}, {"pl", true, 5}, {"x1", false, 4}, {"CV", false, 6},
+                          {"none", false, 3}, {"zz9", false, 3}, {tooLong.c_str(), false, 3}};
+    LoadGameLevelList("level = pl\n{\n}\nlevel = x1\n{\n}\nlevel = CV\n{\n}\n");
     for (const Case& c : cases) {
         gameSystems.GSM.Init(table, 8, 3);
         LoadLevel_SetLevel(c.level);
@@ -161,6 +168,8 @@ TEST_F(StateMachineTest, GameUpdateRoutesLevelSwitches) {
         EXPECT_EQ(gameSystems.GSM.GetCurrentStateIndex(), c.state) << c.level;
         gameSystems.GSM.Deinit();
     }
+    EXPECT_STREQ(LoadLevel_GetLevel(), "zz9") << "the long name was not taken";
+    gameSystems.worldInfo.Deinit();
 }
 
 TEST_F(StateMachineTest, BrokenControllerHoldsTheMachineAndShowsItsNumber) {

@@ -12,3 +12,12 @@ void InstantChallengeManager::Activate(GameEntity*) { PLACEHOLDER(); }
 void InstantChallengeManager::DeActivatePrompt() { PLACEHOLDER(); }
 void InstantChallengeManager::SetStateWinDelay() { PLACEHOLDER(); }
 void EndLevelAndDisplayRatingsScreen() { PLACEHOLDER(); }
+
+void SetHudStringTable() { PLACEHOLDER(); }
+void DeinitHudStringTable() { PLACEHOLDER(); }
+void InitInGameUIScreens() { PLACEHOLDER(); }
+void UpdateInGameUIScreens(bool) { PLACEHOLDER(); }
+void DrawInGameUIScreens() { PLACEHOLDER(); }
+void DeinitInGameUIScreens() { PLACEHOLDER(); }
+void Map::InitMapMarkerContainer() { PLACEHOLDER(); }
+void Map::DeinitMapMarkerContainer() { PLACEHOLDER(); }

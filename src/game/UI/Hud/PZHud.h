@@ -24,6 +24,8 @@ class InstantChallengeManager {
     void Update() { PLACEHOLDER(); }
     void Draw() { PLACEHOLDER(); }
     static InstantChallengeManager* Get();
+    // The id the next instant challenge takes; reset by every level switch.
+    static inline int m_NextID = 0;
     void Activate(GameEntity* entity);
     void DeActivatePrompt();
     void SetStateWinDelay();
@@ -32,3 +34,19 @@ class InstantChallengeManager {
 // Set while the end-of-level ratings screen shows.
 extern bool displayRatingsScreen;
 void EndLevelAndDisplayRatingsScreen();
+
+// The HUD's string table, loaded with the in-game globals.
+void SetHudStringTable();
+void DeinitHudStringTable();
+// The in-game pop-up screens (challenge prompts and the like).
+void InitInGameUIScreens();
+void UpdateInGameUIScreens(bool confirm);
+void DrawInGameUIScreens();
+void DeinitInGameUIScreens();
+
+// The level map's markers.
+class Map {
+public:
+    static void InitMapMarkerContainer();
+    static void DeinitMapMarkerContainer();
+};

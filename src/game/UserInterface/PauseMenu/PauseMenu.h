@@ -10,3 +10,16 @@ void PauseMenu_ShowFMVScreen(const char* movieName);
 // True while that movie screen plays.
 bool PauseMenu_IsFMVPlaying();
 void PauseMenu_AllowStartToQuit(bool allow);
+
+// The controller that opened the pause menu.
+extern int PauseController;
+void PauseMenu_Init();
+void PauseMenu_InitSounds();
+void PauseMenu_Deinit();
+void PauseMenu_Update();
+void PauseMenu_Draw();
+void PauseMenu_Activate();
+void PauseMenu_DeActivate();
+void PauseMenu_SetController(int controller);
+bool PauseMenu_CanStartToQuit();
+bool PauseMenu_IsSaving();
