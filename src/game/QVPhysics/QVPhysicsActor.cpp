@@ -282,11 +282,6 @@ unsigned int QVPhysicsActor_GetIslandSubObjMask(QVPhysicsActor*, int) {
 void QVPhysicsActor_BuildMatricesForIsland(QVPhysicsActor*, int) { PLACEHOLDER(); }
 bool QVPhysicsActor_HasRagdoll(QVPhysicsActor* actor) { return Internal(actor)->ODEdata.pDolly != nullptr; }
 
-// The physics world's rays are built with the queries; the engine's collision answers.
-int QVPhysics_RayCollide(const QVVector3& start, const QVVector3& end, QVCollisionResult* result, QVCollisionMode mode,
-                         int ignoreMaterial) {
-    return QVCollision_RayCollide(start, end, result, mode, ignoreMaterial);
-}
 
 // ---------------------------------------------------------------------------
 // The C interface.

@@ -2,6 +2,7 @@
 // The physics module's records: the world, the static record of ODE objects
 // and pools, the physics actor and its body record, the pooled geom records
 // and contact joints. Only the physics module's own files include this.
+#include "game/QVPhysics/QVPhysics.h"
 #include "game/QVPhysics/QVPhysicsDescriptor.h"
 #include "qv/math/Matrix.h"
 #include "qv/physics/QVODE.h"
@@ -10,6 +11,32 @@
 
 struct QVPhysicsActor_Internal;
 struct QVPhysics_Internal_odeGlobal;
+struct QVCollisionInfo;
+
+// One physics query: a ray, a swept sphere (radius and length above 0) or a
+// still sphere (length 0).
+struct QVPhysicsRaycast {
+    QVVector3 rayStart;
+    QVVector3 rayDir;  // end minus start
+    float length;
+    float radius;
+    unsigned int ignoreMatId;  // geoms whose material shares a bit are passed over
+    bool bCheckForCollisionOnlyNoResults;
+    QVPhysicsActor* spaabbActor;  // the asking actor: its broad-phase pairs narrow the search
+    void Init();
+};
+
+// One physics hit.
+struct QVPhysicsRaycastResult {
+    QVVector3 position;
+    QVVector3 normal;
+    QVVector4 colour;
+    float distance;
+    QVPhysicsActor* actor;
+    unsigned int matID;
+    QVCollisionInfo* pColInfo;
+    void Init();
+};
 
 constexpr int kPhysActors = 300;
 constexpr int kPhysBodies = 176;
@@ -256,6 +283,11 @@ struct QVPhysics_Internal_odeGlobal {
     int numUsedPhysicsGeoms, numFreePhysicsGeoms;
     SPAABBLinkable spaabbPool[kPhysSpaabbPool];
     SPAABBLinkable* spaabbFreeList;
+    // The queries' shared scratch: they must not nest.
+    int numResults;
+    QVPhysicsRaycastResult rayresult[8];
+    dGeomID rayResultGeoms[8];
+    bool bFixPosition;
 
     void CreatePools();
     void DestroyPools();
@@ -297,6 +329,12 @@ struct QVPhysics_Internal {
                        unsigned int ignored);
     void SetKinematic(QVPhysicsActor_Internal* actor, TZProp* prop, bool kinematic);
     void SetAutoDisable(bool on);
+
+    // The physics halves of the queries.
+    static int RayCollide(const QVVector3& start, const QVVector3& end, QVCollisionResult* result,
+                          QVCollisionMode mode, int flags);
+    static int Raycast(QVPhysicsRaycast& query, QVPhysicsRaycastResult* results, int capacity,
+                       QVPhysicsShapeTypes shapes, bool edgeNormals, bool internal);
 };
 
 extern QVPhysics_Internal* pPhysics;
@@ -311,6 +349,22 @@ void QVPhysics_NearCallback(void* data, dGeomID g1, dGeomID g2);
 void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, unsigned int flags2);
 // The broad phase's pair dispatch.
 void QVPhysics_SnPCallback(QVPhysics_BroadPhaseSPAABB* a, QVPhysics_BroadPhaseSPAABB* b);
+
+// The queries' candidate searches, near callbacks and helpers.
+void QVPhysics_BroadPhaseRaycast(QVPhysicsRaycast& query, dGeomID probe);
+void QVPhysics_BroadPhaseRaycastSimple(QVPhysicsRaycast& query, dGeomID probe);
+void QVPhysics_RayNearCallback(void* query, dGeomID geom, dGeomID probe);
+void QVPhysics_SimpleRayCallback(void* query, dGeomID geom, dGeomID probe);
+void StoreResult(int slot, int contact, dGeomID geom);
+// Inserts a hit before the first farther one; the last falls off.
+void SortResult(QVPhysicsRaycastResult* results, const QVPhysicsRaycastResult* hit, int capacity);
+// Perpendicular distance of p from the line a-b; t = the fraction of a-b at its foot.
+float CalcPerpDist(QVVector3* a, QVVector3* b, QVVector3* p, float& t);
+// A valid float within lo .. hi (both included).
+bool SensibleFloat(const float& lo, const float& value, const float& hi);
+// Where a sphere moving from start to end first touches `hit`, and how far it went.
+void CalcPosOnSweepSphereFirstHits(const QVVector3& start, const QVVector3& end, float radius, const QVVector3& hit,
+                                   QVVector3* position, float* distance);
 
 // Helpers shared by the module's files.
 bool QVPhys_NameStartsWith(const char* name, const char* prefix);

@@ -12,6 +12,7 @@
 #include "qv/core/QVHeap.h"
 #include "qv/core/QVString.h"
 #include "qv/render/QVModel.h"
+#include "qv/physics/QVSweptCapsule.h"
 
 QVPhysics_Internal* pPhysics = nullptr;
 QVPhysics_Internal_odeGlobal QVPhysics_Internal::globalPhysics = {};
@@ -85,7 +86,9 @@ void QVPhysics_Internal::Init() {
     g.sweptRay = probe(dCreateRay(nullptr, 50));
     g.sweptRay2 = probe(dCreateRay(nullptr, 50));
     g.sweptODERay = nullptr;
-    g.sCapsule = probe(dCreateCapsule(nullptr, 50, 10));
+    g.sCapsule = probe(dCreateSweptCapsule(nullptr, 50, 10));
+    g.numResults = 0;
+    g.bFixPosition = false;
     g.sBox = probe(dCreateBox(nullptr, 50, 50, 50));
 
     for (dContact& c : g.contact) {

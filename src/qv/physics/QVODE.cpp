@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "qv/math/Matrix.h"
+#include "qv/physics/QVSweptCapsule.h"
 
 namespace {
 
@@ -53,12 +54,14 @@ void QVODE_Start() {
     dSetFreeHandler(QVODE_Free);
     dInitODE2(0);
     dAllocateODEDataForThread(dAllocateMaskAll);
+    QVODE_RegisterSweptCapsuleClass();
     sODE.started = true;
 }
 
 void QVODE_Stop() {
     if (!sODE.started) return;
     dCloseODE();
+    QVODE_ForgetSweptCapsuleClass();
     dSetAllocHandler(nullptr);
     dSetReallocHandler(nullptr);
     dSetFreeHandler(nullptr);
