@@ -87,7 +87,13 @@ void QVPhysics_FreeRagDoll(QVPhysicsActor* actor);
 void QVPhysics_CutUpRagDoll(QVPhysicsActor* actor);
 void QVPhysics_AttachDollyToActor(QVPhysicsActor* actor);
 void QVPhysics_RemoveDollyFromActor(QVPhysicsActor* actor);
-void QVPhysics_AttachToRefPoint(QVPhysicsActor* parent, QVModel* model, QVPhysicsActor* child, int refPoint);
+// Hangs the child's body from a reference point of the parent (or of the
+// info's prop, or pins it to the world) on a universal joint.
+void QVPhysics_AttachToRefPoint(QVPhysicsActor* parent, QVPhysicsActor_Info* info, QVPhysicsActor* child,
+                                int refPoint);
+// Lets an attached body go: the joint breaks at its next health update, or
+// is freed when its health is already gone.
+void QVPhysics_DetachProp(QVPhysicsActor* actor);
 // The nearest hit of a ray over the engine's collision and the physics
 // bodies (on equal times the physics hit): 1 on a hit. Bit 0x100000 of
 // `flags` leaves ragdoll bones out; the rest are material bits to pass over.

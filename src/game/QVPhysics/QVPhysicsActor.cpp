@@ -9,29 +9,6 @@
 #include "qv/core/Debug.h"
 
 // ---------------------------------------------------------------------------
-// The breakable joint (built with breakable joints; here it holds its
-// definition only).
-
-void QVPhysics_Joint::Init() {
-    pPhysDef = nullptr;
-    refPointAttachedTo = -1;
-    joint = nullptr;
-}
-void QVPhysics_Joint::Deinit() { joint = nullptr; }
-void QVPhysics_Joint::Build(PhysicsDefinition* def) { pPhysDef = def; }
-bool QVPhysics_Joint::IsAttached() { return joint != nullptr; }
-bool QVPhysics_Joint::IsStraining() {
-    PLACEHOLDER();
-    return false;
-}
-bool QVPhysics_Joint::IsFixed() { return joint != nullptr; }
-bool QVPhysics_Joint::NeedsPushOut(TZProp*) {
-    PLACEHOLDER();
-    return false;
-}
-void QVPhysics_Joint::ClearPushOut() { PLACEHOLDER(); }
-
-// ---------------------------------------------------------------------------
 // The record.
 
 void ODEDataBody::Init() {
@@ -248,20 +225,6 @@ void QVPhysicsActor_Internal::DumpDetails(int file) {
     }
 }
 
-// The per-step update of an actor: a dynamic body keeps its speeds within the
-// limits and its model follows it. Engine-collision contacts, ragdolls and
-// breakable joints join this step when they are built.
-void QVPhysicsActor_Internal::Update() {
-    if (moveState != QVPhys_MoveState_Dynamic || !ODEdata.body) return;
-    if (bApplyFrameForce) {
-        dBodyAddForce(ODEdata.body, vFrameForce.x, vFrameForce.y, vFrameForce.z);
-        bApplyFrameForce = false;
-    }
-    LimitVelocities();
-    for (QVPhysics_GeomData* r = ODEdata.pGeoms; r; r = r->pNext) r->UpdateGeomWorldPos();
-    if ((ODEdata.flags & ODEF_ModelFollows) && originalModel && dBodyIsEnabled(ODEdata.body)) UpdateModelXform();
-}
-
 // ---------------------------------------------------------------------------
 // Ragdolls and attachments are built later.
 
@@ -270,7 +233,6 @@ void QVPhysics_FreeRagDoll(QVPhysicsActor* actor) {
     if (actor) QVPhysics_RemoveDollyFromActor(actor);
 }
 void QVPhysics_CutUpRagDoll(QVPhysicsActor*) { PLACEHOLDER(); }
-void QVPhysics_AttachToRefPoint(QVPhysicsActor*, QVModel*, QVPhysicsActor*, int) { PLACEHOLDER(); }
 int QVPhysicsActor_GetNumberOfIslands(QVPhysicsActor*) {
     PLACEHOLDER();
     return 0;

@@ -91,19 +91,48 @@ int dJointGetContactUpdateFrame(QVContactJoint* joint);
 void dJointClearLambda(QVContactJoint* joint);
 void dJointArrayDetachFromBodies(QVContactJoint** joints, int n);
 
-// The breakable joint of an actor; built with breakable joints later.
+// A breakable joint: an ODE joint kept rigid (locked at its angles) until
+// the body is hit or pulled, then watched through a feedback record; pulled
+// harder than its strength while its definition is severable, it loses
+// health and breaks. The ODE joint's user data points back to the wrapper.
 struct QVPhysics_Joint {
-    PhysicsDefinition* pPhysDef = nullptr;
-    int refPointAttachedTo = -1;
-    dJointID joint = nullptr;
+    dJointID jointID;
+    float jointHealth;
+    float jointStrength;
+    dJointFeedback* pFeedback;
+    int refPointAttachedTo;
+    QVVector3 originalPYR;
+    float wrenchTime;  // < 0 grace time, 0 idle, > 0 seconds left of being wrenched
+    bool bLocked;
+    QVVector3 constraintMin, constraintMax;
+    PhysicsDefinition* pPhysDef;
+    void* pStrainFX;
+    QVPhysicsActor_Info* pConnectedPhysInfo;  // what the body hangs from; null for the world
+    bool bPushOut;
+
+    QVPhysics_Joint() { Init(); }
+    ~QVPhysics_Joint() { Init(); }
     void Init();
     void Deinit();
-    void Build(PhysicsDefinition* def);
-    bool IsAttached();
-    bool IsStraining();
+    void Build(PhysicsDefinition* def) { pPhysDef = def; }
+    void CreateJoint(dJointID joint, bool unused, float health, float strength, const QVVector3& min,
+                     const QVVector3& max, int refPoint, QVPhysicsActor_Info* connected);
+    void SetLockConstraints(bool lock);
+    // False when the joint breaks this step.
+    bool UpdateHealth();
+    void AssignFeedback();
+    void RemoveFeedback();
+    bool BodyHitSomething(dBodyID body);
+    bool BodyBeingWrenched(dBodyID body);
+    bool BodyIsDisabled(dBodyID body);
+    bool FeedbackWrenchesJoint();
+    void GetJointMatrix(Matrix* m);
+    bool IsAttached() const { return jointID != nullptr; }
+    bool IsStraining() const { return jointID != nullptr && wrenchTime > 0; }
     bool IsFixed();
-    bool NeedsPushOut(TZProp* other);
-    void ClearPushOut();
+    bool NeedsPushOut(QVProp* prop);
+    void SetPushOut(bool b) { bPushOut = b; }
+    void ClearPushOut() { bPushOut = false; }
 };
 
 // A ragdoll record; ragdolls are built later: it has no bones yet.
@@ -231,8 +260,10 @@ struct QVPhysicsActor_Internal {
     void UpdateBroadPhaseSPAABB();
     void SeperateGeomsForBroadPhase();
 
-    // The per-step update (engine contacts and ragdolls come later).
+    // The per-step update: joint ageing, damping, engine-collision contacts,
+    // reference-point following.
     void Update();
+    void SendJointBreakMessage(QVPhysics_Joint* joint);
 };
 
 struct QVPhysics_Internal_odeGlobal {
@@ -365,6 +396,14 @@ bool SensibleFloat(const float& lo, const float& value, const float& hi);
 // Where a sphere moving from start to end first touches `hit`, and how far it went.
 void CalcPosOnSweepSphereFirstHits(const QVVector3& start, const QVVector3& end, float radius, const QVVector3& hit,
                                    QVVector3* position, float* distance);
+
+// Attaching a child body to a reference point, and letting it go.
+void AttachActorToRefPoint(QVPhysicsActor_Internal* parent, QVPhysicsActor_Info* info,
+                           QVPhysicsActor_Internal* child, int refPoint);
+void DetachProp(QVPhysicsActor_Internal* actor, bool sendMessage);
+
+// One shape of a dynamic body against the engine's collision.
+void CollideQV2(ODEDataBody* body, QVPhysics_GeomData* geom, TZProp* prop, bool sleeping);
 
 // Helpers shared by the module's files.
 bool QVPhys_NameStartsWith(const char* name, const char* prefix);
