@@ -62,7 +62,7 @@ void QVPhysicsActor_Internal::Deinit(QVPhysics_Internal_odeGlobal& g) {
         ODEdata.body = nullptr;
     }
     bGeometryCreated = false;
-    if (ODEdata.pDolly) QVPhysics_RemoveDollyFromActor(Handle(this));
+    if (ODEdata.pDolly) FreeRagDoll(g);
     ODEdata.joint.Deinit();
     ODEdata.Init();
     bApplyFrameForce = false;
@@ -224,26 +224,6 @@ void QVPhysicsActor_Internal::DumpDetails(int file) {
         QVPhysics_ReportLine(file, line);
     }
 }
-
-// ---------------------------------------------------------------------------
-// Ragdolls and attachments are built later.
-
-void QVPhysics_FreeRagDoll(QVPhysicsActor* actor) {
-    PLACEHOLDER();
-    if (actor) QVPhysics_RemoveDollyFromActor(actor);
-}
-void QVPhysics_CutUpRagDoll(QVPhysicsActor*) { PLACEHOLDER(); }
-int QVPhysicsActor_GetNumberOfIslands(QVPhysicsActor*) {
-    PLACEHOLDER();
-    return 0;
-}
-unsigned int QVPhysicsActor_GetIslandSubObjMask(QVPhysicsActor*, int) {
-    PLACEHOLDER();
-    return 0;
-}
-void QVPhysicsActor_BuildMatricesForIsland(QVPhysicsActor*, int) { PLACEHOLDER(); }
-bool QVPhysicsActor_HasRagdoll(QVPhysicsActor* actor) { return Internal(actor)->ODEdata.pDolly != nullptr; }
-
 
 // ---------------------------------------------------------------------------
 // The C interface.

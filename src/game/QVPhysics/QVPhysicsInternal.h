@@ -12,6 +12,7 @@
 struct QVPhysicsActor_Internal;
 struct QVPhysics_Internal_odeGlobal;
 struct QVCollisionInfo;
+class Animation;
 
 // One physics query: a ray, a swept sphere (radius and length above 0) or a
 // still sphere (length 0).
@@ -135,20 +136,55 @@ struct QVPhysics_Joint {
     void ClearPushOut() { bPushOut = false; }
 };
 
-// A ragdoll record; ragdolls are built later: it has no bones yet.
-struct ODERagdoll {
-    int numBones = 0;
-    QVPhysicsActor_Internal** ppBoneActors = nullptr;
-    QVPhysicsActor_Internal* Bone(int i) const { return i >= 0 && i < numBones ? ppBoneActors[i] : nullptr; }
+// One bone of a ragdoll or a large creature.
+enum : unsigned int {
+    ODEBF_Severable = 0x1,
+    ODEBF_Kinematic = 0x2,
+    ODEBF_Cut = 0x4,
+};
+constexpr int kRagdollBones = 16;
+
+struct ODEbone {
+    QVPhysicsActor_Internal* actor;
+    int boneIndex;        // the animation node it drives; -1 none
+    int boneParentIndex;  // -1 for a root
+    unsigned int subObjectsAffected;  // bit n: mesh sub-object n
+    int refPointIndex;
+    Matrix ReferencePointMatrix;  // the point's frame relative to its node
+    int jointType;                // QVPhys_JointType
+    QVVector3 minJointLimit, maxJointLimit;
+    unsigned int flags;
+    int jointIndex;
+    void Reset();
 };
 
+// The bones of one ragdoll or large creature, their joints and the drawing islands.
+struct ODERagdoll {
+    int numBones;
+    ODEbone bones[kRagdollBones];
+    dJointGroupID jointGroup;
+    int numJoints;
+    QVPhysics_Joint joints[kRagdollBones];
+    int numIslands;
+    unsigned int islandBodyMask[kRagdollBones];
+    bool bChoppedUp;
+
+    ODERagdoll() { Reset(); }
+    void Reset();
+    QVPhysicsActor_Internal* Bone(int i) const { return i >= 0 && i < numBones ? bones[i].actor : nullptr; }
+    int GetRootBone() const;
+};
+
+// A dolly slot: the ragdoll record lent to one actor.
 struct QVPhysicsRagdoll {
     QVPhysicsActor_Internal* pRagdoll;
     ODERagdoll dolly;
     bool inUse;
     void init();
+    bool InUse() const { return pRagdoll != nullptr; }
     void enable(QVPhysicsActor_Internal* actor);
     void disable();
+    bool thisActor(QVPhysicsActor_Internal* actor) const { return pRagdoll == actor; }
 };
 
 struct ODEDataBody {
@@ -165,6 +201,8 @@ struct ODEDataBody {
 
     void Init();
     int BoneCount() const { return pDolly ? pDolly->numBones : 0; }
+    int GetDollyIslandCount() const { return pDolly ? pDolly->numIslands : 0; }
+    int GetDollyJointCount() const { return pDolly ? pDolly->numJoints : 0; }
     QVPhysicsActor_Internal* Bone(int i) const { return pDolly ? pDolly->Bone(i) : nullptr; }
 };
 
@@ -255,6 +293,28 @@ struct QVPhysicsActor_Internal {
     bool IsSleeping();
     void GetAutoDisableState(float* steps, float* time);
     void SetAutoDisableState(float steps, float time);
+
+    // Ragdolls, cutting and large creatures.
+    void buildRagdollInfoFromModel(const QVModel* model, PhysicsIsland* island);
+    void EnableRagDoll(QVPhysics_Internal_odeGlobal& g, int unused, unsigned long collide, unsigned long category);
+    void FreeRagDoll(QVPhysics_Internal_odeGlobal& g);
+    bool HasRagdoll();
+    int GetNumberOfIslands();
+    unsigned int GetIslandSubObjectMask(int island);
+    void BuildMatricesForIsland(int island);
+    void BuildAnimationFrame(int island);
+    void GetODEBoneMatrix(int bone, Matrix* out);
+    void SetOneIsland(const QVModel* model);
+    bool CalculateFrameMatrices(QVModel* model, Animation* anim, Matrix* out, float tween);
+    void AddRefMatrixAndOffset(Matrix* frames, Matrix* out);
+    bool CalculateConstraintMatrices(Matrix* boneWorld, Matrix* out);
+    void CutUpRagdoll(QVPhysics_Internal_odeGlobal& g);
+    void CalculateRagdollCuts(QVModel* model);
+    void rebuildBonesForCuts(QVPhysics_Internal_odeGlobal& g);
+    void freeNSeverJointFromParent(QVPhysics_Internal_odeGlobal& g, int bone);
+    QVPhysicsActor_Internal* duplicateBone(int bone);
+    void attachToParent(QVPhysics_Internal_odeGlobal& g, int bone);
+    void InitBehemothData(QVPhysics_Internal_odeGlobal& g, unsigned int materialID);
 
     // Broad phase.
     void UpdateBroadPhaseSPAABB();
@@ -404,6 +464,9 @@ void DetachProp(QVPhysicsActor_Internal* actor, bool sendMessage);
 
 // One shape of a dynamic body against the engine's collision.
 void CollideQV2(ODEDataBody* body, QVPhysics_GeomData* geom, TZProp* prop, bool sleeping);
+
+// (pitch, yaw) of a rotation as the ragdoll's joint stops measure them.
+void MathTools_GetPY(Matrix& m, QVVector3* out);
 
 // Helpers shared by the module's files.
 bool QVPhys_NameStartsWith(const char* name, const char* prefix);

@@ -260,7 +260,7 @@ void QVPhysics_Internal::InitActorProp(QVPhysicsActor_Internal* actor, QVPhysics
     if (!QVPhysics_HasRagdollData(actor->originalModel)) {
         CreateGeometry(actor, materialID | 0x1001, ignored);
     } else {
-        // Ragdolls are built later: the actor stays a kinematic shell.
+        actor->EnableRagDoll(G(), 0, QV_ALL_SHAPES, QV_ALL_SHAPES);
         actor->moveState = QVPhys_MoveState_Kinematic;
     }
 }
@@ -424,13 +424,13 @@ bool QVPhysics_hasLocalRefPoints(const QVModel* model) { return AnyRefPointStart
 
 void QVPhysicsRagdoll::init() {
     pRagdoll = nullptr;
-    dolly = ODERagdoll{};
     inUse = false;
 }
 void QVPhysicsRagdoll::enable(QVPhysicsActor_Internal* actor) {
     pRagdoll = actor;
     inUse = true;
     actor->ODEdata.pDolly = &dolly;
+    dolly.Reset();
 }
 void QVPhysicsRagdoll::disable() {
     if (pRagdoll && pRagdoll->ODEdata.pDolly == &dolly) pRagdoll->ODEdata.pDolly = nullptr;
