@@ -84,6 +84,7 @@ struct QVContactJoint {
     dBodyID body[2];
     dJointID joint;
     bool used;
+    float lambda[3];  // the row solver's multipliers of the last step
 };
 void dJointSetContact(QVContactJoint* joint, const dContact* contact);
 dContact* dJointGetContact(QVContactJoint* joint);
@@ -374,6 +375,9 @@ struct QVPhysics_Internal_odeGlobal {
     int numUsedPhysicsGeoms, numFreePhysicsGeoms;
     SPAABBLinkable spaabbPool[kPhysSpaabbPool];
     SPAABBLinkable* spaabbFreeList;
+    // Every pooled universal joint, and the row solver's multipliers of each.
+    dJointID universalJointMemory[kPhysUniversalJoints];
+    float universalLambda[kPhysUniversalJoints][6];
     // The queries' shared scratch: they must not nest.
     int numResults;
     QVPhysicsRaycastResult rayresult[8];
@@ -429,6 +433,13 @@ struct QVPhysics_Internal {
 };
 
 extern QVPhysics_Internal* pPhysics;
+
+// The row-based world step (every step after the first), and what it counted.
+struct QVRowStepStats {
+    long steps, islands, solves, iterations;
+};
+extern QVRowStepStats g_RowStepStats;
+void QVPhysics_RowQuickStep(float h);
 // Set once the first world step has run.
 extern bool g_ODE_useNewQuickStep;
 

@@ -67,7 +67,7 @@ void attachContactsFromContactArray(dBodyID body, dGeomID geom, QVContact* conta
             c.surface.mode |= dContactApprox1;
         else
             c.surface.mode &= ~dContactApprox1;
-        const unsigned int kind = (k.matID & 0x1) ? ODEF_LevelGeometry : (k.matID & 0x2000) ? ODEF_Slippery : 0;
+        const unsigned int kind = (k.matID & 0x1) ? (unsigned)ODEF_LevelGeometry : (k.matID & 0x2000) ? (unsigned)ODEF_Slippery : 0u;
         AttachContact(i, body, nullptr, flags, kind);
     }
 }

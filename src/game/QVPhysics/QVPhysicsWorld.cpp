@@ -41,6 +41,7 @@ void QVPhysics_Internal::Init() {
     g.spaabbFreeList = &g.spaabbPool[0];
 
     g.spaceType = QVPhysics_SpaceType_Hash;
+    g_ODE_useNewQuickStep = false;
     QVODE_Start();
 
     g.PhysicsActorsMemory = new QVPhysicsActor_Internal[kPhysActors]();
@@ -150,7 +151,11 @@ void QVPhysics_Internal::UpdateBroadPhase() {
 
 void QVPhysics_Internal::Update() {
     QVPhysics_Internal_odeGlobal& g = G();
-    QVODE_QuickStep(g.world, gUpdateTimeDelta);
+    // The first step of a run is ODE's own quick step; every later one the row solver's.
+    if (g_ODE_useNewQuickStep)
+        QVPhysics_RowQuickStep(gUpdateTimeDelta);
+    else
+        QVODE_QuickStep(g.world, gUpdateTimeDelta);
     QVODE_AdisStep(g.world, gUpdateTimeDelta);
     for (QVPhysicsActor_Internal* a = g.usedActors; a;) {
         QVPhysicsActor_Internal* next = a->next;
@@ -158,7 +163,6 @@ void QVPhysics_Internal::Update() {
         a = next;
     }
     g.freeStaleContacts();
-    // Stock ODE steps every frame for now; the switch records the first step.
     g_ODE_useNewQuickStep = true;
 }
 
