@@ -434,11 +434,7 @@ struct QVPhysics_Internal {
 
 extern QVPhysics_Internal* pPhysics;
 
-// The row-based world step (every step after the first), and what it counted.
-struct QVRowStepStats {
-    long steps, islands, solves, iterations;
-};
-extern QVRowStepStats g_RowStepStats;
+// The row-based world step over the pools (every step after the first).
 void QVPhysics_RowQuickStep(float h);
 // Set once the first world step has run.
 extern bool g_ODE_useNewQuickStep;

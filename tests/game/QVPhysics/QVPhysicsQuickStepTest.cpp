@@ -1,5 +1,6 @@
 #include "PhysicsFixture.h"
 #include "qv/physics/QVRowSolver.h"
+#include "qv/physics/QVRowStep.h"
 
 namespace {
 
