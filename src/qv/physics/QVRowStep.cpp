@@ -287,7 +287,19 @@ struct BodyState {
     float facc[3], tacc[3];
 };
 
-void StepIsland(dBodyID* bodies, int nb, JointRef* joints, int nj, const World& w, float h) {
+// The island's bodies find their rows through `localOf`, indexed by each
+// body's place in the step's sorted list of all bodies.
+struct Lookup {
+    dBodyID* all;
+    int n;
+    int* localOf;
+    int Global(dBodyID b) const {
+        dBodyID* it = std::lower_bound(all, all + n, b);
+        return it != all + n && *it == b ? (int)(it - all) : -1;
+    }
+};
+
+void StepIsland(dBodyID* bodies, int nb, JointRef* joints, int nj, const World& w, float h, const Lookup& look) {
     const int mark = gQVODETempMemory.getTempMemCurrentMark();
     int m = 0, feedbackRows = 0;
     for (int i = 0; i < nj; i++) {
@@ -352,11 +364,14 @@ void StepIsland(dBodyID* bodies, int nb, JointRef* joints, int nj, const World& 
             a[3] = a[7] = 0;
         }
     }
+    for (int i = 0; i < nb; i++) {
+        const int gi = look.Global(bodies[i]);
+        if (gi >= 0) look.localOf[gi] = i;
+    }
     auto local = [&](dBodyID b) {
-        if (!b) return -1;
-        for (int i = 0; i < nb; i++)
-            if (bodies[i] == b) return i;
-        return -1;
+        const int gi = b ? look.Global(b) : -1;
+        const int li = gi >= 0 ? look.localOf[gi] : -1;
+        return li >= 0 && li < nb && bodies[li] == b ? li : -1;
     };
     float* jc = jcopy;
     for (int i = 0; i < nj; i++) {
@@ -509,7 +524,8 @@ void QVRowStep(dWorldID world, dBodyID* all, int n, QVRowJoint* joints, int nj, 
     int* start = (int*)Take((int)sizeof(int) * (n + 1));
     int* jstart = (int*)Take((int)sizeof(int) * (n + 1));
     int* fill = (int*)Take((int)sizeof(int) * (n + 1));
-    if (!start || !jstart || !fill) {
+    int* localOf = (int*)Take((int)sizeof(int) * (n + 1));
+    if (!start || !jstart || !fill || !localOf) {
         gQVODETempMemory.freeTempMemToMark(mark);
         return;
     }
@@ -527,12 +543,13 @@ void QVRowStep(dWorldID world, dBodyID* all, int n, QVRowJoint* joints, int nj, 
     memcpy(fill, jstart, sizeof(int) * n);
     for (int i = 0; i < nj; i++)
         if (islandOf[i] >= 0) islandJoints[fill[Find(parent, islandOf[i])]++] = joints[i];
+    const Lookup look{all, n, localOf};
     g_RowStepStats.steps++;
     for (int root = 0; root < n; root++) {
         if (Find(parent, root) != root || !dBodyIsEnabled(all[root])) continue;
         g_RowStepStats.islands++;
         StepIsland(islandBodies + start[root], start[root + 1] - start[root], islandJoints + jstart[root],
-                   jstart[root + 1] - jstart[root], w, h);
+                   jstart[root + 1] - jstart[root], w, h, look);
     }
     gQVODETempMemory.freeTempMemToMark(mark);
 }
