@@ -115,47 +115,59 @@ int SOR_LCP_PI(int m, int nb, Row* rows, InvMassData* invMass, const RowSolverPa
         if (rows[i].findex < 0) order[n++] = i;
     for (int i = 0; i < m; i++)
         if (rows[i].findex >= 0) order[n++] = i;
+    // A row without a second body reads and writes a block that stays zero
+    // (its second Jacobian is zero), so that the loop needs no branch.
+    float none[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < m; i++) {
+        if (!rows[i].acc1) rows[i].acc1 = none;
+        if (!rows[i].acc2) rows[i].acc2 = none;
+    }
     int iteration = 0;
     while (iteration < params.iterations) {
-        if ((iteration & 7) == 0)
+        if ((iteration & 7) == 0) {
+            unsigned long seed = dRandGetSeed();
             for (int k = 1; k < m; k++) {
-                const int s = (int)(QVODE_NextRandom() % (unsigned long)(k + 1));
+                seed = (seed * 1664525ul + 1013904223ul) & 0xfffffffful;
+                const int s = (int)(seed % (unsigned long)(k + 1));
                 const int t = order[k];
                 order[k] = order[s];
                 order[s] = t;
             }
+            dRandSetSeed(seed);
+        }
         iteration++;
         float err = 0;
         for (int o = 0; o < m; o++) {
             Row& r = rows[order[o]];
-            float delta = r.rhs() - r.adcfm() * r.lambda();
-            if (r.acc1) delta -= Dot3(r.J1l, r.acc1) + Dot3(r.J1a, r.acc1 + 4);
-            if (r.acc2) delta -= Dot3(r.J2l, r.acc2) + Dot3(r.J2a, r.acc2 + 4);
+            float* a1 = r.acc1;
+            float* a2 = r.acc2;
+            float delta = r.rhs() - r.adcfm() * r.lambda() - (Dot3(r.J1l, a1) + Dot3(r.J1a, a1 + 4)) -
+                          (Dot3(r.J2l, a2) + Dot3(r.J2a, a2 + 4));
             if (std::isnan(delta)) continue;
             float lo = r.lo(), hi = r.hi();
             if (r.findex >= 0) {
-                hi = std::fabs(r.hi() * rows[r.findex].lambda());
+                hi = std::fabs(hi * rows[r.findex].lambda());
                 lo = -hi;
                 if (std::isnan(hi)) continue;
             }
-            float next = r.lambda() + delta;
+            const float old = r.lambda();
+            float next = old + delta;
             next = next < lo ? lo : next > hi ? hi : next;
-            if (!std::isfinite(next)) continue;
-            delta = next - r.lambda();
+            delta = next - old;
             r.lambda() = next;
             for (int k = 0; k < 3; k++) {
-                if (r.acc1) {
-                    r.acc1[k] += r.iMJ1l[k] * delta;
-                    r.acc1[4 + k] += r.iMJ1a[k] * delta;
-                }
-                if (r.acc2) {
-                    r.acc2[k] += r.iMJ2l[k] * delta;
-                    r.acc2[4 + k] += r.iMJ2a[k] * delta;
-                }
+                a1[k] += r.iMJ1l[k] * delta;
+                a1[4 + k] += r.iMJ1a[k] * delta;
+                a2[k] += r.iMJ2l[k] * delta;
+                a2[4 + k] += r.iMJ2a[k] * delta;
             }
             err += std::fabs(delta);
         }
         if (err / (float)m < params.tolerance) break;
+    }
+    for (int i = 0; i < m; i++) {
+        if (rows[i].acc1 == none) rows[i].acc1 = nullptr;
+        if (rows[i].acc2 == none) rows[i].acc2 = nullptr;
     }
     gQVODETempMemory.freeTempMemToMark(mark);
     return iteration;

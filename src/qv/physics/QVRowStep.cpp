@@ -212,12 +212,15 @@ void addLimot(const JointRef& j, Row& row, const Limot& l, const float* ax, floa
     }
 }
 
-int UniversalRows(dJointID j) {
-    return 4 + Active(ReadLimot(j, 0, (float)dJointGetUniversalAngle1(j))) +
-           Active(ReadLimot(j, 1, (float)dJointGetUniversalAngle2(j)));
+// The rows of a universal joint; its two axes' limits and motors are read
+// once into `l` for the row writer.
+int UniversalRows(dJointID j, Limot* l) {
+    l[0] = ReadLimot(j, 0, (float)dJointGetUniversalAngle1(j));
+    l[1] = ReadLimot(j, 1, (float)dJointGetUniversalAngle2(j));
+    return 4 + Active(l[0]) + Active(l[1]);
 }
 
-void universalGetInfo3(const JointRef& j, Row* rows, const World& w) {
+void universalGetInfo3(const JointRef& j, Row* rows, const World& w, const Limot* lim) {
     dJointID u = j.universal;
     const float k = w.fps * w.erp;
     dVector3 A1, A2, X1, X2;
@@ -256,8 +259,8 @@ void universalGetInfo3(const JointRef& j, Row* rows, const World& w) {
     if (j.body[1]) Neg3(rows[3].J2a, p);
     rows[3].c() = -k * (ax1[0] * ax2[0] + ax1[1] * ax2[1] + ax1[2] * ax2[2]);
     int r = 4;
-    const Limot l1 = ReadLimot(u, 0, (float)dJointGetUniversalAngle1(u));
-    const Limot l2 = ReadLimot(u, 1, (float)dJointGetUniversalAngle2(u));
+    const Limot& l1 = lim[0];
+    const Limot& l2 = lim[1];
     if (Active(l1) && r < j.m) addLimot(j, rows[r++], l1, ax1, w.fps);
     if (Active(l2) && r < j.m) addLimot(j, rows[r++], l2, ax2, w.fps);
 }
@@ -301,10 +304,12 @@ struct Lookup {
 
 void StepIsland(dBodyID* bodies, int nb, JointRef* joints, int nj, const World& w, float h, const Lookup& look) {
     const int mark = gQVODETempMemory.getTempMemCurrentMark();
+    Limot* limots = (Limot*)Take((int)sizeof(Limot) * 2 * (nj + 1));
+    if (!limots) return;
     int m = 0, feedbackRows = 0;
     for (int i = 0; i < nj; i++) {
         JointRef& j = joints[i];
-        j.m = j.contact ? ContactRows(*j.contact) : UniversalRows(j.universal);
+        j.m = j.contact ? ContactRows(*j.contact) : UniversalRows(j.universal, limots + 2 * i);
         j.first = m;
         m += j.m;
         if (j.universal && dJointGetFeedback(j.universal)) feedbackRows += j.m;
@@ -386,7 +391,7 @@ void StepIsland(dBodyID* bodies, int nb, JointRef* joints, int nj, const World& 
         if (j.contact) {
             contactGetInfo3(j, rows + j.first, w);
         } else {
-            universalGetInfo3(j, rows + j.first, w);
+            universalGetInfo3(j, rows + j.first, w, limots + 2 * i);
         }
         for (int r = 0; r < j.m; r++) {
             Row& row = rows[j.first + r];
