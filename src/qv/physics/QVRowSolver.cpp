@@ -88,6 +88,20 @@ int SOR_LCP_PI(int m, int nb, Row* rows, InvMassData* invMass, const RowSolverPa
             MulI(r.iMJ2a, im.invI, r.J2a);
             d += Dot3(r.J2l, r.iMJ2l) + Dot3(r.J2a, r.iMJ2a);
         }
+        if (!std::isfinite(d) || !Finite(r.iMJ1l, 3) || !Finite(r.iMJ1a, 3) || !Finite(r.iMJ2l, 3) ||
+            !Finite(r.iMJ2a, 3)) {
+            // A body whose inverse mass overflows the row: the row constrains nothing.
+            memset(r.J1l, 0, sizeof(float) * 3);
+            memset(r.J1a, 0, sizeof(float) * 3);
+            memset(r.J2l, 0, sizeof(float) * 3);
+            memset(r.J2a, 0, sizeof(float) * 3);
+            memset(r.iMJ1l, 0, sizeof(float) * 3);
+            memset(r.iMJ1a, 0, sizeof(float) * 3);
+            memset(r.iMJ2l, 0, sizeof(float) * 3);
+            memset(r.iMJ2a, 0, sizeof(float) * 3);
+            r.rhs() = 0;
+            d = 0;
+        }
         const float lambda = r.lambda();
         for (int k = 0; k < 3; k++) {
             if (b1) {
@@ -168,6 +182,8 @@ int SOR_LCP_PI(int m, int nb, Row* rows, InvMassData* invMass, const RowSolverPa
     for (int i = 0; i < m; i++) {
         if (rows[i].acc1 == none) rows[i].acc1 = nullptr;
         if (rows[i].acc2 == none) rows[i].acc2 = nullptr;
+        // Only finite multipliers are kept for the next step's warm start.
+        if (!std::isfinite(rows[i].lambda())) rows[i].lambda() = 0;
     }
     gQVODETempMemory.freeTempMemToMark(mark);
     return iteration;
