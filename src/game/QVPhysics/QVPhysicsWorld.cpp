@@ -264,6 +264,8 @@ void QVPhysics_Internal::InitActorProp(QVPhysicsActor_Internal* actor, QVPhysics
     if (!QVPhysics_HasRagdollData(actor->originalModel)) {
         CreateGeometry(actor, materialID | 0x1001, ignored);
     } else {
+        // The model's "R_R_" points are the ragdoll's: the build reads them.
+        actor->bHasRagdollData = true;
         actor->EnableRagDoll(G(), 0, QV_ALL_SHAPES, QV_ALL_SHAPES);
         actor->moveState = QVPhys_MoveState_Kinematic;
     }

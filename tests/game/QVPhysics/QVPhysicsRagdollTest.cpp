@@ -1,5 +1,6 @@
 #include "PhysicsFixture.h"
 #include "qv/core/QVString.h"
+#include "qv/render/Animation.h"
 
 namespace {
 
@@ -135,6 +136,54 @@ TEST_F(PhysicsRagdolls, ASplitWithSixteenBonesIsRefused) {
     Internal(a)->rebuildBonesForCuts(g);
     EXPECT_EQ(r->numBones, 16);
     EXPECT_EQ(r->bones[0].subObjectsAffected, 0x7u);
+}
+
+
+// A model whose ragdoll points and animation nodes are given by name.
+TEST_F(PhysicsRagdolls, BonesAreReadFromPointsAndNodes) {
+    PhysModel model({{"R_R_Spine", 1, {5, 0, 0}, QVVector3(0, 50, 0)},
+                     {"R_R_LeftArm", 1, {3, 0, 0}, QVVector3(20, 50, 0)},
+                     {"R_R_Leg", 1, {3, 0, 0}, QVVector3(0, 20, 0)}});
+    AnimTemplateNode nodes[4] = {};
+    const char* names[4] = {"Z_Spine", "Elbow", "Z_LeftArm", "Hips"};
+    const int parents[4] = {3, 0, 1, -1};
+    for (int i = 0; i < 4; i++) {
+        nodes[i].pName = names[i];
+        nodes[i].parent = parents[i];
+    }
+    AnimationTemplate tmpl;
+    tmpl.nmbrOfNodes = 4;
+    tmpl.pNodes = nodes;
+    Animation anim{};
+    anim.pTemplates[0] = &tmpl;
+    anim.nTemplates = 1;
+    model.inst.pAnimation = &anim;
+    PhysicsIsland island;
+    island.Init();
+    // "Leg" has a point but no "Z_" node: no bone.
+    for (const char* bone : {"Leg", "Arm", "Spine"}) {  // each goes in front
+        PhysicsDefinition* d = island.AddDefinition();
+        d->State = QVPhys_StateRagdollDef;
+        d->pBoneName = strdup(bone);
+        d->joint = QVPhys_JointUniversal;
+        d->flags = PDF_Severable;
+    }
+    QVPhysicsActor* a = Actor(false);
+    QVPhysics_AttachDollyToActor(a);
+    Internal(a)->buildRagdollInfoFromModel(model.Model(), &island);
+    ODERagdoll* r = Dolly(a);
+    ASSERT_EQ(r->numBones, 2);
+    EXPECT_EQ(r->bones[0].refPointIndex, 0);
+    EXPECT_EQ(r->bones[0].boneIndex, 0);
+    EXPECT_EQ(r->bones[0].boneParentIndex, -1);
+    EXPECT_EQ(r->bones[1].refPointIndex, 1);
+    EXPECT_EQ(r->bones[1].boneIndex, 2);
+    EXPECT_EQ(r->bones[1].boneParentIndex, 0);  // through the unmapped "Elbow"
+    EXPECT_EQ(r->bones[1].flags, (unsigned)PDF_Severable);
+    EXPECT_EQ(r->GetRootBone(), 0);
+    EXPECT_EQ(r->numIslands, 1);
+    island.Deinit();
+    model.inst.pAnimation = nullptr;
 }
 
 }  // namespace
