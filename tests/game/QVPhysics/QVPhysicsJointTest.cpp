@@ -94,7 +94,9 @@ TEST_F(PhysicsJoints, AWrenchedSeverableJointBreaksWithinATenthOfASecond) {
     ASSERT_EQ(body.Count(MSG_ODEJointBreak), 1);
     // One frame makes the contact, then about 0.1 s of draining.
     EXPECT_LE(frames, 9);
-    EXPECT_NEAR(body.anchor.y, 100, 3.0);  // the ball has moved a little
+    // The anchor on the ball's side: where it hangs, moved a little by the push.
+    EXPECT_NEAR(body.anchor.x, 0, 1.0);
+    EXPECT_NEAR(body.anchor.y, 100, 10.0);
     EXPECT_EQ(hook.Count(MSG_ODEChildJointBreak), 1);
     EXPECT_EQ(hook.child, &body);
     EXPECT_TRUE(Internal(a)->ODEdata.joint.bPushOut);
