@@ -75,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TZProp prop;
     prop.pDescriptor = &propDesc;
     prop.pModel = &model.inst;
+    prop.colInfo.Init(&prop);  // the step switches the prop's registration off while it tests
     QVPhysicsActor_Info info;
     QVVector3 one(1, 1, 1);
     info.Init(&prop, nullptr, one, &desc);

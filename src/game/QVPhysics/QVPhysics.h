@@ -87,11 +87,34 @@ void QVPhysics_FreeRagDoll(QVPhysicsActor* actor);
 void QVPhysics_CutUpRagDoll(QVPhysicsActor* actor);
 void QVPhysics_AttachDollyToActor(QVPhysicsActor* actor);
 void QVPhysics_RemoveDollyFromActor(QVPhysicsActor* actor);
-void QVPhysics_AttachToRefPoint(QVPhysicsActor* parent, QVModel* model, QVPhysicsActor* child, int refPoint);
-// A ray against the world's collision: non-zero on a hit, with the hit's
-// colour and collision item in the result.
+// Hangs the child's body from a reference point of the parent (or of the
+// info's prop, or pins it to the world) on a universal joint.
+void QVPhysics_AttachToRefPoint(QVPhysicsActor* parent, QVPhysicsActor_Info* info, QVPhysicsActor* child,
+                                int refPoint);
+// Lets an attached body go: the joint breaks at its next health update, or
+// is freed when its health is already gone.
+void QVPhysics_DetachProp(QVPhysicsActor* actor);
+// The nearest hit of a ray over the engine's collision and the physics
+// bodies (on equal times the physics hit): 1 on a hit. Bit 0x100000 of
+// `flags` leaves ragdoll bones out; the rest are material bits to pass over.
 int QVPhysics_RayCollide(const QVVector3& start, const QVVector3& end, QVCollisionResult* result, QVCollisionMode mode,
-                         int ignoreMaterial);
+                         int flags);
+// The physics shapes a sphere of `radius` meets moving from start to end (a
+// still sphere when they are equal), nearest first: `count` holds the room in
+// `results` on entry and the hits on return. Returns the nearest actor.
+QVPhysicsActor* QVPhysics_RaycastClosestShapeCR(const QVVector3& start, const QVVector3& end, float radius,
+                                                QVCollisionResult* results, QVCollisionMode mode, int flags,
+                                                int* count, QVPhysicsActor* own, bool edgeNormals, bool internal,
+                                                bool ragdolls);
+// Engine hits of a sphere first, then physics hits after them; the number.
+int QVPhysics_SphereCollide(const QVVector3& centre, float radius, QVCollisionResult* results, int capacity,
+                            QVCollisionMode mode, int flags, QVPhysicsActor* own, bool internal, bool ragdolls,
+                            QVPhysicsActor** hitActor);
+// The same two with the caller's own body (may be null) kept out of the test.
+int QVPhysics_RayCollide(const QVVector3& start, const QVVector3& end, QVCollisionResult* result, QVPhysicsActor* own,
+                         int mode, int flag);
+int QVPhysics_SphereCollide(const QVVector4& sphere, QVCollisionResult* results, int capacity, QVPhysicsActor* own,
+                            int mode, int unused, QVPhysicsActor** hitActor);
 
 // The actors.
 const char* QVPhysicsActor_GetName(QVPhysicsActor* actor);

@@ -9,29 +9,6 @@
 #include "qv/core/Debug.h"
 
 // ---------------------------------------------------------------------------
-// The breakable joint (built with breakable joints; here it holds its
-// definition only).
-
-void QVPhysics_Joint::Init() {
-    pPhysDef = nullptr;
-    refPointAttachedTo = -1;
-    joint = nullptr;
-}
-void QVPhysics_Joint::Deinit() { joint = nullptr; }
-void QVPhysics_Joint::Build(PhysicsDefinition* def) { pPhysDef = def; }
-bool QVPhysics_Joint::IsAttached() { return joint != nullptr; }
-bool QVPhysics_Joint::IsStraining() {
-    PLACEHOLDER();
-    return false;
-}
-bool QVPhysics_Joint::IsFixed() { return joint != nullptr; }
-bool QVPhysics_Joint::NeedsPushOut(TZProp*) {
-    PLACEHOLDER();
-    return false;
-}
-void QVPhysics_Joint::ClearPushOut() { PLACEHOLDER(); }
-
-// ---------------------------------------------------------------------------
 // The record.
 
 void ODEDataBody::Init() {
@@ -85,7 +62,7 @@ void QVPhysicsActor_Internal::Deinit(QVPhysics_Internal_odeGlobal& g) {
         ODEdata.body = nullptr;
     }
     bGeometryCreated = false;
-    if (ODEdata.pDolly) QVPhysics_RemoveDollyFromActor(Handle(this));
+    if (ODEdata.pDolly) FreeRagDoll(g);
     ODEdata.joint.Deinit();
     ODEdata.Init();
     bApplyFrameForce = false;
@@ -246,46 +223,6 @@ void QVPhysicsActor_Internal::DumpDetails(int file) {
         snprintf(line, sizeof line, "          Overlaps: %.63s", other ? other : "");
         QVPhysics_ReportLine(file, line);
     }
-}
-
-// The per-step update of an actor: a dynamic body keeps its speeds within the
-// limits and its model follows it. Engine-collision contacts, ragdolls and
-// breakable joints join this step when they are built.
-void QVPhysicsActor_Internal::Update() {
-    if (moveState != QVPhys_MoveState_Dynamic || !ODEdata.body) return;
-    if (bApplyFrameForce) {
-        dBodyAddForce(ODEdata.body, vFrameForce.x, vFrameForce.y, vFrameForce.z);
-        bApplyFrameForce = false;
-    }
-    LimitVelocities();
-    for (QVPhysics_GeomData* r = ODEdata.pGeoms; r; r = r->pNext) r->UpdateGeomWorldPos();
-    if ((ODEdata.flags & ODEF_ModelFollows) && originalModel && dBodyIsEnabled(ODEdata.body)) UpdateModelXform();
-}
-
-// ---------------------------------------------------------------------------
-// Ragdolls and attachments are built later.
-
-void QVPhysics_FreeRagDoll(QVPhysicsActor* actor) {
-    PLACEHOLDER();
-    if (actor) QVPhysics_RemoveDollyFromActor(actor);
-}
-void QVPhysics_CutUpRagDoll(QVPhysicsActor*) { PLACEHOLDER(); }
-void QVPhysics_AttachToRefPoint(QVPhysicsActor*, QVModel*, QVPhysicsActor*, int) { PLACEHOLDER(); }
-int QVPhysicsActor_GetNumberOfIslands(QVPhysicsActor*) {
-    PLACEHOLDER();
-    return 0;
-}
-unsigned int QVPhysicsActor_GetIslandSubObjMask(QVPhysicsActor*, int) {
-    PLACEHOLDER();
-    return 0;
-}
-void QVPhysicsActor_BuildMatricesForIsland(QVPhysicsActor*, int) { PLACEHOLDER(); }
-bool QVPhysicsActor_HasRagdoll(QVPhysicsActor* actor) { return Internal(actor)->ODEdata.pDolly != nullptr; }
-
-// The physics world's rays are built with the queries; the engine's collision answers.
-int QVPhysics_RayCollide(const QVVector3& start, const QVVector3& end, QVCollisionResult* result, QVCollisionMode mode,
-                         int ignoreMaterial) {
-    return QVCollision_RayCollide(start, end, result, mode, ignoreMaterial);
 }
 
 // ---------------------------------------------------------------------------

@@ -148,6 +148,7 @@ void QVPhysicsActor_Internal::InitModel(QVPhysics_Internal_odeGlobal& g, const Q
     }
     bHasRagdollData = QVPhysics_HasRagdollData(originalModel);
     bHasBehemothData = (ODEdata.flags & ODEF_Behemoth) != 0;
+    if (bHasBehemothData) InitBehemothData(g, materialID);
     for (PhysicsDefinition* d = pPhysicsIsland ? pPhysicsIsland->bodies : nullptr; d; d = d->next) {
         if (d->State != QVPhys_StateLocalDef) continue;
         if (ODEdata.pGeoms) break;

@@ -20,8 +20,7 @@ void dJointSetContact(QVContactJoint* j, const dContact* c) { j->contact = *c; }
 dContact* dJointGetContact(QVContactJoint* j) { return &j->contact; }
 void dJointSetContactUpdateFrame(QVContactJoint* j, int frame) { j->stamp = frame; }
 int dJointGetContactUpdateFrame(QVContactJoint* j) { return j->stamp; }
-// Stock ODE keeps no multipliers between steps: nothing to clear.
-void dJointClearLambda(QVContactJoint*) {}
+void dJointClearLambda(QVContactJoint* j) { j->lambda[0] = j->lambda[1] = j->lambda[2] = 0.0f; }
 
 void dJointArrayDetachFromBodies(QVContactJoint** joints, int n) {
     for (int i = 0; i < n; i++) {

@@ -2,6 +2,7 @@
 // The physics module's records: the world, the static record of ODE objects
 // and pools, the physics actor and its body record, the pooled geom records
 // and contact joints. Only the physics module's own files include this.
+#include "game/QVPhysics/QVPhysics.h"
 #include "game/QVPhysics/QVPhysicsDescriptor.h"
 #include "qv/math/Matrix.h"
 #include "qv/physics/QVODE.h"
@@ -10,6 +11,33 @@
 
 struct QVPhysicsActor_Internal;
 struct QVPhysics_Internal_odeGlobal;
+struct QVCollisionInfo;
+class Animation;
+
+// One physics query: a ray, a swept sphere (radius and length above 0) or a
+// still sphere (length 0).
+struct QVPhysicsRaycast {
+    QVVector3 rayStart;
+    QVVector3 rayDir;  // end minus start
+    float length;
+    float radius;
+    unsigned int ignoreMatId;  // geoms whose material shares a bit are passed over
+    bool bCheckForCollisionOnlyNoResults;
+    QVPhysicsActor* spaabbActor;  // the asking actor: its broad-phase pairs narrow the search
+    void Init();
+};
+
+// One physics hit.
+struct QVPhysicsRaycastResult {
+    QVVector3 position;
+    QVVector3 normal;
+    QVVector4 colour;
+    float distance;
+    QVPhysicsActor* actor;
+    unsigned int matID;
+    QVCollisionInfo* pColInfo;
+    void Init();
+};
 
 constexpr int kPhysActors = 300;
 constexpr int kPhysBodies = 176;
@@ -56,6 +84,7 @@ struct QVContactJoint {
     dBodyID body[2];
     dJointID joint;
     bool used;
+    float lambda[3];  // the row solver's multipliers of the last step
 };
 void dJointSetContact(QVContactJoint* joint, const dContact* contact);
 dContact* dJointGetContact(QVContactJoint* joint);
@@ -64,35 +93,99 @@ int dJointGetContactUpdateFrame(QVContactJoint* joint);
 void dJointClearLambda(QVContactJoint* joint);
 void dJointArrayDetachFromBodies(QVContactJoint** joints, int n);
 
-// The breakable joint of an actor; built with breakable joints later.
+// A breakable joint: an ODE joint kept rigid (locked at its angles) until
+// the body is hit or pulled, then watched through a feedback record; pulled
+// harder than its strength while its definition is severable, it loses
+// health and breaks. The ODE joint's user data points back to the wrapper.
 struct QVPhysics_Joint {
-    PhysicsDefinition* pPhysDef = nullptr;
-    int refPointAttachedTo = -1;
-    dJointID joint = nullptr;
+    dJointID jointID;
+    float jointHealth;
+    float jointStrength;
+    dJointFeedback* pFeedback;
+    int refPointAttachedTo;
+    QVVector3 originalPYR;
+    float wrenchTime;  // < 0 grace time, 0 idle, > 0 seconds left of being wrenched
+    bool bLocked;
+    QVVector3 constraintMin, constraintMax;
+    PhysicsDefinition* pPhysDef;
+    void* pStrainFX;
+    QVPhysicsActor_Info* pConnectedPhysInfo;  // what the body hangs from; null for the world
+    bool bPushOut;
+
+    QVPhysics_Joint() { Init(); }
+    ~QVPhysics_Joint() { Init(); }
     void Init();
     void Deinit();
-    void Build(PhysicsDefinition* def);
-    bool IsAttached();
-    bool IsStraining();
+    void Build(PhysicsDefinition* def) { pPhysDef = def; }
+    void CreateJoint(dJointID joint, bool unused, float health, float strength, const QVVector3& min,
+                     const QVVector3& max, int refPoint, QVPhysicsActor_Info* connected);
+    void SetLockConstraints(bool lock);
+    // False when the joint breaks this step.
+    bool UpdateHealth();
+    void AssignFeedback();
+    void RemoveFeedback();
+    bool BodyHitSomething(dBodyID body);
+    bool BodyBeingWrenched(dBodyID body);
+    bool BodyIsDisabled(dBodyID body);
+    bool FeedbackWrenchesJoint();
+    void GetJointMatrix(Matrix* m);
+    bool IsAttached() const { return jointID != nullptr; }
+    bool IsStraining() const { return jointID != nullptr && wrenchTime > 0; }
     bool IsFixed();
-    bool NeedsPushOut(TZProp* other);
-    void ClearPushOut();
+    bool NeedsPushOut(QVProp* prop);
+    void SetPushOut(bool b) { bPushOut = b; }
+    void ClearPushOut() { bPushOut = false; }
 };
 
-// A ragdoll record; ragdolls are built later: it has no bones yet.
+// One bone of a ragdoll or a large creature.
+enum : unsigned int {
+    ODEBF_Severable = 0x1,
+    ODEBF_Kinematic = 0x2,
+    ODEBF_Cut = 0x4,
+};
+constexpr int kRagdollBones = 16;
+
+struct ODEbone {
+    QVPhysicsActor_Internal* actor;
+    int boneIndex;        // the animation node it drives; -1 none
+    int boneParentIndex;  // -1 for a root
+    unsigned int subObjectsAffected;  // bit n: mesh sub-object n
+    int refPointIndex;
+    Matrix ReferencePointMatrix;  // the point's frame relative to its node
+    int jointType;                // QVPhys_JointType
+    QVVector3 minJointLimit, maxJointLimit;
+    unsigned int flags;
+    int jointIndex;
+    void Reset();
+};
+
+// The bones of one ragdoll or large creature, their joints and the drawing islands.
 struct ODERagdoll {
-    int numBones = 0;
-    QVPhysicsActor_Internal** ppBoneActors = nullptr;
-    QVPhysicsActor_Internal* Bone(int i) const { return i >= 0 && i < numBones ? ppBoneActors[i] : nullptr; }
+    int numBones;
+    ODEbone bones[kRagdollBones];
+    dJointGroupID jointGroup;
+    int numJoints;
+    QVPhysics_Joint joints[kRagdollBones];
+    int numIslands;
+    unsigned int islandBodyMask[kRagdollBones];
+    bool bChoppedUp;
+
+    ODERagdoll() { Reset(); }
+    void Reset();
+    QVPhysicsActor_Internal* Bone(int i) const { return i >= 0 && i < numBones ? bones[i].actor : nullptr; }
+    int GetRootBone() const;
 };
 
+// A dolly slot: the ragdoll record lent to one actor.
 struct QVPhysicsRagdoll {
     QVPhysicsActor_Internal* pRagdoll;
     ODERagdoll dolly;
     bool inUse;
     void init();
+    bool InUse() const { return pRagdoll != nullptr; }
     void enable(QVPhysicsActor_Internal* actor);
     void disable();
+    bool thisActor(QVPhysicsActor_Internal* actor) const { return pRagdoll == actor; }
 };
 
 struct ODEDataBody {
@@ -109,6 +202,8 @@ struct ODEDataBody {
 
     void Init();
     int BoneCount() const { return pDolly ? pDolly->numBones : 0; }
+    int GetDollyIslandCount() const { return pDolly ? pDolly->numIslands : 0; }
+    int GetDollyJointCount() const { return pDolly ? pDolly->numJoints : 0; }
     QVPhysicsActor_Internal* Bone(int i) const { return pDolly ? pDolly->Bone(i) : nullptr; }
 };
 
@@ -200,12 +295,36 @@ struct QVPhysicsActor_Internal {
     void GetAutoDisableState(float* steps, float* time);
     void SetAutoDisableState(float steps, float time);
 
+    // Ragdolls, cutting and large creatures.
+    void buildRagdollInfoFromModel(const QVModel* model, PhysicsIsland* island);
+    void EnableRagDoll(QVPhysics_Internal_odeGlobal& g, int unused, unsigned long collide, unsigned long category);
+    void FreeRagDoll(QVPhysics_Internal_odeGlobal& g);
+    bool HasRagdoll();
+    int GetNumberOfIslands();
+    unsigned int GetIslandSubObjectMask(int island);
+    void BuildMatricesForIsland(int island);
+    void BuildAnimationFrame(int island);
+    void GetODEBoneMatrix(int bone, Matrix* out);
+    void SetOneIsland(const QVModel* model);
+    bool CalculateFrameMatrices(QVModel* model, Animation* anim, Matrix* out, float tween);
+    void AddRefMatrixAndOffset(Matrix* frames, Matrix* out);
+    bool CalculateConstraintMatrices(Matrix* boneWorld, Matrix* out);
+    void CutUpRagdoll(QVPhysics_Internal_odeGlobal& g);
+    void CalculateRagdollCuts(QVModel* model);
+    void rebuildBonesForCuts(QVPhysics_Internal_odeGlobal& g);
+    void freeNSeverJointFromParent(QVPhysics_Internal_odeGlobal& g, int bone);
+    QVPhysicsActor_Internal* duplicateBone(int bone);
+    void attachToParent(QVPhysics_Internal_odeGlobal& g, int bone);
+    void InitBehemothData(QVPhysics_Internal_odeGlobal& g, unsigned int materialID);
+
     // Broad phase.
     void UpdateBroadPhaseSPAABB();
     void SeperateGeomsForBroadPhase();
 
-    // The per-step update (engine contacts and ragdolls come later).
+    // The per-step update: joint ageing, damping, engine-collision contacts,
+    // reference-point following.
     void Update();
+    void SendJointBreakMessage(QVPhysics_Joint* joint);
 };
 
 struct QVPhysics_Internal_odeGlobal {
@@ -256,6 +375,14 @@ struct QVPhysics_Internal_odeGlobal {
     int numUsedPhysicsGeoms, numFreePhysicsGeoms;
     SPAABBLinkable spaabbPool[kPhysSpaabbPool];
     SPAABBLinkable* spaabbFreeList;
+    // Every pooled universal joint, and the row solver's multipliers of each.
+    dJointID universalJointMemory[kPhysUniversalJoints];
+    float universalLambda[kPhysUniversalJoints][6];
+    // The queries' shared scratch: they must not nest.
+    int numResults;
+    QVPhysicsRaycastResult rayresult[8];
+    dGeomID rayResultGeoms[8];
+    bool bFixPosition;
 
     void CreatePools();
     void DestroyPools();
@@ -297,9 +424,18 @@ struct QVPhysics_Internal {
                        unsigned int ignored);
     void SetKinematic(QVPhysicsActor_Internal* actor, TZProp* prop, bool kinematic);
     void SetAutoDisable(bool on);
+
+    // The physics halves of the queries.
+    static int RayCollide(const QVVector3& start, const QVVector3& end, QVCollisionResult* result,
+                          QVCollisionMode mode, int flags);
+    static int Raycast(QVPhysicsRaycast& query, QVPhysicsRaycastResult* results, int capacity,
+                       QVPhysicsShapeTypes shapes, bool edgeNormals, bool internal);
 };
 
 extern QVPhysics_Internal* pPhysics;
+
+// The row-based world step over the pools (every step after the first).
+void QVPhysics_RowQuickStep(float h);
 // Set once the first world step has run.
 extern bool g_ODE_useNewQuickStep;
 
@@ -311,6 +447,33 @@ void QVPhysics_NearCallback(void* data, dGeomID g1, dGeomID g2);
 void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, unsigned int flags2);
 // The broad phase's pair dispatch.
 void QVPhysics_SnPCallback(QVPhysics_BroadPhaseSPAABB* a, QVPhysics_BroadPhaseSPAABB* b);
+
+// The queries' candidate searches, near callbacks and helpers.
+void QVPhysics_BroadPhaseRaycast(QVPhysicsRaycast& query, dGeomID probe);
+void QVPhysics_BroadPhaseRaycastSimple(QVPhysicsRaycast& query, dGeomID probe);
+void QVPhysics_RayNearCallback(void* query, dGeomID geom, dGeomID probe);
+void QVPhysics_SimpleRayCallback(void* query, dGeomID geom, dGeomID probe);
+void StoreResult(int slot, int contact, dGeomID geom);
+// Inserts a hit before the first farther one; the last falls off.
+void SortResult(QVPhysicsRaycastResult* results, const QVPhysicsRaycastResult* hit, int capacity);
+// Perpendicular distance of p from the line a-b; t = the fraction of a-b at its foot.
+float CalcPerpDist(QVVector3* a, QVVector3* b, QVVector3* p, float& t);
+// A valid float within lo .. hi (both included).
+bool SensibleFloat(const float& lo, const float& value, const float& hi);
+// Where a sphere moving from start to end first touches `hit`, and how far it went.
+void CalcPosOnSweepSphereFirstHits(const QVVector3& start, const QVVector3& end, float radius, const QVVector3& hit,
+                                   QVVector3* position, float* distance);
+
+// Attaching a child body to a reference point, and letting it go.
+void AttachActorToRefPoint(QVPhysicsActor_Internal* parent, QVPhysicsActor_Info* info,
+                           QVPhysicsActor_Internal* child, int refPoint);
+void DetachProp(QVPhysicsActor_Internal* actor, bool sendMessage);
+
+// One shape of a dynamic body against the engine's collision.
+void CollideQV2(ODEDataBody* body, QVPhysics_GeomData* geom, TZProp* prop, bool sleeping);
+
+// (pitch, yaw) of a rotation as the ragdoll's joint stops measure them.
+void MathTools_GetPY(Matrix& m, QVVector3* out);
 
 // Helpers shared by the module's files.
 bool QVPhys_NameStartsWith(const char* name, const char* prefix);

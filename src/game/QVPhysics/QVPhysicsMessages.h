@@ -20,3 +20,29 @@ struct ODECollisionMessage : QVMessage {
         if (normal) cr.normal = *normal;
     }
 };
+
+// Sent to a prop whose body's joint broke: the other side and the anchor.
+struct ODEJointBreakMessage : QVMessage {
+    void* pOtherPhysicsActor;
+    QVVector3 jointPos;
+    void* jointPtr;
+
+    void Init(QVVector3* position, void* joint, void* other) {
+        eType = MSG_ODEJointBreak;
+        pSender = nullptr;
+        pOtherPhysicsActor = other;
+        jointPos = position ? *position : QVVector3();
+        jointPtr = joint;
+    }
+};
+
+// Sent to the prop a broken joint hung from.
+struct ODEChildJointBreakMessage : QVMessage {
+    QVProp* pChildPhysicsProp;
+
+    void Init(QVProp* child) {
+        eType = MSG_ODEChildJointBreak;
+        pSender = nullptr;
+        pChildPhysicsProp = child;
+    }
+};

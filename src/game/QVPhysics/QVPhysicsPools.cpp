@@ -140,7 +140,10 @@ void QVPhysics_Internal_odeGlobal::CreatePools() {
 
     CreateList(freeUniversalJointList, kPhysUniversalJoints, "ODE dJointID (Universal) free list");
     CreateList(usedUniversalJointList, kPhysUniversalJoints, "ODE dJointID (Universal)used list");
-    for (int i = 0; i < kPhysUniversalJoints; i++) freeUniversalJointList.Push(dJointCreateUniversal(world, nullptr));
+    for (int i = 0; i < kPhysUniversalJoints; i++) {
+        universalJointMemory[i] = dJointCreateUniversal(world, nullptr);
+        freeUniversalJointList.Push(universalJointMemory[i]);
+    }
 
     char freeName[64], usedName[64];
     snprintf(freeName, sizeof freeName, "%s : Freelist", "ODE Geom data list");
@@ -197,6 +200,7 @@ void QVPhysics_Internal_odeGlobal::DestroyPools() {
         for (void* p : *l) dJointDestroy((dJointID)p);
         DestroyList(*l);
     }
+    for (dJointID& j : universalJointMemory) j = nullptr;
     dJointGroupDestroy(jointGroup);
     jointGroup = nullptr;
     for (PhysicsPtrList* l : {&freeTransformGeomList, &usedTransformGeomList}) {
@@ -303,6 +307,9 @@ dJointID QVPhysics_Internal_odeGlobal::getNewUniversalJoint() {
         return nullptr;
     }
     usedUniversalJointList.Push(j);
+    for (int i = 0; i < kPhysUniversalJoints; i++)
+        if (universalJointMemory[i] == j)
+            for (float& l : universalLambda[i]) l = 0.0f;
     return j;
 }
 

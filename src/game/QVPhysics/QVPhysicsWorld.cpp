@@ -12,6 +12,7 @@
 #include "qv/core/QVHeap.h"
 #include "qv/core/QVString.h"
 #include "qv/render/QVModel.h"
+#include "qv/physics/QVSweptCapsule.h"
 
 QVPhysics_Internal* pPhysics = nullptr;
 QVPhysics_Internal_odeGlobal QVPhysics_Internal::globalPhysics = {};
@@ -40,6 +41,7 @@ void QVPhysics_Internal::Init() {
     g.spaabbFreeList = &g.spaabbPool[0];
 
     g.spaceType = QVPhysics_SpaceType_Hash;
+    g_ODE_useNewQuickStep = false;
     QVODE_Start();
 
     g.PhysicsActorsMemory = new QVPhysicsActor_Internal[kPhysActors]();
@@ -85,7 +87,9 @@ void QVPhysics_Internal::Init() {
     g.sweptRay = probe(dCreateRay(nullptr, 50));
     g.sweptRay2 = probe(dCreateRay(nullptr, 50));
     g.sweptODERay = nullptr;
-    g.sCapsule = probe(dCreateCapsule(nullptr, 50, 10));
+    g.sCapsule = probe(dCreateSweptCapsule(nullptr, 50, 10));
+    g.numResults = 0;
+    g.bFixPosition = false;
     g.sBox = probe(dCreateBox(nullptr, 50, 50, 50));
 
     for (dContact& c : g.contact) {
@@ -147,7 +151,11 @@ void QVPhysics_Internal::UpdateBroadPhase() {
 
 void QVPhysics_Internal::Update() {
     QVPhysics_Internal_odeGlobal& g = G();
-    QVODE_QuickStep(g.world, gUpdateTimeDelta);
+    // The first step of a run is ODE's own quick step; every later one the row solver's.
+    if (g_ODE_useNewQuickStep)
+        QVPhysics_RowQuickStep(gUpdateTimeDelta);
+    else
+        QVODE_QuickStep(g.world, gUpdateTimeDelta);
     QVODE_AdisStep(g.world, gUpdateTimeDelta);
     for (QVPhysicsActor_Internal* a = g.usedActors; a;) {
         QVPhysicsActor_Internal* next = a->next;
@@ -155,7 +163,6 @@ void QVPhysics_Internal::Update() {
         a = next;
     }
     g.freeStaleContacts();
-    // Stock ODE steps every frame for now; the switch records the first step.
     g_ODE_useNewQuickStep = true;
 }
 
@@ -257,7 +264,9 @@ void QVPhysics_Internal::InitActorProp(QVPhysicsActor_Internal* actor, QVPhysics
     if (!QVPhysics_HasRagdollData(actor->originalModel)) {
         CreateGeometry(actor, materialID | 0x1001, ignored);
     } else {
-        // Ragdolls are built later: the actor stays a kinematic shell.
+        // The model's "R_R_" points are the ragdoll's: the build reads them.
+        actor->bHasRagdollData = true;
+        actor->EnableRagDoll(G(), 0, QV_ALL_SHAPES, QV_ALL_SHAPES);
         actor->moveState = QVPhys_MoveState_Kinematic;
     }
 }
@@ -421,13 +430,13 @@ bool QVPhysics_hasLocalRefPoints(const QVModel* model) { return AnyRefPointStart
 
 void QVPhysicsRagdoll::init() {
     pRagdoll = nullptr;
-    dolly = ODERagdoll{};
     inUse = false;
 }
 void QVPhysicsRagdoll::enable(QVPhysicsActor_Internal* actor) {
     pRagdoll = actor;
     inUse = true;
     actor->ODEdata.pDolly = &dolly;
+    dolly.Reset();
 }
 void QVPhysicsRagdoll::disable() {
     if (pRagdoll && pRagdoll->ODEdata.pDolly == &dolly) pRagdoll->ODEdata.pDolly = nullptr;

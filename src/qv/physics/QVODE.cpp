@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "qv/math/Matrix.h"
+#include "qv/physics/QVSweptCapsule.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ struct AdisState {
     bool enabled = true;
     int steps = 0;
     float time = 0.0f;
+    float linear = -1.0f;  // the body's own thresholds; below 0 the world's
+    float angular = -1.0f;
 };
 struct ODEState {
     size_t bytesInUse = 0;
@@ -53,12 +56,14 @@ void QVODE_Start() {
     dSetFreeHandler(QVODE_Free);
     dInitODE2(0);
     dAllocateODEDataForThread(dAllocateMaskAll);
+    QVODE_RegisterSweptCapsuleClass();
     sODE.started = true;
 }
 
 void QVODE_Stop() {
     if (!sODE.started) return;
     dCloseODE();
+    QVODE_ForgetSweptCapsuleClass();
     dSetAllocHandler(nullptr);
     dSetReallocHandler(nullptr);
     dSetFreeHandler(nullptr);
@@ -132,6 +137,21 @@ void QVODE_AdisRegister(dBodyID body) {
     AdisState& s = sODE.adis[body];
     s.steps = sODE.adisSteps;
     s.time = sODE.adisTime;
+    s.linear = s.angular = -1.0f;
+}
+
+void QVODE_AdisSetThresholds(dBodyID body, float linear, float angular) {
+    auto it = sODE.adis.find(body);
+    if (it == sODE.adis.end()) return;
+    it->second.linear = linear;
+    it->second.angular = angular;
+}
+
+void QVODE_AdisGetThresholds(dBodyID body, float* linear, float* angular) {
+    auto it = sODE.adis.find(body);
+    const bool own = it != sODE.adis.end() && it->second.linear >= 0;
+    *linear = own ? it->second.linear : sODE.linearThreshold;
+    *angular = own ? it->second.angular : sODE.angularThreshold;
 }
 
 void QVODE_AdisForgetAll() { sODE.adis.clear(); }
@@ -154,10 +174,11 @@ void QVODE_AdisGetDefaults(float* steps, float* time) {
 }
 
 void QVODE_AdisStep(dWorldID world, float dt) {
-    const double lin2 = (double)sODE.linearThreshold * sODE.linearThreshold;
-    const double ang2 = (double)sODE.angularThreshold * sODE.angularThreshold;
     for (auto& [body, s] : sODE.adis) {
         if (!s.enabled || !dBodyIsEnabled(body) || dBodyGetWorld(body) != world) continue;
+        const double lin = s.linear >= 0 ? s.linear : sODE.linearThreshold;
+        const double ang = s.angular >= 0 ? s.angular : sODE.angularThreshold;
+        const double lin2 = lin * lin, ang2 = ang * ang;
         const dReal* v = dBodyGetLinearVel(body);
         const dReal* w = dBodyGetAngularVel(body);
         const bool idle =

@@ -139,7 +139,7 @@ PhysicsPropAttachments
 }
 
 TEST(PhysicsDefinition, ShapesFromReferencePointsAndTemplateCapsules) {
-    FakeModel model({{"PX_Cap", 3, {20, 4, 0}, QVVector3(1, 2, 3)}, {"odd", 7, {1, 1, 1}}});
+    PhysModel model({{"PX_Cap", 3, {20, 4, 0}, QVVector3(1, 2, 3)}, {"odd", 7, {1, 1, 1}}});
     PhysicsObject o;
     o.Init(model.Model(), 0);
     EXPECT_EQ(o.type, QVPhys_Capsule);
@@ -165,7 +165,7 @@ protected:
     TZPropDescriptor desc;
     RecordingProp prop;
     QVPhysicsActor_Info info;
-    void Own(FakeModel& model, unsigned int descFlags) {
+    void Own(PhysModel& model, unsigned int descFlags) {
         desc.flags = descFlags;
         prop.pDescriptor = &desc;
         prop.pModel = model.Model();
@@ -175,7 +175,7 @@ protected:
 };
 
 TEST_F(PhysicsBodies, TwoSpheresOffTheOriginMakeOneBody) {
-    FakeModel model({}, QVVector3(0, 200, 0));
+    PhysModel model({}, QVVector3(0, 200, 0));
     Own(model, 0x1);
     PhysicsIsland island;
     island.Init();
@@ -201,7 +201,7 @@ TEST_F(PhysicsBodies, TwoSpheresOffTheOriginMakeOneBody) {
 }
 
 TEST_F(PhysicsBodies, APropWithoutDynamicFlagsIsKinematicWithoutCollideBits) {
-    FakeModel model({{"PX_Box", 2, {10, 20, 30}}});
+    PhysModel model({{"PX_Box", 2, {10, 20, 30}}});
     Own(model, 0);
     PhysicsIsland island;
     island.Init();
@@ -218,7 +218,7 @@ TEST_F(PhysicsBodies, APropWithoutDynamicFlagsIsKinematicWithoutCollideBits) {
 }
 
 TEST_F(PhysicsBodies, LevelCompoundGetsOneLockedBoxPerGeom) {
-    FakeModel model({{"PX_A", 1, {5}}, {"R_PX_B", 1, {5}, QVVector3(40, 0, 0)}, {"HEAD", 1, {5}}});
+    PhysModel model({{"PX_A", 1, {5}}, {"R_PX_B", 1, {5}, QVVector3(40, 0, 0)}, {"HEAD", 1, {5}}});
     QVPhysicsActor* a = QVPhysics_CreateCompoundFromModel(model.Model(), true);
     ASSERT_NE(a, nullptr);
     QVPhysicsActor_Internal* in = Internal(a);

@@ -42,7 +42,7 @@ protected:
 };
 
 // A type 2 model whose reference points are given by name, type and sizes.
-struct FakeModel {
+struct PhysModel {
     struct Point {
         std::string name;
         int type = 0;
@@ -54,7 +54,7 @@ struct FakeModel {
     std::vector<RefPoint> points;
     std::vector<std::string> names;
 
-    explicit FakeModel(const std::vector<Point>& list, const QVVector3& at = QVVector3()) {
+    explicit PhysModel(const std::vector<Point>& list, const QVVector3& at = QVVector3()) {
         strcpy(tmpl.name, "fake");
         names.reserve(list.size());
         for (const Point& p : list) {

@@ -88,7 +88,7 @@ TEST_F(PhysicsTest, RemovingTwiceChangesNothingTheSecondTime) {
 }
 
 TEST_F(PhysicsTest, CharacterWithoutBodiesOrPointsTakesNoActor) {
-    FakeModel model({{"HEAD", 0}, {"R_Rx", 0}});
+    PhysModel model({{"HEAD", 0}, {"R_Rx", 0}});
     TZPropDescriptor desc;
     RecordingProp prop;
     prop.pDescriptor = &desc;

@@ -1,0 +1,97 @@
+#include "PhysicsFixture.h"
+#include "support/TestGround.h"
+#include "game/Messages/GameMessages.h"
+#include "game/QVPhysics/QVPhysicsMessages.h"
+
+namespace {
+
+class GroundProp : public TZProp {
+public:
+    int hits = 0;
+    QVProp* lastOther = reinterpret_cast<QVProp*>(1);
+    void Message(QVMessage* msg) override {
+        if (msg->eType != MSG_ODECollision) return;
+        hits++;
+        lastOther = ((ODECollisionMessage*)msg)->pCollidedProp;
+    }
+};
+
+// The coloured ground of the engine's collision under a running physics world.
+class PhysicsOnGround : public GroundDiscFixture {
+protected:
+    QVPhysics_Internal_odeGlobal& g = QVPhysics_Internal::globalPhysics;
+    float savedDelta = 0;
+    TZPropDescriptor desc;
+    GroundProp prop;
+    QVPhysicsActor_Info info;
+    QVPhysicsActor_Descriptor physDesc;
+
+    void SetUp() override {
+        GroundDiscFixture::SetUp();
+        savedDelta = gUpdateTimeDelta;
+        gUpdateTimeDelta = 1.0f / 60.0f;
+        QVPhysics_InitModule();
+        prop.pDescriptor = &desc;
+        prop.colInfo.Init(&prop);
+        QVVector3 one(1, 1, 1);
+        info.Init(&prop, &prop.colInfo, one, &physDesc);
+    }
+    void TearDown() override {
+        QVPhysics_DeinitModule();
+        gUpdateTimeDelta = savedDelta;
+        GroundDiscFixture::TearDown();
+    }
+    QVPhysicsActor* Ball(float y) {
+        Matrix at = Matrix::identity;
+        at.SetTranslation(QVVector3(0, y, 0));
+        QVVector3 dims(5, 0, 0), offset;
+        QVVector4 colour(0, 0, 0, 0);
+        QVPhysicsActor* a = QVPhysics_CreateShapeExplicit(QVPhys_Sphere, at, dims, QVPhys_MoveState_Dynamic, "ball", 0,
+                                                          offset, 1e-3f, &colour, 0x7, QV_DYNAMIC_SHAPES);
+        QVPhysicsActor_SetUserData(a, &info);
+        return a;
+    }
+    void Frame() {
+        QVPhysics_UpdateCollisions();
+        QVPhysics_UpdatePositions();
+    }
+};
+
+TEST_F(PhysicsOnGround, ABallTouchingTheGroundGetsContactsItsColourAndOneMessage) {
+    QVPhysicsActor* a = Ball(-5.5f);  // 0.5 into the ground at y -10
+    Frame();
+    EXPECT_GT(g.contactUsedCount, 0);
+    // The ground's vertex colour, as stored in bytes.
+    EXPECT_NEAR(Internal(a)->groundColour.x, kGroundColour.x, 0.01f);
+    EXPECT_NEAR(Internal(a)->groundColour.z, kGroundColour.z, 0.01f);
+    // Static geometry: one message, to the moving prop, with no collided prop.
+    EXPECT_EQ(prop.hits, 1);
+    EXPECT_EQ(prop.lastOther, nullptr);
+    // The prop's own registration is back on after the test.
+    EXPECT_TRUE(prop.colInfo.bEnabled);
+    // It rests on the ground: the row solver holds it up.
+    for (int i = 0; i < 30; i++) Frame();
+    QVVector3 p;
+    QVPhysicsActor_GetPosition(a, &p, -1);
+    EXPECT_NEAR(p.y, -5, 1.0f);
+}
+
+TEST_F(PhysicsOnGround, ASleepingBallMakesNoContactsAndSendsNothing) {
+    QVPhysicsActor* a = Ball(-5.5f);
+    QVPhysicsActor_Sleep(a);
+    Frame();
+    EXPECT_EQ(prop.hits, 0);
+    EXPECT_EQ(g.contactUsedCount, 0);
+}
+
+TEST_F(PhysicsOnGround, AFastFallIsStoppedAtTheGround) {
+    QVPhysicsActor* a = Ball(20);
+    QVVector3 v(0, -3000, 0);  // 50 a frame: through the ground in one step
+    QVPhysicsActor_SetLinearVelocity(a, &v);
+    Frame();
+    QVVector3 p;
+    QVPhysicsActor_GetPosition(a, &p, -1);
+    EXPECT_GT(p.y, -6);
+}
+
+}  // namespace
