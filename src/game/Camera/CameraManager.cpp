@@ -23,4 +23,13 @@ Camera* CameraManager::GetActiveCamera() {
     PLACEHOLDER();
     return nullptr;
 }
+QVFrustum* CameraManager::GetPlayerClampFrustum(unsigned int* mask) {
+    PLACEHOLDER();
+    if (mask) *mask = 0;
+    return nullptr;
+}
+bool CameraManager::IsFeatureCamPlaying() {
+    PLACEHOLDER();
+    return false;
+}
 void TargetFrustumManager::DebugEnable(const char*, bool) { PLACEHOLDER(); }

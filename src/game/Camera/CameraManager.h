@@ -6,6 +6,7 @@
 
 class GameEntity;
 class Matrix;
+class QVFrustum;
 struct QVMessage;
 typedef GameEntity CameraOverride;
 struct CameraTransitionData;
@@ -42,6 +43,11 @@ class CameraManager {
     Camera* GetCamera(CameraID id);
     // The camera being rendered.
     Camera* GetActiveCamera();
+    // The frustum that keeps players in view and the mask of its planes in
+    // use; null when there is none.
+    QVFrustum* GetPlayerClampFrustum(unsigned int* mask);
+    // Whether a feature camera is playing.
+    bool IsFeatureCamPlaying();
 };
 
 // Debug drawing of a named target frustum.

@@ -92,6 +92,24 @@ void QVPhysics_AttachToRefPoint(QVPhysicsActor* parent, QVModel* model, QVPhysic
 // colour and collision item in the result.
 int QVPhysics_RayCollide(const QVVector3& start, const QVVector3& end, QVCollisionResult* result, QVCollisionMode mode,
                          int ignoreMaterial);
+// The same with the caller's own actor kept out of the test.
+int QVPhysics_RayCollide(const QVVector3& start, const QVVector3& end, QVCollisionResult* result, QVPhysicsActor* own,
+                         int mode, int flag);
+// The closest physics shapes a sphere meets moving from start to end; `count`
+// is the capacity on entry and the hits on return. The closest actor or null.
+QVPhysicsActor* QVPhysics_RaycastClosestShapeCR(const QVVector3& start, const QVVector3& end, float radius,
+                                                QVCollisionResult* results, QVCollisionMode mode, int flags,
+                                                int* count, QVPhysicsActor* own, bool edgeNormals, bool internal,
+                                                bool ragdolls);
+// Engine hits of an overlapping sphere first, physics hits after; the count.
+int QVPhysics_SphereCollide(const QVVector3& centre, float radius, QVCollisionResult* results, int capacity,
+                            QVCollisionMode mode, int flags, QVPhysicsActor* own, bool internal, bool ragdolls,
+                            QVPhysicsActor** hitActor);
+// The same for a sphere (centre, radius in w) with the caller's own actor kept out.
+int QVPhysics_SphereCollide(const QVVector4& sphere, QVCollisionResult* results, int capacity, QVPhysicsActor* own,
+                            int mode, int unused, QVPhysicsActor** hitActor);
+// Frees an attached actor from its joint.
+void QVPhysics_DetachProp(QVPhysicsActor* actor);
 
 // The actors.
 const char* QVPhysicsActor_GetName(QVPhysicsActor* actor);

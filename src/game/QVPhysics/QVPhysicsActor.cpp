@@ -347,3 +347,32 @@ void QVPhysicsActor_SetGroundColour(QVPhysicsActor* a, QVVector4* colour) {
 }
 void QVPhysicsActor_SetODEDataFlag(QVPhysicsActor* a, unsigned int bits) { Internal(a)->ODEdata.flags |= bits; }
 void QVPhysicsActor_ClearODEDataFlag(QVPhysicsActor* a, unsigned int bits) { Internal(a)->ODEdata.flags &= ~bits; }
+
+// ---------------------------------------------------------------------------
+// Queries and detaching are built with the physics queries and attachments;
+// until then the engine's collision answers the queries alone.
+
+int QVPhysics_RayCollide(const QVVector3& start, const QVVector3& end, QVCollisionResult* result, QVPhysicsActor*,
+                         int mode, int flag) {
+    PLACEHOLDER();
+    return QVCollision_RayCollide(start, end, result, (QVCollisionMode)mode, (mode == QVCM_Static || flag > 0) ? 0x4000 : 0);
+}
+QVPhysicsActor* QVPhysics_RaycastClosestShapeCR(const QVVector3&, const QVVector3&, float, QVCollisionResult*,
+                                                QVCollisionMode, int, int* count, QVPhysicsActor*, bool, bool, bool) {
+    PLACEHOLDER();
+    if (count) *count = 0;
+    return nullptr;
+}
+int QVPhysics_SphereCollide(const QVVector3& centre, float radius, QVCollisionResult* results, int capacity,
+                            QVCollisionMode mode, int flags, QVPhysicsActor*, bool, bool, QVPhysicsActor** hitActor) {
+    PLACEHOLDER();
+    if (hitActor) *hitActor = nullptr;
+    return QVCollision_SphereCollide(centre, radius, results, capacity, mode, flags);
+}
+int QVPhysics_SphereCollide(const QVVector4& sphere, QVCollisionResult* results, int capacity, QVPhysicsActor* own,
+                            int mode, int, QVPhysicsActor** hitActor) {
+    PLACEHOLDER();
+    return QVPhysics_SphereCollide(QVVector3(sphere.x, sphere.y, sphere.z), sphere.w, results, capacity,
+                                   (QVCollisionMode)mode, 0, own, true, false, hitActor);
+}
+void QVPhysics_DetachProp(QVPhysicsActor*) { PLACEHOLDER(); }

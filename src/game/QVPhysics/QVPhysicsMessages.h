@@ -20,3 +20,15 @@ struct ODECollisionMessage : QVMessage {
         if (normal) cr.normal = *normal;
     }
 };
+
+// A breakable joint of the receiver's body broke.
+struct ODEJointBreakMessage : QVMessage {
+    void* pOtherPhysicsActor;  // the actor on the other side, or null
+    QVVector3 jointPos;
+    void* jointPtr;
+};
+
+// The joint that held a child prop to the receiver broke.
+struct ODEChildJointBreakMessage : QVMessage {
+    QVProp* pChildPhysicsProp;
+};

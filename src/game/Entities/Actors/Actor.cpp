@@ -20,7 +20,6 @@ void Actor::SetState_IdleWalkRunJumpAttackFall() { PLACEHOLDER(); }
 void Actor::SetAIPlayer() { PLACEHOLDER(); }
 void Actor::CreateMountTable() { PLACEHOLDER(); }
 void Actor::DestroyMountTable() { PLACEHOLDER(); }
-void MovementObject::Teleport(const QVVector3&, int) { PLACEHOLDER(); }
 
 void Actor::ForceSystem_AddForcePropTarget(GameEntity* e) {
     if (!e || m_ForcePropTargetCount >= kMaxForcePropTargets) return;

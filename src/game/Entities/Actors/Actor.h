@@ -4,6 +4,7 @@
 // actor module lands.
 #include "game/Tools/GameEntityHandle.h"
 #include "game/Entities/LitGameProp.h"
+#include "game/Entities/Actors/MovementObject.h"
 
 class PlayerInfo;
 
@@ -25,6 +26,7 @@ public:
     float collisionHeight = 0.0f;
     float pushOutRadius = 0.0f;
     int bDisablePushOut = 0;
+    unsigned int defaultAbilities = 0;  // the ability bits of the template
 };
 
 // Movement-object flags the push-out pass reads and sets.
@@ -33,18 +35,6 @@ enum : unsigned int {
     MOF_PushDamped = 0x100,    // pushes by this actor are damped to a twentieth
     MOF_Pushed = 0x10000,      // a push velocity is pending
     MOF_PushedHard = 0x40000,  // the pending push is a hard one
-};
-
-// The part of the actor's movement object that pushes between actors use.
-struct MovementObject {
-    QVVector3 vPushVelocity;
-    unsigned int flags = 0;
-    GameActorHandle hActorPushedInTo;
-    float fSlowDownTimer = 0.0f;
-
-    // Moves the movement body and its collision to the position at once,
-    // clearing the given movement flags.
-    void Teleport(const QVVector3& pos, int flags);
 };
 
 // Actor states the target queries compare with.
