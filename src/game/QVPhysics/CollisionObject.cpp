@@ -316,7 +316,9 @@ bool CollisionObject::ModifyCollisionResult(QVVector3* start, QVVector3* vel, QV
     // A sphere without a capsule has no side to correct.
     if (axis.y <= 0.0f) return false;
     const QVVector3 c = *start + (end - *start) * cr.time;
-    const QVVector3 rel = c - cr.pos;
+    // From the lower centre to the contact: between 0 and 1 along the axis is
+    // the capsule's side, below or above it one of its caps.
+    const QVVector3 rel = cr.pos - c;
     const float t = axis.Dot(rel) / axis.Dot(axis);
     if (t <= 0.01f || t >= 0.99f) return false;
     cr.matID |= 1;
