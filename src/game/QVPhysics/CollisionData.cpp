@@ -338,7 +338,8 @@ void CollisionData::ColInfoUpdate() {
     if (!pColObj) return;
     if (!(pColInfo && pColInfo->bEnabled) && !(flags & CDF_UpdateWhileColInfoOff)) return;
     CollisionDataEnabler off(this, false, false);
-    if (std::isnan(vVel.x)) vVel = QVVector3();
+    // A movement that is not a number would leave the position one for good.
+    if (!std::isfinite(vVel.x) || !std::isfinite(vVel.y) || !std::isfinite(vVel.z)) vVel = QVVector3();
     vVel += vDeltaVel;
     vDeltaVel = QVVector3();
     pColObj->Update(&vVel);

@@ -187,6 +187,13 @@ TEST_F(CollisionDataTest, ANaNMovementIsDroppedAndTheDeltaAdded) {
     d->ColInfoUpdate();
     EXPECT_FLOAT_EQ(d->vPos.x, 1.02f);
     EXPECT_EQ(d->vDeltaVel, QVVector3());
+    // Not a number on any axis, or not finite: the frame's move is dropped.
+    for (QVVector3 bad : {QVVector3(0, NAN, 0), QVVector3(0, 0, INFINITY)}) {
+        d->vVel = bad;
+        d->ColInfoUpdate();
+        EXPECT_FLOAT_EQ(d->vPos.x, 1.02f);
+        EXPECT_FLOAT_EQ(d->vPos.y, 2.0f);
+    }
 }
 
 TEST_F(CollisionDataTest, NearlyStillRecordsSweepAlongTheirFacing) {
