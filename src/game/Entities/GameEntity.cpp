@@ -280,24 +280,26 @@ void GameEntity::CreateCollisionData() {
         d->colObjDesc.radius = QVModel_GetRefPointRadius(pModel, 0);
         d->colObjDesc.yOffset = d->colObjDesc.radius;
     }
-    if (!(d->flags & QVPF_TypeMask)) d->colObjDesc.collisionMode = 4;
+    if (!(d->flags & QVPF_TypeMask)) d->colObjDesc.collisionMode = QVCM_Ground;
     const QVVector3 position = pModel ? *QVModel_GetPosition(pModel) : QVVector3::zero;
     if (hasCollision) {
-        pCollisionData->Init(QVVector3::zero, position, 2, d->colObjDesc.capsuleLength, 0, this, &d->colObjDesc,
-                             d->pPropAttachments, loadInfo, &d->physicsDescriptor, d->collisionShape,
-                             d->collisionObjectType, (d->gamePropDescFlags & GPDF_Collision80) != 0,
+        pCollisionData->Init(position, QVVector3::zero, QVCM_Dynamic, d->colObjDesc.capsuleLength,
+                             CollisionResolveType_None, this, &d->colObjDesc, d->pPropAttachments, loadInfo,
+                             &d->physicsDescriptor, (CollisionShape)d->collisionShape,
+                             (CollisionObjectType)d->collisionObjectType, (d->gamePropDescFlags & GPDF_Collision80) != 0,
                              (gamePropFlags & GPF_NoVisZoneCull) != 0, (d->gamePropDescFlags & GPDF_Collision8) != 0,
                              nullptr, (gamePropFlags & GPF_AutoSleep) != 0);
         pCollisionData->flags |= CDF_Entity;
         if (d->bAllowMeshCollision && pCollisionData->pColInfo) pCollisionData->pColInfo->bEnabled = true;
+        d->physicsDescriptor.physicsBodies.SanityCheck(pModel);
     } else {
-        pCollisionData->Init(QVVector3::zero, position, 1, 0.0f, 0, this, &d->colObjDesc, d->pPropAttachments, loadInfo,
-                             &d->physicsDescriptor, 1, 0, false, (gamePropFlags & GPF_NoVisZoneCull) != 0,
+        pCollisionData->Init(position, QVVector3::zero, QVCM_Static, 0.0f, CollisionResolveType_None, this,
+                             &d->colObjDesc, d->pPropAttachments, loadInfo, &d->physicsDescriptor, CS_Prop, COT_Normal,
+                             false, (gamePropFlags & GPF_NoVisZoneCull) != 0,
                              (d->gamePropDescFlags & GPDF_Collision8) != 0, nullptr, true);
     }
     d->searchMask |= GESM_Collision;
     pCollisionData->CreateAttachedPhysicsProps();
-    if (gamePropFlags & GPF_NoDetach) pCollisionData->flags |= CDF_NoDetach;
 }
 
 // The AI's obstruction record of a sphere or box kind with a model.

@@ -47,15 +47,9 @@ void GameEntityDescriptor::Init() {
     colObjDesc.Init();
     colObjDesc.radius = 50.0f;
     colObjDesc.yOffset = 50.0f;
-    colObjDesc.collisionMode = 7;
-    colObjDesc.resolveType = 1;
     colObjDesc.maxTries = 2;
-    colObjDesc.bAlwaysFindFloor = false;
-    colObjDesc.ignoredMaterialID = 4;
-    colObjDesc.floor = {0.8f, -1.0f, 1};
-    colObjDesc.wall = {0.0f, -1.0f, 1};
-    colObjDesc.roof = {-0.8f, -1.0f, 1};
-    colObjDesc.roofMaterialID = 0;
+    colObjDesc.ignoreMatID = 4;
+    colObjDesc.floor.ratio = 0.8f;
 
     obstructionType = GOFlags_None;
     radius = 100.0f;
@@ -197,7 +191,7 @@ void GameEntityDescriptor::LoadDone() {
                    {"OnDisable", &pOnDisableScript}};
     for (auto& s : scripts) *s.slot = property_cast<TZScriptProperty>(properties.Find(s.name));
 
-    physicsDescriptor.physicsBodies.ignoreMatID = colObjDesc.ignoredMaterialID;
+    physicsDescriptor.physicsBodies.ignoreMatID = colObjDesc.ignoreMatID;
     if (pPropAttachments) pPropAttachments->LoadDetachedChildScripts(this);
 }
 

@@ -538,3 +538,9 @@ struct MsgString : QVMessage {
     const char* pStr;
     MsgString(int id, const char* s);
 };
+
+// Asks whether the receiver is of a kind (MSG_IsTypePlatform, ...): a
+// receiver of that kind fills in itself.
+struct MsgIsType : QVMessage {
+    GameEntity* m_pEntity;
+};

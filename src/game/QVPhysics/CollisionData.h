@@ -1,27 +1,46 @@
 #pragma once
-// An entity's collision data (its registration with the engine's collision,
-// its rigid bodies and attached child props) and the type-level physics and
-// character-collision descriptions that entity types read from their
-// sections, as the physics module lays them out.
+// An entity's collision data: the bridge between a prop, its registration
+// with the engine's collision, its swept character collision object and its
+// physics actor. Also the character-collision settings entity types read
+// from their sections, and the scope object that switches a record's
+// collision off or on for a while.
 #include "game/QVPhysics/QVPhysicsDescriptor.h"
+#include "qv/collision/QVCollisionTypes.h"
+#include "qv/core/QVHeap.h"
 #include "qv/math/QVVector3.h"
 #include "qv/math/QVVector4.h"
 
+class Actor;
+class CollisionObject;
 class Matrix;
 class QVIniLine;
 class QVProp;
-class QVPropDescriptor;
 class TZProp;
-struct QVCollisionInfo;
+struct ChunkInfo;
 struct QVMessage;
 struct QVModel;
 struct QVPhysicsActor;
 struct QVPropLoadInfo;
 
-struct ColObjContext {
-    float ratio;
-    float overrideRatio;
-    int resolveOverride;
+// How a collision object treats the movement left after a contact.
+enum CollObjResolve {
+    COR_None = 0,
+    COR_Slide = 1,
+    COR_SlideY = 2,
+    COR_SlideXZ = 3,
+    COR_Stop = 4,
+    COR_Bounce = 5,
+    COR_Override = 6,
+    COR_Max = 7,
+};
+
+// One contact class (floor, wall or roof) of a collision descriptor.
+struct ContextInfoDesc {
+    float ratio;             // floor: normal y above it; roof: below it
+    float overrideRatio;     // movement·normal below it picks resolveOverride
+    CollObjResolve resolveOverride;
+    unsigned int matID;      // material bits that force the class
+    int maxStoredResults;
 };
 
 // Character-collision settings of a type.
@@ -29,82 +48,288 @@ struct ColObjDescriptor {
     float radius;
     float yOffset;
     float capsuleLength;
-    int collisionMode;
-    int resolveType;
+    QVCollisionMode collisionMode;
+    CollObjResolve resolveType;
     int maxTries;
     bool bAlwaysFindFloor;
-    int ignoredMaterialID;
-    ColObjContext floor;
-    ColObjContext wall;
-    ColObjContext roof;
-    int roofMaterialID;
+    bool bUseQuickCollision;
+    bool bApplyForces;
+    bool bCollisionWithDynamicProps;
+    unsigned int ignoreMatID;  // item flag bits no query of the object hits
+    ContextInfoDesc floor;
+    ContextInfoDesc wall;
+    ContextInfoDesc roof;
+    float acumulateDist;
 
     void Init();
     // 1 when the line is one of the descriptor's keys.
     int LoadLine(QVIniLine* line);
 };
 
-// Collision data flags set at load.
-enum : unsigned int {
-    CDF_Entity = 0xC,       // set up for an entity with collision of its own
-    CDF_NoDetach = 0x2000,  // attached children never detach
+enum CollisionResolveType {
+    CollisionResolveType_None = 0,
+    CollisionResolveType_Slide = 1,
+    CollisionResolveType_Stop = 2,
 };
 
-class CollisionData {
-public:
-    bool bIsFrozen = false;
-    QVPhys_AttachedProps* pAttachments = nullptr;  // the attachment count first
-    CollisionData** ppAttach = nullptr;           // the attached children's collision data
-    QVProp* pProp = nullptr;
-    CollisionData* pParent = nullptr;
-    QVPhysicsActor* PhysicsData = nullptr;  // the physics body, or null
-    QVCollisionInfo* pColInfo = nullptr;    // the engine registration
-    unsigned int flags = 0;
+enum CollisionShape {
+    CS_None = 0,
+    CS_Prop = 1,
+    CS_Sphere = 2,
+    CS_Capsule = 3,
+    CS_Box = 4,
+    CS_SplineTube = 5,
+};
 
-    // Sets up the entity's collision and physics.
-    void Init(const QVVector3& velocity, const QVVector3& position, int collisionMode, float capsuleLength,
-              int resolveType, TZProp* prop, ColObjDescriptor* desc, QVPhys_AttachedProps* attachments,
-              QVPropLoadInfo& loadInfo, QVPhysicsActor_Descriptor* physics, int shape, int objectType,
-              bool descFlag80, bool noVisZoneCull, bool descFlag8, PhysicsIsland* island, bool autoSleep);
-    // Mesh collision from the model's "C_" sub-objects.
+enum CollisionObjectType {
+    COT_Normal = 0,
+    COT_Vardan = 1,
+};
+
+enum CollisionEngineType {
+    CollisionEngine_QV2 = 0,
+    CollisionEngine_Quorral = 1,
+    CollisionEngine_ODE = 2,
+};
+
+// The last physics contact of a frame.
+struct CollisionRecord {
+    QVVector3 impactVel;
+    QVVector3 collidedPropVel;
+    QVProp* pCollidedProp;
+    QVProp* pPushedProp;
+    unsigned int materialID;
+    bool bHasCollided;
+    QVVector3 collisionPos;
+
+    void Reset() {
+        impactVel = collidedPropVel = collisionPos = QVVector3();
+        pCollidedProp = pPushedProp = nullptr;
+        materialID = 0;
+        bHasCollided = false;
+    }
+};
+
+// The two end points of a capsule item.
+struct CapsuleData {
+    QVVector3 vBottomPos;
+    QVVector3 vTopPos;
+    float topYOffset;
+};
+
+// CollisionData::flags.
+enum : unsigned int {
+    CDF_Initialised = 0x1,
+    CDF_UpdateWhileColInfoOff = 0x2,
+    CDF_NoLocalPhysics = 0x4,
+    CDF_FirstUpdatePending = 0x10,
+    CDF_ZoneMaskDecided = 0x20,
+    CDF_AutoSleep = 0x100,
+    CDF_Attached = 0x400,
+    CDF_CreatingChildren = 0x800,
+    CDF_SlipperyFriction = 0x1000,
+    CDF_NoVisZoneCull = 0x10000,
+    CDF_AttachedToWorld = 0x40000,
+    CDF_KinematicDecided = 0x80000,
+    CDF_KinematicWanted = 0x100000,
+    CDF_CollisionOn = 0x200000,
+    CDF_ManualUpdateOnly = 0x800000,
+    CDF_NotUpdated = 0x1000000,
+    // Set with CDF_NoLocalPhysics by the prop form and by entities with collision of their own.
+    CDF_Entity = 0xC,
+};
+
+// Search-mask bits of the descriptors of game entities: plain entities, the
+// entities the physics treats as such, and actors.
+enum : unsigned int {
+    CDSM_GameEntity = 0x20000,
+    CDSM_PhysicsEntity = 0x100,
+    CDSM_Actor = 0x800,
+};
+
+// At most this many child props are attached to one record.
+constexpr int kMaxCollisionAttachments = 8;
+
+class CollisionData : public QVHeapObject {
+public:
+    float linearDamping = 0.75f;
+    float angularDamping = 0.99f;
+    bool bIsFrozen = false;
+    QVVector3 vPos;
+    QVVector3 vVel;  // this frame's movement, rewritten by the collision object
+    QVVector3 vDeltaVel;
+    QVVector3 vPreviousPos;
+    QVVector3 vODEBodyOffset;
+    QVVector3 vActualVelocity;
+    CapsuleData* pCapsule = nullptr;
+    QVCollisionMode mode = QVCM_All;
+    QVCollisionInfo* pColInfo = nullptr;
+    QVCollisionInfo* pIgnoreColInfo = nullptr;
+    CollisionResolveType resolveType = CollisionResolveType_None;
+    TZProp* pProp = nullptr;
+    QVModel* pModel = nullptr;
+    QVCollisionInfo colInfo = {};  // the model's "C_" sub-object items
+    int position = -1;             // index in the manager's table
+    float speed = 0.0f;
+    void (*pCollisionCallBackFunction)(CollisionData*) = nullptr;
+    QVPhys_AttachedProps* pAttachments = nullptr;
+    ColObjDescriptor* pColObjDesc = nullptr;
+    CollisionObject* pColObj = nullptr;
+    CollisionRecord collisionRecord = {};
+    CollisionShape shape = CS_None;
+    QVPhysicsActor_Info physInfo;
+    CollisionEngineType engineType = CollisionEngine_QV2;
+    CollisionData* pParent = nullptr;
+    char* pLocationChunkName = nullptr;
+    QVPhysicsActor* PhysicsData = nullptr;
+    PhysicsIsland* pForcePhysicsDesc = nullptr;
+    QVVector3* pForcePhysicsBodyOffset = nullptr;
+    CollisionData** ppAttach = nullptr;  // QVProp* entries while CDF_CreatingChildren
+    unsigned int flags = 0;
+    unsigned int passStamp = 0;  // the manager's pass that last visited the record
+
+    static CollisionData* Create(TZProp* prop, QVModel* model, QVCollisionMode mode);
+    static void Destroy(CollisionData* data);
+
+    // Full initialisation.
+    void Init(QVVector3 pos, QVVector3 vel, QVCollisionMode mode, float capsuleLength, CollisionResolveType resolve,
+              TZProp* prop, ColObjDescriptor* desc, QVPhys_AttachedProps* attachments, QVPropLoadInfo& loadInfo,
+              QVPhysicsActor_Descriptor* physics, CollisionShape shape, CollisionObjectType objectType,
+              bool testFlag0, bool noVisZoneCull, bool createColObj, PhysicsIsland* island, bool autoSleep);
+    // From a prop's descriptor, with the model's "C_" sub-objects as items.
+    void Init(TZProp* prop, QVModel* model, QVCollisionMode mode);
+    // No item; skipped by the manager's update.
     void Init(TZProp* prop, QVModel* model);
-    void CreateAttachedPhysicsProps();
-    void Release();
+    // A physics body from one reference point of a model.
+    void Init(TZProp* prop, QVModel* model, int refPoint, QVPhysicsActor_Descriptor* desc);
     void Deinit();
-    void Reset();
-    void SetKinematic(bool on);
+
+    bool Update();
+    void ManualUpdate();
+    void ColInfoUpdate();
     void Enable();
     void Disable();
+    void SetCollisionOnly(bool on);
+    void Message(QVMessage* msg);
+
+    static CollisionData* Get(QVCollisionResult& result);
+    // The record of a game entity; null for other props.
+    static CollisionData* GetCollisionData(QVProp* prop);
+    // Whether the prop's descriptor marks a game entity (actors included).
+    static bool IsGameEntityProp(const QVProp* prop);
+    TZProp* GetEntity() { return pProp; }
+
+    QVVector3 GetPosition(int index) const;
+    void SetPosition(const QVVector3& p);
+    void SetPosition(const Matrix& m);
+    void SetKinematicPosition(const QVVector3& p);
+    void SetTransform(const Matrix& m);
+    void GetTransform(Matrix& m);
+    Matrix GetTransform();
+    void SetLinearVelocity(const QVVector3& v);
+    void SetAngularVelocity(const QVVector3& v);
+    QVVector3 GetLinearVelocity();
+    void Wake();
+    bool IsKinematic();
+    void EnableRagdollCollision();
+    void DisableRagdollCollision();
+    void UpdateSweepDistance();
+    ChunkInfo* GetChunkInfo();
+    void DumpDetails(int file);
+
+    // Attached props and islands.
+    void CreateAttachedPhysicsProps();
+    bool PhysicsPropsCreated();
+    void AttachDataActivate();
+    void InitAttachFlag(CollisionData* parent);
+    void InitAllAttachFlags(CollisionData* parent);
+    const char* GetNameOfRefPointToAttachTo() const;
+    bool IsAttached();
+    bool IsFixed();
+    void Attach(CollisionData* parent, const char* refPoint);
+    void AttachToWorld();
+    void Detach(bool clear);
+    void DeInitPropAttachments(bool clear);
+    void InitPhys(TZProp* prop);
+    void InitPhys(Actor* actor);
+    void DeinitLocalPhys();
+    void Release();
+    void ActivateAndAttachCollision(CollisionData* parent, const char* refPoint);
+    void ActivateAllCollisions();
+    void DeactivateIsland();
     void EnableIsland();
     void DisableIsland();
-    void Message(QVMessage* msg);
-    bool IsAttached();
-    void SetGroundColor(QVVector4* colour);
-    // The body's transform.
-    Matrix GetTransform();
+    void EnableAttachedKidsProps();
+    void DisableAttachedKidsProps();
+    void EnableVisZone();
+    void SetCollisionOnlyIsland(bool on, QVProp* from);
+    void SetActivateFlagAllProps(QVProp* from);
+    void SetDeactivateFlagAllProps(QVProp* from, bool all);
     void UpdateZoneMask();
-    void InitAllAttachFlags(CollisionData* parent);
-};
+    bool ValidPropVisZone();
+    bool ValidProp();
+    bool HasAnyValidProps(QVProp* from);
+    void SetGroundColor(QVVector4* colour);
+    void Reset();
+    void SetKinematic(bool on);
+    void EnableSlipperyFriction(bool on);
 
-// Switches a collision data on or off for a scope and back at its end.
-class CollisionDataEnabler {
-public:
-    CollisionDataEnabler(CollisionData* cd, bool enable, bool restore) : pData(cd), bRestore(restore), bEnable(enable) {
-        Set(bEnable);
-    }
-    ~CollisionDataEnabler() {
-        if (bRestore) Set(!bEnable);
-    }
+    // The created child entries (0 while they are still props being created).
+    int NumChildren() const;
+    CollisionData* Child(int i) const { return (flags & CDF_CreatingChildren) ? nullptr : ppAttach[i]; }
 
 private:
-    void Set(bool on) {
-        if (!pData) return;
-        if (on)
-            pData->Enable();
-        else
-            pData->Disable();
-    }
-    CollisionData* pData;
-    bool bRestore;
-    bool bEnable;
+    void UpdateCapsule();
 };
+
+// Switches a record's collision off or on for a scope (alone or with its
+// island) and restores it, with the actor's sleep and auto-disable state, at
+// the end.
+class CollisionDataEnabler {
+public:
+    CollisionDataEnabler(CollisionData* data, bool enable, bool island);
+    ~CollisionDataEnabler();
+    CollisionDataEnabler(const CollisionDataEnabler&) = delete;
+    CollisionDataEnabler& operator=(const CollisionDataEnabler&) = delete;
+
+private:
+    void Switch(bool on);
+
+    CollisionData* pColData;
+    float fPrevStepsLeft = 0.0f;
+    float fPrevTimeLeft = 0.0f;
+    bool bOldEnabled = false;
+    bool bOldIsland = false;
+    bool bOldDollyBonesEnabled = false;
+    bool bWasSleeping = false;
+};
+
+// The game entity's side of collision data. The physics layer sits below the
+// entity classes, so these live with the entity (Entities/GameEntityCollision.cpp).
+// What the prop form of CollisionData::Init reads from a game entity and its
+// descriptor; all null and false for other props.
+struct GameEntityCollisionSettings {
+    ColObjDescriptor* colObjDesc;
+    QVPhys_AttachedProps* attachments;
+    QVPhysicsActor_Descriptor* physics;
+    int objectType;
+    bool testFlag0;
+    bool noVisZoneCull;
+    bool autoSleep;
+    bool allowMeshCollision;
+};
+GameEntityCollisionSettings GameEntity_CollisionSettings(TZProp* prop);
+// The collision data of a prop that IsGameEntityProp accepts.
+CollisionData* GameEntity_CollisionDataOf(QVProp* prop);
+// The entity's PhysicsActivation, after its island was activated.
+void GameEntity_PhysicsActivation(TZProp* prop);
+// An attached child entity moves into its parent's cell.
+void GameEntity_FollowParentCell(TZProp* child, TZProp* parent);
+// Whether the vis zone of the prop's cell counts this frame: its chunk is in
+// a slot, the zone is not switched off, and it is on or being drawn.
+bool GameEntity_InDrawnVisZone(QVProp* prop);
+// The chunk of the vis zone of the prop's cell; null when a link is missing.
+ChunkInfo* GameEntity_ChunkInfo(QVProp* prop);
+
+// Prepares the shared load info for a child prop of `record` being created.
+void PropCreateCallback(QVProp* prop, void* record);

@@ -1,22 +1,47 @@
 #pragma once
-// The pool of collision data that entities take theirs from. It starts and
-// stops the physics module and drives it once per in-game frame.
+// The table of collision data that entities take theirs from: 400 records
+// packed at the front, each knowing its index. It starts and stops the
+// physics module and drives collision and physics once per in-game frame.
 #include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 
 class CollisionData;
 
+constexpr int kMaxCollisionData = 400;
+
 class CollisionManager : public Singleton<CollisionManager> {
 public:
+    CollisionData* pCollisionDataList[kMaxCollisionData] = {};
+    int numCollisionData = 0;
+
     CollisionManager() { pInstance = this; }
     // Starts the physics module.
     void Init();
-    // Stops the physics module.
+    // Stops the physics module (the records go with their heaps).
     void Deinit();
-    // The frame: the physics collision pass, then the world step.
+    // The frame: clear every record's contacts, the physics collision pass,
+    // every record's update, the world step.
     void Update();
     void Draw() { PLACEHOLDER(); }
 
-    // A free collision data slot (up to 400); null when none is left.
+    // A new record at the end of the table; null, after the usage dump, when
+    // all 400 are in use.
     CollisionData* Add();
+    // Frees the record; the last record takes its place.
+    void Remove(CollisionData* data);
+    // Writes "CollisionDataUsedOutput.txt".
+    void DumpCollisionDataUsage();
+    // The text of the last usage dump (also kept when the file cannot be written).
+    static const char* GetLastDump();
+    // One line into the open dump (a record's details).
+    static void WriteDumpLine(int file, const char* text);
+
+private:
+    // Runs `fn` on every record once, also when records are removed or added
+    // while it runs.
+    template <class Fn>
+    void Pass(Fn fn);
+
+    unsigned int passStamp = 0;
+    int passLowWater = 0;  // the lowest index a removal refilled during a pass
 };

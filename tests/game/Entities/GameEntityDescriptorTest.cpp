@@ -41,7 +41,8 @@ Throwable = 0
     EXPECT_EQ(plain->shadowDropDist, 500.0f);
     EXPECT_EQ(plain->gamePropDescFlags, (unsigned)GPDF_RefPointRadius);
     EXPECT_EQ(plain->colObjDesc.radius, 50.0f);
-    EXPECT_EQ(plain->colObjDesc.ignoredMaterialID, 4);
+    EXPECT_EQ(plain->colObjDesc.ignoreMatID, 4u);
+    EXPECT_EQ(plain->colObjDesc.floor.ratio, 0.8f);
     EXPECT_EQ(plain->pVolume, &GameEntityDescriptor::vol) << "no bounding volume of its own";
     EXPECT_EQ(plain->Template()->gameEntityFlags, 0);
     EXPECT_EQ(plain->Template()->losOffset, 150.0f);

@@ -9,6 +9,7 @@
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameSystems/GameSystems.h"
 #include "game/Props/LitPropEx.h"
+#include "game/QVPhysics/CollisionManager.h"
 #include "game/Tools/PlayAnim.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVAnimScript.h"
@@ -470,6 +471,30 @@ TEST_F(TargetQueryTest, WarpMovesThePlayersToTheEntity) {
     EXPECT_EQ(p1->teleports, 2);
     EXPECT_EQ(p2->teleports, 1);
     EXPECT_TRUE(marker->m_bPlayersWarped);
+}
+
+}  // namespace
+
+namespace {
+
+// The entity set-up passes position before movement and gives NoDetach
+// entities no flag of their own in the collision data.
+TEST_F(EntityTest, MeshCollisionTypesTakeACollisionDataWithTheirSettings) {
+    CollisionManager manager;
+    Load("[Wall]\nbAllowMeshCollision = 1\n[Inst]\nGamePropFlags = NoDetach NoVisZoneCull\n");
+    GameEntity* e = Entity(Type("Wall"), "Inst");
+    ASSERT_NE(e->pCollisionData, nullptr);
+    CollisionData* d = e->pCollisionData;
+    EXPECT_EQ(manager.numCollisionData, 1);
+    EXPECT_EQ(d->flags, 0x210113u);
+    EXPECT_EQ(d->mode, QVCM_Static);
+    EXPECT_EQ(d->shape, CS_Prop);
+    EXPECT_EQ(d->pProp, e);
+    EXPECT_NE(e->Desc()->searchMask & GESM_Collision, 0u);
+    EXPECT_EQ(CollisionData::GetCollisionData(e), d);
+    d->Deinit();
+    e->pCollisionData = nullptr;
+    EXPECT_EQ(manager.numCollisionData, 0);
 }
 
 }  // namespace

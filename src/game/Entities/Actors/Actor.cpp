@@ -211,22 +211,6 @@ void ComboManager::Init(Actor* owner) { pOwner = owner; }
 void ComboManager::Deinit() { pOwner = nullptr; }
 void ComboManager::LoadComboData(const char*) { PLACEHOLDER(); }
 
-void MovementObject::Init(Actor*, float, float) { PLACEHOLDER(); }
-void MovementObject::Teleport(const QVVector3&, int) { PLACEHOLDER(); }
-void MovementObject::Jump() { PLACEHOLDER(); }
-bool MovementObject::JumpMove(const QVVector3&) {
-    PLACEHOLDER();
-    return true;
-}
-int MovementObject::Move(const QVVector3&, bool) {
-    PLACEHOLDER();
-    return 0;
-}
-bool MovementObject::IsInsideCollision(int, int) {
-    PLACEHOLDER();
-    return false;
-}
-
 void ForcePower_AdjustForceLevel(Actor*, float, bool) { PLACEHOLDER(); }
 void HoverAbility_EnableJetPack(Actor*, bool) { PLACEHOLDER(); }
 void SpawnAbility_AttachActorToVehicle(Actor*, Actor*, int) { PLACEHOLDER(); }

@@ -9,11 +9,11 @@
 #include "game/Entities/Actors/ActorStates.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"
 #include "game/Entities/Actors/ComboManager.h"
-#include "game/Entities/Actors/MovementObjectStandIn.h"
 #include "game/Entities/LitGameProp.h"
 #include "game/Tools/GameEntityHandle.h"
 // GameActorType, the actor template types, is the save data's enumeration.
 #include "game/GameUser/SaveGameData.h"
+#include "game/Entities/Actors/MovementObject.h"
 
 class Actor2DPlaneConstraint;
 class ActorDescriptor;

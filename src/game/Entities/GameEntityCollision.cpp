@@ -1,0 +1,75 @@
+// The game entity's side of collision data and the collision object: what
+// the physics layer, which sits below the entity classes, asks of entities,
+// actors, the player slots and the camera.
+#include "game/Camera/CameraManager.h"
+#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/GameEntity.h"
+#include "game/GameUser/PlayerManager.h"
+#include "game/QVPhysics/CollisionData.h"
+#include "game/QVPhysics/CollisionObject.h"
+
+namespace {
+GameEntity* Entity(QVProp* prop) {
+    return CollisionData::IsGameEntityProp(prop) ? static_cast<GameEntity*>(prop) : nullptr;
+}
+bool IsPlayerEntity(const GameEntity* e) {
+    PlayerManager* pm = PlayerManager::Get();
+    return e && pm && (pm->GetPlayerEntity(0) == e || pm->GetPlayerEntity(1) == e);
+}
+}  // namespace
+
+GameEntityCollisionSettings GameEntity_CollisionSettings(TZProp* prop) {
+    GameEntityCollisionSettings s = {};
+    GameEntity* e = Entity(prop);
+    GameEntityDescriptor* d = e ? e->Desc() : nullptr;
+    if (!d) return s;
+    s.colObjDesc = &d->colObjDesc;
+    s.attachments = d->pPropAttachments;
+    s.physics = &d->physicsDescriptor;
+    s.objectType = d->collisionObjectType;
+    s.testFlag0 = (d->gamePropDescFlags & GPDF_Collision80) != 0;
+    s.noVisZoneCull = (e->gamePropFlags & GPF_NoVisZoneCull) != 0;
+    s.autoSleep = (e->gamePropFlags & GPF_AutoSleep) != 0;
+    s.allowMeshCollision = d->bAllowMeshCollision;
+    return s;
+}
+
+CollisionData* GameEntity_CollisionDataOf(QVProp* prop) {
+    GameEntity* e = Entity(prop);
+    return e ? e->pCollisionData : nullptr;
+}
+
+void GameEntity_PhysicsActivation(TZProp* prop) {
+    if (GameEntity* e = Entity(prop)) e->PhysicsActivation();
+}
+
+void GameEntity_FollowParentCell(TZProp* child, TZProp* parent) {
+    GameEntity* c = Entity(child);
+    GameEntity* p = Entity(parent);
+    if (c && p && p->CustomData()) c->SetCurrentCell(p->CustomData()->pCell);
+}
+
+// Cells carry no vis zone yet: no zone counts as drawn and no chunk is known.
+bool GameEntity_InDrawnVisZone(QVProp*) { return false; }
+ChunkInfo* GameEntity_ChunkInfo(QVProp*) { return nullptr; }
+
+bool GameEntity_IsPlayerControlled(QVProp* prop) {
+    GameEntity* e = Entity(prop);
+    return e && (IsPlayerEntity(e) || IsPlayerEntity(e->GetDriver()));
+}
+
+void GameEntity_DynamicQuadPushout(QVProp* prop, QVVector3& delta) {
+    GameEntity* e = Entity(prop);
+    if (!e || !e->IsActor()) return;
+    if (MovementObject* mo = static_cast<Actor*>(e)->pMovementObject) mo->DynamicCollisionQuadPushout(delta);
+}
+
+int SweepFrustum(const QVVector3& start, const QVVector3& end, float radius, QVCollisionResult** out) {
+    CameraManager* cm = CameraManager::Get();
+    if (!cm || cm->IsFeatureCamPlaying()) return 0;
+    const QVFrustum* frustum = nullptr;
+    int planes = 0;
+    cm->GetPlayerClampFrustum(&frustum, &planes);
+    const unsigned int mask = (unsigned int)planes;
+    return SweepFrustumPlanes(frustum, mask & 0x3F, start, end, radius, out);
+}
