@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/Entities/GameEntity.h"
-#include "support/game/TestQVFont.h"
+#include "qv/render/QVFont.h"
 
 namespace {
 
@@ -46,10 +46,14 @@ TEST_F(GameSystemsTest, ManagersRegisterAndTheLevelOnesLiveOnTheHeap) {
     EXPECT_EQ(gs->worldInfo.aiHeapInfo.numTAllocs, 250);
     EXPECT_EQ(gs->view.GetNumValid(), 0);
 
+    // The front end's font, loaded (here without files) before the game starts.
+    QVFont::InitModule();
+    QVFont* arial = QVFont::Create("Font_Arial");
+    ASSERT_NE(arial, nullptr);
     gs->Init();
     EXPECT_TRUE(heap.ExistsInHeap(gs->pHud));
     EXPECT_EQ(PZHud::pInstance, gs->pHud);
-    EXPECT_EQ(gs->pFont, TestFont()) << "the front end's font";
+    EXPECT_EQ(gs->pFont, arial) << "the front end's font";
     for (void* p : {(void*)gs->pJumpSplineManager, (void*)gs->pGameSceneManager, (void*)gs->pRespawnRegionManager,
                     (void*)gs->pDynamicCollisionQuadManager})
         EXPECT_TRUE(heap.ExistsInHeap(p));
@@ -67,6 +71,8 @@ TEST_F(GameSystemsTest, ManagersRegisterAndTheLevelOnesLiveOnTheHeap) {
     EXPECT_EQ(gs->pGameSceneManager, nullptr);
     EXPECT_EQ(GameSceneManager::Get(), nullptr);
     EXPECT_EQ(gs->pRespawnRegionManager, nullptr);
+    arial->Destroy();
+    QVFont::DeinitModule();
 
     delete gs;
     EXPECT_EQ(ActionPointManager::pInstance, nullptr);

@@ -7,13 +7,12 @@
 #include "platform/GXHost.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/math/Matrix.h"
+#include "qv/render/MaterialFixture.h"
+#include "qv/render/QVFont.h"
 #include "qv/text/Translation.h"
-#include "support/game/TestQVFont.h"
+#include "support/TestFont.h"
 
 namespace {
-
-// The texts the loading screens drew.
-std::vector<TestText>& gTexts = TestFonts().texts;
 
 // The translations of the quads' position matrices loaded since the log was
 // cleared (the matrices loaded at the origin between them left out).
@@ -25,28 +24,41 @@ std::vector<std::pair<float, float>> Translations() {
     return out;
 }
 
-class LoadingScreensTest : public ::testing::Test {
+// The loading screens draw with a real font: the test font, whose glyphs
+// the drawn quads' texture coordinates name.
+class LoadingScreensTest : public MaterialFixture {
 protected:
     void SetUp() override {
-        gTexts.clear();
-        GXHostReset();
-        pLoadingFont = TestFont();
+        MaterialFixture::SetUp();
+        RkvInputFile font;
+        font.name = "Loading.FNB";
+        font.data = TestFontBytes(TestFontSource());
+        Mount({font});
+        QVFont::InitModule();
+        pLoadingFont = QVFont::Create("Loading");
+        GXHostClearLog();
         savedLanguage = gCurrentLanguage;
-        savedDelta = gUpdateTimeDelta;
         fade = 1.0f;
         progress = progress2 = progress3 = 0.0f;
     }
     void TearDown() override {
+        pLoadingFont->Destroy();
         pLoadingFont = nullptr;
-        GXHostReset();
+        QVFont::DeinitModule();
         gCurrentLanguage = savedLanguage;
-        gUpdateTimeDelta = savedDelta;
         fade = fadeTimer = textFade = 0.0f;
         loadingTextIdx = nextLoadingTextIdx = 1;
         fGrummelTipTimer = 5.0f;
+        MaterialFixture::TearDown();
+    }
+    // The glyphs of a translated text as the test font draws them (spaces draw nothing).
+    static std::string Glyphs(const char* key) {
+        std::string out;
+        for (const char* p = Translation_GetString(key); *p; p++)
+            if (*p != ' ') out += *p;
+        return out;
     }
     TranslationLanguage savedLanguage;
-    float savedDelta;
 };
 
 TEST_F(LoadingScreensTest, FrontEndIconQuadsSitOnTheDiagonal) {
@@ -58,11 +70,13 @@ TEST_F(LoadingScreensTest, FrontEndIconQuadsSitOnTheDiagonal) {
         EXPECT_FLOAT_EQ(t[i].first, c[i][0]) << i;
         EXPECT_FLOAT_EQ(t[i].second, c[i][1]) << i;
     }
-    ASSERT_EQ(gTexts.size(), 1u);
-    EXPECT_FLOAT_EQ(gTexts[0].x, 570.0f);
-    EXPECT_FLOAT_EQ(gTexts[0].y, 451.0f);
-    EXPECT_EQ(gTexts[0].justify, 6);
-    EXPECT_EQ(gTexts[0].colour, 0x80808080u);
+    const std::vector<DrawnGlyph> glyphs = DrawnGlyphs();
+    EXPECT_EQ(DrawnText(), Glyphs("TEXT_LOADING"));
+    ASSERT_FALSE(glyphs.empty());
+    // Right-justified at 0.75 in a box 570 wide around the origin.
+    EXPECT_FLOAT_EQ(glyphs.back().x0 + 0.75f * 10.0f, 285.0f);
+    EXPECT_EQ(glyphs[0].colour.r, 128) << "white in the two-dimensional colour range";
+    EXPECT_EQ(glyphs[0].colour.a, 255);
 }
 
 TEST_F(LoadingScreensTest, TipCrossFadesAndThePromptShowsDuringTheChange) {
@@ -70,16 +84,20 @@ TEST_F(LoadingScreensTest, TipCrossFadesAndThePromptShowsDuringTheChange) {
     textFade = 1.0f;
     loadingTextIdx = 3;
     nextLoadingTextIdx = 7;
-    std::vector<float> alphas;
+    std::vector<int> alphas;
+    const std::string prompt = Glyphs("TEXT_CONFIRMCHANGE_BUTTON");
     for (int frame = 0; frame < 8; frame++) {
-        gTexts.clear();
+        GXHostClearLog();
         LoadLevel_DrawLoadingIcon();
-        ASSERT_EQ(gTexts.size(), frame < 4 ? 2u : 1u) << frame;  // the prompt only while changing
-        alphas.push_back((float)(gTexts[0].colour >> 24) / 128.0f);
-        EXPECT_NE(gTexts[0].text.find(frame < 3 ? "LOADING_SCREEN_03" : "LOADING_SCREEN_07"), std::string::npos)
-            << frame << gTexts[0].text;
+        const std::string tip = Glyphs(frame < 3 ? "LOADING_SCREEN_03" : "LOADING_SCREEN_07");
+        const std::string text = DrawnText();
+        EXPECT_EQ(text, frame < 4 ? tip + prompt : tip) << frame;  // the prompt only while changing
+        const std::vector<DrawnGlyph> glyphs = DrawnGlyphs();
+        ASSERT_FALSE(glyphs.empty());
+        alphas.push_back(glyphs[0].colour.a);
     }
-    EXPECT_EQ(alphas, (std::vector<float>{0.75f, 0.5f, 0.25f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f}));
+    // The tip's alpha 0.75, 0.5, ... as a colour word's byte (of 128) and then a vertex byte.
+    EXPECT_EQ(alphas, (std::vector<int>{191, 127, 63, 0, 63, 127, 191, 255}));
     EXPECT_EQ(loadingTextIdx, 7);
 }
 
@@ -88,20 +106,24 @@ TEST_F(LoadingScreensTest, IntroCardFadesInAndKoreanDrawsAtScaleZero) {
     gCurrentLanguage = LANGUAGE_ENGLISH;
     fadeTimer = 0.3f;
     LoadLevel_IntroScreenDraw();
-    EXPECT_TRUE(gTexts.empty());
+    EXPECT_TRUE(DrawnGlyphs().empty());
     fadeTimer = 1.0f;
     LoadLevel_IntroScreenDraw();
-    ASSERT_EQ(gTexts.size(), 2u);
-    EXPECT_EQ(gTexts[0].colour, 0x80202000u);  // (0, 0.25, 0.25, 1)
-    EXPECT_FLOAT_EQ(gTexts[0].sx, 0.846f * 0.95f);
-    EXPECT_FLOAT_EQ(gTexts[0].x, 27.0f + 0.05f * (360.0f - 27.0f));
-    EXPECT_FLOAT_EQ(gTexts[1].y, 282.0f + 0.05f * (256.0f - 282.0f) + 60.0f);
-    gTexts.clear();
+    std::vector<DrawnGlyph> glyphs = DrawnGlyphs();
+    EXPECT_EQ(DrawnText(), Glyphs("TEXT_LOADING_PL1") + Glyphs("TEXT_LOADING_PL2"));
+    ASSERT_FALSE(glyphs.empty());
+    EXPECT_EQ(glyphs[0].colour.r, 0);
+    EXPECT_EQ(glyphs[0].colour.g, 32);  // (0, 0.25, 0.25, 1)
+    EXPECT_EQ(glyphs[0].colour.a, 255);
+    // Left-justified at the placement point, each glyph 10 wide at the layout's scale.
+    EXPECT_FLOAT_EQ(glyphs[0].x0, 27.0f + 0.05f * (360.0f - 27.0f));
+    EXPECT_NEAR(glyphs[0].x1 - glyphs[0].x0, 10.0f * 0.846f * 0.95f, 1e-4f);
+    GXHostClearLog();
     gCurrentLanguage = LANGUAGE_KOREAN;
     LoadLevel_IntroScreenDraw();
-    ASSERT_EQ(gTexts.size(), 2u);
-    EXPECT_EQ(gTexts[0].sx, 0.0f);
-    EXPECT_EQ(gTexts[1].sy, 0.0f);
+    glyphs = DrawnGlyphs();
+    ASSERT_FALSE(glyphs.empty());
+    for (const DrawnGlyph& g : glyphs) EXPECT_EQ(g.x1, g.x0) << "scale 0 draws glyphs of no size";
     // While the loading screen still fades out, it is drawn instead.
     fade = 0.5f;
     GXHostClearLog();
