@@ -13,6 +13,7 @@
 #include "game/GameInfo/Music.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "game/Messages/GameMessages.h"
+#include "game/Props/GameSceneManager.h"
 #include "gameplay/TZPath.h"
 #include "gameplay/TZSound.h"
 #include "qv/collision/QVCollision.h"
@@ -115,6 +116,12 @@ bool World::Draw() {
     OmniLight_SuspendAll(true);
     QVFrustum frustum;
     QVFrustum_FromMatrix(*QVView_GetWorldToScreenMatrix(), &frustum);
+    // The portals, sectors and entities seen from the camera this frame.
+    if (GameSceneManager* scene = GameSceneManager::Get()) {
+        const Matrix* camera = QVView_GetCameraMatrix();
+        const QVVector3 eye = camera ? camera->Translation3() : QVVector3();
+        scene->BuildRenderList(eye, eye, frustum, 0.0f);
+    }
     if (gQV) {
         gQV->CalculateVisibility(false);
         gQV->DrawEnvironment();
