@@ -39,6 +39,7 @@ seeds_of() {
         bni | tool_bni) echo "$SEEDS/disc/*/*.bni" ;;
         sound) echo "$SEEDS/disc/*/*.sound.bni" ;;
         vibration) echo "$SEEDS/disc/*/Vibration.ini.bni" ;;
+        camera) echo "$SEEDS/disc/*/CameraEffects.ini.bni" ;;
         actor_template) echo "$SEEDS/disc/*/models.ini.bni" ;;
         attack_data) echo "$SEEDS/disc/*/*_Attacks.ini.bni" ;;
         loc) echo "$SEEDS/disc/*/*.loc" ;;

@@ -539,6 +539,19 @@ struct MsgString : QVMessage {
     MsgString(int id, const char* s);
 };
 
+// A moving platform to each rider (MSG_PlatformTransform): its whole motion
+// this frame and the part of it that turns about the vertical.
+struct MsgPlatformTransform : QVMessage {
+    Matrix* pmTransformXYZ;
+    Matrix* pmTransformXZ;
+};
+
+// A moving jump point to the actor hanging on it (MSG_JumpPointMoveAttached):
+// the point's new transform.
+struct MsgJumpPointMoveAttached : QVMessage {
+    Matrix mTransform;
+};
+
 // Asks whether the receiver is of a kind (MSG_IsTypePlatform, ...): a
 // receiver of that kind fills in itself.
 struct MsgIsType : QVMessage {

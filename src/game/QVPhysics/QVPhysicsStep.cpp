@@ -5,6 +5,7 @@
 // body follow the game or their reference points.
 #include <cmath>
 
+#include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/QVPhysicsInternal.h"
 #include "game/QVPhysics/QVPhysicsMessages.h"
 #include "gameplay/TZProp.h"
@@ -99,9 +100,11 @@ void CollideQV2(ODEDataBody* bodyRecord, QVPhysics_GeomData* record, TZProp* pro
     if (prop) ownReg.Set(&prop->colInfo, false);
     QVPhysicsActor_Info* connected = bodyRecord->joint.pConnectedPhysInfo;
     if (connected && connected->pColInfo) parentReg.Set(connected->pColInfo, false);
-    // Game entities pass over the materials their collision object ignores;
-    // that setting belongs to the entity's collision object, not to physics.
-    const int ignore = 0;
+    // Game entities pass over the materials their collision object ignores.
+    int ignore = 0;
+    if (CollisionData::IsGameEntityProp(prop))
+        if (const ColObjDescriptor* colObj = GameEntity_CollisionSettings(prop).colObjDesc)
+            ignore = (int)colObj->ignoreMatID;
     if (dGeomGetClass(record->geom) != dGeomTransformClass) return;
     dGeomID shape = QVODE_TransformGetGeom(record->geom);
     if (!shape) return;

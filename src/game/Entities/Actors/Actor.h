@@ -44,6 +44,8 @@ struct AnimatorLayer;
 struct QVAnim;
 class QVSound;
 struct MsgFindMoveTargetJumpLock;
+struct MsgJumpPointMoveAttached;
+struct MsgPlatformTransform;
 
 
 // Ability objects (their classes come with the abilities).
@@ -540,6 +542,13 @@ public:
     virtual bool IsPushable() const;
     // Adds to the movement object's push velocity and marks the push (hard or not).
     void AddPushVelocity(const QVVector3& v, bool hard);
+
+    // Riding platforms and moving jump points, and the 2D plane (Player_Platform.cpp,
+    // Actor2DPlaneConstraint.cpp).
+    void MessageHandler_PlatformTransform(MsgPlatformTransform* msg);
+    void MessageHandler_JumpPointMoveAttached(MsgJumpPointMoveAttached* msg);
+    // True when the actor has a 2D-plane constraint holding a plane line.
+    bool IsAttachedTo2DPlane() const;
 };
 
 // The actor's parts that the script commands reach through it, until they land.
