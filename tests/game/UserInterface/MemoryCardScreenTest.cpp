@@ -17,6 +17,7 @@ protected:
     TZMemoryCard device;
     void SetUp() override {
         TestUI().Clear();
+        TZMemoryCard::state = TZMC_Idle;  // no request left running
         TestUI().system = &system;
         TestUI().Add(nullptr, &system, "system");
         TestUI().Add(&system, &frame, "mc_default");
@@ -80,6 +81,7 @@ TEST_F(MemoryCardScreenTest, EntryScreenNameChoosesTheOperation) {
         screen.Update();
         EXPECT_EQ(MemoryCardScreen::operation, c.operation) << c.name;
         EXPECT_EQ(MemoryCardScreen::bNewGame, c.newGame) << c.name;
+        ASSERT_FALSE(TestUI().log.empty());
         EXPECT_EQ(TestUI().log.back(), "change MCSelectCard") << c.name;
     }
     screen.OnEnter();  // the entry screen hides the shared frame
