@@ -33,7 +33,12 @@ protected:
     }
     void TearDown() override {
         Autosave_FreeResources();
+        Autosave_Reset();
+        Autosave_State().autosave_state = 0;
         Autosave_State().withoutSaving = false;
+        TZMemoryCard::state = TZMC_Idle;
+        TZMemoryCard::currentCard = nullptr;
+        MemoryCardScreen::selectedCard = nullptr;
     }
     // One frame: flash completions, the save layer, then autosave.
     void Frame() {
