@@ -1,6 +1,7 @@
 #include "platform/NAND.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -142,6 +143,24 @@ bool ReadWhole(const std::string& path, std::vector<u8>* out) {
     return ok;
 }
 
+// Seconds from 1970-01-01 (the host's file times) to 2000-01-01 (the system clock's start).
+const s64 kClockEpochUnix = 946684800;
+
+// Stamps an open host file with the system clock's time: files written in a
+// headless run carry the fake clock's times, so runs stay repeatable.
+void StampNow(int fd) {
+    OSTime now = OSGetTime();
+    OSTime secs = now / OS_TIMER_CLOCK, rem = now % OS_TIMER_CLOCK;
+    if (rem < 0) {
+        rem += OS_TIMER_CLOCK;
+        secs--;
+    }
+    struct timespec ts[2];
+    ts[0].tv_sec = ts[1].tv_sec = (time_t)(secs + kClockEpochUnix);
+    ts[0].tv_nsec = ts[1].tv_nsec = (long)(rem * 1000000000 / OS_TIMER_CLOCK);
+    futimens(fd, ts);
+}
+
 // Writes the file next to its final name and renames it over the old one.
 s32 CommitFile(const std::string& name, const std::vector<u8>& data) {
     std::string tmp = PathOf(std::string(kTempPrefix) + name);
@@ -157,6 +176,7 @@ s32 CommitFile(const std::string& name, const std::vector<u8>& data) {
         }
         done += (size_t)w;
     }
+    StampNow(fd);
     if (fsync(fd) != 0 || close(fd) != 0) {
         unlink(tmp.c_str());
         return NAND_RESULT_UNKNOWN;
@@ -381,6 +401,7 @@ s32 NANDCreateAsync(const char* path, u8 perm, u8 attr, NANDCallback cb, NANDCom
             if (freeFiles == 0) return NAND_RESULT_MAXFILES;
             int fd = open(PathOf(name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
             if (fd < 0) return NAND_RESULT_UNKNOWN;
+            StampNow(fd);
             close(fd);
             return NAND_RESULT_OK;
         },
@@ -428,6 +449,17 @@ s32 NANDGetAvailableAreaAsync(u32* blocks, u32* files, NANDCallback cb, NANDComm
             return NAND_RESULT_OK;
         },
         cb, block);
+}
+
+s32 NANDGetFileTime(const char* path, OSTime* time) {
+    OSInterruptScope lock;
+    if (!ValidName(path) || !time || !EnsureRoot()) return NAND_RESULT_INVALID;
+    struct stat st;
+    if (stat(PathOf(path).c_str(), &st) != 0) return NAND_RESULT_NOEXISTS;
+    if (!S_ISREG(st.st_mode)) return NAND_RESULT_ACCESS;
+    s64 secs = (s64)st.st_mtim.tv_sec - kClockEpochUnix;
+    *time = secs * OS_TIMER_CLOCK + (OSTime)st.st_mtim.tv_nsec * OS_TIMER_CLOCK / 1000000000;
+    return NAND_RESULT_OK;
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 // back through a temporary file that replaces the old one only when the file
 // is closed after complete writes, so an interrupted save leaves either the
 // old file or the new one.
+#include "platform/OS.h"
 #include "platform/Types.h"
 
 // Result codes.
@@ -113,6 +114,9 @@ s32 NANDDeleteAsync(const char* path, NANDCallback cb, NANDCommandBlock* block);
 // *answer = 0 when `blocks` more blocks and `files` more files fit, else NAND_CHECK_ bits.
 s32 NANDCheckAsync(u32 blocks, u32 files, u32* answer, NANDCallback cb, NANDCommandBlock* block);
 s32 NANDGetAvailableAreaAsync(u32* blocks, u32* files, NANDCallback cb, NANDCommandBlock* block);
+// When the file was last written (created, or closed after writes), on the
+// system clock (the fake clock of a headless run). At once, no callback.
+s32 NANDGetFileTime(const char* path, OSTime* time);
 
 // ---- host controls ------------------------------------------------------
 // Delivers the completions of every call started before this pump.

@@ -154,4 +154,30 @@ TEST_F(NANDTest, StaleTemporaryFilesAreRemoved) {
     EXPECT_EQ(Content("save"), "whole");
 }
 
+TEST_F(NANDTest, FilesCarryTheClockTimeOfTheirLastWrite) {
+    OSTime t = 0;
+    EXPECT_EQ(NANDGetFileTime("file", &t), NAND_RESULT_NOEXISTS);
+    const OSTime created = OSGetTime();
+    ASSERT_EQ(NANDCreateAsync("file", 0x30, 0, Record, &block), 0);
+    ASSERT_EQ(Pump(), NAND_RESULT_OK);
+    ASSERT_EQ(NANDGetFileTime("file", &t), NAND_RESULT_OK);
+    EXPECT_LE(llabs(t - created), 1);  // nanoseconds on the host: within a tick
+
+    OSHostAdvanceTime(OSMillisecondsToTicks(1500));
+    const OSTime written = OSGetTime();
+    NANDFileInfo info;
+    ASSERT_EQ(NANDOpenAsync("file", &info, NAND_ACCESS_WRITE, Record, &block), 0);
+    ASSERT_EQ(Pump(), NAND_RESULT_OK);
+    OSHostAdvanceTime(OSMillisecondsToTicks(20));  // the close stamps, not the open
+    ASSERT_EQ(NANDWriteAsync(&info, "abc", 3, Record, &block), 0);
+    Pump();
+    const OSTime closed = OSGetTime();
+    ASSERT_EQ(NANDCloseAsync(&info, Record, &block), 0);
+    ASSERT_EQ(Pump(), NAND_RESULT_OK);
+    ASSERT_EQ(NANDGetFileTime("file", &t), NAND_RESULT_OK);
+    EXPECT_GT(t, written);
+    EXPECT_LE(llabs(t - closed), 1);
+    EXPECT_EQ(NANDGetFileTime("../x", &t), NAND_RESULT_INVALID);
+}
+
 }  // namespace

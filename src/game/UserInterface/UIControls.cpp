@@ -9,3 +9,7 @@ QVInputDevices UIInput(int) {
     PLACEHOLDER();
     return QVIDEV_Joy0;
 }
+bool UIControls_AnyPressed(FrontEndControl) {
+    PLACEHOLDER();
+    return false;
+}

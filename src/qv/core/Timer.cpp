@@ -1,5 +1,7 @@
 #include "qv/core/Timer.h"
 
+#include <cmath>
+
 #include "platform/OS.h"
 
 void Timer_GetSystemTime(TimerInfo* out) {
@@ -16,21 +18,25 @@ void Timer_GetSystemTime(TimerInfo* out) {
 
 namespace {
 
-float ToSeconds(const TimerInfo* t) {
-    return (float)t->hours * 3600.0f + (float)t->minutes * 60.0f + (float)t->seconds + (float)t->day * 86400.0f +
-           (float)t->milliseconds / 1000.0f;
+// In double precision: single precision cannot tell apart two stamps of one
+// day a millisecond apart, and autosave relies on seeing that difference.
+double ToSeconds(const TimerInfo* t) {
+    return (double)t->hours * 3600.0 + (double)t->minutes * 60.0 + (double)t->seconds + (double)t->day * 86400.0 +
+           (double)t->milliseconds / 1000.0;
 }
 
 }  // namespace
 
 void Timer_GetDifference(TimerInfo* out, TimerInfo* a, TimerInfo* b) {
-    float d = ToSeconds(b) - ToSeconds(a);
+    double d = ToSeconds(b) - ToSeconds(a);
     int w = (int)d;
     out->seconds = w % 60;
     out->minutes = (w / 60) % 60;
     out->hours = (w / 3600) % 24;
     out->day = w / 86400;
-    out->milliseconds = (int)(1000.0f * (d - (float)w));
-    out->month = 0;
-    out->year = 0;
+    out->milliseconds = (int)lround(1000.0 * (d - (double)w));
+    // Days count within a month only; the months and years themselves are
+    // compared so that stamps a month or a year apart never read as equal.
+    out->month = b->month - a->month;
+    out->year = b->year - a->year;
 }

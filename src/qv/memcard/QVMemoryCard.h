@@ -41,7 +41,7 @@ enum {
 
 struct QVMemoryCardFileInfo {
     unsigned char header[128];  // the 128 bytes after the file's header
-    TimerInfo time;             // not filled
+    TimerInfo time;             // when the file was last written
     int size;                   // file length
     int blocks;                 // file length in flash blocks, rounded up
     signed char exists;
@@ -51,6 +51,7 @@ struct QVMemoryCardFileInfo {
 void QVMemoryCard_InitModule();
 // `files`: the file count followed by each file's payload size (kept, not copied).
 void QVMemoryCard_SetAppInfo(const char* title, const char* subtitle, int* files);
+// `time` (may be null) receives the file's new time stamp when the save succeeds.
 void QVMemoryCard_Save(int card, int slot, void* data, int size, const char* name, TimerInfo* time);
 void QVMemoryCard_Load(int card, int slot, void* buffer, int size);
 void QVMemoryCard_GetInfo(int card, int* freeBlocks, int* freeFiles, int* type, int* formatted);

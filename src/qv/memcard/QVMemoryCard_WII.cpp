@@ -74,6 +74,7 @@ struct MemoryCardState {
     u32 fileLength;
     int currentFile;
     int savingSlot;
+    TimerInfo* pSaveTime;  // receives the saved file's new time stamp
     int expectedSize;
     int dataSize;
     const char* fileName;
@@ -153,6 +154,23 @@ void TextToUnits(const char* text, u16* out, int max) {
 }
 
 // ---- request machine -------------------------------------------------------
+
+// The time a file was last written, as the save screens compare it; zero
+// when it cannot be told.
+void FileTime(const char* name, TimerInfo* out) {
+    memset(out, 0, sizeof *out);
+    OSTime t;
+    if (NANDGetFileTime(name, &t) != NAND_RESULT_OK) return;
+    OSCalendarTime ct;
+    OSTicksToCalendarTime(t, &ct);
+    out->hours = ct.hour;
+    out->minutes = ct.min;
+    out->seconds = ct.sec;
+    out->milliseconds = ct.msec;
+    out->day = ct.mday;
+    out->month = ct.mon + 1;
+    out->year = ct.year;
+}
 
 void EndRequest(int status) {
     if (sMC.fileOpen) {
@@ -294,6 +312,7 @@ bool BeginRequest(int request) {
     sMC.retryTimer = 0.0f;
     sMC.waiting = false;
     sMC.imageSpoilt = false;
+    sMC.pSaveTime = nullptr;
     return true;
 }
 
@@ -548,6 +567,7 @@ void UpdateDirInfo(s32 r) {
         if (r == NAND_RESULT_OK) {
             m.fileOpen = true;
             info->exists = 1;
+            FileTime(m.fileName, &info->time);
         }
         next = STEP_LENGTH;
         break;
@@ -769,6 +789,7 @@ void QVMemoryCard_Save(int card, int slot, void* data, int size, const char* nam
     if (!BeginRequest(QVMC_REQ_SAVE)) return;
     int padded = QVMemoryCard_PaddedLength(size);
     FrameImage(data, size, padded);
+    sMC.pSaveTime = time;
     StartSave(slot, size, padded);
 }
 
@@ -918,6 +939,10 @@ void QVMemoryCard_Update() {
     switch (m.request) {
     case QVMC_REQ_SAVE:
         UpdateSave(r);
+        if (m.request == QVMC_REQ_NONE && m.status == QVMC_STATUS_OK && m.pSaveTime) {
+            FileTime(m.names[m.savingSlot], m.pSaveTime);
+            m.pSaveTime = nullptr;
+        }
         break;
     case QVMC_REQ_LOAD:
         UpdateLoad(r);

@@ -68,6 +68,21 @@ TEST(TimerDifference, AcrossMidnight) {
     EXPECT_EQ(d.year, 0);
 }
 
+TEST(TimerDifference, OneMillisecondAndOneMonthAreSeen) {
+    TimerInfo a = {12, 30, 15, 250, 28, 6, 2026};
+    TimerInfo b = a;
+    TimerInfo d;
+    Timer_GetDifference(&d, &a, &b);
+    EXPECT_EQ(d.milliseconds + d.seconds + d.minutes + d.hours + d.day + d.month + d.year, 0);
+    b.milliseconds = 251;
+    Timer_GetDifference(&d, &a, &b);
+    EXPECT_EQ(d.milliseconds, 1);
+    b = a;
+    b.month = 7;
+    Timer_GetDifference(&d, &a, &b);
+    EXPECT_EQ(d.month, 1);
+}
+
 TEST(TimerSystemTime, IsACalendarDate) {
     TimerInfo t;
     Timer_GetSystemTime(&t);

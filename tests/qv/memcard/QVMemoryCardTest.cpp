@@ -642,4 +642,35 @@ TEST_F(MemoryCardBannerTest, EightIconsAtMostAndTheirBannerChecksOut) {
     EXPECT_EQ(NANDHostCallCount() - calls, 5);  // type, open, length, read, close: no rewrite
 }
 
+TEST_F(MemoryCardTest, SaveAndDirectoryGiveTheFilesWriteTime) {
+    OSHostAdvanceTime(OSMillisecondsToTicks(250));
+    TimerInfo stamp{};
+    std::vector<unsigned char> data = Payload(4520, 4);
+    QVMemoryCard_Save(0, 1, data.data(), 4520, "name", &stamp);
+    ASSERT_EQ(Finish(), QVMC_STATUS_OK);
+    OSCalendarTime now;
+    OSTicksToCalendarTime(OSGetTime(), &now);
+    EXPECT_EQ(stamp.year, now.year);
+    EXPECT_EQ(stamp.month, now.mon + 1);
+    EXPECT_NE(stamp.year, 0);
+
+    QVMemoryCardFileInfo infos[3] = {};
+    QVMemoryCard_GetDirInfo(0, infos);
+    ASSERT_EQ(Finish(), QVMC_STATUS_OK);
+    ASSERT_TRUE(infos[1].exists);
+    EXPECT_EQ(memcmp(&infos[1].time, &stamp, sizeof stamp), 0);
+
+    // A later save of the slot gives a later stamp, which the directory sees.
+    OSHostAdvanceTime(OSMillisecondsToTicks(1));
+    TimerInfo again{};
+    QVMemoryCard_Save(0, 1, data.data(), 4520, "name", &again);
+    ASSERT_EQ(Finish(), QVMC_STATUS_OK);
+    TimerInfo d;
+    Timer_GetDifference(&d, &stamp, &again);
+    EXPECT_TRUE(d.milliseconds != 0 || d.seconds != 0);
+    QVMemoryCard_GetDirInfo(0, infos);
+    ASSERT_EQ(Finish(), QVMC_STATUS_OK);
+    EXPECT_EQ(memcmp(&infos[1].time, &again, sizeof again), 0);
+}
+
 }  // namespace

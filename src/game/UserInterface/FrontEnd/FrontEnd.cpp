@@ -9,3 +9,5 @@ void FrontEnd_Deinit() { PLACEHOLDER(); }
 
 void FrontEnd_Goto(FrontEndStates) { PLACEHOLDER(); }
 void CreditsLayer::Activate(bool) { PLACEHOLDER(); }
+
+bool bStartNewGame = false;

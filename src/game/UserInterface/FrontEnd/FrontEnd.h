@@ -9,6 +9,9 @@ void FrontEnd_Update();
 void FrontEnd_Draw();
 void FrontEnd_Deinit();
 
+// The front end asked for a new game (rather than a load or a continue).
+extern bool bStartNewGame;
+
 enum FrontEndStates { FES_ExitGame = 4 };
 void FrontEnd_Goto(FrontEndStates state);
 

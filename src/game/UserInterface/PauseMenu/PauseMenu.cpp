@@ -10,6 +10,8 @@ bool PauseMenu_IsFMVPlaying() {
     return false;
 }
 void PauseMenu_AllowStartToQuit(bool) { PLACEHOLDER(); }
+void PauseMenu_ShowAutosaveErrorScreen() { PLACEHOLDER(); }
+void PauseMenu_ShowAutosaveCardRemovedScreen() { PLACEHOLDER(); }
 
 int PauseController = 0;
 void PauseMenu_Init() { PLACEHOLDER(); }

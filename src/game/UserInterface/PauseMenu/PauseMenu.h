@@ -10,6 +10,9 @@ void PauseMenu_ShowFMVScreen(const char* movieName);
 // True while that movie screen plays.
 bool PauseMenu_IsFMVPlaying();
 void PauseMenu_AllowStartToQuit(bool allow);
+// Autosave's messages: a failed save, a device or file that changed under it.
+void PauseMenu_ShowAutosaveErrorScreen();
+void PauseMenu_ShowAutosaveCardRemovedScreen();
 
 // The controller that opened the pause menu.
 extern int PauseController;
