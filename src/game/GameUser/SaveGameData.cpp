@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "game/GameUser/PlayerLevels.h"
-#include "game/UserInterface/OptionsScreens/OptionsScreens.h"
+#include "game/GameInfo/DisplaySettings.h"
 #include "gameplay/TZMusic.h"
 #include "gameplay/TZSound.h"
 #include "platform/ByteOrder.h"

@@ -1,6 +1,8 @@
 #pragma once
 // Loading the front end and the levels while a loading screen is shown, the
 // pending level-switch request, and the loading screen's animation values.
+#include "game/GameInfo/LevelSwitch.h"
+
 struct QVMaterial;
 struct QVFont;
 class LevelSelector;
@@ -50,10 +52,8 @@ void LoadFrontEnd_DrawLoadingIcon();
 
 // The level to load and the switch request.
 // A name of 64 characters or more is not taken, and a switch to it is refused.
-void LoadLevel_SetLevel(const char* name);
-const char* LoadLevel_DetermineStartLevel();
-const char* LoadLevel_GetLevel();
-void LoadLevel_Activate(bool activate, bool withScreenCapture);
+// (LoadLevel_SetLevel, LoadLevel_DetermineStartLevel, LoadLevel_GetLevel and
+// LoadLevel_Activate are declared in game/GameInfo/LevelSwitch.h.)
 bool LoadLevel_ShouldSwitch();
 bool LoadLevel_WithScreenCapture();
 

@@ -6,7 +6,7 @@
 
 #include "game/GameInfo/GameStateMachine.h"
 #include "game/GameUser/SaveGameData.h"
-#include "game/LoadLevel/LoadLevel.h"
+#include "game/GameInfo/LevelSwitch.h"
 #include "game/UserInterface/FrontEnd/FrontEnd.h"
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"

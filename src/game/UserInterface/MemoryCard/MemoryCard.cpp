@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "game/GameInfo/WorldInfo.h"
-#include "game/LoadLevel/LoadLevel.h"
+#include "game/GameInfo/LevelSwitch.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "qv/core/QVString.h"

@@ -1,5 +1,6 @@
 #pragma once
-// The options screens' display settings, applied from the saved settings.
+// The options screens' display settings, applied from the saved settings
+// (the save data reaches them through game/GameInfo/DisplaySettings.h).
 class PZCycler;
 
 // Switches the wide-screen display on or off (the cycler shows the choice when given).
