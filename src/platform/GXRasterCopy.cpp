@@ -61,6 +61,14 @@ void ClearRect(const GXHostState& s, const u16 rect[4]) {
     }
 }
 
+// At least n elements of a buffer kept between copies (grown, never shrunk:
+// the pixels are all written before they are read).
+template <typename T>
+T* Scratch(std::vector<T>& v, size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
+}
+
 inline u8 ClampByte(int v) { return (u8)(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 }  // namespace
@@ -136,9 +144,9 @@ void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear) {
     if (dest) {
         Rect r = ClipRect(s.texCopySrc);
         if (r.w && r.h) {
-            std::vector<u8> rgba((size_t)r.w * r.h * 4);
-            std::vector<u32> depth((size_t)r.w * r.h);
-            const RasterModule& m = R();
+            RasterModule& m = R();
+            u8* rgba = Scratch(m.copyRgba, (size_t)r.w * r.h * 4);
+            u32* depth = Scratch(m.copyDepth, (size_t)r.w * r.h);
             for (u32 y = 0; y < r.h; y++)
                 for (u32 x = 0; x < r.w; x++) {
                     int c[4];
@@ -151,9 +159,9 @@ void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear) {
                 // The half-size box filter: colour by the texel module's, depth
                 // the same way (the rounded mean of each 2 by 2 block).
                 u32 hw = std::max(1u, w / 2), hh = std::max(1u, h / 2);
-                std::vector<u8> halfRgba((size_t)hw * hh * 4);
-                GXTexels_BoxHalve(rgba.data(), (u16)w, (u16)h, halfRgba.data());
-                std::vector<u32> halfDepth((size_t)hw * hh);
+                u8* halfRgba = Scratch(m.copyHalfRgba, (size_t)hw * hh * 4);
+                GXTexels_BoxHalve(rgba, (u16)w, (u16)h, halfRgba);
+                u32* halfDepth = Scratch(m.copyHalfDepth, (size_t)hw * hh);
                 for (u32 y = 0; y < hh; y++)
                     for (u32 x = 0; x < hw; x++) {
                         u32 x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
@@ -162,12 +170,12 @@ void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear) {
                                   depth[(size_t)y1 * w + x0] + depth[(size_t)y1 * w + x1];
                         halfDepth[(size_t)y * hw + x] = (u32)((sum + 2) / 4);
                     }
-                rgba.swap(halfRgba);
-                depth.swap(halfDepth);
+                rgba = halfRgba;
+                depth = halfDepth;
                 w = hw;
                 h = hh;
             }
-            GXTexels_Encode(rgba.data(), depth.data(), (u16)w, (u16)h, s.texCopyFmt, (u8*)dest);
+            GXTexels_Encode(rgba, depth, (u16)w, (u16)h, s.texCopyFmt, (u8*)dest);
         }
         // The image under any decoded texture there has changed.
         GXRaster_ForgetTextures(dest);

@@ -73,6 +73,10 @@ struct RasterModule {
     std::vector<u32> slot;
     std::vector<u8> outcode;  // the clip planes each distinct vertex is outside of
     std::vector<u32> firstSeen;  // the draw's vertex hash table
+    // A texture copy's pixels before encoding (and their half-size box
+    // filtering): kept between copies, which come several a frame.
+    std::vector<u8> copyRgba, copyHalfRgba;
+    std::vector<u32> copyDepth, copyHalfDepth;
 };
 
 // The module's state; the frame buffer is made on first use.

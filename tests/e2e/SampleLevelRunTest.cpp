@@ -1,0 +1,104 @@
+// The sample level "t1" played by the game executable: it loads and plays
+// into the in-game state with its chunks in the slot heaps and with
+// "enginechunks", its music reaches the audio output, and its frames repeat
+// exactly from run to run.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "SoundTool.h"
+#include "support/TempFolders.h"
+
+namespace {
+
+struct LevelRun {
+    int code = -1;
+    std::vector<std::string> out;
+};
+
+LevelRun RunSampleLevel(const std::string& dir, const std::string& args) {
+    const std::string disc = std::string(QV_BINARY_DIR) + "/disc";
+    const std::string cmd = std::string(QV_BINARY_DIR) + "/game --disc=" + disc + " --nand=" + dir + "/nand " + args +
+                            " >" + dir + "/out.txt 2>" + dir + "/err.txt";
+    LevelRun r;
+    const int status = std::system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream f(dir + "/out.txt");
+    for (std::string l; std::getline(f, l);) r.out.push_back(l);
+    return r;
+}
+
+std::vector<char> FileBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// The strength of one frequency in samples [from, from + n) of one channel
+// (Goertzel), as the amplitude of a sine of that frequency.
+double ToneLevel(const SoundToolWav& w, int channel, size_t from, size_t n, double hz) {
+    const double k = 2.0 * std::cos(2.0 * M_PI * hz / w.rate);
+    double s1 = 0, s2 = 0;
+    for (size_t i = from; i < from + n; i++) {
+        const double s0 = w.samples[i * w.channels + channel] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return 2.0 * std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / (double)n;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+    for (const std::string& l : lines)
+        if (l == line) return true;
+    return false;
+}
+
+// Frame 300 of the level, its screenshot and its sound, with the chunks in
+// their slots' heaps and again in the engine's heap ("enginechunks"); a
+// second plain run gives the same picture, byte for byte.
+TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
+    if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
+        GTEST_SKIP() << "the sample disc is not built";
+    TempFolder folder("levelrun");
+    const std::string dir = folder.Path();
+    const std::string shot = " --frames=300 --screenshot-every=300 --screenshot=";
+    struct Case {
+        const char* name;
+        const char* args;
+    } cases[] = {{"a", " level=t1"}, {"b", " level=t1 enginechunks"}, {"c", " level=t1"}};
+    for (const Case& c : cases) {
+        const std::string wav = dir + "/" + c.name + ".wav";
+        LevelRun r = RunSampleLevel(dir, "--wav=" + wav + shot + dir + "/" + c.name + c.args);
+        ASSERT_EQ(r.code, 0) << c.args;
+        // In the level by frame 300, with no level refused on the way.
+        EXPECT_TRUE(Has(r.out, "Game: state 7 (in game)")) << c.args;
+        EXPECT_FALSE(Has(r.out, "Game: state 3 (front end)")) << c.args;
+        EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)") << c.args;
+        ASSERT_TRUE(std::filesystem::exists(dir + "/" + c.name + "/frame000300.png")) << c.args;
+
+        // "t1_music" is a fifth over A: 440 Hz on the left, 660 Hz on the
+        // right. Its last second before the power-off holds both.
+        SoundToolWav w;
+        std::string err;
+        ASSERT_TRUE(SoundTool_ReadWav(wav.c_str(), &w, &err)) << err;
+        ASSERT_EQ(w.channels, 2);
+        const size_t frames = w.samples.size() / 2, n = w.rate / 4;
+        ASSERT_GT(frames, (size_t)w.rate + n) << c.args;
+        const size_t from = frames - w.rate;
+        EXPECT_GT(ToneLevel(w, 0, from, n, 440.0), 1000.0) << c.args;
+        EXPECT_GT(ToneLevel(w, 1, from, n, 660.0), 1000.0) << c.args;
+        EXPECT_LT(ToneLevel(w, 0, from, n, 660.0), 300.0) << c.args;
+    }
+    const std::vector<char> a = FileBytes(dir + "/a/frame000300.png");
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, FileBytes(dir + "/c/frame000300.png"));
+}
+
+}  // namespace
