@@ -12,6 +12,7 @@ inline const QVVector4 kGroundColour(0.25f, 0.5f, 0.75f, 1.0f);
 class GroundDiscFixture : public DiscFixture {
 protected:
     QVCollisionManager ground;
+    unsigned int groundMaterialFlags = 0;  // material bits of the ground (set before SetUp)
 
     void SetUp() override {
         DiscFixture::SetUp();
@@ -19,6 +20,7 @@ protected:
         f.name = "Ground_all.cgr";
         f.data = BuildCgr("v -100 -10 -100 0.25 0.5 0.75\nv 100 -10 -100 0.25 0.5 0.75\n"
                           "v 100 -10 100 0.25 0.5 0.75\nv -100 -10 100 0.25 0.5 0.75\nf 1 3 2\nf 1 4 3\n");
+        if (groundMaterialFlags) f.data = WithMaterialFlags(f.data, groundMaterialFlags);
         WriteArchive("Data_WI.rkv", {f});
         ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
         QVCollision_Init();

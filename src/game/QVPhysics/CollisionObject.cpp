@@ -399,7 +399,10 @@ void CollisionObject::ResolveCollisionsQuick(QVVector3* start, QVVector3* vel, i
     }
     QVVector3 p = end;
     const float r = 1.05f * radius;
-    QVCollisionResult results[40];
+    // The query sets every record itself; storage left unset here keeps the
+    // 40 records (4.5 KB) from being cleared twice on every move.
+    alignas(QVCollisionResult) unsigned char storage[sizeof(QVCollisionResult) * 40];
+    QVCollisionResult* results = reinterpret_cast<QVCollisionResult*>(storage);
     const int n = QVPhysics_SphereCollide(p, r, results, 40, pDesc->collisionMode, (int)ignoreMatID, pPhysActor, false,
                                           false, nullptr);
     if (n <= 0) {

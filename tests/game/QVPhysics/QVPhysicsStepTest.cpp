@@ -1,5 +1,7 @@
 #include "PhysicsFixture.h"
 #include "support/TestGround.h"
+#include "game/Entities/GameEntity.h"
+#include "game/Entities/GameEntityDescriptor.h"
 #include "game/Messages/GameMessages.h"
 #include "game/QVPhysics/QVPhysicsMessages.h"
 
@@ -41,9 +43,9 @@ protected:
         gUpdateTimeDelta = savedDelta;
         GroundDiscFixture::TearDown();
     }
-    QVPhysicsActor* Ball(float y) {
+    QVPhysicsActor* Ball(float y, float x = 0) {
         Matrix at = Matrix::identity;
-        at.SetTranslation(QVVector3(0, y, 0));
+        at.SetTranslation(QVVector3(x, y, 0));
         QVVector3 dims(5, 0, 0), offset;
         QVVector4 colour(0, 0, 0, 0);
         QVPhysicsActor* a = QVPhysics_CreateShapeExplicit(QVPhys_Sphere, at, dims, QVPhys_MoveState_Dynamic, "ball", 0,
@@ -92,6 +94,66 @@ TEST_F(PhysicsOnGround, AFastFallIsStoppedAtTheGround) {
     QVVector3 p;
     QVPhysicsActor_GetPosition(a, &p, -1);
     EXPECT_GT(p.y, -6);
+}
+
+// A game entity that counts the engine-collision messages it is sent.
+class EntityBall : public GameEntity {
+public:
+    int hits = 0;
+    void Message(QVMessage* msg) override {
+        if (msg->eType == MSG_ODECollision) hits++;
+    }
+};
+
+// The same ground, of a material that players pass through ("PlayerIgnore"),
+// under the body of a game entity. (A collision model it must be: sphere and
+// capsule items answer no contact queries, so a body makes no contacts with
+// them whatever its mask.)
+class EntityOnPlayerIgnoreGround : public PhysicsOnGround {
+protected:
+    GameEntityDescriptor entityDesc;
+    EntityBall entity;
+
+    EntityOnPlayerIgnoreGround() { groundMaterialFlags = 0x4000; }
+    void SetUp() override {
+        PhysicsOnGround::SetUp();
+        entityDesc.searchMask |= GESM_GameEntity;
+        entity.pDescriptor = &entityDesc;
+        entity.colInfo.Init(&entity);
+        QVVector3 one(1, 1, 1);
+        info.Init(&entity, &entity.colInfo, one, &physDesc);
+    }
+    void TearDown() override {
+        entity.pDescriptor = nullptr;
+        PhysicsOnGround::TearDown();
+    }
+};
+
+// The body takes the collision object's ignore mask of its entity type: with
+// "PlayerIgnore" in it the ground makes no contacts, sends nothing and does
+// not stop a fast fall; with the mask cleared the same ground holds it.
+TEST_F(EntityOnPlayerIgnoreGround, TheBodyPassesOverTheMaterialsItsCollisionObjectIgnores) {
+    struct Case {
+        unsigned int ignore;
+        bool collides;
+    } cases[] = {{0x4000, false}, {0x4004, false}, {0x8000, true}, {0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ignore);
+        entityDesc.colObjDesc.ignoreMatID = c.ignore;
+        entity.hits = 0;
+        Ball(-5.5f);  // 0.5 into the ground at y -10
+        QVPhysicsActor* falling = Ball(20, 40);
+        QVVector3 v(0, -3000, 0);  // 50 a frame: through the ground in one step
+        QVPhysicsActor_SetLinearVelocity(falling, &v);
+        Frame();
+        EXPECT_EQ(g.contactUsedCount > 0, c.collides);
+        EXPECT_EQ(entity.hits > 0, c.collides);
+        QVVector3 p;
+        QVPhysicsActor_GetPosition(falling, &p, -1);
+        EXPECT_EQ(p.y > -6, c.collides) << p.y;
+        QVPhysics_DeinitModule();  // a fresh world for the next case
+        QVPhysics_InitModule();
+    }
 }
 
 }  // namespace
