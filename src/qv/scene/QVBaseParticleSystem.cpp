@@ -18,22 +18,31 @@ bool bAssertTriggered = false;
 
 namespace {
 
+// Where each used chunk's slot is in the pool's list, so that a chunk is
+// given back without a search.
+struct ParticlePoolState {
+    QVParticleChunk* base = nullptr;      // the first chunk of the pool block
+    QVParticleChunk*** slotOf = nullptr;  // by chunk index
+} sPool;
+
 // p × m for a point (row vectors, translation in the fourth row).
 QVVector3 TransformPoint(const Matrix& m, float x, float y, float z) {
     return m.row[0] * x + m.row[1] * y + m.row[2] * z + m.row[3];
 }
 
-// The slot of a used chunk in the pool's list, or null.
-QVParticleChunk** PoolSlotOf(QVParticleChunk* chunk) {
-    for (QVParticleChunk** s = gParticleChunks.Begin(); s && *s; s++)
-        if (*s == chunk) return s;
-    return nullptr;
+QVParticleChunk* TakeFromPool() {
+    if (!gParticleChunks.list || !sPool.slotOf) return nullptr;
+    QVParticleChunk* c = gParticleChunks.Take();
+    if (c) sPool.slotOf[c - sPool.base] = gParticleChunks.list;
+    return c;
 }
 
 void ReturnToPool(QVParticleChunk* chunk) {
     chunk->numLiveParticles = 0;
     chunk->pPrev = chunk->pNext = nullptr;
-    if (QVParticleChunk** slot = PoolSlotOf(chunk)) gParticleChunks.Destroy(slot);
+    QVParticleChunk** slot = sPool.slotOf[chunk - sPool.base];
+    gParticleChunks.Destroy(slot);  // the first used chunk moves into the slot
+    sPool.slotOf[*slot - sPool.base] = slot;
 }
 
 }  // namespace
@@ -41,10 +50,18 @@ void ReturnToPool(QVParticleChunk* chunk) {
 void QVParticleSystem_InitModule(int numParticles) {
     gTotalNumChunks = numParticles > 0 ? (numParticles + QVPARTICLES_PER_CHUNK - 1) / QVPARTICLES_PER_CHUNK : 0;
     gParticleChunks.InitPool(gTotalNumChunks);
+    sPool = ParticlePoolState();
+    if (gTotalNumChunks > 0) {
+        // All free: the slots below the list start hold the chunks in order.
+        sPool.base = gParticleChunks.list[-gTotalNumChunks];
+        sPool.slotOf = (QVParticleChunk***)QV_ALLOC(sizeof(QVParticleChunk**) * gTotalNumChunks);
+    }
     bAssertTriggered = false;
 }
 
 void QVParticleSystem_DeinitModule() {
+    if (sPool.slotOf) QVPtrList_FreeBlock(sPool.slotOf);
+    sPool = ParticlePoolState();
     gParticleChunks.DeinitPool();
     gTotalNumChunks = 0;
 }
@@ -177,7 +194,7 @@ void QVBaseParticleSystem::PushBack(QVParticleChunk* c) {
 QVParticle* QVBaseParticleSystem::AllocateParticle() {
     if (!bLive || pTemplate) return nullptr;
     if (!pFirstChunk || pFirstChunk->numLiveParticles >= QVPARTICLES_PER_CHUNK) {
-        QVParticleChunk* c = gParticleChunks.list ? gParticleChunks.Take() : nullptr;
+        QVParticleChunk* c = TakeFromPool();
         if (!c) {
             bAssertTriggered = true;
             return nullptr;
