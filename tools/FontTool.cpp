@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ImageImport.h"
+#include "TexTool.h"
 #include "ToolCommands.h"
 #include "ToolUtil.h"
 #include "qv/render/FontFormat.h"
@@ -357,10 +358,42 @@ int FontMain(const char* tool, int argc, char** argv, bool (*parse)(const std::s
     return 0;
 }
 
-int FnbMain(int argc, char** argv) { return FontMain<FnbSource>("fnb", argc, argv, Fnb_ParseTable, Fnb_Build, Fnb_Dump); }
+std::string DirOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// glyphs IN.glyphs.txt OUT.FNB: the font and, beside it, its own pages' textures.
+int FnbGlyphs(const char* in, const char* outPath) {
+    std::string error, text;
+    const std::string outDir = DirOf(outPath);
+    GlyphText glyphs;
+    std::vector<uint8_t> file;
+    bool ok = Tool_ReadTextFile(in, &text, &error) && GlyphText_Parse(text, in, DirOf(in), &glyphs, &error);
+    if (ok && !Fnb_Build(glyphs.font, &file, &error)) error = std::string(in) + ": " + error, ok = false;
+    for (size_t i = 0; ok && i < glyphs.pages.size(); i++) {
+        const GlyphTextPage& p = glyphs.pages[i];
+        if (!p.own) continue;
+        TplSourceImage img;
+        img.width = glyphs.font.sheetWidth;
+        img.height = glyphs.font.sheetHeight;
+        img.rgba = p.rgba;
+        std::vector<uint8_t> tex;
+        ok = Tex_Build(img, TexBuildOptions(), &tex, &error) &&
+             Tool_WriteFileAtomic(outDir + "/" + p.material + ".tex", tex, &error);
+    }
+    if (ok) ok = Tool_WriteFileAtomic(outPath, file, &error);
+    if (!ok) fprintf(stderr, "qvtool fnb: %s\n", error.c_str());
+    return ok ? 0 : 1;
+}
+
+int FnbMain(int argc, char** argv) {
+    if (argc == 3 && strcmp(argv[0], "glyphs") == 0) return FnbGlyphs(argv[1], argv[2]);
+    return FontMain<FnbSource>("fnb", argc, argv, Fnb_ParseTable, Fnb_Build, Fnb_Dump);
+}
 int FntMain(int argc, char** argv) { return FontMain<FntSource>("fnt", argc, argv, Fnt_ParseTable, Fnt_Build, Fnt_Dump); }
 
-QVToolCommand sFnbCommand("fnb", "build SHEET.png TABLE.txt OUT.FNB | dump IN.FNB", FnbMain,
+QVToolCommand sFnbCommand("fnb", "build SHEET.png TABLE.txt OUT.FNB | glyphs IN.glyphs.txt OUT.FNB | dump IN.FNB", FnbMain,
                           "  SHEET.png: the glyph sheet (page 0's image); its size gives the texel scale and every\n"
                           "          glyph cell must lie inside it.\n"
                           "  TABLE.txt: one directive a line: typeface NAME, height N (1..255), baseline N,\n"
@@ -368,6 +401,10 @@ QVToolCommand sFnbCommand("fnb", "build SHEET.png TABLE.txt OUT.FNB | dump IN.FN
                           "          glyph CODE X Y W H XOFF YOFF ADVANCE PAGE [CHANNEL]; CODE is decimal, 0xHEX,\n"
                           "          U+HEX or 'c', up to 0xFFFF; a glyph for \"?\" is required.\n"
                           "  OUT.FNB: a template font (big-endian).\n"
+                          "  glyphs IN.glyphs.txt: a font drawn as rows of '#' and '.' (typeface, height, baseline,\n"
+                          "          scale N, sheet W H, monospace N, page MATERIAL, include FILE, glyph CODE [YOFF\n"
+                          "          [ADVANCE]] followed by its rows); also writes each of its pages' textures\n"
+                          "          \"MATERIAL.tex\" beside OUT.FNB.\n"
                           "  dump IN.FNB: header, pages, mapped blocks and glyphs.\n");
 QVToolCommand sFntCommand("fnt", "build SHEET.png TABLE.txt OUT.fnt | dump IN.fnt", FntMain,
                           "  SHEET.png: the page's glyph sheet; its size turns cells into texture coordinates.\n"

@@ -25,6 +25,28 @@
 //   charSpace N              extra advance after every glyph (default 0)
 //   char CODE X Y W [H]      a glyph cell (H defaults to the height); its
 //                            width is also its advance; CODE 0..255
+//
+// Glyph text ("<Name>.glyphs.txt"): a template font drawn as pixel art, one
+// directive a line ("//" starts a comment), each glyph followed by its rows:
+//   typeface NAME            the typeface name (default: none)
+//   height N                 line height in texels (required, 1..255)
+//   baseline N               baseline in texels (default: the height)
+//   scale N                  texels per pixel of the rows (1..8, default 1)
+//   sheet W H                size of every page texture in texels (required,
+//                            powers of two, 8..1024)
+//   monospace N              every glyph advances N pixels (default: each
+//                            glyph's own advance)
+//   page MATERIAL            starts a page (1 to 16): the glyphs that follow
+//                            go on it; its texture "MATERIAL.tex" is written
+//                            beside the font, white, the rows giving alpha
+//   include FILE             the directives of another glyph text (beside this
+//                            one) as if written here; its pages are used but
+//                            their textures are not written again
+//   glyph CODE [YOFF [ADVANCE]]
+//                            CODE as in a table; YOFF: pixels from the line's
+//                            top to the first row (default 0); ADVANCE in
+//                            pixels (default the glyph's width + 1)
+//   #..#.                    a row of the last glyph: '#' set, '.' clear
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,3 +89,18 @@ bool Fnt_Build(const FntSource& source, std::vector<uint8_t>* out, std::string* 
 // A readable description; false with a message naming `source` for a damaged file.
 bool Fnb_Dump(const std::vector<uint8_t>& file, const std::string& source, std::string* text, std::string* error);
 bool Fnt_Dump(const std::vector<uint8_t>& file, const std::string& source, std::string* text, std::string* error);
+
+// A glyph text read into a font source and its pages' images.
+struct GlyphTextPage {
+    std::string material;
+    bool own = true;            // declared in the file itself (not included)
+    std::vector<uint8_t> rgba;  // sheetWidth * sheetHeight * 4
+};
+struct GlyphText {
+    FnbSource font;
+    std::vector<GlyphTextPage> pages;
+};
+// Parses a glyph text and lays its glyphs out on the pages; `dir` is where
+// included files are read from. False with "NAME:LINE: why" in *error.
+bool GlyphText_Parse(const std::string& text, const std::string& name, const std::string& dir, GlyphText* out,
+                     std::string* error);

@@ -39,6 +39,7 @@
 #include "qv/render/QVParticleSystem.h"
 #include "qv/render/QVSplineTube.h"
 #include "qv/render/QVView.h"
+#include "qv/scene/QVBaseParticleSystem.h"
 #include "qv/scene/QVSceneManager.h"
 #include "qv/sound/Sound.h"
 #include "qv/system/Display.h"

@@ -2,8 +2,6 @@
 
 #include "qv/core/Debug.h"
 
-void QVParticleSystem_InitModule(int) { PLACEHOLDER(); }
-void QVParticleSystem_DeinitModule() { PLACEHOLDER(); }
 void CQVParticleDrawInstance::Deinit() { PLACEHOLDER(); }
 void CQVParticleDrawInstance::UpdateSystem(const Matrix&) { PLACEHOLDER(); }
 void CQVParticleDrawInstance::SetUpdateFlags(unsigned, bool) { PLACEHOLDER(); }

@@ -1,8 +1,7 @@
 #pragma once
-// The particle systems.
-
-void QVParticleSystem_InitModule(int particles);
-void QVParticleSystem_DeinitModule();
+// The particle systems of the gameplay layer as the game places them. The
+// engine's particle pool and the particle-system prop base are in
+// qv/scene/QVBaseParticleSystem.h.
 
 class Matrix;
 class QVProp;
