@@ -64,7 +64,9 @@ TEST(FFTNormalMapTest, OneSeedGivesIdenticalMapsAndTheCentreStaysStill) {
     EXPECT_EQ(memcmp(a->N, b->N, sizeof a->N), 0);
     EXPECT_FLOAT_EQ(a->time, 0.5f);
     // Directionality: 2 counts every direction fully, 0.5 halves waves against the wind.
-    EXPECT_FLOAT_EQ(MakeMap(1, 2.0f)->GetDirectionScale(0.3f, -0.5f), 1.0f);
+    QVFFTNormalMap* all = MakeMap(1, 2.0f);
+    EXPECT_FLOAT_EQ(all->GetDirectionScale(0.3f, -0.5f), 1.0f);
+    delete all;
     QVFFTNormalMap* h = MakeMap(1, 0.5f);
     EXPECT_FLOAT_EQ(h->GetDirectionScale(0.25f, -0.5f), 0.125f);
     EXPECT_FLOAT_EQ(h->GetDirectionScale(0.25f, 0.5f), 0.25f);
