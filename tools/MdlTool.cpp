@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "MdlCloth.h"
 #include "MeshImport.h"
 #include "ToolCommands.h"
 #include "ToolUtil.h"
@@ -40,7 +41,7 @@ struct Weights {
 };
 struct RefOpt {
     std::string name;
-    float pos[3] = {0, 0, 0}, radius = 0, size = 0;
+    float pos[3] = {0, 0, 0}, radius = 0, size = 0, shape[2] = {0, 0};
     int node = -1, node2 = -1, type = 0, material = 0;
 };
 struct DynBone {
@@ -117,6 +118,7 @@ bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<
     std::vector<RefOpt> refs;
     std::vector<std::string> shadows;
     std::vector<DynBone> dynbones;
+    MdlClothSide cloth;
     int nodes = 0;
     std::istringstream sin(side);
     lineNo = 0;
@@ -171,7 +173,8 @@ bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<
                           : opt == "node2" ? (bool)(ls >> r.node2) && r.node2 >= -1 && r.node2 < 128
                           : opt == "type" ? (bool)(ls >> r.type) && r.type >= 0 && r.type < 256
                           : opt == "material" ? (bool)(ls >> r.material) && r.material >= 0
-                          : opt == "size" ? (bool)(ls >> r.size) : false;
+                          : opt == "size" ? (bool)(ls >> r.size)
+                          : opt == "shape" ? (bool)(ls >> r.shape[0] >> r.shape[1]) : false;
                 if (!ok) return fail("bad option " + opt);
             }
             refs.push_back(r);
@@ -188,6 +191,8 @@ bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<
                 if (!dst || !(ls >> dst[0] >> dst[1] >> dst[2])) return fail("bad option " + opt);
             }
             dynbones.push_back(d);
+        } else if (std::string why; MdlCloth_ParseLine(kw, ls, &cloth, &why)) {
+            if (!why.empty()) return fail(why);
         } else {
             return fail("unknown directive " + kw);
         }
@@ -210,6 +215,12 @@ bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<
             *error = "model particle " + r.name + " names a missing material";
             return false;
         }
+    for (const RefOpt& r : refs)
+        if ((r.shape[0] || r.shape[1]) && !Mdl_RefPointIsShaped(r.type)) {
+            *error = "reference point " + r.name + " has shape values but is not of type 1, 3 or 4";
+            return false;
+        }
+    if (!MdlCloth_Check(cloth, materials, (int)refs.size(), error)) return false;
     if (subs.size() > 32767 || materials.size() > 32767 || refs.size() > 32767) {
         *error = "too many sub-objects, materials or reference points";
         return false;
@@ -374,7 +385,9 @@ bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<
     for (size_t i = 0; i < refs.size(); i++) {
         const RefOpt& r = refs[i];
         bool particle = r.name.size() > 1 && (r.name[0] == 'b' || r.name[0] == 'B') && r.name[1] == '_';
-        size_t len = MDL_REFPOINT_SIZE + (r.type ? MDL_RP_ORIENTATION_SIZE : 0) + (particle ? MDL_RP_PARTICLE_SIZE : 0);
+        const bool shaped = Mdl_RefPointIsShaped(r.type);
+        size_t len = MDL_REFPOINT_SIZE + (r.type ? MDL_RP_ORIENTATION_SIZE : 0) + (shaped ? MDL_RP_SHAPE_SIZE : 0) +
+                     (particle ? MDL_RP_PARTICLE_SIZE : 0);
         size_t at = t.Put(len, 16);
         for (int a = 0; a < 3; a++) t.F32(at + a * 4, r.pos[a]);
         t.F32(at + 12, r.radius);
@@ -386,12 +399,17 @@ bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<
             const float id[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, r.pos[0], r.pos[1], r.pos[2], 1};
             for (int k = 0; k < 16; k++) t.F32(at + MDL_RP_ORIENTATION + k * 4, id[k]);
         }
+        if (shaped) {
+            t.F32(at + MDL_REFPOINT_SIZE + MDL_RP_ORIENTATION_SIZE, r.shape[0]);
+            t.F32(at + MDL_REFPOINT_SIZE + MDL_RP_ORIENTATION_SIZE + 4, r.shape[1]);
+        }
         if (particle) t.F32(at + len - 4, r.size);
         size_t name = t.String(r.name);
         t.U32(at + MDL_RP_NAME, (uint32_t)name);
         t.U32(rt + i * 4, (uint32_t)at);
     }
-    int nCD = (shadows.empty() ? 0 : 1) + (dynbones.empty() ? 0 : 1);
+    const int nClothCD = (cloth.cloths.empty() ? 0 : 1) + (cloth.collisionCount ? 1 : 0) + (cloth.hulls.empty() ? 0 : 1);
+    int nCD = (shadows.empty() ? 0 : 1) + (dynbones.empty() ? 0 : 1) + nClothCD;
     size_t cd = t.Put(nCD * MDL_CUSTOMDATA_SIZE, 16);
     t.U16(MDL_H_CUSTOMDATA, (uint32_t)nCD);
     t.U32(MDL_H_P_CUSTOMDATA, nCD ? (uint32_t)cd : 0);
@@ -430,6 +448,15 @@ bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<
         t.U16(ce + MDL_CD_TYPE, MDL_CDT_DYNAMICBONES);
         t.U32(ce + MDL_CD_DATA, (uint32_t)at);
         t.U32(ce + MDL_CD_COUNT, (uint32_t)dynbones.size());
+    }
+    std::vector<MdlCustomEntry> clothEntries;
+    MdlCloth_Write(cloth, materials, &t.b, &clothEntries);
+    for (const MdlCustomEntry& x : clothEntries) {
+        size_t ce = cd + e++ * MDL_CUSTOMDATA_SIZE;
+        t.U16(ce + MDL_CD_TYPE, x.type);
+        t.U32(ce + MDL_CD_DATA, x.offset);
+        t.U32(ce + MDL_CD_COUNT, x.count);
+        t.U32(ce + MDL_CD_EXTRA, x.extra);
     }
     size_t ct = t.Put(nSub * nMat * 4);
     t.U32(MDL_H_P_MESHCHUNKS, nSub * nMat != 0 ? (uint32_t)ct : 0);
@@ -495,9 +522,9 @@ bool Mdl_Dump(const std::vector<uint8_t>& mdl, const std::vector<uint8_t>& mdg, 
             continue;
         }
         const RefPoint& r = *t->ppRefPoints[i];
-        put("refpoint %d \"%s\" %g %g %g radius %g node %d node2 %d type %d material %d size %g\n", i,
+        put("refpoint %d \"%s\" %g %g %g radius %g node %d node2 %d type %d material %d size %g shape %g %g\n", i,
             r.pName ? r.pName : "", r.position.x, r.position.y, r.position.z, r.position.w, r.matrixIndex1,
-            r.matrixIndex2, r.type, r.materialIndex, r.size);
+            r.matrixIndex2, r.type, r.materialIndex, r.size, r.shape[0], r.shape[1]);
     }
     for (int i = 0; i < t->nmbrOfCustomDataEntries; i++)
         put("custom %d type %d count %d extra %d\n", i, t->pCustomDataEntries[i].type, t->pCustomDataEntries[i].count,
@@ -511,6 +538,7 @@ bool Mdl_Dump(const std::vector<uint8_t>& mdl, const std::vector<uint8_t>& mdg, 
                 ReadBE32(c + MDG_C_DLSIZE), ReadBE32(c + MDG_C_COLOURSIZE), ReadBE32(c + MDG_C_POSITIONSIZE),
                 ReadBE32(c + MDG_C_TEXSIZE));
         }
+    MdlCloth_Dump(t, text);
     QVModel_Destroy(model);
     for (int i = 0; i < 3; i++) QVModel_RemoveDestroyedModels();
     return true;
@@ -597,7 +625,10 @@ QVToolCommand sMdlCommand("mdl", kMdlUsage, MdlToolMain,
                           "          groups become sub-objects, usemtl names materials; polygons (concave too, up to\n"
                           "          4096 distinct corners) are split into triangles; without vn, smooth normals\n"
                           "          are computed.\n"
-                          "  IN.txt: the side file (nodes, subobject, weights, refpoint, shadow, dynbone lines).\n"
+                          "  IN.txt: the side file (nodes, subobject, weights, refpoint [shape A B], shadow, dynbone,\n"
+                          "          cloth, clothnode, clothvertex, clothconstraint, clothtriangle, clothbatch,\n"
+                          "          clothcollision and hull lines; see MdlTool.h and MdlCloth.h). A hull has at most\n"
+                          "          100 planes; a cloth name at most 35 characters.\n"
                           "  OUT.mdl: the model; its geometry is written beside it (\".mdl\" turned to \".mdg\"). At most 65535\n"
                           "          positions per sub-object and material, 32767 sub-objects and materials.\n"
                           "  --smooth-angle DEG: faces meeting at a sharper angle keep their own normals (default 60).\n");

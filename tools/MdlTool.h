@@ -13,6 +13,9 @@
 //   refpoint NAME X Y Z [radius R] [node N] [node2 N] [type T] [material M] [size S]
 //   shadow GROUP                    the closed mesh of OBJ group GROUP as a shadow sub-object
 //   dynbone NODE FLAGS LENGTH STIFFNESS DAMPING [gravity X Y Z] [min X Y Z] [max X Y Z]
+//   refpoint ... [shape A B]        types 1 (sphere radius), 3 (capsule length, radius), 4 (plane half-extents)
+//   cloth, clothnode, clothvertex, clothconstraint, clothtriangle, clothbatch, clothcollision, hull:
+//                                   cloths and their collision data (see MdlCloth.h)
 #include <cstdint>
 #include <string>
 #include <vector>

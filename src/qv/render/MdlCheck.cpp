@@ -209,6 +209,13 @@ const char* Mdl_ReadTemplate(QVModelTemplate* t, const u8* img, u32 size) {
             for (int k = 0; k < 16; k++) f[k] = ReadBEF32(r + MDL_RP_ORIENTATION + k * 4);
             end += MDL_RP_ORIENTATION_SIZE;
         }
+        rp.shape[0] = rp.shape[1] = 0.0f;
+        if (Mdl_RefPointIsShaped(rp.type)) {
+            if (!Mdl_Fits(off, end + MDL_RP_SHAPE_SIZE, size)) return "a reference point lies outside the file";
+            rp.shape[0] = ReadBEF32(r + end);
+            rp.shape[1] = ReadBEF32(r + end + 4);
+            end += MDL_RP_SHAPE_SIZE;
+        }
         rp.size = 0.0f;
         if (Mdl_IsPrefixed(rp.pName, 'b')) {
             if (!Mdl_Fits(off, end + MDL_RP_PARTICLE_SIZE, size)) return "a reference point lies outside the file";
@@ -253,6 +260,15 @@ const char* Mdl_ReadTemplate(QVModelTemplate* t, const u8* img, u32 size) {
             for (int k = 0; k < e.count; k++)
                 if (const char* why = CheckCloth(img, size, e.pCustomData + k * MDL_CLOTH_SIZE, nMat)) return why;
         }
+        if (e.type == MDL_CDT_CLOTHHULL)
+            for (int k = 0; k < e.count; k++) {
+                const u8* h = e.pCustomData + k * MDL_CLOTHHULL_SIZE;
+                const s32 planes = (s32)ReadBE32(h + MDL_CLOTHHULL_PLANES);
+                const u32 at = ReadBE32(h + MDL_CLOTHHULL_P_PLANES);
+                if (planes < 0 || planes > CLOTH_HULL_MAX_PLANES) return "a cloth hull has more than 100 planes";
+                if (planes && (!at || !Mdl_Fits(at, (u64)planes * MDL_CLOTHHULL_PLANE_SIZE, size)))
+                    return "a cloth hull's planes lie outside the file";
+            }
         if (e.type == MDL_CDT_CLOTHCOLLISION && (e.extra < 0 || (s64)e.extra + e.count > nRef))
             return "cloth collision points lie outside the reference points";
     }

@@ -78,7 +78,8 @@ enum {
     MDL_RP_RESERVED = 30,     // s16
     MDL_RP_ORIENTATION = 32,  // 16 f32 when the type is non-zero
     MDL_RP_ORIENTATION_SIZE = 64,
-    MDL_RP_PARTICLE_SIZE = 4, // f32 after the record (and orientation) of a "b_" point
+    MDL_RP_SHAPE_SIZE = 8,    // 2 f32 after the orientation of a shaped point (types 1, 3, 4)
+    MDL_RP_PARTICLE_SIZE = 4, // f32 after the record (orientation, shape values) of a "b_" point
 
     MDL_CUSTOMDATA_SIZE = 16,
     MDL_CD_TYPE = 0,          // u16
@@ -107,7 +108,18 @@ enum {
     MDL_CLOTH_BATCH_COUNT = 8,     // s16 vertices
     MDL_CLOTH_BATCH_FIRST = 12,    // u32 first strip index
     MDL_SHADOWREF_SIZE = 8,   // u32 name offset, u32 offset of the record in the .mdg
+    // Cloth collision hull (48 bytes): s32 plane count at 32, u32 offset at 36
+    // of that many planes (4 f32: outward normal and d, model space).
     MDL_CLOTHHULL_SIZE = 48,
+    MDL_CLOTHHULL_PLANES = 32, MDL_CLOTHHULL_P_PLANES = 36,
+    MDL_CLOTHHULL_PLANE_SIZE = 16,
+    CLOTH_HULL_MAX_PLANES = 100,   // the cloth's working storage per hull
+    // Cloth rest node (32 bytes): position (3 f32), unused f32, weight at 16, skin blend at 20.
+    MDL_CLOTHNODE_WEIGHT = 16, MDL_CLOTHNODE_SKINBLEND = 20,
+    // Cloth vertex (64 bytes): colour 4 f32 at 0, node u32 at 32, u v at 40,
+    // bones s32 at 48 and 52, bone weights at 56 and 60.
+    MDL_CLOTHVERT_NODE = 32, MDL_CLOTHVERT_UV = 40, MDL_CLOTHVERT_BONE1 = 48, MDL_CLOTHVERT_BONE2 = 52,
+    MDL_CLOTHVERT_WEIGHT1 = 56, MDL_CLOTHVERT_WEIGHT2 = 60,
 
     // Dynamic-bone template, little-endian.
     MDL_DYNBONE_SIZE = 128,
@@ -149,6 +161,9 @@ enum {
     MDG_SHADOW_VERTEX_NODE = 15,  // s8
     MDG_SHADOW_EDGE_SIZE = 16,
 };
+
+// Reference-point types that carry two shape values after their orientation.
+inline bool Mdl_RefPointIsShaped(int type) { return type == 1 || type == 3 || type == 4; }
 
 // Vertex size of a chunk's display list from its first command and flags.
 inline int Mdg_VertexSize(u8 firstCommand, u16 flags) {

@@ -452,6 +452,7 @@ void QVModel_Destroy(QVModel* model) {
     }
     if (model->pTemplate->bHasGrassEffect) QVGrass_RemoveModel(model);
     gClothManager.RemoveModel(model);
+    QVCloth::ReleaseGlobalCollision(model);
     if (model->Type() >= 2 && QVModel_HasBlock(model))
         if (ModelCloth* cloth = QVModel_Inst(model)->pCloth)
             for (int i = 0; i < cloth->clothCount; i++) cloth->pCloths[i].Deinit();
@@ -740,13 +741,16 @@ QVMaterial* QVModel_GetClothBatchMaterial(const QVModel* model, int cloth, int b
 void QVModel_SetupCloth(QVModel* model) {
     ModelCloth* mc = QVModel_GetCloth(model);
     QVModelTemplate* t = model->pTemplate;
+    if (QVModel_HasBlock(model)) QVCloth::RegisterGlobalCollision(model);
     const CustomDataEntry* e = ClothEntry(t);
+    // A model made while cloth creation is off keeps its space, but its
+    // cloths have no descriptor and are passed over by update and draw.
     if (!mc || !e || e->count <= 0 || QVCloth::clothCreateDisabled) return;
     mc->lastDrawFrame = 0;
     mc->volume = t->volume;
     mc->reserved = 0;
     mc->updateEnabled = true;
-    const CustomDataEntry* hulls = t->FindCustomData(MDL_CDT_CLOTHHULL);
+    ResolveClothBatches(t, t->ppMaterials);
     for (int i = 0; i < mc->clothCount; i++) {
         QVCloth& c = mc->pCloths[i];
         const u8* d = e->pCustomData + i * MDL_CLOTH_SIZE;
@@ -761,10 +765,6 @@ void QVModel_SetupCloth(QVModel* model) {
         for (u32 k = 0; c.pConstraints && k < constraints; k++, src += MDL_CLOTH_CONSTRAINT_SIZE)
             c.pConstraints[k] = ClothConstraint{ReadBE32(src), ReadBE32(src + 4), ReadBEF32(src + 8)};
         c.Create();
-        if (hulls) {
-            c.pHulls = (ClothCollisionHull*)hulls->pCustomData;
-            c.hullCount = hulls->count;
-        }
+        c.SetupCollision();
     }
-    ResolveClothBatches(t, t->ppMaterials);
 }

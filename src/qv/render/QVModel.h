@@ -49,6 +49,7 @@ struct RefPoint {
     s16 materialIndex;
     s16 reserved;
     Matrix orientation;  // when type is non-zero
+    float shape[2];      // types 1, 3, 4: sphere radius; capsule length, radius; plane half-extents
     float size;          // model particles: the quad's edge length
 };
 

@@ -1,5 +1,3 @@
+// SoftBody_Init and SoftBody_Deinit live with the cloth collision pools
+// (QVClothCollision.cpp), whose state they set up.
 #include "qv/render/SoftBody.h"
-#include "qv/core/Debug.h"
-
-void SoftBody_Init() { PLACEHOLDER(); }
-void SoftBody_Deinit() { PLACEHOLDER(); }
