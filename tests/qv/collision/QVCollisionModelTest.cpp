@@ -206,7 +206,7 @@ TEST(QVCollisionSampleDisc, SmallLevelFloorStandsUnderAProbe) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
     ASSERT_TRUE(UseSampleDiscData());
-    ModelPtr floor(QVCollisionModel::Create("Levels/Small/Floor", nullptr));
+    ModelPtr floor(QVCollisionModel::Create("Levels/Small/Floor_all", nullptr));
     ASSERT_TRUE(floor);
     QVCollisionResult r = FreshResult();
     ASSERT_TRUE(floor->GetGroundPoint(Ray(QVVector3(-10, 5, 12), QVVector3(-10, -5, 12)), &r, nullptr));
