@@ -9,6 +9,7 @@
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/CollisionObject.h"
 #include "game/QVPhysics/QVPhysics.h"
+#include "game/QVPhysics/QVPhysicsReport.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "qv/file/File.h"
 #include "qv/core/FrameGlobals.h"
@@ -85,33 +86,19 @@ namespace {
 
 std::string sLastDump;
 
-struct DumpFile {
-    int file;
-    void Line(const char* fmt, ...) {
-        char buf[256];
-        va_list ap;
-        va_start(ap, fmt);
-        vsnprintf(buf, sizeof buf, fmt, ap);
-        va_end(ap);
-        sLastDump += buf;
-        sLastDump += '\n';
-        if (file >= 0) {
-            File_Write(file, buf, (int)strlen(buf));
-            File_Write(file, "\n", 1);
-        }
-    }
-    void Repeat(char c, int n) { Line("%s", std::string(n, c).c_str()); }
-};
 
 }  // namespace
 
 const char* CollisionManager::GetLastDump() { return sLastDump.c_str(); }
 
-void CollisionManager::WriteDumpLine(int file, const char* text) { DumpFile{file}.Line("%s", text); }
+void CollisionManager::WriteDumpLine(int file, const char* text) {
+    QVPhysicsReportWriter{file, &sLastDump}.Line("%s", text);
+}
 
 void CollisionManager::DumpCollisionDataUsage() {
     sLastDump.clear();
-    DumpFile f{File_Open(File_FileServerOutputFilename("CollisionDataUsedOutput.txt"), FILE_MODE_WRITE)};
+    QVPhysicsReportWriter f{File_Open(File_FileServerOutputFilename("CollisionDataUsedOutput.txt"), FILE_MODE_WRITE),
+                            &sLastDump};
     f.Repeat(' ', 50);
     f.Repeat('=', 50);
     f.Line("DumpCollisionDataUsageCalled: %d used CollisionDatas", numCollisionData);

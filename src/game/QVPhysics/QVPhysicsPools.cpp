@@ -339,36 +339,36 @@ namespace {
 
 std::string sLastReport;
 
-struct Report {
-    int file;
-    void Line(const char* fmt, ...) {
-        char buf[256];
-        va_list ap;
-        va_start(ap, fmt);
-        vsnprintf(buf, sizeof buf, fmt, ap);
-        va_end(ap);
-        sLastReport += buf;
-        sLastReport += '\n';
-        if (file >= 0) {
-            File_Write(file, buf, (int)strlen(buf));
-            File_Write(file, "\n", 1);
-        }
-    }
-    void Repeat(char c, int n) { Line("%s", std::string(n, c).c_str()); }
-};
 
 }  // namespace
 
 const char* QVPhysics_GetLastReport() { return sLastReport.c_str(); }
 
+void QVPhysicsReportWriter::Line(const char* fmt, ...) {
+    char buf[256];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    if (text) {
+        *text += buf;
+        *text += '\n';
+    }
+    if (file >= 0) {
+        File_Write(file, buf, (int)strlen(buf));
+        File_Write(file, "\n", 1);
+    }
+}
+
 void QVPhysics_ReportLine(int file, const char* text) {
-    Report r{file};
+    QVPhysicsReportWriter r{file, &sLastReport};
     r.Line("%s", text);
 }
 
 void QVPhysics_Internal_odeGlobal::DumpUsedPhysicsActors() {
     sLastReport.clear();
-    Report r{File_Open(File_FileServerOutputFilename("physicsUsedActorsOutput.txt"), FILE_MODE_WRITE)};
+    QVPhysicsReportWriter r{File_Open(File_FileServerOutputFilename("physicsUsedActorsOutput.txt"), FILE_MODE_WRITE),
+                            &sLastReport};
     r.Repeat(' ', 50);
     r.Repeat('=', 50);
     r.Line("DumpUsedPhysicsActorsCalled: %d used actors", numUsedPhysicsActors);

@@ -4,9 +4,11 @@
 
 #include "platform/OS.h"
 
-void Timer_GetSystemTime(TimerInfo* out) {
+void Timer_GetSystemTime(TimerInfo* out) { Timer_FromTicks(OSGetTime(), out); }
+
+void Timer_FromTicks(long long ticks, TimerInfo* out) {
     OSCalendarTime ct;
-    OSTicksToCalendarTime(OSGetTime(), &ct);
+    OSTicksToCalendarTime(ticks, &ct);
     out->hours = ct.hour;
     out->minutes = ct.min;
     out->seconds = ct.sec;

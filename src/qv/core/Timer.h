@@ -12,4 +12,6 @@ struct TimerInfo {
 };
 
 void Timer_GetSystemTime(TimerInfo* out);
+// The calendar time of a clock reading in ticks (a file's time, say).
+void Timer_FromTicks(long long ticks, TimerInfo* out);
 void Timer_GetDifference(TimerInfo* out, TimerInfo* a, TimerInfo* b);

@@ -8,6 +8,7 @@
 #include "qv/core/Debug.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVString.h"
+#include "qv/core/Timer.h"
 #include "qv/file/QVArchive.h"
 #include "qv/memcard/QVMemoryCard.h"
 #include "platform/ByteOrder.h"
@@ -161,15 +162,7 @@ void FileTime(const char* name, TimerInfo* out) {
     memset(out, 0, sizeof *out);
     OSTime t;
     if (NANDGetFileTime(name, &t) != NAND_RESULT_OK) return;
-    OSCalendarTime ct;
-    OSTicksToCalendarTime(t, &ct);
-    out->hours = ct.hour;
-    out->minutes = ct.min;
-    out->seconds = ct.sec;
-    out->milliseconds = ct.msec;
-    out->day = ct.mday;
-    out->month = ct.mon + 1;
-    out->year = ct.year;
+    Timer_FromTicks(t, out);
 }
 
 void EndRequest(int status) {
