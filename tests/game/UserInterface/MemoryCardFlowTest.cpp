@@ -122,11 +122,210 @@ protected:
     bool Logged(const std::string& entry) const { return TestUI().Count(entry) > 0; }
 };
 
-TEST_F(MemoryCardFlowTest, ProbeDeviceState) {
+TEST_F(MemoryCardFlowTest, OneDeviceIsPickedAndItsSaveAreaCreatedBeforeFileSelection) {
+    MCSelectCardScreen select;
+    Build(&select, "MCSelectCard");
+    MemoryCardScreen::operation = 1;
+    select.OnEnter();
+    EXPECT_EQ(RunUntil(&select, "change"), "change MCAction");  // never waits for the player
+    EXPECT_EQ(MemoryCardScreen::selectedCard, &card);
+    EXPECT_FALSE(Logged("show NoCardText"));
+    ASSERT_EQ(MCActionScreen::action, 2);  // formatted, no save area yet
+
+    MCActionScreen action;
+    TestUI().Clear();
+    TestUI().system = &system;
+    Build(&action, "MCAction");
+    action.OnEnter();
+    EXPECT_EQ(TestUI().textIds[&b0text], "TEXT_MENU_YES");
+    EXPECT_EQ(buttons.GetSelection(), 1);  // "no" preselected
+    buttons.SetSelection(0);
+    TestUI().pressed["confirm"] = true;
+    action.Update();
+    TestUI().pressed["confirm"] = false;
+    EXPECT_EQ(RunUntil(&action, "change"), "change MCSelectFile");
+    EXPECT_EQ(card.prepared, 1);
+    action.FreeResources();
+}
+
+TEST_F(MemoryCardFlowTest, SavingIntoAnEmptyFileAsksNothingAndHandsTheFileToAutosave) {
+    SaveInto(0);
+    MCActionScreen action;
+    Build(&action, "MCAction");
+    MemoryCardScreen::selectedCard = &card;
+    MemoryCardScreen::selectedFile = 1;
+    MemoryCardScreen::operation = 1;
+    MCActionScreen::action = 7;
+    action.OnEnter();
+    EXPECT_EQ(action.state, 1);
+    EXPECT_EQ(TestUI().log.back(), "disable Buttons");
+    EXPECT_EQ(RunUntil(&action, "pop"), "pop system");
+    EXPECT_TRUE(card.fileInfo[1].exists);
+    EXPECT_EQ(Autosave_State().autosaveCard, &card);
+    EXPECT_EQ(Autosave_State().autosaveFile, 1);
+
+    // Saving over it asks, with "no" preselected; "no" goes back to the files.
+    TestUI().log.clear();
+    action.OnEnter();
+    EXPECT_EQ(action.state, 0);
+    EXPECT_EQ(buttons.GetSelection(), 1);
+    TestUI().pressed["confirm"] = true;
+    action.Update();
+    EXPECT_EQ(TestUI().log.back(), "change MCSelectFile");
+    EXPECT_EQ(MemoryCardScreen::selectedFile, -1);
+    action.FreeResources();
+}
+
+TEST_F(MemoryCardFlowTest, ARefusedLoadNamesItsSlotAndChangesNothing) {
+    char image[SGD_SIZE];
+    g_SaveGameData.SaveState(image);
+    image[SGD_SETTINGS + 20] = 7;  // a bool out of range
+    SaveInto(2, image);
+    g_SaveGameData.settings.fMusicVolume = 0.25f;
+
+    MCActionScreen action;
+    Build(&action, "MCAction");
+    MemoryCardScreen::selectedCard = &card;
+    MemoryCardScreen::selectedFile = 2;
+    MemoryCardScreen::operation = 0;
+    MCActionScreen::action = 7;
+    action.OnEnter();
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 400 && action.state != 4; i++) {
+        Flash();
+        action.Update();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(action.state, 4);
+    EXPECT_NE(out.find("slot 2"), std::string::npos) << out;
+    EXPECT_EQ(TestUI().textIds[&message], "TEXT_MEMCARD_READFAIL");
+    EXPECT_EQ(g_SaveGameData.settings.fMusicVolume, 0.25f);
+    EXPECT_EQ(Autosave_State().autosaveCard, nullptr);
+    EXPECT_FALSE(Logged("pop system"));
+    // Back from the error returns to the files.
+    TestUI().pressed["back"] = true;
+    action.Update();
+    EXPECT_EQ(TestUI().log.back(), "change MCSelectFile");
+    action.FreeResources();
+}
+
+TEST_F(MemoryCardFlowTest, LoadingOffersOnlyTheFilesThatExist) {
+    SaveInto(2);
+    MCSelectFileScreen files;
+    Build(&files, "MCSelectFile");
+    MemoryCardScreen::selectedCard = &card;
+    MemoryCardScreen::operation = 0;
+    files.OnEnter();
+    EXPECT_TRUE(Logged("disable File1"));
+    EXPECT_TRUE(Logged("disable File2"));
+    EXPECT_TRUE(Logged("enable File3"));
+    EXPECT_TRUE(Logged("reset File3"));
+    EXPECT_EQ(buttons.GetSelection(), 2);
+    EXPECT_TRUE(Logged("hide NoFiles"));
+    TestUI().pressed["confirm"] = true;
+    Flash();
+    files.Update();
+    EXPECT_EQ(TestUI().log.back(), "change MCAction");
+    EXPECT_EQ(MCActionScreen::action, 7);
+    EXPECT_EQ(MemoryCardScreen::selectedFile, 2);
+}
+
+TEST_F(MemoryCardFlowTest, FileInfoShowsPlayTimeAndCompletion) {
     Check();
-    printf("present %d formatted %d prepared %d files %d blocks %d freefiles %d cards %d dirty %d\n", card.present,
-           card.formatted, card.prepared, card.numFilesPresent, card.freeBlocks, card.freeFiles,
-           TZMemoryCard::numCardsPresent, card.dirtyData);
+    MemoryCardScreen::selectedCard = &card;
+    MCFileInfo info;
+    UIText percent, time, level, msg;
+    TestUI().Add(&system, &info, "File2");
+    TestUI().Add(&info, &percent, "Percent");
+    TestUI().Add(&info, &time, "Time");
+    TestUI().Add(&info, &level, "Level");
+    TestUI().Add(&info, &msg, "Message");
+    info.Init();
+    info.Resolve();
+    EXPECT_EQ(info.file, 1);
+    unsigned char* h = card.fileInfo[1].header;
+    memcpy(h, "TS1_01", 6);
+    WriteBEF32(h + SGD_HDR_GAMETIME, 3725.0f);
+    WriteBE32(h + SGD_HDR_GAMECOMPLETE, 1);
+    card.fileInfo[1].exists = 1;
+    TestUI().log.clear();
+    info.SendMsg(UIMSG_Reset);
+    EXPECT_STREQ(info.gameTime, "01:02:05");
+    const std::string name = info.pLevelNameTranslation;
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(name.back(), '*');
+    EXPECT_TRUE(Logged("hide Message"));
+    EXPECT_TRUE(Logged("show Time"));
+
+    card.fileInfo[1].corrupt = 1;
+    TestUI().log.clear();
+    info.Reset();
+    EXPECT_EQ(TestUI().textIds[&msg], "TEXT_MEMCARD_CORRUPT");
+    EXPECT_TRUE(Logged("show Message"));
+    EXPECT_TRUE(Logged("hide Time"));
+}
+
+TEST_F(MemoryCardFlowTest, NoSpaceQuestionOffersDataManagementOrPlayingWithoutSaving) {
+    Check();
+    MCQueryScreen query;
+    Build(&query, "MCQuery");
+    MemoryCardScreen::selectedCard = &card;
+    MemoryCardScreen::operation = 1;
+    MCQueryScreen::query = 6;
+    card.freeBlocks = 5;
+    query.OnEnter();
+    EXPECT_EQ(TestUI().textIds[&message], "TEXT_MEMCARD_NOFREESPACE_1BLOCK");
+    EXPECT_EQ(TestUI().textIds[&b0text], "TEXT_MEMCARD_MANAGECARD");
+    EXPECT_EQ(TestUI().textIds[&b1text], "TEXT_WII_MEMCARD_WITHOUTSAVING");
+    Settle();
+    TestUI().pressed["back"] = true;
+    query.Update();
+    EXPECT_EQ(TestUI().log.back(), "change MCSelectFile");  // the device is still there
+
+    TestUI().pressed["back"] = false;
+    TestUI().pressed["confirm"] = true;
+    buttons.SetSelection(1);
+    Settle();
+    query.Update();
+    EXPECT_FALSE(g_SaveGameData.settings.bAutoSave);
+    EXPECT_EQ(TestUI().log.back(), "pop system");
+
+    // An unknown device: a message and no button.
+    MCQueryScreen::query = 5;
+    TestUI().log.clear();
+    Settle();
+    query.OnEnter();
+    EXPECT_EQ(TestUI().textIds[&message], "TEXT_MEMCARD_UNKNOWNDEVICE");
+    EXPECT_FALSE(Logged("show File1"));
+    EXPECT_TRUE(Logged("reset Buttons"));
+}
+
+TEST_F(MemoryCardFlowTest, StartUpCheckLeavesQuietlyWithASaveArea) {
+    SaveInto(0);
+    MCLoadCheckScreen check;
+    Build(&check, "LoadCheck");
+    check.OnEnter();
+    EXPECT_TRUE(Logged("pointer off 1"));
+    EXPECT_EQ(RunUntil(&check, "pop"), "pop system");
+    EXPECT_FALSE(Logged("show Message"));
+}
+
+TEST_F(MemoryCardFlowTest, StartUpCheckWithoutRoomTurnsAutosaveOffOnTheSecondButton) {
+    Check();
+    card.freeBlocks = 5;  // the game needs 6
+    MCLoadCheckScreen check;
+    Build(&check, "LoadCheck");
+    check.OnEnter();
+    EXPECT_EQ(RunUntil(&check, "pointer on"), "pointer on 0");
+    EXPECT_EQ(check.state, 3);
+    EXPECT_EQ(TestUI().textIds[&message], "TEXT_MEMCARD_NOFREESPACE_1BLOCK");
+    EXPECT_EQ(TestUI().textIds[&b1text], "TEXT_CONTINUE_SAVELOAD");
+    EXPECT_EQ(buttons.GetSelection(), 1);
+    Settle();
+    TestUI().pressed["confirm"] = true;
+    EXPECT_EQ(RunUntil(&check, "pop"), "pop system");
+    EXPECT_FALSE(g_SaveGameData.settings.bAutoSave);
+    EXPECT_EQ(Autosave_State().autosaveCard, nullptr);
 }
 
 }  // namespace
