@@ -40,6 +40,8 @@ seeds_of() {
         sound) echo "$SEEDS/disc/*/*.sound.bni" ;;
         vibration) echo "$SEEDS/disc/*/Vibration.ini.bni" ;;
         camera) echo "$SEEDS/disc/*/CameraEffects.ini.bni" ;;
+        controls) echo "$SEEDS/disc/*/controls.ini.bni" ;;
+        icon_tags) echo "$SRC/data/sample/*/*.loc.txt" ;;
         actor_template) echo "$SEEDS/disc/*/models.ini.bni" ;;
         attack_data) echo "$SEEDS/disc/*/*_Attacks.ini.bni" ;;
         loc) echo "$SEEDS/disc/*/*.loc" ;;

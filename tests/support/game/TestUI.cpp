@@ -98,3 +98,18 @@ UIScreen* UISystem::FindScreen(const char* name) { return dynamic_cast<UIScreen*
 UIScreen* UISystem::GetPreviousScreen() { return nullptr; }
 void UIObject_RegisterClass(const char* name, UIConstructFn) { TestUI().log.push_back(std::string("register ") + name); }
 UISystem* UI_GetSystem(UIObject*) { return TestUI().system; }
+
+// The user interface's controls: presses come from TestUI().pressed ("confirm",
+// "back", "skip", "start"); the pointer switches are recorded.
+void UIControls_EnablePointer(int controller) { TestUI().log.push_back("pointer on " + std::to_string(controller)); }
+void UIControls_DisablePointer(int controller) { TestUI().log.push_back("pointer off " + std::to_string(controller)); }
+void UIControls_SetDevice(QVInputDevices) {}
+QVInputDevices UIInput(int) { return QVIDEV_Joy0; }
+bool UIControls_AnyPressed(FrontEndControl control) {
+    const char* name = control == FC_Confirm ? "confirm"
+                       : control == FC_Back  ? "back"
+                       : control == FC_Skip  ? "skip"
+                                             : "start";
+    auto it = TestUI().pressed.find(name);
+    return it != TestUI().pressed.end() && it->second;
+}

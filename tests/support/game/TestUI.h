@@ -2,7 +2,8 @@
 // The widget framework's test seam: game tests link this recording stand-in
 // (TestUI.cpp) instead of the framework's placeholders. Objects are given
 // names and children by the test; every show, hide, selection and screen
-// change is recorded, as are the pause menu's autosave screens (the pause
+// change is recorded, the user interface's controls are pressed through
+// `pressed`, and the pause menu's autosave screens are counted (the pause
 // menu's stand-in, TestPauseMenu.cpp).
 #include <map>
 #include <string>

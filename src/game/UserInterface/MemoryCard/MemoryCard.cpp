@@ -7,12 +7,15 @@
 
 #include "game/GameInfo/WorldInfo.h"
 #include "game/GameInfo/LevelSwitch.h"
+#include "game/GameInfo/Music.h"
+#include "game/GameUser/SaveGameData.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "qv/core/QVString.h"
 #include "qv/memcard/QVMemoryCard.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/text/Translation.h"
+#include "gameplay/TZSound.h"
 
 void MemoryCard_InitModule() {
     memset(MemoryCardScreen::gameNameBuffer, 0, sizeof MemoryCardScreen::gameNameBuffer);
@@ -23,7 +26,13 @@ void MemoryCard_InitModule() {
     TZMemoryCard::InitModule(3);
     Autosave_InitModule();
     UIObject_RegisterClass("MCSaveScreen", Constructor<MCSaveScreen>::Construct);
+    UIObject_RegisterClass("MCSelectCardScreen", Constructor<MCSelectCardScreen>::Construct);
+    UIObject_RegisterClass("MCSelectFileScreen", Constructor<MCSelectFileScreen>::Construct);
+    UIObject_RegisterClass("MCActionScreen", Constructor<MCActionScreen>::Construct);
+    UIObject_RegisterClass("MCQueryScreen", Constructor<MCQueryScreen>::Construct);
     UIObject_RegisterClass("MCText", Constructor<MCText>::Construct);
+    UIObject_RegisterClass("MCFileInfo", Constructor<MCFileInfo>::Construct);
+    UIObject_RegisterClass("MCLoadCheckScreen", Constructor<MCLoadCheckScreen>::Construct);
     UIObject_RegisterClass("AutosaveWarningScreen", Constructor<AutosaveWarningScreen>::Construct);
 }
 
@@ -37,6 +46,29 @@ void ShowPrompt(UIContainer* pPrompt, bool bShow) {
     if (!pPrompt) return;
     for (int i = 0; i < pPrompt->GetChildCount(); i++)
         if (UIObject* c = pPrompt->GetChild(i)) c->SendMsg(bShow ? UIMSG_Show : UIMSG_Hide);
+}
+
+bool MemoryCard_CardUsable(const TZMemoryCard* c) { return c && c->present && !c->dirtyData; }
+
+bool MemoryCard_AutosaveCardLost() {
+    const TZMemoryCard* c = Autosave_State().autosaveCard;
+    return c && !MemoryCard_CardUsable(c);
+}
+
+void MemoryCard_PollCards() {
+    TZMemoryCard* c = TZMemoryCard::GetNextCard();
+    if (!c) c = TZMemoryCard::GetCard(0);
+    if (c) c->SetState(TZMC_IsAttached);
+}
+
+void MemoryCard_PlaySelect() { TZSound_Play(GS_MenuSelect, 0, 1.0f, 0.0f); }
+
+void MemoryCard_Skip() {
+    g_SaveGameData.settings.bAutoSave = false;
+    if (MemoryCardScreen::bNewGame) {
+        MemoryCard_PlaySelect();
+        LoadLevel_Activate(true, false);
+    }
 }
 
 // ---- the screen base --------------------------------------------------------------
@@ -60,6 +92,13 @@ void MemoryCardScreen::ShowFrame(UIObject* screen, bool show) {
 
 void MemoryCardScreen::Goto(const char* name) {
     if (UISystem* sys = UI_GetSystem(this)) sys->ChangeScreen(name);
+}
+
+void MemoryCardScreen::Pop() {
+    if (UISystem* sys = UI_GetSystem(this)) {
+        sys->SendMsg(UIMSG_PopScreen);
+        sys->Update();
+    }
 }
 
 void MemoryCardScreen::OnEnter() {

@@ -31,6 +31,8 @@ public:
     static void ShowFrame(UIObject* screen, bool show);
     // Changes the screen system's screen to `name`.
     void Goto(const char* name);
+    // Pops this screen off the screen system's stack.
+    void Pop();
 
     static inline TZMemoryCard* selectedCard = nullptr;
     static inline int selectedFile = -1;
@@ -48,13 +50,145 @@ public:
     void Update() override;
 };
 
-class MCActionScreen {
+// Helpers the screens share.
+// The autosave device is set but absent or its data out of date.
+bool MemoryCard_AutosaveCardLost();
+// A device that is present with up-to-date data.
+bool MemoryCard_CardUsable(const TZMemoryCard* c);
+// Starts the attach check on the next device (device 0 when none follows).
+void MemoryCard_PollCards();
+// The skip button: play without saving, and start a new game's level.
+void MemoryCard_Skip();
+// Plays the menu's selection sound.
+void MemoryCard_PlaySelect();
+
+// Confirms and runs one device operation (format, prepare, delete, save, load).
+class MCActionScreen : public MemoryCardScreen {
 public:
+    UIObject* pPromptBg = nullptr;
+    UIContainer* pPrompt = nullptr;
+    UIObject* pSelectPrompt = nullptr;
+    UIObject* pAcceptPrompt = nullptr;
+    UIText* pMessage = nullptr;
+    UIButtonGroup* pButtons = nullptr;
+    UIText* pButton0Text = nullptr;
+    UIText* pButton1Text = nullptr;
+    float messageTime = 0.0f;
+    int state = 0;  // 0 asking, 1 confirmed, 2 running, 3 done, 4 error shown, 5 device check
+
+    void Init() override;
+    void LoadResources() override;
+    void FreeResources() override;
+    void Resolve() override;
+    void OnEnter() override;
+    void Update() override;
+    void Abort();
+
     static inline int action = 0;
+    static inline char* pGameDataCopy = nullptr;
+    static inline int gameDataSize = 4520;
 };
-class MCQueryScreen {
+
+// Picks the device: the only one present without asking.
+class MCSelectCardScreen : public MemoryCardScreen {
 public:
+    int state = 0;
+    UIObject* pPromptBg = nullptr;
+    PromptGroup* pPrompt = nullptr;
+    UIObject* pSelectPrompt = nullptr;
+    UIObject* pAcceptPrompt = nullptr;
+    UIButtonGroup* pButtons = nullptr;
+    UIObject* pSelectText = nullptr;
+    UIObject* pNoCardText = nullptr;
+    bool bAllowQuickPick = true;
+
+    void Init() override;
+    void Resolve() override;
+    void OnEnter() override;
+    void Update() override;
+    void UpdateDisplay();
+    void ClearDisplay();
+
+private:
+    void CardRemoved();
+};
+
+// Shows the save-file slots of the chosen device and hands one to the action screen.
+class MCSelectFileScreen : public MemoryCardScreen {
+public:
+    UIContainer* pPrompt = nullptr;
+    UIObject* pSelectPrompt = nullptr;
+    UIObject* pAcceptPrompt = nullptr;
+    UIButtonGroup* pButtons = nullptr;
+    UIObject* pFileInfo = nullptr;
+    UIObject* pSelectText = nullptr;
+    UIObject* pNoFiles = nullptr;
+
+    void Init() override;
+    void Resolve() override;
+    void OnEnter() override;
+    void Update() override;
+};
+
+// One save file's description inside a file button.
+class MCFileInfo : public UIContainer {
+public:
+    UIText* pPercentText = nullptr;
+    UIText* pTimeText = nullptr;
+    UIText* pLevelText = nullptr;
+    UIText* pMsgText = nullptr;
+    char percent[8] = {};
+    char gameTime[9] = {};
+    char pLevelNameTranslation[32] = {};
+    int file = 0;
+
+    void Init() override;
+    void Deinit() override;
+    void Resolve() override;
+    void Reset();
+    int Message(UIMessage* msg) override;
+};
+
+// Reports a device problem and offers the ways out.
+class MCQueryScreen : public MemoryCardScreen {
+public:
+    int state = 0;  // 0 waiting, 1 re-check requested, 2 re-check running
+    PromptGroup* pPrompt = nullptr;
+    UIObject* pPromptBg = nullptr;
+    UIObject* pDashPrompt = nullptr;
+    UIText* pMessage = nullptr;
+    UIButtonGroup* pButtons = nullptr;
+    UIObject* pButton[4] = {};
+    UIText* pButtonText[4] = {};
+
+    void Init() override;
+    void Resolve() override;
+    void OnEnter() override;
+    void Update() override;
+
     static inline int query = 0;
+
+private:
+    void Back();
+};
+
+// The no-space text of the device's question.
+const char* MemoryCard_NoSpaceText(const TZMemoryCard* c);
+
+// The start-up check of the save device.
+class MCLoadCheckScreen : public MemoryCardScreen {
+public:
+    int state = 0;
+    UIText* pMessage = nullptr;
+    UIObject* pNoSave = nullptr;
+    UIObject* pConfirm = nullptr;
+    UIButtonGroup* pButtons = nullptr;
+    UIObject* pBG = nullptr;
+
+    void Init() override;
+    void Resolve() override;
+    void OnEnter() override;
+    void Update() override;
 };
 
 #define MCTEXT_BUFFER_SIZE 320
