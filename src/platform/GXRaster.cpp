@@ -276,6 +276,9 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     d.scissor[2] = (int)std::min<u64>((u64)sx + s.scissor[2], GX_EFB_WIDTH);
     d.scissor[3] = (int)std::min<u64>((u64)sy + s.scissor[3], GX_EFB_HEIGHT);
     if (d.scissor[0] >= d.scissor[2] || d.scissor[1] >= d.scissor[3]) return;
+    // A draw whose every pixel fails the alpha test is left out, but for the
+    // general path (no lanes), which tests compare against.
+    if (r.lanes != 0 && DrawLeavesNoPixel(d)) return;
     SetupTexturesForDraw(s, &d);
     d.zTexMap = -1;
     if (s.zTexOp == GX_ZT_ADD || s.zTexOp == GX_ZT_REPLACE) {

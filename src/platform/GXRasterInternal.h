@@ -273,5 +273,9 @@ void PlanStages(const GXHostState& s, DrawSetup* d);
 // texture environment and the pixel tests into the frame buffer.
 void GeneralPixels(const DrawSetup& d, const Edge e[3], int x0, int x1, int y0, int y1, const f32* base,
                    const f32* ddx, const f32* ddy);
+// Whether a draw cannot change the frame buffer: its last stage makes alpha
+// zero whatever it reads (every alpha input zero, no bias), the alpha test
+// fails zero, and no depth is written before that test.
+bool DrawLeavesNoPixel(const DrawSetup& d);
 
 }  // namespace raster
