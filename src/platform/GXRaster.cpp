@@ -1,6 +1,7 @@
 #include "platform/GXRaster.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/GXRasterInternal.h"
@@ -17,6 +18,21 @@ RasterModule& R() {
     }
     return r;
 }
+
+namespace {
+
+u64 sRasterNanos = 0;
+
+u64 NowNanos() {
+    return (u64)std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+RasterTimer::RasterTimer() : start(NowNanos()) {}
+RasterTimer::~RasterTimer() { sRasterNanos += NowNanos() - start; }
 
 bool HaveAvx2() {
     static const bool have = __builtin_cpu_supports("avx2");
@@ -239,6 +255,7 @@ inline size_t HashVertex(const GXHostVertex& v) {
 }  // namespace
 
 void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
+    RasterTimer timer;
     RasterModule& r = R();
     if (!r.on) return;
     const std::vector<GXHostVertex>& in = draw.vertices;
@@ -259,6 +276,9 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     d.scissor[2] = (int)std::min<u64>((u64)sx + s.scissor[2], GX_EFB_WIDTH);
     d.scissor[3] = (int)std::min<u64>((u64)sy + s.scissor[3], GX_EFB_HEIGHT);
     if (d.scissor[0] >= d.scissor[2] || d.scissor[1] >= d.scissor[3]) return;
+    // A draw whose every pixel fails the alpha test is left out, but for the
+    // general path (no lanes), which tests compare against.
+    if (r.lanes != 0 && DrawLeavesNoPixel(d)) return;
     SetupTexturesForDraw(s, &d);
     d.zTexMap = -1;
     if (s.zTexOp == GX_ZT_ADD || s.zTexOp == GX_ZT_REPLACE) {
@@ -344,6 +364,8 @@ void GXRaster_ForgetTextures(const void* data) {
     for (auto it = m.textures.begin(); it != m.textures.end();)
         it = (it->first.image == data || it->first.tlut == data) ? m.textures.erase(it) : std::next(it);
 }
+
+double GXRaster_Seconds() { return (double)sRasterNanos * 1e-9; }
 
 void GXRaster_Reset() {
     RasterModule& r = R();

@@ -29,3 +29,6 @@ void GXRaster_InvalidateTextures();
 void GXRaster_ForgetTextures(const void* data);
 // The frame buffer back to black with far depth, no decoded textures, drawing on.
 void GXRaster_Reset();
+// Host time spent in draws and copies since the program started, in seconds
+// (for the benches: the rasteriser's share of a frame).
+double GXRaster_Seconds();

@@ -98,6 +98,7 @@ void GXHostYuvToRgba(const u8* yuv, u32 width, u32 height, u32 strideBytes, u8* 
 }
 
 void GXRaster_CopyDisp(const GXHostState& s, void* dest, u8 clear) {
+    RasterTimer timer;
     if (dest) {
         Rect r = ClipRect(s.dispCopySrc);
         u32 dstWidth = s.dispCopyDst[0] ? s.dispCopyDst[0] : r.w;
@@ -141,6 +142,7 @@ void GXRaster_CopyDisp(const GXHostState& s, void* dest, u8 clear) {
 }
 
 void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear) {
+    RasterTimer timer;
     if (dest) {
         Rect r = ClipRect(s.texCopySrc);
         if (r.w && r.h) {

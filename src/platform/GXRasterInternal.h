@@ -82,6 +82,19 @@ struct RasterModule {
 // The module's state; the frame buffer is made on first use.
 RasterModule& R();
 
+// Adds the host time of one draw or copy, from its start to its end, to the
+// rasteriser's total (GXRaster_Seconds).
+class RasterTimer {
+public:
+    RasterTimer();
+    ~RasterTimer();
+    RasterTimer(const RasterTimer&) = delete;
+    RasterTimer& operator=(const RasterTimer&) = delete;
+
+private:
+    u64 start;
+};
+
 inline u32 Pack(const int c[4]) { return (u32)c[0] | (u32)c[1] << 8 | (u32)c[2] << 16 | (u32)c[3] << 24; }
 inline void Unpack(u32 v, int c[4]) {
     c[0] = (int)(v & 255);
@@ -260,5 +273,9 @@ void PlanStages(const GXHostState& s, DrawSetup* d);
 // texture environment and the pixel tests into the frame buffer.
 void GeneralPixels(const DrawSetup& d, const Edge e[3], int x0, int x1, int y0, int y1, const f32* base,
                    const f32* ddx, const f32* ddy);
+// Whether a draw cannot change the frame buffer: its last stage makes alpha
+// zero whatever it reads (every alpha input zero, no bias), the alpha test
+// fails zero, and no depth is written before that test.
+bool DrawLeavesNoPixel(const DrawSetup& d);
 
 }  // namespace raster

@@ -378,6 +378,17 @@ void PlanStages(const GXHostState& s, DrawSetup* d) {
     }
 }
 
+bool DrawLeavesNoPixel(const DrawSetup& d) {
+    const GXHostState& s = *d.s;
+    const GXHostTevStage& t = s.tev[d.numStages - 1];
+    for (int k = 0; k < 4; k++)
+        if (t.alphaIn[k] != GX_CA_ZERO) return false;
+    // Zero inputs give zero through every op and scale; only a bias moves it.
+    if (t.alphaBias != GX_TB_ZERO) return false;
+    if (AlphaTest(s, 0)) return false;
+    return !(d.earlyZ && s.zCompare && s.zUpdate);
+}
+
 void GeneralPixels(const DrawSetup& d, const Edge e[3], int x0, int x1, int y0, int y1, const f32* base,
                    const f32* ddx, const f32* ddy) {
     const GXHostState& s = *d.s;

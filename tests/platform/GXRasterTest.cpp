@@ -891,6 +891,55 @@ TEST_F(Raster, LanePathsMatchTheGeneralPathBitForBit) {
     }
 }
 
+// A stage whose alpha is zero whatever it reads, against alpha tests that do
+// and do not pass zero: the lane paths leave out the draws that cannot change
+// a pixel, and every buffer comes out as the general path draws it.
+TEST_F(Raster, DrawsFailingTheAlphaTestEverywhereMatchTheGeneralPath) {
+    struct Case {
+        const char* name;
+        u32 comp0;
+        u8 ref0;
+        u32 op;
+        u32 alphaIn3;  // the stage's last alpha input: zero, or the vertex alpha
+        u32 bias;
+        bool earlyZ, zUpdate;
+        bool colourDrawn, depthDrawn;
+    } cases[] = {
+        {"zero alpha rejected", GX_GREATER, 0, GX_TEV_ADD, GX_CA_ZERO, GX_TB_ZERO, false, true, false, false},
+        {"zero alpha rejected by a comparison op", GX_GREATER, 0, GX_TEV_COMP_R8_GT, GX_CA_ZERO, GX_TB_ZERO, false,
+         true, false, false},
+        {"zero alpha passes", GX_GEQUAL, 0, GX_TEV_ADD, GX_CA_ZERO, GX_TB_ZERO, false, true, true, true},
+        {"biased alpha passes", GX_GREATER, 0, GX_TEV_ADD, GX_CA_ZERO, GX_TB_ADDHALF, false, true, true, true},
+        {"vertex alpha passes", GX_GREATER, 0, GX_TEV_ADD, GX_CA_RASA, GX_TB_ZERO, false, true, true, true},
+        {"depth written before the test", GX_GREATER, 0, GX_TEV_ADD, GX_CA_ZERO, GX_TB_ZERO, true, true, false, true},
+        {"depth tested before it, not written", GX_GREATER, 0, GX_TEV_ADD, GX_CA_ZERO, GX_TB_ZERO, true, false,
+         false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<u8> colour[2];
+        std::vector<u32> depth[2];
+        for (int pass = 0; pass < 2; pass++) {
+            SetUp();
+            GXHostSetRasterLanes(pass == 0 ? 0 : 16);
+            Clear({0, 20, 32, 40}, 0xF00000);
+            GXSetZMode(1, GX_LEQUAL, c.zUpdate);
+            GXSetZCompLoc(c.earlyZ ? 1 : 0);
+            GXSetAlphaCompare(c.comp0, c.ref0, GX_AOP_AND, GX_ALWAYS, 0);
+            GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+            GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, c.alphaIn3);
+            GXSetTevAlphaOp(GX_TEVSTAGE0, c.op, c.bias, GX_CS_SCALE_2, 1, GX_TEVPREV);
+            Rect(2, 2, 30, 30, -0.5f, {200, 100, 50, 120});
+            colour[pass] = Region();
+            for (u32 y = 0; y < kSide; y++)
+                for (u32 x = 0; x < kSide; x++) depth[pass].push_back(Depth(x, y));
+        }
+        EXPECT_EQ(colour[1], colour[0]) << c.name;
+        EXPECT_EQ(depth[1], depth[0]) << c.name;
+        EXPECT_EQ(Pixel(10, 10)[0] != 0, c.colourDrawn) << c.name;
+        EXPECT_EQ(Depth(10, 10) != 0xF00000u, c.depthDrawn) << c.name;
+    }
+}
+
 TEST_F(Raster, DegenerateTransformsDrawNothingAndHarmNothing) {
     // A matrix of NaN, a viewport far beyond the buffer, a vertex behind the eye.
     Mtx bad;

@@ -1,0 +1,151 @@
+// The sample level played headless for 600 frames (level=t1 on the built
+// sample disc, on the fake clock, started as the game executable starts).
+// Prints the frames per second and the share of the run's host time spent in
+// the game's update, the game's draw and the rasteriser (wherever the
+// platform layer runs it: mostly inside the draw), the rest of the engine's
+// frame loop making up the remainder. The update and draw shares leave out
+// the rasteriser time spent inside them.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "BenchGoal.h"
+#include "game/GameSystems/Game.h"
+#include "platform/GXRaster.h"
+#include "platform/Host.h"
+#include "platform/MEM.h"
+#include "platform/OS.h"
+#include "platform/SC.h"
+#include "platform/VI.h"
+#include "qv/file/File.h"
+#include "qv/render/GP.h"
+#include "qv/system/Display.h"
+#include "qv/system/System.h"
+#include "qv/system/XFont.h"
+
+#ifndef QV_SAMPLE_DISC
+#define QV_SAMPLE_DISC "disc"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFrames = 600;
+
+struct Phase {
+    double seconds = 0.0;  // host time, the rasteriser's part left out
+    double raster = 0.0;   // the rasteriser's time inside the phase
+};
+
+Phase sUpdate, sDraw;
+int sUpdates = 0;
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+template <typename F>
+void Timed(Phase* phase, F body) {
+    const double raster0 = GXRaster_Seconds();
+    const Clock::time_point t0 = Clock::now();
+    body();
+    const double raster = GXRaster_Seconds() - raster0;
+    phase->seconds += Seconds(t0) - raster;
+    phase->raster += raster;
+}
+
+// The frame loop ends at the update after the last frame's draw.
+int TimedUpdate() {
+    if (sUpdates++ == kFrames) return 1;
+    int quit = 0;
+    Timed(&sUpdate, [&] { quit = Game_Update(); });
+    return quit;
+}
+
+void TimedDraw() { Timed(&sDraw, [] { Game_Draw(); }); }
+
+// The executable's start-up (src/main/main.cpp) with the host's defaults.
+bool StartGame(const char* nand) {
+    gHostOptions.disc = QV_SAMPLE_DISC;
+    gHostOptions.nand = nand;
+    OSHostInit(false);
+    File_SetLockstep(true);
+    SCHostInitFromOptions();
+    if (!MEMHostInitArenas(gHostOptions.memFactor)) return false;
+    initialisationComplete = false;
+    pMainThread = OSGetCurrentThread();
+    OSSetPowerCallback(System_Power);
+    OSSetResetCallback(System_Reset);
+    GPInit(nullptr);
+    System_SetCopyFilter(COPYFILTER_Interlaced, nullptr);
+    gSystemPowerOff = false;
+    gSystemReset = false;
+    System_SetDisplayMode(1, 640, 480, 0, 24);
+    const GXRenderModeObj* rm = GPGetRenderModeObj();
+    XFONTInit(640, (((unsigned long)rm->fbWidth + 15) & ~15ul) * rm->xfbHeight * 2);
+    XFONTSetFrameBuffer(VIGetCurrentFrameBuffer());
+    XFONTSetFgColor(0);
+    gDisplay.eGXPixelFmt = 1;
+    gDisplay.bDither = 1;
+    System_SetDefaultGraphicsState();
+    gSystemGame = {Game_InitSystem, Game_Init, TimedUpdate, TimedDraw, Game_Deinit};
+    static char commandLine[] = "level=t1";
+    System_InitModule(nullptr, commandLine);
+    gDisplay.orthoWidth = 640.0f;
+    gDisplay.orthoHeight = 512.0f;
+    Game_Init();
+    initialisationComplete = true;
+    return true;
+}
+
+void BM_SampleLevelFrames(benchmark::State& state) {
+    if (access(QV_SAMPLE_DISC "/Data_WI.rkv", R_OK) != 0) return state.SkipWithError("the sample disc is not built");
+    char nand[] = "/tmp/qvbench-level-XXXXXX";
+    if (!mkdtemp(nand)) return state.SkipWithError("no folder for the flash memory");
+    // The game's own lines and its symbol table stay off the benchmark's output.
+    fflush(stdout);
+    fflush(stderr);
+    const int saved = dup(1), savedErr = dup(2);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    const bool started = StartGame(nand);
+    double loop = 0.0;
+    double raster0 = GXRaster_Seconds();
+    for (auto _ : state) {
+        if (!started) break;
+        raster0 = GXRaster_Seconds();
+        const Clock::time_point t0 = Clock::now();
+        System_DoGameLoop();
+        loop = Seconds(t0);
+    }
+    fflush(stdout);
+    fflush(stderr);
+    dup2(saved, 1);
+    dup2(savedErr, 2);
+    close(saved);
+    close(savedErr);
+    close(null);
+    if (!started) return state.SkipWithError("the game did not start");
+    const double raster = GXRaster_Seconds() - raster0;
+    const double rest = loop - sUpdate.seconds - sDraw.seconds - raster;
+    auto share = [&](double s) { return loop > 0 ? 100.0 * s / loop : 0.0; };
+    printf("sample level t1: %d frames in %.2f s: %.1f frames per second (%.2f ms a frame)\n", kFrames, loop,
+           kFrames / loop, 1000.0 * loop / kFrames);
+    printf("  share of each frame: update %.1f%%, draw %.1f%%, rasteriser %.1f%% (%.1f%% of it inside the draw), "
+           "rest of the frame loop %.1f%%\n",
+           share(sUpdate.seconds), share(sDraw.seconds), share(raster),
+           raster > 0 ? 100.0 * sDraw.raster / raster : 0.0, share(rest));
+    state.counters["fps"] = kFrames / loop;
+    state.counters["update_pct"] = share(sUpdate.seconds);
+    state.counters["draw_pct"] = share(sDraw.seconds);
+    state.counters["raster_pct"] = share(raster);
+}
+
+}  // namespace
+
+// One run: the game starts once per process.
+BENCHMARK(BM_SampleLevelFrames)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);
