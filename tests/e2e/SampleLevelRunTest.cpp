@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "SoundTool.h"
+#include "platform/HostPng.h"
 #include "support/TempFolders.h"
 
 namespace {
@@ -68,7 +70,9 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
         GTEST_SKIP() << "the sample disc is not built";
     TempFolder folder("levelrun");
     const std::string dir = folder.Path();
-    const std::string shot = " --frames=300 --screenshot-every=300 --screenshot=";
+    // The run's last frame is the black of the power-off: frame 300 is the
+    // one before it.
+    const std::string shot = " --frames=301 --screenshot-every=300 --screenshot=";
     struct Case {
         const char* name;
         const char* args;
@@ -82,6 +86,20 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
         EXPECT_FALSE(Has(r.out, "Game: state 3 (front end)")) << c.args;
         EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)") << c.args;
         ASSERT_TRUE(std::filesystem::exists(dir + "/" + c.name + "/frame000300.png")) << c.args;
+
+        // The level is on the screen: the textured floor fills the lower
+        // part of the picture (far more than any text or box would).
+        {
+            std::vector<u8> rgba;
+            u32 width = 0, height = 0;
+            std::string error;
+            ASSERT_TRUE(HostPng_Read((dir + "/" + c.name + "/frame000300.png").c_str(), 4096, &rgba, &width,
+                                     &height, &error))
+                << error;
+            size_t lit = 0;
+            for (size_t i = 0; i + 3 < rgba.size(); i += 4) lit += std::max({rgba[i], rgba[i + 1], rgba[i + 2]}) > 24;
+            EXPECT_GT(lit, (size_t)width * height / 10) << c.args;
+        }
 
         // "t1_music" is a fifth over A: 440 Hz on the left, 660 Hz on the
         // right. Its last second before the power-off holds both.
