@@ -220,11 +220,11 @@ bool SabotageMekkanAbility_SwarmGoalActive(const SabotageMekkanAbility*) {
     PLACEHOLDER();
     return false;
 }
-QVAnim* ActorDescriptor_CrouchStartAnim(const Actor*) {
-    PLACEHOLDER();
-    return nullptr;
+QVAnim* ActorDescriptor_CrouchStartAnim(const Actor* a) {
+    ActorDescriptor* d = a ? a->Descriptor() : nullptr;
+    return d ? d->anims.pCrouchStart : nullptr;
 }
-QVAnim* ActorDescriptor_SwingAnim(const Actor*) {
-    PLACEHOLDER();
-    return nullptr;
+QVAnim* ActorDescriptor_SwingAnim(const Actor* a) {
+    ActorDescriptor* d = a ? a->Descriptor() : nullptr;
+    return d ? d->anims.pSwing : nullptr;
 }

@@ -1,0 +1,35 @@
+#include "game/Entities/Actors/ActorAbilities.h"
+
+#include "qv/core/Debug.h"
+
+#define ACTOR_ABILITY_CTOR_BODY(C) \
+    C::C(Actor* actor) {           \
+        PLACEHOLDER();             \
+        m_pActor = actor;          \
+    }
+ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_BODY)
+#undef ACTOR_ABILITY_CTOR_BODY
+
+void AutoBlockAbility_Deinit(AutoBlockAbility*) { PLACEHOLDER(); }
+void SpawnAbility_Resolve(SpawnAbility*) { PLACEHOLDER(); }
+void MountableAbility_RemoveAllRiders(MountableAbility*) { PLACEHOLDER(); }
+
+RangedAttackAbility::RangedAttackAbility(Actor* actor, bool a_bUseUpperBodyFire)
+    : m_pActor(actor), m_bUseUpperBodyFire(a_bUseUpperBodyFire) {
+    PLACEHOLDER();
+}
+BastionMekkanAbility::BastionMekkanAbility(Actor* actor, float timeBetweenHits)
+    : m_pActor(actor), m_fTimeBetweenHits(timeBetweenHits) {
+    PLACEHOLDER();
+}
+void TurretAbility::Setup(Actor* actor, TurretData* data) {
+    PLACEHOLDER();
+    m_pActor = actor;
+    m_pData = data;
+}
+HeadLookAtAbility::HeadLookAtAbility(Actor* actor) : m_pActor(actor) { PLACEHOLDER(); }
+void HeadLookAtAbility::Init(Actor* actor, HeadLookAtData* data) {
+    PLACEHOLDER();
+    m_pActor = actor;
+    m_pData = data;
+}
