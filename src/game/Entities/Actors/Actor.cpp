@@ -21,6 +21,8 @@ const ActorTemplateReflect* Actor::GetTemplateReflect() const {
     return pDescriptor ? dynamic_cast<const ActorTemplateReflect*>(Desc()->pReflect) : nullptr;
 }
 
+ActorDescriptor* Actor::Descriptor() const { return dynamic_cast<ActorDescriptor*>(Desc()); }
+
 Actor* Actor::GetMount() const { return m_mount.hActor.IsValid() ? m_mount.hActor.pActor : nullptr; }
 
 namespace {

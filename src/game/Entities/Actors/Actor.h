@@ -485,7 +485,8 @@ public:
 #undef ACTOR_STATE_VIRTUAL_NONE
 
     // Template and abilities.
-    ActorDescriptor* Descriptor() const { return reinterpret_cast<ActorDescriptor*>(pDescriptor); }
+    // The type's descriptor when it is an actor type's, else null.
+    ActorDescriptor* Descriptor() const;
     // The descriptor's template record; null without a descriptor.
     virtual const ActorTemplateReflect* GetTemplateReflect() const;
     // Any bit of the ability in the template's word; while riding (and not told
