@@ -181,8 +181,12 @@ void Actor::LoadDone() {
         for (int i = 0; i < t->iHomingCount; i++)
             t->pHomingBomb[i].boneIndex = QVAnimation_GetNodeIndex(modelAnim, t->pHomingBomb[i].pRotateBone);
 
+    // Placed as a player: the instance's own flag decides, not the template's.
+    const GameEntityReflect* inst = Instance();
+    const bool placedAsPlayer = HasPlayerFlag(inst ? inst->gameEntityFlags : gameEntityFlags);
+
     // Target finder: what the actor looks for.
-    unsigned int mask = HasPlayerFlag(gameEntityFlags) ? 0x1FF : 0;
+    unsigned int mask = placedAsPlayer ? 0x1FF : 0;
     if (HasAbility(AA_Secondary, true) || HasAbility(AA_Turret, true)) mask = (mask | 0x80) & ~0x6Bu;
     if (eActorType == AT_Vardan) mask |= 0x4;
     pTargetting = QV_NEW ActorTargetting(mask);
@@ -193,7 +197,7 @@ void Actor::LoadDone() {
     pBrain = pAIBrain;
     pPlayerBrain = nullptr;
     pPlayerInfo = nullptr;
-    if (HasPlayerFlag(gameEntityFlags)) {
+    if (placedAsPlayer) {
         pPlayerBrain = QV_NEW PlayerBrain;
         pPlayerBrain->Init(this);
         pPlayerBrain->Disable();
