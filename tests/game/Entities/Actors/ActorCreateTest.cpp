@@ -10,6 +10,7 @@
 #include "game/Entities/EntityFixture.h"
 #include "support/TestIni.h"
 #include "support/game/TestAnimSet.h"
+#include "game/GameUser/PlayerActor.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ pDeathAnimationOverride
     pDeathAnimationName = Die
     pDeathAnimationName = Gone
 }
+[Strafer]
+defaultAbilities = "AA_Biped|AA_Strafe"
 [Placed]
 [PlacedPlayer]
 gameEntityFlags = "GEFLAG_Player"
@@ -298,6 +301,38 @@ TEST_F(ActorCreateTest, DeathAnimationsBelongToTheType) {
     a->Deinit();
     props.erase(std::find(props.begin(), props.end(), a));
     EXPECT_EQ(t->pDeathAnimationOverride[0].ppDeathAnimation, made) << "the other actor still reads them";
+}
+
+TEST_F(ActorCreateTest, PlayerRecordsReadTheActor) {
+    ActorDescriptor* d = Type("Biped");
+    TestIni file(kAttacks);
+    d->pAttackData = ActorAttackData_Read(&file.ini);
+    d->ResolveActorAttackDataDefinition();
+    Actor* a = Make(d);
+    EXPECT_EQ(PlayerActor_FindAttackState(a, "swing1"), d->AttackSystem_FindState("Swing1"));
+    EXPECT_NE(PlayerActor_FindAttackState(a, "swing1"), nullptr);
+    EXPECT_EQ(PlayerActor_FindAttackState(a, "Lost"), nullptr);
+    EXPECT_EQ(PlayerActor_CurrentAttackState(a), nullptr);
+    EXPECT_FALSE(PlayerActor_IsAttacking(a));
+    a->pSM->SetState(ACTORSTATE_Attack, false);
+    EXPECT_TRUE(PlayerActor_IsAttacking(a));
+    EXPECT_FALSE(PlayerActor_HasStrafe(a));
+    EXPECT_TRUE(PlayerActor_HasStrafe(Make(Type("Strafer"))));
+}
+
+TEST_F(ActorCreateTest, EnableDisableAndDespawn) {
+    Actor* a = Make(Type("Biped"));
+    a->pSM->SetState(ACTORSTATE_Alert, false);
+    a->pAIBrain->Disable();
+    a->Enable();
+    EXPECT_EQ(a->pSM->iState, ACTORSTATE_Idle);
+    EXPECT_TRUE(a->pAIBrain->IsEnabled()) << "the active brain is enabled";
+    a->m_isSpawned = true;
+    const int id = a->uniqueID;
+    a->Despawn(false);
+    EXPECT_FALSE(a->m_isSpawned);
+    EXPECT_NE(a->uniqueID, id) << "old handles to the actor go stale";
+    EXPECT_NE(a->pSM, nullptr) << "the objects stay for the next spawn";
 }
 
 }  // namespace
