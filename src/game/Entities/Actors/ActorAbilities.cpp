@@ -14,20 +14,25 @@ void AutoBlockAbility_Deinit(AutoBlockAbility*) { PLACEHOLDER(); }
 void SpawnAbility_Resolve(SpawnAbility*) { PLACEHOLDER(); }
 void MountableAbility_RemoveAllRiders(MountableAbility*) { PLACEHOLDER(); }
 
-RangedAttackAbility::RangedAttackAbility(Actor* actor, bool a_bUseUpperBodyFire)
-    : m_pActor(actor), m_bUseUpperBodyFire(a_bUseUpperBodyFire) {
+RangedAttackAbility::RangedAttackAbility(Actor* actor, bool a_bUseUpperBodyFire) {
     PLACEHOLDER();
+    m_pActor = actor;
+    m_bUseUpperBodyFire = a_bUseUpperBodyFire;
 }
-BastionMekkanAbility::BastionMekkanAbility(Actor* actor, float timeBetweenHits)
-    : m_pActor(actor), m_fTimeBetweenHits(timeBetweenHits) {
+BastionMekkanAbility::BastionMekkanAbility(Actor* actor, float timeBetweenHits) {
     PLACEHOLDER();
+    m_pActor = actor;
+    m_fTimeBetweenHits = timeBetweenHits;
 }
 void TurretAbility::Setup(Actor* actor, TurretData* data) {
     PLACEHOLDER();
     m_pActor = actor;
     m_pData = data;
 }
-HeadLookAtAbility::HeadLookAtAbility(Actor* actor) : m_pActor(actor) { PLACEHOLDER(); }
+HeadLookAtAbility::HeadLookAtAbility(Actor* actor) {
+    PLACEHOLDER();
+    m_pActor = actor;
+}
 void HeadLookAtAbility::Init(Actor* actor, HeadLookAtData* data) {
     PLACEHOLDER();
     m_pActor = actor;

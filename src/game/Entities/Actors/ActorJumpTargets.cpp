@@ -2,5 +2,8 @@
 
 #include "qv/core/Debug.h"
 
-ActorJumpTargets::ActorJumpTargets(Actor* owner) : pOwner(owner) { PLACEHOLDER(); }
+ActorJumpTargets::ActorJumpTargets(Actor* owner) {
+    PLACEHOLDER();
+    pOwner = owner;
+}
 void ActorJumpTargets::FreeAll() { PLACEHOLDER(); }
