@@ -420,6 +420,8 @@ public:
     // The ability objects of the template's words, and their release.
     void CreateAbilities();
     void DeleteAbilities();
+    void CreateSynchedBlends();
+    void DestroySynchedBlends();
     // The event names registered with every actor's animation script (null-terminated).
     static const char* pAnimScriptEventNames[];
     // The model nodes of the chest-and-feet bones.

@@ -3,6 +3,7 @@
 // play.
 #include <new>
 
+#include "game/Animation/Animator.h"
 #include "game/Brains/AIBrain.h"
 #include "game/Brains/PlayerBrain.h"
 #include "game/Entities/Actors/Actor.h"
@@ -253,6 +254,7 @@ void Actor::LoadDone() {
     bHeroMomentTarget = false;
 
     CreateAbilities();
+    CreateSynchedBlends();
 
     bLockRotationMovement = false;
     iCurrentInteractAnimation = 0;
@@ -366,6 +368,37 @@ void Actor::CreateAbilities() {
     }
 }
 
+// Blends of animations that play in step, made on the actor's animator.
+void Actor::CreateSynchedBlends() {
+    ActorDescriptor* d = Descriptor();
+    if (!d || !pAnimator) return;
+    const ActorAnims& an = d->anims;
+    if (pSprintAbility) {
+        pSprintAbility->m_pRunSprintSequencer = pAnimator->CreateSynchedBlend(an.pRun, an.pSprint);
+        if (an.pRQ_Walk && an.pRQ_Run) pSprintAbility->m_pZTRunSprintSequencer = pAnimator->CreateSynchedBlend(an.pRQ_Walk, an.pRQ_Run);
+        if (pRailAbility) pSprintAbility->m_pRailSprintSequencer = pAnimator->CreateSynchedBlend(an.pRailRun, an.pRailSprint);
+    }
+    if (pBipedAbility) pBipedAbility->pWalkRunSequencer = pAnimator->CreateSynchedBlend(an.pWalk, an.pRun);
+    if (pRailAbility) pRailAbility->m_pWalkRunSequencer = pAnimator->CreateSynchedBlend(an.pRailWalk, an.pRailRun);
+    if (pSmoothTransitionsAbility)
+        pSmoothTransitionsAbility->pWalkRunStartSequencer = pAnimator->CreateSynchedBlend(an.pWalkStart, an.pRunStart);
+}
+
+void Actor::DestroySynchedBlends() {
+    auto destroy = [&](QVAnimSequencer*& s) {
+        if (s && pAnimator) pAnimator->DestroySynchedBlend(s);
+        s = nullptr;
+    };
+    if (pSprintAbility) {
+        destroy(pSprintAbility->m_pRunSprintSequencer);
+        destroy(pSprintAbility->m_pZTRunSprintSequencer);
+        destroy(pSprintAbility->m_pRailSprintSequencer);
+    }
+    if (pBipedAbility) destroy(pBipedAbility->pWalkRunSequencer);
+    if (pRailAbility) destroy(pRailAbility->m_pWalkRunSequencer);
+    if (pSmoothTransitionsAbility) destroy(pSmoothTransitionsAbility->pWalkRunStartSequencer);
+}
+
 void Actor::DeleteAbilities() {
     if (pAutoBlockAbility) AutoBlockAbility_Deinit(pAutoBlockAbility);
     Delete(pSmoothTransitionsAbility);
@@ -451,6 +484,7 @@ void Actor::Deinit() {
     Delete(m_pForcePower);
     Delete(m_pSafePoint);
     pSwitchAnimatedDeathReflect = nullptr;
+    DestroySynchedBlends();
     DeleteAbilities();
     delete[] pSlicedPieceStatusList;
     delete[] pFragStatusList;
