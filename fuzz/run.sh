@@ -44,6 +44,7 @@ seeds_of() {
         icon_tags) echo "$SRC/data/sample/*/*.loc.txt" ;;
         actor_template) echo "$SEEDS/disc/*/models.ini.bni" ;;
         attack_data) echo "$SEEDS/disc/*/*_Attacks.ini.bni" ;;
+        jump_splines) echo "$SEEDS/disc/*/JumpSplines.ini.bni" ;;
         loc) echo "$SEEDS/disc/*/*.loc" ;;
         wsb) echo "$SEEDS/disc/*/*.wsb" ;;
         mus) echo "$SEEDS/disc/*/*.mus" ;;

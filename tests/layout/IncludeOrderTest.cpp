@@ -259,22 +259,54 @@ std::string ReadFile(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+bool IsWordChar(char c) { return std::isalnum((unsigned char)c) || c == '_'; }
+
+// Whether `name` stands in `text` at or after `from` as a whole word followed
+// (after blanks) by "(".
+bool CallShapeAfter(const std::string& text, const std::string& name, size_t from) {
+    for (size_t at = text.find(name, from); at != std::string::npos; at = text.find(name, at + 1)) {
+        if (at > 0 && IsWordChar(text[at - 1])) continue;
+        size_t end = at + name.size();
+        while (end < text.size() && std::isspace((unsigned char)text[end])) end++;
+        if (end < text.size() && text[end] == '(') return true;
+    }
+    return false;
+}
+
+// Whether the text declares the class or struct `owner` with a body ("{"
+// before any ";") in which, or after which, `name(` stands. Searched by hand:
+// a regular expression over a whole header recurses once per character.
+bool ClassDeclares(const std::string& text, const std::string& owner, const std::string& name) {
+    for (const char* key : {"class", "struct"}) {
+        const std::string k = key;
+        for (size_t at = text.find(k); at != std::string::npos; at = text.find(k, at + 1)) {
+            if (at > 0 && IsWordChar(text[at - 1])) continue;
+            size_t p = at + k.size();
+            if (p >= text.size() || !std::isspace((unsigned char)text[p])) continue;
+            while (p < text.size() && std::isspace((unsigned char)text[p])) p++;
+            if (text.compare(p, owner.size(), owner) != 0) continue;
+            p += owner.size();
+            if (p < text.size() && IsWordChar(text[p])) continue;
+            const size_t brace = text.find('{', p), semi = text.find(';', p);
+            if (brace == std::string::npos || (semi != std::string::npos && semi < brace)) continue;
+            if (CallShapeAfter(text, name, brace)) return true;
+        }
+    }
+    return false;
+}
+
 // Whether a header beside `source` declares the function: its class for a
 // member ("Class::Name"), the name followed by "(" for a free function.
 bool DeclaredBeside(const fs::path& source, const std::string& function) {
     const size_t colons = function.rfind("::");
     const std::string owner = colons == std::string::npos ? "" : function.substr(0, colons);
     const std::string name = colons == std::string::npos ? function : function.substr(colons + 2);
-    const std::regex declaration =
-        owner.empty() ? std::regex("\\b" + name + "\\s*\\(")
-                      : std::regex("\\b(class|struct)\\s+" + owner.substr(owner.rfind(':') == std::string::npos
-                                                                        ? 0
-                                                                        : owner.rfind(':') + 1) +
-                                   "\\b[^;]*\\{[\\s\\S]*\\b" + name + "\\s*\\(");
+    const std::string cls = owner.substr(owner.rfind(':') == std::string::npos ? 0 : owner.rfind(':') + 1);
     for (const auto& e : fs::directory_iterator(source.parent_path())) {
         if (e.path().extension() != ".h") continue;
         const std::string header = ReadFile(e.path());
-        if (header.find(name) != std::string::npos && std::regex_search(header, declaration)) return true;
+        if (header.find(name) == std::string::npos) continue;
+        if (owner.empty() ? CallShapeAfter(header, name, 0) : ClassDeclares(header, cls, name)) return true;
     }
     return false;
 }

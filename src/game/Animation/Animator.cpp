@@ -4,6 +4,7 @@
 
 #include "game/Tools/PlayAnim.h"
 #include "gameplay/TZProp.h"
+#include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
 #include "qv/render/QVAnimScript.h"
 #include "qv/render/QVModel.h"
@@ -50,3 +51,9 @@ void Animator::UpdateLayers(float, TZProp* prop) {
     for (AnimatorLayer* layer = pLayers; layer; layer = layer->pNext)
         if (layer->pPlayAnim) layer->pPlayAnim->Update(animation, &position, 0, true, prop);
 }
+
+QVAnimSequencer* Animator::CreateSynchedBlend(QVAnim*, QVAnim*) {
+    PLACEHOLDER();
+    return nullptr;
+}
+void Animator::DestroySynchedBlend(QVAnimSequencer*) { PLACEHOLDER(); }

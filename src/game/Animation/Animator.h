@@ -9,6 +9,7 @@ class Animator;
 class QVAnimScript;
 class SVRPlayAnim;
 class TZProp;
+struct QVAnim;
 struct QVAnimSequencer;
 
 struct AnimatorLayer {
@@ -37,4 +38,8 @@ public:
     // Advances each layer's play-anim at the owner's position; nothing
     // without an owner. The time is not used: the play-anims keep their own.
     void UpdateLayers(float dt, TZProp* prop);
+    // A sequencer that plays two cyclic animations in step, blended by a
+    // weight (walk and run, say); null when none is made.
+    QVAnimSequencer* CreateSynchedBlend(QVAnim* a, QVAnim* b);
+    void DestroySynchedBlend(QVAnimSequencer* blend);
 };

@@ -4,3 +4,92 @@
 
 void AIBrain::CreateActionTable() { PLACEHOLDER(); }
 void AIBrain::DestroyActionTable() { PLACEHOLDER(); }
+
+void AIBrain::SetActor(Actor* actor) { pActor = actor; }
+void AIBrain::Init(Actor* actor) {
+    PLACEHOLDER();
+    pActor = actor;
+}
+void AIBrain::Resolve() { PLACEHOLDER(); }
+void AIBrain::Reset() { PLACEHOLDER(); }
+void AIBrain::Update() { PLACEHOLDER(); }
+void AIBrain::DebugDraw() { PLACEHOLDER(); }
+bool AIBrain::PeekPressed(GameInputAction) {
+    PLACEHOLDER();
+    return false;
+}
+bool AIBrain::PopPressed(GameInputAction) {
+    PLACEHOLDER();
+    return false;
+}
+void AIBrain::ClearPressed(GameInputAction) { PLACEHOLDER(); }
+float AIBrain::GetState(GameInputAction) {
+    PLACEHOLDER();
+    return 0.0f;
+}
+float AIBrain::GetPrevState(GameInputAction) {
+    PLACEHOLDER();
+    return 0.0f;
+}
+bool AIBrain::Pressed(GameInputAction) {
+    PLACEHOLDER();
+    return false;
+}
+bool AIBrain::Released(GameInputAction) {
+    PLACEHOLDER();
+    return false;
+}
+bool AIBrain::Held(GameInputAction) {
+    PLACEHOLDER();
+    return false;
+}
+void AIBrain::ClearInput() { PLACEHOLDER(); }
+QVVector3 AIBrain::GetMoveDirection() {
+    PLACEHOLDER();
+    return QVVector3::zero;
+}
+QVVector3 AIBrain::GetFaceDirection() {
+    PLACEHOLDER();
+    return QVVector3::zero;
+}
+float AIBrain::GetMoveMagnitude() {
+    PLACEHOLDER();
+    return 0.0f;
+}
+void AIBrain::SetMoveDirection(const QVVector3&) { PLACEHOLDER(); }
+void AIBrain::SetFaceDirection(const QVVector3&) { PLACEHOLDER(); }
+void AIBrain::SetAbsoluteDirection(bool) { PLACEHOLDER(); }
+GameEntity* AIBrain::GetTarget() {
+    PLACEHOLDER();
+    return nullptr;
+}
+bool AIBrain::IsPlayerBrain() { return false; }
+bool AIBrain::IsNetworkBrain() {
+    PLACEHOLDER();
+    return false;
+}
+bool AIBrain::CanTargetDestructibles() {
+    PLACEHOLDER();
+    return false;
+}
+bool AIBrain::CanFireWhileMoving() {
+    PLACEHOLDER();
+    return false;
+}
+void AIBrain::Disable() { bEnabled = false; }
+void AIBrain::Enable() { bEnabled = true; }
+bool AIBrain::IsEnabled() { return bEnabled; }
+void AIBrain::Alert(bool) { PLACEHOLDER(); }
+bool AIBrain::IsAlert() {
+    PLACEHOLDER();
+    return false;
+}
+float AIBrain::GetThrust() {
+    PLACEHOLDER();
+    return 0.0f;
+}
+float AIBrain::GetDesiredThrust() {
+    PLACEHOLDER();
+    return 0.0f;
+}
+void AIBrain::Deinit() { PLACEHOLDER(); }

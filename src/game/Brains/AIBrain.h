@@ -1,9 +1,51 @@
 #pragma once
-// The AI's brains, as the game's start-up reaches them.
+// The AI's brain of an actor: every actor has one, and it is the active
+// brain until a player takes the actor over. Its decisions come with the AI;
+// until then it answers as an idle brain.
+#include "game/Brains/IBrain.h"
+#include "qv/core/QVHeap.h"
 
-class AIBrain {
+class AIBrain : public IBrain, public QVHeapObject {
 public:
+    Actor* pActor = nullptr;
+    bool bEnabled = true;
+
     // Build and free the AI action table.
     static void CreateActionTable();
     static void DestroyActionTable();
+
+    void SetActor(Actor* actor) override;
+    void Init(Actor* actor) override;
+    void Resolve() override;
+    void Reset() override;
+    void Update() override;
+    void DebugDraw() override;
+    bool PeekPressed(GameInputAction a) override;
+    bool PopPressed(GameInputAction a) override;
+    void ClearPressed(GameInputAction a) override;
+    float GetState(GameInputAction a) override;
+    float GetPrevState(GameInputAction a) override;
+    bool Pressed(GameInputAction a) override;
+    bool Released(GameInputAction a) override;
+    bool Held(GameInputAction a) override;
+    void ClearInput() override;
+    QVVector3 GetMoveDirection() override;
+    QVVector3 GetFaceDirection() override;
+    float GetMoveMagnitude() override;
+    void SetMoveDirection(const QVVector3& v) override;
+    void SetFaceDirection(const QVVector3& v) override;
+    void SetAbsoluteDirection(bool on) override;
+    GameEntity* GetTarget() override;
+    bool IsPlayerBrain() override;
+    bool IsNetworkBrain() override;
+    bool CanTargetDestructibles() override;
+    bool CanFireWhileMoving() override;
+    void Disable() override;
+    void Enable() override;
+    bool IsEnabled() override;
+    void Alert(bool on) override;
+    bool IsAlert() override;
+    float GetThrust() override;
+    float GetDesiredThrust() override;
+    void Deinit();
 };

@@ -3,6 +3,7 @@
 
 #include "game/Brains/PlayerBrain.h"
 #include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/ActorDescriptor.h"
 #include "qv/core/Debug.h"
 
 GameEntity* PlayerActor_Entity(Actor* actor) { return actor; }
@@ -29,4 +30,17 @@ bool PlayerActor_LockInput(Actor* actor, bool lock) {
     if (!brain || brain->m_bLockInput == lock) return false;
     brain->LockControls(lock);  // locking drops the input held so far
     return true;
+}
+
+bool PlayerActor_HasStrafe(const Actor* actor) { return actor && actor->HasAbility(AA_Strafe, false); }
+
+const void* PlayerActor_FindAttackState(const Actor* actor, const char* name) {
+    ActorDescriptor* d = actor ? actor->Descriptor() : nullptr;
+    return d ? d->AttackSystem_FindState(name) : nullptr;
+}
+
+const void* PlayerActor_CurrentAttackState(const Actor* actor) { return actor ? actor->pCurrentAttackState : nullptr; }
+
+bool PlayerActor_IsAttacking(const Actor* actor) {
+    return actor && actor->pSM && actor->pSM->iState == ACTORSTATE_Attack;
 }

@@ -1,5 +1,7 @@
 #include "game/Entities/PropCreationTable.h"
 
+#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/LitGameProp.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
@@ -29,7 +31,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(SummonEntity) LATER(TrailParticleSystem) LATER(SVRTrailParticleSystem)                         \
     LATER(CQVParticleSystem) LATER(ForceProp) LATER(FragPiece) LATER(Destructable) LATER(SlicedPiece)    \
     LATER(GateEntity) LATER(TrapProp) LATER(BoostEntity) LATER(PistonProp) LATER(DamageRegion)           \
-    LATER(Actor) LATER(ActorDeath) LATER(Behemoth) LATER(ActionPointEntity) LATER(CoverPointEntity)      \
+    EX(Actor, ActorDescriptor) LATER(ActorDeath) LATER(Behemoth) LATER(ActionPointEntity) LATER(CoverPointEntity)      \
     LATER(NodeGraphEntity) LATER(Vardan) LATER(Vehicle) LATER(InteractProp) LATER(Trigger)               \
     LATER(ChallengeTrigger) LATER(RespawnRegion) LATER(CheckPoint) LATER(AttachedItem)                   \
     LATER(Projectile) LATER(ProjectileWeapon) LATER(Laser) LATER(Collectable)                            \

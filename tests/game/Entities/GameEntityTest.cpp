@@ -375,6 +375,7 @@ TEST_F(TargetQueryTest, DeadOrSameTeamTargetsChangeNothing) {
     Actor* t3 = Entity<Actor>(actorType, "At3");
     ActorStateMachine<Actor, ActorStateData> sm;
     sm.iState = ACTORSTATE_Dead;
+    ActorStateMachine<Actor, ActorStateData>* own = t3->pSM;  // the actor's own, made by LoadDone
     t3->pSM = &sm;
     MsgFindAttackTarget q = Query();
     q.Respond(t3, t3->GetPos(), 2.0f, false, false);
@@ -384,7 +385,7 @@ TEST_F(TargetQueryTest, DeadOrSameTeamTargetsChangeNothing) {
     sm.iState = ACTORSTATE_Death;
     q.Respond(t3, t3->GetPos(), 2.0f, false, false);
     EXPECT_EQ(q.pBestTarget, nullptr) << "dying";
-    t3->pSM = nullptr;
+    t3->pSM = own;
 
     TeamData mine, theirs;
     Team* team = reinterpret_cast<Team*>(&mine);

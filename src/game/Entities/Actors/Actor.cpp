@@ -21,6 +21,8 @@ const ActorTemplateReflect* Actor::GetTemplateReflect() const {
     return pDescriptor ? dynamic_cast<const ActorTemplateReflect*>(Desc()->pReflect) : nullptr;
 }
 
+ActorDescriptor* Actor::Descriptor() const { return dynamic_cast<ActorDescriptor*>(Desc()); }
+
 Actor* Actor::GetMount() const { return m_mount.hActor.IsValid() ? m_mount.hActor.pActor : nullptr; }
 
 namespace {
@@ -220,11 +222,11 @@ bool SabotageMekkanAbility_SwarmGoalActive(const SabotageMekkanAbility*) {
     PLACEHOLDER();
     return false;
 }
-QVAnim* ActorDescriptor_CrouchStartAnim(const Actor*) {
-    PLACEHOLDER();
-    return nullptr;
+QVAnim* ActorDescriptor_CrouchStartAnim(const Actor* a) {
+    ActorDescriptor* d = a ? a->Descriptor() : nullptr;
+    return d ? d->anims.pCrouchStart : nullptr;
 }
-QVAnim* ActorDescriptor_SwingAnim(const Actor*) {
-    PLACEHOLDER();
-    return nullptr;
+QVAnim* ActorDescriptor_SwingAnim(const Actor* a) {
+    ActorDescriptor* d = a ? a->Descriptor() : nullptr;
+    return d ? d->anims.pSwing : nullptr;
 }

@@ -406,6 +406,29 @@ public:
 
     ~Actor() override {}
 
+    // Creation and teardown: Init, the instance lines, LoadDone (everything
+    // the template grants, ending in the idle state), Resolve once the chunk
+    // has loaded; Deinit releases what LoadDone made.
+    void Init() override;
+    void LoadDone() override;
+    void Resolve() override;
+    void Deinit() override;
+    void Enable() override;
+    void Disable() override;
+    // Leaves the current state without entering another.
+    virtual void Unresolve();
+    // Takes a spawned actor out of play, to be spawned again or recycled.
+    void Despawn(bool a_bRecycle);
+    // The ability objects of the template's words, and their release.
+    void CreateAbilities();
+    void DeleteAbilities();
+    void CreateSynchedBlends();
+    void DestroySynchedBlends();
+    // The event names registered with every actor's animation script (null-terminated).
+    static const char* pAnimScriptEventNames[];
+    // The model nodes of the chest-and-feet bones.
+    static const char* const ActorNodeStr[3];
+
     // Overrides of the entity.
     bool IsActor() const override { return true; }
     void FarUpdate() override {}
@@ -466,7 +489,8 @@ public:
 #undef ACTOR_STATE_VIRTUAL_NONE
 
     // Template and abilities.
-    ActorDescriptor* Descriptor() const { return reinterpret_cast<ActorDescriptor*>(pDescriptor); }
+    // The type's descriptor when it is an actor type's, else null.
+    ActorDescriptor* Descriptor() const;
     // The descriptor's template record; null without a descriptor.
     virtual const ActorTemplateReflect* GetTemplateReflect() const;
     // Any bit of the ability in the template's word; while riding (and not told
@@ -511,6 +535,26 @@ public:
     }
 
     // Services of neighbouring work.
+    // Player registration (a registered player's brain is its player brain).
+    virtual void RegisterPlayer();
+    void DeregisterPlayer();
+    // The death script named by the template, compiled on the game script system.
+    void CreateDeathScript();
+    void DestroyDeathScript();
+    virtual void FXInit();
+    virtual void FXDeinit();
+    void DisableSubObjects();
+    void InitNetworkVariables();
+    void DeinitNetworkVariables() {}
+    void AttackSystem_PrepareData();
+    void AttackSystem_ProcessShockWaveData();
+    void ForceSystem_Init();
+    void ForceSystem_ResetForceHoldEvents();
+    void ObtainDeathCapabilities();
+    void ActivateWeapon(int location);
+    void JetPackSoundOff();
+    // Leaves whatever the actor is attached to (a mount, a rail, a platform).
+    void Detach(bool all);
     // True when the actor's current brain is its player brain.
     bool IsPlayerBrainActive() const;
     void CameraRemovePlayerTarget();

@@ -7,6 +7,7 @@
 #include "game/Reflection/ReflectRecord.h"
 
 class Animation;
+struct QVAnim;
 class QVSound;
 
 enum AFSMAIAttackType : int {
@@ -241,7 +242,7 @@ struct AttackState : public EntityReflect {
     // Filled when the type resolves: the states named by the two global keys, the animation named by "anim".
     AttackState* pGlobalLeft = nullptr;
     AttackState* pGlobalRight = nullptr;
-    Animation* pAnim = nullptr;
+    QVAnim* pAnim = nullptr;
     int ReflectAll(QVIniLine* line, ReflectMethod m) override;
 };
 

@@ -5,7 +5,7 @@
 // names are the ini keys.
 #include "game/Reflection/ReflectRecord.h"
 
-class Animation;
+struct QVAnim;
 
 enum StepupAnimType : int {
     SAT_BruteMekkan = 0,
@@ -217,7 +217,7 @@ REFLECT_RECORD_CLASS(ActorAttachment, ACTORATTACHMENT_FIELDS)
 class DeathAnimationOverride : public EntityReflect {
 public:
     DEATHANIMATIONOVERRIDE_FIELDS(REFLECT_FIELD)
-    Animation** ppDeathAnimation = nullptr;  // resolved from the names
+    QVAnim** ppDeathAnimation = nullptr;  // resolved from the names
     int ReflectAll(QVIniLine* line, ReflectMethod m) override;
 };
 
@@ -255,11 +255,11 @@ class ForceHoldEvent : public EntityReflect {
 public:
     FORCEHOLDEVENT_FIELDS(REFLECT_FIELD)
     // Resolved from the names by the force system.
-    Animation* pStartAnimation = nullptr;
-    Animation* pHoldAnimation = nullptr;
-    Animation* pEndAnimation = nullptr;
-    Animation* pHoldAnimation_Final = nullptr;
-    Animation* pRequiredAnimation = nullptr;
+    QVAnim* pStartAnimation = nullptr;
+    QVAnim* pHoldAnimation = nullptr;
+    QVAnim* pEndAnimation = nullptr;
+    QVAnim* pHoldAnimation_Final = nullptr;
+    QVAnim* pRequiredAnimation = nullptr;
     int bFinal = 0;  // BoolType
     int ReflectAll(QVIniLine* line, ReflectMethod m) override;
 };
@@ -366,9 +366,9 @@ class ShieldData : public EntityReflect {
 public:
     SHIELDDATA_FIELDS(REFLECT_FIELD)
     // Resolved from the three names by the shield's users.
-    Animation* pStartAnimation = nullptr;
-    Animation* pCycleAnimation = nullptr;
-    Animation* pEndAnimation = nullptr;
+    QVAnim* pStartAnimation = nullptr;
+    QVAnim* pCycleAnimation = nullptr;
+    QVAnim* pEndAnimation = nullptr;
     int ReflectAll(QVIniLine* line, ReflectMethod m) override;
 };
 #define BANTERDATA_FIELDS(X)               \
@@ -519,9 +519,9 @@ class EarthQuakeMachine : public EntityReflect {
 public:
     EARTHQUAKEMACHINE_FIELDS(REFLECT_FIELD)
     // Resolved from the three names.
-    Animation* pAnim_Start = nullptr;
-    Animation* pAnim_Loop = nullptr;
-    Animation* pAnim_End = nullptr;
+    QVAnim* pAnim_Start = nullptr;
+    QVAnim* pAnim_Loop = nullptr;
+    QVAnim* pAnim_End = nullptr;
     int ReflectAll(QVIniLine* line, ReflectMethod m) override;
 };
 
@@ -537,7 +537,7 @@ REFLECT_RECORD_CLASS(WhirlWindData, WHIRLWINDDATA_FIELDS)
 class WhirlWind : public EntityReflect {
 public:
     WHIRLWIND_FIELDS(REFLECT_FIELD)
-    Animation* pAnim_Attack = nullptr;  // resolved by its users
+    QVAnim* pAnim_Attack = nullptr;  // resolved by its users
     int ReflectAll(QVIniLine* line, ReflectMethod m) override;
 };
 
@@ -563,11 +563,11 @@ public:
     HOMINGBOMB_FIELDS(REFLECT_FIELD)
     // Resolved from the names by their users.
     int boneIndex = 0;
-    Animation* pWalk = nullptr;
-    Animation* pAttackStart = nullptr;
-    Animation* pAttackIdle = nullptr;
-    Animation* pAttack = nullptr;
-    Animation* pAttackEnd = nullptr;
+    QVAnim* pWalk = nullptr;
+    QVAnim* pAttackStart = nullptr;
+    QVAnim* pAttackIdle = nullptr;
+    QVAnim* pAttack = nullptr;
+    QVAnim* pAttackEnd = nullptr;
     int ReflectAll(QVIniLine* line, ReflectMethod m) override;
 };
 

@@ -3,3 +3,11 @@
 #include "qv/core/Debug.h"
 
 void AttachmentManager::Update() { PLACEHOLDER(); }
+
+AttachmentManager* AttachmentManager::Create(QVModel*, const char* const*, int, ActorAttachment*, Actor*) {
+    PLACEHOLDER();
+    return nullptr;
+}
+void AttachmentManager::Enable() { PLACEHOLDER(); }
+void AttachmentManager::Disable() { PLACEHOLDER(); }
+void AttachmentManager::Reset() { PLACEHOLDER(); }

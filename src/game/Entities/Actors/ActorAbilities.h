@@ -1,0 +1,145 @@
+#pragma once
+// The objects an actor makes, one per ability its template grants. The
+// abilities' behaviour comes with the actor kinds; what the actor sets up
+// when it creates them is here: the start values of the plain abilities and
+// the constructors of the others (which do the least until their work lands).
+#include "game/Tools/GameEntityHandle.h"
+#include "qv/core/QVHeap.h"
+#include "qv/math/QVVector3.h"
+
+class Actor;
+class LineList;
+class HeadLookAtData;
+struct QVAnimSequencer;
+class TurretData;
+
+class SmoothTransitionsAbility : public QVHeapObject {
+public:
+    QVAnimSequencer* pWalkRunStartSequencer = nullptr;
+};
+class LedgeAbility : public QVHeapObject {
+public:
+    QVVector3 vOrigPos, vTargetStepPos;
+    float fDelayTimer = 0.0f;
+    int iShimmyDirection = 0;
+};
+// The vault in progress.
+struct ActorVault : QVHeapObject {
+    QVVector3 vStart, vEnd;
+};
+class VaultAbility : public QVHeapObject {
+public:
+    ActorVault* pVaultData = QV_NEW ActorVault;
+    ~VaultAbility() { delete pVaultData; }
+};
+// Damage taken in a window: `count` hits within `time` seconds.
+struct DamageFilter {
+    int count = 0;
+    float time = 0.0f;
+    DamageFilter() {}
+    DamageFilter(int c, float t) : count(c), time(t) {}
+};
+class SprintAbility : public QVHeapObject {
+public:
+    DamageFilter m_damageFilter{10, 0.25f};
+    float m_fSprintDelayTimer = 0.0f;
+    QVAnimSequencer* m_pRunSprintSequencer = nullptr;
+    QVAnimSequencer* m_pZTRunSprintSequencer = nullptr;
+    QVAnimSequencer* m_pRailSprintSequencer = nullptr;
+    Actor* m_pOwner = nullptr;
+};
+class SlideAbility : public QVHeapObject {
+public:
+    GameEntityHandle hSlideTarget;
+    QVVector3 vSlideEnd, vOrigSlidePos;
+    float fSlideSpeed = 1000.0f;
+};
+class BipedAbility : public QVHeapObject {
+public:
+    QVAnimSequencer* pWalkRunSequencer = nullptr;
+};
+class FlinchAbility : public QVHeapObject {
+public:
+    int iCurrentForwardStabAnimationIndex = 0;
+    float fAttackSystem_CurrentAttackTime = 0.0f;
+    int iCurrentFlinchAnimation = 0;
+};
+class RailAbility : public QVHeapObject {
+public:
+    LineList* m_pLineList = nullptr;
+    float m_fLineTime = 0.0f;
+    QVVector3 m_vLastLineDir;
+    QVAnimSequencer* m_pWalkRunSequencer = nullptr;
+    float m_fLerpTime = 0.0f;
+    int m_iLineID = -1;
+    GameActorHandle m_hOwner;
+};
+class StabFlinchAbility : public QVHeapObject {};
+class WallWalkAbility : public QVHeapObject {
+public:
+    bool bMountInternal = false;
+    QVVector3 vWallNormal, vWallHeading, vWallLockOnPos;
+};
+class DanceAbility : public QVHeapObject {
+public:
+    int m_danceSet = 0;
+    int m_danceAnim = 0;
+    int m_discoMode = -1;
+    float m_timer = 0.0f;
+    bool m_bQuit = false;
+};
+class ForceThrowPower : public QVHeapObject {
+public:
+    Actor* m_pOwner = nullptr;
+    GameEntityHandle m_hHandle;
+};
+
+// Abilities whose constructors take the actor.
+#define ACTOR_ABILITY_CTOR_CLASSES(X)                                                                      \
+    X(SwingAbility) X(VehicleAbility) X(MountableAbility) X(StrafeAbility) X(HoverAbility)                \
+    X(EarthQuakeAbility) X(AutoBlockAbility) X(ShieldAbility) X(BigHeadAbility) X(SecondaryAbility)       \
+    X(SpawnAbility) X(SlideAttackAbility) X(HVKAbility) X(IKAbility) X(CloakingAbility)                   \
+    X(TrispindleMekkanAbility) X(ForcePushPower) X(MorrakLightningPower) X(WeaponLookAtAbility)           \
+    X(WeaponFiringAbility) X(SabotageMekkanAbility)
+#define ACTOR_ABILITY_CTOR_CLASS(C)    \
+    class C : public QVHeapObject {    \
+    public:                            \
+        Actor* m_pActor = nullptr;     \
+        explicit C(Actor* actor);      \
+    };
+ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_CLASS)
+#undef ACTOR_ABILITY_CTOR_CLASS
+
+// Further operations the actor calls on them.
+void AutoBlockAbility_Deinit(AutoBlockAbility* a);
+void SpawnAbility_Resolve(SpawnAbility* a);
+void MountableAbility_RemoveAllRiders(MountableAbility* a);
+
+class RangedAttackAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    bool m_bUseUpperBodyFire = false;
+    RangedAttackAbility(Actor* actor, bool a_bUseUpperBodyFire);
+};
+class BastionMekkanAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    float m_fTimeBetweenHits = 0.0f;
+    BastionMekkanAbility(Actor* actor, float timeBetweenHits);
+};
+// One turret of a machine (an array of "numTurrets").
+class TurretAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    TurretData* m_pData = nullptr;
+    void Setup(Actor* actor, TurretData* data);
+};
+// A head (or, as an arm override, an arm) that turns to look at a point.
+class HeadLookAtAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    HeadLookAtData* m_pData = nullptr;
+    HeadLookAtAbility() {}
+    explicit HeadLookAtAbility(Actor* actor);
+    void Init(Actor* actor, HeadLookAtData* data);
+};

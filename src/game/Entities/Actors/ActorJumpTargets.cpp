@@ -1,0 +1,9 @@
+#include "game/Entities/Actors/ActorJumpTargets.h"
+
+#include "qv/core/Debug.h"
+
+ActorJumpTargets::ActorJumpTargets(Actor* owner) {
+    PLACEHOLDER();
+    pOwner = owner;
+}
+void ActorJumpTargets::FreeAll() { PLACEHOLDER(); }

@@ -1,0 +1,13 @@
+#pragma once
+// The actor's target finder: which kinds of target it looks for (a mask of
+// target types) and the targets it holds. The searches come with targetting.
+#include "qv/core/QVHeap.h"
+
+class ActorTargetting : public QVHeapObject {
+public:
+    unsigned int targetTypeMask = 0;
+    unsigned int lockMask = 0;
+    float fAttack_AdditionalRange = 0.0f;
+
+    explicit ActorTargetting(unsigned int _targetTypeMask) : targetTypeMask(_targetTypeMask) {}
+};

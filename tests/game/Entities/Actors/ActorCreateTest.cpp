@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include "game/Brains/AIBrain.h"
+#include "game/Brains/PlayerBrain.h"
+#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/ActorAttackData.h"
+#include "game/Entities/Actors/ActorDescriptor.h"
+#include "game/Entities/Actors/ActorTargetting.h"
+#include "game/Entities/EntityFixture.h"
+#include "support/TestIni.h"
+#include "support/game/TestAnimSet.h"
+#include "game/GameUser/PlayerActor.h"
+
+namespace {
+
+// The five animations of a plain biped, one jump and an attack.
+TestAnimSet& BipedAnims() {
+    static TestAnimSet set{{"Idle", 40, {}, 1},
+                           {"Walk", 30, {0, 0, -150}, 1},
+                           {"Run", 20, {0, 0, -300}, 1},
+                           {"Jump_Up", 15},
+                           {"Swing", 45, {0, 0, -50}},
+                           {"Sprint", 20, {0, 0, -500}, 1},
+                           {"Die", 60}};
+    return set;
+}
+
+const char* const kTypes = R"([Biped]
+defaultAbilities = "AA_Biped"
+collisionRadius = 30
+collisionHeight = 120
+pAnimName_Idle = Idle
+pAnimName_Walk = Walk
+pAnimName_Run = Run
+pAnimName_Sprint = Sprint
+pAnimName_Jump = Jump_Up
+pAnimName_Death = Missing
+[Jumper]
+defaultAbilities = "AA_Biped|AA_Jump|AA_Sprint|AA_BasicJump"
+pAnimName_Sprint = Sprint
+pAnimName_Jump = Jump_Up
+[Ranged]
+defaultAbilities = "AA_Biped|AA_RangedAttack"
+[Trispindle]
+defaultAbilities = "AA_Biped|AA_RangedAttack"
+defaultAbilities2 = "AA2_TrispindleMekkan"
+[Turret]
+defaultAbilities = "AA_Biped|AA_Secondary"
+[Hero]
+gameEntityFlags = "GEFLAG_Player"
+defaultAbilities = "AA_Biped|AA_AutoBlock"
+[Dying]
+pDeathAnimationOverride
+{
+    pDeathAnimationName = Die
+    pDeathAnimationName = Gone
+}
+[Strafer]
+defaultAbilities = "AA_Biped|AA_Strafe"
+[Placed]
+[PlacedPlayer]
+gameEntityFlags = "GEFLAG_Player"
+)";
+
+class ActorCreateTest : public EntityTest {
+protected:
+    void SetUp() override {
+        EntityTest::SetUp();
+        Load(kTypes);
+    }
+    void TearDown() override {
+        // The animation set is the test's, not the descriptors'.
+        for (QVPropDescriptor* d : descs) d->pAnimScr = nullptr;
+        EntityTest::TearDown();
+    }
+    ActorDescriptor* Type(const char* name) {
+        return Descriptor<ActorDescriptor, Actor>(name, [](ActorDescriptor* d) { d->pAnimScr = BipedAnims().Script(); });
+    }
+    Actor* Make(ActorDescriptor* d, const char* instance = "Placed") { return Entity<Actor>(d, instance); }
+};
+
+TEST_F(ActorCreateTest, DescriptorCapsuleAndSlotsByAbilityGroup) {
+    ActorDescriptor* d = Type("Biped");
+    EXPECT_EQ(d->colObjDesc.radius, 30.0f);
+    EXPECT_EQ(d->colObjDesc.yOffset, 30.0f);
+    EXPECT_EQ(d->colObjDesc.capsuleLength, 120.0f);
+    EXPECT_EQ(d->colObjDesc.maxTries, 4);
+    EXPECT_EQ(d->colObjDesc.floor.ratio, 0.5f);
+    EXPECT_EQ(d->colObjDesc.wall.matID, 1u);
+    EXPECT_EQ(d->colObjDesc.roof.ratio, -0.8f);
+    EXPECT_EQ(d->collisionShape, (int)CS_Capsule);
+    EXPECT_EQ(d->collisionObjectType, (int)COT_Vardan);
+    EXPECT_NE(d->searchMask & 0x800, 0u);
+    EXPECT_NE(d->materialID & 0x4000, 0);
+    ASSERT_EQ(d->physicsDescriptor.physicsBodies.numberOfBodies, 1) << "one capsule";
+
+    EXPECT_EQ(d->anims.pIdle, BipedAnims().Find("Idle")) << "always";
+    EXPECT_EQ(d->anims.pWalk, BipedAnims().Find("Walk")) << "biped group";
+    EXPECT_EQ(d->anims.pDeath, nullptr) << "a name the set lacks";
+    EXPECT_EQ(d->anims.pSprint, nullptr) << "named, but the type cannot sprint";
+    EXPECT_EQ(d->anims.pJump, nullptr) << "named, but the type cannot jump";
+    EXPECT_EQ(d->pJumpSplines, nullptr);
+    EXPECT_EQ(d->pJumpBasicSplines, nullptr);
+
+    ActorDescriptor* j = Type("Jumper");
+    EXPECT_EQ(j->anims.pSprint, BipedAnims().Find("Sprint"));
+    EXPECT_EQ(j->anims.pJump, BipedAnims().Find("Jump_Up"));
+    EXPECT_NE(j->pJumpSplines, nullptr) << "the full jump wins over the basic one";
+    EXPECT_EQ(j->pJumpBasicSplines, nullptr);
+}
+
+TEST_F(ActorCreateTest, LowGravitySplinesAndTheForceSpline) {
+    TestIni splines(R"([JumpSplines]
+pJumpSpline
+{
+    pName = "NormalJump"
+    pPoint
+    {
+        vPos = 0 0 0
+    }
+    pPoint
+    {
+        vPos = 0 150 -400
+    }
+}
+pJumpSpline
+{
+    pName = "DoubleJump"
+    pPoint
+    {
+        vPos = 0 0 0
+    }
+    pPoint
+    {
+        vPos = 0 300 -400
+    }
+}
+pJumpSpline
+{
+    pName = "DoubleJump_LowGravity"
+    pPoint
+    {
+        vPos = 0 0 0
+    }
+    pPoint
+    {
+        vPos = 0 600 -400
+    }
+}
+)");
+    JumpSplineManager manager;
+    manager.LoadFromIni(&splines.ini);
+    ActorDescriptor* d = Type("Jumper");
+    EXPECT_EQ(d->pJumpSplines->pJump[0], manager.GetSpline("NormalJump"));
+    EXPECT_EQ(d->pJumpSplines->pJump[1], d->pJumpSplines->pJump[0]) << "no low-gravity variant: equal halves";
+    EXPECT_EQ(d->pJumpSplines->pJumpDouble[1], manager.GetSpline("DoubleJump_LowGravity"));
+    EXPECT_EQ(d->pJumpSplines->pJumpBoost[0], nullptr);
+    EXPECT_EQ(d->m_ForceSystem_pLocalSpline, nullptr) << "no \"ForceProp\"";
+    EXPECT_EQ(d->m_ForceSystem_fSplineLength, 0.0f);
+    d->FreeSplines();
+}
+
+const char* const kAttacks = R"([ActorAttackDataDefinition]
+AttackFSM
+{
+    AttackState
+    {
+        name = Swing1
+        anim = Swing
+        ActorTransition
+        {
+            TargetName = Lost
+        }
+        ActorTransition
+        {
+            TargetName = Rest
+        }
+        ActorTransition
+        {
+            TargetName = Swing1
+        }
+        ActorAttack
+        {
+            ActorEffect
+            {
+                windowBegin = 0.25
+                windowEnd = 0.75
+            }
+        }
+    }
+    AttackState
+    {
+        name = Lost
+        anim = NotInTheSet
+    }
+    AttackState
+    {
+        name = Nameless
+    }
+    AttackState
+    {
+        name = Rest
+        anim = none
+        globalStateLeft = swing1
+    }
+}
+)";
+
+TEST_F(ActorCreateTest, AttackStatesWithoutAnimationsAreDroppedWithTheirTransitions) {
+    ActorDescriptor* d = Type("Biped");
+    TestIni file(kAttacks);
+    d->pAttackData = ActorAttackData_Read(&file.ini);
+    ASSERT_NE(d->pAttackData, nullptr);
+    d->ResolveActorAttackDataDefinition();
+    const AttackFSM& fsm = d->pAttackData->pAttackFSM[0];
+    ASSERT_EQ(fsm.iStateCount, 2) << "the missing animation and the unnamed one are dropped";
+    const AttackState& swing = fsm.pStates[0];
+    const AttackState& rest = fsm.pStates[1];
+    EXPECT_STREQ(swing.name, "Swing1");
+    EXPECT_EQ(swing.pAnim, BipedAnims().Find("Swing"));
+    EXPECT_STREQ(rest.name, "Rest");
+    EXPECT_EQ(rest.pAnim, nullptr) << "\"None\" stays, without an animation";
+    EXPECT_EQ(rest.pGlobalLeft, &swing);
+    ASSERT_EQ(swing.iTransitionCount, 2) << "the transition to the dropped state goes";
+    EXPECT_EQ(swing.pTransitions[0].pTargetState, &rest);
+    EXPECT_EQ(swing.pTransitions[1].pTargetState, &swing);
+    EXPECT_FLOAT_EQ(swing.pAttacks[0].pEffects[0].time, 45.0f / 30.0f * 0.5f);
+    EXPECT_EQ(d->AttackSystem_FindState("REST"), &rest);
+    EXPECT_EQ(d->AttackSystem_FindState("Lost"), nullptr);
+}
+
+TEST_F(ActorCreateTest, LoadDoneEndsInIdleWithTheAIBrainActive) {
+    Actor* a = Make(Type("Biped"));
+    ASSERT_NE(a->pSM, nullptr);
+    EXPECT_EQ(a->pSM->iState, ACTORSTATE_Idle);
+    EXPECT_EQ(a->pBrain, static_cast<IBrain*>(a->pAIBrain));
+    EXPECT_EQ(a->pPlayerBrain, nullptr);
+    EXPECT_EQ(a->m_pSafePoint, nullptr);
+    ASSERT_NE(a->pTargetting, nullptr);
+    EXPECT_EQ(a->pTargetting->targetTypeMask, 0u);
+    EXPECT_NE(a->pMovementObject, nullptr);
+    EXPECT_NE(a->pBipedAbility, nullptr);
+    EXPECT_EQ(a->pJumpAbility, nullptr);
+    EXPECT_EQ(a->m_health, 20.0f);
+    EXPECT_EQ(a->requestedState, -1);
+    EXPECT_EQ(a->m_pForcePower, nullptr);
+
+    a->Unresolve();
+    EXPECT_EQ(a->pSM->iState, -1) << "left without entering another";
+}
+
+TEST_F(ActorCreateTest, AbilityObjectsTargetMasksAndPlayerBrains) {
+    struct Case {
+        const char* type;
+        const char* instance;
+        bool ranged;
+        unsigned int mask;
+        bool playerBrain;
+        bool forceMeter;
+    } const cases[] = {
+        {"Ranged", "Placed", true, 0, false, false},
+        {"Trispindle", "Placed", false, 0, false, false},
+        {"Biped", "PlacedPlayer", false, 0x1FF, true, false},
+        {"Turret", "PlacedPlayer", false, 0x194, true, false},
+        {"Turret", "Placed", false, 0x80, false, false},
+        {"Hero", "Placed", false, 0, false, true},  // a player type placed as AI: a force meter, no player brain
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.instance);
+        Actor* a = Make(Type(c.type), c.instance);
+        EXPECT_EQ(a->pRangedAttackAbility != nullptr, c.ranged);
+        EXPECT_EQ(a->pTargetting->targetTypeMask, c.mask);
+        EXPECT_EQ(a->pPlayerBrain != nullptr, c.playerBrain);
+        EXPECT_EQ(a->m_pSafePoint != nullptr, c.playerBrain);
+        EXPECT_EQ(a->m_pForcePower != nullptr, c.forceMeter);
+        EXPECT_EQ(a->pBrain, static_cast<IBrain*>(a->pAIBrain)) << "the AI brain is active until the player registers";
+        if (a->pPlayerBrain) {
+            EXPECT_FALSE(a->pPlayerBrain->IsEnabled());
+            EXPECT_NE(a->pMovementObject->flags & 0x81000u, 0u);
+        }
+    }
+    Actor* j = Make(Type("Jumper"));
+    EXPECT_NE(j->pJumpAbility, nullptr) << "the basic jump's ability takes the pointer";
+    EXPECT_NE(j->pSprintAbility, nullptr);
+    EXPECT_EQ(j->pSprintAbility->m_pOwner, j);
+    EXPECT_EQ(j->pSprintAbility->m_damageFilter.count, 10);
+}
+
+TEST_F(ActorCreateTest, DeathAnimationsBelongToTheType) {
+    ActorDescriptor* d = Type("Dying");
+    Actor* a = Make(d);
+    Actor* b = Make(d);
+    const ActorTemplateReflect* t = a->GetTemplateReflect();
+    ASSERT_EQ(t->iDeathAnimationOverrideCount, 1);
+    QVAnim** made = t->pDeathAnimationOverride[0].ppDeathAnimation;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made[0], BipedAnims().Find("Die"));
+    EXPECT_EQ(made[1], nullptr);
+    EXPECT_EQ(b->GetTemplateReflect()->pDeathAnimationOverride[0].ppDeathAnimation, made) << "made once per type";
+    a->Deinit();
+    props.erase(std::find(props.begin(), props.end(), a));
+    EXPECT_EQ(t->pDeathAnimationOverride[0].ppDeathAnimation, made) << "the other actor still reads them";
+}
+
+TEST_F(ActorCreateTest, PlayerRecordsReadTheActor) {
+    ActorDescriptor* d = Type("Biped");
+    TestIni file(kAttacks);
+    d->pAttackData = ActorAttackData_Read(&file.ini);
+    d->ResolveActorAttackDataDefinition();
+    Actor* a = Make(d);
+    EXPECT_EQ(PlayerActor_FindAttackState(a, "swing1"), d->AttackSystem_FindState("Swing1"));
+    EXPECT_NE(PlayerActor_FindAttackState(a, "swing1"), nullptr);
+    EXPECT_EQ(PlayerActor_FindAttackState(a, "Lost"), nullptr);
+    EXPECT_EQ(PlayerActor_CurrentAttackState(a), nullptr);
+    EXPECT_FALSE(PlayerActor_IsAttacking(a));
+    a->pSM->SetState(ACTORSTATE_Attack, false);
+    EXPECT_TRUE(PlayerActor_IsAttacking(a));
+    EXPECT_FALSE(PlayerActor_HasStrafe(a));
+    EXPECT_TRUE(PlayerActor_HasStrafe(Make(Type("Strafer"))));
+}
+
+TEST_F(ActorCreateTest, EnableDisableAndDespawn) {
+    Actor* a = Make(Type("Biped"));
+    a->pSM->SetState(ACTORSTATE_Alert, false);
+    a->pAIBrain->Disable();
+    a->Enable();
+    EXPECT_EQ(a->pSM->iState, ACTORSTATE_Idle);
+    EXPECT_TRUE(a->pAIBrain->IsEnabled()) << "the active brain is enabled";
+    a->m_isSpawned = true;
+    const int id = a->uniqueID;
+    a->Despawn(false);
+    EXPECT_FALSE(a->m_isSpawned);
+    EXPECT_NE(a->uniqueID, id) << "old handles to the actor go stale";
+    EXPECT_NE(a->pSM, nullptr) << "the objects stay for the next spawn";
+}
+
+}  // namespace
