@@ -42,6 +42,8 @@ seeds_of() {
         camera) echo "$SEEDS/disc/*/CameraEffects.ini.bni" ;;
         actor_template) echo "$SEEDS/disc/*/models.ini.bni" ;;
         attack_data) echo "$SEEDS/disc/*/*_Attacks.ini.bni" ;;
+        grass_types) echo "$SEEDS/disc/*/grass_types.ini.bni" ;;
+        water) echo "$SEEDS/disc/*/water.ini.bni" ;;
         loc) echo "$SEEDS/disc/*/*.loc" ;;
         wsb) echo "$SEEDS/disc/*/*.wsb" ;;
         mus) echo "$SEEDS/disc/*/*.mus" ;;
