@@ -45,6 +45,8 @@ seeds_of() {
         actor_template) echo "$SEEDS/disc/*/models.ini.bni" ;;
         attack_data) echo "$SEEDS/disc/*/*_Attacks.ini.bni" ;;
         jump_splines) echo "$SEEDS/disc/*/JumpSplines.ini.bni" ;;
+        grass_types) echo "$SEEDS/disc/*/grass_types.ini.bni" ;;
+        water) echo "$SEEDS/disc/*/water.ini.bni" ;;
         loc) echo "$SEEDS/disc/*/*.loc" ;;
         wsb) echo "$SEEDS/disc/*/*.wsb" ;;
         mus) echo "$SEEDS/disc/*/*.mus" ;;

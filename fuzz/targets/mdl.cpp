@@ -27,10 +27,12 @@
 #include "qv/render/Animation.h"
 #include "qv/render/GP.h"
 #include "qv/render/OmniLight.h"
+#include "qv/render/QVCloth.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
 #include "qv/render/QVShadow.h"
 #include "qv/render/QVView.h"
+#include "qv/render/SoftBody.h"
 #include "qv/render/Texture.h"
 
 namespace {
@@ -158,6 +160,35 @@ void Shadow(QVModel* m) {
     GXHostSetRaster(true);
 }
 
+// A few frames of the model's cloths, as the game steps and draws them.
+void StepCloths(QVModel* m) {
+    ModelCloth* mc = QVModel_GetCloth(m);
+    if (!mc) return;
+    const float steps[] = {1.0f / 60.0f, 1.0e6f, 0.0001f, 1.0f / 30.0f};
+    for (int f = 0; f < 4; f++) {
+        gUpdateTimeDelta = steps[f];
+        gFrameCounter += f == 2 ? 2 : 1;  // one frame undrawn: snapped to pose
+        for (int c = 0; c < mc->clothCount; c++) {
+            QVCloth* cloth = QVModel_GetClothSubObject(m, c);
+            if (cloth && cloth->pNodeList) cloth->SetForce(1, QVVector3(30.0f * f, 0.0f, 5.0f), -1);
+        }
+        if (f == 1) QVModel_SetPosition(m, QVVector3(0.0f, 5.0f, 0.0f));
+        QVCloth::UpdateGlobalCollisionPrims();
+        gClothManager.Update();
+        mc->Draw();
+    }
+    Matrix t = Matrix::identity;
+    t.SetTranslation(QVVector3(1.0f, 0.0f, -1.0f));
+    for (int c = 0; c < mc->clothCount; c++) {
+        QVCloth* cloth = QVModel_GetClothSubObject(m, c);
+        if (!cloth || !cloth->pNodeList) continue;
+        cloth->Teleport(t);
+        cloth->Reset();
+    }
+    mc->Draw();
+    gUpdateTimeDelta = 0.0f;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -202,6 +233,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QVMaterial_InitModule();
     QVModel_InitModule();
     OmniLight_InitModule();
+    SoftBody_Init();
+    gQVDefaults.effects.maxClothModels = 2;
+    gClothManager.Init();
     QVView_Push();
     // A small picture: every drawing path runs, at a fraction of the pixels.
     const QVRect screen = {0, 0, 80, 60};
@@ -212,11 +246,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             DrawEverything(m, QVModel_GetAnimation(m));
             Explore(m);
             if (flags == 2 && QVModel_GetNmbrOfSubObjects(m, SOT_Shadow) > 0) Shadow(m);
+            StepCloths(m);
             QVModel_Destroy(m);
         }
         for (int i = 0; i < 3; i++) QVModel_RemoveDestroyedModels();
     }
     QVView_Pop();
+    gClothManager.Deinit();
+    SoftBody_Deinit();
     QVMaterial_SetMaterial(nullptr);
     OmniLight_DeinitModule();
     QVModel_DeinitModule();

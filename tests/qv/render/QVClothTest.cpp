@@ -7,6 +7,8 @@
 #include "ModelFixture.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVDefaults.h"
+#include "platform/ByteOrder.h"
+#include "qv/render/MdlFormat.h"
 #include "qv/render/SoftBody.h"
 
 namespace {
@@ -299,6 +301,65 @@ TEST_F(ClothTest, TeleportCarriesNoVelocityAndTheManagerRefusesPastItsCapacity) 
     for (QVModel* x : more) Release(x);
     Release(m);
     EXPECT_EQ(gClothManager.Count(), 0);
+}
+
+TEST_F(ClothTest, LimitsAreRefusedWithAMessage) {
+    // A seventeenth collision point of one cloth is left out, said so.
+    std::string side;
+    for (int i = 0; i < 17; i++) side += "refpoint p" + std::to_string(i) + " 0 0 0 radius 1\n";
+    side += "clothcollision 0 17\ncloth cape\nclothnode 0 0 0\nclothvertex 0 0 0\n";
+    testing::internal::CaptureStdout();
+    QVModel* m = Make(side);
+    const std::string said = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(QVModel_GetClothSubObject(m, 0)->sphereCount, 16);
+    EXPECT_NE(said.find("more than 16 collision points; p16 is left out"), std::string::npos) << said;
+    Release(m);
+
+    // A hull of 100 planes loads; one claiming 101 refuses the model.
+    std::string hull = "hull";
+    for (int i = 0; i < 100; i++) hull += " 0 1 0 -1";
+    Add("hulled", Quads(1, {"silk"}), hull + "\ncloth cape\nclothnode 0 0 0\nclothvertex 0 0 0\n");
+    m = QVModel_Create("hulled", nullptr, 2, nullptr);
+    ASSERT_TRUE(m) << QVModel_GetLastLoadError();
+    EXPECT_EQ(QVModel_GetClothSubObject(m, 0)->hullCount, 1);
+    Release(m);
+    std::vector<uint8_t>& mdl = gModelFixtureFiles["hulled.mdl"];
+    const u32 table = ReadBE32(&mdl[MDL_H_P_CUSTOMDATA]);
+    bool patched = false;
+    for (int e = 0; e < (s16)ReadBE16(&mdl[MDL_H_CUSTOMDATA]); e++) {
+        const u8* entry = &mdl[table + e * MDL_CUSTOMDATA_SIZE];
+        if (ReadBE16(entry) != MDL_CDT_CLOTHHULL) continue;
+        WriteBE32(&mdl[ReadBE32(entry + 4) + MDL_CLOTHHULL_PLANES], 101);
+        patched = true;
+    }
+    ASSERT_TRUE(patched);
+    EXPECT_EQ(QVModel_Create("hulled", nullptr, 2, nullptr), nullptr);
+    EXPECT_NE(std::string(QVModel_GetLastLoadError()).find("more than 100 planes"), std::string::npos)
+        << QVModel_GetLastLoadError();
+
+    // With the sphere pool full, a global point keeps its slot but is never placed.
+    int taken[CLOTH_GLOBAL_SPHERES];
+    for (int& t : taken) ASSERT_GE(t = QVCloth::AllocateSphere(), 0);
+    for (SoftSphere& s : QVCloth::spheres) s.sphere = QVVector4(1, 2, 3, 4);
+    testing::internal::CaptureStdout();
+    m = Make("refpoint r_p_g_ball 0 50 0 radius 3\nclothcollision 0 1\ncloth cape\nclothnode 0 0 0\nclothvertex 0 0 0\n");
+    const std::string full = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(m);
+    EXPECT_NE(full.find("pool is full; r_p_g_ball"), std::string::npos) << full;
+    int slots = 0;
+    for (const GlobalCollisionSlot& s : QVCloth::globalCollisionPrim)
+        if (s.inUse) {
+            slots++;
+            EXPECT_EQ(s.prim, -1);
+        }
+    EXPECT_EQ(slots, 1);
+    QVCloth::UpdateGlobalCollisionPrims();
+    for (const SoftSphere& s : QVCloth::spheres) EXPECT_EQ(s.sphere.w, 4.0f);
+    Release(m);
+    for (const GlobalCollisionSlot& s : QVCloth::globalCollisionPrim) EXPECT_FALSE(s.inUse);
+    for (const SoftSphere& s : QVCloth::spheres) EXPECT_TRUE(s.flags & SOFT_ALLOCATED) << "other owners keep theirs";
+    SoftBody_Init();
 }
 
 }  // namespace

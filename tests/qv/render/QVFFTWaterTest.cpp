@@ -144,6 +144,30 @@ TEST_F(WaterTest, SectionsMatchSubObjectNamesAndOceanSectionsMakeTheOcean) {
     for (QVFFTWaterType* t : pWaterTypes) EXPECT_EQ(t, nullptr);
 }
 
+TEST_F(WaterTest, AnEleventhNameIsRefusedWithAMessage) {
+    std::string ini;
+    std::vector<std::string> names;
+    for (int i = 0; i < 11; i++) {
+        ini += "[w" + std::to_string(i) + "x]\n";
+        names.push_back("w" + std::to_string(i) + "x");
+    }
+    std::vector<uint8_t> bni;
+    std::string err;
+    ASSERT_TRUE(Ini_Compile(ini, "water.ini", &bni, &err)) << err;
+    gModelFixtureFiles["water.ini.bni"] = bni;
+    Add("lakes", Quads(11, {"wet"}, names), "");
+    testing::internal::CaptureStdout();
+    QVFFTWater* w = new QVFFTWater;
+    w->Init("lakes");
+    const std::string said = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(w->numTypes, 11);
+    EXPECT_NE(said.find("more than 10 water names; w10x does not animate"), std::string::npos) << said;
+    for (int i = 0; i < 10; i++) EXPECT_EQ(pWaterTypes[i], &w->waterType[i]);
+    w->Deinit();
+    delete w;
+    for (QVFFTWaterType* t : pWaterTypes) EXPECT_EQ(t, nullptr);
+}
+
 TEST(OceanTest, WavelengthsRunGeometricallyAndLongWavesAreCapped) {
     QVOcean* o = new QVOcean{};
     o->normalMap.gravity = 9.8f;
