@@ -62,6 +62,9 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
     return false;
 }
 
+// The line the level's start script prints ("pScriptOnLoadStart" of "t1").
+const char kStartScriptLine[] = "Level t1 start script";
+
 // Frame 300 of the level, its screenshot and its sound, with the chunks in
 // their slots' heaps and again in the engine's heap ("enginechunks"); a
 // second plain run gives the same picture, byte for byte.
@@ -85,6 +88,8 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
         EXPECT_TRUE(Has(r.out, "Game: state 7 (in game)")) << c.args;
         EXPECT_FALSE(Has(r.out, "Game: state 3 (front end)")) << c.args;
         EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)") << c.args;
+        // The level's start script ran once.
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), kStartScriptLine), 1) << c.args;
         ASSERT_TRUE(std::filesystem::exists(dir + "/" + c.name + "/frame000300.png")) << c.args;
 
         // The level is on the screen: the textured floor fills the lower
@@ -117,6 +122,26 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
     const std::vector<char> a = FileBytes(dir + "/a/frame000300.png");
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, FileBytes(dir + "/c/frame000300.png"));
+}
+
+// The start script also plays the rumble effect of "Vibration.ini"; with a
+// remote connected from the first frame the effect reaches its motor, which
+// a scripted run reports at its end.
+// Disabled: the vibration manager plays effects only for an active player,
+// and the sample level has no player character yet ("Vardan" has no actor
+// data), so the effect is refused before it reaches the remote.
+TEST(SampleLevelRun, DISABLED_StartScriptRumblesAConnectedRemote) {
+    if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
+        GTEST_SKIP() << "the sample disc is not built";
+    TempFolder folder("levelrumble");
+    const std::string dir = folder.Path();
+    std::ofstream(dir + "/input.txt") << "1 0 connect\n";
+    LevelRun r = RunSampleLevel(dir, "--frames=200 --input=" + dir + "/input.txt level=t1");
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), kStartScriptLine), 1);
+    bool rumbled = false;
+    for (const std::string& l : r.out) rumbled |= l.rfind("WPAD: remote 0 rumbled ", 0) == 0;
+    EXPECT_TRUE(rumbled);
 }
 
 }  // namespace
