@@ -62,6 +62,24 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
     return false;
 }
 
+// The share of pixels of two pictures of one size whose channels differ by
+// more than `tolerance`; 1 when either cannot be read or the sizes differ.
+double DifferentShare(const std::string& a, const std::string& b, int tolerance) {
+    std::vector<u8> pa, pb;
+    u32 wa = 0, ha = 0, wb = 0, hb = 0;
+    std::string error;
+    if (!HostPng_Read(a.c_str(), 4096, &pa, &wa, &ha, &error) || !HostPng_Read(b.c_str(), 4096, &pb, &wb, &hb, &error))
+        return 1.0;
+    if (wa != wb || ha != hb || pa.size() != pb.size() || pa.empty()) return 1.0;
+    size_t different = 0;
+    for (size_t i = 0; i + 3 < pa.size(); i += 4) {
+        int worst = 0;
+        for (int c = 0; c < 3; c++) worst = std::max(worst, std::abs((int)pa[i + c] - (int)pb[i + c]));
+        different += worst > tolerance;
+    }
+    return (double)different / ((double)wa * ha);
+}
+
 // The line the level's start script prints ("pScriptOnLoadStart" of "t1").
 const char kStartScriptLine[] = "Level t1 start script";
 
@@ -122,6 +140,13 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
     const std::vector<char> a = FileBytes(dir + "/a/frame000300.png");
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, FileBytes(dir + "/c/frame000300.png"));
+    // Frame 300 matches the recorded picture of the lit, textured crate on
+    // the floor (tests/e2e/golden/t1_frame300.png; after a deliberate change
+    // of the level or the renderer, replace it with a new run's frame 300),
+    // allowing small differences of rounding between builds.
+    EXPECT_LT(DifferentShare(dir + "/a/frame000300.png", std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/t1_frame300.png",
+                             24),
+              0.01);
 }
 
 // The start script also plays the rumble effect of "Vibration.ini"; with a
