@@ -59,6 +59,7 @@ struct Remote {
     bool dpd = false;
     u32 format = WPAD_FMT_CORE_ACC_DPD;
     bool motor = false;
+    int motorStarts = 0;  // times the motor went from off to on
     long reads = 0;
     size_t nextEvent = 0;
     int disconnects = 0;
@@ -78,6 +79,7 @@ struct WPADState {
     std::vector<Event> events[WPAD_MAX_CONTROLLERS];
     std::vector<WPADHostMotorChange> motorLog;
     bool motorEnabled = true;
+    bool motorReportSet = false;
     WPADAlloc alloc = nullptr;
     WPADFree free = nullptr;
 };
@@ -307,8 +309,20 @@ bool WPADHostLoadScript(const char* text, std::string* error) {
     return true;
 }
 
+// A scripted run ends with one line per remote whose motor ran, so that a
+// run's rumble can be checked from its output.
+static void ReportMotorsAtExit() {
+    for (int i = 0; i < WPAD_MAX_CONTROLLERS; i++)
+        if (sWPAD.remotes[i].motorStarts > 0)
+            printf("WPAD: remote %d rumbled %d times\n", i, sWPAD.remotes[i].motorStarts);
+}
+
 bool WPADHostLoadScriptFromOptions() {
     if (gHostOptions.input.empty()) return true;
+    if (!sWPAD.motorReportSet) {
+        sWPAD.motorReportSet = true;
+        OSHostAtExit(ReportMotorsAtExit);
+    }
     std::ifstream f(gHostOptions.input, std::ios::binary);
     if (!f) {
         fprintf(stderr, "cannot read the input script %s; no remote is connected\n", gHostOptions.input.c_str());
@@ -416,6 +430,7 @@ BOOL WPADIsMotorEnabled() { return sWPAD.motorEnabled; }
 void WPADControlMotor(s32 chan, u32 command) {
     if (chan < 0 || chan >= WPAD_MAX_CONTROLLERS) return;
     bool on = command == WPAD_MOTOR_RUMBLE;
+    if (on && !sWPAD.remotes[chan].motor) sWPAD.remotes[chan].motorStarts++;
     sWPAD.remotes[chan].motor = on;
     sWPAD.motorLog.push_back({OSGetTime(), chan, on});
     if (sWPAD.motorLog.size() > 100000) sWPAD.motorLog.erase(sWPAD.motorLog.begin(), sWPAD.motorLog.begin() + 50000);

@@ -62,6 +62,27 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
     return false;
 }
 
+// The share of pixels of two pictures of one size whose channels differ by
+// more than `tolerance`; 1 when either cannot be read or the sizes differ.
+double DifferentShare(const std::string& a, const std::string& b, int tolerance) {
+    std::vector<u8> pa, pb;
+    u32 wa = 0, ha = 0, wb = 0, hb = 0;
+    std::string error;
+    if (!HostPng_Read(a.c_str(), 4096, &pa, &wa, &ha, &error) || !HostPng_Read(b.c_str(), 4096, &pb, &wb, &hb, &error))
+        return 1.0;
+    if (wa != wb || ha != hb || pa.size() != pb.size() || pa.empty()) return 1.0;
+    size_t different = 0;
+    for (size_t i = 0; i + 3 < pa.size(); i += 4) {
+        int worst = 0;
+        for (int c = 0; c < 3; c++) worst = std::max(worst, std::abs((int)pa[i + c] - (int)pb[i + c]));
+        different += worst > tolerance;
+    }
+    return (double)different / ((double)wa * ha);
+}
+
+// The line the level's start script prints ("pScriptOnLoadStart" of "t1").
+const char kStartScriptLine[] = "Level t1 start script";
+
 // Frame 300 of the level, its screenshot and its sound, with the chunks in
 // their slots' heaps and again in the engine's heap ("enginechunks"); a
 // second plain run gives the same picture, byte for byte.
@@ -85,6 +106,8 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
         EXPECT_TRUE(Has(r.out, "Game: state 7 (in game)")) << c.args;
         EXPECT_FALSE(Has(r.out, "Game: state 3 (front end)")) << c.args;
         EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)") << c.args;
+        // The level's start script ran once.
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), kStartScriptLine), 1) << c.args;
         ASSERT_TRUE(std::filesystem::exists(dir + "/" + c.name + "/frame000300.png")) << c.args;
 
         // The level is on the screen: the textured floor fills the lower
@@ -117,6 +140,33 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
     const std::vector<char> a = FileBytes(dir + "/a/frame000300.png");
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, FileBytes(dir + "/c/frame000300.png"));
+    // Frame 300 matches the recorded picture of the lit, textured crate on
+    // the floor (tests/e2e/golden/t1_frame300.png; after a deliberate change
+    // of the level or the renderer, replace it with a new run's frame 300),
+    // allowing small differences of rounding between builds.
+    EXPECT_LT(DifferentShare(dir + "/a/frame000300.png", std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/t1_frame300.png",
+                             24),
+              0.01);
+}
+
+// The start script also plays the rumble effect of "Vibration.ini"; with a
+// remote connected from the first frame the effect reaches its motor, which
+// a scripted run reports at its end.
+// Disabled: the vibration manager plays effects only for an active player,
+// and the sample level has no player character yet ("Vardan" has no actor
+// data), so the effect is refused before it reaches the remote.
+TEST(SampleLevelRun, DISABLED_StartScriptRumblesAConnectedRemote) {
+    if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
+        GTEST_SKIP() << "the sample disc is not built";
+    TempFolder folder("levelrumble");
+    const std::string dir = folder.Path();
+    std::ofstream(dir + "/input.txt") << "1 0 connect\n";
+    LevelRun r = RunSampleLevel(dir, "--frames=200 --input=" + dir + "/input.txt level=t1");
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), kStartScriptLine), 1);
+    bool rumbled = false;
+    for (const std::string& l : r.out) rumbled |= l.rfind("WPAD: remote 0 rumbled ", 0) == 0;
+    EXPECT_TRUE(rumbled);
 }
 
 }  // namespace

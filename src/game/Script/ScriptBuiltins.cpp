@@ -210,7 +210,8 @@ SCRIPT_CMD(Cmd_Get) {
     if (v) v->Read(inst, r);
 }
 SCRIPT_CMD(Cmd_Print) {
-    // The joined line goes nowhere; the parameters still run.
+    // The joined line goes to the debug output only (the player never sees
+    // it); the parameters run either way.
     char line[256];
     int at = 0;
     line[0] = 0;
@@ -220,6 +221,7 @@ SCRIPT_CMD(Cmd_Print) {
         for (; s && *s && at < (int)sizeof(line) - 1; s++) line[at++] = *s;
         line[at] = 0;
     }
+    OSReport("%s\n", line);
 }
 SCRIPT_CMD(Cmd_Goto) {
     ScriptLabel* l = (ScriptLabel*)p[0].EvaluateCustomType(inst, SPT_Label);
