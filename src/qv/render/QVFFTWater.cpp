@@ -3,6 +3,7 @@
 #include "qv/render/QVFFTWater.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/OS.h"
@@ -47,8 +48,23 @@ bool Vector4(QVIniLine* l, const char* k, QVVector4* out) {
     return true;
 }
 
-Texture* RawTexture(const char* format, const char* name) {
-    return Texture::CreateFromRawData(Str_Printf(format, name), nullptr, 0, 32, 32, 0);
+// "FFT_<name><tail>" within the 31 characters a texture or material name
+// holds: a long name is cut so that the tail (the kind of the resource, and
+// the chunk for the base colour) stays and the names of one type stay apart.
+const char* ResourceName(char (&out)[QVRESOURCE_NAME_LENGTH], const char* name, const char* tail) {
+    const int room = QVRESOURCE_NAME_LENGTH - 1 - 4 - (int)strlen(tail);
+    snprintf(out, sizeof out, "FFT_%.*s%s", room > 0 ? room : 0, name, tail);
+    return out;
+}
+
+Texture* RawTexture(const char* name, const char* tail) {
+    char n[QVRESOURCE_NAME_LENGTH];
+    return Texture::CreateFromRawData(ResourceName(n, name, tail), nullptr, 0, 32, 32, 0);
+}
+
+QVMaterial* WaterMaterial(const char* name, const char* tail) {
+    char n[QVRESOURCE_NAME_LENGTH];
+    return QVMaterial_Create(ResourceName(n, name, tail));
 }
 
 bool MatchesMesh(QVModel* mesh, const char* section) {
@@ -100,8 +116,8 @@ void QVFFTBaseType::Init(QVModel* model, const char* name, QVFFTWater* caller) {
     m.waterDepth = 1.0f;
     m.randomSeed = gRandomSeed;
     m.largestMag = 0.0f;
-    pFresnelTexture = RawTexture("FFT_%s_Fres", realTypeName);
-    pFresnel = QVMaterial_Create(Str_Printf("FFT_%s_Fres", realTypeName));
+    pFresnelTexture = RawTexture(realTypeName, "_Fres");
+    pFresnel = WaterMaterial(realTypeName, "_Fres");
     if (pFresnel) {
         QVMaterial_SetParameter(pFresnel, QVMP_ZWrite, 0);
         QVMaterial_SetParameter(pFresnel, QVMP_CullMode, 0);
@@ -156,7 +172,7 @@ void QVFFTBaseType::LoadDone() {
 }
 
 void QVFFTBaseType::SetBaseColor(bool premultiply) {
-    if (!pWhiteTexture) pWhiteTexture = RawTexture("FFT_%s_White", typeName);
+    if (!pWhiteTexture) pWhiteTexture = RawTexture(realTypeName, Str_Printf("%s_White", typeName + strlen(realTypeName)));
     if (!pWhiteTexture) return;
     static TexturePixel image[32 * 32];
     auto byte = [](float v) {
@@ -260,9 +276,9 @@ void WaterTypeDefaults(QVFFTWaterType* t) {
     t->specularPower = 16;
     t->specularVariance = 0.5f;
     t->bSubtractiveBase = true;
-    t->pSpecularTexture = RawTexture("FFT_%s_Spec", t->realTypeName);
-    t->pIndirectMap = RawTexture("FFT_%s_Ind", t->realTypeName);
-    t->pSpecular = QVMaterial_Create(Str_Printf("FFT_%s_Spec", t->realTypeName));
+    t->pSpecularTexture = RawTexture(t->realTypeName, "_Spec");
+    t->pIndirectMap = RawTexture(t->realTypeName, "_Ind");
+    t->pSpecular = WaterMaterial(t->realTypeName, "_Spec");
     if (t->pSpecular) QVMaterial_SetParameter(t->pSpecular, QVMP_ZWrite, 0);
 }
 

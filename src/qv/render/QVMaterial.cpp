@@ -261,11 +261,16 @@ void QVMatInfo_Merge(MatInfo* dest, MatInfo* source) {
 QVMaterial* QVMaterial_Create(const char* name) {
     // Nothing can be built before the module has registered its types.
     if (!name || !gpQVMaterialTypeInfoList) return nullptr;
-    const unsigned bucket = QVMaterial_HashName(name);
+    // The record keeps the name cut to its field: file and look it up by that,
+    // or a long name is filed where QVMaterial_Destroy never finds it.
+    char kept[QVRESOURCE_NAME_LENGTH];
+    strncpy(kept, name, sizeof kept - 1);
+    kept[sizeof kept - 1] = 0;
+    const unsigned bucket = QVMaterial_HashName(kept);
     QVMaterial* last = nullptr;
     for (QVMaterial* m = materialList[bucket]; m; m = m->pNext) {
         last = m;
-        if (strcasecmp(m->name, name) == 0 && m->IsResourceAvailable()) {
+        if (strcasecmp(m->name, kept) == 0 && m->IsResourceAvailable()) {
             m->referenceCount++;
             return m;
         }
@@ -333,8 +338,11 @@ void QVMaterial_Destroy(QVMaterial** m) {
 
 QVMaterial* QVMaterialInternal_Find(const char* name) {
     if (!name) return nullptr;
-    for (QVMaterial* m = materialList[QVMaterial_HashName(name)]; m; m = m->pNext)
-        if (strcasecmp(m->name, name) == 0 && m->IsResourceAvailable()) return m;
+    char kept[QVRESOURCE_NAME_LENGTH];
+    strncpy(kept, name, sizeof kept - 1);
+    kept[sizeof kept - 1] = 0;
+    for (QVMaterial* m = materialList[QVMaterial_HashName(kept)]; m; m = m->pNext)
+        if (strcasecmp(m->name, kept) == 0 && m->IsResourceAvailable()) return m;
     return nullptr;
 }
 

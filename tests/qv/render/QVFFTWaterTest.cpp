@@ -168,6 +168,48 @@ TEST_F(WaterTest, AnEleventhNameIsRefusedWithAMessage) {
     for (QVFFTWaterType* t : pWaterTypes) EXPECT_EQ(t, nullptr);
 }
 
+TEST_F(WaterTest, ALongSectionNameIsCutAndItsMaterialsStillGo) {
+    const std::string name = "a_very_long_water_name_over_forty_characters";
+    std::vector<uint8_t> bni;
+    std::string err;
+    ASSERT_TRUE(Ini_Compile("[" + name + "]\nspecularPower = 4\n", "water.ini", &bni, &err)) << err;
+    gModelFixtureFiles["water.ini.bni"] = bni;
+    Add("long", Quads(1, {"wet"}, {name + "_1"}), "");
+    testing::internal::CaptureStdout();
+    QVFFTWater* w = new QVFFTWater;
+    w->Init("long");
+    const std::string said = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(w->numTypes, 1);
+    QVFFTWaterType& t = w->waterType[0];
+    EXPECT_NE(said.find("is cut to 28 characters"), std::string::npos) << said;
+    EXPECT_STREQ(t.realTypeName, name.substr(0, 28).c_str());
+    ASSERT_TRUE(t.pFresnel && t.pSpecular);
+    // Each name keeps its ending, so the Fresnel and specular pairs stay apart.
+    EXPECT_NE(t.pFresnel, t.pSpecular);
+    EXPECT_NE(t.pFresnelTexture, t.pSpecularTexture);
+    EXPECT_NE(t.pSpecularTexture, t.pIndirectMap);
+    EXPECT_EQ(QVMaterialInternal_Find(QVMaterial_GetName(t.pFresnel)), t.pFresnel);
+    const std::string fres = QVMaterial_GetName(t.pFresnel), spec = QVMaterial_GetName(t.pSpecular);
+    EXPECT_EQ(fres.substr(fres.size() - 5), "_Fres");
+    EXPECT_EQ(spec.substr(spec.size() - 5), "_Spec");
+    w->Deinit();
+    delete w;
+    EXPECT_EQ(QVMaterialInternal_Find(fres.c_str()), nullptr) << "the Fresnel material was left alive";
+    EXPECT_EQ(QVMaterialInternal_Find(spec.c_str()), nullptr) << "the specular material was left alive";
+}
+
+// A normal name builds the names as they stand.
+TEST_F(WaterTest, ShortSectionNamesGiveTheirMaterialsTheFullName) {
+    QVFFTWater* w = new QVFFTWater;
+    w->Init("sea");
+    ASSERT_GE(w->numTypes, 1);
+    EXPECT_STREQ(QVMaterial_GetName(w->waterType[0].pFresnel), "FFT_Pool_Fres");
+    EXPECT_STREQ(QVMaterial_GetName(w->waterType[0].pSpecular), "FFT_Pool_Spec");
+    EXPECT_STREQ(w->waterType[0].pIndirectMap->name, "FFT_Pool_Ind");
+    w->Deinit();
+    delete w;
+}
+
 TEST(OceanTest, WavelengthsRunGeometricallyAndLongWavesAreCapped) {
     QVOcean* o = new QVOcean{};
     o->normalMap.gravity = 9.8f;
