@@ -208,8 +208,8 @@ int QVGrass_BuildTriangleBlades(QVGrassType* type, const QVVector3 P[3], const Q
 
 namespace {
 
-void DrawSubObject(const Frustum& fr, const QVModel* model, QVGrassType* type, const GrassSubObject& g, bool shock,
-                   int nLights, OmniLight** lights) {
+void DrawSubObject(const Frustum& fr, const QVModel* model, const QVAttachment* att, QVGrassType* type,
+                   const GrassSubObject& g, bool shock, int nLights, OmniLight** lights) {
     QVGrassType::Data* d = type->pData;
     if (!d->bDrawPrepared) {
         for (int i = 0; i < 4; i++) {
@@ -227,6 +227,11 @@ void DrawSubObject(const Frustum& fr, const QVModel* model, QVGrassType* type, c
     sDraw.camRight = cam ? cam->row[0] : QVVector3(1, 0, 0);
     const int flags = MCE_Position | MCE_Colour | ((nLights > 0 || d->bNormalFacing) ? MCE_Normal : 0);
     const Matrix* M = QVModel_IsAtIdentity(model) ? nullptr : QVModel_GetWorldMatrix(model);
+    Matrix attached;
+    if (att) {
+        QVAttachment_CalculateMatrix(att, &attached, M);
+        M = &attached;
+    }
     const QVVector4* col = QVModel_GetColor(model);
     const bool tint = col && !(col->x == 1 && col->y == 1 && col->z == 1 && col->w == 1);
     auto xf = [&](const QVVector3& p) {
@@ -316,12 +321,20 @@ void QVGrass_Draw(const QVModel* model, bool lit) {
             for (int s = 0; s < g->usedTypes[u].numSubObjects; s++) {
                 const GrassSubObject& gs = g->usedTypes[u].subObjects[s];
                 if (QVModel_GetSubObjectFlag(model, SOT_Mesh, gs.subObjectIndex) & 0x0F) continue;
+                if (QVModel_IsAtIdentity(model)) {
+                    // Level geometry in place: the sub-object's own volume culls it whole.
+                    const BoundingVolume& tv = model->pTemplate->pSubObjects[gs.subObjectIndex].volume;
+                    const float reach = d->maxVisibleRadius + tv.v1.w;
+                    if ((tv.v1 + tv.v2 * 0.5f - QVGrass_cameraPos).MagSquared() > reach * reach) continue;
+                    if (!fr.IsVisible(&tv)) continue;
+                }
                 const BoundingVolume* v = QVModel_GetBoundingVolume(model, SOT_Mesh, gs.subObjectIndex);
                 const QVVector3 c = v->v1 + v->v2 * 0.5f;
                 const bool shock = gShockWaveData.bEnabled && QVShockWave_IsWithin(c, v->v1.w);
                 OmniLight* lights[4];
                 const int n = lit ? OmniLight_FindNearestGroup(c, v->v1.w, lights, 4) : 0;
-                DrawSubObject(fr, model, type, gs, shock, n, lights);
+                const QVAttachment* att = model->ToBeDestroyed() ? nullptr : model->pAttachment;
+                DrawSubObject(fr, model, att, type, gs, shock, n, lights);
             }
             QVGrass_FlushSubObject(type);
         }
