@@ -1,4 +1,5 @@
 // FFT wave normal maps, water types from "water.ini" and the ocean's waves.
+#include "qv/core/FrameGlobals.h"
 #include "qv/render/QVFFTWater.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,7 @@ class WaterTest : public ModelFixture {
 protected:
     void SetUp() override {
         ModelFixture::SetUp();
+        gUpdateTimeDelta = 1.0f / 60.0f;  // the waves step by the frame time
         Texture::InitModule();
         std::vector<uint8_t> bni;
         std::string err;
