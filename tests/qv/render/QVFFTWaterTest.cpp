@@ -191,13 +191,13 @@ TEST_F(WaterTest, ALongSectionNameIsCutAndItsMaterialsStillGo) {
     EXPECT_NE(t.pFresnelTexture, t.pSpecularTexture);
     EXPECT_NE(t.pSpecularTexture, t.pIndirectMap);
     EXPECT_EQ(QVMaterialInternal_Find(QVMaterial_GetName(t.pFresnel)), t.pFresnel);
-    const std::string fres = QVMaterial_GetName(t.pFresnel), spec = QVMaterial_GetName(t.pSpecular);
+    const std::string fres = QVMaterial_GetName(t.pFresnel), specular = QVMaterial_GetName(t.pSpecular);
     EXPECT_EQ(fres.substr(fres.size() - 5), "_Fres");
-    EXPECT_EQ(spec.substr(spec.size() - 5), "_Spec");
+    EXPECT_EQ(specular.substr(specular.size() - 5), "_Spec");
     w->Deinit();
     delete w;
     EXPECT_EQ(QVMaterialInternal_Find(fres.c_str()), nullptr) << "the Fresnel material was left alive";
-    EXPECT_EQ(QVMaterialInternal_Find(spec.c_str()), nullptr) << "the specular material was left alive";
+    EXPECT_EQ(QVMaterialInternal_Find(specular.c_str()), nullptr) << "the specular material was left alive";
 }
 
 // A normal name builds the names as they stand.
