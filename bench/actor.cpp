@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchEntityWorld.h"
 #include "BenchGoal.h"
 #include "IniCompiler.h"
 #include "game/Entities/Actors/Actor.h"
@@ -37,61 +38,11 @@ std::string WorldText(int count) {
     return text;
 }
 
-class World {
-public:
-    void* mem = nullptr;
-    QVHeap heap;
-    QVIni ini;
-    ActorDescriptor* desc = nullptr;
-    std::vector<Actor*> actors;
-
-    bool Start(int count) {
-        QVHeap::InitModule();
-        mem = aligned_alloc(64, kArena);
-        heap.Init(kArena, 0, "Bench", mem, false);
-        heap.Push();
-        std::vector<uint8_t> image;
-        std::string err;
-        if (!Ini_Compile(WorldText(count), "bench", &image, &err)) return false;
-        void* copy = malloc(image.size());
-        memcpy(copy, image.data(), image.size());
-        memset(&ini, 0, sizeof ini);
-        return ini.InitFromImage("bench", copy, (int)image.size(), 0, nullptr) == 1;
-    }
-    void Load(int count) {
-        desc = (ActorDescriptor*)TZPropEx_CreateDescriptor<ActorDescriptor, Actor>();
-        desc->pName = "Trooper";
-        desc->Init();
-        desc->ParseGMSection(&ini, ini.GotoLine("Trooper", nullptr));
-        desc->LoadDone();
-        char name[16];
-        for (int i = 0; i < count; i++) {
-            snprintf(name, sizeof name, "I%d", i);
-            Actor* a = (Actor*)TZPropEx_CreateProp<Actor>(desc);
-            a->pDescriptor = desc;
-            a->Init();
-            for (QVIniLine* l = ini.GetSubLine(ini.GotoLine(name, nullptr)); l && !l->GetSectionName();
-                 l = ini.GetNextLine(l))
-                a->LoadLine(l);
-            a->LoadDone();
-            actors.push_back(a);
-        }
-        for (Actor* a : actors) a->Resolve();
-    }
-    void Unload() {
-        for (auto it = actors.rbegin(); it != actors.rend(); ++it) (*it)->Deinit();
-        actors.clear();
-        if (desc) desc->Deinit();
-        desc = nullptr;
-    }
-    void Stop() {
-        Unload();
-        ini.Deinit();
-        while (QVHeap::Current()) QVHeap::Pop();
-        heap.DeInit();
-        QVHeap::InitModule();
-        free(mem);
-    }
+// A heap, the compiled ini of WorldText(count) and its actors.
+struct World : BenchEntityWorld<ActorDescriptor, Actor> {
+    World() : BenchEntityWorld(kArena) {}
+    bool Start(int count) { return BenchEntityWorld::Start(WorldText(count)); }
+    void Load(int count) { BenchEntityWorld::Load("Trooper", count); }
 };
 
 // The states the actors move between, one change every 40 frames per actor.
@@ -108,8 +59,8 @@ void BM_ActorMachines(benchmark::State& state) {
     gUpdateTimeDelta = 1.0f / 60.0f;
     for (auto _ : state) {
         for (int frame = 0; frame < kFrames; frame++)
-            for (size_t i = 0; i < w.actors.size(); i++) {
-                Actor* a = w.actors[i];
+            for (size_t i = 0; i < w.entities.size(); i++) {
+                Actor* a = w.entities[i];
                 if ((frame + (int)i) % 40 == 0) a->pSM->SetState(kCycle[(frame / 40 + i) % 4], false);
                 a->pSM->Update();
             }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchEntityWorld.h"
 #include "BenchGoal.h"
 #include "IniCompiler.h"
 #include "game/Entities/GameEntity.h"
@@ -33,62 +34,11 @@ std::string WorldText(int count) {
     return text;
 }
 
-// A heap, an ini and `count` loaded and resolved entities of one type.
-class World {
-public:
-    void* mem = nullptr;
-    QVHeap heap;
-    QVIni ini;
-    GameEntityDescriptor* desc = nullptr;
-    std::vector<GameEntity*> entities;
-
-    bool Start(int count) {
-        QVHeap::InitModule();
-        mem = aligned_alloc(64, kArena);
-        heap.Init(kArena, 0, "Bench", mem, false);
-        heap.Push();
-        std::vector<uint8_t> image;
-        std::string err;
-        if (!Ini_Compile(WorldText(count), "bench", &image, &err)) return false;
-        void* copy = malloc(image.size());
-        memcpy(copy, image.data(), image.size());
-        memset(&ini, 0, sizeof ini);
-        return ini.InitFromImage("bench", copy, (int)image.size(), 0, nullptr) == 1;
-    }
-    void Load(int count) {
-        desc = (GameEntityDescriptor*)TZPropEx_CreateDescriptor<GameEntityDescriptor, GameEntity>();
-        desc->pName = "Crate";
-        desc->Init();
-        desc->ParseGMSection(&ini, ini.GotoLine("Crate", nullptr));
-        desc->LoadDone();
-        char name[16];
-        for (int i = 0; i < count; i++) {
-            snprintf(name, sizeof name, "I%d", i);
-            GameEntity* e = (GameEntity*)TZPropEx_CreateProp<GameEntity>(desc);
-            e->pDescriptor = desc;
-            e->Init();
-            for (QVIniLine* l = ini.GetSubLine(ini.GotoLine(name, nullptr)); l && !l->GetSectionName();
-                 l = ini.GetNextLine(l))
-                e->LoadLine(l);
-            e->LoadDone();
-            entities.push_back(e);
-        }
-        for (GameEntity* e : entities) e->Resolve();
-    }
-    void Unload() {
-        for (auto it = entities.rbegin(); it != entities.rend(); ++it) (*it)->Deinit();
-        entities.clear();
-        if (desc) desc->Deinit();
-        desc = nullptr;
-    }
-    void Stop() {
-        Unload();
-        ini.Deinit();
-        while (QVHeap::Current()) QVHeap::Pop();
-        heap.DeInit();
-        QVHeap::InitModule();
-        free(mem);
-    }
+// A heap, the compiled ini of WorldText(count) and its entities.
+struct World : BenchEntityWorld<GameEntityDescriptor, GameEntity> {
+    World() : BenchEntityWorld(kArena) {}
+    bool Start(int count) { return BenchEntityWorld::Start(WorldText(count)); }
+    void Load(int count) { BenchEntityWorld::Load("Crate", count); }
 };
 
 void BM_Broadcast(benchmark::State& state) {

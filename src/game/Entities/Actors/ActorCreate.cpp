@@ -407,7 +407,7 @@ void Actor::DeleteAbilities() {
     Delete(pSwingAbility);
     Delete(pVaultAbility);
     Delete(pSprintAbility);
-    Delete(pLeanAbility);
+    pLeanAbility = nullptr;  // never made (see LoadDone); its class comes with the lean
     Delete(pSlideAbility);
     Delete(pBipedAbility);
     Delete(pVehicleAbility);
