@@ -1,7 +1,7 @@
 // The sample level "t1" played by the game executable: it loads and plays
 // into the in-game state with its chunks in the slot heaps and with
-// "enginechunks", its music reaches the audio output, and its frames repeat
-// exactly from run to run.
+// "enginechunks", its chunks fill their slots, its music reaches the audio
+// output, and its frames repeat exactly from run to run.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -106,6 +106,10 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
         EXPECT_TRUE(Has(r.out, "Game: state 7 (in game)")) << c.args;
         EXPECT_FALSE(Has(r.out, "Game: state 3 (front end)")) << c.args;
         EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)") << c.args;
+        // The global, player and level chunks are in their slots, loaded
+        // and switched on, as the level starts.
+        for (const char* slot : {"slot 0 holds global", "slot 1 holds player", "slot 3 holds t1_a"})
+            EXPECT_TRUE(Has(r.out, std::string("ChunkManager: ") + slot + ", loaded, enabled")) << slot << c.args;
         // The level's start script ran once.
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), kStartScriptLine), 1) << c.args;
         ASSERT_TRUE(std::filesystem::exists(dir + "/" + c.name + "/frame000300.png")) << c.args;

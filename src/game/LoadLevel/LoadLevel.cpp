@@ -317,6 +317,20 @@ void LoadLevel_InitLevel() {
         for (int i = 0; i < level->primaryChunkCount; i++) queue(info->GetChunk(level->pPrimaryChunks[i], level));
 }
 
+// One debug line per slot that holds a chunk as the level starts: which
+// chunk, its loading state and whether the slot is switched on.
+static void ReportChunkSlots() {
+    static const char* const kStates[] = {"empty", "loading", "loaded", "unloading", "queued"};
+    ChunkManager* chunks = ChunkManager::Get();
+    for (int i = 0; chunks && i < chunks->chunkSlotCount; i++) {
+        const ChunkSlot& s = chunks->pChunkSlots[i];
+        if (!s.pCurrInfo) continue;
+        const int state = (int)s.state;
+        OSReport("ChunkManager: slot %d holds %s, %s, %s\n", i, s.pCurrInfo->pName ? s.pCurrInfo->pName : "?",
+                 state >= 0 && state < 5 ? kStates[state] : "?", s.bEnabled ? "enabled" : "disabled");
+    }
+}
+
 void LoadLevel_LoadComplete() {
     loadStates = LS_TranslationGlobals;
     PlayerManager* players = PlayerManager::Get();
@@ -330,6 +344,7 @@ void LoadLevel_LoadComplete() {
     if (ChunkManager* chunks = ChunkManager::Get())
         for (int i = 0; i < chunks->chunkSlotCount; i++)
             if (chunks->pChunkSlots[i].pCurrInfo) chunks->pChunkSlots[i].Enable(true);
+    ReportChunkSlots();
     SwitchTo(7);
     // The level's load-start script runs as the in-game state begins (the
     // script language sits beside the loading states, not below them).
