@@ -232,6 +232,19 @@ TEST_F(GrassDrawTest, SubObjectsOutsideTheViewOrTooFarAwayGetNoBlades) {
     // A disabled sub-object draws no blades; the others still do.
     QVModel_EnableSubObject(field, SOT_Mesh, 0, false, 1);
     EXPECT_EQ(PartsWithBlades(DrawBlades(), parts), (std::vector<std::string>{"justBelowTheView"}));
+    QVModel_EnableSubObject(field, SOT_Mesh, 0, true, 1);
+    // At identity the sub-object's own volume decides before any strip is
+    // looked at: a volume out of view or out of reach drops grass that is in view.
+    BoundingVolume& volume = field->pTemplate->pSubObjects[0].volume;
+    const BoundingVolume kept = volume;
+    for (const QVVector3& corner : {QVVector3(-2, -20, -300), QVVector3(-2, -20, 20000)}) {
+        volume.v1 = QVVector3(corner.x, corner.y, corner.z, kept.v1.w);
+        EXPECT_EQ(PartsWithBlades(DrawBlades(), parts), (std::vector<std::string>{"justBelowTheView"}));
+    }
+    // Placed by a world matrix (even one that moves nothing) the strips decide.
+    QVModel_SetPosition(field, QVVector3(0, 0, 0));
+    EXPECT_EQ(PartsWithBlades(DrawBlades(), parts), (std::vector<std::string>{"ahead", "justBelowTheView"}));
+    volume = kept;
 }
 
 TEST_F(GrassDrawTest, BladesArePlacedThroughTheWorldAndAttachmentMatrices) {
