@@ -142,6 +142,42 @@ TEST_F(GrassTest, FadeThinsTheLastGroupOfBlades) {
 }
 
 
+TEST_F(GrassTest, MoreBladesATriangleThanABatchHoldsAreRefusedWithAMessage) {
+    QVGrass_DeinitModule();
+    std::vector<uint8_t> bni;
+    std::string err;
+    ASSERT_TRUE(Ini_Compile("[Thick]\nmodel = blade\ndensity = 40\nclumpSize = 2\n"
+                            "[Clumps]\nmodel = blade\nclumpSize = 100\n"
+                            "[Full]\nmodel = blade\ndensity = 8\nclumpSize = 8\n",
+                            "grass_types.ini", &bni, &err))
+        << err;
+    gModelFixtureFiles["grass_types.ini.bni"] = bni;
+    QVGrass_InitModule();
+    Use(4);
+    testing::internal::CaptureStdout();
+    QVGrass_LevelInit();
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("Thick asks for 80 blades a triangle"), std::string::npos) << said;
+    EXPECT_NE(said.find("Clumps asks for 100 blades a triangle"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Full"), std::string::npos) << said;
+    struct {
+        int type, density, clumpSize;
+    } kept[] = {{0, 32, 2}, {1, 1, 64}, {2, 8, 8}};
+    const QVVector3 P[3] = {QVVector3(0, 0, 0), QVVector3(0, 0, 10), QVVector3(10, 0, 0)};
+    const QVVector4 C[3] = {QVVector4(1, 1, 1, 1), QVVector4(1, 1, 1, 1), QVVector4(1, 1, 1, 1)};
+    for (const auto& k : kept) {
+        QVGrassType* t = &gpGrassTypes[k.type];
+        SCOPED_TRACE(t->name);
+        EXPECT_EQ(t->pData->density, k.density);
+        EXPECT_EQ(t->pData->clumpSize, k.clumpSize);
+        // A triangle near the camera fills one whole batch, every blade of it drawn.
+        QVGrass_FlushSubObject(t);
+        EXPECT_EQ(QVGrass_BuildTriangleBlades(t, P, C, 0, 1.0f, 1.0f), 64);
+        EXPECT_EQ(QVGrass_GetBatchCount(), 64);
+        QVGrass_FlushSubObject(t);
+    }
+}
+
 // The grass of a level model drawn in the world: the camera sits at the
 // origin looking along z, so the model-view matrix of a blade is its
 // local-to-world matrix and its translation is where the blade stands.
