@@ -208,6 +208,18 @@ void FreeRecord(QVGrassType::Data* d) {
     QVHeap_FreeAny(d);
 }
 
+// The blades of one triangle go into one batch: a type that asks for more is
+// cut to what fits, keeping its clump size where it can.
+void FitBatch(QVGrassType::Data* d, const char* type) {
+    const long long blades = (long long)d->density * d->clumpSize;
+    if (blades <= GRASS_BATCH) return;
+    if (d->clumpSize > GRASS_BATCH) d->clumpSize = GRASS_BATCH;
+    d->density = GRASS_BATCH / d->clumpSize;
+    OSReport("QVGrass: %s: type %s asks for %lld blades a triangle (density x clumpSize), more than the %d of a "
+             "batch; it gets density %d, clumpSize %d\n",
+             kFile, type, blades, (int)GRASS_BATCH, d->density, d->clumpSize);
+}
+
 }  // namespace
 
 int QVGrass_GetModelCount() {
@@ -322,6 +334,7 @@ void QVGrass_LevelInit() {
         SetDefaults(d);
         char model[GRASS_NAME_SIZE] = "";
         ForSection(&ini, type.name, [&](QVIniLine* l) { ReadLine(d, l, model); });
+        FitBatch(d, type.name);
         d->pModel = QVModel_Create(model, nullptr, 0x200, nullptr);
         if (!d->pModel && model[0]) OSReport("QVGrass: %s: the model %s of type %s cannot be made\n", kFile, model, type.name);
         QVModel_BlobPreprocess(d->pModel);

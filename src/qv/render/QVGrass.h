@@ -22,7 +22,8 @@ struct GrassSlotRotation {
     float sinAngle, minusCosAngle, cosAngle, scale;
 };
 
-enum { GRASS_SPOTS = 64, GRASS_SLOTS = 16, GRASS_VARIANT_OVERRIDES = 8, GRASS_NAME_SIZE = 32 };
+// GRASS_BATCH: blades drawn together, and the most one triangle may have.
+enum { GRASS_SPOTS = 64, GRASS_SLOTS = 16, GRASS_VARIANT_OVERRIDES = 8, GRASS_NAME_SIZE = 32, GRASS_BATCH = 64 };
 
 struct QVGrassType {
     struct Data {

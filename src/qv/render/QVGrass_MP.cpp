@@ -19,8 +19,6 @@
 
 namespace {
 
-enum { GRASS_BATCH = 64 };
-
 struct GrassDraw {
     QVModel_Blob blobs[GRASS_BATCH];
     int blobCount;
