@@ -1,5 +1,5 @@
 // The camera manager, camera base and player camera with camera overrides
-// read from inline level text (regions from the region seam).
+// read from inline level text.
 #include <cmath>
 #include <cstring>
 
