@@ -39,7 +39,7 @@ seeds_of() {
         bni | tool_bni) echo "$SEEDS/disc/*/*.bni" ;;
         sound) echo "$SEEDS/disc/*/*.sound.bni" ;;
         vibration) echo "$SEEDS/disc/*/Vibration.ini.bni" ;;
-        camera) echo "$SEEDS/disc/*/CameraEffects.ini.bni" ;;
+        camera) echo "$SEEDS/disc/*/CameraEffects.ini.bni $SEEDS/disc/*/*.lv3.bni" ;;
         controls) echo "$SEEDS/disc/*/controls.ini.bni" ;;
         icon_tags) echo "$SRC/data/sample/*/*.loc.txt" ;;
         actor_template) echo "$SEEDS/disc/*/models.ini.bni" ;;

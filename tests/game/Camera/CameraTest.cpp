@@ -1,7 +1,9 @@
 // The camera manager, camera base and player camera with camera overrides
-// read from inline level text (regions from the region seam).
+// read from inline level text.
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "game/Entities/EntityFixture.h"
 #include "support/TestIni.h"
@@ -13,6 +15,7 @@
 #include "game/Camera/States/CameraState.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverrideStates.h"
 #include "qv/core/FrameGlobals.h"
+#include "qv/math/QVFrustum.h"
 #include "qv/render/QVView.h"
 
 namespace {
@@ -279,6 +282,47 @@ TEST_F(CameraTest, RegionChoiceKeepsTheCurrentOverrideOnEqualPriorityAndNeverPic
     QVMessage off{MSG_Disable, nullptr};
     b->Message(&off);
     EXPECT_EQ(manager.FindCameraOverrideAtPos(cam, nullptr, p), a);
+}
+
+// The sample level's fixed camera, read from the level's own text: it is
+// chosen when the player stands where the level places its actor, not when
+// the player is outside the area, and it holds still with the crate in view.
+TEST_F(CameraTest, SampleLevelFixedCameraHoldsTheActorAndFramesTheCrate) {
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/data/sample/Data/t1_a.lv3");
+    ASSERT_TRUE(in) << "the sample level's first area";
+    std::stringstream text;
+    text << in.rdbuf();
+    Load(text.str() + "\n[Target]\n");
+    auto placed = [&](const char* section) {
+        QVIniLine* s = Section(section);
+        for (QVIniLine* l = s ? ini.GetNextLine(s) : nullptr; l && !l->GetSectionName(); l = ini.GetNextLine(l))
+            if (l->IsField("pos")) return l->GetVector3(0);
+        ADD_FAILURE() << "no pos in [" << section << "]";
+        return QVVector3::zero;
+    };
+    const QVVector3 actor = placed("TestBiped"), crate = placed("Crate");
+    CameraOverrideBoxVolume* fixed =
+        Override<CameraOverrideBoxVolume>("CLS_CameraOverrideBoxVolume", "CLS_CameraOverrideBoxVolume");
+    CameraPlayer* cam = Player();
+    CamTarget* player = Target(QVVector3(2000, 0, 2000), true);
+    cam->TargetAdd(player);
+    EXPECT_EQ(manager.FindCameraOverrideAtPos(cam, nullptr, QVVector3(2000, 0, 2000)), nullptr);
+    EXPECT_EQ(manager.FindCameraOverrideAtPos(cam, nullptr, QVVector3(0, 0, 700)), nullptr);
+
+    player->answer.m_vPos = actor;
+    EXPECT_EQ(manager.FindCameraOverrideAtPos(cam, nullptr, actor), fixed);
+    manager.Update(false);
+    EXPECT_EQ(cam->GetCurrentStateType(), CST_BoxVolume);
+    EXPECT_FALSE(cam->iFlags & CF_Locked);
+    const QVVector3 at = cam->m_cameraDataVisual.matrix.Translation3();
+    for (int f = 0; f < 30; f++) manager.Update(false);
+    const Matrix& m = cam->m_cameraDataVisual.matrix;
+    EXPECT_LT((m.Translation3() - at).MagSquared(), 1e-4f);
+    EXPECT_LT((m.Translation3() - QVVector3(40, 200, 359)).MagSquared(), 1e-4f);
+    // The crate on the floor is wholly in the picture, in front of the camera.
+    EXPECT_EQ(QVFrustum_IsSphereVisible(cam->frustum, QVVector4(crate.x, crate.y + 50, crate.z, 70), Matrix::identity),
+              1);
+    EXPECT_GT(m.ZAxis3().Dot(crate - m.Translation3()), 0.0f);
 }
 
 TEST_F(CameraTest, FirstUpdateWithoutOverrideLocksIntoOrbit) {

@@ -1,29 +1,161 @@
 #include "game/Entities/Regions/RegionHelper.h"
 
-#include "qv/core/Debug.h"
+#include <cmath>
+
+namespace {
+const float kFloatMax = 3.4028235e38f;
+}  // namespace
+
+// ---- records
 
 int SphereData::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    PLACEHOLDER();
+    if (method == RM_Init) fRadiusSq = 0.0f;
+    if (Reflect(line, vSphere, method, QVVector3::zero, "vSphere", 0)) return 1;
     return GameEntityReflect::ReflectAll(line, method);
 }
+
 int SphereData::LoadLine(QVIniLine* line) {
-    PLACEHOLDER();
-    return ReflectAll(line, RM_LoadLine);
+    const int handled = ReflectAll(line, RM_LoadLine);
+    // The radius is the optional fourth value.
+    QVVector4 v;
+    if (line && line->IsField("vSphere") && line->LoadVector4("vSphere", &v)) vSphere.w = v.w;
+    return handled;
 }
+
 int BoxData::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    PLACEHOLDER();
+    if (method == RM_Init) {
+        volume = {QVVector3::zero, QVVector3::zero};
+        mWorldToLocal = Matrix::identity;
+    }
+    if (Reflect(line, mLocalToWorld, method, Matrix::identity, "mLocalToWorld", 0)) return 1;
     return GameEntityReflect::ReflectAll(line, method);
 }
+
 int BoxData::LoadLine(QVIniLine* line) {
-    PLACEHOLDER();
-    return ReflectAll(line, RM_LoadLine);
+    const int handled = ReflectAll(line, RM_LoadLine);
+    if (!line || !line->IsField("volume")) return handled;
+    // Values 0-2: the bounding sphere's centre (value 3 is not read); 4-6: the half-sizes.
+    if (!line->AsVector3(0, &volume.v1) || !line->AsVector3(4, &volume.v2)) return 0;
+    return handled;
 }
-int RegionReflect::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    PLACEHOLDER();
+
+int PolyData::ReflectAll(QVIniLine* line, ReflectMethod method) {
+    // The corners, one "pPoints" line each, in the order of the lines.
+    Reflect_GatherArray(
+        line, pPoints, iPointCount, method, "pPoints", [](QVIniLine* l) { return l->IsField("pPoints"); },
+        [](QVIniLine* l, QVVector3& e) {
+            e = QVVector3::zero;
+            Reflect(l, e, RM_LoadLine, QVVector3::zero, "pPoints", 0);
+            return true;
+        },
+        [](QVVector3& e, ReflectMethod m) { Reflect(nullptr, e, m, QVVector3::zero, "pPoints", 0); }, false, false);
+    if (method == RM_Init) {
+        fTop = -kFloatMax;
+        fBottom = kFloatMax;
+    }
     return GameEntityReflect::ReflectAll(line, method);
 }
-void RegionHelper::Resolve(RegionReflect*) { PLACEHOLDER(); }
-bool RegionHelper::IsTargetWithin(RegionReflect*, const QVVector3&, Matrix*, QVVector3*) {
-    PLACEHOLDER();
+
+int RegionReflect::ReflectAll(QVIniLine* line, ReflectMethod method) {
+    ReflectArrayClass(line, pSphereData, iSphereDataCount, method, "pSphereData", "iSphereDataCount", "SphereData");
+    ReflectArrayClass(line, pBoxData, iBoxDataCount, method, "pBoxData", "iBoxDataCount", "BoxData");
+    ReflectArrayClass(line, pPolyData, iPolyDataCount, method, "pPolyData", "iPolyDataCount", "PolyData");
+    return GameEntityReflect::ReflectAll(line, method);
+}
+
+// ---- preparation and tests
+
+void RegionHelper::Resolve(RegionReflect* region) {
+    if (!region) return;
+    for (int i = 0; i < region->iSphereDataCount; i++) {
+        SphereData& s = region->pSphereData[i];
+        s.fRadiusSq = s.vSphere.w * s.vSphere.w;
+    }
+    for (int i = 0; i < region->iBoxDataCount; i++) {
+        BoxData& b = region->pBoxData[i];
+        b.mWorldToLocal.InverseSimple(&b.mLocalToWorld);
+        // A box without a "volume" line: a bounding radius from its size.
+        if (b.volume.v1.w == 0.0f) {
+            const QVVector3& e = b.volume.v2;
+            b.volume.v1.w = std::sqrt(e.x * 0.5f * e.x * 0.5f + e.y * 0.5f * e.y * 0.5f + e.z * 0.5f * e.z * 0.5f);
+        }
+    }
+    for (int i = 0; i < region->iPolyDataCount; i++) {
+        PolyData& p = region->pPolyData[i];
+        p.fTop = -kFloatMax;
+        p.fBottom = kFloatMax;
+        for (int c = 0; c < p.iPointCount; c++) {
+            if (p.pPoints[c].y > p.fTop) p.fTop = p.pPoints[c].y;
+            if (p.pPoints[c].y < p.fBottom) p.fBottom = p.pPoints[c].y;
+        }
+    }
+}
+
+bool RegionHelper::IsTargetWithin(RegionReflect* region, const QVVector3& p, Matrix* matrix, QVVector3* offset) {
+    if (!region) return false;
+    for (int i = 0; i < region->iSphereDataCount; i++)
+        if (IsTargetInside(&region->pSphereData[i], p, matrix, offset)) return true;
+    for (int i = 0; i < region->iBoxDataCount; i++)
+        if (IsTargetInside(&region->pBoxData[i], p, matrix, offset)) return true;
+    for (int i = 0; i < region->iPolyDataCount; i++)
+        if (IsTargetInside(&region->pPolyData[i], p)) return true;
     return false;
 }
+
+bool RegionHelper::IsTargetInside(SphereData* sphere, const QVVector3& p, Matrix* matrix, QVVector3* offset) {
+    if (!sphere) return false;
+    QVVector3 c(sphere->vSphere.x, sphere->vSphere.y, sphere->vSphere.z, 0.0f);
+    if (matrix) {
+        // Turned about the world origin only: a matrix's owner hands the
+        // target over relative to its own origin.
+        if (offset) c = QVVector3(c.x + offset->x, c.y + offset->y, c.z + offset->z, 0.0f);
+        c = ApplyRotMatrix(c, matrix);
+    }
+    const float dx = p.x - c.x, dy = p.y - c.y, dz = p.z - c.z;
+    return dx * dx + dy * dy + dz * dz < sphere->fRadiusSq;
+}
+
+bool RegionHelper::IsTargetInside(BoxData* box, const QVVector3& p, Matrix* matrix, QVVector3* offset) {
+    if (!box) return false;
+    Matrix toLocal;
+    if (!matrix) {
+        toLocal = box->mWorldToLocal;
+    } else if (!offset) {
+        // The box carried by the matrix.
+        Matrix carried;
+        carried.Multiply(&box->mLocalToWorld, matrix);
+        toLocal.InverseSimple(&carried);
+    } else {
+        // A trap's box: the target comes relative to the matrix's origin; the
+        // frame turns with the matrix about that origin, at the box's own
+        // position turned the same way. The offset does not move the box.
+        Matrix frame = *matrix;
+        frame.SetTranslation(ApplyRotMatrix(box->mLocalToWorld.Translation3(), matrix));
+        toLocal.InverseSimple(&frame);
+    }
+    const QVVector3 l = QVMath_ApplyMatrix(p, toLocal);
+    const QVVector3& e = box->volume.v2;
+    return std::fabs(l.x) <= e.x && std::fabs(l.y) <= e.y && std::fabs(l.z) <= e.z;
+}
+
+bool RegionHelper::IsTargetInside(PolyData* poly, const QVVector3& p) {
+    if (!poly || p.y > poly->fTop || p.y < poly->fBottom) return false;
+    // Crossings of the segment from p to a point far along +x with the edges.
+    const QVVector3 far(kFloatMax, 0.0f, p.z);
+    const QVVector3 d = Sub2D(far, p);
+    int crossings = 0;
+    for (int i = 0; i < poly->iPointCount; i++) {
+        const QVVector3& a = poly->pPoints[i];
+        const QVVector3& b = poly->pPoints[i + 1 < poly->iPointCount ? i + 1 : 0];
+        if (IsCounterClockWise(d, Sub2D(b, p)) == IsCounterClockWise(d, Sub2D(a, p))) continue;
+        const QVVector3 edge = Sub2D(b, a);
+        if (IsCounterClockWise(edge, Sub2D(far, a)) != IsCounterClockWise(edge, Sub2D(p, a))) crossings++;
+    }
+    return (crossings & 1) != 0;
+}
+
+QVVector3 RegionHelper::Sub2D(const QVVector3& a, const QVVector3& b) {
+    return QVVector3(b.x - a.x, 0.0f, b.z - a.z, 0.0f);
+}
+
+bool RegionHelper::IsCounterClockWise(const QVVector3& u, const QVVector3& v) { return u.x * v.z > u.z * v.x; }
