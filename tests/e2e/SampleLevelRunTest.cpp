@@ -155,11 +155,9 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
 
 // The start script also plays the rumble effect of "Vibration.ini"; with a
 // remote connected from the first frame the effect reaches its motor, which
-// a scripted run reports at its end.
-// Disabled: the vibration manager plays effects only for an active player,
-// and the sample level has no player character yet ("Vardan" has no actor
-// data), so the effect is refused before it reaches the remote.
-TEST(SampleLevelRun, DISABLED_StartScriptRumblesAConnectedRemote) {
+// a scripted run reports at its end. The vibration manager plays effects only
+// for an active player: the placed "TestBiped" is the player of slot 0.
+TEST(SampleLevelRun, StartScriptRumblesAConnectedRemote) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
     TempFolder folder("levelrumble");

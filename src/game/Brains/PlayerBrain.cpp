@@ -100,3 +100,5 @@ int PlayerBrain::GetAttackType() {
     PLACEHOLDER();
     return 0;
 }
+void PlayerBrain::SetController(int) { PLACEHOLDER(); }
+void PlayerBrain::EnableController(bool) { PLACEHOLDER(); }

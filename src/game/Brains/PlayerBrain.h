@@ -47,4 +47,8 @@ public:
     void Deinit();
     float GetMoveMagnitude_Disabled();
     int GetAttackType();
+    // Binds the brain to the input device of that index (0 or 1).
+    void SetController(int index);
+    // Switches the bound device on or off.
+    void EnableController(bool on);
 };

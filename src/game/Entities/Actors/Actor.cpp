@@ -170,7 +170,8 @@ bool Actor::SetStateJump(ActorJumpType, QVVector3*, QVVector3*) {
     PLACEHOLDER();
     return false;
 }
-void Actor::SetAIPlayer() { PLACEHOLDER(); }
+void Actor::AddDriverBrain(IBrain*) { PLACEHOLDER(); }
+void Actor::RemoveDriverBrain(IBrain*) { PLACEHOLDER(); }
 void Actor::CreateMountTable() { PLACEHOLDER(); }
 void Actor::DestroyMountTable() { PLACEHOLDER(); }
 void Actor::EnableCheatMove() { PLACEHOLDER(); }

@@ -535,9 +535,25 @@ public:
     }
 
     // Services of neighbouring work.
-    // Player registration (a registered player's brain is its player brain).
+    // Player and AI control (ActorPlayer.cpp). An actor placed as a player
+    // becomes a registered player when enabled: it takes a player slot, the
+    // unique id slot + 1 and a HUD, and is driven by its player brain while
+    // the slot is marked player-controlled, else by its AI brain.
     virtual void RegisterPlayer();
+    // Gives the slot back, with the unique id 0, and hands the actor to its AI brain.
     void DeregisterPlayer();
+    // Hands the actor to the human of player slot `playerNum`.
+    void SetActivePlayer(int playerNum);
+    // An actor placed as a player becomes a target of the player camera.
+    void SetPlayerCameraTarget();
+    // Hands a goal list to the AI brain (see ActorPlayer.cpp for when) and
+    // enables the active brain.
+    void SetGoals(char* a_pList, const char* pStartGoal);
+    // Replication of the player's state over a network: nothing to do.
+    void CheckNetworkFlags() {}
+    // A mount's driver brain: the rider's brain drives the mount while it rides.
+    void AddDriverBrain(IBrain* a_pBrain);
+    void RemoveDriverBrain(IBrain* a_pBrain);
     // The death script named by the template, compiled on the game script system.
     void CreateDeathScript();
     void DestroyDeathScript();
@@ -568,7 +584,7 @@ public:
     void SetState_IdleWalkRunJumpAttackFall();
     // Starts a jump of the type (toward the point when given).
     bool SetStateJump(ActorJumpType type, QVVector3* pTargetPos, QVVector3* pNormal);
-    // Hands the actor to computer control (partner brain), with its camera and reticle.
+    // Hands the actor to its AI brain (an AI partner for a player character).
     void SetAIPlayer();
     // Build and free the table of mounts.
     static void CreateMountTable();

@@ -540,8 +540,6 @@ void Actor::Despawn(bool a_bRecycle) {
 }
 
 // Services of neighbouring work, until it lands.
-void Actor::RegisterPlayer() { PLACEHOLDER(); }
-void Actor::DeregisterPlayer() { PLACEHOLDER(); }
 void Actor::FXInit() { PLACEHOLDER(); }
 void Actor::FXDeinit() { PLACEHOLDER(); }
 void Actor::DisableSubObjects() { PLACEHOLDER(); }

@@ -6,6 +6,13 @@
 #include "qv/core/QVHeap.h"
 class GameEntity;
 
+// The HUD block of one player.
+class PlayerHud {
+public:
+    // Removes the collectable icon and its count, when one shows.
+    void RemoveCollectable() { PLACEHOLDER(); }
+};
+
 class PZHud : public QVHeapObject, public Singleton<PZHud> {
     public:
     PZHud() { pInstance = this; }
@@ -15,6 +22,13 @@ class PZHud : public QVHeapObject, public Singleton<PZHud> {
     void Draw() { PLACEHOLDER(); }
     int m_fadeType = 0;  // 1 fade in, 2 fade out
     float m_fadeTimer = 0.0f;
+    PlayerHud m_player[2];  // by player slot
+    // Builds (or re-initialises) the HUD block of the player slot; called
+    // when a player's actor registers.
+    void AddPlayerHud(int slot) { PLACEHOLDER(); }
+    // Called when a player's actor deregisters: the block stays until the
+    // player's spawn tears it down.
+    void RemovePlayerHud(int) {}
 };
 
 class InstantChallengeManager {
