@@ -44,3 +44,7 @@ const void* PlayerActor_CurrentAttackState(const Actor* actor) { return actor ? 
 bool PlayerActor_IsAttacking(const Actor* actor) {
     return actor && actor->pSM && actor->pSM->iState == ACTORSTATE_Attack;
 }
+
+bool PlayerActor_IsComboActive(const Actor* actor) { return actor && actor->comboManager.isComboActivated(); }
+
+bool PlayerActor_RidesMount(const Actor* actor) { return actor && actor->GetMount(); }

@@ -32,3 +32,7 @@ bool PlayerActor_LockInput(Actor* actor, bool lock);
 const void* PlayerActor_FindAttackState(const Actor* actor, const char* name);
 const void* PlayerActor_CurrentAttackState(const Actor* actor);
 bool PlayerActor_IsAttacking(const Actor* actor);
+// A melee combo of the actor is running (its combo manager's isComboActivated).
+bool PlayerActor_IsComboActive(const Actor* actor);
+// The actor rides a mount.
+bool PlayerActor_RidesMount(const Actor* actor);

@@ -17,6 +17,10 @@ class PZHud : public QVHeapObject, public Singleton<PZHud> {
     float m_fadeTimer = 0.0f;
 };
 
+enum ChallengeState {
+    CS_PromptActive = 2,
+};
+
 class InstantChallengeManager {
     public:
     void Init() { PLACEHOLDER(); }
@@ -29,6 +33,8 @@ class InstantChallengeManager {
     void Activate(GameEntity* entity);
     void DeActivatePrompt();
     void SetStateWinDelay();
+    // CS_PromptActive while a challenge prompt is shown.
+    int m_challengeState = 0;
 };
 
 // Set while the end-of-level ratings screen shows.
