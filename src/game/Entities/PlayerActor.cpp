@@ -48,3 +48,9 @@ bool PlayerActor_IsAttacking(const Actor* actor) {
 bool PlayerActor_IsComboActive(const Actor* actor) { return actor && actor->comboManager.isComboActivated(); }
 
 bool PlayerActor_RidesMount(const Actor* actor) { return actor && actor->GetMount(); }
+
+GameInput* PlayerActor_ActiveInput(const Actor* actor) {
+    if (!actor || !actor->pPlayerBrain || actor->GetActiveBrain() != static_cast<IBrain*>(actor->pPlayerBrain))
+        return nullptr;
+    return actor->pPlayerBrain->pInput;
+}

@@ -4,6 +4,7 @@
 
 #include "game/GameUser/NunChuck.h"
 #include "game/GameUser/PlayerActor.h"
+#include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/GameUser/WiiMote.h"
 #include "qv/core/FrameGlobals.h"
@@ -328,9 +329,11 @@ const char* GameInput::ParseTextForIcons(const char* pText) const {
 }
 
 const char* GameInput::INPUT_GetParsedString(const char* pString) {
-    // The player brain that owns player 1's input belongs to the actor kinds;
-    // until it exists the text is shown as it is.
-    return pString;
+    PlayerManager* players = PlayerManager::Get();
+    if (!players || players->totalPlayers == 0) return pString;
+    PlayerInfo* first = players->GetPlayerBySlot(0);
+    const GameInput* input = first ? PlayerActor_ActiveInput(first->hEntity.pActor) : nullptr;
+    return input ? input->ParseTextForIcons(pString) : pString;
 }
 
 float GameInput::GetButtonState(const char*) { return 0.0f; }

@@ -6,6 +6,7 @@
 // pointer and handle.
 class Actor;
 class GameEntity;
+class GameInput;
 class PlayerInfo;
 
 // The actor as an entity, and an entity as an actor (null when it is none).
@@ -36,3 +37,6 @@ bool PlayerActor_IsAttacking(const Actor* actor);
 bool PlayerActor_IsComboActive(const Actor* actor);
 // The actor rides a mount.
 bool PlayerActor_RidesMount(const Actor* actor);
+// The action mapper of the actor's active brain: its player brain's while
+// that is active, else null.
+GameInput* PlayerActor_ActiveInput(const Actor* actor);

@@ -11,6 +11,7 @@
 #include "platform/WPAD.h"
 #include "qv/core/FrameGlobals.h"
 #include "support/game/TestActor.h"
+#include "support/game/TestPlayers.h"
 
 namespace {
 
@@ -310,6 +311,37 @@ TEST_F(PlayerBrainControllerTest, RightStickIsThePointerOfAConnectedRemote) {
     for (int i = 0; i < 3; i++) EXPECT_TRUE(brain.GetRightStick(out));
     EXPECT_NEAR(out.x, 0.75f, 1e-5f);
     EXPECT_NEAR(out.y, 0.25f, 1e-5f);
+}
+
+TEST(PlayerBrainButtonTags, TextsShowTheButtonsOfPlayerOnesActiveBrain) {
+    PlayerManager players;
+    TestPlayers_Reset();
+    Actor hero;
+    PlayerBrain brain;
+    brain.Init(&hero);
+    hero.pPlayerBrain = &brain;
+    static Mapping jumpOnA;
+    jumpOnA = GameInput::defaultMapping;
+    jumpOnA.button[GIA_Jump] = 1 << 12;
+    brain.pInput->pCurrMapping = &jumpOnA;
+    const char saved = GameInput::buttonIconFont[12];
+    GameInput::buttonIconFont[12] = 'B';
+    TestPlayers_SetActor(0, &hero);
+    players.totalPlayers = 1;
+
+    hero.pBrain = nullptr;  // the AI in control: no controller to show
+    EXPECT_STREQ(GameInput::INPUT_GetParsedString("<btn=jump>!"), "<btn=jump>!");
+    hero.pBrain = &brain;
+    EXPECT_STREQ(GameInput::INPUT_GetParsedString("<btn=jump>!"), "<font=button_icons:0>B</font>!");
+    players.totalPlayers = 0;
+    EXPECT_STREQ(GameInput::INPUT_GetParsedString("<btn=jump>!"), "<btn=jump>!") << "no one has joined";
+
+    GameInput::buttonIconFont[12] = saved;
+    TestPlayers_SetActor(0, nullptr);
+    hero.pBrain = nullptr;
+    hero.pPlayerBrain = nullptr;
+    brain.Deinit();
+    TestPlayers_Reset();
 }
 
 }  // namespace
