@@ -58,7 +58,7 @@ float AIBrain::GetMoveMagnitude() {
 }
 void AIBrain::SetMoveDirection(const QVVector3&) { PLACEHOLDER(); }
 void AIBrain::SetFaceDirection(const QVVector3&) { PLACEHOLDER(); }
-void AIBrain::SetAbsoluteDirection(bool) { PLACEHOLDER(); }
+void AIBrain::SetAbsoluteDirection(const QVVector3&) { PLACEHOLDER(); }
 GameEntity* AIBrain::GetTarget() {
     PLACEHOLDER();
     return nullptr;

@@ -34,7 +34,7 @@ public:
     float GetMoveMagnitude() override;
     void SetMoveDirection(const QVVector3& v) override;
     void SetFaceDirection(const QVVector3& v) override;
-    void SetAbsoluteDirection(bool on) override;
+    void SetAbsoluteDirection(const QVVector3& v) override;
     GameEntity* GetTarget() override;
     bool IsPlayerBrain() override;
     bool IsNetworkBrain() override;

@@ -32,7 +32,7 @@ public:
     virtual float GetMoveMagnitude() = 0;
     virtual void SetMoveDirection(const QVVector3& v) = 0;
     virtual void SetFaceDirection(const QVVector3& v) = 0;
-    virtual void SetAbsoluteDirection(bool on) = 0;
+    virtual void SetAbsoluteDirection(const QVVector3& v) = 0;
     virtual GameEntity* GetTarget() = 0;
     virtual bool IsPlayerBrain() = 0;
     virtual bool IsNetworkBrain() = 0;

@@ -1,104 +1,274 @@
 #include "game/Brains/PlayerBrain.h"
 
-#include "qv/core/Debug.h"
+#include <cmath>
+#include <cstring>
 
-void PlayerBrain::SetLeftAnalogDeadZone(float) { PLACEHOLDER(); }
+#include "game/Brains/PlayerBrainActor.h"
+#include "game/Camera/Camera.h"
+#include "game/GameInfo/GlobalData.h"
+#include "game/GameUser/PlayerActor.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/UI/Hud/PZHud.h"
 
-void PlayerBrain::SetActor(Actor* actor) { pActor = actor; }
+namespace {
+
+const float kMoveThreshold = 0.01f;     // magnitudes below this read as no input
+const float kUnstableDelta = 0.05f;     // a stick moving this much per frame is not settled
+const float kFaceThreshold = 0.1f;      // a face direction shorter than this falls back to the move
+const float kReticleMinDistance = 50.0f;
+const int kAttackNone = 0;   // AttackType_None of the actor's attack data
+const int kAttackShoot = 2;  // AttackType_Shoot
+
+// The pair of components kept by flattening, normalised; zero when the
+// pair's squared length is below 1e-6.
+QVVector3 Flatten(QVVector3 v, bool dropY) {
+    if (dropY)
+        v.y = 0.0f;
+    else
+        v.z = 0.0f;
+    v.Normalize();
+    return v;
+}
+
+// The camera's ground forward and right. With the world's usual up the
+// ground is the x-z plane; in a top-down scrolling section the x-y plane.
+// The forward blends the camera's y and z axes by how upright it stands, so
+// a camera looking straight down still gives its y axis.
+void CameraAxes(const Matrix& m, float scrollUpY, QVVector3* forward, QVVector3* right) {
+    const bool level = scrollUpY == 1.0f;
+    const float k = level ? m.YAxis3().y : m.ZAxis3().y;
+    *forward = Flatten(m.YAxis3() * (1.0f - k) + m.ZAxis3() * k, level);
+    *right = Flatten(m.XAxis3(), level);
+}
+
+bool ChallengePromptUp() {
+    const InstantChallengeManager* m = InstantChallengeManager::Get();
+    return m && m->m_challengeState == CS_PromptActive;
+}
+
+bool Unlockable(GameInputAction a) { return a == GIA_Interact || a == GIA_Pause; }
+
+}  // namespace
+
+bool PlayerBrain::Gate(GameInputAction a) const {
+    if (!pInput || a < 0 || a >= GIA_Max) return false;
+    if (m_bLockInput && !Unlockable(a)) return false;
+    if (a == GIA_Jump && ChallengePromptUp()) return false;
+    return true;
+}
+
+void PlayerBrain::SetActor(Actor* actor) { hActor = actor; }
+
 void PlayerBrain::Init(Actor* actor) {
-    PLACEHOLDER();
-    pActor = actor;
+    m_bLockInput = false;
+    SetActor(actor);
+    if (pInput) QVHeap::FreeFromAnyHeap(pInput, __FILE__, __LINE__);
+    pInput = nullptr;
+    vMoveDirection = vFaceDirection = PlayerBrainActor_Facing(actor);
+    fMoveMagnitude = fMoveMagnitudePrev = fMoveDeltaLast = fMoveDelta2Last = 0.0f;
+    bStickInputEnabled = true;
+    m_bCutTransition = true;
+    m_isShooting = false;
+    m_OldCameraMatrix.SetIdentity();
+    m_OldMoveDir = QVVector3::zero;
+    pInput = (GameInput*)QV_ALLOC(sizeof(GameInput));
+    if (pInput) {
+        // Unbound until SetController names the device.
+        memset((void*)pInput, 0, sizeof(GameInput));
+        pInput->Init(QVIDEV_Max);
+    }
+    m_Controller = -1;
 }
-void PlayerBrain::Resolve() { PLACEHOLDER(); }
-void PlayerBrain::Reset() { PLACEHOLDER(); }
-void PlayerBrain::Update() { PLACEHOLDER(); }
-void PlayerBrain::DebugDraw() { PLACEHOLDER(); }
-bool PlayerBrain::PeekPressed(GameInputAction) {
-    PLACEHOLDER();
-    return false;
+
+void PlayerBrain::Resolve() {}
+void PlayerBrain::Reset() {}
+void PlayerBrain::DebugDraw() {}
+
+void PlayerBrain::SetController(int controller) {
+    m_Controller = controller;
+    if (!pInput) return;
+    const QVInputDevices device = (QVInputDevices)controller;
+    pInput->Init(device);
+    const PlayerSettings* settings = PlayerInfo::GetPlayerSettings();
+    const bool blaster = settings && controller >= 0 && controller < 2 && settings->bWiiBlaster[controller];
+    if (PlayerBrainActor_IsVardan(hActor.pActor))
+        pInput->SetMapping(blaster ? 2 : 0);
+    else
+        pInput->SetMapping(blaster ? 3 : 1);
+    wiiMoteController.Init(device, pInput);
+    nunChuckController.Init(device, pInput);
+    pInput->pWiiMoteController = &wiiMoteController;
+    pInput->pNunChuckController = &nunChuckController;
 }
-bool PlayerBrain::PopPressed(GameInputAction) {
-    PLACEHOLDER();
-    return false;
+
+void PlayerBrain::EnableController(bool enable) {
+    if (!pInput) return;
+    pInput->m_bEnabled = enable;
+    GameInput::SetDeviceActive(pInput->device, enable);
 }
-void PlayerBrain::ClearPressed(GameInputAction) { PLACEHOLDER(); }
-float PlayerBrain::GetState(GameInputAction) {
-    PLACEHOLDER();
-    return 0.0f;
+
+void PlayerBrain::Update() {
+    Actor* actor = hActor.pActor;
+    QVVector3 forward, right;
+    CameraAxes(gGlobalCameraMatrix, gb.vGlydScrollUpDirection.y, &forward, &right);
+
+    QVVector3 stick = QVVector3::zero;
+    float raw = 0.0f;
+    if (pInput && pInput->m_bEnabled && !PlayerBrainActor_MovementLocked(actor)) {
+        stick = forward * GetState(GIA_MoveVert) + right * GetState(GIA_MoveHoriz);
+        raw = stick.Normalize();
+        if (raw > 1.0f) raw = 1.0f;
+    }
+    const bool heldBack = FilterMoveMagnitude(raw, PlayerBrainActor_FilteredInput(actor));
+    if (fMoveMagnitude < kMoveThreshold) {
+        fMoveMagnitude = 0.0f;
+        vMoveDirection = PlayerBrainActor_Facing(actor);
+    } else if (raw > kMoveThreshold && !heldBack) {
+        vMoveDirection = stick;
+    }
+    vMoveDirection = QVMath_Normalize(vMoveDirection);
+
+    const float aimX = GetState(GIA_RightXDir), aimY = GetState(GIA_RightYDir);
+    m_isShooting = aimX != 0.0f || aimY != 0.0f;
+    const QVVector3 aim = forward * aimY + right * aimX;
+    if (aim.Magnitude() >= kMoveThreshold)
+        vFaceDirection = aim;
+    else if (fMoveMagnitude >= kMoveThreshold)
+        vFaceDirection = vMoveDirection;
+    vFaceDirection = QVMath_Normalize(vFaceDirection);
+
+    PlayerBrainActor_RequestFireSecondary(actor, Pressed(GIA_FireSecondary));
+
+    QVVector3 target;
+    if (PlayerBrainActor_ReticleTarget(actor, &target)) {
+        QVVector3 d = target - PlayerBrainActor_Position(actor);
+        d.y = 0.0f;
+        if (d.Magnitude() > kReticleMinDistance) vFaceDirection = d;
+    } else {
+        vFaceDirection = aim;
+    }
+    if (vFaceDirection.Normalize() < kFaceThreshold) vFaceDirection = QVMath_Normalize(vMoveDirection);
+
+    PlayerBrainActor_RequestFireSecondary(actor, Pressed(GIA_FireSecondary));
 }
-float PlayerBrain::GetPrevState(GameInputAction) {
-    PLACEHOLDER();
-    return 0.0f;
+
+bool PlayerBrain::FilterMoveMagnitude(float magnitude, bool filter) {
+    const float delta = fabsf(magnitude - fMoveMagnitudePrev);
+    bool heldBack = false;
+    if (!filter) {
+        fMoveMagnitude = magnitude;
+    } else if (fMoveMagnitudePrev > PLAYERINPUT_UPPER_DEADZONE || magnitude > PLAYERINPUT_UPPER_DEADZONE) {
+        if (fMoveMagnitudePrev >= PLAYERINPUT_UPPER_DEADZONE && magnitude >= PLAYERINPUT_UPPER_DEADZONE)
+            fMoveMagnitude = 1.0f;
+        else
+            heldBack = true;
+    } else if (delta >= kUnstableDelta || fMoveDeltaLast >= kUnstableDelta || fMoveDelta2Last >= kUnstableDelta) {
+        heldBack = true;
+    } else if (magnitude <= PLAYERINPUT_LOWER_DEADZONE) {
+        if (fMoveMagnitudePrev <= PLAYERINPUT_LOWER_DEADZONE) fMoveMagnitude = 0.0f;
+    } else {
+        float m = magnitude > PLAYERINPUT_UPPER_DEADZONE ? PLAYERINPUT_UPPER_DEADZONE : magnitude;
+        const float range = PLAYERINPUT_UPPER_DEADZONE - PLAYERINPUT_LOWER_DEADZONE;
+        fMoveMagnitude = 0.98f * (m - PLAYERINPUT_LOWER_DEADZONE) / range + 0.02f;
+    }
+    if (fMoveMagnitude < 0.0f) fMoveMagnitude = 0.0f;
+    if (fMoveMagnitude > 1.0f) fMoveMagnitude = 1.0f;
+    fMoveMagnitudePrev = magnitude;
+    fMoveDeltaLast = fMoveDelta2Last = delta;
+    return heldBack;
 }
-bool PlayerBrain::Pressed(GameInputAction) {
-    PLACEHOLDER();
-    return false;
+
+bool PlayerBrain::PeekPressed(GameInputAction a) {
+    return Gate(a) && pInput->m_pActionStates[a].m_fPressedTimer >= 0.0f;
 }
-bool PlayerBrain::Released(GameInputAction) {
-    PLACEHOLDER();
-    return false;
+
+bool PlayerBrain::PopPressed(GameInputAction a) {
+    if (!pInput || a < 0 || a >= GIA_Max) return false;
+    if (!(m_bLockInput && Unlockable(a))) {
+        if (m_bLockInput) return false;
+        if ((a == GIA_Jump || a == GIA_FirePrimary) && ChallengePromptUp()) return false;
+    }
+    if (pInput->m_pActionStates[a].m_fPressedTimer < 0.0f) return false;
+    pInput->ClearQueue();
+    return true;
 }
-bool PlayerBrain::Held(GameInputAction) {
-    PLACEHOLDER();
-    return false;
+
+void PlayerBrain::ClearPressed(GameInputAction) {
+    if (pInput) pInput->Clear();
 }
-void PlayerBrain::ClearInput() { PLACEHOLDER(); }
-QVVector3 PlayerBrain::GetMoveDirection() {
-    PLACEHOLDER();
-    return QVVector3::zero;
+
+float PlayerBrain::GetState(GameInputAction a) { return Gate(a) ? pInput->m_pActionStates[a].m_fCurrState : 0.0f; }
+
+float PlayerBrain::GetPrevState(GameInputAction a) {
+    return pInput && a >= 0 && a < GIA_Max ? pInput->m_pActionStates[a].m_fPrevState : 0.0f;
 }
-QVVector3 PlayerBrain::GetFaceDirection() {
-    PLACEHOLDER();
-    return QVVector3::zero;
+
+bool PlayerBrain::Pressed(GameInputAction a) {
+    if (!Gate(a)) return false;
+    const ActionState& s = pInput->m_pActionStates[a];
+    return s.m_fCurrState != 0.0f && s.m_fPrevState == 0.0f;
 }
-float PlayerBrain::GetMoveMagnitude() {
-    PLACEHOLDER();
-    return 0.0f;
+
+bool PlayerBrain::Released(GameInputAction a) {
+    if (!pInput || a < 0 || a >= GIA_Max) return false;
+    const ActionState& s = pInput->m_pActionStates[a];
+    return s.m_fCurrState == 0.0f && s.m_fPrevState != 0.0f;
 }
-void PlayerBrain::SetMoveDirection(const QVVector3&) { PLACEHOLDER(); }
-void PlayerBrain::SetFaceDirection(const QVVector3&) { PLACEHOLDER(); }
-void PlayerBrain::SetAbsoluteDirection(bool) { PLACEHOLDER(); }
-GameEntity* PlayerBrain::GetTarget() {
-    PLACEHOLDER();
-    return nullptr;
+
+bool PlayerBrain::Held(GameInputAction a) {
+    if (!pInput) return false;
+    if (a == GIA_FirePrimary && (m_isShooting || PlayerActor_IsComboActive(hActor.pActor))) return true;
+    return Gate(a) && pInput->m_pActionStates[a].m_fCurrState != 0.0f;
 }
+
+void PlayerBrain::ClearInput() {
+    fMoveMagnitude = fMoveMagnitudePrev = fMoveDeltaLast = fMoveDelta2Last = 0.0f;
+    ClearPressed(GIA_None);
+}
+
+QVVector3 PlayerBrain::GetMoveDirection() { return vMoveDirection; }
+QVVector3 PlayerBrain::GetFaceDirection() { return vFaceDirection; }
+float PlayerBrain::GetMoveMagnitude() { return bStickInputEnabled ? fMoveMagnitude : 0.0f; }
+void PlayerBrain::SetMoveDirection(const QVVector3& v) { vMoveDirection = QVMath_Normalize(v); }
+void PlayerBrain::SetFaceDirection(const QVVector3& v) { vFaceDirection = QVMath_Normalize(v); }
+
+void PlayerBrain::SetAbsoluteDirection(const QVVector3& v) {
+    SetMoveDirection(v);
+    SetFaceDirection(v);
+}
+
+GameEntity* PlayerBrain::GetTarget() { return nullptr; }
 bool PlayerBrain::IsPlayerBrain() { return true; }
-bool PlayerBrain::IsNetworkBrain() {
-    PLACEHOLDER();
-    return false;
+bool PlayerBrain::IsNetworkBrain() { return false; }
+bool PlayerBrain::CanTargetDestructibles() { return true; }
+bool PlayerBrain::CanFireWhileMoving() { return false; }
+void PlayerBrain::Disable() { EnableController(false); }
+void PlayerBrain::Enable() { EnableController(true); }
+bool PlayerBrain::IsEnabled() { return true; }
+void PlayerBrain::Alert(bool) {}
+bool PlayerBrain::IsAlert() { return true; }
+float PlayerBrain::GetThrust() { return 1.0f; }
+float PlayerBrain::GetDesiredThrust() { return 1.0f; }
+
+void PlayerBrain::Deinit() {
+    hActor = nullptr;
+    if (!pInput) return;
+    GameInput::SetDeviceActive(pInput->device, false);
+    QVHeap::FreeFromAnyHeap(pInput, __FILE__, __LINE__);
+    pInput = nullptr;
 }
-bool PlayerBrain::CanTargetDestructibles() {
-    PLACEHOLDER();
-    return false;
-}
-bool PlayerBrain::CanFireWhileMoving() {
-    PLACEHOLDER();
-    return false;
-}
-void PlayerBrain::Disable() { bEnabled = false; }
-void PlayerBrain::Enable() { bEnabled = true; }
-bool PlayerBrain::IsEnabled() { return bEnabled; }
-void PlayerBrain::Alert(bool) { PLACEHOLDER(); }
-bool PlayerBrain::IsAlert() {
-    PLACEHOLDER();
-    return false;
-}
-float PlayerBrain::GetThrust() {
-    PLACEHOLDER();
-    return 0.0f;
-}
-float PlayerBrain::GetDesiredThrust() {
-    PLACEHOLDER();
-    return 0.0f;
-}
-void PlayerBrain::Deinit() { PLACEHOLDER(); }
-float PlayerBrain::GetMoveMagnitude_Disabled() {
-    PLACEHOLDER();
-    return 0.0f;
-}
+
+float PlayerBrain::GetMoveMagnitude_Disabled() { return bStickInputEnabled ? 0.0f : fMoveMagnitude; }
+
 int PlayerBrain::GetAttackType() {
-    PLACEHOLDER();
-    return 0;
+    const bool firing = Held(GIA_FirePrimary) && !Held(GIA_Interact);
+    return firing || m_isShooting || PlayerActor_IsComboActive(hActor.pActor) ? kAttackShoot : kAttackNone;
 }
-void PlayerBrain::SetController(int) { PLACEHOLDER(); }
-void PlayerBrain::EnableController(bool) { PLACEHOLDER(); }
+
+bool PlayerBrain::GetRightStick(QVVector3& out) {
+    if (m_Controller < 0 || QVInput_GetStatus((QVInputDevices)m_Controller) != 0) return false;
+    out = wiiMoteController.GetDPDPosition(true);
+    return true;
+}
+
+void PlayerBrain::SetLeftAnalogDeadZone(float) {}

@@ -44,3 +44,13 @@ const void* PlayerActor_CurrentAttackState(const Actor* actor) { return actor ? 
 bool PlayerActor_IsAttacking(const Actor* actor) {
     return actor && actor->pSM && actor->pSM->iState == ACTORSTATE_Attack;
 }
+
+bool PlayerActor_IsComboActive(const Actor* actor) { return actor && actor->comboManager.isComboActivated(); }
+
+bool PlayerActor_RidesMount(const Actor* actor) { return actor && actor->GetMount(); }
+
+GameInput* PlayerActor_ActiveInput(const Actor* actor) {
+    if (!actor || !actor->pPlayerBrain || actor->GetActiveBrain() != static_cast<IBrain*>(actor->pPlayerBrain))
+        return nullptr;
+    return actor->pPlayerBrain->pInput;
+}

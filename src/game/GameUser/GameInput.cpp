@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "game/GameUser/NunChuck.h"
+#include "game/GameUser/PlayerActor.h"
+#include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
+#include "game/GameUser/WiiMote.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
 #include "qv/core/QVString.h"
@@ -236,8 +240,36 @@ float GameInput::ControlGetState(int command) const {
             if (v != 0.0f && (v > 0.0f ? v : -v) > (value > 0.0f ? value : -value)) value = v;
         }
     }
-    // The swing detectors, the mount rules and the ratings screen belong to
-    // the actor kinds and the HUD: without a remote detector none applies.
+    // The swings of the remote and the nunchuk, once a brain has bound its
+    // detectors and updated them for its actor.
+    if (pWiiMoteController && pWiiMoteController->pOwner) {
+        const int remote = pWiiMoteController->GetSwingDirection();
+        const int nunchuk = pNunChuckController ? pNunChuckController->GetSwingDirection() : SD_None;
+        switch (command) {
+        case GIA_WiiMoteSwingLeft:
+            return remote == SD_Left ? 1.0f : 0.0f;
+        case GIA_WiiMoteSwingRight:
+            return remote == SD_Right ? 1.0f : 0.0f;
+        case GIA_WiiMoteSwingUp:
+            return remote == SD_Up ? 1.0f : 0.0f;
+        case GIA_WiiMoteSwingDown:
+            return remote == SD_Down ? 1.0f : 0.0f;
+        case GIA_NunChukSwingDown:
+        case GIA_Crouch:
+        case GIA_DiveRoll:
+            return nunchuk == SD_Down ? 1.0f : 0.0f;
+        case GIA_Melee: {
+            const Actor* owner = pWiiMoteController->pOwner;
+            if (PlayerActor_IsComboActive(owner)) return 0.0f;
+            const bool swung = remote >= SD_Right && remote < SD_Count;
+            return (swung && !PlayerActor_RidesMount(owner)) || value != 0.0f ? 1.0f : 0.0f;
+        }
+        default:
+            break;
+        }
+    }
+    // The mount rules and the ratings screen belong to the actor kinds and
+    // the HUD.
     return value;
 }
 
@@ -297,9 +329,11 @@ const char* GameInput::ParseTextForIcons(const char* pText) const {
 }
 
 const char* GameInput::INPUT_GetParsedString(const char* pString) {
-    // The player brain that owns player 1's input belongs to the actor kinds;
-    // until it exists the text is shown as it is.
-    return pString;
+    PlayerManager* players = PlayerManager::Get();
+    if (!players || players->totalPlayers == 0) return pString;
+    PlayerInfo* first = players->GetPlayerBySlot(0);
+    const GameInput* input = first ? PlayerActor_ActiveInput(first->hEntity.pActor) : nullptr;
+    return input ? input->ParseTextForIcons(pString) : pString;
 }
 
 float GameInput::GetButtonState(const char*) { return 0.0f; }

@@ -6,6 +6,7 @@
 // pointer and handle.
 class Actor;
 class GameEntity;
+class GameInput;
 class PlayerInfo;
 
 // The actor as an entity, and an entity as an actor (null when it is none).
@@ -32,3 +33,10 @@ bool PlayerActor_LockInput(Actor* actor, bool lock);
 const void* PlayerActor_FindAttackState(const Actor* actor, const char* name);
 const void* PlayerActor_CurrentAttackState(const Actor* actor);
 bool PlayerActor_IsAttacking(const Actor* actor);
+// A melee combo of the actor is running (its combo manager's isComboActivated).
+bool PlayerActor_IsComboActive(const Actor* actor);
+// The actor rides a mount.
+bool PlayerActor_RidesMount(const Actor* actor);
+// The action mapper of the actor's active brain: its player brain's while
+// that is active, else null.
+GameInput* PlayerActor_ActiveInput(const Actor* actor);

@@ -32,7 +32,7 @@ public:
     float GetMoveMagnitude() override { return magnitude; }
     void SetMoveDirection(const QVVector3& v) override { move = v; }
     void SetFaceDirection(const QVVector3& v) override { face = v; }
-    void SetAbsoluteDirection(bool) override {}
+    void SetAbsoluteDirection(const QVVector3&) override {}
     GameEntity* GetTarget() override { return target; }
     bool IsPlayerBrain() override { return player; }
     bool IsNetworkBrain() override { return false; }

@@ -213,6 +213,10 @@ void SafePoint::SetSafePoint(const QVVector3& pos) {
 void ComboManager::Init(Actor* owner) { pOwner = owner; }
 void ComboManager::Deinit() { pOwner = nullptr; }
 void ComboManager::LoadComboData(const char*) { PLACEHOLDER(); }
+bool ComboManager::isComboActivated() const {
+    PLACEHOLDER();
+    return false;
+}
 
 void ForcePower_AdjustForceLevel(Actor*, float, bool) { PLACEHOLDER(); }
 void HoverAbility_EnableJetPack(Actor*, bool) { PLACEHOLDER(); }

@@ -11,4 +11,6 @@ public:
     void Deinit();
     // Reads "<name>.ini".
     void LoadComboData(const char* name);
+    // A melee combo is in progress.
+    bool isComboActivated() const;
 };

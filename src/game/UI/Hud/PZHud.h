@@ -31,6 +31,10 @@ class PZHud : public QVHeapObject, public Singleton<PZHud> {
     void RemovePlayerHud(int) {}
 };
 
+enum ChallengeState {
+    CS_PromptActive = 2,
+};
+
 class InstantChallengeManager {
     public:
     void Init() { PLACEHOLDER(); }
@@ -43,6 +47,8 @@ class InstantChallengeManager {
     void Activate(GameEntity* entity);
     void DeActivatePrompt();
     void SetStateWinDelay();
+    // CS_PromptActive while a challenge prompt is shown.
+    int m_challengeState = 0;
 };
 
 // Set while the end-of-level ratings screen shows.

@@ -276,7 +276,7 @@ TEST_F(ActorCreateTest, AbilityObjectsTargetMasksAndPlayerBrains) {
         EXPECT_EQ(a->m_pForcePower != nullptr, c.forceMeter);
         EXPECT_EQ(a->pBrain, static_cast<IBrain*>(a->pAIBrain)) << "the AI brain is active until the player registers";
         if (a->pPlayerBrain) {
-            EXPECT_FALSE(a->pPlayerBrain->IsEnabled());
+            EXPECT_FALSE(a->pPlayerBrain->pInput->m_bEnabled) << "its controller stays off until the player registers";
             EXPECT_NE(a->pMovementObject->flags & 0x81000u, 0u);
         }
     }
