@@ -44,7 +44,10 @@ void Ortho(float w, float h) {
     GXSetCurrentMtx(GX_PNMTX1);
 }
 
-void OneTextureStage(u32 colourScale, bool alphaZero) {
+// Alpha of the one stage: zero, the texture's, or the vertex colour's.
+enum StageAlpha { SA_Zero, SA_Texture, SA_Vertex };
+
+void OneTextureStage(u32 colourScale, StageAlpha alpha) {
     GXSetNumTexGens(1);
     GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
     GXSetNumTevStages(1);
@@ -52,7 +55,8 @@ void OneTextureStage(u32 colourScale, bool alphaZero) {
     GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
     GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO);
     GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, colourScale, 1, GX_TEVPREV);
-    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, alphaZero ? GX_CA_ZERO : GX_CA_TEXA);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO,
+                    alpha == SA_Zero ? GX_CA_ZERO : alpha == SA_Texture ? GX_CA_TEXA : GX_CA_RASA);
     GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
 }
 
@@ -88,7 +92,7 @@ void DrawFilteredQuad(GXTexObj* texture, const QVVector3 kernel[4], const QVVect
     GXSetCullMode(GX_CULL_NONE);
     GXSetZMode(0, GX_ALWAYS, 0);
     GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
-    OneTextureStage(GX_CS_SCALE_1, true);
+    OneTextureStage(GX_CS_SCALE_1, SA_Zero);
     GXLoadTexObj(texture, GX_TEXMAP0);
     const float w = GXGetTexObjWidth(texture), h = GXGetTexObjHeight(texture);
     for (int i = 0; i < 4; i++) {
@@ -234,6 +238,10 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     // Bright pass into the strip.
     GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_ZERO, GX_LO_NOOP);
     GXSetZMode(0, GX_ALWAYS, 0);
+    // Every pixel of the strip is written: where the alpha is 0 (no glow
+    // there) it becomes black. The alpha test the null material leaves
+    // (greater than 0) would keep the old picture there instead, and bloom it.
+    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
     GXTexObj src;
     GXInitTexObj(&src, image, 320, 240, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, 0);
     GXLoadTexObj(&src, GX_TEXMAP0);
@@ -256,9 +264,12 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
         GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_KONST);
         GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
     } else {
-        // Constant alpha where the image alpha equals 4, else 0.
-        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_TEXA, GX_CA_A0, GX_CA_KONST, GX_CA_ZERO);
-        GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_COMP_R8_EQ, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+        // Constant alpha where the image alpha equals 4 (held in register 1's
+        // alpha), else 0. In an alpha stage the last comparison code compares
+        // the alphas themselves; the packed ones would read the colour inputs.
+        GXSetTevColor(GX_TEVREG1, GXColor{0, 0, 0, 4});
+        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_TEXA, GX_CA_A1, GX_CA_KONST, GX_CA_ZERO);
+        GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_COMP_RGB8_EQ, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
     }
     GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
     GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_CPREV, GX_CC_A0, GX_CC_ZERO);
@@ -271,8 +282,10 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     CopyTo(blur, sx, sy, 320, 104, 160, 52, true);
     CopyTo(blur ? blur + 160 * 52 * 4 : nullptr, sx + 320, sy, 320, 96, 160, 48, true);
 
+    // The half-size picture is not read again: the 128 and 64 levels take
+    // its place, so that every level stays inside the effect buffer.
     GXTexObj level[3];
-    u8* levelData[3] = {blur, blur ? blur + 160 * 100 * 4 : nullptr, blur ? blur + (160 * 100 + 128 * 128) * 4 : nullptr};
+    u8* levelData[3] = {blur, image, image ? image + 128 * 128 * 4 : nullptr};
     for (int i = 0; i < 3; i++)
         GXInitTexObj(&level[i], levelData[i], (u16)filterTextureSizes[i][0], (u16)filterTextureSizes[i][1],
                      GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, 0);
@@ -286,7 +299,7 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     };
     blurLevel(0);
     // 128 level from the 160 by 100 result.
-    OneTextureStage(GX_CS_SCALE_1, false);
+    OneTextureStage(GX_CS_SCALE_1, SA_Texture);
     GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
     GXLoadTexObj(&level[0], GX_TEXMAP0);
     DrawQuad(corner, QVVector3(128, 128, 0), QVVector3(0, 0, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);
@@ -295,8 +308,10 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     // 64 level by a box-filtered copy of the 128 one.
     CopyTo(levelData[2], sx, sy, 128, 128, 64, 64, true);
     blurLevel(2);
-    // Combine: weight64 · level64 + weight128 · level128.
-    OneTextureStage(GX_CS_SCALE_1, false);
+    // Combine: weight64 · level64 + weight128 · level128. The source alpha
+    // that weighs the 128 level is the vertex alpha: the levels' own alpha
+    // is whole, as they were copied from an RGB8 frame buffer.
+    OneTextureStage(GX_CS_SCALE_1, SA_Vertex);
     GXLoadTexObj(&level[1], GX_TEXMAP0);
     GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
     DrawQuad(corner, QVVector3(128, 128, 0), QVVector3(0, 0, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);
@@ -318,7 +333,11 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     Ortho(640.0f, 480.0f);
     GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
     GXSetZMode(0, GX_ALWAYS, 0);
-    OneTextureStage(GX_CS_SCALE_2, true);
+    // The stage's alpha is 0: the alpha test must pass everything, or the
+    // composite is thrown away whole (the restore above ends with the null
+    // material, whose test is "greater than 0").
+    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    OneTextureStage(GX_CS_SCALE_2, SA_Zero);
     GXLoadTexObj(&level[1], GX_TEXMAP0);
     if (viewport == QVGV_Whole)
         DrawQuad(QVVector3(0, 0, 0), QVVector3(640, 480, 0), QVVector3(0, 0, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);

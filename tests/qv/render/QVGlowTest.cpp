@@ -1,0 +1,141 @@
+// The glow: a bloom of the bright parts of glow surfaces (or of the whole
+// picture) added over the frame, run, as the in-game draw runs it, with the
+// state the last material draw left behind.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "MaterialFixture.h"
+#include "platform/MTX.h"
+
+namespace {
+
+class Glow : public MaterialFixture {
+protected:
+    void TearDown() override {
+        QV_HDR_IgnoreGlowMaterial = false;
+        MaterialFixture::TearDown();
+    }
+    // The whole picture in pixels, vertex colour (alpha included) straight
+    // into the frame buffer, or the given destination alpha instead.
+    static void ScreenState() {
+        QVMaterial_SetMaterial(nullptr);
+        GPSetViewport(0, 0, 640, 480, 0, 1);
+        GPSetScissor(0, 0, 640, 480);
+        Mtx44 p;
+        C_MTXOrtho(p, 0, 480, 0, 640, 0, 1);
+        GPSetProjection(p, GX_ORTHOGRAPHIC);
+        Mtx id;
+        MTXIdentity(id);
+        GXLoadPosMtxImm(id, GX_PNMTX0);
+        GXSetCurrentMtx(GX_PNMTX0);
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+        GXSetZMode(0, GX_ALWAYS, 0);
+        GXSetNumChans(1);
+        GXSetChanCtrl(GX_COLOR0A0, 0, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+        GXSetNumTexGens(0);
+        GXSetNumTevStages(1);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+        QV_SetVDMode(QV_VD_POS_CLR);
+        GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    }
+    // A rectangle of one colour whose destination alpha is dstAlpha (4 marks
+    // a glow surface, 63 an ordinary one).
+    static void Rect(f32 x0, f32 y0, f32 x1, f32 y1, u32 rgb, u8 dstAlpha) {
+        GXSetDstAlpha(1, dstAlpha);
+        GXBegin(GX_QUADS, GX_VTXFMT7, 4);
+        const f32 xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+        for (int i = 0; i < 4; i++) {
+            GXPosition3f32(xs[i], ys[i], -0.5f);
+            GXColor1u32(rgb << 8 | 0xFF);
+        }
+        GXEnd();
+    }
+    static std::vector<int> Pixel(u32 x, u32 y) {
+        u8 c[4];
+        EXPECT_TRUE(GXHostReadEfb(x, y, c, nullptr));
+        return {c[0], c[1], c[2]};
+    }
+    // The glow as the in-game draw runs it: after the world's materials,
+    // whose last selection is the null material.
+    static void ApplyGlowAfterTheScene(float threshold, QVMat_Glow_Viewport viewport) {
+        QVMaterial_SetMaterial(nullptr);
+        QVMat_QV2_ApplyGlow(threshold, viewport);
+    }
+};
+
+TEST_F(Glow, AGlowSurfaceBloomsOverThePictureAndNothingElseDoes) {
+    QVMat_QV2_SetGlowWeights(0.2f, 0.2f);
+    ScreenState();
+    // A dim ordinary background, a bright ordinary square and a bright glow
+    // square; the bright ordinary one also covers the lines the glow borrows
+    // for its scratch strip.
+    Rect(0, 0, 640, 480, 0x202020, 63);
+    Rect(40, 300, 240, 480, 0xFFFFFF, 63);
+    Rect(400, 100, 520, 220, 0xFFFFFF, 4);
+    const std::vector<int> dim = Pixel(20, 20);
+    ApplyGlowAfterTheScene(0.25f, QVGV_Whole);
+
+    // Around the glow square the background brightens; inside it stays white.
+    const std::vector<int> near = Pixel(530, 160);
+    EXPECT_GT(near[0], dim[0] + 16);
+    EXPECT_EQ(near[0], near[1]);
+    EXPECT_EQ(Pixel(460, 160), (std::vector<int>{255, 255, 255}));
+    // Far from it, and around the bright ordinary square, nothing is added.
+    EXPECT_EQ(Pixel(20, 20), dim);
+    EXPECT_EQ(Pixel(250, 400), dim);
+    EXPECT_EQ(Pixel(300, 470), dim);
+    EXPECT_EQ(Pixel(100, 400), (std::vector<int>{255, 255, 255}));
+}
+
+TEST_F(Glow, FullScreenGlowAddsTheWeightedBlurLevelsTwice) {
+    // An even picture c above a threshold of 0 blurs to about c at every
+    // level (each blur tap's 8-bit weight truncates a little), so the
+    // composite adds about 2 · (weight64 + weight128) · c.
+    struct Case {
+        float w64, w128;
+    } cases[] = {{0.2f, 0.2f}, {0.0f, 0.5f}, {0.25f, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w64 * 100 + c.w128);
+        QVMat_QV2_SetGlowWeights(c.w64, c.w128);
+        ScreenState();
+        Rect(0, 0, 640, 480, 0x404040, 63);
+        const int base = Pixel(320, 240)[0];
+        const float added = 2.0f * (c.w64 + c.w128) * base;
+        QV_HDR_IgnoreGlowMaterial = true;
+        ApplyGlowAfterTheScene(0.0f, QVGV_Whole);
+        QV_HDR_IgnoreGlowMaterial = false;
+        for (u32 y : {20u, 240u, 470u}) {
+            const std::vector<int> p = Pixel(320, y);
+            EXPECT_NEAR(p[0] - base, added * 0.8f, added * 0.2f + 2.0f) << "line " << y;
+            EXPECT_EQ(p[0], p[2]);
+        }
+    }
+}
+
+TEST_F(Glow, ViewportTwoLightsOnlyTheLowerHalf) {
+    QVMat_QV2_SetGlowWeights(0.2f, 0.2f);
+    ScreenState();
+    Rect(0, 0, 640, 480, 0x404040, 63);
+    const std::vector<int> base = Pixel(320, 100);
+    QV_HDR_IgnoreGlowMaterial = true;
+    ApplyGlowAfterTheScene(0.0f, QVGV_Bottom);
+    EXPECT_EQ(Pixel(320, 100), base);
+    EXPECT_GT(Pixel(320, 360)[0], base[0] + 30);
+}
+
+TEST_F(Glow, ItsScratchImagesStayInsideTheEffectBuffer) {
+    // The test build's address checks stop at any write past the buffer (a
+    // level placed beyond it would overwrite the depth-of-field data that
+    // follows it in memory); the glow still comes out.
+    QVMat_QV2_SetGlowWeights(0.2f, 0.2f);
+    ScreenState();
+    Rect(0, 0, 640, 480, 0x404040, 4);
+    const int base = Pixel(320, 240)[0];
+    ApplyGlowAfterTheScene(0.0f, QVGV_Whole);
+    EXPECT_GT(Pixel(320, 240)[0], base + 30);
+}
+
+}  // namespace
