@@ -7,7 +7,7 @@ FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 4
 FUZZ_TARGETS ?=
-RUN_ARGS ?= --frames=300 level=t1
+RUN_ARGS ?= --frames=300 --input=data/input/player1.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean
 

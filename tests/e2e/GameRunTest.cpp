@@ -119,13 +119,19 @@ TEST_F(GameRun, SampleDiscBootsInItsLanguage) {
 TEST_F(GameRun, SampleDiscGoesThroughTheGameStates) {
     std::string disc = std::string(QV_BINARY_DIR) + "/disc";
     if (!std::filesystem::exists(disc + "/Data_WI.rkv")) GTEST_SKIP() << "the sample disc is not built";
+    // The level's player character is bound to remote 0: with the remote
+    // and its nunchuk the level plays; without them the game waits for the
+    // controller as the level's player is made, and never leaves the loading.
+    const std::string player1 = " --input=" + std::string(QV_SOURCE_DIR) + "/data/input/player1.txt";
     struct Case {
-        const char* args;
+        std::string args;
         std::vector<std::string> states;
         const char* message;
     } cases[] = {
         {"", {"0 (translation set-up)", "1 (game set-up)", "2 (front-end loading)", "3 (front end)"}, nullptr},
-        {" level=T1", {"0 (translation set-up)", "1 (game set-up)", "4 (level loading)", "7 (in game)"}, nullptr},
+        {player1 + " level=T1", {"0 (translation set-up)", "1 (game set-up)", "4 (level loading)", "7 (in game)"},
+         nullptr},
+        {" level=T1", {"0 (translation set-up)", "1 (game set-up)", "4 (level loading)"}, nullptr},
         {" level=nosuch",
          {"0 (translation set-up)", "1 (game set-up)", "2 (front-end loading)", "3 (front end)"},
          "Game: level \"nosuch\" is not in levels.ini; going to the front end"},

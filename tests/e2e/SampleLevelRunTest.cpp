@@ -26,9 +26,13 @@ struct LevelRun {
     std::vector<std::string> out;
 };
 
+// The level's player character is bound to remote 0, which a run connects
+// with its nunchuk from the first frame (data/input/player1.txt).
 LevelRun RunSampleLevel(const std::string& dir, const std::string& args) {
     const std::string disc = std::string(QV_BINARY_DIR) + "/disc";
-    const std::string cmd = std::string(QV_BINARY_DIR) + "/game --disc=" + disc + " --nand=" + dir + "/nand " + args +
+    const std::string input = std::string(QV_SOURCE_DIR) + "/data/input/player1.txt";
+    const std::string cmd = std::string(QV_BINARY_DIR) + "/game --disc=" + disc + " --nand=" + dir +
+                            "/nand --input=" + input + " " + args +
                             " >" + dir + "/out.txt 2>" + dir + "/err.txt";
     LevelRun r;
     const int status = std::system(cmd.c_str());
@@ -153,17 +157,17 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
               0.01);
 }
 
-// The start script also plays the rumble effect of "Vibration.ini"; with a
-// remote connected from the first frame the effect reaches its motor, which
-// a scripted run reports at its end. The vibration manager plays effects only
-// for an active player: the placed "TestBiped" is the player of slot 0.
+// The start script also plays the rumble effect of "Vibration.ini"; with the
+// player's remote connected from the first frame the effect reaches its
+// motor, which a scripted run reports at its end. The vibration manager plays
+// effects only for an active player: the placed "TestBiped" is the player of
+// slot 0.
 TEST(SampleLevelRun, StartScriptRumblesAConnectedRemote) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
     TempFolder folder("levelrumble");
     const std::string dir = folder.Path();
-    std::ofstream(dir + "/input.txt") << "1 0 connect\n";
-    LevelRun r = RunSampleLevel(dir, "--frames=200 --input=" + dir + "/input.txt level=t1");
+    LevelRun r = RunSampleLevel(dir, "--frames=200 level=t1");
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), kStartScriptLine), 1);
     bool rumbled = false;

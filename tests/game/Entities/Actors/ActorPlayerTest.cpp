@@ -62,13 +62,17 @@ protected:
         actors.push_back(a);
         return a;
     }
+    // A player brain is switched on and off through its controller.
+    static bool ControllerOn(Actor* a) {
+        return a->pPlayerBrain && a->pPlayerBrain->pInput && a->pPlayerBrain->pInput->m_bEnabled;
+    }
     bool PlayerActive(Actor* a) {
-        return a->pBrain == static_cast<IBrain*>(a->pPlayerBrain) && a->pPlayerBrain->IsEnabled() &&
-               !a->pAIBrain->IsEnabled() && (a->pMovementObject->flags & MOVE_CameraClamped) != 0;
+        return a->pBrain == static_cast<IBrain*>(a->pPlayerBrain) && ControllerOn(a) && !a->pAIBrain->IsEnabled() &&
+               (a->pMovementObject->flags & MOVE_CameraClamped) != 0;
     }
     bool AIActive(Actor* a) {
-        return a->pBrain == static_cast<IBrain*>(a->pAIBrain) && a->pAIBrain->IsEnabled() &&
-               !(a->pPlayerBrain && a->pPlayerBrain->IsEnabled()) && !(a->pMovementObject->flags & MOVE_CameraClamped);
+        return a->pBrain == static_cast<IBrain*>(a->pAIBrain) && a->pAIBrain->IsEnabled() && !ControllerOn(a) &&
+               !(a->pMovementObject->flags & MOVE_CameraClamped);
     }
     // The camera's targets: each one's entity, null for a stale handle.
     static std::vector<GameEntity*> Targets(Camera* c) {
