@@ -11,32 +11,14 @@ namespace {
 
 class FrameBufferStrip : public MaterialFixture {
 protected:
-    // The whole picture in pixels, vertex colour straight through, depth
-    // tested and written.
+    // The whole picture, vertex colour straight through, depth tested and
+    // written.
     static void ScreenState() {
-        QVMaterial_SetMaterial(nullptr);
-        GPSetViewport(0, 0, 640, 480, 0, 1);
-        GPSetScissor(0, 0, 640, 480);
-        Mtx44 p;
-        C_MTXOrtho(p, 0, 480, 0, 640, 0, 1);
-        GPSetProjection(p, GX_ORTHOGRAPHIC);
-        Mtx id;
-        MTXIdentity(id);
-        GXLoadPosMtxImm(id, GX_PNMTX0);
-        GXSetCurrentMtx(GX_PNMTX0);
+        MaterialFixture::ScreenState();
         GXSetCullMode(GX_CULL_NONE);
         GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
         GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
-        GXSetNumChans(1);
-        GXSetChanCtrl(GX_COLOR0A0, 0, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
-        GXSetNumTexGens(0);
-        GXSetNumTevStages(1);
-        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
-        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
         GXSetZMode(1, GX_LEQUAL, 1);
-        QV_SetVDMode(QV_VD_POS_CLR);
-        GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
     }
     // z from 0 (near) to -1 (far).
     static void Rect(f32 x0, f32 y0, f32 x1, f32 y1, f32 z, u32 rgba) {

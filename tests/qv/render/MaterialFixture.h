@@ -9,6 +9,7 @@
 #include "MinTool.h"
 #include "TexTool.h"
 #include "platform/GXHost.h"
+#include "platform/MTX.h"
 #include "qv/DiscFixture.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVDefaults.h"
@@ -46,6 +47,32 @@ protected:
         gDisplay = savedDisplay;
         GXHostReset();
         DiscFixture::TearDown();
+    }
+
+    // The whole 640 x 480 picture in pixels, no material, one colour channel
+    // passing the vertex colour (alpha included) straight through, position
+    // and colour vertices in format 7; depth, blending, culling and the alpha
+    // test are left to the caller.
+    static void ScreenState() {
+        QVMaterial_SetMaterial(nullptr);
+        GPSetViewport(0, 0, 640, 480, 0, 1);
+        GPSetScissor(0, 0, 640, 480);
+        Mtx44 p;
+        C_MTXOrtho(p, 0, 480, 0, 640, 0, 1);
+        GPSetProjection(p, GX_ORTHOGRAPHIC);
+        Mtx id;
+        MTXIdentity(id);
+        GXLoadPosMtxImm(id, GX_PNMTX0);
+        GXSetCurrentMtx(GX_PNMTX0);
+        GXSetNumChans(1);
+        GXSetChanCtrl(GX_COLOR0A0, 0, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+        GXSetNumTexGens(0);
+        GXSetNumTevStages(1);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+        QV_SetVDMode(QV_VD_POS_CLR);
+        GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
     }
 
     // Packs the files into the data archive and registers it.

@@ -16,30 +16,12 @@ protected:
         QV_HDR_IgnoreGlowMaterial = false;
         MaterialFixture::TearDown();
     }
-    // The whole picture in pixels, vertex colour (alpha included) straight
-    // into the frame buffer, or the given destination alpha instead.
+    // The whole picture, vertex colour straight into the frame buffer with
+    // no depth test and no blending.
     static void ScreenState() {
-        QVMaterial_SetMaterial(nullptr);
-        GPSetViewport(0, 0, 640, 480, 0, 1);
-        GPSetScissor(0, 0, 640, 480);
-        Mtx44 p;
-        C_MTXOrtho(p, 0, 480, 0, 640, 0, 1);
-        GPSetProjection(p, GX_ORTHOGRAPHIC);
-        Mtx id;
-        MTXIdentity(id);
-        GXLoadPosMtxImm(id, GX_PNMTX0);
-        GXSetCurrentMtx(GX_PNMTX0);
+        MaterialFixture::ScreenState();
         GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
         GXSetZMode(0, GX_ALWAYS, 0);
-        GXSetNumChans(1);
-        GXSetChanCtrl(GX_COLOR0A0, 0, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
-        GXSetNumTexGens(0);
-        GXSetNumTevStages(1);
-        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
-        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
-        QV_SetVDMode(QV_VD_POS_CLR);
-        GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
     }
     // A rectangle of one colour whose destination alpha is dstAlpha (4 marks
     // a glow surface, 63 an ordinary one).
