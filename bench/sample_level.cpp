@@ -21,6 +21,7 @@
 #include "platform/OS.h"
 #include "platform/SC.h"
 #include "platform/VI.h"
+#include "platform/WPAD.h"
 #include "qv/file/File.h"
 #include "qv/render/GP.h"
 #include "qv/system/Display.h"
@@ -29,6 +30,9 @@
 
 #ifndef QV_SAMPLE_DISC
 #define QV_SAMPLE_DISC "disc"
+#endif
+#ifndef QV_PLAYER1_INPUT
+#define QV_PLAYER1_INPUT "data/input/player1.txt"
 #endif
 
 namespace {
@@ -71,9 +75,12 @@ void TimedDraw() { Timed(&sDraw, [] { Game_Draw(); }); }
 bool StartGame(const char* nand) {
     gHostOptions.disc = QV_SAMPLE_DISC;
     gHostOptions.nand = nand;
+    // The level's player character waits for its remote and nunchuk.
+    gHostOptions.input = QV_PLAYER1_INPUT;
     OSHostInit(false);
     File_SetLockstep(true);
     SCHostInitFromOptions();
+    if (!WPADHostLoadScriptFromOptions()) return false;
     if (!MEMHostInitArenas(gHostOptions.memFactor)) return false;
     initialisationComplete = false;
     pMainThread = OSGetCurrentThread();
