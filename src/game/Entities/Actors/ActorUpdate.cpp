@@ -25,7 +25,6 @@
 #include "game/GameUser/GameUser.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
-#include "game/Managers/SoundManager.h"
 #include "gameplay/QVSound.h"
 #include "game/UI/Banter/BanterSystem.h"
 #include "game/UI/Hud/PZHud.h"
@@ -244,8 +243,8 @@ void Actor::UpdateBrain() {
 void Actor::ForcePushSoundsUpdate() {
     if (!pAnimator) return;
     QVVector3 pos = GetPosition();
-    if (pAnimator->GetEventState("ForcePushStart"))
-        if (SoundManager* sounds = SoundManager::Get()) sounds->PlaySound(m_ForcePush2Sound, 0, &pos, this, false);
+    // Started at the actor, as the sound manager's PlaySound does.
+    if (pAnimator->GetEventState("ForcePushStart") && m_ForcePush2Sound) m_ForcePush2Sound->Play(&pos);
     const bool charging = pAnimator->GetEventState("ForcePushCharge") != 0;
     if (QVSound* loop = m_ForceChargeLPSound) {
         if (charging && !m_bPlayingForceChargeLPSound) {
