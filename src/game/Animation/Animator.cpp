@@ -57,3 +57,16 @@ QVAnimSequencer* Animator::CreateSynchedBlend(QVAnim*, QVAnim*) {
     return nullptr;
 }
 void Animator::DestroySynchedBlend(QVAnimSequencer*) { PLACEHOLDER(); }
+
+void Animator::Update(float) { PLACEHOLDER(); }
+int Animator::GetEventState(const char*) {
+    PLACEHOLDER();
+    return 0;
+}
+void Animator::PlayAnim(const QVAnim* anim, float blendTime, float speed, float, float startPos) {
+    PLACEHOLDER();
+    if (!anim || !pAnimScr) return;
+    pCurrentSequencer = nullptr;
+    pAnimScr->SetAnim(const_cast<QVAnim*>(anim), speed, blendTime, 0, -1);
+    if (startPos > 0.0f) pAnimScr->JumpToPos(startPos, -1);
+}

@@ -42,4 +42,10 @@ public:
     // weight (walk and run, say); null when none is made.
     QVAnimSequencer* CreateSynchedBlend(QVAnim* a, QVAnim* b);
     void DestroySynchedBlend(QVAnimSequencer* blend);
+    // Animates the main script once, its root motion into pLVE.
+    void Update(float dt);
+    // Nonzero while the named animation event fires (layers first, then the script).
+    int GetEventState(const char* name);
+    // Starts the animation on the main script (no sequencer), jumping to startPos when above 0.
+    void PlayAnim(const QVAnim* anim, float blendTime, float speed, float, float startPos);
 };

@@ -93,3 +93,4 @@ float AIBrain::GetDesiredThrust() {
     return 0.0f;
 }
 void AIBrain::Deinit() { PLACEHOLDER(); }
+void AIBrain::UpdateWhileMounted() { PLACEHOLDER(); }

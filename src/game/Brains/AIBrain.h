@@ -48,4 +48,6 @@ public:
     float GetThrust() override;
     float GetDesiredThrust() override;
     void Deinit();
+    // The brain's step while its actor is a mount another actor drives.
+    void UpdateWhileMounted();
 };

@@ -2,6 +2,8 @@
 // Per-actor effect state: hit flash, the electricity target, the outline
 // flag and the hero's respawn, death and power-up effects. Only the parts
 // the actor touches so far.
+#include "qv/core/Debug.h"
+
 class VardanRespawnFX;
 class VardanDeathFX;
 class VardanPowerupFX;
@@ -12,3 +14,13 @@ struct ActorFX {
     VardanDeathFX* deathFX = nullptr;
     VardanPowerupFX* powerupFX = nullptr;
 };
+
+class PlayerProgressData;
+// True while the respawn effect is at its first step (entering, initialised).
+inline bool ActorFX_RespawnEntering(const ActorFX&) {
+    PLACEHOLDER();
+    return false;
+}
+// The hero power-up effect takes the colour of each active timed power-up
+// (VISFXManager::GetPowerupData) and is enabled while any is active.
+inline void ActorFX_UpdatePowerupFX(ActorFX&, const PlayerProgressData*) { PLACEHOLDER(); }

@@ -10,13 +10,13 @@ public:
     float magnitude = 0.0f;
     GameEntity* target = nullptr;
     bool player = false, enabled = true;
-    int clears = 0;
+    int clears = 0, updates = 0;
 
     void SetActor(Actor*) override {}
     void Init(Actor*) override {}
     void Resolve() override {}
     void Reset() override {}
-    void Update() override {}
+    void Update() override { updates++; }
     void DebugDraw() override {}
     bool PeekPressed(GameInputAction) override { return false; }
     bool PopPressed(GameInputAction) override { return false; }

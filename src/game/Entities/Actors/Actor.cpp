@@ -107,39 +107,6 @@ bool Actor::IsPlayerBrainActive() const {
     return pBrain && pPlayerBrain && pBrain == static_cast<IBrain*>(pPlayerBrain) && pBrain->IsPlayerBrain();
 }
 
-// The entered state's data: overrides cleared, shield, attack state, the
-// velocity and turn of some rules, the entry animation, the player's stick
-// filter and camera target, then the attack action flags.
-void Actor::OnStateEnter() {
-    const ActorStateData& d = actorStates[pSM->iState].stateData;
-    fTurnSpeedOverride = 0.0f;
-    m_iMoveTypeOverride = m_iRotateTypeOverride = -1;
-    ActivateShield(!(d.iFlags & ASF_ShieldOff));
-    if (d.pAFSMName) {
-        AttackSystem_SetState(Descriptor() ? Descriptor()->AttackSystem_FindState(d.pAFSMName) : nullptr);
-    } else if (!(d.iFlags & ASF_KeepAttackState)) {
-        pCurrentAttackState = nullptr;
-        pNextActorTransition = nullptr;
-    }
-    if (d.iMoveType == 12) vVelocity = QVVector3::zero;
-    if (d.iRotateType == 1) SetYaw(fYaw + kPi);
-    if (d.pAnimName && pDescriptor) {
-        if (QVAnim* anim = QVAnimDataSet_FindAnim(pDescriptor->pAnimScr, d.pAnimName)) {
-            float speed = 1.0f;
-            if (d.iMoveType == 8 && pJumpAbility && pJumpAbility->pSplineJump) speed = pJumpAbility->pSplineJump->GetAnimSpeed(anim);
-            if (pAnimator && pAnimator->pAnimScr) {
-                pAnimator->pCurrentSequencer = nullptr;
-                pAnimator->pAnimScr->SetAnim(anim, speed, d.iRotateType == 1 ? 0.0f : d.fAnimTweenRate, 0, -1);
-            }
-        }
-    }
-    if (IsPlayerBrainActive()) {
-        pPlayerBrain->SetLeftAnalogDeadZone(d.iFlags & ASF_FilteredInput ? 0.1f : 0.45f);
-        if (d.iFlags & ASF_CameraFrustumTarget) CameraAddPlayerTarget();
-    }
-    AttackSystem_ProcessAttackActionFlags(-1, true);
-}
-
 // Services of neighbouring work, until it lands.
 
 bool Actor::IsBoss() const { return false; }
@@ -147,7 +114,6 @@ bool Actor::IsVardan() const {
     PLACEHOLDER();
     return false;
 }
-void Actor::TeleportTransform(const Matrix&, bool) { PLACEHOLDER(); }
 void Actor::AlterHealth(float, int) { PLACEHOLDER(); }
 void Actor::CameraRemovePlayerTarget() { PLACEHOLDER(); }
 void Actor::CameraAddPlayerTarget() { PLACEHOLDER(); }
@@ -201,6 +167,42 @@ void Actor::AddPushVelocity(const QVVector3& v, bool hard) {
     else mo->flags &= ~MOF_PushedHard;
 }
 
+// Services of the frame update, until their work lands.
+void Actor::UpdateHeadLookAt() { PLACEHOLDER(); }
+void Actor::RegenerateHealth() { PLACEHOLDER(); }
+void Actor::UpdatePowerUps() { PLACEHOLDER(); }
+void Actor::UpdateEmote() { PLACEHOLDER(); }
+void Actor::CheckAnimEvents() { PLACEHOLDER(); }
+void Actor::UpdateTestForKillIfOutsideFrustumPlanes() { PLACEHOLDER(); }
+void Actor::SendStandingOnMessage() { PLACEHOLDER(); }
+void Actor::UpdateRiders() { PLACEHOLDER(); }
+void Actor::AttackSystem_Update() { PLACEHOLDER(); }
+bool Actor::SliceSystem_HeadRemoved() {
+    PLACEHOLDER();
+    return false;
+}
+void Actor::ForceSystem_Update() { PLACEHOLDER(); }
+void Actor::ForceSystem_PushCompleted(bool, Actor*) { PLACEHOLDER(); }
+void Actor::ForceSystem_UpdateSplineMovement(bool) { PLACEHOLDER(); }
+void Actor::EventWeaponFire() { PLACEHOLDER(); }
+void Actor::UpdateWeapons() { PLACEHOLDER(); }
+void Actor::FXUpdate() { PLACEHOLDER(); }
+void Actor::UpdateReticle() { PLACEHOLDER(); }
+QVVector3 Actor::LineEdgeRedirectMove(const QVVector3& move) {
+    PLACEHOLDER();
+    return move;
+}
+bool Actor::CheckLineAttachTransition(float) {
+    PLACEHOLDER();
+    return false;
+}
+void Actor::RailMove() { PLACEHOLDER(); }
+Actor* Actor::GetMountDriver() {
+    PLACEHOLDER();
+    return nullptr;
+}
+void Actor::TeleportToPlayer(int) { PLACEHOLDER(); }
+
 void ForcePower::InitForcePower() { PLACEHOLDER(); }
 void ForcePower::Update() { PLACEHOLDER(); }
 void SafePoint::SetSafePoint(const QVVector3& pos) {
@@ -213,6 +215,7 @@ void SafePoint::SetSafePoint(const QVVector3& pos) {
 void ComboManager::Init(Actor* owner) { pOwner = owner; }
 void ComboManager::Deinit() { pOwner = nullptr; }
 void ComboManager::LoadComboData(const char*) { PLACEHOLDER(); }
+void ComboManager::Update() { PLACEHOLDER(); }
 bool ComboManager::isComboActivated() const {
     PLACEHOLDER();
     return false;

@@ -518,8 +518,8 @@ public:
     void OnStateEnter();
     // Picks the concrete fire, strafe or shield state from the requested state.
     void CheckRequestedState(int* pActorState);
-    // A brain asks for a state by its generic name.
-    void RequestedState(int state) { requestedState = state; }
+    // A brain asks for a state by its generic name; a rider's request goes to its mount.
+    void RequestedState(int iActorState);
 
     // Small queries and setters.
     QVVector3 GetPosition() const;
@@ -609,6 +609,55 @@ public:
     void MessageHandler_JumpPointMoveAttached(MsgJumpPointMoveAttached* msg);
     // True when the actor has a 2D-plane constraint holding a plane line.
     bool IsAttachedTo2DPlane() const;
+
+    // The frame update (ActorUpdate.cpp): brain, targets, the state machine
+    // with the movement around it, the transform, then abilities, items,
+    // weapons and effects, in a fixed order.
+    void Update() override;
+    // Brain update and the respawn-region kill.
+    virtual void PreUpdate();
+    void UpdateBrain();
+    void ForcePushSoundsUpdate();
+    // The pre-animation move, the state handler, the turn and the move.
+    void UpdateActorStateAndMove();
+    // The world matrix from the yaw, pitch, roll and the body's position.
+    void UpdateTransform();
+    // Moves (ActorUpdateMove.cpp): the state's move and rotate rules.
+    void Move_PreASMUpdate();
+    virtual void Rotate_PostASMUpdate();
+    virtual void Move_PostASMUpdate();
+    // Falls when the body left the floor and the state has run long enough.
+    bool ChangeToFallStateIfInAir(float fMinTimeInState);
+    // Moves the actor's matrix; with bUpdateAttachments its held items follow at once.
+    void MoveTransform(const Matrix& m, bool bUpdateAttachments);
+    using GameEntity::MoveTransform;
+
+    // Services of the update from neighbouring work.
+    void UpdateHeadLookAt();
+    void RegenerateHealth();
+    void UpdatePowerUps();
+    void UpdateEmote();
+    void CheckAnimEvents();
+    void UpdateTestForKillIfOutsideFrustumPlanes();
+    void SendStandingOnMessage();
+    void UpdateRiders();
+    void AttackSystem_Update();
+    void SliceSystem_Update() {}
+    bool SliceSystem_HeadRemoved();
+    void ForceSystem_Update();
+    void ForceSystem_PushCompleted(bool bWallContact, Actor* pPushedInto);
+    void ForceSystem_UpdateSplineMovement(bool bOnFloor);
+    void EventWeaponFire();
+    void UpdateWeapons();
+    void FXUpdate();
+    void UpdateReticle();
+    // The move bent along a nearby line edge instead of off it.
+    QVVector3 LineEdgeRedirectMove(const QVVector3& move);
+    bool CheckLineAttachTransition(float fDistance);
+    void RailMove();
+    // The actor driving this one when it is a mount, or null.
+    Actor* GetMountDriver();
+    void TeleportToPlayer(int playerIndex);
 };
 
 // The actor's parts that the script commands reach through it, until they land.

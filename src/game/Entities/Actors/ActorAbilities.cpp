@@ -38,3 +38,22 @@ void HeadLookAtAbility::Init(Actor* actor, HeadLookAtData* data) {
     m_pActor = actor;
     m_pData = data;
 }
+
+void DamageFilter::Update() { PLACEHOLDER(); }
+void AutoBlockAbility_Update(AutoBlockAbility*) { PLACEHOLDER(); }
+void CloakingAbility_Update(CloakingAbility*) { PLACEHOLDER(); }
+void ForcePushPower_Update(ForcePushPower*) { PLACEHOLDER(); }
+void SabotageMekkanAbility_Update(SabotageMekkanAbility*) { PLACEHOLDER(); }
+void TrispindleMekkanAbility_Update(TrispindleMekkanAbility*) { PLACEHOLDER(); }
+void MorrakLightningPower_Update(MorrakLightningPower*) { PLACEHOLDER(); }
+void IKAbility_Update(IKAbility*) {}  // the IK ability does nothing per frame
+void ShieldAbility_Update(ShieldAbility*) { PLACEHOLDER(); }
+void WeaponFiringAbility_Update(WeaponFiringAbility*) { PLACEHOLDER(); }
+void WeaponLookAtAbility_SetTarget(WeaponLookAtAbility*, GameEntity*) { PLACEHOLDER(); }
+void WeaponLookAtAbility_Update(WeaponLookAtAbility*) { PLACEHOLDER(); }
+void BigHeadAbility_Update(BigHeadAbility*) { PLACEHOLDER(); }
+void StrafeAbility_UpdateWeight(StrafeAbility*, float) { PLACEHOLDER(); }
+void TurretAbility::Update() { PLACEHOLDER(); }
+void TurretAbility::FireWeapon() { PLACEHOLDER(); }
+void HeadLookAtAbility::SetTarget(GameEntity*) { PLACEHOLDER(); }
+void HeadLookAtAbility::Update() { PLACEHOLDER(); }

@@ -8,6 +8,7 @@
 #include "qv/math/QVVector3.h"
 
 class Actor;
+class GameEntity;
 class LineList;
 class HeadLookAtData;
 struct QVAnimSequencer;
@@ -38,6 +39,8 @@ struct DamageFilter {
     float time = 0.0f;
     DamageFilter() {}
     DamageFilter(int c, float t) : count(c), time(t) {}
+    // Lets the window run on; once a frame.
+    void Update();
 };
 class SprintAbility : public QVHeapObject {
 public:
@@ -114,6 +117,21 @@ ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_CLASS)
 void AutoBlockAbility_Deinit(AutoBlockAbility* a);
 void SpawnAbility_Resolve(SpawnAbility* a);
 void MountableAbility_RemoveAllRiders(MountableAbility* a);
+// Their per-frame steps (each ability's Update), run by the actor's update.
+void AutoBlockAbility_Update(AutoBlockAbility* a);
+void CloakingAbility_Update(CloakingAbility* a);
+void ForcePushPower_Update(ForcePushPower* a);
+void SabotageMekkanAbility_Update(SabotageMekkanAbility* a);
+void TrispindleMekkanAbility_Update(TrispindleMekkanAbility* a);
+void MorrakLightningPower_Update(MorrakLightningPower* a);
+void IKAbility_Update(IKAbility* a);
+void ShieldAbility_Update(ShieldAbility* a);
+void WeaponFiringAbility_Update(WeaponFiringAbility* a);
+void WeaponLookAtAbility_SetTarget(WeaponLookAtAbility* a, GameEntity* target);
+void WeaponLookAtAbility_Update(WeaponLookAtAbility* a);
+void BigHeadAbility_Update(BigHeadAbility* a);
+// The strafe blend's weight follows its desired weight (5 per second) into both look-at controls.
+void StrafeAbility_UpdateWeight(StrafeAbility* a, float dt);
 
 class RangedAttackAbility : public QVHeapObject {
 public:
@@ -133,6 +151,9 @@ public:
     Actor* m_pActor = nullptr;
     TurretData* m_pData = nullptr;
     void Setup(Actor* actor, TurretData* data);
+    // Aims the turret; fires the active item when its template allows turret fire.
+    void Update();
+    void FireWeapon();
 };
 // A head (or, as an arm override, an arm) that turns to look at a point.
 class HeadLookAtAbility : public QVHeapObject {
@@ -142,4 +163,7 @@ public:
     HeadLookAtAbility() {}
     explicit HeadLookAtAbility(Actor* actor);
     void Init(Actor* actor, HeadLookAtData* data);
+    // The entity to look at; null stops looking.
+    void SetTarget(GameEntity* target);
+    void Update();
 };

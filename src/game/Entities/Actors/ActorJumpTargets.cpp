@@ -7,3 +7,4 @@ ActorJumpTargets::ActorJumpTargets(Actor* owner) {
     pOwner = owner;
 }
 void ActorJumpTargets::FreeAll() { PLACEHOLDER(); }
+void ActorJumpTargets::Update(Actor*) { PLACEHOLDER(); }

@@ -11,4 +11,6 @@ public:
     explicit ActorJumpTargets(Actor* owner);
     // Releases every target held.
     void FreeAll();
+    // Refreshes the targets offered; once a frame.
+    void Update(Actor* actor);
 };

@@ -12,5 +12,7 @@ public:
     // Reads "<name>.ini".
     void LoadComboData(const char* name);
     // A melee combo is in progress.
+    // Follows the player's button sequence; once a frame.
+    void Update();
     bool isComboActivated() const;
 };

@@ -11,3 +11,4 @@ AttachmentManager* AttachmentManager::Create(QVModel*, const char* const*, int, 
 void AttachmentManager::Enable() { PLACEHOLDER(); }
 void AttachmentManager::Disable() { PLACEHOLDER(); }
 void AttachmentManager::Reset() { PLACEHOLDER(); }
+void AttachmentManager::ResetTempDisable() { PLACEHOLDER(); }

@@ -19,4 +19,6 @@ public:
     void Reset();
     // Moves the actor's attached items to their reference points.
     void Update();
+    // Ends the items' disabling for the frame (done before each actor update).
+    void ResetTempDisable();
 };

@@ -6,3 +6,7 @@ bool RespawnRegion_IsWithinEnabledOrDisabled(GameEntity*, const QVVector3&) {
     PLACEHOLDER();
     return false;
 }
+bool RespawnRegion_CanRespawn(GameEntity*) {
+    PLACEHOLDER();
+    return false;
+}

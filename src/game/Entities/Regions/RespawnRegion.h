@@ -8,3 +8,5 @@ class GameEntity;
 // True when the position lies inside the region's volume, whether the region
 // is enabled or not (RespawnRegion::IsWithinEnabledOrDisabled).
 bool RespawnRegion_IsWithinEnabledOrDisabled(GameEntity* region, const QVVector3& pos);
+// The region's "bCanRespawn" (RespawnRegion::CanRespawn).
+bool RespawnRegion_CanRespawn(GameEntity* region);

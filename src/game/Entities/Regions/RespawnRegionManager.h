@@ -3,6 +3,9 @@
 #include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
+#include "qv/math/QVVector3.h"
+
+class GameEntity;
 
 class RespawnRegionManager : public QVHeapObject, public Singleton<RespawnRegionManager> {
 public:
@@ -11,4 +14,9 @@ public:
     void Deinit() { PLACEHOLDER(); }
     void Update() { PLACEHOLDER(); }
     void Draw() { PLACEHOLDER(); }
+    // The first region holding the point (with bEnemies only those used by enemies); null when none.
+    GameEntity* IsPointInsideRegion(const QVVector3&, bool) {
+        PLACEHOLDER();
+        return nullptr;
+    }
 };

@@ -13,4 +13,9 @@ class BanterSystem {
     void PlayBanter(const char* conversation);
     void PlayBanterLine(const char* phrase, BanterType mode, float delay, bool holographic);
     bool IsActive();
+    // The type of the phrase playing now.
+    BanterType GetCurrentPhraseType() {
+        PLACEHOLDER();
+        return BT_BGBanter;
+    }
 };

@@ -32,7 +32,9 @@ class PZHud : public QVHeapObject, public Singleton<PZHud> {
 };
 
 enum ChallengeState {
+    CS_InActive = 0,
     CS_PromptActive = 2,
+    CS_AttemptingTimedChallenge = 6,
 };
 
 class InstantChallengeManager {
