@@ -11,6 +11,7 @@
 #include "IniCompiler.h"
 #include "game/LoadLevel/ChunkManager.h"
 #include "qv/render/QVView.h"
+#include "qv/scene/QVProp.h"
 
 namespace {
 
@@ -307,6 +308,37 @@ TEST_F(LightManagerTest, HintedDynamicLightIsReevaluatedAndResorted) {
     GameLightManager::SetLights(QVVector3(4, 0, 0), QVVector4(1, 1, 1, 1), nullptr, &hint, false);
     EXPECT_EQ(hint.pLight[0], a) << "out of reach: dropped";
     EXPECT_EQ(hint.pLight[1], nullptr);
+}
+
+// A prop whose type is prelit (flag 0x40, the default of every type until its
+// section says "Lit = 1") gets only the level's sun and ambient, however near
+// the chunk's lights are; without the flag it gets the lights reaching its
+// centre, and LightEnd gives the next draw the sun back.
+TEST_F(LightManagerTest, APrelitPropGetsOnlyTheSunAndAmbient) {
+    Add(&slots[0], "PointLight\n{\n pos = 0 10 0\n range = 100\n color = 1 0.5 0.25 1\n}\n");
+    GameLightManager::ambientColor = QVVector4(0.25f, 0.25f, 0.25f, 1.0f);
+    QVProp prop;
+    prop.pModel = nullptr;
+    prop.flags = 0x40;
+    GameLightHint hint;
+    hint.Init();
+    GameLightManager::bResetLights = true;
+    GameLightManager::LightBegin(&prop, QVVector3(0, 0, 0), nullptr, &hint, false);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(QVView_GetLightColor(i)->x, 0.0f) << i;
+    EXPECT_FLOAT_EQ(QVView_GetLightColor(3)->x, 0.5f) << "the sun";
+    EXPECT_FLOAT_EQ(QVView_GetAmbientColor()->x, 0.25f);
+    EXPECT_EQ(hint.pLight[0], nullptr) << "no light chosen";
+    GameLightManager::LightEnd();
+
+    prop.flags = 0;
+    GameLightManager::LightBegin(&prop, QVVector3(0, 0, 0), nullptr, &hint, false);
+    ASSERT_NE(hint.pLight[0], nullptr);
+    EXPECT_FLOAT_EQ(QVView_GetLightColor(0)->x, 0.75f * 0.99f) << "colour x brightness x 0.75";
+    EXPECT_FLOAT_EQ(QVView_GetLightDirection(0)->y, -1.0f) << "from the light towards the centre";
+    EXPECT_FLOAT_EQ(QVView_GetAmbientColor()->x, 0.0f);
+    GameLightManager::LightEnd();
+    EXPECT_EQ(QVView_GetLightColor(0)->x, 0.0f);
+    EXPECT_FLOAT_EQ(QVView_GetLightColor(3)->x, 0.5f);
 }
 
 }  // namespace
