@@ -100,6 +100,7 @@ public:
 };
 
 // A play-anim of the anim driving the subtree of the first node; null for a
-// null anim. The script, the count and the flags are not used.
+// null anim. The script, the count and the flags are not used. Taken from the
+// current heap; its creator frees it (QVH_FREE) once no layer plays it.
 SVRPlayAnim* QVAnimSourceData_CreateMasked(QVAnim* anim, const QVAnimScript* script, int* nodes, int nodeCount, bool,
                                            bool);
