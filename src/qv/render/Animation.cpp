@@ -707,7 +707,7 @@ int QVAnimation_GetNodeParentIndex(Animation* anim, int node) { return anim->Get
 const char* QVAnimation_GetNodeName(Animation* anim, int node) { return anim->GetNodeName(node); }
 
 int QVAnimation_GetNodeIndex(Animation* anim, const char* name) {
-    if (!anim || !anim->GetTemplate()) return -1;
+    if (!anim || !name || !anim->GetTemplate()) return -1;
     return FindNode(anim->GetTemplate(), name);
 }
 

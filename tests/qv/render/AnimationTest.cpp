@@ -164,6 +164,7 @@ TEST_F(AnimationTest, MotionOffsetAndChainedRotation) {
 
     EXPECT_EQ(QVAnimation_GetNodeIndex(a, "Z_EYEBLINK"), 2);
     EXPECT_EQ(QVAnimation_GetNodeIndex(nullptr, "arm"), -1);
+    EXPECT_EQ(QVAnimation_GetNodeIndex(a, nullptr), -1) << "no name: no node (a template's unset bone name)";
     EXPECT_EQ(QVAnimation_GetNmbrOfNodes(nullptr), 0);
     a->Destroy();
 }

@@ -386,7 +386,7 @@ void Actor::CreateSynchedBlends() {
 
 void Actor::DestroySynchedBlends() {
     auto destroy = [&](QVAnimSequencer*& s) {
-        if (s && pAnimator) pAnimator->DestroySynchedBlend(s);
+        if (s && pAnimator) pAnimator->DestroySynchedBlend(&s);
         s = nullptr;
     };
     if (pSprintAbility) {
