@@ -70,3 +70,10 @@ void Animator::PlayAnim(const QVAnim* anim, float blendTime, float speed, float,
     pAnimScr->SetAnim(const_cast<QVAnim*>(anim), speed, blendTime, 0, -1);
     if (startPos > 0.0f) pAnimScr->JumpToPos(startPos, -1);
 }
+
+bool Animator::IsFinished() {
+    PLACEHOLDER();
+    return pAnimScr && (pAnimScr->currAnim.flags & QVAnimScript_AnimInfo::AF_Finished);
+}
+void Animator::SetBlend(QVAnimSequencer*, float) { PLACEHOLDER(); }
+void Animator::PlayAnim(QVAnimSequencer*, float, float, float, float) { PLACEHOLDER(); }

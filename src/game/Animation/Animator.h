@@ -48,4 +48,10 @@ public:
     int GetEventState(const char* name);
     // Starts the animation on the main script (no sequencer), jumping to startPos when above 0.
     void PlayAnim(const QVAnim* anim, float blendTime, float speed, float, float startPos);
+    // True when the main script's current animation has ended or stopped.
+    bool IsFinished();
+    // Stores the weight in the sequencer; the current sequencer is replayed with it at once.
+    void SetBlend(QVAnimSequencer* seq, float weight);
+    // Makes the sequencer current and plays its two animations mixed by its weight.
+    void PlayAnim(QVAnimSequencer* seq, float blendTime, float speed, float weight, float startPos);
 };
