@@ -94,3 +94,8 @@ float AIBrain::GetDesiredThrust() {
 }
 void AIBrain::Deinit() { PLACEHOLDER(); }
 void AIBrain::UpdateWhileMounted() { PLACEHOLDER(); }
+
+int AIBrain::GetCurrentLinkFlags() {
+    PLACEHOLDER();
+    return 0;
+}

@@ -50,4 +50,6 @@ public:
     void Deinit();
     // The brain's step while its actor is a mount another actor drives.
     void UpdateWhileMounted();
+    // The flag word of the path link being followed; 0 without a path.
+    int GetCurrentLinkFlags();
 };

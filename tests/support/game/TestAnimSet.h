@@ -41,6 +41,13 @@ public:
         tmpl.templateSize = 0;
         tmpl.pAnimScriptData = &data;
         script.pTemplate = &tmpl;
+        // The script's constructor leaves its playback state unset: start with nothing playing.
+        script.prevAnim = script.currAnim = QVAnimScript_AnimInfo{};
+        script.currentMix = script.mixSpeed = 0.0f;
+        script.speedMultiplier = 1.0f;
+        script.eventMask = 0;
+        script.startEventFrame = script.endEventFrame = script.onEnterFrame = script.loopCount = 0;
+        script.subObjectMask = 0;
     }
     TestAnimSet(const TestAnimSet&) = delete;
     TestAnimSet& operator=(const TestAnimSet&) = delete;

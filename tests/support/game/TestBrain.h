@@ -11,6 +11,8 @@ public:
     GameEntity* target = nullptr;
     bool player = false, enabled = true;
     int clears = 0, updates = 0;
+    // Buttons by action bit (1 << action): presses are consumed by PopPressed.
+    unsigned long long pressed = 0, held = 0;
 
     void SetActor(Actor*) override {}
     void Init(Actor*) override {}
@@ -18,14 +20,18 @@ public:
     void Reset() override {}
     void Update() override { updates++; }
     void DebugDraw() override {}
-    bool PeekPressed(GameInputAction) override { return false; }
-    bool PopPressed(GameInputAction) override { return false; }
+    bool PeekPressed(GameInputAction a) override { return (pressed >> a) & 1; }
+    bool PopPressed(GameInputAction a) override {
+        const bool was = PeekPressed(a);
+        pressed &= ~(1ull << a);
+        return was;
+    }
     void ClearPressed(GameInputAction) override {}
     float GetState(GameInputAction) override { return 0.0f; }
     float GetPrevState(GameInputAction) override { return 0.0f; }
     bool Pressed(GameInputAction) override { return false; }
     bool Released(GameInputAction) override { return false; }
-    bool Held(GameInputAction) override { return false; }
+    bool Held(GameInputAction a) override { return (held >> a) & 1; }
     void ClearInput() override { clears++; }
     QVVector3 GetMoveDirection() override { return move; }
     QVVector3 GetFaceDirection() override { return face; }

@@ -131,7 +131,6 @@ bool Actor::SlicedSystem_IsPieceRemoved(int) {
     PLACEHOLDER();
     return false;
 }
-void Actor::SetState_IdleWalkRunJumpAttackFall() { PLACEHOLDER(); }
 bool Actor::SetStateJump(ActorJumpType, QVVector3*, QVVector3*) {
     PLACEHOLDER();
     return false;
@@ -174,7 +173,6 @@ void Actor::UpdatePowerUps() { PLACEHOLDER(); }
 void Actor::UpdateEmote() { PLACEHOLDER(); }
 void Actor::CheckAnimEvents() { PLACEHOLDER(); }
 void Actor::UpdateTestForKillIfOutsideFrustumPlanes() { PLACEHOLDER(); }
-void Actor::SendStandingOnMessage() { PLACEHOLDER(); }
 void Actor::UpdateRiders() { PLACEHOLDER(); }
 void Actor::AttackSystem_Update() { PLACEHOLDER(); }
 bool Actor::SliceSystem_HeadRemoved() {
@@ -202,6 +200,31 @@ Actor* Actor::GetMountDriver() {
     return nullptr;
 }
 void Actor::TeleportToPlayer(int) { PLACEHOLDER(); }
+
+// Services of the movement states, until their work lands.
+int Actor::UpdateTargetActions(bool, bool, bool) {
+    PLACEHOLDER();
+    return 0;
+}
+int Actor::CheckForSlopeSlideTransition(bool) {
+    PLACEHOLDER();
+    return 0;
+}
+int Actor::CheckForEdgeGrabFallTransition(bool) {
+    PLACEHOLDER();
+    return 0;
+}
+int Actor::CheckForRangedAttackTransition() {
+    PLACEHOLDER();
+    return 0;
+}
+int Actor::PlayerOnRails() {
+    PLACEHOLDER();
+    return 0;
+}
+void Actor::SetState_JumpLockIdle(bool) { PLACEHOLDER(); }
+void Actor::SyncDriverAnims(ActorDriverFlags, float, float) { PLACEHOLDER(); }
+void Actor::UpdateWeapons(bool, bool, bool, bool) { PLACEHOLDER(); }
 
 void ForcePower::InitForcePower() { PLACEHOLDER(); }
 void ForcePower::Update() { PLACEHOLDER(); }

@@ -42,6 +42,7 @@ class TZUniformSpline;
 struct ViewInfo;
 struct AnimatorLayer;
 struct QVAnim;
+struct QVAnimSequencer;
 class QVSound;
 struct MsgFindMoveTargetJumpLock;
 struct MsgJumpPointMoveAttached;
@@ -112,6 +113,28 @@ enum DamageTypeValue {
     DamageType_Region = 3,
 };
 
+
+// The kinds of animation a rider plays with its mount (ADF_K7Ride, ADF_K7RideL
+// and ADF_K7RideR are other names for the first three).
+enum ActorDriverFlags {
+    ADF_None = -1,
+    ADF_Idle = 0,
+    ADF_Walk = 1,
+    ADF_Run = 2,
+    ADF_Jump = 3,
+    ADF_MineLay = 4,
+    ADF_Weaver = 5,
+    ADF_SuperCharge = 6,
+    ADF_MiteStart = 7,
+    ADF_MiteLoop = 8,
+    ADF_MiteEnd = 9,
+    ADF_ChamRun = 10,
+    ADF_ChamStart = 11,
+    ADF_ChamIdle = 12,
+    ADF_PravikRide = 13,
+    ADF_SabotageIdle = 14,
+    ADF_Max = 15,
+};
 
 enum ActorJumpType {
     AJT_Normal = 0,
@@ -580,8 +603,9 @@ public:
     void AttackSystem_SetState(AttackState* state);
     void AttackSystem_ProcessAttackActionFlags(int flags, bool on);
     bool SlicedSystem_IsPieceRemoved(int piece);
-    // Chooses the fitting idle, walk, run, jump, attack or fall state.
-    void SetState_IdleWalkRunJumpAttackFall();
+    // Chooses the fitting idle, walk, run, jump, attack or fall state; nonzero
+    // when a state was set.
+    int SetState_IdleWalkRunJumpAttackFall();
     // Starts a jump of the type (toward the point when given).
     bool SetStateJump(ActorJumpType type, QVVector3* pTargetPos, QVVector3* pNormal);
     // Hands the actor to its AI brain (an AI partner for a player character).
@@ -602,6 +626,32 @@ public:
     virtual bool IsPushable() const;
     // Adds to the movement object's push velocity and marks the push (hard or not).
     void AddPushVelocity(const QVVector3& v, bool hard);
+
+    // Ground movement (ActorStatesGround*.cpp): the checks through which most
+    // states leave, each 1 when it changed state. A fall, a jump press, the
+    // jump-lock hold or a deflected stick.
+    int CheckForFallJumpRunTransition();
+    // A jump press, the jump-lock hold, a requested flee, alert or fall-back,
+    // or a walk-run start when the stick passes fSwitchToRunMag.
+    int CheckRunWalkJumpTransition(float fSwitchToRunMag);
+    // False while held to a 2D plane with the stick off the plane's direction.
+    bool CanMove();
+    // Walk-run with that blend when the actor may move, else idle; 1 for walk-run.
+    int SetState_WalkRun(float fBlend);
+    // A boost pad underfoot launches the actor into a boost jump.
+    int CheckBoostStateTransition();
+    // Moves fBlendWeight toward the goal by rate per second, then hands it to the sequencer.
+    void UpdateBlendWeight(QVAnimSequencer* seq, float goal, float rate);
+
+    // Services of the movement states from neighbouring work.
+    int UpdateTargetActions(bool a, bool b, bool c);
+    int CheckForSlopeSlideTransition(bool b);
+    int CheckForEdgeGrabFallTransition(bool b);
+    int CheckForRangedAttackTransition();
+    int PlayerOnRails();
+    void SetState_JumpLockIdle(bool bMoving);
+    void SyncDriverAnims(ActorDriverFlags flags, float blend, float start);
+    void UpdateWeapons(bool a, bool b, bool c, bool d);
 
     // Riding platforms and moving jump points, and the 2D plane (Player_Platform.cpp,
     // Actor2DPlaneConstraint.cpp).

@@ -127,6 +127,8 @@ struct DanceAnims {
 // The per-type descriptor of actors; its record is an ActorTemplateReflect.
 class ActorDescriptor : public GameEntityDescriptor {
 public:
+    // The walk/run blend's rate of change, per second.
+    static constexpr float blendInc = 2.0f;
     ActorAnims anims{};
     ShimmyFastAnims* m_pShimmyFastAnims = nullptr;
     AttackAnims* pAttackAnims = nullptr;

@@ -1,16 +1,19 @@
 #pragma once
 // The actor states in id order: P(name) for a state whose handlers are plain
-// members of Actor, V(name) for one whose handlers are virtual operations.
-#define ACTOR_STATE_LIST(P, V) \
-    P(Idle) \
-    P(IdleTurnSmall) \
-    P(IdleTurn90) \
-    P(IdleTurn180) \
-    P(WalkRunStart) \
-    P(WalkRun) \
-    P(WalkRunStop) \
-    P(RunStart180) \
-    P(Run180) \
+// members of Actor, V(name) for one whose handlers are virtual operations, and
+// B(name) for a plain state whose family has built its handlers in its own
+// file (ACTOR_STATE_LIST lists those with P).
+#define ACTOR_STATE_LIST(P, V) ACTOR_STATE_LIST_B(P, V, P)
+#define ACTOR_STATE_LIST_B(P, V, B) \
+    B(Idle) \
+    B(IdleTurnSmall) \
+    B(IdleTurn90) \
+    B(IdleTurn180) \
+    B(WalkRunStart) \
+    B(WalkRun) \
+    B(WalkRunStop) \
+    B(RunStart180) \
+    B(Run180) \
     P(SprintStart) \
     P(Sprint) \
     P(SprintStop) \
@@ -66,7 +69,7 @@
     P(VaultUp) \
     P(Fall) \
     P(Land) \
-    P(StepUp) \
+    B(StepUp) \
     P(SlopeSlide) \
     P(SlopeSlideEnd) \
     P(SteepSlopeSlide) \

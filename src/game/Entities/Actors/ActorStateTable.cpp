@@ -209,13 +209,13 @@ ActorStateRow Actor::actorStates[ACTORSTATE_MaxStates] = {
 #undef ROW
 
 // Handlers of the plain states, empty until the family that owns each state
-// fills it (take the state's line out of this list then).
+// builds them (mark the state B in ActorStateList.h then).
 #define EMPTY_HANDLERS(N)                 \
     void Actor::State_##N##_Enter() {}  \
     void Actor::State_##N##_Exit() {}   \
     void Actor::State_##N##_Update() {}
 #define NO_HANDLERS(N)
-ACTOR_STATE_LIST(EMPTY_HANDLERS, NO_HANDLERS)
+ACTOR_STATE_LIST_B(EMPTY_HANDLERS, NO_HANDLERS, NO_HANDLERS)
 #undef EMPTY_HANDLERS
 #undef NO_HANDLERS
 

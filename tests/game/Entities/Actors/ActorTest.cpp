@@ -34,6 +34,8 @@ struct StateActor : public Actor {
         pSM = &sm;
     }
     const ActorTemplateReflect* GetTemplateReflect() const override { return &tmpl; }
+    // It has no type for the entity layer to pass messages to (the idle state sends itself one).
+    void Message(QVMessage*) override {}
     void State_Attack_Enter() override {
         calls.push_back("enter Attack");
         if (enterRequest != -1) SetState(enterRequest);

@@ -1,0 +1,20 @@
+#pragma once
+// Small helpers the ground state files share (ActorStatesGround*.cpp).
+#include "game/Entities/Actors/Actor.h"
+
+struct ActorAnims;
+
+// The type's named animations (all null without an actor descriptor).
+const ActorAnims& GroundAnims(const Actor* a);
+// Plays the animation on the main script without a sequencer; nothing for a null one.
+void GroundPlay(Actor* a, QVAnim* anim, float speed, float blend);
+// The animation the main script plays now, or null.
+QVAnim* GroundCurrentAnim(const Actor* a);
+// The main animation has ended (at once without an animator).
+bool GroundAnimFinished(Actor* a);
+float GroundMoveMagnitude(Actor* a);
+QVVector3 GroundMoveDirection(Actor* a);
+// A jump press taken by an actor that can jump (the press is consumed only then).
+bool GroundJumpPressed(Actor* a);
+// Held to a 2D plane with the stick off its direction, and no player on rails.
+bool GroundOffPlane(Actor* a);
