@@ -10,6 +10,7 @@
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "gameplay/TZMath.h"
 #include "qv/core/FrameGlobals.h"
+#include "qv/render/QVAnimControl.h"
 #include "support/game/TestAnimSet.h"
 #include "support/game/TestBrain.h"
 
@@ -34,8 +35,8 @@ struct GroundActor : public Actor {
     BipedAbility biped;
     SmoothTransitionsAbility smooth;
     // The animator keeps blend weights in its sequencers; the states only pass
-    // them on, so a blank one stands for the walk/run pairs.
-    alignas(16) unsigned char blankSequencer[128] = {};
+    // them on, so an empty one stands for the walk/run pairs.
+    QVAnimSequencer blankSequencer = {};
 
     explicit GroundActor(unsigned int abilities) {
         tmpl.defaultAbilities = abilities;
@@ -62,7 +63,7 @@ struct GroundActor : public Actor {
     const ActorTemplateReflect* GetTemplateReflect() const override { return &tmpl; }
     void Message(QVMessage*) override {}
 
-    QVAnimSequencer* Blank() { return reinterpret_cast<QVAnimSequencer*>(blankSequencer); }
+    QVAnimSequencer* Blank() { return &blankSequencer; }
     void Stick(const QVVector3& dir, float magnitude) {
         brain.move = dir;
         brain.magnitude = magnitude;
