@@ -94,3 +94,6 @@ float AIBrain::GetDesiredThrust() {
 }
 void AIBrain::Deinit() { PLACEHOLDER(); }
 void AIBrain::UpdateWhileMounted() { PLACEHOLDER(); }
+
+void AIBrain::DoCustomAttack() { PLACEHOLDER(); }
+void AIBrain::SetCurrentAttacker(GameEntity*, bool) { PLACEHOLDER(); }

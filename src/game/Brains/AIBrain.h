@@ -50,4 +50,8 @@ public:
     void Deinit();
     // The brain's step while its actor is a mount another actor drives.
     void UpdateWhileMounted();
+    // Hands a scripted custom attack to the current goal when its kind has one.
+    void DoCustomAttack();
+    // Remembers the attacker; with bTeam, every active team mate's AI brain does too.
+    void SetCurrentAttacker(GameEntity* attacker, bool bTeam);
 };
