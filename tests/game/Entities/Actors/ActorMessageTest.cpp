@@ -29,6 +29,9 @@ maxHealth = 30
 gameEntityFlags = "GEFLAG_Player"
 defaultAbilities = "AA_Biped"
 maxHealth = 60
+[Harrier]
+defaultAbilities = "AA_Biped"
+eGameActorType = "GAT_HarrierMekkan"
 [Placed]
 [PlacedPlayer]
 gameEntityFlags = "GEFLAG_Player"
@@ -286,6 +289,97 @@ TEST_F(ActorMessageTest, RobotsDanceOnceWhenThePlayerBoughtTheirDance) {
     grunt->Message(&dance);
     EXPECT_EQ(grunt->pSM->fTimeInState, 1.5f);
     EXPECT_EQ(gruntDance.m_discoMode, 7);
+}
+
+TEST_F(ActorMessageTest, ASecondTimedPowerUpEndsTheFirstAndOnlyTheHeroTakesTheComboPowerUps) {
+    Actor* a = Make("Hero", "PlacedPlayer");
+    a->Enable();
+    ASSERT_NE(a->pPlayerInfo, nullptr);
+    PlayerProgressData* progress = a->pPlayerInfo->GetPlayerProgressData();
+    auto collect = [&](PowerUpType type, float time) {
+        MsgCollectPowerUp msg{};
+        msg.eType = MSG_CollectPowerUp;
+        msg.m_powerUpType = type;
+        msg.m_time = time;
+        msg.m_size = 1;
+        msg.m_multiplier = 1.5f;
+        a->Message(&msg);
+    };
+    collect(PUT_DoubleDamage, 10.0f);
+    EXPECT_TRUE(progress->IsPowerupActive(PUT_DoubleDamage));
+    collect(PUT_Invincibility, 5.0f);
+    EXPECT_FALSE(progress->IsPowerupActive(PUT_DoubleDamage));
+    EXPECT_EQ(progress->GetPowerUp(PUT_Invincibility)->fTimer, 5.0f);
+    EXPECT_EQ(progress->GetPowerUp(PUT_ForceCrystal), nullptr);
+
+    collect(PUT_Speed, 4.0f);  // not a hero: nothing
+    EXPECT_TRUE(progress->IsPowerupActive(PUT_Invincibility));
+    EXPECT_EQ(a->m_sprintSpeedMultiplier, 1.0f);
+    a->eActorType = AT_Vardan;
+    collect(PUT_Speed, 4.0f);
+    EXPECT_EQ(a->m_sprintSpeedMultiplier, 1.5f);
+    EXPECT_EQ(progress->GetPowerUp(PUT_Speed)->fTimer, 4.0f);
+    EXPECT_FALSE(progress->IsPowerupActive(PUT_Invincibility));
+}
+
+TEST_F(ActorMessageTest, ArtefactsAreRecordedForPlayersUpToTheListsEnd) {
+    Actor* walker = Make("Walker");
+    Actor* hero = Make("Hero", "PlacedPlayer");
+    hero->Enable();
+    PlayerCollectiveData* data = PlayerInfo::GetPlayerCollectiveData();
+    auto collect = [](Actor* a, int id, int unlockable) {
+        MsgCollectArtefact msg{};
+        msg.eType = MSG_CollectArtefact;
+        msg.m_artefactID = id;
+        msg.m_unlockableID = unlockable;
+        a->Message(&msg);
+    };
+    const int before = data->m_numCollectedArtefacts;
+    collect(walker, 3, UT_None);
+    collect(hero, 51, UT_None);
+    collect(hero, -1, UT_None);
+    EXPECT_EQ(data->m_numCollectedArtefacts, before) << "not a player, or an id past 50";
+    collect(hero, 7, UT_None);
+    ASSERT_EQ(data->m_numCollectedArtefacts, before + 1);
+    EXPECT_EQ(data->m_artefacts[before].eArtefactID, 7u);
+    EXPECT_EQ(data->m_artefacts[before].eUnlockableID, (int)UT_None);
+
+    data->m_numCollectedArtefacts = kSaveMaxArtefacts;
+    collect(hero, 50, UT_None);
+    EXPECT_EQ(data->m_numCollectedArtefacts, kSaveMaxArtefacts) << "never past the list";
+}
+
+TEST_F(ActorMessageTest, AttackPositionIsRaisedByTheTemplatesTargetHeightAndWallsAreNotAttackable) {
+    Actor* a = Make("Walker");
+    ASSERT_NE(a->pLocalToWorld, nullptr);
+    a->pLocalToWorld->SetTranslation(QVVector3(10, 20, 30));
+    const QVVector3 base = a->GetPos();
+    struct Case {
+        int state;
+        float height;
+    } const cases[] = {{ACTORSTATE_Idle, 150.0f}, {ACTORSTATE_CrouchingFire, 50.0f}};
+    for (const Case& c : cases) {
+        a->pSM->iState = c.state;
+        MsgVector msg(MSG_GetAttackPos, QVVector3::zero);
+        a->Message(&msg);
+        EXPECT_FLOAT_EQ(msg.vValue.y, base.y + c.height) << c.state;
+        EXPECT_FLOAT_EQ(msg.vValue.x, base.x);
+    }
+    a->pSM->iState = ACTORSTATE_Idle;
+
+    Actor* harrier = Make("Harrier");
+    MsgVector left(MSG_GetAttackPos, QVVector3(1, 2, 3));
+    harrier->Message(&left);
+    EXPECT_EQ(left.vValue.y, 2.0f) << "the harrier answers from its force hold events only";
+
+    MsgAreYouAttackable query;
+    query.uAttackTypes = 0x7fffffff;
+    a->Message(&query);
+    EXPECT_EQ(query.uAttackTypes, 0x7fffffffu);
+    a->SetState(ACTORSTATE_WallMountInternal, false, false);
+    ASSERT_TRUE(a->TestStateFlagsAny(ASF_WallMount));
+    a->Message(&query);
+    EXPECT_EQ(query.uAttackTypes, 0u);
 }
 
 }  // namespace
