@@ -1,6 +1,7 @@
 // The actor's handlers of animation requests, the hero-target marker, the
 // collection of weapons, artefacts and power-ups, its own weapon's hits,
 // named events and the attack queries.
+#include "game/Animation/Animator.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"
 #include "game/GameUser/PlayerInfo.h"
@@ -8,6 +9,8 @@
 #include "game/Properties/Property.h"
 #include "gameplay/QVSound.h"
 #include "qv/core/Debug.h"
+#include "qv/core/QVString.h"
+#include "qv/render/QVAnimScript.h"
 
 namespace {
 
@@ -33,6 +36,19 @@ void EnableHeroTargetParticles(Actor* a, bool on) {
 }
 
 }  // namespace
+
+void Actor::MessageHandler_PlayAnimation(MsgPlayAnimation* msg) {
+    QVAnimScript* script = pAnimator ? pAnimator->pAnimScr : nullptr;
+    if (!msg->pAnim || !script) return;
+    if (!msg->bRestart) {
+        const char* current = script->GetCurrentAnimName();
+        if (current && QVString_CaseCompare(current, msg->pAnim) == 0) return;
+    }
+    QVAnim* anim = QVAnimDataSet_FindAnim(script, msg->pAnim);
+    if (!anim) return;
+    pAnimator->pCurrentSequencer = nullptr;
+    script->SetAnim(anim, 1.0f, 0.1f, 0, -1);
+}
 
 void Actor::MessageHandler_EnableHeroTarget() { EnableHeroTargetParticles(this, true); }
 void Actor::MessageHandler_DisableHeroTarget() { EnableHeroTargetParticles(this, false); }
@@ -108,7 +124,6 @@ void Actor::MessageHandler_GetAttackPos(MsgVector* msg) {
     msg->vValue = pos;
 }
 
-void Actor::MessageHandler_PlayAnimation(MsgPlayAnimation*) { PLACEHOLDER(); }
 void Actor::MessageHandler_CollectWeapon(MsgCollectWeapon*) { PLACEHOLDER(); }
 void Actor::MessageHandler_MyWeaponHit(MsgMyWeaponHit*) { PLACEHOLDER(); }
 void Actor::MessageHandler_Event(MsgString*) { PLACEHOLDER(); }

@@ -4,6 +4,7 @@
 // attack intent and the robots' dance).
 #include <gtest/gtest.h>
 
+#include "game/Animation/Animator.h"
 #include "game/Brains/AIBrain.h"
 #include "game/Brains/PlayerBrain.h"
 #include "game/Camera/CameraManager.h"
@@ -15,6 +16,7 @@
 #include "game/Messages/GameMessages.h"
 #include "gameplay/TZMath.h"
 #include "qv/scene/QVSceneManager.h"
+#include "support/game/TestAnimSet.h"
 
 namespace {
 
@@ -380,6 +382,40 @@ TEST_F(ActorMessageTest, AttackPositionIsRaisedByTheTemplatesTargetHeightAndWall
     ASSERT_TRUE(a->TestStateFlagsAny(ASF_WallMount));
     a->Message(&query);
     EXPECT_EQ(query.uAttackTypes, 0u);
+}
+
+TEST_F(ActorMessageTest, PlayAnimationRestartsTheRunningAnimationOnlyWhenAsked) {
+    TestAnimSet set{{"Idle", 40, {}, 1}, {"Wave", 20, {}, 0}};
+    Actor* a = Make("Walker");
+    Animator* own = a->pAnimator;
+    Animator animator;
+    animator.pAnimScr = set.Script();
+    a->pAnimator = &animator;
+    set.Script()->SetAnim(set.Find("Idle"), 1.0f, 0.0f, 0, -1);
+    QVAnimSequencer* const blend = reinterpret_cast<QVAnimSequencer*>(&set);  // stands for a running blend
+
+    struct Case {
+        const char* name;
+        bool restart;
+        bool plays;
+    } const cases[] = {
+        {"idle", false, false},   // already running (names ignore case)
+        {"Idle", true, true},     // restarted on request
+        {"Missing", true, false}, // unknown to the animator
+        {nullptr, true, false},
+        {"WAVE", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "null");
+        animator.pCurrentSequencer = blend;
+        MsgPlayAnimation msg(c.name, 0.0f, c.restart);
+        a->Message(&msg);
+        EXPECT_EQ(animator.pCurrentSequencer == nullptr, c.plays);
+    }
+    EXPECT_STREQ(set.Script()->GetCurrentAnimName(), "Wave");
+    animator.pCurrentSequencer = nullptr;
+    animator.pAnimScr = nullptr;
+    a->pAnimator = own;
 }
 
 }  // namespace
