@@ -99,3 +99,5 @@ int AIBrain::GetCurrentLinkFlags() {
     PLACEHOLDER();
     return 0;
 }
+void AIBrain::DoCustomAttack() { PLACEHOLDER(); }
+void AIBrain::SetCurrentAttacker(GameEntity*, bool) { PLACEHOLDER(); }

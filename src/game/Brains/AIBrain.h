@@ -52,4 +52,8 @@ public:
     void UpdateWhileMounted();
     // The flag word of the path link being followed; 0 without a path.
     int GetCurrentLinkFlags();
+    // Hands a scripted custom attack to the current goal when its kind has one.
+    void DoCustomAttack();
+    // Remembers the attacker; with bTeam, every active team mate's AI brain does too.
+    void SetCurrentAttacker(GameEntity* attacker, bool bTeam);
 };

@@ -2,6 +2,7 @@
 // Per-actor effect state: hit flash, the electricity target, the outline
 // flag and the hero's respawn, death and power-up effects. Only the parts
 // the actor touches so far.
+#include "game/Effects/ElectricityFX.h"
 #include "qv/core/Debug.h"
 
 class VardanRespawnFX;
@@ -10,6 +11,7 @@ class VardanPowerupFX;
 
 struct ActorFX {
     bool bPayAttention = false;  // draw the attention outline
+    ElectricityFXTargetManager electricityTarget;
     VardanRespawnFX* respawnFX = nullptr;
     VardanDeathFX* deathFX = nullptr;
     VardanPowerupFX* powerupFX = nullptr;

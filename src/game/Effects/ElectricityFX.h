@@ -9,3 +9,7 @@ public:
     void Update() { PLACEHOLDER(); }
     void Draw() { PLACEHOLDER(); }
 };
+
+// The points an actor offers to electricity effects that strike it (each
+// actor's effect record holds one; its work comes with the effects).
+class ElectricityFXTargetManager {};

@@ -132,6 +132,16 @@ bool PlayerProgressData::IsPowerupActive(PowerUpType type) const {
     return type >= 0 && type < PUT_MaxTimedPowerUps && m_powerUpList[type].fTimer > 0.0f;
 }
 
+void PlayerProgressData::CollectPowerUp(PowerUpType type, float time) {
+    if (type < 0 || type >= PUT_MaxTimedPowerUps) return;
+    for (PowerUp& p : m_powerUpList) p.fTimer = 0.0f;
+    m_powerUpList[type].fTimer = time;
+}
+
+PowerUp* PlayerProgressData::GetPowerUp(PowerUpType type) {
+    return type >= 0 && type < PUT_MaxTimedPowerUps ? &m_powerUpList[type] : nullptr;
+}
+
 void PlayerProgressData::SetLevelMedal(int level, GameMedal medal) {
     if (ValidLevel(level) && medal > m_playerLevelData[level].levelMedal) m_playerLevelData[level].levelMedal = medal;
 }

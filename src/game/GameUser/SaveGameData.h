@@ -233,6 +233,10 @@ public:
     void Reset();
     void AdjustForcePoints(int a_amount, bool bShopPurchase, bool bDATKill, bool bFixedAward);
     bool IsPowerupActive(PowerUpType type) const;
+    // Starts a timed power-up, ending any other timed one; other types change nothing.
+    void CollectPowerUp(PowerUpType type, float time);
+    // The record of a timed type, null for any other.
+    PowerUp* GetPowerUp(PowerUpType type);
     void SetLevelMedal(int level, GameMedal medal);
     void SetLevelTime(int level);
     void SetChallengeMedal(int level, int challenge, GameMedal medal);

@@ -312,3 +312,9 @@ MsgString::MsgString(int id, const char* s) {
     pSender = nullptr;
     pStr = s;
 }
+
+MsgSetJetpackThrust::MsgSetJetpackThrust(float thrust) {
+    eType = MSG_SetJetpackThrust;
+    pSender = nullptr;
+    m_fThrust = thrust;
+}

@@ -11,7 +11,9 @@
 #include "qv/scene/QVMessage.h"
 
 class Actor;
+class ElectricityFXTargetManager;
 class GameEntity;
+class MeleeWeapon;
 struct QVCollisionResult;
 
 enum GameMessageType : int {
@@ -556,4 +558,70 @@ struct MsgJumpPointMoveAttached : QVMessage {
 // receiver of that kind fills in itself.
 struct MsgIsType : QVMessage {
     GameEntity* m_pEntity;
+};
+
+// ---- records the actor answers or acts on ---------------------------------
+
+// A grapple jump onto the receiver starts (MSG_ActorJumpGrappleEnter); the
+// sender field shadows the base's, as the record is laid out.
+struct MsgActorJumpGrappleEnter : QVMessage {
+    float fYaw;
+    GameEntity* pSender;
+};
+
+// Fire control for the player's weapons (MSG_FireControl).
+struct MsgFireControl : QVMessage {
+    bool m_bCanFire;
+    float m_accuracyModifier;
+    float m_distToTargetSqr;
+};
+
+// An attacker announces an attack on the receiver (MSG_AttackIntent).
+struct MsgAttackIntent : QVMessage {
+    GameEntity* m_pAttacker;
+    bool m_bAreaEffect;
+};
+
+// Whether the receiver moved (MSG_HasMoved); answered in m_bMoved.
+struct MsgHasMoved : QVMessage {
+    bool m_bMoved;
+};
+
+// The receiver's electricity target manager (MSG_GetElectricityTarget).
+struct MsgGetElectricityTarget : QVMessage {
+    ElectricityFXTargetManager* pTarget;
+};
+
+struct MsgSetJetpackThrust : QVMessage {
+    float m_fThrust;
+    explicit MsgSetJetpackThrust(float thrust);
+};
+
+// A weapon picked up (MSG_CollectWeapon): the attached item and where it goes.
+struct MsgCollectWeapon : QVMessage {
+    GameEntity* m_pEntity;
+    int m_location;  // ItemLocation
+    int m_type;      // ItemType
+    float m_time;
+};
+
+struct MsgCollectArtefact : QVMessage {
+    int m_artefactID;
+    int m_unlockableID;  // UnlockableID; -1 for none
+};
+
+struct MsgCollectPowerUp : QVMessage {
+    int m_powerUpType;  // PowerUpType
+    int m_size;         // 1 to 3
+    float m_time;       // seconds
+    float m_multiplier;
+};
+
+// The receiver's own melee weapon hit something (MSG_MyWeaponHit).
+struct MsgMyWeaponHit : QVMessage {
+    QVVector3 vHitPos;
+    QVVector3 vNormal;
+    QVVector3 vHitDir;
+    MeleeWeapon* pWeapon;
+    GameEntity* pHitEntity;
 };

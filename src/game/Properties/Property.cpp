@@ -3,3 +3,5 @@
 #include "qv/core/Debug.h"
 
 void Property::Message(QVMessage*) { PLACEHOLDER(); }
+void Property::Enable() { PLACEHOLDER(); }
+void Property::Disable() { PLACEHOLDER(); }

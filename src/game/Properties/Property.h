@@ -13,4 +13,6 @@ public:
 
     virtual ~Property() {}
     virtual void Message(QVMessage* msg);
+    void Enable();
+    void Disable();
 };

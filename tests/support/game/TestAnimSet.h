@@ -41,12 +41,14 @@ public:
         tmpl.templateSize = 0;
         tmpl.pAnimScriptData = &data;
         script.pTemplate = &tmpl;
-        // The script's constructor leaves its playback state unset: start with nothing playing.
-        script.prevAnim = script.currAnim = QVAnimScript_AnimInfo{};
+        // The play state a loaded script starts with, so that tests may play anims.
+        script.prevAnim = {nullptr, 0.0f, 0.0f, 0};
+        script.currAnim = {nullptr, 0.0f, 0.0f, QVAnimScript_AnimInfo::AF_Finished};
         script.currentMix = script.mixSpeed = 0.0f;
         script.speedMultiplier = 1.0f;
+        script.startEventFrame = -1;
+        script.endEventFrame = script.loopCount = script.onEnterFrame = 0;
         script.eventMask = 0;
-        script.startEventFrame = script.endEventFrame = script.onEnterFrame = script.loopCount = 0;
         script.subObjectMask = 0;
     }
     TestAnimSet(const TestAnimSet&) = delete;

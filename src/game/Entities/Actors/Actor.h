@@ -47,6 +47,31 @@ class QVSound;
 struct MsgFindMoveTargetJumpLock;
 struct MsgJumpPointMoveAttached;
 struct MsgPlatformTransform;
+struct MsgActorJumpGrappleEnter;
+struct MsgAttackIntent;
+struct MsgCollectArtefact;
+struct MsgCollectPowerUp;
+struct MsgCollectWeapon;
+struct MsgDamage;
+struct MsgFireControl;
+struct MsgGameEntityMounted;
+struct MsgGetCameraTargetInfo;
+struct MsgGetRiderSpeed;
+struct MsgGetSafePoint;
+struct MsgInt;
+struct MsgJumpTargetReserve;
+struct MsgMountActor;
+struct MsgMoveAttachedRider;
+struct MsgMyWeaponHit;
+struct MsgPlayAnimation;
+struct MsgRegionKill;
+struct MsgReSpawn;
+struct MsgString;
+struct MsgVector;
+struct MsgAreYouAttackable;
+struct MsgWeaponNodeOverride;
+struct MsgFireWeapon;
+class FireRateController;
 
 
 // Ability objects (their classes come with the abilities).
@@ -708,6 +733,50 @@ public:
     // The actor driving this one when it is a mount, or null.
     Actor* GetMountDriver();
     void TeleportToPlayer(int playerIndex);
+
+    // Messages (ActorMessage.cpp): one handler per actor message, then
+    // nearly every message goes on to the entity layer.
+    void Message(QVMessage* pMsg) override;
+    void MessageHandler_RegionKill(MsgRegionKill* msg);
+    void MessageHandler_GetCameraTargetInfo(MsgGetCameraTargetInfo* msg);
+    void MessageHandler_ActorJumpGrappleEnter(MsgActorJumpGrappleEnter* msg);
+    void MessageHandler_FireControl(MsgFireControl* msg);
+    void MessageHandler_EnableTurret();
+    void MessageHandler_DisableTurret();
+    void MessageHandler_AttackIntent(MsgAttackIntent* msg);
+    void MessageHandler_EveryBodyDanceNow(MsgInt* msg);
+    // Animation requests, the hero target, collection, weapon hits, events and
+    // the attack queries (ActorMessageHandlers.cpp).
+    void MessageHandler_PlayAnimation(MsgPlayAnimation* msg);
+    void MessageHandler_EnableHeroTarget();
+    void MessageHandler_DisableHeroTarget();
+    void MessageHandler_CollectWeapon(MsgCollectWeapon* msg);
+    void MessageHandler_CollectArtefact(MsgCollectArtefact* msg);
+    void MessageHandler_CollectPowerUp(MsgCollectPowerUp* msg);
+    void MessageHandler_MyWeaponHit(MsgMyWeaponHit* msg);
+    void MessageHandler_Event(MsgString* msg);
+    void MessageHandler_AreYouAttackable(MsgAreYouAttackable* msg);
+    void MessageHandler_GetAttackPos(MsgVector* msg);
+    // Handlers of the actor kinds, spawning, rails, jump targets, swings, combat and effects.
+    void MessageHandler_CutsceneStart();
+    void MessageHandler_CutsceneStop();
+    void MessageHandler_CutsceneUpdate();
+    void MessageHandler_LineMove();
+    void MessageHandler_Spawn();
+    void MessageHandler_ToyStabFX();
+    void MessageHandler_FindMoveTargetJumpLock(MsgFindMoveTargetJumpLock* msg);
+    void MessageHandler_JumpTargetReserve(MsgJumpTargetReserve* msg);
+    void MessageHandler_Damage(MsgDamage* msg);
+    void MessageHandler_MountActor(MsgMountActor* msg);
+    void MessageHandler_GetRiderSpeed(MsgGetRiderSpeed* msg);
+    void MessageHandler_MoveAttachedRider(MsgMoveAttachedRider* msg);
+    void MessageHandler_GetSafePoint(MsgGetSafePoint* msg);
+    void MessageHandler_ReSpawn(MsgReSpawn* msg);
+    void MessageHandler_WeaponNodeOverride(MsgWeaponNodeOverride* msg);
+    void MessageHandler_FireWeapon(MsgFireWeapon* msg);
+    void MessageHandler_GetSwingPos(MsgVector* msg);
+    void MessageHandler_GameEntityMounted(MsgGameEntityMounted* msg);
+    void SetTargetedPriority(unsigned int priority);
 };
 
 // The actor's parts that the script commands reach through it, until they land.
@@ -720,3 +789,7 @@ void SpawnAbility_AttachActorToVehicle(Actor* vehicle, Actor* rider, int flags);
 // Moves the actor's movement body and collision to the position at once, clearing
 // the given movement flags (MovementObject::Teleport).
 void MovementObject_Teleport(Actor* actor, const QVVector3& pos, int flags);
+// A spawn point's properties see the messages of the actor it made (SpawnPointObject::PropertyMessage).
+void SpawnPointObject_PropertyMessage(SpawnPointObject* sp, QVMessage* msg);
+// The player's fire-rate controller takes a fire-control message (FireRateController::FireControlMessage).
+void FireRateController_FireControlMessage(FireRateController* c, MsgFireControl* msg);

@@ -57,3 +57,4 @@ void TurretAbility::Update() { PLACEHOLDER(); }
 void TurretAbility::FireWeapon() { PLACEHOLDER(); }
 void HeadLookAtAbility::SetTarget(GameEntity*) { PLACEHOLDER(); }
 void HeadLookAtAbility::Update() { PLACEHOLDER(); }
+void ShieldAbility_SetAttacker(ShieldAbility*, GameEntity*) { PLACEHOLDER(); }

@@ -132,6 +132,8 @@ void WeaponLookAtAbility_Update(WeaponLookAtAbility* a);
 void BigHeadAbility_Update(BigHeadAbility* a);
 // The strafe blend's weight follows its desired weight (5 per second) into both look-at controls.
 void StrafeAbility_UpdateWeight(StrafeAbility* a, float dt);
+// The shield turns to the announced attacker (its m_hAttacker).
+void ShieldAbility_SetAttacker(ShieldAbility* a, GameEntity* attacker);
 
 class RangedAttackAbility : public QVHeapObject {
 public:
@@ -150,6 +152,7 @@ class TurretAbility : public QVHeapObject {
 public:
     Actor* m_pActor = nullptr;
     TurretData* m_pData = nullptr;
+    int m_targetMode = 0;  // 4: turned off by the actor's MSG_DisableTurret
     void Setup(Actor* actor, TurretData* data);
     // Aims the turret; fires the active item when its template allows turret fire.
     void Update();
