@@ -708,6 +708,13 @@ public:
     // The actor driving this one when it is a mount, or null.
     Actor* GetMountDriver();
     void TeleportToPlayer(int playerIndex);
+
+    // Falling and landing (ActorStatesFall.cpp): a jump that ends on the
+    // ground attaches to a line, starts a slope slide or lands.
+    void SetState_Land();
+    // Services of the fall and land states from neighbouring work.
+    int CheckForLedgeGrabTransition();
+    void AttackSystem_SetActive(bool bActive);
 };
 
 // The actor's parts that the script commands reach through it, until they land.
