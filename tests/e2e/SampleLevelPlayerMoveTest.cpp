@@ -43,14 +43,20 @@ int CountedUpdate() {
     return Game_Update();
 }
 
+// What a run expects of the player's actor after its last frame.
+struct Expect {
+    float minMove, maxMove;  // horizontal distance from where it was placed
+    int state;
+};
+
 // Runs "level=t1" for `frames` frames with the input script, as the game
-// executable starts it, and writes the player's actor position to `out`
-// ("x y z state", or "none"). Runs in a child: it ends the process.
-[[noreturn]] void RunLevelAndReport(const std::string& input, const std::string& nand, const std::string& out,
-                                    int frames) {
+// executable starts it, then checks the player's actor against `e` and ends
+// the process: 0 when it matches, 1 (saying where the actor is) when not.
+// Runs in a fresh child process, which removes its own folder `dir`.
+[[noreturn]] void RunLevelAndCheck(const std::string& dir, const std::string& input, int frames, const Expect& e) {
     sMoveFrames = frames;
     gHostOptions.disc = std::string(QV_BINARY_DIR) + "/disc";
-    gHostOptions.nand = nand;
+    gHostOptions.nand = dir + "/nand";
     gHostOptions.input = input;
     OSHostInit(false);
     File_SetLockstep(true);
@@ -81,66 +87,52 @@ int CountedUpdate() {
     initialisationComplete = true;
     System_DoGameLoop();
 
-    FILE* f = fopen(out.c_str(), "w");
-    if (!f) _exit(4);
     PlayerManager* pm = PlayerManager::Get();
     PlayerInfo* p = pm ? pm->pPlayers[0] : nullptr;
     Actor* a = p && p->hEntity.IsValid() ? p->hEntity.pActor : nullptr;
-    if (a && a->pLocalToWorld && a->pSM) {
-        const float* m = a->pLocalToWorld->m[3];
-        fprintf(f, "%f %f %f %d\n", m[0], m[1], m[2], a->pSM->iState);
+    int code = 1;
+    if (!a || !a->pLocalToWorld || !a->pSM) {
+        fprintf(stderr, "no player actor\n");
     } else {
-        fprintf(f, "none\n");
+        const float* m = a->pLocalToWorld->m[3];
+        const float moved = std::hypot(m[0] - 300.0f, m[2] + 300.0f);
+        // On the floor (y = 0), within the expected distance, in the expected state.
+        if (std::fabs(m[1]) < 1.0f && moved >= e.minMove && moved <= e.maxMove && a->pSM->iState == e.state) code = 0;
+        fprintf(stderr, "player at %.2f %.2f %.2f (%.2f from its place), state %d\n", m[0], m[1], m[2], moved,
+                a->pSM->iState);
     }
-    fclose(f);
-    _exit(0);
+    fflush(stderr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    _exit(code);
 }
 
-struct Where {
-    bool found = false;
-    float x = 0, y = 0, z = 0;
-    int state = -1;
-};
-
-// The player's actor after `frames` frames of the level, with player 1's
-// controller script plus `extra` input lines.
-Where PlayerAfter(const std::string& dir, const std::string& name, const std::string& extra, int frames) {
-    const std::string input = dir + "/" + name + ".txt", out = dir + "/" + name + ".out";
+// Runs the level in a child with player 1's controller script plus `extra`
+// input lines.
+void CheckPlayerAfter(const char* what, const std::string& extra, int frames, const Expect& e) {
+    TempFolder folder("playermove");
+    const std::string dir = folder.Path(), input = dir + "/input.txt";
     {
         std::ifstream base(std::string(QV_SOURCE_DIR) + "/data/input/player1.txt");
         std::ofstream f(input);
         f << base.rdbuf() << "\n" << extra;
     }
-    std::filesystem::create_directories(dir + "/nand-" + name);
-    EXPECT_EXIT(RunLevelAndReport(input, dir + "/nand-" + name, out, frames), ::testing::ExitedWithCode(0), "");
-    Where w;
-    std::ifstream f(out);
-    w.found = static_cast<bool>(f >> w.x >> w.y >> w.z >> w.state);
-    return w;
+    std::filesystem::create_directories(dir + "/nand");
+    // A fresh process: the test program's own engine threads are not the level's.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunLevelAndCheck(dir, input, frames, e), ::testing::ExitedWithCode(0), "player at") << what;
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
-float Horizontal(const Where& w, float x, float z) { return std::hypot(w.x - x, w.z - z); }
-
-// The player stands at its place until the stick is pushed at frame 150,
-// then walks off across the floor (its animations move it 150 units a
-// second walking and 400 running) and stays on the floor.
+// The player stands at its place on the floor; pushed at frame 150, the
+// stick makes it walk off across the floor (its animations move it 150 units
+// a second walking and 400 running), and it stays on the floor.
 TEST(SampleLevelPlayerMove, TheStickMovesThePlayerAcrossTheFloor) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
-    TempFolder folder("playermove");
-    const std::string dir = folder.Path();
-
-    const Where still = PlayerAfter(dir, "still", "", 300);
-    ASSERT_TRUE(still.found);
-    EXPECT_LT(Horizontal(still, 300.0f, -300.0f), 1.0f) << still.x << " " << still.z;
-    EXPECT_NEAR(still.y, 0.0f, 1.0f);
-    EXPECT_EQ(still.state, ACTORSTATE_Idle) << "standing on the floor, not falling";
-
-    const Where moved = PlayerAfter(dir, "stick", "150 0 stick 0 1\n", 300);
-    ASSERT_TRUE(moved.found);
-    EXPECT_GT(Horizontal(moved, 300.0f, -300.0f), 100.0f) << moved.x << " " << moved.z;
-    EXPECT_NEAR(moved.y, 0.0f, 1.0f) << "on the floor";
-    EXPECT_EQ(moved.state, ACTORSTATE_WalkRun);
+    CheckPlayerAfter("no input: standing, not falling", "", 300, {0.0f, 1.0f, ACTORSTATE_Idle});
+    CheckPlayerAfter("the stick pushed", "150 0 stick 0 1\n", 300, {100.0f, 1e6f, ACTORSTATE_WalkRun});
 }
 
 }  // namespace
