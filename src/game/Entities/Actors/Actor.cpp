@@ -261,3 +261,9 @@ QVAnim* ActorDescriptor_SwingAnim(const Actor* a) {
     ActorDescriptor* d = a ? a->Descriptor() : nullptr;
     return d ? d->anims.pSwing : nullptr;
 }
+
+int Actor::CheckForLedgeGrabTransition() {
+    PLACEHOLDER();
+    return 0;
+}
+void Actor::AttackSystem_SetActive(bool) { PLACEHOLDER(); }

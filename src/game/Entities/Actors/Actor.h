@@ -777,6 +777,12 @@ public:
     void MessageHandler_GetSwingPos(MsgVector* msg);
     void MessageHandler_GameEntityMounted(MsgGameEntityMounted* msg);
     void SetTargetedPriority(unsigned int priority);
+    // Falling and landing (ActorStatesFall.cpp): a jump that ends on the
+    // ground attaches to a line, starts a slope slide or lands.
+    void SetState_Land();
+    // Services of the fall and land states from neighbouring work.
+    int CheckForLedgeGrabTransition();
+    void AttackSystem_SetActive(bool bActive);
 };
 
 // The actor's parts that the script commands reach through it, until they land.

@@ -67,8 +67,8 @@
     P(JumpReaction) \
     P(Vault) \
     P(VaultUp) \
-    P(Fall) \
-    P(Land) \
+    B(Fall) \
+    B(Land) \
     B(StepUp) \
     P(SlopeSlide) \
     P(SlopeSlideEnd) \

@@ -20,6 +20,7 @@ struct StateActor : public Actor {
     TestBrain brain;
     Matrix m = Matrix::identity;
     StateMachine sm;
+    MovementObject body;  // every loaded actor has one (the fall state reads it)
     std::vector<std::string> calls;
     int enterRequest = -1;  // the attack state's enter handler asks for this state
 
@@ -28,6 +29,7 @@ struct StateActor : public Actor {
         pAnimator = nullptr;
         pModel = nullptr;
         pBrain = &brain;
+        pMovementObject = &body;
         sm.Reset();
         sm.pStates = actorStates;
         sm.pInstance = this;

@@ -1,0 +1,138 @@
+// The sample level "t1" with the first player's nunchuk stick pushed: the
+// placed player character ("TestBiped" at (300, 0, -300)) walks and runs
+// across the floor; without the stick it stands where it was placed. The
+// picture cannot show it yet (actors are not drawn and the fixed camera does
+// not follow them), so the level runs inside a child of the test, started
+// as the game executable starts, and the child reads the player's actor
+// after the last frame.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "game/Entities/Actors/Actor.h"
+#include "game/GameSystems/Game.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/PlayerManager.h"
+#include "platform/Host.h"
+#include "platform/MEM.h"
+#include "platform/OS.h"
+#include "platform/SC.h"
+#include "platform/VI.h"
+#include "platform/WPAD.h"
+#include "qv/file/File.h"
+#include "qv/render/GP.h"
+#include "qv/system/Display.h"
+#include "qv/system/System.h"
+#include "qv/system/XFont.h"
+#include "support/TempFolders.h"
+
+namespace {
+
+int sMoveFrames = 0, sMoveUpdates = 0;
+
+// The frame loop ends at the update after the last frame's draw.
+int CountedUpdate() {
+    if (sMoveUpdates++ == sMoveFrames) return 1;
+    return Game_Update();
+}
+
+// What a run expects of the player's actor after its last frame.
+struct Expect {
+    float minMove, maxMove;  // horizontal distance from where it was placed
+    int state;
+};
+
+// Runs "level=t1" for `frames` frames with the input script, as the game
+// executable starts it, then checks the player's actor against `e` and ends
+// the process: 0 when it matches, 1 (saying where the actor is) when not.
+// Runs in a fresh child process, which removes its own folder `dir`.
+[[noreturn]] void RunLevelAndCheck(const std::string& dir, const std::string& input, int frames, const Expect& e) {
+    sMoveFrames = frames;
+    gHostOptions.disc = std::string(QV_BINARY_DIR) + "/disc";
+    gHostOptions.nand = dir + "/nand";
+    gHostOptions.input = input;
+    OSHostInit(false);
+    File_SetLockstep(true);
+    SCHostInitFromOptions();
+    if (!WPADHostLoadScriptFromOptions() || !MEMHostInitArenas(gHostOptions.memFactor)) _exit(3);
+    initialisationComplete = false;
+    pMainThread = OSGetCurrentThread();
+    OSSetPowerCallback(System_Power);
+    OSSetResetCallback(System_Reset);
+    GPInit(nullptr);
+    System_SetCopyFilter(COPYFILTER_Interlaced, nullptr);
+    gSystemPowerOff = false;
+    gSystemReset = false;
+    System_SetDisplayMode(1, 640, 480, 0, 24);
+    const GXRenderModeObj* rm = GPGetRenderModeObj();
+    XFONTInit(640, (((unsigned long)rm->fbWidth + 15) & ~15ul) * rm->xfbHeight * 2);
+    XFONTSetFrameBuffer(VIGetCurrentFrameBuffer());
+    XFONTSetFgColor(0);
+    gDisplay.eGXPixelFmt = 1;
+    gDisplay.bDither = 1;
+    System_SetDefaultGraphicsState();
+    gSystemGame = {Game_InitSystem, Game_Init, CountedUpdate, Game_Draw, Game_Deinit};
+    static char commandLine[] = "level=t1";
+    System_InitModule(nullptr, commandLine);
+    gDisplay.orthoWidth = 640.0f;
+    gDisplay.orthoHeight = 512.0f;
+    Game_Init();
+    initialisationComplete = true;
+    System_DoGameLoop();
+
+    PlayerManager* pm = PlayerManager::Get();
+    PlayerInfo* p = pm ? pm->pPlayers[0] : nullptr;
+    Actor* a = p && p->hEntity.IsValid() ? p->hEntity.pActor : nullptr;
+    int code = 1;
+    if (!a || !a->pLocalToWorld || !a->pSM) {
+        fprintf(stderr, "no player actor\n");
+    } else {
+        const float* m = a->pLocalToWorld->m[3];
+        const float moved = std::hypot(m[0] - 300.0f, m[2] + 300.0f);
+        // On the floor (y = 0), within the expected distance, in the expected state.
+        if (std::fabs(m[1]) < 1.0f && moved >= e.minMove && moved <= e.maxMove && a->pSM->iState == e.state) code = 0;
+        fprintf(stderr, "player at %.2f %.2f %.2f (%.2f from its place), state %d\n", m[0], m[1], m[2], moved,
+                a->pSM->iState);
+    }
+    fflush(stderr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    _exit(code);
+}
+
+// Runs the level in a child with player 1's controller script plus `extra`
+// input lines.
+void CheckPlayerAfter(const char* what, const std::string& extra, int frames, const Expect& e) {
+    TempFolder folder("playermove");
+    const std::string dir = folder.Path(), input = dir + "/input.txt";
+    {
+        std::ifstream base(std::string(QV_SOURCE_DIR) + "/data/input/player1.txt");
+        std::ofstream f(input);
+        f << base.rdbuf() << "\n" << extra;
+    }
+    std::filesystem::create_directories(dir + "/nand");
+    // A fresh process: the test program's own engine threads are not the level's.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunLevelAndCheck(dir, input, frames, e), ::testing::ExitedWithCode(0), "player at") << what;
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+// The player stands at its place on the floor; pushed at frame 150, the
+// stick makes it walk off across the floor (its animations move it 150 units
+// a second walking and 400 running), and it stays on the floor.
+TEST(SampleLevelPlayerMove, TheStickMovesThePlayerAcrossTheFloor) {
+    if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
+        GTEST_SKIP() << "the sample disc is not built";
+    CheckPlayerAfter("no input: standing, not falling", "", 300, {0.0f, 1.0f, ACTORSTATE_Idle});
+    CheckPlayerAfter("the stick pushed", "150 0 stick 0 1\n", 300, {100.0f, 1e6f, ACTORSTATE_WalkRun});
+}
+
+}  // namespace
