@@ -15,18 +15,10 @@
 
 #include "BenchGoal.h"
 #include "game/GameSystems/Game.h"
+#include "game/GameSystems/GameStart.h"
 #include "platform/GXRaster.h"
 #include "platform/Host.h"
-#include "platform/MEM.h"
-#include "platform/OS.h"
-#include "platform/SC.h"
-#include "platform/VI.h"
-#include "platform/WPAD.h"
-#include "qv/file/File.h"
-#include "qv/render/GP.h"
-#include "qv/system/Display.h"
 #include "qv/system/System.h"
-#include "qv/system/XFont.h"
 
 #ifndef QV_SAMPLE_DISC
 #define QV_SAMPLE_DISC "disc"
@@ -71,41 +63,17 @@ int TimedUpdate() {
 
 void TimedDraw() { Timed(&sDraw, [] { Game_Draw(); }); }
 
-// The executable's start-up (src/main/main.cpp) with the host's defaults.
+// The executable's start-up with the host's defaults.
 bool StartGame(const char* nand) {
     gHostOptions.disc = QV_SAMPLE_DISC;
     gHostOptions.nand = nand;
     // The level's player character waits for its remote and nunchuk.
     gHostOptions.input = QV_PLAYER1_INPUT;
-    OSHostInit(false);
-    File_SetLockstep(true);
-    SCHostInitFromOptions();
-    if (!WPADHostLoadScriptFromOptions()) return false;
-    if (!MEMHostInitArenas(gHostOptions.memFactor)) return false;
-    initialisationComplete = false;
-    pMainThread = OSGetCurrentThread();
-    OSSetPowerCallback(System_Power);
-    OSSetResetCallback(System_Reset);
-    GPInit(nullptr);
-    System_SetCopyFilter(COPYFILTER_Interlaced, nullptr);
-    gSystemPowerOff = false;
-    gSystemReset = false;
-    System_SetDisplayMode(1, 640, 480, 0, 24);
-    const GXRenderModeObj* rm = GPGetRenderModeObj();
-    XFONTInit(640, (((unsigned long)rm->fbWidth + 15) & ~15ul) * rm->xfbHeight * 2);
-    XFONTSetFrameBuffer(VIGetCurrentFrameBuffer());
-    XFONTSetFgColor(0);
-    gDisplay.eGXPixelFmt = 1;
-    gDisplay.bDither = 1;
-    System_SetDefaultGraphicsState();
-    gSystemGame = {Game_InitSystem, Game_Init, TimedUpdate, TimedDraw, Game_Deinit};
     static char commandLine[] = "level=t1";
-    System_InitModule(nullptr, commandLine);
-    gDisplay.orthoWidth = 640.0f;
-    gDisplay.orthoHeight = 512.0f;
-    Game_Init();
-    initialisationComplete = true;
-    return true;
+    SystemGameEntries entries = Game_Entries();
+    entries.Update = TimedUpdate;
+    entries.Draw = TimedDraw;
+    return Game_StartOnHost(commandLine, entries);
 }
 
 void BM_SampleLevelFrames(benchmark::State& state) {

@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "game/GameSystems/Game.h"
-#include "platform/DVD.h"
-#include "platform/GX.h"
+#include "game/GameSystems/GameStart.h"
 #include "platform/Host.h"
-#include "platform/MEM.h"
 #include "platform/OS.h"
-#include "platform/SC.h"
 #include "platform/VI.h"
-#include "platform/WPAD.h"
 #include "qv/core/QVCommandLine.h"
-#include "qv/file/File.h"
-#include "qv/render/GP.h"
-#include "qv/system/Display.h"
 #include "qv/system/System.h"
-#include "qv/system/XFont.h"
 
 #ifndef QV_DEFAULT_DISC
 #define QV_DEFAULT_DISC "disc"
@@ -33,7 +25,8 @@
 
 namespace {
 
-// Host set-up: options, clock, console settings, memory, remotes.
+// The host options: the game's own arguments left over, the disc and flash
+// folders defaulted.
 bool HostStart(int argc, char** argv, std::vector<char*>* gameArgv) {
     gameArgv->assign((size_t)argc + 1, nullptr);
     int gameArgc = 0;
@@ -53,17 +46,6 @@ bool HostStart(int argc, char** argv, std::vector<char*>* gameArgv) {
     struct stat st;
     if (stat(gHostOptions.disc.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         fprintf(stderr, "host: disc folder %s not found; the drive is empty\n", gHostOptions.disc.c_str());
-    OSHostInit(gHostOptions.realtime);
-    // Headless runs read the disc in lockstep with the frames, so the same
-    // run reaches the same state in the same frame.
-    File_SetLockstep(!gHostOptions.realtime);
-    SCHostInitFromOptions();
-    if (gHostOptions.progressive) VIHostSetDTVStatus(1);
-    WPADHostLoadScriptFromOptions();
-    if (!MEMHostInitArenas(gHostOptions.memFactor)) {
-        fprintf(stderr, "cannot reserve the console's memory\n");
-        return false;
-    }
     return true;
 }
 
@@ -73,48 +55,10 @@ int main(int argc, char** argv) {
     std::vector<char*> gameArgv;
     if (!HostStart(argc, argv, &gameArgv)) return 2;
 
-    initialisationComplete = false;
-    pMainThread = OSGetCurrentThread();
-    OSSetPowerCallback(System_Power);
-    OSSetResetCallback(System_Reset);
-    DVDSetAutoFatalMessaging(TRUE);
-    // The machine-exception screens have no counterpart on the host: a crash
-    // there is reported by the host itself.
-
-    GPInit(nullptr);
-    // The paired-single quantisation registers have no counterpart here.
-    System_SetCopyFilter(SCGetProgressiveMode() == 1 && VIGetDTVStatus() == 1 ? COPYFILTER_None
-                                                                             : COPYFILTER_Interlaced,
-                         nullptr);
-    gSystemPowerOff = false;
-    gSystemReset = false;
-    System_SetDisplayMode(1, 640, 480, 0, 24);
-
-    const GXRenderModeObj* rm = GPGetRenderModeObj();
-    unsigned long fbSize = rm ? (((unsigned long)rm->fbWidth + 15) & ~15ul) * rm->xfbHeight * 2 : 0;
-    XFONTInit(640, fbSize);
-    XFONTSetFrameBuffer(VIGetCurrentFrameBuffer());
-    XFONTSetFgColor(0);
-
-    gDisplay.eGXPixelFmt = 1;
-    gDisplay.bDither = 1;
-    System_SetDefaultGraphicsState();
-
     static char commandLine[256];
     if (!System_JoinCommandLine((int)gameArgv.size(), gameArgv.data(), commandLine, (int)sizeof commandLine))
         fprintf(stderr, "game arguments longer than %d characters were left out\n", (int)sizeof commandLine - 1);
-
-    gSystemGame = {Game_InitSystem, Game_Init, Game_Update, Game_Draw, Game_Deinit};
-    System_InitModule(nullptr, commandLine);
-    gDisplay.orthoWidth = 640.0f;
-    gDisplay.orthoHeight = 512.0f;
-    if (System_GetCommandLineParameter("pal", false)) {
-        gDisplay.refreshHz = 50.0f;
-        gDisplay.mode = 0;
-        gDisplay.refreshPeriod = 1.0f / 50.0f;
-    }
-    Game_Init();
-    initialisationComplete = true;
+    if (!Game_StartOnHost(commandLine, Game_Entries())) return 2;
 
     System_DoGameLoop();
 

@@ -18,19 +18,11 @@
 
 #include "game/Entities/Actors/Actor.h"
 #include "game/GameSystems/Game.h"
+#include "game/GameSystems/GameStart.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "platform/Host.h"
-#include "platform/MEM.h"
-#include "platform/OS.h"
-#include "platform/SC.h"
-#include "platform/VI.h"
-#include "platform/WPAD.h"
-#include "qv/file/File.h"
-#include "qv/render/GP.h"
-#include "qv/system/Display.h"
 #include "qv/system/System.h"
-#include "qv/system/XFont.h"
 #include "support/TempFolders.h"
 
 namespace {
@@ -58,33 +50,10 @@ struct Expect {
     gHostOptions.disc = std::string(QV_BINARY_DIR) + "/disc";
     gHostOptions.nand = dir + "/nand";
     gHostOptions.input = input;
-    OSHostInit(false);
-    File_SetLockstep(true);
-    SCHostInitFromOptions();
-    if (!WPADHostLoadScriptFromOptions() || !MEMHostInitArenas(gHostOptions.memFactor)) _exit(3);
-    initialisationComplete = false;
-    pMainThread = OSGetCurrentThread();
-    OSSetPowerCallback(System_Power);
-    OSSetResetCallback(System_Reset);
-    GPInit(nullptr);
-    System_SetCopyFilter(COPYFILTER_Interlaced, nullptr);
-    gSystemPowerOff = false;
-    gSystemReset = false;
-    System_SetDisplayMode(1, 640, 480, 0, 24);
-    const GXRenderModeObj* rm = GPGetRenderModeObj();
-    XFONTInit(640, (((unsigned long)rm->fbWidth + 15) & ~15ul) * rm->xfbHeight * 2);
-    XFONTSetFrameBuffer(VIGetCurrentFrameBuffer());
-    XFONTSetFgColor(0);
-    gDisplay.eGXPixelFmt = 1;
-    gDisplay.bDither = 1;
-    System_SetDefaultGraphicsState();
-    gSystemGame = {Game_InitSystem, Game_Init, CountedUpdate, Game_Draw, Game_Deinit};
     static char commandLine[] = "level=t1";
-    System_InitModule(nullptr, commandLine);
-    gDisplay.orthoWidth = 640.0f;
-    gDisplay.orthoHeight = 512.0f;
-    Game_Init();
-    initialisationComplete = true;
+    SystemGameEntries entries = Game_Entries();
+    entries.Update = CountedUpdate;
+    if (!Game_StartOnHost(commandLine, entries)) _exit(3);
     System_DoGameLoop();
 
     PlayerManager* pm = PlayerManager::Get();

@@ -1,0 +1,74 @@
+#include "game/GameSystems/GameStart.h"
+
+#include <cstdio>
+
+#include "game/GameSystems/Game.h"
+#include "platform/DVD.h"
+#include "platform/GX.h"
+#include "platform/Host.h"
+#include "platform/MEM.h"
+#include "platform/OS.h"
+#include "platform/SC.h"
+#include "platform/VI.h"
+#include "platform/WPAD.h"
+#include "qv/core/QVCommandLine.h"
+#include "qv/file/File.h"
+#include "qv/render/GP.h"
+#include "qv/system/Display.h"
+#include "qv/system/XFont.h"
+
+SystemGameEntries Game_Entries() { return {Game_InitSystem, Game_Init, Game_Update, Game_Draw, Game_Deinit}; }
+
+bool Game_StartOnHost(char* commandLine, const SystemGameEntries& entries) {
+    OSHostInit(gHostOptions.realtime);
+    // Headless runs read the disc in lockstep with the frames, so the same
+    // run reaches the same state in the same frame.
+    File_SetLockstep(!gHostOptions.realtime);
+    SCHostInitFromOptions();
+    if (gHostOptions.progressive) VIHostSetDTVStatus(1);
+    WPADHostLoadScriptFromOptions();
+    if (!MEMHostInitArenas(gHostOptions.memFactor)) {
+        fprintf(stderr, "cannot reserve the console's memory\n");
+        return false;
+    }
+
+    initialisationComplete = false;
+    pMainThread = OSGetCurrentThread();
+    OSSetPowerCallback(System_Power);
+    OSSetResetCallback(System_Reset);
+    DVDSetAutoFatalMessaging(TRUE);
+    // The machine-exception screens have no counterpart on the host: a crash
+    // there is reported by the host itself.
+
+    GPInit(nullptr);
+    // The paired-single quantisation registers have no counterpart here.
+    System_SetCopyFilter(SCGetProgressiveMode() == 1 && VIGetDTVStatus() == 1 ? COPYFILTER_None
+                                                                             : COPYFILTER_Interlaced,
+                         nullptr);
+    gSystemPowerOff = false;
+    gSystemReset = false;
+    System_SetDisplayMode(1, 640, 480, 0, 24);
+
+    const GXRenderModeObj* rm = GPGetRenderModeObj();
+    unsigned long fbSize = rm ? (((unsigned long)rm->fbWidth + 15) & ~15ul) * rm->xfbHeight * 2 : 0;
+    XFONTInit(640, fbSize);
+    XFONTSetFrameBuffer(VIGetCurrentFrameBuffer());
+    XFONTSetFgColor(0);
+
+    gDisplay.eGXPixelFmt = 1;
+    gDisplay.bDither = 1;
+    System_SetDefaultGraphicsState();
+
+    gSystemGame = entries;
+    System_InitModule(nullptr, commandLine);
+    gDisplay.orthoWidth = 640.0f;
+    gDisplay.orthoHeight = 512.0f;
+    if (System_GetCommandLineParameter("pal", false)) {
+        gDisplay.refreshHz = 50.0f;
+        gDisplay.mode = 0;
+        gDisplay.refreshPeriod = 1.0f / 50.0f;
+    }
+    Game_Init();
+    initialisationComplete = true;
+    return true;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The game's start on the host, in the console's order, shared by the
+// executable and by the harnesses that play the game in their own process.
+#include "qv/system/System.h"
+
+// With the host options already in gHostOptions: the clock (lockstep disc
+// reads unless real time), the console settings, the remotes' input script
+// (a bad one is reported and the run goes on without it), the two memories,
+// the graphics and display, the engine's system module over `commandLine`
+// with the game's frame-loop entry points `entries`, and the game itself.
+// False, with a message, when the console's memory cannot be reserved.
+bool Game_StartOnHost(char* commandLine, const SystemGameEntries& entries);
+
+// The game's own entry points, as the executable installs them.
+SystemGameEntries Game_Entries();
