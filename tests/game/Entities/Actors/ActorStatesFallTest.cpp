@@ -1,73 +1,25 @@
 // Falling, landing and the override state.
 #include <gtest/gtest.h>
 
-#include "game/Animation/Animator.h"
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorAbilities.h"
-#include "game/Entities/Actors/ActorDescriptor.h"
-#include "qv/core/FrameGlobals.h"
-#include "support/game/TestAnimSet.h"
-#include "support/game/TestBrain.h"
+#include "support/game/StateTestActor.h"
 
 namespace {
 
-const QVVector3 kForward(0, 0, -1);
-
-// An actor with its own template, machine, type animations, animator and
-// movement body (on the floor, at height 0), driven by a scripted brain.
-struct FallActor : public Actor {
-    ActorTemplateReflect tmpl;
-    ActorDescriptor desc;
-    TestBrain brain;
-    Matrix m = Matrix::identity;
-    StateMachine sm;
-    MovementObject body;
-    TestAnimSet anims{{"Idle", 40, {}, 1}, {"Fall", 20, {}, 1}, {"Land", 10}, {"LandRun", 10}, {"LandHeavy", 20}};
-    QVVector3 lve;
-    Animator animator;
-    BipedAbility biped;
-    SmoothTransitionsAbility smooth;
-    QVAnimSequencer blankSequencer = {};
-
-    explicit FallActor(unsigned int abilities) {
-        tmpl.defaultAbilities = abilities;
+// The state tests' actor with the animations of falling and landing, and
+// the smooth transitions' walk/run start blend.
+struct FallActor : public StateTestActor {
+    explicit FallActor(unsigned int abilities)
+        : StateTestActor(abilities, {{"Idle", 40, {}, 1}, {"Fall", 20, {}, 1}, {"Land", 10}, {"LandRun", 10},
+                                     {"LandHeavy", 20}}) {
         tmpl.fHeavyLandHeight = 400.0f;  // the key's default
-        pLocalToWorld = &m;
-        pModel = nullptr;
-        pDescriptor = &desc;
-        pBrain = &brain;
-        brain.move = kForward;
-        animator.Init(anims.Script(), &lve);
-        pAnimator = &animator;
-        body.flags = MOVE_OnFloor;
-        pMovementObject = &body;
-        pBipedAbility = &biped;
         smooth.pWalkRunStartSequencer = &blankSequencer;
         pSmoothTransitionsAbility = &smooth;
-        sm.Reset();
-        sm.pStates = actorStates;
-        sm.pInstance = this;
-        pSM = &sm;
-        gUpdateTimeDelta = 0.05f;
     }
-    ~FallActor() override {
-        pDescriptor = nullptr;
-        gUpdateTimeDelta = 0.0f;
-    }
-    const ActorTemplateReflect* GetTemplateReflect() const override { return &tmpl; }
-    void Message(QVMessage*) override {}
-
     void WithLandings() {
         desc.anims.pLand = anims.Find("Land");
         desc.anims.pLandRun = anims.Find("LandRun");
         desc.anims.pLandHeavy = anims.Find("LandHeavy");
     }
-    void Enter(int state, float time = 0.0f) {
-        sm.SetState(state, true);
-        sm.fTimeInState = time;
-    }
-    void FinishAnim() { anims.Script()->currAnim.flags |= QVAnimScript_AnimInfo::AF_Finished; }
-    QVAnim* Playing() { return anims.Script()->currAnim.pQVAnim; }
 };
 
 constexpr unsigned int kWalker = AA_Biped, kSmoothWalker = AA_Biped | AA_SmoothTransitions;

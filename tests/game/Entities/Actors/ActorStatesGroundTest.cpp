@@ -4,78 +4,25 @@
 
 #include <cmath>
 
-#include "game/Animation/Animator.h"
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorAbilities.h"
-#include "game/Entities/Actors/ActorDescriptor.h"
 #include "gameplay/TZMath.h"
-#include "qv/core/FrameGlobals.h"
-#include "qv/render/QVAnimControl.h"
-#include "support/game/TestAnimSet.h"
-#include "support/game/TestBrain.h"
+#include "support/game/StateTestActor.h"
 
 namespace {
 
 const QVVector3 kAhead(0, 0, -1), kBehind(0, 0, 1), kRight(1, 0, 0);
 
-// An actor on the floor facing -z, with its own template, machine, type
-// animations, animator and movement body, driven by a scripted brain.
-struct GroundActor : public Actor {
-    ActorTemplateReflect tmpl;
-    ActorDescriptor desc;
-    TestBrain brain;
-    Matrix m = Matrix::identity;
-    StateMachine sm;
-    MovementObject body;
-    TestAnimSet anims{{"Idle", 40, {}, 1},          {"AttackIdle", 20, {}, 1}, {"TurnL", 19},
-                      {"TurnR", 19},                {"TurnL_Small", 15},       {"Turn180", 20},
-                      {"RunStart180", 24},          {"Run180", 18}};
-    QVVector3 lve;
-    Animator animator;
-    BipedAbility biped;
-    SmoothTransitionsAbility smooth;
-    // The animator keeps blend weights in its sequencers; the states only pass
-    // them on, so an empty one stands for the walk/run pairs.
-    QVAnimSequencer blankSequencer = {};
-
-    explicit GroundActor(unsigned int abilities) {
-        tmpl.defaultAbilities = abilities;
-        pLocalToWorld = &m;
-        pModel = nullptr;
-        pDescriptor = &desc;
-        pBrain = &brain;
-        brain.move = kAhead;
-        animator.Init(anims.Script(), &lve);
-        pAnimator = &animator;
-        body.flags = MOVE_OnFloor;
-        pMovementObject = &body;
-        pBipedAbility = &biped;
-        sm.Reset();
-        sm.pStates = actorStates;
-        sm.pInstance = this;
-        pSM = &sm;
-        gUpdateTimeDelta = 0.05f;
-    }
-    ~GroundActor() override {
-        pDescriptor = nullptr;
-        gUpdateTimeDelta = 0.0f;
-    }
-    const ActorTemplateReflect* GetTemplateReflect() const override { return &tmpl; }
-    void Message(QVMessage*) override {}
-
-    QVAnimSequencer* Blank() { return &blankSequencer; }
+// The state tests' actor with the animations of standing, turning and
+// running.
+struct GroundActor : public StateTestActor {
+    explicit GroundActor(unsigned int abilities)
+        : StateTestActor(abilities, {{"Idle", 40, {}, 1}, {"AttackIdle", 20, {}, 1}, {"TurnL", 19},
+                                     {"TurnR", 19}, {"TurnL_Small", 15}, {"Turn180", 20},
+                                     {"RunStart180", 24}, {"Run180", 18}}) {}
     void Stick(const QVVector3& dir, float magnitude) {
         brain.move = dir;
         brain.magnitude = magnitude;
     }
-    // Enters the state directly (no request mapping), with `time` already spent in it.
-    void Enter(int state, float time = 0.0f) {
-        sm.SetState(state, true);
-        sm.fTimeInState = time;
-    }
-    void FinishAnim() { anims.Script()->currAnim.flags |= QVAnimScript_AnimInfo::AF_Finished; }
     void RestartAnim() { anims.Script()->currAnim.flags = 0; }
-    QVAnim* Playing() { return anims.Script()->currAnim.pQVAnim; }
 };
 
 constexpr unsigned int kBiped = AA_Biped, kSmooth = AA_Biped | AA_SmoothTransitions;

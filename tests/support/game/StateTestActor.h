@@ -1,0 +1,66 @@
+#pragma once
+// The actor the state tests drive: on the floor facing -z, with its own
+// template, state machine, type animations, animator, biped ability and
+// movement body, steered by a scripted brain.
+#include <initializer_list>
+
+#include "game/Animation/Animator.h"
+#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/ActorDescriptor.h"
+#include "qv/core/FrameGlobals.h"
+#include "qv/render/QVAnimControl.h"
+#include "support/game/TestAnimSet.h"
+#include "support/game/TestBrain.h"
+
+struct StateTestActor : public Actor {
+    ActorTemplateReflect tmpl;
+    ActorDescriptor desc;
+    TestBrain brain;
+    Matrix m = Matrix::identity;
+    StateMachine sm;
+    MovementObject body;
+    TestAnimSet anims;
+    QVVector3 lve;
+    Animator animator;
+    BipedAbility biped;
+    SmoothTransitionsAbility smooth;
+    // The animator keeps blend weights in its sequencers; the states only pass
+    // them on, so an empty one stands for the walk/run pairs.
+    QVAnimSequencer blankSequencer = {};
+
+    StateTestActor(unsigned int abilities, std::initializer_list<TestAnimSet::Entry> animations)
+        : anims(animations) {
+        tmpl.defaultAbilities = abilities;
+        pLocalToWorld = &m;
+        pModel = nullptr;
+        pDescriptor = &desc;
+        pBrain = &brain;
+        brain.move = QVVector3(0, 0, -1);
+        animator.Init(anims.Script(), &lve);
+        pAnimator = &animator;
+        body.flags = MOVE_OnFloor;
+        pMovementObject = &body;
+        pBipedAbility = &biped;
+        sm.Reset();
+        sm.pStates = actorStates;
+        sm.pInstance = this;
+        pSM = &sm;
+        gUpdateTimeDelta = 0.05f;
+    }
+    ~StateTestActor() override {
+        pDescriptor = nullptr;
+        gUpdateTimeDelta = 0.0f;
+    }
+    const ActorTemplateReflect* GetTemplateReflect() const override { return &tmpl; }
+    void Message(QVMessage*) override {}
+
+    QVAnimSequencer* Blank() { return &blankSequencer; }
+    // Enters the state directly (no request mapping), with `time` already spent in it.
+    void Enter(int state, float time = 0.0f) {
+        sm.SetState(state, true);
+        sm.fTimeInState = time;
+    }
+    void FinishAnim() { anims.Script()->currAnim.flags |= QVAnimScript_AnimInfo::AF_Finished; }
+    QVAnim* Playing() { return anims.Script()->currAnim.pQVAnim; }
+};
