@@ -4,6 +4,7 @@
 // attack intent and the robots' dance).
 #include <gtest/gtest.h>
 
+#include "ActorPlayersFixture.h"
 #include "game/Animation/Animator.h"
 #include "game/Brains/AIBrain.h"
 #include "game/Brains/PlayerBrain.h"
@@ -11,7 +12,6 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
-#include "game/Entities/EntityFixture.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "game/Messages/GameMessages.h"
 #include "gameplay/TZMath.h"
@@ -46,34 +46,19 @@ QVMessage PlainMessage(int type) {
     return m;
 }
 
-class ActorMessageTest : public EntityTest {
+class ActorMessageTest : public ActorPlayersFixture {
 protected:
-    void SetUp() override {
-        EntityTest::SetUp();
-        Load(kMessageActorTypes);
-        QVSceneManager::PropResolver_Init();
-        cameras.Init();
-        world.bIsPlayerControlled[0] = true;
-        world.bIsPlayerControlled[1] = false;
-        oldWorld = WorldInfo::pInstance;
-        WorldInfo::pInstance = &world;
-        players.Init();
-    }
+    void SetUp() override { SetUpWith(kMessageActorTypes); }
     void TearDown() override {
-        for (Actor* a : made) {
+        for (Actor* a : actors) {
             a->pDanceAbility = nullptr;  // the test's own
             a->pAutoBlockAbility = nullptr;
-            a->DeregisterPlayer();
         }
-        WorldInfo::pInstance = oldWorld;
-        cameras.Deinit();
-        QVSceneManager::PropResolver_Deinit();
-        EntityTest::TearDown();
+        ActorPlayersFixture::TearDown();
     }
     Actor* Make(const char* type, const char* instance = "Placed") {
-        Actor* a = Entity<Actor>(Descriptor<ActorDescriptor, Actor>(type), instance);
+        Actor* a = ActorPlayersFixture::Make(type, instance);
         a->m_health = a->GetMaxHealth();
-        made.push_back(a);
         return a;
     }
     // Messages that reached the entity layer (its property block) since the last call.
@@ -82,11 +67,6 @@ protected:
         seen = TestProperties().messages;
         return n;
     }
-    PlayerManager players;
-    CameraManager cameras;
-    WorldInfo world{};
-    WorldInfo* oldWorld = nullptr;
-    std::vector<Actor*> made;
     int seen = 0;
 };
 

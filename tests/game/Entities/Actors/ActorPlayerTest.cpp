@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "ActorPlayersFixture.h"
 #include "game/Brains/AIBrain.h"
 #include "game/Brains/PlayerBrain.h"
 #include "game/Camera/CameraManager.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
-#include "game/Entities/EntityFixture.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "qv/scene/QVSceneManager.h"
 
@@ -35,32 +35,11 @@ hudData
 gameEntityFlags = "GEFLAG_Player"
 )";
 
-class ActorPlayerTest : public EntityTest {
+class ActorPlayerTest : public ActorPlayersFixture {
 protected:
-    void SetUp() override {
-        EntityTest::SetUp();
-        Load(kPlayerTypes);
-        QVSceneManager::PropResolver_Init();
-        cameras.Init();
-        world.bIsPlayerControlled[0] = true;
-        world.bIsPlayerControlled[1] = false;
-        oldWorld = WorldInfo::pInstance;
-        WorldInfo::pInstance = &world;
-        players.Init();
-    }
-    void TearDown() override {
-        // The slots go with the players' fixture: leave them first.
-        for (Actor* a : actors) a->DeregisterPlayer();
-        WorldInfo::pInstance = oldWorld;
-        cameras.Deinit();
-        QVSceneManager::PropResolver_Deinit();
-        EntityTest::TearDown();
-    }
+    void SetUp() override { SetUpWith(kPlayerTypes); }
     Actor* Make(const char* type, const char* instance = "PlacedPlayer") {
-        ActorDescriptor* d = Descriptor<ActorDescriptor, Actor>(type);
-        Actor* a = Entity<Actor>(d, instance);
-        actors.push_back(a);
-        return a;
+        return ActorPlayersFixture::Make(type, instance);
     }
     // A player brain is switched on and off through its controller.
     static bool ControllerOn(Actor* a) {
@@ -82,11 +61,6 @@ protected:
         return out;
     }
 
-    PlayerManager players;
-    CameraManager cameras;
-    WorldInfo world{};
-    WorldInfo* oldWorld = nullptr;
-    std::vector<Actor*> actors;
 };
 
 TEST_F(ActorPlayerTest, RegisteringGivesControlToTheSlotsHumanOrToTheAI) {
