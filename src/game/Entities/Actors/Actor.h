@@ -795,7 +795,3 @@ void SpawnAbility_AttachActorToVehicle(Actor* vehicle, Actor* rider, int flags);
 // Moves the actor's movement body and collision to the position at once, clearing
 // the given movement flags (MovementObject::Teleport).
 void MovementObject_Teleport(Actor* actor, const QVVector3& pos, int flags);
-// A spawn point's properties see the messages of the actor it made (SpawnPointObject::PropertyMessage).
-void SpawnPointObject_PropertyMessage(SpawnPointObject* sp, QVMessage* msg);
-// The player's fire-rate controller takes a fire-control message (FireRateController::FireControlMessage).
-void FireRateController_FireControlMessage(FireRateController* c, MsgFireControl* msg);

@@ -8,9 +8,11 @@
 #include "game/Brains/PlayerBrain.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/FireRateController.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/Messages/GameMessages.h"
+#include "game/Props/Spawn/SpawnPointObject.h"
 #include "qv/core/Debug.h"
 
 namespace {
@@ -58,7 +60,7 @@ void Actor::Message(QVMessage* pMsg) {
         return;
     }
 
-    if (pSpawnPoint) SpawnPointObject_PropertyMessage(pSpawnPoint, pMsg);
+    if (pSpawnPoint) pSpawnPoint->PropertyMessage(pMsg);
 
     switch (pMsg->eType) {
         case MSG_Wakeup:
@@ -262,7 +264,8 @@ void Actor::MessageHandler_ActorJumpGrappleEnter(MsgActorJumpGrappleEnter* msg) 
 }
 
 void Actor::MessageHandler_FireControl(MsgFireControl* msg) {
-    if (pPlayerInfo) FireRateController_FireControlMessage(pPlayerInfo->m_gameData.pFireRateController, msg);
+    if (pPlayerInfo && pPlayerInfo->m_gameData.pFireRateController)
+        pPlayerInfo->m_gameData.pFireRateController->FireControlMessage(msg);
 }
 
 void Actor::MessageHandler_EnableTurret() {
@@ -328,5 +331,3 @@ void Actor::MessageHandler_GetSwingPos(MsgVector*) { PLACEHOLDER(); }
 void Actor::MessageHandler_GameEntityMounted(MsgGameEntityMounted*) { PLACEHOLDER(); }
 void Actor::SetTargetedPriority(unsigned int) { PLACEHOLDER(); }
 
-void SpawnPointObject_PropertyMessage(SpawnPointObject*, QVMessage*) { PLACEHOLDER(); }
-void FireRateController_FireControlMessage(FireRateController*, MsgFireControl*) { PLACEHOLDER(); }

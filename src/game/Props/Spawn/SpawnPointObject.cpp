@@ -1,0 +1,5 @@
+#include "game/Props/Spawn/SpawnPointObject.h"
+
+#include "qv/core/Debug.h"
+
+void SpawnPointObject::PropertyMessage(QVMessage*) { PLACEHOLDER(); }
