@@ -11,6 +11,7 @@
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
 #include "game/Effects/VISFXManager.h"
 #include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/MovementObject.h"
 #include "game/Entities/GateEntity.h"
 #include "game/Entities/PlatformEntity.h"
 #include "game/Entities/Regions/RespawnRegion.h"
@@ -624,7 +625,7 @@ SCRIPT_CMD(Cmd_ChangeGlydDirection) {
         Actor* a = e ? AsActor(e) : nullptr;
         Actor* mount = a ? a->GetMount() : nullptr;
         if (!mount) continue;
-        MovementObject_Teleport(mount, pos, 511);
+        if (mount->pMovementObject) mount->pMovementObject->Teleport(pos, 511);
         mount->SetPos(pos);
         QVMessage m = Plain(MSG_ChangeDirection);
         mount->Message(&m);

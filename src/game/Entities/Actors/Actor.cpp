@@ -247,7 +247,6 @@ bool ComboManager::isComboActivated() const {
 void ForcePower_AdjustForceLevel(Actor*, float, bool) { PLACEHOLDER(); }
 void HoverAbility_EnableJetPack(Actor*, bool) { PLACEHOLDER(); }
 void SpawnAbility_AttachActorToVehicle(Actor*, Actor*, int) { PLACEHOLDER(); }
-void MovementObject_Teleport(Actor*, const QVVector3&, int) { PLACEHOLDER(); }
 
 bool SabotageMekkanAbility_SwarmGoalActive(const SabotageMekkanAbility*) {
     PLACEHOLDER();

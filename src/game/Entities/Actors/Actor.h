@@ -792,6 +792,3 @@ void ForcePower_AdjustForceLevel(Actor* player, float amount, bool flag);
 void HoverAbility_EnableJetPack(Actor* actor, bool on);
 // The vehicle's spawn ability, when it has one, mounts the rider (SpawnAbility::AttachActorToVehicle).
 void SpawnAbility_AttachActorToVehicle(Actor* vehicle, Actor* rider, int flags);
-// Moves the actor's movement body and collision to the position at once, clearing
-// the given movement flags (MovementObject::Teleport).
-void MovementObject_Teleport(Actor* actor, const QVVector3& pos, int flags);
