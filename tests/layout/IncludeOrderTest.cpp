@@ -1,7 +1,8 @@
 // The one-way order of the source tree: a layer includes only its own level
 // and below (platform <- qv <- gameplay <- game, ui), and inside the engine
-// and the game a folder includes only its own level and below. Two folders
-// of one level never include each other. Every include under src/ is
+// and the game a folder includes only its own level and below. Folders of
+// one level never include each other, directly or round a longer loop, and a
+// function is defined in the folder whose header declares it. Every include under src/ is
 // checked, and a layer, engine or game folder missing from the tables below
 // fails with a message saying to add it. A placeholder body sits in its
 // owner's folder: beside the header that declares the function.
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -136,11 +138,94 @@ fs::path Resolve(const fs::path& src, const fs::path& includer, const std::strin
     return {};
 }
 
+using FolderEdges = std::map<std::tuple<std::string, std::string, std::string>, std::string>;
+
+// The loops among folders of one level in the folder include graph (layer,
+// from, to -> first file:line), each named once with the include that takes
+// every step: "first file:line: folders on one level include each other in
+// a loop: a (where) -> b (where) -> a". Found as the strongly connected parts
+// of the graph of same-level includes; the loop named is the shortest one
+// through the part's first folder.
+std::vector<std::string> SameLevelLoops(const FolderEdges& edges) {
+    auto rankOf = [](const std::string& layer, const std::string& folder) {
+        return layer == "qv" ? RankOf(kEngineFolders, folder) : RankOf(kGameFolders, folder);
+    };
+    std::map<std::string, std::vector<std::string>> next;  // "layer/folder" -> same-level folders it includes
+    std::map<std::pair<std::string, std::string>, std::string> where;
+    for (const auto& [key, at] : edges) {
+        const auto& [layer, from, to] = key;
+        if (rankOf(layer, from) != rankOf(layer, to)) continue;
+        const std::string a = layer + "/" + from, b = layer + "/" + to;
+        next[a].push_back(b);
+        next[b];
+        where[{a, b}] = at;
+    }
+    // Tarjan's strongly connected components.
+    std::map<std::string, int> index, low;
+    std::vector<std::string> stack;
+    std::map<std::string, bool> onStack;
+    std::vector<std::vector<std::string>> parts;
+    int counter = 0;
+    std::function<void(const std::string&)> visit = [&](const std::string& v) {
+        index[v] = low[v] = counter++;
+        stack.push_back(v);
+        onStack[v] = true;
+        for (const std::string& w : next[v]) {
+            if (!index.count(w)) {
+                visit(w);
+                low[v] = std::min(low[v], low[w]);
+            } else if (onStack[w]) {
+                low[v] = std::min(low[v], index[w]);
+            }
+        }
+        if (low[v] != index[v]) return;
+        std::vector<std::string> part;
+        for (std::string w; w != v;) {
+            w = stack.back();
+            stack.pop_back();
+            onStack[w] = false;
+            part.push_back(w);
+        }
+        if (part.size() > 1) parts.push_back(part);
+    };
+    for (const auto& [v, unused] : next)
+        if (!index.count(v)) visit(v);
+    std::vector<std::string> loops;
+    for (std::vector<std::string>& part : parts) {
+        std::sort(part.begin(), part.end());
+        const std::string start = part.front();
+        // The shortest way back to the start inside the part.
+        std::map<std::string, std::string> cameFrom;
+        std::vector<std::string> queue = {start};
+        std::string last;
+        for (size_t q = 0; q < queue.size() && last.empty(); q++) {
+            for (const std::string& w : next[queue[q]]) {
+                if (!std::binary_search(part.begin(), part.end(), w)) continue;
+                if (w == start) {
+                    last = queue[q];
+                    break;
+                }
+                if (cameFrom.emplace(w, queue[q]).second) queue.push_back(w);
+            }
+        }
+        std::vector<std::string> path = {start};
+        for (std::string v = last; v != start; v = cameFrom[v]) path.insert(path.begin() + 1, v);
+        std::string text = where[{path[0], path.size() > 1 ? path[1] : start}] +
+                           ": folders on one level include each other in a loop: ";
+        for (size_t i = 0; i < path.size(); i++) {
+            const std::string& to = i + 1 < path.size() ? path[i + 1] : start;
+            text += path[i] + " (" + where[{path[i], to}] + ") -> ";
+        }
+        loops.push_back(text + start);
+    }
+    return loops;
+}
+
 // Every breach of the order under `src`, one line each: "file:line: problem".
 std::vector<std::string> CheckIncludes(const fs::path& srcIn) {
     std::vector<std::string> problems;
     // Folder includes inside one layer: (layer, from, to) -> the first file:line.
-    std::map<std::tuple<std::string, std::string, std::string>, std::string> folderIncludes;
+    FolderEdges folderIncludes;
     const fs::path src = fs::weakly_canonical(srcIn);
     const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
     std::vector<fs::path> files;
@@ -183,17 +268,9 @@ std::vector<std::string> CheckIncludes(const fs::path& srcIn) {
             }
         }
     }
-    // Two folders of one level that include each other.
-    for (const auto& [key, where] : folderIncludes) {
-        const auto& [layer, from, to] = key;
-        const auto back = folderIncludes.find(std::make_tuple(layer, to, from));
-        if (from > to || back == folderIncludes.end()) continue;
-        const int rankFrom = layer == "qv" ? RankOf(kEngineFolders, from) : RankOf(kGameFolders, from);
-        const int rankTo = layer == "qv" ? RankOf(kEngineFolders, to) : RankOf(kGameFolders, to);
-        if (rankFrom != rankTo) continue;
-        problems.push_back(where + ": " + layer + "/" + from + " and " + layer + "/" + to +
-                           " are on one level and include each other (" + back->second + ")");
-    }
+    // Folders of one level that include each other, through any number of
+    // others: one problem per loop.
+    for (const std::string& loop : SameLevelLoops(folderIncludes)) problems.push_back(loop);
     std::sort(problems.begin(), problems.end());
     return problems;
 }
@@ -419,15 +496,24 @@ TEST_F(IncludeOrderChecker, NamesEachBreachWithFileAndLine) {
     Write("game/Tools/Pool.cpp", "#include \"game/Entities/Entity.h\"\n");  // a base reaching up
     Write("game/AI/Brain.h", "#include \"game/Camera/Cam.h\"\n");          // two game peers in a loop
     Write("game/Camera/Cam.h", "\n#include \"game/AI/Brain.h\"\n");
+    Write("game/Effects/Fx.h", "#include \"game/Messages/Msg.h\"\n");  // three peers in a loop
+    Write("game/Messages/Msg.h", "#include \"game/QVPhysics/Body.h\"\n");
+    Write("game/QVPhysics/Body.h", "#include \"game/UI/Hud.h\"\n#include \"game/Effects/Fx.h\"\n");
+    Write("game/UI/Hud.h", "\n");  // a peer reached one way only
 
     const std::vector<std::string> problems = CheckIncludes(root);
     const std::vector<std::string> expected = {
-        "game/AI/Brain.h:1: game/AI and game/Camera are on one level and include each other (game/Camera/Cam.h:2)",
+        "game/AI/Brain.h:1: folders on one level include each other in a loop: game/AI (game/AI/Brain.h:1) -> "
+        "game/Camera (game/Camera/Cam.h:2) -> game/AI",
+        "game/Effects/Fx.h:1: folders on one level include each other in a loop: game/Effects "
+        "(game/Effects/Fx.h:1) -> game/Messages (game/Messages/Msg.h:1) -> game/QVPhysics (game/QVPhysics/Body.h:2) "
+        "-> game/Effects",
         "game/GameSystems/Boot.cpp:1: includes main/main.cpp from a higher layer (main above game)",
         "game/Tools/Pool.cpp:1: includes game/Entities/Entity.h from a higher game folder (Entities above Tools)",
         "platform/Host.cpp:1: includes gameplay/Prop.h from a higher layer (gameplay above platform)",
         "qv/core/Defaults.cpp:3: includes qv/ini/Ini.h from a higher engine folder (ini above core)",
-        "qv/ini/Ini.h:2: qv/ini and qv/text are on one level and include each other (qv/text/Text.h:1)",
+        "qv/ini/Ini.h:2: folders on one level include each other in a loop: qv/ini (qv/ini/Ini.h:2) -> qv/text "
+        "(qv/text/Text.h:1) -> qv/ini",
         "qv/input/Input.cpp:1: includes qv/system/System.h from a higher engine folder (system above input)",
     };
     EXPECT_EQ(problems, expected) << Join(problems);
@@ -566,6 +652,385 @@ TEST_F(IncludeOrderChecker, HostGraphicsOutsideTheListIsNamed) {
         "qv/render/QVShadow.cpp:3: uses GXHostGetState, a host-only graphics call",
     };
     for (size_t i = 0; i < 4; i++) EXPECT_EQ(problems[i].rfind(starts[i], 0), 0u) << problems[i];
+}
+
+// ---- where functions are defined --------------------------------------------
+// A function declared in a folder's header is defined in that folder: a lower
+// folder never reaches a higher one through a declaration whose body lives
+// up there. The folder is a game folder with its sub-folders, an engine
+// folder, or the layer elsewhere.
+
+// The text with comments, string and character literals and preprocessor
+// lines blanked (line breaks kept), so that what is left is code and every
+// position keeps its line.
+std::string CodeOnly(const std::string& text) {
+    std::string out = text;
+    enum { kCode, kLine, kBlock, kString, kChar, kPreprocessor } state = kCode;
+    bool lineStart = true;
+    for (size_t i = 0; i < text.size(); i++) {
+        const char c = text[i], n = i + 1 < text.size() ? text[i + 1] : '\0';
+        const bool wasLineStart = lineStart;
+        if (c == '\n')
+            lineStart = true;
+        else if (!std::isspace((unsigned char)c))
+            lineStart = false;
+        switch (state) {
+        case kCode:
+            if (c == '/' && n == '/') {
+                state = kLine;
+                out[i] = ' ';
+            } else if (c == '/' && n == '*') {
+                state = kBlock;
+                out[i] = out[i + 1] = ' ';
+                i++;
+            } else if (c == '"') {
+                state = kString;
+            } else if (c == '\'' && !(i > 0 && std::isxdigit((unsigned char)text[i - 1]) && std::isxdigit((unsigned char)n))) {
+                state = kChar;  // not a digit separator
+            } else if (c == '#' && wasLineStart) {
+                state = kPreprocessor;
+                out[i] = ' ';
+            }
+            break;
+        case kLine:
+            if (c == '\n') state = kCode;
+            else out[i] = ' ';
+            break;
+        case kBlock:
+            if (c == '*' && n == '/') {
+                out[i] = out[i + 1] = ' ';
+                i++;
+                state = kCode;
+            } else if (c != '\n') {
+                out[i] = ' ';
+            }
+            break;
+        case kString:
+        case kChar:
+            if (c == '\\' && n != '\n') {
+                out[i] = out[i + 1] = ' ';
+                i++;
+            } else if (c == (state == kString ? '"' : '\'')) {
+                state = kCode;
+            } else if (c != '\n') {
+                out[i] = ' ';
+            }
+            break;
+        case kPreprocessor:
+            if (c == '\\' && n == '\n') {
+                out[i] = ' ';
+                i++;
+                lineStart = false;
+            } else if (c == '\n') {
+                state = kCode;
+            } else {
+                out[i] = ' ';
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+bool StartsWithWord(const std::string& text, const char* word) {
+    const size_t n = strlen(word);
+    return text.compare(0, n, word) == 0 && (text.size() == n || !IsWordChar(text[n]));
+}
+
+bool HasWord(const std::string& text, const std::string& word, size_t end) {
+    for (size_t at = text.find(word); at != std::string::npos && at < end; at = text.find(word, at + 1))
+        if ((at == 0 || !IsWordChar(text[at - 1])) && !IsWordChar(text[at + word.size()])) return true;
+    return false;
+}
+
+// A function at namespace scope: its name as written ("Class::Name" or
+// "Name", template arguments left out), the line it starts on, and whether
+// it has a body here and is local to its file (static, or in an unnamed
+// namespace).
+struct TopFunction {
+    std::string name;
+    int line = 0;
+    bool body = false;
+    bool local = false;
+};
+
+// The function a statement at namespace scope declares or defines (the text
+// before its ";" or body), or an empty name when it declares none.
+std::string FunctionNameOf(const std::string& statement, size_t* nameAt) {
+    std::string s = statement;
+    size_t begin = s.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return {};
+    // A template's parameter list first.
+    if (StartsWithWord(s.substr(begin), "template")) {
+        size_t p = s.find('<', begin);
+        for (int depth = 0; p != std::string::npos && p < s.size(); p++) {
+            if (s[p] == '<') depth++;
+            if (s[p] == '>' && --depth == 0) break;
+        }
+        if (p == std::string::npos || p >= s.size()) return {};
+        begin = s.find_first_not_of(" \t\r\n", p + 1);
+        if (begin == std::string::npos) return {};
+    }
+    const std::string head = s.substr(begin);
+    for (const char* k : {"typedef", "using", "static_assert", "friend", "class", "struct", "union", "enum",
+                          "namespace", "extern \""})
+        if (head.rfind(k, 0) == 0 && (k[strlen(k) - 1] == '"' || StartsWithWord(head, k))) return {};
+    // The parameter list: the first "(" (after "operator" and its symbol).
+    size_t open = s.find('(', begin);
+    const size_t op = s.find("operator", begin);
+    if (op != std::string::npos && open != std::string::npos && op < open && (op == 0 || !IsWordChar(s[op - 1])) &&
+        !IsWordChar(s[op + 8])) {
+        size_t p = op + 8;
+        while (p < s.size() && std::isspace((unsigned char)s[p])) p++;
+        if (s.compare(p, 2, "()") == 0) p += 2;
+        open = s.find('(', p);
+    }
+    if (open == std::string::npos) return {};
+    const size_t eq = s.find('=', begin);
+    if (eq != std::string::npos && eq < open && (op == std::string::npos || eq < op)) return {};  // a variable
+    size_t end = open;
+    while (end > begin && std::isspace((unsigned char)s[end - 1])) end--;
+    const bool isOperator = op != std::string::npos && op < open && (op == 0 || !IsWordChar(s[op - 1]));
+    size_t start = isOperator ? op : end;
+    while (start > begin) {
+        const char c = s[start - 1];
+        if (IsWordChar(c) || c == ':' || c == '~') {
+            start--;
+        } else if (c == '>') {  // template arguments of a qualifier
+            int depth = 0;
+            while (start > begin) {
+                const char d = s[--start];
+                if (d == '>') depth++;
+                if (d == '<' && --depth == 0) break;
+            }
+        } else {
+            break;
+        }
+    }
+    std::string name;
+    for (size_t i = start, depth = 0; i < end; i++) {  // without template arguments
+        const bool args = !isOperator || i < op;
+        if (s[i] == '<' && args) depth++;
+        if (depth == 0 && !std::isspace((unsigned char)s[i])) name += s[i];
+        if (s[i] == '>' && args && depth > 0) depth--;
+    }
+    static const char* kNotNames[] = {"decltype", "alignas", "__attribute__", "sizeof", "if", "while", "for",
+                                      "switch", "return"};
+    if (name.empty() || name.front() == ':' ||
+        std::find_if(std::begin(kNotNames), std::end(kNotNames), [&](const char* k) { return name == k; }) !=
+            std::end(kNotNames))
+        return {};
+    *nameAt = start;
+    return name;
+}
+
+// Every function declared or defined at namespace scope in a source's code
+// (as CodeOnly gives it).
+std::vector<TopFunction> TopFunctions(const std::string& code) {
+    std::vector<TopFunction> out;
+    std::vector<bool> unnamed;  // the namespaces open, and whether each is unnamed
+    size_t statement = 0;
+    int parens = 0;
+    auto lineAt = [&](size_t at) { return 1 + (int)std::count(code.begin(), code.begin() + (long)at, '\n'); };
+    auto take = [&](size_t end, bool body) {
+        const std::string text = code.substr(statement, end - statement);
+        size_t at = 0;
+        const std::string name = FunctionNameOf(text, &at);
+        if (name.empty()) return;
+        TopFunction f;
+        f.name = name;
+        f.line = lineAt(statement + at);
+        f.body = body;
+        f.local = std::find(unnamed.begin(), unnamed.end(), true) != unnamed.end() ||
+                  (name.find("::") == std::string::npos && HasWord(text, "static", at));
+        out.push_back(f);
+    };
+    for (size_t i = 0; i < code.size(); i++) {
+        const char c = code[i];
+        if (c == '(') parens++;
+        if (c == ')') parens--;
+        if (parens > 0) continue;
+        if (c == ';') {
+            take(i, false);
+            statement = i + 1;
+        } else if (c == '}') {
+            if (!unnamed.empty()) unnamed.pop_back();
+            statement = i + 1;
+        } else if (c == '{') {
+            std::string head = code.substr(statement, i - statement);
+            head.erase(0, std::min(head.size(), head.find_first_not_of(" \t\r\n")));
+            if (StartsWithWord(head, "namespace")) {
+                unnamed.push_back(head.find_first_not_of(" \t\r\n", 9) == std::string::npos);
+                statement = i + 1;
+                continue;
+            }
+            if (head.rfind("extern \"", 0) == 0) {
+                unnamed.push_back(false);
+                statement = i + 1;
+                continue;
+            }
+            take(i, true);
+            // Past the body (or a class's, or an initialiser's) to its closing brace.
+            for (int depth = 0; i < code.size(); i++) {
+                if (code[i] == '{') depth++;
+                if (code[i] == '}' && --depth == 0) break;
+            }
+            // A class or an initialiser goes on to its ";"; a body ends here.
+            statement = i + 1;
+        }
+    }
+    return out;
+}
+
+// The folder a file of src/ belongs to for this rule: "game/<folder>",
+// "qv/<folder>", or the layer.
+std::string RuleFolder(const fs::path& rel) {
+    auto it = rel.begin();
+    const std::string layer = it->string();
+    if ((layer == "game" || layer == "qv") && std::next(it) != rel.end() && std::next(std::next(it)) != rel.end())
+        return layer + "/" + std::next(it)->string();
+    return layer;
+}
+
+// The names of the classes and structs a text declares with a body.
+std::vector<std::string> ClassesWithBody(const std::string& code) {
+    std::vector<std::string> names;
+    for (const char* key : {"class", "struct", "union"}) {
+        const std::string k = key;
+        for (size_t at = code.find(k); at != std::string::npos; at = code.find(k, at + 1)) {
+            if ((at > 0 && IsWordChar(code[at - 1])) || at + k.size() >= code.size() ||
+                !std::isspace((unsigned char)code[at + k.size()]))
+                continue;
+            size_t p = at + k.size();
+            while (p < code.size() && std::isspace((unsigned char)code[p])) p++;
+            size_t e = p;
+            while (e < code.size() && IsWordChar(code[e])) e++;
+            if (e == p) continue;
+            const size_t brace = code.find('{', e), semi = code.find_first_of(";()", e);
+            if (brace == std::string::npos || (semi != std::string::npos && semi < brace)) continue;
+            names.push_back(code.substr(p, e - p));
+        }
+    }
+    return names;
+}
+
+// Sources that still define functions declared in another folder's header,
+// while their definitions move to their owners (file under src/). Empty this
+// as the work lands.
+const char* const kKnownMisplacedDefinitionFiles[] = {
+    "game/Entities/GameEntityCollision.cpp",
+    "game/Entities/GameEntityHandle.cpp",
+    "game/Entities/GameMessageQueries.cpp",
+    "game/Entities/ObstructionOwner.cpp",
+    "game/Entities/PlayerActor.cpp",
+    "game/Entities/PlayerBrainActor.cpp",
+    "game/Entities/Regions/CameraOverrides/CameraOverride.cpp",
+    "game/Entities/Regions/CameraOverrides/CameraOverrideStates.cpp",
+    "game/GameSystems/Game.cpp",
+    "game/GameSystems/GameSystems.cpp",
+    "game/LoadLevel/GameLightChunks.cpp",
+    "game/LoadLevel/LoadLevel.cpp",
+    "game/Managers/LineManager.cpp",
+    "game/Managers/VibrationManager.cpp",
+    "game/Script/AIGoalDataScripts.cpp",
+    "game/Script/ActorDeathScript.cpp",
+    "game/Script/CameraScripts.cpp",
+    "qv/render/QVCollisionLinks.cpp",
+};
+
+// Every function defined under `src` in a folder other than the one whose
+// header declares it, one line each: "file:line: Name is declared in
+// header (folder) and defined in folder".
+std::vector<std::string> CheckDefinitionPlaces(const fs::path& srcIn, bool skipKnown) {
+    const fs::path src = fs::weakly_canonical(srcIn);
+    std::map<std::string, std::vector<std::string>> classHeaders, functionHeaders;  // name -> headers (rel)
+    std::vector<fs::path> sources;
+    for (const auto& e : fs::recursive_directory_iterator(src)) {
+        if (!e.is_regular_file()) continue;
+        const std::string ext = e.path().extension().string();
+        const std::string rel = e.path().lexically_relative(src).string();
+        if (ext == ".cpp") sources.push_back(e.path());
+        if (ext != ".h") continue;
+        const std::string code = CodeOnly(ReadFile(e.path()));
+        for (const std::string& c : ClassesWithBody(code)) classHeaders[c].push_back(rel);
+        for (const TopFunction& f : TopFunctions(code))
+            if (f.name.find("::") == std::string::npos) functionHeaders[f.name].push_back(rel);
+    }
+    std::sort(sources.begin(), sources.end());
+    std::vector<std::string> problems;
+    for (const fs::path& file : sources) {
+        const fs::path rel = file.lexically_relative(src);
+        if (skipKnown && std::find(std::begin(kKnownMisplacedDefinitionFiles), std::end(kKnownMisplacedDefinitionFiles),
+                                   rel.string()) != std::end(kKnownMisplacedDefinitionFiles))
+            continue;
+        const std::string folder = RuleFolder(rel);
+        const std::string code = CodeOnly(ReadFile(file));
+        const std::vector<std::string> ownClasses = ClassesWithBody(code);
+        for (const TopFunction& f : TopFunctions(code)) {
+            if (!f.body || f.local) continue;
+            const size_t colons = f.name.rfind("::");
+            std::string owner;
+            if (colons != std::string::npos) {
+                owner = f.name.substr(0, colons);
+                owner = owner.substr(owner.rfind(':') == std::string::npos ? 0 : owner.rfind(':') + 1);
+                if (std::find(ownClasses.begin(), ownClasses.end(), owner) != ownClasses.end()) continue;
+            }
+            const auto& index = owner.empty() ? functionHeaders : classHeaders;
+            const auto found = index.find(owner.empty() ? f.name : owner);
+            if (found == index.end()) continue;
+            std::string elsewhere;
+            bool here = false;
+            for (const std::string& header : found->second) {
+                if (RuleFolder(header) == folder) here = true;
+                else if (elsewhere.empty()) elsewhere = header;
+            }
+            if (here || elsewhere.empty()) continue;
+            problems.push_back(rel.string() + ":" + std::to_string(f.line) + ": " + f.name + " is declared in " +
+                               elsewhere + " (" + RuleFolder(elsewhere) + ") and defined in " + folder +
+                               ": define it in its header's folder, or declare it in a header of " + folder);
+        }
+    }
+    return problems;
+}
+
+TEST(DefinitionPlaces, FunctionsAreDefinedInTheFolderOfTheirHeader) {
+    const std::vector<std::string> problems = CheckDefinitionPlaces(fs::path(QV_SOURCE_DIR) / "src", true);
+    EXPECT_TRUE(problems.empty()) << problems.size() << " functions defined outside their header's folder:\n"
+                                  << Join(problems);
+}
+
+TEST_F(IncludeOrderChecker, DefinitionsOutsideTheirHeadersFolderAreNamed) {
+    Write("game/GameInfo/Delta.h", "#pragma once\nstruct Delta {\n    Delta();\n    void Pop();\n"
+                                   "    Delta& operator=(int d);\n};\nvoid Level_Set(int level);\n"
+                                   "inline int Level_Count() { return 3; }\nvoid Level_Get();\n");
+    Write("game/GameInfo/Delta.cpp", "#include \"game/GameInfo/Delta.h\"\nvoid Level_Get() {}\n");
+    Write("game/GameSystems/Game.cpp",
+          "#include \"game/GameInfo/Delta.h\"\n"
+          "Delta::Delta() : a(1), b{2} {}\n"                  // 2
+          "void Delta::Pop() { if (a) { b = 0; } }\n"        // 3
+          "Delta& Delta::operator=(int d) {\n    return *this;\n}\n"
+          "void Level_Set(int level) {\n    // void Level_Get() {\n}\n"  // 7
+          "static void Level_Get() {}\n"                     // local: another function
+          "namespace {\nvoid Level_Get() {}\nstruct Delta2 {};\n}  // namespace\n"
+          "struct Local { void Pop(); };\nvoid Local::Pop() {}\n"
+          "const char* kText = \"void Level_Set(int) {\";\nint Level_Count();\n");
+    Write("game/Entities/Thing.h", "class Thing { void Go(); };\n");
+    Write("game/Entities/Actors/Thing.cpp", "void Thing::Go() {}\n");  // a sub-folder of the same folder
+    Write("qv/collision/Model.h", "int QVCollision_Resolve(const char* name);\n");
+    Write("qv/render/Links.cpp", "extern \"C\" {\nint QVCollision_Resolve(const char* name) { return 0; }\n}\n");
+
+    const std::vector<std::string> problems = CheckDefinitionPlaces(root, false);
+    const char* const starts[] = {
+        "game/GameSystems/Game.cpp:2: Delta::Delta is declared in game/GameInfo/Delta.h (game/GameInfo) and defined "
+        "in game/GameSystems",
+        "game/GameSystems/Game.cpp:3: Delta::Pop is declared in",
+        "game/GameSystems/Game.cpp:4: Delta::operator= is declared in",
+        "game/GameSystems/Game.cpp:7: Level_Set is declared in game/GameInfo/Delta.h",
+        "qv/render/Links.cpp:2: QVCollision_Resolve is declared in qv/collision/Model.h (qv/collision) and defined in "
+        "qv/render",
+    };
+    ASSERT_EQ(problems.size(), std::size(starts)) << Join(problems);
+    for (size_t i = 0; i < std::size(starts); i++) EXPECT_EQ(problems[i].rfind(starts[i], 0), 0u) << problems[i];
 }
 
 }  // namespace
