@@ -4,8 +4,11 @@
 // shape's offset, the transform the actor's place (and its body).
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "game/QVPhysics/QVPhysicsInternal.h"
+#include "platform/OS.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
 
@@ -61,11 +64,30 @@ bool Wrap(QVPhysics_Internal_odeGlobal& g, QVPhysicsActor_Internal* a, QVPhysics
     return true;
 }
 
+// Every size the shape uses is above 0: sphere radius; box lengths; capsule
+// radius and length.
+bool HasVolume(QVPhysShape shape, float s0, float s1, float s2) {
+    if (!(s0 > 0)) return false;
+    if (shape == QVPhys_Box) return s1 > 0 && s2 > 0;
+    if (shape == QVPhys_Capsule) return s1 > 0;
+    return shape == QVPhys_Sphere;
+}
+
+// A shape without volume can be neither collided with nor weighed: it is left
+// out of the body, and the model is named once so that its data can be mended.
+bool KeepShape(const QVModel* model, QVPhysShape shape, float s0, float s1, float s2) {
+    if (HasVolume(shape, s0, s1, s2)) return true;
+    static std::set<std::string> named;
+    const char* name = model ? QVModel_GetName(model) : nullptr;
+    if (named.insert(name ? name : "").second)
+        OSReport("Physics: %s has a shape without volume; it is left out of the body\n", name ? name : "a model");
+    return false;
+}
+
 void ShapeMass(dMass* m, QVPhysShape shape, float density, float s0, float s1, float s2) {
     dMassSetZero(m);
     // A shape without volume weighs nothing (ODE would complain of its mass).
-    if (!(density > 0) || !(s0 > 0)) return;
-    if ((shape == QVPhys_Box && !(s1 > 0 && s2 > 0)) || (shape == QVPhys_Capsule && !(s1 > 0))) return;
+    if (!(density > 0) || !HasVolume(shape, s0, s1, s2)) return;
     if (shape == QVPhys_Sphere)
         dMassSetSphere(m, density, s0);
     else if (shape == QVPhys_Box)
@@ -157,6 +179,7 @@ void QVPhysicsActor_Internal::InitModel(QVPhysics_Internal_odeGlobal& g, const Q
             const float density = o->density == kPhysDensityUnset ? pPhysicsIsland->density : o->density;
             float s[3];
             Sizes(o, s);
+            if (!KeepShape(originalModel, o->type, s[0], s[1], s[2])) continue;
             QVPhysics_GeomData* r = NewShape(g, this, o->type, s[0], s[1], s[2]);
             if (!r) return;
             if (ODEdata.body) {
@@ -212,6 +235,7 @@ void QVPhysicsActor_Internal::EnableSingleBodyProp(QVPhysics_Internal_odeGlobal&
                 float sz[3] = {z[0] * s.x, z[1] * s.y, z[2] * s.z};
                 if (o->type == QVPhys_Sphere) sz[0] = z[0] * s.x;
                 if (o->type == QVPhys_Capsule) sz[1] = z[1] * s.z;
+                if (!KeepShape(originalModel, o->type, sz[0], sz[1], sz[2])) continue;
                 const QVVector3 pos = o->xform.pos * s;
                 dMatrix3 OR;
                 PYR(o->xform.rot, OR);
@@ -271,6 +295,7 @@ void QVPhysicsActor_Internal::EnableSingleBodyProp(QVPhysics_Internal_odeGlobal&
                 } else {
                     continue;
                 }
+                if (!KeepShape(originalModel, kind, sz[0], sz[1], sz[2])) continue;
                 QVVector3 pos = frame.row[3] * s;
                 dMatrix3 FR;
                 ToODE(frame, FR);

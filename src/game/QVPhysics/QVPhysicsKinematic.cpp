@@ -51,7 +51,10 @@ void QVPhysicsActor_Internal::SetKinematic(QVPhysics_Internal_odeGlobal& g, TZPr
                     r->worldRot = QVVector3(q.x, q.y, q.z);
                 }
                 g.removeBody(b);
+                // The joint goes with the body; its definition stays for the next attach.
+                PhysicsDefinition* def = ODEdata.joint.pPhysDef;
                 ODEdata.joint.Deinit();
+                ODEdata.joint.Build(def);
                 ODEdata.body = nullptr;
             }
             moveState = oldKinematicMoveState == QVPhys_MoveState_Dynamic ? QVPhys_MoveState_Kinematic

@@ -41,7 +41,6 @@ void QVPhysics_Internal::Init() {
     g.spaabbFreeList = &g.spaabbPool[0];
 
     g.spaceType = QVPhysics_SpaceType_Hash;
-    g_ODE_useNewQuickStep = false;
     QVODE_Start();
 
     g.PhysicsActorsMemory = new QVPhysicsActor_Internal[kPhysActors]();
@@ -151,7 +150,8 @@ void QVPhysics_Internal::UpdateBroadPhase() {
 
 void QVPhysics_Internal::Update() {
     QVPhysics_Internal_odeGlobal& g = G();
-    // The first step of a run is ODE's own quick step; every later one the row solver's.
+    // The first step after program start is ODE's own quick step; every later
+    // one, across restarts of the module, the row solver's.
     if (g_ODE_useNewQuickStep)
         QVPhysics_RowQuickStep(gUpdateTimeDelta);
     else

@@ -238,6 +238,47 @@ TEST_F(PhysicsBodies, LevelCompoundGetsOneLockedBoxPerGeom) {
     EXPECT_EQ(free, kPhysSpaabbPool);
 }
 
+TEST_F(PhysicsBodies, AShapeWithoutVolumeIsLeftOutAndNamedOnce) {
+    // A flat box point beside a whole one, and a sphere of radius 0 beside a whole one.
+    PhysModel points({{"PX_Flat", 2, {10, 0, 30}}, {"PX_Box", 2, {10, 20, 30}}});
+    strcpy(points.tmpl.name, "flatcrate");
+    PhysModel plain({});
+    strcpy(plain.tmpl.name, "flatball");
+    PhysicsIsland spheres;
+    spheres.Init();
+    spheres.density = 1e-3f;
+    PhysicsDefinition* d = spheres.AddDefinition();
+    for (float r : {5.0f, 0.0f}) {
+        PhysicsObject* o = d->AddObject();
+        o->type = QVPhys_Sphere;
+        o->Sphere.radius = r;
+    }
+    struct Case {
+        PhysModel* model;
+        PhysicsIsland* island;
+        float mass;
+    } cases[] = {{&points, nullptr, 10 * 20 * 30 * kPhysDensityUnset}, {&plain, &spheres, 1e-3f * 4.18879f * 125}};
+    for (const Case& c : cases) {
+        Own(*c.model, 0x1);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        for (int build = 0; build < 2; build++) {
+            QVPhysicsActor* a = QVPhysics_CreateCompound(info, c.island, 0.5f, 0, 0);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(Internal(a)->GetNumberOfGeoms(), 1) << c.model->tmpl.name;
+            EXPECT_NEAR(Internal(a)->GetMass(), c.mass, c.mass * 1e-4f) << c.model->tmpl.name;
+            QVPhysics_Remove(a);
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(err.find("mass must be"), std::string::npos) << err;
+        const size_t first = out.find(std::string(c.model->tmpl.name) + " has a shape without volume");
+        EXPECT_NE(first, std::string::npos) << out;
+        EXPECT_EQ(out.find("without volume", out.find("without volume") + 1), std::string::npos) << out;
+    }
+    spheres.Deinit();
+}
+
 TEST_F(PhysicsBodies, ShortPointNamesTakeTheFallbackMaterial) {
     struct Case {
         const char* name;

@@ -129,6 +129,24 @@ TEST_F(PhysicsJoints, AWeldedBodyIsLockedAndSleepsAtOnce) {
     EXPECT_NEAR(p.y, 50, 1.0);
 }
 
+TEST_F(PhysicsJoints, AKinematicRoundTripKeepsTheJointDefinition) {
+    QVPhysicsActor* a = HangingBall();
+    ASSERT_TRUE(QVPhysicsActor_IsAttached(a));
+    QVPhysics_EnableKinematic(a, nullptr);
+    // The body and its joint go; the definition stays.
+    EXPECT_FALSE(QVPhysicsActor_IsAttached(a));
+    EXPECT_EQ(g.usedUniversalJointList.Count(), 0);
+    EXPECT_EQ(Internal(a)->ODEdata.joint.pPhysDef, &def);
+    QVPhysics_DisableKinematic(a, nullptr);
+    ASSERT_NE(Internal(a)->ODEdata.body, nullptr);
+    // Attached again it gets the defined joint, not a weld.
+    QVPhysicsActor_AttachToWorld(a);
+    ASSERT_TRUE(QVPhysicsActor_IsAttached(a));
+    EXPECT_EQ(Internal(a)->ODEdata.joint.jointHealth, def.jointHealth);
+    EXPECT_EQ(Internal(a)->ODEdata.joint.jointStrength, def.jointStrength);
+    EXPECT_FALSE(Internal(a)->ODEdata.joint.bLocked);
+}
+
 // A wall of the engine's collision, 10 thick: faces at x 100 and 110.
 class PhysicsWall : public DiscFixture {
 protected:

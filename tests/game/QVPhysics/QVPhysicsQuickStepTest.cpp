@@ -12,9 +12,9 @@ protected:
     }
 };
 
-TEST_F(PhysicsRowStep, OnlyTheFirstStepIsODEsOwn) {
+TEST_F(PhysicsRowStep, OnlyTheFirstStepAfterProgramStartIsODEsOwn) {
+    g_ODE_useNewQuickStep = false;  // as at program start
     Sphere(At(0, 100, 0), 10, QVPhys_MoveState_Dynamic, QV_DYNAMIC_SHAPES);
-    EXPECT_FALSE(g_ODE_useNewQuickStep);
     g_RowStepStats = {};
     Frame();
     EXPECT_TRUE(g_ODE_useNewQuickStep);
@@ -22,6 +22,13 @@ TEST_F(PhysicsRowStep, OnlyTheFirstStepIsODEsOwn) {
     Frame();
     EXPECT_EQ(g_RowStepStats.steps, 1);
     EXPECT_EQ(g_RowStepStats.islands, 1);
+    // A restart of the module keeps the switch: its first step is the row solver's.
+    QVPhysics_DeinitModule();
+    QVPhysics_InitModule();
+    EXPECT_TRUE(g_ODE_useNewQuickStep);
+    Sphere(At(0, 100, 0), 10, QVPhys_MoveState_Dynamic, QV_DYNAMIC_SHAPES);
+    Frame();
+    EXPECT_EQ(g_RowStepStats.steps, 2);
 }
 
 TEST_F(PhysicsRowStep, ARestingBodyConvergesEarlyAndStaysPut) {
