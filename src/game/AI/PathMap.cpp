@@ -4,6 +4,9 @@
 #include <cfloat>
 #include <cstring>
 
+#include "game/AI/CellDataProp.h"
+#include "game/AI/ObstructionObject.h"
+#include "game/GameUser/PlayerManager.h"
 #include "gameplay/Tools.h"
 #include "qv/core/Crc.h"
 #include "qv/core/QVHeap.h"
@@ -54,6 +57,58 @@ void Cell::Deinit() {
     pPortalData = nullptr;
     pVisTestList = nullptr;
     pEdgePoints = nullptr;
+}
+
+void Cell::AddDataProp(CellDataProp* p) {
+    pCellDataProp = p;
+    PlayerManager* pm = PlayerManager::Get();
+    if (!p || !pm) return;
+    for (ObstructionObject* o = pObstList; o; o = o->m_pNext) {
+        for (int slot = 0; slot < pm->totalPlayers; slot++) {
+            GameEntity* player = pm->GetPlayerEntity(slot);
+            if (player && o->m_pOwner == player) {
+                p->SendMessage();
+                return;
+            }
+        }
+    }
+}
+
+void Cell::ValidatePathNodes() {
+    unsigned int linked = 0;  // bit per portal whose neighbour holds a node of a path hung here
+    for (ExtraData* e = pEData; e; e = e->pNext) {
+        if (e->pathMapDataType != PMDT_PathNode) continue;
+        PathNodePath* path = static_cast<PathData*>(e)->pPath;
+        for (int n = 0; path && n < path->numNodes; n++) {
+            path->RemoveLink(n);
+            Cell* other = path->pData[n].node.pCell;
+            if (!other || other == this) continue;
+            for (int i = 0; i < numPortals && i < 32; i++)
+                if (pPortalData[i].pNeighbour == other) {
+                    linked |= 1u << i;
+                    break;
+                }
+        }
+    }
+    for (int i = 0; i < numPortals; i++) {
+        if (i < 32 && (linked & 1u << i)) continue;
+        PortalData& portal = pPortalData[i];
+        portal.state &= (unsigned short)~PORTAL_STATE_PATHLINK;
+        Cell* n = portal.pNeighbour;
+        if (n && portal.neighbourPortal < n->numPortals)
+            n->pPortalData[portal.neighbourPortal].state &= (unsigned short)~PORTAL_STATE_PATHLINK;
+    }
+}
+
+void PathNodePath::RemoveLink(int n) {
+    PathData* node = &pData[n];
+    PathData* prev = node;
+    // Walk the ring from the node's successor to the node before it.
+    for (PathData* p = &node->pLink->pData[node->pos]; p != node; p = &p->pLink->pData[p->pos]) prev = p;
+    prev->pLink = node->pLink;
+    prev->pos = node->pos;
+    node->pLink = this;
+    node->pos = n;
 }
 
 bool Cell::Contains(const QVVector3& p) const {

@@ -12,6 +12,8 @@
 
 class Cell;
 class CellDataProp;
+class PathNodeTrigger;
+struct ChunkInfo;
 struct ObstructionObject;
 
 // A side plane of a cell: a point on it and its outward normal. A negative
@@ -34,10 +36,40 @@ struct PortalData {
 };
 
 // Data hung on a cell; type 0x40 is a path node.
+enum : int {
+    PMDT_PathNode = 0x40,
+};
 struct ExtraData {
     int pathMapDataType;
     ExtraData* pPrev;
     ExtraData* pNext;
+};
+
+// Portal state bit set while a path-node link runs through the portal.
+#define PORTAL_STATE_PATHLINK 0x40
+
+// The paths of a path-node prop (PathNodeProp::Path): nodes hung on the cells
+// they lie in, each also in a ring of linked nodes given as (path, index).
+struct PathNodePath;
+struct PathNode {
+    QVVector3 pos;
+    Cell* pCell;
+};
+struct PathData : ExtraData {
+    PathNode node;
+    PathNodePath* pPath;  // its own path
+    PathNodePath* pLink;  // the next node of its ring: path and index
+    int pos;
+};
+struct PathNodePath {
+    PathNodeTrigger* pTrigger[3];
+    int numTriggers;
+    int numNodes;
+    PathData* pData;
+
+    // Takes node n out of its ring: its predecessor points to its successor,
+    // and node n to itself.
+    void RemoveLink(int n);
 };
 
 struct Connectivity {
@@ -45,8 +77,20 @@ struct Connectivity {
     PortalData* pPortalData;
 };
 
+// Vis-zone flag bits: a zone with either of bits 28 and 29 counts as valid
+// whether drawn or not (the in-game draw clears both every frame before the
+// visibility pass); bit 31 makes it invalid.
+enum : unsigned int {
+    VZF_AlwaysValid = 0x30000000,
+    VZF_NotValid = 0x80000000,
+};
+
+struct ViZoneDrawData {
+    bool bDrawing;  // drawn this frame
+};
+
 struct ViZoneData {
-    QVVector4 drawData;
+    ViZoneDrawData drawData;
     QVVector4 fogColour;
     char* pName;
     char* pChunkName;
@@ -63,7 +107,7 @@ struct ViZoneData {
     int numVisibleZones;
     unsigned int flags;
     float envZoneFOV;
-    void* pChunkInfo;
+    ChunkInfo* pChunkInfo;
     void* pWind;
     void* pEnvParticles;
     int iWeatherSound;
@@ -90,6 +134,12 @@ public:
     unsigned short uniqueID;
 
     void Deinit();
+    // Links the cell-data prop; it sends its message when a player's
+    // obstruction is in the cell.
+    void AddDataProp(CellDataProp* p);
+    // Unlinks the nodes of the paths hung on the cell and clears the
+    // path-link bit of every portal no remaining path crosses.
+    void ValidatePathNodes();
     void AddExtraData(ExtraData*) {}
     void RemovedExtraData(ExtraData*) {}
     void EnablePortal(int) {}
