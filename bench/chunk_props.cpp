@@ -11,7 +11,7 @@
 #include "../tests/support/TestScene.h"
 #include "BenchGoal.h"
 #include "game/LoadLevel/PortalLevelChunk.h"
-#include "game/Props/PortalChunkCustomPropData.h"
+#include "game/AI/PortalChunkCustomPropData.h"
 
 namespace {
 

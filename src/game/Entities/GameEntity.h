@@ -12,7 +12,7 @@
 #include "game/Props/PortalAwareProp.h"
 #include "game/Effects/GameLightManager.h"
 #include "game/Messages/GameMessages.h"
-#include "game/Props/PortalChunkCustomPropData.h"
+#include "game/AI/PortalChunkCustomPropData.h"
 
 class Animator;
 class Cell;
@@ -75,7 +75,8 @@ public:
     void Message(QVMessage* msg) override;
     void Enable() override;
     void Disable() override;
-    void UpdateZoneMask() override {}
+    // Shows or hides the entity's island of attached props by its vis zones.
+    void UpdateZoneMask() override;
     void* AddCustomData(void* head) override;
     void* RemoveCustomData(void* head) override;
 

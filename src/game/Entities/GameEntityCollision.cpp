@@ -49,9 +49,9 @@ void GameEntity_FollowParentCell(TZProp* child, TZProp* parent) {
     if (c && p && p->CustomData()) c->SetCurrentCell(p->CustomData()->pCell);
 }
 
-// Cells carry no vis zone yet: no zone counts as drawn and no chunk is known.
-bool GameEntity_InDrawnVisZone(QVProp*) { return false; }
-ChunkInfo* GameEntity_ChunkInfo(QVProp*) { return nullptr; }
+void GameEntity::UpdateZoneMask() {
+    if (pCollisionData) pCollisionData->UpdateZoneMask();
+}
 
 bool GameEntity_IsPlayerControlled(QVProp* prop) {
     GameEntity* e = Entity(prop);

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "game/Props/PortalChunkCustomPropData.h"
+#include "game/AI/PortalChunkCustomPropData.h"
 #include "gameplay/TZPropEx.h"
 #include "qv/scene/QVSceneManager.h"
 

@@ -54,6 +54,17 @@ struct ChunkInfo {
     void Resolve(WorldInfo* world);
 };
 
+// Whether a chunk sits in a streaming slot, for code below the chunk
+// manager: the chunk manager answers while it exists (pQuery).
+class ChunkSlotQuery {
+public:
+    static inline ChunkSlotQuery* pQuery = nullptr;
+    virtual bool HasChunkSlot(ChunkInfo* info) const = 0;
+
+protected:
+    ~ChunkSlotQuery() = default;
+};
+
 struct LightInfo {
     QVVector4 colour[3];
     QVVector3 direction[3];

@@ -6,6 +6,8 @@
 #include "game/GameInfo/Music.h"
 #include "game/GameSystems/GameSystems.h"
 #include "game/GameUser/GameInput.h"
+#include "game/LoadLevel/ChunkManager.h"
+#include "game/LoadLevel/PortalChunkSceneManager.h"
 #include "game/UI/Hud/PZHud.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
@@ -165,6 +167,13 @@ void InGame_Update() {
     gUpdateTimeDelta = delta.delta[0];
 }
 
+// Bits 28 and 29 of every vis zone hold only until the next drawn frame.
+static void ClearVisZoneFlags() {
+    PortalChunkSceneManager* scene = ChunkManager::pPortalSceneManager;
+    if (!scene) return;
+    for (int i = 0; i < scene->pathMap.numViZones; i++) scene->pathMap.pViZones[i].flags &= ~VZF_AlwaysValid;
+}
+
 void InGame_Draw() {
     if (bDisableDisplayRGB8) {
         System_SetDisplayRGB8(false);
@@ -179,6 +188,7 @@ void InGame_Draw() {
         credits->Draw();
         return;
     }
+    ClearVisZoneFlags();
     World* world = TheWorld();
     if (gameSystems.view.GetNumValid() > 0 && world) {
         gameSystems.view.Begin(0, 0);
@@ -230,7 +240,11 @@ void InGame_Deinit() {
     DeinitInGameUIScreens();
     gameSystems.deltaManager.desiredMultiplier[0] = gameSystems.deltaManager.desiredMultiplier[1] = 1.0f;
     TZSound_SetListener(nullptr, nullptr);
-    gameSystems.gameCapture.DisablePS2PersistentTexture();
+    ScreenWipeFX& wipe = gameSystems.screenWipeFX;
+    if (wipe.iState != 1 && wipe.iState != 2) {
+        gameSystems.gameCapture.DisablePS2PersistentTexture();
+        wipe.ResetState();
+    }
     bPopupActive = false;
     QVShockWave_Disable();
     QVRumble_Reset();

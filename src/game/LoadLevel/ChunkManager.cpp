@@ -30,6 +30,7 @@ const int kLevelGroup = 3;
 
 ChunkManager::~ChunkManager() {
     if (pChunkSlots || globalModelIni.pLines) Deinit();
+    if (pQuery == this) pQuery = nullptr;
 }
 
 bool ChunkManager::Init(WorldInfo* worldInfo) {

@@ -4,6 +4,7 @@
 // chunks waiting to load; and the slots' own set-up and tear-down, run from
 // the engine chunk's hooks while a chunk loads and unloads. One chunk loads
 // at a time, the chunks it depends on first.
+#include "game/GameInfo/WorldInfo.h"
 #include "game/Tools/MemPool.h"
 #include "game/Tools/Singleton.h"
 #include "qv/core/QVHeap.h"
@@ -111,7 +112,7 @@ extern const PlayerPackageRow playerPackage[PLAYER_PACKAGE_ROWS];
 const char* PackageToModelName(const char* package);
 int PackageToIndex(const char* package);
 
-class ChunkManager : public Singleton<ChunkManager> {
+class ChunkManager : public Singleton<ChunkManager>, public ChunkSlotQuery {
 public:
     ChunkGroupInfo* pChunkGroups = nullptr;
     int chunkGroupCount = 0;
@@ -126,7 +127,10 @@ public:
 
     static PortalChunkSceneManager* pPortalSceneManager;
 
-    ChunkManager() { pInstance = this; }
+    ChunkManager() {
+        pInstance = this;
+        pQuery = this;
+    }
     ~ChunkManager();
 
     // Creates the slots and the portal scene manager for the level named by
@@ -146,6 +150,7 @@ public:
     bool Update();
 
     ChunkSlot* GetChunkSlot(ChunkInfo* info) const;
+    bool HasChunkSlot(ChunkInfo* info) const override { return GetChunkSlot(info) != nullptr; }
     ChunkSlot* GetChunkSlot(QVLevelChunk* chunk) const;
     ChunkInfo* GetChunk(const char* levelName, const char* groupName) const;
     ChunkInfo* GetPlayerChunk() const { return GetChunk("player", "player"); }

@@ -9,7 +9,7 @@
 #include "game/LoadLevel/PortalChunkSceneManager.h"
 #include "game/LoadLevel/PortalLevelChunk.h"
 #include "game/Props/PortalAwareProp.h"
-#include "game/Props/PortalChunkCustomPropData.h"
+#include "game/AI/PortalChunkCustomPropData.h"
 #include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVString.h"

@@ -1,7 +1,7 @@
 #include "game/Props/LitPropEx.h"
 
 #include "game/Effects/GameLightManager.h"
-#include "game/Props/PortalChunkCustomPropData.h"
+#include "game/AI/PortalChunkCustomPropData.h"
 #include "qv/math/QVFrustum.h"
 
 void LitPropEx::Init() {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/AI/PortalChunkCustomPropData.h"
+#include "game/GameInfo/WorldInfo.h"
 #include "game/Messages/GameMessages.h"
 #include "game/QVPhysics/CollisionManager.h"
 #include "game/QVPhysics/CollisionObject.h"
@@ -12,7 +14,6 @@
 #include "game/QVPhysics/QVPhysicsMessages.h"
 #include "gameplay/TZPropEx.h"
 #include "qv/collision/QVCollisionManager.h"
-#include "game/GameInfo/WorldInfo.h"
 #include "qv/core/Debug.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVString.h"
@@ -463,7 +464,7 @@ void CollisionData::DisableRagdollCollision() {
     if (PhysicsData) QVPhysicsActor_DisableRagdollCollision(PhysicsData);
 }
 
-ChunkInfo* CollisionData::GetChunkInfo() { return pProp ? GameEntity_ChunkInfo(pProp) : nullptr; }
+ChunkInfo* CollisionData::GetChunkInfo() { return PropChunkInfo(pProp); }
 
 void CollisionData::DumpDetails(int file) {
     const QVVector3 p = GetPosition(-1);

@@ -325,11 +325,6 @@ CollisionData* GameEntity_CollisionDataOf(QVProp* prop);
 void GameEntity_PhysicsActivation(TZProp* prop);
 // An attached child entity moves into its parent's cell.
 void GameEntity_FollowParentCell(TZProp* child, TZProp* parent);
-// Whether the vis zone of the prop's cell counts this frame: its chunk is in
-// a slot, the zone is not switched off, and it is on or being drawn.
-bool GameEntity_InDrawnVisZone(QVProp* prop);
-// The chunk of the vis zone of the prop's cell; null when a link is missing.
-ChunkInfo* GameEntity_ChunkInfo(QVProp* prop);
 
 // Prepares the shared load info for a child prop of `record` being created.
 void PropCreateCallback(QVProp* prop, void* record);

@@ -2,6 +2,8 @@
 // points of its model, physics built when the island is activated (root
 // first) and freed when it is deactivated (children first), collision and
 // zone masks spread through the island, and the kinematic switch.
+#include "game/AI/PortalChunkCustomPropData.h"
+#include "game/GameInfo/WorldInfo.h"
 #include "game/Messages/GameMessages.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/CollisionObject.h"
@@ -345,7 +347,11 @@ void CollisionData::UpdateZoneMask() {
 bool CollisionData::ValidPropVisZone() {
     if (!pProp) return false;
     if (flags & CDF_FirstUpdatePending) return true;
-    return GameEntity_InDrawnVisZone(pProp);
+    const ViZoneData* zone = PropViZone(pProp);
+    if (!zone || !zone->pChunkInfo) return false;
+    if (!ChunkSlotQuery::pQuery || !ChunkSlotQuery::pQuery->HasChunkSlot(zone->pChunkInfo)) return false;
+    if (zone->flags & VZF_NotValid) return false;
+    return (zone->flags & VZF_AlwaysValid) || zone->drawData.bDrawing;
 }
 
 bool CollisionData::ValidProp() {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/AI/PortalChunkCustomPropData.h"
+#include "game/GameInfo/WorldInfo.h"
 #include "game/QVPhysics/QVPhysicsInternal.h"
 #include "game/QVPhysics/QVPhysicsReport.h"
 #include "gameplay/TZProp.h"
@@ -181,9 +183,7 @@ int QVPhysicsActor_Internal::GetNumberOfGeoms() {
     return n;
 }
 
-// The chunk bookkeeping that would name an actor's chunk is the level
-// streaming's; until it offers that, every actor is in an unknown chunk.
-const char* QVPhysicsActor_Internal::GetChunkName() { return nullptr; }
+ChunkInfo* QVPhysicsActor_Internal::GetChunkInfo() { return PropChunkInfo(Prop()); }
 
 void QVPhysicsActor_Internal::DumpDetails(int file) {
     char line[256];
@@ -191,6 +191,7 @@ void QVPhysicsActor_Internal::DumpDetails(int file) {
     GetPosition(&p, -1);
     const int n = GetNumberOfGeoms();
     const char* name = GetName() ? GetName() : "";
+    const ChunkInfo* chunk = GetChunkInfo();
     if (!Prop()) {
         if (strlen(name) < 64)
             snprintf(line, sizeof line, "          Object: %s, at %f,%f,%f in unknown chunk with %d geom shapes", name,
@@ -199,6 +200,20 @@ void QVPhysicsActor_Internal::DumpDetails(int file) {
             snprintf(line, sizeof line,
                      "          Object: with a bad name, at %f,%f,%f in unknown chunk with %d geom shapes", p.x, p.y,
                      p.z, n);
+    } else if (chunk) {
+        snprintf(line, sizeof line, "          Object: %.63s, from chunk %.63s with %d geom shapes", name,
+                 chunk->pName ? chunk->pName : "", n);
+        if (ODEdata.joint.IsAttached()) {
+            QVPhysics_ReportLine(file, line);
+            const QVPhysicsActor_Info* c = ODEdata.joint.pConnectedPhysInfo;
+            const QVPropDescriptor* d = c && c->pColInfo && c->pProp ? c->pProp->pDescriptor : nullptr;
+            if (!c)
+                snprintf(line, sizeof line, "              using 1 universal joint attached to: the world");
+            else if (d && d->pName)
+                snprintf(line, sizeof line, "              using 1 universal joint attached to: %.63s", d->pName);
+            else
+                snprintf(line, sizeof line, "              using 1 universal joint attached to: an unknown prop");
+        }
     } else if (n > 0) {
         snprintf(line, sizeof line,
                  "          Object: %.63s, at %f,%f,%f in unknown chunk with %d geom shapes. Collision Status %d", name,

@@ -97,6 +97,8 @@ void dJointArrayDetachFromBodies(QVContactJoint** joints, int n);
 // the body is hit or pulled, then watched through a feedback record; pulled
 // harder than its strength while its definition is severable, it loses
 // health and breaks. The ODE joint's user data points back to the wrapper.
+struct ChunkInfo;
+
 struct QVPhysics_Joint {
     dJointID jointID;
     float jointHealth;
@@ -250,7 +252,8 @@ struct QVPhysicsActor_Internal {
     void DisableRagdollCollision();
     bool IsDollyBoneCollisionEnabled();
     int GetNumberOfGeoms();
-    const char* GetChunkName();
+    // The record of the level chunk holding the actor's prop; null when a link is missing.
+    ChunkInfo* GetChunkInfo();
     void DumpDetails(int file);
 
     // Builders.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/GameInfo/WorldInfo.h"
 #include "game/QVPhysics/QVPhysicsInternal.h"
 #include "game/QVPhysics/QVPhysicsReport.h"
 #include "qv/file/File.h"
@@ -375,18 +376,19 @@ void QVPhysics_Internal_odeGlobal::DumpUsedPhysicsActors() {
     r.Repeat('=', 50);
     r.Repeat(' ', 50);
     struct Chunk {
-        const char* name;
+        const ChunkInfo* info;
         int actors, geoms;
+        const char* Name() const { return info && info->pName ? info->pName : "NULL"; }
     };
     Chunk chunks[256];
     int nChunks = 0, totalActors = 0, totalGeoms = 0;
     for (QVPhysicsActor_Internal* a = usedActors; a; a = a->next) {
-        const char* name = a->GetChunkName();
+        const ChunkInfo* info = a->GetChunkInfo();
         int c = 0;
-        while (c < nChunks && chunks[c].name != name) c++;
+        while (c < nChunks && chunks[c].info != info) c++;
         if (c == nChunks) {
             if (nChunks == 256) continue;
-            chunks[nChunks++] = {name, 0, 0};
+            chunks[nChunks++] = {info, 0, 0};
         }
         chunks[c].actors++;
         chunks[c].geoms += a->GetNumberOfGeoms();
@@ -402,19 +404,19 @@ void QVPhysics_Internal_odeGlobal::DumpUsedPhysicsActors() {
     r.Line("     Number of chunks with physics actors: %d", nChunks);
     r.Repeat(' ', 21);
     for (int c = 0; c < nChunks; c++)
-        r.Line("     chunk #%d: %s has %d physics actors, and %d geom shapes", c,
-               chunks[c].name ? chunks[c].name : "NULL", chunks[c].actors, chunks[c].geoms);
+        r.Line("     chunk #%d: %s has %d physics actors, and %d geom shapes", c, chunks[c].Name(), chunks[c].actors,
+               chunks[c].geoms);
     r.Repeat('=', 33);
     r.Repeat(' ', 33);
     r.Line("Chunk Physics Actor Count Details");
     r.Repeat('=', 33);
     r.Repeat(' ', 33);
     for (int c = 0; c < nChunks; c++) {
-        r.Line("     Chunk #%d: %s has %d physics actors, and %d geom shapes", c,
-               chunks[c].name ? chunks[c].name : "NULL", chunks[c].actors, chunks[c].geoms);
+        r.Line("     Chunk #%d: %s has %d physics actors, and %d geom shapes", c, chunks[c].Name(), chunks[c].actors,
+               chunks[c].geoms);
         r.Line("     =================================");
         for (QVPhysicsActor_Internal* a = usedActors; a; a = a->next)
-            if (a->GetChunkName() == chunks[c].name) a->DumpDetails(r.file);
+            if (a->GetChunkInfo() == chunks[c].info) a->DumpDetails(r.file);
         r.Line("     =================================");
         r.Repeat(' ', 33);
     }

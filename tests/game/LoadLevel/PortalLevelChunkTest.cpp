@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/LoadLevel/PortalLevelChunk.h"
-#include "game/Props/PortalChunkCustomPropData.h"
+#include "game/AI/PortalChunkCustomPropData.h"
 #include "qv/scene/QVMessage.h"
 #include "support/TestIni.h"
 #include "support/TestScene.h"

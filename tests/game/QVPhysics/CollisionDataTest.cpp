@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "PhysicsFixture.h"
+#include "game/AI/PortalChunkCustomPropData.h"
+#include "game/GameInfo/WorldInfo.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/CollisionManager.h"
 #include "game/QVPhysics/CollisionObject.h"
@@ -368,6 +370,80 @@ TEST_F(IslandTest, ZoneMasksSpreadThroughTheIsland) {
     QVPhysicsActor_Wake(nodes[3].data->PhysicsData);
     nodes[4].data->UpdateZoneMask();
     for (Node& n : nodes) EXPECT_FALSE(n.prop.groupMask & 0x40000000) << &n - nodes;
+}
+
+// A chunk manager stand-in answering which chunks have a streaming slot.
+class SlotQuery : public ChunkSlotQuery {
+public:
+    ChunkInfo* slotted = nullptr;
+    bool HasChunkSlot(ChunkInfo* info) const override { return info && info == slotted; }
+};
+
+// A prop standing in a cell of a vis zone of a chunk.
+struct ZonedProp {
+    ChunkInfo chunk{};
+    ViZoneData zone{};
+    Cell cell{};
+    PortalChunkCustomPropData custom{};
+    TZProp prop;
+    ZonedProp() {
+        chunk.pName = "zone_chunk";
+        zone.pChunkInfo = &chunk;
+        cell.pViZone = &zone;
+        custom.Clear();
+        custom.pCell = &cell;
+        prop.pUserData = &custom;
+    }
+};
+
+TEST_F(CollisionManagerTest, ThePropsVisZoneCountsOnlyInASlottedChunkWhenOnOrDrawn) {
+    SlotQuery slots;
+    ChunkSlotQuery* saved = ChunkSlotQuery::pQuery;
+    ChunkSlotQuery::pQuery = &slots;
+    struct Case {
+        const char* what;
+        bool firstUpdate, cell, slotted, drawing;
+        unsigned int zoneFlags;
+        bool valid;
+    } cases[] = {
+        {"first update pending, no cell", true, false, false, false, 0, true},
+        {"no cell", false, false, true, true, 0x10000000, false},
+        {"chunk without a slot", false, true, false, true, 0x10000000, false},
+        {"zone switched off", false, true, true, true, 0x90000000, false},
+        {"bit 28", false, true, true, false, 0x10000000, true},
+        {"bit 29", false, true, true, false, 0x20000000, true},
+        {"drawn this frame", false, true, true, true, 0, true},
+        {"neither on nor drawn", false, true, true, false, 0x08000000, false},
+    };
+    for (const Case& c : cases) {
+        ZonedProp z;
+        z.custom.pCell = c.cell ? &z.cell : nullptr;
+        z.zone.flags = c.zoneFlags;
+        z.zone.drawData.bDrawing = c.drawing;
+        slots.slotted = c.slotted ? &z.chunk : nullptr;
+        CollisionData* d = manager.Add();
+        d->pProp = &z.prop;
+        d->flags = c.firstUpdate ? CDF_FirstUpdatePending : 0;
+        EXPECT_EQ(d->ValidPropVisZone(), c.valid) << c.what;
+        EXPECT_EQ(d->GetChunkInfo(), c.cell ? &z.chunk : nullptr) << c.what;
+        d->pProp = nullptr;
+        Free(d);
+    }
+    ChunkSlotQuery::pQuery = saved;
+}
+
+TEST_F(CollisionManagerTest, TheDumpNamesTheChunkOfThePropsVisZone) {
+    ZonedProp z;
+    CollisionData* d = manager.Add();
+    d->pProp = &z.prop;
+    QVPropDescriptor desc{};
+    desc.pName = (char*)"crate";
+    z.prop.pDescriptor = &desc;
+    d->DumpDetails(-1);
+    EXPECT_NE(std::string(CollisionManager::GetLastDump()).find("Object: crate, from chunk zone_chunk at location"), std::string::npos);
+    z.prop.pDescriptor = nullptr;
+    d->pProp = nullptr;
+    Free(d);
 }
 
 }  // namespace
