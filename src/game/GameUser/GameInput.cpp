@@ -7,6 +7,7 @@
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/GameUser/WiiMote.h"
+#include "game/UI/Hud/PZHud.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
 #include "qv/core/QVString.h"
@@ -268,9 +269,8 @@ float GameInput::ControlGetState(int command) const {
             break;
         }
     }
-    // The mount rules and the ratings screen belong to the actor kinds and
-    // the HUD.
-    return value;
+    // Nothing mapped counts while the end-of-level ratings screen shows.
+    return displayRatingsScreen ? 0.0f : value;
 }
 
 const char* GameInput::GetButtonIconFont(int command, int command2) const {

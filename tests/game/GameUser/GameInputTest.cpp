@@ -5,7 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "game/UI/Hud/PZHud.h"
+#include "platform/OS.h"
+#include "platform/WPAD.h"
 #include "qv/core/FrameGlobals.h"
+#include "qv/input/QVInput.h"
 #include "support/TestIni.h"
 
 namespace {
@@ -79,6 +83,29 @@ TEST_F(GameInputTest, BanterFixHidesTheHeldJumpOnce) {
     input.SetMapping(-1);
     EXPECT_EQ(input.pCurrMapping, &GameInput::defaultMapping);
     EXPECT_EQ(input.currMappingIdx, 0);
+}
+
+TEST_F(GameInputTest, MappedActionsReadZeroWhileTheRatingsScreenShows) {
+    OSHostReset();
+    WPADHostReset();
+    QVInput_InitModule();
+    std::string error;
+    ASSERT_TRUE(WPADHostLoadScript("1 0 connect\n1 0 press A\n", &error)) << error;
+    for (int f = 0; f < 3; f++) {
+        QVInput_Update();
+        QVInput_DespatchEvents();
+    }
+    Mapping m{};
+    m.button[GIA_Jump] = 1 << 12;  // a
+    input.Init(QVIDEV_Joy0);
+    input.pCurrMapping = &m;
+    EXPECT_EQ(input.ControlGetState(GIA_Jump), 1.0f);
+    displayRatingsScreen = true;
+    EXPECT_EQ(input.ControlGetState(GIA_Jump), 0.0f);
+    displayRatingsScreen = false;
+    QVInput_DeinitModule();
+    WPADHostReset();
+    OSHostReset();
 }
 
 TEST_F(GameInputTest, DeviceMasks) {
