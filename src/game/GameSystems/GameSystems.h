@@ -28,6 +28,7 @@
 #include "game/GameSystems/GameSceneManager.h"
 #include "game/GameSystems/ViewManager.h"
 #include "game/GameUser/PlayerManager.h"
+#include "game/GameUser/VardanInfo.h"
 #include "game/LoadLevel/ChunkManager.h"
 #include "game/Managers/LineManager.h"
 #include "game/Managers/SoundManager.h"
@@ -46,7 +47,6 @@
 #include "gameplay/QVSound.h"
 #include "qv/math/QVVector3.h"
 
-class BasicCamera;
 class QVProp;
 class Texture;
 struct QVFont;
@@ -78,13 +78,6 @@ public:
 
 struct GameTimer {
     float time = 0.0f;
-};
-
-struct VardanInfo {
-    QVVector3 vPos;
-    QVVector3 vCheckPointPos;
-    float health = 0.0f;
-    BasicCamera* pCamera = nullptr;
 };
 
 class GameSystems {

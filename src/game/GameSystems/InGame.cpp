@@ -6,6 +6,7 @@
 #include "game/GameInfo/Music.h"
 #include "game/GameSystems/GameSystems.h"
 #include "game/GameUser/GameInput.h"
+#include "game/GameUser/PlayerInfo.h"
 #include "game/LoadLevel/ChunkManager.h"
 #include "game/LoadLevel/PortalChunkSceneManager.h"
 #include "game/UI/Hud/PZHud.h"
@@ -137,6 +138,8 @@ void InGame_Update() {
     float dt = gUpdateTimeDelta;
     gameSystems.gameTime.time += dt;
     if (gameSystems.gameTime.time > kGameClockWrap) gameSystems.gameTime.time -= kGameClockWrap;
+    // The saved play time runs on without wrapping.
+    PlayerInfo::GetSaveGameData()->header.gameTime += dt;
     gameSystems.collisionManager.Update();
     gameSystems.teamManager.Update();
     gameSystems.playerManager.Update();

@@ -11,6 +11,7 @@
 #include "game/GameInfo/WorldInfo.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
+#include "game/GameUser/VardanInfo.h"
 #include "game/LoadLevel/ChunkManager.h"
 #include "game/LoadLevel/LevelSelector.h"
 #include "game/Properties/GameProperties.h"
@@ -283,6 +284,7 @@ void LoadLevel_Deinit() {
 
 void LoadLevel_LoadInGameGlobals() {
     GameProperties_RegisterAll();
+    if (VardanInfo* vardan = VardanInfo::Get()) vardan->ResetForLevel();
     if (TeamManager* teams = TeamManager::Get()) teams->Init();
     World* world = World::Get();
     if (!world) world = QV_NEW World;
@@ -346,6 +348,14 @@ void LoadLevel_LoadComplete() {
             if (chunks->pChunkSlots[i].pCurrInfo) chunks->pChunkSlots[i].Enable(true);
     ReportChunkSlots();
     SwitchTo(7);
+    // The new level's own counters start from zero for both slots.
+    for (int slot = 0; players && slot < 2; slot++) {
+        if (PlayerInfo* p = players->GetPlayerBySlot(slot)) {
+            p->m_gameData.fTimeInLevel = 0.0f;
+            p->m_gameData.forcePointsThisLevel = 0;
+            p->m_gameData.killsInLevel = 0;
+        }
+    }
     // The level's load-start script runs as the in-game state begins (the
     // script language sits beside the loading states, not below them).
     if (PlayerSettings* s = Settings()) {

@@ -10,6 +10,8 @@
 #include "game/GameSystems/InGame.h"
 #include "game/LoadLevel/LevelListFixture.h"
 #include "game/LoadLevel/LevelSelector.h"
+#include "game/UI/Hud/PZHud.h"
+#include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "platform/OS.h"
 #include "platform/WPAD.h"
@@ -155,10 +157,12 @@ TEST_F(LevelLoadTest, StartOnBothControllersPausesForControllerOneAndTheClockWra
     PauseController = 0;
     bGamePaused = false;
     gameSystems.gameTime.time = 99999.5f;
+    g_SaveGameData.header.gameTime = 99999.5f;
     gUpdateTimeDelta = 1.0f;
     QVInput_Update();
     InGame_Update();
     EXPECT_FLOAT_EQ(gameSystems.gameTime.time, 0.5f) << "100000.5 wraps to 0.5";
+    EXPECT_FLOAT_EQ(g_SaveGameData.header.gameTime, 100000.5f) << "the saved play time runs on";
     QVInput_Update();
     InGame_Update();
     EXPECT_EQ(PauseController, 1);
@@ -166,6 +170,51 @@ TEST_F(LevelLoadTest, StartOnBothControllersPausesForControllerOneAndTheClockWra
     QVInput_DeinitModule();
     WPADHostReset();
     OSHostReset();
+}
+
+TEST_F(LevelLoadTest, CompletingALoadStartsTheLevelCountersAndTheHeroAfresh) {
+    gameSystems.GSM.Init(gLoadTable, 8, 4);
+    TestPlayers_SetActive(0, true);
+    TestPlayers_SetActive(1, false);
+    for (int slot = 0; slot < 2; slot++) {
+        PlayerTemporaryData& d = gameSystems.playerManager.GetPlayerBySlot(slot)->m_gameData;
+        d.fTimeInLevel = 75.0f;
+        d.forcePointsThisLevel = 300;
+        d.killsInLevel = 12;
+    }
+    LoadLevel_LoadComplete();
+    for (int slot = 0; slot < 2; slot++) {
+        const PlayerTemporaryData& d = gameSystems.playerManager.GetPlayerBySlot(slot)->m_gameData;
+        EXPECT_EQ(d.fTimeInLevel, 0.0f) << slot;
+        EXPECT_EQ(d.forcePointsThisLevel, 0) << slot;
+        EXPECT_EQ(d.killsInLevel, 0) << slot;
+    }
+    TestPlayers_Reset();
+    gameSystems.GSM.Deinit();
+
+    // The in-game globals reset the hero but keep his check point.
+    VardanInfo& vardan = gameSystems.vardanInfo;
+    vardan.vPos = QVVector3(1.0f, 2.0f, 3.0f);
+    vardan.vCheckPointPos = QVVector3(4.0f, 5.0f, 6.0f);
+    vardan.health = 50.0f;
+    vardan.pCamera = (BasicCamera*)&vardan;
+    LoadLevel_SetLevel("t1");
+    LoadLevel_LoadInGameGlobals();
+    EXPECT_EQ(vardan.vPos.x, 0.0f);
+    EXPECT_EQ(vardan.vPos.z, 0.0f);
+    EXPECT_EQ(vardan.vCheckPointPos.y, 5.0f);
+    EXPECT_EQ(vardan.health, 0.0f);
+    EXPECT_EQ(vardan.pCamera, nullptr);
+    // Give back what the in-game globals took, as the in-game state's end does.
+    gameSystems.teamManager.Deinit();
+    World* world = World::Get();
+    ASSERT_NE(world, nullptr);
+    world->Deinit();
+    delete world;
+    Autosave_FreeResources();
+    Map::DeinitMapMarkerContainer();
+    PauseMenu_Deinit();
+    DeinitHudStringTable();
 }
 
 }  // namespace
