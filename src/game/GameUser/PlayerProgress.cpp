@@ -1,4 +1,5 @@
 // The operations on the progress records of the save data.
+#include <climits>
 #include <cstring>
 
 #include "game/GameInfo/WorldInfo.h"
@@ -39,10 +40,18 @@ int GameActorTypeFromStat(int n) {
     }
 }
 
+// Counters stop at the largest int rather than wrap; force points also
+// never go below zero.
+int Saturate(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v; }
+void Raise(int& counter, long long by = 1) { counter = Saturate(counter + by); }
 int AddFloor0(int a, int b) {
     const long long s = (long long)a + b;
-    return s < 0 ? 0 : (int)s;
+    return s < 0 ? 0 : Saturate(s);
 }
+
+// Whole units of a time or distance for the statistics text; values past
+// the int range (a float counter can hold them) show as the largest.
+int Whole(float v) { return v >= 2147483647.0f ? INT_MAX : v > 0.0f ? (int)v : 0; }
 
 // The player whose entity is the record's, or null.
 PlayerInfo* Owner(const PlayerProgressData* d) {
@@ -62,7 +71,7 @@ Actor* RecordActor(const PlayerProgressData* d) {
 }
 
 const char* Time(float seconds) {
-    const int t = (int)seconds;
+    const int t = Whole(seconds);
     if (t >= 3600) return Str_Printf("%d:%02d:%02d", t / 3600, t % 3600 / 60, t % 3600 % 60);
     return Str_Printf("%02d:%02d", t / 60, t % 60);
 }
@@ -180,9 +189,9 @@ int PlayerProgressData::GetChallengesCompletedTotal() {
 }
 
 int PlayerProgressData::GetTotalGoldMekkanKills() {
-    int n = 0;
+    long long n = 0;
     for (const LevelDataSingle& l : m_playerLevelData) n += l.goldMekkanKills;
-    return n;
+    return Saturate(n);
 }
 
 void PlayerProgressData::AddIndivualStatistic(IndividualStatistics stat) {
@@ -192,7 +201,7 @@ void PlayerProgressData::AddIndivualStatistic(IndividualStatistics stat) {
                          &m_JumpedOnMekkans, &m_JumpedOnAlly,            &m_ActorActorJump,
                          &m_ChallengesStarted};
     if (stat >= STAT_DEATH_COUNT && stat <= STAT_CHALLENGES_STARTED)
-        (*counters[stat])++;
+        Raise(*counters[stat]);
     else if (stat == STAT_TOTAL_TIME)
         m_statTotalTime = (float)((double)m_statTotalTime + 1.0);
 }
@@ -224,19 +233,19 @@ const char* PlayerProgressData::GetStatistic(int n) {
     if (n >= 31 && n <= 35) return Str_Printf("%d", m_numPointsDATType[GameActorTypeFromStat(n - 31)]);
     if (n >= 36 && n <= 40) return Str_Printf("%d", m_maxDATKills[n - 36]);
     if (n >= 41 && n <= 45) return Str_Printf("%d", m_maxDATPoints[n - 41]);
-    if (n == 46) return Str_Printf("%dm", (int)(m_walkDistance / 1000.0f));
-    if (n == 47) return Str_Printf("%dm", (int)(m_hoverDistance / 1000.0f));
+    if (n == 46) return Str_Printf("%dm", Whole(m_walkDistance / 1000.0f));
+    if (n == 47) return Str_Printf("%dm", Whole(m_hoverDistance / 1000.0f));
     if (n >= 48 && n <= 52) return Time(m_DATTime[n - 48]);
     if (n == 54) return Time(m_statTotalTime);
     return Str_Printf("??");
 }
 
 void PlayerProgressData::AddSpecialMekkanKill(GameActorType type) {
-    if (Human(this) && type >= 0 && type < GAT_Max) m_specialKillCount[type]++;
+    if (Human(this) && type >= 0 && type < GAT_Max) Raise(m_specialKillCount[type]);
 }
 
 void PlayerProgressData::IncrementDATKills(GameActorType type) {
-    if (Human(this) && type >= 1 && type <= 11) m_numDATKills[type]++;
+    if (Human(this) && type >= 1 && type <= 11) Raise(m_numDATKills[type]);
 }
 
 void PlayerProgressData::StartDATSession(GameActorType type) {
@@ -314,7 +323,7 @@ void PlayerProgressData::IncrementMultiKillSessionCount(DamageType damageType) {
 
 void PlayerProgressData::IncrementMultiKillFeat(MultiKillFeatType type) {
     if (type < 0 || type >= MULTIKILLFEAT_Max) return;
-    m_multiKillFeats[type]++;
+    Raise(m_multiKillFeats[type]);
     for (int f : m_multiKillFeats)
         if (f < 10) return;
     Actor* actor = RecordActor(this);
@@ -345,7 +354,7 @@ void PlayerProgressData::UpdateMultiKillAttackStates() {
 }
 
 void PlayerProgressData::AddToAchievementFeats(int index, int amount) {
-    if (index >= 0 && index < 12) m_achievementFeats[index] += amount;
+    if (index >= 0 && index < 12) Raise(m_achievementFeats[index], amount);
 }
 
 int PlayerProgressData::GetAchievementFeatAmount(int index) {

@@ -1,5 +1,7 @@
 #include "game/GameUser/SaveGameData.h"
 
+#include <cfloat>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -103,31 +105,51 @@ struct Reader {
     bool ok = true;
 
     // `field` is a format with up to two int arguments; it is formatted only on failure.
-    void Fail(long long v, const char* field, int a, int b) {
+    void Fail(const char* value, const char* field, int a, int b) {
         if (!ok) return;
         ok = false;
         if (!error || errorSize <= 0) return;
         char name[96];
         snprintf(name, sizeof name, field, a, b);
-        snprintf(error, (size_t)errorSize, "%s is %lld, out of range", name, v);
+        snprintf(error, (size_t)errorSize, "%s is %s, out of range", name, value);
     }
     int Int(int at) const { return (int)ReadBE32(base + at); }
     float Float(int at) const { return ReadBEF32(base + at); }
     int Ranged(int at, int lo, int hi, const char* field, int a = 0, int b = 0) {
         const int v = Int(at);
-        if (v < lo || v > hi) Fail(v, field, a, b);
+        if (v < lo || v > hi) {
+            char text[16];
+            snprintf(text, sizeof text, "%d", v);
+            Fail(text, field, a, b);
+        }
         return v;
     }
+    // Counters count things: never below zero.
+    int Count(int at, const char* field, int a = 0, int b = 0) { return Ranged(at, 0, INT_MAX, field, a, b); }
+    // n counters; `field` takes the slot `a` and the element's index.
+    void Counts(int at, int* out, int n, const char* field, int a) {
+        for (int i = 0; i < n; i++) out[i] = Count(at + 4 * i, field, a, i);
+    }
+    // A float that is a number (not NaN or infinite) from lo to hi.
+    float Real(int at, float lo, float hi, const char* field, int a = 0, int b = 0) {
+        const float v = Float(at);
+        if (!(v >= lo && v <= hi)) {
+            char text[32];
+            snprintf(text, sizeof text, "%g", (double)v);
+            Fail(text, field, a, b);
+        }
+        return v;
+    }
+    // Times and distances: zero or more.
+    float Amount(int at, const char* field, int a = 0, int b = 0) { return Real(at, 0.0f, FLT_MAX, field, a, b); }
     bool Bool(int at, const char* field) {
         const unsigned v = base[at];
-        if (v > 1) Fail(v, field, 0, 0);
+        if (v > 1) {
+            char text[8];
+            snprintf(text, sizeof text, "%u", v);
+            Fail(text, field, 0, 0);
+        }
         return v != 0;
-    }
-    void Ints(int at, int* out, int n) {
-        for (int i = 0; i < n; i++) out[i] = Int(at + 4 * i);
-    }
-    void Floats(int at, float* out, int n) {
-        for (int i = 0; i < n; i++) out[i] = Float(at + 4 * i);
     }
 };
 
@@ -135,37 +157,44 @@ void DecodeProgress(Reader& r, int at, int slot, PlayerProgressData& d) {
     for (int l = 0; l < kSaveLevelCount; l++) {
         LevelDataSingle& s = d.m_playerLevelData[l];
         const int q = at + l * SGD_LEVELDATA_SIZE;
-        s.diedInLevel = r.Int(q);
-        s.goldMekkanKills = r.Int(q + 4);
+        s.diedInLevel = r.Count(q, "playerProgressData[%d] level %d diedInLevel", slot, l);
+        s.goldMekkanKills = r.Count(q + 4, "playerProgressData[%d] level %d goldMekkanKills", slot, l);
         s.levelMedal = r.Ranged(q + 8, GM_None, GM_Platinum, "playerProgressData[%d] level %d levelMedal", slot, l);
-        s.fTimeInLevel = r.Float(q + 12);
+        s.fTimeInLevel = r.Amount(q + 12, "playerProgressData[%d] level %d fTimeInLevel", slot, l);
         for (int c = 0; c < 3; c++)
             s.challengeMedals[c] =
                 r.Ranged(q + 16 + 4 * c, GM_None, GM_Platinum,
                          "playerProgressData[%d] level %d challengeMedals", slot, l);
     }
-    r.Ints(at + SGD_PPD_POINTSDATTYPE, d.m_numPointsDATType, 12);
-    r.Ints(at + SGD_PPD_DATKILLS, d.m_numDATKills, 12);
-    d.m_DATSessionPoints = r.Int(at + SGD_PPD_DATSESSIONPOINTS);
-    d.m_DATSessionKills = r.Int(at + SGD_PPD_DATSESSIONKILLS);
+    r.Counts(at + SGD_PPD_POINTSDATTYPE, d.m_numPointsDATType, 12, "playerProgressData[%d] m_numPointsDATType[%d]", slot);
+    r.Counts(at + SGD_PPD_DATKILLS, d.m_numDATKills, 12, "playerProgressData[%d] m_numDATKills[%d]", slot);
+    d.m_DATSessionPoints = r.Count(at + SGD_PPD_DATSESSIONPOINTS, "playerProgressData[%d] m_DATSessionPoints", slot);
+    d.m_DATSessionKills = r.Count(at + SGD_PPD_DATSESSIONKILLS, "playerProgressData[%d] m_DATSessionKills", slot);
     d.m_DATSessionType = r.Ranged(at + SGD_PPD_DATSESSIONTYPE, GAT_Unknown, GAT_Max - 1,
                                   "playerProgressData[%d] m_DATSessionType", slot, 0);
-    d.m_multiKillSessionCount = r.Int(at + SGD_PPD_MKSESSIONCOUNT);
+    d.m_multiKillSessionCount =
+        r.Count(at + SGD_PPD_MKSESSIONCOUNT, "playerProgressData[%d] m_multiKillSessionCount", slot);
     d.m_multiKillSessionType = r.Ranged(at + SGD_PPD_MKSESSIONTYPE, MULTIKILLFEAT_None, MULTIKILLFEAT_Max - 1,
                                         "playerProgressData[%d] m_multiKillSessionType", slot, 0);
-    r.Ints(at + SGD_PPD_MAXDATKILLS, d.m_maxDATKills, FEATDAT_Max);
-    r.Ints(at + SGD_PPD_MAXDATPOINTS, d.m_maxDATPoints, FEATDAT_Max);
-    r.Floats(at + SGD_PPD_DATTIME, d.m_DATTime, FEATDAT_Max);
-    r.Ints(at + SGD_PPD_MULTIKILLFEATS, d.m_multiKillFeats, MULTIKILLFEAT_Max);
-    r.Ints(at + SGD_PPD_ACHIEVEMENTFEATS, d.m_achievementFeats, 12);
-    d.m_currentForcePoints = r.Int(at + SGD_PPD_CURRENTFORCE);
-    d.m_totalForcePoints = r.Int(at + SGD_PPD_TOTALFORCE);
-    d.m_totalKills = r.Int(at + SGD_PPD_TOTALKILLS);
-    r.Ints(at + SGD_PPD_TOTALACHIEVEMENTFEATS, d.m_totalAchievementFeats, 12);
-    r.Ints(at + SGD_PPD_SPECIALKILLS, d.m_specialKillCount, GAT_Max);
-    r.Ints(at + SGD_PPD_WEAPONFIRED, d.m_weaponFiredCount, 5);
+    r.Counts(at + SGD_PPD_MAXDATKILLS, d.m_maxDATKills, FEATDAT_Max, "playerProgressData[%d] m_maxDATKills[%d]", slot);
+    r.Counts(at + SGD_PPD_MAXDATPOINTS, d.m_maxDATPoints, FEATDAT_Max, "playerProgressData[%d] m_maxDATPoints[%d]",
+             slot);
+    for (int i = 0; i < FEATDAT_Max; i++)
+        d.m_DATTime[i] = r.Amount(at + SGD_PPD_DATTIME + 4 * i, "playerProgressData[%d] m_DATTime[%d]", slot, i);
+    r.Counts(at + SGD_PPD_MULTIKILLFEATS, d.m_multiKillFeats, MULTIKILLFEAT_Max,
+             "playerProgressData[%d] m_multiKillFeats[%d]", slot);
+    r.Counts(at + SGD_PPD_ACHIEVEMENTFEATS, d.m_achievementFeats, 12, "playerProgressData[%d] m_achievementFeats[%d]",
+             slot);
+    d.m_currentForcePoints = r.Count(at + SGD_PPD_CURRENTFORCE, "playerProgressData[%d] m_currentForcePoints", slot);
+    d.m_totalForcePoints = r.Count(at + SGD_PPD_TOTALFORCE, "playerProgressData[%d] m_totalForcePoints", slot);
+    d.m_totalKills = r.Count(at + SGD_PPD_TOTALKILLS, "playerProgressData[%d] m_totalKills", slot);
+    r.Counts(at + SGD_PPD_TOTALACHIEVEMENTFEATS, d.m_totalAchievementFeats, 12,
+             "playerProgressData[%d] m_totalAchievementFeats[%d]", slot);
+    r.Counts(at + SGD_PPD_SPECIALKILLS, d.m_specialKillCount, GAT_Max, "playerProgressData[%d] m_specialKillCount[%d]",
+             slot);
+    r.Counts(at + SGD_PPD_WEAPONFIRED, d.m_weaponFiredCount, 5, "playerProgressData[%d] m_weaponFiredCount[%d]", slot);
     int stats[10];
-    r.Ints(at + SGD_PPD_STATS, stats, 10);
+    r.Counts(at + SGD_PPD_STATS, stats, 10, "playerProgressData[%d] statistic %d", slot);
     d.m_deathCount = stats[0];
     d.m_mekkansDestroyedAsVardan = stats[1];
     d.m_mekkansDestroyedAsVexan = stats[2];
@@ -176,13 +205,14 @@ void DecodeProgress(Reader& r, int at, int slot, PlayerProgressData& d) {
     d.m_JumpedOnAlly = stats[7];
     d.m_ActorActorJump = stats[8];
     d.m_ChallengesStarted = stats[9];
-    d.m_statTotalTime = r.Float(at + SGD_PPD_STATS + 40);
-    d.m_hoverDistance = r.Float(at + SGD_PPD_STATS + 44);
-    d.m_walkDistance = r.Float(at + SGD_PPD_STATS + 48);
+    d.m_statTotalTime = r.Amount(at + SGD_PPD_STATS + 40, "playerProgressData[%d] m_statTotalTime", slot);
+    d.m_hoverDistance = r.Amount(at + SGD_PPD_STATS + 44, "playerProgressData[%d] m_hoverDistance", slot);
+    d.m_walkDistance = r.Amount(at + SGD_PPD_STATS + 48, "playerProgressData[%d] m_walkDistance", slot);
     for (int i = 0; i < PUT_MaxTimedPowerUps; i++) {
         d.m_powerUpList[i].eType = r.Ranged(at + SGD_PPD_POWERUPS + 8 * i, PUT_None, PUT_MaxTimedPowerUps - 1,
                                             "playerProgressData[%d] power-up %d eType", slot, i);
-        d.m_powerUpList[i].fTimer = r.Float(at + SGD_PPD_POWERUPS + 8 * i + 4);
+        d.m_powerUpList[i].fTimer = r.Real(at + SGD_PPD_POWERUPS + 8 * i + 4, -FLT_MAX, FLT_MAX,
+                                           "playerProgressData[%d] power-up %d fTimer", slot, i);
     }
 }
 
@@ -255,19 +285,19 @@ bool SaveGameData_Decode(const unsigned char* image, SaveGameData* data, char* e
     SaveGameData d = *data;
     memset(d.header.levelName, 0, sizeof d.header.levelName);
     memcpy(d.header.levelName, image + SGD_HDR_LEVELNAME, SGD_HDR_LEVELNAME_SIZE);
-    d.header.gameTime = r.Float(SGD_HDR_GAMETIME);
+    d.header.gameTime = r.Amount(SGD_HDR_GAMETIME, "header gameTime");
     d.header.gameComplete = r.Ranged(SGD_HDR_GAMECOMPLETE, 0, 1, "header gameComplete");
     d.levelPlayerID = r.Ranged(SGD_LEVELPLAYERID, LP_None, LP_JoryStamm, "levelPlayerID");
     for (int s = 0; s < 2; s++) DecodeProgress(r, SGD_PROGRESS + s * SGD_PROGRESS_SIZE, s, d.playerProgressData[s]);
     DecodeCollective(r, SGD_COLLECTIVE, d.playerCollectiveData);
     PlayerSettingsData& st = d.settings;
-    float f[5];
-    r.Floats(SGD_SETTINGS, f, 5);
-    st.fMusicVolume = f[0];
-    st.fSFXVolume = f[1];
-    st.fDialogVolume = f[2];
-    st.fScreenBright = f[3];
-    st.fContrast = f[4];
+    // Volumes and brightness are the options screens' 0 to 1; the contrast
+    // has no control and need only be a number.
+    st.fMusicVolume = r.Real(SGD_SETTINGS, 0.0f, 1.0f, "settings fMusicVolume");
+    st.fSFXVolume = r.Real(SGD_SETTINGS + 4, 0.0f, 1.0f, "settings fSFXVolume");
+    st.fDialogVolume = r.Real(SGD_SETTINGS + 8, 0.0f, 1.0f, "settings fDialogVolume");
+    st.fScreenBright = r.Real(SGD_SETTINGS + 12, 0.0f, 1.0f, "settings fScreenBright");
+    st.fContrast = r.Real(SGD_SETTINGS + 16, -FLT_MAX, FLT_MAX, "settings fContrast");
     const int b = SGD_SETTINGS + SGD_SET_BOOLS;
     st.bSubtitles = r.Bool(b, "settings bSubtitles");
     st.bProgressiveScan = r.Bool(b + 1, "settings bProgressiveScan");

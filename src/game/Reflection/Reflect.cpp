@@ -1,6 +1,7 @@
 #include "game/Reflection/Reflect.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -72,7 +73,9 @@ bool ParseFloat(const char* s, float* out) {
     float v = strtof(s, &end);
     if (end == s) return false;
     if (*end == 'f' || *end == 'F') end++;
-    if (*end) return false;
+    // "nan", "inf" and values past the float range (which become infinite)
+    // are no numbers a record can use.
+    if (*end || !std::isfinite(v)) return false;
     *out = v;
     return true;
 }
@@ -255,21 +258,50 @@ int ReflectPlain(T& field, ReflectMethod method, const T& def, const char* key) 
     if (method == RM_LoadDone) DumpField(key, field, def);
     return 0;
 }
+
+// The numbers of a vector or matrix line: false when the line has fewer than
+// `need` values; a value that is no number is reported, and then `out` is
+// not to be used (*bad set).
+bool ReadFloats(QVIniLine* line, const char* key, int need, int count, float* out, bool* bad) {
+    *bad = false;
+    if (!line || !key || !line->IsField(key) || line->dataCount < need) return false;
+    for (int i = 0; i < count; i++) {
+        const char* s = line->GetString(i);
+        if (!ParseFloat(s, &out[i])) {
+            ReportBadValue(key, s, "a number");
+            *bad = true;
+            break;
+        }
+    }
+    return true;
+}
 }  // namespace
 
 int Reflect(QVIniLine* line, Matrix& field, ReflectMethod method, const Matrix& def, const char* key, int) {
     if (method != RM_LoadLine) return ReflectPlain(field, method, def, key);
-    return line && key && line->LoadMatrix(key, &field) ? 1 : 0;
+    float v[16];
+    bool bad;
+    if (!ReadFloats(line, key, 16, 16, v, &bad)) return 0;
+    if (!bad) memcpy(field.m, v, sizeof v);
+    return 1;
 }
 
 int Reflect(QVIniLine* line, QVVector3& field, ReflectMethod method, const QVVector3& def, const char* key, int) {
     if (method != RM_LoadLine) return ReflectPlain(field, method, def, key);
-    return line && key && line->LoadVector3(key, &field) ? 1 : 0;
+    float v[3];
+    bool bad;
+    if (!ReadFloats(line, key, 3, 3, v, &bad)) return 0;
+    if (!bad) field = QVVector3(v[0], v[1], v[2], 1.0f);
+    return 1;
 }
 
 int Reflect(QVIniLine* line, QVVector4& field, ReflectMethod method, const QVVector4& def, const char* key, int) {
     if (method != RM_LoadLine) return ReflectPlain(field, method, def, key);
-    return line && key && line->LoadVector4(key, &field) ? 1 : 0;
+    float v[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    bool bad;
+    if (!ReadFloats(line, key, 3, line && line->dataCount > 3 ? 4 : 3, v, &bad)) return 0;
+    if (!bad) field = QVVector4(v[0], v[1], v[2], v[3]);
+    return 1;
 }
 
 int Reflect(QVIniLine* line, int& field, ReflectMethod method, int def, const char* key, int) {
@@ -345,11 +377,22 @@ const EnumReflect* FindEnumRow(const EnumReflect* table, const char* name) {
     return nullptr;
 }
 
+// The number a value string starts with, as atoi reads it; false when that
+// number does not fit 32 bits (signed, or unsigned for flag masks).
+bool EnumNumber(const char* s, long long* out) {
+    errno = 0;
+    const long long v = strtoll(s, nullptr, 10);
+    if (errno == ERANGE || v < -2147483648LL || v > 4294967295LL) return false;
+    *out = v;
+    return true;
+}
+
 // One value string: a number replaces the bits, "0" clears them, otherwise
 // names set or clear bits by the operator written before each.
 void ParseEnumValue(int& field, const char* s, const char* key, const EnumReflect* table) {
-    if (int n = atoi(s)) {
-        field = n;
+    long long number = 0;
+    if (EnumNumber(s, &number) && number != 0) {
+        field = (int)(unsigned int)number;
         return;
     }
     if (strcmp(s, "0") == 0) {
@@ -407,6 +450,14 @@ int ReflectEnum(QVIniLine* line, int& field, ReflectMethod method, int def, cons
             break;
     }
     if (!line || !key || !line->IsField(key)) return 0;
+    long long number;
+    for (int i = 0; i < line->dataCount; i++) {
+        const char* s = line->GetString(i);
+        if (s && !EnumNumber(s, &number)) {
+            ReportBadValue(key, s, "a whole number");
+            return 1;
+        }
+    }
     if (field == REFLECT_ENUM_UNSET || !(flags & REFLECT_ACCUMULATE)) field = 0;
     for (int i = 0; i < line->dataCount; i++)
         if (const char* s = line->GetString(i)) ParseEnumValue(field, s, key, table);

@@ -162,6 +162,17 @@ TEST_F(SaveGameDataTest, OutOfRangeImagesAreRefusedWithTheFieldNamedAndNothingCh
         {3432 + 720 + 8, 5, false, "unlockable 2"},
         {4464 + 23, 2, true, "settings bRumble"},
         {12, 2, false, "header gameComplete"},
+        // Floats that are no number or outside what the game sets.
+        {4464, 0x7FC00000u, false, "settings fMusicVolume"},           // NaN
+        {4464 + 12, 0x3FC00000u, false, "settings fScreenBright"},     // 1.5
+        {4464 + 16, 0x7F800000u, false, "settings fContrast"},         // infinite
+        {8, 0xBF800000u, false, "header gameTime"},                    // -1.0
+        {136 + 3 * 28 + 12, 0xFF800000u, false, "playerProgressData[0] level 3 fTimeInLevel"},
+        {1784 + 1548 + 44, 0x7FC00000u, false, "playerProgressData[1] m_hoverDistance"},
+        // Counters below zero.
+        {136 + 9 * 28 + 4, 0xFFFFFFFFu, false, "playerProgressData[0] level 9 goldMekkanKills"},
+        {1784 + 1180 + 4 * 5, 0x80000000u, false, "playerProgressData[1] m_numDATKills[5]"},
+        {136 + 1548 + 4 * 4, 0xFFFFFFF0u, false, "playerProgressData[0] statistic 4"},
     };
     for (const Case& c : cases) {
         std::vector<unsigned char> bad = good;
@@ -180,6 +191,31 @@ TEST_F(SaveGameDataTest, OutOfRangeImagesAreRefusedWithTheFieldNamedAndNothingCh
     std::vector<unsigned char> copy = good;
     EXPECT_TRUE(g_SaveGameData.LoadState((char*)copy.data()));
     EXPECT_EQ(g_SaveGameData.playerProgressData[0].m_totalKills, 0);
+}
+
+// Counters loaded near the int limit: sums and further counting stop at the
+// largest int instead of wrapping to negative numbers.
+TEST_F(SaveGameDataTest, CountersLoadedNearTheLimitSaturate) {
+    SaveLevels levels;
+    SaveGameData d;
+    PlayerProgressData& p = d.playerProgressData[0];
+    for (LevelDataSingle& l : p.m_playerLevelData) l.goldMekkanKills = 0x7FFFFFF0;
+    p.m_totalForcePoints = 0x7FFFFFF0;
+    p.m_currentForcePoints = 0x7FFFFFF0;
+    p.m_achievementFeats[2] = 0x7FFFFFFF;
+    p.m_statTotalTime = 3.0e9f;
+    p.m_walkDistance = 1.0e30f;
+    std::vector<unsigned char> image = Image(d);
+    ASSERT_TRUE(g_SaveGameData.LoadState((char*)image.data()));
+    PlayerProgressData& loaded = g_SaveGameData.playerProgressData[0];
+    EXPECT_EQ(loaded.GetTotalGoldMekkanKills(), 0x7FFFFFFF);
+    loaded.AdjustForcePoints(100, false, false, true);
+    EXPECT_EQ(loaded.m_totalForcePoints, 0x7FFFFFFF);
+    EXPECT_EQ(loaded.m_currentForcePoints, 0x7FFFFFFF);
+    loaded.AddToAchievementFeats(2, 5);
+    EXPECT_EQ(loaded.GetAchievementFeatAmount(2), 0x7FFFFFFF);
+    EXPECT_STREQ(loaded.GetStatistic(54), "596523:14:07") << "the largest whole second";
+    EXPECT_STREQ(loaded.GetStatistic(46), "2147483647m");
 }
 
 // The image framed by the save layer: 4,544 bytes, a header of size, header

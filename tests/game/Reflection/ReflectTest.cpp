@@ -48,6 +48,7 @@ public:
     const char* ownedName;
     const char* borrowedName;
     unsigned char small;
+    QVVector3 pos;
     const char** pNames;
     int nameCount;
     int* pKinds;
@@ -70,6 +71,7 @@ public:
         if (Reflect(line, ownedName, m, "none", "ownedName", REFLECT_OWNCOPY)) return 1;
         if (Reflect(line, borrowedName, m, nullptr, "borrowedName", 0)) return 1;
         if (Reflect(line, small, m, (unsigned char)3, "small", 0)) return 1;
+        if (Reflect(line, pos, m, QVVector3(1.0f, 2.0f, 3.0f), "pos", 0)) return 1;
         if (ReflectClass(line, nested, m, "nested")) return 1;
         return 0;
     }
@@ -151,6 +153,29 @@ TEST_F(ReflectTest, BadWordsAndNumbersAreReportedAndLeaveTheValue) {
     EXPECT_EQ(rec.small, 3);
     for (const char* s : {"Crate_01", "\"plain\"", "Bogus", "\"count\"", "12x", "\"scale\"", "wide", "9q"})
         EXPECT_NE(out.find(s), std::string::npos) << s << " missing from:\n" << out;
+}
+
+// Numbers a record cannot use: not finite (also past the float range) or an
+// enumeration number past 32 bits. Each is reported and leaves the field.
+TEST_F(ReflectTest, NonFiniteNumbersAndOversizedEnumerationNumbersAreRefused) {
+    const char* lines[] = {"scale = nan", "scale = -inf", "scale = 1e40", "pos = 1 nan 2", "pos = 1 2 1e39",
+                           "plain = 99999999999", "plain = -2147483649"};
+    for (const char* line : lines) {
+        TestRecord r;
+        r.Init();
+        TestIni t(std::string("[T]\nplain = B\n") + line + "\n");
+        testing::internal::CaptureStdout();
+        for (QVIniLine* l : t.Lines("T")) r.LoadLine(l);
+        const std::string out = testing::internal::GetCapturedStdout();
+        r.LoadDone();
+        EXPECT_EQ(r.scale, 1.5f) << line;
+        EXPECT_EQ(r.pos.x, 1.0f) << line;
+        EXPECT_EQ(r.pos.y, 2.0f) << line;
+        EXPECT_EQ(r.pos.z, 3.0f) << line;
+        EXPECT_EQ(r.plain, 0x2) << line;
+        EXPECT_NE(out.find("is not a"), std::string::npos) << line << ": " << out;
+        r.Deinit();
+    }
 }
 
 TEST_F(ReflectTest, ScalarsTakeTheLastLineAndOwnedStringsAreCopies) {
