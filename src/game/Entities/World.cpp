@@ -16,6 +16,7 @@
 #include "game/Props/GameSceneManager.h"
 #include "gameplay/TZPath.h"
 #include "gameplay/TZSound.h"
+#include "platform/OS.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/core/QVString.h"
 #include "qv/math/Matrix.h"
@@ -71,8 +72,19 @@ void World::Init() {
     pWeatherParticleSystem = nullptr;
     pWarpPointDescriptor = nullptr;
     WorldInfo* info = WorldInfo::Get();
-    int size = info ? info->aiHeapInfo.size : 400000;
-    int slots = info ? info->aiHeapInfo.numTAllocs : 250;
+    int size = info ? info->aiHeapInfo.size : AIHEAP_DEFAULT_SIZE;
+    int slots = info ? info->aiHeapInfo.numTAllocs : AIHEAP_DEFAULT_TALLOCS;
+    // The heap holds its temporary-allocation table, and the current heap
+    // must have room for it; an AIHeap that does not fit takes the defaults.
+    QVHeap* from = QVHeap::Current();
+    const long long table = (long long)(slots < 0 ? 0 : slots) * (long long)sizeof(TMemBlock);
+    if (size <= 0 || slots < 0 || table >= size || (from && size > from->FreeSpace() - 32)) {
+        OSReport("World: %s: AIHeap size %d with %d numTempAllocs does not fit (%d bytes free); %d and %d are taken\n",
+                 kLevelsIniName, size, slots, from ? from->FreeSpace() : -1, AIHEAP_DEFAULT_SIZE,
+                 AIHEAP_DEFAULT_TALLOCS);
+        size = AIHEAP_DEFAULT_SIZE;
+        slots = AIHEAP_DEFAULT_TALLOCS;
+    }
     void* block = QVH_ALLOC(size, __FILE__, __LINE__);
     aiMem.heap.Init(size, slots, "AIHeap", block, false);
     aiMem.firstMark = aiMem.heap.Mark();

@@ -1,5 +1,7 @@
 #include "game/GameInfo/WorldInfo.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -57,11 +59,12 @@ bool ParseSize(QVIniLine* line, int* out) {
     }
     char* end = nullptr;
     double number = strtod(text, &end);
-    if (end == text || number < 0) return false;
+    if (end == text || !(number >= 0)) return false;
     while (*end == ' ') end++;
     double scale = 1;
     if (*end == 0 || Str_CompareIgnoreCase(end, "bytes") == 0) {
-        if (*end == 0 && number != (double)(long long)number) return false;
+        // Whole bytes; the range is checked below, on the number itself.
+        if (*end == 0 && number != std::floor(number)) return false;
     } else if (Str_CompareIgnoreCase(end, "mb") == 0) {
         scale = 1024.0 * 1024.0;
     } else if (Str_CompareIgnoreCase(end, "kb") == 0) {
@@ -206,12 +209,28 @@ bool LensFlareInfo::LoadLine(QVIniLine* line) {
     return false;
 }
 
+// An AIHeap number: a whole number from `least` up that fits an int; a bad
+// one is reported and the value kept.
+static void LoadHeapNumber(QVIniLine* line, const char* key, int least, int* out) {
+    const char* s = line->GetString(0);
+    char* end = nullptr;
+    errno = 0;
+    const long v = s ? strtol(s, &end, 10) : 0;
+    if (!s || end == s || *end || errno || v < least || v > 2147483647L) {
+        Report(key, "AIHeap %s \"%s\" is not a whole number from %d up; %d is kept", key, s ? s : "", least, *out);
+        return;
+    }
+    *out = (int)v;
+}
+
 bool AIHeapInfo::LoadLine(QVIniLine* line) {
     if (!Named(line, "AIHeap")) return false;
     QVIni* ini = line->GetIni();
     for (QVIniLine* sub = ini ? ini->GetSubLine(line) : nullptr; sub; sub = ini->GetNextLine(sub)) {
-        if (sub->LoadInt("size", &size)) continue;
-        sub->LoadInt("numTempAllocs", &numTAllocs);
+        if (sub->IsField("size"))
+            LoadHeapNumber(sub, "size", 1, &size);
+        else if (sub->IsField("numTempAllocs"))
+            LoadHeapNumber(sub, "numTempAllocs", 0, &numTAllocs);
     }
     return true;
 }

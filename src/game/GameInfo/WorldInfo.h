@@ -89,6 +89,11 @@ struct LensFlareInfo {
     bool LoadLine(QVIniLine* line);
 };
 
+// The AI heap before "levels.ini" names one, and what World::Init falls back
+// to when the named one cannot be made.
+constexpr int AIHEAP_DEFAULT_SIZE = 400000;
+constexpr int AIHEAP_DEFAULT_TALLOCS = 250;
+
 struct AIHeapInfo {
     int size;
     int numTAllocs;

@@ -57,8 +57,8 @@ void DeltaManager::Pop() {
 }
 
 GameSystems::GameSystems() {
-    worldInfo.aiHeapInfo.size = 400000;
-    worldInfo.aiHeapInfo.numTAllocs = 250;
+    worldInfo.aiHeapInfo.size = AIHEAP_DEFAULT_SIZE;
+    worldInfo.aiHeapInfo.numTAllocs = AIHEAP_DEFAULT_TALLOCS;
     view.Init();
     GameStateMachine::pInstance = &GSM;
     WorldInfo::pInstance = &worldInfo;

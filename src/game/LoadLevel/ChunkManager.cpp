@@ -1,5 +1,6 @@
 #include "game/LoadLevel/ChunkManager.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -25,6 +26,57 @@ bool Same(const char* a, const char* b) { return a && b && Str_CompareIgnoreCase
 // The groups whose slot counts and sizes a level may override.
 const int kWorldGroup = 2;
 const int kLevelGroup = 3;
+
+// The keys a group's slot sizes came from: the level's override or the
+// group's own lines.
+struct SizeKeys {
+    const char* size;
+    const char* mem2;
+};
+SizeKeys KeysOf(int group, const LevelInfo* level) {
+    if (group == kWorldGroup && level->worldChunkCount > 0) return {"WorldChunkSize", "WorldChunkSizeMem2"};
+    if (group == kLevelGroup && level->levelChunkCount > 0) return {"LevelChunkSize", "LevelChunkSizeMem2"};
+    return {"size", "mem2Size"};
+}
+
+// Each slot's main and MEM2 heaps are taken whole when the scene starts; a
+// size below one byte, or slots that do not fit the heap they come from,
+// would stop the game there. False, with the group and key named, instead.
+bool SlotSizesFit(const ChunkGroupInfo* groups, int groupCount, const LevelInfo* level) {
+    QVHeap* mainFrom = QVHeap::Current();
+    QVHeap* mem2From = QVLevelChunk::Mem2BlockHeap();
+    long long mainLeft = mainFrom ? mainFrom->FreeSpace() : LLONG_MAX;
+    long long mem2Budget = mem2From ? mem2From->FreeSpace() : LLONG_MAX;
+    // Both blocks may come from one heap: then it is counted once.
+    long long* mem2Left = mem2From == mainFrom ? &mainLeft : &mem2Budget;
+    for (int g = 0; g < groupCount; g++) {
+        const ChunkGroupInfo& group = groups[g];
+        if (group.count <= 0) continue;
+        const SizeKeys keys = KeysOf(g, level);
+        const char* keyOf[2] = {keys.size, keys.mem2};
+        const int bytesOf[2] = {group.size, group.sizeMem2};
+        long long* leftOf[2] = {&mainLeft, mem2Left};
+        for (int h = 0; h < 2; h++) {
+            const char* name = group.pName ? group.pName : "?";
+            if (bytesOf[h] <= 0) {
+                OSReport("ChunkManager: level \"%s\": %s: chunkGroup \"%s\" key \"%s\" gives %d bytes; "
+                         "a chunk slot needs at least 1\n",
+                         level->pName, kLevelsIniName, name, keyOf[h], bytesOf[h]);
+                return false;
+            }
+            // Each block is aligned to 32 bytes by the heap.
+            const long long need = (long long)group.count * ((long long)bytesOf[h] + 32);
+            if (need > *leftOf[h]) {
+                OSReport("ChunkManager: level \"%s\": %s: chunkGroup \"%s\" key \"%s\": %d slots of %d bytes "
+                         "do not fit the %lld bytes left\n",
+                         level->pName, kLevelsIniName, name, keyOf[h], group.count, bytesOf[h], *leftOf[h]);
+                return false;
+            }
+            *leftOf[h] -= need;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -66,6 +118,10 @@ bool ChunkManager::Init(WorldInfo* worldInfo) {
     if (slots > QVSCENE_MAX_CHUNKS || slots < 1) {
         OSReport("ChunkManager: level \"%s\": %s asks for %d chunk slots; there must be 1 to %d\n", pLevel->pName,
                  kLevelsIniName, slots, QVSCENE_MAX_CHUNKS);
+        pLevel = nullptr;
+        return false;
+    }
+    if (!SlotSizesFit(pChunkGroups, chunkGroupCount, pLevel)) {
         pLevel = nullptr;
         return false;
     }

@@ -56,15 +56,18 @@ bool ModelAvailable(const char* name) {
 // ---------------------------------------------------------------------------
 // Slot life
 
+QVHeap* QVLevelChunk::Mem2BlockHeap() {
+    QVHeap* cur = QVHeap::Current();
+    return cur && cur->mem2 ? cur : cur && cur->pPartnerHeap ? cur->pPartnerHeap : QVHeap::Main();
+}
+
 void QVLevelChunk::Create(int chunkMem, int soundMem, int maxSounds, int compareMem, const char* name, int chunkMem2,
                           int compareMem2) {
     if (QVSceneManager::bChunksUseHeaps) {
         void* mem = QV_ALLOC(chunkMem);
         chunkHeap.Init(chunkMem, 0, name, mem, false);
         firstMark = chunkHeap.Mark();
-        // The MEM2 block comes from the MEM2 heap of the current pair.
-        QVHeap* cur = QVHeap::Current();
-        QVHeap* m2 = cur && cur->mem2 ? cur : cur && cur->pPartnerHeap ? cur->pPartnerHeap : QVHeap::Main();
+        QVHeap* m2 = Mem2BlockHeap();
         if (m2) m2->Push();
         void* mem2 = QV_ALLOC(chunkMem2);
         if (m2) QVHeap::Pop();

@@ -220,6 +220,10 @@ public:
     virtual void AddEnvironmentModel(const char* name) = 0;
     virtual float CalcDistanceSq(const QVVector3& point) = 0;
 
+    // The heap a slot's MEM2 block is taken from by Create: the MEM2 heap of
+    // the current pair, else the main heap (null when no heap exists).
+    static QVHeap* Mem2BlockHeap();
+
     void QueueChunkLoad(const char* levelName, const char* chunkName, bool enable);
     // Ready (or lent to the application) with nothing queued.
     bool IsReady() const;

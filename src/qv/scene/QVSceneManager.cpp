@@ -113,6 +113,8 @@ void QVSceneManager::Init(QVSceneManagerInit* init) {
     memset(pDeferredPropQueue, 0, sizeof(DeferredProp) * QVSCENE_DEFERRED_PROPS);
     deferredPropHead = deferredPropTail = 0;
     deferredDepth = 0;
+    deferredFamily = -1;
+    memset(deferredFamilies, 0, sizeof deferredFamilies);
 }
 
 void QVSceneManager::Deinit() {
@@ -245,6 +247,23 @@ bool QVSceneManager::CreatePropDeferred(const char* name, QVProp** out, QVPropCa
                  QVSCENE_DEFERRED_PROPS);
         return false;
     }
+    // Asked for outside a deferred creation: a new family; inside one: the
+    // running creation's family, while it has creations left.
+    int family = deferredFamily;
+    if (family < 0) {
+        for (int i = 0; i < QVSCENE_DEFERRED_FAMILIES && family < 0; i++)
+            if (deferredFamilies[i].live == 0) family = i;
+        if (family < 0) return false;  // cannot happen: each live family holds a waiting request
+        deferredFamilies[family].left = QVSCENE_MAX_DEFERRED_FAMILY;
+    }
+    if (deferredFamilies[family].left <= 0) {
+        OSReport("QVSceneManager: chunk %s: deferred creation of [%s] refused: one request led to %d already\n",
+                 WorkingChunkName(), name, QVSCENE_MAX_DEFERRED_FAMILY);
+        return false;
+    }
+    deferredFamilies[family].left--;
+    deferredFamilies[family].live++;
+    e.family = family;
     e.ppProp = out;
     e.pPropName = name;
     e.pCallback = callback;
@@ -264,10 +283,13 @@ bool QVSceneManager::CreateNextDeferred() {
     if (e.depth >= QVSCENE_MAX_DEFERRED_DEPTH) {
         OSReport("QVSceneManager: chunk %s: deferred creation of [%s] nested deeper than %d; not created\n",
                  WorkingChunkName(), e.pPropName, QVSCENE_MAX_DEFERRED_DEPTH);
+        deferredFamilies[e.family].live--;
         return true;
     }
     const int outer = deferredDepth;
+    const int outerFamily = deferredFamily;
     deferredDepth = e.depth + 1;
+    deferredFamily = e.family;
     QVPropCreationTable* creator = nullptr;
     QVPropDescriptor* desc = CreateDescriptor(e.pPropName, &creator);
     QVProp* prop = desc ? NewProp(creator, desc, e.pPropName) : nullptr;
@@ -277,6 +299,8 @@ bool QVSceneManager::CreateNextDeferred() {
         AddProp(prop);
     }
     deferredDepth = outer;
+    deferredFamily = outerFamily;
+    deferredFamilies[e.family].live--;
     if (e.ppProp) *e.ppProp = prop;
     return true;
 }

@@ -37,10 +37,22 @@ struct DeferredProp {
     QVPropCallback pCallback;
     void* pUserData;
     int depth;  // how many deferred creations were running when it was asked for
+    int family;  // the first request it comes from (a slot of the family table)
 };
 // A deferred creation asked for by this many nested deferred creations is
 // refused: a type whose attachment names its own type would never end.
 #define QVSCENE_MAX_DEFERRED_DEPTH 16
+// A request and everything the props it creates ask for in turn, and theirs,
+// are at most this many creations: two attachments that every type inherits
+// would otherwise double at each level of the depth limit.
+#define QVSCENE_MAX_DEFERRED_FAMILY 32
+// The families with a request waiting or being created: at most one per
+// waiting request, and the one being created.
+#define QVSCENE_DEFERRED_FAMILIES (QVSCENE_DEFERRED_PROPS + 1)
+struct DeferredFamily {
+    int left;  // creations the family may still ask for
+    int live;  // its requests waiting or being created; 0: the slot is free
+};
 
 #define QVSCENE_RESOLVER_SLOTS 1024
 struct QVPropMapping {
@@ -97,6 +109,8 @@ public:
     int deferredPropHead = 0;  // next to fill
     int deferredPropTail = 0;  // next to create
     int deferredDepth = 0;     // deferred creations running now, one inside another
+    int deferredFamily = -1;   // the family of the deferred creation running now, -1 none
+    DeferredFamily deferredFamilies[QVSCENE_DEFERRED_FAMILIES] = {};
     bool bInitialised = false;
     bool bHasBeenOptimised = false;
     QVPropCreationTable* pSceneCreationTable = nullptr;

@@ -201,6 +201,7 @@ TEST_F(WorldInfoTest, LevelsChunksAndLookups) {
 }
 
 TEST_F(WorldInfoTest, MistakesAreNamedWithFileSectionAndKey) {
+    world.aiHeapInfo = AIHeapInfo{AIHEAP_DEFAULT_SIZE, AIHEAP_DEFAULT_TALLOCS};
     LevelInfo* start = Parse(R"(
 global
 {
@@ -212,9 +213,15 @@ global
     chunkGroup = level
     {
         size = 3 gb
+        mem2Size = 1e300
     }
     defaultChunkGroup = world
     startLevel = missing
+    AIHeap
+    {
+        size = -5
+        numTempAllocs = 99999999999
+    }
 }
 level = a
 {
@@ -237,6 +244,14 @@ level = a
         << messages;
     EXPECT_NE(messages.find("levels.ini: [global] key \"startLevel\": no level \"missing\""), std::string::npos)
         << messages;
+    EXPECT_NE(messages.find("key \"mem2Size\": bad size \"1e300\""), std::string::npos) << messages;
+    EXPECT_NE(messages.find("[global] key \"size\": AIHeap size \"-5\" is not a whole number from 1 up"),
+              std::string::npos)
+        << messages;
+    EXPECT_NE(messages.find("key \"numTempAllocs\": AIHeap numTempAllocs \"99999999999\""), std::string::npos)
+        << messages;
+    EXPECT_EQ(world.aiHeapInfo.size, AIHEAP_DEFAULT_SIZE) << "kept";
+    EXPECT_EQ(world.aiHeapInfo.numTAllocs, AIHEAP_DEFAULT_TALLOCS) << "kept";
     EXPECT_EQ(world.GetChunkGroup("world")->size, 0);  // the bad value is not taken
     EXPECT_EQ(world.GetChunkGroup("world")->count, 2);
     EXPECT_EQ(world.GetChunk("c1", nullptr)->pGroup, nullptr);

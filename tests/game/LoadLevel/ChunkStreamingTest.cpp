@@ -156,6 +156,33 @@ TEST_F(ChunkStreamingTest, MoreSlotsThanTheSceneHoldsFailTheLoad) {
     EXPECT_EQ(gQV, nullptr);
 }
 
+// Slot sizes that the scene could not take from its heaps (16 MB each here)
+// refuse the level with the group and key named, before any heap is made.
+TEST_F(ChunkStreamingTest, SlotSizesThatCannotBeMadeRefuseTheLevel) {
+    Open(kStreamLevels);
+    ChunkGroupInfo* level = world.GetChunkGroup("level");
+    ASSERT_NE(level, nullptr);
+    struct Case {
+        int size, mem2;
+        const char* said;
+    } cases[] = {
+        {256 << 10, 0, "chunkGroup \"level\" key \"mem2Size\" gives 0 bytes"},  // "default" or no line
+        {-4096, 64 << 10, "chunkGroup \"level\" key \"size\" gives -4096 bytes"},
+        {12 << 20, 64 << 10, "chunkGroup \"level\" key \"size\": 2 slots of 12582912 bytes do not fit"},
+        {256 << 10, 9 << 20, "chunkGroup \"level\" key \"mem2Size\": 2 slots of 9437184 bytes do not fit"},
+    };
+    for (const Case& c : cases) {
+        level->size = level->compareSize = c.size;
+        level->sizeMem2 = level->compareSizeMem2 = c.mem2;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(cm->Init(&world)) << c.said;
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find(c.said), std::string::npos) << log;
+        EXPECT_EQ(gQV, nullptr);
+        EXPECT_EQ(cm->pChunkSlots, nullptr);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -239,6 +239,34 @@ TEST_F(QVSceneManagerTest, CreationsThatKeepAskingForMoreStopAtTheNestingLimit) 
     EXPECT_EQ(props[17]->tag, 2);
 }
 
+// A prop that asks for two more of its own type while it loads, as a default
+// type with two attachment lines makes every prop do.
+class TwinAttachingProp : public TestProp {
+public:
+    void LoadDone() override {
+        TestProp::LoadDone();
+        for (int i = 0; i < 2; i++) gQV->CreatePropDeferred(pDescriptor->pName, nullptr, nullptr, nullptr);
+    }
+};
+QVProp* CreateTwinAttachingProp(QVPropDescriptor*) { return QV_NEW TwinAttachingProp; }
+
+TEST_F(QVSceneManagerTest, CreationsThatEachAskForTwoMoreStopAtTheFamilyLimit) {
+    table[3] = {"CLS_Twin", nullptr, CreateTwinAttachingProp};
+    MakeDisc(std::string(kSceneTypes) + "[CLS_Twin]\n[Tree]\nalias = CLS_Twin\n",
+             {{"Town", "[Tree]\ntag = 1\n[Crate]\ntag = 2\n"}});
+    StartManager();
+    BeginCapture();
+    ASSERT_TRUE(Load(1, "Town"));
+    const std::string out = EndCapture();
+    EXPECT_NE(out.find("chunk Town: deferred creation of [Tree] refused: one request led to 32 already"),
+              std::string::npos)
+        << out;
+    std::vector<TestProp*> props = Props(1);
+    // The placed prop's two requests each lead to at most 32 creations.
+    ASSERT_EQ(props.size(), 1u + 2u * QVSCENE_MAX_DEFERRED_FAMILY + 1u);
+    EXPECT_EQ(props.back()->tag, 2) << "the next section still loads";
+}
+
 // ---------------------------------------------------------------------------
 // The id resolver
 
