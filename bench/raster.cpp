@@ -3,6 +3,9 @@
 // once), drawn with depth test, one light and a modulating texture stage.
 // Reports megapixels and frames per second and the ratio to the goal of
 // 100 megapixels per second, for the widest path and each narrower one.
+// The same frame blended over what is there (half-transparent vertex colour,
+// source alpha over its inverse) is measured beside it: its time against the
+// unblended frame's (goal: at most three times as long).
 #include <cstdio>
 #include <vector>
 
@@ -70,7 +73,7 @@ void SetUpState(std::vector<u8>* texture) {
 }
 
 // The frame's triangles as the decoder hands them to the rasteriser.
-GXHostDraw Frame() {
+GXHostDraw Frame(u8 alpha = 255) {
     GXHostDraw d;
     d.primitive = GX_TRIANGLES;
     d.vtxFmt = 0;
@@ -82,7 +85,7 @@ GXHostDraw Frame() {
         v.pos[1] = cy * ch;
         v.pos[2] = -0.5f;
         v.nrm[2] = 1.0f;
-        v.clr[0] = {255, 255, 255, 255};
+        v.clr[0] = {255, 255, 255, alpha};
         v.tex[0][0] = cx / 10.0f;
         v.tex[0][1] = cy / 10.0f;
         return v;
@@ -95,16 +98,13 @@ GXHostDraw Frame() {
     return d;
 }
 
-// The argument is how many pixels the fast paths take at a time (16, the
-// default, is the widest the processor has; 0 is the general path alone).
-void BM_RasterLitTexturedFrame(benchmark::State& state) {
-    std::vector<u8> texture;
-    SetUpState(&texture);
+// Draws the frame once per iteration (depth back to far each time, as the
+// game's clear does) with `lanes` pixels at a time at most, and reports the
+// rates per second of the one core's time.
+void DrawFrames(benchmark::State& state, const GXHostDraw& frame) {
     GXHostSetRasterLanes((int)state.range(0));
-    GXHostDraw frame = Frame();
     const double pixels = 640.0 * 480.0;
     for (auto _ : state) {
-        // Depth back to far each frame, as the game's clear does.
         GXSetCopyClear({0, 0, 0, 0}, 0xFFFFFF);
         GXSetTexCopySrc(0, 0, 640, 480);
         GXRaster_Draw(*GXHostGetState(), frame);
@@ -118,8 +118,25 @@ void BM_RasterLitTexturedFrame(benchmark::State& state) {
     state.counters["goal_ratio"] =
         benchmark::Counter(pixels * 1e-6 / kGoalMpix, benchmark::Counter::kIsIterationInvariantRate);
 }
-// Rates per second of the one core's time. The goal is the default (16);
-// the narrower paths show what each width brings.
+
+// The argument is how many pixels the fast paths take at a time (16, the
+// default, is the widest the processor has; 0 is the general path alone).
+void BM_RasterLitTexturedFrame(benchmark::State& state) {
+    std::vector<u8> texture;
+    SetUpState(&texture);
+    DrawFrames(state, Frame());
+}
+// The goal is the default (16); the narrower paths show what each width brings.
 BENCHMARK(BM_RasterLitTexturedFrame)->Arg(16)->Arg(8)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_RasterBlendedFrame(benchmark::State& state) {
+    std::vector<u8> texture;
+    SetUpState(&texture);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+    DrawFrames(state, Frame(128));
+}
+BENCHMARK(BM_RasterBlendedFrame)->Arg(16)->Arg(8)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
+// Blended Mpix/s at least a third of the unblended: its frame at most three times as long.
+BENCH_GOAL("raster blended/unblended frame time", "BM_RasterBlendedFrame/16", "BM_RasterLitTexturedFrame/16", 3.0);
 
 }  // namespace

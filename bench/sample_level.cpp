@@ -1,12 +1,17 @@
 // The sample level played headless for 600 frames (level=t1 on the built
 // sample disc, on the fake clock, started as the game executable starts).
-// Prints the frames per second and the share of the run's host time spent in
+// Prints the process's CPU time per in-game frame and the frames per second
+// one core gives at that cost (the goal: at least 60, the console's rate,
+// that is at most 16.7 ms a frame), the frames per second of the run's host
+// time, and the share of that time spent in
 // the game's update, the game's draw and the rasteriser (wherever the
 // platform layer runs it: mostly inside the draw), the rest of the engine's
 // frame loop making up the remainder. The update and draw shares leave out
 // the rasteriser time spent inside them.
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -40,6 +45,13 @@ struct Phase {
 
 Phase sUpdate, sDraw;
 int sUpdates = 0;
+
+// The CPU time of the process (every thread's) so far, in seconds.
+double CpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
@@ -88,14 +100,16 @@ void BM_SampleLevelFrames(benchmark::State& state) {
     dup2(null, 1);
     dup2(null, 2);
     const bool started = StartGame(nand);
-    double loop = 0.0;
+    double loop = 0.0, cpu = 0.0;
     double raster0 = GXRaster_Seconds();
     for (auto _ : state) {
         if (!started) break;
         raster0 = GXRaster_Seconds();
+        const double cpu0 = CpuSeconds();
         const Clock::time_point t0 = Clock::now();
         System_DoGameLoop();
         loop = Seconds(t0);
+        cpu = CpuSeconds() - cpu0;
     }
     fflush(stdout);
     fflush(stderr);
@@ -108,12 +122,18 @@ void BM_SampleLevelFrames(benchmark::State& state) {
     const double raster = GXRaster_Seconds() - raster0;
     const double rest = loop - sUpdate.seconds - sDraw.seconds - raster;
     auto share = [&](double s) { return loop > 0 ? 100.0 * s / loop : 0.0; };
-    printf("sample level t1: %d frames in %.2f s: %.1f frames per second (%.2f ms a frame)\n", kFrames, loop,
-           kFrames / loop, 1000.0 * loop / kFrames);
+    const double cpuMs = 1000.0 * cpu / kFrames;
+    printf("sample level t1: %d frames, %.2f ms of CPU per in-game frame: %.1f frames per second per core "
+           "(goal: 60 or more, at most 16.7 ms a frame: %s)\n",
+           kFrames, cpuMs, cpuMs > 0 ? 1000.0 / cpuMs : 0.0, cpuMs <= 1000.0 / 60.0 ? "met" : "not met");
+    printf("  host time: %.2f s, %.1f frames per second (%.2f ms a frame)\n", loop, kFrames / loop,
+           1000.0 * loop / kFrames);
     printf("  share of each frame: update %.1f%%, draw %.1f%%, rasteriser %.1f%% (%.1f%% of it inside the draw), "
            "rest of the frame loop %.1f%%\n",
            share(sUpdate.seconds), share(sDraw.seconds), share(raster),
            raster > 0 ? 100.0 * sDraw.raster / raster : 0.0, share(rest));
+    state.counters["cpu_ms"] = cpuMs;
+    state.counters["fps_per_core"] = cpuMs > 0 ? 1000.0 / cpuMs : 0.0;
     state.counters["fps"] = kFrames / loop;
     state.counters["update_pct"] = share(sUpdate.seconds);
     state.counters["draw_pct"] = share(sDraw.seconds);

@@ -290,6 +290,13 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     ChooseFastPath(s, &d);
     if (d.fast != DrawSetup::kGeneric) SetupFastSpan(d, &d.span, d.spanFn);
     PlanStages(s, &d);
+    d.laneFn = nullptr;
+    if (d.fast == DrawSetup::kGeneric && r.lanes != 0) {
+        PlanLanes(&d);
+        d.laneFn = r.lanes >= 16 && HaveAvx512() ? LaneTriangle16
+                   : r.lanes >= 8 && HaveAvx2()  ? LaneTriangle8
+                                                 : LaneTriangle4;
+    }
 
     // Meshes sent as lists repeat their vertices: each vertex bytewise equal
     // to an earlier one of the draw shares its transform (a hash table of

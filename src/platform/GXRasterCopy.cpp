@@ -24,12 +24,6 @@ Rect ClipRect(const u16 r[4]) {
     return o;
 }
 
-// A pixel as a copy reads it: formats without alpha read alpha 255.
-inline void ReadPixel(const GXHostState& s, u32 x, u32 y, int c[4]) {
-    Unpack(R().colour[(size_t)y * GX_EFB_WIDTH + x], c);
-    if (!HasAlpha(s.pixelFmt)) c[3] = 255;
-}
-
 // n words of v from p, 32 bytes at a time where the processor has AVX2 and
 // 16 otherwise (the compiler leaves the plain loop a word at a time).
 void FillWords(u32* p, size_t n, u32 v) {
@@ -70,6 +64,48 @@ T* Scratch(std::vector<T>& v, size_t n) {
 }
 
 inline u8 ClampByte(int v) { return (u8)(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// One line of the display copy's vertical filter: each colour channel
+// (a wAbove + m wMid + b wBelow + 32) >> 6 of the lines above, at and below,
+// clamped to a byte; alpha 255. Four pixels at a time in 32-bit sums.
+void FilterLine(const u32* a, const u32* m, const u32* b, u32 width, int wAbove, int wMid, int wBelow, u8* out) {
+    const __m128i zero = _mm_setzero_si128();
+    // (above, at) pairs of 16-bit weights, and (below, 0).
+    const __m128i wAm = _mm_set1_epi32((int)((u32)wAbove | (u32)wMid << 16));
+    const __m128i wB = _mm_set1_epi32(wBelow);
+    const __m128i round = _mm_set1_epi32(32), alpha = _mm_set1_epi32((int)0xFF000000u);
+    u32 x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i va = _mm_loadu_si128((const __m128i*)(a + x)), vm = _mm_loadu_si128((const __m128i*)(m + x));
+        const __m128i vb = _mm_loadu_si128((const __m128i*)(b + x));
+        __m128i half[2];
+        for (int h = 0; h < 2; h++) {
+            // Two pixels' channels as 16-bit values.
+            const __m128i a16 = h ? _mm_unpackhi_epi8(va, zero) : _mm_unpacklo_epi8(va, zero);
+            const __m128i m16 = h ? _mm_unpackhi_epi8(vm, zero) : _mm_unpacklo_epi8(vm, zero);
+            const __m128i b16 = h ? _mm_unpackhi_epi8(vb, zero) : _mm_unpacklo_epi8(vb, zero);
+            __m128i sums[2];
+            for (int p = 0; p < 2; p++) {
+                const __m128i am = p ? _mm_unpackhi_epi16(a16, m16) : _mm_unpacklo_epi16(a16, m16);
+                const __m128i b0 = p ? _mm_unpackhi_epi16(b16, zero) : _mm_unpacklo_epi16(b16, zero);
+                __m128i v = _mm_add_epi32(_mm_madd_epi16(am, wAm), _mm_madd_epi16(b0, wB));
+                sums[p] = _mm_srai_epi32(_mm_add_epi32(v, round), 6);
+            }
+            half[h] = _mm_packs_epi32(sums[0], sums[1]);
+        }
+        const __m128i bytes = _mm_or_si128(_mm_packus_epi16(half[0], half[1]), alpha);
+        _mm_storeu_si128((__m128i*)(out + (size_t)x * 4), bytes);
+    }
+    for (; x < width; x++) {
+        for (int i = 0; i < 3; i++) {
+            const int sh = 8 * i;
+            const int v = (int)(a[x] >> sh & 255) * wAbove + (int)(m[x] >> sh & 255) * wMid +
+                          (int)(b[x] >> sh & 255) * wBelow;
+            out[x * 4 + i] = ClampByte((v + 32) >> 6);
+        }
+        out[x * 4 + 3] = 255;
+    }
+}
 
 }  // namespace
 
@@ -126,15 +162,7 @@ void GXRaster_CopyDisp(const GXHostState& s, void* dest, u8 clear) {
             const u32* ra = efb + (size_t)above * GX_EFB_WIDTH + r.x;
             const u32* rm = efb + (size_t)sy * GX_EFB_WIDTH + r.x;
             const u32* rb = efb + (size_t)below * GX_EFB_WIDTH + r.x;
-            for (u32 x = 0; x < width; x++) {
-                u32 a = ra[x], m = rm[x], b = rb[x];
-                for (int i = 0; i < 3; i++) {
-                    int sh = 8 * i;
-                    int v = (int)(a >> sh & 255) * wAbove + (int)(m >> sh & 255) * wMid + (int)(b >> sh & 255) * wBelow;
-                    line[x * 4 + i] = ClampByte((v + 32) >> 6);
-                }
-                line[x * 4 + 3] = 255;
-            }
+            FilterLine(ra, rm, rb, width, wAbove, wMid, wBelow, line.data());
             for (u32 x = 0; x < width; x += 2) GXHostRgbaPairToYuv(&line[x * 4], &line[x * 4 + 4], out + rowAt + x * 2);
         }
     }
@@ -149,13 +177,17 @@ void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear) {
             RasterModule& m = R();
             u8* rgba = Scratch(m.copyRgba, (size_t)r.w * r.h * 4);
             u32* depth = Scratch(m.copyDepth, (size_t)r.w * r.h);
-            for (u32 y = 0; y < r.h; y++)
-                for (u32 x = 0; x < r.w; x++) {
-                    int c[4];
-                    ReadPixel(s, r.x + x, r.y + y, c);
-                    for (int i = 0; i < 4; i++) rgba[((size_t)y * r.w + x) * 4 + i] = (u8)c[i];
-                    depth[(size_t)y * r.w + x] = m.depth[(size_t)(r.y + y) * GX_EFB_WIDTH + r.x + x];
-                }
+            // The pixel words are RGBA8 bytes in memory (red lowest); formats
+            // without alpha read alpha 255.
+            const u32 alpha = HasAlpha(s.pixelFmt) ? 0u : 0xFF000000u;
+            for (u32 y = 0; y < r.h; y++) {
+                const size_t at = (size_t)(r.y + y) * GX_EFB_WIDTH + r.x;
+                u32* row = (u32*)(void*)(rgba + (size_t)y * r.w * 4);
+                memcpy(row, &m.colour[at], (size_t)r.w * 4);
+                if (alpha)
+                    for (u32 x = 0; x < r.w; x++) row[x] |= alpha;
+                memcpy(depth + (size_t)y * r.w, &m.depth[at], (size_t)r.w * 4);
+            }
             u32 w = r.w, h = r.h;
             if (s.texCopyMipmap) {
                 // The half-size box filter: colour by the texel module's, depth

@@ -241,6 +241,9 @@ struct DrawSetup {
     CachedTex* fastCache;
     FastSpanSetup span;
     FastTriangleFn spanFn[2];  // for varying and for flat w
+    // Every other draw with lanes allowed: the general path in lanes.
+    LaneTriangleFn laneFn;
+    LaneSetup lanes;
 };
 
 // Turns a clip-space vertex into a screen vertex.
@@ -273,6 +276,8 @@ void PlanStages(const GXHostState& s, DrawSetup* d);
 // texture environment and the pixel tests into the frame buffer.
 void GeneralPixels(const DrawSetup& d, const Edge e[3], int x0, int x1, int y0, int y1, const f32* base,
                    const f32* ddx, const f32* ddy);
+// The general path's per-draw choices for the lanes (after PlanStages).
+void PlanLanes(DrawSetup* d);
 // Whether a draw cannot change the frame buffer: its last stage makes alpha
 // zero whatever it reads (every alpha input zero, no bias), the alpha test
 // fails zero, and no depth is written before that test.

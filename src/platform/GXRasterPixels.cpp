@@ -378,6 +378,139 @@ void PlanStages(const GXHostState& s, DrawSetup* d) {
     }
 }
 
+void PlanLanes(DrawSetup* d) {
+    const GXHostState& s = *d->s;
+    LaneSetup& ls = d->lanes;
+    ls.numVary = d->numVary;
+    ls.numColVary = d->numColVary;
+    ls.numStages = d->numStages;
+    memcpy(ls.regInit, d->regInit, sizeof ls.regInit);
+    ls.numTextures = 0;
+    int textureOf[GX_MAX_TEXMAP];
+    for (int& t : textureOf) t = -1;
+    for (int st = 0; st < d->numStages; st++) {
+        const GXHostTevStage& t = s.tev[st];
+        const StagePlan& plan = d->plan[st];
+        LaneStage& p = ls.stage[st];
+        for (int k = 0; k < 4; k++) {
+            p.colorIn[k] = (u8)t.colorIn[k];
+            p.alphaIn[k] = (u8)t.alphaIn[k];
+            p.konst[k] = plan.konst[k];
+            p.texSwap[k] = plan.texSwap[k];
+            p.rasSwap[k] = plan.rasSwap[k];
+        }
+        p.colorOp = (u8)t.colorOp;
+        p.alphaOp = (u8)t.alphaOp;
+        p.colorBias = (u8)t.colorBias;
+        p.alphaBias = (u8)t.alphaBias;
+        p.colorScale = (u8)t.colorScale;
+        p.alphaScale = (u8)t.alphaScale;
+        p.colorClamp = t.colorClamp ? 1 : 0;
+        p.alphaClamp = t.alphaClamp ? 1 : 0;
+        p.colorOut = (u8)(t.colorOutReg & 3);
+        p.alphaOut = (u8)(t.alphaOutReg & 3);
+        p.rasCh = (s8)plan.rasCh;
+        p.map = (s8)plan.map;
+        // The texture this stage samples; the last stage reading a map decides its coordinate.
+        if (t.map >= GX_MAX_TEXMAP || t.coord >= (u32)d->numTex) continue;
+        const TexUnit& u = d->units[t.map];
+        if (!u.tex) continue;
+        if (textureOf[t.map] < 0) textureOf[t.map] = ls.numTextures++;
+        LaneTexture& lt = ls.texture[textureOf[t.map]];
+        const GXTexels& tx = *u.tex;
+        const GXHostTexGen& g = s.texGen[t.coord];
+        lt.map = (int)t.map;
+        lt.slot = 2 + d->numColVary + 3 * (int)t.coord;
+        lt.tex = &tx;
+        lt.manual = g.scaleManually != 0;
+        lt.width = u.width;
+        lt.height = u.height;
+        lt.texelsS = lt.manual ? (f32)g.scaleS : u.width;
+        lt.texelsT = lt.manual ? (f32)g.scaleT : u.height;
+        lt.needLod = u.needLod;
+        lt.sampling = kLaneSampled;
+        // One level read through one filter whatever the level of detail:
+        // the magnification filter's, when the minification filter is as
+        // linear as it.
+        const GXTexelLevel& l = tx.levels[0];
+        const u32 mf = tx.minFilter;
+        const bool minLinear = mf != GX_NEAR && mf != GX_NEAR_MIP_NEAR && mf != GX_NEAR_MIP_LIN;
+        const bool magLinear = tx.magFilter != GX_NEAR;
+        auto axis = [](int size, u32 wrap, s32* andMask, s32* mirrorBit, s32* mirrorFlip, s32* maxIndex) {
+            const bool pow2 = (size & (size - 1)) == 0;
+            *andMask = -1;
+            *mirrorBit = *mirrorFlip = 0;
+            *maxIndex = size - 1;
+            if (wrap == GX_REPEAT) {
+                *andMask = size - 1;
+            } else if (wrap == GX_MIRROR) {
+                *andMask = 2 * size - 1;
+                *mirrorBit = size;
+                *mirrorFlip = 2 * size - 1;
+            }
+            return pow2 || (wrap != GX_REPEAT && wrap != GX_MIRROR);
+        };
+        const bool masks = axis(l.width, tx.wrapS, &lt.andS, &lt.mirrorBitS, &lt.mirrorFlipS, &lt.maxS) &&
+                           axis(l.height, tx.wrapT, &lt.andT, &lt.mirrorBitT, &lt.mirrorFlipT, &lt.maxT);
+        if (tx.levels.size() == 1 && minLinear == magLinear && masks &&
+            l.rgba.size() == (size_t)l.width * l.height * 4) {
+            lt.sampling = magLinear ? kLaneBilinear : kLaneNearest;
+            lt.needLod = false;
+            lt.texels = (const u32*)(const void*)l.rgba.data();
+            lt.levelWidth = l.width;
+            lt.scaleS = (f64)(l.width * 256);
+            lt.scaleT = (f64)(l.height * 256);
+        }
+    }
+    const bool zTest = s.zCompare != 0;
+    ls.zTest = zTest;
+    ls.zWrite = zTest && s.zUpdate;
+    ls.earlyZ = d->earlyZ;
+    ls.zFunc = s.zFunc;
+    ls.alphaAlways = s.alphaComp0 == GX_ALWAYS && s.alphaComp1 == GX_ALWAYS && s.alphaOp == GX_AOP_AND;
+    ls.alphaComp0 = s.alphaComp0;
+    ls.alphaComp1 = s.alphaComp1;
+    ls.alphaOp = s.alphaOp;
+    ls.alphaRef0 = s.alphaRef0;
+    ls.alphaRef1 = s.alphaRef1;
+    ls.zTexMap = d->zTexMap;
+    ls.zTexOp = s.zTexOp;
+    ls.zTexFmt = s.zTexFmt;
+    ls.zTexBias = s.zTexBias;
+    ls.fogOn = d->fogOn;
+    ls.fogFromDepth = (s.fogType & 8) || s.projectionType == GX_ORTHOGRAPHIC;
+    ls.fogType = s.fogType;
+    ls.fogStart = s.fogStart;
+    ls.fogEnd = s.fogEnd;
+    ls.fogNear = s.fogNear;
+    ls.fogRange = s.fogEnd - s.fogStart;
+    ls.fogDepthRange = s.fogFar - s.fogNear;
+    ls.fogColour[0] = s.fogColor.r;
+    ls.fogColour[1] = s.fogColor.g;
+    ls.fogColour[2] = s.fogColor.b;
+    ls.blendMode = s.blendMode;
+    ls.blendSrc = s.blendSrc;
+    ls.blendDst = s.blendDst;
+    ls.blendLogic = s.blendLogic;
+    ls.hasAlpha = HasAlpha(d->pixelFmt);
+    ls.dstAlphaOn = s.dstAlphaOn != 0;
+    ls.dstAlpha = s.dstAlpha;
+    ls.keepStored = (s.colorUpdate ? 0u : 0x00FFFFFFu) | (s.alphaUpdate && ls.hasAlpha ? 0u : 0xFF000000u);
+    // Quantise's masks (see the fast spans' set-up).
+    ls.keep0 = 0xFFFFFFFFu;
+    ls.keep5 = ls.keep6 = 0;
+    ls.orBits = 0xFF000000u;
+    if (d->pixelFmt == GX_PF_RGBA6_Z24) {
+        ls.keep0 = 0xFCFCFCFCu;
+        ls.keep6 = 0x03030303u;
+        ls.orBits = 0;
+    } else if (d->pixelFmt == GX_PF_RGB565_Z16) {
+        ls.keep0 = 0x00F8FCF8u;
+        ls.keep5 = 0x00070007u;
+        ls.keep6 = 0x00000300u;
+    }
+}
+
 bool DrawLeavesNoPixel(const DrawSetup& d) {
     const GXHostState& s = *d.s;
     const GXHostTevStage& t = s.tev[d.numStages - 1];

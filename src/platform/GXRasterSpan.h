@@ -124,6 +124,82 @@ void FastTrianglePacked(const FastSpanSetup& f, const Edge e[3], int x0, int x1,
 void PackedGroups8(const FastSpanSetup& f, const FastPlanes& pl, PixelList& list, int n);  // AVX2
 void PackedGroups16(const FastSpanSetup& f, const FastPlanes& pl, PixelList& list, int n);  // AVX-512
 
+// ---- the general path in lanes (GXRasterStages.inc) ---------------------------------
+
+// A texture map one of the draw's stages samples, as the last stage reading
+// it samples it: its coordinate's values and how its texels are read.
+enum LaneSampling {
+    kLaneNearest,   // one level, one filter whatever the level of detail, wrap by masks
+    kLaneBilinear,  // the same, bilinear
+    kLaneSampled    // anything else: each lane through the texel module
+};
+
+struct LaneTexture {
+    int map;
+    int slot;  // its s among the planes' values (t and q follow)
+    int sampling;
+    bool needLod;  // kLaneSampled: the level of detail is worked out
+    bool manual;   // a coordinate scaled by hand
+    f32 texelsS, texelsT, width, height;
+    const GXTexels* tex;
+    const u32* texels;  // level 0, one word a texel
+    int levelWidth;
+    f64 scaleS, scaleT;  // size * 256
+    // Wrap by masks (see FastAxis): and, mirror bit, mirror flip, top index.
+    s32 andS, mirrorBitS, mirrorFlipS, maxS;
+    s32 andT, mirrorBitT, mirrorFlipT, maxT;
+};
+
+// One texture-environment stage as the lanes run it.
+struct LaneStage {
+    u8 colorIn[4], alphaIn[4];
+    u8 colorOp, alphaOp, colorBias, alphaBias, colorScale, alphaScale, colorClamp, alphaClamp;
+    u8 colorOut, alphaOut;
+    u8 texSwap[4], rasSwap[4];
+    s8 rasCh;  // -1 for none
+    s8 map;    // -1 for none
+    int konst[4];
+};
+
+// Everything the general path reads per pixel, worked out once per draw.
+struct LaneSetup {
+    int numVary;     // planes' values after depth and 1/w
+    int numColVary;  // 4 or 8
+    int numStages;
+    LaneStage stage[16];
+    int regInit[4][4];
+    int numTextures;
+    LaneTexture texture[8];
+    bool zTest, zWrite, earlyZ;
+    u32 zFunc;
+    bool alphaAlways;
+    u32 alphaComp0, alphaComp1, alphaOp, alphaRef0, alphaRef1;
+    int zTexMap;  // -1 when off
+    u32 zTexOp, zTexFmt, zTexBias;
+    bool fogOn, fogFromDepth;
+    u32 fogType;
+    f32 fogStart, fogEnd, fogNear, fogRange, fogDepthRange;
+    int fogColour[3];
+    u32 blendMode, blendSrc, blendDst, blendLogic;
+    bool hasAlpha;
+    bool dstAlphaOn;
+    u32 dstAlpha;
+    u32 keepStored;  // bytes kept from the stored pixel (update masks)
+    u32 keep0, keep5, keep6, orBits;  // the pixel format's quantisation
+};
+
+typedef void (*LaneTriangleFn)(const LaneSetup&, const Edge[3], int, int, int, int, const f32*, const f32*,
+                               const f32*, u32*, u32*);
+// The general path's pixels of one triangle (see GeneralPixels), four,
+// eight or sixteen at a time: each lane works out what the general path
+// works out for its pixel, bit for bit.
+void LaneTriangle4(const LaneSetup&, const Edge[3], int, int, int, int, const f32*, const f32*, const f32*, u32*,
+                   u32*);
+void LaneTriangle8(const LaneSetup&, const Edge[3], int, int, int, int, const f32*, const f32*, const f32*, u32*,
+                   u32*);  // AVX2
+void LaneTriangle16(const LaneSetup&, const Edge[3], int, int, int, int, const f32*, const f32*, const f32*, u32*,
+                    u32*);  // AVX-512
+
 // n words of v from p, eight at a time (AVX2; the clears of copies).
 void FillWords8(u32* p, size_t n, u32 v);
 

@@ -1,7 +1,10 @@
 // The fast spans sixteen pixels at a time, in AVX-512 lanes: the packed groups
 // of GXRasterSpan8.cpp, sixteen pixels each. Compiled for AVX-512 (F, VL, BW,
 // DQ; CMakeLists.txt) and called only where the processor has it.
+#include <cmath>
+
 #include "platform/GXRasterSpan.h"
+#include "platform/GXTexels.h"
 #include "platform/GXRasterLanes.inc"
 
 namespace raster {
@@ -30,6 +33,7 @@ struct Lanes16 {
     static QV_AI I Srai(I a, int n) { return _mm512_srai_epi32(a, n); }
     static QV_AI I Srli16(I a, int n) { return _mm512_srli_epi16(a, n); }
     static QV_AI F AddF(F a, F b) { return _mm512_add_ps(a, b); }
+    static QV_AI F SubF(F a, F b) { return _mm512_sub_ps(a, b); }
     static QV_AI F MulF(F a, F b) { return _mm512_mul_ps(a, b); }
     static QV_AI F DivF(F a, F b) { return _mm512_div_ps(a, b); }
     static QV_AI F MinF(F a, F b) { return _mm512_min_ps(a, b); }
@@ -54,6 +58,10 @@ struct Lanes16 {
     // Of pairs (left, right) in a and b: the lefts, and the rights (within each quarter).
     static QV_AI F Lefts(F a, F b) { return _mm512_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)); }
     static QV_AI F Rights(F a, F b) { return _mm512_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)); }
+    static QV_AI I LoadU(const u32* p) { return _mm512_loadu_si512((const void*)p); }
+    static QV_AI void StoreU(u32* p, I v) { _mm512_storeu_si512((void*)p, v); }
+    static QV_AI I MulLo(I a, I b) { return _mm512_mullo_epi32(a, b); }
+    static QV_AI I Gather(const u32* base, I index) { return _mm512_i32gather_epi32(index, (const void*)base, 4); }
     static QV_AI I Iota() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
     static QV_AI bool None(I v) { return _mm512_test_epi32_mask(v, v) == 0; }
     // (The per-draw masks are the same in every lane.)
@@ -80,9 +88,15 @@ struct Lanes16 {
 namespace lanes16 {
 using L = Lanes16;
 QV_FAST_LANE_HELPERS
+#include "platform/GXRasterStages.inc"
 }  // namespace lanes16
 
 }  // namespace
+
+void LaneTriangle16(const LaneSetup& ls, const Edge e[3], int x0, int x1, int y0, int y1, const f32* base,
+                    const f32* ddx, const f32* ddy, u32* colourBuf, u32* depthBuf) {
+    lanes16::LaneTriangle(ls, e, x0, x1, y0, y1, base, ddx, ddy, colourBuf, depthBuf);
+}
 
 void PackedGroups16(const FastSpanSetup& f, const FastPlanes& pl, PixelList& list, int n) {
     lanes16::PackedGroups(f, pl, list, n);

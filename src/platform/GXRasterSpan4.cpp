@@ -1,5 +1,6 @@
 // The fast spans four pixels at a time, in SSE2 lanes (every x86-64 processor
 // has them).
+#include <cmath>
 #include <cstring>
 
 #include "platform/GXRasterSpan.h"
@@ -12,6 +13,7 @@ namespace {
 namespace lanes4 {
 using L = Lanes4;
 QV_FAST_LANE_HELPERS
+#include "platform/GXRasterStages.inc"
 }  // namespace lanes4
 
 inline __m128i Select(__m128i mask, __m128i a, __m128i b) { return Lanes4::Select(mask, a, b); }
@@ -135,6 +137,11 @@ void FastTriangleT(const FastSpanSetup& f, const Edge e[3], int x0, int x1, int 
 }
 
 }  // namespace
+
+void LaneTriangle4(const LaneSetup& ls, const Edge e[3], int x0, int x1, int y0, int y1, const f32* base,
+                   const f32* ddx, const f32* ddy, u32* colourBuf, u32* depthBuf) {
+    lanes4::LaneTriangle(ls, e, x0, x1, y0, y1, base, ddx, ddy, colourBuf, depthBuf);
+}
 
 FastTriangleFn FastSpan4(int kind, bool flatW) {
     switch (kind) {

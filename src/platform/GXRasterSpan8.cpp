@@ -3,7 +3,10 @@
 // row after row and draws them in groups, so that the short rows of small
 // triangles still fill the lanes. Compiled for AVX2 (CMakeLists.txt) and
 // called only where the processor has it.
+#include <cmath>
+
 #include "platform/GXRasterSpan.h"
+#include "platform/GXTexels.h"
 #include "platform/GXRasterLanes.inc"
 
 namespace raster {
@@ -21,6 +24,10 @@ struct Lanes8 {
     static QV_AI D LowD(F v) { return _mm256_cvtps_pd(_mm256_castps256_ps128(v)); }
     static QV_AI D HighD(F v) { return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)); }
     static QV_AI I CvttD(D lo, D hi) { return _mm256_set_m128i(_mm256_cvttpd_epi32(hi), _mm256_cvttpd_epi32(lo)); }
+    static QV_AI I LoadU(const u32* p) { return _mm256_loadu_si256((const I*)p); }
+    static QV_AI void StoreU(u32* p, I v) { _mm256_storeu_si256((I*)p, v); }
+    static QV_AI I MulLo(I a, I b) { return _mm256_mullo_epi32(a, b); }
+    static QV_AI I Gather(const u32* base, I index) { return _mm256_i32gather_epi32((const int*)base, index, 4); }
     // Lanes k, k + 1 in the low half and k + 4, k + 5 in the high one.
     static QV_AI I Pairs(const u8* rows, const s32* i, int k) {
         return _mm256_set_m128i(Lanes4::Pairs(rows, i, k + 4), Lanes4::Pairs(rows, i, k));
@@ -30,6 +37,7 @@ struct Lanes8 {
 namespace lanes8 {
 using L = Lanes8;
 QV_FAST_LANE_HELPERS
+#include "platform/GXRasterStages.inc"
 }  // namespace lanes8
 
 // A run of up to eight pixels of one row: where it starts in the frame
@@ -126,6 +134,11 @@ void FastTrianglePacked(const FastSpanSetup& f, const Edge e[3], int x0, int x1,
 
 void PackedGroups8(const FastSpanSetup& f, const FastPlanes& pl, PixelList& list, int n) {
     lanes8::PackedGroups(f, pl, list, n);
+}
+
+void LaneTriangle8(const LaneSetup& ls, const Edge e[3], int x0, int x1, int y0, int y1, const f32* base,
+                   const f32* ddx, const f32* ddy, u32* colourBuf, u32* depthBuf) {
+    lanes8::LaneTriangle(ls, e, x0, x1, y0, y1, base, ddx, ddy, colourBuf, depthBuf);
 }
 
 void FillWords8(u32* p, size_t n, u32 v) {

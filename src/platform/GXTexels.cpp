@@ -471,12 +471,16 @@ void GXTexels_BoxHalve(const u8* rgba, u16 width, u16 height, u8* out) {
         u32 y0 = 2 * y < height ? 2 * y : height - 1u, y1 = 2 * y + 1 < height ? 2 * y + 1 : height - 1u;
         for (u32 x = 0; x < hw; x++) {
             u32 x0 = 2 * x < width ? 2 * x : width - 1u, x1 = 2 * x + 1 < width ? 2 * x + 1 : width - 1u;
-            const u8* a = rgba + ((size_t)y0 * width + x0) * 4;
-            const u8* b = rgba + ((size_t)y0 * width + x1) * 4;
-            const u8* c = rgba + ((size_t)y1 * width + x0) * 4;
-            const u8* d = rgba + ((size_t)y1 * width + x1) * 4;
-            u8* o = out + ((size_t)y * hw + x) * 4;
-            for (int ch = 0; ch < 4; ch++) o[ch] = (u8)((a[ch] + b[ch] + c[ch] + d[ch] + 2) / 4);
+            const u32 a = Load(rgba + ((size_t)y0 * width + x0) * 4);
+            const u32 b = Load(rgba + ((size_t)y0 * width + x1) * 4);
+            const u32 c = Load(rgba + ((size_t)y1 * width + x0) * 4);
+            const u32 d = Load(rgba + ((size_t)y1 * width + x1) * 4);
+            // Two channels at a time in 16-bit fields: (sum + 2) / 4 of each.
+            const u32 m = 0x00FF00FFu;
+            const u32 rb = ((a & m) + (b & m) + (c & m) + (d & m) + 0x00020002u) >> 2 & m;
+            const u32 ag = ((a >> 8 & m) + (b >> 8 & m) + (c >> 8 & m) + (d >> 8 & m) + 0x00020002u) << 6 & ~m;
+            const u32 o = rb | ag;
+            memcpy(out + ((size_t)y * hw + x) * 4, &o, 4);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -150,6 +151,60 @@ protected:
         return n;
     }
     static std::vector<u8> Region() { return GXHostReadEfbRect(0, 0, kSide, kSide); }
+
+    // 120 triangles of every size, some reaching past the scissor, from a
+    // fixed seed: random colours, depths and texture coordinates (now and
+    // then far past the fixed-point range); in view space at depths 3 to 30
+    // for a perspective projection; `scale` times as large for a giant view.
+    void RandomTriangles(bool perspective, f32 scale, bool tex) {
+        u32 seed = 12345;
+        auto rnd = [&](f32 lo, f32 hi) {
+            seed = seed * 1664525u + 1013904223u;
+            return lo + (hi - lo) * (f32)(seed >> 8) / 16777216.0f;
+        };
+        for (int i = 0; i < 120; i++) {
+            f32 size = (i % 3 == 0 ? 40.0f : i % 3 == 1 ? 9.0f : 3.0f) * scale;
+            f32 cx = rnd(-4, 68), cy = rnd(-4, 68);
+            std::vector<Vtx> tri;
+            for (int k = 0; k < 3; k++) {
+                Vtx v = {cx + rnd(-size, size), cy + rnd(-size, size), rnd(-1, 0), (u8)rnd(0, 255), (u8)rnd(0, 255),
+                         (u8)rnd(0, 255), (u8)rnd(0, 255), rnd(-3, 3), rnd(-3, 3)};
+                if (perspective) {
+                    f32 depth = rnd(3, 30);
+                    v.x = (v.x / 32.0f - 1.0f) * depth * 0.577f;
+                    v.y = (1.0f - v.y / 32.0f) * depth * 0.577f;
+                    v.z = -depth;
+                }
+                if (i % 10 == 9) v.s *= 1e6f, v.t *= -1e6f;
+                tri.push_back(v);
+            }
+            Draw(GX_TRIANGLES, tri, false, tex);
+        }
+    }
+    // The region's colour and depth words, pixel after pixel.
+    static std::vector<u32> ColourAndDepth() {
+        std::vector<u32> out;
+        for (u32 y = 0; y < kSide; y++)
+            for (u32 x = 0; x < kSide; x++) {
+                u8 rgba[4];
+                u32 z = 0;
+                GXHostReadEfb(x, y, rgba, &z);
+                out.push_back((u32)rgba[0] | (u32)rgba[1] << 8 | (u32)rgba[2] << 16 | (u32)rgba[3] << 24);
+                out.push_back(z);
+            }
+        return out;
+    }
+    // The first difference of two frames of ColourAndDepth, or "".
+    static std::string FirstDifference(const std::vector<u32>& fast, const std::vector<u32>& general) {
+        size_t bad = 0, first = 0;
+        for (size_t i = 0; i < general.size(); i++)
+            if (fast[i] != general[i] && !bad++) first = i;
+        if (!bad) return "";
+        char text[160];
+        snprintf(text, sizeof text, "%zu words differ, first at pixel %zu (%s) %x vs %x", bad, first / 2,
+                 first & 1 ? "depth" : "colour", fast[first], general[first]);
+        return text;
+    }
 };
 
 TEST_F(Raster, PrimitivesCoverTheirAreaOnceWithSharedEdgesDrawnOnce) {
@@ -837,57 +892,171 @@ TEST_F(Raster, LanePathsMatchTheGeneralPathBitForBit) {
             GXLoadTexObj(&obj, GX_TEXMAP0);
             TextureStage(GX_MODULATE);
         }
-        // Triangles of every size, some reaching past the scissor, from a fixed seed.
-        u32 seed = 12345;
-        auto rnd = [&](f32 lo, f32 hi) {
-            seed = seed * 1664525u + 1013904223u;
-            return lo + (hi - lo) * (f32)(seed >> 8) / 16777216.0f;
-        };
-        for (int i = 0; i < 120; i++) {
-            f32 size = (i % 3 == 0 ? 40.0f : i % 3 == 1 ? 9.0f : 3.0f) * (c.giant ? 100.0f : 1.0f);
-            f32 cx = rnd(-4, 68), cy = rnd(-4, 68);
-            std::vector<Vtx> tri;
-            for (int k = 0; k < 3; k++) {
-                Vtx v = {cx + rnd(-size, size), cy + rnd(-size, size), rnd(-1, 0), (u8)rnd(0, 255), (u8)rnd(0, 255),
-                         (u8)rnd(0, 255), (u8)rnd(0, 255), rnd(-3, 3), rnd(-3, 3)};
-                if (c.perspective) {
-                    // Into view space: x and y across the view at depths 3 to 30.
-                    f32 depth = rnd(3, 30);
-                    v.x = (v.x / 32.0f - 1.0f) * depth * 0.577f;
-                    v.y = (1.0f - v.y / 32.0f) * depth * 0.577f;
-                    v.z = -depth;
-                }
-                // Now and then texture coordinates far past the fixed-point range.
-                if (i % 10 == 9) v.s *= 1e6f, v.t *= -1e6f;
-                tri.push_back(v);
-            }
-            Draw(GX_TRIANGLES, tri, false, c.tex != 0);
-        }
-        std::vector<u32> out;
-        for (u32 y = 0; y < kSide; y++)
-            for (u32 x = 0; x < kSide; x++) {
-                u8 rgba[4];
-                u32 z = 0;
-                GXHostReadEfb(x, y, rgba, &z);
-                out.push_back((u32)rgba[0] | (u32)rgba[1] << 8 | (u32)rgba[2] << 16 | (u32)rgba[3] << 24);
-                out.push_back(z);
-            }
-        return out;
+        RandomTriangles(c.perspective, c.giant ? 100.0f : 1.0f, c.tex != 0);
+        return ColourAndDepth();
     };
     for (const Case& c : cases) {
         std::vector<u32> general = frame(c, 0);
         std::set<u32> colours;
         for (size_t i = 0; i < general.size(); i += 2) colours.insert(general[i]);
         EXPECT_GT(colours.size(), 200u) << c.name;  // something was drawn
-        for (int lanes : {4, 8, 16}) {
-            std::vector<u32> fast = frame(c, lanes);
-            size_t bad = 0, first = 0;
-            for (size_t i = 0; i < general.size(); i++)
-                if (fast[i] != general[i] && !bad++) first = i;
-            EXPECT_EQ(bad, 0u) << c.name << ", " << lanes << " lanes: first at pixel " << first / 2 << " ("
-                               << (first & 1 ? "depth" : "colour") << ") " << std::hex << fast[first] << " vs "
-                               << general[first];
+        for (int lanes : {4, 8, 16}) EXPECT_EQ(FirstDifference(frame(c, lanes), general), "") << c.name << ", " << lanes << " lanes";
+    }
+}
+
+// Every other set-up takes the general path's stages in lanes: blending,
+// logic ops, alpha tests, fog, several stages with their inputs, ops and
+// swaps, mip maps and every texture filter and wrap, depth before or after
+// texturing, update masks and pixel formats. Each must give the general
+// path's pixels and depths bit for bit, at every width.
+TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
+    std::vector<u8> big = Tiled565(64, 64, [](u32 x, u32 y) -> u16 { return (u16)(x * 997 + y * 6151 + x * y); });
+    std::vector<u8> odd = Tiled565(20, 12, [](u32 x, u32 y) -> u16 { return (u16)(x * 4099 + y * 313); });
+    // A 32 by 32 RGB565 image with its five smaller levels after it (each a whole tile at least).
+    std::vector<u8> mips;
+    for (u32 side = 32; side >= 1; side /= 2) {
+        const u32 padded = side < 4 ? 4 : side;
+        std::vector<u8> level =
+            Tiled565(padded, padded, [](u32 x, u32 y) -> u16 { return (u16)(x * 2477 + y * 7919 + x * y * 31); });
+        mips.insert(mips.end(), level.begin(), level.end());
+    }
+    GXTexObj tex;
+    // Texture times vertex colour on map 0: wrap, filters and the image.
+    auto texture = [&](u32 wrap, u32 minFilter, u32 magFilter, bool oddSize = false) {
+        if (oddSize) GXInitTexObj(&tex, odd.data(), 20, 12, GX_TF_RGB565, wrap, wrap, 0);
+        else GXInitTexObj(&tex, big.data(), 64, 64, GX_TF_RGB565, wrap, wrap, 0);
+        GXInitTexObjFilter(&tex, minFilter, magFilter);
+        GXLoadTexObj(&tex, GX_TEXMAP0);
+        TextureStage(GX_MODULATE);
+    };
+    auto mipmapped = [&](u32 minFilter, f32 bias) {
+        GXInitTexObj(&tex, mips.data(), 32, 32, GX_TF_RGB565, GX_REPEAT, GX_MIRROR, 1);
+        GXInitTexObjLOD(&tex, minFilter, GX_LINEAR, 0.0f, 5.0f, bias, 0, 0, 0);
+        GXLoadTexObj(&tex, GX_TEXMAP0);
+        TextureStage(GX_MODULATE);
+    };
+    auto blend = [](u32 src, u32 dst) { GXSetBlendMode(GX_BM_BLEND, src, dst, GX_LO_NOOP); };
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        bool perspective = false;
+        bool tex = true;
+    };
+    const Case cases[] = {
+        {"blend source alpha over its inverse", [&] { texture(GX_REPEAT, GX_LINEAR, GX_LINEAR), blend(GX_BL_SRCALPHA, GX_BL_INVSRCALPHA); }},
+        {"blend one and one, rgb8", [&] {
+             texture(GX_CLAMP, GX_LINEAR, GX_LINEAR, true), blend(GX_BL_ONE, GX_BL_ONE);
+             GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+         }},
+        {"blend destination colour, rgb565", [&] {
+             texture(GX_MIRROR, GX_NEAR, GX_NEAR), blend(GX_BL_DSTCLR, GX_BL_SRCALPHA);
+             GXSetPixelFmt(GX_PF_RGB565_Z16, GX_ZC_LINEAR);
+         }},
+        {"blend inverse colour and destination alpha", [&] { texture(GX_REPEAT, GX_NEAR, GX_LINEAR), blend(GX_BL_INVSRCCLR, GX_BL_DSTALPHA); }},
+        {"subtract", [&] { texture(GX_REPEAT, GX_LINEAR, GX_LINEAR), GXSetBlendMode(GX_BM_SUBTRACT, 0, 0, 0); }, false, true},
+        {"logic xor", [&] { GXSetBlendMode(GX_BM_LOGIC, 0, 0, GX_LO_XOR); }, false, false},
+        {"logic nand", [&] { GXSetBlendMode(GX_BM_LOGIC, 0, 0, GX_LO_NAND); }, false, false},
+        {"alpha test or, early depth", [&] {
+             texture(GX_REPEAT, GX_LINEAR, GX_LINEAR);
+             GXSetAlphaCompare(GX_GREATER, 160, GX_AOP_OR, GX_LESS, 40);
+             GXSetZCompLoc(1);
+         }},
+        {"alpha test xnor, late depth", [&] {
+             GXSetAlphaCompare(GX_GEQUAL, 90, GX_AOP_XNOR, GX_NEQUAL, 200);
+             GXSetZCompLoc(0);
+         }, true, false},
+        {"linear fog, perspective", [&] {
+             texture(GX_REPEAT, GX_LINEAR, GX_LINEAR);
+             GXSetFog(GX_FOG_PERSP_LIN, 5.0f, 25.0f, 1.0f, 100.0f, {200, 100, 50, 255});
+         }, true},
+        {"exponential fog by depth", [&] { GXSetFog(GX_FOG_PERSP_EXP2 | 8, 0.2f, 0.9f, 1.0f, 100.0f, {20, 200, 90, 0}); }, false, false},
+        {"reverse exponential fog, perspective", [&] { GXSetFog(GX_FOG_PERSP_REVEXP, 4.0f, 40.0f, 1.0f, 100.0f, {9, 9, 250, 0}); }, true, false},
+        {"two stages: texture less a register, scaled by its alpha", [&] {
+             texture(GX_CLAMP, GX_LINEAR, GX_LINEAR);
+             GXSetTevColor(GX_TEVREG0, {90, 60, 30, 100});
+             GXSetNumTevStages(2);
+             GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_C0, GX_CC_ONE, GX_CC_TEXC);
+             GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+             GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_TEXA, GX_CA_A0, GX_CA_KONST, GX_CA_ZERO);
+             GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_COMP_RGB8_GT, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+             GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+             GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_CPREV, GX_CC_A0, GX_CC_RASC);
+             GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_SUBHALF, GX_CS_SCALE_4, 0, GX_TEVREG1);
+             GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_RASA, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+             GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ADDHALF, GX_CS_DIVIDE_2, 0, GX_TEVREG1);
+             blend(GX_BL_SRCALPHA, GX_BL_ZERO);
+         }},
+        {"three stages: packed comparisons, konstants and swaps", [&] {
+             texture(GX_REPEAT, GX_NEAR, GX_NEAR);
+             GXSetNumTevStages(3);
+             GXSetTevKColor(GX_KCOLOR1, {70, 140, 210, 35});
+             GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K1);
+             GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_R);
+             GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_BLUE, GX_CH_RED, GX_CH_ALPHA, GX_CH_GREEN);
+             GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP2, GX_TEV_SWAP2);
+             GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_TEXC, GX_CC_KONST, GX_CC_RASC, GX_CC_HALF);
+             GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_COMP_GR16_GT, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+             GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_TEXA, GX_CA_RASA, GX_CA_KONST, GX_CA_ZERO);
+             GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_COMP_BGR24_EQ, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+             GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+             GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_CPREV, GX_CC_TEXA, GX_CC_RASA, GX_CC_ZERO);
+             GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_COMP_R8_EQ, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVREG2);
+             GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_APREV, GX_CA_TEXA, GX_CA_RASA, GX_CA_A2);
+             GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_COMP_R8_GT, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVREG2);
+             GXSetTevOrder(GX_TEVSTAGE2, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+             GXSetTevColorIn(GX_TEVSTAGE2, GX_CC_C2, GX_CC_RASC, GX_CC_APREV, GX_CC_CPREV);
+             GXSetTevColorOp(GX_TEVSTAGE2, GX_TEV_COMP_RGB8_EQ, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+             GXSetTevAlphaIn(GX_TEVSTAGE2, GX_CA_A2, GX_CA_APREV, GX_CA_RASA, GX_CA_ZERO);
+             GXSetTevAlphaOp(GX_TEVSTAGE2, GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_2, 1, GX_TEVPREV);
+         }},
+        {"mip maps, trilinear, perspective", [&] { mipmapped(GX_LIN_MIP_LIN, 0.0f); }, true},
+        {"mip maps, nearest of the nearest level, biased", [&] { mipmapped(GX_NEAR_MIP_NEAR, 1.5f); }, true},
+        {"mip maps, bilinear of the nearest level", [&] { mipmapped(GX_LIN_MIP_NEAR, -0.5f); }},
+        {"one level, filters differing near and far", [&] { texture(GX_REPEAT, GX_NEAR, GX_LINEAR); }, true},
+        {"one level, trilinear asked, bilinear read", [&] { texture(GX_MIRROR, GX_LIN_MIP_LIN, GX_LINEAR); }, true},
+        {"odd size repeat bilinear, blended", [&] { texture(GX_REPEAT, GX_LINEAR, GX_LINEAR, true), blend(GX_BL_ONE, GX_BL_INVSRCALPHA); }},
+        {"odd size mirror nearest, alpha tested", [&] {
+             texture(GX_MIRROR, GX_NEAR, GX_NEAR, true);
+             GXSetAlphaCompare(GX_LEQUAL, 128, GX_AOP_AND, GX_ALWAYS, 0);
+         }},
+        {"coordinates scaled by hand", [&] {
+             texture(GX_REPEAT, GX_LINEAR, GX_LINEAR), blend(GX_BL_SRCALPHA, GX_BL_ONE);
+             GXSetTexCoordScaleManually(GX_TEXCOORD0, 1, 24, 40);
+         }},
+        {"update masks, destination alpha", [&] {
+             texture(GX_CLAMP, GX_LINEAR, GX_LINEAR), blend(GX_BL_ONE, GX_BL_ONE);
+             GXSetColorUpdate(0);
+             GXSetDstAlpha(1, 99);
+         }},
+        {"alpha kept, depth not written", [&] {
+             blend(GX_BL_INVDSTALPHA, GX_BL_SRCCLR);
+             GXSetAlphaUpdate(0);
+             GXSetZMode(1, GX_GREATER, 0);
+         }, true, false},
+    };
+    auto frame = [&](const Case& c, int lanes) {
+        SetUp();
+        GXHostSetRasterLanes(lanes);
+        GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+        Clear({10, 20, 30, 40}, 0xF00000);
+        GXSetZMode(1, GX_LEQUAL, 1);
+        if (c.perspective) {
+            Mtx44 p;
+            C_MTXPerspective(p, 60.0f, 1.0f, 1.0f, 100.0f);
+            GXSetProjection(p, GX_PERSPECTIVE);
         }
+        c.setUp();
+        // Twice over: what the first pass leaves is blended with and tested against.
+        RandomTriangles(c.perspective, 1.0f, c.tex);
+        RandomTriangles(c.perspective, 1.0f, c.tex);
+        return ColourAndDepth();
+    };
+    for (const Case& c : cases) {
+        std::vector<u32> general = frame(c, 0);
+        std::set<u64> pixels;
+        for (size_t i = 0; i < general.size(); i += 2) pixels.insert(general[i] | (u64)general[i + 1] << 32);
+        EXPECT_GT(pixels.size(), 200u) << c.name;  // something was drawn
+        for (int lanes : {4, 8, 16}) EXPECT_EQ(FirstDifference(frame(c, lanes), general), "") << c.name << ", " << lanes << " lanes";
     }
 }
 
