@@ -4,7 +4,6 @@
 
 // The widget framework is not built yet: objects keep nothing and find
 // nothing, so the screens that use them see an empty tree.
-UIObject::~UIObject() {}
 void UIObject::Init() { PLACEHOLDER(); }
 void UIObject::Deinit() { PLACEHOLDER(); }
 void UIObject::Resolve() { PLACEHOLDER(); }
@@ -15,12 +14,6 @@ void UIObject::Draw(const RenderContext&) { PLACEHOLDER(); }
 int UIObject::Message(UIMessage*) {
     PLACEHOLDER();
     return 0;
-}
-int UIObject::SendMsg(int id, int value) {
-    UIMessage msg;
-    msg.id = id;
-    msg.value = value;
-    return Message(&msg);
 }
 const char* UIObject::GetName() const {
     PLACEHOLDER();

@@ -34,7 +34,7 @@ class UIContainer;
 
 class UIObject {
 public:
-    virtual ~UIObject();
+    virtual ~UIObject() {}
     virtual void Init();
     virtual void Deinit();
     virtual void Resolve();
@@ -45,7 +45,12 @@ public:
     virtual int Message(UIMessage* msg);
 
     // Sends a message with no argument (or `value`).
-    int SendMsg(int id, int value = 0);
+    int SendMsg(int id, int value = 0) {
+        UIMessage msg;
+        msg.id = id;
+        msg.value = value;
+        return Message(&msg);
+    }
     const char* GetName() const;
     bool IsVisible() const;
     bool IsEnabled() const;

@@ -752,6 +752,7 @@ struct TopFunction {
     int line = 0;
     bool body = false;
     bool local = false;
+    size_t bodyBegin = 0, bodyEnd = 0;  // the body's braces, when it has one
 };
 
 // The function a statement at namespace scope declares or defines (the text
@@ -869,11 +870,16 @@ std::vector<TopFunction> TopFunctions(const std::string& code) {
                 statement = i + 1;
                 continue;
             }
+            const size_t found = out.size(), open = i;
             take(i, true);
             // Past the body (or a class's, or an initialiser's) to its closing brace.
             for (int depth = 0; i < code.size(); i++) {
                 if (code[i] == '{') depth++;
                 if (code[i] == '}' && --depth == 0) break;
+            }
+            if (out.size() > found) {
+                out.back().bodyBegin = open;
+                out.back().bodyEnd = i;
             }
             // A class or an initialiser goes on to its ";"; a body ends here.
             statement = i + 1;
@@ -926,11 +932,6 @@ const char* const kKnownMisplacedDefinitionFiles[] = {
     "game/Entities/PlayerBrainActor.cpp",
     "game/Entities/Regions/CameraOverrides/CameraOverride.cpp",
     "game/Entities/Regions/CameraOverrides/CameraOverrideStates.cpp",
-    "game/GameSystems/Game.cpp",
-    "game/GameSystems/GameSystems.cpp",
-    "game/LoadLevel/GameLightChunks.cpp",
-    "game/LoadLevel/LoadLevel.cpp",
-    "game/Managers/LineManager.cpp",
     "game/Managers/VibrationManager.cpp",
     "game/Script/AIGoalDataScripts.cpp",
     "game/Script/ActorDeathScript.cpp",
@@ -1031,6 +1032,111 @@ TEST_F(IncludeOrderChecker, DefinitionsOutsideTheirHeadersFolderAreNamed) {
     };
     ASSERT_EQ(problems.size(), std::size(starts)) << Join(problems);
     for (size_t i = 0; i < std::size(starts); i++) EXPECT_EQ(problems[i].rfind(starts[i], 0), 0u) << problems[i];
+}
+
+
+// ---- the game tests' seams ---------------------------------------------------
+// A test seam in tests/support/game stands in for a module not built yet: its
+// first lines name the module's sources ("// Stands in for: src/..."), and it
+// defines only functions that are still placeholders there. A seam of a
+// module that has been built hides the real code from the tests: the check
+// names every function a seam defines that its source now defines in full.
+
+// Seams that record calls into a module that is built, because the tests
+// read what the game asked of it (the README's layout section names them).
+const char* const kRecordingSeams[] = {
+    "TestTZMusic.cpp",  // the music facade: what the game asked to play, stop, hold and release
+};
+
+// The sources a seam names in its "// Stands in for:" line (paths from the
+// repository's root, comma-separated), or none.
+std::vector<std::string> SeamModules(const std::string& text) {
+    static const std::string kKey = "// Stands in for:";
+    const size_t at = text.find(kKey);
+    if (at == std::string::npos) return {};
+    std::string list = text.substr(at + kKey.size(), text.find('\n', at) - at - kKey.size());
+    std::vector<std::string> out;
+    for (size_t start = 0; start <= list.size();) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        std::string item = list.substr(start, end - start);
+        item.erase(0, std::min(item.size(), item.find_first_not_of(" \t")));
+        item.erase(item.find_last_not_of(" \t\r") + 1);
+        if (!item.empty()) out.push_back(item);
+        start = end + 1;
+    }
+    return out;
+}
+
+// Every problem of the seams in `seams` (a folder), their modules read under
+// `root`, one line each.
+std::vector<std::string> CheckSeams(const fs::path& root, const fs::path& seams) {
+    std::vector<std::string> problems;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(seams))
+        if (e.is_regular_file() && e.path().extension() == ".cpp") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const std::string name = file.filename().string();
+        if (std::find(std::begin(kRecordingSeams), std::end(kRecordingSeams), name) != std::end(kRecordingSeams))
+            continue;
+        const std::string text = ReadFile(file);
+        const std::vector<std::string> modules = SeamModules(text);
+        if (modules.empty()) {
+            problems.push_back(name + ": names no module it stands in for (a \"// Stands in for: src/...\" line)");
+            continue;
+        }
+        // The module's definitions by name, and whether each is a placeholder.
+        std::map<std::string, bool> placeholder;
+        for (const std::string& m : modules) {
+            if (!fs::is_regular_file(root / m)) {
+                problems.push_back(name + ": stands in for " + m + ", which does not exist");
+                continue;
+            }
+            const std::string code = CodeOnly(ReadFile(root / m));
+            for (const TopFunction& f : TopFunctions(code)) {
+                if (!f.body || f.local) continue;
+                const bool stub = code.substr(f.bodyBegin, f.bodyEnd - f.bodyBegin).find("PLACEHOLDER();") !=
+                                  std::string::npos;
+                auto [it, added] = placeholder.emplace(f.name, stub);
+                if (!added) it->second = it->second && stub;  // overloads: each must still be a placeholder
+            }
+        }
+        const std::string code = CodeOnly(text);
+        for (const TopFunction& f : TopFunctions(code)) {
+            if (!f.body || f.local) continue;
+            const auto it = placeholder.find(f.name);
+            if (it == placeholder.end() || it->second) continue;
+            problems.push_back(name + ":" + std::to_string(f.line) + ": defines " + f.name +
+                               ", which its module now defines in full: take it out of the seam");
+        }
+    }
+    return problems;
+}
+
+TEST(Seams, StandInOnlyForPlaceholders) {
+    const fs::path root = QV_SOURCE_DIR;
+    const std::vector<std::string> problems = CheckSeams(root, root / "tests" / "support" / "game");
+    EXPECT_TRUE(problems.empty()) << Join(problems);
+}
+
+TEST_F(IncludeOrderChecker, SeamsOfBuiltModulesAreNamed) {
+    Write("src/game/Fx/Wipe.cpp", "void Wipe::Draw() { PLACEHOLDER(); }\nvoid Wipe::Update() {\n    step++;\n}\n"
+                                  "void Wipe_Pick(int) { PLACEHOLDER(); }\nvoid Wipe_Pick(float f) { use(f); }\n");
+    Write("seams/TestWipe.cpp", "// The wipes' seam.\n// Stands in for: src/game/Fx/Wipe.cpp\n"
+                                "int& Count() { static int n; return n; }\n"  // the seam's own helper
+                                "void Wipe::Draw() { Count()++; }\nvoid Wipe::Update() {}\n"
+                                "void Wipe_Pick(int) {}\n");
+    Write("seams/TestNone.cpp", "// A seam that says nothing of its module.\nvoid F() {}\n");
+    Write("seams/TestGone.cpp", "// Stands in for: src/game/Fx/Wipe.cpp, src/game/Fx/Gone.cpp\n");
+    const std::vector<std::string> problems = CheckSeams(root, root / "seams");
+    const std::vector<std::string> expected = {
+        "TestGone.cpp: stands in for src/game/Fx/Gone.cpp, which does not exist",
+        "TestNone.cpp: names no module it stands in for (a \"// Stands in for: src/...\" line)",
+        "TestWipe.cpp:5: defines Wipe::Update, which its module now defines in full: take it out of the seam",
+        "TestWipe.cpp:6: defines Wipe_Pick, which its module now defines in full: take it out of the seam",
+    };
+    EXPECT_EQ(problems, expected) << Join(problems);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 GameLightChunkData GameLightManager::lights[GAMELIGHT_CHUNK_SETS];
 ChunkSlot* GameLightManager::pChunkSlot = nullptr;
+MemPool* GameLightManager::pChunkPool = nullptr;
 GameLight** GameLightManager::dynamicList = nullptr;
 GameLight* GameLightManager::pLight[4];
 float GameLightManager::brightness[4];

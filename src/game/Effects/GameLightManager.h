@@ -12,6 +12,7 @@
 
 class Cell;
 class ChunkSlot;
+class MemPool;
 class OmniLight;
 class QVProp;
 class QVPropDescriptor;
@@ -48,6 +49,7 @@ class GameLightManager {
 public:
     static GameLightChunkData lights[GAMELIGHT_CHUNK_SETS];
     static ChunkSlot* pChunkSlot;
+    static MemPool* pChunkPool;  // the pool of the chunk whose lights are being added
     static GameLight** dynamicList;
     // The current selection, brightest first.
     static GameLight* pLight[4];
@@ -74,8 +76,11 @@ public:
 
     static void InitModule();
     static void DeinitModule();
-    static void PreLoadIni(ChunkSlot* slot);
-    static void AddLights(ChunkSlot* slot, const QVPropDescriptor* descriptors);
+    // The chunk's light file ("<chunk>_lights.ini") read ahead of AddLights.
+    static void PreLoadIni(const char* chunkName);
+    // The chunk's lights into a free set owned by the slot, allocated from
+    // the chunk's pool (the slot is only the set's owner here).
+    static void AddLights(ChunkSlot* slot, MemPool* pool, const char* chunkName, const QVPropDescriptor* descriptors);
     static void RemoveLights(ChunkSlot* slot);
     static GameLight** CreateLightList(GameLight** list, int n);
     static void CreateGrid(GameLightChunkData* set, int nx, int ny, int nz);

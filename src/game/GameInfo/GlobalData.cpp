@@ -1,6 +1,9 @@
 #include "game/GameInfo/GlobalData.h"
 
 GlobalData gb;
+bool gVorbulons = false;
+
+bool IsVorbulons() { return gVorbulons; }
 
 GlobalData::GlobalData() {
     gameMode = TGM_Normal;

@@ -32,4 +32,5 @@ public:
 extern GlobalData gb;
 
 // The "Vorbulons" build of the game was asked for on the command line.
+extern bool gVorbulons;
 bool IsVorbulons();

@@ -1,9 +1,20 @@
 #pragma once
-// Asking for the next level: the level loading states own these (they are
-// defined with them), and the screens below them in the folder order, the
-// memory card's among them, switch levels through this header.
+// Asking for the next level. The screens below the level loading states in
+// the folder order, the memory card's among them, switch levels through this
+// record; the loading states read it and take the switch when they can.
+#include "game/GameInfo/LevelSelector.h"
 
-// The level the next load starts (the name is copied).
+struct LevelSwitch {
+    char startLevelName[64] = "none";  // the level the next load starts
+    bool bShouldSwitch = false;        // a switch to it is asked for
+    bool bScreenCapture = false;       // the current frame stays on screen while the load begins
+    bool bLevelRefused = false;        // the last name asked for could not be taken: a switch to it is refused
+    LevelSelector levelSelector;       // the level-availability table, read by the loading states' resources
+};
+extern LevelSwitch gLevelSwitch;
+
+// The level the next load starts (the name is copied; null asks the
+// level-availability table for the start level).
 void LoadLevel_SetLevel(const char* name);
 // The level a new game starts in.
 const char* LoadLevel_DetermineStartLevel();

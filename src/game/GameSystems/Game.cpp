@@ -47,7 +47,6 @@
 #include "qv/video/Video.h"
 
 const char* pLevel = nullptr;
-bool gVorbulons = false;
 bool bDrawControllerRemoved = false;
 int gameSetupPackageHandle = -1;
 QVMaterial* gpWhiteGlowMaterial = nullptr;
@@ -123,8 +122,6 @@ void Game_CheckCommandLineParameters() {
     gVorbulons = System_GetCommandLineParameter("Vorbulons", false) != nullptr;
     pLevel = System_GetCommandLineParameter("level", false);
 }
-
-bool IsVorbulons() { return gVorbulons; }
 
 void Game_RegisterLanguageArchive() {
     char name[32];

@@ -36,7 +36,6 @@ void GameSetup_Draw();
 void GameSetup_Deinit();
 
 extern const char* pLevel;
-extern bool gVorbulons;
 extern bool bDrawControllerRemoved;
 extern int gameSetupPackageHandle;
 extern QVMaterial* gpWhiteGlowMaterial;

@@ -164,13 +164,14 @@ bool ChunkSlot::PreInit() {
             ini.Deinit();
         }
     }
-    GameLightManager::PreLoadIni(this);
+    GameLightManager::PreLoadIni(pCurrInfo ? pCurrInfo->pName : nullptr);
     return true;
 }
 
 void ChunkSlot::PostInit() {
     if (MessageBlock::pMessagePool == &msgPool) MessageBlock::pMessagePool = nullptr;
-    GameLightManager::AddLights(this, pQVChunk ? pQVChunk->GetDescriptorList() : nullptr);
+    GameLightManager::AddLights(this, &msgPool, pCurrInfo ? pCurrInfo->pName : nullptr,
+                                pQVChunk ? pQVChunk->GetDescriptorList() : nullptr);
     if (GroupIs(this, "world")) {
         if (BanterSystem* banter = BanterSystem::Get()) banter->Init();
         if (ChunkManager* cm = ChunkManager::Get()) cm->PreloadPlayerPackages();

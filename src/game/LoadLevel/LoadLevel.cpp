@@ -13,7 +13,7 @@
 #include "game/GameUser/PlayerManager.h"
 #include "game/GameUser/VardanInfo.h"
 #include "game/LoadLevel/ChunkManager.h"
-#include "game/LoadLevel/LevelSelector.h"
+#include "game/GameInfo/LevelSwitch.h"
 #include "game/Properties/GameProperties.h"
 #include "game/UI/Hud/PZHud.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
@@ -60,13 +60,7 @@ const char* const pScreenCaptureTargetName = "Capture";
 const float kPi = 3.14159265358979f;
 const float kIntroCardSeconds = 7.5f;
 
-char startLevelName[64] = "none";
-bool bShouldSwitch = false;
-bool bScreenCapture = false;
-// The last name asked for could not be taken: a switch to it is refused.
-bool bLevelRefused = false;
 bool bHasFadedIn = false;
-LevelSelector levelSelector;
 
 // Package handles, -1 when none.
 int frontEndPackage = -1;
@@ -127,7 +121,7 @@ bool LoadPackages(bool intro) {
         if (corvanthPackage != -1) {
             if (!PackageLoaded(corvanthPackage)) return false;
             FreePackage(&corvanthPackage);
-            if (Str_CompareIgnoreCase(startLevelName, "CV") == 0) {
+            if (Str_CompareIgnoreCase(gLevelSwitch.startLevelName, "CV") == 0) {
                 corvanthDataPackage = QueuePackage(Str_Printf("%s_CorvanthData", LanguageCode()));
                 loadStates = LS_CorvanthGlobals;
                 return false;
@@ -151,7 +145,7 @@ bool LoadPackages(bool intro) {
             if (!PackageLoaded(inGameGlobalsPackage)) return false;
             LoadLevel_LoadInGameGlobals();
             FreePackage(&inGameGlobalsPackage);
-            levelGlobalsPackage = QueuePackage(Str_Printf("%s_LevelGlobals", startLevelName));
+            levelGlobalsPackage = QueuePackage(Str_Printf("%s_LevelGlobals", gLevelSwitch.startLevelName));
         }
         if (levelGlobalsPackage != -1) {
             if (!PackageLoaded(levelGlobalsPackage)) return false;
@@ -213,7 +207,7 @@ void LoadFrontEnd_Deinit() {
 void LoadLevel_Init() {
     HBMHelper_Prohibit(true);
     QVMat_QV2_SetGlowWeights(0.2f, 0.2f);
-    bShouldSwitch = false;
+    gLevelSwitch.bShouldSwitch = false;
     loadingTextIdx = nextLoadingTextIdx = RandomTip();
     fGrummelTipTimer = 5.0f;
     gQVDefaults.sys.vsync = false;
@@ -290,7 +284,7 @@ void LoadLevel_LoadInGameGlobals() {
     if (!world) world = QV_NEW World;
     world->Init();
     WorldInfo* info = WorldInfo::Get();
-    world->pCurrLevel = info ? info->GetLevel(startLevelName) : nullptr;
+    world->pCurrLevel = info ? info->GetLevel(gLevelSwitch.startLevelName) : nullptr;
     PauseMenu_Init();
     Map::InitMapMarkerContainer();
     SetHudStringTable();
@@ -298,7 +292,7 @@ void LoadLevel_LoadInGameGlobals() {
 }
 
 void LoadLevel_InitLevel() {
-    TZSound_Init(startLevelName);
+    TZSound_Init(gLevelSwitch.startLevelName);
     TZSound_SetMasterSFXVolume(0.0f);
     TZSound_SetMasterDialogueVolume(0.0f);
     if (PlayerSettings* s = Settings()) TZMusic_SetMasterVolume(s->fMusicVolume);
@@ -313,7 +307,7 @@ void LoadLevel_InitLevel() {
     };
     queue(info->GetChunk("global", nullptr));
     queue(chunks->GetPlayerChunk());
-    queue(chunks->GetWorldChunk(startLevelName));
+    queue(chunks->GetWorldChunk(gLevelSwitch.startLevelName));
     LevelInfo* level = World::Get() ? World::Get()->pCurrLevel : nullptr;
     if (level)
         for (int i = 0; i < level->primaryChunkCount; i++) queue(info->GetChunk(level->pPrimaryChunks[i], level));
@@ -365,36 +359,14 @@ void LoadLevel_LoadComplete() {
     }
 }
 
-void LoadLevel_SetLevel(const char* name) {
-    // A null name asks the level-availability table for the start level.
-    if (!name) name = levelSelector.GetStartLevel();
-    if (strlen(name) >= sizeof startLevelName) {
-        OSReport("LoadLevel: level name \"%.32s...\" is longer than %d characters; not taken\n", name,
-                 (int)sizeof startLevelName - 1);
-        bLevelRefused = true;
-        return;
-    }
-    bLevelRefused = false;
-    memcpy(startLevelName, name, strlen(name) + 1);
-}
-
-const char* LoadLevel_GetLevel() { return startLevelName; }
-const char* LoadLevel_DetermineStartLevel() { return levelSelector.GetStartLevel(); }
-
-void LoadLevel_Activate(bool activate, bool withScreenCapture) {
-    InstantChallengeManager::m_NextID = 0;
-    bShouldSwitch = activate;
-    if (activate) bScreenCapture = withScreenCapture;
-}
-
 bool LoadLevel_ShouldSwitch() {
-    if (!bShouldSwitch) return false;
+    if (!gLevelSwitch.bShouldSwitch) return false;
     // A level that cannot be loaded is refused; the game stays where it is.
     WorldInfo* info = WorldInfo::Get();
-    if (bLevelRefused || !info || !info->GetLevel(startLevelName)) {
-        OSReport("LoadLevel: level \"%s\" is not in %s; the switch is refused\n", bLevelRefused ? "(too long)" : startLevelName,
+    if (gLevelSwitch.bLevelRefused || !info || !info->GetLevel(gLevelSwitch.startLevelName)) {
+        OSReport("LoadLevel: level \"%s\" is not in %s; the switch is refused\n", gLevelSwitch.bLevelRefused ? "(too long)" : gLevelSwitch.startLevelName,
                  kLevelsIniName);
-        bShouldSwitch = false;
+        gLevelSwitch.bShouldSwitch = false;
         return false;
     }
     // In game, a switch waits until chunk streaming is idle.
@@ -405,7 +377,7 @@ bool LoadLevel_ShouldSwitch() {
     return true;
 }
 
-bool LoadLevel_WithScreenCapture() { return bScreenCapture; }
+bool LoadLevel_WithScreenCapture() { return gLevelSwitch.bScreenCapture; }
 
 void LoadLevel_LoadResources() {
     if (QVArchive_Exists(Str_Printf("%s_2.tex", loadingMaterialName), nullptr)) {
@@ -418,13 +390,13 @@ void LoadLevel_LoadResources() {
     pLoadingFont = QVFont::Create(pLoadingFontName);
     loadingTextIdx = nextLoadingTextIdx = RandomTip();
     fGrummelTipTimer = 5.0f;
-    levelSelector.Init(IsVorbulons() ? "VBlevelavailability.ini" : "levelavailability.ini");
+    gLevelSwitch.levelSelector.Init(IsVorbulons() ? "VBlevelavailability.ini" : "levelavailability.ini");
 }
 
 void LoadLevel_AllocateCaptureData() { pCaptureMat = QVMaterial_Create(pScreenCaptureTargetName); }
 
 void LoadLevel_FreeResources() {
-    levelSelector.Deinit();
+    gLevelSwitch.levelSelector.Deinit();
     for (QVMaterial*& m : pLoadingMat)
         if (m) QVMaterial_Destroy(&m);
     if (pLoadingFont) pLoadingFont->Destroy();
@@ -432,4 +404,4 @@ void LoadLevel_FreeResources() {
     if (pCaptureMat) QVMaterial_Destroy(&pCaptureMat);
 }
 
-LevelSelector* LoadLevel_GetLevelSelector() { return &levelSelector; }
+LevelSelector* LoadLevel_GetLevelSelector() { return &gLevelSwitch.levelSelector; }

@@ -81,8 +81,3 @@ public:
     // The point and the horizontal direction of the line at parameter t.
     void GetPositionAndDirection2D(float t, QVVector3& pos, QVVector3& dir);
 };
-
-// The line manager's query over every line of the level
-// (LineManager::GetClosestLineInSphereDir); false without a line manager.
-bool LineManager_GetClosestLineInSphereDir(const QVVector4& vSphere, const QVVector3& vDir, LineFindResult& linePoint,
-                                           int iFilter, LineList* ignore, bool a_bIgnoreEnds);

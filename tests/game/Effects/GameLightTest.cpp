@@ -127,7 +127,7 @@ protected:
     // Opens the text as the file preloaded for the slot, then adds its lights.
     void Add(ChunkSlot* slot, const std::string& text) {
         Preload(text);
-        GameLightManager::AddLights(slot, nullptr);
+        GameLightManager::AddLights(slot, &slot->msgPool, nullptr, nullptr);
     }
     void Preload(const std::string& text) {
         std::vector<uint8_t> image;
@@ -225,7 +225,7 @@ TEST_F(LightManagerTest, FarFaceOverflowAndPoolFaults) {
     Add(&slots[2], Points(1));
     Add(&slots[3], Points(1));
     Preload(Points(1));
-    GameLightManager::AddLights(&slots[4], nullptr);
+    GameLightManager::AddLights(&slots[4], &slots[4].msgPool, nullptr, nullptr);
     EXPECT_EQ(SetOf(&slots[4]), nullptr);
     EXPECT_EQ(GameLightManager::lightFile.pLines, nullptr);
     EXPECT_FALSE(GameLightManager::bLightFilePreloaded);

@@ -1,3 +1,5 @@
+// The message box's test seam (TestErrorMessage.h).
+// Stands in for: src/game/UserInterface/ErrorMessage.cpp
 #include "support/game/TestErrorMessage.h"
 
 std::vector<std::string>& TestErrorMessages() {

@@ -1,8 +1,10 @@
+// The line module's test seam (TestLines.h).
+// Stands in for: src/game/Tools/LineList.cpp, src/game/Tools/LineManager.cpp
 #include "support/game/TestLines.h"
 
 #include <cmath>
 
-#include "game/Managers/LineManager.h"
+#include "game/Tools/LineManager.h"
 
 namespace {
 
@@ -38,8 +40,24 @@ TestLine::TestLine(LineType type, const std::vector<QVVector3>& pts) {
     list.iFlags = 0x1;
 }
 
-void TestLines_Add(TestLine* line) { SeamLines().push_back(line); }
-void TestLines_Clear() { SeamLines().clear(); }
+namespace {
+// The line manager the entities ask while lines are added; its query looks
+// through the lines added here.
+LineManager& SeamManager() {
+    static LineManager manager;
+    return manager;
+}
+}  // namespace
+
+void TestLines_Add(TestLine* line) {
+    SeamLines().push_back(line);
+    LineManager::pInstance = &SeamManager();
+}
+
+void TestLines_Clear() {
+    SeamLines().clear();
+    if (LineManager::pInstance == &SeamManager()) LineManager::pInstance = nullptr;
+}
 
 bool LineList::GetClosestLineInSphereDirection(const QVVector4& s, const QVVector3&, LineFindResult& out, int filter,
                                                bool) {
@@ -104,11 +122,5 @@ bool SeamFindLine(const QVVector4& s, const QVVector3& dir, LineFindResult& out,
 
 bool LineManager::GetClosestLineInSphereDir(const QVVector4& s, const QVVector3& dir, LineFindResult& out, int filter,
                                             LineList* ignore, bool ignoreEnds) {
-    return SeamFindLine(s, dir, out, filter, ignore, ignoreEnds);
-}
-
-// The entities reach the seam's lines without a line manager.
-bool LineManager_GetClosestLineInSphereDir(const QVVector4& s, const QVVector3& dir, LineFindResult& out, int filter,
-                                           LineList* ignore, bool ignoreEnds) {
     return SeamFindLine(s, dir, out, filter, ignore, ignoreEnds);
 }

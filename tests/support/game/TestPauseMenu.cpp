@@ -1,5 +1,6 @@
 // The pause menu's test seam: game tests link this stand-in of the pause
 // menu's placeholders; it counts the autosave screens in TestUI().
+// Stands in for: src/game/UserInterface/PauseMenu/PauseMenu.cpp
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "support/game/TestUI.h"
 

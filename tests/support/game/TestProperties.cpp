@@ -1,3 +1,5 @@
+// The property system's test seam (TestProperties.h).
+// Stands in for: src/game/Properties/Properties.cpp
 #include "support/game/TestProperties.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The screen wipes' test seam (TestScreenWipeFX.h).
+// Stands in for: src/game/Effects/ScreenWipeFX.cpp
 #include "support/game/TestScreenWipeFX.h"
 
 TestWipeCalls& TestWipes() {

@@ -1,3 +1,5 @@
+// The music facade's test seam (TestTZMusic.h).
+// Stands in for: src/gameplay/TZMusic.cpp
 #include "support/game/TestTZMusic.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The widget framework's test seam (TestUI.h), with the user interface's controls.
+// Stands in for: src/ui/UIObject.cpp, src/game/UserInterface/UIControls.cpp
 #include "support/game/TestUI.h"
 
 #include <strings.h>
@@ -28,7 +30,6 @@ std::string NameOf(const UIObject* o) {
 }
 }  // namespace
 
-UIObject::~UIObject() {}
 void UIObject::Init() {}
 void UIObject::Deinit() {}
 void UIObject::Resolve() {}
@@ -44,12 +45,6 @@ int UIObject::Message(UIMessage* msg) {
                                                                     : "message";
     TestUI().log.push_back(what + " " + NameOf(this));
     return 0;
-}
-int UIObject::SendMsg(int id, int value) {
-    UIMessage msg;
-    msg.id = id;
-    msg.value = value;
-    return Message(&msg);
 }
 const char* UIObject::GetName() const {
     auto it = TestUI().names.find(this);

@@ -4,7 +4,7 @@
 
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/MovementObject.h"
-#include "game/Tools/LineList.h"
+#include "game/Tools/LineManager.h"
 
 namespace {
 
@@ -36,7 +36,9 @@ void Actor2DPlaneConstraint::AttachUpdate(Actor* actor) {
     if (!m_pAttachedTo2DPlane) {
         // A rising actor (jumping up through a plane line) is caught once it falls.
         if (actor->vVelocity.y > 0.0f) return;
-        if (!LineManager_GetClosestLineInSphereDir(sphere, d, found, LT_PlaneLine, nullptr, false) || !found.pLineList)
+        LineManager* lines = LineManager::Get();
+        if (!lines || !lines->GetClosestLineInSphereDir(sphere, d, found, LT_PlaneLine, nullptr, false) ||
+            !found.pLineList)
             return;
         m_pAttachedTo2DPlane = found.pLineList;
         m_fTime = found.fTime;

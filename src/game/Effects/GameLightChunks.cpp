@@ -5,16 +5,14 @@
 #include <cstring>
 
 #include "game/Effects/GameLightManager.h"
-#include "game/GameInfo/WorldInfo.h"
-#include "game/LoadLevel/ChunkManager.h"
+#include "game/Tools/MemPool.h"
 #include "platform/OS.h"
 #include "qv/core/QVHeap.h"
 #include "qv/core/QVString.h"
 
 namespace {
 
-void OpenLightFile(ChunkSlot* slot) {
-    const char* chunk = slot && slot->pCurrInfo ? slot->pCurrInfo->pName : nullptr;
+void OpenLightFile(const char* chunk) {
     if (!chunk) return;
     const char* name = Str_Printf("%s_lights.ini", chunk);
     if (!QVIni::Exists(name)) return;
@@ -38,9 +36,9 @@ GameLightType KindOf(QVIniLine* line) {
 // Records of one kind from the slot's pool, 16-byte aligned; none when the
 // pool cannot give them (those lights are then not loaded).
 template <class T>
-T* AllocLights(ChunkSlot* slot, int* count, GameLightType type) {
+T* AllocLights(MemPool* pool, int* count, GameLightType type) {
     if (*count == 0) return nullptr;
-    T* p = (T*)slot->msgPool.Alloc(*count * (int)sizeof(T), MEMPOOL_Align16);
+    T* p = (T*)pool->Alloc(*count * (int)sizeof(T), MEMPOOL_Align16);
     if (!p) {
         *count = 0;
         return nullptr;
@@ -68,14 +66,15 @@ void LoadLight(GameLight* light, QVIni* ini, QVIniLine* section) {
 
 }  // namespace
 
-void GameLightManager::PreLoadIni(ChunkSlot* slot) {
+void GameLightManager::PreLoadIni(const char* chunkName) {
     CloseLightFile();
-    OpenLightFile(slot);
+    OpenLightFile(chunkName);
     bLightFilePreloaded = true;
 }
 
-void GameLightManager::AddLights(ChunkSlot* slot, const QVPropDescriptor*) {
+void GameLightManager::AddLights(ChunkSlot* slot, MemPool* pool, const char* chunkName, const QVPropDescriptor*) {
     pChunkSlot = slot;
+    pChunkPool = pool;
     GameLightChunkData* set = nullptr;
     int s = 0;
     for (; s < GAMELIGHT_CHUNK_SETS; s++)
@@ -83,7 +82,7 @@ void GameLightManager::AddLights(ChunkSlot* slot, const QVPropDescriptor*) {
             set = &lights[s];
             break;
         }
-    if (!set || !slot) {
+    if (!set || !slot || !pool) {
         // No free set: the chunk goes without its lights, and a file opened
         // ahead for it is closed.
         CloseLightFile();
@@ -91,7 +90,7 @@ void GameLightManager::AddLights(ChunkSlot* slot, const QVPropDescriptor*) {
         return;
     }
     set->lightCount = set->spotLightCount = set->directionalLightCount = 0;
-    if (!bLightFilePreloaded) OpenLightFile(slot);
+    if (!bLightFilePreloaded) OpenLightFile(chunkName);
     bLightFilePreloaded = false;
     QVIni* ini = &lightFile;
     if (!ini->pLines) return;
@@ -113,9 +112,9 @@ void GameLightManager::AddLights(ChunkSlot* slot, const QVPropDescriptor*) {
     set->lightCount = counts[GLT_Point];
     set->spotLightCount = counts[GLT_Spot];
     set->directionalLightCount = counts[GLT_Directional];
-    set->pLights = AllocLights<GameLight>(slot, &set->lightCount, GLT_Point);
-    set->pSpotLights = AllocLights<GameSpotLight>(slot, &set->spotLightCount, GLT_Spot);
-    set->pDirectionalLights = AllocLights<GameDirectionalLight>(slot, &set->directionalLightCount, GLT_Directional);
+    set->pLights = AllocLights<GameLight>(pool, &set->lightCount, GLT_Point);
+    set->pSpotLights = AllocLights<GameSpotLight>(pool, &set->spotLightCount, GLT_Spot);
+    set->pDirectionalLights = AllocLights<GameDirectionalLight>(pool, &set->directionalLightCount, GLT_Directional);
     int filled[3] = {0, 0, 0};
     for (QVIniLine* l = ini->GetFirstLine(); l; l = ini->GetNextLine(l)) {
         int k = KindOf(l);
@@ -146,8 +145,8 @@ void GameLightManager::RemoveLights(ChunkSlot* slot) {
 }
 
 GameLight** GameLightManager::CreateLightList(GameLight** list, int n) {
-    if (!pChunkSlot) return nullptr;
-    GameLight** out = (GameLight**)pChunkSlot->msgPool.Alloc((n + 1) * (int)sizeof(GameLight*), MEMPOOL_Align4);
+    if (!pChunkPool) return nullptr;
+    GameLight** out = (GameLight**)pChunkPool->Alloc((n + 1) * (int)sizeof(GameLight*), MEMPOOL_Align4);
     if (!out) return nullptr;
     for (int i = 0; i < n; i++) out[i] = list[i];
     out[n] = nullptr;
@@ -155,8 +154,8 @@ GameLight** GameLightManager::CreateLightList(GameLight** list, int n) {
 }
 
 void GameLightManager::CreateGrid(GameLightChunkData* set, int nx, int ny, int nz) {
-    set->pppLights = pChunkSlot ? (GameLight***)pChunkSlot->msgPool.Alloc(nx * ny * nz * (int)sizeof(GameLight**),
-                                                                          MEMPOOL_Align4)
+    set->pppLights = pChunkPool ? (GameLight***)pChunkPool->Alloc(nx * ny * nz * (int)sizeof(GameLight**),
+                                                                  MEMPOOL_Align4)
                                 : nullptr;
     set->iCellsX = nx;
     set->iCellsY = ny;

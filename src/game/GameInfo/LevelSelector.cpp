@@ -1,4 +1,4 @@
-#include "game/LoadLevel/LevelSelector.h"
+#include "game/GameInfo/LevelSelector.h"
 
 #include <cstring>
 
