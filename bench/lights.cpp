@@ -42,7 +42,7 @@ struct LightScene {
         memset(&GameLightManager::lightFile, 0, sizeof GameLightManager::lightFile);
         if (GameLightManager::lightFile.InitFromImage("lights", block, (int)image.size(), 0, nullptr) != 1) std::abort();
         GameLightManager::bLightFilePreloaded = true;
-        GameLightManager::AddLights(&slot, nullptr);
+        GameLightManager::AddLights(&slot, &slot.msgPool, nullptr, nullptr);
         // The objects spread over the volume by a fixed sequence.
         unsigned seed = 12345;
         auto next = [&seed] {

@@ -9,7 +9,7 @@
 #include "game/Effects/GameLightManager.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "game/LoadLevel/ChunkManager.h"
-#include "game/LoadLevel/LevelSelector.h"
+#include "game/GameInfo/LevelSelector.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz_DiscBegin();
@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         slot.pCurrInfo = &info;
         slot.msgPool.Init();
         slot.msgPool.ReserveSpace(16 * 1024);
-        GameLightManager::PreLoadIni(&slot);
-        GameLightManager::AddLights(&slot, nullptr);
+        GameLightManager::PreLoadIni(info.pName);
+        GameLightManager::AddLights(&slot, &slot.msgPool, info.pName, nullptr);
         GameLightHint hint;
         hint.Init();
         const QVVector3 points[] = {QVVector3(0, 0, 0), QVVector3(60, 120, -60), QVVector3(-1e6f, 5, 1e6f)};
