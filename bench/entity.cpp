@@ -14,6 +14,7 @@
 #include "BenchGoal.h"
 #include "IniCompiler.h"
 #include "game/Entities/GameEntity.h"
+#include "game/Entities/GameMessageQueries.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"
 

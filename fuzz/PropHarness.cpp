@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "game/Entities/GameEntity.h"
+#include "game/Entities/GameMessageQueries.h"
 #include "qv/ini/QVIni.h"
 
 void Fuzz_RunProp(QVProp* p, QVPropDescriptor* d, QVIni* ini, QVIniLine* section) {

@@ -926,8 +926,6 @@ std::vector<std::string> ClassesWithBody(const std::string& code) {
 const char* const kKnownMisplacedDefinitionFiles[] = {
     "game/Entities/GameEntityCollision.cpp",
     "game/Entities/GameEntityHandle.cpp",
-    "game/Entities/GameMessageQueries.cpp",
-    "game/Entities/ObstructionOwner.cpp",
     "game/Entities/PlayerActor.cpp",
     "game/Entities/PlayerBrainActor.cpp",
     "game/Entities/Regions/CameraOverrides/CameraOverride.cpp",

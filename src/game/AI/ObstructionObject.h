@@ -8,7 +8,7 @@
 #include "qv/math/QVPlane.h"
 #include "qv/math/QVVector3.h"
 
-class GameEntity;
+class QVProp;
 
 enum : unsigned int {
     OOT_Sphere = 0x1,
@@ -53,15 +53,17 @@ int ObstructionCoverSizeof(unsigned int type, int count);
 
 struct ObstructionObject {
     unsigned int m_type;
-    GameEntity* m_pOwner;
+    QVProp* m_pOwner;                    // the entity, seen as the prop it is
     void* m_pData;  // SphereObstruction or BoxObstruction, owned
     float m_attractionMultiplier;
     ObstructionObject* m_pPrev;
     ObstructionObject* m_pNext;
     ObstructionObject* m_pLink;  // ring of linked records; alone it points to itself
+    const unsigned int* m_pOwnerFlags;  // the owner's gameEntityFlags: bit 31 says it moved
 
-    // The record of an entity, from its model's bounding volume.
-    static ObstructionObject* Create(GameEntity* owner, unsigned int type, int coverCount);
+    // The record of an entity, from its model's bounding volume; the entity
+    // gives its flag word, which a moving record reads to follow it.
+    static ObstructionObject* Create(QVProp* owner, const unsigned int* ownerFlags, unsigned int type, int coverCount);
     void SetupObstructionData(float radius, int coverCount);
     void SetupObstructionData(const Matrix* m, const BoundingVolume* vol, int coverCount);
     // Follows the owner's move (moving records only).

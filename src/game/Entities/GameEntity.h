@@ -16,6 +16,7 @@
 
 class Animator;
 class Cell;
+struct MsgFindAttackTarget;
 class Properties;
 class Property;
 class QVAnimScript;

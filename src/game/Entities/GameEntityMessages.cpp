@@ -9,6 +9,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/EntityQueries.h"
 #include "game/Entities/GameEntity.h"
+#include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/World.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"

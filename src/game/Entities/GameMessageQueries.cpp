@@ -1,4 +1,4 @@
-// The damage amount and the target queries: receivers offer themselves by
+// The damage record and the target queries: receivers offer themselves by
 // writing into the record; the sender reads the answer afterwards.
 #include <cfloat>
 
@@ -6,7 +6,8 @@
 #include "game/Entities/GameEntity.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerInfo.h"
-#include "game/Messages/GameMessages.h"
+#include "game/Entities/GameMessageQueries.h"
+#include "qv/collision/QVCollisionTypes.h"
 
 namespace {
 // The actor's state machine reports a death state.
@@ -27,6 +28,46 @@ bool SameTeam(GameEntity* a, GameEntity* b) {
     return a && b && a->pTeamData && b->pTeamData && a->pTeamData->pTeam && a->pTeamData->pTeam == b->pTeamData->pTeam;
 }
 }  // namespace
+
+MsgDamage::MsgDamage(unsigned int damageType, GameEntity* sender, QVCollisionResult* contact, GameEntity* owner) {
+    eType = MSG_Damage;
+    QVMessage::pSender = nullptr;
+    vReflectVel = QVVector3::zero;
+    m_damageVel = QVVector3::zero;
+    m_pContact = contact;
+    pSender = sender;
+    pOwner = owner ? owner : sender;
+    pMineOwner = nullptr;
+    type = damageType;
+    responseType = 0;
+    eFlinchReaction = 0;
+    iTeamFlags = 0;
+    vDamageDirection = QVVector3::zero;
+    iAttackFlags = 0;
+    fExplosionForce = -1.0f;
+    pAttackStateName = nullptr;
+    eNetAttackStateName = 0;  // unset by the game; cleared here so it is never read undefined
+    fForce = 0.0f;
+    bInvulnerabilityOverride = bRearAttack = bDATDamage = bPlayerDamage = bAlwaysTakeDamage = bIsMelee = false;
+    iMekkanType = -1;
+    m_bCustomHitDirection = false;
+    fDamageValue = 0.0f;
+}
+
+void MsgDamage::ReflectOffCylinder(const QVVector3& a_centre, bool straightBack) {
+    if (m_damageVel.MagSquared() < 0.01f) return;
+    if (straightBack || !m_pContact) {
+        vReflectVel = -m_damageVel;
+    } else {
+        QVVector3 n = m_pContact->pos - a_centre;
+        n.y = 0.0f;
+        n.Normalize();
+        QVVector3 d = -m_damageVel;
+        const float s = d.Normalize();
+        vReflectVel = (n * (2.0f * d.Dot(n)) - d) * s;
+    }
+    responseType = 1;
+}
 
 void MsgDamage::SetDamageAmount(float amount) {
     fDamageValue = amount;

@@ -110,49 +110,6 @@ int GameMessages_ResolveMessage(const char* name) {
 }
 
 // ---------------------------------------------------------------------------
-// Damage
-
-MsgDamage::MsgDamage(unsigned int damageType, GameEntity* sender, QVCollisionResult* contact, GameEntity* owner) {
-    eType = MSG_Damage;
-    QVMessage::pSender = nullptr;
-    vReflectVel = QVVector3::zero;
-    m_damageVel = QVVector3::zero;
-    m_pContact = contact;
-    pSender = sender;
-    pOwner = owner ? owner : sender;
-    pMineOwner = nullptr;
-    type = damageType;
-    responseType = 0;
-    eFlinchReaction = 0;
-    iTeamFlags = 0;
-    vDamageDirection = QVVector3::zero;
-    iAttackFlags = 0;
-    fExplosionForce = -1.0f;
-    pAttackStateName = nullptr;
-    eNetAttackStateName = 0;  // unset by the game; cleared here so it is never read undefined
-    fForce = 0.0f;
-    bInvulnerabilityOverride = bRearAttack = bDATDamage = bPlayerDamage = bAlwaysTakeDamage = bIsMelee = false;
-    iMekkanType = -1;
-    m_bCustomHitDirection = false;
-    fDamageValue = 0.0f;
-}
-
-void MsgDamage::ReflectOffCylinder(const QVVector3& a_centre, bool straightBack) {
-    if (m_damageVel.MagSquared() < 0.01f) return;
-    if (straightBack || !m_pContact) {
-        vReflectVel = -m_damageVel;
-    } else {
-        QVVector3 n = m_pContact->pos - a_centre;
-        n.y = 0.0f;
-        n.Normalize();
-        QVVector3 d = -m_damageVel;
-        const float s = d.Normalize();
-        vReflectVel = (n * (2.0f * d.Dot(n)) - d) * s;
-    }
-    responseType = 1;
-}
-
-// ---------------------------------------------------------------------------
 // Queries and script records
 
 MsgAreYouAttackable::MsgAreYouAttackable() {

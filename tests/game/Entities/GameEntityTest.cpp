@@ -5,6 +5,7 @@
 #include "game/Animation/Animator.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/EntityFixture.h"
+#include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/LitGameProp.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameSystems/GameSystems.h"

@@ -1,3 +1,4 @@
+#include "game/Entities/GameMessageQueries.h"
 #include "game/Messages/GameMessages.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/Entities/Actors/Actor.h"
+#include "game/Entities/GameMessageQueries.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameInfo/Music.h"
 #include "game/Messages/GameMessages.h"

@@ -1,0 +1,134 @@
+#pragma once
+// The damage record and the target queries that entities answer: receivers
+// offer themselves by writing into the record (GameMessageQueries.cpp), the
+// sender reads the answer afterwards. Their message ids are in
+// game/Messages/GameMessages.h with the others.
+#include "game/Messages/GameMessages.h"
+
+class Actor;
+class GameEntity;
+
+struct MsgDamage : QVMessage {
+    QVVector3 vReflectVel;
+    QVVector3 m_damageVel;
+    QVCollisionResult* m_pContact;
+    GameEntity* pSender;
+    GameEntity* pOwner;
+    GameEntity* pMineOwner;
+    unsigned int type;
+    unsigned int responseType;  // 1: the shot is deflected with vReflectVel
+    unsigned int eFlinchReaction;
+    unsigned int iTeamFlags;
+    QVVector3 vDamageDirection;
+    int iAttackFlags;
+    float fExplosionForce;
+    const char* pAttackStateName;
+    int eNetAttackStateName;
+    float fForce;
+    bool bInvulnerabilityOverride;
+    bool bRearAttack;
+    bool bDATDamage;
+    bool bPlayerDamage;
+    bool bAlwaysTakeDamage;
+    bool bIsMelee;
+    int iMekkanType;
+    bool m_bCustomHitDirection;
+    float fDamageValue;
+
+    // The owner defaults to the sender.
+    MsgDamage(unsigned int damageType, GameEntity* sender, QVCollisionResult* contact, GameEntity* owner);
+    // Doubled when the sender is a player whose double-damage power-up is active.
+    void SetDamageAmount(float amount);
+    // Mirrors the hit's velocity off a vertical cylinder around a_centre (or
+    // straight back) into vReflectVel and marks the shot deflected.
+    void ReflectOffCylinder(const QVVector3& a_centre, bool straightBack);
+};
+
+#define MSGFINDATTACKTARGET_MAX_TARGETS 4
+#define MSGFINDATTACKTARGET_MAX_FORCE_TARGETS 16
+
+struct MsgFindAttackTarget : QVMessage {
+    GameEntity* pSender;
+    QVVector3 vPos;
+    QVVector3 vDir;
+    QVVector3 vJoyDir;
+    float fArcAngle;  // cosine of the half-arc
+    float fMaxDist;
+    float fMinDist;
+    bool bForceTarget;
+    float fBestWeight;
+    GameEntity* pBestTarget;
+    int iTotalTargetsInRadius;
+    int iTotalForceTargets;
+    GameEntity* pTargetList[MSGFINDATTACKTARGET_MAX_TARGETS];
+    GameEntity* pForceTargetList[MSGFINDATTACKTARGET_MAX_FORCE_TARGETS];
+
+    void Respond(GameEntity* pTargetEntity, const QVVector3& targetPos, float fTargetRadius, bool a_2DTest,
+                 bool a_ignoreDistCheck);
+    void AddForceTarget(GameEntity* e);
+    void AddTarget(GameEntity* e);
+};
+
+struct MsgFindSlicePropTarget : QVMessage {
+    GameEntity* pSender;
+    QVVector3 vPos;
+    QVVector3 vDir;
+    QVVector3 vJoyDir;
+    float fArcAngle;
+    float fMaxDist;
+    float fBestWeight;
+    GameEntity* pBestTarget;
+
+    void Respond(GameEntity* pTargetEntity, const QVVector3& targetPos, float fTargetRadius);
+};
+
+struct MsgFindForceTarget : QVMessage {
+    GameEntity* pSender;
+    QVVector3 vPos;
+    QVVector3 vDir;
+    float fArcAngle;
+    float fMaxDist;
+    float fBestWeight;
+    GameEntity* pBestTarget;
+
+    void Respond(GameEntity* pTargetEntity, bool a_2DTest);
+};
+
+struct MsgLightningBallTarget : QVMessage {
+    QVVector3 m_startPos;
+    QVVector3 m_startDir;
+    float m_curRangeSqr;
+    float m_curAngle;
+    GameEntity* m_pTarget;
+
+    void Process(GameEntity* a_pEntity, bool forced);
+};
+
+struct MsgOrvanThrowTarget : QVMessage {
+    QVVector3 m_testPos;
+    float m_curRangeSqr;
+    GameEntity* m_pTarget;
+
+    void Process(GameEntity* a_pEntity);
+};
+
+struct MsgFindBestAIJumpPoint : QVMessage {
+    Actor* pSender;
+    QVVector3 vPos;
+    QVVector3 vTargetPos;
+    float fBestWeight;
+    bool bIsSoftLock;
+    int uid;
+    explicit MsgFindBestAIJumpPoint(Actor* actor);
+};
+
+struct MsgFindClosestValidJumpPoint : QVMessage {
+    Actor* pSender;
+    QVVector3 vPos;
+    GameEntity* pTarget;
+    QVVector3 vTargetPos;
+    float fBestWeight;
+    bool bIsSoftLock;
+    int uid;
+    explicit MsgFindClosestValidJumpPoint(Actor* actor);
+};
