@@ -140,16 +140,18 @@ void ObstructionObject::Destroy() {
 
 // ---- the operations that read the owner
 
-ObstructionObject* ObstructionObject::Create(QVProp* owner, const unsigned int* ownerFlags, unsigned int type,
-                                             int coverCount) {
+ObstructionObject* ObstructionObject::Create(GameEntity* owner, QVProp* ownerProp, const unsigned int* ownerFlags,
+                                             unsigned int type, int coverCount) {
     const int size = (int)sizeof(ObstructionObject) + ObstructionCoverSizeof(type, coverCount);
     ObstructionObject* o = (ObstructionObject*)QV_ALLOC(size);
     memset((void*)o, 0, (size_t)size);
     o->m_type = type | OOT_Linked;
     o->m_pOwner = owner;
+    o->m_pOwnerProp = ownerProp;
     o->m_pOwnerFlags = ownerFlags;
     o->m_pLink = o;
-    const BoundingVolume* v = owner && owner->pModel ? QVModel_GetBoundingVolume(owner->pModel, SOT_Mesh, -1) : nullptr;
+    const BoundingVolume* v =
+        ownerProp && ownerProp->pModel ? QVModel_GetBoundingVolume(ownerProp->pModel, SOT_Mesh, -1) : nullptr;
     const BoundingVolume none{};
     if (!v) v = &none;
     if (type & OOT_Box) {
@@ -158,7 +160,7 @@ ObstructionObject* ObstructionObject::Create(QVProp* owner, const unsigned int* 
         BoundingVolume box;
         box.v1 = v->v1 + v->v2 * 0.5f;
         box.v2 = v->v2 * 0.5f;
-        o->SetupObstructionData(owner ? owner->pLocalToWorld : nullptr, &box, coverCount);
+        o->SetupObstructionData(ownerProp ? ownerProp->pLocalToWorld : nullptr, &box, coverCount);
     } else {
         o->m_pData = QV_ALLOC(sizeof(SphereObstruction));
         memset(o->m_pData, 0, sizeof(SphereObstruction));
@@ -168,7 +170,7 @@ ObstructionObject* ObstructionObject::Create(QVProp* owner, const unsigned int* 
 }
 
 void ObstructionObject::Update() {
-    if ((m_type & (OOT_Static | OOT_Dynamic)) != OOT_Dynamic || !m_pOwner) return;
+    if ((m_type & (OOT_Static | OOT_Dynamic)) != OOT_Dynamic || !m_pOwnerProp) return;
     if (!m_pOwnerFlags || !(*m_pOwnerFlags & 0x80000000u)) return;
     m_type |= OOT_Moved;
     if (BoxObstruction* b = Box(); b && b->pMat) {
@@ -179,5 +181,5 @@ void ObstructionObject::Update() {
 }
 
 QVVector3 ObstructionObject::GetPos() const {
-    return m_pOwner && m_pOwner->pLocalToWorld ? m_pOwner->pLocalToWorld->Translation3() : QVVector3();
+    return m_pOwnerProp && m_pOwnerProp->pLocalToWorld ? m_pOwnerProp->pLocalToWorld->Translation3() : QVVector3();
 }

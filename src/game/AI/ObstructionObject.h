@@ -8,6 +8,7 @@
 #include "qv/math/QVPlane.h"
 #include "qv/math/QVVector3.h"
 
+class GameEntity;
 class QVProp;
 
 enum : unsigned int {
@@ -53,17 +54,20 @@ int ObstructionCoverSizeof(unsigned int type, int count);
 
 struct ObstructionObject {
     unsigned int m_type;
-    QVProp* m_pOwner;                    // the entity, seen as the prop it is
+    GameEntity* m_pOwner;
     void* m_pData;  // SphereObstruction or BoxObstruction, owned
     float m_attractionMultiplier;
     ObstructionObject* m_pPrev;
     ObstructionObject* m_pNext;
     ObstructionObject* m_pLink;  // ring of linked records; alone it points to itself
+    QVProp* m_pOwnerProp;               // the owner seen as the prop it is: its model and world matrix
     const unsigned int* m_pOwnerFlags;  // the owner's gameEntityFlags: bit 31 says it moved
 
     // The record of an entity, from its model's bounding volume; the entity
-    // gives its flag word, which a moving record reads to follow it.
-    static ObstructionObject* Create(QVProp* owner, const unsigned int* ownerFlags, unsigned int type, int coverCount);
+    // gives itself as the prop it is and its flag word, which a moving record
+    // reads to follow it.
+    static ObstructionObject* Create(GameEntity* owner, QVProp* ownerProp, const unsigned int* ownerFlags,
+                                     unsigned int type, int coverCount);
     void SetupObstructionData(float radius, int coverCount);
     void SetupObstructionData(const Matrix* m, const BoundingVolume* vol, int coverCount);
     // Follows the owner's move (moving records only).

@@ -309,7 +309,7 @@ void GameEntity::CreateObstruction() {
     const unsigned int kind =
         ((templateFlags & GEFLAG_DynamicCollision) ? OOT_Dynamic : OOT_Static) | Desc()->obstructionType;
     const unsigned int shape = kind & OOT_ShapeMask;
-    if ((shape == OOT_Sphere || shape == OOT_Box) && pModel) pObstObject = ObstructionObject::Create(this, &gameEntityFlags, kind, 0);
+    if ((shape == OOT_Sphere || shape == OOT_Box) && pModel) pObstObject = ObstructionObject::Create(this, this, &gameEntityFlags, kind, 0);
 }
 
 // A model material of the lit kind makes the entity lit by the game's lights.
