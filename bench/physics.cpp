@@ -1,158 +1,230 @@
-// The physics world's frame against stock ODE's: 176 spheres dropped onto a
-// floor and simulated for three seconds, once through the game's collision pass
-// (its sweep-and-prune broad phase, near callback and pooled contacts) and
-// world step, once through ODE's hash space, a contact joint group and
-// dWorldQuickStep. Both keep at most 96 contact joints a step (the game's
-// pool), use the same world settings and let idle bodies fall asleep.
+// The physics world's frame against plain ODE's on a crowded scene: a pyramid
+// of 50 crates (five by five, four by four, three by three) standing on a
+// triangle-mesh floor, and 126 crates dropped beside it in rows from rising
+// heights, simulated for 600 steps (ten seconds). Once through the game's world
+// (its sweep-and-prune broad phase, near callback and pooled contacts, the
+// floor as the engine's collision model, the row-based step), once through
+// ODE's hash space, the floor as an ODE triangle mesh, a contact joint group
+// and dWorldQuickStep with the same iterations, world settings and contacts a
+// pair. Each reports the crates that ended under the floor, the crates asleep
+// and the time per step; the goal is ours at most ODE's time.
 #include <benchmark/benchmark.h>
+#include <ode/ode.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
 
 #include "BenchGoal.h"
+#include "BenchTerrain.h"
 #include "game/QVPhysics/QVPhysicsInternal.h"
+#include "qv/collision/QVCollision.h"
+#include "qv/collision/QVCollisionManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/math/Matrix.h"
 #include "qv/physics/QVODE.h"
-#include "qv/render/QVModel.h"
 
 namespace {
 
-// The game's pool holds 176 bodies: both worlds get that many.
-constexpr int kBodies = 176;
-constexpr int kFrames = 180;
-constexpr float kRadius = 10.0f;
+constexpr int kSteps = 600;
+constexpr float kStep = 1.0f / 60.0f;
+constexpr float kSide = 20.0f;
 constexpr float kDensity = 1e-3f;
-constexpr int kMaxContacts = 96;
+constexpr int kPairContacts = kPhysScratchContacts;  // the game's contacts a pair
+// The floor: 20 by 20 squares of 50 at height 0, centred on the origin.
+constexpr int kQuads = 20;
+constexpr float kFloorStep = 50.0f;
+constexpr float kFloorStart = -kQuads * kFloorStep / 2;
 
-// Twenty to a row; the rows drop from rising heights so that they land one
-// after another and settle to sleep.
-QVVector3 Place(int i) {
-    return QVVector3((i % 20) * 25.0f - 250.0f, kRadius + 2.0f + (i / 20) * 100.0f, (i / 20) * 25.0f - 125.0f);
+// The crates' starting centres: the pyramid's, then the dropped rows'.
+std::vector<QVVector3> Places() {
+    std::vector<QVVector3> p;
+    for (int layer = 0, side = 5; side >= 3; layer++, side--)
+        for (int i = 0; i < side * side; i++) {
+            const float off = (side - 1) * kSide * 0.5f;
+            p.push_back(QVVector3((i % side) * kSide - off - 150.0f, kSide * 0.5f + layer * kSide,
+                                  (i / side) * kSide - off));
+        }
+    // Fourteen rows of nine, a row every 40 units higher, spread so that they
+    // land beside one another.
+    for (int i = 0; i < 126; i++) {
+        const int row = i / 9, col = i % 9;
+        p.push_back(QVVector3(col * 30.0f - 60.0f, 30.0f + row * 40.0f, (row % 7) * 30.0f - 90.0f));
+    }
+    return p;
 }
 
-// The floor as a level's is: a compound of the chunk model's one box point.
-struct FloorModel {
-    QVModelTemplate tmpl{};
-    QVModelInstance inst{};
-    RefPoint point{};
-    FloorModel() {
-        point.pName = "PX_Floor";
-        point.type = 2;
-        point.orientation = Matrix::identity;
-        point.orientation.row[0].w = 1000.0f;
-        point.orientation.row[1].w = 100.0f;
-        point.orientation.row[2].w = 1000.0f;
-        point.position = QVVector4(0, -50, 0, 0);
-        point.orientation.SetTranslation(QVVector3(0, -50, 0));
-        tmpl.nmbrOfRefPoints = 1;
-        tmpl.pRefPoints = &point;
-        inst.pTemplate = &tmpl;
-        inst.flags = (u16)(2 << QVMF_TypeShift);
-        inst.world = Matrix::identity;
+float Flat(float, float) { return 0.0f; }
+
+struct Result {
+    int under = 0, asleep = 0;
+    double seconds = 0;
+};
+
+void Report(benchmark::State& state, const Result& r) {
+    state.counters["under_floor"] = r.under;
+    state.counters["asleep"] = r.asleep;
+    state.counters["us_per_step"] = r.seconds / kSteps * 1e6;
+}
+
+// ---------------------------------------------------------------------------
+// The game's world.
+
+struct GameScene {
+    QVCollisionManager man;
+    QVCollisionModel* floor;
+    std::vector<QVPhysicsActor*> crates;
+
+    GameScene() {
+        QVCollision_Init();
+        man.Init(nullptr, -1, nullptr, 0);
+        floor = Bench_BuildTerrain(kQuads, kFloorStart, kFloorStart, kFloorStep, Flat);
+        man.pGroundModels = floor;
+        man.aabb = floor->aabb;
+        QVCollision_AddManager(&man);
+        QVPhysics_InitModule();
+        QVVector4 colour(1, 1, 1, 1);
+        for (const QVVector3& at : Places()) {
+            Matrix m = Matrix::identity;
+            m.SetTranslation(at);
+            QVVector3 dims(kSide, kSide, kSide), offset;
+            crates.push_back(QVPhysics_CreateShapeExplicit(QVPhys_Box, m, dims, QVPhys_MoveState_Dynamic, "crate", 0,
+                                                           offset, kDensity, &colour, 0x7, QV_DYNAMIC_SHAPES));
+        }
+    }
+    ~GameScene() {
+        QVPhysics_DeinitModule();
+        QVCollision_RemoveManager(&man);
+        man.Deinit();
+        QVCollision_Deinit();
+        floor->Deinit();
+        delete floor;
+    }
+    Result Run() {
+        Result r;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int s = 0; s < kSteps; s++) {
+            QVPhysics_UpdateCollisions();
+            QVPhysics_UpdatePositions();
+        }
+        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        for (QVPhysicsActor* c : crates) {
+            QVVector3 p;
+            QVPhysicsActor_GetPosition(c, &p, -1);
+            r.under += p.y < 0 ? 1 : 0;
+            r.asleep += QVPhysicsActor_IsSleeping(c) ? 1 : 0;
+        }
+        return r;
     }
 };
 
 void BM_GameWorld(benchmark::State& state) {
-    gUpdateTimeDelta = 1.0f / 60.0f;
+    gUpdateTimeDelta = kStep;
+    Result r;
     for (auto _ : state) {
-        state.PauseTiming();
-        QVPhysics_InitModule();
-        FloorModel floor;
-        QVPhysics_CreateCompoundFromModel(&floor.inst, true);
-        QVVector3 offset;
-        QVVector4 colour(1, 1, 1, 1);
-        for (int i = 0; i < kBodies; i++) {
-            Matrix at = Matrix::identity;
-            at.SetTranslation(Place(i));
-            QVVector3 r(kRadius, 0, 0);
-            QVPhysics_CreateShapeExplicit(QVPhys_Sphere, at, r, QVPhys_MoveState_Dynamic, "ball", 0, offset, kDensity,
-                                          &colour, 0x7, QV_DYNAMIC_SHAPES);
-        }
-        state.ResumeTiming();
-        for (int f = 0; f < kFrames; f++) {
-            QVPhysics_UpdateCollisions();
-            QVPhysics_UpdatePositions();
-        }
-        state.PauseTiming();
-        int resting = 0;
-        for (QVPhysicsActor_Internal* a = QVPhysics_Internal::globalPhysics.usedActors; a; a = a->next) {
-            QVVector3 p;
-            a->GetPosition(&p, -1);
-            if (a->ODEdata.body && p.y > 0) resting++;
-        }
-        state.counters["resting"] = resting;
-        QVPhysics_DeinitModule();
-        state.ResumeTiming();
+        GameScene* scene = new GameScene;
+        r = scene->Run();
+        state.SetIterationTime(r.seconds);
+        delete scene;
     }
+    Report(state, r);
 }
 
-struct Stock {
+// ---------------------------------------------------------------------------
+// Plain ODE.
+
+struct OdeScene {
     dWorldID world;
+    dSpaceID space;
     dJointGroupID contacts;
-    int made;
+    dTriMeshDataID meshData;
+    std::vector<float> verts;
+    std::vector<dTriIndex> indices;
+    std::vector<dBodyID> bodies;
+
+    OdeScene() {
+        world = dWorldCreate();
+        space = dHashSpaceCreate(nullptr);
+        contacts = dJointGroupCreate(0);
+        dWorldSetGravity(world, 0, -950, 0);
+        dWorldSetERP(world, 0.2);
+        dWorldSetQuickStepNumIterations(world, 20);
+        dWorldSetAutoDisableFlag(world, 1);
+        dWorldSetAutoDisableLinearThreshold(world, 20);
+        dWorldSetAutoDisableAngularThreshold(world, 0.8);
+        for (int z = 0; z <= kQuads; z++)
+            for (int x = 0; x <= kQuads; x++)
+                verts.insert(verts.end(), {kFloorStart + x * kFloorStep, 0.0f, kFloorStart + z * kFloorStep});
+        for (int z = 0; z < kQuads; z++)
+            for (int x = 0; x < kQuads; x++) {
+                dTriIndex a = (dTriIndex)(z * (kQuads + 1) + x), b = a + 1, c = a + kQuads + 1, d = c + 1;
+                indices.insert(indices.end(), {a, c, b, b, c, d});
+            }
+        meshData = dGeomTriMeshDataCreate();
+        dGeomTriMeshDataBuildSingle(meshData, verts.data(), 3 * sizeof(float), (int)(verts.size() / 3),
+                                    indices.data(), (int)indices.size(), 3 * sizeof(dTriIndex));
+        dCreateTriMesh(space, meshData, nullptr, nullptr, nullptr);
+        for (const QVVector3& at : Places()) {
+            dBodyID b = dBodyCreate(world);
+            dBodySetPosition(b, at.x, at.y, at.z);
+            dMass m;
+            dMassSetBox(&m, kDensity, kSide, kSide, kSide);
+            dBodySetMass(b, &m);
+            dGeomSetBody(dCreateBox(space, kSide, kSide, kSide), b);
+            bodies.push_back(b);
+        }
+    }
+    ~OdeScene() {
+        dJointGroupDestroy(contacts);
+        dSpaceDestroy(space);
+        dGeomTriMeshDataDestroy(meshData);
+        dWorldDestroy(world);
+    }
+    static void Near(void* data, dGeomID g1, dGeomID g2) {
+        OdeScene* s = (OdeScene*)data;
+        dBodyID b1 = dGeomGetBody(g1), b2 = dGeomGetBody(g2);
+        // As the game's broad phase: no contacts unless an awake body takes part.
+        if (!(b1 && dBodyIsEnabled(b1)) && !(b2 && dBodyIsEnabled(b2))) return;
+        dContact c[kPairContacts];
+        const int n = dCollide(g1, g2, kPairContacts, &c[0].geom, sizeof(dContact));
+        for (int i = 0; i < n; i++) {
+            c[i].surface.mode = 0;
+            c[i].surface.mu = 100;
+            dJointAttach(dJointCreateContact(s->world, s->contacts, &c[i]), b1, b2);
+        }
+    }
+    Result Run() {
+        Result r;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int s = 0; s < kSteps; s++) {
+            dSpaceCollide(space, this, Near);
+            dWorldQuickStep(world, kStep);
+            dJointGroupEmpty(contacts);
+        }
+        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        for (dBodyID b : bodies) {
+            r.under += dBodyGetPosition(b)[1] < 0 ? 1 : 0;
+            r.asleep += dBodyIsEnabled(b) ? 0 : 1;
+        }
+        return r;
+    }
 };
 
-void StockNear(void* data, dGeomID g1, dGeomID g2) {
-    Stock* s = (Stock*)data;
-    dBodyID b1 = dGeomGetBody(g1), b2 = dGeomGetBody(g2);
-    // As the game's broad phase: no contacts unless an awake body takes part.
-    if (!(b1 && dBodyIsEnabled(b1)) && !(b2 && dBodyIsEnabled(b2))) return;
-    dContact c[8];
-    const int n = dCollide(g1, g2, 8, &c[0].geom, sizeof(dContact));
-    for (int i = 0; i < n && s->made < kMaxContacts; i++, s->made++) {
-        c[i].surface.mode = 0;
-        c[i].surface.mu = 100;
-        dJointAttach(dJointCreateContact(s->world, s->contacts, &c[i]), b1, b2);
-    }
-}
-
-void BM_StockODEWorld(benchmark::State& state) {
+void BM_PlainODEWorld(benchmark::State& state) {
+    dInitODE2(0);
+    Result r;
     for (auto _ : state) {
-        state.PauseTiming();
-        dInitODE2(0);
-        Stock s;
-        s.world = dWorldCreate();
-        dSpaceID space = dHashSpaceCreate(nullptr);
-        s.contacts = dJointGroupCreate(0);
-        dWorldSetGravity(s.world, 0, -950, 0);
-        dWorldSetERP(s.world, 0.2);
-        dWorldSetAutoDisableFlag(s.world, 1);
-        dWorldSetAutoDisableLinearThreshold(s.world, 20);
-        dWorldSetAutoDisableAngularThreshold(s.world, 0.8);
-        dGeomID floor = dCreateBox(space, 1000, 100, 1000);
-        dGeomSetPosition(floor, 0, -50, 0);
-        for (int i = 0; i < kBodies; i++) {
-            dBodyID b = dBodyCreate(s.world);
-            const QVVector3 p = Place(i);
-            dBodySetPosition(b, p.x, p.y, p.z);
-            dMass m;
-            dMassSetSphere(&m, kDensity, kRadius);
-            dBodySetMass(b, &m);
-            dGeomSetBody(dCreateSphere(space, kRadius), b);
-        }
-        state.ResumeTiming();
-        for (int f = 0; f < kFrames; f++) {
-            s.made = 0;
-            dSpaceCollide(space, &s, StockNear);
-            dWorldSetQuickStepNumIterations(s.world, 20);
-            dWorldQuickStep(s.world, 1.0 / 60.0);
-            dJointGroupEmpty(s.contacts);
-        }
-        state.PauseTiming();
-        int resting = 0;
-        for (int i = 0; i < dSpaceGetNumGeoms(space); i++) {
-            dBodyID b = dGeomGetBody(dSpaceGetGeom(space, i));
-            if (b && dBodyGetPosition(b)[1] > 0) resting++;
-        }
-        state.counters["resting"] = resting;
-        dJointGroupDestroy(s.contacts);
-        dSpaceDestroy(space);
-        dWorldDestroy(s.world);
-        dCloseODE();
-        state.ResumeTiming();
+        OdeScene* scene = new OdeScene;
+        r = scene->Run();
+        state.SetIterationTime(r.seconds);
+        delete scene;
     }
+    dCloseODE();
+    Report(state, r);
 }
 
-BENCHMARK(BM_GameWorld)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StockODEWorld)->Unit(benchmark::kMillisecond);
-BENCH_GOAL("physics/stock ODE", "BM_GameWorld", "BM_StockODEWorld", 1.0);
+BENCHMARK(BM_GameWorld)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainODEWorld)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCH_GOAL("physics/plain ODE", "BM_GameWorld", "BM_PlainODEWorld", 1.0);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The collision pass: the broad phase's pairs dispatched to geom tests, the
 // near callback that filters a pair and makes its contacts, the pool of
 // contact joints kept from pass to pass, and the messages to the props.
+#include <algorithm>
 #include <cfloat>
 
 #include "game/QVPhysics/QVPhysicsInternal.h"
@@ -49,49 +50,98 @@ void QVPhysics_Internal_odeGlobal::freeStaleContacts() {
         }
         dJointArrayDetachFromBodies(&j, 1);
         j->used = false;
+        j->holds = nullptr;
         contactFreeList[contactFreeCount++] = j;
         contactUsedList[i] = contactUsedList[--contactUsedCount];
     }
 }
 
 void QVPhysics_Internal_odeGlobal::freeAllContacts() {
-    for (int i = 0; i < kPhysContacts; i++) contactFreeList[i] = contactPool[i];
-    contactFreeCount = kPhysContacts;
+    for (int i = 0; i < contactCapacity; i++) contactFreeList[i] = contactPool[i];
+    contactFreeCount = contactCapacity;
     contactUsedCount = 0;
 }
 
+namespace {
+
+// A contact holds a body up when its normal, turned towards that body, is
+// within 60 degrees of straight up (gravity is -y).
+constexpr dReal kSupportY = 0.5;
+
+// What a contact is worth when the pool is full: one that holds nothing up is
+// worth least; one that holds a body up is worth more the fewer other contacts
+// hold that body up, so that every body keeps its first support, then every
+// body its second, and so on. Within a rank the deeper contact is worth more.
+constexpr int kRankFirstSupport = 16;
+
+bool WorthLess(int rankA, dReal depthA, int rankB, dReal depthB) {
+    return rankA < rankB || (rankA == rankB && depthA < depthB);
+}
+
+// The pooled contact joints on a body (each ODE contact joint's user data is its record).
+template <class Visit>
+void ForContactsOn(dBodyID body, Visit&& visit) {
+    for (int k = 0, n = body ? dBodyGetNumJoints(body) : 0; k < n; k++) {
+        dJointID oj = dBodyGetJoint(body, k);
+        if (dJointGetType(oj) != dJointTypeContact) continue;
+        if (QVContactJoint* j = (QVContactJoint*)dJointGetData(oj)) visit(j);
+    }
+}
+
+}  // namespace
+
+// A full pool never leaves a body without support for want of a joint: a new
+// contact takes the joint of the least worth contact in use when it is worth
+// more. A pool larger than the body pool holds every body up.
 void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, unsigned int flags2) {
     QVPhysics_Internal_odeGlobal& g = G();
     dContact& c = g.contact[i];
     dBodyID searched = body1 ? body1 : body2;
     dBodyID partner = body1 ? body2 : nullptr;
+    dBodyID holds = body1 && c.geom.normal[1] >= kSupportY    ? body1
+                    : body2 && -c.geom.normal[1] >= kSupportY ? body2
+                                                              : nullptr;
     QVContactJoint* chosen = nullptr;
     float best = FLT_MAX;
-    for (int k = 0; k < g.contactUsedCount; k++) {
-        QVContactJoint* j = g.contactUsedList[k];
-        if (j->stamp == g.contactFrameCounter) continue;
-        const bool onSearched = j->body[0] == searched || j->body[1] == searched;
-        const bool withPartner = j->body[0] == partner || j->body[1] == partner;
-        if (!onSearched || !withPartner) continue;
+    ForContactsOn(searched, [&](QVContactJoint* j) {
+        if (j->stamp == g.contactFrameCounter) return;
+        if (j->body[0] != partner && j->body[1] != partner) return;
         const dContactGeom& o = j->contact.geom;
         const dReal dot =
             o.normal[0] * c.geom.normal[0] + o.normal[1] * c.geom.normal[1] + o.normal[2] * c.geom.normal[2];
-        if (dot < 0.707) continue;
+        if (dot < 0.707) return;
         const dReal dx = o.pos[0] - c.geom.pos[0], dy = o.pos[1] - c.geom.pos[1], dz = o.pos[2] - c.geom.pos[2];
         const float d2 = (float)(dx * dx + dy * dy + dz * dz);
         if (d2 <= best) {
             best = d2;
             chosen = j;
         }
-    }
+    });
+    int supports = 0;  // other joints that hold the same body up
+    ForContactsOn(holds, [&](QVContactJoint* j) { supports += j != chosen && j->holds == holds; });
+    const int rank = holds ? std::max(1, kRankFirstSupport - supports) : 0;
     if (chosen) {
         chosen->stamp = g.contactFrameCounter;
     } else {
         chosen = g.getNewContact();
-        if (!chosen) return;
+        if (!chosen) {
+            // The pool is full: take the joint of the least worth contact, or drop this one.
+            QVContactJoint* least = nullptr;
+            for (int k = 0; k < g.contactUsedCount; k++) {
+                QVContactJoint* j = g.contactUsedList[k];
+                if (!least || WorthLess(j->rank, j->contact.geom.depth, least->rank, least->contact.geom.depth))
+                    least = j;
+            }
+            if (!least || !WorthLess(least->rank, least->contact.geom.depth, rank, c.geom.depth)) return;
+            chosen = least;
+            dJointArrayDetachFromBodies(&chosen, 1);
+            chosen->stamp = g.contactFrameCounter;
+        }
         dJointClearLambda(chosen);
         if (g.maxContactJoints < g.contactUsedCount) g.maxContactJoints = g.contactUsedCount;
     }
+    chosen->rank = rank;
+    chosen->holds = holds;
     if ((flags1 | flags2) & ODEF_Slippery)
         c.surface.mu = 0.5;
     else if ((flags1 | flags2) & ODEF_LevelGeometry)
@@ -102,9 +152,19 @@ void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, uns
     // The ODE joint of the contact is made again for each step it takes part in.
     if (chosen->joint) dJointDestroy(chosen->joint);
     chosen->joint = dJointCreateContact(g.world, nullptr, &chosen->contact);
+    dJointSetData(chosen->joint, chosen);
     dJointAttach(chosen->joint, body1, body2);
     chosen->body[0] = body1;
     chosen->body[1] = body2;
+}
+
+void AttachContacts(int n, dBodyID body1, dBodyID body2, unsigned int flags1, unsigned int flags2) {
+    QVPhysics_Internal_odeGlobal& g = G();
+    int order[kPhysScratchContacts];
+    n = std::min(n, kPhysScratchContacts);
+    for (int i = 0; i < n; i++) order[i] = i;
+    std::stable_sort(order, order + n, [&](int a, int b) { return g.contact[a].geom.depth > g.contact[b].geom.depth; });
+    for (int k = 0; k < n; k++) AttachContact(order[k], body1, body2, flags1, flags2);
 }
 
 // ---------------------------------------------------------------------------
@@ -190,10 +250,8 @@ void QVPhysics_NearCallback(void*, dGeomID g1, dGeomID g2) {
     if (contacts && (ForceFieldBlocks(s1, s2) || ForceFieldBlocks(s2, s1))) contacts = false;
     if (contacts) {
         const unsigned int f1 = s1.actor ? s1.actor->ODEdata.flags : 0, f2 = s2.actor ? s2.actor->ODEdata.flags : 0;
-        for (int i = 0; i < n; i++) {
-            g.contact[i].surface.mode = 0;
-            AttachContact(i, s1.body, s2.body, f1, f2);
-        }
+        for (int i = 0; i < n; i++) g.contact[i].surface.mode = 0;
+        AttachContacts(n, s1.body, s2.body, f1, f2);
     }
     QVVector3 vel1 = s1.Velocity(), vel2 = s2.Velocity();
     if (s1.prop == s2.prop) return;

@@ -41,6 +41,8 @@ struct QVPhysicsRaycastResult {
 
 constexpr int kPhysActors = 300;
 constexpr int kPhysBodies = 176;
+// The console's contact joints; the host's pool holds this many times the
+// memory factor (--mem-factor).
 constexpr int kPhysContacts = 96;
 constexpr int kPhysUniversalJoints = 112;
 constexpr int kPhysGeoms = 400;
@@ -85,6 +87,10 @@ struct QVContactJoint {
     dJointID joint;
     bool used;
     float lambda[3];  // the row solver's multipliers of the last step
+    // What the contact is worth when the pool is full (see AttachContact):
+    // its rank, and the body it holds up against gravity (null: none).
+    int rank;
+    dBodyID holds;
 };
 void dJointSetContact(QVContactJoint* joint, const dContact* contact);
 dContact* dJointGetContact(QVContactJoint* joint);
@@ -339,11 +345,12 @@ struct QVPhysics_Internal_odeGlobal {
     int maxContactJoints;
     int currNumGeomTransforms;
     int currNumJointFeedbackStructs;
-    QVContactJoint* contactPool[kPhysContacts];
+    int contactCapacity;  // kPhysContacts times the host's memory factor
+    QVContactJoint** contactPool;
     int contactFreeCount;
-    QVContactJoint* contactFreeList[kPhysContacts];
+    QVContactJoint** contactFreeList;
     int contactUsedCount;
-    QVContactJoint* contactUsedList[kPhysContacts];
+    QVContactJoint** contactUsedList;
     int contactFrameCounter;
     dGeomID sweptSphere;
     dGeomID sweptSphereTemp;
@@ -448,6 +455,8 @@ inline QVPhysicsActor* Handle(QVPhysicsActor_Internal* a) { return (QVPhysicsAct
 // The near callback and its contact maker.
 void QVPhysics_NearCallback(void* data, dGeomID g1, dGeomID g2);
 void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, unsigned int flags2);
+// AttachContact for scratch contacts 0 .. n - 1, the deepest first.
+void AttachContacts(int n, dBodyID body1, dBodyID body2, unsigned int flags1, unsigned int flags2);
 // The broad phase's pair dispatch.
 void QVPhysics_SnPCallback(QVPhysics_BroadPhaseSPAABB* a, QVPhysics_BroadPhaseSPAABB* b);
 

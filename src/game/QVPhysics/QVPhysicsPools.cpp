@@ -1,6 +1,7 @@
 // The pools of ODE objects: built once at start-up, handed out and taken
 // back while the game runs, destroyed at shut-down; and the report written
 // when a pool runs dry.
+#include <algorithm>
 #include <cstdarg>
 #include <initializer_list>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "game/GameInfo/WorldInfo.h"
 #include "game/QVPhysics/QVPhysicsInternal.h"
 #include "game/QVPhysics/QVPhysicsReport.h"
+#include "platform/Host.h"
 #include "qv/file/File.h"
 
 // ---------------------------------------------------------------------------
@@ -132,8 +134,13 @@ void QVPhysics_Internal_odeGlobal::CreatePools() {
         freeBodyList.Push(b);
     }
 
-    contactMemStart = new QVContactJoint[kPhysContacts]();
-    for (int i = 0; i < kPhysContacts; i++) contactPool[i] = &contactMemStart[i];
+    // Room for four contacts under every body of the pool, times the host's memory factor.
+    contactCapacity = kPhysBodies * 4 * std::clamp(gHostOptions.memFactor, 1, 8);
+    contactMemStart = new QVContactJoint[contactCapacity]();
+    contactPool = new QVContactJoint*[contactCapacity];
+    contactFreeList = new QVContactJoint*[contactCapacity];
+    contactUsedList = new QVContactJoint*[contactCapacity];
+    for (int i = 0; i < contactCapacity; i++) contactPool[i] = &contactMemStart[i];
     contactFrameCounter = 0;
     freeAllContacts();
     maxContactJoints = 0;
@@ -192,10 +199,15 @@ void QVPhysics_Internal_odeGlobal::DestroyPools() {
         for (void* p : *l) dBodyDestroy((dBodyID)p);
         DestroyList(*l);
     }
-    for (int i = 0; i < kPhysContacts; i++)
+    for (int i = 0; i < contactCapacity; i++)
         if (contactPool[i] && contactPool[i]->joint) dJointDestroy(contactPool[i]->joint);
     delete[] contactMemStart;
+    delete[] contactPool;
+    delete[] contactFreeList;
+    delete[] contactUsedList;
     contactMemStart = nullptr;
+    contactPool = contactFreeList = contactUsedList = nullptr;
+    contactCapacity = 0;
     contactFreeCount = contactUsedCount = 0;
     for (PhysicsPtrList* l : {&freeUniversalJointList, &usedUniversalJointList}) {
         for (void* p : *l) dJointDestroy((dJointID)p);

@@ -3,6 +3,7 @@
 // and given contacts against it, the props involved hear of the hit, the
 // ground colour is recorded and the model follows; bodies without an ODE
 // body follow the game or their reference points.
+#include <algorithm>
 #include <cmath>
 
 #include "game/QVPhysics/CollisionData.h"
@@ -51,10 +52,15 @@ void getGroundColour(QVPhysicsActor_Internal* owner, int count, QVContact* conta
 
 void attachContactsFromContactArray(dBodyID body, dGeomID geom, QVContact* contacts, int count, unsigned int flags) {
     QVPhysics_Internal_odeGlobal& g = G();
-    for (int i = 0; i < count && i < kPhysScratchContacts; i++) {
-        const QVContact& k = contacts[i];
-        if (IsValidForceFieldPenetration(geom, k.matID)) continue;
-        dContact& c = g.contact[i];
+    // The deepest first, as the near callback attaches them.
+    int order[kPhysScratchContacts];
+    int n = 0;
+    for (int i = 0; i < count && n < kPhysScratchContacts; i++)
+        if (!IsValidForceFieldPenetration(geom, contacts[i].matID)) order[n++] = i;
+    std::stable_sort(order, order + n, [&](int a, int b) { return contacts[a].depth > contacts[b].depth; });
+    for (int s = 0; s < n; s++) {
+        const QVContact& k = contacts[order[s]];
+        dContact& c = g.contact[s];
         c.geom.g1 = geom;
         c.geom.g2 = nullptr;
         c.geom.normal[0] = k.normal.x;
@@ -69,7 +75,7 @@ void attachContactsFromContactArray(dBodyID body, dGeomID geom, QVContact* conta
         else
             c.surface.mode &= ~dContactApprox1;
         const unsigned int kind = (k.matID & 0x1) ? (unsigned)ODEF_LevelGeometry : (k.matID & 0x2000) ? (unsigned)ODEF_Slippery : 0u;
-        AttachContact(i, body, nullptr, flags, kind);
+        AttachContact(s, body, nullptr, flags, kind);
     }
 }
 

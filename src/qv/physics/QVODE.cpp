@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "qv/math/Matrix.h"
 #include "qv/physics/QVSweptCapsule.h"
@@ -19,6 +20,8 @@ struct AdisState {
     float time = 0.0f;
     float linear = -1.0f;  // the body's own thresholds; below 0 the world's
     float angular = -1.0f;
+    bool ready = false;  // idle long enough, waiting for the rest of its island
+    unsigned visit = 0;  // the island walk that last reached it
 };
 struct ODEState {
     size_t bytesInUse = 0;
@@ -28,6 +31,8 @@ struct ODEState {
     int adisSteps = 10;  // ODE's defaults
     float adisTime = 0.0f;
     std::unordered_map<dBodyID, AdisState> adis;
+    unsigned visit = 0;
+    std::vector<dBodyID> island, stack;  // the island walk's scratch, kept between steps
     std::unordered_map<dGeomID, bool> internalCollisions;
 };
 ODEState sODE;
@@ -174,7 +179,9 @@ void QVODE_AdisGetDefaults(float* steps, float* time) {
 }
 
 void QVODE_AdisStep(dWorldID world, float dt) {
+    // Each awake body counts its idle steps and time down.
     for (auto& [body, s] : sODE.adis) {
+        s.ready = false;
         if (!s.enabled || !dBodyIsEnabled(body) || dBodyGetWorld(body) != world) continue;
         const double lin = s.linear >= 0 ? s.linear : sODE.linearThreshold;
         const double ang = s.angular >= 0 ? s.angular : sODE.angularThreshold;
@@ -190,12 +197,43 @@ void QVODE_AdisStep(dWorldID world, float dt) {
         }
         if (s.steps > 0) s.steps--;
         if (s.time > 0.0f) s.time -= dt;
-        if (s.steps <= 0 && s.time <= 0.0f) {
-            dBodySetLinearVel(body, 0, 0, 0);
-            dBodySetAngularVel(body, 0, 0, 0);
-            dBodyDisable(body);
-            s.steps = sODE.adisSteps;
-            s.time = sODE.adisTime;
+        s.ready = s.steps <= 0 && s.time <= 0.0f;
+    }
+    // Bodies joined to one another fall asleep together, when every awake body
+    // of their island is ready: a body put to sleep under an awake neighbour
+    // would be woken by it at once, without the contacts that held it.
+    const unsigned walked = sODE.visit;  // walks of this step are numbered above it
+    for (auto& [body, s] : sODE.adis) {
+        if (!s.ready || s.visit > walked) continue;
+        sODE.visit++;
+        bool allReady = true;
+        sODE.island.clear();
+        sODE.stack.assign(1, body);
+        s.visit = sODE.visit;
+        while (!sODE.stack.empty()) {
+            dBodyID b = sODE.stack.back();
+            sODE.stack.pop_back();
+            sODE.island.push_back(b);
+            for (int k = dBodyGetNumJoints(b) - 1; k >= 0; k--) {
+                dJointID j = dBodyGetJoint(b, k);
+                dBodyID other = dJointGetBody(j, 0) == b ? dJointGetBody(j, 1) : dJointGetBody(j, 0);
+                if (!other || other == b || !dBodyIsEnabled(other)) continue;
+                auto it = sODE.adis.find(other);
+                if (it == sODE.adis.end() || !it->second.ready) allReady = false;
+                if (it == sODE.adis.end() || it->second.visit == sODE.visit) continue;
+                it->second.visit = sODE.visit;
+                sODE.stack.push_back(other);
+            }
+        }
+        if (!allReady) continue;
+        for (dBodyID b : sODE.island) {
+            AdisState& t = sODE.adis[b];
+            dBodySetLinearVel(b, 0, 0, 0);
+            dBodySetAngularVel(b, 0, 0, 0);
+            dBodyDisable(b);
+            t.steps = sODE.adisSteps;
+            t.time = sODE.adisTime;
+            t.ready = false;
         }
     }
 }

@@ -75,7 +75,7 @@ TEST_F(PhysicsContacts, AContactFoundAgainKeepsItsJointUnlessItsNormalTurned) {
     g.freeStaleContacts();
     ASSERT_EQ(g.contactUsedCount, 1);
     EXPECT_NE(g.contactUsedList[0], first);
-    EXPECT_EQ(g.contactFreeCount, 95);
+    EXPECT_EQ(g.contactFreeCount, g.contactCapacity - 1);
     (void)a;
 }
 

@@ -96,6 +96,66 @@ TEST_F(PhysicsOnGround, AFastFallIsStoppedAtTheGround) {
     EXPECT_GT(p.y, -6);
 }
 
+// Crates of side 10 standing on the ground, and what they do over some frames.
+class CratesOnGround : public PhysicsOnGround {
+protected:
+    std::vector<QVPhysicsActor*> crates;
+
+    void Crate(float x, float y, float z) {
+        Matrix at = Matrix::identity;
+        at.SetTranslation(QVVector3(x, y, z));
+        QVVector3 dims(10, 10, 10), offset;
+        QVVector4 colour(0, 0, 0, 0);
+        crates.push_back(QVPhysics_CreateShapeExplicit(QVPhys_Box, at, dims, QVPhys_MoveState_Dynamic, "crate", 0,
+                                                       offset, 1e-3f, &colour, 0x7, QV_DYNAMIC_SHAPES));
+        ASSERT_NE(crates.back(), nullptr);
+    }
+    // The lowest crate centre over the frames, and how many crates sleep at the end.
+    float Run(int frames, int* asleep) {
+        float lowest = 1e9f;
+        for (int f = 0; f < frames; f++) {
+            Frame();
+            for (QVPhysicsActor* c : crates) {
+                QVVector3 p;
+                QVPhysicsActor_GetPosition(c, &p, -1);
+                lowest = std::min(lowest, p.y);
+            }
+        }
+        *asleep = 0;
+        for (QVPhysicsActor* c : crates) *asleep += QVPhysicsActor_IsSleeping(c) ? 1 : 0;
+        return lowest;
+    }
+};
+
+// More crates on the ground than the contact pool holds four floor contacts
+// for (the pool cut down to 150 joints): each keeps its support and none sinks.
+TEST_F(CratesOnGround, ACrowdedFloorHoldsEveryCrateUp) {
+    g.contactFreeCount = 150;
+    for (int i = 0; i < 64; i++) Crate((i % 8) * 22.0f - 77, -4.9f, (i / 8) * 22.0f - 77);
+    int asleep = 0;
+    const float lowest = Run(120, &asleep);
+    EXPECT_GT(lowest, -6.0f);
+    EXPECT_EQ(asleep, (int)crates.size());
+}
+
+// A pyramid of fourteen crates (three by three, two by two, one) settles and
+// falls asleep, and no crate sinks into the ground.
+TEST_F(CratesOnGround, ASmallPyramidComesToRest) {
+    for (int layer = 0, side = 3; side > 0; layer++, side--)
+        for (int i = 0; i < side * side; i++) {
+            const float off = (side - 1) * 5.0f;
+            Crate((i % side) * 10.0f - off, -5.0f + layer * 10.0f, (i / side) * 10.0f - off);
+        }
+    ASSERT_EQ(crates.size(), 14u);
+    int asleep = 0;
+    const float lowest = Run(300, &asleep);
+    EXPECT_GT(lowest, -6.0f);
+    EXPECT_EQ(asleep, 14);
+    QVVector3 top;
+    QVPhysicsActor_GetPosition(crates.back(), &top, -1);
+    EXPECT_NEAR(top.y, 15, 1.0f);
+}
+
 // A game entity that counts the engine-collision messages it is sent.
 class EntityBall : public GameEntity {
 public:

@@ -13,7 +13,8 @@ TEST_F(PhysicsTest, StartFillsEveryPool) {
     EXPECT_EQ(g.numFreePhysicsActors, 300);
     EXPECT_EQ(g.numUsedPhysicsActors, 0);
     EXPECT_EQ(g.freeBodyList.Count(), 176);
-    EXPECT_EQ(g.contactFreeCount, 96);
+    EXPECT_EQ(g.contactCapacity, kPhysBodies * 4 * 2);  // four under every body, times the memory factor
+    EXPECT_EQ(g.contactFreeCount, g.contactCapacity);
     EXPECT_EQ(g.freeUniversalJointList.Count(), 112);
     EXPECT_EQ(g.freeGeomList.Count(), 400);
     EXPECT_EQ(g.numFreePhysicsGeoms, 400);
