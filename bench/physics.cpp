@@ -6,12 +6,14 @@
 // floor as the engine's collision model, the row-based step), once through
 // ODE's hash space, the floor as an ODE triangle mesh, a contact joint group
 // and dWorldQuickStep with the same iterations, world settings and contacts a
-// pair. Each reports the crates that ended under the floor, the crates asleep
-// and the time per step; the goal is ours at most ODE's time.
+// pair. Each reports the crates that ended under the floor and the crates
+// asleep (the worst of its runs) and the time per step; the goal is ours at
+// most ODE's time.
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>
 
-#include <chrono>
+#include <algorithm>
+#include <time.h>
 #include <cstring>
 #include <vector>
 
@@ -56,9 +58,23 @@ std::vector<QVVector3> Places() {
 
 float Flat(float, float) { return 0.0f; }
 
+// The machine may be shared: the steps are timed by the thread's CPU time, so
+// that time taken by other work counts for neither side.
+double ThreadSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double)ts.tv_sec + 1.0e-9 * (double)ts.tv_nsec;
+}
+
 struct Result {
     int under = 0, asleep = 0;
     double seconds = 0;
+    // The worst of the iterations so far: the most under the floor, the fewest asleep.
+    void Worst(const Result& r, bool first) {
+        under = first ? r.under : std::max(under, r.under);
+        asleep = first ? r.asleep : std::min(asleep, r.asleep);
+        seconds = r.seconds;
+    }
 };
 
 void Report(benchmark::State& state, const Result& r) {
@@ -102,12 +118,12 @@ struct GameScene {
     }
     Result Run() {
         Result r;
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ThreadSeconds();
         for (int s = 0; s < kSteps; s++) {
             QVPhysics_UpdateCollisions();
             QVPhysics_UpdatePositions();
         }
-        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        r.seconds = ThreadSeconds() - t0;
         for (QVPhysicsActor* c : crates) {
             QVVector3 p;
             QVPhysicsActor_GetPosition(c, &p, -1);
@@ -121,9 +137,11 @@ struct GameScene {
 void BM_GameWorld(benchmark::State& state) {
     gUpdateTimeDelta = kStep;
     Result r;
+    bool first = true;
     for (auto _ : state) {
         GameScene* scene = new GameScene;
-        r = scene->Run();
+        r.Worst(scene->Run(), first);
+        first = false;
         state.SetIterationTime(r.seconds);
         delete scene;
     }
@@ -195,13 +213,13 @@ struct OdeScene {
     }
     Result Run() {
         Result r;
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ThreadSeconds();
         for (int s = 0; s < kSteps; s++) {
             dSpaceCollide(space, this, Near);
             dWorldQuickStep(world, kStep);
             dJointGroupEmpty(contacts);
         }
-        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        r.seconds = ThreadSeconds() - t0;
         for (dBodyID b : bodies) {
             r.under += dBodyGetPosition(b)[1] < 0 ? 1 : 0;
             r.asleep += dBodyIsEnabled(b) ? 0 : 1;
@@ -213,9 +231,11 @@ struct OdeScene {
 void BM_PlainODEWorld(benchmark::State& state) {
     dInitODE2(0);
     Result r;
+    bool first = true;
     for (auto _ : state) {
         OdeScene* scene = new OdeScene;
-        r = scene->Run();
+        r.Worst(scene->Run(), first);
+        first = false;
         state.SetIterationTime(r.seconds);
         delete scene;
     }

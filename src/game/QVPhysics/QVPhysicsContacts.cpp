@@ -23,12 +23,53 @@ void dJointSetContactUpdateFrame(QVContactJoint* j, int frame) { j->stamp = fram
 int dJointGetContactUpdateFrame(QVContactJoint* j) { return j->stamp; }
 void dJointClearLambda(QVContactJoint* j) { j->lambda[0] = j->lambda[1] = j->lambda[2] = 0.0f; }
 
+namespace {
+
+int SlotOf(const QVContactJoint* j, dBodyID body) { return j->body[0] == body ? 0 : 1; }
+
+void Link(QVContactJoint* j) {
+    for (int s = 0; s < 2; s++) {
+        if (!j->body[s]) continue;
+        QVContactJoint*& head = G().contactsOn[j->body[s]];
+        j->prev[s] = nullptr;
+        j->next[s] = head;
+        if (head) head->prev[SlotOf(head, j->body[s])] = j;
+        head = j;
+    }
+}
+
+void Unlink(QVContactJoint* j) {
+    for (int s = 0; s < 2; s++) {
+        if (!j->body[s]) continue;
+        if (QVContactJoint* n = j->next[s]) n->prev[SlotOf(n, j->body[s])] = j->prev[s];
+        if (QVContactJoint* p = j->prev[s])
+            p->next[SlotOf(p, j->body[s])] = j->next[s];
+        else
+            G().contactsOn[j->body[s]] = j->next[s];
+        j->next[s] = j->prev[s] = nullptr;
+    }
+}
+
+}  // namespace
+
 void dJointArrayDetachFromBodies(QVContactJoint** joints, int n) {
     for (int i = 0; i < n; i++) {
         QVContactJoint* j = joints[i];
         if (j->joint) dJointDestroy(j->joint);
         j->joint = nullptr;
+        Unlink(j);
         j->body[0] = j->body[1] = nullptr;
+    }
+}
+
+void QVPhysics_ForgetContactsOn(dBodyID body) {
+    auto it = G().contactsOn.find(body);
+    while (it != G().contactsOn.end() && it->second) {
+        QVContactJoint* j = it->second;
+        if (j->joint) dJointAttach(j->joint, nullptr, nullptr);
+        Unlink(j);
+        j->body[0] = j->body[1] = nullptr;
+        it = G().contactsOn.find(body);
     }
 }
 
@@ -57,6 +98,7 @@ void QVPhysics_Internal_odeGlobal::freeStaleContacts() {
 }
 
 void QVPhysics_Internal_odeGlobal::freeAllContacts() {
+    contactsOn.clear();
     for (int i = 0; i < contactCapacity; i++) contactFreeList[i] = contactPool[i];
     contactFreeCount = contactCapacity;
     contactUsedCount = 0;
@@ -78,14 +120,12 @@ bool WorthLess(int rankA, dReal depthA, int rankB, dReal depthB) {
     return rankA < rankB || (rankA == rankB && depthA < depthB);
 }
 
-// The pooled contact joints on a body (each ODE contact joint's user data is its record).
+// The pooled contact joints on a body.
 template <class Visit>
 void ForContactsOn(dBodyID body, Visit&& visit) {
-    for (int k = 0, n = body ? dBodyGetNumJoints(body) : 0; k < n; k++) {
-        dJointID oj = dBodyGetJoint(body, k);
-        if (dJointGetType(oj) != dJointTypeContact) continue;
-        if (QVContactJoint* j = (QVContactJoint*)dJointGetData(oj)) visit(j);
-    }
+    if (!body) return;
+    auto it = G().contactsOn.find(body);
+    for (QVContactJoint* j = it != G().contactsOn.end() ? it->second : nullptr; j; j = j->next[SlotOf(j, body)]) visit(j);
 }
 
 }  // namespace
@@ -152,10 +192,11 @@ void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, uns
     // The ODE joint of the contact is made again for each step it takes part in.
     if (chosen->joint) dJointDestroy(chosen->joint);
     chosen->joint = dJointCreateContact(g.world, nullptr, &chosen->contact);
-    dJointSetData(chosen->joint, chosen);
     dJointAttach(chosen->joint, body1, body2);
+    Unlink(chosen);
     chosen->body[0] = body1;
     chosen->body[1] = body2;
+    Link(chosen);
 }
 
 void AttachContacts(int n, dBodyID body1, dBodyID body2, unsigned int flags1, unsigned int flags2) {

@@ -9,6 +9,8 @@
 #include "qv/physics/QVPhysicsBroadPhase.h"
 #include "qv/core/StructList.h"
 
+#include <unordered_map>
+
 struct QVPhysicsActor_Internal;
 struct QVPhysics_Internal_odeGlobal;
 struct QVCollisionInfo;
@@ -91,6 +93,9 @@ struct QVContactJoint {
     // its rank, and the body it holds up against gravity (null: none).
     int rank;
     dBodyID holds;
+    // The records on each of its two bodies, linked per body (see contactsOn).
+    QVContactJoint* next[2];
+    QVContactJoint* prev[2];
 };
 void dJointSetContact(QVContactJoint* joint, const dContact* contact);
 dContact* dJointGetContact(QVContactJoint* joint);
@@ -98,6 +103,8 @@ void dJointSetContactUpdateFrame(QVContactJoint* joint, int frame);
 int dJointGetContactUpdateFrame(QVContactJoint* joint);
 void dJointClearLambda(QVContactJoint* joint);
 void dJointArrayDetachFromBodies(QVContactJoint** joints, int n);
+// A body leaves the world: the contact records on it keep no body.
+void QVPhysics_ForgetContactsOn(dBodyID body);
 
 // A breakable joint: an ODE joint kept rigid (locked at its angles) until
 // the body is hit or pulled, then watched through a feedback record; pulled
@@ -352,6 +359,9 @@ struct QVPhysics_Internal_odeGlobal {
     int contactUsedCount;
     QVContactJoint** contactUsedList;
     int contactFrameCounter;
+    // The first contact record on each body; ODE's own joint list of a body is
+    // walked from its start for every joint asked for.
+    std::unordered_map<dBodyID, QVContactJoint*> contactsOn;
     dGeomID sweptSphere;
     dGeomID sweptSphereTemp;
     dGeomID sweptRay;

@@ -209,6 +209,7 @@ void QVPhysics_Internal_odeGlobal::DestroyPools() {
     contactPool = contactFreeList = contactUsedList = nullptr;
     contactCapacity = 0;
     contactFreeCount = contactUsedCount = 0;
+    contactsOn.clear();
     for (PhysicsPtrList* l : {&freeUniversalJointList, &usedUniversalJointList}) {
         for (void* p : *l) dJointDestroy((dJointID)p);
         DestroyList(*l);
@@ -255,6 +256,7 @@ dBodyID QVPhysics_Internal_odeGlobal::getNewBody() {
 
 void QVPhysics_Internal_odeGlobal::removeBody(dBodyID body) {
     if (!body) return;
+    QVPhysics_ForgetContactsOn(body);
     QVODE_ResetBody(body);
     freeBodyList.Push(body);
     usedBodyList.Remove(body);
