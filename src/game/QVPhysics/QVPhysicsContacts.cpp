@@ -3,6 +3,7 @@
 // contact joints kept from pass to pass, and the messages to the props.
 #include <algorithm>
 #include <cfloat>
+#include <vector>
 
 #include "game/QVPhysics/QVPhysicsInternal.h"
 #include "game/QVPhysics/QVPhysicsMessages.h"
@@ -424,4 +425,71 @@ void QVPhysics_SnPCallback(QVPhysics_BroadPhaseSPAABB* a, QVPhysics_BroadPhaseSP
     const int i = KindIndex(a->m_type), j = KindIndex(b->m_type);
     if (i < 0 || j < 0 || !table[i][j]) return;
     table[i][j](a, b);
+}
+
+// ---------------------------------------------------------------------------
+// Waking in the collision pass.
+
+namespace {
+
+// The bodies woken in this round of the pass.
+std::vector<QVPhysicsActor_Internal*> sWoken;
+
+QVPhysicsActor_Internal* ActorOf(QVPhysics_BroadPhaseSPAABB* box) {
+    if (box->m_type == 4) {
+        QVPhysics_GeomData* r = (QVPhysics_GeomData*)box->m_userData;
+        return r ? r->pParentClass : nullptr;
+    }
+    return (QVPhysicsActor_Internal*)box->m_userData;
+}
+
+bool Woken(const QVPhysicsActor_Internal* a) { return std::find(sWoken.begin(), sWoken.end(), a) != sWoken.end(); }
+
+// The pairs the pass has not tried yet: a body woken in this round with one
+// that was asleep, or with static geometry (neither was awake when the pass
+// tried its pairs).
+void WokenPairs(QVPhysics_BroadPhaseSPAABB* a, QVPhysics_BroadPhaseSPAABB* b) {
+    QVPhysicsActor_Internal* A = ActorOf(a);
+    QVPhysicsActor_Internal* B = ActorOf(b);
+    if (!A || !B) return;
+    const bool wa = Woken(A), wb = Woken(B);
+    if (!wa && !wb) return;
+    auto wasAwake = [](QVPhysicsActor_Internal* x, bool woken, QVPhysics_BroadPhaseSPAABB* box) {
+        return !woken && box->m_type != 4 && !x->IsSleeping();
+    };
+    if (wasAwake(A, wa, a) || wasAwake(B, wb, b)) return;
+    QVPhysics_SnPCallback(a, b);
+}
+
+}  // namespace
+
+// A sleeping body touched by an awake one wakes here, not in the step: it
+// gets its contacts with the engine's collision, then the pass tries its
+// pairs with the bodies still asleep and with static geometry, whose contacts
+// it had none of while it slept; a body those contacts touch wakes in the next
+// round. Without this a woken body takes its first step without the contacts
+// that held it up, drops, and its pile never settles.
+void QVPhysics_WakeTouchedSleepers() {
+    QVPhysics_Internal_odeGlobal& g = G();
+    for (int round = 0; round < 8; round++) {
+        sWoken.clear();
+        for (int i = 0; i < g.contactUsedCount; i++) {
+            const QVContactJoint* j = g.contactUsedList[i];
+            if (j->stamp != g.contactFrameCounter || !j->body[0] || !j->body[1]) continue;
+            if (dBodyIsEnabled(j->body[0]) == dBodyIsEnabled(j->body[1])) continue;
+            dBodyID asleep = dBodyIsEnabled(j->body[0]) ? j->body[1] : j->body[0];
+            QVPhysicsActor_Internal* a = (QVPhysicsActor_Internal*)dBodyGetData(asleep);
+            if (!a || a->ODEdata.body != asleep || Woken(a)) continue;
+            sWoken.push_back(a);
+        }
+        if (sWoken.empty()) break;
+        for (QVPhysicsActor_Internal* a : sWoken) {
+            a->Wake();
+            for (QVPhysics_GeomData* r = a->ODEdata.pGeoms; r; r = r->pNext) CollideQV2(&a->ODEdata, r, a->Prop(), false);
+            a->UpdateBroadPhaseSPAABB();
+        }
+        QVPhysics_BroadPhaseSPManager::Update();
+        QVPhysics_BroadPhaseSPManager::Test(WokenPairs);
+    }
+    sWoken.clear();
 }

@@ -469,6 +469,9 @@ void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, uns
 void AttachContacts(int n, dBodyID body1, dBodyID body2, unsigned int flags1, unsigned int flags2);
 // The broad phase's pair dispatch.
 void QVPhysics_SnPCallback(QVPhysics_BroadPhaseSPAABB* a, QVPhysics_BroadPhaseSPAABB* b);
+// The end of the collision pass: sleeping bodies touched by awake ones wake
+// with the contacts that hold them (see the definition).
+void QVPhysics_WakeTouchedSleepers();
 
 // The queries' candidate searches, near callbacks and helpers.
 void QVPhysics_BroadPhaseRaycast(QVPhysicsRaycast& query, dGeomID probe);

@@ -146,18 +146,7 @@ void QVPhysics_Internal::UpdateBroadPhase() {
     for (QVPhysicsActor_Internal* a = g.usedActors; a; a = a->next) a->UpdateBroadPhaseSPAABB();
     QVPhysics_BroadPhaseSPManager::Update();
     QVPhysics_BroadPhaseSPManager::Test(QVPhysics_SnPCallback);
-    // A sleeping body touched by an awake one wakes now, with the contacts of
-    // the engine's collision that hold it, rather than in the step without them.
-    for (int i = 0; i < g.contactUsedCount; i++) {
-        const QVContactJoint* j = g.contactUsedList[i];
-        if (j->stamp != g.contactFrameCounter || !j->body[0] || !j->body[1]) continue;
-        if (dBodyIsEnabled(j->body[0]) == dBodyIsEnabled(j->body[1])) continue;
-        dBodyID asleep = dBodyIsEnabled(j->body[0]) ? j->body[1] : j->body[0];
-        QVPhysicsActor_Internal* a = (QVPhysicsActor_Internal*)dBodyGetData(asleep);
-        if (!a || a->ODEdata.body != asleep) continue;
-        a->Wake();
-        for (QVPhysics_GeomData* r = a->ODEdata.pGeoms; r; r = r->pNext) CollideQV2(&a->ODEdata, r, a->Prop(), false);
-    }
+    QVPhysics_WakeTouchedSleepers();
 }
 
 void QVPhysics_Internal::Update() {
