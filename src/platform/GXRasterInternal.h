@@ -11,7 +11,8 @@
 //   GXRasterPixels.cpp    the general path's pixels: texturing, the
 //                         texture environment, alpha test, depth, fog and
 //                         blending
-//   GXRasterSpan*.cpp     the fast spans (GXRasterSpan.h)
+//   GXRasterSpan*.cpp     the fast spans (GXRasterSpan.h), and the general
+//                         path's pixels in lanes (GXRasterStages.inc)
 //   GXRasterCopy.cpp      copies, clears and the display's YCbCr
 #include <map>
 #include <tuple>

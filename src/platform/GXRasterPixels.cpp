@@ -384,6 +384,7 @@ void PlanLanes(DrawSetup* d) {
     ls.numVary = d->numVary;
     ls.numColVary = d->numColVary;
     ls.numStages = d->numStages;
+    ls.rasRead[0] = ls.rasRead[1] = false;
     memcpy(ls.regInit, d->regInit, sizeof ls.regInit);
     ls.numTextures = 0;
     int textureOf[GX_MAX_TEXMAP];
@@ -410,6 +411,7 @@ void PlanLanes(DrawSetup* d) {
         p.colorOut = (u8)(t.colorOutReg & 3);
         p.alphaOut = (u8)(t.alphaOutReg & 3);
         p.rasCh = (s8)plan.rasCh;
+        if (plan.rasCh >= 0) ls.rasRead[plan.rasCh] = true;
         p.map = (s8)plan.map;
         // The texture this stage samples; the last stage reading a map decides its coordinate.
         if (t.map >= GX_MAX_TEXMAP || t.coord >= (u32)d->numTex) continue;

@@ -10,6 +10,9 @@
 // alpha, texture wrap) is folded into masks beforehand, so the pixel loops
 // test none of it.
 //
+// Every other draw takes the general path's stages in lanes (LaneSetup,
+// GXRasterStages.inc), at the same three widths.
+//
 // The wider sources are compiled for their processors (flags set per file in
 // CMakeLists.txt) and called only where the processor has them. So this
 // header and GXRasterLanes.inc define only types and functions of internal
@@ -83,30 +86,60 @@ struct Edge {
 
 // The run of pixel centres of row y inside all three edges, within x0..x1 (a
 // triangle is convex: one run); xs > xe when there is none. Edge values step
-// by 16 a per pixel.
+// by 16 a per pixel: narrow boxes are walked, wide ones have each edge's
+// bound on the row worked out by exact integer division.
 static inline void RowRun(const Edge e[3], int x0, int x1, int y, int* xs, int* xe) {
-    s64 py = (s64)y * 16 + 8;
-    s64 px0 = (s64)x0 * 16 + 8;
-    s64 w0 = e[0].a * px0 + e[0].b * py + e[0].c;
-    s64 w1 = e[1].a * px0 + e[1].b * py + e[1].c;
-    s64 w2 = e[2].a * px0 + e[2].b * py + e[2].c;
-    const s64 st0 = e[0].a * 16, st1 = e[1].a * 16, st2 = e[2].a * 16;
-    int x = x0;
-    while (x <= x1 && (w0 | w1 | w2) < 0) {
-        x++;
-        w0 += st0;
-        w1 += st1;
-        w2 += st2;
+    const s64 py = (s64)y * 16 + 8;
+    const s64 px0 = (s64)x0 * 16 + 8;
+    if (x1 - x0 < 48) {
+        s64 w0 = e[0].a * px0 + e[0].b * py + e[0].c;
+        s64 w1 = e[1].a * px0 + e[1].b * py + e[1].c;
+        s64 w2 = e[2].a * px0 + e[2].b * py + e[2].c;
+        const s64 st0 = e[0].a * 16, st1 = e[1].a * 16, st2 = e[2].a * 16;
+        int x = x0;
+        while (x <= x1 && (w0 | w1 | w2) < 0) {
+            x++;
+            w0 += st0;
+            w1 += st1;
+            w2 += st2;
+        }
+        *xs = x;
+        x--;
+        while (x < x1 && (w0 | w1 | w2) >= 0) {
+            x++;
+            w0 += st0;
+            w1 += st1;
+            w2 += st2;
+        }
+        *xe = x;
+        return;
     }
-    *xs = x;
-    x--;
-    while (x < x1 && (w0 | w1 | w2) >= 0) {
-        x++;
-        w0 += st0;
-        w1 += st1;
-        w2 += st2;
+    s64 lo = 0, hi = (s64)x1 - x0;  // columns past x0
+    for (int k = 0; k < 3 && lo <= hi; k++) {
+        const s64 w = e[k].a * px0 + e[k].b * py + e[k].c, step = e[k].a * 16;
+        if (step > 0) {
+            // w + step i >= 0 from i = ceil(-w / step) on.
+            const s64 first = w >= 0 ? 0 : (-w + step - 1) / step;
+            if (first > lo) lo = first;
+        } else if (step < 0) {
+            // Up to i = floor(w / -step).
+            if (w < 0) {
+                hi = -1;
+            } else {
+                const s64 last = w / -step;
+                if (last < hi) hi = last;
+            }
+        } else if (w < 0) {
+            hi = -1;
+        }
     }
-    *xe = x;
+    if (lo > hi) {
+        *xs = x1 + 1;
+        *xe = x1;
+        return;
+    }
+    *xs = x0 + (int)lo;
+    *xe = x0 + (int)hi;
 }
 
 typedef void (*FastTriangleFn)(const FastSpanSetup&, const Edge[3], int, int, int, int, const FastPlanes&, u32*, u32*);
@@ -165,6 +198,7 @@ struct LaneStage {
 struct LaneSetup {
     int numVary;     // planes' values after depth and 1/w
     int numColVary;  // 4 or 8
+    bool rasRead[2];  // whether a stage reads each colour channel
     int numStages;
     LaneStage stage[16];
     int regInit[4][4];

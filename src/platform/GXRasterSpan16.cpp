@@ -2,6 +2,7 @@
 // of GXRasterSpan8.cpp, sixteen pixels each. Compiled for AVX-512 (F, VL, BW,
 // DQ; CMakeLists.txt) and called only where the processor has it.
 #include <cmath>
+#include <cstring>
 
 #include "platform/GXRasterSpan.h"
 #include "platform/GXTexels.h"
@@ -58,6 +59,8 @@ struct Lanes16 {
     // Of pairs (left, right) in a and b: the lefts, and the rights (within each quarter).
     static QV_AI F Lefts(F a, F b) { return _mm512_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)); }
     static QV_AI F Rights(F a, F b) { return _mm512_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)); }
+    static QV_AI I MinI(I a, I b) { return _mm512_min_epi32(a, b); }
+    static QV_AI I MaxI(I a, I b) { return _mm512_max_epi32(a, b); }
     static QV_AI I LoadU(const u32* p) { return _mm512_loadu_si512((const void*)p); }
     static QV_AI void StoreU(u32* p, I v) { _mm512_storeu_si512((void*)p, v); }
     static QV_AI I MulLo(I a, I b) { return _mm512_mullo_epi32(a, b); }

@@ -4,6 +4,7 @@
 // triangles still fill the lanes. Compiled for AVX2 (CMakeLists.txt) and
 // called only where the processor has it.
 #include <cmath>
+#include <cstring>
 
 #include "platform/GXRasterSpan.h"
 #include "platform/GXTexels.h"
@@ -24,6 +25,8 @@ struct Lanes8 {
     static QV_AI D LowD(F v) { return _mm256_cvtps_pd(_mm256_castps256_ps128(v)); }
     static QV_AI D HighD(F v) { return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)); }
     static QV_AI I CvttD(D lo, D hi) { return _mm256_set_m128i(_mm256_cvttpd_epi32(hi), _mm256_cvttpd_epi32(lo)); }
+    static QV_AI I MinI(I a, I b) { return _mm256_min_epi32(a, b); }
+    static QV_AI I MaxI(I a, I b) { return _mm256_max_epi32(a, b); }
     static QV_AI I LoadU(const u32* p) { return _mm256_loadu_si256((const I*)p); }
     static QV_AI void StoreU(u32* p, I v) { _mm256_storeu_si256((I*)p, v); }
     static QV_AI I MulLo(I a, I b) { return _mm256_mullo_epi32(a, b); }
