@@ -9,6 +9,7 @@ class AIBrain : public IBrain, public QVHeapObject {
 public:
     Actor* pActor = nullptr;
     bool bEnabled = true;
+    QVVector3 vJumpPos;  // where the AI wants its actor to jump; zero for none
 
     // Build and free the AI action table.
     static void CreateActionTable();

@@ -15,6 +15,7 @@ struct ActorFX {
     VardanRespawnFX* respawnFX = nullptr;
     VardanDeathFX* deathFX = nullptr;
     VardanPowerupFX* powerupFX = nullptr;
+    int iJumpDustPSID = -1;  // the particle type of the take-off dust
 };
 
 class PlayerProgressData;

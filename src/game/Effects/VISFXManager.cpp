@@ -9,3 +9,12 @@ int VISFXManager::ResolveEffectID(const char*) {
 void VISFXManager::DoEffect(int, const EffectData&) { PLACEHOLDER(); }
 void VISFXManager::SetFogParameters(const FogParams&, float) { PLACEHOLDER(); }
 void VISFXManager::ResolveEffects() { PLACEHOLDER(); }
+SpeedLine* VISFXManager::EmitSpeedLine(const QVVector3&, const QVVector3&, float, float, float, float) {
+    PLACEHOLDER();
+    return nullptr;
+}
+void VISFXManager::BeginParticleEmission(int) { PLACEHOLDER(); }
+void VISFXManager::EmitParticle(const QVVector3&, const QVVector3&, const QVVector4&, float, float, float) {
+    PLACEHOLDER();
+}
+void VISFXManager::EndParticleEmission() { PLACEHOLDER(); }

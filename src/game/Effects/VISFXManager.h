@@ -9,6 +9,7 @@
 #include "qv/math/QVVector4.h"
 
 struct QVModel;
+struct SpeedLine;
 
 class EffectType {
 public:
@@ -52,4 +53,12 @@ class VISFXManager : public Singleton<VISFXManager> {
     void SetFogParameters(const FogParams& fog, float transitionTime);
     // Binds effect names to their data after load.
     void ResolveEffects();
+    // One speed-line streak; null when the pool is exhausted.
+    SpeedLine* EmitSpeedLine(const QVVector3& pos, const QVVector3& forward, float velocity, float length,
+                             float width, float time);
+    // Single particles added by hand into a particle type, between the begin
+    // and the end of an emission (the three floats are not used).
+    void BeginParticleEmission(int psID);
+    void EmitParticle(const QVVector3& pos, const QVVector3& vel, const QVVector4& colour, float, float, float);
+    void EndParticleEmission();
 };

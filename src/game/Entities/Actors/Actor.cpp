@@ -91,6 +91,10 @@ void Actor::SetYaw(float a) { fYaw = fTargetYaw = TZMath_NormaliseAngle(a); }
 void Actor::SetYaw(const QVVector3& d) { fYaw = fTargetYaw = TZMath_NormaliseAngle(TZMath_GetYaw(d)); }
 void Actor::SetTargetYaw(float a) { fTargetYaw = TZMath_NormaliseAngle(a); }
 void Actor::SetTargetYaw(const QVVector3& d) { fTargetYaw = TZMath_NormaliseAngle(TZMath_GetYaw(d)); }
+void Actor::SetFrustumTargetPos(const QVVector3& pos) {
+    vFrustumTargetPos = pos;
+    iActorFlags |= 0x10;
+}
 void Actor::SetPitch(const QVVector3& d) { fPitch = TZMath_NormaliseAngle(TZMath_GetPitch(d)); }
 
 void Actor::SetAvoidCrouching(bool on) {
@@ -128,10 +132,6 @@ void Actor::AttackSystem_SetState(AttackState* state) {
 }
 void Actor::AttackSystem_ProcessAttackActionFlags(int, bool) { PLACEHOLDER(); }
 bool Actor::SlicedSystem_IsPieceRemoved(int) {
-    PLACEHOLDER();
-    return false;
-}
-bool Actor::SetStateJump(ActorJumpType, QVVector3*, QVVector3*) {
     PLACEHOLDER();
     return false;
 }
@@ -223,6 +223,10 @@ int Actor::PlayerOnRails() {
     return 0;
 }
 void Actor::SetState_JumpLockIdle(bool) { PLACEHOLDER(); }
+bool Actor::UpdateJumpLockTargetActions(bool) {
+    PLACEHOLDER();
+    return false;
+}
 void Actor::SyncDriverAnims(ActorDriverFlags, float, float) { PLACEHOLDER(); }
 void Actor::UpdateWeapons(bool, bool, bool, bool) { PLACEHOLDER(); }
 

@@ -161,12 +161,20 @@ enum ActorDriverFlags {
     ADF_Max = 15,
 };
 
+// The ordinary jumps SetStateJump starts.
 enum ActorJumpType {
-    AJT_Normal = 0,
-    AJT_BoostTarget = 1,
-    AJT_Boost = 2,
-    AJT_Sprint = 3,
-    AJT_Ledge = 4,
+    AJT_Normal = 0,        // along the stick, or to a given point
+    AJT_BoostTarget = 1,   // to the move target's position
+    AJT_Boost = 2,         // launched from a boost prop or a mount
+    AJT_Sprint = 3,        // out of a sprint
+    AJT_Ledge = 4,         // from a ledge: only the spline jump is set up; the caller sets the state
+    AJT_Facing = 5,        // along the stick with the full spline length
+    AJT_Rail = 6,          // off a rail, along the facing
+    AJT_DoubleJump = 7,    // the second jump in the air
+    AJT_2mEdge = 8,        // up to a 2-metre edge
+    AJT_WallTo2mEdge = 9,  // only turns the actor (the wall-to-edge jump sets itself up)
+    AJT_Plane2D = 10,      // as AJT_Normal, detached from its line first
+    AJT_JumpBack = 11,     // backwards, keeping the yaw
 };
 
 // The link of a rider to the actor it rides.
@@ -631,8 +639,6 @@ public:
     // Chooses the fitting idle, walk, run, jump, attack or fall state; nonzero
     // when a state was set.
     int SetState_IdleWalkRunJumpAttackFall();
-    // Starts a jump of the type (toward the point when given).
-    bool SetStateJump(ActorJumpType type, QVVector3* pTargetPos, QVVector3* pNormal);
     // Hands the actor to its AI brain (an AI partner for a player character).
     void SetAIPlayer();
     // Build and free the table of mounts.
@@ -777,6 +783,22 @@ public:
     void MessageHandler_GetSwingPos(MsgVector* msg);
     void MessageHandler_GameEntityMounted(MsgGameEntityMounted* msg);
     void SetTargetedPriority(unsigned int priority);
+    // Jumps (ActorStatesJump.cpp). Starts a jump of the type: the type's jump
+    // spline is fitted to the point (or laid along the stick or facing when
+    // null; pNormal is the target normal of a jump to an edge), the actor is
+    // turned to it and the jump state entered.
+    void SetStateJump(ActorJumpType type, QVVector3* pTargetPos, QVVector3* pNormal);
+    // A basic jumper jumps within 20° of its facing as asked; further off it
+    // jumps 70° to that side.
+    void ClampJumpDirection(QVVector3* a_pDir);
+    // The stick's steering of a normal jump in flight (toward a_pTarget when given).
+    void NormalJumpSplineScaleAndRotate(GameEntity* a_pTarget);
+    // A jump press while the animation's "DoubleJump" event fires starts the double jump.
+    bool CheckForDoubleJumpTransition();
+    // The camera keeps the point in view when the next state enters (actor flag 0x10).
+    void SetFrustumTargetPos(const QVVector3& pos);
+    // The jump-lock targets of the double jump; true when a jump started.
+    bool UpdateJumpLockTargetActions(bool bForce);
     // Falling and landing (ActorStatesFall.cpp): a jump that ends on the
     // ground attaches to a line, starts a slope slide or lands.
     void SetState_Land();

@@ -10,6 +10,16 @@
 ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_BODY)
 #undef ACTOR_ABILITY_CTOR_BODY
 
+IKAbility::IKAbility(Actor* actor) {
+    PLACEHOLDER();
+    m_pActor = actor;
+}
+SlideAttackAbility::SlideAttackAbility(Actor* actor) {
+    PLACEHOLDER();
+    m_pActor = actor;
+}
+void SlideAttackAbility::AttachActor(Actor*, int) { PLACEHOLDER(); }
+
 void AutoBlockAbility_Deinit(AutoBlockAbility*) { PLACEHOLDER(); }
 void SpawnAbility_Resolve(SpawnAbility*) { PLACEHOLDER(); }
 void MountableAbility_RemoveAllRiders(MountableAbility*) { PLACEHOLDER(); }

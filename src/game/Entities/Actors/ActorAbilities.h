@@ -101,7 +101,7 @@ public:
 #define ACTOR_ABILITY_CTOR_CLASSES(X)                                                                      \
     X(SwingAbility) X(VehicleAbility) X(MountableAbility) X(StrafeAbility) X(HoverAbility)                \
     X(EarthQuakeAbility) X(AutoBlockAbility) X(ShieldAbility) X(BigHeadAbility) X(SecondaryAbility)       \
-    X(SpawnAbility) X(SlideAttackAbility) X(HVKAbility) X(IKAbility) X(CloakingAbility)                   \
+    X(SpawnAbility) X(HVKAbility) X(CloakingAbility)                   \
     X(TrispindleMekkanAbility) X(ForcePushPower) X(MorrakLightningPower) X(WeaponLookAtAbility)           \
     X(WeaponFiringAbility) X(SabotageMekkanAbility)
 #define ACTOR_ABILITY_CTOR_CLASS(C)    \
@@ -112,6 +112,20 @@ public:
     };
 ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_CLASS)
 #undef ACTOR_ABILITY_CTOR_CLASS
+
+class IKAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    bool m_Enabled = true;  // off while the actor makes a basic jump
+    explicit IKAbility(Actor* actor);
+};
+// Carries the actor whose slide ends in an attack on this one.
+class SlideAttackAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    explicit SlideAttackAbility(Actor* actor);
+    void AttachActor(Actor* a_pActor, int);
+};
 
 // Further operations the actor calls on them.
 void AutoBlockAbility_Deinit(AutoBlockAbility* a);

@@ -41,7 +41,12 @@ void ActorSplineJump::Init(Actor* actor, unsigned int index, JumpSpline* spline,
     iJumpTargetGroup = -1;
     fJumpBoostYOffset = 0.0f;
     pCurSpline = Evaluable(spline) ? spline : nullptr;
-    if (!pCurSpline) return;  // refused when loaded: no jump to fit
+    if (!pCurSpline) {
+        // Refused when loaded: no jump to fit, so the jump has ended already
+        // and the state following it does not wait for it.
+        fSplineTime = 1.0f;
+        return;
+    }
     QVAnim* anim = FindAnim(actor);
     vTargetNormal = normal ? *normal : actor->GetFacing();
 

@@ -38,7 +38,8 @@ public:
 
     ActorSplineJump() { mInitialMatrix.SetIdentity(); }
 
-    // Fits the spline (flags ASJ_*); a spline that cannot be evaluated gives no jump.
+    // Fits the spline (flags ASJ_*); a spline that cannot be evaluated gives no
+    // jump: the jump has ended at once (fSplineTime 1).
     void Init(Actor* actor, unsigned int animIndex, JumpSpline* spline, QVVector3* vec, int flags, float scale,
               QVVector3* normal);
     void Update(Actor* actor);

@@ -26,10 +26,10 @@
     P(WallDismountExternal) \
     P(WallIdle) \
     P(WallWalk) \
-    P(JumpLaunch) \
-    P(Jump) \
-    P(DoubleJump) \
-    P(JumpRollLand) \
+    B(JumpLaunch) \
+    B(Jump) \
+    B(DoubleJump) \
+    B(JumpRollLand) \
     P(JumpTo2mEdge) \
     P(JumpTo2mEdgeLand) \
     P(JumpToWall) \
@@ -47,7 +47,7 @@
     P(JumpFromWallToRailStart) \
     P(JumpFromWallFlipUp) \
     P(JumpFromWallFlipUpLand) \
-    P(SpecialSlideAttack) \
+    B(SpecialSlideAttack) \
     P(JumpInsideHVK) \
     P(JumpToGlyd) \
     P(JumpToGlydLand) \
@@ -156,8 +156,8 @@
     P(RQRun) \
     P(RQTumbleRush) \
     P(Interact) \
-    P(JumpInto) \
-    P(BasicJump) \
+    B(JumpInto) \
+    B(BasicJump) \
     P(Thrown) \
     P(Charge) \
     P(Stunned) \

@@ -80,6 +80,14 @@ bool WallMountProbe(Actor* a) {
     return false;
 }
 
+// A turn on the spot of `angle` toward the wanted yaw that takes `time`
+// seconds; one that takes no time (a missing or empty turn animation) sets
+// the yaw at once.
+void TurnWithin(Actor* a, float angle, float time) {
+    if (time > 0.0f) a->fTurnSpeedOverride = std::fabs(angle / time);
+    else a->SetYaw(a->fTargetYaw);
+}
+
 }  // namespace
 
 // Helpers shared by the ground state files.
@@ -308,7 +316,7 @@ void Actor::State_IdleTurnSmall_Enter() {
                             : (an.pIdleTurnLeft_Small ? an.pIdleTurnLeft_Small : an.pIdleTurnLeft);
     if (!anim) return;
     if (pAnimator) pAnimator->PlayAnim(anim, 0.1f, speed, 1.0f, 0.0f);
-    fTurnSpeedOverride = std::fabs(a / (QVAnimSourceData_GetLength(anim) / speed));
+    TurnWithin(this, a, QVAnimSourceData_GetLength(anim) / speed);
 }
 
 void Actor::State_IdleTurnSmall_Exit() {}
@@ -330,8 +338,7 @@ void Actor::State_IdleTurn90_Enter() {
         IsAttachedTo2DPlane() ? m_p2DPlaneConstraint->GetPlaneNormal(this) : GroundMoveDirection(this);
     SetTargetYaw(dir);
     const float a = TZMath_GetSmallestAngle(fYaw, fTargetYaw);
-    // Without a turn animation the turn is unbounded: the yaw arrives at once.
-    fTurnSpeedOverride = turnTime > 0.0f ? std::fabs(a / turnTime) : INFINITY;
+    TurnWithin(this, a, turnTime);
     if (an.pIdleTurnLeft && an.pIdleTurnRight)
         GroundPlay(this, a < 0.0f ? an.pIdleTurnRight : an.pIdleTurnLeft, 1.0f, 0.1f);
 }

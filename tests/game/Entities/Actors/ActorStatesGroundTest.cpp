@@ -200,7 +200,7 @@ TEST(ActorGroundStates, TurnsOnTheSpotEndWithTheirAnimations) {
         }
         t.Stick(kRight, 0.5f);
         t.Enter(ACTORSTATE_IdleTurn90);
-        const float a90 = std::fabs(TZMath_GetSmallestAngle(t.fYaw, t.fTargetYaw));
+        const float a90 = std::fabs(TZMath_GetSmallestAngle(hasAnims ? t.fYaw : 0.0f, t.fTargetYaw));
         EXPECT_NEAR(a90, 1.5707963f, 1e-4f);
         if (hasAnims) {
             EXPECT_NEAR(t.fTurnSpeedOverride, a90 / (19.0f / 30.0f * 13.0f / 19.0f), 1e-3f);
@@ -227,6 +227,34 @@ TEST(ActorGroundStates, TurnsOnTheSpotEndWithTheirAnimations) {
     b.RequestedState(ACTORSTATE_Shield);
     b.sm.Update();
     EXPECT_EQ(b.sm.iState, ACTORSTATE_Shield);
+}
+
+// A turn on the spot that takes no time (its animation is empty, or missing)
+// sets the yaw at once, even in a frame without time.
+TEST(ActorGroundStates, ATurnWithoutTimeSetsTheYawAtOnce) {
+    struct Case {
+        const char* what;
+        int state;
+        float angle, dt;
+    } const cases[] = {
+        {"small turn, empty animation, no angle", ACTORSTATE_IdleTurnSmall, 0.0f, 0.05f},
+        {"small turn, empty animation, a frame without time", ACTORSTATE_IdleTurnSmall, 0.2f, 0.0f},
+        {"90 turn without animations, a frame without time", ACTORSTATE_IdleTurn90, 1.5707963f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GroundActor a(kBiped);
+        a.tmpl.fSmallTurnAnimSpeedMax = 1.5f;
+        a.tmpl.fSmallTurnMaxAngleToPlayAtNormalSpeed = 0.3f;
+        TestAnimSet empty({{"TurnEmpty", 0}});
+        a.desc.anims.pIdleTurnLeft_Small = a.desc.anims.pIdleTurnRight_Small = empty.Find("TurnEmpty");
+        a.Stick(TZMath_GetDirection(c.angle), 1.0f);
+        a.Enter(c.state);
+        gUpdateTimeDelta = c.dt;
+        a.Rotate_PostASMUpdate();
+        EXPECT_NEAR(a.fYaw, c.angle, 1e-5f);
+        EXPECT_FLOAT_EQ(a.fYaw, a.fTargetYaw);
+    }
 }
 
 TEST(ActorGroundStates, WalkRunBlendsByTheStick) {
