@@ -1,9 +1,15 @@
-// Collision model rays side by side with ODE's triangle mesh on the same
-// height fields: 1M short ground probes and 100k long slanted rays into a
-// field of about 60,000 triangles (near the most a model holds) and one of
-// about 7,000. Before timing, every ray is asked of both and their hits are
-// compared (hit or miss, and the distance along the ray). Goal: ours at least
-// as fast as ODE for both kinds on both fields (time ratio ours/ODE <= 1).
+// Rays as game code casts them (QVCollision_RayCollide, through the collision
+// module and a chunk's manager holding the field as its ground model) side by
+// side with ODE's ray against a triangle mesh of the same height field, in
+// the same run. Four kinds of ray on a field of about 60,000 triangles (near
+// the most a model holds) and one of about 7,000: short ground probes (two
+// units down through the surface), long slanted rays across much of the
+// field, grazing rays level with its highest points (most pass over them) and
+// rays that skim the surface at a shallow angle. The model's own ray test
+// (without the module and the manager) is timed too, for comparison. Before
+// timing, every ray is asked of both and the answers are compared (hit or
+// miss and the distance along the ray; normals are counted where they differ). Goal: ours at least as
+// fast as ODE for every kind on both fields (time ratio ours/ODE <= 1).
 //
 // The machine may be shared: each repetition times several passes over its
 // rays by the thread's CPU time and keeps the best, so that time taken by
@@ -20,14 +26,19 @@
 
 #include "BenchGoal.h"
 #include "BenchTerrain.h"
+#include "qv/collision/QVCollision.h"
+#include "qv/collision/QVCollisionManager.h"
 #include "qv/collision/QVCollisionModel.h"
 
 namespace {
 
-constexpr int kProbes = 1000000;
-constexpr int kLongRays = 100000;
-// Two answers agree when their distances along the ray differ by less than this.
+enum Kind { kProbes, kLong, kGrazing, kSkimming, kKinds };
+const char* const kKindNames[kKinds] = {"probes", "long rays", "grazing rays", "skimming rays"};
+constexpr int kRayCounts[kKinds] = {300000, 100000, 100000, 100000};
+// Two answers agree when their distances along the ray differ by less than
+// this; their normals when they lie on one line within this cosine.
 constexpr float kTolerance = 1e-3f;
+constexpr float kSameLine = 0.999f;
 // Passes over the rays per repetition; the fastest stands for it.
 constexpr int kPasses = 3;
 
@@ -37,40 +48,84 @@ double ThreadSeconds() {
     return (double)ts.tv_sec + 1.0e-9 * (double)ts.tv_nsec;
 }
 
+// No point of the field lies higher.
+constexpr float kFieldTop = 2.5f;
+
 float FieldHeight(float x, float z) {
     return 2.0f * std::sin(x / 7.0f) * std::cos(z / 5.0f) + 0.5f * std::sin((x + z) / 3.0f);
 }
 
+struct Ray {
+    QVVector3 start, end;
+};
+
 struct Field {
     int quads = 0;
     QVCollisionModel* model = nullptr;
+    QVCollisionManager* manager = nullptr;
     dTriMeshDataID odeData = nullptr;
     dGeomID odeMesh = nullptr;
     dGeomID odeRay = nullptr;
     std::vector<float> verts;
     std::vector<dTriIndex> indices;
-    std::vector<QVCollisionRay> probes, longRays;
+    std::vector<Ray> rays[kKinds];
+};
+
+Field* gActive = nullptr;
+
+// Only the field being measured answers the module's queries.
+void Activate(Field& f) {
+    if (gActive == &f) return;
+    if (gActive) gActive->manager->Enable(false);
+    f.manager->Enable(true);
+    gActive = &f;
+}
+
+struct Answer {
+    float distance;  // -1 for a miss
+    QVVector3 normal;
 };
 
 // The same rays as ODE takes them: origin, unit direction and length.
-float OdeRay(Field& f, const QVCollisionRay& r) {
-    const float len = std::sqrt(r.dir.MagSquared());
+inline Answer OdeAnswer(Field& f, const Ray& r) {
+    const QVVector3 d = r.end - r.start;
+    const float len = std::sqrt(d.MagSquared());
     dGeomRaySetLength(f.odeRay, len);
-    dGeomRaySet(f.odeRay, r.start.x, r.start.y, r.start.z, r.dir.x / len, r.dir.y / len, r.dir.z / len);
+    dGeomRaySet(f.odeRay, r.start.x, r.start.y, r.start.z, d.x / len, d.y / len, d.z / len);
     dContactGeom c;
-    return dCollide(f.odeRay, f.odeMesh, 1, &c, sizeof c) ? (float)c.depth : -1.0f;
+    if (!dCollide(f.odeRay, f.odeMesh, 1, &c, sizeof c)) return {-1.0f, QVVector3()};
+    return {(float)c.depth, QVVector3((float)c.normal[0], (float)c.normal[1], (float)c.normal[2])};
 }
 
-float OurRay(Field& f, const QVCollisionRay& r) {
+inline Answer OurAnswer(Field&, const Ray& r) {
+    QVCollisionResult res;
+    if (!QVCollision_RayCollide(r.start, r.end, &res, QVCM_All, 0)) return {-1.0f, QVVector3()};
+    return {res.time * std::sqrt((r.end - r.start).MagSquared()), res.normal};
+}
+
+// The model's own ray test, without the module and the manager around it.
+inline float ModelRay(Field& f, const Ray& r) {
+    QVCollisionRay ray;
+    ray.Init(r.start, r.end, 0.0f, 0);
     QVCollisionResult res;
     res.Init();
-    return f.model->RayTest(r, &res) ? res.time * std::sqrt(r.dir.MagSquared()) : -1.0f;
+    return f.model->RayTest(ray, &res) ? res.time * std::sqrt(ray.dir.MagSquared()) : -1.0f;
 }
+
+float OdeRay(Field& f, const Ray& r) { return OdeAnswer(f, r).distance; }
+float OurRay(Field& f, const Ray& r) { return OurAnswer(f, r).distance; }
 
 Field MakeField(int quads, unsigned seed) {
     Field f;
     f.quads = quads;
     f.model = Bench_BuildTerrain(quads, 0.0f, 0.0f, 1.0f, FieldHeight);
+    // The field as a chunk's manager holds its ground model.
+    f.manager = new QVCollisionManager;
+    f.manager->Init(nullptr, -1, nullptr, 0);
+    f.manager->pGroundModels = f.model;
+    f.manager->aabb = f.model->aabb;
+    f.manager->Enable(false);
+    QVCollision_AddManager(f.manager);
     // The same mesh for ODE: its faces run counter-clockwise seen from above.
     for (int z = 0; z <= quads; z++)
         for (int x = 0; x <= quads; x++) f.verts.insert(f.verts.end(), {(float)x, FieldHeight((float)x, (float)z), (float)z});
@@ -91,38 +146,59 @@ Field MakeField(int quads, unsigned seed) {
     std::mt19937 rng(seed);
     const float q = (float)quads;
     std::uniform_real_distribution<float> pos(2.0f, q - 2.0f), slant(-0.3f, 0.3f), angle(0.0f, 6.2831853f),
-        reach(0.3f * q, 0.9f * q), drop(3.0f, 12.0f);
-    // Short probes: two units down through the surface, slightly slanted.
-    f.probes.resize(kProbes);
-    for (QVCollisionRay& r : f.probes) {
-        float x = pos(rng), z = pos(rng), y = FieldHeight(x, z);
-        QVVector3 a(x, y + 1.0f, z);
-        r.Init(a, a + QVVector3(slant(rng), -2.0f, slant(rng)), 0.0f, 0);
-    }
-    // Long rays: from above the field across a good part of it, falling slowly.
-    f.longRays.resize(kLongRays);
-    for (QVCollisionRay& r : f.longRays) {
-        QVVector3 a(pos(rng), 4.0f, pos(rng));
-        float th = angle(rng), d = reach(rng);
-        r.Init(a, a + QVVector3(d * std::cos(th), -drop(rng), d * std::sin(th)), 0.0f, 0);
+        reach(0.3f * q, 0.9f * q), drop(3.0f, 12.0f), rise(0.05f, 0.3f), sink(0.3f, 0.8f), skim(0.05f, 0.5f),
+        skimLength(5.0f, 40.0f), skimSlope(0.02f, 0.08f);
+    for (int kind = 0; kind < kKinds; kind++) {
+        f.rays[kind].resize(kRayCounts[kind]);
+        for (Ray& r : f.rays[kind]) {
+            const float x = pos(rng), z = pos(rng), th = angle(rng);
+            if (kind == kProbes) {
+                // Two units down through the surface, slightly slanted.
+                r.start = QVVector3(x, FieldHeight(x, z) + 1.0f, z);
+                r.end = r.start + QVVector3(slant(rng), -2.0f, slant(rng));
+            } else if (kind == kLong) {
+                // From above the field across a good part of it, falling slowly.
+                const float d = reach(rng);
+                r.start = QVVector3(x, 4.0f, z);
+                r.end = r.start + QVVector3(d * std::cos(th), -drop(rng), d * std::sin(th));
+            } else if (kind == kGrazing) {
+                // Level with the field's highest points, sinking a little across a
+                // good part of it: most pass over the tops.
+                const float d = reach(rng);
+                r.start = QVVector3(x, kFieldTop + rise(rng), z);
+                r.end = r.start + QVVector3(d * std::cos(th), -sink(rng), d * std::sin(th));
+            } else {
+                // Just above the surface, sinking slowly: a line of sight along the ground.
+                const float d = skimLength(rng);
+                r.start = QVVector3(x, FieldHeight(x, z) + skim(rng), z);
+                r.end = r.start + QVVector3(d * std::cos(th), -d * skimSlope(rng), d * std::sin(th));
+            }
+        }
     }
     // Both must report the same hits.
-    int probeHits = 0, longHits = 0, differ = 0;
-    for (int kind = 0; kind < 2; kind++)
-        for (const QVCollisionRay& r : kind ? f.longRays : f.probes) {
-            float ours = OurRay(f, r), ode = OdeRay(f, r);
-            if ((ours < 0) != (ode < 0) || std::fabs(ours - ode) > kTolerance) {
+    Activate(f);
+    printf("field %dx%d: %u triangles, %u records, cells %d x %d x %d\n", quads, quads, 2 * quads * quads,
+           f.model->NumTriangleRecords(), f.model->NumCells(0), f.model->NumCells(1), f.model->NumCells(2));
+    int differ = 0, normals = 0;
+    for (int kind = 0; kind < kKinds; kind++) {
+        int hits = 0;
+        for (const Ray& r : f.rays[kind]) {
+            const Answer ours = OurAnswer(f, r), ode = OdeAnswer(f, r);
+            if ((ours.distance < 0) != (ode.distance < 0) || std::fabs(ours.distance - ode.distance) > kTolerance) {
                 if (differ < 5)
                     fprintf(stderr, "differ: (%g %g %g) -> (%g %g %g): ours %g, ODE %g\n", r.start.x, r.start.y,
-                            r.start.z, r.end.x, r.end.y, r.end.z, ours, ode);
+                            r.start.z, r.end.x, r.end.y, r.end.z, ours.distance, ode.distance);
                 differ++;
+            } else if (ours.distance >= 0 && std::fabs(ours.normal.Dot(ode.normal)) < kSameLine) {
+                normals++;
             }
-            if (ours >= 0) (kind ? longHits : probeHits)++;
+            if (ours.distance >= 0) hits++;
         }
-    printf("field %dx%d: %u triangles, %u records, cells %d x %d x %d; probes hit %d of %d, long rays %d of %d; "
-           "%d answers differ from ODE\n",
-           quads, quads, 2 * quads * quads, f.model->NumTriangleRecords(), f.model->NumCells(0), f.model->NumCells(1),
-           f.model->NumCells(2), probeHits, kProbes, longHits, kLongRays, differ);
+        printf("  %s hit %d of %zu\n", kKindNames[kind], hits, f.rays[kind].size());
+    }
+    printf("  %d answers differ from ODE; %d normals differ (hits on an edge two faces share, which each "
+           "side may name)\n",
+           differ, normals);
     if (differ) {
         fprintf(stderr, "bench: ours and ODE report different hits\n");
         abort();
@@ -130,28 +206,33 @@ Field MakeField(int quads, unsigned seed) {
     return f;
 }
 
-void StartOde() {
-    static const bool started = dInitODE2(0) != 0;
+void Start() {
+    static const bool started = [] {
+        dInitODE2(0);
+        QVCollision_Init();
+        return true;
+    }();
     (void)started;
 }
 Field& Large() {
-    static Field f = (StartOde(), MakeField(173, 11));  // 59,858 triangles
+    static Field f = (Start(), MakeField(173, 11));  // 59,858 triangles
     return f;
 }
 Field& Small() {
-    static Field f = (StartOde(), MakeField(59, 12));  // 6,962 triangles
+    static Field f = (Start(), MakeField(59, 12));  // 6,962 triangles
     return f;
 }
 
-template <float (*Query)(Field&, const QVCollisionRay&)>
-void Run(benchmark::State& state, Field& f, bool longRays) {
-    const std::vector<QVCollisionRay>& rays = longRays ? f.longRays : f.probes;
+template <float (*Query)(Field&, const Ray&)>
+void Run(benchmark::State& state, Field& f, Kind kind) {
+    Activate(f);
+    const std::vector<Ray>& rays = f.rays[kind];
     for (auto _ : state) {
         double best = INFINITY;
         for (int pass = 0; pass < kPasses; pass++) {
             const double start = ThreadSeconds();
             float sum = 0.0f;
-            for (const QVCollisionRay& r : rays) sum += Query(f, r);
+            for (const Ray& r : rays) sum += Query(f, r);
             benchmark::DoNotOptimize(sum);
             best = std::min(best, ThreadSeconds() - start);
         }
@@ -160,27 +241,22 @@ void Run(benchmark::State& state, Field& f, bool longRays) {
     state.SetItemsProcessed(state.iterations() * (int64_t)rays.size());
 }
 
-void BM_ProbesOurs_Large(benchmark::State& s) { Run<OurRay>(s, Large(), false); }
-void BM_ProbesODE_Large(benchmark::State& s) { Run<OdeRay>(s, Large(), false); }
-void BM_LongRaysOurs_Large(benchmark::State& s) { Run<OurRay>(s, Large(), true); }
-void BM_LongRaysODE_Large(benchmark::State& s) { Run<OdeRay>(s, Large(), true); }
-void BM_ProbesOurs_Small(benchmark::State& s) { Run<OurRay>(s, Small(), false); }
-void BM_ProbesODE_Small(benchmark::State& s) { Run<OdeRay>(s, Small(), false); }
-void BM_LongRaysOurs_Small(benchmark::State& s) { Run<OurRay>(s, Small(), true); }
-void BM_LongRaysODE_Small(benchmark::State& s) { Run<OdeRay>(s, Small(), true); }
+#define RAY_BENCH(kind, field)                                                                     \
+    void BM_##kind##Ours_##field(benchmark::State& s) { Run<OurRay>(s, field(), k##kind); }        \
+    void BM_##kind##ODE_##field(benchmark::State& s) { Run<OdeRay>(s, field(), k##kind); }         \
+    void BM_##kind##Model_##field(benchmark::State& s) { Run<ModelRay>(s, field(), k##kind); }     \
+    BENCHMARK(BM_##kind##Model_##field)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond); \
+    BENCHMARK(BM_##kind##Ours_##field)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond); \
+    BENCHMARK(BM_##kind##ODE_##field)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);  \
+    BENCH_GOAL(#kind " " #field " ours/ODE", "BM_" #kind "Ours_" #field, "BM_" #kind "ODE_" #field, 1.0)
 
-BENCHMARK(BM_ProbesOurs_Large)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProbesODE_Large)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongRaysOurs_Large)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongRaysODE_Large)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProbesOurs_Small)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProbesODE_Small)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongRaysOurs_Small)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongRaysODE_Small)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-BENCH_GOAL("probes 60k ours/ODE", "BM_ProbesOurs_Large", "BM_ProbesODE_Large", 1.0);
-BENCH_GOAL("long rays 60k ours/ODE", "BM_LongRaysOurs_Large", "BM_LongRaysODE_Large", 1.0);
-BENCH_GOAL("probes 7k ours/ODE", "BM_ProbesOurs_Small", "BM_ProbesODE_Small", 1.0);
-BENCH_GOAL("long rays 7k ours/ODE", "BM_LongRaysOurs_Small", "BM_LongRaysODE_Small", 1.0);
+RAY_BENCH(Probes, Large);
+RAY_BENCH(Long, Large);
+RAY_BENCH(Grazing, Large);
+RAY_BENCH(Skimming, Large);
+RAY_BENCH(Probes, Small);
+RAY_BENCH(Long, Small);
+RAY_BENCH(Grazing, Small);
+RAY_BENCH(Skimming, Small);
 
 }  // namespace

@@ -37,23 +37,26 @@ void ForEachManager(const QVCollisionAABB& box, Ask&& ask) {
     }
 }
 
-// The nearest of the managers' hits; a later manager wins a tie.
+// The nearest of the managers' hits; a later manager wins a tie. A manager
+// that hits writes its whole record and one that misses writes nothing, so
+// two records take turns: the next manager answers into the one that does
+// not hold the best hit.
 template <class Ask>
 bool Nearest(const QVCollisionAABB& box, float latest, QVCollisionResult* result, Ask&& ask) {
-    QVCollisionResult best, scratch;
-    best.Init();
-    best.time = latest;
-    scratch.Init();
-    bool hit = false;
+    QVCollisionResult records[2];
+    int into = 0, best = -1;
+    float bestTime = latest;
     ForEachManager(box, [&](QVCollisionManager* m) {
-        if (ask(m, &scratch) && scratch.time <= best.time) {
-            best = scratch;
-            hit = true;
+        if (ask(m, &records[into]) && records[into].time <= bestTime) {
+            bestTime = records[into].time;
+            best = into;
+            into ^= 1;
         }
         return true;
     });
-    if (hit && result) *result = best;
-    return hit;
+    if (best < 0) return false;
+    if (result) *result = records[best];
+    return true;
 }
 
 // The capacity rules of the array queries: 0 with an array gives nothing; no

@@ -50,7 +50,9 @@ struct ColGridHostIndex {
     Node* nodes;
     u16* items;   // positions in their cell's run: the tree's items, then the unbounded ones
     ColGridHostTri* tris;  // copies of each cell's records, in run order
+    u32* copyOf;  // per triangle record: the index of a copy of it in `tris`, or HOSTINDEX_NONE
     u8* runTop;   // per run position: the least boxMax y of the run up to it
+    ColGridHostBlock* blocks;
 };
 
 namespace {
@@ -228,9 +230,16 @@ void QVCollisionModel::BuildHostIndex() {
     // Runs that overlap heavily (only damaged or hand-made files) are not indexed.
     if (records > (u64)numTriRecords + CGR_MAX_TRI_RECORDS || numCellsTotal > 0x1000000) return;
     const u64 occupiedWords = (numCellsTotal + 63) / 64;
-    // The nodes and the cells start on cache lines.
-    const u64 bytes = 3 * 64 + maxNodes * sizeof(ColGridHostIndex::Node) + records * sizeof(ColGridHostTri) +
+    int blockCounts[3];
+    u64 numBlocks = 1;
+    for (int k = 0; k < 3; k++) {
+        blockCounts[k] = (numCells[k] + (1 << QVCOLLISION_HOSTBLOCK_SHIFT) - 1) >> QVCOLLISION_HOSTBLOCK_SHIFT;
+        numBlocks *= (u64)blockCounts[k];
+    }
+    // The nodes, the copies and the cells start on cache lines.
+    const u64 bytes = 4 * 64 + maxNodes * sizeof(ColGridHostIndex::Node) + records * sizeof(ColGridHostTri) +
                       numCellsTotal * sizeof(ColGridHostIndex::CellIndex) + occupiedWords * sizeof(u64) +
+                      numBlocks * sizeof(ColGridHostBlock) + (u64)numTriRecords * sizeof(u32) +
                       records * sizeof(u16) + records;
     if (bytes > 0x7FFFFFF0) return;
     u8* block = (u8*)QVArchive_AllocBuffer((int)bytes, false);
@@ -244,12 +253,23 @@ void QVCollisionModel::BuildHostIndex() {
     index->occupied = (u64*)at;
     at += occupiedWords * sizeof(u64);
     memset(index->occupied, 0, occupiedWords * sizeof(u64));
+    at = lineUp(at);
     index->tris = (ColGridHostTri*)at;
     at += records * sizeof(ColGridHostTri);
     at = lineUp(at);
     index->cells = (ColGridHostIndex::CellIndex*)at;
     at += numCellsTotal * sizeof(ColGridHostIndex::CellIndex);
 
+    index->blocks = (ColGridHostBlock*)at;
+    at += numBlocks * sizeof(ColGridHostBlock);
+    for (u64 b = 0; b < numBlocks; b++)
+        for (int k = 0; k < 3; k++) {
+            index->blocks[b].lo[k] = INFINITY;
+            index->blocks[b].hi[k] = -INFINITY;
+        }
+    index->copyOf = (u32*)at;
+    at += (u64)numTriRecords * sizeof(u32);
+    memset(index->copyOf, 0xFF, (size_t)numTriRecords * sizeof(u32));
     index->items = (u16*)at;
     at += records * sizeof(u16);
     index->runTop = at;
@@ -291,7 +311,9 @@ void QVCollisionModel::BuildHostIndex() {
                 t.corners[3 * k] = P[k].x;
                 t.corners[3 * k + 1] = P[k].y;
                 t.corners[3 * k + 2] = P[k].z;
+                memcpy(&t.colours[k], &P[k].w, 4);
             }
+            if (index->copyOf[first + i] == HOSTINDEX_NONE) index->copyOf[first + i] = itemAt + i;
             if (std::isfinite(boxes[i].lo[0])) {
                 items[bounded++] = (u16)i;
                 for (int k = 0; k < 3; k++) {
@@ -322,11 +344,40 @@ void QVCollisionModel::BuildHostIndex() {
     pWorldMatrix = placed;
     QVArchive_FreeBuffer(boxes);
     hostIndex = index;
+    blocks = index->blocks;
+    for (int k = 0; k < 3; k++) blockCount[k] = blockCounts[k];
+    // Each block's box holds its cells' trees; a cell with a triangle outside
+    // its tree makes the block's box unbounded.
+    for (int y = 0; y < numCells[1]; y++)
+        for (int z = 0; z < numCells[2]; z++)
+            for (int x = 0; x < numCells[0]; x++) {
+                const ColGridHostIndex::CellIndex& ci =
+                    index->cells[(u32)x + (u32)numCells[0] * ((u32)z + (u32)numCells[2] * (u32)y)];
+                if (!ci.count) continue;
+                ColGridHostBlock& b = index->blocks[HostBlockOf(x, y, z)];
+                for (int k = 0; k < 3; k++) {
+                    b.lo[k] = ci.bounded == ci.count ? Min(b.lo[k], ci.rootLo[k]) : -INFINITY;
+                    b.hi[k] = ci.bounded == ci.count ? Max(b.hi[k], ci.rootHi[k]) : INFINITY;
+                }
+            }
+}
+
+bool QVCollisionModel::HostCorners(u32 n, QVVector3* out) const {
+    if (!hostIndex || pWorldMatrix || n >= numTriRecords) return false;
+    const u32 copy = hostIndex->copyOf[n];
+    if (copy == HOSTINDEX_NONE) return false;
+    const ColGridHostTri& t = hostIndex->tris[copy];
+    for (int k = 0; k < 3; k++) {
+        out[k].Set(t.corners[3 * k], t.corners[3 * k + 1], t.corners[3 * k + 2]);
+        memcpy(&out[k].w, &t.colours[k], 4);
+    }
+    return true;
 }
 
 void QVCollisionModel::FreeHostIndex() {
     if (hostIndex) QVArchive_FreeBuffer(hostIndex);
     hostIndex = nullptr;
+    blocks = nullptr;
 }
 
 void QVCollisionModel::PrepareHostRay(const QVCollisionRay& ray, QVCollisionHostRay* out) const {

@@ -66,38 +66,50 @@ void QVCollisionManager::Finish(QVCollisionResult* r, QVCollisionModel* model, Q
 template <class Test, class Ask>
 bool QVCollisionManager::NearestHit(const QVCollisionRay& ray, QVCollisionResult* result, QVCollisionMode mode,
                                     Test&& groundTest, Ask&& itemTest) {
+    // Every test answers into the scratch record as the tests before left it.
+    // The best hit stays in the scratch record until another test needs it,
+    // and is copied out only then: most queries end after the test that hit.
     QVCollisionResult best, scratch;
-    best.Init();
     scratch.Init();
-    bool hit = false;
+    bool hit = false, haveBest = false, bestInScratch = false;
+    float bestTime = FLT_MAX;
+    QVCollisionItemID bestWhere = {};
     QVCollisionModel* bestModel = nullptr;
     QVCollisionItem* bestItem = nullptr;
+    auto beforeTest = [&]() {
+        if (bestInScratch) best = scratch;
+        bestInScratch = false;
+    };
+    auto tested = [&](const QVCollisionItemID& where, QVCollisionModel* model, QVCollisionItem* item) {
+        hit = true;
+        if (!(scratch.time <= bestTime)) return;
+        bestTime = scratch.time;
+        bestWhere = where;
+        bestModel = model;
+        bestItem = item;
+        haveBest = bestInScratch = true;
+    };
     if (TestsGround(mode)) {
         for (QVCollisionModel* g = pGroundModels; g; g = g->pNextGround) {
-            if (!g->aabb.Overlaps(ray.aabb) || !groundTest(g, &scratch)) continue;
-            hit = true;
-            if (scratch.time <= best.time) {
-                best = scratch;
-                best.tri.itemID = kGroundHit;
-                bestModel = g;
-                bestItem = nullptr;
-            }
+            if (!g->aabb.Overlaps(ray.aabb)) continue;
+            beforeTest();
+            if (groundTest(g, &scratch)) tested(kGroundHit, g, nullptr);
         }
     }
     WalkGrid(ray.aabb, (mode & QVCM_Static) != 0, (mode & QVCM_Dynamic) != 0, false, ray.ignoreMask,
              [&](QVCollisionItem* item, const QVCollisionItemID& where) {
-                 if (!itemTest(item, &scratch)) return true;
-                 hit = true;
-                 if (scratch.time <= best.time) {
-                     best = scratch;
-                     best.tri.itemID = where;
-                     bestModel = nullptr;
-                     bestItem = item;
-                 }
+                 beforeTest();
+                 if (itemTest(item, &scratch)) tested(where, nullptr, item);
                  return true;
              });
     if (hit && result) {
-        *result = best;
+        if (haveBest) {
+            *result = bestInScratch ? scratch : best;
+            result->tri.itemID = bestWhere;
+        } else {
+            // Hits that were all later than the default record's time.
+            result->Init();
+        }
         result->normal = QVMath_Normalize(result->normal);
         result->bCollide = true;
         Finish(result, bestModel, bestItem);

@@ -103,7 +103,9 @@ QVCollisionModel::QVCollisionModel()
       tris(nullptr),
       verts(nullptr),
       numTriRecords(0),
-      hostIndex(nullptr) {}
+      hostIndex(nullptr),
+      blocks(nullptr),
+      blockCount{0, 0, 0} {}
 
 QVCollisionModel* QVCollisionModel::Create(const char* name, QVModel*) {
     char fileName[256];
@@ -177,6 +179,7 @@ void QVCollisionModel::Corners(const u8* tri, QVVector3* out) const {
 
 bool QVCollisionModel::GetVerts(unsigned int n, QVVector3* out) {
     if (!pGridData || n >= numTriRecords) return false;
+    if (HostCorners(n, out)) return true;
     Corners(Tri(n), out);
     return true;
 }
@@ -347,8 +350,15 @@ template <class Test>
 bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionResult* result, Test&& test,
               bool plainRays) {
     const u32 exclusion = model->ExclusionMask(ray.ignoreMask);
+    // The accepted hit so far. The plain ray test writes only the position,
+    // the normals and the time, so with the triangle and material those are
+    // all an accepted hit changes in the caller's record; for other tests the
+    // whole record is kept.
     QVCollisionResult best;
-    best.Init();
+    if (!plainRays) best.Init();
+    QVVector3 bestPos, bestNormal, bestFace;
+    float bestTime = FLT_MAX;
+    u32 bestTri = 0, bestMat = 0;
     bool hit = false;
     float bestDist = 1.0e9f;
     QVVector3 a = ray.start, b = ray.end;
@@ -378,12 +388,12 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
             given = corners;
         }
         if (!test(model, ray, tri[CGR_TRI_FLAGS], given, result)) return;
-        if (result->time > best.time) {
+        if (result->time > bestTime) {
             hit = true;
             return;
         }
         float dist = FastSqrt((result->pos - ray.start).MagSquared());
-        if (result->time == 0.0f && best.time == 0.0f && dist > bestDist) return;
+        if (result->time == 0.0f && bestTime == 0.0f && dist > bestDist) return;
         // A hit that lies in another cell is taken when the walk reaches it.
         // Well inside the cell the clip leaves the point's grid coordinates
         // as they are; near a face they are taken as the clip gives them.
@@ -405,7 +415,16 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         bestDist = dist;
         result->tri.triangleID = first + i;
         result->matID = model->MaterialIDOf(tri);
-        best = *result;
+        bestTime = result->time;
+        if (plainRays) {
+            bestPos = result->pos;
+            bestNormal = result->normal;
+            bestFace = result->faceNormal;
+            bestTri = result->tri.triangleID;
+            bestMat = result->matID;
+        } else {
+            best = *result;
+        }
         hit = true;
     };
     // The host index knows which triangles the plain ray test can accept.
@@ -415,9 +434,20 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
     u32 candidates[QVCOLLISION_HOSTINDEX_MAX];
     const ColGridHostTri* copies = nullptr;
     QVVector3 copied[3];
+    int block = -1;
+    bool blockReached = false;
     for (;;) {
         int n = -1;
         if (hostRay.usable) {
+            // Steps through a block the ray cannot reach find nothing.
+            const int b = model->HostBlockOf(cell[0], cell[1], cell[2]);
+            if (b != block) {
+                block = b;
+                blockReached = model->HostBlockReached(hostRay, b);
+            }
+            n = 0;
+        }
+        if (hostRay.usable && blockReached) {
             // The bottom of the ray's box in the cell, as QuantiseInCell gives it:
             // the rest is needed only when the index finds candidates.
             const float bottom = model->aabb.min.y + model->CellSizeY() * (float)cell[1];
@@ -453,7 +483,18 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         if (cell[axis] < 0 || cell[axis] >= model->NumCells(axis)) break;
         tMax[axis] += tDelta[axis];
     }
-    *result = best;
+    if (!plainRays) {
+        *result = best;
+    } else if (hit) {
+        result->pos = bestPos;
+        result->normal = bestNormal;
+        result->faceNormal = bestFace;
+        result->time = bestTime;
+        result->tri.triangleID = bestTri;
+        result->matID = bestMat;
+    } else {
+        result->Init();
+    }
     return hit;
 }
 

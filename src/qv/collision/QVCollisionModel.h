@@ -9,12 +9,24 @@
 struct QVModel;
 struct ColGridHostIndex;
 
-// A triangle record as the host index keeps it beside the image: its bytes
-// and its corners in model space; a cell's copies follow its run's order.
-struct ColGridHostTri {
+// A triangle record as the host index keeps it beside the image: its bytes,
+// its corners in model space and their colour words (one cache line); a
+// cell's copies follow its run's order.
+struct alignas(64) ColGridHostTri {
     float corners[9];
     u8 record[CGR_TRI_BYTES];
+    u32 colours[3];
 };
+
+// A block of cells as the host index sums it up for ray walks: the box of
+// the triangles its cells bound (lo above hi when they have none; unbounded
+// when a cell holds a triangle that is always tested). A walk step in a block
+// the ray cannot reach finds no candidate, so it needs no look at its cell.
+struct ColGridHostBlock {
+    float lo[3], hi[3];
+};
+// Blocks are 4 x 4 x 4 cells.
+#define QVCOLLISION_HOSTBLOCK_SHIFT 2
 
 // A ray as the host index's steps read it (QVCollisionModel::PrepareHostRay).
 struct QVCollisionHostRay {
@@ -64,6 +76,17 @@ public:
                             const ColGridHostTri** tris) const;
     // A ray walk's ray as the host index reads it, made once per walk.
     void PrepareHostRay(const QVCollisionRay& ray, QVCollisionHostRay* out) const;
+    // The block of cell (x, y, z), and whether a prepared (usable) ray can
+    // reach a triangle of it: false only when no step in the block would find
+    // a candidate.
+    int HostBlockOf(int x, int y, int z) const {
+        return (x >> QVCOLLISION_HOSTBLOCK_SHIFT) +
+               blockCount[0] * ((z >> QVCOLLISION_HOSTBLOCK_SHIFT) + blockCount[2] * (y >> QVCOLLISION_HOSTBLOCK_SHIFT));
+    }
+    bool HostBlockReached(const QVCollisionHostRay& ray, int block) const;
+    // GetVerts from the index's copy of the record (the same corners and
+    // colour words); false when there is none or a world matrix is set.
+    bool HostCorners(u32 n, QVVector3* out) const;
 
     // The three corners of triangle n (positions, colour word as the fourth
     // word); false without writing when n is past the triangle array.
@@ -140,10 +163,38 @@ private:
     const u8* verts;
     u32 numTriRecords;
     ColGridHostIndex* hostIndex;
+    const ColGridHostBlock* blocks;  // the host index's, by HostBlockOf
+    int blockCount[3];               // blocks along x, y, z
 };
 
 // Most candidates HostIndexCandidates hands back.
 #define QVCOLLISION_HOSTINDEX_MAX 256
+
+// The ray against the block's box, widened more than a cell step widens the
+// boxes it tests (twice the pad, and ten times the slack of the parameters).
+inline bool QVCollisionModel::HostBlockReached(const QVCollisionHostRay& ray, int block) const {
+    const ColGridHostBlock& b = blocks[block];
+    if (!(b.lo[0] <= b.hi[0])) return false;
+    const float pad = 2.0f * ray.pad;
+    float t0 = 0.0f, t1 = 1.0f;
+    for (int k = 0; k < 3; k++) {
+        const float lo = b.lo[k] - pad, hi = b.hi[k] + pad, s = ray.s[k];
+        if (ray.inv[k] == 0.0f) {
+            const float d = ray.d[k] < 0.0f ? -ray.d[k] : ray.d[k];
+            if (!(s >= lo - d && s <= hi + d)) return false;
+            continue;
+        }
+        float a = (lo - s) * ray.inv[k], c = (hi - s) * ray.inv[k];
+        if (a > c) {
+            const float x = a;
+            a = c;
+            c = x;
+        }
+        if (a > t0) t0 = a;
+        if (c < t1) t1 = c;
+    }
+    return t0 <= t1 + 1.0e-3f;
+}
 
 // Component k (0 x, 1 y, 2 z) of a vector.
 inline float QVCollision_Axis(const QVVector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
