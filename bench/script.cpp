@@ -1,5 +1,6 @@
-// The script language: compiling 1,000 and 10,000 lines in one run (the cost
-// per line must stay flat), straight-line statements (sets and ifs) on one
+// The script language: compiling 1,000 and 10,000 lines in one run, and
+// 1,000 and 40,000 lines with and without a current heap (the cost per line
+// must stay flat), straight-line statements (sets and ifs) on one
 // instance, and 64 pooled instances stepped 1,000 times. Each goal prints its
 // ratio against the figure the code had before its compiler and interpreter
 // were sped up (measured in a Release build of that code with this file, in
@@ -125,6 +126,40 @@ void BM_CompileThousandAndTenThousandLines(benchmark::State& state) {
     state.SetLabel("goals: 10k_over_1k <= 11, vs_today >= 150");
 }
 
+// 1,000 and 40,000 lines in one run, compiled the way tools and tests do it,
+// with no heap current (the engine then takes its blocks from the C
+// library), and in the game's heap: the cost per line of each and the ratio
+// of the totals (goal: at most 44 for forty times the lines, so the cost per
+// line stays flat).
+void CompileSmallAndLarge(benchmark::State& state, bool withHeap) {
+    Scripts s;
+    const std::string small = LongScript(1000), large = LongScript(40000);
+    // Out of every heap: the compile's blocks go back to the C library with the script.
+    if (!withHeap) QVHeap::Pop();
+    auto compile = [&](const std::string& text) {
+        if (withHeap) return CompileSeconds(s, text);
+        const double t0 = ThreadSeconds();
+        Script* script = s.manager.CreateScriptFromString(text.c_str());
+        const double t1 = ThreadSeconds();
+        benchmark::DoNotOptimize(script->pCommand);
+        s.manager.DestroyScript(script);
+        return t1 - t0;
+    };
+    double smallSeconds = 0.0, largeSeconds = 0.0;
+    for (auto _ : state) {
+        smallSeconds += compile(small);
+        largeSeconds += compile(large);
+    }
+    if (!withHeap) s.heap.heap.Push();
+    const double n = (double)state.iterations();
+    state.counters["1k_us_per_line"] = 1.0e6 * smallSeconds / n / 1000.0;
+    state.counters["40k_us_per_line"] = 1.0e6 * largeSeconds / n / 40000.0;
+    state.counters["40k_over_1k"] = largeSeconds / smallSeconds;
+    state.SetLabel("goal: 40k_over_1k <= 44");
+}
+void BM_CompileThousandAndFortyThousandLinesNoHeap(benchmark::State& state) { CompileSmallAndLarge(state, false); }
+void BM_CompileThousandAndFortyThousandLinesInHeap(benchmark::State& state) { CompileSmallAndLarge(state, true); }
+
 // Sets and ifs without waits or jumps: every top-level statement runs once
 // per pass. The statements are counted as they run (and must be as many as
 // the list holds). The rate is taken from the quickest of many short runs in
@@ -199,5 +234,7 @@ void BM_Run64InstancesFor1000Steps(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CompileThousandAndTenThousandLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileThousandAndFortyThousandLinesNoHeap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileThousandAndFortyThousandLinesInHeap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunStraightLineSetsAndIfs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Run64InstancesFor1000Steps)->Unit(benchmark::kMillisecond);

@@ -36,13 +36,7 @@ ReflectState& State() {
 
 const char* OwnerName() { return State().pOwner ? State().pOwner : "(unnamed)"; }
 
-void ReleaseBlock(const void* p) {
-    if (!p) return;
-    if (QVHeap* h = QVHeap::FindHeapOf(p))
-        h->Free(p, __FILE__, __LINE__);
-    else
-        free((void*)p);
-}
+void ReleaseBlock(const void* p) { QVHeap::FreeFromAnyHeap((void*)p, __FILE__, __LINE__); }
 
 char* DupOwned(const char* s) {
     char* d = QVString_Dup(s);

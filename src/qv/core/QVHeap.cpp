@@ -5,6 +5,10 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "platform/MEM.h"
 #include "qv/core/Debug.h"
@@ -33,11 +37,34 @@ struct HeapModule {
 
 HeapModule sHeap;
 
-// Blocks the C library handed out while no heap was current, with their
-// sizes. Other threads (the remotes' allocator) may allocate, so it is locked.
+// Blocks the C library path hands out while no heap is current. Small blocks
+// come from slabs of 64 KiB, each holding blocks of one size (a multiple of
+// 32 bytes), carved from the C library a megabyte at a time; a slab's header
+// marks which of its blocks are live, and a freed block waits on its size's
+// free list to be handed out again. Larger blocks are taken from the C
+// library one by one and remembered with their sizes. Every operation is
+// constant time, so the cost of a block does not grow with the number alive.
+// A free can tell these blocks from any other pointer (a slab it made, a live
+// block start in it, or a large block it knows). Other threads (the remotes'
+// allocator) may allocate, so it is locked.
+constexpr size_t kSlabBytes = 64 * 1024;
+constexpr size_t kSlabsPerChunk = 16;
+constexpr size_t kSmallMax = 2048;
+constexpr size_t kSizes = kSmallMax / kAlign;
+
+struct SlabHeader {
+    size_t blockSize;
+    uint64_t live[kSlabBytes / kAlign / 64];  // bit n: the block at byte 32 * n is live
+};
+constexpr size_t kSlabFirst = (sizeof(SlabHeader) + kAlign - 1) & ~(size_t)(kAlign - 1);
+
 struct LibraryBlocks {
     std::mutex mutex;
-    std::unordered_map<const void*, size_t> sizes;
+    std::unordered_set<uintptr_t> slabs;                   // the slabs handed out
+    std::unordered_map<const void*, size_t> large;         // large blocks and their sizes
+    void* freeList[kSizes] = {};                           // by size, linked through the blocks
+    uintptr_t next[kSizes] = {}, end[kSizes] = {};         // the rest of each size's newest slab
+    uintptr_t chunkNext = 0, chunkEnd = 0;                 // slabs not handed out yet
 };
 LibraryBlocks& Library() {
     static auto* blocks = new LibraryBlocks;  // outlives static destruction
@@ -46,26 +73,101 @@ LibraryBlocks& Library() {
 
 size_t RoundUpAlign(size_t n) { return (n + kAlign - 1) & ~(size_t)(kAlign - 1); }
 
+// The address sanitizer sees free blocks as unusable.
+#if defined(__SANITIZE_ADDRESS__)
+inline void Poison(const void* p, size_t n) { __asan_poison_memory_region(p, n); }
+inline void Unpoison(const void* p, size_t n) { __asan_unpoison_memory_region(p, n); }
+#else
+inline void Poison(const void*, size_t) {}
+inline void Unpoison(const void*, size_t) {}
+#endif
+
+inline SlabHeader* SlabOf(uintptr_t p) { return (SlabHeader*)(p & ~(uintptr_t)(kSlabBytes - 1)); }
+
+// A new slab for blocks of `blockSize` bytes; false when the C library has no memory.
+bool NewSlab(LibraryBlocks& lib, size_t sizeIndex, size_t blockSize) {
+    if (lib.chunkNext == lib.chunkEnd) {
+        void* chunk = aligned_alloc(kSlabBytes, kSlabBytes * kSlabsPerChunk);
+        if (!chunk) return false;
+        lib.chunkNext = (uintptr_t)chunk;
+        lib.chunkEnd = lib.chunkNext + kSlabBytes * kSlabsPerChunk;
+        Poison(chunk, kSlabBytes * kSlabsPerChunk);
+    }
+    const uintptr_t base = lib.chunkNext;
+    lib.chunkNext += kSlabBytes;
+    lib.slabs.insert(base);
+    Unpoison((void*)base, kSlabFirst);
+    SlabHeader* h = (SlabHeader*)base;
+    memset(h, 0, sizeof *h);
+    h->blockSize = blockSize;
+    lib.next[sizeIndex] = base + kSlabFirst;
+    lib.end[sizeIndex] = base + kSlabBytes;
+    return true;
+}
+
 void* LibraryAlloc(size_t size) {
     if (size == 0) size = 1;
-    void* p = aligned_alloc(kAlign, RoundUpAlign(size));
-    if (!p) return nullptr;
     LibraryBlocks& lib = Library();
+    if (size > kSmallMax) {
+        void* p = aligned_alloc(kAlign, RoundUpAlign(size));
+        if (!p) return nullptr;
+        std::lock_guard<std::mutex> lock(lib.mutex);
+        lib.large[p] = size;
+        return p;
+    }
+    const size_t blockSize = RoundUpAlign(size), sizeIndex = blockSize / kAlign - 1;
     std::lock_guard<std::mutex> lock(lib.mutex);
-    lib.sizes[p] = size;
-    return p;
+    uintptr_t p = (uintptr_t)lib.freeList[sizeIndex];
+    if (p) {
+        Unpoison((void*)p, sizeof(void*));
+        lib.freeList[sizeIndex] = *(void**)p;
+    } else {
+        if (lib.end[sizeIndex] - lib.next[sizeIndex] < blockSize && !NewSlab(lib, sizeIndex, blockSize))
+            return nullptr;
+        p = lib.next[sizeIndex];
+        lib.next[sizeIndex] += blockSize;
+    }
+    Unpoison((void*)p, blockSize);
+    SlabHeader* h = SlabOf(p);
+    const size_t bit = (p - (uintptr_t)h) / kAlign;
+    h->live[bit / 64] |= 1ull << (bit % 64);
+    return (void*)p;
+}
+
+// The size of the live block that starts at p (its whole block for a small
+// one); 0 when p is not one. The caller holds the lock.
+size_t LiveSize(LibraryBlocks& lib, const void* p) {
+    const uintptr_t at = (uintptr_t)p;
+    SlabHeader* h = SlabOf(at);
+    if (lib.slabs.count((uintptr_t)h)) {
+        const size_t offset = at - (uintptr_t)h;
+        if (offset < kSlabFirst || (offset - kSlabFirst) % h->blockSize) return 0;
+        const size_t bit = offset / kAlign;
+        return h->live[bit / 64] >> (bit % 64) & 1 ? h->blockSize : 0;
+    }
+    auto it = lib.large.find(p);
+    return it == lib.large.end() ? 0 : it->second;
 }
 
 // Gives a library block back; false when p is not one.
 bool LibraryFree(const void* p) {
     LibraryBlocks& lib = Library();
-    {
-        std::lock_guard<std::mutex> lock(lib.mutex);
-        auto it = lib.sizes.find(p);
-        if (it == lib.sizes.end()) return false;
-        lib.sizes.erase(it);
+    std::lock_guard<std::mutex> lock(lib.mutex);
+    const uintptr_t at = (uintptr_t)p;
+    SlabHeader* h = SlabOf(at);
+    if (!lib.slabs.count((uintptr_t)h)) {
+        auto it = lib.large.find(p);
+        if (it == lib.large.end()) return false;
+        lib.large.erase(it);
+        free((void*)p);
+        return true;
     }
-    free((void*)p);
+    if (!LiveSize(lib, p)) return false;
+    const size_t bit = (at - (uintptr_t)h) / kAlign, sizeIndex = h->blockSize / kAlign - 1;
+    h->live[bit / 64] &= ~(1ull << (bit % 64));
+    *(void**)p = lib.freeList[sizeIndex];
+    lib.freeList[sizeIndex] = (void*)p;
+    Poison(p, h->blockSize);
     return true;
 }
 
@@ -76,10 +178,9 @@ void* LibraryReAlloc(void* p, size_t size) {
     {
         LibraryBlocks& lib = Library();
         std::lock_guard<std::mutex> lock(lib.mutex);
-        auto it = lib.sizes.find(p);
-        if (it == lib.sizes.end()) return nullptr;
-        old = it->second;
+        old = LiveSize(lib, p);
     }
+    if (!old) return nullptr;
     void* n = LibraryAlloc(size);
     if (!n) return nullptr;
     memcpy(n, p, old < size ? old : size);
@@ -429,7 +530,7 @@ QVHeap* QVHeap::FindHeapOf(const void* p) {
 bool QVHeap::IsLibraryBlock(const void* p) {
     LibraryBlocks& lib = Library();
     std::lock_guard<std::mutex> lock(lib.mutex);
-    return lib.sizes.count(p) != 0;
+    return LiveSize(lib, p) != 0;
 }
 
 void QVHeap::FreeFromAnyHeap(void* p, const char* file, int line) {

@@ -3,10 +3,4 @@
 void* gEmptyPtrList[2] = {nullptr, nullptr};
 void* gEmptyPtrListDL[2] = {nullptr, nullptr};
 
-void QVPtrList_FreeBlock(void* block) {
-    if (!block) return;
-    if (QVHeap* h = QVHeap::FindHeapOf(block))
-        h->Free(block, __FILE__, __LINE__);
-    else
-        free(block);
-}
+void QVPtrList_FreeBlock(void* block) { QVHeap::FreeFromAnyHeap(block, __FILE__, __LINE__); }

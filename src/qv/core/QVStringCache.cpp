@@ -49,7 +49,7 @@ void QVStringCache::Destroy(char* buffer) {
     if (QVHeap::Current())
         QVHeap::Current()->Free(buffer, __FILE__, __LINE__);
     else
-        free(buffer);
+        QVH_FREE(buffer, __FILE__, __LINE__);
 }
 
 const char* QVStringCache::Find(char* buffer, const char* s) {
@@ -83,7 +83,7 @@ char* QVStringCache::Optimise(char* buffer) {
     if (QVHeap::Current())
         b = (char*)QVHeap::Current()->ReAlloc(buffer, size + 1, __FILE__, __LINE__);
     else
-        b = (char*)realloc(buffer, size + 1);
+        b = (char*)QVWrapper_HeapReAlloc(buffer, 0, (unsigned long)size + 1);
     if (!b) return buffer;
     b[size - 1] = 0;
     b[size] = 0;

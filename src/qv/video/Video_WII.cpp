@@ -108,7 +108,7 @@ void BinkFree(void* p) {
     if (QVHeap::Current())
         QVHeap::Main()->TFree(p, __FILE__, __LINE__);
     else
-        free(p);
+        QVH_FREE(p, __FILE__, __LINE__);
 }
 
 u32 Round128(u32 v) { return (v + 127) & ~127u; }

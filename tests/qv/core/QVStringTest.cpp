@@ -115,7 +115,7 @@ TEST(QVStringFunctions, NextToken) {
 TEST(QVStringFunctions, DupUsesTheCurrentHeap) {
     char* d = QVString_Dup("dup");
     EXPECT_STREQ(d, "dup");
-    free(d);  // no heap current: the C library
+    QVH_FREE(d, __FILE__, __LINE__);  // no heap current: the C library
 }
 
 TEST(Wildcard, PatternLists) {

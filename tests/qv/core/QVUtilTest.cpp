@@ -101,18 +101,18 @@ TEST(LineBreak, SplitsLinesAndCopiesAnUnterminatedLast) {
     EXPECT_STREQ(lines[1], "b");
     EXPECT_EQ(lines[2], nullptr);
     EXPECT_FALSE(lines[1] >= text && lines[1] < text + 6);  // copied into the block
-    free(lines);
+    QVH_FREE(lines, __FILE__, __LINE__);
 
     char t2[] = "\n\nx\ny\0zz";
     lines = QVUtil_LineBreakTextFile(t2, sizeof t2 - 1, &count);
     ASSERT_EQ(count, 1);  // "y" ends at a NUL inside the size: not returned
     EXPECT_STREQ(lines[0], "x");
-    free(lines);
+    QVH_FREE(lines, __FILE__, __LINE__);
 
     lines = QVUtil_LineBreakTextFile(t2, 0, &count);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(lines[0], nullptr);
-    free(lines);
+    QVH_FREE(lines, __FILE__, __LINE__);
 }
 
 TEST(Validate, Floats) {
