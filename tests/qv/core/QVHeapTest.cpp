@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/MEM.h"
 
@@ -257,6 +259,34 @@ TEST_F(HeapTest, FreeGoesToTheOwnerOfTheBlock) {
     EXPECT_STREQ((const char*)r, "resized block");
     EXPECT_EQ(other.currMemPos, (QVHeapPos)last + 32);
     QVH_FREE(r, __FILE__, __LINE__);
+}
+
+// The C library path knows its own blocks exactly: only a live block's start
+// is one, blocks never overlap, and a freed block comes back for a later one.
+TEST_F(HeapTest, LibraryBlocksAreKnownByTheirStartWhileLive) {
+    const int sizes[] = {1, 31, 32, 33, 100, 2048, 2049, 5000};
+    std::vector<unsigned char*> blocks;
+    for (int round = 0; round < 3; round++)
+        for (int size : sizes) {
+            unsigned char* p = (unsigned char*)QVH_ALLOC(size, __FILE__, __LINE__);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ((uintptr_t)p % 32, 0u);
+            memset(p, (int)blocks.size(), (size_t)size);
+            blocks.push_back(p);
+        }
+    for (size_t i = 0; i < blocks.size(); i++) {
+        const int size = sizes[i % 8];
+        EXPECT_TRUE(QVHeap::IsLibraryBlock(blocks[i])) << i;
+        EXPECT_FALSE(QVHeap::IsLibraryBlock(blocks[i] + 8)) << i;
+        QVH_FREE(blocks[i] + 8, __FILE__, __LINE__);  // not a block: left alone
+        for (int k = 0; k < size; k++) ASSERT_EQ(blocks[i][k], (unsigned char)i) << i << " byte " << k;
+    }
+    for (unsigned char* p : blocks) QVH_FREE(p, __FILE__, __LINE__);
+    for (unsigned char* p : blocks) EXPECT_FALSE(QVHeap::IsLibraryBlock(p));
+    // A freed small block is handed out again.
+    void* again = QVH_ALLOC(100, __FILE__, __LINE__);
+    EXPECT_NE(std::find(blocks.begin(), blocks.end(), again), blocks.end());
+    QVH_FREE(again, __FILE__, __LINE__);
 }
 
 TEST_F(HeapTest, ReAllocResizesTheLastAllocationInPlace) {
