@@ -1,9 +1,16 @@
 #include "platform/AX.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/AXFX.h"
+#include "platform/ByteOrder.h"
 #include "platform/Host.h"
 #include "platform/MIX.h"
 #include "platform/OS.h"
@@ -30,10 +37,18 @@ struct AXState {
     s16 rmtRing[AX_MAX_REMOTES][kRmtRing] = {};
     u64 rmtWrite = 0;
     u64 rmtRead = 0;
-    FILE* wav = nullptr;
-    u32 wavBytes = 0;
     bool wavHookSet = false;
 };
+
+// The --wav file: written straight to its descriptor, so that what was
+// played is in the file whenever the process stops, and a stop by signal
+// can finish the header (sizes) with two plain writes.
+struct WavOutput {
+    std::atomic<int> fd{-1};
+    std::atomic<u32> dataBytes{0};  // counted after they are written
+    bool signalsSet = false;
+};
+WavOutput sWav;
 
 AXState& S() {
     static AXState s;
@@ -131,28 +146,54 @@ void Render(AXVPB* v, s16* out) {
 
 s16 Clamp16(s32 v) { return (s16)(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 
-void WriteLE32(FILE* f, u32 v) {
-    u8 b[4] = {(u8)v, (u8)(v >> 8), (u8)(v >> 16), (u8)(v >> 24)};
-    fwrite(b, 1, 4, f);
-}
-void WriteLE16(FILE* f, u16 v) {
-    u8 b[2] = {(u8)v, (u8)(v >> 8)};
-    fwrite(b, 1, 2, f);
+const u32 kWavHeaderSize = 44;
+
+// The header of a 16-bit stereo file with `dataBytes` of samples.
+void WavHeader(u8* h, u32 dataBytes) {
+    memcpy(h, "RIFF", 4);
+    WriteLE32(h + 4, 36 + dataBytes);
+    memcpy(h + 8, "WAVEfmt ", 8);
+    WriteLE32(h + 16, 16);
+    WriteLE16(h + 20, 1);
+    WriteLE16(h + 22, 2);
+    WriteLE32(h + 24, AX_SAMPLE_RATE);
+    WriteLE32(h + 28, AX_SAMPLE_RATE * 4);
+    WriteLE16(h + 32, 4);
+    WriteLE16(h + 34, 16);
+    memcpy(h + 36, "data", 4);
+    WriteLE32(h + 40, dataBytes);
 }
 
-void WriteWavHeader(FILE* f, u32 dataBytes) {
-    fwrite("RIFF", 1, 4, f);
-    WriteLE32(f, 36 + dataBytes);
-    fwrite("WAVEfmt ", 1, 8, f);
-    WriteLE32(f, 16);
-    WriteLE16(f, 1);
-    WriteLE16(f, 2);
-    WriteLE32(f, AX_SAMPLE_RATE);
-    WriteLE32(f, AX_SAMPLE_RATE * 4);
-    WriteLE16(f, 4);
-    WriteLE16(f, 16);
-    fwrite("data", 1, 4, f);
-    WriteLE32(f, dataBytes);
+bool WriteAll(int fd, const u8* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= (size_t)w;
+    }
+    return true;
+}
+
+// Rewrites the header with the sizes written so far; safe in a signal
+// handler (lseek and write only).
+void FinishWavHeader(int fd, u32 dataBytes) {
+    u8 h[kWavHeaderSize];
+    WavHeader(h, dataBytes);
+    if (lseek(fd, 0, SEEK_SET) == 0) WriteAll(fd, h, sizeof h);
+}
+
+// Ctrl-C or a time-out's SIGTERM: finish the file's header, then stop as
+// the signal would have stopped the process.
+void StopOnSignal(int sig) {
+    const int fd = sWav.fd.exchange(-1);
+    if (fd >= 0) {
+        FinishWavHeader(fd, sWav.dataBytes.load());
+        static const char kLine[] = "AX: stopped by a signal; the WAV file is finished\n";
+        (void)!write(2, kLine, sizeof kLine - 1);
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
 }
 
 void MixFrame() {
@@ -234,14 +275,11 @@ void MixFrame() {
     }
     s.rmtWrite = w + AX_RMT_SAMPLES_PER_FRAME;
     s.framesMixed++;
-    if (s.wav) {
+    const int wav = sWav.fd.load();
+    if (wav >= 0) {
         u8 bytes[N * 4];
-        for (int i = 0; i < N * 2; i++) {
-            bytes[2 * i] = (u8)s.lastFrame[i];
-            bytes[2 * i + 1] = (u8)((u16)s.lastFrame[i] >> 8);
-        }
-        fwrite(bytes, 1, sizeof bytes, s.wav);
-        s.wavBytes += sizeof bytes;
+        for (int i = 0; i < N * 2; i++) WriteLE16(bytes + 2 * i, (u16)s.lastFrame[i]);
+        if (WriteAll(wav, bytes, sizeof bytes)) sWav.dataBytes.fetch_add(sizeof bytes);
     }
     if (s.hook) s.hook(s.lastFrame, N, s.hookContext);
 }
@@ -271,7 +309,7 @@ void AXInitEx(u32 mode) {
     OSCreateAlarm(&s.frameAlarm);
     OSTime period = OSNanosecondsToTicks(3000000);
     OSSetPeriodicAlarm(&s.frameAlarm, OSGetTime() + period, period, FrameAlarm);
-    if (!gHostOptions.wav.empty() && !s.wav) AXHostOpenWav(gHostOptions.wav.c_str());
+    if (!gHostOptions.wav.empty() && sWav.fd.load() < 0) AXHostOpenWav(gHostOptions.wav.c_str());
 }
 
 void AXInit() { AXInitEx(0); }
@@ -492,34 +530,40 @@ void AXHostSetOutputHook(AXHostOutputHook hook, void* context) {
 bool AXHostOpenWav(const char* path) {
     AXState& s = S();
     AXHostCloseWav();
-    FILE* f = fopen(path, "wb");
-    if (!f) {
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    u8 h[kWavHeaderSize];
+    WavHeader(h, 0);
+    if (fd < 0 || !WriteAll(fd, h, sizeof h)) {
+        if (fd >= 0) close(fd);
         OSReport("AX: cannot write the WAV file \"%s\"\n", path);
         return false;
     }
-    WriteWavHeader(f, 0);
     OSInterruptScope lock;
-    s.wav = f;
-    s.wavBytes = 0;
+    sWav.dataBytes.store(0);
+    sWav.fd.store(fd);
     if (!s.wavHookSet) {
         s.wavHookSet = true;
         OSHostAtExit(CloseWavAtExit);
+    }
+    if (!sWav.signalsSet) {
+        sWav.signalsSet = true;
+        struct sigaction sa;
+        memset(&sa, 0, sizeof sa);
+        sa.sa_handler = StopOnSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, nullptr);
+        sigaction(SIGTERM, &sa, nullptr);
     }
     return true;
 }
 
 void AXHostCloseWav() {
-    AXState& s = S();
-    FILE* f;
-    u32 bytes;
+    int fd;
     {
         OSInterruptScope lock;
-        f = s.wav;
-        bytes = s.wavBytes;
-        s.wav = nullptr;
+        fd = sWav.fd.exchange(-1);
     }
-    if (!f) return;
-    fseek(f, 0, SEEK_SET);
-    WriteWavHeader(f, bytes);
-    fclose(f);
+    if (fd < 0) return;
+    FinishWavHeader(fd, sWav.dataBytes.load());
+    close(fd);
 }

@@ -174,6 +174,9 @@ const s16* AXHostLastFrame();
 typedef void (*AXHostOutputHook)(const s16* samples, int frames, void* context);
 void AXHostSetOutputHook(AXHostOutputHook hook, void* context);
 // WAV output (16-bit stereo, 32 kHz): opened by AXInitEx when --wav is given.
+// Closing it, leaving the process or being stopped by SIGINT or SIGTERM
+// finishes the file's header; a signal then stops the process as it would
+// have without the file.
 bool AXHostOpenWav(const char* path);
 void AXHostCloseWav();
 // Number of voices the last frame mixed.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/HostScreenshot.h"
 #include "platform/OS.h"
 
 HostOptions gHostOptions;
@@ -54,7 +55,12 @@ long sFrameCount = 0;
 
 void Host_CountFrame() {
     sFrameCount++;
-    if (gHostOptions.frames >= 0 && sFrameCount == gHostOptions.frames) OSHostRaisePower();
+    if (gHostOptions.frames >= 0 && sFrameCount == gHostOptions.frames) {
+        // The power-off blacks the display out before the next retrace:
+        // frame N's screenshot is taken now, of the picture it left.
+        Screenshot_OnRetrace();
+        OSHostRaisePower();
+    }
 }
 
 long Host_FrameCount() { return sFrameCount; }

@@ -8,7 +8,8 @@
 
 #include "platform/Types.h"
 
-// Called by the video interface as a retrace begins.
+// Called by the video interface as a retrace begins, and as the last frame
+// of a --frames=N run ends (before the power-off blacks the display out).
 void Screenshot_OnRetrace();
 // The picture the display shows now as RGBA8 (black while blacked out);
 // false before the display is configured.

@@ -121,7 +121,8 @@ TEST_F(GameRun, SampleDiscGoesThroughTheGameStates) {
     if (!std::filesystem::exists(disc + "/Data_WI.rkv")) GTEST_SKIP() << "the sample disc is not built";
     // The level's player character is bound to remote 0: with the remote
     // and its nunchuk the level plays; without them the game waits for the
-    // controller as the level's player is made, and never leaves the loading.
+    // controller as the level's player is made, says so once, and never
+    // leaves the loading.
     const std::string player1 = " --input=" + std::string(QV_SOURCE_DIR) + "/data/input/player1.txt";
     struct Case {
         std::string args;
@@ -131,7 +132,8 @@ TEST_F(GameRun, SampleDiscGoesThroughTheGameStates) {
         {"", {"0 (translation set-up)", "1 (game set-up)", "2 (front-end loading)", "3 (front end)"}, nullptr},
         {player1 + " level=T1", {"0 (translation set-up)", "1 (game set-up)", "4 (level loading)", "7 (in game)"},
          nullptr},
-        {" level=T1", {"0 (translation set-up)", "1 (game set-up)", "4 (level loading)"}, nullptr},
+        {" level=T1", {"0 (translation set-up)", "1 (game set-up)", "4 (level loading)"},
+         "Game: waiting for remote 0 to be connected"},
         {" level=nosuch",
          {"0 (translation set-up)", "1 (game set-up)", "2 (front-end loading)", "3 (front end)"},
          "Game: level \"nosuch\" is not in levels.ini; going to the front end"},
@@ -141,15 +143,18 @@ TEST_F(GameRun, SampleDiscGoesThroughTheGameStates) {
         GameResult r = RunGame(dir, "--frames=600 --disc=" + disc + " --nand=" + dir + "/nand" + c.args);
         EXPECT_EQ(r.code, 0) << r.err;
         std::vector<std::string> states;
-        bool message = false;
+        int message = 0, waits = 0;
         for (const std::string& l : r.out) {
             if (l.rfind("Game: state ", 0) == 0) states.push_back(l.substr(12));
-            message |= c.message && l == c.message;
+            message += c.message && l == c.message;
+            waits += l.rfind("Game: waiting", 0) == 0;
         }
         EXPECT_EQ(states, c.states) << c.args;
         if (c.message) {
-            EXPECT_TRUE(message) << c.args;
+            EXPECT_EQ(message, 1) << c.args;
         }
+        // Only a missing controller is waited for.
+        EXPECT_EQ(waits, c.message && std::string(c.message).rfind("Game: waiting", 0) == 0 ? 1 : 0) << c.args;
     }
 }
 
@@ -194,7 +199,6 @@ TEST_F(GameRun, ScreenshotsShowTheDiscErrorScreenAndRepeatExactly) {
     std::vector<u8> rgba;
     u32 w = 0, h = 0;
     std::string error;
-    // (The last frame, 40, is the black of the power-off.)
     ASSERT_TRUE(HostPng_Read((dir + "/a/frame000020.png").c_str(), 4096, &rgba, &w, &h, &error)) << error;
     EXPECT_EQ(w, 640u);
     EXPECT_EQ(h, 480u);

@@ -52,6 +52,12 @@ TEST(SampleDisc, StartsLikeTheGame) {
     Translation_SetLanguage(language);
     EXPECT_EQ(QVPackage_GetMissCount(), 0);  // the table came from the package
     EXPECT_STREQ(Translation_GetString("TEXT_MENU_YES"), "Yes");
+    // The loading screen's tips (01 to 15) and its prompt are all there: a
+    // missing key would show on the screen as itself in brackets.
+    for (int i = 0; i <= 15; i++) {
+        const std::string key = i ? Str_Printf("LOADING_SCREEN_%02d", i) : "TEXT_CONFIRMCHANGE_BUTTON";
+        EXPECT_NE(Translation_GetString(key.c_str()), "(" + key + ")");
+    }
     QVPackage_QFree(h);
 
     Translation_DeinitModule();

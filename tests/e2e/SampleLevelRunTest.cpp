@@ -95,9 +95,9 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
         GTEST_SKIP() << "the sample disc is not built";
     TempFolder folder("levelrun");
     const std::string dir = folder.Path();
-    // The run's last frame is the black of the power-off: frame 300 is the
-    // one before it.
-    const std::string shot = " --frames=301 --screenshot-every=300 --screenshot=";
+    // The run's last frame is on the screen, not the black of the power-off
+    // that follows it.
+    const std::string shot = " --frames=300 --screenshot-every=300 --screenshot=";
     struct Case {
         const char* name;
         const char* args;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -161,26 +162,45 @@ TEST_F(AXTest, AudioFollowsTheClockAndRemoteMixRunsAtSixKilohertz) {
     EXPECT_EQ(AXRmtGetSamples(2, buf, 40), 10);
 }
 
-TEST_F(AXTest, WavFileHoldsWhatWasPlayed) {
+// However the run stops (the file closed, Ctrl-C, a time-out's SIGTERM),
+// the file's header counts what was played.
+TEST_F(AXTest, WavFileHoldsWhatWasPlayedHoweverTheRunStops) {
     TempFolder dir("axwav");
-    std::string path = dir.At("out.wav");
-    ASSERT_TRUE(AXHostOpenWav(path.c_str()));
-    AXVPB* v = Voice(mem.Put(0, {3, -3}), 2, true);
-    AXSetVoiceState(v, AX_PB_STATE_RUN);
-    AXHostRunFrame();
-    AXHostRunFrame();
-    AXHostCloseWav();
-    FILE* f = fopen(path.c_str(), "rb");
-    ASSERT_TRUE(f);
-    std::vector<u8> b(100000);
-    b.resize(fread(b.data(), 1, b.size(), f));
-    fclose(f);
-    ASSERT_EQ(b.size(), 44u + 2 * AX_SAMPLES_PER_FRAME * 4);
-    EXPECT_EQ(memcmp(b.data(), "RIFF", 4), 0);
-    u32 dataSize = b[40] | (b[41] << 8) | (b[42] << 16) | (b[43] << 24);
-    EXPECT_EQ(dataSize, 2u * AX_SAMPLES_PER_FRAME * 4);
-    EXPECT_EQ((s16)(b[44] | (b[45] << 8)), 48);
-    EXPECT_EQ((s16)(b[48] | (b[49] << 8)), -48);
+    for (int stop : {SIGINT, SIGTERM, 0}) {  // each signal stops a child copy of this process
+        const std::string path = dir.At("out" + std::to_string(stop) + ".wav");
+        auto play = [&] {
+            ASSERT_TRUE(AXHostOpenWav(path.c_str()));
+            AXVPB* v = Voice(mem.Put(0, {3, -3}), 2, true);
+            AXSetVoiceState(v, AX_PB_STATE_RUN);
+            AXHostRunFrame();
+            AXHostRunFrame();
+        };
+        if (stop == 0) {
+            play();
+            AXHostCloseWav();
+        } else {
+            EXPECT_EXIT(
+                {
+                    play();
+                    raise(stop);
+                },
+                ::testing::KilledBySignal(stop), "the WAV file is finished")
+                << stop;
+        }
+        FILE* f = fopen(path.c_str(), "rb");
+        ASSERT_TRUE(f);
+        std::vector<u8> b(100000);
+        b.resize(fread(b.data(), 1, b.size(), f));
+        fclose(f);
+        ASSERT_EQ(b.size(), 44u + 2 * AX_SAMPLES_PER_FRAME * 4) << stop;
+        EXPECT_EQ(memcmp(b.data(), "RIFF", 4), 0);
+        const u32 riffSize = b[4] | (b[5] << 8) | (b[6] << 16) | (b[7] << 24);
+        const u32 dataSize = b[40] | (b[41] << 8) | (b[42] << 16) | (b[43] << 24);
+        EXPECT_EQ(riffSize, 36u + 2 * AX_SAMPLES_PER_FRAME * 4) << stop;
+        EXPECT_EQ(dataSize, 2u * AX_SAMPLES_PER_FRAME * 4) << stop;
+        EXPECT_EQ((s16)(b[44] | (b[45] << 8)), 48);
+        EXPECT_EQ((s16)(b[48] | (b[49] << 8)), -48);
+    }
 }
 
 TEST(WENCTest, FortySamplesMakeTwentyBytesThatDecodeBack) {

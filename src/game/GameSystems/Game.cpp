@@ -182,6 +182,8 @@ int Game_Update() {
         PlayerInfo* second = players ? players->GetPlayerBySlot(1) : nullptr;
         if (second && second->hEntity.pActor) second->hEntity.pActor->SetAIPlayer();
     } else {
+        // Said once as the wait begins: the message box is all the player sees.
+        if (!bDrawControllerRemoved) OSReport("Game: waiting for remote %d to be connected\n", d);
         bDrawControllerRemoved = true;
         if (PauseMenuIsFMVPlaying()) Video_Pause(true);
     }
@@ -227,6 +229,7 @@ void Game_Draw() {
         }
         lastInvalidAttachment = -1;
     } else if (n != lastInvalidAttachment) {
+        OSReport("Game: waiting for a nunchuk on remote %d\n", n);
         lastInvalidAttachment = n;
         UIControls_DisablePointer(-1);
         if (PauseMenuIsFMVPlaying()) Video_Pause(true);
