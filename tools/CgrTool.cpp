@@ -516,7 +516,8 @@ int CgrToolMain(int argc, char** argv) {
 
 QVToolCommand sCgrCommand("cgr", kCgrUsage, CgrToolMain,
                           "  IN.obj: a Wavefront OBJ mesh (v, f, g/o, usemtl, mtllib), read like mdl build's:\n"
-                          "          polygons (concave too, up to 4096 distinct corners) are split into triangles;\n"
+                          "          polygons (concave, warped or bridged round holes too, up to 4096 corners) are\n"
+                          "          split into triangles;\n"
                           "          faces wind counter-clockwise seen from their front.\n"
                           "  OUT.cgr: a collision model; a face's material is its usemtl name, else its group,\n"
                           "          else \"default\"; at most 32 materials, 65535 vertices, 65535 cell records.\n"

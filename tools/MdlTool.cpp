@@ -622,9 +622,9 @@ int MdlToolMain(int argc, char** argv) {
 
 QVToolCommand sMdlCommand("mdl", kMdlUsage, MdlToolMain,
                           "  IN.obj: a Wavefront OBJ mesh (v, vt, vn, f, g/o, usemtl, mtllib), read like cgr build's:\n"
-                          "          groups become sub-objects, usemtl names materials; polygons (concave too, up to\n"
-                          "          4096 distinct corners) are split into triangles; without vn, smooth normals\n"
-                          "          are computed.\n"
+                          "          groups become sub-objects, usemtl names materials; polygons (concave, warped or\n"
+                          "          bridged round holes too, up to 4096 corners) are split into triangles; without vn,\n"
+                          "          smooth normals are computed.\n"
                           "  IN.txt: the side file (nodes, subobject, weights, refpoint [shape A B], shadow, dynbone,\n"
                           "          cloth, clothnode, clothvertex, clothconstraint, clothtriangle, clothbatch,\n"
                           "          clothcollision and hull lines; see MdlTool.h and MdlCloth.h). A hull has at most\n"

@@ -33,6 +33,16 @@ bool Cross(const V2& a, const V2& b, const V2& c, const V2& d, double eps) {
     return ((d1 > eps && d2 < -eps) || (d1 < -eps && d2 > eps)) && ((d3 > eps && d4 < -eps) || (d3 < -eps && d4 > eps));
 }
 
+// Segments ab and cd lie on one line, run the same way and share a stretch:
+// the polygon covers the ground beside it twice.
+bool RunAlong(const V2& a, const V2& b, const V2& c, const V2& d, double eps) {
+    if (std::fabs(Orient(a, b, c)) > eps || std::fabs(Orient(a, b, d)) > eps) return false;
+    const double tx = b.x - a.x, ty = b.y - a.y, tt = tx * tx + ty * ty;
+    if (tt <= 0 || tx * (d.x - c.x) + ty * (d.y - c.y) <= 0) return false;
+    const double tc = ((c.x - a.x) * tx + (c.y - a.y) * ty) / tt, td = ((d.x - a.x) * tx + (d.y - a.y) * ty) / tt;
+    return std::min(1.0, td) - std::max(0.0, tc) > 1e-9;
+}
+
 // What the first pass over the text finds: per face its line, corner count
 // and material name, and what the file holds besides faces.
 struct Scan {
@@ -150,26 +160,32 @@ void ComputeNormals(ImportMesh* m, const std::vector<uint32_t>& smoothing, bool 
 }  // namespace
 
 bool MeshImport_Triangulate(const std::vector<float>& pos, float tolerance, std::vector<uint32_t>* out,
-                            int* repeated, int* degenerate, std::string* why) {
+                            MeshImportCounts* counts, std::string* why) {
     const size_t n = pos.size() / 3;
-    // Corners that repeat an earlier position are dropped.
+    auto same = [&](uint32_t i, uint32_t j) {
+        return pos[3 * i] == pos[3 * j] && pos[3 * i + 1] == pos[3 * j + 1] && pos[3 * i + 2] == pos[3 * j + 2];
+    };
+    // A corner that repeats the one before it (the last one repeating the
+    // first too) is dropped. A position met again further on stays: that is
+    // how a polygon reaches round a hole, by a bridge walked there and back.
     std::vector<uint32_t> keep;
     for (uint32_t i = 0; i < n; i++) {
-        bool seen = false;
-        for (uint32_t j : keep)
-            seen |= pos[3 * i] == pos[3 * j] && pos[3 * i + 1] == pos[3 * j + 1] && pos[3 * i + 2] == pos[3 * j + 2];
-        if (seen) {
-            (*repeated)++;
+        if (!keep.empty() && same(i, keep.back())) {
+            counts->repeated++;
         } else if (keep.size() == kMaxCorners) {
-            *why = "has more than " + std::to_string(kMaxCorners) + " distinct corners";
+            *why = "has more than " + std::to_string(kMaxCorners) + " corners";
             return false;
         } else {
             keep.push_back(i);
         }
     }
+    while (keep.size() > 1 && same(keep.back(), keep.front())) {
+        keep.pop_back();
+        counts->repeated++;
+    }
     const size_t k = keep.size();
     if (k < 3) {
-        (*degenerate)++;
+        counts->degenerate++;
         return true;
     }
     // The plane by Newell's method: its normal follows the winding.
@@ -191,18 +207,21 @@ bool MeshImport_Triangulate(const std::vector<float>& pos, float tolerance, std:
     const double len = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
     const double eps = 1e-12 * size * size;
     if (size == 0 || len <= 1e-9 * size * size) {
-        *degenerate += (int)k - 2;
+        counts->degenerate += (int)k - 2;
         return true;
     }
     for (double& c : nrm) c /= len;
+    // A warped polygon (a quad of a curved surface, say) is split all the
+    // same, in the plane that fits it best; the caller notes it.
+    double offPlane = 0;
     for (size_t i = 0; i < k; i++) {
         const float* p = &pos[3 * keep[i]];
         double d = (p[0] - centre[0]) * nrm[0] + (p[1] - centre[1]) * nrm[1] + (p[2] - centre[2]) * nrm[2];
-        if (std::fabs(d) > tolerance * size) {
-            *why = "is not planar: corner " + std::to_string(keep[i] + 1) + " lies " + std::to_string(std::fabs(d)) +
-                   " off its plane";
-            return false;
-        }
+        offPlane = std::max(offPlane, std::fabs(d));
+    }
+    if (offPlane > tolerance * size) {
+        counts->warped++;
+        counts->worstOffPlane = std::max(counts->worstOffPlane, offPlane);
     }
     // A basis of the plane with u x v = normal, so the polygon runs counter-clockwise in it.
     double u[3];
@@ -222,8 +241,10 @@ bool MeshImport_Triangulate(const std::vector<float>& pos, float tolerance, std:
     for (size_t i = 0; i < k; i++)
         for (size_t j = i + 2; j < k; j++) {
             if (i == 0 && j == k - 1) continue;
-            if (Cross(p2[i], p2[(i + 1) % k], p2[j], p2[(j + 1) % k], eps)) {
-                *why = "crosses itself (its edges from corners " + std::to_string(keep[i] + 1) + " and " +
+            const V2 &a = p2[i], &b = p2[(i + 1) % k], &c = p2[j], &d = p2[(j + 1) % k];
+            const char* fault = Cross(a, b, c, d, eps) ? "crosses itself" : RunAlong(a, b, c, d, eps) ? "overlaps itself" : nullptr;
+            if (fault) {
+                *why = std::string(fault) + " (its edges from corners " + std::to_string(keep[i] + 1) + " and " +
                        std::to_string(keep[j] + 1) + ")";
                 return false;
             }
@@ -239,7 +260,7 @@ bool MeshImport_Triangulate(const std::vector<float>& pos, float tolerance, std:
         const double o = Orient(p2[a], p2[b], p2[c]);
         bool ear = false;
         if (std::fabs(o) <= eps) {
-            (*degenerate)++;  // a corner on the line of its neighbours: no triangle
+            counts->degenerate++;  // a corner on the line of its neighbours: no triangle
             ring.erase(ring.begin() + (long)at);
             tries = 0;
             continue;
@@ -247,7 +268,9 @@ bool MeshImport_Triangulate(const std::vector<float>& pos, float tolerance, std:
         if (o > 0) {
             ear = true;
             for (uint32_t r : ring) {
-                if (r == a || r == b || r == c) continue;
+                // The other visit of a bridge's end lies on the ear's corner
+                // but opens away from it.
+                if (same(keep[r], keep[a]) || same(keep[r], keep[b]) || same(keep[r], keep[c])) continue;
                 if (Orient(p2[a], p2[b], p2[r]) >= -eps && Orient(p2[b], p2[c], p2[r]) >= -eps &&
                     Orient(p2[c], p2[a], p2[r]) >= -eps) {
                     ear = false;
@@ -267,8 +290,15 @@ bool MeshImport_Triangulate(const std::vector<float>& pos, float tolerance, std:
             }
         }
     }
-    if (std::fabs(Orient(p2[ring[0]], p2[ring[1]], p2[ring[2]])) <= eps)
-        (*degenerate)++;
+    const double last = Orient(p2[ring[0]], p2[ring[1]], p2[ring[2]]);
+    if (last < -eps) {
+        // Every ear turns the polygon's way; a last triangle turning the
+        // other would cover some of its area twice.
+        *why = "cannot be split into triangles";
+        return false;
+    }
+    if (last <= eps)
+        counts->degenerate++;
     else
         out->insert(out->end(), {keep[ring[0]], keep[ring[1]], keep[ring[2]]});
     return true;
@@ -335,7 +365,8 @@ bool MeshImport_ReadText(const std::string& name, const std::string& objText, co
     const std::vector<tinyobj::material_t>& mats = reader.GetMaterials();
     std::vector<uint32_t> smoothing;
     std::vector<std::string> unknown;  // usemtl names the library lacks
-    int repeated = 0, degenerate = 0;
+    MeshImportCounts counts;
+    std::string firstWarped;  // where the first warped polygon is
     bool computed = false, smoothingGroups = false;
     size_t f = 0;
     for (const tinyobj::shape_t& s : reader.GetShapes()) {
@@ -396,10 +427,13 @@ bool MeshImport_ReadText(const std::string& name, const std::string& objText, co
             at += count;
             std::vector<uint32_t> split;
             std::string why;
-            if (!MeshImport_Triangulate(pos, options.planarTolerance, &split, &repeated, &degenerate, &why)) {
+            const int warped = counts.warped;
+            if (!MeshImport_Triangulate(pos, options.planarTolerance, &split, &counts, &why)) {
                 *error = where + "the polygon of " + std::to_string(count) + " corners " + why;
                 return false;
             }
+            if (counts.warped > warped && firstWarped.empty())
+                firstWarped = lined ? "line " + std::to_string(scan.faceLines[f]) : "face " + std::to_string(f + 1);
             const uint32_t mat = IndexOf(&mesh->materials, material);
             for (size_t t = 0; t + 2 < split.size(); t += 3) {
                 ImportMesh::Tri tri;
@@ -416,9 +450,17 @@ bool MeshImport_ReadText(const std::string& name, const std::string& objText, co
         *error = name + ": every face has zero area";
         return false;
     }
-    if (repeated || degenerate)
-        notes->push_back(name + ": dropped " + std::to_string(repeated) + " repeated corners and " +
-                         std::to_string(degenerate) + " zero-area triangles");
+    if (counts.repeated || counts.degenerate)
+        notes->push_back(name + ": dropped " + std::to_string(counts.repeated) + " repeated corners and " +
+                         std::to_string(counts.degenerate) + " zero-area triangles");
+    if (counts.warped) {
+        char off[32];
+        snprintf(off, sizeof off, "%.3g", counts.worstOffPlane);
+        notes->push_back(name + ": split " + std::to_string(counts.warped) +
+                         (counts.warped == 1 ? " polygon that is" : " polygons that are") +
+                         " not flat into triangles (corners up to " + off + " off the plane; the first at " +
+                         firstWarped + ")");
+    }
     if (!scan.mtllib.empty() && !mtlText)
         notes->push_back(name + ": material library \"" + scan.mtllib +
                          "\" is missing; faces are named by their groups (else \"default\") instead of their "

@@ -1,7 +1,7 @@
 #pragma once
 // Wavefront OBJ meshes for the data tools (`cgr build`, `mdl build`): read
 // with the packaged OBJ library, polygons split into triangles by ear
-// clipping, repeated corners and zero-area triangles dropped, normals
+// clipping, repeated neighbour corners and zero-area triangles dropped, normals
 // computed where the file has none. Both tools read through here, so they
 // accept the same files, keep the same vertex data and report the same
 // fault at the same line.
@@ -37,7 +37,7 @@ struct MeshImportOptions {
     // normals where normals are computed; smoothing groups ("s") split too.
     float smoothAngle = 60.0f;
     // A polygon whose corners lie farther than this from its plane, relative
-    // to its size, is not planar.
+    // to its size, is warped: it is split all the same, and a note says so.
     float planarTolerance = 1.0e-3f;
     // Whether corners without normals get computed ones (a collision mesh needs none).
     bool normals = true;
@@ -47,8 +47,9 @@ struct MeshImportOptions {
 // (nullptr: the library is missing). `name` names the input in messages.
 // False with *error ("NAME:LINE: why" where a line is at fault) for a file
 // that is not text, has no faces, names missing vertices or has a polygon
-// that cannot be split. Notes (dropped corners, computed normals, a missing
-// material library) are added to *notes, one line each, naming the input.
+// that cannot be split. Notes (dropped corners, warped polygons, computed
+// normals, a missing material library) are added to *notes, one line each,
+// naming the input.
 bool MeshImport_ReadText(const std::string& name, const std::string& objText, const std::string* mtlText,
                          const MeshImportOptions& options, ImportMesh* mesh, std::vector<std::string>* notes,
                          std::string* error);
@@ -56,10 +57,21 @@ bool MeshImport_ReadText(const std::string& name, const std::string& objText, co
 bool MeshImport_ReadFile(const std::string& path, const MeshImportOptions& options, ImportMesh* mesh,
                          std::vector<std::string>* notes, std::string* error);
 
-// Splits a simple polygon (corner positions in order) into triangles of the
-// same winding and area: out gets index triples into `pos`. Corners that
-// repeat an earlier one are skipped and counted in *repeated, zero-area
-// triangles in *degenerate. False with *why for a polygon that is not planar
-// within `tolerance`, crosses itself or has more than 4096 distinct corners.
+// What splitting polygons dropped or noticed, added up over a mesh.
+struct MeshImportCounts {
+    int repeated = 0;           // corners repeating the corner before them
+    int degenerate = 0;         // zero-area triangles
+    int warped = 0;             // polygons not flat within the tolerance
+    double worstOffPlane = 0;   // the farthest a corner of those lies off its polygon's plane
+};
+
+// Splits a polygon (corner positions in order) into triangles of the same
+// winding and area: out gets index triples into `pos`. The polygon may touch
+// itself at corners, as one reaching round a hole by a bridge walked there
+// and back does. A corner repeating the one before it is skipped; a warped
+// polygon is split in the plane that fits it best and counted when a corner
+// lies farther than `tolerance` times its size off that plane. False with
+// *why for a polygon that crosses or overlaps itself or has more than 4096
+// corners.
 bool MeshImport_Triangulate(const std::vector<float>& pos, float tolerance, std::vector<uint32_t>* out,
-                            int* repeated, int* degenerate, std::string* why);
+                            MeshImportCounts* counts, std::string* why);

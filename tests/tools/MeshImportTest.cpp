@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -139,6 +140,114 @@ TEST(MeshImportTest, ConcavePolygonKeepsItsAreaInBothTools) {
     EXPECT_GT(outside, 20);
 }
 
+// Polygons that reach round their holes by bridges walked there and back,
+// in the plane y = 0 as (x, -z), counter-clockwise seen from above.
+struct BridgedPolygon {
+    const char* what;
+    std::vector<std::array<float, 2>> corners;
+    double area;
+};
+const BridgedPolygon kBridged[] = {
+    // A 4 x 4 square with a 2 x 2 square hole, the bridge from its first corner.
+    {"square hole",
+     {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}, {1, 1}, {1, 3}, {3, 3}, {3, 1}, {1, 1}},
+     16 - 4},
+    // A 6 x 3 strip with two 1 x 1 holes, the second reached from the first.
+    {"two holes",
+     {{0, 0}, {6, 0}, {6, 3}, {0, 3}, {0, 0}, {1, 1}, {1, 2}, {2, 2}, {2, 1}, {4, 1}, {4, 2}, {5, 2}, {5, 1},
+      {4, 1}, {2, 1}, {1, 1}},
+     18 - 2},
+};
+
+std::string PolygonObj(const std::vector<std::array<float, 2>>& corners) {
+    std::string s, f = "f";
+    for (size_t i = 0; i < corners.size(); i++) {
+        s += "v " + std::to_string(corners[i][0]) + " 0 " + std::to_string(-corners[i][1]) + "\n";
+        f += " " + std::to_string(i + 1);
+    }
+    return s + f + "\n";
+}
+
+// Inside by the even-odd rule: a bridge's two walks cancel.
+bool InPolygon(const std::vector<std::array<float, 2>>& c, double x, double y) {
+    bool in = false;
+    for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++)
+        if ((c[i][1] > y) != (c[j][1] > y) && x < (c[j][0] - c[i][0]) * (y - c[i][1]) / (c[j][1] - c[i][1]) + c[i][0])
+            in = !in;
+    return in;
+}
+
+TEST(MeshImportTest, PolygonsBridgedRoundHolesKeepTheirAreaInBothTools) {
+    for (const BridgedPolygon& p : kBridged) {
+        const std::string obj = PolygonObj(p.corners);
+        CgrMesh mesh;
+        std::string err;
+        ASSERT_TRUE(Cgr_ReadObjText(obj, "", &mesh, &err)) << p.what << ": " << err;
+        double cgrArea = 0;
+        for (const CgrMesh::Face& f : mesh.faces)
+            cgrArea += TriArea(mesh.vertices[f.v[0]].pos, mesh.vertices[f.v[1]].pos, mesh.vertices[f.v[2]].pos);
+        EXPECT_NEAR(cgrArea, p.area, 1e-4) << p.what;
+        std::vector<uint8_t> mdl, mdg;
+        ASSERT_TRUE(Mdl_Build(obj, "", &mdl, &mdg, &err)) << p.what << ": " << err;
+        double mdlArea = 0;
+        for (const MdgTri& t : MdgTris(mdl, mdg)) mdlArea += TriArea(t.pos[0], t.pos[1], t.pos[2]);
+        EXPECT_NEAR(mdlArea, p.area, 1e-4) << p.what;
+        // Downward rays hit the ring and pass through the holes.
+        ModelPtr m = BuildCollision(obj);
+        ASSERT_TRUE(m);
+        for (double x = -0.75; x < 7; x += 0.5)
+            for (double y = -0.75; y < 4; y += 0.5)
+                EXPECT_EQ(Hits(m.get(), QVVector3((float)x, 5, (float)-y), QVVector3((float)x, -5, (float)-y)),
+                          InPolygon(p.corners, x, y))
+                    << p.what << " at " << x << " " << y;
+    }
+}
+
+// A smooth heightfield of 3 x 3 quads, none of them flat, and one quad of the
+// unit square with a corner 0.005 off: each is split into two triangles
+// through its corners, with one note that names the first.
+TEST(MeshImportTest, WarpedQuadsAreSplitWithANote) {
+    std::string field;
+    for (int z = 0; z <= 3; z++)
+        for (int x = 0; x <= 3; x++) field += "v " + std::to_string(x) + " " + std::to_string(0.1 * (x * x + z * z - x * z)) + " " + std::to_string(-z) + "\n";
+    for (int z = 0; z < 3; z++)
+        for (int x = 0; x < 3; x++) {
+            const int a = z * 4 + x + 1;
+            field += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + 5) + " " +
+                     std::to_string(a + 4) + "\n";
+        }
+    struct Case {
+        const char* what;
+        std::string obj;
+        size_t quads;
+        const char* note;
+    } cases[] = {
+        {"heightfield", field, 9, "OBJ: split 9 polygons that are not flat into triangles"},
+        {"unit quad", "v 0 0 0\nv 1 0 0\nv 1 0.005 -1\nv 0 0 -1\nf 1 2 3 4\n", 1,
+         "OBJ: split 1 polygon that is not flat into triangles (corners up to 0.00125 off the plane; the first at "
+         "line 5)"},
+    };
+    for (const Case& c : cases) {
+        CgrMesh mesh;
+        std::vector<std::string> notes;
+        std::string err;
+        ASSERT_TRUE(Cgr_ReadObjText(c.obj, "", &mesh, &err, &notes)) << c.what << ": " << err;
+        EXPECT_EQ(mesh.faces.size(), 2 * c.quads) << c.what;
+        ASSERT_EQ(notes.size(), 1u) << c.what;
+        EXPECT_EQ(notes[0].find(c.note), 0u) << notes[0];
+        std::vector<uint8_t> mdl, mdg;
+        ASSERT_TRUE(Mdl_Build(c.obj, "", &mdl, &mdg, &err)) << c.what << ": " << err;
+        EXPECT_EQ(MdgTris(mdl, mdg).size(), 2 * c.quads) << c.what;
+        // Each triangle's corners are the quads' own: nothing moved to flatten them.
+        for (const CgrMesh::Face& f : mesh.faces)
+            for (int k = 0; k < 3; k++) {
+                const float* p = mesh.vertices[f.v[k]].pos;
+                EXPECT_EQ(p[0], std::round(p[0])) << c.what;
+                EXPECT_EQ(p[2], std::round(p[2])) << c.what;
+            }
+    }
+}
+
 const char* kBoxCorners = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n";
 // The box's faces, counter-clockwise seen from outside; the bottom is first.
 const char* kBoxFaces[6] = {"1 2 6 5", "5 6 7 8", "2 3 7 6", "3 4 8 7", "4 1 5 8", "1 4 3 2"};
@@ -146,8 +255,10 @@ const char* kBoxFaces[6] = {"1 2 6 5", "5 6 7 8", "2 3 7 6", "3 4 8 7", "4 1 5 8
 TEST(MeshImportTest, RepeatedCornersAreDroppedAndCounted) {
     std::string plain = kBoxCorners, repeated = kBoxCorners;
     for (const char* f : kBoxFaces) plain += std::string("f ") + f + "\n";
+    // The bottom face's four corners each written 225 times running.
     repeated += "f";
-    for (int i = 0; i < 225; i++) repeated += std::string(" ") + kBoxFaces[0];
+    for (const char* c : {" 1", " 2", " 6", " 5"})
+        for (int i = 0; i < 225; i++) repeated += c;
     repeated += "\n";
     for (int i = 1; i < 6; i++) repeated += std::string("f ") + kBoxFaces[i] + "\n";
     std::vector<std::string> notes;
@@ -216,7 +327,7 @@ TEST(MeshImportTest, BothToolsRefuseTheSameFaultsAtTheSameLine) {
         {"v 0 0 0\nv 1 x 0\nv 0 0 1\nf 1 2 3\n", "OBJ:2: \"x\" is not a number"},
         {"v 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\nf 1 2\n", "OBJ:5: a face needs at least three corners"},
         {"v 0 0 0\nv 1 0 0\nv 0 0 1\n# comment\nf 1 0 3\n", "line 5"},
-        {"v 0 0 0\nv 1 0 0\nv 1 1 1\nv 0 1 0\nf 1 2 3 4\n", "OBJ:5: the polygon of 4 corners is not planar"},
+        {"v 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\nf 1 2 3 4 1 2 3 4\n", "OBJ:5: the polygon of 8 corners overlaps itself"},
         {"v 0 0 0\nv 3 0 2\nv 3 0 0\nv 0 0 1\nf 1 2 3 4\n", "OBJ:5: the polygon of 4 corners crosses itself"},
         {"v 0 0 0\nv 1 0 0\nv 0 0 1\np 1\nl 1 2 3\n", "OBJ: points or lines only, no faces"},
         {"v 0 0 0\n", "OBJ: no faces"},
