@@ -60,6 +60,25 @@ std::string Encoding(int format) {
     }
 }
 
+// The bytes the "data" chunk says it holds and the bytes the file has after
+// its header; false when the file has no data chunk header. The audio-file
+// library reads a cut file's frames as far as they go, so a file cut short
+// is found here.
+bool DataChunk(const std::vector<uint8_t>& b, uint64_t* declared, uint64_t* held) {
+    size_t at = 12;
+    while (at + 8 <= b.size()) {
+        const uint64_t size = (uint64_t)b[at + 4] | (uint64_t)b[at + 5] << 8 | (uint64_t)b[at + 6] << 16 |
+                              (uint64_t)b[at + 7] << 24;
+        if (memcmp(&b[at], "data", 4) == 0) {
+            *declared = size;
+            *held = b.size() - (at + 8);
+            return true;
+        }
+        at += 8 + (size_t)size + (size & 1);
+    }
+    return false;
+}
+
 // A sample in -1..1 as a 16-bit value, rounded and clamped.
 int16_t ToS16(float v) { return (int16_t)std::max(-32768.0, std::min(32767.0, std::round(v * 32768.0))); }
 
@@ -110,6 +129,14 @@ bool AudioImport_Read(const std::string& fileName, const std::vector<uint8_t>& b
     if (got < info.frames) {
         *error = name + out->description + ", truncated: " + std::to_string(got) + " of " +
                  std::to_string(info.frames) + " frames";
+        out->samples.clear();
+        return false;
+    }
+    // A length of 0xFFFFFFFF is a writer's "unknown": the data runs to the end.
+    uint64_t declared = 0, held = 0;
+    if (DataChunk(bytes, &declared, &held) && declared > held && declared != 0xFFFFFFFFu) {
+        *error = name + out->description + ", truncated: its data chunk holds " + std::to_string(held) + " of " +
+                 std::to_string(declared) + " bytes";
         out->samples.clear();
         return false;
     }

@@ -134,6 +134,28 @@ TEST(AudioImportTest, RefusalsSayWhatTheFileIsAndWhatIsNeeded) {
     EXPECT_NE(msgs.find(dir.Path() + ": is a directory, not a file"), std::string::npos) << msgs;
 }
 
+// A file cut short (a copy stopped half way) is refused by every command
+// that reads WAV, as is one cut inside its last frame; whole, it builds.
+TEST(AudioImportTest, AFileCutShortIsRefused) {
+    TempFolder dir("audio-import-cut");
+    ASSERT_TRUE(WriteTone(dir.At("whole.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 32000));
+    const std::vector<uint8_t> whole = ReadAll(dir.At("whole.wav"));
+    for (size_t keep : {whole.size() / 2, whole.size() - 1}) {
+        std::ofstream(dir.At("cut.wav"), std::ios::binary).write((const char*)whole.data(), (std::streamsize)keep);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunCommand("wsb", {"build", dir.At("cut.wav"), dir.At("b.wsb")}), 1) << keep;
+        EXPECT_EQ(RunCommand("mus", {"build", dir.At("cut.wav"), dir.At("m.mus")}), 1) << keep;
+        const std::string msgs = testing::internal::GetCapturedStderr();
+        EXPECT_NE(msgs.find("cut.wav: 16-bit PCM WAV, 1 channel, 32000 Hz, truncated: its data chunk holds " +
+                            std::to_string(keep - 44) + " of " + std::to_string(whole.size() - 44) + " bytes"),
+                  std::string::npos)
+            << msgs;
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunCommand("wsb", {"build", dir.At("whole.wav"), dir.At("b.wsb")}), 0);
+    testing::internal::GetCapturedStderr();
+}
+
 TEST(AudioImportTest, MusicSaysWhenItPadsAChannel) {
     TempFolder dir("audio-import-pad");
     ASSERT_TRUE(WriteTone(dir.At("left.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 32000));
