@@ -224,7 +224,7 @@ std::string DumpFields(SaveGameData& d) {
             out += std::string(out.empty() ? "" : "\n") + "[" + section + "]\n";
         }
         out += std::string(f.name) + " =";
-        for (int i = 0; i < f.count; i++) out += " " + FormatValue(f, i);
+        for (int i = 0; i < f.count; i++) out.append(" ").append(FormatValue(f, i));
         out += "\n";
     }
     return out;

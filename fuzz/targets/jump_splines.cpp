@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager.LoadFromIni(&ini);
 
     QVVector3 picked;
-    if (size >= 12) memcpy(&picked, data + size - 12, 12);
+    if (size >= 12) memcpy((void*)&picked, data + size - 12, 12);
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     const QVVector3 targets[] = {
         {0, 0, -200}, {0, 50, -200}, {0, -300, -50}, {100, 0, 100}, {0, 0, 0},

@@ -162,13 +162,13 @@ std::string Reflect_DumpEnumText(int value, const EnumReflect* table, int flags)
     for (const EnumReflect* r = table; r && r->pName && left; r++) {
         const unsigned int v = r->value;
         if (v == 0 || (v & (v - 1)) != 0 || !(left & v)) continue;
-        text += (text.empty() ? "" : "|") + std::string(r->pName);
+        text.append(text.empty() ? "" : "|").append(r->pName);
         left &= ~v;
     }
     if (left) {
         char hex[16];
         snprintf(hex, sizeof hex, "0x%X", left);
-        text += (text.empty() ? "" : "|") + std::string(hex);
+        text.append(text.empty() ? "" : "|").append(hex);
     }
     return text;
 }
@@ -189,7 +189,7 @@ std::string DumpText(const QVVector4& v) {
 std::string DumpText(const Matrix& m) {
     std::string t;
     for (int r = 0; r < 4; r++)
-        for (int c = 0; c < 4; c++) t += (t.empty() ? "" : " ") + DumpText(m.m[r][c]);
+        for (int c = 0; c < 4; c++) t.append(t.empty() ? "" : " ").append(DumpText(m.m[r][c]));
     return t;
 }
 std::string DumpText(const char* s) {

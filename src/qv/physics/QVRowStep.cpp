@@ -329,7 +329,7 @@ void StepIsland(dBodyID* bodies, int nb, JointRef* joints, int nj, const World& 
         const dReal* R = dBodyGetRotation(b);
         dMass mass;
         dBodyGetMass(b, &mass);
-        dReal invBody[12], invWorld[12];
+        dReal invBody[12], invWorld[12] = {};
         InvMassData& im = inv[i];
         const bool kin = dBodyIsKinematic(b) || !(mass.mass > 0);
         im.invMass = kin ? 0.0f : (float)(1.0 / mass.mass);

@@ -37,7 +37,7 @@ bool QVSplineTube::Init(QVMaterial* material, int segmentCount, int points, floa
     maxDrawDist = -1.0f;
     nodes = (Node*)QV_ALLOC(sizeof(Node) * (segmentCount + 1));
     segments = (Segment*)QV_ALLOC(sizeof(Segment) * segmentCount);
-    memset(&crossSection, 0, sizeof crossSection);
+    crossSection = QVCrossSection();
     for (int i = 0; i < points; i++) {
         const float theta = 2.0f * (float)M_PI * (float)i / (float)(points - 1);
         crossSection.vertices[i].Set(radius * _table_sinf(theta), radius * _table_sinf(theta + (float)M_PI_2), 0.0f);

@@ -62,7 +62,7 @@ protected:
         o->floor.pCr[0].pInfo = p ? &p->colInfo : nullptr;
         a.colInfo.pProp = &a;
         b.colInfo.pProp = &b;
-        rider.move.flags = p ? MOVE_OnFloor : 0;
+        rider.move.flags = p ? (unsigned int)MOVE_OnFloor : 0u;
     }
 };
 

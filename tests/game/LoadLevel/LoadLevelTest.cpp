@@ -87,7 +87,7 @@ TEST_F(LevelLoadTest, TipChangesOnlyAfterFiveSecondsAndAlwaysToAnotherTip) {
             EXPECT_FLOAT_EQ(fGrummelTipTimer, 5.0f);
         }
         // Within 5 s of the start (frames 1 to 19 take 3.8 s) confirm does nothing.
-        if (frame < 20) EXPECT_EQ(changes, 0) << frame;
+        if (frame < 20) { EXPECT_EQ(changes, 0) << frame; }
         loadingTextIdx = nextLoadingTextIdx;  // the cross-fade has finished
     }
     EXPECT_GE(changes, 5);

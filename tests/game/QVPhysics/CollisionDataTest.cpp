@@ -109,7 +109,7 @@ TEST_F(CollisionManagerTest, RecordsRemovedDuringThePassAreNeitherSkippedNorVisi
         };
         manager.Update();
         for (int i = 0; i < 6; i++)
-            if (i != c.removed) EXPECT_EQ(o[i]->updates, 1) << "remover " << c.remover << " removed " << c.removed << " record " << i;
+            if (i != c.removed) { EXPECT_EQ(o[i]->updates, 1) << "remover " << c.remover << " removed " << c.removed << " record " << i; }
         ExpectPositionsConsistent();
         while (manager.numCollisionData) Free(manager.pCollisionDataList[0]);
     }

@@ -63,7 +63,7 @@ TEST(ActorFallStates, FallLandsOnTheFloorOrTakesTheJumpLock) {
         a.Enter(ACTORSTATE_Fall);
         if (c.lockTimedOut) a.iActorFlags |= 0x200;
         if (c.jumpLockHeld) a.brain.held = 1ull << GIA_JumpLock;
-        a.body.flags = c.onFloor ? MOVE_OnFloor : 0;
+        a.body.flags = c.onFloor ? (unsigned int)MOVE_OnFloor : 0u;
         a.sm.Update();
         EXPECT_EQ(a.sm.iState, c.expect);
         EXPECT_EQ((a.body.flags & MOVE_Airborne) != 0, c.expect != ACTORSTATE_Land)

@@ -51,7 +51,7 @@ TEST(ActorGroundChecks, FallbackChoosesFallJumpLockWalkOrIdle) {
         GroundActor a(c.abilities);
         a.Enter(ACTORSTATE_Land, c.timeInState);
         a.Stick(kAhead, c.stick);
-        a.body.flags = c.onFloor ? MOVE_OnFloor : 0;
+        a.body.flags = c.onFloor ? (unsigned int)MOVE_OnFloor : 0u;
         if (c.jumpLockHeld) a.brain.held = 1ull << GIA_JumpLock;
         if (c.swordDisabled) a.iActorFlags |= 0x80000;
         a.fBlendWeight = 1.0f;

@@ -374,9 +374,9 @@ TEST(ActorStateRequests, RequestsMapByKindAndAbility) {
         a.m_numFlinches = 2;
         a.SetState(c.request);
         EXPECT_EQ(a.sm.iState, c.expect);
-        if (c.request == ACTORSTATE_WalkRunStart) EXPECT_FLOAT_EQ(a.fBlendWeight, 1.0f);
-        if (c.expect == ACTORSTATE_QKHover) EXPECT_EQ(a.requestedState, -1) << "refused";
-        if (c.expect != ACTORSTATE_QKHover) EXPECT_EQ(a.m_numFlinches, 0);
+        if (c.request == ACTORSTATE_WalkRunStart) { EXPECT_FLOAT_EQ(a.fBlendWeight, 1.0f); }
+        if (c.expect == ACTORSTATE_QKHover) { EXPECT_EQ(a.requestedState, -1) << "refused"; }
+        if (c.expect != ACTORSTATE_QKHover) { EXPECT_EQ(a.m_numFlinches, 0); }
     }
     StateActor shield;
     shield.sm.SetState(ACTORSTATE_Fall, false);
