@@ -1,14 +1,15 @@
-// The sample level "t1" with the first player's nunchuk stick pushed: the
-// placed player character ("TestBiped" at (300, 0, -300)) walks and runs
-// across the floor; without the stick it stands where it was placed. The
-// picture cannot show it yet (actors are not drawn and the fixed camera does
-// not follow them), so the level runs inside a child of the test, started
-// as the game executable starts, and the child reads the player's actor
-// after the last frame.
+// The sample level "t1" with the first player's nunchuk stick pushed and its
+// jump button pressed: the placed player character ("TestBiped" at
+// (300, 0, -300)) walks and runs across the floor and jumps and lands; without
+// input it stands where it was placed. The picture cannot show it yet (actors
+// are not drawn and the fixed camera does not follow them), so the level runs
+// inside a child of the test, started as the game executable starts, and the
+// child watches the player's actor each frame and reads it after the last.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,17 +29,31 @@
 namespace {
 
 int sMoveFrames = 0, sMoveUpdates = 0;
+bool sJumped = false;   // the player's actor was seen in the jump state
+float sHighest = 0.0f;  // the highest it was seen
+
+Actor* PlayerActor() {
+    PlayerManager* pm = PlayerManager::Get();
+    PlayerInfo* p = pm ? pm->pPlayers[0] : nullptr;
+    return p && p->hEntity.IsValid() ? p->hEntity.pActor : nullptr;
+}
 
 // The frame loop ends at the update after the last frame's draw.
 int CountedUpdate() {
     if (sMoveUpdates++ == sMoveFrames) return 1;
-    return Game_Update();
+    const int r = Game_Update();
+    if (Actor* a = PlayerActor(); a && a->pSM && a->pLocalToWorld) {
+        sJumped |= a->pSM->iState == ACTORSTATE_Jump;
+        sHighest = std::max(sHighest, a->pLocalToWorld->m[3][1]);
+    }
+    return r;
 }
 
 // What a run expects of the player's actor after its last frame.
 struct Expect {
     float minMove, maxMove;  // horizontal distance from where it was placed
     int state;
+    bool jumped = false;  // it jumped (rising more than a metre) on the way
 };
 
 // Runs "level=t1" for `frames` frames with the input script, as the game
@@ -56,9 +71,7 @@ struct Expect {
     if (!Game_StartOnHost(commandLine, entries)) _exit(3);
     System_DoGameLoop();
 
-    PlayerManager* pm = PlayerManager::Get();
-    PlayerInfo* p = pm ? pm->pPlayers[0] : nullptr;
-    Actor* a = p && p->hEntity.IsValid() ? p->hEntity.pActor : nullptr;
+    Actor* a = PlayerActor();
     int code = 1;
     if (!a || !a->pLocalToWorld || !a->pSM) {
         fprintf(stderr, "no player actor\n");
@@ -66,9 +79,12 @@ struct Expect {
         const float* m = a->pLocalToWorld->m[3];
         const float moved = std::hypot(m[0] - 300.0f, m[2] + 300.0f);
         // On the floor (y = 0), within the expected distance, in the expected state.
-        if (std::fabs(m[1]) < 1.0f && moved >= e.minMove && moved <= e.maxMove && a->pSM->iState == e.state) code = 0;
-        fprintf(stderr, "player at %.2f %.2f %.2f (%.2f from its place), state %d\n", m[0], m[1], m[2], moved,
-                a->pSM->iState);
+        const bool jumped = sJumped && sHighest > 100.0f;
+        if (std::fabs(m[1]) < 1.0f && moved >= e.minMove && moved <= e.maxMove && a->pSM->iState == e.state &&
+            jumped == e.jumped)
+            code = 0;
+        fprintf(stderr, "player at %.2f %.2f %.2f (%.2f from its place), state %d, %s (highest %.2f)\n", m[0], m[1],
+                m[2], moved, a->pSM->iState, jumped ? "jumped" : "did not jump", sHighest);
     }
     fflush(stderr);
     std::error_code ec;
@@ -102,6 +118,18 @@ TEST(SampleLevelPlayerMove, TheStickMovesThePlayerAcrossTheFloor) {
         GTEST_SKIP() << "the sample disc is not built";
     CheckPlayerAfter("no input: standing, not falling", "", 300, {0.0f, 1.0f, ACTORSTATE_Idle});
     CheckPlayerAfter("the stick pushed", "150 0 stick 0 1\n", 300, {100.0f, 1e6f, ACTORSTATE_WalkRun});
+}
+
+// The jump button (A) makes the player jump along the level's jump spline and
+// land back on the floor: on the spot when standing, on along the stick while
+// running.
+TEST(SampleLevelPlayerMove, TheJumpButtonJumpsAndLands) {
+    if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
+        GTEST_SKIP() << "the sample disc is not built";
+    CheckPlayerAfter("a standing jump", "150 0 press A\n153 0 release A\n", 300,
+                     {0.0f, 1.0f, ACTORSTATE_Idle, true});
+    CheckPlayerAfter("a running jump", "150 0 stick 0 1\n200 0 press A\n203 0 release A\n", 330,
+                     {300.0f, 1e6f, ACTORSTATE_WalkRun, true});
 }
 
 }  // namespace
