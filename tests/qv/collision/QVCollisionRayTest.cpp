@@ -221,7 +221,8 @@ bool SameAnswer(bool a, const QVCollisionResult& ra, bool b, const QVCollisionRe
 
 TEST(QVCollisionRayTest, HostIndexAnswersAsThePlainWalk) {
     for (bool soup : {false, true})
-        for (CgrBuildOptions grid : {CgrBuildOptions{}, CgrBuildOptions{{1, 1, 1}}, CgrBuildOptions{{7, 3, 5}}}) {
+        for (CgrBuildOptions grid : {CgrBuildOptions{}, CgrBuildOptions{{1, 1, 1}}, CgrBuildOptions{{7, 3, 5}},
+                                     CgrBuildOptions{{24, 4, 24}}}) {
             SCOPED_TRACE(testing::Message() << (soup ? "soup" : "field") << " grid " << grid.cells[0]);
             CgrMesh mesh = IndexTestMesh(soup ? 5 : 6, soup);
             std::vector<uint8_t> image;
@@ -238,7 +239,7 @@ TEST(QVCollisionRayTest, HostIndexAnswersAsThePlainWalk) {
             int hits = 0, differ = 0;
             for (int i = 0; i < 6000; i++) {
                 QVVector3 a(u(rng), h(rng), u(rng)), b;
-                switch (i % 6) {
+                switch (i % 8) {
                 case 0: b = QVVector3(u(rng), h(rng), u(rng)); break;                       // long
                 case 1: b = a + QVVector3(l(rng), -3.0f, l(rng)); break;                    // short probe
                 case 2: b = a; b.y -= 8.0f; break;                                          // straight down
@@ -249,7 +250,19 @@ TEST(QVCollisionRayTest, HostIndexAnswersAsThePlainWalk) {
                     b = QVVector3(v.pos[0], v.pos[1] - 2.0f, v.pos[2]);
                     break;
                 }
-                default: b = a + QVVector3(l(rng), l(rng), l(rng)) * 0.01f; break;         // tiny
+                case 5: b = a + QVVector3(l(rng), l(rng), l(rng)) * 0.01f; break;          // tiny
+                case 6: {  // grazing the tops, nearly level
+                    a.y = 2.0f + 0.1f * l(rng);
+                    b = a + QVVector3(20.0f * l(rng), -0.2f + 0.1f * l(rng), 20.0f * l(rng));
+                    break;
+                }
+                default: {  // grazing along a cell border (whole units on the finest grid)
+                    a = QVVector3((float)(int)(u(rng) * 0.8f), 1.5f + l(rng), (float)(int)(u(rng) * 0.8f));
+                    b = a;
+                    if (i & 8) b.x += 24.0f; else b.z += 24.0f;
+                    b.y -= 0.5f;
+                    break;
+                }
                 }
                 const unsigned mask = i % 7 == 0 ? 0x2u : 0u;
                 QVCollisionResult ra = FreshResult(), rb = FreshResult();
