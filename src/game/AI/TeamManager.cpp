@@ -22,3 +22,5 @@ CoverPoint* CoverPointManager::Find(const char*) const {
     return nullptr;
 }
 void RegisterGameCommands() { PLACEHOLDER(); }
+
+void Team::SetActiveFlag(int, bool) { PLACEHOLDER(); }

@@ -12,6 +12,8 @@ struct MemberData {
 struct Team {
     int numActivteMembers = 0;  // the active members lead pList
     MemberData* pList = nullptr;
+    // Marks the member at that location active (or not).
+    void SetActiveFlag(int member, bool on);
 };
 
 class TeamManager {

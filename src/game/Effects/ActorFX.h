@@ -5,12 +5,18 @@
 #include "game/Effects/ElectricityFX.h"
 #include "qv/core/Debug.h"
 
-class VardanRespawnFX;
+// The hero's respawn flare.
+class VardanRespawnFX {
+public:
+    // Starts (or stops) the flare.
+    void Enable(bool) { PLACEHOLDER(); }
+};
 class VardanDeathFX;
 class VardanPowerupFX;
 
 struct ActorFX {
     bool bPayAttention = false;  // draw the attention outline
+    int iHitFlashEffectID = -1;  // the effect the actor's own weapon hits flash with
     ElectricityFXTargetManager electricityTarget;
     VardanRespawnFX* respawnFX = nullptr;
     VardanDeathFX* deathFX = nullptr;

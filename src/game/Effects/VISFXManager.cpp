@@ -18,3 +18,7 @@ void VISFXManager::EmitParticle(const QVVector3&, const QVVector3&, const QVVect
     PLACEHOLDER();
 }
 void VISFXManager::EndParticleEmission() { PLACEHOLDER(); }
+TrailParticle* TrailParticleSystem::CreateParticle() {
+    PLACEHOLDER();
+    return nullptr;
+}

@@ -28,6 +28,30 @@ struct EffectData {
     int node = -1;
 };
 
+// One particle of a trail particle system.
+struct TrailParticle {
+    QVVector4 colour;
+    QVVector3 pos;
+    QVVector3 vel;
+    float startAge = 0.0f;
+    float scale = 1.0f;
+    float alpha = 1.0f;
+    int envelopeIndex = 0;
+};
+
+class TrailParticleSystem {
+public:
+    // The next free particle, or null when all are in use.
+    TrailParticle* CreateParticle();
+};
+
+// The manager's reflected settings: the colours of the blade's sparks.
+struct VISFXReflect {
+    struct {
+        QVVector4 damagedColour;
+    } bladeSparkData;
+};
+
 struct FogParams {
     float nearPlane;
     float farPlane;
@@ -42,6 +66,8 @@ class VISFXManager : public Singleton<VISFXManager> {
     void Update() { PLACEHOLDER(); }
     void Draw() { PLACEHOLDER(); }
     EffectType** ppEffectTypes = nullptr;
+    TrailParticleSystem* pGenericSparks = nullptr;  // sparks any effect may emit
+    VISFXReflect* pVISFXReflect = nullptr;
     bool fogEnabled = false;
     FogParams actualFog{};  // the fog in force now
     // Creates the effect entities that live in the global chunk.

@@ -472,6 +472,19 @@ struct MsgSetJetpackThrust : QVMessage {
     explicit MsgSetJetpackThrust(float thrust);
 };
 
+// Bring the actor back at a point (MSG_ReSpawn); a zero face direction keeps its facing.
+struct MsgReSpawn : QVMessage {
+    QVVector3 vSpawnPos;
+    QVVector3 vFaceDir;
+    bool bAddObstructionObject;
+    bool bTeleport;
+};
+
+// The last safe point of a player (MSG_GetSafePoint); left as sent when it has none.
+struct MsgGetSafePoint : QVMessage {
+    QVVector3 vPoint;
+};
+
 // A weapon picked up (MSG_CollectWeapon): the attached item and where it goes.
 struct MsgCollectWeapon : QVMessage {
     GameEntity* m_pEntity;

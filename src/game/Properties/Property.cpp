@@ -5,3 +5,7 @@
 void Property::Message(QVMessage*) { PLACEHOLDER(); }
 void Property::Enable() { PLACEHOLDER(); }
 void Property::Disable() { PLACEHOLDER(); }
+QVPhysicsActor* Property::GetPhysicsActor() {
+    PLACEHOLDER();
+    return nullptr;
+}

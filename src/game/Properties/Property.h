@@ -6,6 +6,7 @@
 #include "game/Properties/PropertyReflect.h"
 
 struct QVMessage;
+struct QVPhysicsActor;
 
 class Property {
 public:
@@ -15,4 +16,6 @@ public:
     virtual void Message(QVMessage* msg);
     void Enable();
     void Disable();
+    // The physics body the component drives, or null.
+    QVPhysicsActor* GetPhysicsActor();
 };

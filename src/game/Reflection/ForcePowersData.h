@@ -7,5 +7,10 @@
 
 class ForcePowersData : public EntityReflect {
 public:
+    // The force meter's settings (keys of the same names, with the force system).
+    int iInitialForcePower = 500;
+    int iMaxForce = 1000;
+    float fForceRegenerationSpeed = 1.5f;
+    float fForceRegenerationPause = 5.0f;
     int ReflectAll(QVIniLine* line, ReflectMethod method) override;
 };

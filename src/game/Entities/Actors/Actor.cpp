@@ -9,6 +9,12 @@
 #include "qv/core/Debug.h"
 #include "qv/core/QVString.h"
 #include "qv/render/QVAnimScript.h"
+#include "qv/render/QVModel.h"
+#include "qv/scene/QVSceneManager.h"
+#include "game/Entities/Actors/ActorJumpTargets.h"
+#include "game/Entities/AttachedItems/AttachedItem.h"
+#include "game/QVPhysics/CollisionData.h"
+#include "game/QVPhysics/CollisionObject.h"
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
@@ -82,10 +88,41 @@ GameEntity* Actor::GetDriver() const {
 // Small queries and setters.
 
 QVVector3 Actor::GetPosition() const {
-    // The collision object's position; the world matrix stands for it until
-    // the collision data carries one.
+    // The collision object's position; the world matrix stands for it while
+    // the actor has none.
+    if (pCollisionData && pCollisionData->pColObj) return pCollisionData->pColObj->pos;
     return pLocalToWorld ? pLocalToWorld->Translation3() : QVVector3::zero;
 }
+
+QVVector3 Actor::GetChestPos() {
+    const ActorTemplateReflect* t = GetTemplateReflect();
+    if (!t || !pAnimator || !pModel || !QVModel_GetAnimation(pModel) || t->chestBoneIndex == -1) return QVVector3::zero;
+    Matrix m;
+    QVModel_CalculateNodeWorldMatrix(pModel, t->chestBoneIndex, &m);
+    return m.Translation3();
+}
+
+void Actor::FindMoveTarget(MsgFindMoveTargetJumpLock* msg) {
+    if (pJumpTargets) pJumpTargets->FindMoveTarget(this, msg);
+}
+
+void Actor::SetUniqueID(int id) {
+    QVSceneManager::PropResolver_Remove(this);
+    uniqueID = id;
+    QVSceneManager::PropResolver_Add(this, pDescriptor ? pDescriptor->pName : nullptr);
+}
+
+bool Actor::IsBeingForceControlled() const {
+    return pSM && (pSM->iState == ACTORSTATE_ForceControlled || pSM->iState == ACTORSTATE_ForcePushed);
+}
+
+float Actor::GetLOSRadius() const {
+    const ActorTemplateReflect* t = GetTemplateReflect();
+    return t ? t->collisionRadius * t->losModifier : GameEntity::GetLOSRadius();
+}
+
+// The wall states: flag 0x100 (on a wall) or the wall-mount flag of the upper word.
+bool Actor::IsOnAWall() const { return pSM && pSM->iState >= 0 && TestStateFlagsAny(ASF_OnWall | ASF_WallMount); }
 
 void Actor::SetYaw(float a) { fYaw = fTargetYaw = TZMath_NormaliseAngle(a); }
 void Actor::SetYaw(const QVVector3& d) { fYaw = fTargetYaw = TZMath_NormaliseAngle(TZMath_GetYaw(d)); }
@@ -114,10 +151,41 @@ bool Actor::IsPlayerBrainActive() const {
 // Services of neighbouring work, until it lands.
 
 bool Actor::IsBoss() const { return false; }
-bool Actor::IsVardan() const {
+// The sword hero's class answers true.
+bool Actor::IsVardan() const { return false; }
+void Actor::SetDisablePushout(bool) { PLACEHOLDER(); }
+bool Actor::IsHovering() const {
     PLACEHOLDER();
     return false;
 }
+void Actor::SetStartPos(const QVVector3&) { PLACEHOLDER(); }
+void Actor::FXDraw() { PLACEHOLDER(); }
+void Actor::DrawHolographicFootstepFX() { PLACEHOLDER(); }
+void Actor::FXReset() { PLACEHOLDER(); }
+void Actor::ActivateSpeedPowerUp(float) { PLACEHOLDER(); }
+void Actor::AttackSystem_CheckStateTransitions() { PLACEHOLDER(); }
+void Actor::AIEmote(const char*, GameEntity*, float) { PLACEHOLDER(); }
+void Actor::UpdateNetworkStateMachine() { PLACEHOLDER(); }
+void Actor::SetFightStage(FightStage*) { PLACEHOLDER(); }
+AttachedItem* Actor::GetActiveItem() {
+    PLACEHOLDER();
+    return nullptr;
+}
+AttachedItem* Actor::GetShield() {
+    PLACEHOLDER();
+    return nullptr;
+}
+void Actor::ToggleWeaponActive(ItemType, ItemType) { PLACEHOLDER(); }
+bool Actor::AttackSystem_IsActorBlocking() {
+    PLACEHOLDER();
+    return false;
+}
+void Actor::ForceSystem_ReleaseForceEvent(bool) { PLACEHOLDER(); }
+bool Actor::SliceSystem_AnyPieceSlicedOff() {
+    PLACEHOLDER();
+    return false;
+}
+void Actor::SliceSystem_Reset() { PLACEHOLDER(); }
 void Actor::AlterHealth(float, int) { PLACEHOLDER(); }
 void Actor::CameraRemovePlayerTarget() { PLACEHOLDER(); }
 void Actor::CameraAddPlayerTarget() { PLACEHOLDER(); }
@@ -139,18 +207,8 @@ void Actor::AddDriverBrain(IBrain*) { PLACEHOLDER(); }
 void Actor::RemoveDriverBrain(IBrain*) { PLACEHOLDER(); }
 void Actor::CreateMountTable() { PLACEHOLDER(); }
 void Actor::DestroyMountTable() { PLACEHOLDER(); }
-void Actor::EnableCheatMove() { PLACEHOLDER(); }
-void Actor::DisableCheatMove() { PLACEHOLDER(); }
 void Actor::CutsceneEnableWeapon(int, bool, int) { PLACEHOLDER(); }
 void Actor::ModifyWeaponDamage(float) { PLACEHOLDER(); }
-bool Actor::CanPush() const {
-    PLACEHOLDER();
-    return false;
-}
-bool Actor::IsPushable() const {
-    PLACEHOLDER();
-    return false;
-}
 
 void Actor::ForceSystem_AddForcePropTarget(GameEntity* e) {
     if (!e || m_ForcePropTargetCount >= kMaxForcePropTargets) return;
@@ -167,12 +225,6 @@ void Actor::AddPushVelocity(const QVVector3& v, bool hard) {
 }
 
 // Services of the frame update, until their work lands.
-void Actor::UpdateHeadLookAt() { PLACEHOLDER(); }
-void Actor::RegenerateHealth() { PLACEHOLDER(); }
-void Actor::UpdatePowerUps() { PLACEHOLDER(); }
-void Actor::UpdateEmote() { PLACEHOLDER(); }
-void Actor::CheckAnimEvents() { PLACEHOLDER(); }
-void Actor::UpdateTestForKillIfOutsideFrustumPlanes() { PLACEHOLDER(); }
 void Actor::UpdateRiders() { PLACEHOLDER(); }
 void Actor::AttackSystem_Update() { PLACEHOLDER(); }
 bool Actor::SliceSystem_HeadRemoved() {
@@ -182,10 +234,8 @@ bool Actor::SliceSystem_HeadRemoved() {
 void Actor::ForceSystem_Update() { PLACEHOLDER(); }
 void Actor::ForceSystem_PushCompleted(bool, Actor*) { PLACEHOLDER(); }
 void Actor::ForceSystem_UpdateSplineMovement(bool) { PLACEHOLDER(); }
-void Actor::EventWeaponFire() { PLACEHOLDER(); }
 void Actor::UpdateWeapons() { PLACEHOLDER(); }
 void Actor::FXUpdate() { PLACEHOLDER(); }
-void Actor::UpdateReticle() { PLACEHOLDER(); }
 QVVector3 Actor::LineEdgeRedirectMove(const QVVector3& move) {
     PLACEHOLDER();
     return move;
@@ -199,7 +249,6 @@ Actor* Actor::GetMountDriver() {
     PLACEHOLDER();
     return nullptr;
 }
-void Actor::TeleportToPlayer(int) { PLACEHOLDER(); }
 
 // Services of the movement states, until their work lands.
 int Actor::UpdateTargetActions(bool, bool, bool) {
@@ -221,6 +270,10 @@ int Actor::CheckForRangedAttackTransition() {
 int Actor::PlayerOnRails() {
     PLACEHOLDER();
     return 0;
+}
+bool Actor::PlayerOnRails(bool&, bool&, int*) {
+    PLACEHOLDER();
+    return false;
 }
 void Actor::SetState_JumpLockIdle(bool) { PLACEHOLDER(); }
 bool Actor::UpdateJumpLockTargetActions(bool) {

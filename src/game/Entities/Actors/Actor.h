@@ -72,6 +72,14 @@ struct MsgAreYouAttackable;
 struct MsgWeaponNodeOverride;
 struct MsgFireWeapon;
 class FireRateController;
+class FightStage;
+class ForceHoldEvent;
+class AttachedItem;
+class QVAnimScript;
+struct QVPhysicsActor;
+class Property;
+class Matrix;
+struct MsgCameraShake;
 
 
 // Ability objects (their classes come with the abilities).
@@ -348,6 +356,8 @@ public:
     QVVector3 vAttackSystem_MoveDirection;
     GameActorHandle hAttackSystem_SingleEnemyHandle;
     PlayerAttackCombo* m_AttackSystem_pCurrentAttackCombo = nullptr;
+    int m_AttackSystem_iCurrentComboAttack = 0;
+    float m_AttackSystem_fCurrentComboTime = 0.0f;
     bool m_AttackSystem_bBeingAttacked = false;
     float m_fForceRadiusOverride = -1.0f;
     bool bStopMovement = false;
@@ -377,6 +387,9 @@ public:
     GameEntityHandle m_ForceSystem_hActorHeld;
     TZUniformSpline* m_ForceSystem_pSpline = nullptr;
     bool m_ForceSystem_bFellFromEdge = false;
+    bool m_ForceSystem_bForceHoldEventActive = false;
+    ForceHoldEvent* m_ForceSystem_pForceHoldEvent = nullptr;
+    GameActorHandle m_ForceSystem_hForceEventActor;  // the actor whose force hold event this one holds
     float m_ForceSystem_fForceButtonTimer = 0.0f;
     float fCurrentSpinMagnitude = 0.0f, fOldYaw = 0.0f;
     bool m_bBoss = false;
@@ -489,6 +502,11 @@ public:
     bool IsActor() const override { return true; }
     void FarUpdate() override {}
     GameEntity* GetDriver() const override;
+    QVVector3 GetVelocity() const override { return vVelocity; }
+    // In the force-controlled or force-pushed state.
+    bool IsBeingForceControlled() const override;
+    // The template's collision radius scaled by its "losModifier".
+    float GetLOSRadius() const override;
     void* GetAIBrain() const override { return pAIBrain; }
     void* GetActiveBrain() const override { return pBrain; }
     float GetHealth() const override { return m_health; }
@@ -507,8 +525,19 @@ public:
     using GameEntity::TeleportTransform;
     virtual bool IsBoss() const;
     virtual bool IsNyxa() const { return false; }
+    virtual bool IsOnAWall() const;
+    virtual void SetDisablePushout(bool on);
+    virtual bool IsHovering() const;
+    virtual void SetStartPos(const QVVector3& pos);
+    virtual void FXDraw();
+    virtual void DrawHolographicFootstepFX();
+    virtual void FXReset();
     virtual void AlterHealth(float amount, int flags);
+    virtual void ActivateSpeedPowerUp(float multiplier);
+    virtual void AttackSystem_CheckStateTransitions();
+    virtual void AIEmote(const char* name, GameEntity* target, float duration);
     virtual void SetState(int iActorState, bool bReenterState = false, bool bSwitchDirection = false);
+    virtual void UpdateNetworkStateMachine();
     virtual void State_Attack_Enter();
     virtual void State_Attack_Exit();
     virtual void State_Attack_Update();
@@ -533,6 +562,15 @@ public:
     virtual void State_Override_Enter() {}
     virtual void State_Override_Exit() {}
     virtual void State_Override_Update() {}
+    // Places the actor for a new life at the matrix: null when placed, else
+    // the entity whose collision blocks the point (nothing else is done then).
+    virtual GameEntity* Spawn(const Matrix& spawnLocation, bool bSnapToGround, bool bDisableCollisionTest,
+                              bool a_addObstruction);
+    // Takes over the other actor's placement, facing, colour and state.
+    virtual void CopyActor(Actor* a_pActor);
+    // The model's centre; zero when it gives none.
+    virtual QVVector3 GetVolumeCenterPos();
+    virtual void SetFightStage(FightStage* stage);
 
     // The handlers of the plain states (most of them come with later work).
 #define ACTOR_STATE_HANDLERS(N) \
@@ -578,7 +616,12 @@ public:
     void RequestedState(int iActorState);
 
     // Small queries and setters.
+    // The collision object's position (the world matrix's without one).
     QVVector3 GetPosition() const;
+    // World position of the template's chest bone; zero without an animation or bone.
+    QVVector3 GetChestPos();
+    // Hands the jump-lock target query to the actor's jump targets.
+    void FindMoveTarget(MsgFindMoveTargetJumpLock* msg);
     void SetYaw(float a);
     void SetYaw(const QVVector3& d);
     void SetTargetYaw(float a);
@@ -627,6 +670,22 @@ public:
     void JetPackSoundOff();
     // Leaves whatever the actor is attached to (a mount, a rail, a platform).
     void Detach(bool all);
+    // Enters the actor in the scene manager's id table under a new unique id.
+    void SetUniqueID(int id);
+    // The active slot's item, or null.
+    AttachedItem* GetActiveItem();
+    // The first shield item the actor carries, or null.
+    AttachedItem* GetShield();
+    // Switches the active item between the slots holding items of the two masks.
+    void ToggleWeaponActive(ItemType a, ItemType b);
+    // True inside an attack's block window.
+    bool AttackSystem_IsActorBlocking();
+    // Ends the force hold event the actor is in.
+    void ForceSystem_ReleaseForceEvent(bool b);
+    // True when any slice piece has been cut off.
+    bool SliceSystem_AnyPieceSlicedOff();
+    // All slice pieces come back.
+    void SliceSystem_Reset();
     // True when the actor's current brain is its player brain.
     bool IsPlayerBrainActive() const;
     void CameraRemovePlayerTarget();
@@ -680,6 +739,8 @@ public:
     int CheckForEdgeGrabFallTransition(bool b);
     int CheckForRangedAttackTransition();
     int PlayerOnRails();
+    // Whether the players ride the lines of the actor's rail property (each flag), and the line's id.
+    bool PlayerOnRails(bool& bPlayer1OnRails, bool& bPlayer2OnRails, int* pRailID);
     void SetState_JumpLockIdle(bool bMoving);
     void SyncDriverAnims(ActorDriverFlags flags, float blend, float start);
     void UpdateWeapons(bool a, bool b, bool c, bool d);
@@ -713,6 +774,37 @@ public:
     void MoveTransform(const Matrix& m, bool bUpdateAttachments);
     using GameEntity::MoveTransform;
 
+    // Services of the frame (ActorServices.cpp).
+    // The "DisableAttachment" event's parameter: items of 18 characters, the
+    // last of each the slot's digit (1 to 6).
+    void DisableAttachmentEvent(const char* pParameter);
+    QVVector3 GetAimFacing();
+    Matrix GetNodeWorldMatrix(int node);
+    void PlayBanter(const char* name);
+    void PlayBanter(Property* p);
+    // Says a chatter phrase of the template (0 to 6); other kinds are ignored.
+    void PlayChatter(int a_phraseType);
+    void JetPackSoundOn();
+    void LockTarget(int bit);
+    void UnlockTarget(int bit);
+    bool IsTargetLocked(int bit);
+    bool CheckForSliceDeath();
+    QVAnim* ChooseSliceDeathAnim();
+    const char* CheckForACollisionProperty(QVPhysicsActor* pPhysicsActor);
+    AnimatorLayer* CreateAnimationLayer(const char* name);
+    QVAnimScript* GetAnimActor();
+    // Readers of animation event parameters. "ShakeCamera": the shake's name
+    // (up to its first blank, at most 127 characters, into name) and up to
+    // three numbers after it, each 1 when not given; "ShortSmall" without a
+    // parameter.
+    static void ReadShakeCameraParameter(const char* pParameter, char (&name)[128], float* duration,
+                                         float* magnitudeScale, float* rotationScale);
+    // "Toggle": the item types to toggle between for one parameter ("Primary"
+    // the projectile weapons, "Secondary" the secondary ones), else 0.
+    static unsigned int ReadToggleParameter(const char* pParameter);
+    // "DisableAttachment": a bit per slot 0 to 5 that the parameter names.
+    static unsigned int ReadDisableAttachmentParameter(const char* pParameter);
+
     // Services of the update from neighbouring work.
     void UpdateHeadLookAt();
     void RegenerateHealth();
@@ -720,6 +812,11 @@ public:
     void UpdateEmote();
     void CheckAnimEvents();
     void UpdateTestForKillIfOutsideFrustumPlanes();
+    // Spawning (ActorSpawn.cpp).
+    // Readies a spawner-made actor: spawned brain flags, the spawner's record
+    // flag, and the unique id when no other prop holds it.
+    void InitSpawn(int uid);
+    void SpawnAttachedActors(int n);
     void SendStandingOnMessage();
     void UpdateRiders();
     void AttackSystem_Update();

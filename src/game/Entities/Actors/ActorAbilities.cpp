@@ -8,6 +8,13 @@
         m_pActor = actor;          \
     }
 ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_BODY)
+ACTOR_ABILITY_CTOR_BODY(StrafeAbility)
+ACTOR_ABILITY_CTOR_BODY(AutoBlockAbility)
+ACTOR_ABILITY_CTOR_BODY(ShieldAbility)
+ACTOR_ABILITY_CTOR_BODY(SecondaryAbility)
+ACTOR_ABILITY_CTOR_BODY(SpawnAbility)
+ACTOR_ABILITY_CTOR_BODY(CloakingAbility)
+ACTOR_ABILITY_CTOR_BODY(TrispindleMekkanAbility)
 #undef ACTOR_ABILITY_CTOR_BODY
 
 IKAbility::IKAbility(Actor* actor) {
@@ -19,6 +26,18 @@ SlideAttackAbility::SlideAttackAbility(Actor* actor) {
     m_pActor = actor;
 }
 void SlideAttackAbility::AttachActor(Actor*, int) { PLACEHOLDER(); }
+bool AutoBlockAbility::IsBlocking() {
+    PLACEHOLDER();
+    return false;
+}
+GameEntity* SecondaryAbility::GetTargetProp() {
+    PLACEHOLDER();
+    return nullptr;
+}
+void SpawnAbility::Spawn(unsigned int) { PLACEHOLDER(); }
+void CloakingAbility::Reset() { PLACEHOLDER(); }
+void RailAbility::Detach(Actor*) { PLACEHOLDER(); }
+void HeadLookAtAbility::SnapOff() { PLACEHOLDER(); }
 
 void AutoBlockAbility_Deinit(AutoBlockAbility*) { PLACEHOLDER(); }
 void SpawnAbility_Resolve(SpawnAbility*) { PLACEHOLDER(); }

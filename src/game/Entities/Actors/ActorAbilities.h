@@ -69,6 +69,8 @@ public:
 };
 class RailAbility : public QVHeapObject {
 public:
+    // Leaves the rail the actor rides.
+    void Detach(Actor* actor);
     LineList* m_pLineList = nullptr;
     float m_fLineTime = 0.0f;
     QVVector3 m_vLastLineDir;
@@ -99,10 +101,9 @@ public:
 
 // Abilities whose constructors take the actor.
 #define ACTOR_ABILITY_CTOR_CLASSES(X)                                                                      \
-    X(SwingAbility) X(VehicleAbility) X(MountableAbility) X(StrafeAbility) X(HoverAbility)                \
-    X(EarthQuakeAbility) X(AutoBlockAbility) X(ShieldAbility) X(BigHeadAbility) X(SecondaryAbility)       \
-    X(SpawnAbility) X(HVKAbility) X(CloakingAbility)                   \
-    X(TrispindleMekkanAbility) X(ForcePushPower) X(MorrakLightningPower) X(WeaponLookAtAbility)           \
+    X(SwingAbility) X(VehicleAbility) X(MountableAbility) X(HoverAbility)                                 \
+    X(EarthQuakeAbility) X(BigHeadAbility) X(HVKAbility)                                                  \
+    X(ForcePushPower) X(MorrakLightningPower) X(WeaponLookAtAbility)                                      \
     X(WeaponFiringAbility) X(SabotageMekkanAbility)
 #define ACTOR_ABILITY_CTOR_CLASS(C)    \
     class C : public QVHeapObject {    \
@@ -125,6 +126,55 @@ public:
     Actor* m_pActor = nullptr;
     explicit SlideAttackAbility(Actor* actor);
     void AttachActor(Actor* a_pActor, int);
+};
+// The abilities the actor's spawn, events and queries reach into.
+class StrafeAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    QVVector3 vSmoothFaceDir, vSmoothMoveDir;
+    explicit StrafeAbility(Actor* actor);
+};
+class AutoBlockAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    explicit AutoBlockAbility(Actor* actor);
+    // True while the actor holds a block.
+    bool IsBlocking();
+};
+class ShieldAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    explicit ShieldAbility(Actor* actor);
+};
+class SecondaryAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    QVVector3 m_targetDir;  // where the secondary weapon aims
+    explicit SecondaryAbility(Actor* actor);
+    GameEntity* GetTargetProp();
+};
+class SpawnAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    explicit SpawnAbility(Actor* actor);
+    // Spawns the carried actor from the spawn point of that unique id (its own for 0).
+    void Spawn(unsigned int uid);
+};
+class CloakingAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    explicit CloakingAbility(Actor* actor);
+    // Back to the start of a life.
+    void Reset();
+};
+// The three-legged robot: its guns, destroyed one by one.
+class TrispindleMekkanAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    int m_iGunsDestroyed = 0;
+    bool m_GunsDestroyed[3] = {};
+    bool m_bCameraAttached = false;
+    explicit TrispindleMekkanAbility(Actor* actor);
 };
 
 // Further operations the actor calls on them.
@@ -167,6 +217,7 @@ public:
     Actor* m_pActor = nullptr;
     TurretData* m_pData = nullptr;
     int m_targetMode = 0;  // 4: turned off by the actor's MSG_DisableTurret
+    float m_fOverrideTargetAngle = 0.0f;
     void Setup(Actor* actor, TurretData* data);
     // Aims the turret; fires the active item when its template allows turret fire.
     void Update();
@@ -179,8 +230,15 @@ public:
     HeadLookAtData* m_pData = nullptr;
     HeadLookAtAbility() {}
     explicit HeadLookAtAbility(Actor* actor);
+    bool m_Enabled = false;
+    bool m_UserDisabled = false;
+    float m_tweenTime = 0.0f;
+    float m_currentTweenTime = 0.0f;
+    QVVector3* m_pvTargetPositionOverride = nullptr;
     void Init(Actor* actor, HeadLookAtData* data);
     // The entity to look at; null stops looking.
     void SetTarget(GameEntity* target);
     void Update();
+    // Stops looking at once, without a tween.
+    void SnapOff();
 };

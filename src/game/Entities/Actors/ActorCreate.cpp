@@ -542,15 +542,12 @@ void Actor::Despawn(bool a_bRecycle) {
 // Services of neighbouring work, until it lands.
 void Actor::FXInit() { PLACEHOLDER(); }
 void Actor::FXDeinit() { PLACEHOLDER(); }
-void Actor::DisableSubObjects() { PLACEHOLDER(); }
 void Actor::AttackSystem_PrepareData() { PLACEHOLDER(); }
 void Actor::AttackSystem_ProcessShockWaveData() { PLACEHOLDER(); }
 void Actor::ForceSystem_Init() { PLACEHOLDER(); }
 void Actor::ForceSystem_ResetForceHoldEvents() { PLACEHOLDER(); }
 void Actor::ObtainDeathCapabilities() { PLACEHOLDER(); }
 void Actor::ActivateWeapon(int) { PLACEHOLDER(); }
-void Actor::JetPackSoundOff() { PLACEHOLDER(); }
-void Actor::Detach(bool) { PLACEHOLDER(); }
 
 void Actor::InitNetworkVariables() {
     m_netFaceDirection = m_netMoveDirection = QVVector3::zero;

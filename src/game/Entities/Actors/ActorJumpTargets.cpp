@@ -8,3 +8,4 @@ ActorJumpTargets::ActorJumpTargets(Actor* owner) {
 }
 void ActorJumpTargets::FreeAll() { PLACEHOLDER(); }
 void ActorJumpTargets::Update(Actor*) { PLACEHOLDER(); }
+void ActorJumpTargets::FindMoveTarget(Actor*, MsgFindMoveTargetJumpLock*) { PLACEHOLDER(); }

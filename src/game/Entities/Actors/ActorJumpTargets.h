@@ -4,6 +4,7 @@
 #include "qv/core/QVHeap.h"
 
 class Actor;
+struct MsgFindMoveTargetJumpLock;
 
 class ActorJumpTargets : public QVHeapObject {
 public:
@@ -13,4 +14,6 @@ public:
     void FreeAll();
     // Refreshes the targets offered; once a frame.
     void Update(Actor* actor);
+    // Answers a jump-lock target search with the targets the actor offers.
+    void FindMoveTarget(Actor* actor, MsgFindMoveTargetJumpLock* msg);
 };

@@ -163,10 +163,10 @@ void Actor::Message(QVMessage* pMsg) {
             MessageHandler_CollectPowerUp(static_cast<MsgCollectPowerUp*>(pMsg));
             break;
         case MSG_GetSafePoint:
-            MessageHandler_GetSafePoint(As<MsgGetSafePoint>(pMsg));
+            MessageHandler_GetSafePoint(static_cast<MsgGetSafePoint*>(pMsg));
             break;
         case MSG_ReSpawn:
-            MessageHandler_ReSpawn(As<MsgReSpawn>(pMsg));
+            MessageHandler_ReSpawn(static_cast<MsgReSpawn*>(pMsg));
             break;
         case MSG_FireControl:
             MessageHandler_FireControl(static_cast<MsgFireControl*>(pMsg));
@@ -316,7 +316,6 @@ void Actor::MessageHandler_CutsceneStart() { PLACEHOLDER(); }
 void Actor::MessageHandler_CutsceneStop() { PLACEHOLDER(); }
 void Actor::MessageHandler_CutsceneUpdate() { PLACEHOLDER(); }
 void Actor::MessageHandler_LineMove() { PLACEHOLDER(); }
-void Actor::MessageHandler_Spawn() { PLACEHOLDER(); }
 void Actor::MessageHandler_ToyStabFX() { PLACEHOLDER(); }
 void Actor::MessageHandler_FindMoveTargetJumpLock(MsgFindMoveTargetJumpLock*) { PLACEHOLDER(); }
 void Actor::MessageHandler_JumpTargetReserve(MsgJumpTargetReserve*) { PLACEHOLDER(); }
@@ -324,11 +323,8 @@ void Actor::MessageHandler_Damage(MsgDamage*) { PLACEHOLDER(); }
 void Actor::MessageHandler_MountActor(MsgMountActor*) { PLACEHOLDER(); }
 void Actor::MessageHandler_GetRiderSpeed(MsgGetRiderSpeed*) { PLACEHOLDER(); }
 void Actor::MessageHandler_MoveAttachedRider(MsgMoveAttachedRider*) { PLACEHOLDER(); }
-void Actor::MessageHandler_GetSafePoint(MsgGetSafePoint*) { PLACEHOLDER(); }
-void Actor::MessageHandler_ReSpawn(MsgReSpawn*) { PLACEHOLDER(); }
 void Actor::MessageHandler_WeaponNodeOverride(MsgWeaponNodeOverride*) { PLACEHOLDER(); }
 void Actor::MessageHandler_FireWeapon(MsgFireWeapon*) { PLACEHOLDER(); }
 void Actor::MessageHandler_GetSwingPos(MsgVector*) { PLACEHOLDER(); }
 void Actor::MessageHandler_GameEntityMounted(MsgGameEntityMounted*) { PLACEHOLDER(); }
-void Actor::SetTargetedPriority(unsigned int) { PLACEHOLDER(); }
 

@@ -33,13 +33,6 @@ bool* PlayerControlled(int slot) {
     return w && (slot == 0 || slot == 1) ? &w->bIsPlayerControlled[slot] : nullptr;
 }
 
-// Enters the actor in the scene manager's id table under a new unique id.
-void Reregister(Actor* a, int id) {
-    QVSceneManager::PropResolver_Remove(a);
-    a->uniqueID = id;
-    QVSceneManager::PropResolver_Add(a, a->pDescriptor ? a->pDescriptor->pName : nullptr);
-}
-
 }  // namespace
 
 void Actor::RegisterPlayer() {
@@ -51,7 +44,7 @@ void Actor::RegisterPlayer() {
     // The player id is taken before any handle to the actor is made (the
     // slot's, its progress record's, the cameras'): a handle made under the
     // old id would go stale at once.
-    Reregister(this, index + 1);
+    SetUniqueID(index + 1);
     pPlayerInfo->SetEntity(this);
 
     PlayerProgressData* progress = pPlayerInfo->GetPlayerProgressData();
@@ -77,7 +70,7 @@ void Actor::DeregisterPlayer() {
     if (!PlacedAsPlayer(this) || !pPlayerInfo) return;
     const int index = pPlayerInfo->index;
     pPlayerInfo->DeinitCostume();
-    Reregister(this, 0);
+    SetUniqueID(0);
     if (m_reticle) m_reticle->Disable();
     pCamera = GetCamera(CID_Player);
     if (pCamera) pCamera->TargetRemove(this);

@@ -175,7 +175,7 @@ public:
     ActorParticleEvent* ParticleEvent = nullptr;
     int iTotalParticleEvents = 0;
     // Resolved by their users from "subObjectCount", "pLiftAnimName", "pRefNodeName" and "pChestBone".
-    void* pSubObject = nullptr;
+    const char** pSubObject = nullptr;  // subObjectCount names
     Animation* pLiftAnim = nullptr;
     int iRefNodeIndex = 0;
     int chestBoneIndex = 0;

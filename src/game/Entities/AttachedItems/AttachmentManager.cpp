@@ -12,3 +12,15 @@ void AttachmentManager::Enable() { PLACEHOLDER(); }
 void AttachmentManager::Disable() { PLACEHOLDER(); }
 void AttachmentManager::Reset() { PLACEHOLDER(); }
 void AttachmentManager::ResetTempDisable() { PLACEHOLDER(); }
+ItemType AttachmentManager::GetAnimType(ItemLocation) const {
+    PLACEHOLDER();
+    return ItemType_None;
+}
+bool AttachmentManager::AddItem(ItemLocation, AttachedItem*, ItemType, ItemLocation) {
+    PLACEHOLDER();
+    return true;
+}
+void AttachmentManager::RemoveItem(ItemLocation, bool) { PLACEHOLDER(); }
+void AttachmentManager::RemoveTemp() { PLACEHOLDER(); }
+void AttachmentManager::SetColour(const QVVector4&) { PLACEHOLDER(); }
+void AttachmentManager::Fire(QVVector3*, GameEntity*, ItemLocation) { PLACEHOLDER(); }

@@ -5,6 +5,7 @@
 #include "qv/core/QVHeap.h"
 #include "qv/math/QVVector3.h"
 
+class Actor;
 class GameEntity;
 
 class RespawnRegionManager : public QVHeapObject, public Singleton<RespawnRegionManager> {
@@ -19,4 +20,6 @@ public:
         PLACEHOLDER();
         return nullptr;
     }
+    // Adds the actor to the actors a respawn region brings back.
+    void AddRespawnable(Actor*) { PLACEHOLDER(); }
 };

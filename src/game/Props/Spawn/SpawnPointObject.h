@@ -5,8 +5,17 @@
 
 struct QVMessage;
 
+// The spawn point's record: its flags (SPF_SnapToGround 0x20,
+// SPF_DisableCollisionTest 0x80) and the unique id of the spawn point a
+// carried driver comes from.
+struct SpawnPointObjectData {
+    unsigned int flags = 0;
+    int pDriverSpawnpoint = 0;
+};
+
 class SpawnPointObject : public QVHeapObject {
 public:
+    SpawnPointObjectData* pData = nullptr;
     // Passes the message to the owner's property block, so the spawn point's
     // properties hear what its actors hear; nothing without owner or block.
     void PropertyMessage(QVMessage* msg);

@@ -10,7 +10,11 @@ class GameEntity;
 class PlayerHud {
 public:
     // Removes the collectable icon and its count, when one shows.
-    void RemoveCollectable() { PLACEHOLDER(); }
+    void RemoveCollectable();
+    // Shows the collectable of that icon (0 mini-gun, 1 rocket, 2 grenade).
+    void AddCollectable(int icon);
+    // The count shown beside the collectable.
+    void SetCollectableText(const char* text);
 };
 
 class PZHud : public QVHeapObject, public Singleton<PZHud> {

@@ -4,9 +4,23 @@
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
 #include "qv/input/QVInput.h"
+#include "qv/math/QVVector3.h"
+#include "qv/math/QVVector4.h"
+
+class Camera;
+
+enum LockType {
+    LockType_None = 0,
+};
 
 class Reticle : public QVHeapObject {
 public:
+    QVVector4 m_reticleColour;
+    bool m_isHidden = true;
+    void Lock(LockType) { PLACEHOLDER(); }
+    // Moves it to the screen position (the right stick's).
+    void SetScreenPos(const QVVector3&) { PLACEHOLDER(); }
+    void Update(Camera*) { PLACEHOLDER(); }
     // Binds the reticle to the device's pointer and adds it to the HUD.
     void Enable(QVInputDevices device) { PLACEHOLDER(); }
     // Removes it from the HUD and releases the pointer.

@@ -1,0 +1,3 @@
+#include "game/UI/Banter/PhrasePlayer.h"
+
+void PhrasePlayer::PlayChatter(ChatterDescriptor*, Actor*) { PLACEHOLDER(); }
