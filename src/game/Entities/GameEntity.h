@@ -52,7 +52,7 @@ public:
     GameLightHint lightHint;
     bool m_bPauseActor;
     bool m_bPlayersWarped;
-    CollisionData* pCollisionData;
+    CollisionData* pCollisionData = nullptr;
     QVAnimScript* pSecondaryAnimScript;
     TeamData* pTeamData;
     EntityReflect* pReflect;

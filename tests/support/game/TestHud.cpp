@@ -1,3 +1,5 @@
+// The player HUD blocks' test seam (TestHud.h).
+// Stands in for: src/game/UI/Hud/PlayerHud.cpp
 #include "support/game/TestHud.h"
 
 std::vector<std::string>& TestHudLog() {

@@ -1,3 +1,5 @@
+// The phrase player's test seam (TestPhrasePlayer.h).
+// Stands in for: src/game/UI/Banter/PhrasePlayer.cpp
 #include "support/game/TestPhrasePlayer.h"
 
 std::vector<TestChatterCall>& TestChatter() {
