@@ -931,9 +931,6 @@ const char* const kKnownMisplacedDefinitionFiles[] = {
     "game/Entities/Regions/CameraOverrides/CameraOverride.cpp",
     "game/Entities/Regions/CameraOverrides/CameraOverrideStates.cpp",
     "game/Managers/VibrationManager.cpp",
-    "game/Script/AIGoalDataScripts.cpp",
-    "game/Script/ActorDeathScript.cpp",
-    "game/Script/CameraScripts.cpp",
     "qv/render/QVCollisionLinks.cpp",
 };
 

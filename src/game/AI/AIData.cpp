@@ -1,5 +1,7 @@
 #include "game/AI/AIData.h"
 
+#include "game/Tools/ScriptRunner.h"
+
 const EnumReflect AIBrainFlagsTable[] = {
     {"AIBF_Active", AIBF_Active},
     {"AIBF_Spawned", AIBF_Spawned},
@@ -65,3 +67,13 @@ REFLECT_RECORD_REFLECTALL(AIGuardRandomMovementData, AIGUARDRANDOMMOVEMENTDATA_F
 REFLECT_RECORD_REFLECTALL(CloakAbilityData, CLOAKABILITYDATA_FIELDS)
 REFLECT_RECORD_REFLECTALL(FleeAbilityData, FLEEABILITYDATA_FIELDS)
 REFLECT_RECORD_REFLECTALL(SpawnData, SPAWNDATA_FIELDS)
+
+void AIGoalData::InitData() {
+    if (!pCompiledGoalScript) pCompiledGoalScript = ScriptRunner_Compile(pGoalScript);
+    if (pConditionScript && !pCompiledConditionScript) pCompiledConditionScript = ScriptRunner_Compile(pConditionScript);
+}
+
+void AIGoalData::DeinitData() {
+    if (pCompiledGoalScript) ScriptRunner_Free(&pCompiledGoalScript);
+    if (pCompiledConditionScript) ScriptRunner_Free(&pCompiledConditionScript);
+}

@@ -2,12 +2,10 @@
 // What the cameras ask of the camera-override entities and of game entities
 // in general. The cameras rank below the entities, so these are declared here
 // and defined with the camera-override entities
-// (Entities/Regions/CameraOverrides); the script calls of the overrides are
-// defined with the script language.
+// (Entities/Regions/CameraOverrides).
 #include "game/Camera/Camera.h"
 #include "qv/math/QVFrustum.h"
 
-struct Script;
 class GameEntity;
 
 // ---- camera overrides
@@ -30,8 +28,3 @@ void CameraOverride_CreateStates(CameraState** states);
 QVVector3 CameraEntity_GetPosition(GameEntity* e);  // zero without a matrix
 BoundingVolume CameraEntity_GetVolume(GameEntity* e);
 void CameraEntity_Message(GameEntity* e, QVMessage* msg);
-
-// ---- scripts of the overrides
-Script* CameraScript_Create(const char* text);
-void CameraScript_Destroy(Script** script);
-void CameraScript_Execute(Script* script, GameEntity* self);

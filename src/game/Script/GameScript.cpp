@@ -67,7 +67,10 @@ int ScriptParamTypeResolver_String2EffectType(ScriptInstance*, const ScriptParam
     return t != nullptr;
 }
 
-GameScript::GameScript() { Singleton<GameScript>::pInstance = this; }
+GameScript::GameScript() {
+    Singleton<GameScript>::pInstance = this;
+    ScriptRunner::pCurrent = this;
+}
 
 void GameScript::Init() {
     ScriptManager* m = ScriptManager::pInstance;
@@ -129,6 +132,10 @@ void GameScript::Execute(Script* script, int filter, ScriptParam* result, GameEn
     inst->pInput = input;
     inst->inputDevice = device;
     m->Execute(inst, result, filter);
+}
+
+void GameScript::Run(Script* script, GameEntity* self) {
+    if (script) Execute(script, 0, nullptr, self, nullptr, nullptr, QVIDEV_Joy0);
 }
 
 ScriptInstance* GameScript::CreateInstance(Script* script, GameEntity* entity, Property* property) {

@@ -3,6 +3,7 @@
 // commands, the pool of 64 instances, the variable "LowGravity", and a small
 // interface to compile, run and destroy scripts.
 #include "game/Script/ScriptManager.h"
+#include "game/Tools/ScriptRunner.h"
 
 #define GAMESCRIPT_POOL_SIZE 64
 
@@ -25,7 +26,7 @@ enum GameScriptParamTypeIndex {
 // there), as the script commands name players.
 GameEntity* GameScript_PlayerEntity(int slot);
 
-class GameScript : public GameModule, public QVHeapObject, public Singleton<GameScript> {
+class GameScript : public GameModule, public QVHeapObject, public Singleton<GameScript>, public ScriptRunner {
 public:
     GameEntity* m_pThisEntity = nullptr;
 
@@ -47,6 +48,14 @@ public:
     // failed to compile.
     static ScriptInstance* CreateInstance(Script* pCompiledScript, GameEntity* pEntity, Property* pProperty);
     static void DestroyInstance(ScriptInstance** pInstance);
+
+    // The lower folders' way in (ScriptRunner): Create, Destroy, and Execute
+    // on the pool with `self` as the entity and the first remote as input.
+    Script* Compile(const char* text) override { return Create(text); }
+    void Free(Script** script) override {
+        if (script && *script) Destroy(script);
+    }
+    void Run(Script* script, GameEntity* self) override;
 };
 
 // Compiles a text, runs it once and destroys it when nothing runs it any more.

@@ -46,6 +46,7 @@ TEST(AIDataTest, GoalScriptsAreCompiledOnce) {
     GameMessageStrings strings;
     ScriptManager manager;
     manager.Init();
+    GameScript game;  // the script language's way in for the AI records
     AIGoalData goals[3];
     goals[0].Init();
     goals[1].Init();
