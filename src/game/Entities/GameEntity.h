@@ -10,7 +10,7 @@
 #include "game/AI/ObstructionObject.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/Props/PortalAwareProp.h"
-#include "game/Effects/GameLightManager.h"
+#include "game/Props/GameLightManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/AI/PortalChunkCustomPropData.h"
 

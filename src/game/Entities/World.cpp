@@ -5,7 +5,6 @@
 
 #include "game/AI/AStar.h"
 #include "game/Camera/CameraManager.h"
-#include "game/Effects/GameLightManager.h"
 #include "game/Effects/NQScreenEffectManager.h"
 #include "game/Effects/Shadow.h"
 #include "game/Entities/GameEntity.h"
@@ -13,6 +12,7 @@
 #include "game/GameInfo/Music.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "game/Messages/GameMessages.h"
+#include "game/Props/GameLightManager.h"
 #include "game/Props/GameSceneManager.h"
 #include "gameplay/TZPath.h"
 #include "gameplay/TZSound.h"

@@ -8,7 +8,7 @@
 #include "game/GameUser/GameInput.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
-#include "game/Effects/GameLightManager.h"
+#include "game/Props/GameLightManager.h"
 #include "game/UserInterface/ErrorMessage.h"
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"

@@ -1,6 +1,5 @@
 #include "game/GameSystems/InGame.h"
 
-#include "game/Effects/GameLightManager.h"
 #include "game/Entities/GameEntity.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameInfo/Music.h"
@@ -9,6 +8,7 @@
 #include "game/GameUser/PlayerInfo.h"
 #include "game/LoadLevel/ChunkManager.h"
 #include "game/LoadLevel/PortalChunkSceneManager.h"
+#include "game/Props/GameLightManager.h"
 #include "game/UI/Hud/PZHud.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"

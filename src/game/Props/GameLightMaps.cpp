@@ -5,7 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "game/Effects/GameLightManager.h"
+#include "game/Props/GameLightManager.h"
 #include "qv/core/QVString.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVRect.h"
@@ -56,7 +56,7 @@ struct Blob {
     QVVector4 colour;
 };
 
-// A direction d onto the map plane of a view looking along F.
+// A unit direction d onto the map plane of a view looking along F.
 void PlaceBlob(QVVector3 d, const QVVector3& rt, const QVVector3& up, const QVVector3& f, Blob* b) {
     float k = d.Dot(f);
     d = QVMath_Normalize(d - f * k);
@@ -173,7 +173,7 @@ void GameLightManager::GenerateSpecMap(const QVVector3& pos) {
     for (int i = 0; i < m; i++) {
         QVVector3 d = pos - omnis[i]->position;
         float dist2 = d.MagSquared();
-        PlaceBlob(d, rt, up, f, &blobs[n]);
+        PlaceBlob(QVMath_Normalize(d), rt, up, f, &blobs[n]);
         float k = omnis[i]->invRadiusSq * (omnis[i]->radiusSq - dist2);
         const QVVector4& c = omnis[i]->color;
         blobs[n++].colour = QVVector4(c.x * k, c.y * k, c.z * k, 1.0f);

@@ -1,4 +1,4 @@
-#include "game/Effects/GameLight.h"
+#include "game/Props/GameLight.h"
 
 #include <cfloat>
 #include <cmath>

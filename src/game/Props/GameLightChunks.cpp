@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/Effects/GameLightManager.h"
+#include "game/Props/GameLightManager.h"
 #include "game/Tools/MemPool.h"
 #include "platform/OS.h"
 #include "qv/core/QVHeap.h"
@@ -109,6 +109,7 @@ void GameLightManager::AddLights(ChunkSlot* slot, MemPool* pool, const char* chu
         return;
     }
     set->pChunkSlot = slot;
+    set->pChunkName = chunkName;
     set->lightCount = counts[GLT_Point];
     set->spotLightCount = counts[GLT_Spot];
     set->directionalLightCount = counts[GLT_Directional];
@@ -133,6 +134,7 @@ void GameLightManager::RemoveLights(ChunkSlot* slot) {
     for (GameLightChunkData& set : lights) {
         if (!set.pChunkSlot || set.pChunkSlot != slot) continue;
         set.pChunkSlot = nullptr;
+        set.pChunkName = nullptr;
         set.pLights = nullptr;
         set.pSpotLights = nullptr;
         set.pDirectionalLights = nullptr;

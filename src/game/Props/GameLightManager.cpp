@@ -1,7 +1,9 @@
-#include "game/Effects/GameLightManager.h"
+#include "game/Props/GameLightManager.h"
 
 #include <cstring>
 
+#include "game/AI/PathMap.h"
+#include "game/GameInfo/WorldInfo.h"
 #include "gameplay/Tools.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
@@ -206,7 +208,8 @@ void GameLightManager::ProcessLight(GameLight* light, float b, QVVector3& dir, i
     chunkSlot[at] = chunk;
 }
 
-void GameLightManager::SetLights(const QVVector3& pos, QVVector4 colour, Cell*, GameLightHint* hint, bool backlight) {
+void GameLightManager::SetLights(const QVVector3& pos, QVVector4 colour, Cell* cell, GameLightHint* hint,
+                                 bool backlight) {
     ClearSelection();
     bool resort = false;
     if (hint) {
@@ -270,8 +273,15 @@ void GameLightManager::SetLights(const QVVector3& pos, QVVector4 colour, Cell*, 
             }
             SortSelection();
         }
-        for (int s = 0; s < GAMELIGHT_CHUNK_SETS; s++)
-            if (lights[s].pChunkSlot) SearchSet(s, pos);
+        // A cell whose vis zone names its chunk is lit by that chunk's set alone.
+        const ChunkInfo* zoneChunk = cell && cell->pViZone ? cell->pViZone->pChunkInfo : nullptr;
+        const char* chunk = zoneChunk ? zoneChunk->pName : nullptr;
+        for (int s = 0; s < GAMELIGHT_CHUNK_SETS; s++) {
+            const char* name = lights[s].pChunkName;
+            if (!lights[s].pChunkSlot || (chunk && !(name && Str_CompareIgnoreCase(name, chunk) == 0))) continue;
+            SearchSet(s, pos);
+            if (chunk) break;
+        }
     }
     if (dynamicList)
         for (GameLight** p = dynamicList; *p; p++) {

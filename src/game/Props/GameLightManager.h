@@ -4,7 +4,7 @@
 // drawn object, loaded into the view's four directional lights with the
 // level's sun in the last one when it is free. The terrain is lit by the
 // nearest visible dynamic lights through the engine's point lights.
-#include "game/Effects/GameLight.h"
+#include "game/Props/GameLight.h"
 #include "qv/ini/QVIni.h"
 #include "qv/math/QVFrustum.h"
 #include "qv/math/QVVector3.h"
@@ -30,6 +30,9 @@ struct QVModel;
 struct GameLightChunkData {
     BoundingVolume vol;  // v1 the corner, v2 the size
     ChunkSlot* pChunkSlot;
+    // The name of the chunk whose lights these are: a position whose cell
+    // names its chunk is lit by that chunk's set only.
+    const char* pChunkName;
     unsigned char chunkID;
     GameLight* pLights;
     int lightCount;

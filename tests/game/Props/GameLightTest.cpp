@@ -1,16 +1,25 @@
-#include "game/Effects/GameLightManager.h"
+#include "game/Props/GameLightManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "IniCompiler.h"
+#include "game/AI/PathMap.h"
+#include "game/GameInfo/WorldInfo.h"
 #include "game/LoadLevel/ChunkManager.h"
+#include "platform/GXHost.h"
+#include "qv/math/Matrix.h"
+#include "qv/render/GP.h"
+#include "qv/render/OmniLight.h"
+#include "qv/render/QVMaterial.h"
 #include "qv/render/QVView.h"
+#include "qv/render/Texture.h"
 #include "qv/scene/QVProp.h"
 
 namespace {
@@ -125,9 +134,9 @@ protected:
         GameLightManager::DeinitModule();
     }
     // Opens the text as the file preloaded for the slot, then adds its lights.
-    void Add(ChunkSlot* slot, const std::string& text) {
+    void Add(ChunkSlot* slot, const std::string& text, const char* chunk = nullptr) {
         Preload(text);
-        GameLightManager::AddLights(slot, &slot->msgPool, nullptr, nullptr);
+        GameLightManager::AddLights(slot, &slot->msgPool, chunk, nullptr);
     }
     void Preload(const std::string& text) {
         std::vector<uint8_t> image;
@@ -339,6 +348,84 @@ TEST_F(LightManagerTest, APrelitPropGetsOnlyTheSunAndAmbient) {
     GameLightManager::LightEnd();
     EXPECT_EQ(QVView_GetLightColor(0)->x, 0.0f);
     EXPECT_FLOAT_EQ(QVView_GetLightColor(3)->x, 0.5f);
+}
+
+// Two chunks light the same spot; a cell whose vis zone names one of them is
+// lit by that chunk's lights alone, a cell without a chunk by both.
+TEST_F(LightManagerTest, ACellNamingItsChunkIsLitByThatChunksSetOnly) {
+    char firstName[] = "t1_a", secondName[] = "T1_B";
+    ChunkInfo first{}, second{};
+    first.pName = firstName;
+    second.pName = secondName;
+    Add(&slots[0], "PointLight\n{\n pos = 0 0 0\n range = 100\n color = 1 0 0 1\n}\n", "t1_a");
+    Add(&slots[1], "PointLight\n{\n pos = 0 0 0\n range = 50\n color = 0 1 0 1\n}\n", "t1_b");
+    ViZoneData zone{};
+    Cell cell{};
+    cell.pViZone = &zone;
+    const QVVector3 at(10, 0, 0);
+    struct Case {
+        const ChunkInfo* chunk;
+        const GameLight* only;  // null: both lights
+    } const cases[] = {
+        {&second, &SetOf(&slots[1])->pLights[0]},
+        {&first, &SetOf(&slots[0])->pLights[0]},
+        {nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        zone.pChunkInfo = const_cast<ChunkInfo*>(c.chunk);
+        GameLightManager::SetLights(at, QVVector4(1, 1, 1, 1), &cell, nullptr, false);
+        if (c.only) {
+            EXPECT_EQ(GameLightManager::pLight[0], c.only);
+            EXPECT_EQ(GameLightManager::pLight[1], nullptr);
+        } else {
+            EXPECT_NE(GameLightManager::pLight[1], nullptr) << "no chunk named: every set is searched";
+        }
+    }
+}
+
+// The spec map's blob of a point light falls where the light's unit
+// direction puts it: a light 50 units off, 40 of them behind the object
+// (k = -0.8), sits 32 x 1.8 from the map centre, with its rims drawn.
+TEST(GameLightMaps, APointLightsSpecBlobLiesOnTheMap) {
+    GPInit(nullptr);
+    GXHostReset();
+    QVView_InitModule();
+    Texture::InitModule();
+    QVMaterial_InitModule();
+    OmniLight_InitModule();
+    const bool omnisSuspended = OmniLight_SuspendAll(false);
+    GameLightManager::InitModule();
+    QVView_SetCameraMatrix(Matrix::identity);
+    for (int i = 0; i < 4; i++) QVView_SetLightColor(i, QVVector4(0, 0, 0, 0));
+    OmniLight* omni = OmniLight_Create();
+    ASSERT_NE(omni, nullptr);
+    omni->position = QVVector3(0, 30, 140);
+    omni->color = QVVector4(1, 1, 1, 1);
+    omni->SetRadius(100.0f);
+    omni->Enable(true);
+    GXHostClearLog();
+    GameLightManager::GenerateSpecMap(QVVector3(0, 0, 100));
+    std::vector<GXHostDraw> draws(GXHostDraws().begin(), GXHostDraws().end());
+    OmniLight_Destroy(omni);
+    OmniLight_SuspendAll(omnisSuspended);
+    GameLightManager::DeinitModule();
+    OmniLight_DeinitModule();
+    QVMaterial_DeinitModule();
+    QVView_InitModule();
+    GXHostReset();
+    // The map's own draws: the two rim runs, then the blob's square.
+    ASSERT_GE(draws.size(), 3u);
+    EXPECT_EQ(draws[0].vertices.size(), 34u) << "the outer rim";
+    EXPECT_EQ(draws[1].vertices.size(), 34u) << "the inner rim";
+    const GXHostDraw& blob = draws[2];
+    ASSERT_EQ(blob.vertices.size(), 4u);
+    float x = 0.0f, y = 0.0f;
+    for (const GXHostVertex& v : blob.vertices) {
+        x += v.pos[0] / 4.0f;
+        y += v.pos[1] / 4.0f;
+    }
+    EXPECT_NEAR(std::sqrt(x * x + y * y), 57.6f, 0.1f);
+    EXPECT_NEAR(x, 0.0f, 0.1f) << "straight above the object: the blob moves along the map's vertical";
 }
 
 }  // namespace
