@@ -5,6 +5,7 @@
 
 #include "game/AI/AStar.h"
 #include "game/Camera/CameraManager.h"
+#include "game/Effects/GameCapture.h"
 #include "game/Effects/NQScreenEffectManager.h"
 #include "game/Effects/Shadow.h"
 #include "game/Entities/GameEntity.h"
@@ -146,10 +147,24 @@ bool World::Draw() {
     }
     QVGrass_Draw(nullptr, false);
     Shadow_Draw();
-    if (gQV)
-        for (int layer = 1; layer <= 3; layer++) gQV->DrawProps(layer);
+    // The water surfaces go between the props below the water and those
+    // above it; the water's finishing pass follows the props above it.
+    if (gQV) {
+        gQV->DrawProps(1);
+        gQV->DrawWater();
+        gQV->DrawProps(2);
+        gQV->PostDrawWater();
+        gQV->DrawProps(3);
+    }
     if (pWeatherDrawInstance) QVParticleDrawInstance_Draw(pWeatherDrawInstance);
+    // The frame as it stands, for the captured-screen loading state.
+    GameCapture* capture = GameCapture::Get();
+    if (capture) {
+        capture->Lock();
+        capture->Capture();
+    }
     QVMaterial_EnableFog(QVMaterial_EnableFog(false));
+    if (capture) capture->Unlock();
     if (gQV) gQV->DrawProps(4);
     QVMaterial_EnableFog(false);
     OmniLight_SuspendAll(true);

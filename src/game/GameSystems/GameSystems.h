@@ -11,6 +11,7 @@
 #include "game/Effects/DecalFX.h"
 #include "game/Effects/ElectricityFX.h"
 #include "game/Effects/ForceCollectableFX.h"
+#include "game/Effects/GameCapture.h"
 #include "game/Effects/NQScreenEffectManager.h"
 #include "game/Effects/ScorchTrailPool.h"
 #include "game/Effects/ScreenWipeFX.h"
@@ -51,23 +52,6 @@ class QVProp;
 class Texture;
 struct QVFont;
 struct QVMaterial;
-
-// The captured screen behind the captured-screen loading state.
-class GameCapture {
-public:
-    Texture* pScreenCapture;
-    QVMaterial* pCaptureMat;
-    bool bLocked;
-    bool bPersistLocked;
-
-    void Init(int width, int height);
-    void Deinit();
-    void Lock();
-    void Capture();
-    void CapturePersist();
-    void Unlock();
-    void DisablePS2PersistentTexture();
-};
 
 // Vibration is handled by the vibration manager; this one does nothing.
 class RumbleManager {
