@@ -434,8 +434,8 @@ bool PortalLevelChunk::LoadTerrainModels() {
             const char* second = l->GetString(1);
             if (second && Str_CompareIgnoreCase(second, "alpha") == 0) {
                 layer = PORTALCHUNK_ALPHA_LAYER;
-            } else if (!l->AsInt(1, &layer) || layer < 0 || layer >= PORTALCHUNK_TERRAIN_LAYERS) {
-                OSReport("PortalLevelChunk: chunk %s: overlay %s: layer %s is not 0 to 7 or \"alpha\"; ignored\n",
+            } else if (!l->AsInt(1, &layer) || layer < 0 || layer >= PORTALCHUNK_OVERLAY_LAYERS) {
+                OSReport("PortalLevelChunk: chunk %s: overlay %s: layer %s is not 0 to 5 or \"alpha\"; ignored\n",
                          chunk, name, second ? second : "(none)");
                 continue;
             }
@@ -466,8 +466,9 @@ static PortalTerrainModel* NewTerrainModel(PortalLevelChunk* c, QVModel* model, 
     return t;
 }
 
+// The environment layer takes only environment models (AddEnvironmentModel).
 void PortalLevelChunk::AddTerrainModel(const char* name, int layer) {
-    if (!name || layer < 0 || layer >= PORTALCHUNK_TERRAIN_LAYERS) return;
+    if (!name || layer < 0 || layer >= PORTALCHUNK_ENV_LAYER) return;
     QVModel* model = QVModel_Create(name, nullptr, 1, nullptr);
     if (!model) return;
     QVModel_EnableScissoring(model, true);

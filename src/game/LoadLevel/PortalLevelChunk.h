@@ -18,6 +18,9 @@ struct ViZoneData;
 struct QVPhysicsActor;
 
 #define PORTALCHUNK_TERRAIN_LAYERS 8
+// Layers 0 to 5 are named by number on an overlay line; 6 holds the overlays
+// marked "alpha"; 7 the environment models (sky domes) alone.
+#define PORTALCHUNK_OVERLAY_LAYERS 6
 #define PORTALCHUNK_ALPHA_LAYER 6
 #define PORTALCHUNK_ENV_LAYER 7
 #define PORTALCHUNK_WATER_SORT 500

@@ -214,16 +214,18 @@ void GameSceneManager::Evacuate(EntityContainer* c) {
     }
 }
 
+// Entries are removed by the descriptor's own name texts: another chunk may
+// have handed over a sector or portal of the same name.
 void GameSceneManager::RemoveSceneDescriptor(QVPortalSystemSceneDescriptor* desc) {
     if (!desc) return;
     for (int i = 0; i < desc->portalCount; i++) {
-        Portal* p = pPortals.Remove(desc->pPortals[i].pName);
+        Portal* p = pPortals.RemoveKey(desc->pPortals[i].pName);
         if (!p) continue;
         Evacuate(p);
         delete p;
     }
     for (int i = 0; i < desc->sectorCount; i++) {
-        Sector* s = pSectors.Remove(desc->pSectors[i].pName);
+        Sector* s = pSectors.RemoveKey(desc->pSectors[i].pName);
         if (!s) continue;
         Evacuate(s);
         delete s;

@@ -63,6 +63,22 @@ public:
         }
         return nullptr;
     }
+    // Unlinks and frees the entry inserted with this very key text (the same
+    // pointer, not an equal name: two owners may insert the same name); its
+    // value, or null.
+    T* RemoveKey(const char* key) {
+        if (!key || !m_ppBuckets) return nullptr;
+        for (Entry** at = &m_ppBuckets[Bucket(key)]; *at; at = &(*at)->pNext) {
+            Entry* e = *at;
+            if (e->pKey != key) continue;
+            *at = e->pNext;
+            T* value = e->pValue;
+            QVH_FREE(e, __FILE__, __LINE__);
+            m_itemCount--;
+            return value;
+        }
+        return nullptr;
+    }
     T* Find(const char* key) const {
         if (!key || !m_ppBuckets) return nullptr;
         for (Entry* e = m_ppBuckets[Bucket(key)]; e; e = e->pNext)

@@ -198,8 +198,8 @@ public:
 TEST_F(ChunkStreamingTest, TerrainKeysOfTheChunkEntry) {
     std::string levels = kStreamLevels;
     levels.replace(levels.find("msgMemSize = 256"), 16,
-                   "msgMemSize = 256\n overlay = m alpha\n overlay_2 = m 3\n overlay = m 8\n overlay = gone 1\n"
-                   " envDome = m\n");
+                   "msgMemSize = 256\n overlay = m alpha\n overlay_2 = m 3\n overlay = m 8\n overlay = m 7\n"
+                   " overlay = m 6\n overlay = m -1\n overlay = gone 1\n envDome = m\n");
     MakeDisc("", {}, {File("m.mdl", "x")}, levels);
     ASSERT_EQ(world.levelsIni.Init("levels", 0, nullptr), 1);
     world.ParseOpenLevelsIni();
@@ -212,7 +212,11 @@ TEST_F(ChunkStreamingTest, TerrainKeysOfTheChunkEntry) {
     ASSERT_NE(chunk.FindChunkLine(), nullptr);
     testing::internal::CaptureStdout();
     chunk.LoadTerrainModels();
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("layer 8 is not 0 to 7"), std::string::npos);
+    // Only 0 to 5 are named by number: 6 is the alpha layer, 7 the sky domes'.
+    const std::string log = testing::internal::GetCapturedStdout();
+    for (const char* bad : {"layer 8 is not 0 to 5", "layer 7 is not 0 to 5", "layer 6 is not 0 to 5",
+                            "layer -1 is not 0 to 5"})
+        EXPECT_NE(log.find(bad), std::string::npos) << bad << "\n" << log;
     using Added = std::vector<std::pair<std::string, int>>;
     EXPECT_EQ(chunk.added, (Added{{"m", 6}, {"m", 3}, {"m", 7}}));  // "gone" has no model file
     EXPECT_NE(chunk.privateFlags & QVCHUNK_TERRAIN_ADDED, 0u);

@@ -78,6 +78,48 @@ TEST_F(GameSceneManagerTest, PortalsJoinLoadedSectorsOnly) {
     scene->RemoveSceneDescriptor(&d);
 }
 
+// A chunk of two rooms S and T joined by a portal P, shifted along x; the
+// names are the chunk's own copies, as its file gives them.
+struct TwoRoomChunk {
+    char sName[2] = "S", tName[2] = "T", pName[2] = "P";
+    BoxSector s, t;
+    QVPortalSystemSectorDescriptor sectors[2];
+    QVPortalSystemPortalDescriptor portal{};
+    QVPortalSystemSceneDescriptor desc{};
+    explicit TwoRoomChunk(float dx) : s(sName, dx), t(tName, dx + 20.0f), sectors{s.desc, t.desc} {
+        portal.orientation = Matrix::identity;
+        portal.orientation.SetTranslation(dx + 10.0f, 0, 0, 1);
+        portal.pName = pName;
+        portal.pSectorName0 = sName;
+        portal.pSectorName1 = tName;
+        desc = QVPortalSystemSceneDescriptor{nullptr, 1, 2, sectors, &portal};
+    }
+};
+
+// Two loaded chunks hand over sectors and a portal of the same names;
+// unloading the older one takes out its own containers, and what stays
+// belongs to the newer chunk (the older one's descriptors are freed).
+TEST_F(GameSceneManagerTest, UnloadingOneOfTwoSameNamedChunksRemovesItsOwnContainers) {
+    TwoRoomChunk* older = new TwoRoomChunk(0.0f);
+    TwoRoomChunk newer(100.0f);
+    scene->AddSceneDescriptor(&older->desc);
+    scene->AddSceneDescriptor(&newer.desc);
+    scene->RemoveSceneDescriptor(&older->desc);
+    delete older;
+    Sector* s = static_cast<Sector*>(scene->FindContainer("S"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->pDescriptor, &newer.sectors[0]);
+    EXPECT_EQ(scene->FindContainer(QVVector3(100, 0, 0)), s);
+    EXPECT_EQ(scene->FindContainer(QVVector3(0, 0, 0)), nullptr) << "the older rooms are gone";
+    Portal* p = static_cast<Portal*>(scene->FindContainer(QVVector3(110.5f, 0, 0)));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->pSector[0], s);
+    EXPECT_EQ(s->portalCount, 1);
+    scene->RemoveSceneDescriptor(&newer.desc);
+    EXPECT_EQ(scene->FindContainer("S"), nullptr);
+    EXPECT_EQ(scene->FindContainer("P"), nullptr);
+}
+
 TEST_F(GameSceneManagerTest, ANinthPortalIsNotListed) {
     BoxSector a("A", 0.0f);
     Sector s(&a.desc);
