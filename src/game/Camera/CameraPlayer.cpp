@@ -117,9 +117,9 @@ CameraData CameraPlayer::UpdateCamera(const CameraData& from, bool snap) {
         if (PlayerManager* pm = PlayerManager::Get()) pm->UnlockPlayerControls();
         const QVVector3 P = TargetGetAveragePos();
         CameraManager* cm = CameraManager::Get();
-        CameraOverride* best = cm ? cm->FindCameraOverrideAtPos(this, GetCurrentOverride(), P) : nullptr;
-        CameraOverride* suspended = pStatePrev ? pStatePrev->GetEntity() : nullptr;
-        if (best && best != suspended) {
+        CameraOverride* current = GetCurrentOverride();
+        CameraOverride* best = cm ? cm->FindCameraOverrideAtPos(this, current, P) : nullptr;
+        if (best && best != current) {
             const CameraStateType type = CameraOverride_GetState(best);
             if (type > CST_None && type < CST_Max && pStates[type]) {
                 pStatePrev = pStates[type];

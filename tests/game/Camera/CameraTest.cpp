@@ -404,6 +404,32 @@ TEST_F(CameraTest, FeatureFliesThroughItsNodesAndReturns) {
     EXPECT_FALSE(cam->iFlags & CF_FeatureSuspended);
 }
 
+// A feature camera that ends where the players still stand in the region it
+// interrupted enters that region's state again, for where they are now.
+TEST_F(CameraTest, AFeatureEndingInTheRegionItInterruptedEntersThatRegionAgain) {
+    Load(kOverrides);
+    CameraOverrideBoxVolume* box = Override<CameraOverrideBoxVolume>("Box", "BoxA");
+    CameraOverrideFeature* f = Override<CameraOverrideFeature>("Feature", "FeatureTop");
+    TestActor hero;
+    TestBrain brain;
+    hero.pPlayerBrain = &brain;
+    TestPlayers_SetActor(0, &hero);
+    CameraPlayer* cam = Player();
+    CamTarget* t = Target(QVVector3(0, 0, 0), true);
+    cam->TargetAdd(t);
+    manager.Update(false);
+    ASSERT_EQ(cam->GetCurrentOverride(), box);
+    cam->SetAndSuspendLastCameraStateEntity(f, nullptr);
+    t->answer.m_vPos = QVVector3(50, 0, 0);
+    gUpdateTimeDelta = 0.5f;
+    for (int i = 0; i < 20 && manager.IsFeatureCamPlaying(); i++) manager.Update(false);
+    ASSERT_FALSE(manager.IsFeatureCamPlaying());
+    EXPECT_EQ(cam->GetCurrentOverride(), box);
+    EXPECT_NEAR(cam->pStates[CST_BoxVolume]->m_cameraDataLocal.vTargetPos.x, 50.0f, 1e-3f)
+        << "the region's state was entered again at the end";
+    TestPlayers_SetActor(0, nullptr);
+}
+
 TEST_F(CameraTest, RollSnapsAtRateZeroAndTurnsAtItsRate) {
     CameraPlayer* cam = Player();
     MsgCameraRoll snap(0.5f, 0.0f);

@@ -2,6 +2,7 @@
 
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/MovementObject.h"
+#include "game/QVPhysics/QVPhysics.h"
 #include "support/TestCollisionWorld.h"
 
 namespace {
@@ -74,6 +75,37 @@ TEST(MovementObject, AZeroMoveKeepsTheWallFlag) {
     EXPECT_TRUE(actor.move.flags & MOVE_AgainstWall);
     actor.move.Move(QVVector3(1, 0, 0));
     EXPECT_FALSE(actor.move.flags & MOVE_AgainstWall);
+}
+
+// The push-out takes ten contacts from its two spheres together: walls
+// crowding the lower sphere (radius 20 round (0, 40, 0)) from +x leave no room
+// for the wall at the upper sphere (round (0, 120, 0)) from +z; with one wall
+// below, the upper one pushes too.
+TEST(MovementObject, PushOutTakesTenContactsFromBothSpheres) {
+    for (int walls : {5, 1}) {
+        SCOPED_TRACE(walls);
+        TestCollisionWorld world;
+        for (int i = 0; i < walls; i++)
+            world.AddBox(QVVector3(15.0f + i, 0, -100), QVVector3(100, 80, 100));
+        world.AddBox(QVVector3(-100, 100, 15), QVVector3(100, 140, 100));
+        ASSERT_TRUE(world.Start());
+        QVCollisionResult probe[32];
+        const int below = QVPhysics_SphereCollide(QVVector4(0, 40, 0, 20), probe, 32, nullptr, 7, 0, nullptr);
+        const int above = QVPhysics_SphereCollide(QVVector4(0, 120, 0, 20), probe, 32, nullptr, 7, 0, nullptr);
+        ASSERT_GT(above, 0);
+        WalkingActor actor;
+        actor.move.Init(&actor, 40.0f, 80.0f);
+        EXPECT_TRUE(actor.move.PushOutOfThings());
+        EXPECT_LT(actor.move.vPos.x, 0.0f) << "pushed off the walls below";
+        if (walls > 1) {
+            ASSERT_GE(below, MOVE_PUSHOUT_CONTACTS);
+            EXPECT_EQ(actor.move.vPos.z, 0.0f) << below << " contacts below fill the ten";
+        } else {
+            ASSERT_LT(below, MOVE_PUSHOUT_CONTACTS);
+            EXPECT_LT(actor.move.vPos.z, 0.0f) << "the wall above pushes too";
+        }
+        world.Stop();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // refused, before the state machine changes state.
 #include "game/Entities/Actors/Actor.h"
 #include "qv/core/Debug.h"
+#include "qv/core/FrameGlobals.h"
 #include "qv/core/QVUtil.h"
 #include "qv/math/QVRand.h"
 
@@ -82,6 +83,8 @@ void Actor::SetState(int iActorState, bool bReenterState, bool bSwitchDirection)
             pAnimator->pCurrentSequencer = nullptr;
             pAnimator->pAnimScr->SetAnim(swing, 1.0f, 0.0f, 0, -1);
         }
+        // Turned round, the swing shows its first frame at once.
+        if (bSwitchDirection && pAnimator) pAnimator->Update(gUpdateTimeDelta);
         break;
     }
     case ACTORSTATE_Death:

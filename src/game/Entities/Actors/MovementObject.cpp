@@ -3,6 +3,7 @@
 // teleports, jumps and rail moves.
 #include "game/Entities/Actors/MovementObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/Camera/CameraManager.h"
@@ -179,12 +180,16 @@ bool MovementObject::PushOutOfThings() {
         testRadius = r / 4.0f;
     }
     QVPhysicsActor* own = BodyOf(pOwner);
-    QVCollisionResult results[20];
-    int n = QVPhysics_SphereCollide(QVVector4(lower.x, lower.y, lower.z, testRadius), results, 10, own, 7, 0, nullptr);
-    if (n < 0) n = 0;
-    const int m = QVPhysics_SphereCollide(QVVector4(upper.x, upper.y, upper.z, testRadius), results + n, 20 - n, own,
-                                          7, 0, nullptr);
-    if (m > 0) n += m;
+    // Ten contacts in all: the upper sphere's fill what the lower one left.
+    QVCollisionResult results[MOVE_PUSHOUT_CONTACTS];
+    int n = QVPhysics_SphereCollide(QVVector4(lower.x, lower.y, lower.z, testRadius), results, MOVE_PUSHOUT_CONTACTS,
+                                    own, 7, 0, nullptr);
+    n = std::clamp(n, 0, MOVE_PUSHOUT_CONTACTS);
+    if (n < MOVE_PUSHOUT_CONTACTS) {
+        const int m = QVPhysics_SphereCollide(QVVector4(upper.x, upper.y, upper.z, testRadius), results + n,
+                                              MOVE_PUSHOUT_CONTACTS - n, own, 7, 0, nullptr);
+        n += std::clamp(m, 0, MOVE_PUSHOUT_CONTACTS - n);
+    }
     if (n == 0) return false;
 
     const GameEntityDescriptor* desc = pOwner ? pOwner->Desc() : nullptr;

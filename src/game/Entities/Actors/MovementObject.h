@@ -24,6 +24,9 @@ enum : unsigned int {
     MOF_PushedHard = 0x40000,  // the pending push is a hard one
 };
 
+// Contacts the push-out takes from its two sphere queries together.
+#define MOVE_PUSHOUT_CONTACTS 10
+
 // MovementObject::flags.
 enum : unsigned int {
     MOVE_OnFloor = 0x1,

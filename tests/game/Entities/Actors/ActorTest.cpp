@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Actors/ActorSplineJump.h"
+#include "support/game/StateTestActor.h"
 #include "support/game/TestBrain.h"
 #include "qv/core/FrameGlobals.h"
 
@@ -383,6 +385,28 @@ TEST(ActorStateRequests, RequestsMapByKindAndAbility) {
     shield.RequestedState(ACTORSTATE_Shield);
     shield.SetState(ACTORSTATE_WalkRun);
     EXPECT_EQ(shield.sm.iState, ACTORSTATE_Shield);
+}
+
+// A swing request starts the swing animation at once; one that switches
+// direction turns the actor round and shows the swing advanced by the frame.
+TEST(ActorStateRequests, ASwingThatSwitchesDirectionAdvancesTheAnimator) {
+    for (bool switchDirection : {false, true}) {
+        SCOPED_TRACE(switchDirection ? "switching direction" : "same direction");
+        StateTestActor a(AA_Biped, {{"Swing", 30, {}, 1}});
+        a.desc.anims.pSwing = a.anims.Find("Swing");
+        a.fYaw = 0.5f;
+        a.SetState(ACTORSTATE_Swing, false, switchDirection);
+        EXPECT_EQ(a.sm.iState, ACTORSTATE_Swing);
+        EXPECT_EQ(a.Playing(), a.desc.anims.pSwing);
+        const float relPos = a.anims.Script()->currAnim.relPos;
+        if (switchDirection) {
+            EXPECT_NEAR(std::fabs(a.fYaw - 0.5f), 3.14159265f, 1e-5f) << "turned round";
+            EXPECT_GT(relPos, 0.0f) << "the animator ran one frame";
+        } else {
+            EXPECT_FLOAT_EQ(a.fYaw, 0.5f);
+            EXPECT_EQ(relPos, 0.0f);
+        }
+    }
 }
 
 TEST(Actor, AbilitiesDeathAndKillFollowTheMount) {
