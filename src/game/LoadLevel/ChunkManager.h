@@ -112,7 +112,9 @@ extern const PlayerPackageRow playerPackage[PLAYER_PACKAGE_ROWS];
 const char* PackageToModelName(const char* package);
 int PackageToIndex(const char* package);
 
-class ChunkManager : public Singleton<ChunkManager>, public ChunkSlotQuery {
+// The one chunk manager; nothing derives from it, so it is always deleted
+// through its own type (ChunkSlotQuery is never an owner).
+class ChunkManager final : public Singleton<ChunkManager>, public ChunkSlotQuery {
 public:
     ChunkGroupInfo* pChunkGroups = nullptr;
     int chunkGroupCount = 0;

@@ -423,7 +423,7 @@ TEST_F(CollisionManagerTest, ThePropsVisZoneCountsOnlyInASlottedChunkWhenOnOrDra
         slots.slotted = c.slotted ? &z.chunk : nullptr;
         CollisionData* d = manager.Add();
         d->pProp = &z.prop;
-        d->flags = c.firstUpdate ? CDF_FirstUpdatePending : 0;
+        d->flags = c.firstUpdate ? (unsigned int)CDF_FirstUpdatePending : 0u;
         EXPECT_EQ(d->ValidPropVisZone(), c.valid) << c.what;
         EXPECT_EQ(d->GetChunkInfo(), c.cell ? &z.chunk : nullptr) << c.what;
         d->pProp = nullptr;
