@@ -107,9 +107,9 @@ void FilterLine(const u32* a, const u32* m, const u32* b, u32 width, int wAbove,
     }
 }
 
-}  // namespace
-
-void GXHostRgbaPairToYuv(const u8* p0, const u8* p1, u8 out[4]) {
+// Two pixels as the display keeps them: each one's luma, their mean's
+// chroma (GXHostRgbaPairToYuv; inlined into the display copy's rows).
+inline void PairToYuv(const u8* p0, const u8* p1, u8 out[4]) {
     auto luma = [](const u8* p) { return ClampByte((66 * p[0] + 129 * p[1] + 25 * p[2] + 128 + 4096) >> 8); };
     int r = (p0[0] + p1[0] + 1) / 2, g = (p0[1] + p1[1] + 1) / 2, b = (p0[2] + p1[2] + 1) / 2;
     out[0] = luma(p0);
@@ -117,6 +117,10 @@ void GXHostRgbaPairToYuv(const u8* p0, const u8* p1, u8 out[4]) {
     out[2] = luma(p1);
     out[3] = ClampByte(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
 }
+
+}  // namespace
+
+void GXHostRgbaPairToYuv(const u8* p0, const u8* p1, u8 out[4]) { PairToYuv(p0, p1, out); }
 
 void GXHostYuvToRgba(const u8* yuv, u32 width, u32 height, u32 strideBytes, u8* rgba) {
     for (u32 y = 0; y < height; y++) {
@@ -163,7 +167,7 @@ void GXRaster_CopyDisp(const GXHostState& s, void* dest, u8 clear) {
             const u32* rm = efb + (size_t)sy * GX_EFB_WIDTH + r.x;
             const u32* rb = efb + (size_t)below * GX_EFB_WIDTH + r.x;
             FilterLine(ra, rm, rb, width, wAbove, wMid, wBelow, line.data());
-            for (u32 x = 0; x < width; x += 2) GXHostRgbaPairToYuv(&line[x * 4], &line[x * 4 + 4], out + rowAt + x * 2);
+            for (u32 x = 0; x < width; x += 2) PairToYuv(&line[x * 4], &line[x * 4 + 4], out + rowAt + x * 2);
         }
     }
     if (clear) ClearRect(s, s.dispCopySrc);

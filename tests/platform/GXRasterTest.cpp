@@ -155,8 +155,9 @@ protected:
     // 120 triangles of every size, some reaching past the scissor, from a
     // fixed seed: random colours, depths and texture coordinates (now and
     // then far past the fixed-point range); in view space at depths 3 to 30
-    // for a perspective projection; `scale` times as large for a giant view.
-    void RandomTriangles(bool perspective, f32 scale, bool tex) {
+    // for a perspective projection; `scale` times as large for a giant view;
+    // each of one colour when `oneColour`.
+    void RandomTriangles(bool perspective, f32 scale, bool tex, bool oneColour = false) {
         u32 seed = 12345;
         auto rnd = [&](f32 lo, f32 hi) {
             seed = seed * 1664525u + 1013904223u;
@@ -176,6 +177,7 @@ protected:
                     v.z = -depth;
                 }
                 if (i % 10 == 9) v.s *= 1e6f, v.t *= -1e6f;
+                if (oneColour && k > 0) v.r = tri[0].r, v.g = tri[0].g, v.b = tri[0].b, v.a = tri[0].a;
                 tri.push_back(v);
             }
             Draw(GX_TRIANGLES, tri, false, tex);
@@ -941,6 +943,7 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
         std::function<void()> setUp;
         bool perspective = false;
         bool tex = true;
+        bool oneColour = false;  // each triangle of one colour
     };
     const Case cases[] = {
         {"blend source alpha over its inverse", [&] { texture(GX_REPEAT, GX_LINEAR, GX_LINEAR), blend(GX_BL_SRCALPHA, GX_BL_INVSRCALPHA); }},
@@ -948,6 +951,11 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
              texture(GX_CLAMP, GX_LINEAR, GX_LINEAR, true), blend(GX_BL_ONE, GX_BL_ONE);
              GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
          }},
+        {"blend one and one, triangles of one colour", [&] {
+             texture(GX_CLAMP, GX_LINEAR, GX_LINEAR), blend(GX_BL_ONE, GX_BL_ONE);
+             GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2, 1, GX_TEVPREV);
+         }, false, true, true},
+        {"blend one and zero, triangles of one colour, perspective", [&] { blend(GX_BL_ONE, GX_BL_ZERO); }, true, false, true},
         {"blend destination colour, rgb565", [&] {
              texture(GX_MIRROR, GX_NEAR, GX_NEAR), blend(GX_BL_DSTCLR, GX_BL_SRCALPHA);
              GXSetPixelFmt(GX_PF_RGB565_Z16, GX_ZC_LINEAR);
@@ -1047,8 +1055,8 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
         }
         c.setUp();
         // Twice over: what the first pass leaves is blended with and tested against.
-        RandomTriangles(c.perspective, 1.0f, c.tex);
-        RandomTriangles(c.perspective, 1.0f, c.tex);
+        RandomTriangles(c.perspective, 1.0f, c.tex, c.oneColour);
+        RandomTriangles(c.perspective, 1.0f, c.tex, c.oneColour);
         return ColourAndDepth();
     };
     for (const Case& c : cases) {
