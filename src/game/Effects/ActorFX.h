@@ -30,6 +30,11 @@ inline bool ActorFX_RespawnEntering(const ActorFX&) {
     PLACEHOLDER();
     return false;
 }
+// True while the death effect runs (not in its None state, and active).
+inline bool ActorFX_DeathRunning(const ActorFX&) {
+    PLACEHOLDER();
+    return false;
+}
 // The hero power-up effect takes the colour of each active timed power-up
 // (VISFXManager::GetPowerupData) and is enabled while any is active.
 inline void ActorFX_UpdatePowerupFX(ActorFX&, const PlayerProgressData*) { PLACEHOLDER(); }

@@ -1,5 +1,6 @@
 #include "game/GameSystems/InGame.h"
 
+#include "game/Entities/Actors/Actor.h"
 #include "game/Entities/GameEntity.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameInfo/Music.h"
@@ -62,6 +63,17 @@ void SetActivePoints() {
     }
 }
 
+// A human player's actor looks through the first predefined view.
+void PointPlayerViews() {
+    PlayerManager* players = PlayerManager::Get();
+    if (!players) return;
+    for (int i = 0; i < players->totalPlayers && i < 2; i++) {
+        PlayerInfo* p = players->pPlayers[i];
+        Actor* a = p && p->hEntity.IsValid() ? p->hEntity.pActor : nullptr;
+        if (a && a->pPlayerBrain && (void*)a->pPlayerBrain == a->GetActiveBrain()) a->pView = &preDefinedView[0];
+    }
+}
+
 }  // namespace
 
 void InGame_Init() {
@@ -104,6 +116,7 @@ void InGame_Update() {
     gameSystems.phrasePlayer.Update();
     gameSystems.banterSystem.Update();
     gameSystems.instantChallengeManager.Update();
+    PointPlayerViews();
     if (CameraManager* cameras = CameraManager::Get()) cameras->Update(bGamePaused);
     if (gameSystems.pDynamicCollisionQuadManager) gameSystems.pDynamicCollisionQuadManager->Update();
     Autosave_Update();

@@ -38,6 +38,7 @@ class Reticle;
 class Script;
 class SoundEmitterBase;
 class SpawnPointObject;
+class Spawner;
 class TZUniformSpline;
 struct ViewInfo;
 struct AnimatorLayer;
@@ -486,8 +487,19 @@ public:
     void Disable() override;
     // Leaves the current state without entering another.
     virtual void Unresolve();
-    // Takes a spawned actor out of play, to be spawned again or recycled.
+    // Takes a spawned actor out of play, to be spawned again or recycled: a
+    // dead one goes back to its spawner for good unless a_bRecycle.
     void Despawn(bool a_bRecycle);
+    // The body (unless m_bDisableDraw), the costume and the ability's parts,
+    // after the effects; nothing of them while the respawn flare starts or
+    // the death effect runs.
+    void Draw() override;
+    // The spawner the actor came from, while its handle is valid; else null.
+    Spawner* GetSpawner() const;
+    // An actor from a spawner drops the instance's team name.
+    void ClearSpawnerTeamName();
+    // Switches the model's own node matrices on or off (aiming writes them).
+    void EnableCustomMatrices(bool enable);
     // The ability objects of the template's words, and their release.
     void CreateAbilities();
     void DeleteAbilities();

@@ -48,6 +48,8 @@ RangedAttackAbility::RangedAttackAbility(Actor* actor, bool a_bUseUpperBodyFire)
     m_pActor = actor;
     m_bUseUpperBodyFire = a_bUseUpperBodyFire;
 }
+void BastionMekkanAbility::Draw() { PLACEHOLDER(); }
+
 BastionMekkanAbility::BastionMekkanAbility(Actor* actor, float timeBetweenHits) {
     PLACEHOLDER();
     m_pActor = actor;

@@ -102,7 +102,7 @@ public:
 // Abilities whose constructors take the actor.
 #define ACTOR_ABILITY_CTOR_CLASSES(X)                                                                      \
     X(SwingAbility) X(VehicleAbility) X(MountableAbility) X(HoverAbility)                                 \
-    X(EarthQuakeAbility) X(BigHeadAbility) X(HVKAbility)                                                  \
+    X(EarthQuakeAbility) X(BigHeadAbility) X(HVKAbility) X(LeanAbility)                                   \
     X(ForcePushPower) X(MorrakLightningPower) X(WeaponLookAtAbility)                                      \
     X(WeaponFiringAbility) X(SabotageMekkanAbility)
 #define ACTOR_ABILITY_CTOR_CLASS(C)    \
@@ -210,6 +210,8 @@ public:
     Actor* m_pActor = nullptr;
     float m_fTimeBetweenHits = 0.0f;
     BastionMekkanAbility(Actor* actor, float timeBetweenHits);
+    // Its own parts, drawn after the actor's body.
+    void Draw();
 };
 // One turret of a machine (an array of "numTurrets").
 class TurretAbility : public QVHeapObject {

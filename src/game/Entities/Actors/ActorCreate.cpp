@@ -7,6 +7,7 @@
 #include "game/Brains/AIBrain.h"
 #include "game/Brains/PlayerBrain.h"
 #include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Actor2DPlaneConstraint.h"
 #include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Actors/ActorJumpTargets.h"
@@ -15,6 +16,10 @@
 #include "game/Entities/Actors/ActorTargetting.h"
 #include "game/Entities/Actors/Player_Platform.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
+#include "game/Entities/Regions/RespawnRegionManager.h"
+#include "game/Entities/Spawner.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/Props/Spawn/SpawnPointObject.h"
 #include "gameplay/QVSound.h"
 #include "gameplay/Tools.h"
 #include "qv/core/Debug.h"
@@ -219,7 +224,9 @@ void Actor::LoadDone() {
     spawner = nullptr;
     pSpawnPoint = nullptr;
     pPlatform = new Player_Platform;
-    // The 2D-plane constraint comes with side-scrolling sections.
+    m_p2DPlaneConstraint = new Actor2DPlaneConstraint;
+    m_p2DPlaneConstraint->m_pAttachedTo2DPlane = nullptr;
+    m_p2DPlaneConstraint->m_fTime = 0.0f;
     pJumpTargets = t && t->iJumpTargetCount != 0 ? QV_NEW ActorJumpTargets(this) : nullptr;
     AttackSystem_PrepareData();
     AttackSystem_ProcessShockWaveData();
@@ -255,6 +262,8 @@ void Actor::LoadDone() {
 
     CreateAbilities();
     CreateSynchedBlends();
+    // A secondary weapon's aim is written into the model's node matrices.
+    if (pSecondaryAbility) EnableCustomMatrices(true);
 
     bLockRotationMovement = false;
     iCurrentInteractAnimation = 0;
@@ -347,7 +356,7 @@ void Actor::CreateAbilities() {
     pIKAbility = has(AA_IK) ? QV_NEW IKAbility(this) : nullptr;
     pHeadLookAtAbility = has2(AA2_HeadLookAt) ? QV_NEW HeadLookAtAbility(this) : nullptr;
     pCloakingAbility = has2(AA2_Cloaking) ? QV_NEW CloakingAbility(this) : nullptr;
-    pLeanAbility = nullptr;  // the lean has no object of its own yet
+    pLeanAbility = has2(AA2_Lean) ? QV_NEW LeanAbility(this) : nullptr;
     pDanceAbility = has2(AA2_Dance) ? QV_NEW DanceAbility : nullptr;
     pTrispindleMekkanAbility = has2(AA2_TrispindleMekkan) ? QV_NEW TrispindleMekkanAbility(this) : nullptr;
     // The force powers come with the "forcePowers" record's keys.
@@ -407,7 +416,7 @@ void Actor::DeleteAbilities() {
     Delete(pSwingAbility);
     Delete(pVaultAbility);
     Delete(pSprintAbility);
-    pLeanAbility = nullptr;  // never made (see LoadDone); its class comes with the lean
+    Delete(pLeanAbility);
     Delete(pSlideAbility);
     Delete(pBipedAbility);
     Delete(pVehicleAbility);
@@ -463,11 +472,13 @@ void Actor::Deinit() {
         if (mount->pMountableAbility) MountableAbility_RemoveAllRiders(mount->pMountableAbility);
     m_mount.hActor = nullptr;
     comboManager.Deinit();
+    ClearSpawnerTeamName();
     m_reticle = nullptr;
-    // No spawner owns an actor until spawners land: the handle stays empty.
+    if (Spawner* s = GetSpawner()) s->DespawnActor(this, pSpawnPoint);
     spawner = nullptr;
     pSpawnPoint = nullptr;
     m_pToyFireAnim = nullptr;
+    Delete(m_p2DPlaneConstraint);
     Delete(pJumpTargets);
     Delete(pPlatform);
     DeregisterPlayer();
@@ -485,6 +496,7 @@ void Actor::Deinit() {
     Delete(m_pSafePoint);
     pSwitchAnimatedDeathReflect = nullptr;
     DestroySynchedBlends();
+    if (HasAbility(AA_Strafe, true) || pSecondaryAbility) EnableCustomMatrices(false);
     DeleteAbilities();
     delete[] pSlicedPieceStatusList;
     delete[] pFragStatusList;
@@ -499,8 +511,8 @@ void Actor::Deinit() {
 }
 
 void Actor::Enable() {
-    // The spawn-point rule (register only through points that say so) comes with spawn points.
-    RegisterPlayer();
+    // A spawned actor registers as a player only through a point that says so.
+    if (!pSpawnPoint || (pSpawnPoint->pData && (pSpawnPoint->pData->flags & SPF_RegisterPlayers))) RegisterPlayer();
     GameEntity::Enable();
     if (pAttachments) pAttachments->Enable();
     SetState(ACTORSTATE_Idle, false, false);
@@ -525,18 +537,50 @@ void Actor::Disable() {
 
 void Actor::Despawn(bool a_bRecycle) {
     ActorReflect* inst = static_cast<ActorReflect*>(pReflect);
+    ClearSpawnerTeamName();
     m_isSpawned = false;
     Detach(true);
     Disable();
     AssignUID();
     if (inst) inst->pName = nullptr;
-    // A spawner takes the actor back (despawned when dead, else recycled)
-    // once spawners land; until then no actor has one.
-    (void)a_bRecycle;
+    if (EntityContainer* c = m_portalAwareEntity.Container()) c->RemoveCustomData(&m_portalAwareEntity);
+    // The spawner takes the actor back: a dead one for good unless asked to
+    // recycle it, a living one to be used again.
+    if (Spawner* s = GetSpawner()) {
+        if (m_health <= 0.0f && !a_bRecycle)
+            s->DespawnActor(this, pSpawnPoint);
+        else
+            s->RecycleActor(this, pSpawnPoint);
+    }
     spawner = nullptr;
     pSpawnPoint = nullptr;
     if (pJumpTargets) pJumpTargets->FreeAll();
     if (pMountableAbility) MountableAbility_RemoveAllRiders(pMountableAbility);
+    if (HasAbility3(AA3_Respawnable, true))
+        if (RespawnRegionManager* r = RespawnRegionManager::Get()) r->RemoveRespawnable(this);
+}
+
+// The spawner the actor came from, while its handle is valid.
+Spawner* Actor::GetSpawner() const { return spawner.IsValid() ? static_cast<Spawner*>(spawner.pEntity) : nullptr; }
+
+// A spawned actor's team comes from its spawner: the instance's own name goes.
+void Actor::ClearSpawnerTeamName() {
+    ActorReflect* inst = static_cast<ActorReflect*>(pReflect);
+    if (inst && inst->spawnData.bUseSpawner) Reflect(nullptr, inst->pTeamName, RM_Deinit, nullptr, "pTeamName", REFLECT_OWNCOPY);
+}
+
+void Actor::EnableCustomMatrices(bool enable) {
+    if (Animation* a = pModel ? QVModel_GetAnimation(pModel) : nullptr) a->EnableCustomMatrices(enable, false);
+}
+
+void Actor::Draw() {
+    FXDraw();
+    // The respawn flare's first step and the death effect show instead of the body.
+    if ((actorFX.respawnFX && ActorFX_RespawnEntering(actorFX)) || (actorFX.deathFX && ActorFX_DeathRunning(actorFX)))
+        return;
+    if (!m_bDisableDraw) LitGameProp::Draw();
+    if (pPlayerInfo && !(gameEntityFlags & GEFLAG_DisableDraw)) pPlayerInfo->DrawCostume(&lightHint);
+    if (pBastionMekkanAbility) pBastionMekkanAbility->Draw();
 }
 
 // Services of neighbouring work, until it lands.

@@ -22,4 +22,6 @@ public:
     }
     // Adds the actor to the actors a respawn region brings back.
     void AddRespawnable(Actor*) { PLACEHOLDER(); }
+    // Takes the actor off the list of actors the regions bring back.
+    void RemoveRespawnable(Actor*) { PLACEHOLDER(); }
 };

@@ -10,6 +10,10 @@
 #include "game/Entities/EntityFixture.h"
 #include "support/TestIni.h"
 #include "support/game/TestAnimSet.h"
+#include "support/game/TestSpawner.h"
+#include "game/Entities/Actors/Actor2DPlaneConstraint.h"
+#include "game/Entities/Actors/ActorReflect.h"
+#include "game/Props/Spawn/SpawnPointObject.h"
 #include "game/GameUser/PlayerActor.h"
 
 namespace {
@@ -58,10 +62,26 @@ pDeathAnimationOverride
 }
 [Strafer]
 defaultAbilities = "AA_Biped|AA_Strafe"
+[Leaner]
+defaultAbilities = "AA_Biped"
+defaultAbilities2 = "AA2_Lean"
 [Placed]
 [PlacedPlayer]
 gameEntityFlags = "GEFLAG_Player"
+[Spawned]
+pTeamName = Red
+spawnData
+{
+    bUseSpawner = 1
+}
 )";
+
+// An actor that counts its registrations as a player.
+class RegisterCountingActor : public Actor {
+public:
+    int registered = 0;
+    void RegisterPlayer() override { registered++; }
+};
 
 class ActorCreateTest : public EntityTest {
 protected:
@@ -245,6 +265,11 @@ TEST_F(ActorCreateTest, LoadDoneEndsInIdleWithTheAIBrainActive) {
     EXPECT_EQ(a->m_health, 20.0f);
     EXPECT_EQ(a->requestedState, -1);
     EXPECT_EQ(a->m_pForcePower, nullptr);
+    ASSERT_NE(a->m_p2DPlaneConstraint, nullptr) << "every actor can be held to a plane";
+    EXPECT_EQ(a->m_p2DPlaneConstraint->m_pAttachedTo2DPlane, nullptr);
+    EXPECT_FALSE(a->IsAttachedTo2DPlane());
+    EXPECT_EQ(a->pLeanAbility, nullptr);
+    EXPECT_NE(Make(Type("Leaner"))->pLeanAbility, nullptr);
 
     a->Unresolve();
     EXPECT_EQ(a->pSM->iState, -1) << "left without entering another";
@@ -333,6 +358,75 @@ TEST_F(ActorCreateTest, EnableDisableAndDespawn) {
     EXPECT_FALSE(a->m_isSpawned);
     EXPECT_NE(a->uniqueID, id) << "old handles to the actor go stale";
     EXPECT_NE(a->pSM, nullptr) << "the objects stay for the next spawn";
+}
+
+// A spawned actor goes back to its spawner when it leaves play: a dead one
+// for good unless recycling is asked for, a living one always to be used
+// again; either way it forgets spawner and spawn point, and a spawner's
+// actor drops the team name of its instance.
+TEST_F(ActorCreateTest, DespawnHandsTheActorBackToItsSpawner) {
+    struct Case {
+        float health;
+        bool recycle;
+        bool recycled;
+    } const cases[] = {{10.0f, false, true}, {10.0f, true, true}, {0.0f, false, false}, {-5.0f, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "health " << c.health << " recycle " << c.recycle);
+        Actor* a = Make(Type("Biped"), "Spawned");
+        const ActorReflect* inst = static_cast<const ActorReflect*>(a->pReflect);
+        ASSERT_NE(inst->pTeamName, nullptr);
+        Spawner spawner;
+        SpawnPointObject point;
+        a->spawner = &spawner;
+        a->pSpawnPoint = &point;
+        a->m_health = c.health;
+        TestSpawnerCalls().clear();
+        a->Despawn(c.recycle);
+        ASSERT_EQ(TestSpawnerCalls().size(), 1u);
+        EXPECT_EQ(TestSpawnerCalls()[0].actor, a);
+        EXPECT_EQ(TestSpawnerCalls()[0].spawnPoint, &point);
+        EXPECT_EQ(TestSpawnerCalls()[0].recycled, c.recycled);
+        EXPECT_FALSE(a->spawner.IsValid());
+        EXPECT_EQ(a->pSpawnPoint, nullptr);
+        EXPECT_EQ(inst->pTeamName, nullptr);
+    }
+    // Without a spawner nothing is handed back, and a placed actor keeps its team.
+    Actor* a = Make(Type("Biped"));
+    TestSpawnerCalls().clear();
+    a->Despawn(false);
+    EXPECT_TRUE(TestSpawnerCalls().empty());
+    // Torn down while it came from a spawner, the actor is despawned there.
+    Actor* b = Make(Type("Biped"));
+    Spawner spawner;
+    b->spawner = &spawner;
+    b->Deinit();
+    props.erase(std::find(props.begin(), props.end(), b));
+    ASSERT_EQ(TestSpawnerCalls().size(), 1u);
+    EXPECT_FALSE(TestSpawnerCalls()[0].recycled);
+    EXPECT_EQ(b->m_p2DPlaneConstraint, nullptr);
+}
+
+// An actor spawned through a spawn point registers as a player only when the
+// point says so; a placed one always does.
+TEST_F(ActorCreateTest, EnableRegistersThePlayerByTheSpawnPoint) {
+    SpawnPointObjectData plain, players;
+    players.flags = SPF_RegisterPlayers;
+    SpawnPointObject noData, plainPoint, playersPoint;
+    plainPoint.pData = &plain;
+    playersPoint.pData = &players;
+    struct Case {
+        SpawnPointObject* point;
+        int registered;
+    } const cases[] = {{nullptr, 1}, {&noData, 0}, {&plainPoint, 0}, {&playersPoint, 1}};
+    for (const Case& c : cases) {
+        RegisterCountingActor* a = Entity<RegisterCountingActor>(Type("Biped"), "PlacedPlayer");
+        a->pSpawnPoint = c.point;
+        a->m_bDisableDraw = true;
+        a->Enable();
+        EXPECT_EQ(a->registered, c.registered);
+        EXPECT_FALSE(a->m_bDisableDraw) << "enabling shows the actor again";
+        a->pSpawnPoint = nullptr;
+    }
 }
 
 }  // namespace
