@@ -930,7 +930,6 @@ const char* const kKnownMisplacedDefinitionFiles[] = {
     "game/Entities/PlayerBrainActor.cpp",
     "game/Entities/Regions/CameraOverrides/CameraOverride.cpp",
     "game/Entities/Regions/CameraOverrides/CameraOverrideStates.cpp",
-    "game/Managers/VibrationManager.cpp",
     "qv/render/QVCollisionLinks.cpp",
 };
 

@@ -347,7 +347,7 @@ bool SaveGameData::LoadState(char* buffer) {
         OSReport("SaveGameData: save refused: %s\n", error);
         return false;
     }
-    SaveGameData_ApplyRumble(settings.bRumble);
+    if (RumbleControl* rumble = RumbleControl::Current()) rumble->ApplyRumble(settings.bRumble);
     TZMusic_SetMasterVolume(settings.fMusicVolume);
     TZSound_SetMasterSFXVolume(settings.fSFXVolume);
     TZSound_SetMasterDialogueVolume(settings.fDialogVolume);

@@ -32,6 +32,7 @@ bool IsEffectType(int type) { return type >= 0 && type < GIVE_Max; }
 
 VibrationManager::VibrationManager() : m_pReflect(nullptr), m_pVibrationReflect(nullptr) {
     pInstance = this;
+    RumbleControl::pCurrent = this;
     for (ControllerVibration& c : m_ControllerVibration) {
         for (int t = 0; t < GIVE_Max; t++) {
             c.m_vibrationEffectPos[t] = 0.0f;
@@ -160,14 +161,12 @@ void VibrationManager::VibrationStop() {
     }
 }
 
-void SaveGameData_ApplyRumble(bool rumble) {
-    VibrationManager* vm = VibrationManager::Get();
-    if (!vm) return;
+void VibrationManager::ApplyRumble(bool rumble) {
     if (rumble) {
-        vm->VibrationResume();
+        VibrationResume();
     } else {
-        vm->VibrationStop();
-        vm->VibrationPause();
+        VibrationStop();
+        VibrationPause();
     }
 }
 

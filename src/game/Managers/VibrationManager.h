@@ -3,6 +3,7 @@
 // "Vibration.ini" played per player, optionally scaled by distance, paused
 // with the game, and fed to the remotes' motor driver once per in-game frame.
 #include "game/Tools/GameModule.h"
+#include "game/GameUser/SaveGameData.h"
 #include "game/Managers/VibrationReflect.h"
 #include "qv/input/QVInput.h"
 #include "qv/math/QVVector3.h"
@@ -19,7 +20,7 @@ struct ControllerVibration {
     QVInputDevices m_playerID;         // the remote it drives; QVIDEV_Max until an effect plays
 };
 
-class VibrationManager : public GameModule, public Singleton<VibrationManager> {
+class VibrationManager : public GameModule, public Singleton<VibrationManager>, public RumbleControl {
 public:
     VibrationReflect* m_pReflect;           // owns the record
     VibrationReflect* m_pVibrationReflect;  // the same record, for reading
@@ -44,6 +45,8 @@ public:
     void VibrationPause();
     void VibrationResume();
     void VibrationStop();
+    // The loaded rumble setting: on resumes; off stops and pauses.
+    void ApplyRumble(bool rumble) override;
     // The slot of a player number: 0 and 1 are their own; any other number is
     // the one human player's slot, or 4 (no slot) with two human players.
     int Resolve(int player);

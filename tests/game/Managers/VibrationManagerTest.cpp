@@ -265,6 +265,30 @@ TEST_F(VibrationTest, PauseFreezesAndResumeContinues) {
     EXPECT_EQ(QVInput_HostVibrationAmount(1), 0.0f);
 }
 
+// Loading a save applies its rumble setting to the effects: off stops and
+// pauses them, on lets them play again.
+TEST_F(VibrationTest, LoadedRumbleSettingStopsOrResumesTheEffects) {
+    PutIni(kEffects);
+    manager.Init();
+    manager.VibrationPlay(0, GIVE_Rumble, 1.0f, 1.0f);
+    EXPECT_EQ(Frames(1), std::vector<float>{0.25f});
+    auto load = [](bool rumble) {
+        SaveGameData d;
+        d.settings.bRumble = rumble;
+        std::vector<char> image(SGD_SIZE);
+        SaveGameData_Encode(d, (unsigned char*)image.data());
+        EXPECT_TRUE(g_SaveGameData.LoadState(image.data()));
+    };
+    load(false);
+    EXPECT_EQ(QVInput_HostVibrationAmount(0), 0.0f);
+    EXPECT_EQ(Slot(0).m_currentVibrationEffect, GIVE_None);
+    manager.VibrationPlay(0, GIVE_Rumble, 1.0f, 1.0f);
+    EXPECT_EQ(Frames(1), std::vector<float>{0.0f}) << "paused";
+    load(true);
+    EXPECT_EQ(Frames(1), std::vector<float>{0.25f});
+    g_SaveGameData = SaveGameData();
+}
+
 TEST_F(VibrationTest, DistanceScalesTheMagnitude) {
     PutIni(kEffects);
     manager.Init();
