@@ -55,7 +55,6 @@ struct BackEnd {
     unsigned currentType = 0;
     bool bLit = false;
     bool alphaModulate = false;
-    QVVector4 colorModulate = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
     ImmediateVertex vertex = kDefaultVertex;
 };
 BackEnd sBE;
@@ -231,9 +230,6 @@ void QVMaterial_RenderImmediateBegin(unsigned type, unsigned flags) {
     if (!m || (type & 8) || m->pParams->materialType != 0) sBE.bLit = false;
     if (type & 16) sBE.bLit = true;
     sBE.alphaModulate = false;
-    sBE.colorModulate = m ? QVVector4(m->pParams->color[0], m->pParams->color[1], m->pParams->color[2],
-                                      m->pParams->color[3])
-                          : QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
     QV_SetVDMode(IsBump(m) ? QV_VD_POS_NBT_CLR_TEX_B : QV_VD_POS_NRM_CLR_TEX);
     if (type & 64) GXSetCullMode(GX_CULL_FRONT);
     if ((flags & 128) && m) {
@@ -272,14 +268,16 @@ void QVMaterial_SetVertex4F(int component, float x, float y, float z, float w) {
     case VC_TANGENT: v.tangent[0] = x, v.tangent[1] = y, v.tangent[2] = z; break;
     case VC_TEXCOORD: v.tex[0] = x, v.tex[1] = y; break;
     case VC_COLOR: {
+        // The vertex colour alone: the pass applies the material's colour
+        // through the mixed colour (channel material colour or constant), so
+        // taking it here too would apply it twice.
         float s = (QVPrimitive_EnableOverBright || gQVDefaults.qvMaterialSettings.drelmoorLightingModel) ? 128.0f
                                                                                                          : 255.0f;
         if (sBE.alphaModulate) s *= w;
-        const QVVector4& mod = sBE.colorModulate;
-        v.colour[0] = QVMaterial_ClampByte(x * mod.x * s);
-        v.colour[1] = QVMaterial_ClampByte(y * mod.y * s);
-        v.colour[2] = QVMaterial_ClampByte(z * mod.z * s);
-        v.colour[3] = QVMaterial_ClampByte(w * mod.w * 255.0f);
+        v.colour[0] = QVMaterial_ClampByte(x * s);
+        v.colour[1] = QVMaterial_ClampByte(y * s);
+        v.colour[2] = QVMaterial_ClampByte(z * s);
+        v.colour[3] = QVMaterial_ClampByte(w * 255.0f);
         break;
     }
     case VC_POSITION: {

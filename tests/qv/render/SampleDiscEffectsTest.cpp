@@ -14,6 +14,7 @@
 #include "qv/render/QVGrass.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
+#include "qv/math/QVRect.h"
 #include "qv/render/QVView.h"
 #include "qv/render/SoftBody.h"
 #include "qv/render/Texture.h"
@@ -94,6 +95,42 @@ TEST_F(SampleDiscEffects, TheBannersClothHangsFromItsBarAndSways) {
     EXPECT_GT(GXHostDraws().size(), 0u) << "the cloth is drawn";
     Release(banner);
     gClothManager.Deinit();
+}
+
+// The banner's cloth drawn as a level draws it, under the sample disc's
+// lighting model: its material's colour (0.8, 0.1, 0.1) is applied once, so
+// the cloth shows that red (the vertex colour is white).
+TEST_F(SampleDiscEffects, TheBannersClothShowsItsMaterialsColourOnce) {
+    const Display savedDisplay = gDisplay;
+    gDisplay.displayWidth = 640;
+    gDisplay.displayHeight = 480;
+    GXHostReset();
+    GPInit(nullptr);
+    QVMaterial_InitModule_PlatformSpecific();  // the immediate-mode formats over the start-up ones
+    QVView_InitModule();
+    gQVDefaults.qvMaterialSettings.drelmoorLightingModel = true;
+    SoftBody_Init();
+    gQVDefaults.effects.maxClothModels = 2;
+    gClothManager.Init();
+    QVCloth::clothCreateDisabled = false;
+    QVSoftBody_enableCloth = 1;
+    QVModel* banner = QVModel_Create("Banner", nullptr, 2, nullptr);
+    ASSERT_NE(banner, nullptr) << QVModel_GetLastLoadError();
+    QVRect whole{0.0f, 0.0f, 640.0f, 480.0f};
+    QVView_SetViewport(&whole);
+    QVView_SetProjection(1.0f, 1.0f, 10000.0f);
+    QVView_SetCameraLookAt(QVVector3(20, 80, 150), QVVector3(20, 80, 0), 0.0f);  // the flag's middle
+    QVMaterial_SetMaterial(nullptr);
+    QVView_Clear(7, QVVector4(0, 0, 0, 0), 1.0f, 0);
+    QVModel_GetClothSubObject(banner, 0)->Draw(nullptr);
+    u8 c[4];
+    ASSERT_TRUE(GXHostReadEfb(320, 240, c, nullptr));
+    EXPECT_NEAR(c[0], 204, 2);
+    EXPECT_NEAR(c[1], 25, 2);
+    EXPECT_NEAR(c[2], 25, 2);
+    Release(banner);
+    gClothManager.Deinit();
+    gDisplay = savedDisplay;
 }
 
 TEST_F(SampleDiscEffects, TheMeadowGrassTypeTakesItsBladesFromTheDisc) {
