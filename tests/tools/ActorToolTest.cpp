@@ -1,5 +1,6 @@
 // `qvtool actor dump` and `qvtool attack dump` on the sample disc's actor
-// type and attack data file.
+// type (in "global.model", the file the game reads its types from) and
+// attack data file.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,12 +22,13 @@ std::string SampleText(const char* name) {
 bool Has(const std::string& out, const std::string& line) { return out.find(line) != std::string::npos; }
 
 TEST(ActorTool, DumpsTheTemplateAlongTheAliasChain) {
-    TestIni ini(SampleText("models.ini"));
+    TestIni ini(SampleText("global.model"));
     std::string out, error;
     ASSERT_TRUE(ActorTool_DumpTemplate(&ini.ini, "TestBiped", &out, &error)) << error;
     for (const char* line : {"// [TestBiped] <- [BaseBiped] <- [CLS_Actor]\n",
                              "defaultAbilities = AA_Jump|AA_Sprint|AA_Biped|AA_Flinch\n",
                              "eGameActorType = GAT_Vexan\n", "pAnimName_Idle = \"Biped_Idle\"\n",
+                             "pAnimName_Jump = \"Biped_Jump\"\n", "pAnimName_Land = \"Biped_Land\"\n",
                              "    pAvatarName = \"HUD_Biped\"\n", "        count = 3\n"})
         EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
     EXPECT_TRUE(Has(out, "fGravity = 1480")) << out;
