@@ -1,10 +1,9 @@
 // The sample level "t1" with the first player's nunchuk stick pushed and its
 // jump button pressed: the placed player character ("TestBiped" at
 // (300, 0, -300)) walks and runs across the floor and jumps and lands; without
-// input it stands where it was placed. The picture cannot show it yet (actors
-// are not drawn and the fixed camera does not follow them), so the level runs
-// inside a child of the test, started as the game executable starts, and the
-// child watches the player's actor each frame and reads it after the last.
+// input it stands where it was placed. The level runs inside a child of the
+// test, started as the game executable starts, and the child watches the
+// player's actor each frame and reads it after the last.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
