@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/GameUser/FireRateController.h"
 #include "game/GameUser/GameUser.h"
 #include "game/GameUser/PlayerActor.h"
 #include "platform/OS.h"
@@ -18,7 +19,7 @@ PlayerInfo::PlayerInfo(short a_index) {
     bJoined = false;
     pName = nullptr;
     m_gameData = PlayerTemporaryData{nullptr, 0, 0.0f, 0, 0};
-    // The fire-rate controller is the combat module's; it is created with it.
+    m_gameData.pFireRateController = new FireRateController;
     m_gameUser = new GameUser;
     index = a_index;
     m_costume.pModel = nullptr;
@@ -33,6 +34,8 @@ PlayerInfo::~PlayerInfo() {
     record->m_hEntity = nullptr;
     record->InitMultiKillFeatData();
     DeinitCostume();
+    delete m_gameData.pFireRateController;
+    m_gameData.pFireRateController = nullptr;
     delete m_gameUser;
     m_gameUser = nullptr;
 }
@@ -45,6 +48,7 @@ void PlayerInfo::ClearInfo() {
     hEntity = nullptr;
     pName = nullptr;
     m_gameData.killsInLevel = 0;
+    m_gameData.pFireRateController->Reset();
     m_costumeIndex = -1;
     m_costume.shopIndex = -1;
     m_costume.pModel = nullptr;
@@ -127,7 +131,8 @@ PlayerCollectiveData* PlayerInfo::GetPlayerCollectiveData() { return &g_SaveGame
 PlayerSettings* PlayerInfo::GetPlayerSettings() { return &g_SaveGameData.settings; }
 
 void PlayerInfo::Reset() {
-    // The fire-rate controller and the force power are the combat module's.
+    m_gameData.pFireRateController->Reset();
+    // The force power is the combat module's.
     if (m_pForcePower) PLACEHOLDER();
 }
 

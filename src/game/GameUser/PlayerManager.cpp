@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/GameUser/FireRateController.h"
 #include "game/GameUser/PlayerActor.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "platform/OS.h"
@@ -97,7 +98,7 @@ void PlayerManager::Update() {
     for (PlayerInfo* p : pPlayers) {
         if (!p) continue;
         if (p->m_gameUser) p->Update();
-        // The fire-rate controller belongs to the combat module, which updates it.
+        if (p->hEntity.pActor) p->m_gameData.pFireRateController->Update();
     }
 }
 

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "game/Entities/GameEntityDescriptor.h"
+#include "game/GameUser/FireRateController.h"
 #include "game/GameUser/GameUser.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/Messages/GameMessages.h"
+#include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
 #include "qv/file/QVArchive.h"
 #include "qv/DiscFixture.h"
@@ -160,6 +162,28 @@ TEST_F(PlayerManagerTest, TablesAreLoadedAndBoundedByTheirCounts) {
     EXPECT_EQ(GameUserAchievement_GetByID((GameUserAchievementID)1)->iGameID, 1) << "the second name of the line";
     EXPECT_EQ(GameUserAchievement_GetByID((GameUserAchievementID)2), nullptr) << "past the list";
     EXPECT_EQ(GameUserAchievement_GetByID((GameUserAchievementID)50), nullptr);
+}
+
+TEST_F(PlayerManagerTest, EachSlotsFireRateControllerRunsWhileItHasAnEntity) {
+    FireRateController* one = players.GetPlayerBySlot(0)->m_gameData.pFireRateController;
+    FireRateController* two = players.GetPlayerBySlot(1)->m_gameData.pFireRateController;
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    TestActor hero;
+    Play(0, hero);
+    const float saved = gUpdateTimeDelta;
+    gUpdateTimeDelta = 0.5f;
+    players.Update();
+    gUpdateTimeDelta = saved;
+    EXPECT_FLOAT_EQ(one->m_timeAlive, 0.5f);
+    EXPECT_FLOAT_EQ(two->m_timeAlive, 0.0f) << "slot 1 has no entity";
+    one->m_numHits = 3;
+    players.GetPlayerBySlot(0)->Reset();
+    EXPECT_EQ(one->m_numHits, 0);
+    EXPECT_FLOAT_EQ(one->m_timeAlive, 0.0f);
+    one->m_timeAlive = 1.0f;
+    players.DestroyPlayer(players.CreatePlayer());  // leaving clears the slot
+    EXPECT_FLOAT_EQ(one->m_timeAlive, 0.0f);
 }
 
 TEST_F(PlayerManagerTest, PurchasesAreBitsOfTheirCategory) {

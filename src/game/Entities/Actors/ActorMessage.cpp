@@ -8,7 +8,7 @@
 #include "game/Brains/PlayerBrain.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
-#include "game/Entities/Actors/FireRateController.h"
+#include "game/GameUser/FireRateController.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"

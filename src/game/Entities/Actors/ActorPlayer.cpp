@@ -8,6 +8,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorReflect.h"
 #include "game/GameInfo/WorldInfo.h"
+#include "game/GameUser/FireRateController.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/UI/Hud/PZHud.h"
@@ -46,6 +47,10 @@ void Actor::RegisterPlayer() {
     // old id would go stale at once.
     SetUniqueID(index + 1);
     pPlayerInfo->SetEntity(this);
+    // The slot's fire-rate controller tunes itself from this actor's template.
+    if (const ActorTemplateReflect* t = GetTemplateReflect())
+        pPlayerInfo->m_gameData.pFireRateController->SetData(t->pFireControlData, t->iFireControlDataCount,
+                                                            t->pDamageControlData, t->iDamageControlDataCount);
 
     PlayerProgressData* progress = pPlayerInfo->GetPlayerProgressData();
     for (int i = 0; i < PUT_MaxTimedPowerUps; i++) progress->m_powerUpList[i].eType = i;

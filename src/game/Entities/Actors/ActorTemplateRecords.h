@@ -3,6 +3,7 @@
 // look-at tuning, jump targets, combat records and the records of machines
 // and vehicles. Each lists its keys once (see ReflectRecord.h); the field
 // names are the ini keys.
+#include "game/GameUser/FireRateController.h"
 #include "game/Reflection/ReflectRecord.h"
 
 struct QVAnim;
@@ -285,21 +286,6 @@ REFLECT_RECORD_CLASS(ShockWave, SHOCKWAVE_FIELDS)
     X(INT, iSlicePieceIndex, -1, _, _)                            \
     X(STR, pAttackStateOverrideName, _, _, _)
 REFLECT_RECORD_CLASS(AttackSystemStateOverride, ATTACKSYSTEMSTATEOVERRIDE_FIELDS)
-
-#define FIRECONTROLDATA_FIELDS(X)             \
-    X(FLOAT, minFireDistance, 750.0f, _, _)   \
-    X(FLOAT, accuracyModifier, 0.35f, _, _)   \
-    X(FLOAT, timeBetweenHits, 1.5f, _, _)     \
-    X(INT, maxAIThatCanShoot, 10, _, _)       \
-    X(INT, minAIThatCanShoot, 2, _, _)        \
-    X(INT, minNumberOfHits, 2, _, _)
-REFLECT_RECORD_CLASS(FireControlData, FIRECONTROLDATA_FIELDS)
-
-#define DAMAGECONTROLDATA_FIELDS(X)                              \
-    X(FLOAT, coolDownTime, 0.25f, _, _)                          \
-    X(FLOAT, timerReduction, 0.01f, _, _)                        \
-    X(ENUMLIST, pImmunityType, 0, DamageType, immunityCount)
-REFLECT_RECORD_CLASS(DamageControlData, DAMAGECONTROLDATA_FIELDS)
 
 // An entry without keys: each entry line only adds one entry.
 #define WEAPONFIRINGDATA_FIELDS(X)
