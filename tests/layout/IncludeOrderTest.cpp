@@ -43,8 +43,8 @@ const Rank kEngineFolders[] = {
     {"math", 1},
     {"file", 2},
     {"ini", 3},     {"text", 3},
-    {"sound", 4},   {"input", 4}, {"memcard", 4}, {"video", 4}, {"render", 4}, {"collision", 4}, {"physics", 4},
-    {"hbm", 5},     {"scene", 5},
+    {"sound", 4},   {"input", 4}, {"memcard", 4}, {"video", 4}, {"render", 4}, {"physics", 4},
+    {"hbm", 5},     {"scene", 5}, {"collision", 5},
     {"system", 6},
 };
 
@@ -930,7 +930,6 @@ const char* const kKnownMisplacedDefinitionFiles[] = {
     "game/Entities/PlayerBrainActor.cpp",
     "game/Entities/Regions/CameraOverrides/CameraOverride.cpp",
     "game/Entities/Regions/CameraOverrides/CameraOverrideStates.cpp",
-    "qv/render/QVCollisionLinks.cpp",
 };
 
 // Every function defined under `src` in a folder other than the one whose

@@ -2,6 +2,8 @@
 // which answers every query through its collision model in model space.
 #include "qv/collision/QVCollisionItem.h"
 
+#include "qv/render/QVModel.h"
+
 namespace {
 
 
@@ -68,7 +70,7 @@ bool QVCollisionItem::IsEnabled() { return !pInfo || pInfo->bEnabled; }
 // Model item
 
 void QVCollisionModelItem::ComputeWorldMatrix() {
-    gQVCollisionModelAccess.subObjectMatrix(pModel, subObject, &worldMatrix);
+    QVModel_CalculateSubObjectLocalToWorldMatrix(pModel, SOT_Mesh, subObject, &worldMatrix);
 }
 
 void QVCollisionModelItem::Init(QVCollisionModel* colModel, QVModel* model, int sub, QVCollisionMode,
@@ -100,7 +102,7 @@ void QVCollisionModelItem::Update() {
 bool QVCollisionModelItem::IsEnabled() {
     if (!QVCollisionItem::IsEnabled()) return false;
     if (!pModel || subObject == -1) return true;
-    return !(gQVCollisionModelAccess.subObjectFlag(pModel, subObject) & 2);
+    return !(QVModel_GetSubObjectFlag(pModel, SOT_Mesh, subObject) & 2);
 }
 
 QVCollisionRay QVCollisionModelItem::ModelRay(const QVCollisionRay& ray) const {

@@ -65,17 +65,6 @@ protected:
                     CollisionData* data);
 };
 
-// What the model items read of a model instance (of its mesh sub-objects):
-// the model module's functions unless replaced (tests place items without
-// model instances). The render module defines it, so that collision needs
-// none of its headers.
-struct QVCollisionModelAccess {
-    void (*subObjectMatrix)(const QVModel* model, int index, Matrix* out);  // local to world
-    unsigned char (*subObjectFlag)(const QVModel* model, int index);
-    const char* (*name)(const QVModel* model);
-};
-extern QVCollisionModelAccess gQVCollisionModelAccess;
-
 // A collision model placed by the matrix of one sub-object of a model.
 class QVCollisionModelItem : public QVCollisionItem {
 public:

@@ -9,6 +9,7 @@
 #include "qv/collision/QVCollision.h"
 #include "qv/core/QVResource.h"
 #include "qv/core/QVString.h"
+#include "qv/render/QVModel.h"
 
 bool (*QVCollisionManager::sPropZoneEnabled)(QVSceneManager*, const QVProp*, int) = nullptr;
 bool (*QVCollisionManager::sPropMovesOnItsOwn)(const QVProp*) = nullptr;
@@ -174,7 +175,7 @@ const char* QVCollisionManager::GetCollisionModelName(int index) {
 
 const char* QVCollisionManager::GetFileName(QVModel* model, int subObject) {
     static char buffer[QVCOLLISION_NAME_LENGTH];
-    const char* name = gQVCollisionModelAccess.name(model);
+    const char* name = QVModel_GetName(model);
     QVString_CopySafe(buffer, QVCollision_MangleName(name ? name : "", subObject), sizeof buffer);
     return buffer;
 }
@@ -215,7 +216,7 @@ void QVCollisionManager::AddModel(QVModel* model, int subObject, QVCollisionMode
         AddTemplate(name, colModel);
     }
     Matrix m;
-    gQVCollisionModelAccess.subObjectMatrix(model, subObject, &m);
+    QVModel_CalculateSubObjectLocalToWorldMatrix(model, SOT_Mesh, subObject, &m);
     if (!colModel) return;
     QVCollisionModelItem* item = new (__FILE__, __LINE__) QVCollisionModelItem;
     QVCollisionAABB box;

@@ -8,6 +8,7 @@
 #include "platform/OS.h"
 #include "qv/core/QVString.h"
 #include "qv/file/QVArchive.h"
+#include "qv/render/QVMaterial.h"
 
 namespace {
 
@@ -182,6 +183,15 @@ bool QVCollisionModel::GetVerts(unsigned int n, QVVector3* out) {
     if (HostCorners(n, out)) return true;
     Corners(Tri(n), out);
     return true;
+}
+
+u32 QVCollision_ResolveMaterialNameToID(const char* name) {
+    if (QVMaterial* m = QVMaterialInternal_Find(name)) return QVMaterial_GetMaterialID(m);
+    QVMaterial* m = QVMaterial_Create(name);
+    if (!m) return 0;
+    u32 id = QVMaterial_GetMaterialID(m);
+    QVMaterial_Destroy(m);
+    return id;
 }
 
 void QVCollision_GetVertexColorFromPoly(const QVVector3* verts, QVVector4* colours) {

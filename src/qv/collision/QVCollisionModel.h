@@ -252,8 +252,8 @@ void QVCollisionModel::GatherCells(const QVCollisionAABB& box, u32 exclusion, in
 
 // Colours of the three corners (bytes 12 to 15 of each, over 255).
 void QVCollision_GetVertexColorFromPoly(const QVVector3* verts, QVVector4* colours);
-// The material-ID flag word of a material name; 0 when it cannot be created
-// (defined by the render module, which owns materials).
+// The material-ID flag word of a material name (the loaded material's, or a
+// material made and freed for it); 0 when it cannot be created.
 u32 QVCollision_ResolveMaterialNameToID(const char* name);
 QVVector4 InterpolateVertexColor(const QVVector3& point, const QVVector3* verts, const QVVector4* colours);
 QVVector4 GetInterpolatedColorFromPoly(const QVVector3& point, const QVVector3* verts);

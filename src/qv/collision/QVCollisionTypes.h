@@ -6,6 +6,7 @@
 
 #include "platform/Types.h"
 #include "qv/math/Matrix.h"
+#include "qv/math/QVCollisionAABB.h"
 #include "qv/math/QVVector3.h"
 #include "qv/math/QVVector4.h"
 
@@ -13,18 +14,6 @@ class QVProp;
 class CollisionData;
 class QVCollisionItem;
 struct ColGridData;
-
-// Axis-aligned box. Two boxes overlap only when, on every axis, each one's
-// max is strictly above the other's min (touching boxes do not overlap).
-struct QVCollisionAABB {
-    QVVector3 min;
-    QVVector3 max;
-
-    bool Overlaps(const QVCollisionAABB& o) const {
-        return o.max.x > min.x && o.min.x < max.x && o.max.y > min.y && o.min.y < max.y && o.max.z > min.z &&
-               o.min.z < max.z;
-    }
-};
 
 // Query mode bits (also the registration mode of an item).
 enum QVCollisionMode {

@@ -9,7 +9,7 @@
 // and are read through the accessors of QVCloth.cpp; only the constraints are
 // copied into host records, one array per cloth.
 #include "platform/Types.h"
-#include "qv/collision/QVCollisionTypes.h"
+#include "qv/math/QVCollisionAABB.h"
 #include "qv/core/QVPtrList.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVFrustum.h"

@@ -1,6 +1,6 @@
 #include "qv/render/QVShape.h"
 
-#include "qv/collision/QVCollisionTypes.h"
+#include "qv/math/QVCollisionAABB.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVTrig.h"
 #include "qv/math/QVVector3.h"

@@ -64,33 +64,47 @@ inline QVCollisionResult FreshResult() {
     return r;
 }
 
-// Model instances for collision items without the model module: each fake
-// model is a matrix and a sub-object flag byte, reached through the pointer
-// the items hold. Installed for the life of the object.
-#include "qv/collision/QVCollisionItem.h"
-
-struct FakeModel {
-    Matrix matrix = Matrix::identity;
-    unsigned char flag = 0;
-    const char* name = "Crate";
-    QVModel* Handle() { return (QVModel*)this; }
-};
+// Model instances for collision items: FakeModels starts the model modules
+// over served test models for its life (made before the models it serves and
+// ended after them); a FakeModel is a type-2 instance of a model of five quad
+// sub-objects, placed by its world matrix.
+#include "support/TestModel.h"
 
 class FakeModels {
 public:
-    FakeModels() : saved(gQVCollisionModelAccess) {
-        gQVCollisionModelAccess.subObjectMatrix = [](const QVModel* m, int, Matrix* out) {
-            *out = ((const FakeModel*)m)->matrix;
-        };
-        gQVCollisionModelAccess.subObjectFlag = [](const QVModel* m, int) {
-            return ((const FakeModel*)m)->flag;
-        };
-        gQVCollisionModelAccess.name = [](const QVModel* m) { return ((const FakeModel*)m)->name; };
+    FakeModels() { TestModel_Install(); }
+    ~FakeModels() { TestModel_Uninstall(); }
+};
+
+class FakeModel {
+public:
+    explicit FakeModel(const char* name = "Crate") {
+        // A disc fixture's set-up starts the archives afresh: serve again.
+        QVArchive_SetLoadInterceptHandler(ModelFixture_Serve);
+        model = TestModel_Add(name, {"a", "b", "c", "d", "e"}, {});
     }
-    ~FakeModels() { gQVCollisionModelAccess = saved; }
+    ~FakeModel() {
+        if (model) QVModel_Destroy(model);
+    }
+    FakeModel(const FakeModel&) = delete;
+    FakeModel& operator=(const FakeModel&) = delete;
+
+    QVModel* Handle() { return model; }
+    Matrix Placement() const { return *QVModel_GetWorldMatrix(model); }
+    void Place(const Matrix& m) { QVModel_SetWorldMatrix(model, m); }
+    void SetTranslation(const QVVector3& t) {
+        Matrix m = Placement();
+        m.SetTranslation(t);
+        Place(m);
+    }
+    // The flag byte of one mesh sub-object.
+    void SetFlag(int subObject, unsigned char flag) {
+        QVModel_EnableSubObject(model, SOT_Mesh, subObject, true, 0xFF);
+        QVModel_EnableSubObject(model, SOT_Mesh, subObject, false, flag);
+    }
 
 private:
-    QVCollisionModelAccess saved;
+    QVModel* model = nullptr;
 };
 
 inline Matrix ScaleTranslate(float s, const QVVector3& t) {

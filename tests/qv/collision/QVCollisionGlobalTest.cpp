@@ -195,7 +195,7 @@ TEST(QVCollisionContactMerge, NearlyParallelFacesKeepTheDeeperContact) {
 }
 
 // A disc with a red floor ("Floor"), a wall ("Wall", the plane x = 0) and a
-// crate model's collision file ("Crate_all"), registered in a started module.
+// crate model's collision file ("Crate_00", its first sub-object), registered in a started module.
 class QVCollisionDiscTest : public DiscFixture {
 protected:
     FakeModels models;
@@ -208,7 +208,7 @@ protected:
         const char* wall = "v 0 -10 -10\nv 0 10 -10\nv 0 10 10\nv 0 -10 10\nf 1 2 3\nf 1 3 4\n";
         std::vector<RkvInputFile> files;
         for (auto [name, obj] : {std::pair{"Floor_all.cgr", redFloor}, {"Wall_all.cgr", wall},
-                                 {"Crate_all.cgr", kFloorObj}}) {
+                                 {"Crate_00.cgr", kFloorObj}}) {
             RkvInputFile f;
             f.name = name;
             f.data = BuildCgr(obj);
@@ -317,15 +317,14 @@ TEST_F(QVCollisionDiscTest, ContactsInACorner) {
 
 TEST_F(QVCollisionDiscTest, ModelItemsShareTheirTemplate) {
     Start({});
-    FakeModel crate, ghost;
-    ghost.name = "Ghost";
-    crate.matrix = ScaleTranslate(1, QVVector3(100, 0, 100));
+    FakeModel crate, ghost("Ghost");
+    crate.Place(ScaleTranslate(1, QVVector3(100, 0, 100)));
     QVCollisionInfo a, b, g;
     a.Init(nullptr);
     b.Init(nullptr);
     g.Init(nullptr);
-    man.AddModel(crate.Handle(), -1, QVCM_Dynamic, &a, 0x2, nullptr);
-    man.AddModel(crate.Handle(), -1, QVCM_Static, &b, 0x2, nullptr);
+    man.AddModel(crate.Handle(), 0, QVCM_Dynamic, &a, 0x2, nullptr);
+    man.AddModel(crate.Handle(), 0, QVCM_Static, &b, 0x2, nullptr);
     ASSERT_NE(a.itemHandle, nullptr);
     ASSERT_NE(b.itemHandle, nullptr);
     EXPECT_EQ(static_cast<QVCollisionModelItem*>(a.itemHandle)->pColModel,
@@ -343,7 +342,7 @@ TEST_F(QVCollisionDiscTest, ModelItemsShareTheirTemplate) {
     QVCollisionResult r = FreshResult();
     ASSERT_TRUE(QVCollision_RayCollide({100, 5, 100}, {100, -5, 100}, &r, QVCM_Dynamic, 0));
     EXPECT_EQ(r.pInfo, &a);
-    crate.matrix.SetTranslation(QVVector3(3000, 0, 100));
+    crate.SetTranslation(QVVector3(3000, 0, 100));
     QVCollision_Update();
     ASSERT_TRUE(QVCollision_RayCollide({3000, 5, 100}, {3000, -5, 100}, &r, QVCM_Dynamic, 0));
     EXPECT_EQ(r.pInfo, &a);

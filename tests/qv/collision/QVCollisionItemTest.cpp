@@ -262,7 +262,7 @@ protected:
     Owned<QVCollisionModelItem> item;
 
     void Place(const Matrix& m, int subObject = 3) {
-        crate.matrix = m;
+        crate.Place(m);
         info.Init(nullptr);
         item->Init(floor.get(), crate.Handle(), subObject, QVCM_Dynamic, &info, 0, 0x100, nullptr, nullptr);
     }
@@ -273,7 +273,8 @@ TEST_F(QVCollisionModelItemTest, ScaledPlacementCarriesQueriesBothWays) {
     Place(ScaleTranslate(2, QVVector3(100, 0, 0)));
     EXPECT_FLOAT_EQ(item->invMinScale, 0.5f);
     QVCollisionAABB placed;
-    QVCollision_CalcAABB(&crate.matrix, floor->aabb, &placed);
+    const Matrix at = crate.Placement();
+    QVCollision_CalcAABB(&at, floor->aabb, &placed);
     EXPECT_TRUE(VecNear(item->aabb.min, placed.min, 0) && VecNear(item->aabb.max, placed.max, 0));
     EXPECT_NEAR(item->aabb.max.x, 120.0f, 0.1f);
 
@@ -317,10 +318,12 @@ TEST_F(QVCollisionModelItemTest, UpdateRecomputesOnlyOnARealChange) {
     item->invWorldMatrix = marker;
     item->Update();
     EXPECT_EQ(item->invWorldMatrix.m[0][3], 7.0f);
-    crate.matrix.m[3][0] = -0.0f;  // +0 to -0 is a change
+    Matrix negativeZero = crate.Placement();
+    negativeZero.m[3][0] = -0.0f;  // +0 to -0 is a change
+    crate.Place(negativeZero);
     item->Update();
     EXPECT_NE(item->invWorldMatrix.m[0][3], 7.0f);
-    crate.matrix.SetTranslation(QVVector3(50, 0, 0));
+    crate.SetTranslation(QVVector3(50, 0, 0));
     item->Update();
     EXPECT_NEAR(item->aabb.min.x - floor->aabb.min.x, 50.0f, 1e-4f);
     EXPECT_FLOAT_EQ(item->invMinScale, 1.0f);
@@ -340,7 +343,7 @@ TEST_F(QVCollisionModelItemTest, EnabledBy) {
     };
     for (const Case& c : cases) {
         info.bEnabled = c.infoOn;
-        crate.flag = c.flag;
+        crate.SetFlag(3, c.flag);
         item->subObject = c.subObject;
         if (c.unloaded)
             item->UnLoad();
@@ -349,7 +352,7 @@ TEST_F(QVCollisionModelItemTest, EnabledBy) {
         EXPECT_EQ(item->IsEnabled(), c.enabled) << c.infoOn << " " << (int)c.flag << " " << c.subObject;
     }
     item->pInfo = nullptr;  // no registration: always enabled
-    crate.flag = 0;
+    crate.SetFlag(3, 0);
     EXPECT_TRUE(item->IsEnabled());
 }
 

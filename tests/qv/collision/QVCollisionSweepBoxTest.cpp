@@ -126,10 +126,10 @@ TEST(QVCollisionEllipsoidTest, PushedOutToTheFront) {
 TEST(QVCollisionEllipsoidTest, ModelItemCarriesBoxesIntoItsSpace) {
     FakeModels models;
     FakeModel crate;
-    crate.matrix = ScaleTranslate(1, QVVector3(100, 0, 0));
+    crate.Place(ScaleTranslate(1, QVVector3(100, 0, 0)));
     ModelPtr floor = LoadCgr(BuildCgr(kFloorObj));
     QVCollisionModelItem* item = new QVCollisionModelItem;
-    item->Init(floor.get(), crate.Handle(), -1, QVCM_Static, nullptr, 0, 0, nullptr, nullptr);
+    item->Init(floor.get(), crate.Handle(), 0, QVCM_Static, nullptr, 0, 0, nullptr, nullptr);
 
     QVCollisionEllipsoid set[1] = {Ball({102, 0.5f, -5}, {1, 1, 1})};
     const QVCollisionAABB worldBox = set[0].aabb;
