@@ -27,6 +27,10 @@ maxHealth = 40
 gameEntityFlags = "GEFLAG_Player"
 defaultAbilities = "AA_Biped"
 maxHealth = 100
+[Tripod]
+defaultAbilities2 = "AA2_TrispindleMekkan"
+eGameActorType = "GAT_Trispindle"
+maxHealth = 200
 [Placed]
 [PlacedPlayer]
 gameEntityFlags = "GEFLAG_Player"
@@ -252,6 +256,53 @@ TEST_F(ActorServicesTest, ACheatHoldsItsTimedPowerUpAndTimersOtherwiseRunOut) {
     hero->UpdatePowerUps();
     EXPECT_EQ(progress->GetPowerUp(PUT_Speed)->fTimer, 0.0f);
     EXPECT_EQ(hero->m_sprintSpeedMultiplier, 1.0f) << "the speed ends with its timer";
+}
+
+TEST_F(ActorServicesTest, TheSecondGunDestroyedKillsTheThreeLeggedRobotAndAllGunsGoneEndTheEvents) {
+    Actor* tripod = Make("Tripod");
+    ASSERT_NE(tripod->pTrispindleMekkanAbility, nullptr);
+    tripod->m_health = 200.0f;
+    TrispindleMekkanAbility* guns = tripod->pTrispindleMekkanAbility;
+    guns->m_bCameraAttached = true;
+    auto event = [&](const char* name) {
+        MsgString msg(MSG_Event, name);
+        tripod->Message(&msg);
+    };
+    event("gun1destroyed");  // names ignore case
+    EXPECT_TRUE(guns->m_GunsDestroyed[0]);
+    EXPECT_FALSE(guns->m_bCameraAttached);
+    EXPECT_EQ(guns->m_iGunsDestroyed, 1);
+    EXPECT_GT(tripod->m_health, 0.0f);
+    event("Gun2Destroyed");
+    EXPECT_EQ(guns->m_iGunsDestroyed, 2);
+    EXPECT_EQ(tripod->m_health, 0.0f);
+    EXPECT_EQ(tripod->pSM->iState, ACTORSTATE_Death);
+    event("Gun3Destroyed");
+    event("Gun1Destroyed");
+    EXPECT_EQ(guns->m_iGunsDestroyed, 3) << "no more guns to lose";
+    event("Other");
+    EXPECT_EQ(guns->m_iGunsDestroyed, 3);
+}
+
+TEST_F(ActorServicesTest, BossesPushButAreNeverPushedAndTheDeadDoNeither) {
+    Actor* a = Make("Walker");
+    a->SetState(ACTORSTATE_Idle, false, false);
+    ASSERT_TRUE(a->TestStateFlagsAny(ASF_Pushable) && a->TestStateFlagsAny(ASF_CanPush));
+    EXPECT_TRUE(a->IsPushable());
+    EXPECT_TRUE(a->CanPush());
+    a->bDisablePushOut = true;
+    EXPECT_FALSE(a->IsPushable());
+    EXPECT_FALSE(a->CanPush());
+    a->bEnablePushOut = true;
+    EXPECT_TRUE(a->IsPushable()) << "the push-out override";
+    a->bDisablePushOut = a->bEnablePushOut = false;
+    a->m_bBoss = true;
+    EXPECT_FALSE(a->IsPushable());
+    a->SetState(ACTORSTATE_Death, false, false);
+    EXPECT_TRUE(a->CanPush()) << "a boss pushes even dead";
+    a->m_bBoss = false;
+    EXPECT_FALSE(a->CanPush());
+    EXPECT_FALSE(a->IsPushable());
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/scene/QVSceneManager.h"
+#include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/CollisionManager.h"
+#include "game/QVPhysics/CollisionObject.h"
 
 namespace {
 
@@ -100,6 +102,9 @@ TEST_F(ActorSpawnTest, AWallWalkerOnAWallMatrixStartsInWallIdleAndUprightInIdle)
     EXPECT_EQ(upright->Spawn(At(QVVector3(0, 0, 300)), false, true, false), nullptr);
     EXPECT_EQ(upright->pSM->iState, ACTORSTATE_Idle);
     ExpectVec(upright->pMovementObject->GetPosition(), QVVector3(0, 0, 300));
+    ASSERT_TRUE(upright->pCollisionData && upright->pCollisionData->pColObj);
+    ExpectVec(upright->GetPosition(), QVVector3(0, 0, 300));  // the collision object's position
+    ExpectVec(upright->GetChestPos(), QVVector3::zero);  // no animation, no chest
     EXPECT_NEAR(upright->fYaw, TZMath_NormaliseAngle(TZMath_GetYaw(QVVector3(0, 0, -1))), 1e-5f);
 }
 
@@ -243,6 +248,20 @@ TEST_F(ActorSpawnTest, CopyActorEntersTheStateTheOtherLeftOnly) {
     other->pSM->iLastState = ACTORSTATE_Idle;
     a->CopyActor(other);
     EXPECT_EQ(a->pSM->iState, ACTORSTATE_Idle);
+}
+
+TEST_F(ActorSpawnTest, TheSafePointAnswerIsThePlayersLastSafePointOrWhatWasSent) {
+    Actor* hero = Make("Hero", "PlacedPlayer");
+    Actor* walker = Make("Walker");
+    ASSERT_NE(hero->m_pSafePoint, nullptr);
+    hero->m_pSafePoint->vLastSafePoint = QVVector3(5, 6, 7);
+    for (Actor* a : {hero, walker}) {
+        MsgGetSafePoint msg{};
+        msg.eType = MSG_GetSafePoint;
+        msg.vPoint = QVVector3(1, 1, 1);
+        a->Message(&msg);
+        ExpectVec(msg.vPoint, a == hero ? QVVector3(5, 6, 7) : QVVector3(1, 1, 1));
+    }
 }
 
 }  // namespace
