@@ -152,7 +152,7 @@ void Actor::MessageHandler_ReSpawn(MsgReSpawn* msg) {
     m.SetRotationNone();
     m.SetTranslation(msg->vSpawnPos);
     if (!Spawn(m, true, true, false)) {
-        pSM->SetState(ACTORSTATE_Idle, false);
+        if (pSM) pSM->SetState(ACTORSTATE_Idle, false);
         if (pAttachments) pAttachments->Enable();
     }
     if (actorFX.respawnFX) actorFX.respawnFX->Enable(true);
