@@ -1,7 +1,6 @@
 // The game entity's side of collision data and the collision object: what
 // the physics layer, which sits below the entity classes, asks of entities,
-// actors, the player slots and the camera.
-#include "game/Camera/CameraManager.h"
+// actors and the player slots.
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/GameEntity.h"
 #include "game/GameUser/PlayerManager.h"
@@ -62,14 +61,4 @@ void GameEntity_DynamicQuadPushout(QVProp* prop, QVVector3& delta) {
     GameEntity* e = Entity(prop);
     if (!e || !e->IsActor()) return;
     if (MovementObject* mo = static_cast<Actor*>(e)->pMovementObject) mo->DynamicCollisionQuadPushout(delta);
-}
-
-int SweepFrustum(const QVVector3& start, const QVVector3& end, float radius, QVCollisionResult** out) {
-    CameraManager* cm = CameraManager::Get();
-    if (!cm || cm->IsFeatureCamPlaying()) return 0;
-    const QVFrustum* frustum = nullptr;
-    int planes = 0;
-    cm->GetPlayerClampFrustum(&frustum, &planes);
-    const unsigned int mask = (unsigned int)planes;
-    return SweepFrustumPlanes(frustum, mask & 0x3F, start, end, radius, out);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/Camera/CameraManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/QVPhysics/QVPhysics.h"
 #include "game/QVPhysics/QVPhysicsMessages.h"
@@ -30,6 +31,16 @@ float Sgn(float f) {
     unsigned int bits;
     memcpy(&bits, &f, sizeof bits);
     return ((bits - 1u) & 0x80000000u) ? -1.0f : 1.0f;
+}
+
+int SweepFrustum(const QVVector3& start, const QVVector3& end, float radius, QVCollisionResult** out) {
+    CameraManager* cm = CameraManager::Get();
+    if (!cm || cm->IsFeatureCamPlaying()) return 0;
+    const QVFrustum* frustum = nullptr;
+    int planes = 0;
+    cm->GetPlayerClampFrustum(&frustum, &planes);
+    const unsigned int mask = (unsigned int)planes;
+    return SweepFrustumPlanes(frustum, mask & 0x3F, start, end, radius, out);
 }
 
 int SweepFrustumPlanes(const QVFrustum* frustum, unsigned int mask, const QVVector3& start, const QVVector3& end,
