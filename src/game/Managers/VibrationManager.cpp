@@ -33,6 +33,7 @@ bool IsEffectType(int type) { return type >= 0 && type < GIVE_Max; }
 VibrationManager::VibrationManager() : m_pReflect(nullptr), m_pVibrationReflect(nullptr) {
     pInstance = this;
     RumbleControl::pCurrent = this;
+    VibrationControl::pCurrent = this;
     for (ControllerVibration& c : m_ControllerVibration) {
         for (int t = 0; t < GIVE_Max; t++) {
             c.m_vibrationEffectPos[t] = 0.0f;

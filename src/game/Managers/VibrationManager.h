@@ -20,7 +20,8 @@ struct ControllerVibration {
     QVInputDevices m_playerID;         // the remote it drives; QVIDEV_Max until an effect plays
 };
 
-class VibrationManager : public GameModule, public Singleton<VibrationManager>, public RumbleControl {
+class VibrationManager : public GameModule, public Singleton<VibrationManager>, public RumbleControl,
+                         public VibrationControl {
 public:
     VibrationReflect* m_pReflect;           // owns the record
     VibrationReflect* m_pVibrationReflect;  // the same record, for reading
@@ -37,7 +38,7 @@ public:
     void Update() override;
 
     // Starts an effect on a player's slot (-1: on both players).
-    void VibrationPlay(int player, VibrationEffectType type, float magnitude, float speed);
+    void VibrationPlay(int player, VibrationEffectType type, float magnitude, float speed) override;
     // As VibrationPlay, with the magnitude faded linearly from full at the
     // listener to nothing at `range` from it.
     void VibrationPlay3D(int player, VibrationEffectType type, const QVVector3& listener, const QVVector3& source,

@@ -10,6 +10,8 @@
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Actors/ActorStatesGround.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/VibrationControl.h"
 
 namespace {
 
@@ -68,8 +70,9 @@ void Actor::State_Land_Enter() {
     const float fallen = m_fGroundHeight - pMovementObject->GetPosition().y;
     if (an.pLandHeavy && t && fallen > t->fHeavyLandHeight) {
         GroundPlay(this, an.pLandHeavy, 1.0f, 0.0f);
-        // The strike rumble of a heavy landing waits for a way from the
-        // actors to the vibration manager.
+        VibrationControl* vibration = VibrationControl::Current();
+        if (vibration && pPlayerInfo && IsPlayerBrainActive())
+            vibration->VibrationPlay(pPlayerInfo->index, GIVE_Strike, 0.6f, 2.0f);
     } else if (m >= 0.01f && (HasAbility(AA_SmoothTransitions, false) || an.pLandRun)) {
         GroundPlay(this, an.pLandRun, 1.0f, 0.0f);
     } else {

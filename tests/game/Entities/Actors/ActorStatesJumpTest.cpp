@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "game/Brains/AIBrain.h"
+#include "game/Brains/PlayerBrain.h"
 #include "game/Entities/Actors/ActorSplineJump.h"
 #include "game/Entities/Actors/JumpSplineManager.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/VibrationControl.h"
 #include "gameplay/TZMath.h"
 #include "support/TestIni.h"
 #include "support/game/StateTestActor.h"
@@ -389,9 +393,27 @@ TEST(ActorJumpFlight, AJumpLandsOnTheFloorOrFallsBackInTheAir) {
     }
 }
 
+// The vibration requests made while it is registered.
+struct VibrationLog : VibrationControl {
+    struct Play {
+        int player;
+        VibrationEffectType type;
+        float magnitude, speed;
+    };
+    std::vector<Play> plays;
+    VibrationLog() { pCurrent = this; }
+    void VibrationPlay(int player, VibrationEffectType type, float magnitude, float speed) override {
+        plays.push_back({player, type, magnitude, speed});
+    }
+};
+
 // The whole jump on the spot: up, down onto the floor from high above the
-// ground recorded at take-off, the heavy landing, then standing again.
+// ground recorded at take-off, the heavy landing (a strike on the player's
+// remote), then standing again.
 TEST(ActorJumpFlight, AJumpOnTheSpotLandsHeavilyAndStands) {
+    VibrationLog vibration;
+    PlayerInfo player(1);
+    PlayerBrain playerBrain;
     JumpActor a(kPlainJumper | AA_SmoothTransitions);
     a.desc.anims.pJumpIdle = a.anims.Find("JumpUp");
     a.desc.anims.pLandHeavy = a.anims.Find("LandHeavy");
@@ -404,9 +426,21 @@ TEST(ActorJumpFlight, AJumpOnTheSpotLandsHeavilyAndStands) {
     a.sm.Update();
     EXPECT_EQ(a.sm.iState, ACTORSTATE_Jump);
     a.vVelocity.y = -400.0f;
+    // The player's own brain is in control as it lands.
+    a.pPlayerInfo = &player;
+    a.pPlayerBrain = &playerBrain;
+    a.pBrain = &playerBrain;
     a.sm.Update();
     ASSERT_EQ(a.sm.iState, ACTORSTATE_Land);
     EXPECT_EQ(a.Playing(), a.desc.anims.pLandHeavy);
+    ASSERT_EQ(vibration.plays.size(), 1u);
+    EXPECT_EQ(vibration.plays[0].player, 1);
+    EXPECT_EQ(vibration.plays[0].type, GIVE_Strike);
+    EXPECT_FLOAT_EQ(vibration.plays[0].magnitude, 0.6f);
+    EXPECT_FLOAT_EQ(vibration.plays[0].speed, 2.0f);
+    a.pBrain = &a.brain;
+    a.pPlayerBrain = nullptr;
+    a.pPlayerInfo = nullptr;
     a.FinishAnim();
     a.sm.Update();
     EXPECT_EQ(a.sm.iState, ACTORSTATE_Idle);
