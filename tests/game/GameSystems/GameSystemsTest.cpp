@@ -4,12 +4,21 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/Entities/GameEntity.h"
 #include "qv/render/QVFont.h"
 
 namespace {
+
+// The managers' registrations (each class's pInstance) as they stand when made,
+// put back by Restore.
+template <class... T>
+struct SavedRegistrations {
+    std::tuple<T*...> saved{T::pInstance...};
+    void Restore() { ((T::pInstance = std::get<T*>(saved)), ...); }
+};
 
 class GameSystemsTest : public ::testing::Test {
 protected:
@@ -21,6 +30,11 @@ protected:
         heap.Push();
     }
     void TearDown() override {
+        // A second aggregate takes the managers' places and its end clears
+        // them: the program's aggregate gets every one back for the tests
+        // that follow.
+        registrations.Restore();
+        GameEntity::pResourceTracker = resourceTracker;
         while (QVHeap::Current()) QVHeap::Pop();
         heap.DeInit();
         QVHeap::InitModule();
@@ -28,6 +42,13 @@ protected:
     }
     void* mem = nullptr;
     QVHeap heap;
+    SavedRegistrations<ActionPointManager, CoverPointManager, WaterVolumeManager, NQScreenEffectManager,
+                       VibrationManager, SoundManager, PropertySystem, ShapedTrailFXManager, VISFXManager, DecalFX,
+                       WeaponTrailPool, ScorchTrailPool, GameStateMachine, TargetFrustumManager, PlayerManager,
+                       NodeGraphManager, DeltaManager, ChunkManager, WorldInfo, VardanInfo, GameCapture, LineManager,
+                       CameraManager, CollisionManager, CreditsLayer>
+        registrations;
+    ResourceTracker* resourceTracker = GameEntity::pResourceTracker;
 };
 
 TEST_F(GameSystemsTest, ManagersRegisterAndTheLevelOnesLiveOnTheHeap) {
@@ -80,10 +101,6 @@ TEST_F(GameSystemsTest, ManagersRegisterAndTheLevelOnesLiveOnTheHeap) {
     EXPECT_EQ(GameStateMachine::Get(), nullptr);
     EXPECT_EQ(WorldInfo::Get(), nullptr);
     EXPECT_EQ(GameEntity::GetResourceTracker(), nullptr);
-    // The program's aggregate takes them back for the tests that follow.
-    GameStateMachine::pInstance = &gameSystems.GSM;
-    WorldInfo::pInstance = &gameSystems.worldInfo;
-    GameEntity::pResourceTracker = &gameSystems.resourceTracker;
 }
 
 TEST(GameCaptureTest, PersistentCaptureHoldsTheLock) {

@@ -91,25 +91,37 @@ TEST(RowSolver, OneRowHoldsAndStopsEarly) {
 }
 
 TEST(RowSolver, FrictionIsBoundByItsNormalRow) {
-    gQVODETempMemory.resetTempMem();
-    float acc[8] = {};
-    InvMassData im = {};
-    im.invMass = 1;
-    Row rows[2];
-    rows[0].Clear(0, 0, 0, acc, -1, nullptr);
-    rows[0].J1l[1] = 1;
-    rows[0].lo() = 0;
-    rows[0].rhs() = 10;
-    rows[1].Clear(0, 0, 0, acc, -1, nullptr);
-    rows[1].J1l[0] = 1;
-    rows[1].hi() = 0.5f;
-    rows[1].lo() = -0.5f;
-    rows[1].findex = 0;
-    rows[1].rhs() = 100;  // asks far more than friction gives
-    RowSolverParams p;
-    p.iterations = 50;
-    SOR_LCP_PI(2, 1, rows, &im, p);
-    EXPECT_NEAR(rows[1].lambda(), 0.5f * rows[0].lambda(), 1e-3);
+    // The solver's shuffles draw ODE's random sequence, which every solve
+    // moves on: each seed here sets the row order (normal or friction row
+    // first), and the sequence is put back afterwards.
+    const unsigned long savedSeed = dRandGetSeed();
+    for (unsigned long seed : {0ul, 1ul, 2ul, 3ul}) {
+        dRandSetSeed(seed);
+        gQVODETempMemory.resetTempMem();
+        float acc[8] = {};
+        InvMassData im = {};
+        im.invMass = 1;
+        Row rows[2];
+        rows[0].Clear(0, 0, 0, acc, -1, nullptr);
+        rows[0].J1l[1] = 1;
+        rows[0].lo() = 0;
+        rows[0].rhs() = 10;
+        rows[1].Clear(0, 0, 0, acc, -1, nullptr);
+        rows[1].J1l[0] = 1;
+        rows[1].hi() = 0.5f;
+        rows[1].lo() = -0.5f;
+        rows[1].findex = 0;
+        rows[1].rhs() = 100;  // asks far more than friction gives
+        RowSolverParams p;
+        p.iterations = 50;
+        SOR_LCP_PI(2, 1, rows, &im, p);
+        // With the friction row first in the last sweep its bound is the
+        // normal row's multiplier before that sweep's change, which is under
+        // the solver's tolerance (the mean change per row), twice for 2 rows.
+        EXPECT_NEAR(rows[1].lambda(), 0.5f * rows[0].lambda(), 0.5f * 2 * p.tolerance) << seed;
+        EXPECT_GT(rows[0].lambda(), 9.0f) << seed;
+    }
+    dRandSetSeed(savedSeed);
 }
 
 }  // namespace

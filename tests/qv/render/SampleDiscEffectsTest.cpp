@@ -38,8 +38,11 @@ class SampleDiscEffects : public ::testing::Test {
 protected:
     decltype(gQVDefaults) savedDefaults = gQVDefaults;
     void SetUp() override {
+        // The graphics layer starts with the stand-in: it remembers the vertex
+        // layout it sent last, which a bare stand-in reset would leave stale
+        // after an earlier test's drawing.
+        GPInit(nullptr);
         ASSERT_TRUE(UseSampleDiscData());
-        GXHostReset();
         QVView_InitModule();
         Texture::InitModule();
         Animation_InitModule();
