@@ -51,6 +51,36 @@ using namespace raster;
 
 namespace {
 
+// The bytes a decoded texture was read from: its levels' image, and the
+// entries of its lookup table the format can index.
+struct TexSource {
+    const u8* image;
+    size_t imageBytes;
+    const u8* lut;
+    size_t lutBytes;
+};
+
+TexSource SourceOf(const GXTexObj& obj, const GXTlutObj* tlut, const GXTexels& texels) {
+    TexSource src = {(const u8*)obj.image, 0, nullptr, 0};
+    for (const GXTexelLevel& l : texels.levels) src.imageBytes += GXGetTexBufferSize(l.width, l.height, obj.format, 0, 0);
+    if (tlut && tlut->lut) {
+        const u32 reach = obj.format == GX_TF_C4 ? 16u : obj.format == GX_TF_C8 ? 256u : 16384u;
+        src.lut = (const u8*)tlut->lut;
+        src.lutBytes = 2 * (size_t)std::min<u32>(tlut->entries, reach);
+    }
+    return src;
+}
+
+void Decode(const GXTexObj& obj, const GXTlutObj* tlut, CachedTex* c) {
+    c->ok = GXTexels_Build(obj, tlut, &c->texels) && !c->texels.levels.empty();
+    c->repeatRows.clear();
+    const TexSource src = SourceOf(obj, tlut, c->texels);
+    c->image.assign(src.image, src.image + (c->ok ? src.imageBytes : 0));
+    c->lut.assign(src.lut, src.lut + (c->ok ? src.lutBytes : 0));
+    c->checked = R().texInvalidations;
+    c->dirty = false;
+}
+
 CachedTex* TextureFor(const GXHostState& s, const GXTexObj& obj) {
     if (!obj.image) return nullptr;
     const GXTlutObj* tlut = nullptr;
@@ -58,14 +88,26 @@ CachedTex* TextureFor(const GXHostState& s, const GXTexObj& obj) {
         tlut = obj.tlut < GX_MAX_TLUT ? &s.tlut[obj.tlut] : nullptr;
     TexKey key = {obj.image, obj.format, obj.width, obj.height, obj.mipmap ? (u32)obj.maxLod + 1 : 1u,
                   tlut ? tlut->lut : nullptr, tlut ? tlut->format : 0u, tlut ? tlut->entries : 0u};
+    if (tlut && !tlut->lut) tlut = nullptr;
     RasterModule& r = R();
     auto it = r.textures.find(key);
     if (it == r.textures.end()) {
-        CachedTex& c = r.textures[key];
-        c.ok = GXTexels_Build(obj, tlut && tlut->lut ? tlut : nullptr, &c.texels) && !c.texels.levels.empty();
-        it = r.textures.find(key);
+        it = r.textures.emplace(key, CachedTex{}).first;
+        Decode(obj, tlut, &it->second);
+    } else if (it->second.dirty) {
+        Decode(obj, tlut, &it->second);
+    } else if (it->second.checked != r.texInvalidations) {
+        // Invalidated since it was decoded: decoded again only if its bytes changed.
+        CachedTex& c = it->second;
+        const TexSource src = SourceOf(obj, tlut, c.texels);
+        const bool same = !c.ok || (src.imageBytes == c.image.size() && src.lutBytes == c.lut.size() &&
+                          !memcmp(src.image, c.image.data(), src.imageBytes) &&
+                          (!src.lutBytes || !memcmp(src.lut, c.lut.data(), src.lutBytes)));
+        if (same) c.checked = r.texInvalidations;
+        else Decode(obj, tlut, &c);
     }
     CachedTex& c = it->second;
+    c.used = r.texInvalidations;
     if (!c.ok) return nullptr;
     // Wrap and filtering come from the object loaded now.
     c.texels.wrapS = obj.wrapS;
@@ -363,13 +405,20 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     }
 }
 
-void GXRaster_InvalidateTextures() { R().textures.clear(); }
+void GXRaster_InvalidateTextures() {
+    RasterModule& r = R();
+    r.texInvalidations++;
+    // Textures not drawn for a while (some frames' worth of invalidations)
+    // are let go, so images freed and replaced do not pile up.
+    for (auto it = r.textures.begin(); it != r.textures.end();)
+        it = r.texInvalidations - it->second.used > kTexturesKeptFor ? r.textures.erase(it) : std::next(it);
+}
 
 void GXRaster_ForgetTextures(const void* data) {
     if (!data) return;
-    RasterModule& m = R();
-    for (auto it = m.textures.begin(); it != m.textures.end();)
-        it = (it->first.image == data || it->first.tlut == data) ? m.textures.erase(it) : std::next(it);
+    // Decoded again in place when next used, keeping their buffers.
+    for (auto& [key, c] : R().textures)
+        if (key.image == data || key.tlut == data) c.dirty = true;
 }
 
 double GXRaster_Seconds() { return (double)sRasterNanos * 1e-9; }

@@ -23,7 +23,8 @@
 void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw);
 void GXRaster_CopyDisp(const GXHostState& s, void* dest, u8 clear);
 void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear);
-// Texture images may have changed: decoded textures are decoded again.
+// Texture images may have changed: each decoded texture is compared with its
+// image and lookup table when next used, and decoded again if they differ.
 void GXRaster_InvalidateTextures();
 // Decoded textures whose image or lookup table is at `data` are decoded again.
 void GXRaster_ForgetTextures(const void* data);

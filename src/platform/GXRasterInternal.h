@@ -34,9 +34,19 @@ struct TexKey {
     }
 };
 
+// How many invalidations a decoded texture outlives unused.
+constexpr u64 kTexturesKeptFor = 64;
+
 struct CachedTex {
     GXTexels texels;
     bool ok = false;
+    // The image and lookup-table bytes the texels were decoded from, and the
+    // invalidation they were last found unchanged after: an invalidated
+    // texture is decoded again only when its bytes differ.
+    std::vector<u8> image, lut;
+    u64 checked = 0;
+    u64 used = 0;  // the invalidation it was last drawn after
+    bool dirty = false;  // its bytes are known to have changed (a copy, a table load)
     // The base level with its first column again after its last, made when
     // the fast path first samples it with repeat: a texel and its right-hand
     // neighbour are then one 8-byte read.
@@ -67,6 +77,7 @@ struct RasterModule {
     std::vector<u32> colour;  // RGBA8, r in the low byte
     std::vector<u32> depth;   // 24-bit
     std::map<TexKey, CachedTex> textures;
+    u64 texInvalidations = 0;  // GXRaster_InvalidateTextures calls so far
     // The current draw's distinct vertices transformed, and on the screen;
     // each of its vertices' slot among them.
     std::vector<RVert> verts;

@@ -840,6 +840,59 @@ TEST_F(Raster, ColourIndexTextureFollowsItsReloadedTable) {
     EXPECT_EQ(Pixel(0, 0), (std::vector<u8>{0, 255, 0, 255}));
 }
 
+// Decoded textures outlive an invalidation while their bytes stay the same;
+// bytes changed by the CPU or by a copy show on the next draw.
+TEST_F(Raster, TextureShowsItsBytesAfterCpuWritesAndCopies) {
+    // A 16 by 4 I8 image: two 8 by 4 tiles, texel (x, 0) at byte x % 8 + 32 * (x / 8).
+    std::vector<u8> img(64, 10);
+    GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);  // eight bits a channel: texels read back exactly
+    const auto drawTexture = [&] {
+        GXTexObj obj;
+        GXInitTexObj(&obj, img.data(), 16, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, 0);
+        GXInitTexObjFilter(&obj, GX_NEAR, GX_NEAR);
+        GXLoadTexObj(&obj, GX_TEXMAP0);
+        TextureStage(GX_REPLACE);
+        Draw(GX_QUADS, {{0, 0, 0, 255, 255, 255, 255, 0, 0}, {16, 0, 0, 255, 255, 255, 255, 1, 0},
+                        {16, 4, 0, 255, 255, 255, 255, 1, 1}, {0, 4, 0, 255, 255, 255, 255, 0, 1}},
+             false, true);
+    };
+    // Copies a grey rectangle of the frame buffer into `dest` as I8; gives its intensity.
+    const auto copyGrey = [&](u8 grey, u16 width, u8* dest) {
+        GXSetNumTexGens(0);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+        GXSetVtxDesc(GX_VA_TEX0, GX_NONE);
+        Rect(0, 0, width, 4, 0, {grey, grey, grey, 255});
+        const u8 stored = Pixel(0, 0)[0];
+        GXSetTexCopySrc(0, 0, width, 4);
+        GXSetTexCopyDst(width, 4, GX_TF_I8, 0);
+        GXCopyTex(dest, 0);
+        return stored;
+    };
+    const struct {
+        const char* name;
+        std::function<u8()> change;  // gives texel 8's new intensity
+        bool invalidate;
+    } cases[] = {
+        {"unchanged", [&] { return (u8)10; }, true},
+        {"written by the CPU", [&] { return img[32] = 77; }, true},
+        {"a copy onto the image", [&] { return copyGrey(200, 16, img.data()); }, false},
+        {"a copy into its second tile", [&] { return copyGrey(120, 8, img.data() + 32); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(img.begin(), img.end(), 10);
+        GXInvalidateTexAll();
+        drawTexture();
+        ASSERT_EQ(Pixel(8, 0)[0], 10);
+        const u8 texel = c.change();
+        if (c.invalidate) GXInvalidateTexAll();
+        drawTexture();
+        EXPECT_EQ(Pixel(8, 0)[0], texel);
+        EXPECT_EQ(Pixel(15, 3)[0], img[63]);
+    }
+}
+
 // The common cases take paths that draw several pixels at a time; each must
 // give exactly the pixels and depths the general path gives, for every
 // texture wrap and filter, depth function, pixel format and projection.
