@@ -539,6 +539,8 @@ template int ReflectArray<const char*>(QVIniLine*, const char**&, int&, ReflectM
                                        const char*, int);
 template int ReflectArray<int>(QVIniLine*, int*&, int&, ReflectMethod, int, const char*, const char*, int);
 template int ReflectArray<float>(QVIniLine*, float*&, int&, ReflectMethod, float, const char*, const char*, int);
+template int ReflectArray<QVVector3>(QVIniLine*, QVVector3*&, int&, ReflectMethod, QVVector3, const char*,
+                                     const char*, int);
 template int ReflectArrayEnum<int>(QVIniLine*, int*&, int&, ReflectMethod, int, const char*, const char*,
                                    const char*, const EnumReflect*, int);
 template int ReflectArrayEnum<unsigned int>(QVIniLine*, unsigned int*&, int&, ReflectMethod, int, const char*,

@@ -1,4 +1,5 @@
 #include "game/Reflection/Reflect.h"
+#include "game/Reflection/ReflectRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,43 @@ Other = ppList
     EXPECT_EQ(rec.ppList[1]->value, 21);
     EXPECT_NE(dynamic_cast<OtherSubRecord*>(rec.ppList[1]), nullptr);
     EXPECT_NE(out.find("Missing"), std::string::npos) << out;
+}
+
+// A record in table form whose fields state the value they hold from
+// construction on; the others start at zero until Init.
+enum StartKind { SK_Low = -1, SK_High = 5 };
+const EnumReflect StartKindTable[] = {{"SK_Low", (unsigned int)SK_Low}, {"SK_High", SK_High}, {nullptr, 0}};
+const int StartKindFlags = 0;
+#define STARTRECORD_FIELDS(X)                                               \
+    X(INT, counted, -1, _, _, -1)                                           \
+    X(INT, plainInt, 4, _, _)                                               \
+    X(FLOAT, scale, 2.5f, _, _, 2.5f)                                       \
+    X(ENUM, kind, SK_Low, StartKind, _, SK_Low)                             \
+    X(VEC3, where, (1.0f, 2.0f, 3.0f), _, _, QVVector3(1.0f, 2.0f, 3.0f))   \
+    X(MATRIX, frame, (Matrix::identity), _, _, Matrix::identity)
+REFLECT_RECORD_CLASS(StartRecord, STARTRECORD_FIELDS)
+REFLECT_RECORD_REFLECTALL(StartRecord, STARTRECORD_FIELDS)
+
+TEST(ReflectRecordTest, StatedStartValuesHoldUntilInitGivesTheDefaults) {
+    struct Case {
+        const char* field;
+        double constructed, afterInit, afterDone;
+        double (*get)(const StartRecord&);
+    } cases[] = {
+        {"counted", -1, -1, -1, [](const StartRecord& r) { return (double)r.counted; }},
+        {"plainInt (no start value)", 0, 4, 4, [](const StartRecord& r) { return (double)r.plainInt; }},
+        {"scale", 2.5, 2.5, 2.5, [](const StartRecord& r) { return (double)r.scale; }},
+        {"kind", SK_Low, REFLECT_ENUM_UNSET, SK_Low, [](const StartRecord& r) { return (double)r.kind; }},
+        {"where.y", 2, 2, 2, [](const StartRecord& r) { return (double)r.where.y; }},
+        {"frame row 1", 1, 1, 1, [](const StartRecord& r) { return (double)r.frame.m[1][1]; }},
+    };
+    StartRecord r;
+    for (const Case& c : cases) EXPECT_EQ(c.get(r), c.constructed) << c.field << " when constructed";
+    r.Init();
+    for (const Case& c : cases) EXPECT_EQ(c.get(r), c.afterInit) << c.field << " after Init";
+    r.LoadDone();
+    for (const Case& c : cases) EXPECT_EQ(c.get(r), c.afterDone) << c.field << " after LoadDone";
+    r.Deinit();
 }
 
 }  // namespace
