@@ -13,6 +13,7 @@ const EnumReflect CameraTransitionTypeTable[] = {
     {"CTT_SlowInFastOut", CTT_SlowInFastOut},
     {nullptr, 0},
 };
+const int CameraTransitionTypeFlags = 0;
 
 CameraData::CameraData()
     : matrix(Matrix::identity),
@@ -24,12 +25,7 @@ CameraData::CameraData()
       fFarPlane(100000.0f),
       fFov(1.0471976f) {}
 
-int CameraTransitionData::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    if (Reflect(line, pTransitionCameraName, method, nullptr, "pTransitionCameraName", 0)) return 1;
-    if (ReflectEnum(line, type, method, CTT_Linear, "type", "CameraTransitionType", CameraTransitionTypeTable, 0))
-        return 1;
-    return Reflect(line, fTransitionTime, method, 0.5f, "fTransitionTime", 0);
-}
+REFLECT_RECORD_REFLECTALL(CameraTransitionData, CAMERATRANSITIONDATA_FIELDS)
 
 void CameraTransition::Start(float totalTime, CameraTransitionType type) {
     m_type = type;

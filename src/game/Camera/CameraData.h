@@ -2,7 +2,7 @@
 // The value every camera state produces and every camera blends, the timed
 // eased transitions between two of them, and the per-override transition
 // record of the level data.
-#include "game/Reflection/Reflect.h"
+#include "game/Reflection/ReflectRecord.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVQuaternion.h"
 #include "qv/math/QVVector3.h"
@@ -30,17 +30,15 @@ enum CameraTransitionType {
     CTT_Max = 4,
 };
 extern const EnumReflect CameraTransitionTypeTable[];
+extern const int CameraTransitionTypeFlags;
 
 // One entry of an override's transition list: how to blend into the override
 // named by pTransitionCameraName.
-class CameraTransitionData : public EntityReflect {
-public:
-    const char* pTransitionCameraName = nullptr;
-    int type = CTT_Linear;
-    float fTransitionTime = 0.5f;
-
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
+#define CAMERATRANSITIONDATA_FIELDS(X)                      \
+    X(STRREF, pTransitionCameraName, _, _, _)               \
+    X(ENUM, type, CTT_Linear, CameraTransitionType, _)      \
+    X(FLOAT, fTransitionTime, 0.5f, _, _, 0.5f)
+REFLECT_RECORD_CLASS(CameraTransitionData, CAMERATRANSITIONDATA_FIELDS)
 
 class CameraTransition : public QVHeapObject {
 public:

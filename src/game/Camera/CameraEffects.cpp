@@ -17,31 +17,9 @@ const float kTwoPi = 6.28318531f;
 float Lerp(float a, float b, float u) { return a + (b - a) * u; }
 }  // namespace
 
-int CameraShakeEnvelope::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    if (Reflect(line, timePercentage, method, 0.0f, "timePercentage", 0)) return 1;
-    if (Reflect(line, scale, method, 0.0f, "scale", 0)) return 1;
-    if (Reflect(line, rate, method, 0.0f, "rate", 0)) return 1;
-    if (Reflect(line, scaleVariation, method, 0.0f, "scaleVariation", 0)) return 1;
-    return Reflect(line, rateVariation, method, 0.0f, "rateVariation", 0);
-}
-
-int CameraShakeData::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    if (Reflect(line, pName, method, nullptr, "pName", 0)) return 1;
-    if (Reflect(line, offsetMax, method, QVVector3::zero, "offsetMax", 0)) return 1;
-    if (Reflect(line, rotateMax, method, QVVector3::zero, "rotateMax", 0)) return 1;
-    const char* env = "CameraShakeEnvelope";
-    ReflectArrayClass(line, pPosX, iPosXCount, method, "pPosX", "iPosXCount", env);
-    ReflectArrayClass(line, pPosY, iPosYCount, method, "pPosY", "iPosYCount", env);
-    ReflectArrayClass(line, pPosZ, iPosZCount, method, "pPosZ", "iPosZCount", env);
-    ReflectArrayClass(line, pPitch, iPitchCount, method, "pPitch", "iPitchCount", env);
-    ReflectArrayClass(line, pYaw, iYawCount, method, "pYaw", "iYawCount", env);
-    ReflectArrayClass(line, pRoll, iRollCount, method, "pRoll", "iRollCount", env);
-    return Reflect(line, soundName, method, nullptr, "soundName", 0);
-}
-
-int CameraShakeDataReflect::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    return ReflectArrayClass(line, pData, iDataCount, method, "pData", "iDataCount", "CameraShakeData");
-}
+REFLECT_RECORD_REFLECTALL(CameraShakeEnvelope, CAMERASHAKEENVELOPE_FIELDS)
+REFLECT_RECORD_REFLECTALL(CameraShakeData, CAMERASHAKEDATA_FIELDS)
+REFLECT_RECORD_REFLECTALL(CameraShakeDataReflect, CAMERASHAKEDATAREFLECT_FIELDS)
 
 void ShakeIt(float t, CameraOff* ch, const CameraShakeEnvelope* env, int count) {
     if (count <= 0 || !env) return;

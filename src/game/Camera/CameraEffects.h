@@ -2,49 +2,37 @@
 // Shakes and rolls of the player camera: a table of named shakes read once
 // from "CameraEffects.ini", one shake played at a time, and a roll about the
 // view axis towards a requested angle at a requested rate.
-#include "game/Reflection/Reflect.h"
+#include "game/Reflection/ReflectRecord.h"
 #include "qv/math/Matrix.h"
 
 class QVSound;
 
 // One key of an oscillation envelope.
-class CameraShakeEnvelope : public EntityReflect {
-public:
-    float timePercentage = 0.0f;
-    float scale = 0.0f;
-    float rate = 0.0f;
-    float scaleVariation = 0.0f;
-    float rateVariation = 0.0f;
-
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
+#define CAMERASHAKEENVELOPE_FIELDS(X)       \
+    X(FLOAT, timePercentage, 0.0f, _, _)    \
+    X(FLOAT, scale, 0.0f, _, _)             \
+    X(FLOAT, rate, 0.0f, _, _)              \
+    X(FLOAT, scaleVariation, 0.0f, _, _)    \
+    X(FLOAT, rateVariation, 0.0f, _, _)
+REFLECT_RECORD_CLASS(CameraShakeEnvelope, CAMERASHAKEENVELOPE_FIELDS)
 
 // One named shake.
-class CameraShakeData : public EntityReflect {
-public:
-    const char* pName = nullptr;
-    QVVector3 offsetMax;
-    QVVector3 rotateMax;
-    CameraShakeEnvelope* pPosX = nullptr;
-    CameraShakeEnvelope* pPosY = nullptr;
-    CameraShakeEnvelope* pPosZ = nullptr;
-    CameraShakeEnvelope* pPitch = nullptr;
-    CameraShakeEnvelope* pYaw = nullptr;
-    CameraShakeEnvelope* pRoll = nullptr;
-    int iPosXCount = 0, iPosYCount = 0, iPosZCount = 0, iPitchCount = 0, iYawCount = 0, iRollCount = 0;
-    const char* soundName = nullptr;
-
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
+#define CAMERASHAKEDATA_FIELDS(X)                                    \
+    X(STRREF, pName, _, _, _)                                        \
+    X(VEC3, offsetMax, (QVVector3::zero), _, _)                      \
+    X(VEC3, rotateMax, (QVVector3::zero), _, _)                      \
+    X(RECORDS, pPosX, _, CameraShakeEnvelope, iPosXCount)            \
+    X(RECORDS, pPosY, _, CameraShakeEnvelope, iPosYCount)            \
+    X(RECORDS, pPosZ, _, CameraShakeEnvelope, iPosZCount)            \
+    X(RECORDS, pPitch, _, CameraShakeEnvelope, iPitchCount)          \
+    X(RECORDS, pYaw, _, CameraShakeEnvelope, iYawCount)              \
+    X(RECORDS, pRoll, _, CameraShakeEnvelope, iRollCount)            \
+    X(STRREF, soundName, _, _, _)
+REFLECT_RECORD_CLASS(CameraShakeData, CAMERASHAKEDATA_FIELDS)
 
 // The shake table.
-class CameraShakeDataReflect : public EntityReflect {
-public:
-    CameraShakeData* pData = nullptr;
-    int iDataCount = 0;
-
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
+#define CAMERASHAKEDATAREFLECT_FIELDS(X) X(RECORDS, pData, _, CameraShakeData, iDataCount)
+REFLECT_RECORD_CLASS(CameraShakeDataReflect, CAMERASHAKEDATAREFLECT_FIELDS)
 
 // One oscillating channel: its signed value (a fraction of the maximum) and phase.
 struct CameraOff {

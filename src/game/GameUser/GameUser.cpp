@@ -39,24 +39,12 @@ PlayerProgressData* OwnerRecord(const GameUser* user) {
 }  // namespace
 
 const EnumReflect* const GameUserAchievementIDTable = sAchievementTable.rows;
+const int GameUserAchievementIDFlags = 0;
 
 AchievementList* sAchievementList = nullptr;
 
-int GameUserAchievement::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    int n = 0;
-    n += ReflectEnum(line, iGameID, method, 0, "iGameID", "GameUserAchievementID", sAchievementTable.rows, 0);
-    n += Reflect(line, iPlatformID, method, 1, "iPlatformID", 0);
-    n += Reflect(line, iAmountNeeded, method, 2, "iAmountNeeded", 0);
-    n += Reflect(line, iAboveLimit, method, 0, "iAboveLimit", 0);
-    n += Reflect(line, pName, method, nullptr, "pName", REFLECT_OWNCOPY);
-    return n;
-}
-
-int AchievementList::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    // One "GameUserAchievement" (or "pAchievement") line per achievement.
-    return ReflectArrayClass(line, pAchievement, iAchievementCount, method, "GameUserAchievement",
-                             "iAchievementCount", "pAchievement");
-}
+REFLECT_RECORD_REFLECTALL(GameUserAchievement, GAMEUSERACHIEVEMENT_FIELDS)
+REFLECT_RECORD_REFLECTALL(AchievementList, ACHIEVEMENTLIST_FIELDS)
 
 void GameUserAchievement_LoadReflectionFile(const char*) {
     GameUserAchievement_DestroyReflectionFile();
@@ -86,31 +74,4 @@ int GameUser::GetCurrentAchievementAmount(GameUserAchievementID id) {
     return record ? record->GetAchievementFeatAmount(id - kFirstTrackedAchievement) : 0;
 }
 
-int PlayerGlobals::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    int n = 0;
-    n += ReflectArray(line, comboMultiplier, iComboMultiplierCount, method, 0.0f, "comboMultiplier",
-                      "iComboMultiplierCount", 0);
-    n += ReflectArray(line, fLevelOne_CoolOffTime, iLevelOneCount, method, 0.0f, "fLevelOne_CoolOffTime",
-                      "iLevelOneCount", 0);
-    n += ReflectArray(line, fLevelTwo_CoolOffTime, iLevelTwoCount, method, 0.0f, "fLevelTwo_CoolOffTime",
-                      "iLevelTwoCount", 0);
-    n += ReflectArray(line, BladeThrow_iTotalThrows, iTotalThrowsCount, method, 0, "BladeThrow_iTotalThrows",
-                      "iTotalThrowsCount", 0);
-    n += ReflectArray(line, BladeThrow_fDamageMultiplier, iDamageMultiplierCount, method, 0.0f,
-                      "BladeThrow_fDamageMultiplier", "iDamageMultiplierCount", 0);
-    n += ReflectArray(line, SteadyHand_fDamageMultiplier, iSteadyHandDamageMultiplierCount, method, 0.0f,
-                      "SteadyHand_fDamageMultiplier", "iSteadyHandDamageMultiplierCount", 0);
-    n += ReflectArray(line, JumpAttack_fRange, iJumpAttackRangeCount, method, 0.0f, "JumpAttack_fRange",
-                      "iJumpAttackRangeCount", 0);
-    n += ReflectArray(line, ForcePush_fAngle, iForcePushAngleCount, method, 0.0f, "ForcePush_fAngle",
-                      "iForcePushAngleCount", 0);
-    n += Reflect(line, ForcePush_fSpeedUp, method, 1.5f, "ForcePush_fSpeedUp", 0);
-    n += ReflectArray(line, VehicleAce_fDamageMultiplier, iVehicleAceDamageMultiplierCount, method, 0.0f,
-                      "VehicleAce_fDamageMultiplier", "iVehicleAceDamageMultiplierCount", 0);
-    n += ReflectArray(line, ForceKill_fRange, iForceKillRangeCount, method, 0.0f, "ForceKill_fRange",
-                      "iForceKillRangeCount", 0);
-    n += Reflect(line, ButtonPrompt_fMinScale, method, 1.0f, "ButtonPrompt_fMinScale", 0);
-    n += Reflect(line, ButtonPrompt_fMaxScale, method, 10.0f, "ButtonPrompt_fMaxScale", 0);
-    n += Reflect(line, ButtonPrompt_fScaleRate, method, 2000.0f, "ButtonPrompt_fScaleRate", 0);
-    return n;
-}
+REFLECT_RECORD_REFLECTALL(PlayerGlobals, PLAYERGLOBALS_FIELDS)

@@ -3,7 +3,7 @@
 // "Achievements.ini", each player's identity object through which amounts
 // of achievements 38 to 49 are kept in the save data, and PlayerGlobals read
 // from "playerGlobals.ini".
-#include "game/Reflection/Reflect.h"
+#include "game/Reflection/ReflectRecord.h"
 
 enum GameUserAchievementID {
     ACHIEVE_None = -1,
@@ -15,16 +15,20 @@ enum GameUserAchievementID {
 
 // The 51 names of the ids (ACHIEVE_None, ACHIEVE_01 .. ACHIEVE_50) and an empty end.
 extern const EnumReflect* const GameUserAchievementIDTable;
+extern const int GameUserAchievementIDFlags;
 
 // The first achievement whose amount the save data keeps.
 constexpr int kFirstTrackedAchievement = 38;
 
+#define GAMEUSERACHIEVEMENT_FIELDS(X)                     \
+    X(ENUM, iGameID, 0, GameUserAchievementID, _)         \
+    X(INT, iPlatformID, 1, _, _, 1)                       \
+    X(INT, iAmountNeeded, 2, _, _, 2)                     \
+    X(INT, iAboveLimit, 0, _, _)                          \
+    X(NAME, pName, _, _, _)
 class GameUserAchievement : public EntityReflect {
 public:
-    int iGameID = 0;  // GameUserAchievementID
-    int iPlatformID = 1;
-    int iAmountNeeded = 2;
-    int iAboveLimit = 0;
+    GAMEUSERACHIEVEMENT_FIELDS(REFLECT_FIELD)
 
     int ReflectAll(QVIniLine* line, ReflectMethod method) override;
     void Init() override { ReflectAll(nullptr, RM_Init); }
@@ -33,13 +37,9 @@ public:
     void Deinit() override { ReflectAll(nullptr, RM_Deinit); }
 };
 
-class AchievementList : public EntityReflect {
-public:
-    GameUserAchievement* pAchievement = nullptr;
-    int iAchievementCount = 0;
-
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
+// One "GameUserAchievement" (or "pAchievement") line per achievement.
+#define ACHIEVEMENTLIST_FIELDS(X) X(RECORDS, pAchievement, _, GameUserAchievement, iAchievementCount)
+REFLECT_RECORD_CLASS(AchievementList, ACHIEVEMENTLIST_FIELDS)
 
 // The loaded list, or null.
 extern AchievementList* sAchievementList;
@@ -57,32 +57,19 @@ public:
     int GetCurrentAchievementAmount(GameUserAchievementID id);
 };
 
-class PlayerGlobals : public EntityReflect {
-public:
-    float* comboMultiplier = nullptr;
-    int iComboMultiplierCount = 0;
-    float* fLevelOne_CoolOffTime = nullptr;
-    int iLevelOneCount = 0;
-    float* fLevelTwo_CoolOffTime = nullptr;
-    int iLevelTwoCount = 0;
-    int* BladeThrow_iTotalThrows = nullptr;
-    int iTotalThrowsCount = 0;
-    float* BladeThrow_fDamageMultiplier = nullptr;
-    int iDamageMultiplierCount = 0;
-    float* SteadyHand_fDamageMultiplier = nullptr;
-    int iSteadyHandDamageMultiplierCount = 0;
-    float* JumpAttack_fRange = nullptr;
-    int iJumpAttackRangeCount = 0;
-    float* ForcePush_fAngle = nullptr;
-    int iForcePushAngleCount = 0;
-    float ForcePush_fSpeedUp = 1.5f;
-    float* VehicleAce_fDamageMultiplier = nullptr;
-    int iVehicleAceDamageMultiplierCount = 0;
-    float* ForceKill_fRange = nullptr;
-    int iForceKillRangeCount = 0;
-    float ButtonPrompt_fMinScale = 1.0f;
-    float ButtonPrompt_fMaxScale = 10.0f;
-    float ButtonPrompt_fScaleRate = 2000.0f;
-
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
+#define PLAYERGLOBALS_FIELDS(X)                                                                 \
+    X(FLOATLIST, comboMultiplier, 0.0f, _, iComboMultiplierCount)                               \
+    X(FLOATLIST, fLevelOne_CoolOffTime, 0.0f, _, iLevelOneCount)                                \
+    X(FLOATLIST, fLevelTwo_CoolOffTime, 0.0f, _, iLevelTwoCount)                                \
+    X(INTLIST, BladeThrow_iTotalThrows, 0, _, iTotalThrowsCount)                                \
+    X(FLOATLIST, BladeThrow_fDamageMultiplier, 0.0f, _, iDamageMultiplierCount)                 \
+    X(FLOATLIST, SteadyHand_fDamageMultiplier, 0.0f, _, iSteadyHandDamageMultiplierCount)       \
+    X(FLOATLIST, JumpAttack_fRange, 0.0f, _, iJumpAttackRangeCount)                             \
+    X(FLOATLIST, ForcePush_fAngle, 0.0f, _, iForcePushAngleCount)                               \
+    X(FLOAT, ForcePush_fSpeedUp, 1.5f, _, _, 1.5f)                                              \
+    X(FLOATLIST, VehicleAce_fDamageMultiplier, 0.0f, _, iVehicleAceDamageMultiplierCount)       \
+    X(FLOATLIST, ForceKill_fRange, 0.0f, _, iForceKillRangeCount)                               \
+    X(FLOAT, ButtonPrompt_fMinScale, 1.0f, _, _, 1.0f)                                          \
+    X(FLOAT, ButtonPrompt_fMaxScale, 10.0f, _, _, 10.0f)                                        \
+    X(FLOAT, ButtonPrompt_fScaleRate, 2000.0f, _, _, 2000.0f)
+REFLECT_RECORD_CLASS(PlayerGlobals, PLAYERGLOBALS_FIELDS)

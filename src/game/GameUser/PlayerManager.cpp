@@ -14,30 +14,10 @@ namespace {
 const int kMaxUnlockableEntry = 5;
 }
 
-int Unlockable::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    int n = 0;
-    n += Reflect(line, eUnlockableID, method, -1, "eUnlockableID", 0);
-    n += Reflect(line, eSetId, method, -1, "eSetId", 0);
-    n += Reflect(line, iSetIndex, method, 0, "iSetIndex", 0);
-    return n;
-}
-
-int UnlockableList::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    return ReflectArrayClass(line, pUnlockable, iUnlockableCount, method, "Unlockable", "iUnlockableCount",
-                             "pUnlockable");
-}
-
-int UnlockableSetData::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    int n = 0;
-    n += Reflect(line, eSetID, method, -1, "eSetID", 0);
-    n += Reflect(line, iNumInSet, method, 0, "iNumInSet", 0);
-    return n;
-}
-
-int UnlockableSetList::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    return ReflectArrayClass(line, pUnlockableSetData, iUnlockableSetCount, method, "UnlockableSetData",
-                             "iUnlockableSetCount", "pUnlockableSetData");
-}
+REFLECT_RECORD_REFLECTALL(Unlockable, UNLOCKABLE_FIELDS)
+REFLECT_RECORD_REFLECTALL(UnlockableList, UNLOCKABLELIST_FIELDS)
+REFLECT_RECORD_REFLECTALL(UnlockableSetData, UNLOCKABLESETDATA_FIELDS)
+REFLECT_RECORD_REFLECTALL(UnlockableSetList, UNLOCKABLESETLIST_FIELDS)
 
 bool PlayerManager_LoadRecord(EntityReflect* record, const char* file, const char* section) {
     QVIni ini;

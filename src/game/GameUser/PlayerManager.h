@@ -2,7 +2,7 @@
 // The two player slots, the data tables of unlockables, unlockable sets and
 // player-wide tuning, and the achievement list.
 #include "game/GameUser/GameUser.h"
-#include "game/Reflection/Reflect.h"
+#include "game/Reflection/ReflectRecord.h"
 #include "game/Tools/GameModule.h"
 #include "game/Tools/Singleton.h"
 #include "qv/math/QVVector3.h"
@@ -11,37 +11,28 @@ class GameEntity;
 class PlayerInfo;
 
 // One unlockable: its set and its place in the set ("Unlockable" lines of
-// "Unlockables.ini", keys "eUnlockableID", "eSetId", "iSetIndex").
-class Unlockable : public EntityReflect {
-public:
-    int eUnlockableID = -1;  // UnlockableID
-    int eSetId = -1;         // UnlockableSetID
-    int iSetIndex = 0;       // 1 to 3
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
+// "Unlockables.ini"): eUnlockableID an UnlockableID, eSetId an
+// UnlockableSetID, iSetIndex 1 to 3.
+#define UNLOCKABLE_FIELDS(X)                  \
+    X(INT, eUnlockableID, -1, _, _, -1)       \
+    X(INT, eSetId, -1, _, _, -1)              \
+    X(INT, iSetIndex, 0, _, _)
+REFLECT_RECORD_CLASS(Unlockable, UNLOCKABLE_FIELDS)
 
-class UnlockableList : public EntityReflect {
-public:
-    Unlockable* pUnlockable = nullptr;
-    int iUnlockableCount = 0;
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
+// One "Unlockable" (or "pUnlockable") line per unlockable.
+#define UNLOCKABLELIST_FIELDS(X) X(RECORDS, pUnlockable, _, Unlockable, iUnlockableCount)
+REFLECT_RECORD_CLASS(UnlockableList, UNLOCKABLELIST_FIELDS)
 
-// One unlockable set ("UnlockableSetData" lines of "UnlockableSets.ini",
-// keys "eSetID", "iNumInSet").
-class UnlockableSetData : public EntityReflect {
-public:
-    int eSetID = -1;  // UnlockableSetID
-    int iNumInSet = 0;
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
+// One unlockable set ("UnlockableSetData" lines of "UnlockableSets.ini"):
+// eSetID an UnlockableSetID.
+#define UNLOCKABLESETDATA_FIELDS(X)     \
+    X(INT, eSetID, -1, _, _, -1)        \
+    X(INT, iNumInSet, 0, _, _)
+REFLECT_RECORD_CLASS(UnlockableSetData, UNLOCKABLESETDATA_FIELDS)
 
-class UnlockableSetList : public EntityReflect {
-public:
-    UnlockableSetData* pUnlockableSetData = nullptr;
-    int iUnlockableSetCount = 0;
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
+// One "UnlockableSetData" (or "pUnlockableSetData") line per set.
+#define UNLOCKABLESETLIST_FIELDS(X) X(RECORDS, pUnlockableSetData, _, UnlockableSetData, iUnlockableSetCount)
+REFLECT_RECORD_CLASS(UnlockableSetList, UNLOCKABLESETLIST_FIELDS)
 
 // Opens the compiled ini file under the temporary-memory override, loads the
 // named section's lines into `record` (RM_Init, RM_LoadLine per line,

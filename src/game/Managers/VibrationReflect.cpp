@@ -10,22 +10,8 @@ const EnumReflect VibrationEffectTypeTable[] = {
 };
 const int VibrationEffectTypeFlags = 0;
 
-int VibrationEffect::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    int r = 0;
-    r |= ReflectArray(line, pEnvSmallVibration, envSmallVibrationCount, method, 0.0f, "pEnvSmallVibration",
-                      "envSmallVibrationCount", 0);
-    r |= ReflectArray(line, pEnvLargeVibration, envLargeVibrationCount, method, 0.0f, "pEnvLargeVibration",
-                      "envLargeVibrationCount", 0);
-    r |= Reflect(line, fLength, method, 0.0f, "fLength", 0);
-    r |= ReflectEnum(line, iType, method, GIVE_None, "iType", "VibrationEffectType", VibrationEffectTypeTable,
-                     VibrationEffectTypeFlags);
-    return r;
-}
-
-int VibrationReflect::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    return ReflectArrayClass(line, pVibrationEffects, vibrationEffectsCount, method, "pVibrationEffects",
-                             "vibrationEffectsCount", "VibrationEffect");
-}
+REFLECT_RECORD_REFLECTALL(VibrationEffect, VIBRATIONEFFECT_FIELDS)
+REFLECT_RECORD_REFLECTALL(VibrationReflect, VIBRATIONREFLECT_FIELDS)
 
 float VibrationEnvelopeValue(const float* envelope, int count, float position) {
     const int points = envelope ? count / 2 : 0;
