@@ -114,6 +114,13 @@
         FIELDS(REFLECT_FIELD)                                      \
         int ReflectAll(QVIniLine* line, ReflectMethod m) override; \
     };
+// The same for a record derived from another record class.
+#define REFLECT_RECORD_CLASS_BASE(Class, FIELDS, Base)             \
+    class Class : public Base {                                    \
+    public:                                                        \
+        FIELDS(REFLECT_FIELD)                                      \
+        int ReflectAll(QVIniLine* line, ReflectMethod m) override; \
+    };
 #define REFLECT_RECORD_REFLECTALL(Class, FIELDS)             \
     int Class::ReflectAll(QVIniLine* line, ReflectMethod m) { \
         FIELDS(REFLECT_CALL)                                  \

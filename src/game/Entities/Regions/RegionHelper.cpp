@@ -8,10 +8,10 @@ const float kFloatMax = 3.4028235e38f;
 
 // ---- records
 
-int SphereData::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    if (method == RM_Init) fRadiusSq = 0.0f;
-    if (Reflect(line, vSphere, method, QVVector3::zero, "vSphere", 0)) return 1;
-    return GameEntityReflect::ReflectAll(line, method);
+int SphereData::ReflectAll(QVIniLine* line, ReflectMethod m) {
+    if (m == RM_Init) fRadiusSq = 0.0f;
+    SPHEREDATA_FIELDS(REFLECT_CALL)
+    return GameEntityReflect::ReflectAll(line, m);
 }
 
 int SphereData::LoadLine(QVIniLine* line) {
@@ -22,13 +22,13 @@ int SphereData::LoadLine(QVIniLine* line) {
     return handled;
 }
 
-int BoxData::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    if (method == RM_Init) {
+int BoxData::ReflectAll(QVIniLine* line, ReflectMethod m) {
+    if (m == RM_Init) {
         volume = {QVVector3::zero, QVVector3::zero};
         mWorldToLocal = Matrix::identity;
     }
-    if (Reflect(line, mLocalToWorld, method, Matrix::identity, "mLocalToWorld", 0)) return 1;
-    return GameEntityReflect::ReflectAll(line, method);
+    BOXDATA_FIELDS(REFLECT_CALL)
+    return GameEntityReflect::ReflectAll(line, m);
 }
 
 int BoxData::LoadLine(QVIniLine* line) {
@@ -39,29 +39,16 @@ int BoxData::LoadLine(QVIniLine* line) {
     return handled;
 }
 
-int PolyData::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    // The corners, one "pPoints" line each, in the order of the lines.
-    Reflect_GatherArray(
-        line, pPoints, iPointCount, method, "pPoints", [](QVIniLine* l) { return l->IsField("pPoints"); },
-        [](QVIniLine* l, QVVector3& e) {
-            e = QVVector3::zero;
-            Reflect(l, e, RM_LoadLine, QVVector3::zero, "pPoints", 0);
-            return true;
-        },
-        [](QVVector3& e, ReflectMethod m) { Reflect(nullptr, e, m, QVVector3::zero, "pPoints", 0); }, false, false);
-    if (method == RM_Init) {
+int PolyData::ReflectAll(QVIniLine* line, ReflectMethod m) {
+    if (m == RM_Init) {
         fTop = -kFloatMax;
         fBottom = kFloatMax;
     }
-    return GameEntityReflect::ReflectAll(line, method);
+    POLYDATA_FIELDS(REFLECT_CALL)
+    return GameEntityReflect::ReflectAll(line, m);
 }
 
-int RegionReflect::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    ReflectArrayClass(line, pSphereData, iSphereDataCount, method, "pSphereData", "iSphereDataCount", "SphereData");
-    ReflectArrayClass(line, pBoxData, iBoxDataCount, method, "pBoxData", "iBoxDataCount", "BoxData");
-    ReflectArrayClass(line, pPolyData, iPolyDataCount, method, "pPolyData", "iPolyDataCount", "PolyData");
-    return GameEntityReflect::ReflectAll(line, method);
-}
+REFLECT_RECORD_REFLECTALL_BASE(RegionReflect, REGIONREFLECT_FIELDS, GameEntityReflect)
 
 // ---- preparation and tests
 

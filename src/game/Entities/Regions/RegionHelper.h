@@ -3,11 +3,14 @@
 // level entity's "region" block, their preparation after loading and the
 // point-in-region test (first volume that holds the point wins).
 #include "game/Entities/GameEntity.h"
+#include "game/Reflection/ReflectRecord.h"
 
-// A sphere in world space.
+// A sphere in world space. vSphere: the centre; w: the radius (1 when
+// "vSphere" gives three values).
+#define SPHEREDATA_FIELDS(X) X(VEC3, vSphere, (QVVector3::zero), _, _)
 class SphereData : public GameEntityReflect {
 public:
-    QVVector3 vSphere;  // centre; w: radius (1 when "vSphere" gives three values)
+    SPHEREDATA_FIELDS(REFLECT_FIELD)
     float fRadiusSq = 0.0f;  // set by RegionHelper::Resolve
 
     int ReflectAll(QVIniLine* line, ReflectMethod method) override;
@@ -15,9 +18,10 @@ public:
 };
 
 // A box centred on the origin of its frame.
+#define BOXDATA_FIELDS(X) X(MATRIX, mLocalToWorld, (Matrix::identity), _, _, Matrix::identity)
 class BoxData : public GameEntityReflect {
 public:
-    Matrix mLocalToWorld = Matrix::identity;
+    BOXDATA_FIELDS(REFLECT_FIELD)
     BoundingVolume volume = {QVVector3::zero, QVVector3::zero};  // v1: bounding sphere, v2: half-sizes
     Matrix mWorldToLocal = Matrix::identity;  // set by RegionHelper::Resolve
 
@@ -26,28 +30,22 @@ public:
 };
 
 // A vertical prism: a polygon in the (x, z) plane, from its lowest to its
-// highest corner in y.
+// highest corner in y. The corners: one "pPoints" line each, in line order.
+#define POLYDATA_FIELDS(X) X(VEC3LIST, pPoints, (QVVector3::zero), _, iPointCount)
 class PolyData : public GameEntityReflect {
 public:
-    QVVector3* pPoints = nullptr;
-    int iPointCount = 0;
+    POLYDATA_FIELDS(REFLECT_FIELD)
     float fTop = -3.4028235e38f;  // set by RegionHelper::Resolve
     float fBottom = 3.4028235e38f;
 
     int ReflectAll(QVIniLine* line, ReflectMethod method) override;
 };
 
-class RegionReflect : public GameEntityReflect {
-public:
-    SphereData* pSphereData = nullptr;
-    BoxData* pBoxData = nullptr;
-    PolyData* pPolyData = nullptr;
-    int iSphereDataCount = 0;
-    int iBoxDataCount = 0;
-    int iPolyDataCount = 0;
-
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
+#define REGIONREFLECT_FIELDS(X)                                \
+    X(RECORDS, pSphereData, _, SphereData, iSphereDataCount)   \
+    X(RECORDS, pBoxData, _, BoxData, iBoxDataCount)            \
+    X(RECORDS, pPolyData, _, PolyData, iPolyDataCount)
+REFLECT_RECORD_CLASS_BASE(RegionReflect, REGIONREFLECT_FIELDS, GameEntityReflect)
 
 class RegionHelper {
 public:

@@ -4,10 +4,11 @@
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
 
 namespace {
-const EnumReflect kCameraNodeFlagsTable[] = {
+const EnumReflect CameraNodeFlagsTable[] = {
     {"CNF_None", CNF_None}, {"CNF_ClampTime", CNF_ClampTime}, {"CNF_ClampTimeBetween", CNF_ClampTimeBetween},
     {nullptr, 0},
 };
+const int CameraNodeFlagsFlags = 0;
 const float kDegToRad = 0.0174532924f;
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
@@ -20,29 +21,10 @@ CardinalSpline* NewSpline(int n) {
 }
 }  // namespace
 
-int CameraNode::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    if (Reflect(line, vPosition, method, QVVector3::zero, "vPosition", 0)) return 1;
-    if (Reflect(line, fOffsetWeight, method, 0.5f, "fOffsetWeight", 0)) return 1;
-    if (Reflect(line, fTrackingWeight, method, 0.5f, "fTrackingWeight", 0)) return 1;
-    if (Reflect(line, fFieldOfView, method, 60.0f, "fFieldOfView", 0)) return 1;
-    if (Reflect(line, fMinZoom, method, 500.0f, "fMinZoom", 0)) return 1;
-    if (Reflect(line, fMaxZoom, method, 500.0f, "fMaxZoom", 0)) return 1;
-    if (Reflect(line, fRoll, method, 0.0f, "fRoll", 0)) return 1;
-    if (Reflect(line, fTargetHeightOffset, method, 0.0f, "fTargetHeightOffset", 0)) return 1;
-    return ReflectEnum(line, flags, method, CNF_None, "flags", "CameraNodeFlags", kCameraNodeFlagsTable, 0);
-}
-
-int CameraNodeList::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    return ReflectArrayClass(line, pWaypoint, iWaypointCount, method, "pWaypoint", "iWaypointCount", "CameraNode");
-}
-
-int SplineNode::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    return Reflect(line, vPosition, method, QVVector3::zero, "vPosition", 0);
-}
-
-int WaypointList::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    return ReflectArrayClass(line, pWaypoint, iWaypointCount, method, "pWaypoint", "iWaypointCount", "SplineNode");
-}
+REFLECT_RECORD_REFLECTALL(CameraNode, CAMERANODE_FIELDS)
+REFLECT_RECORD_REFLECTALL(CameraNodeList, CAMERANODELIST_FIELDS)
+REFLECT_RECORD_REFLECTALL(SplineNode, SPLINENODE_FIELDS)
+REFLECT_RECORD_REFLECTALL(WaypointList, WAYPOINTLIST_FIELDS)
 
 const char* CameraRailSplines::Check(const CameraOverrideRailReflect* r) {
     if (!r) return "no record";

@@ -2,7 +2,7 @@
 // The rail override's two paths (camera rail and target rail) with their
 // per-node data, built into four splines sampled at one rail time, and the
 // clamp ranges that stop the camera from running back along the rail.
-#include "game/Reflection/Reflect.h"
+#include "game/Reflection/ReflectRecord.h"
 #include "game/Tools/CardinalSpline.h"
 
 enum CameraNodeFlags {
@@ -11,44 +11,28 @@ enum CameraNodeFlags {
     CNF_ClampTimeBetween = 2,  // between this node and the next the camera does not run back
 };
 
-// One camera-rail node.
-class CameraNode : public EntityReflect {
-public:
-    QVVector3 vPosition;
-    float fOffsetWeight = 0.5f;
-    float fTrackingWeight = 0.5f;
-    float fFieldOfView = 60.0f;  // degrees as read, radians once the splines are built
-    float fMinZoom = 500.0f;
-    float fMaxZoom = 500.0f;
-    float fRoll = 0.0f;          // degrees as read, radians once the splines are built
-    float fTargetHeightOffset = 0.0f;
-    int flags = CNF_None;
+// One camera-rail node. fFieldOfView and fRoll are degrees as read, radians
+// once the splines are built.
+#define CAMERANODE_FIELDS(X)                          \
+    X(VEC3, vPosition, (QVVector3::zero), _, _)       \
+    X(FLOAT, fOffsetWeight, 0.5f, _, _, 0.5f)         \
+    X(FLOAT, fTrackingWeight, 0.5f, _, _, 0.5f)       \
+    X(FLOAT, fFieldOfView, 60.0f, _, _, 60.0f)        \
+    X(FLOAT, fMinZoom, 500.0f, _, _, 500.0f)          \
+    X(FLOAT, fMaxZoom, 500.0f, _, _, 500.0f)          \
+    X(FLOAT, fRoll, 0.0f, _, _)                       \
+    X(FLOAT, fTargetHeightOffset, 0.0f, _, _)         \
+    X(ENUM, flags, CNF_None, CameraNodeFlags, _)
+REFLECT_RECORD_CLASS(CameraNode, CAMERANODE_FIELDS)
 
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
+#define CAMERANODELIST_FIELDS(X) X(RECORDS, pWaypoint, _, CameraNode, iWaypointCount)
+REFLECT_RECORD_CLASS(CameraNodeList, CAMERANODELIST_FIELDS)
 
-class CameraNodeList : public EntityReflect {
-public:
-    CameraNode* pWaypoint = nullptr;
-    int iWaypointCount = 0;
+#define SPLINENODE_FIELDS(X) X(VEC3, vPosition, (QVVector3::zero), _, _)
+REFLECT_RECORD_CLASS(SplineNode, SPLINENODE_FIELDS)
 
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
-
-class SplineNode : public EntityReflect {
-public:
-    QVVector3 vPosition;
-
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
-
-class WaypointList : public EntityReflect {
-public:
-    SplineNode* pWaypoint = nullptr;
-    int iWaypointCount = 0;
-
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
+#define WAYPOINTLIST_FIELDS(X) X(RECORDS, pWaypoint, _, SplineNode, iWaypointCount)
+REFLECT_RECORD_CLASS(WaypointList, WAYPOINTLIST_FIELDS)
 
 struct CameraClampTimeRange {
     float fMinTime;
