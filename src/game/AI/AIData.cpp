@@ -52,16 +52,7 @@ const int SpawnPointFlagsFlags = REFLECT_ACCUMULATE;
 
 REFLECT_RECORD_REFLECTALL(AIGoalData, AIGOALDATA_FIELDS)
 
-int AIBrainData::ReflectAll(QVIniLine* line, ReflectMethod m) {
-    if (ReflectEnum(line, flags, m, AIBF_Active, "flags", "AIBrainFlags", AIBrainFlagsTable, AIBrainFlagsFlags))
-        return 1;
-    if (Reflect(line, fTargetActorFollowDistance, m, 1000.0f, "fTargetActorFollowDistance", 0)) return 1;
-    if (Reflect(line, fTargetActorReachedDistance, m, 150.0f, "fTargetActorReachedDistance", 0)) return 1;
-    if (Reflect(line, fTargetNodeReachedDistance, m, 150.0f, "fTargetNodeReachedDistance", 0)) return 1;
-    ReflectArrayClass(line, pGoals, iGoalCount, m, "pGoals", "iGoalCount", "AIGoalData");
-    if (Reflect(line, pStartGoal, m, nullptr, "pStartGoal", 0)) return 1;
-    return 0;
-}
+REFLECT_RECORD_REFLECTALL(AIBrainData, AIBRAINDATA_FIELDS)
 
 REFLECT_RECORD_REFLECTALL(AIGuardRandomMovementData, AIGUARDRANDOMMOVEMENTDATA_FIELDS)
 REFLECT_RECORD_REFLECTALL(CloakAbilityData, CLOAKABILITYDATA_FIELDS)

@@ -62,10 +62,7 @@ extern const int SpawnPointFlagsFlags;
 class AIGoalData : public EntityReflect {
 public:
     // pName (of the base): the goal's name.
-    const char* pConditionScript{};
-    const char* pGoalScript{};
-    unsigned int flags{};
-    float fWeight{};
+    AIGOALDATA_FIELDS(REFLECT_FIELD)
     Script* pCompiledConditionScript = nullptr;
     Script* pCompiledGoalScript = nullptr;
 
@@ -76,18 +73,15 @@ public:
     void DeinitData();
 };
 
-class AIBrainData : public EntityReflect {
-public:
-    unsigned int flags{};
-    float fTargetActorFollowDistance{};
-    float fTargetActorReachedDistance{};
-    float fTargetNodeReachedDistance{};
-    AIGoalData* pGoals{};
-    int iGoalCount{};
-    const char* pStartGoal{};  // points into the ini
-
-    int ReflectAll(QVIniLine* line, ReflectMethod m) override;
-};
+// pStartGoal points into the ini.
+#define AIBRAINDATA_FIELDS(X)                                 \
+    X(FLAGS, flags, AIBF_Active, AIBrainFlags, _)             \
+    X(FLOAT, fTargetActorFollowDistance, 1000.0f, _, _)       \
+    X(FLOAT, fTargetActorReachedDistance, 150.0f, _, _)       \
+    X(FLOAT, fTargetNodeReachedDistance, 150.0f, _, _)        \
+    X(RECORDS, pGoals, _, AIGoalData, iGoalCount)             \
+    X(STRREF, pStartGoal, _, _, _)
+REFLECT_RECORD_CLASS(AIBrainData, AIBRAINDATA_FIELDS)
 
 #define AIGUARDRANDOMMOVEMENTDATA_FIELDS(X)             \
     X(FLOAT, fCombatRollChance, 0.0f, _, _)             \

@@ -38,17 +38,7 @@ void FreeAnimator(Animator* a) {
 }
 }  // namespace
 
-int GameEntityReflect::ReflectAll(QVIniLine* line, ReflectMethod m) {
-    if (ReflectEnum(line, gameEntityFlags, m, 0, "gameEntityFlags", "GameEntityFlags", GameEntityFlagsTable,
-                    GameEntityFlagsFlags))
-        return 1;
-    if (Reflect(line, pTeamName, m, nullptr, "pTeamName", REFLECT_OWNCOPY)) return 1;
-    if (Reflect(line, squadID, m, -1, "squadID", 0)) return 1;
-    if (Reflect(line, bCommander, m, (unsigned char)0, "bCommander", 0)) return 1;
-    ReflectArrayClassPtr(line, ppProperty, iPropertyCount, m, "ppProperty", "iPropertyCount", "ppProperty",
-                         PropertyReflectClassCreateTable);
-    return 0;
-}
+REFLECT_RECORD_REFLECTALL(GameEntityReflect, GAMEENTITYREFLECT_FIELDS)
 
 bool GameEntity::CreateReflect() {
     pReflect = QV_NEW GameEntityReflect;

@@ -7,6 +7,7 @@
 #include "game/AI/TeamData.h"
 #include "game/Effects/Shadow.h"
 #include "game/Entities/GameEntityDescriptor.h"
+#include "game/Reflection/ReflectRecord.h"
 #include "game/AI/ObstructionObject.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/Props/PortalAwareProp.h"
@@ -23,17 +24,13 @@ class QVAnimScript;
 class ResourceTracker;
 
 // The per-instance record of a game entity.
-class GameEntityReflect : public EntityReflect {
-public:
-    unsigned int gameEntityFlags = 0;
-    const char* pTeamName = nullptr;
-    int squadID = -1;
-    unsigned char bCommander = 0;
-    PropertyReflect** ppProperty = nullptr;
-    int iPropertyCount = 0;
-
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
+#define GAMEENTITYREFLECT_FIELDS(X)                                    \
+    X(FLAGS, gameEntityFlags, 0, GameEntityFlags, _)                   \
+    X(STR, pTeamName, _, _, _)                                         \
+    X(INT, squadID, -1, _, _, -1)                                      \
+    X(BYTE, bCommander, 0, _, _)                                       \
+    X(RECORDPTRS, ppProperty, _, PropertyReflect, iPropertyCount)
+REFLECT_RECORD_CLASS(GameEntityReflect, GAMEENTITYREFLECT_FIELDS)
 
 class GameEntity : public PortalAwareProp {
 public:

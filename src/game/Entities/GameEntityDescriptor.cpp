@@ -18,19 +18,7 @@ const EnumReflect GOFlagsTable[] = {
     {nullptr, 0},
 };
 
-int GameEntityTemplateReflect::ReflectAll(QVIniLine* line, ReflectMethod m) {
-    if (ReflectEnum(line, gameEntityFlags, m, 0, "gameEntityFlags", "GameEntityFlags", GameEntityFlagsTable,
-                    GameEntityFlagsFlags))
-        return 1;
-    if (ReflectEnum(line, iBroadcastCategories, m, 0, "iBroadcastCategories", "MsgListType", MsgListTypeTable,
-                    MsgListTypeFlags))
-        return 1;
-    if (Reflect(line, losOffset, m, 150.0f, "losOffset", 0)) return 1;
-    if (Reflect(line, targetingFOV, m, 0.34f, "targetingFOV", 0)) return 1;
-    ReflectArrayClassPtr(line, ppProperty, iPropertyCount, m, "ppProperty", "iPropertyCount", "ppProperty",
-                         PropertyReflectClassCreateTable);
-    return 0;
-}
+REFLECT_RECORD_REFLECTALL(GameEntityTemplateReflect, GAMEENTITYTEMPLATEREFLECT_FIELDS)
 
 bool GameEntityDescriptor::CreateReflect() {
     pReflect = QV_NEW GameEntityTemplateReflect;

@@ -5,7 +5,7 @@
 // settings and the type's reflected record.
 #include "game/Entities/GameEntityFlags.h"
 #include "game/QVPhysics/CollisionData.h"
-#include "game/Reflection/Reflect.h"
+#include "game/Reflection/ReflectRecord.h"
 #include "gameplay/TZPropEx.h"
 #include "qv/math/QVFrustum.h"
 
@@ -13,14 +13,15 @@
 class TZScriptProperty;
 
 
+#define GAMEENTITYTEMPLATEREFLECT_FIELDS(X)                            \
+    X(ENUM, gameEntityFlags, 0, GameEntityFlags, _)                    \
+    X(ENUM, iBroadcastCategories, 0, MsgListType, _)                   \
+    X(FLOAT, losOffset, 150.0f, _, _, 150.0f)                          \
+    X(FLOAT, targetingFOV, 0.34f, _, _, 0.34f)                         \
+    X(RECORDPTRS, ppProperty, _, PropertyReflect, iPropertyCount)
 class GameEntityTemplateReflect : public EntityTemplateReflect {
 public:
-    int gameEntityFlags = 0;
-    int iBroadcastCategories = 0;
-    float losOffset = 150.0f;
-    float targetingFOV = 0.34f;
-    PropertyReflect** ppProperty = nullptr;
-    int iPropertyCount = 0;
+    GAMEENTITYTEMPLATEREFLECT_FIELDS(REFLECT_FIELD)
 
     int ReflectAll(QVIniLine* line, ReflectMethod method) override;
 };

@@ -3,11 +3,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 
-int ActorReflect::ReflectAll(QVIniLine* line, ReflectMethod m) {
-    if (ReflectClass(line, spawnData, m, "spawnData")) return 1;
-    if (ReflectClass(line, brainData, m, "brainData")) return 1;
-    return GameEntityReflect::ReflectAll(line, m);
-}
+REFLECT_RECORD_REFLECTALL_BASE(ActorReflect, ACTORREFLECT_FIELDS, GameEntityReflect)
 
 bool Actor::CreateReflect() {
     pReflect = QV_NEW ActorReflect;

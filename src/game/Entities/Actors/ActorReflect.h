@@ -4,10 +4,12 @@
 #include "game/AI/AIData.h"
 #include "game/Entities/GameEntity.h"
 
+#define ACTORREFLECT_FIELDS(X)                \
+    X(RECORD, spawnData, _, SpawnData, _)     \
+    X(RECORD, brainData, _, AIBrainData, _)
 class ActorReflect : public GameEntityReflect {
 public:
-    SpawnData spawnData;
-    AIBrainData brainData;
+    ACTORREFLECT_FIELDS(REFLECT_FIELD)
     // No key reads it; the template's key of this name is the one read.
     float fForcePenaltyOnDeath = 0.0f;
 

@@ -11,9 +11,9 @@ const EnumReflect CameraOverrideSweepFrustumFlagTable[] = {
     {"SFP_Top", SFP_Top},   {"SFP_Near", SFP_Near},   {"SFP_Far", SFP_Far},
     {nullptr, 0},
 };
+const int CameraOverrideSweepFrustumFlagFlags = 0;
 
 namespace {
-const EnumReflect kBoolTypeTable[] = {{"False", 0}, {"True", 1}, {nullptr, 0}};
 const float kDegToRad = 0.0174532924f;
 
 const char* EntityName(const GameEntity* e) {
@@ -23,61 +23,23 @@ const char* EntityName(const GameEntity* e) {
 
 // ---- records
 
-int CameraOverrideReflect::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    if (Reflect(line, pScriptOnEnter, method, nullptr, "pScriptOnEnter", 0)) return 1;
-    if (Reflect(line, pScriptOnExit, method, nullptr, "pScriptOnExit", 0)) return 1;
-    if (ReflectClass(line, region, method, "region")) return 1;
-    if (Reflect(line, iPriority, method, 0, "iPriority", 0)) return 1;
-    if (Reflect(line, fTargetHeightOffset, method, 180.0f, "fTargetHeightOffset", 0)) return 1;
-    if (Reflect(line, fNearPlaneOffset, method, 400.0f, "fNearPlaneOffset", 0)) return 1;
-    if (ReflectEnum(line, iPlayerPushPlanesEnabled, method, 59, "iPlayerPushPlanesEnabled",
-                    "CameraOverrideSweepFrustumFlag", CameraOverrideSweepFrustumFlagTable, 0))
-        return 1;
-    if (ReflectEnum(line, iPlayerKillPlanesEnabled, method, 0, "iPlayerKillPlanesEnabled",
-                    "CameraOverrideSweepFrustumFlag", CameraOverrideSweepFrustumFlagTable, 0))
-        return 1;
-    if (ReflectEnum(line, bInitiallyEnabled, method, 1, "bInitiallyEnabled", "BoolType", kBoolTypeTable, 0)) return 1;
-    if (method == RM_Init) pCompiledScriptOnEnter = pCompiledScriptOnExit = nullptr;
-    ReflectArrayClass(line, pTransitions, iTransitionCount, method, "pTransitions", "iTransitionCount",
-                      "CameraTransitionData");
-    return GameEntityReflect::ReflectAll(line, method);
+int CameraOverrideReflect::ReflectAll(QVIniLine* line, ReflectMethod m) {
+    if (m == RM_Init) pCompiledScriptOnEnter = pCompiledScriptOnExit = nullptr;
+    CAMERAOVERRIDEREFLECT_FIELDS(REFLECT_CALL)
+    return GameEntityReflect::ReflectAll(line, m);
 }
 
-int CameraOverrideBoxVolumeReflect::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    if (ReflectClass(line, camera, method, "camera")) return 1;
-    if (Reflect(line, fFieldOfView, method, 60.0f, "fFieldOfView", 0)) return 1;
-    if (Reflect(line, fMinZoom, method, 500.0f, "fMinZoom", 0)) return 1;
-    if (Reflect(line, fMaxZoom, method, 500.0f, "fMaxZoom", 0)) return 1;
-    return CameraOverrideReflect::ReflectAll(line, method);
-}
+REFLECT_RECORD_REFLECTALL_BASE(CameraOverrideBoxVolumeReflect, CAMERAOVERRIDEBOXVOLUMEREFLECT_FIELDS,
+                               CameraOverrideReflect)
+REFLECT_RECORD_REFLECTALL_BASE(CameraOverrideSphereVolumeReflect, CAMERAOVERRIDESPHEREVOLUMEREFLECT_FIELDS,
+                               CameraOverrideReflect)
+REFLECT_RECORD_REFLECTALL_BASE(CameraOverrideRailReflect, CAMERAOVERRIDERAILREFLECT_FIELDS, CameraOverrideReflect)
+REFLECT_RECORD_REFLECTALL(CameraOverrideFeatureNode, CAMERAOVERRIDEFEATURENODE_FIELDS)
 
-int CameraOverrideSphereVolumeReflect::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    if (ReflectClass(line, camera, method, "camera")) return 1;
-    if (Reflect(line, fFieldOfView, method, 60.0f, "fFieldOfView", 0)) return 1;
-    if (Reflect(line, fMinZoom, method, 500.0f, "fMinZoom", 0)) return 1;
-    if (Reflect(line, fMaxZoom, method, 500.0f, "fMaxZoom", 0)) return 1;
-    return CameraOverrideReflect::ReflectAll(line, method);
-}
-
-int CameraOverrideRailReflect::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    if (ReflectClass(line, camera, method, "camera")) return 1;
-    if (ReflectClass(line, target, method, "target")) return 1;
-    if (Reflect(line, bUseCameraRail, method, 0, "bUseCameraRail", 0)) return 1;
-    return CameraOverrideReflect::ReflectAll(line, method);
-}
-
-int CameraOverrideFeatureNode::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    if (Reflect(line, mWorldMatrix, method, Matrix::identity, "mWorldMatrix", 0)) return 1;
-    return Reflect(line, fFieldOfView, method, 60.0f, "fFieldOfView", 0);
-}
-
-int CameraOverrideFeatureReflect::ReflectAll(QVIniLine* line, ReflectMethod method) {
-    ReflectArrayClass(line, pNode, iNodeCount, method, "pNode", "iNodeCount", "CameraOverrideFeatureNode");
-    if (Reflect(line, fDuration, method, 5.0f, "fDuration", 0)) return 1;
-    if (Reflect(line, pTargetName, method, nullptr, "pTargetName", 0)) return 1;
-    if (Reflect(line, pScriptOnComplete, method, nullptr, "pScriptOnComplete", 0)) return 1;
-    if (method == RM_Init) pCompiledScriptOnComplete = nullptr;
-    return CameraOverrideReflect::ReflectAll(line, method);
+int CameraOverrideFeatureReflect::ReflectAll(QVIniLine* line, ReflectMethod m) {
+    if (m == RM_Init) pCompiledScriptOnComplete = nullptr;
+    CAMERAOVERRIDEFEATUREREFLECT_FIELDS(REFLECT_CALL)
+    return CameraOverrideReflect::ReflectAll(line, m);
 }
 
 // ---- descriptors

@@ -12,71 +12,64 @@
 struct Script;
 
 extern const EnumReflect CameraOverrideSweepFrustumFlagTable[];
+extern const int CameraOverrideSweepFrustumFlagFlags;
 
+#define CAMERAOVERRIDEREFLECT_FIELDS(X)                                              \
+    X(STRREF, pScriptOnEnter, _, _, _)                                               \
+    X(STRREF, pScriptOnExit, _, _, _)                                                \
+    X(RECORD, region, _, RegionReflect, _)                                           \
+    X(INT, iPriority, 0, _, _)                                                       \
+    X(FLOAT, fTargetHeightOffset, 180.0f, _, _, 180.0f)                              \
+    X(FLOAT, fNearPlaneOffset, 400.0f, _, _, 400.0f)                                 \
+    X(ENUM, iPlayerPushPlanesEnabled, 59, CameraOverrideSweepFrustumFlag, _, 59)     \
+    X(ENUM, iPlayerKillPlanesEnabled, 0, CameraOverrideSweepFrustumFlag, _)          \
+    X(BOOLTYPE, bInitiallyEnabled, 1, _, _, 1)                                       \
+    X(RECORDS, pTransitions, _, CameraTransitionData, iTransitionCount)
 class CameraOverrideReflect : public GameEntityReflect {
 public:
-    const char* pScriptOnEnter = nullptr;
-    const char* pScriptOnExit = nullptr;
-    RegionReflect region;
-    int iPriority = 0;
-    float fTargetHeightOffset = 180.0f;
-    float fNearPlaneOffset = 400.0f;
-    int iPlayerPushPlanesEnabled = 59;
-    int iPlayerKillPlanesEnabled = 0;
-    int bInitiallyEnabled = 1;
+    CAMERAOVERRIDEREFLECT_FIELDS(REFLECT_FIELD)
     Script* pCompiledScriptOnEnter = nullptr;
     Script* pCompiledScriptOnExit = nullptr;
-    CameraTransitionData* pTransitions = nullptr;
-    int iTransitionCount = 0;
 
     int ReflectAll(QVIniLine* line, ReflectMethod method) override;
 };
 
-class CameraOverrideBoxVolumeReflect : public CameraOverrideReflect {
-public:
-    BoxData camera;
-    float fFieldOfView = 60.0f;
-    float fMinZoom = 500.0f;
-    float fMaxZoom = 500.0f;
+#define CAMERAOVERRIDEBOXVOLUMEREFLECT_FIELDS(X)     \
+    X(RECORD, camera, _, BoxData, _)                 \
+    X(FLOAT, fFieldOfView, 60.0f, _, _, 60.0f)       \
+    X(FLOAT, fMinZoom, 500.0f, _, _, 500.0f)         \
+    X(FLOAT, fMaxZoom, 500.0f, _, _, 500.0f)
+REFLECT_RECORD_CLASS_BASE(CameraOverrideBoxVolumeReflect, CAMERAOVERRIDEBOXVOLUMEREFLECT_FIELDS,
+                          CameraOverrideReflect)
 
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
+#define CAMERAOVERRIDESPHEREVOLUMEREFLECT_FIELDS(X)  \
+    X(RECORD, camera, _, SphereData, _)              \
+    X(FLOAT, fFieldOfView, 60.0f, _, _, 60.0f)       \
+    X(FLOAT, fMinZoom, 500.0f, _, _, 500.0f)         \
+    X(FLOAT, fMaxZoom, 500.0f, _, _, 500.0f)
+REFLECT_RECORD_CLASS_BASE(CameraOverrideSphereVolumeReflect, CAMERAOVERRIDESPHEREVOLUMEREFLECT_FIELDS,
+                          CameraOverrideReflect)
 
-class CameraOverrideSphereVolumeReflect : public CameraOverrideReflect {
-public:
-    SphereData camera;
-    float fFieldOfView = 60.0f;
-    float fMinZoom = 500.0f;
-    float fMaxZoom = 500.0f;
-
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
-
-class CameraOverrideRailReflect : public CameraOverrideReflect {
-public:
-    CameraNodeList camera;
-    WaypointList target;
-    int bUseCameraRail = 0;
-
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
+#define CAMERAOVERRIDERAILREFLECT_FIELDS(X)          \
+    X(RECORD, camera, _, CameraNodeList, _)          \
+    X(RECORD, target, _, WaypointList, _)            \
+    X(INT, bUseCameraRail, 0, _, _)
+REFLECT_RECORD_CLASS_BASE(CameraOverrideRailReflect, CAMERAOVERRIDERAILREFLECT_FIELDS, CameraOverrideReflect)
 
 // One fly-through node.
-class CameraOverrideFeatureNode : public EntityReflect {
-public:
-    Matrix mWorldMatrix = Matrix::identity;
-    float fFieldOfView = 60.0f;
+#define CAMERAOVERRIDEFEATURENODE_FIELDS(X)                                  \
+    X(MATRIX, mWorldMatrix, (Matrix::identity), _, _, Matrix::identity)      \
+    X(FLOAT, fFieldOfView, 60.0f, _, _, 60.0f)
+REFLECT_RECORD_CLASS(CameraOverrideFeatureNode, CAMERAOVERRIDEFEATURENODE_FIELDS)
 
-    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
-};
-
+#define CAMERAOVERRIDEFEATUREREFLECT_FIELDS(X)                       \
+    X(RECORDS, pNode, _, CameraOverrideFeatureNode, iNodeCount)      \
+    X(FLOAT, fDuration, 5.0f, _, _, 5.0f)                            \
+    X(STRREF, pTargetName, _, _, _)                                  \
+    X(STRREF, pScriptOnComplete, _, _, _)
 class CameraOverrideFeatureReflect : public CameraOverrideReflect {
 public:
-    CameraOverrideFeatureNode* pNode = nullptr;
-    int iNodeCount = 0;
-    float fDuration = 5.0f;
-    const char* pTargetName = nullptr;
-    const char* pScriptOnComplete = nullptr;
+    CAMERAOVERRIDEFEATUREREFLECT_FIELDS(REFLECT_FIELD)
     Script* pCompiledScriptOnComplete = nullptr;
 
     int ReflectAll(QVIniLine* line, ReflectMethod method) override;
