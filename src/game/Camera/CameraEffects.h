@@ -16,9 +16,10 @@ class QVSound;
     X(FLOAT, rateVariation, 0.0f, _, _)
 REFLECT_RECORD_CLASS(CameraShakeEnvelope, CAMERASHAKEENVELOPE_FIELDS)
 
-// One named shake.
+// One named shake. Its name and sound name are private copies: both are
+// used after the file they came from is closed.
 #define CAMERASHAKEDATA_FIELDS(X)                                    \
-    X(STRREF, pName, _, _, _)                                        \
+    X(NAME, pName, _, _, _)                                          \
     X(VEC3, offsetMax, (QVVector3::zero), _, _)                      \
     X(VEC3, rotateMax, (QVVector3::zero), _, _)                      \
     X(RECORDS, pPosX, _, CameraShakeEnvelope, iPosXCount)            \
@@ -27,7 +28,7 @@ REFLECT_RECORD_CLASS(CameraShakeEnvelope, CAMERASHAKEENVELOPE_FIELDS)
     X(RECORDS, pPitch, _, CameraShakeEnvelope, iPitchCount)          \
     X(RECORDS, pYaw, _, CameraShakeEnvelope, iYawCount)              \
     X(RECORDS, pRoll, _, CameraShakeEnvelope, iRollCount)            \
-    X(STRREF, soundName, _, _, _)
+    X(STR, soundName, _, _, _)
 REFLECT_RECORD_CLASS(CameraShakeData, CAMERASHAKEDATA_FIELDS)
 
 // The shake table.

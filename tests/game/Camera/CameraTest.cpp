@@ -450,6 +450,7 @@ TEST_F(CameraTest, ShakeTableFromIniAndUnknownNamesChangeNothing) {
 CameraShakeData
 {
     pName = ShortSmall
+    soundName = rumble
     offsetMax = 10 10 10
     rotateMax = 0 0 0
     pPosX
@@ -464,6 +465,12 @@ CameraShakeData
     ASSERT_TRUE(CameraEffects::LoadTable(&ini.ini, &table));
     ASSERT_EQ(table.iDataCount, 1);
     EXPECT_STREQ(table.pData[0].pName, "ShortSmall");
+    EXPECT_STREQ(table.pData[0].soundName, "rumble");
+    // The effects close the file before they make the sounds and look shakes
+    // up by name: both texts must be the record's own.
+    const char* image = (const char*)ini.ini.pBaseMemory;
+    for (const char* s : {table.pData[0].pName, table.pData[0].soundName})
+        EXPECT_TRUE(s < image || s >= image + ini.ini.memSize) << s << ": a copy, not the ini's text";
     EXPECT_EQ(table.pData[0].iPosXCount, 1);
     CameraShake shake;
     shake.Shake(&table.pData[0], 1.0f);
