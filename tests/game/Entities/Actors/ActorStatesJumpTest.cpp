@@ -196,7 +196,9 @@ TEST(ActorJumpStart, EachTypeFitsItsSplineAndEntersItsState) {
         EXPECT_EQ(a.sj.pCurSpline, a.Spline(c.spline));
         EXPECT_EQ(a.sj.animIndex, c.anim);
         EXPECT_FLOAT_EQ(a.sj.vScale.z, c.scale);
-        if (c.state == ACTORSTATE_Jump) EXPECT_EQ(a.Playing(), a.sj.FindAnim(&a)) << "the spline's animation plays";
+        if (c.state == ACTORSTATE_Jump) {
+            EXPECT_EQ(a.Playing(), a.sj.FindAnim(&a)) << "the spline's animation plays";
+        }
     }
 }
 
@@ -387,7 +389,7 @@ TEST(ActorJumpFlight, AJumpLandsOnTheFloorOrFallsBackInTheAir) {
         a.sj.fSplineTime = c.splineTime;
         a.sm.fTimeInState = c.timeInState;
         a.vVelocity.y = c.vy;
-        a.body.flags = c.onFloor ? MOVE_OnFloor : 0;
+        a.body.flags = c.onFloor ? static_cast<unsigned>(MOVE_OnFloor) : 0u;
         a.sm.Update();
         EXPECT_EQ(a.sm.iState, c.expect);
     }
