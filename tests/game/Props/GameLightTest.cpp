@@ -383,10 +383,10 @@ TEST_F(LightManagerTest, ACellNamingItsChunkIsLitByThatChunksSetOnly) {
     }
 }
 
-// The spec map's blob of a point light falls where the light's unit
+// The specular map's blob of a point light falls where the light's unit
 // direction puts it: a light 50 units off, 40 of them behind the object
 // (k = -0.8), sits 32 x 1.8 from the map centre, with its rims drawn.
-TEST(GameLightMaps, APointLightsSpecBlobLiesOnTheMap) {
+TEST(GameLightMaps, APointLightsSpecularBlobLiesOnTheMap) {
     GPInit(nullptr);
     GXHostReset();
     QVView_InitModule();
