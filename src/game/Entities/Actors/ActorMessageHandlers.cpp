@@ -14,6 +14,7 @@
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
+#include "game/GameUser/VibrationControl.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Property.h"
 #include "game/Properties/Property_Rail.h"
@@ -335,6 +336,10 @@ void Actor::MessageHandler_MyWeaponHit(MsgMyWeaponHit* msg) {
             spark->scale = QVRand_Float(&gViewSeed, 10.0f, 14.0f);
         }
     }
+    // The hit strikes the remote of the player steering this actor.
+    VibrationControl* vibration = VibrationControl::Current();
+    if (vibration && pPlayerInfo && IsPlayerBrainActive())
+        vibration->VibrationPlay(pPlayerInfo->index, GIVE_Strike, 1.0f, 2.0f);
     if (m_pBladeImpactSound) {
         QVVector3 pos = GetPosition();
         m_pBladeImpactSound->Play(&pos);

@@ -148,15 +148,18 @@ void Actor::MessageHandler_ReSpawn(MsgReSpawn* msg) {
         mount->MessageHandler_ReSpawn(msg);
         return;
     }
+    // Without a face direction the actor comes back facing as it was.
+    const bool bFaced = msg->vFaceDir.MagSquared() != 0.0f;
     Matrix m = Matrix::identity;
     m.SetRotationNone();
+    if (!bFaced) m.SetRotationYaw(fYaw);
     m.SetTranslation(msg->vSpawnPos);
     if (!Spawn(m, true, true, false)) {
         if (pSM) pSM->SetState(ACTORSTATE_Idle, false);
         if (pAttachments) pAttachments->Enable();
     }
     if (actorFX.respawnFX) actorFX.respawnFX->Enable(true);
-    if (msg->vFaceDir.MagSquared() != 0.0f) {
+    if (bFaced) {
         SetYaw(TZMath_GetYaw(msg->vFaceDir));
         if (pPlayerBrain) pPlayerBrain->SetFaceDirection(msg->vFaceDir);
         if (pPlayerInfo)

@@ -17,6 +17,7 @@
 #include "gameplay/TZMath.h"
 #include "qv/scene/QVSceneManager.h"
 #include "support/game/TestAnimSet.h"
+#include "support/game/TestVibration.h"
 
 namespace {
 
@@ -396,6 +397,33 @@ TEST_F(ActorMessageTest, PlayAnimationRestartsTheRunningAnimationOnlyWhenAsked) 
     animator.pCurrentSequencer = nullptr;
     animator.pAnimScr = nullptr;
     a->pAnimator = own;
+}
+
+// The actor's own weapon hitting something strikes the remote of the player
+// steering it, and nobody else's.
+TEST_F(ActorMessageTest, AWeaponHitStrikesTheRemoteOfThePlayerInControlOnly) {
+    TestVibration vibration;
+    Actor* hero = Make("Hero", "PlacedPlayer");
+    hero->Enable();
+    ASSERT_NE(hero->pPlayerInfo, nullptr);
+    ASSERT_TRUE(hero->IsPlayerBrainActive());
+    Actor* walker = Make("Walker");
+    MsgMyWeaponHit hit{};
+    hit.eType = MSG_MyWeaponHit;
+    hit.vHitPos = QVVector3(0, 50, 0);
+    hero->Message(&hit);
+    walker->Message(&hit);
+    ASSERT_EQ(vibration.plays.size(), 1u);
+    EXPECT_EQ(vibration.plays[0].player, hero->pPlayerInfo->index);
+    EXPECT_EQ(vibration.plays[0].type, GIVE_Strike);
+    EXPECT_FLOAT_EQ(vibration.plays[0].magnitude, 1.0f);
+    EXPECT_FLOAT_EQ(vibration.plays[0].speed, 2.0f);
+
+    // Under its AI brain the player's actor strikes no remote.
+    hero->pBrain = hero->pAIBrain;
+    hero->Message(&hit);
+    EXPECT_EQ(vibration.plays.size(), 1u);
+    hero->pBrain = hero->pPlayerBrain;
 }
 
 }  // namespace

@@ -154,13 +154,13 @@ TEST_F(ActorSpawnTest, OnlyARespawnWithAFaceDirectionTurnsThePlayerAndMakesItInv
     Actor* hero = Make("Hero", "PlacedPlayer");
     hero->Enable();
     ASSERT_NE(hero->pPlayerInfo, nullptr);
-    const float spawnYaw = TZMath_NormaliseAngle(TZMath_GetYaw(QVVector3(0, 0, -1)));
 
     hero->SetYaw(1.0f);
     hero->iActorFlags |= 0x200000;
     MsgReSpawn still = ReSpawn(QVVector3(0, 0, 200), QVVector3::zero);
     hero->Message(&still);
-    EXPECT_NEAR(hero->fYaw, spawnYaw, 1e-5f) << "the spawn's own facing";
+    EXPECT_NEAR(hero->fYaw, 1.0f, 1e-5f) << "no face direction: the yaw is kept";
+    EXPECT_NEAR(hero->fTargetYaw, 1.0f, 1e-5f);
     EXPECT_EQ(hero->m_fInvincibleTimer, 0.0f);
     EXPECT_FALSE(hero->iActorFlags & 0x200000);
     EXPECT_EQ(hero->pSM->iState, ACTORSTATE_Idle);

@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
 
 #include "game/Brains/AIBrain.h"
 #include "game/Brains/PlayerBrain.h"
 #include "game/Entities/Actors/ActorSplineJump.h"
 #include "game/Entities/Actors/JumpSplineManager.h"
 #include "game/GameUser/PlayerInfo.h"
-#include "game/GameUser/VibrationControl.h"
 #include "gameplay/TZMath.h"
 #include "support/TestIni.h"
 #include "support/game/StateTestActor.h"
+#include "support/game/TestVibration.h"
 
 namespace {
 
@@ -395,25 +394,11 @@ TEST(ActorJumpFlight, AJumpLandsOnTheFloorOrFallsBackInTheAir) {
     }
 }
 
-// The vibration requests made while it is registered.
-struct VibrationLog : VibrationControl {
-    struct Play {
-        int player;
-        VibrationEffectType type;
-        float magnitude, speed;
-    };
-    std::vector<Play> plays;
-    VibrationLog() { pCurrent = this; }
-    void VibrationPlay(int player, VibrationEffectType type, float magnitude, float speed) override {
-        plays.push_back({player, type, magnitude, speed});
-    }
-};
-
 // The whole jump on the spot: up, down onto the floor from high above the
 // ground recorded at take-off, the heavy landing (a strike on the player's
 // remote), then standing again.
 TEST(ActorJumpFlight, AJumpOnTheSpotLandsHeavilyAndStands) {
-    VibrationLog vibration;
+    TestVibration vibration;
     PlayerInfo player(1);
     PlayerBrain playerBrain;
     JumpActor a(kPlainJumper | AA_SmoothTransitions);
