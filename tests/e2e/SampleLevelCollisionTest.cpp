@@ -31,8 +31,13 @@ TEST(SampleLevelCollision, TheFloorOfT1aStopsARayHalfwayDown) {
         EXPECT_NEAR(r.normal.x, 0.0f, 1e-5f);
         EXPECT_NEAR(r.normal.y, 1.0f, 1e-5f);
         EXPECT_NEAR(r.normal.z, 0.0f, 1e-5f);
-        // Beside the floor, nothing.
-        EXPECT_FALSE(QVCollision_RayCollide(QVVector3(600, 100, 0), QVVector3(600, -100, 0), &r, QVCM_All, 0));
+        // Beside the floor (beyond the wall at x = 600, where "t1_b" begins), nothing.
+        EXPECT_FALSE(QVCollision_RayCollide(QVVector3(700, 100, 0), QVVector3(700, -100, 0), &r, QVCM_All, 0));
+        // The wall stops a ray across it beside the doorway, not one through the doorway.
+        ASSERT_TRUE(QVCollision_RayCollide(QVVector3(500, 100, 300), QVVector3(700, 100, 300), &r, QVCM_All, 0));
+        EXPECT_NEAR(r.pos.x, 590.0f, 1e-2f);
+        EXPECT_NEAR(r.normal.x, -1.0f, 1e-5f);
+        EXPECT_FALSE(QVCollision_RayCollide(QVVector3(500, 100, 0), QVVector3(700, 100, 0), &r, QVCM_All, 0));
 
         QVCollision_RemoveManager(&man);
         man.Deinit();

@@ -152,16 +152,16 @@ bool DiscBuilt() { return std::filesystem::exists(std::string(QV_BINARY_DIR) + "
 TEST(SampleLevelPlayerDraw, TheCharacterWalksRunsStopsAndItsPixelsFollow) {
     if (!DiscBuilt()) GTEST_SKIP() << "the sample disc is not built";
     const std::string dir = RunFolder("walkrun");
-    RunInChild(dir, {300, -1, {149, 160, 239, 299}}, "150 0 stick 0 1\n240 0 stick 0 0\n");
+    RunInChild(dir, {350, -1, {199, 210, 289, 349}}, "200 0 stick 0 1\n290 0 stick 0 0\n");
     const std::vector<std::pair<int, int>> states = States(dir);
     const std::vector<std::pair<int, int>> expected = {
-        {149, ACTORSTATE_Idle}, {160, ACTORSTATE_WalkRun}, {239, ACTORSTATE_WalkRun}, {299, ACTORSTATE_Idle}};
+        {199, ACTORSTATE_Idle}, {210, ACTORSTATE_WalkRun}, {289, ACTORSTATE_WalkRun}, {349, ACTORSTATE_Idle}};
     EXPECT_EQ(states, expected);
 
     Picture before, running, after;
-    ASSERT_TRUE(before.Read(Frame(dir, 149)));
-    ASSERT_TRUE(running.Read(Frame(dir, 239)));
-    ASSERT_TRUE(after.Read(Frame(dir, 299)));
+    ASSERT_TRUE(before.Read(Frame(dir, 199)));
+    ASSERT_TRUE(running.Read(Frame(dir, 289)));
+    ASSERT_TRUE(after.Read(Frame(dir, 349)));
     const Box b = SuitPixels(before), r = SuitPixels(running), a = SuitPixels(after);
     EXPECT_GT(b.count, 20) << "the standing character is in view";
     EXPECT_GT(r.count, 20) << "the running character is in view";
@@ -180,12 +180,12 @@ TEST(SampleLevelPlayerDraw, TheCharacterWalksRunsStopsAndItsPixelsFollow) {
 TEST(SampleLevelPlayerDraw, DisableDrawLeavesOnlyTheCharacterOut) {
     if (!DiscBuilt()) GTEST_SKIP() << "the sample disc is not built";
     const std::string shown = RunFolder("shown"), hidden = RunFolder("hidden");
-    const std::string input = "150 0 stick 0 1\n200 0 stick 0 0\n";
-    RunInChild(shown, {251, -1, {}}, input);
-    RunInChild(hidden, {251, 200, {}}, input);
+    const std::string input = "200 0 stick 0 1\n250 0 stick 0 0\n";
+    RunInChild(shown, {301, -1, {}}, input);
+    RunInChild(hidden, {301, 250, {}}, input);
     Picture s, h;
-    ASSERT_TRUE(s.Read(Frame(shown, 250)));
-    ASSERT_TRUE(h.Read(Frame(hidden, 250)));
+    ASSERT_TRUE(s.Read(Frame(shown, 300)));
+    ASSERT_TRUE(h.Read(Frame(hidden, 300)));
     ASSERT_EQ(s.rgba.size(), h.rgba.size());
     const Box character = SuitPixels(s);
     ASSERT_GT(character.count, 20) << "the character is in view";
@@ -202,8 +202,8 @@ TEST(SampleLevelPlayerDraw, DisableDrawLeavesOnlyTheCharacterOut) {
     EXPECT_EQ(outside, 0) << "pixels changed away from the character";
     // The earlier frames, with the character shown in both runs, are the same.
     Picture s2, h2;
-    ASSERT_TRUE(s2.Read(Frame(shown, 190)));
-    ASSERT_TRUE(h2.Read(Frame(hidden, 190)));
+    ASSERT_TRUE(s2.Read(Frame(shown, 240)));
+    ASSERT_TRUE(h2.Read(Frame(hidden, 240)));
     EXPECT_EQ(s2.rgba, h2.rgba);
     std::error_code ec;
     std::filesystem::remove_all(shown, ec);

@@ -109,14 +109,15 @@ void CheckPlayerAfter(const char* what, const std::string& extra, int frames, co
     GTEST_FLAG_SET(death_test_style, style);
 }
 
-// The player stands at its place on the floor; pushed at frame 150, the
-// stick makes it walk off across the floor (its animations move it 150 units
-// a second walking and 400 running), and it stays on the floor.
+// The player stands at its place on the floor; pushed at frame 200 (the
+// level is on the screen by then), the stick makes it walk off across the
+// floor (its animations move it 150 units a second walking and 400
+// running), and it stays on the floor.
 TEST(SampleLevelPlayerMove, TheStickMovesThePlayerAcrossTheFloor) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
-    CheckPlayerAfter("no input: standing, not falling", "", 300, {0.0f, 1.0f, ACTORSTATE_Idle});
-    CheckPlayerAfter("the stick pushed", "150 0 stick 0 1\n", 300, {100.0f, 1e6f, ACTORSTATE_WalkRun});
+    CheckPlayerAfter("no input: standing, not falling", "", 350, {0.0f, 1.0f, ACTORSTATE_Idle});
+    CheckPlayerAfter("the stick pushed", "200 0 stick 0 1\n", 350, {100.0f, 1e6f, ACTORSTATE_WalkRun});
 }
 
 // The jump button (A) makes the player jump along the level's jump spline and
@@ -125,9 +126,9 @@ TEST(SampleLevelPlayerMove, TheStickMovesThePlayerAcrossTheFloor) {
 TEST(SampleLevelPlayerMove, TheJumpButtonJumpsAndLands) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
-    CheckPlayerAfter("a standing jump", "150 0 press A\n153 0 release A\n", 300,
+    CheckPlayerAfter("a standing jump", "200 0 press A\n203 0 release A\n", 350,
                      {0.0f, 1.0f, ACTORSTATE_Idle, true});
-    CheckPlayerAfter("a running jump", "150 0 stick 0 1\n200 0 press A\n203 0 release A\n", 330,
+    CheckPlayerAfter("a running jump", "200 0 stick 0 1\n250 0 press A\n253 0 release A\n", 380,
                      {300.0f, 1e6f, ACTORSTATE_WalkRun, true});
 }
 

@@ -112,7 +112,8 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
         EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)") << c.args;
         // The global, player and level chunks are in their slots, loaded
         // and switched on, as the level starts.
-        for (const char* slot : {"slot 0 holds global", "slot 1 holds player", "slot 3 holds t1_a"})
+        for (const char* slot :
+             {"slot 0 holds global", "slot 1 holds player", "slot 3 holds t1_a", "slot 4 holds t1_b"})
             EXPECT_TRUE(Has(r.out, std::string("ChunkManager: ") + slot + ", loaded, enabled")) << slot << c.args;
         // The level's start script ran once.
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), kStartScriptLine), 1) << c.args;
