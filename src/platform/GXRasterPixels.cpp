@@ -341,6 +341,37 @@ inline void WritePixel(const DrawSetup& d, u32* pixel, int c[4]) {
     *pixel = packed;
 }
 
+// The one-stage set-up's kind (LaneSetup::oneStage), or -1.
+int OneStageKind(const GXHostState& s, const DrawSetup& d) {
+    const LaneSetup& ls = d.lanes;
+    const LaneStage& p = ls.stage[0];
+    if (ls.numStages != 1 || ls.numTextures != 1 || ls.texture[0].map != p.map || p.rasCh < 0 || ls.zTexMap >= 0 ||
+        ls.fogOn)
+        return -1;
+    for (int i = 0; i < 4; i++)
+        if (p.texSwap[i] != i || p.rasSwap[i] != i) return -1;
+    if (p.colorOp != GX_TEV_ADD || p.alphaOp != GX_TEV_ADD || p.colorBias != GX_TB_ZERO || p.alphaBias != GX_TB_ZERO)
+        return -1;
+    static const u8 kModulate[4] = {GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO};
+    if (memcmp(p.colorIn, kModulate, 4)) return -1;
+    static const u8 kAlphas[4][4] = {{GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO},
+                                     {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA},
+                                     {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA},
+                                     {GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO}};
+    int alpha = 0;
+    while (alpha < 4 && memcmp(p.alphaIn, kAlphas[alpha], 4)) alpha++;
+    if (alpha == 4) return -1;
+    // Blending one and zero, or a copy, writes the colour as it is; one and
+    // one adds it to what is stored, each channel saturating.
+    int blend = kOneBlendOther;
+    if (s.blendMode == GX_BM_NONE || (s.blendMode == GX_BM_LOGIC && s.blendLogic == GX_LO_COPY) ||
+        (s.blendMode == GX_BM_BLEND && s.blendSrc == GX_BL_ONE && s.blendDst == GX_BL_ZERO))
+        blend = kOneBlendNone;
+    else if (s.blendMode == GX_BM_BLEND && s.blendSrc == GX_BL_ONE && s.blendDst == GX_BL_ONE)
+        blend = kOneBlendAdd;
+    return 3 * alpha + blend;
+}
+
 }  // namespace
 
 void PlanStages(const GXHostState& s, DrawSetup* d) {
@@ -511,6 +542,7 @@ void PlanLanes(DrawSetup* d) {
         ls.keep5 = 0x00070007u;
         ls.keep6 = 0x00000300u;
     }
+    ls.oneStage = OneStageKind(s, *d);
 }
 
 bool DrawLeavesNoPixel(const DrawSetup& d) {

@@ -194,8 +194,15 @@ struct LaneStage {
     int konst[4];
 };
 
+// The one-stage set-up with a routine of its own: the stage's colour is the
+// texture times a vertex colour (scaled; no bias), its alpha one of these
+// kinds, no fog or depth texture; blending of one of these kinds.
+enum { kOneAlphaZero, kOneAlphaTexture, kOneAlphaVertex, kOneAlphaProduct };
+enum { kOneBlendNone, kOneBlendAdd, kOneBlendOther };
+
 // Everything the general path reads per pixel, worked out once per draw.
 struct LaneSetup {
+    int oneStage;  // -1, or 3 alpha kind + blend kind
     int numVary;     // planes' values after depth and 1/w
     int numColVary;  // 4 or 8
     bool rasRead[2];  // whether a stage reads each colour channel

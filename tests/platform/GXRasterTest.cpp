@@ -984,6 +984,13 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
         GXLoadTexObj(&tex, GX_TEXMAP0);
         TextureStage(GX_MODULATE);
     };
+    // The same texels read as RGB5A3: translucent where their top bit is clear.
+    auto translucent = [&](u32 wrap, u32 filter) {
+        GXInitTexObj(&tex, big.data(), 64, 64, GX_TF_RGB5A3, wrap, wrap, 0);
+        GXInitTexObjFilter(&tex, filter, filter);
+        GXLoadTexObj(&tex, GX_TEXMAP0);
+        TextureStage(GX_MODULATE);
+    };
     auto mipmapped = [&](u32 minFilter, f32 bias) {
         GXInitTexObj(&tex, mips.data(), 32, 32, GX_TF_RGB565, GX_REPEAT, GX_MIRROR, 1);
         GXInitTexObjLOD(&tex, minFilter, GX_LINEAR, 0.0f, 5.0f, bias, 0, 0, 0);
@@ -1089,6 +1096,34 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
              GXSetColorUpdate(0);
              GXSetDstAlpha(1, 99);
          }},
+        // The one-stage set-up's own routine: texture times vertex colour, each kind of alpha, scale and blend.
+        {"one stage: texture alpha, scaled by four, alpha tested, one and one", [&] {
+             translucent(GX_CLAMP, GX_LINEAR), blend(GX_BL_ONE, GX_BL_ONE);
+             GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_4, 1, GX_TEVPREV);
+             GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA);
+             GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2, 1, GX_TEVPREV);
+             GXSetAlphaCompare(GX_GREATER, 100, GX_AOP_AND, GX_ALWAYS, 0);
+         }},
+        {"one stage: vertex alpha, halved, a logic copy, late depth", [&] {
+             texture(GX_REPEAT, GX_NEAR, GX_NEAR);
+             GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_DIVIDE_2, 1, GX_TEVPREV);
+             GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA);
+             GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_4, 0, GX_TEVPREV);
+             GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+             GXSetAlphaCompare(GX_LEQUAL, 200, GX_AOP_AND, GX_ALWAYS, 0);
+             GXSetZCompLoc(0);
+         }, true},
+        {"one stage: alpha zero, scaled by two, one and zero, rgb8", [&] {
+             texture(GX_MIRROR, GX_LINEAR, GX_LINEAR), blend(GX_BL_ONE, GX_BL_ZERO);
+             GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2, 1, GX_TEVPREV);
+             GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO);
+             GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+         }},
+        {"one stage: texture alpha times vertex alpha over its inverse, alpha tested", [&] {
+             translucent(GX_REPEAT, GX_LINEAR), blend(GX_BL_SRCALPHA, GX_BL_INVSRCALPHA);
+             GXSetAlphaCompare(GX_GREATER, 40, GX_AOP_AND, GX_ALWAYS, 0);
+             GXSetZCompLoc(0);
+         }, true},
         {"alpha kept, depth not written", [&] {
              blend(GX_BL_INVDSTALPHA, GX_BL_SRCCLR);
              GXSetAlphaUpdate(0);
