@@ -3,6 +3,7 @@
 // contact joints kept from pass to pass, and the messages to the props.
 #include <algorithm>
 #include <cfloat>
+#include <functional>
 #include <vector>
 
 #include "game/QVPhysics/QVPhysicsInternal.h"
@@ -387,6 +388,12 @@ namespace {
 
 void SnPCallbackGeomGeom(QVPhysics_GeomData* r1, QVPhysics_GeomData* r2) {
     if (!r1->geom || !r2->geom) return;
+    // A pair is always tested in the same order, whichever of its bodies the
+    // broad phase reports first (that changes as they sleep and wake): the
+    // other order turns the normals round and may pick the other box's face
+    // as the reference, so that no contact would find its joint of the step
+    // before.
+    if (std::less<QVPhysics_GeomData*>()(r2, r1)) std::swap(r1, r2);
     if (!(dGeomGetCategoryBits(r1->geom) & dGeomGetCollideBits(r2->geom)) &&
         !(dGeomGetCategoryBits(r2->geom) & dGeomGetCollideBits(r1->geom)))
         return;

@@ -54,6 +54,8 @@ constexpr int kPhysSpaces = 8;
 constexpr int kPhysSpaabbPool = 192;
 constexpr int kPhysDollies = 12;
 constexpr int kPhysScratchContacts = 8;
+// The world's contact surface layer: the depth a resting contact keeps.
+constexpr float kPhysContactLayer = 0.1f;
 
 // The pools' free and used lists: stacks of pointers in one allocation each.
 using PhysicsPtrList = StructList<void*>;

@@ -69,7 +69,11 @@ void QVPhysics_Internal::Init() {
     worldERP = 0.2f;
     dWorldSetCFM(g.world, worldCFM);
     dWorldSetERP(g.world, worldERP);
-    dWorldSetContactSurfaceLayer(g.world, dWorldGetContactSurfaceLayer(g.world));
+    // Resting contacts are let sink a tenth of a unit before they push back.
+    // With no such layer a body at rest sits at depth 0, where the least tilt
+    // takes corners out of contact: a face held by one corner for a step drops
+    // and rocks, and a pile of crates never sleeps.
+    dWorldSetContactSurfaceLayer(g.world, kPhysContactLayer);
     // The engine counts auto-disable itself (20, 0.8); ODE's own stays off.
     dWorldSetAutoDisableFlag(g.world, 0);
     dWorldSetQuickStepNumIterations(g.world, 20);

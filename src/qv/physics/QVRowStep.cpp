@@ -290,19 +290,9 @@ struct BodyState {
     float facc[3], tacc[3];
 };
 
-// The island's bodies find their rows through `localOf`, indexed by each
-// body's place in the step's sorted list of all bodies.
-struct Lookup {
-    dBodyID* all;
-    int n;
-    int* localOf;
-    int Global(dBodyID b) const {
-        dBodyID* it = std::lower_bound(all, all + n, b);
-        return it != all + n && *it == b ? (int)(it - all) : -1;
-    }
-};
-
-void StepIsland(dBodyID* bodies, int nb, JointRef* joints, int nj, const World& w, float h, const Lookup& look) {
+// `ends` holds each joint's two bodies as places in the island's body list
+// (-1: the world), in the order the joint's rows take them.
+void StepIsland(dBodyID* bodies, int nb, JointRef* joints, const int* ends, int nj, const World& w, float h) {
     const int mark = gQVODETempMemory.getTempMemCurrentMark();
     Limot* limots = (Limot*)Take((int)sizeof(Limot) * 2 * (nj + 1));
     if (!limots) return;
@@ -369,22 +359,11 @@ void StepIsland(dBodyID* bodies, int nb, JointRef* joints, int nj, const World& 
             a[3] = a[7] = 0;
         }
     }
-    for (int i = 0; i < nb; i++) {
-        const int gi = look.Global(bodies[i]);
-        if (gi >= 0) look.localOf[gi] = i;
-    }
-    auto local = [&](dBodyID b) {
-        const int gi = b ? look.Global(b) : -1;
-        const int li = gi >= 0 ? look.localOf[gi] : -1;
-        return li >= 0 && li < nb && bodies[li] == b ? li : -1;
-    };
     float* jc = jcopy;
     for (int i = 0; i < nj; i++) {
         JointRef& j = joints[i];
         if (j.m == 0) continue;
-        dBodyID b1 = j.body[0], b2 = j.body[1];
-        if (j.contact && !b1) std::swap(b1, b2);
-        const int i1 = local(b1), i2 = local(b2);
+        const int i1 = ends[2 * i], i2 = ends[2 * i + 1];
         for (int r = 0; r < j.m; r++)
             rows[j.first + r].Clear(w.cfm, 0.9f * j.lambda[r], i1, i1 >= 0 ? acc + 8 * i1 : nullptr, i2,
                                     i2 >= 0 ? acc + 8 * i2 : nullptr);
@@ -494,11 +473,20 @@ void QVRowStep(dWorldID world, dBodyID* all, int n, QVRowJoint* joints, int nj, 
     w.layer = (float)dWorldGetContactSurfaceLayer(world);
     dWorldGetGravity(world, w.gravity);
     const int mark = gQVODETempMemory.getTempMemCurrentMark();
-    std::sort(all, all + n);
+    // Bodies are found by address through a sorted copy; islands, their bodies
+    // and joints keep the order they were given in, so that a step does not
+    // depend on where the bodies happen to lie in memory.
+    int* byAddress = (int*)Take((int)sizeof(int) * (n + 1));
+    if (!byAddress) {
+        gQVODETempMemory.freeTempMemToMark(mark);
+        return;
+    }
+    for (int i = 0; i < n; i++) byAddress[i] = i;
+    std::sort(byAddress, byAddress + n, [&](int x, int y) { return all[x] < all[y]; });
     auto index = [&](dBodyID b) -> int {
         if (!b) return -1;
-        dBodyID* it = std::lower_bound(all, all + n, b);
-        return it != all + n && *it == b ? (int)(it - all) : -1;
+        const int* it = std::lower_bound(byAddress, byAddress + n, b, [&](int x, dBodyID v) { return all[x] < v; });
+        return it != byAddress + n && all[*it] == b ? *it : -1;
     };
     for (int i = 0; i < nj; i++) {
         JointRef& j = joints[i];
@@ -512,16 +500,21 @@ void QVRowStep(dWorldID world, dBodyID* all, int n, QVRowJoint* joints, int nj, 
     }
     int* parent = (int*)Take((int)sizeof(int) * (n + 1));
     int* islandOf = (int*)Take((int)sizeof(int) * (nj + 1));
+    int* jointEnds = (int*)Take((int)sizeof(int) * 2 * (nj + 1));
     dBodyID* islandBodies = (dBodyID*)Take((int)sizeof(dBodyID) * (n + 1));
     JointRef* islandJoints = (JointRef*)Take((int)sizeof(JointRef) * (nj + 1));
-    if (!parent || !islandOf || !islandBodies || !islandJoints) {
+    if (!parent || !islandOf || !jointEnds || !islandBodies || !islandJoints) {
         gQVODETempMemory.freeTempMemToMark(mark);
         return;
     }
     for (int i = 0; i < n; i++) parent[i] = i;
     for (int i = 0; i < nj; i++) {
-        const int a = index(joints[i].body[0]), b = index(joints[i].body[1]);
-        islandOf[i] = a >= 0 ? a : b;
+        int a = index(joints[i].body[0]), b = index(joints[i].body[1]);
+        // A contact to the world through its second slot is stepped with its body first.
+        if (a < 0) std::swap(a, b);
+        jointEnds[2 * i] = a;
+        jointEnds[2 * i + 1] = b;
+        islandOf[i] = a;
         if (a >= 0 && b >= 0 && dBodyIsEnabled(all[a]) && dBodyIsEnabled(all[b]))
             parent[Find(parent, a)] = Find(parent, b);
     }
@@ -530,7 +523,8 @@ void QVRowStep(dWorldID world, dBodyID* all, int n, QVRowJoint* joints, int nj, 
     int* jstart = (int*)Take((int)sizeof(int) * (n + 1));
     int* fill = (int*)Take((int)sizeof(int) * (n + 1));
     int* localOf = (int*)Take((int)sizeof(int) * (n + 1));
-    if (!start || !jstart || !fill || !localOf) {
+    int* islandEnds = (int*)Take((int)sizeof(int) * 2 * (nj + 1));
+    if (!start || !jstart || !fill || !localOf || !islandEnds) {
         gQVODETempMemory.freeTempMemToMark(mark);
         return;
     }
@@ -544,17 +538,27 @@ void QVRowStep(dWorldID world, dBodyID* all, int n, QVRowJoint* joints, int nj, 
         jstart[i + 1] += jstart[i];
     }
     memcpy(fill, start, sizeof(int) * n);
-    for (int i = 0; i < n; i++) islandBodies[fill[Find(parent, i)]++] = all[i];
+    for (int i = 0; i < n; i++) {
+        const int root = Find(parent, i);
+        localOf[i] = fill[root] - start[root];
+        islandBodies[fill[root]++] = all[i];
+    }
     memcpy(fill, jstart, sizeof(int) * n);
-    for (int i = 0; i < nj; i++)
-        if (islandOf[i] >= 0) islandJoints[fill[Find(parent, islandOf[i])]++] = joints[i];
-    const Lookup look{all, n, localOf};
+    for (int i = 0; i < nj; i++) {
+        if (islandOf[i] < 0) continue;
+        const int k = fill[Find(parent, islandOf[i])]++;
+        islandJoints[k] = joints[i];
+        for (int e = 0; e < 2; e++) {
+            const int b = jointEnds[2 * i + e];
+            islandEnds[2 * k + e] = b >= 0 ? localOf[b] : -1;
+        }
+    }
     g_RowStepStats.steps++;
     for (int root = 0; root < n; root++) {
         if (Find(parent, root) != root || !dBodyIsEnabled(all[root])) continue;
         g_RowStepStats.islands++;
         StepIsland(islandBodies + start[root], start[root + 1] - start[root], islandJoints + jstart[root],
-                   jstart[root + 1] - jstart[root], w, h, look);
+                   islandEnds + 2 * jstart[root], jstart[root + 1] - jstart[root], w, h);
     }
     gQVODETempMemory.freeTempMemToMark(mark);
 }

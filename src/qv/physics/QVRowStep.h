@@ -22,5 +22,6 @@ struct QVRowStepStats {
 extern QVRowStepStats g_RowStepStats;
 
 // One step of h seconds. Bodies that are disabled stay where they are
-// unless a joint to an awake body wakes them. The body list is reordered.
+// unless a joint to an awake body wakes them. Islands are stepped in the
+// order of the body list.
 void QVRowStep(dWorldID world, dBodyID* bodies, int n, QVRowJoint* joints, int nj, float h);

@@ -56,6 +56,23 @@ TEST_F(PhysicsContacts, FrictionFollowsTheBodyFlags) {
     }
 }
 
+// The broad phase reports a pair in either order (it changes as the bodies
+// sleep and wake); the contact finds its joint of the pass before either way.
+TEST_F(PhysicsContacts, AContactKeepsItsJointWhicheverOrderThePairComesIn) {
+    QVPhysicsActor* a = Sphere(At(0, 0, 0), 10, QVPhys_MoveState_Dynamic, QV_DYNAMIC_SHAPES);
+    QVPhysicsActor* b = Sphere(At(19, 0, 0), 10, QVPhys_MoveState_Dynamic, QV_DYNAMIC_SHAPES);
+    QVPhysics_UpdateCollisions();
+    QVContactJoint* first = OnlyContact();
+    ASSERT_NE(first, nullptr);
+    QVPhysics_BroadPhaseSPAABB* boxes[2] = {&Internal(a)->broadPhaseSPAABB, &Internal(b)->broadPhaseSPAABB};
+    for (int pass = 0; pass < 2; pass++) {
+        g.freeStaleContacts();
+        g.contactFrameCounter++;
+        QVPhysics_SnPCallback(boxes[pass], boxes[1 - pass]);
+        EXPECT_EQ(OnlyContact(), first) << "pass " << pass;
+    }
+}
+
 TEST_F(PhysicsContacts, AContactFoundAgainKeepsItsJointUnlessItsNormalTurned) {
     QVPhysicsActor* a = Sphere(At(0, 0, 0), 10, QVPhys_MoveState_Dynamic, QV_DYNAMIC_SHAPES);
     QVPhysicsActor* b = Sphere(At(19, 0, 0), 10, QVPhys_MoveState_Kinematic, QV_STATIC_SHAPES, 0);

@@ -156,6 +156,39 @@ TEST_F(CratesOnGround, ASmallPyramidComesToRest) {
     EXPECT_NEAR(top.y, 15, 1.0f);
 }
 
+// Crates standing on crates, kept awake: once settled each keeps its contacts
+// frame after frame and stays still. Resting contacts at no depth at all come
+// and go with the least tilt (a face held by one corner for a frame drops and
+// rocks), which kept a pile awake.
+TEST_F(CratesOnGround, StackedCratesStayStillOnTheirContacts) {
+    // Away from the ground's diagonal edge (x = z).
+    for (int t = 0; t < 4; t++)
+        for (int k = 0; k < 2; k++) Crate((t % 2) * 20.0f - 40 + k * 1.5f, -4.9f + k * 12.0f, (t / 2) * 20.0f + 20 - k);
+    pPhysics->SetAutoDisable(false);
+    for (int f = 0; f < 60; f++) Frame();
+    float fastest = 0, spin = 0;
+    int fewest = 1 << 30;
+    for (int f = 0; f < 60; f++) {
+        Frame();
+        for (QVPhysicsActor* c : crates) {
+            QVVector3 v, w;
+            QVPhysicsActor_GetLinearVelocity(c, &v, -1);
+            Internal(c)->GetAngularVel(&w);
+            fastest = std::max(fastest, sqrtf(v.Dot()));
+            spin = std::max(spin, sqrtf(w.Dot()));
+            const dBodyID b = Internal(c)->ODEdata.body;
+            int n = 0;
+            for (int i = 0; i < g.contactUsedCount; i++)
+                n += g.contactUsedList[i]->body[0] == b || g.contactUsedList[i]->body[1] == b;
+            fewest = std::min(fewest, n);
+        }
+    }
+    // Below the thresholds that let a body sleep (20 and 0.8).
+    EXPECT_LT(fastest, 2.0f);
+    EXPECT_LT(spin, 0.08f);
+    EXPECT_GE(fewest, 4);
+}
+
 // A game entity that counts the engine-collision messages it is sent.
 class EntityBall : public GameEntity {
 public:
