@@ -53,7 +53,7 @@ const Rank kEngineFolders[] = {
 // bottom in Tools; the game systems' aggregate on top.
 const Rank kGameFolders[] = {
     {"Tools", 0},      {"Reflection", 0},
-    {"GameInfo", 1},   {"GameUser", 1}, {"Animation", 1}, {"AI", 1},  {"Brains", 1},        {"Camera", 1},
+    {"GameInfo", 1},   {"GameUser", 1}, {"Animation", 1}, {"AI", 1},  {"Camera", 1},
     {"Effects", 1},    {"Messages", 1}, {"QVPhysics", 1}, {"UI", 1},  {"UserInterface", 1},
     {"Props", 2},
     {"Properties", 3},
@@ -920,43 +920,49 @@ std::vector<std::string> ClassesWithBody(const std::string& code) {
     return names;
 }
 
-// Sources that still define functions declared in another folder's header,
-// while their definitions move to their owners (file under src/). Empty this
-// as the work lands.
-const char* const kKnownMisplacedDefinitionFiles[] = {
-    "game/Entities/GameEntityCollision.cpp",
-    "game/Entities/GameEntityHandle.cpp",
-    "game/Entities/PlayerActor.cpp",
-    "game/Entities/PlayerBrainActor.cpp",
-    "game/Entities/Regions/CameraOverrides/CameraOverride.cpp",
-    "game/Entities/Regions/CameraOverrides/CameraOverrideStates.cpp",
-};
-
-// Every function defined under `src` in a folder other than the one whose
-// header declares it, one line each: "file:line: Name is declared in
-// header (folder) and defined in folder".
-std::vector<std::string> CheckDefinitionPlaces(const fs::path& srcIn, bool skipKnown) {
+// Every function declared in the headers of more than one folder, and every
+// function defined under `src` in a folder other than the one whose header
+// declares it, one line each: "Name is declared in the headers of N
+// folders, ..." and "file:line: Name is declared in header (folder) and
+// defined in folder".
+std::vector<std::string> CheckDefinitionPlaces(const fs::path& srcIn) {
     const fs::path src = fs::weakly_canonical(srcIn);
     std::map<std::string, std::vector<std::string>> classHeaders, functionHeaders;  // name -> headers (rel)
-    std::vector<fs::path> sources;
+    std::map<std::string, std::map<std::string, std::string>> declaredIn;  // free function -> folder -> header:line
+    std::vector<fs::path> sources, headers;
     for (const auto& e : fs::recursive_directory_iterator(src)) {
         if (!e.is_regular_file()) continue;
         const std::string ext = e.path().extension().string();
-        const std::string rel = e.path().lexically_relative(src).string();
         if (ext == ".cpp") sources.push_back(e.path());
-        if (ext != ".h") continue;
-        const std::string code = CodeOnly(ReadFile(e.path()));
-        for (const std::string& c : ClassesWithBody(code)) classHeaders[c].push_back(rel);
-        for (const TopFunction& f : TopFunctions(code))
-            if (f.name.find("::") == std::string::npos) functionHeaders[f.name].push_back(rel);
+        if (ext == ".h") headers.push_back(e.path());
     }
     std::sort(sources.begin(), sources.end());
+    std::sort(headers.begin(), headers.end());
+    for (const fs::path& header : headers) {
+        const std::string rel = header.lexically_relative(src).string();
+        const std::string code = CodeOnly(ReadFile(header));
+        for (const std::string& c : ClassesWithBody(code)) classHeaders[c].push_back(rel);
+        for (const TopFunction& f : TopFunctions(code)) {
+            if (f.name.find("::") != std::string::npos) continue;
+            functionHeaders[f.name].push_back(rel);
+            const bool macro = std::all_of(f.name.begin(), f.name.end(),
+                                           [](char c) { return std::isupper((unsigned char)c) || std::isdigit((unsigned char)c) || c == '_'; });
+            if (!f.body && !macro) declaredIn[f.name].emplace(RuleFolder(rel), rel + ":" + std::to_string(f.line));
+        }
+    }
     std::vector<std::string> problems;
+    // A function declared in the headers of two folders (a macro's use, in
+    // capitals, is none): one of them is not the folder that defines it, and
+    // the declaration there hides it from the check below.
+    for (const auto& [name, folders] : declaredIn) {
+        if (folders.size() < 2) continue;
+        std::string where;
+        for (const auto& [folder, at] : folders) where += (where.empty() ? "" : " and ") + at + " (" + folder + ")";
+        problems.push_back(name + " is declared in the headers of " + std::to_string(folders.size()) + " folders, " + where +
+                           ": declare it once, in a header of the folder that defines it");
+    }
     for (const fs::path& file : sources) {
         const fs::path rel = file.lexically_relative(src);
-        if (skipKnown && std::find(std::begin(kKnownMisplacedDefinitionFiles), std::end(kKnownMisplacedDefinitionFiles),
-                                   rel.string()) != std::end(kKnownMisplacedDefinitionFiles))
-            continue;
         const std::string folder = RuleFolder(rel);
         const std::string code = CodeOnly(ReadFile(file));
         const std::vector<std::string> ownClasses = ClassesWithBody(code);
@@ -987,8 +993,45 @@ std::vector<std::string> CheckDefinitionPlaces(const fs::path& srcIn, bool skipK
     return problems;
 }
 
+// Every file name used by more than one source or header under `src`, with
+// its places: a name says which module a file holds, and the definition
+// check above tells folders apart by the files' places only.
+std::vector<std::string> CheckFileNames(const fs::path& src) {
+    std::map<std::string, std::vector<std::string>> places;  // file name -> paths (rel)
+    for (const auto& e : fs::recursive_directory_iterator(src)) {
+        const std::string ext = e.path().extension().string();
+        if (e.is_regular_file() && (ext == ".cpp" || ext == ".h"))
+            places[e.path().filename().string()].push_back(e.path().lexically_relative(src).string());
+    }
+    std::vector<std::string> problems;
+    for (auto& [name, paths] : places) {
+        if (paths.size() < 2) continue;
+        std::sort(paths.begin(), paths.end());
+        std::string where;
+        for (const std::string& p : paths) where += (where.empty() ? "" : ", ") + p;
+        problems.push_back(name + " is used by " + where + ": give each file its module's own name");
+    }
+    return problems;
+}
+
+TEST(FileNames, NoNameIsUsedTwice) {
+    const std::vector<std::string> problems = CheckFileNames(fs::path(QV_SOURCE_DIR) / "src");
+    EXPECT_TRUE(problems.empty()) << Join(problems);
+}
+
+TEST_F(IncludeOrderChecker, FileNamesUsedTwiceAreNamed) {
+    Write("game/GameUser/PlayerActor.cpp", "\n");
+    Write("game/Entities/PlayerActor.cpp", "\n");
+    Write("game/Entities/PlayerActor.h", "\n");  // a header beside its source is another name
+    const std::vector<std::string> expected = {
+        "PlayerActor.cpp is used by game/Entities/PlayerActor.cpp, game/GameUser/PlayerActor.cpp: give each file its "
+        "module's own name",
+    };
+    EXPECT_EQ(CheckFileNames(root), expected);
+}
+
 TEST(DefinitionPlaces, FunctionsAreDefinedInTheFolderOfTheirHeader) {
-    const std::vector<std::string> problems = CheckDefinitionPlaces(fs::path(QV_SOURCE_DIR) / "src", true);
+    const std::vector<std::string> problems = CheckDefinitionPlaces(fs::path(QV_SOURCE_DIR) / "src");
     EXPECT_TRUE(problems.empty()) << problems.size() << " functions defined outside their header's folder:\n"
                                   << Join(problems);
 }
@@ -1010,11 +1053,14 @@ TEST_F(IncludeOrderChecker, DefinitionsOutsideTheirHeadersFolderAreNamed) {
           "const char* kText = \"void Level_Set(int) {\";\nint Level_Count();\n");
     Write("game/Entities/Thing.h", "class Thing { void Go(); };\n");
     Write("game/Entities/Actors/Thing.cpp", "void Thing::Go() {}\n");  // a sub-folder of the same folder
+    Write("game/UI/Shown.h", "void Level_Get();\n");  // a second folder declares it: hidden from the rest
     Write("qv/collision/Model.h", "int QVCollision_Resolve(const char* name);\n");
     Write("qv/render/Links.cpp", "extern \"C\" {\nint QVCollision_Resolve(const char* name) { return 0; }\n}\n");
 
-    const std::vector<std::string> problems = CheckDefinitionPlaces(root, false);
+    const std::vector<std::string> problems = CheckDefinitionPlaces(root);
     const char* const starts[] = {
+        "Level_Get is declared in the headers of 2 folders, game/GameInfo/Delta.h:9 (game/GameInfo) and "
+        "game/UI/Shown.h:1 (game/UI): declare it once",
         "game/GameSystems/Game.cpp:2: Delta::Delta is declared in game/GameInfo/Delta.h (game/GameInfo) and defined "
         "in game/GameSystems",
         "game/GameSystems/Game.cpp:3: Delta::Pop is declared in",

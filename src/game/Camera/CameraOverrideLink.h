@@ -1,12 +1,39 @@
 #pragma once
 // What the cameras ask of the camera-override entities and of game entities
-// in general. The cameras rank below the entities, so these are declared here
-// and defined with the camera-override entities
-// (Entities/Regions/CameraOverrides).
+// in general. The cameras rank below the entities, so the camera-override
+// module answers these (CameraOverrideQueries, which it registers: one
+// answerer per program); the cameras call the functions below, which ask the
+// answerer and answer the least (zero, null, nothing done) without one.
 #include "game/Camera/Camera.h"
 #include "qv/math/QVFrustum.h"
 
 class GameEntity;
+
+class CameraOverrideQueries {
+public:
+    static CameraOverrideQueries* Current() { return pCurrent; }
+
+    virtual CameraStateType OverrideGetState(CameraOverride* ov) = 0;
+    virtual bool OverrideIsTargetWithin(CameraOverride* ov, const QVVector3& pos) = 0;
+    virtual int OverrideGetPriority(CameraOverride* ov) = 0;
+    virtual float OverrideGetNearPlaneOffset(CameraOverride* ov) = 0;
+    virtual int OverrideGetPushPlanes(CameraOverride* ov) = 0;
+    virtual int OverrideGetKillPlanes(CameraOverride* ov) = 0;
+    virtual CameraTransitionData* OverrideGetTransitionData(CameraOverride* from, CameraOverride* to) = 0;
+    virtual void OverrideOnEnter(CameraOverride* ov) = 0;
+    virtual void OverrideOnExit(CameraOverride* ov) = 0;
+    virtual void OverrideCreateStates(CameraState** states) = 0;
+    virtual QVVector3 EntityGetPosition(GameEntity* e) = 0;
+    virtual BoundingVolume EntityGetVolume(GameEntity* e) = 0;
+    virtual void EntityMessage(GameEntity* e, QVMessage* msg) = 0;
+
+protected:
+    CameraOverrideQueries() { pCurrent = this; }
+    ~CameraOverrideQueries() {
+        if (pCurrent == this) pCurrent = nullptr;
+    }
+    static inline CameraOverrideQueries* pCurrent = nullptr;
+};
 
 // ---- camera overrides
 CameraStateType CameraOverride_GetState(CameraOverride* ov);

@@ -1,7 +1,6 @@
 #pragma once
-// The display settings the saved settings apply. The options screens own
-// them (they are defined there); the save data, below the screens in the
-// folder order, applies them through this header.
+// The display settings the saved settings apply and the options screens
+// change: the wide-screen switch and the screen's brightness and contrast.
 class PZCycler;
 
 // Switches the wide-screen display on or off (the cycler shows the choice when given).

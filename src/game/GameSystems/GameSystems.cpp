@@ -1,6 +1,6 @@
 #include "game/GameSystems/GameSystems.h"
 
-#include "game/Brains/AIBrain.h"
+#include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/GameEntity.h"
 #include "game/GameUser/PlayerInfo.h"

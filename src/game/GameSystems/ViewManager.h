@@ -1,16 +1,10 @@
 #pragma once
 // The screen views of the in-game frame: up to five, each a rectangle of the
 // display given in fractions, an aspect factor, clear flags and a camera.
-#include "qv/math/QVRect.h"
+#include "game/Camera/ViewInfo.h"
 
 class Camera;
 class BasicCamera;
-
-struct ViewInfo {
-    QVRect viewPercent;
-    float aspectRatio;
-    int clearFlags;
-};
 
 struct ViewParameters {
     ViewInfo* pInfo;
@@ -18,9 +12,6 @@ struct ViewParameters {
 };
 
 #define VIEWMANAGER_MAX_VIEWS 5
-#define VIEWMANAGER_PREDEFINED_VIEWS 12
-
-extern ViewInfo preDefinedView[VIEWMANAGER_PREDEFINED_VIEWS];
 
 class ViewManager {
 public:

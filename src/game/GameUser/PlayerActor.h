@@ -1,13 +1,41 @@
 #pragma once
 // What the player records read of the actor a player controls. The actor
-// class sits in a folder above this one, so the entity module answers these
-// (Entities/PlayerActor.cpp; the ones the actor cannot answer yet wait in
-// GameUser/PlayerActor.cpp); the player records hold the actor only by
-// pointer and handle.
+// class sits in a folder above this one, so the actor module answers these
+// (PlayerActorQueries, which it registers: one answerer per program); the
+// player records hold the actor only by pointer and handle and call the
+// functions below, which ask the answerer and answer the least (null, false,
+// nothing changed) without one. The ones the actor cannot answer yet wait
+// here as placeholders.
 class Actor;
 class GameEntity;
 class GameInput;
 class PlayerInfo;
+
+class PlayerActorQueries {
+public:
+    static PlayerActorQueries* Current() { return pCurrent; }
+
+    virtual GameEntity* Entity(Actor* actor) = 0;
+    virtual Actor* FromEntity(GameEntity* entity) = 0;
+    virtual bool IsPlayerBrainActive(const Actor* actor) = 0;
+    virtual const char* TemplateName(const Actor* actor) = 0;
+    virtual PlayerInfo* PlayerInfoOf(const Actor* actor) = 0;
+    virtual bool HasStrafe(const Actor* actor) = 0;
+    virtual bool LockInput(Actor* actor, bool lock) = 0;
+    virtual const void* FindAttackState(const Actor* actor, const char* name) = 0;
+    virtual const void* CurrentAttackState(const Actor* actor) = 0;
+    virtual bool IsAttacking(const Actor* actor) = 0;
+    virtual bool IsComboActive(const Actor* actor) = 0;
+    virtual bool RidesMount(const Actor* actor) = 0;
+    virtual GameInput* ActiveInput(const Actor* actor) = 0;
+
+protected:
+    PlayerActorQueries() { pCurrent = this; }
+    ~PlayerActorQueries() {
+        if (pCurrent == this) pCurrent = nullptr;
+    }
+    static inline PlayerActorQueries* pCurrent = nullptr;
+};
 
 // The actor as an entity, and an entity as an actor (null when it is none).
 GameEntity* PlayerActor_Entity(Actor* actor);

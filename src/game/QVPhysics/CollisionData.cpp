@@ -489,6 +489,33 @@ void CollisionData::DumpDetails(int file) {
 // ---------------------------------------------------------------------------
 // Lookups.
 
+GameEntityCollisionSettings GameEntity_CollisionSettings(TZProp* prop) {
+    CollisionEntities* e = CollisionEntities::Current();
+    return e ? e->CollisionSettings(prop) : GameEntityCollisionSettings{};
+}
+
+CollisionData* GameEntity_CollisionDataOf(QVProp* prop) {
+    CollisionEntities* e = CollisionEntities::Current();
+    return e ? e->CollisionDataOf(prop) : nullptr;
+}
+
+void GameEntity_PhysicsActivation(TZProp* prop) {
+    if (CollisionEntities* e = CollisionEntities::Current()) e->PhysicsActivation(prop);
+}
+
+void GameEntity_FollowParentCell(TZProp* child, TZProp* parent) {
+    if (CollisionEntities* e = CollisionEntities::Current()) e->FollowParentCell(child, parent);
+}
+
+bool GameEntity_IsPlayerControlled(QVProp* prop) {
+    CollisionEntities* e = CollisionEntities::Current();
+    return e && e->IsPlayerControlled(prop);
+}
+
+void GameEntity_DynamicQuadPushout(QVProp* prop, QVVector3& delta) {
+    if (CollisionEntities* e = CollisionEntities::Current()) e->DynamicQuadPushout(prop, delta);
+}
+
 bool CollisionData::IsGameEntityProp(const QVProp* prop) {
     const QVPropDescriptor* d = prop ? prop->pDescriptor : nullptr;
     return d && (d->searchMask & (CDSM_GameEntity | CDSM_PhysicsEntity | CDSM_Actor)) != 0;

@@ -304,8 +304,6 @@ private:
     bool bWasSleeping = false;
 };
 
-// The game entity's side of collision data. The physics layer sits below the
-// entity classes, so these live with the entity (Entities/GameEntityCollision.cpp).
 // What the prop form of CollisionData::Init reads from a game entity and its
 // descriptor; all null and false for other props.
 struct GameEntityCollisionSettings {
@@ -318,6 +316,30 @@ struct GameEntityCollisionSettings {
     bool autoSleep;
     bool allowMeshCollision;
 };
+
+// The game entity's side of collision data and of a collision object's move.
+// The entity classes rank above the physics, so the entity module answers
+// these and registers itself (one answerer per program); the functions below
+// ask it, and answer the least (zero, null, false, nothing done) without it.
+class CollisionEntities {
+public:
+    static CollisionEntities* Current() { return pCurrent; }
+
+    virtual GameEntityCollisionSettings CollisionSettings(TZProp* prop) = 0;
+    virtual CollisionData* CollisionDataOf(QVProp* prop) = 0;
+    virtual void PhysicsActivation(TZProp* prop) = 0;
+    virtual void FollowParentCell(TZProp* child, TZProp* parent) = 0;
+    virtual bool IsPlayerControlled(QVProp* prop) = 0;
+    virtual void DynamicQuadPushout(QVProp* prop, QVVector3& delta) = 0;
+
+protected:
+    CollisionEntities() { pCurrent = this; }
+    ~CollisionEntities() {
+        if (pCurrent == this) pCurrent = nullptr;
+    }
+    static inline CollisionEntities* pCurrent = nullptr;
+};
+
 GameEntityCollisionSettings GameEntity_CollisionSettings(TZProp* prop);
 // The collision data of a prop that IsGameEntityProp accepts.
 CollisionData* GameEntity_CollisionDataOf(QVProp* prop);

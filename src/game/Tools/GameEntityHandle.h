@@ -6,7 +6,33 @@
 // stale instead of silently pointing at something else.
 class Actor;
 class GameEntity;
+class QVProp;
 struct QVMessage;
+
+// What a handle asks of the entity or actor it holds: its id and its
+// messages, the entity or actor a prop found by id is, and the actors of the
+// player slots. The entity classes rank above the handles, so the entity
+// module answers these and registers itself (one answerer per program).
+class GameEntityHandleTargets {
+public:
+    static GameEntityHandleTargets* Current() { return pCurrent; }
+
+    virtual unsigned int IdOf(const GameEntity* e) const = 0;  // 0 for null
+    virtual unsigned int IdOf(const Actor* a) const = 0;
+    virtual void Message(GameEntity* e, QVMessage* msg) const = 0;
+    virtual void Message(Actor* a, QVMessage* msg) const = 0;
+    virtual GameEntity* EntityOf(QVProp* prop) const = 0;  // null for null
+    virtual Actor* ActorOf(QVProp* prop) const = 0;
+    // The actor of player slot 0 or 1, or null.
+    virtual Actor* PlayerActor(int slot) const = 0;
+
+protected:
+    GameEntityHandleTargets() { pCurrent = this; }
+    ~GameEntityHandleTargets() {
+        if (pCurrent == this) pCurrent = nullptr;
+    }
+    static inline GameEntityHandleTargets* pCurrent = nullptr;
+};
 
 class GameEntityHandleBase {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // A scripted brain for actor tests: the test sets the stick, the target and
 // the buttons, and reads what the actor asked of it.
-#include "game/Brains/PlayerBrain.h"
+#include "game/Entities/Brains/PlayerBrain.h"
 
 // It is a player brain too, so that it can stand in a player's actor.
 class TestBrain : public PlayerBrain {

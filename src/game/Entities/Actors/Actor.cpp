@@ -1,10 +1,11 @@
 #include "game/Entities/Actors/Actor.h"
 
 #include "game/Animation/Animator.h"
-#include "game/Brains/PlayerBrain.h"
+#include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Actors/ActorSplineJump.h"
 #include "game/GameInfo/GlobalData.h"
+#include "game/GameUser/PlayerActor.h"
 #include "gameplay/TZMath.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVString.h"
@@ -323,3 +324,63 @@ int Actor::CheckForLedgeGrabTransition() {
     return 0;
 }
 void Actor::AttackSystem_SetActive(bool) { PLACEHOLDER(); }
+
+// ---------------------------------------------------------------------------
+// What the player records ask of the actor a player controls.
+
+namespace {
+
+class PlayerActorAnswers : public PlayerActorQueries {
+public:
+    GameEntity* Entity(Actor* actor) override { return actor; }
+
+    Actor* FromEntity(GameEntity* entity) override {
+        return entity && entity->IsActor() ? static_cast<Actor*>(entity) : nullptr;
+    }
+
+    bool IsPlayerBrainActive(const Actor* actor) override {
+        if (!actor) return false;
+        void* active = actor->GetActiveBrain();
+        return active && active != actor->GetAIBrain();
+    }
+
+    const char* TemplateName(const Actor* actor) override {
+        const GameEntityTemplateReflect* t = actor ? actor->Template() : nullptr;
+        return t ? t->pName : nullptr;
+    }
+
+    PlayerInfo* PlayerInfoOf(const Actor* actor) override { return actor ? actor->pPlayerInfo : nullptr; }
+
+    bool LockInput(Actor* actor, bool lock) override {
+        PlayerBrain* brain = actor ? actor->pPlayerBrain : nullptr;
+        if (!brain || brain->m_bLockInput == lock) return false;
+        brain->LockControls(lock);  // locking drops the input held so far
+        return true;
+    }
+
+    bool HasStrafe(const Actor* actor) override { return actor && actor->HasAbility(AA_Strafe, false); }
+
+    const void* FindAttackState(const Actor* actor, const char* name) override {
+        ActorDescriptor* d = actor ? actor->Descriptor() : nullptr;
+        return d ? d->AttackSystem_FindState(name) : nullptr;
+    }
+
+    const void* CurrentAttackState(const Actor* actor) override { return actor ? actor->pCurrentAttackState : nullptr; }
+
+    bool IsAttacking(const Actor* actor) override {
+        return actor && actor->pSM && actor->pSM->iState == ACTORSTATE_Attack;
+    }
+
+    bool IsComboActive(const Actor* actor) override { return actor && actor->comboManager.isComboActivated(); }
+
+    bool RidesMount(const Actor* actor) override { return actor && actor->GetMount(); }
+
+    GameInput* ActiveInput(const Actor* actor) override {
+        if (!actor || !actor->pPlayerBrain || actor->GetActiveBrain() != static_cast<IBrain*>(actor->pPlayerBrain))
+            return nullptr;
+        return actor->pPlayerBrain->pInput;
+    }
+};
+PlayerActorAnswers gPlayerActorAnswers;
+
+}  // namespace

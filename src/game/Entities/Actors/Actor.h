@@ -4,7 +4,7 @@
 // state table, a movement body, a target finder, its brains, its held items
 // and one object per ability its template grants. The actor holds only
 // per-instance state; what a type can be is read from its template.
-#include "game/Brains/IBrain.h"
+#include "game/Entities/Brains/IBrain.h"
 #include "game/Effects/ActorFX.h"
 #include "game/Entities/Actors/ActorStates.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"

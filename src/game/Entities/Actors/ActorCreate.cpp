@@ -4,8 +4,8 @@
 #include <new>
 
 #include "game/Animation/Animator.h"
-#include "game/Brains/AIBrain.h"
-#include "game/Brains/PlayerBrain.h"
+#include "game/Entities/Brains/AIBrain.h"
+#include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/Actor2DPlaneConstraint.h"
 #include "game/Entities/Actors/ActorAbilities.h"

@@ -4,8 +4,8 @@
 // few that end here are answered queries and requests only the actor serves.
 #include <cmath>
 
-#include "game/Brains/AIBrain.h"
-#include "game/Brains/PlayerBrain.h"
+#include "game/Entities/Brains/AIBrain.h"
+#include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
 #include "game/GameUser/FireRateController.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "game/Animation/Animator.h"
-#include "game/Brains/PlayerBrain.h"
+#include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Effects/VISFXManager.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"

@@ -2,8 +2,8 @@
 // registered player when it is enabled (a player slot, the unique id slot + 1,
 // a HUD) and is switched between its player brain (a human at a controller)
 // and its AI brain (an AI partner) at run time.
-#include "game/Brains/AIBrain.h"
-#include "game/Brains/PlayerBrain.h"
+#include "game/Entities/Brains/AIBrain.h"
+#include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Camera/CameraManager.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorReflect.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "game/Animation/Animator.h"
-#include "game/Brains/PlayerBrain.h"
+#include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Camera/CameraManager.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"

@@ -4,8 +4,8 @@
 // another actor's placement, the teleport to a player, the safe-point answer
 // and the kill outside the camera's kill frustum.
 #include "game/AI/TeamManager.h"
-#include "game/Brains/AIBrain.h"
-#include "game/Brains/PlayerBrain.h"
+#include "game/Entities/Brains/AIBrain.h"
+#include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Camera/CameraManager.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/Actor2DPlaneConstraint.h"

@@ -4,7 +4,7 @@
 // walk-run start or the general idle/move choice. The override state's
 // handlers are virtual and belong to the classes that use it.
 #include "game/Animation/Animator.h"
-#include "game/Brains/IBrain.h"
+#include "game/Entities/Brains/IBrain.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/Actors/ActorDescriptor.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "game/Animation/Animator.h"
-#include "game/Brains/AIBrain.h"
+#include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/Actor2DPlaneConstraint.h"
 #include "game/Entities/Actors/ActorAbilities.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "game/Animation/Animator.h"
-#include "game/Brains/AIBrain.h"
+#include "game/Entities/Brains/AIBrain.h"
 #include "game/Effects/VISFXManager.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerInfo.h"

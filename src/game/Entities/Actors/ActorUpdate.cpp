@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "game/Animation/Animator.h"
-#include "game/Brains/AIBrain.h"
-#include "game/Brains/PlayerBrain.h"
+#include "game/Entities/Brains/AIBrain.h"
+#include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Camera/CameraManager.h"
 #include "game/Effects/ActorFX.h"
 #include "game/Entities/Actors/Actor.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "game/Animation/Animator.h"
-#include "game/Brains/IBrain.h"
+#include "game/Entities/Brains/IBrain.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/Actor2DPlaneConstraint.h"
 #include "game/Entities/Actors/ActorDescriptor.h"

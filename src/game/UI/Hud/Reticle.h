@@ -21,6 +21,11 @@ public:
     // Moves it to the screen position (the right stick's).
     void SetScreenPos(const QVVector3&) { PLACEHOLDER(); }
     void Update(Camera*) { PLACEHOLDER(); }
+    // The world point the reticle aims at.
+    QVVector3 GetTargetPos() {
+        PLACEHOLDER();
+        return QVVector3::zero;
+    }
     // Binds the reticle to the device's pointer and adds it to the HUD.
     void Enable(QVInputDevices device) { PLACEHOLDER(); }
     // Removes it from the HUD and releases the pointer.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/Brains/AIBrain.h"
-#include "game/Brains/PlayerBrain.h"
+#include "game/Entities/Brains/AIBrain.h"
+#include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/Actors/ActorAttackData.h"

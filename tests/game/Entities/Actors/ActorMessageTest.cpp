@@ -6,8 +6,8 @@
 
 #include "ActorPlayersFixture.h"
 #include "game/Animation/Animator.h"
-#include "game/Brains/AIBrain.h"
-#include "game/Brains/PlayerBrain.h"
+#include "game/Entities/Brains/AIBrain.h"
+#include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Camera/CameraManager.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"

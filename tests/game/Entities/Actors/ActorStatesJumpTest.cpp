@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "game/Brains/AIBrain.h"
-#include "game/Brains/PlayerBrain.h"
+#include "game/Entities/Brains/AIBrain.h"
+#include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Entities/Actors/ActorSplineJump.h"
 #include "game/Entities/Actors/JumpSplineManager.h"
 #include "game/GameUser/PlayerInfo.h"

@@ -2,7 +2,7 @@
 // movement steps, and the move and rotate rules chosen by the state.
 #include <gtest/gtest.h>
 
-#include "game/Brains/AIBrain.h"
+#include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/EntityFixture.h"

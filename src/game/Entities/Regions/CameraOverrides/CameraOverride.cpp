@@ -221,39 +221,56 @@ void CameraOverrideFeature::RunCompletionScript() {
 
 // ---- what the cameras ask of overrides and entities
 
-CameraStateType CameraOverride_GetState(CameraOverride* ov) { return ov ? ov->GetState() : CST_None; }
-bool CameraOverride_IsTargetWithin(CameraOverride* ov, const QVVector3& pos) {
-    return ov && ov->IsTargetWithin(pos);
-}
-int CameraOverride_GetPriority(CameraOverride* ov) { return ov && ov->Record() ? ov->Record()->iPriority : 0; }
-float CameraOverride_GetNearPlaneOffset(CameraOverride* ov) {
-    return ov && ov->Record() ? ov->Record()->fNearPlaneOffset : 0.0f;
-}
-int CameraOverride_GetPushPlanes(CameraOverride* ov) {
-    return ov && ov->Record() ? ov->Record()->iPlayerPushPlanesEnabled : 0;
-}
-int CameraOverride_GetKillPlanes(CameraOverride* ov) {
-    return ov && ov->Record() ? ov->Record()->iPlayerKillPlanesEnabled : 0;
-}
-CameraTransitionData* CameraOverride_GetTransitionData(CameraOverride* from, CameraOverride* to) {
-    return from && to ? from->GetCameraTransitionData(to) : nullptr;
-}
-void CameraOverride_OnEnter(CameraOverride* ov) {
-    if (ov) ov->OnEnter();
-}
-void CameraOverride_OnExit(CameraOverride* ov) {
-    if (ov) ov->OnExit();
-}
+namespace {
 
-QVVector3 CameraEntity_GetPosition(GameEntity* e) {
-    if (!e || !e->pLocalToWorld) return QVVector3::zero;
-    QVVector3 p = e->pLocalToWorld->Translation3();
-    p.w = 0.0f;
-    return p;
-}
-BoundingVolume CameraEntity_GetVolume(GameEntity* e) {
-    return e ? e->GetVolume() : BoundingVolume{QVVector3::zero, QVVector3::zero};
-}
-void CameraEntity_Message(GameEntity* e, QVMessage* msg) {
-    if (e) e->Message(msg);
-}
+// What the cameras ask of the camera overrides and of game entities.
+class CameraOverrideAnswers : public CameraOverrideQueries {
+public:
+    CameraStateType OverrideGetState(CameraOverride* ov) override { return ov ? ov->GetState() : CST_None; }
+    bool OverrideIsTargetWithin(CameraOverride* ov, const QVVector3& pos) override {
+        return ov && ov->IsTargetWithin(pos);
+    }
+    int OverrideGetPriority(CameraOverride* ov) override { return ov && ov->Record() ? ov->Record()->iPriority : 0; }
+    float OverrideGetNearPlaneOffset(CameraOverride* ov) override {
+        return ov && ov->Record() ? ov->Record()->fNearPlaneOffset : 0.0f;
+    }
+    int OverrideGetPushPlanes(CameraOverride* ov) override {
+        return ov && ov->Record() ? ov->Record()->iPlayerPushPlanesEnabled : 0;
+    }
+    int OverrideGetKillPlanes(CameraOverride* ov) override {
+        return ov && ov->Record() ? ov->Record()->iPlayerKillPlanesEnabled : 0;
+    }
+    CameraTransitionData* OverrideGetTransitionData(CameraOverride* from, CameraOverride* to) override {
+        return from && to ? from->GetCameraTransitionData(to) : nullptr;
+    }
+    void OverrideOnEnter(CameraOverride* ov) override {
+        if (ov) ov->OnEnter();
+    }
+    void OverrideOnExit(CameraOverride* ov) override {
+        if (ov) ov->OnExit();
+    }
+
+    QVVector3 EntityGetPosition(GameEntity* e) override {
+        if (!e || !e->pLocalToWorld) return QVVector3::zero;
+        QVVector3 p = e->pLocalToWorld->Translation3();
+        p.w = 0.0f;
+        return p;
+    }
+    BoundingVolume EntityGetVolume(GameEntity* e) override {
+        return e ? e->GetVolume() : BoundingVolume{QVVector3::zero, QVVector3::zero};
+    }
+    void EntityMessage(GameEntity* e, QVMessage* msg) override {
+        if (e) e->Message(msg);
+    }
+    void OverrideCreateStates(CameraState** states) override {
+        states[CST_Rail] = QV_NEW CameraStateRail("Rail");
+        states[CST_SphereVolume] = QV_NEW CameraStateSphereVolume("SphereVolume");
+        states[CST_BoxVolume] = QV_NEW CameraStateBoxVolume("BoxVolume");
+        states[CST_Feature] = QV_NEW CameraStateFeature("Feature");
+        for (int i = CST_Rail; i <= CST_BoxVolume; i++) states[i]->Init();
+        states[CST_Feature]->m_cameraDataLocal.fRailTime = 0.0f;
+    }
+};
+CameraOverrideAnswers gCameraOverrideAnswers;
+
+}  // namespace

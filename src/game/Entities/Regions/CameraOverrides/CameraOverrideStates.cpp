@@ -267,12 +267,3 @@ void CameraStateFeature::Update(CameraData* out) {
     }
     *out = l;
 }
-
-void CameraOverride_CreateStates(CameraState** states) {
-    states[CST_Rail] = QV_NEW CameraStateRail("Rail");
-    states[CST_SphereVolume] = QV_NEW CameraStateSphereVolume("SphereVolume");
-    states[CST_BoxVolume] = QV_NEW CameraStateBoxVolume("BoxVolume");
-    states[CST_Feature] = QV_NEW CameraStateFeature("Feature");
-    for (int i = CST_Rail; i <= CST_BoxVolume; i++) states[i]->Init();
-    states[CST_Feature]->m_cameraDataLocal.fRailTime = 0.0f;
-}

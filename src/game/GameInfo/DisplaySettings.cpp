@@ -1,4 +1,4 @@
-#include "game/UserInterface/OptionsScreens/OptionsScreens.h"
+#include "game/GameInfo/DisplaySettings.h"
 
 #include "qv/core/Debug.h"
 

@@ -1,14 +1,15 @@
-#include "game/Brains/PlayerBrain.h"
+#include "game/Entities/Brains/PlayerBrain.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "game/Brains/PlayerBrainActor.h"
+#include "game/Entities/Actors/Actor.h"
 #include "game/Camera/Camera.h"
+#include "game/Camera/ViewInfo.h"
 #include "game/GameInfo/GlobalData.h"
-#include "game/GameUser/PlayerActor.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/UI/Hud/PZHud.h"
+#include "game/UI/Hud/Reticle.h"
 
 namespace {
 
@@ -48,6 +49,22 @@ bool ChallengePromptUp() {
 
 bool Unlockable(GameInputAction a) { return a == GIA_Interact || a == GIA_Pause; }
 
+// The way the actor faces: the negated z axis of its model's world matrix.
+QVVector3 Facing(const Actor* actor) {
+    return actor ? QVMath_Normalize(actor->GetFacing()) : QVVector3(0.0f, 0.0f, -1.0f);
+}
+
+// The actor's current state asks for the dead-zone filter (state flag 0x80).
+bool FilteredInput(const Actor* actor) {
+    return actor && actor->pSM && actor->pSM->iState >= 0 && actor->TestStateFlagsAny(ASF_FilteredInput);
+}
+
+void RequestFireSecondary(Actor* actor, bool fire) {
+    if (actor) actor->RequestedState(fire ? ACTORSTATE_FireSecondary : -1);
+}
+
+bool ComboActive(const Actor* actor) { return actor && actor->comboManager.isComboActivated(); }
+
 }  // namespace
 
 bool PlayerBrain::Gate(GameInputAction a) const {
@@ -64,7 +81,7 @@ void PlayerBrain::Init(Actor* actor) {
     SetActor(actor);
     if (pInput) QVHeap::FreeFromAnyHeap(pInput, __FILE__, __LINE__);
     pInput = nullptr;
-    vMoveDirection = vFaceDirection = PlayerBrainActor_Facing(actor);
+    vMoveDirection = vFaceDirection = Facing(actor);
     fMoveMagnitude = fMoveMagnitudePrev = fMoveDeltaLast = fMoveDelta2Last = 0.0f;
     bStickInputEnabled = true;
     m_bCutTransition = true;
@@ -91,7 +108,7 @@ void PlayerBrain::SetController(int controller) {
     pInput->Init(device);
     const PlayerSettings* settings = PlayerInfo::GetPlayerSettings();
     const bool blaster = settings && controller >= 0 && controller < 2 && settings->bWiiBlaster[controller];
-    if (PlayerBrainActor_IsVardan(hActor.pActor))
+    if (hActor.pActor && hActor.pActor->eActorType == AT_Vardan)
         pInput->SetMapping(blaster ? 2 : 0);
     else
         pInput->SetMapping(blaster ? 3 : 1);
@@ -109,20 +126,21 @@ void PlayerBrain::EnableController(bool enable) {
 
 void PlayerBrain::Update() {
     Actor* actor = hActor.pActor;
+    if (actor) actor->pView = &preDefinedView[0];
     QVVector3 forward, right;
     CameraAxes(gGlobalCameraMatrix, gb.vGlydScrollUpDirection.y, &forward, &right);
 
     QVVector3 stick = QVVector3::zero;
     float raw = 0.0f;
-    if (pInput && pInput->m_bEnabled && !PlayerBrainActor_MovementLocked(actor)) {
+    if (pInput && pInput->m_bEnabled && !(actor && actor->bLockRotationMovement)) {
         stick = forward * GetState(GIA_MoveVert) + right * GetState(GIA_MoveHoriz);
         raw = stick.Normalize();
         if (raw > 1.0f) raw = 1.0f;
     }
-    const bool heldBack = FilterMoveMagnitude(raw, PlayerBrainActor_FilteredInput(actor));
+    const bool heldBack = FilterMoveMagnitude(raw, FilteredInput(actor));
     if (fMoveMagnitude < kMoveThreshold) {
         fMoveMagnitude = 0.0f;
-        vMoveDirection = PlayerBrainActor_Facing(actor);
+        vMoveDirection = Facing(actor);
     } else if (raw > kMoveThreshold && !heldBack) {
         vMoveDirection = stick;
     }
@@ -137,11 +155,10 @@ void PlayerBrain::Update() {
         vFaceDirection = vMoveDirection;
     vFaceDirection = QVMath_Normalize(vFaceDirection);
 
-    PlayerBrainActor_RequestFireSecondary(actor, Pressed(GIA_FireSecondary));
+    RequestFireSecondary(actor, Pressed(GIA_FireSecondary));
 
-    QVVector3 target;
-    if (PlayerBrainActor_ReticleTarget(actor, &target)) {
-        QVVector3 d = target - PlayerBrainActor_Position(actor);
+    if (actor && actor->m_reticle) {
+        QVVector3 d = actor->m_reticle->GetTargetPos() - actor->GetPosition();
         d.y = 0.0f;
         if (d.Magnitude() > kReticleMinDistance) vFaceDirection = d;
     } else {
@@ -149,7 +166,7 @@ void PlayerBrain::Update() {
     }
     if (vFaceDirection.Normalize() < kFaceThreshold) vFaceDirection = QVMath_Normalize(vMoveDirection);
 
-    PlayerBrainActor_RequestFireSecondary(actor, Pressed(GIA_FireSecondary));
+    RequestFireSecondary(actor, Pressed(GIA_FireSecondary));
 }
 
 bool PlayerBrain::FilterMoveMagnitude(float magnitude, bool filter) {
@@ -217,7 +234,7 @@ bool PlayerBrain::Released(GameInputAction a) {
 
 bool PlayerBrain::Held(GameInputAction a) {
     if (!pInput) return false;
-    if (a == GIA_FirePrimary && (m_isShooting || PlayerActor_IsComboActive(hActor.pActor))) return true;
+    if (a == GIA_FirePrimary && (m_isShooting || ComboActive(hActor.pActor))) return true;
     return Gate(a) && pInput->m_pActionStates[a].m_fCurrState != 0.0f;
 }
 
@@ -262,7 +279,7 @@ float PlayerBrain::GetMoveMagnitude_Disabled() { return bStickInputEnabled ? 0.0
 
 int PlayerBrain::GetAttackType() {
     const bool firing = Held(GIA_FirePrimary) && !Held(GIA_Interact);
-    return firing || m_isShooting || PlayerActor_IsComboActive(hActor.pActor) ? kAttackShoot : kAttackNone;
+    return firing || m_isShooting || ComboActive(hActor.pActor) ? kAttackShoot : kAttackNone;
 }
 
 bool PlayerBrain::GetRightStick(QVVector3& out) {

@@ -1,10 +1,11 @@
-#include "game/Brains/PlayerBrain.h"
+#include "game/Entities/Brains/PlayerBrain.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "game/Camera/Camera.h"
+#include "game/Camera/ViewInfo.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/SaveGameData.h"
 #include "platform/OS.h"
@@ -194,6 +195,15 @@ TEST_F(PlayerBrainTest, StickMovesRelativeToTheCamera) {
     brain.bStickInputEnabled = false;
     EXPECT_EQ(brain.GetMoveMagnitude(), 0.0f);
     EXPECT_EQ(brain.GetMoveMagnitude_Disabled(), 1.0f);
+}
+
+TEST_F(PlayerBrainTest, UpdatePointsItsActorAtTheFirstPredefinedView) {
+    TestActor actor;
+    brain.Deinit();
+    brain.Init(&actor);
+    actor.pView = &preDefinedView[11];
+    brain.Update();
+    EXPECT_EQ(actor.pView, &preDefinedView[0]);
 }
 
 TEST_F(PlayerBrainTest, AimSetsTheFaceAndCountsAsShooting) {

@@ -2,7 +2,7 @@
 // The AI's brain of an actor: every actor has one, and it is the active
 // brain until a player takes the actor over. Its decisions come with the AI;
 // until then it answers as an idle brain.
-#include "game/Brains/IBrain.h"
+#include "game/Entities/Brains/IBrain.h"
 #include "qv/core/QVHeap.h"
 
 class AIBrain : public IBrain, public QVHeapObject {

@@ -1,4 +1,4 @@
-#include "game/Brains/AIBrain.h"
+#include "game/Entities/Brains/AIBrain.h"
 
 #include "qv/core/Debug.h"
 
