@@ -325,31 +325,56 @@ bool QVCollision_Clip3D(const QVVector3& origin, const QVVector3& delta, const Q
 // ---------------------------------------------------------------------------
 // Ray walk
 
-bool FindClippedLocalRay(const QVVector3& inv, const ColGridData* grid, QVVector3* a, QVVector3* b) {
+namespace {
+
+// The part of a..b (model space) inside a grid of n cells per axis from
+// `origin` with `scale` cells per unit, in grid coordinates held inside the
+// grid; false when there is none. Each axis is clipped as QVCollision_Clip2
+// clips it, with both quotients taken and the clip's branches chosen by
+// selection: a ray's signs are not something branches predict.
+inline bool ClipToGrid(const float origin[3], const float scale[3], const float n[3], QVVector3* a, QVVector3* b) {
+    float pa[3], d[3];
     for (int k = 0; k < 3; k++) {
-        float origin = grid->BoxMin(k), s = QVCollision_Axis(inv, k);
-        QVCollision_Axis(*a, k) = (QVCollision_Axis(*a, k) - origin) * s;
-        QVCollision_Axis(*b, k) = (QVCollision_Axis(*b, k) - origin) * s;
+        pa[k] = (QVCollision_Axis(*a, k) - origin[k]) * scale[k];
+        d[k] = (QVCollision_Axis(*b, k) - origin[k]) * scale[k] - pa[k];
     }
-    float n[3], tEnter = -FLT_MAX, tExit = FLT_MAX;
-    QVVector3 d = *b - *a;
+    float tEnter = -FLT_MAX, tExit = FLT_MAX;
+    bool ok = true;
     for (int k = 0; k < 3; k++) {
-        n[k] = (float)grid->NumCells(k);
-        float h = n[k] * 0.5f, t0 = 0.0f, t1 = 1.0f;
-        if (!QVCollision_Clip2(QVCollision_Axis(d, k), QVCollision_Axis(*a, k) - h, h, t0, t1)) return false;
+        const float h = n[k] * 0.5f, p = pa[k] - h, dk = d[k];
+        const float e = -p - h, f = h - p;
+        const float qe = e / dk, qf = f / dk;
+        const bool up = dk > 0.0f, down = dk < 0.0f;
+        const bool okUp = !(e > dk) && (e > 0.0f || !(f < 0.0f));
+        const bool okDown = !(e > 0.0f) && (e > dk || !(f < dk));
+        const bool okStill = -h < p && p < h;
+        ok = ok && (up ? okUp : (down ? okDown : okStill));
+        const float t0 = up ? (e > 0.0f ? qe : 0.0f) : (down && f < 0.0f ? qf : 0.0f);
+        const float t1 = up ? (f < dk ? qf : 1.0f) : (down && e > dk ? qe : 1.0f);
         tEnter = Max(tEnter, t0);
         tExit = Min(tExit, t1);
     }
-    if (tEnter >= tExit) return false;
-    QVVector3 from = *a;
-    QVVector3 p0 = from + d * tEnter, p1 = from + d * tExit;
+    if (!ok || tEnter >= tExit) return false;
+    float p0[3], p1[3];
     for (int k = 0; k < 3; k++) {
-        QVCollision_Axis(p0, k) = Max(Min(QVCollision_Axis(p0, k), n[k] - 0.0001f), 0.0f);
-        QVCollision_Axis(p1, k) = Max(Min(QVCollision_Axis(p1, k), n[k] - 0.0001f), 0.0f);
+        p0[k] = Max(Min(pa[k] + d[k] * tEnter, n[k] - 0.0001f), 0.0f);
+        p1[k] = Max(Min(pa[k] + d[k] * tExit, n[k] - 0.0001f), 0.0f);
     }
-    a->Set(p0.x, p0.y, p0.z);
-    b->Set(p1.x, p1.y, p1.z);
+    a->Set(p0[0], p0[1], p0[2]);
+    b->Set(p1[0], p1[1], p1[2]);
     return true;
+}
+
+}  // namespace
+
+bool FindClippedLocalRay(const QVVector3& inv, const ColGridData* grid, QVVector3* a, QVVector3* b) {
+    float origin[3], scale[3], n[3];
+    for (int k = 0; k < 3; k++) {
+        origin[k] = grid->BoxMin(k);
+        scale[k] = QVCollision_Axis(inv, k);
+        n[k] = (float)grid->NumCells(k);
+    }
+    return ClipToGrid(origin, scale, n, a, b);
 }
 
 namespace {
@@ -372,9 +397,15 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
     bool hit = false;
     float bestDist = 1.0e9f;
     QVVector3 a = ray.start, b = ray.end;
-    if (!FindClippedLocalRay(model->invCellSize, model->pGridData, &a, &b)) return false;
+    // The grid's numbers as the image holds them (FindClippedLocalRay's clip).
+    const float origin[3] = {model->aabb.min.x, model->aabb.min.y, model->aabb.min.z};
+    const float scale[3] = {model->invCellSize.x, model->invCellSize.y, model->invCellSize.z};
+    const float sizes[3] = {(float)model->NumCells(0), (float)model->NumCells(1), (float)model->NumCells(2)};
+    if (!ClipToGrid(origin, scale, sizes, &a, &b)) return false;
 
     QVVector3 d = b - a;
+    const unsigned numCells[3] = {(unsigned)model->NumCells(0), (unsigned)model->NumCells(1),
+                                  (unsigned)model->NumCells(2)};
     int cell[3], step[3];
     float tDelta[3], tMax[3];
     for (int k = 0; k < 3; k++) {
@@ -483,15 +514,22 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
             }
         }
         if (hit) break;
-        int axis;
-        if (tMax[0] < tMax[1])
-            axis = tMax[0] < tMax[2] ? 0 : 2;
-        else
-            axis = tMax[1] < tMax[2] ? 1 : 2;
-        if (tMax[axis] > 1.0f) break;
-        cell[axis] += step[axis];
-        if (cell[axis] < 0 || cell[axis] >= model->NumCells(axis)) break;
-        tMax[axis] += tDelta[axis];
+        // The next step goes along the axis whose next cell boundary comes
+        // first (a tie goes to the later axis).
+        const bool alongX = tMax[0] < tMax[1] && tMax[0] < tMax[2];
+        const bool alongY = !(tMax[0] < tMax[1]) && tMax[1] < tMax[2];
+        const bool alongZ = !alongX && !alongY;
+        const float next = alongX ? tMax[0] : (alongY ? tMax[1] : tMax[2]);
+        if (next > 1.0f) break;
+        cell[0] += alongX ? step[0] : 0;
+        cell[1] += alongY ? step[1] : 0;
+        cell[2] += alongZ ? step[2] : 0;
+        if (((unsigned)cell[0] >= numCells[0]) | ((unsigned)cell[1] >= numCells[1]) |
+            ((unsigned)cell[2] >= numCells[2]))
+            break;
+        tMax[0] = alongX ? tMax[0] + tDelta[0] : tMax[0];
+        tMax[1] = alongY ? tMax[1] + tDelta[1] : tMax[1];
+        tMax[2] = alongZ ? tMax[2] + tDelta[2] : tMax[2];
     }
     if (!plainRays) {
         *result = best;
