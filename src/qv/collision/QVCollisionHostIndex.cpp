@@ -38,11 +38,12 @@ struct ColGridHostIndex {
     struct alignas(64) CellIndex {
         u16 count;        // the run's length
         u16 bounded;      // items in the tree; the run's other items are always tested
-        u32 itemStart;    // first entry of `items` and `runTop` for this cell
+        u32 itemStart;    // first entry of `items` and `tris` for this cell
         u32 root;         // node index; unused when fewer than two triangles of the run are bounded
         float rootLo[3], rootHi[3];  // the tree's box; its minimum is the origin of the quantised frame
         float scale[3];   // the quantised frame: q = (p - rootLo) * scale
         float unit[3];    // 1 / scale, or 0 with it
+        u8 top;           // the run's first top (0 for an empty run)
     };
     static_assert(sizeof(Node) == 64 && sizeof(CellIndex) == 64, "nodes and cells are one cache line each");
     CellIndex* cells;
@@ -51,7 +52,6 @@ struct ColGridHostIndex {
     u16* items;   // positions in their cell's run: the tree's items, then the unbounded ones
     ColGridHostTri* tris;  // copies of each cell's records, in run order
     u32* copyOf;  // per triangle record: the index of a copy of it in `tris`, or HOSTINDEX_NONE
-    u8* runTop;   // per run position: the least boxMax y of the run up to it
     ColGridHostBlock* blocks;
 };
 
@@ -200,19 +200,6 @@ u32 NodesFor(u32 n) {
     return 1 + NodesFor(h / 2) + NodesFor(h - h / 2) + NodesFor(k / 2) + NodesFor(k - k / 2);
 }
 
-// The first run position whose running least top lies below `qminY`.
-u32 RunEnd(const u8* runTop, u32 count, u8 qminY) {
-    u32 lo = 0, hi = count;
-    while (lo < hi) {
-        u32 m = (lo + hi) / 2;
-        if (runTop[m] < qminY)
-            hi = m;
-        else
-            lo = m + 1;
-    }
-    return lo;
-}
-
 }  // namespace
 
 void QVCollisionModel::BuildHostIndex() {
@@ -240,7 +227,7 @@ void QVCollisionModel::BuildHostIndex() {
     const u64 bytes = 4 * 64 + maxNodes * sizeof(ColGridHostIndex::Node) + records * sizeof(ColGridHostTri) +
                       numCellsTotal * sizeof(ColGridHostIndex::CellIndex) + occupiedWords * sizeof(u64) +
                       numBlocks * sizeof(ColGridHostBlock) + (u64)numTriRecords * sizeof(u32) +
-                      records * sizeof(u16) + records;
+                      records * sizeof(u16);
     if (bytes > 0x7FFFFFF0) return;
     u8* block = (u8*)QVArchive_AllocBuffer((int)bytes, false);
     if (!block) return;  // queries walk the grid plainly
@@ -272,7 +259,6 @@ void QVCollisionModel::BuildHostIndex() {
     memset(index->copyOf, 0xFF, (size_t)numTriRecords * sizeof(u32));
     index->items = (u16*)at;
     at += records * sizeof(u16);
-    index->runTop = at;
 
     // Boxes of one run at a time, by run position.
     TriBox* boxes = (TriBox*)QVArchive_AllocBuffer((int)(longestRun * sizeof(TriBox)), false);
@@ -291,6 +277,7 @@ void QVCollisionModel::BuildHostIndex() {
         ColGridHostIndex::CellIndex& ci = index->cells[c];
         ci.itemStart = itemAt;
         ci.count = (u16)count;
+        ci.top = 0;
         if (count) index->occupied[c / 64] |= 1ull << (c % 64);
         ci.bounded = 0;
         ci.root = nextNode;
@@ -301,12 +288,13 @@ void QVCollisionModel::BuildHostIndex() {
         for (u32 i = 0; i < count; i++) {
             const u8* tri = Tri(first + i);
             top = Min(top, tri[CGR_TRI_BOX_MAX + 1]);
-            index->runTop[itemAt + i] = top;
+            if (i == 0) ci.top = top;
             Corners(tri, P);
             boxes[i] = BoxOf(P);
             // The record's copy with its corners, in run order.
             ColGridHostTri& t = index->tris[itemAt + i];
             memcpy(t.record, tri, CGR_TRI_BYTES);
+            t.runTop = top;
             for (int k = 0; k < 3; k++) {
                 t.corners[3 * k] = P[k].x;
                 t.corners[3 * k + 1] = P[k].y;
@@ -409,6 +397,10 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
     const u32 c = (u32)x + (u32)numCells[0] * ((u32)z + (u32)numCells[2] * (u32)y);
     if (!(hostIndex->occupied[c / 64] >> (c % 64) & 1)) return 0;
     const ColGridHostIndex::CellIndex& ci = hostIndex->cells[c];
+    // The scan of a run stops at the first record whose running top lies
+    // below the ray's box (a ray that reaches the cell's floor keeps the
+    // whole run): the copies say where, read once all are on their way.
+    if (ci.top < qminY) return 0;
     *tris = hostIndex->tris + ci.itemStart;
     const float* s = ray.s;
     const float* d = ray.d;
@@ -450,16 +442,14 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
     t1 = r1 + 1.0e-4f;
     reaches = reaches && t0 <= t1;
     if (!reaches && ci.bounded == ci.count) return 0;
-    // A ray that reaches the cell's floor keeps the whole run.
-    const u32 end = qminY ? RunEnd(hostIndex->runTop + ci.itemStart, ci.count, qminY) : ci.count;
-    if (!end) return 0;
+    const ColGridHostTri* copies = *tris;
 
     int n = 0;
     const u16* items = hostIndex->items + ci.itemStart;
     if (!reaches) {
     } else if (ci.bounded == 1) {
         // The tree's box is the one triangle's.
-        if (items[0] < end) out[n++] = (u32)items[0] << 16 | items[0];
+        out[n++] = (u32)items[0] << 16 | items[0];
     } else {
         // The ray in the cell's quantised frame, widened by the pad and two
         // quanta for the rounding of the frame. Per axis the slab test reads
@@ -531,10 +521,9 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
                 if (link == HOSTINDEX_NONE) continue;
                 if (link & HOSTINDEX_ITEM) {
                     const u32 p = link & 0xFFFF;
-                    if (p >= end) continue;
                     if (n == QVCOLLISION_HOSTINDEX_MAX) return -1;
                     // The walk reads the copy next: start fetching it now.
-                    __builtin_prefetch(*tris + p);
+                    __builtin_prefetch(copies + p);
                     out[n++] = p << 16 | p;
                 } else {
                     if (depth == 64) return -1;
@@ -545,9 +534,14 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
         }
     }
     for (u32 i = ci.bounded; i < ci.count; i++) {
-        if (items[i] >= end) continue;
         if (n == QVCOLLISION_HOSTINDEX_MAX) return -1;
         out[n++] = (u32)items[i] << 16 | items[i];
+    }
+    if (qminY) {
+        int kept = 0;
+        for (int i = 0; i < n; i++)
+            if (copies[out[i] & 0xFFFF].runTop >= qminY) out[kept++] = out[i];
+        n = kept;
     }
     // Run order.
     if (n > 24) {

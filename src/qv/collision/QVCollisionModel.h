@@ -11,12 +11,16 @@ struct ColGridHostIndex;
 
 // A triangle record as the host index keeps it beside the image: its bytes,
 // its corners in model space and their colour words (one cache line); a
-// cell's copies follow its run's order.
+// cell's copies follow its run's order. `runTop` is the least top (byte box
+// maximum y) of the run up to this record: a walk step whose ray box lies
+// above it stops the run's scan before the record.
 struct alignas(64) ColGridHostTri {
     float corners[9];
     u8 record[CGR_TRI_BYTES];
+    u8 runTop;
     u32 colours[3];
 };
+static_assert(sizeof(ColGridHostTri) == 64, "a copy is one cache line");
 
 // A block of cells as the host index sums it up for ray walks: the box of
 // the triangles its cells bound (lo above hi when they have none; unbounded
