@@ -42,7 +42,7 @@ seeds_of() {
         camera) echo "$SEEDS/disc/*/CameraEffects.ini.bni $SEEDS/disc/*/*.lv3.bni" ;;
         controls) echo "$SEEDS/disc/*/controls.ini.bni" ;;
         icon_tags) echo "$SRC/data/sample/*/*.loc.txt" ;;
-        actor_template) echo "$SEEDS/disc/*/models.ini.bni" ;;
+        actor_template) echo "$SEEDS/disc/*/global.model.bni" ;;
         attack_data) echo "$SEEDS/disc/*/*_Attacks.ini.bni" ;;
         jump_splines) echo "$SEEDS/disc/*/JumpSplines.ini.bni" ;;
         grass_types) echo "$SEEDS/disc/*/grass_types.ini.bni" ;;

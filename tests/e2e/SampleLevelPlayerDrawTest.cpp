@@ -195,8 +195,9 @@ TEST(SampleLevelPlayerDraw, DisableDrawLeavesOnlyTheCharacterOut) {
         for (u32 x = 0; x < s.width; x++)
             if (std::memcmp(s.At(x, y), h.At(x, y), 3) != 0) {
                 changed++;
-                // The head, hands and feet are skin-coloured: a small margin around the suit holds them.
-                outside += !character.Contains(x, y, 12);
+                // The head, hands and feet are skin-coloured: a small margin around the suit
+                // holds them (seen from behind, the head is 13 rows above the suit).
+                outside += !character.Contains(x, y, 14);
             }
     EXPECT_GT(changed, character.count - 1);
     EXPECT_EQ(outside, 0) << "pixels changed away from the character";

@@ -136,7 +136,7 @@ void QVPhysicsActor_Internal::SetCollisionStatus(bool on, bool geoms, bool bones
 void QVPhysicsActor_Internal::SetUpdateStatus(bool on) {
     if (ODEdata.body) {
         if (on) {
-            dBodyEnable(ODEdata.body);
+            QVODE_BodyEnable(ODEdata.body);
             dBodySetAdisState(ODEdata.body, 0, 0);
         } else {
             dBodyDisable(ODEdata.body);

@@ -123,7 +123,7 @@ void QVPhysics_Joint::SetLockConstraints(bool lock) {
             SetStops(jointID, constraintMin.x, constraintMax.x, constraintMin.y, constraintMax.y);
         if (dBodyID b = LoneBody(jointID)) {
             QVODE_AdisSetThresholds(b, -1.0f, -1.0f);
-            dBodyEnable(b);
+            QVODE_BodyEnable(b);
         }
     } else if (!bLocked && lock) {
         bLocked = true;

@@ -268,7 +268,7 @@ void QVPhysicsActor_Internal::AddForce(const QVVector3& f, int index) {
     if (!target || !target->ODEdata.body) return;
     QVVector3 c = f;
     target->PreClampForce(&c);
-    dBodyEnable(target->ODEdata.body);
+    QVODE_BodyEnable(target->ODEdata.body);
     dBodyAddForce(target->ODEdata.body, c.x, c.y, c.z);
 }
 
@@ -326,7 +326,7 @@ void QVPhysicsActor_Internal::Wake() {
     }
     for (int i = 0; i < ODEdata.BoneCount(); i++)
         if (QVPhysicsActor_Internal* b = ODEdata.Bone(i)) b->Wake();
-    if (ODEdata.body) dBodyEnable(ODEdata.body);
+    if (ODEdata.body) QVODE_BodyEnable(ODEdata.body);
 }
 
 bool QVPhysicsActor_Internal::IsSleeping() {

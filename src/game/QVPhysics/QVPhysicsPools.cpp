@@ -250,7 +250,7 @@ dBodyID QVPhysics_Internal_odeGlobal::getNewBody() {
     dBodyID b = (dBodyID)freeBodyList.Pop();
     if (!b) return nullptr;
     usedBodyList.Push(b);
-    dBodyEnable(b);
+    QVODE_BodyEnable(b);
     return b;
 }
 

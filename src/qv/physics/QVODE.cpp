@@ -244,6 +244,14 @@ void dBodyGetAdisState(dBodyID body, float* steps, float* time) {
     *time = it != sODE.adis.end() ? it->second.time : 0.0f;
 }
 
+void QVODE_BodyEnable(dBodyID body) {
+    dBodyEnable(body);
+    auto it = sODE.adis.find(body);
+    if (it == sODE.adis.end()) return;
+    it->second.steps = sODE.adisSteps;
+    it->second.time = sODE.adisTime;
+}
+
 void dBodySetAdisState(dBodyID body, float steps, float time) {
     auto it = sODE.adis.find(body);
     if (it == sODE.adis.end()) return;

@@ -69,6 +69,10 @@ void QVODE_AdisGetThresholds(dBodyID body, float* linear, float* angular);
 void QVODE_AdisStep(dWorldID world, float dt);
 void dBodyGetAdisState(dBodyID body, float* steps, float* time);
 void dBodySetAdisState(dBodyID body, float steps, float time);
+// Enables a body and, as enabling does in ODE, gives it the world's idle steps
+// and time again: a body woken from rest is not put back to sleep by its first
+// slow step.
+void QVODE_BodyEnable(dBodyID body);
 // The engine's collision flag of a geom (swept capsules that want contacts
 // with geoms of their own body).
 void dGeomSetWantsInternalCollisions(dGeomID geom, bool on);

@@ -496,7 +496,7 @@ void QVRowStep(dWorldID world, dBodyID* all, int n, QVRowJoint* joints, int nj, 
     // A joint to an awake body wakes the other.
     for (int i = 0; i < nj; i++) {
         dBodyID a = joints[i].body[0], b = joints[i].body[1];
-        if (a && b && dBodyIsEnabled(a) != dBodyIsEnabled(b)) dBodyEnable(dBodyIsEnabled(a) ? b : a);
+        if (a && b && dBodyIsEnabled(a) != dBodyIsEnabled(b)) QVODE_BodyEnable(dBodyIsEnabled(a) ? b : a);
     }
     int* parent = (int*)Take((int)sizeof(int) * (n + 1));
     int* islandOf = (int*)Take((int)sizeof(int) * (nj + 1));

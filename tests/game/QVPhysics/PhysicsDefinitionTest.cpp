@@ -291,8 +291,8 @@ TEST_F(PhysicsBodies, ShortPointNamesTakeTheFallbackMaterial) {
 namespace {
 
 TEST(PhysicsDefinition, TheSampleCrateHasOneBoxBody) {
-    std::ifstream in(std::string(QV_SOURCE_DIR) + "/data/sample/Data/models.ini");
-    ASSERT_TRUE(in) << "the sample's entity types";
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/data/sample/Data/global.model");
+    ASSERT_TRUE(in) << "the global model ini";
     std::stringstream text;
     text << in.rdbuf();
     TestIni ini(text.str());

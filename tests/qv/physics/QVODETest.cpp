@@ -36,4 +36,29 @@ TEST(ODERotation, ConvertersTransposeAndCarryTheTranslation) {
     EXPECT_EQ(back.m[3][3], 1.0f);
 }
 
+// Enabling a body gives it the world's idle steps again, as enabling does in
+// ODE: a body switched on with no steps left (the actor's enable) and then
+// woken falls through its first slow steps instead of sleeping after one.
+TEST(AutoDisable, EnablingABodyGivesItItsIdleStepsAgain) {
+    QVODE_Start();
+    dWorldID world = dWorldCreate();
+    dBodyID body = dBodyCreate(world);
+    QVODE_AdisRegister(body);
+    QVODE_AdisSetDefaults(20.0f, 0.8f, 10, 0.0f);
+    dBodySetAdisState(body, 0, 0);
+    QVODE_BodyEnable(body);
+    float steps = -1, time = -1;
+    dBodyGetAdisState(body, &steps, &time);
+    EXPECT_EQ(steps, 10.0f);
+    EXPECT_EQ(time, 0.0f);
+    // Idle (at rest) it stays awake for those steps, then sleeps.
+    for (int i = 0; i < 9; i++) QVODE_AdisStep(world, 1.0f / 60.0f);
+    EXPECT_TRUE(dBodyIsEnabled(body));
+    QVODE_AdisStep(world, 1.0f / 60.0f);
+    EXPECT_FALSE(dBodyIsEnabled(body));
+    QVODE_AdisForgetAll();
+    dBodyDestroy(body);
+    dWorldDestroy(world);
+}
+
 }  // namespace

@@ -1,0 +1,182 @@
+// The props of the sample level "t1" played by the game in a child process,
+// started as the game executable starts it: the crates are physics bodies of
+// the game's world (their type's "PhysicsShape" in "global.model"). The stack
+// of ten stands still until something walks into it; the crate the level's
+// script lets go of falls, lands, tips over and comes to rest on the floor.
+// The child watches the crates every frame, writes the frames the goldens
+// are checked against and reports what it saw in one line per check.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/GameSystems/Game.h"
+#include "game/GameSystems/GameStart.h"
+#include "platform/Host.h"
+#include "platform/HostPng.h"
+#include "qv/math/Matrix.h"
+#include "qv/scene/QVProp.h"
+#include "qv/scene/QVSceneManager.h"
+#include "qv/system/System.h"
+#include "support/GoldenFrames.h"
+
+namespace {
+
+// The ids "t1_a.lv3" gives the crates: the stack, then the dropped one.
+constexpr int kFirstStackId = 200, kStackCount = 10, kDropId = 210;
+// The run's length, and the frames written as pictures (every 100th).
+constexpr int kFrames = 700;
+
+struct Watch {
+    int updates = 0;
+    bool stackSeen = false;
+    float stackPlaced[kStackCount][3] = {};
+    float stackMoved = 0.0f;      // the largest distance a stack crate went from its place
+    bool dropSeen = false;
+    float dropHighest = -1e9f;    // the highest the dropped crate's origin was seen
+    float dropLast[30][3] = {};   // its origin over the last 30 frames (a ring)
+    float dropTurned = 0.0f;      // the largest angle its up axis turned from the start, radians
+    float dropUp0[3] = {};
+} sWatch;
+
+const Matrix* WorldOf(int id) {
+    QVProp* p = QVSceneManager::PropResolver_Resolve(id);
+    return p ? p->pLocalToWorld : nullptr;
+}
+
+float Distance(const float* a, const float* b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+void WatchCrates() {
+    Watch& w = sWatch;
+    for (int i = 0; i < kStackCount; i++) {
+        const Matrix* m = WorldOf(kFirstStackId + i);
+        if (!m) return;
+        if (!w.stackSeen)
+            for (int k = 0; k < 3; k++) w.stackPlaced[i][k] = m->m[3][k];
+        w.stackMoved = std::max(w.stackMoved, Distance(m->m[3], w.stackPlaced[i]));
+    }
+    w.stackSeen = true;
+    const Matrix* d = WorldOf(kDropId);
+    if (!d) return;
+    if (!w.dropSeen)
+        for (int k = 0; k < 3; k++) w.dropUp0[k] = d->m[1][k];
+    w.dropSeen = true;
+    w.dropHighest = std::max(w.dropHighest, d->m[3][1]);
+    for (int k = 0; k < 3; k++) w.dropLast[w.updates % 30][k] = d->m[3][k];
+    const float dot = d->m[1][0] * w.dropUp0[0] + d->m[1][1] * w.dropUp0[1] + d->m[1][2] * w.dropUp0[2];
+    w.dropTurned = std::max(w.dropTurned, std::acos(std::clamp(dot, -1.0f, 1.0f)));
+}
+
+// The frame loop ends at the update after the last frame's draw.
+int WatchingUpdate() {
+    if (sWatch.updates++ == kFrames) return 1;
+    const int r = Game_Update();
+    WatchCrates();
+    return r;
+}
+
+// The lowest point of the dropped crate (a 100-unit box standing on its
+// origin) in the world.
+float LowestCorner(const Matrix& m) {
+    float lowest = 1e9f;
+    for (int c = 0; c < 8; c++) {
+        const float x = (c & 1) ? 50.0f : -50.0f, y = (c & 2) ? 100.0f : 0.0f, z = (c & 4) ? 50.0f : -50.0f;
+        lowest = std::min(lowest, x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1]);
+    }
+    return lowest;
+}
+
+// Plays "level=t1" for kFrames frames with player 1's controller, writing
+// every 100th frame into `dir`/shots, then reports the crates and ends the
+// process: 0 when the stack stood and the dropped crate came to rest on the
+// floor, 1 otherwise.
+[[noreturn]] void RunLevelAndWatchCrates(const std::string& dir) {
+    gHostOptions.disc = std::string(QV_BINARY_DIR) + "/disc";
+    gHostOptions.nand = dir + "/nand";
+    gHostOptions.input = std::string(QV_SOURCE_DIR) + "/data/input/player1.txt";
+    gHostOptions.screenshot = dir + "/shots";
+    gHostOptions.screenshotEvery = 100;
+    static char commandLine[] = "level=t1";
+    SystemGameEntries entries = Game_Entries();
+    entries.Update = WatchingUpdate;
+    if (!Game_StartOnHost(commandLine, entries)) _exit(3);
+    System_DoGameLoop();
+
+    const Watch& w = sWatch;
+    const Matrix* d = WorldOf(kDropId);
+    bool ok = w.stackSeen && w.dropSeen && d;
+    const bool standing = w.stackMoved < 1.0f;
+    fprintf(stderr, "crate stack: %s (largest move %.2f)\n", standing ? "standing" : "moved", w.stackMoved);
+    if (d) {
+        // At rest: it moved less than half a unit over the last 30 frames.
+        float still = 0.0f;
+        for (int i = 0; i < 30; i++) still = std::max(still, Distance(w.dropLast[i], d->m[3]));
+        const float lowest = LowestCorner(*d);
+        const bool fell = w.dropHighest > 450.0f && d->m[3][1] < 60.0f;
+        const bool onFloor = std::fabs(lowest) < 2.0f;
+        const bool atRest = still < 0.5f;
+        const bool tipped = w.dropTurned > 0.3f;
+        fprintf(stderr,
+                "dropped crate: %s, %s, %s, %s (lowest corner %.2f, moved %.2f over the last 30 frames, turned %.2f)\n",
+                fell ? "fell" : "did not fall", tipped ? "tipped" : "did not tip",
+                onFloor ? "on the floor" : "not on the floor", atRest ? "at rest" : "moving", lowest, still,
+                w.dropTurned);
+        ok = ok && fell && onFloor && atRest && tipped;
+    } else {
+        fprintf(stderr, "dropped crate: missing\n");
+    }
+    ok = ok && standing;
+    fflush(stderr);
+    _exit(ok ? 0 : 1);
+}
+
+// Plays the level in a fresh child (the test program's own engine threads are
+// not the level's) and expects the child's report.
+void PlayAndWatch(const std::string& dir) {
+    std::filesystem::create_directories(dir + "/nand");
+    std::filesystem::create_directories(dir + "/shots");
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunLevelAndWatchCrates(dir), ::testing::ExitedWithCode(0),
+                "crate stack: standing.*\n.*dropped crate: fell, tipped, on the floor, at rest");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+// Two runs: each sees the stack standing (no one walks into it) and the
+// dropped crate at rest on the floor; their frame 600 is the same picture,
+// byte for byte, and matches the recorded one.
+TEST(SampleLevelProps, TheCrateStackStandsAndTheDroppedCrateComesToRestOnTheFloor) {
+    if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
+        GTEST_SKIP() << "the sample disc is not built";
+    // The re-run test body in the child process must find the same folder.
+    const std::string root = std::string(QV_BINARY_DIR) + "/e2e-levelprops";
+    const std::string a = root + "/a", b = root + "/b";
+    PlayAndWatch(a);
+    PlayAndWatch(b);
+    const std::string frame = "/shots/frame000600.png";
+    ASSERT_TRUE(std::filesystem::exists(a + frame));
+    EXPECT_EQ(FileBytes(a + frame), FileBytes(b + frame)) << "two runs, one picture";
+    // Frame 600 (tests/e2e/golden/t1_crates_frame600.png): from the level's
+    // fixed camera, the player behind the first crate, the stack of ten
+    // standing on the right, and in front of the first crate the dropped one,
+    // come to rest on its base. After a deliberate change of the level or the
+    // renderer, replace it with a new run's frame 600.
+    EXPECT_LT(DifferentShare(a + frame, std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/t1_crates_frame600.png", 24),
+              0.01)
+        << "the crate stack standing and the dropped crate at rest";
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+
+}  // namespace
