@@ -7,7 +7,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
-#include "game/Managers/VibrationManager.h"
+#include "game/GameUser/VibrationManager.h"
 #include "qv/core/FrameGlobals.h"
 
 namespace {

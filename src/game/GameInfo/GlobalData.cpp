@@ -1,6 +1,7 @@
 #include "game/GameInfo/GlobalData.h"
 
 GlobalData gb;
+bool bGamePaused = false;
 bool gVorbulons = false;
 
 bool IsVorbulons() { return gVorbulons; }

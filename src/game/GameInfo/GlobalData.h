@@ -31,6 +31,9 @@ public:
 
 extern GlobalData gb;
 
+// Set while the game is paused (scripts and rumble stand still).
+extern bool bGamePaused;
+
 // The "Vorbulons" build of the game was asked for on the command line.
 extern bool gVorbulons;
 bool IsVorbulons();

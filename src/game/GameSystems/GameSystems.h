@@ -33,7 +33,7 @@
 #include "game/LoadLevel/ChunkManager.h"
 #include "game/Tools/LineManager.h"
 #include "game/Managers/SoundManager.h"
-#include "game/Managers/VibrationManager.h"
+#include "game/GameUser/VibrationManager.h"
 #include "game/Managers/WaterVolumeManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Properties.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/GameUser/PlayerLevels.h"
+#include "game/GameUser/VibrationManager.h"
 #include "game/GameInfo/DisplaySettings.h"
 #include "gameplay/TZMusic.h"
 #include "gameplay/TZSound.h"
@@ -347,7 +348,7 @@ bool SaveGameData::LoadState(char* buffer) {
         OSReport("SaveGameData: save refused: %s\n", error);
         return false;
     }
-    if (RumbleControl* rumble = RumbleControl::Current()) rumble->ApplyRumble(settings.bRumble);
+    if (VibrationManager* vibration = VibrationManager::Get()) vibration->ApplyRumble(settings.bRumble);
     TZMusic_SetMasterVolume(settings.fMusicVolume);
     TZSound_SetMasterSFXVolume(settings.fSFXVolume);
     TZSound_SetMasterDialogueVolume(settings.fDialogVolume);

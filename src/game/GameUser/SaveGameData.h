@@ -342,23 +342,6 @@ extern SaveGameData g_SaveGameData;
 
 // True while rumble is switched on in the settings.
 bool IsRumbleActive();
-// What a loaded rumble setting is applied to: the game's vibration effects,
-// whose manager ranks above the save data and registers itself when it is
-// built. Without one the setting is only stored.
-class RumbleControl {
-public:
-    static RumbleControl* Current() { return pCurrent; }
-
-    // On: vibration resumes; off: it stops and pauses.
-    virtual void ApplyRumble(bool rumble) = 0;
-
-protected:
-    RumbleControl() = default;
-    ~RumbleControl() {
-        if (pCurrent == this) pCurrent = nullptr;
-    }
-    static inline RumbleControl* pCurrent = nullptr;
-};
 
 // ---- the image --------------------------------------------------------------
 

@@ -26,7 +26,7 @@
 #include "game/LoadLevel/ChunkManager.h"
 #include "game/LoadLevel/LoadLevel.h"
 #include "game/Script/GameScript.h"
-#include "game/Managers/VibrationManager.h"
+#include "game/GameUser/VibrationManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Property.h"
 #include "game/Properties/Property_Rotate.h"

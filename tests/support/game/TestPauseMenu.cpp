@@ -4,8 +4,6 @@
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "support/game/TestUI.h"
 
-bool bGamePaused = false;
-
 void PauseMenu_ShowFMVScreen(const char*) { }
 bool PauseMenu_IsFMVPlaying() {
     return false;

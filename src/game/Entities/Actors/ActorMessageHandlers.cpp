@@ -14,7 +14,7 @@
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
-#include "game/GameUser/VibrationControl.h"
+#include "game/GameUser/VibrationManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Property.h"
 #include "game/Properties/Property_Rail.h"
@@ -337,7 +337,7 @@ void Actor::MessageHandler_MyWeaponHit(MsgMyWeaponHit* msg) {
         }
     }
     // The hit strikes the remote of the player steering this actor.
-    VibrationControl* vibration = VibrationControl::Current();
+    VibrationManager* vibration = VibrationManager::Get();
     if (vibration && pPlayerInfo && IsPlayerBrainActive())
         vibration->VibrationPlay(pPlayerInfo->index, GIVE_Strike, 1.0f, 2.0f);
     if (m_pBladeImpactSound) {

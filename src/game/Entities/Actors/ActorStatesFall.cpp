@@ -11,7 +11,7 @@
 #include "game/Entities/Actors/ActorStatesGround.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"
 #include "game/GameUser/PlayerInfo.h"
-#include "game/GameUser/VibrationControl.h"
+#include "game/GameUser/VibrationManager.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ void Actor::State_Land_Enter() {
     const float fallen = m_fGroundHeight - pMovementObject->GetPosition().y;
     if (an.pLandHeavy && t && fallen > t->fHeavyLandHeight) {
         GroundPlay(this, an.pLandHeavy, 1.0f, 0.0f);
-        VibrationControl* vibration = VibrationControl::Current();
+        VibrationManager* vibration = VibrationManager::Get();
         if (vibration && pPlayerInfo && IsPlayerBrainActive())
             vibration->VibrationPlay(pPlayerInfo->index, GIVE_Strike, 0.6f, 2.0f);
     } else if (m >= 0.01f && (HasAbility(AA_SmoothTransitions, false) || an.pLandRun)) {

@@ -2,8 +2,6 @@
 
 #include "qv/core/Debug.h"
 
-bool bGamePaused = false;
-
 void PauseMenu_ShowFMVScreen(const char*) { PLACEHOLDER(); }
 bool PauseMenu_IsFMVPlaying() {
     PLACEHOLDER();

@@ -1,8 +1,8 @@
 #pragma once
 // The pause menu's face to the rest of the game.
 
-// Set while the game is paused (scripts and rumble stand still).
-extern bool bGamePaused;
+// The game's pause flag, bGamePaused, is in the global record.
+#include "game/GameInfo/GlobalData.h"
 
 // Pauses the game, sound, music and rumble and shows the subtitled movie
 // screen with that movie.

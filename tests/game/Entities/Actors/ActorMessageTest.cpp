@@ -17,7 +17,7 @@
 #include "gameplay/TZMath.h"
 #include "qv/scene/QVSceneManager.h"
 #include "support/game/TestAnimSet.h"
-#include "support/game/TestVibration.h"
+#include "game/GameUser/VibrationManager.h"
 
 namespace {
 
@@ -402,27 +402,32 @@ TEST_F(ActorMessageTest, PlayAnimationRestartsTheRunningAnimationOnlyWhenAsked) 
 // The actor's own weapon hitting something strikes the remote of the player
 // steering it, and nobody else's.
 TEST_F(ActorMessageTest, AWeaponHitStrikesTheRemoteOfThePlayerInControlOnly) {
-    TestVibration vibration;
+    VibrationManager vibration;
     Actor* hero = Make("Hero", "PlacedPlayer");
     hero->Enable();
     ASSERT_NE(hero->pPlayerInfo, nullptr);
     ASSERT_TRUE(hero->IsPlayerBrainActive());
+    const int slot = hero->pPlayerInfo->index;
+    ASSERT_TRUE(slot == 0 || slot == 1);
+    const ControllerVibration& mine = vibration.m_ControllerVibration[slot];
+    const ControllerVibration& other = vibration.m_ControllerVibration[1 - slot];
     Actor* walker = Make("Walker");
     MsgMyWeaponHit hit{};
     hit.eType = MSG_MyWeaponHit;
     hit.vHitPos = QVVector3(0, 50, 0);
-    hero->Message(&hit);
     walker->Message(&hit);
-    ASSERT_EQ(vibration.plays.size(), 1u);
-    EXPECT_EQ(vibration.plays[0].player, hero->pPlayerInfo->index);
-    EXPECT_EQ(vibration.plays[0].type, GIVE_Strike);
-    EXPECT_FLOAT_EQ(vibration.plays[0].magnitude, 1.0f);
-    EXPECT_FLOAT_EQ(vibration.plays[0].speed, 2.0f);
+    EXPECT_EQ(mine.m_currentVibrationEffect, GIVE_None);
+    hero->Message(&hit);
+    EXPECT_EQ(mine.m_currentVibrationEffect, GIVE_Strike);
+    EXPECT_FLOAT_EQ(mine.m_vibrationMag, 1.0f);
+    EXPECT_FLOAT_EQ(mine.m_vibrationSpeedMultiplier, 2.0f);
+    EXPECT_EQ(other.m_currentVibrationEffect, GIVE_None);
 
     // Under its AI brain the player's actor strikes no remote.
+    vibration.VibrationStop();
     hero->pBrain = hero->pAIBrain;
     hero->Message(&hit);
-    EXPECT_EQ(vibration.plays.size(), 1u);
+    EXPECT_EQ(mine.m_currentVibrationEffect, GIVE_None);
     hero->pBrain = hero->pPlayerBrain;
 }
 

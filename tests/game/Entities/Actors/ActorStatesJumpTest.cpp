@@ -9,10 +9,11 @@
 #include "game/Entities/Actors/ActorSplineJump.h"
 #include "game/Entities/Actors/JumpSplineManager.h"
 #include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/PlayerManager.h"
+#include "game/GameUser/VibrationManager.h"
 #include "gameplay/TZMath.h"
 #include "support/TestIni.h"
 #include "support/game/StateTestActor.h"
-#include "support/game/TestVibration.h"
 
 namespace {
 
@@ -398,7 +399,8 @@ TEST(ActorJumpFlight, AJumpLandsOnTheFloorOrFallsBackInTheAir) {
 // ground recorded at take-off, the heavy landing (a strike on the player's
 // remote), then standing again.
 TEST(ActorJumpFlight, AJumpOnTheSpotLandsHeavilyAndStands) {
-    TestVibration vibration;
+    VibrationManager vibration;
+    PlayerManager players;
     PlayerInfo player(1);
     PlayerBrain playerBrain;
     JumpActor a(kPlainJumper | AA_SmoothTransitions);
@@ -417,14 +419,17 @@ TEST(ActorJumpFlight, AJumpOnTheSpotLandsHeavilyAndStands) {
     a.pPlayerInfo = &player;
     a.pPlayerBrain = &playerBrain;
     a.pBrain = &playerBrain;
+    player.hEntity = &a;
+    players.pPlayers[1] = &player;  // the record is the test's own: taken back below
     a.sm.Update();
+    players.pPlayers[1] = nullptr;
     ASSERT_EQ(a.sm.iState, ACTORSTATE_Land);
     EXPECT_EQ(a.Playing(), a.desc.anims.pLandHeavy);
-    ASSERT_EQ(vibration.plays.size(), 1u);
-    EXPECT_EQ(vibration.plays[0].player, 1);
-    EXPECT_EQ(vibration.plays[0].type, GIVE_Strike);
-    EXPECT_FLOAT_EQ(vibration.plays[0].magnitude, 0.6f);
-    EXPECT_FLOAT_EQ(vibration.plays[0].speed, 2.0f);
+    const ControllerVibration& remote = vibration.m_ControllerVibration[1];
+    EXPECT_EQ(remote.m_currentVibrationEffect, GIVE_Strike);
+    EXPECT_FLOAT_EQ(remote.m_vibrationMag, 0.6f);
+    EXPECT_FLOAT_EQ(remote.m_vibrationSpeedMultiplier, 2.0f);
+    EXPECT_EQ(vibration.m_ControllerVibration[0].m_currentVibrationEffect, GIVE_None);
     a.pBrain = &a.brain;
     a.pPlayerBrain = nullptr;
     a.pPlayerInfo = nullptr;

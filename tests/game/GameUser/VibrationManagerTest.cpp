@@ -1,4 +1,4 @@
-#include "game/Managers/VibrationManager.h"
+#include "game/GameUser/VibrationManager.h"
 
 #include <gtest/gtest.h>
 

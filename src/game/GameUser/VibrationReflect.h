@@ -1,8 +1,16 @@
 #pragma once
 // The vibration effects of "Vibration.ini": one record per effect type, each
 // with two envelopes (small and large motor amount over time) and a length.
-#include "game/GameUser/VibrationControl.h"
 #include "game/Reflection/ReflectRecord.h"
+
+// The effect types gameplay asks for.
+enum VibrationEffectType : int {
+    GIVE_None = -1,
+    GIVE_Buzz = 0,
+    GIVE_Rumble = 1,
+    GIVE_Strike = 2,
+    GIVE_Max = 3,
+};
 
 // Ini names of the effect types; a plain enumeration (no flag bits).
 extern const EnumReflect VibrationEffectTypeTable[];

@@ -3,8 +3,8 @@
 // "Vibration.ini" played per player, optionally scaled by distance, paused
 // with the game, and fed to the remotes' motor driver once per in-game frame.
 #include "game/Tools/GameModule.h"
-#include "game/GameUser/SaveGameData.h"
-#include "game/Managers/VibrationReflect.h"
+#include "game/Tools/Singleton.h"
+#include "game/GameUser/VibrationReflect.h"
 #include "qv/input/QVInput.h"
 #include "qv/math/QVVector3.h"
 
@@ -20,8 +20,7 @@ struct ControllerVibration {
     QVInputDevices m_playerID;         // the remote it drives; QVIDEV_Max until an effect plays
 };
 
-class VibrationManager : public GameModule, public Singleton<VibrationManager>, public RumbleControl,
-                         public VibrationControl {
+class VibrationManager : public GameModule, public Singleton<VibrationManager> {
 public:
     VibrationReflect* m_pReflect;           // owns the record
     VibrationReflect* m_pVibrationReflect;  // the same record, for reading
@@ -38,7 +37,7 @@ public:
     void Update() override;
 
     // Starts an effect on a player's slot (-1: on both players).
-    void VibrationPlay(int player, VibrationEffectType type, float magnitude, float speed) override;
+    void VibrationPlay(int player, VibrationEffectType type, float magnitude, float speed);
     // As VibrationPlay, with the magnitude faded linearly from full at the
     // listener to nothing at `range` from it.
     void VibrationPlay3D(int player, VibrationEffectType type, const QVVector3& listener, const QVVector3& source,
@@ -47,7 +46,7 @@ public:
     void VibrationResume();
     void VibrationStop();
     // The loaded rumble setting: on resumes; off stops and pauses.
-    void ApplyRumble(bool rumble) override;
+    void ApplyRumble(bool rumble);
     // The slot of a player number: 0 and 1 are their own; any other number is
     // the one human player's slot, or 4 (no slot) with two human players.
     int Resolve(int player);

@@ -1,11 +1,10 @@
-#include "game/Managers/VibrationManager.h"
+#include "game/GameUser/VibrationManager.h"
 
 #include <cstring>
 
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/GameUser/SaveGameData.h"
-#include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
@@ -32,8 +31,6 @@ bool IsEffectType(int type) { return type >= 0 && type < GIVE_Max; }
 
 VibrationManager::VibrationManager() : m_pReflect(nullptr), m_pVibrationReflect(nullptr) {
     pInstance = this;
-    RumbleControl::pCurrent = this;
-    VibrationControl::pCurrent = this;
     for (ControllerVibration& c : m_ControllerVibration) {
         for (int t = 0; t < GIVE_Max; t++) {
             c.m_vibrationEffectPos[t] = 0.0f;

@@ -1,4 +1,4 @@
-#include "game/Managers/VibrationReflect.h"
+#include "game/GameUser/VibrationReflect.h"
 
 const EnumReflect VibrationEffectTypeTable[] = {
     {"GIVE_None", (unsigned int)GIVE_None},
