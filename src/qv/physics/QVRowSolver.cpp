@@ -35,6 +35,21 @@ void MulI(float* out, const float* I, const float* v) {
     for (int k = 0; k < 3; k++) out[k] = Dot3(I + 4 * k, v);
 }
 
+// Four floats as one vector (the compiler's, so that any target gets its own).
+typedef float V4 __attribute__((vector_size(16)));
+typedef int I4 __attribute__((vector_size(16)));
+V4 Load(const float* p) {
+    V4 v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+void Store(float* p, V4 v) { memcpy(p, &v, sizeof v); }
+// The first three lanes; the fourth zero.
+V4 Xyz(V4 v) {
+    const I4 mask = {-1, -1, -1, 0};
+    return (V4)((I4)v & mask);
+}
+
 bool Finite(const float* v, int n) {
     for (int i = 0; i < n; i++)
         if (!std::isfinite(v[i])) return false;
@@ -130,11 +145,20 @@ int SOR_LCP_PI(int m, int nb, Row* rows, InvMassData* invMass, const RowSolverPa
     for (int i = 0; i < m; i++)
         if (rows[i].findex >= 0) order[n++] = i;
     // A row without a second body reads and writes a block that stays zero
-    // (its second Jacobian is zero), so that the loop needs no branch.
-    float none[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    // (its second Jacobian is zero), so that the loop needs no branch: one
+    // block per body, so that rows on different bodies do not wait on one
+    // another through a shared block.
+    float* none = (float*)gQVODETempMemory.allocTempMem((int)sizeof(float) * 8 * (nb + 1));
+    if (!none) {
+        gQVODETempMemory.freeTempMemToMark(mark);
+        return -1;
+    }
+    memset(none, 0, sizeof(float) * 8 * (nb + 1));
+    float* const noneEnd = none + 8 * (nb + 1);
+    auto spare = [&](const Row& r) { return none + 8 * (r.acc1 && r.body1 >= 0 && r.body1 < nb ? r.body1 + 1 : 0); };
     for (int i = 0; i < m; i++) {
-        if (!rows[i].acc1) rows[i].acc1 = none;
-        if (!rows[i].acc2) rows[i].acc2 = none;
+        if (!rows[i].acc2) rows[i].acc2 = spare(rows[i]);
+        if (!rows[i].acc1) rows[i].acc1 = spare(rows[i]);
     }
     int iteration = 0;
     while (iteration < params.iterations) {
@@ -155,8 +179,11 @@ int SOR_LCP_PI(int m, int nb, Row* rows, InvMassData* invMass, const RowSolverPa
             Row& r = rows[order[o]];
             float* a1 = r.acc1;
             float* a2 = r.acc2;
-            float delta = r.rhs() - r.adcfm() * r.lambda() - (Dot3(r.J1l, a1) + Dot3(r.J1a, a1 + 4)) -
-                          (Dot3(r.J2l, a2) + Dot3(r.J2a, a2 + 4));
+            // Four lanes at a time; the fourth word of every vector carries a
+            // scalar of the row, so it is masked off.
+            const V4 j = Xyz(Load(r.J1l)) * Load(a1) + Xyz(Load(r.J1a)) * Load(a1 + 4) +
+                         Xyz(Load(r.J2l)) * Load(a2) + Xyz(Load(r.J2a)) * Load(a2 + 4);
+            float delta = r.rhs() - r.adcfm() * r.lambda() - (j[0] + j[1] + j[2]);
             if (std::isnan(delta)) continue;
             float lo = r.lo(), hi = r.hi();
             if (r.findex >= 0) {
@@ -169,19 +196,18 @@ int SOR_LCP_PI(int m, int nb, Row* rows, InvMassData* invMass, const RowSolverPa
             next = next < lo ? lo : next > hi ? hi : next;
             delta = next - old;
             r.lambda() = next;
-            for (int k = 0; k < 3; k++) {
-                a1[k] += r.iMJ1l[k] * delta;
-                a1[4 + k] += r.iMJ1a[k] * delta;
-                a2[k] += r.iMJ2l[k] * delta;
-                a2[4 + k] += r.iMJ2a[k] * delta;
-            }
+            const V4 d = {delta, delta, delta, delta};
+            Store(a1, Load(a1) + Xyz(Load(r.iMJ1l)) * d);
+            Store(a1 + 4, Load(a1 + 4) + Xyz(Load(r.iMJ1a)) * d);
+            Store(a2, Load(a2) + Xyz(Load(r.iMJ2l)) * d);
+            Store(a2 + 4, Load(a2 + 4) + Xyz(Load(r.iMJ2a)) * d);
             err += std::fabs(delta);
         }
         if (err / (float)m < params.tolerance) break;
     }
     for (int i = 0; i < m; i++) {
-        if (rows[i].acc1 == none) rows[i].acc1 = nullptr;
-        if (rows[i].acc2 == none) rows[i].acc2 = nullptr;
+        if (rows[i].acc1 >= none && rows[i].acc1 < noneEnd) rows[i].acc1 = nullptr;
+        if (rows[i].acc2 >= none && rows[i].acc2 < noneEnd) rows[i].acc2 = nullptr;
         // Only finite multipliers are kept for the next step's warm start.
         if (!std::isfinite(rows[i].lambda())) rows[i].lambda() = 0;
     }
