@@ -180,7 +180,10 @@ void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear) {
         if (r.w && r.h) {
             RasterModule& m = R();
             u8* rgba = Scratch(m.copyRgba, (size_t)r.w * r.h * 4);
-            u32* depth = Scratch(m.copyDepth, (size_t)r.w * r.h);
+            // Only the depth formats read the depth.
+            const u32 f = s.texCopyFmt;
+            const bool depthFormat = f == GX_TF_Z8 || f == GX_TF_Z16 || f == GX_TF_Z24X8 || f == GX_CTF_Z8M;
+            u32* depth = depthFormat ? Scratch(m.copyDepth, (size_t)r.w * r.h) : nullptr;
             // The pixel words are RGBA8 bytes in memory (red lowest); formats
             // without alpha read alpha 255.
             const u32 alpha = HasAlpha(s.pixelFmt) ? 0u : 0xFF000000u;
@@ -190,7 +193,7 @@ void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear) {
                 memcpy(row, &m.colour[at], (size_t)r.w * 4);
                 if (alpha)
                     for (u32 x = 0; x < r.w; x++) row[x] |= alpha;
-                memcpy(depth + (size_t)y * r.w, &m.depth[at], (size_t)r.w * 4);
+                if (depth) memcpy(depth + (size_t)y * r.w, &m.depth[at], (size_t)r.w * 4);
             }
             u32 w = r.w, h = r.h;
             if (s.texCopyMipmap) {
@@ -199,8 +202,8 @@ void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear) {
                 u32 hw = std::max(1u, w / 2), hh = std::max(1u, h / 2);
                 u8* halfRgba = Scratch(m.copyHalfRgba, (size_t)hw * hh * 4);
                 GXTexels_BoxHalve(rgba, (u16)w, (u16)h, halfRgba);
-                u32* halfDepth = Scratch(m.copyHalfDepth, (size_t)hw * hh);
-                for (u32 y = 0; y < hh; y++)
+                u32* halfDepth = depth ? Scratch(m.copyHalfDepth, (size_t)hw * hh) : nullptr;
+                for (u32 y = 0; depth && y < hh; y++)
                     for (u32 x = 0; x < hw; x++) {
                         u32 x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
                         u32 y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);

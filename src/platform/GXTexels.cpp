@@ -9,6 +9,8 @@
 // whole tiles and mip levels follow each other.
 #include "platform/GXTexels.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "platform/ByteOrder.h"
@@ -136,6 +138,40 @@ template <u32 TW, u32 TH, class F>
 void DecodeTiles(const u8* image, u32 tileBytes, u32 width, u32 height, u8* out, F texel) {
     ForEachTexel<TW, TH>(image, tileBytes, width, height,
                          [&](const u8* tile, u32 k, size_t i) { texel(tile, k, out + i * 4); });
+}
+
+// RGBA8 tiles of whole 4 by 4 blocks, a row of four texels at a time: the
+// alpha/red pairs of a row are 8 bytes of the tile's first half, its
+// green/blue pairs 8 bytes of the second (the layout the texel loops above
+// write and read one byte at a time). Words are RGBA8, red lowest.
+inline __m128i SignExtend16(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); }
+
+void EncodeRGBA8Tiles(const u8* rgba, u32 width, u32 height, u8* dst) {
+    const __m128i low = _mm_set1_epi32(0xFF), pair = _mm_set1_epi32(0xFFFF);
+    for (u32 ty = 0; ty < height; ty += 4)
+        for (u32 tx = 0; tx < width; tx += 4, dst += 64)
+            for (u32 y = 0; y < 4; y++) {
+                const __m128i p = _mm_loadu_si128((const __m128i*)(rgba + ((size_t)(ty + y) * width + tx) * 4));
+                // (a | r << 8) and (g | b << 8) of each texel, packed to 16 bits.
+                const __m128i ar = _mm_or_si128(_mm_srli_epi32(p, 24), _mm_slli_epi32(_mm_and_si128(p, low), 8));
+                const __m128i gb = _mm_and_si128(_mm_srli_epi32(p, 8), pair);
+                const __m128i both = _mm_packs_epi32(SignExtend16(ar), SignExtend16(gb));
+                _mm_storel_epi64((__m128i*)(dst + 8 * y), both);
+                _mm_storel_epi64((__m128i*)(dst + 32 + 8 * y), _mm_unpackhi_epi64(both, both));
+            }
+}
+
+void DecodeRGBA8Tiles(const u8* tiles, u32 width, u32 height, u8* rgba) {
+    const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi32(0xFF);
+    for (u32 ty = 0; ty < height; ty += 4)
+        for (u32 tx = 0; tx < width; tx += 4, tiles += 64)
+            for (u32 y = 0; y < 4; y++) {
+                const __m128i ar = _mm_unpacklo_epi16(_mm_loadl_epi64((const __m128i*)(tiles + 8 * y)), zero);
+                const __m128i gb = _mm_unpacklo_epi16(_mm_loadl_epi64((const __m128i*)(tiles + 32 + 8 * y)), zero);
+                const __m128i p = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(ar, 8), _mm_slli_epi32(gb, 8)),
+                                               _mm_slli_epi32(_mm_and_si128(ar, low), 24));
+                _mm_storeu_si128((__m128i*)(rgba + ((size_t)(ty + y) * width + tx) * 4), p);
+            }
 }
 
 bool IsColourIndex(u32 format) { return format == GX_TF_C4 || format == GX_TF_C8 || format == GX_TF_C14X2; }
@@ -283,6 +319,10 @@ bool GXTexels_DecodeLevel(const u8* image, u32 format, u16 width, u16 height, co
             return true;
         case GX_TF_RGBA8:
         case GX_TF_Z24X8:
+            if (width % 4 == 0 && height % 4 == 0) {
+                DecodeRGBA8Tiles(image, width, height, d);
+                return true;
+            }
             DecodeTiles<4, 4>(image, 64, width, height, d, [](const u8* t, u32 k, u8* o) {
                 Put(o, t[2 * k + 1], t[32 + 2 * k], t[33 + 2 * k], t[2 * k]);
             });
@@ -401,6 +441,10 @@ u32 GXTexels_Encode(const u8* rgba, const u32* depth, u16 width, u16 height, u32
     auto z = [depth](size_t i) { return depth[i] & 0xFFFFFF; };
     switch (format) {
         case GX_TF_RGBA8:
+            if (w % 4 == 0 && h % 4 == 0) {
+                EncodeRGBA8Tiles(rgba, w, h, dst);
+                return bytes;
+            }
             ForEachTexel<4, 4>(dst, 64, w, h, [&](u8* t, u32 k, size_t i) {
                 const u8* p = pixel(i);
                 t[2 * k] = p[3];
@@ -467,9 +511,28 @@ u32 GXTexels_Encode(const u8* rgba, const u32* depth, u16 width, u16 height, u32
 void GXTexels_BoxHalve(const u8* rgba, u16 width, u16 height, u8* out) {
     if (!rgba || !out || width == 0 || height == 0) return;
     u32 hw = width > 1 ? width / 2u : 1, hh = height > 1 ? height / 2u : 1;
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
     for (u32 y = 0; y < hh; y++) {
         u32 y0 = 2 * y < height ? 2 * y : height - 1u, y1 = 2 * y + 1 < height ? 2 * y + 1 : height - 1u;
-        for (u32 x = 0; x < hw; x++) {
+        u32 x = 0;
+        // Four output pixels at a time from eight of each line, as 16-bit sums
+        // (below a side of 2 the columns repeat, and go the plain way).
+        for (; width > 1 && x + 4 <= hw; x += 4) {
+            const __m128i* a = (const __m128i*)(rgba + ((size_t)y0 * width + 2 * x) * 4);
+            const __m128i* b = (const __m128i*)(rgba + ((size_t)y1 * width + 2 * x) * 4);
+            __m128i pairs[2];
+            for (int h = 0; h < 2; h++) {
+                const __m128i pa = _mm_loadu_si128(a + h), pb = _mm_loadu_si128(b + h);
+                // Columns 2i and 2i + 1 of both lines: each 16-bit lane a channel.
+                const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(pb, zero));
+                const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(pb, zero));
+                const __m128i sums = _mm_unpacklo_epi64(_mm_add_epi16(lo, _mm_srli_si128(lo, 8)),
+                                                        _mm_add_epi16(hi, _mm_srli_si128(hi, 8)));
+                pairs[h] = _mm_srli_epi16(_mm_add_epi16(sums, two), 2);
+            }
+            _mm_storeu_si128((__m128i*)(out + ((size_t)y * hw + x) * 4), _mm_packus_epi16(pairs[0], pairs[1]));
+        }
+        for (; x < hw; x++) {
             u32 x0 = 2 * x < width ? 2 * x : width - 1u, x1 = 2 * x + 1 < width ? 2 * x + 1 : width - 1u;
             const u32 a = Load(rgba + ((size_t)y0 * width + x0) * 4);
             const u32 b = Load(rgba + ((size_t)y0 * width + x1) * 4);

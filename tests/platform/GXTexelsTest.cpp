@@ -188,79 +188,82 @@ u8 Top5(u8 v) { return (u8)((v >> 3) << 3 | (v >> 5)); }
 u8 Top6(u8 v) { return (u8)((v >> 2) << 2 | (v >> 6)); }
 u8 Top3(u8 v) { return (u8)((v >> 5) << 5 | (v >> 5) << 2 | (v >> 6)); }
 
-// Every copy format, over a size that is not a whole number of tiles, turns
-// back into what it keeps of each pixel; the padding is zero.
+// Every copy format, over a size that is not a whole number of tiles (and,
+// for RGBA8's own path, one that is), turns back into what it keeps of each
+// pixel; the padding is zero.
 TEST(GXTexels, CopyFormatsRoundTrip) {
-    const RoundTrip colour[] = {
-        {GX_TF_RGBA8, [](RGBA c) { return c; }},
-        {GX_TF_RGB565, [](RGBA c) { return RGBA{Top5(c.r), Top6(c.g), Top5(c.b), 255}; }},
-        {GX_TF_RGB5A3,
-         [](RGBA c) {
-             return c.a == 255 ? RGBA{Top5(c.r), Top5(c.g), Top5(c.b), 255}
-                               : RGBA{Top4(c.r), Top4(c.g), Top4(c.b), Top3(c.a)};
-         }},
-        {GX_TF_I8, [](RGBA c) { return RGBA{Grey(c), Grey(c), Grey(c), Grey(c)}; }},
-        {GX_TF_I4, [](RGBA c) { return RGBA{Top4(Grey(c)), Top4(Grey(c)), Top4(Grey(c)), Top4(Grey(c))}; }},
-        {GX_TF_IA8, [](RGBA c) { return RGBA{Grey(c), Grey(c), Grey(c), c.a}; }},
-        {GX_TF_IA4, [](RGBA c) { return RGBA{Top4(Grey(c)), Top4(Grey(c)), Top4(Grey(c)), Top4(c.a)}; }},
-        {GX_CTF_R8, [](RGBA c) { return RGBA{c.r, c.r, c.r, c.r}; }},
-        {GX_CTF_A8, [](RGBA c) { return RGBA{c.a, c.a, c.a, c.a}; }},
-    };
-    const u16 w = 13, h = 7;
-    std::vector<u8> rgba((size_t)w * h * 4);
-    std::vector<u32> depth((size_t)w * h);
-    u32 seed = 12345;
-    for (size_t i = 0; i < rgba.size(); i++) {
-        seed = seed * 1103515245u + 12345u;
-        rgba[i] = (u8)(seed >> 16);
-    }
-    for (size_t i = 0; i < depth.size(); i++) depth[i] = (u32)(i * 0x2F1B7u) & 0xFFFFFF;
-    for (size_t i = 0; i < depth.size(); i += 5) rgba[i * 4 + 3] = 255;  // some opaque pixels
-    for (const RoundTrip& c : colour) {
-        SCOPED_TRACE(c.format);
-        u32 size = GXGetTexBufferSize(w, h, c.format, 0, 0);
-        std::vector<u8> buf(size + 16, 0xEE);
-        ASSERT_EQ(GXTexels_Encode(rgba.data(), nullptr, w, h, c.format, buf.data()), size);
-        EXPECT_EQ(buf[size], 0xEE) << "wrote past the image";
-        GXTexelLevel level;
-        ASSERT_TRUE(GXTexels_DecodeLevel(buf.data(), c.format, w, h, nullptr, 0, 0, &level));
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++) {
-                const u8* p = &rgba[((size_t)y * w + x) * 4];
-                ASSERT_EQ(At(level, x, y), c.kept(RGBA{p[0], p[1], p[2], p[3]})) << x << ", " << y;
-            }
-        // Every byte is written: the padding too, as zero.
-        std::vector<u8> clean(size, 0);
-        GXTexels_Encode(rgba.data(), nullptr, w, h, c.format, clean.data());
-        EXPECT_TRUE(std::equal(clean.begin(), clean.end(), buf.begin()));
-    }
+    for (const auto& [w, h] : {std::pair<u16, u16>{13, 7}, {16, 8}}) {
+        SCOPED_TRACE(w);
+        const RoundTrip colour[] = {
+            {GX_TF_RGBA8, [](RGBA c) { return c; }},
+            {GX_TF_RGB565, [](RGBA c) { return RGBA{Top5(c.r), Top6(c.g), Top5(c.b), 255}; }},
+            {GX_TF_RGB5A3,
+             [](RGBA c) {
+                 return c.a == 255 ? RGBA{Top5(c.r), Top5(c.g), Top5(c.b), 255}
+                                   : RGBA{Top4(c.r), Top4(c.g), Top4(c.b), Top3(c.a)};
+             }},
+            {GX_TF_I8, [](RGBA c) { return RGBA{Grey(c), Grey(c), Grey(c), Grey(c)}; }},
+            {GX_TF_I4, [](RGBA c) { return RGBA{Top4(Grey(c)), Top4(Grey(c)), Top4(Grey(c)), Top4(Grey(c))}; }},
+            {GX_TF_IA8, [](RGBA c) { return RGBA{Grey(c), Grey(c), Grey(c), c.a}; }},
+            {GX_TF_IA4, [](RGBA c) { return RGBA{Top4(Grey(c)), Top4(Grey(c)), Top4(Grey(c)), Top4(c.a)}; }},
+            {GX_CTF_R8, [](RGBA c) { return RGBA{c.r, c.r, c.r, c.r}; }},
+            {GX_CTF_A8, [](RGBA c) { return RGBA{c.a, c.a, c.a, c.a}; }},
+        };
+        std::vector<u8> rgba((size_t)w * h * 4);
+        std::vector<u32> depth((size_t)w * h);
+        u32 seed = 12345;
+        for (size_t i = 0; i < rgba.size(); i++) {
+            seed = seed * 1103515245u + 12345u;
+            rgba[i] = (u8)(seed >> 16);
+        }
+        for (size_t i = 0; i < depth.size(); i++) depth[i] = (u32)(i * 0x2F1B7u) & 0xFFFFFF;
+        for (size_t i = 0; i < depth.size(); i += 5) rgba[i * 4 + 3] = 255;  // some opaque pixels
+        for (const RoundTrip& c : colour) {
+            SCOPED_TRACE(c.format);
+            u32 size = GXGetTexBufferSize(w, h, c.format, 0, 0);
+            std::vector<u8> buf(size + 16, 0xEE);
+            ASSERT_EQ(GXTexels_Encode(rgba.data(), nullptr, w, h, c.format, buf.data()), size);
+            EXPECT_EQ(buf[size], 0xEE) << "wrote past the image";
+            GXTexelLevel level;
+            ASSERT_TRUE(GXTexels_DecodeLevel(buf.data(), c.format, w, h, nullptr, 0, 0, &level));
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++) {
+                    const u8* p = &rgba[((size_t)y * w + x) * 4];
+                    ASSERT_EQ(At(level, x, y), c.kept(RGBA{p[0], p[1], p[2], p[3]})) << x << ", " << y;
+                }
+            // Every byte is written: the padding too, as zero.
+            std::vector<u8> clean(size, 0);
+            GXTexels_Encode(rgba.data(), nullptr, w, h, c.format, clean.data());
+            EXPECT_TRUE(std::equal(clean.begin(), clean.end(), buf.begin()));
+        }
 
-    // Depth: Z24X8 keeps all 24 bits, Z16 the top 16, Z8 the top 8, Z8M the middle 8.
-    struct DepthCase {
-        u32 format;
-        u32 (*kept)(RGBA);
-        u32 (*expect)(u32);
-    } depths[] = {
-        {GX_TF_Z24X8, [](RGBA c) { return (u32)c.r << 16 | c.g << 8 | c.b; }, [](u32 z) { return z; }},
-        {GX_TF_Z16, [](RGBA c) { return (u32)c.r << 16 | c.g << 8 | c.b; }, [](u32 z) { return z & 0xFFFF00; }},
-        {GX_TF_Z8, [](RGBA c) { return (u32)c.r; }, [](u32 z) { return z >> 16; }},
-        {GX_CTF_Z8M, [](RGBA c) { return (u32)c.r; }, [](u32 z) { return (z >> 8) & 0xFF; }},
-    };
-    for (const DepthCase& c : depths) {
-        SCOPED_TRACE(c.format);
-        u32 size = GXGetTexBufferSize(w, h, c.format, 0, 0);
-        std::vector<u8> buf(size);
-        ASSERT_EQ(GXTexels_Encode(nullptr, depth.data(), w, h, c.format, buf.data()), size);
-        EXPECT_EQ(GXTexels_Encode(rgba.data(), nullptr, w, h, c.format, buf.data()), 0u) << "no depths given";
-        GXTexelLevel level;
-        ASSERT_TRUE(GXTexels_DecodeLevel(buf.data(), c.format, w, h, nullptr, 0, 0, &level));
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++)
-                ASSERT_EQ(c.kept(At(level, x, y)), c.expect(depth[(size_t)y * w + x])) << x << ", " << y;
+        // Depth: Z24X8 keeps all 24 bits, Z16 the top 16, Z8 the top 8, Z8M the middle 8.
+        struct DepthCase {
+            u32 format;
+            u32 (*kept)(RGBA);
+            u32 (*expect)(u32);
+        } depths[] = {
+            {GX_TF_Z24X8, [](RGBA c) { return (u32)c.r << 16 | c.g << 8 | c.b; }, [](u32 z) { return z; }},
+            {GX_TF_Z16, [](RGBA c) { return (u32)c.r << 16 | c.g << 8 | c.b; }, [](u32 z) { return z & 0xFFFF00; }},
+            {GX_TF_Z8, [](RGBA c) { return (u32)c.r; }, [](u32 z) { return z >> 16; }},
+            {GX_CTF_Z8M, [](RGBA c) { return (u32)c.r; }, [](u32 z) { return (z >> 8) & 0xFF; }},
+        };
+        for (const DepthCase& c : depths) {
+            SCOPED_TRACE(c.format);
+            u32 size = GXGetTexBufferSize(w, h, c.format, 0, 0);
+            std::vector<u8> buf(size);
+            ASSERT_EQ(GXTexels_Encode(nullptr, depth.data(), w, h, c.format, buf.data()), size);
+            EXPECT_EQ(GXTexels_Encode(rgba.data(), nullptr, w, h, c.format, buf.data()), 0u) << "no depths given";
+            GXTexelLevel level;
+            ASSERT_TRUE(GXTexels_DecodeLevel(buf.data(), c.format, w, h, nullptr, 0, 0, &level));
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++)
+                    ASSERT_EQ(c.kept(At(level, x, y)), c.expect(depth[(size_t)y * w + x])) << x << ", " << y;
+        }
+        std::vector<u8> buf(4096);
+        EXPECT_EQ(GXTexels_Encode(rgba.data(), depth.data(), w, h, GX_TF_CMPR, buf.data()), 0u);
+        EXPECT_EQ(GXTexels_Encode(rgba.data(), depth.data(), w, h, GX_TF_C8, buf.data()), 0u);
     }
-    std::vector<u8> buf(4096);
-    EXPECT_EQ(GXTexels_Encode(rgba.data(), depth.data(), w, h, GX_TF_CMPR, buf.data()), 0u);
-    EXPECT_EQ(GXTexels_Encode(rgba.data(), depth.data(), w, h, GX_TF_C8, buf.data()), 0u);
 }
 
 TEST(GXTexels, BoxHalveAveragesBlocksAndRepeatsASingleEdge) {
@@ -274,6 +277,19 @@ TEST(GXTexels, BoxHalveAveragesBlocksAndRepeatsASingleEdge) {
     std::vector<u8> column = {0, 0, 0, 0, 100, 100, 100, 100, 255, 255, 255, 255};
     GXTexels_BoxHalve(column.data(), 1, 3, out);
     EXPECT_EQ(std::vector<u8>(out, out + 4), (std::vector<u8>{50, 50, 50, 50}));
+    // A 21x7 image (groups of four outputs and the odd ones after them; the last row and column dropped).
+    const u16 w = 21, h = 7;
+    std::vector<u8> big((size_t)w * h * 4);
+    for (size_t i = 0; i < big.size(); i++) big[i] = (u8)(i * 2654435761u >> 13);
+    std::vector<u8> halved((size_t)(w / 2) * (h / 2) * 4);
+    GXTexels_BoxHalve(big.data(), w, h, halved.data());
+    for (u32 y = 0; y < h / 2; y++)
+        for (u32 x = 0; x < w / 2u; x++)
+            for (u32 c = 0; c < 4; c++) {
+                auto at = [&](u32 px, u32 py) { return (u32)big[((size_t)py * w + px) * 4 + c]; };
+                const u32 sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                ASSERT_EQ(halved[((size_t)y * (w / 2) + x) * 4 + c], (sum + 2) / 4) << x << ", " << y << ", " << c;
+            }
 }
 
 // Four texels in a row (and a three-texel row, off the power-of-two path),
