@@ -118,6 +118,35 @@ inline void PairToYuv(const u8* p0, const u8* p1, u8 out[4]) {
     out[3] = ClampByte(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
 }
 
+// A line of RGBA8 pixels (an even number) as the display keeps them: each
+// pair through PairToYuv, four pixels at a time in 16- and 32-bit lanes.
+void LineToYuv(const u8* line, u32 width, u8* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lumaW = _mm_setr_epi16(66, 129, 25, 0, 66, 129, 25, 0);
+    const __m128i chromaW = _mm_setr_epi16(-38, -74, 112, 0, 112, -94, -18, 0);
+    const __m128i lumaAdd = _mm_set1_epi32(128 + 4096), chromaAdd = _mm_set1_epi32(128);
+    const __m128i one = _mm_set1_epi16(1), evens = _mm_setr_epi32(-1, 0, -1, 0);
+    // A pair's Y0, Cb, Y1, Cr in 32-bit lanes, from its two pixels' 16-bit channels.
+    auto pair = [&](__m128i p) {
+        // Each pixel's weighted sum: its two halves added into lanes 0 and 2.
+        __m128i y = _mm_madd_epi16(p, lumaW);
+        y = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(y, _mm_srli_epi64(y, 32)), lumaAdd), 8);
+        // The pair's mean (rounded up), weighed for Cb in lane 0 and for Cr in lane 2.
+        const __m128i mean = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, _mm_srli_si128(p, 8)), one), 1);
+        __m128i c = _mm_madd_epi16(_mm_unpacklo_epi64(mean, mean), chromaW);
+        c = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(c, _mm_srli_epi64(c, 32)), chromaAdd), 8);
+        c = _mm_add_epi32(c, chromaAdd);
+        return _mm_or_si128(_mm_and_si128(y, evens), _mm_slli_epi64(c, 32));
+    };
+    u32 x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i v = _mm_loadu_si128((const __m128i*)(line + (size_t)x * 4));
+        const __m128i words = _mm_packs_epi32(pair(_mm_unpacklo_epi8(v, zero)), pair(_mm_unpackhi_epi8(v, zero)));
+        _mm_storel_epi64((__m128i*)(out + (size_t)x * 2), _mm_packus_epi16(words, words));
+    }
+    for (; x < width; x += 2) PairToYuv(line + (size_t)x * 4, line + (size_t)x * 4 + 4, out + (size_t)x * 2);
+}
+
 }  // namespace
 
 void GXHostRgbaPairToYuv(const u8* p0, const u8* p1, u8 out[4]) { PairToYuv(p0, p1, out); }
@@ -167,7 +196,7 @@ void GXRaster_CopyDisp(const GXHostState& s, void* dest, u8 clear) {
             const u32* rm = efb + (size_t)sy * GX_EFB_WIDTH + r.x;
             const u32* rb = efb + (size_t)below * GX_EFB_WIDTH + r.x;
             FilterLine(ra, rm, rb, width, wAbove, wMid, wBelow, line.data());
-            for (u32 x = 0; x < width; x += 2) PairToYuv(&line[x * 4], &line[x * 4 + 4], out + rowAt + x * 2);
+            LineToYuv(line.data(), width, out + rowAt);
         }
     }
     if (clear) ClearRect(s, s.dispCopySrc);

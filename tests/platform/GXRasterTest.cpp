@@ -607,6 +607,22 @@ TEST_F(Raster, DisplayCopyWritesYCbCrWithTheVerticalFilter) {
     EXPECT_EQ(VIHostFrameBufferLuma(10, 10), 235);
     EXPECT_EQ(VIHostFrameBufferLuma(100, 100), 16);
     VIHostReset();
+
+    // Unfiltered, each pair of pixels of a many-coloured picture is what the
+    // conversion of one pair gives (the copy converts several at a time).
+    RandomTriangles(false, 1.0f, false);
+    GXSetDispCopySrc(0, 0, kSide, kSide);
+    GXSetDispCopyDst(kSide, kSide);
+    GXCopyDisp(xfb.data(), 0);
+    for (u32 y = 0; y < kSide; y++)
+        for (u32 x = 0; x < kSide; x += 2) {
+            u8 p0[4], p1[4], yuv[4];
+            GXHostReadEfb(x, y, p0, nullptr);
+            GXHostReadEfb(x + 1, y, p1, nullptr);
+            GXHostRgbaPairToYuv(p0, p1, yuv);
+            ASSERT_EQ(std::vector<u8>(yuv, yuv + 4), std::vector<u8>(&xfb[(y * kSide + x) * 2], &xfb[(y * kSide + x) * 2 + 4]))
+                << x << ", " << y;
+        }
 }
 
 // 8 by 8 RGB565 image in the console's 4 by 4 tiles, big-endian texels.
