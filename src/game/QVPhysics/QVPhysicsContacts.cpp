@@ -145,7 +145,9 @@ void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, uns
                                                               : nullptr;
     QVContactJoint* chosen = nullptr;
     float best = FLT_MAX;
+    int holding = 0;  // joints on the searched body that hold the same body up
     ForContactsOn(searched, [&](QVContactJoint* j) {
+        holding += j->holds == holds;
         if (j->stamp == g.contactFrameCounter) return;
         if (j->body[0] != partner && j->body[1] != partner) return;
         const dContactGeom& o = j->contact.geom;
@@ -159,8 +161,13 @@ void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, uns
             chosen = j;
         }
     });
-    int supports = 0;  // other joints that hold the same body up
-    ForContactsOn(holds, [&](QVContactJoint* j) { supports += j != chosen && j->holds == holds; });
+    // Other joints that hold the same body up: when that is the searched body
+    // they were counted on the way.
+    int supports = 0;
+    if (holds && holds == searched)
+        supports = holding - (chosen && chosen->holds == holds);
+    else
+        ForContactsOn(holds, [&](QVContactJoint* j) { supports += j != chosen && j->holds == holds; });
     const int rank = holds ? std::max(1, kRankFirstSupport - supports) : 0;
     if (chosen) {
         chosen->stamp = g.contactFrameCounter;
