@@ -499,6 +499,16 @@ thread_local bool tInIdle = false;
 
 }  // namespace
 
+// The process leaves through _exit, which skips the leak checker's own run at
+// exit; under the address sanitizer it runs here instead, so a run that loses
+// memory ends with the checker's report and its failure code.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __lsan_do_leak_check();
+void LeakCheckBeforeExit() { __lsan_do_leak_check(); }
+#else
+void LeakCheckBeforeExit() {}
+#endif
+
 void OSHostAtExit(OSHostExitHook hook) { OS().exitHooks.push_back(hook); }
 void OSHostSetExitHandler(OSHostExitHandler handler) { OS().exitHandler = handler; }
 
@@ -511,6 +521,7 @@ void OSHostExit(int code, const char* what) {
     fflush(stdout);
     fflush(stderr);
     if (OS().exitHandler) OS().exitHandler(code);
+    LeakCheckBeforeExit();
     _exit(code);
 }
 

@@ -24,14 +24,15 @@ namespace {
 
 struct LevelRun {
     int code = -1;
-    std::vector<std::string> out;
+    std::vector<std::string> out, err;
 };
 
 // The level's player character is bound to remote 0, which a run connects
-// with its nunchuk from the first frame (data/input/player1.txt).
-LevelRun RunSampleLevel(const std::string& dir, const std::string& args) {
+// with its nunchuk from the first frame (data/input/player1.txt, or another
+// input script of data/input).
+LevelRun RunSampleLevel(const std::string& dir, const std::string& args, const char* inputName = "player1.txt") {
     const std::string disc = std::string(QV_BINARY_DIR) + "/disc";
-    const std::string input = std::string(QV_SOURCE_DIR) + "/data/input/player1.txt";
+    const std::string input = std::string(QV_SOURCE_DIR) + "/data/input/" + inputName;
     const std::string cmd = std::string(QV_BINARY_DIR) + "/game --disc=" + disc + " --nand=" + dir +
                             "/nand --input=" + input + " " + args +
                             " >" + dir + "/out.txt 2>" + dir + "/err.txt";
@@ -40,6 +41,8 @@ LevelRun RunSampleLevel(const std::string& dir, const std::string& args) {
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream f(dir + "/out.txt");
     for (std::string l; std::getline(f, l);) r.out.push_back(l);
+    std::ifstream e(dir + "/err.txt");
+    for (std::string l; std::getline(e, l);) r.err.push_back(l);
     return r;
 }
 
@@ -87,6 +90,9 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
         // In the level by frame 300, with no level refused on the way.
         EXPECT_TRUE(Has(r.out, "Game: state 7 (in game)")) << c.args;
         EXPECT_FALSE(Has(r.out, "Game: state 3 (front end)")) << c.args;
+        // Loaded once: the player stands still, so the level's exit never
+        // sends it on to "t2".
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "Game: state 4 (level loading)"), 1) << c.args;
         EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)") << c.args;
         // The global, player and level chunks are in their slots, loaded
         // and switched on, as the level starts.
@@ -152,6 +158,56 @@ TEST(SampleLevelRun, StartScriptRumblesAConnectedRemote) {
     bool rumbled = false;
     for (const std::string& l : r.out) rumbled |= l.rfind("WPAD: remote 0 rumbled ", 0) == 0;
     EXPECT_TRUE(rumbled);
+}
+
+// The walk out of "t1" (data/input/exit_walk.txt) ends in the level's exit
+// region, whose script loads "t2": the game leaves the level
+// through the loading states, tears down every chunk, prop and descriptor of
+// "t1" and loads "t2", where the player character stands at its spawn when
+// the power goes off. The sanitizer build checks the whole path (no freed
+// memory read, nothing left unreachable when the process ends), and a second
+// run gives the same last frame, byte for byte.
+TEST(SampleLevelRun, TheWalkOutOfT1LoadsT2) {
+    if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
+        GTEST_SKIP() << "the sample disc is not built";
+    TempFolder folder("levelswitch");
+    const std::string dir = folder.Path();
+    const char* const runs[] = {"a", "b"};
+    for (const char* name : runs) {
+        LevelRun r = RunSampleLevel(dir, std::string("--frames=450 --screenshot-every=450 --screenshot=") + dir + "/" +
+                                             name + " level=t1",
+                                    "exit_walk.txt");
+        ASSERT_EQ(r.code, 0) << name;
+        EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)") << name;
+        for (const std::string& l : r.err) {
+            EXPECT_EQ(l.find("Sanitizer"), std::string::npos) << l;
+            EXPECT_EQ(l.find("runtime error"), std::string::npos) << l;
+        }
+        // The exit's script runs once, then the level is loaded again: "t2"'s
+        // one chunk in the level slot beside the global and player chunks,
+        // nothing of "t1" (its world chunk, its areas) left in a slot.
+        const auto exit = std::find(r.out.begin(), r.out.end(), "Level t1 exit reached");
+        ASSERT_NE(exit, r.out.end()) << name;
+        EXPECT_EQ(std::count(exit, r.out.end(), "Level t1 exit reached"), 1) << name;
+        const std::vector<std::string> after(exit + 1, r.out.end());
+        EXPECT_EQ(std::count(after.begin(), after.end(), "Game: state 4 (level loading)"), 1) << name;
+        for (const char* line : {"ChunkManager: slot 0 holds global, loaded, enabled",
+                                 "ChunkManager: slot 1 holds player, loaded, enabled",
+                                 "ChunkManager: slot 3 holds t2_a, loaded, enabled", "Game: state 7 (in game)",
+                                 "Level t2 start script"})
+            EXPECT_TRUE(Has(after, line)) << line << " " << name;
+        for (const std::string& l : after) EXPECT_EQ(l.find(" holds t1_"), std::string::npos) << l;
+    }
+    // Frame 450, in "t2": the tiled floor in blue and pale tiles under the
+    // green and red lights, the three crates (two side by side, one on them)
+    // beyond, and the player character at its spawn, seen from behind
+    // (tests/e2e/golden/t2_frame450.png).
+    const std::vector<char> a = FileBytes(dir + "/a/frame000450.png");
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, FileBytes(dir + "/b/frame000450.png"));
+    EXPECT_LT(DifferentShare(dir + "/a/frame000450.png",
+                             std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/t2_frame450.png", 24),
+              0.01);
 }
 
 }  // namespace

@@ -137,6 +137,38 @@ TEST(OSExitDeathTest, WaysOutHaveTheirCodes) {
                 "disc broke");
 }
 
+// The ways out end the process with _exit, past the leak checker's own run
+// at exit; under the address sanitizer the exit runs it, so memory that no
+// one can reach any more fails the run even though the game said "shutdown".
+#if defined(__SANITIZE_ADDRESS__)
+// Blocks whose last pointers are gone; the stack they passed through is
+// overwritten after, so no stale copy keeps them reachable.
+[[gnu::noinline]] void LoseMemory() {
+    for (int i = 0; i < 16; i++) {
+        char* volatile lost = new char[64];
+        lost[0] = 1;
+    }
+}
+[[gnu::noinline]] void ScrubStack() {
+    volatile char pad[8192];
+    for (char& c : const_cast<char(&)[8192]>(pad)) c = 0;
+}
+#endif
+
+TEST(OSExitDeathTest, AWayOutReportsLostMemoryUnderTheSanitizer) {
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EXIT(
+        {
+            LoseMemory();
+            ScrubStack();
+            OSShutdownSystem();
+        },
+        ::testing::ExitedWithCode(1), "LeakSanitizer: detected memory leaks");
+#else
+    GTEST_SKIP() << "the leak checker comes with the address sanitizer";
+#endif
+}
+
 TEST(ExpHeap, AllocFreeAndLargestBlock) {
     std::vector<char> mem(4096 + 64);
     MEMHeapHandle h = MEMCreateExpHeap(mem.data(), 4096);
