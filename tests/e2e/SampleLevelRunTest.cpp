@@ -190,6 +190,12 @@ TEST(SampleLevelRun, TheWalkOutOfT1LoadsT2) {
         ASSERT_NE(exit, r.out.end()) << name;
         EXPECT_EQ(std::count(exit, r.out.end(), "Level t1 exit reached"), 1) << name;
         const std::vector<std::string> after(exit + 1, r.out.end());
+        // Everything of "t1" left every list as its chunks were torn down.
+        EXPECT_EQ(std::count(after.begin(), after.end(),
+                             "ChunkManager: every chunk unloaded; 0 props in the id resolver, 0 in the world's "
+                             "lists, 0 alpha-drawn left"),
+                  1)
+            << name;
         EXPECT_EQ(std::count(after.begin(), after.end(), "Game: state 4 (level loading)"), 1) << name;
         for (const char* line : {"ChunkManager: slot 0 holds global, loaded, enabled",
                                  "ChunkManager: slot 1 holds player, loaded, enabled",

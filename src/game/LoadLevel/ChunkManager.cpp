@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "game/Entities/GameEntity.h"
 #include "game/Entities/PropCreationTable.h"
+#include "game/Entities/World.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "game/LoadLevel/LoadLevel.h"
 #include "game/LoadLevel/PortalChunkSceneManager.h"
@@ -161,9 +163,23 @@ bool ChunkManager::Init(WorldInfo* worldInfo) {
     return true;
 }
 
+// After every chunk is gone nothing of theirs may stay listed: not in the id
+// resolver, the world's broadcast lists or the alpha-drawn entities. One line
+// says what is left (all zero when the tear-down is whole).
+static void ReportTornDown(int propsLeft) {
+    int listed = 0;
+    if (World* world = World::Get())
+        for (const StructList<PropStruct>& list : world->propRegistry.propList) listed += list.Count();
+    int alpha = 0;
+    for (GameEntity* e = GameEntity::pAlphaDrawHead; e; e = e->pAlphaDrawNext) alpha++;
+    OSReport("ChunkManager: every chunk unloaded; %d props in the id resolver, %d in the world's lists, %d alpha-drawn left\n",
+             propsLeft, listed, alpha);
+}
+
 void ChunkManager::Deinit() {
     if (gQV && gQV == pPortalSceneManager) {
         gQV->Deinit();
+        ReportTornDown(pPortalSceneManager->propsLeftAtDeinit);
         delete gQV;
     }
     pPortalSceneManager = nullptr;

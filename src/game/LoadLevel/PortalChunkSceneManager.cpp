@@ -86,6 +86,7 @@ void PortalChunkSceneManager::Deinit() {
         delete ppChunks[i];
         ppChunks[i] = nullptr;
     }
+    propsLeftAtDeinit = nmbrOfMappings;
     PropResolver_Deinit();
     bHasBeenOptimised = false;
     QVH_FREE(ppChunks, __FILE__, __LINE__);

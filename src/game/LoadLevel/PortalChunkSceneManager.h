@@ -20,6 +20,10 @@ public:
     int maxLoadedChunks = 0;
     int activeChunk = 0;
     QVLevelChunk* pWorkingChunk = nullptr;
+    // Props still in the id resolver once Deinit has torn every chunk down
+    // (none, unless a prop's tear-down forgot to leave it); read by the
+    // chunk manager's report.
+    int propsLeftAtDeinit = 0;
 
     static bool IsLive(const QVLevelChunk* chunk);
 
