@@ -44,6 +44,7 @@ struct ColGridHostIndex {
         float scale[3];   // the quantised frame: q = (p - rootLo) * scale
         float unit[3];    // 1 / scale, or 0 with it
         u8 top;           // the run's first top (0 for an empty run)
+        u16 first;        // the run's first record
     };
     static_assert(sizeof(Node) == 64 && sizeof(CellIndex) == 64, "nodes and cells are one cache line each");
     CellIndex* cells;
@@ -278,6 +279,7 @@ void QVCollisionModel::BuildHostIndex() {
         ci.itemStart = itemAt;
         ci.count = (u16)count;
         ci.top = 0;
+        ci.first = (u16)first;
         if (count) index->occupied[c / 64] |= 1ull << (c % 64);
         ci.bounded = 0;
         ci.root = nextNode;
@@ -333,6 +335,7 @@ void QVCollisionModel::BuildHostIndex() {
     QVArchive_FreeBuffer(boxes);
     hostIndex = index;
     blocks = index->blocks;
+    hostCellLines = (const u8*)index->cells;
     for (int k = 0; k < 3; k++) blockCount[k] = blockCounts[k];
     // Each block's box holds its cells' trees; a cell with a triangle outside
     // its tree makes the block's box unbounded.
@@ -366,6 +369,7 @@ void QVCollisionModel::FreeHostIndex() {
     if (hostIndex) QVArchive_FreeBuffer(hostIndex);
     hostIndex = nullptr;
     blocks = nullptr;
+    hostCellLines = nullptr;
 }
 
 void QVCollisionModel::PrepareHostRay(const QVCollisionRay& ray, QVCollisionHostRay* out) const {
@@ -392,7 +396,7 @@ void QVCollisionModel::PrepareHostRay(const QVCollisionRay& ray, QVCollisionHost
 }
 
 int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, int y, int z, u8 qminY, u32* out,
-                                          const ColGridHostTri** tris) const {
+                                          const ColGridHostTri** tris, u32* first) const {
     if (!ray.usable) return -1;
     const u32 c = (u32)x + (u32)numCells[0] * ((u32)z + (u32)numCells[2] * (u32)y);
     if (!(hostIndex->occupied[c / 64] >> (c % 64) & 1)) return 0;
@@ -402,6 +406,7 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
     // whole run): the copies say where, read once all are on their way.
     if (ci.top < qminY) return 0;
     *tris = hostIndex->tris + ci.itemStart;
+    *first = ci.first;
     const float* s = ray.s;
     const float* d = ray.d;
     const float* inv = ray.inv;

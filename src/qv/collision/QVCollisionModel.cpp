@@ -106,6 +106,7 @@ QVCollisionModel::QVCollisionModel()
       numTriRecords(0),
       hostIndex(nullptr),
       blocks(nullptr),
+      hostCellLines(nullptr),
       blockCount{0, 0, 0} {}
 
 QVCollisionModel* QVCollisionModel::Create(const char* name, QVModel*) {
@@ -477,6 +478,13 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
     QVVector3 copied[3];
     int block = -1;
     bool blockReached = false;
+    // The axis of the walk's next step: the one whose next cell boundary
+    // comes first (a tie goes to the later axis).
+    auto following = [&](bool along[3]) {
+        along[0] = tMax[0] < tMax[1] && tMax[0] < tMax[2];
+        along[1] = !(tMax[0] < tMax[1]) && tMax[1] < tMax[2];
+        along[2] = !along[0] && !along[1];
+    };
     for (;;) {
         int n = -1;
         if (hostRay.usable) {
@@ -489,15 +497,22 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
             n = 0;
         }
         if (hostRay.usable && blockReached) {
+            // The next cell's index is fetched while this one is looked at.
+            bool along[3];
+            following(along);
+            const int nx = cell[0] + (along[0] ? step[0] : 0), ny = cell[1] + (along[1] ? step[1] : 0),
+                      nz = cell[2] + (along[2] ? step[2] : 0);
+            if (((unsigned)nx < numCells[0]) & ((unsigned)ny < numCells[1]) & ((unsigned)nz < numCells[2]))
+                model->PrefetchHostCell(nx, ny, nz);
             // The bottom of the ray's box in the cell, as QuantiseInCell gives it:
             // the rest is needed only when the index finds candidates.
             const float bottom = model->aabb.min.y + model->CellSizeY() * (float)cell[1];
             const u8 qminY = QuantiseByte((ray.aabb.min.y - bottom) * model->invCellSize.y);
-            n = model->HostIndexCandidates(hostRay, cell[0], cell[1], cell[2], qminY, candidates, &copies);
+            n = model->HostIndexCandidates(hostRay, cell[0], cell[1], cell[2], qminY, candidates, &copies, &first);
         }
         if (n) {
             model->QuantiseInCell(ray.aabb, cell[0], cell[1], cell[2], qmin, qmax);
-            first = ColGridCell_FirstTri(model->Cell(cell[0], cell[1], cell[2]));
+            if (n < 0) first = ColGridCell_FirstTri(model->Cell(cell[0], cell[1], cell[2]));
         }
         if (n >= 0) {
             for (int j = 0; j < n; j++) {
@@ -514,11 +529,9 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
             }
         }
         if (hit) break;
-        // The next step goes along the axis whose next cell boundary comes
-        // first (a tie goes to the later axis).
-        const bool alongX = tMax[0] < tMax[1] && tMax[0] < tMax[2];
-        const bool alongY = !(tMax[0] < tMax[1]) && tMax[1] < tMax[2];
-        const bool alongZ = !alongX && !alongY;
+        bool along[3];
+        following(along);
+        const bool alongX = along[0], alongY = along[1], alongZ = along[2];
         const float next = alongX ? tMax[0] : (alongY ? tMax[1] : tMax[2]);
         if (next > 1.0f) break;
         cell[0] += alongX ? step[0] : 0;

@@ -74,10 +74,11 @@ public:
     // The records a ray walk step in cell (x, y, z) must test: those before
     // the run's first top below qminY whose triangle the ray can reach inside
     // the cell, ascending by their position in the run. Each entry is the
-    // position << 16 | the index of its copy in *tris. -1 when the step must
-    // scan the run (no index, a placed model, or more candidates than `out` holds).
+    // position << 16 | the index of its copy in *tris; *first is the run's
+    // first record. -1 when the step must scan the run (no index, a placed
+    // model, or more candidates than `out` holds).
     int HostIndexCandidates(const QVCollisionHostRay& ray, int x, int y, int z, u8 qminY, u32* out,
-                            const ColGridHostTri** tris) const;
+                            const ColGridHostTri** tris, u32* first) const;
     // A ray walk's ray as the host index reads it, made once per walk.
     void PrepareHostRay(const QVCollisionRay& ray, QVCollisionHostRay* out) const;
     // The block of cell (x, y, z), and whether a prepared (usable) ray can
@@ -88,6 +89,10 @@ public:
                blockCount[0] * ((z >> QVCOLLISION_HOSTBLOCK_SHIFT) + blockCount[2] * (y >> QVCOLLISION_HOSTBLOCK_SHIFT));
     }
     bool HostBlockReached(const QVCollisionHostRay& ray, int block) const;
+    // Starts fetching what a walk step in cell (x, y, z) reads first.
+    void PrefetchHostCell(int x, int y, int z) const {
+        __builtin_prefetch(hostCellLines + 64 * ((u32)x + (u32)numCells[0] * ((u32)z + (u32)numCells[2] * (u32)y)));
+    }
     // GetVerts from the index's copy of the record (the same corners and
     // colour words); false when there is none or a world matrix is set.
     bool HostCorners(u32 n, QVVector3* out) const;
@@ -168,6 +173,7 @@ private:
     u32 numTriRecords;
     ColGridHostIndex* hostIndex;
     const ColGridHostBlock* blocks;  // the host index's, by HostBlockOf
+    const u8* hostCellLines;         // the host index's cells, one cache line each
     int blockCount[3];               // blocks along x, y, z
 };
 
