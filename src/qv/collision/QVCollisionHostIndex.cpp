@@ -54,6 +54,10 @@ struct ColGridHostIndex {
     ColGridHostTri* tris;  // copies of each cell's records, in run order
     u32* copyOf;  // per triangle record: the index of a copy of it in `tris`, or HOSTINDEX_NONE
     ColGridHostBlock* blocks;
+    // Per cell, its tree's box (unbounded when the run has a triangle outside
+    // the tree): a ray that misses it finds no candidate in the cell, which a
+    // step learns without reading the cell's index.
+    ColGridHostBlock* cellBoxes;
 };
 
 namespace {
@@ -227,7 +231,7 @@ void QVCollisionModel::BuildHostIndex() {
     // The nodes, the copies and the cells start on cache lines.
     const u64 bytes = 4 * 64 + maxNodes * sizeof(ColGridHostIndex::Node) + records * sizeof(ColGridHostTri) +
                       numCellsTotal * sizeof(ColGridHostIndex::CellIndex) + occupiedWords * sizeof(u64) +
-                      numBlocks * sizeof(ColGridHostBlock) + (u64)numTriRecords * sizeof(u32) +
+                      (numBlocks + numCellsTotal) * sizeof(ColGridHostBlock) + (u64)numTriRecords * sizeof(u32) +
                       records * sizeof(u16);
     if (bytes > 0x7FFFFFF0) return;
     u8* block = (u8*)QVArchive_AllocBuffer((int)bytes, false);
@@ -255,6 +259,8 @@ void QVCollisionModel::BuildHostIndex() {
             index->blocks[b].lo[k] = INFINITY;
             index->blocks[b].hi[k] = -INFINITY;
         }
+    index->cellBoxes = (ColGridHostBlock*)at;  // set cell by cell below
+    at += numCellsTotal * sizeof(ColGridHostBlock);
     index->copyOf = (u32*)at;
     at += (u64)numTriRecords * sizeof(u32);
     memset(index->copyOf, 0xFF, (size_t)numTriRecords * sizeof(u32));
@@ -317,6 +323,11 @@ void QVCollisionModel::BuildHostIndex() {
         std::reverse(items + bounded, items + count);  // the unbounded ones in run order
         itemAt += count;
         ci.bounded = (u16)bounded;
+        ColGridHostBlock& box = index->cellBoxes[c];
+        for (int k = 0; k < 3; k++) {
+            box.lo[k] = bounded == count ? lo[k] : -INFINITY;
+            box.hi[k] = bounded == count ? hi[k] : INFINITY;
+        }
         if (!bounded) continue;
         for (int k = 0; k < 3; k++) {
             const float extent = hi[k] - lo[k], scale = 65535.0f / extent;
@@ -400,6 +411,7 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
     if (!ray.usable) return -1;
     const u32 c = (u32)x + (u32)numCells[0] * ((u32)z + (u32)numCells[2] * (u32)y);
     if (!(hostIndex->occupied[c / 64] >> (c % 64) & 1)) return 0;
+    if (!HostBoxReached(ray, hostIndex->cellBoxes[c])) return 0;
     const ColGridHostIndex::CellIndex& ci = hostIndex->cells[c];
     // The scan of a run stops at the first record whose running top lies
     // below the ray's box (a ray that reaches the cell's floor keeps the

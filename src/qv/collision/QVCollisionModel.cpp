@@ -476,8 +476,19 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
     u32 candidates[QVCOLLISION_HOSTINDEX_MAX];
     const ColGridHostTri* copies = nullptr;
     QVVector3 copied[3];
+    // Steps through a block of cells the ray cannot reach find nothing: the
+    // block's box is tested when the walk enters it.
     int block = -1;
-    bool blockReached = false;
+    bool blockReached = true;
+    if (hostRay.usable) {
+        block = model->HostBlockOf(cell[0], cell[1], cell[2]);
+        blockReached = model->HostBlockReached(hostRay, block);
+    }
+    // A step along an axis enters another block when the new cell is at the
+    // block's side it comes in by.
+    constexpr int kBlockMask = (1 << QVCOLLISION_HOSTBLOCK_SHIFT) - 1;
+    const int entrySide[3] = {step[0] > 0 ? 0 : kBlockMask, step[1] > 0 ? 0 : kBlockMask,
+                              step[2] > 0 ? 0 : kBlockMask};
     // The axis of the walk's next step: the one whose next cell boundary
     // comes first (a tie goes to the later axis).
     auto following = [&](bool along[3]) {
@@ -486,49 +497,44 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         along[2] = !along[0] && !along[1];
     };
     for (;;) {
-        int n = -1;
-        if (hostRay.usable) {
-            // Steps through a block the ray cannot reach find nothing.
-            const int b = model->HostBlockOf(cell[0], cell[1], cell[2]);
-            if (b != block) {
-                block = b;
-                blockReached = model->HostBlockReached(hostRay, b);
+        if (blockReached) {
+            int n = -1;
+            if (hostRay.usable) {
+                // The next cell's index is fetched while this one is looked at.
+                bool along[3];
+                following(along);
+                const int nx = cell[0] + (along[0] ? step[0] : 0), ny = cell[1] + (along[1] ? step[1] : 0),
+                          nz = cell[2] + (along[2] ? step[2] : 0);
+                if (((unsigned)nx < numCells[0]) & ((unsigned)ny < numCells[1]) & ((unsigned)nz < numCells[2]))
+                    model->PrefetchHostCell(nx, ny, nz);
+                // The bottom of the ray's box in the cell, as QuantiseInCell gives it:
+                // the rest is needed only when the index finds candidates.
+                const float bottom = model->aabb.min.y + model->CellSizeY() * (float)cell[1];
+                const u8 qminY = QuantiseByte((ray.aabb.min.y - bottom) * model->invCellSize.y);
+                n = model->HostIndexCandidates(hostRay, cell[0], cell[1], cell[2], qminY, candidates, &copies,
+                                               &first);
             }
-            n = 0;
-        }
-        if (hostRay.usable && blockReached) {
-            // The next cell's index is fetched while this one is looked at.
-            bool along[3];
-            following(along);
-            const int nx = cell[0] + (along[0] ? step[0] : 0), ny = cell[1] + (along[1] ? step[1] : 0),
-                      nz = cell[2] + (along[2] ? step[2] : 0);
-            if (((unsigned)nx < numCells[0]) & ((unsigned)ny < numCells[1]) & ((unsigned)nz < numCells[2]))
-                model->PrefetchHostCell(nx, ny, nz);
-            // The bottom of the ray's box in the cell, as QuantiseInCell gives it:
-            // the rest is needed only when the index finds candidates.
-            const float bottom = model->aabb.min.y + model->CellSizeY() * (float)cell[1];
-            const u8 qminY = QuantiseByte((ray.aabb.min.y - bottom) * model->invCellSize.y);
-            n = model->HostIndexCandidates(hostRay, cell[0], cell[1], cell[2], qminY, candidates, &copies, &first);
-        }
-        if (n) {
-            model->QuantiseInCell(ray.aabb, cell[0], cell[1], cell[2], qmin, qmax);
-            if (n < 0) first = ColGridCell_FirstTri(model->Cell(cell[0], cell[1], cell[2]));
-        }
-        if (n >= 0) {
-            for (int j = 0; j < n; j++) {
-                const ColGridHostTri& t = copies[candidates[j] & 0xFFFF];
-                for (int k = 0; k < 3; k++) copied[k].Set(t.corners[3 * k], t.corners[3 * k + 1], t.corners[3 * k + 2]);
-                consider(candidates[j] >> 16, t.record, copied);
+            if (n) {
+                model->QuantiseInCell(ray.aabb, cell[0], cell[1], cell[2], qmin, qmax);
+                if (n < 0) first = ColGridCell_FirstTri(model->Cell(cell[0], cell[1], cell[2]));
             }
-        } else {
-            const u32 count = ColGridCell_NumTris(model->Cell(cell[0], cell[1], cell[2]));
-            for (u32 i = 0; i < count; i++) {
-                const u8* tri = model->Tri(first + i);
-                if (tri[CGR_TRI_BOX_MAX + 1] < qmin[1]) break;
-                consider(i, tri, nullptr);
+            if (n >= 0) {
+                for (int j = 0; j < n; j++) {
+                    const ColGridHostTri& t = copies[candidates[j] & 0xFFFF];
+                    for (int k = 0; k < 3; k++)
+                        copied[k].Set(t.corners[3 * k], t.corners[3 * k + 1], t.corners[3 * k + 2]);
+                    consider(candidates[j] >> 16, t.record, copied);
+                }
+            } else {
+                const u32 count = ColGridCell_NumTris(model->Cell(cell[0], cell[1], cell[2]));
+                for (u32 i = 0; i < count; i++) {
+                    const u8* tri = model->Tri(first + i);
+                    if (tri[CGR_TRI_BOX_MAX + 1] < qmin[1]) break;
+                    consider(i, tri, nullptr);
+                }
             }
+            if (hit) break;
         }
-        if (hit) break;
         bool along[3];
         following(along);
         const bool alongX = along[0], alongY = along[1], alongZ = along[2];
@@ -543,6 +549,13 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         tMax[0] = alongX ? tMax[0] + tDelta[0] : tMax[0];
         tMax[1] = alongY ? tMax[1] + tDelta[1] : tMax[1];
         tMax[2] = alongZ ? tMax[2] + tDelta[2] : tMax[2];
+        const bool entersBlock = (alongX & ((cell[0] & kBlockMask) == entrySide[0])) |
+                                 (alongY & ((cell[1] & kBlockMask) == entrySide[1])) |
+                                 (alongZ & ((cell[2] & kBlockMask) == entrySide[2]));
+        if (hostRay.usable && entersBlock) {
+            block = model->HostBlockOf(cell[0], cell[1], cell[2]);
+            blockReached = model->HostBlockReached(hostRay, block);
+        }
     }
     if (!plainRays) {
         *result = best;

@@ -88,7 +88,11 @@ public:
         return (x >> QVCOLLISION_HOSTBLOCK_SHIFT) +
                blockCount[0] * ((z >> QVCOLLISION_HOSTBLOCK_SHIFT) + blockCount[2] * (y >> QVCOLLISION_HOSTBLOCK_SHIFT));
     }
-    bool HostBlockReached(const QVCollisionHostRay& ray, int block) const;
+    bool HostBlockReached(const QVCollisionHostRay& ray, int block) const { return HostBoxReached(ray, blocks[block]); }
+    // Whether a prepared (usable) ray can reach a triangle a step tests
+    // against the box (a block's or a cell's tree box): false only when no
+    // step in it would find a candidate.
+    static bool HostBoxReached(const QVCollisionHostRay& ray, const ColGridHostBlock& b);
     // Starts fetching what a walk step in cell (x, y, z) reads first.
     void PrefetchHostCell(int x, int y, int z) const {
         __builtin_prefetch(hostCellLines + 64 * ((u32)x + (u32)numCells[0] * ((u32)z + (u32)numCells[2] * (u32)y)));
@@ -180,10 +184,9 @@ private:
 // Most candidates HostIndexCandidates hands back.
 #define QVCOLLISION_HOSTINDEX_MAX 256
 
-// The ray against the block's box, widened more than a cell step widens the
-// boxes it tests (twice the pad, and ten times the slack of the parameters).
-inline bool QVCollisionModel::HostBlockReached(const QVCollisionHostRay& ray, int block) const {
-    const ColGridHostBlock& b = blocks[block];
+// The ray against the box, widened more than a cell step widens the boxes it
+// tests (twice the pad, and ten times the slack of the parameters).
+inline bool QVCollisionModel::HostBoxReached(const QVCollisionHostRay& ray, const ColGridHostBlock& b) {
     if (!(b.lo[0] <= b.hi[0])) return false;
     const float pad = 2.0f * ray.pad;
     float t0 = 0.0f, t1 = 1.0f;
