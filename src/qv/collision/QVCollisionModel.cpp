@@ -380,6 +380,39 @@ bool FindClippedLocalRay(const QVVector3& inv, const ColGridData* grid, QVVector
 
 namespace {
 
+// The bodies of QVCollision_InsideTriangle and RayTestTri, which the ray
+// walk takes in line.
+inline bool InsideTriangle(const QVVector3& N, const QVVector3* P, const QVVector3& H) {
+    int k = 0;
+    if (std::fabs(N.x) < std::fabs(N.y)) k = 1;
+    if (std::fabs(QVCollision_Axis(N, k)) < std::fabs(N.z)) k = 2;
+    const int u = k == 0 ? 1 : (k == 1 ? 2 : 0);
+    const int w = k == 0 ? 2 : (k == 1 ? 0 : 1);
+    QVVector3 a = P[1] - P[0], b = P[2] - P[0], p = H - P[0];
+    auto cross2 = [&](const QVVector3& m, const QVVector3& n) {
+        return QVCollision_Axis(m, u) * QVCollision_Axis(n, w) - QVCollision_Axis(m, w) * QVCollision_Axis(n, u);
+    };
+    float c = cross2(a, b), beta = cross2(p, b), gamma = cross2(a, p);
+    return beta * c >= 0.0f && gamma * c >= 0.0f && std::fabs(gamma * c) + std::fabs(beta * c) <= c * c;
+}
+
+inline bool RayHitsTriangle(QVCollisionModel* model, const QVCollisionRay& ray, const QVVector3* P,
+                            QVCollisionResult* result) {
+    const QVCollisionRay& q = model->pWorldQuery ? *model->pWorldQuery : ray;
+    QVVector3 N = (P[2] - P[1]).Cross(P[1] - P[0]);
+    result->normal = N;
+    result->faceNormal = N;
+    float den = N.Dot(q.dir);
+    if (den > 0.015f) return false;
+    float t = N.Dot(P[0] - q.start) / den;
+    if (t < 0.0f || t > result->time || !(t <= 1.0f)) return false;
+    QVVector3 H = q.start + q.dir * t;
+    result->pos.Set(H.x, H.y, H.z);
+    if (!InsideTriangle(N, P, H)) return false;
+    result->time = t;
+    return true;
+}
+
 // The walk with its triangle test known at compile time; `plainRays` when the
 // test is the plain ray test, whose answers the host index knows.
 template <class Test>
@@ -429,7 +462,9 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
             model->Corners(tri, corners);
             given = corners;
         }
-        if (!test(model, ray, tri[CGR_TRI_FLAGS], given, result)) return;
+        if (!(plainRays ? RayHitsTriangle(model, ray, given, result)
+                        : test(model, ray, tri[CGR_TRI_FLAGS], given, result)))
+            return;
         if (result->time > bestTime) {
             hit = true;
             return;
@@ -581,33 +616,11 @@ bool IterateGridAlongLine(QVCollisionModel* model, const QVCollisionRay& ray, QV
 
 bool RayTestTri(QVCollisionModel* model, const QVCollisionRay& ray, int, const QVVector3* P,
                 QVCollisionResult* result) {
-    const QVCollisionRay& q = model->pWorldQuery ? *model->pWorldQuery : ray;
-    QVVector3 N = (P[2] - P[1]).Cross(P[1] - P[0]);
-    result->normal = N;
-    result->faceNormal = N;
-    float den = N.Dot(q.dir);
-    if (den > 0.015f) return false;
-    float t = N.Dot(P[0] - q.start) / den;
-    if (t < 0.0f || t > result->time || !(t <= 1.0f)) return false;
-    QVVector3 H = q.start + q.dir * t;
-    result->pos.Set(H.x, H.y, H.z);
-    if (!QVCollision_InsideTriangle(N, P, H)) return false;
-    result->time = t;
-    return true;
+    return RayHitsTriangle(model, ray, P, result);
 }
 
 bool QVCollision_InsideTriangle(const QVVector3& N, const QVVector3* P, const QVVector3& H) {
-    int k = 0;
-    if (std::fabs(N.x) < std::fabs(N.y)) k = 1;
-    if (std::fabs(QVCollision_Axis(N, k)) < std::fabs(N.z)) k = 2;
-    const int u = k == 0 ? 1 : (k == 1 ? 2 : 0);
-    const int w = k == 0 ? 2 : (k == 1 ? 0 : 1);
-    QVVector3 a = P[1] - P[0], b = P[2] - P[0], p = H - P[0];
-    auto cross2 = [&](const QVVector3& m, const QVVector3& n) {
-        return QVCollision_Axis(m, u) * QVCollision_Axis(n, w) - QVCollision_Axis(m, w) * QVCollision_Axis(n, u);
-    };
-    float c = cross2(a, b), beta = cross2(p, b), gamma = cross2(a, p);
-    return beta * c >= 0.0f && gamma * c >= 0.0f && std::fabs(gamma * c) + std::fabs(beta * c) <= c * c;
+    return InsideTriangle(N, P, H);
 }
 
 bool QVCollisionModel::RayTest(const QVCollisionRay& ray, QVCollisionResult* result) {
