@@ -19,6 +19,11 @@ struct Goal {
     double limit;
 };
 
+std::vector<std::string>& Arguments() {
+    static std::vector<std::string> arguments;
+    return arguments;
+}
+
 std::vector<Goal>& Goals() {
     static std::vector<Goal> goals;
     return goals;
@@ -47,6 +52,8 @@ public:
 
 }  // namespace
 
+const std::vector<std::string>& Bench_Arguments() { return Arguments(); }
+
 int Bench_AddGoal(const char* label, const char* bench, const char* baseline, double limit) {
     Goals().push_back({label, bench, baseline, limit});
     return 0;
@@ -55,7 +62,13 @@ int Bench_AddGoal(const char* label, const char* bench, const char* baseline, do
 int main(int argc, char** argv) {
     // Defaults that the command line may override: repetitions reported by
     // their median (and spread), interleaved at random.
-    std::vector<char*> args(argv, argv + argc);
+    std::vector<char*> args(argv, argv + 1);
+    for (int i = 1; i < argc; i++) {
+        if (argv[i][0] == '-')
+            args.push_back(argv[i]);
+        else
+            Arguments().push_back(argv[i]);
+    }
     auto given = [&](const char* flag) {
         for (int i = 1; i < argc; i++)
             if (strncmp(argv[i], flag, strlen(flag)) == 0) return true;

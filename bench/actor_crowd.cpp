@@ -1,0 +1,161 @@
+// A crowd of the sample disc's actor, "TestBiped" (its type from global.model,
+// its skinned body TestBiped.mdl and its animations), in the sample level
+// "t1": 100 and then 1,000 of them added to the level's area "t1_a" through
+// the scene manager's creation, walking round of100 circles and jumping, for
+// 600 frames drawn and 600 frames with their bodies taken out of the picture
+// (m_bDisableDraw), headless on the fake clock. Each crowd size is played in
+// a child process of its own, beside one with no crowd, whose cost is taken
+// off: what is left is the crowd's cost, printed per actor and frame. The
+// cost per actor must stay flat: 1,000 actors at most 11 times the cost of
+// 100 (1.1 times the cost per actor).
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "BenchCrowd.h"
+#include "BenchGame.h"
+#include "BenchGoal.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/PlayerManager.h"
+#include "platform/GXRaster.h"
+
+#ifndef QV_SAMPLE_DISC
+#define QV_SAMPLE_DISC "disc"
+#endif
+#ifndef QV_PLAYER1_INPUT
+#define QV_PLAYER1_INPUT "data/input/player1.txt"
+#endif
+
+namespace {
+
+constexpr int kFrames = 600;   // frames of each measured phase
+constexpr int kWarmUp = 60;    // frames between the crowd's arrival and the first phase
+constexpr int kLoadLimit = 3000;  // frames the level may take to load
+// The same density for every size: 1,000 fill a square 800 on a side in the
+// middle of the level's floor (1,000 on a side), where they can walk their
+// circles without leaving it; 100 a square 250 on a side.
+constexpr float kSpacing = 25.0f;
+
+// The run of one crowd size inside its child.
+struct CrowdRun {
+    int count = 0;
+    int frame = 0;
+    int start = -1;  // the first measured frame, once the crowd is there
+    double cpu[3] = {};     // CPU seconds at the start of each phase and at the end
+    double raster[3] = {};  // the rasteriser's seconds likewise
+    BenchCrowd crowd;
+    std::vector<QVVector3> from;  // where each actor stood at the first phase
+    std::vector<char> jumped;
+    bool failed = false;
+};
+CrowdRun* sRun = nullptr;
+
+bool LevelPlaying() {
+    PlayerManager* pm = PlayerManager::Get();
+    PlayerInfo* p = pm ? pm->pPlayers[0] : nullptr;
+    return p && p->hEntity.IsValid();
+}
+
+int CrowdUpdate() {
+    CrowdRun& r = *sRun;
+    const int f = r.frame++;
+    if (r.start < 0) {
+        if (f > kLoadLimit) return r.failed = true, 1;
+        if (LevelPlaying()) {
+            if (r.count && !r.crowd.Create("TestBiped", "t1_a", r.count, kSpacing, 0.0f, 0.0f)) return r.failed = true, 1;
+            r.start = f + kWarmUp;
+        }
+    } else if (f == r.start) {
+        r.cpu[0] = BenchGame_CpuSeconds();
+        r.raster[0] = GXRaster_Seconds();
+        r.crowd.SetDrawn(true);
+        for (Actor* a : r.crowd.actors) r.from.push_back(a->GetPosition());
+        r.jumped.assign(r.crowd.actors.size(), 0);
+    } else if (f == r.start + kFrames) {
+        r.cpu[1] = BenchGame_CpuSeconds();
+        r.raster[1] = GXRaster_Seconds();
+        r.crowd.SetDrawn(false);
+    } else if (f == r.start + 2 * kFrames) {
+        r.cpu[2] = BenchGame_CpuSeconds();
+        r.raster[2] = GXRaster_Seconds();
+        return 1;
+    }
+    if (r.start >= 0 && f > r.start)
+        for (size_t i = 0; i < r.crowd.actors.size(); i++)
+            r.jumped[i] |= r.crowd.actors[i]->pSM && r.crowd.actors[i]->pSM->iState == ACTORSTATE_Jump;
+    return Game_Update();
+}
+
+// Figures of one crowd size: seconds drawn, seconds not drawn, actors that
+// jumped, their mean walk from where the first phase found them, and how many
+// stand on the floor at the end.
+std::vector<double> PlayCrowd(int count) {
+    static CrowdRun run;
+    run.count = count;
+    sRun = &run;
+    static char commandLine[] = "level=t1";
+    SystemGameEntries entries = Game_Entries();
+    entries.Update = CrowdUpdate;
+    if (!BenchGame_Start(QV_SAMPLE_DISC, QV_PLAYER1_INPUT, commandLine, entries)) return {};
+    System_DoGameLoop();
+    if (run.failed || run.start < 0) return {};
+    double jumped = 0.0, walked = 0.0, standing = 0.0, live = 0.0;
+    for (size_t i = 0; i < run.crowd.actors.size(); i++) {
+        const QVVector3 p = run.crowd.actors[i]->GetPosition();
+        jumped += run.jumped[i];
+        walked += std::hypot(p.x - run.from[i].x, p.z - run.from[i].z);
+        standing += std::fabs(p.y) < 5.0f;
+        live += run.crowd.actors[i]->pCollisionData != nullptr;
+    }
+    const double n = count ? (double)count : 1.0;
+    return {run.cpu[1] - run.cpu[0],
+            run.cpu[2] - run.cpu[1],
+            jumped,
+            walked / n,
+            standing,
+            (run.cpu[1] - run.cpu[0]) - (run.raster[1] - run.raster[0]),
+            live};
+}
+
+void BM_TestBipedCrowd(benchmark::State& state) {
+    if (!BenchGame_DiscBuilt(QV_SAMPLE_DISC)) return state.SkipWithError("the sample disc is not built");
+    const int sizes[] = {0, 100, 1000};
+    std::vector<double> runs[3];
+    for (auto _ : state)
+        for (int i = 0; i < 3; i++) {
+            runs[i] = BenchGame_InChild([&] { return PlayCrowd(sizes[i]); });
+            if (runs[i].empty()) return state.SkipWithError("a crowd's run failed");
+        }
+    // The crowd's cost per actor and frame in microseconds, for a figure of
+    // the runs (0: drawn, 1: not drawn, 5: drawn, the rasteriser left out).
+    auto perActor = [&](int i, int figure) {
+        return 1e6 * (runs[i][figure] - runs[0][figure]) / ((double)sizes[i] * kFrames);
+    };
+    printf("TestBiped crowd in t1, %d frames each; the level alone: %.2f ms a frame drawn, %.2f not drawn\n", kFrames,
+           1000.0 * runs[0][0] / kFrames, 1000.0 * runs[0][1] / kFrames);
+    for (int i = 1; i < 3; i++)
+        printf("  %4d actors: %d with a collision record (the game's collision manager holds 400 for everything), "
+               "%d jumped, they walked %.0f on average, %d on the floor at the end\n",
+               sizes[i], (int)runs[i][6], (int)runs[i][2], runs[i][3], (int)runs[i][4]);
+    struct Figure {
+        int index;
+        const char* what;
+        const char* counter;
+    } const figures[] = {{0, "drawn", "drawn"}, {5, "drawn, the rasteriser left out", "drawn_no_raster"},
+                         {1, "not drawn", "not_drawn"}};
+    for (const Figure& f : figures) {
+        const double of100 = perActor(1, f.index), of1000 = perActor(2, f.index);
+        const double ratio = of100 > 0 ? of1000 / of100 : 0.0;
+        printf("TestBiped crowd %s: %.1f us per actor and frame with 100, %.1f with 1000; 1000/100: cost %.2f times "
+               "(goal <= 11), %.2f times per actor: %s\n",
+               f.what, of100, of1000, 10.0 * ratio, ratio, 10.0 * ratio <= 11.0 ? "met" : "NOT met");
+        state.counters[std::string("us_") + f.counter + "_100"] = of100;
+        state.counters[std::string("us_") + f.counter + "_1000"] = of1000;
+    }
+}
+
+}  // namespace
+
+// One run: each crowd size in a child process of its own.
+BENCHMARK(BM_TestBipedCrowd)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);

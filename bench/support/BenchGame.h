@@ -1,0 +1,91 @@
+#pragma once
+// The game played in a benchmark: started on the built sample disc as the
+// executable starts it, headless on the fake clock, inside a child process
+// (the game starts once per process, so every measured run gets its own),
+// with the game's own output kept off the benchmark's. The child sends its
+// figures back to the parent through a pipe.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/GameSystems/Game.h"
+#include "game/GameSystems/GameStart.h"
+#include "platform/Host.h"
+#include "qv/system/System.h"
+
+// The CPU time of the process (every thread's) so far, in seconds.
+inline double BenchGame_CpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
+
+// True when the sample disc has been built into `disc`.
+inline bool BenchGame_DiscBuilt(const char* disc) {
+    return access((std::string(disc) + "/Data_WI.rkv").c_str(), R_OK) == 0;
+}
+
+// Starts the game on `disc` with a fresh flash-memory folder under /tmp, the
+// remote input script `input` (none when empty) and the game's command line
+// `commandLine` (kept by the engine: give it static storage), with the frame
+// loop's entries `entries`. False when the game did not start.
+inline bool BenchGame_Start(const char* disc, const std::string& input, char* commandLine,
+                            const SystemGameEntries& entries) {
+    char nand[] = "/tmp/qvbench-nand-XXXXXX";
+    if (!mkdtemp(nand)) return false;
+    gHostOptions.disc = disc;
+    gHostOptions.nand = nand;
+    gHostOptions.input = input;
+    return Game_StartOnHost(commandLine, entries);
+}
+
+// Runs `body` in a child process with stdout and stderr sent to /dev/null
+// (kept when the environment sets QV_BENCH_VERBOSE);
+// the figures it returns come back to the caller. Empty when the child failed
+// (an empty result of `body` counts as a failure).
+template <class Body>
+std::vector<double> BenchGame_InChild(Body body) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return {};
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        if (!getenv("QV_BENCH_VERBOSE")) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        const std::vector<double> figures = body();
+        if (!gHostOptions.nand.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(gHostOptions.nand, ec);
+        }
+        const size_t bytes = figures.size() * sizeof(double);
+        const bool sent = !figures.empty() && write(fds[1], figures.data(), bytes) == (ssize_t)bytes;
+        close(fds[1]);
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    std::vector<double> figures;
+    double v;
+    while (read(fds[0], &v, sizeof v) == (ssize_t)sizeof v) figures.push_back(v);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    return figures;
+}
