@@ -1,13 +1,20 @@
 // A crowd of the sample disc's actor, "TestBiped" (its type from global.model,
 // its skinned body TestBiped.mdl and its animations), in the sample level
 // "t1": 100 and then 1,000 of them added to the level's area "t1_a" through
-// the scene manager's creation, walking round of100 circles and jumping, for
+// the scene manager's creation, walking round small circles and jumping, for
 // 600 frames drawn and 600 frames with their bodies taken out of the picture
-// (m_bDisableDraw), headless on the fake clock. Each crowd size is played in
-// a child process of its own, beside one with no crowd, whose cost is taken
-// off: what is left is the crowd's cost, printed per actor and frame. The
-// cost per actor must stay flat: 1,000 actors at most 11 times the cost of
-// 100 (1.1 times the cost per actor).
+// (m_bDisableDraw), headless on the fake clock, timed by the CPU time of the
+// game's main thread (the frame loop, the draw and the rasteriser). Each
+// crowd size is played in a child process of its own, beside one with no
+// crowd, whose cost is taken off: what is left is the crowd's cost, printed
+// per actor and frame. The cost per actor must stay flat: 1,000 actors at
+// most 11 times the cost of 100 (1.1 times the cost per actor). Two other
+// sizes may be given on the command line:
+//     bench_actor_crowd [BENCHMARK OPTIONS] [SMALLER LARGER]
+// The game's fixed tables bound a crowd: the collision manager holds 400
+// records for everything in the level, so of 1,000 actors only about 390 get
+// one (the others stand where they were placed), and the broadcast list of
+// actors holds 255; the run prints how many of the crowd have a record.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -18,7 +25,6 @@
 #include "BenchGoal.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
-#include "platform/GXRaster.h"
 
 #ifndef QV_SAMPLE_DISC
 #define QV_SAMPLE_DISC "disc"
@@ -32,18 +38,18 @@ namespace {
 constexpr int kFrames = 600;   // frames of each measured phase
 constexpr int kWarmUp = 60;    // frames between the crowd's arrival and the first phase
 constexpr int kLoadLimit = 3000;  // frames the level may take to load
-// The same density for every size: 1,000 fill a square 800 on a side in the
-// middle of the level's floor (1,000 on a side), where they can walk their
-// circles without leaving it; 100 a square 250 on a side.
-constexpr float kSpacing = 25.0f;
+// The same density for every size: 1,000 fill a square 770 on a side on the
+// level's floor (1,000 on a side), north of the crate stack, where they can
+// walk their circles without leaving it; 100 a square 240 on a side.
+constexpr float kSpacing = 24.0f;
+constexpr float kCentreX = 0.0f, kCentreZ = 60.0f;
 
 // The run of one crowd size inside its child.
 struct CrowdRun {
     int count = 0;
     int frame = 0;
     int start = -1;  // the first measured frame, once the crowd is there
-    double cpu[3] = {};     // CPU seconds at the start of each phase and at the end
-    double raster[3] = {};  // the rasteriser's seconds likewise
+    double cpu[3] = {};  // the main thread's CPU seconds at the start of each phase and at the end
     BenchCrowd crowd;
     std::vector<QVVector3> from;  // where each actor stood at the first phase
     std::vector<char> jumped;
@@ -63,22 +69,19 @@ int CrowdUpdate() {
     if (r.start < 0) {
         if (f > kLoadLimit) return r.failed = true, 1;
         if (LevelPlaying()) {
-            if (r.count && !r.crowd.Create("TestBiped", "t1_a", r.count, kSpacing, 0.0f, 0.0f)) return r.failed = true, 1;
+            if (r.count && !r.crowd.Create("TestBiped", "t1_a", r.count, kSpacing, kCentreX, kCentreZ)) return r.failed = true, 1;
             r.start = f + kWarmUp;
         }
     } else if (f == r.start) {
-        r.cpu[0] = BenchGame_CpuSeconds();
-        r.raster[0] = GXRaster_Seconds();
+        r.cpu[0] = BenchGame_ThreadCpuSeconds();
         r.crowd.SetDrawn(true);
         for (Actor* a : r.crowd.actors) r.from.push_back(a->GetPosition());
         r.jumped.assign(r.crowd.actors.size(), 0);
     } else if (f == r.start + kFrames) {
-        r.cpu[1] = BenchGame_CpuSeconds();
-        r.raster[1] = GXRaster_Seconds();
+        r.cpu[1] = BenchGame_ThreadCpuSeconds();
         r.crowd.SetDrawn(false);
     } else if (f == r.start + 2 * kFrames) {
-        r.cpu[2] = BenchGame_CpuSeconds();
-        r.raster[2] = GXRaster_Seconds();
+        r.cpu[2] = BenchGame_ThreadCpuSeconds();
         return 1;
     }
     if (r.start >= 0 && f > r.start)
@@ -114,13 +117,17 @@ std::vector<double> PlayCrowd(int count) {
             jumped,
             walked / n,
             standing,
-            (run.cpu[1] - run.cpu[0]) - (run.raster[1] - run.raster[0]),
             live};
 }
 
 void BM_TestBipedCrowd(benchmark::State& state) {
     if (!BenchGame_DiscBuilt(QV_SAMPLE_DISC)) return state.SkipWithError("the sample disc is not built");
-    const int sizes[] = {0, 100, 1000};
+    // The two crowd sizes, the smaller first: 100 and 1,000 unless the
+    // command line gives two others.
+    const std::vector<std::string>& args = Bench_Arguments();
+    const int sizes[] = {0, args.size() == 2 ? atoi(args[0].c_str()) : 100,
+                         args.size() == 2 ? atoi(args[1].c_str()) : 1000};
+    if (sizes[1] <= 0 || sizes[2] <= sizes[1]) return state.SkipWithError("give two crowd sizes, the smaller first");
     std::vector<double> runs[3];
     for (auto _ : state)
         for (int i = 0; i < 3; i++) {
@@ -128,7 +135,7 @@ void BM_TestBipedCrowd(benchmark::State& state) {
             if (runs[i].empty()) return state.SkipWithError("a crowd's run failed");
         }
     // The crowd's cost per actor and frame in microseconds, for a figure of
-    // the runs (0: drawn, 1: not drawn, 5: drawn, the rasteriser left out).
+    // the runs (0: drawn, 1: not drawn).
     auto perActor = [&](int i, int figure) {
         return 1e6 * (runs[i][figure] - runs[0][figure]) / ((double)sizes[i] * kFrames);
     };
@@ -137,21 +144,22 @@ void BM_TestBipedCrowd(benchmark::State& state) {
     for (int i = 1; i < 3; i++)
         printf("  %4d actors: %d with a collision record (the game's collision manager holds 400 for everything), "
                "%d jumped, they walked %.0f on average, %d on the floor at the end\n",
-               sizes[i], (int)runs[i][6], (int)runs[i][2], runs[i][3], (int)runs[i][4]);
+               sizes[i], (int)runs[i][5], (int)runs[i][2], runs[i][3], (int)runs[i][4]);
     struct Figure {
         int index;
         const char* what;
         const char* counter;
-    } const figures[] = {{0, "drawn", "drawn"}, {5, "drawn, the rasteriser left out", "drawn_no_raster"},
-                         {1, "not drawn", "not_drawn"}};
+    } const figures[] = {{0, "drawn", "drawn"}, {1, "not drawn", "not_drawn"}};
+    const double scale = (double)sizes[2] / sizes[1], goal = 1.1 * scale;
     for (const Figure& f : figures) {
         const double of100 = perActor(1, f.index), of1000 = perActor(2, f.index);
         const double ratio = of100 > 0 ? of1000 / of100 : 0.0;
-        printf("TestBiped crowd %s: %.1f us per actor and frame with 100, %.1f with 1000; 1000/100: cost %.2f times "
-               "(goal <= 11), %.2f times per actor: %s\n",
-               f.what, of100, of1000, 10.0 * ratio, ratio, 10.0 * ratio <= 11.0 ? "met" : "NOT met");
-        state.counters[std::string("us_") + f.counter + "_100"] = of100;
-        state.counters[std::string("us_") + f.counter + "_1000"] = of1000;
+        printf("TestBiped crowd %s: %.1f us per actor and frame with %d, %.1f with %d; %d/%d: cost %.2f times "
+               "(goal <= %.3g), %.2f times per actor: %s\n",
+               f.what, of100, sizes[1], of1000, sizes[2], sizes[2], sizes[1], scale * ratio, goal, ratio,
+               scale * ratio <= goal ? "met" : "NOT met");
+        state.counters[std::string("us_") + f.counter + "_small"] = of100;
+        state.counters[std::string("us_") + f.counter + "_large"] = of1000;
     }
 }
 

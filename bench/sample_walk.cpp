@@ -1,6 +1,7 @@
 // The sample world's walk played headless: level "t1" started as the game
 // executable starts it, the first player's remote driven by the walk's input
-// script (through the level, the level's switch to "t2" and on), on the fake
+// script (along the wall, through the doorway into the second area and into
+// its exit region, whose script loads "t2", and on in "t2"), on the fake
 // clock. Beside it, in the same run, the plain level "t1" with the player's
 // controller connected and nothing pressed, for as many frames. Each is played
 // in a child process of its own; each prints the process's CPU time per
@@ -9,8 +10,8 @@
 //
 //     bench_sample_walk [BENCHMARK OPTIONS] [WALK_SCRIPT [FRAMES]]
 //
-// WALK_SCRIPT defaults to the sample disc's walk (data/input/walk.txt) and
-// FRAMES to 1800.
+// WALK_SCRIPT defaults to the sample world's walk (data/input/exit_walk.txt)
+// and FRAMES to 500, the frames the README's walk plays.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,12 +27,12 @@
 #define QV_PLAYER1_INPUT "data/input/player1.txt"
 #endif
 #ifndef QV_WALK_INPUT
-#define QV_WALK_INPUT "data/input/walk.txt"
+#define QV_WALK_INPUT "data/input/exit_walk.txt"
 #endif
 
 namespace {
 
-constexpr int kDefaultFrames = 1800;
+constexpr int kDefaultFrames = 500;
 constexpr double kGoal = 1.5;
 
 int sFrames = 0, sUpdates = 0;

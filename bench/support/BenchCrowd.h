@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "IniCompiler.h"
-#include "game/Brains/IBrain.h"
+#include "game/Entities/Brains/IBrain.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/LoadLevel/PortalChunkSceneManager.h"
 #include "game/LoadLevel/PortalLevelChunk.h"
@@ -117,10 +117,9 @@ public:
             a->Enable();
             Matrix at = *a->pLocalToWorld;
             a->Spawn(at, true, true, true);
-            // A turn every 3 to 4 s at a walking stick: a circle less than a
-            // metre and a half across; a jump every 2 to 3 s, the crowd's
-            // jumps spread.
-            brains[i].Start(0.37f * (float)i, 3.0f + 0.25f * (float)(i % 5), 0.5f, 120 + (int)(i % 7) * 10,
+            // A turn every 2 to 3 s at a walking stick: a circle about a
+            // metre across; a jump every 2 to 3 s, the crowd's jumps spread.
+            brains[i].Start(0.37f * (float)i, 2.0f + 0.25f * (float)(i % 5), 0.5f, 120 + (int)(i % 7) * 10,
                             (int)((i * 37) % 120));
             a->pBrain = &brains[i];
             // Every actor of the crowd lives, however far from the player; so

@@ -27,6 +27,15 @@ inline double BenchGame_CpuSeconds() {
     return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
 }
 
+// The CPU time of the calling thread so far, in seconds: the frame loop's own
+// work when called on the game's main thread, without the helper threads
+// (sound, files), whose waiting costs more CPU the slower the host runs.
+inline double BenchGame_ThreadCpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
+
 // True when the sample disc has been built into `disc`.
 inline bool BenchGame_DiscBuilt(const char* disc) {
     return access((std::string(disc) + "/Data_WI.rkv").c_str(), R_OK) == 0;
