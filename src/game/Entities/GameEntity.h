@@ -32,7 +32,7 @@ class ResourceTracker;
     X(RECORDPTRS, ppProperty, _, PropertyReflect, iPropertyCount)
 REFLECT_RECORD_CLASS(GameEntityReflect, GAMEENTITYREFLECT_FIELDS)
 
-class GameEntity : public PortalAwareProp {
+class GameEntity : public PortalAwareProp, public CollisionEntity {
 public:
     ObstructionObject* pObstObject;
     Shadow shadow;
@@ -104,7 +104,13 @@ public:
     virtual void SetRot(const Matrix& m);
     virtual float GetHealth() const { return 1.0f; }
     virtual float GetLOSRadius() const { return pObstObject ? 0.75f * pObstObject->GetRadius() : 100.0f; }
-    virtual void PhysicsActivation();
+    void PhysicsActivation() override;
+    // What collision data and collision objects ask of the entity (GameEntityCollision.cpp).
+    GameEntityCollisionSettings CollisionSettings() override;
+    CollisionData* OwnCollisionData() override { return pCollisionData; }
+    void FollowParentCell(CollisionEntity* parent) override;
+    bool IsPlayerControlled() override;
+    void DynamicQuadPushout(QVVector3& delta) override;
     virtual bool PrepareSubobjectForAlphaDraw(bool alphaPass);
     virtual void DrawAlpha() {}
     virtual void Draw2();

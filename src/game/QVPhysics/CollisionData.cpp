@@ -199,7 +199,7 @@ void CollisionData::Init(QVVector3 pos, QVVector3 vel, QVCollisionMode mode_, fl
 void CollisionData::Init(TZProp* prop, QVModel* model, QVCollisionMode mode_) {
     QVModel* const saved = prop->pModel;
     prop->pModel = model;
-    GameEntityCollisionSettings s = GameEntity_CollisionSettings(prop);
+    GameEntityCollisionSettings s = CollisionEntity::SettingsOf(prop);
     const Matrix* world = model ? QVModel_GetWorldMatrix(model) : nullptr;
     const QVVector3 pos = world ? world->Translation3() : QVVector3();
     Init(pos, QVVector3(), mode_, -1.0f, CollisionResolveType_None, prop, s.colObjDesc, s.attachments, QVProp::loadInfo,
@@ -228,7 +228,7 @@ void CollisionData::Init(TZProp* prop, QVModel* model) {
     pColInfo = prop ? &prop->colInfo : nullptr;
     PhysicsData = nullptr;
     QVVector3 scale = AxisLengths(model);
-    const GameEntityCollisionSettings s = GameEntity_CollisionSettings(prop);
+    const GameEntityCollisionSettings s = CollisionEntity::SettingsOf(prop);
     physInfo.Init(prop, pColInfo, scale, s.physics);
     pCapsule = nullptr;
     pIgnoreColInfo = nullptr;
@@ -251,7 +251,7 @@ void CollisionData::Init(TZProp* prop, QVModel* model, int refPoint, QVPhysicsAc
     QVPropLoadInfo info;
     info.Init();
     const QVVector3 at = prop ? prop->GetPos() : QVVector3();
-    const bool autoSleep = GameEntity_CollisionSettings(prop).autoSleep;
+    const bool autoSleep = CollisionEntity::SettingsOf(prop).autoSleep;
     Init(at, QVVector3(), QVCM_Dynamic, -1.0f, CollisionResolveType_None, prop, nullptr, nullptr, info, desc, CS_None,
          (CollisionObjectType)-1, false, false, false, nullptr, autoSleep);
     physInfo.Deinit();
@@ -489,31 +489,13 @@ void CollisionData::DumpDetails(int file) {
 // ---------------------------------------------------------------------------
 // Lookups.
 
-GameEntityCollisionSettings GameEntity_CollisionSettings(TZProp* prop) {
-    CollisionEntities* e = CollisionEntities::Current();
-    return e ? e->CollisionSettings(prop) : GameEntityCollisionSettings{};
+CollisionEntity* CollisionEntity::Of(QVProp* prop) {
+    return CollisionData::IsGameEntityProp(prop) ? dynamic_cast<CollisionEntity*>(prop) : nullptr;
 }
 
-CollisionData* GameEntity_CollisionDataOf(QVProp* prop) {
-    CollisionEntities* e = CollisionEntities::Current();
-    return e ? e->CollisionDataOf(prop) : nullptr;
-}
-
-void GameEntity_PhysicsActivation(TZProp* prop) {
-    if (CollisionEntities* e = CollisionEntities::Current()) e->PhysicsActivation(prop);
-}
-
-void GameEntity_FollowParentCell(TZProp* child, TZProp* parent) {
-    if (CollisionEntities* e = CollisionEntities::Current()) e->FollowParentCell(child, parent);
-}
-
-bool GameEntity_IsPlayerControlled(QVProp* prop) {
-    CollisionEntities* e = CollisionEntities::Current();
-    return e && e->IsPlayerControlled(prop);
-}
-
-void GameEntity_DynamicQuadPushout(QVProp* prop, QVVector3& delta) {
-    if (CollisionEntities* e = CollisionEntities::Current()) e->DynamicQuadPushout(prop, delta);
+GameEntityCollisionSettings CollisionEntity::SettingsOf(QVProp* prop) {
+    CollisionEntity* e = Of(prop);
+    return e ? e->CollisionSettings() : GameEntityCollisionSettings{};
 }
 
 bool CollisionData::IsGameEntityProp(const QVProp* prop) {
@@ -522,7 +504,8 @@ bool CollisionData::IsGameEntityProp(const QVProp* prop) {
 }
 
 CollisionData* CollisionData::GetCollisionData(QVProp* prop) {
-    return IsGameEntityProp(prop) ? GameEntity_CollisionDataOf(prop) : nullptr;
+    CollisionEntity* e = CollisionEntity::Of(prop);
+    return e ? e->OwnCollisionData() : nullptr;
 }
 
 CollisionData* CollisionData::Get(QVCollisionResult& result) {
@@ -606,7 +589,7 @@ void CollisionData::Enable() {
     if (pProp) pProp->pModel = pModel;
     if ((!pParent && !IsAttached()) || (IsAttached() && IsFixed())) {
         ActivateAllCollisions();
-        GameEntity_PhysicsActivation(pProp);
+        if (CollisionEntity* e = CollisionEntity::Of(pProp)) e->PhysicsActivation();
     }
     colInfo.bEnabled = true;
     flags |= CDF_CollisionOn | CDF_UpdateWhileColInfoOff;

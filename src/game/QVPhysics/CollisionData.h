@@ -317,36 +317,30 @@ struct GameEntityCollisionSettings {
     bool allowMeshCollision;
 };
 
-// The game entity's side of collision data and of a collision object's move.
-// The entity classes rank above the physics, so the entity module answers
-// these and registers itself (one answerer per program); the functions below
-// ask it, and answer the least (zero, null, false, nothing done) without it.
-class CollisionEntities {
+// A game entity as collision data and collision objects see it: the entity
+// classes derive from it, so every prop that CollisionData::IsGameEntityProp
+// accepts is one, and the physics asks the prop it holds.
+class CollisionEntity {
 public:
-    static CollisionEntities* Current() { return pCurrent; }
+    // The prop as a game entity; null for null and for other props.
+    static CollisionEntity* Of(QVProp* prop);
+    // The entity's settings; all null and false for other props.
+    static GameEntityCollisionSettings SettingsOf(QVProp* prop);
 
-    virtual GameEntityCollisionSettings CollisionSettings(TZProp* prop) = 0;
-    virtual CollisionData* CollisionDataOf(QVProp* prop) = 0;
-    virtual void PhysicsActivation(TZProp* prop) = 0;
-    virtual void FollowParentCell(TZProp* child, TZProp* parent) = 0;
-    virtual bool IsPlayerControlled(QVProp* prop) = 0;
-    virtual void DynamicQuadPushout(QVProp* prop, QVVector3& delta) = 0;
+    virtual GameEntityCollisionSettings CollisionSettings() = 0;
+    virtual CollisionData* OwnCollisionData() = 0;
+    // Called after the entity's island was activated.
+    virtual void PhysicsActivation() = 0;
+    // An attached child entity moves into its parent's cell.
+    virtual void FollowParentCell(CollisionEntity* parent) = 0;
+    // The entity is a player's or is driven by one.
+    virtual bool IsPlayerControlled() = 0;
+    // An actor's movement object clips the movement against the dynamic collision quads.
+    virtual void DynamicQuadPushout(QVVector3& delta) = 0;
 
 protected:
-    CollisionEntities() { pCurrent = this; }
-    ~CollisionEntities() {
-        if (pCurrent == this) pCurrent = nullptr;
-    }
-    static inline CollisionEntities* pCurrent = nullptr;
+    ~CollisionEntity() = default;
 };
-
-GameEntityCollisionSettings GameEntity_CollisionSettings(TZProp* prop);
-// The collision data of a prop that IsGameEntityProp accepts.
-CollisionData* GameEntity_CollisionDataOf(QVProp* prop);
-// The entity's PhysicsActivation, after its island was activated.
-void GameEntity_PhysicsActivation(TZProp* prop);
-// An attached child entity moves into its parent's cell.
-void GameEntity_FollowParentCell(TZProp* child, TZProp* parent);
 
 // Prepares the shared load info for a child prop of `record` being created.
 void PropCreateCallback(QVProp* prop, void* record);

@@ -142,8 +142,11 @@ void CollisionData::Attach(CollisionData* parent, const char* refPoint) {
     if (!QVModel_RefPointExists(parent->pModel, refPoint, &index)) return;
     if (PhysicsData && QVPhysicsActor_IsAttached(PhysicsData)) return;
     QVPhysics_AttachToRefPoint(parent->PhysicsData, &parent->physInfo, PhysicsData, index);
-    if (pProp && pProp->pDescriptor && (pProp->pDescriptor->searchMask & CDSM_GameEntity))
-        GameEntity_FollowParentCell(pProp, parent->pProp);
+    if (pProp && pProp->pDescriptor && (pProp->pDescriptor->searchMask & CDSM_GameEntity)) {
+        CollisionEntity* child = CollisionEntity::Of(pProp);
+        CollisionEntity* parentEntity = CollisionEntity::Of(parent->pProp);
+        if (child && parentEntity) child->FollowParentCell(parentEntity);
+    }
     pParent = parent;
     flags |= CDF_Attached;
 }

@@ -147,8 +147,8 @@ void CollisionObject::Update(QVVector3* vel) {
     (this->*pResolve)(&start, vel, pDesc->maxTries);
     start.y -= pDesc->yOffset;
     QVVector3 delta = start - pos;
-    QVProp* prop = pInfo ? pInfo->pProp : nullptr;
-    if (prop && GameEntity_IsPlayerControlled(prop)) {
+    CollisionEntity* entity = CollisionEntity::Of(pInfo ? pInfo->pProp : nullptr);
+    if (entity && entity->IsPlayerControlled()) {
         QVCollisionResult hits[6];
         QVCollisionResult* out[6];
         for (int i = 0; i < 6; i++) out[i] = &hits[i];
@@ -161,7 +161,7 @@ void CollisionObject::Update(QVVector3* vel) {
             const float ds = delta.Dot(s);
             if (ds < 0.0f && s.MagSquared() > 0.0f) delta -= s * (ds / s.MagSquared());
         }
-        GameEntity_DynamicQuadPushout(prop, delta);
+        entity->DynamicQuadPushout(delta);
     }
     pos += delta;
     if (s_fBellyGroundHeight < FLT_MAX) pos.y = s_fBellyGroundHeight;

@@ -118,8 +118,3 @@ int SweepFrustumPlanes(const QVFrustum* frustum, unsigned int mask, const QVVect
 // +1 for positive numbers and negative zero, -1 for negative numbers and positive zero.
 float Sgn(float f);
 
-// The game entity's side of a collision object's move (CollisionEntities in CollisionData.h).
-// Whether the prop is a player's entity or is driven by one.
-bool GameEntity_IsPlayerControlled(QVProp* prop);
-// The actor's movement object clips the movement against the dynamic collision quads.
-void GameEntity_DynamicQuadPushout(QVProp* prop, QVVector3& delta);

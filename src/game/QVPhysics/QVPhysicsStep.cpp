@@ -108,9 +108,8 @@ void CollideQV2(ODEDataBody* bodyRecord, QVPhysics_GeomData* record, TZProp* pro
     if (connected && connected->pColInfo) parentReg.Set(connected->pColInfo, false);
     // Game entities pass over the materials their collision object ignores.
     int ignore = 0;
-    if (CollisionData::IsGameEntityProp(prop))
-        if (const ColObjDescriptor* colObj = GameEntity_CollisionSettings(prop).colObjDesc)
-            ignore = (int)colObj->ignoreMatID;
+    if (const ColObjDescriptor* colObj = CollisionEntity::SettingsOf(prop).colObjDesc)
+        ignore = (int)colObj->ignoreMatID;
     if (dGeomGetClass(record->geom) != dGeomTransformClass) return;
     dGeomID shape = QVODE_TransformGetGeom(record->geom);
     if (!shape) return;
