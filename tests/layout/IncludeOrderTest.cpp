@@ -1178,4 +1178,134 @@ TEST_F(IncludeOrderChecker, SeamsOfBuiltModulesAreNamed) {
     EXPECT_EQ(problems, expected) << Join(problems);
 }
 
+
+// ---- registered answerers -----------------------------------------------------
+// A class of a game folder that keeps a static pointer to an instance of its
+// own class and declares pure virtual functions is an answerer: one object,
+// registered at start-up, whose virtuals a lower module calls. When that
+// object's class lives in a higher folder, the pair is a table of function
+// pointers standing in for calls between folders. A lower folder asks the
+// object it holds (an abstract base the object itself derives from), or what
+// needs the higher folder's classes moves up and calls them by name.
+
+// Answerers that still have this shape while other work moves them; empty
+// this list as that work lands (a name here that no longer is one fails too).
+const char* const kKnownAnswerers[] = {
+    "GameEntityHandleTargets",  // entity handles (Tools) that lower folders hold by value
+    "PlayerActorQueries",       // the player records (GameUser) asking their actor
+    "CameraOverrideQueries",    // the cameras asking the camera-override entities
+    "ChunkSlotQuery",           // the world info asking the chunk manager (LoadLevel) about slots
+    "ScriptRunner",             // the folders below Script compiling and running scripts
+};
+
+int LineAt(const std::string& text, size_t at) { return 1 + (int)std::count(text.begin(), text.begin() + at, '\n'); }
+
+// The body of `class name {...}` in code (blanked by CodeOnly), or empty.
+std::string ClassBody(const std::string& code, const std::string& name) {
+    const std::regex head("\\b(class|struct)\\s+" + name + "\\b[^;{()]*\\{");
+    std::smatch m;
+    if (!std::regex_search(code, m, head)) return {};
+    const size_t open = m.position(0) + m.length(0) - 1;
+    int depth = 0;
+    for (size_t i = open; i < code.size(); i++) {
+        if (code[i] == '{') depth++;
+        else if (code[i] == '}' && --depth == 0) return code.substr(open, i - open + 1);
+    }
+    return {};
+}
+
+// One line per class derived from an answerer in a folder ranked above the
+// answerer's, and per listed answerer that is none any more:
+// "file:line: Derived derives from Answerer (game/Folder), ...".
+std::vector<std::string> CheckAnswerers(const fs::path& srcIn, const std::vector<std::string>& known) {
+    const fs::path src = fs::weakly_canonical(srcIn);
+    struct Answerer {
+        std::string header;
+        int rank;
+    };
+    std::map<std::string, Answerer> answerers;
+    std::vector<std::pair<fs::path, std::string>> files;  // rel, code
+    for (const auto& e : fs::recursive_directory_iterator(src / "game")) {
+        const std::string ext = e.path().extension().string();
+        if (e.is_regular_file() && (ext == ".h" || ext == ".cpp"))
+            files.emplace_back(e.path().lexically_relative(src), CodeOnly(ReadFile(e.path())));
+    }
+    std::sort(files.begin(), files.end());
+    const std::regex pure("\\)\\s*(const\\s*)?=\\s*0\\s*;");
+    for (const auto& [rel, code] : files) {
+        if (rel.extension() != ".h") continue;
+        std::string error;
+        const Place place = Locate(rel, &error);
+        for (const std::string& c : ClassesWithBody(code)) {
+            const std::string body = ClassBody(code, c);
+            // a data member, not a function that returns such a pointer
+            const std::regex self("\\bstatic\\s+(inline\\s+)?" + c + "\\s*\\*\\s*\\w+\\s*(=[^;]*)?;");
+            if (std::regex_search(body, pure) && std::regex_search(body, self))
+                answerers[c] = {rel.string(), place.folderRank};
+        }
+    }
+    std::vector<std::string> problems;
+    for (const auto& [rel, code] : files) {
+        std::string error;
+        const Place place = Locate(rel, &error);
+        for (const auto& [name, a] : answerers) {
+            if (std::find(known.begin(), known.end(), name) != known.end()) continue;
+            const std::regex derived("\\b(class|struct)\\s+(\\w+)[^;{()]*[:,]\\s*(public\\s+|protected\\s+|private\\s+)?"
+                                     "(virtual\\s+)?" + name + "\\s*[{,]");
+            for (auto it = std::sregex_iterator(code.begin(), code.end(), derived); it != std::sregex_iterator(); ++it) {
+                if (place.folderRank <= a.rank) continue;
+                problems.push_back(rel.string() + ":" + std::to_string(LineAt(code, it->position(0))) + ": " +
+                                   (*it)[2].str() + " derives from " + name + " (" + a.header +
+                                   "), an answerer with a static pointer to its one instance, from a higher folder: "
+                                   "let the lower folder call the object it holds, or move the caller up");
+            }
+        }
+    }
+    for (const std::string& name : known)
+        if (!answerers.count(name))
+            problems.push_back(name + " is listed in kKnownAnswerers (" __FILE__ ") but is no answerer any more: "
+                               "take it off the list");
+    return problems;
+}
+
+TEST(Answerers, NoLowerFolderCallsARegisteredInstanceAbove) {
+    const std::vector<std::string> known(std::begin(kKnownAnswerers), std::end(kKnownAnswerers));
+    const std::vector<std::string> problems = CheckAnswerers(fs::path(QV_SOURCE_DIR) / "src", known);
+    EXPECT_TRUE(problems.empty()) << Join(problems);
+}
+
+TEST_F(IncludeOrderChecker, AnswerersRegisteredFromAboveAreNamed) {
+    Write("game/Tools/Targets.h",
+          "#pragma once\n"
+          "// static Targets* pCommented; virtual int IdOf() = 0;\n"
+          "class Targets {\npublic:\n    static Targets* Current() { return pCurrent; }\n"
+          "    virtual unsigned int IdOf(const void* e) const = 0;\n"
+          "protected:\n    static inline Targets* pCurrent = nullptr;\n};\n"
+          // an abstract base the held object derives from: no instance pointer
+          "class IHeld {\npublic:\n    static IHeld* Of(void* object);\n    virtual void Ask() = 0;\n};\n"
+          // an instance pointer without virtuals to stand in for calls
+          "class List {\n    static List* pHead;\n    List* pNext;\n};\n");
+    Write("game/Tools/Local.cpp", "#include \"game/Tools/Targets.h\"\n"
+                                  "class Same : public Targets {\n    unsigned int IdOf(const void*) const override;\n};\n");
+    Write("game/Entities/Answers.cpp",
+          "#include \"game/Tools/Targets.h\"\n"
+          "namespace {\n"
+          "class EntityTargets final : public Targets {\n"  // 3
+          "    unsigned int IdOf(const void*) const override { return 1; }\n};\n"
+          "struct Held : IHeld, List {\n    void Ask() override {}\n};\n"
+          "struct Both : IHeld,\n    public Targets {};\n"  // 9
+          "}  // namespace\n");
+    Write("game/Camera/Old.h", "class Old {\n    static Old* pCurrent;\n    virtual void Go() = 0;\n};\n");
+    Write("game/Entities/Older.cpp", "class OldAnswers : public Old {\n    void Go() override {}\n};\n");
+
+    const std::vector<std::string> problems = CheckAnswerers(root, {"Old", "Gone"});
+    const char* const starts[] = {
+        "game/Entities/Answers.cpp:3: EntityTargets derives from Targets (game/Tools/Targets.h), an answerer",
+        "game/Entities/Answers.cpp:9: Both derives from Targets",
+        "Gone is listed in kKnownAnswerers",
+    };
+    ASSERT_EQ(problems.size(), std::size(starts)) << Join(problems);
+    for (size_t i = 0; i < std::size(starts); i++) EXPECT_EQ(problems[i].rfind(starts[i], 0), 0u) << problems[i];
+}
+
 }  // namespace
