@@ -67,6 +67,33 @@ struct Lanes16 {
     static QV_AI void StoreU(u32* p, I v) { _mm512_storeu_si512((void*)p, v); }
     static QV_AI I MulLo(I a, I b) { return _mm512_mullo_epi32(a, b); }
     static QV_AI I Gather(const u32* base, I index) { return _mm512_i32gather_epi32(index, (const void*)base, 4); }
+    // The bilinear texels at columns xa and xb of the rows starting at ra and
+    // rb, when every lane reads the same two rows within 32 texels (a
+    // magnified or slightly shrunk texture along a row of pixels): each row's
+    // stretch read once (masked: nothing past it is touched) and the texels
+    // picked from it. False otherwise (the gathers then read them).
+    static QV_AI bool RowTexels(const u32* texels, I ra, I rb, I xa, I xb, I c[4]) {
+        const int r0 = _mm_cvtsi128_si32(_mm512_castsi512_si128(ra));
+        const int r1 = _mm_cvtsi128_si32(_mm512_castsi512_si128(rb));
+        if (_mm512_cmpneq_epi32_mask(ra, _mm512_set1_epi32(r0)) | _mm512_cmpneq_epi32_mask(rb, _mm512_set1_epi32(r1)))
+            return false;
+        const int first = _mm512_reduce_min_epi32(_mm512_min_epi32(xa, xb));
+        const int n = _mm512_reduce_max_epi32(_mm512_max_epi32(xa, xb)) - first + 1;
+        if (n > 32) return false;
+        const __mmask16 m0 = n >= 16 ? (__mmask16)0xFFFF : (__mmask16)((1u << n) - 1);
+        const __mmask16 m1 = n > 16 ? (__mmask16)((1u << (n - 16)) - 1) : (__mmask16)0;
+        const u32* a = texels + r0 + first;
+        const u32* b = texels + r1 + first;
+        const I a0 = _mm512_maskz_loadu_epi32(m0, a), a1 = _mm512_maskz_loadu_epi32(m1, a + 16);
+        const I b0 = _mm512_maskz_loadu_epi32(m0, b), b1 = _mm512_maskz_loadu_epi32(m1, b + 16);
+        const I first16 = _mm512_set1_epi32(first);
+        const I ia = _mm512_sub_epi32(xa, first16), ib = _mm512_sub_epi32(xb, first16);
+        c[0] = _mm512_permutex2var_epi32(a0, ia, a1);
+        c[1] = _mm512_permutex2var_epi32(a0, ib, a1);
+        c[2] = _mm512_permutex2var_epi32(b0, ia, b1);
+        c[3] = _mm512_permutex2var_epi32(b0, ib, b1);
+        return true;
+    }
     static QV_AI I Iota() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
     static QV_AI bool None(I v) { return _mm512_test_epi32_mask(v, v) == 0; }
     // (The per-draw masks are the same in every lane.)

@@ -1175,6 +1175,46 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
 // A stage whose alpha is zero whatever it reads, against alpha tests that do
 // and do not pass zero: the lane paths leave out the draws that cannot change
 // a pixel, and every buffer comes out as the general path draws it.
+// Screen-aligned quads stretching a texture over the whole region, as
+// full-screen passes draw them: magnified, clamped past both edges, mirrored
+// and shrunk (by less and by more than the wide lanes read along a row at
+// once), added to what is there; every width gives the general path's pixels.
+TEST_F(Raster, StretchedQuadsMatchTheGeneralPath) {
+    std::vector<u8> big = Tiled565(64, 64, [](u32 x, u32 y) -> u16 { return (u16)(x * 997 + y * 6151 + x * y); });
+    struct Case {
+        const char* name;
+        u32 wrap;
+        f32 lo, hi;  // the texture coordinates across the quad, both ways
+    } cases[] = {
+        {"magnified four times", GX_CLAMP, 0.1f, 0.35f},
+        {"clamped past both edges", GX_CLAMP, -0.3f, 1.4f},
+        {"mirrored", GX_MIRROR, -1.0f, 0.5f},
+        {"shrunk by one and a half", GX_REPEAT, 0.0f, 1.5f},
+        {"shrunk by three", GX_REPEAT, 0.2f, 3.2f},
+    };
+    GXTexObj tex;
+    auto frame = [&](const Case& c, int lanes) {
+        SetUp();
+        GXHostSetRasterLanes(lanes);
+        Clear({10, 20, 30, 40});
+        GXInitTexObj(&tex, big.data(), 64, 64, GX_TF_RGB565, c.wrap, c.wrap, 0);
+        GXInitTexObjFilter(&tex, GX_LINEAR, GX_LINEAR);
+        GXLoadTexObj(&tex, GX_TEXMAP0);
+        TextureStage(GX_MODULATE);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+        GXSetZMode(0, GX_ALWAYS, 0);
+        const f32 n = (f32)kSide;
+        Draw(GX_QUADS, {{0, 0, 0, 200, 150, 100, 255, c.lo, c.lo}, {n, 0, 0, 200, 150, 100, 255, c.hi, c.lo},
+                        {n, n, 0, 200, 150, 100, 255, c.hi, c.hi}, {0, n, 0, 200, 150, 100, 255, c.lo, c.hi}},
+             false, true);
+        return ColourAndDepth();
+    };
+    for (const Case& c : cases) {
+        const std::vector<u32> general = frame(c, 0);
+        for (int lanes : {4, 8, 16}) EXPECT_EQ(FirstDifference(frame(c, lanes), general), "") << c.name << ", " << lanes << " lanes";
+    }
+}
+
 TEST_F(Raster, DrawsFailingTheAlphaTestEverywhereMatchTheGeneralPath) {
     struct Case {
         const char* name;
