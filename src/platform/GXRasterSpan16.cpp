@@ -73,26 +73,43 @@ struct Lanes16 {
     // stretch read once (masked: nothing past it is touched) and the texels
     // picked from it. False otherwise (the gathers then read them).
     static QV_AI bool RowTexels(const u32* texels, I ra, I rb, I xa, I xb, I c[4]) {
-        const int r0 = _mm_cvtsi128_si32(_mm512_castsi512_si128(ra));
-        const int r1 = _mm_cvtsi128_si32(_mm512_castsi512_si128(rb));
-        if (_mm512_cmpneq_epi32_mask(ra, _mm512_set1_epi32(r0)) | _mm512_cmpneq_epi32_mask(rb, _mm512_set1_epi32(r1)))
+        int first, n;
+        if (!RowStretch(ra, xa, xb, &first, &n) || _mm512_cmpneq_epi32_mask(rb, _mm512_set1_epi32(First(rb))))
             return false;
-        const int first = _mm512_reduce_min_epi32(_mm512_min_epi32(xa, xb));
-        const int n = _mm512_reduce_max_epi32(_mm512_max_epi32(xa, xb)) - first + 1;
-        if (n > 32) return false;
+        I a[2], b[2];
+        LoadStretch(texels + First(ra) + first, n, a);
+        LoadStretch(texels + First(rb) + first, n, b);
+        const I ia = _mm512_sub_epi32(xa, _mm512_set1_epi32(first)), ib = _mm512_sub_epi32(xb, _mm512_set1_epi32(first));
+        c[0] = _mm512_permutex2var_epi32(a[0], ia, a[1]);
+        c[1] = _mm512_permutex2var_epi32(a[0], ib, a[1]);
+        c[2] = _mm512_permutex2var_epi32(b[0], ia, b[1]);
+        c[3] = _mm512_permutex2var_epi32(b[0], ib, b[1]);
+        return true;
+    }
+    // The nearest texels at columns x of the row starting at r, the same way.
+    static QV_AI bool RowTexel(const u32* texels, I r, I x, I* c) {
+        int first, n;
+        if (!RowStretch(r, x, x, &first, &n)) return false;
+        I t[2];
+        LoadStretch(texels + First(r) + first, n, t);
+        *c = _mm512_permutex2var_epi32(t[0], _mm512_sub_epi32(x, _mm512_set1_epi32(first)), t[1]);
+        return true;
+    }
+    static QV_AI int First(I v) { return _mm_cvtsi128_si32(_mm512_castsi512_si128(v)); }
+    // Whether every lane reads row r, columns xa and xb within 32 texels
+    // from `first`, n of them.
+    static QV_AI bool RowStretch(I r, I xa, I xb, int* first, int* n) {
+        if (_mm512_cmpneq_epi32_mask(r, _mm512_set1_epi32(First(r)))) return false;
+        *first = _mm512_reduce_min_epi32(_mm512_min_epi32(xa, xb));
+        *n = _mm512_reduce_max_epi32(_mm512_max_epi32(xa, xb)) - *first + 1;
+        return *n <= 32;
+    }
+    // n texels from p into two vectors (masked: nothing past them is read).
+    static QV_AI void LoadStretch(const u32* p, int n, I out[2]) {
         const __mmask16 m0 = n >= 16 ? (__mmask16)0xFFFF : (__mmask16)((1u << n) - 1);
         const __mmask16 m1 = n > 16 ? (__mmask16)((1u << (n - 16)) - 1) : (__mmask16)0;
-        const u32* a = texels + r0 + first;
-        const u32* b = texels + r1 + first;
-        const I a0 = _mm512_maskz_loadu_epi32(m0, a), a1 = _mm512_maskz_loadu_epi32(m1, a + 16);
-        const I b0 = _mm512_maskz_loadu_epi32(m0, b), b1 = _mm512_maskz_loadu_epi32(m1, b + 16);
-        const I first16 = _mm512_set1_epi32(first);
-        const I ia = _mm512_sub_epi32(xa, first16), ib = _mm512_sub_epi32(xb, first16);
-        c[0] = _mm512_permutex2var_epi32(a0, ia, a1);
-        c[1] = _mm512_permutex2var_epi32(a0, ib, a1);
-        c[2] = _mm512_permutex2var_epi32(b0, ia, b1);
-        c[3] = _mm512_permutex2var_epi32(b0, ib, b1);
-        return true;
+        out[0] = _mm512_maskz_loadu_epi32(m0, p);
+        out[1] = _mm512_maskz_loadu_epi32(m1, p + 16);
     }
     static QV_AI I Iota() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
     static QV_AI bool None(I v) { return _mm512_test_epi32_mask(v, v) == 0; }

@@ -32,6 +32,7 @@ struct Lanes8 {
     static QV_AI I MulLo(I a, I b) { return _mm256_mullo_epi32(a, b); }
     static QV_AI I Gather(const u32* base, I index) { return _mm256_i32gather_epi32((const int*)base, index, 4); }
     static QV_AI bool RowTexels(const u32*, I, I, I, I, I*) { return false; }
+    static QV_AI bool RowTexel(const u32*, I, I, I*) { return false; }
     // Lanes k, k + 1 in the low half and k + 4, k + 5 in the high one.
     static QV_AI I Pairs(const u8* rows, const s32* i, int k) {
         return _mm256_set_m128i(Lanes4::Pairs(rows, i, k + 4), Lanes4::Pairs(rows, i, k));

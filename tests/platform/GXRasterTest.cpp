@@ -1178,7 +1178,8 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
 // Screen-aligned quads stretching a texture over the whole region, as
 // full-screen passes draw them: magnified, clamped past both edges, mirrored
 // and shrunk (by less and by more than the wide lanes read along a row at
-// once), added to what is there; every width gives the general path's pixels.
+// once), bilinear and nearest, added to what is there; every width gives the
+// general path's pixels.
 TEST_F(Raster, StretchedQuadsMatchTheGeneralPath) {
     std::vector<u8> big = Tiled565(64, 64, [](u32 x, u32 y) -> u16 { return (u16)(x * 997 + y * 6151 + x * y); });
     struct Case {
@@ -1193,12 +1194,12 @@ TEST_F(Raster, StretchedQuadsMatchTheGeneralPath) {
         {"shrunk by three", GX_REPEAT, 0.2f, 3.2f},
     };
     GXTexObj tex;
-    auto frame = [&](const Case& c, int lanes) {
+    auto frame = [&](const Case& c, u32 filter, int lanes) {
         SetUp();
         GXHostSetRasterLanes(lanes);
         Clear({10, 20, 30, 40});
         GXInitTexObj(&tex, big.data(), 64, 64, GX_TF_RGB565, c.wrap, c.wrap, 0);
-        GXInitTexObjFilter(&tex, GX_LINEAR, GX_LINEAR);
+        GXInitTexObjFilter(&tex, filter, filter);
         GXLoadTexObj(&tex, GX_TEXMAP0);
         TextureStage(GX_MODULATE);
         GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
@@ -1209,10 +1210,13 @@ TEST_F(Raster, StretchedQuadsMatchTheGeneralPath) {
              false, true);
         return ColourAndDepth();
     };
-    for (const Case& c : cases) {
-        const std::vector<u32> general = frame(c, 0);
-        for (int lanes : {4, 8, 16}) EXPECT_EQ(FirstDifference(frame(c, lanes), general), "") << c.name << ", " << lanes << " lanes";
-    }
+    for (const Case& c : cases)
+        for (u32 filter : {GX_LINEAR, GX_NEAR}) {
+            const std::vector<u32> general = frame(c, filter, 0);
+            for (int lanes : {4, 8, 16})
+                EXPECT_EQ(FirstDifference(frame(c, filter, lanes), general), "")
+                    << c.name << (filter == GX_NEAR ? ", nearest, " : ", bilinear, ") << lanes << " lanes";
+        }
 }
 
 TEST_F(Raster, DrawsFailingTheAlphaTestEverywhereMatchTheGeneralPath) {
