@@ -3,8 +3,10 @@
 // the game's world (their type's "PhysicsShape" in "global.model"). The stack
 // of ten stands still until something walks into it; the crate the level's
 // script lets go of falls, lands, tips over and comes to rest on the floor.
-// The child watches the crates every frame, writes the frames the goldens
-// are checked against and reports what it saw in one line per check.
+// The banner's cloth moves. The child watches the crates and the cloth every
+// frame, shows the banner and the grass through the debug camera for a
+// moment each, writes the frames the goldens are checked against and reports
+// what it saw in one line per check.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,11 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "game/Camera/Camera.h"
+#include "game/Camera/CameraManager.h"
 #include "game/GameSystems/Game.h"
 #include "game/GameSystems/GameStart.h"
 #include "platform/Host.h"
 #include "platform/HostPng.h"
 #include "qv/math/Matrix.h"
+#include "qv/render/QVCloth.h"
+#include "qv/render/QVModel.h"
 #include "qv/scene/QVProp.h"
 #include "qv/scene/QVSceneManager.h"
 #include "qv/system/System.h"
@@ -33,8 +39,19 @@ namespace {
 
 // The ids "t1_a.lv3" gives the crates: the stack, then the dropped one.
 constexpr int kFirstStackId = 200, kStackCount = 10, kDropId = 210;
-// The run's length, and the frames written as pictures (every 100th).
-constexpr int kFrames = 700;
+// The run's length, and the frames written as pictures (every 50th).
+constexpr int kFrames = 750;
+// The banner's id, and the views of the props the run shows through the
+// level's debug camera once the crates have been seen: from update `from` to
+// `to` it is the camera drawn, at `eye` looking at `target`.
+constexpr int kBannerId = 220;
+struct View {
+    int from, to;
+    QVVector3 eye, target;
+} const kViews[] = {
+    {620, 651, QVVector3(220.0f, 200.0f, 220.0f), QVVector3(480.0f, 190.0f, 470.0f)},   // the banner
+    {670, 701, QVVector3(-250.0f, 110.0f, 100.0f), QVVector3(-400.0f, 0.0f, -100.0f)},  // the grass
+};
 
 struct Watch {
     int updates = 0;
@@ -78,11 +95,47 @@ void WatchCrates() {
     w.dropTurned = std::max(w.dropTurned, std::acos(std::clamp(dot, -1.0f, 1.0f)));
 }
 
+// Puts the debug camera, drawn instead of the player's while it is active,
+// at `eye` looking at `target`; a null view gives the player's camera back.
+void LookThrough(const View* v) {
+    CameraManager* cm = CameraManager::Get();
+    Camera* debug = cm ? cm->GetCamera(CID_Debug) : nullptr;
+    Camera* player = cm ? cm->GetCamera(CID_Player) : nullptr;
+    if (!debug || !player) return;
+    if (!v) {
+        debug->iFlags &= ~CF_Active;
+        return;
+    }
+    debug->iFlags |= CF_Active;
+    debug->m_cameraDataVisual = player->m_cameraDataVisual;
+    debug->m_cameraDataVisual.matrix.SetLookAt(v->eye, v->target);
+}
+
+// The lowest point and the last place of the banner's cloth (its last node,
+// a free corner), and how far that corner went from one frame to the next.
+float sClothTravel = 0.0f;
+QVVector3 sClothCorner;
+bool sClothSeen = false;
+void WatchBanner() {
+    QVProp* p = QVSceneManager::PropResolver_Resolve(kBannerId);
+    QVCloth* cloth = p && p->pModel ? QVModel_GetClothSubObject(p->pModel, 0) : nullptr;
+    if (!cloth || !cloth->pNodeList || !cloth->initialised) return;
+    const QVVector3 corner = cloth->pNodeList[cloth->NodeCount() - 1].pos;
+    if (sClothSeen) sClothTravel += (corner - sClothCorner).Magnitude();
+    sClothCorner = corner;
+    sClothSeen = true;
+}
+
 // The frame loop ends at the update after the last frame's draw.
 int WatchingUpdate() {
     if (sWatch.updates++ == kFrames) return 1;
     const int r = Game_Update();
     WatchCrates();
+    WatchBanner();
+    const View* shown = nullptr;
+    for (const View& v : kViews)
+        if (sWatch.updates >= v.from && sWatch.updates < v.to) shown = &v;
+    LookThrough(shown);
     return r;
 }
 
@@ -98,7 +151,7 @@ float LowestCorner(const Matrix& m) {
 }
 
 // Plays "level=t1" for kFrames frames with player 1's controller, writing
-// every 100th frame into `dir`/shots, then reports the crates and ends the
+// every 50th frame into `dir`/shots, then reports the crates and ends the
 // process: 0 when the stack stood and the dropped crate came to rest on the
 // floor, 1 otherwise.
 [[noreturn]] void RunLevelAndWatchCrates(const std::string& dir) {
@@ -106,7 +159,7 @@ float LowestCorner(const Matrix& m) {
     gHostOptions.nand = dir + "/nand";
     gHostOptions.input = std::string(QV_SOURCE_DIR) + "/data/input/player1.txt";
     gHostOptions.screenshot = dir + "/shots";
-    gHostOptions.screenshotEvery = 100;
+    gHostOptions.screenshotEvery = 50;
     static char commandLine[] = "level=t1";
     SystemGameEntries entries = Game_Entries();
     entries.Update = WatchingUpdate;
@@ -137,6 +190,12 @@ float LowestCorner(const Matrix& m) {
         fprintf(stderr, "dropped crate: missing\n");
     }
     ok = ok && standing;
+    // The banner's cloth moves: its free corner travels more than a metre in
+    // all (it swings down from where it was built and sways on the bar).
+    const bool swinging = sClothSeen && sClothTravel > 100.0f;
+    fprintf(stderr, "banner: %s (its free corner travelled %.1f)\n", swinging ? "its cloth moves" : "its cloth is still",
+            sClothTravel);
+    ok = ok && swinging;
     fflush(stderr);
     _exit(ok ? 0 : 1);
 }
@@ -149,14 +208,15 @@ void PlayAndWatch(const std::string& dir) {
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RunLevelAndWatchCrates(dir), ::testing::ExitedWithCode(0),
-                "crate stack: standing.*\n.*dropped crate: fell, tipped, on the floor, at rest");
+                "crate stack: standing.*\n.*dropped crate: fell, tipped, on the floor, at rest.*\n.*banner: its cloth moves");
     GTEST_FLAG_SET(death_test_style, style);
 }
 
-// Two runs: each sees the stack standing (no one walks into it) and the
-// dropped crate at rest on the floor; their frame 600 is the same picture,
-// byte for byte, and matches the recorded one.
-TEST(SampleLevelProps, TheCrateStackStandsAndTheDroppedCrateComesToRestOnTheFloor) {
+// Two runs: each sees the stack standing (no one walks into it), the
+// dropped crate at rest on the floor and the banner's cloth moving; their
+// frames of the crates, the banner and the grass are the same pictures, byte
+// for byte, and match the recorded ones.
+TEST(SampleLevelProps, TheCratesTheBannerAndTheGrassOfTheLevel) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
     // The re-run test body in the child process must find the same folder.
@@ -164,17 +224,30 @@ TEST(SampleLevelProps, TheCrateStackStandsAndTheDroppedCrateComesToRestOnTheFloo
     const std::string a = root + "/a", b = root + "/b";
     PlayAndWatch(a);
     PlayAndWatch(b);
-    const std::string frame = "/shots/frame000600.png";
-    ASSERT_TRUE(std::filesystem::exists(a + frame));
-    EXPECT_EQ(FileBytes(a + frame), FileBytes(b + frame)) << "two runs, one picture";
-    // Frame 600 (tests/e2e/golden/t1_crates_frame600.png): from the level's
-    // fixed camera, the player behind the first crate, the stack of ten
-    // standing on the right, and in front of the first crate the dropped one,
-    // come to rest on its base. After a deliberate change of the level or the
-    // renderer, replace it with a new run's frame 600.
-    EXPECT_LT(DifferentShare(a + frame, std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/t1_crates_frame600.png", 24),
-              0.01)
-        << "the crate stack standing and the dropped crate at rest";
+    // Each frame is the same picture in both runs and matches its recorded one
+    // (tests/e2e/golden; after a deliberate change of the level or the
+    // renderer, replace it with a new run's frame).
+    struct Golden {
+        const char* frame;
+        const char* golden;
+        const char* shows;
+    } const goldens[] = {
+        // From the level's fixed camera: the player behind the first crate,
+        // the stack of ten standing on the right, and in front of the first
+        // crate the dropped one, come to rest on its base.
+        {"/shots/frame000600.png", "t1_crates_frame600.png", "the crate stack standing and the dropped crate at rest"},
+        // Through the debug camera: the grey pole by the wall and its red
+        // cloth hanging from the bar.
+        {"/shots/frame000650.png", "t1_banner_frame650.png", "the red banner on its pole"},
+        // Through the debug camera: the green patch with its blades.
+        {"/shots/frame000700.png", "t1_grass_frame700.png", "the patch of grass"},
+    };
+    for (const Golden& g : goldens) {
+        ASSERT_TRUE(std::filesystem::exists(a + g.frame)) << g.shows;
+        EXPECT_EQ(FileBytes(a + g.frame), FileBytes(b + g.frame)) << g.shows << ": two runs, one picture";
+        EXPECT_LT(DifferentShare(a + g.frame, std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/" + g.golden, 24), 0.01)
+            << g.shows;
+    }
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }

@@ -81,18 +81,21 @@ TEST_F(SampleDiscEffects, TheBannersClothHangsFromItsBarAndSways) {
     QVCloth* flag = QVModel_GetClothSubObject(banner, 0);
     ASSERT_TRUE(flag && flag->initialised);
     EXPECT_STREQ(flag->GetName(), "flag");
-    EXPECT_EQ(flag->NodeCount(), 9);
+    EXPECT_EQ(flag->NodeCount(), 20);
     EXPECT_EQ(flag->capsuleCount, 1) << "the pole's private capsule";
     EXPECT_STREQ(QVMaterial_GetName(QVModel_GetClothBatchMaterial(banner, 0, 0)), "Banner_Cloth");
+    // Built standing out level with the bar, the cloth swings down.
+    const QVVector3 corner = flag->pNodeList[19].pos;
+    EXPECT_EQ(corner, QVVector3(130, 290, 90));
     gUpdateTimeDelta = 1.0f / 60.0f;
     flag->SetForce(1, QVVector3(0, 0, 300), -1);
     for (int f = 0; f < 10; f++) {
         gFrameCounter++;
         gClothManager.Update();
     }
-    EXPECT_EQ(flag->pNodeList[0].pos, QVVector3(0, 100, 0)) << "the bar holds the top row";
-    EXPECT_GT(flag->pNodeList[8].pos.z, 1.0f) << "the free corner blows with the wind";
-    EXPECT_LT((flag->pNodeList[8].pos - flag->pNodeList[2].pos).Magnitude(), 44.0f) << "held by its constraints";
+    EXPECT_EQ(flag->pNodeList[0].pos, QVVector3(10, 290, 0)) << "the bar holds the top row";
+    EXPECT_LT(flag->pNodeList[19].pos.y, corner.y - 5.0f) << "the free corner swings down";
+    EXPECT_LT((flag->pNodeList[19].pos - flag->pNodeList[4].pos).Magnitude(), 99.0f) << "held by its constraints";
     GXHostClearLog();
     QVModel_GetCloth(banner)->Draw();
     EXPECT_GT(GXHostDraws().size(), 0u) << "the cloth is drawn";
@@ -122,7 +125,7 @@ TEST_F(SampleDiscEffects, TheBannersClothShowsItsMaterialsColourOnce) {
     QVRect whole{0.0f, 0.0f, 640.0f, 480.0f};
     QVView_SetViewport(&whole);
     QVView_SetProjection(1.0f, 1.0f, 10000.0f);
-    QVView_SetCameraLookAt(QVVector3(20, 80, 150), QVVector3(20, 80, 0), 0.0f);  // the flag's middle
+    QVView_SetCameraLookAt(QVVector3(70, 450, 120), QVVector3(70, 290, 45), 0.0f);  // the flag's middle, from above
     QVMaterial_SetMaterial(nullptr);
     QVView_Clear(7, QVVector4(0, 0, 0, 0), 1.0f, 0);
     QVModel_GetClothSubObject(banner, 0)->Draw(nullptr);
