@@ -46,6 +46,9 @@ void PlayerInfo::Leave() { ClearInfo(); }
 void PlayerInfo::ClearInfo() {
     bJoined = false;
     hEntity = nullptr;
+    // The progress record was given the entity with it (SetEntity) and is
+    // updated every frame: it must not keep a handle to an actor that is gone.
+    GetPlayerProgressData()->m_hEntity = nullptr;
     pName = nullptr;
     m_gameData.killsInLevel = 0;
     m_gameData.pFireRateController->Reset();

@@ -221,6 +221,19 @@ TEST_F(PlayerManagerTest, TheHeroOfTheLevelComesFromTheTemplateName) {
     desc.pReflect = nullptr;
 }
 
+// A player whose actor goes (its chunk unloaded while the level plays on)
+// leaves; the progress record, which the player's update still reads every
+// frame, must not keep a handle to the torn-down actor either.
+TEST_F(PlayerManagerTest, ALeavingPlayerTakesItsActorOutOfItsProgressRecord) {
+    TestActor hero;
+    PlayerInfo* p = Play(0, hero);
+    ASSERT_EQ(Record(0).m_hEntity.pEntity, &hero);
+    players.DestroyPlayer(p);
+    EXPECT_EQ(p->hEntity.pActor, nullptr);
+    EXPECT_EQ(Record(0).m_hEntity.pEntity, nullptr);
+    EXPECT_FALSE(Record(0).m_hEntity.IsValid());
+}
+
 TEST_F(PlayerManagerTest, AchievementsGoToTheOwnersRecord) {
     GameUser* second = players.GetPlayerBySlot(1)->m_gameUser;
     second->AwardAchievement((GameUserAchievementID)38, 5);
