@@ -50,6 +50,7 @@ struct CrowdRun {
     int frame = 0;
     int start = -1;  // the first measured frame, once the crowd is there
     double cpu[3] = {};  // the main thread's CPU seconds at the start of each phase and at the end
+    double update[2] = {};  // its CPU seconds inside the game's update in each phase
     BenchCrowd crowd;
     std::vector<QVVector3> from;  // where each actor stood at the first phase
     std::vector<char> jumped;
@@ -87,7 +88,11 @@ int CrowdUpdate() {
     if (r.start >= 0 && f > r.start)
         for (size_t i = 0; i < r.crowd.actors.size(); i++)
             r.jumped[i] |= r.crowd.actors[i]->pSM && r.crowd.actors[i]->pSM->iState == ACTORSTATE_Jump;
-    return Game_Update();
+    const int phase = r.start >= 0 && f >= r.start ? (f - r.start) / kFrames : -1;
+    const double t0 = BenchGame_ThreadCpuSeconds();
+    const int quit = Game_Update();
+    if (phase == 0 || phase == 1) r.update[phase] += BenchGame_ThreadCpuSeconds() - t0;
+    return quit;
 }
 
 // Figures of one crowd size: seconds drawn, seconds not drawn, actors that
@@ -117,7 +122,9 @@ std::vector<double> PlayCrowd(int count) {
             jumped,
             walked / n,
             standing,
-            live};
+            live,
+            run.update[0],
+            run.update[1]};
 }
 
 void BM_TestBipedCrowd(benchmark::State& state) {
@@ -135,7 +142,8 @@ void BM_TestBipedCrowd(benchmark::State& state) {
             if (runs[i].empty()) return state.SkipWithError("a crowd's run failed");
         }
     // The crowd's cost per actor and frame in microseconds, for a figure of
-    // the runs (0: drawn, 1: not drawn).
+    // the runs (0: drawn, 1: not drawn; 6 and 7: the game's update alone in
+    // each, where the crowd's own work is, away from the level's drawing).
     auto perActor = [&](int i, int figure) {
         return 1e6 * (runs[i][figure] - runs[0][figure]) / ((double)sizes[i] * kFrames);
     };
@@ -149,7 +157,10 @@ void BM_TestBipedCrowd(benchmark::State& state) {
         int index;
         const char* what;
         const char* counter;
-    } const figures[] = {{0, "drawn", "drawn"}, {1, "not drawn", "not_drawn"}};
+    } const figures[] = {{0, "drawn", "drawn"},
+                         {1, "not drawn", "not_drawn"},
+                         {6, "drawn, the update alone", "update_drawn"},
+                         {7, "not drawn, the update alone", "update_not_drawn"}};
     const double scale = (double)sizes[2] / sizes[1], goal = 1.1 * scale;
     for (const Figure& f : figures) {
         const double of100 = perActor(1, f.index), of1000 = perActor(2, f.index);
@@ -157,7 +168,9 @@ void BM_TestBipedCrowd(benchmark::State& state) {
         printf("TestBiped crowd %s: %.1f us per actor and frame with %d, %.1f with %d; %d/%d: cost %.2f times "
                "(goal <= %.3g), %.2f times per actor: %s\n",
                f.what, of100, sizes[1], of1000, sizes[2], sizes[2], sizes[1], scale * ratio, goal, ratio,
-               scale * ratio <= goal ? "met" : "NOT met");
+               of100 <= 0 || of1000 <= 0 ? "not measured (lost in the host's noise)"
+               : scale * ratio <= goal   ? "met"
+                                         : "NOT met");
         state.counters[std::string("us_") + f.counter + "_small"] = of100;
         state.counters[std::string("us_") + f.counter + "_large"] = of1000;
     }
