@@ -4,7 +4,7 @@
 // of ten stands still until something walks into it; the crate the level's
 // script lets go of falls, lands, tips over and comes to rest on the floor.
 // The banner's cloth moves. The child watches the crates and the cloth every
-// frame, shows the banner and the grass through the debug camera for a
+// frame, shows the banner, the grass and the pool through the debug camera for a
 // moment each, writes the frames the goldens are checked against and reports
 // what it saw in one line per check.
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ namespace {
 // The ids "t1_a.lv3" gives the crates: the stack, then the dropped one.
 constexpr int kFirstStackId = 200, kStackCount = 10, kDropId = 210;
 // The run's length, and the frames written as pictures (every 50th).
-constexpr int kFrames = 750;
+constexpr int kFrames = 800;
 // The banner's id, and the views of the props the run shows through the
 // level's debug camera once the crates have been seen: from update `from` to
 // `to` it is the camera drawn, at `eye` looking at `target`.
@@ -51,6 +51,7 @@ struct View {
 } const kViews[] = {
     {620, 651, QVVector3(220.0f, 200.0f, 220.0f), QVVector3(480.0f, 190.0f, 470.0f)},   // the banner
     {670, 701, QVVector3(-250.0f, 110.0f, 100.0f), QVVector3(-400.0f, 0.0f, -100.0f)},  // the grass
+    {720, 751, QVVector3(-250.0f, 120.0f, 250.0f), QVVector3(-400.0f, 0.0f, 400.0f)},   // the pool
 };
 
 struct Watch {
@@ -214,9 +215,9 @@ void PlayAndWatch(const std::string& dir) {
 
 // Two runs: each sees the stack standing (no one walks into it), the
 // dropped crate at rest on the floor and the banner's cloth moving; their
-// frames of the crates, the banner and the grass are the same pictures, byte
+// frames of the crates, the banner, the grass and the pool are the same pictures, byte
 // for byte, and match the recorded ones.
-TEST(SampleLevelProps, TheCratesTheBannerAndTheGrassOfTheLevel) {
+TEST(SampleLevelProps, TheCratesTheBannerTheGrassAndThePoolOfTheLevel) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
     // The re-run test body in the child process must find the same folder.
@@ -241,6 +242,9 @@ TEST(SampleLevelProps, TheCratesTheBannerAndTheGrassOfTheLevel) {
         {"/shots/frame000650.png", "t1_banner_frame650.png", "the red banner on its pole"},
         // Through the debug camera: the green patch with its blades.
         {"/shots/frame000700.png", "t1_grass_frame700.png", "the patch of grass"},
+        // Through the debug camera: the pool's blue-green water over the
+        // floor tiles, shaded by its waves.
+        {"/shots/frame000750.png", "t1_water_frame750.png", "the pool of water"},
     };
     for (const Golden& g : goldens) {
         ASSERT_TRUE(std::filesystem::exists(a + g.frame)) << g.shows;
@@ -249,7 +253,7 @@ TEST(SampleLevelProps, TheCratesTheBannerAndTheGrassOfTheLevel) {
             << g.shows;
     }
     std::error_code ec;
-    std::filesystem::remove_all(root, ec);
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(root, ec);
 }
 
 }  // namespace

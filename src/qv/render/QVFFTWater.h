@@ -3,7 +3,8 @@
 // water types by the sections of "water.ini" whose names occur in theirs
 // (an "ocean" section makes the chunk's ocean instead). Types of one name in
 // different chunks share a registry entry of 10, whose head animates the
-// wave normal map for all of them. The platform draw hooks draw nothing.
+// wave normal map for all of them. On this host the water types' draw hook
+// draws the visible sub-objects in the base colour shaded by the waves.
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
 #include "qv/math/QVVector4.h"
@@ -75,8 +76,10 @@ public:
     bool LoadLine(QVIniLine* line);
     // Links the type into the registry; false when all 10 names are taken.
     bool FixUpLinkedList();
-    // Platform hook: nothing on this target.
-    void Draw(unsigned short*) {}
+    // Draws the visible sub-objects of this chain (`visible` for this type, the
+    // others' own lists) with their water material: the base colour, shaded
+    // by this type's wave slopes and alpha blended, over the frame.
+    void Draw(unsigned short* visible);
 };
 
 class QVFFTWater : public QVHeapObject {

@@ -5,11 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "IniCompiler.h"
 #include "ModelFixture.h"
+#include "MinTool.h"
+#include "RkvWriter.h"
+#include "platform/DVD.h"
+#include "platform/GX.h"
+#include "qv/file/File.h"
+#include "qv/file/QVArchive.h"
+#include "qv/render/QVMat_QV2_Standard.h"
 #include "qv/render/QVOcean.h"
+#include "qv/render/QVView.h"
 #include "qv/render/Texture.h"
+#include "support/TempFolders.h"
 
 namespace {
 
@@ -208,6 +218,91 @@ TEST_F(WaterTest, ShortSectionNamesGiveTheirMaterialsTheFullName) {
     EXPECT_STREQ(QVMaterial_GetName(w->waterType[0].pFresnel), "FFT_Pool_Fres");
     EXPECT_STREQ(QVMaterial_GetName(w->waterType[0].pSpecular), "FFT_Pool_Spec");
     EXPECT_STREQ(w->waterType[0].pIndirectMap->name, "FFT_Pool_Ind");
+    w->Deinit();
+    delete w;
+}
+
+// The water's draw: the material "wet" of the mesh is a water material, read
+// from a small archive (the mesh and water.ini still come from memory).
+class WaterDrawTest : public WaterTest {
+protected:
+    std::optional<TempDisc> disc;
+    void SetUp() override {
+        WaterTest::SetUp();
+        disc.emplace("waterdraw");
+        std::vector<uint8_t> min, rkv;
+        std::string err;
+        ASSERT_TRUE(Min_Build("parentName = QV2_FFTwater\n", "wet", &min, &err)) << err;
+        RkvInputFile f;
+        f.name = "wet.min";
+        f.data = min;
+        ASSERT_TRUE(Rkv_Build({f}, &rkv, &err)) << err;
+        ASSERT_TRUE(disc->Write("Data_WI.rkv", rkv));
+        File_InitModule();
+        QVArchive_InitModule();
+        QVArchive_SetLoadInterceptHandler(ModelFixture_Serve);
+        ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+        QVView_InitModule();
+    }
+    void TearDown() override {
+        QVMaterial_SetMaterial(nullptr);
+        QVArchive_DeinitModule();
+        DVDHostReset();
+        File_InitModule();
+        disc.reset();
+        WaterTest::TearDown();
+    }
+};
+
+// Each type with visible sub-objects draws exactly those, through its water
+// material, from its own colour texture blended over the frame; a chain's
+// second instance draws its own list with the head's waves.
+TEST_F(WaterDrawTest, TheVisibleSubObjectsAreDrawnInTheirTypesColour) {
+    QVFFTWater* w = new QVFFTWater;
+    w->Init("sea");
+    ASSERT_EQ(w->numTypes, 2);
+    ASSERT_EQ(QVMaterial_GetTypeID(QVModel_GetMaterial(w->pModel, 0, false)), QVMat_QV2_FFTWater_TypeInfo.typeID);
+    QVFFTWaterType& pool = w->waterType[0];
+    // Sub-objects 1 (BigPool01, a Pool) and 3 (river) visible; 0 and 2 not.
+    const unsigned short visible[] = {2, 0x8001, 3, 0xFFFF};
+    w->Draw(visible, 0);
+    GXHostClearLog();
+    QVFFTWater::ManagedDraw();
+    // The first x of each mesh drawn from a display list.
+    auto drawn = [] {
+        std::vector<float> x;
+        for (const GXHostDraw& d : GXHostDraws())
+            if (d.fromDisplayList && !d.vertices.empty()) x.push_back(d.vertices[0].pos[0]);
+        return x;
+    };
+    std::vector<float> drawnX = drawn();
+    ASSERT_EQ(drawnX.size(), 2u);
+    EXPECT_GE(drawnX[0], 10.0f);  // the pool's sub-object 1 (x from 10 to 11)
+    EXPECT_LE(drawnX[0], 11.0f);
+    EXPECT_GE(drawnX[1], 30.0f);  // the river's sub-object 3
+    EXPECT_LE(drawnX[1], 31.0f);
+    const GXHostCommand* blend = GXHostFindLast(GXCMD_SetBlendMode);
+    ASSERT_TRUE(blend);
+    EXPECT_EQ(blend->a, (u32)GX_BM_BLEND);
+    EXPECT_EQ(blend->b, (u32)GX_BL_SRCALPHA);
+    // The pool's texture: its base colour (0.1 0.2 0.3 0.4), shaded by the waves.
+    ASSERT_TRUE(pool.pWhiteTexture);
+    bool poolTexture = false;
+    for (const GXHostCommand& c : GXHostLog())
+        if (c.type == GXCMD_LoadTexObj && c.ptr == GXGetTexObjData(&pool.pWhiteTexture->textureObject)) poolTexture = true;
+    EXPECT_TRUE(poolTexture);
+    // A second chunk's Pool, visible at sub-object 0, draws with the first's waves.
+    QVFFTWater* w2 = new QVFFTWater;
+    w2->Init("sea");
+    const unsigned short first[] = {1, 0x8000, 0xFFFF};
+    w2->Draw(first, 0);
+    GXHostClearLog();
+    QVFFTWater::ManagedDraw();
+    drawnX = drawn();
+    ASSERT_EQ(drawnX.size(), 1u);
+    EXPECT_LE(drawnX[0], 1.0f);
+    w2->Deinit();
+    delete w2;
     w->Deinit();
     delete w;
 }
