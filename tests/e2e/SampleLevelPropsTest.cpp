@@ -233,9 +233,9 @@ TEST(SampleLevelProps, TheCratesTheBannerTheGrassAndThePoolOfTheLevel) {
         const char* golden;
         const char* shows;
     } const goldens[] = {
-        // From the level's fixed camera: the player behind the first crate,
-        // the stack of ten standing on the right, and in front of the first
-        // crate the dropped one, come to rest on its base.
+        // From the camera that follows the player: the stack of ten standing
+        // on the right and, in front, the dropped crate come to rest on its
+        // base beside the first one.
         {"/shots/frame000600.png", "t1_crates_frame600.png", "the crate stack standing and the dropped crate at rest"},
         // Through the debug camera: the grey pole by the wall and its red
         // cloth hanging from the bar.
