@@ -9,7 +9,7 @@ FUZZ_JOBS ?= 4
 FUZZ_TARGETS ?=
 # The default plays the sample level "t1" standing still for 300 frames. The walk out of
 # "t1" and the switch to "t2":
-#   make run RUN_ARGS="--frames=500 --input=data/input/exit_walk.txt level=t1"
+#   make run RUN_ARGS="--frames=1500 --input=data/input/exit_walk.txt level=t1"
 RUN_ARGS ?= --frames=300 --input=data/input/player1.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean

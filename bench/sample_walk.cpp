@@ -11,7 +11,7 @@
 //     bench_sample_walk [BENCHMARK OPTIONS] [WALK_SCRIPT [FRAMES]]
 //
 // WALK_SCRIPT defaults to the sample world's walk (data/input/exit_walk.txt)
-// and FRAMES to 500, the frames the README's walk plays.
+// and FRAMES to 1500, the frames the README's walk plays.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kDefaultFrames = 500;
+constexpr int kDefaultFrames = 1500;
 constexpr double kGoal = 1.5;
 
 int sFrames = 0, sUpdates = 0;

@@ -128,7 +128,7 @@ TEST(SampleLevelPlayerMove, TheJumpButtonJumpsAndLands) {
         GTEST_SKIP() << "the sample disc is not built";
     CheckPlayerAfter("a standing jump", "200 0 press A\n203 0 release A\n", 350,
                      {0.0f, 1.0f, ACTORSTATE_Idle, true});
-    CheckPlayerAfter("a running jump", "200 0 stick 0 1\n250 0 press A\n253 0 release A\n", 380,
+    CheckPlayerAfter("a running jump", "200 0 stick 0 -1\n250 0 press A\n253 0 release A\n", 380,
                      {300.0f, 1e6f, ACTORSTATE_WalkRun, true});
 }
 

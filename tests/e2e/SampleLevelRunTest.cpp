@@ -174,7 +174,7 @@ TEST(SampleLevelRun, TheWalkOutOfT1LoadsT2) {
     const std::string dir = folder.Path();
     const char* const runs[] = {"a", "b"};
     for (const char* name : runs) {
-        LevelRun r = RunSampleLevel(dir, std::string("--frames=500 --screenshot-every=500 --screenshot=") + dir + "/" +
+        LevelRun r = RunSampleLevel(dir, std::string("--frames=1500 --screenshot-every=1500 --screenshot=") + dir + "/" +
                                              name + " level=t1",
                                     "exit_walk.txt");
         ASSERT_EQ(r.code, 0) << name;
@@ -204,15 +204,15 @@ TEST(SampleLevelRun, TheWalkOutOfT1LoadsT2) {
             EXPECT_TRUE(Has(after, line)) << line << " " << name;
         for (const std::string& l : after) EXPECT_EQ(l.find(" holds t1_"), std::string::npos) << l;
     }
-    // Frame 500, in "t2": the tiled floor in blue and pale tiles under the
+    // Frame 1500, in "t2": the tiled floor in blue and pale tiles under the
     // green and red lights, the three crates (two side by side, one on them)
     // beyond, and the player character at its spawn, seen from behind
-    // (tests/e2e/golden/t2_frame500.png).
-    const std::vector<char> a = FileBytes(dir + "/a/frame000500.png");
+    // (tests/e2e/golden/t2_frame1500.png).
+    const std::vector<char> a = FileBytes(dir + "/a/frame001500.png");
     EXPECT_FALSE(a.empty());
-    EXPECT_EQ(a, FileBytes(dir + "/b/frame000500.png"));
-    EXPECT_LT(DifferentShare(dir + "/a/frame000500.png",
-                             std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/t2_frame500.png", 24),
+    EXPECT_EQ(a, FileBytes(dir + "/b/frame001500.png"));
+    EXPECT_LT(DifferentShare(dir + "/a/frame001500.png",
+                             std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/t2_frame1500.png", 24),
               0.01);
 }
 

@@ -284,10 +284,12 @@ TEST_F(CameraTest, RegionChoiceKeepsTheCurrentOverrideOnEqualPriorityAndNeverPic
     EXPECT_EQ(manager.FindCameraOverrideAtPos(cam, nullptr, p), a);
 }
 
-// The sample level's fixed camera, read from the level's own text: it is
+// The sample level's area camera, read from the level's own text: it is
 // chosen when the player stands where the level places its actor, not when
-// the player is outside the area, and it holds still with the crate in view.
-TEST_F(CameraTest, SampleLevelFixedCameraHoldsTheActorAndFramesTheCrate) {
+// the player is outside the area; it keeps its offset, (-500, 450, 300) (its
+// camera box's shift from its region box), from the point 100 above the
+// player's feet, and holds still while the player does, with the crate in view.
+TEST_F(CameraTest, SampleLevelAreaCameraFollowsTheActorAndFramesTheCrate) {
     std::ifstream in(std::string(QV_SOURCE_DIR) + "/data/sample/Data/t1_a.lv3");
     ASSERT_TRUE(in) << "the sample level's first area";
     std::stringstream text;
@@ -318,7 +320,7 @@ TEST_F(CameraTest, SampleLevelFixedCameraHoldsTheActorAndFramesTheCrate) {
     for (int f = 0; f < 30; f++) manager.Update(false);
     const Matrix& m = cam->m_cameraDataVisual.matrix;
     EXPECT_LT((m.Translation3() - at).MagSquared(), 1e-4f);
-    EXPECT_LT((m.Translation3() - QVVector3(40, 200, 359)).MagSquared(), 1e-4f);
+    EXPECT_LT((m.Translation3() - (actor + QVVector3(0, 100, 0) + QVVector3(-500, 450, 300))).MagSquared(), 1e-4f);
     // The crate on the floor is wholly in the picture, in front of the camera.
     EXPECT_EQ(QVFrustum_IsSphereVisible(cam->frustum, QVVector4(crate.x, crate.y + 50, crate.z, 70), Matrix::identity),
               1);
