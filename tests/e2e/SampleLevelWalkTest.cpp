@@ -35,6 +35,7 @@
 #include "platform/Host.h"
 #include "platform/HostPng.h"
 #include "qv/system/System.h"
+#include "support/GoldenFrames.h"
 
 // Its own namespace: the end-to-end tests are compiled together.
 namespace walk {
@@ -145,24 +146,6 @@ const Frame* At(const std::vector<Frame>& log, int update) {
     return nullptr;
 }
 
-// The share of pixels of two pictures of one size whose channels differ by
-// more than `tolerance`; 1 when either cannot be read or the sizes differ.
-double DifferentShare(const std::string& a, const std::string& b, int tolerance) {
-    std::vector<u8> pa, pb;
-    u32 wa = 0, ha = 0, wb = 0, hb = 0;
-    std::string error;
-    if (!HostPng_Read(a.c_str(), 4096, &pa, &wa, &ha, &error) || !HostPng_Read(b.c_str(), 4096, &pb, &wb, &hb, &error))
-        return 1.0;
-    if (wa != wb || ha != hb || pa.size() != pb.size() || pa.empty()) return 1.0;
-    size_t different = 0;
-    for (size_t i = 0; i + 3 < pa.size(); i += 4) {
-        int worst = 0;
-        for (int c = 0; c < 3; c++) worst = std::max(worst, std::abs((int)pa[i + c] - (int)pb[i + c]));
-        different += worst > tolerance;
-    }
-    return (double)different / ((double)wa * ha);
-}
-
 // The character's suit in the picture: clearly blue, dark, which nothing else
 // of the level is.
 int SuitPixels(const std::string& path) {
@@ -184,10 +167,6 @@ std::string FramePath(const std::string& dir, int n) {
     return dir + name;
 }
 
-std::vector<char> Bytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 // The moments of the walk: the frame, its golden picture and what the log
 // shows of the character, the camera and the sector walk at that frame.
@@ -254,9 +233,9 @@ TEST(SampleLevelWalk, TheWalkReachesEachMomentInViewAndRepeats) {
     EXPECT_LT(shaking, 70) << "frames with the camera shaking";
     RunInChild(b, input, frames);
     for (const Moment& m : kMoments) {
-        const std::vector<char> first = Bytes(FramePath(a, m.frame));
+        const std::vector<char> first = FileBytes(FramePath(a, m.frame));
         EXPECT_FALSE(first.empty()) << m.name;
-        EXPECT_EQ(first, Bytes(FramePath(b, m.frame))) << m.name << ": the second run differs";
+        EXPECT_EQ(first, FileBytes(FramePath(b, m.frame))) << m.name << ": the second run differs";
     }
     if (!HasFailure()) {
         std::error_code ec;
