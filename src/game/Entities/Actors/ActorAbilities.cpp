@@ -70,7 +70,6 @@ void HeadLookAtAbility::Init(Actor* actor, HeadLookAtData* data) {
     m_pData = data;
 }
 
-void DamageFilter::Update() { PLACEHOLDER(); }
 void AutoBlockAbility_Update(AutoBlockAbility*) { PLACEHOLDER(); }
 void CloakingAbility_Update(CloakingAbility*) { PLACEHOLDER(); }
 void ForcePushPower_Update(ForcePushPower*) { PLACEHOLDER(); }

@@ -3,6 +3,7 @@
 // abilities' behaviour comes with the actor kinds; what the actor sets up
 // when it creates them is here: the start values of the plain abilities and
 // the constructors of the others (which do the least until their work lands).
+#include "game/Tools/DamageFilter.h"
 #include "game/Tools/GameEntityHandle.h"
 #include "qv/core/QVHeap.h"
 #include "qv/math/QVVector3.h"
@@ -32,15 +33,6 @@ class VaultAbility : public QVHeapObject {
 public:
     ActorVault* pVaultData = QV_NEW ActorVault;
     ~VaultAbility() { delete pVaultData; }
-};
-// Damage taken in a window: `count` hits within `time` seconds.
-struct DamageFilter {
-    int count = 0;
-    float time = 0.0f;
-    DamageFilter() {}
-    DamageFilter(int c, float t) : count(c), time(t) {}
-    // Lets the window run on; once a frame.
-    void Update();
 };
 class SprintAbility : public QVHeapObject {
 public:

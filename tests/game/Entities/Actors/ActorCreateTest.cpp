@@ -309,7 +309,7 @@ TEST_F(ActorCreateTest, AbilityObjectsTargetMasksAndPlayerBrains) {
     EXPECT_NE(j->pJumpAbility, nullptr) << "the basic jump's ability takes the pointer";
     EXPECT_NE(j->pSprintAbility, nullptr);
     EXPECT_EQ(j->pSprintAbility->m_pOwner, j);
-    EXPECT_EQ(j->pSprintAbility->m_damageFilter.count, 10);
+    EXPECT_FLOAT_EQ(j->pSprintAbility->m_damageFilter.m_time, 0.25f);
 }
 
 TEST_F(ActorCreateTest, DeathAnimationsBelongToTheType) {
