@@ -5,6 +5,7 @@
 // whose receivers answer by writing into the record, and the small records
 // the script commands build. A sender fills a record on its own stack and
 // hands it to a receiver's Message; receivers never keep it.
+#include "game/Reflection/ReflectTables.h"
 #include "game/Tools/HashTable.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVVector3.h"
@@ -242,14 +243,6 @@ int GameMessages_ResolveMessage(const char* name);
 // The row named `name`, or null.
 GameMessageStringLookup* GameMessages_FindMessage(const char* name);
 
-// Damage kinds (the combat module adds the rest).
-enum DamageType : unsigned int {
-    DamageType_None = 0,
-    DamageType_Blade = 1,
-    DamageType_WorldCollision = 4,
-    DamageType_Explosion = 6,
-    DamageType_RocketExplosion = 8,
-};
 
 // The interact query (answered by GameEntity within 200 units).
 struct MsgFindInteractTarget : QVMessage {

@@ -41,6 +41,49 @@ enum ItemLocation : int {
     ItemLocation_Slot6 = 5,
     ItemLocation_Slot7 = 6,
     ItemLocation_Slot8 = 7,
+    ItemLocation_Max = 8,
+};
+
+// The kind of a hit. Explosion, WorldCollision, ShockWave and RocketExplosion
+// are the area kinds. All and Max are code-only values (no ini name).
+enum DamageType : unsigned int {
+    DamageType_None = 0,
+    DamageType_Blade = 1,
+    DamageType_Blaster = 2,
+    DamageType_Region = 3,
+    DamageType_WorldCollision = 4,
+    DamageType_ForcePower = 5,
+    DamageType_Explosion = 6,
+    DamageType_EMP = 7,
+    DamageType_RocketExplosion = 8,
+    DamageType_Mount = 9,
+    DamageType_Electricity = 10,
+    DamageType_ShockWave = 11,
+    DamageType_Physical = 12,
+    DamageType_VarkosBeam = 13,
+    DamageType_ForcePushedActor = 14,
+    DamageType_All = 15,
+    DamageType_Max = 16,
+};
+
+// The set form of DamageType: the bit of a kind is 1 shifted by its value.
+enum DamageTypeBit : unsigned int {
+    DamageTypeBit_None = 1u << DamageType_None,
+    DamageTypeBit_Blade = 1u << DamageType_Blade,
+    DamageTypeBit_Blaster = 1u << DamageType_Blaster,
+    DamageTypeBit_Region = 1u << DamageType_Region,
+    DamageTypeBit_WorldCollision = 1u << DamageType_WorldCollision,
+    DamageTypeBit_ForcePower = 1u << DamageType_ForcePower,
+    DamageTypeBit_Explosion = 1u << DamageType_Explosion,
+    DamageTypeBit_EMP = 1u << DamageType_EMP,
+    DamageTypeBit_RocketExplosion = 1u << DamageType_RocketExplosion,
+    DamageTypeBit_Mount = 1u << DamageType_Mount,
+    DamageTypeBit_Electricity = 1u << DamageType_Electricity,
+    DamageTypeBit_ShockWave = 1u << DamageType_ShockWave,
+    DamageTypeBit_Physical = 1u << DamageType_Physical,
+    DamageTypeBit_VarkosBeam = 1u << DamageType_VarkosBeam,
+    DamageTypeBit_ForcePushedActor = 1u << DamageType_ForcePushedActor,
+    DamageTypeBit_All = 1u << DamageType_All,
 };
 
 enum FlinchReaction : int {

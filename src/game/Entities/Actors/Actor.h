@@ -143,11 +143,6 @@ enum NetStateType {
     NST_Exit = 2,
 };
 
-enum DamageTypeValue {
-    DamageType_Region = 3,
-};
-
-
 // The kinds of animation a rider plays with its mount (ADF_K7Ride, ADF_K7RideL
 // and ADF_K7RideR are other names for the first three).
 enum ActorDriverFlags {

@@ -41,7 +41,6 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr unsigned long long kInstantRespawn = 0x400;
 constexpr int kDropInButton = 12;  // the engine input button a second player joins with
-constexpr int kDamageTypeForcePower = 5, kDamageTypeWorldCollision = 4;
 
 // The instant-challenge states under which a player's input may be unlocked.
 bool ChallengeAllowsInput() {
@@ -193,7 +192,7 @@ void Actor::PreUpdate() {
     RespawnRegionManager* regions = RespawnRegionManager::Get();
     GameEntity* region = regions ? regions->IsPointInsideRegion(GetPosition(), true) : nullptr;
     if (!region) return;
-    if (m_hLastActorToDamageThisActor.IsValid() && lastDamageType == kDamageTypeForcePower) {
+    if (m_hLastActorToDamageThisActor.IsValid() && lastDamageType == DamageType_ForcePower) {
         Actor* killer = m_hLastActorToDamageThisActor.pActor;
         PlayerManager* players = PlayerManager::Get();
         PlayerInfo* p = players ? players->GetPlayerByEntity(killer) : nullptr;
@@ -208,7 +207,7 @@ void Actor::PreUpdate() {
         m_health = 0.0f;
     }
     if (m_ForceSystem_bFellFromEdge) {
-        lastDamageType = kDamageTypeWorldCollision;
+        lastDamageType = DamageType_WorldCollision;
         m_ForceSystem_bFellFromEdge = false;
     } else {
         lastDamageType = DamageType_Region;
