@@ -10,6 +10,7 @@ struct MemberData {
 };
 
 struct Team {
+    char* pName = nullptr;  // compared without regard to case
     int numActivteMembers = 0;  // the active members lead pList
     MemberData* pList = nullptr;
     // Marks the member at that location active (or not).

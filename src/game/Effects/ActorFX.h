@@ -12,11 +12,15 @@ public:
     void Enable(bool) { PLACEHOLDER(); }
 };
 class VardanDeathFX;
+class Property_ElectricityFX;
 class VardanPowerupFX;
 
 struct ActorFX {
     bool bPayAttention = false;  // draw the attention outline
     int iHitFlashEffectID = -1;  // the effect the actor's own weapon hits flash with
+    float fHitFlashIntensity = 0.0f;  // the hit flash, 0 to 1
+    Property_ElectricityFX* pElectrocutedProperty = nullptr;  // null when the actor has none
+    float fElectrocutedTimer = 0.0f;  // seconds the electrocution lasts
     ElectricityFXTargetManager electricityTarget;
     VardanRespawnFX* respawnFX = nullptr;
     VardanDeathFX* deathFX = nullptr;

@@ -39,7 +39,7 @@ MsgDamage::MsgDamage(unsigned int damageType, GameEntity* sender, QVCollisionRes
     pOwner = owner ? owner : sender;
     pMineOwner = nullptr;
     type = damageType;
-    responseType = 0;
+    responseType = DR_None;
     eFlinchReaction = 0;
     iTeamFlags = 0;
     vDamageDirection = QVVector3::zero;
@@ -66,7 +66,7 @@ void MsgDamage::ReflectOffCylinder(const QVVector3& a_centre, bool straightBack)
         const float s = d.Normalize();
         vReflectVel = (n * (2.0f * d.Dot(n)) - d) * s;
     }
-    responseType = 1;
+    responseType = DR_Reflected;
 }
 
 void MsgDamage::SetDamageAmount(float amount) {

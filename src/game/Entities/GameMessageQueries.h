@@ -8,6 +8,16 @@
 class Actor;
 class GameEntity;
 
+// The receiver's answer in a damage record (its responseType).
+enum DamageResponse : unsigned int {
+    DR_None = 0,        // nobody answered: the hit was not blocked
+    DR_Reflected = 1,   // the shot was deflected with vReflectVel
+    DR_Cloaked = 2,     // an active cloak absorbed the hit
+    DR_IgnoreTeams = 3, // set by the sender: the receiver's same-team rule does not apply
+    DR_Blocked = 4,     // blocked, deflected by a shield, or not taken
+    DR_Damaged = 5,     // the receiver's health was changed
+};
+
 struct MsgDamage : QVMessage {
     QVVector3 vReflectVel;
     QVVector3 m_damageVel;
@@ -16,7 +26,7 @@ struct MsgDamage : QVMessage {
     GameEntity* pOwner;
     GameEntity* pMineOwner;
     unsigned int type;
-    unsigned int responseType;  // 1: the shot is deflected with vReflectVel
+    unsigned int responseType;  // DamageResponse
     unsigned int eFlinchReaction;
     unsigned int iTeamFlags;
     QVVector3 vDamageDirection;
@@ -37,7 +47,9 @@ struct MsgDamage : QVMessage {
 
     // The owner defaults to the sender.
     MsgDamage(unsigned int damageType, GameEntity* sender, QVCollisionResult* contact, GameEntity* owner);
-    // Doubled when the sender is a player whose double-damage power-up is active.
+    // Doubled when the sender is a player whose double-damage power-up is
+    // active. Senders set the amount through it; a receiver that rewrites the
+    // amount writes fDamageValue itself, so the power-up doubles a hit once.
     void SetDamageAmount(float amount);
     // Mirrors the hit's velocity off a vertical cylinder around a_centre (or
     // straight back) into vReflectVel and marks the shot deflected.

@@ -187,7 +187,6 @@ bool Actor::SliceSystem_AnyPieceSlicedOff() {
     return false;
 }
 void Actor::SliceSystem_Reset() { PLACEHOLDER(); }
-void Actor::AlterHealth(float, int) { PLACEHOLDER(); }
 void Actor::CameraRemovePlayerTarget() { PLACEHOLDER(); }
 void Actor::CameraAddPlayerTarget() { PLACEHOLDER(); }
 void Actor::ActivateShield(bool) { PLACEHOLDER(); }
@@ -286,6 +285,7 @@ void Actor::UpdateWeapons(bool, bool, bool, bool) { PLACEHOLDER(); }
 
 void ForcePower::InitForcePower() { PLACEHOLDER(); }
 void ForcePower::Update() { PLACEHOLDER(); }
+void ForcePower::AdjustForceLevel(float, bool) { PLACEHOLDER(); }
 void SafePoint::SetSafePoint(const QVVector3& pos) {
     if (fSafePointTimer > 0.0f) return;
     vLastSafePoint = pos;

@@ -224,6 +224,9 @@ public:
 
     void InitForcePower();
     void Update();
+    // Changes the meter by the amount (clamped to 0 and the maximum); with
+    // pauseRegeneration the regeneration waits again.
+    void AdjustForceLevel(float amount, bool pauseRegeneration);
 };
 
 // The last position where a player stood safely.
@@ -355,6 +358,9 @@ public:
     int m_AttackSystem_iCurrentComboAttack = 0;
     float m_AttackSystem_fCurrentComboTime = 0.0f;
     bool m_AttackSystem_bBeingAttacked = false;
+    int iAttackSystem_LastAttackFlagsApplied = 0;  // the attack flags of the last damage taken
+    bool bAttackSystem_ReadyToStun = false;
+    bool bAttackSystem_ForwardStabReaction = false;
     float m_fForceRadiusOverride = -1.0f;
     bool bStopMovement = false;
     bool bHeroMomentTarget = false;
@@ -876,7 +882,28 @@ public:
     void MessageHandler_ToyStabFX();
     void MessageHandler_FindMoveTargetJumpLock(MsgFindMoveTargetJumpLock* msg);
     void MessageHandler_JumpTargetReserve(MsgJumpTargetReserve* msg);
+    // The damage pipeline of every character (ActorDamage.cpp): power-ups,
+    // mounts and drivers, blocks and shields, team rules, the force pool, the
+    // flinch windows, who hit whom, the health change and the state that follows.
     void MessageHandler_Damage(MsgDamage* msg);
+    // True when the message is to be dropped; may answer it, rewrite its
+    // amount and flinch reaction, and reflect the shot.
+    bool IgnoreDamageMessage(MsgDamage* msg);
+    // Applies the damage and chooses the next state.
+    void UpdateFlinchReaction(bool noFlinch, MsgDamage* msg, float damage, bool friendly);
+    // False only when it has put the actor into the stab flinch.
+    bool CheckForFlinch(MsgDamage* msg, float damage, bool noFlinch, bool friendly);
+    // Flinch, stun readiness or death.
+    void SetDamagedState(MsgDamage* msg);
+    // Services of the damage pipeline from neighbouring work: the combo's
+    // count of hits made and its reduction, the slice system's cut, the
+    // killing hit's death animation and the kill credit of a robot.
+    bool AttackSystem_ComboAttackMade(const char* stateName, float* damageMultiplier, float* forceBonus);
+    void AttackSystem_ReduceCombo(int n);
+    void SliceSystem_SlicePieceOff(int piece, int damageType, bool b, const char* stateName, QVVector3* direction,
+                                   bool rear, GameEntity* sender);
+    void CheckForDeathAnimationOverride(MsgDamage* msg);
+    void CreditKill(MsgDamage* msg);
     void MessageHandler_MountActor(MsgMountActor* msg);
     void MessageHandler_GetRiderSpeed(MsgGetRiderSpeed* msg);
     void MessageHandler_MoveAttachedRider(MsgMoveAttachedRider* msg);

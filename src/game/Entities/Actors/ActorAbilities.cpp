@@ -36,6 +36,11 @@ GameEntity* SecondaryAbility::GetTargetProp() {
 }
 void SpawnAbility::Spawn(unsigned int) { PLACEHOLDER(); }
 void CloakingAbility::Reset() { PLACEHOLDER(); }
+void CloakingAbility::DeActivate() { PLACEHOLDER(); }
+bool AutoBlockAbility::Block(MsgDamage*) {
+    PLACEHOLDER();
+    return false;
+}
 void RailAbility::Detach(Actor*) { PLACEHOLDER(); }
 void HeadLookAtAbility::SnapOff() { PLACEHOLDER(); }
 

@@ -14,6 +14,7 @@ class LineList;
 class HeadLookAtData;
 struct QVAnimSequencer;
 class TurretData;
+struct MsgDamage;
 
 class SmoothTransitionsAbility : public QVHeapObject {
 public:
@@ -132,6 +133,8 @@ public:
     explicit AutoBlockAbility(Actor* actor);
     // True while the actor holds a block.
     bool IsBlocking();
+    // May take the hit (and cancel its amount); true when it did.
+    bool Block(MsgDamage* msg);
 };
 class ShieldAbility : public QVHeapObject {
 public:
@@ -155,9 +158,15 @@ public:
 class CloakingAbility : public QVHeapObject {
 public:
     Actor* m_pActor = nullptr;
+    int m_state = 1;  // 0 cloaked, 1 visible, 2 cloaking in, 3 decloaking, 4 disrupted
+    float m_fCloakLevel = 0.0f;       // 1 fully cloaked, 0 visible
+    bool m_bLockDecloaked = false;    // a visible cloak does not start cloaking again by itself
+    bool m_bEffectedByDamage = false; // hits disrupt (or are absorbed by) the cloak
     explicit CloakingAbility(Actor* actor);
     // Back to the start of a life.
     void Reset();
+    // Disrupts the cloak: it flickers, then decloaks.
+    void DeActivate();
 };
 // The three-legged robot: its guns, destroyed one by one.
 class TrispindleMekkanAbility : public QVHeapObject {

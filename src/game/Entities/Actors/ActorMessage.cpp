@@ -319,7 +319,6 @@ void Actor::MessageHandler_LineMove() { PLACEHOLDER(); }
 void Actor::MessageHandler_ToyStabFX() { PLACEHOLDER(); }
 void Actor::MessageHandler_FindMoveTargetJumpLock(MsgFindMoveTargetJumpLock*) { PLACEHOLDER(); }
 void Actor::MessageHandler_JumpTargetReserve(MsgJumpTargetReserve*) { PLACEHOLDER(); }
-void Actor::MessageHandler_Damage(MsgDamage*) { PLACEHOLDER(); }
 void Actor::MessageHandler_MountActor(MsgMountActor*) { PLACEHOLDER(); }
 void Actor::MessageHandler_GetRiderSpeed(MsgGetRiderSpeed*) { PLACEHOLDER(); }
 void Actor::MessageHandler_MoveAttachedRider(MsgMoveAttachedRider*) { PLACEHOLDER(); }

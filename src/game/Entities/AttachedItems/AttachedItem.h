@@ -9,6 +9,7 @@ class Actor;
 // Kind bits of an item's template ("attachedType").
 enum AttachedItemType : unsigned int {
     AIT_None = 0,
+    AIT_MeleeWeapon = 0x1,
     AIT_Mine = 8,
 };
 
