@@ -14,6 +14,14 @@ Team* TeamManager::GetTeam(unsigned int) {
     PLACEHOLDER();
     return nullptr;
 }
+int TeamManager::GetNumTeams() {
+    PLACEHOLDER();
+    return 0;
+}
+LosData* TeamManager::GetLosDataForTarget(int, int, int, int) {
+    PLACEHOLDER();
+    return nullptr;
+}
 void TeamManager::AddToTeam(const char*, GameEntity*) { PLACEHOLDER(); }
 void TeamManager::RemoveFromTeam(GameEntity*) { PLACEHOLDER(); }
 void CoverPoint::Message(QVMessage*) { PLACEHOLDER(); }

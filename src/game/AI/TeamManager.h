@@ -11,10 +11,20 @@ struct MemberData {
 
 struct Team {
     char* pName = nullptr;  // compared without regard to case
+    int uniqueID = 0;
+    unsigned char* pAlliance = nullptr;  // one byte per team id, 1 = allied
     int numActivteMembers = 0;  // the active members lead pList
     MemberData* pList = nullptr;
     // Marks the member at that location active (or not).
     void SetActiveFlag(int member, bool on);
+};
+
+// What a team knows of one member of another team.
+struct LosData {
+    bool bVisible = false;
+    bool bVisibleBySquadMember = false;
+    bool bInFOV = false;        // in the asking member's field of view
+    float fDistSquared = 0.0f;  // between the two
 };
 
 class TeamManager {
@@ -29,6 +39,11 @@ class TeamManager {
     // The index of the team of that name (ignoring case), or -1.
     int GetTeamID(const char* name);
     Team* GetTeam(unsigned int id);
+    // How many teams the level has (ids 0 to that count - 1).
+    int GetNumTeams();
+    // The line-of-sight record of member `member` of team `otherTeam` as
+    // seen by the member at `location` of team `team`, or null.
+    LosData* GetLosDataForTarget(int team, int location, int otherTeam, int member);
     // Puts the entity in the team of that name / takes it out of its team.
     void AddToTeam(const char* name, GameEntity* entity);
     void RemoveFromTeam(GameEntity* entity);

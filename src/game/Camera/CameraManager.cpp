@@ -125,4 +125,3 @@ bool CameraManager::IsFeatureCamPlaying() const {
     return player && player->pStateCur && player->pStateCur == player->pStates[CST_Feature];
 }
 
-void TargetFrustumManager::DebugEnable(const char*, bool) { PLACEHOLDER(); }

@@ -6,6 +6,8 @@
 #include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 
+struct QVModel;
+
 #define CAMERA_MAX_OVERRIDES 100
 
 class CameraManager : public Singleton<CameraManager> {
@@ -42,7 +44,29 @@ private:
     void GetPlayerFrustum(const QVFrustum** outFrustum, int* outPlanes, bool kill);
 };
 
-// Debug drawing of a named target frustum.
+// A named view volume from a point of the actor's model along its facing.
+struct TargetFrustum {
+    char* pName = nullptr;
+    char* pRefPointName = nullptr;
+    QVVector3 localOffset;
+    QVVector4 debugColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float nearDistance = 0.0f;
+    float farDistance = 0.0f;
+    float yAngle = 0.0f;
+    float xAngle = 0.0f;
+    float pitchAngle = 0.0f;
+    float coneRange = 0.0f;  // the targeting checks' distance limit (0: none)
+};
+
+// A named frustum as a caller reads it: its apex, its planes and its record.
+struct TargetFrustumInfo {
+    QVVector3 vSrcPos;
+    QVFrustum* pFrustum = nullptr;
+    TargetFrustum* pFrustumData = nullptr;
+};
+
+// The named targeting frustums, shared by every actor: a caller recomputes
+// them for its own actor and then reads the ones it needs by name.
 class TargetFrustumManager : public Singleton<TargetFrustumManager> {
     public:
     TargetFrustumManager() { pInstance = this; }
@@ -51,4 +75,9 @@ class TargetFrustumManager : public Singleton<TargetFrustumManager> {
     void Update() { PLACEHOLDER(); }
     void Draw() { PLACEHOLDER(); }
     static void DebugEnable(const char* name, bool enable);
+    // Rebuilds every frustum's frame and planes for the model and matrix.
+    void CalculateFrustums(QVModel* model, const Matrix& mat);
+    // Fills info with the named frustum as the last CalculateFrustums left
+    // it; false when there is none of that name.
+    bool GetFrustum(const char* name, TargetFrustumInfo* info);
 };

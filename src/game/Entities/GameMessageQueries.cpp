@@ -186,3 +186,26 @@ MsgFindClosestValidJumpPoint::MsgFindClosestValidJumpPoint(Actor* actor) {
     bIsSoftLock = false;
     uid = -1;
 }
+
+MsgFindSlideTarget::MsgFindSlideTarget(Actor* sender, const QVVector3& pos, const QVVector3& dir,
+                                       const QVVector3& joyDir, float joyMag, unsigned long long flags, float arc,
+                                       float maxDist, GameEntity* ignore, const QVVector3& nodePos) {
+    eType = MSG_FindSlideTarget;
+    QVMessage::pSender = nullptr;
+    pSender = sender;
+    pIgnoreMe = ignore;
+    vPos = pos;
+    vDir = dir;
+    vJoyDir = joyDir;
+    vNodePos = nodePos;
+    fJoyMag = joyMag;
+    fArcAngle = arc;
+    fMaxDist = maxDist;
+    iFlags = flags;
+    pBestTarget = nullptr;
+    fBestWeight = 10000000.0f;
+    iTargetType = iTargetRefPointIndex = -1;
+    vSlideEndPoint = QVVector3::zero;
+    fMoveSpeed = 0.0f;
+    bIsEnemy = false;
+}

@@ -7,6 +7,7 @@
 
 class Actor;
 class GameEntity;
+class MountSetup;
 
 // The receiver's answer in a damage record (its responseType).
 enum DamageResponse : unsigned int {
@@ -79,6 +80,60 @@ struct MsgFindAttackTarget : QVMessage {
                  bool a_ignoreDistCheck);
     void AddForceTarget(GameEntity* e);
     void AddTarget(GameEntity* e);
+};
+
+// The move-target query (MSG_FindMoveTarget) and, with the same layout, the
+// jump-lock query (MSG_FindMoveTargetJumpLock): the searcher's position,
+// facing, stick and limits; an answerer writes itself in when it beats the
+// answer held (smaller weight is better).
+struct MsgFindMoveTarget : QVMessage {
+    Actor* pSender;
+    GameEntity* pIgnoreMe;  // must not answer
+    QVVector3 vPos;
+    QVVector3 vDir;     // facing
+    QVVector3 vJoyDir;  // stick direction
+    QVVector3 vNodePos; // chest position
+    float fJoyMag;
+    float fArcAngle;  // a cosine threshold
+    float fMaxDist;
+    unsigned long long iFlags;  // the searcher's current state flags
+    bool bIgnoreJumpLockButton;
+    QVVector3 vTargetPos;
+    QVVector3 vTargetNormal;
+    GameEntity* pBestTarget;
+    float fBestWeight;
+    int iTargetType;  // a TargetMoveType
+    int iTargetRefPointIndex;
+    MountSetup* m_pSetup;  // the answering actor's mount entry
+};
+struct MsgFindMoveTargetJumpLock : MsgFindMoveTarget {};
+
+// The slide-target query (MSG_FindSlideTarget).
+struct MsgFindSlideTarget : QVMessage {
+    Actor* pSender;
+    GameEntity* pIgnoreMe;
+    QVVector3 vPos;
+    QVVector3 vDir;
+    QVVector3 vJoyDir;
+    QVVector3 vNodePos;
+    float fJoyMag;
+    float fArcAngle;
+    float fMaxDist;
+    unsigned long long iFlags;
+    QVVector3 vTargetPos;
+    QVVector3 vTargetNormal;
+    GameEntity* pBestTarget;
+    float fBestWeight;
+    int iTargetType;
+    int iTargetRefPointIndex;
+    QVVector3 vSlideEndPoint;
+    float fMoveSpeed;
+    bool bIsEnemy;
+
+    // No answer yet: weight 10,000,000, no target, type and ref point -1.
+    MsgFindSlideTarget(Actor* sender, const QVVector3& pos, const QVVector3& dir, const QVVector3& joyDir,
+                       float joyMag, unsigned long long flags, float arc, float maxDist, GameEntity* ignore,
+                       const QVVector3& nodePos);
 };
 
 struct MsgFindSlicePropTarget : QVMessage {

@@ -12,5 +12,10 @@ public:
     int iMaxForce = 1000;
     float fForceRegenerationSpeed = 1.5f;
     float fForceRegenerationPause = 5.0f;
+    // The force target searches: half-angles in degrees, radii in metres.
+    float fForceAngle = 35.0f;
+    float fForceRadius = 10.0f;
+    float fForceBlastAngle = 35.0f;
+    float fForceBlastRadius = 10.0f;
     int ReflectAll(QVIniLine* line, ReflectMethod method) override;
 };

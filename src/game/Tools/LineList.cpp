@@ -12,3 +12,8 @@ void LineList::GetPositionAndDirection2D(float, QVVector3& pos, QVVector3& dir) 
     pos = QVVector3();
     dir = QVVector3();
 }
+
+bool LineList::GetClosestLineInSphere(const QVVector4&, LineFindResult&, int) {
+    PLACEHOLDER();
+    return false;
+}

@@ -11,6 +11,7 @@
 #include "qv/math/QVVector4.h"
 
 class CardinalSpline;
+class QVFrustum;
 class LineList;
 struct LineData;
 
@@ -78,6 +79,9 @@ public:
     // for a movement in `vDir`; true when one was found.
     bool GetClosestLineInSphereDirection(const QVVector4& vSphere, const QVVector3& vDir, LineFindResult& linePoint,
                                          int iFilter, bool a_bIgnoreEnds);
+    // The closest point of the line inside the sphere, when the line is of
+    // the filtered types; true when one was found.
+    bool GetClosestLineInSphere(const QVVector4& vSphere, LineFindResult& linePoint, int iFilter);
     // The point and the horizontal direction of the line at parameter t.
     void GetPositionAndDirection2D(float t, QVVector3& pos, QVVector3& dir);
 };

@@ -250,6 +250,11 @@ Actor* Actor::GetMountDriver() {
     return nullptr;
 }
 
+bool Actor::GetWallTargets(TargetDataMove*, TargetDataAutoMove*) {
+    PLACEHOLDER();
+    return false;
+}
+
 // Services of the movement states, until their work lands.
 int Actor::UpdateTargetActions(bool, bool, bool) {
     PLACEHOLDER();

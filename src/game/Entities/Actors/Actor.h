@@ -20,6 +20,8 @@ class ActorDescriptor;
 class ActorJumpTargets;
 class ActorSplineJump;
 class ActorTargetting;
+class TargetDataAutoMove;
+class TargetDataMove;
 class ActorTransition;
 class AIBrain;
 class AnimEnvelopeData;
@@ -745,6 +747,10 @@ public:
     int CheckBoostStateTransition();
     // Moves fBlendWeight toward the goal by rate per second, then hands it to the sequencer.
     void UpdateBlendWeight(QVAnimSequencer* seq, float goal, float rate);
+
+    // Wall, edge and vault targets ahead of the actor into the records given
+    // (either may be null); true when a usable target was written.
+    bool GetWallTargets(TargetDataMove* pJumpTarget, TargetDataAutoMove* pAutoTarget);
 
     // Services of the movement states from neighbouring work.
     int UpdateTargetActions(bool a, bool b, bool c);

@@ -26,6 +26,8 @@ public:
     // Gives the item its owner.
     virtual void Setup(Actor* owner);
     virtual QVVector3 GetAttachmentFacing();
+    // The item's targeting range (ranged target search); 0 unless the item sets one.
+    virtual float GetMessageRange() { return 0.0f; }
     // The template's "attachedType" and "bHasModel".
     unsigned int GetAttachedType() const;
     bool HasModel() const;
