@@ -1191,7 +1191,6 @@ TEST_F(IncludeOrderChecker, SeamsOfBuiltModulesAreNamed) {
 // Answerers that still have this shape while other work moves them; empty
 // this list as that work lands (a name here that no longer is one fails too).
 const char* const kKnownAnswerers[] = {
-    "GameEntityHandleTargets",  // entity handles (Tools) that lower folders hold by value
     "PlayerActorQueries",       // the player records (GameUser) asking their actor
     "CameraOverrideQueries",    // the cameras asking the camera-override entities
     "ChunkSlotQuery",           // the world info asking the chunk manager (LoadLevel) about slots

@@ -95,12 +95,13 @@ CameraTransitionData* Camera::RestoreLastCameraStateEntity() {
     return t;
 }
 
-void Camera::TargetAdd(GameEntity* entity) {
-    if (!entity) return;
+void Camera::TargetAdd(HandleTarget* target) {
+    if (!target) return;
+    GameEntity* entity = target->HandleEntity();
     TargetRemove(entity);
     CameraTrackTarget* t = targetList.Take();
     if (!t) return;
-    t->hTarget = entity;
+    t->hTarget = target;
     t->vPos = CameraEntity_GetPosition(entity);
 }
 
@@ -120,7 +121,7 @@ void Camera::TargetRemoveAll() {
     targetList.DestroyAll();
 }
 
-void Camera::FrustumTargetAdd(GameEntity* owner, const QVVector3& pos) {
+void Camera::FrustumTargetAdd(HandleTarget* owner, const QVVector3& pos) {
     CameraPlayerMoveTarget* t = frustumTargetList.Take();
     if (!t) return;
     t->hOwner = owner;

@@ -106,11 +106,11 @@ public:
     virtual void SetCameraStateInternal(CameraOverride* ov, CameraStateType type, CameraTransitionData* t);
     virtual bool IsStateTransitioning() const { return false; }
 
-    void TargetAdd(GameEntity* entity);
+    void TargetAdd(HandleTarget* entity);
     void TargetRemove(GameEntity* entity);
     void TargetRemoveAll();
     bool HasTargets() const { return targetList.Begin() && *targetList.Begin(); }
-    void FrustumTargetAdd(GameEntity* owner, const QVVector3& pos);
+    void FrustumTargetAdd(HandleTarget* owner, const QVVector3& pos);
     void FrustumTargetRemove(GameEntity* owner);
     QVVector3 TargetGetAveragePos(QVPtrListDL<CameraTrackTarget>& list);
     QVVector3 TargetGetAveragePos() { return TargetGetAveragePos(targetList); }

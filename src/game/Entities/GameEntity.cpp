@@ -9,8 +9,6 @@
 #include "game/Animation/Animator.h"
 #include "game/Entities/EntityQueries.h"
 #include "game/GameInfo/GlobalData.h"
-#include "game/GameUser/PlayerInfo.h"
-#include "game/GameUser/PlayerManager.h"
 #include "game/Entities/World.h"
 #include "game/Properties/Properties.h"
 #include "game/Props/PropFlags.h"
@@ -25,26 +23,7 @@
 
 GameEntity* GameEntity::pAlphaDrawHead = nullptr;
 
-namespace {
-
-// What the entity handles ask of the entities and actors they hold.
-class HandleTargets : public GameEntityHandleTargets {
-public:
-    unsigned int IdOf(const GameEntity* e) const override { return e ? (unsigned int)e->uniqueID : 0u; }
-    unsigned int IdOf(const Actor* a) const override { return a ? (unsigned int)a->uniqueID : 0u; }
-    void Message(GameEntity* e, QVMessage* msg) const override { e->Message(msg); }
-    void Message(Actor* a, QVMessage* msg) const override { a->Message(msg); }
-    GameEntity* EntityOf(QVProp* prop) const override { return static_cast<GameEntity*>(prop); }
-    Actor* ActorOf(QVProp* prop) const override { return static_cast<Actor*>(prop); }
-    Actor* PlayerActor(int slot) const override {
-        PlayerManager* players = PlayerManager::Get();
-        PlayerInfo* info = players ? players->GetPlayerBySlot(slot) : nullptr;
-        return info ? info->hEntity.pActor : nullptr;
-    }
-};
-HandleTargets gHandleTargets;
-
-}  // namespace
+Actor* GameEntity::HandleActor() { return static_cast<Actor*>(this); }
 
 namespace {
 // Blocks taken with QV_ALLOC go back to the heap holding them, or to the C library.

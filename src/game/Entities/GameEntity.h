@@ -14,6 +14,7 @@
 #include "game/Props/GameLightManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/AI/PortalChunkCustomPropData.h"
+#include "game/Tools/GameEntityHandle.h"
 
 class Animator;
 class Cell;
@@ -32,7 +33,7 @@ class ResourceTracker;
     X(RECORDPTRS, ppProperty, _, PropertyReflect, iPropertyCount)
 REFLECT_RECORD_CLASS(GameEntityReflect, GAMEENTITYREFLECT_FIELDS)
 
-class GameEntity : public PortalAwareProp, public CollisionEntity {
+class GameEntity : public PortalAwareProp, public CollisionEntity, public HandleTarget {
 public:
     ObstructionObject* pObstObject;
     Shadow shadow;
@@ -77,6 +78,11 @@ public:
     void UpdateZoneMask() override;
     void* AddCustomData(void* head) override;
     void* RemoveCustomData(void* head) override;
+
+    // What handles hold (HandleTarget).
+    QVProp* HandleProp() override { return this; }
+    GameEntity* HandleEntity() override { return this; }
+    Actor* HandleActor() override;
 
     virtual bool CreateReflect();
     virtual int ReflectAll(QVIniLine* line, ReflectMethod method) { return 0; }

@@ -57,9 +57,9 @@ void PlayerInfo::ClearInfo() {
     m_costume.pModel = nullptr;
 }
 
-void PlayerInfo::SetEntity(GameEntity* e) {
-    Actor* actor = PlayerActor_FromEntity(e);
-    hEntity = actor;
+void PlayerInfo::SetEntity(HandleTarget* e) {
+    Actor* actor = PlayerActor_FromEntity(e ? e->HandleEntity() : nullptr);
+    hEntity = actor ? e : nullptr;
     if (!actor) return;
     if (const char* name = PlayerActor_TemplateName(actor)) {
         if (QVString_CaseCompare(name, "a_berrik") == 0)

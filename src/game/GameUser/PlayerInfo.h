@@ -3,7 +3,7 @@
 // in the save data, the force power, the counters of the current level and
 // an optional costume model drawn on the player's head.
 #include "game/GameUser/SaveGameData.h"
-#include "game/Tools/GameEntityHandle.h"
+#include "game/GameUser/GameActorHandle.h"
 #include "qv/core/QVHeap.h"
 #include "qv/math/QVVector4.h"
 
@@ -68,7 +68,7 @@ public:
     void Join();
     void Leave();
     void ClearInfo();
-    void SetEntity(GameEntity* e);
+    void SetEntity(HandleTarget* e);
     void CreateForce();
     void DestroyForce();
     bool HasBought(int category, int item);

@@ -3,50 +3,45 @@
 #include <cstdlib>
 
 #include "qv/core/QVString.h"
+#include "qv/scene/QVProp.h"
 #include "qv/scene/QVSceneManager.h"
 
-namespace {
+HandleTarget* HandleTarget::Of(QVProp* prop) { return dynamic_cast<HandleTarget*>(prop); }
 
-// Every handle that holds something was set in a program with entities,
-// whose entity module answers.
-const GameEntityHandleTargets& Targets() { return *GameEntityHandleTargets::Current(); }
+// ---------------------------------------------------------------------------
+// What both kinds of handle do with the prop they hold
 
-// Without an entity module no prop is an entity and no slot has an actor.
-GameEntity* EntityOf(QVProp* prop) {
-    const GameEntityHandleTargets* t = GameEntityHandleTargets::Current();
-    return prop && t ? t->EntityOf(prop) : nullptr;
-}
-Actor* ActorOf(QVProp* prop) {
-    const GameEntityHandleTargets* t = GameEntityHandleTargets::Current();
-    return prop && t ? t->ActorOf(prop) : nullptr;
+void GameEntityHandleBase::Hold(QVProp* prop) {
+    pProp = prop;
+    uUID = prop ? (unsigned int)prop->uniqueID : 0u;
 }
 
-}  // namespace
+bool GameEntityHandleBase::Holds() const { return pProp && uUID == (unsigned int)pProp->uniqueID; }
+
+void GameEntityHandleBase::SendMessage(QVMessage* msg) const { pProp->Message(msg); }
 
 // ---------------------------------------------------------------------------
 // Entity handles
 
-GameEntityHandle::GameEntityHandle(const GameEntityHandle& h) : pEntity(h.pEntity) {
-    uUID = pEntity ? Targets().IdOf(pEntity) : 0u;
-}
+GameEntityHandle::GameEntityHandle(const GameEntityHandle& h) : pEntity(h.pEntity) { Hold(h.pProp); }
 
-GameEntityHandle& GameEntityHandle::operator=(GameEntity* e) {
-    pEntity = e;
-    uUID = e ? Targets().IdOf(e) : 0u;
+GameEntityHandle& GameEntityHandle::operator=(HandleTarget* e) {
+    pEntity = e ? e->HandleEntity() : nullptr;
+    Hold(e ? e->HandleProp() : nullptr);
     return *this;
 }
 
 GameEntityHandle& GameEntityHandle::operator=(const GameEntityHandle& h) {
     pEntity = h.pEntity;
+    pProp = h.pProp;
     uUID = h.uUID;
     return *this;
 }
 
-bool GameEntityHandle::IsValid() const { return pEntity && uUID == Targets().IdOf(pEntity); }
+bool GameEntityHandle::IsValid() const { return pEntity && Holds(); }
 
 GameEntity* GameEntityHandle::ResolveID(int id) {
-    pEntity = EntityOf(QVSceneManager::PropResolver_Resolve(id));
-    uUID = pEntity ? Targets().IdOf(pEntity) : 0u;
+    *this = HandleTarget::Of(QVSceneManager::PropResolver_Resolve(id));
     return pEntity;
 }
 
@@ -62,32 +57,4 @@ void GameEntityHandle::Resolve(const char* name) {
     ResolveID(id);
 }
 
-void GameEntityHandle::Message(QVMessage* msg) const { Targets().Message(pEntity, msg); }
-
-// ---------------------------------------------------------------------------
-// Actor handles
-
-GameActorHandle& GameActorHandle::operator=(Actor* a) {
-    pActor = a;
-    uUID = a ? Targets().IdOf(a) : 0u;
-    return *this;
-}
-
-bool GameActorHandle::IsValid() const { return pActor && uUID == Targets().IdOf(pActor); }
-
-void GameActorHandle::Resolve(const char* name) {
-    if (!name) return;
-    int slot;
-    if (QVString_CaseCompare(name, "Player1") == 0) slot = 0;
-    else if (QVString_CaseCompare(name, "Player2") == 0) slot = 1;
-    else return;
-    const GameEntityHandleTargets* t = GameEntityHandleTargets::Current();
-    *this = t ? t->PlayerActor(slot) : nullptr;
-}
-
-void GameActorHandle::Message(QVMessage* msg) const { Targets().Message(pActor, msg); }
-
-void GameActorHandle::Resolve(int id) {
-    pActor = ActorOf(QVSceneManager::PropResolver_Resolve(id));
-    uUID = pActor ? Targets().IdOf(pActor) : 0u;
-}
+void GameEntityHandle::Message(QVMessage* msg) const { SendMessage(msg); }

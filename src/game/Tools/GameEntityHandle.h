@@ -9,34 +9,29 @@ class GameEntity;
 class QVProp;
 struct QVMessage;
 
-// What a handle asks of the entity or actor it holds: its id and its
-// messages, the entity or actor a prop found by id is, and the actors of the
-// player slots. The entity classes rank above the handles, so the entity
-// module answers these and registers itself (one answerer per program).
-class GameEntityHandleTargets {
+// The side of a game entity that handles hold. The entity classes rank above
+// the handles and derive from this, so a handle set from an entity reads the
+// entity's prop, and its typed pointers, through it.
+class HandleTarget {
 public:
-    static GameEntityHandleTargets* Current() { return pCurrent; }
+    // The entity a prop is; null for null and for props that are no entity.
+    static HandleTarget* Of(QVProp* prop);
 
-    virtual unsigned int IdOf(const GameEntity* e) const = 0;  // 0 for null
-    virtual unsigned int IdOf(const Actor* a) const = 0;
-    virtual void Message(GameEntity* e, QVMessage* msg) const = 0;
-    virtual void Message(Actor* a, QVMessage* msg) const = 0;
-    virtual GameEntity* EntityOf(QVProp* prop) const = 0;  // null for null
-    virtual Actor* ActorOf(QVProp* prop) const = 0;
-    // The actor of player slot 0 or 1, or null.
-    virtual Actor* PlayerActor(int slot) const = 0;
+    virtual QVProp* HandleProp() = 0;
+    virtual GameEntity* HandleEntity() = 0;
+    // The entity taken as an actor (not checked to be one).
+    virtual Actor* HandleActor() = 0;
 
 protected:
-    GameEntityHandleTargets() { pCurrent = this; }
-    ~GameEntityHandleTargets() {
-        if (pCurrent == this) pCurrent = nullptr;
-    }
-    static inline GameEntityHandleTargets* pCurrent = nullptr;
+    ~HandleTarget() = default;
 };
 
 class GameEntityHandleBase {
 public:
     unsigned int uUID = 0;  // the id stored when the handle was set; 0 when empty
+    // The held entity as the prop it is: its id and its messages are read
+    // here, so a handle whose memory went to another prop still reads an id.
+    QVProp* pProp = nullptr;
 
     virtual bool IsValid() const = 0;
     virtual void Resolve(const char* name) = 0;
@@ -45,6 +40,11 @@ public:
 
 protected:
     ~GameEntityHandleBase() {}
+    // Holds the prop, with the id it has now (0 for none).
+    void Hold(QVProp* prop);
+    // True when a prop is held and still has the stored id.
+    bool Holds() const;
+    void SendMessage(QVMessage* msg) const;
 };
 
 class GameEntityHandle : public GameEntityHandleBase {
@@ -52,11 +52,11 @@ public:
     GameEntity* pEntity = nullptr;
 
     GameEntityHandle() {}
-    GameEntityHandle(GameEntity* e) { *this = e; }
+    GameEntityHandle(HandleTarget* e) { *this = e; }
     // Re-reads the id from the entity as it is now, so a copy of a stale
     // handle points at the entity's present life.
     GameEntityHandle(const GameEntityHandle& h);
-    GameEntityHandle& operator=(GameEntity* e);
+    GameEntityHandle& operator=(HandleTarget* e);
     // Copies pointer and stored id: a copy of a stale handle stays stale.
     GameEntityHandle& operator=(const GameEntityHandle& h);
     bool operator==(const GameEntityHandle& h) const { return pEntity == h.pEntity && uUID == h.uUID; }
@@ -70,28 +70,6 @@ public:
     // The prop with that id in the working chunk or a ready chunk (none: empty).
     void Resolve(int id) override { ResolveID(id); }
     GameEntity* ResolveID(int id);
-};
-
-class GameActorHandle : public GameEntityHandleBase {
-public:
-    Actor* pActor = nullptr;
-
-    GameActorHandle() {}
-    GameActorHandle(Actor* a) { *this = a; }
-    GameActorHandle(const GameActorHandle& h) = default;
-    GameActorHandle& operator=(Actor* a);
-    GameActorHandle& operator=(const GameActorHandle& h) = default;
-    bool operator==(const GameActorHandle& h) const { return pActor == h.pActor && uUID == h.uUID; }
-    // Only the pointers are compared.
-    bool operator!=(const GameActorHandle& h) const { return pActor != h.pActor; }
-
-    bool IsValid() const override;
-    // Exactly "Player1" or "Player2" (any case) takes the actor of player slot
-    // 0 or 1; any other name leaves the handle as it was.
-    void Resolve(const char* name) override;
-    void Message(QVMessage* msg) const override;
-    // As for entity handles; the prop found is not checked to be an actor.
-    void Resolve(int id) override;
 };
 
 // A fixed array of N elements, all default-constructed (empty handles).

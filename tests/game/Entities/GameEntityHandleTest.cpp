@@ -1,4 +1,4 @@
-#include "game/Tools/GameEntityHandle.h"
+#include "game/GameUser/GameActorHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +84,12 @@ TEST_F(HandleTest, EntityHandlesResolveNumbersAndPlayerNames) {
     } cases[] = {
         {"7", &props[2]},        {"player2", &props[1]}, {"PLAYER1", &props[0]},
         {"Player1x", &props[0]}, {"Player3", nullptr},   {"Boss", nullptr},
-        {"0", nullptr},
+        {"0", nullptr},          {"5", nullptr},
     };
+    // A prop that is no entity resolves to nothing rather than to a wrong pointer.
+    QVProp plain;
+    plain.uniqueID = 5;
+    QVSceneManager::PropResolver_Add(&plain, "plain");
     for (const Case& c : cases) {
         GameEntityHandle h(&props[2]);
         h.Resolve(c.name);
@@ -117,6 +121,12 @@ TEST_F(HandleTest, ActorHandlesTakeOnlyExactPlayerNames) {
     h.Resolve(99);
     EXPECT_EQ(h.pActor, nullptr);
     EXPECT_EQ(h.uUID, 0u);
+    QVProp plain;
+    plain.uniqueID = 5;
+    QVSceneManager::PropResolver_Add(&plain, "plain");
+    h.Resolve(5);
+    EXPECT_EQ(h.pActor, nullptr) << "a prop that is no entity";
+    EXPECT_FALSE(h.IsValid());
 
     TestPlayers_SetActor(1, nullptr);
     GameActorHandle empty(&props[2]);

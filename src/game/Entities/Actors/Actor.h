@@ -10,7 +10,7 @@
 #include "game/Entities/Actors/ActorTemplateReflect.h"
 #include "game/Entities/Actors/ComboManager.h"
 #include "game/Entities/LitGameProp.h"
-#include "game/Tools/GameEntityHandle.h"
+#include "game/GameUser/GameActorHandle.h"
 // GameActorType, the actor template types, is the save data's enumeration.
 #include "game/GameUser/SaveGameData.h"
 #include "game/Entities/Actors/MovementObject.h"

@@ -3,8 +3,8 @@
 // abilities' behaviour comes with the actor kinds; what the actor sets up
 // when it creates them is here: the start values of the plain abilities and
 // the constructors of the others (which do the least until their work lands).
+#include "game/GameUser/GameActorHandle.h"
 #include "game/Tools/DamageFilter.h"
-#include "game/Tools/GameEntityHandle.h"
 #include "qv/core/QVHeap.h"
 #include "qv/math/QVVector3.h"
 

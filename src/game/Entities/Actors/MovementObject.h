@@ -5,7 +5,7 @@
 // walls, runs the actor's collision object through its collision data,
 // pushes the body out of overlapping physics bodies, keeps players inside the
 // camera's clamp frustum and records floor and wall contact in its flags.
-#include "game/Tools/GameEntityHandle.h"
+#include "game/GameUser/GameActorHandle.h"
 #include "qv/collision/QVCollisionTypes.h"
 #include "qv/math/QVVector3.h"
 #include "qv/math/QVVector4.h"

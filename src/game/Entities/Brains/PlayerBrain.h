@@ -7,7 +7,7 @@
 #include "game/Entities/Brains/IBrain.h"
 #include "game/GameUser/NunChuck.h"
 #include "game/GameUser/WiiMote.h"
-#include "game/Tools/GameEntityHandle.h"
+#include "game/GameUser/GameActorHandle.h"
 #include "qv/core/QVHeap.h"
 #include "qv/math/Matrix.h"
 

@@ -413,8 +413,8 @@ TEST(Actor, AbilitiesDeathAndKillFollowTheMount) {
     StateActor rider, mount;
     rider.tmpl.defaultAbilities = AA_Biped;
     mount.tmpl.defaultAbilities = AA_Vehicle;
-    rider.m_mount.hActor.pActor = &mount;  // an id of 0 matches a fresh actor
     mount.uniqueID = 0;
+    rider.m_mount.hActor = &mount;
     ASSERT_TRUE(rider.m_mount.hActor.IsValid());
     {
         EXPECT_TRUE(rider.HasAbility(AA_Vehicle));
