@@ -3,6 +3,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/GameEntity.h"
+#include "game/Entities/LineProp.h"
 #include "game/Entities/LitGameProp.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
 #include "game/Props/LitPropEx.h"
@@ -37,7 +38,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(Projectile) LATER(ProjectileWeapon) LATER(Laser) LATER(Collectable)                            \
     LATER(WeaponCollectable) LATER(SpawnPoint) LATER(Spawner) LATER(PlayerSpawn) LATER(MeleeWeapon)      \
     LATER(Brandglow) LATER(Grenade) LATER(Mine) LATER(TimedMine) LATER(ProximityMine)                    \
-    LATER(PlacementWeapon) LATER(BlasterShield) LATER(SplineArrow) LATER(LineProp)                       \
+    LATER(PlacementWeapon) LATER(BlasterShield) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
     LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) LATER(CoverRegion) LATER(PlaneTrigger)      \
     LATER(ProgressCheckPoint) LATER(Lightning) LATER(Rocket) LATER(RocketLauncher)                       \
     LATER(RangedMeleeWeapon) LATER(MiniGun) LATER(BeamLaser) LATER(Behemoth) LATER(Varkos) LATER(Nyxa)   \

@@ -14,6 +14,7 @@
 class Actor;
 class ElectricityFXTargetManager;
 class GameEntity;
+class LineList;
 class MeleeWeapon;
 struct QVCollisionResult;
 
@@ -258,6 +259,11 @@ struct MsgFindInteractTarget : QVMessage {
 struct MsgAreYouAttackable : QVMessage {
     unsigned int uAttackTypes;
     MsgAreYouAttackable();
+};
+
+// Asks a line prop for its line (MSG_GetLineList); null when it has none.
+struct MsgGetLineList : QVMessage {
+    LineList* pLineList;
 };
 
 // The position query answered by every entity (MSG_GetCameraTargetPos).

@@ -1,30 +1,20 @@
 #pragma once
 // Authored and model lines that actors follow (walk lines and splines,
-// platform paths, edges, the lines of 2D-plane sections): the line record,
-// the result of a line query and the queries the actor code runs. The line
-// manager that owns every line of the level ranks above the entities, so the
-// one manager-wide query the entities need is declared here and defined with
-// the manager (Managers/LineManager.cpp).
+// platform paths, edges, the lines of 2D-plane sections): a polyline of
+// points, or a cardinal spline through them, with its directions, side
+// normals, distances and a bounding sphere; the riders attached to it; the
+// result of a line query and the queries the actor code runs on one line.
+// The manager over every line of the level is LineManager.h.
 #include "game/Tools/GameEntityHandle.h"
-#include "qv/core/QVPtrList.h"
+#include "game/Tools/LineData.h"
+#include "qv/core/QVHeap.h"
 #include "qv/math/QVVector3.h"
 #include "qv/math/QVVector4.h"
 
 class CardinalSpline;
-class QVFrustum;
 class LineList;
-struct LineData;
-
-// Bit values: a line's type, and in query masks the types accepted (-1 any;
-// another mask accepts a line only when all bits of its type are in it).
-enum LineType {
-    LT_WalkLine = 0x1,
-    LT_WalkSpline = 0x2,
-    LT_PlatformLinePath = 0x4,
-    LT_PlatformSplinePath = 0x8,
-    LT_Edge = 0x10,
-    LT_PlaneLine = 0x20,
-};
+class QVFrustum;
+struct QVModel;
 
 // One point of a straight line.
 struct LineDataInternal {
@@ -48,20 +38,31 @@ struct LineFindResult {
     QVVector3 vPoint;
     QVVector3 vNormal;
     QVVector3 vSideNormal;
-    LineList* pLineList;
-    float fTime;
-    LineType iType;
-    float fDistSquared;
-    bool bEndPoint;  // the point is an end of the line or of a segment
+    LineList* pLineList = nullptr;
+    float fTime = 0.0f;
+    LineType iType = LT_WalkLine;
+    float fDistSquared = 0.0f;
+    bool bEndPoint = false;  // the point is an end of the line or of a segment
     GameEntityHandle hOwner;
-
-    LineFindResult() {}
 };
 
-class LineList {
+// Flag bits of LineList::iFlags.
+enum {
+    LLF_Enabled = 0x1,
+    LLF_Closed = 0x2,
+    LLF_HardEdgeAtStart = 0x4,
+    LLF_HardEdgeAtEnd = 0x8,
+};
+
+class LineList : public QVHeapObject {
 public:
+    static constexpr int kAttachSlots = 4;
+    // The message a moved line sends its riders: the game's MSG_LineMove,
+    // whose list ranks above the lines (the line prop checks they agree).
+    static constexpr int kLineMoveMessage = 33;
+
     LineList* pNext = nullptr;
-    QVPtrList<GameEntity> attachList;
+    StaticArray<GameEntityHandle, kAttachSlots> attachList;  // the entities riding the line
     CardinalSpline* pSpline = nullptr;
     LineDataInternal* pData = nullptr;
     SplineDataInternal* pSplineData = nullptr;
@@ -72,16 +73,72 @@ public:
     int iNumPoints = 0;
     float fTotalDist = 0.0f;
     float fYoffset = 0.0f;
-    int iFlags = 0;  // 0x1 enabled, 0x2 closed loop, 0x4 hard edge at start, 0x8 hard edge at end
+    int iFlags = 0;  // LLF_ bits
     int iID = -1;
 
-    // The closest point of a line of the filtered types inside the sphere,
-    // for a movement in `vDir`; true when one was found.
+    // A model line through the model's reference points `refPointIndices`,
+    // with the first entry of `properties` whose iLineId is -1 or `id`.
+    LineList(LineType type, int id, QVModel* model, const int* refPointIndices, int count,
+             LineProperties* properties);
+    // An authored line through `points` (a spline for the spline types).
+    LineList(LineType type, int id, const QVVector3* points, int count, LineData* data);
+    ~LineList();
+    LineList(const LineList&) = delete;
+    LineList& operator=(const LineList&) = delete;
+
+    bool IsSpline() const { return pSpline != nullptr; }
+    bool IsEnabled() const { return (iFlags & LLF_Enabled) != 0; }
+    // True when a query mask takes lines of this type.
+    bool Accepts(int mask) const { return mask == -1 || ((int)iType & mask) == (int)iType; }
+
+    // Moves a model line's points to its reference points and tells its riders.
+    void UpdateRefPtWorldPositions(QVModel* model);
+    // A rider takes a free slot; false (and nothing kept) when all four are used.
+    bool Attach(GameEntity* entity);
+    void Detach(GameEntity* entity);
+    bool EntityAttached(GameEntity* entity) const;
+
+    // The point at normalised distance t (0..1) and the line's direction
+    // there (unit for straight lines, a chord over one frame for splines).
+    void GetPositionAndDirection(float t, QVVector3& pos, QVVector3& dir);
+    // The same with the direction flattened and normalised.
+    void GetPositionAndDirection2D(float t, QVVector3& pos, QVVector3& dir);
+    // The node starting the stretch that holds time t (0 past the last node).
+    int GetSegment(float t);
+    int GetNodeCount() const { return iNumPoints; }
+    int GetLastNodeIndex() const { return iNumPoints - 1; }
+    QVVector3 GetNodePos(int i) const;
+    float GetNodeTime(int i) const;
+    // The node whose authored name matches (any case), or -1.
+    int GetNodeIndexFromName(const char* name) const;
+    // The authored node of a platform path or walk spline, else null.
+    LineNode_Platform* GetPlatformPathNodeData(int i) const;
+    LineNode_Line* GetLinePathNodeData(int i) const;
+
+    // The closest point of the line inside the sphere; true when found.
+    bool GetClosestLineInSphere(const QVVector4& vSphere, LineFindResult& linePoint, int iFilter);
+    // The same for a movement in `vDir`: ends that the movement would leave
+    // by (no hard edge) find nothing, and with `a_bIgnoreEnds` an end point
+    // on such an end ends the search.
     bool GetClosestLineInSphereDirection(const QVVector4& vSphere, const QVVector3& vDir, LineFindResult& linePoint,
                                          int iFilter, bool a_bIgnoreEnds);
-    // The closest point of the line inside the sphere, when the line is of
-    // the filtered types; true when one was found.
-    bool GetClosestLineInSphere(const QVVector4& vSphere, LineFindResult& linePoint, int iFilter);
-    // The point and the horizontal direction of the line at parameter t.
-    void GetPositionAndDirection2D(float t, QVVector3& pos, QVVector3& dir);
+    // Where the probe start-end crosses the line seen from above, when that
+    // point lies within `heightTol` of the start's height (fTime: probe fraction).
+    bool PlaneToLineIntersect(const QVVector3& start, const QVVector3& end, LineFindResult& linePoint, int iFilter,
+                              float heightTol);
+    // An end of the line nearer the sphere's centre than linePoint.fDistSquared
+    // whose sphere of the query's radius is seen in the frustum.
+    bool GetClosestLineEndPtInFrustum(const QVVector4& vSphere, QVFrustum* frustum, LineFindResult& linePoint,
+                                      int iFilter);
+
+private:
+    void InitCommon(LineType type, int id, int count);
+    void AllocPoints(int count);
+    void BuildDistancesAndDirections();
+    void BuildBounds();
+    void ApplyProperties(const LinePropertyData* data);
+    bool PassesBounds(const QVVector4& sphere) const;
+    QVVector3 SideNormalAt(int segment, float f) const;
+    bool SplinePointInSphere(const QVVector3& c, float r2, const QVVector3* dir, LineFindResult& out);
+    void WriteSegmentPoint(int seg, const QVVector3& p, float d2, float f, bool end, LineFindResult& out);
 };

@@ -1,31 +1,76 @@
 #pragma once
-// The lines of the level's entities and the queries over them, held by the
-// game systems.
+// The lines of the level's entities, held by the game systems: up to 256
+// records, one per entity, packed at the front, each with the entity's model
+// lines (built from its model's reference points, moved with the model every
+// frame) and its authored lines; and the queries over all of them.
 #include "game/Tools/LineList.h"
 #include "game/Tools/Singleton.h"
-#include "qv/core/Debug.h"
+
+// The lines of one entity.
+struct LineDataLists {
+    GameEntityHandle hOwner;
+    LineList* pLinesDynamic = nullptr;  // model lines
+    LineList* pLinesStatic = nullptr;   // authored lines
+    QVModel* pModel = nullptr;          // the model the model lines follow
+
+    // Switches every line on or off.
+    void Enable(bool on);
+    // Switches the first line with that id (model lines first) on or off.
+    void Enable(int id, bool on);
+    // Moves the model lines with their model.
+    void Update();
+    // True, with the line's id, when the entity rides one of the model lines.
+    bool EntityAttached(GameEntity* entity, int& id);
+    // Destroys both chains.
+    void Clear();
+};
 
 class LineManager : public Singleton<LineManager> {
 public:
+    static constexpr int kMaxRecords = 256;
+    // Model line names: "..LSnn_pp" / "..LEnn_pp", lines 1..32, points 0..63.
+    static constexpr int kMaxModelLines = 32;
+    static constexpr int kMaxModelLinePoints = 64;
+
+    LineDataLists pLines[kMaxRecords];
+    int iNumLines = 0;
+
     LineManager() { pInstance = this; }
-    void Init() { PLACEHOLDER(); }
-    void Deinit() { PLACEHOLDER(); }
-    void Update() { PLACEHOLDER(); }
-    void Draw() { PLACEHOLDER(); }
-    // The closest line of the filtered types inside the sphere for a movement
-    // in `vDir`, over every line but `ignore`; true when one was found.
-    bool GetClosestLineInSphereDir(const QVVector4& vSphere, const QVVector3& vDir, LineFindResult& linePoint,
-                                   int iFilter, LineList* ignore, bool a_bIgnoreEnds);
+    void Init();
+    void Deinit();
+    void Update();
+    void Draw() {}
+
+    // The authored line of `data` for the entity; null when it has no nodes
+    // or every record is in use.
+    LineDataLists* CreateLineLists(GameEntity* owner, LineData* data);
+    // The lines of the model's reference points named "..LSnn_pp" (walk
+    // lines) and "..LEnn_pp" (edges); null when there are none, the entity or
+    // model is missing or every record is in use.
+    LineDataLists* CreateModelLineLists(GameEntity* owner, QVModel* model, LineProperties* properties);
+    // The entity's first record, or null.
+    LineDataLists* Find(GameEntity* owner);
+    // Destroys the entity's records; the later records move down.
+    void DestroyLineLists(GameEntity* owner);
+
     // The closest line of the filtered types inside the sphere, over every
     // line but `ignore`; true when one was found.
     bool GetClosestLineInSphere(const QVVector4& vSphere, LineFindResult& linePoint, int iFilter, LineList* ignore);
-    // The nearest crossing, seen from above, of the probe from `start` to
-    // `end` with a line of the filtered types, at least minDist along the
-    // probe and within heightTol of the start's height; true when found.
+    // The same for a movement in `vDir` (see LineList).
+    bool GetClosestLineInSphereDir(const QVVector4& vSphere, const QVVector3& vDir, LineFindResult& linePoint,
+                                   int iFilter, LineList* ignore, bool a_bIgnoreEnds);
+    // The nearest crossing of the probe, seen from above, that lies at least
+    // `minDist` along it and within `heightTol` of the start's height.
     bool PlaneToLineIntersect(const QVVector3& start, const QVVector3& end, float minDist, float heightTol,
                               LineFindResult& linePoint, int iFilter);
-    // The line end nearest the sphere's centre that is visible in the
-    // frustum; true when one was found.
+    // The line end nearest the sphere's centre whose sphere is in the frustum.
     bool GetClosestLineEndPtInFrustum(const QVVector4& vSphere, QVFrustum* frustum, LineFindResult& linePoint,
                                       int iFilter);
+
+private:
+    LineDataLists* TakeRecord(GameEntity* owner);
+    void GiveBackLast();
+    // Runs `visit(line, record)` on every line: records in order, model lines first.
+    template <class F>
+    void ForEachLine(F visit);
 };

@@ -1,19 +1,42 @@
 #pragma once
-// The line module's test seam: game tests link these straight polylines in
-// place of the line lists' and the line manager's placeholders, so that the
-// actor code that follows lines can be tested before the line module lands.
-// A line is made from its points; the manager's query looks through the
-// lines added here (the direction of a query is not used).
+// Lines for tests of the actor code that follows them: a real straight or
+// spline line through the given points, each added in a record of its own
+// to a line manager that the helper owns and makes current while lines are
+// added (the caller keeps the lines alive until TestLines_Clear).
 #include <vector>
 
-#include "game/Tools/LineList.h"
+#include "game/Tools/LineManager.h"
 
-// A straight line through the points (the caller keeps it alive).
 struct TestLine {
     LineList list;
-    std::vector<LineDataInternal> points;
-    TestLine(LineType type, const std::vector<QVVector3>& pts);
+    TestLine(LineType type, const std::vector<QVVector3>& pts, LinePropertyData* props = nullptr)
+        : list(type, -1, pts.data(), (int)pts.size(), nullptr) {
+        if (props) {
+            if (props->bHasHardEdgeAtStart) list.iFlags |= LLF_HardEdgeAtStart;
+            if (props->bHasHardEdgeAtEnd) list.iFlags |= LLF_HardEdgeAtEnd;
+            list.fYoffset = props->fYoffset;
+        }
+    }
 };
 
-void TestLines_Add(TestLine* line);
-void TestLines_Clear();
+inline LineManager& TestLines_Manager() {
+    static LineManager manager;
+    return manager;
+}
+
+inline void TestLines_Add(TestLine* line) {
+    LineManager& m = TestLines_Manager();
+    LineManager::pInstance = &m;
+    if (m.iNumLines >= LineManager::kMaxRecords) return;
+    LineDataLists& r = m.pLines[m.iNumLines++];
+    r = LineDataLists();
+    r.pLinesStatic = &line->list;
+}
+
+// Forgets the lines (their owners destroy them).
+inline void TestLines_Clear() {
+    LineManager& m = TestLines_Manager();
+    for (int i = 0; i < m.iNumLines; i++) m.pLines[i] = LineDataLists();
+    m.iNumLines = 0;
+    if (LineManager::pInstance == &m) LineManager::pInstance = nullptr;
+}

@@ -1,0 +1,145 @@
+#include "LinesTool.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "ToolCommands.h"
+#include "ToolUtil.h"
+#include "game/Reflection/Reflect.h"
+#include "game/Tools/LineList.h"
+#include "qv/ini/QVIni.h"
+
+namespace {
+
+std::string Num(float f) {
+    char b[32];
+    snprintf(b, sizeof b, "%g", (double)f);
+    return b;
+}
+std::string Vec(const QVVector3& v) { return Num(v.x) + " " + Num(v.y) + " " + Num(v.z); }
+
+std::string TypeName(int type) {
+    for (const EnumReflect* e = LineTypeTable; e->pName; e++)
+        if ((int)e->value == type) return e->pName;
+    return std::to_string(type);
+}
+
+std::string Flags(int f) {
+    std::string s;
+    const char* names[] = {"enabled", "closed", "hard-start", "hard-end"};
+    for (int b = 0; b < 4; b++)
+        if (f & (1 << b)) s += (s.empty() ? "" : "|") + std::string(names[b]);
+    return s.empty() ? "none" : s;
+}
+
+// The section's "lineData" line (its field or its first value), or null.
+QVIniLine* LineDataLine(QVIni* ini, QVIniLine* section) {
+    for (QVIniLine* l = ini->GetSubLine(section); l && !l->GetSectionName(); l = ini->GetNextLine(l))
+        if (Reflect_LineIsFieldOrValue(l, "lineData", nullptr)) return l;
+    return nullptr;
+}
+
+// The values of the section's line `field`, joined by blanks.
+std::string SectionValues(QVIni* ini, QVIniLine* section, const char* field) {
+    for (QVIniLine* l = ini->GetSubLine(section); l && !l->GetSectionName(); l = ini->GetNextLine(l)) {
+        if (!l->IsField(field)) continue;
+        std::string s;
+        const char* v;
+        for (int i = 0; l->AsString(i, &v) && v; i++) s += " " + std::string(v);
+        return s;
+    }
+    return std::string();
+}
+
+void DumpLine(LineList* l, std::string* out) {
+    *out += "    type = " + TypeName(l->iType) + "\n";
+    *out += "    flags = " + Flags(l->iFlags) + "\n";
+    *out += "    points = " + std::to_string(l->iNumPoints) + "\n";
+    *out += "    length = " + Num(l->fTotalDist) + "\n";
+    *out += "    yOffset = " + Num(l->fYoffset) + "\n";
+    *out += "    bound = " + Num(l->vBoundSphere.x) + " " + Num(l->vBoundSphere.y) + " " + Num(l->vBoundSphere.z) +
+            " radius " + Num(l->vBoundSphere.w) + "\n";
+    for (int i = 0; i < l->iNumPoints; i++) {
+        *out += "    point " + std::to_string(i) + " = " + Vec(l->GetNodePos(i)) + "  time " + Num(l->GetNodeTime(i));
+        if (!l->IsSpline() && i + 1 < l->iNumPoints) *out += "  dir " + Vec(l->pData[i].vDir);
+        *out += "\n";
+    }
+}
+
+}  // namespace
+
+bool LinesTool_Dump(QVIni* ini, std::string* out, std::string* error) {
+    int found = 0;
+    for (QVIniLine* s = ini ? ini->GetFirstLine() : nullptr; s; s = ini->GetNextLine(s)) {
+        if (!s->GetSectionName()) continue;
+        QVIniLine* block = LineDataLine(ini, s);
+        if (!block) continue;
+        LineData* data = QV_NEW LineData;
+        data->Init();
+        for (QVIniLine* sub = Reflect_FirstSubLine(block); sub; sub = Reflect_NextSubLine(sub)) data->LoadLine(sub);
+        data->LoadDone();
+        *out += "[" + std::string(s->GetSectionName()) + "]" + SectionValues(ini, s, "pName") + "\n";
+        std::vector<QVVector3> points;
+        for (int i = 0; i < data->iLineNodeCount; i++)
+            points.push_back(data->ppLineNode[i] ? data->ppLineNode[i]->vPos : QVVector3::zero);
+        if (points.empty()) {
+            *out += "    // no nodes: no line\n";
+        } else {
+            LineList* l = QV_NEW LineList((LineType)data->iLineType, -1, points.data(), (int)points.size(), data);
+            DumpLine(l, out);
+            delete l;
+        }
+        data->Deinit();
+        delete data;
+        found++;
+    }
+    if (!found) *error = "no section with a \"lineData\" block";
+    return found > 0;
+}
+
+namespace {
+
+int LinesToolMain(int argc, char** argv) {
+    if (argc != 2 || strcmp(argv[0], "dump") != 0) {
+        fprintf(stderr, "usage: qvtool lines dump FILE\n");
+        return 2;
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!Tool_ReadFile(argv[1], &bytes, &error)) {
+        fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    void* image = malloc(bytes.size() + 1);
+    if (!image) return 1;
+    memcpy(image, bytes.data(), bytes.size());
+    QVIni ini;
+    memset((void*)&ini, 0, sizeof ini);
+    if (!ini.InitFromImage("lines", image, (int)bytes.size(), 0, nullptr)) {
+        fprintf(stderr, "%s: not a compiled ini file\n", argv[1]);
+        return 1;
+    }
+    std::string out;
+    const bool ok = LinesTool_Dump(&ini, &out, &error);
+    ini.Deinit();
+    if (!ok) {
+        fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    fputs(out.c_str(), stdout);
+    return 0;
+}
+
+}  // namespace
+
+QVToolCommand sLinesCommand(
+    "lines", "dump FILE", LinesToolMain,
+    "  FILE: a compiled chunk file (.lv3 compiled as ini). Every section with a \"lineData\" block (a line\n"
+    "        prop) is read as the game reads it: \"iLineType\", the \"ppLineNode\" nodes in order (any number)\n"
+    "        and \"propertyData\".\n"
+    "  Prints, per section, its name and \"pName\", then the line built from it: type, flags, point count,\n"
+    "  length, height offset, bound sphere and each point with its time (and direction on straight lines).\n"
+    "  A spline whose last node repeats its first is closed and loses that node. A chunk without such a\n"
+    "  section is an error.\n");
