@@ -488,8 +488,3 @@ bool LineList::GetClosestLineEndPtInFrustum(const QVVector4& s, QVFrustum* frust
     }
     return found;
 }
-
-bool LineList::GetClosestLineInSphere(const QVVector4&, LineFindResult&, int) {
-    PLACEHOLDER();
-    return false;
-}

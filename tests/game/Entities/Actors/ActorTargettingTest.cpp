@@ -301,6 +301,7 @@ TEST_F(TargettingTest, AnOverrideTargetIsTheRangedTargetWhateverItIs) {
     TargettingActor a(TTM_Ranged), other(0);
     other.pLocalToWorld->SetTranslation(QVVector3(0, 0, -100000));
     a.m_hOverrideTarget = &other;
+    a.pTeamData = nullptr;  // the test actor is not initialised as an entity
     a.T().UpdateRangedTarget(&a);
     EXPECT_EQ(a.T().targetDataRanged.hCurrentTarget.pEntity, nullptr) << "without team data nothing is searched";
 
