@@ -2,6 +2,7 @@
 
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
+#include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/LineProp.h"
 #include "game/Entities/LitGameProp.h"
@@ -34,7 +35,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(GateEntity) LATER(TrapProp) LATER(BoostEntity) LATER(PistonProp) LATER(DamageRegion)           \
     EX(Actor, ActorDescriptor) LATER(ActorDeath) LATER(Behemoth) LATER(ActionPointEntity) LATER(CoverPointEntity)      \
     LATER(NodeGraphEntity) LATER(Vardan) LATER(Vehicle) LATER(InteractProp) LATER(Trigger)               \
-    LATER(ChallengeTrigger) LATER(RespawnRegion) LATER(CheckPoint) LATER(AttachedItem)                   \
+    LATER(ChallengeTrigger) LATER(RespawnRegion) LATER(CheckPoint) EX(AttachedItem, AttachedItemDescriptor)\
     LATER(Projectile) LATER(ProjectileWeapon) LATER(Laser) LATER(Collectable)                            \
     LATER(WeaponCollectable) LATER(SpawnPoint) LATER(Spawner) LATER(PlayerSpawn) LATER(MeleeWeapon)      \
     LATER(Brandglow) LATER(Grenade) LATER(Mine) LATER(TimedMine) LATER(ProximityMine)                    \
