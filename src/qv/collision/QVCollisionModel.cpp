@@ -531,8 +531,52 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         along[1] = !(tMax[0] < tMax[1]) && tMax[1] < tMax[2];
         along[2] = !along[0] && !along[1];
     };
+    // Leaves a block the ray cannot reach in one go: the steps the walk would
+    // take through it, found per axis from the same sums of tDelta, land on
+    // the same cell with the same tMax. False when the walk ends in the block
+    // or leaves the grid.
+    auto leaveBlock = [&]() {
+        // Per axis: tMax after i more steps, and the steps to the block's or
+        // the grid's far side.
+        float sums[3][QVCOLLISION_HOSTBLOCK_SIDE + 1];
+        int exits[3];
+        for (int k = 0; k < 3; k++) {
+            sums[k][0] = tMax[k];
+            for (int i = 1; i <= QVCOLLISION_HOSTBLOCK_SIDE; i++) sums[k][i] = sums[k][i - 1] + tDelta[k];
+            const int inBlock = step[k] > 0 ? kBlockMask - (cell[k] & kBlockMask) : cell[k] & kBlockMask;
+            const int inGrid = step[k] > 0 ? (int)numCells[k] - 1 - cell[k] : cell[k];
+            exits[k] = Min(inBlock, inGrid) + 1;
+        }
+        // The step that leaves: the earliest of the axes' last steps, a tie
+        // going to the later axis (as `following` picks).
+        const float e0 = sums[0][exits[0] - 1], e1 = sums[1][exits[1] - 1], e2 = sums[2][exits[2] - 1];
+        const int out = e0 < e1 && e0 < e2 ? 0 : (!(e0 < e1) && e1 < e2 ? 1 : 2);
+        const float last = out == 0 ? e0 : (out == 1 ? e1 : e2);
+        if (last > 1.0f) return false;
+        // Each other axis takes the steps that come before it.
+        for (int k = 0; k < 3; k++) {
+            int taken = exits[k];
+            if (k != out) {
+                taken = 0;
+                for (int i = 0; i < QVCOLLISION_HOSTBLOCK_SIDE; i++)
+                    taken += (sums[k][i] < last) | ((sums[k][i] == last) & (k > out));
+            }
+            cell[k] += taken * step[k];
+            tMax[k] = sums[k][taken];
+        }
+        if (((unsigned)cell[0] >= numCells[0]) | ((unsigned)cell[1] >= numCells[1]) |
+            ((unsigned)cell[2] >= numCells[2]))
+            return false;
+        block = model->HostBlockOf(cell[0], cell[1], cell[2]);
+        blockReached = model->HostBlockReached(hostRay, block);
+        return true;
+    };
     for (;;) {
-        if (blockReached) {
+        if (!blockReached) {
+            if (!leaveBlock()) break;
+            continue;
+        }
+        {
             int n = -1;
             if (hostRay.usable) {
                 // The next cell's index is fetched while this one is looked at.

@@ -31,6 +31,7 @@ struct ColGridHostBlock {
 };
 // Blocks are 4 x 4 x 4 cells.
 #define QVCOLLISION_HOSTBLOCK_SHIFT 2
+#define QVCOLLISION_HOSTBLOCK_SIDE (1 << QVCOLLISION_HOSTBLOCK_SHIFT)
 
 // A ray as the host index's steps read it (QVCollisionModel::PrepareHostRay).
 struct QVCollisionHostRay {
