@@ -397,6 +397,13 @@ void QVCollisionModel::PrepareHostRay(const QVCollisionRay& ray, QVCollisionHost
     // Rays whose numbers the widened boxes do not cover are scanned plainly.
     r.usable = scale < 1.0e18f;
     r.pad = 1.0e-5f * scale;
+    r.boxLanes = r.inv[0] != 0.0f && r.inv[1] != 0.0f && r.inv[2] != 0.0f;
+    for (int k = 0; k < 4; k++) {
+        const int axis = k < 3 ? k : 2;
+        r.boxFromLo[k] = r.s[axis] + 2.0f * r.pad;
+        r.boxFromHi[k] = r.s[axis] - 2.0f * r.pad;
+        r.boxInv[k] = r.inv[axis];
+    }
     // Only hits inside a cell count in a step of the walk (a hit in another
     // cell is taken when the walk gets there): each step looks at the part of
     // the ray in its cell, widened for rounding by this much.

@@ -2,6 +2,10 @@
 // Static triangle collision models loaded from ".cgr" files (layout in
 // CgrFormat.h), indexed by a uniform grid, and their queries: rays, ground
 // points, spheres, swept spheres, sphere/capsule/box contacts and box overlap.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "qv/collision/CgrFormat.h"
 #include "qv/collision/QVCollisionTypes.h"
 #include "qv/core/QVHeap.h"
@@ -39,6 +43,11 @@ struct QVCollisionHostRay {
     float pad;                 // widening of the boxes for the rounding of the ray test
     float cellMargin[3];       // widening of a cell
     bool usable;               // false: the walk scans whole runs
+    // The box test's numbers for all axes at once (when every axis moves):
+    // the start moved by the boxes' widening (toward the minimums, away from
+    // the maximums) and 1 / motion; the fourth lane repeats z.
+    bool boxLanes;
+    alignas(16) float boxFromLo[4], boxFromHi[4], boxInv[4];
 };
 
 class QVCollisionModel : public QVHeapObject {
@@ -189,6 +198,23 @@ private:
 // tests (twice the pad, and ten times the slack of the parameters).
 inline bool QVCollisionModel::HostBoxReached(const QVCollisionHostRay& ray, const ColGridHostBlock& b) {
     if (!(b.lo[0] <= b.hi[0])) return false;
+#if defined(__SSE2__)
+    if (ray.boxLanes) {
+        // lo0 lo1 lo2 hi0 and lo2 hi0 hi1 hi2, each taken to x y z z.
+        const __m128 lo4 = _mm_loadu_ps(b.lo), hi4 = _mm_loadu_ps(b.lo + 2);
+        const __m128 lo = _mm_shuffle_ps(lo4, lo4, _MM_SHUFFLE(2, 2, 1, 0));
+        const __m128 hi = _mm_shuffle_ps(hi4, hi4, _MM_SHUFFLE(3, 3, 2, 1));
+        const __m128 inv = _mm_load_ps(ray.boxInv);
+        const __m128 a = _mm_mul_ps(_mm_sub_ps(lo, _mm_load_ps(ray.boxFromLo)), inv);
+        const __m128 c = _mm_mul_ps(_mm_sub_ps(hi, _mm_load_ps(ray.boxFromHi)), inv);
+        __m128 tn = _mm_min_ps(a, c), tf = _mm_max_ps(a, c);
+        tn = _mm_max_ps(tn, _mm_shuffle_ps(tn, tn, _MM_SHUFFLE(2, 3, 0, 1)));
+        tf = _mm_min_ps(tf, _mm_shuffle_ps(tf, tf, _MM_SHUFFLE(2, 3, 0, 1)));
+        tn = _mm_max_ss(_mm_max_ss(tn, _mm_movehl_ps(tn, tn)), _mm_setzero_ps());
+        tf = _mm_min_ss(_mm_min_ss(tf, _mm_movehl_ps(tf, tf)), _mm_set_ss(1.0f));
+        return _mm_cvtss_f32(tn) <= _mm_cvtss_f32(tf) + 1.0e-3f;
+    }
+#endif
     const float pad = 2.0f * ray.pad;
     float t0 = 0.0f, t1 = 1.0f;
     for (int k = 0; k < 3; k++) {
