@@ -223,6 +223,11 @@ QVVector4 InterpolateVertexColor(const QVVector3& P, const QVVector3* V, const Q
 QVVector4 GetInterpolatedColorFromPoly(const QVVector3& point, const QVVector3* verts) {
     QVVector4 colours[3];
     QVCollision_GetVertexColorFromPoly(verts, colours);
+    // Three equal colours give the first exactly (its differences are zero and
+    // the weights lie in 0..1), which most collision triangles have.
+    u32 words[3];
+    for (int k = 0; k < 3; k++) memcpy(&words[k], &verts[k].w, 4);
+    if (words[0] == words[1] && words[0] == words[2]) return colours[0];
     return InterpolateVertexColor(point, verts, colours);
 }
 

@@ -105,6 +105,27 @@ TEST(QVCollisionModelTest, VertexColours) {
                       QVVector4(third, third, third, 2 * third)));
 }
 
+// A triangle of one colour answers exactly as the interpolation does, for
+// points inside, outside, far off and not finite, and for degenerate corners.
+TEST(QVCollisionModelTest, OneColourTriangleGivesItsColourExactly) {
+    const QVVector3 shapes[][3] = {{QVVector3(0, 0, 0), QVVector3(4, 0, 0), QVVector3(0, 0, 4)},
+                                   {QVVector3(1, 2, 3), QVVector3(1, 2, 3), QVVector3(1, 2, 3)},
+                                   {QVVector3(0, 0, 0), QVVector3(1, 1, 1), QVVector3(2, 2, 2)},
+                                   {QVVector3(0, 0, 0), QVVector3(INFINITY, 0, 0), QVVector3(0, 0, 1)}};
+    const QVVector3 points[] = {QVVector3(1, 0, 1), QVVector3(-7, 3, 100), QVVector3(1e30f, 0, -1e30f),
+                                QVVector3(NAN, 0, 0), QVVector3(0, 0, 0)};
+    for (u32 word : {0xFFFFFFFFu, 0x00000000u, 0x10FF8001u})
+        for (const auto& shape : shapes)
+            for (const QVVector3& p : points) {
+                QVVector3 V[3] = {shape[0], shape[1], shape[2]};
+                for (QVVector3& v : V) memcpy(&v.w, &word, 4);
+                QVVector4 C[3];
+                QVCollision_GetVertexColorFromPoly(V, C);
+                const QVVector4 full = InterpolateVertexColor(p, V, C), got = GetInterpolatedColorFromPoly(p, V);
+                EXPECT_EQ(memcmp(&full, &got, sizeof full), 0) << word << " at " << p.x << " " << p.y << " " << p.z;
+            }
+}
+
 // Every damaged field the loader checks, each refused with a message naming it.
 TEST(QVCollisionModelTest, DamagedFilesAreRefused) {
     const std::vector<uint8_t> good = BuildCgr(kFloorObj, CgrBuildOptions{{2, 1, 1}});
