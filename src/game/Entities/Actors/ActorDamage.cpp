@@ -12,6 +12,7 @@
 #include "game/Entities/Actors/ActorAttackData.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Actors/ActorSplineJump.h"
+#include "game/Entities/Actors/ActorTargetting.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/GameEntityFlags.h"
 #include "game/Entities/GameMessageQueries.h"
@@ -190,6 +191,7 @@ void Actor::MessageHandler_Damage(MsgDamage* msg) {
             if (m_eFlinchType == 0 && heavy) m_fFlinchTimer = m_fCurrentFlinchTime;
             else noFlinch = true;
         }
+        if (pTargetting && pTargetting->targetDataInteract.hCurrentTarget.IsValid()) noFlinch = true;
         AttackSystem_ReduceCombo(2);
     }
 

@@ -227,6 +227,40 @@ TEST_F(ActorDamageTest, ReceiversDoNotDoubleTheAmountASenderDoubledAlready) {
     hero->pPlayerInfo = nullptr;
 }
 
+TEST_F(ActorDamageTest, APlayersFlinchWindowHoldsOffFlinchesButAHeavyBlowRestartsANormalOne) {
+    Actor* fighter = Make("Fighter", QVVector3(0, 0, -300));
+    struct Case {
+        float timer;  // the flinch window still running
+        int type;     // 0 normal, 1 large
+        bool heavy;
+        bool interacting;
+        bool flinch;
+    } const cases[] = {
+        {-1.0f, 0, false, false, true},  {0.5f, 0, false, false, false}, {0.5f, 0, true, false, true},
+        {0.5f, 1, true, false, false},   {-1.0f, 0, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "timer " << c.timer << " type " << c.type << " heavy " << c.heavy
+                                        << " interacting " << c.interacting);
+        Actor* hero = Make("Hero");
+        PlayerInfo heroInfo(1);
+        hero->pPlayerInfo = &heroInfo;
+        hero->m_fFlinchTimer = c.timer;
+        hero->m_eFlinchType = c.type;
+        hero->m_fCurrentFlinchTime = 0.8f;
+        if (c.interacting) {
+            ASSERT_NE(hero->pTargetting, nullptr);
+            hero->pTargetting->targetDataInteract.hCurrentTarget = fighter;
+        }
+        MsgDamage m = Hit(fighter, 10.0f, DamageType_Blade, c.heavy ? AttackActionFlags_HeavyAttack : 0);
+        hero->Message(&m);
+        EXPECT_FLOAT_EQ(hero->m_health, 90.0f);
+        EXPECT_EQ(hero->pSM->iState == ACTORSTATE_Flinch, c.flinch);
+        if (c.timer > 0.0f && c.type == 0 && c.heavy) EXPECT_FLOAT_EQ(hero->m_fFlinchTimer, 0.8f) << "restarted";
+        hero->pPlayerInfo = nullptr;
+    }
+}
+
 TEST_F(ActorDamageTest, AnAttackStatesDirectionalShieldBlocksItsSideUnlessTheBlowIsHeavy) {
     struct Case {
         unsigned int shield;
