@@ -212,10 +212,10 @@ void LineList::UpdateRefPtWorldPositions(QVModel* model) {
 // ---------------------------------------------------------------------------
 // Riders
 
-bool LineList::Attach(GameEntity* entity) {
+bool LineList::Attach(HandleTarget* entity) {
     if (!entity) return false;
     for (int i = 0; i < kAttachSlots; i++)
-        if (attachList[i].pEntity == entity) {
+        if (attachList[i].pEntity == entity->HandleEntity()) {
             attachList[i] = entity;  // the same rider again: its present life
             return true;
         }
@@ -227,16 +227,16 @@ bool LineList::Attach(GameEntity* entity) {
     return false;
 }
 
-void LineList::Detach(GameEntity* entity) {
+void LineList::Detach(HandleTarget* entity) {
     if (!entity) return;
     for (int i = 0; i < kAttachSlots; i++)
-        if (attachList[i].pEntity == entity) attachList[i] = GameEntityHandle();
+        if (attachList[i].pEntity == entity->HandleEntity()) attachList[i] = GameEntityHandle();
 }
 
-bool LineList::EntityAttached(GameEntity* entity) const {
+bool LineList::EntityAttached(HandleTarget* entity) const {
     if (!entity) return false;
     for (int i = 0; i < kAttachSlots; i++)
-        if (attachList[i].pEntity == entity) return true;
+        if (attachList[i].pEntity == entity->HandleEntity()) return true;
     return false;
 }
 

@@ -94,9 +94,9 @@ public:
     // Moves a model line's points to its reference points and tells its riders.
     void UpdateRefPtWorldPositions(QVModel* model);
     // A rider takes a free slot; false (and nothing kept) when all four are used.
-    bool Attach(GameEntity* entity);
-    void Detach(GameEntity* entity);
-    bool EntityAttached(GameEntity* entity) const;
+    bool Attach(HandleTarget* entity);
+    void Detach(HandleTarget* entity);
+    bool EntityAttached(HandleTarget* entity) const;
 
     // The point at normalised distance t (0..1) and the line's direction
     // there (unit for straight lines, a chord over one frame for splines).

@@ -62,7 +62,7 @@ void LineDataLists::Update() {
     for (LineList* l = pLinesDynamic; l; l = l->pNext) l->UpdateRefPtWorldPositions(pModel);
 }
 
-bool LineDataLists::EntityAttached(GameEntity* entity, int& id) {
+bool LineDataLists::EntityAttached(HandleTarget* entity, int& id) {
     for (LineList* l = pLinesDynamic; l; l = l->pNext)
         if (l->EntityAttached(entity)) {
             id = l->iID;
@@ -95,7 +95,7 @@ void LineManager::Update() {
     for (int i = 0; i < iNumLines; i++) pLines[i].Update();
 }
 
-LineDataLists* LineManager::TakeRecord(GameEntity* owner) {
+LineDataLists* LineManager::TakeRecord(HandleTarget* owner) {
     if (iNumLines >= kMaxRecords) return nullptr;
     LineDataLists* r = &pLines[iNumLines++];
     *r = LineDataLists();
@@ -107,7 +107,7 @@ void LineManager::GiveBackLast() {
     pLines[--iNumLines] = LineDataLists();
 }
 
-LineDataLists* LineManager::CreateLineLists(GameEntity* owner, LineData* data) {
+LineDataLists* LineManager::CreateLineLists(HandleTarget* owner, LineData* data) {
     if (!data || data->iLineNodeCount <= 0 || !data->ppLineNode) return nullptr;
     LineDataLists* r = TakeRecord(owner);
     if (!r) return nullptr;
@@ -122,7 +122,7 @@ LineDataLists* LineManager::CreateLineLists(GameEntity* owner, LineData* data) {
     return r;
 }
 
-LineDataLists* LineManager::CreateModelLineLists(GameEntity* owner, QVModel* model, LineProperties* properties) {
+LineDataLists* LineManager::CreateModelLineLists(HandleTarget* owner, QVModel* model, LineProperties* properties) {
     if (!owner || !model) return nullptr;
     struct Slot {
         int points[kMaxModelLinePoints];
@@ -163,17 +163,17 @@ LineDataLists* LineManager::CreateModelLineLists(GameEntity* owner, QVModel* mod
     return r;
 }
 
-LineDataLists* LineManager::Find(GameEntity* owner) {
+LineDataLists* LineManager::Find(HandleTarget* owner) {
     for (int i = 0; owner && i < iNumLines; i++)
-        if (pLines[i].hOwner.pEntity == owner) return &pLines[i];
+        if (pLines[i].hOwner.pEntity == owner->HandleEntity()) return &pLines[i];
     return nullptr;
 }
 
-void LineManager::DestroyLineLists(GameEntity* owner) {
+void LineManager::DestroyLineLists(HandleTarget* owner) {
     if (!owner) return;
     int kept = 0;
     for (int i = 0; i < iNumLines; i++) {
-        if (pLines[i].hOwner.pEntity == owner) {
+        if (pLines[i].hOwner.pEntity == owner->HandleEntity()) {
             pLines[i].Clear();
             continue;
         }

@@ -20,7 +20,7 @@ struct LineDataLists {
     // Moves the model lines with their model.
     void Update();
     // True, with the line's id, when the entity rides one of the model lines.
-    bool EntityAttached(GameEntity* entity, int& id);
+    bool EntityAttached(HandleTarget* entity, int& id);
     // Destroys both chains.
     void Clear();
 };
@@ -43,15 +43,15 @@ public:
 
     // The authored line of `data` for the entity; null when it has no nodes
     // or every record is in use.
-    LineDataLists* CreateLineLists(GameEntity* owner, LineData* data);
+    LineDataLists* CreateLineLists(HandleTarget* owner, LineData* data);
     // The lines of the model's reference points named "..LSnn_pp" (walk
     // lines) and "..LEnn_pp" (edges); null when there are none, the entity or
     // model is missing or every record is in use.
-    LineDataLists* CreateModelLineLists(GameEntity* owner, QVModel* model, LineProperties* properties);
+    LineDataLists* CreateModelLineLists(HandleTarget* owner, QVModel* model, LineProperties* properties);
     // The entity's first record, or null.
-    LineDataLists* Find(GameEntity* owner);
+    LineDataLists* Find(HandleTarget* owner);
     // Destroys the entity's records; the later records move down.
-    void DestroyLineLists(GameEntity* owner);
+    void DestroyLineLists(HandleTarget* owner);
 
     // The closest line of the filtered types inside the sphere, over every
     // line but `ignore`; true when one was found.
@@ -68,7 +68,7 @@ public:
                                       int iFilter);
 
 private:
-    LineDataLists* TakeRecord(GameEntity* owner);
+    LineDataLists* TakeRecord(HandleTarget* owner);
     void GiveBackLast();
     // Runs `visit(line, record)` on every line: records in order, model lines first.
     template <class F>
