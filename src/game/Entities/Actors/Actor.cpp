@@ -164,7 +164,6 @@ void Actor::FXDraw() { PLACEHOLDER(); }
 void Actor::DrawHolographicFootstepFX() { PLACEHOLDER(); }
 void Actor::FXReset() { PLACEHOLDER(); }
 void Actor::ActivateSpeedPowerUp(float) { PLACEHOLDER(); }
-void Actor::AttackSystem_CheckStateTransitions() { PLACEHOLDER(); }
 void Actor::AIEmote(const char*, GameEntity*, float) { PLACEHOLDER(); }
 void Actor::UpdateNetworkStateMachine() { PLACEHOLDER(); }
 void Actor::SetFightStage(FightStage*) { PLACEHOLDER(); }
@@ -177,10 +176,6 @@ AttachedItem* Actor::GetShield() {
     return nullptr;
 }
 void Actor::ToggleWeaponActive(ItemType, ItemType) { PLACEHOLDER(); }
-bool Actor::AttackSystem_IsActorBlocking() {
-    PLACEHOLDER();
-    return false;
-}
 void Actor::ForceSystem_ReleaseForceEvent(bool) { PLACEHOLDER(); }
 bool Actor::SliceSystem_AnyPieceSlicedOff() {
     PLACEHOLDER();
@@ -194,11 +189,6 @@ bool Actor::HasASecondary() {
     PLACEHOLDER();
     return false;
 }
-void Actor::AttackSystem_SetState(AttackState* state) {
-    PLACEHOLDER();
-    pCurrentAttackState = state;
-}
-void Actor::AttackSystem_ProcessAttackActionFlags(int, bool) { PLACEHOLDER(); }
 bool Actor::SlicedSystem_IsPieceRemoved(int) {
     PLACEHOLDER();
     return false;
@@ -209,6 +199,32 @@ void Actor::CreateMountTable() { PLACEHOLDER(); }
 void Actor::DestroyMountTable() { PLACEHOLDER(); }
 void Actor::CutsceneEnableWeapon(int, bool, int) { PLACEHOLDER(); }
 void Actor::ModifyWeaponDamage(float) { PLACEHOLDER(); }
+void Actor::AttackSystem_ComboUpdate() { PLACEHOLDER(); }
+void Actor::AttackSystem_CheckForCombo(const char*, bool) { PLACEHOLDER(); }
+bool Actor::AttackSystem_CheckForEnemyMeleeAttack() {
+    PLACEHOLDER();
+    return false;
+}
+bool Actor::WeaponInPlayerSlot(ItemLocation, ItemType, bool& bIsEnabled) {
+    PLACEHOLDER();
+    bIsEnabled = true;
+    return false;
+}
+bool Actor::NeedToReload(ItemLocation) {
+    PLACEHOLDER();
+    return false;
+}
+void Actor::FireWeapon(ItemLocation, GameEntity*, GameEntity*) { PLACEHOLDER(); }
+void Actor::Reload(ItemLocation, bool) { PLACEHOLDER(); }
+void Actor::TurnBladeOff(bool) { PLACEHOLDER(); }
+bool Actor::CheckForcePush(bool, bool) {
+    PLACEHOLDER();
+    return false;
+}
+bool Actor::SliceSystem_CheckForIdleDisable() {
+    PLACEHOLDER();
+    return false;
+}
 
 void Actor::ForceSystem_AddForcePropTarget(GameEntity* e) {
     if (!e || m_ForcePropTargetCount >= kMaxForcePropTargets) return;
@@ -226,7 +242,6 @@ void Actor::AddPushVelocity(const QVVector3& v, bool hard) {
 
 // Services of the frame update, until their work lands.
 void Actor::UpdateRiders() { PLACEHOLDER(); }
-void Actor::AttackSystem_Update() { PLACEHOLDER(); }
 bool Actor::SliceSystem_HeadRemoved() {
     PLACEHOLDER();
     return false;
@@ -328,7 +343,6 @@ int Actor::CheckForLedgeGrabTransition() {
     PLACEHOLDER();
     return 0;
 }
-void Actor::AttackSystem_SetActive(bool) { PLACEHOLDER(); }
 
 // ---------------------------------------------------------------------------
 // What the player records ask of the actor a player controls.

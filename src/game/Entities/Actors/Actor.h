@@ -22,6 +22,8 @@ class ActorSplineJump;
 class ActorTargetting;
 class TargetDataAutoMove;
 class TargetDataMove;
+class ActorAttack;
+class ActorAction;
 class ActorTransition;
 class AIBrain;
 class AnimEnvelopeData;
@@ -352,13 +354,48 @@ public:
     ActorTransition* pNextActorTransition = nullptr;
     AnimEnvelopeData* pCurrentEnvelope = nullptr;
     ItemLocation eLastMeleeLocationUsed = ItemLocation_None;
-    // The attack system's run state (the combat code owns these).
+    // The attack machine's run state; AttackSystem_PrepareData gives the start values.
     bool m_AttackSystem_bActive = false;
-    QVVector3 vAttackSystem_MoveDirection;
+    QVVector3 vAttackSystem_MoveDirection;          // camera-relative stick direction of this frame
+    QVVector3 vAttackSystem_TravelToTargetPosition;
+    int iAttackSystem_CurrentTransitionMet = -1;    // the latched transition; -1 none
+    int iAttackSystem_LastAttackFlagsApplied = 0;   // attack flags of the last damage taken
+    int iAttackSystem_CurrentTransition = 0;        // transitions activated since the attack began
+    bool bAttackSystem_ConditionsMet = false;       // the latch: waits for its link position
+    bool bAttackSystem_HoldCurrentAttackState = false;
+    bool bAttackSystem_HoldCurrentAttackState_NoTime = false;  // blocks transitions and the end
+    bool bAttackSystem_Attacking = false;           // weapon damage is enabled
+    bool bAttackSystem_FirstStrike = false;
+    bool bAttackSystem_TravelToTargetObtained = false;
+    bool bAttackSystem_DisableLinkPos = false;
+    bool bAttackSystem_ForceTransitionChange = false;
+    bool bAttackSystem_TravelToTarget_NoTarget = false;
+    bool bAttackSystem_StopAttackingStatus = false;  // abort request
+    bool bAttackSystem_TravelToTarget = false;
+    bool bAttackSystem_ForwardStabReaction = false;
+    bool bAttackSystem_SingleEnemyObtained = false;
     GameActorHandle hAttackSystem_SingleEnemyHandle;
+    bool bAttackSystem_ReadyToStun = false;
     PlayerAttackCombo* m_AttackSystem_pCurrentAttackCombo = nullptr;
     int m_AttackSystem_iCurrentComboAttack = 0;
     float m_AttackSystem_fCurrentComboTime = 0.0f;
+    float m_AttackSystem_fCollisionRadiusMultiplier = 0.0f;
+    float m_AttackSystem_fHitSlowDownTime = -1.0f;      // this actor's remaining hit stop
+    float m_AttackSystem_fLastHitSlowDownTime = -1.0f;  // hit stop of the running damage action
+    QVVector4 m_AttackSystem_vInstantAttackSphere;
+    bool m_AttackSystem_bHoldAttackState = false;  // a timed hold runs
+    float m_AttackSystem_fHoldTime = 0.0f;
+    bool m_AttackSystem_bAlreadyHeldAttackState = false;
+    bool m_AttackSystem_bStartNextTransition = false;
+    bool bAttackSystem_TravelToGround = false;
+    float m_AttackSystem_fTravelToGroundSpeed = 0.0f;
+    bool m_AttackSystem_bSnap180 = false;
+    bool m_AttackSystem_bProcessOnce = false;
+    const char* m_AttackSystem_pDelayAttackStateName = nullptr;  // target name blocked by a delay
+    float m_AttackSystem_fAttackStateDelay = -1.0f;
+    float m_AttackSystem_fHeavyAttackDelayTime = -1.0f;
+    GameActorHandle m_AttackSystem_hLastTargetAttacked;
+    float m_AttackSystem_fCoolDownTime = -1.0f;
     bool m_AttackSystem_bBeingAttacked = false;
     int iAttackSystem_LastAttackFlagsApplied = 0;  // the attack flags of the last damage taken
     bool bAttackSystem_ReadyToStun = false;
@@ -549,7 +586,8 @@ public:
     virtual void FXReset();
     virtual void AlterHealth(float amount, int flags);
     virtual void ActivateSpeedPowerUp(float multiplier);
-    virtual void AttackSystem_CheckStateTransitions();
+    // Tries the state's transitions in order; 1 when one fired.
+    virtual int AttackSystem_CheckStateTransitions(AttackState* state);
     virtual void AIEmote(const char* name, GameEntity* target, float duration);
     virtual void SetState(int iActorState, bool bReenterState = false, bool bSwitchDirection = false);
     virtual void UpdateNetworkStateMachine();
@@ -838,7 +876,8 @@ public:
     void SpawnAttachedActors(int n);
     void SendStandingOnMessage();
     void UpdateRiders();
-    void AttackSystem_Update();
+    // The attack machine's frame: 1 when it started a jump out of the attack.
+    int AttackSystem_Update();
     void SliceSystem_Update() {}
     bool SliceSystem_HeadRemoved();
     void ForceSystem_Update();
@@ -942,6 +981,40 @@ public:
     // Services of the fall and land states from neighbouring work.
     int CheckForLedgeGrabTransition();
     void AttackSystem_SetActive(bool bActive);
+
+    // The attack machine (ActorAttackSystem.cpp). True when the transition may
+    // fire; latches bAttackSystem_ConditionsMet.
+    bool AttackSystem_CheckConditions(ActorTransition* t, const float& animPos, int index, float rnd);
+    // Makes the transition's target the current attack state; 1.
+    int AttackSystem_ActivateTransition(ActorTransition* t);
+    // The attack actions (ActorAttackActions.cpp): the current state's actions
+    // for this frame, a damage window, a force push or blast, the stick
+    // direction relative to the camera, and the attacker's own action flags.
+    void AttackSystem_ProcessActionsAndEffects();
+    int AttackSystem_ApplyDamage(ActorAttack* attack, ActorAction* action);
+    void AttackSystem_ApplyForce(ActorAttack* attack, ActorAction* action, bool blast);
+    void AttackSystem_GetMovementDirection(QVVector3& out, bool previous);
+    bool AttackSystem_CheckForEnemyMeleeAttack();
+    // Whether other's current attack state shields it against this actor.
+    bool AttackSystem_ShieldActive(Actor* other);
+    // Combos, until they land.
+    void AttackSystem_ComboUpdate();
+    void AttackSystem_CheckForCombo(const char* stateName, bool b);
+    // Weapon handling of the slots, until it lands.
+    bool WeaponInPlayerSlot(ItemLocation location, ItemType eType, bool& bIsEnabled);
+    bool NeedToReload(ItemLocation location);
+    void FireWeapon(ItemLocation location, GameEntity* pTarget, GameEntity* a_pOverride);
+    void Reload(ItemLocation location, bool immediate);
+    void SetWeaponDamageEnable(ItemLocation location, bool enable, float multiplier, int flinch, int attackFlags,
+                               const char* stateName);
+    void TurnBladeOff(bool bLevelOff);
+    // The sword hero's force push from an attack (powered: a blast); true
+    // when it pushed. Other actors do not push.
+    virtual bool CheckForcePush(bool fromAttack, bool powered);
+    // Seconds before the sabotage robots may attack the sword hero again; 0 for other actors.
+    virtual float GetSabotageAttackCoolDownTime() const { return 0.0f; }
+    // Whether the cut-off pieces forbid the idle states.
+    bool SliceSystem_CheckForIdleDisable();
 };
 
 // The actor's parts that the script commands reach through it, until they land.

@@ -91,5 +91,9 @@ void StrafeAbility_UpdateWeight(StrafeAbility*, float) { PLACEHOLDER(); }
 void TurretAbility::Update() { PLACEHOLDER(); }
 void TurretAbility::FireWeapon() { PLACEHOLDER(); }
 void HeadLookAtAbility::SetTarget(GameEntity*) { PLACEHOLDER(); }
+GameEntity* HeadLookAtAbility::GetTarget() {
+    PLACEHOLDER();
+    return nullptr;
+}
 void HeadLookAtAbility::Update() { PLACEHOLDER(); }
 void ShieldAbility_SetAttacker(ShieldAbility*, GameEntity*) { PLACEHOLDER(); }

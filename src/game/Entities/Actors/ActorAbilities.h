@@ -139,6 +139,7 @@ public:
 class ShieldAbility : public QVHeapObject {
 public:
     Actor* m_pActor = nullptr;
+    GameEntityHandle m_hAttacker;  // the attacker that announced itself last
     explicit ShieldAbility(Actor* actor);
 };
 class SecondaryAbility : public QVHeapObject {
@@ -241,6 +242,8 @@ public:
     void Init(Actor* actor, HeadLookAtData* data);
     // The entity to look at; null stops looking.
     void SetTarget(GameEntity* target);
+    // The entity looked at, or null.
+    GameEntity* GetTarget();
     void Update();
     // Stops looking at once, without a tween.
     void SnapOff();

@@ -5,6 +5,10 @@
 void AIBrain::CreateActionTable() { PLACEHOLDER(); }
 void AIBrain::DestroyActionTable() { PLACEHOLDER(); }
 
+int AIBrain::GetCurrentActionType() {
+    PLACEHOLDER();
+    return -1;
+}
 void AIBrain::SetActor(Actor* actor) { pActor = actor; }
 void AIBrain::Init(Actor* actor) {
     PLACEHOLDER();

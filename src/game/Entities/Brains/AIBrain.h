@@ -15,6 +15,9 @@ public:
     static void CreateActionTable();
     static void DestroyActionTable();
 
+    // The type id of the running AI action; -1 when none runs.
+    int GetCurrentActionType();
+
     void SetActor(Actor* actor) override;
     void Init(Actor* actor) override;
     void Resolve() override;
