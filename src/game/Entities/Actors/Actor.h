@@ -6,6 +6,7 @@
 // per-instance state; what a type can be is read from its template.
 #include "game/Entities/Brains/IBrain.h"
 #include "game/Effects/ActorFX.h"
+#include "game/Entities/Actors/ActorAttackData.h"
 #include "game/Entities/Actors/ActorStates.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"
 #include "game/Entities/Actors/ComboManager.h"
@@ -22,13 +23,8 @@ class ActorSplineJump;
 class ActorTargetting;
 class TargetDataAutoMove;
 class TargetDataMove;
-class ActorAttack;
-class ActorAction;
-class ActorTransition;
 class AIBrain;
-class AnimEnvelopeData;
 class AttachmentManager;
-class AttackState;
 class Camera;
 class HudObject;
 class InteractProp;
@@ -85,7 +81,6 @@ struct QVPhysicsActor;
 class Property;
 class Matrix;
 struct MsgCameraShake;
-
 
 // Ability objects (their classes come with the abilities).
 class SmoothTransitionsAbility;
@@ -356,23 +351,20 @@ public:
     ItemLocation eLastMeleeLocationUsed = ItemLocation_None;
     // The attack machine's run state; AttackSystem_PrepareData gives the start values.
     bool m_AttackSystem_bActive = false;
-    QVVector3 vAttackSystem_MoveDirection;          // camera-relative stick direction of this frame
+    QVVector3 vAttackSystem_MoveDirection;  // camera-relative stick direction of this frame
     QVVector3 vAttackSystem_TravelToTargetPosition;
-    int iAttackSystem_CurrentTransitionMet = -1;    // the latched transition; -1 none
-    int iAttackSystem_LastAttackFlagsApplied = 0;   // attack flags of the last damage taken
-    int iAttackSystem_CurrentTransition = 0;        // transitions activated since the attack began
-    bool bAttackSystem_ConditionsMet = false;       // the latch: waits for its link position
+    int iAttackSystem_CurrentTransitionMet = -1;   // the latched transition; -1 none
+    int iAttackSystem_LastAttackFlagsApplied = 0;  // the attack flags of the last damage taken
+    int iAttackSystem_CurrentTransition = 0;       // transitions activated since the attack began
+    bool bAttackSystem_ConditionsMet = false;      // the latch: waits for its link position
     bool bAttackSystem_HoldCurrentAttackState = false;
     bool bAttackSystem_HoldCurrentAttackState_NoTime = false;  // blocks transitions and the end
-    bool bAttackSystem_Attacking = false;           // weapon damage is enabled
-    bool bAttackSystem_FirstStrike = false;
-    bool bAttackSystem_TravelToTargetObtained = false;
-    bool bAttackSystem_DisableLinkPos = false;
-    bool bAttackSystem_ForceTransitionChange = false;
+    bool bAttackSystem_Attacking = false;  // weapon damage is enabled
+    bool bAttackSystem_FirstStrike = false, bAttackSystem_TravelToTargetObtained = false;
+    bool bAttackSystem_DisableLinkPos = false, bAttackSystem_ForceTransitionChange = false;
     bool bAttackSystem_TravelToTarget_NoTarget = false;
     bool bAttackSystem_StopAttackingStatus = false;  // abort request
-    bool bAttackSystem_TravelToTarget = false;
-    bool bAttackSystem_ForwardStabReaction = false;
+    bool bAttackSystem_TravelToTarget = false, bAttackSystem_ForwardStabReaction = false;
     bool bAttackSystem_SingleEnemyObtained = false;
     GameActorHandle hAttackSystem_SingleEnemyHandle;
     bool bAttackSystem_ReadyToStun = false;
@@ -383,23 +375,17 @@ public:
     float m_AttackSystem_fHitSlowDownTime = -1.0f;      // this actor's remaining hit stop
     float m_AttackSystem_fLastHitSlowDownTime = -1.0f;  // hit stop of the running damage action
     QVVector4 m_AttackSystem_vInstantAttackSphere;
-    bool m_AttackSystem_bHoldAttackState = false;  // a timed hold runs
+    bool m_AttackSystem_bHoldAttackState = false;  // a timed hold runs, for m_AttackSystem_fHoldTime
     float m_AttackSystem_fHoldTime = 0.0f;
-    bool m_AttackSystem_bAlreadyHeldAttackState = false;
-    bool m_AttackSystem_bStartNextTransition = false;
+    bool m_AttackSystem_bAlreadyHeldAttackState = false, m_AttackSystem_bStartNextTransition = false;
     bool bAttackSystem_TravelToGround = false;
     float m_AttackSystem_fTravelToGroundSpeed = 0.0f;
-    bool m_AttackSystem_bSnap180 = false;
-    bool m_AttackSystem_bProcessOnce = false;
+    bool m_AttackSystem_bSnap180 = false, m_AttackSystem_bProcessOnce = false;
     const char* m_AttackSystem_pDelayAttackStateName = nullptr;  // target name blocked by a delay
-    float m_AttackSystem_fAttackStateDelay = -1.0f;
-    float m_AttackSystem_fHeavyAttackDelayTime = -1.0f;
+    float m_AttackSystem_fAttackStateDelay = -1.0f, m_AttackSystem_fHeavyAttackDelayTime = -1.0f;
     GameActorHandle m_AttackSystem_hLastTargetAttacked;
     float m_AttackSystem_fCoolDownTime = -1.0f;
     bool m_AttackSystem_bBeingAttacked = false;
-    int iAttackSystem_LastAttackFlagsApplied = 0;  // the attack flags of the last damage taken
-    bool bAttackSystem_ReadyToStun = false;
-    bool bAttackSystem_ForwardStabReaction = false;
     float m_fForceRadiusOverride = -1.0f;
     bool bStopMovement = false;
     bool bHeroMomentTarget = false;
@@ -982,25 +968,21 @@ public:
     int CheckForLedgeGrabTransition();
     void AttackSystem_SetActive(bool bActive);
 
-    // The attack machine (ActorAttackSystem.cpp). True when the transition may
-    // fire; latches bAttackSystem_ConditionsMet.
+    // The attack machine (ActorAttackSystem.cpp). True when t may fire; latches bAttackSystem_ConditionsMet.
     bool AttackSystem_CheckConditions(ActorTransition* t, const float& animPos, int index, float rnd);
     // Makes the transition's target the current attack state; 1.
     int AttackSystem_ActivateTransition(ActorTransition* t);
-    // The attack actions (ActorAttackActions.cpp): the current state's actions
-    // for this frame, a damage window, a force push or blast, the stick
-    // direction relative to the camera, and the attacker's own action flags.
+    // The attack actions (ActorAttackActions.cpp): the current state's actions for this frame, a damage
+    // window, a force push or blast, the stick direction relative to the camera.
     void AttackSystem_ProcessActionsAndEffects();
     int AttackSystem_ApplyDamage(ActorAttack* attack, ActorAction* action);
     void AttackSystem_ApplyForce(ActorAttack* attack, ActorAction* action, bool blast);
     void AttackSystem_GetMovementDirection(QVVector3& out, bool previous);
     bool AttackSystem_CheckForEnemyMeleeAttack();
-    // Whether other's current attack state shields it against this actor.
-    bool AttackSystem_ShieldActive(Actor* other);
-    // Combos, until they land.
+    bool AttackSystem_ShieldActive(Actor* other);  // other's attack state shields it against this actor
+    // Combos and the weapon handling of the slots, until they land.
     void AttackSystem_ComboUpdate();
     void AttackSystem_CheckForCombo(const char* stateName, bool b);
-    // Weapon handling of the slots, until it lands.
     bool WeaponInPlayerSlot(ItemLocation location, ItemType eType, bool& bIsEnabled);
     bool NeedToReload(ItemLocation location);
     void FireWeapon(ItemLocation location, GameEntity* pTarget, GameEntity* a_pOverride);
@@ -1008,13 +990,10 @@ public:
     void SetWeaponDamageEnable(ItemLocation location, bool enable, float multiplier, int flinch, int attackFlags,
                                const char* stateName);
     void TurnBladeOff(bool bLevelOff);
-    // The sword hero's force push from an attack (powered: a blast); true
-    // when it pushed. Other actors do not push.
+    // The sword hero's force push from an attack (powered: a blast); true when it pushed.
     virtual bool CheckForcePush(bool fromAttack, bool powered);
-    // Seconds before the sabotage robots may attack the sword hero again; 0 for other actors.
-    virtual float GetSabotageAttackCoolDownTime() const { return 0.0f; }
-    // Whether the cut-off pieces forbid the idle states.
-    bool SliceSystem_CheckForIdleDisable();
+    virtual float GetSabotageAttackCoolDownTime() const { return 0.0f; }  // the sword hero's; 0 for others
+    bool SliceSystem_CheckForIdleDisable();  // the cut-off pieces forbid the idle states
 };
 
 // The actor's parts that the script commands reach through it, until they land.
