@@ -350,41 +350,36 @@ public:
     AnimEnvelopeData* pCurrentEnvelope = nullptr;
     ItemLocation eLastMeleeLocationUsed = ItemLocation_None;
     // The attack machine's run state; AttackSystem_PrepareData gives the start values.
-    bool m_AttackSystem_bActive = false;
-    QVVector3 vAttackSystem_MoveDirection;  // camera-relative stick direction of this frame
-    QVVector3 vAttackSystem_TravelToTargetPosition;
-    int iAttackSystem_CurrentTransitionMet = -1;   // the latched transition; -1 none
+    QVVector3 vAttackSystem_MoveDirection, vAttackSystem_TravelToTargetPosition;  // the stick's, the travel's
     int iAttackSystem_LastAttackFlagsApplied = 0;  // the attack flags of the last damage taken
-    int iAttackSystem_CurrentTransition = 0;       // transitions activated since the attack began
-    bool bAttackSystem_ConditionsMet = false;      // the latch: waits for its link position
-    bool bAttackSystem_HoldCurrentAttackState = false;
+    // The latched transition (-1 none) and the transitions activated since the attack began.
+    int iAttackSystem_CurrentTransitionMet = -1, iAttackSystem_CurrentTransition = 0;
+    // The machine runs only while active; the latch waits for its transition's link position.
+    bool m_AttackSystem_bActive = false, bAttackSystem_ConditionsMet = false;
+    bool bAttackSystem_HoldCurrentAttackState = false, bAttackSystem_Attacking = false;  // the hold; damage enabled
     bool bAttackSystem_HoldCurrentAttackState_NoTime = false;  // blocks transitions and the end
-    bool bAttackSystem_Attacking = false;  // weapon damage is enabled
     bool bAttackSystem_FirstStrike = false, bAttackSystem_TravelToTargetObtained = false;
     bool bAttackSystem_DisableLinkPos = false, bAttackSystem_ForceTransitionChange = false;
-    bool bAttackSystem_TravelToTarget_NoTarget = false;
-    bool bAttackSystem_StopAttackingStatus = false;  // abort request
+    bool bAttackSystem_TravelToTarget_NoTarget = false, bAttackSystem_StopAttackingStatus = false;  // abort request
     bool bAttackSystem_TravelToTarget = false, bAttackSystem_ForwardStabReaction = false;
-    bool bAttackSystem_SingleEnemyObtained = false;
+    bool bAttackSystem_SingleEnemyObtained = false, bAttackSystem_ReadyToStun = false;
     GameActorHandle hAttackSystem_SingleEnemyHandle;
-    bool bAttackSystem_ReadyToStun = false;
     PlayerAttackCombo* m_AttackSystem_pCurrentAttackCombo = nullptr;
     int m_AttackSystem_iCurrentComboAttack = 0;
     float m_AttackSystem_fCurrentComboTime = 0.0f;
     float m_AttackSystem_fCollisionRadiusMultiplier = 0.0f;
-    float m_AttackSystem_fHitSlowDownTime = -1.0f;      // this actor's remaining hit stop
-    float m_AttackSystem_fLastHitSlowDownTime = -1.0f;  // hit stop of the running damage action
+    // This actor's remaining hit stop, and the hit stop of the running damage action.
+    float m_AttackSystem_fHitSlowDownTime = -1.0f, m_AttackSystem_fLastHitSlowDownTime = -1.0f;
     QVVector4 m_AttackSystem_vInstantAttackSphere;
     bool m_AttackSystem_bHoldAttackState = false;  // a timed hold runs, for m_AttackSystem_fHoldTime
     float m_AttackSystem_fHoldTime = 0.0f;
     bool m_AttackSystem_bAlreadyHeldAttackState = false, m_AttackSystem_bStartNextTransition = false;
-    bool bAttackSystem_TravelToGround = false;
+    bool bAttackSystem_TravelToGround = false, m_AttackSystem_bSnap180 = false, m_AttackSystem_bProcessOnce = false;
     float m_AttackSystem_fTravelToGroundSpeed = 0.0f;
-    bool m_AttackSystem_bSnap180 = false, m_AttackSystem_bProcessOnce = false;
     const char* m_AttackSystem_pDelayAttackStateName = nullptr;  // target name blocked by a delay
-    float m_AttackSystem_fAttackStateDelay = -1.0f, m_AttackSystem_fHeavyAttackDelayTime = -1.0f;
+    float m_AttackSystem_fAttackStateDelay = -1.0f, m_AttackSystem_fHeavyAttackDelayTime = -1.0f,
+          m_AttackSystem_fCoolDownTime = -1.0f;
     GameActorHandle m_AttackSystem_hLastTargetAttacked;
-    float m_AttackSystem_fCoolDownTime = -1.0f;
     bool m_AttackSystem_bBeingAttacked = false;
     float m_fForceRadiusOverride = -1.0f;
     bool bStopMovement = false;
