@@ -129,9 +129,6 @@ public:
     virtual QVVector3 GetAttachmentFacing() { return GetFacing(); }
     virtual void Reload(bool) {}
     virtual bool IsEmpty() { return false; }
-    // Opens or closes the item's damage window with what the attack hands on
-    // (melee weapons use it; other items ignore it).
-    virtual void SetDamageEnabled(bool enable, float multiplier, int flinch, int attackFlags, const char* stateName) {}
     // Ready to be used (a shield: up).
     virtual bool IsReady() { return false; }
     virtual void Refill() {}
