@@ -34,11 +34,11 @@
 #include "qv/scene/QVSceneManager.h"
 #include "qv/system/System.h"
 #include "support/GoldenFrames.h"
+#include "support/SampleCrates.h"
 
 namespace {
 
-// The ids "t1_a.lv3" gives the crates: the stack, then the dropped one.
-constexpr int kFirstStackId = 200, kStackCount = 10, kDropId = 210;
+constexpr int kFirstStackId = kSampleStackFirstId, kStackCount = kSampleStackCount, kDropId = kSampleDropId;
 // The run's length, and the frames written as pictures (every 50th).
 constexpr int kFrames = 800;
 // The banner's id, and the views of the props the run shows through the
@@ -140,17 +140,6 @@ int WatchingUpdate() {
     return r;
 }
 
-// The lowest point of the dropped crate (a 100-unit box standing on its
-// origin) in the world.
-float LowestCorner(const Matrix& m) {
-    float lowest = 1e9f;
-    for (int c = 0; c < 8; c++) {
-        const float x = (c & 1) ? 50.0f : -50.0f, y = (c & 2) ? 100.0f : 0.0f, z = (c & 4) ? 50.0f : -50.0f;
-        lowest = std::min(lowest, x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1]);
-    }
-    return lowest;
-}
-
 // Plays "level=t1" for kFrames frames with player 1's controller, writing
 // every 50th frame into `dir`/shots, then reports the crates and ends the
 // process: 0 when the stack stood and the dropped crate came to rest on the
@@ -176,7 +165,7 @@ float LowestCorner(const Matrix& m) {
         // At rest: it moved less than half a unit over the last 30 frames.
         float still = 0.0f;
         for (int i = 0; i < 30; i++) still = std::max(still, Distance(w.dropLast[i], d->m[3]));
-        const float lowest = LowestCorner(*d);
+        const float lowest = SampleCrateLowestCorner(*d);
         const bool fell = w.dropHighest > 450.0f && d->m[3][1] < 60.0f;
         const bool onFloor = std::fabs(lowest) < 2.0f;
         const bool atRest = still < 0.5f;

@@ -1,10 +1,10 @@
 // The walk through the sample level "t1" (data/input/walk.txt): the player
 // character walks, runs, jumps onto the step, drops off the ledge, walks into
-// the crate stack and through the doorway into the second area. The level
-// runs inside a child of the test, started as the game executable starts;
-// the child writes its screenshots and, every frame, where the character is,
-// its state, the camera override in use and which sectors the sector walk
-// reached.
+// the crate stack, which falls, and through the doorway into the second area.
+// The level runs inside a child of the test, started as the game executable
+// starts; the child writes its screenshots and, every frame, where the
+// character is, its state, the camera override in use and which sectors the
+// sector walk reached, and where the crates are.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -34,8 +34,11 @@
 #include "game/Props/GameSceneManager.h"
 #include "platform/Host.h"
 #include "platform/HostPng.h"
+#include "qv/scene/QVProp.h"
+#include "qv/scene/QVSceneManager.h"
 #include "qv/system/System.h"
 #include "support/GoldenFrames.h"
+#include "support/SampleCrates.h"
 
 // Its own namespace: the end-to-end tests are compiled together.
 namespace walk {
@@ -43,6 +46,25 @@ namespace {
 
 int sFrames = 0, sUpdates = 0;
 FILE* sLog = nullptr;
+FILE* sCrateLog = nullptr;
+
+constexpr int kFirstStackId = kSampleStackFirstId, kStackCount = kSampleStackCount, kDropId = kSampleDropId;
+
+// One line a frame: the update, then for each crate of the stack and the
+// dropped one its origin and lowest corner (nothing for a crate not loaded).
+void LogCrates(int update) {
+    fprintf(sCrateLog, "%d", update);
+    for (int id = kFirstStackId; id <= kDropId; id++) {
+        QVProp* p = QVSceneManager::PropResolver_Resolve(id);
+        if (!p || !p->pLocalToWorld) {
+            fprintf(sCrateLog, " - - - -");
+            continue;
+        }
+        const Matrix& m = *p->pLocalToWorld;
+        fprintf(sCrateLog, " %.1f %.1f %.1f %.2f", m.m[3][0], m.m[3][1], m.m[3][2], SampleCrateLowestCorner(m));
+    }
+    fprintf(sCrateLog, "\n");
+}
 
 Actor* PlayerActor() {
     PlayerManager* pm = PlayerManager::Get();
@@ -63,6 +85,7 @@ int WalkUpdate() {
     if (sUpdates == sFrames) return 1;
     const int update = sUpdates++;
     const int r = Game_Update();
+    LogCrates(update);
     Actor* a = PlayerActor();
     if (!a || !a->pLocalToWorld || !a->pSM) return r;
     const float* p = a->pLocalToWorld->m[3];
@@ -87,6 +110,7 @@ int WalkUpdate() {
 [[noreturn]] void RunWalk(const std::string& dir, const std::string& input, int frames) {
     sFrames = frames;
     sLog = fopen((dir + "/walk.txt").c_str(), "w");
+    sCrateLog = fopen((dir + "/crates.txt").c_str(), "w");
     gHostOptions.disc = std::string(QV_BINARY_DIR) + "/disc";
     gHostOptions.nand = dir + "/nand";
     gHostOptions.input = input;
@@ -94,9 +118,10 @@ int WalkUpdate() {
     static char commandLine[] = "level=t1";
     SystemGameEntries entries = Game_Entries();
     entries.Update = WalkUpdate;
-    if (!sLog || !Game_StartOnHost(commandLine, entries)) _exit(3);
+    if (!sLog || !sCrateLog || !Game_StartOnHost(commandLine, entries)) _exit(3);
     System_DoGameLoop();
     fclose(sLog);
+    fclose(sCrateLog);
     fprintf(stderr, "walk ran\n");
     _exit(0);
 }
@@ -139,6 +164,36 @@ std::vector<Frame> ReadLog(const std::string& dir) {
     }
     return out;
 }
+
+// One line of the crates' log: each crate's origin and lowest corner, or
+// nothing while it is not loaded.
+struct CrateFrame {
+    int update = -1;
+    bool seen[kDropId - kFirstStackId + 1] = {};
+    float pos[kDropId - kFirstStackId + 1][3] = {}, lowest[kDropId - kFirstStackId + 1] = {};
+};
+
+std::vector<CrateFrame> ReadCrates(const std::string& dir) {
+    std::vector<CrateFrame> out;
+    std::ifstream f(dir + "/crates.txt");
+    for (std::string line; std::getline(f, line);) {
+        std::istringstream in(line);
+        CrateFrame c;
+        if (!(in >> c.update)) continue;
+        for (int i = 0; i <= kDropId - kFirstStackId; i++) {
+            std::string v[4];
+            in >> v[0] >> v[1] >> v[2] >> v[3];
+            if (v[0] == "-" || v[3].empty()) continue;
+            c.seen[i] = true;
+            for (int k = 0; k < 3; k++) c.pos[i][k] = std::stof(v[k]);
+            c.lowest[i] = std::stof(v[3]);
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+float Distance(const float* a, const float* b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
 
 const Frame* At(const std::vector<Frame>& log, int update) {
     for (const Frame& f : log)
@@ -189,8 +244,12 @@ const Moment kMoments[] = {
      [](const Frame& f) { return std::fabs(f.y - 40.0f) < 1.0f && f.z > 0 && f.z < 140; }},
     {"dropping off the ledge's far edge", 530, "t1_walk_drop.png",
      [](const Frame& f) { return f.y > 1.0f && f.y < 89.0f && f.z > 300; }},
-    {"walking into the crate stack", 810, "t1_walk_stack.png",
+    {"walking into the crate stack, still standing", 785, "t1_walk_stack.png",
      [](const Frame& f) { return f.state == kState_WalkRun && f.z > -350 && f.z < -300 && f.x > -300 && f.x < 100; }},
+    // The character stopped in front of where the stack stood, and set off
+    // east; the stack it walked into fell.
+    {"the crate stack fallen after the walk-in", 860, "t1_walk_stack_after.png",
+     [](const Frame& f) { return f.z > -350 && f.z < -300 && f.x > 60 && f.x < 300; }},
     // The doorway's camera, and the sector walk reaching the second area
     // through the portal.
     {"in the doorway, seen by the doorway's camera", 1028, "t1_walk_doorway.png",
@@ -224,6 +283,49 @@ TEST(SampleLevelWalk, TheWalkReachesEachMomentInViewAndRepeats) {
         EXPECT_LT(DifferentShare(FramePath(a, m.frame), std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/" + m.golden, 24),
                   0.01)
             << m.name << " (" << m.golden << ")";
+    }
+    // The crates: the stack stands, untouched, until the character walks into
+    // it (at about update 786); a hundred updates later it has fallen: most
+    // of its crates went far from their places and the top one came down. No
+    // crate goes through the floor (a crate landing sinks a few units into it
+    // for a few frames before its contacts lift it out), and the dropped one,
+    // which came to rest on the floor long before, is still there, still,
+    // when the walk leaves the area.
+    const std::vector<CrateFrame> crates = ReadCrates(a);
+    ASSERT_FALSE(crates.empty());
+    // Where each crate was first seen, once the level was loaded.
+    CrateFrame placed;
+    for (const CrateFrame& c : crates)
+        for (int i = 0; i <= kDropId - kFirstStackId; i++)
+            if (c.seen[i] && !placed.seen[i]) {
+                placed.seen[i] = true;
+                for (int k = 0; k < 3; k++) placed.pos[i][k] = c.pos[i][k];
+            }
+    for (int i = 0; i <= kDropId - kFirstStackId; i++) ASSERT_TRUE(placed.seen[i]) << "crate " << kFirstStackId + i;
+    const CrateFrame* lastSeen = nullptr;
+    for (const CrateFrame& c : crates) {
+        for (int i = 0; i <= kDropId - kFirstStackId; i++)
+            if (c.seen[i]) { EXPECT_GT(c.lowest[i], -10.0f) << "crate " << kFirstStackId + i << " at update " << c.update; }
+        if (c.seen[kDropId - kFirstStackId]) lastSeen = &c;
+        if (c.update == 780) {
+            for (int i = 0; i < kStackCount; i++)
+                EXPECT_LT(Distance(c.pos[i], placed.pos[i]), 1.0f) << "stack crate " << kFirstStackId + i << " before the walk-in";
+        }
+        if (c.update == 890) {
+            int far = 0;
+            for (int i = 0; i < kStackCount; i++) far += c.seen[i] && Distance(c.pos[i], placed.pos[i]) > 50.0f;
+            EXPECT_GE(far, 5) << "stack crates more than 50 from their places after the walk-in";
+            const int top = kStackCount - 1;
+            EXPECT_TRUE(c.seen[top] && c.pos[top][1] < placed.pos[top][1] - 100.0f) << "the top crate came down";
+        }
+    }
+    ASSERT_NE(lastSeen, nullptr);
+    const int drop = kDropId - kFirstStackId;
+    EXPECT_LT(std::fabs(lastSeen->lowest[drop]), 2.0f) << "the dropped crate on the floor at update " << lastSeen->update;
+    for (const CrateFrame& c : crates) {
+        if (c.update >= lastSeen->update - 30 && c.seen[drop]) {
+            EXPECT_LT(Distance(c.pos[drop], lastSeen->pos[drop]), 0.5f) << "the dropped crate at rest, update " << c.update;
+        }
     }
     // The level's script shakes the camera ("ShortSmall" of CameraEffects.ini)
     // for a second as the dropped crate lands.

@@ -544,11 +544,14 @@ void CollisionData::Message(QVMessage* msg) {
                 collisionRecord.collisionPos = m->cr.pos;
             }
             if (pColObj) pColObj->Message(msg);
-            if ((SearchMask(pProp) & 0x100) && PhysicsData && QVPhysicsActor_IsKinematic(PhysicsData)) {
+            // A character's kinematic body makes no contacts with a body that
+            // sleeps, only this message: waking what it touches lets the next
+            // frames' contacts push it (an actor's type carries the actor bit,
+            // not the others of a game entity).
+            if (IsGameEntityProp(pProp) && PhysicsData && QVPhysicsActor_IsKinematic(PhysicsData)) {
                 CollisionData* other = GetCollisionData(m->pCollidedProp);
                 QVPhysicsActor* a = other ? other->PhysicsData : nullptr;
-                if (a && QVPhysicsActor_GetMoveState(a) == QVPhys_MoveState_Dynamic && !QVPhysicsActor_IsSleeping(a))
-                    QVPhysicsActor_Wake(a);
+                if (a && QVPhysicsActor_GetMoveState(a) == QVPhys_MoveState_Dynamic) QVPhysicsActor_Wake(a);
             }
             break;
         }

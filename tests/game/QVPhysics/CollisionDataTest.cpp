@@ -447,3 +447,72 @@ TEST_F(CollisionManagerTest, TheDumpNamesTheChunkOfThePropsVisZone) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// A character's kinematic body touching a body that sleeps.
+
+namespace {
+
+// An entity whose messages reach its collision data, as a game entity's do.
+class TouchingEntity : public TZProp, public CollisionEntity {
+public:
+    CollisionData* data = nullptr;
+    void Message(QVMessage* msg) override { data->Message(msg); }
+    GameEntityCollisionSettings CollisionSettings() override { return {}; }
+    CollisionData* OwnCollisionData() override { return data; }
+    void PhysicsActivation() override {}
+    void FollowParentCell(CollisionEntity*) override {}
+    bool IsPlayerControlled() override { return false; }
+    void DynamicQuadPushout(QVVector3&) override {}
+};
+
+// The sleeping body gets no contacts from the character's kinematic shape,
+// only the collision message: the character's record wakes it, and the
+// contacts of the next frames push it out of the shape. Only a game entity's
+// record (an actor's type carries the actor bit) wakes what it touches.
+TEST_F(CollisionDataTest, AKinematicEntityWakesTheSleepingBodyItTouchesAndPushesIt) {
+    const struct {
+        unsigned int toucherMask;
+        bool wakes;
+    } cases[] = {{CDSM_Actor, true}, {CDSM_GameEntity, true}, {0x2000u, false}};
+    for (const auto& c : cases) {
+        TZPropDescriptor toucherDesc, crateDesc;
+        toucherDesc.searchMask = c.toucherMask;
+        crateDesc.searchMask = CDSM_GameEntity;
+        TouchingEntity toucher, crate;
+        toucher.pDescriptor = &toucherDesc;
+        crate.pDescriptor = &crateDesc;
+        QVVector3 scale(1, 1, 1);
+        TouchingEntity* entities[] = {&toucher, &crate};
+        QVPhysicsActor* actors[] = {Sphere(At(0, 0, 0), 10.0f, QVPhys_MoveState_Kinematic,
+                                           QV_ENTITY_SHAPES | QV_STATIC_SHAPES, 0),
+                                    Sphere(At(15, 0, 0), 10.0f, QVPhys_MoveState_Dynamic, QV_DYNAMIC_SHAPES, 0x17)};
+        for (int i = 0; i < 2; i++) {
+            CollisionData* d = manager.Add();
+            d->pProp = entities[i];
+            d->physInfo.Init(entities[i], &entities[i]->colInfo, scale, nullptr);
+            d->PhysicsData = actors[i];
+            d->physInfo.pActor = actors[i];
+            QVPhysicsActor_SetUserData(actors[i], &d->physInfo);
+            entities[i]->data = d;
+        }
+        QVPhysicsActor_Sleep(actors[1]);
+        QVPhysics_UpdateCollisions();
+        EXPECT_EQ(!QVPhysicsActor_IsSleeping(actors[1]), c.wakes) << std::hex << c.toucherMask;
+        for (int frame = 0; frame < 10; frame++) {
+            QVPhysics_UpdatePositions();
+            QVPhysics_UpdateCollisions();
+        }
+        QVVector3 p;
+        QVPhysicsActor_GetPosition(actors[1], &p, -1);
+        if (c.wakes)
+            EXPECT_GT(p.x, 16.0f) << std::hex << c.toucherMask << ": pushed out of the character's shape";
+        else
+            EXPECT_EQ(p.x, 15.0f) << std::hex << c.toucherMask;
+        QVPhysics_Remove(actors[0]);
+        QVPhysics_Remove(actors[1]);
+        while (manager.numCollisionData) Free(manager.pCollisionDataList[manager.numCollisionData - 1]);
+    }
+}
+
+}  // namespace
