@@ -48,13 +48,18 @@ const Rank kEngineFolders[] = {
     {"system", 6},
 };
 
-// The game's folders under src/game/ (a folder with its sub-folders). The
-// shared bases (singletons, module bases, handles, the hash table) sit at the
-// bottom in Tools; the game systems' aggregate on top.
+// The game's folders under src/game/ (a folder with its sub-folders; a
+// sub-folder listed here as "Folder/Sub" is a folder of its own). The shared
+// bases (singletons, module bases, handles, the hash table) sit at the bottom
+// in Tools; the game systems' aggregate on top. The script language, which
+// AI, entities and properties compile and run scripts with, ranks low in
+// Script/Language; the game's commands over it, which reach into the
+// entities, rank high in Script.
 const Rank kGameFolders[] = {
     {"Tools", 0},      {"Reflection", 0},
     {"GameInfo", 1},   {"GameUser", 1}, {"Animation", 1}, {"AI", 1},  {"Camera", 1},
     {"Effects", 1},    {"Messages", 1}, {"QVPhysics", 1}, {"UI", 1},  {"UserInterface", 1},
+    {"Script/Language", 1},
     {"Props", 2},
     {"Properties", 3},
     {"Entities", 4},
@@ -75,6 +80,16 @@ int RankOf(const Rank (&table)[N], const std::string& folder) {
     for (const Rank& r : table)
         if (folder == r.folder) return r.rank;
     return -1;
+}
+
+// The game folder of a path from its first folder under src/game/ (`it`): that
+// folder, or "Folder/Sub" when that sub-folder has a rank of its own.
+std::string GameFolder(fs::path::const_iterator it, fs::path::const_iterator end) {
+    const std::string folder = it->string();
+    const auto sub = std::next(it);
+    if (sub == end || std::next(sub) == end) return folder;
+    const std::string nested = folder + "/" + sub->string();
+    return RankOf(kGameFolders, nested) >= 0 ? nested : folder;
 }
 
 // Where a file sits: its layer and, inside the engine and the game, its folder.
@@ -112,7 +127,7 @@ Place Locate(const fs::path& rel, std::string* error) {
             *error = "engine folder src/qv/" + p.folder + " is not in the table of engine folders (kEngineFolders in "
                      __FILE__ "); add it with its rank";
     } else if (p.layer == "game") {
-        p.folder = it->string();
+        p.folder = GameFolder(it, rel.end());
         if (std::next(it) == rel.end()) {
             *error = "a game file directly in src/game/; put it in the game folder it belongs to";
             return p;
@@ -894,7 +909,7 @@ std::string RuleFolder(const fs::path& rel) {
     auto it = rel.begin();
     const std::string layer = it->string();
     if ((layer == "game" || layer == "qv") && std::next(it) != rel.end() && std::next(std::next(it)) != rel.end())
-        return layer + "/" + std::next(it)->string();
+        return layer + "/" + (layer == "game" ? GameFolder(std::next(it), rel.end()) : std::next(it)->string());
     return layer;
 }
 
@@ -1159,6 +1174,21 @@ TEST(Seams, StandInOnlyForPlaceholders) {
     EXPECT_TRUE(problems.empty()) << Join(problems);
 }
 
+TEST_F(IncludeOrderChecker, ASubFolderRankedOnItsOwnIsAFolderOfItsOwn) {
+    Write("game/Script/Language/Lang.h", "#include \"game/Script/Game.h\"\nvoid Lang_Run();\n");  // reaching up
+    Write("game/Script/Game.h", "#include \"game/Script/Language/Lang.h\"\n");
+    Write("game/Script/Game.cpp", "#include \"game/Script/Game.h\"\nvoid Lang_Run() {}\n");  // a body above
+    Write("game/Script/Other/Rest.h", "#include \"game/Script/Game.h\"\n");  // part of Script
+    Write("game/AI/Goal.cpp", "#include \"game/Script/Language/Lang.h\"\n");  // a peer of the language
+
+    EXPECT_EQ(CheckIncludes(root), std::vector<std::string>{"game/Script/Language/Lang.h:1: includes "
+                                                            "game/Script/Game.h from a higher game folder (Script "
+                                                            "above Script/Language)"});
+    const std::vector<std::string> defined = CheckDefinitionPlaces(root);
+    ASSERT_EQ(defined.size(), 1u) << Join(defined);
+    EXPECT_NE(defined[0].find("Lang_Run"), std::string::npos) << defined[0];
+}
+
 TEST_F(IncludeOrderChecker, SeamsOfBuiltModulesAreNamed) {
     Write("src/game/Fx/Wipe.cpp", "void Wipe::Draw() { PLACEHOLDER(); }\nvoid Wipe::Update() {\n    step++;\n}\n"
                                   "void Wipe_Pick(int) { PLACEHOLDER(); }\nvoid Wipe_Pick(float f) { use(f); }\n");
@@ -1194,7 +1224,6 @@ const char* const kKnownAnswerers[] = {
     "PlayerActorQueries",       // the player records (GameUser) asking their actor
     "CameraOverrideQueries",    // the cameras asking the camera-override entities
     "ChunkSlotQuery",           // the world info asking the chunk manager (LoadLevel) about slots
-    "ScriptRunner",             // the folders below Script compiling and running scripts
 };
 
 int LineAt(const std::string& text, size_t at) { return 1 + (int)std::count(text.begin(), text.begin() + at, '\n'); }

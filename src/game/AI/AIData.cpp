@@ -1,6 +1,6 @@
 #include "game/AI/AIData.h"
 
-#include "game/Tools/ScriptRunner.h"
+#include "game/Script/Language/ScriptManager.h"
 
 const EnumReflect AIBrainFlagsTable[] = {
     {"AIBF_Active", AIBF_Active},
@@ -60,11 +60,11 @@ REFLECT_RECORD_REFLECTALL(FleeAbilityData, FLEEABILITYDATA_FIELDS)
 REFLECT_RECORD_REFLECTALL(SpawnData, SPAWNDATA_FIELDS)
 
 void AIGoalData::InitData() {
-    if (!pCompiledGoalScript) pCompiledGoalScript = ScriptRunner_Compile(pGoalScript);
-    if (pConditionScript && !pCompiledConditionScript) pCompiledConditionScript = ScriptRunner_Compile(pConditionScript);
+    if (!pCompiledGoalScript) pCompiledGoalScript = ScriptManager::Compile(pGoalScript);
+    if (pConditionScript && !pCompiledConditionScript) pCompiledConditionScript = ScriptManager::Compile(pConditionScript);
 }
 
 void AIGoalData::DeinitData() {
-    if (pCompiledGoalScript) ScriptRunner_Free(&pCompiledGoalScript);
-    if (pCompiledConditionScript) ScriptRunner_Free(&pCompiledConditionScript);
+    if (pCompiledGoalScript) ScriptManager::Destroy(&pCompiledGoalScript);
+    if (pCompiledConditionScript) ScriptManager::Destroy(&pCompiledConditionScript);
 }

@@ -69,12 +69,12 @@ int ScriptParamTypeResolver_String2EffectType(ScriptInstance*, const ScriptParam
 
 GameScript::GameScript() {
     Singleton<GameScript>::pInstance = this;
-    ScriptRunner::pCurrent = this;
 }
 
 void GameScript::Init() {
     ScriptManager* m = ScriptManager::pInstance;
     m_pThisEntity = nullptr;
+    GameScript_RegisterEntityBuiltins(m);
     m->RegisterParamTypes(scriptParamTypes);
     m->RegisterCommands(scriptCommands);
     m->RegisterParamTypeResolvers(sGameResolvers);
@@ -106,36 +106,15 @@ void GameScript::Update() {
     if (ScriptManager::pInstance) ScriptManager::pInstance->Update(gUpdateTimeDelta);
 }
 
-Script* GameScript::Create(const char* text) {
-    if (!text || !*text || !ScriptManager::pInstance) return nullptr;
-    return ScriptManager::pInstance->CreateScriptFromString(text);
-}
+Script* GameScript::Create(const char* text) { return ScriptManager::Compile(text); }
 
-void GameScript::Destroy(Script** pp) {
-    if (*pp && ScriptManager::pInstance) ScriptManager::pInstance->DestroyScript(*pp);
-    *pp = nullptr;
-}
+void GameScript::Destroy(Script** pp) { ScriptManager::Destroy(pp); }
 
-void GameScript::DestroyDeferred(Script** pp) {
-    if (*pp && ScriptManager::pInstance) ScriptManager::pInstance->DestroyScriptDeferred(*pp);
-    *pp = nullptr;
-}
+void GameScript::DestroyDeferred(Script** pp) { ScriptManager::DestroyDeferred(pp); }
 
 void GameScript::Execute(Script* script, int filter, ScriptParam* result, GameEntity* entity, Property* property,
                          GameInput* input, QVInputDevices device) {
-    ScriptManager* m = ScriptManager::pInstance;
-    if (!script || !m) return;
-    ScriptInstance* inst = m->CreateInstance(script);
-    if (!inst) return;
-    inst->pEntity = entity ? entity : m_pThisEntity;
-    inst->pProperty = property;
-    inst->pInput = input;
-    inst->inputDevice = device;
-    m->Execute(inst, result, filter);
-}
-
-void GameScript::Run(Script* script, GameEntity* self) {
-    if (script) Execute(script, 0, nullptr, self, nullptr, nullptr, QVIDEV_Joy0);
+    ScriptManager::Run(script, entity ? entity : m_pThisEntity, property, input, device, result, filter);
 }
 
 ScriptInstance* GameScript::CreateInstance(Script* script, GameEntity* entity, Property* property) {

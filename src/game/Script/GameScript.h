@@ -1,9 +1,8 @@
 #pragma once
 // The game's face of the script language: the game's parameter types and
-// commands, the pool of 64 instances, the variable "LowGravity", and a small
-// interface to compile, run and destroy scripts.
-#include "game/Script/ScriptManager.h"
-#include "game/Tools/ScriptRunner.h"
+// commands, the pool of 64 instances, the variable "LowGravity", and the
+// calls to compile, run and destroy scripts.
+#include "game/Script/Language/ScriptManager.h"
 
 #define GAMESCRIPT_POOL_SIZE 64
 
@@ -26,7 +25,7 @@ enum GameScriptParamTypeIndex {
 // there), as the script commands name players.
 GameEntity* GameScript_PlayerEntity(int slot);
 
-class GameScript : public GameModule, public QVHeapObject, public Singleton<GameScript>, public ScriptRunner {
+class GameScript : public GameModule, public QVHeapObject, public Singleton<GameScript> {
 public:
     GameEntity* m_pThisEntity = nullptr;
 
@@ -48,18 +47,16 @@ public:
     // failed to compile.
     static ScriptInstance* CreateInstance(Script* pCompiledScript, GameEntity* pEntity, Property* pProperty);
     static void DestroyInstance(ScriptInstance** pInstance);
-
-    // The lower folders' way in (ScriptRunner): Create, Destroy, and Execute
-    // on the pool with `self` as the entity and the first remote as input.
-    Script* Compile(const char* text) override { return Create(text); }
-    void Free(Script** script) override {
-        if (script && *script) Destroy(script);
-    }
-    void Run(Script* script, GameEntity* self) override;
 };
 
 // Compiles a text, runs it once and destroys it when nothing runs it any more.
 void GameScript_ConsoleCallback(const char* text);
+
+// The language's conversion of a number or a name ("this", "Player1",
+// "Player2", "ActivePlayer") to an entity, and its sub-object commands,
+// registered by Init: they reach into the entities.
+int ScriptParamTypeResolver_string2entity(ScriptInstance*, const ScriptParam*, ScriptParam*);
+void GameScript_RegisterEntityBuiltins(ScriptManager* m);
 
 int ScriptParamTypeResolver_string2targetedpriority(ScriptInstance*, const ScriptParam*, ScriptParam*);
 int ScriptParamTypeResolver_String2EffectType(ScriptInstance*, const ScriptParam*, ScriptParam*);

@@ -36,6 +36,7 @@
 #include "game/UserInterface/FrontEnd/FrontEnd.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "qv/render/QVModel.h"
+#include "qv/scene/QVSceneManager.h"
 #include "gameplay/Tools.h"
 #include "qv/core/QVString.h"
 #include "qv/file/QVArchive.h"
@@ -911,3 +912,71 @@ ScriptCommandDescriptor_Init scriptCommands[] = {
     {Cmd_Nothing, "CheckPointWarp entity:checkpoint", nullptr, false},
     {nullptr, nullptr, nullptr, false},
 };
+
+// ---------------------------------------------------------------------------
+// The language's conversion to entities and its sub-object commands: they
+// reach into the entities, so the game registers them (GameScript::Init).
+
+namespace {
+bool IsPlayerBrainActive(GameEntity* e) { return e && e->IsActor() && static_cast<Actor*>(e)->IsPlayerBrainActive(); }
+void SwitchSubobject(ScriptInstance* inst, const ScriptParam* p, bool on) {
+    GameEntity* e = (GameEntity*)p[0].EvaluateCustomType(inst, SPT_Entity);
+    const char* name = p[1].EvaluateString(inst);
+    if (!e || !name || !e->pModel) return;
+    const int i = QVModel_GetSubObjectIndex(e->pModel, SOT_Mesh, name);
+    if (i >= 0) QVModel_EnableSubObject(e->pModel, SOT_Mesh, i, on, 15);
+}
+SCRIPT_CMD(Cmd_EnableSubobject) { SwitchSubobject(inst, p, true); }
+SCRIPT_CMD(Cmd_DisableSubobject) { SwitchSubobject(inst, p, false); }
+
+ScriptParamTypeResolver sEntityResolvers[] = {
+    {ScriptParamTypeResolver_string2entity, SPT_String, SPT_Entity, SPTR_DYNAMIC},
+    {ScriptParamTypeResolver_string2entity, SPT_Float, SPT_Entity, SPTR_DYNAMIC},
+    {nullptr, 0, 0, 0},
+};
+
+ScriptCommandDescriptor_Init sEntityCommands[] = {
+    {Cmd_EnableSubobject, "enableSubobject entity string:subObject", "shows a sub-object of an entity's model", false},
+    {Cmd_DisableSubobject, "disableSubobject entity string:subObject", "hides a sub-object of an entity's model", false},
+    {nullptr, nullptr, nullptr, false},
+};
+}  // namespace
+
+int ScriptParamTypeResolver_string2entity(ScriptInstance* inst, const ScriptParam* in, ScriptParam* out) {
+    out->SetPtr(SPT_Entity, nullptr);
+    int id = 0;
+    if (in->type == SPT_Float) {
+        id = in->EvaluateInt(inst);
+    } else {
+        ScriptParam f;
+        if (ScriptParamTypeResolver_string2float(inst, in, &f)) id = f.EvaluateInt(inst);
+        // Names that are no number are read as the words below.
+    }
+    const char* text = in->type == SPT_String ? in->pString : nullptr;
+    if (id == 0) {
+        if (!text) return 0;
+        if (QVString_CaseCompare(text, "this") == 0) {
+            out->pPtr = inst ? inst->pEntity : nullptr;
+            return 1;
+        }
+        if (QVString_CaseCompare(text, "Player1") == 0) id = 1;
+        else if (QVString_CaseCompare(text, "Player2") == 0) id = 2;
+        else if (QVString_CaseCompare(text, "ActivePlayer") == 0) {
+            id = IsPlayerBrainActive(GameScript_PlayerEntity(0)) ? 1 : 2;
+        } else {
+            return 0;
+        }
+    }
+    GameEntity* e = static_cast<GameEntity*>(QVSceneManager::PropResolver_Resolve(id));
+    if (id == 1) {
+        GameEntity* p0 = GameScript_PlayerEntity(0);
+        if (p0 && !IsPlayerBrainActive(p0)) e = GameScript_PlayerEntity(1);
+    }
+    out->pPtr = e;
+    return e != nullptr;
+}
+
+void GameScript_RegisterEntityBuiltins(ScriptManager* m) {
+    m->RegisterCommands(sEntityCommands);
+    m->RegisterParamTypeResolvers(sEntityResolvers);
+}

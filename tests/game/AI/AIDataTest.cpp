@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/Messages/GameMessages.h"
-#include "game/Script/GameScript.h"
+#include "game/Script/Language/ScriptManager.h"
 #include "support/TestIni.h"
 
 namespace {
@@ -46,7 +46,6 @@ TEST(AIDataTest, GoalScriptsAreCompiledOnce) {
     GameMessageStrings strings;
     ScriptManager manager;
     manager.Init();
-    GameScript game;  // the script language's way in for the AI records
     AIGoalData goals[3];
     goals[0].Init();
     goals[1].Init();

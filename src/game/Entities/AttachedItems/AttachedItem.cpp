@@ -3,7 +3,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/Properties/Properties.h"
-#include "game/Tools/ScriptRunner.h"
+#include "game/Script/Language/ScriptManager.h"
 #include "qv/render/QVModel.h"
 
 const EnumReflect AttachedItemTypeTable[] = {
@@ -113,7 +113,7 @@ void AttachedItem::Deinit() {
     // The model a model-less item holds is its owner's, borrowed: the
     // owner destroys it, not the item.
     if (!HasModel()) pModel = nullptr;
-    if (pOnFireScript) ScriptRunner_Free(&pOnFireScript);
+    if (pOnFireScript) ScriptManager::Destroy(&pOnFireScript);
     LitGameProp::Deinit();
 }
 

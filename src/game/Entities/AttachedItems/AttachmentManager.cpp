@@ -8,7 +8,7 @@
 #include "game/Entities/EntityQueries.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerInfo.h"
-#include "game/Tools/ScriptRunner.h"
+#include "game/Script/Language/ScriptManager.h"
 #include "platform/OS.h"
 #include "qv/render/QVModel.h"
 #include "qv/scene/QVSceneManager.h"
@@ -39,7 +39,7 @@ AttachmentManager* AttachmentManager::Create(QVModel* model, const char* const* 
             continue;
         }
         item->Setup(owner);
-        if (a.pOnFireScript) item->pOnFireScript = ScriptRunner_Compile(a.pOnFireScript);
+        if (a.pOnFireScript) item->pOnFireScript = ScriptManager::Compile(a.pOnFireScript);
         m->AddItem((ItemLocation)a.location, item, (ItemType)a.animType, (ItemLocation)a.link);
     }
     return m;

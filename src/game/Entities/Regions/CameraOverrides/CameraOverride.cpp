@@ -3,7 +3,7 @@
 #include "game/Camera/CameraManager.h"
 #include "game/Camera/CameraOverrideLink.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverrideStates.h"
-#include "game/Tools/ScriptRunner.h"
+#include "game/Script/Language/ScriptManager.h"
 #include "platform/OS.h"
 
 const EnumReflect CameraOverrideSweepFrustumFlagTable[] = {
@@ -77,8 +77,8 @@ void CameraOverride::LoadDone() {
         m_pTransitionTargets = (GameEntityHandle*)QV_ALLOC(sizeof(GameEntityHandle) * r->iTransitionCount);
         for (int i = 0; i < r->iTransitionCount; i++) new (&m_pTransitionTargets[i]) GameEntityHandle();
     }
-    if (r->pScriptOnEnter) r->pCompiledScriptOnEnter = ScriptRunner_Compile(r->pScriptOnEnter);
-    if (r->pScriptOnExit) r->pCompiledScriptOnExit = ScriptRunner_Compile(r->pScriptOnExit);
+    if (r->pScriptOnEnter) r->pCompiledScriptOnEnter = ScriptManager::Compile(r->pScriptOnEnter);
+    if (r->pScriptOnExit) r->pCompiledScriptOnExit = ScriptManager::Compile(r->pScriptOnExit);
 }
 
 void CameraOverride::Resolve() {
@@ -95,8 +95,8 @@ void CameraOverride::Deinit() {
         m_pTransitionTargets = nullptr;
     }
     if (CameraOverrideReflect* r = Record()) {
-        ScriptRunner_Free(&r->pCompiledScriptOnEnter);
-        ScriptRunner_Free(&r->pCompiledScriptOnExit);
+        ScriptManager::Destroy(&r->pCompiledScriptOnEnter);
+        ScriptManager::Destroy(&r->pCompiledScriptOnExit);
     }
     if (CameraManager* cm = CameraManager::Get()) cm->RemoveCameraOverride(this);
     GameEntity::Deinit();
@@ -117,11 +117,11 @@ bool CameraOverride::IsTargetWithin(const QVVector3& p) {
 }
 
 void CameraOverride::OnEnter() {
-    if (CameraOverrideReflect* r = Record()) ScriptRunner_Run(r->pCompiledScriptOnEnter, this);
+    if (CameraOverrideReflect* r = Record()) ScriptManager::Run(r->pCompiledScriptOnEnter, this);
 }
 
 void CameraOverride::OnExit() {
-    if (CameraOverrideReflect* r = Record()) ScriptRunner_Run(r->pCompiledScriptOnExit, this);
+    if (CameraOverrideReflect* r = Record()) ScriptManager::Run(r->pCompiledScriptOnExit, this);
 }
 
 CameraTransitionData* CameraOverride::GetCameraTransitionData(GameEntity* to) {
@@ -196,7 +196,7 @@ void CameraOverrideFeature::LoadDone() {
     fTimeMod = r->fDuration > 0.0f ? 1.0f / r->fDuration : 1.0f;
     fTimeStep = r->iNodeCount > 1 ? 1.0f / (float)(r->iNodeCount - 1) : 1.0f;
     hTargetEntity = nullptr;
-    if (r->pScriptOnComplete) r->pCompiledScriptOnComplete = ScriptRunner_Compile(r->pScriptOnComplete);
+    if (r->pScriptOnComplete) r->pCompiledScriptOnComplete = ScriptManager::Compile(r->pScriptOnComplete);
 }
 
 void CameraOverrideFeature::Resolve() {
@@ -205,7 +205,7 @@ void CameraOverrideFeature::Resolve() {
 }
 
 void CameraOverrideFeature::Deinit() {
-    if (CameraOverrideFeatureReflect* r = Feature()) ScriptRunner_Free(&r->pCompiledScriptOnComplete);
+    if (CameraOverrideFeatureReflect* r = Feature()) ScriptManager::Destroy(&r->pCompiledScriptOnComplete);
     if (pPositionSpline) {
         pPositionSpline->Deinit();
         pPositionSpline->~TZSpline();
@@ -216,7 +216,7 @@ void CameraOverrideFeature::Deinit() {
 }
 
 void CameraOverrideFeature::RunCompletionScript() {
-    if (CameraOverrideFeatureReflect* r = Feature()) ScriptRunner_Run(r->pCompiledScriptOnComplete, this);
+    if (CameraOverrideFeatureReflect* r = Feature()) ScriptManager::Run(r->pCompiledScriptOnComplete, this);
 }
 
 // ---- what the cameras ask of overrides and entities

@@ -1,9 +1,9 @@
-#include "game/Script/ScriptManager.h"
+#include "game/Script/Language/ScriptManager.h"
 
 #include <cstring>
 
 #include "qv/core/Debug.h"
-#include "game/UserInterface/PauseMenu/PauseMenu.h"
+#include "game/GameInfo/GlobalData.h"
 #include "qv/core/QVString.h"
 #include "qv/core/QVUtil.h"
 
@@ -390,6 +390,34 @@ bool ScriptManager::Execute(ScriptInstance* inst, ScriptParam* pReturnCode, int)
     inst->pExecuteCmd = inst->pScript ? inst->pScript->pCommand : nullptr;
     inst->executionID = ++executionID;
     return inst->Update(0.0f, pReturnCode ? pReturnCode : &local);
+}
+
+Script* ScriptManager::Compile(const char* text) {
+    if (!text || !*text || !pInstance) return nullptr;
+    return pInstance->CreateScriptFromString(text);
+}
+
+void ScriptManager::Destroy(Script** pp) {
+    if (*pp && pInstance) pInstance->DestroyScript(*pp);
+    *pp = nullptr;
+}
+
+void ScriptManager::DestroyDeferred(Script** pp) {
+    if (*pp && pInstance) pInstance->DestroyScriptDeferred(*pp);
+    *pp = nullptr;
+}
+
+void ScriptManager::Run(Script* script, GameEntity* entity, Property* property, GameInput* input,
+                        QVInputDevices device, ScriptParam* pReturnCode, int filter) {
+    ScriptManager* m = pInstance;
+    if (!script || !m) return;
+    ScriptInstance* inst = m->CreateInstance(script);
+    if (!inst) return;
+    inst->pEntity = entity;
+    inst->pProperty = property;
+    inst->pInput = input;
+    inst->inputDevice = device;
+    m->Execute(inst, pReturnCode, filter);
 }
 
 // The game steps scripts through GameScript::Update with the frame time.

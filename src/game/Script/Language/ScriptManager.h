@@ -529,6 +529,18 @@ public:
     ScriptInstance* CreateInstance(Script* pScript);
     // Does not run a script that failed to compile (the instance is freed).
     bool Execute(ScriptInstance* pInstance, ScriptParam* pReturnCode, int consoleLogFilter);
+    // Through the one manager, for the game's script module and the folders
+    // below it (AI goals, death scripts, camera overrides): the script
+    // compiled from a text (null for a null or empty text or without a
+    // manager); destroying one (none: nothing) and clearing the pointer; and
+    // running one at once on a pooled instance for an entity, what waits going
+    // on in later frames (nothing for none or when every instance is busy).
+    static Script* Compile(const char* text);
+    static void Destroy(Script** ppScript);
+    static void DestroyDeferred(Script** ppScript);
+    static void Run(Script* pScript, GameEntity* pEntity, Property* pProperty = nullptr, GameInput* pInput = nullptr,
+                    QVInputDevices inputDevice = QVIDEV_Joy0, ScriptParam* pReturnCode = nullptr,
+                    int consoleLogFilter = 0);
     void Update(float fTimeDelta);
     void Update() override;
     bool IsScriptRunning(Script* pScript) const;
@@ -552,7 +564,6 @@ public:
 int ScriptParamTypeResolver_string2float(ScriptInstance*, const ScriptParam*, ScriptParam*);
 int ScriptParamTypeResolver_float2string(ScriptInstance*, const ScriptParam*, ScriptParam*);
 int ScriptParamTypeResolver_string2variable(ScriptInstance*, const ScriptParam*, ScriptParam*);
-int ScriptParamTypeResolver_string2entity(ScriptInstance*, const ScriptParam*, ScriptParam*);
 int ScriptParamTypeResolver_string2message(ScriptInstance*, const ScriptParam*, ScriptParam*);
 int ScriptParamTypeResolver_string2label(ScriptInstance*, const ScriptParam*, ScriptParam*);
 int ScriptParamTypeResolver_entity2float(ScriptInstance*, const ScriptParam*, ScriptParam*);

@@ -1,6 +1,6 @@
 // Running compiled scripts: instances, the stepping loop, evaluation of
 // parameters and global variables.
-#include "game/Script/ScriptManager.h"
+#include "game/Script/Language/ScriptManager.h"
 
 // ---------------------------------------------------------------------------
 // Evaluation

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <new>
 
-#include "game/Script/ScriptManager.h"
+#include "game/Script/Language/ScriptManager.h"
 #include "qv/core/QVString.h"
 
 // ---------------------------------------------------------------------------

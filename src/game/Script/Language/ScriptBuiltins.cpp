@@ -1,12 +1,8 @@
 // The language's own types, conversions, variables and commands.
 #include <cstring>
 
-#include "game/Script/ScriptManager.h"
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/GameEntity.h"
+#include "game/Script/Language/ScriptManager.h"
 #include "game/Messages/GameMessages.h"
-#include "game/Script/GameScript.h"
-#include "qv/render/QVModel.h"
 #include "platform/OS.h"
 #include "qv/core/QVString.h"
 #include "qv/core/QVUtil.h"
@@ -68,44 +64,6 @@ int ScriptParamTypeResolver_string2variable(ScriptInstance* inst, const ScriptPa
     ScriptVariable* v = m ? m->FindVariable(in->pString) : nullptr;
     out->SetPtr(SPT_Variable, v);
     return v != nullptr;
-}
-
-namespace {
-bool IsPlayerBrainActive(GameEntity* e) { return e && e->IsActor() && static_cast<Actor*>(e)->IsPlayerBrainActive(); }
-}  // namespace
-
-int ScriptParamTypeResolver_string2entity(ScriptInstance* inst, const ScriptParam* in, ScriptParam* out) {
-    out->SetPtr(SPT_Entity, nullptr);
-    int id = 0;
-    if (in->type == SPT_Float) {
-        id = in->EvaluateInt(inst);
-    } else {
-        ScriptParam f;
-        if (ScriptParamTypeResolver_string2float(inst, in, &f)) id = f.EvaluateInt(inst);
-        // Names that are no number are read as the words below.
-    }
-    const char* text = in->type == SPT_String ? in->pString : nullptr;
-    if (id == 0) {
-        if (!text) return 0;
-        if (QVString_CaseCompare(text, "this") == 0) {
-            out->pPtr = inst ? inst->pEntity : nullptr;
-            return 1;
-        }
-        if (QVString_CaseCompare(text, "Player1") == 0) id = 1;
-        else if (QVString_CaseCompare(text, "Player2") == 0) id = 2;
-        else if (QVString_CaseCompare(text, "ActivePlayer") == 0) {
-            id = IsPlayerBrainActive(GameScript_PlayerEntity(0)) ? 1 : 2;
-        } else {
-            return 0;
-        }
-    }
-    GameEntity* e = static_cast<GameEntity*>(QVSceneManager::PropResolver_Resolve(id));
-    if (id == 1) {
-        GameEntity* p0 = GameScript_PlayerEntity(0);
-        if (p0 && !IsPlayerBrainActive(p0)) e = GameScript_PlayerEntity(1);
-    }
-    out->pPtr = e;
-    return e != nullptr;
 }
 
 int ScriptParamTypeResolver_string2message(ScriptInstance*, const ScriptParam* in, ScriptParam* out) {
@@ -276,16 +234,6 @@ SCRIPT_CMD(Cmd_Return) {
 SCRIPT_CMD(Cmd_IsValidEntity) {
     r->SetFloat(QVSceneManager::PropResolver_Resolve(p[0].EvaluateInt(inst)) ? 1.0f : 0.0f);
 }
-void SwitchSubobject(ScriptInstance* inst, const ScriptParam* p, bool on) {
-    GameEntity* e = (GameEntity*)p[0].EvaluateCustomType(inst, SPT_Entity);
-    const char* name = p[1].EvaluateString(inst);
-    if (!e || !name || !e->pModel) return;
-    const int i = QVModel_GetSubObjectIndex(e->pModel, SOT_Mesh, name);
-    if (i >= 0) QVModel_EnableSubObject(e->pModel, SOT_Mesh, i, on, 15);
-}
-SCRIPT_CMD(Cmd_EnableSubobject) { SwitchSubobject(inst, p, true); }
-SCRIPT_CMD(Cmd_DisableSubobject) { SwitchSubobject(inst, p, false); }
-
 ScriptParamType_Init sBuiltinTypes[] = {
     {"void", "The result from this parameter is unused", SPT_Void},
     {"command", "Parameter is a command - actual type depends on command's return type", SPT_Command},
@@ -302,11 +250,9 @@ ScriptParamTypeResolver sBuiltinResolvers[] = {
     {ScriptParamTypeResolver_string2float, SPT_String, SPT_Float, SPTR_STATIC | SPTR_DYNAMIC},
     {ScriptParamTypeResolver_float2string, SPT_Float, SPT_String, SPTR_STATIC | SPTR_DYNAMIC},
     {ScriptParamTypeResolver_string2variable, SPT_String, SPT_Variable, SPTR_STATIC | SPTR_DYNAMIC},
-    {ScriptParamTypeResolver_string2entity, SPT_String, SPT_Entity, SPTR_DYNAMIC},
     {ScriptParamTypeResolver_string2message, SPT_String, SPT_Message, SPTR_STATIC | SPTR_DYNAMIC},
     {ScriptParamTypeResolver_string2label, SPT_String, SPT_Label, SPTR_STATIC},
     {ScriptParamTypeResolver_entity2float, SPT_Entity, SPT_Float, SPTR_STATIC | SPTR_DYNAMIC},
-    {ScriptParamTypeResolver_string2entity, SPT_Float, SPT_Entity, SPTR_DYNAMIC},
     {nullptr, 0, 0, 0},
 };
 
@@ -339,8 +285,6 @@ ScriptCommandDescriptor_Init sBuiltinCommands[] = {
     {Cmd_Gosub, "gosub label", "runs the commands at a label until return", false},
     {Cmd_Return, "return", "goes back to the command after the last gosub", false},
     {Cmd_IsValidEntity, "float isvalidentity entity", "1 when the entity exists", false},
-    {Cmd_EnableSubobject, "enableSubobject entity string:subObject", "shows a sub-object of an entity's model", false},
-    {Cmd_DisableSubobject, "disableSubobject entity string:subObject", "hides a sub-object of an entity's model", false},
     {Cmd_NoOp, "clear", "clears the console", false},
     {nullptr, nullptr, nullptr, false},
 };
