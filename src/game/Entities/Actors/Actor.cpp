@@ -201,10 +201,6 @@ void Actor::CutsceneEnableWeapon(int, bool, int) { PLACEHOLDER(); }
 void Actor::ModifyWeaponDamage(float) { PLACEHOLDER(); }
 void Actor::AttackSystem_ComboUpdate() { PLACEHOLDER(); }
 void Actor::AttackSystem_CheckForCombo(const char*, bool) { PLACEHOLDER(); }
-bool Actor::AttackSystem_CheckForEnemyMeleeAttack() {
-    PLACEHOLDER();
-    return false;
-}
 bool Actor::WeaponInPlayerSlot(ItemLocation, ItemType, bool& bIsEnabled) {
     PLACEHOLDER();
     bIsEnabled = true;

@@ -7,6 +7,7 @@
 #include "game/Entities/Brains/IBrain.h"
 #include "game/Effects/ActorFX.h"
 #include "game/Entities/Actors/ActorAttackData.h"
+#include "game/Entities/Actors/ActorRecords.h"
 #include "game/Entities/Actors/ActorStates.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"
 #include "game/Entities/Actors/ComboManager.h"
@@ -178,40 +179,6 @@ enum ActorJumpType {
     AJT_WallTo2mEdge = 9,  // only turns the actor (the wall-to-edge jump sets itself up)
     AJT_Plane2D = 10,      // as AJT_Normal, detached from its line first
     AJT_JumpBack = 11,     // backwards, keeping the yaw
-};
-
-// The link of a rider to the actor it rides.
-struct MountData {
-    unsigned short stepupAnimSet = 0;
-    unsigned short deathType = 0;
-    int refPoint = 0;
-    bool bReleaseAll = false;
-    GameActorHandle hActor;
-    MountSetup* pSetup = nullptr;
-};
-
-// Slope slide state.
-struct SlopeSlide {
-    bool bWasFacingUphill = false;
-    bool bStartPlayed = false;
-    bool bEndPlayed = false;
-    float fFinishSlideTimer = 0.0f;
-    QVVector3 vSlideDir;
-    float fAirSlideTime = 0.0f;
-    int iChestNode = 0xFFFF;
-    float fCurentSlideSpeed = 2000.0f;
-    float fLastSpeed = 2000.0f;
-};
-
-// Up to three attackers queued on the actor.
-struct AttackerQueue {
-    GameActorHandle hAttacker[3];
-    int iCount = 0;
-
-    void Reset() {
-        for (GameActorHandle& h : hAttacker) h = nullptr;
-        iCount = 0;
-    }
 };
 
 // The force meter of a non-player actor (a player's lives in its PlayerInfo).
@@ -973,7 +940,14 @@ public:
     int AttackSystem_ApplyDamage(ActorAttack* attack, ActorAction* action);
     void AttackSystem_ApplyForce(ActorAttack* attack, ActorAction* action, bool blast);
     void AttackSystem_GetMovementDirection(QVVector3& out, bool previous);
+    // True when an enemy's AI brain targets this actor while its weapon damage is enabled.
     bool AttackSystem_CheckForEnemyMeleeAttack();
+    // The Attack state's movers: travel to the target and to the ground, the
+    // magnet toward the target, and the template's shock waves on animation events.
+    void AttackSystem_TravelToTarget();
+    void AttackSystem_TravelToGround();
+    void AttackSystem_AttackMagnetUpdate();
+    void AttackSystem_CheckForAnimationEvents();
     bool AttackSystem_ShieldActive(Actor* other);  // other's attack state shields it against this actor
     // Combos and the weapon handling of the slots, until they land.
     void AttackSystem_ComboUpdate();

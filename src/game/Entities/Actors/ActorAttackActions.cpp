@@ -6,6 +6,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAttackData.h"
 #include "game/Entities/Actors/ActorTargetting.h"
+#include "game/Animation/Animator.h"
 #include "game/Camera/Camera.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
@@ -13,14 +14,29 @@
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/GameUser/SaveGameData.h"
+#include "game/AI/TeamData.h"
+#include "game/AI/TeamManager.h"
+#include "game/Entities/Brains/AIBrain.h"
+#include "game/Entities/GameMessageQueries.h"
+#include "game/QVPhysics/QVPhysics.h"
+#include "qv/render/QVModel.h"
+
+#include <cmath>
 #include "gameplay/TZMath.h"
 
 namespace {
 
 constexpr int kCombatUpgradeForcePush = 4;
+// The combat upgrade that widens the jump attack's shock wave.
+constexpr int kCombatUpgradeJumpAttack = 7;
 
 QVVector3 Horizontal(QVVector3 v) {
     v.y = 0.0f;
+    const float m = v.Magnitude();
+    return m > 0.0f ? v * (1.0f / m) : QVVector3::zero;
+}
+
+QVVector3 Unit(const QVVector3& v) {
     const float m = v.Magnitude();
     return m > 0.0f ? v * (1.0f / m) : QVVector3::zero;
 }
@@ -218,4 +234,159 @@ void Actor::SetWeaponDamageEnable(ItemLocation location, bool enable, float mult
     if (!item) return;
     bAttackSystem_Attacking = enable;
     item->SetDamageEnabled(enable, multiplier, flinch, attackFlags, stateName);
+}
+
+// Travel toward the attack target (or forward and down without one) until
+// within the lock distance or stopped by floor, wall or a push.
+void Actor::AttackSystem_TravelToTarget() {
+    if (!bAttackSystem_TravelToTarget || !pMovementObject) return;
+    GameEntity* target = AttackTarget(this);
+    if (!bAttackSystem_TravelToTarget_NoTarget && !target) {
+        bAttackSystem_TravelToTargetObtained = true;
+        bAttackSystem_DisableLinkPos = bStopMovement = false;
+        return;
+    }
+    float lock = 100.0f, speed = 4000.0f;
+    if (target) {
+        Actor* ta = target->IsActor() ? static_cast<Actor*>(target) : nullptr;
+        const ActorTemplateReflect* tt = ta ? ta->GetTemplateReflect() : nullptr;
+        const ActorTemplateReflect* own = GetTemplateReflect();
+        lock = tt ? tt->fMoveToTarget_LockDistance : 1.0f;
+        speed = own ? own->fMoveToTarget_Speed : 2600.0f;
+    }
+    const QVVector3 to = vAttackSystem_TravelToTargetPosition - GetPosition();
+    const float dist = to.Magnitude();
+    QVVector3 step = QVVector3::zero;
+    bool stepping = false;
+    if (dist > 100.0f * lock) {
+        step = to * (speed * gUpdateTimeDelta / dist);
+        stepping = true;
+    }
+    const unsigned int flags = pMovementObject->flags;
+    if (flags & MOVE_PushAdded) stepping = false;
+    if (stepping && !(flags & (MOVE_OnFloor | MOVE_AgainstWall))) {
+        pMovementObject->Move(step, false);
+        return;
+    }
+    if (bAttackSystem_DisableLinkPos) {
+        bAttackSystem_DisableLinkPos = false;
+        bAttackSystem_ForceTransitionChange = true;
+    }
+    bAttackSystem_TravelToTargetObtained = true;
+    bStopMovement = bAttackSystem_TravelToTarget_NoTarget = false;
+}
+
+// Straight down, faster every frame, until floor, wall or a push.
+void Actor::AttackSystem_TravelToGround() {
+    if (!bAttackSystem_TravelToGround || !pMovementObject) return;
+    const ActorTemplateReflect* t = GetTemplateReflect();
+    const QVVector3 step(0.0f, -m_AttackSystem_fTravelToGroundSpeed * gUpdateTimeDelta, 0.0f);
+    if (t) {
+        m_AttackSystem_fTravelToGroundSpeed += t->fAttackSystem_SuperJumpSpeedAcceleration * gUpdateTimeDelta;
+        if (m_AttackSystem_fTravelToGroundSpeed > t->fAttackSystem_SuperJumpMaxSpeed)
+            m_AttackSystem_fTravelToGroundSpeed = t->fAttackSystem_SuperJumpMaxSpeed;
+    }
+    if (pMovementObject->flags & (MOVE_OnFloor | MOVE_AgainstWall | MOVE_PushAdded)) {
+        if (bAttackSystem_DisableLinkPos) {
+            bAttackSystem_DisableLinkPos = false;
+            bAttackSystem_ForceTransitionChange = true;
+        }
+        bAttackSystem_TravelToTargetObtained = true;
+        bStopMovement = bAttackSystem_TravelToGround = false;
+        return;
+    }
+    pMovementObject->Move(step, false);
+}
+
+// Pulls a melee attacker toward its target actor between the magnet's two distances.
+void Actor::AttackSystem_AttackMagnetUpdate() {
+    GameEntity* target = AttackTarget(this);
+    const ActorTemplateReflect* t = GetTemplateReflect();
+    AttackState* s = pCurrentAttackState;
+    if (!target || !target->IsActor() || !s || !t || !pMovementObject || (s->flags & AttackStateFlags_ForceAttack)) return;
+    for (int a = 0; a < s->iAttackCount; a++)
+        if (s->pAttacks[a].attackType & AttackType_Force) return;
+    if (!target->pLocalToWorld) return;
+    const QVVector3 to = target->pLocalToWorld->Translation3() - GetPosition();
+    const float dist = to.Magnitude();
+    if (dist <= 100.0f * t->fAttackMagnetMinDist || dist > 100.0f * t->fAttackMagnetMaxDist) return;
+    const unsigned int flags = pMovementObject->flags;
+    if ((flags & MOVE_PushAdded) || (flags & MOVE_AgainstWall)) return;
+    pMovementObject->Move(to * (100.0f * t->fAttackMagnetSpeed * gUpdateTimeDelta / dist), false);
+}
+
+bool Actor::AttackSystem_CheckForEnemyMeleeAttack() {
+    Team* own = pTeamData ? pTeamData->pTeam : nullptr;
+    TeamManager* teams = TeamManager::Get();
+    if (!own || !teams) return false;
+    for (int id = 0; id < teams->GetNumTeams(); id++) {
+        Team* other = teams->GetTeam(id);
+        if (!other || (own->pAlliance && own->pAlliance[other->uniqueID] == 1)) continue;
+        for (int m = 0; m < other->numActivteMembers && other->pList; m++) {
+            GameEntity* e = other->pList[m].pProp;
+            Actor* member = e && e->IsActor() ? static_cast<Actor*>(e) : nullptr;
+            if (member && member->pAIBrain && member->pAIBrain->GetTarget() == this && member->bAttackSystem_Attacking)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Shock waves: each template shock wave whose animation event fires this
+// frame damages what its sphere touches.
+void Actor::AttackSystem_CheckForAnimationEvents() {
+    const ActorTemplateReflect* t = GetTemplateReflect();
+    if (!t || !pAnimator) return;
+    for (int i = 0; i < t->iTotalShockWaves; i++) {
+        const ShockWave& w = t->ShockWaveList[i];
+        if (!w.pAnimEventName || !pAnimator->GetEventState(w.pAnimEventName)) continue;
+        float radius = 100.0f * w.fRange;
+        if (pPlayerInfo && pPlayerInfo->HasBought(BC_Combat, kCombatUpgradeJumpAttack)) {
+            PlayerManager* players = PlayerManager::Get();
+            const PlayerGlobals* g = players ? players->m_pPlayerGlobals : nullptr;
+            if (g && g->JumpAttack_fRange && g->iJumpAttackRangeCount > 0) radius = 100.0f * g->JumpAttack_fRange[0];
+        }
+        QVVector3 centre = GetPosition();
+        if (w.iRefPointIndex != -1 && pModel) {
+            Matrix m;
+            QVModel_CalculateRefPointWorldMatrix(pModel, w.iRefPointIndex, &m);
+            centre = m.Translation3();
+        }
+        static QVCollisionResult contacts[256];
+        QVPhysicsActor* own = pMovementObject ? pMovementObject->pActor : nullptr;
+        const bool wasOn = own && QVPhysicsActor_IsEnabled(own);
+        if (wasOn) QVPhysicsActor_Disable(own);
+        const int n = QVPhysics_SphereCollide(QVVector4(centre.x, centre.y, centre.z, radius), contacts, 256, own, 2, 0,
+                                              nullptr);
+        if (wasOn) QVPhysicsActor_Enable(own);
+        for (int k = 0; k < n; k++) {
+            HandleTarget* h = contacts[k].pInfo ? HandleTarget::Of(contacts[k].pInfo->pProp) : nullptr;
+            GameEntity* e = h ? h->HandleEntity() : nullptr;
+            if (!e) continue;
+            if (!e->pLocalToWorld) continue;
+            const QVVector3 p = e->pLocalToWorld->Translation3();
+            if (w.fMaxHeight != 0.0f && fabsf(p.y - centre.y) >= 100.0f * w.fMaxHeight) continue;
+            MsgDamage msg(DamageType_ShockWave, this, nullptr, this);
+            msg.responseType = DR_None;
+            msg.eFlinchReaction = w.eFlinchReaction;
+            msg.iAttackFlags = AttackActionFlags_HeavyAttack;
+            msg.fExplosionForce = -1.0f;
+            msg.fForce = 0.0f;
+            msg.iMekkanType = -1;
+            msg.SetDamageAmount(w.fDamageValue);
+            msg.m_damageVel = Unit(p - centre);
+            msg.m_bCustomHitDirection = true;
+            e->Message(&msg);
+        }
+    }
+}
+
+void Actor::AttackSystem_ProcessShockWaveData() {
+    ActorTemplateReflect* t = const_cast<ActorTemplateReflect*>(GetTemplateReflect());
+    if (!t) return;
+    for (int i = 0; i < t->iTotalShockWaves; i++) {
+        ShockWave& w = t->ShockWaveList[i];
+        w.iRefPointIndex = -1;
+        if (w.pRefPointName && pModel) w.iRefPointIndex = QVModel_GetRefPointIndex(pModel, w.pRefPointName);
+    }
 }

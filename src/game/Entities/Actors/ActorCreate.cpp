@@ -586,7 +586,6 @@ void Actor::Draw() {
 // Services of neighbouring work, until it lands.
 void Actor::FXInit() { PLACEHOLDER(); }
 void Actor::FXDeinit() { PLACEHOLDER(); }
-void Actor::AttackSystem_ProcessShockWaveData() { PLACEHOLDER(); }
 void Actor::ForceSystem_Init() { PLACEHOLDER(); }
 void Actor::ForceSystem_ResetForceHoldEvents() { PLACEHOLDER(); }
 void Actor::ObtainDeathCapabilities() { PLACEHOLDER(); }

@@ -472,3 +472,98 @@ TEST(ActorAttackActions, ProcessOnceKeepsTheFirstFrameOfTheWindow) {
     EXPECT_TRUE(a.m_AttackSystem_bProcessOnce);
     a.pAttachments = nullptr;
 }
+
+TEST(ActorAttackActions, TravelWithoutATargetHeadsForwardAndDownAndEndsOnTheFloor) {
+    AttackActor a(R"([ActorAttackDataDefinition]
+AttackFSM
+{
+    AttackState
+    {
+        name = Dive
+        anim = Swing
+        actorState = ACTORSTATE_Attack
+        ActorAttack
+        {
+            ActorAction
+            {
+                type = ActionType_TravelToTarget
+                windowBegin = 0.2
+                windowEnd = 0.3
+                flags = AttackActionFlags_DisableLinkPos
+            }
+        }
+    }
+}
+)");
+    a.tmpl.fMoveToTarget_NoTargetDistance = -0.4f;
+    a.AttackSystem_SetState(a.State("Dive"));
+    a.fLastAnimationPosition = a.fAnimationPosition = 0.25f;
+    a.AttackSystem_ProcessActionsAndEffects();
+    EXPECT_TRUE(a.bAttackSystem_TravelToTarget);
+    EXPECT_TRUE(a.bAttackSystem_TravelToTarget_NoTarget);
+    EXPECT_TRUE(a.bStopMovement);
+    EXPECT_TRUE(a.bAttackSystem_DisableLinkPos);
+    EXPECT_NE(a.body.flags & MOVE_NoEdgeTest, 0u);
+    const QVVector3 d = a.vAttackSystem_TravelToTargetPosition - a.GetPosition();
+    EXPECT_NEAR(d.x, 0.0f, 1.0f);
+    EXPECT_NEAR(d.y, -0.4f * 900000.0f, 1.0f) << "the no-target drop";
+    EXPECT_NEAR(d.z, -900000.0f, 1.0f) << "along the facing";
+
+    a.body.flags = MOVE_OnFloor;  // it cannot move on: the travel ends and forces the next transition
+    a.AttackSystem_TravelToTarget();
+    EXPECT_TRUE(a.bAttackSystem_TravelToTargetObtained);
+    EXPECT_TRUE(a.bAttackSystem_ForceTransitionChange);
+    EXPECT_FALSE(a.bAttackSystem_DisableLinkPos);
+    EXPECT_FALSE(a.bStopMovement);
+    EXPECT_FALSE(a.bAttackSystem_TravelToTarget_NoTarget);
+}
+
+TEST(ActorAttackActions, BlockWindowAndShieldSides) {
+    AttackActor a(R"([ActorAttackDataDefinition]
+AttackFSM
+{
+    AttackState
+    {
+        name = Guard
+        anim = None
+        BlockBegin = 0.2
+        BlockEnd = 0.6
+        flags = AttackStateFlags_ShieldFront
+    }
+    AttackState
+    {
+        name = Back
+        anim = None
+        flags = AttackStateFlags_ShieldRear
+    }
+    AttackState
+    {
+        name = Both
+        anim = None
+        flags = "AttackStateFlags_ShieldFront|AttackStateFlags_ShieldRear"
+    }
+}
+)");
+    a.AttackSystem_SetState(a.State("Guard"));
+    for (float pos : {0.2f, 0.4f, 0.6f}) {
+        a.fAnimationPosition = pos;
+        EXPECT_EQ(a.AttackSystem_IsActorBlocking(), pos == 0.4f) << pos << ": the ends are outside";
+    }
+    // The attacker faces -z; the defender stands ahead of it or behind it.
+    struct Case {
+        const char* state;
+        float defenderZ;
+        bool shielded;
+    } const cases[] = {
+        {"Guard", -200.0f, true}, {"Guard", 200.0f, false}, {"Back", -200.0f, false},
+        {"Back", 200.0f, true},   {"Both", 200.0f, true},
+    };
+    AttackActor attacker(kTwoTransitions);
+    for (const Case& c : cases) {
+        a.AttackSystem_SetState(a.State(c.state));
+        a.m.SetTranslation(QVVector3(0.0f, 0.0f, c.defenderZ));
+        EXPECT_EQ(attacker.AttackSystem_ShieldActive(&a), c.shielded) << c.state << " at z " << c.defenderZ;
+    }
+    a.AttackSystem_SetState(nullptr);
+    EXPECT_FALSE(attacker.AttackSystem_ShieldActive(&a));
+}

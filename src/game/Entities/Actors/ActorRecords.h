@@ -1,0 +1,41 @@
+#pragma once
+// Small records an actor holds by value: the link of a rider to its mount,
+// the slope slide's progress and the queue of attackers waiting their turn.
+#include "game/GameUser/GameActorHandle.h"
+#include "qv/math/QVVector3.h"
+
+class MountSetup;
+
+// The link of a rider to the actor it rides.
+struct MountData {
+    unsigned short stepupAnimSet = 0;
+    unsigned short deathType = 0;
+    int refPoint = 0;
+    bool bReleaseAll = false;
+    GameActorHandle hActor;
+    MountSetup* pSetup = nullptr;
+};
+
+// Slope slide state.
+struct SlopeSlide {
+    bool bWasFacingUphill = false;
+    bool bStartPlayed = false;
+    bool bEndPlayed = false;
+    float fFinishSlideTimer = 0.0f;
+    QVVector3 vSlideDir;
+    float fAirSlideTime = 0.0f;
+    int iChestNode = 0xFFFF;
+    float fCurentSlideSpeed = 2000.0f;
+    float fLastSpeed = 2000.0f;
+};
+
+// Up to three attackers queued on the actor.
+struct AttackerQueue {
+    GameActorHandle hAttacker[3];
+    int iCount = 0;
+
+    void Reset() {
+        for (GameActorHandle& h : hAttacker) h = nullptr;
+        iCount = 0;
+    }
+};
