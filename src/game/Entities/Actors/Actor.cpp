@@ -167,14 +167,6 @@ void Actor::ActivateSpeedPowerUp(float) { PLACEHOLDER(); }
 void Actor::AIEmote(const char*, GameEntity*, float) { PLACEHOLDER(); }
 void Actor::UpdateNetworkStateMachine() { PLACEHOLDER(); }
 void Actor::SetFightStage(FightStage*) { PLACEHOLDER(); }
-AttachedItem* Actor::GetActiveItem() {
-    PLACEHOLDER();
-    return nullptr;
-}
-AttachedItem* Actor::GetShield() {
-    PLACEHOLDER();
-    return nullptr;
-}
 void Actor::ToggleWeaponActive(ItemType, ItemType) { PLACEHOLDER(); }
 void Actor::ForceSystem_ReleaseForceEvent(bool) { PLACEHOLDER(); }
 bool Actor::SliceSystem_AnyPieceSlicedOff() {
@@ -197,8 +189,6 @@ void Actor::AddDriverBrain(IBrain*) { PLACEHOLDER(); }
 void Actor::RemoveDriverBrain(IBrain*) { PLACEHOLDER(); }
 void Actor::CreateMountTable() { PLACEHOLDER(); }
 void Actor::DestroyMountTable() { PLACEHOLDER(); }
-void Actor::CutsceneEnableWeapon(int, bool, int) { PLACEHOLDER(); }
-void Actor::ModifyWeaponDamage(float) { PLACEHOLDER(); }
 void Actor::AttackSystem_ComboUpdate() { PLACEHOLDER(); }
 void Actor::AttackSystem_CheckForCombo(const char*, bool) { PLACEHOLDER(); }
 bool Actor::WeaponInPlayerSlot(ItemLocation, ItemType, bool& bIsEnabled) {
@@ -210,7 +200,6 @@ bool Actor::NeedToReload(ItemLocation) {
     PLACEHOLDER();
     return false;
 }
-void Actor::FireWeapon(ItemLocation, GameEntity*, GameEntity*) { PLACEHOLDER(); }
 void Actor::Reload(ItemLocation, bool) { PLACEHOLDER(); }
 void Actor::TurnBladeOff(bool) { PLACEHOLDER(); }
 bool Actor::CheckForcePush(bool, bool) {
@@ -245,7 +234,6 @@ bool Actor::SliceSystem_HeadRemoved() {
 void Actor::ForceSystem_Update() { PLACEHOLDER(); }
 void Actor::ForceSystem_PushCompleted(bool, Actor*) { PLACEHOLDER(); }
 void Actor::ForceSystem_UpdateSplineMovement(bool) { PLACEHOLDER(); }
-void Actor::UpdateWeapons() { PLACEHOLDER(); }
 void Actor::FXUpdate() { PLACEHOLDER(); }
 QVVector3 Actor::LineEdgeRedirectMove(const QVVector3& move) {
     PLACEHOLDER();
@@ -297,7 +285,6 @@ bool Actor::UpdateJumpLockTargetActions(bool) {
     return false;
 }
 void Actor::SyncDriverAnims(ActorDriverFlags, float, float) { PLACEHOLDER(); }
-void Actor::UpdateWeapons(bool, bool, bool, bool) { PLACEHOLDER(); }
 
 void ForcePower::InitForcePower() { PLACEHOLDER(); }
 void ForcePower::Update() { PLACEHOLDER(); }

@@ -667,7 +667,7 @@ public:
     void ForceSystem_Init();
     void ForceSystem_ResetForceHoldEvents();
     void ObtainDeathCapabilities();
-    void ActivateWeapon(int location);
+    bool ActivateWeapon(int location);
     void JetPackSoundOff();
     // Leaves whatever the actor is attached to (a mount, a rail, a platform).
     void Detach(bool all);

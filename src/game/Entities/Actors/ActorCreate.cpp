@@ -589,7 +589,6 @@ void Actor::FXDeinit() { PLACEHOLDER(); }
 void Actor::ForceSystem_Init() { PLACEHOLDER(); }
 void Actor::ForceSystem_ResetForceHoldEvents() { PLACEHOLDER(); }
 void Actor::ObtainDeathCapabilities() { PLACEHOLDER(); }
-void Actor::ActivateWeapon(int) { PLACEHOLDER(); }
 
 void Actor::InitNetworkVariables() {
     m_netFaceDirection = m_netMoveDirection = QVVector3::zero;

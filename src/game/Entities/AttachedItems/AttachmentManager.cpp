@@ -206,6 +206,12 @@ void AttachmentManager::ModifyWeaponDamage(float factor) {
         if (s.pItem) s.pItem->ModifyDamage(factor);
 }
 
+bool AttachmentManager::UnlimitedByCheat(AttachedItem* item, ItemType type) {
+    return item->IsTemp() && (((gb.m_cheatMask & 0x80) && (type & ItemType_Grenade)) ||
+                              ((gb.m_cheatMask & 0x100) && (type & ItemType_Rocket)) ||
+                              ((gb.m_cheatMask & 0x200) && (type & ItemType_MiniGun)));
+}
+
 void AttachmentManager::FireItem(AttachedItem* item, QVVector3* dir, GameEntity* target) {
     const QVVector3 d = dir ? *dir : item->GetAttachmentFacing();
     item->Fire(d, target, nullptr, true);
@@ -215,10 +221,7 @@ void AttachmentManager::Fire(QVVector3* dir, GameEntity* target, ItemLocation lo
     if (!InSlots(loc)) return;
     SlotData& s = m_slot[loc];
     if (s.pItem && IsEnabled(loc)) {
-        const bool unlimited = s.pItem->IsTemp() && (((gb.m_cheatMask & 0x80) && (s.animType & ItemType_Grenade)) ||
-                                                     ((gb.m_cheatMask & 0x100) && (s.animType & ItemType_Rocket)) ||
-                                                     ((gb.m_cheatMask & 0x200) && (s.animType & ItemType_MiniGun)));
-        s.pItem->SetUnlimitedAmmo(unlimited);
+        s.pItem->SetUnlimitedAmmo(UnlimitedByCheat(s.pItem, s.animType));
         FireItem(s.pItem, dir, target);
         GameEntity* owner = s.pItem->pOwner;
         Actor* actor = owner && owner->IsActor() ? static_cast<Actor*>(owner) : nullptr;

@@ -82,6 +82,8 @@ public:
     // Switches the slot's item entity on or off.
     void ToggleItemStatus(ItemLocation loc);
     void CutsceneEnable(bool) {}
+    // A picked-up item of the slot type fires without end while its cheat is on.
+    static bool UnlimitedByCheat(AttachedItem* item, ItemType type);
 
 private:
     static bool InSlots(int loc) { return loc >= 0 && loc < kSlots; }
