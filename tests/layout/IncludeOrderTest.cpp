@@ -1223,7 +1223,6 @@ TEST_F(IncludeOrderChecker, SeamsOfBuiltModulesAreNamed) {
 const char* const kKnownAnswerers[] = {
     "PlayerActorQueries",       // the player records (GameUser) asking their actor
     "CameraOverrideQueries",    // the cameras asking the camera-override entities
-    "ChunkSlotQuery",           // the world info asking the chunk manager (LoadLevel) about slots
 };
 
 int LineAt(const std::string& text, size_t at) { return 1 + (int)std::count(text.begin(), text.begin() + at, '\n'); }

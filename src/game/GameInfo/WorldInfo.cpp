@@ -148,6 +148,7 @@ void ChunkInfo::Init(const char* name, LevelInfo* level) {
     otherChunksDependOnMe = false;
     chunkIsDisabled = false;
     msgMemSize = 8192;
+    pSlot = nullptr;
 }
 
 bool ChunkInfo::LoadLine(QVIniLine* line) {

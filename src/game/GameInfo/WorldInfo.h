@@ -7,6 +7,7 @@
 #include "qv/math/QVVector3.h"
 #include "qv/math/QVVector4.h"
 
+class ChunkSlot;
 class WorldInfo;
 struct LevelInfo;
 
@@ -45,6 +46,9 @@ struct ChunkInfo {
     int msgMemSize;
     // The group's name as read, until Resolve turns it into pGroup.
     const char* pGroupName;
+    // The streaming slot that holds the chunk, null when none: kept by the
+    // slot (ChunkSlot::SetCurrInfo) for code below the chunk manager.
+    ChunkSlot* pSlot;
 
     // The group of chunks that name none; null until "defaultChunkGroup".
     static ChunkGroupInfo* pDefaultChunkGroup;
@@ -52,17 +56,6 @@ struct ChunkInfo {
     void Init(const char* name, LevelInfo* level);
     bool LoadLine(QVIniLine* line);
     void Resolve(WorldInfo* world);
-};
-
-// Whether a chunk sits in a streaming slot, for code below the chunk
-// manager: the chunk manager answers while it exists (pQuery).
-class ChunkSlotQuery {
-public:
-    static inline ChunkSlotQuery* pQuery = nullptr;
-    virtual bool HasChunkSlot(ChunkInfo* info) const = 0;
-
-protected:
-    ~ChunkSlotQuery() = default;
 };
 
 struct LightInfo {

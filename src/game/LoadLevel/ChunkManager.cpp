@@ -84,7 +84,6 @@ bool SlotSizesFit(const ChunkGroupInfo* groups, int groupCount, const LevelInfo*
 
 ChunkManager::~ChunkManager() {
     if (pChunkSlots || globalModelIni.pLines) Deinit();
-    if (pQuery == this) pQuery = nullptr;
 }
 
 bool ChunkManager::Init(WorldInfo* worldInfo) {
@@ -184,6 +183,7 @@ void ChunkManager::Deinit() {
     }
     pPortalSceneManager = nullptr;
     gQV = nullptr;
+    for (int i = 0; i < chunkSlotCount; i++) pChunkSlots[i].SetCurrInfo(nullptr);
     if (pChunkSlots) QVH_FREE(pChunkSlots, __FILE__, __LINE__);
     pChunkSlots = nullptr;
     chunkSlotCount = 0;
@@ -293,7 +293,7 @@ bool ChunkManager::Update() {
     if (!free) return false;
 
     workingSlot = free->slot;
-    free->pCurrInfo = next;
+    free->SetCurrInfo(next);
     free->state = CHUNK_Loading;
     const ChunkInfo* file = next->pAliasChunkInfo ? next->pAliasChunkInfo : next;
     QVChunkRequest request{};

@@ -88,6 +88,9 @@ public:
     static PreloadedPlayer preloadedPlayer[2];
 
     void Init(int index, ChunkGroupInfo* group);
+    // The slot takes the chunk (null: lets it go); the chunk it held and the
+    // one it takes learn which slot holds them.
+    void SetCurrInfo(ChunkInfo* info);
     void Enable(bool enable);
     // The chunk's last init stage: the group's managers, the message pool and
     // the shared assets of "<chunk>_sh.ini".
@@ -112,9 +115,8 @@ extern const PlayerPackageRow playerPackage[PLAYER_PACKAGE_ROWS];
 const char* PackageToModelName(const char* package);
 int PackageToIndex(const char* package);
 
-// The one chunk manager; nothing derives from it, so it is always deleted
-// through its own type (ChunkSlotQuery is never an owner).
-class ChunkManager final : public Singleton<ChunkManager>, public ChunkSlotQuery {
+// The one chunk manager.
+class ChunkManager final : public Singleton<ChunkManager> {
 public:
     ChunkGroupInfo* pChunkGroups = nullptr;
     int chunkGroupCount = 0;
@@ -129,10 +131,7 @@ public:
 
     static PortalChunkSceneManager* pPortalSceneManager;
 
-    ChunkManager() {
-        pInstance = this;
-        pQuery = this;
-    }
+    ChunkManager() { pInstance = this; }
     ~ChunkManager();
 
     // Creates the slots and the portal scene manager for the level named by
@@ -152,7 +151,6 @@ public:
     bool Update();
 
     ChunkSlot* GetChunkSlot(ChunkInfo* info) const;
-    bool HasChunkSlot(ChunkInfo* info) const override { return GetChunkSlot(info) != nullptr; }
     ChunkSlot* GetChunkSlot(QVLevelChunk* chunk) const;
     ChunkInfo* GetChunk(const char* levelName, const char* groupName) const;
     ChunkInfo* GetPlayerChunk() const { return GetChunk("player", "player"); }

@@ -92,6 +92,12 @@ void ChunkSlot::Init(int index, ChunkGroupInfo* group) {
     ppSharedSk2Names = nullptr;
 }
 
+void ChunkSlot::SetCurrInfo(ChunkInfo* info) {
+    if (pCurrInfo && pCurrInfo->pSlot == this) pCurrInfo->pSlot = nullptr;
+    pCurrInfo = info;
+    if (info) info->pSlot = this;
+}
+
 void ChunkSlot::Enable(bool enable) {
     bEnabled = enable;
     if (state == CHUNK_Loaded && pQVChunk) pQVChunk->ApplyFlags(enable ? 7 : 0);

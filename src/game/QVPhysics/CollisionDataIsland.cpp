@@ -352,7 +352,7 @@ bool CollisionData::ValidPropVisZone() {
     if (flags & CDF_FirstUpdatePending) return true;
     const ViZoneData* zone = PropViZone(pProp);
     if (!zone || !zone->pChunkInfo) return false;
-    if (!ChunkSlotQuery::pQuery || !ChunkSlotQuery::pQuery->HasChunkSlot(zone->pChunkInfo)) return false;
+    if (!zone->pChunkInfo->pSlot) return false;  // its chunk has no streaming slot
     if (zone->flags & VZF_NotValid) return false;
     return (zone->flags & VZF_AlwaysValid) || zone->drawData.bDrawing;
 }

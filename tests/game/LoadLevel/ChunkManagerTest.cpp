@@ -154,6 +154,7 @@ TEST_F(ChunkManagerTest, AnAliasLoadsTheAliasFileIntoTheGroupSlotAndFullGroupsDr
     EXPECT_EQ(scene.loads[0].first, "D");
     EXPECT_EQ(scene.levels[0], "elsewhere");
     EXPECT_EQ(slots[0].pCurrInfo, &chunks[4]);
+    EXPECT_EQ(chunks[4].pSlot, &slots[0]);
 
     // A chunk of a group without a free slot is taken and dropped.
     Ready(0);
@@ -161,6 +162,20 @@ TEST_F(ChunkManagerTest, AnAliasLoadsTheAliasFileIntoTheGroupSlotAndFullGroupsDr
     cm->Queue(&chunks[0], true);
     EXPECT_FALSE(cm->Update());
     EXPECT_EQ(cm->loadQueue.count, 0u);
+}
+
+// Code below the chunk manager reads a chunk's slot from the chunk.
+TEST_F(ChunkManagerTest, AChunkKnowsTheSlotThatHoldsIt) {
+    slots[1].SetCurrInfo(&chunks[1]);
+    EXPECT_EQ(chunks[1].pSlot, &slots[1]);
+    slots[1].SetCurrInfo(&chunks[2]);
+    EXPECT_EQ(chunks[1].pSlot, nullptr);
+    EXPECT_EQ(chunks[2].pSlot, &slots[1]);
+    slots[0].SetCurrInfo(&chunks[2]);  // a newer slot takes the chunk over
+    slots[1].SetCurrInfo(nullptr);
+    EXPECT_EQ(chunks[2].pSlot, &slots[0]);
+    slots[0].SetCurrInfo(nullptr);
+    EXPECT_EQ(chunks[2].pSlot, nullptr);
 }
 
 TEST_F(ChunkManagerTest, UnloadByNameSkipsTheGlobalAndPlayerSlots) {

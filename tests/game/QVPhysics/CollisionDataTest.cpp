@@ -7,6 +7,7 @@
 #include "PhysicsFixture.h"
 #include "game/AI/PortalChunkCustomPropData.h"
 #include "game/GameInfo/WorldInfo.h"
+#include "game/LoadLevel/ChunkManager.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/CollisionManager.h"
 #include "game/QVPhysics/CollisionObject.h"
@@ -372,13 +373,6 @@ TEST_F(IslandTest, ZoneMasksSpreadThroughTheIsland) {
     for (Node& n : nodes) EXPECT_FALSE(n.prop.groupMask & 0x40000000) << &n - nodes;
 }
 
-// A chunk manager stand-in answering which chunks have a streaming slot.
-class SlotQuery : public ChunkSlotQuery {
-public:
-    ChunkInfo* slotted = nullptr;
-    bool HasChunkSlot(ChunkInfo* info) const override { return info && info == slotted; }
-};
-
 // A prop standing in a cell of a vis zone of a chunk.
 struct ZonedProp {
     ChunkInfo chunk{};
@@ -397,9 +391,7 @@ struct ZonedProp {
 };
 
 TEST_F(CollisionManagerTest, ThePropsVisZoneCountsOnlyInASlottedChunkWhenOnOrDrawn) {
-    SlotQuery slots;
-    ChunkSlotQuery* saved = ChunkSlotQuery::pQuery;
-    ChunkSlotQuery::pQuery = &slots;
+    ChunkSlot slot{};
     struct Case {
         const char* what;
         bool firstUpdate, cell, slotted, drawing;
@@ -420,7 +412,7 @@ TEST_F(CollisionManagerTest, ThePropsVisZoneCountsOnlyInASlottedChunkWhenOnOrDra
         z.custom.pCell = c.cell ? &z.cell : nullptr;
         z.zone.flags = c.zoneFlags;
         z.zone.drawData.bDrawing = c.drawing;
-        slots.slotted = c.slotted ? &z.chunk : nullptr;
+        if (c.slotted) slot.SetCurrInfo(&z.chunk);
         CollisionData* d = manager.Add();
         d->pProp = &z.prop;
         d->flags = c.firstUpdate ? (unsigned int)CDF_FirstUpdatePending : 0u;
@@ -428,8 +420,8 @@ TEST_F(CollisionManagerTest, ThePropsVisZoneCountsOnlyInASlottedChunkWhenOnOrDra
         EXPECT_EQ(d->GetChunkInfo(), c.cell ? &z.chunk : nullptr) << c.what;
         d->pProp = nullptr;
         Free(d);
+        slot.SetCurrInfo(nullptr);
     }
-    ChunkSlotQuery::pQuery = saved;
 }
 
 TEST_F(CollisionManagerTest, TheDumpNamesTheChunkOfThePropsVisZone) {
