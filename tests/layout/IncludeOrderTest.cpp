@@ -1221,7 +1221,6 @@ TEST_F(IncludeOrderChecker, SeamsOfBuiltModulesAreNamed) {
 // Answerers that still have this shape while other work moves them; empty
 // this list as that work lands (a name here that no longer is one fails too).
 const char* const kKnownAnswerers[] = {
-    "PlayerActorQueries",       // the player records (GameUser) asking their actor
     "CameraOverrideQueries",    // the cameras asking the camera-override entities
 };
 

@@ -260,10 +260,24 @@ float GameInput::ControlGetState(int command) const {
         case GIA_DiveRoll:
             return nunchuk == SD_Down ? 1.0f : 0.0f;
         case GIA_Melee: {
-            const Actor* owner = pWiiMoteController->pOwner;
-            if (PlayerActor_IsComboActive(owner)) return 0.0f;
+            const PlayerActor* owner = pWiiMoteController->pOwner;
+            if (owner->IsComboActive()) return 0.0f;
             const bool swung = remote >= SD_Right && remote < SD_Count;
-            return (swung && !PlayerActor_RidesMount(owner)) || value != 0.0f ? 1.0f : 0.0f;
+            return (swung && !owner->RidesMount()) || value != 0.0f ? 1.0f : 0.0f;
+        }
+        case GIA_Jump:
+        case GIA_Sprint: {
+            // On a mount the remote's own buttons jump and sprint, unless the
+            // mount hovers on its jet pack. Sprint is "b" with the blaster
+            // attachment and "z" without it.
+            const PlayerActor* owner = pWiiMoteController->pOwner;
+            if (!owner->RidesMount() || owner->MountHoversOnJetPack()) break;
+            const PlayerSettings* settings = PlayerInfo::GetPlayerSettings();
+            const bool blaster = settings && device >= QVIDEV_Joy0 && device <= QVIDEV_Joy1 &&
+                                 settings->bWiiBlaster[device - QVIDEV_Joy0];
+            const int button = command == GIA_Jump ? 12 : blaster ? 11 : 15;
+            value = device != QVIDEV_Max ? QVInput_GetState(button, device, nullptr, nullptr) : 0.0f;
+            break;
         }
         default:
             break;
@@ -332,7 +346,8 @@ const char* GameInput::INPUT_GetParsedString(const char* pString) {
     PlayerManager* players = PlayerManager::Get();
     if (!players || players->totalPlayers == 0) return pString;
     PlayerInfo* first = players->GetPlayerBySlot(0);
-    const GameInput* input = first ? PlayerActor_ActiveInput(first->hEntity.pActor) : nullptr;
+    const PlayerActor* actor = first ? first->GetPlayerActor() : nullptr;
+    const GameInput* input = actor ? actor->ActiveInput() : nullptr;
     return input ? input->ParseTextForIcons(pString) : pString;
 }
 

@@ -46,6 +46,7 @@ void PlayerInfo::Leave() { ClearInfo(); }
 void PlayerInfo::ClearInfo() {
     bJoined = false;
     hEntity = nullptr;
+    pPlayerActor = nullptr;
     // The progress record was given the entity with it (SetEntity) and is
     // updated every frame: it must not keep a handle to an actor that is gone.
     GetPlayerProgressData()->m_hEntity = nullptr;
@@ -57,11 +58,12 @@ void PlayerInfo::ClearInfo() {
     m_costume.pModel = nullptr;
 }
 
-void PlayerInfo::SetEntity(HandleTarget* e) {
-    Actor* actor = PlayerActor_FromEntity(e ? e->HandleEntity() : nullptr);
-    hEntity = actor ? e : nullptr;
+void PlayerInfo::SetEntity(PlayerActor* actor) {
+    HandleTarget* e = actor ? actor->PlayerHandleTarget() : nullptr;
+    hEntity = e;
+    pPlayerActor = actor;
     if (!actor) return;
-    if (const char* name = PlayerActor_TemplateName(actor)) {
+    if (const char* name = actor->TemplateName()) {
         if (QVString_CaseCompare(name, "a_berrik") == 0)
             g_SaveGameData.levelPlayerID = LP_Berrik;
         else if (QVString_CaseCompare(name, "a_tilvane") == 0)
@@ -119,9 +121,15 @@ void PlayerInfo::BuyItem(int category, int item) {
     }
 }
 
-bool PlayerInfo::IsHumanPlayer() { return hEntity.pActor && PlayerActor_IsPlayerBrainActive(hEntity.pActor); }
+bool PlayerInfo::IsHumanPlayer() {
+    const PlayerActor* a = GetPlayerActor();
+    return a && a->ActiveBrainIsPlayers();
+}
 
-bool PlayerInfo::IsAIControlled() { return hEntity.pActor && !PlayerActor_IsPlayerBrainActive(hEntity.pActor); }
+bool PlayerInfo::IsAIControlled() {
+    const PlayerActor* a = GetPlayerActor();
+    return a && !a->ActiveBrainIsPlayers();
+}
 
 SaveGameData* PlayerInfo::GetSaveGameData() { return &g_SaveGameData; }
 

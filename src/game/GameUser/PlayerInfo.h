@@ -11,6 +11,7 @@ class FireRateController;
 class ForcePower;
 class GameLightHint;
 class GameUser;
+class PlayerActor;
 class QVAnimScript;
 class QVModel;
 
@@ -58,6 +59,7 @@ public:
     short index;  // the slot, 0 or 1; selects the progress record
     const char* pName;
     GameActorHandle hEntity;  // the player's actor; empty when the slot has none
+    PlayerActor* pPlayerActor;  // the same actor, as the records ask it; set with hEntity
     PlayerTemporaryData m_gameData;
     GameUser* m_gameUser;
     int m_costumeIndex;  // chosen costume (shop item index), -1 none
@@ -68,7 +70,10 @@ public:
     void Join();
     void Leave();
     void ClearInfo();
-    void SetEntity(HandleTarget* e);
+    // Binds the slot to the actor (null: to none).
+    void SetEntity(PlayerActor* actor);
+    // The slot's actor as the records ask it, or null when the slot has none.
+    PlayerActor* GetPlayerActor() const { return hEntity.pActor ? pPlayerActor : nullptr; }
     void CreateForce();
     void DestroyForce();
     bool HasBought(int category, int item);

@@ -102,7 +102,8 @@ void PlayerManager::DestroyPlayer(PlayerInfo* p) {
 
 bool PlayerManager::IsPlayerActive(int slot) {
     PlayerInfo* p = GetPlayerBySlot(slot);
-    return p && p->hEntity.pActor && PlayerActor_IsPlayerBrainActive(p->hEntity.pActor);
+    const PlayerActor* a = p ? p->GetPlayerActor() : nullptr;
+    return a && a->ActiveBrainIsPlayers();
 }
 
 int PlayerManager::GetNmbrOfHumanPlayers() { return (IsPlayerActive(0) ? 1 : 0) + (IsPlayerActive(1) ? 1 : 0); }
@@ -119,37 +120,39 @@ PlayerInfo* PlayerManager::GetPlayerByEntity(GameEntity* e) {
 int PlayerManager::GetPlayerSlot(GameEntity* e) {
     if (!e) return -1;
     for (int i = 0; i < 2; i++)
-        if (pPlayers[i] && pPlayers[i]->hEntity.pActor && PlayerActor_Entity(pPlayers[i]->hEntity.pActor) == e)
-            return i;
+        if (PlayerActor* a = pPlayers[i] ? pPlayers[i]->GetPlayerActor() : nullptr)
+            if (a->PlayerHandleTarget()->HandleEntity() == e) return i;
     return -1;
 }
 
 GameEntity* PlayerManager::GetPlayerEntity(int slot) {
     PlayerInfo* p = GetPlayerBySlot(slot);
-    return p && p->hEntity.pActor ? PlayerActor_Entity(p->hEntity.pActor) : nullptr;
+    PlayerActor* a = p ? p->GetPlayerActor() : nullptr;
+    return a ? a->PlayerHandleTarget()->HandleEntity() : nullptr;
 }
 
 bool PlayerManager::HasPlayerRecord(int slot) { return GetPlayerEntity(slot) != nullptr; }
 
 bool PlayerManager::IsVexanTrooperLevel() {
     for (PlayerInfo* p : pPlayers)
-        if (p && p->hEntity.pActor && PlayerActor_HasStrafe(p->hEntity.pActor)) return true;
+        if (const PlayerActor* a = p ? p->GetPlayerActor() : nullptr; a && a->HasStrafe()) return true;
     return false;
 }
 
 bool PlayerManager::IsMultiplayer() {
     PlayerInfo* p = pPlayers[1];
-    return p && p->hEntity.pActor && PlayerActor_IsPlayerBrainActive(p->hEntity.pActor);
+    const PlayerActor* a = p ? p->GetPlayerActor() : nullptr;
+    return a && a->ActiveBrainIsPlayers();
 }
 
 void PlayerManager::LockPlayerControls() {
     for (PlayerInfo* p : pPlayers)
-        if (p && p->hEntity.pActor) PlayerActor_LockInput(p->hEntity.pActor, true);
+        if (PlayerActor* a = p ? p->GetPlayerActor() : nullptr) a->LockPlayerInput(true);
 }
 
 void PlayerManager::UnlockPlayerControls() {
     for (PlayerInfo* p : pPlayers)
-        if (p && p->hEntity.pActor) PlayerActor_LockInput(p->hEntity.pActor, false);
+        if (PlayerActor* a = p ? p->GetPlayerActor() : nullptr) a->LockPlayerInput(false);
 }
 
 const Unlockable* PlayerManager::GetUnlockable(int i) const {

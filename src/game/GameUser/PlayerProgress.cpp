@@ -66,8 +66,10 @@ bool Human(const PlayerProgressData* d) {
     return p && !p->IsAIControlled();
 }
 
-Actor* RecordActor(const PlayerProgressData* d) {
-    return d->m_hEntity.IsValid() ? PlayerActor_FromEntity(d->m_hEntity.pEntity) : nullptr;
+// The actor of the player whose entity is the record's, or null.
+PlayerActor* RecordActor(const PlayerProgressData* d) {
+    PlayerInfo* p = Owner(d);
+    return p ? p->GetPlayerActor() : nullptr;
 }
 
 const char* Time(float seconds) {
@@ -116,10 +118,10 @@ void PlayerProgressData::Reset() {
 }
 
 void PlayerProgressData::AdjustForcePoints(int a_amount, bool bShopPurchase, bool bDATKill, bool bFixedAward) {
-    Actor* actor = RecordActor(this);
-    PlayerInfo* info = actor ? PlayerActor_PlayerInfo(actor) : nullptr;
+    PlayerInfo* info = Owner(this);
+    const PlayerActor* actor = info ? info->GetPlayerActor() : nullptr;
     if (a_amount > 0 && !bShopPurchase && !bFixedAward && actor) {
-        if (PlayerActor_IsDATing(actor) || bDATKill) a_amount = (int)((float)a_amount * 2.0f);
+        if (actor->IsDATing() || bDATKill) a_amount = (int)((float)a_amount * 2.0f);
         PlayerManager* pm = PlayerManager::Get();
         if (info && pm) a_amount = (int)((float)a_amount * pm->ComboPointsToMultiplier(info->m_gameData.comboPoints));
     }
@@ -279,11 +281,11 @@ void PlayerProgressData::InitMultiKillFeatData() {
     memset(m_multiKillFeats, 0, sizeof m_multiKillFeats);
     EndMultiKillSession();
     m_pDashAttack = m_pSpinAttack = m_pSuperJumpAttack = m_pCurrentSessionAttack = nullptr;
-    Actor* actor = RecordActor(this);
+    const PlayerActor* actor = RecordActor(this);
     if (!actor) return;
-    m_pSpinAttack = PlayerActor_FindAttackState(actor, "Spin_Attack_X");
-    m_pDashAttack = PlayerActor_FindAttackState(actor, "Sprint_Attack_X");
-    m_pSuperJumpAttack = PlayerActor_FindAttackState(actor, "Jump_Attack_Start_C");
+    m_pSpinAttack = actor->FindAttackState("Spin_Attack_X");
+    m_pDashAttack = actor->FindAttackState("Sprint_Attack_X");
+    m_pSuperJumpAttack = actor->FindAttackState("Jump_Attack_Start_C");
 }
 
 void PlayerProgressData::StartMultiKillSession(MultiKillFeatType type) {
@@ -326,16 +328,15 @@ void PlayerProgressData::IncrementMultiKillFeat(MultiKillFeatType type) {
     Raise(m_multiKillFeats[type]);
     for (int f : m_multiKillFeats)
         if (f < 10) return;
-    Actor* actor = RecordActor(this);
-    PlayerInfo* info = actor ? PlayerActor_PlayerInfo(actor) : nullptr;
+    PlayerInfo* info = RecordActor(this) ? Owner(this) : nullptr;
     if (info && info->IsHumanPlayer() && info->m_gameUser) info->m_gameUser->AwardAchievement((GameUserAchievementID)49, 1);
 }
 
 void PlayerProgressData::UpdateMultiKillAttackStates() {
-    Actor* actor = RecordActor(this);
+    const PlayerActor* actor = RecordActor(this);
     if (!actor || !m_pDashAttack || !m_pSpinAttack || !m_pSuperJumpAttack) return;
     if (!m_pCurrentSessionAttack) {
-        const void* current = PlayerActor_CurrentAttackState(actor);
+        const void* current = actor->CurrentAttackState();
         if (!current) return;
         const void* states[3] = {m_pDashAttack, m_pSpinAttack, m_pSuperJumpAttack};
         const MultiKillFeatType feats[3] = {MULTIKILLFEAT_DashMaster, MULTIKILLFEAT_SpinMaster,
@@ -347,7 +348,7 @@ void PlayerProgressData::UpdateMultiKillAttackStates() {
                 return;
             }
         }
-    } else if (!PlayerActor_IsAttacking(actor)) {
+    } else if (!actor->IsAttacking()) {
         EndMultiKillSession();
         m_pCurrentSessionAttack = nullptr;
     }

@@ -110,7 +110,7 @@ void WiiController::Init(QVInputDevices device, GameInput* input) {
 
 void WiiController::Deinit() { accelHistory.historyHeadIndex = accelHistory.historyCount = 0; }
 
-void WiiController::UpdateController(Actor* actor) {
+void WiiController::UpdateController(PlayerActor* actor) {
     pOwner = actor;
     QVVector3 a;
     GetAcceleration(a);

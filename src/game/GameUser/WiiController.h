@@ -6,7 +6,7 @@
 #include "qv/math/Matrix.h"
 #include "qv/math/QVVector3.h"
 
-class Actor;
+class PlayerActor;
 class GameInput;
 
 enum SwingDirection {
@@ -75,7 +75,7 @@ public:
     unsigned long long controlAbilities;
     unsigned long long controlFlags;
     ControllerType controllerType;
-    Actor* pOwner;
+    PlayerActor* pOwner;  // the actor the detector was last updated for
     GameInput* pInput;
     VectorHistory accelHistory;
     Matrix avgOrientation;
@@ -90,7 +90,7 @@ public:
     virtual void Init(QVInputDevices device, GameInput* input);
     virtual void Deinit();
     // Once a frame, before the brain reads the actions.
-    virtual void UpdateController(Actor* actor);
+    virtual void UpdateController(PlayerActor* actor);
     virtual void DetectSwingDirection2();
     virtual void GetAcceleration(QVVector3& out);
     virtual int GetSwingDirection() { return iLastInputDirection; }

@@ -7,7 +7,9 @@
 
 #include "game/GameUser/GameInput.h"
 #include "game/GameUser/NunChuck.h"
+#include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/WiiMote.h"
+#include "game/UI/Hud/PZHud.h"
 #include "platform/OS.h"
 #include "platform/WPAD.h"
 #include "qv/core/FrameGlobals.h"
@@ -235,6 +237,55 @@ TEST_F(SwingActionTest, RidingAMountOnlyTheMeleeButtonAttacks) {
     ASSERT_NE(GameInput::defaultMapping.button[GIA_Melee] & (1 << 15), 0) << "z is melee's button";
     EXPECT_EQ(State(GIA_Melee), 1.0f);
     actor.m_mount.hActor = nullptr;
+}
+
+// A rider whose mount may hover on its jet pack.
+class JetRider : public TestActor {
+public:
+    bool jetMount = false;
+    bool MountHoversOnJetPack() const override { return jetMount; }
+};
+
+TEST_F(SwingActionTest, OnAMountTheRemotesOwnButtonsJumpAndSprint) {
+    // Held: a and z from frame 2, a and b from frame 4, a, b and home from frame 6.
+    Script("2 0 press A\n2 0 press Z\n4 0 release Z\n4 0 press B\n6 0 press Home\n");
+    ASSERT_EQ(GameInput::defaultMapping.button[GIA_Jump], 1 << 14) << "home jumps";
+    ASSERT_EQ(GameInput::defaultMapping.button[GIA_Sprint], 1 << 13) << "minus sprints";
+    ASSERT_EQ(GameInput::defaultMapping.button[GIA_Force], 1 << 12) << "a is force";
+    JetRider rider;
+    TestActor mount;
+    PlayerSettings* settings = PlayerInfo::GetPlayerSettings();
+    struct Case {
+        int frame;
+        bool mounted, jetMount, blaster;
+        float jump, sprint, force;
+    } cases[] = {
+        {3, false, false, false, 0, 0, 1},  // on foot: the mapping alone
+        {3, true, false, false, 1, 1, 1},   // a jumps, z sprints; force keeps its button
+        {3, true, false, true, 1, 0, 1},    // with the blaster b sprints
+        {5, true, false, true, 1, 1, 1},
+        {5, true, false, false, 1, 0, 1},   // without it b does not
+        {5, true, true, false, 0, 0, 1},    // a mount on its jet pack keeps the mapping
+        {7, true, true, false, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        while (frame < c.frame) Frame();
+        mote.pOwner = &rider;
+        rider.m_mount.hActor = c.mounted ? &mount : nullptr;
+        rider.jetMount = c.jetMount;
+        settings->bWiiBlaster[0] = c.blaster;
+        const std::string what = "frame " + std::to_string(c.frame) + (c.mounted ? " mounted" : "") +
+                                 (c.jetMount ? " jet" : "") + (c.blaster ? " blaster" : "");
+        EXPECT_EQ(input.ControlGetState(GIA_Jump), c.jump) << what;
+        EXPECT_EQ(input.ControlGetState(GIA_Sprint), c.sprint) << what;
+        EXPECT_EQ(input.ControlGetState(GIA_Force), c.force) << what;
+    }
+    rider.jetMount = false;
+    displayRatingsScreen = true;
+    EXPECT_EQ(input.ControlGetState(GIA_Jump), 0.0f) << "nothing while the ratings screen shows";
+    displayRatingsScreen = false;
+    settings->bWiiBlaster[0] = false;
+    rider.m_mount.hActor = nullptr;
 }
 
 TEST_F(SwingActionTest, WithoutAnOwnerTheSwingActionsStayZero) {

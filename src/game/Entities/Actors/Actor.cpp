@@ -5,7 +5,7 @@
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Actors/ActorSplineJump.h"
 #include "game/GameInfo/GlobalData.h"
-#include "game/GameUser/PlayerActor.h"
+#include "game/Entities/Actors/ActorAbilities.h"
 #include "gameplay/TZMath.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVString.h"
@@ -330,59 +330,50 @@ int Actor::CheckForLedgeGrabTransition() {
 // ---------------------------------------------------------------------------
 // What the player records ask of the actor a player controls.
 
-namespace {
+bool Actor::ActiveBrainIsPlayers() const {
+    void* active = GetActiveBrain();
+    return active && active != GetAIBrain();
+}
 
-class PlayerActorAnswers : public PlayerActorQueries {
-public:
-    GameEntity* Entity(Actor* actor) override { return actor; }
+const char* Actor::TemplateName() const {
+    const GameEntityTemplateReflect* t = Template();
+    return t ? t->pName : nullptr;
+}
 
-    Actor* FromEntity(GameEntity* entity) override {
-        return entity && entity->IsActor() ? static_cast<Actor*>(entity) : nullptr;
-    }
+bool Actor::IsDATing() const {
+    PLACEHOLDER();
+    return false;
+}
 
-    bool IsPlayerBrainActive(const Actor* actor) override {
-        if (!actor) return false;
-        void* active = actor->GetActiveBrain();
-        return active && active != actor->GetAIBrain();
-    }
+bool Actor::HasStrafe() const { return HasAbility(AA_Strafe, false); }
 
-    const char* TemplateName(const Actor* actor) override {
-        const GameEntityTemplateReflect* t = actor ? actor->Template() : nullptr;
-        return t ? t->pName : nullptr;
-    }
+bool Actor::LockPlayerInput(bool lock) {
+    if (!pPlayerBrain || pPlayerBrain->m_bLockInput == lock) return false;
+    pPlayerBrain->LockControls(lock);  // locking drops the input held so far
+    return true;
+}
 
-    PlayerInfo* PlayerInfoOf(const Actor* actor) override { return actor ? actor->pPlayerInfo : nullptr; }
+const void* Actor::FindAttackState(const char* name) const {
+    ActorDescriptor* d = Descriptor();
+    return d ? d->AttackSystem_FindState(name) : nullptr;
+}
 
-    bool LockInput(Actor* actor, bool lock) override {
-        PlayerBrain* brain = actor ? actor->pPlayerBrain : nullptr;
-        if (!brain || brain->m_bLockInput == lock) return false;
-        brain->LockControls(lock);  // locking drops the input held so far
-        return true;
-    }
+const void* Actor::CurrentAttackState() const { return pCurrentAttackState; }
 
-    bool HasStrafe(const Actor* actor) override { return actor && actor->HasAbility(AA_Strafe, false); }
+bool Actor::IsAttacking() const { return pSM && pSM->iState == ACTORSTATE_Attack; }
 
-    const void* FindAttackState(const Actor* actor, const char* name) override {
-        ActorDescriptor* d = actor ? actor->Descriptor() : nullptr;
-        return d ? d->AttackSystem_FindState(name) : nullptr;
-    }
+bool Actor::IsComboActive() const { return comboManager.isComboActivated(); }
 
-    const void* CurrentAttackState(const Actor* actor) override { return actor ? actor->pCurrentAttackState : nullptr; }
+bool Actor::RidesMount() const { return GetMount() != nullptr; }
 
-    bool IsAttacking(const Actor* actor) override {
-        return actor && actor->pSM && actor->pSM->iState == ACTORSTATE_Attack;
-    }
+bool Actor::MountHoversOnJetPack() const {
+    const Actor* mount = GetMount();
+    const ActorTemplateReflect* t = mount ? mount->GetTemplateReflect() : nullptr;
+    return t && (t->defaultAbilities2 & AA2_Hover) && mount->pHoverAbility &&
+           mount->pHoverAbility->IsJetPackEnabled();
+}
 
-    bool IsComboActive(const Actor* actor) override { return actor && actor->comboManager.isComboActivated(); }
-
-    bool RidesMount(const Actor* actor) override { return actor && actor->GetMount(); }
-
-    GameInput* ActiveInput(const Actor* actor) override {
-        if (!actor || !actor->pPlayerBrain || actor->GetActiveBrain() != static_cast<IBrain*>(actor->pPlayerBrain))
-            return nullptr;
-        return actor->pPlayerBrain->pInput;
-    }
-};
-PlayerActorAnswers gPlayerActorAnswers;
-
-}  // namespace
+GameInput* Actor::ActiveInput() const {
+    if (!pPlayerBrain || GetActiveBrain() != static_cast<IBrain*>(pPlayerBrain)) return nullptr;
+    return pPlayerBrain->pInput;
+}

@@ -14,6 +14,7 @@
 #include "game/Entities/LitGameProp.h"
 #include "game/GameUser/GameActorHandle.h"
 // GameActorType, the actor template types, is the save data's enumeration.
+#include "game/GameUser/PlayerActor.h"
 #include "game/GameUser/SaveGameData.h"
 #include "game/Entities/Actors/MovementObject.h"
 
@@ -209,7 +210,7 @@ public:
 // The most force-prop targets an actor collects between two pushes.
 constexpr int kMaxForcePropTargets = 16;
 
-class Actor : public LitGameProp {
+class Actor : public LitGameProp, public PlayerActor {
 public:
     typedef ActorStateMachine<Actor, ActorStateData> StateMachine;
 
@@ -689,6 +690,20 @@ public:
     void SliceSystem_Reset();
     // True when the actor's current brain is its player brain.
     bool IsPlayerBrainActive() const;
+    // What the player records ask of the actor a player controls (Actor.cpp).
+    HandleTarget* PlayerHandleTarget() override { return this; }
+    bool ActiveBrainIsPlayers() const override;
+    const char* TemplateName() const override;
+    bool IsDATing() const override;
+    bool HasStrafe() const override;
+    bool LockPlayerInput(bool lock) override;
+    const void* FindAttackState(const char* name) const override;
+    const void* CurrentAttackState() const override;
+    bool IsAttacking() const override;
+    bool IsComboActive() const override;
+    bool RidesMount() const override;
+    bool MountHoversOnJetPack() const override;
+    GameInput* ActiveInput() const override;
     void CameraRemovePlayerTarget();
     void CameraAddPlayerTarget();
     void ActivateShield(bool on);

@@ -8,6 +8,7 @@
         m_pActor = actor;          \
     }
 ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_BODY)
+ACTOR_ABILITY_CTOR_BODY(HoverAbility)
 ACTOR_ABILITY_CTOR_BODY(StrafeAbility)
 ACTOR_ABILITY_CTOR_BODY(AutoBlockAbility)
 ACTOR_ABILITY_CTOR_BODY(ShieldAbility)
@@ -17,6 +18,10 @@ ACTOR_ABILITY_CTOR_BODY(CloakingAbility)
 ACTOR_ABILITY_CTOR_BODY(TrispindleMekkanAbility)
 #undef ACTOR_ABILITY_CTOR_BODY
 
+bool HoverAbility::IsJetPackEnabled() const {
+    PLACEHOLDER();
+    return false;
+}
 IKAbility::IKAbility(Actor* actor) {
     PLACEHOLDER();
     m_pActor = actor;

@@ -94,7 +94,7 @@ public:
 
 // Abilities whose constructors take the actor.
 #define ACTOR_ABILITY_CTOR_CLASSES(X)                                                                      \
-    X(SwingAbility) X(VehicleAbility) X(MountableAbility) X(HoverAbility)                                 \
+    X(SwingAbility) X(VehicleAbility) X(MountableAbility)                                                 \
     X(EarthQuakeAbility) X(BigHeadAbility) X(HVKAbility) X(LeanAbility)                                   \
     X(ForcePushPower) X(MorrakLightningPower) X(WeaponLookAtAbility)                                      \
     X(WeaponFiringAbility) X(SabotageMekkanAbility)
@@ -106,6 +106,15 @@ public:
     };
 ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_CLASS)
 #undef ACTOR_ABILITY_CTOR_CLASS
+
+// The jet-pack hover ability of an actor whose template has AA2_Hover.
+class HoverAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    explicit HoverAbility(Actor* actor);
+    // The jet pack is shown and usable (bJetPackIsEnabled).
+    bool IsJetPackEnabled() const;
+};
 
 class IKAbility : public QVHeapObject {
 public:

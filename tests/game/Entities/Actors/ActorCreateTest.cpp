@@ -334,15 +334,15 @@ TEST_F(ActorCreateTest, PlayerRecordsReadTheActor) {
     d->pAttackData = ActorAttackData_Read(&file.ini);
     d->ResolveActorAttackDataDefinition();
     Actor* a = Make(d);
-    EXPECT_EQ(PlayerActor_FindAttackState(a, "swing1"), d->AttackSystem_FindState("Swing1"));
-    EXPECT_NE(PlayerActor_FindAttackState(a, "swing1"), nullptr);
-    EXPECT_EQ(PlayerActor_FindAttackState(a, "Lost"), nullptr);
-    EXPECT_EQ(PlayerActor_CurrentAttackState(a), nullptr);
-    EXPECT_FALSE(PlayerActor_IsAttacking(a));
+    EXPECT_EQ(a->FindAttackState("swing1"), d->AttackSystem_FindState("Swing1"));
+    EXPECT_NE(a->FindAttackState("swing1"), nullptr);
+    EXPECT_EQ(a->FindAttackState("Lost"), nullptr);
+    EXPECT_EQ(a->CurrentAttackState(), nullptr);
+    EXPECT_FALSE(a->IsAttacking());
     a->pSM->SetState(ACTORSTATE_Attack, false);
-    EXPECT_TRUE(PlayerActor_IsAttacking(a));
-    EXPECT_FALSE(PlayerActor_HasStrafe(a));
-    EXPECT_TRUE(PlayerActor_HasStrafe(Make(Type("Strafer"))));
+    EXPECT_TRUE(a->IsAttacking());
+    EXPECT_FALSE(a->HasStrafe());
+    EXPECT_TRUE(Make(Type("Strafer"))->HasStrafe());
 }
 
 TEST_F(ActorCreateTest, EnableDisableAndDespawn) {

@@ -420,6 +420,7 @@ TEST(ActorJumpFlight, AJumpOnTheSpotLandsHeavilyAndStands) {
     a.pPlayerBrain = &playerBrain;
     a.pBrain = &playerBrain;
     player.hEntity = &a;
+    player.pPlayerActor = &a;
     players.pPlayers[1] = &player;  // the record is the test's own: taken back below
     a.sm.Update();
     players.pPlayers[1] = nullptr;
