@@ -12,6 +12,7 @@
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
 #include "game/Effects/VISFXManager.h"
 #include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/Actors/MovementObject.h"
 #include "game/Entities/GateEntity.h"
 #include "game/Entities/PlatformEntity.h"

@@ -14,7 +14,7 @@
 #include "game/Entities/LitGameProp.h"
 #include "game/GameUser/GameActorHandle.h"
 // GameActorType, the actor template types, is the save data's enumeration.
-#include "game/GameUser/PlayerActor.h"
+#include "game/Entities/Actors/ActorPlayerAnswers.h"
 #include "game/GameUser/SaveGameData.h"
 #include "game/Entities/Actors/MovementObject.h"
 
@@ -210,7 +210,7 @@ public:
 // The most force-prop targets an actor collects between two pushes.
 constexpr int kMaxForcePropTargets = 16;
 
-class Actor : public LitGameProp, public PlayerActor {
+class Actor : public LitGameProp, public ActorPlayerAnswers {
 public:
     typedef ActorStateMachine<Actor, ActorStateData> StateMachine;
 
@@ -690,20 +690,6 @@ public:
     void SliceSystem_Reset();
     // True when the actor's current brain is its player brain.
     bool IsPlayerBrainActive() const;
-    // What the player records ask of the actor a player controls (Actor.cpp).
-    HandleTarget* PlayerHandleTarget() override { return this; }
-    bool ActiveBrainIsPlayers() const override;
-    const char* TemplateName() const override;
-    bool IsDATing() const override;
-    bool HasStrafe() const override;
-    bool LockPlayerInput(bool lock) override;
-    const void* FindAttackState(const char* name) const override;
-    const void* CurrentAttackState() const override;
-    bool IsAttacking() const override;
-    bool IsComboActive() const override;
-    bool RidesMount() const override;
-    bool MountHoversOnJetPack() const override;
-    GameInput* ActiveInput() const override;
     void CameraRemovePlayerTarget();
     void CameraAddPlayerTarget();
     void ActivateShield(bool on);
@@ -983,7 +969,5 @@ public:
 // The actor's parts that the script commands reach through it, until they land.
 // The player's force power: adds the amount to the force level (ForcePower::AdjustForceLevel).
 void ForcePower_AdjustForceLevel(Actor* player, float amount, bool flag);
-// The actor's hover ability, when it has one (HoverAbility::EnableJetPack / DisableJetPack).
-void HoverAbility_EnableJetPack(Actor* actor, bool on);
 // The vehicle's spawn ability, when it has one, mounts the rider (SpawnAbility::AttachActorToVehicle).
 void SpawnAbility_AttachActorToVehicle(Actor* vehicle, Actor* rider, int flags);

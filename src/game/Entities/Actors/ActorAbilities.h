@@ -115,6 +115,8 @@ public:
     // The jet pack is shown and usable (bJetPackIsEnabled).
     bool IsJetPackEnabled() const;
 };
+// The actor's hover ability, when it has one (HoverAbility::EnableJetPack / DisableJetPack).
+void HoverAbility_EnableJetPack(Actor* actor, bool on);
 
 class IKAbility : public QVHeapObject {
 public:
