@@ -49,7 +49,8 @@ QVCollisionManager::QVCollisionManager()
       pDynamicList(nullptr),
       pSceneMan(nullptr),
       bManagerEnabled(false),
-      pOwnedItems(nullptr) {}
+      pOwnedItems(nullptr),
+      bLinked(false) {}
 
 // ---------------------------------------------------------------------------
 // Life cycle
@@ -274,6 +275,7 @@ void QVCollisionManager::UpdateItemLinks(QVCollisionItem* item, QVCollisionMode 
             QVCollisionLink* head =
                 (mode & QVCM_Dynamic) ? &pGrid[index].dynamicList : &pGrid[index].staticList;
             node->pItem = item;
+            bLinked = true;
             node->pPrev = head;
             node->pNext = head->pNext;
             head->pNext->pPrev = node;

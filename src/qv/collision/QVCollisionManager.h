@@ -92,6 +92,7 @@ public:
 
 private:
     QVCollisionItem* pOwnedItems;  // every item made, linked or not
+    bool bLinked;                  // an item was ever linked into a cell: until then queries skip the grid
 
     ColMdlTemplate* FindTemplate(const char* name);
     ColMdlTemplate* AddTemplate(const char* name, QVCollisionModel* model);

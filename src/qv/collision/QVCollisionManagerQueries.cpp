@@ -26,7 +26,7 @@ bool QVCollisionManager::Candidate(QVCollisionItem* item, const QVCollisionAABB&
 template <class Ask>
 bool QVCollisionManager::WalkGrid(const QVCollisionAABB& box, bool testStatic, bool testDynamic, bool movingPropsOnly,
                                   u32 ignoreMask, Ask&& ask) {
-    if (!pGrid || (!testStatic && !testDynamic)) return true;
+    if (!pGrid || !bLinked || (!testStatic && !testDynamic)) return true;
     const u32 id = QVCollision_NextTestID();
     const Walk w(box);
     for (int cz = w.cz0; cz <= w.cz1; cz++) {
