@@ -189,6 +189,25 @@ struct MsgFindBestAIJumpPoint : QVMessage {
     explicit MsgFindBestAIJumpPoint(Actor* actor);
 };
 
+// Asks swing targets near a rail for the bar to drop to (MSG_GetAttachPointOnRail).
+struct MsgGetAttachPointOnRail : QVMessage {
+    QVVector3 m_vPosOnRail;
+    QVVector3 m_vTargetNormal;
+    GameEntity* m_pSender = nullptr;
+    float m_fClosestDistSq = 0.0f;  // squared search limit, lowered by each answer
+    bool m_bFound = false;
+};
+
+// Asks a rail component whether the two entities ride its lines (MSG_ActorOnRail).
+struct MsgActorOnRail : QVMessage {
+    GameEntity* m_pEntity1 = nullptr;
+    GameEntity* m_pEntity2 = nullptr;
+    bool m_bActorOnRails = false;
+    bool bPlayer1OnRails = false;
+    bool bPlayer2OnRails = false;
+    int iRailID = -1;
+};
+
 struct MsgFindClosestValidJumpPoint : QVMessage {
     Actor* pSender;
     QVVector3 vPos;

@@ -235,15 +235,6 @@ void Actor::ForceSystem_Update() { PLACEHOLDER(); }
 void Actor::ForceSystem_PushCompleted(bool, Actor*) { PLACEHOLDER(); }
 void Actor::ForceSystem_UpdateSplineMovement(bool) { PLACEHOLDER(); }
 void Actor::FXUpdate() { PLACEHOLDER(); }
-QVVector3 Actor::LineEdgeRedirectMove(const QVVector3& move) {
-    PLACEHOLDER();
-    return move;
-}
-bool Actor::CheckLineAttachTransition(float) {
-    PLACEHOLDER();
-    return false;
-}
-void Actor::RailMove() { PLACEHOLDER(); }
 Actor* Actor::GetMountDriver() {
     PLACEHOLDER();
     return nullptr;
@@ -271,14 +262,7 @@ int Actor::CheckForRangedAttackTransition() {
     PLACEHOLDER();
     return 0;
 }
-int Actor::PlayerOnRails() {
-    PLACEHOLDER();
-    return 0;
-}
-bool Actor::PlayerOnRails(bool&, bool&, int*) {
-    PLACEHOLDER();
-    return false;
-}
+void Actor::TurnBladeOn() { PLACEHOLDER(); }
 void Actor::SetState_JumpLockIdle(bool) { PLACEHOLDER(); }
 bool Actor::UpdateJumpLockTargetActions(bool) {
     PLACEHOLDER();

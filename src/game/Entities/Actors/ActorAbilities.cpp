@@ -9,6 +9,7 @@
     }
 ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_BODY)
 ACTOR_ABILITY_CTOR_BODY(HoverAbility)
+ACTOR_ABILITY_CTOR_BODY(SwingAbility)
 ACTOR_ABILITY_CTOR_BODY(StrafeAbility)
 ACTOR_ABILITY_CTOR_BODY(AutoBlockAbility)
 ACTOR_ABILITY_CTOR_BODY(ShieldAbility)
@@ -46,7 +47,10 @@ bool AutoBlockAbility::Block(MsgDamage*) {
     PLACEHOLDER();
     return false;
 }
-void RailAbility::Detach(Actor*) { PLACEHOLDER(); }
+bool SprintAbility::ShouldSlowDown() {
+    PLACEHOLDER();
+    return false;
+}
 void HeadLookAtAbility::SnapOff() { PLACEHOLDER(); }
 
 void AutoBlockAbility_Deinit(AutoBlockAbility*) { PLACEHOLDER(); }

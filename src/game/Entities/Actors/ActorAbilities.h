@@ -39,6 +39,9 @@ class SprintAbility : public QVHeapObject {
 public:
     DamageFilter m_damageFilter{10, 0.25f};
     float m_fSprintDelayTimer = 0.0f;
+    float m_targetBlendRate = 0.0f;
+    // The sprint has run past its delay and may ease off (sprint states).
+    bool ShouldSlowDown();
     QVAnimSequencer* m_pRunSprintSequencer = nullptr;
     QVAnimSequencer* m_pZTRunSprintSequencer = nullptr;
     QVAnimSequencer* m_pRailSprintSequencer = nullptr;
@@ -70,7 +73,7 @@ public:
     QVAnimSequencer* m_pWalkRunSequencer = nullptr;
     float m_fLerpTime = 0.0f;
     int m_iLineID = -1;
-    GameActorHandle m_hOwner;
+    GameEntityHandle m_hOwner;  // the entity owning the line
 };
 class StabFlinchAbility : public QVHeapObject {};
 class WallWalkAbility : public QVHeapObject {
@@ -94,7 +97,7 @@ public:
 
 // Abilities whose constructors take the actor.
 #define ACTOR_ABILITY_CTOR_CLASSES(X)                                                                      \
-    X(SwingAbility) X(VehicleAbility) X(MountableAbility)                                                 \
+    X(VehicleAbility) X(MountableAbility)                                                                 \
     X(EarthQuakeAbility) X(BigHeadAbility) X(HVKAbility) X(LeanAbility)                                   \
     X(ForcePushPower) X(MorrakLightningPower) X(WeaponLookAtAbility)                                      \
     X(WeaponFiringAbility) X(SabotageMekkanAbility)
@@ -117,6 +120,13 @@ public:
 };
 // The actor's hover ability, when it has one (HoverAbility::EnableJetPack / DisableJetPack).
 void HoverAbility_EnableJetPack(Actor* actor, bool on);
+// Swinging; a drop from a rail leaves the bar's point and normal here.
+class SwingAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    QVVector3 vTargetPos, vTargetDir;
+    explicit SwingAbility(Actor* actor);
+};
 
 class IKAbility : public QVHeapObject {
 public:

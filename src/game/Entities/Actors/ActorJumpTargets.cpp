@@ -9,3 +9,7 @@ ActorJumpTargets::ActorJumpTargets(Actor* owner) {
 void ActorJumpTargets::FreeAll() { PLACEHOLDER(); }
 void ActorJumpTargets::Update(Actor*) { PLACEHOLDER(); }
 void ActorJumpTargets::FindMoveTarget(Actor*, MsgFindMoveTargetJumpLock*) { PLACEHOLDER(); }
+bool ActorJumpTargets::AnyTargetLocked() {
+    PLACEHOLDER();
+    return false;
+}

@@ -16,4 +16,6 @@ public:
     void Update(Actor* actor);
     // Answers a jump-lock target search with the targets the actor offers.
     void FindMoveTarget(Actor* actor, MsgFindMoveTargetJumpLock* msg);
+    // Whether any target the actor offers is reserved.
+    bool AnyTargetLocked();
 };

@@ -315,7 +315,6 @@ void Actor::MessageHandler_EveryBodyDanceNow(MsgInt* msg) {
 void Actor::MessageHandler_CutsceneStart() { PLACEHOLDER(); }
 void Actor::MessageHandler_CutsceneStop() { PLACEHOLDER(); }
 void Actor::MessageHandler_CutsceneUpdate() { PLACEHOLDER(); }
-void Actor::MessageHandler_LineMove() { PLACEHOLDER(); }
 void Actor::MessageHandler_ToyStabFX() { PLACEHOLDER(); }
 void Actor::MessageHandler_FindMoveTargetJumpLock(MsgFindMoveTargetJumpLock*) { PLACEHOLDER(); }
 void Actor::MessageHandler_JumpTargetReserve(MsgJumpTargetReserve*) { PLACEHOLDER(); }

@@ -78,18 +78,18 @@
     P(SlideBackFromSlope) \
     P(Slide) \
     V(Attack) \
-    P(RailIdle) \
-    P(RailIdleTurn90) \
-    P(RailIdleFacing90) \
-    P(RailIdleTurnBack90) \
-    P(RailIdleTurnBack180) \
-    P(RailIdleTurn180) \
-    P(RailIdleTurn180Run) \
-    P(RailWalk) \
-    P(RailWalkTurn180) \
-    P(RailSprint) \
-    P(RailLand) \
-    P(RailLandFacing90) \
+    B(RailIdle) \
+    B(RailIdleTurn90) \
+    B(RailIdleFacing90) \
+    B(RailIdleTurnBack90) \
+    B(RailIdleTurnBack180) \
+    B(RailIdleTurn180) \
+    B(RailIdleTurn180Run) \
+    B(RailWalk) \
+    B(RailWalkTurn180) \
+    B(RailSprint) \
+    B(RailLand) \
+    B(RailLandFacing90) \
     V(RailAttack) \
     P(LedgeGrab) \
     P(LedgeHang) \

@@ -224,7 +224,6 @@ ACTOR_STATE_LIST_B(EMPTY_HANDLERS, NO_HANDLERS, NO_HANDLERS)
 void Actor::State_Attack_Enter() {}
 void Actor::State_Attack_Exit() {}
 void Actor::State_Attack_Update() {}
-void Actor::State_RailAttack_Update() {}
 void Actor::State_Flinch_Enter() {}
 void Actor::State_Flinch_Exit() {}
 void Actor::State_Flinch_Update() {}

@@ -1,0 +1,253 @@
+// Riding rails: attaching in the air and on the ground, the slide onto the
+// line, the ends of a line, the idle stick rules, following a moving line,
+// and bending a walker's move along an edge line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../EntityFixture.h"
+#include "gameplay/TZMath.h"
+#include "support/game/StateTestActor.h"
+#include "support/game/TestLines.h"
+
+namespace {
+
+struct RailActor : public StateTestActor {
+    RailAbility rail;
+    RailActor() : StateTestActor(AA_Biped | AA_Rail | AA_Jump, {{"Idle", 40, {}, 1}, {"RailIdle", 20, {}, 1}}) {
+        pRailAbility = &rail;
+        rail.m_pWalkRunSequencer = &blankSequencer;
+        biped.pWalkRunSequencer = &blankSequencer;
+        vVelocity = QVVector3(0, -1, 0);
+    }
+    ~RailActor() override {
+        rail.Detach(this);
+        pRailAbility = nullptr;
+    }
+    QVVector3 Pos() { return body.GetPosition(); }
+};
+
+// A heap for the lines and the entities' ids, the lines cleared after each test.
+class RailTest : public EntityTest {
+protected:
+    void TearDown() override {
+        TestLines_Clear();
+        EntityTest::TearDown();
+    }
+};
+
+// A rail along +x at height 0 from x -500 to 500.
+std::vector<QVVector3> Rail() { return {QVVector3(-500, 0, 0), QVVector3(500, 0, 0)}; }
+
+TEST_F(RailTest, AnAirAttachTeleportsOntoTheLineAndAGroundAttachSlidesThereInTwoSeconds) {
+    TestLine line(LT_WalkLine, Rail());
+    TestLines_Add(&line);
+    {
+        RailActor a;
+        a.Enter(ACTORSTATE_Jump);
+        a.body.Teleport(QVVector3(10, 8, 20), 0x1ff);
+        a.brain.move = QVVector3(1, 0, 0);
+        a.vVelocity = QVVector3(0, 100, 0);
+        EXPECT_FALSE(a.CheckLineAttachTransition(100.0f)) << "never while rising";
+        a.vVelocity = QVVector3(0, -100, 0);
+        ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+        EXPECT_EQ(a.rail.m_pLineList, &line.list);
+        EXPECT_TRUE(line.list.EntityAttached(&a));
+        EXPECT_FLOAT_EQ(a.rail.m_fLerpTime, 1.0f);
+        EXPECT_NEAR((a.Pos() - QVVector3(10, 0, 0)).Magnitude(), 0.0f, 1e-3f);
+        EXPECT_NEAR(a.rail.m_fLineTime, 0.51f, 1e-5f);
+        EXPECT_EQ(a.sm.iState, ACTORSTATE_RailLand) << "the stick along the line";
+    }
+    {
+        RailActor a;
+        a.Enter(ACTORSTATE_Jump);
+        a.vVelocity = QVVector3(0, -100, 0);
+        a.body.Teleport(QVVector3(10, 8, 20), 0x1ff);
+        a.brain.move = QVVector3(0, 0, -1);
+        ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+        EXPECT_EQ(a.sm.iState, ACTORSTATE_RailLandFacing90) << "the stick across the line";
+        a.Detach(false);
+        EXPECT_EQ(a.rail.m_pLineList, nullptr);
+        EXPECT_FALSE(line.list.EntityAttached(&a));
+    }
+    {
+        RailActor a;
+        a.Enter(ACTORSTATE_Idle);
+        a.body.Teleport(QVVector3(10, -5, 20), 0x1ff);
+        a.brain.move = QVVector3(1, 0, 0);
+        ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+        EXPECT_EQ(a.sm.iState, ACTORSTATE_RailWalk);
+        EXPECT_EQ(a.rail.m_fLerpTime, 0.0f);
+        EXPECT_EQ(a.Pos(), QVVector3(10, -5, 20)) << "not moved yet";
+        for (int frame = 0; frame < 39; frame++) a.RailLerp();  // 1.95 s at 0.05 a frame
+        EXPECT_LT(a.rail.m_fLerpTime, 1.0f);
+        a.RailLerp();
+        a.RailLerp();
+        EXPECT_FLOAT_EQ(a.rail.m_fLerpTime, 1.0f);
+        EXPECT_NEAR((a.Pos() - QVVector3(10, 0, 0)).Magnitude(), 0.0f, 1e-2f);
+    }
+}
+
+TEST_F(RailTest, TheHeightWindowDependsOnWhetherTheActorIsInTheAir) {
+    TestLine line(LT_WalkLine, Rail());
+    TestLines_Add(&line);
+    struct Case {
+        int state;
+        float bodyY;
+        bool attaches;
+    } const cases[] = {
+        {ACTORSTATE_Idle, -10, true},   // line 10 above
+        {ACTORSTATE_Idle, -11, false},  // 11 above
+        {ACTORSTATE_Idle, 40, true},    // far below is fine on the ground
+        {ACTORSTATE_Jump, 10, true},    // 10 below in the air
+        {ACTORSTATE_Jump, 11, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bodyY);
+        RailActor a;
+        a.Enter(c.state);
+        a.vVelocity = QVVector3(0, -100, 0);
+        a.body.Teleport(QVVector3(0, c.bodyY, 0), 0x1ff);
+        a.brain.move = QVVector3(1, 0, 0);
+        EXPECT_EQ(a.CheckLineAttachTransition(100.0f), c.attaches);
+    }
+}
+
+TEST_F(RailTest, AHardEndStopsTheRiderAndAnOpenEndLetsItWalkOff) {
+    for (bool hard : {true, false}) {
+        SCOPED_TRACE(hard ? "hard end" : "open end");
+        LinePropertyData edge;
+        edge.Init();
+        edge.bHasHardEdgeAtEnd = hard;
+        TestLine line(LT_WalkLine, Rail(), &edge);
+        TestLines_Add(&line);
+        RailActor a;
+        a.Enter(ACTORSTATE_Idle);
+        a.body.Teleport(QVVector3(480, 0, 0), 0x1ff);
+        a.brain.move = QVVector3(1, 0, 0);
+        a.brain.magnitude = 1.0f;
+        ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+        ASSERT_EQ(a.sm.iState, ACTORSTATE_RailWalk);
+        a.rail.m_fLerpTime = 1.0f;
+        a.lve = QVVector3(0, 0, -50);  // 50 forward this frame: 0.05 of the line
+        a.RailMove();
+        if (hard) {
+            EXPECT_FLOAT_EQ(a.rail.m_fLineTime, 0.99f);
+            EXPECT_EQ(a.sm.iState, ACTORSTATE_RailWalk);
+            EXPECT_NEAR(a.Pos().x, 490.0f, 1e-3f);
+        } else {
+            EXPECT_EQ(a.rail.m_pLineList, nullptr);
+            EXPECT_FALSE(line.list.EntityAttached(&a));
+            EXPECT_EQ(a.sm.iState, ACTORSTATE_WalkRun);
+            EXPECT_EQ(a.fBlendWeight, 0.0f);
+        }
+        TestLines_Clear();
+    }
+}
+
+TEST_F(RailTest, PastAnOpenEndTheRiderTakesANeighbouringLine) {
+    TestLine line(LT_WalkLine, Rail());
+    TestLine next(LT_WalkLine, {QVVector3(520, 0, 0), QVVector3(900, 0, 0)});
+    TestLines_Add(&line);
+    TestLines_Add(&next);
+    RailActor a;
+    a.Enter(ACTORSTATE_Idle);
+    a.body.Teleport(QVVector3(480, 0, 0), 0x1ff);
+    a.brain.move = QVVector3(1, 0, 0);
+    a.brain.magnitude = 1.0f;
+    ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+    a.rail.m_fLerpTime = 1.0f;
+    a.lve = QVVector3(0, 0, -50);
+    a.RailMove();
+    EXPECT_EQ(a.rail.m_pLineList, &next.list);
+    EXPECT_TRUE(next.list.EntityAttached(&a));
+    EXPECT_FALSE(line.list.EntityAttached(&a));
+}
+
+TEST_F(RailTest, FromRailIdleTheStickChoosesTheTurnOrTheWalk) {
+    TestLine line(LT_WalkLine, Rail());
+    TestLines_Add(&line);
+    struct Case {
+        const char* what;
+        QVVector3 stick;
+        float m;
+        bool steered;
+        int expect;
+    } const cases[] = {
+        {"fully back runs round", QVVector3(-1, 0, 0), 1.0f, true, ACTORSTATE_RailIdleTurn180Run},
+        {"partly back turns standing", QVVector3(-1, 0, 0), 0.9f, true, ACTORSTATE_RailIdleTurn180},
+        {"sideways faces across", QVVector3(0, 0, 1), 1.0f, true, ACTORSTATE_RailIdleTurn90},
+        {"sideways, not steered, walks", QVVector3(0, 0, 1), 1.0f, false, ACTORSTATE_RailWalk},
+        {"along walks", QVVector3(1, 0, 0), 0.5f, true, ACTORSTATE_RailWalk},
+        {"a small stick stays", QVVector3(1, 0, 0), 0.4f, true, ACTORSTATE_RailIdle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RailActor a;
+        a.Enter(ACTORSTATE_Idle);
+        a.brain.move = QVVector3(1, 0, 0);
+        ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+        a.rail.m_fLerpTime = 1.0f;
+        a.SetYaw(a.fTargetYaw);
+        a.Enter(ACTORSTATE_RailIdle);
+        a.brain.move = c.stick;
+        a.brain.magnitude = c.m;
+        if (!c.steered) a.iActorFlags |= 0x80;
+        a.sm.Update();
+        EXPECT_EQ(a.sm.iState, c.expect);
+    }
+}
+
+TEST_F(RailTest, ALineGoneUnderTheRiderDropsItIntoAFall) {
+    TestLine line(LT_WalkLine, Rail());
+    TestLines_Add(&line);
+    RailActor a;
+    a.Enter(ACTORSTATE_Idle);
+    a.brain.move = QVVector3(1, 0, 0);
+    ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+    line.list.iFlags &= ~LLF_Enabled;
+    EXPECT_TRUE(a.RailCheckJumpTransition());
+    EXPECT_EQ(a.sm.iState, ACTORSTATE_Fall);
+    EXPECT_EQ(a.rail.m_pLineList, nullptr);
+}
+
+TEST_F(RailTest, ARiderFollowsItsMovingLineUnlessHeldInPlace) {
+    TestLine line(LT_WalkLine, Rail());
+    TestLines_Add(&line);
+    RailActor a;
+    a.Enter(ACTORSTATE_Idle);
+    a.brain.move = QVVector3(1, 0, 0);
+    ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+    const float yaw = a.fYaw;
+    // The line turns a quarter about its start and rises.
+    line.list.pData[1].vPoint = QVVector3(-500, 50, -1000);
+    line.list.pData[0].vPoint.y = 50;
+    a.m_bRailPositionUpdateDisabled = true;
+    a.MessageHandler_LineMove();
+    EXPECT_EQ(a.Pos().y, 0.0f);
+    a.m_bRailPositionUpdateDisabled = false;
+    line.list.pData[0].vDir = QVVector3(0, 0, -1);
+    a.MessageHandler_LineMove();
+    EXPECT_NEAR(a.Pos().y, 50.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(TZMath_GetSmallestAngle(yaw, a.fYaw)), 1.570796f, 1e-4f);
+}
+
+TEST_F(RailTest, AnEdgeLineKeepsOnlyTheMoveAlongItAndPushesBack) {
+    // Along +x: side normal (0, 0, -1), so the edge's outer side is -z.
+    TestLine edge(LT_Edge, Rail());
+    TestLines_Add(&edge);
+    RailActor a;
+    a.Enter(ACTORSTATE_Idle);
+    a.body.Teleport(QVVector3(0, 0, 0), 0x1ff);  // on the edge line
+    const QVVector3 r = a.LineEdgeRedirectMove(QVVector3(30, 0, -40));
+    EXPECT_NEAR(r.x, 30.0f, 1e-4f);
+    EXPECT_NEAR(r.z, 1.0f, 1e-4f) << "pushed back by the normal";
+    EXPECT_EQ(a.LineEdgeRedirectMove(QVVector3(0, 0, 40)), QVVector3(0, 0, 40)) << "moving away";
+    a.body.Teleport(QVVector3(0, 0, 200), 0x1ff);
+    EXPECT_EQ(a.LineEdgeRedirectMove(QVVector3(0, 0, -40)), QVVector3(0, 0, -40)) << "no edge in reach";
+    a.body.Teleport(QVVector3(0, 0, 0), 0x1ff);
+    a.Enter(ACTORSTATE_Jump);  // no edge redirect in the air
+    EXPECT_EQ(a.LineEdgeRedirectMove(QVVector3(30, 0, -40)), QVVector3(30, 0, -40));
+}
+
+}  // namespace
