@@ -836,23 +836,10 @@ public:
     void UpdateWeapons();
     void FXUpdate();
     void UpdateReticle();
-    // The move bent along a nearby line edge instead of off it.
+    // Lines and rails: a move bent along an edge line, attaching, sliding on, leaving, the rider slot.
     QVVector3 LineEdgeRedirectMove(const QVVector3& move);
-    bool CheckLineAttachTransition(float fDistance);
-    // A jump point within 50 of the actor: taken (state JumpPointIdle), true.
-    bool CheckJumpPointAttachTransition(float fSphereRadius);
-    void RailMove();
-    // The slide onto the line after a ground attach (two seconds).
-    void RailLerp();
-    // Off the rail: to Fall when the line is gone or off, a jump on a press.
-    bool RailCheckJumpTransition();
-    // Down to a swing bar below the rail on a jump-lock press.
-    bool DropToSwing();
-    // Takes a rider slot of the line (and its id), or leaves the line's slot.
-    void RailAttachLine(LineList* line);
-    void RailDetachLine();
-    // The blade on, for the rail attack (combat).
-    void TurnBladeOn();
+    bool CheckLineAttachTransition(float), CheckJumpPointAttachTransition(float), RailCheckJumpTransition(), DropToSwing();
+    void RailMove(), RailLerp(), RailAttachLine(LineList* line), RailDetachLine(), TurnBladeOn();
     // The actor driving this one when it is a mount, or null.
     Actor* GetMountDriver();
     void TeleportToPlayer(int playerIndex);

@@ -73,7 +73,7 @@ public:
     QVAnimSequencer* m_pWalkRunSequencer = nullptr;
     float m_fLerpTime = 0.0f;
     int m_iLineID = -1;
-    GameEntityHandle m_hOwner;  // the entity owning the line
+    GameActorHandle m_hOwner;  // the entity owning the line
 };
 class StabFlinchAbility : public QVHeapObject {};
 class WallWalkAbility : public QVHeapObject {

@@ -91,7 +91,7 @@ void Actor::RailDetachLine() {
     if (!r || !r->m_pLineList) return;
     if (r->m_pLineList->EntityAttached(this)) {
         r->m_iLineID = -1;
-        r->m_hOwner = GameEntityHandle();
+        r->m_hOwner = GameActorHandle();
     }
     r->m_pLineList->Detach(this);
 }
@@ -142,7 +142,7 @@ bool Actor::CheckLineAttachTransition(float) {
     m_bRailPositionUpdateDisabled = false;
     RailAttachLine(found.pLineList);
     rail->m_fLineTime = found.fTime;
-    rail->m_hOwner = found.hOwner;
+    rail->m_hOwner = found.hOwner.IsValid() ? found.hOwner.pEntity : nullptr;
     QVVector3 pos;
     found.pLineList->GetPositionAndDirection2D(rail->m_fLineTime, pos, rail->m_vLastLineDir);
     rail->m_fLerpTime = 0.0f;
