@@ -30,7 +30,10 @@ std::string Flags(int f) {
     std::string s;
     const char* names[] = {"enabled", "closed", "hard-start", "hard-end"};
     for (int b = 0; b < 4; b++)
-        if (f & (1 << b)) s += (s.empty() ? "" : "|") + std::string(names[b]);
+        if (f & (1 << b)) {
+            if (!s.empty()) s += '|';
+            s += names[b];
+        }
     return s.empty() ? "none" : s;
 }
 
@@ -47,7 +50,10 @@ std::string SectionValues(QVIni* ini, QVIniLine* section, const char* field) {
         if (!l->IsField(field)) continue;
         std::string s;
         const char* v;
-        for (int i = 0; l->AsString(i, &v) && v; i++) s += " " + std::string(v);
+        for (int i = 0; l->AsString(i, &v) && v; i++) {
+            s += ' ';
+            s += v;
+        }
         return s;
     }
     return std::string();
@@ -80,7 +86,11 @@ bool LinesTool_Dump(QVIni* ini, std::string* out, std::string* error) {
         data->Init();
         for (QVIniLine* sub = Reflect_FirstSubLine(block); sub; sub = Reflect_NextSubLine(sub)) data->LoadLine(sub);
         data->LoadDone();
-        *out += "[" + std::string(s->GetSectionName()) + "]" + SectionValues(ini, s, "pName") + "\n";
+        *out += '[';
+        *out += s->GetSectionName();
+        *out += ']';
+        *out += SectionValues(ini, s, "pName");
+        *out += '\n';
         std::vector<QVVector3> points;
         for (int i = 0; i < data->iLineNodeCount; i++)
             points.push_back(data->ppLineNode[i] ? data->ppLineNode[i]->vPos : QVVector3::zero);
