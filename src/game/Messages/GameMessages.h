@@ -16,6 +16,7 @@ class ElectricityFXTargetManager;
 class GameEntity;
 class LineList;
 class MeleeWeapon;
+class MountSetup;
 struct QVCollisionResult;
 
 enum GameMessageType : int {
@@ -426,6 +427,31 @@ struct MsgPlatformTransform : QVMessage {
 // the point's new transform.
 struct MsgJumpPointMoveAttached : QVMessage {
     Matrix mTransform;
+};
+
+// Reserves or frees the jump target on a ref point of the receiver
+// (MSG_JumpTargetReserve); freeing may return the receiver to its idle states.
+struct MsgJumpTargetReserve : QVMessage {
+    int iRefPtId;
+    bool bReserve;
+    bool bReturnToIdle;
+    MsgJumpTargetReserve(int refPtId, bool reserve, bool returnToIdle)
+        : QVMessage{MSG_JumpTargetReserve, nullptr}, iRefPtId(refPtId), bReserve(reserve), bReturnToIdle(returnToIdle) {}
+};
+
+// Where a rider attaches to the receiver: its driver point's mount entry and ref point.
+struct MsgGetRiderAttachment : QVMessage {
+    MountSetup* m_pSetup;
+    int iTargetRefPointIndex;
+};
+
+// An actor's interact press on an interactive prop (MSG_Interacting): the
+// prop answers whether the actor may use it and where it must stand.
+struct MsgInteracting : QVMessage {
+    GameEntity* m_pSender;
+    bool m_bSuccessful;      // answer
+    QVVector3 m_targetPos;   // answer
+    bool m_bStopInteracting;
 };
 
 // Asks whether the receiver is of a kind (MSG_IsTypePlatform, ...): a

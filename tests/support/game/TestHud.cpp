@@ -19,3 +19,6 @@ void Log(const PlayerHud* h, const std::string& what) { TestHudLog().push_back(s
 void PlayerHud::RemoveCollectable() { Log(this, "remove"); }
 void PlayerHud::AddCollectable(int icon) { Log(this, "add " + std::to_string(icon)); }
 void PlayerHud::SetCollectableText(const char* text) { Log(this, std::string("text ") + (text ? text : "")); }
+void PlayerHud::ShowButtonPrompt(int prompt) { Log(this, "prompt " + std::to_string(prompt)); }
+void PlayerHud::ClosePrompt() { Log(this, "close"); }
+void PlayerHud::ShowConsoleButtons(bool show, void*) { Log(this, show ? "buttons on" : "buttons off"); }

@@ -188,6 +188,10 @@ bool Actor::SlicedSystem_IsPieceRemoved(int) {
 void Actor::AddDriverBrain(IBrain*) { PLACEHOLDER(); }
 void Actor::RemoveDriverBrain(IBrain*) { PLACEHOLDER(); }
 void Actor::CreateMountTable() { PLACEHOLDER(); }
+MountSetup* Actor::FindMountEntry(const char*) {
+    PLACEHOLDER();
+    return nullptr;
+}
 void Actor::DestroyMountTable() { PLACEHOLDER(); }
 void Actor::AttackSystem_ComboUpdate() { PLACEHOLDER(); }
 void Actor::AttackSystem_CheckForCombo(const char*, bool) { PLACEHOLDER(); }
@@ -246,10 +250,15 @@ bool Actor::GetWallTargets(TargetDataMove*, TargetDataAutoMove*) {
 }
 
 // Services of the movement states, until their work lands.
-int Actor::UpdateTargetActions(bool, bool, bool) {
-    PLACEHOLDER();
-    return 0;
-}
+void Actor::SetStateJumpToWall(const QVVector3&, const QVVector3&) { PLACEHOLDER(); }
+void Actor::SetStateJumpFromWallToEdge(const QVVector3&, const QVVector3&) { PLACEHOLDER(); }
+void Actor::SetStateJumpToRail(const QVVector3&) { PLACEHOLDER(); }
+void Actor::SetStateJumpToSwing(GameEntity*, const QVVector3&, const QVVector3&, int) { PLACEHOLDER(); }
+void Actor::SetStateJumpToJumpPoint(GameEntity*, const QVVector3&, int, bool) { PLACEHOLDER(); }
+void Actor::SetStateVault(int, const QVVector3&, const QVVector3&) { PLACEHOLDER(); }
+void Actor::SetStateJumpToActor(TargetDataMove&) { PLACEHOLDER(); }
+void Actor::SetState_JumpLockJumpToJumpPoint(GameEntity*, const QVVector3&, int, bool) { PLACEHOLDER(); }
+void Actor::SetState_JumpLockJumpToTarget(TargetDataMove&) { PLACEHOLDER(); }
 int Actor::CheckForSlopeSlideTransition(bool) {
     PLACEHOLDER();
     return 0;
@@ -264,10 +273,6 @@ int Actor::CheckForRangedAttackTransition() {
 }
 void Actor::TurnBladeOn() { PLACEHOLDER(); }
 void Actor::SetState_JumpLockIdle(bool) { PLACEHOLDER(); }
-bool Actor::UpdateJumpLockTargetActions(bool) {
-    PLACEHOLDER();
-    return false;
-}
 void Actor::SyncDriverAnims(ActorDriverFlags, float, float) { PLACEHOLDER(); }
 
 void ForcePower::InitForcePower() { PLACEHOLDER(); }

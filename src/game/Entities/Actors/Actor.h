@@ -18,62 +18,20 @@
 #include "game/GameUser/SaveGameData.h"
 #include "game/Entities/Actors/MovementObject.h"
 
-class Actor2DPlaneConstraint;
-class ActorDescriptor;
-class ActorJumpTargets;
-class ActorSplineJump;
-class ActorTargetting;
-class TargetDataAutoMove;
-class TargetDataMove;
-class AIBrain;
-class AttachmentManager;
-class Camera;
-class HudObject;
-class InteractProp;
-class LineList;
-class MountSetup;
-class PlayerAttackCombo;
-class PlayerBrain;
-class PlayerInfo;
-class Player_Platform;
-class Reticle;
-class Script;
-class SoundEmitterBase;
-class SpawnPointObject;
-class Spawner;
-class TZUniformSpline;
-struct ViewInfo;
-struct AnimatorLayer;
-struct QVAnim;
-struct QVAnimSequencer;
-class QVSound;
-struct MsgFindMoveTargetJumpLock;
-struct MsgJumpPointMoveAttached;
-struct MsgPlatformTransform;
-struct MsgActorJumpGrappleEnter;
-struct MsgAttackIntent;
-struct MsgCollectArtefact;
-struct MsgCollectPowerUp;
-struct MsgCollectWeapon;
-struct MsgDamage;
-struct MsgFireControl;
-struct MsgGameEntityMounted;
-struct MsgGetCameraTargetInfo;
-struct MsgGetRiderSpeed;
-struct MsgGetSafePoint;
-struct MsgInt;
-struct MsgJumpTargetReserve;
-struct MsgMountActor;
-struct MsgMoveAttachedRider;
-struct MsgMyWeaponHit;
-struct MsgPlayAnimation;
-struct MsgRegionKill;
-struct MsgReSpawn;
-struct MsgString;
-struct MsgVector;
-struct MsgAreYouAttackable;
-struct MsgWeaponNodeOverride;
-struct MsgFireWeapon;
+class Actor2DPlaneConstraint; class ActorDescriptor; class ActorJumpTargets; class ActorSplineJump;
+class ActorTargetting; class TargetDataAutoMove; class TargetDataMove; class AIBrain; class AttachmentManager;
+class Camera; class HudObject; class InteractProp; class LineList; class MountSetup; class PlayerAttackCombo;
+class PlayerBrain; class PlayerInfo; class Player_Platform; class Reticle; class Script; class SoundEmitterBase;
+class SpawnPointObject; class Spawner; class TZUniformSpline; struct ViewInfo; struct AnimatorLayer; struct QVAnim;
+struct QVAnimSequencer; class QVSound;
+// Messages the actor answers or sends.
+struct MsgFindMoveTargetJumpLock; struct MsgJumpPointMoveAttached; struct MsgPlatformTransform;
+struct MsgActorJumpGrappleEnter; struct MsgAttackIntent; struct MsgCollectArtefact; struct MsgCollectPowerUp;
+struct MsgCollectWeapon; struct MsgDamage; struct MsgFireControl; struct MsgGameEntityMounted;
+struct MsgGetCameraTargetInfo; struct MsgGetRiderSpeed; struct MsgGetSafePoint; struct MsgInt;
+struct MsgJumpTargetReserve; struct MsgGetRiderAttachment; struct MsgMountActor; struct MsgMoveAttachedRider;
+struct MsgMyWeaponHit; struct MsgPlayAnimation; struct MsgRegionKill; struct MsgReSpawn; struct MsgString;
+struct MsgVector; struct MsgAreYouAttackable; struct MsgWeaponNodeOverride; struct MsgFireWeapon;
 class FireRateController;
 class FightStage;
 class ForceHoldEvent;
@@ -735,12 +693,33 @@ public:
     // Moves fBlendWeight toward the goal by rate per second, then hands it to the sequencer.
     void UpdateBlendWeight(QVAnimSequencer* seq, float goal, float rate);
 
-    // Wall, edge and vault targets ahead of the actor into the records given
-    // (either may be null); true when a usable target was written.
+    // Wall, edge and vault targets ahead into the records given (either may be null); true when usable.
     bool GetWallTargets(TargetDataMove* pJumpTarget, TargetDataAutoMove* pAutoTarget);
-
+    // Jump targets (ActorJumpTargets.cpp): reserve (detached first) and release another actor's point;
+    // one of ours reserved; the driver point's attachment; a point's side position (quadrant 2 facing
+    // vSrcPos, 0 mirrored; written only through a given pointer); the mount table's entry (or null).
+    void ReserveJumpTarget(GameEntity* pJumpTarget, int iTargetGroupId);
+    void ReleaseJumpTarget(GameEntity* pOldJumpTarget, int iRefPntIndex, bool bReturnToIdleState);
+    bool ActorOnJumpTarget();
+    void FindVehicleAttachPoint(MsgGetRiderAttachment* a_pMsg);
+    QVVector3 GetSideTargetPos(const QVVector3& vSrcPos, int iAttachRefPtIndex, int* piQuadrant);
+    static MountSetup* FindMountEntry(const char* name);
+    // Target actions (ActorTargetActions.cpp): presses meet the targets found (a_onRail: a rail
+    // state calls; bQueuedJump: an earlier jump press; bJumpFromActor: onto actors allowed); true
+    // when a state started. The frustum check is true for an actor its player does not steer.
+    virtual bool UpdateTargetActions(bool a_onRail, bool bQueuedJump, bool bJumpFromActor);
+    bool FrustumTargetCheck(const char* name, const QVVector3& a_targetPos, float a_fTargetRadius);
+    bool IsPlayerTargetPosInFrustum(const QVVector3& a_vTargetPos);  // inside the camera's clamp planes
+    // The jumps the target actions start (their set-ups come with the jumps); a vault's state is
+    // ACTORSTATE_Vault or ACTORSTATE_VaultUp; the jump-lock set-ups prepare the double jump.
+    void SetStateJumpToWall(const QVVector3& pos, const QVVector3& n), SetStateJumpToRail(const QVVector3& pos);
+    void SetStateJumpFromWallToEdge(const QVVector3& pos, const QVVector3& normal);
+    void SetStateJumpToSwing(GameEntity* pSwing, const QVVector3& vPos, const QVVector3& vNormal, int iSwingState);
+    void SetStateJumpToJumpPoint(GameEntity* point, const QVVector3& pos, int uid, bool soft);
+    void SetStateVault(int a_iActorState, const QVVector3& a_vEdgePos, const QVVector3& normal);
+    void SetStateJumpToActor(TargetDataMove& td), SetState_JumpLockJumpToTarget(TargetDataMove& td);
+    void SetState_JumpLockJumpToJumpPoint(GameEntity* point, const QVVector3& pos, int uid, bool soft);
     // Services of the movement states from neighbouring work.
-    int UpdateTargetActions(bool a, bool b, bool c);
     int CheckForSlopeSlideTransition(bool b);
     int CheckForEdgeGrabFallTransition(bool b);
     int CheckForRangedAttackTransition();

@@ -10,6 +10,7 @@
 ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_BODY)
 ACTOR_ABILITY_CTOR_BODY(HoverAbility)
 ACTOR_ABILITY_CTOR_BODY(SwingAbility)
+ACTOR_ABILITY_CTOR_BODY(MountableAbility)
 ACTOR_ABILITY_CTOR_BODY(StrafeAbility)
 ACTOR_ABILITY_CTOR_BODY(AutoBlockAbility)
 ACTOR_ABILITY_CTOR_BODY(ShieldAbility)
@@ -50,6 +51,17 @@ bool AutoBlockAbility::Block(MsgDamage*) {
 bool SprintAbility::ShouldSlowDown() {
     PLACEHOLDER();
     return false;
+}
+PassengerData* MountableAbility::GetPassengerData() {
+    PLACEHOLDER();
+    return nullptr;
+}
+
+void SlideAbility::Init(const GameEntityHandle& h, const QVVector3& vOrig, const QVVector3& vEnd, float fSpeed) {
+    hSlideTarget = h;
+    vOrigSlidePos = vOrig;
+    vSlideEnd = vEnd;
+    fSlideSpeed = fSpeed;
 }
 void HeadLookAtAbility::SnapOff() { PLACEHOLDER(); }
 

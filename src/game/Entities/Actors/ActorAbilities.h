@@ -52,6 +52,8 @@ public:
     GameEntityHandle hSlideTarget;
     QVVector3 vSlideEnd, vOrigSlidePos;
     float fSlideSpeed = 1000.0f;
+    // The slide about to start: its target, where it starts and ends, its speed.
+    void Init(const GameEntityHandle& h, const QVVector3& vOrig, const QVVector3& vEnd, float fSpeed);
 };
 class BipedAbility : public QVHeapObject {
 public:
@@ -76,6 +78,15 @@ public:
     GameActorHandle m_hOwner;  // the entity owning the line
 };
 class StabFlinchAbility : public QVHeapObject {};
+// Another actor can ride this one.
+struct PassengerData;
+class MountableAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    explicit MountableAbility(Actor* actor);
+    // The record of the passenger riding, or null.
+    PassengerData* GetPassengerData();
+};
 class WallWalkAbility : public QVHeapObject {
 public:
     bool bMountInternal = false;
@@ -97,7 +108,7 @@ public:
 
 // Abilities whose constructors take the actor.
 #define ACTOR_ABILITY_CTOR_CLASSES(X)                                                                      \
-    X(VehicleAbility) X(MountableAbility)                                                                 \
+    X(VehicleAbility)                                                                                    \
     X(EarthQuakeAbility) X(BigHeadAbility) X(HVKAbility) X(LeanAbility)                                   \
     X(ForcePushPower) X(MorrakLightningPower) X(WeaponLookAtAbility)                                      \
     X(WeaponFiringAbility) X(SabotageMekkanAbility)

@@ -554,7 +554,7 @@ void Actor::Despawn(bool a_bRecycle) {
     }
     spawner = nullptr;
     pSpawnPoint = nullptr;
-    if (pJumpTargets) pJumpTargets->FreeAll();
+    if (pJumpTargets) pJumpTargets->FreeAll(this);
     if (pMountableAbility) MountableAbility_RemoveAllRiders(pMountableAbility);
     if (HasAbility3(AA3_Respawnable, true))
         if (RespawnRegionManager* r = RespawnRegionManager::Get()) r->RemoveRespawnable(this);

@@ -316,8 +316,6 @@ void Actor::MessageHandler_CutsceneStart() { PLACEHOLDER(); }
 void Actor::MessageHandler_CutsceneStop() { PLACEHOLDER(); }
 void Actor::MessageHandler_CutsceneUpdate() { PLACEHOLDER(); }
 void Actor::MessageHandler_ToyStabFX() { PLACEHOLDER(); }
-void Actor::MessageHandler_FindMoveTargetJumpLock(MsgFindMoveTargetJumpLock*) { PLACEHOLDER(); }
-void Actor::MessageHandler_JumpTargetReserve(MsgJumpTargetReserve*) { PLACEHOLDER(); }
 void Actor::MessageHandler_MountActor(MsgMountActor*) { PLACEHOLDER(); }
 void Actor::MessageHandler_GetRiderSpeed(MsgGetRiderSpeed*) { PLACEHOLDER(); }
 void Actor::MessageHandler_MoveAttachedRider(MsgMoveAttachedRider*) { PLACEHOLDER(); }

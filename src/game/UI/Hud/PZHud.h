@@ -15,6 +15,12 @@ public:
     void AddCollectable(int icon);
     // The count shown beside the collectable.
     void SetCollectableText(const char* text);
+    // Shows the button prompt of that kind (0: the interact prompt).
+    void ShowButtonPrompt(int prompt);
+    // Closes the button prompt shown.
+    void ClosePrompt();
+    // Shows or hides the button images over a jump target (the image list may be null).
+    void ShowConsoleButtons(bool show, void* buttons);
 };
 
 class PZHud : public QVHeapObject, public Singleton<PZHud> {

@@ -3,3 +3,6 @@
 void PlayerHud::RemoveCollectable() { PLACEHOLDER(); }
 void PlayerHud::AddCollectable(int) { PLACEHOLDER(); }
 void PlayerHud::SetCollectableText(const char*) { PLACEHOLDER(); }
+void PlayerHud::ShowButtonPrompt(int) { PLACEHOLDER(); }
+void PlayerHud::ClosePrompt() { PLACEHOLDER(); }
+void PlayerHud::ShowConsoleButtons(bool, void*) { PLACEHOLDER(); }

@@ -16,6 +16,7 @@
 #include "support/game/StateTestActor.h"
 #include "support/game/TestLines.h"
 #include "support/game/TestTargetFrustums.h"
+#include "support/game/TestTeamManager.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ protected:
     void TearDown() override {
         TestLines_Clear();
         TestFrustums_Clear();
+        TestTeamManager_Set({});
         gb.bIsLowGravityEnabled = false;
         world->Deinit();
         delete world;
@@ -314,6 +316,50 @@ TEST_F(TargettingTest, AnOverrideTargetIsTheRangedTargetWhateverItIs) {
     EXPECT_EQ(a.T().targetDataRanged.hLockedTarget.pEntity, &other);
     EXPECT_EQ(a.T().targetDataRanged.iTotalTargetsInRadius, 1);
     a.pTeamData = nullptr;
+}
+
+// One enemy 100 ahead of the actor; the actor's weapon range is the
+// template's attack range (it holds no item).
+TEST_F(TargettingTest, ARangedTargetMustBeSeenHostileAndWithinAPositiveRange) {
+    GameEntity* enemy = Plain(QVVector3(0, 0, -100));
+    struct Case {
+        const char* what;
+        float rangeMetres;
+        bool visible, allied;
+        bool found;
+    } cases[] = {
+        {"in range", 5.0f, true, false, true},
+        {"exactly at range", 1.0f, true, false, true},
+        {"just out of range", 0.99f, true, false, false},
+        {"unseen", 5.0f, false, false, false},
+        {"allied", 5.0f, true, true, false},
+        {"a range of 0", 0.0f, true, false, false},
+        {"a negative range", -5.0f, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unsigned char alliance[2] = {1, (unsigned char)(c.allied ? 1 : 0)};
+        TestTeamRecord own, other;
+        own.team.uniqueID = 0;
+        own.team.pAlliance = alliance;
+        other.team.uniqueID = 1;
+        other.members = {MemberData{enemy}};
+        LosData seen;
+        seen.bVisible = c.visible;
+        seen.bInFOV = true;
+        seen.fDistSquared = 100.0f * 100.0f;
+        other.seen = {seen};
+        TestTeamManager_Set({&own, &other});
+        TargettingActor a(TTM_Ranged);
+        TeamData data;
+        data.pTeam = &own.team;
+        data.teamID = 0;
+        a.pTeamData = &data;
+        a.tmpl.fAttackTargetRange = c.rangeMetres;
+        a.T().UpdateRangedTarget(&a);
+        EXPECT_EQ(a.T().targetDataRanged.hCurrentTarget.pEntity, c.found ? enemy : nullptr);
+        a.pTeamData = nullptr;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+#include "game/Entities/Actors/Vardan.h"
+
+#include "qv/core/Debug.h"
+
+void Vardan::TurnBladeOn() { PLACEHOLDER(); }

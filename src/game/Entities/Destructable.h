@@ -1,0 +1,9 @@
+#pragma once
+// A prop that breaks in stages; a stage may be sliced by the sword.
+#include "game/Entities/GameEntity.h"
+
+class Destructable : public GameEntity {
+public:
+    // How the current stage is sliced: 0 none, 1 horizontally, 2 vertically.
+    int GetCurrentStageSliceType();
+};
