@@ -244,11 +244,6 @@ Actor* Actor::GetMountDriver() {
     return nullptr;
 }
 
-bool Actor::GetWallTargets(TargetDataMove*, TargetDataAutoMove*) {
-    PLACEHOLDER();
-    return false;
-}
-
 // Services of the movement states, until their work lands.
 void Actor::SetStateJumpToWall(const QVVector3&, const QVVector3&) { PLACEHOLDER(); }
 void Actor::SetStateJumpFromWallToEdge(const QVVector3&, const QVVector3&) { PLACEHOLDER(); }

@@ -693,8 +693,11 @@ public:
     // Moves fBlendWeight toward the goal by rate per second, then hands it to the sequencer.
     void UpdateBlendWeight(QVAnimSequencer* seq, float goal, float rate);
 
-    // Wall, edge and vault targets ahead into the records given (either may be null); true when usable.
+    // Wall, edge and vault targets ahead into the records given (either may be null; ActorWallTargets.cpp);
+    // true when usable, though a false result may have written the spring-back or a vault's position.
     bool GetWallTargets(TargetDataMove* pJumpTarget, TargetDataAutoMove* pAutoTarget);
+    // Room to stand on the edge: a sphere of radius 40, 20 along the normal and 80 above, touches nothing.
+    bool Is2mEdgeValid(const QVVector3& vTargetPos, const QVVector3& vTargetNormal);
     // Jump targets (ActorJumpTargets.cpp): reserve (detached first) and release another actor's point;
     // one of ours reserved; the driver point's attachment; a point's side position (quadrant 2 facing
     // vSrcPos, 0 mirrored; written only through a given pointer); the mount table's entry (or null).

@@ -37,11 +37,6 @@ TZProp* GroundEntity(Actor* a) {
     return ground ? ground->GetEntity() : nullptr;
 }
 
-// A hit on the static world (no collision data) or on a kinematic body.
-bool StaticOrKinematic(QVCollisionResult& hit) {
-    CollisionData* cd = CollisionData::Get(hit);
-    return !cd || (cd->PhysicsData && QVPhysicsActor_IsKinematic(cd->PhysicsData));
-}
 
 void MountWall(Actor* a, const QVCollisionResult& hit, int state) {
     if (WallWalkAbility* w = a->pWallWalkAbility) {
@@ -89,6 +84,11 @@ void TurnWithin(Actor* a, float angle, float time) {
 }
 
 }  // namespace
+
+bool StaticOrKinematic(QVCollisionResult& hit) {
+    CollisionData* cd = CollisionData::Get(hit);
+    return !cd || (cd->PhysicsData && QVPhysicsActor_IsKinematic(cd->PhysicsData));
+}
 
 // Helpers shared by the ground state files.
 

@@ -3,6 +3,7 @@
 #include "game/Entities/Actors/Actor.h"
 
 struct ActorAnims;
+struct QVCollisionResult;
 
 // The type's named animations (all null without an actor descriptor).
 const ActorAnims& GroundAnims(const Actor* a);
@@ -16,5 +17,7 @@ float GroundMoveMagnitude(Actor* a);
 QVVector3 GroundMoveDirection(Actor* a);
 // A jump press taken by an actor that can jump (the press is consumed only then).
 bool GroundJumpPressed(Actor* a);
+// A hit on the static world (no collision data) or on a kinematic body.
+bool StaticOrKinematic(QVCollisionResult& hit);
 // Held to a 2D plane with the stick off its direction, and no player on rails.
 bool GroundOffPlane(Actor* a);
