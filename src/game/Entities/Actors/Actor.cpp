@@ -174,8 +174,6 @@ bool Actor::SliceSystem_AnyPieceSlicedOff() {
     return false;
 }
 void Actor::SliceSystem_Reset() { PLACEHOLDER(); }
-void Actor::CameraRemovePlayerTarget() { PLACEHOLDER(); }
-void Actor::CameraAddPlayerTarget() { PLACEHOLDER(); }
 void Actor::ActivateShield(bool) { PLACEHOLDER(); }
 bool Actor::HasASecondary() {
     PLACEHOLDER();
@@ -187,6 +185,8 @@ bool Actor::SlicedSystem_IsPieceRemoved(int) {
 }
 void Actor::AddDriverBrain(IBrain*) { PLACEHOLDER(); }
 void Actor::RemoveDriverBrain(IBrain*) { PLACEHOLDER(); }
+void Actor::CameraRemovePlayerTarget() { PLACEHOLDER(); }
+void Actor::CameraAddPlayerTarget() { PLACEHOLDER(); }
 void Actor::CreateMountTable() { PLACEHOLDER(); }
 MountSetup* Actor::FindMountEntry(const char*) {
     PLACEHOLDER();

@@ -698,6 +698,8 @@ public:
     bool GetWallTargets(TargetDataMove* pJumpTarget, TargetDataAutoMove* pAutoTarget);
     // Room to stand on the edge: a sphere of radius 40, 20 along the normal and 80 above, touches nothing.
     bool Is2mEdgeValid(const QVVector3& vTargetPos, const QVVector3& vTargetNormal);
+    // A wall-top flip-up when the stick pushes into a wall that ends just above; 1 when it started.
+    int CheckForWallFlipUpTransition();
     // Jump targets (ActorJumpTargets.cpp): reserve (detached first) and release another actor's point;
     // one of ours reserved; the driver point's attachment; a point's side position (quadrant 2 facing
     // vSrcPos, 0 mirrored; written only through a given pointer); the mount table's entry (or null).

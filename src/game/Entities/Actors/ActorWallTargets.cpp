@@ -5,7 +5,10 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/Actor2DPlaneConstraint.h"
 #include "game/Entities/Actors/ActorStatesGround.h"
+#include "game/Entities/Actors/ActorDescriptor.h"
+#include "game/Entities/Actors/ActorSplineJump.h"
 #include "game/Entities/Actors/ActorTargetting.h"
+#include "game/GameInfo/GlobalData.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/QVPhysics.h"
 #include "qv/collision/QVCollisionTypes.h"
@@ -184,4 +187,27 @@ bool Actor::GetWallTargets(TargetDataMove* pJumpTarget, TargetDataAutoMove* pAut
                                                  QVCM_All, 0, nullptr) > 0;
     pAutoTarget->iType = blocked ? TMT_AutoVaultUp : TMT_AutoVault;
     return true;
+}
+
+int Actor::CheckForWallFlipUpTransition() {
+    const QVVector3 facing = GetFacing();
+    if (!pBrain || facing.Dot(pBrain->GetMoveDirection()) < 0.0f || !pMovementObject) return 0;
+    const QVVector3 up = QVVector3::up;
+    const QVVector3 P = pMovementObject->GetPosition();
+    QVPhysicsActor* own = pCollisionData ? pCollisionData->PhysicsData : nullptr;
+    QVCollisionResult hit;
+    hit.Init();
+    // The wall goes on above: no flip-up.
+    const QVVector3 high = P + up * 150.0f;
+    if (QVPhysics_RayCollide(high, high + facing * 50.0f, &hit, own, QVCM_Static, 0)) return 0;
+    const QVVector3 over = P + up * 180.0f + facing * 50.0f;
+    hit.Init();
+    if (!QVPhysics_RayCollide(over, over - up * 100.0f, &hit, own, QVCM_Static, 0)) return 0;
+    ActorDescriptor* d = Descriptor();
+    JumpSpline* spline = d && d->pJumpSplines ? d->pJumpSplines->pJumpFromWallFlipUp[gb.bIsLowGravityEnabled ? 1 : 0]
+                                              : nullptr;
+    if (pJumpAbility && pJumpAbility->pSplineJump)
+        pJumpAbility->pSplineJump->Init(this, 0, spline, &hit.pos, ASJ_ToPoint, 1.0f, nullptr);
+    SetState(ACTORSTATE_JumpFromWallFlipUp, false, false);
+    return 1;
 }

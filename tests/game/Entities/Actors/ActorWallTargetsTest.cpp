@@ -125,4 +125,30 @@ TEST(WallTargets, TheWallModeFindsAWallALedgeOrTheSpringBack) {
     }
 }
 
+// The actor faces a wall 30 ahead whose top lies at the row's height.
+TEST(WallTargets, AFlipUpNeedsTheWallToEndJustAboveAndTheStickIntoIt) {
+    struct Case {
+        const char* what;
+        float top, stickZ;
+        int started;
+    } cases[] = {
+        {"a top 140 high", 140, -1, 1},
+        {"the wall goes on above 150", 160, -1, 0},
+        {"the stick pulled away", 140, 1, 0},
+        {"no top within 100 below the probe", 50, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestCollisionWorld world;
+        world.AddBox(QVVector3(-300, -100, -200), QVVector3(300, c.top, -30));
+        ASSERT_TRUE(world.Start());
+        WallSearchActor a(AA_Biped | AA_Jump);
+        a.Enter(ACTORSTATE_WallIdle);
+        a.brain.move = QVVector3(0, 0, c.stickZ);
+        EXPECT_EQ(a.CheckForWallFlipUpTransition(), c.started);
+        EXPECT_EQ(a.sm.iState, c.started ? ACTORSTATE_JumpFromWallFlipUp : ACTORSTATE_WallIdle);
+        world.Stop();
+    }
+}
+
 }  // namespace
