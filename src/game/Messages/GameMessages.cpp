@@ -184,6 +184,13 @@ MsgPlatformRotate::MsgPlatformRotate(MsgPlatformRotateType type, float rate, flo
     fRotateMax = max;
 }
 
+MsgAttackIntent::MsgAttackIntent(GameEntity* attacker, bool areaEffect) {
+    eType = MSG_AttackIntent;
+    pSender = nullptr;
+    m_pAttacker = attacker;
+    m_bAreaEffect = areaEffect;
+}
+
 MsgVector::MsgVector(int id, const QVVector3& value) {
     eType = id;
     pSender = nullptr;

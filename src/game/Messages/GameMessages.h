@@ -479,7 +479,8 @@ struct MsgFireControl : QVMessage {
 // An attacker announces an attack on the receiver (MSG_AttackIntent).
 struct MsgAttackIntent : QVMessage {
     GameEntity* m_pAttacker;
-    bool m_bAreaEffect;
+    bool m_bAreaEffect;  // the coming attack hits an area (a blast, a throw), not one body
+    MsgAttackIntent(GameEntity* attacker, bool areaEffect);
 };
 
 // Whether the receiver moved (MSG_HasMoved); answered in m_bMoved.

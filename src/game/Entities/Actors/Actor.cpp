@@ -262,10 +262,6 @@ int Actor::CheckForEdgeGrabFallTransition(bool) {
     PLACEHOLDER();
     return 0;
 }
-int Actor::CheckForRangedAttackTransition() {
-    PLACEHOLDER();
-    return 0;
-}
 void Actor::TurnBladeOn() { PLACEHOLDER(); }
 void Actor::SetState_JumpLockIdle(bool) { PLACEHOLDER(); }
 void Actor::SyncDriverAnims(ActorDriverFlags, float, float) { PLACEHOLDER(); }

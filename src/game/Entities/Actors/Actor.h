@@ -728,6 +728,11 @@ public:
     int CheckForSlopeSlideTransition(bool b);
     int CheckForEdgeGrabFallTransition(bool b);
     int CheckForRangedAttackTransition();
+    // The melee attack state (ActorStatesAttack.cpp): the head looks at the
+    // target, which is warned first with sendIntent; the robots' dangerous windows.
+    void SetHeadLookAtTarget(bool sendIntent);
+    int HarrierMekkanAttacking();
+    int TrispindleMekkanAttacking();
     int PlayerOnRails();
     // Whether the players ride the lines of the actor's rail property (each flag), and the line's id.
     bool PlayerOnRails(bool& bPlayer1OnRails, bool& bPlayer2OnRails, int* pRailID);

@@ -112,6 +112,7 @@ void StrafeAbility_UpdateWeight(StrafeAbility*, float) { PLACEHOLDER(); }
 void TurretAbility::Update() { PLACEHOLDER(); }
 void TurretAbility::FireWeapon() { PLACEHOLDER(); }
 void HeadLookAtAbility::SetTarget(GameEntity*) { PLACEHOLDER(); }
+void WeaponLookAtAbility_SetEnabled(WeaponLookAtAbility*, bool) { PLACEHOLDER(); }
 GameEntity* HeadLookAtAbility::GetTarget() {
     PLACEHOLDER();
     return nullptr;

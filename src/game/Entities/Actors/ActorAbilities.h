@@ -227,6 +227,7 @@ void ShieldAbility_Update(ShieldAbility* a);
 void WeaponFiringAbility_Update(WeaponFiringAbility* a);
 void WeaponLookAtAbility_SetTarget(WeaponLookAtAbility* a, GameEntity* target);
 void WeaponLookAtAbility_Update(WeaponLookAtAbility* a);
+void WeaponLookAtAbility_SetEnabled(WeaponLookAtAbility* a, bool on);
 void BigHeadAbility_Update(BigHeadAbility* a);
 // The strafe blend's weight follows its desired weight (5 per second) into both look-at controls.
 void StrafeAbility_UpdateWeight(StrafeAbility* a, float dt);

@@ -567,3 +567,63 @@ AttackFSM
     a.AttackSystem_SetState(nullptr);
     EXPECT_FALSE(attacker.AttackSystem_ShieldActive(&a));
 }
+
+TEST(ActorStateAttack, EntryKeepsTheFacingWithoutTargetAndExitClosesTheWindowAndCools) {
+    AttackActor a(kTwoTransitions);
+    a.fTargetYaw = 1.0f;
+    a.bAttackSystem_FirstStrike = true;
+    a.Enter(ACTORSTATE_Attack);
+    EXPECT_FLOAT_EQ(a.fTargetYaw, 1.0f) << "no target, stick at rest";
+    EXPECT_TRUE(a.bAttackSystem_FirstStrike);
+
+    RecordingSword sword;
+    AttachmentManager slots;
+    slots.m_slot[0].pItem = &sword;
+    a.pAttachments = &slots;
+    a.eLastMeleeLocationUsed = ItemLocation_Slot1;
+    a.tmpl.AttackSystem_fMinCoolDownTime = 1.0f;
+    a.tmpl.AttackSystem_fMaxCoolDownTime = -1.0f;  // only one key: no cool-down
+    a.Enter(ACTORSTATE_Idle);
+    ASSERT_EQ(sword.calls.size(), 1u);
+    EXPECT_FALSE(sword.calls[0].enable);
+    EXPECT_FLOAT_EQ(a.m_AttackSystem_fCoolDownTime, -1.0f);
+
+    a.tmpl.AttackSystem_fMaxCoolDownTime = 2.0f;
+    a.Enter(ACTORSTATE_Attack);
+    a.Enter(ACTORSTATE_Idle);
+    EXPECT_GE(a.m_AttackSystem_fCoolDownTime, 1.0f);
+    EXPECT_LT(a.m_AttackSystem_fCoolDownTime, 2.0f);
+    a.pAttachments = nullptr;
+}
+
+TEST(ActorStateAttack, RobotAttackWindowsHaveStrictBounds) {
+    AttackActor a(R"([ActorAttackDataDefinition]
+AttackFSM
+{
+    AttackState
+    {
+        name = SuperStompStart
+        anim = None
+    }
+    AttackState
+    {
+        name = SuperStompHold
+        anim = None
+    }
+}
+)");
+    a.Enter(ACTORSTATE_Attack);
+    a.tmpl.eGameActorType = GAT_HarrierMekkan;
+    a.AttackSystem_SetState(a.State("SuperStompHold"));
+    for (float p : {0.3f, 0.45f, 0.6f}) {
+        a.fAnimationPosition = p;
+        EXPECT_EQ(a.HarrierMekkanAttacking(), p == 0.45f ? 1 : 0) << p;
+    }
+    a.tmpl.eGameActorType = GAT_Trispindle;
+    a.fAnimationPosition = 0.75f;
+    EXPECT_EQ(a.TrispindleMekkanAttacking(), 0) << "never in SuperStompHold";
+    a.AttackSystem_SetState(a.State("SuperStompStart"));
+    EXPECT_EQ(a.TrispindleMekkanAttacking(), 1);
+    a.Enter(ACTORSTATE_Idle);
+    EXPECT_EQ(a.TrispindleMekkanAttacking(), 0) << "only in the Attack state";
+}

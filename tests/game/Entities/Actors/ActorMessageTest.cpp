@@ -231,8 +231,7 @@ TEST_F(ActorMessageTest, AttackIntentPrimesTheAutoBlockOnlyWithAnAttacker) {
     Actor* a = Make("Walker");
     AutoBlockAbility block(a);
     a->pAutoBlockAbility = &block;
-    MsgAttackIntent intent{};
-    intent.eType = MSG_AttackIntent;
+    MsgAttackIntent intent(nullptr, false);
     a->m_attacked = 0.0f;
     a->Message(&intent);
     EXPECT_EQ(a->m_attacked, 0.0f);

@@ -1,0 +1,170 @@
+// The melee attack actor state: the attack machine picks and chains the
+// attack states while the actor stays here. Entry turns the actor toward what
+// it attacks and marks its target; the update runs the attack's movers and
+// warns the target; exit closes the damage window and starts the cool-down.
+#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/ActorTargetting.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/SaveGameData.h"
+#include "game/Messages/GameMessages.h"
+#include "qv/core/QVString.h"
+#include "qv/math/QVRand.h"
+
+namespace {
+
+GameEntity* AttackTarget(Actor* a) {
+    if (!a->pTargetting || !a->pTargetting->targetDataAttack.hCurrentTarget.IsValid()) return nullptr;
+    return a->pTargetting->targetDataAttack.hCurrentTarget.pEntity;
+}
+
+GameEntity* ForceTarget(Actor* a) {
+    if (!a->pTargetting || !a->pTargetting->targetDataAttack.hCurrentForceTarget.IsValid()) return nullptr;
+    return a->pTargetting->targetDataAttack.hCurrentForceTarget.pEntity;
+}
+
+// Sets the wanted yaw toward the entity, horizontally.
+void FaceToward(Actor* a, GameEntity* e) {
+    if (!e || !e->pLocalToWorld) return;
+    QVVector3 d = e->pLocalToWorld->Translation3() - a->GetPosition();
+    d.y = 0.0f;
+    const float m = d.Magnitude();
+    if (m > 0.0f) a->SetTargetYaw(d * (1.0f / m));
+}
+
+IBrain* Active(Actor* a) { return static_cast<IBrain*>(a->GetActiveBrain()); }
+
+bool PlayerDriven(Actor* a) {
+    if (!a->pPlayerInfo) return false;
+    if (!a->pPlayerInfo->hEntity.IsValid()) return true;
+    IBrain* b = Active(a);
+    return b && b->IsPlayerBrain();
+}
+
+}  // namespace
+
+void Actor::State_Attack_Enter() {
+    const float stick = pBrain ? pBrain->GetMoveMagnitude() : 0.0f;
+    const bool force = pCurrentAttackState && (pCurrentAttackState->flags & AttackStateFlags_ForceAttack);
+    if (!force) {
+        if (GameEntity* t = AttackTarget(this)) {
+            FaceToward(this, t);
+            bAttackSystem_FirstStrike = true;
+        } else if (stick > 0.0f) {
+            QVVector3 dir;
+            AttackSystem_GetMovementDirection(dir, false);
+            if (!pTrispindleMekkanAbility) SetTargetYaw(dir);
+            bAttackSystem_FirstStrike = false;
+        }
+    } else if (GameEntity* f = ForceTarget(this)) {
+        FaceToward(this, f);
+    } else if (stick > 0.0f) {
+        QVVector3 dir;
+        AttackSystem_GetMovementDirection(dir, false);
+        SetTargetYaw(dir);
+        bAttackSystem_FirstStrike = false;
+    }
+    bLaunch = false;
+    m_mount.hActor = nullptr;
+    if (pSM && pSM->iLastState == ACTORSTATE_Disabled) m_iRotateTypeOverride = 0;
+    if (pTrispindleMekkanAbility) m_iRotateTypeOverride = 0;
+    if (IBrain* brain = Active(this))
+        if (GameEntity* target = brain->GetTarget()) {
+            m_AttackSystem_hLastTargetAttacked = target;
+            if (target->IsActor()) static_cast<Actor*>(target)->m_AttackSystem_bBeingAttacked = true;
+        }
+    if (HasAbility2(AA2_HarrierMekkan, false) && !bHarrierAttackBanterPlayed) {
+        PlayBanter("FirstAttack");
+        bHarrierAttackBanterPlayed = true;
+    }
+    if (pSM && pSM->iLastState == ACTORSTATE_Slide) bDisablePushOut = true;
+    if (pWeaponLookAtAbility) WeaponLookAtAbility_SetEnabled(pWeaponLookAtAbility, false);
+}
+
+void Actor::State_Attack_Update() {
+    AttackSystem_CheckForAnimationEvents();
+    AttackSystem_TravelToTarget();
+    AttackSystem_TravelToGround();
+    AttackSystem_AttackMagnetUpdate();
+    SetHeadLookAtTarget(!(HasAbility(AA_SabotageMekkan, false) || HasAbility2(AA2_EarthQuake, false)));
+    m_attacked = 2.0f;
+    if (pBrain && pBrain->Held(GIA_JumpLock) && pMovementObject && (pMovementObject->flags & MOVE_OnFloor)) {
+        SetState_JumpLockIdle(false);
+        return;
+    }
+    if (!pCurrentAttackState) SetState_IdleWalkRunJumpAttackFall();
+}
+
+void Actor::State_Attack_Exit() {
+    if (pPlayerInfo && PlayerDriven(this))
+        if (PlayerProgressData* p = pPlayerInfo->GetPlayerProgressData()) p->EndMultiKillSession();
+    if (eLastMeleeLocationUsed != ItemLocation_None)
+        SetWeaponDamageEnable(eLastMeleeLocationUsed, false, 1.0f, 0, 0, nullptr);
+    if (pPlayerInfo)
+        if (PlayerProgressData* p = pPlayerInfo->GetPlayerProgressData()) p->m_weaponFiredCount[0]++;
+    if (bAttackSystem_TravelToTarget || bAttackSystem_TravelToGround) {
+        bAttackSystem_TravelToTarget = bAttackSystem_TravelToGround = false;
+        bAttackSystem_DisableLinkPos = bAttackSystem_TravelToTargetObtained = bAttackSystem_TravelToTarget_NoTarget = false;
+    }
+    bStopMovement = false;
+    if (pMovementObject) pMovementObject->flags &= ~MOVE_NoEdgeTest;
+    bDisablePushOut = false;
+    bAttackSystem_ConditionsMet = false;
+    iAttackSystem_CurrentTransitionMet = -1;
+    if (m_AttackSystem_hLastTargetAttacked.IsValid() && pNextActorTransition && pNextActorTransition->pTargetState &&
+        pNextActorTransition->pTargetState->actorState == ACTORSTATE_Attack) {
+        m_AttackSystem_hLastTargetAttacked.pActor->m_AttackSystem_bBeingAttacked = false;
+        m_AttackSystem_hLastTargetAttacked = nullptr;
+    }
+    const ActorTemplateReflect* t = GetTemplateReflect();
+    if (t && t->AttackSystem_fMinCoolDownTime != -1.0f && t->AttackSystem_fMaxCoolDownTime != -1.0f)
+        m_AttackSystem_fCoolDownTime =
+            QVRand_Float(&gViewSeed, t->AttackSystem_fMinCoolDownTime, t->AttackSystem_fMaxCoolDownTime);
+    if (pWeaponLookAtAbility) WeaponLookAtAbility_SetEnabled(pWeaponLookAtAbility, true);
+}
+
+void Actor::SetHeadLookAtTarget(bool sendIntent) {
+    GameEntity* target = AttackTarget(this);
+    if (!target) {
+        IBrain* brain = Active(this);
+        target = brain ? brain->GetTarget() : nullptr;
+    }
+    if (!target) return;
+    if (SliceSystem_HeadRemoved()) {
+        target = nullptr;
+    } else if (sendIntent) {
+        MsgAttackIntent intent(this, false);
+        target->Message(&intent);
+    }
+    if (pHeadLookAtAbility) pHeadLookAtAbility->SetTarget(target);
+}
+
+int Actor::CheckForRangedAttackTransition() {
+    if (!pSM) return 0;
+    int s = pSM->iState;
+    CheckRequestedState(&s);
+    if (s == pSM->iState) return 0;
+    SetState(s, false, false);
+    return 1;
+}
+
+namespace {
+bool InAttack(Actor* a) { return a->pSM && a->pSM->iState == ACTORSTATE_Attack && a->pCurrentAttackState; }
+bool NameIs(const AttackState* s, const char* name) { return s->name && QVString_CaseCompare(s->name, name) == 0; }
+}  // namespace
+
+int Actor::HarrierMekkanAttacking() {
+    const ActorTemplateReflect* t = GetTemplateReflect();
+    if (!InAttack(this) || !t || t->eGameActorType != GAT_HarrierMekkan) return 0;
+    return fAnimationPosition > 0.3f && fAnimationPosition < 0.6f;
+}
+
+int Actor::TrispindleMekkanAttacking() {
+    const ActorTemplateReflect* t = GetTemplateReflect();
+    if (!InAttack(this) || !t || t->eGameActorType != GAT_Trispindle) return 0;
+    const float p = fAnimationPosition;
+    if (NameIs(pCurrentAttackState, "SuperStompStart")) return p > 0.7f && p < 0.8f;
+    if (NameIs(pCurrentAttackState, "InnerStomp") || NameIs(pCurrentAttackState, "LeftAttack"))
+        return p > 0.5f && p < 0.6f;
+    return 0;
+}
