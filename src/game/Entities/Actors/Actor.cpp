@@ -245,12 +245,8 @@ Actor* Actor::GetMountDriver() {
 }
 
 // Services of the movement states, until their work lands.
-void Actor::SetStateJumpToWall(const QVVector3&, const QVVector3&) { PLACEHOLDER(); }
-void Actor::SetStateJumpFromWallToEdge(const QVVector3&, const QVVector3&) { PLACEHOLDER(); }
-void Actor::SetStateJumpToRail(const QVVector3&) { PLACEHOLDER(); }
 void Actor::SetStateJumpToSwing(GameEntity*, const QVVector3&, const QVVector3&, int) { PLACEHOLDER(); }
 void Actor::SetStateJumpToJumpPoint(GameEntity*, const QVVector3&, int, bool) { PLACEHOLDER(); }
-void Actor::SetStateVault(int, const QVVector3&, const QVVector3&) { PLACEHOLDER(); }
 void Actor::SetStateJumpToActor(TargetDataMove&) { PLACEHOLDER(); }
 void Actor::SetState_JumpLockJumpToJumpPoint(GameEntity*, const QVVector3&, int, bool) { PLACEHOLDER(); }
 void Actor::SetState_JumpLockJumpToTarget(TargetDataMove&) { PLACEHOLDER(); }
@@ -288,6 +284,7 @@ bool ComboManager::isComboActivated() const {
 void ForcePower_AdjustForceLevel(Actor*, float, bool) { PLACEHOLDER(); }
 void HoverAbility_EnableJetPack(Actor*, bool) { PLACEHOLDER(); }
 void SpawnAbility_AttachActorToVehicle(Actor*, Actor*, int) { PLACEHOLDER(); }
+void MountableAbility_RemoveRiders(Actor*) { PLACEHOLDER(); }
 
 bool SabotageMekkanAbility_SwarmGoalActive(const SabotageMekkanAbility*) {
     PLACEHOLDER();

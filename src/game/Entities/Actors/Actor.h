@@ -911,6 +911,14 @@ public:
     bool CheckForDoubleJumpTransition();
     // The camera keeps the point in view when the next state enters (actor flag 0x10).
     void SetFrustumTargetPos(const QVVector3& pos);
+    // Wall and edge jumps (ActorStatesWall.cpp). Down from an edge or a robot:
+    // a target action, a jump along the stick or a jump back.
+    void SetStateJumpFrom2mEdge();
+    // Off a wall backwards (turning round when the stick pulls away or a
+    // spring-back target waits); the result of the request.
+    int SetStateJumpFromWallBack(bool unused);
+    // Marks the wall where the sliding sword cuts it; the hero's own draws it.
+    virtual void ApplyWallSlideDecal(QVCollisionResult) {}
     // The jump-lock targets of the double jump; true when a jump started.
     bool UpdateJumpLockTargetActions(bool bForce);
     // Falling and landing (ActorStatesFall.cpp): a jump that ends on the
@@ -960,3 +968,5 @@ public:
 void ForcePower_AdjustForceLevel(Actor* player, float amount, bool flag);
 // The vehicle's spawn ability, when it has one, mounts the rider (SpawnAbility::AttachActorToVehicle).
 void SpawnAbility_AttachActorToVehicle(Actor* vehicle, Actor* rider, int flags);
+// The mount's mountable ability drops its riders (MountableAbility::RemoveRiders).
+void MountableAbility_RemoveRiders(Actor* mount);

@@ -26,9 +26,14 @@ public:
     float fDelayTimer = 0.0f;
     int iShimmyDirection = 0;
 };
-// The vault in progress.
+// The vault in progress: where the body started, the edge point the hand
+// must reach and the direction of the vault (into the obstacle).
 struct ActorVault : QVHeapObject {
-    QVVector3 vStart, vEnd;
+    QVVector3 vInitialPos;
+    QVVector3 vTargetPos;
+    QVVector3 vDirection;
+    float fDistScale = 0.0f;
+    float fTime = 0.0f;
 };
 class VaultAbility : public QVHeapObject {
 public:

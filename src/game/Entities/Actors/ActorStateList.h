@@ -30,23 +30,23 @@
     B(Jump) \
     B(DoubleJump) \
     B(JumpRollLand) \
-    P(JumpTo2mEdge) \
-    P(JumpTo2mEdgeLand) \
-    P(JumpToWall) \
-    P(JumpToWallLand) \
-    P(WallStab) \
-    P(WallSlide) \
-    P(FallFromWallBack) \
-    P(JumpFromWallBack) \
-    P(JumpFromWallBack180) \
-    P(JumpFromWallToWall) \
-    P(JumpFromWallToWallStart) \
-    P(JumpFromWallToEdgeStart) \
-    P(JumpFromWallToSwingStart) \
-    P(JumpFromWallToJumpPointStart) \
-    P(JumpFromWallToRailStart) \
-    P(JumpFromWallFlipUp) \
-    P(JumpFromWallFlipUpLand) \
+    B(JumpTo2mEdge) \
+    B(JumpTo2mEdgeLand) \
+    B(JumpToWall) \
+    B(JumpToWallLand) \
+    B(WallStab) \
+    B(WallSlide) \
+    B(FallFromWallBack) \
+    B(JumpFromWallBack) \
+    B(JumpFromWallBack180) \
+    B(JumpFromWallToWall) \
+    B(JumpFromWallToWallStart) \
+    B(JumpFromWallToEdgeStart) \
+    B(JumpFromWallToSwingStart) \
+    B(JumpFromWallToJumpPointStart) \
+    B(JumpFromWallToRailStart) \
+    B(JumpFromWallFlipUp) \
+    B(JumpFromWallFlipUpLand) \
     B(SpecialSlideAttack) \
     P(JumpInsideHVK) \
     P(JumpToGlyd) \
@@ -64,9 +64,9 @@
     P(JumpToJumpPointLand) \
     P(JumpPointIdle) \
     P(JumpPointIdleTurn) \
-    P(JumpReaction) \
-    P(Vault) \
-    P(VaultUp) \
+    B(JumpReaction) \
+    B(Vault) \
+    B(VaultUp) \
     B(Fall) \
     B(Land) \
     B(StepUp) \

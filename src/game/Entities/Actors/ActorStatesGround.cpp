@@ -110,6 +110,10 @@ QVAnim* GroundCurrentAnim(const Actor* a) {
 
 bool GroundAnimFinished(Actor* a) { return !a->pAnimator || a->pAnimator->IsFinished(); }
 
+bool GroundAnimDone(Actor* a, const QVAnim* anim) {
+    return !anim || GroundCurrentAnim(a) != anim || GroundAnimFinished(a);
+}
+
 float GroundMoveMagnitude(Actor* a) { return a->pBrain ? a->pBrain->GetMoveMagnitude() : 0.0f; }
 
 QVVector3 GroundMoveDirection(Actor* a) { return a->pBrain ? a->pBrain->GetMoveDirection() : QVVector3::zero; }

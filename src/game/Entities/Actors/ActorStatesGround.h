@@ -13,6 +13,9 @@ void GroundPlay(Actor* a, QVAnim* anim, float speed, float blend);
 QVAnim* GroundCurrentAnim(const Actor* a);
 // The main animation has ended (at once without an animator).
 bool GroundAnimFinished(Actor* a);
+// The animation a state waits for has ended, or is not playing (a missing
+// animation is not waited for).
+bool GroundAnimDone(Actor* a, const QVAnim* anim);
 float GroundMoveMagnitude(Actor* a);
 QVVector3 GroundMoveDirection(Actor* a);
 // A jump press taken by an actor that can jump (the press is consumed only then).
