@@ -230,8 +230,8 @@ TEST(ActorWallJump, JumpBackTurnsRoundWhenTheStickPullsAwayOrASpringBackWaits) {
         int state;
         unsigned int anim;
     } const cases[] = {
-        {"stick into the wall", QVVector3(0, 0, -1), TMT_WallTarget, ACTORSTATE_JumpFromWallBack, 0},
-        {"stick pulled away", QVVector3(0, 0, 1), TMT_WallTarget, ACTORSTATE_JumpFromWallBack180, 1},
+        {"stick into the wall", QVVector3(0, 0, -1), TMT_None, ACTORSTATE_JumpFromWallBack, 0},
+        {"stick pulled away", QVVector3(0, 0, 1), TMT_None, ACTORSTATE_JumpFromWallBack180, 1},
         {"a spring-back target", QVVector3(0, 0, -1), TMT_WallJump180, ACTORSTATE_JumpFromWallBack180, 1},
     };
     for (const Case& c : cases) {
