@@ -223,12 +223,11 @@ TEST(ActorWallJump, TakeOffsOnTheWallWaitForTheirAnimation) {
 }
 
 TEST(ActorWallJump, JumpBackTurnsRoundWhenTheStickPullsAwayOrASpringBackWaits) {
-    // Held back: in this fixture, with no collision world, the wall flip-up
-    // check answers first (its ray down over the wall's top reports a hit and
-    // the brain's move direction is not the stick), so the slide's jump goes
-    // into the flip-up and never reaches the jump back. To be found and
-    // mended before this runs again.
-    GTEST_SKIP() << "the flip-up check fires in a world with no walls";
+    // Held back: since the wall-mode target search is real, the slide's jump
+    // press finds a wall target across the gap in this fixture's world and
+    // jumps to it (state JumpFromWallToWallStart) before the jump back is
+    // asked. The fixture needs a world with nothing behind the actor.
+    GTEST_SKIP() << "the wall-mode search finds a wall target behind the actor";
     struct Case {
         const char* what;
         QVVector3 stick;
