@@ -223,11 +223,6 @@ TEST(ActorWallJump, TakeOffsOnTheWallWaitForTheirAnimation) {
 }
 
 TEST(ActorWallJump, JumpBackTurnsRoundWhenTheStickPullsAwayOrASpringBackWaits) {
-    // Held back: since the wall-mode target search is real, the slide's jump
-    // press finds a wall target across the gap in this fixture's world and
-    // jumps to it (state JumpFromWallToWallStart) before the jump back is
-    // asked. The fixture needs a world with nothing behind the actor.
-    GTEST_SKIP() << "the wall-mode search finds a wall target behind the actor";
     struct Case {
         const char* what;
         QVVector3 stick;
