@@ -104,6 +104,32 @@ MsgFindAttackTarget AttackQuery(Actor* a, const QVVector3& pos, const QVVector3&
     return msg;
 }
 
+// A search in a quarter-turn arc ahead of the actor: no answer yet.
+template <class M>
+M ArcQuery(int id, Actor* a, float maxDist) {
+    M msg = {};
+    msg.eType = id;
+    msg.pSender = a;
+    msg.vPos = a->GetPosition();
+    msg.vDir = a->GetFacing();
+    msg.fArcAngle = 0.7853982f;
+    msg.fMaxDist = maxDist;
+    msg.fBestWeight = kNoWeight;
+    return msg;
+}
+
+// A slide search from the actor's chest as it moves.
+MsgFindSlideTarget SlideQuery(Actor* a, float maxDist) {
+    return MsgFindSlideTarget(a, a->GetPosition(), a->GetFacing(), MoveDirection(a), MoveMagnitude(a), StateFlags(a),
+                              0.7071068f /* sin 135° */, maxDist, nullptr, a->GetChestPos());
+}
+
+void TakeSlide(TargetDataSlide& rec, const MsgFindSlideTarget& msg) {
+    rec.fSlideSpeed = msg.fMoveSpeed;
+    rec.vTargetPos = msg.vTargetPos;
+    rec.vSlidePos = msg.vSlideEndPoint;
+}
+
 // Where an entity stands: an actor's body, else its world matrix.
 QVVector3 EntityPos(GameEntity* e) {
     if (Actor* a = dynamic_cast<Actor*>(e)) return a->GetPosition();
@@ -275,27 +301,19 @@ bool ActorTargetting::FindPlane2DTarget(Actor* pActor, LineFindResult& linePoint
 void ActorTargetting::UpdateSlideTarget(Actor* pActor) {
     targetDataSlide.Reset();
     if (!(targetTypeMask & TTM_Slide)) return;
-    MsgFindSlideTarget msg(pActor, pActor->GetPosition(), pActor->GetFacing(), MoveDirection(pActor),
-                           MoveMagnitude(pActor), StateFlags(pActor), 0.7071068f /* sin 135° */, 3000.0f, nullptr,
-                           pActor->GetChestPos());
+    MsgFindSlideTarget msg = SlideQuery(pActor, 3000.0f);
     Broadcast(&msg, MLT_SlideTargets);
     Take(targetDataSlide, msg.pBestTarget, TTM_Slide);
-    targetDataSlide.fSlideSpeed = msg.fMoveSpeed;
-    targetDataSlide.vTargetPos = msg.vTargetPos;
-    targetDataSlide.vSlidePos = msg.vSlideEndPoint;
+    TakeSlide(targetDataSlide, msg);
 }
 
 void ActorTargetting::UpdateSlideEnemyTarget(Actor* pActor) {
     targetDataSlideEnemy.Reset();
     if (!(targetTypeMask & TTM_SlideEnemy)) return;
-    MsgFindSlideTarget msg(pActor, pActor->GetPosition(), pActor->GetFacing(), MoveDirection(pActor),
-                           MoveMagnitude(pActor), StateFlags(pActor), 0.7071068f, 1500.0f, nullptr,
-                           pActor->GetChestPos());
+    MsgFindSlideTarget msg = SlideQuery(pActor, 1500.0f);
     Broadcast(&msg, MLT_SlideEnemyTargets);
     Take(targetDataSlideEnemy, msg.pBestTarget, TTM_SlideEnemy);
-    targetDataSlideEnemy.fSlideSpeed = msg.fMoveSpeed;
-    targetDataSlideEnemy.vTargetPos = msg.vTargetPos;
-    targetDataSlideEnemy.vSlidePos = msg.vSlideEndPoint;
+    TakeSlide(targetDataSlideEnemy, msg);
     targetDataSlideEnemy.bIsEnemy = msg.bIsEnemy;
 }
 
@@ -383,14 +401,7 @@ bool TargetDataAttack::FindNewTarget(QVVector3& vPosition, QVVector3& vDirection
 void ActorTargetting::UpdateInteractTarget(Actor* pActor) {
     targetDataInteract.Reset();
     if (!(targetTypeMask & TTM_Interact)) return;
-    MsgFindInteractTarget msg = {};
-    msg.eType = MSG_FindInteractTarget;
-    msg.pSender = pActor;
-    msg.vPos = pActor->GetPosition();
-    msg.vDir = pActor->GetFacing();
-    msg.fArcAngle = 0.7853982f;
-    msg.fMaxDist = 3000.0f;
-    msg.fBestWeight = kNoWeight;
+    MsgFindInteractTarget msg = ArcQuery<MsgFindInteractTarget>(MSG_FindInteractTarget, pActor, 3000.0f);
     Broadcast(&msg, MLT_InteractTargets);
     Take(targetDataInteract, msg.pBestTarget, TTM_Interact);
 }
@@ -398,14 +409,7 @@ void ActorTargetting::UpdateInteractTarget(Actor* pActor) {
 void ActorTargetting::UpdateSlicePropTarget(Actor* pActor) {
     targetDataSliceProp.Reset();
     if (!(targetTypeMask & TTM_SliceProp)) return;
-    MsgFindSlicePropTarget msg = {};
-    msg.eType = MSG_FindSlicePropTarget;
-    msg.pSender = pActor;
-    msg.vPos = pActor->GetPosition();
-    msg.vDir = pActor->GetFacing();
-    msg.fArcAngle = 0.7853982f;
-    msg.fMaxDist = 500.0f;
-    msg.fBestWeight = kNoWeight;
+    MsgFindSlicePropTarget msg = ArcQuery<MsgFindSlicePropTarget>(MSG_FindSlicePropTarget, pActor, 500.0f);
     Broadcast(&msg, MLT_SlicePropTargets);
     Take(targetDataSliceProp, msg.pBestTarget, TTM_SliceProp);
 }
