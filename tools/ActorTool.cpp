@@ -9,6 +9,8 @@
 #include "ToolUtil.h"
 #include "game/Entities/Actors/ActorAttackData.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"
+#include "game/Entities/AttachedItems/AttachedItem.h"
+#include "game/Entities/PropCreationTable.h"
 #include "qv/core/QVString.h"
 #include "qv/ini/QVIni.h"
 
@@ -131,6 +133,67 @@ bool ActorTool_DumpAttackData(QVIni* ini, std::string* out, std::string* error) 
 
 namespace {
 
+// The class row of the first name along the chain that the creation table
+// knows, as the scene manager picks it; the chain may end in a class name
+// that has no section of its own.
+const QVPropCreationTable* ChainClass(QVIni* ini, const std::vector<QVIniLine*>& chain, const char** name) {
+    std::vector<const char*> names;
+    for (QVIniLine* s : chain) names.push_back(s->GetSectionName());
+    if (QVIniLine* alias = SectionField(ini, chain.back(), "alias"))
+        if (const char* next = alias->GetString(0)) names.push_back(next);
+    for (const char* n : names)
+        for (const QVPropCreationTable* row = gCreationTable; row->pName; row++)
+            if (QVString_CaseCompare(row->pName, n) == 0) {
+                *name = row->pName;
+                return row;
+            }
+    return nullptr;
+}
+
+}  // namespace
+
+bool ActorTool_DumpItem(QVIni* ini, const char* section, std::string* out, std::string* error) {
+    std::vector<QVIniLine*> chain;
+    if (!ini || !section || !AliasChain(ini, section, &chain, error)) return false;
+    const char* className = nullptr;
+    const QVPropCreationTable* row = ChainClass(ini, chain, &className);
+    if (!row || !row->pCreateDescFunc) {
+        *error = std::string("section [") + section + "]: no class for the type or its aliases";
+        return false;
+    }
+    // The class's own descriptor makes the type's record, so every item kind
+    // dumps its own keys; nothing else of the descriptor is set up. As in the
+    // actor dump, "losOffset" is the descriptor's and never reaches the record.
+    QVPropDescriptor* desc = row->pCreateDescFunc();
+    AttachedItemDescriptor* itemDesc = dynamic_cast<AttachedItemDescriptor*>(desc);
+    if (!itemDesc || !itemDesc->CreateReflect() || !itemDesc->pReflect) {
+        *error = std::string("section [") + section + "]: class " + className + " is not an item class";
+        QVHeapObject::operator delete(desc);
+        return false;
+    }
+    EntityTemplateReflect* t = itemDesc->pReflect;
+    t->Init();
+    *out += "// [" + std::string(section) + "]";
+    for (size_t i = 1; i < chain.size(); i++) *out += std::string(" <- [") + chain[i]->GetSectionName() + "]";
+    *out += std::string(", class ") + className + "\n";
+    for (size_t i = chain.size(); i-- > 0;)
+        for (QVIniLine* l = ini->GetSubLine(chain[i]); l && !l->GetSectionName(); l = ini->GetNextLine(l))
+            if (l->GetFieldName() && !l->IsField("alias") && !l->IsField("losOffset")) t->LoadLine(l);
+    t->LoadDone();
+    Reflect_BeginDump(out);
+    t->LoadDone();
+    Reflect_EndDump();
+    for (size_t at; (at = out->find(" = \n")) != std::string::npos;) out->erase(at, 3);
+    t->Deinit();
+    delete t;
+    itemDesc->pReflect = nullptr;
+    // Descriptors have no destructors to run (a chunk's heap takes them back whole).
+    QVHeapObject::operator delete(desc);
+    return true;
+}
+
+namespace {
+
 // Loads a compiled ini file for a dump; null (and a message) when it is not one.
 QVIni* LoadIni(const char* path) {
     std::vector<uint8_t> bytes;
@@ -187,6 +250,18 @@ int AttackToolMain(int argc, char** argv) {
     return Finish(ini, ok, argv[1], out, error);
 }
 
+int ItemToolMain(int argc, char** argv) {
+    if (argc != 3 || strcmp(argv[0], "dump") != 0) {
+        fprintf(stderr, "usage: qvtool item dump FILE SECTION\n");
+        return 2;
+    }
+    QVIni* ini = LoadIni(argv[1]);
+    if (!ini) return 1;
+    std::string out, error;
+    const bool ok = ActorTool_DumpItem(ini, argv[2], &out, &error);
+    return Finish(ini, ok, argv[1], out, error);
+}
+
 }  // namespace
 
 QVToolCommand sActorCommand(
@@ -202,3 +277,11 @@ QVToolCommand sAttackCommand(
     "  Prints every attack machine, state, transition, condition, attack, action and effect and every\n"
     "  animation envelope in ini form, values equal to their default marked \"// default\". A file\n"
     "  without that section is an error.\n");
+QVToolCommand sItemCommand(
+    "item", "dump FILE SECTION", ItemToolMain,
+    "  FILE: a compiled ini (.bni) holding entity type sections. SECTION: an item type (an attached item\n"
+    "        or one of its kinds); its \"alias\" chain is followed to the class, the most basic section\n"
+    "        read first, as the game reads it.\n"
+    "  Prints the type's template record of its class in ini form: every key with its value (values\n"
+    "  equal to their default marked \"// default\"), nested records as blocks. A missing section, an\n"
+    "  alias chain that loops or exceeds 16 sections, or a class that is not an item class is an error.\n");

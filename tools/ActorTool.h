@@ -1,7 +1,8 @@
 #pragma once
-// `qvtool actor dump FILE SECTION` and `qvtool attack dump FILE`: what the
-// game reads from an actor type's section (its template record, along the
-// section's "alias" chain, base section first) and from an attack data file.
+// `qvtool actor dump FILE SECTION`, `qvtool item dump FILE SECTION` and
+// `qvtool attack dump FILE`: what the game reads from an actor or item type's
+// section (its template record, along the section's "alias" chain, base
+// section first) and from an attack data file.
 #include <string>
 
 class QVIni;
@@ -10,6 +11,10 @@ class QVIni;
 // marked; false (and `error`) when the section is missing or its alias
 // chain loops or runs too long.
 bool ActorTool_DumpTemplate(QVIni* ini, const char* section, std::string* out, std::string* error);
+// The template record of the item type in `section`, of the record kind its
+// class makes; false (and `error`) when the section is missing, its alias
+// chain loops or runs too long, or its class is not an item class.
+bool ActorTool_DumpItem(QVIni* ini, const char* section, std::string* out, std::string* error);
 // The attack data of the file's section "ActorAttackDataDefinition"; false
 // (and `error`) when the file has no such section.
 bool ActorTool_DumpAttackData(QVIni* ini, std::string* out, std::string* error);

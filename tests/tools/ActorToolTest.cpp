@@ -58,4 +58,32 @@ TEST(ActorTool, AttackDumpCompilesBackToTheSameData) {
     EXPECT_FALSE(ActorTool_DumpAttackData(&none.ini, &out, &error));
 }
 
+TEST(ActorTool, ItemDumpReadsTheRecordOfTheItemsClass) {
+    // The class ends the chain without a section of its own, as in "global.model".
+    TestIni ini(
+        "[BaseItem]\nalias = CLS_AttachedItem\ndamageAmount = 10\nrefAxis = MA_PosZ\n"
+        "[Shield]\nalias = BaseItem\nattachedType = AIT_Shield\ndamageAmount = 4\nbHasModel = 0\n"
+        "[Body]\nalias = CLS_Actor\n[Loop]\nalias = Loop2\n[Loop2]\nalias = Loop\n[Plain]\nx = 1\n");
+    std::string out, error;
+    ASSERT_TRUE(ActorTool_DumpItem(&ini.ini, "Shield", &out, &error)) << error;
+    for (const char* line : {"// [Shield] <- [BaseItem], class CLS_AttachedItem\n", "attachedType = AIT_Shield\n",
+                             "damageAmount = 4\n", "refAxis = MA_PosZ\n", "bHasModel = 0\n"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+    EXPECT_TRUE(Has(out, "hardModeMultiplier = 1")) << out;
+    EXPECT_NE(out.find("// default", out.find("hardModeMultiplier = 1")), std::string::npos) << out;
+
+    struct {
+        const char* section;
+        const char* error;
+    } bad[] = {{"Body", "class CLS_Actor is not an item class"},
+               {"Plain", "no class for the type"},
+               {"Loop", "comes back to [Loop]"},
+               {"Missing", "no section [Missing]"}};
+    for (const auto& c : bad) {
+        out.clear();
+        EXPECT_FALSE(ActorTool_DumpItem(&ini.ini, c.section, &out, &error)) << c.section;
+        EXPECT_TRUE(Has(error, c.error)) << c.section << ": " << error;
+    }
+}
+
 }  // namespace
