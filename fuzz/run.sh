@@ -43,7 +43,7 @@ seeds_of() {
         controls) echo "$SEEDS/disc/*/controls.ini.bni" ;;
         icon_tags) echo "$SRC/data/sample/*/*.loc.txt" ;;
         actor_template) echo "$SEEDS/disc/*/global.model.bni" ;;
-        attack_data) echo "$SEEDS/disc/*/*_Attacks.ini.bni" ;;
+        attack_data) echo "$SEEDS/disc/*/TestMelee.ini.bni" ;;
         jump_splines) echo "$SEEDS/disc/*/JumpSplines.ini.bni" ;;
         grass_types) echo "$SEEDS/disc/*/grass_types.ini.bni" ;;
         water) echo "$SEEDS/disc/*/water.ini.bni" ;;

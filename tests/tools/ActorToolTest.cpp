@@ -43,7 +43,7 @@ TEST(ActorTool, DumpsTheTemplateAlongTheAliasChain) {
 }
 
 TEST(ActorTool, AttackDumpCompilesBackToTheSameData) {
-    TestIni ini(SampleText("TestBiped_Attacks.ini"));
+    TestIni ini(SampleText("TestMelee.ini"));
     std::string out, error;
     ASSERT_TRUE(ActorTool_DumpAttackData(&ini.ini, &out, &error)) << error;
     EXPECT_TRUE(Has(out, "attackType = AttackType_Melee|AttackType_Jump\n")) << out;
