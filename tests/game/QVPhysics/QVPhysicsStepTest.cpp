@@ -129,13 +129,21 @@ protected:
 
 // More crates on the ground than the contact pool holds four floor contacts
 // for (the pool cut down to 150 joints): each keeps its support and none sinks.
+// The solver's row order and its first step are fixed, as they are in the game
+// after its first frame, so that the outcome does not hang on the tests before.
 TEST_F(CratesOnGround, ACrowdedFloorHoldsEveryCrateUp) {
+    const bool savedSwitch = g_ODE_useNewQuickStep;
+    const unsigned long savedSeed = dRandGetSeed();
+    g_ODE_useNewQuickStep = true;
+    dRandSetSeed(0);
     g.contactFreeCount = 150;
     for (int i = 0; i < 64; i++) Crate((i % 8) * 22.0f - 77, -4.9f, (i / 8) * 22.0f - 77);
     int asleep = 0;
     const float lowest = Run(120, &asleep);
     EXPECT_GT(lowest, -6.0f);
     EXPECT_EQ(asleep, (int)crates.size());
+    g_ODE_useNewQuickStep = savedSwitch;
+    dRandSetSeed(savedSeed);
 }
 
 // A pyramid of fourteen crates (three by three, two by two, one) settles and
