@@ -167,18 +167,12 @@ void Actor::ActivateSpeedPowerUp(float) { PLACEHOLDER(); }
 void Actor::AIEmote(const char*, GameEntity*, float) { PLACEHOLDER(); }
 void Actor::UpdateNetworkStateMachine() { PLACEHOLDER(); }
 void Actor::SetFightStage(FightStage*) { PLACEHOLDER(); }
-void Actor::ToggleWeaponActive(ItemType, ItemType) { PLACEHOLDER(); }
 void Actor::ForceSystem_ReleaseForceEvent(bool) { PLACEHOLDER(); }
 bool Actor::SliceSystem_AnyPieceSlicedOff() {
     PLACEHOLDER();
     return false;
 }
 void Actor::SliceSystem_Reset() { PLACEHOLDER(); }
-void Actor::ActivateShield(bool) { PLACEHOLDER(); }
-bool Actor::HasASecondary() {
-    PLACEHOLDER();
-    return false;
-}
 bool Actor::SlicedSystem_IsPieceRemoved(int) {
     PLACEHOLDER();
     return false;
@@ -195,17 +189,6 @@ MountSetup* Actor::FindMountEntry(const char*) {
 void Actor::DestroyMountTable() { PLACEHOLDER(); }
 void Actor::AttackSystem_ComboUpdate() { PLACEHOLDER(); }
 void Actor::AttackSystem_CheckForCombo(const char*, bool) { PLACEHOLDER(); }
-bool Actor::WeaponInPlayerSlot(ItemLocation, ItemType, bool& bIsEnabled) {
-    PLACEHOLDER();
-    bIsEnabled = true;
-    return false;
-}
-bool Actor::NeedToReload(ItemLocation) {
-    PLACEHOLDER();
-    return false;
-}
-void Actor::Reload(ItemLocation, bool) { PLACEHOLDER(); }
-void Actor::TurnBladeOff(bool) { PLACEHOLDER(); }
 bool Actor::CheckForcePush(bool, bool) {
     PLACEHOLDER();
     return false;
@@ -258,7 +241,6 @@ int Actor::CheckForEdgeGrabFallTransition(bool) {
     PLACEHOLDER();
     return 0;
 }
-void Actor::TurnBladeOn() { PLACEHOLDER(); }
 void Actor::SetState_JumpLockIdle(bool) { PLACEHOLDER(); }
 void Actor::SyncDriverAnims(ActorDriverFlags, float, float) { PLACEHOLDER(); }
 

@@ -636,8 +636,6 @@ public:
     AttachedItem* GetActiveItem();
     // The first shield item the actor carries, or null.
     AttachedItem* GetShield();
-    // Switches the active item between the slots holding items of the two masks.
-    void ToggleWeaponActive(ItemType a, ItemType b);
     // True inside an attack's block window.
     bool AttackSystem_IsActorBlocking();
     // Ends the force hold event the actor is in.
@@ -650,8 +648,6 @@ public:
     bool IsPlayerBrainActive() const;
     void CameraRemovePlayerTarget();
     void CameraAddPlayerTarget();
-    void ActivateShield(bool on);
-    bool HasASecondary();
     void AttackSystem_SetState(AttackState* state);
     void AttackSystem_ProcessAttackActionFlags(int flags, bool on);
     bool SlicedSystem_IsPieceRemoved(int piece);
@@ -947,16 +943,33 @@ public:
     void AttackSystem_AttackMagnetUpdate();
     void AttackSystem_CheckForAnimationEvents();
     bool AttackSystem_ShieldActive(Actor* other);  // other's attack state shields it against this actor
-    // Combos and the weapon handling of the slots, until they land.
+    // Combos, until they land.
     void AttackSystem_ComboUpdate();
     void AttackSystem_CheckForCombo(const char* stateName, bool b);
+    // The weapon handling of the slots (ActorWeapons.cpp). By type: the first enabled slot of a
+    // type sharing a bit with a_type and the class (a secondary gun needs ammunition); by slot: it,
+    // when it is of the class and enabled.
+    void SetPrimaryWeapon(ItemType a_type), SetPrimaryWeapon(ItemLocation a_location);
+    void SetSecondaryWeapon(ItemType a_type), SetSecondaryWeapon(ItemLocation a_location);
+    void SetMeleeWeapon(ItemType a_type);
+    // Switches the item of the first slot of both masks on or off (a gun only with ammunition).
+    void ToggleWeaponActive(ItemType a_type, ItemType a_mask);
+    ItemType GetActiveItemType(), GetItemType(ItemLocation location);  // ItemType_None for none
+    AttachedItem* GetItem(ItemLocation location);          // a valid slot of an actor with slots
+    ItemLocation GetLinkedItem(ItemLocation location);     // the same
+    bool IsItemPrimary(ItemLocation location);             // a type, not a secondary one
     bool WeaponInPlayerSlot(ItemLocation location, ItemType eType, bool& bIsEnabled);
+    bool HasASecondary();  // a mine to lay, or a secondary gun with ammunition, not firing
     bool NeedToReload(ItemLocation location);
     void FireWeapon(ItemLocation location, GameEntity* pTarget, GameEntity* a_pOverride);
     void Reload(ItemLocation location, bool immediate);
+    void SetOverrideWeaponRate(), ClearOverrideWeaponRate();
+    // The active item and the rest of its ring never strike the prop / ignore the difficulty.
+    void SetWeaponIgnore(GameEntity* a_pProp), SetWeaponIgnoreTeams(bool a_bIgnore);
     void SetWeaponDamageEnable(ItemLocation location, bool enable, float multiplier, int flinch, int attackFlags,
                                const char* stateName);
     void TurnBladeOff(bool bLevelOff);
+    void ActivateShield(bool a_bActive), ActivateAutoBlock(bool a_bEnable);
     // The sword hero's force push from an attack (powered: a blast); true when it pushed.
     virtual bool CheckForcePush(bool fromAttack, bool powered);
     virtual float GetSabotageAttackCoolDownTime() const { return 0.0f; }  // the sword hero's; 0 for others

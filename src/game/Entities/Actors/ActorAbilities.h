@@ -167,6 +167,7 @@ public:
 class AutoBlockAbility : public QVHeapObject {
 public:
     Actor* m_pActor = nullptr;
+    bool m_bEnabled = true;  // the automatic block runs while set
     explicit AutoBlockAbility(Actor* actor);
     // True while the actor holds a block.
     bool IsBlocking();

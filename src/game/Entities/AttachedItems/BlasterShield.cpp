@@ -1,0 +1,6 @@
+#include "game/Entities/AttachedItems/BlasterShield.h"
+
+#include "qv/core/Debug.h"
+
+void BlasterShield::Activate() { PLACEHOLDER(); }
+void BlasterShield::Deactivate() { PLACEHOLDER(); }
