@@ -58,11 +58,13 @@ void Actor::SetPrimaryWeapon(ItemType a_type) {
     if (loc != ItemLocation_None) ActivateWeapon(loc);
 }
 
-void Actor::SetPrimaryWeapon(ItemLocation a_location) {
-    if (pAttachments && InSlots(a_location) && (GetItemType(a_location) & ItemType_AnyProjectile) &&
-        pAttachments->IsEnabled(a_location))
-        ActivateWeapon(a_location);
+// The slot becomes active when its type is of the class and it is enabled.
+static void ActivateIfOfClass(Actor* a, ItemLocation loc, unsigned int classMask) {
+    if (a->pAttachments && InSlots(loc) && (a->GetItemType(loc) & classMask) && a->pAttachments->IsEnabled(loc))
+        a->ActivateWeapon(loc);
 }
+
+void Actor::SetPrimaryWeapon(ItemLocation a_location) { ActivateIfOfClass(this, a_location, ItemType_AnyProjectile); }
 
 void Actor::SetSecondaryWeapon(ItemType a_type) {
     const ItemLocation loc = FirstSlot(pAttachments, a_type, ItemType_AnySecondary, UsableWithoutAmmoCheck);
@@ -70,9 +72,7 @@ void Actor::SetSecondaryWeapon(ItemType a_type) {
 }
 
 void Actor::SetSecondaryWeapon(ItemLocation a_location) {
-    if (pAttachments && InSlots(a_location) && (GetItemType(a_location) & ItemType_AnySecondary) &&
-        pAttachments->IsEnabled(a_location))
-        ActivateWeapon(a_location);
+    ActivateIfOfClass(this, a_location, ItemType_AnySecondary);
 }
 
 void Actor::SetMeleeWeapon(ItemType a_type) {
