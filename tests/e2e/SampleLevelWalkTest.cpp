@@ -93,7 +93,7 @@ int WalkUpdate() {
     CameraManager* cm = CameraManager::Get();
     Camera* cam = cm ? cm->GetCamera(CID_Player) : nullptr;
     if (cam && cam->pStateCur)
-        if (CameraOverride* ov = cam->pStateCur->GetEntity()) override = ov->uniqueID;
+        if (CameraOverrideBase* ov = cam->pStateCur->GetEntity()) override = static_cast<CameraOverride*>(ov)->uniqueID;
     GameSceneManager* scene = GameSceneManager::Get();
     const char* shake = "-";
     if (CameraPlayer* player = dynamic_cast<CameraPlayer*>(cam); player && player->m_pEffect) {

@@ -1218,11 +1218,9 @@ TEST_F(IncludeOrderChecker, SeamsOfBuiltModulesAreNamed) {
 // object it holds (an abstract base the object itself derives from), or what
 // needs the higher folder's classes moves up and calls them by name.
 
-// Answerers that still have this shape while other work moves them; empty
-// this list as that work lands (a name here that no longer is one fails too).
-const char* const kKnownAnswerers[] = {
-    "CameraOverrideQueries",    // the cameras asking the camera-override entities
-};
+// Answerers that still have this shape while other work moves them: none is
+// left (a name put here that no longer is one fails too).
+const std::vector<std::string> kKnownAnswerers = {};
 
 int LineAt(const std::string& text, size_t at) { return 1 + (int)std::count(text.begin(), text.begin() + at, '\n'); }
 
@@ -1295,8 +1293,7 @@ std::vector<std::string> CheckAnswerers(const fs::path& srcIn, const std::vector
 }
 
 TEST(Answerers, NoLowerFolderCallsARegisteredInstanceAbove) {
-    const std::vector<std::string> known(std::begin(kKnownAnswerers), std::end(kKnownAnswerers));
-    const std::vector<std::string> problems = CheckAnswerers(fs::path(QV_SOURCE_DIR) / "src", known);
+    const std::vector<std::string> problems = CheckAnswerers(fs::path(QV_SOURCE_DIR) / "src", kKnownAnswerers);
     EXPECT_TRUE(problems.empty()) << Join(problems);
 }
 

@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "game/Camera/CameraManager.h"
-#include "game/Camera/CameraOverrideLink.h"
+#include "game/Camera/CameraOverrideBase.h"
+#include "game/Camera/CameraTarget.h"
 #include "game/Camera/States/CameraState.h"
 #include "qv/render/QVView.h"
 
@@ -67,12 +68,12 @@ QVFrustum Camera::CalculateFrustumFromCameraData(const CameraData* d, bool shift
     return f;
 }
 
-CameraState* Camera::StateOf(CameraOverride* ov) {
-    const CameraStateType type = ov ? CameraOverride_GetState(ov) : CST_None;
+CameraState* Camera::StateOf(CameraOverrideBase* ov) {
+    const CameraStateType type = ov ? ov->GetState() : CST_None;
     return type > CST_None && type < CST_Max ? pStates[type] : nullptr;
 }
 
-void Camera::SetCameraStateInternal(CameraOverride* ov, CameraStateType type, CameraTransitionData*) {
+void Camera::SetCameraStateInternal(CameraOverrideBase* ov, CameraStateType type, CameraTransitionData*) {
     if (type <= CST_None || type >= CST_Max || !pStates[type]) return;
     pStatePrev = pStateCur;
     pStateCur = pStates[type];
@@ -80,7 +81,7 @@ void Camera::SetCameraStateInternal(CameraOverride* ov, CameraStateType type, Ca
     pStateCur->OnEnter(this, ov);
 }
 
-void Camera::SetAndSuspendLastCameraStateEntity(CameraOverride* ov, CameraTransitionData*) {
+void Camera::SetAndSuspendLastCameraStateEntity(CameraOverrideBase* ov, CameraTransitionData*) {
     CameraState* s = StateOf(ov);
     if (!s) return;
     pStatePrev = pStateCur;
@@ -97,12 +98,11 @@ CameraTransitionData* Camera::RestoreLastCameraStateEntity() {
 
 void Camera::TargetAdd(HandleTarget* target) {
     if (!target) return;
-    GameEntity* entity = target->HandleEntity();
-    TargetRemove(entity);
+    TargetRemove(target->HandleEntity());
     CameraTrackTarget* t = targetList.Take();
     if (!t) return;
     t->hTarget = target;
-    t->vPos = CameraEntity_GetPosition(entity);
+    t->vPos = CameraTarget::PositionOf(target->HandleProp());
 }
 
 void Camera::TargetRemove(GameEntity* entity) {
@@ -223,18 +223,18 @@ void Camera::SetCameraState(CameraStateType type, float) {
     iFlags &= ~CF_Locked;
 }
 
-void Camera::SetCameraStateEntity(CameraOverride* ov, CameraTransitionData* t) {
+void Camera::SetCameraStateEntity(CameraOverrideBase* ov, CameraTransitionData* t) {
     if (!ov) return;
-    SetCameraStateInternal(ov, CameraOverride_GetState(ov), t);
+    SetCameraStateInternal(ov, ov->GetState(), t);
 }
 
-CameraTransitionData* Camera::GetTransitionData(CameraOverride* to) {
+CameraTransitionData* Camera::GetTransitionData(CameraOverrideBase* to) {
     if (!pStateCur || !to) return nullptr;
-    CameraOverride* cur = pStateCur->GetEntity();
-    return cur ? CameraOverride_GetTransitionData(cur, to) : nullptr;
+    CameraOverrideBase* cur = pStateCur->GetEntity();
+    return cur ? cur->TransitionDataTo(to) : nullptr;
 }
 
-CameraOverride* Camera::GetCurrentOverride() const { return pStateCur ? pStateCur->GetEntity() : nullptr; }
+CameraOverrideBase* Camera::GetCurrentOverride() const { return pStateCur ? pStateCur->GetEntity() : nullptr; }
 
 CameraStateType Camera::GetCurrentStateType() const {
     for (int i = 0; i < CST_Max; i++)

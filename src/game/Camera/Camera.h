@@ -9,7 +9,7 @@
 #include "qv/core/QVPtrList.h"
 #include "qv/math/QVFrustum.h"
 
-class CameraOverride;
+class CameraOverrideBase;
 class CameraState;
 class GameEntity;
 struct QVMessage;
@@ -99,11 +99,11 @@ public:
     virtual const CameraData& GetCameraMatrixTarget() const { return m_cameraDataVisual; }
     virtual QVFrustum CalculateFrustumFromCameraData(const CameraData* d, bool shift);
     virtual bool FrustumCanMove(const QVFrustum& f) { return true; }
-    virtual bool AreAllTargetsWithinFrustum(CameraOverride* ov) { return true; }
-    virtual void SetAndSuspendLastCameraStateEntity(CameraOverride* ov, CameraTransitionData* t);
+    virtual bool AreAllTargetsWithinFrustum(CameraOverrideBase* ov) { return true; }
+    virtual void SetAndSuspendLastCameraStateEntity(CameraOverrideBase* ov, CameraTransitionData* t);
     virtual CameraTransitionData* RestoreLastCameraStateEntity();
     virtual float GetNearPlaneShiftedOffset() { return 0.0f; }
-    virtual void SetCameraStateInternal(CameraOverride* ov, CameraStateType type, CameraTransitionData* t);
+    virtual void SetCameraStateInternal(CameraOverrideBase* ov, CameraStateType type, CameraTransitionData* t);
     virtual bool IsStateTransitioning() const { return false; }
 
     void TargetAdd(HandleTarget* entity);
@@ -117,10 +117,10 @@ public:
     void CutsceneFadeOut(float time);
     void SetProjectionMatrix(Matrix* m, float fov, float nearPlane, float farPlane);
     void SetCameraState(CameraStateType type, float unused);
-    void SetCameraStateEntity(CameraOverride* ov, CameraTransitionData* t);
-    CameraTransitionData* GetTransitionData(CameraOverride* to);
+    void SetCameraStateEntity(CameraOverrideBase* ov, CameraTransitionData* t);
+    CameraTransitionData* GetTransitionData(CameraOverrideBase* to);
     // The override of the current state, or null.
-    CameraOverride* GetCurrentOverride() const;
+    CameraOverrideBase* GetCurrentOverride() const;
     CameraStateType GetCurrentStateType() const;
 
     // The blend of two camera data at weight t (t = 1 gives `to` exactly).
@@ -130,7 +130,7 @@ protected:
     // Asks a target what the camera should know of it; false when the
     // handle no longer points at an entity.
     static bool AskTarget(const GameEntityHandle& h, MsgGetCameraTargetInfo* info);
-    CameraState* StateOf(CameraOverride* ov);
+    CameraState* StateOf(CameraOverrideBase* ov);
 };
 
 // What a camera target answers, with the previous height kept while it jumps.

@@ -1,7 +1,7 @@
 #include "game/Camera/CameraManager.h"
 
 #include "game/Camera/CameraDebug.h"
-#include "game/Camera/CameraOverrideLink.h"
+#include "game/Camera/CameraOverrideBase.h"
 #include "game/Camera/CameraPlayer.h"
 #include "game/Camera/States/CameraState.h"
 #include "platform/OS.h"
@@ -59,7 +59,7 @@ Camera* CameraManager::GetActiveCamera() {
     return GetCamera(CID_Player);
 }
 
-void CameraManager::AddCameraOverride(CameraOverride* ov) {
+void CameraManager::AddCameraOverride(CameraOverrideBase* ov) {
     if (!ov || !cameraEntities.list) return;
     if (cameraEntities.IsFull()) {
         OSReport("CameraManager: more than %d camera overrides loaded; one is left out\n", CAMERA_MAX_OVERRIDES);
@@ -68,7 +68,7 @@ void CameraManager::AddCameraOverride(CameraOverride* ov) {
     cameraEntities.Add(ov);
 }
 
-void CameraManager::RemoveCameraOverride(CameraOverride* ov) {
+void CameraManager::RemoveCameraOverride(CameraOverrideBase* ov) {
     if (!ov || !cameraEntities.list) return;
     cameraEntities.Remove(ov);
     for (int i = 0; i < iCameraCount; i++) {
@@ -79,19 +79,19 @@ void CameraManager::RemoveCameraOverride(CameraOverride* ov) {
     }
 }
 
-CameraOverride* CameraManager::FindCameraOverrideAtPos(Camera* camera, CameraOverride* current,
+CameraOverrideBase* CameraManager::FindCameraOverrideAtPos(Camera* camera, CameraOverrideBase* current,
                                                        const QVVector3& pos) {
-    CameraOverride* best = nullptr;
+    CameraOverrideBase* best = nullptr;
     int bestPriority = -1;
-    if (current && CameraOverride_IsTargetWithin(current, pos)) {
+    if (current && current->IsTargetWithin(pos)) {
         best = current;
-        bestPriority = CameraOverride_GetPriority(current);
+        bestPriority = current->GetPriority();
     }
     if (!cameraEntities.list) return best;
-    for (CameraOverride** p = cameraEntities.list; *p; p++) {
-        CameraOverride* ov = *p;
-        if (!CameraOverride_IsTargetWithin(ov, pos)) continue;
-        const int priority = CameraOverride_GetPriority(ov);
+    for (CameraOverrideBase** p = cameraEntities.list; *p; p++) {
+        CameraOverrideBase* ov = *p;
+        if (!ov->IsTargetWithin(pos)) continue;
+        const int priority = ov->GetPriority();
         if (priority > bestPriority && camera && camera->AreAllTargetsWithinFrustum(ov)) {
             best = ov;
             bestPriority = priority;
@@ -105,10 +105,10 @@ void CameraManager::GetPlayerFrustum(const QVFrustum** outFrustum, int* outPlane
     *outPlanes = 0;
     Camera* player = GetCamera(CID_Player);
     CameraState* s = player ? player->pStateCur : nullptr;
-    CameraOverride* ov = s ? s->GetEntity() : nullptr;
+    CameraOverrideBase* ov = s ? s->GetEntity() : nullptr;
     if (!ov || !s->UseFrustumClamping()) return;
     *outFrustum = &player->frustumShiftedNearPlane;
-    *outPlanes = kill ? CameraOverride_GetKillPlanes(ov) : CameraOverride_GetPushPlanes(ov);
+    *outPlanes = kill ? ov->GetKillPlanes() : ov->GetPushPlanes();
 }
 
 void CameraManager::GetPlayerClampFrustum(const QVFrustum** outFrustum, int* outPlanes) {

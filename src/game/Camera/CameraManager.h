@@ -12,7 +12,7 @@ struct QVModel;
 
 class CameraManager : public Singleton<CameraManager> {
 public:
-    QVPtrList<CameraOverride> cameraEntities;
+    QVPtrList<CameraOverrideBase> cameraEntities;
     Camera* cameraList[CID_MAX] = {nullptr, nullptr};
     CameraID iCameraID[CID_MAX] = {CID_Undefined, CID_Undefined};
     int iCameraCount = 0;
@@ -33,9 +33,9 @@ public:
     // The debug camera while it exists and is switched on, else the player camera.
     Camera* GetActiveCamera();
     // Overrides add themselves when they finish loading.
-    void AddCameraOverride(CameraOverride* ov);
-    void RemoveCameraOverride(CameraOverride* ov);
-    CameraOverride* FindCameraOverrideAtPos(Camera* camera, CameraOverride* current, const QVVector3& pos);
+    void AddCameraOverride(CameraOverrideBase* ov);
+    void RemoveCameraOverride(CameraOverrideBase* ov);
+    CameraOverrideBase* FindCameraOverrideAtPos(Camera* camera, CameraOverrideBase* current, const QVVector3& pos);
     void GetPlayerClampFrustum(const QVFrustum** outFrustum, int* outPlanes);
     void GetPlayerKillFrustum(const QVFrustum** outFrustum, int* outPlanes);
     bool IsFeatureCamPlaying() const;

@@ -5,7 +5,7 @@
 
 #include "game/Camera/CameraEffects.h"
 #include "game/Camera/CameraManager.h"
-#include "game/Camera/CameraOverrideLink.h"
+#include "game/Camera/CameraOverrideBase.h"
 #include "game/Camera/States/CameraState.h"
 #include "game/GameUser/PlayerManager.h"
 #include "gameplay/Tools.h"
@@ -25,7 +25,6 @@ CameraPlayer::CameraPlayer(const char* name) : Camera(name) {
     pStates[CST_Free] = QV_NEW CameraStateFree("Free");
     pStates[CST_Orbit] = QV_NEW CameraStateOrbit("Orbit");
     pStates[CST_Manual] = QV_NEW CameraStateManual("Manual");
-    CameraOverride_CreateStates(pStates);
     SetCameraState(CST_Rail, 0.0f);
     m_pEffect = QV_NEW CameraEffects();
     m_pCameraOverrideTransition = QV_NEW CameraOverrideTransition();
@@ -86,16 +85,16 @@ void CameraPlayer::UpdateCameraEntities() {
     if ((iFlags & CF_Locked) || !HasTargets() || IsFeatureCamActive()) return;
     iFlags &= ~CF_Cut;
     const QVVector3 P = TargetGetAveragePos();
-    CameraOverride* C = GetCurrentOverride();
+    CameraOverrideBase* C = GetCurrentOverride();
     CameraManager* cm = CameraManager::Get();
-    CameraOverride* best = cm ? cm->FindCameraOverrideAtPos(this, C, P) : nullptr;
+    CameraOverrideBase* best = cm ? cm->FindCameraOverrideAtPos(this, C, P) : nullptr;
     if (!best) {
         if (iFlags & CF_FirstUpdate) {
             iFlags |= CF_Locked;
             SetCameraState(CST_Orbit, 0.0f);
         }
     } else if (C != best || (iFlags & CF_Snap)) {
-        CameraTransitionData* T = C ? CameraOverride_GetTransitionData(C, best) : nullptr;
+        CameraTransitionData* T = C ? C->TransitionDataTo(best) : nullptr;
         if (pStateCur && !C && m_cutsceneFadeTransition.fTransitionTime > 0.0f) T = &m_cutsceneFadeTransition;
         if (iFlags & CF_Snap) T = nullptr;
         SetCameraStateEntity(best, T);
@@ -117,10 +116,10 @@ CameraData CameraPlayer::UpdateCamera(const CameraData& from, bool snap) {
         if (PlayerManager* pm = PlayerManager::Get()) pm->UnlockPlayerControls();
         const QVVector3 P = TargetGetAveragePos();
         CameraManager* cm = CameraManager::Get();
-        CameraOverride* current = GetCurrentOverride();
-        CameraOverride* best = cm ? cm->FindCameraOverrideAtPos(this, current, P) : nullptr;
+        CameraOverrideBase* current = GetCurrentOverride();
+        CameraOverrideBase* best = cm ? cm->FindCameraOverrideAtPos(this, current, P) : nullptr;
         if (best && best != current) {
-            const CameraStateType type = CameraOverride_GetState(best);
+            const CameraStateType type = best->GetState();
             if (type > CST_None && type < CST_Max && pStates[type]) {
                 pStatePrev = pStates[type];
                 pStatePrev->OnEnter(this, best);
@@ -168,7 +167,7 @@ bool CameraPlayer::FrustumCanMove(const QVFrustum& f) {
     return true;
 }
 
-bool CameraPlayer::AreAllTargetsWithinFrustum(CameraOverride* ov) {
+bool CameraPlayer::AreAllTargetsWithinFrustum(CameraOverrideBase* ov) {
     CameraState* s = StateOf(ov);
     return s ? s->AreAllTargetsWithinFrustum(this, ov) : false;
 }
@@ -212,12 +211,12 @@ float CameraPlayer::CalculateZoom(const Matrix& m, float fov, float zoom) {
     return R;
 }
 
-void CameraPlayer::SetCameraStateInternal(CameraOverride* ov, CameraStateType type, CameraTransitionData* t) {
+void CameraPlayer::SetCameraStateInternal(CameraOverrideBase* ov, CameraStateType type, CameraTransitionData* t) {
     Camera::SetCameraStateInternal(ov, type, t);
     m_pCameraOverrideTransition->Start(m_cameraDataVisual, t);
 }
 
-void CameraPlayer::SetAndSuspendLastCameraStateEntity(CameraOverride* ov, CameraTransitionData* t) {
+void CameraPlayer::SetAndSuspendLastCameraStateEntity(CameraOverrideBase* ov, CameraTransitionData* t) {
     CameraState* s = StateOf(ov);
     if (!s) return;
     if (!(iFlags & CF_FeatureSuspended)) {
@@ -243,9 +242,9 @@ CameraTransitionData* CameraPlayer::RestoreLastCameraStateEntity() {
 }
 
 float CameraPlayer::GetNearPlaneShiftedOffset() {
-    CameraOverride* ov = GetCurrentOverride();
+    CameraOverrideBase* ov = GetCurrentOverride();
     if (!ov || !pStateCur->UseFrustumClamping()) return 0.0f;
-    return CameraOverride_GetNearPlaneOffset(ov);
+    return ov->GetNearPlaneOffset();
 }
 
 void CameraPlayer::SetProjection(float nearPlane, float farPlane, float fov) {

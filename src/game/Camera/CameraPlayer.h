@@ -23,9 +23,9 @@ public:
     void SetProjection(float nearPlane, float farPlane, float fov) override;
     const CameraData& GetCameraMatrixTarget() const override { return m_cameraDataTarget; }
     bool FrustumCanMove(const QVFrustum& f) override;
-    bool AreAllTargetsWithinFrustum(CameraOverride* ov) override;
-    void SetCameraStateInternal(CameraOverride* ov, CameraStateType type, CameraTransitionData* t) override;
-    void SetAndSuspendLastCameraStateEntity(CameraOverride* ov, CameraTransitionData* t) override;
+    bool AreAllTargetsWithinFrustum(CameraOverrideBase* ov) override;
+    void SetCameraStateInternal(CameraOverrideBase* ov, CameraStateType type, CameraTransitionData* t) override;
+    void SetAndSuspendLastCameraStateEntity(CameraOverrideBase* ov, CameraTransitionData* t) override;
     CameraTransitionData* RestoreLastCameraStateEntity() override;
     float GetNearPlaneShiftedOffset() override;
     bool IsStateTransitioning() const override;

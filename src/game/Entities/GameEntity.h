@@ -5,6 +5,7 @@
 // of game property components, collision data, a shadow, animators, an AI
 // obstruction record, team data, broadcast categories and game flags.
 #include "game/AI/TeamData.h"
+#include "game/Camera/CameraTarget.h"
 #include "game/Effects/Shadow.h"
 #include "game/Entities/GameEntityDescriptor.h"
 #include "game/Reflection/ReflectRecord.h"
@@ -33,7 +34,7 @@ class ResourceTracker;
     X(RECORDPTRS, ppProperty, _, PropertyReflect, iPropertyCount)
 REFLECT_RECORD_CLASS(GameEntityReflect, GAMEENTITYREFLECT_FIELDS)
 
-class GameEntity : public PortalAwareProp, public CollisionEntity, public HandleTarget {
+class GameEntity : public PortalAwareProp, public CollisionEntity, public HandleTarget, public CameraTarget {
 public:
     ObstructionObject* pObstObject;
     Shadow shadow;
@@ -152,7 +153,8 @@ public:
     void SetForceTargetStatus(bool on);
     QVVector3 GetFacing() const;
     QVVector3 GetRight() const;
-    BoundingVolume GetVolume();
+    // What the cameras read of an entity they follow (CameraTarget).
+    BoundingVolume GetVolume() override;
 
     // Runs a type's script property with this entity as the current instance.
     void TriggerScript(TZScriptProperty* script);

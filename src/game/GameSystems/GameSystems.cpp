@@ -3,6 +3,7 @@
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/GameEntity.h"
+#include "game/Entities/Regions/CameraOverrides/CameraOverrideStates.h"
 #include "game/GameUser/PlayerInfo.h"
 
 #include "qv/core/FrameGlobals.h"
@@ -62,6 +63,7 @@ void GameSystems::Init() {
     pHud = QV_NEW PZHud;
     pHud->Init();
     cameraManager.Init();
+    CameraOverrideStates_Create(cameraManager.GetCamera(CID_Player));
     bIsLowGravityEnabled = bDoubleJumpEnabled = false;
     targetFrustumManager.Init();
     playerManager.Init();

@@ -55,6 +55,7 @@ protected:
         QVView_InitModule();
         gUpdateTimeDelta = 1.0f / 60.0f;
         manager.Init();
+        CameraOverrideStates_Create(manager.GetCamera(CID_Player));
     }
     void TearDown() override {
         manager.Deinit();
@@ -374,7 +375,7 @@ TEST_F(CameraTest, BadRailAndFeatureDataAreRefusedAtLoad) {
     CameraOverrideRail* rail = Override<CameraOverrideRail>("Rail", "RailShort");
     CameraOverrideFeature* empty = Override<CameraOverrideFeature>("Feature", "FeatureEmpty");
     EXPECT_EQ(rail->splines.pCamera, nullptr);
-    for (CameraOverride** p = manager.cameraEntities.list; *p; p++) {
+    for (CameraOverrideBase** p = manager.cameraEntities.list; *p; p++) {
         EXPECT_NE(*p, rail);
         EXPECT_NE(*p, empty);
     }

@@ -83,6 +83,14 @@ TEST_F(GameSystemsTest, ManagersRegisterAndTheLevelOnesLiveOnTheHeap) {
     EXPECT_TRUE(heap.ExistsInHeap(gs->pScriptManager));
     EXPECT_EQ(ScriptManager::Get(), gs->pScriptManager);
     EXPECT_EQ(GameScript::Get(), gs->pGameScript);
+    // The player camera gets the states that show camera overrides; the debug camera none.
+    Camera* player = gs->cameraManager.GetCamera(CID_Player);
+    Camera* debug = gs->cameraManager.GetCamera(CID_Debug);
+    ASSERT_TRUE(player && debug);
+    for (CameraStateType s : {CST_Rail, CST_SphereVolume, CST_BoxVolume, CST_Feature}) {
+        EXPECT_NE(player->pStates[s], nullptr) << s;
+        EXPECT_EQ(debug->pStates[s], nullptr) << s;
+    }
 
     gs->Deinit();
     EXPECT_EQ(PZHud::pInstance, nullptr);

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "game/Camera/CameraOverrideLink.h"
+#include "game/Camera/CameraOverrideBase.h"
+#include "game/Camera/CameraTarget.h"
 #include "game/Camera/CameraPlayer.h"
 #include "game/GameUser/GameInput.h"
 #include "qv/core/FrameGlobals.h"
@@ -19,16 +20,16 @@ float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v;
 float Input(int control) { return QVInput_GetState(control, QVIDEV_JoyAll, nullptr, nullptr); }
 }  // namespace
 
-void CameraState::OnEnter(Camera* cam, CameraOverride*) {
+void CameraState::OnEnter(Camera* cam, CameraOverrideBase*) {
     m_pParent = cam;
-    if (CameraOverride* ov = GetEntity()) CameraOverride_OnEnter(ov);
+    if (CameraOverrideBase* ov = GetEntity()) ov->OnEnter();
 }
 
 void CameraState::OnExit() {
-    if (CameraOverride* ov = GetEntity()) CameraOverride_OnExit(ov);
+    if (CameraOverrideBase* ov = GetEntity()) ov->OnExit();
 }
 
-bool CameraState::AreAllTargetsWithinFrustum(Camera* cam, CameraOverride* ov) {
+bool CameraState::AreAllTargetsWithinFrustum(Camera* cam, CameraOverrideBase* ov) {
     if (!cam || !cam->HasTargets()) return false;
     CameraData data;
     GetTargetCameraData(cam, ov, true, &data);
@@ -55,7 +56,7 @@ QVVector3 CalculateIdealCameraPosWithZoom(Camera* cam, const QVVector3& target, 
 
 // ---- Free
 
-void CameraStateFree::OnEnter(Camera* cam, CameraOverride* ov) {
+void CameraStateFree::OnEnter(Camera* cam, CameraOverrideBase* ov) {
     if (cam) m_cameraDataLocal = cam->m_cameraDataVisual;
     CameraState::OnEnter(cam, ov);
 }
@@ -86,7 +87,7 @@ void CameraStateFree::Update(CameraData* out) {
 
 // ---- Orbit
 
-void CameraStateOrbit::OnEnter(Camera* cam, CameraOverride* ov) {
+void CameraStateOrbit::OnEnter(Camera* cam, CameraOverrideBase* ov) {
     CameraState::OnEnter(cam, ov);
     if (cam) m_cameraDataLocal = cam->m_cameraDataVisual;
     fRadius = 250.0f;
@@ -97,11 +98,11 @@ void CameraStateOrbit::OnEnter(Camera* cam, CameraOverride* ov) {
 void CameraStateOrbit::Update(CameraData* out) {
     if (!m_pParent || !m_pParent->HasTargets()) return;
     CameraTrackTarget* first = *m_pParent->targetList.Begin();
-    GameEntity* e = first->hTarget.IsValid() ? first->hTarget.pEntity : nullptr;
-    const QVVector3 T = e ? CameraEntity_GetPosition(e) : QVVector3::zero;
+    QVProp* prop = first->hTarget.IsValid() ? first->hTarget.pProp : nullptr;
+    const QVVector3 T = CameraTarget::PositionOf(prop);
     out->vTargetPos = T;
     BoundingVolume V = {QVVector3::zero, QVVector3::zero};
-    if (e) V = CameraEntity_GetVolume(e);
+    if (CameraTarget* e = CameraTarget::Of(prop)) V = e->GetVolume();
     const bool held = Input(2) != 0.0f;
     if (held) vRotation.x += Input(18) * gUpdateTimeDelta;
     vRotation.x = Clamp(vRotation.x, -0.43f, 1.0f);
@@ -122,7 +123,7 @@ void CameraStateOrbit::Update(CameraData* out) {
 
 // ---- Manual
 
-void CameraStateManual::OnEnter(Camera* cam, CameraOverride* ov) {
+void CameraStateManual::OnEnter(Camera* cam, CameraOverrideBase* ov) {
     CameraState::OnEnter(cam, ov);
     if (!cam) return;
     cam->iFlags |= CF_Manual;

@@ -14,12 +14,12 @@ public:
 
     explicit CameraState(const char* name) : m_pName(name) {}
     virtual ~CameraState() {}
-    virtual CameraOverride* GetEntity() { return nullptr; }
-    virtual void OnEnter(Camera* cam, CameraOverride* ov);
+    virtual CameraOverrideBase* GetEntity() { return nullptr; }
+    virtual void OnEnter(Camera* cam, CameraOverrideBase* ov);
     virtual void OnExit();
     virtual bool UseFrustumClamping() { return false; }
-    virtual void GetTargetCameraData(Camera* cam, CameraOverride* ov, bool snap, CameraData* d) {}
-    virtual bool AreAllTargetsWithinFrustum(Camera* cam, CameraOverride* ov);
+    virtual void GetTargetCameraData(Camera* cam, CameraOverrideBase* ov, bool snap, CameraData* d) {}
+    virtual bool AreAllTargetsWithinFrustum(Camera* cam, CameraOverrideBase* ov);
     virtual CameraData GetLocalCameraData() { return m_cameraDataLocal; }
     virtual void Init() {}
     virtual void Deinit() {}
@@ -40,7 +40,7 @@ public:
     bool bInvertPitch = true;
 
     explicit CameraStateFree(const char* name) : CameraState(name) {}
-    void OnEnter(Camera* cam, CameraOverride* ov) override;
+    void OnEnter(Camera* cam, CameraOverrideBase* ov) override;
     void OnExit() override {}
     void Update(CameraData* out) override;
 };
@@ -52,7 +52,7 @@ public:
     QVVector3 vTargetOffset = QVVector3(0.0f, 115.0f, 0.0f);
 
     explicit CameraStateOrbit(const char* name) : CameraState(name) {}
-    void OnEnter(Camera* cam, CameraOverride* ov) override;
+    void OnEnter(Camera* cam, CameraOverrideBase* ov) override;
     void Update(CameraData* out) override;
 };
 
@@ -61,7 +61,7 @@ public:
     CameraData m_manualData;
 
     explicit CameraStateManual(const char* name) : CameraState(name) {}
-    void OnEnter(Camera* cam, CameraOverride* ov) override;
+    void OnEnter(Camera* cam, CameraOverrideBase* ov) override;
     void OnExit() override;
     bool UseFrustumClamping() override { return true; }
     void Update(CameraData* out) override { *out = m_manualData; }

@@ -1,8 +1,6 @@
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
 
 #include "game/Camera/CameraManager.h"
-#include "game/Camera/CameraOverrideLink.h"
-#include "game/Entities/Regions/CameraOverrides/CameraOverrideStates.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "platform/OS.h"
 
@@ -116,6 +114,20 @@ bool CameraOverride::IsTargetWithin(const QVVector3& p) {
     return m_IsEnabled && RegionHelper::IsTargetWithin(GetRegionReflect(), p, nullptr, nullptr);
 }
 
+int CameraOverride::GetPriority() { return Record() ? Record()->iPriority : 0; }
+
+float CameraOverride::GetNearPlaneOffset() { return Record() ? Record()->fNearPlaneOffset : 0.0f; }
+
+int CameraOverride::GetPushPlanes() { return Record() ? Record()->iPlayerPushPlanesEnabled : 0; }
+
+int CameraOverride::GetKillPlanes() { return Record() ? Record()->iPlayerKillPlanesEnabled : 0; }
+
+// Every CameraOverrideBase is a CameraOverride: the cameras know overrides
+// only by this base, which nothing else derives from.
+CameraTransitionData* CameraOverride::TransitionDataTo(CameraOverrideBase* to) {
+    return to ? GetCameraTransitionData(static_cast<CameraOverride*>(to)) : nullptr;
+}
+
 void CameraOverride::OnEnter() {
     if (CameraOverrideReflect* r = Record()) ScriptManager::Run(r->pCompiledScriptOnEnter, this);
 }
@@ -218,59 +230,3 @@ void CameraOverrideFeature::Deinit() {
 void CameraOverrideFeature::RunCompletionScript() {
     if (CameraOverrideFeatureReflect* r = Feature()) ScriptManager::Run(r->pCompiledScriptOnComplete, this);
 }
-
-// ---- what the cameras ask of overrides and entities
-
-namespace {
-
-// What the cameras ask of the camera overrides and of game entities.
-class CameraOverrideAnswers : public CameraOverrideQueries {
-public:
-    CameraStateType OverrideGetState(CameraOverride* ov) override { return ov ? ov->GetState() : CST_None; }
-    bool OverrideIsTargetWithin(CameraOverride* ov, const QVVector3& pos) override {
-        return ov && ov->IsTargetWithin(pos);
-    }
-    int OverrideGetPriority(CameraOverride* ov) override { return ov && ov->Record() ? ov->Record()->iPriority : 0; }
-    float OverrideGetNearPlaneOffset(CameraOverride* ov) override {
-        return ov && ov->Record() ? ov->Record()->fNearPlaneOffset : 0.0f;
-    }
-    int OverrideGetPushPlanes(CameraOverride* ov) override {
-        return ov && ov->Record() ? ov->Record()->iPlayerPushPlanesEnabled : 0;
-    }
-    int OverrideGetKillPlanes(CameraOverride* ov) override {
-        return ov && ov->Record() ? ov->Record()->iPlayerKillPlanesEnabled : 0;
-    }
-    CameraTransitionData* OverrideGetTransitionData(CameraOverride* from, CameraOverride* to) override {
-        return from && to ? from->GetCameraTransitionData(to) : nullptr;
-    }
-    void OverrideOnEnter(CameraOverride* ov) override {
-        if (ov) ov->OnEnter();
-    }
-    void OverrideOnExit(CameraOverride* ov) override {
-        if (ov) ov->OnExit();
-    }
-
-    QVVector3 EntityGetPosition(GameEntity* e) override {
-        if (!e || !e->pLocalToWorld) return QVVector3::zero;
-        QVVector3 p = e->pLocalToWorld->Translation3();
-        p.w = 0.0f;
-        return p;
-    }
-    BoundingVolume EntityGetVolume(GameEntity* e) override {
-        return e ? e->GetVolume() : BoundingVolume{QVVector3::zero, QVVector3::zero};
-    }
-    void EntityMessage(GameEntity* e, QVMessage* msg) override {
-        if (e) e->Message(msg);
-    }
-    void OverrideCreateStates(CameraState** states) override {
-        states[CST_Rail] = QV_NEW CameraStateRail("Rail");
-        states[CST_SphereVolume] = QV_NEW CameraStateSphereVolume("SphereVolume");
-        states[CST_BoxVolume] = QV_NEW CameraStateBoxVolume("BoxVolume");
-        states[CST_Feature] = QV_NEW CameraStateFeature("Feature");
-        for (int i = CST_Rail; i <= CST_BoxVolume; i++) states[i]->Init();
-        states[CST_Feature]->m_cameraDataLocal.fRailTime = 0.0f;
-    }
-};
-CameraOverrideAnswers gCameraOverrideAnswers;
-
-}  // namespace

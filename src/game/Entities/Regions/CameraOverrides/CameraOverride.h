@@ -2,8 +2,9 @@
 // Camera overrides: level entities that tell the player camera which state
 // to use while the players stand in their region (box volume, sphere volume,
 // rail), or a scripted fly-through (feature) started by script. Each adds
-// itself to the camera manager when it finishes loading.
-#include "game/Camera/Camera.h"
+// itself to the camera manager when it finishes loading; the cameras hold it
+// as the CameraOverrideBase it is.
+#include "game/Camera/CameraOverrideBase.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/Regions/CameraOverrides/CameraRailSplines.h"
 #include "game/Entities/Regions/RegionHelper.h"
@@ -92,7 +93,7 @@ CAMERA_OVERRIDE_DESCRIPTOR(CameraOverrideSphereVolume)
 CAMERA_OVERRIDE_DESCRIPTOR(CameraOverrideRail)
 CAMERA_OVERRIDE_DESCRIPTOR(CameraOverrideFeature)
 
-class CameraOverride : public GameEntity {
+class CameraOverride : public GameEntity, public CameraOverrideBase {
 public:
     unsigned int m_IsEnabled : 1 = 0;
     GameEntityHandle* m_pTransitionTargets = nullptr;
@@ -104,12 +105,17 @@ public:
     void Update() override {}
     void Message(QVMessage* msg) override;
 
-    virtual CameraStateType GetState() = 0;
-    virtual bool IsTargetWithin(const QVVector3& p);
-    virtual RegionReflect* GetRegionReflect() { return &Record()->region; }
+    // What the cameras ask (CameraOverrideBase); each kind gives its GetState.
+    bool IsTargetWithin(const QVVector3& p) override;
+    int GetPriority() override;
+    float GetNearPlaneOffset() override;
+    int GetPushPlanes() override;
+    int GetKillPlanes() override;
+    CameraTransitionData* TransitionDataTo(CameraOverrideBase* to) override;
+    void OnEnter() override;
+    void OnExit() override;
 
-    void OnEnter();
-    void OnExit();
+    virtual RegionReflect* GetRegionReflect() { return &Record()->region; }
     CameraTransitionData* GetCameraTransitionData(GameEntity* to);
     CameraOverrideReflect* Record() const { return static_cast<CameraOverrideReflect*>(pReflect); }
 };

@@ -1,7 +1,8 @@
 #include "game/Entities/Regions/CameraOverrides/CameraOverrideStates.h"
 
-#include "game/Camera/CameraOverrideLink.h"
 #include "game/GameUser/PlayerManager.h"
+#include "qv/core/Debug.h"
+#include "qv/core/QVString.h"
 #include "qv/core/FrameGlobals.h"
 
 namespace {
@@ -26,6 +27,19 @@ QVVector3 TargetCameraPos(const GameEntityHandle& h) {
 }
 }  // namespace
 
+void CameraOverrideStates_Create(Camera* cam) {
+    if (!cam) return;
+    CameraState** states = cam->pStates;
+    QV_ASSERT(!states[CST_Rail] && !states[CST_SphereVolume] && !states[CST_BoxVolume] && !states[CST_Feature],
+              "camera %s already has its override states", cam->pName);
+    states[CST_Rail] = QV_NEW CameraStateRail("Rail");
+    states[CST_SphereVolume] = QV_NEW CameraStateSphereVolume("SphereVolume");
+    states[CST_BoxVolume] = QV_NEW CameraStateBoxVolume("BoxVolume");
+    states[CST_Feature] = QV_NEW CameraStateFeature("Feature");
+    for (int i = CST_Rail; i <= CST_BoxVolume; i++) states[i]->Init();
+    states[CST_Feature]->m_cameraDataLocal.fRailTime = 0.0f;
+}
+
 // ---- box volume
 
 QVVector3 CameraStateBoxVolume::GetIdealCameraPos(CameraOverrideBoxVolume* ov, const QVVector3& target) {
@@ -44,7 +58,7 @@ QVVector3 CameraStateBoxVolume::GetIdealCameraPos(CameraOverrideBoxVolume* ov, c
     return Point(QVMath_ApplyMatrix(Point(C), cam.mLocalToWorld));
 }
 
-void CameraStateBoxVolume::GetTargetCameraData(Camera* cam, CameraOverride* ov, bool snap, CameraData* d) {
+void CameraStateBoxVolume::GetTargetCameraData(Camera* cam, CameraOverrideBase* ov, bool snap, CameraData* d) {
     if (!cam || !cam->HasTargets() || !ov) return;
     CameraOverrideBoxVolume* box = static_cast<CameraOverrideBoxVolume*>(ov);
     CameraOverrideBoxVolumeReflect* r = box->Box();
@@ -71,7 +85,7 @@ void CameraStateBoxVolume::GetTargetCameraData(Camera* cam, CameraOverride* ov, 
     Tools_NormalizeMatrix(&d->matrix, F, QVVector3::up);
 }
 
-void CameraStateBoxVolume::OnEnter(Camera* cam, CameraOverride* ov) {
+void CameraStateBoxVolume::OnEnter(Camera* cam, CameraOverrideBase* ov) {
     m_pEntity = static_cast<CameraOverrideBoxVolume*>(ov);
     GetTargetCameraData(cam, ov, true, &m_cameraDataLocal);
     CameraState::OnEnter(cam, ov);
@@ -103,7 +117,7 @@ QVVector3 CameraStateSphereVolume::GetIdealCameraPos(CameraOverrideSphereVolume*
     return Point(Point(cam) + n * (ratio * cam.w));
 }
 
-void CameraStateSphereVolume::GetTargetCameraData(Camera* cam, CameraOverride* ov, bool snap, CameraData* d) {
+void CameraStateSphereVolume::GetTargetCameraData(Camera* cam, CameraOverrideBase* ov, bool snap, CameraData* d) {
     if (!cam || !cam->HasTargets() || !ov) return;
     CameraOverrideSphereVolume* sphere = static_cast<CameraOverrideSphereVolume*>(ov);
     CameraOverrideSphereVolumeReflect* r = sphere->Sphere();
@@ -127,7 +141,7 @@ void CameraStateSphereVolume::GetTargetCameraData(Camera* cam, CameraOverride* o
     d->matrix.SetLookAt(N, d->vTargetPos);
 }
 
-void CameraStateSphereVolume::OnEnter(Camera* cam, CameraOverride* ov) {
+void CameraStateSphereVolume::OnEnter(Camera* cam, CameraOverrideBase* ov) {
     m_pEntity = static_cast<CameraOverrideSphereVolume*>(ov);
     GetTargetCameraData(cam, ov, true, &m_cameraDataLocal);
     CameraState::OnEnter(cam, ov);
@@ -146,7 +160,7 @@ void CameraStateSphereVolume::Update(CameraData* out) {
 
 // ---- rail
 
-void CameraStateRail::GetTargetCameraData(Camera* cam, CameraOverride* ov, bool snap, CameraData* d) {
+void CameraStateRail::GetTargetCameraData(Camera* cam, CameraOverrideBase* ov, bool snap, CameraData* d) {
     if (!cam || !cam->HasTargets() || !ov) return;
     CameraOverrideRail* rail = static_cast<CameraOverrideRail*>(ov);
     CameraRailSplines& s = rail->splines;
@@ -185,7 +199,7 @@ void CameraStateRail::GetTargetCameraData(Camera* cam, CameraOverride* ov, bool 
     Tools_NormalizeMatrix(&d->matrix, F, cam->m_vUp);
 }
 
-void CameraStateRail::OnEnter(Camera* cam, CameraOverride* ov) {
+void CameraStateRail::OnEnter(Camera* cam, CameraOverrideBase* ov) {
     m_pEntity = static_cast<CameraOverrideRail*>(ov);
     GetTargetCameraData(cam, ov, true, &m_cameraDataLocal);
     CameraState::OnEnter(cam, ov);
@@ -204,7 +218,7 @@ void CameraStateRail::Update(CameraData* out) {
 
 // ---- feature
 
-void CameraStateFeature::OnEnter(Camera* cam, CameraOverride* ov) {
+void CameraStateFeature::OnEnter(Camera* cam, CameraOverrideBase* ov) {
     m_pEntity = static_cast<CameraOverrideFeature*>(ov);
     m_cameraDataLocal.fRailTime = 0.0f;
     CameraOverrideFeatureReflect* r = m_pEntity ? m_pEntity->Feature() : nullptr;

@@ -11,13 +11,13 @@ public:
     CameraOverrideBoxVolume* m_pEntity = nullptr;
 
     explicit CameraStateBoxVolume(const char* name) : CameraState(name) {}
-    CameraOverride* GetEntity() override { return m_pEntity; }
+    CameraOverrideBase* GetEntity() override { return m_pEntity; }
     void Init() override { m_pEntity = nullptr; }
-    void OnEnter(Camera* cam, CameraOverride* ov) override;
+    void OnEnter(Camera* cam, CameraOverrideBase* ov) override;
     void OnExit() override;
     bool UseFrustumClamping() override { return true; }
     void Update(CameraData* out) override;
-    void GetTargetCameraData(Camera* cam, CameraOverride* ov, bool snap, CameraData* d) override;
+    void GetTargetCameraData(Camera* cam, CameraOverrideBase* ov, bool snap, CameraData* d) override;
     static QVVector3 GetIdealCameraPos(CameraOverrideBoxVolume* ov, const QVVector3& target);
 };
 
@@ -26,13 +26,13 @@ public:
     CameraOverrideSphereVolume* m_pEntity = nullptr;
 
     explicit CameraStateSphereVolume(const char* name) : CameraState(name) {}
-    CameraOverride* GetEntity() override { return m_pEntity; }
+    CameraOverrideBase* GetEntity() override { return m_pEntity; }
     void Init() override { m_pEntity = nullptr; }
-    void OnEnter(Camera* cam, CameraOverride* ov) override;
+    void OnEnter(Camera* cam, CameraOverrideBase* ov) override;
     void OnExit() override;
     bool UseFrustumClamping() override { return true; }
     void Update(CameraData* out) override;
-    void GetTargetCameraData(Camera* cam, CameraOverride* ov, bool snap, CameraData* d) override;
+    void GetTargetCameraData(Camera* cam, CameraOverrideBase* ov, bool snap, CameraData* d) override;
     static QVVector3 GetIdealCameraPos(CameraOverrideSphereVolume* ov, const QVVector3& target);
 };
 
@@ -41,13 +41,13 @@ public:
     CameraOverrideRail* m_pEntity = nullptr;
 
     explicit CameraStateRail(const char* name) : CameraState(name) {}
-    CameraOverride* GetEntity() override { return m_pEntity; }
+    CameraOverrideBase* GetEntity() override { return m_pEntity; }
     void Init() override { m_pEntity = nullptr; }
-    void OnEnter(Camera* cam, CameraOverride* ov) override;
+    void OnEnter(Camera* cam, CameraOverrideBase* ov) override;
     void OnExit() override;
     bool UseFrustumClamping() override { return true; }
     void Update(CameraData* out) override;
-    void GetTargetCameraData(Camera* cam, CameraOverride* ov, bool snap, CameraData* d) override;
+    void GetTargetCameraData(Camera* cam, CameraOverrideBase* ov, bool snap, CameraData* d) override;
 };
 
 class CameraStateFeature : public CameraState {
@@ -55,9 +55,14 @@ public:
     CameraOverrideFeature* m_pEntity = nullptr;
 
     explicit CameraStateFeature(const char* name) : CameraState(name) {}
-    CameraOverride* GetEntity() override { return m_pEntity; }
-    void OnEnter(Camera* cam, CameraOverride* ov) override;
+    CameraOverrideBase* GetEntity() override { return m_pEntity; }
+    void OnEnter(Camera* cam, CameraOverrideBase* ov) override;
     void OnExit() override;
     void Update(CameraData* out) override;
     bool IsFeatureCamAtEnd() override { return m_cameraDataLocal.fRailTime >= 1.0f; }
 };
+
+// Gives a camera the four states above in their slots, which must be empty.
+// The game systems give them to the player camera once the camera manager
+// has made it; a null camera gets nothing.
+void CameraOverrideStates_Create(Camera* cam);
