@@ -114,6 +114,12 @@ bool GroundAnimDone(Actor* a, const QVAnim* anim) {
     return !anim || GroundCurrentAnim(a) != anim || GroundAnimFinished(a);
 }
 
+bool StateRowAnimDone(Actor* a) {
+    const char* name = Actor::actorStates[a->pSM->iState].stateData.pAnimName;
+    ActorDescriptor* d = a->Descriptor();
+    return GroundAnimDone(a, name && d ? QVAnimDataSet_FindAnim(d->pAnimScr, name) : nullptr);
+}
+
 float GroundMoveMagnitude(Actor* a) { return a->pBrain ? a->pBrain->GetMoveMagnitude() : 0.0f; }
 
 QVVector3 GroundMoveDirection(Actor* a) { return a->pBrain ? a->pBrain->GetMoveDirection() : QVVector3::zero; }

@@ -16,6 +16,9 @@ bool GroundAnimFinished(Actor* a);
 // The animation a state waits for has ended, or is not playing (a missing
 // animation is not waited for).
 bool GroundAnimDone(Actor* a, const QVAnim* anim);
+// The animation the current state's table row starts has ended, or the type
+// lacks it (what played before may go on looping; it is not waited for).
+bool StateRowAnimDone(Actor* a);
 float GroundMoveMagnitude(Actor* a);
 QVVector3 GroundMoveDirection(Actor* a);
 // A jump press taken by an actor that can jump (the press is consumed only then).

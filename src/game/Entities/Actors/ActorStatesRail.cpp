@@ -59,6 +59,11 @@ float CurrentAnimPos(Actor* a) {
     return a->pAnimator && a->pAnimator->pAnimScr ? a->pAnimator->pAnimScr->currAnim.relPos : 0.0f;
 }
 
+// A quarter turn's animation (whichever side played) has ended, or the type lacks it.
+bool TurnAnimDone(Actor* a, const QVAnim* left, const QVAnim* right) {
+    return GroundAnimDone(a, left) && GroundAnimDone(a, right);
+}
+
 // Plays the animation after an air state with no blend, else with 0.2.
 void PlayAfterAir(Actor* a, QVAnim* anim) { GroundPlay(a, anim, 1.0f, a->TestPrevStateFlags(ASF_InAir) ? 0.0f : 0.2f); }
 
@@ -351,7 +356,8 @@ void Actor::State_RailIdleTurn90_Update() {
         SetState(ACTORSTATE_RailIdleTurnBack90);
         return;
     }
-    if (GroundAnimFinished(this)) SetState(ACTORSTATE_RailIdleFacing90);
+    if (TurnAnimDone(this, GroundAnims(this).pRailIdleTurnLeft, GroundAnims(this).pRailIdleTurnRight))
+        SetState(ACTORSTATE_RailIdleFacing90);
 }
 
 // Facing across the line: back to it with the stick along it (any stick for
@@ -384,7 +390,8 @@ void Actor::State_RailIdleTurnBack90_Update() {
         SetState(ACTORSTATE_RailWalk);
         return;
     }
-    if (GroundAnimFinished(this)) SetState(ACTORSTATE_RailIdle);
+    if (TurnAnimDone(this, GroundAnims(this).pRailIdleReTurnLeft, GroundAnims(this).pRailIdleReTurnRight))
+        SetState(ACTORSTATE_RailIdle);
 }
 
 void Actor::State_RailIdleTurnBack180_Enter() {}
@@ -394,7 +401,7 @@ void Actor::State_RailIdleTurnBack180_Update() {
         SetState(ACTORSTATE_RailIdleTurnBack90);
         return;
     }
-    if (GroundAnimFinished(this)) SetState(ACTORSTATE_RailIdleFacing90);
+    if (StateRowAnimDone(this)) SetState(ACTORSTATE_RailIdleFacing90);
 }
 
 void Actor::State_RailIdleTurn180_Enter() {}
@@ -405,13 +412,13 @@ void Actor::State_RailIdleTurn180_Update() {
         SetState(ACTORSTATE_RailWalk);
         return;
     }
-    if (GroundAnimFinished(this)) SetState(ACTORSTATE_RailIdle);
+    if (StateRowAnimDone(this)) SetState(ACTORSTATE_RailIdle);
 }
 
 void Actor::State_RailIdleTurn180Run_Enter() {}
 void Actor::State_RailIdleTurn180Run_Exit() {}
 void Actor::State_RailIdleTurn180Run_Update() {
-    if (!GroundAnimFinished(this)) return;
+    if (!StateRowAnimDone(this)) return;
     fBlendWeight = 0.0f;
     SetState(ACTORSTATE_RailWalk);
 }
@@ -466,7 +473,7 @@ void Actor::State_RailWalkTurn180_Update() {
             return;
         }
     }
-    if (!GroundAnimFinished(this)) return;
+    if (!StateRowAnimDone(this)) return;
     fBlendWeight = 0.0f;
     SetState(ACTORSTATE_RailWalk);
 }
@@ -546,7 +553,7 @@ void Actor::State_RailLand_Update() {
         SetState(ACTORSTATE_RailWalk);
         return;
     }
-    if (GroundAnimFinished(this)) SetState(ACTORSTATE_RailIdle);
+    if (GroundAnimDone(this, GroundAnims(this).pRailLand)) SetState(ACTORSTATE_RailIdle);
 }
 
 void Actor::State_RailLandFacing90_Enter() { GroundPlay(this, GroundAnims(this).pRailLandFacing90, 1.0f, 0.0f); }
@@ -558,7 +565,7 @@ void Actor::State_RailLandFacing90_Update() {
         FacingAcrossStick(this);
         if (pSM->iState != before) return;
     }
-    if (GroundAnimFinished(this)) SetState(ACTORSTATE_RailIdleFacing90);
+    if (GroundAnimDone(this, GroundAnims(this).pRailLandFacing90)) SetState(ACTORSTATE_RailIdleFacing90);
 }
 
 void Actor::State_RailAttack_Enter() { TurnBladeOn(); }

@@ -39,13 +39,6 @@ bool JumpEnded(Actor* a) {
     return !sj || sj->fSplineTime == 1.0f;
 }
 
-// The state row's own animation has ended, or the type lacks it.
-bool StateAnimDone(Actor* a) {
-    const char* name = Actor::actorStates[a->pSM->iState].stateData.pAnimName;
-    ActorDescriptor* d = a->Descriptor();
-    return GroundAnimDone(a, name && d ? QVAnimDataSet_FindAnim(d->pAnimScr, name) : nullptr);
-}
-
 void BladeOn(Actor* a, bool on) {
     MsgBladeOn m(on, true);
     a->Message(&m);
@@ -70,7 +63,7 @@ void LeaveWall(Actor* a) {
 
 // The take-off on the wall is over: the spline's animation starts and the flight state follows.
 void TakeOff(Actor* a, int state) {
-    if (!StateAnimDone(a)) return;
+    if (!StateRowAnimDone(a)) return;
     if (ActorSplineJump* sj = Jumper(a)) sj->SetAnimDelayed(a);
     a->SetState(state, false, false);
 }
@@ -239,7 +232,7 @@ void Actor::State_WallStab_Update() {
         LeaveWall(this);
         return;
     }
-    if (StateAnimDone(this)) SetState(ACTORSTATE_WallSlide, false, false);
+    if (StateRowAnimDone(this)) SetState(ACTORSTATE_WallSlide, false, false);
 }
 
 void Actor::State_WallSlide_Enter() {}
@@ -315,7 +308,7 @@ void Actor::State_JumpFromWallToWallStart_Enter() {}
 void Actor::State_JumpFromWallToWallStart_Exit() {}
 void Actor::State_JumpFromWallToWallStart_Update() {
     // The wall-to-wall flight starts the spline's animation itself.
-    if (StateAnimDone(this)) SetState(ACTORSTATE_JumpFromWallToWall, false, false);
+    if (StateRowAnimDone(this)) SetState(ACTORSTATE_JumpFromWallToWall, false, false);
 }
 
 void Actor::State_JumpFromWallToEdgeStart_Enter() {}
@@ -345,7 +338,7 @@ void Actor::State_JumpFromWallFlipUp_Update() {
 void Actor::State_JumpFromWallFlipUpLand_Enter() {}
 void Actor::State_JumpFromWallFlipUpLand_Exit() {}
 void Actor::State_JumpFromWallFlipUpLand_Update() {
-    if (StateAnimDone(this)) SetState_IdleWalkRunJumpAttackFall();
+    if (StateRowAnimDone(this)) SetState_IdleWalkRunJumpAttackFall();
 }
 
 // A rider springs off its robot: with the step-up set's jump animation it

@@ -14,7 +14,9 @@ namespace {
 
 struct RailActor : public StateTestActor {
     RailAbility rail;
-    RailActor() : StateTestActor(AA_Biped | AA_Rail | AA_Jump, {{"Idle", 40, {}, 1}, {"RailIdle", 20, {}, 1}}) {
+    explicit RailActor(std::initializer_list<TestAnimSet::Entry> animations = {{"Idle", 40, {}, 1},
+                                                                                {"RailIdle", 20, {}, 1}})
+        : StateTestActor(AA_Biped | AA_Rail | AA_Jump, animations) {
         pRailAbility = &rail;
         rail.m_pWalkRunSequencer = &blankSequencer;
         biped.pWalkRunSequencer = &blankSequencer;
@@ -196,6 +198,62 @@ TEST_F(RailTest, FromRailIdleTheStickChoosesTheTurnOrTheWalk) {
         a.sm.Update();
         EXPECT_EQ(a.sm.iState, c.expect);
     }
+}
+
+// A turn or landing whose animation the type lacks does not wait for the
+// looping rail idle that goes on playing: the quarter turn turns at once, and
+// every such state hands on at its next update. One with its animation waits.
+TEST_F(RailTest, TurnsAndLandingsWithoutTheirAnimationStillComplete) {
+    TestLine line(LT_WalkLine, Rail());
+    TestLines_Add(&line);
+    struct Case {
+        int state;
+        int expect;
+    } const cases[] = {
+        {ACTORSTATE_RailIdleTurn90, ACTORSTATE_RailIdleFacing90},
+        {ACTORSTATE_RailIdleTurnBack90, ACTORSTATE_RailIdle},
+        {ACTORSTATE_RailIdleTurnBack180, ACTORSTATE_RailIdleFacing90},
+        {ACTORSTATE_RailIdleTurn180, ACTORSTATE_RailIdle},
+        {ACTORSTATE_RailIdleTurn180Run, ACTORSTATE_RailWalk},
+        {ACTORSTATE_RailWalkTurn180, ACTORSTATE_RailWalk},
+        {ACTORSTATE_RailLand, ACTORSTATE_RailIdle},
+        {ACTORSTATE_RailLandFacing90, ACTORSTATE_RailIdleFacing90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        RailActor a;
+        a.desc.anims.pRailIdle = a.anims.Find("RailIdle");
+        a.Enter(ACTORSTATE_Idle);
+        a.brain.move = QVVector3(1, 0, 0);
+        ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+        a.rail.m_fLerpTime = 1.0f;
+        a.SetYaw(a.fTargetYaw);
+        a.Enter(ACTORSTATE_RailIdle);
+        ASSERT_EQ(a.Playing(), a.desc.anims.pRailIdle);
+        a.brain.magnitude = 0.3f;  // along the line, below every stick rule
+        a.Enter(c.state);
+        if (c.state == ACTORSTATE_RailIdleTurn90 || c.state == ACTORSTATE_RailIdleTurnBack90)
+            EXPECT_FLOAT_EQ(a.fYaw, a.fTargetYaw) << "turned at once";
+        a.sm.Update();
+        EXPECT_EQ(a.sm.iState, c.expect);
+    }
+
+    RailActor a({{"Idle", 40, {}, 1}, {"RailIdle", 20, {}, 1}, {"TurnL", 17}, {"TurnR", 17}});
+    a.desc.anims.pRailIdleTurnLeft = a.anims.Find("TurnL");
+    a.desc.anims.pRailIdleTurnRight = a.anims.Find("TurnR");
+    a.Enter(ACTORSTATE_Idle);
+    a.brain.move = QVVector3(1, 0, 0);
+    ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+    a.rail.m_fLerpTime = 1.0f;
+    a.brain.magnitude = 0.3f;
+    a.Enter(ACTORSTATE_RailIdleTurn90);
+    ASSERT_TRUE(a.Playing() == a.desc.anims.pRailIdleTurnLeft || a.Playing() == a.desc.anims.pRailIdleTurnRight);
+    EXPECT_GT(a.fTurnSpeedOverride, 0.0f) << "timed to the animation";
+    a.sm.Update();
+    EXPECT_EQ(a.sm.iState, ACTORSTATE_RailIdleTurn90);
+    a.FinishAnim();
+    a.sm.Update();
+    EXPECT_EQ(a.sm.iState, ACTORSTATE_RailIdleFacing90);
 }
 
 TEST_F(RailTest, ALineGoneUnderTheRiderDropsItIntoAFall) {
