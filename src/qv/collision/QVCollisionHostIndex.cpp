@@ -21,8 +21,11 @@
 #include "qv/collision/QVCollisionModel.h"
 #include "qv/file/QVArchive.h"
 
-// A child link of a tree node: a node's index, a triangle's run position, or none.
-#define HOSTINDEX_ITEM 0x80000000u
+// A child link of a tree node. A leaf's children are triangles, each linked
+// as its run position << 16 | the index of its copy; another node's children
+// are nodes, each linked by its index, flagged when it is a leaf. Either may
+// have no child in a place.
+#define HOSTINDEX_LEAF 0x80000000u
 #define HOSTINDEX_NONE 0xFFFFFFFFu
 
 struct ColGridHostIndex {
@@ -32,14 +35,14 @@ struct ColGridHostIndex {
     struct Node {
         u16 lo[3][4];  // minimum x, y, z of each child
         u16 hi[3][4];  // maximum x, y, z of each child
-        u32 child[4];  // HOSTINDEX_ITEM | a triangle's run position, a node's index, or HOSTINDEX_NONE
+        u32 child[4];  // links (see HOSTINDEX_LEAF), or HOSTINDEX_NONE
     };
     // One cache line per cell.
     struct alignas(64) CellIndex {
         u16 count;        // the run's length
         u16 bounded;      // items in the tree; the run's other items are always tested
-        u32 itemStart;    // first entry of `items` and `tris` for this cell
-        u32 root;         // node index; unused when fewer than two triangles of the run are bounded
+        u32 itemStart;    // first entry of `items` and `entries` for this cell
+        u32 root;         // the tree's link (HOSTINDEX_LEAF when a leaf), or the one bounded triangle's
         float rootLo[3], rootHi[3];  // the tree's box; its minimum is the origin of the quantised frame
         float scale[3];   // the quantised frame: q = (p - rootLo) * scale
         float unit[3];    // 1 / scale, or 0 with it
@@ -51,8 +54,10 @@ struct ColGridHostIndex {
     u64* occupied;  // bit c set when cell c's run is not empty (read before its CellIndex)
     Node* nodes;
     u16* items;   // positions in their cell's run: the tree's items, then the unbounded ones
-    ColGridHostTri* tris;  // copies of each cell's records, in run order
-    u32* copyOf;  // per triangle record: the index of a copy of it in `tris`, or HOSTINDEX_NONE
+    ColGridHostTri* tris;       // one copy of each triangle the runs hold
+    ColGridHostEntry* entries;  // each cell's records, in run order
+    u32* copyOf;  // per triangle record: the index of its triangle's copy in `tris`, or HOSTINDEX_NONE
+    u32* roots;   // per cell: its tree's root node (read to fetch it early), or HOSTINDEX_NONE
     ColGridHostBlock* blocks;
     // Per cell, its tree's box (unbounded when the run has a triangle outside
     // the tree): a ray that misses it finds no candidate in the cell, which a
@@ -116,9 +121,23 @@ TriBox BoxOf(const QVVector3* P) {
     return b;
 }
 
+// The child groups of a node over n items (at least two): their number, and
+// their edges from 0 to n in edge[0..groups]. Up to four items are a leaf's
+// children; up to sixteen are cut in even groups of two to four (each a leaf:
+// few nodes to read), more in four even groups. So a node's children are
+// all items or all nodes.
+int GroupsOf(u32 n, u32 edge[5]) {
+    const int groups = n <= 4 ? (int)n : (n <= 16 ? (int)((n + 3) / 4) : 4);
+    const u32 even = n <= 4 ? 1 : n / (u32)groups, more = n <= 4 ? 0 : n % (u32)groups;
+    edge[0] = 0;
+    for (int g = 0; g < groups; g++) edge[g + 1] = edge[g] + even + ((u32)g < more ? 1 : 0);
+    return groups;
+}
+
 struct Builder {
     ColGridHostIndex* index;
     const TriBox* boxes;  // by run position of the cell being built
+    const ColGridHostEntry* entries;  // the cell's, by run position
     const float* origin;  // the cell's quantised frame
     const float* scale;
     u32 nextNode;
@@ -132,8 +151,9 @@ struct Builder {
         return (u16)(q > 0.0f ? Min(q, 65535.0f) : 0.0f);
     }
 
-    // Splits items[a, b) at its middle along the axis their centres spread most on.
-    u32 Split(u16* items, u32 a, u32 b) const {
+    // Puts the items of [a, b) that come before position m along the axis
+    // their centres spread most on before it.
+    void Split(u16* items, u32 a, u32 b, u32 m) const {
         float clo[3], chi[3];
         for (int k = 0; k < 3; k++) {
             clo[k] = INFINITY;
@@ -148,28 +168,25 @@ struct Builder {
         for (int k = 1; k < 3; k++)
             if (chi[k] - clo[k] > chi[axis] - clo[axis]) axis = k;
         const TriBox* bx = boxes;
-        const u32 mid = a + (b - a) / 2;
-        std::nth_element(items + a, items + mid, items + b,
+        std::nth_element(items + a, items + m, items + b,
                          [bx, axis](u16 p, u16 q) { return bx[p].centre[axis] < bx[q].centre[axis]; });
-        return mid;
     }
 
-    // Builds a node over items[a, b) (at least two) and returns its index:
-    // up to four items are its children, more are split in four groups.
+    // Builds a node over items[a, b) (at least two) and returns its link.
     u32 Build(u16* items, u32 a, u32 b) {
         const u32 at = nextNode++;
         u32 edge[5];
-        int groups;
-        if (b - a <= 4) {
-            groups = (int)(b - a);
-            for (int g = 0; g <= groups; g++) edge[g] = a + (u32)g;
-        } else {
-            groups = 4;
-            edge[0] = a;
-            edge[2] = Split(items, a, b);
-            edge[1] = Split(items, a, edge[2]);
-            edge[3] = Split(items, edge[2], b);
-            edge[4] = b;
+        const int groups = GroupsOf(b - a, edge);
+        for (int g = 0; g <= groups; g++) edge[g] += a;
+        const bool leaf = b - a <= 4;
+        // Each cut splits its range along the axis the range's centres spread most on.
+        if (groups == 4 && !leaf) {
+            Split(items, a, b, edge[2]);
+            Split(items, a, edge[2], edge[1]);
+            Split(items, edge[2], b, edge[3]);
+        } else if (!leaf) {
+            Split(items, a, b, edge[1]);
+            if (groups == 3) Split(items, edge[1], b, edge[2]);
         }
         ColGridHostIndex::Node& n = index->nodes[at];
         for (int g = 0; g < 4; g++) {
@@ -191,18 +208,22 @@ struct Builder {
                 n.lo[k][g] = Down(lo[k], k);
                 n.hi[k][g] = Up(hi[k], k);
             }
-            n.child[g] = edge[g + 1] - edge[g] == 1 ? HOSTINDEX_ITEM | items[edge[g]] : Build(items, edge[g], edge[g + 1]);
+            n.child[g] = leaf ? (u32)items[edge[g]] << 16 | entries[items[edge[g]]].copy
+                              : Build(items, edge[g], edge[g + 1]);
         }
-        return at;
+        return leaf ? at | HOSTINDEX_LEAF : at;
     }
 };
 
 // Nodes of a tree over n items (as Builder splits them).
 u32 NodesFor(u32 n) {
     if (n <= 1) return 0;
-    if (n <= 4) return 1;
-    const u32 h = n / 2, k = n - h;
-    return 1 + NodesFor(h / 2) + NodesFor(h - h / 2) + NodesFor(k / 2) + NodesFor(k - k / 2);
+    u32 edge[5];
+    const int groups = GroupsOf(n, edge);
+    u32 nodes = 1;
+    if (n > 4)
+        for (int g = 0; g < groups; g++) nodes += NodesFor(edge[g + 1] - edge[g]);
+    return nodes;
 }
 
 }  // namespace
@@ -228,18 +249,51 @@ void QVCollisionModel::BuildHostIndex() {
         blockCounts[k] = (numCells[k] + (1 << QVCOLLISION_HOSTBLOCK_SHIFT) - 1) >> QVCOLLISION_HOSTBLOCK_SHIFT;
         numBlocks *= (u64)blockCounts[k];
     }
+    // A triangle that several cells hold is copied once: records naming the
+    // same three vertices share the copy of the first of them (by record
+    // index). `same[r]` is that record; only records of some run are copied.
+    u32* same = (u32*)QVArchive_AllocBuffer((int)((u64)numTriRecords * (sizeof(u64) + sizeof(u32)) + 8), false);
+    if (!same) return;
+    u32 numCopies = 0;
+    {
+        u64* keys = (u64*)(same + numTriRecords + (numTriRecords & 1));
+        for (u32 r = 0; r < numTriRecords; r++) {
+            const u8* tri = Tri(r);
+            // The vertices, then the record (records number at most 65535).
+            keys[r] = (u64)ColGridTri_Vert(tri, 0) << 48 | (u64)ColGridTri_Vert(tri, 1) << 32 |
+                      (u64)ColGridTri_Vert(tri, 2) << 16 | r;
+        }
+        std::sort(keys, keys + numTriRecords);
+        for (u32 i = 0; i < numTriRecords; i++) {
+            const bool fresh = i == 0 || keys[i] >> 16 != keys[i - 1] >> 16;
+            same[keys[i] & 0xFFFF] = fresh ? (u32)(keys[i] & 0xFFFF) : same[keys[i - 1] & 0xFFFF];
+        }
+        // Count the copies: a record's first sharer marks itself with the top bit.
+        for (u64 c = 0; c < numCellsTotal; c++) {
+            const u8* cell = cells + c * CGR_CELL_BYTES;
+            const u32 first = ColGridCell_FirstTri(cell), count = ColGridCell_NumTris(cell);
+            for (u32 i = 0; i < count; i++) {
+                u32& mark = same[same[first + i] & 0x7FFFFFFF];
+                if (!(mark & 0x80000000u)) numCopies++;
+                mark |= 0x80000000u;
+            }
+        }
+        for (u32 r = 0; r < numTriRecords; r++) same[r] &= 0x7FFFFFFF;
+    }
     // The nodes, the copies and the cells start on cache lines.
-    const u64 bytes = 4 * 64 + maxNodes * sizeof(ColGridHostIndex::Node) + records * sizeof(ColGridHostTri) +
-                      numCellsTotal * sizeof(ColGridHostIndex::CellIndex) + occupiedWords * sizeof(u64) +
-                      (numBlocks + numCellsTotal) * sizeof(ColGridHostBlock) + (u64)numTriRecords * sizeof(u32) +
-                      records * sizeof(u16);
-    if (bytes > 0x7FFFFFF0) return;
-    u8* block = (u8*)QVArchive_AllocBuffer((int)bytes, false);
-    if (!block) return;  // queries walk the grid plainly
+    const u64 bytes = 5 * 64 + maxNodes * sizeof(ColGridHostIndex::Node) + (u64)numCopies * sizeof(ColGridHostTri) +
+                      records * sizeof(ColGridHostEntry) + numCellsTotal * sizeof(ColGridHostIndex::CellIndex) +
+                      occupiedWords * sizeof(u64) + (numBlocks + numCellsTotal) * sizeof(ColGridHostBlock) +
+                      (u64)numTriRecords * sizeof(u32) + numCellsTotal * sizeof(u32) + records * sizeof(u16);
+    u8* block = bytes > 0x7FFFFFF0 ? nullptr : (u8*)QVArchive_AllocBuffer((int)bytes, false);
+    if (!block) {
+        QVArchive_FreeBuffer(same);
+        return;  // queries walk the grid plainly
+    }
     ColGridHostIndex* index = (ColGridHostIndex*)block;
     auto lineUp = [](u8* p) { return (u8*)(((uintptr_t)p + 63) & ~(uintptr_t)63); };
     u8* at = lineUp(block + sizeof(ColGridHostIndex));
-    static_assert(sizeof(ColGridHostIndex) <= 64, "the index's record heads its block");
+    static_assert(sizeof(ColGridHostIndex) <= 128, "the index's record heads its block");
     index->nodes = (ColGridHostIndex::Node*)at;
     at += maxNodes * sizeof(ColGridHostIndex::Node);
     index->occupied = (u64*)at;
@@ -247,7 +301,9 @@ void QVCollisionModel::BuildHostIndex() {
     memset(index->occupied, 0, occupiedWords * sizeof(u64));
     at = lineUp(at);
     index->tris = (ColGridHostTri*)at;
-    at += records * sizeof(ColGridHostTri);
+    at += (u64)numCopies * sizeof(ColGridHostTri);
+    index->entries = (ColGridHostEntry*)at;
+    at += records * sizeof(ColGridHostEntry);
     at = lineUp(at);
     index->cells = (ColGridHostIndex::CellIndex*)at;
     at += numCellsTotal * sizeof(ColGridHostIndex::CellIndex);
@@ -264,16 +320,19 @@ void QVCollisionModel::BuildHostIndex() {
     index->copyOf = (u32*)at;
     at += (u64)numTriRecords * sizeof(u32);
     memset(index->copyOf, 0xFF, (size_t)numTriRecords * sizeof(u32));
+    index->roots = (u32*)at;
+    at += numCellsTotal * sizeof(u32);
     index->items = (u16*)at;
     at += records * sizeof(u16);
 
     // Boxes of one run at a time, by run position.
     TriBox* boxes = (TriBox*)QVArchive_AllocBuffer((int)(longestRun * sizeof(TriBox)), false);
     if (!boxes) {
+        QVArchive_FreeBuffer(same);
         QVArchive_FreeBuffer(block);
         return;
     }
-    u32 nextNode = 0, itemAt = 0;
+    u32 nextNode = 0, itemAt = 0, nextCopy = 0;
     QVVector3 P[3];
     // Corners in model space, as a ground model's queries read them.
     const Matrix* placed = pWorldMatrix;
@@ -289,6 +348,7 @@ void QVCollisionModel::BuildHostIndex() {
         if (count) index->occupied[c / 64] |= 1ull << (c % 64);
         ci.bounded = 0;
         ci.root = nextNode;
+        index->roots[c] = HOSTINDEX_NONE;
         u8 top = 255;
         u16* items = index->items + itemAt;
         u32 bounded = 0, unbounded = count;
@@ -299,17 +359,25 @@ void QVCollisionModel::BuildHostIndex() {
             if (i == 0) ci.top = top;
             Corners(tri, P);
             boxes[i] = BoxOf(P);
-            // The record's copy with its corners, in run order.
-            ColGridHostTri& t = index->tris[itemAt + i];
-            memcpy(t.record, tri, CGR_TRI_BYTES);
-            t.runTop = top;
-            for (int k = 0; k < 3; k++) {
-                t.corners[3 * k] = P[k].x;
-                t.corners[3 * k + 1] = P[k].y;
-                t.corners[3 * k + 2] = P[k].z;
-                memcpy(&t.colours[k], &P[k].w, 4);
+            // The record's entry, and its triangle's copy with the corners
+            // when no earlier run made it.
+            u32& copy = index->copyOf[same[first + i]];
+            if (copy == HOSTINDEX_NONE) {
+                copy = nextCopy++;
+                ColGridHostTri& t = index->tris[copy];
+                for (int k = 0; k < 3; k++) {
+                    t.corners[3 * k] = P[k].x;
+                    t.corners[3 * k + 1] = P[k].y;
+                    t.corners[3 * k + 2] = P[k].z;
+                    memcpy(&t.colours[k], &P[k].w, 4);
+                }
             }
-            if (index->copyOf[first + i] == HOSTINDEX_NONE) index->copyOf[first + i] = itemAt + i;
+            index->copyOf[first + i] = copy;
+            ColGridHostEntry& e = index->entries[itemAt + i];
+            memcpy(e.box, tri + CGR_TRI_BOX_MIN, 6);
+            e.material = tri[CGR_TRI_MATERIAL];
+            e.runTop = top;
+            e.copy = (u16)copy;
             if (std::isfinite(boxes[i].lo[0])) {
                 items[bounded++] = (u16)i;
                 for (int k = 0; k < 3; k++) {
@@ -337,16 +405,24 @@ void QVCollisionModel::BuildHostIndex() {
             ci.scale[k] = extent > 0.0f && std::isfinite(scale) ? scale : 0.0f;
             ci.unit[k] = ci.scale[k] != 0.0f ? extent / 65535.0f : 0.0f;
         }
-        if (bounded < 2) continue;
-        Builder builder{index, boxes, ci.rootLo, ci.scale, nextNode};
+        if (bounded < 2) {
+            ci.root = (u32)items[0] << 16 | index->entries[itemAt - count + items[0]].copy;
+            continue;
+        }
+        Builder builder{index, boxes, index->entries + ci.itemStart, ci.rootLo, ci.scale, nextNode};
         ci.root = builder.Build(items, 0, bounded);
+        index->roots[c] = ci.root & ~HOSTINDEX_LEAF;
         nextNode = builder.nextNode;
     }
     pWorldMatrix = placed;
     QVArchive_FreeBuffer(boxes);
+    QVArchive_FreeBuffer(same);
     hostIndex = index;
     blocks = index->blocks;
     hostCellLines = (const u8*)index->cells;
+    hostTris = index->tris;
+    hostRoots = index->roots;
+    hostNodeLines = (const u8*)index->nodes;
     for (int k = 0; k < 3; k++) blockCount[k] = blockCounts[k];
     // Each block's box holds its cells' trees; a cell with a triangle outside
     // its tree makes the block's box unbounded.
@@ -381,6 +457,9 @@ void QVCollisionModel::FreeHostIndex() {
     hostIndex = nullptr;
     blocks = nullptr;
     hostCellLines = nullptr;
+    hostTris = nullptr;
+    hostRoots = nullptr;
+    hostNodeLines = nullptr;
 }
 
 void QVCollisionModel::PrepareHostRay(const QVCollisionRay& ray, QVCollisionHostRay* out) const {
@@ -414,7 +493,7 @@ void QVCollisionModel::PrepareHostRay(const QVCollisionRay& ray, QVCollisionHost
 }
 
 int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, int y, int z, u8 qminY, u32* out,
-                                          const ColGridHostTri** tris, u32* first) const {
+                                          const ColGridHostEntry** entries, u32* first) const {
     if (!ray.usable) return -1;
     const u32 c = (u32)x + (u32)numCells[0] * ((u32)z + (u32)numCells[2] * (u32)y);
     if (!(hostIndex->occupied[c / 64] >> (c % 64) & 1)) return 0;
@@ -422,9 +501,11 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
     const ColGridHostIndex::CellIndex& ci = hostIndex->cells[c];
     // The scan of a run stops at the first record whose running top lies
     // below the ray's box (a ray that reaches the cell's floor keeps the
-    // whole run): the copies say where, read once all are on their way.
+    // whole run): the walk finds where in the entries, which it reads next.
     if (ci.top < qminY) return 0;
-    *tris = hostIndex->tris + ci.itemStart;
+    const ColGridHostEntry* cellEntries = hostIndex->entries + ci.itemStart;
+    __builtin_prefetch(cellEntries);
+    *entries = cellEntries;
     *first = ci.first;
     const float* s = ray.s;
     const float* d = ray.d;
@@ -466,14 +547,17 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
     t1 = r1 + 1.0e-4f;
     reaches = reaches && t0 <= t1;
     if (!reaches && ci.bounded == ci.count) return 0;
-    const ColGridHostTri* copies = *tris;
+    // A candidate names its entry and its triangle's copy, which the walk
+    // reads next: fetching it starts here.
+    const ColGridHostTri* copies = hostIndex->tris;
 
     int n = 0;
     const u16* items = hostIndex->items + ci.itemStart;
     if (!reaches) {
     } else if (ci.bounded == 1) {
         // The tree's box is the one triangle's.
-        out[n++] = (u32)items[0] << 16 | items[0];
+        __builtin_prefetch(copies + (ci.root & 0xFFFF));
+        out[n++] = ci.root;
     } else {
         // The ray in the cell's quantised frame, widened by the pad and two
         // quanta for the rounding of the frame. Per axis the slab test reads
@@ -515,7 +599,8 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
         }
 #endif
         while (depth) {
-            const ColGridHostIndex::Node& node = hostIndex->nodes[stack[--depth]];
+            const u32 at = stack[--depth];
+            const ColGridHostIndex::Node& node = hostIndex->nodes[at & ~HOSTINDEX_LEAF];
 #if defined(__SSE2__)
             __m128 tn = t04, tf = t14;
             for (int k = 0; k < 3; k++) {
@@ -540,32 +625,30 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
                 if (tn <= tf) met |= 1u << g;
             }
 #endif
+            if (at & HOSTINDEX_LEAF) {
+                for (; met; met &= met - 1) {
+                    const u32 link = node.child[__builtin_ctz(met)];
+                    if (link == HOSTINDEX_NONE) continue;
+                    if (n == QVCOLLISION_HOSTINDEX_MAX) return -1;
+                    __builtin_prefetch(copies + (link & 0xFFFF));
+                    out[n++] = link;
+                }
+                continue;
+            }
             for (; met; met &= met - 1) {
                 const u32 link = node.child[__builtin_ctz(met)];
                 if (link == HOSTINDEX_NONE) continue;
-                if (link & HOSTINDEX_ITEM) {
-                    const u32 p = link & 0xFFFF;
-                    if (n == QVCOLLISION_HOSTINDEX_MAX) return -1;
-                    // The walk reads the copy next: start fetching it now.
-                    __builtin_prefetch(copies + p);
-                    out[n++] = p << 16 | p;
-                } else {
-                    if (depth == 64) return -1;
-                    __builtin_prefetch(hostIndex->nodes + link);
-                    stack[depth++] = link;
-                }
+                if (depth == 64) return -1;
+                __builtin_prefetch(hostIndex->nodes + (link & ~HOSTINDEX_LEAF));
+                stack[depth++] = link;
             }
         }
     }
     for (u32 i = ci.bounded; i < ci.count; i++) {
         if (n == QVCOLLISION_HOSTINDEX_MAX) return -1;
-        out[n++] = (u32)items[i] << 16 | items[i];
-    }
-    if (qminY) {
-        int kept = 0;
-        for (int i = 0; i < n; i++)
-            if (copies[out[i] & 0xFFFF].runTop >= qminY) out[kept++] = out[i];
-        n = kept;
+        const u32 copy = cellEntries[items[i]].copy;
+        __builtin_prefetch(copies + copy);
+        out[n++] = (u32)items[i] << 16 | copy;
     }
     // Run order.
     if (n > 24) {

@@ -107,6 +107,9 @@ QVCollisionModel::QVCollisionModel()
       hostIndex(nullptr),
       blocks(nullptr),
       hostCellLines(nullptr),
+      hostTris(nullptr),
+      hostRoots(nullptr),
+      hostNodeLines(nullptr),
       blockCount{0, 0, 0} {}
 
 QVCollisionModel* QVCollisionModel::Create(const char* name, QVModel*) {
@@ -457,18 +460,21 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
     QVVector3 corners[3];
     u8 qmin[3], qmax[3];
     u32 first = 0;
-    // One candidate record of the current cell, at position i of its run;
-    // its corners are read from the image unless given.
-    auto consider = [&](u32 i, const u8* tri, const QVVector3* given) {
-        if (ColGridTri_Excluded(tri, exclusion)) return;
+    // One candidate record of the current cell, at position i of its run:
+    // `tri` is the record or the host index's entry for it (both begin with
+    // the byte box), `flags` the record's flags; its corners are read from
+    // the image unless given.
+    auto consider = [&](u32 i, const u8* tri, u32 material, int flags, const QVVector3* given) {
+        if (ColGridMaterial_Excluded(material, exclusion)) return;
         if (!ColGridTri_Overlaps(tri, qmin, qmax)) return;
         result->time = FLT_MAX;
         if (!given) {
+            // Only an image record comes without its corners.
             model->Corners(tri, corners);
             given = corners;
         }
         if (!(plainRays ? RayHitsTriangle(model, ray, given, result)
-                        : test(model, ray, tri[CGR_TRI_FLAGS], given, result)))
+                        : test(model, ray, flags, given, result)))
             return;
         if (result->time > bestTime) {
             hit = true;
@@ -496,7 +502,7 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         }
         bestDist = dist;
         result->tri.triangleID = first + i;
-        result->matID = model->MaterialIDOf(tri);
+        result->matID = model->pGridData->MaterialID((int)material);
         bestTime = result->time;
         if (plainRays) {
             bestPos = result->pos;
@@ -514,13 +520,15 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
     hostRay.usable = false;
     if (plainRays) model->PrepareHostRay(ray, &hostRay);
     u32 candidates[QVCOLLISION_HOSTINDEX_MAX];
-    const ColGridHostTri* copies = nullptr;
+    const ColGridHostEntry* entries = nullptr;
+    const ColGridHostTri* copies = model->HostTris();
     QVVector3 copied[3];
     // Steps through a block of cells the ray cannot reach find nothing: the
     // block's box is tested when the walk enters it.
     int block = -1;
     bool blockReached = true;
     if (hostRay.usable) {
+        model->PrefetchHostCell(cell[0], cell[1], cell[2]);
         block = model->HostBlockOf(cell[0], cell[1], cell[2]);
         blockReached = model->HostBlockReached(hostRay, block);
     }
@@ -595,7 +603,7 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
                 // the rest is needed only when the index finds candidates.
                 const float bottom = model->aabb.min.y + model->CellSizeY() * (float)cell[1];
                 const u8 qminY = QuantiseByte((ray.aabb.min.y - bottom) * model->invCellSize.y);
-                n = model->HostIndexCandidates(hostRay, cell[0], cell[1], cell[2], qminY, candidates, &copies,
+                n = model->HostIndexCandidates(hostRay, cell[0], cell[1], cell[2], qminY, candidates, &entries,
                                                &first);
             }
             if (n) {
@@ -605,16 +613,19 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
             if (n >= 0) {
                 for (int j = 0; j < n; j++) {
                     const ColGridHostTri& t = copies[candidates[j] & 0xFFFF];
+                    const ColGridHostEntry& e = entries[candidates[j] >> 16];
+                    // Where the plain scan stops: the running tops fall along the run.
+                    if (e.runTop < qmin[1]) break;
                     for (int k = 0; k < 3; k++)
                         copied[k].Set(t.corners[3 * k], t.corners[3 * k + 1], t.corners[3 * k + 2]);
-                    consider(candidates[j] >> 16, t.record, copied);
+                    consider(candidates[j] >> 16, e.box, e.material, 0, copied);
                 }
             } else {
                 const u32 count = ColGridCell_NumTris(model->Cell(cell[0], cell[1], cell[2]));
                 for (u32 i = 0; i < count; i++) {
                     const u8* tri = model->Tri(first + i);
                     if (tri[CGR_TRI_BOX_MAX + 1] < qmin[1]) break;
-                    consider(i, tri, nullptr);
+                    consider(i, tri, tri[CGR_TRI_MATERIAL], tri[CGR_TRI_FLAGS], nullptr);
                 }
             }
             if (hit) break;

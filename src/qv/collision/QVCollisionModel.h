@@ -13,18 +13,27 @@
 struct QVModel;
 struct ColGridHostIndex;
 
-// A triangle record as the host index keeps it beside the image: its bytes,
-// its corners in model space and their colour words (one cache line); a
-// cell's copies follow its run's order. `runTop` is the least top (byte box
-// maximum y) of the run up to this record: a walk step whose ray box lies
-// above it stops the run's scan before the record.
+// A triangle as the host index keeps it beside the image: its corners in
+// model space and their colour words (one cache line), one copy for all the
+// records that name its three vertices.
 struct alignas(64) ColGridHostTri {
     float corners[9];
-    u8 record[CGR_TRI_BYTES];
-    u8 runTop;
     u32 colours[3];
 };
 static_assert(sizeof(ColGridHostTri) == 64, "a copy is one cache line");
+
+// A triangle record of a cell's run as the host index keeps it: what a ray
+// walk step reads of the record (its byte box and material), `runTop`, the
+// least top (byte box maximum y) of the run up to this record (a step whose
+// ray box lies above it stops the run's scan before the record), and the
+// index of its triangle's copy.
+struct ColGridHostEntry {
+    u8 box[6];  // the record's box minimum and maximum, at their offsets in the record
+    u8 material;
+    u8 runTop;
+    u16 copy;
+};
+static_assert(CGR_TRI_BOX_MIN == 0 && CGR_TRI_BOX_MAX == 3, "an entry's box reads as a record's");
 
 // A block of cells as the host index sums it up for ray walks: the box of
 // the triangles its cells bound (lo above hi when they have none; unbounded
@@ -81,14 +90,18 @@ public:
     void BuildHostIndex();
     void FreeHostIndex();
     bool HasHostIndex() const { return hostIndex != nullptr; }
-    // The records a ray walk step in cell (x, y, z) must test: those before
-    // the run's first top below qminY whose triangle the ray can reach inside
-    // the cell, ascending by their position in the run. Each entry is the
-    // position << 16 | the index of its copy in *tris; *first is the run's
-    // first record. -1 when the step must scan the run (no index, a placed
-    // model, or more candidates than `out` holds).
+    // The records a ray walk step in cell (x, y, z) must test: those whose
+    // triangle the ray can reach inside the cell, ascending by their position
+    // in the run (none when the run's first top lies below qminY; the step
+    // stops at the first whose entry's runTop does). Each is the position
+    // << 16 | the index of its triangle's copy (HostTris); *entries are the
+    // run's entries by position, *first is its first record. -1 when the step
+    // must scan the run (no index, a placed model, or more candidates than
+    // `out` holds).
     int HostIndexCandidates(const QVCollisionHostRay& ray, int x, int y, int z, u8 qminY, u32* out,
-                            const ColGridHostTri** tris, u32* first) const;
+                            const ColGridHostEntry** entries, u32* first) const;
+    // The index's triangle copies (valid while it stands).
+    const ColGridHostTri* HostTris() const { return hostTris; }
     // A ray walk's ray as the host index reads it, made once per walk.
     void PrepareHostRay(const QVCollisionRay& ray, QVCollisionHostRay* out) const;
     // The block of cell (x, y, z), and whether a prepared (usable) ray can
@@ -103,9 +116,12 @@ public:
     // against the box (a block's or a cell's tree box): false only when no
     // step in it would find a candidate.
     static bool HostBoxReached(const QVCollisionHostRay& ray, const ColGridHostBlock& b);
-    // Starts fetching what a walk step in cell (x, y, z) reads first.
+    // Starts fetching what a walk step in cell (x, y, z) reads first: the
+    // cell's index and its tree's root.
     void PrefetchHostCell(int x, int y, int z) const {
-        __builtin_prefetch(hostCellLines + 64 * ((u32)x + (u32)numCells[0] * ((u32)z + (u32)numCells[2] * (u32)y)));
+        const u32 c = (u32)x + (u32)numCells[0] * ((u32)z + (u32)numCells[2] * (u32)y);
+        __builtin_prefetch(hostCellLines + 64 * c);
+        if (hostRoots[c] != 0xFFFFFFFFu) __builtin_prefetch(hostNodeLines + 64 * (u64)hostRoots[c]);
     }
     // GetVerts from the index's copy of the record (the same corners and
     // colour words); false when there is none or a world matrix is set.
@@ -188,6 +204,9 @@ private:
     ColGridHostIndex* hostIndex;
     const ColGridHostBlock* blocks;  // the host index's, by HostBlockOf
     const u8* hostCellLines;         // the host index's cells, one cache line each
+    const ColGridHostTri* hostTris;  // the host index's triangle copies
+    const u32* hostRoots;            // the host index's root node of each cell, or all ones
+    const u8* hostNodeLines;         // the host index's tree nodes, one cache line each
     int blockCount[3];               // blocks along x, y, z
 };
 
@@ -240,11 +259,13 @@ inline bool QVCollisionModel::HostBoxReached(const QVCollisionHostRay& ray, cons
 inline float QVCollision_Axis(const QVVector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 inline float& QVCollision_Axis(QVVector3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 
-// True when the record's material has its bit in the exclusion mask (an index
-// of 32 or more never has).
-inline bool ColGridTri_Excluded(const u8* tri, u32 exclusion) {
-    u32 material = tri[CGR_TRI_MATERIAL];
+// True when the material index has its bit in the exclusion mask (an index
+// of 32 or more never has), and the same of a record's material.
+inline bool ColGridMaterial_Excluded(u32 material, u32 exclusion) {
     return material < 32 && (exclusion & (1u << material));
+}
+inline bool ColGridTri_Excluded(const u8* tri, u32 exclusion) {
+    return ColGridMaterial_Excluded(tri[CGR_TRI_MATERIAL], exclusion);
 }
 
 // True when the record's byte box overlaps the quantised query box.

@@ -233,6 +233,13 @@ TEST(QVCollisionRayTest, HostIndexAnswersAsThePlainWalk) {
             ASSERT_TRUE(indexed && plain);
             ASSERT_TRUE(indexed->HasHostIndex());
             plain->FreeHostIndex();
+            // The index's copies of the triangles (one per set of three
+            // vertices) give every record's corners and colour words.
+            for (u32 t = 0; t < plain->NumTriangleRecords(); t++) {
+                QVVector3 vi[3], vp[3];
+                ASSERT_TRUE(indexed->GetVerts(t, vi) && plain->GetVerts(t, vp));
+                ASSERT_EQ(memcmp(vi, vp, sizeof vi), 0) << "record " << t;
+            }
 
             std::mt19937 rng(9);
             std::uniform_real_distribution<float> u(-3.0f, 27.0f), h(-5.0f, 9.0f), l(-1.0f, 1.0f);
