@@ -111,6 +111,8 @@ void BigHeadAbility_Update(BigHeadAbility*) { PLACEHOLDER(); }
 void StrafeAbility_UpdateWeight(StrafeAbility*, float) { PLACEHOLDER(); }
 void TurretAbility::Update() { PLACEHOLDER(); }
 void TurretAbility::FireWeapon() { PLACEHOLDER(); }
+void TurretAbility::RotateInstantly(float) { PLACEHOLDER(); }
+void TrispindleMekkanAbility::IdleFireUpdate() { PLACEHOLDER(); }
 void HeadLookAtAbility::SetTarget(GameEntity*) { PLACEHOLDER(); }
 void WeaponLookAtAbility_SetEnabled(WeaponLookAtAbility*, bool) { PLACEHOLDER(); }
 GameEntity* HeadLookAtAbility::GetTarget() {

@@ -214,7 +214,11 @@ public:
     int m_iGunsDestroyed = 0;
     bool m_GunsDestroyed[3] = {};
     bool m_bCameraAttached = false;
+    float m_fOriginalYaw = 0.0f;    // the yaw an attack started from, returned to at its end
+    float m_fLastAttackYaw = 0.0f;  // the yaw the attack turned to
     explicit TrispindleMekkanAbility(Actor* actor);
+    // The attack and idle-fire states' firing: reloads, charges or fires the active item.
+    void IdleFireUpdate();
 };
 
 // Further operations the actor calls on them.
@@ -265,6 +269,8 @@ public:
     // Aims the turret; fires the active item when its template allows turret fire.
     void Update();
     void FireWeapon();
+    // Turns the turret by the angle at once, its pose shown this frame.
+    void RotateInstantly(float angle);
 };
 // A head (or, as an arm override, an arm) that turns to look at a point.
 class HeadLookAtAbility : public QVHeapObject {

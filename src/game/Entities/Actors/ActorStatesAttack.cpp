@@ -4,12 +4,16 @@
 // warns the target; exit closes the damage window and starts the cool-down.
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/ActorSplineJump.h"
+#include "game/Entities/Actors/ActorTemplateReflect.h"
 #include "game/Entities/Actors/ActorTargetting.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/SaveGameData.h"
 #include "game/Messages/GameMessages.h"
+#include "gameplay/TZMath.h"
 #include "qv/core/QVString.h"
 #include "qv/math/QVRand.h"
+#include "qv/render/QVModel.h"
 
 namespace {
 
@@ -33,6 +37,45 @@ void FaceToward(Actor* a, GameEntity* e) {
 }
 
 IBrain* Active(Actor* a) { return static_cast<IBrain*>(a->GetActiveBrain()); }
+
+// The three reference points of the three-legged robot's legs, and the turn
+// that brings each one to the front.
+const char* const kLegRefPoints[3] = {"R_Leg01Attack", "R_Leg02Attack", "R_Leg03Attack"};
+const float kLegTurn[3] = {4.1887903f, 2.0943952f, 6.2831855f};
+constexpr float kLegSearchDistSq = 100000000.0f;  // a leg farther than 10,000 units is never chosen
+constexpr int kLegTurret = 3;                      // the turret that turns against the body
+
+// The three-legged robot turns the leg nearest its target to the front,
+// keeping its gun turret where it aimed.
+void TurnLegToTarget(Actor* a, GameEntity* target) {
+    TrispindleMekkanAbility* robot = a->pTrispindleMekkanAbility;
+    const QVVector3 at = target->IsActor() ? static_cast<Actor*>(target)->GetPosition()
+                         : target->pLocalToWorld ? target->pLocalToWorld->Translation3()
+                                                 : QVVector3::zero;
+    int best = -1;
+    float bestDistSq = kLegSearchDistSq;
+    for (int leg = 0; leg < 3 && a->pModel; leg++) {
+        const int index = QVModel_GetRefPointIndex(a->pModel, kLegRefPoints[leg]);
+        if (index < 0) continue;
+        Matrix m;
+        QVModel_CalculateRefPointWorldMatrix(a->pModel, index, &m);
+        const float d = (m.Translation3() - at).MagSquared();
+        if (d < bestDistSq) {
+            bestDistSq = d;
+            best = leg;
+        }
+    }
+    const float yaw = TZMath_NormaliseAngle(TZMath_GetYaw(a->GetFacing()));
+    robot->m_fOriginalYaw = yaw;
+    robot->m_fLastAttackYaw = yaw;
+    if (best < 0) return;
+    const float turned = yaw + kLegTurn[best];
+    const ActorTemplateReflect* t = a->GetTemplateReflect();
+    if (a->pTurretAbility && t && t->numTurrets > kLegTurret)
+        a->pTurretAbility[kLegTurret].RotateInstantly(a->fYaw - turned);
+    a->SetYaw(turned);
+    robot->m_fLastAttackYaw = turned;
+}
 
 bool PlayerDriven(Actor* a) {
     if (!a->pPlayerInfo) return false;
@@ -64,10 +107,19 @@ void Actor::State_Attack_Enter() {
         SetTargetYaw(dir);
         bAttackSystem_FirstStrike = false;
     }
+    if (pJumpAbility && pJumpAbility->pSplineJump) {
+        const ActorSplineJump* jump = pJumpAbility->pSplineJump;
+        ReleaseJumpTarget(jump->hTarget.IsValid() ? jump->hTarget.pEntity : nullptr, jump->iJumpTargetGroup, true);
+    }
     bLaunch = false;
+    if (m_mount.hActor.IsValid() && m_mount.hActor.pActor->pMountableAbility)
+        MountableAbility_RemoveRiders(m_mount.hActor.pActor);
     m_mount.hActor = nullptr;
     if (pSM && pSM->iLastState == ACTORSTATE_Disabled) m_iRotateTypeOverride = 0;
-    if (pTrispindleMekkanAbility) m_iRotateTypeOverride = 0;
+    if (pTrispindleMekkanAbility) {
+        m_iRotateTypeOverride = 0;
+        if (GameEntity* target = pBrain ? pBrain->GetTarget() : nullptr) TurnLegToTarget(this, target);
+    }
     if (IBrain* brain = Active(this))
         if (GameEntity* target = brain->GetTarget()) {
             m_AttackSystem_hLastTargetAttacked = target;
@@ -82,6 +134,7 @@ void Actor::State_Attack_Enter() {
 }
 
 void Actor::State_Attack_Update() {
+    if (pTrispindleMekkanAbility) pTrispindleMekkanAbility->IdleFireUpdate();
     AttackSystem_CheckForAnimationEvents();
     AttackSystem_TravelToTarget();
     AttackSystem_TravelToGround();
@@ -111,6 +164,8 @@ void Actor::State_Attack_Exit() {
     bDisablePushOut = false;
     bAttackSystem_ConditionsMet = false;
     iAttackSystem_CurrentTransitionMet = -1;
+    if (pTrispindleMekkanAbility && HasAbility2(AA2_TrispindleMekkan, false))
+        SetYaw(pTrispindleMekkanAbility->m_fOriginalYaw);
     if (m_AttackSystem_hLastTargetAttacked.IsValid() && pNextActorTransition && pNextActorTransition->pTargetState &&
         pNextActorTransition->pTargetState->actorState == ACTORSTATE_Attack) {
         m_AttackSystem_hLastTargetAttacked.pActor->m_AttackSystem_bBeingAttacked = false;
