@@ -4,6 +4,7 @@
 // collision spheres standing for the actors' bodies.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -47,6 +48,24 @@ MeleeDamagePoint = "tip"
     radius = 30
 }
 pRefPoint
+{
+    pRefName = "hilt"
+    radius = 10
+}
+MeleeDamagePoint
+{
+    pRefName = "nowhere"
+    radius = 5
+}
+[Blade]
+attachedType = "AIT_MeleeWeapon"
+damageAmount = 25
+MeleeDamagePoint
+{
+    pRefName = "tip"
+    radius = 30
+}
+MeleeDamagePoint
 {
     pRefName = "hilt"
     radius = 10
@@ -376,6 +395,33 @@ TEST_F(MeleeWeaponTest, AHitPausesOwnerAndTargetUnlessAlreadyPaused) {
     EXPECT_EQ(owner->m_AttackSystem_fHitSlowDownTime, 0.2f);
     EXPECT_EQ(b->m_AttackSystem_fHitSlowDownTime, 0.5f) << "already paused";
     EXPECT_FALSE(a->m_bPauseActor);
+}
+
+void BladeModel(MeleeWeaponDescriptor* d) { d->pModel = TestModel_Add("blade", {}, {}, {"tip", "hilt"}); }
+
+TEST_F(MeleeWeaponTest, DamagePointsAreFoundOnTheModelAndStrikeOncePerFrameTogether) {
+    RecordingActor* owner = Place("Fighter", QVVector3(0, 0, 1000));
+    // The points sit 1 above the origin; the dummy's body reaches 50 from it.
+    RecordingActor* dummy = Place("Dummy", QVVector3(0, 0, 0), QVVector3(0, 0, 1));
+    MeleeWeaponDescriptor* d = Descriptor<MeleeWeaponDescriptor, MeleeWeapon>("Blade", BladeModel);
+    strcpy(d->modelName, "blade");
+    QVModel* model = d->pModel;
+    // The tip is a sphere of radius 12 (the size's sign dropped); the hilt keeps its ini radius.
+    RefPoint* tip = const_cast<RefPoint*>(QVModel_GetRefPointData(model, QVModel_GetRefPointIndex(model, "tip")));
+    tip->type = 1;
+    tip->orientation.m[0][3] = -12.0f;
+    MeleeWeapon* w = Weapon(owner, nullptr, d);
+    w->Resolve();
+    const MeleeWeaponTemplateReflect* t = w->GetTemplateReflect();
+    EXPECT_GE(t->pRefPoint[0].refIndex, 0);
+    EXPECT_EQ(t->pRefPoint[0].radius, 12.0f);
+    EXPECT_GE(t->pRefPoint[1].refIndex, 0);
+    EXPECT_EQ(t->pRefPoint[1].radius, 10.0f);
+    EXPECT_EQ(t->pRefPoint[2].refIndex, -1);
+    Open(w);
+    for (int frame = 0; frame < 20; frame++) w->Update();
+    EXPECT_EQ(dummy->blows().size(), 1u) << "two points over one actor, twenty frames, one window";
+    EXPECT_EQ(owner->weaponHits().size(), 1u);
 }
 
 TEST_F(MeleeWeaponTest, TheInstantSphereFollowsTheOwnersTurnAndStaysOutOfBossFights) {
