@@ -179,8 +179,6 @@ bool Actor::SlicedSystem_IsPieceRemoved(int) {
 }
 void Actor::AddDriverBrain(IBrain*) { PLACEHOLDER(); }
 void Actor::RemoveDriverBrain(IBrain*) { PLACEHOLDER(); }
-void Actor::CameraRemovePlayerTarget() { PLACEHOLDER(); }
-void Actor::CameraAddPlayerTarget() { PLACEHOLDER(); }
 void Actor::CreateMountTable() { PLACEHOLDER(); }
 MountSetup* Actor::FindMountEntry(const char*) {
     PLACEHOLDER();

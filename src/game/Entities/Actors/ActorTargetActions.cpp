@@ -256,3 +256,18 @@ bool Actor::IsPlayerTargetPosInFrustum(const QVVector3& a_vTargetPos) {
         frustum, QVVector4(a_vTargetPos.x, a_vTargetPos.y, a_vTargetPos.z, radius), (unsigned int)planes, false,
         nullptr);
 }
+
+// The pending frustum target goes to the active camera, which keeps it in
+// view until the next state is requested.
+void Actor::CameraAddPlayerTarget() {
+    if (!IsPlayerBrainActive() || !(iActorFlags & 0x10ull)) return;
+    iActorFlags &= ~0x10ull;
+    CameraManager* cm = CameraManager::Get();
+    if (Camera* cam = cm ? cm->GetActiveCamera() : nullptr) cam->FrustumTargetAdd(this, vFrustumTargetPos);
+}
+
+void Actor::CameraRemovePlayerTarget() {
+    if (!IsPlayerBrainActive()) return;
+    CameraManager* cm = CameraManager::Get();
+    if (Camera* cam = cm ? cm->GetActiveCamera() : nullptr) cam->FrustumTargetRemove(this);
+}

@@ -2,6 +2,9 @@
 // stick, what is consumed, and the targeting frustum check.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "game/Camera/CameraManager.h"
 #include "game/Entities/Actors/ActorTargetting.h"
 #include "game/Entities/Destructable.h"
 #include "game/Entities/EntityFixture.h"
@@ -275,6 +278,44 @@ TEST_F(TargetActionsTest, AFrustumCheckTestsPlanesWithTheRadiusAndTheConeRange) 
 
     a.brain.player = false;
     EXPECT_TRUE(a.FrustumTargetCheck("Boost", QVVector3(-500, 0, 0), 0)) << "an AI actor accepts every position";
+}
+
+// A pending frustum target goes to the active camera on entry to a state that
+// carries it, once, and leaves the camera with the next request; an actor
+// that no player drives hands nothing over.
+TEST_F(TargetActionsTest, APendingFrustumTargetIsHandedToTheCameraUntilTheNextRequest) {
+    CameraManager cameras;
+    cameras.Init();
+    Camera* cam = cameras.GetActiveCamera();
+    ASSERT_NE(cam, nullptr);
+    auto held = [&]() -> std::vector<QVVector3> {
+        std::vector<QVVector3> out;
+        for (CameraPlayerMoveTarget** p = cam->frustumTargetList.Begin(); p && *p; p++) out.push_back((*p)->vTargetPos);
+        return out;
+    };
+    {
+        ActionActor a(AA_Biped);
+        a.Enter(ACTORSTATE_JumpToWall);
+        EXPECT_TRUE(held().empty()) << "no target pending";
+
+        a.SetFrustumTargetPos(QVVector3(5, 6, 7));
+        a.Enter(ACTORSTATE_JumpToWall);
+        ASSERT_EQ(held().size(), 1u);
+        EXPECT_EQ(held()[0].y, 6.0f);
+        EXPECT_FALSE(a.iActorFlags & 0x10ull) << "the pending flag is taken";
+        a.Enter(ACTORSTATE_JumpToWall);
+        EXPECT_EQ(held().size(), 1u) << "handed over once";
+
+        a.SetState(ACTORSTATE_Idle);
+        EXPECT_TRUE(held().empty()) << "the request takes it back";
+
+        a.brain.player = false;
+        a.SetFrustumTargetPos(QVVector3(1, 2, 3));
+        a.Enter(ACTORSTATE_JumpToWall);
+        EXPECT_TRUE(held().empty()) << "no player drives the actor";
+        EXPECT_TRUE(a.iActorFlags & 0x10ull);
+    }
+    cameras.Deinit();
 }
 
 }  // namespace
