@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "game/Tools/CardinalSpline.h"
 #include "gameplay/TZMath.h"
@@ -59,12 +60,38 @@ struct SegmentHit {
     }
 };
 
+// Every line that exists, for LineRef, with its serial. Kept apart from the
+// lines' memory, so that a heap released whole can leave nothing behind here
+// that is read.
+struct LiveLines {
+    std::unordered_map<const LineList*, unsigned int> serials;
+    unsigned int uNextSerial = 1;
+    unsigned int uDestroyed = 0;
+};
+LiveLines gLive;
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Lifetime
+
+void LineList::Register() {
+    uSerial = gLive.uNextSerial++;
+    gLive.serials[this] = uSerial;
+}
+
+bool LineList::IsLive(const LineList* line, unsigned int serial) {
+    const auto it = gLive.serials.find(line);
+    return it != gLive.serials.end() && it->second == serial;
+}
+
+unsigned int LineList::DestroyedCount() { return gLive.uDestroyed; }
 
 // ---------------------------------------------------------------------------
 // Building
 
 void LineList::InitCommon(LineType type, int id, int count) {
+    Register();
     iFlags = LLF_Enabled;
     iType = type;
     iID = id;
@@ -125,6 +152,8 @@ LineList::LineList(LineType type, int id, const QVVector3* points, int count, Li
 }
 
 LineList::~LineList() {
+    gLive.serials.erase(this);
+    gLive.uDestroyed++;
     CardinalSpline_Destroy(pSpline);
     Release(pData);
     Release(pSplineData);

@@ -75,6 +75,9 @@ public:
     float fYoffset = 0.0f;
     int iFlags = 0;  // LLF_ bits
     int iID = -1;
+    // Which line this is among every line ever built, by which LineRef tells
+    // the line it holds from a later one in the same memory.
+    unsigned int uSerial = 0;
 
     // A model line through the model's reference points `refPointIndices`,
     // with the first entry of `properties` whose iLineId is -1 or `id`.
@@ -131,7 +134,13 @@ public:
     bool GetClosestLineEndPtInFrustum(const QVVector4& vSphere, QVFrustum* frustum, LineFindResult& linePoint,
                                       int iFilter);
 
+    // True when `line` still exists and is the line numbered `serial`.
+    static bool IsLive(const LineList* line, unsigned int serial);
+    // How many lines have been destroyed so far.
+    static unsigned int DestroyedCount();
+
 private:
+    void Register();
     void InitCommon(LineType type, int id, int count);
     void AllocPoints(int count);
     void BuildDistancesAndDirections();
@@ -141,4 +150,28 @@ private:
     QVVector3 SideNormalAt(int segment, float f) const;
     bool SplinePointInSphere(const QVVector3& c, float r2, const QVVector3* dir, LineFindResult& out);
     void WriteSegmentPoint(int seg, const QVVector3& p, float d2, float f, bool end, LineFindResult& out);
+};
+
+// A line held from frame to frame (the rail an actor rides, the plane line it
+// keeps to): it reads back null once the line has been destroyed, so that a
+// line prop or chunk unloaded under its riders leaves nothing dangling. The
+// check costs a compare until some line is destroyed.
+class LineRef {
+public:
+    LineRef(LineList* line = nullptr) : pLine(line), uSerial(line ? line->uSerial : 0), uSeen(LineList::DestroyedCount()) {}
+    LineRef& operator=(LineList* line) { return *this = LineRef(line); }
+    LineList* Get() const {
+        if (pLine && uSeen != LineList::DestroyedCount()) {
+            if (!LineList::IsLive(pLine, uSerial)) pLine = nullptr;
+            uSeen = LineList::DestroyedCount();
+        }
+        return pLine;
+    }
+    operator LineList*() const { return Get(); }
+    LineList* operator->() const { return Get(); }
+
+private:
+    mutable LineList* pLine;
+    unsigned int uSerial;
+    mutable unsigned int uSeen;  // the destroyed count when last checked
 };

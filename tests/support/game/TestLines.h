@@ -33,6 +33,18 @@ inline void TestLines_Add(TestLine* line) {
     r.pLinesStatic = &line->list;
 }
 
+// A line that the manager owns, as a line prop's lines are: the manager's
+// Deinit (the level's lines unloaded) destroys it.
+inline LineList* TestLines_AddOwned(LineType type, const std::vector<QVVector3>& pts) {
+    LineManager& m = TestLines_Manager();
+    LineManager::pInstance = &m;
+    if (m.iNumLines >= LineManager::kMaxRecords) return nullptr;
+    LineDataLists& r = m.pLines[m.iNumLines++];
+    r = LineDataLists();
+    r.pLinesStatic = QV_NEW LineList(type, -1, pts.data(), (int)pts.size(), nullptr);
+    return r.pLinesStatic;
+}
+
 // Forgets the lines (their owners destroy them).
 inline void TestLines_Clear() {
     LineManager& m = TestLines_Manager();

@@ -3,14 +3,14 @@
 // each frame the plane line near the actor is found, the actor is pulled
 // toward it and the plane's direction is kept pointing the way the actor
 // wants to face.
+#include "game/Tools/LineList.h"
 #include "qv/math/QVVector3.h"
 
 class Actor;
-class LineList;
 
 class Actor2DPlaneConstraint {
 public:
-    LineList* m_pAttachedTo2DPlane = nullptr;  // null when detached
+    LineRef m_pAttachedTo2DPlane;  // null when detached or the line is destroyed
     float m_fTime = 0.0f;                      // the actor's parameter along the line
     QVVector3 m_vPos;                          // the line's point at that parameter
     QVVector3 m_vDir;                          // its direction there, signed to the wanted yaw

@@ -5,12 +5,12 @@
 // the constructors of the others (which do the least until their work lands).
 #include "game/GameUser/GameActorHandle.h"
 #include "game/Tools/DamageFilter.h"
+#include "game/Tools/LineList.h"
 #include "qv/core/QVHeap.h"
 #include "qv/math/QVVector3.h"
 
 class Actor;
 class GameEntity;
-class LineList;
 class HeadLookAtData;
 struct QVAnimSequencer;
 class TurretData;
@@ -74,7 +74,7 @@ class RailAbility : public QVHeapObject {
 public:
     // Leaves the rail the actor rides.
     void Detach(Actor* actor);
-    LineList* m_pLineList = nullptr;
+    LineRef m_pLineList;  // null also once the line is destroyed
     float m_fLineTime = 0.0f;
     QVVector3 m_vLastLineDir;
     QVAnimSequencer* m_pWalkRunSequencer = nullptr;

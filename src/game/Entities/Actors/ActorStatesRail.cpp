@@ -84,8 +84,13 @@ void StartQuarterTurn(Actor* a, QVAnim* left, QVAnim* right) {
 }  // namespace
 
 void RailAbility::Detach(Actor* actor) {
-    if (!m_pLineList) return;
-    actor->RailDetachLine();
+    if (m_pLineList) {
+        actor->RailDetachLine();
+    } else {
+        // The line was destroyed under the rider: nothing is ridden any more.
+        m_iLineID = -1;
+        m_hOwner = GameActorHandle();
+    }
     m_pLineList = nullptr;
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "../EntityFixture.h"
+#include "game/Entities/Actors/Actor2DPlaneConstraint.h"
+#include "game/Entities/Actors/ActorTargetting.h"
 #include "gameplay/TZMath.h"
 #include "support/game/StateTestActor.h"
 #include "support/game/TestLines.h"
@@ -267,6 +269,47 @@ TEST_F(RailTest, ALineGoneUnderTheRiderDropsItIntoAFall) {
     EXPECT_TRUE(a.RailCheckJumpTransition());
     EXPECT_EQ(a.sm.iState, ACTORSTATE_Fall);
     EXPECT_EQ(a.rail.m_pLineList, nullptr);
+}
+
+// Lines destroyed under their holders (their prop or chunk unloaded): the
+// rider's line reads null, so the rail services and the rail search leave it
+// alone and the next jump check drops the rider into a fall; the plane
+// constraint lets its line go; a line built afterwards is not taken for the
+// old one, even in the old one's memory.
+TEST_F(RailTest, ALineDestroyedUnderItsHoldersIsLetGo) {
+    LineList* line = TestLines_AddOwned(LT_WalkLine, Rail());
+    LineList* plane = TestLines_AddOwned(LT_PlaneLine, {QVVector3(-500, 0, 100), QVVector3(500, 0, 100)});
+    line->iID = 7;
+    RailActor a;
+    a.Enter(ACTORSTATE_Idle);
+    a.brain.move = QVVector3(1, 0, 0);
+    ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+    ASSERT_EQ(a.sm.iState, ACTORSTATE_RailWalk);
+    ASSERT_EQ(a.rail.m_pLineList, line);
+    ASSERT_EQ(a.rail.m_iLineID, 7);
+    Actor2DPlaneConstraint constraint;
+    constraint.m_pAttachedTo2DPlane = plane;
+
+    TestLines_Manager().Deinit();
+    LineList* after = TestLines_AddOwned(LT_WalkLine, Rail());
+    EXPECT_EQ(a.rail.m_pLineList, nullptr);
+    EXPECT_EQ(constraint.m_pAttachedTo2DPlane, nullptr);
+    EXPECT_FALSE(constraint.IsTargetPosOnPlane(QVVector3(0, 0, 100)));
+
+    const QVVector3 at = a.Pos();
+    a.RailMove();
+    a.RailLerp();
+    a.MessageHandler_LineMove();
+    EXPECT_EQ(a.Pos(), at);
+    ActorTargetting targets(0);
+    LineFindResult found;
+    targets.FindRailTarget(&a, found, ASF_OnRail, true);
+
+    a.sm.Update();
+    EXPECT_EQ(a.sm.iState, ACTORSTATE_Fall);
+    EXPECT_EQ(a.rail.m_iLineID, -1) << "no line ridden any more";
+    EXPECT_FALSE(after->EntityAttached(&a));
+    TestLines_Manager().Deinit();
 }
 
 TEST_F(RailTest, ARiderFollowsItsMovingLineUnlessHeldInPlace) {
