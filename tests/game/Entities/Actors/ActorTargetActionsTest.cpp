@@ -54,6 +54,7 @@ struct ActionActor : StateTestActor {
 
 class TargetActionsTest : public EntityTest {
 protected:
+    TargetFrustumManager frustums;  // the frustum checks' own, whatever ran before
     PZHud hud;
     PZHud* oldHud = nullptr;
     void SetUp() override {
