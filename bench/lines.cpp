@@ -1,0 +1,189 @@
+// Lines: 100 and 1,000 actors among the 256 line records the line manager
+// holds (128 rails and 128 edge lines spread over a grid), for 600 frames.
+// Half the actors ride rails: each frame their rail state runs, they step
+// along the line by their root motion (turning back now and then) and look
+// for the next rail ahead. The other half walk beside edge lines: each frame
+// their move is bent along the nearest edge, they look for a rail to take and
+// for one ahead. The cost per actor must stay flat: the larger over the
+// smaller at most 11.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "BenchEntityWorld.h"
+#include "BenchGoal.h"
+#include "game/Animation/Animator.h"
+#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/ActorDescriptor.h"
+#include "game/Entities/Actors/ActorTargetting.h"
+#include "game/Entities/Brains/AIBrain.h"
+#include "game/Tools/LineManager.h"
+#include "qv/core/FrameGlobals.h"
+
+namespace {
+
+const int kArena = 256 << 20;
+const int kFrames = 600;
+const int kGrid = 16;          // 16 x 16 cells, one line record each
+const float kCell = 600.0f;    // the cells' size
+const float kLineLength = 400.0f;
+const float kStep = 5.0f;      // root motion and walk per frame
+
+// CPU seconds of this thread: the machine is shared, so wall time would
+// count other work too.
+double ThreadCpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
+
+// A brain that holds the stick where the bench puts it.
+struct StickBrain : AIBrain {
+    QVVector3 dir;
+    QVVector3 GetMoveDirection() override { return dir; }
+    float GetMoveMagnitude() override { return 1.0f; }
+};
+
+std::string WorldText(int count) {
+    std::string text =
+        "[Railer]\ngameEntityFlags = \"GEFLAG_Actor\"\n"
+        "defaultAbilities = \"AA_Biped|AA_Rail|AA_Jump\"\n"
+        "collisionRadius = 40\ncollisionHeight = 100\n";
+    char line[64];
+    for (int i = 0; i < count; i++) {
+        snprintf(line, sizeof line, "[I%d]\n", i);
+        text += line;
+    }
+    return text;
+}
+
+QVVector3 CellOrigin(int cell) { return QVVector3((cell % kGrid) * kCell, 0.0f, (cell / kGrid) * kCell); }
+
+// The 256 records: even cells a rail along +x with hard ends, odd cells an
+// edge line along +x (its outer side -z).
+void BuildLines(LineManager& lines) {
+    lines.Init();
+    LineData ends;
+    ends.Init();
+    ends.propertyData.bHasHardEdgeAtStart = true;
+    ends.propertyData.bHasHardEdgeAtEnd = true;
+    for (int cell = 0; cell < LineManager::kMaxRecords; cell++) {
+        const QVVector3 o = CellOrigin(cell);
+        const QVVector3 pts[3] = {o, o + QVVector3(kLineLength * 0.5f, 0, 0), o + QVVector3(kLineLength, 0, 0)};
+        const bool rail = cell % 2 == 0;
+        LineDataLists& r = lines.pLines[lines.iNumLines++];
+        r = LineDataLists();
+        r.pLinesStatic = QV_NEW LineList(rail ? LT_WalkLine : LT_Edge, -1, pts, 3, rail ? &ends : nullptr);
+        r.pLinesStatic->pReflectData = nullptr;
+    }
+}
+
+struct Lines : BenchEntityWorld<ActorDescriptor, Actor> {
+    LineManager lines;
+    std::vector<StickBrain> brains;
+    std::vector<Animator> animators;
+    QVVector3 lve = QVVector3(0, 0, -kStep);  // every rider's root motion: forward
+
+    Lines() : BenchEntityWorld(kArena) {}
+    bool Start(int count) {
+        if (!BenchEntityWorld::Start(WorldText(count))) return false;
+        BenchEntityWorld::Load("Railer", count);
+        BuildLines(lines);
+        brains.resize(count);
+        animators.resize(count);
+        for (int i = 0; i < count; i++) {
+            Actor* a = entities[i];
+            animators[i].Init(nullptr, &lve);
+            a->pAnimator = &animators[i];
+            a->pBrain = &brains[i];
+        }
+        return true;
+    }
+    // Riders (even) on the rail of their cell, walkers (odd) 40 inside the
+    // edge line of theirs, pushing toward it.
+    void Place() {
+        for (size_t i = 0; i < entities.size(); i++) {
+            Actor* a = entities[i];
+            a->Detach(false);
+            const int cell = (int)(i % LineManager::kMaxRecords);
+            const float along = 40.0f + (float)(i / LineManager::kMaxRecords) * 60.0f;
+            const QVVector3 o = CellOrigin(cell);
+            a->vVelocity = QVVector3::zero;
+            if (cell % 2 == 0) {
+                brains[i].dir = QVVector3(1, 0, 0);
+                a->pSM->SetState(ACTORSTATE_Idle, true);
+                a->pMovementObject->Teleport(o + QVVector3(along, 0, 0), 0x1FF);
+                a->CheckLineAttachTransition(50.0f);
+            } else {
+                brains[i].dir = QVVector3(0, 0, -1);
+                a->pSM->SetState(ACTORSTATE_WalkRun, true);
+                a->pMovementObject->Teleport(o + QVVector3(along, 0, 40), 0x1FF);
+            }
+        }
+    }
+    void Stop() {
+        for (Actor* a : entities) {
+            a->Detach(false);
+            a->pAnimator = nullptr;
+            a->pBrain = a->pAIBrain;
+        }
+        lines.Deinit();
+        BenchEntityWorld::Stop();
+    }
+};
+
+void BM_LinesRidersAndEdgeWalkers(benchmark::State& state) {
+    const int count = (int)state.range(0);
+    Lines w;
+    if (!w.Start(count)) {
+        state.SkipWithError("could not build the bench ini");
+        return;
+    }
+    gUpdateTimeDelta = 1.0f / 60.0f;
+    int onRail = 0;
+    for (auto _ : state) {
+        w.Place();
+        const double t0 = ThreadCpuSeconds();
+        for (int frame = 0; frame < kFrames; frame++) {
+            w.lines.Update();
+            for (size_t i = 0; i < w.entities.size(); i++) {
+                Actor* a = w.entities[i];
+                LineFindResult found;
+                if (i % 2 == 0) {
+                    // A rider turns back every 150 frames: the stick and the
+                    // facing at once, as the half turn's animation would leave them.
+                    if ((frame + (int)i) % 150 == 0) {
+                        w.brains[i].dir = -w.brains[i].dir;
+                        a->SetYaw(a->fYaw + QV_PI);
+                        a->SetTargetYaw(a->fTargetYaw + QV_PI);
+                    }
+                    a->pSM->Update();
+                    if (a->TestStateFlags(ASF_OnRail)) a->RailMove();
+                } else {
+                    MovementObject* body = a->pMovementObject;
+                    const QVVector3 move = a->LineEdgeRedirectMove(w.brains[i].dir * kStep);
+                    body->Teleport(body->GetPosition() + move, 0);
+                    a->CheckLineAttachTransition(50.0f);
+                }
+                a->pTargetting->FindRailTarget(a, found, a->GetStateFlags(), true);
+            }
+        }
+        state.SetIterationTime(ThreadCpuSeconds() - t0);
+        onRail = 0;
+        for (Actor* a : w.entities) onRail += a->pRailAbility->m_pLineList != nullptr;
+    }
+    state.counters["on_rail"] = onRail;
+    state.SetItemsProcessed(state.iterations() * count * kFrames);
+    w.Stop();
+}
+// Timed by the thread's CPU time (reported as the real time the goal reads).
+BENCHMARK(BM_LinesRidersAndEdgeWalkers)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCH_GOAL("line riders and edge walkers 1000/100", "BM_LinesRidersAndEdgeWalkers/1000",
+           "BM_LinesRidersAndEdgeWalkers/100", 11.0);
+
+}  // namespace
