@@ -11,7 +11,11 @@ public:
     // Starts (or stops) the flare.
     void Enable(bool) { PLACEHOLDER(); }
 };
-class VardanDeathFX;
+// The hero's death effect.
+class VardanDeathFX {
+public:
+    void Enable(bool) { PLACEHOLDER(); }
+};
 class Property_ElectricityFX;
 class VardanPowerupFX;
 
@@ -26,6 +30,7 @@ struct ActorFX {
     VardanDeathFX* deathFX = nullptr;
     VardanPowerupFX* powerupFX = nullptr;
     int iJumpDustPSID = -1;  // the particle type of the take-off dust
+    bool bStunFXEnabled = false;  // show the stun model over the head
 };
 
 class PlayerProgressData;

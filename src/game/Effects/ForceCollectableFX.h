@@ -1,6 +1,9 @@
 #pragma once
 // The manager of the force collectables' effects, held by the game systems.
 #include "qv/core/Debug.h"
+#include "qv/math/QVVector3.h"
+
+class GameEntity;
 
 class ForceCollectableFX {
 public:
@@ -8,4 +11,9 @@ public:
     void Deinit() { PLACEHOLDER(); }
     void Update() { PLACEHOLDER(); }
     void Draw() { PLACEHOLDER(); }
+    // A force collectable flies from the position to the collector.
+    static void Spawn(const QVVector3& pos, GameEntity* collector, bool big) {
+        (void)pos, (void)collector, (void)big;
+        PLACEHOLDER();
+    }
 };

@@ -1,6 +1,7 @@
 #include "game/Entities/PropCreationTable.h"
 
 #include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/ActorDeath.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/MeleeWeapon.h"
@@ -34,7 +35,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(SummonEntity) LATER(TrailParticleSystem) LATER(SVRTrailParticleSystem)                         \
     LATER(CQVParticleSystem) LATER(ForceProp) LATER(FragPiece) LATER(Destructable) LATER(SlicedPiece)    \
     LATER(GateEntity) LATER(TrapProp) LATER(BoostEntity) LATER(PistonProp) LATER(DamageRegion)           \
-    EX(Actor, ActorDescriptor) LATER(ActorDeath) LATER(Behemoth) LATER(ActionPointEntity) LATER(CoverPointEntity)      \
+    EX(Actor, ActorDescriptor) EX(ActorDeath, ActorDeathDescriptor) LATER(Behemoth) LATER(ActionPointEntity) LATER(CoverPointEntity)      \
     LATER(NodeGraphEntity) LATER(Vardan) LATER(Vehicle) LATER(InteractProp) LATER(Trigger)               \
     LATER(ChallengeTrigger) LATER(RespawnRegion) LATER(CheckPoint) EX(AttachedItem, AttachedItemDescriptor)\
     LATER(Projectile) LATER(ProjectileWeapon) LATER(Laser) LATER(Collectable)                            \

@@ -35,6 +35,11 @@ struct StateTestActor : public Actor {
         pLocalToWorld = &m;
         pModel = nullptr;
         pDescriptor = &desc;
+        // The entity's records an actor's Init would clear: no team, no properties, no flags.
+        pTeamData = nullptr;
+        pProperties = nullptr;
+        pReflect = nullptr;
+        gameEntityFlags = 0;
         pBrain = &brain;
         brain.move = QVVector3(0, 0, -1);
         animator.Init(anims.Script(), &lve);

@@ -122,8 +122,6 @@ float Actor::GetLOSRadius() const {
     return t ? t->collisionRadius * t->losModifier : GameEntity::GetLOSRadius();
 }
 
-// The wall states: flag 0x100 (on a wall) or the wall-mount flag of the upper word.
-bool Actor::IsOnAWall() const { return pSM && pSM->iState >= 0 && TestStateFlagsAny(ASF_OnWall | ASF_WallMount); }
 
 void Actor::SetYaw(float a) { fYaw = fTargetYaw = TZMath_NormaliseAngle(a); }
 void Actor::SetYaw(const QVVector3& d) { fYaw = fTargetYaw = TZMath_NormaliseAngle(TZMath_GetYaw(d)); }
@@ -152,8 +150,6 @@ bool Actor::IsPlayerBrainActive() const {
 // Services of neighbouring work, until it lands.
 
 bool Actor::IsBoss() const { return false; }
-// The sword hero's class answers true.
-bool Actor::IsVardan() const { return false; }
 void Actor::SetDisablePushout(bool) { PLACEHOLDER(); }
 bool Actor::IsHovering() const {
     PLACEHOLDER();
@@ -164,7 +160,6 @@ void Actor::FXDraw() { PLACEHOLDER(); }
 void Actor::DrawHolographicFootstepFX() { PLACEHOLDER(); }
 void Actor::FXReset() { PLACEHOLDER(); }
 void Actor::ActivateSpeedPowerUp(float) { PLACEHOLDER(); }
-void Actor::AIEmote(const char*, GameEntity*, float) { PLACEHOLDER(); }
 void Actor::UpdateNetworkStateMachine() { PLACEHOLDER(); }
 void Actor::SetFightStage(FightStage*) { PLACEHOLDER(); }
 void Actor::ForceSystem_ReleaseForceEvent(bool) { PLACEHOLDER(); }

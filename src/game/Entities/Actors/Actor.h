@@ -342,7 +342,7 @@ public:
     float fCurrentSpinMagnitude = 0.0f, fOldYaw = 0.0f;
     bool m_bBoss = false;
     bool m_ForceSystem_bForcePulse = false, m_bForcePropSoftLockTarget = false,
-         m_ForceSystem_bResistingForcePush = false;
+         m_ForceSystem_bResistingForcePush = false, m_ForceSystem_bRearAttack = false;  // a push from behind
     int m_iTotalForcePropsSoftLockingThisActor = 0, m_iTotalForcePropTargets = 0;
     // Entities handed over by force-target searches, pushed at the next powered push.
     GameEntityHandle m_ForcePropTargetList[kMaxForcePropTargets];
@@ -496,6 +496,8 @@ public:
     // Tries the state's transitions in order; 1 when one fired.
     virtual int AttackSystem_CheckStateTransitions(AttackState* state);
     virtual void AIEmote(const char* name, GameEntity* target, float duration);
+    // Plays the named animation in the emote state, at once where the state allows emotes, else once it does.
+    void SetStateEmote(const char* name, GameEntity* target, float duration);
     virtual void SetState(int iActorState, bool bReenterState = false, bool bSwitchDirection = false);
     virtual void UpdateNetworkStateMachine();
     virtual void State_Attack_Enter();
@@ -882,6 +884,9 @@ public:
     void SliceSystem_SlicePieceOff(int piece, int damageType, bool b, const char* stateName, QVVector3* direction,
                                    bool rear, GameEntity* sender);
     void CheckForDeathAnimationOverride(MsgDamage* msg);
+    // Starts the death animation (none for a hit flagged to be ignored); the type 0 is the animated death.
+    int SelectDeathType(bool& ragdoll, int* type);
+    void AttackSystem_ComboReset();  // the combo starts over
     void CreditKill(MsgDamage* msg);
     void MessageHandler_MountActor(MsgMountActor* msg);
     void MessageHandler_GetRiderSpeed(MsgGetRiderSpeed* msg);

@@ -588,7 +588,6 @@ void Actor::FXInit() { PLACEHOLDER(); }
 void Actor::FXDeinit() { PLACEHOLDER(); }
 void Actor::ForceSystem_Init() { PLACEHOLDER(); }
 void Actor::ForceSystem_ResetForceHoldEvents() { PLACEHOLDER(); }
-void Actor::ObtainDeathCapabilities() { PLACEHOLDER(); }
 
 void Actor::InitNetworkVariables() {
     m_netFaceDirection = m_netMoveDirection = QVVector3::zero;

@@ -447,5 +447,4 @@ bool Actor::AttackSystem_ComboAttackMade(const char*, float*, float*) {
 }
 void Actor::AttackSystem_ReduceCombo(int) { PLACEHOLDER(); }
 void Actor::SliceSystem_SlicePieceOff(int, int, bool, const char*, QVVector3*, bool, GameEntity*) { PLACEHOLDER(); }
-void Actor::CheckForDeathAnimationOverride(MsgDamage*) { PLACEHOLDER(); }
-void Actor::CreditKill(MsgDamage*) { PLACEHOLDER(); }
+void Actor::AttackSystem_ComboReset() { PLACEHOLDER(); }

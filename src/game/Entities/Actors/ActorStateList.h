@@ -120,9 +120,9 @@
     P(SwingSwitchDirection) \
     P(CheatMove) \
     V(Flinch) \
-    P(StabFlinch) \
+    B(StabFlinch) \
     V(Death) \
-    P(Dead) \
+    B(Dead) \
     P(HoverIdle) \
     P(Hover) \
     P(MountedPlayerStart) \
@@ -142,7 +142,7 @@
     P(StrafeHover) \
     P(StrafeRoll) \
     P(FallBack) \
-    P(Reload) \
+    B(Reload) \
     V(Emote) \
     P(SlicePropHorizontal) \
     P(SlicePropVertical) \
@@ -160,7 +160,7 @@
     B(BasicJump) \
     P(Thrown) \
     P(Charge) \
-    P(Stunned) \
+    B(Stunned) \
     V(JumpKill) \
     P(ForceControlled) \
     P(ForceUsing) \

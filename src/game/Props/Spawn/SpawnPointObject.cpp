@@ -3,3 +3,4 @@
 #include "qv/core/Debug.h"
 
 void SpawnPointObject::PropertyMessage(QVMessage*) { PLACEHOLDER(); }
+void SpawnPointObject::Dead(GameEntity*) { PLACEHOLDER(); }

@@ -3,6 +3,7 @@
 // its spawned actors hear. Not built yet: only what the actors call of it.
 #include "qv/core/QVHeap.h"
 
+class GameEntity;
 struct QVMessage;
 
 // The spawn point's record: its flags (SPF_SnapToGround 0x20,
@@ -19,4 +20,6 @@ public:
     // Passes the message to the owner's property block, so the spawn point's
     // properties hear what its actors hear; nothing without owner or block.
     void PropertyMessage(QVMessage* msg);
+    // One of the point's spawned actors has died.
+    void Dead(GameEntity* actor);
 };

@@ -59,6 +59,11 @@ class InstantChallengeManager {
     void Activate(GameEntity* entity);
     void DeActivatePrompt();
     void SetStateWinDelay();
+    // A kill counts towards the running challenge's goal.
+    void IncrementGoalCount(GameEntity* killed) {
+        (void)killed;
+        PLACEHOLDER();
+    }
     // CS_PromptActive while a challenge prompt is shown.
     int m_challengeState = 0;
 };

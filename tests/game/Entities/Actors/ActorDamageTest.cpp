@@ -168,7 +168,7 @@ TEST_F(ActorDamageTest, ABlowDamagesFlinchesAndRecordsWhoHit) {
     Actor* saboteur = Make("Sabotage");
     MsgDamage blast = Hit(fighter, 500.0f, DamageType_Explosion);
     saboteur->Message(&blast);
-    EXPECT_EQ(saboteur->pSM->iState, ACTORSTATE_Death);
+    EXPECT_EQ(saboteur->pSM->iState, ACTORSTATE_Dead) << "through the death into the dead state";
     EXPECT_TRUE(saboteur->iActorFlags & 0x40000) << "a sabotage robot vanishes";
     EXPECT_FALSE(saboteur->bWasBladeDeath);
 }
@@ -256,7 +256,9 @@ TEST_F(ActorDamageTest, APlayersFlinchWindowHoldsOffFlinchesButAHeavyBlowRestart
         hero->Message(&m);
         EXPECT_FLOAT_EQ(hero->m_health, 90.0f);
         EXPECT_EQ(hero->pSM->iState == ACTORSTATE_Flinch, c.flinch);
-        if (c.timer > 0.0f && c.type == 0 && c.heavy) EXPECT_FLOAT_EQ(hero->m_fFlinchTimer, 0.8f) << "restarted";
+        // Restarted: the new flinch opens a whole window (the hero has no flinch animation to add).
+        if (c.timer > 0.0f && c.type == 0 && c.heavy)
+            EXPECT_FLOAT_EQ(hero->m_fFlinchTimer, hero->GetTemplateReflect()->fNormalFlinchTimeWindow);
         hero->pPlayerInfo = nullptr;
     }
 }

@@ -107,7 +107,8 @@ TEST_F(ActorMessageTest, SomeMessagesEndAtTheActorAndTheRestGoOnToTheEntity) {
         SCOPED_TRACE(m->eType);
         Passed();
         a->Message(m);
-        EXPECT_EQ(Passed(), 0);
+        // The kill itself stops at the actor; the death it starts fires "OnDeath" at the entity.
+        EXPECT_EQ(Passed(), m == &kill ? 1 : 0);
     }
     EXPECT_FLOAT_EQ(a->fWakeupTime, 0.2f);
 
@@ -143,7 +144,7 @@ TEST_F(ActorMessageTest, RegionKillEntersDeathEvenWhenItRefillsHealthForAnInstan
         EXPECT_FLOAT_EQ(a->m_health, killed ? 0.0f : 40.0f);
         EXPECT_EQ((a->iActorFlags & 0x400) != 0, !killed) << "instant respawn";
         EXPECT_EQ(a->lastDamageType, (unsigned)DamageType_Region);
-        EXPECT_EQ(a->pSM->iState, ACTORSTATE_Death);
+        EXPECT_EQ(a->pSM->iState, killed ? ACTORSTATE_Death : ACTORSTATE_Dead) << "killed outright: dead at once";
     }
 }
 

@@ -30,6 +30,9 @@ struct StateActor : public Actor {
         pLocalToWorld = &m;
         pAnimator = nullptr;
         pModel = nullptr;
+        pTeamData = nullptr;  // what an actor's Init would clear
+        pProperties = nullptr;
+        gameEntityFlags = 0;
         pBrain = &brain;
         pMovementObject = &body;
         sm.Reset();
@@ -423,7 +426,7 @@ TEST(Actor, AbilitiesDeathAndKillFollowTheMount) {
         rider.m_health = 5.0f;
         rider.KillMe(false, true, false);
         EXPECT_FLOAT_EQ(rider.m_health, 5.0f) << "the driver's mount dies instead";
-        EXPECT_EQ(mount.sm.iState, ACTORSTATE_Death);
+        EXPECT_EQ(mount.sm.iState, ACTORSTATE_Dead) << "killed to vanish: through the death into the dead state";
         EXPECT_TRUE(rider.IsDead());
         EXPECT_FALSE(rider.IsDead(true));
     }

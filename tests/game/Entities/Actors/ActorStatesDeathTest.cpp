@@ -1,0 +1,180 @@
+// Death: the choice of the death animation, the fade-out and removal of a
+// computer-controlled actor, and the dead state of an actor killed outright.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/Entities/AttachedItems/AttachedItem.h"
+#include "game/Entities/AttachedItems/AttachmentManager.h"
+#include "game/Entities/GameEntityFlags.h"
+#include "game/Entities/GameMessageQueries.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "qv/math/QVRand.h"
+#include "support/game/StateTestActor.h"
+
+namespace {
+
+// The state tests' actor with a one-second death and three others; it records
+// being taken out of play instead of leaving the scene.
+struct DyingActor : public StateTestActor {
+    int disabled = 0;
+    DyingActor()
+        : StateTestActor(AA_Biped | AA_Flinch,
+                         {{"Idle", 40, {}, 1}, {"Death", 30}, {"DeathA", 30}, {"DeathB", 30}, {"DeathC", 30}}) {
+        desc.anims.pIdle = anims.Find("Idle");
+        desc.anims.pDeath = anims.Find("Death");
+        tmpl.fDeathDelayTime = -1.0f;
+        tmpl.fDeathRespawnTime = 2.0f;
+        alpha = 1.0f;
+        m_health = 0.0f;
+    }
+    void Disable() override { disabled++; }
+};
+
+}  // namespace
+
+TEST(ActorDeathStates, EnemyFadesFromItsDelayAndIsRemovedFourSecondsLater) {
+    DyingActor a;
+    AttachmentManager slots;
+    AttachedItem sword;
+    slots.AddItem(ItemLocation_Slot1, &sword, ItemType_Blade, ItemLocation_None);
+    a.pAttachments = &slots;
+    a.Enter(ACTORSTATE_Death);
+    EXPECT_STREQ(a.Playing()->pName, "Death");
+    EXPECT_FLOAT_EQ(a.fDeathDelay, 3.0f);
+    a.FinishAnim();  // the one-second animation has ended
+    struct Step {
+        float time, alpha;
+    } const steps[] = {{1.0f, 1.0f}, {3.0f, 1.0f}, {5.0f, 0.5f}, {6.0f, 0.25f}};
+    for (const Step& s : steps) {
+        a.sm.fTimeInState = s.time;
+        a.sm.Update();
+        EXPECT_FLOAT_EQ(a.alpha, s.alpha) << "at " << s.time << " s";
+        EXPECT_EQ(a.disabled, 0);
+    }
+    EXPECT_FLOAT_EQ(sword.alpha, 0.25f);
+    EXPECT_TRUE(sword.overrideAlpha);
+    a.sm.fTimeInState = 7.0f;
+    a.sm.Update();
+    EXPECT_EQ(a.disabled, 1) << "gone at 7 s";
+    a.Enter(ACTORSTATE_Idle);
+    EXPECT_FLOAT_EQ(a.alpha, 1.0f);
+    EXPECT_FLOAT_EQ(sword.alpha, 1.0f);
+    EXPECT_FALSE(sword.overrideAlpha);
+    a.pAttachments = nullptr;
+}
+
+TEST(ActorDeathStates, ShortDelayWaitsForTheAnimation) {
+    DyingActor a;
+    a.tmpl.fDeathDelayTime = 0.5f;
+    a.Enter(ACTORSTATE_Death);
+    EXPECT_FLOAT_EQ(a.fDeathDelay, 0.5f);
+    a.sm.fTimeInState = 0.9f;
+    a.sm.Update();
+    EXPECT_FLOAT_EQ(a.alpha, 1.0f) << "the animation still plays";
+    a.FinishAnim();
+    a.sm.fTimeInState = 1.0f;
+    a.sm.Update();
+    EXPECT_FLOAT_EQ(a.alpha, 0.875f);
+}
+
+TEST(ActorDeathStates, OverrideAnimationsNeverRepeatInARow) {
+    DyingActor a;
+    QVAnim* three[3] = {a.anims.Find("DeathA"), a.anims.Find("DeathB"), a.anims.Find("DeathC")};
+    const char* names[3] = {"DeathA", "DeathB", "DeathC"};
+    DeathAnimationOverride o;
+    o.iDamageTypes = 0;
+    o.bStandardDeath = 1;
+    o.pDeathAnimationName = names;
+    o.iDeathAnimationCount = 3;
+    o.ppDeathAnimation = three;
+    a.tmpl.pDeathAnimationOverride = &o;
+    a.tmpl.iDeathAnimationOverrideCount = 1;
+    const int seed = QVUtil_gRandomSeed;
+    QVUtil_gRandomSeed = 77;
+    MsgDamage hit(DamageType_Blade, nullptr, nullptr, nullptr);
+    void* previous = nullptr;
+    std::set<void*> seen;
+    for (int death = 0; death < 20; death++) {
+        a.CheckForDeathAnimationOverride(&hit);
+        ASSERT_NE(a.pDeathAnimationOverride, nullptr);
+        EXPECT_NE(a.pDeathAnimationOverride, previous) << "death " << death;
+        previous = a.pDeathAnimationOverride;
+        seen.insert(previous);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+    QVUtil_gRandomSeed = seed;
+    // The chosen animation plays once, then the plain death again.
+    a.Enter(ACTORSTATE_Death);
+    EXPECT_EQ(a.Playing(), previous);
+    EXPECT_EQ(a.pDeathAnimationOverride, nullptr);
+    a.tmpl.pDeathAnimationOverride = nullptr;
+    a.tmpl.iDeathAnimationOverrideCount = 0;
+}
+
+TEST(ActorDeathStates, OverrideMatchesByAttackStateOrDamageType) {
+    struct Case {
+        const char* what;
+        unsigned int types;
+        const char* state;
+        unsigned int hitType;
+        const char* hitState;
+        bool matches;
+    } const cases[] = {
+        {"the 'all' bit matches every type", DamageTypeBit_All, nullptr, DamageType_None, nullptr, true},
+        {"a type in the set", DamageTypeBit_Explosion, nullptr, DamageType_Explosion, nullptr, true},
+        {"a type outside the set", DamageTypeBit_Explosion, nullptr, DamageType_Blade, nullptr, false},
+        {"the attack state, any case", 0, "Slash_1A", DamageType_Blade, "slash_1a", true},
+        {"another attack state", 0, "Slash_1A", DamageType_Blade, "Slash_2A", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DyingActor a;
+        QVAnim* one = a.anims.Find("DeathA");
+        DeathAnimationOverride o;
+        o.iDamageTypes = c.types;
+        o.pAttackStateName = c.state;
+        o.iDeathAnimationCount = 1;
+        o.ppDeathAnimation = &one;
+        a.tmpl.pDeathAnimationOverride = &o;
+        a.tmpl.iDeathAnimationOverrideCount = 1;
+        MsgDamage hit(c.hitType, nullptr, nullptr, nullptr);
+        hit.pAttackStateName = c.hitState;
+        a.CheckForDeathAnimationOverride(&hit);
+        EXPECT_EQ(a.pDeathAnimationOverride, c.matches ? one : nullptr);
+        a.tmpl.pDeathAnimationOverride = nullptr;
+        a.tmpl.iDeathAnimationOverrideCount = 0;
+    }
+}
+
+TEST(ActorDeathStates, IgnoredKillingHitPlaysNoDeathAnimation) {
+    DyingActor a;
+    a.iAttackSystem_LastAttackFlagsApplied = AttackActionFlags_Ignore;
+    a.Enter(ACTORSTATE_Death);
+    EXPECT_EQ(a.sm.iState, ACTORSTATE_Death);
+    EXPECT_EQ(a.Playing(), nullptr);
+}
+
+TEST(ActorDeathStates, PlayerKilledOutrightGoesStraightToDeadHidden) {
+    DyingActor a;
+    PlayerInfo info{0};
+    a.pPlayerInfo = &info;
+    a.iActorFlags |= 0x400;
+    a.Enter(ACTORSTATE_Death);
+    EXPECT_EQ(a.sm.iState, ACTORSTATE_Dead);
+    EXPECT_NE(a.gameEntityFlags & GEFLAG_DisableDraw, 0u);
+    EXPECT_EQ(a.Playing(), nullptr) << "no death animation";
+    a.pPlayerInfo = nullptr;
+}
+
+TEST(ActorDeathStates, DeathCapabilitiesComeFromTheTemplateBits) {
+    DyingActor a;
+    a.tmpl.iDeathCapabilities = eActorDeathCapability_Animated | eActorDeathCapability_RagdollFromWorld;
+    a.ObtainDeathCapabilities();
+    EXPECT_EQ(a.iTotalDeathCapabilities, 2);
+    EXPECT_TRUE(a.bDeathCapabilities[0]);
+    EXPECT_FALSE(a.bDeathCapabilities[1]);
+    EXPECT_TRUE(a.bDeathCapabilities[3]);
+    EXPECT_EQ(a.iDeathTypeRandomWeights[0], 100);
+    EXPECT_EQ(a.iDeathTypeRandomWeights[3], 0);
+}
