@@ -18,6 +18,8 @@ ACTOR_ABILITY_CTOR_BODY(SecondaryAbility)
 ACTOR_ABILITY_CTOR_BODY(SpawnAbility)
 ACTOR_ABILITY_CTOR_BODY(CloakingAbility)
 ACTOR_ABILITY_CTOR_BODY(TrispindleMekkanAbility)
+ACTOR_ABILITY_CTOR_BODY(EarthQuakeAbility)
+ACTOR_ABILITY_CTOR_BODY(SabotageMekkanAbility)
 #undef ACTOR_ABILITY_CTOR_BODY
 
 bool HoverAbility::IsJetPackEnabled() const {
@@ -113,6 +115,10 @@ void TurretAbility::Update() { PLACEHOLDER(); }
 void TurretAbility::FireWeapon() { PLACEHOLDER(); }
 void TurretAbility::RotateInstantly(float) { PLACEHOLDER(); }
 void TrispindleMekkanAbility::IdleFireUpdate() { PLACEHOLDER(); }
+void EarthQuakeAbility::Update() { PLACEHOLDER(); }
+void SabotageMekkanAbility::ActorStateAttackEnter() { PLACEHOLDER(); }
+void SabotageMekkanAbility::ActorStateAttackUpdate() { PLACEHOLDER(); }
+void SabotageMekkanAbility::ActorStateAttackExit() { PLACEHOLDER(); }
 void HeadLookAtAbility::SetTarget(GameEntity*) { PLACEHOLDER(); }
 void WeaponLookAtAbility_SetEnabled(WeaponLookAtAbility*, bool) { PLACEHOLDER(); }
 GameEntity* HeadLookAtAbility::GetTarget() {

@@ -114,9 +114,9 @@ public:
 // Abilities whose constructors take the actor.
 #define ACTOR_ABILITY_CTOR_CLASSES(X)                                                                      \
     X(VehicleAbility)                                                                                    \
-    X(EarthQuakeAbility) X(BigHeadAbility) X(HVKAbility) X(LeanAbility)                                   \
+    X(BigHeadAbility) X(HVKAbility) X(LeanAbility)                                                        \
     X(ForcePushPower) X(MorrakLightningPower) X(WeaponLookAtAbility)                                      \
-    X(WeaponFiringAbility) X(SabotageMekkanAbility)
+    X(WeaponFiringAbility)
 #define ACTOR_ABILITY_CTOR_CLASS(C)    \
     class C : public QVHeapObject {    \
     public:                            \
@@ -125,6 +125,23 @@ public:
     };
 ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_CLASS)
 #undef ACTOR_ABILITY_CTOR_CLASS
+
+// The quake robot's ground shaking, run each frame of its attacks.
+class EarthQuakeAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    explicit EarthQuakeAbility(Actor* actor);
+    void Update();
+};
+// The sabotage robot's own part of its attacks: hooks of the actor's attack state.
+class SabotageMekkanAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    explicit SabotageMekkanAbility(Actor* actor);
+    void ActorStateAttackEnter();
+    void ActorStateAttackUpdate();
+    void ActorStateAttackExit();
+};
 
 // The jet-pack hover ability of an actor whose template has AA2_Hover.
 class HoverAbility : public QVHeapObject {

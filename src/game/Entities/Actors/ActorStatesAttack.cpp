@@ -77,6 +77,12 @@ void TurnLegToTarget(Actor* a, GameEntity* target) {
     robot->m_fLastAttackYaw = turned;
 }
 
+// The ability in the actor's own template, whatever it rides.
+bool OwnTemplateHas(const Actor* a, unsigned int ability) {
+    const ActorTemplateReflect* t = a->GetTemplateReflect();
+    return t && (t->defaultAbilities & ability);
+}
+
 bool PlayerDriven(Actor* a) {
     if (!a->pPlayerInfo) return false;
     if (!a->pPlayerInfo->hEntity.IsValid()) return true;
@@ -125,6 +131,7 @@ void Actor::State_Attack_Enter() {
             m_AttackSystem_hLastTargetAttacked = target;
             if (target->IsActor()) static_cast<Actor*>(target)->m_AttackSystem_bBeingAttacked = true;
         }
+    if (OwnTemplateHas(this, AA_SabotageMekkan) && pSabotageMekkanAbility) pSabotageMekkanAbility->ActorStateAttackEnter();
     if (HasAbility2(AA2_HarrierMekkan, false) && !bHarrierAttackBanterPlayed) {
         PlayBanter("FirstAttack");
         bHarrierAttackBanterPlayed = true;
@@ -141,6 +148,9 @@ void Actor::State_Attack_Update() {
     AttackSystem_AttackMagnetUpdate();
     SetHeadLookAtTarget(!(HasAbility(AA_SabotageMekkan, false) || HasAbility2(AA2_EarthQuake, false)));
     m_attacked = 2.0f;
+    if (OwnTemplateHas(this, AA_SabotageMekkan) && pSabotageMekkanAbility) pSabotageMekkanAbility->ActorStateAttackUpdate();
+    const ActorTemplateReflect* t = GetTemplateReflect();
+    if (t && (t->defaultAbilities2 & AA2_EarthQuake) && pEarthQuakeAbility) pEarthQuakeAbility->Update();
     if (pBrain && pBrain->Held(GIA_JumpLock) && pMovementObject && (pMovementObject->flags & MOVE_OnFloor)) {
         SetState_JumpLockIdle(false);
         return;
@@ -166,6 +176,7 @@ void Actor::State_Attack_Exit() {
     iAttackSystem_CurrentTransitionMet = -1;
     if (pTrispindleMekkanAbility && HasAbility2(AA2_TrispindleMekkan, false))
         SetYaw(pTrispindleMekkanAbility->m_fOriginalYaw);
+    if (OwnTemplateHas(this, AA_SabotageMekkan) && pSabotageMekkanAbility) pSabotageMekkanAbility->ActorStateAttackExit();
     if (m_AttackSystem_hLastTargetAttacked.IsValid() && pNextActorTransition && pNextActorTransition->pTargetState &&
         pNextActorTransition->pTargetState->actorState == ACTORSTATE_Attack) {
         m_AttackSystem_hLastTargetAttacked.pActor->m_AttackSystem_bBeingAttacked = false;
