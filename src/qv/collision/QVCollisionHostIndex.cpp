@@ -548,7 +548,7 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
     reaches = reaches && t0 <= t1;
     if (!reaches && ci.bounded == ci.count) return 0;
     // A candidate names its entry and its triangle's copy, which the walk
-    // reads next: fetching it starts here.
+    // reads next: fetching both starts here.
     const ColGridHostTri* copies = hostIndex->tris;
 
     int n = 0;
@@ -557,6 +557,7 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
     } else if (ci.bounded == 1) {
         // The tree's box is the one triangle's.
         __builtin_prefetch(copies + (ci.root & 0xFFFF));
+        __builtin_prefetch(cellEntries + (ci.root >> 16));
         out[n++] = ci.root;
     } else {
         // The ray in the cell's quantised frame, widened by the pad and two
@@ -631,6 +632,7 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
                     if (link == HOSTINDEX_NONE) continue;
                     if (n == QVCOLLISION_HOSTINDEX_MAX) return -1;
                     __builtin_prefetch(copies + (link & 0xFFFF));
+                    __builtin_prefetch(cellEntries + (link >> 16));
                     out[n++] = link;
                 }
                 continue;
