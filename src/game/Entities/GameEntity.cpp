@@ -23,7 +23,9 @@
 
 GameEntity* GameEntity::pAlphaDrawHead = nullptr;
 
-Actor* GameEntity::HandleActor() { return static_cast<Actor*>(this); }
+// An actor handle given an entity that is no actor (a line prop owning a
+// rail, say) holds no actor.
+Actor* GameEntity::HandleActor() { return IsActor() ? static_cast<Actor*>(this) : nullptr; }
 
 namespace {
 // Blocks taken with QV_ALLOC go back to the heap holding them, or to the C library.

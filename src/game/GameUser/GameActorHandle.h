@@ -21,6 +21,6 @@ public:
     // 0 or 1; any other name leaves the handle as it was.
     void Resolve(const char* name) override;
     void Message(QVMessage* msg) const override;
-    // As for entity handles; the prop found is not checked to be an actor.
+    // As for entity handles; a prop found that is no actor leaves the handle without one.
     void Resolve(int id) override;
 };

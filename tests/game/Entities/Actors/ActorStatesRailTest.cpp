@@ -92,6 +92,23 @@ TEST_F(RailTest, AnAirAttachTeleportsOntoTheLineAndAGroundAttachSlidesThereInTwo
     }
 }
 
+// A level's rail is a line prop, not an actor: the rider's owner handle (an
+// actor handle, as the machines' rails are actors) takes no actor of it.
+TEST_F(RailTest, ALinePropOwningTheRailIsNoActorOwner) {
+    Load("[Plain]\n");
+    GameEntity* owner = Entity(Type("Plain"));
+    TestLine line(LT_WalkLine, Rail());
+    TestLines_Add(&line);
+    TestLines_Manager().pLines[TestLines_Manager().iNumLines - 1].hOwner = owner;
+    RailActor a;
+    a.Enter(ACTORSTATE_Idle);
+    a.brain.move = QVVector3(1, 0, 0);
+    ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+    EXPECT_EQ(a.rail.m_pLineList, &line.list);
+    EXPECT_EQ(a.rail.m_hOwner.pActor, nullptr);
+    EXPECT_FALSE(a.rail.m_hOwner.IsValid());
+}
+
 TEST_F(RailTest, TheHeightWindowDependsOnWhetherTheActorIsInTheAir) {
     TestLine line(LT_WalkLine, Rail());
     TestLines_Add(&line);
