@@ -10,6 +10,8 @@ FUZZ_TARGETS ?=
 # The default plays the sample level "t1" standing still for 300 frames. The walk out of
 # "t1" and the switch to "t2":
 #   make run RUN_ARGS="--frames=1500 --input=data/input/exit_walk.txt level=t1"
+# The rail walk, the vault and the wall jump of the second area:
+#   make run RUN_ARGS="--frames=600 --input=data/input/moves.txt level=t1"
 RUN_ARGS ?= --frames=300 --input=data/input/player1.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -31,6 +31,7 @@
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "gameplay/TZMath.h"
 #include "gameplay/TZSound.h"
+#include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVString.h"
 #include "qv/input/QVInput.h"
@@ -322,6 +323,28 @@ void Actor::TeleportTransform(const Matrix& m, bool bUpdateAttachments) {
     }
 }
 
+namespace {
+
+// The first wall jump, vault and rail walk of a player's character each give
+// one line of the debug output, so that a run shows the level's moves.
+void ReportFirstMove(Actor* a) {
+    static const struct {
+        int state;
+        unsigned int bit;
+        const char* what;
+    } kMoves[] = {{ACTORSTATE_JumpToWall, 1, "wall jump"},
+                  {ACTORSTATE_Vault, 2, "vault"},
+                  {ACTORSTATE_VaultUp, 2, "vault"},
+                  {ACTORSTATE_RailWalk, 4, "rail walk"}};
+    for (const auto& m : kMoves)
+        if (a->pSM->iState == m.state && !(a->m_iMovesReported & m.bit)) {
+            a->m_iMovesReported |= m.bit;
+            OSReport("Actor: the player's first %s\n", m.what);
+        }
+}
+
+}  // namespace
+
 // The entered state's data: overrides cleared, shield, attack state, the
 // velocity and turn of some rules, the entry animation, the player's stick
 // filter and camera target, then the attack action flags.
@@ -365,6 +388,7 @@ void Actor::OnStateEnter() {
         }
     }
     if (IsPlayerBrainActive()) {
+        ReportFirstMove(this);
         pPlayerBrain->SetLeftAnalogDeadZone(d.iFlags & ASF_FilteredInput ? 0.1f : 0.45f);
         if (d.iFlags & ASF_CameraFrustumTarget) CameraAddPlayerTarget();
     }
