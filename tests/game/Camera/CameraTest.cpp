@@ -24,6 +24,8 @@ namespace {
 class CamTarget : public GameEntity {
 public:
     MsgGetCameraTargetInfo answer;
+    BoundingVolume volume = {QVVector3::zero, QVVector3::zero};
+    BoundingVolume GetVolume() override { return volume; }
     void Message(QVMessage* msg) override {
         if (msg->eType == MSG_GetCameraTargetInfo) {
             MsgGetCameraTargetInfo* m = static_cast<MsgGetCameraTargetInfo*>(msg);
@@ -337,6 +339,21 @@ TEST_F(CameraTest, FirstUpdateWithoutOverrideLocksIntoOrbit) {
     EXPECT_EQ(cam->GetCurrentStateType(), CST_Orbit);
     // The globals follow the drawn camera.
     EXPECT_EQ(MatrixCompare(&gGlobalCameraMatrix, &cam->m_cameraDataVisual.matrix), 0u);
+}
+
+// The orbit camera keeps at least 120 beyond the first target's radius and
+// looks at three quarters of its height.
+TEST_F(CameraTest, OrbitKeepsClearOfTheFirstTargetsVolume) {
+    CameraPlayer* cam = Player();
+    CamTarget* t = Target(QVVector3(0, 0, 0), true);
+    t->volume = {QVVector3(0, 0, 0, 400.0f), QVVector3(50, 100, 50)};
+    cam->TargetAdd(t);
+    manager.Update(false);
+    manager.Update(false);
+    ASSERT_EQ(cam->GetCurrentStateType(), CST_Orbit);
+    const CameraStateOrbit* orbit = static_cast<CameraStateOrbit*>(cam->pStates[CST_Orbit]);
+    EXPECT_EQ(orbit->vTargetOffset.y, 75.0f);
+    EXPECT_EQ(orbit->fRadius, 520.0f);
 }
 
 TEST_F(CameraTest, AMoveThatLosesAPlayerIsRefusedAndRaisesTheTweenTime) {
