@@ -11,6 +11,7 @@
 #include "game/Animation/Animator.h"
 #include "game/Effects/ActorFX.h"
 #include "game/Effects/ForceCollectableFX.h"
+#include "game/Effects/VISFXManager.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
@@ -242,6 +243,8 @@ void Actor::State_Death_Enter() {
     // A dying player.
     if (pPlayerInfo) {
         if (progress) progress->AddIndivualStatistic(STAT_DEATH_COUNT);
+        if (PZHud* hud = PZHud::Get(); hud && pPlayerInfo->index >= 0 && pPlayerInfo->index < 2)
+            hud->m_player[pPlayerInfo->index].ShowConsoleButtons(false, nullptr);
         if (IsHuman(this)) {
             const int level = CurrentLevelIndex();
             if (progress && level >= 0) progress->m_playerLevelData[level].diedInLevel++;
@@ -261,6 +264,14 @@ void Actor::State_Death_Enter() {
     }
     if (Actor* mount = GetMount(); mount && mount->pMountableAbility) MountableAbility_RemoveRiders(mount);
     m_mount.hActor = nullptr;
+
+    // Glyds and sabotage robots explode.
+    if (glyd || (t && t->eGameActorType == GAT_SabotageMekkan))
+        if (VISFXManager* fx = VISFXManager::Get(); fx && pLocalToWorld) {
+            EffectData data;
+            data.matrix = *pLocalToWorld;
+            fx->DoEffect(fx->ResolveEffectID("ExplosionLarge"), data);
+        }
 
     // Out of the world's bookkeeping.
     if (EntityContainer* c = m_portalAwareEntity.Container()) c->RemoveCustomData(&m_portalAwareEntity);

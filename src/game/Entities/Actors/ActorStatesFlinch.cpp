@@ -11,6 +11,7 @@
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Actors/ActorStatesGround.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"
+#include "game/Entities/AttachedItems/BlasterShield.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVAnimScript.h"
 
@@ -107,6 +108,9 @@ void Actor::State_Flinch_Enter() {
         if (pFlinchAbility) pFlinchAbility->iCurrentFlinchAnimation = next == 0 ? 1 : 0;
     }
 
+    // A ready shield carried against a wall is knocked.
+    if (BlasterShield* shield = dynamic_cast<BlasterShield*>(GetShield()))
+        if (shield->IsReady() && pMovementObject && (pMovementObject->flags & MOVE_AgainstWall)) shield->SetState(5, false);
     if (pPlayerInfo && t) {
         m_fCurrentFlinchTimeWindow = large ? t->fLargeFlinchTimeWindow : t->fNormalFlinchTimeWindow;
         m_eFlinchType = large ? 1 : 0;

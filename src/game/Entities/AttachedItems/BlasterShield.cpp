@@ -4,3 +4,4 @@
 
 void BlasterShield::Activate() { PLACEHOLDER(); }
 void BlasterShield::Deactivate() { PLACEHOLDER(); }
+void BlasterShield::SetState(int, bool) { PLACEHOLDER(); }

@@ -8,4 +8,6 @@ public:
     // Deploys / retracts the shield.
     void Activate();
     void Deactivate();
+    // Moves the shield's own state machine to the state (5: knocked against a wall).
+    void SetState(int state, bool immediate);
 };
