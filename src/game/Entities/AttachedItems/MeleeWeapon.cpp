@@ -33,7 +33,7 @@ GameEntity* ContactEntity(const QVCollisionResult& c) {
     return CollisionData::IsGameEntityProp(prop) ? static_cast<GameEntity*>(prop) : nullptr;
 }
 
-QVVector3 PositionOf(GameEntity* e) {
+QVVector3 EntityPosition(GameEntity* e) {
     if (Actor* a = AsActor(e)) return a->GetPosition();
     return e && e->pLocalToWorld ? e->pLocalToWorld->Translation3() : QVVector3::zero;
 }
@@ -262,7 +262,7 @@ bool MeleeWeapon::WeaponDamage(QVVector4& sphere, bool& stop) {
         if (pOwner) pOwner->Message(&hit);
 
         // The receiver takes the blow's direction from the contact position.
-        contact.pos = PositionOf(pOwner);
+        contact.pos = EntityPosition(pOwner);
         MsgDamage msg(t->damageType, pOwner, &contact, nullptr);
         msg.bRearAttack = rear;
         float amount = rearFactor * fDamageMultiplier * GetDamageAmount();
@@ -297,7 +297,7 @@ bool MeleeWeapon::WeaponDamage(QVVector4& sphere, bool& stop) {
 
         msg.SetDamageAmount(amount);
         msg.eFlinchReaction = flinch;
-        msg.m_damageVel = PositionOf(prop) - PositionOf(pOwner);
+        msg.m_damageVel = EntityPosition(prop) - EntityPosition(pOwner);
         msg.iAttackFlags = iAttackFlags;
         msg.pAttackStateName = pAttackStateName;
         if (!homing) msg.responseType = m_responseType;
