@@ -29,10 +29,11 @@ struct LevelRun {
 
 // The level's player character is bound to remote 0, which a run connects
 // with its nunchuk from the first frame (data/input/player1.txt, or another
-// input script of data/input).
+// input script of data/input, or one at an absolute path).
 LevelRun RunSampleLevel(const std::string& dir, const std::string& args, const char* inputName = "player1.txt") {
     const std::string disc = std::string(QV_BINARY_DIR) + "/disc";
-    const std::string input = std::string(QV_SOURCE_DIR) + "/data/input/" + inputName;
+    const std::string input =
+        inputName[0] == '/' ? std::string(inputName) : std::string(QV_SOURCE_DIR) + "/data/input/" + inputName;
     const std::string cmd = std::string(QV_BINARY_DIR) + "/game --disc=" + disc + " --nand=" + dir +
                             "/nand --input=" + input + " " + args +
                             " >" + dir + "/out.txt 2>" + dir + "/err.txt";
@@ -101,6 +102,10 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
             EXPECT_TRUE(Has(r.out, std::string("ChunkManager: ") + slot + ", loaded, enabled")) << slot << c.args;
         // The level's start script ran once.
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), kStartScriptLine), 1) << c.args;
+        // Without a press of B nobody strikes the training dummy.
+        EXPECT_EQ(std::count_if(r.out.begin(), r.out.end(), [](const std::string& l) { return l.rfind("Actor: ", 0) == 0; }),
+                  0)
+            << c.args;
         ASSERT_TRUE(std::filesystem::exists(dir + "/" + c.name + "/frame000300.png")) << c.args;
 
         // The level is on the screen: the textured floor fills the lower
@@ -158,6 +163,41 @@ TEST(SampleLevelRun, StartScriptRumblesAConnectedRemote) {
     bool rumbled = false;
     for (const std::string& l : r.out) rumbled |= l.rfind("WPAD: remote 0 rumbled ", 0) == 0;
     EXPECT_TRUE(rumbled);
+}
+
+// The default run of `make run` (data/input/strike.txt) presses B once the
+// level is on the screen: the player character swings the sword of its slot 1
+// ("TestSword", 25 a blow) at the training dummy placed in front of it, whose
+// one window strikes it once, however many frames the sphere overlaps it, and
+// the run says so in one line. A second swing strikes it again.
+TEST(SampleLevelRun, EachSwingStrikesTheDummyOnce) {
+    if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
+        GTEST_SKIP() << "the sample disc is not built";
+    TempFolder folder("levelstrike");
+    const std::string twice = folder.Path() + "/twice.txt";
+    {
+        std::ifstream base(std::string(QV_SOURCE_DIR) + "/data/input/strike.txt");
+        std::ofstream f(twice);
+        f << base.rdbuf() << "\n280 0 press B\n283 0 release B\n";
+    }
+    struct Case {
+        const char* input;
+        int frames;
+        std::vector<std::string> blows;
+    } const cases[] = {
+        {"strike.txt", 300, {"Actor: TestDummy 30 took 25 damage from TestBiped 1: health 100 -> 75"}},
+        {twice.c_str(), 400,
+         {"Actor: TestDummy 30 took 25 damage from TestBiped 1: health 100 -> 75",
+          "Actor: TestDummy 30 took 25 damage from TestBiped 1: health 75 -> 50"}},
+    };
+    for (const Case& c : cases) {
+        LevelRun r = RunSampleLevel(folder.Path(), "--frames=" + std::to_string(c.frames) + " level=t1", c.input);
+        ASSERT_EQ(r.code, 0) << c.input;
+        std::vector<std::string> blows;
+        for (const std::string& l : r.out)
+            if (l.rfind("Actor: ", 0) == 0) blows.push_back(l);
+        EXPECT_EQ(blows, c.blows) << c.input;
+    }
 }
 
 // The walk out of "t1" (data/input/exit_walk.txt) ends in the level's exit

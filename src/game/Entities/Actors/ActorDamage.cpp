@@ -211,7 +211,16 @@ void Actor::MessageHandler_Damage(MsgDamage* msg) {
         if (landedOn && landedOn->HasAbility(AA_SabotageMekkan)) noFlinch = true;
     }
 
+    const float healthBefore = m_health;
     UpdateFlinchReaction(noFlinch, msg, damage, friendly);
+    // One line for each blow that cost health, naming both sides by type and id.
+    if (m_health < healthBefore) {
+        const GameEntity* by = msg->pSender ? msg->pSender : msg->pOwner;
+        const QVPropDescriptor* byType = by ? by->pDescriptor : nullptr;
+        OSReport("Actor: %s %d took %g damage from %s %d: health %g -> %g\n",
+                 pDescriptor && pDescriptor->pName ? pDescriptor->pName : "?", uniqueID, healthBefore - m_health,
+                 byType && byType->pName ? byType->pName : "?", by ? by->uniqueID : 0, healthBefore, m_health);
+    }
 
     if (damage > 0.0f && !noFlinch) actorFX.fHitFlashIntensity = 1.0f;
     if ((type == DamageType_Electricity || type == DamageType_EMP) && actorFX.pElectrocutedProperty) {
