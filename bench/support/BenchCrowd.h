@@ -4,7 +4,8 @@
 // descriptor the chunk already holds, then Init, the instance's lines and
 // LoadDone, as a chunk places them), resolved, reset, enabled and spawned on
 // a grid, each steered by a brain of the bench's own that walks it round a
-// small circle and presses jump now and then. The actors come from a heap of
+// small circle and presses jump now and then (or, set after creation, stands
+// and presses melee now and then). The actors come from a heap of
 // the crowd's own, as the chunk's heap is sized for the level alone.
 #include <cmath>
 #include <cstdio>
@@ -31,6 +32,9 @@ public:
     float heading = 0.0f, turnRate = 0.0f, magnitude = 0.5f;
     int frame = 0, jumpEvery = 0, jumpPhase = 0;
     bool jumpQueued = false;
+    // Melee presses: one frame every `meleeEvery` frames from `meleePhase` on.
+    int meleeEvery = 0, meleePhase = 0;
+    bool meleeNow = false;
 
     void Start(float heading0, float turnSeconds, float stick, int every, int phase) {
         heading = heading0;
@@ -49,23 +53,27 @@ public:
         frame++;
         heading += turnRate * gUpdateTimeDelta;
         if (jumpEvery > 0 && frame >= jumpPhase && (frame - jumpPhase) % jumpEvery == 0) jumpQueued = true;
+        meleeNow = meleeEvery > 0 && frame >= meleePhase && (frame - meleePhase) % meleeEvery == 0;
     }
     void DebugDraw() override {}
-    bool PeekPressed(GameInputAction a) override { return a == GIA_Jump && jumpQueued; }
+    bool PeekPressed(GameInputAction a) override {
+        return (a == GIA_Jump && jumpQueued) || (a == GIA_Melee && meleeNow);
+    }
     bool PopPressed(GameInputAction a) override {
         const bool was = PeekPressed(a);
-        if (was) jumpQueued = false;
+        ClearPressed(a);
         return was;
     }
     void ClearPressed(GameInputAction a) override {
         if (a == GIA_Jump) jumpQueued = false;
+        if (a == GIA_Melee) meleeNow = false;
     }
     float GetState(GameInputAction a) override { return Held(a) ? 1.0f : 0.0f; }
     float GetPrevState(GameInputAction a) override { return Held(a) ? 1.0f : 0.0f; }
     bool Pressed(GameInputAction a) override { return PeekPressed(a); }
     bool Released(GameInputAction) override { return false; }
-    bool Held(GameInputAction a) override { return a == GIA_Jump && Jumping(); }
-    void ClearInput() override { jumpQueued = false; }
+    bool Held(GameInputAction a) override { return (a == GIA_Jump && Jumping()) || (a == GIA_Melee && meleeNow); }
+    void ClearInput() override { jumpQueued = meleeNow = false; }
     QVVector3 GetMoveDirection() override { return QVVector3(std::sin(heading), 0.0f, -std::cos(heading)); }
     QVVector3 GetFaceDirection() override { return GetMoveDirection(); }
     float GetMoveMagnitude() override { return magnitude; }

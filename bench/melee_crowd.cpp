@@ -1,0 +1,194 @@
+// Fighters striking dummies in the sample level "t1": 100 and then 1,000 of
+// the sample actor "TestBiped" (its attack data "TestMelee.ini" and its sword
+// "TestSword", which strikes through the instant sphere of its swing), each
+// with a "TestDummy" 20 ahead of it, added to the level's area "t1_a"
+// through the scene manager's creation, as bench_actor_crowd adds its crowd.
+// Every fighter stands and presses melee once a second (the presses spread
+// over the crowd); the fighters are one team, which ignores its own blows,
+// so that a fighter's swing, which reaches the rows ahead, strikes dummies
+// only and no fighter is kept flinching; the dummies stand (their health is put back after every
+// frame, so that none dies, and the blows counted). 600 frames are played headless on the fake clock with the crowd's
+// bodies out of the picture, timed by the CPU time of the game's main
+// thread, in a child process per size beside one with no crowd, whose cost
+// is taken off: what is left is the crowd's cost, printed per fighter (with
+// its dummy) and frame. The goal: 1,000 fighters cost at most 11 times what
+// 100 cost. Two other sizes may be given on the command line:
+//     bench_melee_crowd [BENCHMARK OPTIONS] [SMALLER LARGER]
+// The game's fixed tables bound a crowd (see bench_actor_crowd): the
+// collision manager's 400 records go to the dummies first (a fighter's sweep
+// needs its target's body, not its own), and the run prints how many dummies
+// have one, how long the fighters swung and how many blows the dummies took.
+// An actor without a record does not fight, so with 1,000 pairs the fighters
+// (made after the dummies) stand still: the ratio is then not a measure of
+// the fight and is reported as such.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "BenchCrowd.h"
+#include "BenchGame.h"
+#include "BenchGoal.h"
+#include "game/AI/TeamData.h"
+#include "game/AI/TeamManager.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/PlayerManager.h"
+
+#ifndef QV_SAMPLE_DISC
+#define QV_SAMPLE_DISC "disc"
+#endif
+#ifndef QV_PLAYER1_INPUT
+#define QV_PLAYER1_INPUT "data/input/player1.txt"
+#endif
+
+namespace {
+
+constexpr int kFrames = 600;
+constexpr int kWarmUp = 60;
+constexpr int kLoadLimit = 3000;
+// The same density for every size, as in bench_actor_crowd: the fighters'
+// grid north of the crate stack, the dummies' the same grid 20 further -z
+// (the way the fighters face).
+constexpr float kSpacing = 24.0f, kDummyAhead = 20.0f;
+constexpr float kCentreX = 0.0f, kCentreZ = 60.0f;
+
+struct MeleeRun {
+    int count = 0;
+    int frame = 0;
+    int start = -1;
+    double cpu[2] = {};
+    double update = 0.0;
+    double blows = 0.0;
+    double attacking = 0.0;  // fighter-frames in the attack state
+    BenchCrowd fighters, dummies;
+    bool failed = false;
+};
+MeleeRun* sRun = nullptr;
+
+bool LevelPlaying() {
+    PlayerManager* pm = PlayerManager::Get();
+    PlayerInfo* p = pm ? pm->pPlayers[0] : nullptr;
+    return p && p->hEntity.IsValid();
+}
+
+bool MakeCrowd(MeleeRun& r) {
+    if (!r.dummies.Create("TestDummy", "t1_a", r.count, kSpacing, kCentreX, kCentreZ - kDummyAhead) ||
+        !r.fighters.Create("TestBiped", "t1_a", r.count, kSpacing, kCentreX, kCentreZ))
+        return false;
+    static char teamName[] = "Fighters";
+    static Team team;
+    team.pName = teamName;
+    for (int i = 0; i < r.count; i++) {
+        // One team (the record as an actor's load makes it, freed with the actor).
+        Actor* a = r.fighters.actors[i];
+        if (!a->pTeamData) a->pTeamData = new (QV_ALLOC(sizeof(TeamData))) TeamData;
+        a->pTeamData->pTeam = &team;
+        a->pTeamData->pName = teamName;
+        // Standing still, facing where they were placed; a press a second.
+        r.fighters.brains[i].Start(0.0f, 1.0f, 0.0f, 0, 0);
+        r.fighters.brains[i].turnRate = 0.0f;
+        r.fighters.brains[i].meleeEvery = 60;
+        r.fighters.brains[i].meleePhase = (i * 7) % 60;
+        // Spawned straight into the idle state, which they were in already,
+        // they have not entered it: its entry starts their attack machine.
+        a->OnStateEnter();
+        r.dummies.brains[i].Start(3.1415927f, 1.0f, 0.0f, 0, 0);
+        r.dummies.brains[i].turnRate = 0.0f;
+    }
+    r.fighters.SetDrawn(false);
+    r.dummies.SetDrawn(false);
+    return true;
+}
+
+int MeleeUpdate() {
+    MeleeRun& r = *sRun;
+    const int f = r.frame++;
+    if (r.start < 0) {
+        if (f > kLoadLimit) return r.failed = true, 1;
+        if (LevelPlaying()) {
+            if (r.count && !MakeCrowd(r)) return r.failed = true, 1;
+            r.start = f + kWarmUp;
+        }
+    } else if (f == r.start) {
+        r.cpu[0] = BenchGame_ThreadCpuSeconds();
+    } else if (f == r.start + kFrames) {
+        r.cpu[1] = BenchGame_ThreadCpuSeconds();
+        return 1;
+    }
+    const bool measured = r.start >= 0 && f >= r.start;
+    const double t0 = BenchGame_ThreadCpuSeconds();
+    const int quit = Game_Update();
+    if (measured) r.update += BenchGame_ThreadCpuSeconds() - t0;
+    if (measured)
+        for (Actor* a : r.fighters.actors) r.attacking += a->pSM && a->pSM->iState == ACTORSTATE_Attack;
+    // The blows of the frame, and the dummies' health back for the next.
+    for (Actor* a : r.dummies.actors) {
+        const float full = a->GetMaxHealth();
+        if (measured) r.blows += (full - a->m_health) / 25.0f;
+        a->m_health = full;
+    }
+    return quit;
+}
+
+// Seconds of the frames, seconds of the update alone, blows the dummies took,
+// and how many dummies have a collision record.
+std::vector<double> PlayMelee(int count) {
+    static MeleeRun run;
+    run.count = count;
+    sRun = &run;
+    static char commandLine[] = "level=t1";
+    SystemGameEntries entries = Game_Entries();
+    entries.Update = MeleeUpdate;
+    if (!BenchGame_Start(QV_SAMPLE_DISC, QV_PLAYER1_INPUT, commandLine, entries)) return {};
+    System_DoGameLoop();
+    if (run.failed || run.start < 0) return {};
+    double live = 0.0;
+    for (Actor* a : run.dummies.actors) live += a->pCollisionData != nullptr;
+    return {run.cpu[1] - run.cpu[0], run.update, run.blows, live, run.attacking / (double)(count ? count : 1)};
+}
+
+void BM_MeleeCrowd(benchmark::State& state) {
+    if (!BenchGame_DiscBuilt(QV_SAMPLE_DISC)) return state.SkipWithError("the sample disc is not built");
+    const std::vector<std::string>& args = Bench_Arguments();
+    const int sizes[] = {0, args.size() == 2 ? atoi(args[0].c_str()) : 100,
+                         args.size() == 2 ? atoi(args[1].c_str()) : 1000};
+    if (sizes[1] <= 0 || sizes[2] <= sizes[1]) return state.SkipWithError("give two crowd sizes, the smaller first");
+    std::vector<double> runs[3];
+    for (auto _ : state)
+        for (int i = 0; i < 3; i++) {
+            runs[i] = BenchGame_InChild([&] { return PlayMelee(sizes[i]); });
+            if (runs[i].empty()) return state.SkipWithError("a crowd's run failed");
+        }
+    auto perFighter = [&](int i, int figure) {
+        return 1e6 * (runs[i][figure] - runs[0][figure]) / ((double)sizes[i] * kFrames);
+    };
+    printf("Fighters striking dummies in t1, %d frames; the level alone: %.2f ms a frame\n", kFrames,
+           1000.0 * runs[0][0] / kFrames);
+    for (int i = 1; i < 3; i++)
+        printf("  %4d fighters and %d dummies: %d dummies with a collision record (the game's collision manager "
+               "holds 400 for everything), each fighter swung %.0f frames, the dummies took %.0f blows of 25\n",
+               sizes[i], sizes[i], (int)runs[i][3], runs[i][4], runs[i][2]);
+    const double scale = (double)sizes[2] / sizes[1], goal = 1.1 * scale;
+    const struct {
+        int index;
+        const char* what;
+        const char* counter;
+    } figures[] = {{0, "frames", "frame"}, {1, "the update alone", "update"}};
+    for (const auto& f : figures) {
+        const double small = perFighter(1, f.index), large = perFighter(2, f.index);
+        const double ratio = small > 0 ? large / small : 0.0;
+        const bool fought = runs[1][4] >= 1.0 && runs[2][4] >= 1.0;
+        printf("Melee crowd, %s: %.1f us per fighter and frame with %d, %.1f with %d; %d/%d: cost %.2f times "
+               "(goal <= %.3g), %.2f times per fighter: %s\n",
+               f.what, small, sizes[1], large, sizes[2], sizes[2], sizes[1], scale * ratio, goal, ratio,
+               !fought                  ? "not measured (a crowd did not fight)"
+               : small <= 0 || large <= 0 ? "not measured (lost in the host's noise)"
+               : scale * ratio <= goal  ? "met"
+                                        : "NOT met");
+        state.counters[std::string("us_") + f.counter + "_small"] = small;
+        state.counters[std::string("us_") + f.counter + "_large"] = large;
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_MeleeCrowd)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);
