@@ -240,8 +240,12 @@ void QVCollisionModel::BuildHostIndex() {
         maxNodes += NodesFor(count);
         longestRun = Max(longestRun, count);
     }
-    // Runs that overlap heavily (only damaged or hand-made files) are not indexed.
-    if (records > (u64)numTriRecords + CGR_MAX_TRI_RECORDS || numCellsTotal > 0x1000000) return;
+    // Runs that overlap heavily and triangle arrays longer than the tool
+    // writes (only damaged or hand-made files) are not indexed: copies and
+    // records are numbered in 16 bits.
+    if (records > (u64)numTriRecords + CGR_MAX_TRI_RECORDS || numCellsTotal > 0x1000000 ||
+        numTriRecords > CGR_MAX_TRI_RECORDS)
+        return;
     const u64 occupiedWords = (numCellsTotal + 63) / 64;
     int blockCounts[3];
     u64 numBlocks = 1;

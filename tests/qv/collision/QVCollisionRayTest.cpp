@@ -287,3 +287,38 @@ TEST(QVCollisionRayTest, HostIndexAnswersAsThePlainWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged file whose triangle array is longer than the tool writes, with a
+// run past record 65535: rays and corners answer as without the index.
+TEST(QVCollisionRayTest, RunsPastRecord65535AnswerAsThePlainWalk) {
+    const std::vector<uint8_t> floor = BuildCgr(kFloorObj, CgrBuildOptions{{1, 1, 1}});
+    const size_t trisAt = CGR_HEADER_SIZE + ReadBE32(floor.data() + CGR_OFS_TRIS);
+    const size_t vertsAt = trisAt + ReadBE32(floor.data() + CGR_OFS_VERTS);
+    const u32 count = (u32)((vertsAt - trisAt) / CGR_TRI_BYTES), first = 65535;
+    // Filler records (copies of the first triangle), then the floor's run.
+    std::vector<uint8_t> image(floor.begin(), floor.begin() + (long)trisAt);
+    for (u32 i = 0; i < first; i++)
+        image.insert(image.end(), floor.begin() + (long)trisAt, floor.begin() + (long)trisAt + CGR_TRI_BYTES);
+    image.insert(image.end(), floor.begin() + (long)trisAt, floor.end());
+    WriteBE32(image.data() + CGR_OFS_VERTS, (first + count) * CGR_TRI_BYTES);
+    WriteBE16(image.data() + CGR_HEADER_SIZE + CGR_CELL_FIRST, (u16)first);
+    ModelPtr indexed = LoadCgr(image), plain = LoadCgr(image);
+    ASSERT_TRUE(indexed && plain);
+    plain->FreeHostIndex();
+    for (u32 t : {0u, first, first + 1}) {
+        QVVector3 vi[3], vp[3];
+        ASSERT_TRUE(indexed->GetVerts(t, vi) && plain->GetVerts(t, vp));
+        EXPECT_EQ(memcmp(vi, vp, sizeof vi), 0) << "record " << t;
+    }
+    for (float x : {-5.0f, 5.0f}) {
+        QVCollisionResult ra = FreshResult(), rb = FreshResult();
+        const QVCollisionRay down = Ray(QVVector3(x, 3, -x * 0.5f), QVVector3(x, -3, -x * 0.5f));
+        const bool ha = indexed->RayTest(down, &ra), hb = plain->RayTest(down, &rb);
+        EXPECT_TRUE(hb);
+        EXPECT_TRUE(SameAnswer(ha, ra, hb, rb)) << "x " << x << ": " << ra.tri.triangleID << " vs " << rb.tri.triangleID;
+    }
+}
+
+}  // namespace
