@@ -24,6 +24,10 @@ LosData* TeamManager::GetLosDataForTarget(int, int, int, int) {
 }
 void TeamManager::AddToTeam(const char*, GameEntity*) { PLACEHOLDER(); }
 void TeamManager::RemoveFromTeam(GameEntity*) { PLACEHOLDER(); }
+GameEntity* TeamManager::GetNearestEnemyTarget(unsigned int, const QVVector3&) {
+    PLACEHOLDER();
+    return nullptr;
+}
 void CoverPoint::Message(QVMessage*) { PLACEHOLDER(); }
 CoverPoint* CoverPointManager::Find(const char*) const {
     PLACEHOLDER();

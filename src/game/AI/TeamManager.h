@@ -3,6 +3,7 @@
 #include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 class GameEntity;
+class QVVector3;
 struct QVMessage;
 
 struct MemberData {
@@ -47,6 +48,8 @@ class TeamManager {
     // Puts the entity in the team of that name / takes it out of its team.
     void AddToTeam(const char* name, GameEntity* entity);
     void RemoveFromTeam(GameEntity* entity);
+    // The nearest active entity hostile to the team, or null.
+    GameEntity* GetNearestEnemyTarget(unsigned int team, const QVVector3& pos);
 };
 
 class CoverPoint {

@@ -2,6 +2,8 @@
 // Stands in for: src/game/AI/TeamManager.cpp
 #include "support/game/TestTeamManager.h"
 
+#include "game/Entities/GameEntity.h"
+
 namespace {
 
 std::vector<TestTeamRecord*>& SeamTeams() {
@@ -32,6 +34,22 @@ LosData* TeamManager::GetLosDataForTarget(int, int, int otherTeam, int member) {
     if (otherTeam < 0 || otherTeam >= (int)SeamTeams().size()) return nullptr;
     std::vector<LosData>& seen = SeamTeams()[otherTeam]->seen;
     return member >= 0 && member < (int)seen.size() ? &seen[member] : nullptr;
+}
+// The nearest active member of another team not allied to this one.
+GameEntity* TeamManager::GetNearestEnemyTarget(unsigned int team, const QVVector3& pos) {
+    GameEntity* best = nullptr;
+    float bestDist = 0.0f;
+    for (size_t id = 0; id < SeamTeams().size(); id++) {
+        const Team& t = SeamTeams()[id]->team;
+        if (id == team || (t.pAlliance && t.pAlliance[team] == 1)) continue;
+        for (int i = 0; i < t.numActivteMembers; i++) {
+            GameEntity* e = t.pList[i].pProp;
+            if (!e || !e->pLocalToWorld) continue;
+            const float d = (e->pLocalToWorld->Translation3() - pos).MagSquared();
+            if (!best || d < bestDist) best = e, bestDist = d;
+        }
+    }
+    return best;
 }
 void TeamManager::AddToTeam(const char*, GameEntity*) {}
 void TeamManager::RemoveFromTeam(GameEntity*) {}

@@ -235,6 +235,10 @@ int Actor::CheckForEdgeGrabFallTransition(bool) {
     return 0;
 }
 void Actor::SetState_JumpLockIdle(bool) { PLACEHOLDER(); }
+int Actor::CheckStrafeRunTransitions() {
+    PLACEHOLDER();
+    return 0;
+}
 void Actor::SyncDriverAnims(ActorDriverFlags, float, float) { PLACEHOLDER(); }
 
 void ForcePower::InitForcePower() { PLACEHOLDER(); }

@@ -728,6 +728,8 @@ public:
     int CheckForSlopeSlideTransition(bool b);
     int CheckForEdgeGrabFallTransition(bool b);
     int CheckForRangedAttackTransition();
+    // The strafe actor's check for leaving a run (hover, crouching fire, roll); nonzero when it changed state.
+    int CheckStrafeRunTransitions();
     // The melee attack state (ActorStatesAttack.cpp): the head looks at the
     // target, which is warned first with sendIntent; the robots' dangerous windows.
     void SetHeadLookAtTarget(bool sendIntent);

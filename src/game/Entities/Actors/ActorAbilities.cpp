@@ -50,10 +50,6 @@ bool AutoBlockAbility::Block(MsgDamage*) {
     PLACEHOLDER();
     return false;
 }
-bool SprintAbility::ShouldSlowDown() {
-    PLACEHOLDER();
-    return false;
-}
 PassengerData* MountableAbility::GetPassengerData() {
     PLACEHOLDER();
     return nullptr;

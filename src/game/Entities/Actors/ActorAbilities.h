@@ -47,6 +47,9 @@ public:
     float m_targetBlendRate = 0.0f;
     // The sprint has run past its delay and may ease off (sprint states).
     bool ShouldSlowDown();
+    // Damages, once each while they stay in the damage filter, what the
+    // sprinting owner runs into (a sphere just ahead of it); never its rider.
+    void ResolveCollisions(float damage);
     QVAnimSequencer* m_pRunSprintSequencer = nullptr;
     QVAnimSequencer* m_pZTRunSprintSequencer = nullptr;
     QVAnimSequencer* m_pRailSprintSequencer = nullptr;

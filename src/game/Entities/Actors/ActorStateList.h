@@ -14,10 +14,10 @@
     B(WalkRunStop) \
     B(RunStart180) \
     B(Run180) \
-    P(SprintStart) \
-    P(Sprint) \
-    P(SprintStop) \
-    P(Dash) \
+    B(SprintStart) \
+    B(Sprint) \
+    B(SprintStop) \
+    B(Dash) \
     P(Flee) \
     P(Alert) \
     P(WallMountInternal) \

@@ -114,11 +114,13 @@ bool GroundAnimDone(Actor* a, const QVAnim* anim) {
     return !anim || GroundCurrentAnim(a) != anim || GroundAnimFinished(a);
 }
 
-bool StateRowAnimDone(Actor* a) {
+QVAnim* StateRowAnim(Actor* a) {
     const char* name = Actor::actorStates[a->pSM->iState].stateData.pAnimName;
     ActorDescriptor* d = a->Descriptor();
-    return GroundAnimDone(a, name && d ? QVAnimDataSet_FindAnim(d->pAnimScr, name) : nullptr);
+    return name && d ? QVAnimDataSet_FindAnim(d->pAnimScr, name) : nullptr;
 }
+
+bool StateRowAnimDone(Actor* a) { return GroundAnimDone(a, StateRowAnim(a)); }
 
 float GroundMoveMagnitude(Actor* a) { return a->pBrain ? a->pBrain->GetMoveMagnitude() : 0.0f; }
 

@@ -3,6 +3,7 @@
 #include "game/Entities/Actors/Actor.h"
 
 struct ActorAnims;
+struct SprintParams;
 struct QVCollisionResult;
 
 // The type's named animations (all null without an actor descriptor).
@@ -16,6 +17,8 @@ bool GroundAnimFinished(Actor* a);
 // The animation a state waits for has ended, or is not playing (a missing
 // animation is not waited for).
 bool GroundAnimDone(Actor* a, const QVAnim* anim);
+// The animation the current state's table row names, in the type's animation script; null when either is missing.
+QVAnim* StateRowAnim(Actor* a);
 // The animation the current state's table row starts has ended, or the type
 // lacks it (what played before may go on looping; it is not waited for).
 bool StateRowAnimDone(Actor* a);
@@ -27,3 +30,5 @@ bool GroundJumpPressed(Actor* a);
 bool StaticOrKinematic(QVCollisionResult& hit);
 // Held to a 2D plane with the stick off its direction, and no player on rails.
 bool GroundOffPlane(Actor* a);
+// The type's sprint settings (its first record), or the record's defaults.
+const SprintParams& ActorSprintParams(const Actor* a);

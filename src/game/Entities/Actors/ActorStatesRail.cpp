@@ -483,20 +483,8 @@ void Actor::State_RailWalkTurn180_Update() {
     SetState(ACTORSTATE_RailWalk);
 }
 
-// The type's sprint settings (the first record), or the record's defaults.
-static const SprintParams& RailSprintParams(Actor* a) {
-    static SprintParams defaults = [] {
-        SprintParams p;
-        p.Init();
-        p.LoadDone();
-        return p;
-    }();
-    const ActorTemplateReflect* t = a->GetTemplateReflect();
-    return t && t->pSprintParams && t->iSprintParamsCount > 0 ? t->pSprintParams[0] : defaults;
-}
-
 void Actor::State_RailSprint_Enter() {
-    const SprintParams& sp = RailSprintParams(this);
+    const SprintParams& sp = ActorSprintParams(this);
     fBlendWeight = 1.0f;
     if (!pSprintAbility) return;
     pSprintAbility->m_targetBlendRate = sp.fStartBlendPercentage;
@@ -520,7 +508,7 @@ void Actor::State_RailSprint_Update() {
     }
     SprintAbility* s = pSprintAbility;
     if (!s) return;
-    const SprintParams& sp = RailSprintParams(this);
+    const SprintParams& sp = ActorSprintParams(this);
     const float slow = sp.fSlowDownRate > 0.0f ? gUpdateTimeDelta / sp.fSlowDownRate : 0.0f;
     if (pBrain && pBrain->PopPressed(GIA_Sprint)) {
         s->m_targetBlendRate = std::max(0.0f, s->m_targetBlendRate - sp.fSpeedUpPercentage);
