@@ -2,7 +2,8 @@
 // A small collision world for tests, benchmarks and fuzz targets: floors
 // (one-sided planes facing up) and solid boxes, built as one collision model
 // in memory and registered as the ground of a collision manager that the
-// engine's global queries see. Header-only; needs the tools library.
+// engine's global queries see. Each piece may carry collision material bits
+// (the matID its hits report). Header-only; needs the tools library.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,9 +18,9 @@
 class TestCollisionWorld {
 public:
     // A floor at height y over the rectangle [x0, x1] x [z0, z1].
-    void AddFloor(float y, float x0, float z0, float x1, float z1) {
+    void AddFloor(float y, float x0, float z0, float x1, float z1, uint32_t matBits = 0) {
         const float c[4][3] = {{x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1}};
-        Quad(c, 0.0f, 1.0f, 0.0f);
+        Quad(c, 0.0f, 1.0f, 0.0f, matBits);
     }
     // Ground of n by n square floor pieces of side `step` from (x0, z0), each
     // corner at the height `height(x, z)` gives it (a bumpy floor).
@@ -30,11 +31,11 @@ public:
                 const float xa = x0 + i * step, xb = xa + step, za = z0 + k * step, zb = za + step;
                 const float c[4][3] = {{xa, height(xa, za), za}, {xb, height(xb, za), za}, {xb, height(xb, zb), zb},
                                        {xa, height(xa, zb), zb}};
-                Quad(c, 0.0f, 1.0f, 0.0f);
+                Quad(c, 0.0f, 1.0f, 0.0f, 0);
             }
     }
     // A solid box between two corners.
-    void AddBox(const QVVector3& lo, const QVVector3& hi) {
+    void AddBox(const QVVector3& lo, const QVVector3& hi, uint32_t matBits = 0) {
         const float x[2] = {lo.x, hi.x}, y[2] = {lo.y, hi.y}, z[2] = {lo.z, hi.z};
         for (int axis = 0; axis < 3; axis++)
             for (int side = 0; side < 2; side++) {
@@ -52,7 +53,7 @@ public:
                 }
                 float n[3] = {0.0f, 0.0f, 0.0f};
                 n[axis] = side ? 1.0f : -1.0f;
-                Quad(c, n[0], n[1], n[2]);
+                Quad(c, n[0], n[1], n[2], matBits);
             }
     }
 
@@ -65,6 +66,7 @@ public:
         memcpy(buffer, image.data(), image.size());
         model = QVCollisionModel::CreateFromImage("world.cgr", buffer, (int)image.size());
         if (!model) return false;
+        for (size_t i = 0; i < bits.size(); i++) model->pGridData->SetMaterialID((int)i, bits[i]);
         QVCollision_Init();
         manager.Init(nullptr, -1, nullptr, 0);
         model->pNextGround = nullptr;
@@ -89,8 +91,13 @@ public:
 
 private:
     // Two triangles over four corners, wound so that they face along n.
-    void Quad(const float c[4][3], float nx, float ny, float nz) {
-        if (mesh.materials.empty()) mesh.materials.push_back("World");
+    void Quad(const float c[4][3], float nx, float ny, float nz, uint32_t matBits) {
+        uint32_t material = 0;
+        while (material < bits.size() && bits[material] != matBits) material++;
+        if (material == bits.size()) {
+            bits.push_back(matBits);
+            mesh.materials.push_back(material ? "World" + std::to_string(material) : "World");
+        }
         const uint32_t base = (uint32_t)mesh.vertices.size();
         for (int k = 0; k < 4; k++) mesh.vertices.push_back({{c[k][0], c[k][1], c[k][2]}, {255, 255, 255, 255}});
         const int tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
@@ -108,12 +115,13 @@ private:
             f.v[0] = base + (uint32_t)t[0];
             f.v[1] = base + (uint32_t)(front ? t[1] : t[2]);
             f.v[2] = base + (uint32_t)(front ? t[2] : t[1]);
-            f.material = 0;
+            f.material = material;
             mesh.faces.push_back(f);
         }
     }
 
     CgrMesh mesh;
+    std::vector<uint32_t> bits;  // the material bits of each material, by index
     QVCollisionModel* model = nullptr;
     QVCollisionManager manager;
     bool started = false;

@@ -230,10 +230,6 @@ int Actor::CheckForSlopeSlideTransition(bool) {
     PLACEHOLDER();
     return 0;
 }
-int Actor::CheckForEdgeGrabFallTransition(bool) {
-    PLACEHOLDER();
-    return 0;
-}
 void Actor::SetState_JumpLockIdle(bool) { PLACEHOLDER(); }
 int Actor::CheckStrafeRunTransitions() {
     PLACEHOLDER();
@@ -276,9 +272,4 @@ QVAnim* ActorDescriptor_CrouchStartAnim(const Actor* a) {
 QVAnim* ActorDescriptor_SwingAnim(const Actor* a) {
     ActorDescriptor* d = a ? a->Descriptor() : nullptr;
     return d ? d->anims.pSwing : nullptr;
-}
-
-int Actor::CheckForLedgeGrabTransition() {
-    PLACEHOLDER();
-    return 0;
 }

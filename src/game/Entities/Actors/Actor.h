@@ -929,9 +929,13 @@ public:
     // Falling and landing (ActorStatesFall.cpp): a jump that ends on the
     // ground attaches to a line, starts a slope slide or lands.
     void SetState_Land();
-    // Services of the fall and land states from neighbouring work.
-    int CheckForLedgeGrabTransition();
     void AttackSystem_SetActive(bool bActive);
+    // Ledges (ActorStatesLedge.cpp): the grab checks and a hanging actor's exits, 1 when the state changed;
+    // a shimmy step along the ledge (ActorStatesShimmy.cpp): 0 moved (or may), 1 blocked, 2 a corner state.
+    int CheckForLedgeGrabTransition();
+    int CheckForLedgeDropTransition(bool bAllowShimmy);
+    int ShimmyMove(int dir, bool bTest, float);
+    bool ShimmyIsNearTurn90(bool bCheckRoom, int node);  // an outer corner 70 ahead of the node (-1: shimmy hand)
 
     // The attack machine (ActorAttackSystem.cpp). True when t may fire; latches bAttackSystem_ConditionsMet.
     bool AttackSystem_CheckConditions(ActorTransition* t, const float& animPos, int index, float rnd);

@@ -20,11 +20,16 @@ class SmoothTransitionsAbility : public QVHeapObject {
 public:
     QVAnimSequencer* pWalkRunStartSequencer = nullptr;
 };
+// The ledge the actor holds: the grab point (where the hand is held), the
+// start of a grab from above or a slide down the wall, the shimmy direction
+// (0 right, 1 left) and the corner a shimmy has found.
 class LedgeAbility : public QVHeapObject {
 public:
     QVVector3 vOrigPos, vTargetStepPos;
     float fDelayTimer = 0.0f;
     int iShimmyDirection = 0;
+    QVVector3 vCornerPos, vCornerNormal;
+    void SetCornerPos(const QVVector3& pos, const QVVector3& normal);
 };
 // The vault in progress: where the body started, the edge point the hand
 // must reach and the direction of the vault (into the obstacle).

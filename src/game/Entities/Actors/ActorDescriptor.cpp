@@ -248,12 +248,14 @@ void ActorDescriptor::CreateAnimSlots() {
 void ActorDescriptor::CreateShimmyAnims() {
     const ActorTemplateReflect* t = ActorTemplate();
     if (!(t->defaultAbilities2 & AA2_Shimmy)) return;
-    if ((m_pShimmyFastAnims = NewZeroed<ShimmyFastAnims>(t->shimmyFastCount)))
+    if ((m_pShimmyFastAnims = NewZeroed<ShimmyFastAnims>(t->shimmyFastCount))) {
+        m_iShimmyFastCount = t->shimmyFastCount;
         for (int i = 0; i < t->shimmyFastCount; i++) {
             const ShimmyFastAnimNames& n = t->pShimmyFastAnimNames[i];
             m_pShimmyFastAnims[i] = {FindAnim(n.pStart), FindAnim(n.pStop), FindAnim(n.pLoop), FindAnim(n.pTurn90),
                                      FindAnim(n.pTurn180)};
         }
+    }
     anims.pShimmySlowR = FindAnim(t->pAnimName_ShimmySlowR);
     anims.pShimmySlowL = FindAnim(t->pAnimName_ShimmySlowL);
 }
@@ -368,6 +370,7 @@ void ActorDescriptor::FreeAnimSets() {
     FreeBlock(m_pAutoBlockAnims);
     FreeBlock(m_pSWeaponAnims);
     FreeBlock(m_pShimmyFastAnims);
+    m_iShimmyFastCount = 0;
     FreeBlock(m_pDriverAnims);
     FreeBlock(m_pForcePushAbilityAnims);
 }

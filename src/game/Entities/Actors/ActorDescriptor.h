@@ -131,6 +131,7 @@ public:
     static constexpr float blendInc = 2.0f;
     ActorAnims anims{};
     ShimmyFastAnims* m_pShimmyFastAnims = nullptr;
+    int m_iShimmyFastCount = 0;  // entries of m_pShimmyFastAnims (0 right, 1 left)
     AttackAnims* pAttackAnims = nullptr;
     StrafeIdleAnims* pStrafeIdleAnims = nullptr;
     StrafeRunAnims* pStrafeRunAnims = nullptr;

@@ -91,23 +91,23 @@
     B(RailLand) \
     B(RailLandFacing90) \
     V(RailAttack) \
-    P(LedgeGrab) \
-    P(LedgeHang) \
-    P(LedgeJump) \
-    P(LedgeClimb) \
-    P(LedgeDropStart) \
-    P(LedgeDrop) \
-    P(LedgeGrabFromAbove) \
-    P(LedgeGrabFromAboveBackward) \
-    P(LedgeToWallSlide) \
-    P(ShimmyRight) \
-    P(ShimmyRightStart) \
-    P(ShimmyRightStop) \
-    P(ShimmyRightTurn) \
-    P(ShimmyRightTurn180) \
-    P(ShimmyMoveToInnerCorner) \
-    P(ShimmyMoveFromInnerCorner) \
-    P(ShimmyThinLedge) \
+    B(LedgeGrab) \
+    B(LedgeHang) \
+    B(LedgeJump) \
+    B(LedgeClimb) \
+    B(LedgeDropStart) \
+    B(LedgeDrop) \
+    B(LedgeGrabFromAbove) \
+    B(LedgeGrabFromAboveBackward) \
+    B(LedgeToWallSlide) \
+    B(ShimmyRight) \
+    B(ShimmyRightStart) \
+    B(ShimmyRightStop) \
+    B(ShimmyRightTurn) \
+    B(ShimmyRightTurn180) \
+    B(ShimmyMoveToInnerCorner) \
+    B(ShimmyMoveFromInnerCorner) \
+    B(ShimmyThinLedge) \
     P(JumpToSwingProp) \
     P(Swing) \
     P(SwingDismountToSwing) \
