@@ -15,8 +15,6 @@ struct Box {
     uint32_t bits = 0;
 };
 
-bool Near(const QVVector3& a, const QVVector3& b, float eps = 0.01f) { return (a - b).MagSquared() < eps * eps; }
-
 }  // namespace
 
 // A wall 40 ahead of an actor below its top (body at the origin, facing -z):
@@ -69,7 +67,7 @@ TEST_F(LedgeFixture, ALedgeIsCaughtInTheStickDirectionOnlyWhenNotRising) {
             continue;
         }
         EXPECT_EQ(a.sm.iState, ACTORSTATE_LedgeGrab);
-        EXPECT_TRUE(Near(a.ledge.vTargetStepPos, QVVector3(c.x, c.top, -40)));
+        EXPECT_TRUE(LedgeNear(a.ledge.vTargetStepPos, QVVector3(c.x, c.top, -40)));
         EXPECT_NEAR(a.fYaw, 0.0f, 1e-5f);
         EXPECT_NEAR(a.fTargetYaw, 0.0f, 1e-5f);
         EXPECT_EQ((a.iActorFlags & kLedgeThin) != 0, c.thin);
@@ -124,7 +122,7 @@ TEST_F(LedgeFixture, AWallWithoutAReachableTopGivesAWallStab) {
         EXPECT_EQ(a.CheckForLedgeGrabTransition(), c.stab ? 1 : 0);
         EXPECT_EQ(a.sm.iState, c.stab ? ACTORSTATE_WallStab : c.state);
         if (c.stab) {
-            EXPECT_TRUE(Near(a.body.GetPosition(), QVVector3(0, 60, c.lowFace + 8)));
+            EXPECT_TRUE(LedgeNear(a.body.GetPosition(), QVVector3(0, 60, c.lowFace + 8)));
             EXPECT_EQ(a.jump.pSplineJump->vTargetNormal, QVVector3(0, 0, 1));
         } else {
             EXPECT_EQ(a.body.GetPosition(), QVVector3::zero);
@@ -179,9 +177,9 @@ TEST_F(LedgeFixture, AnEdgeIsGrabbedFromAboveOverARealDrop) {
             EXPECT_EQ(a.ledge.vTargetStepPos, QVVector3::zero);
         } else {
             EXPECT_EQ(a.sm.iState, c.state);
-            EXPECT_TRUE(Near(a.ledge.vTargetStepPos, c.grab)) << a.ledge.vTargetStepPos.x << " "
+            EXPECT_TRUE(LedgeNear(a.ledge.vTargetStepPos, c.grab)) << a.ledge.vTargetStepPos.x << " "
                                                                << a.ledge.vTargetStepPos.z;
-            EXPECT_TRUE(Near(TZMath_GetDirection(a.fYaw), QVVector3(0, 0, 1), 1e-4f)) << "turned to face the face";
+            EXPECT_TRUE(LedgeNear(TZMath_GetDirection(a.fYaw), QVVector3(0, 0, 1), 1e-4f)) << "turned to face the face";
         }
         w.Stop();
     }
