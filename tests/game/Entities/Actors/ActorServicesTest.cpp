@@ -9,6 +9,7 @@
 
 #include "ActorPlayersFixture.h"
 #include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "game/GameInfo/GlobalData.h"
