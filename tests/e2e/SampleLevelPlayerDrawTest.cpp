@@ -23,6 +23,7 @@
 #include "game/GameUser/PlayerManager.h"
 #include "platform/Host.h"
 #include "platform/HostPng.h"
+#include "qv/scene/QVSceneManager.h"
 #include "qv/system/System.h"
 
 // Its own namespace: the end-to-end tests are compiled together.
@@ -51,6 +52,9 @@ int DrawRunUpdate() {
     const int r = Game_Update();
     Actor* a = PlayerActor();
     if (a && sRun.hideFrom >= 0 && update >= sRun.hideFrom) a->m_bDisableDraw = true;
+    // The training dummy (id 30) wears the same suit: it stays out of every
+    // picture, so that the suit's pixels are the player's alone.
+    if (Actor* dummy = dynamic_cast<Actor*>(QVSceneManager::PropResolver_Resolve(30))) dummy->m_bDisableDraw = true;
     if (a && a->pSM && std::count(sRun.stateAt.begin(), sRun.stateAt.end(), update))
         fprintf(sStates, "%d %d\n", update, a->pSM->iState);
     return r;
