@@ -128,19 +128,9 @@ std::vector<double> PlayCrowd(int count) {
 }
 
 void BM_TestBipedCrowd(benchmark::State& state) {
-    if (!BenchGame_DiscBuilt(QV_SAMPLE_DISC)) return state.SkipWithError("the sample disc is not built");
-    // The two crowd sizes, the smaller first: 100 and 1,000 unless the
-    // command line gives two others.
-    const std::vector<std::string>& args = Bench_Arguments();
-    const int sizes[] = {0, args.size() == 2 ? atoi(args[0].c_str()) : 100,
-                         args.size() == 2 ? atoi(args[1].c_str()) : 1000};
-    if (sizes[1] <= 0 || sizes[2] <= sizes[1]) return state.SkipWithError("give two crowd sizes, the smaller first");
+    int sizes[3];
     std::vector<double> runs[3];
-    for (auto _ : state)
-        for (int i = 0; i < 3; i++) {
-            runs[i] = BenchGame_InChild([&] { return PlayCrowd(sizes[i]); });
-            if (runs[i].empty()) return state.SkipWithError("a crowd's run failed");
-        }
+    if (!BenchGame_CrowdRuns(state, [](int size) { return PlayCrowd(size); }, sizes, runs)) return;
     // The crowd's cost per actor and frame in microseconds, for a figure of
     // the runs (0: drawn, 1: not drawn; 6 and 7: the game's update alone in
     // each, where the crowd's own work is, away from the level's drawing).

@@ -147,17 +147,9 @@ std::vector<double> PlayMelee(int count) {
 }
 
 void BM_MeleeCrowd(benchmark::State& state) {
-    if (!BenchGame_DiscBuilt(QV_SAMPLE_DISC)) return state.SkipWithError("the sample disc is not built");
-    const std::vector<std::string>& args = Bench_Arguments();
-    const int sizes[] = {0, args.size() == 2 ? atoi(args[0].c_str()) : 100,
-                         args.size() == 2 ? atoi(args[1].c_str()) : 1000};
-    if (sizes[1] <= 0 || sizes[2] <= sizes[1]) return state.SkipWithError("give two crowd sizes, the smaller first");
+    int sizes[3];
     std::vector<double> runs[3];
-    for (auto _ : state)
-        for (int i = 0; i < 3; i++) {
-            runs[i] = BenchGame_InChild([&] { return PlayMelee(sizes[i]); });
-            if (runs[i].empty()) return state.SkipWithError("a crowd's run failed");
-        }
+    if (!BenchGame_CrowdRuns(state, [](int size) { return PlayMelee(size); }, sizes, runs)) return;
     auto perFighter = [&](int i, int figure) {
         return 1e6 * (runs[i][figure] - runs[0][figure]) / ((double)sizes[i] * kFrames);
     };

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "game/GameSystems/Game.h"
 #include "game/GameSystems/GameStart.h"
 #include "platform/Host.h"
@@ -97,4 +98,34 @@ std::vector<double> BenchGame_InChild(Body body) {
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     return figures;
+}
+
+// A crowd benchmark's three runs, each in its own child: the level alone
+// (size 0), then the two crowd sizes, the smaller first: 100 and 1,000 unless
+// the command line gives two others. `play(size)` plays one run and returns
+// its figures. False (with the benchmark marked skipped) when the disc is not
+// built, the sizes are wrong or a run failed.
+template <class Play>
+bool BenchGame_CrowdRuns(benchmark::State& state, Play play, int sizes[3], std::vector<double> runs[3]) {
+    if (!BenchGame_DiscBuilt(QV_SAMPLE_DISC)) {
+        state.SkipWithError("the sample disc is not built");
+        return false;
+    }
+    const std::vector<std::string>& args = Bench_Arguments();
+    sizes[0] = 0;
+    sizes[1] = args.size() == 2 ? atoi(args[0].c_str()) : 100;
+    sizes[2] = args.size() == 2 ? atoi(args[1].c_str()) : 1000;
+    if (sizes[1] <= 0 || sizes[2] <= sizes[1]) {
+        state.SkipWithError("give two crowd sizes, the smaller first");
+        return false;
+    }
+    for (auto _ : state)
+        for (int i = 0; i < 3; i++) {
+            runs[i] = BenchGame_InChild([&] { return play(sizes[i]); });
+            if (runs[i].empty()) {
+                state.SkipWithError("a crowd's run failed");
+                return false;
+            }
+        }
+    return true;
 }
