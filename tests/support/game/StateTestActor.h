@@ -3,6 +3,8 @@
 // template, state machine, type animations, animator, biped ability and
 // movement body, steered by a scripted brain.
 #include <initializer_list>
+#include <map>
+#include <vector>
 
 #include "game/Animation/Animator.h"
 #include "game/Entities/Actors/Actor.h"
@@ -68,4 +70,25 @@ struct StateTestActor : public Actor {
     }
     void FinishAnim() { anims.Script()->currAnim.flags |= QVAnimScript_AnimInfo::AF_Finished; }
     QVAnim* Playing() { return anims.Script()->currAnim.pQVAnim; }
+    // A code event over the frames of the named animation.
+    void AddEvent(const char* anim, const char* name, int from, int to) {
+        QVAnim* a = anims.Find(anim);
+        std::vector<QVAnimScriptedEvent>& list = events[a];
+        QVAnimScriptedEvent e{};
+        e.pName = name;
+        e.eventType = QVAnimScriptedEvent::ET_Code;
+        e.frameNo = (s16)from;
+        e.to = to;
+        e.index = -1;
+        e.soundId = -1;
+        list.push_back(e);
+        a->pCodeEvents = list.data();
+        a->noOfCodeEvents = (s16)list.size();
+    }
+    // The events of the frames from..to fire (from == to: none fires).
+    void EventWindow(int from, int to) {
+        anims.Script()->startEventFrame = from;
+        anims.Script()->endEventFrame = to;
+    }
+    std::map<QVAnim*, std::vector<QVAnimScriptedEvent>> events;
 };

@@ -2,9 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "game/AI/TeamData.h"
 #include "game/Entities/Actors/ActorTemplateRecords.h"
+#include "game/Entities/GameMessageQueries.h"
+#include "game/QVPhysics/CollisionData.h"
+#include "game/QVPhysics/CollisionManager.h"
+#include "game/QVPhysics/QVPhysics.h"
+#include "game/QVPhysics/QVPhysicsDescriptor.h"
+#include "qv/collision/QVCollision.h"
+#include "qv/collision/QVCollisionManager.h"
 #include "gameplay/TZMath.h"
 #include "support/game/StateTestActor.h"
 #include "support/game/TestTeamManager.h"
@@ -226,5 +235,176 @@ TEST(ActorDashState, SnapsToTheStickAndGoesOnOnlyAgainstASlicingHarrierNearby) {
         const bool restarted = !(a.anims.Script()->currAnim.flags & QVAnimScript_AnimInfo::AF_Finished);
         EXPECT_EQ(restarted, c.replayed);
         TestTeamManager_Set({});
+    }
+}
+
+// The dash turns its wanted yaw toward the nearest enemy only while its
+// animation's "SetTargetYaw" event fires; the current yaw is left to the
+// state's turn.
+TEST(ActorDashState, ReAimsAtTheNearestEnemyWhileItsEventFires) {
+    struct Case {
+        const char* what;
+        bool eventFires, enemy;
+        bool reAimed;
+    } const cases[] = {
+        {"the event fires with an enemy about", true, true, true},
+        {"no event", false, true, false},
+        {"the event fires with no enemy", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SprintActor a, enemy;
+        a.pTeamData = &a.team;
+        a.team.teamID = 0;
+        enemy.m.SetTranslation(QVVector3(300.0f, 0.0f, 0.0f));
+        TestTeamRecord own, other;
+        if (c.enemy) other.members.push_back({&enemy});
+        TestTeamManager_Set({&own, &other});
+        a.AddEvent("Dash", "SetTargetYaw", 3, 5);
+
+        a.brain.move = QVVector3(0, 0, -1);
+        a.Enter(ACTORSTATE_Dash);
+        const float yaw = a.fYaw;
+        a.EventWindow(c.eventFires ? 2 : 0, c.eventFires ? 4 : 1);
+        a.Frame();
+        EXPECT_EQ(a.sm.iState, ACTORSTATE_Dash);
+        EXPECT_FLOAT_EQ(a.fYaw, yaw);
+        EXPECT_NEAR(a.fTargetYaw, c.reAimed ? TZMath_GetYaw(QVVector3(1, 0, 0)) : yaw, 1e-5f);
+        TestTeamManager_Set({});
+    }
+}
+
+namespace {
+
+// An actor that keeps the damage messages it receives.
+struct RamVictim : public StateTestActor {
+    std::vector<MsgDamage> hits;
+    RamVictim() : StateTestActor(AA_Biped, {}) { desc.searchMask |= CDSM_Actor; }
+    void Message(QVMessage* m) override {
+        if (m->eType == MSG_Damage) hits.push_back(*static_cast<MsgDamage*>(m));
+    }
+};
+
+// A physics world of still spheres, each the body of an entity with its
+// collision record, and a sprinter (facing -z from the origin, its ram
+// sphere of radius 50 centred 100 up and 60 ahead) among them.
+class SprintRamTest : public ::testing::Test {
+protected:
+    float savedDelta = 0.0f;
+    QVCollisionManager engine;
+    CollisionManager records;
+    std::vector<std::unique_ptr<QVPhysicsActor_Info>> infos;
+
+    void SetUp() override {
+        savedDelta = gUpdateTimeDelta;
+        QVPhysics_InitModule();
+        QVCollision_Init();
+        engine.Init(nullptr, -1, nullptr, 0);
+        QVCollision_AddManager(&engine);
+    }
+    void TearDown() override {
+        while (records.numCollisionData) records.Remove(records.pCollisionDataList[records.numCollisionData - 1]);
+        QVCollision_RemoveManager(&engine);
+        engine.Deinit();
+        QVCollision_Deinit();
+        QVPhysics_DeinitModule();
+        gUpdateTimeDelta = savedDelta;
+    }
+    // A sphere of radius 20 at p standing for the entity's body.
+    QVPhysicsActor* Body(GameEntity* e, const QVVector3& p) {
+        Matrix m = Matrix::identity;
+        m.SetTranslation(p);
+        QVVector3 dims(20, 0, 0), offset, one(1, 1, 1);
+        QVVector4 colour(1, 1, 1, 1);
+        QVPhysicsActor* body = QVPhysics_CreateShapeExplicit(QVPhys_Sphere, m, dims, QVPhys_MoveState_Kinematic,
+                                                             "body", 0, offset, 1e-3f, &colour, 0, QV_DYNAMIC_SHAPES);
+        e->colInfo.Init(e);
+        infos.push_back(std::make_unique<QVPhysicsActor_Info>());
+        infos.back()->Init(e, &e->colInfo, one, nullptr);
+        QVPhysicsActor_SetUserData(body, infos.back().get());
+        CollisionData* d = records.Add();
+        d->pProp = e;
+        e->pCollisionData = d;
+        return body;
+    }
+};
+
+}  // namespace
+
+// Three bodies in the ram sphere get one Mount damage message each from the
+// sprinter's driver; one beyond it none; the sprinter's own body is never
+// struck (and is switched back on afterwards), and an actor without a body
+// still rams. The filter keeps them from being struck again until its hold
+// time has passed.
+TEST_F(SprintRamTest, EachBodyInTheRamSphereIsStruckOnceUntilTheFilterLetsItGo) {
+    for (bool ownBody : {true, false}) {
+        SCOPED_TRACE(ownBody ? "with its own body" : "without a body");
+        SprintActor a;
+        a.tmpl.collisionHeight = 100.0f;
+        a.tmpl.collisionRadius = 50.0f;
+        RamVictim near[3], far;
+        const QVVector3 at[3] = {{0, 100, -100}, {30, 100, -60}, {-30, 100, -30}};
+        for (int i = 0; i < 3; i++) Body(&near[i], at[i]);
+        Body(&far, QVVector3(0, 100, -300));
+        QVPhysicsActor* own = ownBody ? Body(&a, QVVector3(0, 100, 0)) : nullptr;
+        a.body.pActor = own;
+        QVPhysics_UpdateCollisions();
+
+        a.sprint.ResolveCollisions(7.0f);
+        for (RamVictim& v : near) {
+            ASSERT_EQ(v.hits.size(), 1u);
+            const MsgDamage& hit = v.hits[0];
+            EXPECT_EQ(hit.type, (unsigned int)DamageType_Mount);
+            EXPECT_FLOAT_EQ(hit.fDamageValue, 7.0f);
+            EXPECT_EQ(hit.pSender, nullptr) << "no driver: the sprinter rides nobody's orders";
+            EXPECT_EQ(hit.fExplosionForce, -1.0f);
+            EXPECT_EQ(hit.iMekkanType, -1);
+        }
+        EXPECT_TRUE(far.hits.empty());
+        EXPECT_FALSE(a.sprint.m_damageFilter.HasEntityBeenHit(&a)) << "the sprinter struck itself";
+        if (own) {
+            EXPECT_TRUE(QVPhysicsActor_IsEnabled(own));
+            EXPECT_TRUE(a.colInfo.bEnabled);
+        }
+
+        // The next frames: still in the filter.
+        gUpdateTimeDelta = 0.1f;
+        a.sprint.m_damageFilter.Update();
+        a.sprint.ResolveCollisions(7.0f);
+        for (RamVictim& v : near) EXPECT_EQ(v.hits.size(), 1u);
+        // Past the hold time they are struck again.
+        a.sprint.m_damageFilter.Update();
+        a.sprint.m_damageFilter.Update();
+        a.sprint.ResolveCollisions(7.0f);
+        for (RamVictim& v : near) EXPECT_EQ(v.hits.size(), 2u);
+        while (records.numCollisionData) records.Remove(records.pCollisionDataList[records.numCollisionData - 1]);
+        QVPhysics_DeinitModule();
+        QVPhysics_InitModule();
+    }
+}
+
+// The sprint rams only with a nonzero damage and only deep in the sprint
+// (blend below 0.5).
+TEST_F(SprintRamTest, TheSprintRamsOnlyWithDamageAndDeepInTheSprint) {
+    struct Case {
+        float damage, blend;
+        bool struck;
+    } const cases[] = {{0.0f, 0.2f, false}, {5.0f, 0.2f, true}, {5.0f, 0.6f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "damage " << c.damage << ", blend " << c.blend);
+        SprintActor a;
+        a.tmpl.collisionHeight = 100.0f;
+        a.tmpl.collisionRadius = 50.0f;
+        a.params.fDamage = c.damage;
+        RamVictim v;
+        Body(&v, QVVector3(0, 100, -80));
+        QVPhysics_UpdateCollisions();
+        a.Sprinting(c.blend, c.blend, 1.0f);
+        a.Frame();
+        EXPECT_EQ(a.sm.iState, ACTORSTATE_Sprint);
+        EXPECT_EQ(v.hits.size(), c.struck ? 1u : 0u);
+        while (records.numCollisionData) records.Remove(records.pCollisionDataList[records.numCollisionData - 1]);
+        QVPhysics_DeinitModule();
+        QVPhysics_InitModule();
     }
 }

@@ -4,9 +4,6 @@
 // to either side; and a small collision world built per test.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <vector>
-
 #include "game/Entities/Actors/ActorSplineJump.h"
 #include "game/Entities/Actors/ActorStatesLedge.h"
 #include "gameplay/TZMath.h"
@@ -78,27 +75,6 @@ struct LedgeActor : public StateTestActor {
     void Press(GameInputAction a) { brain.pressed |= 1ull << a; }
     bool Pressed(GameInputAction a) { return (brain.pressed >> a) & 1; }
     QVAnim* Anim(const char* name) { return anims.Find(name); }
-    // A code event over the frames of the named animation.
-    void AddEvent(const char* anim, const char* name, int from, int to) {
-        QVAnim* a = Anim(anim);
-        std::vector<QVAnimScriptedEvent>& list = events[a];
-        QVAnimScriptedEvent e{};
-        e.pName = name;
-        e.eventType = QVAnimScriptedEvent::ET_Code;
-        e.frameNo = (s16)from;
-        e.to = to;
-        e.index = -1;
-        e.soundId = -1;
-        list.push_back(e);
-        a->pCodeEvents = list.data();
-        a->noOfCodeEvents = (s16)list.size();
-    }
-    // The events of the frames from..to fire (from == to: none fires).
-    void EventWindow(int from, int to) {
-        anims.Script()->startEventFrame = from;
-        anims.Script()->endEventFrame = to;
-    }
-    std::map<QVAnim*, std::vector<QVAnimScriptedEvent>> events;
 };
 
 class LedgeFixture : public ModelFixture {
