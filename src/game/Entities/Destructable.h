@@ -4,6 +4,7 @@
 
 class Destructable : public GameEntity {
 public:
+    bool bPropDestroyed = false;  // set once it has been destroyed
     // How the current stage is sliced: 0 none, 1 horizontally, 2 vertically.
     int GetCurrentStageSliceType();
 };

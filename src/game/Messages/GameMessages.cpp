@@ -191,6 +191,13 @@ MsgAttackIntent::MsgAttackIntent(GameEntity* attacker, bool areaEffect) {
     m_bAreaEffect = areaEffect;
 }
 
+MsgForceThrow::MsgForceThrow(GameEntity* sender, GameEntity* target) {
+    eType = MSG_ForceThrow;
+    pSender = nullptr;
+    m_pSender = sender;
+    m_pTarget = target;
+}
+
 MsgVector::MsgVector(int id, const QVVector3& value) {
     eType = id;
     pSender = nullptr;

@@ -483,6 +483,13 @@ struct MsgAttackIntent : QVMessage {
     MsgAttackIntent(GameEntity* attacker, bool areaEffect);
 };
 
+// A force prop is flung by the sender at the target (MSG_ForceThrow).
+struct MsgForceThrow : QVMessage {
+    GameEntity* m_pSender;  // the thrower
+    GameEntity* m_pTarget;  // whom the prop flies at
+    MsgForceThrow(GameEntity* sender, GameEntity* target);
+};
+
 // Whether the receiver moved (MSG_HasMoved); answered in m_bMoved.
 struct MsgHasMoved : QVMessage {
     bool m_bMoved;

@@ -6,3 +6,6 @@ int ForcePowersData::ReflectAll(QVIniLine*, ReflectMethod) {
     PLACEHOLDER();
     return 0;
 }
+
+REFLECT_RECORD_REFLECTALL(ForceBlast, FORCEBLAST_FIELDS)
+REFLECT_RECORD_REFLECTALL(ForceThrow, FORCETHROW_FIELDS)

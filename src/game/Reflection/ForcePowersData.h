@@ -4,6 +4,31 @@
 // builds its keys; until then the record takes the lines of its block and
 // keeps nothing.
 #include "game/Reflection/Reflect.h"
+#include "game/Reflection/ReflectRecord.h"
+
+struct QVAnim;
+
+// The force blast's tuning ("ForceBlast"; the first record is read): the wave's radius and damage.
+#define FORCEBLAST_FIELDS(X)               \
+    X(FLOAT, radius, 500.0f, _, _, 500.0f) \
+    X(FLOAT, damage, 20.0f, _, _, 20.0f)   \
+    X(STR, pAnimName_ForceBlast, _, _, _)
+class ForceBlast : public EntityReflect {
+public:
+    FORCEBLAST_FIELDS(REFLECT_FIELD)
+    QVAnim* pForceBlast = nullptr;  // resolved from the name
+    int ReflectAll(QVIniLine* line, ReflectMethod m) override;
+};
+// The force throw's tuning ("ForceThrow"; the first record is read): props thrown per throw.
+#define FORCETHROW_FIELDS(X)          \
+    X(INT, numItems, 2, _, _, 2)      \
+    X(STR, pAnimName_ForceThrow, _, _, _)
+class ForceThrow : public EntityReflect {
+public:
+    FORCETHROW_FIELDS(REFLECT_FIELD)
+    QVAnim* pForceThrow = nullptr;  // resolved from the name
+    int ReflectAll(QVIniLine* line, ReflectMethod m) override;
+};
 
 class ForcePowersData : public EntityReflect {
 public:
@@ -17,5 +42,10 @@ public:
     float fForceRadius = 10.0f;
     float fForceBlastAngle = 35.0f;
     float fForceBlastRadius = 10.0f;
+    // The blast and throw records (owned by the record; the first of each is read).
+    ForceBlast* pForceBlast = nullptr;
+    int iForceBlastCount = 0;
+    ForceThrow* pForceThrow = nullptr;
+    int iForceThrowCount = 0;
     int ReflectAll(QVIniLine* line, ReflectMethod method) override;
 };

@@ -2,6 +2,8 @@
 // Stands in for: src/game/UI/Hud/PlayerHud.cpp
 #include "support/game/TestHud.h"
 
+#include <cstdio>
+
 std::vector<std::string>& TestHudLog() {
     static std::vector<std::string> log;
     return log;
@@ -21,4 +23,13 @@ void PlayerHud::AddCollectable(int icon) { Log(this, "add " + std::to_string(ico
 void PlayerHud::SetCollectableText(const char* text) { Log(this, std::string("text ") + (text ? text : "")); }
 void PlayerHud::ShowButtonPrompt(int prompt) { Log(this, "prompt " + std::to_string(prompt)); }
 void PlayerHud::ClosePrompt() { Log(this, "close"); }
-void PlayerHud::ShowConsoleButtons(bool show, void*) { Log(this, show ? "buttons on" : "buttons off"); }
+// A shown prompt adds its scale and height offset: "0 buttons on 2.5 100".
+void PlayerHud::ShowConsoleButtons(bool show, ButtonInfo* info) {
+    std::string what = show ? "buttons on" : "buttons off";
+    if (show && info) {
+        char numbers[64];
+        snprintf(numbers, sizeof numbers, " %g %g", info->fScaleFactor, info->fHeightOffset);
+        what += numbers;
+    }
+    Log(this, what);
+}

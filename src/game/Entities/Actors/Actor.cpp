@@ -180,8 +180,6 @@ MountSetup* Actor::FindMountEntry(const char*) {
     return nullptr;
 }
 void Actor::DestroyMountTable() { PLACEHOLDER(); }
-void Actor::AttackSystem_ComboUpdate() { PLACEHOLDER(); }
-void Actor::AttackSystem_CheckForCombo(const char*, bool) { PLACEHOLDER(); }
 bool Actor::CheckForcePush(bool, bool) {
     PLACEHOLDER();
     return false;
@@ -251,9 +249,10 @@ void ComboManager::Init(Actor* owner) { pOwner = owner; }
 void ComboManager::Deinit() { pOwner = nullptr; }
 void ComboManager::LoadComboData(const char*) { PLACEHOLDER(); }
 void ComboManager::Update() { PLACEHOLDER(); }
-bool ComboManager::isComboActivated() const {
+void ComboManager::Reset() { PLACEHOLDER(); }
+const char* ComboManager::GetCurrentComboAnim() {
     PLACEHOLDER();
-    return false;
+    return nullptr;
 }
 
 void ForcePower_AdjustForceLevel(Actor*, float, bool) { PLACEHOLDER(); }

@@ -291,8 +291,9 @@ public:
     bool bAttackSystem_SingleEnemyObtained = false, bAttackSystem_ReadyToStun = false;
     GameActorHandle hAttackSystem_SingleEnemyHandle;
     PlayerAttackCombo* m_AttackSystem_pCurrentAttackCombo = nullptr;
-    int m_AttackSystem_iCurrentComboAttack = 0;
-    float m_AttackSystem_fCurrentComboTime = 0.0f;
+    int m_AttackSystem_iCurrentComboAttack = 0;  // the combo's count of hits, -1 without one
+    bool m_AttackSystem_bComboActive = false;
+    float m_AttackSystem_fCurrentComboTime = 0.0f, m_AttackSystem_fTotalComboTime = 0.0f;  // remaining; last refill
     float m_AttackSystem_fCollisionRadiusMultiplier = 0.0f;
     // This actor's remaining hit stop, and the hit stop of the running damage action.
     float m_AttackSystem_fHitSlowDownTime = -1.0f, m_AttackSystem_fLastHitSlowDownTime = -1.0f;
@@ -880,17 +881,13 @@ public:
     bool CheckForFlinch(MsgDamage* msg, float damage, bool noFlinch, bool friendly);
     // Flinch, stun readiness or death.
     void SetDamagedState(MsgDamage* msg);
-    // Services of the damage pipeline from neighbouring work: the combo's
-    // count of hits made and its reduction, the slice system's cut, the
-    // killing hit's death animation and the kill credit of a robot.
-    bool AttackSystem_ComboAttackMade(const char* stateName, float* damageMultiplier, float* forceBonus);
-    void AttackSystem_ReduceCombo(int n);
+    // Services of the damage pipeline: the slice system's cut, the killing hit's
+    // death animation and the kill credit of a robot.
     void SliceSystem_SlicePieceOff(int piece, int damageType, bool b, const char* stateName, QVVector3* direction,
                                    bool rear, GameEntity* sender);
     void CheckForDeathAnimationOverride(MsgDamage* msg);
     // Starts the death animation (none for a hit flagged to be ignored); the type 0 is the animated death.
     int SelectDeathType(bool& ragdoll, int* type);
-    void AttackSystem_ComboReset();  // the combo starts over
     void CreditKill(MsgDamage* msg);
     void MessageHandler_MountActor(MsgMountActor* msg);
     void MessageHandler_GetRiderSpeed(MsgGetRiderSpeed* msg);
@@ -956,9 +953,13 @@ public:
     void AttackSystem_AttackMagnetUpdate();
     void AttackSystem_CheckForAnimationEvents();
     bool AttackSystem_ShieldActive(Actor* other);  // other's attack state shields it against this actor
-    // Combos, until they land.
-    void AttackSystem_ComboUpdate();
-    void AttackSystem_CheckForCombo(const char* stateName, bool b);
+    // Combos (ActorCombos.cpp): the start; a hit made with a state of the combo (true when it counted;
+    // the level-two multiplier and force bonus, -1 for none); a counted special action (true while a
+    // combo runs); the timer; the end; a drop of the count by n (the combo ends at 0).
+    void AttackSystem_CheckForCombo(const char* stateName, bool any);
+    bool AttackSystem_ComboAttackMade(const char* stateName, float* damageMultiplier, float* forceBonus);
+    bool AttackSystem_ComboActionAchieved(float* forceBonus);
+    void AttackSystem_ComboUpdate(), AttackSystem_ComboReset(), AttackSystem_ReduceCombo(int n);
     // The weapon handling of the slots (ActorWeapons.cpp). By type: the first enabled slot of a
     // type sharing a bit with a_type and the class (a secondary gun needs ammunition); by slot: it,
     // when it is of the class and enabled.

@@ -54,6 +54,11 @@ PassengerData* MountableAbility::GetPassengerData() {
     PLACEHOLDER();
     return nullptr;
 }
+ActorRiderData* MountableAbility::GetDriverData() {
+    PLACEHOLDER();
+    return nullptr;
+}
+void MountableAbility::AddRider(Actor*, ActorRiderMountType, int, bool, float) { PLACEHOLDER(); }
 
 void SlideAbility::Init(const GameEntityHandle& h, const QVVector3& vOrig, const QVVector3& vEnd, float fSpeed) {
     hSlideTarget = h;
@@ -73,6 +78,11 @@ RangedAttackAbility::RangedAttackAbility(Actor* actor, bool a_bUseUpperBodyFire)
     m_bUseUpperBodyFire = a_bUseUpperBodyFire;
 }
 void BastionMekkanAbility::Draw() { PLACEHOLDER(); }
+void BastionMekkanAbility::Update() { PLACEHOLDER(); }
+bool BastionMekkanAbility::ResolveCollisions(float) {
+    PLACEHOLDER();
+    return false;
+}
 
 BastionMekkanAbility::BastionMekkanAbility(Actor* actor, float timeBetweenHits) {
     PLACEHOLDER();

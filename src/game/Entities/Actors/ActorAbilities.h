@@ -12,6 +12,7 @@
 class Actor;
 class GameEntity;
 class HeadLookAtData;
+struct QVAnim;
 struct QVAnimSequencer;
 class TurretData;
 struct MsgDamage;
@@ -93,12 +94,24 @@ public:
 class StabFlinchAbility : public QVHeapObject {};
 // Another actor can ride this one.
 struct PassengerData;
+enum ActorRiderMountType : int { ARMT_None = -1, ARMT_Driver = 0, ARMT_Gunner = 1, ARMT_Passenger = 2 };
+// One rider of a mount: who, how, at which reference point, and its tween.
+struct ActorRiderData {
+    GameEntityHandle hRider;
+    int iType = ARMT_None;  // ActorRiderMountType
+    int iAttachRefPoint = -1;
+    float tweenTime = 0.0f;
+};
 class MountableAbility : public QVHeapObject {
 public:
     Actor* m_pActor = nullptr;
     explicit MountableAbility(Actor* actor);
     // The record of the passenger riding, or null.
     PassengerData* GetPassengerData();
+    // The driver's record, or null without a driver.
+    ActorRiderData* GetDriverData();
+    // Seats the rider at the reference point.
+    void AddRider(Actor* rider, ActorRiderMountType type, int refPoint, bool b, float tweenTime);
 };
 class WallWalkAbility : public QVHeapObject {
 public:
@@ -279,7 +292,16 @@ class BastionMekkanAbility : public QVHeapObject {
 public:
     Actor* m_pActor = nullptr;
     float m_fTimeBetweenHits = 0.0f;
+    // The ridden super charge: running; the rider lets it go; its animation; the remote shakes
+    // counted during it; the damage the robot takes from each collision.
+    bool bSuperCharge = false, bRelease = false;
+    QVAnim* pSuperChargeAnim = nullptr;
+    int iShakeCount = 0;
+    float collisionDamage = 0.0f;
     BastionMekkanAbility(Actor* actor, float timeBetweenHits);
+    void Update();
+    // Damages what the rolling robot runs into; true when it hit something.
+    bool ResolveCollisions(float damage);
     // Its own parts, drawn after the actor's body.
     void Draw();
 };

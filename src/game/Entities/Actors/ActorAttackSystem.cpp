@@ -149,6 +149,7 @@ void Actor::AttackSystem_PrepareData() {
     bAttackSystem_ReadyToStun = false;
     m_AttackSystem_pCurrentAttackCombo = nullptr;
     m_AttackSystem_iCurrentComboAttack = -1;
+    m_AttackSystem_bComboActive = false;
     m_AttackSystem_fCurrentComboTime = 0.0f;
     m_AttackSystem_fCollisionRadiusMultiplier = 0.0f;
     m_AttackSystem_fHitSlowDownTime = m_AttackSystem_fLastHitSlowDownTime = -1.0f;

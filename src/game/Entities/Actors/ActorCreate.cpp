@@ -242,6 +242,17 @@ void Actor::LoadDone() {
             for (int k = 0; k < o.iDeathAnimationCount; k++)
                 o.ppDeathAnimation[k] = o.bSwitchAnimated ? nullptr : desc->FindAnim(o.pDeathAnimationName[k]);
         }
+    // The force blast's and throw's animations, resolved once per type as well.
+    if (t && desc) {
+        for (int i = 0; i < t->forcePowers.iForceBlastCount; i++) {
+            ForceBlast& r = t->forcePowers.pForceBlast[i];
+            if (!r.pForceBlast) r.pForceBlast = desc->FindAnim(r.pAnimName_ForceBlast);
+        }
+        for (int i = 0; i < t->forcePowers.iForceThrowCount; i++) {
+            ForceThrow& r = t->forcePowers.pForceThrow[i];
+            if (!r.pForceThrow) r.pForceThrow = desc->FindAnim(r.pAnimName_ForceThrow);
+        }
+    }
     if (t)
         for (int i = 0; i < t->iAttachmentCount; i++)
             if (t->pAttachments[i].bActive) ActivateWeapon((int)t->pAttachments[i].location);

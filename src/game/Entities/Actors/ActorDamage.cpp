@@ -450,10 +450,4 @@ void Actor::SetDamagedState(MsgDamage* msg) {
 }
 
 // Services of neighbouring work, until it lands.
-bool Actor::AttackSystem_ComboAttackMade(const char*, float*, float*) {
-    PLACEHOLDER();
-    return false;
-}
-void Actor::AttackSystem_ReduceCombo(int) { PLACEHOLDER(); }
 void Actor::SliceSystem_SlicePieceOff(int, int, bool, const char*, QVVector3*, bool, GameEntity*) { PLACEHOLDER(); }
-void Actor::AttackSystem_ComboReset() { PLACEHOLDER(); }

@@ -49,7 +49,7 @@ bool ActorPlayerAnswers::IsAttacking() const {
     return a->pSM && a->pSM->iState == ACTORSTATE_Attack;
 }
 
-bool ActorPlayerAnswers::IsComboActive() const { return Self(this)->comboManager.isComboActivated(); }
+bool ActorPlayerAnswers::IsComboActive() const { return Self(this)->comboManager.isComboActivated; }
 
 bool ActorPlayerAnswers::RidesMount() const { return Self(this)->GetMount() != nullptr; }
 

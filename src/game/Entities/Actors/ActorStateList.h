@@ -151,7 +151,7 @@
     P(SimpleIdleFire) \
     P(IdleFire) \
     P(FireSecondary) \
-    P(Shield) \
+    B(Shield) \
     P(RQWalk) \
     P(RQRun) \
     P(RQTumbleRush) \
@@ -159,7 +159,7 @@
     B(JumpInto) \
     B(BasicJump) \
     P(Thrown) \
-    P(Charge) \
+    B(Charge) \
     B(Stunned) \
     V(JumpKill) \
     P(ForceControlled) \
@@ -179,7 +179,7 @@
     P(QKChargeAttackEnd) \
     P(SabotageSwarmTarget) \
     P(EarthQuakeMachine) \
-    P(SlamRQ) \
+    B(SlamRQ) \
     P(HVKDeath) \
     P(GLYDKickDismount) \
     P(QKMount) \
@@ -193,9 +193,9 @@
     P(Trispindle) \
     P(WhirlWind) \
     P(HomingBomb) \
-    P(ForceBlast) \
-    P(ForceThrow) \
+    B(ForceBlast) \
+    B(ForceThrow) \
     P(LightningBall) \
-    P(Stomp) \
-    P(SpecialCombo) \
+    B(Stomp) \
+    B(SpecialCombo) \
     P(JumpToTrispindle)

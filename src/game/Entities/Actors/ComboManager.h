@@ -6,13 +6,16 @@ class Actor;
 class ComboManager {
 public:
     Actor* pOwner = nullptr;
+    bool isComboActivated = false;  // a combo completed; set until its state consumes it
 
     void Init(Actor* owner);
     void Deinit();
     // Reads "<name>.ini".
     void LoadComboData(const char* name);
-    // A melee combo is in progress.
     // Follows the player's button sequence; once a frame.
     void Update();
-    bool isComboActivated() const;
+    // Clears the attempt unless a combo is activated.
+    void Reset();
+    // The activated combo's animation name, null when none.
+    const char* GetCurrentComboAnim();
 };

@@ -63,7 +63,7 @@ void RequestFireSecondary(Actor* actor, bool fire) {
     if (actor) actor->RequestedState(fire ? ACTORSTATE_FireSecondary : -1);
 }
 
-bool ComboActive(const Actor* actor) { return actor && actor->comboManager.isComboActivated(); }
+bool ComboActive(const Actor* actor) { return actor && actor->comboManager.isComboActivated; }
 
 }  // namespace
 

@@ -4,7 +4,25 @@
 #include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
+#include "qv/math/QVVector3.h"
 class GameEntity;
+
+// A button prompt over an entity: the button to press repeatedly (CB_None
+// -1 for none), the texts beside the buttons, where it shows (the point, an
+// extra height and a scale), drawn in 3-D or flat, with or without its
+// background, and which buttons show (by ConsoleButton).
+struct ButtonInfo {
+    float fHeight;
+    int buttonToSpam;
+    GameEntity* pAttachedTo;
+    const char* pInstructionText[7];
+    QVVector3 vPos;
+    float fHeightOffset;
+    float fScaleFactor;
+    bool bDraw3D;
+    bool bShowBackground;
+    int activeButtons[7];
+};
 
 // The HUD block of one player.
 class PlayerHud {
@@ -19,8 +37,8 @@ public:
     void ShowButtonPrompt(int prompt);
     // Closes the button prompt shown.
     void ClosePrompt();
-    // Shows or hides the button images over a jump target (the image list may be null).
-    void ShowConsoleButtons(bool show, void* buttons);
+    // Shows or hides the button prompt described (which may be null when hiding).
+    void ShowConsoleButtons(bool show, ButtonInfo* info);
 };
 
 class PZHud : public QVHeapObject, public Singleton<PZHud> {

@@ -5,4 +5,4 @@ void PlayerHud::AddCollectable(int) { PLACEHOLDER(); }
 void PlayerHud::SetCollectableText(const char*) { PLACEHOLDER(); }
 void PlayerHud::ShowButtonPrompt(int) { PLACEHOLDER(); }
 void PlayerHud::ClosePrompt() { PLACEHOLDER(); }
-void PlayerHud::ShowConsoleButtons(bool, void*) { PLACEHOLDER(); }
+void PlayerHud::ShowConsoleButtons(bool, ButtonInfo*) { PLACEHOLDER(); }

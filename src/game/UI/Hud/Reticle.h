@@ -17,6 +17,7 @@ class Reticle : public QVHeapObject {
 public:
     QVVector4 m_reticleColour;
     bool m_isHidden = true;
+    bool m_isLocked = false;  // held where it is (a special combo's volley)
     void Lock(LockType) { PLACEHOLDER(); }
     // Moves it to the screen position (the right stick's).
     void SetScreenPos(const QVVector3&) { PLACEHOLDER(); }
