@@ -25,13 +25,13 @@ public:
     // Ground of n by n square floor pieces of side `step` from (x0, z0), each
     // corner at the height `height(x, z)` gives it (a bumpy floor).
     template <class Height>
-    void AddGround(float x0, float z0, float step, int n, Height&& height) {
+    void AddGround(float x0, float z0, float step, int n, Height&& height, uint32_t matBits = 0) {
         for (int i = 0; i < n; i++)
             for (int k = 0; k < n; k++) {
                 const float xa = x0 + i * step, xb = xa + step, za = z0 + k * step, zb = za + step;
                 const float c[4][3] = {{xa, height(xa, za), za}, {xb, height(xb, za), za}, {xb, height(xb, zb), zb},
                                        {xa, height(xa, zb), zb}};
-                Quad(c, 0.0f, 1.0f, 0.0f, 0);
+                Quad(c, 0.0f, 1.0f, 0.0f, matBits);
             }
     }
     // A solid box between two corners.

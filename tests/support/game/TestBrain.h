@@ -12,7 +12,7 @@ public:
     bool player = false, enabled = true;
     int clears = 0, updates = 0;
     // Buttons by action bit (1 << action): presses are consumed by PopPressed.
-    unsigned long long pressed = 0, held = 0;
+    unsigned long long pressed = 0, held = 0, released = 0;
 
     void SetActor(Actor*) override {}
     void Init(Actor*) override {}
@@ -30,7 +30,7 @@ public:
     float GetState(GameInputAction) override { return 0.0f; }
     float GetPrevState(GameInputAction) override { return 0.0f; }
     bool Pressed(GameInputAction) override { return false; }
-    bool Released(GameInputAction) override { return false; }
+    bool Released(GameInputAction a) override { return (released >> a) & 1; }
     bool Held(GameInputAction a) override { return (held >> a) & 1; }
     void ClearInput() override { clears++; }
     QVVector3 GetMoveDirection() override { return move; }

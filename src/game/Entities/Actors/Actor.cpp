@@ -224,10 +224,6 @@ void Actor::SetStateJumpToJumpPoint(GameEntity*, const QVVector3&, int, bool) { 
 void Actor::SetStateJumpToActor(TargetDataMove&) { PLACEHOLDER(); }
 void Actor::SetState_JumpLockJumpToJumpPoint(GameEntity*, const QVVector3&, int, bool) { PLACEHOLDER(); }
 void Actor::SetState_JumpLockJumpToTarget(TargetDataMove&) { PLACEHOLDER(); }
-int Actor::CheckForSlopeSlideTransition(bool) {
-    PLACEHOLDER();
-    return 0;
-}
 void Actor::SetState_JumpLockIdle(bool) { PLACEHOLDER(); }
 int Actor::CheckStrafeRunTransitions() {
     PLACEHOLDER();

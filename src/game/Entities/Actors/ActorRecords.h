@@ -27,6 +27,16 @@ struct SlopeSlide {
     int iChestNode = 0xFFFF;
     float fCurentSlideSpeed = 2000.0f;
     float fLastSpeed = 2000.0f;
+
+    // A fresh slide: no wind-down, no direction, full speed (the time allowed
+    // in the air is left as it was).
+    void Reset() {
+        bWasFacingUphill = bStartPlayed = bEndPlayed = false;
+        fFinishSlideTimer = 0.0f;
+        vSlideDir = QVVector3::zero;
+        iChestNode = -1;
+        fCurentSlideSpeed = fLastSpeed = 2000.0f;
+    }
 };
 
 // Up to three attackers queued on the actor.

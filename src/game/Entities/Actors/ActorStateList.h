@@ -70,13 +70,13 @@
     B(Fall) \
     B(Land) \
     B(StepUp) \
-    P(SlopeSlide) \
-    P(SlopeSlideEnd) \
-    P(SteepSlopeSlide) \
-    P(SteepSlopeSlideEnd) \
-    P(RailSlopeSlide) \
-    P(SlideBackFromSlope) \
-    P(Slide) \
+    B(SlopeSlide) \
+    B(SlopeSlideEnd) \
+    B(SteepSlopeSlide) \
+    B(SteepSlopeSlideEnd) \
+    B(RailSlopeSlide) \
+    B(SlideBackFromSlope) \
+    B(Slide) \
     V(Attack) \
     B(RailIdle) \
     B(RailIdleTurn90) \

@@ -79,6 +79,40 @@ void MovementObject::Init(Actor* owner, float radius, float height) {
     roofContact.Init();
 }
 
+MovementObject::~MovementObject() {
+    fCapsuleScale = 1.0f;
+    iModeOverride = -1;
+    ApplyCollisionOverride();
+    delete pOwnDesc;
+}
+
+void MovementObject::SetCapsuleScale(float scale) {
+    fCapsuleScale = scale;
+    ApplyCollisionOverride();
+}
+
+void MovementObject::SetCollisionModeOverride(int mode) {
+    iModeOverride = mode;
+    ApplyCollisionOverride();
+}
+
+void MovementObject::ApplyCollisionOverride() {
+    // Back to the type's record first, so the copy is always taken from it.
+    if (pOverridden && pOverridden->pDesc == pOwnDesc) pOverridden->pDesc = pTypeDesc;
+    pOverridden = nullptr;
+    pTypeDesc = nullptr;
+    if (fCapsuleScale == 1.0f && iModeOverride < 0) return;
+    CollisionObject* o = ObjectOf(pOwner);
+    if (!o || !o->pDesc) return;
+    if (!pOwnDesc) pOwnDesc = new ColObjDescriptor(*o->pDesc);
+    else *pOwnDesc = *o->pDesc;
+    pOwnDesc->capsuleLength *= fCapsuleScale;
+    if (iModeOverride >= 0) pOwnDesc->collisionMode = (QVCollisionMode)iModeOverride;
+    pTypeDesc = o->pDesc;
+    pOverridden = o;
+    o->pDesc = pOwnDesc;
+}
+
 // ---------------------------------------------------------------------------
 // The frame move.
 

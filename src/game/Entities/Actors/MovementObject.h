@@ -12,6 +12,8 @@
 
 class Actor;
 class GameEntity;
+class CollisionObject;
+struct ColObjDescriptor;
 struct QVPhysicsActor;
 struct QVPhysicsMaterial;
 typedef unsigned int BitFlag;
@@ -77,6 +79,9 @@ public:
     QVCollisionResult roofContact = {};
 
     MovementObject() {}
+    ~MovementObject();
+    MovementObject(const MovementObject&) = delete;
+    MovementObject& operator=(const MovementObject&) = delete;
     void Init(Actor* owner, float radius, float height);
     // The frame's move; answers the displacement handed to the collision object.
     QVVector3 Move(const QVVector3& displacement, bool unused = false);
@@ -101,7 +106,24 @@ public:
     class CollisionData* GetGroundGamePhysicsActor();
     bool IsInsideCollision(unsigned long shapes, int) { return false; }
 
+    // Per-actor changes of the type's character collision, which every actor
+    // of the type shares and which is never edited: the capsule's length
+    // scaled (1: the type's) and the collision mode replaced (-1: the type's).
+    // While either is set the body's collision object reads a private copy of
+    // the type's record with them applied; setting both back, or destroying
+    // the body, gives it the type's record again.
+    void SetCapsuleScale(float scale);
+    void SetCollisionModeOverride(int mode);
+
 private:
+    void ApplyCollisionOverride();
+
+    float fCapsuleScale = 1.0f;
+    int iModeOverride = -1;
+    CollisionObject* pOverridden = nullptr;  // the object reading pOwnDesc
+    ColObjDescriptor* pTypeDesc = nullptr;   // the record it read before
+    ColObjDescriptor* pOwnDesc = nullptr;    // the copy, kept for the next override
+
     bool QuadsApply();
     // Whether the dynamic quad is near a body at height y.
     bool QuadNear(int quad, float y);
