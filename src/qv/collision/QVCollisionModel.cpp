@@ -421,6 +421,11 @@ inline bool RayHitsTriangle(QVCollisionModel* model, const QVCollisionRay& ray, 
     return true;
 }
 
+// How far (in cells) a hit may lie off the walk's cell by rounding and still
+// be taken there when the walk will not reach its cell: well below the
+// widening of the cells the host index looks at (a thousandth of a cell).
+constexpr float kFaceSlack = 5.0e-4f;
+
 // The walk with its triangle test known at compile time; `plainRays` when the
 // test is the plain ray test, whose answers the host index knows.
 template <class Test>
@@ -496,8 +501,17 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
             QVVector3 pa = result->pos, pb = result->pos;
             FindClippedLocalRay(model->invCellSize, model->pGridData, &pa, &pb);
             for (int k = 0; k < 3; k++) {
-                float g = QVCollision_Axis(pa, k);
-                if (!(g >= -1.0f && g < 2147483520.0f) || (int)g != cell[k]) return;
+                const float g = QVCollision_Axis(pa, k);
+                if (!(g >= -1.0f && g < 2147483520.0f)) return;
+                if ((int)g == cell[k]) continue;
+                // A point off the cell by no more than rounding, on the side
+                // the walk came from or on an axis it will not step along
+                // again (a ray lying on a cell face), lies in a cell the walk
+                // never comes to: it is taken here.
+                const float f = g - (float)cell[k];
+                const bool behind = step[k] > 0 ? f < 0.0f : f >= 1.0f;
+                const float off = f < 0.0f ? -f : f - 1.0f;
+                if (!(off <= kFaceSlack) || (!behind && tMax[k] <= 1.0f)) return;
             }
         }
         bestDist = dist;

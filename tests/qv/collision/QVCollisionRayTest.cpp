@@ -322,3 +322,47 @@ TEST(QVCollisionRayTest, RunsPastRecord65535AnswerAsThePlainWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+// A ray lying on a cell boundary (its coordinate there exactly a whole number
+// of cells), just off one, on two boundaries at once (a cell corner) or
+// drifting off one by less than the grid's rounding, hits the wall it crosses:
+// the walk's cell and the hit's cell may differ there by rounding alone.
+TEST(QVCollisionRayTest, RaysAlongCellBoundariesHitTheWall) {
+    // A wall facing -z at z = 4 in the second layer of cells, and a small
+    // triangle at z = -4 in a corner that gives the grid its first layer.
+    const char* wall =
+        "v -10 -10 4\nv 10 -10 4\nv 10 10 4\nv -10 10 4\nv 9 9 -4\nv 10 9 -4\nv 10 10 -4\n"
+        "f 1 3 2\nf 1 4 3\nf 5 7 6\n";
+    ModelPtr m = LoadCgr(BuildCgr(wall, CgrBuildOptions{{4, 4, 2}}));
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(m->HasHostIndex());
+    ModelPtr plain = LoadCgr(BuildCgr(wall, CgrBuildOptions{{4, 4, 2}}));
+    plain->FreeHostIndex();
+    // Per axis: a point inside a cell, then each inner boundary and the
+    // floats on either side of it.
+    std::vector<float> at[2];
+    for (int k = 0; k < 2; k++) {
+        const ColGridData* g = m->pGridData;
+        at[k].push_back(g->BoxMin(k) + 0.5f * g->CellSize(k));
+        for (int i = 1; i < 4; i++) {
+            const float b = g->BoxMin(k) + g->CellSize(k) * (float)i;
+            for (float v : {b, std::nextafter(b, -INFINITY), std::nextafter(b, INFINITY)}) at[k].push_back(v);
+        }
+    }
+    for (QVCollisionModel* model : {m.get(), plain.get()})
+        for (float x : at[0])
+            for (float y : at[1])
+                for (float drift : {0.0f, 1.0e-7f, -1.0e-7f}) {
+                    QVCollisionResult r = FreshResult();
+                    const bool hit = model->RayTest(Ray(QVVector3(x, y, -5), QVVector3(x + drift, y - drift, 5)), &r);
+                    EXPECT_TRUE(hit) << (model == m.get() ? "indexed" : "plain") << " x " << x << " y " << y
+                                     << " drift " << drift;
+                    if (hit) {
+                        EXPECT_FLOAT_EQ(r.time, 0.9f);
+                    }
+                }
+}
+
+}  // namespace
