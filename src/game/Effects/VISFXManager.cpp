@@ -18,6 +18,14 @@ void VISFXManager::EmitParticle(const QVVector3&, const QVVector3&, const QVVect
     PLACEHOLDER();
 }
 void VISFXManager::EndParticleEmission() { PLACEHOLDER(); }
+int VISFXManager::ResolveVISFXParticleSystemID(const char*) {
+    PLACEHOLDER();
+    return -1;
+}
+QVVector4 VISFXManager::GetBladeSparkColour(unsigned int) {
+    PLACEHOLDER();
+    return QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
+}
 TrailParticle* TrailParticleSystem::CreateParticle() {
     PLACEHOLDER();
     return nullptr;

@@ -3,6 +3,7 @@
 // reaches them.
 #include "game/Tools/Singleton.h"
 #include "game/Effects/ScreenWipeFX.h"
+#include "gameplay/TZProp.h"
 #include "qv/core/Debug.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVVector3.h"
@@ -39,7 +40,9 @@ struct TrailParticle {
     int envelopeIndex = 0;
 };
 
-class TrailParticleSystem {
+// A particle system whose particles leave trails (the sparks of weapons): a
+// prop that entity types name and the scene manager creates.
+class TrailParticleSystem : public TZProp {
 public:
     // The next free particle, or null when all are in use.
     TrailParticle* CreateParticle();
@@ -87,4 +90,8 @@ class VISFXManager : public Singleton<VISFXManager> {
     void BeginParticleEmission(int psID);
     void EmitParticle(const QVVector3& pos, const QVVector3& vel, const QVVector4& colour, float, float, float);
     void EndParticleEmission();
+    // The particle type of that name, or -1.
+    int ResolveVISFXParticleSystemID(const char* name);
+    // The colour of blade sparks for a damage response kind (0: plain).
+    QVVector4 GetBladeSparkColour(unsigned int kind);
 };

@@ -4,6 +4,7 @@
 #include "game/Entities/Actors/ActorDeath.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
+#include "game/Entities/AttachedItems/Brandglow.h"
 #include "game/Entities/AttachedItems/MeleeWeapon.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/LineProp.h"
@@ -18,8 +19,10 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
               "the gameplay layer's own creators reserve less than the custom data needs");
 
 // Every row of the table, in table order: a plain row (prop class, descriptor
-// class), a row of a component prop (prop class, descriptor class), or a
-// class that a later module builds (its name without "CLS_").
+// class), a row of a component prop (prop class, descriptor class), a class
+// that a later module builds (its name without "CLS_"), or a second row of a
+// class built above, which a lookup by name never reaches (left out).
+#define AGAIN(T)
 #define CREATION_ROWS(PLAIN, EX, LATER)                                                                  \
     PLAIN(TZProp, TZPropDescriptor)                                                                      \
     EX(TZPropEx, TZPropExDescriptor)                                                                     \
@@ -28,7 +31,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     PLAIN(TZTransformPathSegmentProp, QVPropDescriptor)                                                  \
     LATER(TZDropShadow) LATER(TZParticleSystem) LATER(TZEnvParticleSystem) LATER(TZEnvAnimParticleSystem) \
     PLAIN(TZSoundProp, TZSoundPropDescriptor)                                                            \
-    LATER(TZMeshParticleSystem) LATER(Artefact) LATER(Brandglow)                                         \
+    LATER(TZMeshParticleSystem) LATER(Artefact) EX(Brandglow, BrandglowDescriptor)                                   \
     EX(LitGameProp, GameEntityDescriptor)                                                                \
     EX(LitPropEx, TZPropExDescriptor)                                                                    \
     EX(GameEntity, GameEntityDescriptor)                                                                 \
@@ -40,7 +43,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(ChallengeTrigger) LATER(RespawnRegion) LATER(CheckPoint) EX(AttachedItem, AttachedItemDescriptor)\
     LATER(Projectile) LATER(ProjectileWeapon) LATER(Laser) LATER(Collectable)                            \
     LATER(WeaponCollectable) LATER(SpawnPoint) LATER(Spawner) LATER(PlayerSpawn) EX(MeleeWeapon, MeleeWeaponDescriptor)\
-    LATER(Brandglow) LATER(Grenade) LATER(Mine) LATER(TimedMine) LATER(ProximityMine)                    \
+    AGAIN(Brandglow) LATER(Grenade) LATER(Mine) LATER(TimedMine) LATER(ProximityMine)                    \
     LATER(PlacementWeapon) LATER(BlasterShield) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
     LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) LATER(CoverRegion) LATER(PlaneTrigger)      \
     LATER(ProgressCheckPoint) LATER(Lightning) LATER(Rocket) LATER(RocketLauncher)                       \

@@ -2,10 +2,12 @@
 
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Actors/Actor.h"
+#include "game/Entities/AttachedItems/Brandglow.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverrideStates.h"
 #include "game/GameUser/PlayerInfo.h"
 
+#include "gameplay/TZSound.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/Animation.h"
 #include "qv/render/QVFont.h"
@@ -103,9 +105,12 @@ void GameSystems::Init() {
     Actor::CreateMountTable();
     AIBrain::CreateActionTable();
     visFXManager.ResolveEffects();
+    // The sound layer asks the game which sounds also play on the remote's speaker.
+    TZSound_SetWiimoteVariantCallback(SoundGoesOnWiimote);
 }
 
 void GameSystems::Deinit() {
+    TZSound_SetWiimoteVariantCallback(nullptr);
     banterSystem.Deinit();
     rumbleManager.Deinit();
     actionPointManager.Deinit();

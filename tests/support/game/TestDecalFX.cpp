@@ -1,0 +1,19 @@
+// The decals' test seam (TestVISFX.h).
+// Stands in for: src/game/Effects/DecalFX.cpp
+#include <cstring>
+
+#include "support/game/TestVISFX.h"
+
+DecalDescriptor* TestVISFX_DecalKind() {
+    static char kind;
+    return reinterpret_cast<DecalDescriptor*>(&kind);
+}
+
+DecalDescriptor* DecalFX::ResolveDecalDesc(const char* name) {
+    return name && !strcmp(name, "FX_DecalBladeSlash") ? TestVISFX_DecalKind() : nullptr;
+}
+
+void DecalFX::SpawnDecal(DecalDescriptor* desc, const QVVector3& pos, const QVVector3& normal, const QVVector3& size,
+                         const QVVector3& dir) {
+    TestVISFX().decals.push_back({desc, pos, normal, size, dir});
+}
