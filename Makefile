@@ -13,6 +13,8 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=1500 --input=data/input/exit_walk.txt level=t1"
 # The rail walk, the vault and the wall jump of the second area:
 #   make run RUN_ARGS="--frames=600 --input=data/input/moves.txt level=t1"
+# The ledge grab, the shimmy round a corner and the climb of the second area:
+#   make run RUN_ARGS="--frames=800 --input=data/input/ledges.txt level=t1"
 RUN_ARGS ?= --frames=300 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean

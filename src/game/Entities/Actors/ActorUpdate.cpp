@@ -325,7 +325,8 @@ void Actor::TeleportTransform(const Matrix& m, bool bUpdateAttachments) {
 
 namespace {
 
-// The first wall jump, vault and rail walk of a player's character each give
+// The first wall jump, vault, rail walk, ledge grab, shimmy round a corner,
+// ledge climb and sprint of a player's character each give
 // one line of the debug output, so that a run shows the level's moves.
 void ReportFirstMove(Actor* a) {
     static const struct {
@@ -335,7 +336,13 @@ void ReportFirstMove(Actor* a) {
     } kMoves[] = {{ACTORSTATE_JumpToWall, 1, "wall jump"},
                   {ACTORSTATE_Vault, 2, "vault"},
                   {ACTORSTATE_VaultUp, 2, "vault"},
-                  {ACTORSTATE_RailWalk, 4, "rail walk"}};
+                  {ACTORSTATE_RailWalk, 4, "rail walk"},
+                  {ACTORSTATE_LedgeGrab, 8, "ledge grab"},
+                  {ACTORSTATE_LedgeGrabFromAbove, 8, "ledge grab"},
+                  {ACTORSTATE_LedgeGrabFromAboveBackward, 8, "ledge grab"},
+                  {ACTORSTATE_ShimmyRightTurn, 16, "shimmy round a corner"},
+                  {ACTORSTATE_LedgeClimb, 32, "ledge climb"},
+                  {ACTORSTATE_Sprint, 64, "sprint"}};
     for (const auto& m : kMoves)
         if (a->pSM->iState == m.state && !(a->m_iMovesReported & m.bit)) {
             a->m_iMovesReported |= m.bit;
