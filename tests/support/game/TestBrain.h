@@ -13,6 +13,8 @@ public:
     int clears = 0, updates = 0;
     // Buttons by action bit (1 << action): presses are consumed by PopPressed.
     unsigned long long pressed = 0, held = 0, released = 0;
+    // Analogue states by action (GetState), such as the stick's axes.
+    float axis[GIA_Max] = {};
 
     void SetActor(Actor*) override {}
     void Init(Actor*) override {}
@@ -27,7 +29,7 @@ public:
         return was;
     }
     void ClearPressed(GameInputAction) override {}
-    float GetState(GameInputAction) override { return 0.0f; }
+    float GetState(GameInputAction a) override { return a >= 0 && a < GIA_Max ? axis[a] : 0.0f; }
     float GetPrevState(GameInputAction) override { return 0.0f; }
     bool Pressed(GameInputAction) override { return false; }
     bool Released(GameInputAction a) override { return (released >> a) & 1; }

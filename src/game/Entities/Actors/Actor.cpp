@@ -219,7 +219,6 @@ Actor* Actor::GetMountDriver() {
 }
 
 // Services of the movement states, until their work lands.
-void Actor::SetStateJumpToSwing(GameEntity*, const QVVector3&, const QVVector3&, int) { PLACEHOLDER(); }
 void Actor::SetStateJumpToJumpPoint(GameEntity*, const QVVector3&, int, bool) { PLACEHOLDER(); }
 void Actor::SetStateJumpToActor(TargetDataMove&) { PLACEHOLDER(); }
 void Actor::SetState_JumpLockJumpToJumpPoint(GameEntity*, const QVVector3&, int, bool) { PLACEHOLDER(); }

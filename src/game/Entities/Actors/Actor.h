@@ -828,9 +828,9 @@ public:
     void UpdateWeapons();
     void FXUpdate();
     void UpdateReticle();
-    // Lines and rails: a move bent along an edge line, attaching, sliding on, leaving, the rider slot.
+    // Lines and rails: a move bent along an edge line, attaching, sliding on, leaving, the rider slot, a swing bar's line.
     QVVector3 LineEdgeRedirectMove(const QVVector3& move);
-    bool CheckLineAttachTransition(float), CheckJumpPointAttachTransition(float), RailCheckJumpTransition(), DropToSwing();
+    bool CheckLineAttachTransition(float), CheckJumpPointAttachTransition(float), RailCheckJumpTransition(), DropToSwing(), SwingPropLineAttach();
     void RailMove(), RailLerp(), RailAttachLine(LineList* line), RailDetachLine(), TurnBladeOn();
     // The actor driving this one when it is a mount, or null.
     Actor* GetMountDriver();

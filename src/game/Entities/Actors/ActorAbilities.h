@@ -174,12 +174,25 @@ public:
 };
 // The actor's hover ability, when it has one (HoverAbility::EnableJetPack / DisableJetPack).
 void HoverAbility_EnableJetPack(Actor* actor, bool on);
-// Swinging; a drop from a rail leaves the bar's point and normal here.
+// Swinging on a bar. vTargetPos is the grip point (during a jump toward a
+// bar, the grip point plus vHandOffset); vTargetDir is the swing direction,
+// the bar's forward. A drop from a rail leaves the bar's point and normal here.
 class SwingAbility : public QVHeapObject {
 public:
     Actor* m_pActor = nullptr;
+    // From the gripping hand to the model's "z_World" node in the swing pose,
+    // and its mirror (-x, y, -z) for the other side of the bar.
+    QVVector3 m_vSwingHandOffsetPos, m_vSwingHandOffsetNeg;
     QVVector3 vTargetPos, vTargetDir;
-    explicit SwingAbility(Actor* actor);
+    QVVector3 vHandOffset;  // the hand offset of the current jump, in the world
+    GameEntityHandle hSwingTarget;
+    float fSwingStateTimer = 0.0f, fAdjustYaw = 0.0f, fYawDiff = 0.0f, fOrigYaw = 0.0f;
+    bool bReleased = false;
+    bool bUseTargetPos = false;  // the dismount jumps to vTargetPos rather than straight ahead
+    // Starts the type's swing animation and measures the hand offsets in its pose.
+    explicit SwingAbility(Actor* owner);
+    // Zeroes the target, direction and hand offset, the timers and the flags.
+    void Reset();
 };
 
 class IKAbility : public QVHeapObject {

@@ -321,6 +321,5 @@ void Actor::MessageHandler_GetRiderSpeed(MsgGetRiderSpeed*) { PLACEHOLDER(); }
 void Actor::MessageHandler_MoveAttachedRider(MsgMoveAttachedRider*) { PLACEHOLDER(); }
 void Actor::MessageHandler_WeaponNodeOverride(MsgWeaponNodeOverride*) { PLACEHOLDER(); }
 void Actor::MessageHandler_FireWeapon(MsgFireWeapon*) { PLACEHOLDER(); }
-void Actor::MessageHandler_GetSwingPos(MsgVector*) { PLACEHOLDER(); }
 void Actor::MessageHandler_GameEntityMounted(MsgGameEntityMounted*) { PLACEHOLDER(); }
 

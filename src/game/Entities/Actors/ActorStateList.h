@@ -108,16 +108,16 @@
     B(ShimmyMoveToInnerCorner) \
     B(ShimmyMoveFromInnerCorner) \
     B(ShimmyThinLedge) \
-    P(JumpToSwingProp) \
-    P(Swing) \
-    P(SwingDismountToSwing) \
-    P(SwingDismount) \
-    P(SwingMount) \
-    P(SwingMountLand) \
-    P(SwingMountIdle) \
-    P(SwingMountDropToSwingStart) \
-    P(SwingMountDropToSwing) \
-    P(SwingSwitchDirection) \
+    B(JumpToSwingProp) \
+    B(Swing) \
+    B(SwingDismountToSwing) \
+    B(SwingDismount) \
+    B(SwingMount) \
+    B(SwingMountLand) \
+    B(SwingMountIdle) \
+    B(SwingMountDropToSwingStart) \
+    B(SwingMountDropToSwing) \
+    B(SwingSwitchDirection) \
     P(CheatMove) \
     V(Flinch) \
     B(StabFlinch) \
