@@ -1,0 +1,242 @@
+// Ledges: 100 and 1,000 actors hanging from the ledges of a fixed world (100
+// stone blocks, 400 on a side and 200 high, every side of them a shimmy
+// face) and shimmying round them for 600 frames: each frame their shimmy
+// state runs (the step along the wall with its rays, the look-out for the
+// corner ahead, the turn round each outer corner), they turn by their state's
+// rotate type, their model follows and their animation advances. Half go
+// right, half left, each held by the hand of its way. The world is the same
+// for both crowds, so the cost per actor must stay flat: the larger over the
+// smaller at most 11.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AnmTool.h"
+#include "BenchGoal.h"
+#include "MdlTool.h"
+#include "game/Entities/Actors/ActorStatesLedge.h"
+#include "gameplay/TZMath.h"
+#include "platform/GXHost.h"
+#include "qv/core/QVHeap.h"
+#include "qv/file/QVArchive.h"
+#include "qv/render/Animation.h"
+#include "qv/render/GP.h"
+#include "qv/render/QVMaterial.h"
+#include "qv/render/QVModel.h"
+#include "support/TestCollisionWorld.h"
+#include "support/game/StateTestActor.h"
+
+namespace {
+
+const int kArena = 256 << 20;
+const int kFrames = 600;
+const int kGrid = 10;             // 10 x 10 blocks
+const float kBlock = 400.0f;      // their side
+const float kSpacing = 800.0f;    // block to block
+const float kTop = 200.0f;        // their height
+const float kStep = 1.5f;         // the shimmy loop's sideways root motion a frame
+
+// CPU seconds of this thread: the machine is shared, so wall time would
+// count other work too.
+double ThreadCpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
+
+// The model every hanger is drawn with: its hands ("z_L_Prop1", "z_R_Prop1")
+// 180 up and 30 ahead of its origin, 20 to either side; served to the
+// archive layer from memory.
+std::map<std::string, std::vector<uint8_t>> sFiles;
+
+void* Serve(const char* name, int* size, void*, int, int*) {
+    auto it = sFiles.find(name);
+    if (it == sFiles.end()) return nullptr;
+    u8* copy = (u8*)QVArchive_AllocBuffer((int)it->second.size() + 1, false);
+    memcpy(copy, it->second.data(), it->second.size());
+    copy[it->second.size()] = 0;
+    if (size) *size = (int)it->second.size();
+    return copy;
+}
+
+bool BuildModelFiles() {
+    std::vector<uint8_t> mdl, mdg, anm, ang;
+    std::string err;
+    if (!Anm_Build("frames 2\nnode root kind trsi\nkey 0\nkey 1\n"
+                   "node z_L_Prop1 parent root origin -20 180 -30 kind trsi\nkey 0\nkey 1\n"
+                   "node z_R_Prop1 parent root origin 20 180 -30 kind trsi\nkey 0\nkey 1\n",
+                   "hands", &anm, &ang, &err) ||
+        !Mdl_Build("v 0 0 0\nv 1 0 0\nv 0 1 0\no body\nf 1 2 3\n", "nodes 3\n", &mdl, &mdg, &err)) {
+        fprintf(stderr, "bench ledges: %s\n", err.c_str());
+        return false;
+    }
+    sFiles = {{"hands.anm", anm}, {"hands.ang", ang}, {"hanger.mdl", mdl}, {"hanger.mdg", mdg}};
+    return true;
+}
+
+// A hanging actor that shimmies: the state tests' actor with a ledge record,
+// the two fast shimmy sets and a model with hands.
+struct Hanger : StateTestActor {
+    LedgeAbility ledge;
+    ShimmyFastAnims fast[2];
+    QVModel* model = nullptr;
+    int dir = 0;
+
+    Hanger()
+        : StateTestActor(AA_Ledge, {{"StartR", 10}, {"StopR", 6}, {"LoopR", 20, {}, 1}, {"TurnR", 15},
+                                    {"StartL", 10}, {"StopL", 6}, {"LoopL", 20, {}, 1}, {"TurnL", 15}}) {
+        tmpl.defaultAbilities2 = AA2_Shimmy;
+        fast[0] = {anims.Find("StartR"), anims.Find("StopR"), anims.Find("LoopR"), anims.Find("TurnR"), nullptr};
+        fast[1] = {anims.Find("StartL"), anims.Find("StopL"), anims.Find("LoopL"), anims.Find("TurnL"), nullptr};
+        desc.m_pShimmyFastAnims = fast;
+        desc.m_iShimmyFastCount = 2;
+        desc.pAnimScr = anims.Script();
+        pLedgeAbility = &ledge;
+        model = QVModel_Create("hanger", "hands", 2, nullptr);
+        if (model) {
+            Animation* a = QVModel_GetAnimation(model);
+            desc.iHandNodeIndex = QVAnimation_GetNodeIndex(a, "z_L_Prop1");
+            desc.iHandNodeIndexR = QVAnimation_GetNodeIndex(a, "z_R_Prop1");
+            pModel = model;
+            pLocalToWorld = QVModel_GetWorldMatrix(model);
+        }
+    }
+    ~Hanger() override {
+        desc.m_pShimmyFastAnims = nullptr;
+        pLedgeAbility = nullptr;
+        pModel = nullptr;
+        pLocalToWorld = nullptr;
+        if (model) QVModel_Destroy(model);
+    }
+    // The model follows the body and the yaw, as the actor's update does.
+    void SyncModel() {
+        Matrix w;
+        TZMath_BuildMatrixFromFwd(&w, TZMath_GetDirection(fYaw));
+        w.SetTranslation(body.GetPosition());
+        QVModel_SetWorldMatrix(model, w);
+    }
+    // Hanging K30 off the south face of the block whose corner is (x0, z0),
+    // `along` from its west end, facing north, and setting off.
+    void Hang(float x0, float z0, float along) {
+        SetYaw(QVVector3(0, 0, 1));
+        body.Teleport(QVVector3(x0 + along, kTop - 180.0f, z0 - kLedgeK30), 0x1FF);
+        SyncModel();
+        ledge.iShimmyDirection = dir;
+        iActorFlags = 0;
+        sm.SetState(ACTORSTATE_ShimmyRightStart, true);
+    }
+    // One frame: the stick along the way it goes, the state, the turn, the
+    // model, the animation and its root motion.
+    void Frame() {
+        brain.move = ShimmySide(this, ledge.iShimmyDirection);
+        brain.magnitude = 1.0f;
+        sm.Update();
+        Rotate_PostASMUpdate();
+        SyncModel();
+        animator.Update(gUpdateTimeDelta);
+        lve = QVVector3(kStep, 0, 0);
+    }
+};
+
+struct Ledges {
+    void* mem = nullptr;
+    QVHeap heap;
+    QVArchiveLoadIntercept old = nullptr;
+    TestCollisionWorld world;
+    std::vector<std::unique_ptr<Hanger>> hangers;
+
+    bool Start(int count) {
+        QVHeap::InitModule();
+        mem = aligned_alloc(64, (size_t)kArena);
+        heap.Init(kArena, 0, "Bench", mem, false);
+        heap.Push();
+        if (!BuildModelFiles()) return false;
+        old = QVArchive_SetLoadInterceptHandler(Serve);
+        GXHostReset();
+        Animation_InitModule();
+        QVMaterial_InitModule();
+        QVModel_InitModule();
+        QV_SetVDMode(QV_VD_POS_CLR_TEX);
+        for (int b = 0; b < kGrid * kGrid; b++) {
+            const float x = (float)(b % kGrid) * kSpacing, z = (float)(b / kGrid) * kSpacing;
+            world.AddBox(QVVector3(x, 0, z), QVVector3(x + kBlock, kTop, z + kBlock), kMatShimmy);
+        }
+        world.AddFloor(0.0f, -kSpacing, -kSpacing, kSpacing * kGrid, kSpacing * kGrid);
+        if (!world.Start()) return false;
+        for (int i = 0; i < count; i++) {
+            hangers.push_back(std::make_unique<Hanger>());
+            if (!hangers.back()->model) return false;
+            hangers.back()->dir = i % 2;
+        }
+        gUpdateTimeDelta = 1.0f / 60.0f;
+        return true;
+    }
+    // Every actor on the south face of a block, spread along it.
+    void Place() {
+        const int blocks = kGrid * kGrid;
+        for (size_t i = 0; i < hangers.size(); i++) {
+            const int b = (int)(i % blocks), k = (int)(i / blocks);
+            hangers[i]->Hang((float)(b % kGrid) * kSpacing, (float)(b / kGrid) * kSpacing, 60.0f + 28.0f * (float)k);
+        }
+    }
+    void Stop() {
+        hangers.clear();
+        for (int i = 0; i < 3; i++) QVModel_RemoveDestroyedModels();
+        world.Stop();
+        QVModel_DeinitModule();
+        QVMaterial_DeinitModule();
+        Animation_DeinitModule();
+        QVArchive_SetLoadInterceptHandler(old);
+        while (QVHeap::Current()) QVHeap::Pop();
+        heap.DeInit();
+        QVHeap::InitModule();
+        free(mem);
+    }
+};
+
+void BM_LedgesShimmying(benchmark::State& state) {
+    const int count = (int)state.range(0);
+    Ledges w;
+    if (!w.Start(count)) {
+        state.SkipWithError("could not build the ledge world");
+        w.Stop();
+        return;
+    }
+    int corners = 0, shimmying = 0;
+    for (auto _ : state) {
+        w.Place();
+        std::vector<char> turned(w.hangers.size(), 0);
+        const double t0 = ThreadCpuSeconds();
+        for (int frame = 0; frame < kFrames; frame++)
+            for (size_t i = 0; i < w.hangers.size(); i++) {
+                Hanger& h = *w.hangers[i];
+                h.Frame();
+                turned[i] |= h.sm.iState == ACTORSTATE_ShimmyRightTurn;
+            }
+        state.SetIterationTime(ThreadCpuSeconds() - t0);
+        corners = shimmying = 0;
+        for (size_t i = 0; i < w.hangers.size(); i++) {
+            corners += turned[i];
+            const int s = w.hangers[i]->sm.iState;
+            shimmying += s == ACTORSTATE_ShimmyRightStart || s == ACTORSTATE_ShimmyRight || s == ACTORSTATE_ShimmyRightTurn;
+        }
+    }
+    // How many went round a corner, and how many were still shimmying at the end.
+    state.counters["turned_a_corner"] = corners;
+    state.counters["shimmying"] = shimmying;
+    state.SetItemsProcessed(state.iterations() * count * kFrames);
+    w.Stop();
+}
+// Timed by the thread's CPU time (reported as the real time the goal reads).
+BENCHMARK(BM_LedgesShimmying)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCH_GOAL("ledge shimmiers 1000/100", "BM_LedgesShimmying/1000", "BM_LedgesShimmying/100", 11.0);
+
+}  // namespace
