@@ -123,10 +123,12 @@ GameEntity* Actor::Spawn(const Matrix& spawnLocation, bool bSnapToGround, bool b
         pWallWalkAbility->vWallHeading = facing;
         pWallWalkAbility->bMountInternal = false;
         pWallWalkAbility->vWallLockOnPos = pos;
-        SetState(ACTORSTATE_WallIdle, false, false);
-    } else {
-        SetState(ACTORSTATE_Idle, false, false);
     }
+    // A new life starts its state afresh: a placed actor already reads Idle
+    // (loading entered it, resolving cleared its attack machine since), so a
+    // plain request would be ignored and the entry, which starts the attack
+    // machine, would never run. Re-entering runs it once either way.
+    SetState(wallSpawn && pWallWalkAbility ? ACTORSTATE_WallIdle : ACTORSTATE_Idle, true, false);
     iActorFlags &= ~kInstantRespawn;
     m_lastDamageAmount = 0.0f;
     if (pPlayerInfo) pPlayerInfo->Reset();

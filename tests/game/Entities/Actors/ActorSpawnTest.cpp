@@ -7,6 +7,7 @@
 #include "ActorPlayersFixture.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/ActorAttackData.h"
 #include "game/Entities/Actors/ActorReflect.h"
 #include "game/Messages/GameMessages.h"
 #include "gameplay/TZMath.h"
@@ -16,6 +17,7 @@
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/CollisionManager.h"
 #include "game/QVPhysics/CollisionObject.h"
+#include "support/TestIni.h"
 
 namespace {
 
@@ -135,6 +137,44 @@ TEST_F(ActorSpawnTest, ABlockedPointReturnsTheBlockerAndChangesNothingUnlessTheT
     QVCollision_RemoveManager(&world);
     world.Deinit();
     QVCollision_Deinit();
+}
+
+// Loading enters Idle and resolving clears the attack machine, so a placed
+// actor reads Idle when it is spawned: the spawn still enters Idle afresh
+// (once), which gives the attack machine the idle state's attack state.
+TEST_F(ActorSpawnTest, ASpawnEntersIdleAfreshAlsoFromIdle) {
+    TestIni attacks(R"([ActorAttackDataDefinition]
+AttackFSM
+{
+    AttackState
+    {
+        name = IdleReady
+        anim = None
+    }
+}
+)");
+    ActorDescriptor* d = Descriptor<ActorDescriptor, Actor>("Walker");
+    d->pAttackData = ActorAttackData_Read(&attacks.ini);
+    ASSERT_NE(d->pAttackData, nullptr);
+    d->ResolveActorAttackDataDefinition();
+    const AttackState* ready = d->AttackSystem_FindState("IdleReady");
+    ASSERT_NE(ready, nullptr);
+
+    for (int from : {ACTORSTATE_Idle, ACTORSTATE_Fall}) {
+        SCOPED_TRACE(from);
+        Actor* a = Entity<Actor>(d, "Placed");
+        actors.push_back(a);
+        a->Resolve();
+        ASSERT_EQ(a->pCurrentAttackState, nullptr);
+        a->SetState(from, false, false);
+        a->pSM->fTimeInState = 2.0f;
+        a->pCurrentAttackState = nullptr;
+        EXPECT_EQ(a->Spawn(At(QVVector3::zero), false, true, false), nullptr);
+        EXPECT_EQ(a->pSM->iState, ACTORSTATE_Idle);
+        EXPECT_EQ(a->pSM->iLastState, from) << "one exit, one entry";
+        EXPECT_EQ(a->pSM->fTimeInState, 0.0f);
+        EXPECT_EQ(a->pCurrentAttackState, ready);
+    }
 }
 
 TEST_F(ActorSpawnTest, ARespawnThatIsBlockedSkipsIdleButStillTakesTheFacing) {
