@@ -31,6 +31,9 @@ struct ActorFX {
     VardanPowerupFX* powerupFX = nullptr;
     int iJumpDustPSID = -1;  // the particle type of the take-off dust
     bool bStunFXEnabled = false;  // show the stun model over the head
+    // The lightning the actor draws this frame and its two followed ends.
+    QVVector3 vElecStart, vElecEnd;
+    ElectricityFXTree* pTree = nullptr;
 };
 
 class PlayerProgressData;

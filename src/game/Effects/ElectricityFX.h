@@ -1,9 +1,27 @@
 #pragma once
 // The manager of electricity effects, held by the game systems.
 #include "qv/core/Debug.h"
+#include "qv/math/QVVector3.h"
+#include "qv/math/QVVector4.h"
+
+class ElectricityFXTargetManager;
+
+// One drawn bolt of lightning; it lives for fLifeTime seconds.
+struct ElectricityFXTree {
+    float fLifeTime = 0.0f;
+};
 
 class ElectricityFX {
 public:
+    // Spawns a bolt between the two points (followed while it lives) in the
+    // colour, width and life given, along the target's surface when a target
+    // manager is given; null when none could be made.
+    static ElectricityFXTree* SpawnTree(QVVector3* start, QVVector3* end, const QVVector4& colour, float width,
+                                        float life, ElectricityFXTargetManager* target) {
+        (void)start, (void)end, (void)colour, (void)width, (void)life, (void)target;
+        PLACEHOLDER();
+        return nullptr;
+    }
     void Init() { PLACEHOLDER(); }
     void Deinit() { PLACEHOLDER(); }
     void Update() { PLACEHOLDER(); }

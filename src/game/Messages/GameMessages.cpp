@@ -289,3 +289,11 @@ MsgSetJetpackThrust::MsgSetJetpackThrust(float thrust) {
     pSender = nullptr;
     m_fThrust = thrust;
 }
+
+MsgForceApplied::MsgForceApplied(GameEntity* sender) {
+    eType = MSG_ForceApplied;
+    this->QVMessage::pSender = nullptr;
+    pSender = sender;
+    fForceDamage = 0.0f;
+    bCanForcePush = bSetForcePushState = bFromAttackSystem = false;
+}

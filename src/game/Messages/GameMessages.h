@@ -546,3 +546,23 @@ struct MsgMyWeaponHit : QVMessage {
     MeleeWeapon* pWeapon;
     GameEntity* pHitEntity;
 };
+
+// The state of a thing the force moves: an actor being pushed, or a force prop.
+enum ForcePropStatus : int {
+    ForcePropStatus_Ready = 0,
+    ForcePropStatus_Lifting = 1,
+    ForcePropStatus_Pulled = 2,
+    ForcePropStatus_Held = 3,
+    ForcePropStatus_Thrown = 4,
+};
+
+// The force touches the receiver (MSG_ForceApplied); the receiver answers in
+// the two reply flags.
+struct MsgForceApplied : QVMessage {
+    GameEntity* pSender;       // the actor using the force
+    float fForceDamage;        // the sender's push damage
+    bool bCanForcePush;        // reply: the receiver accepts being pushed
+    bool bSetForcePushState;   // reply: the sender should enter (or stay in) its push state
+    bool bFromAttackSystem;    // the push comes from an attack action
+    explicit MsgForceApplied(GameEntity* sender);
+};

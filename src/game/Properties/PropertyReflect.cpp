@@ -1,5 +1,7 @@
 #include "game/Properties/PropertyReflect.h"
 
+#include "game/Properties/PropertyReflect_Force.h"
+
 // The property record classes an entity section may list, in table order.
 // LightMap, TextureScroll, Shadow, Hologram, CutsceneControl and
 // UVMatrixController never have a creator: lines naming them make nothing.
@@ -27,7 +29,7 @@ const ClassCreatorReflect PropertyReflectClassCreateTable[] = {
     {"PropertyReflect_SwingTarget", nullptr},
     {"PropertyReflect_PhysicsActor", nullptr},
     {"PropertyReflect_JetFlame", nullptr},
-    {"PropertyReflect_Force", nullptr},
+    {"PropertyReflect_Force", PropertyReflect_Force_Create},
     {"PropertyReflect_Message", nullptr},
     {"PropertyReflect_FollowPath", nullptr},
     {"PropertyReflect_AttachProp", nullptr},

@@ -430,7 +430,7 @@ TEST_F(TargetQueryTest, ForceLightningAndThrowQueriesKeepTheNearest) {
     f.Respond(t3, false);
     EXPECT_EQ(f.pBestTarget, t3);
     EXPECT_FLOAT_EQ(f.fBestWeight, 3.0f);
-    ASSERT_EQ(sender->m_ForcePropTargetCount, 1) << "the displaced best goes to the sender's list";
+    ASSERT_EQ(sender->m_iTotalForcePropTargets, 1) << "the displaced best goes to the sender's list";
     EXPECT_EQ(sender->m_ForcePropTargetList[0].pEntity, t5);
 
     MsgLightningBallTarget l = {};

@@ -33,3 +33,4 @@ void PlayerHud::ShowConsoleButtons(bool show, ButtonInfo* info) {
     }
     Log(this, what);
 }
+void PlayerHud::SetForceHoldStatus(bool show, const QVVector3*) { Log(this, show ? "hold on" : "hold off"); }

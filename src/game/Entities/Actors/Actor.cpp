@@ -162,7 +162,7 @@ void Actor::FXReset() { PLACEHOLDER(); }
 void Actor::ActivateSpeedPowerUp(float) { PLACEHOLDER(); }
 void Actor::UpdateNetworkStateMachine() { PLACEHOLDER(); }
 void Actor::SetFightStage(FightStage*) { PLACEHOLDER(); }
-void Actor::ForceSystem_ReleaseForceEvent(bool) { PLACEHOLDER(); }
+void Actor::TrispindleJump(Actor*, const QVVector3&) { PLACEHOLDER(); }
 bool Actor::SliceSystem_AnyPieceSlicedOff() {
     PLACEHOLDER();
     return false;
@@ -189,11 +189,6 @@ bool Actor::SliceSystem_CheckForIdleDisable() {
     return false;
 }
 
-void Actor::ForceSystem_AddForcePropTarget(GameEntity* e) {
-    if (!e || m_ForcePropTargetCount >= kMaxForcePropTargets) return;
-    m_ForcePropTargetList[m_ForcePropTargetCount++] = e;
-}
-
 void Actor::AddPushVelocity(const QVVector3& v, bool hard) {
     MovementObject* mo = pMovementObject;
     if (!mo) return;
@@ -209,9 +204,6 @@ bool Actor::SliceSystem_HeadRemoved() {
     PLACEHOLDER();
     return false;
 }
-void Actor::ForceSystem_Update() { PLACEHOLDER(); }
-void Actor::ForceSystem_PushCompleted(bool, Actor*) { PLACEHOLDER(); }
-void Actor::ForceSystem_UpdateSplineMovement(bool) { PLACEHOLDER(); }
 void Actor::FXUpdate() { PLACEHOLDER(); }
 Actor* Actor::GetMountDriver() {
     PLACEHOLDER();
@@ -230,9 +222,6 @@ int Actor::CheckStrafeRunTransitions() {
 }
 void Actor::SyncDriverAnims(ActorDriverFlags, float, float) { PLACEHOLDER(); }
 
-void ForcePower::InitForcePower() { PLACEHOLDER(); }
-void ForcePower::Update() { PLACEHOLDER(); }
-void ForcePower::AdjustForceLevel(float, bool) { PLACEHOLDER(); }
 void SafePoint::SetSafePoint(const QVVector3& pos) {
     if (fSafePointTimer > 0.0f) return;
     vLastSafePoint = pos;
@@ -250,7 +239,6 @@ const char* ComboManager::GetCurrentComboAnim() {
     return nullptr;
 }
 
-void ForcePower_AdjustForceLevel(Actor*, float, bool) { PLACEHOLDER(); }
 void HoverAbility_EnableJetPack(Actor*, bool) { PLACEHOLDER(); }
 void SpawnAbility_AttachActorToVehicle(Actor*, Actor*, int) { PLACEHOLDER(); }
 void MountableAbility_RemoveRiders(Actor*) { PLACEHOLDER(); }

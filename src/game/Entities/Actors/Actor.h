@@ -7,6 +7,7 @@
 #include "game/Entities/Brains/IBrain.h"
 #include "game/Effects/ActorFX.h"
 #include "game/Entities/Actors/ActorAttackData.h"
+#include "game/Entities/Actors/ActorForce.h"
 #include "game/Entities/Actors/ActorRecords.h"
 #include "game/Entities/Actors/ActorStates.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"
@@ -165,10 +166,7 @@ public:
     void SetSafePoint(const QVVector3& pos);
 };
 
-// The most force-prop targets an actor collects between two pushes.
-constexpr int kMaxForcePropTargets = 16;
-
-class Actor : public LitGameProp, public ActorPlayerAnswers {
+class Actor : public LitGameProp, public ActorPlayerAnswers, public ActorForceState {
 public:
     typedef ActorStateMachine<Actor, ActorStateData> StateMachine;
 
@@ -332,22 +330,8 @@ public:
     bool m_SliceableSystem_ReactionAnimationPlayed = false, m_bForceShatter = false;
     int m_iSlicePieceActorTemplateID = -1, m_SliceableSystem_iLastPieceSliced = -1;
     bool m_bLockShatter = false;
-    // The force system's run state (the combat code owns these).
-    GameEntityHandle m_ForceSystem_hActorHeld;
-    TZUniformSpline* m_ForceSystem_pSpline = nullptr;
-    bool m_ForceSystem_bFellFromEdge = false;
-    bool m_ForceSystem_bForceHoldEventActive = false;
-    ForceHoldEvent* m_ForceSystem_pForceHoldEvent = nullptr;
-    GameActorHandle m_ForceSystem_hForceEventActor;  // the actor whose force hold event this one holds
-    float m_ForceSystem_fForceButtonTimer = 0.0f;
     float fCurrentSpinMagnitude = 0.0f, fOldYaw = 0.0f;
     bool m_bBoss = false;
-    bool m_ForceSystem_bForcePulse = false, m_bForcePropSoftLockTarget = false,
-         m_ForceSystem_bResistingForcePush = false, m_ForceSystem_bRearAttack = false;  // a push from behind
-    int m_iTotalForcePropsSoftLockingThisActor = 0, m_iTotalForcePropTargets = 0;
-    // Entities handed over by force-target searches, pushed at the next powered push.
-    GameEntityHandle m_ForcePropTargetList[kMaxForcePropTargets];
-    int m_ForcePropTargetCount = 0;
     int m_bDisabledState_iAnimationIndex = 0;
     bool m_bRailsActivated = false;
     QVVector3 vHeadLookAtPosition;
@@ -355,7 +339,6 @@ public:
     float m_fStunTime = 0.0f, m_fStunAnimationSpeed = 0.0f;
     bool m_bVardanCombat_ShieldActive = false, m_bSuperQuake = false;
     AttackerQueue m_AttackerQueue;
-    bool m_ForceSystem_bUsingFinished = false;
     QVAnim* m_pToyFireAnim = nullptr;
     AnimatorLayer* m_pToyLayer = nullptr;
     int iCurrentInteractAnimation = 0;
@@ -628,8 +611,18 @@ public:
     void DeinitNetworkVariables() {}
     void AttackSystem_PrepareData();
     void AttackSystem_ProcessShockWaveData();
-    void ForceSystem_Init();
+    // The force system (ActorForce.cpp): set-up, pushes of other actors, hold
+    // events and this actor's own push path.
+    void ForceSystem_Init(), ForceSystem_PrepareData(), ForceSystem_ProcessForceHoldEvents();
     void ForceSystem_ResetForceHoldEvents();
+    void ForceSystem_ForcePushActor(Actor* target, bool primary, bool fromAttack, bool powered);
+    bool ForceSystem_CheckForceHoldEvents(bool update);  // whether a hold event is active
+    void ForceSystem_CreateSpline(QVVector3& start, QVVector3& direction, QVVector3* end);
+    void ForceSystem_ForcePushPropTargets(bool fromAttack);
+    // Flung from the thrower's reference point (the mount set-up "ThrowActor").
+    void Throw(Actor* thrower, QVVector3* pos, int refPoint, unsigned int flags);
+    // Jumps onto the three-legged robot from the position (its launch off a held robot).
+    void TrispindleJump(Actor* robot, const QVVector3& from);
     void ObtainDeathCapabilities();
     bool ActivateWeapon(int location);
     void JetPackSoundOff();

@@ -106,6 +106,12 @@ void HeadLookAtAbility::Init(Actor* actor, HeadLookAtData* data) {
 void AutoBlockAbility_Update(AutoBlockAbility*) { PLACEHOLDER(); }
 void CloakingAbility_Update(CloakingAbility*) { PLACEHOLDER(); }
 void ForcePushPower_Update(ForcePushPower*) { PLACEHOLDER(); }
+void ForcePushPower_ForcePush(ForcePushPower*) { PLACEHOLDER(); }
+void MorrakLightningPower_Enter(MorrakLightningPower*) { PLACEHOLDER(); }
+bool MorrakLightningPower_StateUpdate(MorrakLightningPower*) {
+    PLACEHOLDER();
+    return false;
+}
 void SabotageMekkanAbility_Update(SabotageMekkanAbility*) { PLACEHOLDER(); }
 void TrispindleMekkanAbility_Update(TrispindleMekkanAbility*) { PLACEHOLDER(); }
 void MorrakLightningPower_Update(MorrakLightningPower*) { PLACEHOLDER(); }

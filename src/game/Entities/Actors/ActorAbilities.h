@@ -267,6 +267,13 @@ public:
     bool m_bCameraAttached = false;
     float m_fOriginalYaw = 0.0f;    // the yaw an attack started from, returned to at its end
     float m_fLastAttackYaw = 0.0f;  // the yaw the attack turned to
+    // The launch off its rails while a force hold event holds it, and the
+    // cameras and banter of a player riding its gun rails.
+    bool m_bGunFlicked = false, m_bBanterGunFlicked = false, m_bDeathEventReady = false;
+    float m_fGunFlickTimer = 0.0f, m_fTimeGunFlicked = 0.0f;
+    bool m_bCameraLaunched = false, m_bPlayerOnGun = false, m_bGunSensorBanterPlayer = false;
+    float m_fTimeOnGun = 0.0f, m_fTimeGunDestroyed = 0.0f;
+    bool m_bGunDestroyed = false, m_bGunDestroyedBanterPlayed = false;
     explicit TrispindleMekkanAbility(Actor* actor);
     // The attack and idle-fire states' firing: reloads, charges or fires the active item.
     void IdleFireUpdate();
@@ -280,6 +287,12 @@ void MountableAbility_RemoveAllRiders(MountableAbility* a);
 void AutoBlockAbility_Update(AutoBlockAbility* a);
 void CloakingAbility_Update(CloakingAbility* a);
 void ForcePushPower_Update(ForcePushPower* a);
+// Plays the push power's animation on its owner (ForcePushPower::ForcePush).
+void ForcePushPower_ForcePush(ForcePushPower* a);
+// The villain's lightning power as its actor state runs it: entry, and the
+// frame's step (true when the power has ended).
+void MorrakLightningPower_Enter(MorrakLightningPower* a);
+bool MorrakLightningPower_StateUpdate(MorrakLightningPower* a);
 void SabotageMekkanAbility_Update(SabotageMekkanAbility* a);
 void TrispindleMekkanAbility_Update(TrispindleMekkanAbility* a);
 void MorrakLightningPower_Update(MorrakLightningPower* a);
@@ -325,6 +338,7 @@ public:
     TurretData* m_pData = nullptr;
     int m_targetMode = 0;  // 4: turned off by the actor's MSG_DisableTurret
     float m_fOverrideTargetAngle = 0.0f;
+    bool m_bOverride = false;  // a player rides the robot's rails: the turret is overridden
     void Setup(Actor* actor, TurretData* data);
     // Aims the turret; fires the active item when its template allows turret fire.
     void Update();

@@ -7,6 +7,7 @@
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Entities/Actors/Actor.h"
+#include "gameplay/TZSpline.h"
 #include "game/Entities/Actors/Actor2DPlaneConstraint.h"
 #include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
@@ -515,6 +516,11 @@ void Actor::Deinit() {
     // The attack data's sounds and the death animations belong to the type:
     // its descriptor frees them when the type goes.
     m_AttackerQueue.Reset();
+    if (m_ForceSystem_pSpline) {
+        m_ForceSystem_pSpline->Deinit();
+        QVH_FREE(m_ForceSystem_pSpline, __FILE__, __LINE__);
+        m_ForceSystem_pSpline = nullptr;
+    }
     Delete(pAttachments);
     FXDeinit();
     DeinitNetworkVariables();
@@ -597,8 +603,6 @@ void Actor::Draw() {
 // Services of neighbouring work, until it lands.
 void Actor::FXInit() { PLACEHOLDER(); }
 void Actor::FXDeinit() { PLACEHOLDER(); }
-void Actor::ForceSystem_Init() { PLACEHOLDER(); }
-void Actor::ForceSystem_ResetForceHoldEvents() { PLACEHOLDER(); }
 
 void Actor::InitNetworkVariables() {
     m_netFaceDirection = m_netMoveDirection = QVVector3::zero;

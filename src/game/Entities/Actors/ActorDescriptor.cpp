@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/Entities/Actors/ActorAttackData.h"
+#include "game/Entities/Actors/ActorForce.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"
 #include "game/QVPhysics/QVPhysics.h"
 #include "gameplay/QVSound.h"
@@ -548,13 +549,7 @@ void ActorDescriptor::ResolveJumpSplines(bool jump, bool basicJump, bool swing) 
 void ActorDescriptor::ResolveForceSpline() {
     JumpSplineManager* m = JumpSplineManager::pInstance;
     m_ForceSystem_pLocalSpline = m ? m->GetSpline("ForceProp") : nullptr;
-    m_ForceSystem_fSplineLength = 0.0f;
-    // Without the spline (or with fewer than two nodes) there is no length.
-    const JumpSpline* s = m_ForceSystem_pLocalSpline;
-    if (s && s->pSpline && s->pSpline->nodeIndex >= 2) {
-        const PZSpline* c = s->pSpline;
-        m_ForceSystem_fSplineLength = (c->list[c->nodeIndex - 1].pos - c->list[0].pos).Magnitude();
-    }
+    m_ForceSystem_fSplineLength = ForceSpline_Length(m_ForceSystem_pLocalSpline);
 }
 
 void ActorDescriptor::FreeSplines() {

@@ -158,18 +158,18 @@
     P(Interact) \
     B(JumpInto) \
     B(BasicJump) \
-    P(Thrown) \
+    B(Thrown) \
     B(Charge) \
     B(Stunned) \
     V(JumpKill) \
-    P(ForceControlled) \
-    P(ForceUsing) \
-    P(ForcePush) \
-    P(ForcePushed) \
+    B(ForceControlled) \
+    B(ForceUsing) \
+    B(ForcePush) \
+    B(ForcePushed) \
     P(MountBoost) \
     P(Disabled) \
     P(SideStep) \
-    P(MorrakLightning) \
+    B(MorrakLightning) \
     P(Cutscene) \
     P(QKHover) \
     P(QKHoverLand) \
@@ -186,7 +186,7 @@
     P(Dance) \
     V(ThrowBlade) \
     V(Override) \
-    P(ForceJumpKill) \
+    B(ForceJumpKill) \
     P(JumpLock) \
     P(JumpLockIdle) \
     P(JumpLockJumpToTarget) \
@@ -195,7 +195,7 @@
     P(HomingBomb) \
     B(ForceBlast) \
     B(ForceThrow) \
-    P(LightningBall) \
+    B(LightningBall) \
     B(Stomp) \
     B(SpecialCombo) \
     P(JumpToTrispindle)

@@ -6,6 +6,12 @@
 #include "qv/core/QVHeap.h"
 #include "qv/math/QVVector3.h"
 class GameEntity;
+struct QVVector3;
+
+// A shaking HUD element's timer (seconds left of the shake).
+struct HudShaker {
+    float fShakeTimer = 0.0f;
+};
 
 // A button prompt over an entity: the button to press repeatedly (CB_None
 // -1 for none), the texts beside the buttons, where it shows (the point, an
@@ -27,6 +33,9 @@ struct ButtonInfo {
 // The HUD block of one player.
 class PlayerHud {
 public:
+    HudShaker m_shaker;  // the force meter's shake
+    // Shows the force-hold indicator at the world position, or hides it.
+    void SetForceHoldStatus(bool show, const QVVector3* pos);
     // Removes the collectable icon and its count, when one shows.
     void RemoveCollectable();
     // Shows the collectable of that icon (0 mini-gun, 1 rocket, 2 grenade).

@@ -6,3 +6,4 @@ void PlayerHud::SetCollectableText(const char*) { PLACEHOLDER(); }
 void PlayerHud::ShowButtonPrompt(int) { PLACEHOLDER(); }
 void PlayerHud::ClosePrompt() { PLACEHOLDER(); }
 void PlayerHud::ShowConsoleButtons(bool, ButtonInfo*) { PLACEHOLDER(); }
+void PlayerHud::SetForceHoldStatus(bool, const QVVector3*) { PLACEHOLDER(); }
