@@ -72,6 +72,8 @@ protected:
         EXPECT_NE(a->pLocalToWorld, nullptr);
         if (a->pLocalToWorld) a->pLocalToWorld->SetTranslation(pos);
         a->m_health = a->GetMaxHealth();
+        // The meter starts full; the tests that want its shield fill it themselves.
+        if (a->m_pForcePower) a->m_pForcePower->m_currentForcePower = 0.0f;
         return a;
     }
     // A hit of `amount` from the sender, set as senders set it.
