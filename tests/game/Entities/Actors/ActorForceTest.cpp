@@ -2,9 +2,11 @@
 // force-prop list and the force meter.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "game/Entities/Actors/ActorForce.h"
+#include "game/Entities/Actors/ActorStatesGround.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/Reflection/ForcePowersData.h"
@@ -19,6 +21,7 @@ namespace {
 struct ForceActor : public StateTestActor {
     std::vector<MsgDamage> damage;
     int forceApplied = 0;
+    bool askPushState = false;  // the reply to the force asks the pusher to stay in its push
     TZUniformSpline path;
     ForcePush push;
 
@@ -45,7 +48,10 @@ struct ForceActor : public StateTestActor {
     }
     void Message(QVMessage* msg) override {
         if (msg->eType == MSG_Damage) damage.push_back(*static_cast<MsgDamage*>(msg));
-        if (msg->eType == MSG_ForceApplied) forceApplied++;
+        if (msg->eType == MSG_ForceApplied) {
+            forceApplied++;
+            static_cast<MsgForceApplied*>(msg)->bSetForcePushState = askPushState;
+        }
     }
     void Place(float x, float z) { m.SetTranslation(QVVector3(x, 0.0f, z)); }
     int State() const { return sm.iState; }
@@ -298,4 +304,56 @@ TEST(ActorForce, TheForceMeterStaysInItsRangeAndWaitsBeforeItRefills) {
     a.sm.iState = ACTORSTATE_Dead;
     meter.Update();
     EXPECT_FLOAT_EQ(meter.m_currentForcePower, 5.0f) << "no refill while dying";
+}
+
+TEST(ActorForceStates, AHeldActorStaysWhileHeldAndAResistingOneLeavesWithItsAnimation) {
+    struct Case {
+        bool resisting, held, leaves;
+    } cases[] = {{true, true, true}, {false, true, false}, {false, false, true}};
+    for (const Case& c : cases) {
+        ForceActor a;
+        a.Enter(ACTORSTATE_ForceControlled);
+        a.m_ForceSystem_bResistingForcePush = c.resisting;
+        a.bStopMovement = c.held;
+        a.FinishAnim();
+        a.sm.Update();
+        EXPECT_EQ(a.State() != ACTORSTATE_ForceControlled, c.leaves) << c.resisting << c.held;
+        EXPECT_FALSE(a.m_ForceSystem_bResistingForcePush);
+    }
+}
+
+TEST(ActorForceStates, APushStateLastsASecondAfterTheLastReplyThatAskedForIt) {
+    ForceActor a, gate;
+    gate.askPushState = true;
+    a.m_hForcePushTarget = &gate;
+    a.Enter(ACTORSTATE_ForcePush);
+    float t = 0.0f;
+    for (; a.State() == ACTORSTATE_ForcePush && t < 5.0f; t += gUpdateTimeDelta) {
+        if (std::fabs(t - 0.5f) < 1e-3f) a.brain.pressed |= 1ull << GIA_Force;
+        a.sm.Update();
+    }
+    EXPECT_EQ(gate.forceApplied, 1);
+    EXPECT_NEAR(t, 1.55f, 0.06f) << "left 1.0 s after the reply at 0.5 s";
+    EXPECT_FALSE(a.m_hForcePushTarget.IsValid());
+
+    ForceActor lone;
+    lone.Enter(ACTORSTATE_ForcePush);
+    lone.sm.Update();
+    EXPECT_NE(lone.State(), ACTORSTATE_ForcePush) << "without a target it ends at once";
+}
+
+TEST(ActorForceStates, APulseOfForceEndsWithItsAnimationUnlessAHoldRuns) {
+    for (bool holding : {false, true}) {
+        ForceActor a;
+        a.Enter(ACTORSTATE_ForceUsing);
+        GroundPlay(&a, a.anims.Find("Start"), 1.0f, 0.0f);  // the pulse's push
+        a.m_ForceSystem_bForcePulse = true;
+        a.m_ForceSystem_bForceHoldEventActive = holding;
+        a.sm.Update();
+        EXPECT_EQ(a.State(), ACTORSTATE_ForceUsing) << "the pulse's animation plays on";
+        a.FinishAnim();
+        a.sm.Update();
+        EXPECT_EQ(a.State() == ACTORSTATE_ForceUsing, holding);
+        EXPECT_EQ(a.m_ForceSystem_bForcePulse, holding);
+    }
 }
