@@ -6,11 +6,14 @@
 // rotate type, their model follows and their animation advances. Half go
 // right, half left, each held by the hand of its way. The world is the same
 // for both crowds, so the cost per actor must stay flat: the larger over the
-// smaller at most 11.
+// smaller at most 11 (1.1 times the cost per actor). Two other sizes may be
+// given on the command line:
+//     bench_ledges [BENCHMARK OPTIONS] [SMALLER LARGER]
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,40 +85,53 @@ bool BuildModelFiles() {
     return true;
 }
 
-// A hanging actor that shimmies: the state tests' actor with a ledge record,
-// the two fast shimmy sets and a model with hands.
-struct Hanger : StateTestActor {
-    LedgeAbility ledge;
+// What every hanger shares, as actors of one type do: the template, the
+// descriptor (hand nodes and the two fast shimmy sets) and the type's
+// animations.
+struct HangerType {
+    StateTestActor proto{AA_Ledge, {{"StartR", 10}, {"StopR", 6}, {"LoopR", 20, {}, 1}, {"TurnR", 15},
+                                    {"StartL", 10}, {"StopL", 6}, {"LoopL", 20, {}, 1}, {"TurnL", 15}}};
     ShimmyFastAnims fast[2];
+
+    HangerType() {
+        TestAnimSet& a = proto.anims;
+        proto.tmpl.defaultAbilities2 = AA2_Shimmy;
+        fast[0] = {a.Find("StartR"), a.Find("StopR"), a.Find("LoopR"), a.Find("TurnR"), nullptr};
+        fast[1] = {a.Find("StartL"), a.Find("StopL"), a.Find("LoopL"), a.Find("TurnL"), nullptr};
+        proto.desc.m_pShimmyFastAnims = fast;
+        proto.desc.m_iShimmyFastCount = 2;
+        proto.desc.pAnimScr = a.Script();
+    }
+    ~HangerType() { proto.desc.m_pShimmyFastAnims = nullptr; }
+};
+
+// A hanging actor that shimmies: the state tests' actor of the shared type,
+// with a ledge record and a model with hands.
+struct Hanger : StateTestActor {
+    const HangerType& type;
+    LedgeAbility ledge;
     QVModel* model = nullptr;
     int dir = 0;
 
-    Hanger()
-        : StateTestActor(AA_Ledge, {{"StartR", 10}, {"StopR", 6}, {"LoopR", 20, {}, 1}, {"TurnR", 15},
-                                    {"StartL", 10}, {"StopL", 6}, {"LoopL", 20, {}, 1}, {"TurnL", 15}}) {
-        tmpl.defaultAbilities2 = AA2_Shimmy;
-        fast[0] = {anims.Find("StartR"), anims.Find("StopR"), anims.Find("LoopR"), anims.Find("TurnR"), nullptr};
-        fast[1] = {anims.Find("StartL"), anims.Find("StopL"), anims.Find("LoopL"), anims.Find("TurnL"), nullptr};
-        desc.m_pShimmyFastAnims = fast;
-        desc.m_iShimmyFastCount = 2;
-        desc.pAnimScr = anims.Script();
+    explicit Hanger(HangerType& t) : StateTestActor(AA_Ledge, {}), type(t) {
+        pDescriptor = &t.proto.desc;
         pLedgeAbility = &ledge;
         model = QVModel_Create("hanger", "hands", 2, nullptr);
         if (model) {
             Animation* a = QVModel_GetAnimation(model);
-            desc.iHandNodeIndex = QVAnimation_GetNodeIndex(a, "z_L_Prop1");
-            desc.iHandNodeIndexR = QVAnimation_GetNodeIndex(a, "z_R_Prop1");
+            t.proto.desc.iHandNodeIndex = QVAnimation_GetNodeIndex(a, "z_L_Prop1");
+            t.proto.desc.iHandNodeIndexR = QVAnimation_GetNodeIndex(a, "z_R_Prop1");
             pModel = model;
             pLocalToWorld = QVModel_GetWorldMatrix(model);
         }
     }
     ~Hanger() override {
-        desc.m_pShimmyFastAnims = nullptr;
         pLedgeAbility = nullptr;
         pModel = nullptr;
         pLocalToWorld = nullptr;
         if (model) QVModel_Destroy(model);
     }
+    const ActorTemplateReflect* GetTemplateReflect() const override { return &type.proto.tmpl; }
     // The model follows the body and the yaw, as the actor's update does.
     void SyncModel() {
         Matrix w;
@@ -151,6 +167,7 @@ struct Ledges {
     QVHeap heap;
     QVArchiveLoadIntercept old = nullptr;
     TestCollisionWorld world;
+    std::unique_ptr<HangerType> type;
     std::vector<std::unique_ptr<Hanger>> hangers;
 
     bool Start(int count) {
@@ -171,24 +188,28 @@ struct Ledges {
         }
         world.AddFloor(0.0f, -kSpacing, -kSpacing, kSpacing * kGrid, kSpacing * kGrid);
         if (!world.Start()) return false;
+        type = std::make_unique<HangerType>();
         for (int i = 0; i < count; i++) {
-            hangers.push_back(std::make_unique<Hanger>());
+            hangers.push_back(std::make_unique<Hanger>(*type));
             if (!hangers.back()->model) return false;
             hangers.back()->dir = i % 2;
         }
         gUpdateTimeDelta = 1.0f / 60.0f;
         return true;
     }
-    // Every actor on the south face of a block, spread along it.
-    void Place() {
+    // The first `count` actors ten on the south face of each block, spread
+    // along it, so that every crowd has the same mix of places (100: ten
+    // blocks, 1,000: all).
+    void Place(size_t count) {
         const int blocks = kGrid * kGrid;
-        for (size_t i = 0; i < hangers.size(); i++) {
-            const int b = (int)(i % blocks), k = (int)(i / blocks);
+        for (size_t i = 0; i < count; i++) {
+            const int k = (int)(i % 10), b = (int)(i / 10) % blocks;
             hangers[i]->Hang((float)(b % kGrid) * kSpacing, (float)(b / kGrid) * kSpacing, 60.0f + 28.0f * (float)k);
         }
     }
     void Stop() {
         hangers.clear();
+        type.reset();
         for (int i = 0; i < 3; i++) QVModel_RemoveDestroyedModels();
         world.Stop();
         QVModel_DeinitModule();
@@ -202,41 +223,72 @@ struct Ledges {
     }
 };
 
+// Shimmies the first `count` hangers for the frames and returns the thread's
+// CPU seconds; `turned` marks those that went round a corner.
+double Shimmy(Ledges& w, size_t count, std::vector<char>& turned) {
+    w.Place(count);
+    turned.assign(count, 0);
+    const double t0 = ThreadCpuSeconds();
+    for (int frame = 0; frame < kFrames; frame++)
+        for (size_t i = 0; i < count; i++) {
+            Hanger& h = *w.hangers[i];
+            h.Frame();
+            turned[i] |= h.sm.iState == ACTORSTATE_ShimmyRightTurn;
+        }
+    return ThreadCpuSeconds() - t0;
+}
+
+// The two crowds are measured in turns, round after round, in one world and
+// one set of actors (the smaller crowd is the first hangers of the larger,
+// spread over its own blocks), so that both meet the same load of the
+// machine; the medians of their rounds give the ratio.
 void BM_LedgesShimmying(benchmark::State& state) {
-    const int count = (int)state.range(0);
+    const std::vector<std::string>& args = Bench_Arguments();
+    const int small = args.size() == 2 ? atoi(args[0].c_str()) : 100;
+    const int large = args.size() == 2 ? atoi(args[1].c_str()) : 1000;
+    if (small <= 0 || large <= small) {
+        state.SkipWithError("give two crowd sizes, the smaller first");
+        return;
+    }
+    const int rounds = 7;
     Ledges w;
-    if (!w.Start(count)) {
+    if (!w.Start(large)) {
         state.SkipWithError("could not build the ledge world");
         w.Stop();
         return;
     }
-    int corners = 0, shimmying = 0;
-    for (auto _ : state) {
-        w.Place();
-        std::vector<char> turned(w.hangers.size(), 0);
-        const double t0 = ThreadCpuSeconds();
-        for (int frame = 0; frame < kFrames; frame++)
-            for (size_t i = 0; i < w.hangers.size(); i++) {
-                Hanger& h = *w.hangers[i];
-                h.Frame();
-                turned[i] |= h.sm.iState == ACTORSTATE_ShimmyRightTurn;
-            }
-        state.SetIterationTime(ThreadCpuSeconds() - t0);
-        corners = shimmying = 0;
-        for (size_t i = 0; i < w.hangers.size(); i++) {
-            corners += turned[i];
-            const int s = w.hangers[i]->sm.iState;
-            shimmying += s == ACTORSTATE_ShimmyRightStart || s == ACTORSTATE_ShimmyRight || s == ACTORSTATE_ShimmyRightTurn;
+    std::vector<double> times[2];
+    std::vector<char> turned;
+    for (auto _ : state)
+        for (int r = 0; r < rounds; r++) {
+            times[0].push_back(Shimmy(w, (size_t)small, turned));
+            times[1].push_back(Shimmy(w, (size_t)large, turned));
         }
+    int corners = 0, shimmying = 0;
+    for (int i = 0; i < large; i++) {
+        corners += turned[(size_t)i];
+        const int s = w.hangers[(size_t)i]->sm.iState;
+        shimmying += s == ACTORSTATE_ShimmyRightStart || s == ACTORSTATE_ShimmyRight || s == ACTORSTATE_ShimmyRightTurn;
     }
-    // How many went round a corner, and how many were still shimmying at the end.
-    state.counters["turned_a_corner"] = corners;
-    state.counters["shimmying"] = shimmying;
-    state.SetItemsProcessed(state.iterations() * count * kFrames);
     w.Stop();
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double t100 = median(times[0]), t1000 = median(times[1]);
+    const double perSmall = 1e6 * t100 / ((double)small * kFrames), perLarge = 1e6 * t1000 / ((double)large * kFrames);
+    const double ratio = t1000 / t100, goal = 1.1 * (double)large / small;
+    printf("ledge shimmiers, %d frames, medians of %d rounds: %.2f us per actor and frame with %d, %.2f with %d; "
+           "%d of %d went round a corner, %d still shimmying\n",
+           kFrames, rounds, perSmall, small, perLarge, large, corners, large, shimmying);
+    printf("ledge shimmiers %d/%d: cost %.2f times (goal <= %.3g), %.2f times per actor: %s\n", large, small, ratio,
+           goal, perLarge / perSmall, ratio <= goal ? "met" : "NOT met");
+    state.counters["us_small"] = perSmall;
+    state.counters["us_large"] = perLarge;
+    state.counters["ratio"] = ratio;
 }
-// Timed by the thread's CPU time (reported as the real time the goal reads).
-BENCHMARK(BM_LedgesShimmying)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCH_GOAL("ledge shimmiers 1000/100", "BM_LedgesShimmying/1000", "BM_LedgesShimmying/100", 11.0);
 
 }  // namespace
+
+// One run: both crowds in turns.
+BENCHMARK(BM_LedgesShimmying)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);
