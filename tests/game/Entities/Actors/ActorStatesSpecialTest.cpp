@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/AI/TeamManager.h"
+#include "game/Entities/Actors/ActorSplineJump.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/Brains/AIBrain.h"
@@ -17,6 +18,7 @@
 #include "game/UI/Hud/Reticle.h"
 #include "qv/math/QVRand.h"
 #include "support/game/StateTestActor.h"
+#include "support/game/TestPhysicsBodies.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ namespace {
 struct Recorder : public StateTestActor {
     std::vector<MsgDamage> hits;
     int intents = 0;
-    Recorder() : StateTestActor(AA_Biped, {{"Idle", 40, {}, 1}}) {}
+    Recorder() : StateTestActor(AA_Biped, {{"Idle", 40, {}, 1}}) { desc.searchMask |= CDSM_Actor; }
     void Message(QVMessage* msg) override {
         if (msg->eType == MSG_Damage) hits.push_back(*static_cast<MsgDamage*>(msg));
         if (msg->eType == MSG_AttackIntent) intents++;
@@ -36,7 +38,7 @@ struct Recorder : public StateTestActor {
 struct SpecialActor : public StateTestActor {
     ForceBlast blast;
     ForceThrow thrower;
-    std::vector<QVAnimScriptedEvent> events;
+    std::vector<MsgDamage> hits;
     SpecialActor()
         : StateTestActor(AA_Biped, {{"Idle", 40, {}, 1}, {"Blast", 30}, {"Throw", 30}, {"Stomp", 30},
                                     {"Volley", 30}}) {
@@ -50,6 +52,10 @@ struct SpecialActor : public StateTestActor {
         tmpl.forcePowers.iForceBlastCount = 1;
         tmpl.forcePowers.pForceThrow = &thrower;
         tmpl.forcePowers.iForceThrowCount = 1;
+        desc.searchMask |= CDSM_Actor;
+    }
+    void Message(QVMessage* msg) override {
+        if (msg->eType == MSG_Damage) hits.push_back(*static_cast<MsgDamage*>(msg));
     }
     ~SpecialActor() override {
         tmpl.forcePowers.pForceBlast = nullptr;
@@ -61,24 +67,6 @@ struct SpecialActor : public StateTestActor {
     }
     // Event `id` fires this frame (or none for -1).
     void FireEvent(int id) { anims.Script()->eventMask = id < 0 ? 0 : 1ull << id; }
-    // The named code event of the playing animation fires over frames 0..5 (or not).
-    void FireNamed(const char* name, bool fire) {
-        QVAnim* a = anims.Script()->currAnim.pQVAnim;
-        if (events.empty()) {
-            QVAnimScriptedEvent e{};
-            e.pName = name;
-            e.eventType = QVAnimScriptedEvent::ET_Code;
-            e.frameNo = 2;
-            e.to = 2;
-            e.index = -1;
-            e.soundId = -1;
-            events.push_back(e);
-            a->pCodeEvents = events.data();
-            a->noOfCodeEvents = 1;
-        }
-        anims.Script()->startEventFrame = fire ? 0 : 10;
-        anims.Script()->endEventFrame = fire ? 5 : 10;
-    }
 };
 
 struct TargetingAI : public AIBrain {
@@ -259,10 +247,11 @@ TEST(ActorSpecialStates, SpecialComboFiresOncePerEventWithItsOwnVolley) {
 
     // The combo's animation name comes from the combo matcher; play it here.
     a.anims.Script()->SetAnim(a.anims.Find("Volley"), 1.0f, 0.1f, 0, -1);
-    a.FireNamed("combo_fire", false);
+    a.AddEvent("Volley", "combo_fire", 2, 2);
+    a.EventWindow(10, 10);
     a.sm.Update();
     EXPECT_TRUE(gun.shots.empty());
-    a.FireNamed("COMBO_FIRE", true);
+    a.EventWindow(0, 5);
     a.sm.Update();
     a.sm.Update();
     ASSERT_EQ(gun.shots.size(), 2u);
@@ -317,5 +306,87 @@ TEST(ActorSpecialStates, SlamWithoutItsRobotPlaysOutThenFallsBack) {
     EXPECT_EQ(a.sm.iState, ACTORSTATE_SlamRQ);
     a.FinishAnim();
     a.sm.Update();
+    EXPECT_EQ(a.sm.iState, ACTORSTATE_Idle);
+}
+
+namespace {
+
+// The robot a slam comes down on: it answers the move-target query with its top.
+struct SlamTarget : public GameEntity {
+    MsgFindMoveTarget asked{};
+    void Message(QVMessage* msg) override {
+        if (msg->eType != MSG_FindMoveTarget) return;
+        asked = *static_cast<MsgFindMoveTarget*>(msg);
+        static_cast<MsgFindMoveTarget*>(msg)->vTargetPos = QVVector3(300, -400, 0);
+    }
+};
+
+class StompTest : public PhysicsBodiesTest {};
+
+}  // namespace
+
+TEST(ActorSpecialStates, SlamSteersOntoTheRobotAtTheAnimationsFallSpeedThenLands) {
+    SpecialActor a;
+    a.desc.anims.pSlamRQ = a.anims.Find("Blast");
+    SlamTarget robot;
+    JumpAbility jump;
+    jump.pSplineJump->hTarget = &robot;
+    a.pJumpAbility = &jump;
+    a.Enter(ACTORSTATE_SlamRQ);
+    a.lve = QVVector3(5, -30, 0);  // the animation falls 30 this frame
+    a.sm.Update();
+    EXPECT_EQ(robot.asked.pSender, &a);
+    EXPECT_EQ(robot.asked.vDir, QVVector3(0, -1, 0));
+    EXPECT_EQ(robot.asked.vJoyDir, QVVector3(0, -1, 0));
+    EXPECT_FLOAT_EQ(robot.asked.fMaxDist, 1000.0f);
+    EXPECT_FLOAT_EQ(robot.asked.fArcAngle, -1.0f);
+    EXPECT_EQ(robot.asked.iFlags, 0x200000u);
+    // 30 toward (300, -400, 0): (18, -24, 0), over the 0.05 s frame.
+    EXPECT_NEAR(a.vVelocity.x, 360.0f, 0.5f);
+    EXPECT_NEAR(a.vVelocity.y, -480.0f, 0.5f);
+    EXPECT_EQ(a.sm.iState, ACTORSTATE_SlamRQ);
+    a.brain.pressed = 1ull << GIA_Jump;
+    a.FinishAnim();
+    a.sm.Update();
+    EXPECT_EQ(a.sm.iState, ACTORSTATE_JumpToActorLand);
+    EXPECT_EQ(a.brain.pressed, 0u) << "the jump press is spent";
+    a.pJumpAbility = nullptr;
+}
+
+// At the end of its animation the stomp hurts every actor in a sphere of 200
+// but itself and those already dying or dead, then idles.
+TEST_F(StompTest, StompHurtsTheLivingActorsAroundItButNeverItself) {
+    SpecialActor a;
+    Recorder near, dying, dead, far;
+    const struct {
+        Recorder* who;
+        QVVector3 at;
+    } placed[] = {{&near, QVVector3(150, 0, 0)}, {&dying, QVVector3(0, 0, 120)}, {&dead, QVVector3(-100, 0, 0)},
+                  {&far, QVVector3(0, 0, -450)}};
+    for (const auto& p : placed) {
+        p.who->Place(p.at);
+        Body(p.who, p.at + QVVector3(0, 50, 0));
+    }
+    dying.sm.iState = ACTORSTATE_Death;
+    dead.sm.iState = ACTORSTATE_Dead;
+    Body(&a, QVVector3(0, 50, 0));  // not its movement body: the query itself finds it
+    QVPhysics_UpdateCollisions();
+
+    a.Enter(ACTORSTATE_Stomp);
+    a.sm.Update();
+    EXPECT_TRUE(near.hits.empty()) << "nothing before the animation ends";
+    a.FinishAnim();
+    a.sm.Update();
+    ASSERT_EQ(near.hits.size(), 1u);
+    const MsgDamage& hit = near.hits[0];
+    EXPECT_EQ(hit.type, (unsigned)DamageType_Mount);
+    EXPECT_FLOAT_EQ(hit.fDamageValue, 20.0f);
+    EXPECT_EQ(hit.pSender, nullptr) << "a mount without a driver";
+    EXPECT_EQ(hit.eFlinchReaction, (unsigned)FR_None);
+    EXPECT_EQ(hit.vDamageDirection, QVVector3(150, 0, 0)) << "not normalised";
+    EXPECT_TRUE(dying.hits.empty());
+    EXPECT_TRUE(dead.hits.empty());
+    EXPECT_TRUE(far.hits.empty());
+    EXPECT_TRUE(a.hits.empty());
     EXPECT_EQ(a.sm.iState, ACTORSTATE_Idle);
 }

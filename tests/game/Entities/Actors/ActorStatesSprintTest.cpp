@@ -16,6 +16,7 @@
 #include "qv/collision/QVCollisionManager.h"
 #include "gameplay/TZMath.h"
 #include "support/game/StateTestActor.h"
+#include "support/game/TestPhysicsBodies.h"
 #include "support/game/TestTeamManager.h"
 
 namespace {
@@ -285,49 +286,10 @@ struct RamVictim : public StateTestActor {
     }
 };
 
-// A physics world of still spheres, each the body of an entity with its
-// collision record, and a sprinter (facing -z from the origin, its ram
+// A physics world of still spheres (each the body of an entity with its
+// collision record) and a sprinter (facing -z from the origin, its ram
 // sphere of radius 50 centred 100 up and 60 ahead) among them.
-class SprintRamTest : public ::testing::Test {
-protected:
-    float savedDelta = 0.0f;
-    QVCollisionManager engine;
-    CollisionManager records;
-    std::vector<std::unique_ptr<QVPhysicsActor_Info>> infos;
-
-    void SetUp() override {
-        savedDelta = gUpdateTimeDelta;
-        QVPhysics_InitModule();
-        QVCollision_Init();
-        engine.Init(nullptr, -1, nullptr, 0);
-        QVCollision_AddManager(&engine);
-    }
-    void TearDown() override {
-        while (records.numCollisionData) records.Remove(records.pCollisionDataList[records.numCollisionData - 1]);
-        QVCollision_RemoveManager(&engine);
-        engine.Deinit();
-        QVCollision_Deinit();
-        QVPhysics_DeinitModule();
-        gUpdateTimeDelta = savedDelta;
-    }
-    // A sphere of radius 20 at p standing for the entity's body.
-    QVPhysicsActor* Body(GameEntity* e, const QVVector3& p) {
-        Matrix m = Matrix::identity;
-        m.SetTranslation(p);
-        QVVector3 dims(20, 0, 0), offset, one(1, 1, 1);
-        QVVector4 colour(1, 1, 1, 1);
-        QVPhysicsActor* body = QVPhysics_CreateShapeExplicit(QVPhys_Sphere, m, dims, QVPhys_MoveState_Kinematic,
-                                                             "body", 0, offset, 1e-3f, &colour, 0, QV_DYNAMIC_SHAPES);
-        e->colInfo.Init(e);
-        infos.push_back(std::make_unique<QVPhysicsActor_Info>());
-        infos.back()->Init(e, &e->colInfo, one, nullptr);
-        QVPhysicsActor_SetUserData(body, infos.back().get());
-        CollisionData* d = records.Add();
-        d->pProp = e;
-        e->pCollisionData = d;
-        return body;
-    }
-};
+class SprintRamTest : public PhysicsBodiesTest {};
 
 }  // namespace
 
@@ -377,9 +339,7 @@ TEST_F(SprintRamTest, EachBodyInTheRamSphereIsStruckOnceUntilTheFilterLetsItGo) 
         a.sprint.m_damageFilter.Update();
         a.sprint.ResolveCollisions(7.0f);
         for (RamVictim& v : near) EXPECT_EQ(v.hits.size(), 2u);
-        while (records.numCollisionData) records.Remove(records.pCollisionDataList[records.numCollisionData - 1]);
-        QVPhysics_DeinitModule();
-        QVPhysics_InitModule();
+        Restart();
     }
 }
 
@@ -403,8 +363,6 @@ TEST_F(SprintRamTest, TheSprintRamsOnlyWithDamageAndDeepInTheSprint) {
         a.Frame();
         EXPECT_EQ(a.sm.iState, ACTORSTATE_Sprint);
         EXPECT_EQ(v.hits.size(), c.struck ? 1u : 0u);
-        while (records.numCollisionData) records.Remove(records.pCollisionDataList[records.numCollisionData - 1]);
-        QVPhysics_DeinitModule();
-        QVPhysics_InitModule();
+        Restart();
     }
 }
