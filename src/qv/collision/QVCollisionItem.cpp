@@ -2,6 +2,7 @@
 // which answers every query through its collision model in model space.
 #include "qv/collision/QVCollisionItem.h"
 
+#include "qv/collision/QVCollisionManager.h"
 #include "qv/render/QVModel.h"
 
 namespace {
@@ -55,6 +56,7 @@ void QVCollisionItem::InitCommon(QVCollisionInfo* info, int linkCount, unsigned 
 
 void QVCollisionItem::Deinit() {
     if (!links.list) return;
+    if (pManager) pManager->LinksChanged();
     for (QVCollisionLink** p = links.Begin(); *p; p++) {
         QVCollisionLink* n = *p;
         n->pPrev->pNext = n->pNext;

@@ -76,6 +76,7 @@ void QVCollisionManager::Init(const char** names, int chunkIndex, QVSceneManager
         aabb = pGroundModels->aabb;
         for (QVCollisionModel* g = pGroundModels->pNextGround; g; g = g->pNextGround) Merge(&aabb, g->aabb);
     }
+    FreeListIndex();
     pGrid = (QVCollisionGridCell*)QV_ALLOC(sizeof(QVCollisionGridCell) * QVCOLLISION_GRID_CELLS);
     for (int i = 0; i < QVCOLLISION_GRID_CELLS; i++) {
         MakeEmpty(&pGrid[i].staticList);
@@ -94,6 +95,7 @@ void QVCollisionManager::Deinit() {
     pGroundModels = nullptr;
     QVPtrList_FreeBlock(pGrid);
     pGrid = nullptr;
+    FreeListIndex();
     while (ColMdlTemplate* t = pCollisionModels) {
         pCollisionModels = t->pNext;
         if (t->pModel) {
@@ -258,6 +260,7 @@ void QVCollisionManager::UpdateItemLinks(QVCollisionItem* item, QVCollisionMode 
     if (b.min.x == l.min.x && b.max.x == l.max.x && b.min.z == l.min.z && b.max.z == l.max.z) return;
     const Walk span(b);
     item->linkedAABB = b;
+    LinksChanged();
     for (QVCollisionLink** p = item->links.Begin(); *p; p++) {
         QVCollisionLink* n = *p;
         n->pPrev->pNext = n->pNext;

@@ -89,10 +89,30 @@ public:
     // Cell index of cell coordinates, and the cell coordinate of a world coordinate.
     static int CellIndex(int cx, int cz) { return (cx & 31) | ((cz & 31) << 5); }
     static int CellCoord(float v);
+    // A cell list gained or lost a link: the host index of the lists is stale.
+    void LinksChanged() { linkVersion++; }
 
 private:
     QVCollisionItem* pOwnedItems;  // every item made, linked or not
     bool bLinked;                  // an item was ever linked into a cell: until then queries skip the grid
+
+    // The host index of the long dynamic lists (QVCollisionListIndex.cpp):
+    // per cell, its links' positions filed by where their boxes lie, so that
+    // a query visits only the links whose boxes can meet its own, in list
+    // order. Rebuilt, when stale, by the first query that walks the cell.
+    struct ListIndex;
+    ListIndex* pListIndex = nullptr;  // one per cell, made at the first long list
+    unsigned int linkVersion = 0;     // counts the changes of the cell lists
+    // The positions in cell `index`'s dynamic list that a query box of the
+    // bucket masks `maskX`, `maskZ` may meet, ascending, into `out` (room for
+    // `room`); the list's links through `links`. -1 when the list is short or
+    // the positions do not fit: the query walks the whole list.
+    int ListCandidates(int index, unsigned int maskX, unsigned int maskZ, int* out, int room,
+                       QVCollisionLink* const** links);
+    void FreeListIndex();
+    // The buckets (a bit each, 16 of 64 world units, repeating) a box's extent
+    // [lo, hi] on one axis covers; all 16 for a long, inverted or unbounded one.
+    static unsigned int ListBucketMask(float lo, float hi);
 
     ColMdlTemplate* FindTemplate(const char* name);
     ColMdlTemplate* AddTemplate(const char* name, QVCollisionModel* model);

@@ -29,26 +29,42 @@ bool QVCollisionManager::WalkGrid(const QVCollisionAABB& box, bool testStatic, b
     if (!pGrid || !bLinked || (!testStatic && !testDynamic)) return true;
     const u32 id = QVCollision_NextTestID();
     const Walk w(box);
+    // A small query asks the host index of a long dynamic list for the links
+    // its box may meet (see QVCollisionListIndex.cpp); a large one walks it.
+    const unsigned int maskX = ListBucketMask(box.min.x, box.max.x), maskZ = ListBucketMask(box.min.z, box.max.z);
+    const bool narrow = testDynamic && __builtin_popcount(maskX) * __builtin_popcount(maskZ) <= 16;
+    int candidates[512];
     for (int cz = w.cz0; cz <= w.cz1; cz++) {
         for (int cx = w.cx0; cx <= w.cx1; cx++) {
             const int index = CellIndex(cx, cz);
             for (int type = 1; type <= 2; type++) {
                 if (!(type == 1 ? testStatic : testDynamic)) continue;
-                QVCollisionLink* head = type == 1 ? &pGrid[index].staticList : &pGrid[index].dynamicList;
-                int position = 0;
-                for (QVCollisionLink* l = head->pNext; l != head; l = l->pNext, position++) {
+                auto visit = [&](QVCollisionLink* l, int position) {
                     QVCollisionItem* item = l->pItem;
                     if (movingPropsOnly && type == 2) {
                         QVCollisionInfo* info = item->pInfo;
                         if (!info || !info->pProp || !sPropMovesOnItsOwn || !sPropMovesOnItsOwn(info->pProp))
-                            continue;
+                            return true;
                     }
-                    if (item->testID == id) continue;
+                    if (item->testID == id) return true;
                     item->testID = id;
-                    if (!Candidate(item, box, ignoreMask)) continue;
+                    if (!Candidate(item, box, ignoreMask)) return true;
                     const QVCollisionItemID where = {(u16)index, (u8)position, (u8)type};
-                    if (!ask(item, where)) return false;
+                    return (bool)ask(item, where);
+                };
+                QVCollisionLink* head = type == 1 ? &pGrid[index].staticList : &pGrid[index].dynamicList;
+                QVCollisionLink* const* links = nullptr;
+                const int n = type == 2 && narrow && head->pNext != head
+                                  ? ListCandidates(index, maskX, maskZ, candidates, 512, &links)
+                                  : -1;
+                if (n >= 0) {
+                    for (int k = 0; k < n; k++)
+                        if (!visit(links[candidates[k]], candidates[k])) return false;
+                    continue;
                 }
+                int position = 0;
+                for (QVCollisionLink* l = head->pNext; l != head; l = l->pNext, position++)
+                    if (!visit(l, position)) return false;
             }
         }
     }

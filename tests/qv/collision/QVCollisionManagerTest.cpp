@@ -163,6 +163,58 @@ TEST_F(QVCollisionManagerTest, ItemsAreFilteredOncePerQuery) {
     }
 }
 
+TEST_F(QVCollisionManagerTest, ACrowdInOneCellAnswersInListOrder) {
+    // 144 spheres 30 apart in cell 0: a long list, which small queries ask
+    // through its index and large ones walk. Either way a query finds every
+    // sphere it reaches, in list order, at its list position.
+    constexpr int kSide = 12;
+    constexpr float kRadius = 20;
+    std::vector<QVVector3> at(kSide * kSide);
+    std::vector<QVCollisionInfo> info(kSide * kSide);
+    for (int i = 0; i < kSide * kSide; i++) {
+        at[i].Set(30.0f * (float)(i % kSide), 0, 30.0f * (float)(i / kSide));
+        Sphere(&at[i], kRadius, QVCM_Dynamic, &info[i]);
+    }
+    auto reached = [&](const QVVector3& c, float radius) {
+        std::vector<int> positions;
+        const std::vector<QVCollisionItem*> list = ListOf(0, true);
+        for (int p = 0; p < (int)list.size(); p++)
+            if ((static_cast<QVCollisionSphereItem*>(list[p])->centre - c).Magnitude() < radius + kRadius)
+                positions.push_back(p);
+        return positions;
+    };
+    auto found = [&](const QVVector3& c, float radius, int capacity) {
+        std::vector<QVCollisionResult> r(capacity);
+        const int n = man.SphereCollide(c, radius, r.data(), capacity, QVCM_Dynamic, 0);
+        std::vector<int> positions;
+        for (int i = 0; i < n; i++) positions.push_back(r[i].tri.itemID.cellNum);
+        return positions;
+    };
+    const struct {
+        QVVector3 centre;
+        float radius;
+    } queries[] = {{{45, 0, 45}, 20}, {{0, 0, 0}, 25}, {{330, 0, 330}, 50}, {{-40, 0, 170}, 35}, {{165, 0, 165}, 400}};
+    for (int round = 0; round < 2; round++) {
+        for (const auto& q : queries) {
+            SCOPED_TRACE(q.radius);
+            const std::vector<int> all = reached(q.centre, q.radius);
+            ASSERT_FALSE(all.empty());
+            EXPECT_EQ(found(q.centre, q.radius, 200), all);
+            const std::vector<int> firstTwo(all.begin(), all.begin() + std::min<size_t>(2, all.size()));
+            EXPECT_EQ(found(q.centre, q.radius, 2), firstTwo) << "a full record keeps the first in list order";
+        }
+        QVCollisionResult r = FreshResult();
+        ASSERT_TRUE(man.RayCollide(QVVector3(60, 100, 90), QVVector3(60, -100, 90), &r, QVCM_Dynamic, 0));
+        EXPECT_EQ(r.tri.itemID.cellNum, reached(QVVector3(60, 0, 90), 1)[0]);
+        // Moved spheres are found where they went, at the head of the list.
+        at[0].Set(45, 0, 45);
+        at[100].Set(-40, 0, 170);
+        man.Update();
+    }
+    EXPECT_EQ(found(QVVector3(0, 0, 0), 5, 10), std::vector<int>{}) << "sphere 0 left";
+    EXPECT_EQ(found(QVVector3(45, 0, 45), 5, 10).size(), 5u) << "four neighbours and sphere 0";
+}
+
 TEST_F(QVCollisionManagerTest, RayHitIsFinished) {
     QVVector3 at(0, 0, 0);
     QVCollisionInfo info;
