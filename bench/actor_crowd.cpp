@@ -11,10 +11,10 @@
 // most 11 times the cost of 100 (1.1 times the cost per actor). Two other
 // sizes may be given on the command line:
 //     bench_actor_crowd [BENCHMARK OPTIONS] [SMALLER LARGER]
-// The game's fixed tables bound a crowd: the collision manager holds 400
-// records for everything in the level, so of 1,000 actors only about 390 get
-// one (the others stand where they were placed), and the broadcast list of
-// actors holds 255; the run prints how many of the crowd have a record.
+// The game's collision manager holds 400 records for everything in a level;
+// the benchmark build gives it room for 4,000 (QV_BENCH_COLLISION_DATA), so
+// every actor of the crowd has its body. The broadcast list of actors holds
+// 255; the run prints how many of the crowd have a record.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -25,6 +25,7 @@
 #include "BenchGoal.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
+#include "game/QVPhysics/CollisionManager.h"
 
 #ifndef QV_SAMPLE_DISC
 #define QV_SAMPLE_DISC "disc"
@@ -140,9 +141,9 @@ void BM_TestBipedCrowd(benchmark::State& state) {
     printf("TestBiped crowd in t1, %d frames each; the level alone: %.2f ms a frame drawn, %.2f not drawn\n", kFrames,
            1000.0 * runs[0][0] / kFrames, 1000.0 * runs[0][1] / kFrames);
     for (int i = 1; i < 3; i++)
-        printf("  %4d actors: %d with a collision record (the game's collision manager holds 400 for everything), "
+        printf("  %4d actors: %d with a collision record (the bench build's table holds %d, the game's 400), "
                "%d jumped, they walked %.0f on average, %d on the floor at the end\n",
-               sizes[i], (int)runs[i][5], (int)runs[i][2], runs[i][3], (int)runs[i][4]);
+               sizes[i], (int)runs[i][5], kMaxCollisionData, (int)runs[i][2], runs[i][3], (int)runs[i][4]);
     struct Figure {
         int index;
         const char* what;

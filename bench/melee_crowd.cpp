@@ -14,13 +14,13 @@
 // its dummy) and frame. The goal: 1,000 fighters cost at most 11 times what
 // 100 cost. Two other sizes may be given on the command line:
 //     bench_melee_crowd [BENCHMARK OPTIONS] [SMALLER LARGER]
-// The game's fixed tables bound a crowd (see bench_actor_crowd): the
-// collision manager's 400 records go to the dummies first (a fighter's sweep
-// needs its target's body, not its own), and the run prints how many dummies
-// have one, how long the fighters swung and how many blows the dummies took.
-// An actor without a record does not fight, so with 1,000 pairs the fighters
-// (made after the dummies) stand still: the ratio is then not a measure of
-// the fight and is reported as such.
+// The game's collision table holds 400 records for everything in a level,
+// fewer than 1,000 pairs need (a fighter stands on the floor through its body,
+// and its sweep strikes its target's); the benchmark build gives the table
+// room for them (QV_BENCH_COLLISION_DATA), so every fighter and dummy of
+// either size is in play. The run prints how many of each have a record, how
+// long the fighters swung and how many blows the dummies took; a crowd whose
+// fighters did not swing is reported as not measured.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,6 +32,7 @@
 #include "game/AI/TeamManager.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
+#include "game/QVPhysics/CollisionManager.h"
 
 #ifndef QV_SAMPLE_DISC
 #define QV_SAMPLE_DISC "disc"
@@ -88,9 +89,6 @@ bool MakeCrowd(MeleeRun& r) {
         r.fighters.brains[i].turnRate = 0.0f;
         r.fighters.brains[i].meleeEvery = 60;
         r.fighters.brains[i].meleePhase = (i * 7) % 60;
-        // Spawned straight into the idle state, which they were in already,
-        // they have not entered it: its entry starts their attack machine.
-        a->OnStateEnter();
         r.dummies.brains[i].Start(3.1415927f, 1.0f, 0.0f, 0, 0);
         r.dummies.brains[i].turnRate = 0.0f;
     }
@@ -130,7 +128,8 @@ int MeleeUpdate() {
 }
 
 // Seconds of the frames, seconds of the update alone, blows the dummies took,
-// and how many dummies have a collision record.
+// how many dummies have a collision record, the frames each fighter swung on
+// average, and how many fighters have a record.
 std::vector<double> PlayMelee(int count) {
     static MeleeRun run;
     run.count = count;
@@ -141,9 +140,11 @@ std::vector<double> PlayMelee(int count) {
     if (!BenchGame_Start(QV_SAMPLE_DISC, QV_PLAYER1_INPUT, commandLine, entries)) return {};
     System_DoGameLoop();
     if (run.failed || run.start < 0) return {};
-    double live = 0.0;
+    double live = 0.0, fightersLive = 0.0;
     for (Actor* a : run.dummies.actors) live += a->pCollisionData != nullptr;
-    return {run.cpu[1] - run.cpu[0], run.update, run.blows, live, run.attacking / (double)(count ? count : 1)};
+    for (Actor* a : run.fighters.actors) fightersLive += a->pCollisionData != nullptr;
+    return {run.cpu[1] - run.cpu[0], run.update, run.blows, live, run.attacking / (double)(count ? count : 1),
+            fightersLive};
 }
 
 void BM_MeleeCrowd(benchmark::State& state) {
@@ -156,9 +157,10 @@ void BM_MeleeCrowd(benchmark::State& state) {
     printf("Fighters striking dummies in t1, %d frames; the level alone: %.2f ms a frame\n", kFrames,
            1000.0 * runs[0][0] / kFrames);
     for (int i = 1; i < 3; i++)
-        printf("  %4d fighters and %d dummies: %d dummies with a collision record (the game's collision manager "
-               "holds 400 for everything), each fighter swung %.0f frames, the dummies took %.0f blows of 25\n",
-               sizes[i], sizes[i], (int)runs[i][3], runs[i][4], runs[i][2]);
+        printf("  %4d fighters and %d dummies: %d fighters and %d dummies with a collision record (the bench "
+               "build's table holds %d, the game's 400), each fighter swung %.0f frames, the dummies took %.0f "
+               "blows of 25\n",
+               sizes[i], sizes[i], (int)runs[i][5], (int)runs[i][3], kMaxCollisionData, runs[i][4], runs[i][2]);
     const double scale = (double)sizes[2] / sizes[1], goal = 1.1 * scale;
     const struct {
         int index;

@@ -1,13 +1,20 @@
 #pragma once
 // The table of collision data that entities take theirs from: 400 records
-// packed at the front, each knowing its index. It starts and stops the
+// (kMaxCollisionData) packed at the front, each knowing its index. It starts and stops the
 // physics module and drives collision and physics once per in-game frame.
 #include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 
 class CollisionData;
 
+// The game's table holds 400. A benchmark build may give it room for a crowd
+// larger than a level holds (QV_BENCH_COLLISION_DATA), so that what a crowd
+// costs per actor can be measured with every actor of it in play.
+#ifdef QV_BENCH_COLLISION_DATA
+constexpr int kMaxCollisionData = QV_BENCH_COLLISION_DATA;
+#else
 constexpr int kMaxCollisionData = 400;
+#endif
 
 class CollisionManager : public Singleton<CollisionManager> {
 public:
@@ -25,7 +32,7 @@ public:
     void Draw() { PLACEHOLDER(); }
 
     // A new record at the end of the table; null, after the usage dump, when
-    // all 400 are in use.
+    // every record is in use.
     CollisionData* Add();
     // Frees the record; the last record takes its place.
     void Remove(CollisionData* data);
