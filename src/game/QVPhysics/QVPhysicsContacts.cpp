@@ -52,11 +52,47 @@ void Unlink(QVContactJoint* j) {
     }
 }
 
+// The pooled contact joints on a body.
+template <class Visit>
+void ForContactsOn(dBodyID body, Visit&& visit) {
+    if (!body) return;
+    auto it = G().contactsOn.find(body);
+    for (QVContactJoint* j = it != G().contactsOn.end() ? it->second : nullptr; j; j = j->next[SlotOf(j, body)]) visit(j);
+}
+
+// Of two supports of one body, the deeper is the better; their places in the
+// pool break a tie, so that a body's supports are always in one order.
+bool Better(const QVContactJoint* a, const QVContactJoint* b) {
+    const dReal da = a->contact.geom.depth, db = b->contact.geom.depth;
+    return da > db || (da == db && a < b);
+}
+
+// A support leaves its body's order: the body's worse supports move up one.
+void Unrank(QVContactJoint* j) {
+    if (!j->holds) return;
+    ForContactsOn(j->holds, [&](QVContactJoint* k) { k->better -= k != j && k->holds == j->holds && Better(j, k); });
+    j->holds = nullptr;
+}
+
+// A support takes its place in its body's order.
+void Rank(QVContactJoint* j) {
+    j->better = 0;
+    if (!j->holds) return;
+    ForContactsOn(j->holds, [&](QVContactJoint* k) {
+        if (k == j || k->holds != j->holds) return;
+        if (Better(k, j))
+            j->better++;
+        else
+            k->better++;
+    });
+}
+
 }  // namespace
 
 void dJointArrayDetachFromBodies(QVContactJoint** joints, int n) {
     for (int i = 0; i < n; i++) {
         QVContactJoint* j = joints[i];
+        Unrank(j);
         if (j->joint) dJointDestroy(j->joint);
         j->joint = nullptr;
         Unlink(j);
@@ -68,6 +104,7 @@ void QVPhysics_ForgetContactsOn(dBodyID body) {
     auto it = G().contactsOn.find(body);
     while (it != G().contactsOn.end() && it->second) {
         QVContactJoint* j = it->second;
+        Unrank(j);
         if (j->joint) dJointAttach(j->joint, nullptr, nullptr);
         Unlink(j);
         j->body[0] = j->body[1] = nullptr;
@@ -93,7 +130,6 @@ void QVPhysics_Internal_odeGlobal::freeStaleContacts() {
         }
         dJointArrayDetachFromBodies(&j, 1);
         j->used = false;
-        j->holds = nullptr;
         contactFreeList[contactFreeCount++] = j;
         contactUsedList[i] = contactUsedList[--contactUsedCount];
     }
@@ -101,7 +137,10 @@ void QVPhysics_Internal_odeGlobal::freeStaleContacts() {
 
 void QVPhysics_Internal_odeGlobal::freeAllContacts() {
     contactsOn.clear();
-    for (int i = 0; i < contactCapacity; i++) contactFreeList[i] = contactPool[i];
+    for (int i = 0; i < contactCapacity; i++) {
+        contactFreeList[i] = contactPool[i];
+        contactPool[i]->holds = nullptr;
+    }
     contactFreeCount = contactCapacity;
     contactUsedCount = 0;
 }
@@ -113,21 +152,18 @@ namespace {
 constexpr dReal kSupportY = 0.5;
 
 // What a contact is worth when the pool is full: one that holds nothing up is
-// worth least; one that holds a body up is worth more the fewer other contacts
-// hold that body up, so that every body keeps its first support, then every
-// body its second, and so on. Within a rank the deeper contact is worth more.
+// worth least; one that holds a body up is worth more the fewer better
+// supports that body has, so that every body keeps its best support, then
+// every body its second best, and so on. Within a rank the deeper contact is
+// worth more. Ranks come from depths, not from the order contacts were
+// attached in: a body's supports keep distinct ranks from frame to frame, and
+// another body's second support never takes the joint of a body's first.
 constexpr int kRankFirstSupport = 16;
+
+int RankOf(const QVContactJoint* j) { return j->holds ? std::max(1, kRankFirstSupport - j->better) : 0; }
 
 bool WorthLess(int rankA, dReal depthA, int rankB, dReal depthB) {
     return rankA < rankB || (rankA == rankB && depthA < depthB);
-}
-
-// The pooled contact joints on a body.
-template <class Visit>
-void ForContactsOn(dBodyID body, Visit&& visit) {
-    if (!body) return;
-    auto it = G().contactsOn.find(body);
-    for (QVContactJoint* j = it != G().contactsOn.end() ? it->second : nullptr; j; j = j->next[SlotOf(j, body)]) visit(j);
 }
 
 }  // namespace
@@ -145,9 +181,7 @@ void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, uns
                                                               : nullptr;
     QVContactJoint* chosen = nullptr;
     float best = FLT_MAX;
-    int holding = 0;  // joints on the searched body that hold the same body up
     ForContactsOn(searched, [&](QVContactJoint* j) {
-        holding += j->holds == holds;
         if (j->stamp == g.contactFrameCounter) return;
         if (j->body[0] != partner && j->body[1] != partner) return;
         const dContactGeom& o = j->contact.geom;
@@ -161,27 +195,27 @@ void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, uns
             chosen = j;
         }
     });
-    // Other joints that hold the same body up: when that is the searched body
-    // they were counted on the way.
-    int supports = 0;
-    if (holds && holds == searched)
-        supports = holding - (chosen && chosen->holds == holds);
-    else
-        ForContactsOn(holds, [&](QVContactJoint* j) { supports += j != chosen && j->holds == holds; });
-    const int rank = holds ? std::max(1, kRankFirstSupport - supports) : 0;
     if (chosen) {
+        Unrank(chosen);
         chosen->stamp = g.contactFrameCounter;
     } else {
         chosen = g.getNewContact();
         if (!chosen) {
             // The pool is full: take the joint of the least worth contact, or drop this one.
+            int better = 0;  // the held body's supports at least as deep as this contact
+            ForContactsOn(holds, [&](QVContactJoint* j) { better += j->holds == holds && j->contact.geom.depth >= c.geom.depth; });
+            const int rank = holds ? std::max(1, kRankFirstSupport - better) : 0;
             QVContactJoint* least = nullptr;
+            int leastRank = 0;
             for (int k = 0; k < g.contactUsedCount; k++) {
                 QVContactJoint* j = g.contactUsedList[k];
-                if (!least || WorthLess(j->rank, j->contact.geom.depth, least->rank, least->contact.geom.depth))
+                const int r = RankOf(j);
+                if (!least || WorthLess(r, j->contact.geom.depth, leastRank, least->contact.geom.depth)) {
                     least = j;
+                    leastRank = r;
+                }
             }
-            if (!least || !WorthLess(least->rank, least->contact.geom.depth, rank, c.geom.depth)) return;
+            if (!least || leastRank >= rank) return;
             chosen = least;
             dJointArrayDetachFromBodies(&chosen, 1);
             chosen->stamp = g.contactFrameCounter;
@@ -189,8 +223,6 @@ void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, uns
         dJointClearLambda(chosen);
         if (g.maxContactJoints < g.contactUsedCount) g.maxContactJoints = g.contactUsedCount;
     }
-    chosen->rank = rank;
-    chosen->holds = holds;
     if ((flags1 | flags2) & ODEF_Slippery)
         c.surface.mu = 0.5;
     else if ((flags1 | flags2) & ODEF_LevelGeometry)
@@ -206,6 +238,8 @@ void AttachContact(int i, dBodyID body1, dBodyID body2, unsigned int flags1, uns
     chosen->body[0] = body1;
     chosen->body[1] = body2;
     Link(chosen);
+    chosen->holds = holds;
+    Rank(chosen);
 }
 
 void AttachContacts(int n, dBodyID body1, dBodyID body2, unsigned int flags1, unsigned int flags2) {

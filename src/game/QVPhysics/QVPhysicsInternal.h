@@ -92,9 +92,10 @@ struct QVContactJoint {
     bool used;
     float lambda[3];  // the row solver's multipliers of the last step
     // What the contact is worth when the pool is full (see AttachContact):
-    // its rank, and the body it holds up against gravity (null: none).
-    int rank;
+    // the body it holds up against gravity (null: none), and how many of that
+    // body's other supports are better (deeper) than it.
     dBodyID holds;
+    int better;
     // The records on each of its two bodies, linked per body (see contactsOn).
     QVContactJoint* next[2];
     QVContactJoint* prev[2];

@@ -128,14 +128,20 @@ protected:
 };
 
 // More crates on the ground than the contact pool holds four floor contacts
-// for (the pool cut down to 150 joints): each keeps its support and none sinks.
-// The solver's row order and its first step are fixed, as they are in the game
+// for (the pool cut down to 150 joints): each keeps its support, none sinks,
+// and all come to rest, whatever order the solver takes its rows in. The
+// solver's row order and its first step are fixed, as they are in the game
 // after its first frame, so that the outcome does not hang on the tests before.
-TEST_F(CratesOnGround, ACrowdedFloorHoldsEveryCrateUp) {
+// Under some orders a crate once lost all four joints in one frame: ranks
+// taken in the order joints were attached went stale, and other crates' later
+// supports took the joints of its first.
+class CrowdedFloor : public CratesOnGround, public ::testing::WithParamInterface<unsigned long> {};
+
+TEST_P(CrowdedFloor, HoldsEveryCrateUp) {
     const bool savedSwitch = g_ODE_useNewQuickStep;
     const unsigned long savedSeed = dRandGetSeed();
     g_ODE_useNewQuickStep = true;
-    dRandSetSeed(0);
+    dRandSetSeed(GetParam());
     g.contactFreeCount = 150;
     for (int i = 0; i < 64; i++) Crate((i % 8) * 22.0f - 77, -4.9f, (i / 8) * 22.0f - 77);
     int asleep = 0;
@@ -145,6 +151,8 @@ TEST_F(CratesOnGround, ACrowdedFloorHoldsEveryCrateUp) {
     g_ODE_useNewQuickStep = savedSwitch;
     dRandSetSeed(savedSeed);
 }
+
+INSTANTIATE_TEST_SUITE_P(RowOrders, CrowdedFloor, ::testing::Values(0ul, 849655170ul, 1ul, 12345ul, 3735928559ul));
 
 // A pyramid of fourteen crates (three by three, two by two, one) settles and
 // falls asleep, and no crate sinks into the ground.
