@@ -76,6 +76,7 @@ RangedAttackAbility::RangedAttackAbility(Actor* actor, bool a_bUseUpperBodyFire)
     m_pActor = actor;
     m_bUseUpperBodyFire = a_bUseUpperBodyFire;
 }
+void RangedAttackAbility::EnableUpperBody(bool) { PLACEHOLDER(); }
 void BastionMekkanAbility::Draw() { PLACEHOLDER(); }
 void BastionMekkanAbility::Update() { PLACEHOLDER(); }
 bool BastionMekkanAbility::ResolveCollisions(float) {

@@ -313,6 +313,8 @@ public:
     Actor* m_pActor = nullptr;
     bool m_bUseUpperBodyFire = false;
     RangedAttackAbility(Actor* actor, bool a_bUseUpperBodyFire);
+    // Lets the upper body play the fire animations over the lower body's, or stops it.
+    void EnableUpperBody(bool enable);
 };
 class BastionMekkanAbility : public QVHeapObject {
 public:

@@ -18,8 +18,8 @@
     B(Sprint) \
     B(SprintStop) \
     B(Dash) \
-    P(Flee) \
-    P(Alert) \
+    B(Flee) \
+    B(Alert) \
     P(WallMountInternal) \
     P(WallDismountInternal) \
     P(WallMountExternal) \
@@ -118,7 +118,7 @@
     B(SwingMountDropToSwingStart) \
     B(SwingMountDropToSwing) \
     B(SwingSwitchDirection) \
-    P(CheatMove) \
+    B(CheatMove) \
     V(Flinch) \
     B(StabFlinch) \
     V(Death) \
