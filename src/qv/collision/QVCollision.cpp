@@ -16,13 +16,8 @@ namespace {
 // Two sphere contacts whose faces are this close to parallel are merged.
 constexpr float kSameFace = 0.996f;
 
-QVCollisionAABB BoxOf(const QVVector3& a, const QVVector3& b, float grow) {
-    QVCollisionAABB box;
-    const QVVector3 g(grow, grow, grow);
-    box.min = QVVector3(Min(a.x, b.x), Min(a.y, b.y), Min(a.z, b.z)) - g;
-    box.max = QVVector3(Max(a.x, b.x), Max(a.y, b.y), Max(a.z, b.z)) + g;
-    return box;
-}
+// The box of a query's segment grown by its radius.
+constexpr auto& BoxOf = QVCollision_SegmentBox;
 
 // Calls `ask(manager)` for every enabled manager whose box the query box
 // overlaps, in table order, until it returns false.

@@ -59,6 +59,9 @@ struct ColGridHostIndex {
     u32* copyOf;  // per triangle record: the index of its triangle's copy in `tris`, or HOSTINDEX_NONE
     u32* roots;   // per cell: its tree's root node (read to fetch it early), or HOSTINDEX_NONE
     ColGridHostBlock* blocks;
+    // Per axis, the parts of a ray step's cell widening that do not depend on
+    // the ray: a thousandth of a cell, and the rounding of the grid's numbers.
+    float marginCell[3], marginGrid[3];
     // Per cell, its tree's box (unbounded when the run has a triangle outside
     // the tree): a ray that misses it finds no candidate in the cell, which a
     // step learns without reading the cell's index.
@@ -427,7 +430,12 @@ void QVCollisionModel::BuildHostIndex() {
     hostTris = index->tris;
     hostRoots = index->roots;
     hostNodeLines = (const u8*)index->nodes;
-    for (int k = 0; k < 3; k++) blockCount[k] = blockCounts[k];
+    for (int k = 0; k < 3; k++) {
+        blockCount[k] = blockCounts[k];
+        const float origin = QVCollision_Axis(aabb.min, k), size = QVCollision_Axis(cellSize, k);
+        index->marginCell[k] = 1.0e-3f * size;
+        index->marginGrid[k] = 1.0e-5f * (std::fabs(origin) + std::fabs(size) * (float)numCells[k]);
+    }
     // Each block's box holds its cells' trees; a cell with a triangle outside
     // its tree makes the block's box unbounded.
     for (int y = 0; y < numCells[1]; y++)
@@ -490,10 +498,7 @@ void QVCollisionModel::PrepareHostRay(const QVCollisionRay& ray, QVCollisionHost
     // Only hits inside a cell count in a step of the walk (a hit in another
     // cell is taken when the walk gets there): each step looks at the part of
     // the ray in its cell, widened for rounding by this much.
-    for (int k = 0; k < 3; k++) {
-        const float origin = QVCollision_Axis(aabb.min, k), size = QVCollision_Axis(cellSize, k);
-        r.cellMargin[k] = r.pad + 1.0e-3f * size + 1.0e-5f * (std::fabs(origin) + std::fabs(size) * (float)numCells[k]);
-    }
+    for (int k = 0; k < 3; k++) r.cellMargin[k] = r.pad + hostIndex->marginCell[k] + hostIndex->marginGrid[k];
 }
 
 int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, int y, int z, u8 qminY, u32* out,

@@ -340,8 +340,58 @@ namespace {
 // `origin` with `scale` cells per unit, in grid coordinates held inside the
 // grid; false when there is none. Each axis is clipped as QVCollision_Clip2
 // clips it, with both quotients taken and the clip's branches chosen by
-// selection: a ray's signs are not something branches predict.
+// selection (all three axes at once where the lanes are there): a ray's
+// signs are not something branches predict.
 inline bool ClipToGrid(const float origin[3], const float scale[3], const float n[3], QVVector3* a, QVVector3* b) {
+#if defined(__SSE2__)
+    // The three axes in lanes; the fourth is an axis of two cells on whose
+    // middle the segment stands still, which the clip always keeps.
+    const __m128 axes = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), all = _mm_cmpeq_ps(zero, zero);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 o = _mm_setr_ps(origin[0], origin[1], origin[2], 0.0f);
+    const __m128 sc = _mm_setr_ps(scale[0], scale[1], scale[2], 0.0f);
+    const __m128 nv = _mm_setr_ps(n[0], n[1], n[2], 2.0f);
+    const __m128 pa = _mm_or_ps(_mm_and_ps(axes, _mm_mul_ps(_mm_sub_ps(_mm_setr_ps(a->x, a->y, a->z, 0.0f), o), sc)),
+                                _mm_andnot_ps(axes, one));
+    const __m128 d =
+        _mm_and_ps(axes, _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(_mm_setr_ps(b->x, b->y, b->z, 0.0f), o), sc), pa));
+    const __m128 h = _mm_mul_ps(nv, _mm_set1_ps(0.5f)), p = _mm_sub_ps(pa, h);
+    const __m128 e = _mm_sub_ps(_mm_xor_ps(p, sign), h), f = _mm_sub_ps(h, p);
+    const __m128 qe = _mm_div_ps(e, d), qf = _mm_div_ps(f, d);
+    const __m128 up = _mm_cmpgt_ps(d, zero), down = _mm_cmplt_ps(d, zero);
+    const __m128 eOverD = _mm_cmpgt_ps(e, d), eOver0 = _mm_cmpgt_ps(e, zero);
+    const __m128 fUnder0 = _mm_cmplt_ps(f, zero), fUnderD = _mm_cmplt_ps(f, d);
+    const __m128 okUp = _mm_andnot_ps(eOverD, _mm_or_ps(eOver0, _mm_xor_ps(fUnder0, all)));
+    const __m128 okDown = _mm_andnot_ps(eOver0, _mm_or_ps(eOverD, _mm_xor_ps(fUnderD, all)));
+    const __m128 okStill = _mm_and_ps(_mm_cmplt_ps(_mm_xor_ps(h, sign), p), _mm_cmplt_ps(p, h));
+    const __m128 ok = _mm_or_ps(_mm_and_ps(up, okUp),
+                                _mm_andnot_ps(up, _mm_or_ps(_mm_and_ps(down, okDown), _mm_andnot_ps(down, okStill))));
+    if (_mm_movemask_ps(ok) != 15) return false;
+    const __m128 t0 = _mm_or_ps(_mm_and_ps(up, _mm_and_ps(eOver0, qe)),
+                                _mm_andnot_ps(up, _mm_and_ps(_mm_and_ps(down, fUnder0), qf)));
+    const __m128 upT1 = _mm_or_ps(_mm_and_ps(fUnderD, qf), _mm_andnot_ps(fUnderD, one));
+    const __m128 downOut = _mm_and_ps(down, eOverD);
+    const __m128 t1 = _mm_or_ps(_mm_and_ps(up, upT1),
+                                _mm_andnot_ps(up, _mm_or_ps(_mm_and_ps(downOut, qe), _mm_andnot_ps(downOut, one))));
+    alignas(16) float t0s[4], t1s[4];
+    _mm_store_ps(t0s, t0);
+    _mm_store_ps(t1s, t1);
+    const float tEnter = Max(Max(Max(-FLT_MAX, t0s[0]), t0s[1]), t0s[2]);
+    const float tExit = Min(Min(Min(FLT_MAX, t1s[0]), t1s[1]), t1s[2]);
+    if (tEnter >= tExit) return false;
+    // Min(v, n - 0.0001) then Max(v, 0), as the scalar forms take them.
+    const __m128 top = _mm_sub_ps(nv, _mm_set1_ps(0.0001f));
+    auto hold = [&](float t) {
+        const __m128 v = _mm_add_ps(pa, _mm_mul_ps(d, _mm_set1_ps(t)));
+        const __m128 below = _mm_cmpge_ps(_mm_sub_ps(top, v), zero);
+        const __m128 m = _mm_or_ps(_mm_and_ps(below, v), _mm_andnot_ps(below, top));
+        return _mm_and_ps(_mm_cmpge_ps(m, zero), m);
+    };
+    alignas(16) float p0[4], p1[4];
+    _mm_store_ps(p0, hold(tEnter));
+    _mm_store_ps(p1, hold(tExit));
+#else
     float pa[3], d[3];
     for (int k = 0; k < 3; k++) {
         pa[k] = (QVCollision_Axis(*a, k) - origin[k]) * scale[k];
@@ -369,6 +419,7 @@ inline bool ClipToGrid(const float origin[3], const float scale[3], const float 
         p0[k] = Max(Min(pa[k] + d[k] * tEnter, n[k] - 0.0001f), 0.0f);
         p1[k] = Max(Min(pa[k] + d[k] * tExit, n[k] - 0.0001f), 0.0f);
     }
+#endif
     a->Set(p0[0], p0[1], p0[2]);
     b->Set(p1[0], p1[1], p1[2]);
     return true;
@@ -551,6 +602,11 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
     constexpr int kBlockMask = (1 << QVCOLLISION_HOSTBLOCK_SHIFT) - 1;
     const int entrySide[3] = {step[0] > 0 ? 0 : kBlockMask, step[1] > 0 ? 0 : kBlockMask,
                               step[2] > 0 ? 0 : kBlockMask};
+    // Per axis: what turns a cell's place in its block into the cells left
+    // to the block's far side, and the grid's last cell along the motion.
+    const int blockFlip[3] = {kBlockMask - entrySide[0], kBlockMask - entrySide[1], kBlockMask - entrySide[2]};
+    const int gridEnd[3] = {step[0] > 0 ? (int)numCells[0] - 1 : 0, step[1] > 0 ? (int)numCells[1] - 1 : 0,
+                            step[2] > 0 ? (int)numCells[2] - 1 : 0};
     // The axis of the walk's next step: the one whose next cell boundary
     // comes first (a tie goes to the later axis).
     auto following = [&](bool along[3]) {
@@ -570,9 +626,8 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         for (int k = 0; k < 3; k++) {
             sums[k][0] = tMax[k];
             for (int i = 1; i <= QVCOLLISION_HOSTBLOCK_SIDE; i++) sums[k][i] = sums[k][i - 1] + tDelta[k];
-            const int inBlock = step[k] > 0 ? kBlockMask - (cell[k] & kBlockMask) : cell[k] & kBlockMask;
-            const int inGrid = step[k] > 0 ? (int)numCells[k] - 1 - cell[k] : cell[k];
-            exits[k] = Min(inBlock, inGrid) + 1;
+            const int inBlock = (cell[k] & kBlockMask) ^ blockFlip[k], inGrid = (gridEnd[k] - cell[k]) * step[k];
+            exits[k] = (inBlock < inGrid ? inBlock : inGrid) + 1;
         }
         // The step that leaves: the earliest of the axes' last steps, a tie
         // going to the later axis (as `following` picks).

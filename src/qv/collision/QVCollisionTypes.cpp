@@ -1,6 +1,9 @@
 #include "qv/collision/QVCollisionTypes.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -36,15 +39,33 @@ void QVCollision_CalcAABB(const Matrix* matrix, const QVCollisionAABB& local, QV
     }
 }
 
+QVCollisionAABB QVCollision_SegmentBox(const QVVector3& a, const QVVector3& b, float grow) {
+    QVCollisionAABB box;
+#if defined(__SSE2__)
+    // Min and Max lane by lane as their scalar forms take them: (b - a) >= 0
+    // keeps a for the minimum, (a - b) >= 0 keeps a for the maximum.
+    const __m128 va = _mm_setr_ps(a.x, a.y, a.z, 0.0f), vb = _mm_setr_ps(b.x, b.y, b.z, 0.0f);
+    const __m128 g = _mm_setr_ps(grow, grow, grow, 0.0f), zero = _mm_setzero_ps();
+    const __m128 aLow = _mm_cmpge_ps(_mm_sub_ps(vb, va), zero), aHigh = _mm_cmpge_ps(_mm_sub_ps(va, vb), zero);
+    const __m128 lo = _mm_or_ps(_mm_and_ps(aLow, va), _mm_andnot_ps(aLow, vb));
+    const __m128 hi = _mm_or_ps(_mm_and_ps(aHigh, va), _mm_andnot_ps(aHigh, vb));
+    _mm_storeu_ps(&box.min.x, _mm_sub_ps(lo, g));
+    _mm_storeu_ps(&box.max.x, _mm_add_ps(hi, g));
+#else
+    const QVVector3 g(grow, grow, grow);
+    box.min = Min3(a, b) - g;
+    box.max = Max3(a, b) + g;
+#endif
+    return box;
+}
+
 void QVCollisionRay::Init(const QVVector3& s, const QVVector3& e, float r, unsigned int mask) {
     start = s;
     end = e;
     dir = e - s;
     radius = r;
     ignoreMask = mask;
-    QVVector3 grow(r, r, r);
-    aabb.min = Min3(s, e) - grow;
-    aabb.max = Max3(s, e) + grow;
+    aabb = QVCollision_SegmentBox(s, e, r);
 }
 
 void QVCollisionBox::Init(const Matrix& m, const QVVector3& h, unsigned int mask) {

@@ -225,3 +225,5 @@ enum QVCollisionDirection {
 
 // World box of a local box carried by a matrix.
 void QVCollision_CalcAABB(const Matrix* matrix, const QVCollisionAABB& local, QVCollisionAABB* out);
+// The box of the segment a..b grown by `grow` on every side.
+QVCollisionAABB QVCollision_SegmentBox(const QVVector3& a, const QVVector3& b, float grow);
