@@ -95,4 +95,15 @@ TEST(ActorTool, ItemDumpReadsTheRecordOfTheItemsClass) {
     }
 }
 
+TEST(ActorTool, ItemDumpShowsAForcePropRecordOfTheType) {
+    TestIni ini(
+        "[Thrown]\nalias = CLS_AttachedItem\n*PropertyReflect_Force = ppProperty\n{\n    fThrowForce = 350\n"
+        "    bUseRayTest = 1\n}\n");
+    std::string out, error;
+    ASSERT_TRUE(ActorTool_DumpItem(&ini.ini, "Thrown", &out, &error)) << error;
+    for (const char* line : {"ppProperty\n{\n", "    fThrowForce = 350\n", "    bUseRayTest = 1\n"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+    EXPECT_NE(out.find("// default", out.find("fMinimumSpeedForWorldDamage = -1")), std::string::npos) << out;
+}
+
 }  // namespace
