@@ -7,15 +7,16 @@ FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 4
 FUZZ_TARGETS ?=
-# The default plays the sample level "t1" for 300 frames, the player character striking the
-# training dummy once (data/input/strike.txt). The walk out of
+# The default plays the sample level "t1" for 900 frames, the player character striking the
+# training dummy four times (data/input/strike.txt), which kills it: it dies, fades out and is
+# gone. The walk out of
 # "t1" and the switch to "t2":
 #   make run RUN_ARGS="--frames=1500 --input=data/input/exit_walk.txt level=t1"
 # The rail walk, the vault and the wall jump of the second area:
 #   make run RUN_ARGS="--frames=600 --input=data/input/moves.txt level=t1"
 # The ledge grab, the shimmy round a corner and the climb of the second area:
 #   make run RUN_ARGS="--frames=800 --input=data/input/ledges.txt level=t1"
-RUN_ARGS ?= --frames=300 --input=data/input/strike.txt level=t1
+RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean
 

@@ -8,6 +8,7 @@
 #include "ToolCommands.h"
 #include "ToolUtil.h"
 #include "game/Entities/Actors/ActorAttackData.h"
+#include "game/Entities/Actors/ActorDeath.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/PropCreationTable.h"
@@ -165,9 +166,11 @@ bool ActorTool_DumpItem(QVIni* ini, const char* section, std::string* out, std::
     // dumps its own keys; nothing else of the descriptor is set up. As in the
     // actor dump, "losOffset" is the descriptor's and never reaches the record.
     QVPropDescriptor* desc = row->pCreateDescFunc();
-    AttachedItemDescriptor* itemDesc = dynamic_cast<AttachedItemDescriptor*>(desc);
+    // The items (swords among them) and the death body.
+    GameEntityDescriptor* itemDesc = dynamic_cast<AttachedItemDescriptor*>(desc);
+    if (!itemDesc) itemDesc = dynamic_cast<ActorDeathDescriptor*>(desc);
     if (!itemDesc || !itemDesc->CreateReflect() || !itemDesc->pReflect) {
-        *error = std::string("section [") + section + "]: class " + className + " is not an item class";
+        *error = std::string("section [") + section + "]: class " + className + " is not an item class (nor a death body)";
         QVHeapObject::operator delete(desc);
         return false;
     }
@@ -280,8 +283,10 @@ QVToolCommand sAttackCommand(
 QVToolCommand sItemCommand(
     "item", "dump FILE SECTION", ItemToolMain,
     "  FILE: a compiled ini (.bni) holding entity type sections. SECTION: an item type (an attached item\n"
-    "        or one of its kinds); its \"alias\" chain is followed to the class, the most basic section\n"
+    "        or one of its kinds, the energy sword CLS_Brandglow among them) or a death body type\n"
+    "        (CLS_ActorDeath); its \"alias\" chain is followed to the class, the most basic section\n"
     "        read first, as the game reads it.\n"
     "  Prints the type's template record of its class in ini form: every key with its value (values\n"
     "  equal to their default marked \"// default\"), nested records as blocks. A missing section, an\n"
-    "  alias chain that loops or exceeds 16 sections, or a class that is not an item class is an error.\n");
+    "  alias chain that loops or exceeds 16 sections, or a class that is neither an item class nor the\n"
+    "  death body is an error.\n");

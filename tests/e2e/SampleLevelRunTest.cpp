@@ -165,38 +165,41 @@ TEST(SampleLevelRun, StartScriptRumblesAConnectedRemote) {
     EXPECT_TRUE(rumbled);
 }
 
-// The default run of `make run` (data/input/strike.txt) presses B once the
-// level is on the screen: the player character swings the sword of its slot 1
-// ("TestSword", 25 a blow) at the training dummy placed in front of it, whose
-// one window strikes it once, however many frames the sphere overlaps it, and
-// the run says so in one line. A second swing strikes it again.
-TEST(SampleLevelRun, EachSwingStrikesTheDummyOnce) {
+// The default run of `make run` (data/input/strike.txt) presses B four times
+// once the level is on the screen: the player character swings the sword of
+// its slot 1 ("TestSword", 25 a blow) at the training dummy placed in front
+// of it, whose one window strikes it once, however many frames the sphere
+// overlaps it, and the run says so in one line a blow. The fourth blow kills
+// the dummy (100 health): it dies, fades out and is gone, a line each.
+TEST(SampleLevelRun, EachSwingStrikesTheDummyOnceAndTheFourthKillsIt) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
     TempFolder folder("levelstrike");
-    const std::string twice = folder.Path() + "/twice.txt";
+    const std::string once = folder.Path() + "/once.txt";
     {
-        std::ifstream base(std::string(QV_SOURCE_DIR) + "/data/input/strike.txt");
-        std::ofstream f(twice);
-        f << base.rdbuf() << "\n280 0 press B\n283 0 release B\n";
+        std::ifstream base(std::string(QV_SOURCE_DIR) + "/data/input/player1.txt");
+        std::ofstream f(once);
+        f << base.rdbuf() << "\n200 0 press B\n203 0 release B\n";
     }
+    const std::string blow = "Actor: TestDummy 30 took 25 damage from TestBiped 1: health ";
     struct Case {
         const char* input;
         int frames;
-        std::vector<std::string> blows;
+        std::vector<std::string> lines;
     } const cases[] = {
-        {"strike.txt", 300, {"Actor: TestDummy 30 took 25 damage from TestBiped 1: health 100 -> 75"}},
-        {twice.c_str(), 400,
-         {"Actor: TestDummy 30 took 25 damage from TestBiped 1: health 100 -> 75",
-          "Actor: TestDummy 30 took 25 damage from TestBiped 1: health 75 -> 50"}},
+        {once.c_str(), 300, {blow + "100 -> 75"}},
+        {"strike.txt", 900,
+         // The killing blow puts the dummy into its death before the blow's line is written.
+         {blow + "100 -> 75", blow + "75 -> 50", blow + "50 -> 25", "Actor: TestDummy 30 dies", blow + "25 -> 0",
+          "Actor: TestDummy 30 fades out", "Actor: TestDummy 30 is gone"}},
     };
     for (const Case& c : cases) {
         LevelRun r = RunSampleLevel(folder.Path(), "--frames=" + std::to_string(c.frames) + " level=t1", c.input);
         ASSERT_EQ(r.code, 0) << c.input;
-        std::vector<std::string> blows;
+        std::vector<std::string> lines;
         for (const std::string& l : r.out)
-            if (l.rfind("Actor: ", 0) == 0) blows.push_back(l);
-        EXPECT_EQ(blows, c.blows) << c.input;
+            if (l.rfind("Actor: ", 0) == 0) lines.push_back(l);
+        EXPECT_EQ(lines, c.lines) << c.input;
     }
 }
 

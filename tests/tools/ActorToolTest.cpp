@@ -1,6 +1,6 @@
-// `qvtool actor dump` and `qvtool attack dump` on the sample disc's actor
-// type (in "global.model", the file the game reads its types from) and
-// attack data file.
+// `qvtool actor dump`, `qvtool attack dump` and `qvtool item dump` on the
+// sample disc's actor type, items (in "global.model", the file the game reads
+// its types from) and attack data file.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -80,6 +80,24 @@ TEST(ActorTool, ItemDumpReadsTheRecordOfTheItemsClass) {
                              "damageAmount = 25\n", "bHasModel = 0\n"})
         EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
     EXPECT_TRUE(Has(out, "attackDistance = 500")) << out;
+
+    // The sample disc's energy sword: its own keys (the blade block among them), then the melee weapon's.
+    out.clear();
+    ASSERT_TRUE(ActorTool_DumpItem(&sample.ini, "TestBlade", &out, &error)) << error;
+    for (const char* line : {"// [TestBlade], class CLS_Brandglow\n", "pBladeTip = \"tip\"\n", "pBladeBase = \"base\"\n",
+                             "vBladeColour = 0.4 0.7 1 1\n", "damageAmount = 25\n"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+    EXPECT_LT(out.find("vBladeColour"), out.find("attackDistance")) << out;
+
+    // A death body: its lists and its sub-object blocks.
+    TestIni body(
+        "[Body]\nalias = CLS_ActorDeath\npAnimationNames = Fall\nfTimeToHoldDeath = 2\npSubObjectName = Helmet\n"
+        "SubObjectEnable\n{\n    pSubObjectName = Arm\n    pSubObjectName = Leg\n}\n");
+    out.clear();
+    ASSERT_TRUE(ActorTool_DumpItem(&body.ini, "Body", &out, &error)) << error;
+    for (const char* line : {"// [Body], class CLS_ActorDeath\n", "pAnimationNames = \"Fall\"\n",
+                             "fTimeToHoldDeath = 2\n", "pSubObjectName = \"Helmet\"\n", "pSubObjectName = \"Leg\"\n"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
 
     struct {
         const char* section;

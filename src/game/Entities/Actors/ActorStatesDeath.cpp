@@ -98,6 +98,13 @@ void SetItemsAlpha(Actor* a, float alpha, bool override) {
 
 bool AnimDoneOrWrapped(Actor* a) { return GroundAnimFinished(a); }
 
+// One line for each step of a death that a run shows (the dying, the fade,
+// the end), naming the actor by type and id.
+void ReportDeathStep(const Actor* a, const char* step) {
+    const QVPropDescriptor* type = a->pDescriptor;
+    OSReport("Actor: %s %d %s\n", type && type->pName ? type->pName : "?", a->uniqueID, step);
+}
+
 }  // namespace
 
 // Kill credit.
@@ -193,6 +200,7 @@ int Actor::SelectDeathType(bool&, int* type) {
 // Death.
 
 void Actor::State_Death_Enter() {
+    ReportDeathStep(this, "dies");
     const ActorTemplateReflect* t = GetTemplateReflect();
     PlayerProgressData* progress = ProgressOf(this);
     if (progress && t) progress->AdjustForcePoints(-(int)t->fForcePenaltyOnDeath, false, false, false);
@@ -348,10 +356,12 @@ void Actor::State_Death_Update() {
     }
     if (time < fDeathDelay + 4.0f) {
         const float alpha = 1.0f - (time - fDeathDelay) * 0.25f;
+        if (this->alpha >= 1.0f) ReportDeathStep(this, "fades out");
         this->alpha = alpha;
         SetItemsAlpha(this, alpha, true);
         return;
     }
+    ReportDeathStep(this, "is gone");
     Despawn(false);
 }
 
