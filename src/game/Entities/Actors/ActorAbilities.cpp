@@ -1,5 +1,7 @@
 #include "game/Entities/Actors/ActorAbilities.h"
 
+#include "game/Entities/Actors/Actor.h"
+#include "game/Messages/GameMessages.h"
 #include "qv/core/Debug.h"
 
 #define ACTOR_ABILITY_CTOR_BODY(C) \
@@ -29,11 +31,21 @@ IKAbility::IKAbility(Actor* actor) {
     PLACEHOLDER();
     m_pActor = actor;
 }
-SlideAttackAbility::SlideAttackAbility(Actor* actor) {
-    PLACEHOLDER();
-    m_pActor = actor;
+SlideAttackAbility::SlideAttackAbility(Actor* a_pOwner) {
+    m_pOwner = a_pOwner;
+    m_hRider = nullptr;
+    // The owner's slide-target Property answers with the set-up's name.
+    MsgString ask(MSG_GetSlideTargetCallbackName, nullptr);
+    if (m_pOwner) m_pOwner->Message(&ask);
+    pSetup = ask.pStr ? Actor::FindMountEntry(ask.pStr) : nullptr;
 }
-void SlideAttackAbility::AttachActor(Actor*, int) { PLACEHOLDER(); }
+void SlideAttackAbility::AttachActor(Actor* a_pActor, int) {
+    m_hRider = a_pActor;
+    if (!pSetup || !a_pActor) return;
+    QVVector3 pos = m_pOwner && m_pOwner->pLocalToWorld ? m_pOwner->pLocalToWorld->Translation3() : QVVector3::zero;
+    MountSetup_Run(pSetup, a_pActor, m_pOwner, &pos, 0, 0);
+}
+void MountSetup_Run(MountSetup*, Actor*, Actor*, QVVector3*, int, unsigned int) { PLACEHOLDER(); }
 bool AutoBlockAbility::IsBlocking() {
     PLACEHOLDER();
     return false;

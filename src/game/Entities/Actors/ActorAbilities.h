@@ -10,6 +10,7 @@
 #include "qv/math/QVVector3.h"
 
 class Actor;
+class MountSetup;
 class GameEntity;
 class HeadLookAtData;
 struct QVAnim;
@@ -201,13 +202,19 @@ public:
     bool m_Enabled = true;  // off while the actor makes a basic jump
     explicit IKAbility(Actor* actor);
 };
-// Carries the actor whose slide ends in an attack on this one.
+// Carries the actor whose slide ends in an attack on this one: the slider
+// rides it through the mount set-up the owner's slide-target Property names.
 class SlideAttackAbility : public QVHeapObject {
 public:
-    Actor* m_pActor = nullptr;
-    explicit SlideAttackAbility(Actor* actor);
+    Actor* m_pOwner = nullptr;
+    GameActorHandle m_hRider;       // the last actor that slid into the owner
+    MountSetup* pSetup = nullptr;   // null when the owner names no set-up
+    explicit SlideAttackAbility(Actor* a_pOwner);
+    // Attaches the sliding actor to the owner (nothing without a set-up).
     void AttachActor(Actor* a_pActor, int);
 };
+// Runs the set-up's attach function on the rider, with the mount and the position.
+void MountSetup_Run(MountSetup* setup, Actor* rider, Actor* mount, QVVector3* pos, int, unsigned int);
 // The abilities the actor's spawn, events and queries reach into.
 class StrafeAbility : public QVHeapObject {
 public:

@@ -155,7 +155,7 @@
     P(RQWalk) \
     P(RQRun) \
     P(RQTumbleRush) \
-    P(Interact) \
+    B(Interact) \
     B(JumpInto) \
     B(BasicJump) \
     B(Thrown) \
