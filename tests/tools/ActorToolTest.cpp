@@ -26,7 +26,7 @@ TEST(ActorTool, DumpsTheTemplateAlongTheAliasChain) {
     std::string out, error;
     ASSERT_TRUE(ActorTool_DumpTemplate(&ini.ini, "TestBiped", &out, &error)) << error;
     for (const char* line : {"// [TestBiped] <- [BaseBiped] <- [CLS_Actor]\n",
-                             "defaultAbilities = AA_Jump|AA_Ledge|AA_Vault|AA_Sprint|AA_Biped|AA_Flinch|AA_Rail\n",
+                             "defaultAbilities = AA_Jump|AA_Ledge|AA_Vault|AA_Sprint|AA_Slide|AA_Biped|AA_Flinch|AA_Rail\n",
                              "eGameActorType = GAT_Vexan\n", "pAnimName_Idle = \"Biped_Idle\"\n",
                              "pAnimName_Jump = \"Biped_Jump\"\n", "pAnimName_Land = \"Biped_Land\"\n",
                              "    pAvatarName = \"HUD_Biped\"\n", "        count = 3\n"})
