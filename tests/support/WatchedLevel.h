@@ -1,0 +1,128 @@
+#pragma once
+// A run of the sample level "t1" with an input script of data/input, played
+// inside a child of an end-to-end test as the game executable plays it: the
+// child watches the player's actor every frame (its state, place and yaw),
+// keeps the game's own output lines, and after the last frame hands both to
+// the test's check and exits with its code. Header-only: the end-to-end tests
+// are compiled together.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/Entities/Actors/Actor.h"
+#include "game/GameSystems/Game.h"
+#include "game/GameSystems/GameStart.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/PlayerManager.h"
+#include "platform/Host.h"
+#include "qv/system/System.h"
+#include "support/TempFolders.h"
+
+struct WatchedFrame {
+    int state;
+    float x, y, z, yaw;
+};
+
+// What the child saw.
+struct WatchedLevel {
+    int frames = 0;   // the updates to play
+    int updates = 0;  // the updates played
+    std::vector<WatchedFrame> seen;
+    std::vector<std::string> out;  // the game's output lines
+
+    // The frames spent in `state`, in order.
+    std::vector<WatchedFrame> In(int state) const {
+        std::vector<WatchedFrame> r;
+        for (const WatchedFrame& s : seen)
+            if (s.state == state) r.push_back(s);
+        return r;
+    }
+    // Index of the first frame in `state` (or the end).
+    size_t First(int state) const {
+        return std::find_if(seen.begin(), seen.end(), [&](const WatchedFrame& s) { return s.state == state; }) -
+               seen.begin();
+    }
+    // How often the game printed the line.
+    long Printed(const std::string& line) const { return std::count(out.begin(), out.end(), line); }
+    // The lines that report a first move ("Actor: the player's first ..."), in order.
+    std::vector<std::string> Reported() const {
+        std::vector<std::string> r;
+        for (const std::string& line : out)
+            if (line.rfind("Actor: the player's first ", 0) == 0) r.push_back(line);
+        return r;
+    }
+    // Says what failed and where the actor went (every tenth frame and each
+    // change of state); returns 1, the check's failure.
+    int Failed(const char* tag, const char* what) const {
+        fprintf(stderr, "%s: %s\n", tag, what);
+        for (size_t i = 0; i < seen.size(); i++) {
+            const WatchedFrame& s = seen[i];
+            if (i % 10 == 0 || (i > 0 && seen[i - 1].state != s.state))
+                fprintf(stderr, "  %zu: state %d at %.1f %.1f %.1f yaw %.2f\n", i, s.state, s.x, s.y, s.z, s.yaw);
+        }
+        return 1;
+    }
+};
+
+inline WatchedLevel gWatched;
+
+inline int WatchedLevelUpdate() {
+    if (gWatched.updates++ == gWatched.frames) return 1;
+    const int r = Game_Update();
+    PlayerManager* pm = PlayerManager::Get();
+    PlayerInfo* p = pm ? pm->pPlayers[0] : nullptr;
+    Actor* a = p && p->hEntity.IsValid() ? p->hEntity.pActor : nullptr;
+    if (a && a->pSM && a->pLocalToWorld) {
+        const float* m = a->pLocalToWorld->m[3];
+        gWatched.seen.push_back({a->pSM->iState, m[0], m[1], m[2], a->fYaw});
+    }
+    return r;
+}
+
+// Plays "level=t1" with data/input/<input> for `frames` updates in this
+// process (the test's child) with its files in `dir`, then exits with the
+// check's code, saying "<tag> ran" on stderr when it is 0.
+[[noreturn]] inline void RunWatchedLevel(const std::string& dir, const char* input, int frames, const char* tag,
+                                         int (*check)()) {
+    const std::string outPath = dir + "/out.txt";
+    if (!freopen(outPath.c_str(), "w", stdout)) _exit(4);
+    gHostOptions.disc = std::string(QV_BINARY_DIR) + "/disc";
+    gHostOptions.nand = dir + "/nand";
+    gHostOptions.input = std::string(QV_SOURCE_DIR) + "/data/input/" + input;
+    gWatched.frames = frames;
+    static char commandLine[] = "level=t1";
+    SystemGameEntries entries = Game_Entries();
+    entries.Update = WatchedLevelUpdate;
+    if (!Game_StartOnHost(commandLine, entries)) _exit(3);
+    System_DoGameLoop();
+    fflush(stdout);
+    std::ifstream f(outPath);
+    for (std::string line; std::getline(f, line);) gWatched.out.push_back(line);
+    const int code = check();
+    if (code == 0) fprintf(stderr, "%s ran\n", tag);
+    fflush(stderr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    _exit(code);
+}
+
+// The test: the run in a child, in a temporary folder, passes its check
+// (skipped when the sample disc is not built).
+inline void ExpectWatchedLevelPasses(const char* tag, const char* input, int frames, int (*check)()) {
+    if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
+        GTEST_SKIP() << "the sample disc is not built";
+    TempFolder folder(tag);
+    std::filesystem::create_directories(folder.Path() + "/nand");
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunWatchedLevel(folder.Path(), input, frames, tag, check), ::testing::ExitedWithCode(0),
+                std::string(tag) + " ran");
+    GTEST_FLAG_SET(death_test_style, style);
+}
