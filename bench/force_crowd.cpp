@@ -1,0 +1,166 @@
+// Actors pushed with the force in the sample level "t1": 100 and then 1,000
+// of the sample actor "TestBiped" added to the level's area "t1_a" through the
+// scene manager's creation, as bench_actor_crowd adds its crowd. The player's
+// character pushes each of them once a second (the pushes spread over the
+// crowd; powered, so that every one standing on the floor flies along its
+// force path: the "ForceProp" spline placed and scaled along the push, moved
+// frame by frame until the path ends, the push slows out or it meets a wall
+// or another actor). 600 frames are played headless on the fake clock with
+// the crowd's bodies out of the picture, timed by the CPU time of the game's
+// main thread, in a child process per size beside one with no crowd, whose
+// cost is taken off: what is left is the crowd's cost, printed per actor and
+// frame. The goal: 1,000 actors cost at most 11 times what 100 cost. Two
+// other sizes may be given on the command line:
+//     bench_force_crowd [BENCHMARK OPTIONS] [SMALLER LARGER]
+// The game's fixed tables bound a crowd (see bench_actor_crowd): only the
+// actors with a collision record stand on the floor, and only those can be
+// pushed; the run prints how many were pushed and how many frames they flew.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "BenchCrowd.h"
+#include "BenchGame.h"
+#include "BenchGoal.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/PlayerManager.h"
+
+#ifndef QV_SAMPLE_DISC
+#define QV_SAMPLE_DISC "disc"
+#endif
+#ifndef QV_PLAYER1_INPUT
+#define QV_PLAYER1_INPUT "data/input/player1.txt"
+#endif
+
+namespace {
+
+constexpr int kFrames = 600;
+constexpr int kWarmUp = 60;
+constexpr int kLoadLimit = 3000;
+constexpr int kPushEvery = 60;  // frames between two pushes of one actor
+// The same density for every size, as in bench_actor_crowd.
+constexpr float kSpacing = 24.0f;
+constexpr float kCentreX = 0.0f, kCentreZ = 60.0f;
+
+struct ForceRun {
+    int count = 0;
+    int frame = 0;
+    int start = -1;
+    double cpu[2] = {};
+    double update = 0.0;
+    double pushes = 0.0;  // pushes that sent an actor flying
+    double flying = 0.0;  // actor-frames in the pushed state
+    BenchCrowd crowd;
+    bool failed = false;
+};
+ForceRun* sRun = nullptr;
+
+Actor* Player() {
+    PlayerManager* pm = PlayerManager::Get();
+    PlayerInfo* p = pm ? pm->pPlayers[0] : nullptr;
+    return p && p->hEntity.IsValid() ? p->hEntity.pActor : nullptr;
+}
+
+bool MakeCrowd(ForceRun& r) {
+    if (!r.crowd.Create("TestBiped", "t1_a", r.count, kSpacing, kCentreX, kCentreZ)) return false;
+    for (int i = 0; i < r.count; i++) {
+        r.crowd.brains[i].Start(0.0f, 1.0f, 0.0f, 0, 0);  // standing, facing where they were placed
+        r.crowd.brains[i].turnRate = 0.0f;
+    }
+    r.crowd.SetDrawn(false);
+    return true;
+}
+
+// This frame's share of the crowd is pushed by the player's character.
+void Push(ForceRun& r, int f) {
+    Actor* player = Player();
+    if (!player) return;
+    for (int i = f % kPushEvery; i < r.count; i += kPushEvery) {
+        Actor* a = r.crowd.actors[i];
+        const bool wasFlying = a->pSM && a->pSM->iState == ACTORSTATE_ForcePushed;
+        player->ForceSystem_ForcePushActor(a, true, false, true);
+        r.pushes += !wasFlying && a->pSM && a->pSM->iState == ACTORSTATE_ForcePushed;
+    }
+}
+
+int ForceUpdate() {
+    ForceRun& r = *sRun;
+    const int f = r.frame++;
+    if (r.start < 0) {
+        if (f > kLoadLimit) return r.failed = true, 1;
+        if (Player()) {
+            if (r.count && !MakeCrowd(r)) return r.failed = true, 1;
+            r.start = f + kWarmUp;
+        }
+    } else if (f == r.start) {
+        r.cpu[0] = BenchGame_ThreadCpuSeconds();
+    } else if (f == r.start + kFrames) {
+        r.cpu[1] = BenchGame_ThreadCpuSeconds();
+        return 1;
+    }
+    const bool measured = r.start >= 0 && f >= r.start;
+    const double t0 = BenchGame_ThreadCpuSeconds();
+    if (measured) Push(r, f);
+    const int quit = Game_Update();
+    if (measured) r.update += BenchGame_ThreadCpuSeconds() - t0;
+    if (measured)
+        for (Actor* a : r.crowd.actors) r.flying += a->pSM && a->pSM->iState == ACTORSTATE_ForcePushed;
+    return quit;
+}
+
+// Seconds of the frames, seconds of the pushes and the update, pushes that
+// sent an actor flying, actor-frames flown, and how many have a collision record.
+std::vector<double> PlayForce(int count) {
+    static ForceRun run;
+    run.count = count;
+    sRun = &run;
+    static char commandLine[] = "level=t1";
+    SystemGameEntries entries = Game_Entries();
+    entries.Update = ForceUpdate;
+    if (!BenchGame_Start(QV_SAMPLE_DISC, QV_PLAYER1_INPUT, commandLine, entries)) return {};
+    System_DoGameLoop();
+    if (run.failed || run.start < 0) return {};
+    double live = 0.0;
+    for (Actor* a : run.crowd.actors) live += a->pCollisionData != nullptr;
+    return {run.cpu[1] - run.cpu[0], run.update, run.pushes, run.flying, live};
+}
+
+void BM_ForceCrowd(benchmark::State& state) {
+    int sizes[3];
+    std::vector<double> runs[3];
+    if (!BenchGame_CrowdRuns(state, [](int size) { return PlayForce(size); }, sizes, runs)) return;
+    auto perActor = [&](int i, int figure) {
+        return 1e6 * (runs[i][figure] - runs[0][figure]) / ((double)sizes[i] * kFrames);
+    };
+    printf("Actors pushed with the force in t1, %d frames; the level alone: %.2f ms a frame\n", kFrames,
+           1000.0 * runs[0][0] / kFrames);
+    for (int i = 1; i < 3; i++)
+        printf("  %4d actors: %d with a collision record (the game's collision manager holds 400 for everything), "
+               "%.0f pushes sent one flying, %.0f actor-frames flown\n",
+               sizes[i], (int)runs[i][4], runs[i][2], runs[i][3]);
+    const double scale = (double)sizes[2] / sizes[1], goal = 1.1 * scale;
+    const struct {
+        int index;
+        const char* what;
+        const char* counter;
+    } figures[] = {{0, "frames", "frame"}, {1, "the pushes and the update alone", "update"}};
+    const bool flew = runs[1][3] >= 1.0 && runs[2][3] >= 1.0;
+    for (const auto& f : figures) {
+        const double small = perActor(1, f.index), large = perActor(2, f.index);
+        const double ratio = small > 0 ? large / small : 0.0;
+        printf("Force crowd, %s: %.1f us per actor and frame with %d, %.1f with %d; %d/%d: cost %.2f times "
+               "(goal <= %.3g), %.2f times per actor: %s\n",
+               f.what, small, sizes[1], large, sizes[2], sizes[2], sizes[1], scale * ratio, goal, ratio,
+               !flew                         ? "not measured (a crowd did not fly)"
+               : small <= 0 || large <= 0    ? "not measured (lost in the host's noise)"
+               : scale * ratio <= goal       ? "met"
+                                             : "NOT met");
+        state.counters[std::string("us_") + f.counter + "_small"] = small;
+        state.counters[std::string("us_") + f.counter + "_large"] = large;
+    }
+}
+
+}  // namespace
+
+// One run: each crowd size in a child process of its own.
+BENCHMARK(BM_ForceCrowd)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);
