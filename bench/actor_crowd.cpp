@@ -23,8 +23,6 @@
 #include "BenchCrowd.h"
 #include "BenchGame.h"
 #include "BenchGoal.h"
-#include "game/GameUser/PlayerInfo.h"
-#include "game/GameUser/PlayerManager.h"
 #include "game/QVPhysics/CollisionManager.h"
 
 #ifndef QV_SAMPLE_DISC
@@ -59,18 +57,12 @@ struct CrowdRun {
 };
 CrowdRun* sRun = nullptr;
 
-bool LevelPlaying() {
-    PlayerManager* pm = PlayerManager::Get();
-    PlayerInfo* p = pm ? pm->pPlayers[0] : nullptr;
-    return p && p->hEntity.IsValid();
-}
-
 int CrowdUpdate() {
     CrowdRun& r = *sRun;
     const int f = r.frame++;
     if (r.start < 0) {
         if (f > kLoadLimit) return r.failed = true, 1;
-        if (LevelPlaying()) {
+        if (BenchCrowd_PlayerActor()) {
             if (r.count && !r.crowd.Create("TestBiped", "t1_a", r.count, kSpacing, kCentreX, kCentreZ)) return r.failed = true, 1;
             r.start = f + kWarmUp;
         }
@@ -103,11 +95,7 @@ std::vector<double> PlayCrowd(int count) {
     static CrowdRun run;
     run.count = count;
     sRun = &run;
-    static char commandLine[] = "level=t1";
-    SystemGameEntries entries = Game_Entries();
-    entries.Update = CrowdUpdate;
-    if (!BenchGame_Start(QV_SAMPLE_DISC, QV_PLAYER1_INPUT, commandLine, entries)) return {};
-    System_DoGameLoop();
+    if (!BenchGame_PlayT1(QV_SAMPLE_DISC, QV_PLAYER1_INPUT, CrowdUpdate)) return {};
     if (run.failed || run.start < 0) return {};
     double jumped = 0.0, walked = 0.0, standing = 0.0, live = 0.0;
     for (size_t i = 0; i < run.crowd.actors.size(); i++) {

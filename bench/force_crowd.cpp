@@ -12,9 +12,10 @@
 // frame. The goal: 1,000 actors cost at most 11 times what 100 cost. Two
 // other sizes may be given on the command line:
 //     bench_force_crowd [BENCHMARK OPTIONS] [SMALLER LARGER]
-// The game's fixed tables bound a crowd (see bench_actor_crowd): only the
-// actors with a collision record stand on the floor, and only those can be
-// pushed; the run prints how many were pushed and how many frames they flew.
+// The bench build's collision table has room for every actor (the game's
+// holds 400 records, see bench_actor_crowd): only actors with a collision
+// record stand on the floor and can be pushed; the run prints how many have
+// one, how many were pushed and how many frames they flew.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,8 +23,7 @@
 #include "BenchCrowd.h"
 #include "BenchGame.h"
 #include "BenchGoal.h"
-#include "game/GameUser/PlayerInfo.h"
-#include "game/GameUser/PlayerManager.h"
+#include "game/QVPhysics/CollisionManager.h"
 
 #ifndef QV_SAMPLE_DISC
 #define QV_SAMPLE_DISC "disc"
@@ -44,22 +44,13 @@ constexpr float kCentreX = 0.0f, kCentreZ = 60.0f;
 
 struct ForceRun {
     int count = 0;
-    int frame = 0;
-    int start = -1;
-    double cpu[2] = {};
+    BenchCrowdWindow window;
     double update = 0.0;
     double pushes = 0.0;  // pushes that sent an actor flying
     double flying = 0.0;  // actor-frames in the pushed state
     BenchCrowd crowd;
-    bool failed = false;
 };
 ForceRun* sRun = nullptr;
-
-Actor* Player() {
-    PlayerManager* pm = PlayerManager::Get();
-    PlayerInfo* p = pm ? pm->pPlayers[0] : nullptr;
-    return p && p->hEntity.IsValid() ? p->hEntity.pActor : nullptr;
-}
 
 bool MakeCrowd(ForceRun& r) {
     if (!r.crowd.Create("TestBiped", "t1_a", r.count, kSpacing, kCentreX, kCentreZ)) return false;
@@ -73,7 +64,7 @@ bool MakeCrowd(ForceRun& r) {
 
 // This frame's share of the crowd is pushed by the player's character.
 void Push(ForceRun& r, int f) {
-    Actor* player = Player();
+    Actor* player = BenchCrowd_PlayerActor();
     if (!player) return;
     for (int i = f % kPushEvery; i < r.count; i += kPushEvery) {
         Actor* a = r.crowd.actors[i];
@@ -85,20 +76,9 @@ void Push(ForceRun& r, int f) {
 
 int ForceUpdate() {
     ForceRun& r = *sRun;
-    const int f = r.frame++;
-    if (r.start < 0) {
-        if (f > kLoadLimit) return r.failed = true, 1;
-        if (Player()) {
-            if (r.count && !MakeCrowd(r)) return r.failed = true, 1;
-            r.start = f + kWarmUp;
-        }
-    } else if (f == r.start) {
-        r.cpu[0] = BenchGame_ThreadCpuSeconds();
-    } else if (f == r.start + kFrames) {
-        r.cpu[1] = BenchGame_ThreadCpuSeconds();
-        return 1;
-    }
-    const bool measured = r.start >= 0 && f >= r.start;
+    const int f = r.window.frame;
+    bool measured = false;
+    if (r.window.Step(kWarmUp, kFrames, kLoadLimit, [&] { return !r.count || MakeCrowd(r); }, &measured)) return 1;
     const double t0 = BenchGame_ThreadCpuSeconds();
     if (measured) Push(r, f);
     const int quit = Game_Update();
@@ -114,15 +94,11 @@ std::vector<double> PlayForce(int count) {
     static ForceRun run;
     run.count = count;
     sRun = &run;
-    static char commandLine[] = "level=t1";
-    SystemGameEntries entries = Game_Entries();
-    entries.Update = ForceUpdate;
-    if (!BenchGame_Start(QV_SAMPLE_DISC, QV_PLAYER1_INPUT, commandLine, entries)) return {};
-    System_DoGameLoop();
-    if (run.failed || run.start < 0) return {};
+    if (!BenchGame_PlayT1(QV_SAMPLE_DISC, QV_PLAYER1_INPUT, ForceUpdate)) return {};
+    if (run.window.failed || run.window.start < 0) return {};
     double live = 0.0;
     for (Actor* a : run.crowd.actors) live += a->pCollisionData != nullptr;
-    return {run.cpu[1] - run.cpu[0], run.update, run.pushes, run.flying, live};
+    return {run.window.cpu[1] - run.window.cpu[0], run.update, run.pushes, run.flying, live};
 }
 
 void BM_ForceCrowd(benchmark::State& state) {
@@ -135,9 +111,9 @@ void BM_ForceCrowd(benchmark::State& state) {
     printf("Actors pushed with the force in t1, %d frames; the level alone: %.2f ms a frame\n", kFrames,
            1000.0 * runs[0][0] / kFrames);
     for (int i = 1; i < 3; i++)
-        printf("  %4d actors: %d with a collision record (the game's collision manager holds 400 for everything), "
+        printf("  %4d actors: %d with a collision record (the bench build's table holds %d, the game's 400), "
                "%.0f pushes sent one flying, %.0f actor-frames flown\n",
-               sizes[i], (int)runs[i][4], runs[i][2], runs[i][3]);
+               sizes[i], (int)runs[i][4], kMaxCollisionData, runs[i][2], runs[i][3]);
     const double scale = (double)sizes[2] / sizes[1], goal = 1.1 * scale;
     const struct {
         int index;

@@ -30,8 +30,6 @@
 #include "BenchGoal.h"
 #include "game/AI/TeamData.h"
 #include "game/AI/TeamManager.h"
-#include "game/GameUser/PlayerInfo.h"
-#include "game/GameUser/PlayerManager.h"
 #include "game/QVPhysics/CollisionManager.h"
 
 #ifndef QV_SAMPLE_DISC
@@ -54,22 +52,13 @@ constexpr float kCentreX = 0.0f, kCentreZ = 60.0f;
 
 struct MeleeRun {
     int count = 0;
-    int frame = 0;
-    int start = -1;
-    double cpu[2] = {};
+    BenchCrowdWindow window;
     double update = 0.0;
     double blows = 0.0;
     double attacking = 0.0;  // fighter-frames in the attack state
     BenchCrowd fighters, dummies;
-    bool failed = false;
 };
 MeleeRun* sRun = nullptr;
-
-bool LevelPlaying() {
-    PlayerManager* pm = PlayerManager::Get();
-    PlayerInfo* p = pm ? pm->pPlayers[0] : nullptr;
-    return p && p->hEntity.IsValid();
-}
 
 bool MakeCrowd(MeleeRun& r) {
     if (!r.dummies.Create("TestDummy", "t1_a", r.count, kSpacing, kCentreX, kCentreZ - kDummyAhead) ||
@@ -99,20 +88,8 @@ bool MakeCrowd(MeleeRun& r) {
 
 int MeleeUpdate() {
     MeleeRun& r = *sRun;
-    const int f = r.frame++;
-    if (r.start < 0) {
-        if (f > kLoadLimit) return r.failed = true, 1;
-        if (LevelPlaying()) {
-            if (r.count && !MakeCrowd(r)) return r.failed = true, 1;
-            r.start = f + kWarmUp;
-        }
-    } else if (f == r.start) {
-        r.cpu[0] = BenchGame_ThreadCpuSeconds();
-    } else if (f == r.start + kFrames) {
-        r.cpu[1] = BenchGame_ThreadCpuSeconds();
-        return 1;
-    }
-    const bool measured = r.start >= 0 && f >= r.start;
+    bool measured = false;
+    if (r.window.Step(kWarmUp, kFrames, kLoadLimit, [&] { return !r.count || MakeCrowd(r); }, &measured)) return 1;
     const double t0 = BenchGame_ThreadCpuSeconds();
     const int quit = Game_Update();
     if (measured) r.update += BenchGame_ThreadCpuSeconds() - t0;
@@ -134,16 +111,12 @@ std::vector<double> PlayMelee(int count) {
     static MeleeRun run;
     run.count = count;
     sRun = &run;
-    static char commandLine[] = "level=t1";
-    SystemGameEntries entries = Game_Entries();
-    entries.Update = MeleeUpdate;
-    if (!BenchGame_Start(QV_SAMPLE_DISC, QV_PLAYER1_INPUT, commandLine, entries)) return {};
-    System_DoGameLoop();
-    if (run.failed || run.start < 0) return {};
+    if (!BenchGame_PlayT1(QV_SAMPLE_DISC, QV_PLAYER1_INPUT, MeleeUpdate)) return {};
+    if (run.window.failed || run.window.start < 0) return {};
     double live = 0.0, fightersLive = 0.0;
     for (Actor* a : run.dummies.actors) live += a->pCollisionData != nullptr;
     for (Actor* a : run.fighters.actors) fightersLive += a->pCollisionData != nullptr;
-    return {run.cpu[1] - run.cpu[0], run.update, run.blows, live, run.attacking / (double)(count ? count : 1),
+    return {run.window.cpu[1] - run.window.cpu[0], run.update, run.blows, live, run.attacking / (double)(count ? count : 1),
             fightersLive};
 }
 

@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "BenchGame.h"
 #include "IniCompiler.h"
 #include "game/Entities/Brains/IBrain.h"
 #include "game/Entities/Actors/Actor.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/PlayerManager.h"
 #include "game/LoadLevel/PortalChunkSceneManager.h"
 #include "game/LoadLevel/PortalLevelChunk.h"
 #include "qv/core/FrameGlobals.h"
@@ -203,5 +206,43 @@ private:
         for (QVIniLine* l = ini.GetSubLine(ini.GotoLine(name, nullptr)); l && !l->GetSectionName();
              l = ini.GetNextLine(l))
             prop->LoadLine(l);
+    }
+};
+
+// Player 1's actor once the level plays; null before.
+inline Actor* BenchCrowd_PlayerActor() {
+    PlayerManager* pm = PlayerManager::Get();
+    PlayerInfo* p = pm ? pm->pPlayers[0] : nullptr;
+    return p && p->hEntity.IsValid() ? p->hEntity.pActor : nullptr;
+}
+
+// The measured window of a crowd run: once the level plays the crowd is made,
+// the window opens `warmUp` frames later and closes `frames` after that; the
+// thread's CPU seconds at its ends.
+struct BenchCrowdWindow {
+    int frame = 0, start = -1;
+    double cpu[2] = {};
+    bool failed = false;
+
+    // Called first in each frame's update, with `make` the crowd's maker (false
+    // when it failed). True when the run ends here (done or failed); `measured`
+    // tells whether this frame lies in the window.
+    template <class Make>
+    bool Step(int warmUp, int frames, int loadLimit, Make&& make, bool* measured) {
+        const int f = frame++;
+        if (start < 0) {
+            if (f > loadLimit) return failed = true;
+            if (BenchCrowd_PlayerActor()) {
+                if (!make()) return failed = true;
+                start = f + warmUp;
+            }
+        } else if (f == start) {
+            cpu[0] = BenchGame_ThreadCpuSeconds();
+        } else if (f == start + frames) {
+            cpu[1] = BenchGame_ThreadCpuSeconds();
+            return true;
+        }
+        *measured = start >= 0 && f >= start;
+        return false;
     }
 };

@@ -56,6 +56,18 @@ inline bool BenchGame_Start(const char* disc, const std::string& input, char* co
     return Game_StartOnHost(commandLine, entries);
 }
 
+// Plays level "t1" of `disc` with the input script `input`, the frame loop's
+// update being `update`, until that update asks to quit. False when the game
+// did not start.
+inline bool BenchGame_PlayT1(const char* disc, const std::string& input, int (*update)()) {
+    static char commandLine[] = "level=t1";
+    SystemGameEntries entries = Game_Entries();
+    entries.Update = update;
+    if (!BenchGame_Start(disc, input, commandLine, entries)) return false;
+    System_DoGameLoop();
+    return true;
+}
+
 // Runs `body` in a child process with stdout and stderr sent to /dev/null
 // (kept when the environment sets QV_BENCH_VERBOSE);
 // the figures it returns come back to the caller. Empty when the child failed
