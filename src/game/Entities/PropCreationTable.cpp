@@ -4,6 +4,7 @@
 #include "game/Entities/Actors/ActorDeath.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
+#include "game/Entities/AttachedItems/BlasterShield.h"
 #include "game/Entities/AttachedItems/Brandglow.h"
 #include "game/Entities/AttachedItems/MeleeWeapon.h"
 #include "game/Entities/GameEntity.h"
@@ -44,7 +45,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(Projectile) LATER(ProjectileWeapon) LATER(Laser) LATER(Collectable)                            \
     LATER(WeaponCollectable) LATER(SpawnPoint) LATER(Spawner) LATER(PlayerSpawn) EX(MeleeWeapon, MeleeWeaponDescriptor)\
     AGAIN(Brandglow) LATER(Grenade) LATER(Mine) LATER(TimedMine) LATER(ProximityMine)                    \
-    LATER(PlacementWeapon) LATER(BlasterShield) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
+    LATER(PlacementWeapon) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
     LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) LATER(CoverRegion) LATER(PlaneTrigger)      \
     LATER(ProgressCheckPoint) LATER(Lightning) LATER(Rocket) LATER(RocketLauncher)                       \
     LATER(RangedMeleeWeapon) LATER(MiniGun) LATER(BeamLaser) LATER(Behemoth) LATER(Varkos) LATER(Nyxa)   \
