@@ -5,6 +5,8 @@
 class Destructable : public GameEntity {
 public:
     bool bPropDestroyed = false;  // set once it has been destroyed
+    GameEntityHandle hLastEntityToDamageProp;  // the last sender of damage before destruction
+    bool IsDestructable() const override { return true; }
     // How the current stage is sliced: 0 none, 1 horizontally, 2 vertically.
     int GetCurrentStageSliceType();
 };

@@ -168,12 +168,14 @@ bool Actor::SliceSystem_AnyPieceSlicedOff() {
     return false;
 }
 void Actor::SliceSystem_Reset() { PLACEHOLDER(); }
+bool Actor::SliceSystem_ProcessSliceAndFragPieces(bool, int, bool) {
+    PLACEHOLDER();
+    return false;
+}
 bool Actor::SlicedSystem_IsPieceRemoved(int) {
     PLACEHOLDER();
     return false;
 }
-void Actor::AddDriverBrain(IBrain*) { PLACEHOLDER(); }
-void Actor::RemoveDriverBrain(IBrain*) { PLACEHOLDER(); }
 void Actor::CreateMountTable() { PLACEHOLDER(); }
 MountSetup* Actor::FindMountEntry(const char*) {
     PLACEHOLDER();

@@ -166,7 +166,7 @@ public:
     void SetSafePoint(const QVVector3& pos);
 };
 
-class Actor : public LitGameProp, public ActorPlayerAnswers, public ActorForceState {
+class Actor : public LitGameProp, public ActorPlayerAnswers, public ActorForceState, public ActorMountOrders {
 public:
     typedef ActorStateMachine<Actor, ActorStateData> StateMachine;
 
@@ -875,13 +875,14 @@ public:
     // Flinch, stun readiness or death.
     void SetDamagedState(MsgDamage* msg);
     // Services of the damage pipeline: the slice system's cut, the killing hit's
-    // death animation and the kill credit of a robot.
+    // death animation, the kill credit of a robot, the death's break-up and particle bursts.
     void SliceSystem_SlicePieceOff(int piece, int damageType, bool b, const char* stateName, QVVector3* direction,
                                    bool rear, GameEntity* sender);
     void CheckForDeathAnimationOverride(MsgDamage* msg);
     // Starts the death animation (none for a hit flagged to be ignored); the type 0 is the animated death.
     int SelectDeathType(bool& ragdoll, int* type);
     void CreditKill(MsgDamage* msg);
+    bool SliceSystem_ProcessSliceAndFragPieces(bool b, int damageType, bool b2); void ProcessParticleEventList();
     void MessageHandler_MountActor(MsgMountActor* msg);
     void MessageHandler_GetRiderSpeed(MsgGetRiderSpeed* msg);
     void MessageHandler_MoveAttachedRider(MsgMoveAttachedRider* msg);

@@ -21,6 +21,7 @@ ACTOR_ABILITY_CTOR_BODY(CloakingAbility)
 ACTOR_ABILITY_CTOR_BODY(TrispindleMekkanAbility)
 ACTOR_ABILITY_CTOR_BODY(EarthQuakeAbility)
 ACTOR_ABILITY_CTOR_BODY(SabotageMekkanAbility)
+ACTOR_ABILITY_CTOR_BODY(MorrakLightningPower)
 #undef ACTOR_ABILITY_CTOR_BODY
 
 bool HoverAbility::IsJetPackEnabled() const {
@@ -54,6 +55,7 @@ GameEntity* SecondaryAbility::GetTargetProp() {
     PLACEHOLDER();
     return nullptr;
 }
+void SecondaryAbility::TweenOut() { PLACEHOLDER(); }
 void SpawnAbility::Spawn(unsigned int) { PLACEHOLDER(); }
 void CloakingAbility::Reset() { PLACEHOLDER(); }
 void CloakingAbility::DeActivate() { PLACEHOLDER(); }

@@ -137,7 +137,7 @@ public:
 #define ACTOR_ABILITY_CTOR_CLASSES(X)                                                                      \
     X(VehicleAbility)                                                                                    \
     X(BigHeadAbility) X(HVKAbility) X(LeanAbility)                                                        \
-    X(ForcePushPower) X(MorrakLightningPower) X(WeaponLookAtAbility)                                      \
+    X(ForcePushPower) X(WeaponLookAtAbility)                                                              \
     X(WeaponFiringAbility)
 #define ACTOR_ABILITY_CTOR_CLASS(C)    \
     class C : public QVHeapObject {    \
@@ -147,6 +147,14 @@ public:
     };
 ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_CLASS)
 #undef ACTOR_ABILITY_CTOR_CLASS
+
+// The lightning of a force user; it can strike again once m_rechargeTime has run out.
+class MorrakLightningPower : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    float m_rechargeTime = 0.0f;
+    explicit MorrakLightningPower(Actor* actor);
+};
 
 // The quake robot's ground shaking, run each frame of its attacks.
 class EarthQuakeAbility : public QVHeapObject {
@@ -159,6 +167,11 @@ public:
 class SabotageMekkanAbility : public QVHeapObject {
 public:
     Actor* m_pActor = nullptr;
+    // The swarm: a swarm action runs; the ring position held round the hero
+    // (0, 1, 2, or -1 for none) and that hero.
+    bool m_bSwarmGoalActive = false;
+    int m_iSwarmTargetPosition = -1;
+    GameActorHandle m_hTargetActor;
     explicit SabotageMekkanAbility(Actor* actor);
     void ActorStateAttackEnter();
     void ActorStateAttackUpdate();
@@ -244,6 +257,8 @@ public:
     QVVector3 m_targetDir;  // where the secondary weapon aims
     explicit SecondaryAbility(Actor* actor);
     GameEntity* GetTargetProp();
+    // Blends the secondary weapon's pose out.
+    void TweenOut();
 };
 class SpawnAbility : public QVHeapObject {
 public:

@@ -5,7 +5,7 @@
 #include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Brains/PlayerBrain.h"
-#include "qv/core/Debug.h"
+#include "game/Entities/GameEntityFlags.h"
 
 namespace {
 const Actor* Self(const ActorPlayerAnswers* a) { return static_cast<const Actor*>(a); }
@@ -23,9 +23,15 @@ const char* ActorPlayerAnswers::TemplateName() const {
     return t ? t->pName : nullptr;
 }
 
+// Fighting from a robot: its force jump kill, or landing on or driving a robot.
 bool ActorPlayerAnswers::IsDATing() const {
-    PLACEHOLDER();
-    return false;
+    const Actor* a = Self(this);
+    const int state = a->pSM ? a->pSM->iState : -1;
+    if (state == ACTORSTATE_ForceJumpKill) return true;
+    if (state != ACTORSTATE_JumpToActorLand && state != ACTORSTATE_Driver) return false;
+    const Actor* mount = a->GetMount();
+    const ActorTemplateReflect* t = mount ? mount->GetTemplateReflect() : nullptr;
+    return t && (t->gameEntityFlags & GEFLAG_Mekkan);
 }
 
 bool ActorPlayerAnswers::HasStrafe() const { return Self(this)->HasAbility(AA_Strafe, false); }

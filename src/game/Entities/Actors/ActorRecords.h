@@ -1,6 +1,7 @@
 #pragma once
 // Small records an actor holds by value: the link of a rider to its mount,
 // the slope slide's progress and the queue of attackers waiting their turn.
+#include "game/Entities/Actors/ActorMountOrders.h"  // the rider's operations, a base of Actor
 #include "game/GameUser/GameActorHandle.h"
 #include "qv/math/QVVector3.h"
 

@@ -17,9 +17,12 @@
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Actors/ActorStatesGround.h"
 #include "game/Entities/Actors/ActorTargetting.h"
+#include "game/Entities/Actors/ActorTemplateRecords.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"
+#include "game/Entities/Actors/Vardan.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
+#include "game/Entities/Destructable.h"
 #include "game/Entities/GameEntityFlags.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/Regions/ProgressCheckPointManager.h"
@@ -29,6 +32,7 @@
 #include "game/GameUser/PlayerLevels.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/Props/EntityContainer.h"
+#include "game/Properties/Property_ParticleSystem.h"
 #include "game/Props/Spawn/SpawnPointObject.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "game/UI/Hud/PZHud.h"
@@ -97,6 +101,37 @@ void SetItemsAlpha(Actor* a, float alpha, bool override) {
 }
 
 bool AnimDoneOrWrapped(Actor* a) { return GroundAnimFinished(a); }
+
+// The player that set off the destructible prop whose blast was the last to hurt the actor.
+Actor* PropAttacker(Actor* a) {
+    const GameEntityHandle& h = a->m_hLastEntityToDamageThisActor;
+    if (!h.IsValid() || !h.pEntity->IsDestructable()) return nullptr;
+    const GameEntityHandle& attacker = static_cast<Destructable*>(h.pEntity)->hLastEntityToDamageProp;
+    Actor* player = attacker.IsValid() ? AsActor(attacker.pEntity) : nullptr;
+    return player && player->pPlayerInfo ? player : nullptr;
+}
+
+// True while the descriptor's forward or backward step-up death plays: such a
+// body stays whole.
+bool PlayingStepUpDeath(Actor* a) {
+    const ActorDescriptor* d = a->Descriptor();
+    const StepUpAnims* s = d ? d->m_pStepUpAnims : nullptr;
+    const QVAnim* playing = GroundCurrentAnim(a);
+    return s && playing && (playing == s->pForwardDeath || playing == s->pBackwardDeath);
+}
+
+// A dying sabotage robot gives up its place in the swarm round the sword hero.
+void LeaveSwarm(SabotageMekkanAbility* s) {
+    Vardan* hero = s->m_hTargetActor.IsValid() ? dynamic_cast<Vardan*>(s->m_hTargetActor.pActor) : nullptr;
+    if (hero && hero->m_iTotalSabotageMekkansSwarming > 0) {
+        hero->m_iTotalSabotageMekkansSwarming--;
+        if (s->m_iSwarmTargetPosition == 0) hero->m_bSwarmLevelRadius1Active = false;
+        else if (s->m_iSwarmTargetPosition == 1) hero->m_bSwarmLevelRadius2Active = false;
+        else if (s->m_iSwarmTargetPosition == 2) hero->m_bSwarmLevelRadius3Active = false;
+    }
+    s->m_iSwarmTargetPosition = -1;
+    s->m_hTargetActor = nullptr;
+}
 
 // One line for each step of a death that a run shows (the dying, the fade,
 // the end), naming the actor by type and id.
@@ -221,6 +256,7 @@ void Actor::State_Death_Enter() {
     const bool mekkan = t && (t->gameEntityFlags & GEFLAG_Mekkan);
     if (mekkan && IsHuman(killer)) {
         PlayerProgressData* kp = ProgressOf(killer);
+        if (Actor* player = PropAttacker(this)) Award(player, 46);
         if (t->bGoldMekkan) {
             Award(killer, 47);
             const int level = CurrentLevelIndex();
@@ -284,6 +320,7 @@ void Actor::State_Death_Enter() {
     // Out of the world's bookkeeping.
     if (EntityContainer* c = m_portalAwareEntity.Container()) c->RemoveCustomData(&m_portalAwareEntity);
     if (pAIBrain && pBrain) pBrain->Disable();
+    if (pSecondaryAbility) pSecondaryAbility->TweenOut();
     if (pHeadLookAtAbility) pHeadLookAtAbility->SetTarget(nullptr);
     if (pTeamData && pTeamData->pTeam) pTeamData->pTeam->SetActiveFlag(pTeamData->locationID, false);
 
@@ -315,10 +352,16 @@ void Actor::State_Death_Enter() {
         PlayerProgressData* kp = ProgressOf(killer);
         if (kp && killer->pPlayerInfo->m_pForcePower && t) {
             kp->AdjustForcePoints(t->iForceAwardedFromDeath, false, false, BonusRobot(this));
+            if (killer->IsDATing()) {
+                float bonus;
+                killer->AttackSystem_ComboActionAchieved(&bonus);
+            }
         }
         fDeathDelay = pPlayerInfo || PlayerDriver(this) ? 1.0f : 3.0f;
         if (pPlayerInfo) AttackSystem_ComboReset();
         if (t && t->fDeathDelayTime != -1.0f) fDeathDelay = t->fDeathDelayTime;
+        if (!PlayingStepUpDeath(this) && SliceSystem_ProcessSliceAndFragPieces(true, lastDamageType, true))
+            m_bDisableDraw = true;
         if (lastDamageType != DamageType_Region && !IsBoss() && pAIBrain && killer && killer->pPlayerInfo &&
             killer->pPlayerInfo->m_pForcePower) {
             PlayerManager* players = PlayerManager::Get();
@@ -329,8 +372,10 @@ void Actor::State_Death_Enter() {
         }
     }
 
+    ProcessParticleEventList();
     TurnBladeOff(false);
     AttackSystem_ComboReset();
+    if (HasAbility(AA_SabotageMekkan, true) && pSabotageMekkanAbility) LeaveSwarm(pSabotageMekkanAbility);
     if (pPlayerInfo && !(iActorFlags & kKilledOutright) && actorFX.deathFX) actorFX.deathFX->Enable(true);
     if (iActorFlags & kVanish) {
         if (pCloakingAbility) {
@@ -341,6 +386,21 @@ void Actor::State_Death_Enter() {
         SetState(ACTORSTATE_Dead);
     }
     JetPackSoundOff();
+}
+
+void Actor::ProcessParticleEventList() {
+    const ActorTemplateReflect* t = GetTemplateReflect();
+    if (!t || !t->ParticleEvent) return;
+    for (int i = 0; i < t->iTotalParticleEvents; i++) {
+        const ActorParticleEvent& e = t->ParticleEvent[i];
+        QVVector3 offset = e.vOffset;
+        QVVector3* at = offset == QVVector3::zero ? nullptr : &offset;
+        for (int n = 0; n < e.iParticlePropertyNameCount; n++) {
+            const char* name = e.ParticlePropertyName ? e.ParticlePropertyName[n] : nullptr;
+            if (auto* ps = dynamic_cast<Property_ParticleSystem*>(name ? FindProperty(name) : nullptr))
+                ps->Burst(e.iTotalParticlesToEmit, nullptr, at);
+        }
+    }
 }
 
 void Actor::State_Death_Update() {

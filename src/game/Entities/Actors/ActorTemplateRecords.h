@@ -222,6 +222,13 @@ public:
     int ReflectAll(QVIniLine* line, ReflectMethod m) override;
 };
 
+// A burst of particles from named particle components of the dying actor.
+#define ACTORPARTICLEEVENT_FIELDS(X)                                          \
+    X(STRLIST, ParticlePropertyName, _, _, iParticlePropertyNameCount)      \
+    X(INT, iTotalParticlesToEmit, 0, _, _)                                  \
+    X(VEC3, vOffset, (0.0f, 0.0f, 0.0f), _, _)
+REFLECT_RECORD_CLASS(ActorParticleEvent, ACTORPARTICLEEVENT_FIELDS)
+
 #define FLINCHANIMATIONOVERRIDE_FIELDS(X)          \
     X(FLAGS, iDamageTypes, 0x1, DamageTypeBit, _)  \
     X(ENUM, iFlinchType, FR_None, FlinchReaction, _)

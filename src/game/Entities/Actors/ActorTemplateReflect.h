@@ -163,7 +163,7 @@ enum ActorPhrase {
 // Their block names: "IdlePhrase" ... "PulledPhrase".
 extern const char* const ActorPhraseNames[AP_Count];
 
-struct ActorParticleEvent;
+class ActorParticleEvent;
 
 class ActorTemplateReflect : public GameEntityTemplateReflect {
 public:

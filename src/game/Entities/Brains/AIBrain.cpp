@@ -67,6 +67,7 @@ GameEntity* AIBrain::GetTarget() {
     PLACEHOLDER();
     return nullptr;
 }
+void AIBrain::SetTarget(GameEntity*) { PLACEHOLDER(); }
 bool AIBrain::IsPlayerBrain() { return false; }
 bool AIBrain::IsNetworkBrain() {
     PLACEHOLDER();

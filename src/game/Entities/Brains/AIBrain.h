@@ -40,6 +40,8 @@ public:
     void SetFaceDirection(const QVVector3& v) override;
     void SetAbsoluteDirection(const QVVector3& v) override;
     GameEntity* GetTarget() override;
+    // Sets (or, with null, clears) the entity the brain attacks.
+    void SetTarget(GameEntity* target);
     bool IsPlayerBrain() override;
     bool IsNetworkBrain() override;
     bool CanTargetDestructibles() override;

@@ -3,6 +3,7 @@
 
 #include "ActorPlayersFixture.h"
 #include "game/AI/TeamData.h"
+#include "game/Entities/Destructable.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/GameUser/GameUser.h"
 #include "game/GameUser/PlayerInfo.h"
@@ -89,4 +90,33 @@ TEST_F(KillCreditTest, ARobotKillingARobotCountsForNoPlayer) {
     Kill(robot, other);
     EXPECT_EQ(robot->pSM->iState, ACTORSTATE_Death);
     EXPECT_EQ(progress->m_totalKills, kills);
+}
+
+TEST_F(KillCreditTest, ARobotFelledByAPropThatAPlayerSetOffEarnsThatPlayerItsAchievement) {
+    Actor* hero = Make("Hero", "PlacedPlayer");
+    hero->Enable();
+    Actor* other = Make("Robot", "Placed");
+    GameUser* user = hero->pPlayerInfo->m_gameUser;
+    ASSERT_NE(user, nullptr);
+    const GameUserAchievementID propKill = (GameUserAchievementID)(ACHIEVE_01 + 45);
+    struct Case {
+        const char* what;
+        Actor* propAttacker;
+        int earned;
+    } const cases[] = {
+        {"a prop that a robot set off", other, 0},
+        {"a prop that the player set off", hero, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Destructable prop;
+        prop.uniqueID = 4000;
+        prop.hLastEntityToDamageProp = c.propAttacker;
+        Actor* robot = Make("Robot", "Placed");
+        robot->m_hLastActorToDamageThisActor = hero;
+        robot->m_hLastEntityToDamageThisActor = &prop;
+        robot->SetState(ACTORSTATE_Death);
+        EXPECT_EQ(user->GetCurrentAchievementAmount(propKill), c.earned);
+        robot->m_hLastEntityToDamageThisActor = nullptr;
+    }
 }

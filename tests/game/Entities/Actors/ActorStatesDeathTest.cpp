@@ -5,12 +5,15 @@
 #include <set>
 
 #include "game/Entities/AttachedItems/AttachedItem.h"
+#include "game/Entities/Actors/Vardan.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "game/Entities/GameEntityFlags.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "qv/math/QVRand.h"
 #include "support/game/StateTestActor.h"
+#include "support/game/TestParticleSystem.h"
+#include "support/game/TestProperties.h"
 
 namespace {
 
@@ -177,4 +180,75 @@ TEST(ActorDeathStates, DeathCapabilitiesComeFromTheTemplateBits) {
     EXPECT_TRUE(a.bDeathCapabilities[3]);
     EXPECT_EQ(a.iDeathTypeRandomWeights[0], 100);
     EXPECT_EQ(a.iDeathTypeRandomWeights[3], 0);
+}
+
+TEST(ActorDeathStates, DeathBurstsTheTemplatesParticleComponents) {
+    DyingActor a;
+    Property_ParticleSystem smoke, sparks;
+    Property light;  // not a particle component
+    TestProperties_Reset();
+    TestProperties().byName = {{"Smoke", &smoke}, {"Sparks", &sparks}, {"Light", &light}};
+    a.pProperties = PropertySystem::Create(&a);
+    const char* first[] = {"smoke", "Missing", "Light"};
+    const char* second[] = {"Sparks"};
+    ActorParticleEvent events[2];
+    events[0].ParticlePropertyName = first;
+    events[0].iParticlePropertyNameCount = 3;
+    events[0].iTotalParticlesToEmit = 12;
+    events[1].ParticlePropertyName = second;
+    events[1].iParticlePropertyNameCount = 1;
+    events[1].iTotalParticlesToEmit = 5;
+    events[1].vOffset = QVVector3(0.0f, 50.0f, 0.0f);
+    a.tmpl.ParticleEvent = events;
+    a.tmpl.iTotalParticleEvents = 2;
+    TestParticleBursts().clear();
+    a.Enter(ACTORSTATE_Death);
+    const std::vector<TestBurst>& bursts = TestParticleBursts();
+    ASSERT_EQ(bursts.size(), 2u) << "one burst per particle component found";
+    EXPECT_EQ(bursts[0].property, &smoke);
+    EXPECT_EQ(bursts[0].count, 12);
+    EXPECT_FALSE(bursts[0].hasOffset) << "a zero offset is no offset";
+    EXPECT_EQ(bursts[1].property, &sparks);
+    EXPECT_EQ(bursts[1].count, 5);
+    EXPECT_TRUE(bursts[1].hasOffset);
+    EXPECT_FLOAT_EQ(bursts[1].offset.y, 50.0f);
+    a.tmpl.ParticleEvent = nullptr;
+    a.tmpl.iTotalParticleEvents = 0;
+    a.pProperties = nullptr;
+    TestParticleBursts().clear();
+    TestProperties_Reset();
+}
+
+TEST(ActorDeathStates, ADyingSabotageRobotGivesUpItsSwarmPosition) {
+    struct Case {
+        int position, swarming;
+        bool left[3];  // the hero's position flags after the death
+        int swarmingAfter;
+    } const cases[] = {
+        {0, 3, {false, true, true}, 2},
+        {1, 3, {true, false, true}, 2},
+        {2, 1, {true, true, false}, 0},
+        {1, 0, {true, true, true}, 0},  // the hero counts none: nothing to give back
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        Vardan hero;
+        hero.uniqueID = 31;
+        hero.m_iTotalSabotageMekkansSwarming = c.swarming;
+        hero.m_bSwarmLevelRadius1Active = hero.m_bSwarmLevelRadius2Active = hero.m_bSwarmLevelRadius3Active = true;
+        DyingActor robot;
+        robot.tmpl.defaultAbilities |= AA_SabotageMekkan;
+        SabotageMekkanAbility swarm(&robot);
+        swarm.m_iSwarmTargetPosition = c.position;
+        swarm.m_hTargetActor = &hero;
+        robot.pSabotageMekkanAbility = &swarm;
+        robot.Enter(ACTORSTATE_Death);
+        EXPECT_EQ(hero.m_iTotalSabotageMekkansSwarming, c.swarmingAfter);
+        EXPECT_EQ(hero.m_bSwarmLevelRadius1Active, c.left[0]);
+        EXPECT_EQ(hero.m_bSwarmLevelRadius2Active, c.left[1]);
+        EXPECT_EQ(hero.m_bSwarmLevelRadius3Active, c.left[2]);
+        EXPECT_EQ(swarm.m_iSwarmTargetPosition, -1);
+        EXPECT_FALSE(swarm.m_hTargetActor.IsValid());
+        robot.pSabotageMekkanAbility = nullptr;
+    }
 }

@@ -438,3 +438,41 @@ TEST(ActorJumpFlight, AJumpOnTheSpotLandsHeavilyAndStands) {
     a.sm.Update();
     EXPECT_EQ(a.sm.iState, ACTORSTATE_Idle);
 }
+
+TEST(ActorDismount, ABoostNeedsTheRidersOwnJumpAndAStillRiderDropsOff) {
+    struct Case {
+        const char* what;
+        bool ownJump, jumpPressed, boostMount;
+        float magnitude;
+        int state;
+        const char* spline;  // of a jump
+    } const cases[] = {
+        {"a boost off a boosting mount", true, true, true, 0.5f, ACTORSTATE_Jump, "BoostJump"},
+        {"a rider that cannot jump falls, whatever its mount can", false, true, true, 0.5f, ACTORSTATE_Fall, nullptr},
+        {"no jump press: an ordinary jump", true, false, true, 0.5f, ACTORSTATE_Jump, "NormalJump"},
+        {"a mount without the boost: an ordinary jump", true, true, false, 0.5f, ACTORSTATE_Jump, "NormalJump"},
+        {"a still rider drops off", true, false, false, 0.0f, ACTORSTATE_FallFromActorLand, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JumpActor rider(c.ownJump ? kPlainJumper : AA_Biped);
+        JumpActor mount(kPlainJumper);
+        mount.tmpl.bEnableBoostJump = c.boostMount;
+        rider.m_mount.hActor = &mount;
+        rider.Enter(ACTORSTATE_Idle);
+        rider.Stick(kStickAhead, c.magnitude);
+        rider.Dismount(nullptr, c.jumpPressed);
+        EXPECT_EQ(rider.sm.iState, c.state);
+        if (c.spline) {
+            EXPECT_EQ(rider.sj.pCurSpline, rider.Spline(c.spline));
+        }
+    }
+    // The AI's dismount never boosts.
+    JumpActor rider(kPlainJumper), mount(kPlainJumper);
+    mount.tmpl.bEnableBoostJump = 1;
+    rider.m_mount.hActor = &mount;
+    rider.Enter(ACTORSTATE_Idle);
+    rider.Stick(kStickAhead, 1.0f);
+    rider.AIDismount();
+    EXPECT_EQ(rider.sj.pCurSpline, rider.Spline("NormalJump"));
+}
