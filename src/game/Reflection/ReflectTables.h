@@ -28,6 +28,16 @@ enum ItemType : unsigned int {
     ItemType_AnySecondary = 0x4780,
 };
 
+// The reticle an item shows (its name table is the attached items').
+enum AttachItemReticle : int {
+    AIR_Normal = 0,
+    AIR_Grenade = 1,
+    AIR_Rocket = 2,
+    AIR_Minigun = 3,
+    AIR_Vehicle = 4,
+    AIR_Max = 5,
+};
+
 // Item slots of an actor; the right and left hands are slots 1 and 2.
 enum ItemLocation : int {
     ItemLocation_None = -1,

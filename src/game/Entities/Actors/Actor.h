@@ -260,6 +260,7 @@ public:
     QVAnim* m_pEmoteAnim = nullptr;
     int trailSubObjectIndex = 0;
     int requestedState = -1;
+    unsigned long long m_stateFlagsOff = 0;  // row flags off for this actor alone; cleared on each state entry
     int m_sideStepAnim = -1;
     AttachmentManager* pAttachments = nullptr;
     int secodaryActiveItemAnimSet = -1;
@@ -550,7 +551,8 @@ public:
 
     // State machine accessors.
     const ActorStateData* GetStateData() const { return &actorStates[pSM->iState].stateData; }
-    unsigned long long GetStateFlags() const { return actorStates[pSM->iState].stateData.iFlags; }
+    // The row's flags less the bits this actor's state has switched off for itself (a fire state's firing bit).
+    unsigned long long GetStateFlags() const { return actorStates[pSM->iState].stateData.iFlags & ~m_stateFlagsOff; }
     virtual bool TestStateFlags(unsigned long long mask) const { return (GetStateFlags() & mask) == mask; }
     bool TestStateFlagsAny(unsigned long long mask) const { return (GetStateFlags() & mask) != 0; }
     unsigned long long GetPrevStateFlags() const { return actorStates[pSM->iLastState].stateData.iFlags; }
@@ -735,6 +737,7 @@ public:
     void SetState_JumpLockIdle(bool bMoving);
     void SyncDriverAnims(ActorDriverFlags flags, float blend, float start);
     void UpdateWeapons(bool a, bool b, bool c, bool d);
+    void SetTargetLock(), UpdateTargetLock(), StrafeAimWeapon(const QVVector3& dir, GameEntity* target, bool snap);
 
     // Riding platforms and moving jump points, and the 2D plane (Player_Platform.cpp,
     // Actor2DPlaneConstraint.cpp).

@@ -91,6 +91,23 @@ RangedAttackAbility::RangedAttackAbility(Actor* actor, bool a_bUseUpperBodyFire)
     m_bUseUpperBodyFire = a_bUseUpperBodyFire;
 }
 void RangedAttackAbility::EnableUpperBody(bool) { PLACEHOLDER(); }
+void RangedAttackAbility::PlayAnim(SVRPlayAnim*) { PLACEHOLDER(); }
+bool RangedAttackAbility::IsAnimActive(SVRPlayAnim*) {
+    PLACEHOLDER();
+    return false;
+}
+bool RangedAttackAbility::IsAnimFinished() {
+    PLACEHOLDER();
+    return false;
+}
+void SecondaryAbility::Enable() { PLACEHOLDER(); }
+void SecondaryAbility::Disable() { PLACEHOLDER(); }
+void SecondaryAbility::Update() { PLACEHOLDER(); }
+// The target lock of the firing states: held on the brain's target, followed each frame.
+void Actor::SetTargetLock() { PLACEHOLDER(); }
+void Actor::UpdateTargetLock() { PLACEHOLDER(); }
+// The strafe ability aims the weapon arm along the direction (at the target when given).
+void Actor::StrafeAimWeapon(const QVVector3&, GameEntity*, bool) { PLACEHOLDER(); }
 void BastionMekkanAbility::Draw() { PLACEHOLDER(); }
 void BastionMekkanAbility::Update() { PLACEHOLDER(); }
 bool BastionMekkanAbility::ResolveCollisions(float) {

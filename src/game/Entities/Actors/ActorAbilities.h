@@ -13,6 +13,9 @@ class Actor;
 class MountSetup;
 class GameEntity;
 class HeadLookAtData;
+struct AnimatorLayer;
+class NodeLookAtIK;
+class SVRPlayAnim;
 struct QVAnim;
 struct QVAnimSequencer;
 class TurretData;
@@ -233,6 +236,8 @@ class StrafeAbility : public QVHeapObject {
 public:
     Actor* m_pActor = nullptr;
     QVVector3 vSmoothFaceDir, vSmoothMoveDir;
+    float fDesiredWeight = 0.0f, fActualWeight = 0.0f;  // the strafe blend's weight, wanted and now
+    NodeLookAtIK* pLookAtControl[2] = {};               // the body's and the weapon arm's; null when none
     explicit StrafeAbility(Actor* actor);
 };
 class AutoBlockAbility : public QVHeapObject {
@@ -255,9 +260,15 @@ class SecondaryAbility : public QVHeapObject {
 public:
     Actor* m_pActor = nullptr;
     QVVector3 m_targetDir;  // where the secondary weapon aims
+    bool bRotateToFacing = false;  // the actor is turning toward the aim
+    bool m_pitchEnable = false;    // the aim may pitch
     explicit SecondaryAbility(Actor* actor);
     GameEntity* GetTargetProp();
-    // Blends the secondary weapon's pose out.
+    // The aiming arc: shown and steered while enabled; Update follows the aim
+    // one step; TweenOut fades the arc away.
+    void Enable();
+    void Disable();
+    void Update();
     void TweenOut();
 };
 class SpawnAbility : public QVHeapObject {
@@ -334,9 +345,16 @@ class RangedAttackAbility : public QVHeapObject {
 public:
     Actor* m_pActor = nullptr;
     bool m_bUseUpperBodyFire = false;
+    AnimatorLayer* m_pLayer = nullptr;  // the upper body's layer; the firing is layered only with one
+    // The upper body's start, idle, fire and end animations.
+    SVRPlayAnim *pStart = nullptr, *pIdle = nullptr, *pFire = nullptr, *pEnd = nullptr;
     RangedAttackAbility(Actor* actor, bool a_bUseUpperBodyFire);
     // Lets the upper body play the fire animations over the lower body's, or stops it.
     void EnableUpperBody(bool enable);
+    // Plays the record on the upper body; whether it is the one playing; whether the upper body's animation ended.
+    void PlayAnim(SVRPlayAnim* anim);
+    bool IsAnimActive(SVRPlayAnim* anim);
+    bool IsAnimFinished();
 };
 class BastionMekkanAbility : public QVHeapObject {
 public:

@@ -147,10 +147,10 @@
     P(SlicePropHorizontal) \
     P(SlicePropVertical) \
     P(Sliced) \
-    P(CrouchingFire) \
-    P(SimpleIdleFire) \
-    P(IdleFire) \
-    P(FireSecondary) \
+    B(CrouchingFire) \
+    B(SimpleIdleFire) \
+    B(IdleFire) \
+    B(FireSecondary) \
     B(Shield) \
     P(RQWalk) \
     P(RQRun) \

@@ -360,6 +360,7 @@ void Actor::OnStateEnter() {
     const ActorStateData& d = actorStates[pSM->iState].stateData;
     fTurnSpeedOverride = 0.0f;
     m_iMoveTypeOverride = m_iRotateTypeOverride = -1;
+    m_stateFlagsOff = 0;
     ActivateShield(!(d.iFlags & ASF_ShieldOff));
     if (d.pAFSMName) {
         const char* name = d.pAFSMName;

@@ -26,15 +26,7 @@ enum AttachedItemType : unsigned int {
 extern const EnumReflect AttachedItemTypeTable[];
 extern const int AttachedItemTypeFlags;
 
-// The reticle an item shows ("itemReticle"); ini names stop at AIR_Minigun.
-enum AttachItemReticle : int {
-    AIR_Normal = 0,
-    AIR_Grenade = 1,
-    AIR_Rocket = 2,
-    AIR_Minigun = 3,
-    AIR_Vehicle = 4,
-    AIR_Max = 5,
-};
+// The reticle an item shows ("itemReticle", AttachItemReticle); ini names stop at AIR_Minigun.
 extern const EnumReflect AttachItemReticleTable[];
 extern const int AttachItemReticleFlags;
 

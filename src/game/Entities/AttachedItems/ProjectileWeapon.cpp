@@ -11,3 +11,13 @@ bool ProjectileWeapon::IsFiring() const {
     PLACEHOLDER();
     return false;
 }
+
+bool ProjectileWeapon::IsDirectFire() const {
+    PLACEHOLDER();
+    return false;
+}
+
+float ProjectileWeapon::GetTimeInSimpleFireStateBeforeFiring() const {
+    PLACEHOLDER();
+    return -1.0f;
+}

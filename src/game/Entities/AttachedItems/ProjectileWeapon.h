@@ -22,4 +22,8 @@ public:
     bool HaveAnyAmmo() const;
     // The weapon's projectile is in flight.
     virtual bool IsFiring() const;
+    // Its projectile flies straight (not lobbed).
+    bool IsDirectFire() const;
+    // The type's "fTimeInSimpleFireStateBeforeFiring": seconds an actor's one-shot fire waits (≤ 0: none).
+    float GetTimeInSimpleFireStateBeforeFiring() const;
 };

@@ -1,5 +1,7 @@
 #include "game/Entities/Brains/AIBrain.h"
 
+#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/ActorReflect.h"
 #include "qv/core/Debug.h"
 
 void AIBrain::CreateActionTable() { PLACEHOLDER(); }
@@ -9,10 +11,20 @@ int AIBrain::GetCurrentActionType() {
     PLACEHOLDER();
     return -1;
 }
-void AIBrain::SetActor(Actor* actor) { pActor = actor; }
+// The brain reads and writes its flags in the placed actor's own record.
+static AIBrainData* InstanceBrainData(Actor* actor) {
+    ActorReflect* inst = actor ? static_cast<ActorReflect*>(actor->pReflect) : nullptr;
+    return inst ? &inst->brainData : nullptr;
+}
+
+void AIBrain::SetActor(Actor* actor) {
+    pActor = actor;
+    pData = InstanceBrainData(actor);
+}
 void AIBrain::Init(Actor* actor) {
     PLACEHOLDER();
     pActor = actor;
+    pData = InstanceBrainData(actor);
 }
 void AIBrain::Resolve() { PLACEHOLDER(); }
 void AIBrain::Reset() { PLACEHOLDER(); }

@@ -5,9 +5,12 @@
 #include "game/Entities/Brains/IBrain.h"
 #include "qv/core/QVHeap.h"
 
+class AIBrainData;
+
 class AIBrain : public IBrain, public QVHeapObject {
 public:
     Actor* pActor = nullptr;
+    AIBrainData* pData = nullptr;  // the brain record of the actor's instance record; not owned
     bool bEnabled = true;
     QVVector3 vJumpPos;  // where the AI wants its actor to jump; zero for none
 

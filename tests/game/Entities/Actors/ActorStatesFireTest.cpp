@@ -1,0 +1,341 @@
+// The gun-firing states: the crouching fire's way in and out (and its firing
+// bit, which is each actor's own), the AI's standing fire through its volley
+// pauses, the one-shot fire, and the secondary weapon's aim and fire.
+#include <gtest/gtest.h>
+
+#include "game/AI/AIData.h"
+#include "game/Entities/AttachedItems/AttachmentManager.h"
+#include "game/Entities/AttachedItems/ProjectileWeapon.h"
+#include "game/Entities/Brains/AIBrain.h"
+#include "game/Entities/GameEntityFlags.h"
+#include "game/UI/Hud/Reticle.h"
+#include "support/game/StateTestActor.h"
+
+namespace fire {
+namespace {
+
+// A gun that counts its shots and reloads; its volley pause and magazine are the test's.
+struct TestGun : public ProjectileWeapon {
+    int shots = 0, reloads = 0, rounds = 10;
+    bool ready = true, paused = false, reloading = false;
+    QVVector3 lastDir;
+    bool Fire(const QVVector3& dir, GameEntity*, GameEntity*, bool) override {
+        shots++;
+        rounds--;
+        lastDir = dir;
+        return true;
+    }
+    void Reload(bool) override { reloads++; }
+    bool IsReady() override { return ready; }
+    bool IsEmpty() override { return rounds <= 0; }
+    int GetNumRounds() override { return rounds; }
+    bool IsVolleyPaused() const override { return paused; }
+    bool IsReloading() const override { return reloading; }
+    bool IsFiring() const override { return false; }
+};
+
+// An AI brain whose fire press is the test's.
+struct FireAI : public AIBrain {
+    bool fire = false;
+    bool PeekPressed(GameInputAction a) override { return a == GIA_FirePrimary && fire; }
+};
+
+struct FireActor : public StateTestActor {
+    AttackAnims attackSet{};
+    SecondaryWeaponAnims secondarySet{};
+    AttackAnimNames attackNames;
+    SecondaryAnimNames secondaryNames;
+    TestGun gun;
+    AttachmentManager slots;
+    FireAI ai;
+    AIBrainData brainData;
+    Reticle reticle;
+
+    explicit FireActor(ItemType gunType = ItemType_Blaster)
+        : StateTestActor(AA_Biped, {{"Idle", 40, {}, 1},
+                                    {"CrouchStart", 10},
+                                    {"CrouchLoop", 20},
+                                    {"CrouchFire", 10},
+                                    {"CrouchEnd", 10},
+                                    {"AttackIdle", 40, {}, 1},
+                                    {"Start", 10},
+                                    {"FireIdle", 10},
+                                    {"Fire", 10},
+                                    {"End", 10},
+                                    {"SStart", 10},
+                                    {"SAim", 20, {}, 1},
+                                    {"SFire", 10},
+                                    {"SEnd", 10}}) {
+        ActorAnims& an = desc.anims;
+        an.pIdle = anims.Find("Idle");
+        an.pCrouchStart = anims.Find("CrouchStart");
+        an.pCrouchLoop = anims.Find("CrouchLoop");
+        an.pCrouchFire = anims.Find("CrouchFire");
+        an.pCrouchEnd = anims.Find("CrouchEnd");
+        an.pAttackIdle = anims.Find("AttackIdle");
+        attackSet = {anims.Find("Start"), anims.Find("FireIdle"), anims.Find("Fire"), anims.Find("End")};
+        desc.pAttackAnims = &attackSet;
+        tmpl.pAttack = &attackNames;
+        tmpl.attackCount = 1;
+        secondarySet = {anims.Find("SStart"), anims.Find("SAim"), anims.Find("SFire"), anims.Find("SEnd")};
+        desc.m_pSWeaponAnims = &secondarySet;
+        tmpl.pSecondary = &secondaryNames;
+        tmpl.secondaryWeaponCount = 1;
+        slots.AddItem(ItemLocation_Slot1, &gun, gunType, ItemLocation_None);
+        pAttachments = &slots;
+        activeItem = ItemLocation_Slot1;
+        activeItemAnimSet = 0;
+        ai.pData = &brainData;
+        brainData.flags = 0;
+        pAIBrain = &ai;
+        m_reticle = &reticle;
+    }
+    ~FireActor() override {
+        desc.pAttackAnims = nullptr;
+        desc.m_pSWeaponAnims = nullptr;
+        tmpl.pAttack = nullptr;
+        tmpl.pSecondary = nullptr;
+        tmpl.attackCount = tmpl.secondaryWeaponCount = 0;
+        pAttachments = nullptr;
+        pAIBrain = nullptr;
+        m_reticle = nullptr;
+    }
+    const char* PlayingName() { return Playing() ? Playing()->pName : "none"; }
+    bool Firing() { return TestStateFlags(ASF_FiringPrimary); }
+    // One frame: the state, then the weapon pass with the frame's fire request.
+    void Frame() {
+        sm.Update();
+        UpdateWeapons();
+    }
+};
+
+}  // namespace
+
+TEST(ActorFireStates, CrouchingFireTurnsIntoStandingFireWhenTheMoveDirectionIsOffTheFacing) {
+    struct Case {
+        QVVector3 move;
+        int state;
+        const char* anim;
+    } const cases[] = {
+        {QVVector3(0, 0, -1), ACTORSTATE_CrouchingFire, "CrouchStart"},
+        {QVVector3(0.28f, 0, -0.96f), ACTORSTATE_CrouchingFire, "CrouchStart"},  // dot 0.96
+        {QVVector3(0.33f, 0, -0.944f), ACTORSTATE_IdleFire, "Start"},            // dot 0.944
+        {QVVector3(1, 0, 0), ACTORSTATE_IdleFire, "Start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.move.x);
+        FireActor a;
+        a.brain.move = c.move;
+        a.Enter(ACTORSTATE_CrouchingFire);
+        EXPECT_EQ(a.sm.iState, c.state);
+        EXPECT_STREQ(a.PlayingName(), c.anim);
+        EXPECT_TRUE(a.Firing());
+    }
+}
+
+TEST(ActorFireStates, OneActorsCrouchEndLeavesAnotherCrouchingActorFiring) {
+    FireActor a, b;
+    a.requestedState = b.requestedState = ACTORSTATE_IdleFire;
+    a.Enter(ACTORSTATE_CrouchingFire);
+    b.Enter(ACTORSTATE_CrouchingFire);
+    a.requestedState = -1;  // a's AI no longer asks to fire
+    a.FinishAnim();
+    a.sm.Update();
+    EXPECT_STREQ(a.PlayingName(), "CrouchEnd");
+    EXPECT_FALSE(a.Firing()) << "an actor in its crouch end no longer counts as firing";
+    EXPECT_TRUE(b.Firing()) << "the other actor still fires";
+    b.sm.Update();
+    EXPECT_TRUE(b.Firing());
+
+    a.FinishAnim();
+    a.sm.Update();
+    EXPECT_EQ(a.sm.iState, ACTORSTATE_Idle);
+    a.Enter(ACTORSTATE_CrouchingFire);
+    EXPECT_TRUE(a.Firing()) << "a new crouch fires again";
+}
+
+TEST(ActorFireStates, CrouchingPlayerFiresInTheLoopAndLeavesWithTheStick) {
+    struct Case {
+        unsigned int flags;
+        const char* anim;
+    } const cases[] = {{0, "CrouchLoop"}, {GEFLAG_Mekkan, "CrouchFire"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.anim);
+        FireActor a;
+        a.brain.player = true;
+        a.brain.held = 1ull << GIA_FirePrimary;
+        a.gameEntityFlags = c.flags;
+        a.Enter(ACTORSTATE_CrouchingFire);
+        a.brain.pressed = 1ull << GIA_FirePrimary;
+        a.FinishAnim();
+        a.Frame();
+        EXPECT_STREQ(a.PlayingName(), c.anim);
+        EXPECT_EQ(a.requestedState, ACTORSTATE_IdleFire);
+        const int shots = a.gun.shots;
+        a.Frame();
+        a.Frame();
+        EXPECT_EQ(a.gun.shots, shots + 2) << "the crouch asks to fire every frame";
+
+        a.brain.magnitude = 1.0f;
+        a.Frame();
+        EXPECT_EQ(a.requestedState, -1);
+        if (c.flags) {  // the fire animation ends before the crouch does
+            EXPECT_STREQ(a.PlayingName(), "CrouchFire");
+            a.brain.pressed = 0;
+            a.FinishAnim();
+            a.Frame();
+            EXPECT_STREQ(a.PlayingName(), "CrouchLoop");
+            a.Frame();
+        }
+        EXPECT_STREQ(a.PlayingName(), "CrouchEnd");
+        a.FinishAnim();
+        a.Frame();
+        EXPECT_EQ(a.sm.iState, ACTORSTATE_Idle);
+    }
+}
+
+TEST(ActorFireStates, SimpleIdleFireShootsOnceThenIdles) {
+    FireActor a;
+    a.tmpl.defaultAbilities3 |= AA3_SimpleIdleFire;
+    a.Enter(ACTORSTATE_IdleFire);
+    ASSERT_EQ(a.sm.iState, ACTORSTATE_SimpleIdleFire);
+    EXPECT_STREQ(a.PlayingName(), "AttackIdle");
+    const int reloads = a.gun.reloads;  // the standing fire's exit on the way in reloads too
+    a.Frame();
+    EXPECT_EQ(a.gun.shots, 1) << "without a wait it fires in its first ready frame";
+    EXPECT_STREQ(a.PlayingName(), "Fire");
+    a.Frame();
+    a.Frame();
+    EXPECT_EQ(a.gun.shots, 1);
+    a.FinishAnim();
+    a.Frame();
+    EXPECT_EQ(a.sm.iState, ACTORSTATE_Idle);
+    EXPECT_EQ(a.gun.shots, 1);
+    EXPECT_EQ(a.gun.reloads, reloads + 1) << "the exit reloads";
+}
+
+TEST(ActorFireStates, IdleFirePausesBetweenVolleysAndHoldsTheTargetSearchOnlyThen) {
+    FireActor a;
+    a.ai.fire = true;
+    a.brain.held = 1ull << GIA_FirePrimary;
+    a.Enter(ACTORSTATE_IdleFire);
+    EXPECT_STREQ(a.PlayingName(), "Start");
+    a.FinishAnim();
+    a.Frame();
+    EXPECT_STREQ(a.PlayingName(), "Fire");
+    EXPECT_EQ(a.brainData.flags & 0x80, 0u);
+    EXPECT_GT(a.gun.shots, 0) << "the standing fire asks to fire";
+
+    a.gun.paused = true;
+    a.FinishAnim();
+    a.Frame();
+    EXPECT_STREQ(a.PlayingName(), "FireIdle");
+    EXPECT_EQ(a.brainData.flags & 0x80, 0x80u);
+    a.Frame();
+    EXPECT_STREQ(a.PlayingName(), "FireIdle");
+    a.gun.paused = false;
+    a.Frame();
+    EXPECT_STREQ(a.PlayingName(), "Fire");
+    EXPECT_EQ(a.brainData.flags & 0x80, 0u);
+
+    // Released during a pause: the fire animation ends with a reload.
+    a.gun.paused = true;
+    a.ai.fire = false;
+    a.FinishAnim();
+    const int reloads = a.gun.reloads;
+    a.Frame();
+    EXPECT_STREQ(a.PlayingName(), "End");
+    EXPECT_EQ(a.gun.reloads, reloads + 1);
+    a.FinishAnim();
+    a.Frame();
+    EXPECT_EQ(a.sm.iState, ACTORSTATE_Idle);
+    EXPECT_EQ(a.brainData.flags & 0x80, 0u) << "the exit clears the hold";
+}
+
+TEST(ActorFireStates, IdleFireEmptyMagazineEndsWithAReloadAndStartsAgainWhilePressed) {
+    FireActor a;
+    a.ai.fire = true;
+    a.Enter(ACTORSTATE_IdleFire);
+    a.FinishAnim();
+    a.Frame();
+    a.gun.rounds = 0;
+    a.FinishAnim();
+    a.Frame();
+    EXPECT_STREQ(a.PlayingName(), "End");
+    EXPECT_EQ(a.gun.reloads, 1);
+    a.gun.reloading = true;
+    a.FinishAnim();
+    a.Frame();
+    EXPECT_STREQ(a.PlayingName(), "End") << "waits while the gun reloads";
+    a.gun.reloading = false;
+    a.Frame();
+    EXPECT_STREQ(a.PlayingName(), "Start");
+    EXPECT_EQ(a.sm.iState, ACTORSTATE_IdleFire);
+}
+
+TEST(ActorFireStates, SecondaryFireOfAnAIWaitsMoreThanTwoSeconds) {
+    FireActor a(ItemType_Rocket);
+    a.brain.held = 1ull << GIA_FireSecondary;
+    a.Enter(ACTORSTATE_FireSecondary);
+    EXPECT_STREQ(a.PlayingName(), "SStart");
+    EXPECT_TRUE(a.TestStateFlags(ASF_FiringSecondary));
+    a.FinishAnim();
+    a.sm.Update();
+    EXPECT_STREQ(a.PlayingName(), "SAim");
+    while (a.sm.fTimeInState <= 2.0f) {
+        a.sm.Update();
+        ASSERT_STREQ(a.PlayingName(), "SAim") << "not at " << a.sm.fTimeInState << " s";
+    }
+    EXPECT_FALSE(a.reticle.m_ownerShootingSecondary);
+    a.sm.Update();
+    EXPECT_STREQ(a.PlayingName(), "SFire");
+    EXPECT_TRUE(a.reticle.m_ownerShootingSecondary);
+    EXPECT_FLOAT_EQ(a.reticle.m_reticleAlpha, 1.0f);
+
+    // Rounds left and the button held: back to aiming, where an AI past its
+    // wait fires at once; from the second aim on it no longer counts as firing.
+    a.FinishAnim();
+    a.sm.Update();
+    EXPECT_STREQ(a.PlayingName(), "SFire");
+    EXPECT_FALSE(a.TestStateFlags(ASF_FiringSecondary));
+    a.brain.held = 0;
+    a.FinishAnim();
+    a.sm.Update();
+    EXPECT_STREQ(a.PlayingName(), "SEnd");
+    a.FinishAnim();
+    a.sm.Update();
+    EXPECT_EQ(a.sm.iState, ACTORSTATE_Idle);
+    EXPECT_FALSE(a.reticle.m_ownerShootingSecondary);
+}
+
+TEST(ActorFireStates, AGrenadeStillInTheHandIsThrownAlongTheFacingWhenTheStateIsLeft) {
+    FireActor a(ItemType_Grenade);
+    a.brain.player = true;
+    a.brain.held = (1ull << GIA_FireSecondary) | (1ull << GIA_FirePrimary);
+    a.Enter(ACTORSTATE_FireSecondary);
+    a.FinishAnim();
+    a.sm.Update();
+    a.sm.Update();
+    EXPECT_STREQ(a.PlayingName(), "SAim") << "the primary button does nothing for a grenade";
+    a.SetState(ACTORSTATE_Idle);  // a hit, say
+    EXPECT_EQ(a.gun.shots, 1);
+    EXPECT_NEAR(a.gun.lastDir.z, -1.0f, 1e-5f);
+}
+
+TEST(ActorFireStates, ReticleSetShowsTargetingAsItsSetSays) {
+    Reticle r;
+    r.m_reticleSets[AIR_Rocket].m_showOnSecondary = true;
+    const struct {
+        int set;
+        bool show;
+    } cases[] = {{AIR_Normal, false}, {AIR_Rocket, true}, {AIR_Max, false}, {-1, false}};
+    for (const auto& c : cases) {
+        r.SetReticleSet((AttachItemReticle)c.set);
+        EXPECT_EQ(r.m_currentSet, c.set);
+        EXPECT_EQ(r.m_ShowTargetting, c.show) << c.set;
+    }
+    r.SetOwnerShootingSecondary(false);
+    EXPECT_FLOAT_EQ(r.m_reticleAlpha, 0.0f);
+}
+
+}  // namespace fire
