@@ -22,6 +22,13 @@ TEST(SpecialItemDump, EachClassDumpsItsOwnKeys) {
          {"// [Item], class CLS_BlasterShield\n", "maxHealth = 40\n", "pImmunity = DamageType_Blade\n",
           "pImmunity = DamageType_EMP\n", "bShrinkOnHit = True\n", "reflectedShots = 2"},
          "regenerationTime", "attachedType"},
+        {"[Item]\nalias = CLS_ProximityMine\nproximityRadius = 3\npAnimNames\n{\n    pIdle = Rest\n}\n",
+         {"// [Item], class CLS_ProximityMine\n", "proximityRadius = 3\n", "    pIdle = \"Rest\"\n",
+          "explosionRadius = 300"},
+         "flashSpeed", "explosionRadius"},
+        {"[Item]\nalias = CLS_TimedMine\nmaxTime = 4\npSpinName = Spin\n",
+         {"// [Item], class CLS_TimedMine\n", "maxTime = 4\n", "pSpinName = \"Spin\"\n", "damageForce = 600"},
+         "minFlashSpeed", "damageForce"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

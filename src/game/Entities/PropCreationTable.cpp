@@ -7,6 +7,8 @@
 #include "game/Entities/AttachedItems/BlasterShield.h"
 #include "game/Entities/AttachedItems/Brandglow.h"
 #include "game/Entities/AttachedItems/MeleeWeapon.h"
+#include "game/Entities/AttachedItems/ProximityMine.h"
+#include "game/Entities/AttachedItems/TimedMine.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/LineProp.h"
 #include "game/Entities/LitGameProp.h"
@@ -44,7 +46,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(ChallengeTrigger) LATER(RespawnRegion) LATER(CheckPoint) EX(AttachedItem, AttachedItemDescriptor)\
     LATER(Projectile) LATER(ProjectileWeapon) LATER(Laser) LATER(Collectable)                            \
     LATER(WeaponCollectable) LATER(SpawnPoint) LATER(Spawner) LATER(PlayerSpawn) EX(MeleeWeapon, MeleeWeaponDescriptor)\
-    AGAIN(Brandglow) LATER(Grenade) LATER(Mine) LATER(TimedMine) LATER(ProximityMine)                    \
+    AGAIN(Brandglow) LATER(Grenade) EX(Mine, MineDescriptor) EX(TimedMine, TimedMineDescriptor) EX(ProximityMine, ProximityMineDescriptor)                    \
     LATER(PlacementWeapon) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
     LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) LATER(CoverRegion) LATER(PlaneTrigger)      \
     LATER(ProgressCheckPoint) LATER(Lightning) LATER(Rocket) LATER(RocketLauncher)                       \

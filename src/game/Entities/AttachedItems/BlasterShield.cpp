@@ -61,7 +61,7 @@ bool BlasterShield::CreateReflect() {
 }
 
 BlasterShieldTemplateReflect* BlasterShield::GetShieldTemplate() const {
-    return static_cast<BlasterShieldTemplateReflect*>(const_cast<AttachedItemTemplateReflect*>(GetTemplateReflect()));
+    return dynamic_cast<BlasterShieldTemplateReflect*>(const_cast<AttachedItemTemplateReflect*>(GetTemplateReflect()));
 }
 
 void BlasterShield::InitSounds(BlasterShieldTemplateReflect* t) {
@@ -169,7 +169,7 @@ void BlasterShield::SetState(unsigned short state, bool) {
     if (state == m_state) return;
     m_state = state;
     const BlasterShieldTemplateReflect* t = GetShieldTemplate();
-    const BlasterShieldDescriptor* d = static_cast<const BlasterShieldDescriptor*>(pDescriptor);
+    const BlasterShieldDescriptor* d = dynamic_cast<const BlasterShieldDescriptor*>(pDescriptor);
     QVVector3 at = GetPos();
     switch (state) {
         case BSS_Off:
@@ -323,7 +323,7 @@ void BlasterShield::MessageHandler_Damage(MsgDamage* msg) {
     m_health -= msg->fDamageValue;
     if (m_health > 0.0f) return;
 
-    const BlasterShieldDescriptor* d = static_cast<const BlasterShieldDescriptor*>(pDescriptor);
+    const BlasterShieldDescriptor* d = dynamic_cast<const BlasterShieldDescriptor*>(pDescriptor);
     VISFXManager* fx = VISFXManager::Get();
     if (d && d->iShieldPopFXID != -1 && fx) {
         EffectData e;
