@@ -18,6 +18,8 @@ struct Team {
     MemberData* pList = nullptr;
     // Marks the member at that location active (or not).
     void SetActiveFlag(int member, bool on);
+    // This team's alliance byte for the other team is exactly 1.
+    bool IsAlliedWith(const Team* other) const { return other && pAlliance && pAlliance[other->uniqueID] == 1; }
 };
 
 // What a team knows of one member of another team.

@@ -79,6 +79,20 @@ void PlayerInfo::SetEntity(PlayerActor* actor) {
 void PlayerInfo::CreateForce() { PLACEHOLDER(); }
 void PlayerInfo::DestroyForce() { PLACEHOLDER(); }
 
+int PlayerInfo::MekkanToDance(GameActorType type) {
+    switch (type) {
+        case GAT_GruntMekkan: return 0;
+        case GAT_BruteMekkan: return 1;
+        case GAT_WeaverMekkan: return 2;
+        case GAT_BastionMekkan: return 3;
+        case GAT_ChameleonMekkan: return 4;
+        case GAT_MiteMekkan: return 5;
+        case GAT_SabotageMekkan: return 6;
+        case GAT_PravikGuardMekkan: return 7;
+        default: return -1;
+    }
+}
+
 bool PlayerInfo::HasBought(int category, int item) {
     const PlayerBoughtData& b = g_SaveGameData.boughtData;
     switch (category) {

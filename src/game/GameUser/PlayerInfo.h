@@ -77,6 +77,8 @@ public:
     void CreateForce();
     void DestroyForce();
     bool HasBought(int category, int item);
+    // The dance set (shop category 4) of a robot kind; -1 for a kind that does not dance.
+    static int MekkanToDance(GameActorType type);
     void BuyItem(int category, int item);
     bool IsHumanPlayer();
     bool IsAIControlled();

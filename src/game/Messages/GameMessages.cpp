@@ -272,6 +272,28 @@ MsgTeleport::MsgTeleport(const Matrix& m) {
     m_localToWorld = m;
 }
 
+MsgActorJumpGrappleEnter::MsgActorJumpGrappleEnter(GameEntity* sender, float yaw) {
+    eType = MSG_ActorJumpGrappleEnter;
+    QVMessage::pSender = nullptr;
+    fYaw = yaw;
+    pSender = sender;
+}
+
+MsgMountActor::MsgMountActor(Actor* rider, int refPoint, float tween, bool takingControl) {
+    eType = MSG_MountActor;
+    pSender = nullptr;
+    pRider = rider;
+    iAttachRefPtIndex = refPoint;
+    tweenTime = tween;
+    m_bTakingControl = takingControl;
+}
+
+MsgMoveAttachedRider::MsgMoveAttachedRider() {
+    eType = MSG_MoveAttachedRider;
+    pSender = nullptr;
+    mMat = Matrix::identity;
+}
+
 MsgInt::MsgInt(int id, int value) {
     eType = id;
     pSender = nullptr;

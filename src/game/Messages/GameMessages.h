@@ -467,6 +467,24 @@ struct MsgIsType : QVMessage {
 struct MsgActorJumpGrappleEnter : QVMessage {
     float fYaw;
     GameEntity* pSender;
+    MsgActorJumpGrappleEnter() : MsgActorJumpGrappleEnter(nullptr, 0.0f) {}
+    MsgActorJumpGrappleEnter(GameEntity* sender, float yaw);
+};
+
+// A rider asks the receiver to carry it (MSG_MountActor): attached at the
+// reference point, tweened in; with m_bTakingControl the rider drives it.
+struct MsgMountActor : QVMessage {
+    Actor* pRider;
+    int iAttachRefPtIndex;
+    float tweenTime;
+    bool m_bTakingControl;
+    MsgMountActor(Actor* rider, int refPoint, float tween, bool takingControl);
+};
+
+// A rider sends itself to be placed at the matrix (MSG_MoveAttachedRider).
+struct alignas(16) MsgMoveAttachedRider : QVMessage {
+    alignas(16) Matrix mMat;
+    MsgMoveAttachedRider();
 };
 
 // Fire control for the player's weapons (MSG_FireControl).

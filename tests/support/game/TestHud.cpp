@@ -9,6 +9,11 @@ std::vector<std::string>& TestHudLog() {
     return log;
 }
 
+ButtonInfo& TestHudLastButtons() {
+    static ButtonInfo info;
+    return info;
+}
+
 namespace {
 // The slot of the block: its place in the single HUD's array, or -1.
 int Slot(const PlayerHud* h) {
@@ -27,6 +32,7 @@ void PlayerHud::ClosePrompt() { Log(this, "close"); }
 void PlayerHud::ShowConsoleButtons(bool show, ButtonInfo* info) {
     std::string what = show ? "buttons on" : "buttons off";
     if (show && info) {
+        TestHudLastButtons() = *info;
         char numbers[64];
         snprintf(numbers, sizeof numbers, " %g %g", info->fScaleFactor, info->fHeightOffset);
         what += numbers;

@@ -8,3 +8,5 @@
 #include "game/UI/Hud/PZHud.h"
 
 std::vector<std::string>& TestHudLog();
+// The ButtonInfo of the last console-button prompt shown.
+ButtonInfo& TestHudLastButtons();

@@ -162,7 +162,6 @@ void Actor::FXReset() { PLACEHOLDER(); }
 void Actor::ActivateSpeedPowerUp(float) { PLACEHOLDER(); }
 void Actor::UpdateNetworkStateMachine() { PLACEHOLDER(); }
 void Actor::SetFightStage(FightStage*) { PLACEHOLDER(); }
-void Actor::TrispindleJump(Actor*, const QVVector3&) { PLACEHOLDER(); }
 bool Actor::SliceSystem_AnyPieceSlicedOff() {
     PLACEHOLDER();
     return false;
@@ -176,12 +175,6 @@ bool Actor::SlicedSystem_IsPieceRemoved(int) {
     PLACEHOLDER();
     return false;
 }
-void Actor::CreateMountTable() { PLACEHOLDER(); }
-MountSetup* Actor::FindMountEntry(const char*) {
-    PLACEHOLDER();
-    return nullptr;
-}
-void Actor::DestroyMountTable() { PLACEHOLDER(); }
 bool Actor::CheckForcePush(bool, bool) {
     PLACEHOLDER();
     return false;
@@ -214,7 +207,6 @@ Actor* Actor::GetMountDriver() {
 
 // Services of the movement states, until their work lands.
 void Actor::SetStateJumpToJumpPoint(GameEntity*, const QVVector3&, int, bool) { PLACEHOLDER(); }
-void Actor::SetStateJumpToActor(TargetDataMove&) { PLACEHOLDER(); }
 void Actor::SetState_JumpLockJumpToJumpPoint(GameEntity*, const QVVector3&, int, bool) { PLACEHOLDER(); }
 void Actor::SetState_JumpLockJumpToTarget(TargetDataMove&) { PLACEHOLDER(); }
 void Actor::SetState_JumpLockIdle(bool) { PLACEHOLDER(); }
@@ -243,7 +235,6 @@ const char* ComboManager::GetCurrentComboAnim() {
 
 void HoverAbility_EnableJetPack(Actor*, bool) { PLACEHOLDER(); }
 void SpawnAbility_AttachActorToVehicle(Actor*, Actor*, int) { PLACEHOLDER(); }
-void MountableAbility_RemoveRiders(Actor*) { PLACEHOLDER(); }
 
 bool SabotageMekkanAbility_SwarmGoalActive(const SabotageMekkanAbility*) {
     PLACEHOLDER();

@@ -229,7 +229,7 @@ public:
     QVVector3 m_vLastPos;
     QVVector3 m_vIceSlideVelocity;
     unsigned long long iActorFlags = 0;
-    bool bDisablePushOut = false, bEnablePushOut = false, bLaunch = false;
+    bool bDisablePushOut = false, bEnablePushOut = false, bLaunch = false, m_bJumpedFromPlayer = false;
     float fCrouchAmount = 0.0f, fAIActionReadyScale = 0.0f;
     SlopeSlide m_slopeSlide;
     QVVector3 hitDirection;
@@ -719,6 +719,9 @@ public:
     void SetStateJumpToJumpPoint(GameEntity* point, const QVVector3& pos, int uid, bool soft);
     void SetStateVault(int a_iActorState, const QVVector3& a_vEdgePos, const QVVector3& normal);
     void SetStateJumpToActor(TargetDataMove& td), SetState_JumpLockJumpToTarget(TargetDataMove& td);
+    bool IsCloaked() const override; bool CheckMountHealth(Actor* mount, int group), SetDanceMode(); int GetStepupAnimSet();  // on mounts
+    void JumpDismountToNextActor(GameEntity* t, int group, bool allied), JumpDismountActor(GameEntity*, int, bool), DismountActor(GameEntity*, int, bool);
+    void SetToyMode(Actor* mount, int group), PlayFlinchDownAnimation(), StartRidingMount(Actor*, int), SetMountData(MountSetup*), PlayerJumpSideReactAnim(float);
     void SetState_JumpLockJumpToJumpPoint(GameEntity* point, const QVVector3& pos, int uid, bool soft);
     // Services of the movement states from neighbouring work.
     int CheckForSlopeSlideTransition(bool b);

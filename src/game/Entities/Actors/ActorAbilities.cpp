@@ -11,7 +11,7 @@
     }
 ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_BODY)
 ACTOR_ABILITY_CTOR_BODY(HoverAbility)
-ACTOR_ABILITY_CTOR_BODY(MountableAbility)
+ACTOR_ABILITY_CTOR_BODY(VehicleAbility)
 ACTOR_ABILITY_CTOR_BODY(StrafeAbility)
 ACTOR_ABILITY_CTOR_BODY(AutoBlockAbility)
 ACTOR_ABILITY_CTOR_BODY(ShieldAbility)
@@ -46,7 +46,6 @@ void SlideAttackAbility::AttachActor(Actor* a_pActor, int) {
     QVVector3 pos = m_pOwner && m_pOwner->pLocalToWorld ? m_pOwner->pLocalToWorld->Translation3() : QVVector3::zero;
     MountSetup_Run(pSetup, a_pActor, m_pOwner, &pos, 0, 0);
 }
-void MountSetup_Run(MountSetup*, Actor*, Actor*, QVVector3*, int, unsigned int) { PLACEHOLDER(); }
 bool AutoBlockAbility::IsBlocking() {
     PLACEHOLDER();
     return false;
@@ -63,15 +62,6 @@ bool AutoBlockAbility::Block(MsgDamage*) {
     PLACEHOLDER();
     return false;
 }
-PassengerData* MountableAbility::GetPassengerData() {
-    PLACEHOLDER();
-    return nullptr;
-}
-ActorRiderData* MountableAbility::GetDriverData() {
-    PLACEHOLDER();
-    return nullptr;
-}
-void MountableAbility::AddRider(Actor*, ActorRiderMountType, int, bool, float) { PLACEHOLDER(); }
 
 void SlideAbility::Init(const GameEntityHandle& h, const QVVector3& vOrig, const QVVector3& vEnd, float fSpeed) {
     hSlideTarget = h;
@@ -83,7 +73,6 @@ void HeadLookAtAbility::SnapOff() { PLACEHOLDER(); }
 
 void AutoBlockAbility_Deinit(AutoBlockAbility*) { PLACEHOLDER(); }
 void SpawnAbility_Resolve(SpawnAbility*) { PLACEHOLDER(); }
-void MountableAbility_RemoveAllRiders(MountableAbility*) { PLACEHOLDER(); }
 
 RangedAttackAbility::RangedAttackAbility(Actor* actor, bool a_bUseUpperBodyFire) {
     PLACEHOLDER();

@@ -117,6 +117,14 @@ public:
     // Seats the rider at the reference point.
     void AddRider(Actor* rider, ActorRiderMountType type, int refPoint, bool b, float tweenTime);
 };
+// A vehicle's movement; m_bHoldHeight keeps its hover height (a platform with
+// a hero hanging on its front stops sinking).
+class VehicleAbility : public QVHeapObject {
+public:
+    Actor* m_pActor = nullptr;
+    bool m_bHoldHeight = false;
+    explicit VehicleAbility(Actor* actor);
+};
 class WallWalkAbility : public QVHeapObject {
 public:
     bool bMountInternal = false;
@@ -138,7 +146,6 @@ public:
 
 // Abilities whose constructors take the actor.
 #define ACTOR_ABILITY_CTOR_CLASSES(X)                                                                      \
-    X(VehicleAbility)                                                                                    \
     X(BigHeadAbility) X(HVKAbility) X(LeanAbility)                                                        \
     X(ForcePushPower) X(WeaponLookAtAbility)                                                              \
     X(WeaponFiringAbility)
@@ -230,7 +237,7 @@ public:
     void AttachActor(Actor* a_pActor, int);
 };
 // Runs the set-up's attach function on the rider, with the mount and the position.
-void MountSetup_Run(MountSetup* setup, Actor* rider, Actor* mount, QVVector3* pos, int, unsigned int);
+void MountSetup_Run(MountSetup* setup, Actor* rider, GameEntity* mount, QVVector3* pos, int, unsigned int);
 // The abilities the actor's spawn, events and queries reach into.
 class StrafeAbility : public QVHeapObject {
 public:

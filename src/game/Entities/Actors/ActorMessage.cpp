@@ -25,21 +25,6 @@ T* As(QVMessage* m) {
     return reinterpret_cast<T*>(m);
 }
 
-// The dance set a robot of the template type dances, or -1 for none.
-int DanceSet(int gameActorType) {
-    switch (gameActorType) {
-        case GAT_GruntMekkan: return 0;
-        case GAT_BruteMekkan: return 1;
-        case GAT_WeaverMekkan: return 2;
-        case GAT_BastionMekkan: return 3;
-        case GAT_ChameleonMekkan: return 4;
-        case GAT_MiteMekkan: return 5;
-        case GAT_SabotageMekkan: return 6;
-        case GAT_PravikGuardMekkan: return 7;
-        default: return -1;
-    }
-}
-
 // Purchase category of the robots' dances in the shop.
 const int kDanceCategory = 4;
 // Turret target mode of a turret switched off by MSG_DisableTurret.
@@ -300,7 +285,7 @@ void Actor::MessageHandler_EveryBodyDanceNow(MsgInt* msg) {
     if (!player) return;
     if (TestStateFlagsAny(ASF_InAir | ASF_OnWall)) return;
     const ActorTemplateReflect* t = GetTemplateReflect();
-    const int set = t ? DanceSet(t->eGameActorType) : -1;
+    const int set = t ? PlayerInfo::MekkanToDance((GameActorType)t->eGameActorType) : -1;
     if (set < 0 || !player->HasBought(kDanceCategory, set)) return;
     if (m_health <= 0.0f || GetDriver()) return;
     if (pSM->iState == ACTORSTATE_Dance || pSM->iState == ACTORSTATE_StrafeHover) return;

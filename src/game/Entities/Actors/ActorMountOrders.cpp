@@ -16,6 +16,7 @@
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/World.h"
 #include "game/Messages/GameMessages.h"
+#include "qv/core/Debug.h"
 #include "qv/core/QVUtil.h"
 #include "qv/math/QVRand.h"
 
@@ -85,8 +86,7 @@ bool ActorMountOrders::IsAlliedWith(GameActorHandle& hActor) {
     Actor* other = hActor.IsValid() ? hActor.pActor : nullptr;
     if (!other || !self->pTeamData || !self->pTeamData->pTeam || !other->pTeamData || !other->pTeamData->pTeam)
         return false;
-    const Team* own = self->pTeamData->pTeam;
-    return own->pAlliance && own->pAlliance[other->pTeamData->pTeam->uniqueID] == 1;
+    return self->pTeamData->pTeam->IsAlliedWith(other->pTeamData->pTeam);
 }
 
 // Riding.
@@ -125,6 +125,11 @@ bool ActorMountOrders::AttemptToDamageTarget(GameEntity* a_pEntity) {
     target->Message(&hit);
     self->SetState(ACTORSTATE_JumpKill);
     return true;
+}
+
+bool ActorMountOrders::JumpReact(GameEntity*) {
+    PLACEHOLDER();
+    return false;
 }
 
 void ActorMountOrders::Dismount(QVVector3* pTargetPos, bool bJumpButtonPressed) {

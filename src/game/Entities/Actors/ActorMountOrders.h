@@ -19,6 +19,9 @@ public:
     // The stomp on the robot the actor stands on, on a melee press; true when
     // it struck.
     bool AttemptToDamageTarget(GameEntity* a_pEntity);
+    // The jump press on the robot stood on: a jump down, or the robot's step-up
+    // reaction with the rider springing off; true when it acted.
+    bool JumpReact(GameEntity* a_pEntity);
     // Off the mount: a boost jump, a fall, a drop on the spot or a jump.
     void Dismount(QVVector3* pTargetPos, bool bJumpButtonPressed);
     bool AIInteract(GameEntity* pTarget);

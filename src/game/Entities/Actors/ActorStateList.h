@@ -48,18 +48,18 @@
     B(JumpFromWallFlipUp) \
     B(JumpFromWallFlipUpLand) \
     B(SpecialSlideAttack) \
-    P(JumpInsideHVK) \
-    P(JumpToGlyd) \
-    P(JumpToGlydLand) \
-    P(JumpToGlydFront) \
-    P(JumpToGlydFrontLand) \
-    P(JumpToGlydTakeOver) \
-    P(JumpToActor) \
-    P(JumpToActorLand) \
-    P(FallFromActorLand) \
-    P(JumpToPlayerSide) \
-    P(JumpToActorSide) \
-    P(JumpToActorSideLand) \
+    B(JumpInsideHVK) \
+    B(JumpToGlyd) \
+    B(JumpToGlydLand) \
+    B(JumpToGlydFront) \
+    B(JumpToGlydFrontLand) \
+    B(JumpToGlydTakeOver) \
+    B(JumpToActor) \
+    B(JumpToActorLand) \
+    B(FallFromActorLand) \
+    B(JumpToPlayerSide) \
+    B(JumpToActorSide) \
+    B(JumpToActorSideLand) \
     P(JumpToJumpPoint) \
     P(JumpToJumpPointLand) \
     P(JumpPointIdle) \
@@ -198,4 +198,4 @@
     B(LightningBall) \
     B(Stomp) \
     B(SpecialCombo) \
-    P(JumpToTrispindle)
+    B(JumpToTrispindle)

@@ -221,9 +221,6 @@ ACTOR_STATE_LIST_B(EMPTY_HANDLERS, NO_HANDLERS, NO_HANDLERS)
 
 // The virtual handlers of the combat and ability states, empty in the base
 // class until that work lands.
-void Actor::State_JumpKill_Enter() {}
-void Actor::State_JumpKill_Exit() {}
-void Actor::State_JumpKill_Update() {}
 void Actor::State_ThrowBlade_Enter() {}
 void Actor::State_ThrowBlade_Exit() {}
 void Actor::State_ThrowBlade_Update() {}
