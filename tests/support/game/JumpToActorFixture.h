@@ -168,7 +168,9 @@ struct JumpingHero : public StateTestActor {
                          {{"Idle", 40, {}, 1}, {"Fall", 20, {}, 1}, {"Jump", 15}, {"JumpLand", 10}, {"RQJumpLand", 10},
                           {"FallOff", 15}, {"BigOff", 15}, {"BigOffBack", 15}, {"JumpEdge", 10}, {"SideLand", 10},
                           {"Step0", 10}, {"Step1", 10}, {"Step2", 10}, {"Step3", 10}, {"Step4", 10}, {"Step5", 10},
-                          {"GlydLand", 10}, {"GlydFrontLand", 10}, {"GlydTakeOver", 10}}) {
+                          {"GlydLand", 10}, {"GlydFrontLand", 10}, {"GlydTakeOver", 10}, {"FromGround", 15},
+                          {"AttackJumpLand", 10}, {"AttackJump180Land", 10}, {"AttackJumpBack", 15},
+                          {"AttackJumpBackLand", 10}}) {
         splines.LoadFromIni(&ini.ini);
         desc.pAnimScr = anims.Script();
         desc.ResolveJumpSplines(true, false, false);
@@ -183,6 +185,11 @@ struct JumpingHero : public StateTestActor {
         an.pJumpToGlydLand = anims.Find("GlydLand");
         an.pJumpToGlydFrontLand = anims.Find("GlydFrontLand");
         an.pGlydTakeOver = anims.Find("GlydTakeOver");
+        an.pJumpToActorFromGround = anims.Find("FromGround");
+        an.pAttackJumpLand = anims.Find("AttackJumpLand");
+        an.pAttackJump180Land = anims.Find("AttackJump180Land");
+        an.pAttackJumpBack = anims.Find("AttackJumpBack");
+        an.pAttackJumpBackLand = anims.Find("AttackJumpBackLand");
         const char* names[6] = {"Step0", "Step1", "Step2", "Step3", "Step4", "Step5"};
         for (int i = 0; i < 6; i++) stepUp[i] = anims.Find(names[i]);
         m_health = 100.0f;

@@ -115,26 +115,34 @@ TEST_F(JumpToActorTest, TheJumpStartsOnlyWithATargetAndRunsTheMountSetUpWhenTher
 TEST_F(JumpToActorTest, TheFlightFallsWhenTheTargetIsLostAndTurnsTheTargetToTheJumper) {
     struct Case {
         const char* what;
-        bool gone, dead, cloaked, noGrappleTurn;
+        bool gone, dead, cloaked, noGrappleTurn, launchedOverRollingRobot;
+        float velocityY;
         int state;
         size_t released, grapples;
     } const cases[] = {
-        {"target gone", true, false, false, false, ACTORSTATE_Fall, 0, 0},
-        {"target dead", false, true, false, false, ACTORSTATE_Fall, 0, 0},
-        {"target cloaked", false, false, true, false, ACTORSTATE_Fall, 1, 0},
-        {"flying on", false, false, false, false, ACTORSTATE_JumpToActor, 0, 1},
-        {"a target that does not turn", false, false, false, true, ACTORSTATE_JumpToActor, 0, 0},
+        {"target gone", true, false, false, false, false, 0, ACTORSTATE_Fall, 0, 0},
+        {"target dead", false, true, false, false, false, 0, ACTORSTATE_Fall, 0, 0},
+        {"target cloaked", false, false, true, false, false, 0, ACTORSTATE_Fall, 1, 0},
+        {"flying on", false, false, false, false, false, 0, ACTORSTATE_JumpToActor, 0, 1},
+        {"a target that does not turn", false, false, false, true, false, 0, ACTORSTATE_JumpToActor, 0, 0},
+        {"melee over the rolling robot going up", false, false, false, false, true, 100, ACTORSTATE_JumpToActor, 0, 1},
+        {"melee over the rolling robot coming down", false, false, false, false, true, -100, ACTORSTATE_SlamRQ, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         JumpingHero h;
-        JumpTargetActor target(AA_Biped, 0);
+        JumpTargetActor target(c.launchedOverRollingRobot ? AA_BastionMekkan : AA_Biped, 0);
         CloakingAbility cloak(&target);
         cloak.m_state = 0;
         if (c.cloaked) target.pCloakingAbility = &cloak;
         if (c.dead) target.m_health = 0.0f;
         target.tmpl.JumpTarget_DisableYawRotationFromJump = c.noGrappleTurn ? 1 : 0;
         h.FlyTo(c.gone ? nullptr : &target, kMountGroup, ACTORSTATE_JumpToActor);
+        if (c.launchedOverRollingRobot) {
+            h.bLaunch = true;
+            h.vVelocity.y = c.velocityY;
+            h.Press(GIA_Melee);
+        }
         h.sm.Update();
         EXPECT_EQ(h.sm.iState, c.state);
         EXPECT_EQ(target.reserves.size(), c.released);
@@ -427,5 +435,64 @@ TEST_F(JumpToActorTest, TheDropOffTheActorTakesTheBigDismountAfterTheBigStepUps)
         h.sj.fSplineTime = 1.0f;
         h.sm.Update();
         EXPECT_EQ(h.sm.iState, ACTORSTATE_Idle);
+    }
+}
+
+// The landing animation: on the rolling robot its own (and it does not flinch);
+// onto an enemy the attack landing that matches the jump; onto an ally the plain one.
+TEST_F(JumpToActorTest, TheLandingAnimationMatchesTheJumpAndTheTarget) {
+    struct Case {
+        const char* what;
+        bool enemy, rolling, attackJumper, facesAway;
+        const char* flying;   // the animation playing in flight
+        const char* landing;
+        bool flinches;
+    } const cases[] = {
+        {"on the rolling robot", true, true, false, false, "Jump", "RQJumpLand", false},
+        {"from the ground, face to face", true, false, false, false, "FromGround", "AttackJump180Land", true},
+        {"from the ground, from behind", true, false, false, true, "FromGround", "AttackJumpLand", true},
+        {"an attack jump backwards", true, false, true, false, "AttackJumpBack", "AttackJumpBackLand", true},
+        {"an attack jump without the ability", true, false, false, false, "AttackJumpBack", "JumpLand", true},
+        {"onto an ally from the ground", false, false, false, false, "FromGround", "JumpLand", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JumpingHero h;
+        if (c.attackJumper) h.tmpl.defaultAbilities2 = AA2_AttackJump;
+        JumpTargetActor target(c.rolling ? AA_BastionMekkan : AA_Biped, 0);
+        PlayerInfo targetPlayer{1};
+        if (c.enemy) MakeEnemyRobot(target, h, teams);
+        else target.pPlayerInfo = &targetPlayer;
+        // The hero faces -z; the target faces +z (toward it) unless it faces away.
+        if (!c.facesAway) target.m.SetRotationYaw(3.14159265f);
+        GroundPlay(&h, h.Anim(c.flying), 1.0f, 0.0f);
+        Land(h, &target);
+        ASSERT_EQ(h.sm.iState, ACTORSTATE_JumpToActorLand);
+        EXPECT_EQ(h.Playing(), h.Anim(c.landing));
+        EXPECT_EQ(target.Playing() == target.Anim("FlinchDown"), c.flinches);
+    }
+}
+
+// A mount that dies or leaves the working chunk drops the hero.
+TEST_F(JumpToActorTest, TheHeroFallsOffAMountThatDiesOrIsDisabled) {
+    for (bool dies : {true, false}) {
+        SCOPED_TRACE(dies ? "dies" : "disabled");
+        TestRidingLog().clear();
+        JumpingHero h;
+        JumpTargetActor robot(AA_Biped, 0);
+        MakeEnemyRobot(robot, h, teams);
+        Land(h, &robot);
+        h.sm.Update();
+        ASSERT_EQ(h.sm.iState, ACTORSTATE_JumpToActorLand);
+        if (dies) robot.m_health = 0.0f;
+        else robot.groupMask |= QVPROP_DISABLED;
+        h.sm.Update();
+        EXPECT_EQ(h.sm.iState, ACTORSTATE_FallFromActorLand);
+        EXPECT_FALSE(h.m_mount.hActor.IsValid());
+        EXPECT_EQ(TestRidingCalls("RemoveRiders").size(), 1u);
+        // A dead mount no longer counts as the target: its point is not freed.
+        ASSERT_EQ(robot.reserves.size(), dies ? 0u : 1u);
+        if (!dies) EXPECT_FALSE(robot.reserves.back().bReserve);
+        robot.groupMask &= ~QVPROP_DISABLED;
     }
 }
