@@ -252,3 +252,33 @@ TEST(ActorDeathStates, ADyingSabotageRobotGivesUpItsSwarmPosition) {
         robot.pSabotageMekkanAbility = nullptr;
     }
 }
+
+TEST(ActorDeathStates, AKillerFightingFromARobotCountsAComboAction) {
+    const char* names[] = {"Slash1"};
+    PlayerAttackCombo combo;
+    combo.pAttackStateName = names;
+    combo.iComboCount = 1;
+    for (bool fromRobot : {false, true}) {
+        SCOPED_TRACE(fromRobot);
+        DyingActor victim;
+        DyingActor killer;
+        killer.uniqueID = 12;
+        PlayerInfo info{0};
+        ForcePower power;
+        info.m_pForcePower = &power;
+        killer.pPlayerInfo = &info;
+        killer.tmpl.pComboList = &combo;
+        killer.tmpl.iComboListCount = 1;
+        killer.m_AttackSystem_iCurrentComboAttack = -1;
+        killer.sm.iState = fromRobot ? ACTORSTATE_ForceJumpKill : ACTORSTATE_Idle;
+        victim.m_hLastActorToDamageThisActor = &killer;
+        victim.Enter(ACTORSTATE_Death);
+        EXPECT_EQ(killer.m_AttackSystem_bComboActive, fromRobot);
+        EXPECT_EQ(info.m_gameData.comboPoints > 0, fromRobot) << "the action counts in the player's points";
+        killer.tmpl.pComboList = nullptr;
+        killer.tmpl.iComboListCount = 0;
+        killer.pPlayerInfo = nullptr;
+        info.m_pForcePower = nullptr;
+    }
+    combo.pAttackStateName = nullptr;
+}
