@@ -9,6 +9,8 @@
 #include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Actors/ActorJumpTargets.h"
+#include "game/Entities/Actors/ActorSplineJump.h"
+#include "game/Entities/Actors/ActorStatesGround.h"
 #include "game/Entities/Actors/ActorTargetting.h"
 #include "game/Entities/Actors/ActorTemplateRecords.h"
 #include "game/Entities/Brains/AIBrain.h"
@@ -16,7 +18,6 @@
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/World.h"
 #include "game/Messages/GameMessages.h"
-#include "qv/core/Debug.h"
 #include "qv/core/QVUtil.h"
 #include "qv/math/QVRand.h"
 
@@ -127,9 +128,31 @@ bool ActorMountOrders::AttemptToDamageTarget(GameEntity* a_pEntity) {
     return true;
 }
 
-bool ActorMountOrders::JumpReact(GameEntity*) {
-    PLACEHOLDER();
-    return false;
+bool ActorMountOrders::JumpReact(GameEntity* a_pEntity) {
+    Actor* self = Self(this);
+    IBrain* brain = self->pBrain;
+    if (!brain || !brain->PeekPressed(GIA_Jump)) return false;
+    brain->PopPressed(GIA_Jump);
+    Actor* robot = AsActor(a_pEntity);
+    if (!HasStepUpAnims(robot) || StepUpNameCount(self, self->m_mount.stepupAnimSet) < 2) {
+        self->SetStateJumpFrom2mEdge();
+        return true;
+    }
+    // The robot answers the step it is taking with its reaction.
+    const StepUpAnims& s = *robot->Descriptor()->m_pStepUpAnims;
+    const QVAnim* playing = GroundCurrentAnim(robot);
+    QVAnim* reaction = nullptr;
+    if (playing && playing == s.pForward && s.pForwardReact) reaction = s.pForwardReact;
+    else if (playing && playing == s.pBackward && s.pBackwardReact) reaction = s.pBackwardReact;
+    if (!reaction) return false;
+    GroundPlay(robot, reaction, 1.0f, 0.1f);
+    self->SetState(ACTORSTATE_JumpReaction);
+    if (self->pJumpAbility) {
+        self->m_mount.hActor = robot;
+        MsgMountActor mount(self, self->pJumpAbility->pSplineJump->iJumpTargetGroup, 0.0f, false);
+        robot->Message(&mount);
+    }
+    return true;
 }
 
 void ActorMountOrders::Dismount(QVVector3* pTargetPos, bool bJumpButtonPressed) {

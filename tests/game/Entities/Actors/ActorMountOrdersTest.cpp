@@ -9,24 +9,34 @@
 #include "game/Entities/GameEntityFlags.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/GameUser/PlayerInfo.h"
+#include "game/Entities/Actors/ActorSplineJump.h"
+#include "game/Entities/Actors/ActorStatesGround.h"
 #include "game/Entities/Actors/ActorTargetting.h"
+#include "game/Messages/GameMessages.h"
 #include "qv/core/QVUtil.h"
 #include "qv/math/QVRand.h"
 #include "support/game/StateTestActor.h"
+#include "support/game/TestRiding.h"
 
 namespace {
 
 // A rider or a mount: it keeps the damage it is sent, and a mount may name a driver.
 struct MountActor : public StateTestActor {
     std::vector<MsgDamage> hits;
+    std::vector<MsgMountActor> mounts;
     GameEntity* driver = nullptr;
     StepUpAnims stepUps{};
-    explicit MountActor(unsigned int abilities = AA_Biped) : StateTestActor(abilities, {{"Idle", 40, {}, 1}}) {
+    explicit MountActor(unsigned int abilities = AA_Biped)
+        : StateTestActor(abilities, {{"Idle", 40, {}, 1}, {"StepFwd", 20}, {"StepFwdReact", 20}, {"StepBack", 20}}) {
         desc.anims.pIdle = anims.Find("Idle");
+        stepUps.pForward = anims.Find("StepFwd");
+        stepUps.pForwardReact = anims.Find("StepFwdReact");
+        stepUps.pBackward = anims.Find("StepBack");
     }
     ~MountActor() override { desc.m_pStepUpAnims = nullptr; }
     void Message(QVMessage* msg) override {
         if (msg->eType == MSG_Damage) hits.push_back(*static_cast<MsgDamage*>(msg));
+        if (msg->eType == MSG_MountActor) mounts.push_back(*static_cast<MsgMountActor*>(msg));
     }
     GameEntity* GetDriver() const override { return driver; }
     // A robot with the step-up animations a rider can stomp on.
@@ -185,6 +195,9 @@ TEST(ActorMounts, AStompsDeathComesFromTheListsLength) {
 TEST(ActorMounts, TheStompFromAMountsTopDropsTheRiders) {
     MountActor rider, robot;
     robot.MakeSteppable();
+    MountableAbility carrier(&robot);
+    robot.pMountableAbility = &carrier;
+    TestRidingLog().clear();
     rider.m_mount.hActor = &robot;
     rider.brain.pressed = 1ull << GIA_Melee;
     EXPECT_TRUE(rider.AttemptToDamageTarget(&robot));
@@ -192,6 +205,62 @@ TEST(ActorMounts, TheStompFromAMountsTopDropsTheRiders) {
     EXPECT_EQ(rider.m_mount.deathType, 5);
     EXPECT_EQ(rider.sm.iState, ACTORSTATE_JumpKill);
     EXPECT_TRUE(robot.hits.empty()) << "the robot dies by the kill state, not by a message";
+    const std::vector<RidingCall> drops = TestRidingCalls("RemoveRiders");
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0].on, &robot);
+    robot.pMountableAbility = nullptr;
+}
+
+TEST(ActorMounts, AJumpPressOnARobotJumpsDownOrSpringsOffItsStep) {
+    const char* names[] = {"A", "B"};
+    StepUpNames sets[2];
+    sets[1].pAnimName = names;
+    struct Case {
+        const char* what;
+        bool press, steppable;
+        int listed;
+        const char* robotPlays;
+        bool acted;
+        int state;
+        const char* robotAfter;
+    } const cases[] = {
+        {"no jump press", false, true, 2, "StepFwd", false, ACTORSTATE_Idle, "StepFwd"},
+        {"a list of one: down off the robot", true, true, 1, "StepFwd", true, ACTORSTATE_Idle, "StepFwd"},
+        {"the forward step answered", true, true, 2, "StepFwd", true, ACTORSTATE_JumpReaction, "StepFwdReact"},
+        {"a backward step without its reaction", true, true, 2, "StepBack", false, ACTORSTATE_Idle, "StepBack"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MountActor rider, robot;
+        if (c.steppable) robot.MakeSteppable();
+        sets[1].count = c.listed;
+        rider.tmpl.pStepupData = sets;
+        rider.tmpl.iStepupDataCount = 2;
+        rider.m_mount.stepupAnimSet = 1;
+        JumpAbility jump;
+        rider.pJumpAbility = &jump;
+        rider.brain.pressed = c.press ? 1ull << GIA_Jump : 0;
+        rider.Enter(ACTORSTATE_Idle);
+        robot.Enter(ACTORSTATE_Idle);
+        GroundPlay(&robot, robot.anims.Find(c.robotPlays), 1.0f, 0.0f);
+        EXPECT_EQ(rider.JumpReact(&robot), c.acted);
+        EXPECT_FALSE(rider.brain.PeekPressed(GIA_Jump)) << "a press is taken whatever follows";
+        if (c.state != ACTORSTATE_Idle) {
+            EXPECT_EQ(rider.sm.iState, c.state);
+        }
+        EXPECT_STREQ(robot.Playing()->pName, c.robotAfter);
+        const bool sprang = c.state == ACTORSTATE_JumpReaction;
+        ASSERT_EQ(robot.mounts.size(), sprang ? 1u : 0u);
+        if (sprang) {
+            EXPECT_EQ(robot.mounts[0].pRider, &rider);
+            // The group of the rider's spline jump as the reaction state left it.
+            EXPECT_EQ(robot.mounts[0].iAttachRefPtIndex, jump.pSplineJump->iJumpTargetGroup);
+            EXPECT_FALSE(robot.mounts[0].m_bTakingControl);
+            EXPECT_EQ(rider.GetMount(), &robot);
+        }
+        rider.tmpl.pStepupData = nullptr;
+        rider.pJumpAbility = nullptr;
+    }
 }
 
 TEST(ActorMounts, TheAIMountsOnlyAFreeMountWithADriverPoint) {
