@@ -8,3 +8,8 @@ DecalDescriptor* DecalFX::ResolveDecalDesc(const char*) {
 void DecalFX::SpawnDecal(DecalDescriptor*, const QVVector3&, const QVVector3&, const QVVector3&, const QVVector3&) {
     PLACEHOLDER();
 }
+
+QVVector3 DecalFX::GetScale(const DecalDescriptor*) {
+    PLACEHOLDER();
+    return QVVector3::zero;
+}

@@ -21,4 +21,6 @@ public:
     // `size` (width, height, depth) with its long side along `dir`.
     static void SpawnDecal(DecalDescriptor* desc, const QVVector3& pos, const QVVector3& normal,
                            const QVVector3& size, const QVVector3& dir);
+    // The size (width, height, depth) the decal kind gives its decals.
+    static QVVector3 GetScale(const DecalDescriptor* desc);
 };

@@ -17,3 +17,7 @@ void DecalFX::SpawnDecal(DecalDescriptor* desc, const QVVector3& pos, const QVVe
                          const QVVector3& dir) {
     TestVISFX().decals.push_back({desc, pos, normal, size, dir});
 }
+
+QVVector3 DecalFX::GetScale(const DecalDescriptor* desc) {
+    return desc == TestVISFX_DecalKind() ? QVVector3(40.0f, 30.0f, 10.0f) : QVVector3::zero;
+}

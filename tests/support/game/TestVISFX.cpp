@@ -13,8 +13,13 @@ void TestVISFX_Reset() { TestVISFX() = TestVISFXCalls(); }
 
 QVVector4 TestVISFX_SparkColour(unsigned int kind) { return QVVector4(0.5f, (float)kind, 0.25f, 1.0f); }
 
-int VISFXManager::ResolveEffectID(const char*) { return -1; }
-void VISFXManager::DoEffect(int, const EffectData&) {}
+int VISFXManager::ResolveEffectID(const char* name) {
+    const std::vector<std::string>& names = TestVISFX().effectNames;
+    for (size_t i = 0; name && i < names.size(); i++)
+        if (names[i] == name) return 100 + (int)i;
+    return -1;
+}
+void VISFXManager::DoEffect(int id, const EffectData& data) { TestVISFX().effects.push_back({id, data}); }
 void VISFXManager::SetFogParameters(const FogParams&, float) {}
 void VISFXManager::ResolveEffects() {}
 SpeedLine* VISFXManager::EmitSpeedLine(const QVVector3&, const QVVector3&, float, float, float, float) {

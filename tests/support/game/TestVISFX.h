@@ -3,6 +3,7 @@
 // manager's and the decals' operations (TestVISFX.cpp, TestDecalFX.cpp)
 // instead of the modules' own, and read here what was asked of them.
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "game/Effects/DecalFX.h"
@@ -12,6 +13,10 @@ struct TestEmitted {
     int psID;
     QVVector3 pos, vel;
     QVVector4 colour;
+};
+struct TestEffect {
+    int id;
+    EffectData data;
 };
 struct TestDecal {
     DecalDescriptor* desc;
@@ -27,6 +32,8 @@ struct TestVISFXCalls {
     int openEmissions = 0;                 // begun and not ended
     std::vector<unsigned int> sparkKinds;  // GetBladeSparkColour's questions
     std::vector<TestDecal> decals;
+    std::vector<std::string> effectNames;  // ResolveEffectID answers 100 + the index of a listed name, else -1
+    std::vector<TestEffect> effects;       // every DoEffect
 };
 
 TestVISFXCalls& TestVISFX();
