@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "../Actors/ActorPlayersFixture.h"
@@ -14,6 +15,7 @@
 #include "game/Entities/PropCreationTable.h"
 #include "game/Entities/World.h"
 #include "game/Messages/MsgListType.h"
+#include "game/QVPhysics/CollisionManager.h"
 #include "gameplay/TZMath.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
@@ -107,8 +109,14 @@ protected:
     QVVector3 centre;
     QVCollisionInfo info;
     VISFXManager visfx;
+    // The collision records of the actors' bodies; the manager that was in
+    // place before comes back after the test.
+    std::optional<CollisionManager> records;
+    CollisionManager* savedRecords = nullptr;
 
     void SetUp() override {
+        savedRecords = CollisionManager::pInstance;
+        records.emplace();
         SetUpWith(kProjectileTypes);
         QVCollision_Init();
         man.Init(nullptr, -1, nullptr, 0);
@@ -122,6 +130,8 @@ protected:
         man.Deinit();
         QVCollision_Deinit();
         ActorPlayersFixture::TearDown();
+        records.reset();
+        CollisionManager::pInstance = savedRecords;
         TestVISFX_Reset();
         ProjHeardLog().clear();
     }
