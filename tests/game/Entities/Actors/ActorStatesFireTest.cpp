@@ -3,7 +3,10 @@
 // pauses, the one-shot fire, and the secondary weapon's aim and fire.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "game/AI/AIData.h"
+#include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/Brains/AIBrain.h"
@@ -32,6 +35,8 @@ struct TestGun : public ProjectileWeapon {
     bool IsVolleyPaused() const override { return paused; }
     bool IsReloading() const override { return reloading; }
     bool IsFiring() const override { return false; }
+    float charge = 0.0f;  // a charge laser's charge
+    bool HasAnyCharge() override { return charge > 0.0f; }
 };
 
 // An AI brain whose fire press is the test's.
@@ -101,6 +106,11 @@ struct FireActor : public StateTestActor {
         m_reticle = nullptr;
     }
     const char* PlayingName() { return Playing() ? Playing()->pName : "none"; }
+    // The frame's turn shows in the matrix (a model's world matrix does this in the game).
+    void TurnedFrame() {
+        sm.Update();
+        m.SetRotationPYR(QVVector3(fPitch, fYaw, fRoll));
+    }
     bool Firing() { return TestStateFlags(ASF_FiringPrimary); }
     // One frame: the state, then the weapon pass with the frame's fire request.
     void Frame() {
@@ -320,6 +330,77 @@ TEST(ActorFireStates, AGrenadeStillInTheHandIsThrownAlongTheFacingWhenTheStateIs
     a.SetState(ACTORSTATE_Idle);  // a hit, say
     EXPECT_EQ(a.gun.shots, 1);
     EXPECT_NEAR(a.gun.lastDir.z, -1.0f, 1e-5f);
+}
+
+TEST(ActorFireStates, PlayersSecondaryFiresByItsKind) {
+    const unsigned long long secondary = 1ull << GIA_FireSecondary, primary = 1ull << GIA_FirePrimary;
+    struct Case {
+        const char* what;
+        ItemType type;
+        unsigned long long held;  // while aiming
+        float charge;
+        const char* anim;
+    } const cases[] = {
+        {"a launcher fires with the primary button", ItemType_Rocket, secondary | primary, 0.0f, "SFire"},
+        {"a launcher let go unfired ends", ItemType_Rocket, 0, 0.0f, "SEnd"},
+        {"a grenade is thrown when let go", ItemType_Grenade, 0, 0.0f, "SFire"},
+        {"a grenade ignores the primary button", ItemType_Grenade, secondary | primary, 0.0f, "SAim"},
+        {"a charge laser waits while held", ItemType_ChargeLaser, secondary | primary, 0.5f, "SAim"},
+        {"a charge laser let go charged fires", ItemType_ChargeLaser, 0, 0.5f, "SFire"},
+        {"a charge laser let go uncharged ends", ItemType_ChargeLaser, 0, 0.0f, "SEnd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FireActor a(c.type);
+        a.brain.player = true;
+        a.pPlayerBrain = &a.brain;
+        a.gun.charge = c.charge;
+        a.brain.held = secondary;
+        a.Enter(ACTORSTATE_FireSecondary);
+        a.FinishAnim();
+        a.sm.Update();
+        ASSERT_STREQ(a.PlayingName(), "SAim");
+        a.brain.held = c.held;
+        a.sm.Update();
+        EXPECT_STREQ(a.PlayingName(), c.anim);
+        EXPECT_EQ(a.reticle.m_ownerShootingSecondary, !strcmp(c.anim, "SFire") && c.type != ItemType_ChargeLaser);
+        if (!strcmp(c.anim, "SEnd")) EXPECT_FALSE(a.TestStateFlags(ASF_FiringSecondary));
+        a.pPlayerBrain = nullptr;
+    }
+}
+
+TEST(ActorFireStates, SecondaryAimTurnsTheActorUntilWithinDot099AndAgainOnlyPastDot0707) {
+    FireActor a(ItemType_Rocket);
+    SecondaryAbility aim(&a);
+    a.pSecondaryAbility = &aim;
+    a.brain.player = true;
+    a.pPlayerBrain = &a.brain;
+    a.brain.held = 1ull << GIA_FireSecondary;
+    a.Enter(ACTORSTATE_FireSecondary);
+    aim.m_targetDir = QVVector3(1, 0, 0);  // a quarter turn to the right
+    int frames = 0;
+    for (; a.GetFacing().Dot(aim.m_targetDir) <= 0.99f && frames < 100; frames++) {
+        a.TurnedFrame();
+        EXPECT_TRUE(aim.bRotateToFacing);
+        EXPECT_EQ(a.m_iRotateTypeOverride, 0);
+    }
+    // 4 pi radians a second at 0.05 s a frame: a quarter turn in 2.5 frames.
+    EXPECT_EQ(frames, 3);
+    a.TurnedFrame();
+    EXPECT_FALSE(aim.bRotateToFacing);
+
+    const float yaw = a.fYaw;
+    // From facing +x: an aim at dot 0.8 keeps still; one at dot 0.7 turns again.
+    aim.m_targetDir = Normalise(QVVector3(0.8f, 0, 0.6f));
+    a.TurnedFrame();
+    EXPECT_FALSE(aim.bRotateToFacing);
+    EXPECT_FLOAT_EQ(a.fYaw, yaw);
+    aim.m_targetDir = Normalise(QVVector3(0.7f, 0, 0.7141428f));
+    a.TurnedFrame();
+    EXPECT_TRUE(aim.bRotateToFacing);
+    EXPECT_NE(a.fYaw, yaw);
+    a.pSecondaryAbility = nullptr;
+    a.pPlayerBrain = nullptr;
 }
 
 TEST(ActorFireStates, ReticleSetShowsTargetingAsItsSetSays) {
