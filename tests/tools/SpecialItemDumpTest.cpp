@@ -29,6 +29,10 @@ TEST(SpecialItemDump, EachClassDumpsItsOwnKeys) {
         {"[Item]\nalias = CLS_TimedMine\nmaxTime = 4\npSpinName = Spin\n",
          {"// [Item], class CLS_TimedMine\n", "maxTime = 4\n", "pSpinName = \"Spin\"\n", "damageForce = 600"},
          "minFlashSpeed", "damageForce"},
+        {"[Item]\nalias = CLS_BeamLaser\nsideWidth = 6\nbLeaveMarkOnHit = False\nfChargeTime = 1.5\n",
+         {"// [Item], class CLS_BeamLaser\n", "sideWidth = 6\n", "bLeaveMarkOnHit = False\n", "fChargeTime = 1.5\n",
+          "moveSpeed = 10"},
+         "trailLife", "attachedType"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

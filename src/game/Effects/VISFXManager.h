@@ -51,6 +51,7 @@ public:
 // The manager's reflected settings: the colours of the blade's sparks.
 struct VISFXReflect {
     struct {
+        QVVector4 defaultColour;
         QVVector4 damagedColour;
     } bladeSparkData;
 };

@@ -4,6 +4,8 @@
 #include "game/Entities/Actors/ActorDeath.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
+#include "game/Entities/AttachedItems/BeamLaser.h"
+#include "game/Entities/AttachedItems/BeamLaserMark.h"
 #include "game/Entities/AttachedItems/BlasterShield.h"
 #include "game/Entities/AttachedItems/Brandglow.h"
 #include "game/Entities/AttachedItems/MeleeWeapon.h"
@@ -51,8 +53,8 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(PlacementWeapon) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
     LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) LATER(CoverRegion) LATER(PlaneTrigger)      \
     LATER(ProgressCheckPoint) LATER(Lightning) LATER(Rocket) LATER(RocketLauncher)                       \
-    LATER(RangedMeleeWeapon) LATER(MiniGun) LATER(BeamLaser) LATER(Behemoth) LATER(Varkos) LATER(Nyxa)   \
-    LATER(PlasmaBlast) LATER(BeamLaserMark) LATER(GateControllerEntity)                                  \
+    LATER(RangedMeleeWeapon) LATER(MiniGun) EX(BeamLaser, BeamLaserDescriptor) LATER(Behemoth) LATER(Varkos) LATER(Nyxa)   \
+    LATER(PlasmaBlast) EX(BeamLaserMark, BeamLaserMarkDescriptor) LATER(GateControllerEntity)                                  \
     LATER(DynamicCollisionQuadEntity) LATER(PropSpawner) LATER(TS3_09Beam) LATER(WaterVolume)            \
     LATER(PathNodeProp) LATER(PathNodeTrigger) LATER(MessageRelayProp) LATER(SoundProp)                  \
     LATER(PortalLock) LATER(NavCellProp) LATER(PathOverride) LATER(TutorialProp) LATER(WarpPoint)        \

@@ -182,6 +182,11 @@ public:
     bool m_bSwarmGoalActive = false;
     int m_iSwarmTargetPosition = -1;
     GameActorHandle m_hTargetActor;
+    // The beam laser fired from the weapon slot: where it aims, that it
+    // fires, and whether the ability has placed its own target yet.
+    QVVector3 m_vLaserBeamTargetPosition;
+    bool m_bFiringLaserBeam = false;
+    bool m_bLaserTargetSet = false;
     explicit SabotageMekkanAbility(Actor* actor);
     void ActorStateAttackEnter();
     void ActorStateAttackUpdate();
