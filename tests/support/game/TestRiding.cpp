@@ -43,6 +43,7 @@ ActorRiderData* MountableAbility::GetDriverData() { return TestRidingDriver(); }
 void MountableAbility::AddRider(Actor* rider, ActorRiderMountType, int refPoint, bool, float tweenTime) {
     Log("AddRider", m_pActor, rider, refPoint, tweenTime);
 }
+void MountableAbility::MoveAttachedRiders() { Log("MoveAttachedRiders", m_pActor, nullptr); }
 void MountableAbility_RemoveAllRiders(MountableAbility* a) { Log("RemoveRiders", a ? a->m_pActor : nullptr, nullptr); }
 void MountableAbility_RemoveRiders(Actor* mount) { Log("RemoveRiders", mount, nullptr); }
 

@@ -9,7 +9,7 @@
 #include "game/Entities/Actors/ActorAbilities.h"
 
 struct RidingCall {
-    std::string what;   // "RemoveRiders", "AddRider", "MountSetup_Run", "StartRidingMount", "SetMountData",
+    std::string what;   // "RemoveRiders", "AddRider", "MoveAttachedRiders", "MountSetup_Run", "StartRidingMount", "SetMountData",
                         // "PlayerJumpSideReactAnim"
     const void* on;     // the mount, the rider or the actor called
     const void* with;   // the rider added, the mount run or ridden, the set-up stored

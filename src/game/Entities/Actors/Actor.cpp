@@ -194,7 +194,6 @@ void Actor::AddPushVelocity(const QVVector3& v, bool hard) {
 }
 
 // Services of the frame update, until their work lands.
-void Actor::UpdateRiders() { PLACEHOLDER(); }
 bool Actor::SliceSystem_HeadRemoved() {
     PLACEHOLDER();
     return false;

@@ -116,6 +116,8 @@ public:
     ActorRiderData* GetDriverData();
     // Seats the rider at the reference point.
     void AddRider(Actor* rider, ActorRiderMountType type, int refPoint, bool b, float tweenTime);
+    // Carries the attached riders along with the mount's model.
+    void MoveAttachedRiders();
 };
 // A vehicle's movement; m_bHoldHeight keeps its hover height (a platform with
 // a hero hanging on its front stops sinking).

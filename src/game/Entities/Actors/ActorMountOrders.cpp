@@ -18,6 +18,7 @@
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/World.h"
 #include "game/Messages/GameMessages.h"
+#include "game/Messages/MsgListType.h"
 #include "qv/core/QVUtil.h"
 #include "qv/math/QVRand.h"
 
@@ -26,8 +27,6 @@ namespace {
 // Bit of a mount's movement flags: a player drives it, so it dies when it
 // leaves the camera's view.
 constexpr unsigned int kKillOutsideFrustum = 0x400;
-// Broadcast category of the entities an actor can interact with.
-constexpr int kInteractBroadcast = 0x20;
 // How a stomped robot dies: a stomp from a mount's top without step-up animations.
 constexpr unsigned short kStompDeath = 5;
 
@@ -78,6 +77,11 @@ void Actor::RemoveDriverBrain(IBrain* a_pBrain) {
     if (a_pBrain != pBrain) return;  // another brain drives: not this one's to remove
     if (PlayerDriver(this) && pMovementObject) pMovementObject->flags &= ~kKillOutsideFrustum;
     pBrain = pPlayerInfo && pPlayerBrain ? static_cast<IBrain*>(pPlayerBrain) : static_cast<IBrain*>(pAIBrain);
+}
+
+// A mount carries its riders each frame.
+void Actor::UpdateRiders() {
+    if (pMountableAbility) pMountableAbility->MoveAttachedRiders();
 }
 
 // Teams.
@@ -176,7 +180,7 @@ bool ActorMountOrders::AIInteract(GameEntity* pTarget) {
     GameEntityHandle& locked = self->pTargetting->targetDataInteract.hLockedTarget;
     locked = pTarget;
     World* world = World::Get();
-    if (!pTarget || !world || !world->BroadcastListExists(pTarget, kInteractBroadcast)) return false;
+    if (!pTarget || !world || !world->BroadcastListExists(pTarget, MLT_InteractTargets)) return false;
     MsgInteracting ask;
     ask.eType = MSG_Interacting;
     ask.pSender = self;

@@ -19,6 +19,7 @@ ActorRiderData* MountableAbility::GetDriverData() {
     return nullptr;
 }
 void MountableAbility::AddRider(Actor*, ActorRiderMountType, int, bool, float) { PLACEHOLDER(); }
+void MountableAbility::MoveAttachedRiders() { PLACEHOLDER(); }
 void MountableAbility_RemoveAllRiders(MountableAbility*) { PLACEHOLDER(); }
 void MountableAbility_RemoveRiders(Actor*) { PLACEHOLDER(); }
 

@@ -12,7 +12,9 @@
 #include "game/Entities/Actors/ActorSplineJump.h"
 #include "game/Entities/Actors/ActorStatesGround.h"
 #include "game/Entities/Actors/ActorTargetting.h"
+#include "game/Entities/World.h"
 #include "game/Messages/GameMessages.h"
+#include "game/Messages/MsgListType.h"
 #include "qv/core/QVUtil.h"
 #include "qv/math/QVRand.h"
 #include "support/game/StateTestActor.h"
@@ -43,6 +45,27 @@ struct MountActor : public StateTestActor {
     void MakeSteppable() {
         tmpl.gameEntityFlags |= GEFLAG_Mekkan;
         desc.m_pStepUpAnims = &stepUps;
+    }
+};
+
+// A prop that answers the actor's interaction and force messages as a test sets it.
+struct AnsweringProp : public GameEntity {
+    bool agree = false, pushable = false;
+    QVVector3 pos;
+    int asked = 0;
+    float forceDamage = 0.0f;
+    void Message(QVMessage* m) override {
+        if (m->eType == MSG_Interacting) {
+            MsgInteracting* ask = static_cast<MsgInteracting*>(m);
+            asked++;
+            ask->m_bSuccessful = agree;
+            if (agree) ask->m_targetPos = pos;
+        }
+        if (m->eType == MSG_ForceApplied) {
+            MsgForceApplied* push = static_cast<MsgForceApplied*>(m);
+            forceDamage = push->fForceDamage;
+            push->bCanForcePush = push->bSetForcePushState = pushable;
+        }
     }
 };
 
@@ -278,4 +301,101 @@ TEST(ActorMounts, TheAIMountsOnlyAFreeMountWithADriverPoint) {
     EXPECT_TRUE(ai.AIMount(&vehicle));
     EXPECT_FALSE(ai.AIMount(nullptr));
     vehicle.tmpl.pJumpTarget = nullptr;
+}
+
+TEST(ActorMounts, AMountCarriesItsRidersEachFrame) {
+    MountActor mount, walker;
+    MountableAbility carrier(&mount);
+    mount.pMountableAbility = &carrier;
+    TestRidingLog().clear();
+    mount.UpdateRiders();
+    walker.UpdateRiders();
+    const std::vector<RidingCall> moves = TestRidingCalls("MoveAttachedRiders");
+    ASSERT_EQ(moves.size(), 1u) << "only a mountable actor carries riders";
+    EXPECT_EQ(moves[0].on, &mount);
+    mount.pMountableAbility = nullptr;
+}
+
+TEST(ActorMounts, TheAIInteractsOnlyWithARegisteredTargetThatAgrees) {
+    struct Case {
+        const char* what;
+        bool registered, agree;
+    } const cases[] = {
+        {"not an interact target", false, true},
+        {"a target that refuses", true, false},
+        {"a target that agrees", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        world.propRegistry.Init();
+        MountActor a;
+        ActorTargetting targets{0};
+        a.pTargetting = &targets;
+        AnsweringProp prop;
+        prop.uniqueID = 70;
+        prop.agree = c.agree;
+        prop.pos = QVVector3(100, 0, 50);
+        if (c.registered) world.BroadcastListAdd(&prop, MLT_InteractTargets);
+        a.Enter(ACTORSTATE_Idle);
+        const bool started = c.registered && c.agree;
+        EXPECT_EQ(a.AIInteract(&prop), started);
+        EXPECT_EQ(targets.targetDataInteract.hLockedTarget.pEntity, &prop) << "locked even when refused";
+        EXPECT_EQ(prop.asked, c.registered ? 1 : 0);
+        EXPECT_EQ(a.sm.iState, started ? ACTORSTATE_Interact : ACTORSTATE_Idle);
+        if (started) {
+            EXPECT_FLOAT_EQ(a.vInteractPos.z, 50.0f);
+        }
+        a.sm.SetState(ACTORSTATE_Idle, true);
+        a.pTargetting = nullptr;
+        world.propRegistry.Deinit();
+    }
+}
+
+TEST(ActorMounts, TheAIsForcePushOnAPropNeedsThePowerAndTheAnswer) {
+    ForcePush push;
+    push.fForceDamage = 35.0f;
+    struct Case {
+        const char* what;
+        unsigned int powers;
+        bool target, pushable, used;
+        int state;
+    } const cases[] = {
+        {"without the push power", FP_Force, true, true, false, ACTORSTATE_Idle},
+        {"no target", FP_ForcePush, false, true, false, ACTORSTATE_Idle},
+        {"a prop that will not move", FP_ForcePush, true, false, true, ACTORSTATE_Idle},
+        {"a prop that goes", FP_ForcePush, true, true, true, ACTORSTATE_ForcePush},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MountActor a;
+        a.tmpl.forcePowers.ability = c.powers;
+        a.tmpl.forcePowers.pForcePush = &push;
+        a.tmpl.forcePowers.iForcePushCount = 1;
+        AnsweringProp prop;
+        prop.uniqueID = 71;
+        prop.pushable = c.pushable;
+        a.Enter(ACTORSTATE_Idle);
+        EXPECT_EQ(a.AIUseForce(c.target ? &prop : nullptr), c.used);
+        EXPECT_FLOAT_EQ(prop.forceDamage, c.used ? 35.0f : 0.0f);
+        EXPECT_EQ(a.sm.iState, c.state);
+        if (c.state == ACTORSTATE_ForcePush) {
+            EXPECT_EQ(a.m_hForcePushTarget.pEntity, &prop);
+        }
+        a.sm.SetState(ACTORSTATE_Idle, true);
+        a.tmpl.forcePowers.pForcePush = nullptr;
+        a.tmpl.forcePowers.iForcePushCount = 0;
+    }
+}
+
+TEST(ActorMounts, LightningWaitsForItsRecharge) {
+    MountActor a;
+    EXPECT_FALSE(a.AICanUseLightning()) << "no lightning power";
+    MorrakLightningPower lightning(&a);
+    a.pMorrakLightningPower = &lightning;
+    for (float recharge : {0.5f, 0.0f, -0.1f}) {
+        lightning.m_rechargeTime = recharge;
+        EXPECT_EQ(a.AICanUseLightning(), recharge <= 0.0f) << recharge;
+    }
+    a.pMorrakLightningPower = nullptr;
 }
