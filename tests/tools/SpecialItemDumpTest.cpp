@@ -33,6 +33,10 @@ TEST(SpecialItemDump, EachClassDumpsItsOwnKeys) {
          {"// [Item], class CLS_BeamLaser\n", "sideWidth = 6\n", "bLeaveMarkOnHit = False\n", "fChargeTime = 1.5\n",
           "moveSpeed = 10"},
          "trailLife", "attachedType"},
+        {"[Item]\nalias = CLS_RangedMeleeWeapon\nnumSections = 14\nbStopOnCollision = 1\n",
+         {"// [Item], class CLS_RangedMeleeWeapon\n", "numSections = 14\n", "bStopOnCollision = 1\n",
+          "attackDistance = 500"},
+         "ropeRadius", "attackDistance"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

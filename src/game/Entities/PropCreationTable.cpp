@@ -11,6 +11,7 @@
 #include "game/Entities/AttachedItems/MeleeWeapon.h"
 #include "game/Entities/AttachedItems/Projectile.h"
 #include "game/Entities/AttachedItems/ProximityMine.h"
+#include "game/Entities/AttachedItems/RangedMeleeWeapon.h"
 #include "game/Entities/AttachedItems/TimedMine.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/LineProp.h"
@@ -53,7 +54,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(PlacementWeapon) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
     LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) LATER(CoverRegion) LATER(PlaneTrigger)      \
     LATER(ProgressCheckPoint) LATER(Lightning) LATER(Rocket) LATER(RocketLauncher)                       \
-    LATER(RangedMeleeWeapon) LATER(MiniGun) EX(BeamLaser, BeamLaserDescriptor) LATER(Behemoth) LATER(Varkos) LATER(Nyxa)   \
+    EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) LATER(MiniGun) EX(BeamLaser, BeamLaserDescriptor) LATER(Behemoth) LATER(Varkos) LATER(Nyxa)   \
     LATER(PlasmaBlast) EX(BeamLaserMark, BeamLaserMarkDescriptor) LATER(GateControllerEntity)                                  \
     LATER(DynamicCollisionQuadEntity) LATER(PropSpawner) LATER(TS3_09Beam) LATER(WaterVolume)            \
     LATER(PathNodeProp) LATER(PathNodeTrigger) LATER(MessageRelayProp) LATER(SoundProp)                  \
