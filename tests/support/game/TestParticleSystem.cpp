@@ -10,3 +10,7 @@ std::vector<TestBurst>& TestParticleBursts() {
 void Property_ParticleSystem::Burst(int count, const char*, QVVector3* offset) {
     TestParticleBursts().push_back({this, count, offset != nullptr, offset ? *offset : QVVector3::zero});
 }
+
+void Property_ParticleSystemRef::ResolveRefPoint() {}
+
+void Property_ParticleSystemRef::SetGroupScale(const QVVector3&) {}
