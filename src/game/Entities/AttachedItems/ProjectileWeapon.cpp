@@ -291,7 +291,8 @@ bool ProjectileWeapon::HasAnyCharge() {
 }
 
 bool ProjectileWeapon::IsTemp() {
-    const AttachedItemReflect* r = static_cast<const AttachedItemReflect*>(pReflect);
+    // A weapon made in code without a type has no placed record either.
+    const AttachedItemReflect* r = pDescriptor ? static_cast<const AttachedItemReflect*>(pReflect) : nullptr;
     return r && r->bUseUntilOutOfAmmo;
 }
 
