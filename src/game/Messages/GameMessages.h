@@ -458,6 +458,33 @@ struct MsgInteracting : QVMessage {
 // receiver of that kind fills in itself.
 struct MsgIsType : QVMessage {
     GameEntity* m_pEntity;
+    MsgIsType() = default;
+    explicit MsgIsType(GameMessageType type) : QVMessage{type, nullptr}, m_pEntity(nullptr) {}
+};
+
+// Asks a jump point where its point `m_uid` is and whether it can be used
+// (MSG_GetJumpPoint); the point writes the answers.
+struct MsgGetJumpPoint : QVMessage {
+    QVVector3 m_vTargetPos;     // answer: the landing position
+    int m_uid;                  // which point of the prop
+    bool m_bIsDynamicTarget;    // answer: the point moves
+    bool m_bIsActive;           // answer: usable (a point that does not answer is not)
+    explicit MsgGetJumpPoint(int uid)
+        : QVMessage{MSG_GetJumpPoint, nullptr}, m_vTargetPos(QVVector3::zero), m_uid(uid), m_bIsDynamicTarget(false),
+          m_bIsActive(false) {}
+};
+
+// An actor settles on (MSG_JumpPointAttach) or leaves (MSG_JumpPointDetach)
+// the point `uid` of a jump point.
+struct MsgJumpPointAttach : QVMessage {
+    int uid;
+    Actor* pActor;
+    MsgJumpPointAttach(Actor* actor, int id) : QVMessage{MSG_JumpPointAttach, nullptr}, uid(id), pActor(actor) {}
+};
+struct MsgJumpPointDetach : QVMessage {
+    int uid;
+    Actor* pActor;
+    MsgJumpPointDetach(Actor* actor, int id) : QVMessage{MSG_JumpPointDetach, nullptr}, uid(id), pActor(actor) {}
 };
 
 // ---- records the actor answers or acts on ---------------------------------

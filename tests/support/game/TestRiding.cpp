@@ -60,6 +60,15 @@ void MountSetup_Run(MountSetup* setup, Actor* rider, GameEntity* mount, QVVector
     (void)setup;
 }
 
+void MountSetup_RunJumpLock(MountSetup*, Actor* rider, Actor* mount, QVVector3*) {
+    Log("MountSetup_RunJumpLock", rider, mount);
+}
+const char* MountSetup_GetName(MountSetup* setup) {
+    for (auto& [key, entry] : Entries())
+        if (reinterpret_cast<MountSetup*>(&entry) == setup) return key.c_str();
+    return nullptr;
+}
+
 void Actor::StartRidingMount(Actor* mount, int refPoint) { Log("StartRidingMount", this, mount, refPoint); }
 void Actor::SetMountData(MountSetup* s) {
     m_mount.pSetup = s;

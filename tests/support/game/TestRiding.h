@@ -9,8 +9,8 @@
 #include "game/Entities/Actors/ActorAbilities.h"
 
 struct RidingCall {
-    std::string what;   // "RemoveRiders", "AddRider", "MoveAttachedRiders", "MountSetup_Run", "StartRidingMount", "SetMountData",
-                        // "PlayerJumpSideReactAnim"
+    std::string what;   // "RemoveRiders", "AddRider", "MoveAttachedRiders", "MountSetup_Run",
+                        // "MountSetup_RunJumpLock", "StartRidingMount", "SetMountData", "PlayerJumpSideReactAnim"
     const void* on;     // the mount, the rider or the actor called
     const void* with;   // the rider added, the mount run or ridden, the set-up stored
     int index;          // the reference point
@@ -23,6 +23,7 @@ std::vector<RidingCall> TestRidingCalls(const std::string& what);
 // What every mountable ability answers GetDriverData (null: no driver).
 ActorRiderData*& TestRidingDriver();
 // The mount table: FindMountEntry answers the entry of a name added here (an
-// opaque stand-in, one per name), null for others; the test clears it.
+// opaque stand-in, one per name, whose name MountSetup_GetName answers), null
+// for others; the test clears it.
 MountSetup* TestMountEntry(const char* name);
 void TestMountTableClear();

@@ -205,10 +205,6 @@ Actor* Actor::GetMountDriver() {
 }
 
 // Services of the movement states, until their work lands.
-void Actor::SetStateJumpToJumpPoint(GameEntity*, const QVVector3&, int, bool) { PLACEHOLDER(); }
-void Actor::SetState_JumpLockJumpToJumpPoint(GameEntity*, const QVVector3&, int, bool) { PLACEHOLDER(); }
-void Actor::SetState_JumpLockJumpToTarget(TargetDataMove&) { PLACEHOLDER(); }
-void Actor::SetState_JumpLockIdle(bool) { PLACEHOLDER(); }
 int Actor::CheckStrafeRunTransitions() {
     PLACEHOLDER();
     return 0;

@@ -245,6 +245,10 @@ public:
 };
 // Runs the set-up's attach function on the rider, with the mount and the position.
 void MountSetup_Run(MountSetup* setup, Actor* rider, GameEntity* mount, QVVector3* pos, int, unsigned int);
+// Runs the set-up's extra jump-lock set-up on the rider, when it has one.
+void MountSetup_RunJumpLock(MountSetup* setup, Actor* rider, Actor* mount, QVVector3* pos);
+// The set-up's name (compared without regard to case), or null.
+const char* MountSetup_GetName(MountSetup* setup);
 // The abilities the actor's spawn, events and queries reach into.
 class StrafeAbility : public QVHeapObject {
 public:

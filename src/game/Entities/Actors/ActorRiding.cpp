@@ -30,6 +30,11 @@ MountSetup* Actor::FindMountEntry(const char*) {
     return nullptr;
 }
 void MountSetup_Run(MountSetup*, Actor*, GameEntity*, QVVector3*, int, unsigned int) { PLACEHOLDER(); }
+void MountSetup_RunJumpLock(MountSetup*, Actor*, Actor*, QVVector3*) { PLACEHOLDER(); }
+const char* MountSetup_GetName(MountSetup*) {
+    PLACEHOLDER();
+    return nullptr;
+}
 
 void Actor::StartRidingMount(Actor*, int) { PLACEHOLDER(); }
 void Actor::SetMountData(MountSetup*) { PLACEHOLDER(); }

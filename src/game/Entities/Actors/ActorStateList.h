@@ -60,10 +60,10 @@
     B(JumpToPlayerSide) \
     B(JumpToActorSide) \
     B(JumpToActorSideLand) \
-    P(JumpToJumpPoint) \
-    P(JumpToJumpPointLand) \
-    P(JumpPointIdle) \
-    P(JumpPointIdleTurn) \
+    B(JumpToJumpPoint) \
+    B(JumpToJumpPointLand) \
+    B(JumpPointIdle) \
+    B(JumpPointIdleTurn) \
     B(JumpReaction) \
     B(Vault) \
     B(VaultUp) \
@@ -187,9 +187,9 @@
     V(ThrowBlade) \
     V(Override) \
     B(ForceJumpKill) \
-    P(JumpLock) \
-    P(JumpLockIdle) \
-    P(JumpLockJumpToTarget) \
+    B(JumpLock) \
+    B(JumpLockIdle) \
+    B(JumpLockJumpToTarget) \
     P(Trispindle) \
     P(WhirlWind) \
     P(HomingBomb) \

@@ -162,6 +162,23 @@ bool SplineJumpEnded(Actor* a) {
 
 Actor* EntityActor(GameEntity* e) { return e && e->IsActor() ? static_cast<Actor*>(e) : nullptr; }
 
+bool JumpShieldBounce(Actor* jumper, Actor* target, int group) {
+    AttachedItem* shield = target ? target->GetShield() : nullptr;
+    if (!shield || !shield->IsReady()) return false;
+    MsgDamage bounce(DamageType_Mount, target, nullptr, target);
+    bounce.SetDamageAmount(kShieldBounceDamage);
+    jumper->Message(&bounce);
+    LeaveMount(jumper);
+    jumper->ReleaseJumpTarget(target, group, true);
+    if (PeekPressed(jumper, GIA_Jump)) {
+        jumper->bLaunch = true;
+        jumper->SetState(ACTORSTATE_JumpToActorLand, false, false);
+    } else {
+        jumper->SetStateJump(AJT_Normal, nullptr, nullptr);
+    }
+    return true;
+}
+
 void MountDropRiders(Actor* mount) {
     if (mount && mount->pMountableAbility) MountableAbility_RemoveRiders(mount);
 }
@@ -238,22 +255,7 @@ void Actor::State_JumpToActor_Update() {
         }
     }
     if (!SplineJumpEnded(this)) return;
-    // A ready shield bounces the jumper off: hurt, it springs up with the jump button held, else jumps on.
-    AttachedItem* shield = a ? a->GetShield() : nullptr;
-    if (shield && shield->IsReady()) {
-        MsgDamage bounce(DamageType_Mount, t, nullptr, t);
-        bounce.SetDamageAmount(kShieldBounceDamage);
-        Message(&bounce);
-        LeaveMount(this);
-        ReleaseJumpTarget(t, group, true);
-        if (PeekPressed(this, GIA_Jump)) {
-            bLaunch = true;
-            SetState(ACTORSTATE_JumpToActorLand, false, false);
-        } else {
-            SetStateJump(AJT_Normal, nullptr, nullptr);
-        }
-        return;
-    }
+    if (JumpShieldBounce(this, a, group)) return;
     SetState(ACTORSTATE_JumpToActorLand, false, false);
 }
 
