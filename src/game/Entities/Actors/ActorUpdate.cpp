@@ -326,8 +326,9 @@ void Actor::TeleportTransform(const Matrix& m, bool bUpdateAttachments) {
 namespace {
 
 // The first wall jump, vault, rail walk, ledge grab, shimmy round a corner,
-// ledge climb, sprint and steep slide of a player's character each give
-// one line of the debug output, so that a run shows the level's moves.
+// ledge climb, sprint, steep slide and cheat move of a player's character
+// each give one line of the debug output, so that a run shows the level's
+// moves.
 void ReportFirstMove(Actor* a) {
     static const struct {
         int state;
@@ -343,7 +344,8 @@ void ReportFirstMove(Actor* a) {
                   {ACTORSTATE_ShimmyRightTurn, 16, "shimmy round a corner"},
                   {ACTORSTATE_LedgeClimb, 32, "ledge climb"},
                   {ACTORSTATE_Sprint, 64, "sprint"},
-                  {ACTORSTATE_SteepSlopeSlide, 128, "steep slide"}};
+                  {ACTORSTATE_SteepSlopeSlide, 128, "steep slide"},
+                  {ACTORSTATE_CheatMove, 256, "cheat move"}};
     for (const auto& m : kMoves)
         if (a->pSM->iState == m.state && !(a->m_iMovesReported & m.bit)) {
             a->m_iMovesReported |= m.bit;
