@@ -131,9 +131,11 @@ u32 QVCollision_NextTestID() { return ++gQVCollisionState.testID; }
 
 bool QVCollision_RayCollide(const QVVector3& start, const QVVector3& end, QVCollisionResult* result,
                             QVCollisionMode mode, int ignoreMask) {
-    return Nearest(BoxOf(start, end, 0.0f), FLT_MAX, result, [&](QVCollisionManager* m, QVCollisionResult* r) {
-        return m->RayCollide(start, end, r, mode, ignoreMask);
-    });
+    // One ray for every manager; its box is the query's.
+    QVCollisionRay ray;
+    ray.Init(start, end, 0.0f, (u32)ignoreMask);
+    return Nearest(ray.aabb, FLT_MAX, result,
+                   [&](QVCollisionManager* m, QVCollisionResult* r) { return m->RayCollide(ray, r, mode); });
 }
 
 bool QVCollision_SweepSphereCollide(const QVVector3& start, const QVVector3& end, float radius,

@@ -499,6 +499,14 @@ void QVCollisionModel::PrepareHostRay(const QVCollisionRay& ray, QVCollisionHost
     // cell is taken when the walk gets there): each step looks at the part of
     // the ray in its cell, widened for rounding by this much.
     for (int k = 0; k < 3; k++) r.cellMargin[k] = r.pad + hostIndex->marginCell[k] + hostIndex->marginGrid[k];
+    for (int k = 0; k < 4; k++) {
+        const int axis = k < 3 ? k : 2;
+        r.s4[k] = r.s[axis];
+        r.d4[k] = r.d[axis];
+        r.origin4[k] = QVCollision_Axis(aabb.min, axis);
+        r.size4[k] = QVCollision_Axis(cellSize, axis);
+        r.cellMargin4[k] = r.cellMargin[axis];
+    }
 }
 
 int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, int y, int z, u8 qminY, u32* out,
@@ -526,29 +534,73 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
     // that the part in the tree's box: a ray that misses it (most steps of a
     // long ray) looks at the unbounded records only. An axis without motion
     // is tested against the tree's box alone.
-    const int idx[3] = {x, y, z};
     float t0 = 0.0f, t1 = 1.0f, r0 = 0.0f, r1 = 1.0f;
     bool reaches = ci.bounded != 0;
-    for (int k = 0; k < 3; k++) {
-        const float rootLo = ci.rootLo[k] - pad, rootHi = ci.rootHi[k] + pad;
-        if (inv[k] == 0.0f) {
-            reaches = reaches && s[k] >= rootLo - std::fabs(d[k]) && s[k] <= rootHi + std::fabs(d[k]);
-            continue;
+#if defined(__SSE2__)
+    // Every axis moves: the axes in lanes (the fourth repeats z), the same
+    // sums as below.
+    const __m128 zero4 = _mm_setzero_ps();
+    __m128 s4 = zero4, inv4 = zero4, rootLo4 = zero4, scale4 = zero4;
+    if (ray.boxLanes) {
+        s4 = _mm_load_ps(ray.s4);
+        inv4 = _mm_load_ps(ray.boxInv);
+        const __m128 pad4 = _mm_set1_ps(pad);
+        // rootLo0 rootLo1 rootLo2 rootHi0 and rootLo2 rootHi0 rootHi1 rootHi2, each taken to x y z z.
+        const __m128 lo4 = _mm_loadu_ps(ci.rootLo), hi4 = _mm_loadu_ps(ci.rootLo + 2);
+        rootLo4 = _mm_shuffle_ps(lo4, lo4, _MM_SHUFFLE(2, 2, 1, 0));
+        const __m128 rootHi4 = _mm_add_ps(_mm_shuffle_ps(hi4, hi4, _MM_SHUFFLE(3, 3, 2, 1)), pad4);
+        const __m128 paddedLo4 = _mm_sub_ps(rootLo4, pad4);
+        const __m128i idx = _mm_setr_epi32(x, y, z, z);
+        // The first cell of an axis reaches back to -1.
+        const __m128 from = _mm_cvtepi32_ps(_mm_add_epi32(idx, _mm_cmpeq_epi32(idx, _mm_setzero_si128())));
+        const __m128 to = _mm_cvtepi32_ps(_mm_sub_epi32(idx, _mm_set1_epi32(-1)));
+        const __m128 origin = _mm_load_ps(ray.origin4), size = _mm_load_ps(ray.size4);
+        const __m128 margin = _mm_load_ps(ray.cellMargin4);
+        const __m128 lo = _mm_sub_ps(_mm_add_ps(origin, _mm_mul_ps(size, from)), margin);
+        const __m128 hi = _mm_add_ps(_mm_add_ps(origin, _mm_mul_ps(size, to)), margin);
+        __m128 a = _mm_mul_ps(_mm_sub_ps(lo, s4), inv4), b = _mm_mul_ps(_mm_sub_ps(hi, s4), inv4);
+        __m128 tn = _mm_max_ps(_mm_min_ps(a, b), zero4), tf = _mm_min_ps(_mm_max_ps(a, b), _mm_set1_ps(1.0f));
+        const __m128 bothLo = _mm_max_ps(lo, paddedLo4), bothHi = _mm_min_ps(hi, rootHi4);
+        reaches = reaches && _mm_movemask_ps(_mm_cmple_ps(bothLo, bothHi)) == 15;
+        a = _mm_mul_ps(_mm_sub_ps(bothLo, s4), inv4);
+        b = _mm_mul_ps(_mm_sub_ps(bothHi, s4), inv4);
+        __m128 rn = _mm_max_ps(_mm_min_ps(a, b), zero4), rf = _mm_min_ps(_mm_max_ps(a, b), _mm_set1_ps(1.0f));
+        // Lanes 0 and 1 against 2 and 3, then the two halves.
+        tn = _mm_max_ps(tn, _mm_movehl_ps(tn, tn));
+        tf = _mm_min_ps(tf, _mm_movehl_ps(tf, tf));
+        rn = _mm_max_ps(rn, _mm_movehl_ps(rn, rn));
+        rf = _mm_min_ps(rf, _mm_movehl_ps(rf, rf));
+        t0 = _mm_cvtss_f32(_mm_max_ss(tn, _mm_shuffle_ps(tn, tn, 1)));
+        t1 = _mm_cvtss_f32(_mm_min_ss(tf, _mm_shuffle_ps(tf, tf, 1)));
+        r0 = _mm_cvtss_f32(_mm_max_ss(rn, _mm_shuffle_ps(rn, rn, 1)));
+        r1 = _mm_cvtss_f32(_mm_min_ss(rf, _mm_shuffle_ps(rf, rf, 1)));
+        const __m128 sc = _mm_loadu_ps(ci.scale);
+        scale4 = _mm_shuffle_ps(sc, sc, _MM_SHUFFLE(2, 2, 1, 0));
+    } else
+#endif
+    {
+        const int idx[3] = {x, y, z};
+        for (int k = 0; k < 3; k++) {
+            const float rootLo = ci.rootLo[k] - pad, rootHi = ci.rootHi[k] + pad;
+            if (inv[k] == 0.0f) {
+                reaches = reaches && s[k] >= rootLo - std::fabs(d[k]) && s[k] <= rootHi + std::fabs(d[k]);
+                continue;
+            }
+            const float origin = QVCollision_Axis(aabb.min, k), size = QVCollision_Axis(cellSize, k);
+            const float lo = origin + size * (float)(idx[k] == 0 ? -1 : idx[k]) - ray.cellMargin[k];
+            const float hi = origin + size * (float)(idx[k] + 1) + ray.cellMargin[k];
+            float a = (lo - s[k]) * inv[k], b = (hi - s[k]) * inv[k];
+            if (a > b) std::swap(a, b);
+            t0 = Max(t0, a);
+            t1 = Min(t1, b);
+            const float bothLo = Max(lo, rootLo), bothHi = Min(hi, rootHi);
+            reaches = reaches && bothLo <= bothHi;
+            a = (bothLo - s[k]) * inv[k];
+            b = (bothHi - s[k]) * inv[k];
+            if (a > b) std::swap(a, b);
+            r0 = Max(r0, a);
+            r1 = Min(r1, b);
         }
-        const float origin = QVCollision_Axis(aabb.min, k), size = QVCollision_Axis(cellSize, k);
-        const float lo = origin + size * (float)(idx[k] == 0 ? -1 : idx[k]) - ray.cellMargin[k];
-        const float hi = origin + size * (float)(idx[k] + 1) + ray.cellMargin[k];
-        float a = (lo - s[k]) * inv[k], b = (hi - s[k]) * inv[k];
-        if (a > b) std::swap(a, b);
-        t0 = Max(t0, a);
-        t1 = Min(t1, b);
-        const float bothLo = Max(lo, rootLo), bothHi = Min(hi, rootHi);
-        reaches = reaches && bothLo <= bothHi;
-        a = (bothLo - s[k]) * inv[k];
-        b = (bothHi - s[k]) * inv[k];
-        if (a > b) std::swap(a, b);
-        r0 = Max(r0, a);
-        r1 = Min(r1, b);
     }
     if (!(t0 <= t1)) return 0;
     // A little slack for the rounding of the parameters.
@@ -575,23 +627,46 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
         // an axis without motion (under a thousandth of a quantum, which the
         // widening covers) tests the start against the slab through a huge
         // reciprocal.
-        float nearOff[3], farOff[3], qinv[3];
+        alignas(16) float nearOff[4], farOff[4], qinv[4];
         int nearSide[3];  // 0: a box's near side along the axis is its minimum
         float qpad = 0.0f;
         for (int k = 0; k < 3; k++) qpad = Max(qpad, pad * ci.scale[k]);
         qpad += 2.0f;
         bool finite = std::isfinite(qpad);
-        for (int k = 0; k < 3; k++) {
-            const float qs = (s[k] - ci.rootLo[k]) * ci.scale[k], qd = d[k] * ci.scale[k];
-            const bool still = !(std::fabs(qd) >= 1.0e-3f) || inv[k] == 0.0f;
-            const bool down = !still && qd < 0.0f;
-            // Within the widening of the boxes of 1 / qd (off by a few units in the last place).
-            qinv[k] = still ? 1.0e30f : inv[k] * ci.unit[k];
-            const float widen = still ? qpad + std::fabs(qd) : qpad;
-            nearSide[k] = down;
-            nearOff[k] = down ? qs - widen : qs + widen;
-            farOff[k] = down ? qs + widen : qs - widen;
-            finite = finite && std::isfinite(qs) && std::isfinite(qinv[k]);
+#if defined(__SSE2__)
+        if (ray.boxLanes) {
+            const __m128 sign = _mm_set1_ps(-0.0f), qpad4 = _mm_set1_ps(qpad), most = _mm_set1_ps(FLT_MAX);
+            const __m128 qs = _mm_mul_ps(_mm_sub_ps(s4, rootLo4), scale4);
+            const __m128 qd = _mm_mul_ps(_mm_load_ps(ray.d4), scale4), size = _mm_andnot_ps(sign, qd);
+            const __m128 still = _mm_cmpnge_ps(size, _mm_set1_ps(1.0e-3f));
+            const __m128 down = _mm_andnot_ps(still, _mm_cmplt_ps(qd, zero4));
+            const __m128 un = _mm_loadu_ps(ci.unit);
+            const __m128 q = _mm_or_ps(_mm_and_ps(still, _mm_set1_ps(1.0e30f)),
+                                       _mm_andnot_ps(still, _mm_mul_ps(inv4, _mm_shuffle_ps(un, un, _MM_SHUFFLE(2, 2, 1, 0)))));
+            const __m128 widen = _mm_add_ps(qpad4, _mm_and_ps(still, size));
+            const __m128 less = _mm_sub_ps(qs, widen), more = _mm_add_ps(qs, widen);
+            _mm_store_ps(nearOff, _mm_or_ps(_mm_and_ps(down, less), _mm_andnot_ps(down, more)));
+            _mm_store_ps(farOff, _mm_or_ps(_mm_and_ps(down, more), _mm_andnot_ps(down, less)));
+            _mm_store_ps(qinv, q);
+            const int downs = _mm_movemask_ps(down);
+            for (int k = 0; k < 3; k++) nearSide[k] = downs >> k & 1;
+            finite = finite && _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(_mm_andnot_ps(sign, qs), most),
+                                                          _mm_cmple_ps(_mm_andnot_ps(sign, q), most))) == 15;
+        } else
+#endif
+        {
+            for (int k = 0; k < 3; k++) {
+                const float qs = (s[k] - ci.rootLo[k]) * ci.scale[k], qd = d[k] * ci.scale[k];
+                const bool still = !(std::fabs(qd) >= 1.0e-3f) || inv[k] == 0.0f;
+                const bool down = !still && qd < 0.0f;
+                // Within the widening of the boxes of 1 / qd (off by a few units in the last place).
+                qinv[k] = still ? 1.0e30f : inv[k] * ci.unit[k];
+                const float widen = still ? qpad + std::fabs(qd) : qpad;
+                nearSide[k] = down;
+                nearOff[k] = down ? qs - widen : qs + widen;
+                farOff[k] = down ? qs + widen : qs - widen;
+                finite = finite && std::isfinite(qs) && std::isfinite(qinv[k]);
+            }
         }
         if (!finite) return -1;
         u32 stack[64];

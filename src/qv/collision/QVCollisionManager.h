@@ -75,6 +75,9 @@ public:
 
     bool RayCollide(const QVVector3& start, const QVVector3& end, QVCollisionResult* result, QVCollisionMode mode,
                     int ignoreMask);
+    // The same query with the ray made once by the caller (the module asks
+    // every manager with one ray; its ignore mask is the ray's).
+    bool RayCollide(QVCollisionRay& ray, QVCollisionResult* result, QVCollisionMode mode);
     bool SweepSphereCollide(const QVVector3& start, const QVVector3& end, float radius, QVCollisionResult* result,
                             QVCollisionMode mode, int ignoreMask, unsigned int sweepFlags);
     int SphereCollide(const QVVector3& centre, float radius, QVCollisionResult* results, int capacity,

@@ -137,6 +137,10 @@ bool QVCollisionManager::RayCollide(const QVVector3& start, const QVVector3& end
                                     QVCollisionMode mode, int ignoreMask) {
     QVCollisionRay ray;
     ray.Init(start, end, 0.0f, (u32)ignoreMask);
+    return RayCollide(ray, result, mode);
+}
+
+bool QVCollisionManager::RayCollide(QVCollisionRay& ray, QVCollisionResult* result, QVCollisionMode mode) {
     return NearestHit(
         ray, result, mode, [&](QVCollisionModel* g, QVCollisionResult* r) { return g->RayTest(ray, r); },
         [&](QVCollisionItem* item, QVCollisionResult* r) { return item->RayCollide(ray, r) != 0; });

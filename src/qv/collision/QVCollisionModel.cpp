@@ -198,13 +198,20 @@ u32 QVCollision_ResolveMaterialNameToID(const char* name) {
     return id;
 }
 
+namespace {
+
+// A corner's colour word (bytes 12 to 15) over 255.
+QVVector4 CornerColour(const QVVector3& v) {
+    u8 c[4];
+    memcpy(c, &v.w, 4);
+    const float s = 1.0f / 255.0f;
+    return QVVector4(c[0] * s, c[1] * s, c[2] * s, c[3] * s);
+}
+
+}  // namespace
+
 void QVCollision_GetVertexColorFromPoly(const QVVector3* verts, QVVector4* colours) {
-    for (int k = 0; k < 3; k++) {
-        u8 c[4];
-        memcpy(c, &verts[k].w, 4);
-        const float s = 1.0f / 255.0f;
-        colours[k].Set(c[0] * s, c[1] * s, c[2] * s, c[3] * s);
-    }
+    for (int k = 0; k < 3; k++) colours[k] = CornerColour(verts[k]);
 }
 
 QVVector4 InterpolateVertexColor(const QVVector3& P, const QVVector3* V, const QVVector4* C) {
@@ -225,12 +232,12 @@ QVVector4 InterpolateVertexColor(const QVVector3& P, const QVVector3* V, const Q
 
 QVVector4 GetInterpolatedColorFromPoly(const QVVector3& point, const QVVector3* verts) {
     QVVector4 colours[3];
-    QVCollision_GetVertexColorFromPoly(verts, colours);
     // Three equal colours give the first exactly (its differences are zero and
     // the weights lie in 0..1), which most collision triangles have.
     u32 words[3];
     for (int k = 0; k < 3; k++) memcpy(&words[k], &verts[k].w, 4);
-    if (words[0] == words[1] && words[0] == words[2]) return colours[0];
+    if (words[0] == words[1] && words[0] == words[2]) return CornerColour(verts[0]);
+    QVCollision_GetVertexColorFromPoly(verts, colours);
     return InterpolateVertexColor(point, verts, colours);
 }
 
@@ -619,15 +626,58 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
     // the same cell with the same tMax. False when the walk ends in the block
     // or leaves the grid.
     auto leaveBlock = [&]() {
-        // Per axis: tMax after i more steps, and the steps to the block's or
-        // the grid's far side.
-        float sums[3][QVCOLLISION_HOSTBLOCK_SIDE + 1];
         int exits[3];
+        for (int k = 0; k < 3; k++) {
+            const int inBlock = (cell[k] & kBlockMask) ^ blockFlip[k], inGrid = (gridEnd[k] - cell[k]) * step[k];
+            exits[k] = (inBlock < inGrid ? inBlock : inGrid) + 1;
+        }
+        int taken[3];
+#if defined(__SSE2__)
+        // The axes in lanes: sums[i] holds each axis's tMax after i more steps.
+        constexpr int kSide = QVCOLLISION_HOSTBLOCK_SIDE;
+        const __m128 delta = _mm_setr_ps(tDelta[0], tDelta[1], tDelta[2], 0.0f);
+        __m128 sums[kSide + 1];
+        sums[0] = _mm_setr_ps(tMax[0], tMax[1], tMax[2], 0.0f);
+        for (int i = 1; i <= kSide; i++) sums[i] = _mm_add_ps(sums[i - 1], delta);
+        const __m128i exit4 = _mm_setr_epi32(exits[0], exits[1], exits[2], 0);
+        __m128 ends = _mm_setzero_ps();
+        for (int i = 0; i < kSide; i++)
+            ends = _mm_or_ps(ends, _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exit4, _mm_set1_epi32(i + 1))), sums[i]));
+        alignas(16) float e[4];
+        _mm_store_ps(e, ends);
+        // The step that leaves: the earliest of the axes' last steps, a tie
+        // going to the later axis (as `following` picks).
+        const int out = e[0] < e[1] && e[0] < e[2] ? 0 : (!(e[0] < e[1]) && e[1] < e[2] ? 1 : 2);
+        const float last = e[out];
+        if (last > 1.0f) return false;
+        // Each other axis takes the steps that come before it.
+        const __m128 last4 = _mm_set1_ps(last);
+        const __m128i axis = _mm_setr_epi32(0, 1, 2, 3), out4 = _mm_set1_epi32(out);
+        const __m128 later = _mm_castsi128_ps(_mm_cmpgt_epi32(axis, out4));
+        __m128i count = _mm_setzero_si128();
+        for (int i = 0; i < kSide; i++) {
+            const __m128 before = _mm_or_ps(_mm_cmplt_ps(sums[i], last4), _mm_and_ps(_mm_cmpeq_ps(sums[i], last4), later));
+            count = _mm_sub_epi32(count, _mm_castps_si128(before));
+        }
+        const __m128i isOut = _mm_cmpeq_epi32(axis, out4);
+        count = _mm_or_si128(_mm_and_si128(isOut, exit4), _mm_andnot_si128(isOut, count));
+        __m128 reached = _mm_setzero_ps();
+        for (int i = 0; i <= kSide; i++)
+            reached = _mm_or_ps(reached, _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(count, _mm_set1_epi32(i))), sums[i]));
+        alignas(16) int takes[4];
+        alignas(16) float tMaxes[4];
+        _mm_store_si128((__m128i*)takes, count);
+        _mm_store_ps(tMaxes, reached);
+        for (int k = 0; k < 3; k++) {
+            taken[k] = takes[k];
+            tMax[k] = tMaxes[k];
+        }
+#else
+        // Per axis: tMax after i more steps.
+        float sums[3][QVCOLLISION_HOSTBLOCK_SIDE + 1];
         for (int k = 0; k < 3; k++) {
             sums[k][0] = tMax[k];
             for (int i = 1; i <= QVCOLLISION_HOSTBLOCK_SIDE; i++) sums[k][i] = sums[k][i - 1] + tDelta[k];
-            const int inBlock = (cell[k] & kBlockMask) ^ blockFlip[k], inGrid = (gridEnd[k] - cell[k]) * step[k];
-            exits[k] = (inBlock < inGrid ? inBlock : inGrid) + 1;
         }
         // The step that leaves: the earliest of the axes' last steps, a tie
         // going to the later axis (as `following` picks).
@@ -637,15 +687,16 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         if (last > 1.0f) return false;
         // Each other axis takes the steps that come before it.
         for (int k = 0; k < 3; k++) {
-            int taken = exits[k];
+            taken[k] = exits[k];
             if (k != out) {
-                taken = 0;
+                taken[k] = 0;
                 for (int i = 0; i < QVCOLLISION_HOSTBLOCK_SIDE; i++)
-                    taken += (sums[k][i] < last) | ((sums[k][i] == last) & (k > out));
+                    taken[k] += (sums[k][i] < last) | ((sums[k][i] == last) & (k > out));
             }
-            cell[k] += taken * step[k];
-            tMax[k] = sums[k][taken];
+            tMax[k] = sums[k][taken[k]];
         }
+#endif
+        for (int k = 0; k < 3; k++) cell[k] += taken[k] * step[k];
         if (((unsigned)cell[0] >= numCells[0]) | ((unsigned)cell[1] >= numCells[1]) |
             ((unsigned)cell[2] >= numCells[2]))
             return false;

@@ -57,6 +57,9 @@ struct QVCollisionHostRay {
     // the maximums) and 1 / motion; the fourth lane repeats z.
     bool boxLanes;
     alignas(16) float boxFromLo[4], boxFromHi[4], boxInv[4];
+    // For a step's cell, in the same lanes: the start, the motion, the grid's
+    // origin and cell size, and the cell widening.
+    alignas(16) float s4[4], d4[4], origin4[4], size4[4], cellMargin4[4];
 };
 
 class QVCollisionModel : public QVHeapObject {
