@@ -59,9 +59,10 @@ struct ColGridHostIndex {
     u32* copyOf;  // per triangle record: the index of its triangle's copy in `tris`, or HOSTINDEX_NONE
     u32* roots;   // per cell: its tree's root node (read to fetch it early), or HOSTINDEX_NONE
     ColGridHostBlock* blocks;
-    // Per axis, the parts of a ray step's cell widening that do not depend on
-    // the ray: a thousandth of a cell, and the rounding of the grid's numbers.
-    float marginCell[3], marginGrid[3];
+    // Per axis (the fourth lane repeats z), the parts of a ray step's cell
+    // widening that do not depend on the ray: a thousandth of a cell, and the
+    // rounding of the grid's numbers.
+    float marginCell[4], marginGrid[4];
     // Per cell, its tree's box (unbounded when the run has a triangle outside
     // the tree): a ray that misses it finds no candidate in the cell, which a
     // step learns without reading the cell's index.
@@ -436,6 +437,8 @@ void QVCollisionModel::BuildHostIndex() {
         index->marginCell[k] = 1.0e-3f * size;
         index->marginGrid[k] = 1.0e-5f * (std::fabs(origin) + std::fabs(size) * (float)numCells[k]);
     }
+    index->marginCell[3] = index->marginCell[2];
+    index->marginGrid[3] = index->marginGrid[2];
     // Each block's box holds its cells' trees; a cell with a triangle outside
     // its tree makes the block's box unbounded.
     for (int y = 0; y < numCells[1]; y++)
@@ -478,34 +481,39 @@ void QVCollisionModel::PrepareHostRay(const QVCollisionRay& ray, QVCollisionHost
     QVCollisionHostRay& r = *out;
     r.usable = hostIndex && !pWorldMatrix && !pWorldQuery;
     if (!r.usable) return;
-    float scale = 0.0f;
-    for (int k = 0; k < 3; k++) {
-        r.s[k] = QVCollision_Axis(ray.start, k);
-        r.d[k] = QVCollision_Axis(ray.dir, k);
-        scale = Max(scale, std::fabs(r.s[k]) + std::fabs(r.d[k]));
-        r.inv[k] = std::fabs(r.d[k]) < 1.0e-20f ? 0.0f : 1.0f / r.d[k];
+    float reach[4];
+#if defined(__SSE2__)
+    {
+        const __m128 s = _mm_setr_ps(ray.start.x, ray.start.y, ray.start.z, ray.start.z);
+        const __m128 d = _mm_setr_ps(ray.dir.x, ray.dir.y, ray.dir.z, ray.dir.z);
+        const __m128 sign = _mm_set1_ps(-0.0f), size = _mm_andnot_ps(sign, d);
+        _mm_store_ps(r.s, s);
+        _mm_store_ps(r.d, d);
+        _mm_store_ps(r.inv, _mm_andnot_ps(_mm_cmplt_ps(size, _mm_set1_ps(1.0e-20f)), _mm_div_ps(_mm_set1_ps(1.0f), d)));
+        _mm_storeu_ps(reach, _mm_add_ps(_mm_andnot_ps(sign, s), size));
     }
+#else
+    for (int k = 0; k < 4; k++) {
+        const int axis = k < 3 ? k : 2;
+        r.s[k] = QVCollision_Axis(ray.start, axis);
+        r.d[k] = QVCollision_Axis(ray.dir, axis);
+        r.inv[k] = std::fabs(r.d[k]) < 1.0e-20f ? 0.0f : 1.0f / r.d[k];
+        reach[k] = std::fabs(r.s[k]) + std::fabs(r.d[k]);
+    }
+#endif
+    float scale = 0.0f;
+    for (int k = 0; k < 3; k++) scale = Max(scale, reach[k]);
     // Rays whose numbers the widened boxes do not cover are scanned plainly.
     r.usable = scale < 1.0e18f;
     r.pad = 1.0e-5f * scale;
     r.boxLanes = r.inv[0] != 0.0f && r.inv[1] != 0.0f && r.inv[2] != 0.0f;
-    for (int k = 0; k < 4; k++) {
-        const int axis = k < 3 ? k : 2;
-        r.boxFromLo[k] = r.s[axis] + 2.0f * r.pad;
-        r.boxFromHi[k] = r.s[axis] - 2.0f * r.pad;
-        r.boxInv[k] = r.inv[axis];
-    }
     // Only hits inside a cell count in a step of the walk (a hit in another
     // cell is taken when the walk gets there): each step looks at the part of
     // the ray in its cell, widened for rounding by this much.
-    for (int k = 0; k < 3; k++) r.cellMargin[k] = r.pad + hostIndex->marginCell[k] + hostIndex->marginGrid[k];
     for (int k = 0; k < 4; k++) {
-        const int axis = k < 3 ? k : 2;
-        r.s4[k] = r.s[axis];
-        r.d4[k] = r.d[axis];
-        r.origin4[k] = QVCollision_Axis(aabb.min, axis);
-        r.size4[k] = QVCollision_Axis(cellSize, axis);
-        r.cellMargin4[k] = r.cellMargin[axis];
+        r.boxFromLo[k] = r.s[k] + 2.0f * r.pad;
+        r.boxFromHi[k] = r.s[k] - 2.0f * r.pad;
+        r.cellMargin[k] = r.pad + hostIndex->marginCell[k] + hostIndex->marginGrid[k];
     }
 }
 
@@ -542,8 +550,8 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
     const __m128 zero4 = _mm_setzero_ps();
     __m128 s4 = zero4, inv4 = zero4, rootLo4 = zero4, scale4 = zero4;
     if (ray.boxLanes) {
-        s4 = _mm_load_ps(ray.s4);
-        inv4 = _mm_load_ps(ray.boxInv);
+        s4 = _mm_load_ps(ray.s);
+        inv4 = _mm_load_ps(ray.inv);
         const __m128 pad4 = _mm_set1_ps(pad);
         // rootLo0 rootLo1 rootLo2 rootHi0 and rootLo2 rootHi0 rootHi1 rootHi2, each taken to x y z z.
         const __m128 lo4 = _mm_loadu_ps(ci.rootLo), hi4 = _mm_loadu_ps(ci.rootLo + 2);
@@ -554,8 +562,10 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
         // The first cell of an axis reaches back to -1.
         const __m128 from = _mm_cvtepi32_ps(_mm_add_epi32(idx, _mm_cmpeq_epi32(idx, _mm_setzero_si128())));
         const __m128 to = _mm_cvtepi32_ps(_mm_sub_epi32(idx, _mm_set1_epi32(-1)));
-        const __m128 origin = _mm_load_ps(ray.origin4), size = _mm_load_ps(ray.size4);
-        const __m128 margin = _mm_load_ps(ray.cellMargin4);
+        const __m128 o = _mm_loadu_ps(&aabb.min.x), cs = _mm_loadu_ps(&cellSize.x);
+        const __m128 origin = _mm_shuffle_ps(o, o, _MM_SHUFFLE(2, 2, 1, 0));
+        const __m128 size = _mm_shuffle_ps(cs, cs, _MM_SHUFFLE(2, 2, 1, 0));
+        const __m128 margin = _mm_load_ps(ray.cellMargin);
         const __m128 lo = _mm_sub_ps(_mm_add_ps(origin, _mm_mul_ps(size, from)), margin);
         const __m128 hi = _mm_add_ps(_mm_add_ps(origin, _mm_mul_ps(size, to)), margin);
         __m128 a = _mm_mul_ps(_mm_sub_ps(lo, s4), inv4), b = _mm_mul_ps(_mm_sub_ps(hi, s4), inv4);
@@ -637,7 +647,7 @@ int QVCollisionModel::HostIndexCandidates(const QVCollisionHostRay& ray, int x, 
         if (ray.boxLanes) {
             const __m128 sign = _mm_set1_ps(-0.0f), qpad4 = _mm_set1_ps(qpad), most = _mm_set1_ps(FLT_MAX);
             const __m128 qs = _mm_mul_ps(_mm_sub_ps(s4, rootLo4), scale4);
-            const __m128 qd = _mm_mul_ps(_mm_load_ps(ray.d4), scale4), size = _mm_andnot_ps(sign, qd);
+            const __m128 qd = _mm_mul_ps(_mm_load_ps(ray.d), scale4), size = _mm_andnot_ps(sign, qd);
             const __m128 still = _mm_cmpnge_ps(size, _mm_set1_ps(1.0e-3f));
             const __m128 down = _mm_andnot_ps(still, _mm_cmplt_ps(qd, zero4));
             const __m128 un = _mm_loadu_ps(ci.unit);

@@ -271,6 +271,25 @@ bool QVCollisionModel::CellRange(const QVCollisionAABB& box, int lo[3], int hi[3
 
 void QVCollisionModel::QuantiseInCell(const QVCollisionAABB& box, int x, int y, int z, u8 qmin[3],
                                       u8 qmax[3]) const {
+#if defined(__SSE2__)
+    // The axes in lanes, as QuantiseByte takes each: a value that is not
+    // below 1 (or not a number) gives 255, one not above 0 gives 0.
+    const __m128 origin = _mm_add_ps(_mm_setr_ps(aabb.min.x, aabb.min.y, aabb.min.z, 0.0f),
+                                     _mm_mul_ps(_mm_setr_ps(cellSize.x, cellSize.y, cellSize.z, 0.0f),
+                                                _mm_cvtepi32_ps(_mm_setr_epi32(x, y, z, 0))));
+    const __m128 inv = _mm_setr_ps(invCellSize.x, invCellSize.y, invCellSize.z, 0.0f);
+    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps(), scale = _mm_set1_ps(255.0f);
+    auto quantise = [&](const QVVector3& v, u8 out[3]) {
+        const __m128 f = _mm_mul_ps(_mm_sub_ps(_mm_setr_ps(v.x, v.y, v.z, 0.0f), origin), inv);
+        const __m128 below = _mm_cmple_ps(f, one);
+        const __m128 held = _mm_or_ps(_mm_and_ps(below, f), _mm_andnot_ps(below, one));
+        alignas(16) int q[4];
+        _mm_store_si128((__m128i*)q, _mm_cvttps_epi32(_mm_mul_ps(scale, _mm_and_ps(_mm_cmpgt_ps(held, zero), held))));
+        for (int k = 0; k < 3; k++) out[k] = (u8)q[k];
+    };
+    quantise(box.min, qmin);
+    quantise(box.max, qmax);
+#else
     const int idx[3] = {x, y, z};
     for (int k = 0; k < 3; k++) {
         float origin = QVCollision_Axis(aabb.min, k) + QVCollision_Axis(cellSize, k) * (float)idx[k];
@@ -278,6 +297,7 @@ void QVCollisionModel::QuantiseInCell(const QVCollisionAABB& box, int x, int y, 
         qmin[k] = QuantiseByte((QVCollision_Axis(box.min, k) - origin) * inv);
         qmax[k] = QuantiseByte((QVCollision_Axis(box.max, k) - origin) * inv);
     }
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -449,15 +469,16 @@ namespace {
 // The bodies of QVCollision_InsideTriangle and RayTestTri, which the ray
 // walk takes in line.
 inline bool InsideTriangle(const QVVector3& N, const QVVector3* P, const QVVector3& H) {
+    const float n[3] = {std::fabs(N.x), std::fabs(N.y), std::fabs(N.z)};
     int k = 0;
-    if (std::fabs(N.x) < std::fabs(N.y)) k = 1;
-    if (std::fabs(QVCollision_Axis(N, k)) < std::fabs(N.z)) k = 2;
-    const int u = k == 0 ? 1 : (k == 1 ? 2 : 0);
-    const int w = k == 0 ? 2 : (k == 1 ? 0 : 1);
-    QVVector3 a = P[1] - P[0], b = P[2] - P[0], p = H - P[0];
-    auto cross2 = [&](const QVVector3& m, const QVVector3& n) {
-        return QVCollision_Axis(m, u) * QVCollision_Axis(n, w) - QVCollision_Axis(m, w) * QVCollision_Axis(n, u);
-    };
+    if (n[0] < n[1]) k = 1;
+    if (n[k] < n[2]) k = 2;
+    // The two other axes, read by index (no branch on the normal).
+    static constexpr int kNext[3] = {1, 2, 0}, kLast[3] = {2, 0, 1};
+    const int u = kNext[k], w = kLast[k];
+    const QVVector3 ea = P[1] - P[0], eb = P[2] - P[0], ep = H - P[0];
+    const float a[3] = {ea.x, ea.y, ea.z}, b[3] = {eb.x, eb.y, eb.z}, p[3] = {ep.x, ep.y, ep.z};
+    auto cross2 = [&](const float* m, const float* o) { return m[u] * o[w] - m[w] * o[u]; };
     float c = cross2(a, b), beta = cross2(p, b), gamma = cross2(a, p);
     return beta * c >= 0.0f && gamma * c >= 0.0f && std::fabs(gamma * c) + std::fabs(beta * c) <= c * c;
 }
@@ -609,11 +630,8 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
     constexpr int kBlockMask = (1 << QVCOLLISION_HOSTBLOCK_SHIFT) - 1;
     const int entrySide[3] = {step[0] > 0 ? 0 : kBlockMask, step[1] > 0 ? 0 : kBlockMask,
                               step[2] > 0 ? 0 : kBlockMask};
-    // Per axis: what turns a cell's place in its block into the cells left
-    // to the block's far side, and the grid's last cell along the motion.
-    const int blockFlip[3] = {kBlockMask - entrySide[0], kBlockMask - entrySide[1], kBlockMask - entrySide[2]};
-    const int gridEnd[3] = {step[0] > 0 ? (int)numCells[0] - 1 : 0, step[1] > 0 ? (int)numCells[1] - 1 : 0,
-                            step[2] > 0 ? (int)numCells[2] - 1 : 0};
+    // The grid's last cell along each axis.
+    const int lastCell[4] = {(int)numCells[0] - 1, (int)numCells[1] - 1, (int)numCells[2] - 1, 0};
     // The axis of the walk's next step: the one whose next cell boundary
     // comes first (a tie goes to the later axis).
     auto following = [&](bool along[3]) {
@@ -626,20 +644,24 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
     // the same cell with the same tMax. False when the walk ends in the block
     // or leaves the grid.
     auto leaveBlock = [&]() {
-        int exits[3];
-        for (int k = 0; k < 3; k++) {
-            const int inBlock = (cell[k] & kBlockMask) ^ blockFlip[k], inGrid = (gridEnd[k] - cell[k]) * step[k];
-            exits[k] = (inBlock < inGrid ? inBlock : inGrid) + 1;
-        }
-        int taken[3];
 #if defined(__SSE2__)
-        // The axes in lanes: sums[i] holds each axis's tMax after i more steps.
+        // The axes in lanes. Per axis: the steps to the block's or the grid's
+        // far side (each cell's place in its block turned by the direction of
+        // motion), and sums[i], tMax after i more steps.
         constexpr int kSide = QVCOLLISION_HOSTBLOCK_SIDE;
+        const __m128i c = _mm_setr_epi32(cell[0], cell[1], cell[2], 0);
+        const __m128i back = _mm_cmplt_epi32(_mm_setr_epi32(step[0], step[1], step[2], 1), _mm_setzero_si128());
+        const __m128i last = _mm_loadu_si128((const __m128i*)lastCell), mask = _mm_set1_epi32(kBlockMask);
+        const __m128i inBlock = _mm_xor_si128(_mm_and_si128(c, mask), _mm_andnot_si128(back, mask));
+        const __m128i ahead = _mm_sub_epi32(_mm_andnot_si128(back, last), c);
+        const __m128i inGrid = _mm_sub_epi32(_mm_xor_si128(ahead, back), back);
+        const __m128i nearer = _mm_cmplt_epi32(inBlock, inGrid);
+        const __m128i exit4 = _mm_add_epi32(_mm_or_si128(_mm_and_si128(nearer, inBlock), _mm_andnot_si128(nearer, inGrid)),
+                                            _mm_set1_epi32(1));
         const __m128 delta = _mm_setr_ps(tDelta[0], tDelta[1], tDelta[2], 0.0f);
         __m128 sums[kSide + 1];
         sums[0] = _mm_setr_ps(tMax[0], tMax[1], tMax[2], 0.0f);
         for (int i = 1; i <= kSide; i++) sums[i] = _mm_add_ps(sums[i - 1], delta);
-        const __m128i exit4 = _mm_setr_epi32(exits[0], exits[1], exits[2], 0);
         __m128 ends = _mm_setzero_ps();
         for (int i = 0; i < kSide; i++)
             ends = _mm_or_ps(ends, _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exit4, _mm_set1_epi32(i + 1))), sums[i]));
@@ -648,15 +670,16 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         // The step that leaves: the earliest of the axes' last steps, a tie
         // going to the later axis (as `following` picks).
         const int out = e[0] < e[1] && e[0] < e[2] ? 0 : (!(e[0] < e[1]) && e[1] < e[2] ? 1 : 2);
-        const float last = e[out];
-        if (last > 1.0f) return false;
+        const float leave = e[out];
+        if (leave > 1.0f) return false;
         // Each other axis takes the steps that come before it.
-        const __m128 last4 = _mm_set1_ps(last);
+        const __m128 leave4 = _mm_set1_ps(leave);
         const __m128i axis = _mm_setr_epi32(0, 1, 2, 3), out4 = _mm_set1_epi32(out);
         const __m128 later = _mm_castsi128_ps(_mm_cmpgt_epi32(axis, out4));
         __m128i count = _mm_setzero_si128();
         for (int i = 0; i < kSide; i++) {
-            const __m128 before = _mm_or_ps(_mm_cmplt_ps(sums[i], last4), _mm_and_ps(_mm_cmpeq_ps(sums[i], last4), later));
+            const __m128 before =
+                _mm_or_ps(_mm_cmplt_ps(sums[i], leave4), _mm_and_ps(_mm_cmpeq_ps(sums[i], leave4), later));
             count = _mm_sub_epi32(count, _mm_castps_si128(before));
         }
         const __m128i isOut = _mm_cmpeq_epi32(axis, out4);
@@ -664,20 +687,28 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         __m128 reached = _mm_setzero_ps();
         for (int i = 0; i <= kSide; i++)
             reached = _mm_or_ps(reached, _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(count, _mm_set1_epi32(i))), sums[i]));
-        alignas(16) int takes[4];
+        const __m128i moved = _mm_add_epi32(c, _mm_sub_epi32(_mm_xor_si128(count, back), back));
+        alignas(16) int cells[4];
         alignas(16) float tMaxes[4];
-        _mm_store_si128((__m128i*)takes, count);
+        _mm_store_si128((__m128i*)cells, moved);
         _mm_store_ps(tMaxes, reached);
         for (int k = 0; k < 3; k++) {
-            taken[k] = takes[k];
+            cell[k] = cells[k];
             tMax[k] = tMaxes[k];
         }
+        const __m128i outside = _mm_or_si128(_mm_cmplt_epi32(moved, _mm_setzero_si128()), _mm_cmpgt_epi32(moved, last));
+        if (_mm_movemask_ps(_mm_castsi128_ps(outside)) & 7) return false;
 #else
-        // Per axis: tMax after i more steps.
+        // Per axis: tMax after i more steps, and the steps to the block's or
+        // the grid's far side.
         float sums[3][QVCOLLISION_HOSTBLOCK_SIDE + 1];
+        int exits[3];
         for (int k = 0; k < 3; k++) {
             sums[k][0] = tMax[k];
             for (int i = 1; i <= QVCOLLISION_HOSTBLOCK_SIDE; i++) sums[k][i] = sums[k][i - 1] + tDelta[k];
+            const int inBlock = (cell[k] & kBlockMask) ^ (step[k] > 0 ? kBlockMask : 0);
+            const int inGrid = ((step[k] > 0 ? lastCell[k] : 0) - cell[k]) * step[k];
+            exits[k] = (inBlock < inGrid ? inBlock : inGrid) + 1;
         }
         // The step that leaves: the earliest of the axes' last steps, a tie
         // going to the later axis (as `following` picks).
@@ -687,19 +718,19 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         if (last > 1.0f) return false;
         // Each other axis takes the steps that come before it.
         for (int k = 0; k < 3; k++) {
-            taken[k] = exits[k];
+            int taken = exits[k];
             if (k != out) {
-                taken[k] = 0;
+                taken = 0;
                 for (int i = 0; i < QVCOLLISION_HOSTBLOCK_SIDE; i++)
-                    taken[k] += (sums[k][i] < last) | ((sums[k][i] == last) & (k > out));
+                    taken += (sums[k][i] < last) | ((sums[k][i] == last) & (k > out));
             }
-            tMax[k] = sums[k][taken[k]];
+            cell[k] += taken * step[k];
+            tMax[k] = sums[k][taken];
         }
-#endif
-        for (int k = 0; k < 3; k++) cell[k] += taken[k] * step[k];
         if (((unsigned)cell[0] >= numCells[0]) | ((unsigned)cell[1] >= numCells[1]) |
             ((unsigned)cell[2] >= numCells[2]))
             return false;
+#endif
         block = model->HostBlockOf(cell[0], cell[1], cell[2]);
         blockReached = model->HostBlockReached(hostRay, block);
         return true;

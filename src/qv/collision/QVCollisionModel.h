@@ -47,19 +47,14 @@ struct ColGridHostBlock {
 #define QVCOLLISION_HOSTBLOCK_SIDE (1 << QVCOLLISION_HOSTBLOCK_SHIFT)
 
 // A ray as the host index's steps read it (QVCollisionModel::PrepareHostRay).
+// Per axis in lanes x, y, z (the fourth repeats z): the start, the motion,
+// 1 / motion (0 for next to none), the start moved by the boxes' widening
+// (toward the minimums, away from the maximums) and the widening of a cell.
 struct QVCollisionHostRay {
-    float s[3], d[3], inv[3];  // start, motion, 1 / motion (0 for next to none)
-    float pad;                 // widening of the boxes for the rounding of the ray test
-    float cellMargin[3];       // widening of a cell
-    bool usable;               // false: the walk scans whole runs
-    // The box test's numbers for all axes at once (when every axis moves):
-    // the start moved by the boxes' widening (toward the minimums, away from
-    // the maximums) and 1 / motion; the fourth lane repeats z.
-    bool boxLanes;
-    alignas(16) float boxFromLo[4], boxFromHi[4], boxInv[4];
-    // For a step's cell, in the same lanes: the start, the motion, the grid's
-    // origin and cell size, and the cell widening.
-    alignas(16) float s4[4], d4[4], origin4[4], size4[4], cellMargin4[4];
+    alignas(16) float s[4], d[4], inv[4], boxFromLo[4], boxFromHi[4], cellMargin[4];
+    float pad;      // widening of the boxes for the rounding of the ray test
+    bool usable;    // false: the walk scans whole runs
+    bool boxLanes;  // every axis moves: box tests take the axes at once
 };
 
 class QVCollisionModel : public QVHeapObject {
@@ -226,7 +221,7 @@ inline bool QVCollisionModel::HostBoxReached(const QVCollisionHostRay& ray, cons
         const __m128 lo4 = _mm_loadu_ps(b.lo), hi4 = _mm_loadu_ps(b.lo + 2);
         const __m128 lo = _mm_shuffle_ps(lo4, lo4, _MM_SHUFFLE(2, 2, 1, 0));
         const __m128 hi = _mm_shuffle_ps(hi4, hi4, _MM_SHUFFLE(3, 3, 2, 1));
-        const __m128 inv = _mm_load_ps(ray.boxInv);
+        const __m128 inv = _mm_load_ps(ray.inv);
         const __m128 a = _mm_mul_ps(_mm_sub_ps(lo, _mm_load_ps(ray.boxFromLo)), inv);
         const __m128 c = _mm_mul_ps(_mm_sub_ps(hi, _mm_load_ps(ray.boxFromHi)), inv);
         __m128 tn = _mm_min_ps(a, c), tf = _mm_max_ps(a, c);
