@@ -9,6 +9,7 @@
 #include "game/Entities/AttachedItems/BlasterShield.h"
 #include "game/Entities/AttachedItems/Brandglow.h"
 #include "game/Entities/AttachedItems/MeleeWeapon.h"
+#include "game/Entities/AttachedItems/Laser.h"
 #include "game/Entities/AttachedItems/Projectile.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/AttachedItems/ProximityMine.h"
@@ -49,7 +50,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     EX(Actor, ActorDescriptor) EX(ActorDeath, ActorDeathDescriptor) LATER(Behemoth) LATER(ActionPointEntity) LATER(CoverPointEntity)      \
     LATER(NodeGraphEntity) LATER(Vardan) LATER(Vehicle) LATER(InteractProp) LATER(Trigger)               \
     LATER(ChallengeTrigger) LATER(RespawnRegion) LATER(CheckPoint) EX(AttachedItem, AttachedItemDescriptor)\
-    EX(Projectile, ProjectileDescriptor) EX(ProjectileWeapon, ProjectileWeaponDescriptor) LATER(Laser) LATER(Collectable)                            \
+    EX(Projectile, ProjectileDescriptor) EX(ProjectileWeapon, ProjectileWeaponDescriptor) EX(Laser, LaserDescriptor) LATER(Collectable)                            \
     LATER(WeaponCollectable) LATER(SpawnPoint) LATER(Spawner) LATER(PlayerSpawn) EX(MeleeWeapon, MeleeWeaponDescriptor)\
     AGAIN(Brandglow) LATER(Grenade) EX(Mine, MineDescriptor) EX(TimedMine, TimedMineDescriptor) EX(ProximityMine, ProximityMineDescriptor)                    \
     LATER(PlacementWeapon) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \

@@ -31,6 +31,16 @@ struct StructList {
         *--pBegin = v;
         return true;
     }
+    // A new entry in front, left as it was, for the caller to fill; null when full.
+    T* Take() { return pBlock && !IsFull() ? --pBegin : nullptr; }
+    // The front entry; null when empty. Walks go from it up to end().
+    T* Begin() const { return IsEmpty() ? nullptr : pBegin; }
+    // Removes the entry `e` of the list: the front entry fills its place, so a
+    // walk from Begin() upward may remove the entry it stands on.
+    void Destroy(T* e) {
+        if (e != pBegin) *e = *pBegin;
+        ++pBegin;
+    }
     // The front entry, taken off; T() when empty.
     T Pop() { return IsEmpty() ? T() : *pBegin++; }
     // False when v is not listed.
