@@ -126,8 +126,6 @@ void HeadLookAtAbility::Init(Actor* actor, HeadLookAtData* data) {
 
 void AutoBlockAbility_Update(AutoBlockAbility*) { PLACEHOLDER(); }
 void CloakingAbility_Update(CloakingAbility*) { PLACEHOLDER(); }
-void ForcePushPower_Update(ForcePushPower*) { PLACEHOLDER(); }
-void ForcePushPower_ForcePush(ForcePushPower*) { PLACEHOLDER(); }
 void MorrakLightningPower_Enter(MorrakLightningPower*) { PLACEHOLDER(); }
 bool MorrakLightningPower_StateUpdate(MorrakLightningPower*) {
     PLACEHOLDER();

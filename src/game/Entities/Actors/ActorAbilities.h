@@ -149,7 +149,7 @@ public:
 // Abilities whose constructors take the actor.
 #define ACTOR_ABILITY_CTOR_CLASSES(X)                                                                      \
     X(BigHeadAbility) X(HVKAbility) X(LeanAbility)                                                        \
-    X(ForcePushPower) X(WeaponLookAtAbility)                                                              \
+    X(WeaponLookAtAbility)                                                                                \
     X(WeaponFiringAbility)
 #define ACTOR_ABILITY_CTOR_CLASS(C)    \
     class C : public QVHeapObject {    \
@@ -159,6 +159,23 @@ public:
     };
 ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_CLASS)
 #undef ACTOR_ABILITY_CTOR_CLASS
+
+// The force push's ability object: plays the push animation on its owner's
+// main animation when the combat system pushes something with the force.
+class ForcePushPower : public QVHeapObject {
+public:
+    QVAnim* m_anims = nullptr;            // the descriptor's push animation
+    AnimatorLayer* m_pLayer = nullptr;    // "ForcePush" on the owner's animator
+    Actor* m_pOwner = nullptr;
+    short m_bUpdatedLastFrame = 0;
+    explicit ForcePushPower(Actor* owner);
+    ~ForcePushPower();
+    void CreateAnimSet();
+    void ForcePush();
+    // A null animation does nothing; the flag is not used.
+    void PlayAnimation(QVAnim* anim, bool);
+    void Update() {}
+};
 
 // The lightning of a force user; it can strike again once m_rechargeTime has run out.
 class MorrakLightningPower : public QVHeapObject {
