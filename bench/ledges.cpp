@@ -11,8 +11,6 @@
 //     bench_ledges [BENCHMARK OPTIONS] [SMALLER LARGER]
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +22,7 @@
 
 #include "AnmTool.h"
 #include "BenchGoal.h"
+#include "BenchRounds.h"
 #include "MdlTool.h"
 #include "game/Entities/Actors/ActorStatesLedge.h"
 #include "gameplay/TZMath.h"
@@ -46,14 +45,6 @@ const float kBlock = 400.0f;      // their side
 const float kSpacing = 800.0f;    // block to block
 const float kTop = 200.0f;        // their height
 const float kStep = 1.5f;         // the shimmy loop's sideways root motion a frame
-
-// CPU seconds of this thread: the machine is shared, so wall time would
-// count other work too.
-double ThreadCpuSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
-}
 
 // The model every hanger is drawn with: its hands ("z_L_Prop1", "z_R_Prop1")
 // 180 up and 30 ahead of its origin, 20 to either side; served to the
@@ -228,14 +219,14 @@ struct Ledges {
 double Shimmy(Ledges& w, size_t count, std::vector<char>& turned) {
     w.Place(count);
     turned.assign(count, 0);
-    const double t0 = ThreadCpuSeconds();
+    const double t0 = BenchRounds::ThreadCpuSeconds();
     for (int frame = 0; frame < kFrames; frame++)
         for (size_t i = 0; i < count; i++) {
             Hanger& h = *w.hangers[i];
             h.Frame();
             turned[i] |= h.sm.iState == ACTORSTATE_ShimmyRightTurn;
         }
-    return ThreadCpuSeconds() - t0;
+    return BenchRounds::ThreadCpuSeconds() - t0;
 }
 
 // The two crowds are measured in turns, round after round, in one world and
@@ -243,13 +234,9 @@ double Shimmy(Ledges& w, size_t count, std::vector<char>& turned) {
 // spread over its own blocks), so that both meet the same load of the
 // machine; the medians of their rounds give the ratio.
 void BM_LedgesShimmying(benchmark::State& state) {
-    const std::vector<std::string>& args = Bench_Arguments();
-    const int small = args.size() == 2 ? atoi(args[0].c_str()) : 100;
-    const int large = args.size() == 2 ? atoi(args[1].c_str()) : 1000;
-    if (small <= 0 || large <= small) {
-        state.SkipWithError("give two crowd sizes, the smaller first");
-        return;
-    }
+    BenchRounds b;
+    if (!b.Sizes(state)) return;
+    const int small = b.small, large = b.large;
     const int rounds = 7;
     Ledges w;
     if (!w.Start(large)) {
@@ -257,12 +244,11 @@ void BM_LedgesShimmying(benchmark::State& state) {
         w.Stop();
         return;
     }
-    std::vector<double> times[2];
     std::vector<char> turned;
     for (auto _ : state)
         for (int r = 0; r < rounds; r++) {
-            times[0].push_back(Shimmy(w, (size_t)small, turned));
-            times[1].push_back(Shimmy(w, (size_t)large, turned));
+            b.times[0].push_back(Shimmy(w, (size_t)small, turned));
+            b.times[1].push_back(Shimmy(w, (size_t)large, turned));
         }
     int corners = 0, shimmying = 0;
     for (int i = 0; i < large; i++) {
@@ -271,21 +257,10 @@ void BM_LedgesShimmying(benchmark::State& state) {
         shimmying += s == ACTORSTATE_ShimmyRightStart || s == ACTORSTATE_ShimmyRight || s == ACTORSTATE_ShimmyRightTurn;
     }
     w.Stop();
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double t100 = median(times[0]), t1000 = median(times[1]);
-    const double perSmall = 1e6 * t100 / ((double)small * kFrames), perLarge = 1e6 * t1000 / ((double)large * kFrames);
-    const double ratio = t1000 / t100, goal = 1.1 * (double)large / small;
     printf("ledge shimmiers, %d frames, medians of %d rounds: %.2f us per actor and frame with %d, %.2f with %d; "
            "%d of %d went round a corner, %d still shimmying\n",
-           kFrames, rounds, perSmall, small, perLarge, large, corners, large, shimmying);
-    printf("ledge shimmiers %d/%d: cost %.2f times (goal <= %.3g), %.2f times per actor: %s\n", large, small, ratio,
-           goal, perLarge / perSmall, ratio <= goal ? "met" : "NOT met");
-    state.counters["us_small"] = perSmall;
-    state.counters["us_large"] = perLarge;
-    state.counters["ratio"] = ratio;
+           kFrames, rounds, b.PerActor(0, kFrames), small, b.PerActor(1, kFrames), large, corners, large, shimmying);
+    b.Report(state, "ledge shimmiers", kFrames);
 }
 
 }  // namespace
