@@ -22,6 +22,7 @@ struct TestGun : public ProjectileWeapon {
     int shots = 0, reloads = 0, rounds = 10;
     bool ready = true, paused = false, reloading = false;
     QVVector3 lastDir;
+    TestGun() { pReflect = nullptr; }  // no placed record: made in code
     bool Fire(const QVVector3& dir, GameEntity*, GameEntity*, bool) override {
         shots++;
         rounds--;
@@ -204,24 +205,43 @@ TEST(ActorFireStates, CrouchingPlayerFiresInTheLoopAndLeavesWithTheStick) {
     }
 }
 
-TEST(ActorFireStates, SimpleIdleFireShootsOnceThenIdles) {
-    FireActor a;
-    a.tmpl.defaultAbilities3 |= AA3_SimpleIdleFire;
-    a.Enter(ACTORSTATE_IdleFire);
-    ASSERT_EQ(a.sm.iState, ACTORSTATE_SimpleIdleFire);
-    EXPECT_STREQ(a.PlayingName(), "AttackIdle");
-    const int reloads = a.gun.reloads;  // the standing fire's exit on the way in reloads too
-    a.Frame();
-    EXPECT_EQ(a.gun.shots, 1) << "without a wait it fires in its first ready frame";
-    EXPECT_STREQ(a.PlayingName(), "Fire");
-    a.Frame();
-    a.Frame();
-    EXPECT_EQ(a.gun.shots, 1);
-    a.FinishAnim();
-    a.Frame();
-    EXPECT_EQ(a.sm.iState, ACTORSTATE_Idle);
-    EXPECT_EQ(a.gun.shots, 1);
-    EXPECT_EQ(a.gun.reloads, reloads + 1) << "the exit reloads";
+TEST(ActorFireStates, SimpleIdleFireShootsOnceAfterItsWaitThenIdles) {
+    for (const float wait : {-1.0f, 0.0f, 1.5f}) {  // the gun type's "fTimeInSimpleFireStateBeforeFiring"
+        SCOPED_TRACE(wait);
+        FireActor a;
+        ProjectileWeaponTemplateReflect gunType;
+        gunType.fTimeInSimpleFireStateBeforeFiring = wait;
+        ProjectileWeaponDescriptor gunDesc;
+        gunDesc.pReflect = &gunType;
+        a.gun.pDescriptor = &gunDesc;
+        a.tmpl.defaultAbilities3 |= AA3_SimpleIdleFire;
+        a.Enter(ACTORSTATE_IdleFire);
+        ASSERT_EQ(a.sm.iState, ACTORSTATE_SimpleIdleFire);
+        EXPECT_STREQ(a.PlayingName(), "AttackIdle");
+        const int reloads = a.gun.reloads;  // the standing fire's exit on the way in reloads too
+        float shotAt = -1.0f;  // the time in the state of the frame that fired
+        for (int frame = 0; a.gun.shots == 0 && frame < 100; frame++) {
+            shotAt = a.sm.fTimeInState;
+            a.Frame();
+            if (!a.gun.shots) EXPECT_LE(shotAt, wait) << "no shot within the wait";
+        }
+        ASSERT_EQ(a.gun.shots, 1);
+        if (wait > 0.0f) {
+            EXPECT_GT(shotAt, wait);
+            EXPECT_LT(shotAt, wait + 0.06f) << "the first frame past the wait";
+        }
+        else EXPECT_EQ(shotAt, 0.0f) << "no wait: the first ready frame";
+        EXPECT_STREQ(a.PlayingName(), "Fire");
+        a.Frame();
+        a.Frame();
+        a.FinishAnim();
+        a.Frame();
+        EXPECT_EQ(a.sm.iState, ACTORSTATE_Idle);
+        EXPECT_EQ(a.gun.shots, 1) << "one shot only";
+        EXPECT_EQ(a.gun.reloads, reloads + 1) << "the exit reloads";
+        a.gun.pDescriptor = nullptr;
+        gunDesc.pReflect = nullptr;
+    }
 }
 
 TEST(ActorFireStates, IdleFirePausesBetweenVolleysAndHoldsTheTargetSearchOnlyThen) {
