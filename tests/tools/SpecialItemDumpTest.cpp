@@ -37,6 +37,9 @@ TEST(SpecialItemDump, EachClassDumpsItsOwnKeys) {
          {"// [Item], class CLS_RangedMeleeWeapon\n", "numSections = 14\n", "bStopOnCollision = 1\n",
           "attackDistance = 500"},
          "ropeRadius", "attackDistance"},
+        {"[Item]\nalias = CLS_PlacementWeapon\nmineData\n{\n    eMineType = MT_Timed\n    fTime = 3\n}\n",
+         {"// [Item], class CLS_PlacementWeapon\n", "    eMineType = MT_Timed\n", "    fTime = 3\n", "magazineSize = 20"},
+         "mineData", "magazineSize"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

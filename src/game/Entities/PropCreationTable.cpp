@@ -12,6 +12,7 @@
 #include "game/Entities/AttachedItems/Laser.h"
 #include "game/Entities/AttachedItems/Projectile.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
+#include "game/Entities/AttachedItems/PlacementWeapon.h"
 #include "game/Entities/AttachedItems/ProximityMine.h"
 #include "game/Entities/AttachedItems/RangedMeleeWeapon.h"
 #include "game/Entities/AttachedItems/TimedMine.h"
@@ -53,7 +54,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     EX(Projectile, ProjectileDescriptor) EX(ProjectileWeapon, ProjectileWeaponDescriptor) EX(Laser, LaserDescriptor) LATER(Collectable)                            \
     LATER(WeaponCollectable) LATER(SpawnPoint) LATER(Spawner) LATER(PlayerSpawn) EX(MeleeWeapon, MeleeWeaponDescriptor)\
     AGAIN(Brandglow) LATER(Grenade) EX(Mine, MineDescriptor) EX(TimedMine, TimedMineDescriptor) EX(ProximityMine, ProximityMineDescriptor)                    \
-    LATER(PlacementWeapon) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
+    EX(PlacementWeapon, PlacementWeaponDescriptor) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
     LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) LATER(CoverRegion) LATER(PlaneTrigger)      \
     LATER(ProgressCheckPoint) LATER(Lightning) LATER(Rocket) LATER(RocketLauncher)                       \
     EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) LATER(MiniGun) EX(BeamLaser, BeamLaserDescriptor) LATER(Behemoth) LATER(Varkos) LATER(Nyxa)   \
