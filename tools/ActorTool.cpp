@@ -11,6 +11,7 @@
 #include "game/Entities/Actors/ActorDeath.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
+#include "game/Entities/AttachedItems/Projectile.h"
 #include "game/Entities/PropCreationTable.h"
 #include "qv/core/QVString.h"
 #include "qv/ini/QVIni.h"
@@ -166,8 +167,9 @@ bool ActorTool_DumpItem(QVIni* ini, const char* section, std::string* out, std::
     // dumps its own keys; nothing else of the descriptor is set up. As in the
     // actor dump, "losOffset" is the descriptor's and never reaches the record.
     QVPropDescriptor* desc = row->pCreateDescFunc();
-    // The items (swords among them) and the death body.
+    // The items (swords among them), the projectiles and the death body.
     GameEntityDescriptor* itemDesc = dynamic_cast<AttachedItemDescriptor*>(desc);
+    if (!itemDesc) itemDesc = dynamic_cast<ProjectileDescriptor*>(desc);
     if (!itemDesc) itemDesc = dynamic_cast<ActorDeathDescriptor*>(desc);
     if (!itemDesc || !itemDesc->CreateReflect() || !itemDesc->pReflect) {
         *error = std::string("section [") + section + "]: class " + className + " is not an item class (nor a death body)";
@@ -283,10 +285,11 @@ QVToolCommand sAttackCommand(
 QVToolCommand sItemCommand(
     "item", "dump FILE SECTION", ItemToolMain,
     "  FILE: a compiled ini (.bni) holding entity type sections. SECTION: an item type (an attached item\n"
-    "        or one of its kinds, the energy sword CLS_Brandglow among them) or a death body type\n"
-    "        (CLS_ActorDeath); its \"alias\" chain is followed to the class, the most basic section\n"
-    "        read first, as the game reads it.\n"
+    "        or one of its kinds, the energy sword CLS_Brandglow among them), a projectile type\n"
+    "        (CLS_Grenade, CLS_Rocket, CLS_Lightning ...) or a death body type (CLS_ActorDeath); its\n"
+    "        \"alias\" chain is followed to the class, the most basic section read first, as the game\n"
+    "        reads it.\n"
     "  Prints the type's template record of its class in ini form: every key with its value (values\n"
     "  equal to their default marked \"// default\"), nested records as blocks. A missing section, an\n"
-    "  alias chain that loops or exceeds 16 sections, or a class that is neither an item class nor the\n"
-    "  death body is an error.\n");
+    "  alias chain that loops or exceeds 16 sections, or a class that is neither an item class, a\n"
+    "  projectile class nor the death body is an error.\n");

@@ -1,5 +1,6 @@
-// `qvtool item dump` on the special items: each class dumps its own record's
-// keys (repeated keys, blocks and flag keys among them) before its base's.
+// `qvtool item dump` on the special items and the projectiles: each class
+// dumps its own record's keys (repeated keys, blocks and flag keys among
+// them) before its base's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +41,16 @@ TEST(SpecialItemDump, EachClassDumpsItsOwnKeys) {
         {"[Item]\nalias = CLS_PlacementWeapon\nmineData\n{\n    eMineType = MT_Timed\n    fTime = 3\n}\n",
          {"// [Item], class CLS_PlacementWeapon\n", "    eMineType = MT_Timed\n", "    fTime = 3\n", "magazineSize = 20"},
          "mineData", "magazineSize"},
+        {"[Item]\nalias = CLS_Grenade\ngravity = 500\nTrailData\n{\n    steps = 8\n    pMaterialName = \"Smoke\"\n}\n"
+         "pTrailData\n{\n    scale = 2\n}\n",
+         {"// [Item], class CLS_Grenade\n", "gravity = 500\n", "steps = 8\n", "pMaterialName = \"Smoke\"\n",
+          "scale = 2\n", "explosionRadius = 300"},
+         "numSplineNodes", "projectileFlags"},
+        {"[Item]\nalias = CLS_Rocket\nturnRate = 3\nlockOnTime = 1.5\n",
+         {"// [Item], class CLS_Rocket\n", "turnRate = 3\n", "lockOnTime = 1.5\n", "noLockOffset = 500"},
+         "pathOffset", "gravity"},
+        {"[Item]\nalias = CLS_Lightning\nmaxTime = 2\ncolour = 1 0 0 1\n",
+         {"// [Item], class CLS_Lightning\n", "maxTime = 2\n", "widthScale = 1"}, "widthScale", "lockOnTime"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -8,6 +8,8 @@
 #include "game/Entities/AttachedItems/BeamLaserMark.h"
 #include "game/Entities/AttachedItems/BlasterShield.h"
 #include "game/Entities/AttachedItems/Brandglow.h"
+#include "game/Entities/AttachedItems/Grenade.h"
+#include "game/Entities/AttachedItems/Lightning.h"
 #include "game/Entities/AttachedItems/MeleeWeapon.h"
 #include "game/Entities/AttachedItems/Laser.h"
 #include "game/Entities/AttachedItems/Projectile.h"
@@ -15,6 +17,7 @@
 #include "game/Entities/AttachedItems/PlacementWeapon.h"
 #include "game/Entities/AttachedItems/ProximityMine.h"
 #include "game/Entities/AttachedItems/RangedMeleeWeapon.h"
+#include "game/Entities/AttachedItems/Rocket.h"
 #include "game/Entities/AttachedItems/TimedMine.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/LineProp.h"
@@ -53,10 +56,10 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(ChallengeTrigger) LATER(RespawnRegion) LATER(CheckPoint) EX(AttachedItem, AttachedItemDescriptor)\
     EX(Projectile, ProjectileDescriptor) EX(ProjectileWeapon, ProjectileWeaponDescriptor) EX(Laser, LaserDescriptor) LATER(Collectable)                            \
     LATER(WeaponCollectable) LATER(SpawnPoint) LATER(Spawner) LATER(PlayerSpawn) EX(MeleeWeapon, MeleeWeaponDescriptor)\
-    AGAIN(Brandglow) LATER(Grenade) EX(Mine, MineDescriptor) EX(TimedMine, TimedMineDescriptor) EX(ProximityMine, ProximityMineDescriptor)                    \
+    AGAIN(Brandglow) EX(Grenade, GrenadeDescriptor) EX(Mine, MineDescriptor) EX(TimedMine, TimedMineDescriptor) EX(ProximityMine, ProximityMineDescriptor)                    \
     EX(PlacementWeapon, PlacementWeaponDescriptor) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
     LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) LATER(CoverRegion) LATER(PlaneTrigger)      \
-    LATER(ProgressCheckPoint) LATER(Lightning) LATER(Rocket) LATER(RocketLauncher)                       \
+    LATER(ProgressCheckPoint) EX(Lightning, LightningDescriptor) EX(Rocket, RocketDescriptor) LATER(RocketLauncher)                       \
     EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) LATER(MiniGun) EX(BeamLaser, BeamLaserDescriptor) LATER(Behemoth) LATER(Varkos) LATER(Nyxa)   \
     LATER(PlasmaBlast) EX(BeamLaserMark, BeamLaserMarkDescriptor) LATER(GateControllerEntity)                                  \
     LATER(DynamicCollisionQuadEntity) LATER(PropSpawner) LATER(TS3_09Beam) LATER(WaterVolume)            \

@@ -35,23 +35,6 @@ constexpr float kExplosionLift = 100.0f;
 Actor* ValidActor(const GameActorHandle& h) { return h.IsValid() ? h.pActor : nullptr; }
 Actor* AsActor(GameEntity* e) { return e && e->IsActor() ? static_cast<Actor*>(e) : nullptr; }
 
-// Switches a body off for a query and on again afterwards.
-class BodyOff {
-public:
-    explicit BodyOff(QVPhysicsActor* body) : body_(body), was_(body && QVPhysicsActor_IsEnabled(body)) {
-        if (was_) QVPhysicsActor_Disable(body_);
-    }
-    ~BodyOff() {
-        if (was_) QVPhysicsActor_Enable(body_);
-    }
-    BodyOff(const BodyOff&) = delete;
-    BodyOff& operator=(const BodyOff&) = delete;
-
-private:
-    QVPhysicsActor* body_;
-    bool was_;
-};
-
 QVPhysicsActor* PhysicsOf(CollisionData* body) { return body ? body->PhysicsData : nullptr; }
 
 // A damage message of world collision from the prop (or its thrower while it
@@ -231,7 +214,7 @@ void Property_Force::TestCollision() {
     if (!body || dt <= 0.0f) return;
     const QVVector3 p0 = body->GetPosition(0);
     const QVVector3 p1 = p0 + body->GetLinearVelocity() * dt * 2.0f;
-    BodyOff off(PhysicsOf(body));
+    QVPhysicsBodyOff off(PhysicsOf(body));
     QVCollisionResult hit;
     hit.Init();
     if (!QVPhysics_RayCollide(p0, p1, &hit, nullptr, QVCM_Static, 0) || !hit.bCollide) return;
@@ -267,7 +250,7 @@ void Property_Force::UpdateSplineMovement() {
     bool rayHit = false, propHit = false;
     QVVector3 bounce;
     {
-        BodyOff off(PhysicsOf(body));
+        QVPhysicsBodyOff off(PhysicsOf(body));
         QVCollisionResult ray;
         ray.Init();
         if (QVPhysics_RayCollide(pos, p + dir * (radius - kRayShorten), &ray, nullptr, QVCM_Static | QVCM_Dynamic, 0) &&

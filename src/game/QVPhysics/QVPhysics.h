@@ -164,6 +164,24 @@ void QVPhysicsActor_SetGroundColour(QVPhysicsActor* actor, QVVector4* colour);
 void QVPhysicsActor_SetODEDataFlag(QVPhysicsActor* actor, unsigned int bits);
 void QVPhysicsActor_ClearODEDataFlag(QVPhysicsActor* actor, unsigned int bits);
 
+// Switches a body (null: none) out of the world's tests for a scope, when it
+// is in, and back in afterwards.
+class QVPhysicsBodyOff {
+public:
+    explicit QVPhysicsBodyOff(QVPhysicsActor* body) : body_(body), was_(body && QVPhysicsActor_IsEnabled(body)) {
+        if (was_) QVPhysicsActor_Disable(body_);
+    }
+    ~QVPhysicsBodyOff() {
+        if (was_) QVPhysicsActor_Enable(body_);
+    }
+    QVPhysicsBodyOff(const QVPhysicsBodyOff&) = delete;
+    QVPhysicsBodyOff& operator=(const QVPhysicsBodyOff&) = delete;
+
+private:
+    QVPhysicsActor* body_;
+    bool was_;
+};
+
 // Switches an actor's collision on or off for a scope and restores it.
 class QVPhysicsActorCollisionEnabler {
 public:
