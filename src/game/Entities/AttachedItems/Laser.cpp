@@ -233,7 +233,7 @@ void Laser::OnHit(Bullet* b, QVCollisionResult& res) {
         if (IsNonPlayer(m_pOwner) && w) damage *= w->nonPlayerDamageModifier;
         damage *= b->damagePercent;
 
-        MsgDamage msg(w ? w->damageType : DamageType_None, damager, &res, m_pOwner);
+        MsgDamage msg(w ? (unsigned int)w->damageType : (unsigned int)DamageType_None, damager, &res, m_pOwner);
         msg.eFlinchReaction = w ? w->eFlinchReaction : 0;
         msg.iTeamFlags = m_bIgnoreTeams ? 1 : 0;
         msg.iAttackFlags = t ? (int)t->iAttackFlags : 0;
