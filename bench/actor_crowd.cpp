@@ -140,19 +140,9 @@ void BM_TestBipedCrowd(benchmark::State& state) {
                          {1, "not drawn", "not_drawn"},
                          {6, "drawn, the update alone", "update_drawn"},
                          {7, "not drawn, the update alone", "update_not_drawn"}};
-    const double scale = (double)sizes[2] / sizes[1], goal = 1.1 * scale;
-    for (const Figure& f : figures) {
-        const double of100 = perActor(1, f.index), of1000 = perActor(2, f.index);
-        const double ratio = of100 > 0 ? of1000 / of100 : 0.0;
-        printf("TestBiped crowd %s: %.1f us per actor and frame with %d, %.1f with %d; %d/%d: cost %.2f times "
-               "(goal <= %.3g), %.2f times per actor: %s\n",
-               f.what, of100, sizes[1], of1000, sizes[2], sizes[2], sizes[1], scale * ratio, goal, ratio,
-               of100 <= 0 || of1000 <= 0 ? "not measured (lost in the host's noise)"
-               : scale * ratio <= goal   ? "met"
-                                         : "NOT met");
-        state.counters[std::string("us_") + f.counter + "_small"] = of100;
-        state.counters[std::string("us_") + f.counter + "_large"] = of1000;
-    }
+    for (const Figure& f : figures)
+        BenchCrowd_Report(state, "TestBiped crowd ", f.what, "actor", f.counter, perActor(1, f.index),
+                          perActor(2, f.index), sizes[1], sizes[2], nullptr);
 }
 
 }  // namespace

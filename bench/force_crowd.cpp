@@ -114,26 +114,15 @@ void BM_ForceCrowd(benchmark::State& state) {
         printf("  %4d actors: %d with a collision record (the bench build's table holds %d, the game's 400), "
                "%.0f pushes sent one flying, %.0f actor-frames flown\n",
                sizes[i], (int)runs[i][4], kMaxCollisionData, runs[i][2], runs[i][3]);
-    const double scale = (double)sizes[2] / sizes[1], goal = 1.1 * scale;
     const struct {
         int index;
         const char* what;
         const char* counter;
     } figures[] = {{0, "frames", "frame"}, {1, "the pushes and the update alone", "update"}};
     const bool flew = runs[1][3] >= 1.0 && runs[2][3] >= 1.0;
-    for (const auto& f : figures) {
-        const double small = perActor(1, f.index), large = perActor(2, f.index);
-        const double ratio = small > 0 ? large / small : 0.0;
-        printf("Force crowd, %s: %.1f us per actor and frame with %d, %.1f with %d; %d/%d: cost %.2f times "
-               "(goal <= %.3g), %.2f times per actor: %s\n",
-               f.what, small, sizes[1], large, sizes[2], sizes[2], sizes[1], scale * ratio, goal, ratio,
-               !flew                         ? "not measured (a crowd did not fly)"
-               : small <= 0 || large <= 0    ? "not measured (lost in the host's noise)"
-               : scale * ratio <= goal       ? "met"
-                                             : "NOT met");
-        state.counters[std::string("us_") + f.counter + "_small"] = small;
-        state.counters[std::string("us_") + f.counter + "_large"] = large;
-    }
+    for (const auto& f : figures)
+        BenchCrowd_Report(state, "Force crowd, ", f.what, "actor", f.counter, perActor(1, f.index),
+                          perActor(2, f.index), sizes[1], sizes[2], flew ? nullptr : "a crowd did not fly");
 }
 
 }  // namespace

@@ -134,26 +134,15 @@ void BM_MeleeCrowd(benchmark::State& state) {
                "build's table holds %d, the game's 400), each fighter swung %.0f frames, the dummies took %.0f "
                "blows of 25\n",
                sizes[i], sizes[i], (int)runs[i][5], (int)runs[i][3], kMaxCollisionData, runs[i][4], runs[i][2]);
-    const double scale = (double)sizes[2] / sizes[1], goal = 1.1 * scale;
     const struct {
         int index;
         const char* what;
         const char* counter;
     } figures[] = {{0, "frames", "frame"}, {1, "the update alone", "update"}};
-    for (const auto& f : figures) {
-        const double small = perFighter(1, f.index), large = perFighter(2, f.index);
-        const double ratio = small > 0 ? large / small : 0.0;
-        const bool fought = runs[1][4] >= 1.0 && runs[2][4] >= 1.0;
-        printf("Melee crowd, %s: %.1f us per fighter and frame with %d, %.1f with %d; %d/%d: cost %.2f times "
-               "(goal <= %.3g), %.2f times per fighter: %s\n",
-               f.what, small, sizes[1], large, sizes[2], sizes[2], sizes[1], scale * ratio, goal, ratio,
-               !fought                  ? "not measured (a crowd did not fight)"
-               : small <= 0 || large <= 0 ? "not measured (lost in the host's noise)"
-               : scale * ratio <= goal  ? "met"
-                                        : "NOT met");
-        state.counters[std::string("us_") + f.counter + "_small"] = small;
-        state.counters[std::string("us_") + f.counter + "_large"] = large;
-    }
+    const bool fought = runs[1][4] >= 1.0 && runs[2][4] >= 1.0;
+    for (const auto& f : figures)
+        BenchCrowd_Report(state, "Melee crowd, ", f.what, "fighter", f.counter, perFighter(1, f.index),
+                          perFighter(2, f.index), sizes[1], sizes[2], fought ? nullptr : "a crowd did not fight");
 }
 
 }  // namespace

@@ -246,3 +246,24 @@ struct BenchCrowdWindow {
         return false;
     }
 };
+
+// One figure of two crowd runs, as "<title><what>: S us per <unit> and frame
+// with N, L with M; M/N: cost R times (goal <= G), P times per <unit>: met",
+// and the benchmark's counters us_<counter>_small/_large. `notRun` names why a
+// run did not do its work (null when it did); the goal is 1.1 times per actor.
+inline void BenchCrowd_Report(benchmark::State& state, const char* title, const char* what, const char* unit,
+                              const char* counter, double small, double large, int nSmall, int nLarge,
+                              const char* notRun) {
+    const double scale = (double)nLarge / nSmall, goal = 1.1 * scale;
+    const double ratio = small > 0 ? large / small : 0.0;
+    const std::string missing = notRun ? std::string("not measured (") + notRun + ")" : std::string();
+    printf("%s%s: %.1f us per %s and frame with %d, %.1f with %d; %d/%d: cost %.2f times (goal <= %.3g), %.2f "
+           "times per %s: %s\n",
+           title, what, small, unit, nSmall, large, nLarge, nLarge, nSmall, scale * ratio, goal, ratio, unit,
+           notRun                    ? missing.c_str()
+           : small <= 0 || large <= 0 ? "not measured (lost in the host's noise)"
+           : scale * ratio <= goal    ? "met"
+                                      : "NOT met");
+    state.counters[std::string("us_") + counter + "_small"] = small;
+    state.counters[std::string("us_") + counter + "_large"] = large;
+}
