@@ -5,10 +5,13 @@
 // never depends on the one before.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "RkvWriter.h"
+#include "qv/ini/QVIni.h"
 
 // A folder of this process under the temporary area, removed at exit.
 const std::string& Fuzz_ScratchDir();
@@ -39,3 +42,23 @@ std::string Fuzz_Text(const uint8_t* data, size_t size);
 // Runs a `qvtool` command as the program would ("ini", {"compile", IN, OUT});
 // returns its exit code.
 int Fuzz_Tool(const char* command, const std::vector<std::string>& args);
+
+// Reads the input as a compiled ini and calls `each(ini, name)` for each of
+// its sections (the first `max`); the ini is let go afterwards.
+template <class Each>
+void Fuzz_EachIniSection(const uint8_t* data, size_t size, int max, Each&& each) {
+    void* image = malloc(size + 1);
+    memcpy(image, data, size);
+    QVIni ini;
+    memset((void*)&ini, 0, sizeof ini);
+    if (ini.InitFromImage("fuzz", image, (int)size, 0, nullptr)) {
+        int sections = 0;
+        for (QVIniLine* l = ini.GetFirstLine(); l && sections < max; l = ini.GetNextLine(l)) {
+            const char* name = l->GetSectionName();
+            if (!name) continue;
+            sections++;
+            each(&ini, name);
+        }
+    }
+    ini.Deinit();
+}
