@@ -4,6 +4,7 @@
 #include "game/GameInfo/GlobalData.h"
 #include "game/Properties/Properties.h"
 #include "game/Script/Language/ScriptManager.h"
+#include "qv/math/QVRand.h"
 #include "qv/render/QVModel.h"
 
 const EnumReflect AttachedItemTypeTable[] = {
@@ -156,4 +157,13 @@ void AttachedItem::SetWorldMatrix(const Matrix& m) {
     }
     TeleportTransform(w);
     if (pCollisionData) pCollisionData->SetTransform(w);
+}
+
+QVVector3 AttachedItem_SparkDirection() {
+    QVVector3 r;
+    r.x = QVRand_Float(&gViewSeed, -0.5f, 0.5f);
+    r.y = QVRand_Float(&gViewSeed, -0.5f, 2.5f);
+    r.z = QVRand_Float(&gViewSeed, -0.5f, 0.5f);
+    r.Normalise();
+    return r;
 }

@@ -155,3 +155,7 @@ public:
     // the item ignores the difficulty).
     float GetDamageAmount() const;
 };
+
+// A spark's direction: a unit vector drawn from the view seed in the order x,
+// y, z, biased upward (y from -0.5 to 2.5, x and z from -0.5 to 0.5).
+QVVector3 AttachedItem_SparkDirection();

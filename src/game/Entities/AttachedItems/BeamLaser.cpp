@@ -258,12 +258,7 @@ void BeamLaser::UpdateCollisionAndScale(bool, QVCollisionResult* result) {
     for (int i = 0; fx->pGenericSparks && i < kSparks; i++) {
         TrailParticle* p = fx->pGenericSparks->CreateParticle();
         if (!p) break;
-        // Drawn in order x, y, z, then the speed; biased upward.
-        QVVector3 r;
-        r.x = QVRand_Float(&gViewSeed, -0.5f, 0.5f);
-        r.y = QVRand_Float(&gViewSeed, -0.5f, 2.5f);
-        r.z = QVRand_Float(&gViewSeed, -0.5f, 0.5f);
-        r.Normalise();
+        const QVVector3 r = AttachedItem_SparkDirection();  // then the speed
         const float k = QVRand_Float(&gViewSeed, 0.0f, 1.0f);
         p->vel = r * (kSparkSpeed * k);
         p->pos = effectAt;

@@ -347,12 +347,7 @@ void Brandglow::OnHit(const QVVector3& hitPos, QVCollisionResult* result, MsgDam
     for (int i = 0; i < count; i++) {
         TrailParticle* p = pHitEffect->CreateParticle();
         if (!p) break;
-        // Drawn in order x, y, z; upward on the whole.
-        QVVector3 r;
-        r.x = QVRand_Float(&gViewSeed, -0.5f, 0.5f);
-        r.y = QVRand_Float(&gViewSeed, -0.5f, 2.5f);
-        r.z = QVRand_Float(&gViewSeed, -0.5f, 0.5f);
-        r.Normalise();
+        const QVVector3 r = AttachedItem_SparkDirection();  // then the speed
         const float k = QVRand_Float(&gViewSeed, 0.25f, 1.0f);
         p->colour = colour;
         p->pos = hitPos;
