@@ -118,10 +118,7 @@ void GameScript::Execute(Script* script, int filter, ScriptParam* result, GameEn
 }
 
 ScriptInstance* GameScript::CreateInstance(Script* script, GameEntity* entity, Property* property) {
-    if (!script || script->bCompileError) return nullptr;
-    ScriptInstance* inst = new ScriptInstance;
-    inst->Reset(script, entity, property, nullptr);
-    return inst;
+    return ScriptManager::NewInstance(script, entity, property);
 }
 
 void GameScript::DestroyInstance(ScriptInstance** pp) {

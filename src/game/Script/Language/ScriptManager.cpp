@@ -407,6 +407,13 @@ void ScriptManager::DestroyDeferred(Script** pp) {
     *pp = nullptr;
 }
 
+ScriptInstance* ScriptManager::NewInstance(Script* script, GameEntity* entity, Property* property) {
+    if (!script || script->bCompileError) return nullptr;
+    ScriptInstance* inst = new ScriptInstance;
+    inst->Reset(script, entity, property, nullptr);
+    return inst;
+}
+
 void ScriptManager::Run(Script* script, GameEntity* entity, Property* property, GameInput* input,
                         QVInputDevices device, ScriptParam* pReturnCode, int filter) {
     ScriptManager* m = pInstance;

@@ -301,6 +301,12 @@ public:
     // One step; true while the script still runs.
     bool Update(float fTimeDelta, ScriptParam* pReturnCode);
     void ClearFlags();
+    // Lets a script that a suspending command stopped go on; whether it was stopped.
+    bool Resume() {
+        const bool was = bSuspend;
+        bSuspend = false;
+        return was;
+    }
     // A field that a built-in variable stands for, as a float (0.0 for none);
     // set from a float (integers truncated toward zero).
     float FieldValue(ScriptInstanceField field) const {
@@ -538,6 +544,9 @@ public:
     static Script* Compile(const char* text);
     static void Destroy(Script** ppScript);
     static void DestroyDeferred(Script** ppScript);
+    // A private instance its owner steps and deletes, reset to the script for
+    // an entity; null for no script or one that failed to compile.
+    static ScriptInstance* NewInstance(Script* pScript, GameEntity* pEntity, Property* pProperty);
     static void Run(Script* pScript, GameEntity* pEntity, Property* pProperty = nullptr, GameInput* pInput = nullptr,
                     QVInputDevices inputDevice = QVIDEV_Joy0, ScriptParam* pReturnCode = nullptr,
                     int consoleLogFilter = 0);
