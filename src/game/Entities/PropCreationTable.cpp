@@ -22,6 +22,7 @@
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/LineProp.h"
 #include "game/Entities/LitGameProp.h"
+#include "game/Entities/NodeGraphEntity.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
 #include "game/Props/LitPropEx.h"
 #include "gameplay/TZPath.h"
@@ -52,7 +53,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(CQVParticleSystem) LATER(ForceProp) LATER(FragPiece) LATER(Destructable) LATER(SlicedPiece)    \
     LATER(GateEntity) LATER(TrapProp) LATER(BoostEntity) LATER(PistonProp) LATER(DamageRegion)           \
     EX(Actor, ActorDescriptor) EX(ActorDeath, ActorDeathDescriptor) LATER(Behemoth) LATER(ActionPointEntity) LATER(CoverPointEntity)      \
-    LATER(NodeGraphEntity) LATER(Vardan) LATER(Vehicle) LATER(InteractProp) LATER(Trigger)               \
+    EX(NodeGraphEntity, GameEntityDescriptor) LATER(Vardan) LATER(Vehicle) LATER(InteractProp) LATER(Trigger)               \
     LATER(ChallengeTrigger) LATER(RespawnRegion) LATER(CheckPoint) EX(AttachedItem, AttachedItemDescriptor)\
     EX(Projectile, ProjectileDescriptor) EX(ProjectileWeapon, ProjectileWeaponDescriptor) EX(Laser, LaserDescriptor) LATER(Collectable)                            \
     LATER(WeaponCollectable) LATER(SpawnPoint) LATER(Spawner) LATER(PlayerSpawn) EX(MeleeWeapon, MeleeWeaponDescriptor)\

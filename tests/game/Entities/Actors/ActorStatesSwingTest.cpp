@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265359f;
+constexpr float kSwingPi = 3.14159265359f;
 
 // A straight 300-unit spline of 0.5 s along -z with its animations.
 std::string Spline(const char* name, const char* anims) {
@@ -169,7 +169,7 @@ TEST_F(SwingStatesTest, AJumpToABarAimsTheBodyByTheHandOffsetOnTheSplineOfItsSta
          "SwingSpline_LowGravity", 0, true, 0.0f},
         // On a wall the actor turns its back to it and takes off first.
         {"from a wall", ACTORSTATE_WallStab, ACTORSTATE_JumpToSwingProp, ACTORSTATE_JumpFromWallToSwingStart,
-         "SwingSpline", 1, false, kPi},
+         "SwingSpline", 1, false, kSwingPi},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -289,7 +289,7 @@ TEST_F(SwingStatesTest, TheDismountJumpsAlongTheFacingOrToItsTargetAndClearsTheR
         SCOPED_TRACE(useTarget);
         SwingActor a;
         a.brain.held = 0;
-        a.Face(kPi / 2);
+        a.Face(kSwingPi / 2);
         a.swing.vTargetPos = QVVector3(-400, 0, 0);
         a.swing.vTargetDir = QVVector3(0, 0, -1);
         a.swing.bUseTargetPos = useTarget;
@@ -298,7 +298,7 @@ TEST_F(SwingStatesTest, TheDismountJumpsAlongTheFacingOrToItsTargetAndClearsTheR
         EXPECT_EQ(a.Playing(), a.Anim("Dismount"));
         EXPECT_EQ((bool)a.sj.bJumpingToTarget, useTarget);
         // Not aimed, it lands the spline's length along the facing.
-        const QVVector3 landing = useTarget ? QVVector3(-400, 0, 0) : TZMath_GetDirection(kPi / 2) * 300.0f;
+        const QVVector3 landing = useTarget ? QVVector3(-400, 0, 0) : TZMath_GetDirection(kSwingPi / 2) * 300.0f;
         EXPECT_TRUE(Near(a.sj.vTargetPos, landing, 0.1f));
         a.sj.fSplineTime = 0.5f;
         a.sm.Update();
@@ -416,7 +416,7 @@ TEST_F(SwingStatesTest, DroppingBackToHangingMovesTheHandByTheFacing) {
         QVVector3 offset;  // the mirrored offset (-20, -180, -30) -/+ 20 z, turned half round
     } const cases[] = {
         {"facing along the swing", 0.0f, QVVector3(20, -180, 50)},
-        {"facing against it", kPi, QVVector3(20, -180, 10)},
+        {"facing against it", kSwingPi, QVVector3(20, -180, 10)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -452,7 +452,7 @@ TEST_F(SwingStatesTest, TurningRoundPutsTheHandOnTheOtherSideOfTheGrip) {
         QVVector3 offset;
     } const cases[] = {
         {"facing along the swing", 0.0f, kOffsetNeg},
-        {"facing against it", kPi, kOffsetPos},
+        {"facing against it", kSwingPi, kOffsetPos},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -465,7 +465,7 @@ TEST_F(SwingStatesTest, TurningRoundPutsTheHandOnTheOtherSideOfTheGrip) {
         a.EndJump();
         a.sm.Update();
         EXPECT_EQ(a.sm.iState, ACTORSTATE_Swing);
-        EXPECT_NEAR(std::fabs(TZMath_GetSmallestAngle(a.fYaw, c.yaw + kPi)), 0.0f, 1e-4f);
+        EXPECT_NEAR(std::fabs(TZMath_GetSmallestAngle(a.fYaw, c.yaw + kSwingPi)), 0.0f, 1e-4f);
         EXPECT_EQ(a.Playing(), a.Anim("Swing"));
     }
 }

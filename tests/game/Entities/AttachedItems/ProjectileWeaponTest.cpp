@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kWeaponTypes = R"([Fighter]
+const char* const kGunWeaponTypes = R"([Fighter]
 defaultAbilities = "AA_Biped"
 maxHealth = 100
 [Gun]
@@ -114,7 +114,7 @@ protected:
     TestBrain brain;  // the owner's, when a test gives it one
 
     void SetUp() override {
-        SetUpWith(kWeaponTypes);
+        SetUpWith(kGunWeaponTypes);
         savedDelta = gUpdateTimeDelta;
         gUpdateTimeDelta = kWeaponDt;
         owner = Place(QVVector3(0, 0, 0));
