@@ -11,13 +11,16 @@
 #include "game/Entities/AttachedItems/Grenade.h"
 #include "game/Entities/AttachedItems/Lightning.h"
 #include "game/Entities/AttachedItems/MeleeWeapon.h"
+#include "game/Entities/AttachedItems/MiniGun.h"
 #include "game/Entities/AttachedItems/Laser.h"
 #include "game/Entities/AttachedItems/Projectile.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/AttachedItems/PlacementWeapon.h"
+#include "game/Entities/AttachedItems/PlasmaBlast.h"
 #include "game/Entities/AttachedItems/ProximityMine.h"
 #include "game/Entities/AttachedItems/RangedMeleeWeapon.h"
 #include "game/Entities/AttachedItems/Rocket.h"
+#include "game/Entities/AttachedItems/RocketLauncher.h"
 #include "game/Entities/AttachedItems/TimedMine.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/LineProp.h"
@@ -60,9 +63,9 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     AGAIN(Brandglow) EX(Grenade, GrenadeDescriptor) EX(Mine, MineDescriptor) EX(TimedMine, TimedMineDescriptor) EX(ProximityMine, ProximityMineDescriptor)                    \
     EX(PlacementWeapon, PlacementWeaponDescriptor) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
     LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) LATER(CoverRegion) LATER(PlaneTrigger)      \
-    LATER(ProgressCheckPoint) EX(Lightning, LightningDescriptor) EX(Rocket, RocketDescriptor) LATER(RocketLauncher)                       \
-    EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) LATER(MiniGun) EX(BeamLaser, BeamLaserDescriptor) LATER(Behemoth) LATER(Varkos) LATER(Nyxa)   \
-    LATER(PlasmaBlast) EX(BeamLaserMark, BeamLaserMarkDescriptor) LATER(GateControllerEntity)                                  \
+    LATER(ProgressCheckPoint) EX(Lightning, LightningDescriptor) EX(Rocket, RocketDescriptor) EX(RocketLauncher, RocketLauncherDescriptor)                       \
+    EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) EX(MiniGun, MiniGunDescriptor) EX(BeamLaser, BeamLaserDescriptor) LATER(Behemoth) LATER(Varkos) LATER(Nyxa)   \
+    EX(PlasmaBlast, PlasmaBlastDescriptor) EX(BeamLaserMark, BeamLaserMarkDescriptor) LATER(GateControllerEntity)                                  \
     LATER(DynamicCollisionQuadEntity) LATER(PropSpawner) LATER(TS3_09Beam) LATER(WaterVolume)            \
     LATER(PathNodeProp) LATER(PathNodeTrigger) LATER(MessageRelayProp) LATER(SoundProp)                  \
     LATER(PortalLock) LATER(NavCellProp) LATER(PathOverride) LATER(TutorialProp) LATER(WarpPoint)        \

@@ -37,6 +37,8 @@ void GameLight::SetRadius(float r) {
     fInvRadiusSq = 1.0f / (r * r);
 }
 
+void GameLight::SetPos(const QVVector3& p) { pos = QVVector3(p.x, p.y, p.z, pos.w); }
+
 bool GameLight::LoadLine(QVIniLine* line) {
     float f;
     if (line->IsField("range")) {

@@ -38,6 +38,8 @@ public:
     void Init();
     bool LoadLine(QVIniLine* line);
     void SetRadius(float r);
+    // Moves the light to p, keeping its radius (the fourth component).
+    void SetPos(const QVVector3& p);
     // Whether the light reaches p brighter than `minimum`; then its brightness
     // and the direction from the light towards p (zero at the light itself).
     bool CalcLight(QVVector3 p, float minimum, float* brightness, QVVector3* dir) const;

@@ -16,6 +16,7 @@
 #include "qv/render/QVAnimScript.h"
 #include "support/game/TestActor.h"
 #include "support/game/TestPlayers.h"
+#include "support/game/TestCollisionManager.h"
 
 namespace {
 
@@ -482,7 +483,7 @@ namespace {
 // The entity set-up passes position before movement and gives NoDetach
 // entities no flag of their own in the collision data.
 TEST_F(EntityTest, MeshCollisionTypesTakeACollisionDataWithTheirSettings) {
-    CollisionManager manager;
+    TestCollisionManager manager;
     Load("[Wall]\nbAllowMeshCollision = 1\n[Inst]\nGamePropFlags = NoDetach NoVisZoneCull\n");
     GameEntity* e = Entity(Type("Wall"), "Inst");
     ASSERT_NE(e->pCollisionData, nullptr);

@@ -11,6 +11,7 @@
 #include "gameplay/TZMath.h"
 #include "support/game/TestBrain.h"
 #include "support/game/TestLines.h"
+#include "support/game/TestCollisionManager.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ struct Rider : public Actor {
 
 class PlayerPlatformTest : public ::testing::Test {
 protected:
-    CollisionManager manager;
+    TestCollisionManager manager;
     ColObjDescriptor desc;
     Rider rider;
     Platform a, b;

@@ -13,6 +13,7 @@
 #include "game/QVPhysics/CollisionObject.h"
 #include "game/QVPhysics/QVPhysicsMessages.h"
 #include "qv/core/QVHeap.h"
+#include "support/game/TestCollisionManager.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ public:
 
 class CollisionManagerTest : public PhysicsTest {
 protected:
-    CollisionManager manager;
+    TestCollisionManager manager;
     TZProp prop;
 
     void TearDown() override {
@@ -64,6 +65,16 @@ protected:
         for (int i = 0; i < manager.numCollisionData; i++) EXPECT_EQ(manager.pCollisionDataList[i]->position, i);
     }
 };
+
+// A test's table leaves the one in place before it for what runs after it.
+TEST(TestCollisionManager, GivesBackTheTableBeforeIt) {
+    TestCollisionManager outer;
+    {
+        TestCollisionManager inner;
+        EXPECT_EQ(CollisionManager::Get(), &inner);
+    }
+    EXPECT_EQ(CollisionManager::Get(), &outer);
+}
 
 TEST_F(CollisionManagerTest, TheFourHundredAndFirstRecordIsRefusedWithTheUsageDump) {
     for (int i = 0; i < kMaxCollisionData; i++) ASSERT_NE(manager.Add(), nullptr) << i;

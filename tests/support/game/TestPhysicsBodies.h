@@ -9,17 +9,17 @@
 
 #include "game/Entities/GameEntity.h"
 #include "game/QVPhysics/CollisionData.h"
-#include "game/QVPhysics/CollisionManager.h"
 #include "game/QVPhysics/QVPhysics.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/core/FrameGlobals.h"
+#include "support/game/TestCollisionManager.h"
 
 class PhysicsBodiesTest : public ::testing::Test {
 protected:
     float savedDelta = 0.0f;
     QVCollisionManager engine;
-    CollisionManager records;
+    TestCollisionManager records;
     std::vector<std::unique_ptr<QVPhysicsActor_Info>> infos;
 
     void SetUp() override {

@@ -5,6 +5,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
+#include "game/Entities/Brains/IBrain.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/GameUser/GameUser.h"
 #include "game/GameUser/PlayerInfo.h"
@@ -26,12 +27,6 @@ constexpr unsigned int kShotThroughMaterial = 0x8000;
 constexpr float kLightLife = 0.3f;
 constexpr int kSteadyHandCategory = 2, kSteadyHandItem = 1, kVehicleAceItem = 3;
 
-GameEntity* ResultEntity(QVCollisionResult& res) {
-    CollisionData* cd = CollisionData::Get(res);
-    TZProp* e = cd ? cd->GetEntity() : nullptr;
-    return e && CollisionData::IsGameEntityProp(e) ? static_cast<GameEntity*>(e) : nullptr;
-}
-
 QVPhysicsActor* PhysicsBody(GameEntity* e) {
     return e && e->pCollisionData ? e->pCollisionData->PhysicsData : nullptr;
 }
@@ -43,10 +38,8 @@ Matrix BoltMatrix(const QVVector3& dir, const QVVector3& at) {
     return m;
 }
 
-bool IsNonPlayer(GameEntity* e) {
-    if (!e || !e->IsActor()) return false;
-    const Actor* a = static_cast<const Actor*>(e);
-    return a->pBrain && !a->pBrain->IsPlayerBrain();
+const ProjectileWeaponTemplateReflect* WeaponType(const Projectile* p) {
+    return p->m_pWeapon ? p->m_pWeapon->GetTemplateReflect() : nullptr;
 }
 
 bool IsPlayer(GameEntity* e) { return e && e->IsActor() && static_cast<Actor*>(e)->pPlayerInfo; }
@@ -59,6 +52,149 @@ bool IsDATKind(int kind) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The bolts
+
+void BulletPool_Create(StructList<Bullet>* pool, int count, const char* name) {
+    Bullet* block = count > 0 ? static_cast<Bullet*>(QV_ALLOC(sizeof(Bullet) * count)) : nullptr;
+    for (int i = 0; block && i < count; i++) new (&block[i]) Bullet{};
+    pool->Attach(block, block ? count : 0, name);
+}
+
+void BulletPool_Destroy(StructList<Bullet>* pool) {
+    for (Bullet* b = pool->pBlock; b && b < pool->end(); b++) Bullet_DropLight(b);
+    if (pool->pBlock) QVH_FREE(pool->pBlock, __FILE__, __LINE__);
+    pool->Detach();
+}
+
+void BulletPool_ForgetLights(StructList<Bullet>* pool) {
+    for (Bullet* b = pool->pBlock; b && b < pool->end(); b++) b->pLight = nullptr;
+}
+
+void BulletPool_End(StructList<Bullet>* pool, Bullet* b) {
+    Bullet_DropLight(b);
+    pool->Destroy(b);
+}
+
+void BulletPool_EndAll(StructList<Bullet>* pool) {
+    while (Bullet* b = pool->Begin()) BulletPool_End(pool, b);
+}
+
+void BulletPool_SetOverrideDamager(StructList<Bullet>* pool, GameEntity* d) {
+    for (Bullet* b = pool->Begin(); b && b < pool->end(); b++)
+        if (!b->pReflector) b->pReflector = d;
+}
+
+void Bullet_DropLight(Bullet* b) {
+    if (!b->pLight) return;
+    b->pLight->bEnabled = false;
+    GameLightManager::RemoveDynamicLight(b->pLight);
+    b->pLight = nullptr;
+}
+
+float Bullet_Life(const Projectile* p) {
+    const ProjectileWeaponTemplateReflect* w = WeaponType(p);
+    return w && w->speed > 0.0f ? w->range / w->speed : 0.0f;
+}
+
+void Bullet_Launch(Bullet* b, const Projectile* p, const QVVector3& pos, const QVVector3& dir) {
+    const ProjectileWeaponTemplateReflect* w = WeaponType(p);
+    b->pLight = GameLightManager::AddDynamicLight();
+    b->fLightLife = kLightLife;
+    b->bIgnoreCollision = true;
+    b->pReflector = nullptr;
+    b->fLife = Bullet_Life(p);
+    b->vDir = dir;
+    b->mLocalToWorld = BoltMatrix(dir, pos);
+    b->fVelocity = w ? w->speed : 0.0f;
+    b->fLength = b->fTravelled = b->distToTarget = 0.0f;
+    b->bHitTarget = false;
+    b->damagePercent = p->m_damagePercent;
+}
+
+void Bullet_LightUp(GameLight* l, const QVVector3& pos, const QVVector4& colour, float radius) {
+    l->bEnabled = true;
+    l->SetPos(pos);
+    l->color = colour * 1.5f;
+    l->SetRadius(radius);
+}
+
+QVVector3 Bullet_Step(Bullet* b, float dt, float lengthMultiplier) {
+    const float step = b->fVelocity * dt;
+    const QVVector3 old = b->mLocalToWorld.Translation3();
+    b->mLocalToWorld.Translation3() += b->vDir * step;
+    b->fTravelled += step;
+    b->fLength = std::min(b->fTravelled / (lengthMultiplier != 0.0f ? lengthMultiplier : 1.0f), step);
+    return old;
+}
+
+void Bullet_StopAt(Bullet* b, const QVVector3& at) {
+    b->fLength -= (b->mLocalToWorld.Translation3() - at).Mag3();
+    b->mLocalToWorld.Translation3() = at;
+    b->fLife = 0.0f;
+}
+
+void Bullet_Turn(Bullet* b, const Projectile* p, GameEntity* reflector, const QVVector3& dir, const QVVector3& at) {
+    b->pReflector = reflector;
+    b->bIgnoreCollision = false;
+    b->vDir = dir;
+    b->mLocalToWorld = BoltMatrix(dir, at + dir * b->fLength);
+    b->fLife = Bullet_Life(p);
+}
+
+GameEntity* Bullet_HitEntity(QVCollisionResult& hit) {
+    CollisionData* cd = CollisionData::Get(hit);
+    TZProp* e = cd ? cd->GetEntity() : nullptr;
+    return e && CollisionData::IsGameEntityProp(e) ? static_cast<GameEntity*>(e) : nullptr;
+}
+
+bool Bullet_MuzzleHit(const Projectile* p, const QVVector3& pos, bool passDriver, QVCollisionResult* hit) {
+    const ProjectileWeaponTemplateReflect* w = WeaponType(p);
+    GameEntity* owner = p->m_pOwner;
+    if (!owner || !w || w->bDisableCollisionTest) return false;
+    const Matrix* om = owner->pLocalToWorld;
+    const QVVector3 from = om ? QVVector3(om->Translation3().x, pos.y, om->Translation3().z) : QVVector3(0.0f, pos.y, 0.0f);
+    hit->Init();
+    if (!QVPhysics_RayCollide(from, pos, hit, PhysicsBody(owner), QVCM_All, 1)) return false;
+    GameEntity* e = Bullet_HitEntity(*hit);
+    const bool passed = e && (e == owner || (p->m_hIgnoreProp.IsValid() && e == p->m_hIgnoreProp.pEntity) ||
+                              (passDriver && e == owner->GetDriver()));
+    return !passed && !(hit->matID & kShotThroughMaterial);
+}
+
+bool Bullet_FlightHit(const Projectile* p, const Bullet* b, const QVVector3& from, QVCollisionResult* hit) {
+    const ProjectileWeaponTemplateReflect* w = WeaponType(p);
+    if (w && w->bDisableCollisionTest) return false;
+    QVPhysicsActor* ignored = b->pReflector ? PhysicsBody(b->pReflector) : PhysicsBody(p->m_pOwner);
+    hit->Init();
+    if (!QVPhysics_RayCollide(from, b->mLocalToWorld.Translation3(), hit, ignored, QVCM_All, -1)) return false;
+    GameEntity* e = Bullet_HitEntity(*hit);
+    const bool passed = e && p->m_hIgnoreProp.IsValid() && e == p->m_hIgnoreProp.pEntity;
+    return !passed && !(hit->matID & kShotThroughMaterial);
+}
+
+bool Bullet_OwnerIsComputer(const Projectile* p) {
+    IBrain* brain = p->m_pOwner ? static_cast<IBrain*>(p->m_pOwner->GetActiveBrain()) : nullptr;
+    return brain && !brain->IsPlayerBrain();
+}
+
+MsgDamage Bullet_Damage(const Projectile* p, const Bullet* b, QVCollisionResult* contact, unsigned int attackFlags,
+                        float* amount) {
+    const ProjectileWeaponTemplateReflect* w = WeaponType(p);
+    GameEntity* driver = p->m_pOwner ? p->m_pOwner->GetDriver() : nullptr;
+    GameEntity* shooter = driver ? driver : p->m_pOwner;
+    GameEntity* sender = b->pReflector ? b->pReflector : shooter;
+    float damage = p->m_pWeapon ? p->m_pWeapon->GetDamageAmount() : 0.0f;
+    if (w && Bullet_OwnerIsComputer(p)) damage *= w->nonPlayerDamageModifier;
+    *amount = damage * b->damagePercent;
+    MsgDamage msg(w ? (unsigned int)w->damageType : (unsigned int)DamageType_None, sender, contact, p->m_pOwner);
+    msg.eFlinchReaction = w ? w->eFlinchReaction : 0;
+    msg.iTeamFlags = p->m_bIgnoreTeams ? 1 : 0;
+    msg.iAttackFlags = (int)attackFlags;
+    msg.m_damageVel = b->vDir;
+    return msg;
+}
 
 // ---------------------------------------------------------------------------
 // The type
@@ -97,36 +233,19 @@ LaserTemplateReflect* Laser::GetLaserTemplate() const {
 void Laser::LoadDone() {
     Projectile::LoadDone();
     const LaserTemplateReflect* t = GetLaserTemplate();
-    const int count = t ? std::max(t->numOfBulletsActiveAtOnetime, 0) : 0;
-    Bullet* block = count > 0 ? static_cast<Bullet*>(QV_ALLOC(sizeof(Bullet) * count)) : nullptr;
-    for (int i = 0; i < count; i++) new (&block[i]) Bullet{};
-    bullets.Attach(block, block ? count : 0, "bullets");
+    BulletPool_Create(&bullets, t ? t->numOfBulletsActiveAtOnetime : 0, "bullets");
     m_pLaserHitSound = nullptr;
     if (ResourceTracker* rt = GetResourceTracker()) rt->CreateSound(&m_pLaserHitSound, "BlasterGenericImpact");
 }
 
 void Laser::Setup(GameEntity* owner, ProjectileWeapon* weapon) {
     Projectile::Setup(owner, weapon);
-    for (Bullet* b = bullets.pBlock; b && b < bullets.end(); b++) b->pLight = nullptr;
-}
-
-void Laser::DropLight(Bullet* b) {
-    if (!b->pLight) return;
-    b->pLight->bEnabled = false;
-    GameLightManager::RemoveDynamicLight(b->pLight);
-    b->pLight = nullptr;
+    BulletPool_ForgetLights(&bullets);
 }
 
 void Laser::Deinit() {
-    for (Bullet* b = bullets.pBlock; b && b < bullets.end(); b++) DropLight(b);
-    if (bullets.pBlock) QVH_FREE(bullets.pBlock, __FILE__, __LINE__);
-    bullets.Detach();
+    BulletPool_Destroy(&bullets);
     Projectile::Deinit();
-}
-
-float Laser::BoltLife() const {
-    const ProjectileWeaponTemplateReflect* w = m_pWeapon ? m_pWeapon->GetTemplateReflect() : nullptr;
-    return w && w->speed > 0.0f ? w->range / w->speed : 0.0f;
 }
 
 bool Laser::IsProjectileAvailable() {
@@ -134,85 +253,38 @@ bool Laser::IsProjectileAvailable() {
     return t && bullets.Count() < t->numOfBulletsActiveAtOnetime && bullets.pBegin > bullets.pBlock;
 }
 
-void Laser::SetOverrideDamager(GameEntity* d) {
-    for (Bullet* b = bullets.Begin(); b && b < bullets.end(); b++)
-        if (!b->pReflector) b->pReflector = d;
-}
+void Laser::SetOverrideDamager(GameEntity* d) { BulletPool_SetOverrideDamager(&bullets, d); }
 
 bool Laser::Fire(const QVVector3& pos, const QVVector3& dir) {
     Enable();
     Bullet* b = bullets.Take();
     if (!b) return false;
-    const LaserTemplateReflect* t = GetLaserTemplate();
-    const ProjectileWeaponTemplateReflect* w = m_pWeapon ? m_pWeapon->GetTemplateReflect() : nullptr;
-
-    b->pLight = GameLightManager::AddDynamicLight();
-    b->fLightLife = kLightLife;
-    b->bIgnoreCollision = true;
-    b->pReflector = nullptr;
-    b->fLife = BoltLife();
-    b->vDir = dir;
-    b->mLocalToWorld = BoltMatrix(dir, pos);
-    b->fVelocity = w ? w->speed : 0.0f;
-    b->fLength = b->fTravelled = b->distToTarget = 0.0f;
-    b->bHitTarget = false;
-    b->damagePercent = m_damagePercent;
-
+    Bullet_Launch(b, this, pos, dir);
     if (GameLight* l = b->pLight) {
         l->bLightTerrain = true;
-        l->bEnabled = true;
-        l->pos = QVVector3(pos.x, pos.y, pos.z, l->pos.w);
-        if (t) {
-            l->color = t->lightColour * 1.5f;
-            l->SetRadius(t->lightRadius);
-        }
+        if (const LaserTemplateReflect* t = GetLaserTemplate()) Bullet_LightUp(l, pos, t->lightColour, t->lightRadius);
+        else l->bEnabled = true;
     }
-
     // A gun pushed into a wall hits the wall.
-    if (m_pOwner && w && !w->bDisableCollisionTest) {
-        const QVVector3 from = m_pOwner->pLocalToWorld
-                                   ? QVVector3(m_pOwner->pLocalToWorld->Translation3().x, pos.y,
-                                               m_pOwner->pLocalToWorld->Translation3().z)
-                                   : QVVector3(0.0f, pos.y, 0.0f);
-        QVCollisionResult hit;
-        hit.Init();
-        if (QVPhysics_RayCollide(from, pos, &hit, PhysicsBody(m_pOwner), QVCM_All, 1)) {
-            GameEntity* e = ResultEntity(hit);
-            const bool ignored = e && (e == m_pOwner || (m_hIgnoreProp.IsValid() && e == m_hIgnoreProp.pEntity) ||
-                                       e == m_pOwner->GetDriver());
-            if (!ignored && !(hit.matID & kShotThroughMaterial)) OnHit(b, hit);
-        }
-    }
+    QVCollisionResult hit;
+    if (Bullet_MuzzleHit(this, pos, true, &hit)) OnHit(b, hit);
     return true;
 }
 
 void Laser::Update() {
     const float dt = gUpdateTimeDelta;
-    const ProjectileWeaponTemplateReflect* w = m_pWeapon ? m_pWeapon->GetTemplateReflect() : nullptr;
     const LaserTemplateReflect* t = GetLaserTemplate();
-    const float lengthMultiplier = t && t->lengthMultiplier != 0.0f ? t->lengthMultiplier : 1.0f;
+    const float lengthMultiplier = t ? t->lengthMultiplier : 1.0f;
     for (Bullet* b = bullets.Begin(); b && b < bullets.end(); b++) {
         b->fLightLife -= dt;
-        if (b->pLight && b->fLightLife <= 0.0f) DropLight(b);
+        if (b->pLight && b->fLightLife <= 0.0f) Bullet_DropLight(b);
         b->fLife -= dt;
         if (b->fLife > 0.0f) {
-            const float step = b->fVelocity * dt;
-            const QVVector3 old = b->mLocalToWorld.Translation3();
-            b->mLocalToWorld.Translation3() += b->vDir * step;
-            b->fTravelled += step;
-            b->fLength = std::min(b->fTravelled / lengthMultiplier, step);
-            QVPhysicsActor* ignored = b->pReflector ? PhysicsBody(b->pReflector) : PhysicsBody(m_pOwner);
-            if (w && w->bDisableCollisionTest) continue;
+            const QVVector3 old = Bullet_Step(b, dt, lengthMultiplier);
             QVCollisionResult hit;
-            hit.Init();
-            if (!QVPhysics_RayCollide(old, b->mLocalToWorld.Translation3(), &hit, ignored, QVCM_All, -1)) continue;
-            GameEntity* e = ResultEntity(hit);
-            if ((e && m_hIgnoreProp.IsValid() && e == m_hIgnoreProp.pEntity) || (hit.matID & kShotThroughMaterial))
-                continue;
-            OnHit(b, hit);
+            if (Bullet_FlightHit(this, b, old, &hit)) OnHit(b, hit);
         } else {
-            DropLight(b);
-            bullets.Destroy(b);
+            BulletPool_End(&bullets, b);
         }
     }
     if (bullets.IsEmpty()) Disable();
@@ -224,20 +296,11 @@ void Laser::OnHit(Bullet* b, QVCollisionResult& res) {
         hitEntity = static_cast<GameEntity*>(res.pInfo->pProp);
     bool reflected = false;
     if (hitEntity) {
-        GameEntity* driver = m_pOwner ? m_pOwner->GetDriver() : nullptr;
-        GameEntity* attacker = driver ? driver : m_pOwner;
-        GameEntity* damager = b->pReflector ? b->pReflector : attacker;
         const ProjectileWeaponTemplateReflect* w = m_pWeapon ? m_pWeapon->GetTemplateReflect() : nullptr;
         const LaserTemplateReflect* t = GetLaserTemplate();
-        float damage = m_pWeapon ? m_pWeapon->GetDamageAmount() : 0.0f;
-        if (IsNonPlayer(m_pOwner) && w) damage *= w->nonPlayerDamageModifier;
-        damage *= b->damagePercent;
-
-        MsgDamage msg(w ? (unsigned int)w->damageType : (unsigned int)DamageType_None, damager, &res, m_pOwner);
-        msg.eFlinchReaction = w ? w->eFlinchReaction : 0;
-        msg.iTeamFlags = m_bIgnoreTeams ? 1 : 0;
-        msg.iAttackFlags = t ? (int)t->iAttackFlags : 0;
-        msg.m_damageVel = b->vDir;
+        float damage = 0.0f;
+        MsgDamage msg = Bullet_Damage(this, b, &res, t ? t->iAttackFlags : 0u, &damage);
+        GameEntity* damager = msg.pSender;
         msg.bPlayerDamage = IsPlayer(m_pOwner);
 
         // Player bonuses of the one whose shot it is.
@@ -268,18 +331,10 @@ void Laser::OnHit(Bullet* b, QVCollisionResult& res) {
 
         if (msg.responseType == DR_Reflected) {
             reflected = true;
-            b->pReflector = hitEntity;
-            b->bIgnoreCollision = false;
-            b->vDir = msg.vReflectVel;
-            b->mLocalToWorld = BoltMatrix(b->vDir, res.pos + b->vDir * b->fLength);
-            b->fLife = BoltLife();
+            Bullet_Turn(b, this, hitEntity, msg.vReflectVel, res.pos);
         }
     }
-    if (!reflected) {
-        b->fLength -= (b->mLocalToWorld.Translation3() - res.pos).Mag3();
-        b->mLocalToWorld.Translation3() = res.pos;
-        b->fLife = 0.0f;
-    }
+    if (!reflected) Bullet_StopAt(b, res.pos);
     if (m_pLaserHitSound) m_pLaserHitSound->Play(&res.pos);
     Projectile::OnHit(res);
 }
@@ -303,8 +358,5 @@ void Laser::DrawAlpha() {
 
 void Laser::Disable() {
     Projectile::Disable();
-    while (Bullet* b = bullets.Begin()) {
-        DropLight(b);
-        bullets.Destroy(b);
-    }
+    BulletPool_EndAll(&bullets);
 }

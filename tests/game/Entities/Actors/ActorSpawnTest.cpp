@@ -18,6 +18,7 @@
 #include "game/QVPhysics/CollisionManager.h"
 #include "game/QVPhysics/CollisionObject.h"
 #include "support/TestIni.h"
+#include "support/game/TestCollisionManager.h"
 
 namespace {
 
@@ -72,12 +73,8 @@ class ActorSpawnTest : public ActorPlayersFixture {
 protected:
     void SetUp() override { SetUpWith(kSpawnTypes); }
     // The actors' collision records come from a manager of the test's own
-    // (a blocker is found through its record); the one before comes back after.
-    struct KeepManager {
-        CollisionManager* old = CollisionManager::pInstance;
-        ~KeepManager() { CollisionManager::pInstance = old; }
-    } keepManager;
-    CollisionManager collisionManager;
+    // (a blocker is found through its record).
+    TestCollisionManager collisionManager;
     Actor* Make(const char* type, const char* instance = "Placed") { return ActorPlayersFixture::Make(type, instance); }
 };
 

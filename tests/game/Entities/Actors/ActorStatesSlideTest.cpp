@@ -14,6 +14,7 @@
 #include "gameplay/TZMath.h"
 #include "support/TestCollisionWorld.h"
 #include "support/game/StateTestActor.h"
+#include "support/game/TestCollisionManager.h"
 
 // Its own namespace: the test files are compiled together.
 namespace slide {
@@ -92,7 +93,7 @@ void AddSlope(TestCollisionWorld& world, float degrees, float bottom, unsigned i
 class SlideFixture : public ::testing::Test {
 protected:
     TestCollisionWorld world;
-    CollisionManager manager;
+    TestCollisionManager manager;
     ActorDescriptor type;  // the type whose collision record its actors share
     std::vector<std::unique_ptr<SlideActor>> actors;
 

@@ -1,6 +1,7 @@
 // Laser bolts: the pool and its refusals, the flight and its end, the light
 // that stays behind, a bolt sent back by a deflection (its later hits count
-// for the deflector) and a muzzle inside a wall.
+// for the deflector) and a muzzle inside a wall. Plasma bolts: their share of
+// a charge in damage and thickness, and passing through what takes the hit.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,13 +10,16 @@
 
 #include "../Actors/ActorPlayersFixture.h"
 #include "game/Entities/AttachedItems/Laser.h"
+#include "game/Entities/AttachedItems/PlasmaBlast.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/PropCreationTable.h"
 #include "game/QVPhysics/CollisionManager.h"
+#include "platform/GXHost.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "support/game/TestVISFX.h"
+#include "support/game/TestCollisionManager.h"
 
 namespace {
 
@@ -31,6 +35,7 @@ rateofFire = 1000
 [Bolt]
 lightColour = 0.5 0.25 1 1
 lightRadius = 80
+[Plasma]
 [Wall]
 )";
 
@@ -73,13 +78,10 @@ protected:
     int bodies = 0;
     float savedDelta = 0.0f;
     VISFXManager visfx;
-    std::optional<CollisionManager> records;
-    CollisionManager* savedRecords = nullptr;
-    std::vector<Laser*> lasers;
+    TestCollisionManager records;
+    std::vector<Projectile*> lasers;
 
     void SetUp() override {
-        savedRecords = CollisionManager::pInstance;
-        records.emplace();
         SetUpWith(kLaserTypes);
         savedDelta = gUpdateTimeDelta;
         gUpdateTimeDelta = kLaserDt;
@@ -91,15 +93,13 @@ protected:
         LaserBlows().clear();
     }
     void TearDown() override {
-        for (Laser* l : lasers) l->Disable();  // the lights go back before their manager
+        for (Projectile* l : lasers) l->Disable();  // the lights go back before their manager
         GameLightManager::DeinitModule();
         QVCollision_RemoveManager(&man);
         man.Deinit();
         QVCollision_Deinit();
         gUpdateTimeDelta = savedDelta;
         ActorPlayersFixture::TearDown();
-        records.reset();
-        CollisionManager::pInstance = savedRecords;
         TestVISFX_Reset();
         LaserBlows().clear();
     }
@@ -118,10 +118,11 @@ protected:
         if (body) Body(a, at);
         return a;
     }
-    // A blaster held by the owner, its laser set up; it fires from `muzzle`.
-    ProjectileWeapon* Blaster(Actor* owner, const QVVector3& muzzle) {
+    // A blaster held by the owner, its laser (or plasma blast) set up; it fires from `muzzle`.
+    template <class P = Laser, class D = LaserDescriptor>
+    ProjectileWeapon* Blaster(Actor* owner, const QVVector3& muzzle, const char* shot = "Bolt") {
         ProjectileWeapon* w = Entity<ProjectileWeapon>(Descriptor<ProjectileWeaponDescriptor, ProjectileWeapon>("Blaster"));
-        Laser* l = Entity<Laser>(Descriptor<LaserDescriptor, Laser>("Bolt"));
+        P* l = Entity<P>(Descriptor<D, P>(shot));
         lasers.push_back(l);
         w->m_pProjectile = l;
         w->Setup(owner);
@@ -131,11 +132,15 @@ protected:
         return w;
     }
     static Laser* LaserOf(ProjectileWeapon* w) { return static_cast<Laser*>(w->m_pProjectile); }
-    // Updates weapon and laser for the frames.
+    static PlasmaBlast* PlasmaOf(ProjectileWeapon* w) { return static_cast<PlasmaBlast*>(w->m_pProjectile); }
+    ProjectileWeapon* PlasmaGun(Actor* owner, const QVVector3& muzzle) {
+        return Blaster<PlasmaBlast, PlasmaBlastDescriptor>(owner, muzzle, "Plasma");
+    }
+    // Updates weapon and its projectile for the frames.
     static void Frames(ProjectileWeapon* w, int n) {
         for (int i = 0; i < n; i++) {
             w->Update();
-            LaserOf(w)->Update();
+            w->m_pProjectile->Update();
         }
     }
 };
@@ -225,13 +230,98 @@ TEST_F(LaserTest, AMuzzleInsideAWallHitsItAtLaunch) {
     EXPECT_TRUE(LaserOf(w)->bullets.IsEmpty());
 }
 
-TEST_F(LaserTest, TheClassRow) {
-    const QVPropCreationTable* row = gCreationTable;
-    while (row->pName && strcmp(row->pName, "CLS_Laser") != 0) row++;
-    ASSERT_NE(row->pName, nullptr);
-    QVPropDescriptor* made = row->pCreateDescFunc();
-    EXPECT_NE(dynamic_cast<LaserDescriptor*>(made), nullptr);
-    QVHeapObject::operator delete(made);
+TEST_F(LaserTest, TheClassRows) {
+    for (const char* name : {"CLS_Laser", "CLS_PlasmaBlast"}) {
+        SCOPED_TRACE(name);
+        const QVPropCreationTable* row = gCreationTable;
+        while (row->pName && strcmp(row->pName, name) != 0) row++;
+        ASSERT_NE(row->pName, nullptr);
+        QVPropDescriptor* made = row->pCreateDescFunc();
+        EXPECT_NE(dynamic_cast<ProjectileDescriptor*>(made), nullptr);
+        EXPECT_EQ(dynamic_cast<PlasmaBlastDescriptor*>(made) != nullptr, strcmp(name, "CLS_PlasmaBlast") == 0);
+        QVHeapObject::operator delete(made);
+    }
+}
+
+// A shot fired at half charge does half the damage and is drawn half as
+// thick: two crossed quads of 12 vertices trailing back from the head.
+TEST_F(LaserTest, AHalfChargedPlasmaShotDoesHalfDamageAndIsDrawnHalfAsThick) {
+    Deflector* owner = Place(QVVector3(0, 0, 0), false);
+    Deflector* target = Place(QVVector3(0, 100, -600), true);
+    ProjectileWeapon* w = PlasmaGun(owner, QVVector3(0, 100, -60));
+    PlasmaBlast* p = PlasmaOf(w);
+    w->m_chargeTime = 1.0f;  // of 2
+    w->GetTemplateReflect()->chargeTime = 2.0f;
+    w->GetTemplateReflect()->bFireAnyway = 1;
+    ASSERT_TRUE(w->Fire(QVVector3(0, 0, -1), nullptr, nullptr, true));
+    w->GetTemplateReflect()->chargeTime = 0.0f;
+    w->GetTemplateReflect()->bFireAnyway = 0;
+    Bullet* b = p->bullets.Begin();
+    ASSERT_NE(b, nullptr);
+    EXPECT_FLOAT_EQ(b->damagePercent, 0.5f);
+    EXPECT_FLOAT_EQ(b->fLife, 5000.0f / 6000.0f);
+    p->Update();
+    GXHostClearLog();
+    p->DrawAlpha();
+    ASSERT_EQ(GXHostDraws().size(), 1u);
+    const std::vector<GXHostVertex>& v = GXHostDraws()[0].vertices;
+    ASSERT_EQ(v.size(), 12u);
+    const QVVector3 head = b->mLocalToWorld.Translation3();
+    EXPECT_NEAR(head.z, -160.0f, 1e-3f);
+    for (int i = 0; i < 12; i++) {
+        SCOPED_TRACE(i);
+        const QVVector3 at(v[i].pos[0], v[i].pos[1], v[i].pos[2]);
+        // Off the line of flight by the radius, at the head or one step (100) behind it.
+        EXPECT_NEAR(QVVector3(at.x - head.x, at.y - head.y, 0).Mag3(), 6.25f, 1e-3f);
+        EXPECT_NEAR(std::fabs(at.z - head.z - 50.0f), 50.0f, 1e-3f);
+    }
+    EXPECT_NEAR(v[0].pos[1] - head.y, 6.25f, 1e-3f);
+    EXPECT_NEAR(std::fabs(v[6].pos[0] - head.x), 6.25f, 1e-3f) << "the second quad lies across";
+
+    Frames(w, 5);
+    ASSERT_GE(LaserBlows().size(), 1u);
+    EXPECT_EQ(LaserBlows()[0].to, target);
+    EXPECT_FLOAT_EQ(LaserBlows()[0].amount, 5.0f);
+}
+
+// A plasma bolt passes through an actor that takes the hit and strikes the
+// next one; a shot that ignores teams stops at the first. A sent-back bolt
+// turns and credits the deflector; a muzzle in a wall strikes the wall.
+TEST_F(LaserTest, APlasmaBoltFliesOnThroughWhatTakesTheHitUnlessItIgnoresTeams) {
+    Deflector* owner = Place(QVVector3(0, 0, 0), false);
+    Deflector* first = Place(QVVector3(0, 100, -600), true);
+    Deflector* second = Place(QVVector3(0, 100, -1200), true);
+    for (bool ignoreTeams : {false, true}) {
+        SCOPED_TRACE(ignoreTeams);
+        LaserBlows().clear();
+        ProjectileWeapon* w = PlasmaGun(owner, QVVector3(0, 100, -60));
+        w->SetIgnoreTeams(ignoreTeams);
+        ASSERT_TRUE(w->Fire(QVVector3(0, 0, -1), nullptr, nullptr, true));
+        Frames(w, 14);
+        ASSERT_GE(LaserBlows().size(), 1u);
+        EXPECT_EQ(LaserBlows()[0].to, first);
+        if (ignoreTeams) EXPECT_EQ(LaserBlows().size(), 1u);
+        EXPECT_EQ(LaserBlows().back().to, ignoreTeams ? first : second);
+        EXPECT_EQ(PlasmaOf(w)->bullets.IsEmpty(), ignoreTeams);
+        w->m_pProjectile->Disable();
+    }
+
+    LaserBlows().clear();
+    first->deflects = true;
+    Deflector* behind = Place(QVVector3(0, 100, 600), true);
+    ProjectileWeapon* w = PlasmaGun(owner, QVVector3(0, 100, -60));
+    ASSERT_TRUE(w->Fire(QVVector3(0, 0, -1), nullptr, nullptr, true));
+    Frames(w, 20);
+    ASSERT_GE(LaserBlows().size(), 2u);
+    EXPECT_EQ(LaserBlows()[1].to, behind);
+    EXPECT_EQ(LaserBlows()[1].sender, first);
+
+    Body(nullptr, QVVector3(300, 100, -60), QVCM_Static);
+    ProjectileWeapon* walled = PlasmaGun(owner, QVVector3(300, 100, -60));
+    TestVISFX_Reset();
+    ASSERT_TRUE(walled->Fire(QVVector3(0, 0, -1), nullptr, nullptr, true));
+    EXPECT_LE(PlasmaOf(walled)->bullets.Begin()->fLife, 0.0f);
+    EXPECT_EQ(TestVISFX().effects.size(), 1u) << "the impact";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/core/FrameGlobals.h"
+#include "support/game/TestCollisionManager.h"
 
 namespace {
 
@@ -263,7 +264,7 @@ TEST_F(MineTest, ATimedMineCountsItsOwnTimeAtTwiceTheFrameTime) {
 }
 
 TEST_F(MineTest, LandingSettlesOnlyAMineWithABodyAndOnlyOnTheWorld) {
-    CollisionManager bodies;
+    TestCollisionManager bodies;
     TimedMine* m = Timed();
     m->Update();
     ASSERT_EQ(m->m_state, (unsigned int)MS_Opening);

@@ -21,6 +21,7 @@
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/math/QVRand.h"
 #include "support/game/TestVISFX.h"
+#include "support/game/TestCollisionManager.h"
 
 namespace {
 
@@ -109,14 +110,10 @@ protected:
     QVVector3 centre;
     QVCollisionInfo info;
     VISFXManager visfx;
-    // The collision records of the actors' bodies; the manager that was in
-    // place before comes back after the test.
-    std::optional<CollisionManager> records;
-    CollisionManager* savedRecords = nullptr;
+    // The collision records of the actors' bodies.
+    TestCollisionManager records;
 
     void SetUp() override {
-        savedRecords = CollisionManager::pInstance;
-        records.emplace();
         SetUpWith(kProjectileTypes);
         QVCollision_Init();
         man.Init(nullptr, -1, nullptr, 0);
@@ -130,8 +127,6 @@ protected:
         man.Deinit();
         QVCollision_Deinit();
         ActorPlayersFixture::TearDown();
-        records.reset();
-        CollisionManager::pInstance = savedRecords;
         TestVISFX_Reset();
         ProjHeardLog().clear();
     }
