@@ -116,5 +116,10 @@ int AIBrain::GetCurrentLinkFlags() {
     PLACEHOLDER();
     return 0;
 }
+NodeGraph* AIBrain::GetNodeGraph() {
+    PLACEHOLDER();
+    return pNodeGraph;
+}
+QVVector3 AIBrain::GetPos() const { return pActor ? pActor->GetPosition() : QVVector3::zero; }
 void AIBrain::DoCustomAttack() { PLACEHOLDER(); }
 void AIBrain::SetCurrentAttacker(GameEntity*, bool) { PLACEHOLDER(); }

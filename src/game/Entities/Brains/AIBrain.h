@@ -6,6 +6,7 @@
 #include "qv/core/QVHeap.h"
 
 class AIBrainData;
+class NodeGraph;
 
 class AIBrain : public IBrain, public QVHeapObject {
 public:
@@ -61,6 +62,11 @@ public:
     void UpdateWhileMounted();
     // The flag word of the path link being followed; 0 without a path.
     int GetCurrentLinkFlags();
+    NodeGraph* pNodeGraph = nullptr;  // the graph the brain navigates over; not owned
+    void SetNodeGraph(NodeGraph* graph) { pNodeGraph = graph; }
+    NodeGraph* GetNodeGraph();
+    // The position of the brain's actor.
+    virtual QVVector3 GetPos() const;
     // Hands a scripted custom attack to the current goal when its kind has one.
     void DoCustomAttack();
     // Remembers the attacker; with bTeam, every active team mate's AI brain does too.
