@@ -39,30 +39,45 @@ public:
         return ini.InitFromImage("bench", copy, (int)image.size(), 0, nullptr) == 1;
     }
     void Load(const char* type, int count) {
-        desc = (Descriptor*)TZPropEx_CreateDescriptor<Descriptor, Entity>();
-        desc->pName = type;
-        desc->Init();
-        desc->ParseGMSection(&ini, ini.GotoLine(type, nullptr));
-        desc->LoadDone();
-        char name[16];
+        desc = LoadMore<Descriptor, Entity>(type, count, "I", &entities);
+    }
+    // `count` entities of a further type of the same ini, with the lines of
+    // the instances "<prefix>0", "<prefix>1" ... (a missing one adds none),
+    // appended to `out`; the type's descriptor is returned. Unload takes them too.
+    template <class D, class E>
+    D* LoadMore(const char* type, int count, const char* prefix, std::vector<E*>* out) {
+        D* d = (D*)TZPropEx_CreateDescriptor<D, E>();
+        d->pName = type;
+        d->Init();
+        d->ParseGMSection(&ini, ini.GotoLine(type, nullptr));
+        d->LoadDone();
+        const size_t first = out->size();
+        char name[32];
         for (int i = 0; i < count; i++) {
-            snprintf(name, sizeof name, "I%d", i);
-            Entity* e = (Entity*)TZPropEx_CreateProp<Entity>(desc);
-            e->pDescriptor = desc;
+            snprintf(name, sizeof name, "%s%d", prefix, i);
+            E* e = (E*)TZPropEx_CreateProp<E>(d);
+            e->pDescriptor = d;
             e->Init();
-            for (QVIniLine* l = ini.GetSubLine(ini.GotoLine(name, nullptr)); l && !l->GetSectionName();
+            QVIniLine* section = ini.GotoLine(name, nullptr);
+            for (QVIniLine* l = section ? ini.GetSubLine(section) : nullptr; l && !l->GetSectionName();
                  l = ini.GetNextLine(l))
                 e->LoadLine(l);
             e->LoadDone();
-            entities.push_back(e);
+            out->push_back(e);
         }
-        for (Entity* e : entities) e->Resolve();
+        for (size_t i = first; i < out->size(); i++) (*out)[i]->Resolve();
+        own.push_back({d, std::vector<GameEntity*>(out->begin() + first, out->end())});
+        return d;
     }
+    // Every type's entities (the last made first), then its descriptor, the last type first.
     void Unload() {
-        for (auto it = entities.rbegin(); it != entities.rend(); ++it) (*it)->Deinit();
         entities.clear();
-        if (desc) desc->Deinit();
         desc = nullptr;
+        for (auto t = own.rbegin(); t != own.rend(); ++t) {
+            for (auto it = t->entities.rbegin(); it != t->entities.rend(); ++it) (*it)->Deinit();
+            t->desc->Deinit();
+        }
+        own.clear();
     }
     void Stop() {
         Unload();
@@ -75,4 +90,10 @@ public:
 
 private:
     int arena;
+    // The descriptor and entities of each type loaded, in order.
+    struct Loaded {
+        GameEntityDescriptor* desc;
+        std::vector<GameEntity*> entities;
+    };
+    std::vector<Loaded> own;
 };

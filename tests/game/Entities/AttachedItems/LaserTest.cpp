@@ -14,10 +14,12 @@
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/PropCreationTable.h"
+#include "game/GameUser/PlayerInfo.h"
 #include "game/QVPhysics/CollisionManager.h"
 #include "platform/GXHost.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
+#include "support/TestModel.h"
 #include "support/game/TestVISFX.h"
 #include "support/game/TestCollisionManager.h"
 
@@ -36,6 +38,16 @@ rateofFire = 1000
 lightColour = 0.5 0.25 1 1
 lightRadius = 80
 [Plasma]
+[Wide]
+bulletRadius = 20
+lengthMultiplier = 3
+pMaterialName = "BoltGlow"
+[Glyd]
+defaultAbilities = "AA_Biped"
+eGameActorType = GAT_Glyd
+[Walker]
+defaultAbilities = "AA_Biped"
+eGameActorType = GAT_MiteMekkan
 [Wall]
 )";
 
@@ -45,6 +57,7 @@ struct LaserBlow {
     const GameEntity* to;
     GameEntity* sender;
     float amount;
+    bool dat, player;
 };
 std::vector<LaserBlow>& LaserBlows() {
     static std::vector<LaserBlow> blows;
@@ -58,7 +71,7 @@ public:
     void Message(QVMessage* msg) override {
         if (msg->eType == MSG_Damage) {
             MsgDamage* d = static_cast<MsgDamage*>(msg);
-            LaserBlows().push_back({this, d->pSender, d->fDamageValue});
+            LaserBlows().push_back({this, d->pSender, d->fDamageValue, d->bDATDamage, d->bPlayerDamage});
             if (deflects) {
                 d->responseType = DR_Reflected;
                 d->vReflectVel = -d->m_damageVel;
@@ -111,8 +124,8 @@ protected:
         man.AddSphere(&centres[bodies], 50.0f, 0.0f, QVVector4(1, 1, 1, 1), mode, &infos[bodies], 0, nullptr);
         bodies++;
     }
-    Deflector* Place(const QVVector3& at, bool body) {
-        Deflector* a = Entity<Deflector>(Descriptor<ActorDescriptor, Deflector>("Fighter"));
+    Deflector* Place(const QVVector3& at, bool body, const char* type = "Fighter") {
+        Deflector* a = Entity<Deflector>(Descriptor<ActorDescriptor, Deflector>(type));
         actors.push_back(a);
         if (a->pLocalToWorld) a->pLocalToWorld->SetTranslation(at);
         if (body) Body(a, at);
@@ -228,6 +241,92 @@ TEST_F(LaserTest, AMuzzleInsideAWallHitsItAtLaunch) {
     EXPECT_EQ(TestVISFX().effects.size(), 1u) << "the impact";
     Frames(w, 1);
     EXPECT_TRUE(LaserOf(w)->bullets.IsEmpty());
+}
+
+// A player's bolt: the steady hand's bonus while crouch-firing, the vehicle
+// ace's while riding (either way once bought), and damage of a driven robot
+// of the four kinds marked as such.
+TEST_F(LaserTest, APlayersBoltCarriesTheBonusesItsPlayerBought) {
+    Deflector* target = Place(QVVector3(0, 100, -600), true);
+    Deflector* glyd = Place(QVVector3(500, 0, 0), false, "Glyd");
+    Deflector* walker = Place(QVVector3(-500, 0, 0), false, "Walker");
+    PlayerGlobals globals;
+    float steady[1] = {1.5f}, ace[1] = {2.0f};
+    globals.SteadyHand_fDamageMultiplier = steady;
+    globals.iSteadyHandDamageMultiplierCount = 1;
+    globals.VehicleAce_fDamageMultiplier = ace;
+    globals.iVehicleAceDamageMultiplierCount = 1;
+    players.m_pPlayerGlobals = &globals;
+    PlayerInfo info;
+    const unsigned int bought = g_SaveGameData.boughtData.combatBought;
+    struct Case {
+        bool player, crouching;
+        unsigned int combatBought;  // bit 1: steady hand, bit 3: vehicle ace
+        Deflector* mount;
+        float amount;
+        bool dat;
+    } const cases[] = {
+        {false, true, 0xa, nullptr, 10.0f, false},  // no player: no bonus
+        {true, false, 0xa, nullptr, 10.0f, false},
+        {true, true, 0x0, nullptr, 10.0f, false},
+        {true, true, 0x2, nullptr, 15.0f, false},
+        {true, true, 0xa, glyd, 30.0f, false},  // crouch-firing on a mount: both, and no robot mark
+        {true, false, 0x0, glyd, 10.0f, true},
+        {true, false, 0x8, glyd, 20.0f, true},
+        {true, false, 0x8, walker, 20.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        LaserBlows().clear();
+        g_SaveGameData.boughtData.combatBought = c.combatBought;
+        Deflector* owner = Place(QVVector3(0, 0, 0), false);
+        owner->pPlayerInfo = c.player ? &info : nullptr;
+        if (c.crouching) owner->pSM->iState = ACTORSTATE_CrouchingFire;
+        owner->m_mount.hActor = c.mount;
+        ProjectileWeapon* w = Blaster(owner, QVVector3(0, 100, -60));
+        ASSERT_TRUE(w->Fire(QVVector3(0, 0, -1), nullptr, nullptr, true));
+        Frames(w, 6);
+        ASSERT_EQ(LaserBlows().size(), 1u);
+        EXPECT_EQ(LaserBlows()[0].to, target);
+        EXPECT_FLOAT_EQ(LaserBlows()[0].amount, c.amount);
+        EXPECT_EQ(LaserBlows()[0].dat, c.dat);
+        EXPECT_EQ(LaserBlows()[0].player, c.player);
+        owner->pPlayerInfo = nullptr;
+        owner->m_mount.hActor = nullptr;
+    }
+    g_SaveGameData.boughtData.combatBought = bought;
+    globals.SteadyHand_fDamageMultiplier = globals.VehicleAce_fDamageMultiplier = nullptr;
+    globals.iSteadyHandDamageMultiplierCount = globals.iVehicleAceDamageMultiplierCount = 0;
+    players.m_pPlayerGlobals = nullptr;
+}
+
+// Each bolt is the beam model, its sides scaled by a tenth of "bulletRadius"
+// and its length by "lengthMultiplier", at the bolt's head, in the type's
+// material (given back to the model after the draw).
+TEST_F(LaserTest, EachBoltIsTheBeamModelStretchedAlongItsFlight) {
+    TestModel_Serve("FX_BeamLaser", {"M_Beam"}, {});
+    Deflector* owner = Place(QVVector3(0, 0, 0), false);
+    ProjectileWeapon* w = Blaster(owner, QVVector3(0, 100, -60), "Wide");
+    Laser* l = LaserOf(w);
+    const LaserDescriptor* d = static_cast<const LaserDescriptor*>(l->pDescriptor);
+    ASSERT_NE(d->pLaserModel, nullptr);
+    GXHostClearLog();
+    l->DrawAlpha();
+    EXPECT_EQ(GXHostCount(GXCMD_Draw), 0u) << "no bolt, no draw";
+    for (int i = 0; i < 2; i++) {
+        ASSERT_TRUE(w->Fire(QVVector3(0, 0, -1), nullptr, nullptr, true));
+        Frames(w, 1);
+    }
+    GXHostClearLog();
+    l->DrawAlpha();
+    EXPECT_EQ(GXHostCount(GXCMD_Draw), 2u) << "one quad a bolt";
+    const Matrix* m = QVModel_GetWorldMatrix(d->pLaserModel);
+    const Bullet* last = l->bullets.end() - 1;
+    EXPECT_NEAR(m->XAxis3().Mag3(), 2.0f, 1e-4f);
+    EXPECT_NEAR(m->YAxis3().Mag3(), 2.0f, 1e-4f);
+    EXPECT_NEAR(m->ZAxis3().Mag3(), 3.0f, 1e-4f);
+    EXPECT_EQ(m->Translation3(), last->mLocalToWorld.Translation3());
+    EXPECT_EQ(QVModel_GetMaterial(d->pLaserModel, 0, false), QVModel_GetMaterial(d->pLaserModel, 0, true));
 }
 
 TEST_F(LaserTest, TheClassRows) {
