@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ActorTool.h"
 #include "support/TestIni.h"
@@ -88,6 +89,24 @@ TEST(ActorTool, ItemDumpReadsTheRecordOfTheItemsClass) {
                              "vBladeColour = 0.4 0.7 1 1\n", "damageAmount = 25\n"})
         EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
     EXPECT_LT(out.find("vBladeColour"), out.find("attackDistance")) << out;
+
+    // The sample disc's blaster and grenade thrower and their projectiles.
+    const struct {
+        const char* section;
+        std::vector<const char*> lines;
+    } ranged[] = {
+        {"TestBlaster", {"// [TestBlaster], class CLS_ProjectileWeapon\n", "pProjectileName = \"TestBlasterBolt\"\n",
+                         "damageType = DamageType_Blaster\n", "rateofFire = 3"}},
+        {"TestBlasterBolt", {"// [TestBlasterBolt], class CLS_Laser\n", "lightRadius = 80\n"}},
+        {"TestGrenadeThrower", {"// [TestGrenadeThrower], class CLS_ProjectileWeapon\n",
+                                "pProjectileName = \"TestGrenade\"\n", "damageType = DamageType_Explosion\n"}},
+        {"TestGrenade", {"// [TestGrenade], class CLS_Grenade\n", "projectileFlags = PF_StoppedByCollision\n"}},
+    };
+    for (const auto& r : ranged) {
+        out.clear();
+        ASSERT_TRUE(ActorTool_DumpItem(&sample.ini, r.section, &out, &error)) << error;
+        for (const char* line : r.lines) EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+    }
 
     // A death body: its lists and its sub-object blocks.
     TestIni body(
