@@ -29,3 +29,31 @@ void NodeGraphEntity::Deinit() {
     }
     GameEntity::Deinit();
 }
+
+bool ActionPointEntity::CreateReflect() {
+    pReflect = QV_NEW ActionPointReflect;
+    return pReflect != nullptr;
+}
+
+int ActionPointEntity::LoadLine(QVIniLine* line) {
+    if (!line || !line->IsField("pName")) return GameEntity::LoadLine(line);
+    QVProp::LoadLine(line);
+    ReflectAll(line, RM_LoadLine);
+    return pReflect ? pReflect->LoadLine(line) : 1;
+}
+
+void ActionPointEntity::LoadDone() {
+    GameEntity::LoadDone();
+    if (!pReflect) return;
+    pAP = QV_NEW ActionPoint(static_cast<ActionPointReflect*>(pReflect));
+    if (ActionPointManager* points = ActionPointManager::Get()) points->Add(pAP);
+}
+
+void ActionPointEntity::Deinit() {
+    if (pAP) {
+        if (ActionPointManager* points = ActionPointManager::Get()) points->Remove(pAP);
+        delete pAP;
+        pAP = nullptr;
+    }
+    GameEntity::Deinit();
+}

@@ -1,8 +1,10 @@
 #pragma once
 // The level-placed AI entities: a node graph entity builds its graph from the
 // "data" block of its record when it loads and lists it in the node graph
-// manager until it goes.
+// manager until it goes; an action point entity does the same with its
+// action point.
 #include "game/AI/NodeGraphManager.h"
+#include "game/Entities/ActionPointManager.h"
 #include "game/Entities/GameEntity.h"
 
 #define NODEGRAPHENTITYREFLECT_FIELDS(X) X(RECORD, data, _, NodeGraphData, _)
@@ -14,6 +16,17 @@ public:
 
     bool CreateReflect() override;
     void Init() override;
+    void LoadDone() override;
+    void Deinit() override;
+};
+
+class ActionPointEntity : public GameEntity {
+public:
+    ActionPoint* pAP = nullptr;  // owned
+
+    bool CreateReflect() override;
+    // The "pName" line is the prop's and the record's both.
+    int LoadLine(QVIniLine* line) override;
     void LoadDone() override;
     void Deinit() override;
 };
