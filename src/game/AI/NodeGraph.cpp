@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/OS.h"
 #include "qv/core/QVString.h"
@@ -136,32 +137,33 @@ QVVector3 NNode::GetFacing() const {
 
 // ---- NodeGraph --------------------------------------------------------------
 
-bool NodeGraph::Check(const NodeGraphData* g) {
-    const char* name = g && g->pName ? g->pName : "(unnamed)";
+bool NodeGraph::Check(const NodeGraphData* g, char* why, int whySize) {
     if (!g) return false;
-    for (int i = 0; i < g->nodeCount; i++) {
+    const char* name = g->pName ? g->pName : "(unnamed)";
+    char msg[160];
+    msg[0] = 0;
+    for (int i = 0; i < g->nodeCount && !msg[0]; i++) {
         const NodeData& n = g->pNodes[i];
-        for (int k = 0; k < n.linkCount; k++)
-            if (n.pLinks[k] < 0 || n.pLinks[k] >= g->linkCount) {
-                OSReport("NodeGraph \"%s\": node %d: link %d is not a link of the graph (it has %d)\n", name, i,
-                         n.pLinks[k], g->linkCount);
-                return false;
-            }
-        if (n.pDynamicProp < 0) {
-            OSReport("NodeGraph \"%s\": node %d: pDynamicProp %d is not an entity id\n", name, i, n.pDynamicProp);
-            return false;
-        }
+        for (int k = 0; k < n.linkCount && !msg[0]; k++)
+            if (n.pLinks[k] < 0 || n.pLinks[k] >= g->linkCount)
+                snprintf(msg, sizeof msg, "node %d: link %d is not a link of the graph (it has %d)", i, n.pLinks[k],
+                         g->linkCount);
+        if (!msg[0] && n.pDynamicProp < 0)
+            snprintf(msg, sizeof msg, "node %d: pDynamicProp %d is not an entity id", i, n.pDynamicProp);
     }
-    for (int i = 0; i < g->linkCount; i++) {
+    for (int i = 0; i < g->linkCount && !msg[0]; i++) {
         const NodeLinkData& l = g->pLinks[i];
         for (int end : {l.sourceNodeIndex, l.targetNodeIndex})
-            if (end < 0 || end >= g->nodeCount) {
-                OSReport("NodeGraph \"%s\": link %d: node %d is not a node of the graph (it has %d)\n", name, i, end,
+            if (!msg[0] && (end < 0 || end >= g->nodeCount))
+                snprintf(msg, sizeof msg, "link %d: node %d is not a node of the graph (it has %d)", i, end,
                          g->nodeCount);
-                return false;
-            }
     }
-    return true;
+    if (!msg[0]) return true;
+    if (why && whySize > 0)
+        snprintf(why, (size_t)whySize, "NodeGraph \"%s\": %s", name, msg);
+    else
+        OSReport("NodeGraph \"%s\": %s\n", name, msg);
+    return false;
 }
 
 NodeGraph::NodeGraph(NodeGraphData* data) : pData(data) {

@@ -156,8 +156,9 @@ public:
     ~NodeGraph();
 
     // Whether the record's node and link indices stay inside its arrays and
-    // its carrier ids are entity ids; a bad record is reported naming the graph.
-    static bool Check(const NodeGraphData* data);
+    // its carrier ids are entity ids; a bad record is reported naming the
+    // graph (into `why` when given, else to the debug output).
+    static bool Check(const NodeGraphData* data, char* why = nullptr, int whySize = 0);
 
     NNode* FindNode(const char* name);
     NNode* FindClosestNode(const QVVector3& pos, bool flat) const;
