@@ -72,7 +72,7 @@ bool MakeCrowd(MeleeRun& r) {
         Actor* a = r.fighters.actors[i];
         if (!a->pTeamData) a->pTeamData = new (QV_ALLOC(sizeof(TeamData))) TeamData;
         a->pTeamData->pTeam = &team;
-        a->pTeamData->pName = teamName;
+        a->pTeamData->pTeamName = teamName;
         // Standing still, facing where they were placed; a press a second.
         r.fighters.brains[i].Start(0.0f, 1.0f, 0.0f, 0, 0);
         r.fighters.brains[i].turnRate = 0.0f;

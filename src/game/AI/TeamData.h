@@ -1,7 +1,14 @@
 #pragma once
 // An entity's membership of a game team and its squad, as the AI module keeps
-// it. The team records themselves belong to the team manager.
+// it, and the side of an entity that the teams and squads read. The team
+// records themselves belong to the team manager.
+#include "qv/math/QVVector3.h"
+
 struct Team;
+class Squad;
+class GameEntity;
+class Matrix;
+struct QVMessage;
 
 struct TeamTargetingData {
     float attackers;
@@ -9,12 +16,55 @@ struct TeamTargetingData {
     unsigned int flags;
 };
 
+class TeamMember;
+
+// A member's place in its squad: the squad, the next member of the same
+// squad's chain, and the member's formation slot record (null without one).
+struct SquadInterface {
+    Squad* m_pSquad = nullptr;
+    TeamMember* m_pNext = nullptr;
+    void* pData = nullptr;
+};
+
 struct TeamData {
     Team* pTeam = nullptr;
-    const char* pName = nullptr;
-    int squadID = -1;
+    SquadInterface m_squadData;
+    const char* pTeamName = nullptr;  // its team's name, not owned
+    int squadID = -1;                 // stays -1: squads go by the instance's squad id
     int teamID = -1;
-    int locationID = -1;
-    TeamData* pSquadNext = nullptr;
+    int locationID = -1;  // index in its team's member list; -1 outside one
     TeamTargetingData targeting = {0.0f, 1.0f, 4};
+};
+
+// What a team member's own settings give the team manager when it joins.
+struct TeamMemberSettings {
+    int squadID = -1;           // of its instance data; -1: no squad
+    bool bCommander = false;    // its instance data marks it a squad leader
+    float losOffset = 150.0f;   // eye height above its position (its template's)
+    float targetingFOV = 0.34f; // cosine of its field of view (its template's)
+};
+
+// The side of a game entity that the teams and squads read. The entity
+// classes rank above the AI and derive from this; the entity owns its team
+// data (null when its type has none).
+class TeamMember {
+public:
+    TeamData* pTeamData = nullptr;
+
+    // The entity itself, for those that read member lists.
+    virtual GameEntity* TeamEntity() = 0;
+    // Its local-to-world matrix, or null.
+    virtual const Matrix* TeamMatrix() const = 0;
+    // The way it faces (the negated z axis of its world matrix).
+    virtual QVVector3 GetFacing() const = 0;
+    virtual TeamMemberSettings TeamSettings() const = 0;
+    // Whether a player steers it.
+    virtual bool IsTeamPlayer() = 0;
+    virtual void Message(QVMessage* msg) = 0;
+
+    // Its matrix's translation (zero without a matrix).
+    QVVector3 TeamPosition() const;
+
+protected:
+    ~TeamMember() = default;
 };

@@ -34,7 +34,11 @@ class ResourceTracker;
     X(RECORDPTRS, ppProperty, _, PropertyReflect, iPropertyCount)
 REFLECT_RECORD_CLASS(GameEntityReflect, GAMEENTITYREFLECT_FIELDS)
 
-class GameEntity : public PortalAwareProp, public CollisionEntity, public HandleTarget, public CameraTarget {
+class GameEntity : public PortalAwareProp,
+                   public CollisionEntity,
+                   public HandleTarget,
+                   public CameraTarget,
+                   public TeamMember {
 public:
     ObstructionObject* pObstObject;
     Shadow shadow;
@@ -53,7 +57,6 @@ public:
     bool m_bPlayersWarped;
     CollisionData* pCollisionData = nullptr;
     QVAnimScript* pSecondaryAnimScript;
-    TeamData* pTeamData;
     EntityReflect* pReflect;
     Properties* pProperties;
     GameEntity* pAlphaDrawNext;
@@ -151,8 +154,13 @@ public:
     void GenerateEvent(const char* name);
     void SetAttackTargetStatus(bool on);
     void SetForceTargetStatus(bool on);
-    QVVector3 GetFacing() const;
+    QVVector3 GetFacing() const override;
     QVVector3 GetRight() const;
+    // What the teams and squads read of a member (TeamMember).
+    GameEntity* TeamEntity() override { return this; }
+    const Matrix* TeamMatrix() const override { return pLocalToWorld; }
+    TeamMemberSettings TeamSettings() const override;
+    bool IsTeamPlayer() override;
     // What the cameras read of an entity they follow (CameraTarget).
     BoundingVolume GetVolume() override;
 

@@ -234,10 +234,12 @@ void GameEntity::Enable() {
         pCollisionData->Enable();
         if (gameEntityFlags & GEFLAG_Frozen) pCollisionData->bIsFrozen = true;
     }
+    // An entity that is in no team joins its own, also when the scene manager
+    // already counts it enabled (placed entities are, as their chunk loads).
+    GameEntityReflect* inst = Instance();
+    TeamManager* teams = TeamManager::Get();
+    if (pTeamData && !pTeamData->pTeam && inst && inst->pTeamName && teams) teams->AddToTeam(inst->pTeamName, this);
     if (!Entity_IsEnabledInWorkingChunk(this)) {
-        GameEntityReflect* inst = Instance();
-        TeamManager* teams = TeamManager::Get();
-        if (pTeamData && inst && inst->pTeamName && teams) teams->AddToTeam(inst->pTeamName, this);
         TZPropEx::Enable();
         flags = originalFlags & ~(QVPF_DisabledAtLoad | QVPF_NoDraw | QVPF_NoUpdate);
         if (pModel) shadow.Show(true);
@@ -471,6 +473,24 @@ void* GameEntity::RemoveCustomData(void* head) {
 QVVector3 GameEntity::GetFacing() const {
     const Matrix* m = pModel ? QVModel_GetWorldMatrix(pModel) : pLocalToWorld;
     return m ? -m->ZAxis3() : QVVector3(0.0f, 0.0f, -1.0f);
+}
+
+TeamMemberSettings GameEntity::TeamSettings() const {
+    TeamMemberSettings s;
+    if (const GameEntityReflect* inst = Instance()) {
+        s.squadID = inst->squadID;
+        s.bCommander = inst->bCommander != 0;
+    }
+    if (const GameEntityTemplateReflect* t = Template()) {
+        s.losOffset = t->losOffset;
+        s.targetingFOV = t->targetingFOV;
+    }
+    return s;
+}
+
+bool GameEntity::IsTeamPlayer() {
+    PlayerManager* players = PlayerManager::Get();
+    return players && players->GetPlayerByEntity(this);
 }
 
 QVVector3 GameEntity::GetRight() const {

@@ -112,7 +112,7 @@ bool ChunkSlot::PreInit() {
             OSReport("ChunkSlot: \"MeleeAttacks.ini\" is missing or damaged; no melee attack data\n");
         VISFXManager::CreateGlobalEntities();
     } else if (GroupIs(this, "world")) {
-        TeamManager::LoadLevelData(LoadLevel_GetLevel());
+        if (TeamManager* teams = TeamManager::Get()) teams->LoadLevelData(LoadLevel_GetLevel());
         if (world) world->LoadWeather();
     }
     msgPool.Init();

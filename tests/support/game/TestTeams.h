@@ -18,7 +18,7 @@ public:
     // The entity must have team data (its template's GEFLAG_TeamData).
     void Join(GameEntity* e) {
         e->pTeamData->pTeam = &team;
-        e->pTeamData->pName = m_name;
+        e->pTeamData->pTeamName = m_name;
     }
 
     Team team;

@@ -444,7 +444,7 @@ void ActorTargetting::UpdateRangedTarget(Actor* pActor) {
         if (!team || (own->pTeam->pAlliance && own->pTeam->pAlliance[team->uniqueID] == 1)) continue;
         for (int mi = 0; mi < team->numActivteMembers; mi++) {
             GameEntity* member = team->pList ? team->pList[mi].pProp : nullptr;
-            LosData* los = teams->GetLosDataForTarget(own->teamID, own->locationID, ti, mi);
+            LOSReadable* los = teams->GetLosDataForTarget(own->teamID, own->locationID, ti, mi);
             if (!los || !member || !(los->bVisible || los->bVisibleBySquadMember) || !los->bInFOV) continue;
             if (member == mount || member->IsCloaked()) continue;
             rec.iTotalTargetsInRadius++;
@@ -452,7 +452,7 @@ void ActorTargetting::UpdateRangedTarget(Actor* pActor) {
             to.y = 0.0f;
             const float flat = to.Magnitude();
             const float score = Unit(to).Dot(aim) * (0.94f + (0.06f - 0.06f * flat / range));
-            if (score > bestScore && los->fDistSquared <= range * range) {
+            if (score > bestScore && los->distSqr <= range * range) {
                 Take(rec, member, TTM_Ranged);
                 bestScore = score;
             }

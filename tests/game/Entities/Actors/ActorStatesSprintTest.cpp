@@ -21,6 +21,9 @@
 
 namespace {
 
+// Two teams at war.
+const char* const kOwnAndOther = "team\n{\nname = Own\n}\nteam\n{\nname = Other\n}\n";
+
 // The state tests' actor with a sprint ability, the sprint animations and
 // the type's sprint settings (the record's defaults until a test changes them).
 struct SprintActor : public StateTestActor {
@@ -216,13 +219,13 @@ TEST(ActorDashState, SnapsToTheStickAndGoesOnOnlyAgainstASlicingHarrierNearby) {
         SCOPED_TRACE(c.what);
         SprintActor a, enemy;
         a.pTeamData = &a.team;
-        a.team.teamID = 0;
         enemy.tmpl.eGameActorType = c.type;
         enemy.m.SetTranslation(QVVector3(0.0f, 0.0f, -c.distance));
         enemy.anims.Script()->SetAnim(enemy.anims.Find(c.enemyAnim), 1.0f, 0.0f, 0, -1);
-        TestTeamRecord own, other;
-        other.members.push_back({&enemy});
-        TestTeamManager_Set({&own, &other});
+        TestTeamManager teams(kOwnAndOther);
+        teams.Add("Own", &a);
+        enemy.pTeamData = &enemy.team;
+        teams.Add("Other", &enemy);
 
         a.brain.move = QVVector3(1, 0, 0);
         a.Enter(ACTORSTATE_Dash);
@@ -235,7 +238,6 @@ TEST(ActorDashState, SnapsToTheStickAndGoesOnOnlyAgainstASlicingHarrierNearby) {
         EXPECT_EQ(a.sm.iState, c.expect);
         const bool restarted = !(a.anims.Script()->currAnim.flags & QVAnimScript_AnimInfo::AF_Finished);
         EXPECT_EQ(restarted, c.replayed);
-        TestTeamManager_Set({});
     }
 }
 
@@ -256,11 +258,11 @@ TEST(ActorDashState, ReAimsAtTheNearestEnemyWhileItsEventFires) {
         SCOPED_TRACE(c.what);
         SprintActor a, enemy;
         a.pTeamData = &a.team;
-        a.team.teamID = 0;
         enemy.m.SetTranslation(QVVector3(300.0f, 0.0f, 0.0f));
-        TestTeamRecord own, other;
-        if (c.enemy) other.members.push_back({&enemy});
-        TestTeamManager_Set({&own, &other});
+        TestTeamManager teams(kOwnAndOther);
+        teams.Add("Own", &a);
+        enemy.pTeamData = &enemy.team;
+        if (c.enemy) teams.Add("Other", &enemy);
         a.AddEvent("Dash", "SetTargetYaw", 3, 5);
 
         a.brain.move = QVVector3(0, 0, -1);
@@ -271,7 +273,6 @@ TEST(ActorDashState, ReAimsAtTheNearestEnemyWhileItsEventFires) {
         EXPECT_EQ(a.sm.iState, ACTORSTATE_Dash);
         EXPECT_FLOAT_EQ(a.fYaw, yaw);
         EXPECT_NEAR(a.fTargetYaw, c.reAimed ? TZMath_GetYaw(QVVector3(1, 0, 0)) : yaw, 1e-5f);
-        TestTeamManager_Set({});
     }
 }
 

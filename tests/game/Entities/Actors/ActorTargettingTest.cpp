@@ -71,7 +71,6 @@ protected:
     void TearDown() override {
         TestLines_Clear();
         TestFrustums_Clear();
-        TestTeamManager_Set({});
         gb.bIsLowGravityEnabled = false;
         world->Deinit();
         delete world;
@@ -338,27 +337,16 @@ TEST_F(TargettingTest, ARangedTargetMustBeSeenHostileAndWithinAPositiveRange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        unsigned char alliance[2] = {1, (unsigned char)(c.allied ? 1 : 0)};
-        TestTeamRecord own, other;
-        own.team.uniqueID = 0;
-        own.team.pAlliance = alliance;
-        other.team.uniqueID = 1;
-        other.members = {MemberData{enemy}};
-        LosData seen;
-        seen.bVisible = c.visible;
-        seen.bInFOV = true;
-        seen.fDistSquared = 100.0f * 100.0f;
-        other.seen = {seen};
-        TestTeamManager_Set({&own, &other});
         TargettingActor a(TTM_Ranged);
-        TeamData data;
-        data.pTeam = &own.team;
-        data.teamID = 0;
-        a.pTeamData = &data;
+        a.pTeamData = nullptr;
+        TestTeamManager teams(std::string("team\n{\nname = Own\n") + (c.allied ? "pAllied = Other\n" : "") +
+                              "}\nteam\n{\nname = Other\n}\n");
+        ASSERT_EQ(teams.Add("Own", &a), 0);
+        ASSERT_EQ(teams.Add("Other", enemy), 0);
+        teams.SetCell(0, 0, 1, 0, (c.visible ? LOS_ClearLOSToTarget : 0) | LOS_InFOV_AtoB);
         a.tmpl.fAttackTargetRange = c.rangeMetres;
         a.T().UpdateRangedTarget(&a);
         EXPECT_EQ(a.T().targetDataRanged.hCurrentTarget.pEntity, c.found ? enemy : nullptr);
-        a.pTeamData = nullptr;
     }
 }
 

@@ -71,7 +71,7 @@ protected:
     float savedDelta = 0.0f;
     VISFXManager visfx;
     TrailParticleSystem sparks;
-    TestTeamRecord hostile;
+    std::unique_ptr<TestTeamManager> hostile;
     GameEntity* owner = nullptr;
     QVVector3 target;
 
@@ -88,7 +88,7 @@ protected:
         owner = Entity<GameEntity>(Type<GameEntity>("Crate"));
     }
     void TearDown() override {
-        TestTeamManager_Set({});
+        hostile.reset();
         QVCollision_RemoveManager(&man);
         man.Deinit();
         QVCollision_Deinit();
@@ -110,8 +110,8 @@ protected:
         Matrix m = Matrix::identity;
         m.SetTranslation(at);
         if (t->pLocalToWorld) *t->pLocalToWorld = m;
-        hostile.members.push_back({t});
-        TestTeamManager_Set({&hostile});
+        if (!hostile) hostile = std::make_unique<TestTeamManager>("team\n{\nname = Hostile\n}\n");
+        EXPECT_GE(hostile->Add("Hostile", t), 0);
         return t;
     }
     // A beam at the origin aimed (already) at `aim`, started.
@@ -206,8 +206,7 @@ TEST_F(BeamLaserTest, AWallShieldsWhatLiesBeyondItEvenInAnEarlierSegment) {
     } cases[] = {{1000.0f, 300.0f, 500.0f}, {15000.0f, 3000.0f, 12000.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.aim);
-        TestTeamManager_Set({});
-        hostile.members.clear();
+        hostile.reset();
         walls = 0;
         man.Deinit();
         man.Init(nullptr, -1, nullptr, 0);
