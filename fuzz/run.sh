@@ -46,6 +46,7 @@ seeds_of() {
         attack_data) echo "$SEEDS/disc/*/TestMelee.ini.bni" ;;
         jump_splines) echo "$SEEDS/disc/*/JumpSplines.ini.bni" ;;
         nodegraph) echo "$SEEDS/disc/*/*.lv3.bni" ;;
+        teams) echo "$SEEDS/disc/*/levels.ini.bni" ;;
         grass_types) echo "$SEEDS/disc/*/grass_types.ini.bni" ;;
         water) echo "$SEEDS/disc/*/water.ini.bni" ;;
         loc) echo "$SEEDS/disc/*/*.loc" ;;

@@ -289,9 +289,9 @@ void TeamManager::LoadLevelData(const char* level) {
     if (!haveLevels)
         OSReport("Teams: \"%s\" is missing or damaged; no teams\n", kLevelsIniName);
     else if (!LoadLevelDataFrom(&levels, haveNames ? &names : nullptr, level, error, sizeof error))
-        OSReport("Teams: %s\n", error);
+        OSReport("Teams: %s: %s\n", kLevelsIniName, error);
     else if (error[0])
-        OSReport("Teams: %s\n", error);
+        OSReport("Teams: %s: %s\n", kTeamNamesIniName, error);
     if (numberOfTeams > 0) OSReport("Teams: level \"%s\" has %d teams\n", level, numberOfTeams);
     QVHeap::ActivateTempMemOverride();
     if (haveNames) names.Deinit();
@@ -328,21 +328,21 @@ bool TeamManager::CheckBlock(QVIniLine* block, const char* level, char* error, i
             const float metres = text ? strtof(text, &end) : -1.0f;
             if (!text || end == text || *end || !(metres >= 0.0f) || !std::isfinite(100.0f * metres * 100.0f * metres))
                 return Refuse(error, errorSize,
-                              "%s: level \"%s\": teamManager: \"MaxVisDist\" is not a distance from 0 up in metres; "
+                              "level \"%s\": teamManager: \"MaxVisDist\" is not a distance from 0 up in metres; "
                               "no teams",
-                              kLevelsIniName, level);
+                              level);
         } else if (sub->IsField("team")) {
             count++;
             Team probe;
             probe.LoadName(sub);
             if (!probe.pName || !probe.pName[0])
-                return Refuse(error, errorSize, "%s: level \"%s\": teamManager: team %d has no \"name\"; no teams",
-                              kLevelsIniName, level, count);
+                return Refuse(error, errorSize, "level \"%s\": teamManager: team %d has no \"name\"; no teams",
+                              level, count);
         }
     }
     if (count > TEAM_MAX_TEAMS)
-        return Refuse(error, errorSize, "%s: level \"%s\": teamManager: %d teams, at most %d; no teams", kLevelsIniName,
-                      level, count, TEAM_MAX_TEAMS);
+        return Refuse(error, errorSize, "level \"%s\": teamManager: %d teams, at most %d; no teams", level, count,
+                      TEAM_MAX_TEAMS);
     return true;
 }
 
@@ -355,7 +355,7 @@ int TeamManager::LoadLine(QVIniLine* line) {
     QVHeap::DeactivateTempMemOverride();
     char error[256] = "";
     LoadBlock(line, haveNames ? &names : nullptr, error, sizeof error);
-    if (error[0]) OSReport("Teams: %s\n", error);
+    if (error[0]) OSReport("Teams: %s: %s\n", kTeamNamesIniName, error);
     if (haveNames) {
         QVHeap::ActivateTempMemOverride();
         names.Deinit();
@@ -398,7 +398,7 @@ void TeamManager::LoadBlock(QVIniLine* block, QVIni* names, char* note, int note
         if (pTeam[t].pList) continue;
         pTeam[t].CreateMemberData(t, TEAM_MAX_MEMBERS, count, -1);
         if (note && noteSize > 0 && !note[0])
-            snprintf(note, (size_t)noteSize, "%s: no team \"%s\"; it is loaded without a name id", kTeamNamesIniName,
+            snprintf(note, (size_t)noteSize, "no team \"%s\"; it is loaded without a name id",
                      pTeam[t].pName ? pTeam[t].pName : "");
     }
 

@@ -121,7 +121,7 @@ TEST(TeamManager, RefusesABadBlockWithAMessage) {
         char error[256] = "";
         EXPECT_FALSE(t.manager->LoadLevelDataFrom(&levels.ini, &names.ini, "t", error, sizeof error));
         EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
-        EXPECT_NE(std::string(error).find("levels.ini"), std::string::npos) << error;
+        EXPECT_NE(std::string(error).find("level \"t\": teamManager: "), std::string::npos) << error;
         EXPECT_EQ(t.manager->GetNumTeams(), 0);
         EXPECT_EQ(t.manager->pLOS, nullptr);
     }
