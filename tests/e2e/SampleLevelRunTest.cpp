@@ -102,6 +102,8 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
             EXPECT_TRUE(Has(r.out, std::string("ChunkManager: ") + slot + ", loaded, enabled")) << slot << c.args;
         // The level's start script ran once.
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), kStartScriptLine), 1) << c.args;
+        // The team manager read the level's two teams as it loaded.
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "Teams: level \"t1\" has 2 teams"), 1) << c.args;
         // Without a press of B nobody strikes the training dummy.
         EXPECT_EQ(std::count_if(r.out.begin(), r.out.end(), [](const std::string& l) { return l.rfind("Actor: ", 0) == 0; }),
                   0)

@@ -354,8 +354,13 @@ int TeamManager::LoadLine(QVIniLine* line) {
     const int haveNames = names.Init(kTeamNamesIniName, 0, nullptr);
     QVHeap::DeactivateTempMemOverride();
     char error[256] = "";
-    LoadBlock(line, haveNames ? &names : nullptr, error, sizeof error);
-    if (error[0]) OSReport("Teams: %s: %s\n", kTeamNamesIniName, error);
+    if (!CheckBlock(line, "", error, sizeof error)) {
+        Clear();
+        OSReport("Teams: %s: %s\n", kLevelsIniName, error);
+    } else {
+        LoadBlock(line, haveNames ? &names : nullptr, error, sizeof error);
+        if (error[0]) OSReport("Teams: %s: %s\n", kTeamNamesIniName, error);
+    }
     if (haveNames) {
         QVHeap::ActivateTempMemOverride();
         names.Deinit();
