@@ -7,7 +7,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "../tests/support/TestScene.h"
+#include "IniCompiler.h"
 #include "ToolCommands.h"
+#include "gameplay/TZCommonProperties.h"
+#include "gameplay/TZPropEx.h"
+#include "qv/core/QVCommandLine.h"
 #include "platform/DVD.h"
 #include "qv/file/File.h"
 #include "qv/file/QVArchive.h"
@@ -125,4 +130,39 @@ int Fuzz_Tool(const char* command, const std::vector<std::string>& args) {
     for (std::string& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
     return c->main((int)args.size(), argv.data());
+}
+
+bool Fuzz_LoadIniText(QVIni* ini, const std::string& text, const char* name) {
+    std::vector<uint8_t> image;
+    std::string err;
+    if (!Ini_Compile(text, name, &image, &err)) return false;
+    void* copy = malloc(image.size());
+    memcpy(copy, image.data(), image.size());
+    return ini->InitFromImage(name, copy, (int)image.size(), 0, nullptr) == 1;
+}
+
+void Fuzz_EndScene(TestSceneManager* mgr, TestLevelChunk* slot, QVSceneManager* saved) {
+    for (QVProp* p = slot->pProps; p; p = p->pNext) p->Deinit();
+    for (QVPropDescriptor* d = slot->pDescriptors; d; d = d->pNext) d->Deinit();
+    slot->pProps = nullptr;
+    slot->pDescriptors = nullptr;
+    slot->propCount = slot->descriptorCount = 0;
+    mgr->SetWorkingChunk(nullptr);
+    mgr->Deinit();
+    gQV = saved;
+}
+
+void Fuzz_StartGameModules() {
+    static bool started = false;
+    static char noArgs[1] = "";
+    if (started) return;
+    TZCommonProperties_RegisterAll(&TZPropExDescriptor::propertyClassRegistry);
+    System_InitCommandLineArgs(noArgs);
+    started = true;
+}
+
+uint32_t Fuzz_Seed(const uint8_t* data, size_t size) {
+    uint32_t seed = 2166136261u;
+    for (size_t i = 0; i < size; i++) seed = (seed ^ data[i]) * 16777619u;
+    return seed;
 }

@@ -13,6 +13,10 @@
 #include "RkvWriter.h"
 #include "qv/ini/QVIni.h"
 
+class QVSceneManager;
+class TestLevelChunk;
+class TestSceneManager;
+
 // A folder of this process under the temporary area, removed at exit.
 const std::string& Fuzz_ScratchDir();
 // A fresh empty folder inside the scratch folder (emptied if it exists).
@@ -38,6 +42,18 @@ RkvInputFile Fuzz_File(const std::string& name, const uint8_t* data, size_t size
 std::vector<std::vector<uint8_t>> Fuzz_Split(const uint8_t* data, size_t size, size_t max);
 // The input as text (a NUL is added behind it).
 std::string Fuzz_Text(const uint8_t* data, size_t size);
+// Compiles ini text as the data tools do and loads it into `ini` (its image
+// taken from the C library); false when it does not compile or load.
+bool Fuzz_LoadIniText(QVIni* ini, const std::string& text, const char* name);
+// Registers the common property classes and sets an empty command line,
+// once per process (what the game's start-up does before props are made).
+void Fuzz_StartGameModules();
+// A seed drawn from the input's bytes (FNV-1a), for targets that draw at random.
+uint32_t Fuzz_Seed(const uint8_t* data, size_t size);
+// Ends a scene of the test scene manager: every prop's and descriptor's own
+// teardown (what they took goes back with the arena), the slot emptied, the
+// manager ended and `saved` made the scene manager again.
+void Fuzz_EndScene(TestSceneManager* mgr, TestLevelChunk* slot, QVSceneManager* saved);
 
 // Runs a `qvtool` command as the program would ("ini", {"compile", IN, OUT});
 // returns its exit code.

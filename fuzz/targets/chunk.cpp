@@ -15,7 +15,6 @@
 
 #include "../../tests/support/TestScene.h"
 #include "FuzzSupport.h"
-#include "IniCompiler.h"
 #include "game/AI/PathMap.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "game/LoadLevel/ChunkManager.h"
@@ -32,12 +31,7 @@ namespace {
 const int kArena = 8 << 20;
 
 bool LoadIni(QVIni* ini, const std::vector<uint8_t>& text, const char* name) {
-    std::vector<uint8_t> image;
-    std::string err;
-    if (!Ini_Compile(std::string(text.begin(), text.end()), name, &image, &err)) return false;
-    void* copy = malloc(image.size());
-    memcpy(copy, image.data(), image.size());
-    return ini->InitFromImage(name, copy, (int)image.size(), 0, nullptr) == 1;
+    return Fuzz_LoadIniText(ini, std::string(text.begin(), text.end()), name);
 }
 
 class StandInScene : public TestSceneManager {

@@ -23,15 +23,12 @@
 #include "../../tests/support/game/TestAnimSet.h"
 #include "../../tests/support/game/TestBrain.h"
 #include "FuzzSupport.h"
-#include "IniCompiler.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAttackData.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/PropCreationTable.h"
 #include "game/QVPhysics/CollisionManager.h"
-#include "gameplay/TZCommonProperties.h"
 #include "qv/core/FrameGlobals.h"
-#include "qv/core/QVCommandLine.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"
 
@@ -77,15 +74,6 @@ private:
         return state;
     }
 };
-
-bool LoadIni(QVIni* ini, const std::string& text, const char* name) {
-    std::vector<uint8_t> image;
-    std::string err;
-    if (!Ini_Compile(text, name, &image, &err)) return false;
-    void* copy = malloc(image.size());
-    memcpy(copy, image.data(), image.size());
-    return ini->InitFromImage(name, copy, (int)image.size(), 0, nullptr) == 1;
-}
 
 // The item sections of the text, in order (the first kMaxItems).
 std::vector<std::string> ItemSections(QVIni* items) {
@@ -200,15 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (1 << 16)) return 0;
     std::vector<std::vector<uint8_t>> parts = Fuzz_Split(data, size, 2);
     if (parts.size() != 2) return 0;
-    static bool started = false;
-    static char noArgs[1] = "";
-    if (!started) {
-        TZCommonProperties_RegisterAll(&TZPropExDescriptor::propertyClassRegistry);
-        System_InitCommandLineArgs(noArgs);
-        started = true;
-    }
-    uint32_t seed = 2166136261u;
-    for (size_t i = 0; i < size; i++) seed = (seed ^ data[i]) * 16777619u;
+    Fuzz_StartGameModules();
+    const uint32_t seed = Fuzz_Seed(data, size);
 
     QVHeap::InitModule();
     QVHeap::SetTempMemOverrideStatus(false);
@@ -236,8 +217,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memset(&items, 0, sizeof items);
     memset(&models, 0, sizeof models);
     const std::string itemText(parts[1].begin(), parts[1].end());
-    if (LoadIni(&attacks, std::string(parts[0].begin(), parts[0].end()), "FuzzAttacks.ini") &&
-        LoadIni(&items, itemText, "items") && LoadIni(&models, itemText + FighterText(ItemSections(&items)), "models"))
+    if (Fuzz_LoadIniText(&attacks, std::string(parts[0].begin(), parts[0].end()), "FuzzAttacks.ini") &&
+        Fuzz_LoadIniText(&items, itemText, "items") &&
+        Fuzz_LoadIniText(&models, itemText + FighterText(ItemSections(&items)), "models"))
         Fight(&attacks, &models, seed, &collisions);
     models.Deinit();
     items.Deinit();

@@ -14,7 +14,6 @@
 
 #include "../../tests/support/TestScene.h"
 #include "FuzzSupport.h"
-#include "IniCompiler.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/PropCreationTable.h"
 #include "gameplay/TZCommonProperties.h"
@@ -29,12 +28,7 @@ const int kChunkMem = 1 << 20;
 
 // A compiled ini of the text, loaded from memory; false when it does not compile or load.
 bool LoadIni(QVIni* ini, const std::vector<uint8_t>& text, const char* name) {
-    std::vector<uint8_t> image;
-    std::string err;
-    if (!Ini_Compile(std::string(text.begin(), text.end()), name, &image, &err)) return false;
-    void* copy = malloc(image.size());
-    memcpy(copy, image.data(), image.size());
-    return ini->InitFromImage(name, copy, (int)image.size(), 0, nullptr) == 1;
+    return Fuzz_LoadIniText(ini, std::string(text.begin(), text.end()), name);
 }
 
 void Walk(QVIni* models, QVIni* chunk) {
@@ -67,15 +61,7 @@ void Walk(QVIni* models, QVIni* chunk) {
         QVMessage m = {id, nullptr};
         slot->SendMessage(&m, 0, false, nullptr, 0.0f, false);
     }
-    // The props and descriptors go back with the arena: only their own teardown runs here.
-    for (QVProp* p = slot->pProps; p; p = p->pNext) p->Deinit();
-    for (QVPropDescriptor* d = slot->pDescriptors; d; d = d->pNext) d->Deinit();
-    slot->pProps = nullptr;
-    slot->pDescriptors = nullptr;
-    slot->propCount = slot->descriptorCount = 0;
-    mgr.SetWorkingChunk(nullptr);
-    mgr.Deinit();
-    gQV = saved;
+    Fuzz_EndScene(&mgr, slot, saved);
 }
 
 }  // namespace
