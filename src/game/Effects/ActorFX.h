@@ -22,6 +22,8 @@ class VardanPowerupFX;
 struct ActorFX {
     bool bPayAttention = false;  // draw the attention outline
     int iHitFlashEffectID = -1;  // the effect the actor's own weapon hits flash with
+    QVVector4 vHitFlashColor = QVVector4(1.0f, 0.1f, 0.1f, 1.0f);  // the hit flash's colour
+    QVVector4 vOutlineColor = QVVector4(1.0f, 1.0f, 0.4f, 1.0f);   // the outline while ridden
     float fHitFlashIntensity = 0.0f;  // the hit flash, 0 to 1
     Property_ElectricityFX* pElectrocutedProperty = nullptr;  // null when the actor has none
     float fElectrocutedTimer = 0.0f;  // seconds the electrocution lasts

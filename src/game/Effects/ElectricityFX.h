@@ -4,6 +4,8 @@
 #include "qv/math/QVVector3.h"
 #include "qv/math/QVVector4.h"
 
+struct QVModel;
+
 class ElectricityFXTargetManager;
 
 // One drawn bolt of lightning; it lives for fLifeTime seconds.
@@ -30,4 +32,9 @@ public:
 
 // The points an actor offers to electricity effects that strike it (each
 // actor's effect record holds one; its work comes with the effects).
-class ElectricityFXTargetManager {};
+class ElectricityFXTargetManager {
+public:
+    // Places `count` target points on the model.
+    void Init(QVModel*, int) { PLACEHOLDER(); }
+    void Deinit() { PLACEHOLDER(); }
+};

@@ -3,6 +3,9 @@
 #include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 
+struct QVModel;
+class QVVector4;
+
 class NQScreenEffectManager : public Singleton<NQScreenEffectManager> {
 public:
     NQScreenEffectManager() { pInstance = this; }
@@ -14,5 +17,7 @@ public:
     void Draw(int) { PLACEHOLDER(); }
     // Around the world's draw: the effects' set-up and the last pass.
     void PreDraw() { PLACEHOLDER(); }
+    // Queues a coloured outline of the model for this frame.
+    void DrawOutline(QVModel*, const QVVector4&) { PLACEHOLDER(); }
     void PostDraw() { PLACEHOLDER(); }
 };

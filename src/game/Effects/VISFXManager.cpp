@@ -26,6 +26,7 @@ QVVector4 VISFXManager::GetBladeSparkColour(unsigned int) {
     PLACEHOLDER();
     return QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
 }
+void VISFXManager::DrawForceSelectionEffect(QVModel*) { PLACEHOLDER(); }
 TrailParticle* TrailParticleSystem::CreateParticle() {
     PLACEHOLDER();
     return nullptr;

@@ -95,4 +95,6 @@ class VISFXManager : public Singleton<VISFXManager> {
     int ResolveVISFXParticleSystemID(const char* name);
     // The colour of blade sparks for a damage response kind (0: plain).
     QVVector4 GetBladeSparkColour(unsigned int kind);
+    // Draws the model as the selected force target this frame.
+    void DrawForceSelectionEffect(QVModel* model);
 };

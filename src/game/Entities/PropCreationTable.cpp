@@ -3,6 +3,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorDeath.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
+#include "game/Entities/Actors/Vardan.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/BeamLaser.h"
 #include "game/Entities/AttachedItems/BeamLaserMark.h"
@@ -26,6 +27,7 @@
 #include "game/Entities/LineProp.h"
 #include "game/Entities/LitGameProp.h"
 #include "game/Entities/NodeGraphEntity.h"
+#include "game/Entities/SlicedPiece.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
 #include "game/Props/LitPropEx.h"
 #include "gameplay/TZPath.h"
@@ -53,10 +55,10 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     EX(LitPropEx, TZPropExDescriptor)                                                                    \
     EX(GameEntity, GameEntityDescriptor)                                                                 \
     LATER(SummonEntity) LATER(TrailParticleSystem) LATER(SVRTrailParticleSystem)                         \
-    LATER(CQVParticleSystem) LATER(ForceProp) LATER(FragPiece) LATER(Destructable) LATER(SlicedPiece)    \
+    LATER(CQVParticleSystem) LATER(ForceProp) LATER(FragPiece) LATER(Destructable) EX(SlicedPiece, GameEntityDescriptor)    \
     LATER(GateEntity) LATER(TrapProp) LATER(BoostEntity) LATER(PistonProp) LATER(DamageRegion)           \
     EX(Actor, ActorDescriptor) EX(ActorDeath, ActorDeathDescriptor) LATER(Behemoth) EX(ActionPointEntity, GameEntityDescriptor) LATER(CoverPointEntity)      \
-    EX(NodeGraphEntity, GameEntityDescriptor) LATER(Vardan) LATER(Vehicle) LATER(InteractProp) LATER(Trigger)               \
+    EX(NodeGraphEntity, GameEntityDescriptor) EX(Vardan, VardanDescriptor) LATER(Vehicle) LATER(InteractProp) LATER(Trigger)               \
     LATER(ChallengeTrigger) LATER(RespawnRegion) LATER(CheckPoint) EX(AttachedItem, AttachedItemDescriptor)\
     EX(Projectile, ProjectileDescriptor) EX(ProjectileWeapon, ProjectileWeaponDescriptor) EX(Laser, LaserDescriptor) LATER(Collectable)                            \
     LATER(WeaponCollectable) LATER(SpawnPoint) LATER(Spawner) LATER(PlayerSpawn) EX(MeleeWeapon, MeleeWeaponDescriptor)\

@@ -146,6 +146,12 @@ MsgBladeOn::MsgBladeOn(bool on, bool fast) {
     m_fast = fast;
 }
 
+MsgCanForceSelect::MsgCanForceSelect() {
+    eType = MSG_CanForceSelect;
+    pSender = nullptr;
+    bCanIBe = false;
+}
+
 MsgEnableBlade::MsgEnableBlade(bool enable) {
     eType = MSG_EnableBlade;
     pSender = nullptr;

@@ -541,6 +541,12 @@ struct MsgHasMoved : QVMessage {
 };
 
 // The receiver's electricity target manager (MSG_GetElectricityTarget).
+// Asks a force target whether it may show as selected; it answers in bCanIBe.
+struct MsgCanForceSelect : QVMessage {
+    bool bCanIBe;
+    MsgCanForceSelect();
+};
+
 struct MsgGetElectricityTarget : QVMessage {
     ElectricityFXTargetManager* pTarget;
 };

@@ -48,3 +48,4 @@ TrailParticle* TrailParticleSystem::CreateParticle() {
     c.particles.emplace_back();
     return &c.particles.back();
 }
+void VISFXManager::DrawForceSelectionEffect(QVModel* model) { TestVISFX().forceSelected.push_back(model); }

@@ -34,6 +34,7 @@ struct TestVISFXCalls {
     std::vector<TestDecal> decals;
     std::vector<std::string> effectNames;  // ResolveEffectID answers 100 + the index of a listed name, else -1
     std::vector<TestEffect> effects;       // every DoEffect
+    std::vector<QVModel*> forceSelected;   // every model drawn as the selected force target
 };
 
 TestVISFXCalls& TestVISFX();

@@ -162,24 +162,7 @@ void Actor::FXReset() { PLACEHOLDER(); }
 void Actor::ActivateSpeedPowerUp(float) { PLACEHOLDER(); }
 void Actor::UpdateNetworkStateMachine() { PLACEHOLDER(); }
 void Actor::SetFightStage(FightStage*) { PLACEHOLDER(); }
-bool Actor::SliceSystem_AnyPieceSlicedOff() {
-    PLACEHOLDER();
-    return false;
-}
-void Actor::SliceSystem_Reset() { PLACEHOLDER(); }
-bool Actor::SliceSystem_ProcessSliceAndFragPieces(bool, int, bool) {
-    PLACEHOLDER();
-    return false;
-}
-bool Actor::SlicedSystem_IsPieceRemoved(int) {
-    PLACEHOLDER();
-    return false;
-}
 bool Actor::CheckForcePush(bool, bool) {
-    PLACEHOLDER();
-    return false;
-}
-bool Actor::SliceSystem_CheckForIdleDisable() {
     PLACEHOLDER();
     return false;
 }
@@ -194,10 +177,6 @@ void Actor::AddPushVelocity(const QVVector3& v, bool hard) {
 }
 
 // Services of the frame update, until their work lands.
-bool Actor::SliceSystem_HeadRemoved() {
-    PLACEHOLDER();
-    return false;
-}
 void Actor::FXUpdate() { PLACEHOLDER(); }
 Actor* Actor::GetMountDriver() {
     PLACEHOLDER();

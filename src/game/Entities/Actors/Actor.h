@@ -640,8 +640,8 @@ public:
     bool AttackSystem_IsActorBlocking();
     // Ends the force hold event the actor is in.
     void ForceSystem_ReleaseForceEvent(bool b);
-    // True when any slice piece has been cut off.
-    bool SliceSystem_AnyPieceSlicedOff();
+    // The front animation of the first piece cut off; null when none is or it has none.
+    QVAnim* SliceSystem_AnyPieceSlicedOff();
     // All slice pieces come back.
     void SliceSystem_Reset();
     // True when the actor's current brain is its player brain.
@@ -882,7 +882,7 @@ public:
     void SetDamagedState(MsgDamage* msg);
     // Services of the damage pipeline: the slice system's cut, the killing hit's
     // death animation, the kill credit of a robot, the death's break-up and particle bursts.
-    void SliceSystem_SlicePieceOff(int piece, int damageType, bool b, const char* stateName, QVVector3* direction,
+    int SliceSystem_SlicePieceOff(int piece, int damageType, bool b, const char* stateName, QVVector3* direction,
                                    bool rear, GameEntity* sender);
     void CheckForDeathAnimationOverride(MsgDamage* msg);
     // Starts the death animation (none for a hit flagged to be ignored); the type 0 is the animated death.

@@ -7,6 +7,7 @@
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/SlicedSystem.h"
 #include "gameplay/TZSpline.h"
 #include "game/Entities/Actors/Actor2DPlaneConstraint.h"
 #include "game/Entities/Actors/ActorAbilities.h"
@@ -305,6 +306,7 @@ void Actor::LoadDone() {
     m_bDisableLVE = false;
     bThrown_HitFloor = bThrown_DeathAnimationStarted = m_bRailPositionUpdateDisabled = false;
     m_SliceSystem_hLastActorToTriggerASliceEvent = nullptr;
+    SliceSystem_ResolveActor(this);
     m_netActorEnabled = false;
     m_bDisableDraw = false;
     bHarrierAttackBanterPlayed = false;
@@ -513,6 +515,7 @@ void Actor::Deinit() {
     delete[] pSlicedPieceStatusList;
     delete[] pFragStatusList;
     pSlicedPieceStatusList = pFragStatusList = nullptr;
+    if (m_pSliceSound) QVSound_Destroy(&m_pSliceSound);
     // The attack data's sounds and the death animations belong to the type:
     // its descriptor frees them when the type goes.
     m_AttackerQueue.Reset();

@@ -448,6 +448,3 @@ void Actor::SetDamagedState(MsgDamage* msg) {
     }
     SetState(ACTORSTATE_Death);
 }
-
-// Services of neighbouring work, until it lands.
-void Actor::SliceSystem_SlicePieceOff(int, int, bool, const char*, QVVector3*, bool, GameEntity*) { PLACEHOLDER(); }

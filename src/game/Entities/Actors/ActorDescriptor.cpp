@@ -473,11 +473,6 @@ void ActorDescriptor::FreeActorAttackDataDefinition() {
         }
 }
 
-void ActorDescriptor::LoadActorSliceableDataDefinition() {
-    PLACEHOLDER();
-    pSliceableData = nullptr;
-}
-void ActorDescriptor::ResolveActorSliceableDataDefinition() { PLACEHOLDER(); }
 
 void ActorDescriptor::Deinit() {
     if (ActorTemplateReflect* t = const_cast<ActorTemplateReflect*>(ActorTemplate())) {
@@ -487,7 +482,7 @@ void ActorDescriptor::Deinit() {
     }
     FreeSplines();
     FreeActorAttackDataDefinition();
-    for (EntityReflect** pp : {(EntityReflect**)&pAttackData, &pSliceableData, &pActorSliceableDataReflection}) {
+    for (EntityReflect** pp : {(EntityReflect**)&pAttackData, (EntityReflect**)&pSliceableData, &pActorSliceableDataReflection}) {
         if (*pp) {
             (*pp)->Deinit();
             delete *pp;

@@ -8,6 +8,7 @@
 #include "game/Entities/GameEntityDescriptor.h"
 
 class ActorAttackDataDefinition;
+class ActorSliceableDataDefinition;
 class ActorTemplateReflect;
 class AttackState;
 struct QVAnim;
@@ -151,12 +152,15 @@ public:
     EntityReflect* pActorAttackDataReflection = nullptr;
     ActorAttackDataDefinition* pAttackData = nullptr;
     EntityReflect* pActorSliceableDataReflection = nullptr;
-    EntityReflect* pSliceableData = nullptr;  // its records come with the slicing system
+    ActorSliceableDataDefinition* pSliceableData = nullptr;  // the type's slicing file, or null
     JumpSpline* m_ForceSystem_pLocalSpline = nullptr;  // "ForceProp"
     float m_ForceSystem_fSplineLength = 0.0f;          // first to last node of that spline
     bool bHasSliceDeathAnims = false;
 
     bool CreateReflect() override;
+    // Makes the new template record (of the class's own kind) the type's,
+    // with its phrase defaults; false when it could not be made.
+    bool AdoptTemplate(ActorTemplateReflect* t);
     void Init() override;
     void LoadDone() override;
     void Deinit() override;

@@ -10,8 +10,9 @@ bool Actor::CreateReflect() {
     return pReflect != nullptr;
 }
 
-bool ActorDescriptor::CreateReflect() {
-    ActorTemplateReflect* t = QV_NEW ActorTemplateReflect;
+bool ActorDescriptor::CreateReflect() { return AdoptTemplate(QV_NEW ActorTemplateReflect); }
+
+bool ActorDescriptor::AdoptTemplate(ActorTemplateReflect* t) {
     pReflect = t;
     if (!t) return false;
     t->hudData.pAvatarName = nullptr;

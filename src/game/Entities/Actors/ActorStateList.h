@@ -144,9 +144,9 @@
     P(FallBack) \
     B(Reload) \
     V(Emote) \
-    P(SlicePropHorizontal) \
-    P(SlicePropVertical) \
-    P(Sliced) \
+    B(SlicePropHorizontal) \
+    B(SlicePropVertical) \
+    B(Sliced) \
     B(CrouchingFire) \
     B(SimpleIdleFire) \
     B(IdleFire) \

@@ -218,9 +218,3 @@ ActorStateRow Actor::actorStates[ACTORSTATE_MaxStates] = {
 ACTOR_STATE_LIST_B(EMPTY_HANDLERS, NO_HANDLERS, NO_HANDLERS)
 #undef EMPTY_HANDLERS
 #undef NO_HANDLERS
-
-// The virtual handlers of the combat and ability states, empty in the base
-// class until that work lands.
-void Actor::State_ThrowBlade_Enter() {}
-void Actor::State_ThrowBlade_Exit() {}
-void Actor::State_ThrowBlade_Update() {}

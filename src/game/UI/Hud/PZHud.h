@@ -30,9 +30,17 @@ struct ButtonInfo {
     int activeButtons[7];
 };
 
+// The player's combo meter: full when every segment is lit.
+class ComboMeter {
+public:
+    int m_numSegments = 5;
+    int m_currentNumSegments = 0;
+};
+
 // The HUD block of one player.
 class PlayerHud {
 public:
+    ComboMeter* m_pComboMeter = nullptr;  // null until the HUD builds it
     HudShaker m_shaker;  // the force meter's shake
     // Shows the force-hold indicator at the world position, or hides it.
     void SetForceHoldStatus(bool show, const QVVector3* pos);

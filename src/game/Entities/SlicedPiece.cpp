@@ -1,0 +1,6 @@
+#include "game/Entities/SlicedPiece.h"
+
+bool SlicedPiece::CreateReflect() {
+    pReflect = QV_NEW SlicedPieceReflect;
+    return pReflect != nullptr;
+}
