@@ -10,6 +10,7 @@
 #include "game/Entities/Actors/ActorAttackData.h"
 #include "game/Entities/Actors/ActorDeath.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"
+#include "game/Entities/Actors/SlicedSystem.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/Projectile.h"
 #include "game/Entities/PropCreationTable.h"
@@ -125,6 +126,21 @@ bool ActorTool_DumpAttackData(QVIni* ini, std::string* out, std::string* error) 
         return false;
     }
     *out += "[ActorAttackDataDefinition]\n";
+    Reflect_BeginDump(out);
+    def->LoadDone();
+    Reflect_EndDump();
+    def->Deinit();
+    delete def;
+    return true;
+}
+
+bool ActorTool_DumpSliceableData(QVIni* ini, std::string* out, std::string* error) {
+    ActorSliceableDataDefinition* def = SliceableData_Read(ini);
+    if (!def) {
+        *error = "no section [ActorSliceableDataDefinition]";
+        return false;
+    }
+    *out += "[ActorSliceableDataDefinition]\n";
     Reflect_BeginDump(out);
     def->LoadDone();
     Reflect_EndDump();
@@ -255,6 +271,18 @@ int AttackToolMain(int argc, char** argv) {
     return Finish(ini, ok, argv[1], out, error);
 }
 
+int SliceToolMain(int argc, char** argv) {
+    if (argc != 2 || strcmp(argv[0], "dump") != 0) {
+        fprintf(stderr, "usage: qvtool slice dump FILE\n");
+        return 2;
+    }
+    QVIni* ini = LoadIni(argv[1]);
+    if (!ini) return 1;
+    std::string out, error;
+    const bool ok = ActorTool_DumpSliceableData(ini, &out, &error);
+    return Finish(ini, ok, argv[1], out, error);
+}
+
 int ItemToolMain(int argc, char** argv) {
     if (argc != 3 || strcmp(argv[0], "dump") != 0) {
         fprintf(stderr, "usage: qvtool item dump FILE SECTION\n");
@@ -282,6 +310,14 @@ QVToolCommand sAttackCommand(
     "  Prints every attack machine, state, transition, condition, attack, action and effect and every\n"
     "  animation envelope in ini form, values equal to their default marked \"// default\". A file\n"
     "  without that section is an error.\n");
+QVToolCommand sSliceCommand(
+    "slice", "dump FILE", SliceToolMain,
+    "  FILE: a compiled ini (.bni) slicing file, as an actor type names it in\n"
+    "        \"pActorSliceableDataFileName\"; only its section \"ActorSliceableDataDefinition\" is read.\n"
+    "  Prints the definition's keys, then every slice piece (\"SlicePiece\" or \"SlicePieces\" blocks) and\n"
+    "  every fragment (\"FraggedPiece\" or \"FraggedPieces\") as a block, in file order, in ini form,\n"
+    "  values equal to their default marked \"// default\". A file without that section, or one that\n"
+    "  is not a compiled ini, is an error.\n");
 QVToolCommand sItemCommand(
     "item", "dump FILE SECTION", ItemToolMain,
     "  FILE: a compiled ini (.bni) holding entity type sections. SECTION: an item type (an attached item\n"

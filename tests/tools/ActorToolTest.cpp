@@ -1,4 +1,4 @@
-// `qvtool actor dump`, `qvtool attack dump` and `qvtool item dump` on the
+// `qvtool actor dump`, `qvtool attack dump`, `qvtool item dump` and `qvtool slice dump` on the
 // sample disc's actor type, items (in "global.model", the file the game reads
 // its types from) and attack data file.
 #include <gtest/gtest.h>
@@ -144,3 +144,27 @@ TEST(ActorTool, ItemDumpShowsAForcePropRecordOfTheType) {
 }
 
 }  // namespace
+
+TEST(ActorTool, SliceDumpListsThePiecesAndCompilesBackToTheSameData) {
+    TestIni ini(
+        "[ActorSliceableDataDefinition]\niDestroyActorWhenTotalPiecesRemoved = 1\n"
+        "SlicePiece\n{\n    pSubObjectName = M_R_Arm\n    pSubObjectName = M_R_Hand\n"
+        "    iDamageTypes = DamageTypeBit_Blade\n    iDamageTypes = DamageTypeBit_Blaster\n    iRandomWeighting = 99\n"
+        "    eDisableItemLocation = ItemLocation_Slot1\n}\nSlicePieces\n{\n    bHeadRemoved = True\n}\n"
+        "FraggedPiece\n{\n    fLifeTime = 3\n}\n");
+    std::string out, error;
+    ASSERT_TRUE(ActorTool_DumpSliceableData(&ini.ini, &out, &error)) << error;
+    for (const char* line : {"iDestroyActorWhenTotalPiecesRemoved = 1\n", "    pSubObjectName = \"M_R_Hand\"\n",
+                             "    iDamageTypes = DamageTypeBit_Blade|DamageTypeBit_Blaster\n",
+                             "    eDisableItemLocation = ItemLocation_Slot1\n", "    bHeadRemoved = True\n"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+    EXPECT_LT(out.find("M_R_Arm"), out.find("bHeadRemoved = True")) << "pieces in file order";
+    TestIni again(out);
+    std::string out2;
+    ASSERT_TRUE(ActorTool_DumpSliceableData(&again.ini, &out2, &error)) << error;
+    EXPECT_EQ(out2, out);
+
+    TestIni none("[ActorAttackDataDefinition]\n");
+    EXPECT_FALSE(ActorTool_DumpSliceableData(&none.ini, &out, &error));
+    EXPECT_TRUE(Has(error, "no section [ActorSliceableDataDefinition]")) << error;
+}
