@@ -18,7 +18,11 @@
 #include "platform/GXHost.h"
 #include "qv/core/FrameGlobals.h"
 #include "gameplay/GameplayFixture.h"
+#include "game/Animation/Animator.h"
+#include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "support/RefPointModel.h"
+#include "support/TestCollisionWorld.h"
+#include "support/game/TestAnimSet.h"
 #include "support/game/StateTestActor.h"
 #include "support/game/TestHud.h"
 #include "support/game/TestVISFX.h"
@@ -325,4 +329,116 @@ TEST(Vardan, TheHeroTypeRecordAndItsClassRow) {
     EXPECT_EQ(t.fMaxSabotageCoolDownTime, 8.0f);
     EXPECT_EQ(t.vBladeColor.w, 0.0f);
     t.Deinit();
+}
+
+namespace {
+
+// A hero holding the sword in its active slot, with the throw's animations
+// (the flight's idle a third of a second), its frames run by the test.
+struct ThrowHero : public TestHero {
+    TestAnimSet anims{{{"Idle", 40, {}, 1}, {"ThrowIdle", 10}, {"ThrowEnd", 10}}};
+    QVVector3 lve;
+    Animator animator;
+    AttachmentManager slots;
+    ThrowHero() {
+        animator.Init(anims.Script(), &lve);
+        pAnimator = &animator;
+        desc.pAnimScr = anims.Script();
+        desc.anims.pThrowBladeIdle = anims.Find("ThrowIdle");
+        desc.anims.pThrowBladeEnd = anims.Find("ThrowEnd");
+        desc.anims.pIdle = anims.Find("Idle");
+        tmpl.ThrowBlade.Init();
+        slots.AddItem(ItemLocation_Slot1, &sword, ItemType_Blade, ItemLocation_None);
+        pAttachments = &slots;
+        activeItem = ItemLocation_Slot1;
+        gUpdateTimeDelta = 0.05f;
+    }
+    ~ThrowHero() override {
+        pAttachments = nullptr;
+        pAnimator = nullptr;
+        desc.pAnimScr = nullptr;
+        gUpdateTimeDelta = 0.0f;
+    }
+    QVAnim* Playing() { return anims.Script()->currAnim.pQVAnim; }
+    void Frame() {
+        animator.Update(gUpdateTimeDelta);
+        sm.Update();
+    }
+    // Frames until the catch starts (at most `limit`); the frames run.
+    int FramesToCatch(int limit = 100) {
+        for (int n = 1; n <= limit; n++) {
+            Frame();
+            if (m_BladeThrow_bEnded) return n;
+        }
+        return -1;
+    }
+};
+
+// Where the thrown sword is after `frames` frames of flight (radius 400 round
+// the chest at the origin, from the start angle 800 at 5 radians a second).
+QVVector3 OrbitPoint(int frames) {
+    Matrix m = Matrix::identity;
+    m.SetTranslation(QVVector3(0, 0, 400));
+    m.RotateYaw(&m, 800.0f + 5.0f * 0.05f * (float)(frames - 1));
+    return m.Translation3();
+}
+
+}  // namespace
+
+TEST(VardanThrow, WithoutTheUpgradeTheSwordFliesOneLapAndIsCaught) {
+    TestCollisionWorld world;
+    world.AddFloor(-500, -2000, -2000, 2000, 2000);
+    ASSERT_TRUE(world.Start());
+    ThrowHero h;
+    h.Enter(ACTORSTATE_ThrowBlade);
+    EXPECT_TRUE(h.bStopMovement);
+    const int frames = h.FramesToCatch();
+    EXPECT_GE(frames, 6) << "the idle's third of a second at 20 frames a second";
+    EXPECT_LE(frames, 8);
+    EXPECT_TRUE(h.m_BladeThrow_bStarted);
+    EXPECT_EQ(h.m_BladeThrow_iNumber, 0) << "one lap";
+    EXPECT_EQ(h.Playing(), h.anims.Find("ThrowEnd"));
+    EXPECT_FALSE(h.sword.m_bDisableTransform) << "back in the hand";
+    EXPECT_EQ(h.sword.on, 1) << "the blade went on as the flight began";
+    EXPECT_NEAR((h.sword.GetPos() - QVVector3::zero).Magnitude(), 400.0f, 1.0f) << "it circled 400 round the chest";
+    for (int i = 0; i < 20 && h.sm.iState == ACTORSTATE_ThrowBlade; i++) h.Frame();
+    EXPECT_NE(h.sm.iState, ACTORSTATE_ThrowBlade) << "the catch ends the state";
+    EXPECT_FALSE(h.bStopMovement);
+    world.Stop();
+}
+
+TEST(VardanThrow, AWallInThePathEndsTheFlightEarly) {
+    TestCollisionWorld world;
+    world.AddFloor(-500, -2000, -2000, 2000, 2000);
+    // A wall across the orbit where the sword is between its third and fourth flight frames.
+    const QVVector3 p = (OrbitPoint(3) + OrbitPoint(4)) * 0.5f;
+    world.AddBox(p - QVVector3(30, 200, 30), p + QVVector3(30, 200, 30));
+    ASSERT_TRUE(world.Start());
+    ThrowHero h;
+    h.Enter(ACTORSTATE_ThrowBlade);
+    EXPECT_EQ(h.FramesToCatch(), 4) << "caught when the ray meets the wall";
+    EXPECT_EQ(h.Playing(), h.anims.Find("ThrowEnd"));
+    world.Stop();
+}
+
+TEST(VardanThrow, LeavingInMidFlightGivesTheSwordBackAndANonHeroLeavesAtOnce) {
+    TestCollisionWorld world;
+    world.AddFloor(-500, -2000, -2000, 2000, 2000);
+    ASSERT_TRUE(world.Start());
+    ThrowHero h;
+    h.Enter(ACTORSTATE_ThrowBlade);
+    h.Frame();
+    h.Frame();
+    ASSERT_TRUE(h.sword.m_bDisableTransform) << "in flight";
+    h.Enter(ACTORSTATE_Idle);
+    EXPECT_FALSE(h.sword.m_bDisableTransform);
+    EXPECT_FALSE(h.bStopMovement);
+
+    ThrowHero plain;
+    plain.eActorType = AT_Actor;
+    plain.Enter(ACTORSTATE_ThrowBlade);
+    plain.Frame();
+    EXPECT_NE(plain.sm.iState, ACTORSTATE_ThrowBlade);
+    EXPECT_FALSE(plain.m_BladeThrow_bStarted);
+    world.Stop();
 }
