@@ -8,7 +8,7 @@
 
 // The entity a goal's scripts run on: its brain's actor (none for a goal of
 // a spawn slot that no brain has taken yet).
-static GameEntity* OwnerActor(const AIBrain* brain) { return brain ? brain->pActor : nullptr; }
+static GameEntity* OwnerActor(const AIBrain* brain) { return brain ? brain->GetActor() : nullptr; }
 
 AIGoal::AIGoal(AIGoalData* data, AIBrain* brain) : pOwner(brain), flags(AIGOAL_Enabled), pGoalData(data) {
     GameEntity* actor = OwnerActor(brain);

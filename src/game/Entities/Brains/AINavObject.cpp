@@ -26,7 +26,7 @@ AINavObject::AINavObject(AIBrain* brain) : m_pBrain(brain) { Reset(); }
 
 AINavObject::~AINavObject() { DestroyPath(); }
 
-Actor* AINavObject::GetActor() const { return m_pBrain ? m_pBrain->pActor : nullptr; }
+Actor* AINavObject::GetActor() const { return m_pBrain ? m_pBrain->GetActor() : nullptr; }
 
 NodeGraph* AINavObject::Graph() const { return m_pBrain ? m_pBrain->GetNodeGraph() : nullptr; }
 

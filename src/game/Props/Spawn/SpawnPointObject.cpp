@@ -4,3 +4,8 @@
 
 void SpawnPointObject::PropertyMessage(QVMessage*) { PLACEHOLDER(); }
 void SpawnPointObject::Dead(GameEntity*) { PLACEHOLDER(); }
+bool SpawnPointObject::IsAlert() const {
+    PLACEHOLDER();
+    return false;
+}
+void SpawnPointObject::Alert() { PLACEHOLDER(); }

@@ -22,4 +22,7 @@ public:
     void PropertyMessage(QVMessage* msg);
     // One of the point's spawned actors has died.
     void Dead(GameEntity* actor);
+    // Whether the point's actors have been alerted; alerts them.
+    bool IsAlert() const;
+    void Alert();
 };

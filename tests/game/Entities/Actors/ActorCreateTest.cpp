@@ -347,6 +347,7 @@ TEST_F(ActorCreateTest, PlayerRecordsReadTheActor) {
 
 TEST_F(ActorCreateTest, EnableDisableAndDespawn) {
     Actor* a = Make(Type("Biped"));
+    a->pAIBrain->Resolve();  // the brain's goal queue, without which it cannot be enabled
     a->pSM->SetState(ACTORSTATE_Alert, false);
     a->pAIBrain->Disable();
     a->Enable();

@@ -8,6 +8,7 @@
 #include "game/Camera/CameraManager.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
+#include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/EntityFixture.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "game/GameUser/PlayerManager.h"
@@ -38,6 +39,9 @@ protected:
     // A placed actor of the type, kept for the teardown.
     Actor* Make(const char* type, const char* instance) {
         Actor* a = Entity<Actor>(Descriptor<ActorDescriptor, Actor>(type), instance);
+        // The AI brain takes its goal queue when the actor resolves; without
+        // one it cannot be enabled.
+        if (a->pAIBrain) a->pAIBrain->Resolve();
         actors.push_back(a);
         return a;
     }
