@@ -21,7 +21,8 @@
 template <class Base>
 class GameplayTestOn : public Base {
 protected:
-    static constexpr int kHeapSize = 1 << 20;
+    // Room for a world's path-search pool beside actors and their AI brains.
+    static constexpr int kHeapSize = 1 << 21;
     void SetUp() override {
         Base::SetUp();
         QVHeap::InitModule();

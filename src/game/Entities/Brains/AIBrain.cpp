@@ -1,6 +1,7 @@
 #include "game/Entities/Brains/AIBrain.h"
 
 #include "game/AI/AIData.h"
+#include "game/AI/NodeGraphManager.h"
 #include "game/AI/ObstructionObject.h"
 #include "game/AI/TeamData.h"
 #include "game/Entities/Actors/Actor.h"
@@ -26,6 +27,7 @@
 #include "gameplay/TZMath.h"
 #include "qv/core/Debug.h"
 #include "qv/core/FrameGlobals.h"
+#include "qv/core/QVUtil.h"
 #include "qv/math/QVRand.h"
 
 namespace {
@@ -654,19 +656,50 @@ int AIBrain::GetCurrentLinkFlags() {
     return 0;
 }
 
-// What waits for the level's node graphs, action points and squads.
+// Node graphs.
 
-void AIBrain::ResolveNodeGraph() { PLACEHOLDER(); }
+void AIBrain::ResolveNodeGraph() {
+    NodeGraphManager* graphs = NodeGraphManager::Get();
+    if (graphs && graphs->GetCount() > 0) pNodeGraph = graphs->GetDefault();
+}
+
 NodeGraph* AIBrain::GetNodeGraph() {
-    PLACEHOLDER();
+    NodeGraphManager* graphs = NodeGraphManager::Get();
+    if (!pNodeGraph && graphs && graphs->GetCount() > 0) pNodeGraph = graphs->GetGraph(0);
     return pNodeGraph;
 }
+
 void AIBrain::MoveToNode(const char* name) {
-    PLACEHOLDER();
-    (void)name;
-    ResumeGoalScript();
+    NodeGraph* graph = GetNodeGraph();
+    NNode* node = graph ? graph->FindNode(name) : nullptr;
+    // An unknown node starts nothing; the script that asked goes on.
+    if (!node) {
+        ResumeGoalScript();
+        return;
+    }
+    MoveToNode(node);
 }
-void AIBrain::MoveToRandomNode() { PLACEHOLDER(); }
+
+void AIBrain::MoveToRandomNode() {
+    NodeGraph* graph = GetNodeGraph();
+    if (!graph || !graph->pData || graph->pData->nodeCount <= 0 || !pAction_Move) return;
+    const int i = QVUtil_RandomInt(&QVUtil_gRandomSeed, 0, graph->pData->nodeCount);
+    NNode* node = graph->pData->pNodes[i].pNode;
+    if (!node) return;
+    MoveTo(node->GetCentre());
+}
+
+void AIBrain::Guard(const char* node, float a, float b, float c, float d, bool e) {
+    if (!pAction_Guard) return;
+    NodeGraph* graph = GetNodeGraph();
+    NNode* n = graph && node ? graph->FindNode(node) : nullptr;
+    pAction_Guard->Reset();
+    pAction_Guard->SetParameters(n, a, b, c, d, e);
+    Start(pAction_Guard);
+}
+
+// What waits for the level's action points and squads.
+
 void AIBrain::MoveToActionPoint(const char* name, bool use) {
     PLACEHOLDER();
     (void)name, (void)use;
@@ -677,11 +710,3 @@ void AIBrain::MoveOnCamera(const char* name, float t) {
 }
 void AIBrain::SquadMove() { PLACEHOLDER(); }
 void AIBrain::AlertSquad() { PLACEHOLDER(); }
-void AIBrain::Guard(const char* node, float a, float b, float c, float d, bool e) {
-    PLACEHOLDER();
-    if (!pAction_Guard) return;
-    (void)node;
-    pAction_Guard->Reset();
-    pAction_Guard->SetParameters(nullptr, a, b, c, d, e);
-    Start(pAction_Guard);
-}
