@@ -9,6 +9,7 @@
 #include "game/Entities/Actors/ActorMountOrders.h"
 #include "game/Entities/Actors/ActorReflect.h"
 #include "game/Entities/Actors/MovementObject.h"
+#include "game/Entities/ActionPointManager.h"
 #include "game/Entities/BossFight/BossFightActions.h"
 #include "game/Entities/Brains/AIAttackAction.h"
 #include "game/Entities/Brains/AIBigRobotAttacks.h"
@@ -698,15 +699,29 @@ void AIBrain::Guard(const char* node, float a, float b, float c, float d, bool e
     Start(pAction_Guard);
 }
 
-// What waits for the level's action points and squads.
+// Action points.
 
 void AIBrain::MoveToActionPoint(const char* name, bool use) {
-    PLACEHOLDER();
-    (void)name, (void)use;
+    SetInterruptGoal(nullptr);
+    SetOverrideGoal(nullptr);
+    ActionPointManager* points = ActionPointManager::Get();
+    ActionPoint* point = points ? points->Find(name) : nullptr;
+    if (!point || !pAction_MoveToActionPoint) return;
+    pAction_MoveToActionPoint->Reset();
+    pAction_MoveToActionPoint->SetParameters(point, use);
+    Start(pAction_MoveToActionPoint);
 }
+
 void AIBrain::MoveOnCamera(const char* name, float t) {
-    PLACEHOLDER();
-    (void)name, (void)t;
+    ActionPointManager* points = ActionPointManager::Get();
+    ActionPoint* point = points ? points->Find(name) : nullptr;
+    if (!point || !pAction_MoveOnCamera) return;
+    pAction_MoveOnCamera->Reset();
+    pAction_MoveOnCamera->SetParameters(point, t);
+    Start(pAction_MoveOnCamera);
 }
+
+// What waits for the level's squads.
+
 void AIBrain::SquadMove() { PLACEHOLDER(); }
 void AIBrain::AlertSquad() { PLACEHOLDER(); }

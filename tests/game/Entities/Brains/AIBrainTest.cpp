@@ -19,6 +19,7 @@ namespace {
 struct BrainActor : public StateTestActor {
     ActorReflect inst;
     AIBrain ai;
+    GameEntity* driver = nullptr;
 
     explicit BrainActor(unsigned int abilities2 = 0) : StateTestActor(AA_Biped, {{"Idle", 40, {}, 1}}) {
         tmpl.defaultAbilities2 = abilities2;
@@ -27,6 +28,7 @@ struct BrainActor : public StateTestActor {
         ai.Resolve();
         pAIBrain = &ai;
     }
+    GameEntity* GetDriver() const override { return driver; }
     ~BrainActor() override {
         ai.Deinit();
         pAIBrain = nullptr;
@@ -345,4 +347,38 @@ TEST(AISimpleActions, AnUnknownWeaponNameKeepsThePreviousType) {
     w->Reset();
     w->SetParameters("bazooka", nullptr);
     EXPECT_EQ(w->m_weaponID, ItemType_None) << "after a reset no type is left";
+}
+
+TEST(AIBrainFrame, TimersCountDownAndADrivenMountSkipsItsFrame) {
+    BrainActor a;
+    AIBrain& b = a.ai;
+    b.Enable();
+    BrainActor cause;
+    gUpdateTimeDelta = 0.5f;  // after the second actor, which sets its own
+    b.m_fPanicTime = 0.75f;
+    b.m_hPanicCauseEnity = &cause;
+    b.m_fFallBackCoolDownRemaining = 0.25f;
+    b.attacker.hAttacker = &cause;
+    b.attacker.bAreaEffect = true;
+    b.Update();
+    EXPECT_FLOAT_EQ(b.m_fPanicTime, 0.25f);
+    EXPECT_TRUE(b.m_hPanicCauseEnity.pEntity) << "the cause stays while the panic lasts";
+    EXPECT_FLOAT_EQ(b.m_fFallBackCoolDownRemaining, -0.25f);
+    EXPECT_EQ(b.attacker.hAttacker.pEntity, nullptr) << "an attack announcement lives one frame";
+    EXPECT_FALSE(b.attacker.bAreaEffect);
+    EXPECT_FLOAT_EQ(b.fTimeSinceIWasAttacked, 0.5f);
+    b.Update();
+    EXPECT_EQ(b.m_hPanicCauseEnity.pEntity, nullptr);
+    EXPECT_FLOAT_EQ(b.m_fFallBackCoolDownRemaining, -0.25f) << "below 0 the cool-down stops";
+
+    // Someone drives the actor: its brain clears its press and does nothing else.
+    a.driver = &cause;
+    b.m_fPanicTime = 1.0f;
+    b.attack = AttackType_Shoot;
+    AIAction* before = b.pCurrentAction;
+    b.Update();
+    EXPECT_EQ(b.attack, AttackType_None);
+    EXPECT_EQ(b.m_fPanicTime, 1.0f);
+    EXPECT_FLOAT_EQ(b.fTimeSinceIWasAttacked, 1.0f);
+    EXPECT_EQ(b.pCurrentAction, before);
 }
