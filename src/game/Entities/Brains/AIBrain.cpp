@@ -3,6 +3,7 @@
 #include "game/AI/AIData.h"
 #include "game/AI/NodeGraphManager.h"
 #include "game/AI/ObstructionObject.h"
+#include "game/AI/Squads/Squad.h"
 #include "game/AI/TeamData.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
@@ -721,7 +722,33 @@ void AIBrain::MoveOnCamera(const char* name, float t) {
     Start(pAction_MoveOnCamera);
 }
 
-// What waits for the level's squads.
+// Squads.
 
-void AIBrain::SquadMove() { PLACEHOLDER(); }
-void AIBrain::AlertSquad() { PLACEHOLDER(); }
+namespace {
+// The squad of the brain's actor, or null.
+Squad* SquadOf(Actor* actor) { return actor && actor->pTeamData ? actor->pTeamData->m_squadData.m_pSquad : nullptr; }
+}  // namespace
+
+void AIBrain::SquadMove() {
+    if (!pAction_Squad) return;
+    pAction_Squad->Reset();
+    Actor* actor = GetActor();
+    Squad* squad = SquadOf(actor);
+    if (!squad) return;
+    const QVVector3 p = squad->GetPos(actor);
+    if (p.MagSquared() <= 0.01f) return;
+    pAction_Squad->SetTargetPos(p, 50.0f, false);
+    pAction_Squad->SetTargetEntity(squad->m_pCommander ? squad->m_pCommander->TeamEntity() : nullptr);
+    Start(pAction_Squad);
+}
+
+void AIBrain::AlertSquad() {
+    Squad* squad = SquadOf(GetActor());
+    if (!squad) return;
+    for (TeamMember* m = squad->m_pStart; m; m = Squad::Next(m)) {
+        GameEntity* e = m->TeamEntity();
+        if (!e || !e->IsActor()) continue;
+        Actor* member = static_cast<Actor*>(e);
+        if (member->pBrain) member->pBrain->Alert(false);
+    }
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/AI/AIData.h"
+#include "game/AI/Squads/Squad.h"
 #include "game/Entities/Actors/ActorReflect.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AIGoal.h"
@@ -381,4 +382,30 @@ TEST(AIBrainFrame, TimersCountDownAndADrivenMountSkipsItsFrame) {
     EXPECT_EQ(b.m_fPanicTime, 1.0f);
     EXPECT_FLOAT_EQ(b.fTimeSinceIWasAttacked, 1.0f);
     EXPECT_EQ(b.pCurrentAction, before);
+}
+
+TEST(AIBrainLife, AnAlertWithPropagationReachesTheActiveBrainsOfTheSquad) {
+    BrainActor a, b, loner;
+    Squad squad;
+    TeamData ta, tb;
+    a.pTeamData = &ta;
+    b.pTeamData = &tb;
+    ta.m_squadData = {&squad, &b, nullptr};
+    tb.m_squadData = {&squad, nullptr, nullptr};
+    squad.m_pStart = &a;
+    squad.m_count = 2;
+    for (BrainActor* x : {&a, &b, &loner}) x->pBrain = &x->ai;
+    a.ai.Alert(false);
+    EXPECT_FALSE(b.ai.IsAlert()) << "without propagation only the brain itself";
+    b.ai.Alert(true);
+    EXPECT_TRUE(a.ai.IsAlert());
+    a.ai.pData->flags = (AIBrainFlags)(a.ai.pData->flags & ~AIBF_Alert);
+    b.ai.pData->flags = (AIBrainFlags)(b.ai.pData->flags & ~AIBF_Alert);
+    a.ai.Alert(true);
+    EXPECT_TRUE(b.ai.IsAlert());
+    EXPECT_FALSE(loner.ai.IsAlert());
+    // A plain squad gives no place: the squad move starts nothing.
+    a.ai.SquadMove();
+    EXPECT_EQ(a.ai.pCurrentAction, nullptr);
+    for (BrainActor* x : {&a, &b}) x->pTeamData = nullptr;
 }
