@@ -604,4 +604,3 @@ CoverPoint* CoverPointManager::Find(const char*) const {
     PLACEHOLDER();
     return nullptr;
 }
-void RegisterGameCommands() { PLACEHOLDER(); }

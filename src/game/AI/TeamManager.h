@@ -183,5 +183,3 @@ class CoverPointManager : public Singleton<CoverPointManager> {
     CoverPoint* Find(const char* name) const;
 };
 
-// Registers the AI's script commands as a second command table.
-void RegisterGameCommands();

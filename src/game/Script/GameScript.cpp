@@ -1,6 +1,6 @@
 #include "game/Script/GameScript.h"
 
-#include "game/AI/TeamManager.h"
+#include "game/Entities/Brains/AIScriptCommands.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/Effects/VISFXManager.h"
 #include "qv/core/FrameGlobals.h"

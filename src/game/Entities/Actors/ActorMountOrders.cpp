@@ -3,6 +3,8 @@
 // robot, the dismount, and the small orders the AI gives its actor.
 #include "game/Entities/Actors/ActorMountOrders.h"
 
+#include "qv/core/Debug.h"
+
 #include "game/AI/TeamData.h"
 #include "game/AI/TeamManager.h"
 #include "game/Entities/Actors/Actor.h"
@@ -258,3 +260,5 @@ bool ActorMountOrders::AICanUseLightning() {
 void ActorMountOrders::AIVault(const QVVector3& edge, const QVVector3& normal, bool bUp) {
     Self(this)->SetStateVault(bUp ? ACTORSTATE_VaultUp : ACTORSTATE_Vault, edge, normal);
 }
+
+void ActorMountOrders::StartWeaponFiring() { PLACEHOLDER(); }

@@ -31,6 +31,9 @@ public:
     void AIDismount();
     bool AICanUseLightning();
     void AIVault(const QVVector3& edge, const QVVector3& normal, bool bUp);
+    // An actor with a ranged attack ability starts a firing animation on its
+    // upper body and fires while it goes on moving.
+    void StartWeaponFiring();
 
 protected:
     ~ActorMountOrders() = default;

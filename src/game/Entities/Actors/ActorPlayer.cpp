@@ -3,6 +3,7 @@
 // a HUD) and is switched between its player brain (a human at a controller)
 // and its AI brain (an AI partner) at run time.
 #include "game/Entities/Brains/AIBrain.h"
+#include "game/Entities/Brains/AIGoal.h"
 #include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Camera/CameraManager.h"
 #include "game/Entities/Actors/Actor.h"
@@ -148,12 +149,8 @@ void Actor::SetGoals(char* a_pList, const char* pStartGoal) {
     // its riders); any other actor with one leaves them to its spawner.
     const ActorReflect* inst = static_cast<const ActorReflect*>(pReflect);
     const bool spawnedVehicle = HasAbility(AA_Vehicle) && inst && inst->spawnData.bUseSpawner;
-    if (pAIBrain && (!pSpawnAbility || spawnedVehicle)) {
-        // The AI brain takes the goal queue (AIBrain::SetGoals) once the
-        // AI's goal queues land.
-        (void)a_pList;
-        (void)pStartGoal;
-        PLACEHOLDER();
-    }
+    // The list is a goal queue (a spawn slot's) passed through as bytes.
+    if (pAIBrain && (!pSpawnAbility || spawnedVehicle))
+        pAIBrain->SetGoals(reinterpret_cast<AIGoalQueue*>(a_pList), pStartGoal);
     if (pBrain) pBrain->Enable();
 }

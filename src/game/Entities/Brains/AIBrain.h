@@ -207,6 +207,8 @@ public:
     bool IsGoalAvailable(const char* name);
     void SetInterruptGoal(AIGoal* g);
     void SetOverrideGoal(AIGoal* g);
+    // Hands the AI's script commands to the script manager.
+    static void RegisterScriptCommands();
 
     // Targets and weapons.
     void UpdateTargetOption();

@@ -12,16 +12,16 @@ namespace {
 
 // What the goal scripts of these tests do: "Act" starts nothing but stops the
 // script like an action-starting command; "Flag" is the condition's answer.
-int gActs = 0, gFlagReads = 0;
-float gFlag = 0.0f;
-void Cmd_Act(ScriptInstance*, const ScriptParam*, int, ScriptParam*) { gActs++; }
-void Cmd_Flag(ScriptInstance*, const ScriptParam*, int, ScriptParam* result) {
-    gFlagReads++;
-    result->SetFloat(gFlag);
+int gGoalActs = 0, gGoalFlagReads = 0;
+float gGoalFlag = 0.0f;
+void Cmd_GoalAct(ScriptInstance*, const ScriptParam*, int, ScriptParam*) { gGoalActs++; }
+void Cmd_GoalFlag(ScriptInstance*, const ScriptParam*, int, ScriptParam* result) {
+    gGoalFlagReads++;
+    result->SetFloat(gGoalFlag);
 }
-ScriptCommandDescriptor_Init sTestCommands[] = {
-    {Cmd_Act, "Act", "stops the script until it is resumed", true},
-    {Cmd_Flag, "float Flag", "the condition's answer", false},
+ScriptCommandDescriptor_Init sGoalCommands[] = {
+    {Cmd_GoalAct, "Act", "stops the script until it is resumed", true},
+    {Cmd_GoalFlag, "float Flag", "the condition's answer", false},
     {nullptr, nullptr, nullptr, false},
 };
 
@@ -33,9 +33,9 @@ protected:
 
     void SetUp() override {
         manager.Init();
-        manager.RegisterCommands(sTestCommands);
-        gActs = gFlagReads = 0;
-        gFlag = 0.0f;
+        manager.RegisterCommands(sGoalCommands);
+        gGoalActs = gGoalFlagReads = 0;
+        gGoalFlag = 0.0f;
     }
     void TearDown() override {
         for (AIGoalData* d : records) {
@@ -61,7 +61,7 @@ protected:
 };
 
 // Weights as stored: the queue's items in storage order.
-std::vector<std::pair<std::string, float>> Contents(AIGoalQueue* q) {
+std::vector<std::pair<std::string, float>> QueueContents(AIGoalQueue* q) {
     std::vector<std::pair<std::string, float>> out;
     for (int i = 1; i <= q->current; i++) {
         const char* n = q->pQueue[i].item->GetName();
@@ -104,14 +104,14 @@ TEST_F(AIGoalTest, CreateGoalsClampsOwnWeightsKeepsFileOrderAndPutsTheSpecialGoa
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->bucketCount, 6);
     using C = std::vector<std::pair<std::string, float>>;
-    EXPECT_EQ(Contents(q), (C{{"Extra", -2.0f}, {"Three", -1.0f}, {"One", -1.0f}, {"Half", -0.5f}, {"Negative", 0.0f}}));
+    EXPECT_EQ(QueueContents(q), (C{{"Extra", -2.0f}, {"Three", -1.0f}, {"One", -1.0f}, {"Half", -0.5f}, {"Negative", 0.0f}}));
     DestroyGoals(&q);
     EXPECT_EQ(q, nullptr);
 
     // A spawn slot's queue: the special goal, disabled, is the start goal.
     CreateGoals(&q, &mainList, nullptr, nullptr, &special);
     EXPECT_EQ(q->bucketCount, 6);
-    EXPECT_EQ(Contents(q), (C{{"Three", -1.0f}, {"One", -1.0f}, {"Half", -0.5f}, {"MoveToPointStartGoal", 0.0f},
+    EXPECT_EQ(QueueContents(q), (C{{"Three", -1.0f}, {"One", -1.0f}, {"Half", -0.5f}, {"MoveToPointStartGoal", 0.0f},
                               {"Negative", 0.0f}}));
     EXPECT_STREQ(mainList.pStartGoal, "MoveToPointStartGoal");
     EXPECT_FALSE(FindGoal(q, "movetopointstartgoal")->IsAvailable());
@@ -147,41 +147,41 @@ TEST_F(AIGoalTest, TheConditionRunsFromItsStartAtEveryTest) {
 
     // "Act" stops the condition before "Flag": its result stays 0.
     EXPECT_FALSE(withCondition.TestCondition());
-    EXPECT_EQ(gFlagReads, 0);
+    EXPECT_EQ(gGoalFlagReads, 0);
 
     AIGoal flagOnly(Record("Flagged", "Act", "Flag"), nullptr);
-    gFlag = 2.0f;
+    gGoalFlag = 2.0f;
     EXPECT_TRUE(flagOnly.TestCondition());
     EXPECT_TRUE(flagOnly.TestCondition());
-    EXPECT_EQ(gFlagReads, 2);
-    gFlag = 0.0f;
+    EXPECT_EQ(gGoalFlagReads, 2);
+    gGoalFlag = 0.0f;
     EXPECT_FALSE(flagOnly.TestCondition());
-    gFlag = 1.0f;
+    gGoalFlag = 1.0f;
     flagOnly.Disable();
     EXPECT_FALSE(flagOnly.TestCondition());
-    EXPECT_EQ(gFlagReads, 3) << "a disabled goal's condition does not run";
+    EXPECT_EQ(gGoalFlagReads, 3) << "a disabled goal's condition does not run";
 }
 
 TEST_F(AIGoalTest, TheGoalScriptWaitsForEachActionUntilResumed) {
     AIGoal goal(Record("Patrol", "Act; Act"), nullptr);
     EXPECT_TRUE(goal.Process());
-    EXPECT_EQ(gActs, 1);
+    EXPECT_EQ(gGoalActs, 1);
     EXPECT_TRUE(goal.Process());
-    EXPECT_EQ(gActs, 1) << "still waiting";
+    EXPECT_EQ(gGoalActs, 1) << "still waiting";
     EXPECT_TRUE(goal.ResumeScript());
     EXPECT_FALSE(goal.ResumeScript());
     EXPECT_TRUE(goal.Process());
-    EXPECT_EQ(gActs, 2);
+    EXPECT_EQ(gGoalActs, 2);
     goal.ResumeScript();
     EXPECT_FALSE(goal.Process()) << "the script has ended";
 
     goal.Reset();
     goal.Disable();
     EXPECT_TRUE(goal.Process()) << "a disabled goal keeps going without running";
-    EXPECT_EQ(gActs, 2);
+    EXPECT_EQ(gGoalActs, 2);
     goal.Enable();
     EXPECT_TRUE(goal.Process());
-    EXPECT_EQ(gActs, 3) << "reset to the script's start";
+    EXPECT_EQ(gGoalActs, 3) << "reset to the script's start";
 }
 
 TEST_F(AIGoalTest, ASingleShotGoalIsUsedForEveryGoalOfItsRecord) {

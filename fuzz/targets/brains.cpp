@@ -1,0 +1,112 @@
+// AI brains with goal scripts: the input is ini text, compiled as the data
+// tools do, whose sections (the first 4) are actor types with their brain
+// data and goals. Two actors of each type are placed with the section's lines
+// as their instance lines (so an instance's own "brainData" goals count too),
+// resolved, and their brains run for 600 frames (the goals' scripts, the AI
+// commands they call and the actions those start), then torn down, all on a
+// heap of its own.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "IniCompiler.h"
+#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/ActorDescriptor.h"
+#include "game/Entities/Brains/AIBrain.h"
+#include "game/Messages/GameMessages.h"
+#include "game/Script/GameScript.h"
+#include "qv/core/FrameGlobals.h"
+#include "qv/core/QVHeap.h"
+#include "qv/ini/QVIni.h"
+
+namespace {
+
+const int kArena = 16 << 20;
+const int kTypes = 4;
+const int kActorsPerType = 2;
+const int kFrames = 600;
+const int kLineBudget = 4096;
+
+struct Placed {
+    ActorDescriptor* type = nullptr;
+    std::vector<Actor*> actors;
+};
+
+Actor* Place(ActorDescriptor* d, QVIni* ini, QVIniLine* section) {
+    Actor* a = (Actor*)TZPropEx_CreateProp<Actor>(d);
+    if (!a) return nullptr;
+    a->pDescriptor = d;
+    a->Init();
+    int budget = kLineBudget;
+    for (QVIniLine* l = ini->GetSubLine(section); l && !l->GetSectionName() && budget-- > 0; l = ini->GetNextLine(l))
+        a->LoadLine(l);
+    a->LoadDone();
+    a->Resolve();
+    a->Reset();
+    if (a->pAIBrain) a->pAIBrain->Enable();
+    return a;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0 || size > (1 << 16)) return 0;
+    std::vector<uint8_t> image;
+    std::string err;
+    if (!Ini_Compile(Fuzz_Text(data, size), "fuzz", &image, &err)) return 0;
+    QVHeap::InitModule();
+    static void* mem = aligned_alloc(64, kArena);  // taken once, reused by every input
+    QVHeap heap;
+    heap.Init(kArena, 0, "Fuzz", mem, false);
+    heap.Push();
+    GameMessageStrings* strings = new GameMessageStrings;
+    ScriptManager* scripts = new ScriptManager;
+    scripts->Init();
+    GameScript* game = new GameScript;
+    game->Init();
+    const float oldDelta = gUpdateTimeDelta;
+    gUpdateTimeDelta = 1.0f / 60.0f;
+
+    void* copy = malloc(image.size());
+    memcpy(copy, image.data(), image.size());
+    QVIni ini;
+    memset(&ini, 0, sizeof ini);
+    std::vector<Placed> placed;
+    if (ini.InitFromImage("fuzz", copy, (int)image.size(), 0, nullptr) == 1) {
+        for (QVIniLine* s = ini.GetFirstLine(); s && (int)placed.size() < kTypes; s = ini.GetNextLine(s)) {
+            if (!s->GetSectionName()) continue;
+            Placed p;
+            p.type = (ActorDescriptor*)TZPropEx_CreateDescriptor<ActorDescriptor, Actor>();
+            p.type->pName = s->GetSectionName();
+            p.type->Init();
+            p.type->ParseGMSection(&ini, s);
+            p.type->LoadDone();
+            for (int i = 0; i < kActorsPerType; i++)
+                if (Actor* a = Place(p.type, &ini, s)) p.actors.push_back(a);
+            placed.push_back(p);
+        }
+        for (int frame = 0; frame < kFrames; frame++)
+            for (Placed& p : placed)
+                for (Actor* a : p.actors)
+                    if (a->pAIBrain) a->pAIBrain->Update();
+    }
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+        for (Actor* a : it->actors) a->Deinit();
+        it->type->Deinit();
+    }
+    ini.Deinit();
+
+    gUpdateTimeDelta = oldDelta;
+    game->Deinit();
+    delete game;
+    scripts->Deinit();
+    delete scripts;
+    delete strings;
+    while (QVHeap::Current()) QVHeap::Pop();
+    heap.DeInit();
+    QVHeap::InitModule();
+    return 0;
+}
