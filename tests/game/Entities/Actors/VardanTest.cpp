@@ -2,6 +2,10 @@
 // and pushes, its sword messages, the record of its type and its class row.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "game/Effects/VISFXManager.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -304,6 +308,9 @@ TEST(Vardan, SwordMessagesAndTheForceTargetPrompt) {
     h.targets.targetDataForce.hCurrentTarget = &t;
     TestHudLog().clear();
     TestVISFX_Reset();
+    // The effects manager of the game systems: another test may have ended it.
+    std::optional<VISFXManager> fx;
+    if (!VISFXManager::Get()) fx.emplace();
     h.DrawAlpha();
     EXPECT_EQ(TestVISFX().forceSelected.size(), 1u);
     ASSERT_EQ(TestHudLog().size(), 1u);
