@@ -299,6 +299,7 @@ TEST(Vardan, SwordMessagesAndTheForceTargetPrompt) {
     // A selectable force target of a player's hero: highlighted, with the
     // button prompt above the hero; gone with the target.
     PZHud hud;
+    VISFXManager visfx;
     PlayerInfo player{0};
     h.pPlayerInfo = &player;
     h.pPlayerBrain = &h.brain;
