@@ -13,6 +13,8 @@ public:
     int clears = 0, updates = 0;
     // Buttons by action bit (1 << action): presses are consumed by PopPressed.
     unsigned long long pressed = 0, held = 0, released = 0;
+    // Actions pressed this frame (Pressed), by action bit.
+    unsigned long long pressedNow = 0;
     // Analogue states by action (GetState), such as the stick's axes.
     float axis[GIA_Max] = {};
 
@@ -31,7 +33,7 @@ public:
     void ClearPressed(GameInputAction) override {}
     float GetState(GameInputAction a) override { return a >= 0 && a < GIA_Max ? axis[a] : 0.0f; }
     float GetPrevState(GameInputAction) override { return 0.0f; }
-    bool Pressed(GameInputAction) override { return false; }
+    bool Pressed(GameInputAction a) override { return (pressedNow >> a) & 1; }
     bool Released(GameInputAction a) override { return (released >> a) & 1; }
     bool Held(GameInputAction a) override { return (held >> a) & 1; }
     void ClearInput() override { clears++; }

@@ -197,16 +197,6 @@ void SafePoint::SetSafePoint(const QVVector3& pos) {
     m_lastUpdate = m_updateTimer;
 }
 
-void ComboManager::Init(Actor* owner) { pOwner = owner; }
-void ComboManager::Deinit() { pOwner = nullptr; }
-void ComboManager::LoadComboData(const char*) { PLACEHOLDER(); }
-void ComboManager::Update() { PLACEHOLDER(); }
-void ComboManager::Reset() { PLACEHOLDER(); }
-const char* ComboManager::GetCurrentComboAnim() {
-    PLACEHOLDER();
-    return nullptr;
-}
-
 void HoverAbility_EnableJetPack(Actor*, bool) { PLACEHOLDER(); }
 void SpawnAbility_AttachActorToVehicle(Actor*, Actor*, int) { PLACEHOLDER(); }
 
