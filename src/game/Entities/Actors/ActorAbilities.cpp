@@ -13,7 +13,6 @@ ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_BODY)
 ACTOR_ABILITY_CTOR_BODY(HoverAbility)
 ACTOR_ABILITY_CTOR_BODY(VehicleAbility)
 ACTOR_ABILITY_CTOR_BODY(StrafeAbility)
-ACTOR_ABILITY_CTOR_BODY(AutoBlockAbility)
 ACTOR_ABILITY_CTOR_BODY(ShieldAbility)
 ACTOR_ABILITY_CTOR_BODY(SecondaryAbility)
 ACTOR_ABILITY_CTOR_BODY(SpawnAbility)
@@ -21,7 +20,6 @@ ACTOR_ABILITY_CTOR_BODY(CloakingAbility)
 ACTOR_ABILITY_CTOR_BODY(TrispindleMekkanAbility)
 ACTOR_ABILITY_CTOR_BODY(EarthQuakeAbility)
 ACTOR_ABILITY_CTOR_BODY(SabotageMekkanAbility)
-ACTOR_ABILITY_CTOR_BODY(MorrakLightningPower)
 #undef ACTOR_ABILITY_CTOR_BODY
 
 bool HoverAbility::IsJetPackEnabled() const {
@@ -46,10 +44,6 @@ void SlideAttackAbility::AttachActor(Actor* a_pActor, int) {
     QVVector3 pos = m_pOwner && m_pOwner->pLocalToWorld ? m_pOwner->pLocalToWorld->Translation3() : QVVector3::zero;
     MountSetup_Run(pSetup, a_pActor, m_pOwner, &pos, 0, 0);
 }
-bool AutoBlockAbility::IsBlocking() {
-    PLACEHOLDER();
-    return false;
-}
 GameEntity* SecondaryAbility::GetTargetProp() {
     PLACEHOLDER();
     return nullptr;
@@ -58,10 +52,6 @@ void SecondaryAbility::TweenOut() { PLACEHOLDER(); }
 void SpawnAbility::Spawn(unsigned int) { PLACEHOLDER(); }
 void CloakingAbility::Reset() { PLACEHOLDER(); }
 void CloakingAbility::DeActivate() { PLACEHOLDER(); }
-bool AutoBlockAbility::Block(MsgDamage*) {
-    PLACEHOLDER();
-    return false;
-}
 
 void SlideAbility::Init(const GameEntityHandle& h, const QVVector3& vOrig, const QVVector3& vEnd, float fSpeed) {
     hSlideTarget = h;
@@ -71,7 +61,6 @@ void SlideAbility::Init(const GameEntityHandle& h, const QVVector3& vOrig, const
 }
 void HeadLookAtAbility::SnapOff() { PLACEHOLDER(); }
 
-void AutoBlockAbility_Deinit(AutoBlockAbility*) { PLACEHOLDER(); }
 void SpawnAbility_Resolve(SpawnAbility*) { PLACEHOLDER(); }
 
 RangedAttackAbility::RangedAttackAbility(Actor* actor, bool a_bUseUpperBodyFire) {
@@ -124,16 +113,9 @@ void HeadLookAtAbility::Init(Actor* actor, HeadLookAtData* data) {
     m_pData = data;
 }
 
-void AutoBlockAbility_Update(AutoBlockAbility*) { PLACEHOLDER(); }
 void CloakingAbility_Update(CloakingAbility*) { PLACEHOLDER(); }
-void MorrakLightningPower_Enter(MorrakLightningPower*) { PLACEHOLDER(); }
-bool MorrakLightningPower_StateUpdate(MorrakLightningPower*) {
-    PLACEHOLDER();
-    return false;
-}
 void SabotageMekkanAbility_Update(SabotageMekkanAbility*) { PLACEHOLDER(); }
 void TrispindleMekkanAbility_Update(TrispindleMekkanAbility*) { PLACEHOLDER(); }
-void MorrakLightningPower_Update(MorrakLightningPower*) { PLACEHOLDER(); }
 void IKAbility_Update(IKAbility*) {}  // the IK ability does nothing per frame
 void ShieldAbility_Update(ShieldAbility*) { PLACEHOLDER(); }
 void WeaponFiringAbility_Update(WeaponFiringAbility*) { PLACEHOLDER(); }

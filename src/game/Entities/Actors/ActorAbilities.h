@@ -20,6 +20,9 @@ struct QVAnim;
 struct QVAnimSequencer;
 class TurretData;
 struct MsgDamage;
+class QVSound;
+class MorrakLightning;
+struct ElectricityFXTree;
 
 class SmoothTransitionsAbility : public QVHeapObject {
 public:
@@ -177,12 +180,24 @@ public:
     void Update() {}
 };
 
-// The lightning of a force user; it can strike again once m_rechargeTime has run out.
+// The lightning of a force user: a start, loop and end animation; while the
+// loop plays, one or two bolts from a ref point of its model strike its
+// targets (damage per second). It can strike again once m_rechargeTime has run out.
 class MorrakLightningPower : public QVHeapObject {
 public:
-    Actor* m_pActor = nullptr;
-    float m_rechargeTime = 0.0f;
+    QVVector3 m_start[2], m_end[2];  // each bolt's ends
+    Actor* m_pOwner = nullptr;
+    const MorrakLightning* m_pData = nullptr;   // the template's first record, or the record's defaults
+    ElectricityFXTree* m_pTree[2] = {};         // each bolt's effect, null when none
+    float m_activeTime = 0.0f;                  // time left of the cast
+    float m_rechargeTime = 0.0f;                // time left before the power is ready again
+    int m_refPoint = -1;                        // the model ref point the bolts start from
+    QVAnim *pStartAnim = nullptr, *pLoopAnim = nullptr, *pEndAnim = nullptr;
     explicit MorrakLightningPower(Actor* actor);
+    void Update();
+    void Enter();
+    // One frame of the lightning state; true when the state is over.
+    bool StateUpdate();
 };
 
 // The quake robot's ground shaking, run each frame of its attacks.
@@ -275,15 +290,33 @@ public:
     NodeLookAtIK* pLookAtControl[2] = {};               // the body's and the weapon arm's; null when none
     explicit StrafeAbility(Actor* actor);
 };
+// Parries incoming hits with upper-body block animations (on its own layer,
+// spine and up), paid for from the actor's force meter; reflects shots.
 class AutoBlockAbility : public QVHeapObject {
 public:
-    Actor* m_pActor = nullptr;
-    bool m_bEnabled = true;  // the automatic block runs while set
+    // The descriptor's block animations in this order: front (4), right (2), back (2), left (2).
+    static constexpr int kAnims = 10;
+    SVRPlayAnim* m_anims[kAnims] = {};  // owned; null where the type has no animation
+    AnimatorLayer* m_pLayer = nullptr;  // "AutoBlock" on the owner's animator
+    Actor* m_pOwner = nullptr;
+    QVSound* m_pBladeDeflectSound = nullptr;
+    // Which animation of each side plays next.
+    int m_nLastFrontIndex = 0, m_nLastRightIndex = 0, m_nLastBackIndex = 0, m_nLastLeftIndex = 0;
+    short m_holdBlock = -1;          // side of the sword block held (0 front, 1 right, 2 back, 3 left), -1 none
+    short m_bUpdatedLastFrame = 0;   // a sword hit was blocked since the last update
+    float m_heldTime = 0.0f;         // time the held block has been past 20% of the main animation
+    bool m_bEnabled = true;          // the automatic block runs while set
     explicit AutoBlockAbility(Actor* actor);
-    // True while the actor holds a block.
+    ~AutoBlockAbility();
+    void CreateAnimSet();
+    // True while the layer shows a block.
     bool IsBlocking();
-    // May take the hit (and cancel its amount); true when it did.
+    // Takes the hit when the state allows blocking and the meter pays for
+    // it; true when it was blocked.
     bool Block(MsgDamage* msg);
+    void PlayAnimation(SVRPlayAnim* anim, bool checkPosition);
+    void Update();
+    void Deinit() {}
 };
 class ShieldAbility : public QVHeapObject {
 public:

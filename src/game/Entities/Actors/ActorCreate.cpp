@@ -373,10 +373,15 @@ void Actor::CreateAbilities() {
     pLeanAbility = has2(AA2_Lean) ? QV_NEW LeanAbility(this) : nullptr;
     pDanceAbility = has2(AA2_Dance) ? QV_NEW DanceAbility : nullptr;
     pTrispindleMekkanAbility = has2(AA2_TrispindleMekkan) ? QV_NEW TrispindleMekkanAbility(this) : nullptr;
-    // The force powers come with the "forcePowers" record's keys.
-    pForcePushPower = nullptr;
-    pMorrakLightningPower = nullptr;
+    // One object per force power the "forcePowers" record names.
+    const unsigned int powers = t ? t->forcePowers.ability : FP_None;
+    pForcePushPower = (powers & FP_ForcePush) ? QV_NEW ForcePushPower(this) : nullptr;
+    pMorrakLightningPower = (powers & FP_MorrakLightning) ? QV_NEW MorrakLightningPower(this) : nullptr;
     pForceThrowPower = nullptr;
+    if ((powers & FP_ForceThrow) && (pForceThrowPower = QV_NEW ForceThrowPower)) {
+        pForceThrowPower->m_pOwner = this;
+        pForceThrowPower->m_hHandle = nullptr;
+    }
     pArmOverride = nullptr;
     if (has2(AA2_ArmAiming) && t && (pArmOverride = NewArray<HeadLookAtAbility>(t->armOverrideCount)))
         for (int i = 0; i < t->armOverrideCount; i++) pArmOverride[i].Init(this, &t->pArmOverride[i]);
