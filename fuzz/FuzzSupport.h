@@ -59,22 +59,28 @@ void Fuzz_EndScene(TestSceneManager* mgr, TestLevelChunk* slot, QVSceneManager* 
 // returns its exit code.
 int Fuzz_Tool(const char* command, const std::vector<std::string>& args);
 
-// Reads the input as a compiled ini and calls `each(ini, name)` for each of
-// its sections (the first `max`); the ini is let go afterwards.
-template <class Each>
-void Fuzz_EachIniSection(const uint8_t* data, size_t size, int max, Each&& each) {
+// Reads the input as a compiled ini and, when it is one, calls `use(ini)`;
+// the ini is let go afterwards.
+template <class Use>
+void Fuzz_WithIni(const uint8_t* data, size_t size, Use&& use) {
     void* image = malloc(size + 1);
     memcpy(image, data, size);
     QVIni ini;
     memset((void*)&ini, 0, sizeof ini);
-    if (ini.InitFromImage("fuzz", image, (int)size, 0, nullptr)) {
+    if (ini.InitFromImage("fuzz", image, (int)size, 0, nullptr)) use(&ini);
+    ini.Deinit();
+}
+// Reads the input as a compiled ini and calls `each(ini, name)` for each of
+// its sections (the first `max`).
+template <class Each>
+void Fuzz_EachIniSection(const uint8_t* data, size_t size, int max, Each&& each) {
+    Fuzz_WithIni(data, size, [&](QVIni* ini) {
         int sections = 0;
-        for (QVIniLine* l = ini.GetFirstLine(); l && sections < max; l = ini.GetNextLine(l)) {
+        for (QVIniLine* l = ini->GetFirstLine(); l && sections < max; l = ini->GetNextLine(l)) {
             const char* name = l->GetSectionName();
             if (!name) continue;
             sections++;
-            each(&ini, name);
+            each(ini, name);
         }
-    }
-    ini.Deinit();
+    });
 }

@@ -10,10 +10,12 @@
 #include "game/Entities/Actors/ActorAttackData.h"
 #include "game/Entities/Actors/ActorDeath.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"
+#include "game/Entities/Actors/ComboManager.h"
 #include "game/Entities/Actors/SlicedSystem.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/Projectile.h"
 #include "game/Entities/PropCreationTable.h"
+#include "qv/core/QVHeap.h"
 #include "qv/core/QVString.h"
 #include "qv/ini/QVIni.h"
 
@@ -132,6 +134,33 @@ bool ActorTool_DumpAttackData(QVIni* ini, std::string* out, std::string* error) 
     def->Deinit();
     delete def;
     return true;
+}
+
+bool ActorTool_DumpCombos(QVIni* ini, std::string* out, std::string* error) {
+    SpecialComboStruct* combos = nullptr;
+    int count = 0;
+    const bool read = ComboManager_ReadCombos(ini, &combos, &count, error);
+    if (read && error->empty()) {
+        char buf[128];
+        snprintf(buf, sizeof buf, "numCombos = %d\n", count);
+        *out += buf;
+        for (int i = 0; i < count; i++) {
+            const SpecialComboStruct& c = combos[i];
+            *out += "SpecialCombo\n{\n";
+            *out += c.comboState >= 0 ? "    pStateToEnter = SpecialCombo\n" : "    // pStateToEnter: no known state; enters none\n";
+            *out += std::string("    pAnimToTrigger = \"") + c.pAnimToTrigger + "\"\n";
+            snprintf(buf, sizeof buf, "    triggerTime = %g\n", c.triggerTime);
+            *out += buf;
+            *out += "    Inputs\n    {\n";
+            for (int k = 0; k < kComboMaxInputs && c.inputs[k]; k++)
+                *out += std::string("        input = ") + ComboManager_InputName(c.inputs[k]) + "\n";
+            *out += "    }\n}\n";
+        }
+    }
+    if (combos) QVH_FREE(combos, __FILE__, __LINE__);
+    // What the game would leave out refuses the file here.
+    if (!error->empty() && error->back() == '\n') error->pop_back();
+    return read && error->empty();
 }
 
 bool ActorTool_DumpSliceableData(QVIni* ini, std::string* out, std::string* error) {
@@ -283,6 +312,18 @@ int SliceToolMain(int argc, char** argv) {
     return Finish(ini, ok, argv[1], out, error);
 }
 
+int ComboToolMain(int argc, char** argv) {
+    if (argc != 2 || strcmp(argv[0], "dump") != 0) {
+        fprintf(stderr, "usage: qvtool combo dump FILE\n");
+        return 2;
+    }
+    QVIni* ini = LoadIni(argv[1]);
+    if (!ini) return 1;
+    std::string out, error;
+    const bool ok = ActorTool_DumpCombos(ini, &out, &error);
+    return Finish(ini, ok, argv[1], out, error);
+}
+
 int ItemToolMain(int argc, char** argv) {
     if (argc != 3 || strcmp(argv[0], "dump") != 0) {
         fprintf(stderr, "usage: qvtool item dump FILE SECTION\n");
@@ -318,6 +359,16 @@ QVToolCommand sSliceCommand(
     "  every fragment (\"FraggedPiece\" or \"FraggedPieces\") as a block, in file order, in ini form,\n"
     "  values equal to their default marked \"// default\". A file without that section, or one that\n"
     "  is not a compiled ini, is an error.\n");
+QVToolCommand sComboCommand(
+    "combo", "dump FILE", ComboToolMain,
+    "  FILE: a compiled ini (.bni) combo file, as an actor template's \"pActorComboIniFile\" names it; the\n"
+    "        sub-lines of its first line are read: \"numCombos\", then one \"SpecialCombo\" block a combo\n"
+    "        (\"pStateToEnter\", \"pAnimToTrigger\" of at most 31 characters, \"triggerTime\", and an \"Inputs\"\n"
+    "        block of up to four \"input\" lines naming game inputs such as Melee, Jump or WiiMoteSwingLeft).\n"
+    "  Prints the combos as the game reads them, in ini form. A file the game would read only in part (a\n"
+    "  block before \"numCombos\" or beyond its count, an unknown input name, a fifth input, an animation\n"
+    "  name cut to fit) or not at all (no lines, a count that is not 0 or more) is an error, each fault\n"
+    "  named on its own line.\n");
 QVToolCommand sItemCommand(
     "item", "dump FILE SECTION", ItemToolMain,
     "  FILE: a compiled ini (.bni) holding entity type sections. SECTION: an item type (an attached item\n"

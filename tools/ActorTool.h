@@ -1,8 +1,9 @@
 #pragma once
-// `qvtool actor dump FILE SECTION`, `qvtool item dump FILE SECTION` and
-// `qvtool attack dump FILE` and `qvtool slice dump FILE`: what the game reads from an actor or item type's
-// section (its template record, along the section's "alias" chain, base
-// section first) and from an attack data file or a slicing file.
+// `qvtool actor dump FILE SECTION`, `qvtool item dump FILE SECTION`,
+// `qvtool attack dump FILE`, `qvtool slice dump FILE` and `qvtool combo dump
+// FILE`: what the game reads from an actor or item type's section (its
+// template record, along the section's "alias" chain, base section first) and
+// from an attack data file, a slicing file or a combo file.
 #include <string>
 
 class QVIni;
@@ -22,3 +23,6 @@ bool ActorTool_DumpAttackData(QVIni* ini, std::string* out, std::string* error);
 // keys, then each slice piece and fragment as a block; false (and `error`)
 // when the file has no such section.
 bool ActorTool_DumpSliceableData(QVIni* ini, std::string* out, std::string* error);
+// The combos of a combo file, in ini form; false (and every fault in
+// `error`, one a line) when the game would leave any of it out.
+bool ActorTool_DumpCombos(QVIni* ini, std::string* out, std::string* error);

@@ -6,17 +6,13 @@
 #include <string>
 
 #include "ActorTool.h"
+#include "FuzzSupport.h"
 #include "qv/ini/QVIni.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    void* image = malloc(size + 1);
-    memcpy(image, data, size);
-    QVIni ini;
-    memset((void*)&ini, 0, sizeof ini);
-    if (ini.InitFromImage("fuzz", image, (int)size, 0, nullptr)) {
+    Fuzz_WithIni(data, size, [](QVIni* ini) {
         std::string out, error;
-        ActorTool_DumpAttackData(&ini, &out, &error);
-    }
-    ini.Deinit();
+        ActorTool_DumpAttackData(ini, &out, &error);
+    });
     return 0;
 }

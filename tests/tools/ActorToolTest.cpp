@@ -1,6 +1,7 @@
-// `qvtool actor dump`, `qvtool attack dump`, `qvtool item dump` and `qvtool slice dump` on the
-// sample disc's actor type, items (in "global.model", the file the game reads
-// its types from) and attack data file.
+// `qvtool actor dump`, `qvtool attack dump`, `qvtool item dump`, `qvtool slice
+// dump` and `qvtool combo dump` on the sample disc's actor type, items (in
+// "global.model", the file the game reads its types from), attack data file
+// and combo file.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -141,6 +142,44 @@ TEST(ActorTool, ItemDumpShowsAForcePropRecordOfTheType) {
     for (const char* line : {"ppProperty\n{\n", "    fThrowForce = 350\n", "    bUseRayTest = 1\n"})
         EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
     EXPECT_NE(out.find("// default", out.find("fMinimumSpeedForWorldDamage = -1")), std::string::npos) << out;
+}
+
+TEST(ActorTool, ComboDumpCompilesBackToTheSameCombos) {
+    TestIni ini(SampleText("TestCombo.ini"));
+    std::string out, error;
+    ASSERT_TRUE(ActorTool_DumpCombos(&ini.ini, &out, &error)) << error;
+    for (const char* line : {"numCombos = 1\n", "    pStateToEnter = SpecialCombo\n",
+                             "    pAnimToTrigger = \"Biped_Swing1\"\n", "    triggerTime = 0.5\n",
+                             "        input = Melee\n        input = Jump\n        input = Melee\n"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+    TestIni again("[SpecialCombos]\n" + out);
+    std::string out2;
+    ASSERT_TRUE(ActorTool_DumpCombos(&again.ini, &out2, &error)) << error;
+    EXPECT_EQ(out2, out);
+}
+
+TEST(ActorTool, ComboDumpRefusesWhatTheGameWouldReadOnlyInPart) {
+    const std::string combo = "SpecialCombo\n{\n    Inputs\n    {\n        input = Melee\n    }\n}\n";
+    struct {
+        std::string text;
+        const char* error;
+    } const bad[] = {
+        {"[C]\n" + combo + "numCombos = 1\n" + combo, "SpecialCombo: block before \"numCombos\""},
+        {"[C]\nnumCombos = 1\n" + combo + combo, "SpecialCombo: block beyond \"numCombos\""},
+        {"[C]\nnumCombos = -2\n" + combo, "numCombos = -2: not a count of 0 or more"},
+        {"[C]\nnumCombos = 1\nSpecialCombo\n{\n    Inputs\n    {\n        input = Kick\n    }\n}\n",
+         "input = Kick: not an input name"},
+        {"[C]\nnumCombos = 1\nSpecialCombo\n{\n    pAnimToTrigger = " + std::string(32, 'x') + "\n}\n",
+         "longer than 31 characters"},
+        {"", "no lines"},
+    };
+    for (const auto& c : bad) {
+        TestIni ini(c.text);
+        std::string out, error;
+        EXPECT_FALSE(ActorTool_DumpCombos(&ini.ini, &out, &error)) << c.text;
+        EXPECT_TRUE(Has(error, c.error)) << c.text << "\n" << error;
+        EXPECT_EQ(out, "") << "no dump of a file read in part";
+    }
 }
 
 }  // namespace

@@ -147,8 +147,11 @@ void Reflect_DumpEmpty(const char* key);  // an array without entries, as a comm
 void Reflect_DumpClose();
 std::string Reflect_DumpEnumText(int value, const EnumReflect* table, int flags);
 
+// An embedded record is reset by each line that names it (the last one wins
+// whole), unless `merge`: then every such line, along the alias chain too,
+// adds its sub-lines to the same record.
 template <class T>
-int ReflectClass(QVIniLine* line, T& record, ReflectMethod method, const char* key) {
+int ReflectClass(QVIniLine* line, T& record, ReflectMethod method, const char* key, bool merge = false) {
     switch (method) {
         case RM_Init:
             record.Init();
@@ -163,8 +166,10 @@ int ReflectClass(QVIniLine* line, T& record, ReflectMethod method, const char* k
             return 0;
         case RM_LoadLine:
             if (!line || !key || !Reflect_LineIsFieldOrValue(line, key, nullptr)) return 0;
-            record.Deinit();
-            record.Init();
+            if (!merge) {
+                record.Deinit();
+                record.Init();
+            }
             for (QVIniLine* sub = Reflect_FirstSubLine(line); sub; sub = Reflect_NextSubLine(sub)) record.LoadLine(sub);
             return 1;
     }

@@ -17,6 +17,8 @@
 //   VEC3LIST
 //   ENUMLIST                       elements of table `a`, plain; `b` the count
 //   RECORD                         an embedded record of class `a`
+//   RECORDMERGED                   the same, its blocks along the alias chain
+//                                  read into it one after another
 //   RECORDS                        an array of class `a` records; `b` the count
 //   RECORDPTRS                     a list of records derived from class `a`,
 //                                  made by name through a##ClassCreateTable;
@@ -64,6 +66,7 @@
 #define REFLECT_FIELD_RECORD(name, a, b, ...) \
     a name;                                   \
     REFLECT_NO_START(name, __VA_ARGS__)
+#define REFLECT_FIELD_RECORDMERGED(name, a, b, ...) REFLECT_FIELD_RECORD(name, a, b, __VA_ARGS__)
 #define REFLECT_FIELD_RECORDS(name, a, b, ...) \
     a* name{};                                 \
     int b{};                                   \
@@ -102,6 +105,7 @@
 #define REFLECT_CALL_ENUMLIST(name, def, a, b) \
     ReflectArrayEnum(line, name, b, m, (int)(def), #name, #b, #a, a##Table, 0)
 #define REFLECT_CALL_RECORD(name, def, a, b) ReflectClass(line, name, m, #name)
+#define REFLECT_CALL_RECORDMERGED(name, def, a, b) ReflectClass(line, name, m, #name, true)
 #define REFLECT_CALL_RECORDS(name, def, a, b) ReflectArrayClass(line, name, b, m, #name, #b, #a)
 #define REFLECT_CALL_RECORDPTRS(name, def, a, b) \
     ReflectArrayClassPtr(line, name, b, m, #name, #b, #name, a##ClassCreateTable)

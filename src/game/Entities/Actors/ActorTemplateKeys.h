@@ -233,7 +233,7 @@
     X(RECORD, defaultAIBrainData, _, AIBrainData, _)                                                              \
     X(RECORD, internalAIBrainData, _, AIBrainData, _)                                                             \
     X(RECORD, jumpTargetHudInfo, _, JumpTargetHudInfo, _)                                                         \
-    X(RECORD, forcePowers, _, ForcePowersData, _)                                                                 \
+    X(RECORDMERGED, forcePowers, _, ForcePowersData, _)                                                           \
     X(RECORD, ThrowBlade, _, ThrowBladeData, _)                                                                   \
     X(RECORD, AIGuardRandomMovement, _, AIGuardRandomMovementData, _)                                             \
     X(RECORD, cloakAbilityData, _, CloakAbilityData, _)                                                           \

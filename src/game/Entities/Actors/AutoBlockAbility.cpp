@@ -18,7 +18,7 @@
 namespace {
 
 // The blocking states carry this flag.
-constexpr unsigned long long kBlockStateFlag = 0x2000;
+constexpr unsigned long long kBlockStateFlag = ASF_CanAutoBlock;
 constexpr float kMixIn = 0.1f;
 
 // Where the owner's main animation is, 0 to 1.

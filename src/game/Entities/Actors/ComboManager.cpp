@@ -233,9 +233,15 @@ void ComboManager::Update() {
             if (currentIndex < kComboMaxInputs - 1 && c.inputs[currentIndex + 1] != GIA_None) {
                 triggerTime = c.triggerTime;
                 currentIndex++;
-            } else {
+            } else if (c.comboState >= 0) {
                 isComboActivated = true;
                 pOwner->SetState(c.comboState, false, false);
+            } else {
+                // No state to enter (an unknown name): leaving every state would
+                // strand the actor, so the completed attempt just ends.
+                comboAttempt = false;
+                currentIndex = currentCombo = 0;
+                triggerTime = 0.0f;
             }
             return;
         }

@@ -7,7 +7,8 @@
 //   numCombos = N                  records to make; must come before them
 //   SpecialCombo                   one block a record, in order
 //   {
-//       pStateToEnter = SpecialCombo   the only state name known (state 192)
+//       pStateToEnter = SpecialCombo   the only state name known (state 192);
+//                                      a combo of another state enters none
 //       pAnimToTrigger = NAME          at most 31 characters kept
 //       triggerTime = SECONDS          time allowed for each next press
 //       Inputs

@@ -65,6 +65,12 @@ defaultAbilities = "AA_Biped|AA_Strafe"
 [Leaner]
 defaultAbilities = "AA_Biped"
 defaultAbilities2 = "AA2_Lean"
+[Caster]
+defaultAbilities = "AA_Biped"
+forcePowers
+{
+    ability = "FP_ForcePush|FP_MorrakLightning|FP_ForceThrow"
+}
 [Placed]
 [PlacedPlayer]
 gameEntityFlags = "GEFLAG_Player"
@@ -310,6 +316,20 @@ TEST_F(ActorCreateTest, AbilityObjectsTargetMasksAndPlayerBrains) {
     EXPECT_NE(j->pSprintAbility, nullptr);
     EXPECT_EQ(j->pSprintAbility->m_pOwner, j);
     EXPECT_FLOAT_EQ(j->pSprintAbility->m_damageFilter.m_time, 0.25f);
+}
+
+TEST_F(ActorCreateTest, TheForcePowersNamedByTheTypeAreMade) {
+    Actor* c = Make(Type("Caster"));
+    ASSERT_NE(c->pForcePushPower, nullptr);
+    EXPECT_EQ(c->pForcePushPower->m_pOwner, c);
+    ASSERT_NE(c->pMorrakLightningPower, nullptr);
+    EXPECT_EQ(c->pMorrakLightningPower->m_pData->maxDistance, 800.0f) << "no lightning block: its defaults";
+    ASSERT_NE(c->pForceThrowPower, nullptr);
+    EXPECT_EQ(c->pForceThrowPower->m_pOwner, c);
+    Actor* b = Make(Type("Biped"));
+    EXPECT_EQ(b->pForcePushPower, nullptr);
+    EXPECT_EQ(b->pMorrakLightningPower, nullptr);
+    EXPECT_EQ(b->pForceThrowPower, nullptr);
 }
 
 TEST_F(ActorCreateTest, DeathAnimationsBelongToTheType) {

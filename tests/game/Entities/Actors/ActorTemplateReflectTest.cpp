@@ -410,3 +410,43 @@ pTeamName = red
 }
 
 }  // namespace
+
+// The force record gathers the blocks of the alias chain: ability lines add
+// to the same bits, plain keys of the derived type win, and each tuning array
+// comes from the first block that has entries of its kind.
+TEST_F(ActorTemplateTest, ForcePowersAddUpAlongTheAliasChain) {
+    Read(R"([Base]
+forcePowers
+{
+    ability = "FP_ForcePush|FP_ForceBlast"
+    iMaxForce = 800
+    MorrakLightning
+    {
+        damage = 9
+    }
+}
+[Derived]
+forcePowers
+{
+    ability = "-FP_ForceBlast +FP_MorrakLightning"
+    iInitialForcePower = 100
+    MorrakLightning
+    {
+        damage = 3
+    }
+    ForcePush
+    {
+        fForceDamage = 40
+    }
+}
+)",
+         {"Base", "Derived"});
+    const ForcePowersData& f = t->forcePowers;
+    EXPECT_EQ(f.ability, (unsigned)(FP_ForcePush | FP_MorrakLightning));
+    EXPECT_EQ(f.iMaxForce, 800);
+    EXPECT_EQ(f.iInitialForcePower, 100);
+    ASSERT_EQ(f.iLightningCount, 1);
+    EXPECT_EQ(f.pLightning[0].damage, 9.0f);
+    ASSERT_EQ(f.iForcePushCount, 1);
+    EXPECT_EQ(f.pForcePush[0].fForceDamage, 40.0f);
+}

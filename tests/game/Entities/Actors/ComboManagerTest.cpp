@@ -180,7 +180,7 @@ TEST(ComboManager, ReleasingMidwayOrWaitingTooLongEndsTheAttempt) {
     EXPECT_TRUE(a.comboManager.comboAttempt) << "the attempt ends only with the buttons' release";
 }
 
-TEST(ComboManager, AnUnknownInputMakesTheComboShorterAndAnUnknownStateIsRequestedAsMinusOne) {
+TEST(ComboManager, AnUnknownInputMakesTheComboShorterAndAComboWithoutAStateEntersNone) {
     ComboActor a;
     a.Use(ComboFile(Combo(Inputs({"Melee", "Kick", "Jump"})) + Combo(Inputs({"Force", "Sprint"}), "Dance"),
                     "numCombos = 2\n"));
@@ -194,7 +194,11 @@ TEST(ComboManager, AnUnknownInputMakesTheComboShorterAndAnUnknownStateIsRequeste
     b.Hold(true);
     b.Frame(GIA_Force);
     b.Frame(GIA_Sprint);
-    EXPECT_EQ(b.requested, std::vector<int>{-1});
+    EXPECT_TRUE(b.requested.empty()) << "no state -1: the actor would be left without a state";
+    EXPECT_FALSE(b.comboManager.isComboActivated);
+    EXPECT_FALSE(b.comboManager.comboAttempt);
+    b.Frame(GIA_Force);
+    EXPECT_TRUE(b.comboManager.comboAttempt) << "ready for the next attempt";
 }
 
 TEST(ComboManager, NothingHappensWithoutAnActivePlayerBrain) {
