@@ -2,6 +2,8 @@
 // links as built, the path between two nodes, and the errors.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "NodeGraphTool.h"
@@ -109,6 +111,24 @@ TEST(NodeGraphTool, RefusesWhatItCannotDump) {
                                             "targetNodeIndex = 9"));
     EXPECT_FALSE(NodeGraphTool_Dump(&bad.ini, "t_nav", nullptr, nullptr, &out, &error));
     EXPECT_TRUE(GraphHolds(error, "section [CLS_NodeGraphEntity]: NodeGraph \"t_nav\": link 1: node 9")) << error;
+}
+
+// The sample level's graph: the walk loop round t1's floor and the jump down
+// from the ledge.
+TEST(NodeGraphTool, SampleLevelGraph) {
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/data/sample/Data/t1_a.lv3");
+    std::stringstream text;
+    text << in.rdbuf();
+    TestIni ini(text.str());
+    std::string out, error;
+    ASSERT_TRUE(NodeGraphTool_Dump(&ini.ini, "t1_nav", "NE", "SW", &out, &error)) << error;
+    EXPECT_TRUE(GraphHolds(out, "graph t1_nav: 6 nodes, 6 links\n")) << out;
+    EXPECT_TRUE(GraphHolds(out, "path 0 NE -> 3 SW: 0 NE -(NF_Walk|NF_Run)-> 1 LedgeFoot -(NF_Walk|NF_Run)-> 2 NW "
+                                "-(NF_Walk|NF_Run)-> 3 SW\n"))
+        << out;
+    out.clear();
+    ASSERT_TRUE(NodeGraphTool_Dump(&ini.ini, "t1_nav", "LedgeTop", "SE", &out, &error)) << error;
+    EXPECT_TRUE(GraphHolds(out, "path 5 LedgeTop -> 4 SE: 5 LedgeTop -(NF_Jump)-> 1 LedgeFoot")) << out;
 }
 
 }  // namespace
