@@ -307,7 +307,7 @@ void Expand(AStarSearch& s, ANode* n, int& examined) {
 
 void AStar_Init() {
     for (AStarInstance& e : AStarList) {
-        if (!e.pAStar) e.pAStar = AStar_CreateInternal();
+        e.pAStar = AStar_CreateInternal();
         e.inUse = false;
         e.m_pOwner = nullptr;
     }
