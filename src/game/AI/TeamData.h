@@ -10,10 +10,31 @@ class GameEntity;
 class Matrix;
 struct QVMessage;
 
-struct TeamTargetingData {
-    float attackers;
-    float modifier;
-    unsigned int flags;
+// How readily the AI picks an entity as its target (the low bits of its
+// targeting flags).
+enum TargetedPriorityTypes {
+    TPT_Often = 1,
+    TPT_AboveAverage = 2,
+    TPT_Normal = 4,
+    TPT_BelowAverage = 8,
+    TPT_Rarely = 16,
+    TPT_Always = 32,
+    TPT_Never = 64,
+};
+
+// What spreads the AI's brains over their enemies: how many brains target the
+// entity and the resulting weight of its distance (lower: a likelier target).
+struct TargetingData {
+    static constexpr unsigned int kPriorityMask = 0x7f;
+    static constexpr unsigned int kModifierValid = 1u << 30;  // m_modifier is up to date
+
+    float m_attackers;
+    float m_modifier;
+    unsigned int m_flags;  // the priority (TargetedPriorityTypes) and kModifierValid
+
+    // The cached modifier, worked out again from the priority and the
+    // attacker count when a change has cleared it.
+    float GetTargetMofifier();
 };
 
 class TeamMember;
@@ -33,7 +54,7 @@ struct TeamData {
     int squadID = -1;                 // stays -1: squads go by the instance's squad id
     int teamID = -1;
     int locationID = -1;  // index in its team's member list; -1 outside one
-    TeamTargetingData targeting = {0.0f, 1.0f, 4};
+    TargetingData m_targetingData = {0.0f, 1.0f, TPT_Normal};
 };
 
 // What a team member's own settings give the team manager when it joins.

@@ -2,19 +2,10 @@
 // The game's face of the script language: the game's parameter types and
 // commands, the pool of 64 instances, the variable "LowGravity", and the
 // calls to compile, run and destroy scripts.
+#include "game/AI/TeamData.h"  // TargetedPriorityTypes
 #include "game/Script/Language/ScriptManager.h"
 
 #define GAMESCRIPT_POOL_SIZE 64
-
-enum TargetedPriorityTypes {
-    TPT_Often = 1,
-    TPT_AboveAverage = 2,
-    TPT_Normal = 4,
-    TPT_BelowAverage = 8,
-    TPT_Rarely = 16,
-    TPT_Always = 32,
-    TPT_Never = 64,
-};
 
 enum GameScriptParamTypeIndex {
     SPT_TargetedPriority = 8,

@@ -1,6 +1,7 @@
 #pragma once
-// Small records an actor holds by value: the link of a rider to its mount,
-// the slope slide's progress and the queue of attackers waiting their turn.
+// Small records an actor holds by value: the link of a rider to its mount
+// and the slope slide's progress (the attackers' queue has its own header).
+#include "game/AI/AttackerQueue.h"
 #include "game/Entities/Actors/ActorMountOrders.h"  // the rider's operations, a base of Actor
 #include "game/GameUser/GameActorHandle.h"
 #include "qv/math/QVVector3.h"
@@ -37,16 +38,5 @@ struct SlopeSlide {
         vSlideDir = QVVector3::zero;
         iChestNode = -1;
         fCurentSlideSpeed = fLastSpeed = 2000.0f;
-    }
-};
-
-// Up to three attackers queued on the actor.
-struct AttackerQueue {
-    GameActorHandle hAttacker[3];
-    int iCount = 0;
-
-    void Reset() {
-        for (GameActorHandle& h : hAttacker) h = nullptr;
-        iCount = 0;
     }
 };

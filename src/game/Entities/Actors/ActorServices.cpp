@@ -341,7 +341,7 @@ void Actor::DisableSubObjects() {
 }
 
 void Actor::SetTargetedPriority(unsigned int priority) {
-    if (pTeamData) pTeamData->targeting.flags = priority & 0x7f;
+    if (pTeamData) pTeamData->m_targetingData.m_flags = priority & TargetingData::kPriorityMask;
 }
 
 QVVector3 Actor::GetVolumeCenterPos() {

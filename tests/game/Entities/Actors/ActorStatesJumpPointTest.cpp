@@ -10,6 +10,7 @@
 #include "game/Entities/Actors/ActorSplineJump.h"
 #include "game/Entities/Actors/ActorTargetting.h"
 #include "game/Entities/Actors/JumpSplineManager.h"
+#include "game/Entities/GameMessageQueries.h"
 #include "game/Messages/GameMessages.h"
 #include "gameplay/TZMath.h"
 #include "support/RefPointModel.h"
@@ -45,7 +46,7 @@ pJumpSpline
 }
 )";
 
-constexpr float kPi = 3.14159265f;
+constexpr float kJumpPointPi = 3.14159265f;
 
 struct PointActor : public StateTestActor {
     TestIni ini{kPointSplines};
@@ -150,7 +151,7 @@ TEST(ActorJumpPoint, AHopPicksItsAnimationByWhereItStarts) {
         EXPECT_EQ(a.sj.hTarget.pEntity, &p);
         EXPECT_EQ(a.sj.iJumpTargetGroup, 4);
         EXPECT_TRUE(a.sj.bJumpingToTarget);
-        const float yaw = c.from == ACTORSTATE_WallIdle ? kPi : TZMath_GetYaw(QVVector3(1, 0, 0));
+        const float yaw = c.from == ACTORSTATE_WallIdle ? kJumpPointPi : TZMath_GetYaw(QVVector3(1, 0, 0));
         EXPECT_LT(std::fabs(TZMath_GetSmallestAngle(a.fYaw, yaw)), 1e-3f);
         const char* hops[] = {"Hop0", "Hop1", "Hop2", "Hop3", "Hop4", "Hop5", "Hop6"};
         if (c.from == ACTORSTATE_WallIdle)
@@ -274,7 +275,7 @@ TEST(ActorJumpPoint, ATurnOnThePointLastsTheIdleTurnOrHappensAtOnce) {
         EXPECT_EQ(a.Playing(), a.Anim(c.played));
         EXPECT_LT(std::fabs(TZMath_GetSmallestAngle(a.fTargetYaw, TZMath_GetYaw(c.stick))), 1e-4f);
         if (c.withLength)
-            EXPECT_NEAR(a.fTurnSpeedOverride, (kPi / 2.0f) / 0.5f, 1e-3f);
+            EXPECT_NEAR(a.fTurnSpeedOverride, (kJumpPointPi / 2.0f) / 0.5f, 1e-3f);
         else
             EXPECT_FLOAT_EQ(a.fYaw, a.fTargetYaw);
     }
