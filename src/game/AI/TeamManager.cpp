@@ -600,6 +600,10 @@ void TeamManager::UpdateLOS() {
 // Cover points (built with the cover work) and the AI's script commands.
 
 void CoverPoint::Message(QVMessage*) { PLACEHOLDER(); }
+unsigned int CoverPoint::GetCoverFlags() const {
+    PLACEHOLDER();
+    return 0;
+}
 CoverPoint* CoverPointManager::Find(const char*) const {
     PLACEHOLDER();
     return nullptr;

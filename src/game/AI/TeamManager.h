@@ -168,9 +168,23 @@ private:
     void AllocatePairTables();
 };
 
+// What a cover point lets the AI that holds it do ("coverFlags").
+enum CoverTypeFlags : unsigned int {
+    CT_Shoot = 0x1,
+    CT_Grenade = 0x2,
+    CT_Turret = 0x4,
+    CT_Mine = 0x8,
+    CT_NoCrouch = 0x10,
+    CT_NoStand = 0x20,
+    CT_NoFireControl = 0x40,
+    CT_InOpen = 0x80,
+};
+
 class CoverPoint {
 public:
     void Message(QVMessage* msg);
+    // The point's CoverTypeFlags.
+    unsigned int GetCoverFlags() const;
 };
 
 class CoverPointManager : public Singleton<CoverPointManager> {

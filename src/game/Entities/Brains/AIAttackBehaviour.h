@@ -3,7 +3,6 @@
 // held, over several frames.
 #include "game/Entities/Actors/ActorAttackData.h"
 #include "game/Reflection/ReflectTables.h"
-#include "qv/core/Debug.h"
 
 class Actor;
 
@@ -16,14 +15,7 @@ public:
     float m_fDesiredTime = 0.0f;
     float m_fElapsedTime = 0.0f;
 
-    void StartBehaviour(BehaviourType type, float time, ItemLocation location) {
-        PLACEHOLDER();
-        (void)type, (void)time, (void)location;
-    }
+    void StartBehaviour(BehaviourType type, float time, ItemLocation location);
     // Holds the press of the behaviour in *out; false when none runs.
-    bool EvaluateBehaviour(Actor* actor, AttackType* out) {
-        PLACEHOLDER();
-        (void)actor, (void)out;
-        return false;
-    }
+    bool EvaluateBehaviour(Actor* actor, AttackType* out);
 };

@@ -9,6 +9,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/Actors/ActorAttackData.h"
+#include "game/Entities/Actors/ActorTargetting.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/FireRateController.h"
