@@ -84,7 +84,7 @@ void DumpPath(NodeGraph* g, int from, int to, std::string* out) {
                 NodeLinkData* l = g->GetLinkData(prev, n);
                 *out += " -(" + (l ? FlagText(l->flags) : std::string("?")) + ")->";
             }
-            *out += " " + NodeName(*n->pData);
+            out->append(" ").append(NodeName(*n->pData));
         }
         *out += "\n    nodes " + std::to_string(count) + ", cost " + Num(cost) + ", " + std::to_string(steps) +
                 " steps\n";
@@ -108,7 +108,7 @@ void DumpGraph(NodeGraph* g, std::string* out) {
         *out += " flags " + FlagText(n.flags);
         if (n.pDynamicProp) *out += " carried by " + std::to_string(n.pDynamicProp);
         *out += " links";
-        for (int k = 0; k < n.linkCount; k++) *out += " " + std::to_string(n.pLinks[k]);
+        for (int k = 0; k < n.linkCount; k++) out->append(" ").append(std::to_string(n.pLinks[k]));
         *out += "\n";
     }
     for (int i = 0; i < d->linkCount; i++) {

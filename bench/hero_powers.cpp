@@ -1,0 +1,166 @@
+// Heroes blocking and casting: 100 and 1,000 heroes of one type, for 600
+// frames each, are hit by a blaster shot from a side that turns round them
+// (their automatic block pays from the force meter, picks the side's block
+// animation on its layer and reflects the shot), and cast the lightning at the
+// next hero of the ring (start, loop with its bolts and damage, end, and again,
+// as the lightning state runs the power); their abilities' frame steps and
+// their animation advance too. The cost per actor must stay flat: the larger
+// crowd at most 11 times the smaller (1.1 times the cost per actor). Two other
+// sizes may be given on the command line:
+//     bench_hero_powers [BENCHMARK OPTIONS] [SMALLER LARGER]
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "BenchGoal.h"
+#include "BenchRounds.h"
+#include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/GameMessageQueries.h"
+#include "game/Reflection/ForcePowersData.h"
+#include "qv/collision/QVCollisionTypes.h"
+#include "qv/core/QVHeap.h"
+#include "support/game/StateTestActor.h"
+
+namespace {
+
+const int kArena = 256 << 20;
+const int kFrames = 600;
+const float kRing = 2000.0f;  // the heroes stand round a circle this wide
+
+// A hero: its type's lightning record and block animations, a force meter,
+// the two abilities, and a place on the ring.
+struct Hero : StateTestActor {
+    MorrakLightning rec;
+    AutoBlockAnims set{};
+    ForcePower meter;
+    Matrix at = Matrix::identity;
+    std::unique_ptr<AutoBlockAbility> block;
+    std::unique_ptr<MorrakLightningPower> lightning;
+    bool casting = false;
+    int blocks = 0, casts = 0;
+
+    explicit Hero(const QVVector3& pos)
+        : StateTestActor(AA_Biped | AA_AutoBlock,
+                         {{"Idle", 40, {}, 1}, {"ZapStart", 8}, {"ZapLoop", 20, {}, 1}, {"ZapEnd", 8}, {"Front", 10},
+                          {"Front_2", 10}, {"Front_3", 10}, {"Front_4", 10}, {"Right", 10}, {"Right_2", 10},
+                          {"Back", 10}, {"Back_2", 10}, {"Left", 10}, {"Left_2", 10}}) {
+        at.Translation3() = pos;
+        pLocalToWorld = &at;
+        rec.pAnimName_Start = "ZapStart";
+        rec.pAnimName_Loop = "ZapLoop";
+        rec.pAnimName_End = "ZapEnd";
+        rec.maxTime = 0.5f;
+        rec.rechargeTime = 0.0f;
+        rec.maxDistance = 2.0f * kRing;
+        tmpl.forcePowers.pLightning = &rec;
+        tmpl.forcePowers.iLightningCount = 1;
+        set = {anims.Find("Front"), anims.Find("Front_2"), anims.Find("Front_3"), anims.Find("Front_4"),
+               anims.Find("Right"), anims.Find("Right_2"), anims.Find("Back"),    anims.Find("Back_2"),
+               anims.Find("Left"),  anims.Find("Left_2")};
+        desc.m_pAutoBlockAnims = &set;
+        meter.m_pOwner = this;
+        meter.m_currentForcePower = 1000.0f;
+        m_pForcePower = &meter;
+        animator.PlayAnim(anims.Find("Idle"), 0.0f, 1.0f, 1.0f, 0.0f);
+        Enter(ACTORSTATE_Idle);
+        block = std::make_unique<AutoBlockAbility>(this);
+        lightning = std::make_unique<MorrakLightningPower>(this);
+        pAutoBlockAbility = block.get();
+        pMorrakLightningPower = lightning.get();
+    }
+    ~Hero() override {
+        pAutoBlockAbility = nullptr;
+        pMorrakLightningPower = nullptr;
+        lightning.reset();
+        block.reset();
+        m_pForcePower = nullptr;
+        desc.m_pAutoBlockAnims = nullptr;
+        tmpl.forcePowers.pLightning = nullptr;
+        tmpl.forcePowers.iLightningCount = 0;
+        rec.pAnimName_Start = rec.pAnimName_Loop = rec.pAnimName_End = nullptr;
+    }
+    // One frame: a shot from the side of the frame, the lightning's step, the
+    // abilities' steps and the animation.
+    void Frame(int frame) {
+        QVCollisionResult contact;
+        contact.Init();
+        const float angle = 0.3f * (float)frame;
+        contact.pos = at.Translation3() + QVVector3(std::sin(angle), 0.0f, std::cos(angle)) * 100.0f;
+        MsgDamage shot(DamageType_Blaster, nullptr, &contact, nullptr);
+        shot.fDamageValue = 1.0f;
+        shot.m_damageVel = at.Translation3() - contact.pos;
+        blocks += block->Block(&shot);
+        meter.m_currentForcePower = 1000.0f;
+        if (!casting) {
+            lightning->Enter();
+            casting = true;
+            casts++;
+        } else if (lightning->StateUpdate()) {
+            casting = false;
+        }
+        block->Update();
+        lightning->Update();
+        animator.Update(gUpdateTimeDelta);
+    }
+};
+
+struct Crowd {
+    void* mem = nullptr;
+    QVHeap heap;
+    std::vector<std::unique_ptr<Hero>> heroes;
+    void Start(int count) {
+        QVHeap::InitModule();
+        mem = aligned_alloc(64, (size_t)kArena);
+        heap.Init(kArena, 0, "Bench", mem, false);
+        heap.Push();
+        for (int i = 0; i < count; i++) {
+            const float a = 6.2831853f * (float)i / (float)count;
+            heroes.push_back(std::make_unique<Hero>(QVVector3(std::sin(a), 0.0f, std::cos(a)) * (0.5f * kRing)));
+        }
+        for (int i = 0; i < count; i++) heroes[(size_t)i]->brain.target = heroes[(size_t)((i + 1) % count)].get();
+    }
+    void Stop() {
+        heroes.clear();
+        while (QVHeap::Current()) QVHeap::Pop();
+        heap.DeInit();
+        QVHeap::InitModule();
+        free(mem);
+    }
+};
+
+double Play(Crowd& c, size_t count) {
+    const double t0 = BenchRounds::ThreadCpuSeconds();
+    for (int frame = 0; frame < kFrames; frame++)
+        for (size_t i = 0; i < count; i++) c.heroes[i]->Frame(frame);
+    return BenchRounds::ThreadCpuSeconds() - t0;
+}
+
+// The two crowds in turns, round after round (the smaller crowd is the first
+// heroes of the larger), so that both meet the same load of the machine.
+void BM_HeroPowers(benchmark::State& state) {
+    BenchRounds b;
+    if (!b.Sizes(state)) return;
+    const int rounds = 7;
+    Crowd c;
+    c.Start(b.large);
+    for (auto _ : state)
+        for (int r = 0; r < rounds; r++) {
+            b.times[0].push_back(Play(c, (size_t)b.small));
+            b.times[1].push_back(Play(c, (size_t)b.large));
+        }
+    long blocks = 0, casts = 0;
+    for (const auto& h : c.heroes) blocks += h->blocks, casts += h->casts;
+    c.Stop();
+    printf("heroes blocking and casting, %d frames, medians of %d rounds: %.2f us per actor and frame with %d, "
+           "%.2f with %d; %ld blocks, %ld casts in all\n",
+           kFrames, rounds, b.PerActor(0, kFrames), b.small, b.PerActor(1, kFrames), b.large, blocks, casts);
+    b.Report(state, "heroes blocking and casting", kFrames);
+}
+
+}  // namespace
+
+// One run: both crowds in turns.
+BENCHMARK(BM_HeroPowers)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);
