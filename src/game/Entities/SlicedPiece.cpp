@@ -1,5 +1,7 @@
 #include "game/Entities/SlicedPiece.h"
 
+// Cut-off parts carry a plain entity record.
+
 bool SlicedPiece::CreateReflect() {
     pReflect = QV_NEW SlicedPieceReflect;
     return pReflect != nullptr;

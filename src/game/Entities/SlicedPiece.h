@@ -1,7 +1,7 @@
 #pragma once
-// A piece cut off an actor, as a prop of its own (class "CLS_SlicedPiece"):
-// it lies for its life time, then fades. It keeps the piece record it came
-// from and the piece's place in its actor type's list.
+// A body part that a cut has taken off an actor: it lies on the ground for a
+// while, then fades away. It remembers which part of which actor type it was,
+// so the slicing code can find its data again.
 #include "game/Entities/GameEntity.h"
 
 class SlicePiece;
@@ -11,7 +11,7 @@ struct SlicedPieceHolder {
     SlicePiece* pSlicePiece = nullptr;
 };
 
-// The placed piece's record adds nothing to the entity's.
+// A cut-off part is placed with the same keys as any entity.
 class SlicedPieceReflect : public GameEntityReflect {};
 
 class SlicedPiece : public GameEntity {
