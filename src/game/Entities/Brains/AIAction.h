@@ -91,7 +91,7 @@ protected:
 // The phases of an action (or of the move object): a row of optional member
 // handlers of T per state index, and the current, last and time in state.
 template <class T>
-class StateMachine {
+class StateMachine : public QVHeapObject {
 public:
     struct State {
         void (T::*Enter)();

@@ -653,10 +653,7 @@ void AIBrain::UpdateWhileMounted() {
         static_cast<AIAction_VardanCombat*>(pCurrentAction)->UpdateShield();
 }
 
-int AIBrain::GetCurrentLinkFlags() {
-    PLACEHOLDER();
-    return 0;
-}
+int AIBrain::GetCurrentLinkFlags() { return m_pMove ? m_pMove->GetCurrentLinkFlags() : 0; }
 
 // Node graphs.
 
