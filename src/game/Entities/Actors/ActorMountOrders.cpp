@@ -262,3 +262,8 @@ void ActorMountOrders::AIVault(const QVVector3& edge, const QVVector3& normal, b
 }
 
 void ActorMountOrders::StartWeaponFiring() { PLACEHOLDER(); }
+void ActorMountOrders::StopWeaponFiring() { PLACEHOLDER(); }
+void ActorMountOrders::SetStrafeHover(bool on) {
+    PLACEHOLDER();
+    (void)on;
+}

@@ -34,6 +34,10 @@ public:
     // An actor with a ranged attack ability starts a firing animation on its
     // upper body and fires while it goes on moving.
     void StartWeaponFiring();
+    // Ends that firing animation; nothing when none runs.
+    void StopWeaponFiring();
+    // A hovering actor strafes (does not turn to its move direction) while on.
+    void SetStrafeHover(bool on);
 
 protected:
     ~ActorMountOrders() = default;

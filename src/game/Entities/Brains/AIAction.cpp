@@ -23,3 +23,4 @@ AttachedItem* AIAction::GetActiveItem() const {
     Actor* actor = OwnerActor();
     return actor ? actor->GetActiveItem() : nullptr;
 }
+void AIAction::SetDesiredMoveDirection(const QVVector3& v) { m_pOwner->vDesiredMoveDirection = v; }

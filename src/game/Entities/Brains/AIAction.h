@@ -82,6 +82,8 @@ public:
     void Emote(const char* anim, GameEntity* target, float duration);
     // The owner's actor's active item, or null.
     class AttachedItem* GetActiveItem() const;
+    // Where the brain wants its actor to go: its desired move direction.
+    void SetDesiredMoveDirection(const QVVector3& v);
 
 protected:
     // The owner's actor, or null.

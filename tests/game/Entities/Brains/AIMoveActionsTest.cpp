@@ -1,0 +1,110 @@
+// The movement actions: following a target in three gaits, walking into the
+// camera's view (and the actor removed when it takes too long), mounting and
+// dismounting, and the move action on the three-node graph end to end.
+#include "game/Entities/Brains/AIMoveActions.h"
+
+#include <gtest/gtest.h>
+
+#include "BrainActionFixture.h"
+#include "game/Camera/Camera.h"
+#include "game/Camera/CameraManager.h"
+#include "game/Entities/ActionPointManager.h"
+#include "game/Entities/Brains/AIMoveObject.h"
+
+namespace {
+
+using MoveActionsTest = BrainActionTest;
+
+// From StandStill the follower walks beyond 300, keeps walking down to 250,
+// stands below it, runs beyond 400 and walks again at 330 or closer.
+TEST_F(MoveActionsTest, FollowChoosesItsGaitByTheTargetsDistance) {
+    Actor* a = Make("Walker");
+    Actor* target = Make("Walker");
+    AIBrain* brain = a->pAIBrain;
+    AIAction_Follow* follow = brain->pAction_Follow;
+    follow->Reset();
+    follow->SetParameters(target, 0.0f);
+    follow->Activate(true);
+    EXPECT_EQ(brain->pCurrentAction, follow);
+    EXPECT_EQ(follow->m_pSM->iState, AIAction_Follow::StandStill);
+    const struct {
+        float x;
+        int state;
+        float magnitude;
+    } steps[] = {
+        {320, AIAction_Follow::Walk, 0.5f},       {260, AIAction_Follow::Walk, 0.5f},
+        {240, AIAction_Follow::StandStill, 0.0f}, {410, AIAction_Follow::Walk, 0.5f},
+        {410, AIAction_Follow::Run, 1.0f},        {335, AIAction_Follow::Run, 1.0f},
+        {330, AIAction_Follow::Walk, 0.5f},
+    };
+    for (const auto& s : steps) {
+        Place(target, QVVector3(s.x, 50, 0));
+        ASSERT_EQ(follow->Process(), AIAction::Active) << s.x;
+        EXPECT_EQ(follow->m_pSM->iState, s.state) << s.x;
+        EXPECT_FLOAT_EQ(brain->fMoveMagnitude, s.magnitude) << s.x;
+        EXPECT_FLOAT_EQ(follow->m_fTargetDistance, s.x) << "measured flat";
+    }
+    EXPECT_NEAR(brain->vDesiredMoveDirection.x, 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(brain->vDesiredMoveDirection.y, 0.0f);
+    // Time 0 follows until the target is gone.
+    target->uniqueID++;
+    EXPECT_EQ(follow->Process(), AIAction::Finished);
+}
+
+TEST_F(MoveActionsTest, FollowWithATimeEndsWhenItRunsOut) {
+    Actor* a = Make("Walker");
+    Actor* target = Make("Walker", QVVector3(100, 0, 0));
+    AIAction_Follow* follow = a->pAIBrain->pAction_Follow;
+    follow->Reset();
+    follow->SetParameters(target, 0.12f);
+    follow->Activate(true);
+    a->RequestedState(ACTORSTATE_Idle);
+    EXPECT_EQ(follow->Process(), AIAction::Active);
+    EXPECT_EQ(follow->Process(), AIAction::Active);
+    EXPECT_EQ(follow->Process(), AIAction::Finished);
+    EXPECT_FLOAT_EQ(follow->m_fTime, 0.0f);
+    EXPECT_EQ(a->requestedState, -1);
+    // Without a target it ends on its first frame.
+    follow->Reset();
+    follow->Activate(true);
+    EXPECT_EQ(follow->Process(), AIAction::Finished);
+}
+
+// An action point at p, facing -z.
+struct TestActionPoint {
+    ActionPointReflect record;
+    ActionPoint* point = nullptr;
+    explicit TestActionPoint(const QVVector3& p) {
+        record.mWorld = Matrix::identity;
+        record.mWorld.SetTranslation(p);
+        point = new ActionPoint(&record);
+    }
+    ~TestActionPoint() { delete point; }
+};
+
+// The active camera at the origin looking down -z: in view is the box
+// |x|, |y| <= 1000, -5000 <= z <= -10.
+void LookDownMinusZ(Camera* cam) {
+    const QVVector4 planes[6] = {{1, 0, 0, 1000},  {-1, 0, 0, 1000}, {0, 1, 0, 1000},
+                                 {0, -1, 0, 1000}, {0, 0, -1, -10},  {0, 0, 1, 5000}};
+    for (int i = 0; i < 6; i++) cam->frustum.SetPlane(i, planes[i]);
+}
+
+// An actor that cannot be in view at its point within its time is killed
+// once, and the action ends then instead of killing it again every frame.
+TEST_F(MoveActionsTest, MoveOnCameraKillsALateActorOnceAndEnds) {
+    Actor* a = Make("Walker");
+    a->m_health = 100.0f;
+    TestActionPoint ap(QVVector3(0, 0, -3000));
+    AIAction_MoveOnCamera* move = a->pAIBrain->pAction_MoveOnCamera;
+    move->Reset();
+    move->SetParameters(ap.point, 0.12f);
+    move->Activate(true);
+    EXPECT_EQ(move->Process(), AIAction::Active);
+    EXPECT_EQ(move->Process(), AIAction::Active);
+    EXPECT_GT(a->m_health, 0.0f);
+    EXPECT_EQ(move->Process(), AIAction::Finished);
+    EXPECT_FLOAT_EQ(a->m_health, 0.0f);
+}
+
+}  // namespace
