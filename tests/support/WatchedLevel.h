@@ -36,6 +36,7 @@ struct WatchedLevel {
     int updates = 0;  // the updates played
     std::vector<WatchedFrame> seen;
     std::vector<std::string> out;  // the game's output lines
+    void (*onUpdate)(int update) = nullptr;  // a test's step before each update, when set
 
     // The frames spent in `state`, in order.
     std::vector<WatchedFrame> In(int state) const {
@@ -74,7 +75,9 @@ struct WatchedLevel {
 inline WatchedLevel gWatched;
 
 inline int WatchedLevelUpdate() {
-    if (gWatched.updates++ == gWatched.frames) return 1;
+    if (gWatched.updates == gWatched.frames) return 1;
+    if (gWatched.onUpdate) gWatched.onUpdate(gWatched.updates);
+    gWatched.updates++;
     const int r = Game_Update();
     PlayerManager* pm = PlayerManager::Get();
     PlayerInfo* p = pm ? pm->pPlayers[0] : nullptr;

@@ -231,6 +231,7 @@ public:
 class HoverAbility : public QVHeapObject {
 public:
     Actor* m_pActor = nullptr;
+    bool bRotateToMoveDirection = true;  // turn toward the move direction while hovering
     explicit HoverAbility(Actor* actor);
     // The jet pack is shown and usable (bJetPackIsEnabled).
     bool IsJetPackEnabled() const;

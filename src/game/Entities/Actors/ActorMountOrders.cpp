@@ -264,6 +264,5 @@ void ActorMountOrders::AIVault(const QVVector3& edge, const QVVector3& normal, b
 void ActorMountOrders::StartWeaponFiring() { PLACEHOLDER(); }
 void ActorMountOrders::StopWeaponFiring() { PLACEHOLDER(); }
 void ActorMountOrders::SetStrafeHover(bool on) {
-    PLACEHOLDER();
-    (void)on;
+    if (HoverAbility* hover = Self(this)->pHoverAbility) hover->bRotateToMoveDirection = !on;
 }

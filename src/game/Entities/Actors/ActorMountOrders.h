@@ -2,7 +2,7 @@
 // The rider's side of mounts and the small orders the AI gives an actor:
 // whether a driver may leave its mount, the stomp on a robot stood on, the
 // dismount, and the orders to interact, push with the force, mount,
-// dismount, vault and throw lightning. A base of Actor whose operations act
+// dismount, vault, throw lightning and strafe. A base of Actor whose operations act
 // on the actor it is part of.
 #include "qv/math/QVVector3.h"
 
