@@ -4,6 +4,7 @@
 
 #include "AIFighterFixture.h"
 #include "game/Entities/Brains/AIAttackAction.h"
+#include "support/game/TestTeamManager.h"
 
 namespace attack {
 namespace {
@@ -117,6 +118,66 @@ TEST_F(AIAttackActionTest, TheTimeLimitCountsApproachAndMeleeButNotRangedFire) {
     EXPECT_EQ(action->GetState(), AIAction_Attack::STATE_MeleeAttack);
     EXPECT_EQ(Frame(), AIAction::Finished);
     EXPECT_EQ(action->m_fTime, 0.0f);
+}
+
+TEST_F(AIAttackActionTest, ARetreatHoldsTheTimeLimitOffUntilTheFrameAfterIt) {
+    // A team mate to run to, so the retreat lasts.
+    aifighter::Target mate;
+    TestTeamManager teams("team\n{\nname = Enemy\n}\n");
+    ASSERT_EQ(teams.Add("Enemy", fighter.get()), 0);
+    ASSERT_EQ(teams.Add("Enemy", &mate), 1);
+    gUpdateTimeDelta = 0.25f;
+    target->allowed = 0;  // nothing to attack: it retreats
+    Start(250.0f, 0.5f);
+    for (int i = 0; i < 8; i++) {
+        ASSERT_EQ(Frame(), AIAction::Active) << i;
+        ASSERT_EQ(action->GetState(), AIAction_Attack::STATE_Retreat) << i;
+    }
+    target->allowed = AttackType_All;
+    EXPECT_EQ(Frame(), AIAction::Active) << "the frame that leaves the retreat";
+    EXPECT_EQ(action->GetState(), AIAction_Attack::STATE_MeleeAttack);
+    EXPECT_EQ(Frame(), AIAction::Finished);
+}
+
+TEST_F(AIAttackActionTest, OnlyABossHitsAreDodgedAtOnceForAreaHitsOrOnceTheDamageAddsUp) {
+    fighter->tmpl.defaultAbilities |= AA_Strafe;
+    fighter->m_health = 100.0f;
+    const struct {
+        bool boss, area;
+        float loss;    // health lost before the first frame
+        int dodgedOn;  // frame of the dodge (0 to 2), -1 for none
+        bool diveRoll;
+    } cases[] = {
+        {false, true, 40, -1, false},  // a plain attacker is never dodged
+        {true, true, 0, 0, false},     // a boss's area hit at once, no roll
+        {true, false, 30, 0, true},    // the threshold at once: a dive roll
+        // Below it the reference stays where it was, so the loss counts again
+        // each frame until it adds up.
+        {true, false, 10, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loss);
+        fighter->m_health = 100.0f;
+        target->boss = c.boss;
+        Place(1000.0f);
+        action->Reset();
+        action->SetParameters(target.get(), 0.0f, true, false);  // holds its ground: ranged fire
+        action->Activate(true);
+        ASSERT_EQ(action->GetState(), AIAction_Attack::STATE_RangedAttack);
+        fighter->ai.fMoveMagnitude = 0.0f;
+        fighter->move->m_bDiveRolling = false;
+        fighter->m_health -= c.loss;
+        int dodged = -1;
+        for (int frame = 0; frame < 3 && dodged < 0; frame++) {
+            fighter->ai.attacker.hAttacker = target.get();
+            fighter->ai.attacker.bAreaEffect = c.area;
+            Frame();
+            if (action->GetState() == AIAction_Attack::STATE_Avoid) dodged = frame;
+        }
+        EXPECT_EQ(dodged, c.dodgedOn);
+        EXPECT_EQ(fighter->move->m_bDiveRolling, c.diveRoll);
+        EXPECT_EQ(fighter->ai.fMoveMagnitude, c.diveRoll ? 1.0f : 0.0f);
+    }
 }
 
 TEST_F(AIAttackActionTest, ATargetThatIsGoneHeldOrDeadEndsTheAction) {

@@ -20,7 +20,9 @@ namespace aifighter {
 // A target that answers MsgAreYouAttackable with the attack types it allows.
 struct Target : StateTestActor {
     unsigned int allowed = AttackType_All;
+    bool boss = false;
     Target() : StateTestActor(AA_Biped, {}) { sm.iState = ACTORSTATE_Idle; }
+    bool IsBoss() const override { return boss; }
     void Message(QVMessage* m) override {
         if (m->eType == MSG_AreYouAttackable) static_cast<MsgAreYouAttackable*>(m)->uAttackTypes &= allowed;
     }
@@ -43,6 +45,7 @@ struct Fighter : StateTestActor {
     Gun gun;
     ProjectileWeaponTemplateReflect gunType;
     ProjectileWeaponDescriptor gunDesc;
+    bool hovering = false;
 
     Fighter() : StateTestActor(AA_Biped, {}) {
         desc.pAttackData = &attackData;
@@ -68,6 +71,7 @@ struct Fighter : StateTestActor {
         pAttachments = nullptr;
         pAIBrain = nullptr;
     }
+    bool IsHovering() const override { return hovering; }
     // Carries the gun (range 5000) as the active item.
     void Arm() {
         gunType.attachedType = AIT_ProjectileWeapon;

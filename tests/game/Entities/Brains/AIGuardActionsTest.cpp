@@ -100,6 +100,23 @@ TEST_F(AIGuardActionsTest, AStrafeBacksAwayFromANearTargetAndSideStepsOtherwise)
     }
 }
 
+TEST_F(AIGuardActionsTest, AHoveringStraferHoldsTheHeightItStartedAt) {
+    fighter->hovering = true;
+    fighter->m.SetTranslation(QVVector3(0, 100, 0));
+    Place(800.0f);
+    fighter->ai.SetTarget(target.get());
+    AIAction_Strafe strafe(&fighter->ai, 5.0f, 6.0f);
+    strafe.Activate(true);
+    const struct {
+        float height, thrust;
+    } cases[] = {{150, 0.01f}, {100, 0.01f}, {75, 0.5f}, {50, 1.0f}, {0, 1.0f}};
+    for (const auto& c : cases) {
+        fighter->m.SetTranslation(QVVector3(0, c.height, 0));
+        strafe.Process();
+        EXPECT_FLOAT_EQ(fighter->ai.fDesiredThrust, c.thrust) << c.height;
+    }
+}
+
 TEST_F(AIGuardActionsTest, APressActionEndsTheFrameAfterTheActorLeavesThePowersState) {
     AIAction_ForceBlast blast(&fighter->ai);
     AIAction_ForceThrow toss(&fighter->ai);
@@ -164,6 +181,9 @@ TEST_F(AIGuardActionsTest, TheBrainsForcePushWithoutAWalkEndsInItsFirstFrame) {
         EXPECT_EQ(brain.pCurrentAction->Process(), autoTerminate ? AIAction::Finished : AIAction::Active)
             << autoTerminate;
     }
+    // A walk asked for without a target pushes where the actor stands.
+    ASSERT_TRUE(brain.UseForce(nullptr, true, true));
+    EXPECT_EQ(brain.pCurrentAction->Process(), AIAction::Finished);
     brain.Deinit();
     fighter->pReflect = nullptr;
 }
