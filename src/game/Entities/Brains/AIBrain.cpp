@@ -23,10 +23,12 @@
 #include "game/Entities/Brains/AIPanicActions.h"
 #include "game/Entities/Brains/AIRobotActions.h"
 #include "game/Entities/Brains/AISimpleActions.h"
+#include "game/Entities/EntityQueries.h"
 #include "game/GameUser/SaveGameData.h"
 #include "game/Props/EntityContainer.h"
 #include "game/Props/Spawn/SpawnPointObject.h"
 #include "gameplay/TZMath.h"
+#include "platform/OS.h"
 #include "qv/core/Debug.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVUtil.h"
@@ -134,6 +136,10 @@ void AIBrain::Resolve() {
         else if (pData)
             CreateGoals(&pGoals, pData, nullptr, this, nullptr);
         Reset();
+        // The actor enabled itself as it resolved, before this queue was there
+        // to enable the brain: the brain that drives it starts now.
+        Actor* actor = GetActor();
+        if (actor && actor->pBrain == this && Entity_IsEnabledInWorkingChunk(actor)) Enable();
     }
     ResolveNodeGraph();
 }
@@ -249,7 +255,8 @@ QVVector3 AIBrain::GetFacing() const {
     const Actor* actor = GetActor();
     return actor ? actor->GetFacing() : QVVector3(0.0f, 0.0f, -1.0f);
 }
-GameEntity* AIBrain::GetTarget() { return target.hTarget.pEntity; }
+// A target whose entity is gone is none.
+GameEntity* AIBrain::GetTarget() { return target.hTarget.IsValid() ? target.hTarget.pEntity : nullptr; }
 bool AIBrain::IsPlayerBrain() { return false; }
 bool AIBrain::IsNetworkBrain() { return false; }
 bool AIBrain::CanTargetDestructibles() { return true; }
@@ -293,11 +300,16 @@ void AIBrain::Update() {
         }
         if (pInterruptGoal == pOverrideGoal) {
             overridden = true;
-            if (!pInterruptGoal->Process()) {
+            AIGoal* running = m_pRunningOverrideGoal = pOverrideGoal;
+            const bool goesOn = running->Process();
+            m_pRunningOverrideGoal = nullptr;
+            if (m_pReleasedOverrideGoal) {
+                // Its script let it go (and may have set another): free it now.
+                delete m_pReleasedOverrideGoal;
+                m_pReleasedOverrideGoal = nullptr;
+            } else if (!goesOn) {
                 SetInterruptGoal(nullptr);
-                // The brain owns it; nothing else points at it any more.
-                delete pOverrideGoal;
-                pOverrideGoal = nullptr;
+                SetOverrideGoal(nullptr);  // the brain owns it: freed
             }
         }
     }
@@ -558,6 +570,7 @@ void AIBrain::Alert(bool propagate) {
     SetBrainFlag(pData, AIBF_Alert, true);
     Actor* actor = GetActor();
     if (!actor) return;
+    Report("is alerted", nullptr);
     const bool chameleonRuns = pAction_Chameleon && pAction_Chameleon->m_status == AIAction::Active;
     if (actor->pCloakingAbility && !chameleonRuns && !actor->IsBoss()) actor->pCloakingAbility->m_bLockDecloaked = false;
     if (!propagate) return;
@@ -737,6 +750,18 @@ void AIBrain::SquadMove() {
     pAction_Squad->SetTargetPos(p, 50.0f, false);
     pAction_Squad->SetTargetEntity(squad->m_pCommander ? squad->m_pCommander->TeamEntity() : nullptr);
     Start(pAction_Squad);
+}
+
+void AIBrain::Report(const char* what, const GameEntity* other) const {
+    const Actor* actor = GetActor();
+    if (!actor) return;
+    auto name = [](const GameEntity* e) {
+        return e->pDescriptor && e->pDescriptor->pName ? e->pDescriptor->pName : "?";
+    };
+    if (other)
+        OSReport("AI: %s %d %s %s %d\n", name(actor), actor->uniqueID, what, name(other), other->uniqueID);
+    else
+        OSReport("AI: %s %d %s\n", name(actor), actor->uniqueID, what);
 }
 
 void AIBrain::AlertSquad() {

@@ -100,6 +100,11 @@ public:
     AIGoal* pCurrentGoal = nullptr;
     AIGoal* pInterruptGoal = nullptr;
     AIGoal* pOverrideGoal = nullptr;  // owned
+    // The override goal whose step is running, and, when its own script let
+    // it go during that step (a new goal, an action point), the goal to free
+    // once the step has returned.
+    AIGoal* m_pRunningOverrideGoal = nullptr;
+    AIGoal* m_pReleasedOverrideGoal = nullptr;
     NodeGraph* pNodeGraph = nullptr;
     AIMoveObject* m_pMove = nullptr;  // owned
     QVVector3 vDesiredMoveDirection, vMoveDirection, vFaceDirection;
@@ -260,6 +265,9 @@ public:
     Actor* GetActor() const { return hActor.pActor; }
 
 private:
+    // One line of the run's output about the actor: "AI: TYPE ID WHAT", with
+    // the other entity's type and id after it when there is one.
+    void Report(const char* what, const GameEntity* other) const;
     // Resumes the waiting script: the interrupt goal's, else the current goal's; false when none.
     bool ResumeGoalScript();
     void Start(AIAction* action);

@@ -68,6 +68,11 @@ void AIBrain::SetOverrideGoal(AIGoal* g) {
     // The goal deleted here may still run as the interrupt goal when an
     // action refused to let it go: it stops running with it.
     if (pOverrideGoal && pInterruptGoal == pOverrideGoal) pInterruptGoal = nullptr;
-    delete pOverrideGoal;
+    // A goal let go by its own script is still inside its step: it is freed
+    // when the step returns.
+    if (pOverrideGoal && pOverrideGoal == m_pRunningOverrideGoal && pOverrideGoal != g)
+        m_pReleasedOverrideGoal = pOverrideGoal;
+    else if (pOverrideGoal != g)
+        delete pOverrideGoal;
     pOverrideGoal = g;
 }

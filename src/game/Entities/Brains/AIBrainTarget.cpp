@@ -190,6 +190,7 @@ void AIBrain::SetTarget(GameEntity* e) {
         }
     }
     target.hTarget = e;
+    if (e && e != old) Report("targets", e);
     if (e && e == Entity(possibleTarget.hTarget)) {
         target.bVisible = possibleTarget.bVisible;
         target.bInFOV = possibleTarget.bInFOV;

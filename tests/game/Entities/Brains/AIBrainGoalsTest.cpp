@@ -1,7 +1,10 @@
 // The AI brain's goals and script commands on actors made from a type whose
-// internal brain data names three goals: an idle wait, a single-shot alarm
-// whose condition is the test's flag, and a patrol.
+// internal brain data names an idle wait, a single-shot alarm whose condition
+// is the test's flag, a patrol, and two goals whose scripts change the goal
+// (to the patrol) or walk to an action point before they count.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "game/Entities/Brains/AIAction.h"
 #include "game/Entities/Brains/AIBrain.h"
@@ -9,6 +12,7 @@
 #include "game/Messages/GameMessages.h"
 #include "game/Script/GameScript.h"
 #include "qv/core/FrameGlobals.h"
+#include "qv/core/QVHeap.h"
 #include "../Actors/ActorPlayersFixture.h"
 
 namespace {
@@ -45,6 +49,16 @@ internalAIBrainData
         pName = Patrol
         flags = AIGOAL_Interruptable
         pGoalScript = "AIWait 1"
+    }
+    AIGoalData
+    {
+        pName = Leave
+        pGoalScript = "AISetGoal Patrol; Count"
+    }
+    AIGoalData
+    {
+        pName = ToPoint
+        pGoalScript = "AIUseActionPoint Nowhere; Count"
     }
 }
 [Placed]
@@ -115,6 +129,17 @@ TEST_F(AIBrainGoalsTest, ASingleShotInterruptGoalRunsOncePerSharedRecordNotPerBr
     EXPECT_STREQ(Current(second), "Idle");
 }
 
+// A placed actor enables itself as it resolves, before its brain has made
+// its goal queue: the brain runs all the same.
+TEST_F(AIBrainGoalsTest, APlacedActorsBrainRunsOnceTheActorHasResolved) {
+    Actor* a = Entity<Actor>(Descriptor<ActorDescriptor, Actor>("Guard"), "Placed");
+    actors.push_back(a);
+    a->Resolve();
+    ASSERT_NE(a->pAIBrain->pGoals, nullptr);
+    EXPECT_TRUE(a->pAIBrain->IsEnabled());
+    EXPECT_STREQ(Current(a->pAIBrain), "Idle");
+}
+
 TEST_F(AIBrainGoalsTest, SetGoalsAndSetGoalChooseByNameAndAvailability) {
     AIBrain* b = Guard();
     EXPECT_STREQ(Current(b), "Idle") << "the first available goal that is not an interrupt goal";
@@ -181,6 +206,40 @@ TEST_F(AIBrainGoalsTest, AnOverrideGoalWaitsWhileTheActionRefusesInterruption) {
     EXPECT_EQ(gGoalRuns, 1) << "it takes over once the action lets it";
     EXPECT_EQ(b->pOverrideGoal, nullptr);
     b->pCurrentAction = nullptr;
+}
+
+// A goal made outside every heap, from the C library's blocks, whose free
+// really frees (and which the address sanitizer then watches); a bump heap
+// takes nothing back until its release.
+AIGoal* UnheapedGoal(AIGoalData* data, AIBrain* b) {
+    std::vector<QVHeap*> stack;
+    while (QVHeap::Current()) stack.push_back(QVHeap::Pop());
+    AIGoal* g = new AIGoal(data, b);
+    for (auto h = stack.rbegin(); h != stack.rend(); ++h) (*h)->Push();
+    return g;
+}
+
+// An override goal whose own script lets it go (for a new goal, or for the
+// walk to an action point) is freed once its step has returned, not during
+// it: the step ends as it would have (after the goal change the script goes
+// on; the walk makes it wait), and the goal never runs again.
+TEST_F(AIBrainGoalsTest, AnOverrideGoalThatLetsItselfGoIsFreedAfterItsStep) {
+    const struct {
+        const char* goal;
+        int runs;
+    } cases[] = {{"Leave", 1}, {"ToPoint", 0}};
+    for (const auto& c : cases) {
+        AIBrain* b = Guard();
+        b->SetOverrideGoal(UnheapedGoal(FindGoal(b->pGoals, c.goal)->pGoalData, b));
+        gGoalRuns = 0;
+        b->Update();
+        EXPECT_EQ(gGoalRuns, c.runs) << c.goal;
+        EXPECT_EQ(b->pOverrideGoal, nullptr) << c.goal;
+        EXPECT_EQ(b->pInterruptGoal, nullptr) << c.goal;
+        b->Update();
+        EXPECT_EQ(gGoalRuns, c.runs) << c.goal << ": it does not run again";
+    }
+    EXPECT_STREQ(Current(actors.front()->pAIBrain), "Patrol");
 }
 
 // The commands run on the script's own actor's brain: the action each starts

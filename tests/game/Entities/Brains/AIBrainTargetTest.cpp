@@ -169,6 +169,18 @@ TEST_F(AIBrainTargetTest, SetTargetKeepsTheAttackerCounts) {
     EXPECT_EQ(brain.GetTarget(), nullptr);
 }
 
+// A target whose entity is gone (its memory taken by another life) is no
+// target: the actor's attack code reads nothing through it.
+TEST_F(AIBrainTargetTest, ATargetThatDiedIsNoLongerTheTarget) {
+    brain.SetTarget(a);
+    ASSERT_EQ(brain.GetTarget(), a);
+    const int life = aActor.uniqueID;
+    aActor.uniqueID = life + 1000;
+    EXPECT_EQ(brain.GetTarget(), nullptr);
+    aActor.uniqueID = life;
+    brain.SetTarget(nullptr);
+}
+
 TEST_F(AIBrainTargetTest, TheSearchRunsEveryPeriodAndANonAlertBrainTakesOnlyWhatItFaces) {
     gUpdateTimeDelta = 0.125f;
     brain.m_fTargetSelectTimeRemaining = 9.0f;  // clipped to 0.5 s without a possible target
