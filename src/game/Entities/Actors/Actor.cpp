@@ -184,10 +184,6 @@ Actor* Actor::GetMountDriver() {
 }
 
 // Services of the movement states, until their work lands.
-int Actor::CheckStrafeRunTransitions() {
-    PLACEHOLDER();
-    return 0;
-}
 void Actor::SyncDriverAnims(ActorDriverFlags, float, float) { PLACEHOLDER(); }
 
 void SafePoint::SetSafePoint(const QVVector3& pos) {
@@ -197,7 +193,6 @@ void SafePoint::SetSafePoint(const QVVector3& pos) {
     m_lastUpdate = m_updateTimer;
 }
 
-void HoverAbility_EnableJetPack(Actor*, bool) { PLACEHOLDER(); }
 void SpawnAbility_AttachActorToVehicle(Actor*, Actor*, int) { PLACEHOLDER(); }
 
 bool SabotageMekkanAbility_SwarmGoalActive(const SabotageMekkanAbility*) {

@@ -727,8 +727,8 @@ public:
     int CheckForSlopeSlideTransition(bool b);
     int CheckForEdgeGrabFallTransition(bool b);
     int CheckForRangedAttackTransition();
-    // The strafe actor's check for leaving a run (hover, crouching fire, roll); nonzero when it changed state.
-    int CheckStrafeRunTransitions();
+    // Strafing: leaving an idle or run (hover, crouching fire, roll; nonzero on a change), and the soft lock.
+    int CheckStrafeRunTransitions(); void CalculateSoftLock(const QVVector3& aim, GameEntity** out, QVVector3* from);
     // The melee attack state (ActorStatesAttack.cpp): the head looks at the
     // target, which is warned first with sendIntent; the robots' dangerous windows.
     void SetHeadLookAtTarget(bool sendIntent);
@@ -740,7 +740,7 @@ public:
     void SetState_JumpLockIdle(bool bMoving);
     void SyncDriverAnims(ActorDriverFlags flags, float blend, float start);
     void UpdateWeapons(bool a, bool b, bool c, bool d);
-    void SetTargetLock(), UpdateTargetLock(), StrafeAimWeapon(const QVVector3& dir, GameEntity* target, bool snap);
+    void SetTargetLock(), UpdateTargetLock(), StrafeAimWeapon(const QVVector3& dir, float* yawDiff, bool clamp);
 
     // Riding platforms and moving jump points, and the 2D plane (Player_Platform.cpp,
     // Actor2DPlaneConstraint.cpp).

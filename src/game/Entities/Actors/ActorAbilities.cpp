@@ -10,9 +10,7 @@
         m_pActor = actor;          \
     }
 ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_BODY)
-ACTOR_ABILITY_CTOR_BODY(HoverAbility)
 ACTOR_ABILITY_CTOR_BODY(VehicleAbility)
-ACTOR_ABILITY_CTOR_BODY(StrafeAbility)
 ACTOR_ABILITY_CTOR_BODY(ShieldAbility)
 ACTOR_ABILITY_CTOR_BODY(SecondaryAbility)
 ACTOR_ABILITY_CTOR_BODY(SpawnAbility)
@@ -22,10 +20,6 @@ ACTOR_ABILITY_CTOR_BODY(EarthQuakeAbility)
 ACTOR_ABILITY_CTOR_BODY(SabotageMekkanAbility)
 #undef ACTOR_ABILITY_CTOR_BODY
 
-bool HoverAbility::IsJetPackEnabled() const {
-    PLACEHOLDER();
-    return false;
-}
 IKAbility::IKAbility(Actor* actor) {
     PLACEHOLDER();
     m_pActor = actor;
@@ -81,11 +75,6 @@ bool RangedAttackAbility::IsAnimFinished() {
 void SecondaryAbility::Enable() { PLACEHOLDER(); }
 void SecondaryAbility::Disable() { PLACEHOLDER(); }
 void SecondaryAbility::Update() { PLACEHOLDER(); }
-// The target lock of the firing states: held on the brain's target, followed each frame.
-void Actor::SetTargetLock() { PLACEHOLDER(); }
-void Actor::UpdateTargetLock() { PLACEHOLDER(); }
-// The strafe ability aims the weapon arm along the direction (at the target when given).
-void Actor::StrafeAimWeapon(const QVVector3&, GameEntity*, bool) { PLACEHOLDER(); }
 void BastionMekkanAbility::Draw() { PLACEHOLDER(); }
 void BastionMekkanAbility::Update() { PLACEHOLDER(); }
 bool BastionMekkanAbility::ResolveCollisions(float) {
@@ -122,7 +111,6 @@ void WeaponFiringAbility_Update(WeaponFiringAbility*) { PLACEHOLDER(); }
 void WeaponLookAtAbility_SetTarget(WeaponLookAtAbility*, GameEntity*) { PLACEHOLDER(); }
 void WeaponLookAtAbility_Update(WeaponLookAtAbility*) { PLACEHOLDER(); }
 void BigHeadAbility_Update(BigHeadAbility*) { PLACEHOLDER(); }
-void StrafeAbility_UpdateWeight(StrafeAbility*, float) { PLACEHOLDER(); }
 void TurretAbility::Update() { PLACEHOLDER(); }
 void TurretAbility::FireWeapon() { PLACEHOLDER(); }
 void TurretAbility::RotateInstantly(float) { PLACEHOLDER(); }

@@ -3,6 +3,8 @@
 // abilities' behaviour comes with the actor kinds; what the actor sets up
 // when it creates them is here: the start values of the plain abilities and
 // the constructors of the others (which do the least until their work lands).
+#include "game/Entities/Actors/HoverAbility.h"
+#include "game/Entities/Actors/StrafeAbility.h"
 #include "game/GameUser/GameActorHandle.h"
 #include "game/Tools/DamageFilter.h"
 #include "game/Tools/LineList.h"
@@ -227,17 +229,6 @@ public:
     void ActorStateAttackExit();
 };
 
-// The jet-pack hover ability of an actor whose template has AA2_Hover.
-class HoverAbility : public QVHeapObject {
-public:
-    Actor* m_pActor = nullptr;
-    bool bRotateToMoveDirection = true;  // turn toward the move direction while hovering
-    explicit HoverAbility(Actor* actor);
-    // The jet pack is shown and usable (bJetPackIsEnabled).
-    bool IsJetPackEnabled() const;
-};
-// The actor's hover ability, when it has one (HoverAbility::EnableJetPack / DisableJetPack).
-void HoverAbility_EnableJetPack(Actor* actor, bool on);
 // Swinging on a bar. vTargetPos is the grip point (during a jump toward a
 // bar, the grip point plus vHandOffset); vTargetDir is the swing direction,
 // the bar's forward. A drop from a rail leaves the bar's point and normal here.
@@ -282,15 +273,6 @@ void MountSetup_Run(MountSetup* setup, Actor* rider, GameEntity* mount, QVVector
 void MountSetup_RunJumpLock(MountSetup* setup, Actor* rider, Actor* mount, QVVector3* pos);
 // The set-up's name (compared without regard to case), or null.
 const char* MountSetup_GetName(MountSetup* setup);
-// The abilities the actor's spawn, events and queries reach into.
-class StrafeAbility : public QVHeapObject {
-public:
-    Actor* m_pActor = nullptr;
-    QVVector3 vSmoothFaceDir, vSmoothMoveDir;
-    float fDesiredWeight = 0.0f, fActualWeight = 0.0f;  // the strafe blend's weight, wanted and now
-    NodeLookAtIK* pLookAtControl[2] = {};               // the body's and the weapon arm's; null when none
-    explicit StrafeAbility(Actor* actor);
-};
 // Parries incoming hits with upper-body block animations (on its own layer,
 // spine and up), paid for from the actor's force meter; reflects shots.
 class AutoBlockAbility : public QVHeapObject {
@@ -405,8 +387,6 @@ void WeaponLookAtAbility_SetTarget(WeaponLookAtAbility* a, GameEntity* target);
 void WeaponLookAtAbility_Update(WeaponLookAtAbility* a);
 void WeaponLookAtAbility_SetEnabled(WeaponLookAtAbility* a, bool on);
 void BigHeadAbility_Update(BigHeadAbility* a);
-// The strafe blend's weight follows its desired weight (5 per second) into both look-at controls.
-void StrafeAbility_UpdateWeight(StrafeAbility* a, float dt);
 // The shield turns to the announced attacker (its m_hAttacker).
 void ShieldAbility_SetAttacker(ShieldAbility* a, GameEntity* attacker);
 

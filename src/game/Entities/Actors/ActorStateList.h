@@ -137,11 +137,11 @@
     P(DriverStart) \
     P(Driver) \
     P(Passenger) \
-    P(StrafeIdle) \
-    P(StrafeRun) \
-    P(StrafeHover) \
-    P(StrafeRoll) \
-    P(FallBack) \
+    B(StrafeIdle) \
+    B(StrafeRun) \
+    B(StrafeHover) \
+    B(StrafeRoll) \
+    B(FallBack) \
     B(Reload) \
     V(Emote) \
     B(SlicePropHorizontal) \

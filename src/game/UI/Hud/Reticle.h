@@ -28,6 +28,9 @@ public:
     bool m_ShowTargetting = false;
     bool m_ownerShootingSecondary = false;
     float m_reticleAlpha = 0.0f;
+    bool m_isEnabled = false;   // bound to a pointer and shown (Enable / Disable)
+    QVVector3 m_worldPos;       // the world point under the reticle
+    float m_DeadZone = 0.4f;    // the pointer's dead zone (the hover widens it)
     ReticleMaterialSet m_reticleSets[AIR_Max];  // one per AttachItemReticle value
     // Makes the item kind's set current; a value outside the sets shows no targeting marks.
     void SetReticleSet(AttachItemReticle set);
