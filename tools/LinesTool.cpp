@@ -116,19 +116,10 @@ int LinesToolMain(int argc, char** argv) {
         fprintf(stderr, "usage: qvtool lines dump FILE\n");
         return 2;
     }
-    std::vector<uint8_t> bytes;
     std::string error;
-    if (!Tool_ReadFile(argv[1], &bytes, &error)) {
-        fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    void* image = malloc(bytes.size() + 1);
-    if (!image) return 1;
-    memcpy(image, bytes.data(), bytes.size());
     QVIni ini;
-    memset((void*)&ini, 0, sizeof ini);
-    if (!ini.InitFromImage("lines", image, (int)bytes.size(), 0, nullptr)) {
-        fprintf(stderr, "%s: not a compiled ini file\n", argv[1]);
+    if (!Tool_OpenCompiledIni(argv[1], "lines", &ini, &error)) {
+        fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     std::string out;

@@ -165,19 +165,10 @@ int NodeGraphToolMain(int argc, char** argv) {
         fprintf(stderr, "usage: qvtool nodegraph dump FILE SECTION [FROM TO]\n");
         return 2;
     }
-    std::vector<uint8_t> bytes;
     std::string error;
-    if (!Tool_ReadFile(argv[1], &bytes, &error)) {
-        fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    void* image = malloc(bytes.size() + 1);
-    if (!image) return 1;
-    memcpy(image, bytes.data(), bytes.size());
     QVIni ini;
-    memset((void*)&ini, 0, sizeof ini);
-    if (!ini.InitFromImage("nodegraph", image, (int)bytes.size(), 0, nullptr)) {
-        fprintf(stderr, "%s: not a compiled ini file\n", argv[1]);
+    if (!Tool_OpenCompiledIni(argv[1], "nodegraph", &ini, &error)) {
+        fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     std::string out;

@@ -13,6 +13,7 @@
 
 #include "platform/Host.h"
 #include "qv/core/QVString.h"
+#include "qv/ini/QVIni.h"
 
 bool Tool_ReadFile(const std::string& path, std::vector<uint8_t>* out, std::string* error) {
     struct stat st;
@@ -125,4 +126,21 @@ bool Tool_ParseFloat(const char* text, double lo, double hi, float* out) {
 
 void Tool_PrintNotes(const char* command, const std::vector<std::string>& notes) {
     for (const std::string& n : notes) fprintf(stderr, "qvtool %s: note: %s\n", command, n.c_str());
+}
+
+bool Tool_OpenCompiledIni(const char* path, const char* name, QVIni* ini, std::string* error) {
+    std::vector<uint8_t> bytes;
+    if (!Tool_ReadFile(path, &bytes, error)) return false;
+    void* image = malloc(bytes.size() + 1);
+    if (!image) {
+        *error = std::string(path) + ": out of memory";
+        return false;
+    }
+    memcpy(image, bytes.data(), bytes.size());
+    memset((void*)ini, 0, sizeof *ini);
+    if (!ini->InitFromImage(name, image, (int)bytes.size(), 0, nullptr)) {
+        *error = std::string(path) + ": not a compiled ini file";
+        return false;
+    }
+    return true;
 }

@@ -10,6 +10,10 @@
 
 bool Tool_ReadFile(const std::string& path, std::vector<uint8_t>* out, std::string* error);
 bool Tool_ReadTextFile(const std::string& path, std::string* out, std::string* error);
+// Reads a compiled ini file (.bni, or a level compiled as ini) into `ini`
+// under `name`; false with the reason (the path named) otherwise. The caller
+// calls ini->Deinit() after a success.
+bool Tool_OpenCompiledIni(const char* path, const char* name, class QVIni* ini, std::string* error);
 // Writes to a temporary name beside `path` and renames it into place; on any
 // failure the temporary file is removed and `path` is left as it was.
 bool Tool_WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* error);

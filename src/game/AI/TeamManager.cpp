@@ -595,16 +595,3 @@ void TeamManager::UpdateLOS() {
     cTeamB = 1;
     cTeamAMember = cTeamBMember = currentLos = 0;
 }
-
-// ---------------------------------------------------------------------------
-// Cover points (built with the cover work) and the AI's script commands.
-
-void CoverPoint::Message(QVMessage*) { PLACEHOLDER(); }
-unsigned int CoverPoint::GetCoverFlags() const {
-    PLACEHOLDER();
-    return 0;
-}
-CoverPoint* CoverPointManager::Find(const char*) const {
-    PLACEHOLDER();
-    return nullptr;
-}

@@ -2,7 +2,6 @@
 // Teams: the level's declared teams with their alliances, member lists and
 // squad pools, and the line-of-sight table between the members of every two
 // teams, refreshed by a time-sliced pass of ray tests each in-game frame.
-// Cover points as the rest of the game reaches them.
 #include "game/AI/TeamData.h"
 #include "game/Tools/GameModule.h"
 #include "game/Tools/Singleton.h"
@@ -166,34 +165,5 @@ private:
     bool CheckBlock(QVIniLine* block, const char* level, char* error, int errorSize);
     void LoadBlock(QVIniLine* block, QVIni* names, char* note, int noteSize);
     void AllocatePairTables();
-};
-
-// What a cover point lets the AI that holds it do ("coverFlags").
-enum CoverTypeFlags : unsigned int {
-    CT_Shoot = 0x1,
-    CT_Grenade = 0x2,
-    CT_Turret = 0x4,
-    CT_Mine = 0x8,
-    CT_NoCrouch = 0x10,
-    CT_NoStand = 0x20,
-    CT_NoFireControl = 0x40,
-    CT_InOpen = 0x80,
-};
-
-class CoverPoint {
-public:
-    void Message(QVMessage* msg);
-    // The point's CoverTypeFlags.
-    unsigned int GetCoverFlags() const;
-};
-
-class CoverPointManager : public Singleton<CoverPointManager> {
-    public:
-    CoverPointManager() { pInstance = this; }
-    void Init() { PLACEHOLDER(); }
-    void Deinit() { PLACEHOLDER(); }
-    void Update() { PLACEHOLDER(); }
-    void Draw() { PLACEHOLDER(); }
-    CoverPoint* Find(const char* name) const;
 };
 

@@ -35,12 +35,20 @@ bool ActionPointEntity::CreateReflect() {
     return pReflect != nullptr;
 }
 
-int ActionPointEntity::LoadLine(QVIniLine* line) {
-    if (!line || !line->IsField("pName")) return GameEntity::LoadLine(line);
-    QVProp::LoadLine(line);
-    ReflectAll(line, RM_LoadLine);
-    return pReflect ? pReflect->LoadLine(line) : 1;
+namespace {
+
+// The "pName" line of a point entity goes to the prop, the entity's own
+// fields and the record; the rest to the entity.
+int LoadPointLine(GameEntity* e, QVIniLine* line) {
+    if (!line || !line->IsField("pName")) return e->GameEntity::LoadLine(line);
+    e->QVProp::LoadLine(line);
+    e->ReflectAll(line, RM_LoadLine);
+    return e->pReflect ? e->pReflect->LoadLine(line) : 1;
 }
+
+}  // namespace
+
+int ActionPointEntity::LoadLine(QVIniLine* line) { return LoadPointLine(this, line); }
 
 void ActionPointEntity::LoadDone() {
     GameEntity::LoadDone();
@@ -54,6 +62,30 @@ void ActionPointEntity::Deinit() {
         if (ActionPointManager* points = ActionPointManager::Get()) points->Remove(pAP);
         delete pAP;
         pAP = nullptr;
+    }
+    GameEntity::Deinit();
+}
+
+bool CoverPointEntity::CreateReflect() {
+    pReflect = QV_NEW CoverPointReflect;
+    return pReflect != nullptr;
+}
+
+int CoverPointEntity::LoadLine(QVIniLine* line) { return LoadPointLine(this, line); }
+
+void CoverPointEntity::LoadDone() {
+    GameEntity::LoadDone();
+    CoverPointReflect* r = static_cast<CoverPointReflect*>(pReflect);
+    if (!r || !CoverPoint::Check(r)) return;
+    pCP = QV_NEW CoverPoint(r);
+    if (CoverPointManager* points = CoverPointManager::Get()) points->Add(pCP);
+}
+
+void CoverPointEntity::Deinit() {
+    if (pCP) {
+        if (CoverPointManager* points = CoverPointManager::Get()) points->Remove(pCP);
+        delete pCP;
+        pCP = nullptr;
     }
     GameEntity::Deinit();
 }

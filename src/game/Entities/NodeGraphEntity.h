@@ -2,9 +2,10 @@
 // The level-placed AI entities: a node graph entity builds its graph from the
 // "data" block of its record when it loads and lists it in the node graph
 // manager until it goes; an action point entity does the same with its
-// action point.
+// action point, and a cover point entity with its cover point.
 #include "game/AI/NodeGraphManager.h"
 #include "game/Entities/ActionPointManager.h"
+#include "game/Entities/CoverPointManager.h"
 #include "game/Entities/GameEntity.h"
 
 #define NODEGRAPHENTITYREFLECT_FIELDS(X) X(RECORD, data, _, NodeGraphData, _)
@@ -23,6 +24,17 @@ public:
 class ActionPointEntity : public GameEntity {
 public:
     ActionPoint* pAP = nullptr;  // owned
+
+    bool CreateReflect() override;
+    // The "pName" line is the prop's and the record's both.
+    int LoadLine(QVIniLine* line) override;
+    void LoadDone() override;
+    void Deinit() override;
+};
+
+class CoverPointEntity : public GameEntity {
+public:
+    CoverPoint* pCP = nullptr;  // owned; null when the record was refused
 
     bool CreateReflect() override;
     // The "pName" line is the prop's and the record's both.

@@ -29,6 +29,7 @@
 #include "game/Entities/NodeGraphEntity.h"
 #include "game/Entities/SlicedPiece.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
+#include "game/Entities/Regions/CoverRegion.h"
 #include "game/Props/LitPropEx.h"
 #include "gameplay/TZPath.h"
 #include "gameplay/TZProp.h"
@@ -57,14 +58,14 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(SummonEntity) LATER(TrailParticleSystem) LATER(SVRTrailParticleSystem)                         \
     LATER(CQVParticleSystem) LATER(ForceProp) LATER(FragPiece) LATER(Destructable) EX(SlicedPiece, GameEntityDescriptor)    \
     LATER(GateEntity) LATER(TrapProp) LATER(BoostEntity) LATER(PistonProp) LATER(DamageRegion)           \
-    EX(Actor, ActorDescriptor) EX(ActorDeath, ActorDeathDescriptor) LATER(Behemoth) EX(ActionPointEntity, GameEntityDescriptor) LATER(CoverPointEntity)      \
+    EX(Actor, ActorDescriptor) EX(ActorDeath, ActorDeathDescriptor) LATER(Behemoth) EX(ActionPointEntity, GameEntityDescriptor) EX(CoverPointEntity, GameEntityDescriptor)      \
     EX(NodeGraphEntity, GameEntityDescriptor) EX(Vardan, VardanDescriptor) LATER(Vehicle) LATER(InteractProp) LATER(Trigger)               \
     LATER(ChallengeTrigger) LATER(RespawnRegion) LATER(CheckPoint) EX(AttachedItem, AttachedItemDescriptor)\
     EX(Projectile, ProjectileDescriptor) EX(ProjectileWeapon, ProjectileWeaponDescriptor) EX(Laser, LaserDescriptor) LATER(Collectable)                            \
     LATER(WeaponCollectable) LATER(SpawnPoint) LATER(Spawner) LATER(PlayerSpawn) EX(MeleeWeapon, MeleeWeaponDescriptor)\
     AGAIN(Brandglow) EX(Grenade, GrenadeDescriptor) EX(Mine, MineDescriptor) EX(TimedMine, TimedMineDescriptor) EX(ProximityMine, ProximityMineDescriptor)                    \
     EX(PlacementWeapon, PlacementWeaponDescriptor) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
-    LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) LATER(CoverRegion) LATER(PlaneTrigger)      \
+    LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) EX(CoverRegion, GameEntityDescriptor) LATER(PlaneTrigger)      \
     LATER(ProgressCheckPoint) EX(Lightning, LightningDescriptor) EX(Rocket, RocketDescriptor) EX(RocketLauncher, RocketLauncherDescriptor)                       \
     EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) EX(MiniGun, MiniGunDescriptor) EX(BeamLaser, BeamLaserDescriptor) LATER(Behemoth) LATER(Varkos) LATER(Nyxa)   \
     EX(PlasmaBlast, PlasmaBlastDescriptor) EX(BeamLaserMark, BeamLaserMarkDescriptor) LATER(GateControllerEntity)                                  \

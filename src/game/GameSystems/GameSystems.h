@@ -2,7 +2,6 @@
 // The game's managers, held for the whole run by one static aggregate,
 // `gameSystems`. The level-independent ones are started by Init when the
 // "global" chunk loads and stopped by Deinit when it unloads.
-#include "game/AI/CoverRegionManager.h"
 #include "game/AI/NodeGraphManager.h"
 #include "game/AI/TeamManager.h"
 #include "game/Camera/CameraManager.h"
@@ -18,7 +17,9 @@
 #include "game/Effects/VISFXManager.h"
 #include "game/Effects/WeaponTrailPool.h"
 #include "game/Entities/ActionPointManager.h"
+#include "game/Entities/CoverPointManager.h"
 #include "game/Entities/Actors/JumpSplineManager.h"
+#include "game/Entities/Regions/CoverRegionManager.h"
 #include "game/Entities/Regions/ProgressCheckPointManager.h"
 #include "game/Entities/Regions/RespawnRegionManager.h"
 #include "game/Entities/World.h"

@@ -16,6 +16,7 @@
 #include "game/Entities/AttachedItems/PlacementWeapon.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/Brains/AIBrain.h"
+#include "game/Entities/CoverPointManager.h"
 #include "game/Entities/EntityQueries.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/Messages/GameMessages.h"
