@@ -1,0 +1,130 @@
+// Troopers strafing, aiming and hovering: 100 and 1,000 gunmen of one type,
+// for 600 frames each, run round a ring in strafe mode with their aim on the
+// ring's centre while their legs follow a turning move direction (the run's
+// blends by the strafe angle, the aim's turn and pitch, the soft lock), and
+// every ten seconds hover on their jet-packs for two seconds and land again; the look-at weight and the animation advance too. The cost per
+// actor must stay flat: the larger crowd at most 11 times the smaller (1.1
+// times the cost per actor). Two other sizes may be given on the command line:
+//     bench_strafe_troopers [BENCHMARK OPTIONS] [SMALLER LARGER]
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "BenchGoal.h"
+#include "BenchRounds.h"
+#include "game/Entities/Actors/StrafeActorFixture.h"
+#include "qv/core/QVHeap.h"
+
+namespace {
+
+const int kArena = 256 << 20;
+const int kFrames = 600;
+// Frames of one run-and-hover cycle: the run goes on to frame kHoverFrom. The
+// frames of a run are three whole cycles, so every trooper does the same work
+// whatever its place in the cycle.
+const int kCycle = 200;
+const int kHoverFrom = 150, kHoverTo = 190;
+const float kRing = 2000.0f;
+
+struct Trooper : StrafeActor {
+    Matrix at = Matrix::identity;
+    int offset = 0;
+    long hovers = 0, runFrames = 0;
+
+    Trooper(const QVVector3& pos, int offset) : StrafeActor(false), offset(offset) {
+        at.Translation3() = pos;
+        pLocalToWorld = &at;
+        B().magnitude = 1.0f;
+        Enter(ACTORSTATE_StrafeRun);
+    }
+    void Frame(int frame) {
+        const int phase = (frame + offset) % kCycle;
+        const float t = 0.05f * (float)(frame + offset);
+        B().move = QVVector3(std::sin(t), 0.0f, std::cos(t));
+        QVVector3 centre = -at.Translation3();
+        centre.y = 0.0f;
+        B().face = Normalise(centre);
+        if (phase == kHoverFrom) {
+            B().held = 1ull << GIA_Hover;
+            SetState(ACTORSTATE_StrafeHover);
+            body.flags = 0;  // off the floor
+            hovers++;
+        } else if (phase == kHoverTo) {
+            B().held = 0;
+            body.flags = MOVE_OnFloor;
+            at.Translation3().y = 150.0f;  // up above the lift
+            FinishAnim();
+        } else if (phase == kHoverTo + 1) {
+            at.Translation3().y = 0.0f;
+        }
+        if (sm.iState == ACTORSTATE_StrafeRun) runFrames++;
+        sm.Update();
+        at.SetRotationPYR(QVVector3(fPitch, fYaw, fRoll));
+        StrafeAbility_UpdateWeight(strafe, gUpdateTimeDelta);
+        animator.Update(gUpdateTimeDelta);
+        // The floor is under it again after a move (no collision world here).
+        if (phase < kHoverFrom || phase > kHoverTo) body.flags = MOVE_OnFloor;
+    }
+};
+
+struct Crowd {
+    void* mem = nullptr;
+    QVHeap heap;
+    std::vector<std::unique_ptr<Trooper>> troopers;
+    void Start(int count) {
+        QVHeap::InitModule();
+        mem = aligned_alloc(64, (size_t)kArena);
+        heap.Init(kArena, 0, "Bench", mem, false);
+        heap.Push();
+        for (int i = 0; i < count; i++) {
+            const float a = 6.2831853f * (float)i / (float)count;
+            troopers.push_back(
+                std::make_unique<Trooper>(QVVector3(std::sin(a), 0.0f, std::cos(a)) * (0.5f * kRing), i % kCycle));
+        }
+    }
+    void Stop() {
+        troopers.clear();
+        while (QVHeap::Current()) QVHeap::Pop();
+        heap.DeInit();
+        QVHeap::InitModule();
+        free(mem);
+    }
+};
+
+double Play(Crowd& c, size_t count) {
+    const double t0 = BenchRounds::ThreadCpuSeconds();
+    for (int frame = 0; frame < kFrames; frame++)
+        for (size_t i = 0; i < count; i++) c.troopers[i]->Frame(frame);
+    return BenchRounds::ThreadCpuSeconds() - t0;
+}
+
+// The two crowds in turns, round after round (the smaller crowd is the first
+// troopers of the larger), so that both meet the same load of the machine.
+void BM_StrafeTroopers(benchmark::State& state) {
+    BenchRounds b;
+    if (!b.Sizes(state)) return;
+    const int rounds = 7;
+    Crowd c;
+    c.Start(b.large);
+    for (auto _ : state)
+        for (int r = 0; r < rounds; r++) {
+            b.times[0].push_back(Play(c, (size_t)b.small));
+            b.times[1].push_back(Play(c, (size_t)b.large));
+        }
+    long hovers = 0, runFrames = 0;
+    for (const auto& t : c.troopers) hovers += t->hovers, runFrames += t->runFrames;
+    c.Stop();
+    printf("troopers strafing, aiming and hovering, %d frames, medians of %d rounds: %.2f us per actor and frame "
+           "with %d, %.2f with %d; %ld hovers, %ld frames of strafe run in all\n",
+           kFrames, rounds, b.PerActor(0, kFrames), b.small, b.PerActor(1, kFrames), b.large, hovers, runFrames);
+    b.Report(state, "troopers strafing, aiming and hovering", kFrames);
+}
+
+}  // namespace
+
+// One run: both crowds in turns.
+BENCHMARK(BM_StrafeTroopers)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);
