@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "game/Animation/Animator.h"
+#include "game/Animation/QVAnimDataLookAt.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
@@ -373,9 +374,9 @@ void Actor::State_FireSecondary_Enter() {
     DropCloak(this);
     if (pStrafeAbility) {
         pStrafeAbility->fActualWeight = pStrafeAbility->fDesiredWeight = 0.0f;
-        if (NodeLookAtIK* arm = pStrafeAbility->pLookAtControl[1])
+        if (QVAnimDataLookAt* arm = QVAnimLookAt_Source(pStrafeAbility->pLookAtControl[1]))
             if (Animation* anim = pModel ? QVModel_GetAnimation(pModel) : nullptr)
-                anim->SetCustomMatrix(arm->m_iDrivenNodeIndex, nullptr, AMP_Replace, false);
+                anim->SetCustomMatrix(arm->nodeLookAt.m_iDrivenNodeIndex, nullptr, AMP_Replace, false);
     }
     AttachedItem* item = GetActiveItem();
     const AttachedItemTemplateReflect* it = item ? item->GetTemplateReflect() : nullptr;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/Animation/Animator.h"
+#include "game/Animation/QVAnimDataLookAt.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
@@ -17,7 +18,6 @@
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/SaveGameData.h"
 #include "game/Messages/GameMessages.h"
-#include "game/Tools/AnimShaders.h"
 #include "game/UI/Hud/Reticle.h"
 #include "gameplay/TZMath.h"
 #include "qv/render/QVAnimScript.h"
@@ -175,7 +175,7 @@ void Actor::State_StrafeIdle_Update() {
 
     QVVector3 fd = FaceDirection(this);
     if (m_reticle && m_reticle->m_isEnabled && s->pLookAtControl[0]) {
-        QVVector3 to = s->pLookAtControl[0]->vTargetPos - GetPosition();
+        QVVector3 to = QVAnimLookAt_GetTargetPosition(s->pLookAtControl[0]) - GetPosition();
         to.y = 0.0f;
         fd = s->vSmoothFaceDir = Unit(to);
     }

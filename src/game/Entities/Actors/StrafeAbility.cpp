@@ -10,6 +10,7 @@
 #include "game/AI/TeamData.h"
 #include "game/AI/TeamManager.h"
 #include "game/Animation/Animator.h"
+#include "game/Animation/QVAnimDataLookAt.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Actors/ActorTargetting.h"
@@ -18,11 +19,11 @@
 #include "game/Entities/Brains/IBrain.h"
 #include "game/Entities/EntityQueries.h"
 #include "game/Messages/GameMessages.h"
-#include "game/Tools/AnimShaders.h"
 #include "game/UI/Hud/Reticle.h"
 #include "gameplay/TZMath.h"
 #include "gameplay/Tools.h"
 #include "qv/core/FrameGlobals.h"
+#include "qv/render/Animation.h"
 #include "qv/render/QVModel.h"
 
 namespace {
@@ -95,6 +96,42 @@ float SlopePitch(Actor* a, const QVVector3& face) {
     return TZMath_GetPitch(-slope);
 }
 
+// The weapon ref point's x axis, negated, in the frame of the node that carries it.
+QVVector3 WeaponForward(QVModel* model, const char* refPoint) {
+    const int ref = model ? QVModel_GetRefPointIndex(model, refPoint) : -1;
+    if (ref < 0) return QVVector3(-1.0f, 0.0f, 0.0f);
+    Matrix refWorld, node, toNode, local;
+    QVModel_CalculateRefPointWorldMatrix(model, ref, &refWorld);
+    const RefPoint* data = QVModel_GetRefPointData(model, ref);
+    QVModel_CalculateNodeWorldMatrix(model, data ? data->matrixIndex1 : 0, &node);
+    toNode.Inverse(&node);
+    local.Multiply(&refWorld, &toNode);
+    return -local.XAxis3();
+}
+
+// A weapon arm's look-at: made, bound to the animator and switched off.
+void MakeArmLookAt(StrafeAbility* s, int i, Animator* animator, const char* refPoint, const char* lookAtNode,
+                   const char* name, const char* drivenNode, QVAnimDataLookAt_RotationFreedom freedom) {
+    CQVAnimSourceData* src = QVAnimDataLookAt::Create(lookAtNode, name, WeaponForward(s->m_pOwner->pModel, refPoint),
+                                                      1, drivenNode);
+    s->pStrafeLookAt[i] = src;
+    if (!src) return;
+    QVAnimDataLookAt* look = static_cast<QVAnimDataLookAt*>(src);
+    look->SetAngleLimits(kPi, kPi);
+    look->upAxis = look->nodeLookAt.upAxis = QVVector3(0.0f, 1.0f, 0.0f);
+    look->rotationFreedom = look->nodeLookAt.rotationFreedom = freedom;
+    s->pLookAtControl[i] = animator->CreateControl(src);
+    src->SetActive(false);
+}
+
+// Two or more of the eight weapon slots hold guns.
+bool CarriesTwoGuns(Actor* a) {
+    int guns = 0;
+    for (int slot = ItemLocation_Slot1; slot <= ItemLocation_Slot8; slot++)
+        if (a->GetItemType((ItemLocation)slot) & ItemType_AnyProjectile) guns++;
+    return guns >= 2;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -136,6 +173,12 @@ StrafeAbility::StrafeAbility(Actor* owner) : m_pOwner(owner) {
         pStrafeAnimSequencer_RunBackLeftBack = animator->CreateSynchedBlend(run->pBackLeft, run->pBack);
         pStrafeAnimSequencer_RunBackRightBack = animator->CreateSynchedBlend(run->pBackRight, run->pBack);
     }
+    MakeArmLookAt(this, 0, animator, "r_Weapon01", "z_R_Prop2", "LookAt1", "z_Spine03", ADLA_HeadingPitch);
+    if (CarriesTwoGuns(owner))
+        MakeArmLookAt(this, 1, animator, "r_Weapon02", "z_L_Prop2", "LookAt2", "z_L_Forearm", ADLA_Free);
+    if (Animation* anim = owner->pModel ? QVModel_GetAnimation(owner->pModel) : nullptr) anim->EnableCustomMatrices(true, false);
+    for (CQVAnimSourceData* src : pStrafeLookAt)
+        if (src) static_cast<QVAnimDataLookAt*>(src)->SetAngleLimits(kPi / 3.0f, kPi);
 }
 
 StrafeAbility::~StrafeAbility() {
@@ -153,11 +196,18 @@ StrafeAbility::~StrafeAbility() {
     }
     if (m_pLayer) animator->DestroyLayer(m_pLayer);
     m_pLayer = nullptr;
+    for (CQVAnimSourceData*& src : pStrafeLookAt) QVAnimDataLookAt::Destroy(&src);
+    for (QVAnimControl*& control : pLookAtControl) {
+        if (control) animator->DestroyControl(&control);
+        control = nullptr;
+    }
 }
 
 void StrafeAbility_UpdateWeight(StrafeAbility* a, float dt) {
     if (!a) return;
     a->fActualWeight = TZMath_Smooth<float>(a->fActualWeight, a->fDesiredWeight, 5.0f, dt);
+    for (QVAnimControl* control : a->pLookAtControl)
+        if (control) QVAnimControl_SetWeight(control, a->fActualWeight);
 }
 
 QVVector3 StrafeRightAxis(const Actor* a) {
@@ -231,11 +281,12 @@ void Actor::StrafeAimWeapon(const QVVector3& dir, float* yawDiff, bool clamp) {
     aimed.Multiply3x3(&m, &tilt);
     const QVVector3 aim = Unit(-aimed.ZAxis3());
 
-    for (NodeLookAtIK* control : s->pLookAtControl) {
+    for (QVAnimControl* control : s->pLookAtControl) {
         if (!control) continue;
-        QVVector3 target = reticle ? TZMath_Smooth<QVVector3>(control->vTargetPos, m_reticle->GetTargetPos(), 10.0f, dt)
-                                   : muzzle + aim * kAimDistance;
-        control->Update(&target);
+        QVAnimLookAt_SetTargetPosition(
+            control, reticle ? TZMath_Smooth<QVVector3>(QVAnimLookAt_GetTargetPosition(control),
+                                                        m_reticle->GetTargetPos(), 10.0f, dt)
+                             : muzzle + aim * kAimDistance);
     }
     if (yawDiff) *yawDiff = delta;
 }

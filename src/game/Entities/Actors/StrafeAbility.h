@@ -9,9 +9,9 @@
 #include "qv/math/QVVector3.h"
 
 class Actor;
-class NodeLookAtIK;
 class CQVAnimSourceData;
 struct AnimatorLayer;
+struct QVAnimControl;
 struct QVAnim;
 struct QVAnimSequencer;
 
@@ -25,7 +25,7 @@ public:
     float fWeaponPitch = 0.0f;    // smoothed, radians
     int iAlternatingWeaponFire = 1;
     CQVAnimSourceData* pStrafeLookAt[2] = {};  // right arm, left arm (two guns only)
-    NodeLookAtIK* pLookAtControl[2] = {};      // bound to those; null where the source is
+    QVAnimControl* pLookAtControl[2] = {};     // bound to those; null where the source is
     // The eight directional blends: the weight is the share of the first animation.
     QVAnimSequencer* pStrafeAnimSequencer_IdleFrontLeft = nullptr;    // idle left, forward
     QVAnimSequencer* pStrafeAnimSequencer_IdleFrontRight = nullptr;   // idle right, forward
