@@ -17,6 +17,7 @@
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/PropCreationTable.h"
+#include "game/QVPhysics/QVPhysics.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/UI/Hud/PZHud.h"
 #include "platform/GXHost.h"
@@ -426,6 +427,34 @@ TEST(VardanThrow, AWallInThePathEndsTheFlightEarly) {
     h.Enter(ACTORSTATE_ThrowBlade);
     EXPECT_EQ(h.FramesToCatch(), 4) << "caught when the ray meets the wall";
     EXPECT_EQ(h.Playing(), h.anims.Find("ThrowEnd"));
+    world.Stop();
+}
+
+// The same place on the orbit held by an actor's body instead of a wall: the
+// ray meets the actor, and the sword flies its whole lap through it.
+TEST(VardanThrow, AnActorInThePathDoesNotStopTheFlight) {
+    TestCollisionWorld world;
+    world.AddFloor(-500, -2000, -2000, 2000, 2000);
+    ASSERT_TRUE(world.Start());
+    QVVector3 centre = (OrbitPoint(3) + OrbitPoint(4)) * 0.5f;
+    ForceTarget inTheWay;
+    QVCollisionInfo info;
+    info.Init(&inTheWay);
+    QVCollisionManager bodies;
+    bodies.Init(nullptr, -1, nullptr, 0);
+    QVCollision_AddManager(&bodies);
+    bodies.AddSphere(&centre, 50.0f, 0.0f, QVVector4(1, 1, 1, 1), QVCM_Dynamic, &info, 0, nullptr);
+    QVCollisionResult hit;
+    hit.Init();
+    ASSERT_TRUE(QVPhysics_RayCollide(OrbitPoint(3), OrbitPoint(4), &hit, QVCM_All, 0));
+    ASSERT_TRUE(hit.pInfo && hit.pInfo->pProp == &inTheWay) << "the sword's path meets the actor";
+
+    ThrowHero h;
+    h.Enter(ACTORSTATE_ThrowBlade);
+    EXPECT_GE(h.FramesToCatch(), 6) << "the whole lap, as without the actor";
+    EXPECT_EQ(h.Playing(), h.anims.Find("ThrowEnd"));
+    QVCollision_RemoveManager(&bodies);
+    bodies.Deinit();
     world.Stop();
 }
 
