@@ -90,6 +90,11 @@ void LookDownMinusZ(Camera* cam) {
     for (int i = 0; i < 6; i++) cam->frustum.SetPlane(i, planes[i]);
 }
 
+// An actor whose box reaches from its feet 100 forward (-z): 80 by 180 by 80.
+struct BoxActor : public Actor {
+    BoundingVolume GetVolume() override { return {QVVector3(0, 90, -100), QVVector3(40, 90, 40)}; }
+};
+
 // An actor that cannot be in view at its point within its time is killed
 // once, and the action ends then instead of killing it again every frame.
 TEST_F(MoveActionsTest, MoveOnCameraKillsALateActorOnceAndEnds) {
@@ -105,6 +110,48 @@ TEST_F(MoveActionsTest, MoveOnCameraKillsALateActorOnceAndEnds) {
     EXPECT_GT(a->m_health, 0.0f);
     EXPECT_EQ(move->Process(), AIAction::Finished);
     EXPECT_FLOAT_EQ(a->m_health, 0.0f);
+}
+
+// At its point the actor ends the action once its box is in view, also
+// across a plane; behind the camera or beside the view the timer runs on
+// until the kill. The box turns with the actor.
+TEST_F(MoveActionsTest, MoveOnCameraEndsInViewAtItsPoint) {
+    CameraManager cameras;
+    cameras.Init();
+    Camera* cam = cameras.GetActiveCamera();
+    ASSERT_NE(cam, nullptr);
+    LookDownMinusZ(cam);
+    const struct {
+        const char* what;
+        QVVector3 at;
+        bool turned;
+        int frames;  // Process calls until the end
+        bool killed;
+    } cases[] = {
+        {"in view", QVVector3(0, 0, -500), false, 1, false},
+        {"in view, turned away", QVVector3(200, 100, -4000), true, 1, false},
+        {"its box reaching across the near plane", QVVector3(0, 0, 60), false, 1, false},
+        {"turned, its box behind the camera", QVVector3(0, 0, 60), true, 3, true},
+        {"behind the camera", QVVector3(0, 0, 500), false, 3, true},
+        {"beside the view", QVVector3(1500, 0, -500), false, 3, true},
+    };
+    for (const auto& c : cases) {
+        Actor* a = Make<BoxActor>("Walker", c.at);
+        if (c.turned) a->pLocalToWorld->SetRotationYaw(3.1415927f);
+        a->m_health = 100.0f;
+        TestActionPoint ap(c.at);
+        AIAction_MoveOnCamera* move = a->pAIBrain->pAction_MoveOnCamera;
+        move->Reset();
+        move->SetParameters(ap.point, 0.12f);
+        move->Activate(true);
+        QVVector3 to;
+        EXPECT_TRUE(move->GetMovePos(to));
+        EXPECT_FLOAT_EQ(to.z, c.at.z) << c.what;
+        int n = 1;
+        while (move->Process() == AIAction::Active && n < 10) n++;
+        EXPECT_EQ(n, c.frames) << c.what;
+        EXPECT_EQ(a->m_health == 0.0f, c.killed) << c.what;
+    }
 }
 
 }  // namespace
