@@ -154,4 +154,22 @@ TEST_F(MoveActionsTest, MoveOnCameraEndsInViewAtItsPoint) {
     }
 }
 
+// A mount without a driver point refuses the actor once it has walked there:
+// the action fails; a dismount ends once the actor is no longer airborne.
+TEST_F(MoveActionsTest, AMountThatRefusesFailsTheActionAndADismountEndsOnTheGround) {
+    Actor* a = Make("Walker");
+    DrivenActor* mount = Make<DrivenActor>("Vehicle", QVVector3(100, 0, 0));
+    AIBrain* brain = a->pAIBrain;
+    ASSERT_TRUE(brain->Mount(mount));
+    EXPECT_EQ(brain->pCurrentAction, brain->pAction_Mount);
+    EXPECT_FLOAT_EQ(brain->fMoveMagnitude, 0.0f);
+    EXPECT_EQ(brain->pAction_Mount->Process(), AIAction::Failed);
+    EXPECT_FALSE(brain->pAction_Mount->m_bMounting);
+    brain->Dismount();
+    EXPECT_EQ(brain->pAction_Dismount->Process(),
+              a->TestStateFlagsAny(0x4) ? AIAction::Active : AIAction::Finished);  // off it drops or jumps
+    a->SetState(ACTORSTATE_Idle);
+    EXPECT_EQ(brain->pAction_Dismount->Process(), AIAction::Finished);
+}
+
 }  // namespace
