@@ -3,7 +3,9 @@
 // accepts becomes a graph, whose dynamic nodes are updated, whose closest
 // nodes are asked for a few points, and over which the search runs from each
 // of the first 24 nodes to two others with three link masks, on a pool of
-// its own and a heap of its own.
+// its own and a heap of its own. Then a stub actor walks the graph for 600
+// frames with the move action, sent from node to node: it moves by its
+// brain's desired direction x magnitude x 600 a second.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,10 @@
 
 #include "FuzzSupport.h"
 #include "game/AI/NodeGraph.h"
+#include "game/Entities/Brains/AIBrain.h"
+#include "game/Entities/Brains/AIMoveActions.h"
+#include "game/Entities/Brains/AIMoveObject.h"
+#include "qv/core/FrameGlobals.h"
 #include "game/Reflection/Reflect.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"
@@ -43,6 +49,44 @@ void Search(NodeGraph* g) {
                 }
                 AStar_Destroy(&a);
             }
+}
+
+// A brain without an actor: the stub's position is its own.
+class StubBrain : public AIBrain {
+public:
+    QVVector3 pos;
+    QVVector3 GetPos() const override { return pos; }
+};
+
+void Walk(NodeGraph* g) {
+    NodeGraphData* d = g->pData;
+    if (d->nodeCount <= 0) return;
+    const float dt = gUpdateTimeDelta;
+    gUpdateTimeDelta = 1.0f / 60.0f;
+    StubBrain brain;
+    brain.SetNodeGraph(g);
+    AIMoveObject* move = QV_NEW AIMoveObject(&brain, false);
+    brain.m_pMove = move;
+    AIAction_Move* action = QV_NEW AIAction_Move(&brain, move);
+    const QVVector4& start = d->pNodes[0].vSphere;
+    brain.pos = QVVector3(start.x, start.y, start.z);
+    int next = 0;
+    for (int frame = 0; frame < 600; frame++) {
+        // On after each arrival, and every 2 s (a closed node holds it up).
+        if (frame % 120 == 0 || action->m_status != AIAction::Active) {
+            next = (next + 1) % d->nodeCount;
+            action->Reset();
+            action->SetTargetNode(d->pNodes[next].pNode);
+            action->Activate(false);
+        }
+        action->m_status = action->Process();
+        const QVVector3 step = brain.vDesiredMoveDirection * (brain.fMoveMagnitude * 600.0f * gUpdateTimeDelta);
+        brain.pos = brain.pos + step;
+    }
+    delete action;
+    brain.m_pMove = nullptr;
+    delete move;
+    gUpdateTimeDelta = dt;
 }
 
 }  // namespace
@@ -80,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (int i = 0; i < d->nodeCount; i++) d->pNodes[i].pNode->GetFacing();
                 g->FindNode("A");
                 Search(g);
+                Walk(g);
                 delete g;
             }
             d->Deinit();
