@@ -8,6 +8,7 @@
 #include "game/GameUser/GameActorHandle.h"
 #include "game/Tools/DamageFilter.h"
 #include "game/Tools/LineList.h"
+#include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
 #include "qv/math/QVVector3.h"
 
@@ -224,6 +225,21 @@ public:
     bool m_bFiringLaserBeam = false;
     bool m_bLaserTargetSet = false;
     explicit SabotageMekkanAbility(Actor* actor);
+    // The hover: the height the robot's hover is measured from, the height
+    // above it to reach, and whether it is reached within the tolerance.
+    void SetBaseHeight(float y) {
+        PLACEHOLDER();
+        (void)y;
+    }
+    void SetDesiredHoverHeight(float h) {
+        PLACEHOLDER();
+        (void)h;
+    }
+    bool HoverHeightAchieved(float tolerance) const {
+        PLACEHOLDER();
+        (void)tolerance;
+        return false;
+    }
     void ActorStateAttackEnter();
     void ActorStateAttackUpdate();
     void ActorStateAttackExit();

@@ -6,6 +6,7 @@
 #include "game/AI/NodeGraph.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Brains/AIBrain.h"
+#include "game/Entities/Brains/AICoverActions.h"
 #include "game/Entities/Brains/AIMoveObject.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/math/QVRand.h"

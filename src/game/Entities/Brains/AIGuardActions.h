@@ -52,23 +52,7 @@ public:
     void State_Attack_Update();
 };
 
-// Fights from cover points; built with the cover fights.
-class AIAction_CoverGuard : public AIActionGuard_Interface {
-public:
-    AIAction_Attack* m_pAttack;  // the brain's attack action
-    AIAction_CoverGuard(AIBrain* brain, AIMoveObject* move, AIAction_Attack* attack)
-        : AIActionGuard_Interface(AIACTION_Guard, brain), m_pAttack(attack) {
-        (void)move;
-    }
-    void SetParameters(NNode* node, float maxRoamDistance) override {
-        PLACEHOLDER();
-        (void)node, (void)maxRoamDistance;
-    }
-    Status Process() override {
-        PLACEHOLDER();
-        return Failed;
-    }
-};
+// The cover guard, the other behaviour, is in AICoverActions.h.
 
 // The brain's guard action.
 class AIAction_Guard : public AIAction {
