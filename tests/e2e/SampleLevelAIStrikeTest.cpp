@@ -35,7 +35,7 @@ void TakeOver(int update) {
 
 int Check() {
     if (!sStarted) return gWatched.Failed("aistrike", "the brain never took over");
-    const std::string blow = "Actor: TestDummy 30 took 25 damage from TestBiped 1: health 100 -> 75";
+    const std::string blow = "Actor: TestDummy 30 took 25 damage from TestHero 1: health 100 -> 75";
     if (gWatched.Printed(blow) != 1) return gWatched.Failed("aistrike", "the dummy did not drop from 100 to 75");
     return 0;
 }

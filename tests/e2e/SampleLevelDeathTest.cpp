@@ -1,7 +1,9 @@
 // The training dummy's death on the sample level "t1": the default run's four
-// swings (data/input/strike.txt) kill it; its death animation (a second)
-// ends within the three seconds it stands, then it fades out with the energy
-// sword in its hand and is gone seven seconds after it died. The level runs
+// swings (data/input/strike.txt) kill it, the first cutting off its left arm
+// (the sub-object "M_L_Arm" of its body is no longer drawn); its death
+// animation (a second) ends within the three seconds it stands, then it
+// fades out with the energy sword in its hand and is gone seven seconds after
+// it died. The level runs
 // inside a child of the test, started as the game executable starts it, and
 // the child watches the dummy every frame.
 #include <gtest/gtest.h>
@@ -16,12 +18,14 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
+#include "game/Entities/Actors/SlicedSystem.h"
 #include "game/Entities/AttachedItems/Brandglow.h"
 #include "game/Entities/World.h"
 #include "game/GameSystems/Game.h"
 #include "game/GameSystems/GameStart.h"
 #include "platform/Host.h"
 #include "qv/core/FrameGlobals.h"
+#include "qv/render/QVModel.h"
 #include "qv/system/System.h"
 #include "support/TempFolders.h"
 
@@ -42,7 +46,15 @@ struct DeathWatch {
     bool swordIsEnergySword = false;
     bool enabledAt69 = false;     // still there at 6.9 s
     bool enabledAt71 = true;      // gone by 7.1 s
+    bool armShownFirst = false;   // the left arm drawn as the dummy appears
+    bool armHiddenAtDeath = true; // and no longer as it dies, the one piece cut
+    int piecesAtDeath = -1;
 } sDeath;
+
+bool ArmShown(Actor* a) {
+    const int arm = a->pModel ? QVModel_GetSubObjectIndex(a->pModel, SOT_Mesh, "M_L_Arm") : -1;
+    return arm >= 0 && QVModel_IsSubObjectEnabled(a->pModel, SOT_Mesh, arm);
+}
 
 float SecondsSinceDeath() { return (sDeath.updates - sDeath.deathFrame) / 60.0f; }
 
@@ -52,11 +64,16 @@ int DeathWatchedUpdate() {
     if (!sDeath.dummy) {
         GameEntity* e = World::Get() ? World::Find(kDummyID) : nullptr;
         sDeath.dummy = e && e->IsActor() ? static_cast<Actor*>(e) : nullptr;
+        if (sDeath.dummy) sDeath.armShownFirst = ArmShown(sDeath.dummy);
     }
     Actor* a = sDeath.dummy;
     if (!a || !a->pSM) return r;
     if (sDeath.deathFrame < 0) {
-        if (a->pSM->iState == ACTORSTATE_Death) sDeath.deathFrame = sDeath.updates;
+        if (a->pSM->iState == ACTORSTATE_Death) {
+            sDeath.deathFrame = sDeath.updates;
+            sDeath.armHiddenAtDeath = !ArmShown(a);
+            sDeath.piecesAtDeath = SliceSystem_GetTotalPiecesRemoved(a);
+        }
         return r;
     }
     const float t = SecondsSinceDeath();
@@ -89,12 +106,13 @@ int DeathWatchedUpdate() {
     const DeathWatch& d = sDeath;
     const bool ok = d.deathFrame > 0 && d.alphaAt3 >= 0.99f && std::fabs(d.alphaAt5 - 0.5f) < 0.01f &&
                     d.swordIsEnergySword && d.swordAlphaAt5 == d.alphaAt5 && d.swordOverridden && d.enabledAt69 &&
-                    !d.enabledAt71;
+                    !d.enabledAt71 && d.armShownFirst && d.armHiddenAtDeath && d.piecesAtDeath == 1;
     fprintf(stderr,
             "dummy died at update %d; alpha %.3f at 3 s, %.3f at 5 s (its %s %.3f%s); there at 6.9 s: %d, "
-            "at 7.1 s: %d\n",
+            "at 7.1 s: %d; left arm shown at first: %d, hidden at death: %d, pieces cut: %d\n",
             d.deathFrame, d.alphaAt3, d.alphaAt5, d.swordIsEnergySword ? "energy sword" : "item", d.swordAlphaAt5,
-            d.swordOverridden ? ", overridden" : "", d.enabledAt69, d.enabledAt71);
+            d.swordOverridden ? ", overridden" : "", d.enabledAt69, d.enabledAt71, d.armShownFirst,
+            d.armHiddenAtDeath, d.piecesAtDeath);
     fflush(stderr);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

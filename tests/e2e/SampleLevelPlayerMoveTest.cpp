@@ -1,5 +1,5 @@
 // The sample level "t1" with the first player's nunchuk stick pushed and its
-// jump button pressed: the placed player character ("TestBiped" at
+// jump button pressed: the placed player character ("TestHero" at
 // (300, 0, -300)) walks and runs across the floor and jumps and lands; without
 // input it stands where it was placed. The level runs inside a child of the
 // test, started as the game executable starts, and the child watches the

@@ -152,7 +152,7 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
 // The start script also plays the rumble effect of "Vibration.ini"; with the
 // player's remote connected from the first frame the effect reaches its
 // motor, which a scripted run reports at its end. The vibration manager plays
-// effects only for an active player: the placed "TestBiped" is the player of
+// effects only for an active player: the placed "TestHero" is the player of
 // slot 0.
 TEST(SampleLevelRun, StartScriptRumblesAConnectedRemote) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
@@ -168,11 +168,16 @@ TEST(SampleLevelRun, StartScriptRumblesAConnectedRemote) {
 }
 
 // The default run of `make run` (data/input/strike.txt) presses B four times
-// once the level is on the screen: the player character swings the sword of
-// its slot 1 ("TestSword", 25 a blow) at the training dummy placed in front
-// of it, whose one window strikes it once, however many frames the sphere
-// overlaps it, and the run says so in one line a blow. The fourth blow kills
-// the dummy (100 health): it dies, fades out and is gone, a line each.
+// once the level is on the screen: the player character, the sample hero,
+// swings the energy sword of its slot 1 ("TestBlade", 25 a blow) at the
+// training dummy placed in front of it, whose one window strikes it once,
+// however many frames the sphere overlaps it, and the run says so in one line
+// a blow. The blade comes out and glows as the first swing starts, and the
+// first blow cuts off the dummy's left arm (its slicing file), a line each.
+// The fourth blow kills the dummy (100 health): it dies, fades out and is
+// gone, a line each. In between the hero enters its special combo (Minus and
+// 2 held, then B, A, B), whose swing the picture of frame 590 shows with the
+// blade glowing.
 TEST(SampleLevelRun, EachSwingStrikesTheDummyOnceAndTheFourthKillsIt) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
@@ -183,26 +188,47 @@ TEST(SampleLevelRun, EachSwingStrikesTheDummyOnceAndTheFourthKillsIt) {
         std::ofstream f(once);
         f << base.rdbuf() << "\n200 0 press B\n203 0 release B\n";
     }
-    const std::string blow = "Actor: TestDummy 30 took 25 damage from TestBiped 1: health ";
+    const std::string blow = "Actor: TestDummy 30 took 25 damage from TestHero 1: health ";
+    const std::string glows = "Actor: TestHero 1's blade glows", arm = "Actor: TestDummy 30 lost slice piece 0 (M_L_Arm)";
+    const std::string shots = folder.Path() + "/shots";
     struct Case {
         const char* input;
         int frames;
+        std::string args;
         std::vector<std::string> lines;
     } const cases[] = {
-        {once.c_str(), 300, {blow + "100 -> 75"}},
-        {"strike.txt", 900,
+        {once.c_str(), 300, "", {glows, arm, blow + "100 -> 75"}},
+        {"strike.txt", 900, " --screenshot-every=590 --screenshot=" + shots,
          // The killing blow puts the dummy into its death before the blow's line is written.
-         {blow + "100 -> 75", blow + "75 -> 50", blow + "50 -> 25", "Actor: TestDummy 30 dies", blow + "25 -> 0",
+         {glows, arm, blow + "100 -> 75", blow + "75 -> 50", blow + "50 -> 25", "Actor: TestDummy 30 dies",
+          blow + "25 -> 0", "Actor: TestHero 1 completes the special combo \"Biped_Swing1\"",
           "Actor: TestDummy 30 fades out", "Actor: TestDummy 30 is gone"}},
     };
     for (const Case& c : cases) {
-        LevelRun r = RunSampleLevel(folder.Path(), "--frames=" + std::to_string(c.frames) + " level=t1", c.input);
+        LevelRun r =
+            RunSampleLevel(folder.Path(), "--frames=" + std::to_string(c.frames) + c.args + " level=t1", c.input);
         ASSERT_EQ(r.code, 0) << c.input;
         std::vector<std::string> lines;
         for (const std::string& l : r.out)
             if (l.rfind("Actor: ", 0) == 0) lines.push_back(l);
         EXPECT_EQ(lines, c.lines) << c.input;
     }
+    // Frame 590: the hero in its combo's swing, its blade out before the
+    // stone wall, a white core in a blue glow; no white of the level's own
+    // is that bright (tests/e2e/golden/t1_hero_frame590.png).
+    const std::string frame = shots + "/frame000590.png";
+    std::vector<u8> rgba;
+    u32 width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(HostPng_Read(frame.c_str(), 4096, &rgba, &width, &height, &error)) << error;
+    size_t core = 0, glow = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        core += rgba[i] >= 240 && rgba[i + 1] >= 240 && rgba[i + 2] >= 240;
+        glow += rgba[i + 2] >= 200 && rgba[i + 2] >= rgba[i] + 40;
+    }
+    EXPECT_GT(core, 40u);
+    EXPECT_GT(glow, 0u);
+    EXPECT_LT(DifferentShare(frame, std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/t1_hero_frame590.png", 24), 0.01);
 }
 
 // The walk out of "t1" (data/input/exit_walk.txt) ends in the level's exit

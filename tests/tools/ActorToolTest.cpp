@@ -27,7 +27,7 @@ TEST(ActorTool, DumpsTheTemplateAlongTheAliasChain) {
     TestIni ini(SampleText("global.model"));
     std::string out, error;
     ASSERT_TRUE(ActorTool_DumpTemplate(&ini.ini, "TestBiped", &out, &error)) << error;
-    for (const char* line : {"// [TestBiped] <- [BaseBiped] <- [CLS_Actor]\n",
+    for (const char* line : {"// [TestBiped] <- [PlayerBiped] <- [BaseBiped] <- [CLS_Actor]\n",
                              "defaultAbilities = AA_Jump|AA_Ledge|AA_Vault|AA_Sprint|AA_Slide|AA_Biped|AA_Flinch|AA_Rail\n",
                              "eGameActorType = GAT_Vexan\n", "pAnimName_Idle = \"Biped_Idle\"\n",
                              "pAnimName_Jump = \"Biped_Jump\"\n", "pAnimName_Land = \"Biped_Land\"\n",
@@ -36,6 +36,17 @@ TEST(ActorTool, DumpsTheTemplateAlongTheAliasChain) {
     EXPECT_TRUE(Has(out, "fGravity = 1480")) << out;
     EXPECT_NE(out.find("// default", out.find("fGravity = 1480")), std::string::npos) << "defaults marked";
     EXPECT_EQ(out.find("collisionRadius = 40                             // default"), std::string::npos);
+
+    // The sample hero: the trooper's moves under the hero class, with its own sword and force powers.
+    out.clear();
+    ASSERT_TRUE(ActorTool_DumpTemplate(&ini.ini, "TestHero", &out, &error)) << error;
+    for (const char* line : {"// [TestHero] <- [CLS_Vardan] <- [PlayerBiped] <- [BaseBiped] <- [CLS_Actor]\n",
+                             "    ModelName = \"TestBlade\"\n", "    ability = FP_ForcePush|FP_MorrakLightning\n",
+                             "pActorComboIniFile = \"TestCombo\"\n", "pAnimName_BlockBack_2 = \"Biped_Block\"\n",
+                             "pAnimName_Vault = \"Biped_Vault\"\n"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+    EXPECT_TRUE(Has(out, "AA_AutoBlock")) << out;
+    EXPECT_FALSE(Has(out, "TestSword")) << "the hero names its own sword";
 
     TestIni bad("[A]\nalias = B\n[B]\nalias = A\n");
     EXPECT_FALSE(ActorTool_DumpTemplate(&bad.ini, "A", &out, &error));
@@ -183,6 +194,16 @@ TEST(ActorTool, ComboDumpRefusesWhatTheGameWouldReadOnlyInPart) {
 }
 
 }  // namespace
+
+// The sample dummy's slicing file: its one piece, the left arm.
+TEST(ActorTool, SliceDumpReadsTheSampleDummysArm) {
+    TestIni ini(SampleText("TestDummySlice.ini"));
+    std::string out, error;
+    ASSERT_TRUE(ActorTool_DumpSliceableData(&ini.ini, &out, &error)) << error;
+    for (const char* line : {"    pSubObjectName = \"M_L_Arm\"\n", "    iDamageTypes = DamageTypeBit_Blade",
+                             "    iRandomWeighting = 99\n"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+}
 
 TEST(ActorTool, SliceDumpListsThePiecesAndCompilesBackToTheSameData) {
     TestIni ini(

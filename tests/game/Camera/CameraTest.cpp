@@ -305,7 +305,7 @@ TEST_F(CameraTest, SampleLevelAreaCameraFollowsTheActorAndFramesTheCrate) {
         ADD_FAILURE() << "no pos in [" << section << "]";
         return QVVector3::zero;
     };
-    const QVVector3 actor = placed("TestBiped"), crate = placed("Crate");
+    const QVVector3 actor = placed("TestHero"), crate = placed("Crate");
     CameraOverrideBoxVolume* fixed =
         Override<CameraOverrideBoxVolume>("CLS_CameraOverrideBoxVolume", "CLS_CameraOverrideBoxVolume");
     CameraPlayer* cam = Player();

@@ -13,6 +13,7 @@
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Actors/ActorSplineJump.h"
 #include "game/Entities/Actors/ActorTargetting.h"
+#include "game/Entities/Actors/SlicedSystem.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/GameEntityFlags.h"
 #include "game/Entities/GameMessageQueries.h"
@@ -384,9 +385,12 @@ bool Actor::CheckForFlinch(MsgDamage* msg, float damage, bool noFlinch, bool fri
         if (!((noFlinch && state == ACTORSTATE_Attack) || friendly)) AlterHealth(-damage, (int)msg->type);
         msg->responseType = DR_Damaged;
     }
-    if (msg->fDamageValue != 0.0f && m_health > 0.0f && HasAbility(AA_Sliceable) && msg->pSender)
+    if (msg->fDamageValue != 0.0f && m_health > 0.0f && HasAbility(AA_Sliceable) && msg->pSender) {
+        const int before = SliceSystem_GetTotalPiecesRemoved(this);
         SliceSystem_SlicePieceOff(-1, (int)msg->type, false, msg->pAttackStateName, &msg->vDamageDirection,
                                   msg->bRearAttack, msg->pSender);
+        SliceSystem_ReportCut(this, SliceSystem_GetTotalPiecesRemoved(this) - before);
+    }
     return true;
 }
 

@@ -235,6 +235,10 @@ void ComboManager::Update() {
                 currentIndex++;
             } else if (c.comboState >= 0) {
                 isComboActivated = true;
+                // One line a completed combo, so that a run shows it.
+                OSReport("Actor: %s %d completes the special combo \"%s\"\n",
+                         pOwner->pDescriptor && pOwner->pDescriptor->pName ? pOwner->pDescriptor->pName : "?",
+                         pOwner->uniqueID, c.pAnimToTrigger);
                 pOwner->SetState(c.comboState, false, false);
             } else {
                 // No state to enter (an unknown name): leaving every state would

@@ -282,6 +282,19 @@ void SliceSystem_RemovePiece(Actor* a, int i, bool death, QVVector3*, GameEntity
     a->pSlicedPieceStatusList[i] = false;
 }
 
+void SliceSystem_ReportCut(const Actor* a, int cut) {
+    const ActorSliceableDataDefinition* d = SliceSystem_Data(a);
+    const int i = a->m_slicedPiece;
+    if (cut <= 0 || !d || i < 0 || i >= d->iSlicePieceCount) return;
+    const SlicePiece& p = d->SlicePieces[i];
+    const char* type = a->pDescriptor && a->pDescriptor->pName ? a->pDescriptor->pName : "?";
+    const char* mesh = p.iSubObjectNameCount > 0 && p.pSubObjectName[0] ? p.pSubObjectName[0] : "no meshes";
+    if (cut == 1)
+        OSReport("Actor: %s %d lost slice piece %d (%s)\n", type, a->uniqueID, i, mesh);
+    else
+        OSReport("Actor: %s %d lost slice piece %d (%s) and %d more\n", type, a->uniqueID, i, mesh, cut - 1);
+}
+
 void Actor::SliceSystem_Reset() {
     ActorSliceableDataDefinition* d = SliceSystem_Data(this);
     if (!d || (d->iSlicePieceCount <= 0 && d->iFragPieceCount <= 0) || !pSlicedPieceStatusList) return;

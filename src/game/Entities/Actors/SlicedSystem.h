@@ -133,6 +133,10 @@ ActorSliceableDataDefinition* SliceSystem_Data(const Actor* actor);
 void SliceSystem_RemovePiece(Actor* actor, int piece, bool death, QVVector3* direction, GameEntity* source);
 // Pieces now missing.
 int SliceSystem_GetTotalPiecesRemoved(const Actor* actor);
+// One line of the debug output for a blow that cut `cut` pieces off (the
+// damage handler's report, beside the blow's own line): the piece cut last,
+// by its first mesh, and how many more went with it. Nothing for none.
+void SliceSystem_ReportCut(const Actor* actor, int cut);
 // The reaction animation of the piece cut last, or null.
 QVAnim* SliceSystem_CheckForReactionAnimation(const Actor* actor);
 // Sliced actors always resist a force push.

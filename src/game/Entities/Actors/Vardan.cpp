@@ -259,17 +259,22 @@ void Vardan::DrawAlpha() {
         if (PlayerHud* hud = Hud(this)) hud->ShowConsoleButtons(false, nullptr);
         m_buttonAdded = false;
     }
-    for (int i = 0; i < m_numBlades; i++) m_pBlade[i].DrawBladeGlow();
+    for (int i = 0; i < m_numBlades; i++)
+        if (m_pBlade[i].DrawBladeGlow() && !glowReported) {
+            glowReported = true;
+            OSReport("Actor: %s %d's blade glows\n", pDescriptor && pDescriptor->pName ? pDescriptor->pName : "?",
+                     uniqueID);
+        }
     doubleDamageFX.Draw();
     invincibilityFX.Draw();
     autotargetFX.Draw();
 }
 
-void Vardan::BladeData::DrawBladeGlow() {
+bool Vardan::BladeData::DrawBladeGlow() {
     AttachedItem* sword = pBrandglow;
-    if (!sword) return;
+    if (!sword) return false;
     const float p = sword->GetBladePercentOn();
-    if (p <= 0.01f) return;
+    if (p <= 0.01f) return false;
     const float L = kVardanBladeLength * p;
     const QVVector4 colour = sword->GetBladeColor();
     QVModel* model = sword->pModel;
@@ -323,6 +328,7 @@ void Vardan::BladeData::DrawBladeGlow() {
         QVEnd();
         QVEndPrimitive();
     }
+    return true;
 }
 
 // --- Swords ------------------------------------------------------------------

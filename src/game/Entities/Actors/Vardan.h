@@ -52,7 +52,8 @@ public:
         // The blade's glow facing the camera: nothing at 1 % out or less; a
         // halo first while the owner's player has a full combo meter; then
         // the glow and the white core, each one strip of eight vertices.
-        void DrawBladeGlow();
+        // True when it drew.
+        bool DrawBladeGlow();
     };
 
     Matrix mLastLTW;  // the world matrix at the start of this frame's update
@@ -78,6 +79,9 @@ public:
     int m_iTotalSabotageMekkansSwarming = 0;
     bool m_bSwarmLevelRadius1Active = false, m_bSwarmLevelRadius2Active = false, m_bSwarmLevelRadius3Active = false;
     float m_fSabotageAttackCoolDownTime = -1.0f;  // counts down while positive
+    // The first glow of a blade was reported (one line of the debug output,
+    // so that a run shows it).
+    bool glowReported = false;
 
     ~Vardan() override {}
     void LoadDone() override;
