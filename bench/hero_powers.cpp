@@ -1,10 +1,12 @@
-// Heroes blocking and casting: 100 and 1,000 heroes of one type, for 600
-// frames each, are hit by a blaster shot from a side that turns round them
+// Heroes blocking, casting and slicing: 100 and 1,000 heroes of one type, for
+// 600 frames each, are hit by a blaster shot from a side that turns round them
 // (their automatic block pays from the force meter, picks the side's block
-// animation on its layer and reflects the shot), and cast the lightning at the
+// animation on its layer and reflects the shot), cast the lightning at the
 // next hero of the ring (start, loop with its bolts and damage, end, and again,
-// as the lightning state runs the power); their abilities' frame steps and
-// their animation advance too. The cost per actor must stay flat: the larger
+// as the lightning state runs the power), and take a blade's blow that may cut
+// one of their type's two slice pieces off (half the blows do, each piece's
+// weighting drawn; both gone, the pieces are put back as on a respawn); their
+// abilities' frame steps and their animation advance too. The cost per actor must stay flat: the larger
 // crowd at most 11 times the smaller (1.1 times the cost per actor). Two other
 // sizes may be given on the command line:
 //     bench_hero_powers [BENCHMARK OPTIONS] [SMALLER LARGER]
@@ -12,19 +14,30 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchGoal.h"
 #include "BenchRounds.h"
 #include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/SlicedSystem.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Reflection/ForcePowersData.h"
 #include "qv/collision/QVCollisionTypes.h"
 #include "qv/core/QVHeap.h"
+#include "IniCompiler.h"
+#include "qv/ini/QVIni.h"
 #include "support/game/StateTestActor.h"
 
 namespace {
+
+// The type's slicing file: two arms, each cut by half the blade's blows.
+const char kSliceFile[] =
+    "[ActorSliceableDataDefinition]\n"
+    "SlicePiece\n{\n    pSubObjectName = M_L_Arm\n    iRandomWeighting = 50\n}\n"
+    "SlicePiece\n{\n    pSubObjectName = M_R_Arm\n    iRandomWeighting = 50\n}\n";
 
 const int kArena = 256 << 20;
 const int kFrames = 600;
@@ -40,9 +53,9 @@ struct Hero : StateTestActor {
     std::unique_ptr<AutoBlockAbility> block;
     std::unique_ptr<MorrakLightningPower> lightning;
     bool casting = false;
-    int blocks = 0, casts = 0;
+    int blocks = 0, casts = 0, cuts = 0;
 
-    explicit Hero(const QVVector3& pos)
+    explicit Hero(const QVVector3& pos, ActorSliceableDataDefinition* slicing)
         : StateTestActor(AA_Biped | AA_AutoBlock,
                          {{"Idle", 40, {}, 1}, {"ZapStart", 8}, {"ZapLoop", 20, {}, 1}, {"ZapEnd", 8}, {"Front", 10},
                           {"Front_2", 10}, {"Front_3", 10}, {"Front_4", 10}, {"Right", 10}, {"Right_2", 10},
@@ -70,8 +83,13 @@ struct Hero : StateTestActor {
         lightning = std::make_unique<MorrakLightningPower>(this);
         pAutoBlockAbility = block.get();
         pMorrakLightningPower = lightning.get();
+        desc.pSliceableData = slicing;
+        SliceSystem_ResolveActor(this);
     }
     ~Hero() override {
+        delete[] pSlicedPieceStatusList;
+        pSlicedPieceStatusList = nullptr;
+        desc.pSliceableData = nullptr;
         pAutoBlockAbility = nullptr;
         pMorrakLightningPower = nullptr;
         lightning.reset();
@@ -82,8 +100,8 @@ struct Hero : StateTestActor {
         tmpl.forcePowers.iLightningCount = 0;
         rec.pAnimName_Start = rec.pAnimName_Loop = rec.pAnimName_End = nullptr;
     }
-    // One frame: a shot from the side of the frame, the lightning's step, the
-    // abilities' steps and the animation.
+    // One frame: a shot from the side of the frame, the lightning's step, a
+    // blade's blow at the pieces, the abilities' steps and the animation.
     void Frame(int frame) {
         QVCollisionResult contact;
         contact.Init();
@@ -101,6 +119,11 @@ struct Hero : StateTestActor {
         } else if (lightning->StateUpdate()) {
             casting = false;
         }
+        const int before = SliceSystem_GetTotalPiecesRemoved(this);
+        SliceSystem_SlicePieceOff(-1, DamageType_Blade, false, nullptr, &shot.m_damageVel, false, nullptr);
+        const int missing = SliceSystem_GetTotalPiecesRemoved(this);
+        cuts += missing - before;
+        if (missing == 2) SliceSystem_Reset();
         block->Update();
         lightning->Update();
         animator.Update(gUpdateTimeDelta);
@@ -110,20 +133,38 @@ struct Hero : StateTestActor {
 struct Crowd {
     void* mem = nullptr;
     QVHeap heap;
+    QVIni sliceIni{};
+    ActorSliceableDataDefinition* slicing = nullptr;
     std::vector<std::unique_ptr<Hero>> heroes;
     void Start(int count) {
         QVHeap::InitModule();
         mem = aligned_alloc(64, (size_t)kArena);
         heap.Init(kArena, 0, "Bench", mem, false);
         heap.Push();
+        // One type: its slicing data read once, shared by every hero.
+        std::vector<uint8_t> image;
+        std::string error;
+        if (Ini_Compile(kSliceFile, "slicing", &image, &error)) {
+            void* block = malloc(image.size());
+            memcpy(block, image.data(), image.size());
+            if (sliceIni.InitFromImage("slicing", block, (int)image.size(), 0, nullptr) == 1)
+                slicing = SliceableData_Read(&sliceIni);
+        }
         for (int i = 0; i < count; i++) {
             const float a = 6.2831853f * (float)i / (float)count;
-            heroes.push_back(std::make_unique<Hero>(QVVector3(std::sin(a), 0.0f, std::cos(a)) * (0.5f * kRing)));
+            heroes.push_back(
+                std::make_unique<Hero>(QVVector3(std::sin(a), 0.0f, std::cos(a)) * (0.5f * kRing), slicing));
         }
         for (int i = 0; i < count; i++) heroes[(size_t)i]->brain.target = heroes[(size_t)((i + 1) % count)].get();
     }
     void Stop() {
         heroes.clear();
+        if (slicing) {
+            slicing->Deinit();
+            delete slicing;
+            slicing = nullptr;
+        }
+        sliceIni.Deinit();
         while (QVHeap::Current()) QVHeap::Pop();
         heap.DeInit();
         QVHeap::InitModule();
@@ -151,13 +192,13 @@ void BM_HeroPowers(benchmark::State& state) {
             b.times[0].push_back(Play(c, (size_t)b.small));
             b.times[1].push_back(Play(c, (size_t)b.large));
         }
-    long blocks = 0, casts = 0;
-    for (const auto& h : c.heroes) blocks += h->blocks, casts += h->casts;
+    long blocks = 0, casts = 0, cuts = 0;
+    for (const auto& h : c.heroes) blocks += h->blocks, casts += h->casts, cuts += h->cuts;
     c.Stop();
-    printf("heroes blocking and casting, %d frames, medians of %d rounds: %.2f us per actor and frame with %d, "
-           "%.2f with %d; %ld blocks, %ld casts in all\n",
-           kFrames, rounds, b.PerActor(0, kFrames), b.small, b.PerActor(1, kFrames), b.large, blocks, casts);
-    b.Report(state, "heroes blocking and casting", kFrames);
+    printf("heroes blocking, casting and slicing, %d frames, medians of %d rounds: %.2f us per actor and frame with "
+           "%d, %.2f with %d; %ld blocks, %ld casts, %ld pieces cut in all\n",
+           kFrames, rounds, b.PerActor(0, kFrames), b.small, b.PerActor(1, kFrames), b.large, blocks, casts, cuts);
+    b.Report(state, "heroes blocking, casting and slicing", kFrames);
 }
 
 }  // namespace
