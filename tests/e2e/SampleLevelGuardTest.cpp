@@ -14,7 +14,7 @@ namespace guard {
 namespace {
 
 const char kAlerted[] = "AI: TestGuard 31 is alerted";
-const char kTargetsPlayer[] = "AI: TestGuard 31 targets TestBiped 1";
+const char kTargetsPlayer[] = "AI: TestGuard 31 targets TestHero 1";
 
 int Failed(const char* what) { return gWatched.Failed("guard", what); }
 
