@@ -45,6 +45,7 @@ seeds_of() {
         actor_template) echo "$SEEDS/disc/*/global.model.bni" ;;
         attack_data) echo "$SEEDS/disc/*/TestMelee.ini.bni" ;;
         jump_splines) echo "$SEEDS/disc/*/JumpSplines.ini.bni" ;;
+        frustums) echo "$SEEDS/disc/*/TargetFrustum.ini.bni" ;;
         nodegraph) echo "$SEEDS/disc/*/*.lv3.bni" ;;
         teams) echo "$SEEDS/disc/*/levels.ini.bni" ;;
         grass_types) echo "$SEEDS/disc/*/grass_types.ini.bni" ;;

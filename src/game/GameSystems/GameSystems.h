@@ -5,6 +5,7 @@
 #include "game/AI/NodeGraphManager.h"
 #include "game/AI/TeamManager.h"
 #include "game/Camera/CameraManager.h"
+#include "game/Camera/TargetFrustumManager.h"
 #include "game/Effects/CharacterBodyFXManager.h"
 #include "game/Effects/DecalFX.h"
 #include "game/Effects/ElectricityFX.h"

@@ -10,12 +10,20 @@ REFLECT_RECORD_REFLECTALL(DamageControlData, DAMAGECONTROLDATA_FIELDS)
 namespace {
 
 // The record of the current difficulty in a template's array. A template that
-// gives fewer records than the difficulty needs gets none: its control stays
-// off rather than reading past the array.
+// gives fewer records than there are difficulties uses its last one; one that
+// gives none uses the ini defaults.
 template <typename T>
 const T* RecordOfDifficulty(const T* records, int count) {
-    const int i = (int)gb.gameMode;
-    return records && i >= 0 && i < count ? &records[i] : nullptr;
+    if (!records || count <= 0) {
+        static T defaults;
+        static const bool ready = (defaults.Init(), true);
+        (void)ready;
+        return &defaults;
+    }
+    int i = (int)gb.gameMode;
+    if (i < 0) i = 0;
+    if (i >= count) i = count - 1;
+    return &records[i];
 }
 
 }  // namespace
@@ -28,19 +36,17 @@ void DamageControl::Update() {
 
 bool DamageControl::Hit(float* damage, DamageType type) {
     const DamageControlData* d = Data();
-    if (d) {
-        for (int i = 0; i < d->immunityCount; i++) {
-            if ((unsigned int)d->pImmunityType[i] == (unsigned int)type) {
-                *damage = 0.0f;
-                return false;
-            }
-        }
-        if (m_timer > 0.0f) {
-            m_timer -= *damage * d->timerReduction;
+    for (int i = 0; i < d->immunityCount; i++) {
+        if ((unsigned int)d->pImmunityType[i] == (unsigned int)type) {
             *damage = 0.0f;
-        } else {
-            m_timer = d->coolDownTime;
+            return false;
         }
+    }
+    if (m_timer > 0.0f) {
+        m_timer -= *damage * d->timerReduction;
+        *damage = 0.0f;
+    } else {
+        m_timer = d->coolDownTime;
     }
     return *damage > 0.0f;
 }
@@ -72,7 +78,7 @@ void FireRateController::Update() {
     m_timeToLastHit += dt;
     m_timeAlive += dt;
     const FireControlData* d = Data();
-    if (m_numHits > 0 && d) {
+    if (m_numHits > 0) {
         m_hitReductionTimer += dt;
         if (m_hitReductionTimer >= d->timeBetweenHits) {
             m_numHits--;
@@ -87,7 +93,6 @@ void FireRateController::Update() {
 void FireRateController::FireControlMessage(MsgFireControl* msg) {
     msg->m_bCanFire = true;
     const FireControlData* d = Data();
-    if (!d) return;  // no tuning for this difficulty: every shooter may fire
     if (m_numThatCanFire > d->minAIThatCanShoot) {
         if (m_numWantingToFire >= d->maxAIThatCanShoot - (d->minNumberOfHits + 1)) {
             msg->m_bCanFire = false;
@@ -107,7 +112,7 @@ bool FireRateController::Hit(float* damage, DamageType type) {
     if (!m_damageControl.Hit(damage, type)) return false;
     const FireControlData* d = Data();
     m_numHits++;
-    if (d && m_numHits > d->maxAIThatCanShoot) m_numHits = d->maxAIThatCanShoot;
+    if (m_numHits > d->maxAIThatCanShoot) m_numHits = d->maxAIThatCanShoot;
     m_totalNumHits++;
     m_timeToLastHit = 0.0f;
     return true;

@@ -31,7 +31,8 @@ struct DamageControl {
     DamageControlData* m_pData = nullptr;  // the template's records, one per difficulty
     int m_dataCount = 0;
 
-    // The record of the current difficulty, or null when the template has none.
+    // The record of the current difficulty (the last record when the template
+    // gives fewer, the ini defaults when it gives none); never null.
     const DamageControlData* Data() const;
     void Update();
     // Absorbs or passes one hit; true when damage is left in *damage.
@@ -55,7 +56,8 @@ public:
     FireRateController() { Reset(); }
     // Points both controls at an actor template's records.
     void SetData(FireControlData* fire, int fireCount, DamageControlData* damage, int damageCount);
-    // The record of the current difficulty, or null when the template has none.
+    // The record of the current difficulty (the last record when the template
+    // gives fewer, the ini defaults when it gives none); never null.
     const FireControlData* Data() const;
     void Reset();
     void Update();

@@ -8,6 +8,7 @@
 
 #include "game/AI/TeamManager.h"
 #include "game/Camera/CameraManager.h"
+#include "game/Camera/TargetFrustumManager.h"
 #include "game/Entities/CoverPointManager.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"

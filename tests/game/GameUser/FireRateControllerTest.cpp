@@ -102,19 +102,33 @@ TEST_F(FireRateControllerTest, CoolDownAbsorbsHitsAndAccuracyFollowsRecentHits) 
 TEST_F(FireRateControllerTest, TheDifficultySelectsTheRecord) {
     fire[1].minAIThatCanShoot = -1;  // hard: every request past the budget's rules
     fire[1].maxAIThatCanShoot = 0;
+    damage[1].coolDownTime = 0.5f;
     gb.gameMode = TGM_Hard;
     Frame(0.0f);
     EXPECT_FALSE(Ask(2000.0f).m_bCanFire);
-    // A template with one record has nothing for hard: the control is off and
+    // Fewer records than difficulties: the last record serves the rest, and
     // nothing past the array is read.
-    frc.SetData(fire, 1, damage, 1);
-    Frame(0.0f);
-    EXPECT_TRUE(Ask(100.0f).m_bCanFire);
-    float d = 3.0f;
-    EXPECT_TRUE(frc.Hit(&d, DamageType_None));
-    EXPECT_FLOAT_EQ(frc.m_damageControl.m_timer, 0.0f);
-    frc.SetData(nullptr, 0, nullptr, 0);
-    EXPECT_TRUE(Ask(100.0f).m_bCanFire);
+    struct Case {
+        int fireFrom, damageFrom, count;  // the records given: [from, from + count)
+        bool granted;
+        float coolDown;
+    } cases[] = {
+        {1, 1, 1, false, 0.5f},  // hard's record alone, for hard
+        {0, 0, 1, true, 0.25f},  // normal's record alone, for hard
+        {0, 0, 0, true, 0.25f},  // none: the ini defaults
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "records from " << c.fireFrom << ", count " << c.count);
+        frc.SetData(c.count ? &fire[c.fireFrom] : nullptr, c.count, c.count ? &damage[c.damageFrom] : nullptr,
+                    c.count);
+        frc.Reset();
+        frc.m_damageControl.m_timer = 0.0f;
+        Frame(0.0f);
+        EXPECT_EQ(Ask(100.0f).m_bCanFire, c.granted);
+        float d = 3.0f;
+        EXPECT_TRUE(frc.Hit(&d, DamageType_None));
+        EXPECT_FLOAT_EQ(frc.m_damageControl.m_timer, c.coolDown);
+    }
 }
 
 }  // namespace

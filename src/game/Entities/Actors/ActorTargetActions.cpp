@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/Camera/CameraManager.h"
+#include "game/Camera/TargetFrustumManager.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/Actors/ActorTargetting.h"

@@ -9,7 +9,7 @@
 
 #include "game/AI/TeamData.h"
 #include "game/AI/TeamManager.h"
-#include "game/Camera/CameraManager.h"
+#include "game/Camera/TargetFrustumManager.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"

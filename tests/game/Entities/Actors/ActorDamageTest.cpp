@@ -406,6 +406,7 @@ TEST_F(ActorDamageTest, TheForcePoolSoaksDamageFirst) {
     EXPECT_FLOAT_EQ(hero->m_health, 40.0f) << "60 of the 100 get through";
     MsgDamage shieldBreaker = Hit(fighter, 50.0f, DamageType_Blade, AttackActionFlags_IgnoreForceShield);
     hero->m_health = 100.0f;
+    heroInfo.m_gameData.pFireRateController->m_damageControl.m_timer = 0.0f;  // the first hit's cool-down is over
     hero->Message(&shieldBreaker);
     EXPECT_FLOAT_EQ(hero->m_health, 50.0f);
     hero->pPlayerInfo = nullptr;

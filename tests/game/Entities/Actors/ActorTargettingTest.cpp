@@ -222,12 +222,15 @@ TEST_F(TargettingTest, ARailEndIsFoundInTheEndPointFrustumByItsGravityName) {
     EXPECT_FALSE(a.T().FindRailTarget(&a, found, 0, true)) << "the end lies outside the frustum";
 
     TestFrustums_Set("RailEndPoint", TestFrustums_XAtLeast(250.0f), QVVector3());
-    TestFrustums_Asked().clear();
     gb.bIsLowGravityEnabled = true;
     EXPECT_FALSE(a.T().FindRailTarget(&a, found, 0, true)) << "no low-gravity frustum";
+    // The plain frustum now holds the end and the low-gravity one does not:
+    // only the low-gravity one is asked.
+    TestFrustums_Set("RailEndPoint_LowGravity", TestFrustums_XAtLeast(350.0f), QVVector3());
+    EXPECT_FALSE(a.T().FindRailTarget(&a, found, 0, true));
     TestFrustums_Set("RailEndPoint_LowGravity", TestFrustums_XAtLeast(250.0f), QVVector3());
+    TestFrustums_Set("RailEndPoint", TestFrustums_XAtLeast(350.0f), QVVector3());
     EXPECT_TRUE(a.T().FindRailTarget(&a, found, 0, true));
-    for (const std::string& asked : TestFrustums_Asked()) EXPECT_EQ(asked, "RailEndPoint_LowGravity");
 
     a.pRailAbility = nullptr;
     EXPECT_FALSE(a.T().FindRailTarget(&a, found, 0, true)) << "no rail ability";
