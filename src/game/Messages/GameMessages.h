@@ -481,6 +481,19 @@ struct MsgJumpPointAttach : QVMessage {
     Actor* pActor;
     MsgJumpPointAttach(Actor* actor, int id) : QVMessage{MSG_JumpPointAttach, nullptr}, uid(id), pActor(actor) {}
 };
+// Asks a carrier's swing target for the grip point and normal nearest vTestPos.
+struct MsgGetMoveTargetData : QVMessage {
+    Actor* pSender;
+    float fClosestDistanceSq;
+    QVVector3 vTestPos, vTargetPos, vTargetNormal;
+    MsgGetMoveTargetData(Actor* actor, const QVVector3& testPos)
+        : QVMessage{MSG_GetMoveTargetData, nullptr},
+          pSender(actor),
+          fClosestDistanceSq(3.4028235e38f),
+          vTestPos(testPos),
+          vTargetPos(QVVector3::zero),
+          vTargetNormal(QVVector3::zero) {}
+};
 struct MsgJumpPointDetach : QVMessage {
     int uid;
     Actor* pActor;

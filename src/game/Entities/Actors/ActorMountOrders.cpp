@@ -261,6 +261,12 @@ void ActorMountOrders::AIVault(const QVVector3& edge, const QVVector3& normal, b
     Self(this)->SetStateVault(bUp ? ACTORSTATE_VaultUp : ACTORSTATE_Vault, edge, normal);
 }
 
+void ActorMountOrders::AIJump(QVVector3* target) {
+    Actor* self = Self(this);
+    Actor* jumper = self->GetMount() ? self->GetMount() : self;
+    jumper->SetStateJump(AJT_Normal, target, nullptr);
+}
+
 void ActorMountOrders::StartWeaponFiring() { PLACEHOLDER(); }
 void ActorMountOrders::StopWeaponFiring() { PLACEHOLDER(); }
 void ActorMountOrders::SetStrafeHover(bool on) {

@@ -31,6 +31,8 @@ public:
     void AIDismount();
     bool AICanUseLightning();
     void AIVault(const QVVector3& edge, const QVVector3& normal, bool bUp);
+    // An ordinary jump toward target (null: along the stick), by the mount when riding one.
+    void AIJump(QVVector3* target);
     // An actor with a ranged attack ability starts a firing animation on its
     // upper body and fires while it goes on moving.
     void StartWeaponFiring();

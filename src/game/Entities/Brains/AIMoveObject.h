@@ -9,10 +9,18 @@
 #include "qv/math/QVVector3.h"
 #include "qv/math/QVVector4.h"
 
+class Actor;
 class AIBrain;
 class AINavObject;
 class GameEntity;
 class NNode;
+
+// Bit of Actor::iActorFlags: a computer-controlled actor on a rail takes no
+// sideways turns off it (cleared while its path's link jumps).
+constexpr unsigned long long kActorFlagNoRailTurns = 0x80;
+
+// The horizontal unit direction of v; zero when v is (nearly) vertical.
+QVVector3 AIMoveObject_Flat(const QVVector3& v);
 
 class AIMoveObject : public QVHeapObject {
 public:
@@ -128,4 +136,15 @@ public:
 
     // The current state's row; -1 for none.
     int GetState() const { return m_pSM ? m_pSM->iState : -1; }
+
+private:
+    Actor* GetActor() const;
+    // The actor's mount when it rides one, else the actor.
+    Actor* GetJumper() const;
+    // Turns toward the next node and, when a carrier holds it, jumps at the
+    // carrier's swing target (from a swing: leaps to it); false when the next
+    // node has no carrier.
+    bool AimAndSwingAtCarrier(bool fromSwing);
+    // The actor's current state carries every bit of flags.
+    bool ActorInState(unsigned long long flags) const;
 };
