@@ -14,6 +14,9 @@
 #include "game/Entities/Actors/ActorStates.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AINavObject.h"
+#include "game/Properties/Properties.h"
+#include "qv/scene/QVSceneManager.h"
+#include "support/TestGround.h"
 #include "support/game/StateTestActor.h"
 
 namespace {
@@ -21,9 +24,16 @@ namespace {
 // An actor on the floor with its own instance record and AI brain (whose move object is tested).
 struct MoveTestActor : public StateTestActor {
     ActorReflect inst;
+    VaultAbility vault;
     AIBrain ai;
 
-    explicit MoveTestActor(unsigned int abilities = AA_Biped) : StateTestActor(abilities, {{"Idle", 40, {}, 1}}) {
+    explicit MoveTestActor(unsigned int abilities = AA_Biped)
+        : StateTestActor(abilities, {{"Idle", 40, {}, 1}, {"Vault", 30}, {"VaultUp", 30}}) {
+        desc.pAnimScr = anims.Script();
+        desc.anims.pIdle = anims.Find("Idle");
+        desc.anims.pVault = anims.Find("Vault");
+        desc.anims.pVaultUp = anims.Find("VaultUp");
+        pVaultAbility = &vault;
         pReflect = &inst;
         Enter(ACTORSTATE_Idle);
         ai.Init(this);
@@ -34,10 +44,19 @@ struct MoveTestActor : public StateTestActor {
         ai.Deinit();
         pAIBrain = nullptr;
         pReflect = nullptr;
+        pVaultAbility = nullptr;
     }
     AIMoveObject* Move() { return ai.m_pMove; }
     AINavObject* Nav() { return ai.m_pMove->m_pNav; }
-    void Place(const QVVector3& p) { m.SetTranslation(p); }
+    void Place(const QVVector3& p) {
+        m.SetTranslation(p);
+        body.Teleport(p, 0x1ff);
+    }
+    // Frames of Update until the move object is in the state (at most `frames`).
+    bool UpdateUntil(int state, int frames = 5) {
+        for (int i = 0; i < frames && Move()->GetState() != state; i++) Move()->Update();
+        return Move()->GetState() == state;
+    }
     QVVector3 Pos() const { return GetPosition(); }
 };
 
@@ -164,6 +183,173 @@ TEST_F(AIMoveObjectTest, AJumpLinkIsTakenOnlyByAnActorThatCanJump) {
         EXPECT_EQ(jumper.Nav()->m_pNextNode, Node(2)) << ability;
         EXPECT_FALSE(jumper.Nav()->m_flags & NAVF_PathSuspended) << ability;
     }
+}
+
+// Jumps onto a node that rides a carrier (entity 42) which offers no jump point.
+class AIMoveObjectCarriedNodeTest : public AIMoveObjectTest {
+protected:
+    StateTestActor carrier{AA_Biped, {{"Idle", 40, {}, 1}}};
+    Properties props;
+    void SetUp() override {
+        AIMoveObjectTest::SetUp();
+        QVSceneManager::PropResolver_Init();
+        carrier.uniqueID = 42;
+        carrier.pProperties = &props;
+        QVSceneManager::PropResolver_Add(&carrier, "carrier");
+    }
+    void TearDown() override {
+        carrier.pProperties = nullptr;
+        QVSceneManager::PropResolver_Deinit();
+        AIMoveObjectTest::TearDown();
+    }
+    // A (0,0,0) and B carried at x = bx, both radius 100, by a jump link.
+    std::string Text(int bx) {
+        const std::string sphere = std::to_string(bx) + " 0 0 100";
+        return std::string("[G]\npName = Carried\n") + TestNodeText("A", "NF_Enabled", "0 0 0 100", "0") +
+               TestNodeText("B", "NF_Enabled|NF_Dynamic", sphere.c_str(), "0", "    pDynamicProp = 42\n") +
+               TestLinkText("NF_Jump", 0, 1);
+    }
+};
+
+TEST_F(AIMoveObjectCarriedNodeTest, TheJumpWaitsAtTheNodeEdgeUntilTheLandingComesWithinSixHundred) {
+    // The landing is B's nearest point, 100 short of its centre.
+    const struct {
+        int bx;
+        bool waits;
+        float readyScale;
+    } cases[] = {{900, true, 0.0f}, {700, false, 0.0f}, {600, false, 0.5f}, {450, false, 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bx);
+        MoveTestActor jumper(AA_Biped | AA_Jump);
+        jumper.ai.SetNodeGraph(Graph(Text(c.bx)));
+        jumper.Move()->SetTargetNode(Node(1));
+        ASSERT_TRUE(jumper.UpdateUntil(AIMoveObject::STATE_Jump));
+        EXPECT_TRUE(jumper.Move()->m_bWaitForDynamicNode) << "no jump point answered";
+        EXPECT_EQ(jumper.vVelocity.y, 0.0f);
+        jumper.Move()->Update();
+        EXPECT_EQ(jumper.Move()->m_bWaitForDynamicNode, c.waits);
+        EXPECT_FLOAT_EQ(jumper.fAIActionReadyScale, c.readyScale);
+        if (c.waits) {
+            // Creeping toward the edge of A nearest the landing.
+            EXPECT_EQ(jumper.vVelocity.y, 0.0f);
+            EXPECT_FLOAT_EQ(jumper.ai.fMoveMagnitude, 0.1f);
+            EXPECT_NEAR(jumper.ai.vDesiredMoveDirection.x, 1.0f, 1e-5f);
+            EXPECT_FALSE(jumper.Move()->m_bAtDynamicNodeEdge);
+            jumper.Place(QVVector3(60, 0, 0));
+            jumper.Move()->Update();
+            EXPECT_TRUE(jumper.Move()->m_bAtDynamicNodeEdge) << "within 50 of the edge";
+            EXPECT_EQ(jumper.ai.fMoveMagnitude, 0.0f);
+            // The carrier comes near: B's landing at 600 from the actor.
+            Node(1)->pData->vSphere.x = 760.0f;
+            jumper.Move()->Update();
+            EXPECT_FALSE(jumper.Move()->m_bWaitForDynamicNode);
+        }
+        EXPECT_GT(jumper.vVelocity.y, 0.0f) << "jumped";
+        EXPECT_FLOAT_EQ(jumper.ai.fMoveMagnitude, 1.0f);
+    }
+}
+
+TEST_F(AIMoveObjectCarriedNodeTest, AMissingCarrierDropsTheJumpToIdle) {
+    MoveTestActor jumper(AA_Biped | AA_Jump);
+    jumper.ai.SetNodeGraph(Graph(Text(600)));
+    QVSceneManager::PropResolver_Remove(&carrier);
+    jumper.Move()->SetTargetNode(Node(1));
+    for (int i = 0; i < 4; i++) {
+        jumper.Move()->Update();
+        EXPECT_NE(jumper.Move()->GetState(), AIMoveObject::STATE_Jump);
+    }
+    EXPECT_EQ(jumper.vVelocity.y, 0.0f);
+}
+
+// A block ahead of the actor: its face at x = 100 (120 high), its top from x = 100 to 300.
+class AIMoveObjectVaultTest : public DiscFixture {
+protected:
+    QVCollisionManager block;
+    std::unique_ptr<TestNodeGraph> graph;
+    void SetUp() override {
+        DiscFixture::SetUp();
+        RkvInputFile f;
+        f.name = "Block_all.cgr";
+        f.data = BuildCgr(
+            "v 100 -10 -100 1 1 1\nv 100 -10 100 1 1 1\nv 100 120 100 1 1 1\nv 100 120 -100 1 1 1\n"
+            "v 300 120 -100 1 1 1\nv 300 120 100 1 1 1\n"
+            "f 1 2 3\nf 1 3 4\nf 4 6 5\nf 4 3 6\n");
+        WriteArchive("Data_WI.rkv", {f});
+        ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+        QVCollision_Init();
+        const char* names[] = {"Block"};
+        block.Init(names, -1, nullptr, 1);
+        QVCollision_AddManager(&block);
+        AStar_Init();
+    }
+    void TearDown() override {
+        AStar_Deinit();
+        graph.reset();
+        QVCollision_RemoveManager(&block);
+        block.Deinit();
+        QVCollision_Deinit();
+        QVArchive_DeregisterArchive("Data_WI.rkv");
+        DiscFixture::TearDown();
+    }
+    // A (0,0,z), B (400,by,z), C (800,by,z): a vault link A-B, a walk link B-C.
+    NodeGraph* Graph(float by, int z = 0) {
+        const std::string y = " " + std::to_string(by) + " ", zr = std::to_string(z) + " 100";
+        const std::string a = "0 0 " + zr, b = "400" + y + zr, c = "800" + y + zr;
+        graph = std::make_unique<TestNodeGraph>(
+            std::string("[G]\npName = Vault\n") + TestNodeText("A", "NF_Enabled", a.c_str(), "0") +
+            TestNodeText("B", "NF_Enabled", b.c_str(), "0 1") + TestNodeText("C", "NF_Enabled", c.c_str(), "1") +
+            TestLinkText("NF_Vault", 0, 1) + TestLinkText("NF_Walk", 1, 2));
+        return graph->graph;
+    }
+};
+
+TEST_F(AIMoveObjectVaultTest, ANodeFiftyAboveTheFeetTakesTheUpwardVault) {
+    const struct {
+        float height;
+        int state;
+    } cases[] = {{50.0f, ACTORSTATE_VaultUp}, {49.0f, ACTORSTATE_Vault}, {-200.0f, ACTORSTATE_Vault}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        MoveTestActor actor(AA_Biped | AA_Vault);
+        actor.ai.SetNodeGraph(Graph(c.height));
+        actor.Move()->SetTargetNode(graph->Node(2));
+        ASSERT_TRUE(actor.UpdateUntil(AIMoveObject::STATE_Vault));
+        EXPECT_EQ(actor.sm.iState, c.state);
+        EXPECT_TRUE(actor.inst.brainData.flags & AIBF_IgnoreObstacles);
+        // Onto the top of the block, facing into it.
+        EXPECT_NEAR(actor.vault.pVaultData->vTargetPos.x, 100.0f, 0.5f);
+        EXPECT_NEAR(actor.vault.pVaultData->vTargetPos.y, 120.0f, 0.5f);
+        EXPECT_NEAR(actor.vault.pVaultData->vDirection.x, 1.0f, 1e-4f);
+    }
+}
+
+TEST_F(AIMoveObjectVaultTest, AfterTheVaultThePathSkipsTheNodeItReached) {
+    MoveTestActor actor(AA_Biped | AA_Vault);
+    actor.ai.SetNodeGraph(Graph(120.0f));
+    actor.Move()->SetTargetNode(graph->Node(2));
+    ASSERT_TRUE(actor.UpdateUntil(AIMoveObject::STATE_Vault));
+    ASSERT_EQ(actor.Nav()->m_pNextNode, graph->Node(1));
+    actor.Move()->Update();  // still in the air
+    EXPECT_EQ(actor.Move()->GetState(), AIMoveObject::STATE_Vault);
+    actor.Enter(ACTORSTATE_Idle);  // landed
+    actor.Move()->Update();
+    EXPECT_EQ(actor.Move()->GetState(), AIMoveObject::STATE_PathToTargetPosition);
+    EXPECT_EQ(actor.Nav()->m_pPrevNode, graph->Node(1));
+    EXPECT_EQ(actor.Nav()->m_pNextNode, graph->Node(2));
+    EXPECT_FALSE(actor.inst.brainData.flags & AIBF_IgnoreObstacles);
+}
+
+TEST_F(AIMoveObjectVaultTest, NoWallAheadGivesUpToPathFollowing) {
+    MoveTestActor actor(AA_Biped | AA_Vault);
+    actor.ai.SetNodeGraph(Graph(0.0f, 500));  // beside the block
+    actor.Place(QVVector3(0, 0, 500));
+    actor.Move()->SetTargetNode(graph->Node(2));
+    for (int i = 0; i < 4; i++) {
+        actor.Move()->Update();
+        EXPECT_EQ(actor.sm.iState, ACTORSTATE_Idle);
+        EXPECT_EQ(actor.Move()->GetState(), AIMoveObject::STATE_PathToTargetPosition);
+    }
+    EXPECT_FALSE(actor.inst.brainData.flags & AIBF_IgnoreObstacles);
 }
 
 }  // namespace
