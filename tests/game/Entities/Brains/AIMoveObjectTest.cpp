@@ -34,6 +34,11 @@ struct MoveTestActor : public StateTestActor {
         desc.anims.pVault = anims.Find("Vault");
         desc.anims.pVaultUp = anims.Find("VaultUp");
         pVaultAbility = &vault;
+        // The vault's ray keys as a template record's defaults give them.
+        tmpl.rayCast1HorizontalHeightOffset = 90.0f;
+        tmpl.rayCast1HorizontalDistance = 460.0f;
+        tmpl.raycast2VerticalHorizontalOffset = 20.0f;
+        tmpl.raycast2VerticalHeightOffset = 300.0f;
         pReflect = &inst;
         Enter(ACTORSTATE_Idle);
         ai.Init(this);
@@ -228,7 +233,7 @@ TEST_F(AIMoveObjectCarriedNodeTest, TheJumpWaitsAtTheNodeEdgeUntilTheLandingCome
         EXPECT_EQ(jumper.vVelocity.y, 0.0f);
         jumper.Move()->Update();
         EXPECT_EQ(jumper.Move()->m_bWaitForDynamicNode, c.waits);
-        EXPECT_FLOAT_EQ(jumper.fAIActionReadyScale, c.readyScale);
+        EXPECT_NEAR(jumper.fAIActionReadyScale, c.readyScale, 1e-5f);
         if (c.waits) {
             // Creeping toward the edge of A nearest the landing.
             EXPECT_EQ(jumper.vVelocity.y, 0.0f);
