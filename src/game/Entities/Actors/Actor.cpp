@@ -160,7 +160,7 @@ void Actor::FXDraw() { PLACEHOLDER(); }
 void Actor::DrawHolographicFootstepFX() { PLACEHOLDER(); }
 void Actor::FXReset() { PLACEHOLDER(); }
 void Actor::ActivateSpeedPowerUp(float) { PLACEHOLDER(); }
-void Actor::UpdateNetworkStateMachine() { PLACEHOLDER(); }
+void Actor::UpdateNetworkStateMachine() {}
 void Actor::SetFightStage(FightStage*) { PLACEHOLDER(); }
 bool Actor::CheckForcePush(bool, bool) {
     PLACEHOLDER();

@@ -615,9 +615,11 @@ void Actor::FXDeinit() { PLACEHOLDER(); }
 void Actor::InitNetworkVariables() {
     m_netFaceDirection = m_netMoveDirection = QVVector3::zero;
     m_jetpackOn = false;
-    m_weaponToToggle = m_slicedPiece = m_slicedDamageType = 0;
+    m_weaponToToggle = m_slicedDamageType = 0;
+    m_slicedPiece = -1;
     m_slicedDestroyed = false;
-    m_NetActiveRiderPlayerID = m_NetRiderType = m_NetRiderRefPointIndex = 0;
+    m_NetActiveRiderPlayerID = 0;
+    m_NetRiderType = m_NetRiderRefPointIndex = -1;
     m_NetRiderTweenTime = 0.0f;
     m_netControllerSet = false;
     m_netPreviousState = m_netCurrentState = 0;

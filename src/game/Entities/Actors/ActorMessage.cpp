@@ -297,14 +297,9 @@ void Actor::MessageHandler_EveryBodyDanceNow(MsgInt* msg) {
 // Handlers that come with the actor kinds, spawning, rails, jump targets,
 // swings, combat and effects.
 
-void Actor::MessageHandler_CutsceneStart() { PLACEHOLDER(); }
-void Actor::MessageHandler_CutsceneStop() { PLACEHOLDER(); }
-void Actor::MessageHandler_CutsceneUpdate() { PLACEHOLDER(); }
 void Actor::MessageHandler_ToyStabFX() { PLACEHOLDER(); }
 void Actor::MessageHandler_MountActor(MsgMountActor*) { PLACEHOLDER(); }
 void Actor::MessageHandler_GetRiderSpeed(MsgGetRiderSpeed*) { PLACEHOLDER(); }
 void Actor::MessageHandler_MoveAttachedRider(MsgMoveAttachedRider*) { PLACEHOLDER(); }
-void Actor::MessageHandler_WeaponNodeOverride(MsgWeaponNodeOverride*) { PLACEHOLDER(); }
-void Actor::MessageHandler_FireWeapon(MsgFireWeapon*) { PLACEHOLDER(); }
 void Actor::MessageHandler_GameEntityMounted(MsgGameEntityMounted*) { PLACEHOLDER(); }
 

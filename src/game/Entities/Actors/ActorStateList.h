@@ -167,10 +167,10 @@
     B(ForcePush) \
     B(ForcePushed) \
     P(MountBoost) \
-    P(Disabled) \
-    P(SideStep) \
+    B(Disabled) \
+    B(SideStep) \
     B(MorrakLightning) \
-    P(Cutscene) \
+    B(Cutscene) \
     P(QKHover) \
     P(QKHoverLand) \
     P(QKHoverTakeOff) \
@@ -183,7 +183,7 @@
     P(HVKDeath) \
     P(GLYDKickDismount) \
     P(QKMount) \
-    P(Dance) \
+    B(Dance) \
     V(ThrowBlade) \
     V(Override) \
     B(ForceJumpKill) \
