@@ -11,19 +11,13 @@
     }
 ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_BODY)
 ACTOR_ABILITY_CTOR_BODY(VehicleAbility)
-ACTOR_ABILITY_CTOR_BODY(ShieldAbility)
 ACTOR_ABILITY_CTOR_BODY(SecondaryAbility)
 ACTOR_ABILITY_CTOR_BODY(SpawnAbility)
-ACTOR_ABILITY_CTOR_BODY(CloakingAbility)
 ACTOR_ABILITY_CTOR_BODY(TrispindleMekkanAbility)
 ACTOR_ABILITY_CTOR_BODY(EarthQuakeAbility)
 ACTOR_ABILITY_CTOR_BODY(SabotageMekkanAbility)
 #undef ACTOR_ABILITY_CTOR_BODY
 
-IKAbility::IKAbility(Actor* actor) {
-    PLACEHOLDER();
-    m_pActor = actor;
-}
 SlideAttackAbility::SlideAttackAbility(Actor* a_pOwner) {
     m_pOwner = a_pOwner;
     m_hRider = nullptr;
@@ -44,8 +38,6 @@ GameEntity* SecondaryAbility::GetTargetProp() {
 }
 void SecondaryAbility::TweenOut() { PLACEHOLDER(); }
 void SpawnAbility::Spawn(unsigned int) { PLACEHOLDER(); }
-void CloakingAbility::Reset() { PLACEHOLDER(); }
-void CloakingAbility::DeActivate() { PLACEHOLDER(); }
 
 void SlideAbility::Init(const GameEntityHandle& h, const QVVector3& vOrig, const QVVector3& vEnd, float fSpeed) {
     hSlideTarget = h;
@@ -102,15 +94,11 @@ void HeadLookAtAbility::Init(Actor* actor, HeadLookAtData* data) {
     m_pData = data;
 }
 
-void CloakingAbility_Update(CloakingAbility*) { PLACEHOLDER(); }
 void SabotageMekkanAbility_Update(SabotageMekkanAbility*) { PLACEHOLDER(); }
 void TrispindleMekkanAbility_Update(TrispindleMekkanAbility*) { PLACEHOLDER(); }
-void IKAbility_Update(IKAbility*) {}  // the IK ability does nothing per frame
-void ShieldAbility_Update(ShieldAbility*) { PLACEHOLDER(); }
 void WeaponFiringAbility_Update(WeaponFiringAbility*) { PLACEHOLDER(); }
 void WeaponLookAtAbility_SetTarget(WeaponLookAtAbility*, GameEntity*) { PLACEHOLDER(); }
 void WeaponLookAtAbility_Update(WeaponLookAtAbility*) { PLACEHOLDER(); }
-void BigHeadAbility_Update(BigHeadAbility*) { PLACEHOLDER(); }
 void TurretAbility::Update() { PLACEHOLDER(); }
 void TurretAbility::FireWeapon() { PLACEHOLDER(); }
 void TurretAbility::RotateInstantly(float) { PLACEHOLDER(); }
@@ -126,4 +114,3 @@ GameEntity* HeadLookAtAbility::GetTarget() {
     return nullptr;
 }
 void HeadLookAtAbility::Update() { PLACEHOLDER(); }
-void ShieldAbility_SetAttacker(ShieldAbility*, GameEntity*) { PLACEHOLDER(); }

@@ -3,6 +3,7 @@
 // abilities' behaviour comes with the actor kinds; what the actor sets up
 // when it creates them is here: the start values of the plain abilities and
 // the constructors of the others (which do the least until their work lands).
+#include "game/Entities/Actors/CloakingAbility.h"
 #include "game/Entities/Actors/HoverAbility.h"
 #include "game/Entities/Actors/StrafeAbility.h"
 #include "game/GameUser/GameActorHandle.h"
@@ -21,6 +22,8 @@ class NodeLookAtIK;
 class SVRPlayAnim;
 struct QVAnim;
 struct QVAnimSequencer;
+struct QVAnimControl;
+class ActorIK;
 class TurretData;
 struct MsgDamage;
 class QVSound;
@@ -154,7 +157,7 @@ public:
 
 // Abilities whose constructors take the actor.
 #define ACTOR_ABILITY_CTOR_CLASSES(X)                                                                      \
-    X(BigHeadAbility) X(HVKAbility) X(LeanAbility)                                                        \
+    X(HVKAbility) X(LeanAbility)                                                                          \
     X(WeaponLookAtAbility)                                                                                \
     X(WeaponFiringAbility)
 #define ACTOR_ABILITY_CTOR_CLASS(C)    \
@@ -266,11 +269,23 @@ public:
     void Reset();
 };
 
+// Holds the actor's inverse-kinematics object (not owned).
 class IKAbility : public QVHeapObject {
 public:
-    Actor* m_pActor = nullptr;
+    Actor* m_pOwner = nullptr;
+    ActorIK* m_pIK = nullptr;
     bool m_Enabled = true;  // off while the actor makes a basic jump
     explicit IKAbility(Actor* actor);
+    ~IKAbility();
+};
+// Enlarges the head while the big-head cheat is on.
+class BigHeadAbility : public QVHeapObject {
+public:
+    Actor* m_pOwner = nullptr;
+    QVAnim* m_pBigHeadSource = nullptr;
+    QVAnimControl* m_pBigHeadControl = nullptr;
+    explicit BigHeadAbility(Actor* actor);
+    void Update();
 };
 // Carries the actor whose slide ends in an attack on this one: the slider
 // rides it through the mount set-up the owner's slide-target Property names.
@@ -319,8 +334,8 @@ public:
 };
 class ShieldAbility : public QVHeapObject {
 public:
-    Actor* m_pActor = nullptr;
-    GameEntityHandle m_hAttacker;  // the attacker that announced itself last
+    Actor* m_pOwner = nullptr;
+    GameEntityHandle m_hAttacker;  // the attacker that announced itself this frame
     explicit ShieldAbility(Actor* actor);
 };
 class SecondaryAbility : public QVHeapObject {
@@ -344,19 +359,6 @@ public:
     explicit SpawnAbility(Actor* actor);
     // Spawns the carried actor from the spawn point of that unique id (its own for 0).
     void Spawn(unsigned int uid);
-};
-class CloakingAbility : public QVHeapObject {
-public:
-    Actor* m_pActor = nullptr;
-    int m_state = 1;  // 0 cloaked, 1 visible, 2 cloaking in, 3 decloaking, 4 disrupted
-    float m_fCloakLevel = 0.0f;       // 1 fully cloaked, 0 visible
-    bool m_bLockDecloaked = false;    // a visible cloak does not start cloaking again by itself
-    bool m_bEffectedByDamage = false; // hits disrupt (or are absorbed by) the cloak
-    explicit CloakingAbility(Actor* actor);
-    // Back to the start of a life.
-    void Reset();
-    // Disrupts the cloak: it flickers, then decloaks.
-    void DeActivate();
 };
 // The three-legged robot: its guns, destroyed one by one.
 class TrispindleMekkanAbility : public QVHeapObject {
