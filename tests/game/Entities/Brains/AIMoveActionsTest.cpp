@@ -154,6 +154,49 @@ TEST_F(MoveActionsTest, MoveOnCameraEndsInViewAtItsPoint) {
     }
 }
 
+// The three-node graph with an added jump link A-C (link 2).
+std::string ThreeNodesAndAJump() {
+    return std::string("[G]\npName = Three\n") + TestNodeText("A", "NF_Enabled", "0 0 0 100", "02") +
+           TestNodeText("B", "NF_Enabled", "1000 0 0 100", "01") + TestNodeText("C", "NF_Enabled", "1000 0 1000 100", "12") +
+           TestLinkText("NF_Walk", 0, 1) + TestLinkText("NF_Walk", 1, 2) + TestLinkText("NF_Jump", 0, 2);
+}
+
+// A stub actor that moves by its brain's desired direction x magnitude x 600
+// a second walks the move action from A to C: at 0.3 on the walk links, past
+// B (a walker never takes the jump link A-C), until the action finishes and
+// the search is back in the pool.
+TEST_F(MoveActionsTest, AStubActorWalksTheThreeNodeGraphToItsEnd) {
+    for (const char* text : {"plain", "with a jump link A-C"}) {
+        UseGraph(text[0] == 'p' ? ThreeNodeGraphText() : ThreeNodesAndAJump());
+        Actor* a = Make("Walker");
+        AIBrain* brain = a->pAIBrain;
+        brain->MoveToNode(graph->Node(2));
+        ASSERT_EQ(brain->pCurrentAction, brain->pAction_Move) << text;
+        QVVector3 pos = QVVector3::zero;
+        float nearestB = 1e9f;
+        int frames = 0, walkFrames = 0;
+        AIAction::Status s = AIAction::Active;
+        for (; frames < 1200 && s == AIAction::Active; frames++) {
+            s = brain->pAction_Move->Process();
+            if (brain->GetCurrentLinkFlags() & NF_Jump) ADD_FAILURE() << text << ": on the jump link";
+            if (brain->GetCurrentLinkFlags() & NF_Walk) {
+                walkFrames++;
+                EXPECT_FLOAT_EQ(brain->fMoveMagnitude, 0.3f) << text << " frame " << frames;
+            }
+            pos = pos + brain->vDesiredMoveDirection * (brain->fMoveMagnitude * 600.0f * gUpdateTimeDelta);
+            Place(a, pos);
+            const float dB = (pos - QVVector3(1000, 0, 0)).Magnitude();
+            if (dB < nearestB) nearestB = dB;
+        }
+        EXPECT_EQ(s, AIAction::Finished) << text << " after " << frames << " frames at " << pos.x << " " << pos.z;
+        EXPECT_LT((pos - QVVector3(1000, 0, 1000)).Magnitude(), 100.0f) << text;
+        EXPECT_LT(nearestB, 100.0f) << text << ": by way of B";
+        EXPECT_GT(walkFrames, 100) << text;
+        EXPECT_EQ(FreeSearches(), kAStarInstanceCount) << text;
+        graph.reset();
+    }
+}
+
 // A mount without a driver point refuses the actor once it has walked there:
 // the action fails; a dismount ends once the actor is no longer airborne.
 TEST_F(MoveActionsTest, AMountThatRefusesFailsTheActionAndADismountEndsOnTheGround) {
