@@ -33,7 +33,8 @@ std::string Names(unsigned int bits, const EnumReflect* table) {
     if (bits & ~known) {
         char b[24];
         snprintf(b, sizeof b, "0x%X", bits & ~known);
-        s += (s.empty() ? "" : "|") + std::string(b);
+        if (!s.empty()) s += '|';
+        s.append(b);
     }
     return s.empty() ? "0" : s;
 }
