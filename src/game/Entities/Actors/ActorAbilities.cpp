@@ -45,7 +45,6 @@ void SlideAbility::Init(const GameEntityHandle& h, const QVVector3& vOrig, const
     vSlideEnd = vEnd;
     fSlideSpeed = fSpeed;
 }
-void HeadLookAtAbility::SnapOff() { PLACEHOLDER(); }
 
 void SpawnAbility_Resolve(SpawnAbility*) { PLACEHOLDER(); }
 
@@ -84,15 +83,6 @@ void TurretAbility::Setup(Actor* actor, TurretData* data) {
     m_pActor = actor;
     m_pData = data;
 }
-HeadLookAtAbility::HeadLookAtAbility(Actor* actor) {
-    PLACEHOLDER();
-    m_pActor = actor;
-}
-void HeadLookAtAbility::Init(Actor* actor, HeadLookAtData* data) {
-    PLACEHOLDER();
-    m_pActor = actor;
-    m_pData = data;
-}
 
 void SabotageMekkanAbility_Update(SabotageMekkanAbility*) { PLACEHOLDER(); }
 void TrispindleMekkanAbility_Update(TrispindleMekkanAbility*) { PLACEHOLDER(); }
@@ -107,10 +97,4 @@ void EarthQuakeAbility::Update() { PLACEHOLDER(); }
 void SabotageMekkanAbility::ActorStateAttackEnter() { PLACEHOLDER(); }
 void SabotageMekkanAbility::ActorStateAttackUpdate() { PLACEHOLDER(); }
 void SabotageMekkanAbility::ActorStateAttackExit() { PLACEHOLDER(); }
-void HeadLookAtAbility::SetTarget(GameEntity*) { PLACEHOLDER(); }
 void WeaponLookAtAbility_SetEnabled(WeaponLookAtAbility*, bool) { PLACEHOLDER(); }
-GameEntity* HeadLookAtAbility::GetTarget() {
-    PLACEHOLDER();
-    return nullptr;
-}
-void HeadLookAtAbility::Update() { PLACEHOLDER(); }

@@ -19,6 +19,8 @@ class GameEntity;
 class HeadLookAtData;
 struct AnimatorLayer;
 class NodeLookAtIK;
+class CQVAnimSourceData;
+struct QVAnimControl;
 class SVRPlayAnim;
 struct QVAnim;
 struct QVAnimSequencer;
@@ -455,24 +457,45 @@ public:
     // Turns the turret by the angle at once, its pose shown this frame.
     void RotateInstantly(float angle);
 };
-// A head (or, as an arm override, an arm) that turns to look at a point.
+// A head (or, as an arm override, an arm) that turns to look at a point: at a
+// target entity (its chest for an actor) or a given point, within a yaw cone
+// and a pitch limit, forgetting the target after a time and easing back to
+// neutral without one. Without bone names or a record it stays inert.
 class HeadLookAtAbility : public QVHeapObject {
 public:
-    Actor* m_pActor = nullptr;
+    QVVector3 m_targetPos;                  // the point handed to the controller each frame
+    Actor* m_pOwner = nullptr;
     HeadLookAtData* m_pData = nullptr;
-    HeadLookAtAbility() {}
-    explicit HeadLookAtAbility(Actor* actor);
+    CQVAnimSourceData* m_pAnimSource = nullptr;  // owned
+    QVAnimControl* m_pAnimControl = nullptr;     // owned
+    GameEntityHandle m_hTarget;
+    float m_lastYaw = 0.0f;                 // radians, relative to the owner's facing
+    float m_lastPitch = 0.0f;
+    float m_distToTarget = 0.0f;            // horizontal distance to the point looked at
+    float m_time = 0.0f;                    // time left before the target is forgotten
+    int m_nodeIndex = 0;
     bool m_Enabled = false;
-    bool m_UserDisabled = false;
+    bool m_UserDisabled = false;            // switching off with a tween
     float m_tweenTime = 0.0f;
     float m_currentTweenTime = 0.0f;
-    QVVector3* m_pvTargetPositionOverride = nullptr;
+    QVVector3* m_pvTargetPositionOverride = nullptr;  // a point looked at instead of the target
+
+    HeadLookAtAbility() {}
+    // Set up from the template's head record.
+    explicit HeadLookAtAbility(Actor* actor);
+    ~HeadLookAtAbility();
     void Init(Actor* actor, HeadLookAtData* data);
-    // The entity to look at; null stops looking.
+    // The entity to look at; null stops looking once the head is back.
     void SetTarget(GameEntity* target);
     // The entity looked at, or null.
     GameEntity* GetTarget();
     void Update();
     // Stops looking at once, without a tween.
     void SnapOff();
+    // Eases the head back toward straight ahead; the weight is not used.
+    void ReturnToNeutral(float weight);
+
+private:
+    // m_targetPos from the current yaw and pitch, at m_distToTarget.
+    void PlaceTarget(const QVVector3& chest, float facingYaw);
 };
