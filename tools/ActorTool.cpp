@@ -246,19 +246,10 @@ namespace {
 
 // Loads a compiled ini file for a dump; null (and a message) when it is not one.
 QVIni* LoadIni(const char* path) {
-    std::vector<uint8_t> bytes;
     std::string error;
-    if (!Tool_ReadFile(path, &bytes, &error)) {
-        fprintf(stderr, "%s\n", error.c_str());
-        return nullptr;
-    }
-    void* image = malloc(bytes.size() + 1);
-    if (!image) return nullptr;
-    memcpy(image, bytes.data(), bytes.size());
     QVIni* ini = new QVIni;
-    memset((void*)ini, 0, sizeof *ini);
-    if (!ini->InitFromImage("dump", image, (int)bytes.size(), 0, nullptr)) {
-        fprintf(stderr, "%s: not a compiled ini file\n", path);
+    if (!Tool_OpenCompiledIni(path, "dump", ini, &error)) {
+        fprintf(stderr, "%s\n", error.c_str());
         delete ini;
         return nullptr;
     }
@@ -266,14 +257,9 @@ QVIni* LoadIni(const char* path) {
 }
 
 int Finish(QVIni* ini, bool ok, const char* path, const std::string& out, const std::string& error) {
-    ini->Deinit();
+    const int code = Tool_FinishIniDump(ini, ok, path, out, error, false);
     delete ini;
-    if (!ok) {
-        fprintf(stderr, "%s: %s\n", path, error.c_str());
-        return 1;
-    }
-    fputs(out.c_str(), stdout);
-    return 0;
+    return code;
 }
 
 int ActorToolMain(int argc, char** argv) {

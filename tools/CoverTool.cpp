@@ -143,13 +143,7 @@ int CoverToolMain(int argc, char** argv) {
     }
     std::string out;
     const bool ok = CoverTool_Dump(&ini, &out, &error);
-    ini.Deinit();
-    fputs(out.c_str(), stdout);
-    if (!ok) {
-        fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
-        return 1;
-    }
-    return 0;
+    return Tool_FinishIniDump(&ini, ok, argv[1], out, error, true);
 }
 
 }  // namespace

@@ -71,30 +71,15 @@ int FrustumToolMain(int argc, char** argv) {
         fprintf(stderr, "usage: qvtool frustum dump FILE\n");
         return 2;
     }
-    std::vector<uint8_t> bytes;
     std::string error;
-    if (!Tool_ReadFile(argv[1], &bytes, &error)) {
-        fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    void* image = malloc(bytes.size() + 1);
-    if (!image) return 1;
-    if (!bytes.empty()) memcpy(image, bytes.data(), bytes.size());
     QVIni ini;
-    memset((void*)&ini, 0, sizeof ini);
-    if (!ini.InitFromImage("TargetFrustum", image, (int)bytes.size(), 0, nullptr)) {
-        fprintf(stderr, "%s: not a compiled ini file\n", argv[1]);
+    if (!Tool_OpenCompiledIni(argv[1], "TargetFrustum", &ini, &error)) {
+        fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     std::string out;
     const bool ok = FrustumTool_Dump(&ini, &out, &error);
-    ini.Deinit();
-    fputs(out.c_str(), stdout);
-    if (!ok) {
-        fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
-        return 1;
-    }
-    return 0;
+    return Tool_FinishIniDump(&ini, ok, argv[1], out, error, true);
 }
 
 }  // namespace

@@ -124,13 +124,7 @@ int LinesToolMain(int argc, char** argv) {
     }
     std::string out;
     const bool ok = LinesTool_Dump(&ini, &out, &error);
-    ini.Deinit();
-    if (!ok) {
-        fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
-        return 1;
-    }
-    fputs(out.c_str(), stdout);
-    return 0;
+    return Tool_FinishIniDump(&ini, ok, argv[1], out, error, false);
 }
 
 }  // namespace

@@ -174,13 +174,7 @@ int NodeGraphToolMain(int argc, char** argv) {
     std::string out;
     const bool ok = NodeGraphTool_Dump(&ini, argv[2], argc == 5 ? argv[3] : nullptr, argc == 5 ? argv[4] : nullptr,
                                        &out, &error);
-    ini.Deinit();
-    if (!ok) {
-        fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
-        return 1;
-    }
-    fputs(out.c_str(), stdout);
-    return 0;
+    return Tool_FinishIniDump(&ini, ok, argv[1], out, error, false);
 }
 
 }  // namespace

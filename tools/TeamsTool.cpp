@@ -22,20 +22,6 @@ const char* SquadTypeName(const Team& t) {
     return "ST_None";
 }
 
-// A compiled ini read from a file; false with the message on failure.
-bool LoadIni(const char* path, QVIni* ini, std::string* error) {
-    std::vector<uint8_t> bytes;
-    if (!Tool_ReadFile(path, &bytes, error)) return false;
-    void* image = malloc(bytes.size() + 1);
-    if (!image) return false;
-    memcpy(image, bytes.data(), bytes.size());
-    memset((void*)ini, 0, sizeof *ini);
-    if (!ini->InitFromImage("teams", image, (int)bytes.size(), 0, nullptr)) {
-        *error = std::string(path) + ": not a compiled ini file";
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -84,11 +70,11 @@ int TeamsToolMain(int argc, char** argv) {
     }
     QVIni levels, names;
     std::string error;
-    if (!LoadIni(argv[1], &levels, &error)) {
+    if (!Tool_OpenCompiledIni(argv[1], "teams", &levels, &error)) {
         fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    if (!LoadIni(argv[2], &names, &error)) {
+    if (!Tool_OpenCompiledIni(argv[2], "teams", &names, &error)) {
         levels.Deinit();
         fprintf(stderr, "%s\n", error.c_str());
         return 1;

@@ -136,11 +136,22 @@ bool Tool_OpenCompiledIni(const char* path, const char* name, QVIni* ini, std::s
         *error = std::string(path) + ": out of memory";
         return false;
     }
-    memcpy(image, bytes.data(), bytes.size());
+    if (!bytes.empty()) memcpy(image, bytes.data(), bytes.size());
     memset((void*)ini, 0, sizeof *ini);
     if (!ini->InitFromImage(name, image, (int)bytes.size(), 0, nullptr)) {
         *error = std::string(path) + ": not a compiled ini file";
         return false;
     }
     return true;
+}
+
+int Tool_FinishIniDump(QVIni* ini, bool ok, const char* path, const std::string& out, const std::string& error,
+                       bool printPartial) {
+    ini->Deinit();
+    if (ok || printPartial) fputs(out.c_str(), stdout);
+    if (!ok) {
+        fprintf(stderr, "%s: %s\n", path, error.c_str());
+        return 1;
+    }
+    return 0;
 }
