@@ -244,82 +244,39 @@ bool ActorTool_DumpItem(QVIni* ini, const char* section, std::string* out, std::
 
 namespace {
 
-// Loads a compiled ini file for a dump; null (and a message) when it is not one.
-QVIni* LoadIni(const char* path) {
-    std::string error;
-    QVIni* ini = new QVIni;
-    if (!Tool_OpenCompiledIni(path, "dump", ini, &error)) {
-        fprintf(stderr, "%s\n", error.c_str());
-        delete ini;
-        return nullptr;
-    }
-    return ini;
-}
-
-int Finish(QVIni* ini, bool ok, const char* path, const std::string& out, const std::string& error) {
-    const int code = Tool_FinishIniDump(ini, ok, path, out, error, false);
-    delete ini;
-    return code;
-}
-
 int ActorToolMain(int argc, char** argv) {
-    if (argc != 3 || strcmp(argv[0], "dump") != 0) {
-        fprintf(stderr, "usage: qvtool actor dump FILE SECTION\n");
-        return 2;
-    }
-    QVIni* ini = LoadIni(argv[1]);
-    if (!ini) return 1;
-    std::string out, error;
-    const bool ok = ActorTool_DumpTemplate(ini, argv[2], &out, &error);
-    return Finish(ini, ok, argv[1], out, error);
+    if (!Tool_IsDumpCall(argc, argv, 2, "actor dump FILE SECTION")) return 2;
+    return Tool_RunIniDump(argv[1], "dump", false, [&](QVIni* ini, std::string* out, std::string* error) {
+        return ActorTool_DumpTemplate(ini, argv[2], out, error);
+    });
 }
 
 int AttackToolMain(int argc, char** argv) {
-    if (argc != 2 || strcmp(argv[0], "dump") != 0) {
-        fprintf(stderr, "usage: qvtool attack dump FILE\n");
-        return 2;
-    }
-    QVIni* ini = LoadIni(argv[1]);
-    if (!ini) return 1;
-    std::string out, error;
-    const bool ok = ActorTool_DumpAttackData(ini, &out, &error);
-    return Finish(ini, ok, argv[1], out, error);
+    if (!Tool_IsDumpCall(argc, argv, 1, "attack dump FILE")) return 2;
+    return Tool_RunIniDump(argv[1], "dump", false, [&](QVIni* ini, std::string* out, std::string* error) {
+        return ActorTool_DumpAttackData(ini, out, error);
+    });
 }
 
 int SliceToolMain(int argc, char** argv) {
-    if (argc != 2 || strcmp(argv[0], "dump") != 0) {
-        fprintf(stderr, "usage: qvtool slice dump FILE\n");
-        return 2;
-    }
-    QVIni* ini = LoadIni(argv[1]);
-    if (!ini) return 1;
-    std::string out, error;
-    const bool ok = ActorTool_DumpSliceableData(ini, &out, &error);
-    return Finish(ini, ok, argv[1], out, error);
+    if (!Tool_IsDumpCall(argc, argv, 1, "slice dump FILE")) return 2;
+    return Tool_RunIniDump(argv[1], "dump", false, [&](QVIni* ini, std::string* out, std::string* error) {
+        return ActorTool_DumpSliceableData(ini, out, error);
+    });
 }
 
 int ComboToolMain(int argc, char** argv) {
-    if (argc != 2 || strcmp(argv[0], "dump") != 0) {
-        fprintf(stderr, "usage: qvtool combo dump FILE\n");
-        return 2;
-    }
-    QVIni* ini = LoadIni(argv[1]);
-    if (!ini) return 1;
-    std::string out, error;
-    const bool ok = ActorTool_DumpCombos(ini, &out, &error);
-    return Finish(ini, ok, argv[1], out, error);
+    if (!Tool_IsDumpCall(argc, argv, 1, "combo dump FILE")) return 2;
+    return Tool_RunIniDump(argv[1], "dump", false, [&](QVIni* ini, std::string* out, std::string* error) {
+        return ActorTool_DumpCombos(ini, out, error);
+    });
 }
 
 int ItemToolMain(int argc, char** argv) {
-    if (argc != 3 || strcmp(argv[0], "dump") != 0) {
-        fprintf(stderr, "usage: qvtool item dump FILE SECTION\n");
-        return 2;
-    }
-    QVIni* ini = LoadIni(argv[1]);
-    if (!ini) return 1;
-    std::string out, error;
-    const bool ok = ActorTool_DumpItem(ini, argv[2], &out, &error);
-    return Finish(ini, ok, argv[1], out, error);
+    if (!Tool_IsDumpCall(argc, argv, 2, "item dump FILE SECTION")) return 2;
+    return Tool_RunIniDump(argv[1], "dump", false, [&](QVIni* ini, std::string* out, std::string* error) {
+        return ActorTool_DumpItem(ini, argv[2], out, error);
+    });
 }
 
 }  // namespace

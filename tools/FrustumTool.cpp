@@ -67,19 +67,10 @@ bool FrustumTool_Dump(QVIni* ini, std::string* out, std::string* error) {
 namespace {
 
 int FrustumToolMain(int argc, char** argv) {
-    if (argc != 2 || strcmp(argv[0], "dump") != 0) {
-        fprintf(stderr, "usage: qvtool frustum dump FILE\n");
-        return 2;
-    }
-    std::string error;
-    QVIni ini;
-    if (!Tool_OpenCompiledIni(argv[1], "TargetFrustum", &ini, &error)) {
-        fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    std::string out;
-    const bool ok = FrustumTool_Dump(&ini, &out, &error);
-    return Tool_FinishIniDump(&ini, ok, argv[1], out, error, true);
+    if (!Tool_IsDumpCall(argc, argv, 1, "frustum dump FILE")) return 2;
+    return Tool_RunIniDump(argv[1], "TargetFrustum", true, [&](QVIni* ini, std::string* out, std::string* error) {
+        return FrustumTool_Dump(ini, out, error);
+    });
 }
 
 }  // namespace

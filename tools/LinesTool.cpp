@@ -112,19 +112,10 @@ bool LinesTool_Dump(QVIni* ini, std::string* out, std::string* error) {
 namespace {
 
 int LinesToolMain(int argc, char** argv) {
-    if (argc != 2 || strcmp(argv[0], "dump") != 0) {
-        fprintf(stderr, "usage: qvtool lines dump FILE\n");
-        return 2;
-    }
-    std::string error;
-    QVIni ini;
-    if (!Tool_OpenCompiledIni(argv[1], "lines", &ini, &error)) {
-        fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    std::string out;
-    const bool ok = LinesTool_Dump(&ini, &out, &error);
-    return Tool_FinishIniDump(&ini, ok, argv[1], out, error, false);
+    if (!Tool_IsDumpCall(argc, argv, 1, "lines dump FILE")) return 2;
+    return Tool_RunIniDump(argv[1], "lines", false, [&](QVIni* ini, std::string* out, std::string* error) {
+        return LinesTool_Dump(ini, out, error);
+    });
 }
 
 }  // namespace

@@ -161,20 +161,12 @@ bool NodeGraphTool_Dump(QVIni* ini, const char* section, const char* from, const
 namespace {
 
 int NodeGraphToolMain(int argc, char** argv) {
-    if ((argc != 3 && argc != 5) || strcmp(argv[0], "dump") != 0) {
-        fprintf(stderr, "usage: qvtool nodegraph dump FILE SECTION [FROM TO]\n");
-        return 2;
-    }
-    std::string error;
-    QVIni ini;
-    if (!Tool_OpenCompiledIni(argv[1], "nodegraph", &ini, &error)) {
-        fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    std::string out;
-    const bool ok = NodeGraphTool_Dump(&ini, argv[2], argc == 5 ? argv[3] : nullptr, argc == 5 ? argv[4] : nullptr,
-                                       &out, &error);
-    return Tool_FinishIniDump(&ini, ok, argv[1], out, error, false);
+    if (!Tool_IsDumpCall(argc, argv, argc == 5 ? 4 : 2, "nodegraph dump FILE SECTION [FROM TO]")) return 2;
+    const char* from = argc == 5 ? argv[3] : nullptr;
+    const char* to = argc == 5 ? argv[4] : nullptr;
+    return Tool_RunIniDump(argv[1], "nodegraph", false, [&](QVIni* ini, std::string* out, std::string* error) {
+        return NodeGraphTool_Dump(ini, argv[2], from, to, out, error);
+    });
 }
 
 }  // namespace

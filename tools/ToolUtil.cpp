@@ -145,9 +145,16 @@ bool Tool_OpenCompiledIni(const char* path, const char* name, QVIni* ini, std::s
     return true;
 }
 
-int Tool_FinishIniDump(QVIni* ini, bool ok, const char* path, const std::string& out, const std::string& error,
-                       bool printPartial) {
-    ini->Deinit();
+int Tool_RunIniDump(const char* path, const char* name, bool printPartial,
+                    const std::function<bool(QVIni*, std::string*, std::string*)>& dump) {
+    std::string out, error;
+    QVIni ini;
+    if (!Tool_OpenCompiledIni(path, name, &ini, &error)) {
+        fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const bool ok = dump(&ini, &out, &error);
+    ini.Deinit();
     if (ok || printPartial) fputs(out.c_str(), stdout);
     if (!ok) {
         fprintf(stderr, "%s: %s\n", path, error.c_str());
@@ -155,3 +162,10 @@ int Tool_FinishIniDump(QVIni* ini, bool ok, const char* path, const std::string&
     }
     return 0;
 }
+
+bool Tool_IsDumpCall(int argc, char** argv, int args, const char* usage) {
+    if (argc == args + 1 && strcmp(argv[0], "dump") == 0) return true;
+    fprintf(stderr, "usage: qvtool %s\n", usage);
+    return false;
+}
+

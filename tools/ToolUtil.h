@@ -3,6 +3,7 @@
 // half a file behind, and explicit byte-order stores into growing images (reads and plain
 // stores are in platform/ByteOrder.h).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,15 @@ bool Tool_ReadTextFile(const std::string& path, std::string* out, std::string* e
 // under `name`; false with the reason (the path named) otherwise. The caller
 // calls ini->Deinit() after a success.
 bool Tool_OpenCompiledIni(const char* path, const char* name, class QVIni* ini, std::string* error);
-// The tail of a dump command over an opened ini: releases it, prints what the
-// dump wrote (on a failure too when printPartial, for dumps that show the
-// records they could read), reports the failure under the path; the exit code.
-int Tool_FinishIniDump(class QVIni* ini, bool ok, const char* path, const std::string& out,
-                       const std::string& error, bool printPartial);
+// A whole "dump FILE ..." command over a compiled ini: opens `path` under
+// `name`, runs `dump` on it, releases it, prints what the dump wrote (on a
+// failure too when printPartial, for dumps that show the records they could
+// read) and reports a failure under the path; the exit code.
+int Tool_RunIniDump(const char* path, const char* name, bool printPartial,
+                    const std::function<bool(class QVIni*, std::string* out, std::string* error)>& dump);
+// True when the command line is "dump" followed by `args` arguments; else
+// prints "usage: qvtool <usage>" and gives false (exit code 2).
+bool Tool_IsDumpCall(int argc, char** argv, int args, const char* usage);
 // Writes to a temporary name beside `path` and renames it into place; on any
 // failure the temporary file is removed and `path` is left as it was.
 bool Tool_WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* error);
