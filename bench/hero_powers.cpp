@@ -43,11 +43,45 @@ const int kArena = 256 << 20;
 const int kFrames = 600;
 const float kRing = 2000.0f;  // the heroes stand round a circle this wide
 
-// A hero: its type's lightning record and block animations, a force meter,
-// the two abilities, and a place on the ring.
-struct Hero : StateTestActor {
+// What every hero shares, as actors of one type do: the template with its
+// lightning record, the descriptor with its block animations and slicing
+// data, and the type's animations.
+struct HeroType {
+    StateTestActor proto{AA_Biped | AA_AutoBlock,
+                         {{"Idle", 40, {}, 1}, {"ZapStart", 8}, {"ZapLoop", 20, {}, 1}, {"ZapEnd", 8}, {"Front", 10},
+                          {"Front_2", 10}, {"Front_3", 10}, {"Front_4", 10}, {"Right", 10}, {"Right_2", 10},
+                          {"Back", 10}, {"Back_2", 10}, {"Left", 10}, {"Left_2", 10}}};
     MorrakLightning rec;
     AutoBlockAnims set{};
+
+    explicit HeroType(ActorSliceableDataDefinition* slicing) {
+        rec.pAnimName_Start = "ZapStart";
+        rec.pAnimName_Loop = "ZapLoop";
+        rec.pAnimName_End = "ZapEnd";
+        rec.maxTime = 0.5f;
+        rec.rechargeTime = 0.0f;
+        rec.maxDistance = 2.0f * kRing;
+        proto.tmpl.forcePowers.pLightning = &rec;
+        proto.tmpl.forcePowers.iLightningCount = 1;
+        TestAnimSet& a = proto.anims;
+        set = {a.Find("Front"), a.Find("Front_2"), a.Find("Front_3"), a.Find("Front_4"), a.Find("Right"),
+               a.Find("Right_2"), a.Find("Back"),  a.Find("Back_2"),  a.Find("Left"),    a.Find("Left_2")};
+        proto.desc.m_pAutoBlockAnims = &set;
+        proto.desc.pSliceableData = slicing;
+    }
+    ~HeroType() {
+        proto.desc.pSliceableData = nullptr;
+        proto.desc.m_pAutoBlockAnims = nullptr;
+        proto.tmpl.forcePowers.pLightning = nullptr;
+        proto.tmpl.forcePowers.iLightningCount = 0;
+        rec.pAnimName_Start = rec.pAnimName_Loop = rec.pAnimName_End = nullptr;
+    }
+};
+
+// A hero of the shared type: its own animation script on the type's
+// animations, a force meter, the two abilities, and a place on the ring.
+struct Hero : StateTestActor {
+    const HeroType& type;
     ForcePower meter;
     Matrix at = Matrix::identity;
     std::unique_ptr<AutoBlockAbility> block;
@@ -55,25 +89,11 @@ struct Hero : StateTestActor {
     bool casting = false;
     int blocks = 0, casts = 0, cuts = 0;
 
-    explicit Hero(const QVVector3& pos, ActorSliceableDataDefinition* slicing)
-        : StateTestActor(AA_Biped | AA_AutoBlock,
-                         {{"Idle", 40, {}, 1}, {"ZapStart", 8}, {"ZapLoop", 20, {}, 1}, {"ZapEnd", 8}, {"Front", 10},
-                          {"Front_2", 10}, {"Front_3", 10}, {"Front_4", 10}, {"Right", 10}, {"Right_2", 10},
-                          {"Back", 10}, {"Back_2", 10}, {"Left", 10}, {"Left_2", 10}}) {
+    Hero(HeroType& t, const QVVector3& pos) : StateTestActor(AA_Biped | AA_AutoBlock, {}), type(t) {
+        pDescriptor = &t.proto.desc;
+        anims.Script()->pTemplate = t.proto.anims.Script()->pTemplate;
         at.Translation3() = pos;
         pLocalToWorld = &at;
-        rec.pAnimName_Start = "ZapStart";
-        rec.pAnimName_Loop = "ZapLoop";
-        rec.pAnimName_End = "ZapEnd";
-        rec.maxTime = 0.5f;
-        rec.rechargeTime = 0.0f;
-        rec.maxDistance = 2.0f * kRing;
-        tmpl.forcePowers.pLightning = &rec;
-        tmpl.forcePowers.iLightningCount = 1;
-        set = {anims.Find("Front"), anims.Find("Front_2"), anims.Find("Front_3"), anims.Find("Front_4"),
-               anims.Find("Right"), anims.Find("Right_2"), anims.Find("Back"),    anims.Find("Back_2"),
-               anims.Find("Left"),  anims.Find("Left_2")};
-        desc.m_pAutoBlockAnims = &set;
         meter.m_pOwner = this;
         meter.m_currentForcePower = 1000.0f;
         m_pForcePower = &meter;
@@ -83,23 +103,18 @@ struct Hero : StateTestActor {
         lightning = std::make_unique<MorrakLightningPower>(this);
         pAutoBlockAbility = block.get();
         pMorrakLightningPower = lightning.get();
-        desc.pSliceableData = slicing;
         SliceSystem_ResolveActor(this);
     }
     ~Hero() override {
         delete[] pSlicedPieceStatusList;
         pSlicedPieceStatusList = nullptr;
-        desc.pSliceableData = nullptr;
         pAutoBlockAbility = nullptr;
         pMorrakLightningPower = nullptr;
         lightning.reset();
         block.reset();
         m_pForcePower = nullptr;
-        desc.m_pAutoBlockAnims = nullptr;
-        tmpl.forcePowers.pLightning = nullptr;
-        tmpl.forcePowers.iLightningCount = 0;
-        rec.pAnimName_Start = rec.pAnimName_Loop = rec.pAnimName_End = nullptr;
     }
+    const ActorTemplateReflect* GetTemplateReflect() const override { return &type.proto.tmpl; }
     // One frame: a shot from the side of the frame, the lightning's step, a
     // blade's blow at the pieces, the abilities' steps and the animation.
     void Frame(int frame) {
@@ -135,13 +150,14 @@ struct Crowd {
     QVHeap heap;
     QVIni sliceIni{};
     ActorSliceableDataDefinition* slicing = nullptr;
+    std::unique_ptr<HeroType> type;
     std::vector<std::unique_ptr<Hero>> heroes;
     void Start(int count) {
         QVHeap::InitModule();
         mem = aligned_alloc(64, (size_t)kArena);
         heap.Init(kArena, 0, "Bench", mem, false);
         heap.Push();
-        // One type: its slicing data read once, shared by every hero.
+        // One type: its slicing data read once, shared by every hero with the rest of the type.
         std::vector<uint8_t> image;
         std::string error;
         if (Ini_Compile(kSliceFile, "slicing", &image, &error)) {
@@ -150,15 +166,16 @@ struct Crowd {
             if (sliceIni.InitFromImage("slicing", block, (int)image.size(), 0, nullptr) == 1)
                 slicing = SliceableData_Read(&sliceIni);
         }
+        type = std::make_unique<HeroType>(slicing);
         for (int i = 0; i < count; i++) {
             const float a = 6.2831853f * (float)i / (float)count;
-            heroes.push_back(
-                std::make_unique<Hero>(QVVector3(std::sin(a), 0.0f, std::cos(a)) * (0.5f * kRing), slicing));
+            heroes.push_back(std::make_unique<Hero>(*type, QVVector3(std::sin(a), 0.0f, std::cos(a)) * (0.5f * kRing)));
         }
         for (int i = 0; i < count; i++) heroes[(size_t)i]->brain.target = heroes[(size_t)((i + 1) % count)].get();
     }
     void Stop() {
         heroes.clear();
+        type.reset();
         if (slicing) {
             slicing->Deinit();
             delete slicing;
