@@ -11,7 +11,6 @@
     }
 ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_BODY)
 ACTOR_ABILITY_CTOR_BODY(VehicleAbility)
-ACTOR_ABILITY_CTOR_BODY(SecondaryAbility)
 ACTOR_ABILITY_CTOR_BODY(SpawnAbility)
 ACTOR_ABILITY_CTOR_BODY(TrispindleMekkanAbility)
 ACTOR_ABILITY_CTOR_BODY(EarthQuakeAbility)
@@ -32,11 +31,6 @@ void SlideAttackAbility::AttachActor(Actor* a_pActor, int) {
     QVVector3 pos = m_pOwner && m_pOwner->pLocalToWorld ? m_pOwner->pLocalToWorld->Translation3() : QVVector3::zero;
     MountSetup_Run(pSetup, a_pActor, m_pOwner, &pos, 0, 0);
 }
-GameEntity* SecondaryAbility::GetTargetProp() {
-    PLACEHOLDER();
-    return nullptr;
-}
-void SecondaryAbility::TweenOut() { PLACEHOLDER(); }
 void SpawnAbility::Spawn(unsigned int) { PLACEHOLDER(); }
 
 void SlideAbility::Init(const GameEntityHandle& h, const QVVector3& vOrig, const QVVector3& vEnd, float fSpeed) {
@@ -48,24 +42,6 @@ void SlideAbility::Init(const GameEntityHandle& h, const QVVector3& vOrig, const
 
 void SpawnAbility_Resolve(SpawnAbility*) { PLACEHOLDER(); }
 
-RangedAttackAbility::RangedAttackAbility(Actor* actor, bool a_bUseUpperBodyFire) {
-    PLACEHOLDER();
-    m_pActor = actor;
-    m_bUseUpperBodyFire = a_bUseUpperBodyFire;
-}
-void RangedAttackAbility::EnableUpperBody(bool) { PLACEHOLDER(); }
-void RangedAttackAbility::PlayAnim(SVRPlayAnim*) { PLACEHOLDER(); }
-bool RangedAttackAbility::IsAnimActive(SVRPlayAnim*) {
-    PLACEHOLDER();
-    return false;
-}
-bool RangedAttackAbility::IsAnimFinished() {
-    PLACEHOLDER();
-    return false;
-}
-void SecondaryAbility::Enable() { PLACEHOLDER(); }
-void SecondaryAbility::Disable() { PLACEHOLDER(); }
-void SecondaryAbility::Update() { PLACEHOLDER(); }
 void BastionMekkanAbility::Draw() { PLACEHOLDER(); }
 void BastionMekkanAbility::Update() { PLACEHOLDER(); }
 bool BastionMekkanAbility::ResolveCollisions(float) {
@@ -86,9 +62,6 @@ void TurretAbility::Setup(Actor* actor, TurretData* data) {
 
 void SabotageMekkanAbility_Update(SabotageMekkanAbility*) { PLACEHOLDER(); }
 void TrispindleMekkanAbility_Update(TrispindleMekkanAbility*) { PLACEHOLDER(); }
-void WeaponFiringAbility_Update(WeaponFiringAbility*) { PLACEHOLDER(); }
-void WeaponLookAtAbility_SetTarget(WeaponLookAtAbility*, GameEntity*) { PLACEHOLDER(); }
-void WeaponLookAtAbility_Update(WeaponLookAtAbility*) { PLACEHOLDER(); }
 void TurretAbility::Update() { PLACEHOLDER(); }
 void TurretAbility::FireWeapon() { PLACEHOLDER(); }
 void TurretAbility::RotateInstantly(float) { PLACEHOLDER(); }
@@ -97,4 +70,3 @@ void EarthQuakeAbility::Update() { PLACEHOLDER(); }
 void SabotageMekkanAbility::ActorStateAttackEnter() { PLACEHOLDER(); }
 void SabotageMekkanAbility::ActorStateAttackUpdate() { PLACEHOLDER(); }
 void SabotageMekkanAbility::ActorStateAttackExit() { PLACEHOLDER(); }
-void WeaponLookAtAbility_SetEnabled(WeaponLookAtAbility*, bool) { PLACEHOLDER(); }

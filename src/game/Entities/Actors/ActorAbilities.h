@@ -5,6 +5,8 @@
 // the constructors of the others (which do the least until their work lands).
 #include "game/Entities/Actors/CloakingAbility.h"
 #include "game/Entities/Actors/HoverAbility.h"
+#include "game/Entities/Actors/RangedAttackAbility.h"
+#include "game/Entities/Actors/SecondaryAbility.h"
 #include "game/Entities/Actors/StrafeAbility.h"
 #include "game/GameUser/GameActorHandle.h"
 #include "game/Tools/DamageFilter.h"
@@ -159,9 +161,7 @@ public:
 
 // Abilities whose constructors take the actor.
 #define ACTOR_ABILITY_CTOR_CLASSES(X)                                                                      \
-    X(HVKAbility) X(LeanAbility)                                                                          \
-    X(WeaponLookAtAbility)                                                                                \
-    X(WeaponFiringAbility)
+    X(HVKAbility) X(LeanAbility)
 #define ACTOR_ABILITY_CTOR_CLASS(C)    \
     class C : public QVHeapObject {    \
     public:                            \
@@ -340,21 +340,6 @@ public:
     GameEntityHandle m_hAttacker;  // the attacker that announced itself this frame
     explicit ShieldAbility(Actor* actor);
 };
-class SecondaryAbility : public QVHeapObject {
-public:
-    Actor* m_pActor = nullptr;
-    QVVector3 m_targetDir;  // where the secondary weapon aims
-    bool bRotateToFacing = false;  // the actor is turning toward the aim
-    bool m_pitchEnable = false;    // the aim may pitch
-    explicit SecondaryAbility(Actor* actor);
-    GameEntity* GetTargetProp();
-    // The aiming arc: shown and steered while enabled; Update follows the aim
-    // one step; TweenOut fades the arc away.
-    void Enable();
-    void Disable();
-    void Update();
-    void TweenOut();
-};
 class SpawnAbility : public QVHeapObject {
 public:
     Actor* m_pActor = nullptr;
@@ -402,29 +387,10 @@ void TrispindleMekkanAbility_Update(TrispindleMekkanAbility* a);
 void MorrakLightningPower_Update(MorrakLightningPower* a);
 void IKAbility_Update(IKAbility* a);
 void ShieldAbility_Update(ShieldAbility* a);
-void WeaponFiringAbility_Update(WeaponFiringAbility* a);
-void WeaponLookAtAbility_SetTarget(WeaponLookAtAbility* a, GameEntity* target);
-void WeaponLookAtAbility_Update(WeaponLookAtAbility* a);
-void WeaponLookAtAbility_SetEnabled(WeaponLookAtAbility* a, bool on);
 void BigHeadAbility_Update(BigHeadAbility* a);
 // The shield turns to the announced attacker (its m_hAttacker).
 void ShieldAbility_SetAttacker(ShieldAbility* a, GameEntity* attacker);
 
-class RangedAttackAbility : public QVHeapObject {
-public:
-    Actor* m_pActor = nullptr;
-    bool m_bUseUpperBodyFire = false;
-    AnimatorLayer* m_pLayer = nullptr;  // the upper body's layer; the firing is layered only with one
-    // The upper body's start, idle, fire and end animations.
-    SVRPlayAnim *pStart = nullptr, *pIdle = nullptr, *pFire = nullptr, *pEnd = nullptr;
-    RangedAttackAbility(Actor* actor, bool a_bUseUpperBodyFire);
-    // Lets the upper body play the fire animations over the lower body's, or stops it.
-    void EnableUpperBody(bool enable);
-    // Plays the record on the upper body; whether it is the one playing; whether the upper body's animation ended.
-    void PlayAnim(SVRPlayAnim* anim);
-    bool IsAnimActive(SVRPlayAnim* anim);
-    bool IsAnimFinished();
-};
 class BastionMekkanAbility : public QVHeapObject {
 public:
     Actor* m_pActor = nullptr;

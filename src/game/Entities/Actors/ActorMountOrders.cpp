@@ -267,8 +267,6 @@ void ActorMountOrders::AIJump(QVVector3* target) {
     jumper->SetStateJump(AJT_Normal, target, nullptr);
 }
 
-void ActorMountOrders::StartWeaponFiring() { PLACEHOLDER(); }
-void ActorMountOrders::StopWeaponFiring() { PLACEHOLDER(); }
 void ActorMountOrders::SetStrafeHover(bool on) {
     if (HoverAbility* hover = Self(this)->pHoverAbility) hover->bRotateToMoveDirection = !on;
 }

@@ -75,13 +75,7 @@ void SetBrainFlag(Actor* a, unsigned int bit, bool on) {
     else data->flags &= ~bit;
 }
 
-const AttackAnims& AttackSet(Actor* a) {
-    static const AttackAnims none{};
-    const ActorDescriptor* d = a->Descriptor();
-    const ActorTemplateReflect* t = a->GetTemplateReflect();
-    const int i = a->m_currentAnimSet;
-    return d && d->pAttackAnims && t && i >= 0 && i < t->attackCount ? d->pAttackAnims[i] : none;
-}
+const AttackAnims& AttackSet(Actor* a) { return RangedFireAnims(a).set; }
 
 const SecondaryWeaponAnims& SecondarySet(Actor* a) {
     static const SecondaryWeaponAnims none{};
@@ -90,35 +84,6 @@ const SecondaryWeaponAnims& SecondarySet(Actor* a) {
     const int i = a->secodaryActiveItemAnimSet;
     return d && d->m_pSWeaponAnims && t && i >= 0 && i < t->secondaryWeaponCount ? d->m_pSWeaponAnims[i] : none;
 }
-
-// The standing fire's four animations, played on the upper body when the
-// ranged-attack ability has a layer, else on the whole body.
-struct IdleFireAnims {
-    Actor* a;
-    RangedAttackAbility* layered;
-    const AttackAnims& set;
-    enum Which { Start, Idle, Fire, End };
-
-    IdleFireAnims(Actor* actor)
-        : a(actor),
-          layered(actor->pRangedAttackAbility && actor->pRangedAttackAbility->m_pLayer ? actor->pRangedAttackAbility
-                                                                                        : nullptr),
-          set(AttackSet(actor)) {}
-    SVRPlayAnim* Upper(Which w) const {
-        SVRPlayAnim* const r[] = {layered->pStart, layered->pIdle, layered->pFire, layered->pEnd};
-        return r[w];
-    }
-    QVAnim* Whole(Which w) const {
-        QVAnim* const r[] = {set.pStart, set.pIdle, set.pFire, set.pEnd};
-        return r[w];
-    }
-    void Play(Which w) const {
-        if (layered) layered->PlayAnim(Upper(w));
-        else if (a->pAnimator) a->pAnimator->PlayAnim(Whole(w), 0.0f, 1.0f, 1.0f, 0.0f);
-    }
-    bool Plays(Which w) const { return layered ? layered->IsAnimActive(Upper(w)) : ::Plays(a, Whole(w)); }
-    bool Finished() const { return layered ? layered->IsAnimFinished() : GroundAnimFinished(a); }
-};
 
 // How long the one-shot fire waits before its shot: the gun type's wait; an
 // item that is not a gun does not wait.
@@ -260,9 +225,9 @@ void Actor::State_IdleFire_Enter() {
     PrimaryWeaponReady(this);
     const ActorTemplateReflect* t = GetTemplateReflect();
     m_currentAnimSet = QVUtil_RandomInt(&QVUtil_gRandomSeed, 0, t ? t->attackCount : 0);
-    const IdleFireAnims anims(this);
+    const RangedFireAnims anims(this);
     if (pRangedAttackAbility) pRangedAttackAbility->EnableUpperBody(true);
-    anims.Play(IdleFireAnims::Start);
+    anims.Play(RangedFireAnims::Start);
     if (anims.layered) Play(this, anims.set.pStart);  // the legs start too, to turn under the upper body
     DropCloak(this);
     FiringBit(this, ASF_FiringPrimary, true);
@@ -283,7 +248,7 @@ void Actor::State_IdleFire_Update() {
     const bool paused = item->IsVolleyPaused();
     SetBrainFlag(this, kBrainFlagHoldTargetSearch, paused);
 
-    typedef IdleFireAnims A;
+    typedef RangedFireAnims A;
     const A anims(this);
     if (anims.Finished()) {
         if (anims.Plays(A::End)) {
