@@ -232,19 +232,9 @@ public:
     explicit SabotageMekkanAbility(Actor* actor);
     // The hover: the height the robot's hover is measured from, the height
     // above it to reach, and whether it is reached within the tolerance.
-    void SetBaseHeight(float y) {
-        PLACEHOLDER();
-        (void)y;
-    }
-    void SetDesiredHoverHeight(float h) {
-        PLACEHOLDER();
-        (void)h;
-    }
-    bool HoverHeightAchieved(float tolerance) const {
-        PLACEHOLDER();
-        (void)tolerance;
-        return false;
-    }
+    void SetBaseHeight(float y);
+    void SetDesiredHoverHeight(float h);
+    bool HoverHeightAchieved(float tolerance) const;
     void ActorStateAttackEnter();
     void ActorStateAttackUpdate();
     void ActorStateAttackExit();

@@ -451,8 +451,9 @@ void AIBrain::VardanAttack(GameEntity* e, float t, bool hold) {
 
 void AIBrain::StartChameleonAction(float roam, const char* node) {
     if (!pAction_Chameleon) return;
+    NodeGraph* graph = GetNodeGraph();
     pAction_Chameleon->Reset();
-    pAction_Chameleon->SetParameters(roam, node);
+    pAction_Chameleon->SetParameters(roam, graph && node ? graph->FindNode(node) : nullptr);
     Start(pAction_Chameleon);
 }
 
