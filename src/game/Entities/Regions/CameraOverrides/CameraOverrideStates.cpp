@@ -85,23 +85,6 @@ void CameraStateBoxVolume::GetTargetCameraData(Camera* cam, CameraOverrideBase* 
     Tools_NormalizeMatrix(&d->matrix, F, QVVector3::up);
 }
 
-void CameraStateBoxVolume::OnEnter(Camera* cam, CameraOverrideBase* ov) {
-    m_pEntity = static_cast<CameraOverrideBoxVolume*>(ov);
-    GetTargetCameraData(cam, ov, true, &m_cameraDataLocal);
-    CameraState::OnEnter(cam, ov);
-}
-
-void CameraStateBoxVolume::OnExit() {
-    CameraState::OnExit();
-    m_pEntity = nullptr;
-}
-
-void CameraStateBoxVolume::Update(CameraData* out) {
-    if (!m_pParent || !m_pParent->HasTargets()) return;
-    GetTargetCameraData(m_pParent, m_pEntity, false, &m_cameraDataLocal);
-    *out = m_cameraDataLocal;
-}
-
 // ---- sphere volume
 
 QVVector3 CameraStateSphereVolume::GetIdealCameraPos(CameraOverrideSphereVolume* ov, const QVVector3& target) {
@@ -139,23 +122,6 @@ void CameraStateSphereVolume::GetTargetCameraData(Camera* cam, CameraOverrideBas
     const QVVector3 N = C + (P - C) * k;
     d->vTargetPos = Point(d->vTargetPos + (T - d->vTargetPos) * k);
     d->matrix.SetLookAt(N, d->vTargetPos);
-}
-
-void CameraStateSphereVolume::OnEnter(Camera* cam, CameraOverrideBase* ov) {
-    m_pEntity = static_cast<CameraOverrideSphereVolume*>(ov);
-    GetTargetCameraData(cam, ov, true, &m_cameraDataLocal);
-    CameraState::OnEnter(cam, ov);
-}
-
-void CameraStateSphereVolume::OnExit() {
-    CameraState::OnExit();
-    m_pEntity = nullptr;
-}
-
-void CameraStateSphereVolume::Update(CameraData* out) {
-    if (!m_pParent || !m_pParent->HasTargets()) return;
-    GetTargetCameraData(m_pParent, m_pEntity, false, &m_cameraDataLocal);
-    *out = m_cameraDataLocal;
 }
 
 // ---- rail
@@ -199,23 +165,6 @@ void CameraStateRail::GetTargetCameraData(Camera* cam, CameraOverrideBase* ov, b
     Tools_NormalizeMatrix(&d->matrix, F, cam->m_vUp);
 }
 
-void CameraStateRail::OnEnter(Camera* cam, CameraOverrideBase* ov) {
-    m_pEntity = static_cast<CameraOverrideRail*>(ov);
-    GetTargetCameraData(cam, ov, true, &m_cameraDataLocal);
-    CameraState::OnEnter(cam, ov);
-}
-
-void CameraStateRail::OnExit() {
-    CameraState::OnExit();
-    m_pEntity = nullptr;
-}
-
-void CameraStateRail::Update(CameraData* out) {
-    if (!m_pParent || !m_pParent->HasTargets()) return;
-    GetTargetCameraData(m_pParent, m_pEntity, false, &m_cameraDataLocal);
-    *out = m_cameraDataLocal;
-}
-
 // ---- feature
 
 void CameraStateFeature::OnEnter(Camera* cam, CameraOverrideBase* ov) {
@@ -237,11 +186,6 @@ void CameraStateFeature::OnEnter(Camera* cam, CameraOverrideBase* ov) {
     }
     CameraState::OnEnter(cam, ov);
     if (PlayerManager* pm = PlayerManager::Get()) pm->LockPlayerControls();
-}
-
-void CameraStateFeature::OnExit() {
-    CameraState::OnExit();
-    m_pEntity = nullptr;
 }
 
 void CameraStateFeature::Update(CameraData* out) {

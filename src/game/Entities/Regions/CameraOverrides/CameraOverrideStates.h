@@ -6,58 +6,65 @@
 #include "game/Camera/States/CameraState.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
 
-class CameraStateBoxVolume : public CameraState {
+// What the override states share: the override they follow, taken on entry
+// and let go on exit.
+template <class T>
+class CameraStateOverrideOf : public CameraState {
 public:
-    CameraOverrideBoxVolume* m_pEntity = nullptr;
+    T* m_pEntity = nullptr;
 
-    explicit CameraStateBoxVolume(const char* name) : CameraState(name) {}
+    explicit CameraStateOverrideOf(const char* name) : CameraState(name) {}
     CameraOverrideBase* GetEntity() override { return m_pEntity; }
-    void Init() override { m_pEntity = nullptr; }
-    void OnEnter(Camera* cam, CameraOverrideBase* ov) override;
-    void OnExit() override;
+    void OnExit() override {
+        CameraState::OnExit();
+        m_pEntity = nullptr;
+    }
+};
+
+// The box, sphere and rail states: the camera stands each frame where the
+// override's target data puts it, and entering snaps it there.
+template <class T>
+class CameraStateTrackingOf : public CameraStateOverrideOf<T> {
+public:
+    explicit CameraStateTrackingOf(const char* name) : CameraStateOverrideOf<T>(name) {}
+    void Init() override { this->m_pEntity = nullptr; }
     bool UseFrustumClamping() override { return true; }
-    void Update(CameraData* out) override;
+    void OnEnter(Camera* cam, CameraOverrideBase* ov) override {
+        this->m_pEntity = static_cast<T*>(ov);
+        this->GetTargetCameraData(cam, ov, true, &this->m_cameraDataLocal);
+        CameraState::OnEnter(cam, ov);
+    }
+    void Update(CameraData* out) override {
+        if (!this->m_pParent || !this->m_pParent->HasTargets()) return;
+        this->GetTargetCameraData(this->m_pParent, this->m_pEntity, false, &this->m_cameraDataLocal);
+        *out = this->m_cameraDataLocal;
+    }
+};
+
+class CameraStateBoxVolume : public CameraStateTrackingOf<CameraOverrideBoxVolume> {
+public:
+    explicit CameraStateBoxVolume(const char* name) : CameraStateTrackingOf(name) {}
     void GetTargetCameraData(Camera* cam, CameraOverrideBase* ov, bool snap, CameraData* d) override;
     static QVVector3 GetIdealCameraPos(CameraOverrideBoxVolume* ov, const QVVector3& target);
 };
 
-class CameraStateSphereVolume : public CameraState {
+class CameraStateSphereVolume : public CameraStateTrackingOf<CameraOverrideSphereVolume> {
 public:
-    CameraOverrideSphereVolume* m_pEntity = nullptr;
-
-    explicit CameraStateSphereVolume(const char* name) : CameraState(name) {}
-    CameraOverrideBase* GetEntity() override { return m_pEntity; }
-    void Init() override { m_pEntity = nullptr; }
-    void OnEnter(Camera* cam, CameraOverrideBase* ov) override;
-    void OnExit() override;
-    bool UseFrustumClamping() override { return true; }
-    void Update(CameraData* out) override;
+    explicit CameraStateSphereVolume(const char* name) : CameraStateTrackingOf(name) {}
     void GetTargetCameraData(Camera* cam, CameraOverrideBase* ov, bool snap, CameraData* d) override;
     static QVVector3 GetIdealCameraPos(CameraOverrideSphereVolume* ov, const QVVector3& target);
 };
 
-class CameraStateRail : public CameraState {
+class CameraStateRail : public CameraStateTrackingOf<CameraOverrideRail> {
 public:
-    CameraOverrideRail* m_pEntity = nullptr;
-
-    explicit CameraStateRail(const char* name) : CameraState(name) {}
-    CameraOverrideBase* GetEntity() override { return m_pEntity; }
-    void Init() override { m_pEntity = nullptr; }
-    void OnEnter(Camera* cam, CameraOverrideBase* ov) override;
-    void OnExit() override;
-    bool UseFrustumClamping() override { return true; }
-    void Update(CameraData* out) override;
+    explicit CameraStateRail(const char* name) : CameraStateTrackingOf(name) {}
     void GetTargetCameraData(Camera* cam, CameraOverrideBase* ov, bool snap, CameraData* d) override;
 };
 
-class CameraStateFeature : public CameraState {
+class CameraStateFeature : public CameraStateOverrideOf<CameraOverrideFeature> {
 public:
-    CameraOverrideFeature* m_pEntity = nullptr;
-
-    explicit CameraStateFeature(const char* name) : CameraState(name) {}
-    CameraOverrideBase* GetEntity() override { return m_pEntity; }
+    explicit CameraStateFeature(const char* name) : CameraStateOverrideOf(name) {}
     void OnEnter(Camera* cam, CameraOverrideBase* ov) override;
-    void OnExit() override;
     void Update(CameraData* out) override;
     bool IsFeatureCamAtEnd() override { return m_cameraDataLocal.fRailTime >= 1.0f; }
 };
