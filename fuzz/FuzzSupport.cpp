@@ -12,7 +12,11 @@
 #include "ToolCommands.h"
 #include "gameplay/TZCommonProperties.h"
 #include "gameplay/TZPropEx.h"
+#include "game/Messages/GameMessages.h"
+#include "game/Script/GameScript.h"
+#include "qv/core/FrameGlobals.h"
 #include "qv/core/QVCommandLine.h"
+#include "qv/core/QVHeap.h"
 #include "platform/DVD.h"
 #include "qv/file/File.h"
 #include "qv/file/QVArchive.h"
@@ -165,4 +169,39 @@ uint32_t Fuzz_Seed(const uint8_t* data, size_t size) {
     uint32_t seed = 2166136261u;
     for (size_t i = 0; i < size; i++) seed = (seed ^ data[i]) * 16777619u;
     return seed;
+}
+
+struct FuzzGameWorld::Parts {
+    QVHeap heap;
+    GameMessageStrings* strings = nullptr;
+    ScriptManager* scripts = nullptr;
+    GameScript* game = nullptr;
+    float oldDelta = 0.0f;
+};
+
+FuzzGameWorld::FuzzGameWorld(int bytes) : parts(new Parts) {
+    QVHeap::InitModule();
+    static void* mem = aligned_alloc(64, (size_t)bytes);  // taken once, reused by every input
+    parts->heap.Init(bytes, 0, "Fuzz", mem, false);
+    parts->heap.Push();
+    parts->strings = new GameMessageStrings;
+    parts->scripts = new ScriptManager;
+    parts->scripts->Init();
+    parts->game = new GameScript;
+    parts->game->Init();
+    parts->oldDelta = gUpdateTimeDelta;
+    gUpdateTimeDelta = 1.0f / 60.0f;
+}
+
+FuzzGameWorld::~FuzzGameWorld() {
+    gUpdateTimeDelta = parts->oldDelta;
+    parts->game->Deinit();
+    delete parts->game;
+    parts->scripts->Deinit();
+    delete parts->scripts;
+    delete parts->strings;
+    while (QVHeap::Current()) QVHeap::Pop();
+    parts->heap.DeInit();
+    QVHeap::InitModule();
+    delete parts;
 }

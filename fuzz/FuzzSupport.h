@@ -55,6 +55,22 @@ uint32_t Fuzz_Seed(const uint8_t* data, size_t size);
 // manager ended and `saved` made the scene manager again.
 void Fuzz_EndScene(TestSceneManager* mgr, TestLevelChunk* slot, QVSceneManager* saved);
 
+// What the targets that run actors' brains stand on: a heap of its own over
+// an arena taken once per process (`bytes` large, the same for every call),
+// the message strings and the script system, and a frame time of 1/60 s;
+// the destructor ends them all and puts the frame time back.
+class FuzzGameWorld {
+public:
+    explicit FuzzGameWorld(int bytes);
+    ~FuzzGameWorld();
+    FuzzGameWorld(const FuzzGameWorld&) = delete;
+    FuzzGameWorld& operator=(const FuzzGameWorld&) = delete;
+
+private:
+    struct Parts;
+    Parts* parts;
+};
+
 // Runs a `qvtool` command as the program would ("ini", {"compile", IN, OUT});
 // returns its exit code.
 int Fuzz_Tool(const char* command, const std::vector<std::string>& args);

@@ -16,10 +16,6 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Brains/AIBrain.h"
-#include "game/Messages/GameMessages.h"
-#include "game/Script/GameScript.h"
-#include "qv/core/FrameGlobals.h"
-#include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"
 
 namespace {
@@ -57,19 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> image;
     std::string err;
     if (!Ini_Compile(Fuzz_Text(data, size), "fuzz", &image, &err)) return 0;
-    QVHeap::InitModule();
-    static void* mem = aligned_alloc(64, kArena);  // taken once, reused by every input
-    QVHeap heap;
-    heap.Init(kArena, 0, "Fuzz", mem, false);
-    heap.Push();
-    GameMessageStrings* strings = new GameMessageStrings;
-    ScriptManager* scripts = new ScriptManager;
-    scripts->Init();
-    GameScript* game = new GameScript;
-    game->Init();
-    const float oldDelta = gUpdateTimeDelta;
-    gUpdateTimeDelta = 1.0f / 60.0f;
-
+    FuzzGameWorld world(kArena);
     void* copy = malloc(image.size());
     memcpy(copy, image.data(), image.size());
     QVIni ini;
@@ -98,15 +82,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         it->type->Deinit();
     }
     ini.Deinit();
-
-    gUpdateTimeDelta = oldDelta;
-    game->Deinit();
-    delete game;
-    scripts->Deinit();
-    delete scripts;
-    delete strings;
-    while (QVHeap::Current()) QVHeap::Pop();
-    heap.DeInit();
-    QVHeap::InitModule();
     return 0;
 }

@@ -1,8 +1,11 @@
 // The cover fights: a cover guard that has reached its point stays there for
 // its boredom time and then looks for cover again, and drops its point on the
-// frame after a nearer actor takes it; the fight from a point keeps grenades
-// back for 6 s after one; the sabotage robot's routine ends when it drifts
-// off its point.
+// frame after a nearer actor takes it; it shoots from its point, and after a
+// reload goes on there or walks back to it; without free cover it strafes
+// when it may and else fights in the open; a walk into cover that fails lets
+// the point go; strayed beyond its roam distance it falls in toward its
+// node; the fight from a point keeps grenades back for 6 s after one; the
+// sabotage robot's routine ends when it drifts off its point.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -123,6 +126,114 @@ TEST_F(AICoverActionsTest, GuardDropsItsPointTheFrameAfterANearerActorTakesIt) {
     // Back in Idle the same frame, it has its target but no free cover: it fights in the open.
     EXPECT_EQ(guard->m_pSM->iState, AIAction_CoverGuard::Attack);
     EXPECT_EQ(guard->m_pSM->iLastState, AIAction_CoverGuard::Idle);
+}
+
+TEST_F(AICoverActionsTest, GuardShootsFromItsPointAndAfterAReloadGoesOnThereOrWalksBack) {
+    const struct {
+        float offPoint;  // where the guard stands when the reload ends, from the point
+        int after;       // the state the reload leads to
+    } cases[] = {{0.0f, AIAction_CoverGuard::Idle}, {149.0f, AIAction_CoverGuard::Idle},
+                 {151.0f, AIAction_CoverGuard::TakeCover}};
+    for (const auto& c : cases) {
+        fighter->m.SetTranslation(QVVector3::zero);
+        guard->Reset();
+        guard->SetParameters(nullptr, 0.0f);
+        guard->Activate(true);
+        AIAction* current = fighter->ai.pCurrentAction;
+        Frame();  // reached
+        Frame();  // a target and a point: shooting from it
+        ASSERT_EQ(guard->m_pSM->iState, AIAction_CoverGuard::CoverAttack);
+        EXPECT_EQ(guard->m_fightFromCoverPoint.m_status, AIAction::Active);
+        EXPECT_EQ(guard->m_fightFromCoverPoint.m_pCoverPoint, cp.get());
+        EXPECT_EQ(attack->m_status, AIAction::Active);
+        EXPECT_TRUE(attack->m_bHoldPosition);
+        EXPECT_FLOAT_EQ(attack->m_fTime, 10.0f);
+        EXPECT_EQ(fighter->ai.pCurrentAction, current);  // the guard stays the brain's action
+        EXPECT_TRUE(fighter->ai.m_iEnabledWeaponTypes & ItemType_Blaster);  // the point's rules: shooting
+        Frame();
+        EXPECT_EQ(guard->m_pSM->iState, AIAction_CoverGuard::CoverAttack);
+        // A reload ends the fight from the point.
+        fighter->sm.iState = ACTORSTATE_Reload;
+        fighter->m.SetTranslation(QVVector3(c.offPoint, 0, -100));
+        Frame();
+        EXPECT_EQ(guard->m_pSM->iState, c.after) << c.offPoint;
+        EXPECT_EQ(guard->m_fightFromCoverPoint.m_status, AIAction::Inactive);
+        EXPECT_EQ(guard->m_CoverPointHandle.Get(), cp.get());
+        fighter->sm.iState = ACTORSTATE_Idle;
+        guard->Deactivate();
+    }
+}
+
+TEST_F(AICoverActionsTest, WithoutFreeCoverTheGuardStrafesWhenItMayElseFightsInTheOpen) {
+    cp->m_bEnabled = false;  // no cover anywhere
+    const struct {
+        float moveChance;
+        bool strafer;
+        int after;
+    } cases[] = {{0.0f, true, AIAction_CoverGuard::Idle},
+                 {1.0f, false, AIAction_CoverGuard::Idle},
+                 {1.0f, true, AIAction_CoverGuard::Strafe}};
+    for (const auto& c : cases) {
+        fighter->tmpl.AIGuardRandomMovement.fMoveChance = c.moveChance;
+        fighter->tmpl.defaultAbilities = AA_Biped | (c.strafer ? AA_Strafe : 0);
+        guard->Reset();
+        guard->SetParameters(nullptr, 0.0f);
+        guard->Activate(true);
+        Frame();
+        // No point to take: in the open, not holding its position.
+        ASSERT_EQ(guard->m_pSM->iState, AIAction_CoverGuard::Attack);
+        EXPECT_EQ(guard->m_CoverPointHandle.Get(), nullptr);
+        EXPECT_FALSE(attack->m_bHoldPosition);
+        attack->m_status = AIAction::Finished;  // the fight is over
+        Frame();
+        EXPECT_EQ(guard->m_pSM->iState, c.after) << c.moveChance << " " << c.strafer;
+        guard->Deactivate();
+    }
+}
+
+TEST_F(AICoverActionsTest, AWalkIntoCoverThatFailsLetsThePointGo) {
+    fighter->m.SetTranslation(QVVector3(0, 0, 600));  // 700 from the point
+    guard->Reset();
+    guard->SetParameters(nullptr, 0.0f);
+    guard->Activate(true);
+    ASSERT_EQ(guard->m_pSM->iState, AIAction_CoverGuard::TakeCover);
+    EXPECT_EQ(guard->m_fightToLocation.m_status, AIAction::Active);
+    EXPECT_FLOAT_EQ(guard->m_fightToLocation.m_fArrivalRange, 150.0f);
+    EXPECT_FLOAT_EQ(guard->m_fightToLocation.m_fEnemyEngagementRange, 400.0f);
+    Frame();
+    ASSERT_EQ(guard->m_pSM->iState, AIAction_CoverGuard::TakeCover);
+    guard->m_fightToLocation.m_status = AIAction::Failed;  // say a disabled node blocks the path
+    Frame();
+    EXPECT_EQ(guard->m_pSM->iState, AIAction_CoverGuard::Idle);
+    EXPECT_EQ(guard->m_CoverPointHandle.Get(), nullptr);
+    EXPECT_LT(guard->m_fCoverBoredomTimer, 0.0f);
+    guard->Deactivate();
+}
+
+TEST_F(AICoverActionsTest, GuardStrayedBeyondItsRoamDistanceFallsInTowardItsNode) {
+    NodeData node{};
+    node.vSphere = QVVector3(0, 0, 2000, 50);
+    NNode n(&node, nullptr);
+    guard->Reset();
+    guard->SetParameters(&n, 500.0f);  // the point lies 2100 from the node: out of bounds
+    guard->Activate(true);
+    EXPECT_EQ(guard->m_CoverPointHandle.Get(), nullptr);
+    ASSERT_EQ(guard->m_pSM->iState, AIAction_CoverGuard::FallIn);
+    EXPECT_EQ(guard->m_fightToLocation.m_status, AIAction::Active);
+    EXPECT_FLOAT_EQ(guard->m_fightToLocation.m_vTargetLocation.z, 2000.0f);
+    EXPECT_FLOAT_EQ(guard->m_fightToLocation.m_fArrivalRange, 100.0f);
+    // Inside the fall-in radius (the smaller of 500 and the roam distance) of
+    // the node, the walk ends at the next 0.3 s check and the guard is idle there.
+    fighter->m.SetTranslation(QVVector3(0, 0, 1600));
+    int idleAt = -1;
+    for (int i = 1; i <= 10 && idleAt < 0; i++) {
+        guard->m_fightToLocation.m_status = AIAction::Active;  // keep walking until the check
+        Frame();
+        if (guard->m_pSM->iState == AIAction_CoverGuard::Idle) idleAt = i;
+    }
+    EXPECT_GE(idleAt, 5);
+    EXPECT_LE(idleAt, 7);
+    guard->Deactivate();
 }
 
 TEST_F(AICoverActionsTest, RoamTargetIsTheGuardNodeStrictlyWithinTheDistance) {
