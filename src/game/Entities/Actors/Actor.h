@@ -103,6 +103,8 @@ enum ActorJumpType {
     AJT_Plane2D = 10,      // as AJT_Normal, detached from its line first
     AJT_JumpBack = 11,     // backwards, keeping the yaw
 };
+// The side-step animations the side-step state plays.
+enum SideStepAnim { SSA_Left = 0, SSA_Right = 1, SSA_Back = 2 };
 
 // The force meter of a non-player actor (a player's lives in its PlayerInfo).
 class ForcePower : public QVHeapObject {
@@ -448,6 +450,8 @@ public:
     virtual void AIEmote(const char* name, GameEntity* target, float duration);
     // Plays the named animation in the emote state, at once where the state allows emotes, else once it does.
     void SetStateEmote(const char* name, GameEntity* target, float duration);
+    // Chooses the side-step and, for a type (or mount) that can side-step, enters its state.
+    void SideStep(SideStepAnim anim);
     virtual void SetState(int iActorState, bool bReenterState = false, bool bSwitchDirection = false);
     virtual void UpdateNetworkStateMachine();
     virtual void State_Attack_Enter();

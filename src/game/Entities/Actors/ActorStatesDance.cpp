@@ -130,6 +130,11 @@ void Actor::State_SideStep_Update() {
 
 void Actor::State_SideStep_Exit() {}
 
+void Actor::SideStep(SideStepAnim anim) {
+    m_sideStepAnim = anim;
+    if (HasAbility2(AA2_SideStep)) SetState(ACTORSTATE_SideStep);
+}
+
 // ---------------------------------------------------------------------------
 // Disabled: a robot cut down to its disabled pose, looping the animation the
 // slicing chose; the third lets its leg rails out once.

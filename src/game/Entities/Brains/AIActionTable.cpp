@@ -2,7 +2,7 @@
 // The rows are static and shared by every brain; the table chains them in
 // eight buckets of the engine's case-folding name hash.
 #include "game/Entities/Brains/AIAction.h"
-#include "game/Entities/Brains/AIAttackAction.h"
+#include "game/Entities/Brains/AIVardanCombat.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AIRobotActions.h"
 #include "game/Entities/BossFight/BossFightActions.h"

@@ -131,6 +131,8 @@ float AIAction_Attack::MeleeUpperBound() const {
     return kMetres * t->fAI_MaxMeleeAttackDistance;
 }
 
+ForcePower* AIAction_Attack::ForceMeter() const { return ForceMeterOf(OwnerActor()); }
+
 void AIAction_Attack::EquipWeapon(int location) {
     Actor* actor = OwnerActor();
     const ItemLocation loc = (ItemLocation)location;

@@ -84,15 +84,6 @@ protected:
     void UpdateTargetDir();
     // Equips the brain's chosen weapon as primary or secondary and asks for its fire state.
     void EquipWeapon(int location);
-
-};
-
-// The sword fighter's combat: an attack action with its own type id.
-class AIAction_VardanCombat : public AIAction_Attack {
-public:
-    AIAction_VardanCombat(AIBrain* brain, AIMoveObject* move) : AIAction_Attack(brain, move) {
-        m_type = AIACTION_VardanCombat;
-    }
-    // The shield's step while the fighter rides.
-    void UpdateShield() { PLACEHOLDER(); }
+    // The actor's force meter (an AI-driven hero's lives in its player record); null without one.
+    class ForcePower* ForceMeter() const;
 };

@@ -23,6 +23,7 @@
 #include "game/Entities/Brains/AIPanicActions.h"
 #include "game/Entities/Brains/AIRobotActions.h"
 #include "game/Entities/Brains/AISimpleActions.h"
+#include "game/Entities/Brains/AIVardanCombat.h"
 #include "game/Entities/EntityQueries.h"
 #include "game/GameUser/SaveGameData.h"
 #include "game/Props/EntityContainer.h"
