@@ -15,6 +15,9 @@
 #include "game/Entities/Brains/AICoverActions.h"
 #include "game/Entities/Brains/AIRobotActions.h"
 #include "game/Entities/CoverPointManager.h"
+#include "game/QVPhysics/CollisionData.h"
+#include "qv/collision/QVCollision.h"
+#include "qv/collision/QVCollisionManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "support/game/TestSabotageMekkanAbility.h"
 
@@ -128,6 +131,54 @@ TEST_F(AIRobotActionsTest, ChameleonWhoseCloakBreaksStaysVisibleForItsDisruptedT
         const int frames = FramesUntil(AIAction_Chameleon::STATE_PhaseOut, 100);
         EXPECT_NEAR(frames * gUpdateTimeDelta, c.hidesAfter, 1.5f * gUpdateTimeDelta);
     }
+}
+
+TEST_F(AIRobotActionsTest, ChameleonBesideAMineFightsWithoutItsMineLayerUntilTheFightEnds) {
+    QVCollision_Init();
+    QVCollisionManager man;
+    man.Init(nullptr, -1, nullptr, 0);
+    QVCollision_AddManager(&man);
+    // A mine lies 50 ahead of the robot.
+    aifighter::Gun mine;
+    ProjectileWeaponTemplateReflect mineType;
+    ProjectileWeaponDescriptor mineDesc;
+    mineType.attachedType = AIT_Mine;
+    mineDesc.pReflect = &mineType;
+    mineDesc.searchMask |= CDSM_GameEntity;
+    mine.pDescriptor = &mineDesc;
+    mine.gameEntityFlags |= GEFLAG_AttachedItem;
+    QVVector3 centre(0, 0, -50);
+    QVCollisionInfo info;
+    info.Init(&mine);
+    man.AddSphere(&centre, 10.0f, 0.0f, QVVector4(1, 1, 1, 1), QVCM_Dynamic, &info, 0, nullptr);
+    // The robot carries its gun and a mine layer at a reference point.
+    fighter->Arm();
+    aifighter::Gun layer;
+    ProjectileWeaponTemplateReflect layerType;
+    ProjectileWeaponDescriptor layerDesc;
+    layerType.attachedType = AIT_PlacementWeapon;
+    layerDesc.pReflect = &layerType;
+    layer.pDescriptor = &layerDesc;
+    fighter->slots.AddItem(ItemLocation_Slot2, &layer, ItemType_Mine, ItemLocation_None);
+    AttachmentManager::SlotData& layerSlot = fighter->slots.m_slot[ItemLocation_Slot2];
+    layerSlot.refPointIndex = 0;
+
+    AIAction_Chameleon& c = Make();
+    ASSERT_TRUE(c.Activate(true));
+    c.Process();
+    ASSERT_EQ(c.GetState(), AIAction_Chameleon::STATE_Fight);
+    EXPECT_FALSE(layerSlot.bEnabled);
+    EXPECT_TRUE(fighter->slots.m_slot[ItemLocation_Slot1].bEnabled) << "the gun fires on";
+    fighter->m_health = 50.0f;
+    c.Process();
+    ASSERT_EQ(c.GetState(), AIAction_Chameleon::STATE_PhaseOut);
+    EXPECT_TRUE(layerSlot.bEnabled) << "enabled again as the fight ends";
+
+    chameleon.reset();
+    fighter->slots.m_slot[ItemLocation_Slot2] = AttachmentManager::SlotData();
+    QVCollision_RemoveManager(&man);
+    man.Deinit();
+    QVCollision_Deinit();
 }
 
 TEST_F(AIRobotActionsTest, HiddenChameleonJumpsOnFromANearEnemyAndWaitsOutAReload) {
