@@ -26,8 +26,8 @@ constexpr float kFollowWalkDistance = 300.0f;
 constexpr float kFollowRunDistance = 400.0f;
 constexpr float kFollowRunToWalkDistance = 330.0f;
 
-// The actor's box, placed by its matrix, lies wholly outside none of the
-// six planes of the active camera's frustum (a box across a plane is in view).
+}  // namespace
+
 bool InActiveCameraView(Actor* actor) {
     CameraManager* cm = CameraManager::Get();
     Camera* cam = cm ? cm->GetActiveCamera() : nullptr;
@@ -46,7 +46,6 @@ bool InActiveCameraView(Actor* actor) {
     }
     return true;
 }
-}  // namespace
 
 // The move action.
 

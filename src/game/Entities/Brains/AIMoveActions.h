@@ -6,8 +6,14 @@
 #include "game/Entities/Brains/AIAction.h"
 #include "game/Tools/GameEntityHandle.h"
 
+class Actor;
 class ActionPoint;
 class NNode;
+
+// The actor's box, placed by its matrix, lies wholly outside none of the
+// six planes of the active camera's frustum (a box across a plane is in
+// view); false without an active camera or a matrix.
+bool InActiveCameraView(Actor* actor);
 
 // Walks to an entity, a node or a position; an actor that can fire while
 // moving chooses weapons and attacks on the way.

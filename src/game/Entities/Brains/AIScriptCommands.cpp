@@ -8,6 +8,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorTemplateReflect.h"
 #include "game/Entities/Brains/AIBrain.h"
+#include "game/Entities/Brains/AIMoveActions.h"
 #include "game/Entities/EntityQueries.h"
 #include "game/Entities/GameEntityFlags.h"
 #include "game/GameUser/PlayerInfo.h"
@@ -407,24 +408,8 @@ AI_CMD(AICmd_IsOffCamera) {
     SetEntity(r, nullptr);
     Actor* me = Me(inst);
     CameraManager* cm = CameraManager::Get();
-    Camera* cam = cm ? cm->GetActiveCamera() : nullptr;
-    if (!me || !cam || !me->pLocalToWorld) return;
-    const BoundingVolume box = me->GetVolume();
-    const Matrix& m = *me->pLocalToWorld;
-    QVVector3 corners[8];
-    for (int c = 0; c < 8; c++) {
-        const QVVector3 local(box.v1.x + ((c & 1) ? box.v2.x : 0.0f), box.v1.y + ((c & 2) ? box.v2.y : 0.0f),
-                              box.v1.z + ((c & 4) ? box.v2.z : 0.0f));
-        corners[c] = m.row[0] * local.x + m.row[1] * local.y + m.row[2] * local.z + m.row[3];
-    }
-    for (const QVVector4& plane : cam->frustum.planes) {
-        int behind = 0;
-        for (const QVVector3& c : corners) behind += plane.x * c.x + plane.y * c.y + plane.z * c.z + plane.w < 0.0f;
-        if (behind == 8) {
-            SetEntity(r, me);
-            return;
-        }
-    }
+    if (!me || !cm || !cm->GetActiveCamera() || !me->pLocalToWorld) return;
+    if (!InActiveCameraView(me)) SetEntity(r, me);
 }
 
 // --- despawning

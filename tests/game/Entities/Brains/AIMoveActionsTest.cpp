@@ -10,6 +10,8 @@
 #include "game/Camera/CameraManager.h"
 #include "game/Entities/ActionPointManager.h"
 #include "game/Entities/Brains/AIMoveObject.h"
+#include "game/Script/GameScript.h"
+#include "game/Script/Language/ScriptManager.h"
 
 namespace {
 
@@ -112,6 +114,24 @@ TEST_F(MoveActionsTest, MoveOnCameraKillsALateActorOnceAndEnds) {
     EXPECT_FLOAT_EQ(a->m_health, 0.0f);
 }
 
+// Where a box actor stands for the view tests: whether it is turned round,
+// and whether its box is in view of LookDownMinusZ's camera.
+struct ViewCase {
+    const char* what;
+    QVVector3 at;
+    bool turned;
+    bool inView;
+};
+const ViewCase kViewCases[] = {
+    {"in view", QVVector3(0, 0, -500), false, true},
+    {"in view, turned away", QVVector3(200, 100, -4000), true, true},
+    {"its box reaching across the near plane", QVVector3(0, 0, 60), false, true},
+    {"turned, its box behind the camera", QVVector3(0, 0, 60), true, false},
+    {"behind the camera", QVVector3(0, 0, 500), false, false},
+    {"beside the view", QVVector3(1500, 0, -500), false, false},
+    {"its box's far half in view, across the side", QVVector3(1030, 0, -500), false, true},
+};
+
 // At its point the actor ends the action once its box is in view, also
 // across a plane; behind the camera or beside the view the timer runs on
 // until the kill. The box turns with the actor.
@@ -121,21 +141,7 @@ TEST_F(MoveActionsTest, MoveOnCameraEndsInViewAtItsPoint) {
     Camera* cam = cameras.GetActiveCamera();
     ASSERT_NE(cam, nullptr);
     LookDownMinusZ(cam);
-    const struct {
-        const char* what;
-        QVVector3 at;
-        bool turned;
-        int frames;  // Process calls until the end
-        bool killed;
-    } cases[] = {
-        {"in view", QVVector3(0, 0, -500), false, 1, false},
-        {"in view, turned away", QVVector3(200, 100, -4000), true, 1, false},
-        {"its box reaching across the near plane", QVVector3(0, 0, 60), false, 1, false},
-        {"turned, its box behind the camera", QVVector3(0, 0, 60), true, 3, true},
-        {"behind the camera", QVVector3(0, 0, 500), false, 3, true},
-        {"beside the view", QVVector3(1500, 0, -500), false, 3, true},
-    };
-    for (const auto& c : cases) {
+    for (const ViewCase& c : kViewCases) {
         Actor* a = Make<BoxActor>("Walker", c.at);
         if (c.turned) a->pLocalToWorld->SetRotationYaw(3.1415927f);
         a->m_health = 100.0f;
@@ -149,9 +155,36 @@ TEST_F(MoveActionsTest, MoveOnCameraEndsInViewAtItsPoint) {
         EXPECT_FLOAT_EQ(to.z, c.at.z) << c.what;
         int n = 1;
         while (move->Process() == AIAction::Active && n < 10) n++;
-        EXPECT_EQ(n, c.frames) << c.what;
-        EXPECT_EQ(a->m_health == 0.0f, c.killed) << c.what;
+        EXPECT_EQ(n, c.inView ? 1 : 3) << c.what;
+        EXPECT_EQ(a->m_health == 0.0f, !c.inView) << c.what;
     }
+}
+
+// "AIIsOffCamera" asks the same of the same box: the actor itself when its
+// box is wholly outside the view, else nothing (a box across a side plane
+// is in view, whichever of its halves is).
+TEST_F(MoveActionsTest, IsOffCameraAnswersForTheWholeBox) {
+    CameraManager cameras;
+    cameras.Init();
+    LookDownMinusZ(cameras.GetActiveCamera());
+    ScriptManager scripts;
+    scripts.Init();
+    GameScript game;
+    game.Init();
+    Script* s = GameScript::Create("AIIsOffCamera");
+    ASSERT_NE(s, nullptr);
+    for (const ViewCase& c : kViewCases) {
+        Actor* a = Make<BoxActor>("Walker", c.at);
+        if (c.turned) a->pLocalToWorld->SetRotationYaw(3.1415927f);
+        ScriptInstance* inst = GameScript::CreateInstance(s, a, nullptr);
+        ScriptParam result;
+        inst->Update(0.0f, &result);
+        EXPECT_EQ(result.type == SPT_Entity ? result.pPtr : nullptr, c.inView ? nullptr : (void*)a) << c.what;
+        GameScript::DestroyInstance(&inst);
+    }
+    GameScript::Destroy(&s);
+    game.Deinit();
+    scripts.Deinit();
 }
 
 // The three-node graph with an added jump link A-C (link 2).
