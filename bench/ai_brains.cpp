@@ -13,9 +13,7 @@
 // the cost per actor). Two other sizes (multiples of 100) may be given:
 //     bench_ai_brains [BENCHMARK OPTIONS] [SMALLER LARGER]
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,14 +24,13 @@
 #include "BenchEntityWorld.h"
 #include "BenchGoal.h"
 #include "BenchRounds.h"
+#include "BenchScripts.h"
 #include "IniCompiler.h"
 #include "game/AI/TeamManager.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Messages/GameMessages.h"
-#include "game/Script/GameScript.h"
-#include "game/Script/Language/ScriptManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/ini/QVIni.h"
 
@@ -122,19 +119,13 @@ OSTick HostTick() {
 // One crowd: its heap and guards, the script system and the teams.
 struct Crowd : BenchEntityWorld<ActorDescriptor, Actor> {
     Crowd() : BenchEntityWorld(kArena) {}
-    GameMessageStrings* strings = nullptr;
-    ScriptManager* scripts = nullptr;
-    GameScript* game = nullptr;
+    BenchScripts script;
     TeamManager* teams = nullptr;
     QVIni levels{};
 
     bool Start(int count) {
         if (!BenchEntityWorld::Start(GuardsText(count))) return false;
-        strings = new GameMessageStrings;
-        scripts = new ScriptManager;
-        scripts->Init();
-        game = new GameScript;
-        game->Init();
+        script.Start();
         teams = new TeamManager;
         teams->Init();
         char error[256] = "";
@@ -156,11 +147,7 @@ struct Crowd : BenchEntityWorld<ActorDescriptor, Actor> {
         if (teams) teams->Deinit();
         Unload();
         delete teams;
-        if (game) game->Deinit();
-        delete game;
-        if (scripts) scripts->Deinit();
-        delete scripts;
-        delete strings;
+        script.Stop();
         levels.Deinit();
         BenchEntityWorld::Stop();
     }
@@ -197,23 +184,17 @@ struct Run {
     int alerted = 0, targeting = 0;
 };
 Run PlayCrowd(int count) {
-    Run r;
-    fflush(stdout);
-    const int saved = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-    Crowd c;
-    if (c.Start(count)) {
-        r.seconds = c.Play(&r.teamSeconds);
-        r.alerted = c.Alerted();
-        r.targeting = c.Targeting();
-    }
-    c.Stop();
-    fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    return r;
+    return BenchRounds::Quietly([count] {
+        Run r;
+        Crowd c;
+        if (c.Start(count)) {
+            r.seconds = c.Play(&r.teamSeconds);
+            r.alerted = c.Alerted();
+            r.targeting = c.Targeting();
+        }
+        c.Stop();
+        return r;
+    });
 }
 
 void BM_AIBrains(benchmark::State& state) {

@@ -4,7 +4,9 @@
 // the medians of their rounds and the goal's line (the larger crowd costs at
 // most 1.1 times as much per actor as the smaller). Header-only.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +37,21 @@ struct BenchRounds {
         timespec t;
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+    }
+    // Runs f with standard output sent to /dev/null (the game's own lines
+    // would bury the figures) and returns what it returns.
+    template <class F>
+    static auto Quietly(F&& f) {
+        fflush(stdout);
+        const int saved = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+        auto result = f();
+        fflush(stdout);
+        dup2(saved, 1);
+        close(saved);
+        return result;
     }
     static double Median(std::vector<double> v) {
         std::sort(v.begin(), v.end());
