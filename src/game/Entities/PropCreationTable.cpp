@@ -4,6 +4,7 @@
 #include "game/Entities/Actors/ActorDeath.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Actors/Vardan.h"
+#include "game/Entities/Actors/Vehicle.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/BeamLaser.h"
 #include "game/Entities/AttachedItems/BeamLaserMark.h"
@@ -59,7 +60,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(CQVParticleSystem) LATER(ForceProp) LATER(FragPiece) LATER(Destructable) EX(SlicedPiece, GameEntityDescriptor)    \
     LATER(GateEntity) LATER(TrapProp) LATER(BoostEntity) LATER(PistonProp) LATER(DamageRegion)           \
     EX(Actor, ActorDescriptor) EX(ActorDeath, ActorDeathDescriptor) LATER(Behemoth) EX(ActionPointEntity, GameEntityDescriptor) EX(CoverPointEntity, GameEntityDescriptor)      \
-    EX(NodeGraphEntity, GameEntityDescriptor) EX(Vardan, VardanDescriptor) LATER(Vehicle) LATER(InteractProp) LATER(Trigger)               \
+    EX(NodeGraphEntity, GameEntityDescriptor) EX(Vardan, VardanDescriptor) EX(Vehicle, VehicleDescriptor) LATER(InteractProp) LATER(Trigger)               \
     LATER(ChallengeTrigger) LATER(RespawnRegion) LATER(CheckPoint) EX(AttachedItem, AttachedItemDescriptor)\
     EX(Projectile, ProjectileDescriptor) EX(ProjectileWeapon, ProjectileWeaponDescriptor) EX(Laser, LaserDescriptor) LATER(Collectable)                            \
     LATER(WeaponCollectable) LATER(SpawnPoint) LATER(Spawner) LATER(PlayerSpawn) EX(MeleeWeapon, MeleeWeaponDescriptor)\

@@ -4,18 +4,18 @@
 #include "game/Messages/GameMessages.h"
 #include "qv/core/Debug.h"
 
-#define ACTOR_ABILITY_CTOR_BODY(C) \
-    C::C(Actor* actor) {           \
-        PLACEHOLDER();             \
-        m_pActor = actor;          \
-    }
-ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_BODY)
-ACTOR_ABILITY_CTOR_BODY(VehicleAbility)
-ACTOR_ABILITY_CTOR_BODY(SpawnAbility)
-ACTOR_ABILITY_CTOR_BODY(TrispindleMekkanAbility)
-ACTOR_ABILITY_CTOR_BODY(EarthQuakeAbility)
-ACTOR_ABILITY_CTOR_BODY(SabotageMekkanAbility)
-#undef ACTOR_ABILITY_CTOR_BODY
+SpawnAbility::SpawnAbility(Actor* actor) {
+    PLACEHOLDER();
+    m_pActor = actor;
+}
+TrispindleMekkanAbility::TrispindleMekkanAbility(Actor* actor) {
+    PLACEHOLDER();
+    m_pActor = actor;
+}
+SabotageMekkanAbility::SabotageMekkanAbility(Actor* actor) {
+    PLACEHOLDER();
+    m_pActor = actor;
+}
 
 SlideAttackAbility::SlideAttackAbility(Actor* a_pOwner) {
     m_pOwner = a_pOwner;
@@ -42,31 +42,9 @@ void SlideAbility::Init(const GameEntityHandle& h, const QVVector3& vOrig, const
 
 void SpawnAbility_Resolve(SpawnAbility*) { PLACEHOLDER(); }
 
-void BastionMekkanAbility::Draw() { PLACEHOLDER(); }
-void BastionMekkanAbility::Update() { PLACEHOLDER(); }
-bool BastionMekkanAbility::ResolveCollisions(float) {
-    PLACEHOLDER();
-    return false;
-}
-
-BastionMekkanAbility::BastionMekkanAbility(Actor* actor, float timeBetweenHits) {
-    PLACEHOLDER();
-    m_pActor = actor;
-    m_fTimeBetweenHits = timeBetweenHits;
-}
-void TurretAbility::Setup(Actor* actor, TurretData* data) {
-    PLACEHOLDER();
-    m_pActor = actor;
-    m_pData = data;
-}
-
 void SabotageMekkanAbility_Update(SabotageMekkanAbility*) { PLACEHOLDER(); }
 void TrispindleMekkanAbility_Update(TrispindleMekkanAbility*) { PLACEHOLDER(); }
-void TurretAbility::Update() { PLACEHOLDER(); }
-void TurretAbility::FireWeapon() { PLACEHOLDER(); }
-void TurretAbility::RotateInstantly(float) { PLACEHOLDER(); }
 void TrispindleMekkanAbility::IdleFireUpdate() { PLACEHOLDER(); }
-void EarthQuakeAbility::Update() { PLACEHOLDER(); }
 void SabotageMekkanAbility::ActorStateAttackEnter() { PLACEHOLDER(); }
 void SabotageMekkanAbility::ActorStateAttackUpdate() { PLACEHOLDER(); }
 void SabotageMekkanAbility::ActorStateAttackExit() { PLACEHOLDER(); }

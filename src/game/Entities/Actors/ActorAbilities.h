@@ -3,11 +3,17 @@
 // abilities' behaviour comes with the actor kinds; what the actor sets up
 // when it creates them is here: the start values of the plain abilities and
 // the constructors of the others (which do the least until their work lands).
+#include "game/Entities/Actors/BastionMekkanAbility.h"
 #include "game/Entities/Actors/CloakingAbility.h"
+#include "game/Entities/Actors/EarthQuakeAbility.h"
+#include "game/Entities/Actors/HVKAbility.h"
 #include "game/Entities/Actors/HoverAbility.h"
 #include "game/Entities/Actors/RangedAttackAbility.h"
 #include "game/Entities/Actors/SecondaryAbility.h"
+#include "game/Entities/Actors/SpamButtonAbility.h"
 #include "game/Entities/Actors/StrafeAbility.h"
+#include "game/Entities/Actors/TurretAbility.h"
+#include "game/Entities/Actors/VehicleAbility.h"
 #include "game/GameUser/GameActorHandle.h"
 #include "game/Tools/DamageFilter.h"
 #include "game/Tools/LineList.h"
@@ -132,14 +138,6 @@ public:
     // Carries the attached riders along with the mount's model.
     void MoveAttachedRiders();
 };
-// A vehicle's movement; m_bHoldHeight keeps its hover height (a platform with
-// a hero hanging on its front stops sinking).
-class VehicleAbility : public QVHeapObject {
-public:
-    Actor* m_pActor = nullptr;
-    bool m_bHoldHeight = false;
-    explicit VehicleAbility(Actor* actor);
-};
 class WallWalkAbility : public QVHeapObject {
 public:
     bool bMountInternal = false;
@@ -158,18 +156,6 @@ public:
     Actor* m_pOwner = nullptr;
     GameEntityHandle m_hHandle;
 };
-
-// Abilities whose constructors take the actor.
-#define ACTOR_ABILITY_CTOR_CLASSES(X)                                                                      \
-    X(HVKAbility) X(LeanAbility)
-#define ACTOR_ABILITY_CTOR_CLASS(C)    \
-    class C : public QVHeapObject {    \
-    public:                            \
-        Actor* m_pActor = nullptr;     \
-        explicit C(Actor* actor);      \
-    };
-ACTOR_ABILITY_CTOR_CLASSES(ACTOR_ABILITY_CTOR_CLASS)
-#undef ACTOR_ABILITY_CTOR_CLASS
 
 // The force push's ability object: plays the push animation on its owner's
 // main animation when the combat system pushes something with the force.
@@ -208,13 +194,6 @@ public:
     bool StateUpdate();
 };
 
-// The quake robot's ground shaking, run each frame of its attacks.
-class EarthQuakeAbility : public QVHeapObject {
-public:
-    Actor* m_pActor = nullptr;
-    explicit EarthQuakeAbility(Actor* actor);
-    void Update();
-};
 // The sabotage robot's own part of its attacks: hooks of the actor's attack state.
 class SabotageMekkanAbility : public QVHeapObject {
 public:
@@ -381,38 +360,6 @@ void BigHeadAbility_Update(BigHeadAbility* a);
 // The shield turns to the announced attacker (its m_hAttacker).
 void ShieldAbility_SetAttacker(ShieldAbility* a, GameEntity* attacker);
 
-class BastionMekkanAbility : public QVHeapObject {
-public:
-    Actor* m_pActor = nullptr;
-    float m_fTimeBetweenHits = 0.0f;
-    // The ridden super charge: running; the rider lets it go; its animation; the remote shakes
-    // counted during it; the damage the robot takes from each collision.
-    bool bSuperCharge = false, bRelease = false;
-    QVAnim* pSuperChargeAnim = nullptr;
-    int iShakeCount = 0;
-    float collisionDamage = 0.0f;
-    BastionMekkanAbility(Actor* actor, float timeBetweenHits);
-    void Update();
-    // Damages what the rolling robot runs into; true when it hit something.
-    bool ResolveCollisions(float damage);
-    // Its own parts, drawn after the actor's body.
-    void Draw();
-};
-// One turret of a machine (an array of "numTurrets").
-class TurretAbility : public QVHeapObject {
-public:
-    Actor* m_pActor = nullptr;
-    TurretData* m_pData = nullptr;
-    int m_targetMode = 0;  // 4: turned off by the actor's MSG_DisableTurret
-    float m_fOverrideTargetAngle = 0.0f;
-    bool m_bOverride = false;  // a player rides the robot's rails: the turret is overridden
-    void Setup(Actor* actor, TurretData* data);
-    // Aims the turret; fires the active item when its template allows turret fire.
-    void Update();
-    void FireWeapon();
-    // Turns the turret by the angle at once, its pose shown this frame.
-    void RotateInstantly(float angle);
-};
 // A head (or, as an arm override, an arm) that turns to look at a point: at a
 // target entity (its chest for an actor) or a given point, within a yaw cone
 // and a pitch limit, forgetting the target after a time and easing back to

@@ -123,8 +123,8 @@
     B(StabFlinch) \
     V(Death) \
     B(Dead) \
-    P(HoverIdle) \
-    P(Hover) \
+    B(HoverIdle) \
+    B(Hover) \
     P(MountedPlayerStart) \
     P(MountedPlayerReact) \
     P(MountedDriverStart) \
@@ -152,8 +152,8 @@
     B(IdleFire) \
     B(FireSecondary) \
     B(Shield) \
-    P(RQWalk) \
-    P(RQRun) \
+    B(RQWalk) \
+    B(RQRun) \
     P(RQTumbleRush) \
     B(Interact) \
     B(JumpInto) \

@@ -6,6 +6,7 @@
 #include "game/Entities/Actors/ActorTemplateReflect.h"
 #include "qv/math/QVRand.h"
 #include "support/game/StateTestActor.h"
+#include "support/game/TestScorchTrails.h"
 
 namespace {
 
@@ -116,12 +117,14 @@ TEST(ActorChargeStates, SuperChargeHurtsEveryFramePastTwentySecondsAndDiesAtZero
     EXPECT_STREQ(a.PlayingName(), "Super");
     EXPECT_FLOAT_EQ(a.bastion.collisionDamage, 10.0f) << "a robot without a player rider";
 
-    // Three speed lines a frame, seven draws from the view seed each.
+    // Three speed lines a frame, seven draws from the view seed each, after
+    // the width of the riderless ball's scorch-trail node (when it got a trail).
+    const size_t nodes = TestScorchTrails().nodes.size();
     int seed = gViewSeed, expected = seed;
-    for (int i = 0; i < 21; i++) QVRand_Float(&expected, 0.0f, 1.0f);
-    gViewSeed = seed;
     a.sm.fTimeInState = 20.0f;
     a.sm.Update();
+    const int ballDraws = (int)(TestScorchTrails().nodes.size() - nodes);
+    for (int i = 0; i < 21 + ballDraws; i++) QVRand_Float(&expected, 0.0f, 1.0f);
     EXPECT_FLOAT_EQ(a.m_health, 25.0f) << "not yet past 20 s";
     EXPECT_EQ(gViewSeed, expected);
     a.sm.fTimeInState = 20.05f;
