@@ -6,7 +6,7 @@
 #include "game/Entities/GameMessageQueries.h"
 #include "qv/ini/QVIni.h"
 
-void Fuzz_RunProp(QVProp* p, QVPropDescriptor* d, QVIni* ini, QVIniLine* section) {
+void Fuzz_LoadProp(QVProp* p, QVPropDescriptor* d, QVIni* ini, QVIniLine* section) {
     p->pDescriptor = d;
     p->Init();
     int budget = 4096;
@@ -15,6 +15,10 @@ void Fuzz_RunProp(QVProp* p, QVPropDescriptor* d, QVIni* ini, QVIniLine* section
     p->LoadDone();
     p->Resolve();
     p->Reset();
+}
+
+void Fuzz_RunProp(QVProp* p, QVPropDescriptor* d, QVIni* ini, QVIniLine* section) {
+    Fuzz_LoadProp(p, d, ini, section);
     for (int id : {(int)MSG_Disable, (int)MSG_Enable, (int)MSG_Trigger, -3, -4}) {
         QVMessage m = {id, nullptr};
         p->Message(&m);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "PropHarness.h"
 #include "IniCompiler.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
@@ -24,7 +25,6 @@ const int kArena = 16 << 20;
 const int kTypes = 4;
 const int kActorsPerType = 2;
 const int kFrames = 600;
-const int kLineBudget = 4096;
 
 struct Placed {
     ActorDescriptor* type = nullptr;
@@ -32,17 +32,8 @@ struct Placed {
 };
 
 Actor* Place(ActorDescriptor* d, QVIni* ini, QVIniLine* section) {
-    Actor* a = (Actor*)TZPropEx_CreateProp<Actor>(d);
-    if (!a) return nullptr;
-    a->pDescriptor = d;
-    a->Init();
-    int budget = kLineBudget;
-    for (QVIniLine* l = ini->GetSubLine(section); l && !l->GetSectionName() && budget-- > 0; l = ini->GetNextLine(l))
-        a->LoadLine(l);
-    a->LoadDone();
-    a->Resolve();
-    a->Reset();
-    if (a->pAIBrain) a->pAIBrain->Enable();
+    Actor* a = Fuzz_PlaceProp<Actor>(d, ini, section);
+    if (a && a->pAIBrain) a->pAIBrain->Enable();
     return a;
 }
 

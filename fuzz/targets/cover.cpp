@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "PropHarness.h"
 #include "IniCompiler.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
@@ -39,7 +40,6 @@ namespace {
 const int kArena = 16 << 20;
 const int kRegions = 8;
 const int kFrames = 600;
-const int kLineBudget = 4096;
 const float kCircle = 600.0f;
 const float kWalk = 300.0f;  // units a second at a full stick
 
@@ -79,21 +79,6 @@ struct Holster {
         holder = nullptr;
     }
 };
-
-template <class P>
-P* Place(QVPropDescriptor* d, QVIni* ini, QVIniLine* section) {
-    P* p = (P*)TZPropEx_CreateProp<P>(d);
-    if (!p) return nullptr;
-    p->pDescriptor = d;
-    p->Init();
-    int budget = kLineBudget;
-    for (QVIniLine* l = ini->GetSubLine(section); l && !l->GetSectionName() && budget-- > 0; l = ini->GetNextLine(l))
-        p->LoadLine(l);
-    p->LoadDone();
-    p->Resolve();
-    p->Reset();
-    return p;
-}
 
 void MoveTo(Actor* a, const QVVector3& p) {
     if (a->pCollisionData && a->pCollisionData->pColObj) a->pCollisionData->pColObj->pos = p;
@@ -150,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             d->ParseGMSection(&ini, s);
             d->LoadDone();
             regionTypes.push_back(d);
-            if (CoverRegion* r = Place<CoverRegion>(d, &ini, s)) regions.push_back(r);
+            if (CoverRegion* r = Fuzz_PlaceProp<CoverRegion>(d, &ini, s)) regions.push_back(r);
             if (fighterType) continue;
             fighterType = (ActorDescriptor*)TZPropEx_CreateDescriptor<ActorDescriptor, Actor>();
             fighterType->pName = s->GetSectionName();
@@ -158,8 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fighterType->ParseGMSection(&ini, s);
             fighterType->LoadDone();
             for (int i = 0; i < kRoles; i++)
-                if (Actor* a = Place<Actor>(fighterType, &ini, s)) fighters.push_back(a);
-            target = Place<Actor>(fighterType, &ini, s);
+                if (Actor* a = Fuzz_PlaceProp<Actor>(fighterType, &ini, s)) fighters.push_back(a);
+            target = Fuzz_PlaceProp<Actor>(fighterType, &ini, s);
         }
         const QVVector3 posts[kRoles] = {QVVector3(0, 0, 900), QVVector3(900, 0, 0), QVVector3(-900, 0, 0)};
         if (target && (int)fighters.size() == kRoles) {
