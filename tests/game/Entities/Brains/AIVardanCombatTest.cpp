@@ -9,6 +9,7 @@
 #include "AIFighterFixture.h"
 #include "game/Entities/Brains/AIVardanCombat.h"
 #include "game/Messages/GameMessages.h"
+#include "game/Properties/Property.h"
 
 namespace vardancombat {
 namespace {
@@ -27,6 +28,12 @@ struct ShieldProp : aifighter::Target {
         placed = m;
         teleports++;
     }
+};
+
+// A banter property that counts the lines it is asked to play.
+struct Banter : Property {
+    int lines = 0;
+    void Message(QVMessage* m) override { lines += m->eType == MSG_Play; }
 };
 
 class AIVardanCombatTest : public AIFighterTest {
@@ -419,6 +426,21 @@ TEST_F(AIVardanCombatTest, AgainstAnUnhittableTargetAnAreaAttackSendsItRunningTo
     fighter->ai.attacker.hAttacker = nullptr;
     Frame();
     EXPECT_EQ(action->GetSubState(), VC::Sub_MeleeAttack);
+}
+
+TEST_F(AIVardanCombatTest, BanterPlaysALineEachIntervalFromItsProperty) {
+    combat.banter.minTime = combat.banter.maxTime = 1.0f;
+    Make(VCF_Banter);
+    EXPECT_EQ(action->m_pBanter, nullptr) << "the actor has no such property";
+    Banter banter;
+    action->m_pBanter = &banter;
+    Start(250.0f);
+    for (int i = 0; i < 45; i++) Frame();  // two and a quarter seconds
+    EXPECT_EQ(banter.lines, 2);
+    // Switched off, the type stays quiet.
+    combat.flags = VCF_None;
+    for (int i = 0; i < 45; i++) Frame();
+    EXPECT_EQ(banter.lines, 2);
 }
 
 TEST_F(AIVardanCombatTest, TheBrainStartsTheFightFromItsExtraActionAndLowersTheShieldWhileRidden) {
