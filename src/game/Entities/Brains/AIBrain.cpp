@@ -1,5 +1,7 @@
 #include "game/Entities/Brains/AIBrain.h"
 
+#include <cstdio>
+
 #include "game/AI/AIData.h"
 #include "game/AI/NodeGraphManager.h"
 #include "game/AI/ObstructionObject.h"
@@ -691,6 +693,10 @@ void AIBrain::MoveToNode(const char* name) {
         ResumeGoalScript();
         return;
     }
+    // One line of the run's output for each node a goal sends the actor to.
+    char what[96];
+    snprintf(what, sizeof what, "walks to node %s", name);
+    Report(what, nullptr);
     MoveToNode(node);
 }
 

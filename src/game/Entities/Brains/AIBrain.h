@@ -263,11 +263,11 @@ public:
 
     // The owning actor, or null.
     Actor* GetActor() const { return hActor.pActor; }
-
-private:
     // One line of the run's output about the actor: "AI: TYPE ID WHAT", with
     // the other entity's type and id after it when there is one.
     void Report(const char* what, const GameEntity* other) const;
+
+private:
     // Resumes the waiting script: the interrupt goal's, else the current goal's; false when none.
     bool ResumeGoalScript();
     void Start(AIAction* action);

@@ -3,6 +3,7 @@
 // starts the actor's own movement state toward the next path node, waits for
 // the actor to carry it out and goes back to path following.
 #include <cmath>
+#include <cstdio>
 
 #include "game/AI/NodeGraph.h"
 #include "game/Animation/Animator.h"
@@ -57,6 +58,10 @@ void AIMoveObject::State_Jump_Enter() {
     NNode* prev = m_pNav->m_pPrevNode;
     m_bWaitForDynamicNode = false;
     if (jumper && next) {
+        // One line of the run's output for each jump along a path.
+        char what[96];
+        snprintf(what, sizeof what, "jumps to node %s", next->pData && next->pData->pName ? next->pData->pName : "?");
+        m_pOwner->Report(what, nullptr);
         QVVector3 landing = next->GetClosestPoint(jumper->GetPos(), !jumper->HasAbility2(AA2_WallWalk), 10.0f, nullptr);
         const QVVector3 d = AIMoveObject_Flat(landing - m_pOwner->GetPos());
         m_pOwner->vDesiredMoveDirection = d;
