@@ -109,6 +109,9 @@ void AIAction_Chameleon::SetParameters(float maxRoamDistance, NNode* targetNode)
 bool AIAction_Chameleon::Reset() {
     m_status = Inactive;
     if (m_pMove) m_pMove->Reset();
+    // Stopped while hidden: the robot gets its collision, control and push-out
+    // back rather than staying a ghost after the action.
+    if (m_pSM->iState == STATE_WaitHidden) State_WaitHidden_Exit();
     m_pSM->Reset();
     m_pCurrentCoverPoint = nullptr;
     m_timer = m_fCycleTimer = m_fDisruptedTimer = 0.0f;

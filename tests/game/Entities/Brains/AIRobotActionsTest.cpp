@@ -209,6 +209,20 @@ TEST_F(AIRobotActionsTest, HiddenChameleonJumpsOnFromANearEnemyAndWaitsOutAReloa
     EXPECT_TRUE(fighter->body.flags & MOVE_PlayerControlled);
 }
 
+// Stopped while it hides, the robot is solid and steerable again.
+TEST_F(AIRobotActionsTest, ChameleonStoppedWhileHiddenGetsItsCollisionBack) {
+    AIAction_Chameleon& c = Make();
+    ASSERT_TRUE(c.Activate(true));
+    cloak->m_state = CloakingAbility::Cloaked;
+    fighter->body.flags |= MOVE_PlayerControlled;
+    c.m_pSM->SetState(AIAction_Chameleon::STATE_WaitHidden);
+    ASSERT_TRUE(fighter->body.flags & MOVE_CollisionOff);
+    c.Deactivate();
+    EXPECT_EQ(c.GetState(), -1);
+    EXPECT_FALSE(fighter->body.flags & MOVE_CollisionOff);
+    EXPECT_TRUE(fighter->body.flags & MOVE_PlayerControlled);
+}
+
 TEST_F(AIRobotActionsTest, HiddenChameleonWhoseCloakIsDisturbedShowsItselfAtOnce) {
     AIAction_Chameleon& c = Make();
     ASSERT_TRUE(c.Activate(true));
