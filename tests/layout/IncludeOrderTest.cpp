@@ -1100,6 +1100,7 @@ TEST_F(IncludeOrderChecker, DefinitionsOutsideTheirHeadersFolderAreNamed) {
 // read what the game asked of it (the README's layout section names them).
 const char* const kRecordingSeams[] = {
     "TestTZMusic.cpp",  // the music facade: what the game asked to play, stop, hold and release
+    "TestRiding.cpp",   // the riding module: riders added and dropped, set-ups run, mounts ridden
 };
 
 // The sources a seam names in its "// Stands in for:" line (paths from the

@@ -527,6 +527,24 @@ struct alignas(16) MsgMoveAttachedRider : QVMessage {
     MsgMoveAttachedRider();
 };
 
+// A mount asks its rider how to move (MSG_GetRiderSpeed); the rider answers
+// in the fields.
+struct MsgGetRiderSpeed : QVMessage {
+    QVVector3 vMoveDir;
+    float fSpeed = 0.0f;
+    bool bFire = false;
+    bool bSprint = false;
+    MsgGetRiderSpeed() : QVMessage{MSG_GetRiderSpeed, nullptr} {}
+};
+
+// Told to every actor when one is mounted by a rider taking control of it
+// (MSG_GameEntityMounted).
+struct MsgGameEntityMounted : QVMessage {
+    GameEntity* m_pMountedEntity;
+    explicit MsgGameEntityMounted(GameEntity* mounted)
+        : QVMessage{MSG_GameEntityMounted, nullptr}, m_pMountedEntity(mounted) {}
+};
+
 // Fire control for the player's weapons (MSG_FireControl).
 struct MsgFireControl : QVMessage {
     bool m_bCanFire;

@@ -1,11 +1,13 @@
 // The riding neighbours' test seam (TestRiding.h).
-// Stands in for: src/game/Entities/Actors/ActorRiding.cpp
+// Stands in for: src/game/Entities/Actors/MountableAbility.cpp, src/game/Entities/Actors/MountSetupTable.cpp,
+// src/game/Entities/Actors/ActorRiding.cpp
 #include "support/game/TestRiding.h"
 
 #include <map>
 #include <strings.h>
 
 #include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/MountSetupTable.h"
 
 std::vector<RidingCall>& TestRidingLog() {
     static std::vector<RidingCall> log;
@@ -22,13 +24,17 @@ ActorRiderData*& TestRidingDriver() {
     return driver;
 }
 namespace {
-// The set-ups are opaque to the actor: a distinct address per name stands for each.
-std::map<std::string, char>& Entries() {
-    static std::map<std::string, char> entries;
+// One set-up without functions per name, named by its key.
+std::map<std::string, MountSetup>& Entries() {
+    static std::map<std::string, MountSetup> entries;
     return entries;
 }
 }  // namespace
-MountSetup* TestMountEntry(const char* name) { return reinterpret_cast<MountSetup*>(&Entries()[name ? name : ""]); }
+MountSetup* TestMountEntry(const char* name) {
+    auto it = Entries().try_emplace(name ? name : "").first;
+    it->second.pName = it->first.c_str();
+    return &it->second;
+}
 void TestMountTableClear() { Entries().clear(); }
 
 namespace {
@@ -37,14 +43,17 @@ void Log(const char* what, const void* on, const void* with, int index = 0, floa
 }
 }  // namespace
 
-MountableAbility::MountableAbility(Actor* actor) { m_pActor = actor; }
-PassengerData* MountableAbility::GetPassengerData() { return nullptr; }
+MountableAbility::MountableAbility(Actor* actor) : m_pOwner(actor) {}
+MountableAbility::~MountableAbility() {}
+ActorRiderData* MountableAbility::GetPassengerData() { return nullptr; }
 ActorRiderData* MountableAbility::GetDriverData() { return TestRidingDriver(); }
-void MountableAbility::AddRider(Actor* rider, ActorRiderMountType, int refPoint, bool, float tweenTime) {
-    Log("AddRider", m_pActor, rider, refPoint, tweenTime);
+int MountableAbility::RiderCount() const { return TestRidingDriver() ? 1 : 0; }
+void MountableAbility::AddRider(Actor* rider, ActorRiderMountType, int refPoint, float tweenTime, bool) {
+    Log("AddRider", m_pOwner, rider, refPoint, tweenTime);
 }
-void MountableAbility::MoveAttachedRiders() { Log("MoveAttachedRiders", m_pActor, nullptr); }
-void MountableAbility_RemoveAllRiders(MountableAbility* a) { Log("RemoveRiders", a ? a->m_pActor : nullptr, nullptr); }
+void MountableAbility::RemoveRiders() { Log("RemoveRiders", m_pOwner, nullptr); }
+void MountableAbility::MoveAttachedRiders(QVModel*) { Log("MoveAttachedRiders", m_pOwner, nullptr); }
+void MountableAbility_RemoveAllRiders(MountableAbility* a) { Log("RemoveRiders", a ? a->m_pOwner : nullptr, nullptr); }
 void MountableAbility_RemoveRiders(Actor* mount) { Log("RemoveRiders", mount, nullptr); }
 
 void Actor::CreateMountTable() {}
@@ -52,7 +61,7 @@ void Actor::DestroyMountTable() {}
 MountSetup* Actor::FindMountEntry(const char* name) {
     // Names match without regard to case.
     for (auto& [key, entry] : Entries())
-        if (name && strcasecmp(key.c_str(), name) == 0) return reinterpret_cast<MountSetup*>(&entry);
+        if (name && strcasecmp(key.c_str(), name) == 0) return &entry;
     return nullptr;
 }
 void MountSetup_Run(MountSetup* setup, Actor* rider, GameEntity* mount, QVVector3*, int refPoint, unsigned int) {
@@ -62,11 +71,6 @@ void MountSetup_Run(MountSetup* setup, Actor* rider, GameEntity* mount, QVVector
 
 void MountSetup_RunJumpLock(MountSetup*, Actor* rider, Actor* mount, QVVector3*) {
     Log("MountSetup_RunJumpLock", rider, mount);
-}
-const char* MountSetup_GetName(MountSetup* setup) {
-    for (auto& [key, entry] : Entries())
-        if (reinterpret_cast<MountSetup*>(&entry) == setup) return key.c_str();
-    return nullptr;
 }
 
 void Actor::StartRidingMount(Actor* mount, int refPoint) { Log("StartRidingMount", this, mount, refPoint); }

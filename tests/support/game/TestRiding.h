@@ -22,8 +22,8 @@ std::vector<RidingCall>& TestRidingLog();
 std::vector<RidingCall> TestRidingCalls(const std::string& what);
 // What every mountable ability answers GetDriverData (null: no driver).
 ActorRiderData*& TestRidingDriver();
-// The mount table: FindMountEntry answers the entry of a name added here (an
-// opaque stand-in, one per name, whose name MountSetup_GetName answers), null
-// for others; the test clears it.
+// The mount table: FindMountEntry answers the entry of a name added here (a
+// set-up of that name without functions, one per name), null for others; the
+// test clears it.
 MountSetup* TestMountEntry(const char* name);
 void TestMountTableClear();

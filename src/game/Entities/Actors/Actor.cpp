@@ -81,10 +81,6 @@ void Actor::KillMe(bool a_bInstantRespawn, bool a_bInstantDead, bool a_bIgnoreMo
     if (!pSM || pSM->iState != ACTORSTATE_Dead) SetState(ACTORSTATE_Death, false, false);
 }
 
-GameEntity* Actor::GetDriver() const {
-    PLACEHOLDER();
-    return nullptr;
-}
 
 // Small queries and setters.
 
@@ -178,13 +174,6 @@ void Actor::AddPushVelocity(const QVVector3& v, bool hard) {
 
 // Services of the frame update, until their work lands.
 void Actor::FXUpdate() { PLACEHOLDER(); }
-Actor* Actor::GetMountDriver() {
-    PLACEHOLDER();
-    return nullptr;
-}
-
-// Services of the movement states, until their work lands.
-void Actor::SyncDriverAnims(ActorDriverFlags, float, float) { PLACEHOLDER(); }
 
 void SafePoint::SetSafePoint(const QVVector3& pos) {
     if (fSafePointTimer > 0.0f) return;

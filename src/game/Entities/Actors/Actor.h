@@ -590,6 +590,13 @@ public:
     void ForceSystem_ForcePushPropTargets(bool fromAttack);
     // Flung from the thrower's reference point (the mount set-up "ThrowActor").
     void Throw(Actor* thrower, QVVector3* pos, int refPoint, unsigned int flags);
+    // The mount set-ups (MountSetups.cpp): start onto a mount (mode 0 jump, 1 attach at once), the jump-lock
+    // start, and each kind's transition while driving (MountTransitions.cpp) and its driver enter and exit.
+    void DriverSetup(Actor* m, QVVector3* p, int ref, unsigned int mode), JumpToDriverSetup(Actor* m, QVVector3* p, int ref);
+    void GLYDSetup(Actor*, QVVector3*, int, unsigned int), GLYDTakeoverSetup(Actor*, QVVector3*, int, unsigned int);
+    void HVKSetup(Actor*, QVVector3*, int, unsigned int), DriverSetup_JumpLock(Actor* mount, QVVector3* p);
+    bool JWMekkanTransition(), GlydTransition(), HarrierTransition(), TumbleRushTransition();
+    void JWEnter(), JWExit(), TumbleRushEnter(), RWLKEnter(), RWLKExit(), GLYDEnter(), GLYDExit(), HarrierEnter(), HarrierExit();
     // Jumps onto the three-legged robot from the position (its launch off a held robot).
     void TrispindleJump(Actor* robot, const QVVector3& from);
     void ObtainDeathCapabilities();

@@ -1,4 +1,5 @@
 #include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/MountSetupTable.h"
 
 #include "game/Entities/Actors/Actor.h"
 #include "game/Messages/GameMessages.h"

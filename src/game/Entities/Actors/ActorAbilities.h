@@ -8,6 +8,7 @@
 #include "game/Entities/Actors/EarthQuakeAbility.h"
 #include "game/Entities/Actors/HVKAbility.h"
 #include "game/Entities/Actors/HoverAbility.h"
+#include "game/Entities/Actors/MountableAbility.h"
 #include "game/Entities/Actors/RangedAttackAbility.h"
 #include "game/Entities/Actors/SecondaryAbility.h"
 #include "game/Entities/Actors/SpamButtonAbility.h"
@@ -115,29 +116,6 @@ public:
     GameActorHandle m_hOwner;  // the entity owning the line
 };
 class StabFlinchAbility : public QVHeapObject {};
-// Another actor can ride this one.
-struct PassengerData;
-enum ActorRiderMountType : int { ARMT_None = -1, ARMT_Driver = 0, ARMT_Gunner = 1, ARMT_Passenger = 2 };
-// One rider of a mount: who, how, at which reference point, and its tween.
-struct ActorRiderData {
-    GameEntityHandle hRider;
-    int iType = ARMT_None;  // ActorRiderMountType
-    int iAttachRefPoint = -1;
-    float tweenTime = 0.0f;
-};
-class MountableAbility : public QVHeapObject {
-public:
-    Actor* m_pActor = nullptr;
-    explicit MountableAbility(Actor* actor);
-    // The record of the passenger riding, or null.
-    PassengerData* GetPassengerData();
-    // The driver's record, or null without a driver.
-    ActorRiderData* GetDriverData();
-    // Seats the rider at the reference point.
-    void AddRider(Actor* rider, ActorRiderMountType type, int refPoint, bool b, float tweenTime);
-    // Carries the attached riders along with the mount's model.
-    void MoveAttachedRiders();
-};
 class WallWalkAbility : public QVHeapObject {
 public:
     bool bMountInternal = false;
@@ -269,12 +247,6 @@ public:
     // Attaches the sliding actor to the owner (nothing without a set-up).
     void AttachActor(Actor* a_pActor, int);
 };
-// Runs the set-up's attach function on the rider, with the mount and the position.
-void MountSetup_Run(MountSetup* setup, Actor* rider, GameEntity* mount, QVVector3* pos, int, unsigned int);
-// Runs the set-up's extra jump-lock set-up on the rider, when it has one.
-void MountSetup_RunJumpLock(MountSetup* setup, Actor* rider, Actor* mount, QVVector3* pos);
-// The set-up's name (compared without regard to case), or null.
-const char* MountSetup_GetName(MountSetup* setup);
 // Parries incoming hits with upper-body block animations (on its own layer,
 // spine and up), paid for from the actor's force meter; reflects shots.
 class AutoBlockAbility : public QVHeapObject {
@@ -340,7 +312,6 @@ public:
 // Further operations the actor calls on them.
 void AutoBlockAbility_Deinit(AutoBlockAbility* a);
 void SpawnAbility_Resolve(SpawnAbility* a);
-void MountableAbility_RemoveAllRiders(MountableAbility* a);
 // Their per-frame steps (each ability's Update), run by the actor's update.
 void AutoBlockAbility_Update(AutoBlockAbility* a);
 void CloakingAbility_Update(CloakingAbility* a);
@@ -397,6 +368,8 @@ public:
     void SnapOff();
     // Eases the head back toward straight ahead; the weight is not used.
     void ReturnToNeutral(float weight);
+    // Switches the look-at off by the user, easing out over the tween.
+    void Disable(float tween);
 
 private:
     // m_targetPos from the current yaw and pitch, at m_distToTarget.

@@ -298,8 +298,4 @@ void Actor::MessageHandler_EveryBodyDanceNow(MsgInt* msg) {
 // swings, combat and effects.
 
 void Actor::MessageHandler_ToyStabFX() { PLACEHOLDER(); }
-void Actor::MessageHandler_MountActor(MsgMountActor*) { PLACEHOLDER(); }
-void Actor::MessageHandler_GetRiderSpeed(MsgGetRiderSpeed*) { PLACEHOLDER(); }
-void Actor::MessageHandler_MoveAttachedRider(MsgMoveAttachedRider*) { PLACEHOLDER(); }
-void Actor::MessageHandler_GameEntityMounted(MsgGameEntityMounted*) { PLACEHOLDER(); }
 

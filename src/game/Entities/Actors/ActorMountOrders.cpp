@@ -83,7 +83,7 @@ void Actor::RemoveDriverBrain(IBrain* a_pBrain) {
 
 // A mount carries its riders each frame.
 void Actor::UpdateRiders() {
-    if (pMountableAbility) pMountableAbility->MoveAttachedRiders();
+    if (pMountableAbility) pMountableAbility->MoveAttachedRiders(pModel);
 }
 
 // Teams.

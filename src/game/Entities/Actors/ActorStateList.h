@@ -126,17 +126,17 @@
     B(HoverIdle) \
     B(Hover) \
     P(MountedPlayerStart) \
-    P(MountedPlayerReact) \
-    P(MountedDriverStart) \
+    B(MountedPlayerReact) \
+    B(MountedDriverStart) \
     P(MountedDriver) \
     P(MineLayer) \
     P(MountedPassenger) \
     P(MountedGlyd) \
     P(MountedHVK) \
     P(DriverHVK) \
-    P(DriverStart) \
-    P(Driver) \
-    P(Passenger) \
+    B(DriverStart) \
+    B(Driver) \
+    B(Passenger) \
     B(StrafeIdle) \
     B(StrafeRun) \
     B(StrafeHover) \
@@ -182,7 +182,7 @@
     B(SlamRQ) \
     P(HVKDeath) \
     P(GLYDKickDismount) \
-    P(QKMount) \
+    B(QKMount) \
     B(Dance) \
     V(ThrowBlade) \
     V(Override) \

@@ -119,7 +119,7 @@ void Actor::State_Charge_Enter() {
                 rider->ReleaseJumpTarget(this, driver->iAttachRefPoint, false);
                 rider->ReserveJumpTarget(this, chargeRef);
                 MountableAbility_RemoveRiders(this);
-                pMountableAbility->AddRider(rider, ARMT_Driver, chargeRef, false, 0.0f);
+                pMountableAbility->AddRider(rider, ARMT_Driver, chargeRef, 0.0f, false);
             }
             GroundPlay(this, b->pSuperChargeAnim, 1.0f, 0.0f);
             b->collisionDamage = rider && rider->pPlayerInfo ? RiderLevel(this, rider).hitDamage : 10.0f;

@@ -12,6 +12,7 @@
 #include "game/Animation/Animator.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/MountSetupTable.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Actors/ActorSplineJump.h"
 #include "game/Entities/Actors/ActorStatesGround.h"
@@ -122,7 +123,7 @@ bool JumpPointIdleUpdate(Actor* a) {
 // The locked flight has reached an actor (placed on its goal already), locked on `group`.
 void ArriveOnActor(Actor* a, Actor* t, int group) {
     if (JumpShieldBounce(a, t, group)) return;
-    const char* name = a->m_mount.pSetup ? MountSetup_GetName(a->m_mount.pSetup) : nullptr;
+    const char* name = a->m_mount.pSetup ? a->m_mount.pSetup->pName : nullptr;
     int state = ACTORSTATE_JumpToActorLand;
     if (name && QVString_CaseCompare(name, "GLYDSetup") == 0) state = ACTORSTATE_JumpToGlydLand;
     else if (name && QVString_CaseCompare(name, "GLYDTakeoverSetup") == 0) state = ACTORSTATE_JumpToGlydFrontLand;

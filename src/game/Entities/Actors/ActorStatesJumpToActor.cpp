@@ -9,6 +9,7 @@
 #include "game/Animation/Animator.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/MountSetupTable.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Actors/ActorSplineJump.h"
 #include "game/Entities/Actors/ActorStatesGround.h"

@@ -72,7 +72,7 @@ void LeaveMount(Actor* a) {
 const ActorAnims& Anims(const Actor* a) { return GroundAnims(a); }
 
 void AddPassenger(Actor* robot, Actor* rider, int group) {
-    if (robot->pMountableAbility) robot->pMountableAbility->AddRider(rider, ARMT_Passenger, group, false, 0.1f);
+    if (robot->pMountableAbility) robot->pMountableAbility->AddRider(rider, ARMT_Passenger, group, 0.1f, false);
 }
 
 }  // namespace

@@ -167,3 +167,8 @@ void HeadLookAtAbility::Update() {
     }
     QVAnimLookAt_SetTargetPosition(m_pAnimControl, m_targetPos);
 }
+
+void HeadLookAtAbility::Disable(float tween) {
+    m_UserDisabled = true;
+    m_tweenTime = m_currentTweenTime = tween;
+}
