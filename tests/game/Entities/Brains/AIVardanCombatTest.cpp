@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AIFighterFixture.h"
+#include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/Brains/AIVardanCombat.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Property.h"
@@ -329,6 +330,47 @@ TEST_F(AIVardanCombatTest, AJumpDodgeLeapsAheadAndItsTimerSpacesTheNext) {
     Start(250.0f);
     for (int i = 0; i < 5; i++) Frame();
     EXPECT_EQ(action->GetSubState(), VC::Sub_MeleeAttack);
+}
+
+TEST_F(AIVardanCombatTest, LightningIsCastAtANearTargetUntilTheActorCastsItOrTimeRunsOut) {
+    combat.lightning.enterChance = -1;
+    combat.lightning.maxDistance = 700.0f;
+    Make(VCF_Lightning);
+    MorrakLightningPower power(fighter.get());
+    fighter->pMorrakLightningPower = &power;
+    StartInMelee();
+    combat.lightning.enterChance = 1000;  // every frame
+    power.m_rechargeTime = 1.0f;
+    Frame();
+    EXPECT_EQ(action->GetSubState(), VC::Sub_MeleeAttack) << "not while the power recharges";
+    power.m_rechargeTime = 0.0f;
+    Frame();
+    ASSERT_EQ(action->GetSubState(), VC::Sub_Lightning);
+    EXPECT_EQ(fighter->ai.attack, AttackType_Lightning);
+    // The actor starts casting: the press ends.
+    fighter->sm.iState = ACTORSTATE_MorrakLightning;
+    Frame();
+    EXPECT_EQ(action->GetSubState(), VC::Sub_MeleeAttack);
+    EXPECT_EQ(fighter->ai.attack, AttackType_None);
+    // It never casts: the press gives up after 1.5 s.
+    fighter->sm.iState = ACTORSTATE_Idle;
+    Frame();
+    ASSERT_EQ(action->GetSubState(), VC::Sub_Lightning);
+    int frames = 1;
+    while (action->GetSubState() == VC::Sub_Lightning && frames < 100) {
+        Frame();
+        frames++;
+    }
+    EXPECT_GE(frames, 31);
+    EXPECT_LE(frames, 33);
+    // Beyond its reach none is cast.
+    combat.lightning.enterChance = -1;
+    Place(290.0f);
+    combat.lightning.maxDistance = 280.0f;
+    combat.lightning.enterChance = 1000;
+    for (int i = 0; i < 5; i++) Frame();
+    EXPECT_NE(action->GetSubState(), VC::Sub_Lightning);
+    fighter->pMorrakLightningPower = nullptr;
 }
 
 TEST_F(AIVardanCombatTest, TauntsOnlyWithNamesAtADistantTargetAndDrawsANewInterval) {
