@@ -16,6 +16,8 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=600 --input=data/input/moves.txt level=t1"
 # The ledge grab, the shimmy round a corner and the climb of the second area:
 #   make run RUN_ARGS="--frames=800 --input=data/input/ledges.txt level=t1"
+# The sample speeder on the track of "t3", banking round a turn on bumps:
+#   make run RUN_ARGS="--frames=700 --input=data/input/speeder.txt level=t3"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean

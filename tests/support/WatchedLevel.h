@@ -1,5 +1,5 @@
 #pragma once
-// A run of the sample level "t1" with an input script of data/input, played
+// A run of a sample level ("t1" unless given) with an input script of data/input, played
 // inside a child of an end-to-end test as the game executable plays it: the
 // child watches the player's actor every frame (its state, place and yaw),
 // keeps the game's own output lines, and after the last frame hands both to
@@ -28,6 +28,7 @@
 struct WatchedFrame {
     int state;
     float x, y, z, yaw;
+    float roll = 0.0f;
 };
 
 // What the child saw.
@@ -84,23 +85,24 @@ inline int WatchedLevelUpdate() {
     Actor* a = p && p->hEntity.IsValid() ? p->hEntity.pActor : nullptr;
     if (a && a->pSM && a->pLocalToWorld) {
         const float* m = a->pLocalToWorld->m[3];
-        gWatched.seen.push_back({a->pSM->iState, m[0], m[1], m[2], a->fYaw});
+        gWatched.seen.push_back({a->pSM->iState, m[0], m[1], m[2], a->fYaw, a->fRoll});
     }
     return r;
 }
 
-// Plays "level=t1" with data/input/<input> for `frames` updates in this
-// process (the test's child) with its files in `dir`, then exits with the
-// check's code, saying "<tag> ran" on stderr when it is 0.
+// Plays the level ("t1" unless given) with data/input/<input> for `frames`
+// updates in this process (the test's child) with its files in `dir`, then
+// exits with the check's code, saying "<tag> ran" on stderr when it is 0.
 [[noreturn]] inline void RunWatchedLevel(const std::string& dir, const char* input, int frames, const char* tag,
-                                         int (*check)()) {
+                                         int (*check)(), const char* level = "t1") {
     const std::string outPath = dir + "/out.txt";
     if (!freopen(outPath.c_str(), "w", stdout)) _exit(4);
     gHostOptions.disc = std::string(QV_BINARY_DIR) + "/disc";
     gHostOptions.nand = dir + "/nand";
     gHostOptions.input = std::string(QV_SOURCE_DIR) + "/data/input/" + input;
     gWatched.frames = frames;
-    static char commandLine[] = "level=t1";
+    static char commandLine[64];
+    snprintf(commandLine, sizeof commandLine, "level=%s", level);
     SystemGameEntries entries = Game_Entries();
     entries.Update = WatchedLevelUpdate;
     if (!Game_StartOnHost(commandLine, entries)) _exit(3);
@@ -118,14 +120,15 @@ inline int WatchedLevelUpdate() {
 
 // The test: the run in a child, in a temporary folder, passes its check
 // (skipped when the sample disc is not built).
-inline void ExpectWatchedLevelPasses(const char* tag, const char* input, int frames, int (*check)()) {
+inline void ExpectWatchedLevelPasses(const char* tag, const char* input, int frames, int (*check)(),
+                                     const char* level = "t1") {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
     TempFolder folder(tag);
     std::filesystem::create_directories(folder.Path() + "/nand");
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(RunWatchedLevel(folder.Path(), input, frames, tag, check), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(RunWatchedLevel(folder.Path(), input, frames, tag, check, level), ::testing::ExitedWithCode(0),
                 std::string(tag) + " ran");
     GTEST_FLAG_SET(death_test_style, style);
 }

@@ -48,6 +48,44 @@ TEST(ActorTool, DumpsTheTemplateAlongTheAliasChain) {
     EXPECT_TRUE(Has(out, "AA_AutoBlock")) << out;
     EXPECT_FALSE(Has(out, "TestSword")) << "the hero names its own sword";
 
+    // The sample speeder: a vehicle type, whose own keys come first.
+    out.clear();
+    ASSERT_TRUE(ActorTool_DumpTemplate(&ini.ini, "TestSpeeder", &out, &error)) << error;
+    for (const char* line : {"// [TestSpeeder] <- [CLS_Vehicle] <- [CLS_Actor]\n", "|AA_Vehicle\n",
+                             "minHoverHeight = 60\n", "airCoeff = 12\n", "bStaticCollisionTestOnly = 1\n"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+    EXPECT_LT(out.find("fForceControlRange"), out.find("defaultAbilities")) << out;
+    EXPECT_TRUE(Has(out, "fForcedScrollSideSpeedModifier = 1")) << out;
+
+    // A robot's turret, rolling ball and button-mash records show with their keys.
+    TestIni robot(R"([CLS_Actor]
+[Robot]
+alias = CLS_Actor
+pTurret
+{
+    pLookNodeName = Head
+    maxYaw = 1.5
+    rotateType = TRT_Yaw|TRT_Pitch
+}
+pTumble
+{
+    bounceFactor = 4
+}
+pHVKAbility
+{
+    pInsideRefPointName = r_inside
+    spamButtonData
+    {
+        m_maxValue = 10
+    }
+}
+)");
+    out.clear();
+    ASSERT_TRUE(ActorTool_DumpTemplate(&robot.ini, "Robot", &out, &error)) << error;
+    for (const char* line : {"pLookNodeName = \"Head\"", "maxYaw = 1.5", "bounceFactor = 4", "timeBetweenHits = 0.25",
+                             "pInsideRefPointName = \"r_inside\"", "m_maxValue = 10", "m_paramAtMin = 0"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+
     TestIni bad("[A]\nalias = B\n[B]\nalias = A\n");
     EXPECT_FALSE(ActorTool_DumpTemplate(&bad.ini, "A", &out, &error));
     EXPECT_TRUE(Has(error, "comes back to [A]")) << error;

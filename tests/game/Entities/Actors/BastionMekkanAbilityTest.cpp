@@ -11,6 +11,7 @@
 #include "game/Entities/GameEntityFlags.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "support/game/StateTestActor.h"
+#include "support/game/TestScorchTrails.h"
 #include "support/game/TestPhysicsBodies.h"
 
 // Its own namespace: the test files are compiled together.
@@ -133,6 +134,66 @@ TEST_F(BastionTest, MomentumBuildsWithTheThrottleAndASuperChargedBallCoasts) {
     EXPECT_NEAR(r.ball->currentAccel, before * std::pow(r.tumble.deccelModifier, 0.05f), 1e-4f);
     for (int i = 0; i < 2000 && r.ball->currentAccel > 0.0f; i++) r.ball->UpdateMovement(accel, r.ball->currentDir, 0.0f, false);
     EXPECT_EQ(r.ball->currentAccel, 0.0f) << "it coasts to a stop";
+}
+
+TEST(BastionMekkanAbility, ASuperChargedRiderlessBallLaysAScorchTrailAndGivesItBackAfter) {
+    TestScorchTrails_Reset();
+    Roller r;
+    r.m.SetTranslation(QVVector3(50, 0, -20));
+    r.ball->Update();
+    EXPECT_TRUE(TestScorchTrails().nodes.empty()) << "no super charge, no trail";
+    r.ball->bSuperCharge = true;
+    r.ball->Update();
+    r.ball->Update();
+    ASSERT_EQ(TestScorchTrails().nodes.size(), 2u);
+    const TestScorchNode& n = TestScorchTrails().nodes[0];
+    EXPECT_EQ(n.pos.y, 10.0f);
+    EXPECT_EQ(n.pos.x, 50.0f);
+    EXPECT_GE(n.width, 60.0f);
+    EXPECT_LE(n.width, 300.0f);
+    EXPECT_EQ(n.maxAge, 2.5f);
+    EXPECT_EQ(TestScorchTrails().room, TestScorchTrailCalls::kPool - 1) << "one trail, kept";
+    r.ball->bSuperCharge = false;
+    r.ball->Update();
+    EXPECT_EQ(TestScorchTrails().room, TestScorchTrailCalls::kPool) << "given back";
+    TestScorchTrails_Reset();
+}
+
+TEST(BastionMekkanAbility, TheLeggedRunStartsLoopsAndWindsDown) {
+    StateTestActor robot(AA_Biped | AA_BastionMekkan,
+                         {{"Walk", 30, {}, 1}, {"RunStart", 10}, {"Run", 20, {}, 1}, {"RunEnd", 10}, {"Idle", 40, {}, 1}});
+    robot.desc.anims.pWalk = robot.anims.Find("Walk");
+    robot.desc.anims.pRunStart = robot.anims.Find("RunStart");
+    robot.desc.anims.pRun = robot.anims.Find("Run");
+    robot.desc.anims.pRunEnd = robot.anims.Find("RunEnd");
+    robot.desc.anims.pIdle = robot.anims.Find("Idle");
+    robot.brain.magnitude = 1.0f;
+    robot.Enter(ACTORSTATE_RQWalk);
+    EXPECT_STREQ(robot.Playing()->pName, "Walk");
+    robot.sm.Update();
+    EXPECT_EQ(robot.sm.iState, ACTORSTATE_RQWalk) << "the walk plays out first";
+    robot.FinishAnim();
+    robot.sm.Update();
+    ASSERT_EQ(robot.sm.iState, ACTORSTATE_RQRun);
+    EXPECT_STREQ(robot.Playing()->pName, "RunStart");
+    robot.FinishAnim();
+    robot.sm.Update();
+    EXPECT_STREQ(robot.Playing()->pName, "Run");
+    EXPECT_EQ(robot.m_iMoveTypeOverride, 0);
+    // In the air it falls with the run's gravity and keeps most of its speed.
+    robot.body.flags = 0;
+    robot.vVelocity = QVVector3(0, 0, -600);
+    robot.sm.Update();
+    EXPECT_FLOAT_EQ(robot.vVelocity.y, -1480.0f * gUpdateTimeDelta);
+    EXPECT_FLOAT_EQ(robot.vVelocity.z, -600.0f * (1.0f - gUpdateTimeDelta));
+    robot.body.flags = MOVE_OnFloor;
+    robot.brain.magnitude = 0.5f;
+    robot.sm.Update();
+    EXPECT_STREQ(robot.Playing()->pName, "RunEnd");
+    EXPECT_EQ(robot.m_iMoveTypeOverride, 2);
+    robot.FinishAnim();
+    robot.sm.Update();
+    EXPECT_EQ(robot.sm.iState, ACTORSTATE_RQWalk) << "still some stick";
 }
 
 }  // namespace bastion

@@ -6,89 +6,18 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/Entities/Actors/Vehicle.h"
-#include "game/Entities/Actors/VehicleAbility.h"
+#include "game/Entities/Actors/VehicleFixture.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/PropCreationTable.h"
 #include "game/GameInfo/GlobalData.h"
 #include "gameplay/TZMath.h"
-#include "qv/core/FrameGlobals.h"
-#include "game/QVPhysics/CollisionData.h"
-#include "game/QVPhysics/CollisionManager.h"
 #include "support/TestCollisionWorld.h"
 #include "support/TestIni.h"
-#include "support/game/TestBrain.h"
 #include "support/game/TestCollisionManager.h"
 
 // Its own namespace: the test files are compiled together.
 namespace vehicle {
 namespace {
-
-// A vehicle on its own record, driven by a scripted brain, at the origin
-// facing -z, in the state the test puts it in.
-struct TestVehicle : public Vehicle {
-    VehicleTemplateReflect tmpl;
-    ActorDescriptor desc;
-    TestBrain brain;
-    Matrix m = Matrix::identity;
-    StateMachine sm;
-    MovementObject body;
-    VehicleAbility* ability = nullptr;
-
-    // With a collision table and a type's collision record the body moves
-    // through the collision world; without, it stays where it is put.
-    explicit TestVehicle(CollisionManager* manager = nullptr, ColObjDescriptor* type = nullptr) {
-        tmpl.Init();
-        tmpl.LoadDone();
-        tmpl.defaultAbilities = AA_Vehicle;
-        pLocalToWorld = &m;
-        pModel = nullptr;
-        pDescriptor = &desc;
-        pTeamData = nullptr;
-        pProperties = nullptr;
-        pReflect = nullptr;
-        gameEntityFlags = 0;
-        pBrain = &brain;
-        pMovementObject = &body;
-        sm.Reset();
-        sm.pStates = actorStates;
-        sm.pInstance = this;
-        pSM = &sm;
-        ability = new VehicleAbility(this);
-        pVehicleAbility = ability;
-        gUpdateTimeDelta = 1.0f / 60.0f;
-        sm.SetState(ACTORSTATE_HoverIdle, true);
-        if (manager && type) {
-            pCollisionData = manager->Add();
-            pCollisionData->Init(QVVector3(), QVVector3(), QVCM_Dynamic, -1.0f, CollisionResolveType_None, this, type,
-                                 nullptr, QVProp::loadInfo, nullptr, CS_None, COT_Vardan, false, false, true,
-                                 nullptr, false);
-            body.Init(this, type->radius, type->capsuleLength);
-            body.flags = 0;
-        }
-    }
-    ~TestVehicle() override {
-        if (pCollisionData) pCollisionData->Deinit();
-        pVehicleAbility = nullptr;
-        delete ability;
-        pDescriptor = nullptr;
-        gUpdateTimeDelta = 0.0f;
-    }
-    const ActorTemplateReflect* GetTemplateReflect() const override { return &tmpl; }
-    void Message(QVMessage* msg) override { Vehicle::Message(msg); }
-    void Steer(const QVVector3& dir, float magnitude) {
-        brain.move = dir;
-        brain.magnitude = magnitude;
-    }
-    // One frame of the state, the turn and the move, then the matrix.
-    void Frame() {
-        sm.Update();
-        Rotate_PostASMUpdate();
-        Move_PostASMUpdate();
-        m.SetRotationPYR(QVVector3(fPitch, fYaw, fRoll));
-        m.SetTranslation(body.GetPosition());
-    }
-};
 
 struct ScrollGuard {
     ~ScrollGuard() { gb.Reset(); }
