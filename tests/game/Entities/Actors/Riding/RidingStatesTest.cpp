@@ -220,3 +220,45 @@ TEST_F(RidingTest, TheFifteenthShakeShowsTheChargePromptOnce) {
     robot.pBastionMekkanAbility = nullptr;
     h.pPlayerInfo = nullptr;
 }
+
+// A mount that dies while its rider starts to drive sends the rider back to
+// the ground with the mount's riders dropped.
+TEST_F(RidingTest, AMountDyingDuringTheStartDropsItsRider) {
+    JumpingHero h;
+    JumpTargetActor robot(AA_Biped, 0);
+    robot.mountable.AddRider(&h, ARMT_Driver, 0, 0.0f, false);
+    h.m_mount.hActor = &robot;
+    h.Enter(ACTORSTATE_DriverStart);
+    robot.m_health = 0.0f;
+    h.State_DriverStart_Update();
+    EXPECT_EQ(robot.mountable.RiderCount(), 0);
+    EXPECT_EQ(h.GetMount(), nullptr);
+    EXPECT_NE(h.sm.iState, ACTORSTATE_DriverStart);
+    EXPECT_NE(h.sm.iState, ACTORSTATE_Driver);
+}
+
+// The flying robot ridden past its wild-fire time is sent a blow that ignores
+// its invulnerability; once dead its rider falls off.
+TEST_F(RidingTest, AFlyingRobotRiddenPastItsWildFireTimeIsKilledAndThrowsItsRider) {
+    JumpingHero h;
+    JumpTargetActor robot(AA_Biped, AA2_HarrierMekkan);
+    HeadLookAtAbility head;
+    robot.pHeadLookAtAbility = &head;
+    robot.tmpl.wildFireTimer = 5.0f;
+    Drive(h, robot, "HarrierSetup");
+    h.sm.fTimeInState = 4.9f;
+    EXPECT_FALSE(h.HarrierTransition());
+    EXPECT_TRUE(robot.hits.empty());
+    EXPECT_EQ(head.m_pvTargetPositionOverride, &h.vHeadLookAtPosition) << "the rider steers the robot's head";
+    h.sm.fTimeInState = 5.1f;
+    EXPECT_FALSE(h.HarrierTransition());
+    ASSERT_EQ(robot.hits.size(), 1u);
+    EXPECT_FLOAT_EQ(robot.hits[0].fDamageValue, 100000.0f);
+    EXPECT_TRUE(robot.hits[0].bInvulnerabilityOverride);
+    EXPECT_TRUE(robot.hits[0].bAlwaysTakeDamage);
+    robot.m_health = 0.0f;
+    EXPECT_TRUE(h.HarrierTransition());
+    EXPECT_EQ(h.sm.iState, ACTORSTATE_FallFromActorLand);
+    EXPECT_EQ(head.m_pvTargetPositionOverride, nullptr);
+    robot.pHeadLookAtAbility = nullptr;
+}
