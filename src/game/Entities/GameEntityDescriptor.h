@@ -10,6 +10,7 @@
 #include "qv/math/QVFrustum.h"
 
 #include "game/Properties/PropertyReflect.h"
+class ActorDescriptor;
 class TZScriptProperty;
 
 
@@ -69,6 +70,9 @@ public:
     void LoadDone() override;
     void Deinit() override;
     virtual bool CreateReflect();
+    // The descriptor as an actor type's (null for other types): what a
+    // dynamic_cast would give, at the cost of a virtual call.
+    virtual ActorDescriptor* AsActorDescriptor() { return nullptr; }
     virtual int ReflectAll(QVIniLine* line, ReflectMethod method) { return 0; }
 
     int GetPhysicsPropAttachments(QVIniLine* line);

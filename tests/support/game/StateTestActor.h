@@ -16,20 +16,24 @@
 #include "support/game/TestBrain.h"
 
 struct StateTestActor : public Actor {
-    ActorTemplateReflect tmpl;
-    ActorDescriptor desc;
-    TestBrain brain;
-    Matrix m = Matrix::identity;
+    // What every frame reads comes first, side by side, so that a crowd of
+    // these actors (the benches') keeps few cache lines per actor hot; the
+    // bulky template and descriptor, which actors of one type may share,
+    // come last.
     StateMachine sm;
-    MovementObject body;
-    TestAnimSet anims;
-    QVVector3 lve;
+    Matrix m = Matrix::identity;
     Animator animator;
+    QVVector3 lve;
     BipedAbility biped;
     SmoothTransitionsAbility smooth;
+    MovementObject body;
+    TestAnimSet anims;
+    TestBrain brain;
     // The animator keeps blend weights in its sequencers; the states only pass
     // them on, so an empty one stands for the walk/run pairs.
     QVAnimSequencer blankSequencer = {};
+    ActorTemplateReflect tmpl;
+    ActorDescriptor desc;
 
     StateTestActor(unsigned int abilities, std::initializer_list<TestAnimSet::Entry> animations)
         : anims(animations) {

@@ -28,7 +28,7 @@ const ActorTemplateReflect* Actor::GetTemplateReflect() const {
     return pDescriptor ? dynamic_cast<const ActorTemplateReflect*>(Desc()->pReflect) : nullptr;
 }
 
-ActorDescriptor* Actor::Descriptor() const { return dynamic_cast<ActorDescriptor*>(Desc()); }
+ActorDescriptor* Actor::Descriptor() const { return pDescriptor ? Desc()->AsActorDescriptor() : nullptr; }
 
 Actor* Actor::GetMount() const { return m_mount.hActor.IsValid() ? m_mount.hActor.pActor : nullptr; }
 

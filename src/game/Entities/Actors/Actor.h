@@ -158,7 +158,6 @@ public:
     int currentPowerupType = -1;  // PowerUpType of the running power-up; -1 (PUT_None) for none
     SoundEmitterBase* m_engineSoundEmitter = nullptr;
     bool m_engineRevReady = false;
-    Actor2DPlaneConstraint* m_p2DPlaneConstraint = nullptr;
     ActorFX actorFX;
     float m_sprintSpeedMultiplier = 1.0f;
     Script* m_pDeathScript = nullptr;
@@ -172,8 +171,12 @@ public:
     StateMachine* pSM = nullptr;
     ActorTargetting* pTargetting = nullptr;
     MovementObject* pMovementObject = nullptr;
-    GameActorHandle m_hOverrideTarget;
-    GameEntityHandle m_hForcePushTarget;
+    // Read by every frame's move, turn and state step: kept beside the state
+    // machine and the brain so that an actor's frame touches few cache lines.
+    Actor2DPlaneConstraint* m_p2DPlaneConstraint = nullptr;
+    int m_iMoveTypeOverride = -1, m_iRotateTypeOverride = -1;
+    unsigned long long m_stateFlagsOff = 0;  // row flags off for this actor alone; cleared on each state entry
+    JumpAbility* pJumpAbility = nullptr;
     IBrain* pBrain = nullptr;  // the active brain, one of the two below
     AIBrain* pAIBrain = nullptr;
     PlayerBrain* pPlayerBrain = nullptr;
@@ -197,6 +200,8 @@ public:
     bool bDisablePushOut = false, bEnablePushOut = false, bLaunch = false, m_bJumpedFromPlayer = false;
     float fCrouchAmount = 0.0f, fAIActionReadyScale = 0.0f;
     SlopeSlide m_slopeSlide;
+    GameActorHandle m_hOverrideTarget;
+    GameEntityHandle m_hForcePushTarget;
     QVVector3 hitDirection;
     float m_health = 0.0f;
     float m_healthRegenTimer = 0.0f;
@@ -215,7 +220,6 @@ public:
     bool m_isSpawned = false;
     int m_currentAnimSet = 0;
     float m_fInvincibleTimer = 0.0f;
-    int m_iMoveTypeOverride = -1, m_iRotateTypeOverride = -1;
     QVVector3 vFrustumTargetPos;
     QVVector3 vEdgeNormal;
     int moveButtonCounter = 0;
@@ -225,7 +229,6 @@ public:
     QVAnim* m_pEmoteAnim = nullptr;
     int trailSubObjectIndex = 0;
     int requestedState = -1;
-    unsigned long long m_stateFlagsOff = 0;  // row flags off for this actor alone; cleared on each state entry
     int m_sideStepAnim = -1;
     AttachmentManager* pAttachments = nullptr;
     int secodaryActiveItemAnimSet = -1;
@@ -323,7 +326,6 @@ public:
     float fEmoteDuration = 0.0f;
     // One object per ability the template grants; null when not granted.
     SmoothTransitionsAbility* pSmoothTransitionsAbility = nullptr;
-    JumpAbility* pJumpAbility = nullptr;
     LedgeAbility* pLedgeAbility = nullptr;
     SwingAbility* pSwingAbility = nullptr;
     VaultAbility* pVaultAbility = nullptr;

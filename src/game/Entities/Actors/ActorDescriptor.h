@@ -158,6 +158,7 @@ public:
     bool bHasSliceDeathAnims = false;
 
     bool CreateReflect() override;
+    ActorDescriptor* AsActorDescriptor() override { return this; }
     // Makes the new template record (of the class's own kind) the type's,
     // with its phrase defaults; false when it could not be made.
     bool AdoptTemplate(ActorTemplateReflect* t);
