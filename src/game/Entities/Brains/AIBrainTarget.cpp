@@ -486,7 +486,10 @@ void AIBrain::ChooseAttack() {
             ProjectileWeapon* gun = static_cast<ProjectileWeapon*>(item);
             attack = AttackType_None;
             if (!target.bBlocked && (target.bInFOV || (strafe && target.bVisible)) && !gun->IsReloading()) {
-                QVVector3 aim = e->GetPos() - gun->GetFirePos();
+                // From the target back to the muzzle: the gun, firing along its facing,
+                // bears on the target while its facing is against this, and the actor
+                // turns to face along its negation (toward the target).
+                QVVector3 aim = gun->GetFirePos() - e->GetPos();
                 QVVector3 flat;
                 if (!strafe) {
                     aim.y = 0.0f;

@@ -216,10 +216,11 @@ TEST_F(AIBrainWeaponsTest, TheRefreshAsksTheTargetAboutTheShotUnlessAMateStandsI
 }
 
 // A gun in hand presses a shot while the target is not blocked and in view
-// and the gun's flattened facing, against the flattened aim at the target,
-// is below its "fTargetFacingAngle" (-0.8): the brain then faces along the
-// negated aim. Otherwise it presses nothing.
-TEST_F(AIBrainWeaponsTest, AGunShootsOnlyAtAClearTargetAgainstItsFacing) {
+// and the gun's flattened facing bears on it: against the flattened line from
+// the target back to the muzzle, below its "fTargetFacingAngle" (-0.8). The
+// brain then faces the target. Otherwise it presses nothing (a target behind
+// the gun draws no shot).
+TEST_F(AIBrainWeaponsTest, AGunShootsOnlyAtAClearTargetItBearsOn) {
     Gun();
     ASSERT_TRUE(guard->ActivateWeapon(ItemLocation_Slot2));
     const QVVector3 facing = guard->GetActiveItem()->GetAttachmentFacing();
@@ -229,10 +230,10 @@ TEST_F(AIBrainWeaponsTest, AGunShootsOnlyAtAClearTargetAgainstItsFacing) {
         float along;  // the target's place along the gun's facing
         AttackType press;
     } cases[] = {
-        {"clear, against the facing", false, true, -1000.0f, AttackType_Shoot},
-        {"blocked", true, true, -1000.0f, AttackType_None},
-        {"out of view", false, false, -1000.0f, AttackType_None},
-        {"along the facing", false, true, 1000.0f, AttackType_None},
+        {"clear, ahead of the gun", false, true, 1000.0f, AttackType_Shoot},
+        {"blocked", true, true, 1000.0f, AttackType_None},
+        {"out of view", false, false, 1000.0f, AttackType_None},
+        {"behind the gun", false, true, -1000.0f, AttackType_None},
     };
     for (const auto& c : cases) {
         target->pLocalToWorld->SetTranslation(facing * c.along);
