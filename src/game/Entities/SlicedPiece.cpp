@@ -1,6 +1,6 @@
 #include "game/Entities/SlicedPiece.h"
 
-// Cut-off parts carry a plain entity record.
+// Cut-off limbs carry a plain entity record.
 
 bool SlicedPiece::CreateReflect() {
     pReflect = QV_NEW SlicedPieceReflect;

@@ -1,6 +1,6 @@
 #pragma once
-// A body part that a cut has taken off an actor: it lies on the ground for a
-// while, then fades away. It remembers which part of which actor type it was,
+// A limb that a cut has taken off an actor: it lies on the ground for a
+// while, then fades away. It remembers which piece of which actor type it was,
 // so the slicing code can find its data again.
 #include "game/Entities/GameEntity.h"
 
@@ -11,7 +11,7 @@ struct SlicedPieceHolder {
     SlicePiece* pSlicePiece = nullptr;
 };
 
-// A cut-off part is placed with the same keys as any entity.
+// A cut-off limb is placed with the same keys as any entity.
 class SlicedPieceReflect : public GameEntityReflect {};
 
 class SlicedPiece : public GameEntity {
