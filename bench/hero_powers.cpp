@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchArena.h"
 #include "BenchGoal.h"
 #include "BenchRounds.h"
 #include "game/Entities/Actors/ActorAbilities.h"
@@ -146,17 +147,13 @@ struct Hero : StateTestActor {
 };
 
 struct Crowd {
-    void* mem = nullptr;
-    QVHeap heap;
+    BenchArena arena;
     QVIni sliceIni{};
     ActorSliceableDataDefinition* slicing = nullptr;
     std::unique_ptr<HeroType> type;
     std::vector<std::unique_ptr<Hero>> heroes;
     void Start(int count) {
-        QVHeap::InitModule();
-        mem = aligned_alloc(64, (size_t)kArena);
-        heap.Init(kArena, 0, "Bench", mem, false);
-        heap.Push();
+        arena.Start(kArena);
         // One type: its slicing data read once, shared by every hero with the rest of the type.
         std::vector<uint8_t> image;
         std::string error;
@@ -167,10 +164,8 @@ struct Crowd {
                 slicing = SliceableData_Read(&sliceIni);
         }
         type = std::make_unique<HeroType>(slicing);
-        for (int i = 0; i < count; i++) {
-            const float a = 6.2831853f * (float)i / (float)count;
-            heroes.push_back(std::make_unique<Hero>(*type, QVVector3(std::sin(a), 0.0f, std::cos(a)) * (0.5f * kRing)));
-        }
+        for (int i = 0; i < count; i++)
+            heroes.push_back(std::make_unique<Hero>(*type, BenchArena::RingPlace(i, count, kRing)));
         for (int i = 0; i < count; i++) heroes[(size_t)i]->brain.target = heroes[(size_t)((i + 1) % count)].get();
     }
     void Stop() {
@@ -182,19 +177,9 @@ struct Crowd {
             slicing = nullptr;
         }
         sliceIni.Deinit();
-        while (QVHeap::Current()) QVHeap::Pop();
-        heap.DeInit();
-        QVHeap::InitModule();
-        free(mem);
+        arena.Stop();
     }
 };
-
-double Play(Crowd& c, size_t count) {
-    const double t0 = BenchRounds::ThreadCpuSeconds();
-    for (int frame = 0; frame < kFrames; frame++)
-        for (size_t i = 0; i < count; i++) c.heroes[i]->Frame(frame);
-    return BenchRounds::ThreadCpuSeconds() - t0;
-}
 
 // The two crowds in turns, round after round (the smaller crowd is the first
 // heroes of the larger), so that both meet the same load of the machine.
@@ -204,11 +189,7 @@ void BM_HeroPowers(benchmark::State& state) {
     const int rounds = 7;
     Crowd c;
     c.Start(b.large);
-    for (auto _ : state)
-        for (int r = 0; r < rounds; r++) {
-            b.times[0].push_back(Play(c, (size_t)b.small));
-            b.times[1].push_back(Play(c, (size_t)b.large));
-        }
+    b.Alternate(state, rounds, [&](size_t n) { return BenchRounds::PlayFrames(c.heroes, n, kFrames); });
     long blocks = 0, casts = 0, cuts = 0;
     for (const auto& h : c.heroes) blocks += h->blocks, casts += h->casts, cuts += h->cuts;
     c.Stop();

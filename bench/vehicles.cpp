@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchArena.h"
 #include "BenchGoal.h"
 #include "BenchRounds.h"
 #include "game/Entities/Actors/VehicleFixture.h"
@@ -53,35 +54,18 @@ struct Speeder : TestVehicle {
 };
 
 struct Crowd {
-    void* mem = nullptr;
-    QVHeap heap;
+    BenchArena arena;
     std::vector<std::unique_ptr<Speeder>> speeders;
     void Start(int count) {
-        QVHeap::InitModule();
-        mem = aligned_alloc(64, (size_t)kArena);
-        heap.Init(kArena, 0, "Bench", mem, false);
-        heap.Push();
-        for (int i = 0; i < count; i++) {
-            const float a = 6.2831853f * (float)i / (float)count;
-            speeders.push_back(
-                std::make_unique<Speeder>(QVVector3(std::sin(a), 0.0f, std::cos(a)) * (0.5f * kRing), i % kCycle));
-        }
+        arena.Start(kArena);
+        for (int i = 0; i < count; i++)
+            speeders.push_back(std::make_unique<Speeder>(BenchArena::RingPlace(i, count, kRing), i % kCycle));
     }
     void Stop() {
         speeders.clear();
-        while (QVHeap::Current()) QVHeap::Pop();
-        heap.DeInit();
-        QVHeap::InitModule();
-        free(mem);
+        arena.Stop();
     }
 };
-
-double Play(Crowd& c, size_t count) {
-    const double t0 = BenchRounds::ThreadCpuSeconds();
-    for (int frame = 0; frame < kFrames; frame++)
-        for (size_t i = 0; i < count; i++) c.speeders[i]->Frame(frame);
-    return BenchRounds::ThreadCpuSeconds() - t0;
-}
 
 // The two crowds in turns, round after round (the smaller crowd is the first
 // speeders of the larger), so that both meet the same load of the machine.
@@ -91,11 +75,7 @@ void BM_Vehicles(benchmark::State& state) {
     const int rounds = 7;
     Crowd c;
     c.Start(b.large);
-    for (auto _ : state)
-        for (int r = 0; r < rounds; r++) {
-            b.times[0].push_back(Play(c, (size_t)b.small));
-            b.times[1].push_back(Play(c, (size_t)b.large));
-        }
+    b.Alternate(state, rounds, [&](size_t n) { return BenchRounds::PlayFrames(c.speeders, n, kFrames); });
     long hardTurns = 0;
     for (const auto& s : c.speeders) hardTurns += s->hardTurns;
     c.Stop();

@@ -53,6 +53,25 @@ struct BenchRounds {
         close(saved);
         return result;
     }
+    // CPU seconds of `frames` frames of the crowd's first `count` members
+    // (each member's Frame(frame), in order, every frame).
+    template <class Members>
+    static double PlayFrames(const Members& members, size_t count, int frames) {
+        const double t0 = ThreadCpuSeconds();
+        for (int frame = 0; frame < frames; frame++)
+            for (size_t i = 0; i < count; i++) members[i]->Frame(frame);
+        return ThreadCpuSeconds() - t0;
+    }
+    // `rounds` rounds of the smaller crowd (the first members of the larger)
+    // and then the larger, play(count) timing each.
+    template <class Play>
+    void Alternate(benchmark::State& state, int rounds, Play play) {
+        for (auto _ : state)
+            for (int r = 0; r < rounds; r++) {
+                times[0].push_back(play((size_t)small));
+                times[1].push_back(play((size_t)large));
+            }
+    }
     static double Median(std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
