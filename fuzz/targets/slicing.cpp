@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../tests/support/game/TestBrain.h"
+#include "../../tests/support/game/TestActor.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "IniCompiler.h"
@@ -33,14 +34,7 @@ struct Dummy : public Actor {
     MovementObject body;
     Dummy() {
         tmpl.defaultAbilities = AA_Biped;
-        pLocalToWorld = &m;
-        pModel = nullptr;
-        pDescriptor = &desc;
-        pTeamData = nullptr;
-        pProperties = nullptr;
-        pReflect = nullptr;
-        gameEntityFlags = 0;
-        pBrain = &brain;
+        TestActor_StandAlone(this, &m, &desc, &brain);
         body.flags = MOVE_OnFloor;
         pMovementObject = &body;
         sm.Reset();

@@ -13,6 +13,7 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVAnimControl.h"
 #include "support/game/TestAnimSet.h"
+#include "support/game/TestActor.h"
 #include "support/game/TestBrain.h"
 
 struct StateTestActor : public Actor {
@@ -38,15 +39,7 @@ struct StateTestActor : public Actor {
     StateTestActor(unsigned int abilities, std::initializer_list<TestAnimSet::Entry> animations)
         : anims(animations) {
         tmpl.defaultAbilities = abilities;
-        pLocalToWorld = &m;
-        pModel = nullptr;
-        pDescriptor = &desc;
-        // The entity's records an actor's Init would clear: no team, no properties, no flags.
-        pTeamData = nullptr;
-        pProperties = nullptr;
-        pReflect = nullptr;
-        gameEntityFlags = 0;
-        pBrain = &brain;
+        TestActor_StandAlone(this, &m, &desc, &brain);
         brain.move = QVVector3(0, 0, -1);
         animator.Init(anims.Script(), &lve);
         pAnimator = &animator;

@@ -28,3 +28,17 @@ public:
 private:
     static inline const char aiBrainTag = 0, playerBrainTag = 0;
 };
+
+// Makes a test actor stand alone: at its own matrix, of its own type, steered
+// by its own brain, with none of the records an actor's Init would read or
+// clear (no model, team data, properties, instance record or entity flags).
+inline void TestActor_StandAlone(Actor* a, Matrix* m, QVPropDescriptor* type, IBrain* brain) {
+    a->pLocalToWorld = m;
+    a->pModel = nullptr;
+    a->pDescriptor = type;
+    a->pTeamData = nullptr;
+    a->pProperties = nullptr;
+    a->pReflect = nullptr;
+    a->gameEntityFlags = 0;
+    a->pBrain = brain;
+}

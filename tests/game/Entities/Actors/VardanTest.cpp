@@ -23,6 +23,7 @@
 #include "platform/GXHost.h"
 #include "qv/core/FrameGlobals.h"
 #include "gameplay/GameplayFixture.h"
+#include "support/game/TestActor.h"
 #include "game/Animation/Animator.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "support/RefPointModel.h"
@@ -66,14 +67,7 @@ struct TestHero : public Vardan {
 
     explicit TestHero(unsigned int powers = FP_ForcePush) {
         tmpl.forcePowers.ability = powers;
-        pLocalToWorld = &m;
-        pModel = nullptr;
-        pDescriptor = &desc;
-        pTeamData = nullptr;
-        pProperties = nullptr;
-        pReflect = nullptr;
-        gameEntityFlags = 0;
-        pBrain = &brain;
+        TestActor_StandAlone(this, &m, &desc, &brain);
         body.flags = MOVE_OnFloor;
         pMovementObject = &body;
         pTargetting = &targets;

@@ -11,6 +11,7 @@
 #include "game/QVPhysics/CollisionManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "support/game/TestBrain.h"
+#include "support/game/TestActor.h"
 
 struct TestVehicle : public Vehicle {
     VehicleTemplateReflect tmpl;
@@ -27,14 +28,7 @@ struct TestVehicle : public Vehicle {
         tmpl.Init();
         tmpl.LoadDone();
         tmpl.defaultAbilities = AA_Vehicle;
-        pLocalToWorld = &m;
-        pModel = nullptr;
-        pDescriptor = &desc;
-        pTeamData = nullptr;
-        pProperties = nullptr;
-        pReflect = nullptr;
-        gameEntityFlags = 0;
-        pBrain = &brain;
+        TestActor_StandAlone(this, &m, &desc, &brain);
         pMovementObject = &body;
         sm.Reset();
         sm.pStates = actorStates;
