@@ -435,9 +435,9 @@ int TeamManager::GetTeamID(const char* name) const {
 }
 
 Team* TeamManager::GetTeam(unsigned int id) {
-    for (int i = 0; i < numberOfTeams; i++)
-        if (pTeam[i].uniqueID == id) return &pTeam[i];
-    return nullptr;
+    // A team's id is its index in the array (CreateMemberData): searches
+    // that ask for every team in turn stay linear in the number of teams.
+    return pTeam && id < (unsigned int)numberOfTeams && pTeam[id].uniqueID == id ? &pTeam[id] : nullptr;
 }
 
 int TeamManager::AddToTeam(const char* name, TeamMember* e) {
