@@ -205,3 +205,10 @@ FuzzGameWorld::~FuzzGameWorld() {
     QVHeap::InitModule();
     delete parts;
 }
+
+uint32_t Fuzz_Draw(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}

@@ -50,6 +50,8 @@ bool Fuzz_LoadIniText(QVIni* ini, const std::string& text, const char* name);
 void Fuzz_StartGameModules();
 // A seed drawn from the input's bytes (FNV-1a), for targets that draw at random.
 uint32_t Fuzz_Seed(const uint8_t* data, size_t size);
+// The next draw of a xorshift generator whose state (never 0) the caller holds.
+uint32_t Fuzz_Draw(uint32_t& state);
 // Ends a scene of the test scene manager: every prop's and descriptor's own
 // teardown (what they took goes back with the arena), the slot emptied, the
 // manager ended and `saved` made the scene manager again.

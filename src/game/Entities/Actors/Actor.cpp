@@ -152,6 +152,7 @@ bool Actor::IsHovering() const {
     return false;
 }
 void Actor::SetStartPos(const QVVector3&) { PLACEHOLDER(); }
+void Actor::EnableSabotageMekkanTrails(bool) { PLACEHOLDER(); }
 void Actor::FXDraw() { PLACEHOLDER(); }
 void Actor::DrawHolographicFootstepFX() { PLACEHOLDER(); }
 void Actor::FXReset() { PLACEHOLDER(); }

@@ -300,6 +300,7 @@ public:
     int m_iSlicePieceActorTemplateID = -1, m_SliceableSystem_iLastPieceSliced = -1;
     bool m_bLockShatter = false;
     float fCurrentSpinMagnitude = 0.0f, fOldYaw = 0.0f;
+    float m_fPressTimer = 0.0f;  // a ridden robot's time since the rider's last shake
     bool m_bBoss = false;
     int m_bDisabledState_iAnimationIndex = 0;
     bool m_bRailsActivated = false;
@@ -716,6 +717,8 @@ public:
     void SetState_JumpLockIdle(bool bMoving);
     void SyncDriverAnims(ActorDriverFlags flags, float blend, float start);
     void UpdateWeapons(bool a, bool b, bool c, bool d);
+    // The trails of a hovering robot's legs.
+    void EnableSabotageMekkanTrails(bool on);
     void SetTargetLock(), UpdateTargetLock(), StrafeAimWeapon(const QVVector3& dir, float* yawDiff, bool clamp);
 
     // Riding platforms and moving jump points, and the 2D plane (Player_Platform.cpp,

@@ -128,12 +128,12 @@
     P(MountedPlayerStart) \
     B(MountedPlayerReact) \
     B(MountedDriverStart) \
-    P(MountedDriver) \
-    P(MineLayer) \
+    B(MountedDriver) \
+    B(MineLayer) \
     P(MountedPassenger) \
-    P(MountedGlyd) \
-    P(MountedHVK) \
-    P(DriverHVK) \
+    B(MountedGlyd) \
+    B(MountedHVK) \
+    B(DriverHVK) \
     B(DriverStart) \
     B(Driver) \
     B(Passenger) \
@@ -154,7 +154,7 @@
     B(Shield) \
     B(RQWalk) \
     B(RQRun) \
-    P(RQTumbleRush) \
+    B(RQTumbleRush) \
     B(Interact) \
     B(JumpInto) \
     B(BasicJump) \
@@ -166,7 +166,7 @@
     B(ForceUsing) \
     B(ForcePush) \
     B(ForcePushed) \
-    P(MountBoost) \
+    B(MountBoost) \
     B(Disabled) \
     B(SideStep) \
     B(MorrakLightning) \
@@ -178,10 +178,10 @@
     P(QKSpinAttack) \
     P(QKChargeAttackEnd) \
     P(SabotageSwarmTarget) \
-    P(EarthQuakeMachine) \
+    B(EarthQuakeMachine) \
     B(SlamRQ) \
-    P(HVKDeath) \
-    P(GLYDKickDismount) \
+    B(HVKDeath) \
+    B(GLYDKickDismount) \
     B(QKMount) \
     B(Dance) \
     V(ThrowBlade) \
@@ -191,8 +191,8 @@
     B(JumpLockIdle) \
     B(JumpLockJumpToTarget) \
     P(Trispindle) \
-    P(WhirlWind) \
-    P(HomingBomb) \
+    B(WhirlWind) \
+    B(HomingBomb) \
     B(ForceBlast) \
     B(ForceThrow) \
     B(LightningBall) \

@@ -60,6 +60,14 @@ public:
     // Turns the turret by the angle at once, its pose shown this frame.
     void RotateInstantly(float angle);
     void SetControlStatus(bool on);
+    // Targeting switched off (mode 4) comes back on in mode 0.
+    void EnableTargeting() {
+        if (m_targetMode == 4) m_targetMode = 0;
+    }
+    // A new target mode, unless targeting is switched off (mode 4 is kept).
+    void SetTargetMode(unsigned int mode) {
+        if (m_targetMode != 4) m_targetMode = mode;
+    }
 
 private:
     void UpdateCustomMatrix();

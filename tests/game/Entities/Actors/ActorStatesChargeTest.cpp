@@ -111,8 +111,8 @@ TEST(ActorChargeStates, SuperChargeHurtsEveryFramePastTwentySecondsAndDiesAtZero
     ChargeActor a;
     a.tmpl.maxHealth = 25.0f;
     a.m_health = 25.0f;
-    a.bastion.bSuperCharge = true;
-    a.Enter(ACTORSTATE_RQTumbleRush);
+    a.Enter(ACTORSTATE_RQTumbleRush);  // a fresh ride: its entry resets the ball
+    a.bastion.bSuperCharge = true;     // charged by the rider's shaking
     a.Enter(ACTORSTATE_Charge);
     EXPECT_STREQ(a.PlayingName(), "Super");
     EXPECT_FLOAT_EQ(a.bastion.collisionDamage, 10.0f) << "a robot without a player rider";
