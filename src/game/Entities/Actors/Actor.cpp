@@ -185,10 +185,6 @@ void SafePoint::SetSafePoint(const QVVector3& pos) {
 
 void SpawnAbility_AttachActorToVehicle(Actor*, Actor*, int) { PLACEHOLDER(); }
 
-bool SabotageMekkanAbility_SwarmGoalActive(const SabotageMekkanAbility*) {
-    PLACEHOLDER();
-    return false;
-}
 QVAnim* ActorDescriptor_CrouchStartAnim(const Actor* a) {
     ActorDescriptor* d = a ? a->Descriptor() : nullptr;
     return d ? d->anims.pCrouchStart : nullptr;

@@ -47,10 +47,8 @@ class HeadLookAtAbility; class WallWalkAbility; class CloakingAbility; class Dan
 class TrispindleMekkanAbility; class EarthQuakeAbility; class WeaponFiringAbility; class ForcePushPower;
 class MorrakLightningPower; class ForceThrowPower;
 
-// What the state requests read of abilities and animation records that come
-// later: the sabotage robot's swarm goal, the descriptor's crouch-start and
-// swing animations.
-bool SabotageMekkanAbility_SwarmGoalActive(const SabotageMekkanAbility* a);
+// What the state requests read of animation records that come later: the
+// descriptor's crouch-start and swing animations.
 QVAnim* ActorDescriptor_CrouchStartAnim(const Actor* a);
 QVAnim* ActorDescriptor_SwingAnim(const Actor* a);
 

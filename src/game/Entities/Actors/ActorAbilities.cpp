@@ -9,14 +9,6 @@ SpawnAbility::SpawnAbility(Actor* actor) {
     PLACEHOLDER();
     m_pActor = actor;
 }
-TrispindleMekkanAbility::TrispindleMekkanAbility(Actor* actor) {
-    PLACEHOLDER();
-    m_pActor = actor;
-}
-SabotageMekkanAbility::SabotageMekkanAbility(Actor* actor) {
-    PLACEHOLDER();
-    m_pActor = actor;
-}
 
 SlideAttackAbility::SlideAttackAbility(Actor* a_pOwner) {
     m_pOwner = a_pOwner;
@@ -43,9 +35,3 @@ void SlideAbility::Init(const GameEntityHandle& h, const QVVector3& vOrig, const
 
 void SpawnAbility_Resolve(SpawnAbility*) { PLACEHOLDER(); }
 
-void SabotageMekkanAbility_Update(SabotageMekkanAbility*) { PLACEHOLDER(); }
-void TrispindleMekkanAbility_Update(TrispindleMekkanAbility*) { PLACEHOLDER(); }
-void TrispindleMekkanAbility::IdleFireUpdate() { PLACEHOLDER(); }
-void SabotageMekkanAbility::ActorStateAttackEnter() { PLACEHOLDER(); }
-void SabotageMekkanAbility::ActorStateAttackUpdate() { PLACEHOLDER(); }
-void SabotageMekkanAbility::ActorStateAttackExit() { PLACEHOLDER(); }

@@ -10,9 +10,11 @@
 #include "game/Entities/Actors/HoverAbility.h"
 #include "game/Entities/Actors/MountableAbility.h"
 #include "game/Entities/Actors/RangedAttackAbility.h"
+#include "game/Entities/Actors/SabotageMekkanAbility.h"
 #include "game/Entities/Actors/SecondaryAbility.h"
 #include "game/Entities/Actors/SpamButtonAbility.h"
 #include "game/Entities/Actors/StrafeAbility.h"
+#include "game/Entities/Actors/TrispindleMekkanAbility.h"
 #include "game/Entities/Actors/TurretAbility.h"
 #include "game/Entities/Actors/VehicleAbility.h"
 #include "game/GameUser/GameActorHandle.h"
@@ -172,31 +174,6 @@ public:
     bool StateUpdate();
 };
 
-// The sabotage robot's own part of its attacks: hooks of the actor's attack state.
-class SabotageMekkanAbility : public QVHeapObject {
-public:
-    Actor* m_pActor = nullptr;
-    // The swarm: a swarm action runs; the ring position held round the hero
-    // (0, 1, 2, or -1 for none) and that hero.
-    bool m_bSwarmGoalActive = false;
-    int m_iSwarmTargetPosition = -1;
-    GameActorHandle m_hTargetActor;
-    // The beam laser fired from the weapon slot: where it aims, that it
-    // fires, and whether the ability has placed its own target yet.
-    QVVector3 m_vLaserBeamTargetPosition;
-    bool m_bFiringLaserBeam = false;
-    bool m_bLaserTargetSet = false;
-    explicit SabotageMekkanAbility(Actor* actor);
-    // The hover: the height the robot's hover is measured from, the height
-    // above it to reach, and whether it is reached within the tolerance.
-    void SetBaseHeight(float y);
-    void SetDesiredHoverHeight(float h);
-    bool HoverHeightAchieved(float tolerance) const;
-    void ActorStateAttackEnter();
-    void ActorStateAttackUpdate();
-    void ActorStateAttackExit();
-};
-
 // Swinging on a bar. vTargetPos is the grip point (during a jump toward a
 // bar, the grip point plus vHandOffset); vTargetDir is the swing direction,
 // the bar's forward. A drop from a rail leaves the bar's point and normal here.
@@ -288,27 +265,6 @@ public:
     // Spawns the carried actor from the spawn point of that unique id (its own for 0).
     void Spawn(unsigned int uid);
 };
-// The three-legged robot: its guns, destroyed one by one.
-class TrispindleMekkanAbility : public QVHeapObject {
-public:
-    Actor* m_pActor = nullptr;
-    int m_iGunsDestroyed = 0;
-    bool m_GunsDestroyed[3] = {};
-    bool m_bCameraAttached = false;
-    float m_fOriginalYaw = 0.0f;    // the yaw an attack started from, returned to at its end
-    float m_fLastAttackYaw = 0.0f;  // the yaw the attack turned to
-    // The launch off its rails while a force hold event holds it, and the
-    // cameras and banter of a player riding its gun rails.
-    bool m_bGunFlicked = false, m_bBanterGunFlicked = false, m_bDeathEventReady = false;
-    float m_fGunFlickTimer = 0.0f, m_fTimeGunFlicked = 0.0f;
-    bool m_bCameraLaunched = false, m_bPlayerOnGun = false, m_bGunSensorBanterPlayer = false;
-    float m_fTimeOnGun = 0.0f, m_fTimeGunDestroyed = 0.0f;
-    bool m_bGunDestroyed = false, m_bGunDestroyedBanterPlayed = false;
-    explicit TrispindleMekkanAbility(Actor* actor);
-    // The attack and idle-fire states' firing: reloads, charges or fires the active item.
-    void IdleFireUpdate();
-};
-
 // Further operations the actor calls on them.
 void AutoBlockAbility_Deinit(AutoBlockAbility* a);
 void SpawnAbility_Resolve(SpawnAbility* a);
@@ -322,8 +278,6 @@ void ForcePushPower_ForcePush(ForcePushPower* a);
 // frame's step (true when the power has ended).
 void MorrakLightningPower_Enter(MorrakLightningPower* a);
 bool MorrakLightningPower_StateUpdate(MorrakLightningPower* a);
-void SabotageMekkanAbility_Update(SabotageMekkanAbility* a);
-void TrispindleMekkanAbility_Update(TrispindleMekkanAbility* a);
 void MorrakLightningPower_Update(MorrakLightningPower* a);
 void IKAbility_Update(IKAbility* a);
 void ShieldAbility_Update(ShieldAbility* a);

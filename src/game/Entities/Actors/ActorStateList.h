@@ -171,13 +171,13 @@
     B(SideStep) \
     B(MorrakLightning) \
     B(Cutscene) \
-    P(QKHover) \
-    P(QKHoverLand) \
-    P(QKHoverTakeOff) \
-    P(QKChargeAttack) \
-    P(QKSpinAttack) \
-    P(QKChargeAttackEnd) \
-    P(SabotageSwarmTarget) \
+    B(QKHover) \
+    B(QKHoverLand) \
+    B(QKHoverTakeOff) \
+    B(QKChargeAttack) \
+    B(QKSpinAttack) \
+    B(QKChargeAttackEnd) \
+    B(SabotageSwarmTarget) \
     B(EarthQuakeMachine) \
     B(SlamRQ) \
     B(HVKDeath) \
@@ -190,7 +190,7 @@
     B(JumpLock) \
     B(JumpLockIdle) \
     B(JumpLockJumpToTarget) \
-    P(Trispindle) \
+    B(Trispindle) \
     B(WhirlWind) \
     B(HomingBomb) \
     B(ForceBlast) \

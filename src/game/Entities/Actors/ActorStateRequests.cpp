@@ -2,6 +2,7 @@
 // fire) becomes the state that suits the actor's kind and abilities, or is
 // refused, before the state machine changes state.
 #include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/SabotageMekkanAbility.h"
 #include "qv/core/Debug.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVUtil.h"
@@ -46,7 +47,7 @@ void Actor::SetState(int iActorState, bool bReenterState, bool bSwitchDirection)
         }
         if (HasAbility(AA_Vehicle, true)) s = ACTORSTATE_HoverIdle;
         if (HasAbility(AA_SabotageMekkan, true) && pSabotageMekkanAbility &&
-            SabotageMekkanAbility_SwarmGoalActive(pSabotageMekkanAbility))
+            pSabotageMekkanAbility->m_bSwarmGoalActive)
             s = ACTORSTATE_SabotageSwarmTarget;
         CheckRequestedState(&s);
         break;

@@ -145,8 +145,8 @@ void Actor::Update() {
         for (int i = 0; i < t->numTurrets; i++) pTurretAbility[i].Update();
     if (pCloakingAbility) CloakingAbility_Update(pCloakingAbility);
     if (pForcePushPower) ForcePushPower_Update(pForcePushPower);
-    if (pSabotageMekkanAbility) SabotageMekkanAbility_Update(pSabotageMekkanAbility);
-    if (pTrispindleMekkanAbility) TrispindleMekkanAbility_Update(pTrispindleMekkanAbility);
+    if (pSabotageMekkanAbility) pSabotageMekkanAbility->Update();
+    if (pTrispindleMekkanAbility) pTrispindleMekkanAbility->Update();
     AttackSystem_Update();
     SliceSystem_Update();
     if (!IsDead(false)) ForceSystem_Update();

@@ -19,7 +19,6 @@
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/core/FrameGlobals.h"
-#include "support/game/TestSabotageMekkanAbility.h"
 
 namespace robots {
 namespace {
@@ -251,7 +250,6 @@ TEST_F(AIRobotActionsTest, SabotageRobotLandsOnItsPointFacingItsTargetAndLetsATa
     fighter->tmpl.eGameActorType = GAT_SabotageMekkan;
     SabotageMekkanAbility sabotage(fighter.get());
     fighter->pSabotageMekkanAbility = &sabotage;
-    TestSabotageMekkan_Reset();
     CoverPointReflect record;
     record.Init();
     record.LoadDone();
@@ -270,9 +268,8 @@ TEST_F(AIRobotActionsTest, SabotageRobotLandsOnItsPointFacingItsTargetAndLetsATa
     EXPECT_NEAR(fighter->ai.vFaceDirection.y, 0.0f, 1e-5f);
     EXPECT_NEAR(fighter->ai.vDesiredMoveDirection.z, facing.z, 1e-5f);
     EXPECT_EQ(fighter->ai.fMoveMagnitude, 0.0f);
-    EXPECT_EQ(TestSabotageMekkan().baseHeights, 1);
-    EXPECT_EQ(TestSabotageMekkan().baseHeight, 40.0f);
-    EXPECT_EQ(TestSabotageMekkan().hoverHeight, 0.0f);
+    EXPECT_EQ(sabotage.m_fBaseHeight, 40.0f);
+    EXPECT_EQ(sabotage.m_fDesiredHoverHeight, 0.0f);
 
     // The point is locked again each frame; taken by another, it is let go the frame after.
     gFrameCounter++;
