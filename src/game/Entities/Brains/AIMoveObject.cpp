@@ -218,10 +218,11 @@ void AIMoveObject::State_MoveToTargetPosition_Update() {
     } else if (T) {
         inside = distance <= tolerance;
     } else if (endNode) {
-        if (!m_bReachedEndNode)
-            dest = endNode->GetClosestPoint(pos, flat, tolerance, &m_bReachedEndNode);
-        else
-            dest = m_pNav->GetDestinationPos();
+        if (!m_bReachedEndNode) dest = endNode->GetClosestPoint(pos, flat, tolerance, &m_bReachedEndNode);
+        // Inside the end node's region (found now or before) the walk goes on to the
+        // destination itself: the region's closest point would be the actor's own place,
+        // which gives no direction.
+        if (m_bReachedEndNode) dest = m_pNav->GetDestinationPos();
         inside = distance <= tolerance;
     } else if (N) {
         dest = N->GetClosestPoint(pos, true, 10.0f, &inside);

@@ -144,6 +144,27 @@ TEST_F(AIMoveObjectTest, AClosedNextNodeHoldsTheActorFacingAlongThePath) {
     EXPECT_NEAR(actor.ai.fMoveMagnitude, 0.3f, 1e-5f) << "a walk link";
 }
 
+// A plain destination beyond the path's end node, with the actor already inside that
+// node's region (its sphere widened to the tolerance): the walk goes straight on to the
+// destination from the first frame.
+TEST_F(AIMoveObjectTest, InsideTheEndNodesRegionTheWalkHeadsForTheDestination) {
+    MoveTestActor actor;
+    actor.ai.SetNodeGraph(Graph(ThreeNodeGraphText()));
+    actor.Place(QVVector3(1150.3f, 0.0f, 40.7f));  // off B's sphere, within 250 of its centre
+    const QVVector3 dest(1400.3f, 0.0f, -209.3f);  // 354 away, south-east
+    AIMoveObject* move = actor.Move();
+    move->SetTargetPos(dest, 250.0f, false, false);
+    ASSERT_TRUE(actor.UpdateUntil(AIMoveObject::STATE_MoveToTargetPosition));
+    ASSERT_EQ(actor.Nav()->m_pEndNode, Node(1));
+    for (int frame = 0; frame < 3; frame++) {
+        move->Update();
+        ASSERT_EQ(move->GetState(), AIMoveObject::STATE_MoveToTargetPosition) << frame;
+        EXPECT_NEAR(actor.ai.vDesiredMoveDirection.x, 0.7071f, 1e-3f) << frame;
+        EXPECT_NEAR(actor.ai.vDesiredMoveDirection.z, -0.7071f, 1e-3f) << frame;
+        EXPECT_NEAR(actor.ai.fMoveMagnitude, 353.6f / 500.0f, 1e-3f) << frame;
+    }
+}
+
 // The actor stepped by its brain's direction x magnitude x 600 x dt; the states it went through.
 unsigned int WalkTo(MoveTestActor& actor, NNode* goal, int frames) {
     unsigned int seen = 0;
