@@ -6,8 +6,13 @@
 // rolling ride and the mount boost. For 600 frames of each a rider's brain
 // presses, holds and releases the buttons, shakes the remote and pushes the
 // stick at random (the draws seeded by the input), and now and then the rider
-// jumps off, so the driverless branches run too. Everything is torn down
-// after each input.
+// jumps off, so the driverless branches run too. Then a sabotage robot of the
+// type (its "pSabotageMekkanData" and homing-bomb records read) runs through
+// its hover, landing, take-off, charge, glide, spin and swarm states against
+// a target that wanders at random, on a ring drawn from the input; and a
+// three-legged robot of the type keeps its body spheres and timers for 600
+// frames with its flags raised at random. Everything is torn down after each
+// input.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -16,6 +21,8 @@
 #include "FuzzSupport.h"
 #include "game/Entities/Actors/ActorTemplateRecords.h"
 #include "game/Entities/Actors/BastionMekkanAbility.h"
+#include "game/Entities/Actors/SabotageMekkanAbility.h"
+#include "game/Entities/Actors/TrispindleMekkanAbility.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/SaveGameData.h"
 #include "qv/core/FrameGlobals.h"
@@ -153,6 +160,63 @@ void Ride(ActorTemplateReflect* t, int state, uint32_t seed) {
     hero.pBrain = &hero.brain;
 }
 
+const int kSabotageStates[] = {ACTORSTATE_QKHoverTakeOff, ACTORSTATE_QKHover,          ACTORSTATE_QKChargeAttack,
+                               ACTORSTATE_QKChargeAttackEnd, ACTORSTATE_QKSpinAttack,   ACTORSTATE_SabotageSwarmTarget,
+                               ACTORSTATE_QKHoverLand};
+
+// A sabotage robot in each of its states, swarming a rider that wanders.
+void Sabotage(ActorTemplateReflect* t, uint32_t seed) {
+    FuzzRider hero;
+    FuzzRobot robot(t);
+    ResolveToyAnims(t, robot.desc);
+    RiderBrain brain(seed);
+    SabotageMekkanAbility ability(&robot);
+    robot.pSabotageMekkanAbility = &ability;
+    robot.pBrain = &brain;
+    brain.target = &hero;
+    ability.m_hTargetActor = &hero;
+    ability.m_iSwarmTargetPosition = (int)(brain.Draw() % 5) - 1;
+    ability.m_bSwarmGoalActive = brain.Draw() % 2;
+    ability.SetDesiredHoverHeight((float)(brain.Draw() % 600));
+    if (brain.Draw() % 2) ability.SetBaseHeight((float)(brain.Draw() % 400));
+    robot.m.Translation3() = QVVector3(0, 300, 1500);
+    for (int state : kSabotageStates) {
+        robot.sm.SetState(state, true);
+        for (int f = 0; f < kFrames / 7; f++) {
+            const uint32_t d = brain.Draw();
+            if (d % 31 == 0) hero.m.Translation3() = QVVector3((float)(d >> 8 & 0xfff) - 2048.0f, (float)(d >> 20 & 0x1ff),
+                                                                (float)(d >> 4 & 0xfff) - 2048.0f);
+            if (d % 53 == 0) ability.StopBlades();
+            if (d % 59 == 0) ability.StartBlades();
+            if (d % 13 == 0) robot.FinishAnim();
+            robot.sm.Update();
+            ability.Update();
+            robot.animator.Update(gUpdateTimeDelta);
+            if (robot.sm.iState != state) robot.sm.SetState(state, true);
+        }
+    }
+    robot.sm.Exit();
+    robot.pSabotageMekkanAbility = nullptr;
+    robot.pBrain = &robot.brain;
+}
+
+// A three-legged robot of the type: its spheres and timers.
+void Trispindle(ActorTemplateReflect* t, uint32_t seed) {
+    FuzzRobot robot(t);
+    RiderBrain brain(seed);
+    TrispindleMekkanAbility tri(&robot);
+    for (int f = 0; f < kFrames; f++) {
+        const uint32_t d = brain.Draw();
+        tri.m_bGunDestroyed |= d % 41 == 0;
+        tri.m_bBanterGunFlicked |= d % 43 == 0;
+        tri.m_bDeathEventStarted |= d % 47 == 0;
+        tri.m_bPlayerOnGun = d % 2;
+        tri.Update();
+        if (d % 7 == 0) tri.IdleFireUpdate();
+    }
+    robot.sm.Exit();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -176,6 +240,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         t->numTurrets = 0;
         uint32_t s = seed;
         for (int state : kStates) Ride(t, state, s++);
+        Sabotage(t, s++);
+        Trispindle(t, s++);
         t->Deinit();
         delete t;
     });

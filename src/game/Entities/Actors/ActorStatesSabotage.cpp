@@ -16,6 +16,7 @@
 #include "game/QVPhysics/QVPhysics.h"
 #include "gameplay/TZMath.h"
 #include "gameplay/TZSpline.h"
+#include "qv/core/Debug.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/math/QVRand.h"
 #include "qv/math/QVVector4.h"
@@ -90,6 +91,16 @@ float SpinSpeed(float range) {
     return r;
 }
 
+// One line of the run's output for each move of the robot's fight: it
+// hovers, charges, swarms its target, or reaches its orbit round it.
+void ReportMove(const Actor* a, const char* what, const Actor* target) {
+    auto name = [](const GameEntity* e) { return e->pDescriptor && e->pDescriptor->pName ? e->pDescriptor->pName : "?"; };
+    if (target)
+        OSReport("Sabotage: %s %d %s %s %d\n", name(a), a->uniqueID, what, name(target), target->uniqueID);
+    else
+        OSReport("Sabotage: %s %d %s\n", name(a), a->uniqueID, what);
+}
+
 float HorizontalDistance(const QVVector3& a, const QVVector3& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
@@ -149,6 +160,7 @@ Matrix ChargeFrame(Actor* a, const QVVector3& origin) {
 // Hover, landing, take-off
 
 void Actor::State_QKHover_Enter() {
+    ReportMove(this, "hovers", nullptr);
     if (ActorAnims* an = AnimsOf(this)) Play(this, an->pRun);
     m_iMoveTypeOverride = 0;
 }
@@ -223,6 +235,7 @@ void Actor::State_QKChargeAttack_Enter() {
     SabotageMekkanAbility* s = pSabotageMekkanAbility;
     if (!s) return;
     Actor* target = BrainTargetActor(this);
+    ReportMove(this, "charges", target);
     const QVVector3 pos = GetPosition();
     s->m_fChargeDistanceMultiplier = 1.0f;
     s->m_fChargeSplineTime = 0.0f;
@@ -324,6 +337,7 @@ void Actor::State_SabotageSwarmTarget_Enter() {
     if (ActorAnims* an = AnimsOf(this)) Play(this, an->pAttackIdle);
     SabotageMekkanAbility* s = pSabotageMekkanAbility;
     if (!s) return;
+    ReportMove(this, "swarms", s->m_hTargetActor.IsValid() ? s->m_hTargetActor.pActor : BrainTargetActor(this));
     const float r = SpinSpeed(0.011f);
     s->SwarmTarget_fSpinRotation = r < 0.0f ? -0.002f : 0.002f;
     s->SwarmTarget_bSpeedUp = true;
@@ -367,6 +381,7 @@ void Actor::State_SabotageSwarmTarget_Update() {
         if (step.MagSquared() < kMoveToSplineArrivedSqr) {
             s->m_bMoveToSpline = false;
             s->SwarmTarget_bLockedOn = true;
+            ReportMove(this, "circles", T);
         }
         const QVVector3 toT = tpos - pos;
         const float c = std::clamp(TZMath_GetPitch(toT), kMaxPitchDown, kMaxPitchUp);
