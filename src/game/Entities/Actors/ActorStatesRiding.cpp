@@ -137,6 +137,21 @@ void Actor::State_DriverStart_Exit() { EnableHeadLookAt(this); }
 
 // Driving.
 
+namespace {
+
+const char* TypeName(const Actor* a) { return a->pDescriptor && a->pDescriptor->pName ? a->pDescriptor->pName : "?"; }
+
+// A player's actor says where it takes over and leaves its mount, one line
+// each, so that a run shows the ride.
+void ReportRide(const Actor* rider, const Actor* mount, const char* what) {
+    if (!rider->pPlayerInfo || !mount) return;
+    const QVVector3 p = mount->GetPosition();
+    OSReport("Actor: %s %d %s %s %d at (%.0f, %.0f, %.0f)\n", TypeName(rider), rider->uniqueID, what, TypeName(mount),
+             mount->uniqueID, p.x, p.y, p.z);
+}
+
+}  // namespace
+
 void Actor::State_Driver_Enter() {
     if (const MountSetup* s = m_mount.pSetup; s && s->pEnter) {
         const MountSetup::EnterExitFunc enter = s->pEnter;
@@ -145,6 +160,7 @@ void Actor::State_Driver_Enter() {
     DisableHeadLookAt(this);
     if (pWeaponLookAtAbility) WeaponLookAtAbility_SetEnabled(pWeaponLookAtAbility, false);
     Actor* mount = GetMount();
+    ReportRide(this, mount, "drives");
     if (HumanPlayer(this) && mount)
         if (PlayerProgressData* p = pPlayerInfo->GetPlayerProgressData()) {
             const ActorTemplateReflect* t = TemplateOf(mount);
@@ -202,6 +218,7 @@ void Actor::State_Driver_Update() {
 
 void Actor::State_Driver_Exit() {
     Actor* mount = GetMount();
+    ReportRide(this, mount, "leaves");
     GameEntity* target = mount;
     int group = m_mount.refPoint;
     if (!mount && pJumpAbility) {

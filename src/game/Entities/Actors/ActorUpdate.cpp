@@ -326,7 +326,8 @@ void Actor::TeleportTransform(const Matrix& m, bool bUpdateAttachments) {
 namespace {
 
 // The first wall jump, vault, rail walk, ledge grab, shimmy round a corner,
-// ledge climb, sprint, steep slide and cheat move of a player's character
+// ledge climb, sprint, steep slide, cheat move, landing on an actor and ride
+// as a driver of a player's character
 // each give one line of the debug output, so that a run shows the level's
 // moves.
 void ReportFirstMove(Actor* a) {
@@ -345,7 +346,9 @@ void ReportFirstMove(Actor* a) {
                   {ACTORSTATE_LedgeClimb, 32, "ledge climb"},
                   {ACTORSTATE_Sprint, 64, "sprint"},
                   {ACTORSTATE_SteepSlopeSlide, 128, "steep slide"},
-                  {ACTORSTATE_CheatMove, 256, "cheat move"}};
+                  {ACTORSTATE_CheatMove, 256, "cheat move"},
+                  {ACTORSTATE_JumpToActorLand, 512, "landing on an actor"},
+                  {ACTORSTATE_Driver, 1024, "ride as a driver"}};
     for (const auto& m : kMoves)
         if (a->pSM->iState == m.state && !(a->m_iMovesReported & m.bit)) {
             a->m_iMovesReported |= m.bit;

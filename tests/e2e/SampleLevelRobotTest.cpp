@@ -1,0 +1,125 @@
+// The robot yard, the sample level "t7" (data/input/robot.txt): the player
+// character, the sample hero, jumps toward the robot "TestRobot", locks on to
+// the top of its head with a double jump, lands there, takes it over with the
+// melee button and drives it with the stick, north, east and west, until it
+// jumps off again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/Entities/World.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/PlayerManager.h"
+#include "gameplay/TZMath.h"
+#include "qv/core/FrameGlobals.h"
+#include "support/WatchedLevel.h"
+
+// Its own namespace: the end-to-end tests are compiled together.
+namespace robot {
+namespace {
+
+// The robot's unique id in "t7_a.lv3".
+constexpr int kRobotId = 30;
+
+// The hero and the robot before each update, with the update's frame (the
+// frame of the input script).
+struct Frame {
+    int frame;
+    int heroState;
+    float heroX, heroY, heroZ;
+    int state;
+    float x, z, yaw;
+    bool driven;
+};
+std::vector<Frame> sFrames;
+
+void Watch(int) {
+    GameEntity* e = World::Find(kRobotId);
+    Actor* a = e && e->IsActor() ? static_cast<Actor*>(e) : nullptr;
+    PlayerManager* pm = PlayerManager::Get();
+    PlayerInfo* p = pm ? pm->pPlayers[0] : nullptr;
+    Actor* hero = p && p->hEntity.IsValid() ? p->hEntity.pActor : nullptr;
+    if (!a || !a->pSM || !a->pLocalToWorld || !hero || !hero->pSM || !hero->pLocalToWorld) return;
+    const float* m = a->pLocalToWorld->m[3];
+    const float* h = hero->pLocalToWorld->m[3];
+    sFrames.push_back({gFrameCounter + 1, hero->pSM->iState, h[0], h[1], h[2], a->pSM->iState, m[0], m[2], a->fYaw,
+                       a->GetDriver() != nullptr});
+}
+
+// The watched frame of the script's frame (null when it was not watched).
+const Frame* At(int frame) {
+    for (const Frame& f : sFrames)
+        if (f.frame == frame) return &f;
+    return nullptr;
+}
+
+// Says where the robot went too (every tenth frame) when the check fails.
+int Failed(const char* what) {
+    for (size_t i = 0; i < sFrames.size(); i += 10)
+        fprintf(stderr, "  frame %d: robot state %d at %.1f %.1f yaw %.2f%s\n", sFrames[i].frame, sFrames[i].state,
+                sFrames[i].x, sFrames[i].z, sFrames[i].yaw, sFrames[i].driven ? " driven" : "");
+    return gWatched.Failed("robot", what);
+}
+
+// How far apart two yaws are.
+float Apart(float a, float b) { return std::fabs(TZMath_GetSmallestAngle(a, b)); }
+
+// The yaw of a direction on the ground.
+float YawOf(float x, float z) { return TZMath_GetYaw(QVVector3(x, 0.0f, z)); }
+
+bool Printed(const char* prefix) {
+    for (const std::string& line : gWatched.out)
+        if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+int Check() {
+    const std::vector<WatchedFrame>& seen = gWatched.seen;
+    if (seen.empty() || sFrames.empty()) return Failed("no hero or no robot");
+    // The way on: the landing on the robot, the start of the ride, the ride.
+    const size_t land = gWatched.First(ACTORSTATE_JumpToActorLand), start = gWatched.First(ACTORSTATE_DriverStart),
+                 drive = gWatched.First(ACTORSTATE_Driver);
+    if (land == seen.size()) return Failed("never landed on the robot");
+    if (start == seen.size() || start < land) return Failed("never took the robot over");
+    if (drive == seen.size() || drive < start) return Failed("never drove the robot");
+    if (!Printed("Actor: the player's first landing on an actor") || !Printed("Actor: the player's first ride as a driver") ||
+        !Printed("Actor: TestHero 1 drives TestRobot 30 at ") || !Printed("Actor: TestHero 1 leaves TestRobot 30 at "))
+        return Failed("the ride's lines are missing");
+
+    // While it drives, the hero stands on the top of the robot's head, and the
+    // robot is in its ridden state with a driver.
+    int ridden = 0;
+    for (const Frame& f : sFrames) {
+        if (f.heroState != ACTORSTATE_Driver) continue;
+        if (std::hypot(f.heroX - f.x, f.heroZ - f.z) > 30.0f || f.heroY < 150.0f)
+            return Failed("the driver is not on the robot's head");
+        if (f.state == ACTORSTATE_MountedDriver && f.driven) ridden++;
+    }
+    if (ridden < 300) return Failed("the robot was not ridden for five seconds");
+
+    // The stick steers it: north from frame 340 (the way it faces from the
+    // start), east from frame 500 (the stick's left), west from frame 640.
+    const Frame *first = &sFrames.front(), *north = At(490), *east = At(630), *west = At(735), *last = &sFrames.back();
+    if (!north || !east || !west) return Failed("the run is too short");
+    if (Apart(first->yaw, YawOf(0.0f, -1.0f)) > 0.1f) return Failed("the robot did not start facing north");
+    if (Apart(north->yaw, YawOf(0.0f, -1.0f)) > 0.2f) return Failed("the robot did not keep north");
+    if (Apart(east->yaw, YawOf(1.0f, 0.0f)) > 0.2f) return Failed("the robot did not turn east");
+    if (Apart(west->yaw, YawOf(-1.0f, 0.0f)) > 0.2f) return Failed("the robot did not turn west");
+
+    // The jump off: the hero is back on the ground, the robot has no driver.
+    if (seen.back().y > 5.0f || seen.back().state == ACTORSTATE_Driver) return Failed("did not get off the robot");
+    if (last->driven) return Failed("the robot still has a driver");
+    return 0;
+}
+
+TEST(SampleLevelRobot, TheHeroJumpsOntoTheRobotAndDrivesIt) {
+    sFrames.clear();
+    gWatched.onUpdate = Watch;
+    ExpectWatchedLevelPasses("robot", "robot.txt", 900, Check, "t7");
+    gWatched.onUpdate = nullptr;
+}
+
+}  // namespace
+}  // namespace robot
