@@ -35,8 +35,7 @@ void UpdateWildFirePrimary(Actor* mount);
 // up to the level's count, then the driver falls off.
 void UpdateWildFireSecondary(Actor* mount);
 
-// Output lines: the rider got on the robot; the robot started laying its nth mine.
-void ReportRide(Actor* rider, Actor* mount);
+// An output line: the mine layer drops its nth mine where it stands.
 void ReportMine(Actor* mount, int n);
 
 // The earthquake machine's shock strength for a slam in its timed window, at

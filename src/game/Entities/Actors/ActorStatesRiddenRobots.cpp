@@ -45,8 +45,8 @@ constexpr float kMineInterval = 0.5f;
 constexpr float kMineSpacing = 100.0f;
 // The chargeable turret's driver falls off this long after the last shot.
 constexpr float kChargedFallOffTime = 0.2f;
-// The mount-boost animation's launch event.
-constexpr int kEventLaunch = 14;
+// Animation events: the firing's drop of a mine, the mount boost's launch.
+constexpr int kEventFire = 12, kEventLaunch = 14;
 constexpr float kNearZero = 1e-6f;
 
 bool Peek(Actor* a, GameInputAction g) { return a->pBrain && a->pBrain->PeekPressed(g); }
@@ -130,13 +130,9 @@ const char* TypeName(const Actor* a) {
 }
 }  // namespace
 
-void ReportRide(Actor* rider, Actor* mount) {
-    OSReport("Actor: %s %d rides %s %d\n", TypeName(rider), rider->uniqueID, TypeName(mount), mount->uniqueID);
-}
-
 void ReportMine(Actor* mount, int n) {
     const QVVector3 p = mount->GetPosition();
-    OSReport("Actor: %s %d lays mine %d at %.0f %.0f %.0f\n", TypeName(mount), mount->uniqueID, n, p.x, p.y, p.z);
+    OSReport("Actor: %s %d lays mine %d at (%.0f, %.0f, %.0f)\n", TypeName(mount), mount->uniqueID, n, p.x, p.y, p.z);
 }
 
 // The toy records by upgrade level.
@@ -304,7 +300,6 @@ void Actor::State_MineLayer_Enter() {
     Pop(this, GIA_Melee);
     m_pToyLayer = pAnimator ? pAnimator->CreateLayer("MineFire") : nullptr;
     if (m_pToyLayer) m_pToyLayer->pPlayAnim = nullptr;
-    if (Actor* driver = GetMountDriver()) ReportRide(driver, this);
 }
 
 void Actor::State_MineLayer_Update() {
@@ -325,7 +320,6 @@ void Actor::State_MineLayer_Update() {
             SyncDriverAnims(ADF_MineLay, kTween, 0.0f);
             m_shotCounter++;
             m_aTimer = 0.0f;
-            ReportMine(this, m_shotCounter);
         }
         if (m_shotCounter >= mines && m_aTimer > kMineInterval) {
             driver->SetState(ACTORSTATE_FallFromActorLand);
@@ -350,6 +344,9 @@ void Actor::State_MineLayer_Update() {
         }
     }
     m_attacked = 2.0f;
+    // The firing's "Fire" event drops the mine (the weapon's event of the actor's update).
+    if (m_pToyLayer && m_pToyLayer->IsActive() && m_pToyLayer->pPlayAnim->CheckEvent(kEventFire))
+        ReportMine(this, m_shotCounter);
 }
 
 void Actor::State_MineLayer_Exit() {
