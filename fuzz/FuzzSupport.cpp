@@ -7,12 +7,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include "../tests/support/TestCollisionWorld.h"
 #include "../tests/support/TestScene.h"
 #include "IniCompiler.h"
 #include "ToolCommands.h"
 #include "gameplay/TZCommonProperties.h"
 #include "gameplay/TZPropEx.h"
 #include "game/Messages/GameMessages.h"
+#include "game/QVPhysics/CollisionManager.h"
 #include "game/Script/GameScript.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVCommandLine.h"
@@ -211,4 +213,41 @@ uint32_t Fuzz_Draw(uint32_t& state) {
     state ^= state >> 17;
     state ^= state << 5;
     return state;
+}
+
+struct FuzzPhysicsStage::Parts {
+    QVHeap mainHeap, mem2Heap;
+    float oldDelta = 0.0f;
+    CollisionManager collisions;
+    TestCollisionWorld world;
+};
+
+FuzzPhysicsStage::FuzzPhysicsStage(int bytes, float half) : parts(new Parts) {
+    QVHeap::InitModule();
+    QVHeap::SetTempMemOverrideStatus(false);
+    static void* mem1 = aligned_alloc(64, (size_t)bytes);  // taken once, reused by every input
+    static void* mem2 = aligned_alloc(64, (size_t)bytes);
+    parts->mem2Heap.Init(bytes, 800, "MainHeapMem2", mem2, true);
+    parts->mainHeap.Init(bytes, 0, "Main", mem1, false);
+    parts->mainHeap.pPartnerHeap = &parts->mem2Heap;
+    parts->mainHeap.Push();
+    QVResource::sWorkingChunkID = -1;
+    QVResource::sWorkingChunkIndex = -1;
+    parts->oldDelta = gUpdateTimeDelta;
+    gUpdateTimeDelta = 1.0f / 60.0f;
+    parts->collisions.Init();
+    parts->world.AddFloor(0.0f, -half, -half, half, half);
+}
+
+CollisionManager* FuzzPhysicsStage::Collisions() { return &parts->collisions; }
+TestCollisionWorld* FuzzPhysicsStage::World() { return &parts->world; }
+void FuzzPhysicsStage::Start() { parts->world.Start(); }
+
+FuzzPhysicsStage::~FuzzPhysicsStage() {
+    parts->world.Stop();
+    parts->collisions.Deinit();
+    gUpdateTimeDelta = parts->oldDelta;
+    while (QVHeap::Current()) QVHeap::Pop();
+    QVHeap::InitModule();
+    delete parts;
 }

@@ -73,6 +73,30 @@ private:
     Parts* parts;
 };
 
+// What the targets that play actors in a physics world stand on: the game's
+// main heap and its second-memory partner over two arenas taken once per
+// process (`bytes` each, the same for every call), no working chunk, a frame
+// time of 1/60 s, the game's collision table (which starts physics and moves
+// the bodies each frame) and a collision world with a floor at height 0 from
+// -`half` to `half` on both axes (add boxes before `Start`). The destructor
+// ends them all and puts the frame time back.
+class CollisionManager;
+class TestCollisionWorld;
+class FuzzPhysicsStage {
+public:
+    FuzzPhysicsStage(int bytes, float half);
+    ~FuzzPhysicsStage();
+    FuzzPhysicsStage(const FuzzPhysicsStage&) = delete;
+    FuzzPhysicsStage& operator=(const FuzzPhysicsStage&) = delete;
+    CollisionManager* Collisions();
+    TestCollisionWorld* World();
+    void Start();
+
+private:
+    struct Parts;
+    Parts* parts;
+};
+
 // Runs a `qvtool` command as the program would ("ini", {"compile", IN, OUT});
 // returns its exit code.
 int Fuzz_Tool(const char* command, const std::vector<std::string>& args);

@@ -21,7 +21,7 @@
 #include "../../tests/support/TestCollisionWorld.h"
 #include "../../tests/support/TestScene.h"
 #include "../../tests/support/game/TestAnimSet.h"
-#include "../../tests/support/game/TestBrain.h"
+#include "FuzzBrain.h"
 #include "FuzzSupport.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAttackData.h"
@@ -38,42 +38,6 @@ const int kArena = 32 << 20;
 const int kChunkMem = 4 << 20;
 const int kFrames = 600;
 const int kMaxItems = 8;
-
-// Presses, holds and releases of the fighting buttons and a stick, drawn
-// anew each frame from a seed the input gives.
-class RandomBrain : public TestBrain {
-public:
-    explicit RandomBrain(uint32_t seed) : state(seed | 1u) {}
-    void Update() override {
-        prevHeld = held;
-        unsigned long long next = 0;
-        for (GameInputAction a : kActions)
-            if (Draw() % 4 == 0) next |= 1ull << a;
-        held = next;
-        pressed |= held & ~prevHeld;
-        const uint32_t d = Draw();
-        magnitude = (float)(d % 5) * 0.25f;
-        const float angle = (float)(d >> 8 & 0xff) * (6.2831853f / 256.0f);
-        move = QVVector3(std::sin(angle), 0.0f, -std::cos(angle));
-        face = move;
-    }
-    bool Pressed(GameInputAction a) override { return ((held & ~prevHeld) >> a) & 1; }
-    bool Released(GameInputAction a) override { return ((prevHeld & ~held) >> a) & 1; }
-    float GetState(GameInputAction a) override { return Held(a) ? 1.0f : 0.0f; }
-    float GetPrevState(GameInputAction a) override { return (prevHeld >> a) & 1 ? 1.0f : 0.0f; }
-
-private:
-    static constexpr GameInputAction kActions[] = {GIA_Melee, GIA_Jump, GIA_Force, GIA_Sprint, GIA_Interact,
-                                                   GIA_FirePrimary};
-    uint32_t state;
-    unsigned long long prevHeld = 0;
-    uint32_t Draw() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-};
 
 // The item sections of the text, in order (the first kMaxItems).
 std::vector<std::string> ItemSections(QVIni* items) {
@@ -147,7 +111,7 @@ void Fight(QVIni* attacks, QVIni* models, uint32_t seed, CollisionManager* colli
     }
     Actor* fighter = d ? MakeActor(d, models, "Fighter") : nullptr;
     Actor* dummy = d ? MakeActor(d, models, "Dummy") : nullptr;
-    RandomBrain brain(seed);
+    FuzzRandomBrain brain(seed, {GIA_Melee, GIA_Jump, GIA_Force, GIA_Sprint, GIA_Interact, GIA_FirePrimary});
     if (fighter && dummy) {
         slot->ResolveAllProps();
         slot->ResetAllProps();
@@ -191,26 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz_StartGameModules();
     const uint32_t seed = Fuzz_Seed(data, size);
 
-    QVHeap::InitModule();
-    QVHeap::SetTempMemOverrideStatus(false);
-    static void* mem1 = aligned_alloc(64, kArena);
-    static void* mem2 = aligned_alloc(64, kArena);
-    QVHeap mainHeap, mem2Heap;
-    mem2Heap.Init(kArena, 800, "MainHeapMem2", mem2, true);
-    mainHeap.Init(kArena, 0, "Main", mem1, false);
-    mainHeap.pPartnerHeap = &mem2Heap;
-    mainHeap.Push();
-    QVResource::sWorkingChunkID = -1;
-    QVResource::sWorkingChunkIndex = -1;
-    const float savedDelta = gUpdateTimeDelta;
-    gUpdateTimeDelta = 1.0f / 60.0f;
-    // The game's collision table, which starts physics and moves the bodies each frame.
-    CollisionManager collisions;
-    collisions.Init();
     // A floor 2,000 across for the two to stand and fight on.
-    TestCollisionWorld world;
-    world.AddFloor(0.0f, -1000.0f, -1000.0f, 1000.0f, 1000.0f);
-    world.Start();
+    FuzzPhysicsStage stage(kArena, 1000.0f);
+    stage.Start();
 
     QVIni attacks, items, models;
     memset(&attacks, 0, sizeof attacks);
@@ -220,15 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Fuzz_LoadIniText(&attacks, std::string(parts[0].begin(), parts[0].end()), "FuzzAttacks.ini") &&
         Fuzz_LoadIniText(&items, itemText, "items") &&
         Fuzz_LoadIniText(&models, itemText + FighterText(ItemSections(&items)), "models"))
-        Fight(&attacks, &models, seed, &collisions);
+        Fight(&attacks, &models, seed, stage.Collisions());
     models.Deinit();
     items.Deinit();
     attacks.Deinit();
-
-    world.Stop();
-    collisions.Deinit();
-    gUpdateTimeDelta = savedDelta;
-    while (QVHeap::Current()) QVHeap::Pop();
-    QVHeap::InitModule();
     return 0;
 }
