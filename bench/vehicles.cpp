@@ -1,11 +1,14 @@
-// Hover vehicles driven round and round: 100 and 1,000 speeders of one type,
-// for 600 frames each, their stick turning all the time so that they bank in
-// and out of their turns (the hover steering, the bank and lean, the speed
-// with drive and drag, the hover-height spring and the ground ray under each)
-// and every five seconds let go for a second so that they coast and settle.
-// The cost per vehicle must stay flat: the larger crowd at most 11 times the
-// smaller (1.1 times the cost per vehicle). Two other sizes may be given on
-// the command line:
+// Hover vehicles driven round and round by their riders: 100 and 1,000
+// speeders of one type, for 600 frames each, each with a driver on its back
+// (its mountable ability carries it and hands the driver's brain the
+// vehicle's control, and the rider's driving state runs every frame), the
+// driver's stick turning all the time so that the vehicles bank in and out of
+// their turns (the hover steering, the bank and lean, the speed with drive and
+// drag, the hover-height spring and the ground ray under each) and every five
+// seconds let go for a second so that they coast and settle. The cost per
+// vehicle must stay flat: the larger crowd at most 11 times the smaller (1.1
+// times the cost per vehicle). Two other sizes may be given on the command
+// line:
 //     bench_vehicles [BENCHMARK OPTIONS] [SMALLER LARGER]
 #include <benchmark/benchmark.h>
 
@@ -18,6 +21,7 @@
 #include "BenchArena.h"
 #include "BenchGoal.h"
 #include "BenchRounds.h"
+#include "game/Entities/Actors/MountableAbility.h"
 #include "game/Entities/Actors/VehicleFixture.h"
 #include "qv/core/QVHeap.h"
 
@@ -31,35 +35,95 @@ const int kCycle = 300;
 const int kCoastFrom = 240;
 const float kRing = 4000.0f;
 
+// The drivers' type and the vehicles' template, one for all of them (as the
+// actors of one type share theirs in the game).
+struct DriverType {
+    ActorTemplateReflect tmpl;
+    ActorDescriptor desc;
+};
+struct SpeederType {
+    VehicleTemplateReflect tmpl;
+    SpeederType() {
+        tmpl.Init();
+        tmpl.LoadDone();
+        tmpl.defaultAbilities = AA_Vehicle;
+    }
+};
+
+// A driver: it stands on its vehicle, in the driving state, and its brain
+// steers the vehicle.
+struct Driver : Actor {
+    Matrix m = Matrix::identity;
+    TestBrain brain;
+    StateMachine sm;
+    MovementObject body;
+    const DriverType* type;
+    explicit Driver(DriverType* t) : type(t) {
+        TestActor_StandAlone(this, &m, &t->desc, &brain);
+        pMovementObject = &body;
+        sm.Reset();
+        sm.pStates = actorStates;
+        sm.pInstance = this;
+        pSM = &sm;
+    }
+    ~Driver() override { pDescriptor = nullptr; }
+    const ActorTemplateReflect* GetTemplateReflect() const override { return &type->tmpl; }
+};
+
 struct Speeder : TestVehicle {
     int offset = 0;
     long hardTurns = 0;
-    Speeder(const QVVector3& pos, int offset) : offset(offset) {
+    Driver driver;
+    MountableAbility seat{this};
+    const SpeederType* type;
+    Speeder(const QVVector3& pos, int offset, const SpeederType* type, DriverType* drivers)
+        : offset(offset), driver(drivers), type(type) {
         m.SetTranslation(pos);
         ability->Teleport(pos);
+        m_health = 100.0f;
+        pMountableAbility = &seat;
+        // The driver gets on: its brain now steers the vehicle.
+        driver.m_mount.hActor = this;
+        seat.AddRider(&driver, ARMT_Driver, -1, 0.2f, false);
+        driver.sm.SetState(ACTORSTATE_Driver, true);
         gUpdateTimeDelta = 1.0f / 60.0f;
     }
+    ~Speeder() override {
+        seat.RemoveRiders();
+        pMountableAbility = nullptr;
+    }
+    const ActorTemplateReflect* GetTemplateReflect() const override { return &type->tmpl; }
     void Frame(int frame) {
         const int phase = (frame + offset) % kCycle;
         const float t = 0.03f * (float)(frame + offset);
-        if (phase < kCoastFrom) Steer(QVVector3(std::sin(t), 0.0f, -std::cos(t)), 1.0f);
-        else Steer(QVVector3::zero, 0.0f);
+        if (phase < kCoastFrom) {
+            driver.brain.move = QVVector3(std::sin(t), 0.0f, -std::cos(t));
+            driver.brain.magnitude = 1.0f;
+        } else {
+            driver.brain.move = QVVector3::zero;
+            driver.brain.magnitude = 0.0f;
+        }
         const bool was = m_turnSoundTested;
         sm.Update();
         Rotate_PostASMUpdate();
         Move_PostASMUpdate();
         m.SetRotationPYR(QVVector3(fPitch, fYaw, fRoll));
+        m.SetTranslation(body.GetPosition());
+        seat.MoveAttachedRiders(nullptr);
+        driver.sm.Update();
         if (m_turnSoundTested && !was) hardTurns++;
     }
 };
 
 struct Crowd {
     BenchArena arena;
+    SpeederType type;
+    DriverType drivers;
     std::vector<std::unique_ptr<Speeder>> speeders;
     void Start(int count) {
         arena.Start(kArena);
         for (int i = 0; i < count; i++)
-            speeders.push_back(std::make_unique<Speeder>(BenchArena::RingPlace(i, count, kRing), i % kCycle));
+            speeders.push_back(std::make_unique<Speeder>(BenchArena::RingPlace(i, count, kRing), i % kCycle, &type, &drivers));
     }
     void Stop() {
         speeders.clear();
@@ -77,12 +141,17 @@ void BM_Vehicles(benchmark::State& state) {
     c.Start(b.large);
     b.Alternate(state, rounds, [&](size_t n) { return BenchRounds::PlayFrames(c.speeders, n, kFrames); });
     long hardTurns = 0;
-    for (const auto& s : c.speeders) hardTurns += s->hardTurns;
+    int driven = 0;
+    for (const auto& s : c.speeders) {
+        hardTurns += s->hardTurns;
+        driven += s->driver.sm.iState == ACTORSTATE_Driver && s->GetDriver() == &s->driver;
+    }
     c.Stop();
-    printf("hover vehicles driven round, %d frames, medians of %d rounds: %.2f us per vehicle and frame with %d, "
-           "%.2f with %d; %ld hard turns in all\n",
-           kFrames, rounds, b.PerActor(0, kFrames), b.small, b.PerActor(1, kFrames), b.large, hardTurns);
-    b.Report(state, "hover vehicles driven round", kFrames);
+    printf("hover vehicles driven round by their riders, %d frames, medians of %d rounds: %.2f us per vehicle and "
+           "frame with %d, %.2f with %d; %ld hard turns in all; %d of %d still driven at the end\n",
+           kFrames, rounds, b.PerActor(0, kFrames), b.small, b.PerActor(1, kFrames), b.large, hardTurns, driven,
+           b.large);
+    b.Report(state, "hover vehicles driven round by their riders", kFrames);
 }
 
 }  // namespace
