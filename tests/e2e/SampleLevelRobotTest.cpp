@@ -1,8 +1,8 @@
 // The robot yard, the sample level "t7" (data/input/robot.txt): the player
 // character, the sample hero, jumps toward the robot "TestRobot", locks on to
 // the top of its head with a double jump, lands there, takes it over with the
-// melee button and drives it with the stick, north, east and west, until it
-// jumps off again.
+// melee button and drives it with the stick, north, east and west (the robot
+// walking where it is steered), until it jumps off again.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,6 +107,12 @@ int Check() {
     if (Apart(north->yaw, YawOf(0.0f, -1.0f)) > 0.2f) return Failed("the robot did not keep north");
     if (Apart(east->yaw, YawOf(1.0f, 0.0f)) > 0.2f) return Failed("the robot did not turn east");
     if (Apart(west->yaw, YawOf(-1.0f, 0.0f)) > 0.2f) return Failed("the robot did not turn west");
+    // It walks where it is steered (its ride animations are the walk): north,
+    // then east.
+    const Frame* steered = At(340);
+    if (!steered) return Failed("the run is too short");
+    if (north->z > steered->z - 150.0f) return Failed("the robot did not walk north");
+    if (east->x < north->x + 100.0f) return Failed("the robot did not walk east");
 
     // The jump off: the hero is back on the ground, the robot has no driver.
     if (seen.back().y > 5.0f || seen.back().state == ACTORSTATE_Driver) return Failed("did not get off the robot");
