@@ -66,6 +66,12 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
     return false;
 }
 
+// A line of the gunners' range (its gunners and its dummy, which keep to
+// themselves; tests/e2e/SampleLevelGunnersTest.cpp checks them).
+bool OfTheRange(const std::string& l) {
+    return l.find("TestGunner ") != std::string::npos || l.find("TestRangeDummy ") != std::string::npos;
+}
+
 // The line the level's start script prints ("pScriptOnLoadStart" of "t1").
 const char kStartScriptLine[] = "Level t1 start script";
 
@@ -102,10 +108,12 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
             EXPECT_TRUE(Has(r.out, std::string("ChunkManager: ") + slot + ", loaded, enabled")) << slot << c.args;
         // The level's start script ran once.
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), kStartScriptLine), 1) << c.args;
-        // The team manager read the level's two teams as it loaded.
-        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "Teams: level \"t1\" has 2 teams"), 1) << c.args;
+        // The team manager read the level's four teams as it loaded (the
+        // player's side, its enemies, and the gunners' range and its target).
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "Teams: level \"t1\" has 4 teams"), 1) << c.args;
         // Without a press of B nobody strikes the training dummy.
-        EXPECT_EQ(std::count_if(r.out.begin(), r.out.end(), [](const std::string& l) { return l.rfind("Actor: ", 0) == 0; }),
+        EXPECT_EQ(std::count_if(r.out.begin(), r.out.end(),
+                                [](const std::string& l) { return l.rfind("Actor: ", 0) == 0 && !OfTheRange(l); }),
                   0)
             << c.args;
         ASSERT_TRUE(std::filesystem::exists(dir + "/" + c.name + "/frame000300.png")) << c.args;
@@ -210,7 +218,7 @@ TEST(SampleLevelRun, EachSwingStrikesTheDummyOnceAndTheFourthKillsIt) {
         ASSERT_EQ(r.code, 0) << c.input;
         std::vector<std::string> lines;
         for (const std::string& l : r.out)
-            if (l.rfind("Actor: ", 0) == 0) lines.push_back(l);
+            if (l.rfind("Actor: ", 0) == 0 && !OfTheRange(l)) lines.push_back(l);
         EXPECT_EQ(lines, c.lines) << c.input;
     }
     // Frame 590: the hero in its combo's swing, its blade out before the

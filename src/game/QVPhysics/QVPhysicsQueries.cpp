@@ -206,11 +206,13 @@ int QVPhysics_Internal::RayCollide(const QVVector3& start, const QVVector3& end,
     q.rayDir = end - start;
     q.length = sqrtf(q.rayDir.Dot());
     q.ignoreMatId = (unsigned int)flags;
+    // A ray without length hits nothing (and has no direction to set).
+    if (!(q.length > 0.0f)) return 0;
     {
         dGeomRaySet(g.sweptRay, start.x, start.y, start.z, q.rayDir.x, q.rayDir.y, q.rayDir.z);
         dGeomRaySetLength(g.sweptRay, q.length);
         ProbeOn on(g.sweptRay, shapes);
-        if (q.length > 0) QVPhysics_BroadPhaseRaycastSimple(q, g.sweptRay);
+        QVPhysics_BroadPhaseRaycastSimple(q, g.sweptRay);
     }
     if (g.numResults < 1) return 0;
     const QVPhysicsRaycastResult& r = g.rayresult[0];

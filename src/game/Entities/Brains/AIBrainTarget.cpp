@@ -204,11 +204,16 @@ void AIBrain::SetTarget(GameEntity* e) {
     if (target.bVisible) LockRangedTarget(GetActor(), e);
 }
 
+// Gone from the working chunk, or an actor that has died: no target to take.
+static bool GoneOrDead(GameEntity* e) {
+    return !Entity_IsEnabledInWorkingChunk(e) || (e->IsActor() && static_cast<Actor*>(e)->IsDead(false));
+}
+
 GameEntity* AIBrain::AcquireTarget() {
     GameEntity* possible = Entity(possibleTarget.hTarget);
-    if (possible && !Entity_IsEnabledInWorkingChunk(possible)) possibleTarget.hTarget = nullptr, possible = nullptr;
+    if (possible && GoneOrDead(possible)) possibleTarget.hTarget = nullptr, possible = nullptr;
     GameEntity* current = Entity(target.hTarget);
-    if (current && !Entity_IsEnabledInWorkingChunk(current)) target.hTarget = nullptr;
+    if (current && GoneOrDead(current)) target.hTarget = nullptr;
     if (possible && !possibleTarget.bBlocked) SetTarget(possible);
     current = Entity(target.hTarget);
     if (!current) return nullptr;
