@@ -65,6 +65,18 @@ TEST_F(PhysicsQueries, NearestRayTimesAndTies) {
     EXPECT_EQ(r.pInfo, &engineInfo);
 }
 
+// A ray without length (a gun's muzzle on its owner's axis asks one) hits
+// nothing, even inside a body, where one of the least length hits.
+TEST_F(PhysicsQueries, ARayWithoutLengthHitsNothing) {
+    StaticBall(0, QVVector3(0, 0, 6), 1);
+    QVPhysics_UpdateCollisions();
+    QVCollisionResult r;
+    r.Init();
+    EXPECT_EQ(QVPhysics_RayCollide(QVVector3(0, 0, 6), QVVector3(0, 0, 6), &r, QVCM_All, 0), 0);
+    EXPECT_FALSE(r.bCollide);
+    EXPECT_EQ(QVPhysics_RayCollide(QVVector3(0, 0, 4.9f), QVVector3(0, 0, 5.1f), &r, QVCM_All, 0), 1);
+}
+
 TEST_F(PhysicsQueries, EqualTimesGoToThePhysicsHit) {
     // Both halves hit a unit sphere at (0, 0, 6) from the origin: 5 along a ray of 10.
     StaticBall(0, QVVector3(0, 0, 6), 1);

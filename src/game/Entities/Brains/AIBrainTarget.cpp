@@ -204,16 +204,17 @@ void AIBrain::SetTarget(GameEntity* e) {
     if (target.bVisible) LockRangedTarget(GetActor(), e);
 }
 
-// Gone from the working chunk, or an actor that has died: no target to take.
-static bool GoneOrDead(GameEntity* e) {
-    return !Entity_IsEnabledInWorkingChunk(e) || (e->IsActor() && static_cast<Actor*>(e)->IsDead(false));
-}
+// An actor that has died: no target to take (it stays in its chunk while it
+// plays its death and fades).
+static bool DeadActor(GameEntity* e) { return e->IsActor() && static_cast<Actor*>(e)->IsDead(true); }
 
 GameEntity* AIBrain::AcquireTarget() {
     GameEntity* possible = Entity(possibleTarget.hTarget);
-    if (possible && GoneOrDead(possible)) possibleTarget.hTarget = nullptr, possible = nullptr;
+    if (possible && (!Entity_IsEnabledInWorkingChunk(possible) || DeadActor(possible)))
+        possibleTarget.hTarget = nullptr, possible = nullptr;
     GameEntity* current = Entity(target.hTarget);
-    if (current && GoneOrDead(current)) target.hTarget = nullptr;
+    if (current && !Entity_IsEnabledInWorkingChunk(current)) target.hTarget = nullptr;
+    else if (current && DeadActor(current)) SetTarget(nullptr);
     if (possible && !possibleTarget.bBlocked) SetTarget(possible);
     current = Entity(target.hTarget);
     if (!current) return nullptr;

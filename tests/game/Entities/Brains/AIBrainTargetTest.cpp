@@ -230,6 +230,24 @@ TEST_F(AIBrainTargetTest, APossibleTargetOutOfViewIsNotAcquiredByANonAlertBrain)
     EXPECT_EQ(brain.AcquireTarget(), nullptr);
 }
 
+// An actor that has died is not taken, as the possible target nor kept as
+// the target: a gunner whose target fell does not take it again and again.
+TEST_F(AIBrainTargetTest, ADeadActorIsNotAcquired) {
+    brain.possibleTarget.hTarget = a;
+    brain.possibleTarget.bInFOV = true;
+    aActor.sm.iState = ACTORSTATE_Dead;
+    EXPECT_EQ(brain.AcquireTarget(), nullptr);
+    EXPECT_FALSE(brain.possibleTarget.hTarget.IsValid());
+    aActor.sm.iState = ACTORSTATE_Idle;
+    brain.possibleTarget.hTarget = a;
+    ASSERT_EQ(brain.AcquireTarget(), a);
+    aActor.sm.iState = ACTORSTATE_Dead;
+    EXPECT_EQ(brain.AcquireTarget(), nullptr);
+    EXPECT_EQ(brain.GetTarget(), nullptr);
+    EXPECT_FLOAT_EQ(a->pTeamData->m_targetingData.m_attackers, 0.0f);  // let go through SetTarget
+    aActor.sm.iState = ACTORSTATE_Idle;
+}
+
 // A rider presses every 0.2 s: melee on most mounts, even without a target;
 // on the hover platform and the walker it shoots, and only at a target whose
 // team has not made the rider's its ally.
