@@ -10,7 +10,9 @@ FUZZ_TARGETS ?=
 # The default plays the sample level "t1" for 900 frames, the player character striking the
 # training dummy four times (data/input/strike.txt), which kills it: it dies, fades out and is
 # gone; meanwhile the two gunners of the level's range shoot their own target dummy, a line a
-# hit. The walk out of
+# hit, the patrol walks its loop and jumps down the drop, and the guard walks down the east side,
+# notices the player, closes in and strikes (the hero's auto-block turns its blows, a line each).
+# The walk out of
 # "t1" and the switch to "t2":
 #   make run RUN_ARGS="--frames=1500 --input=data/input/exit_walk.txt level=t1"
 # The rail walk, the vault and the wall jump of the second area:

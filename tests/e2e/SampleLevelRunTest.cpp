@@ -210,7 +210,9 @@ TEST(SampleLevelRun, EachSwingStrikesTheDummyOnceAndTheFourthKillsIt) {
          // The killing blow puts the dummy into its death before the blow's line is written.
          {glows, arm, blow + "100 -> 75", blow + "75 -> 50", blow + "50 -> 25", "Actor: TestDummy 30 dies",
           blow + "25 -> 0", "Actor: TestHero 1 completes the special combo \"Biped_Swing1\"",
-          "Actor: TestDummy 30 fades out", "Actor: TestDummy 30 is gone"}},
+          // Meanwhile the level's guard comes down and strikes twice; the hero's auto-block turns both.
+          "Actor: TestDummy 30 fades out", "Actor: TestHero 1 blocked a hit from TestGuard 31",
+          "Actor: TestHero 1 blocked a hit from TestGuard 31", "Actor: TestDummy 30 is gone"}},
     };
     for (const Case& c : cases) {
         LevelRun r =

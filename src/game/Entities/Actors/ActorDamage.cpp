@@ -307,6 +307,11 @@ bool Actor::IgnoreDamageMessage(MsgDamage* msg) {
             if (heavy) {
                 msg->eFlinchReaction = FR_LargeForward;
             } else if (blocked) {
+                // One line for each hit the block turns, naming both sides by type and id.
+                const QVPropDescriptor* byType = msg->pSender ? msg->pSender->pDescriptor : nullptr;
+                OSReport("Actor: %s %d blocked a hit from %s %d\n",
+                         pDescriptor && pDescriptor->pName ? pDescriptor->pName : "?", uniqueID,
+                         byType && byType->pName ? byType->pName : "?", msg->pSender ? msg->pSender->uniqueID : 0);
                 pushTimer = 0.25f;
                 AttackSystem_ReduceCombo(1);
                 if (IsBossSender(sender) && type == DamageType_Blade) return false;
