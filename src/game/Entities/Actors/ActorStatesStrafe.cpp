@@ -2,6 +2,8 @@
 // aiming, running any way while aiming, a short jet-pack hover while aiming,
 // a dive roll and a stagger backwards after a hit. The aim itself is the
 // strafe ability's (StrafeAbility.cpp), the jet-pack the hover ability's.
+// While standing, running or hovering the head follows the actor's target
+// (without warning it: nothing is attacked yet).
 #include <algorithm>
 #include <cmath>
 
@@ -158,6 +160,7 @@ void Actor::State_StrafeIdle_Update() {
     RequestedStatePass(this);
     if (!pSM || pSM->iState != ACTORSTATE_StrafeIdle) return;
     UpdateTargetLock();
+    SetHeadLookAtTarget(false);
     // At rest and calm: the arms let go of the aim.
     if (!landing && mag < 0.1f && !firing && !(pBrain && pBrain->IsAlert())) {
         s->fActualWeight = s->fDesiredWeight = 0.0f;
@@ -258,6 +261,7 @@ void Actor::State_StrafeRun_Update() {
         return;
     }
     UpdateTargetLock();
+    SetHeadLookAtTarget(false);
     float yawDiff = 0.0f;
     StrafeAimWeapon(FaceDirection(this), &yawDiff, false);
     s->vSmoothMoveDir = Unit(TZMath_Slerp(s->vSmoothMoveDir, GroundMoveDirection(this), kBodyTurnRate * Dt()));
@@ -324,6 +328,7 @@ void Actor::State_StrafeHover_Update() {
     QVVector3 face = FaceDirection(this);
     const QVVector3 move = GroundMoveDirection(this);
     UpdateTargetLock();
+    SetHeadLookAtTarget(false);
     QVVector3 smoothedFace = face;  // the hover ability's answer is not used here
     h->CalculateFacing(smoothedFace, move, mag);
     h->UpdateAnimControls();

@@ -1,6 +1,7 @@
 #include "game/Entities/Brains/AIMoveObject.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "game/AI/AIData.h"
 #include "game/AI/NodeGraph.h"
@@ -339,6 +340,16 @@ void AIMoveObject::State_PathToTargetPosition_Update() {
         return;
     }
     if ((link & NF_Hover) && actor && actor->HasAbility2(AA2_Hover, true) && actor->pHoverAbility &&
-        actor->pHoverAbility->IsJetPackEnabled())
+        actor->pHoverAbility->IsJetPackEnabled()) {
         m_pOwner->fDesiredThrust = 1.0f;
+        // One line of the run's output for each hover link taken along a path.
+        if (next && next != m_pHoverReported) {
+            char what[96];
+            snprintf(what, sizeof what, "hovers to node %s", next->pData && next->pData->pName ? next->pData->pName : "?");
+            m_pOwner->Report(what, nullptr);
+        }
+        m_pHoverReported = next;
+    } else {
+        m_pHoverReported = nullptr;
+    }
 }

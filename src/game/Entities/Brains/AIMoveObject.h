@@ -53,6 +53,8 @@ public:
     float m_fAgainstWallOrEdgeTimer = 0.0f;
     // Jumps: held back until a carried node comes near; time in the jump state.
     bool m_bWaitForDynamicNode = false;
+    // The node of the hover link last reported (one line of the run's output each).
+    NNode* m_pHoverReported = nullptr;
     float m_fJumpWaitTimeout = 0.0f;
     bool m_bAtDynamicNodeEdge = false;
     bool m_bSprint = false, m_bDiveRolling = false;  // read by the brain's input

@@ -1,10 +1,13 @@
 // The strafe states: the run's blends by the angle between aim and movement,
 // the ways out of idle and run (hover, crouching fire, roll, sprint), the
 // hover's lift, its fall once a player's hover time has run out, and the
-// jets and their sound; the roll and the stagger backwards.
+// jets and their sound; the roll and the stagger backwards; the head that
+// follows the target while standing, running and hovering.
 #include <gtest/gtest.h>
 
 #include "StrafeActorFixture.h"
+#include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/ActorTemplateRecords.h"
 #include "game/Messages/GameMessages.h"
 #include "gameplay/TZMath.h"
 
@@ -160,6 +163,71 @@ TEST(ActorStrafeStates, TheRollGoesBackToTheStateBeforeItAndARepeatedFallBackIsS
     a.FinishAnim();
     a.Frame();
     EXPECT_EQ(a.sm.iState, ACTORSTATE_StrafeIdle) << "idle, which a strafing actor takes as its strafe idle";
+}
+
+// A gunman with a head of one bone, and the target its brain has found, which
+// counts the attack warnings it is sent.
+struct LookingGunman : public StrafeActor {
+    HeadLookAtData data;
+    const char* bones[1] = {"z_Head"};
+    HeadLookAtAbility head;  // its update is the actor's, not the state's
+    LookingGunman() {
+        data.Init();
+        data.pBoneName = bones;
+        data.boneCount = 1;
+        data.yawRate = data.pitchRate = 4.0f;
+        data.maxYaw = 0.5f;
+        data.forgetTime = 2.0f;
+        data.minPitch = 1.0f;
+        head.Init(this, &data);
+        pHeadLookAtAbility = &head;
+    }
+    ~LookingGunman() override {
+        pHeadLookAtAbility = nullptr;
+        data.pBoneName = nullptr;
+    }
+};
+
+struct WarnedTarget : public StateTestActor {
+    int warnings = 0;
+    WarnedTarget() : StateTestActor(AA_Biped, {}) {
+        m.SetTranslation(QVVector3(400, 0, -300));
+        m_health = 50.0f;
+        uniqueID = 901;
+    }
+    void Message(QVMessage* msg) override {
+        if (msg->eType == MSG_AttackIntent) warnings++;
+    }
+};
+
+TEST(ActorStrafeStates, TheHeadFollowsTheBrainsTargetWhileStandingRunningAndHoveringWithoutWarningIt) {
+    struct Case {
+        const char* what;
+        int state;
+        float magnitude;
+    } const cases[] = {
+        {"standing alert", ACTORSTATE_StrafeIdle, 0.0f},
+        {"running", ACTORSTATE_StrafeRun, 1.0f},
+        {"hovering", ACTORSTATE_StrafeHover, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LookingGunman a;
+        WarnedTarget t;
+        a.B().alert = true;
+        a.B().magnitude = c.magnitude;
+        a.Enter(c.state);
+        if (c.state == ACTORSTATE_StrafeHover) a.body.flags = 0;
+        a.Frame();
+        EXPECT_EQ(a.head.GetTarget(), nullptr) << "no target, nothing to look at";
+
+        a.B().target = &t;
+        a.Frame();
+        ASSERT_EQ(a.sm.iState, c.state);
+        EXPECT_EQ(a.head.GetTarget(), &t);
+        EXPECT_TRUE(a.head.m_Enabled);
+        EXPECT_EQ(t.warnings, 0) << "looked at, not attacked";
+    }
 }
 
 }  // namespace
