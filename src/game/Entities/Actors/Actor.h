@@ -163,9 +163,11 @@ public:
     ActorType eActorType = AT_Actor;
     int m_shotCounter = 0;
     MountData m_mount;
-    int m_netPreviousState = 0, m_netCurrentState = 0;
-    NetStateType m_netCurrentStateType = NST_Enter;
-    long long m_netCurrentStateFlags = 0;
+    // Asked of every actor and of its target each frame (the held item, the
+    // shield, the driver): beside the state machine, on one cache line.
+    AttachmentManager* pAttachments = nullptr;
+    ItemLocation activeItem = ItemLocation_None;
+    MountableAbility* pMountableAbility = nullptr;
     StateMachine* pSM = nullptr;
     ActorTargetting* pTargetting = nullptr;
     MovementObject* pMovementObject = nullptr;
@@ -228,9 +230,9 @@ public:
     int trailSubObjectIndex = 0;
     int requestedState = -1;
     int m_sideStepAnim = -1;
-    AttachmentManager* pAttachments = nullptr;
+    int m_netPreviousState = 0, m_netCurrentState = 0;
     int secodaryActiveItemAnimSet = -1;
-    ItemLocation activeItem = ItemLocation_None;
+    NetStateType m_netCurrentStateType = NST_Enter;
     ItemLocation m_NetActiveItem = ItemLocation_None;
     int activeItemAnimSet = -1;
     unsigned int m_attackFlags = 0;
@@ -335,7 +337,7 @@ public:
     VehicleAbility* pVehicleAbility = nullptr;
     SabotageMekkanAbility* pSabotageMekkanAbility = nullptr;
     FlinchAbility* pFlinchAbility = nullptr;
-    MountableAbility* pMountableAbility = nullptr;
+    long long m_netCurrentStateFlags = 0;
     StrafeAbility* pStrafeAbility = nullptr;
     HoverAbility* pHoverAbility = nullptr;
     RailAbility* pRailAbility = nullptr;
