@@ -69,31 +69,6 @@ public:
     GameActorHandle hActor;
     AIBrainData* pData = nullptr;  // the brain record of the actor's instance record; not owned
 
-    // The action objects, owned, kept for the actor's life; the optional ones
-    // (chameleon, hover platform, fall-back, alert, extra) may be null.
-    AIAction_SquadMove* pAction_Squad = nullptr;
-    AIAction_Move* pAction_Move = nullptr;
-    AIAction_Wait* pAction_Wait = nullptr;
-    AIAction_Attack* pAction_Attack = nullptr;
-    AIAction_AttackHarrierMekkan* pAction_AttackHarrierMekkan = nullptr;
-    AIAction_AttackTrispindleMekkan* pAction_AttackTrispindleMekkan = nullptr;
-    AIAction_Follow* pAction_Follow = nullptr;
-    AIAction_Emote* pAction_Emote = nullptr;
-    AIAction_Interact* pAction_Interact = nullptr;
-    AIAction_UseForce* pAction_UseForce = nullptr;
-    AIAction_UseWeapon* pAction_UseWeapon = nullptr;
-    AIAction_Mount* pAction_Mount = nullptr;
-    AIAction_Dismount* pAction_Dismount = nullptr;
-    AIAction_Guard* pAction_Guard = nullptr;
-    AIAction_MoveToActionPoint* pAction_MoveToActionPoint = nullptr;
-    AIAction_Chameleon* pAction_Chameleon = nullptr;
-    AIAction_GLYD* pAction_GLYD = nullptr;
-    AIAction_Panic* pAction_Panic = nullptr;
-    AIAction_FallBack* pAction_FallBack = nullptr;
-    AIAction_Alert* pAction_Alert = nullptr;
-    AIAction* pAction_Extra = nullptr;  // made by name from the action table
-    AIAction_MoveOnCamera* pAction_MoveOnCamera = nullptr;
-
     AIAction* pCurrentAction = nullptr;  // not owned: a slot or a boss fight's sub-action
     AIAction* pLastAction = nullptr;
     PriorityQueue<AIGoal*, float>* pGoals = nullptr;
@@ -124,6 +99,33 @@ public:
     ObstructionHistory obstructionHistory;
     EntityContainer* pCurrentContainer = nullptr;
     AIAttackBehaviour m_AttackBehaviour;
+
+    // The action objects, owned, kept for the actor's life; the optional ones
+    // (chameleon, hover platform, fall-back, alert, extra) may be null. They
+    // come after the members every frame reads, so that those share as few
+    // cache lines as they can.
+    AIAction_SquadMove* pAction_Squad = nullptr;
+    AIAction_Move* pAction_Move = nullptr;
+    AIAction_Wait* pAction_Wait = nullptr;
+    AIAction_Attack* pAction_Attack = nullptr;
+    AIAction_AttackHarrierMekkan* pAction_AttackHarrierMekkan = nullptr;
+    AIAction_AttackTrispindleMekkan* pAction_AttackTrispindleMekkan = nullptr;
+    AIAction_Follow* pAction_Follow = nullptr;
+    AIAction_Emote* pAction_Emote = nullptr;
+    AIAction_Interact* pAction_Interact = nullptr;
+    AIAction_UseForce* pAction_UseForce = nullptr;
+    AIAction_UseWeapon* pAction_UseWeapon = nullptr;
+    AIAction_Mount* pAction_Mount = nullptr;
+    AIAction_Dismount* pAction_Dismount = nullptr;
+    AIAction_Guard* pAction_Guard = nullptr;
+    AIAction_MoveToActionPoint* pAction_MoveToActionPoint = nullptr;
+    AIAction_Chameleon* pAction_Chameleon = nullptr;
+    AIAction_GLYD* pAction_GLYD = nullptr;
+    AIAction_Panic* pAction_Panic = nullptr;
+    AIAction_FallBack* pAction_FallBack = nullptr;
+    AIAction_Alert* pAction_Alert = nullptr;
+    AIAction* pAction_Extra = nullptr;  // made by name from the action table
+    AIAction_MoveOnCamera* pAction_MoveOnCamera = nullptr;
 
     // Build and free the table of actions made by name.
     static void CreateActionTable();
