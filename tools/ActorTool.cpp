@@ -12,6 +12,7 @@
 #include "game/Entities/Actors/ActorTemplateReflect.h"
 #include "game/Entities/Actors/ComboManager.h"
 #include "game/Entities/Actors/SlicedSystem.h"
+#include "game/Entities/Actors/Behemoth.h"
 #include "game/Entities/Actors/Vehicle.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/Projectile.h"
@@ -75,10 +76,16 @@ bool ActorTool_DumpTemplate(QVIni* ini, const char* section, std::string* out, s
     // Made and read as the actor descriptor does: phrase defaults at creation,
     // then every line of the chain, the most basic section first. The
     // descriptor takes "losOffset" itself, so the record never sees it.
-    // A vehicle type (the class "CLS_Vehicle" along its chain) reads its own keys too.
-    bool vehicle = false;
-    for (QVIniLine* l : chain) vehicle |= QVString_CaseCompare(l->GetSectionName(), "CLS_Vehicle") == 0;
-    ActorTemplateReflect* t = vehicle ? QV_NEW VehicleTemplateReflect : QV_NEW ActorTemplateReflect;
+    // A vehicle or behemoth type (the class "CLS_Vehicle" or "CLS_Behemoth"
+    // along its chain) reads its own keys too.
+    bool vehicle = false, behemoth = false;
+    for (QVIniLine* l : chain) {
+        vehicle |= QVString_CaseCompare(l->GetSectionName(), "CLS_Vehicle") == 0;
+        behemoth |= QVString_CaseCompare(l->GetSectionName(), "CLS_Behemoth") == 0;
+    }
+    ActorTemplateReflect* t = vehicle    ? QV_NEW VehicleTemplateReflect
+                              : behemoth ? static_cast<ActorTemplateReflect*>(QV_NEW BehemothTemplateReflect)
+                                         : QV_NEW ActorTemplateReflect;
     t->SetPhraseDefaults();
     t->Init();
     *out += "// [" + std::string(section) + "]";

@@ -57,6 +57,20 @@ TEST(ActorTool, DumpsTheTemplateAlongTheAliasChain) {
     EXPECT_LT(out.find("fForceControlRange"), out.find("defaultAbilities")) << out;
     EXPECT_TRUE(Has(out, "fForcedScrollSideSpeedModifier = 1")) << out;
 
+    // A behemoth type reads its engine sound before the actor's keys.
+    TestIni beast(R"([CLS_Actor]
+[CLS_Behemoth]
+alias = CLS_Actor
+[Beast]
+alias = CLS_Behemoth
+pEngineSound = Stomps
+maxHealth = 900
+)");
+    out.clear();
+    ASSERT_TRUE(ActorTool_DumpTemplate(&beast.ini, "Beast", &out, &error)) << error;
+    EXPECT_TRUE(Has(out, "pEngineSound = \"Stomps\"\n")) << out;
+    EXPECT_LT(out.find("pEngineSound"), out.find("defaultAbilities")) << out;
+
     // A robot's turret, rolling ball and button-mash records show with their keys.
     TestIni robot(R"([CLS_Actor]
 [Robot]

@@ -15,6 +15,7 @@
 #include "game/Effects/VISFXManager.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/SpawnAbility.h"
 #include "game/Entities/Actors/MovementObject.h"
 #include "game/Entities/GateEntity.h"
 #include "game/Entities/PlatformEntity.h"
@@ -589,7 +590,7 @@ SCRIPT_CMD(Cmd_DisableJetPack) {
 SCRIPT_CMD(Cmd_MoveActorOntoVehicle) {
     Actor* rider = ActorOf(inst, p[0]);
     Actor* vehicle = ActorOf(inst, p[1]);
-    if (rider && vehicle) SpawnAbility_AttachActorToVehicle(vehicle, rider, 0);
+    if (rider && vehicle && vehicle->pSpawnAbility) vehicle->pSpawnAbility->AttachActorToVehicle(rider, 0);
 }
 SCRIPT_CMD(Cmd_PlayerAIDamage) {
     const float factor = F(inst, p[0]);

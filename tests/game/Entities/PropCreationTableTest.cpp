@@ -113,9 +113,9 @@ TEST_F(PropCreationTableTest, EveryClassNameIsEitherARowOrWaitingForItsClass) {
         pending.insert(gCreationTablePending[i]);
         EXPECT_EQ(built.count(gCreationTablePending[i]), 0u) << gCreationTablePending[i];
     }
-    // The second row of CLS_Brandglow, which the first one shadows, is left out.
-    EXPECT_EQ((int)built.size() + pendingRows + 1, 100) << "the table's 100 rows, two names twice";
-    EXPECT_EQ(pending.size() + 1, (size_t)pendingRows);
+    // The second rows of CLS_Brandglow and CLS_Behemoth, which the first ones shadow, are left out.
+    EXPECT_EQ((int)built.size() + pendingRows + 2, 100) << "the table's 100 rows, two names twice";
+    EXPECT_EQ(pending.size(), (size_t)pendingRows);
 }
 
 }  // namespace

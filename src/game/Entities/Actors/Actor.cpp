@@ -4,6 +4,8 @@
 #include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Actors/ActorSplineJump.h"
+#include "game/Entities/Actors/MovementObject.h"
+#include "game/Entities/Actors/Player_Platform.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/Entities/Actors/ActorAbilities.h"
 #include "gameplay/TZMath.h"
@@ -143,22 +145,25 @@ bool Actor::IsPlayerBrainActive() const {
     return pBrain && pPlayerBrain && pBrain == static_cast<IBrain*>(pPlayerBrain) && pBrain->IsPlayerBrain();
 }
 
+// Small queries every actor kind answers (the kinds that need more override them).
+
+void Actor::SetDisablePushout(bool on) { bDisablePushOut = on; }
+bool Actor::IsHovering() const { return pSM && pSM->iState == ACTORSTATE_StrafeHover; }
+bool Actor::IsOnARail() const { return pSM && pSM->iState >= 0 && TestStateFlagsAny(ASF_OnRail); }
+bool Actor::IsOnAPlatform() const { return pPlatform && pPlatform->hPlatform.IsValid(); }
+bool Actor::IsOnTheFloor() const { return pMovementObject && (pMovementObject->flags & MOVE_OnFloor); }
+void Actor::SetFightStage(FightStage*) {}
+void Actor::ActivateSpeedPowerUp(float) {}
+
 // Services of neighbouring work, until it lands.
 
 bool Actor::IsBoss() const { return false; }
-void Actor::SetDisablePushout(bool) { PLACEHOLDER(); }
-bool Actor::IsHovering() const {
-    PLACEHOLDER();
-    return false;
-}
-void Actor::SetStartPos(const QVVector3&) { PLACEHOLDER(); }
+void Actor::SetStartPos(const QVVector3&) {}
 void Actor::EnableSabotageMekkanTrails(bool) { PLACEHOLDER(); }
 void Actor::FXDraw() { PLACEHOLDER(); }
 void Actor::DrawHolographicFootstepFX() { PLACEHOLDER(); }
 void Actor::FXReset() { PLACEHOLDER(); }
-void Actor::ActivateSpeedPowerUp(float) { PLACEHOLDER(); }
 void Actor::UpdateNetworkStateMachine() {}
-void Actor::SetFightStage(FightStage*) { PLACEHOLDER(); }
 bool Actor::CheckForcePush(bool, bool) {
     PLACEHOLDER();
     return false;
@@ -182,8 +187,6 @@ void SafePoint::SetSafePoint(const QVVector3& pos) {
     fSafePointTimer = 0.0f;
     m_lastUpdate = m_updateTimer;
 }
-
-void SpawnAbility_AttachActorToVehicle(Actor*, Actor*, int) { PLACEHOLDER(); }
 
 QVAnim* ActorDescriptor_CrouchStartAnim(const Actor* a) {
     ActorDescriptor* d = a ? a->Descriptor() : nullptr;

@@ -424,6 +424,11 @@ public:
     void* GetAIBrain() const override { return pAIBrain; }
     void* GetActiveBrain() const override { return pBrain; }
     float GetHealth() const override { return m_health; }
+    // The current state rides a rail; the actor stands on a live platform; its
+    // movement body touches the floor.
+    bool IsOnARail() const override;
+    bool IsOnAPlatform() const override;
+    bool IsOnTheFloor() const override;
 
     // Own virtual operations, in slot order (those of later work are placeholders).
     virtual void StopUpdate() {}
@@ -441,6 +446,7 @@ public:
     virtual bool IsNyxa() const { return false; }
     virtual bool IsOnAWall() const;
     virtual void SetDisablePushout(bool on);
+    // In the jet-pack hover state.
     virtual bool IsHovering() const;
     virtual void SetStartPos(const QVVector3& pos);
     virtual void FXDraw();
@@ -972,7 +978,5 @@ public:
 // The actor's parts that the script commands reach through it, until they land.
 // The player's force power: adds the amount to the force level (ForcePower::AdjustForceLevel).
 void ForcePower_AdjustForceLevel(Actor* player, float amount, bool flag);
-// The vehicle's spawn ability, when it has one, mounts the rider (SpawnAbility::AttachActorToVehicle).
-void SpawnAbility_AttachActorToVehicle(Actor* vehicle, Actor* rider, int flags);
 // The mount's mountable ability drops its riders (MountableAbility::RemoveRiders).
 void MountableAbility_RemoveRiders(Actor* mount);

@@ -5,11 +5,6 @@
 #include "game/Messages/GameMessages.h"
 #include "qv/core/Debug.h"
 
-SpawnAbility::SpawnAbility(Actor* actor) {
-    PLACEHOLDER();
-    m_pActor = actor;
-}
-
 SlideAttackAbility::SlideAttackAbility(Actor* a_pOwner) {
     m_pOwner = a_pOwner;
     m_hRider = nullptr;
@@ -24,7 +19,6 @@ void SlideAttackAbility::AttachActor(Actor* a_pActor, int) {
     QVVector3 pos = m_pOwner && m_pOwner->pLocalToWorld ? m_pOwner->pLocalToWorld->Translation3() : QVVector3::zero;
     MountSetup_Run(pSetup, a_pActor, m_pOwner, &pos, 0, 0);
 }
-void SpawnAbility::Spawn(unsigned int) { PLACEHOLDER(); }
 
 void SlideAbility::Init(const GameEntityHandle& h, const QVVector3& vOrig, const QVVector3& vEnd, float fSpeed) {
     hSlideTarget = h;
@@ -32,6 +26,4 @@ void SlideAbility::Init(const GameEntityHandle& h, const QVVector3& vOrig, const
     vSlideEnd = vEnd;
     fSlideSpeed = fSpeed;
 }
-
-void SpawnAbility_Resolve(SpawnAbility*) { PLACEHOLDER(); }
 

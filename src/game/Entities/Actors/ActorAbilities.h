@@ -258,16 +258,8 @@ public:
     GameEntityHandle m_hAttacker;  // the attacker that announced itself this frame
     explicit ShieldAbility(Actor* actor);
 };
-class SpawnAbility : public QVHeapObject {
-public:
-    Actor* m_pActor = nullptr;
-    explicit SpawnAbility(Actor* actor);
-    // Spawns the carried actor from the spawn point of that unique id (its own for 0).
-    void Spawn(unsigned int uid);
-};
 // Further operations the actor calls on them.
 void AutoBlockAbility_Deinit(AutoBlockAbility* a);
-void SpawnAbility_Resolve(SpawnAbility* a);
 // Their per-frame steps (each ability's Update), run by the actor's update.
 void AutoBlockAbility_Update(AutoBlockAbility* a);
 void CloakingAbility_Update(CloakingAbility* a);

@@ -11,6 +11,7 @@
 #include "gameplay/TZSpline.h"
 #include "game/Entities/Actors/Actor2DPlaneConstraint.h"
 #include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/SpawnAbility.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Actors/ActorJumpTargets.h"
 #include "game/Entities/Actors/ActorReflect.h"
@@ -473,7 +474,7 @@ void Actor::DeleteAbilities() {
 
 void Actor::Resolve() {
     GameEntity::Resolve();
-    if (pSpawnAbility) SpawnAbility_Resolve(pSpawnAbility);
+    if (pSpawnAbility) pSpawnAbility->Resolve();
     if (pAIBrain) pAIBrain->Resolve();
     if (pPlayerBrain) pPlayerBrain->Resolve();
     pCurrentAttackState = nullptr;

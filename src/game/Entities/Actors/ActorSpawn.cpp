@@ -10,6 +10,7 @@
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/Actor2DPlaneConstraint.h"
 #include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/SpawnAbility.h"
 #include "game/Entities/Actors/ActorJumpTargets.h"
 #include "game/Entities/Actors/ActorReflect.h"
 #include "game/Entities/Actors/Player_Platform.h"

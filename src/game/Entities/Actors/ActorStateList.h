@@ -20,12 +20,12 @@
     B(Dash) \
     B(Flee) \
     B(Alert) \
-    P(WallMountInternal) \
-    P(WallDismountInternal) \
-    P(WallMountExternal) \
-    P(WallDismountExternal) \
-    P(WallIdle) \
-    P(WallWalk) \
+    B(WallMountInternal) \
+    B(WallDismountInternal) \
+    B(WallMountExternal) \
+    B(WallDismountExternal) \
+    B(WallIdle) \
+    B(WallWalk) \
     B(JumpLaunch) \
     B(Jump) \
     B(DoubleJump) \

@@ -134,11 +134,8 @@ void LeaveSwarm(SabotageMekkanAbility* s) {
 }
 
 // One line for each step of a death that a run shows (the dying, the fade,
-// the end), naming the actor by type and id.
-void ReportDeathStep(const Actor* a, const char* step) {
-    const QVPropDescriptor* type = a->pDescriptor;
-    OSReport("Actor: %s %d %s\n", type && type->pName ? type->pName : "?", a->uniqueID, step);
-}
+// the end).
+void ReportDeathStep(const Actor* a, const char* step) { ActorReportStep(a, step); }
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "game/QVPhysics/QVPhysics.h"
 #include "gameplay/TZMath.h"
 #include "qv/core/FrameGlobals.h"
+#include "platform/OS.h"
 #include "qv/core/QVCommandLine.h"
 #include "qv/render/QVAnimScript.h"
 #include "qv/render/QVModel.h"
@@ -102,6 +103,11 @@ void GroundPlay(Actor* a, QVAnim* anim, float speed, float blend) {
     if (!anim || !a->pAnimator || !a->pAnimator->pAnimScr) return;
     a->pAnimator->pCurrentSequencer = nullptr;
     a->pAnimator->pAnimScr->SetAnim(anim, speed, blend, 0, -1);
+}
+
+void ActorReportStep(const Actor* a, const char* step) {
+    const QVPropDescriptor* type = a->pDescriptor;
+    OSReport("Actor: %s %d %s\n", type && type->pName ? type->pName : "?", a->uniqueID, step);
 }
 
 QVAnim* GroundCurrentAnim(const Actor* a) {

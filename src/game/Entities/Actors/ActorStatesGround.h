@@ -32,3 +32,5 @@ bool StaticOrKinematic(QVCollisionResult& hit);
 bool GroundOffPlane(Actor* a);
 // The type's sprint settings (its first record), or the record's defaults.
 const SprintParams& ActorSprintParams(const Actor* a);
+// One line of the run's output for a step an actor takes, naming it by type and id.
+void ActorReportStep(const Actor* a, const char* step);

@@ -216,24 +216,7 @@ void Actor::State_JumpToJumpPoint_Update() {
     } else if (t && IsOfType(t, MSG_IsTypeBoost)) {
         // A boost prop on the way: the jump bends onto where it sends the actor.
         MsgFindMoveTarget m;
-        m.eType = MSG_FindMoveTarget;
-        m.QVMessage::pSender = nullptr;
-        m.pSender = this;
-        m.pIgnoreMe = nullptr;
-        m.vPos = GetPosition();
-        m.vDir = m.vJoyDir = GetFacing();
-        m.vNodePos = GetChestPos();
-        m.fJoyMag = 1.0f;
-        m.fArcAngle = -kPi;
-        m.fMaxDist = 1000.0f;
-        m.iFlags = 0;
-        m.bIgnoreJumpLockButton = false;
-        m.vTargetPos = m.vTargetNormal = QVVector3::zero;
-        m.pBestTarget = nullptr;
-        m.fBestWeight = 10000000.0f;
-        m.iTargetType = -1;
-        m.iTargetRefPointIndex = -1;
-        m.m_pSetup = nullptr;
+        ActorTargetting_FillAnyDirectionQuery(m, MSG_FindMoveTarget, this, GetPosition(), 1000.0f, false);
         t->Message(&m);
         if (m.vTargetPos.MagSquared() > 0.1f) sj->UpdateDynamicTargetPos(m.vTargetPos);
     }

@@ -143,6 +143,17 @@ QVVector3 Unit(const QVVector3& v) {
 
 }  // namespace
 
+void ActorTargetting_FillAnyDirectionQuery(MsgFindMoveTarget& msg, int id, Actor* a, const QVVector3& pos,
+                                           float maxDist, bool ignoreJumpLockButton) {
+    FillMoveQuery(msg, id, a, pos, 0);
+    msg.vJoyDir = msg.vDir;
+    msg.fJoyMag = 1.0f;
+    msg.fArcAngle = -3.14159265f;
+    msg.fMaxDist = maxDist;
+    msg.bIgnoreJumpLockButton = ignoreJumpLockButton;
+    msg.fBestWeight = 10000000.0f;
+}
+
 void ActorTargetting::Take(TargetData& record, GameEntity* target, unsigned int bit) {
     record.hCurrentTarget = target;
     if (!(lockMask & bit)) record.hLockedTarget = target;

@@ -11,6 +11,7 @@
 class Actor;
 class MountSetup;
 struct LineFindResult;
+struct MsgFindMoveTarget;
 
 // Kinds of move target, as stored in the move records and the query answers.
 enum TargetMoveType {
@@ -165,3 +166,9 @@ private:
     // hCurrentTarget takes the target; hLockedTarget too unless the kind's lock bit is set.
     void Take(TargetData& record, GameEntity* target, unsigned int bit);
 };
+
+// A move query (message `id`) from the actor at `pos` that takes a target in
+// any direction out to `maxDist`: facing and stick along the actor's facing at
+// full stick, no state flags, no answer yet.
+void ActorTargetting_FillAnyDirectionQuery(MsgFindMoveTarget& msg, int id, Actor* a, const QVVector3& pos,
+                                           float maxDist, bool ignoreJumpLockButton);

@@ -1,0 +1,45 @@
+// The wall walker's yard, the sample level "t6": while the player character
+// stands aside, the AI wall walker walks to the foot of the wall, mounts it,
+// walks up it, climbs over its top and stands on the block.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/WatchedLevel.h"
+
+// Its own namespace: the end-to-end tests are compiled together.
+namespace wallwalk {
+namespace {
+
+int Failed(const char* what) { return gWatched.Failed("wallwalk", what); }
+
+int Check() {
+    // The walker's steps, each once and in this order.
+    const std::vector<std::string> steps = {
+        "Actor: TestWallWalker 70 mounts a wall from the floor",
+        "Actor: TestWallWalker 70 walks on the wall",
+        "Actor: TestWallWalker 70 climbs over the top of the wall",
+        "Actor: TestWallWalker 70 stands on top of the wall",
+    };
+    size_t at = 0;
+    for (const std::string& step : steps) {
+        if (gWatched.Printed(step) != 1) {
+            fprintf(stderr, "missing or repeated: %s\n", step.c_str());
+            return Failed("a step of the climb");
+        }
+        size_t i = 0;
+        while (i < gWatched.out.size() && gWatched.out[i] != step) i++;
+        if (i < at) return Failed("the steps out of order");
+        at = i;
+    }
+    if (gWatched.Printed("Actor: TestWallWalker 70 steps off the wall") != 0) return Failed("stepped off the wall");
+    return 0;
+}
+
+TEST(SampleLevelWallWalk, TheWalkerClimbsTheWallAndOverItsTop) {
+    ExpectWatchedLevelPasses("wallwalk", "wallwalk.txt", 500, Check, "t6");
+}
+
+}  // namespace
+}  // namespace wallwalk
