@@ -1,12 +1,12 @@
 #pragma once
 // A limb that a cut has taken off an actor: it lies on the ground for a
-// while, then fades away. It remembers which piece of which actor type it was,
+// while, then fades away. It remembers which limb of which actor type it was,
 // so the slicing code can find its data again.
 #include "game/Entities/GameEntity.h"
 
 class SlicePiece;
 
-// Holds the piece record a sliced piece was made from.
+// Holds the slice record a cut-off limb was made from.
 struct SlicedPieceHolder {
     SlicePiece* pSlicePiece = nullptr;
 };
