@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "game/Entities/World.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "gameplay/TZMath.h"
@@ -23,45 +22,28 @@ namespace {
 // The robot's unique id in "t7_a.lv3".
 constexpr int kRobotId = 30;
 
-// The hero and the robot before each update, with the update's frame (the
-// frame of the input script).
-struct Frame {
+// The robot, and the hero's state and place, recorded before each update.
+WatchedActor sRobot(kRobotId, "robot");
+struct Hero {
     int frame;
-    int heroState;
-    float heroX, heroY, heroZ;
     int state;
-    float x, z, yaw;
-    bool driven;
+    float x, y, z;
 };
-std::vector<Frame> sFrames;
+std::vector<Hero> sHero;
 
 void Watch(int) {
-    GameEntity* e = World::Find(kRobotId);
-    Actor* a = e && e->IsActor() ? static_cast<Actor*>(e) : nullptr;
     PlayerManager* pm = PlayerManager::Get();
     PlayerInfo* p = pm ? pm->pPlayers[0] : nullptr;
     Actor* hero = p && p->hEntity.IsValid() ? p->hEntity.pActor : nullptr;
-    if (!a || !a->pSM || !a->pLocalToWorld || !hero || !hero->pSM || !hero->pLocalToWorld) return;
-    const float* m = a->pLocalToWorld->m[3];
+    if (!hero || !hero->pSM || !hero->pLocalToWorld) return;
+    const size_t recorded = sRobot.frames.size();
+    sRobot.Record();
+    if (sRobot.frames.size() == recorded) return;  // no robot this frame
     const float* h = hero->pLocalToWorld->m[3];
-    sFrames.push_back({gFrameCounter + 1, hero->pSM->iState, h[0], h[1], h[2], a->pSM->iState, m[0], m[2], a->fYaw,
-                       a->GetDriver() != nullptr});
+    sHero.push_back({gFrameCounter + 1, hero->pSM->iState, h[0], h[1], h[2]});
 }
 
-// The watched frame of the script's frame (null when it was not watched).
-const Frame* At(int frame) {
-    for (const Frame& f : sFrames)
-        if (f.frame == frame) return &f;
-    return nullptr;
-}
-
-// Says where the robot went too (every tenth frame) when the check fails.
-int Failed(const char* what) {
-    for (size_t i = 0; i < sFrames.size(); i += 10)
-        fprintf(stderr, "  frame %d: robot state %d at %.1f %.1f yaw %.2f%s\n", sFrames[i].frame, sFrames[i].state,
-                sFrames[i].x, sFrames[i].z, sFrames[i].yaw, sFrames[i].driven ? " driven" : "");
-    return gWatched.Failed("robot", what);
-}
+int Failed(const char* what) { return sRobot.Failed("robot", what); }
 
 // How far apart two yaws are.
 float Apart(float a, float b) { return std::fabs(TZMath_GetSmallestAngle(a, b)); }
@@ -69,31 +51,29 @@ float Apart(float a, float b) { return std::fabs(TZMath_GetSmallestAngle(a, b));
 // The yaw of a direction on the ground.
 float YawOf(float x, float z) { return TZMath_GetYaw(QVVector3(x, 0.0f, z)); }
 
-bool Printed(const char* prefix) {
-    for (const std::string& line : gWatched.out)
-        if (line.rfind(prefix, 0) == 0) return true;
-    return false;
-}
-
 int Check() {
     const std::vector<WatchedFrame>& seen = gWatched.seen;
-    if (seen.empty() || sFrames.empty()) return Failed("no hero or no robot");
+    if (seen.empty() || sRobot.frames.empty()) return Failed("no hero or no robot");
     // The way on: the landing on the robot, the start of the ride, the ride.
     const size_t land = gWatched.First(ACTORSTATE_JumpToActorLand), start = gWatched.First(ACTORSTATE_DriverStart),
                  drive = gWatched.First(ACTORSTATE_Driver);
     if (land == seen.size()) return Failed("never landed on the robot");
     if (start == seen.size() || start < land) return Failed("never took the robot over");
     if (drive == seen.size() || drive < start) return Failed("never drove the robot");
-    if (!Printed("Actor: the player's first landing on an actor") || !Printed("Actor: the player's first ride as a driver") ||
-        !Printed("Actor: TestHero 1 drives TestRobot 30 at ") || !Printed("Actor: TestHero 1 leaves TestRobot 30 at "))
+    if (!gWatched.PrintedStarting("Actor: the player's first landing on an actor") ||
+        !gWatched.PrintedStarting("Actor: the player's first ride as a driver") ||
+        !gWatched.PrintedStarting("Actor: TestHero 1 drives TestRobot 30 at ") ||
+        !gWatched.PrintedStarting("Actor: TestHero 1 leaves TestRobot 30 at "))
         return Failed("the ride's lines are missing");
 
     // While it drives, the hero stands on the top of the robot's head, and the
     // robot is in its ridden state with a driver.
     int ridden = 0;
-    for (const Frame& f : sFrames) {
-        if (f.heroState != ACTORSTATE_Driver) continue;
-        if (std::hypot(f.heroX - f.x, f.heroZ - f.z) > 30.0f || f.heroY < 150.0f)
+    for (size_t i = 0; i < sRobot.frames.size(); i++) {
+        const WatchedActor::Frame& f = sRobot.frames[i];
+        const Hero& h = sHero[i];
+        if (h.state != ACTORSTATE_Driver) continue;
+        if (std::hypot(h.x - f.x, h.z - f.z) > 30.0f || h.y < 150.0f)
             return Failed("the driver is not on the robot's head");
         if (f.state == ACTORSTATE_MountedDriver && f.driven) ridden++;
     }
@@ -101,7 +81,8 @@ int Check() {
 
     // The stick steers it: north from frame 340 (the way it faces from the
     // start), east from frame 500 (the stick's left), west from frame 640.
-    const Frame *first = &sFrames.front(), *north = At(490), *east = At(630), *west = At(735), *last = &sFrames.back();
+    const WatchedActor::Frame *first = &sRobot.frames.front(), *north = sRobot.At(490), *east = sRobot.At(630),
+                              *west = sRobot.At(735), *last = &sRobot.frames.back();
     if (!north || !east || !west) return Failed("the run is too short");
     if (Apart(first->yaw, YawOf(0.0f, -1.0f)) > 0.1f) return Failed("the robot did not start facing north");
     if (Apart(north->yaw, YawOf(0.0f, -1.0f)) > 0.2f) return Failed("the robot did not keep north");
@@ -109,7 +90,7 @@ int Check() {
     if (Apart(west->yaw, YawOf(-1.0f, 0.0f)) > 0.2f) return Failed("the robot did not turn west");
     // It walks where it is steered (its ride animations are the walk): north,
     // then east.
-    const Frame* steered = At(340);
+    const WatchedActor::Frame* steered = sRobot.At(340);
     if (!steered) return Failed("the run is too short");
     if (north->z > steered->z - 150.0f) return Failed("the robot did not walk north");
     if (east->x < north->x + 100.0f) return Failed("the robot did not walk east");
@@ -121,7 +102,8 @@ int Check() {
 }
 
 TEST(SampleLevelRobot, TheHeroJumpsOntoTheRobotAndDrivesIt) {
-    sFrames.clear();
+    sRobot.frames.clear();
+    sHero.clear();
     gWatched.onUpdate = Watch;
     ExpectWatchedLevelPasses("robot", "robot.txt", 900, Check, "t7");
     gWatched.onUpdate = nullptr;

@@ -16,23 +16,13 @@ int Failed(const char* what) { return gWatched.Failed("wallwalk", what); }
 
 int Check() {
     // The walker's steps, each once and in this order.
-    const std::vector<std::string> steps = {
-        "Actor: TestWallWalker 70 mounts a wall from the floor",
-        "Actor: TestWallWalker 70 walks on the wall",
-        "Actor: TestWallWalker 70 climbs over the top of the wall",
-        "Actor: TestWallWalker 70 stands on top of the wall",
-    };
-    size_t at = 0;
-    for (const std::string& step : steps) {
-        if (gWatched.Printed(step) != 1) {
-            fprintf(stderr, "missing or repeated: %s\n", step.c_str());
-            return Failed("a step of the climb");
-        }
-        size_t i = 0;
-        while (i < gWatched.out.size() && gWatched.out[i] != step) i++;
-        if (i < at) return Failed("the steps out of order");
-        at = i;
-    }
+    if (!gWatched.InOrder({
+            "Actor: TestWallWalker 70 mounts a wall from the floor",
+            "Actor: TestWallWalker 70 walks on the wall",
+            "Actor: TestWallWalker 70 climbs over the top of the wall",
+            "Actor: TestWallWalker 70 stands on top of the wall",
+        }))
+        return Failed("the steps of the climb");
     if (gWatched.Printed("Actor: TestWallWalker 70 steps off the wall") != 0) return Failed("stepped off the wall");
     return 0;
 }

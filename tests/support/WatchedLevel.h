@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "game/Entities/Actors/Actor.h"
+#include "game/Entities/World.h"
 #include "game/GameSystems/Game.h"
 #include "game/GameSystems/GameStart.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "platform/Host.h"
+#include "qv/core/FrameGlobals.h"
 #include "qv/system/System.h"
 #include "support/TempFolders.h"
 
@@ -53,6 +55,25 @@ struct WatchedLevel {
     }
     // How often the game printed the line.
     long Printed(const std::string& line) const { return std::count(out.begin(), out.end(), line); }
+    // How many of the game's lines start with `prefix`.
+    long PrintedStarting(const std::string& prefix) const {
+        return std::count_if(out.begin(), out.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    }
+    // Whether the game printed each of `lines` exactly once, in this order;
+    // names the first that is missing, repeated or out of order on stderr.
+    bool InOrder(const std::vector<std::string>& lines) const {
+        size_t at = 0;
+        for (const std::string& line : lines) {
+            const auto it = std::find(out.begin(), out.end(), line);
+            const size_t i = it - out.begin();
+            if (Printed(line) != 1 || i < at) {
+                fprintf(stderr, "missing, repeated or out of order: %s\n", line.c_str());
+                return false;
+            }
+            at = i;
+        }
+        return true;
+    }
     // The lines that report a first move ("Actor: the player's first ..."), in order.
     std::vector<std::string> Reported() const {
         std::vector<std::string> r;
@@ -74,6 +95,50 @@ struct WatchedLevel {
 };
 
 inline WatchedLevel gWatched;
+
+// One more actor of the level (by its unique id), recorded before each update
+// with the update's frame (the frame of the input script): its state, place,
+// yaw and whether it has a driver. A test calls Record() from its onUpdate.
+struct WatchedActor {
+    struct Frame {
+        int frame;
+        int state;
+        float x, y, z, yaw;
+        bool driven;
+    };
+    int id;
+    const char* name;  // what Failed() calls it
+    std::vector<Frame> frames;
+
+    explicit WatchedActor(int uniqueId, const char* what = "actor") : id(uniqueId), name(what) {}
+
+    // The actor itself, when the level has it.
+    Actor* Get() const {
+        GameEntity* e = World::Find(id);
+        return e && e->IsActor() ? static_cast<Actor*>(e) : nullptr;
+    }
+    void Record() {
+        Actor* a = Get();
+        if (!a || !a->pSM || !a->pLocalToWorld) return;
+        const float* m = a->pLocalToWorld->m[3];
+        frames.push_back({gFrameCounter + 1, a->pSM->iState, m[0], m[1], m[2], a->fYaw, a->GetDriver() != nullptr});
+    }
+    // The recorded frame of the script's frame (null when it was not recorded).
+    const Frame* At(int frame) const {
+        for (const Frame& f : frames)
+            if (f.frame == frame) return &f;
+        return nullptr;
+    }
+    // Says where this actor went (every tenth frame) and what failed, with
+    // the player's track; returns 1, the check's failure.
+    int Failed(const char* tag, const char* what) const {
+        for (size_t i = 0; i < frames.size(); i += 10)
+            fprintf(stderr, "  frame %d: %s state %d at %.1f %.1f %.1f yaw %.2f%s\n", frames[i].frame, name,
+                    frames[i].state, frames[i].x, frames[i].y, frames[i].z, frames[i].yaw,
+                    frames[i].driven ? " driven" : "");
+        return gWatched.Failed(tag, what);
+    }
+};
 
 inline int WatchedLevelUpdate() {
     if (gWatched.updates == gWatched.frames) return 1;
