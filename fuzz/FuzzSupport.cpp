@@ -13,6 +13,7 @@
 #include "ToolCommands.h"
 #include "gameplay/TZCommonProperties.h"
 #include "gameplay/TZPropEx.h"
+#include "game/Entities/PropCreationTable.h"
 #include "game/Messages/GameMessages.h"
 #include "game/QVPhysics/CollisionManager.h"
 #include "game/Script/GameScript.h"
@@ -145,6 +146,25 @@ bool Fuzz_LoadIniText(QVIni* ini, const std::string& text, const char* name) {
     void* copy = malloc(image.size());
     memcpy(copy, image.data(), image.size());
     return ini->InitFromImage(name, copy, (int)image.size(), 0, nullptr) == 1;
+}
+
+TestLevelChunk* Fuzz_BeginScene(TestSceneManager* mgr, QVIni* models, int chunkMem, int chunks,
+                                QVSceneManager** saved) {
+    // The manager keeps a pointer to its set-up: one per process, as one scene runs at a time.
+    static QVSceneManagerInit init;
+    init = QVSceneManagerInit{};
+    init.pGlobalModelIni = models;
+    init.pPropCreationTable = gCreationTable;
+    init.maxLoadedChunks = chunks;  // chunks on the current heap: no per-chunk budget
+    init.availableFrameTime = 1.0f;
+    for (int i = 0; i < chunks; i++)
+        init.chunkInit[i] = QVChunkInit{chunkMem, 0, 0, 0, i == 0, nullptr, chunkMem, 0};
+    *saved = gQV;
+    gQV = mgr;
+    mgr->Init(&init);
+    TestLevelChunk* slot = mgr->Slot(chunks - 1);
+    mgr->SetWorkingChunk(slot);
+    return slot;
 }
 
 void Fuzz_EndScene(TestSceneManager* mgr, TestLevelChunk* slot, QVSceneManager* saved) {

@@ -52,6 +52,13 @@ void Fuzz_StartGameModules();
 uint32_t Fuzz_Seed(const uint8_t* data, size_t size);
 // The next draw of a xorshift generator whose state (never 0) the caller holds.
 uint32_t Fuzz_Draw(uint32_t& state);
+// Starts a scene of the test scene manager `mgr` and makes it the scene
+// manager: `chunks` chunk slots (1 or 2, slot 0 the global one) of `chunkMem`
+// bytes each, the game's creation table, `models` as the global model file and
+// the last slot as the working chunk, which it returns. `saved` receives the
+// scene manager that Fuzz_EndScene puts back.
+TestLevelChunk* Fuzz_BeginScene(TestSceneManager* mgr, QVIni* models, int chunkMem, int chunks,
+                                QVSceneManager** saved);
 // Ends a scene of the test scene manager: every prop's and descriptor's own
 // teardown (what they took goes back with the arena), the slot emptied, the
 // manager ended and `saved` made the scene manager again.

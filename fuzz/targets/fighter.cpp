@@ -77,19 +77,9 @@ Actor* MakeActor(ActorDescriptor* d, QVIni* ini, const char* instance) {
 }
 
 void Fight(QVIni* attacks, QVIni* models, uint32_t seed, CollisionManager* collisions) {
-    static QVSceneManagerInit init;
-    init = QVSceneManagerInit{};
-    init.pGlobalModelIni = models;
-    init.pPropCreationTable = gCreationTable;
-    init.maxLoadedChunks = 2;
-    init.availableFrameTime = 1.0f;
-    for (int i = 0; i < 2; i++) init.chunkInit[i] = QVChunkInit{kChunkMem, 0, 0, 0, i == 0, nullptr, kChunkMem, 0};
     TestSceneManager mgr;
-    QVSceneManager* saved = gQV;
-    gQV = &mgr;
-    mgr.Init(&init);
-    TestLevelChunk* slot = mgr.Slot(1);
-    mgr.SetWorkingChunk(slot);
+    QVSceneManager* saved = nullptr;
+    TestLevelChunk* slot = Fuzz_BeginScene(&mgr, models, kChunkMem, 2, &saved);
 
     // The type as a chunk makes it, with the animations and the attack data
     // given to it before it resolves them.

@@ -142,19 +142,9 @@ void Act(Actor* rider, Actor* mounts[2], FuzzDraws& draws) {
 }
 
 void Ride(QVIni* models, const std::string& base, uint32_t seed, CollisionManager* collisions) {
-    static QVSceneManagerInit init;
-    init = QVSceneManagerInit{};
-    init.pGlobalModelIni = models;
-    init.pPropCreationTable = gCreationTable;
-    init.maxLoadedChunks = 2;
-    init.availableFrameTime = 1.0f;
-    for (int i = 0; i < 2; i++) init.chunkInit[i] = QVChunkInit{kChunkMem, 0, 0, 0, i == 0, nullptr, kChunkMem, 0};
     TestSceneManager mgr;
-    QVSceneManager* saved = gQV;
-    gQV = &mgr;
-    mgr.Init(&init);
-    TestLevelChunk* slot = mgr.Slot(1);
-    mgr.SetWorkingChunk(slot);
+    QVSceneManager* saved = nullptr;
+    TestLevelChunk* slot = Fuzz_BeginScene(&mgr, models, kChunkMem, 2, &saved);
     Actor::CreateMountTable();
 
     // The animations that the riding states and set-ups may name.

@@ -71,19 +71,9 @@ struct Draw {
 };
 
 void Shoot(QVIni* models, uint32_t seed) {
-    static QVSceneManagerInit init;
-    init = QVSceneManagerInit{};
-    init.pGlobalModelIni = models;
-    init.pPropCreationTable = gCreationTable;
-    init.maxLoadedChunks = 1;
-    init.availableFrameTime = 1.0f;
-    init.chunkInit[0] = QVChunkInit{kChunkMem, 0, 0, 0, true, nullptr, kChunkMem, 0};
     TestSceneManager mgr;
-    QVSceneManager* saved = gQV;
-    gQV = &mgr;
-    mgr.Init(&init);
-    TestLevelChunk* slot = mgr.Slot(0);
-    mgr.SetWorkingChunk(slot);
+    QVSceneManager* saved = nullptr;
+    TestLevelChunk* slot = Fuzz_BeginScene(&mgr, models, kChunkMem, 1, &saved);
 
     std::vector<ProjectileWeapon*> weapons;
     for (QVIniLine* l = models->GetFirstLine(); l && (int)weapons.size() < kMaxWeapons; l = models->GetNextLine(l)) {

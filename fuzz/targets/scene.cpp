@@ -32,19 +32,9 @@ bool LoadIni(QVIni* ini, const std::vector<uint8_t>& text, const char* name) {
 }
 
 void Walk(QVIni* models, QVIni* chunk) {
-    static QVSceneManagerInit init;
-    init = QVSceneManagerInit{};
-    init.pGlobalModelIni = models;
-    init.pPropCreationTable = gCreationTable;
-    init.maxLoadedChunks = 2;  // chunks on the current heap: no per-chunk budget
-    init.availableFrameTime = 1.0f;
-    for (int i = 0; i < 2; i++) init.chunkInit[i] = QVChunkInit{kChunkMem, 0, 0, 0, i == 0, nullptr, kChunkMem, 0};
     TestSceneManager mgr;
-    QVSceneManager* saved = gQV;
-    gQV = &mgr;
-    mgr.Init(&init);
-    TestLevelChunk* slot = mgr.Slot(1);
-    mgr.SetWorkingChunk(slot);
+    QVSceneManager* saved = nullptr;
+    TestLevelChunk* slot = Fuzz_BeginScene(&mgr, models, kChunkMem, 2, &saved);
     QVProp* deferred = nullptr;
     for (QVIniLine* l = chunk->GetFirstLine(); l; l = chunk->GetNextLine(l))
         if (l->GetSectionName()) {
