@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchArena.h"
@@ -33,17 +34,30 @@ struct Hero : StateTestActor {
     Hero() : StateTestActor(AA_Biped, {{"Idle", 30}}) { sm.SetState(ACTORSTATE_Idle, true); }
 };
 
+// What every robot shares, as actors of one type do: the template, the
+// descriptor with its hover and swarm animations, and the type's animations.
+struct RobotType {
+    StateTestActor proto{AA_Biped | AA_SabotageMekkan, {{"Hover", 30, QVVector3(0, 0, -20), 1}, {"Swarm", 30}}};
+
+    RobotType() {
+        proto.desc.pAnimScr = proto.anims.Script();
+        proto.desc.anims.pRun = proto.anims.Find("Hover");
+        proto.desc.anims.pAttackIdle = proto.anims.Find("Swarm");
+    }
+};
+
+// A robot of the shared type: its own animation script on the type's
+// animations, its ability, and a place round the hero.
 struct Robot : StateTestActor {
+    const RobotType& type;
     SabotageMekkanAbility* ability = nullptr;
     int offset = 0;
     long swarmFrames = 0, hoverFrames = 0;
 
-    Robot(const QVVector3& pos, int offset, Hero* hero, int ring)
-        : StateTestActor(AA_Biped | AA_SabotageMekkan, {{"Hover", 30, QVVector3(0, 0, -20), 1}, {"Swarm", 30}}),
-          offset(offset) {
-        desc.pAnimScr = anims.Script();
-        desc.anims.pRun = anims.Find("Hover");
-        desc.anims.pAttackIdle = anims.Find("Swarm");
+    Robot(RobotType& t, const QVVector3& pos, int offset, Hero* hero, int ring)
+        : StateTestActor(AA_Biped | AA_SabotageMekkan, {}), type(t), offset(offset) {
+        pDescriptor = &t.proto.desc;
+        anims.Script()->pTemplate = t.proto.desc.pAnimScr->pTemplate;
         m.Translation3() = pos;
         ability = QV_NEW SabotageMekkanAbility(this);
         pSabotageMekkanAbility = ability;
@@ -60,6 +74,7 @@ struct Robot : StateTestActor {
         pSabotageMekkanAbility = nullptr;
         delete ability;
     }
+    const ActorTemplateReflect* GetTemplateReflect() const override { return &type.proto.tmpl; }
     void Frame(int frame) {
         const int phase = (frame + offset) % kCycle;
         if (phase == 0) Enter(ACTORSTATE_QKHover);
@@ -75,45 +90,36 @@ struct Robot : StateTestActor {
 struct Crowd {
     BenchArena arena;
     std::unique_ptr<Hero> hero;
-    std::vector<std::unique_ptr<Robot>> robots;
+    std::unique_ptr<RobotType> type;
+    std::vector<std::unique_ptr<Robot>> members;
     void Start(int count) {
         arena.Start(kArena);
         hero = std::make_unique<Hero>();
+        type = std::make_unique<RobotType>();
         for (int i = 0; i < count; i++) {
             QVVector3 at = BenchArena::RingPlace(i, count, kRing);
             at.y = 250.0f;
-            robots.push_back(std::make_unique<Robot>(at, i % kCycle, hero.get(), i % 3));
+            members.push_back(std::make_unique<Robot>(*type, at, i % kCycle, hero.get(), i % 3));
         }
     }
     void Stop() {
-        robots.clear();
+        members.clear();
+        type.reset();
         hero.reset();
         arena.Stop();
     }
 };
 
 // The two crowds in turns, round after round (the smaller crowd is the first
-// robots of the larger), so that both meet the same load of the machine.
+// robots of the larger), so that both meet the same load of the machine;
+// quietly, as each robot reports its hover and swarm in the run's output.
 void BM_SabotageSwarm(benchmark::State& state) {
-    BenchRounds b;
-    if (!b.Sizes(state)) return;
-    const int rounds = 7;
     Crowd c;
-    BenchRounds::Quietly([&] {
-        c.Start(b.large);
-        return 0;
+    BenchRounds_PlayCrowd(state, c, "sabotage robots hovering and swarming", "actor", kFrames, 7, true, [&] {
+        long swarm = 0, hover = 0;
+        for (const auto& r : c.members) swarm += r->swarmFrames, hover += r->hoverFrames;
+        return BenchRounds_Text("%ld frames of swarm and %ld of hover in all", swarm, hover);
     });
-    // Quietly: each robot reports its hover and swarm in the run's output.
-    b.Alternate(state, rounds, [&](size_t n) {
-        return BenchRounds::Quietly([&] { return BenchRounds::PlayFrames(c.robots, n, kFrames); });
-    });
-    long swarm = 0, hover = 0;
-    for (const auto& r : c.robots) swarm += r->swarmFrames, hover += r->hoverFrames;
-    c.Stop();
-    printf("sabotage robots hovering and swarming, %d frames, medians of %d rounds: %.2f us per actor and frame "
-           "with %d, %.2f with %d; %ld frames of swarm and %ld of hover in all\n",
-           kFrames, rounds, b.PerActor(0, kFrames), b.small, b.PerActor(1, kFrames), b.large, swarm, hover);
-    b.Report(state, "sabotage robots hovering and swarming", kFrames);
 }
 
 }  // namespace

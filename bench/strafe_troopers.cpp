@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchArena.h"
@@ -74,14 +75,14 @@ struct Trooper : StrafeActor {
 
 struct Crowd {
     BenchArena arena;
-    std::vector<std::unique_ptr<Trooper>> troopers;
+    std::vector<std::unique_ptr<Trooper>> members;
     void Start(int count) {
         arena.Start(kArena);
         for (int i = 0; i < count; i++)
-            troopers.push_back(std::make_unique<Trooper>(BenchArena::RingPlace(i, count, kRing), i % kCycle));
+            members.push_back(std::make_unique<Trooper>(BenchArena::RingPlace(i, count, kRing), i % kCycle));
     }
     void Stop() {
-        troopers.clear();
+        members.clear();
         arena.Stop();
     }
 };
@@ -89,19 +90,12 @@ struct Crowd {
 // The two crowds in turns, round after round (the smaller crowd is the first
 // troopers of the larger), so that both meet the same load of the machine.
 void BM_StrafeTroopers(benchmark::State& state) {
-    BenchRounds b;
-    if (!b.Sizes(state)) return;
-    const int rounds = 7;
     Crowd c;
-    c.Start(b.large);
-    b.Alternate(state, rounds, [&](size_t n) { return BenchRounds::PlayFrames(c.troopers, n, kFrames); });
-    long hovers = 0, runFrames = 0;
-    for (const auto& t : c.troopers) hovers += t->hovers, runFrames += t->runFrames;
-    c.Stop();
-    printf("troopers strafing, aiming and hovering, %d frames, medians of %d rounds: %.2f us per actor and frame "
-           "with %d, %.2f with %d; %ld hovers, %ld frames of strafe run in all\n",
-           kFrames, rounds, b.PerActor(0, kFrames), b.small, b.PerActor(1, kFrames), b.large, hovers, runFrames);
-    b.Report(state, "troopers strafing, aiming and hovering", kFrames);
+    BenchRounds_PlayCrowd(state, c, "troopers strafing, aiming and hovering", "actor", kFrames, 7, false, [&] {
+        long hovers = 0, runFrames = 0;
+        for (const auto& t : c.members) hovers += t->hovers, runFrames += t->runFrames;
+        return BenchRounds_Text("%ld hovers, %ld frames of strafe run in all", hovers, runFrames);
+    });
 }
 
 }  // namespace
