@@ -25,6 +25,8 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=700 --input=data/input/minelayer.txt level=t4"
 # The sample hero jumping onto the robot of "t7", taking it over and driving it:
 #   make run RUN_ARGS="--frames=900 --input=data/input/robot.txt level=t7"
+# The sabotage robot of "t5" swarming the hero, charging at it and hovering:
+#   make run RUN_ARGS="--frames=900 --input=data/input/sabotage.txt level=t5"
 # The wall walker of "t6" climbing a wall and over its top:
 #   make run RUN_ARGS="--frames=500 --input=data/input/wallwalk.txt level=t6"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1

@@ -1,11 +1,14 @@
 // The three-legged robot's ability: its banter timers, its death event
-// timer, the body contact without spheres, and its guns' charge before they fire.
+// timer, the body contact without spheres, the crush of the players under its
+// body, and its guns' charge before they fire.
 #include <gtest/gtest.h>
 
 #include "game/Entities/Actors/TrispindleMekkanAbility.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
+#include "support/RefPointModel.h"
 #include "support/game/StateTestActor.h"
+#include "support/game/TestPlayers.h"
 
 namespace trispindle {
 namespace {
@@ -56,6 +59,46 @@ TEST(TrispindleMekkanAbility, WithoutBodySpheresTheRootMotionSwitchIsLeftAlone) 
     tri.Update();
     EXPECT_TRUE(r.m_bDisableLVE);
     EXPECT_EQ(tri.m_iCrushedRefIndex, -1) << "no model";
+}
+
+// The body slams down at (0, 300, 0), its "r_BodyAttack01": the stomp's
+// crush event kills the players strictly within 100 of it horizontally,
+// whatever their height, in either slot; the event alone decides when.
+TEST(TrispindleMekkanAbility, TheCrushKillsPlayersWithinAHundredHorizontallyWhateverTheirHeight) {
+    struct Case {
+        const char* what;
+        QVVector3 at;
+        int slot;
+        bool event, dies;
+    } const cases[] = {
+        {"99 away", QVVector3(99, 0, 0), 0, true, true},
+        {"exactly 100 away", QVVector3(0, 0, 100), 0, true, false},
+        {"99 away on the diagonal, far below", QVVector3(70, -900, 70), 0, true, true},
+        {"101 away, level with the body", QVVector3(-101, 300, 0), 0, true, false},
+        {"the second player, 50 away", QVVector3(0, 0, -50), 1, true, true},
+        {"under the body without the event", QVVector3(0, 0, 0), 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefPointModel body({{"r_BodyAttack01", QVVector3(0, 300, 0)}});
+        Robot r;
+        r.pModel = body.Model();
+        TrispindleMekkanAbility tri(&r);
+        ASSERT_EQ(tri.m_iCrushedRefIndex, 0);
+        r.anims.Script()->SetAnim(r.anims.Find("Stomp"), 1.0f, 0.0f, 0, -1);
+        r.AddEvent("Stomp", "InnerStompCrushed", 10, 12);
+        r.EventWindow(c.event ? 9 : 0, c.event ? 11 : 5);
+        StateTestActor hero(AA_Biped, {{"Idle", 30}});
+        hero.m.SetTranslation(c.at);
+        hero.m_health = 100.0f;
+        PlayerManager players;
+        TestPlayers_SetActor(c.slot, &hero);
+        tri.Update();
+        EXPECT_EQ(hero.m_health <= 0.0f, c.dies);
+        EXPECT_EQ(hero.sm.iState == ACTORSTATE_Death, c.dies);
+        r.pModel = nullptr;
+        TestPlayers_Reset();
+    }
 }
 
 // A gun that needs three frames of charge.

@@ -8,8 +8,12 @@
 #include "game/Entities/Actors/ActorRiddenRobots.h"
 #include "game/Entities/Actors/ActorTemplateRecords.h"
 #include "game/Entities/Actors/BastionMekkanAbility.h"
+#include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/SaveGameData.h"
+#include "game/QVPhysics/CollisionData.h"
+#include "qv/collision/QVCollision.h"
+#include "qv/collision/QVCollisionManager.h"
 #include "support/game/JumpToActorFixture.h"
 
 namespace {
@@ -231,6 +235,74 @@ TEST_F(RiddenRobotTest, TheMineLayerLaysHalfASecondApartThenThrowsItsDriverOff) 
     EXPECT_EQ(robot.m_aTimer, 0.0f);
     EXPECT_EQ(robot.m_shotCounter, 2) << "no third mine";
     h.pPlayerInfo = nullptr;
+}
+
+namespace {
+
+// A laid mine with a body the physics queries see: a sphere of radius 10 in
+// the dynamic collision of a table of its own, at `centre`.
+struct LaidMine {
+    AttachedItemTemplateReflect type;
+    AttachedItemDescriptor desc;
+    AttachedItem item;
+    QVCollisionManager table;
+    QVCollisionInfo info;
+    QVVector3 centre;
+
+    explicit LaidMine(const QVVector3& at) : centre(at) {
+        type.attachedType = AIT_Mine;
+        desc.pReflect = &type;
+        desc.searchMask = CDSM_GameEntity;
+        item.pDescriptor = &desc;
+        item.gameEntityFlags |= GEFLAG_AttachedItem;
+        QVCollision_Init();
+        table.Init(nullptr, -1, nullptr, 0);
+        QVCollision_AddManager(&table);
+        info.Init(&item);
+        table.AddSphere(&centre, 10.0f, 0.0f, QVVector4(1, 1, 1, 1), QVCM_Dynamic, &info, 0, nullptr);
+    }
+    ~LaidMine() {
+        QVCollision_RemoveManager(&table);
+        table.Deinit();
+        QVCollision_Deinit();
+        item.pDescriptor = nullptr;
+        desc.pReflect = nullptr;
+    }
+};
+
+}  // namespace
+
+// The mine layer (at the origin) lays no mine while the body of another
+// reaches within 100 of it, however long the press and the wait; a mine
+// farther off does not hold the mines back.
+TEST_F(RiddenRobotTest, TheMineLayerLaysNoMineWithinAHundredOfAnother) {
+    struct Case {
+        const char* what;
+        QVVector3 at;
+        bool lays;
+    } const cases[] = {
+        {"its body's edge 85 ahead", QVVector3(0, 0, -95), false},
+        {"its body's edge 85 off on the diagonal", QVVector3(67.2f, 0, 67.2f), false},
+        {"its body's edge 105 behind", QVVector3(0, 0, 115), true},
+        {"its body's edge 105 to the side", QVVector3(-115, 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JumpingHero h;
+        MineLayerRobot robot(2);
+        MakePlayer(h);
+        robot.Ride(h);
+        LaidMine mine(c.at);
+        robot.Enter(ACTORSTATE_MineLayer);
+        robot.FinishAnim();
+        for (int i = 0; i < 30; i++) {
+            h.Press(GIA_Melee);
+            robot.Run(1);
+        }
+        EXPECT_EQ(robot.m_shotCounter, c.lays ? 2 : 0) << "1.5 s of presses: both mines, or none";
+        if (!c.lays) EXPECT_GT(robot.m_aTimer, 0.5f) << "the interval alone would let it lay";
+        h.pPlayerInfo = nullptr;
+    }
 }
 
 TEST_F(RiddenRobotTest, AMineLayerWithoutADriverDiesAtItsWildFireTime) {

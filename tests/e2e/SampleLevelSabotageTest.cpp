@@ -1,0 +1,97 @@
+// The sabotage robot's field, the sample level "t5": while the hero stands
+// still, the sabotage robot (id 20, 1200 north of it) swarms the hero, climbing
+// toward it, charges at it along its charge spline, glides out of the charge
+// and hovers on the spot until its cool-down has passed, then swarms again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/Entities/Actors/ActorStates.h"
+#include "support/WatchedLevel.h"
+
+// Its own namespace: the end-to-end tests are compiled together.
+namespace sabotage {
+namespace {
+
+constexpr int kRobotId = 20;
+const char* const kSwarms = "Sabotage: TestSabotage 20 swarms TestHero 1";
+const char* const kCharges = "Sabotage: TestSabotage 20 charges TestHero 1";
+const char* const kHovers = "Sabotage: TestSabotage 20 hovers";
+
+WatchedActor sRobot(kRobotId, "sabotage robot");
+
+void Watch(int) { sRobot.Record(); }
+
+int Failed(const char* what) { return sRobot.Failed("sabotage", what); }
+
+// The hero stands at the origin.
+float FromHero(const WatchedActor::Frame& f) { return std::sqrt(f.x * f.x + f.z * f.z); }
+
+// The frames of the robot's first spell in `state` from index `from` on: [begin, end).
+struct Spell {
+    size_t begin, end;
+};
+Spell FirstSpell(int state, size_t from = 0) {
+    const std::vector<WatchedActor::Frame>& f = sRobot.frames;
+    size_t b = from;
+    while (b < f.size() && f[b].state != state) b++;
+    size_t e = b;
+    while (e < f.size() && f[e].state == state) e++;
+    return {b, e};
+}
+
+int Check() {
+    // The run's lines: a swarm, a charge, a hover, a swarm again, in this order.
+    const std::vector<std::string> steps = {kSwarms, kCharges, kHovers, kSwarms, kCharges};
+    size_t at = 0;
+    for (const std::string& step : steps) {
+        while (at < gWatched.out.size() && gWatched.out[at] != step) at++;
+        if (at == gWatched.out.size()) {
+            fprintf(stderr, "missing in its place: %s\n", step.c_str());
+            return Failed("the robot's moves in order");
+        }
+        at++;
+    }
+    if (gWatched.PrintedStarting("Sabotage: TestSabotage 20 ") != gWatched.PrintedStarting("Sabotage: "))
+        return Failed("another robot reported");
+
+    const std::vector<WatchedActor::Frame>& f = sRobot.frames;
+    // The first swarm: from its place 1200 north it climbs toward the hero.
+    const Spell swarm = FirstSpell(ACTORSTATE_SabotageSwarmTarget);
+    if (swarm.end >= f.size() || swarm.end - swarm.begin < 10) return Failed("the first swarm");
+    const WatchedActor::Frame &s0 = f[swarm.begin], &s1 = f[swarm.end - 1];
+    if (FromHero(s0) < 1150.0f || FromHero(s1) > FromHero(s0) - 200.0f || s1.y < s0.y + 30.0f)
+        return Failed("the swarm closes in and climbs");
+    // In the charge band (6 to 9 m from the hero) it charges: it sweeps 400 or more
+    // along the spline toward the hero and ends nearer it than it began.
+    const Spell charge = FirstSpell(ACTORSTATE_QKChargeAttack, swarm.end);
+    if (charge.begin != swarm.end || charge.end >= f.size()) return Failed("the charge follows the swarm");
+    const WatchedActor::Frame &c0 = f[charge.begin], &c1 = f[charge.end - 1];
+    const float dHero0 = std::sqrt(c0.x * c0.x + c0.y * c0.y + c0.z * c0.z);
+    if (dHero0 <= 600.0f || dHero0 >= 900.0f) return Failed("the charge starts in the band");
+    if (std::hypot(c1.x - c0.x, c1.z - c0.z) < 400.0f || FromHero(c1) > FromHero(c0) - 400.0f)
+        return Failed("the charge sweeps at the hero");
+    // It glides out of the charge, then hovers where the glide left it, for its
+    // cool-down (2 to 3 s) at least, before it swarms again.
+    const Spell glide = FirstSpell(ACTORSTATE_QKChargeAttackEnd, charge.end);
+    if (glide.begin != charge.end || glide.end >= f.size()) return Failed("the glide follows the charge");
+    const Spell hover = FirstSpell(ACTORSTATE_QKHover, glide.end);
+    if (hover.begin != glide.end || hover.end >= f.size()) return Failed("the hover follows the glide");
+    if (hover.end - hover.begin < 60) return Failed("the hover lasts its cool-down");
+    for (size_t i = hover.begin; i < hover.end; i++)
+        if (std::hypot(f[i].x - f[hover.begin].x, f[i].z - f[hover.begin].z) > 1.0f)
+            return Failed("the hover stays on its spot");
+    if (f[hover.end].state != ACTORSTATE_SabotageSwarmTarget) return Failed("the swarm follows the hover");
+    return 0;
+}
+
+TEST(SampleLevelSabotage, TheRobotSwarmsTheHeroChargesAtItAndHovers) {
+    gWatched.onUpdate = Watch;
+    ExpectWatchedLevelPasses("sabotage", "sabotage.txt", 900, Check, "t5");
+    gWatched.onUpdate = nullptr;
+}
+
+}  // namespace
+}  // namespace sabotage
