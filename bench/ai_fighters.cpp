@@ -10,16 +10,20 @@
 // end), the target's refresh and the action: the swordsmen's melee presses,
 // the gunners' cover search, the walk into cover, the fight from the point
 // with its lock renewed every frame and, after the 10 s boredom time, the
-// search for another point. The crowds are built afresh for each
-// run and measured in turns, round after round, by the CPU time of the
-// thread; the cost per actor must stay flat: the larger crowd at most 11
+// search for another point. The crowds are built afresh for each run and
+// measured in turns, round after round, by the CPU time of the thread in the
+// brains' passes, each pass after the rest of a game frame (BenchFrameCache:
+// the other work of the frame leaves the core's own caches holding other
+// records); the cost per actor must stay flat: the larger crowd at most 11
 // times the smaller (1.1 times the cost per actor). A fighter's AI frame is
-// short (a few tenths of a microsecond), so most of it is reading its own,
-// its dummy's and its cover point's records: with 100 fighters these fit in
-// a core's second-level cache (about 1 MiB), with 1,000 they do not, and on
-// a busy machine the shared cache is taken by others too; the profile shows
-// every per-frame function slowing alike, none whose work grows with the
-// crowd. Two other sizes (multiples of 20) may be given:
+// short (a few tenths of a microsecond) and reads some forty cache lines of
+// its own, its dummy's and its cover point's records; the work per fighter
+// is the same in both crowds (as many instructions per fighter), but played
+// back to back with nothing in between, the 100 fighters' lines (about a
+// quarter of a MiB) would stay in the core's second-level cache from frame to
+// frame and the 1,000 fighters' could not, which no game frame sees. The
+// back-to-back figures are printed too, for reference. Two other sizes
+// (multiples of 20) may be given:
 //     bench_ai_fighters [BENCHMARK OPTIONS] [SMALLER LARGER]
 #include <benchmark/benchmark.h>
 
@@ -29,6 +33,7 @@
 #include <vector>
 
 #include "BenchEntityWorld.h"
+#include "BenchFrameCache.h"
 #include "BenchRounds.h"
 #include "BenchScripts.h"
 #include "game/Entities/Actors/Actor.h"
@@ -215,13 +220,17 @@ struct Crowd : BenchEntityWorld<ActorDescriptor, Actor> {
         gFrameCounter = frame0;
         BenchEntityWorld::Stop();
     }
-    // The 600 frames; CPU seconds of this thread.
-    double Play() {
-        const double t0 = BenchRounds::ThreadCpuSeconds();
-        for (int frame = 0; frame < kFrames; frame++) {
+    // The 600 frames; CPU seconds of this thread in the brains' passes. With
+    // `cache` each pass follows the rest of a game frame (BenchFrameCache),
+    // without it the passes run back to back.
+    double Play(BenchFrameCache* cache) {
+        auto pass = [this](int) {
             gFrameCounter++;
             for (Actor* a : entities) a->pAIBrain->Update();
-        }
+        };
+        if (cache) return cache->Play(kFrames, pass);
+        const double t0 = BenchRounds::ThreadCpuSeconds();
+        for (int frame = 0; frame < kFrames; frame++) pass(frame);
         return BenchRounds::ThreadCpuSeconds() - t0;
     }
     // Gunners holding a cover point and swordsmen in the attack action's melee state at the end.
@@ -244,12 +253,12 @@ struct Run {
     double seconds = -1.0;
     int inCover = 0, inMelee = 0;
 };
-Run PlayCrowd(int count) {
-    return BenchRounds::Quietly([count] {
+Run PlayCrowd(int count, BenchFrameCache* cache) {
+    return BenchRounds::Quietly([count, cache] {
         Run r;
         Crowd c;
         if (c.Start(count)) {
-            r.seconds = c.Play();
+            r.seconds = c.Play(cache);
             c.Count(&r.inCover, &r.inMelee);
         }
         c.Stop();
@@ -264,27 +273,40 @@ void BM_AIFighters(benchmark::State& state) {
         state.SkipWithError("the sizes must be multiples of 20");
         return;
     }
+    BenchFrameCache cache;
+    if (!cache.Ready()) {
+        state.SkipWithError("no memory for the rest of the frame");
+        return;
+    }
     gUpdateTimeDelta = 1.0f / 60.0f;
     const int rounds = 5;
     Run last[2];
+    BenchRounds backToBack;  // the same crowds without the rest of the frame, for reference
+    backToBack.small = b.small;
+    backToBack.large = b.large;
     for (auto _ : state)
         for (int r = 0; r < rounds; r++)
-            for (int k = 0; k < 2; k++) {
-                last[k] = PlayCrowd(k ? b.large : b.small);
-                if (last[k].seconds < 0.0) {
+            for (int k = 0; k < 4; k++) {
+                const bool framed = k < 2;
+                const int n = k % 2 ? b.large : b.small;
+                last[k % 2] = PlayCrowd(n, framed ? &cache : nullptr);
+                if (last[k % 2].seconds < 0.0) {
                     state.SkipWithError("a crowd could not be built");
                     return;
                 }
-                b.times[k].push_back(last[k].seconds);
+                (framed ? b : backToBack).times[k % 2].push_back(last[k % 2].seconds);
             }
     for (int k = 0; k < 2; k++) {
         const int n = k ? b.large : b.small;
         printf("AI fighters, %d (half swordsmen, half gunners in %d cover regions of %d points) against as many "
-               "dummies, %d frames, medians of %d rounds: %.2f us per fighter and frame; at the end %d gunners "
-               "under a point's rules, %d swordsmen fighting\n",
-               n, n / kGroup, kPointsPerRegion, kFrames, rounds, b.PerActor(k, kFrames), last[k].inCover,
-               last[k].inMelee);
+               "dummies, %d frames, medians of %d rounds: %.2f us per fighter and frame (%.2f with the passes back "
+               "to back); at the end %d gunners under a point's rules, %d swordsmen fighting\n",
+               n, n / kGroup, kPointsPerRegion, kFrames, rounds, b.PerActor(k, kFrames),
+               backToBack.PerActor(k, kFrames), last[k].inCover, last[k].inMelee);
     }
+    printf("AI fighters with the passes back to back, for reference (the smaller crowd's records stay in the "
+           "core's own cache between passes): %d/%d: cost %.2f times\n",
+           b.large, b.small, BenchRounds::Median(backToBack.times[1]) / BenchRounds::Median(backToBack.times[0]));
     b.Report(state, "AI fighters", kFrames);
 }
 
