@@ -11,19 +11,20 @@
 // the gunners' cover search, the walk into cover, the fight from the point
 // with its lock renewed every frame and, after the 10 s boredom time, the
 // search for another point. The crowds are built afresh for each run and
-// measured in turns, round after round, by the CPU time of the thread in the
-// brains' passes, each pass after the rest of a game frame (BenchFrameCache:
-// the other work of the frame leaves the core's own caches holding other
-// records); the cost per actor must stay flat: the larger crowd at most 11
-// times the smaller (1.1 times the cost per actor). A fighter's AI frame is
-// short (a few tenths of a microsecond) and reads some forty cache lines of
-// its own, its dummy's and its cover point's records; the work per fighter
-// is the same in both crowds (as many instructions per fighter), but played
-// back to back with nothing in between, the 100 fighters' lines (about a
-// quarter of a MiB) would stay in the core's second-level cache from frame to
-// frame and the 1,000 fighters' could not, which no game frame sees. The
-// back-to-back figures are printed too, for reference. Two other sizes
-// (multiples of 20) may be given:
+// measured in turns, round after round; each pass of the brains follows the
+// rest of a game frame and is timed on its own (BenchFrameCache: the other
+// work of the frame leaves the core's own caches holding other records; a
+// crowd's time sums each frame's median over the rounds). The cost per actor
+// must stay flat: the larger crowd at most 11 times the smaller (1.1 times
+// the cost per actor). A fighter's AI frame is short (a few tenths of a
+// microsecond) and reads some forty cache lines of its own, its dummy's and
+// its cover point's records; the work per fighter is the same in both crowds
+// (as many instructions per fighter), but played back to back with nothing in
+// between, the 100 fighters' lines (about a quarter of a MiB) would stay in
+// the core's second-level cache from frame to frame and the 1,000 fighters'
+// could not, which no game frame sees. The back-to-back figures (the
+// thread's CPU time, medians of the rounds) are printed too, for reference.
+// Two other sizes (multiples of 20) may be given:
 //     bench_ai_fighters [BENCHMARK OPTIONS] [SMALLER LARGER]
 #include <benchmark/benchmark.h>
 
@@ -220,15 +221,19 @@ struct Crowd : BenchEntityWorld<ActorDescriptor, Actor> {
         gFrameCounter = frame0;
         BenchEntityWorld::Stop();
     }
-    // The 600 frames; CPU seconds of this thread in the brains' passes. With
-    // `cache` each pass follows the rest of a game frame (BenchFrameCache),
-    // without it the passes run back to back.
-    double Play(BenchFrameCache* cache) {
+    // The 600 frames. With `cache` each of the brains' passes follows the
+    // rest of a game frame (BenchFrameCache) and is timed on its own, into
+    // `frames`; without it the passes run back to back and their CPU seconds
+    // (this thread's) are returned.
+    double Play(BenchFrameCache* cache, std::vector<double>* frames) {
         auto pass = [this](int) {
             gFrameCounter++;
             for (Actor* a : entities) a->pAIBrain->Update();
         };
-        if (cache) return cache->Play(kFrames, pass);
+        if (cache) {
+            *frames = cache->Play(kFrames, pass);
+            return 0.0;
+        }
         const double t0 = BenchRounds::ThreadCpuSeconds();
         for (int frame = 0; frame < kFrames; frame++) pass(frame);
         return BenchRounds::ThreadCpuSeconds() - t0;
@@ -250,7 +255,9 @@ struct Crowd : BenchEntityWorld<ActorDescriptor, Actor> {
 };
 
 struct Run {
-    double seconds = -1.0;
+    bool played = false;
+    double seconds = 0.0;        // back to back
+    std::vector<double> frames;  // each frame's pass, after the rest of the frame
     int inCover = 0, inMelee = 0;
 };
 Run PlayCrowd(int count, BenchFrameCache* cache) {
@@ -258,7 +265,8 @@ Run PlayCrowd(int count, BenchFrameCache* cache) {
         Run r;
         Crowd c;
         if (c.Start(count)) {
-            r.seconds = c.Play(cache);
+            r.seconds = c.Play(cache, &r.frames);
+            r.played = true;
             c.Count(&r.inCover, &r.inMelee);
         }
         c.Stop();
@@ -284,22 +292,25 @@ void BM_AIFighters(benchmark::State& state) {
     BenchRounds backToBack;  // the same crowds without the rest of the frame, for reference
     backToBack.small = b.small;
     backToBack.large = b.large;
+    std::vector<std::vector<double>> framed[2];  // each round's frames, smaller crowd first
     for (auto _ : state)
         for (int r = 0; r < rounds; r++)
             for (int k = 0; k < 4; k++) {
-                const bool framed = k < 2;
+                const bool isFramed = k < 2;
                 const int n = k % 2 ? b.large : b.small;
-                last[k % 2] = PlayCrowd(n, framed ? &cache : nullptr);
-                if (last[k % 2].seconds < 0.0) {
+                last[k % 2] = PlayCrowd(n, isFramed ? &cache : nullptr);
+                if (!last[k % 2].played) {
                     state.SkipWithError("a crowd could not be built");
                     return;
                 }
-                (framed ? b : backToBack).times[k % 2].push_back(last[k % 2].seconds);
+                if (isFramed) framed[k % 2].push_back(last[k % 2].frames);
+                else backToBack.times[k % 2].push_back(last[k % 2].seconds);
             }
+    for (int k = 0; k < 2; k++) b.times[k].push_back(BenchFrameCache::Total(framed[k]));
     for (int k = 0; k < 2; k++) {
         const int n = k ? b.large : b.small;
         printf("AI fighters, %d (half swordsmen, half gunners in %d cover regions of %d points) against as many "
-               "dummies, %d frames, medians of %d rounds: %.2f us per fighter and frame (%.2f with the passes back "
+               "dummies, %d frames, %d rounds: %.2f us per fighter and frame (%.2f with the passes back "
                "to back); at the end %d gunners under a point's rules, %d swordsmen fighting\n",
                n, n / kGroup, kPointsPerRegion, kFrames, rounds, b.PerActor(k, kFrames),
                backToBack.PerActor(k, kFrames), last[k].inCover, last[k].inMelee);

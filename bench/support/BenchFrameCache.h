@@ -9,7 +9,14 @@
 // frame to the next while a large crowd's cannot, and a comparison of the two
 // measures the size of that cache rather than the cost per member.
 // BenchFrameCache plays the frames with such other work in between, untimed.
+//
+// Each pass is timed on its own by the monotonic clock (read without a system
+// call, so that the timing itself does not invite the scheduler in); a pass
+// during which the thread lost the core shows as an outlier, so a crowd's
+// time is the sum over its frames of each frame's median over the rounds.
 // Header-only.
+#include <time.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -19,9 +26,9 @@
 
 class BenchFrameCache {
 public:
-    // The other work reads this much of a buffer of its own: several times
-    // the second-level cache of any core the benchmarks run on.
-    static constexpr size_t kBytes = 8u << 20;
+    // The other work reads this much of a buffer of its own: four times the
+    // second-level cache of the cores the benchmarks run on (1 MiB).
+    static constexpr size_t kBytes = 4u << 20;
 
     BenchFrameCache() : buffer(static_cast<unsigned char*>(aligned_alloc(64, kBytes))) {
         if (buffer) memset(buffer, 1, kBytes);
@@ -39,29 +46,45 @@ public:
         sink = sum;
     }
 
-    // CPU seconds of the calling thread spent in frame(0) .. frame(frames - 1),
-    // each called after the other work; what reading the clock adds to each
-    // frame's time is taken off.
+    // Seconds of each of frame(0) .. frame(frames - 1), each called after the
+    // other work; what reading the clock adds to a frame's time is taken off.
     template <class Frame>
-    double Play(int frames, Frame&& frame) {
+    std::vector<double> Play(int frames, Frame&& frame) {
+        std::vector<double> seconds((size_t)frames);
         const double clock = ClockCost();
-        double total = 0.0;
         for (int f = 0; f < frames; f++) {
             OtherWork();
-            const double t0 = BenchRounds::ThreadCpuSeconds();
+            const double t0 = Now();
             frame(f);
-            total += BenchRounds::ThreadCpuSeconds() - t0 - clock;
+            seconds[(size_t)f] = Now() - t0 - clock;
+        }
+        return seconds;
+    }
+
+    // The sum over the frames of each frame's median over the rounds (each
+    // round's frame seconds as Play returns them, all of one length).
+    static double Total(const std::vector<std::vector<double>>& rounds) {
+        double total = 0.0;
+        std::vector<double> one(rounds.size());
+        for (size_t f = 0; !rounds.empty() && f < rounds[0].size(); f++) {
+            for (size_t r = 0; r < rounds.size(); r++) one[r] = rounds[r][f];
+            total += BenchRounds::Median(one);
         }
         return total;
     }
 
-    // The time between two readings of the thread's clock with nothing in
-    // between (a system call each here): the median of 101 tries.
+    static double Now() {
+        timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+    }
+    // The time between two readings of the clock with nothing in between:
+    // the median of 101 tries.
     static double ClockCost() {
         std::vector<double> gaps(101);
         for (double& g : gaps) {
-            const double t0 = BenchRounds::ThreadCpuSeconds();
-            g = BenchRounds::ThreadCpuSeconds() - t0;
+            const double t0 = Now();
+            g = Now() - t0;
         }
         return BenchRounds::Median(gaps);
     }
