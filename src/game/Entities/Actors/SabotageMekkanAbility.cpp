@@ -78,7 +78,7 @@ void SabotageMekkan_PitchRule(Actor* a, const QVVector3& d) {
     }
 }
 
-SabotageMekkanAbility::SabotageMekkanAbility(Actor* owner) : m_fBaseHeight(kUnsetBaseHeight), m_pOwner(owner) {
+SabotageMekkanAbility::SabotageMekkanAbility(Actor* owner) : m_pOwner(owner), m_fBaseHeight(kUnsetBaseHeight) {
     m_lastGroundY = owner ? owner->GetPosition().y : 0.0f;
     JumpSplineManager* splines = JumpSplineManager::Get();
     m_pChargeSpline = splines ? splines->GetSpline("SabotageMekkanCharge") : nullptr;

@@ -18,58 +18,62 @@ public:
     // Height of the orbit above the target.
     static constexpr float MAX_SWARM_HOVER_HEIGHT = 300.0f;
 
-    float m_speed = 0.0f;
-    float m_vehicleInAirTime = 0.0f;
+    // What the hover, the blades and the swarm read every frame comes first,
+    // side by side, so that a crowd of robots keeps few cache lines per robot
+    // hot; the charge's, the beam's and the landing's records follow.
+    Actor* m_pOwner = nullptr;
+    GameActorHandle m_hTargetActor;      // the actor swarmed
+    TZUniformSpline* m_pSwarmSpline = nullptr;
     float m_fDesiredHoverHeight = 0.0f;  // above the base height
     // The height the hover is measured from; kUnsetBaseHeight: the floor under the robot.
     float m_fBaseHeight;
-    float m_lastGroundY = 0.0f;  // the robot's y when made
-    float m_groundDir = 0.0f;
-    float m_groundPos = 0.0f;
+    float fChargeBladeRotationSpeed = 0.0f;  // the blades' angle (radians)
+    bool m_bSpinningBlades = false;
+    bool m_bStopBlades = false;       // winding down to rest
+    bool m_bSwarmGoalActive = false;  // a swarm action runs
+    bool m_bMoveToSpline = false;     // flying to the entry point
+    bool m_bSplineCreated = false;
+    bool SwarmTarget_bSpeedUp = false;
+    bool SwarmTarget_bLockedOn = false;  // the robot sits in its orbit band
+    int m_iSwarmTargetPosition = -1;     // the ring round the target: 0, 1, 2 or -1
     // The swarm's orbit speed: the wanted spline step a frame is this x 1000 /
     // the spline's length (negative orbits backwards); it speeds up to a target
     // and decays to 0 by turns.
     float SwarmTarget_fSpinRotation = 0.03f;
-    bool SwarmTarget_bSpeedUp = false;
     float SwarmTarget_fSpeedUpTarget = 0.0f;
     float SwarmTarget_fPreviousSpinSpeed = 0.0f;  // keeps the orbit's direction
+    float m_fSplineTime = 0.0f;           // on the swarm spline, 0 to 1
+    float m_fSplineSpeed = 0.0f;          // the wanted step a frame
+    float m_fSplineTimeIncrement = 0.0f;  // the smoothed step
+    float m_fSwarmStartY = 0.0f;          // the orbit's height
+    float m_fMoveToSplineTimer = 0.0f;    // before the entry point may be picked again
+    float m_fLastSplineRadius = 0.0f;
+    QVVector3 m_vLastTargetPosition;      // the spline's centre
+    QVVector3 m_vMoveToSplinePosition;    // the entry point, from the target
+
+    float m_speed = 0.0f;
+    float m_vehicleInAirTime = 0.0f;
+    float m_lastGroundY = 0.0f;  // the robot's y when made
+    float m_groundDir = 0.0f;
+    float m_groundPos = 0.0f;
     QVVector3 SwarmTarget_vChargeTargetPosition;  // the target's position when the attack state ended
     bool SwarmTarget_bLeavingChargeAttack = false;  // the charge reached the spline's end
     float SwarmTarget_fChargeSpeed = -1.0f;
-    bool SwarmTarget_bLockedOn = false;  // the robot sits in its orbit band
     QVVector3 SwarmTarget_vChargeStart;
     QVVector3 SwarmTarget_vPreviousPosition;  // the last charge point: world x/z, y from the start
     bool SwarmTarget_bActivateNewAttackStartPoint = false, SwarmTarget_bMoveToNewAttackStartPoint = false;
     QVVector3 SwarmTarget_vNewAttackStartPoint;
     QVVector3 SwarmTarget_vOriginalTargetPosition;
     float SwarmTarget_fStartPointYaw = 0.0f;
-    float fChargeBladeRotationSpeed = 0.0f;  // the blades' angle (radians)
     float fChargeEndSpeed = 0.0f;            // the glide's speed after a charge
     bool m_bLanding = false;
     JumpSpline* m_pChargeSpline = nullptr;  // "SabotageMekkanCharge"; null when the disc has none
     float m_fChargeSplineTime = 0.0f;       // along the charge spline; the spin attack's timer too
     float m_fMaxSplineDistance = 0.0f;      // from the charge spline's first node to its last
     float m_fChargeDistanceMultiplier = 1.0f;  // stretch of the charge along z
-    bool m_bSwarmGoalActive = false;           // a swarm action runs
-    int m_iSwarmTargetPosition = -1;           // the ring round the target: 0, 1, 2 or -1
-    GameActorHandle m_hTargetActor;            // the actor swarmed
-    TZUniformSpline* m_pSwarmSpline = nullptr;
-    bool m_bSplineCreated = false;
-    float m_fSplineTime = 0.0f;   // on the swarm spline, 0 to 1
-    float m_fSplineSpeed = 0.0f;  // the wanted step a frame
-    float m_fSwarmStartY = 0.0f;  // the orbit's height
-    bool m_bMoveToSpline = false;  // flying to the entry point
-    QVVector3 m_vMoveToSplinePosition;  // the entry point, from the target
-    float m_fMoveToSplineTimer = 0.0f;  // before the entry point may be picked again
-    float m_fSplineTimeIncrement = 0.0f;  // the smoothed step
-    QVVector3 m_vLastTargetPosition;     // the spline's centre
-    float m_fLastSplineRadius = 0.0f;
     bool m_bFiringLaserBeam = false;
     QVVector3 m_vLaserBeamTargetPosition;  // where the beam sweeps to
     bool m_bLaserTargetSet = false;
-    bool m_bSpinningBlades = false;
-    bool m_bStopBlades = false;  // winding down to rest
-    Actor* m_pOwner = nullptr;
     float m_hoverAcceleration = 0.0f;
 
     // The smallest normal float: the base height is not set.
