@@ -15,7 +15,7 @@
 
 #include "BenchArena.h"
 #include "BenchGoal.h"
-#include "BenchRounds.h"
+#include "BenchCrowdRounds.h"
 #include "game/Entities/Actors/SabotageMekkanAbility.h"
 #include "qv/core/QVHeap.h"
 #include "support/game/StateTestActor.h"
@@ -93,7 +93,7 @@ struct Crowd {
     std::unique_ptr<RobotType> type;
     std::vector<std::unique_ptr<Robot>> members;
     void Start(int count) {
-        arena.Start(kArena);
+        arena.StartOnHugePages(kArena);
         hero = std::make_unique<Hero>();
         type = std::make_unique<RobotType>();
         for (int i = 0; i < count; i++) {
@@ -115,10 +115,10 @@ struct Crowd {
 // quietly, as each robot reports its hover and swarm in the run's output.
 void BM_SabotageSwarm(benchmark::State& state) {
     Crowd c;
-    BenchRounds_PlayCrowd(state, c, "sabotage robots hovering and swarming", "actor", kFrames, 7, true, [&] {
+    BenchCrowdRounds_Play(state, c, "sabotage robots hovering and swarming", "actor", kFrames, 7, true, [&] {
         long swarm = 0, hover = 0;
         for (const auto& r : c.members) swarm += r->swarmFrames, hover += r->hoverFrames;
-        return BenchRounds_Text("%ld frames of swarm and %ld of hover in all", swarm, hover);
+        return BenchCrowdRounds_Text("%ld frames of swarm and %ld of hover in all", swarm, hover);
     });
 }
 

@@ -17,7 +17,7 @@
 
 #include "BenchArena.h"
 #include "BenchGoal.h"
-#include "BenchRounds.h"
+#include "BenchCrowdRounds.h"
 #include "game/Entities/Actors/StrafeActorFixture.h"
 #include "qv/core/QVHeap.h"
 
@@ -77,7 +77,7 @@ struct Crowd {
     BenchArena arena;
     std::vector<std::unique_ptr<Trooper>> members;
     void Start(int count) {
-        arena.Start(kArena);
+        arena.StartOnHugePages(kArena);
         for (int i = 0; i < count; i++)
             members.push_back(std::make_unique<Trooper>(BenchArena::RingPlace(i, count, kRing), i % kCycle));
     }
@@ -91,10 +91,10 @@ struct Crowd {
 // troopers of the larger), so that both meet the same load of the machine.
 void BM_StrafeTroopers(benchmark::State& state) {
     Crowd c;
-    BenchRounds_PlayCrowd(state, c, "troopers strafing, aiming and hovering", "actor", kFrames, 7, false, [&] {
+    BenchCrowdRounds_Play(state, c, "troopers strafing, aiming and hovering", "actor", kFrames, 7, false, [&] {
         long hovers = 0, runFrames = 0;
         for (const auto& t : c.members) hovers += t->hovers, runFrames += t->runFrames;
-        return BenchRounds_Text("%ld hovers, %ld frames of strafe run in all", hovers, runFrames);
+        return BenchCrowdRounds_Text("%ld hovers, %ld frames of strafe run in all", hovers, runFrames);
     });
 }
 

@@ -2,6 +2,8 @@
 // What the crowd benchmarks built on test actors share: a heap of their own,
 // pushed as the current heap while the crowd lives, and the ring the crowd
 // stands on. Header-only.
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -15,6 +17,18 @@ struct BenchArena {
     void Start(int bytes) {
         QVHeap::InitModule();
         mem = aligned_alloc(64, (size_t)bytes);
+        heap.Init(bytes, 0, "Bench", mem, false);
+        heap.Push();
+    }
+    // As Start, on the host's huge pages where it grants them: the console
+    // reaches its memory without page tables, so a crowd too large for the
+    // host's page cache (its TLB) should not pay page walks that a small
+    // crowd does not.
+    void StartOnHugePages(int bytes) {
+        const size_t page = 2u << 20, size = ((size_t)bytes + page - 1) / page * page;
+        QVHeap::InitModule();
+        mem = aligned_alloc(page, size);
+        if (mem) madvise(mem, size, MADV_HUGEPAGE);
         heap.Init(bytes, 0, "Bench", mem, false);
         heap.Push();
     }

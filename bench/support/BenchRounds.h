@@ -92,39 +92,3 @@ struct BenchRounds {
         state.counters["ratio"] = ratio;
     }
 };
-
-// printf's text for the given format and values, as a string (a crowd's tally).
-template <class... Values>
-std::string BenchRounds_Text(const char* format, Values... values) {
-    char text[200];
-    snprintf(text, sizeof text, format, values...);
-    return text;
-}
-
-// A crowd benchmark on test actors, whole: the larger crowd made
-// (crowd.Start(large)), the two sizes played in turns for `rounds` rounds of
-// `frames` frames (the smaller crowd is the first crowd.members of the
-// larger, each member's Frame(frame) called in order), what the members did
-// summed by tally() (text such as "12 hovers in all") before crowd.Stop(),
-// then the figures' line and the goal's line. `what` names the crowd and its
-// work, `unit` its member ("actor"). Quiet: the game's own lines that the
-// crowd prints as it is made and played go to /dev/null.
-template <class Crowd, class Tally>
-void BenchRounds_PlayCrowd(benchmark::State& state, Crowd& crowd, const char* what, const char* unit, int frames,
-                           int rounds, bool quiet, Tally tally) {
-    BenchRounds b;
-    if (!b.Sizes(state)) return;
-    auto maybeQuietly = [quiet](auto&& f) { return quiet ? BenchRounds::Quietly(f) : f(); };
-    maybeQuietly([&] {
-        crowd.Start(b.large);
-        return 0;
-    });
-    b.Alternate(state, rounds, [&](size_t n) {
-        return maybeQuietly([&] { return BenchRounds::PlayFrames(crowd.members, n, frames); });
-    });
-    const std::string done = tally();
-    crowd.Stop();
-    printf("%s, %d frames, medians of %d rounds: %.2f us per %s and frame with %d, %.2f with %d; %s\n", what, frames,
-           rounds, b.PerActor(0, frames), unit, b.small, b.PerActor(1, frames), b.large, done.c_str());
-    b.Report(state, what, frames);
-}
