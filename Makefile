@@ -29,6 +29,8 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=900 --input=data/input/sabotage.txt level=t5"
 # The wall walker of "t6" climbing a wall and over its top:
 #   make run RUN_ARGS="--frames=500 --input=data/input/wallwalk.txt level=t6"
+# The trooper of "t8" strafing round the sample hero and hovering on its jet-pack:
+#   make run RUN_ARGS="--frames=400 --input=data/input/trooper.txt level=t8"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean
