@@ -366,3 +366,77 @@ TEST(QVCollisionRayTest, RaysAlongCellBoundariesHitTheWall) {
 }
 
 }  // namespace
+
+namespace {
+
+// A low field of unit quads (grid cells one unit wide) with one peak: rays
+// level with the peak's top, just above and below it, along cell and block
+// borders, straight down on them, sinking from one block into the next and
+// rising past the top answer as the plain walk, where the index leaves out
+// the blocks and cells whose triangles lie below the ray.
+TEST(QVCollisionRayTest, RaysOverTheTopsAnswerAsThePlainWalk) {
+    CgrMesh mesh;
+    mesh.materials = {"Ground"};
+    const int n = 8;
+    const float peak = 3.0f;
+    for (int z = 0; z <= n; z++)
+        for (int x = 0; x <= n; x++)
+            mesh.vertices.push_back({{(float)x, x == 5 && z == 3 ? peak : 0.25f * (float)((x + z) % 3), (float)z},
+                                     {255, 255, 255, 255}});
+    for (int z = 0; z < n; z++)
+        for (int x = 0; x < n; x++) {
+            uint32_t a = (uint32_t)(z * (n + 1) + x), b = a + 1, c = a + n + 1, d = c + 1;
+            mesh.faces.push_back({{a, c, b}, 0});
+            mesh.faces.push_back({{b, c, d}, 0});
+        }
+    std::vector<uint8_t> image;
+    std::string err;
+    ASSERT_TRUE(Cgr_Build(mesh, CgrBuildOptions{{n, 2, n}}, &image, &err)) << err;
+    ModelPtr indexed = LoadCgr(image), plain = LoadCgr(image);
+    ASSERT_TRUE(indexed && plain);
+    ASSERT_TRUE(indexed->HasHostIndex());
+    plain->FreeHostIndex();
+
+    const float above = std::nextafter(peak, INFINITY), below = std::nextafter(peak, -INFINITY);
+    const std::vector<float> places = {2.0f, 3.0f, 4.0f, std::nextafter(4.0f, -INFINITY), std::nextafter(4.0f, INFINITY),
+                                       5.0f, 0.0f, 8.0f};
+    struct Level {
+        const char* what;
+        float from, to;
+    };
+    const Level levels[] = {{"at the top", peak, peak},       {"just above", above, above},
+                            {"just below", below, below},     {"sinking through it", peak + 0.5f, peak - 0.5f},
+                            {"rising past it", peak - 0.01f, peak + 1.0f}, {"far above", 10.0f, 9.0f}};
+    int rays = 0, hits = 0;
+    auto check = [&](const QVVector3& a, const QVVector3& b, const char* what) {
+        QVCollisionResult ra = FreshResult(), rb = FreshResult();
+        const bool ha = indexed->RayTest(Ray(a, b), &ra), hb = plain->RayTest(Ray(a, b), &rb);
+        rays++;
+        hits += hb;
+        EXPECT_TRUE(SameAnswer(ha, ra, hb, rb))
+            << what << " (" << a.x << " " << a.y << " " << a.z << ") -> (" << b.x << " " << b.y << " " << b.z
+            << "): " << ha << " " << ra.tri.triangleID << " " << ra.time << " vs " << hb << " " << rb.tri.triangleID
+            << " " << rb.time;
+    };
+    for (float at : places)
+        for (const Level& l : levels) {
+            check(QVVector3(at, l.from, -1.0f), QVVector3(at, l.to, 9.0f), l.what);   // along z
+            check(QVVector3(9.0f, l.from, at), QVVector3(-1.0f, l.to, at), l.what);   // along x, backwards
+            check(QVVector3(-1.0f, l.from, at - 1.0f), QVVector3(9.0f, l.to, at + 1.0f), l.what);  // slanted
+        }
+    // Straight down on borders, corners and the peak, and straight up.
+    for (float x : places)
+        for (float z : places) {
+            check(QVVector3(x, 5.0f, z), QVVector3(x, -1.0f, z), "straight down");
+            check(QVVector3(x, -1.0f, z), QVVector3(x, 5.0f, z), "straight up");
+        }
+    // Level with the top through the peak's corner from every side.
+    for (float dx : {-1.0f, 0.0f, 1.0f})
+        for (float dz : {-1.0f, 0.0f, 1.0f})
+            if (dx != 0.0f || dz != 0.0f)
+                check(QVVector3(5.0f - 4.0f * dx, peak, 3.0f - 4.0f * dz), QVVector3(5.0f + 4.0f * dx, peak, 3.0f + 4.0f * dz),
+                      "through the peak");
+    EXPECT_GT(hits, rays / 4);
+}
+
+}  // namespace
