@@ -431,6 +431,8 @@ void QVCollisionModel::BuildHostIndex() {
     hostTris = index->tris;
     hostRoots = index->roots;
     hostNodeLines = (const u8*)index->nodes;
+    hostOccupied = index->occupied;
+    hostCellBoxes = index->cellBoxes;
     for (int k = 0; k < 3; k++) {
         blockCount[k] = blockCounts[k];
         const float origin = QVCollision_Axis(aabb.min, k), size = QVCollision_Axis(cellSize, k);
@@ -475,6 +477,8 @@ void QVCollisionModel::FreeHostIndex() {
     hostTris = nullptr;
     hostRoots = nullptr;
     hostNodeLines = nullptr;
+    hostOccupied = nullptr;
+    hostCellBoxes = nullptr;
 }
 
 void QVCollisionModel::PrepareHostRay(const QVCollisionRay& ray, QVCollisionHostRay* out) const {

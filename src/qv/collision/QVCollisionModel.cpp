@@ -110,6 +110,8 @@ QVCollisionModel::QVCollisionModel()
       hostTris(nullptr),
       hostRoots(nullptr),
       hostNodeLines(nullptr),
+      hostOccupied(nullptr),
+      hostCellBoxes(nullptr),
       blockCount{0, 0, 0} {}
 
 QVCollisionModel* QVCollisionModel::Create(const char* name, QVModel*) {
@@ -645,59 +647,75 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
     // or leaves the grid.
     auto leaveBlock = [&]() {
 #if defined(__SSE2__)
-        // The axes in lanes. Per axis: the steps to the block's or the grid's
-        // far side (each cell's place in its block turned by the direction of
-        // motion), and sums[i], tMax after i more steps.
+        // The axes in lanes, kept there while the walk leaves one block it
+        // cannot reach after another. Per axis: the steps to the block's or
+        // the grid's far side (each cell's place in its block turned by the
+        // direction of motion), and sums[i], tMax after i more steps.
         constexpr int kSide = QVCOLLISION_HOSTBLOCK_SIDE;
-        const __m128i c = _mm_setr_epi32(cell[0], cell[1], cell[2], 0);
+        __m128i c = _mm_setr_epi32(cell[0], cell[1], cell[2], 0);
+        __m128 t = _mm_setr_ps(tMax[0], tMax[1], tMax[2], 0.0f);
         const __m128i back = _mm_cmplt_epi32(_mm_setr_epi32(step[0], step[1], step[2], 1), _mm_setzero_si128());
         const __m128i last = _mm_loadu_si128((const __m128i*)lastCell), mask = _mm_set1_epi32(kBlockMask);
-        const __m128i inBlock = _mm_xor_si128(_mm_and_si128(c, mask), _mm_andnot_si128(back, mask));
-        const __m128i ahead = _mm_sub_epi32(_mm_andnot_si128(back, last), c);
-        const __m128i inGrid = _mm_sub_epi32(_mm_xor_si128(ahead, back), back);
-        const __m128i nearer = _mm_cmplt_epi32(inBlock, inGrid);
-        const __m128i exit4 = _mm_add_epi32(_mm_or_si128(_mm_and_si128(nearer, inBlock), _mm_andnot_si128(nearer, inGrid)),
-                                            _mm_set1_epi32(1));
+        const __m128i toBlockSide = _mm_andnot_si128(back, mask), toGridSide = _mm_andnot_si128(back, last);
         const __m128 delta = _mm_setr_ps(tDelta[0], tDelta[1], tDelta[2], 0.0f);
-        __m128 sums[kSide + 1];
-        sums[0] = _mm_setr_ps(tMax[0], tMax[1], tMax[2], 0.0f);
-        for (int i = 1; i <= kSide; i++) sums[i] = _mm_add_ps(sums[i - 1], delta);
-        __m128 ends = _mm_setzero_ps();
-        for (int i = 0; i < kSide; i++)
-            ends = _mm_or_ps(ends, _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exit4, _mm_set1_epi32(i + 1))), sums[i]));
-        alignas(16) float e[4];
-        _mm_store_ps(e, ends);
-        // The step that leaves: the earliest of the axes' last steps, a tie
-        // going to the later axis (as `following` picks).
-        const int out = e[0] < e[1] && e[0] < e[2] ? 0 : (!(e[0] < e[1]) && e[1] < e[2] ? 1 : 2);
-        const float leave = e[out];
-        if (leave > 1.0f) return false;
-        // Each other axis takes the steps that come before it.
-        const __m128 leave4 = _mm_set1_ps(leave);
-        const __m128i axis = _mm_setr_epi32(0, 1, 2, 3), out4 = _mm_set1_epi32(out);
-        const __m128 later = _mm_castsi128_ps(_mm_cmpgt_epi32(axis, out4));
-        __m128i count = _mm_setzero_si128();
-        for (int i = 0; i < kSide; i++) {
-            const __m128 before =
-                _mm_or_ps(_mm_cmplt_ps(sums[i], leave4), _mm_and_ps(_mm_cmpeq_ps(sums[i], leave4), later));
-            count = _mm_sub_epi32(count, _mm_castps_si128(before));
+        const __m128i one = _mm_set1_epi32(1), axis = _mm_setr_epi32(0, 1, 2, 3);
+        // The fourth lane never leaves first.
+        const __m128 spare = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+        const __m128 never = _mm_and_ps(spare, _mm_set1_ps(INFINITY));
+        for (;;) {
+            const __m128i inBlock = _mm_xor_si128(_mm_and_si128(c, mask), toBlockSide);
+            const __m128i ahead = _mm_sub_epi32(toGridSide, c);
+            const __m128i inGrid = _mm_sub_epi32(_mm_xor_si128(ahead, back), back);
+            const __m128i nearer = _mm_cmplt_epi32(inBlock, inGrid);
+            const __m128i exit4 =
+                _mm_add_epi32(_mm_or_si128(_mm_and_si128(nearer, inBlock), _mm_andnot_si128(nearer, inGrid)), one);
+            __m128 sums[kSide + 1];
+            sums[0] = t;
+            for (int i = 1; i <= kSide; i++) sums[i] = _mm_add_ps(sums[i - 1], delta);
+            __m128 ends = never;
+            for (int i = 0; i < kSide; i++)
+                ends = _mm_or_ps(ends, _mm_andnot_ps(spare, _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exit4, _mm_set1_epi32(i + 1))),
+                                                                       sums[i])));
+            // The step that leaves: the earliest of the axes' last steps, a
+            // tie going to the later axis (as `following` picks).
+            __m128 least = _mm_min_ps(ends, _mm_movehl_ps(ends, ends));
+            least = _mm_min_ss(least, _mm_shuffle_ps(least, least, 1));
+            if (_mm_cvtss_f32(least) > 1.0f) return false;
+            const __m128 leave4 = _mm_shuffle_ps(least, least, 0);
+            const int out = 31 - __builtin_clz((unsigned)_mm_movemask_ps(_mm_cmpeq_ps(ends, leave4)) & 7u);
+            // Each other axis takes the steps that come before it.
+            const __m128i out4 = _mm_set1_epi32(out);
+            const __m128 later = _mm_castsi128_ps(_mm_cmpgt_epi32(axis, out4));
+            __m128i count = _mm_setzero_si128();
+            for (int i = 0; i < kSide; i++) {
+                const __m128 before =
+                    _mm_or_ps(_mm_cmplt_ps(sums[i], leave4), _mm_and_ps(_mm_cmpeq_ps(sums[i], leave4), later));
+                count = _mm_sub_epi32(count, _mm_castps_si128(before));
+            }
+            const __m128i isOut = _mm_cmpeq_epi32(axis, out4);
+            count = _mm_or_si128(_mm_and_si128(isOut, exit4), _mm_andnot_si128(isOut, count));
+            __m128 reached = _mm_setzero_ps();
+            for (int i = 0; i <= kSide; i++)
+                reached = _mm_or_ps(reached, _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(count, _mm_set1_epi32(i))), sums[i]));
+            c = _mm_add_epi32(c, _mm_sub_epi32(_mm_xor_si128(count, back), back));
+            t = reached;
+            const __m128i outside = _mm_or_si128(_mm_cmplt_epi32(c, _mm_setzero_si128()), _mm_cmpgt_epi32(c, last));
+            if (_mm_movemask_ps(_mm_castsi128_ps(outside)) & 7) return false;
+            block = model->HostBlockOf(_mm_cvtsi128_si32(c), _mm_cvtsi128_si32(_mm_shuffle_epi32(c, 1)),
+                                       _mm_cvtsi128_si32(_mm_shuffle_epi32(c, 2)));
+            if (model->HostBlockReached(hostRay, block)) {
+                alignas(16) int cells[4];
+                alignas(16) float tMaxes[4];
+                _mm_store_si128((__m128i*)cells, c);
+                _mm_store_ps(tMaxes, t);
+                for (int k = 0; k < 3; k++) {
+                    cell[k] = cells[k];
+                    tMax[k] = tMaxes[k];
+                }
+                blockReached = true;
+                return true;
+            }
         }
-        const __m128i isOut = _mm_cmpeq_epi32(axis, out4);
-        count = _mm_or_si128(_mm_and_si128(isOut, exit4), _mm_andnot_si128(isOut, count));
-        __m128 reached = _mm_setzero_ps();
-        for (int i = 0; i <= kSide; i++)
-            reached = _mm_or_ps(reached, _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(count, _mm_set1_epi32(i))), sums[i]));
-        const __m128i moved = _mm_add_epi32(c, _mm_sub_epi32(_mm_xor_si128(count, back), back));
-        alignas(16) int cells[4];
-        alignas(16) float tMaxes[4];
-        _mm_store_si128((__m128i*)cells, moved);
-        _mm_store_ps(tMaxes, reached);
-        for (int k = 0; k < 3; k++) {
-            cell[k] = cells[k];
-            tMax[k] = tMaxes[k];
-        }
-        const __m128i outside = _mm_or_si128(_mm_cmplt_epi32(moved, _mm_setzero_si128()), _mm_cmpgt_epi32(moved, last));
-        if (_mm_movemask_ps(_mm_castsi128_ps(outside)) & 7) return false;
 #else
         // Per axis: tMax after i more steps, and the steps to the block's or
         // the grid's far side.
@@ -742,7 +760,9 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         }
         {
             int n = -1;
-            if (hostRay.usable) {
+            if (hostRay.usable && !model->HostCellReached(hostRay, cell[0], cell[1], cell[2])) {
+                n = 0;
+            } else if (hostRay.usable) {
                 // The next cell's index is fetched while this one is looked at.
                 bool along[3];
                 following(along);

@@ -110,6 +110,13 @@ public:
                blockCount[0] * ((z >> QVCOLLISION_HOSTBLOCK_SHIFT) + blockCount[2] * (y >> QVCOLLISION_HOSTBLOCK_SHIFT));
     }
     bool HostBlockReached(const QVCollisionHostRay& ray, int block) const { return HostBoxReached(ray, blocks[block]); }
+    // Whether a walk step in cell (x, y, z) can find a candidate for a
+    // prepared (usable) ray: false when the cell's run is empty or the ray
+    // cannot reach its tree's box (HostIndexCandidates then finds none).
+    bool HostCellReached(const QVCollisionHostRay& ray, int x, int y, int z) const {
+        const u32 c = (u32)x + (u32)numCells[0] * ((u32)z + (u32)numCells[2] * (u32)y);
+        return (hostOccupied[c / 64] >> (c % 64) & 1) && HostBoxReached(ray, hostCellBoxes[c]);
+    }
     // Whether a prepared (usable) ray can reach a triangle a step tests
     // against the box (a block's or a cell's tree box): false only when no
     // step in it would find a candidate.
@@ -205,6 +212,8 @@ private:
     const ColGridHostTri* hostTris;  // the host index's triangle copies
     const u32* hostRoots;            // the host index's root node of each cell, or all ones
     const u8* hostNodeLines;         // the host index's tree nodes, one cache line each
+    const u64* hostOccupied;         // the host index's bit per cell: its run is not empty
+    const ColGridHostBlock* hostCellBoxes;  // the host index's box of each cell's tree
     int blockCount[3];               // blocks along x, y, z
 };
 
