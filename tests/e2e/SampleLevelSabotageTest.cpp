@@ -1,7 +1,8 @@
 // The sabotage robot's field, the sample level "t5": while the hero stands
 // still, the sabotage robot (id 20, 1200 north of it) swarms the hero, climbing
 // toward it, charges at it along its charge spline, glides out of the charge
-// and hovers on the spot until its cool-down has passed, then swarms again.
+// and hovers on the spot, then swarms again: it flies to its ring round the
+// hero and circles there until its cool-down lets it charge again.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +20,7 @@ constexpr int kRobotId = 20;
 const char* const kSwarms = "Sabotage: TestSabotage 20 swarms TestHero 1";
 const char* const kCharges = "Sabotage: TestSabotage 20 charges TestHero 1";
 const char* const kHovers = "Sabotage: TestSabotage 20 hovers";
+const char* const kCircles = "Sabotage: TestSabotage 20 circles TestHero 1";
 
 WatchedActor sRobot(kRobotId, "sabotage robot");
 
@@ -43,8 +45,9 @@ Spell FirstSpell(int state, size_t from = 0) {
 }
 
 int Check() {
-    // The run's lines: a swarm, a charge, a hover, a swarm again, in this order.
-    const std::vector<std::string> steps = {kSwarms, kCharges, kHovers, kSwarms, kCharges};
+    // The run's lines: a swarm, a charge, a hover, a swarm again that reaches the
+    // ring, a second charge and hover, in this order.
+    const std::vector<std::string> steps = {kSwarms, kCharges, kHovers, kSwarms, kCircles, kCharges, kHovers};
     size_t at = 0;
     for (const std::string& step : steps) {
         while (at < gWatched.out.size() && gWatched.out[at] != step) at++;
@@ -73,23 +76,36 @@ int Check() {
     if (dHero0 <= 600.0f || dHero0 >= 900.0f) return Failed("the charge starts in the band");
     if (std::hypot(c1.x - c0.x, c1.z - c0.z) < 400.0f || FromHero(c1) > FromHero(c0) - 400.0f)
         return Failed("the charge sweeps at the hero");
-    // It glides out of the charge, then hovers where the glide left it, for its
-    // cool-down (2 to 3 s) at least, before it swarms again.
+    // It glides out of the charge, then hovers where the glide left it before it
+    // swarms again.
     const Spell glide = FirstSpell(ACTORSTATE_QKChargeAttackEnd, charge.end);
     if (glide.begin != charge.end || glide.end >= f.size()) return Failed("the glide follows the charge");
     const Spell hover = FirstSpell(ACTORSTATE_QKHover, glide.end);
     if (hover.begin != glide.end || hover.end >= f.size()) return Failed("the hover follows the glide");
-    if (hover.end - hover.begin < 60) return Failed("the hover lasts its cool-down");
+    if (hover.end - hover.begin < 30) return Failed("the hover lasts");
     for (size_t i = hover.begin; i < hover.end; i++)
         if (std::hypot(f[i].x - f[hover.begin].x, f[i].z - f[hover.begin].z) > 1.0f)
             return Failed("the hover stays on its spot");
-    if (f[hover.end].state != ACTORSTATE_SabotageSwarmTarget) return Failed("the swarm follows the hover");
+    // The second swarm ends on the ring: for its last two seconds before the
+    // next charge the robot keeps 6 to 9.5 m from the hero across the ground,
+    // 2.3 to 3.3 m over it, and moves round it.
+    const Spell circle = FirstSpell(ACTORSTATE_SabotageSwarmTarget, hover.end);
+    if (circle.begin != hover.end || circle.end >= f.size() || f[circle.end].state != ACTORSTATE_QKChargeAttack)
+        return Failed("the swarm between the hover and the next charge");
+    if (circle.end - circle.begin < 120) return Failed("the circling lasts");
+    float round = 0.0f;
+    for (size_t i = circle.end - 60; i < circle.end; i++) {
+        if (FromHero(f[i]) < 600.0f || FromHero(f[i]) > 950.0f || f[i].y < 230.0f || f[i].y > 330.0f)
+            return Failed("the robot circles on its ring");
+        round += std::hypot(f[i].x - f[i - 1].x, f[i].z - f[i - 1].z);
+    }
+    if (round < 30.0f) return Failed("the robot moves round the hero");
     return 0;
 }
 
-TEST(SampleLevelSabotage, TheRobotSwarmsTheHeroChargesAtItAndHovers) {
+TEST(SampleLevelSabotage, TheRobotSwarmsTheHeroChargesAtItHoversAndCircles) {
     gWatched.onUpdate = Watch;
-    ExpectWatchedLevelPasses("sabotage", "sabotage.txt", 900, Check, "t5");
+    ExpectWatchedLevelPasses("sabotage", "sabotage.txt", 800, Check, "t5");
     gWatched.onUpdate = nullptr;
 }
 
