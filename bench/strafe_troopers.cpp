@@ -32,17 +32,30 @@ const int kCycle = 200;
 const int kHoverFrom = 150, kHoverTo = 190;
 const float kRing = 2000.0f;
 
+// What every trooper shares, as actors of one type do: the template, the
+// descriptor with its strafe and hover animation sets, and the type's
+// animations.
+struct TrooperType {
+    StrafeActor proto{false};
+};
+
+// A trooper of the shared type: its own animation script on the type's
+// animations, its abilities and brain, and a place on the ring.
 struct Trooper : StrafeActor {
+    const TrooperType& type;
     Matrix at = Matrix::identity;
     int offset = 0;
     long hovers = 0, runFrames = 0;
 
-    Trooper(const QVVector3& pos, int offset) : StrafeActor(false), offset(offset) {
+    Trooper(TrooperType& t, const QVVector3& pos, int offset) : StrafeActor(false), type(t), offset(offset) {
+        pDescriptor = &t.proto.desc;
+        anims.Script()->pTemplate = t.proto.anims.Script()->pTemplate;
         at.Translation3() = pos;
         pLocalToWorld = &at;
         B().magnitude = 1.0f;
         Enter(ACTORSTATE_StrafeRun);
     }
+    const ActorTemplateReflect* GetTemplateReflect() const override { return &type.proto.tmpl; }
     void Frame(int frame) {
         const int phase = (frame + offset) % kCycle;
         const float t = 0.05f * (float)(frame + offset);
@@ -75,14 +88,17 @@ struct Trooper : StrafeActor {
 
 struct Crowd {
     BenchArena arena;
+    std::unique_ptr<TrooperType> type;
     std::vector<std::unique_ptr<Trooper>> members;
     void Start(int count) {
         arena.StartOnHugePages(kArena);
+        type = std::make_unique<TrooperType>();
         for (int i = 0; i < count; i++)
-            members.push_back(std::make_unique<Trooper>(BenchArena::RingPlace(i, count, kRing), i % kCycle));
+            members.push_back(std::make_unique<Trooper>(*type, BenchArena::RingPlace(i, count, kRing), i % kCycle));
     }
     void Stop() {
         members.clear();
+        type.reset();
         arena.Stop();
     }
 };
