@@ -27,7 +27,7 @@ constexpr float kPi = 3.14159265358979f;
 
 const ActorTemplateReflect* Actor::GetTemplateReflect() const {
     // Only a type read as an actor type has an actor template.
-    return pDescriptor ? dynamic_cast<const ActorTemplateReflect*>(Desc()->pReflect) : nullptr;
+    return pDescriptor ? ActorTemplateReflect::Of(Desc()->pReflect) : nullptr;
 }
 
 ActorDescriptor* Actor::Descriptor() const { return pDescriptor ? Desc()->AsActorDescriptor() : nullptr; }

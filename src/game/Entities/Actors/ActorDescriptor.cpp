@@ -44,7 +44,7 @@ void ResolveSplines(JumpSpline** a_ppSpline, const char* a_pSplineName) {
 }
 
 const ActorTemplateReflect* ActorDescriptor::ActorTemplate() const {
-    return dynamic_cast<const ActorTemplateReflect*>(pReflect);
+    return ActorTemplateReflect::Of(pReflect);
 }
 
 void ActorDescriptor::Init() {

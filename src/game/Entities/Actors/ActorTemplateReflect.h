@@ -3,6 +3,8 @@
 // (and the sections it inherits through "alias" lines) can give. The type's
 // descriptor creates it, offers it every line it does not take itself, most
 // basic section first, and finishes it; the actors of the type read it.
+#include <typeinfo>
+
 #include "game/AI/AIData.h"
 #include "game/Entities/Actors/ActorTemplateKeys.h"
 #include "game/Entities/Actors/ActorTemplateRecords.h"
@@ -188,6 +190,15 @@ public:
 
     // The defaults of the phrase descriptors, set when the record is created.
     void SetPhraseDefaults();
+
+    // A type's record taken as an actor template: null for null and for a
+    // record of no actor type. Most actor types' records are this class
+    // itself, known by their type alone; a derived record is cast.
+    static const ActorTemplateReflect* Of(const EntityTemplateReflect* r) {
+        if (!r) return nullptr;
+        if (typeid(*r) == typeid(ActorTemplateReflect)) return static_cast<const ActorTemplateReflect*>(r);
+        return dynamic_cast<const ActorTemplateReflect*>(r);
+    }
 
 private:
     void LoadHudData(QVIniLine* line);
