@@ -536,6 +536,32 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
                                   (unsigned)model->NumCells(2)};
     int cell[3], step[3];
     float tDelta[3], tMax[3];
+#if defined(__SSE2__)
+    {
+        // The axes in lanes, the same sums as below.
+        const __m128 dv = _mm_setr_ps(d.x, d.y, d.z, 0.0f), av = _mm_setr_ps(a.x, a.y, a.z, 0.0f);
+        const __m128 half = _mm_set1_ps(0.5f);
+        const __m128 up = _mm_cmpgt_ps(dv, _mm_setzero_ps());
+        const __m128 stepF = _mm_or_ps(_mm_and_ps(up, _mm_set1_ps(1.0f)), _mm_andnot_ps(up, _mm_set1_ps(-1.0f)));
+        const __m128i cellV = _mm_cvttps_epi32(av);
+        const __m128 delta = _mm_div_ps(_mm_set1_ps(1.0f),
+                                        _mm_add_ps(_mm_set1_ps(1.0e-10f), _mm_andnot_ps(_mm_set1_ps(-0.0f), dv)));
+        const __m128 next = _mm_mul_ps(
+            delta, _mm_sub_ps(half, _mm_mul_ps(stepF, _mm_sub_ps(_mm_sub_ps(av, _mm_cvtepi32_ps(cellV)), half))));
+        alignas(16) int cells[4];
+        alignas(16) float deltas[4], nexts[4];
+        _mm_store_si128((__m128i*)cells, cellV);
+        _mm_store_ps(deltas, delta);
+        _mm_store_ps(nexts, next);
+        const int ups = _mm_movemask_ps(up);
+        for (int k = 0; k < 3; k++) {
+            step[k] = ups >> k & 1 ? 1 : -1;
+            cell[k] = cells[k];
+            tDelta[k] = deltas[k];
+            tMax[k] = nexts[k];
+        }
+    }
+#else
     for (int k = 0; k < 3; k++) {
         float dk = QVCollision_Axis(d, k), ak = QVCollision_Axis(a, k);
         step[k] = dk > 0.0f ? 1 : -1;
@@ -543,6 +569,7 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         tDelta[k] = 1.0f / (1.0e-10f + std::fabs(dk));
         tMax[k] = tDelta[k] * (0.5f - (float)step[k] * (ak - (float)cell[k] - 0.5f));
     }
+#endif
     QVVector3 corners[3];
     u8 qmin[3], qmax[3];
     u32 first = 0;
