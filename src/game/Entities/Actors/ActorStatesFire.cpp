@@ -61,6 +61,17 @@ void StartTurn(Actor* a, float d) {
     a->m_iRotateTypeOverride = 4;
 }
 
+// The whole body fires: with no lower body to turn on its own, the actor turns
+// toward where its brain steers (the AI's ranged attack steers at its target)
+// at its type's turn rate, as it fires. No direction keeps the facing.
+void TurnWholeBody(Actor* a) {
+    QVVector3 dir = GroundMoveDirection(a);
+    dir.y = 0.0f;
+    if (dir.MagSquared() < 1e-6f) return;
+    a->SetTargetYaw(Normalise(dir));
+    a->m_iRotateTypeOverride = 4;
+}
+
 // An actor whose template (its mount's while riding) can cloak shows itself.
 void DropCloak(Actor* a) {
     if (!a->HasAbility2(AA2_Cloaking)) return;
@@ -294,6 +305,7 @@ void Actor::State_IdleFire_Update() {
         }
     } else {
         UpdateWeapons(false, true, true, false);
+        TurnWholeBody(this);
     }
     if (HasAbility2(AA2_HarrierMekkan)) SetHeadLookAtTarget(true);
 }

@@ -383,8 +383,12 @@ void AIAction_Attack::State_Retreat_Update() {
     Actor* actor = OwnerActor();
     const ActorTemplateReflect* t = TemplateOf(actor);
     ForcePower* force = ForceMeterOf(actor);
-    if (force && t && force->m_currentForcePower > 0.6f * (float)t->forcePowers.iInitialForcePower &&
-        AttackableTypes(m_pOwner->GetTarget(), actor) != 0)
+    // A fighter with a force meter waits until it has its force back; one
+    // without (it ran only because its target could not be attacked) goes
+    // back as soon as the target can be, else it would run for ever and its
+    // time limit, held off by the retreat, would never end the attack.
+    const bool rested = !force || (t && force->m_currentForcePower > 0.6f * (float)t->forcePowers.iInitialForcePower);
+    if (rested && AttackableTypes(m_pOwner->GetTarget(), actor) != 0)
         m_pSM->SetState(STATE_MoveToTarget);
     else
         DoAvoid();

@@ -3,10 +3,12 @@
 // pauses, the one-shot fire, and the secondary weapon's aim and fire.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "FireActorFixture.h"
 #include "game/Entities/GameEntityFlags.h"
+#include "gameplay/TZMath.h"
 
 namespace fire {
 
@@ -189,6 +191,33 @@ TEST(ActorFireStates, IdleFireEmptyMagazineEndsWithAReloadAndStartsAgainWhilePre
     a.Frame();
     EXPECT_STREQ(a.PlayingName(), "Start");
     EXPECT_EQ(a.sm.iState, ACTORSTATE_IdleFire);
+}
+
+// A whole-body standing fire turns the actor toward where its brain steers (the
+// AI's ranged attack steers at its target) at the type's turn rate, firing as
+// it turns, and stops turning once it faces there.
+TEST(ActorFireStates, IdleFireTurnsTowardTheBrainsDirectionAtTheTurnRate) {
+    FireActor a;
+    a.tmpl.fTurnSpeed = 3.0f;
+    a.ai.fire = true;
+    a.brain.move = QVVector3(1, 0, 0);  // a quarter turn to the right
+    const float right = TZMath_GetYaw(a.brain.move);
+    a.Enter(ACTORSTATE_IdleFire);
+    a.FinishAnim();
+    float last = a.fYaw;
+    int frames = 0;
+    for (; frames < 40 && std::fabs(TZMath_GetSmallestAngle(a.fYaw, right)) > 1e-4f; frames++) {
+        a.Frame();
+        a.Rotate_PostASMUpdate();
+        ASSERT_LE(std::fabs(TZMath_GetSmallestAngle(last, a.fYaw)), 3.0f * gUpdateTimeDelta + 1e-4f) << frames;
+        last = a.fYaw;
+    }
+    EXPECT_EQ(a.sm.iState, ACTORSTATE_IdleFire) << "it fires on while it turns";
+    EXPECT_EQ(frames, 11) << "a quarter turn at 3 rad/s in frames of 0.05 s";
+    a.brain.move = QVVector3::zero;  // no direction: it keeps its facing
+    a.Frame();
+    a.Rotate_PostASMUpdate();
+    EXPECT_NEAR(a.fYaw, right, 1e-4f);
 }
 
 TEST(ActorFireStates, SecondaryFireOfAnAIWaitsMoreThanTwoSeconds) {

@@ -139,6 +139,27 @@ TEST_F(AIAttackActionTest, ARetreatHoldsTheTimeLimitOffUntilTheFrameAfterIt) {
     EXPECT_EQ(Frame(), AIAction::Finished);
 }
 
+// A fighter without a force meter that ran to a team mate because its target
+// could not be attacked goes back to the fight once it can be, wherever the
+// target stands, and its time limit then ends the attack.
+TEST_F(AIAttackActionTest, AFighterWithoutForceReturnsFromARetreatOnceTheTargetCanBeAttacked) {
+    aifighter::Target mate;
+    TestTeamManager teams("team\n{\nname = Enemy\n}\n");
+    ASSERT_EQ(teams.Add("Enemy", fighter.get()), 0);
+    ASSERT_EQ(teams.Add("Enemy", &mate), 1);
+    mate.m.SetTranslation(QVVector3(0, 0, 600));
+    gUpdateTimeDelta = 0.25f;
+    target->allowed = 0;  // blocking, say: nothing to attack
+    Start(1000.0f, 0.5f);
+    ASSERT_EQ(Frame(), AIAction::Active);
+    ASSERT_EQ(action->GetState(), AIAction_Attack::STATE_Retreat);
+    for (int i = 0; i < 4; i++) ASSERT_EQ(Frame(), AIAction::Active) << "the limit waits for the retreat";
+    target->allowed = AttackType_All;
+    EXPECT_EQ(Frame(), AIAction::Active);
+    EXPECT_EQ(action->GetState(), AIAction_Attack::STATE_MoveToTarget) << "back to the fight, outside the melee band";
+    EXPECT_EQ(Frame(), AIAction::Finished) << "the limit held off by the retreat ends the attack";
+}
+
 TEST_F(AIAttackActionTest, OnlyABossHitsAreDodgedAtOnceForAreaHitsOrOnceTheDamageAddsUp) {
     fighter->tmpl.defaultAbilities |= AA_Strafe;
     fighter->m_health = 100.0f;
