@@ -42,8 +42,8 @@ static_assert(CGR_TRI_BOX_MIN == 0 && CGR_TRI_BOX_MAX == 3, "an entry's box read
 struct ColGridHostBlock {
     float lo[3], hi[3];
 };
-// Blocks are 4 x 4 x 4 cells.
-#define QVCOLLISION_HOSTBLOCK_SHIFT 2
+// Blocks are 8 x 8 x 8 cells.
+#define QVCOLLISION_HOSTBLOCK_SHIFT 3
 #define QVCOLLISION_HOSTBLOCK_SIDE (1 << QVCOLLISION_HOSTBLOCK_SHIFT)
 
 // A ray as the host index's steps read it (QVCollisionModel::PrepareHostRay).

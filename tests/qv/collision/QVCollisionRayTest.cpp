@@ -377,7 +377,8 @@ namespace {
 TEST(QVCollisionRayTest, RaysOverTheTopsAnswerAsThePlainWalk) {
     CgrMesh mesh;
     mesh.materials = {"Ground"};
-    const int n = 8;
+    // Blocks of the index are 8 cells a side: the field spans two.
+    const int n = 16;
     const float peak = 3.0f;
     for (int z = 0; z <= n; z++)
         for (int x = 0; x <= n; x++)
@@ -398,8 +399,8 @@ TEST(QVCollisionRayTest, RaysOverTheTopsAnswerAsThePlainWalk) {
     plain->FreeHostIndex();
 
     const float above = std::nextafter(peak, INFINITY), below = std::nextafter(peak, -INFINITY);
-    const std::vector<float> places = {2.0f, 3.0f, 4.0f, std::nextafter(4.0f, -INFINITY), std::nextafter(4.0f, INFINITY),
-                                       5.0f, 0.0f, 8.0f};
+    const std::vector<float> places = {2.0f, 3.0f, 5.0f, 8.0f, std::nextafter(8.0f, -INFINITY), std::nextafter(8.0f, INFINITY),
+                                       12.0f, 0.0f, 16.0f};
     struct Level {
         const char* what;
         float from, to;
@@ -420,9 +421,9 @@ TEST(QVCollisionRayTest, RaysOverTheTopsAnswerAsThePlainWalk) {
     };
     for (float at : places)
         for (const Level& l : levels) {
-            check(QVVector3(at, l.from, -1.0f), QVVector3(at, l.to, 9.0f), l.what);   // along z
-            check(QVVector3(9.0f, l.from, at), QVVector3(-1.0f, l.to, at), l.what);   // along x, backwards
-            check(QVVector3(-1.0f, l.from, at - 1.0f), QVVector3(9.0f, l.to, at + 1.0f), l.what);  // slanted
+            check(QVVector3(at, l.from, -1.0f), QVVector3(at, l.to, 17.0f), l.what);   // along z
+            check(QVVector3(17.0f, l.from, at), QVVector3(-1.0f, l.to, at), l.what);   // along x, backwards
+            check(QVVector3(-1.0f, l.from, at - 1.0f), QVVector3(17.0f, l.to, at + 3.0f), l.what);  // slanted
         }
     // Straight down on borders, corners and the peak, and straight up.
     for (float x : places)
