@@ -24,6 +24,7 @@
 #include "game/GameUser/PlayerInfo.h"
 #include "game/Props/Spawn/SpawnPointObject.h"
 #include "gameplay/QVSound.h"
+#include "gameplay/TZMath.h"
 #include "gameplay/Tools.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVString.h"
@@ -154,7 +155,11 @@ void Actor::LoadDone() {
     pMovementObject->Init(this, t ? t->collisionRadius : 0.0f, t ? t->collisionHeight : 0.0f);
 
     fCrouchAmount = fAIActionReadyScale = fTurnSpeedOverride = 0.0f;
-    fYaw = fTargetYaw = fRoll = fPitch = 0.0f;
+    fRoll = fPitch = 0.0f;
+    // The actor stands upright, facing the way its placement turns it (its
+    // transform is rebuilt from the yaw every frame, so the placement's own
+    // rotation would otherwise be lost at the first update).
+    fYaw = fTargetYaw = TZMath_NormaliseAngle(TZMath_GetYaw(pLocalToWorld ? pLocalToWorld : &loadInfo.localToWorld));
     m_ignoreDamageTimer = fTargetRoll = fBounceOffset = 0.0f;
     vVelocity = m_vIceSlideVelocity = hitDirection = QVVector3::zero;
     activeItem = ItemLocation_None;

@@ -15,6 +15,7 @@
 #include "game/Entities/Actors/ActorReflect.h"
 #include "game/Props/Spawn/SpawnPointObject.h"
 #include "game/GameUser/PlayerActor.h"
+#include "gameplay/TZMath.h"
 
 namespace {
 
@@ -72,6 +73,11 @@ forcePowers
     ability = "FP_ForcePush|FP_MorrakLightning|FP_ForceThrow"
 }
 [Placed]
+[Turned]
+pos = 100 0 -50
+rot = 0 3.1415927 0
+[TurnedLeft]
+rot = 0 -1.5707963 0
 [PlacedPlayer]
 gameEntityFlags = "GEFLAG_Player"
 [Spawned]
@@ -279,6 +285,23 @@ TEST_F(ActorCreateTest, LoadDoneEndsInIdleWithTheAIBrainActive) {
 
     a->Unresolve();
     EXPECT_EQ(a->pSM->iState, -1) << "left without entering another";
+}
+
+// A placed actor faces the way its placement turns it, and keeps that facing
+// once its own turn drives its matrix.
+TEST_F(ActorCreateTest, APlacedActorFacesTheWayItsPlacementTurnsIt) {
+    const struct {
+        const char* instance;
+        QVVector3 facing;
+    } cases[] = {{"Placed", QVVector3(0, 0, -1)}, {"Turned", QVVector3(0, 0, 1)}, {"TurnedLeft", QVVector3(-1, 0, 0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instance);
+        Actor* a = Make(Type("Biped"), c.instance);
+        EXPECT_NEAR(TZMath_GetDirection(a->fYaw).Dot(c.facing), 1.0f, 1e-5f);
+        EXPECT_EQ(a->fTargetYaw, a->fYaw) << "it does not turn away at once";
+        a->UpdateTransform();
+        EXPECT_NEAR(a->GetFacing().Dot(c.facing), 1.0f, 1e-5f);
+    }
 }
 
 TEST_F(ActorCreateTest, AbilityObjectsTargetMasksAndPlayerBrains) {
