@@ -163,6 +163,14 @@ public:
     ActorType eActorType = AT_Actor;
     int m_shotCounter = 0;
     MountData m_mount;
+    // Read each frame by the actor's own brain (who hurt it last, the heavy
+    // attack's delay) and by those that attack it (a message first passes the
+    // spawn point; the blocking test reads the attack state): kept beside the
+    // lines below.
+    GameActorHandle m_hLastActorToDamageThisActor;
+    SpawnPointObject* pSpawnPoint = nullptr;
+    AttackState* pCurrentAttackState = nullptr;
+    float m_AttackSystem_fHeavyAttackDelayTime = -1.0f;
     // Asked of every actor and of its target each frame (the held item, the
     // shield, the driver): beside the state machine, on one cache line.
     AttachmentManager* pAttachments = nullptr;
@@ -214,7 +222,6 @@ public:
     int m_eFlinchType = 0;
     bool m_bDisableDraw = false;
     bool bHarrierAttackBanterPlayed = false, m_bDisableLVE = false, m_temp = false;
-    SpawnPointObject* pSpawnPoint = nullptr;
     GameEntityHandle spawner;
     SafePoint* m_pSafePoint = nullptr;
     bool m_isSpawned = false;
@@ -238,7 +245,6 @@ public:
     unsigned int m_attackFlags = 0;
     bool bLockRotationMovement = false;
     char* m_psLastCollisionPropertyDamaged = nullptr;
-    AttackState* pCurrentAttackState = nullptr;
     ActorTransition* pNextActorTransition = nullptr;
     AnimEnvelopeData* pCurrentEnvelope = nullptr;
     ItemLocation eLastMeleeLocationUsed = ItemLocation_None;
@@ -271,8 +277,7 @@ public:
     bool bAttackSystem_TravelToGround = false, m_AttackSystem_bSnap180 = false, m_AttackSystem_bProcessOnce = false;
     float m_AttackSystem_fTravelToGroundSpeed = 0.0f;
     const char* m_AttackSystem_pDelayAttackStateName = nullptr;  // target name blocked by a delay
-    float m_AttackSystem_fAttackStateDelay = -1.0f, m_AttackSystem_fHeavyAttackDelayTime = -1.0f,
-          m_AttackSystem_fCoolDownTime = -1.0f;
+    float m_AttackSystem_fAttackStateDelay = -1.0f, m_AttackSystem_fCoolDownTime = -1.0f;
     GameActorHandle m_AttackSystem_hLastTargetAttacked;
     bool m_AttackSystem_bBeingAttacked = false;
     float m_fForceRadiusOverride = -1.0f;
@@ -281,7 +286,6 @@ public:
     bool bPlayingMinigame = false;
     float fAnimationPosition = 0.0f, fLastAnimationPosition = 0.0f;
     ForcePower* m_pForcePower = nullptr;
-    GameActorHandle m_hLastActorToDamageThisActor;
     GameEntityHandle m_hLastEntityToDamageThisActor, m_hEntityStunnedBy;
     // Death selection.
     void* pSwitchAnimatedDeathReflect = nullptr;
