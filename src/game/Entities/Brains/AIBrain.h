@@ -70,16 +70,10 @@ public:
     AIBrainData* pData = nullptr;  // the brain record of the actor's instance record; not owned
 
     AIAction* pCurrentAction = nullptr;  // not owned: a slot or a boss fight's sub-action
-    AIAction* pLastAction = nullptr;
     PriorityQueue<AIGoal*, float>* pGoals = nullptr;
     AIGoal* pCurrentGoal = nullptr;
     AIGoal* pInterruptGoal = nullptr;
     AIGoal* pOverrideGoal = nullptr;  // owned
-    // The override goal whose step is running, and, when its own script let
-    // it go during that step (a new goal, an action point), the goal to free
-    // once the step has returned.
-    AIGoal* m_pRunningOverrideGoal = nullptr;
-    AIGoal* m_pReleasedOverrideGoal = nullptr;
     NodeGraph* pNodeGraph = nullptr;
     AIMoveObject* m_pMove = nullptr;  // owned
     QVVector3 vDesiredMoveDirection, vMoveDirection, vFaceDirection;
@@ -88,17 +82,26 @@ public:
     AttackType attack = AttackType_None;  // this frame's attack press
     GameActorHandle hLastAttacker;
     float fTimeSinceIWasAttacked = 0.0f;
-    float m_fButtonPressTimer = 0.0f;  // repeat of the presses made while riding
     unsigned int m_iPreferredWeapons = 0, m_iEnabledWeaponTypes = 0;  // ItemType masks
     float m_fPanicTime = 0.0f;
-    GameEntityHandle m_hPanicCauseEnity;
     float m_fFallBackCoolDownRemaining = 0.0f;
     float m_fTargetSelectTimeRemaining = 0.0f;
     TargetData target, possibleTarget;
+    AIAttackBehaviour m_AttackBehaviour;
+
+    // Members a frame reads only now and then (an override goal's step, a
+    // panic, an attack announced, riding, a container).
+    AIAction* pLastAction = nullptr;
+    // The override goal whose step is running, and, when its own script let
+    // it go during that step (a new goal, an action point), the goal to free
+    // once the step has returned.
+    AIGoal* m_pRunningOverrideGoal = nullptr;
+    AIGoal* m_pReleasedOverrideGoal = nullptr;
+    float m_fButtonPressTimer = 0.0f;  // repeat of the presses made while riding
+    GameEntityHandle m_hPanicCauseEnity;
     Attacker attacker;
     ObstructionHistory obstructionHistory;
     EntityContainer* pCurrentContainer = nullptr;
-    AIAttackBehaviour m_AttackBehaviour;
 
     // The action objects, owned, kept for the actor's life; the optional ones
     // (chameleon, hover platform, fall-back, alert, extra) may be null. They
