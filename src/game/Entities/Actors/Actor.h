@@ -171,6 +171,7 @@ public:
     SpawnPointObject* pSpawnPoint = nullptr;
     AttackState* pCurrentAttackState = nullptr;
     float m_AttackSystem_fHeavyAttackDelayTime = -1.0f;
+    int requestedState = -1;  // set by the brain each frame
     // Asked of every actor and of its target each frame (the held item, the
     // shield, the driver): beside the state machine, on one cache line.
     AttachmentManager* pAttachments = nullptr;
@@ -235,7 +236,6 @@ public:
     float m_JumpLock_fTargetSphereRadiusOverride = -1.0f;
     QVAnim* m_pEmoteAnim = nullptr;
     int trailSubObjectIndex = 0;
-    int requestedState = -1;
     int m_sideStepAnim = -1;
     int m_netPreviousState = 0, m_netCurrentState = 0;
     int secodaryActiveItemAnimSet = -1;
