@@ -1,6 +1,6 @@
 #include "game/Entities/SlicedPiece.h"
 
-// Cut-off limbs carry a plain entity record.
+// A cut-off limb reads only what every entity reads.
 
 bool SlicedPiece::CreateReflect() {
     pReflect = QV_NEW SlicedPieceReflect;

@@ -1,17 +1,17 @@
 #pragma once
-// A limb that a cut has taken off an actor: it lies on the ground for a
-// while, then fades away. It remembers which limb of which actor type it was,
-// so the slicing code can find its data again.
+// A limb cut off an actor: it lies on the ground for a while, then fades
+// away. It keeps which limb of which actor type it came from, so the slicing
+// code can look up how that limb was cut.
 #include "game/Entities/GameEntity.h"
 
 class SlicePiece;
 
-// Holds the slice record a cut-off limb was made from.
+// Points at the slicing data of the limb.
 struct SlicedPieceHolder {
     SlicePiece* pSlicePiece = nullptr;
 };
 
-// A cut-off limb is placed with the same keys as any entity.
+// Placed in a level like any other entity: it reads nothing of its own.
 class SlicedPieceReflect : public GameEntityReflect {};
 
 class SlicedPiece : public GameEntity {
