@@ -13,6 +13,7 @@
 #include "ToolCommands.h"
 #include "gameplay/TZCommonProperties.h"
 #include "gameplay/TZPropEx.h"
+#include "game/Entities/Actors/Actor.h"
 #include "game/Entities/PropCreationTable.h"
 #include "game/Messages/GameMessages.h"
 #include "game/QVPhysics/CollisionManager.h"
@@ -165,6 +166,19 @@ TestLevelChunk* Fuzz_BeginScene(TestSceneManager* mgr, QVIni* models, int chunkM
     TestLevelChunk* slot = mgr->Slot(chunks - 1);
     mgr->SetWorkingChunk(slot);
     return slot;
+}
+
+Actor* Fuzz_MakeActor(ActorDescriptor* d, QVIni* ini, const char* instance) {
+    Actor* a = d ? static_cast<Actor*>(d->pCreator->pCreatePropFunc(d)) : nullptr;
+    if (!a) return nullptr;
+    a->pDescriptor = d;
+    a->Init();
+    for (QVIniLine* l = ini->GetSubLine(ini->GotoLine(instance, nullptr)); l && !l->GetSectionName();
+         l = ini->GetNextLine(l))
+        a->LoadLine(l);
+    a->LoadDone();
+    gQV->AddProp(a);
+    return a;
 }
 
 void Fuzz_EndScene(TestSceneManager* mgr, TestLevelChunk* slot, QVSceneManager* saved) {

@@ -13,6 +13,8 @@
 #include "RkvWriter.h"
 #include "qv/ini/QVIni.h"
 
+class Actor;
+class ActorDescriptor;
 class QVSceneManager;
 class TestLevelChunk;
 class TestSceneManager;
@@ -59,6 +61,10 @@ uint32_t Fuzz_Draw(uint32_t& state);
 // scene manager that Fuzz_EndScene puts back.
 TestLevelChunk* Fuzz_BeginScene(TestSceneManager* mgr, QVIni* models, int chunkMem, int chunks,
                                 QVSceneManager** saved);
+// An actor of type `d` (null for none) made as a chunk makes it: Init, the
+// lines of the section `instance` of `ini`, LoadDone, added to the scene
+// manager; null when the type makes none.
+Actor* Fuzz_MakeActor(ActorDescriptor* d, QVIni* ini, const char* instance);
 // Ends a scene of the test scene manager: every prop's and descriptor's own
 // teardown (what they took goes back with the arena), the slot emptied, the
 // manager ended and `saved` made the scene manager again.

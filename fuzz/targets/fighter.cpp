@@ -63,19 +63,6 @@ std::string FighterText(const std::vector<std::string>& items) {
     return t;
 }
 
-Actor* MakeActor(ActorDescriptor* d, QVIni* ini, const char* instance) {
-    Actor* a = static_cast<Actor*>(d->pCreator->pCreatePropFunc(d));
-    if (!a) return nullptr;
-    a->pDescriptor = d;
-    a->Init();
-    for (QVIniLine* l = ini->GetSubLine(ini->GotoLine(instance, nullptr)); l && !l->GetSectionName();
-         l = ini->GetNextLine(l))
-        a->LoadLine(l);
-    a->LoadDone();
-    gQV->AddProp(a);
-    return a;
-}
-
 void Fight(QVIni* attacks, QVIni* models, uint32_t seed, CollisionManager* collisions) {
     TestSceneManager mgr;
     QVSceneManager* saved = nullptr;
@@ -99,8 +86,8 @@ void Fight(QVIni* attacks, QVIni* models, uint32_t seed, CollisionManager* colli
         d->pAttackData = ActorAttackData_Read(attacks);
         d->ResolveActorAttackDataDefinition();
     }
-    Actor* fighter = d ? MakeActor(d, models, "Fighter") : nullptr;
-    Actor* dummy = d ? MakeActor(d, models, "Dummy") : nullptr;
+    Actor* fighter = d ? Fuzz_MakeActor(d, models, "Fighter") : nullptr;
+    Actor* dummy = d ? Fuzz_MakeActor(d, models, "Dummy") : nullptr;
     FuzzRandomBrain brain(seed, {GIA_Melee, GIA_Jump, GIA_Force, GIA_Sprint, GIA_Interact, GIA_FirePrimary});
     if (fighter && dummy) {
         slot->ResolveAllProps();

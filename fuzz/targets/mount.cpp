@@ -96,19 +96,6 @@ ActorDescriptor* MakeType(TestSceneManager* mgr, QVIni* ini, const char* name, c
     return d;
 }
 
-Actor* MakeActor(TestSceneManager* mgr, ActorDescriptor* d, QVIni* ini, const char* instance) {
-    Actor* a = d ? static_cast<Actor*>(d->pCreator->pCreatePropFunc(d)) : nullptr;
-    if (!a) return nullptr;
-    a->pDescriptor = d;
-    a->Init();
-    for (QVIniLine* l = ini->GetSubLine(ini->GotoLine(instance, nullptr)); l && !l->GetSectionName();
-         l = ini->GetNextLine(l))
-        a->LoadLine(l);
-    a->LoadDone();
-    mgr->AddProp(a);
-    return a;
-}
-
 // One rider's draw of the frame: on, off, or nothing.
 void Act(Actor* rider, Actor* mounts[2], FuzzDraws& draws) {
     const uint32_t d = draws.Next();
@@ -152,10 +139,10 @@ void Ride(QVIni* models, const std::string& base, uint32_t seed, CollisionManage
     ActorDescriptor* types[3] = {MakeType(&mgr, models, "FuzzVehicle", "CLS_Vehicle", anims.Script()),
                                  MakeType(&mgr, models, "FuzzMount", "CLS_Actor", anims.Script()),
                                  MakeType(&mgr, models, "FuzzRider", "CLS_Actor", anims.Script())};
-    Actor* mounts[2] = {MakeActor(&mgr, types[0], models, "Vehicle"), MakeActor(&mgr, types[1], models, "Mount")};
+    Actor* mounts[2] = {Fuzz_MakeActor(types[0], models, "Vehicle"), Fuzz_MakeActor(types[1], models, "Mount")};
     Actor* riders[kRiders] = {};
     for (int i = 0; i < kRiders; i++)
-        riders[i] = MakeActor(&mgr, types[2], models, ("Rider" + std::to_string(i)).c_str());
+        riders[i] = Fuzz_MakeActor(types[2], models, ("Rider" + std::to_string(i)).c_str());
     bool all = mounts[0] && mounts[1];
     for (Actor* r : riders) all = all && r;
     std::vector<FuzzRandomBrain> brains;

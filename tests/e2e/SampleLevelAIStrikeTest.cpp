@@ -41,9 +41,7 @@ int Check() {
 }
 
 TEST(SampleLevelAIStrike, TheAIBrainsAttackStrikesTheDummyWithoutAPress) {
-    gWatched.onUpdate = TakeOver;
-    ExpectWatchedLevelPasses("aistrike", "player1.txt", 400, Check);
-    gWatched.onUpdate = nullptr;
+    ExpectWatchedLevelPasses("aistrike", "player1.txt", 400, Check, "t1", TakeOver);
 }
 
 }  // namespace

@@ -95,9 +95,7 @@ int Check() {
 }
 
 TEST(SampleLevelGuard, TheGuardPatrolsNoticesThePlayerClosesInAndStrikes) {
-    gWatched.onUpdate = Watch;
-    ExpectWatchedLevelPasses("guard", "strike.txt", 900, Check);
-    gWatched.onUpdate = nullptr;
+    ExpectWatchedLevelPasses("guard", "strike.txt", 900, Check, "t1", Watch);
 }
 
 }  // namespace

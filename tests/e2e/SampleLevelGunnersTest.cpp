@@ -107,9 +107,7 @@ int Check() {
 }
 
 TEST(SampleLevelGunners, OneShootsTheRangesDummyStandingTheOtherFromCover) {
-    gWatched.onUpdate = Watch;
-    ExpectWatchedLevelPasses("gunners", "player1.txt", 600, Check);
-    gWatched.onUpdate = nullptr;
+    ExpectWatchedLevelPasses("gunners", "player1.txt", 600, Check, "t1", Watch);
 }
 
 }  // namespace

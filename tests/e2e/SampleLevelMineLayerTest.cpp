@@ -75,9 +75,7 @@ int Check() {
 
 TEST(SampleLevelMineLayer, TheHeroRidesTheMineLayerAndLaysARowOfMines) {
     sMineLayer.frames.clear();
-    gWatched.onUpdate = Watch;
-    ExpectWatchedLevelPasses("minelayer", "minelayer.txt", 700, Check, "t4");
-    gWatched.onUpdate = nullptr;
+    ExpectWatchedLevelPasses("minelayer", "minelayer.txt", 700, Check, "t4", Watch);
 }
 
 }  // namespace

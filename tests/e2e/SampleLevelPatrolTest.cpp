@@ -70,9 +70,7 @@ int Check() {
 }
 
 TEST(SampleLevelPatrol, ThePatrolWalksTheLoopAndJumpsDownTheDrop) {
-    gWatched.onUpdate = Watch;
-    ExpectWatchedLevelPasses("patrol", "player1.txt", 1200, Check);
-    gWatched.onUpdate = nullptr;
+    ExpectWatchedLevelPasses("patrol", "player1.txt", 1200, Check, "t1", Watch);
 }
 
 }  // namespace

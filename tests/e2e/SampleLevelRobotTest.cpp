@@ -104,9 +104,7 @@ int Check() {
 TEST(SampleLevelRobot, TheHeroJumpsOntoTheRobotAndDrivesIt) {
     sRobot.frames.clear();
     sHero.clear();
-    gWatched.onUpdate = Watch;
-    ExpectWatchedLevelPasses("robot", "robot.txt", 900, Check, "t7");
-    gWatched.onUpdate = nullptr;
+    ExpectWatchedLevelPasses("robot", "robot.txt", 900, Check, "t7", Watch);
 }
 
 }  // namespace

@@ -104,9 +104,7 @@ int Check() {
 }
 
 TEST(SampleLevelSabotage, TheRobotSwarmsTheHeroChargesAtItHoversAndCircles) {
-    gWatched.onUpdate = Watch;
-    ExpectWatchedLevelPasses("sabotage", "sabotage.txt", 800, Check, "t5");
-    gWatched.onUpdate = nullptr;
+    ExpectWatchedLevelPasses("sabotage", "sabotage.txt", 800, Check, "t5", Watch);
 }
 
 }  // namespace

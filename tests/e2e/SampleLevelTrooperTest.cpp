@@ -134,9 +134,7 @@ int Check() {
 TEST(SampleLevelTrooper, TheTrooperStrafesRoundThePlayerHeadOnItAndHoversOnItsJetPack) {
     sTrooper.frames.clear();
     sHead.clear();
-    gWatched.onUpdate = Watch;
-    ExpectWatchedLevelPasses("trooper", "trooper.txt", 400, Check, "t8");
-    gWatched.onUpdate = nullptr;
+    ExpectWatchedLevelPasses("trooper", "trooper.txt", 400, Check, "t8", Watch);
 }
 
 }  // namespace

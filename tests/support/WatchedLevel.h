@@ -184,16 +184,19 @@ inline int WatchedLevelUpdate() {
 }
 
 // The test: the run in a child, in a temporary folder, passes its check
-// (skipped when the sample disc is not built).
+// (skipped when the sample disc is not built); `onUpdate`, when given, is the
+// test's step before each update for this run.
 inline void ExpectWatchedLevelPasses(const char* tag, const char* input, int frames, int (*check)(),
-                                     const char* level = "t1") {
+                                     const char* level = "t1", void (*onUpdate)(int) = nullptr) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
     TempFolder folder(tag);
     std::filesystem::create_directories(folder.Path() + "/nand");
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    gWatched.onUpdate = onUpdate;
     EXPECT_EXIT(RunWatchedLevel(folder.Path(), input, frames, tag, check, level), ::testing::ExitedWithCode(0),
                 std::string(tag) + " ran");
+    gWatched.onUpdate = nullptr;
     GTEST_FLAG_SET(death_test_style, style);
 }

@@ -16,7 +16,7 @@
 #include "qv/collision/QVCollisionManager.h"
 #include "support/game/JumpToActorFixture.h"
 
-namespace {
+namespace ridden_robot {
 
 // A robot that the hero rides, with the animations of every toy. It lets its
 // rider go when it goes, so the rider is made before it.
@@ -99,7 +99,9 @@ struct RiddenRobotTest : public ::testing::Test {
     }
 };
 
-}  // namespace
+}  // namespace ridden_robot
+
+using namespace ridden_robot;
 
 TEST(RobotToyLevel, ABoughtUpgradeTakesLevelOneAndAShortArrayItsLastEntry) {
     JumpingHero h;
@@ -179,13 +181,17 @@ TEST_F(RiddenRobotTest, AMachineGunRobotEndsAtItsLevelTimeForAPlayerAndAtFiveSec
         robot.Enter(ACTORSTATE_MountedDriver, c.time);
         robot.Run(1);
         EXPECT_EQ(robot.SelfDestructed(), c.destroyed);
-        if (c.destroyed) EXPECT_TRUE(robot.hits.back().bAlwaysTakeDamage);
-        if (c.player) EXPECT_EQ(robot.fTurnSpeedOverride, c.bought ? 4.0f : 2.0f);
+        if (c.destroyed) {
+            EXPECT_TRUE(robot.hits.back().bAlwaysTakeDamage);
+        }
+        if (c.player) {
+            EXPECT_EQ(robot.fTurnSpeedOverride, c.bought ? 4.0f : 2.0f);
+        }
         h.pPlayerInfo = nullptr;
     }
 }
 
-namespace {
+namespace ridden_robot {
 
 // A mine layer whose toy lays `n` mines at every level.
 struct MineLayerRobot : public RiddenRobot {
@@ -199,7 +205,7 @@ struct MineLayerRobot : public RiddenRobot {
     }
 };
 
-}  // namespace
+}  // namespace ridden_robot
 
 TEST_F(RiddenRobotTest, TheMineLayerLaysHalfASecondApartThenThrowsItsDriverOff) {
     JumpingHero h;
@@ -237,7 +243,7 @@ TEST_F(RiddenRobotTest, TheMineLayerLaysHalfASecondApartThenThrowsItsDriverOff) 
     h.pPlayerInfo = nullptr;
 }
 
-namespace {
+namespace ridden_robot {
 
 // A laid mine with a body the physics queries see: a sphere of radius 10 in
 // the dynamic collision of a table of its own, at `centre`.
@@ -270,7 +276,7 @@ struct LaidMine {
     }
 };
 
-}  // namespace
+}  // namespace ridden_robot
 
 // The mine layer (at the origin) lays no mine while the body of another
 // reaches within 100 of it, however long the press and the wait; a mine
@@ -300,7 +306,9 @@ TEST_F(RiddenRobotTest, TheMineLayerLaysNoMineWithinAHundredOfAnother) {
             robot.Run(1);
         }
         EXPECT_EQ(robot.m_shotCounter, c.lays ? 2 : 0) << "1.5 s of presses: both mines, or none";
-        if (!c.lays) EXPECT_GT(robot.m_aTimer, 0.5f) << "the interval alone would let it lay";
+        if (!c.lays) {
+            EXPECT_GT(robot.m_aTimer, 0.5f) << "the interval alone would let it lay";
+        }
         h.pPlayerInfo = nullptr;
     }
 }
@@ -363,7 +371,7 @@ TEST_F(RiddenRobotTest, AWhirlwindWithoutADriverDiesAfterOneSecondCreditedToItsL
     h.pPlayerInfo = nullptr;
 }
 
-namespace {
+namespace ridden_robot {
 
 struct HomingBombRobot : public RiddenRobot {
     HomingBombData level;
@@ -384,7 +392,7 @@ struct HomingBombRobot : public RiddenRobot {
     }
 };
 
-}  // namespace
+}  // namespace ridden_robot
 
 TEST_F(RiddenRobotTest, ThreeSecondsOfShakingLaunchTheHomingBomb) {
     JumpingHero h;
