@@ -14,6 +14,7 @@
 #include "gameplay/TZCommonProperties.h"
 #include "gameplay/TZPropEx.h"
 #include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/PropCreationTable.h"
 #include "game/Messages/GameMessages.h"
 #include "game/QVPhysics/CollisionManager.h"
