@@ -23,6 +23,10 @@
 #include "qv/core/QVCommandLine.h"
 #include "qv/core/QVHeap.h"
 #include "platform/DVD.h"
+#include "platform/GXHost.h"
+#include "qv/render/GP.h"
+#include "qv/render/QVView.h"
+#include "qv/render/Texture.h"
 #include "qv/file/File.h"
 #include "qv/file/QVArchive.h"
 
@@ -202,6 +206,17 @@ void Fuzz_StartGameModules() {
     started = true;
 }
 
+void Fuzz_StartDrawing() {
+    static bool started = false;
+    if (started) return;
+    gDisplay.displayWidth = 640;
+    gDisplay.displayHeight = 480;
+    GPInit(nullptr);
+    QVView_InitModule();
+    Texture::InitModule();
+    started = true;
+}
+
 uint32_t Fuzz_Seed(const uint8_t* data, size_t size) {
     uint32_t seed = 2166136261u;
     for (size_t i = 0; i < size; i++) seed = (seed ^ data[i]) * 16777619u;
@@ -250,22 +265,32 @@ uint32_t Fuzz_Draw(uint32_t& state) {
     return state;
 }
 
-struct FuzzPhysicsStage::Parts {
-    QVHeap mainHeap, mem2Heap;
-    float oldDelta = 0.0f;
-    CollisionManager collisions;
-    TestCollisionWorld world;
-};
-
-FuzzPhysicsStage::FuzzPhysicsStage(int bytes, float half) : parts(new Parts) {
+FuzzMainHeaps::FuzzMainHeaps(int bytes) {
     QVHeap::InitModule();
     QVHeap::SetTempMemOverrideStatus(false);
     static void* mem1 = aligned_alloc(64, (size_t)bytes);  // taken once, reused by every input
     static void* mem2 = aligned_alloc(64, (size_t)bytes);
-    parts->mem2Heap.Init(bytes, 800, "MainHeapMem2", mem2, true);
-    parts->mainHeap.Init(bytes, 0, "Main", mem1, false);
-    parts->mainHeap.pPartnerHeap = &parts->mem2Heap;
-    parts->mainHeap.Push();
+    mem2Heap.Init(bytes, 800, "MainHeapMem2", mem2, true);
+    mainHeap.Init(bytes, 0, "Main", mem1, false);
+    mainHeap.pPartnerHeap = &mem2Heap;
+    mainHeap.Push();
+}
+
+FuzzMainHeaps::~FuzzMainHeaps() {
+    while (QVHeap::Current()) QVHeap::Pop();
+    QVHeap::InitModule();
+}
+
+struct FuzzPhysicsStage::Parts {
+    float oldDelta = 0.0f;
+    CollisionManager collisions;
+    TestCollisionWorld world;
+    // Last: set up after the collision records are made, let go before they go.
+    FuzzMainHeaps heaps;
+    explicit Parts(int bytes) : heaps(bytes) {}
+};
+
+FuzzPhysicsStage::FuzzPhysicsStage(int bytes, float half) : parts(new Parts(bytes)) {
     QVResource::sWorkingChunkID = -1;
     QVResource::sWorkingChunkIndex = -1;
     parts->oldDelta = gUpdateTimeDelta;
@@ -282,7 +307,5 @@ FuzzPhysicsStage::~FuzzPhysicsStage() {
     parts->world.Stop();
     parts->collisions.Deinit();
     gUpdateTimeDelta = parts->oldDelta;
-    while (QVHeap::Current()) QVHeap::Pop();
-    QVHeap::InitModule();
     delete parts;
 }

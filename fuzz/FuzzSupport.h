@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RkvWriter.h"
+#include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"
 
 class Actor;
@@ -47,9 +48,15 @@ std::string Fuzz_Text(const uint8_t* data, size_t size);
 // Compiles ini text as the data tools do and loads it into `ini` (its image
 // taken from the C library); false when it does not compile or load.
 bool Fuzz_LoadIniText(QVIni* ini, const std::string& text, const char* name);
+inline bool Fuzz_LoadIniText(QVIni* ini, const std::vector<uint8_t>& text, const char* name) {
+    return Fuzz_LoadIniText(ini, std::string(text.begin(), text.end()), name);
+}
 // Registers the common property classes and sets an empty command line,
 // once per process (what the game's start-up does before props are made).
 void Fuzz_StartGameModules();
+// Starts the drawing modules at a 640 by 480 display (the graphics pipe, the
+// view stack and the textures), once per process.
+void Fuzz_StartDrawing();
 // A seed drawn from the input's bytes (FNV-1a), for targets that draw at random.
 uint32_t Fuzz_Seed(const uint8_t* data, size_t size);
 // The next draw of a xorshift generator whose state (never 0) the caller holds.
@@ -69,6 +76,22 @@ Actor* Fuzz_MakeActor(ActorDescriptor* d, QVIni* ini, const char* instance);
 // teardown (what they took goes back with the arena), the slot emptied, the
 // manager ended and `saved` made the scene manager again.
 void Fuzz_EndScene(TestSceneManager* mgr, TestLevelChunk* slot, QVSceneManager* saved);
+
+// The game's main heap and its second-memory partner (registered first, so
+// that it is the home of the temporary blocks) over two arenas taken once per
+// process (`bytes` each, the same for every call), pushed with the heap
+// module started afresh; the destructor pops every heap and starts the
+// module afresh again.
+class FuzzMainHeaps {
+public:
+    explicit FuzzMainHeaps(int bytes);
+    ~FuzzMainHeaps();
+    FuzzMainHeaps(const FuzzMainHeaps&) = delete;
+    FuzzMainHeaps& operator=(const FuzzMainHeaps&) = delete;
+
+private:
+    QVHeap mainHeap, mem2Heap;
+};
 
 // What the targets that run actors' brains stand on: a heap of its own over
 // an arena taken once per process (`bytes` large, the same for every call),

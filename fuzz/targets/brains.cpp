@@ -13,7 +13,6 @@
 
 #include "FuzzSupport.h"
 #include "PropHarness.h"
-#include "IniCompiler.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/Brains/AIBrain.h"
@@ -41,16 +40,11 @@ Actor* Place(ActorDescriptor* d, QVIni* ini, QVIniLine* section) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (1 << 16)) return 0;
-    std::vector<uint8_t> image;
-    std::string err;
-    if (!Ini_Compile(Fuzz_Text(data, size), "fuzz", &image, &err)) return 0;
     FuzzGameWorld world(kArena);
-    void* copy = malloc(image.size());
-    memcpy(copy, image.data(), image.size());
     QVIni ini;
     memset(&ini, 0, sizeof ini);
     std::vector<Placed> placed;
-    if (ini.InitFromImage("fuzz", copy, (int)image.size(), 0, nullptr) == 1) {
+    if (Fuzz_LoadIniText(&ini, Fuzz_Text(data, size), "fuzz")) {
         for (QVIniLine* s = ini.GetFirstLine(); s && (int)placed.size() < kTypes; s = ini.GetNextLine(s)) {
             if (!s->GetSectionName()) continue;
             Placed p;

@@ -30,10 +30,6 @@ namespace {
 
 const int kArena = 8 << 20;
 
-bool LoadIni(QVIni* ini, const std::vector<uint8_t>& text, const char* name) {
-    return Fuzz_LoadIniText(ini, std::string(text.begin(), text.end()), name);
-}
-
 class StandInScene : public TestSceneManager {
 public:
     int loads = 0;
@@ -118,19 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         System_InitCommandLineArgs(noArgs);
         started = true;
     }
-    QVHeap::InitModule();
-    QVHeap::SetTempMemOverrideStatus(false);
-    static void* mem1 = aligned_alloc(64, kArena);
-    static void* mem2 = aligned_alloc(64, kArena);
-    QVHeap mainHeap, mem2Heap;
-    mem2Heap.Init(kArena, 800, "MainHeapMem2", mem2, true);
-    mainHeap.Init(kArena, 0, "Main", mem1, false);
-    mainHeap.pPartnerHeap = &mem2Heap;
-    mainHeap.Push();
+    FuzzMainHeaps heaps(kArena);
     WorldInfo world{};
     QVIni lv3;
     memset(&lv3, 0, sizeof lv3);
-    if (LoadIni(&world.levelsIni, parts[0], "levels") && LoadIni(&lv3, parts[1], "Chunk.LV3")) {
+    if (Fuzz_LoadIniText(&world.levelsIni, parts[0], "levels") && Fuzz_LoadIniText(&lv3, parts[1], "Chunk.LV3")) {
         world.ParseOpenLevelsIni();
         if (world.chunkInfoCount && world.pChunkInfo[0].pLevel && world.pChunkInfo[0].pLevel->pName)
             LoadLevel_SetLevel(world.pChunkInfo[0].pLevel->pName);
@@ -139,7 +127,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     lv3.Deinit();
     world.Deinit();
-    while (QVHeap::Current()) QVHeap::Pop();
-    QVHeap::InitModule();
     return 0;
 }

@@ -20,7 +20,6 @@
 
 #include "FuzzSupport.h"
 #include "PropHarness.h"
-#include "IniCompiler.h"
 #include "game/Entities/Actors/Actor.h"
 #include "game/Entities/Actors/ActorDescriptor.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
@@ -105,9 +104,6 @@ void Start(AIBrain* ai, Role role, GameEntity* target) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (1 << 16)) return 0;
-    std::vector<uint8_t> image;
-    std::string err;
-    if (!Ini_Compile(Fuzz_Text(data, size), "fuzz", &image, &err)) return 0;
     FuzzGameWorld world(kArena);
     CoverPointManager* points = new CoverPointManager;
     points->Init();
@@ -116,8 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AIBrain::CreateActionTable();
     const int oldFrame = gFrameCounter;
 
-    void* copy = malloc(image.size());
-    memcpy(copy, image.data(), image.size());
     QVIni ini;
     memset(&ini, 0, sizeof ini);
     std::vector<GameEntityDescriptor*> regionTypes;
@@ -126,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Actor*> fighters;
     Actor* target = nullptr;
     Holster holster;
-    if (ini.InitFromImage("fuzz", copy, (int)image.size(), 0, nullptr) == 1) {
+    if (Fuzz_LoadIniText(&ini, Fuzz_Text(data, size), "fuzz")) {
         for (QVIniLine* s = ini.GetFirstLine(); s && (int)regionTypes.size() < kRegions; s = ini.GetNextLine(s)) {
             if (!s->GetSectionName()) continue;
             GameEntityDescriptor* d = (GameEntityDescriptor*)TZPropEx_CreateDescriptor<GameEntityDescriptor, CoverRegion>();

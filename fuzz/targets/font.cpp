@@ -11,11 +11,9 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVVector3.h"
-#include "qv/render/GP.h"
 #include "qv/render/QVFont.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVView.h"
-#include "qv/render/Texture.h"
 
 namespace {
 
@@ -49,15 +47,7 @@ void Exercise(QVFont* f, const char* text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool started = false;
-    if (!started) {
-        gDisplay.displayWidth = 640;
-        gDisplay.displayHeight = 480;
-        GPInit(nullptr);
-        QVView_InitModule();
-        Texture::InitModule();
-        started = true;
-    }
+    Fuzz_StartDrawing();
     if (size > (1u << 20)) return 0;
     std::vector<std::vector<uint8_t>> parts = Fuzz_Split(data, size, 3);
     parts.resize(3);

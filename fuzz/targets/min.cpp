@@ -7,21 +7,10 @@
 #include "FuzzSupport.h"
 #include "platform/GXHost.h"
 #include "qv/core/FrameGlobals.h"
-#include "qv/render/GP.h"
 #include "qv/render/QVMaterial.h"
-#include "qv/render/QVView.h"
-#include "qv/render/Texture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool started = false;
-    if (!started) {
-        gDisplay.displayWidth = 640;
-        gDisplay.displayHeight = 480;
-        GPInit(nullptr);
-        QVView_InitModule();
-        Texture::InitModule();
-        started = true;
-    }
+    Fuzz_StartDrawing();
     Fuzz_DiscBegin();
     QVMaterial_InitModule();
     if (Fuzz_DiscArchive("Data_WI.rkv", {Fuzz_File("Fuzz.min", data, size)})) {

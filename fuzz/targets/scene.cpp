@@ -16,20 +16,12 @@
 #include "FuzzSupport.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/PropCreationTable.h"
-#include "gameplay/TZCommonProperties.h"
-#include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"
-#include "qv/core/QVCommandLine.h"
 
 namespace {
 
 const int kArena = 8 << 20;
 const int kChunkMem = 1 << 20;
-
-// A compiled ini of the text, loaded from memory; false when it does not compile or load.
-bool LoadIni(QVIni* ini, const std::vector<uint8_t>& text, const char* name) {
-    return Fuzz_LoadIniText(ini, std::string(text.begin(), text.end()), name);
-}
 
 void Walk(QVIni* models, QVIni* chunk) {
     TestSceneManager mgr;
@@ -60,33 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (1 << 16)) return 0;
     std::vector<std::vector<uint8_t>> parts = Fuzz_Split(data, size, 2);
     if (parts.size() != 2) return 0;
-    static bool started = false;
-    static char noArgs[1] = "";
-    if (!started) {
-        TZCommonProperties_RegisterAll(&TZPropExDescriptor::propertyClassRegistry);
-        System_InitCommandLineArgs(noArgs);
-        started = true;
-    }
-    QVHeap::InitModule();
-    QVHeap::SetTempMemOverrideStatus(false);
-    // The two blocks are taken once and reused by every input.
-    static void* mem1 = aligned_alloc(64, kArena);
-    static void* mem2 = aligned_alloc(64, kArena);
-    QVHeap mainHeap, mem2Heap;
-    // The MEM2 heap is registered first: it is Main(), home of the temporary blocks.
-    mem2Heap.Init(kArena, 800, "MainHeapMem2", mem2, true);
-    mainHeap.Init(kArena, 0, "Main", mem1, false);
-    mainHeap.pPartnerHeap = &mem2Heap;
-    mainHeap.Push();
+    Fuzz_StartGameModules();
+    FuzzMainHeaps heaps(kArena);
     QVResource::sWorkingChunkID = -1;
     QVResource::sWorkingChunkIndex = -1;
     QVIni models, chunk;
     memset(&models, 0, sizeof models);
     memset(&chunk, 0, sizeof chunk);
-    if (LoadIni(&models, parts[0], "models") && LoadIni(&chunk, parts[1], "Chunk.lv3")) Walk(&models, &chunk);
+    if (Fuzz_LoadIniText(&models, parts[0], "models") && Fuzz_LoadIniText(&chunk, parts[1], "Chunk.lv3")) Walk(&models, &chunk);
     chunk.Deinit();
     models.Deinit();
-    while (QVHeap::Current()) QVHeap::Pop();
-    QVHeap::InitModule();
     return 0;
 }
