@@ -132,19 +132,29 @@ bool ActorTool_DumpTemplate(QVIni* ini, const char* section, std::string* out, s
     return true;
 }
 
-bool ActorTool_DumpAttackData(QVIni* ini, std::string* out, std::string* error) {
-    ActorAttackDataDefinition* def = ActorAttackData_Read(ini);
+namespace {
+
+// Dumps a definition read from its section `section` (null when the file has
+// none) in ini form, as its LoadDone prints it, and lets it go.
+template <class Definition>
+bool DumpDefinition(Definition* def, const char* section, std::string* out, std::string* error) {
     if (!def) {
-        *error = "no section [ActorAttackDataDefinition]";
+        *error = std::string("no section [") + section + "]";
         return false;
     }
-    *out += "[ActorAttackDataDefinition]\n";
+    *out += std::string("[") + section + "]\n";
     Reflect_BeginDump(out);
     def->LoadDone();
     Reflect_EndDump();
     def->Deinit();
     delete def;
     return true;
+}
+
+}  // namespace
+
+bool ActorTool_DumpAttackData(QVIni* ini, std::string* out, std::string* error) {
+    return DumpDefinition(ActorAttackData_Read(ini), "ActorAttackDataDefinition", out, error);
 }
 
 bool ActorTool_DumpCombos(QVIni* ini, std::string* out, std::string* error) {
@@ -175,18 +185,7 @@ bool ActorTool_DumpCombos(QVIni* ini, std::string* out, std::string* error) {
 }
 
 bool ActorTool_DumpSliceableData(QVIni* ini, std::string* out, std::string* error) {
-    ActorSliceableDataDefinition* def = SliceableData_Read(ini);
-    if (!def) {
-        *error = "no section [ActorSliceableDataDefinition]";
-        return false;
-    }
-    *out += "[ActorSliceableDataDefinition]\n";
-    Reflect_BeginDump(out);
-    def->LoadDone();
-    Reflect_EndDump();
-    def->Deinit();
-    delete def;
-    return true;
+    return DumpDefinition(SliceableData_Read(ini), "ActorSliceableDataDefinition", out, error);
 }
 
 namespace {
@@ -264,23 +263,17 @@ int ActorToolMain(int argc, char** argv) {
 
 int AttackToolMain(int argc, char** argv) {
     if (!Tool_IsDumpCall(argc, argv, 1, "attack dump FILE")) return 2;
-    return Tool_RunIniDump(argv[1], "dump", false, [&](QVIni* ini, std::string* out, std::string* error) {
-        return ActorTool_DumpAttackData(ini, out, error);
-    });
+    return Tool_RunIniDump(argv[1], "dump", false, ActorTool_DumpAttackData);
 }
 
 int SliceToolMain(int argc, char** argv) {
     if (!Tool_IsDumpCall(argc, argv, 1, "slice dump FILE")) return 2;
-    return Tool_RunIniDump(argv[1], "dump", false, [&](QVIni* ini, std::string* out, std::string* error) {
-        return ActorTool_DumpSliceableData(ini, out, error);
-    });
+    return Tool_RunIniDump(argv[1], "dump", false, ActorTool_DumpSliceableData);
 }
 
 int ComboToolMain(int argc, char** argv) {
     if (!Tool_IsDumpCall(argc, argv, 1, "combo dump FILE")) return 2;
-    return Tool_RunIniDump(argv[1], "dump", false, [&](QVIni* ini, std::string* out, std::string* error) {
-        return ActorTool_DumpCombos(ini, out, error);
-    });
+    return Tool_RunIniDump(argv[1], "dump", false, ActorTool_DumpCombos);
 }
 
 int ItemToolMain(int argc, char** argv) {

@@ -132,9 +132,7 @@ namespace {
 
 int CoverToolMain(int argc, char** argv) {
     if (!Tool_IsDumpCall(argc, argv, 1, "cover dump FILE")) return 2;
-    return Tool_RunIniDump(argv[1], "cover", true, [&](QVIni* ini, std::string* out, std::string* error) {
-        return CoverTool_Dump(ini, out, error);
-    });
+    return Tool_RunIniDump(argv[1], "cover", true, CoverTool_Dump);
 }
 
 }  // namespace

@@ -68,9 +68,7 @@ namespace {
 
 int FrustumToolMain(int argc, char** argv) {
     if (!Tool_IsDumpCall(argc, argv, 1, "frustum dump FILE")) return 2;
-    return Tool_RunIniDump(argv[1], "TargetFrustum", true, [&](QVIni* ini, std::string* out, std::string* error) {
-        return FrustumTool_Dump(ini, out, error);
-    });
+    return Tool_RunIniDump(argv[1], "TargetFrustum", true, FrustumTool_Dump);
 }
 
 }  // namespace

@@ -113,9 +113,7 @@ namespace {
 
 int LinesToolMain(int argc, char** argv) {
     if (!Tool_IsDumpCall(argc, argv, 1, "lines dump FILE")) return 2;
-    return Tool_RunIniDump(argv[1], "lines", false, [&](QVIni* ini, std::string* out, std::string* error) {
-        return LinesTool_Dump(ini, out, error);
-    });
+    return Tool_RunIniDump(argv[1], "lines", false, LinesTool_Dump);
 }
 
 }  // namespace
