@@ -131,7 +131,9 @@ TEST_F(ActorDamageTest, AlterHealthScalesClampsAndRespectsDeathAndInvulnerabilit
         const bool changed = c.lastAmount != 0.0f;
         EXPECT_FLOAT_EQ(a->m_attacked, changed ? 2.0f : 0.0f);
         EXPECT_FLOAT_EQ(a->m_healthRegenTimer, changed ? a->GetTemplateReflect()->healthRegenPause : 0.0f);
-        if (changed) EXPECT_EQ(a->lastDamageType, (unsigned)c.damageType);
+        if (changed) {
+            EXPECT_EQ(a->lastDamageType, (unsigned)c.damageType);
+        }
     }
 }
 
@@ -255,13 +257,14 @@ TEST_F(ActorDamageTest, APlayersFlinchWindowHoldsOffFlinchesButAHeavyBlowRestart
             ASSERT_NE(hero->pTargetting, nullptr);
             hero->pTargetting->targetDataInteract.hCurrentTarget = fighter;
         }
-        MsgDamage m = Hit(fighter, 10.0f, DamageType_Blade, c.heavy ? AttackActionFlags_HeavyAttack : 0);
+        MsgDamage m = Hit(fighter, 10.0f, DamageType_Blade, c.heavy ? static_cast<int>(AttackActionFlags_HeavyAttack) : 0);
         hero->Message(&m);
         EXPECT_FLOAT_EQ(hero->m_health, 90.0f);
         EXPECT_EQ(hero->pSM->iState == ACTORSTATE_Flinch, c.flinch);
         // Restarted: the new flinch opens a whole window (the hero has no flinch animation to add).
-        if (c.timer > 0.0f && c.type == 0 && c.heavy)
+        if (c.timer > 0.0f && c.type == 0 && c.heavy) {
             EXPECT_FLOAT_EQ(hero->m_fFlinchTimer, hero->GetTemplateReflect()->fNormalFlinchTimeWindow);
+        }
         hero->pPlayerInfo = nullptr;
     }
 }

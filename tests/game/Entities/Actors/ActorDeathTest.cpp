@@ -5,7 +5,7 @@
 #include "game/Entities/EntityFixture.h"
 #include "qv/core/FrameGlobals.h"
 
-namespace {
+namespace actordeath {
 
 const char* const kBodyTypes = R"([Body]
 bHasModel = 0
@@ -42,7 +42,9 @@ protected:
     static float Height(ActorDeath* b) { return b->pLocalToWorld->Translation3().y; }
 };
 
-}  // namespace
+}  // namespace actordeath
+
+using namespace actordeath;
 
 TEST_F(ActorDeathTest, TypeRecordReadsItsNamesAndSubObjectSets) {
     ActorDeath* b = Body("Body");

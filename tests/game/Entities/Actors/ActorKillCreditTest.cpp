@@ -8,7 +8,7 @@
 #include "game/GameUser/GameUser.h"
 #include "game/GameUser/PlayerInfo.h"
 
-namespace {
+namespace killcredit {
 
 const char* const kKillTypes = R"([Hero]
 gameEntityFlags = "GEFLAG_Player"
@@ -47,7 +47,9 @@ protected:
     }
 };
 
-}  // namespace
+}  // namespace killcredit
+
+using namespace killcredit;
 
 TEST_F(KillCreditTest, HumanKillerCountsTheRobotAndAGoldOneEarnsItsAchievement) {
     Actor* hero = Make("Hero", "PlacedPlayer");

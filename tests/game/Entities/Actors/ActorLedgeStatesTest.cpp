@@ -72,8 +72,9 @@ TEST_F(LedgeFixture, TheHangsExitsFollowTheStickTheButtonsAndTheRoomAbove) {
             EXPECT_EQ(a.iActorFlags & kLedgeThin, 0u) << "a climb clears the thin-ledge bit";
             EXPECT_EQ(a.Playing(), a.Anim("PullUp"));
         }
-        if (c.state == ACTORSTATE_LedgeHang)
+        if (c.state == ACTORSTATE_LedgeHang) {
             EXPECT_TRUE(LedgeNear(a.body.GetPosition(), kHangBody)) << "the hand is held on the grab point";
+        }
         w.Stop();
     }
 }

@@ -136,7 +136,7 @@ TEST(ActorMounts, ADriverStaysOnAStepUpRobotOnlyWithSetOneOrAsARollingRobot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MountActor rider(AA_Biped | (c.rolling ? AA_BastionMekkan : 0)), mount;
+        MountActor rider(AA_Biped | (c.rolling ? static_cast<unsigned>(AA_BastionMekkan) : 0u)), mount;
         if (c.steppable) mount.MakeSteppable();
         rider.m_mount.stepupAnimSet = c.set;
         EXPECT_EQ(rider.ExitDriverMountState(c.mount ? &mount : nullptr), c.mayLeave);

@@ -12,7 +12,7 @@
 #include "qv/input/QVInput.h"
 #include "support/game/StateTestActor.h"
 
-namespace {
+namespace alertstates {
 
 struct AlertActor : public StateTestActor {
     AlertActor() : StateTestActor(AA_Biped, {{"Idle", 40, {}, 1}, {"Flee", 20, {}, 1}, {"Fall", 20, {}, 1}}) {
@@ -53,7 +53,9 @@ protected:
     AlertActor a;
 };
 
-}  // namespace
+}  // namespace alertstates
+
+using namespace alertstates;
 
 TEST(ActorFleeState, RepeatedFleeRequestIsClearedThenIdles) {
     AlertActor a;  // without the flee ability: the checks do not take the request

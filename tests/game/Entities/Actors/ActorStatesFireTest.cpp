@@ -113,7 +113,9 @@ TEST(ActorFireStates, SimpleIdleFireShootsOnceAfterItsWaitThenIdles) {
         for (int frame = 0; a.gun.shots == 0 && frame < 100; frame++) {
             shotAt = a.sm.fTimeInState;
             a.Frame();
-            if (!a.gun.shots) EXPECT_LE(shotAt, wait) << "no shot within the wait";
+            if (!a.gun.shots) {
+                EXPECT_LE(shotAt, wait) << "no shot within the wait";
+            }
         }
         ASSERT_EQ(a.gun.shots, 1);
         if (wait > 0.0f) {
@@ -301,7 +303,9 @@ TEST(ActorFireStates, PlayersSecondaryFiresByItsKind) {
         a.sm.Update();
         EXPECT_STREQ(a.PlayingName(), c.anim);
         EXPECT_EQ(a.reticle.m_ownerShootingSecondary, !strcmp(c.anim, "SFire") && c.type != ItemType_ChargeLaser);
-        if (!strcmp(c.anim, "SEnd")) EXPECT_FALSE(a.TestStateFlags(ASF_FiringSecondary));
+        if (!strcmp(c.anim, "SEnd")) {
+            EXPECT_FALSE(a.TestStateFlags(ASF_FiringSecondary));
+        }
         a.pPlayerBrain = nullptr;
     }
 }

@@ -15,7 +15,7 @@
 #include "gameplay/TZMath.h"
 #include "support/game/StateTestActor.h"
 
-namespace {
+namespace interact {
 
 constexpr int kDamageEvent = 27;
 
@@ -72,7 +72,9 @@ protected:
     Hacker a;
 };
 
-}  // namespace
+}  // namespace interact
+
+using namespace interact;
 
 TEST_F(InteractTest, ConsoleHackPlaysFourAnimationsThenIdlesAndTriggersTheProp) {
     prop->pLocalToWorld->SetTranslation(QVVector3(300, 0, 0));
@@ -161,7 +163,7 @@ TEST_F(InteractTest, PropSequenceRepeatsItsHoldUntilTheTimeRunsOut) {
     EXPECT_EQ(prop->triggers, 1);
 }
 
-namespace {
+namespace interact {
 // An enemy whose slide-target Property names a set-up, or none.
 struct SlideTargetActor : StateTestActor {
     const char* setupName = nullptr;
@@ -173,7 +175,7 @@ struct SlideTargetActor : StateTestActor {
         static_cast<MsgString*>(m)->pStr = setupName;
     }
 };
-}  // namespace
+}  // namespace interact
 
 TEST(SlideAttackAbility, AsksItsOwnerForTheSetUpAndKeepsTheLastRider) {
     SlideTargetActor enemy;

@@ -287,7 +287,7 @@ TEST_F(JumpToActorTest, TheSliceKillSendsOneSureBlowAndLiftsTheHeroOffTheThreeLe
         SCOPED_TRACE(set);
         TestRidingLog().clear();
         JumpingHero h;
-        JumpTargetActor robot(AA_Biped, set == 2 ? AA2_TrispindleMekkan : 0);
+        JumpTargetActor robot(AA_Biped, set == 2 ? static_cast<unsigned>(AA2_TrispindleMekkan) : 0u);
         TrispindleMekkanAbility gunner(&robot);
         gunner.m_bBanterGunFlicked = true;
         gunner.m_fTimeGunFlicked = 4.0f;
@@ -492,7 +492,9 @@ TEST_F(JumpToActorTest, TheHeroFallsOffAMountThatDiesOrIsDisabled) {
         EXPECT_EQ(TestRidingCalls("RemoveRiders").size(), 1u);
         // A dead mount no longer counts as the target: its point is not freed.
         ASSERT_EQ(robot.reserves.size(), dies ? 0u : 1u);
-        if (!dies) EXPECT_FALSE(robot.reserves.back().bReserve);
+        if (!dies) {
+            EXPECT_FALSE(robot.reserves.back().bReserve);
+        }
         robot.groupMask &= ~QVPROP_DISABLED;
     }
 }

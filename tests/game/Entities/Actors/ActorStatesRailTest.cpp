@@ -251,8 +251,9 @@ TEST_F(RailTest, TurnsAndLandingsWithoutTheirAnimationStillComplete) {
         ASSERT_EQ(a.Playing(), a.desc.anims.pRailIdle);
         a.brain.magnitude = 0.3f;  // along the line, below every stick rule
         a.Enter(c.state);
-        if (c.state == ACTORSTATE_RailIdleTurn90 || c.state == ACTORSTATE_RailIdleTurnBack90)
+        if (c.state == ACTORSTATE_RailIdleTurn90 || c.state == ACTORSTATE_RailIdleTurnBack90) {
             EXPECT_FLOAT_EQ(a.fYaw, a.fTargetYaw) << "turned at once";
+        }
         a.sm.Update();
         EXPECT_EQ(a.sm.iState, c.expect);
     }

@@ -202,13 +202,16 @@ TEST_F(SlideFixture, AShallowSlideLastsTwoSecondsSlowingFrom2000EvenWithTheButto
     while (a.sm.iState == ACTORSTATE_SlopeSlide && t < 3.0f) {
         t = a.sm.fTimeInState;
         a.Frame();
-        if (a.sm.iState == ACTORSTATE_SlopeSlide)
+        if (a.sm.iState == ACTORSTATE_SlopeSlide) {
             ASSERT_NEAR(a.m_slopeSlide.fCurentSlideSpeed, 2000.0f * (1.0f - 0.5f * t), 0.05f) << t;
+        }
         if (t > 0.29f && t < 0.31f) {
             EXPECT_EQ(a.Playing(), a.anims.Find("GroundSlideStart"));
             a.FinishAnim();
         }
-        if (t > 0.39f && t < 0.41f) EXPECT_EQ(a.Playing(), a.anims.Find("GroundSlide")) << "the loop follows the start";
+        if (t > 0.39f && t < 0.41f) {
+            EXPECT_EQ(a.Playing(), a.anims.Find("GroundSlide")) << "the loop follows the start";
+        }
     }
     EXPECT_EQ(a.sm.iState, ACTORSTATE_SlopeSlideEnd);
     EXPECT_NEAR(t, 2.0f, 0.051f);
@@ -295,7 +298,9 @@ TEST_F(SlideFixture, TheSteepSlideSpeedsUpDownTheSlopeAndEndsOnLevelGround) {
         EXPECT_FLOAT_EQ(a.m_slopeSlide.fCurentSlideSpeed, std::min(2000.0f, speed + 50.0f));
         speed = a.m_slopeSlide.fCurentSlideSpeed;
         if (frames == 1) a.FinishAnim();
-        if (frames == 2) EXPECT_EQ(a.Playing(), a.anims.Find("SteepSlide"));
+        if (frames == 2) {
+            EXPECT_EQ(a.Playing(), a.anims.Find("SteepSlide"));
+        }
     }
     EXPECT_EQ(a.sm.iState, ACTORSTATE_SteepSlopeSlideEnd);
     EXPECT_LT(a.body.GetPosition().z, -450.0f) << "at the foot of the slope";
@@ -341,8 +346,9 @@ TEST_F(SlideFixture, TheSlideBackStartsFromTheSteepSlidesSpeedAndBrakes) {
     while (a.sm.iState == ACTORSTATE_SlideBackFromSlope && frames < 20) {
         a.Frame();
         frames++;
-        if (a.sm.iState == ACTORSTATE_SlideBackFromSlope)
+        if (a.sm.iState == ACTORSTATE_SlideBackFromSlope) {
             EXPECT_NEAR(a.m_slopeSlide.fCurentSlideSpeed, 300.0f - 25.0f * frames, 1e-3f);
+        }
     }
     EXPECT_EQ(frames, 13);
     EXPECT_EQ(a.sm.iState, ACTORSTATE_Idle);

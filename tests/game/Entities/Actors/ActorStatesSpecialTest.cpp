@@ -20,7 +20,7 @@
 #include "support/game/StateTestActor.h"
 #include "support/game/TestPhysicsBodies.h"
 
-namespace {
+namespace specialstates {
 
 // An actor that keeps the damage, attack intents and throws it receives.
 struct Recorder : public StateTestActor {
@@ -93,7 +93,9 @@ struct ThrownProp : public Recorder {
     }
 };
 
-}  // namespace
+}  // namespace specialstates
+
+using namespace specialstates;
 
 TEST(ActorSpecialStates, ForceBlastHitsTheSphereOnceLargeThenPlainAndFallsBack) {
     World world;
@@ -309,7 +311,7 @@ TEST(ActorSpecialStates, SlamWithoutItsRobotPlaysOutThenFallsBack) {
     EXPECT_EQ(a.sm.iState, ACTORSTATE_Idle);
 }
 
-namespace {
+namespace specialstates {
 
 // The robot a slam comes down on: it answers the move-target query with its top.
 struct SlamTarget : public GameEntity {
@@ -323,7 +325,7 @@ struct SlamTarget : public GameEntity {
 
 class StompTest : public PhysicsBodiesTest {};
 
-}  // namespace
+}  // namespace specialstates
 
 TEST(ActorSpecialStates, SlamSteersOntoTheRobotAtTheAnimationsFallSpeedThenLands) {
     SpecialActor a;

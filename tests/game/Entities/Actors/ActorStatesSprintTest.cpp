@@ -19,7 +19,7 @@
 #include "support/game/TestPhysicsBodies.h"
 #include "support/game/TestTeamManager.h"
 
-namespace {
+namespace sprintstates {
 
 // Two teams at war.
 const char* const kOwnAndOther = "team\n{\nname = Own\n}\nteam\n{\nname = Other\n}\n";
@@ -62,7 +62,9 @@ struct SprintActor : public StateTestActor {
     void Frame() { sm.Update(); }
 };
 
-}  // namespace
+}  // namespace sprintstates
+
+using namespace sprintstates;
 
 TEST(ActorSprintStates, StartPlaysItsAnimationThenSprintsFromTheRun) {
     SprintActor a;
@@ -276,7 +278,7 @@ TEST(ActorDashState, ReAimsAtTheNearestEnemyWhileItsEventFires) {
     }
 }
 
-namespace {
+namespace sprintstates {
 
 // An actor that keeps the damage messages it receives.
 struct RamVictim : public StateTestActor {
@@ -292,7 +294,7 @@ struct RamVictim : public StateTestActor {
 // sphere of radius 50 centred 100 up and 60 ahead) among them.
 class SprintRamTest : public PhysicsBodiesTest {};
 
-}  // namespace
+}  // namespace sprintstates
 
 // Three bodies in the ram sphere get one Mount damage message each from the
 // sprinter's driver; one beyond it none; the sprinter's own body is never

@@ -409,8 +409,6 @@ pTeamName = red
     actor.pReflect = nullptr;
 }
 
-}  // namespace
-
 // The force record gathers the blocks of the alias chain: ability lines add
 // to the same bits, plain keys of the derived type win, and each tuning array
 // comes from the first block that has entries of its kind.
@@ -450,3 +448,5 @@ forcePowers
     ASSERT_EQ(f.iForcePushCount, 1);
     EXPECT_EQ(f.pForcePush[0].fForceDamage, 40.0f);
 }
+
+}  // namespace

@@ -16,7 +16,6 @@
 
 // Its own namespace: the test files are compiled together.
 namespace bastion {
-namespace {
 
 struct Victim : public StateTestActor {
     std::vector<MsgDamage> hits;
@@ -51,8 +50,6 @@ struct Roller : public StateTestActor {
 };
 
 class BastionTest : public PhysicsBodiesTest {};
-
-}  // namespace
 
 TEST_F(BastionTest, EachEntityIsHitAtMostOncePerHoldTimeHoweverLongItStaysInContact) {
     Roller r;

@@ -120,7 +120,9 @@ TEST(CloakingAbility, DeActivateAndActivateByState) {
         a.cloak->m_fCloakLevel = 0.5f;
         a.cloak->DeActivate();
         EXPECT_EQ(a.cloak->m_state, c.afterDeActivate);
-        if (c.afterDeActivate == CloakingAbility::Disrupted) EXPECT_EQ(a.cloak->fStateTimer, 1.0f);
+        if (c.afterDeActivate == CloakingAbility::Disrupted) {
+            EXPECT_EQ(a.cloak->fStateTimer, 1.0f);
+        }
         a.cloak->m_state = c.state;
         a.cloak->m_fCloakLevel = 0.5f;
         a.cloak->Activate();

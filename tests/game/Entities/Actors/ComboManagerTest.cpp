@@ -13,7 +13,7 @@
 #include "support/TestIni.h"
 #include "support/game/StateTestActor.h"
 
-namespace {
+namespace combo {
 
 std::string ComboFile(const std::string& combos, const char* head = "numCombos = 1\n") {
     return std::string("[SpecialCombos]\n") + head + combos;
@@ -45,7 +45,9 @@ Read ReadText(const std::string& text) {
     return r;
 }
 
-}  // namespace
+}  // namespace combo
+
+using namespace combo;
 
 TEST(ComboFile, ReadsKeepsCutsAndLeavesOut) {
     const std::string longName(40, 'a');
@@ -102,7 +104,7 @@ TEST(ComboFile, RefusesABadCount) {
     }
 }
 
-namespace {
+namespace combo {
 
 // A player's hero: its player brain active, its reticle, and the states it is sent to.
 struct ComboActor : public StateTestActor {
@@ -136,7 +138,7 @@ struct ComboActor : public StateTestActor {
     }
 };
 
-}  // namespace
+}  // namespace combo
 
 TEST(ComboManager, ThreePressesWithinTheirTimesEnterTheComboState) {
     ComboActor a;
@@ -212,9 +214,9 @@ TEST(ComboManager, NothingHappensWithoutAnActivePlayerBrain) {
     EXPECT_FALSE(a.comboManager.comboKeysActive);
 }
 
-namespace {
+namespace combo {
 class ComboDisc : public DiscFixture {};
-}  // namespace
+}  // namespace combo
 
 TEST_F(ComboDisc, LoadsTheNamedFileAndRefusesNamesOutsideTheArchives) {
     WriteArchive("Data_WI.rkv", {Ini("Hero/Combos.ini", ComboFile(Combo(Inputs({"Melee", "Jump"}))))});
@@ -231,7 +233,9 @@ TEST_F(ComboDisc, LoadsTheNamedFileAndRefusesNamesOutsideTheArchives) {
         const std::string said = testing::internal::GetCapturedStdout();
         EXPECT_EQ(m.numCombos, 0);
         EXPECT_EQ(m.comboArray, nullptr);
-        if (strcmp(bad, "Missing") != 0) EXPECT_NE(said.find("inside the archives"), std::string::npos) << said;
+        if (strcmp(bad, "Missing") != 0) {
+            EXPECT_NE(said.find("inside the archives"), std::string::npos) << said;
+        }
     }
     m.Deinit();
     QVArchive_DeregisterArchive("Data_WI.rkv");

@@ -13,7 +13,6 @@
 
 // Its own namespace: the test files are compiled together.
 namespace earthquake {
-namespace {
 
 // An actor in the world's actor list that answers attack queries from where
 // it stands and keeps the hits it takes.
@@ -68,8 +67,6 @@ protected:
     }
     void Join(GameEntity* e) { world->BroadcastListAdd(e, MLT_Actors); }
 };
-
-}  // namespace
 
 // The quaker stands at the origin facing -z; the cone's search starts 1100
 // behind it and skips its first 1200, so a target t ahead is reached when

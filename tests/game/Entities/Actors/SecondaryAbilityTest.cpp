@@ -60,7 +60,7 @@ struct Thrower : public fire::FireActor {
         gunType.range = 2000.0f;
         gunDesc.pReflect = &gunType;
         gun.pDescriptor = &gunDesc;
-        shellType.projectileFlags = direct ? PF_DirectFire : 0;
+        shellType.projectileFlags = direct ? static_cast<unsigned>(PF_DirectFire) : 0u;
         shellDesc.pReflect = &shellType;
         shell.pDescriptor = &shellDesc;
         gun.m_pProjectile = &shell;

@@ -103,7 +103,9 @@ TEST(SpawnAbility, ThePointsComeFromTheSpawnKindTargetsOfAPlacementThatUsesASpaw
         EXPECT_FLOAT_EQ(d.brainData.fTargetActorFollowDistance, 321.0f);
         // Without a model every point is at the carrier.
         EXPECT_FLOAT_EQ(d.pPoints[c.points - 1].vPos.x, 100.0f);
-        if (c.createPoint) EXPECT_EQ(TestSpawnPoints().attachedTo, &a.m) << "the point rides on the carrier";
+        if (c.createPoint) {
+            EXPECT_EQ(TestSpawnPoints().attachedTo, &a.m) << "the point rides on the carrier";
+        }
     }
 }
 

@@ -33,7 +33,7 @@
 #include "support/game/TestHud.h"
 #include "support/game/TestVISFX.h"
 
-namespace {
+namespace vardan {
 
 // A sword whose extension and colour the test sets, with its base at the
 // origin and its tip 86 along -z.
@@ -150,7 +150,9 @@ protected:
     }
 };
 
-}  // namespace
+}  // namespace vardan
+
+using namespace vardan;
 
 TEST_F(VardanGlowTest, TheBladeGlowsAlongItsExtendedLength) {
     struct Case {
@@ -334,7 +336,7 @@ TEST(Vardan, TheHeroTypeRecordAndItsClassRow) {
     t.Deinit();
 }
 
-namespace {
+namespace vardan {
 
 // A hero holding the sword in its active slot, with the throw's animations
 // (the flight's idle a third of a second), its frames run by the test.
@@ -386,7 +388,7 @@ QVVector3 OrbitPoint(int frames) {
     return m.Translation3();
 }
 
-}  // namespace
+}  // namespace vardan
 
 TEST(VardanThrow, WithoutTheUpgradeTheSwordFliesOneLapAndIsCaught) {
     TestCollisionWorld world;

@@ -180,7 +180,9 @@ TEST_F(BlasterShieldTest, WhatBreaksItAndWhatDoesNot) {
         BlasterShield* s = Up(c.type);
         for (const Blow& b : c.blows) Hit(s, other, b.ownShot ? owner : other, b.type, b.damage, b.flinch);
         EXPECT_EQ(s->m_state, c.broken ? BSS_Broken : BSS_Up);
-        if (!c.broken) EXPECT_EQ(s->m_health, c.health);
+        if (!c.broken) {
+            EXPECT_EQ(s->m_health, c.health);
+        }
     }
 
     // The owner's own blow passes the shield: answered with 2, no damage.

@@ -261,7 +261,9 @@ TEST_F(GrenadeTest, ASurfaceStopsItUnlessItsMaterialLetsItThrough) {
         ASSERT_TRUE(g->Fire(QVVector3(c.x, 2000, 0), QVVector3(0, 0, -1)));
         const int frames = FlyOut(g);
         EXPECT_EQ(frames < 20, c.stops) << frames;
-        if (c.stops) EXPECT_GT(g->m_pos.z, -1000.0f) << "stopped at the near side";
+        if (c.stops) {
+            EXPECT_GT(g->m_pos.z, -1000.0f) << "stopped at the near side";
+        }
     }
 }
 

@@ -399,7 +399,9 @@ TEST_F(LaserTest, APlasmaBoltFliesOnThroughWhatTakesTheHitUnlessItIgnoresTeams) 
         Frames(w, 14);
         ASSERT_GE(LaserBlows().size(), 1u);
         EXPECT_EQ(LaserBlows()[0].to, first);
-        if (ignoreTeams) EXPECT_EQ(LaserBlows().size(), 1u);
+        if (ignoreTeams) {
+            EXPECT_EQ(LaserBlows().size(), 1u);
+        }
         EXPECT_EQ(LaserBlows().back().to, ignoreTeams ? first : second);
         EXPECT_EQ(PlasmaOf(w)->bullets.IsEmpty(), ignoreTeams);
         w->m_pProjectile->Disable();

@@ -14,7 +14,7 @@
 #include "game/Entities/Brains/AISimpleActions.h"
 #include "support/game/StateTestActor.h"
 
-namespace {
+namespace aibrain {
 
 // A placed actor with its own instance record, so its brain has flags.
 struct BrainActor : public StateTestActor {
@@ -42,7 +42,9 @@ struct ActionTable : public ::testing::Test {
     void TearDown() override { AIBrain::DestroyActionTable(); }
 };
 
-}  // namespace
+}  // namespace aibrain
+
+using namespace aibrain;
 
 TEST_F(ActionTable, MakesActionsByNameIgnoringCase) {
     AIBrain brain;
@@ -83,7 +85,7 @@ TEST(ActionTableLife, NothingIsMadeBeforeTheTableOrAfterItsEnd) {
     AIBrain::DestroyActionTable();
 }
 
-namespace {
+namespace aibrain {
 
 // Phases that write what runs into a log.
 struct Phased {
@@ -119,7 +121,7 @@ struct PhaseMachine : public ::testing::Test {
     }
 };
 
-}  // namespace
+}  // namespace aibrain
 
 TEST_F(PhaseMachine, EntersLeavesAndReentersOnlyWhenForced) {
     sm.SetState(0);

@@ -244,7 +244,9 @@ TEST_F(AIBrainWeaponsTest, AGunShootsOnlyAtAClearTargetItBearsOn) {
         brain->SetFaceDirection(QVVector3(1, 0, 0));
         brain->ChooseAttack();
         EXPECT_EQ(brain->attack, c.press) << c.what;
-        if (c.press == AttackType_Shoot) EXPECT_NEAR(brain->GetFaceDirection().Dot(facing), 1.0f, 1e-4f) << c.what;
+        if (c.press == AttackType_Shoot) {
+            EXPECT_NEAR(brain->GetFaceDirection().Dot(facing), 1.0f, 1e-4f) << c.what;
+        }
     }
 }
 

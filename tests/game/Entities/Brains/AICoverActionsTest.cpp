@@ -102,8 +102,11 @@ TEST_F(AICoverActionsTest, GuardStaysAtReachedCoverForItsBoredomTimeThenSearches
     float last = guard->m_fCoverBoredomTimer;
     for (int i = 1; i <= 240 && restartedAt < 0; i++) {
         Frame();
-        if (guard->m_fCoverBoredomTimer > last) restartedAt = i;
-        else if (i < 200) ASSERT_EQ(guard->m_CoverPointHandle.Get(), cp.get()) << "frame " << i;
+        if (guard->m_fCoverBoredomTimer > last) {
+            restartedAt = i;
+        } else if (i < 200) {
+            ASSERT_EQ(guard->m_CoverPointHandle.Get(), cp.get()) << "frame " << i;
+        }
         last = guard->m_fCoverBoredomTimer;
     }
     const int boredFrame = (int)(10.0f / gUpdateTimeDelta + 0.5f);
@@ -175,7 +178,7 @@ TEST_F(AICoverActionsTest, WithoutFreeCoverTheGuardStrafesWhenItMayElseFightsInT
                  {1.0f, true, AIAction_CoverGuard::Strafe}};
     for (const auto& c : cases) {
         fighter->tmpl.AIGuardRandomMovement.fMoveChance = c.moveChance;
-        fighter->tmpl.defaultAbilities = AA_Biped | (c.strafer ? AA_Strafe : 0);
+        fighter->tmpl.defaultAbilities = AA_Biped | (c.strafer ? static_cast<unsigned>(AA_Strafe) : 0u);
         guard->Reset();
         guard->SetParameters(nullptr, 0.0f);
         guard->Activate(true);

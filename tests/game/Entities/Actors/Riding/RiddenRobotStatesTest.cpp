@@ -528,7 +528,7 @@ TEST_F(RiddenRobotTest, ARollingRobotHurtsItselfOnAWallOnlyAboveSpeedOneAndAHalf
         robot.Ride(h);
         h.Enter(ACTORSTATE_Driver);
         robot.Enter(ACTORSTATE_RQTumbleRush);
-        robot.body.flags = MOVE_OnFloor | (c.wall ? MOVE_AgainstWall : 0);
+        robot.body.flags = MOVE_OnFloor | (c.wall ? static_cast<unsigned>(MOVE_AgainstWall) : 0u);
         const bool hit = RollingRobotWallHit(&robot, c.speed);
         EXPECT_EQ(hit, c.loss > 0.0f);
         EXPECT_FLOAT_EQ(100.0f - robot.m_health, c.loss);

@@ -12,7 +12,7 @@
 #include "support/game/JumpToActorFixture.h"
 #include "support/game/TestHud.h"
 
-namespace {
+namespace riding {
 
 constexpr float kPiF = 3.14159265f;
 
@@ -47,7 +47,9 @@ struct RidingTest : public ::testing::Test {
     }
 };
 
-}  // namespace
+}  // namespace riding
+
+using namespace riding;
 
 TEST_F(RidingTest, TheJumpOnLaunchesFromMoreThanTwoMetresAbove) {
     struct Case {
@@ -113,7 +115,9 @@ TEST_F(RidingTest, AMountLeftWithoutADriverForThreeSecondsDies) {
         robot.Enter(ACTORSTATE_MountedDriverStart, c.time);
         robot.State_MountedDriverStart_Update();
         EXPECT_EQ(robot.sm.iState == ACTORSTATE_Death, c.dies);
-        if (c.dies) EXPECT_EQ(robot.m_health, 0.0f);
+        if (c.dies) {
+            EXPECT_EQ(robot.m_health, 0.0f);
+        }
         EXPECT_FLOAT_EQ(robot.m_attacked, 2.0f);
         robot.mountable.RemoveRiders();
     }
@@ -191,7 +195,9 @@ TEST_F(RidingTest, AHoverPlatformRiderJumpsOffOnlyOnLevelGround) {
         h.Press(GIA_Jump);
         EXPECT_EQ(h.GlydTransition(), level);
         EXPECT_EQ(h.sm.iState != ACTORSTATE_Driver, level);
-        if (level) EXPECT_EQ(h.sj.vTargetPos, QVVector3(0, 0, 100)) << "100 behind the rider";
+        if (level) {
+            EXPECT_EQ(h.sj.vTargetPos, QVVector3(0, 0, 100)) << "100 behind the rider";
+        }
         h.pLeanAbility = nullptr;
         platform.pVehicleAbility = nullptr;
     }
