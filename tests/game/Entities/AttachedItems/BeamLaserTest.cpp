@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../Actors/ActorPlayersFixture.h"
+#include "../Actors/ActorBodiesFixture.h"
 #include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/AttachedItems/BeamLaser.h"
 #include "game/Entities/AttachedItems/BeamLaserMark.h"
@@ -62,13 +62,8 @@ struct Target : public GameEntity {
     }
 };
 
-class BeamLaserTest : public ActorPlayersFixture {
+class BeamLaserTest : public ActorBodiesFixture {
 protected:
-    QVCollisionManager man;
-    QVVector3 centres[4];
-    QVCollisionInfo infos[4];
-    int walls = 0;
-    float savedDelta = 0.0f;
     VISFXManager visfx;
     TrailParticleSystem sparks;
     std::unique_ptr<TestTeamManager> hostile;
@@ -76,12 +71,7 @@ protected:
     QVVector3 target;
 
     void SetUp() override {
-        SetUpWith(kBeamTypes);
-        savedDelta = gUpdateTimeDelta;
-        gUpdateTimeDelta = kBeamDt;
-        QVCollision_Init();
-        man.Init(nullptr, -1, nullptr, 0);
-        QVCollision_AddManager(&man);
+        SetUpWith(kBeamTypes, kBeamDt);
         TestVISFX_Reset();
         TestScorchTrails_Reset();
         visfx.pGenericSparks = &sparks;
@@ -89,21 +79,12 @@ protected:
     }
     void TearDown() override {
         hostile.reset();
-        QVCollision_RemoveManager(&man);
-        man.Deinit();
-        QVCollision_Deinit();
-        gUpdateTimeDelta = savedDelta;
-        ActorPlayersFixture::TearDown();
+        ActorBodiesFixture::TearDown();
         TestVISFX_Reset();
         TestScorchTrails_Reset();
     }
     // A wall: a static sphere of radius 50 of the world.
-    void Wall(const QVVector3& at) {
-        centres[walls] = at;
-        infos[walls].Init(nullptr);
-        man.AddSphere(&centres[walls], 50.0f, 0.0f, QVVector4(1, 1, 1, 1), QVCM_Static, &infos[walls], 0, nullptr);
-        walls++;
-    }
+    void Wall(const QVVector3& at) { Body(nullptr, at, QVCM_Static); }
     // A hostile team member standing at the position.
     Target* Member(const QVVector3& at) {
         Target* t = Entity<Target>(Type<Target>("Crate"));
@@ -207,9 +188,7 @@ TEST_F(BeamLaserTest, AWallShieldsWhatLiesBeyondItEvenInAnEarlierSegment) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.aim);
         hostile.reset();
-        walls = 0;
-        man.Deinit();
-        man.Init(nullptr, -1, nullptr, 0);
+        ClearBodies();
         Wall(QVVector3(0, 0, -c.wall));
         Target* before = Member(QVVector3(0, -25, -c.wall / 2));
         Target* beyond = Member(QVVector3(0, -25, -c.beyond));

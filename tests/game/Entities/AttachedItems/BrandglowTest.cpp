@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../Actors/ActorPlayersFixture.h"
+#include "../Actors/ActorBodiesFixture.h"
 #include "game/Entities/AttachedItems/Brandglow.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/PropCreationTable.h"
@@ -90,45 +90,22 @@ void GlowReturnLights(std::vector<Brandglow*>& swords) {
     GameLightManager::DeinitModule();
 }
 
-class BrandglowTest : public ActorPlayersFixture {
+class BrandglowTest : public ActorBodiesFixture {
 protected:
-    static constexpr int kMaxBodies = 8;
-    QVCollisionManager man;
-    QVVector3 centres[kMaxBodies];
-    QVCollisionInfo infos[kMaxBodies];
-    int bodies = 0;
-    float savedDelta = 0.0f;
     TrailParticleSystem sparks;
     VISFXManager visfx;
     std::vector<Brandglow*> swords;
 
     void SetUp() override {
-        SetUpWith(kGlowTypes);
-        savedDelta = gUpdateTimeDelta;
-        gUpdateTimeDelta = kGlowDt;
-        QVCollision_Init();
-        man.Init(nullptr, -1, nullptr, 0);
-        QVCollision_AddManager(&man);
+        SetUpWith(kGlowTypes, kGlowDt);
         GameLightManager::InitModule();
         TestVISFX_Reset();
         gb.bBossFight = false;
     }
     void TearDown() override {
         GlowReturnLights(swords);
-        QVCollision_RemoveManager(&man);
-        man.Deinit();
-        QVCollision_Deinit();
-        gUpdateTimeDelta = savedDelta;
-        ActorPlayersFixture::TearDown();
+        ActorBodiesFixture::TearDown();
         TestVISFX_Reset();
-    }
-    // A body of radius 50 at the position, of the entity (none: the world), static or not.
-    QVCollisionInfo* Body(QVProp* owner, const QVVector3& at, QVCollisionMode mode = QVCM_Dynamic) {
-        EXPECT_LT(bodies, kMaxBodies);
-        centres[bodies] = at;
-        infos[bodies].Init(owner);
-        man.AddSphere(&centres[bodies], 50.0f, 0.0f, QVVector4(1, 1, 1, 1), mode, &infos[bodies], 0, nullptr);
-        return &infos[bodies++];
     }
     Actor* Place(const char* type, const QVVector3& at, const QVVector3& facing = QVVector3(0, 0, -1)) {
         Actor* a = Make(type, nullptr);

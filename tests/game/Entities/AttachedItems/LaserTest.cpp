@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "../Actors/ActorPlayersFixture.h"
+#include "../Actors/ActorBodiesFixture.h"
 #include "game/Entities/AttachedItems/Laser.h"
 #include "game/Entities/AttachedItems/PlasmaBlast.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
@@ -82,25 +82,14 @@ public:
     }
 };
 
-class LaserTest : public ActorPlayersFixture {
+class LaserTest : public ActorBodiesFixture {
 protected:
-    static constexpr int kMaxBodies = 4;
-    QVCollisionManager man;
-    QVVector3 centres[kMaxBodies];
-    QVCollisionInfo infos[kMaxBodies];
-    int bodies = 0;
-    float savedDelta = 0.0f;
     VISFXManager visfx;
     TestCollisionManager records;
     std::vector<Projectile*> lasers;
 
     void SetUp() override {
-        SetUpWith(kLaserTypes);
-        savedDelta = gUpdateTimeDelta;
-        gUpdateTimeDelta = kLaserDt;
-        QVCollision_Init();
-        man.Init(nullptr, -1, nullptr, 0);
-        QVCollision_AddManager(&man);
+        SetUpWith(kLaserTypes, kLaserDt);
         GameLightManager::InitModule();
         TestVISFX_Reset();
         LaserBlows().clear();
@@ -108,21 +97,9 @@ protected:
     void TearDown() override {
         for (Projectile* l : lasers) l->Disable();  // the lights go back before their manager
         GameLightManager::DeinitModule();
-        QVCollision_RemoveManager(&man);
-        man.Deinit();
-        QVCollision_Deinit();
-        gUpdateTimeDelta = savedDelta;
-        ActorPlayersFixture::TearDown();
+        ActorBodiesFixture::TearDown();
         TestVISFX_Reset();
         LaserBlows().clear();
-    }
-    // A body of radius 50 at the position, of the entity (none: the world).
-    void Body(QVProp* owner, const QVVector3& at, QVCollisionMode mode = QVCM_Dynamic) {
-        ASSERT_LT(bodies, kMaxBodies);
-        centres[bodies] = at;
-        infos[bodies].Init(owner);
-        man.AddSphere(&centres[bodies], 50.0f, 0.0f, QVVector4(1, 1, 1, 1), mode, &infos[bodies], 0, nullptr);
-        bodies++;
     }
     Deflector* Place(const QVVector3& at, bool body, const char* type = "Fighter") {
         Deflector* a = Entity<Deflector>(Descriptor<ActorDescriptor, Deflector>(type));

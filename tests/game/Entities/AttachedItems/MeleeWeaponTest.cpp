@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "../Actors/ActorPlayersFixture.h"
+#include "../Actors/ActorBodiesFixture.h"
 #include "game/Entities/Actors/ActorAbilities.h"
 #include "game/Entities/Actors/ActorAttackData.h"
 #include "game/Entities/Actors/ActorTargetting.h"
@@ -154,45 +154,21 @@ public:
     }
 };
 
-class MeleeWeaponTest : public ActorPlayersFixture {
+class MeleeWeaponTest : public ActorBodiesFixture {
 protected:
-    static constexpr int kMaxBodies = 8;
-    QVCollisionManager man;
-    QVVector3 centres[kMaxBodies];
-    QVCollisionInfo infos[kMaxBodies];
-    int bodies = 0;
-    float savedDelta = 0.0f;
-
     void SetUp() override {
-        SetUpWith(kTypes);
-        savedDelta = gUpdateTimeDelta;
-        gUpdateTimeDelta = 0.1f;
-        QVCollision_Init();
-        man.Init(nullptr, -1, nullptr, 0);
-        QVCollision_AddManager(&man);
+        SetUpWith(kTypes, 0.1f);
         gb.bBossFight = false;
         gb.m_cheatMask = 0;
         TellLog().clear();
         BlowStore().clear();
     }
     void TearDown() override {
-        QVCollision_RemoveManager(&man);
-        man.Deinit();
-        QVCollision_Deinit();
-        gUpdateTimeDelta = savedDelta;
         gb.bBossFight = false;
         for (Actor* a : actors) a->pCloakingAbility = nullptr;
-        ActorPlayersFixture::TearDown();
+        ActorBodiesFixture::TearDown();
         TellLog().clear();
         BlowStore().clear();
-    }
-    // A body of radius 50 at the position, belonging to the entity (none: the world).
-    void Body(QVProp* owner, const QVVector3& at) {
-        ASSERT_LT(bodies, kMaxBodies);
-        centres[bodies] = at;
-        infos[bodies].Init(owner);
-        man.AddSphere(&centres[bodies], 50.0f, 0.0f, QVVector4(1, 1, 1, 1), QVCM_Dynamic, &infos[bodies], 0, nullptr);
-        bodies++;
     }
     // A full-health actor at the position facing along `facing` (horizontal), with its body there.
     RecordingActor* Place(const char* type, const QVVector3& at, const QVVector3& facing = QVVector3(0, 0, -1)) {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../Actors/ActorPlayersFixture.h"
+#include "../Actors/ActorBodiesFixture.h"
 #include "game/Entities/AttachedItems/ProximityMine.h"
 #include "game/Entities/AttachedItems/TimedMine.h"
 #include "game/Entities/GameMessageQueries.h"
@@ -68,35 +68,21 @@ struct BlastRecorder : public GameEntity {
     }
 };
 
-class MineTest : public ActorPlayersFixture {
+class MineTest : public ActorBodiesFixture {
 protected:
-    QVCollisionManager man;
-    QVVector3 centres[4];
-    QVCollisionInfo infos[4];
-    int bodies = 0;
-    float savedDelta = 0.0f;
     World* world = nullptr;
 
     void SetUp() override {
-        SetUpWith(kMineTypes);
+        SetUpWith(kMineTypes, kMineDt);
         // Only the broadcast lists of the world.
         world = new World;
         world->propRegistry.Init();
-        savedDelta = gUpdateTimeDelta;
-        gUpdateTimeDelta = kMineDt;
-        QVCollision_Init();
-        man.Init(nullptr, -1, nullptr, 0);
-        QVCollision_AddManager(&man);
         MineDescriptor::pActive = nullptr;
     }
     void TearDown() override {
-        QVCollision_RemoveManager(&man);
-        man.Deinit();
-        QVCollision_Deinit();
-        gUpdateTimeDelta = savedDelta;
         // The lists live on the test's heap, which goes with the fixture.
         delete world;
-        ActorPlayersFixture::TearDown();
+        ActorBodiesFixture::TearDown();
         MineDescriptor::pActive = nullptr;
     }
     template <class M, class D>
@@ -118,10 +104,7 @@ protected:
         Matrix m = Matrix::identity;
         m.SetTranslation(at);
         if (a->pLocalToWorld) *a->pLocalToWorld = m;
-        centres[bodies] = at;
-        infos[bodies].Init(a);
-        man.AddSphere(&centres[bodies], 50.0f, 0.0f, QVVector4(1, 1, 1, 1), QVCM_Dynamic, &infos[bodies], 0, nullptr);
-        bodies++;
+        Body(a, at);
         return a;
     }
     BlastRecorder* Bystander(const QVVector3& at) {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "../Actors/ActorPlayersFixture.h"
+#include "../Actors/ActorBodiesFixture.h"
 #include "game/Entities/AttachedItems/RangedMeleeWeapon.h"
 #include "game/Entities/PropCreationTable.h"
 #include "qv/collision/QVCollision.h"
@@ -30,36 +30,11 @@ bStopOnCollision = 1
 
 constexpr float kRopeDt = 1.0f / 64.0f;
 
-class RangedMeleeWeaponTest : public ActorPlayersFixture {
+class RangedMeleeWeaponTest : public ActorBodiesFixture {
 protected:
-    QVCollisionManager man;
-    QVVector3 centres[2];
-    QVCollisionInfo infos[2];
-    int spheres = 0;
-    float savedDelta = 0.0f;
-
     void SetUp() override {
-        SetUpWith(kRopeTypes);
-        savedDelta = gUpdateTimeDelta;
-        gUpdateTimeDelta = kRopeDt;
-        QVCollision_Init();
-        man.Init(nullptr, -1, nullptr, 0);
-        QVCollision_AddManager(&man);
+        SetUpWith(kRopeTypes, kRopeDt);
         TestRope_Reset();
-    }
-    void TearDown() override {
-        QVCollision_RemoveManager(&man);
-        man.Deinit();
-        QVCollision_Deinit();
-        gUpdateTimeDelta = savedDelta;
-        ActorPlayersFixture::TearDown();
-    }
-    // A sphere of radius 50 (of the entity, or of the world).
-    void Sphere(const QVVector3& at, QVProp* owner, QVCollisionMode mode) {
-        centres[spheres] = at;
-        infos[spheres].Init(owner);
-        man.AddSphere(&centres[spheres], 50.0f, 0.0f, QVVector4(1, 1, 1, 1), mode, &infos[spheres], 0, nullptr);
-        spheres++;
     }
     RangedMeleeWeapon* Weapon(const char* type = "Harpoon") {
         RangedMeleeWeapon* w = Entity<RangedMeleeWeapon>(Descriptor<RangedMeleeWeaponDescriptor, RangedMeleeWeapon>(type));
@@ -151,7 +126,7 @@ TEST_F(RangedMeleeWeaponTest, WithDamageOffNothingMovesOrShows) {
 
 TEST_F(RangedMeleeWeaponTest, AStickingHeadStopsAtTheFirstThingAndRidesOnIt) {
     // A harpoon without the key passes through walls.
-    Sphere(QVVector3(0, 0, -300), nullptr, QVCM_Static);
+    Body(nullptr, QVVector3(0, 0, -300), QVCM_Static);
     RangedMeleeWeapon* through = Weapon();
     through->SetTarget(QVVector3(0, 0, -1000), 1000.0f);
     On(through, true);
@@ -176,14 +151,12 @@ TEST_F(RangedMeleeWeaponTest, AStickingHeadStopsAtTheFirstThingAndRidesOnIt) {
     EXPECT_EQ(w->rope.endPos.z, stuck);
 
     // Struck on an entity, it rides on the entity as it moves.
-    man.Deinit();
-    man.Init(nullptr, -1, nullptr, 0);
-    spheres = 0;
+    ClearBodies();
     GameEntity* crate = Entity<GameEntity>(Type<GameEntity>("Crate"));
     Matrix m = Matrix::identity;
     m.SetTranslation(QVVector3(0, 0, -300));
     *crate->pLocalToWorld = m;
-    Sphere(QVVector3(0, 0, -300), crate, QVCM_Dynamic);
+    Body(crate, QVVector3(0, 0, -300), QVCM_Dynamic);
     RangedMeleeWeapon* g = Weapon("Grapple");
     g->SetTarget(QVVector3(0, 0, -1000), 1000.0f);
     On(g, true);
