@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,18 @@ struct TestEntity : public GameEntity {
 struct TestProperty : public Property {
     std::vector<int> ids;
     void Message(QVMessage* m) override { ids.push_back(m->eType); }
+};
+
+// A float variable "seen" for the scripts to set, registered while it lives.
+struct SeenVariable : public ScriptVariable {
+    ScriptManager* manager;
+    explicit SeenVariable(ScriptManager* m)
+        : ScriptVariable("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr), manager(m) {
+        manager->RegisterVariable(this);
+    }
+    ~SeenVariable() { manager->DeregisterVariable(this); }
+    SeenVariable(const SeenVariable&) = delete;
+    SeenVariable& operator=(const SeenVariable&) = delete;
 };
 
 class ScriptTest : public ::testing::Test {
@@ -107,6 +120,17 @@ protected:
         return n;
     }
     std::string Error() { return manager->pError ? manager->pError : ""; }
+    // Runs each script once and checks the value it leaves in "seen".
+    struct SeenCase {
+        const char* text;
+        float seen;
+    };
+    void ExpectSeen(const SeenVariable& v, std::initializer_list<SeenCase> cases) {
+        for (const SeenCase& c : cases) {
+            Run(c.text);
+            EXPECT_FLOAT_EQ(v.value.fValue, c.seen) << c.text;
+        }
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -247,8 +271,7 @@ bool LabelsNameLiveCommands(Script* s) {
 // must not keep naming it, and a script whose compile raised an error is not
 // run (it used to jump through the freed command).
 TEST_F(ScriptTest, AScriptWhoseCompileFailedKeepsNoStaleLabelAndIsNotRun) {
-    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
-    manager->RegisterVariable(&v);
+    SeenVariable v(manager);
     const char* bad[] = {
         "set seen 1; start: delay 1 / ; goto start",
         "set seen 1; start: delay 1 / ; gosub start",
@@ -277,7 +300,6 @@ TEST_F(ScriptTest, AScriptWhoseCompileFailedKeepsNoStaleLabelAndIsNotRun) {
     game->Execute(s, 0, nullptr, nullptr, nullptr, nullptr, (QVInputDevices)0);
     EXPECT_FLOAT_EQ(v.value.fValue, 21.0f);
     GameScript::Destroy(&s);
-    manager->DeregisterVariable(&v);
 }
 
 TEST_F(ScriptTest, MsgAcceptsNameAloneMessageAndEntities) {
@@ -389,12 +411,8 @@ TEST_F(ScriptTest, PausedGameStepsNoScript) {
 }
 
 TEST_F(ScriptTest, RepeatLoopAndVariables) {
-    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
-    manager->RegisterVariable(&v);
-    struct Case {
-        const char* text;
-        float seen;
-    } cases[] = {
+    SeenVariable v(manager);
+    ExpectSeen(v, {
         {"set seen 0; repeat 3 (set seen (get seen * 10 + get count))", 123.0f},
         {"set seen 0; loop 0 10 5 (set seen (get seen * 100 + get count + 1))", 10611.0f},
         {"set seen 7; loop 10 0 1 (set seen 0)", 7.0f},
@@ -416,25 +434,16 @@ TEST_F(ScriptTest, RepeatLoopAndVariables) {
         {"set seen (set time 1.5; get time * 2)", 3.0f},
         {"set executionID 7.9; set seen (get executionID)", 7.0f},
         {"set count (100000 * 100000); set seen (get count > 2147483000)", 1.0f},
-    };
-    for (const Case& c : cases) {
-        Run(c.text);
-        EXPECT_FLOAT_EQ(v.value.fValue, c.seen) << c.text;
-    }
-    manager->DeregisterVariable(&v);
+    });
 }
 
 // Expressions on values of other types convert at run time, whatever path
 // the evaluator takes for plain floats.
 TEST_F(ScriptTest, ExpressionsConvertValuesOfOtherTypes) {
-    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
+    SeenVariable v(manager);
     ScriptVariable text("text", "", nullptr, nullptr, SPT_String, 0.0f, nullptr);
-    manager->RegisterVariable(&v);
     manager->RegisterVariable(&text);
-    struct Case {
-        const char* text;
-        float seen;
-    } cases[] = {
+    ExpectSeen(v, {
         {"set text 2; set seen (get text + 1)", 3.0f},
         {"set text abc; set seen (get text + 1)", 0.0f},  // a failed conversion reads -1
         {"set text 1.5m; set seen (text * 2)", 300.0f},
@@ -442,22 +451,13 @@ TEST_F(ScriptTest, ExpressionsConvertValuesOfOtherTypes) {
         {"set seen (get count + 4); set seen (get seen / 2)", 2.0f},
         {"set seen 5; set seen (1 and (get seen > 4))", 1.0f},
         {"set seen (isvalidentity 10 + isvalidentity 99)", 1.0f},
-    };
-    for (const Case& c : cases) {
-        Run(c.text);
-        EXPECT_FLOAT_EQ(v.value.fValue, c.seen) << c.text;
-    }
+    });
     manager->DeregisterVariable(&text);
-    manager->DeregisterVariable(&v);
 }
 
 TEST_F(ScriptTest, GotoGosubAndTheirLimits) {
-    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
-    manager->RegisterVariable(&v);
-    struct Case {
-        const char* text;
-        float seen;
-    } cases[] = {
+    SeenVariable v(manager);
+    ExpectSeen(v, {
         // 21 jumps end the script within one step.
         {"set seen 0; top: increment seen; goto top", 21.0f},
         // A goto to a label defined further down.
@@ -468,11 +468,7 @@ TEST_F(ScriptTest, GotoGosubAndTheirLimits) {
         // A fifth pending gosub ends the script instead of overrunning.
         {"set seen 0; a: increment seen; gosub a", 5.0f},
         {"set seen 3; return; set seen 4", 3.0f},
-    };
-    for (const Case& c : cases) {
-        Run(c.text);
-        EXPECT_FLOAT_EQ(v.value.fValue, c.seen) << c.text;
-    }
+    });
     // Many labels, named in any case, used before and after they are defined.
     std::string text = "set seen 0; goto L150";
     for (int i = 0; i < 200; i++) text += Str_Printf("; l%d: increment seen", i);
@@ -484,12 +480,10 @@ TEST_F(ScriptTest, GotoGosubAndTheirLimits) {
     for (ScriptLabel* l = s->pLabels; l; l = l->pNext) labels++;
     EXPECT_EQ(labels, 201);
     manager->DestroyScript(s);
-    manager->DeregisterVariable(&v);
 }
 
 TEST_F(ScriptTest, BuiltinVariablesReadTheRunningInstance) {
-    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
-    manager->RegisterVariable(&v);
+    SeenVariable v(manager);
     Script* s = manager->CreateScriptFromString("delay (set seen (get time); 0.5 + 0)");
     game->Execute(s, 0, nullptr, nullptr, nullptr, nullptr, (QVInputDevices)0);
     manager->Update(0.25f);
@@ -499,15 +493,13 @@ TEST_F(ScriptTest, BuiltinVariablesReadTheRunningInstance) {
     const int before = manager->executionID;
     Run("set seen (get executionID)");
     EXPECT_FLOAT_EQ(v.value.fValue, (float)(before + 2));
-    manager->DeregisterVariable(&v);
 }
 
 // The stepping loop counts every statement it runs (a retried one on each
 // step), and leaves pExecuteCmd on the last command it ran, even one inside
 // an expression.
 TEST_F(ScriptTest, SteppingCountsStatementsAndLeavesTheLastCommandRun) {
-    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
-    manager->RegisterVariable(&v);
+    SeenVariable v(manager);
     Script* loop = manager->CreateScriptFromString("set seen 0; top: increment seen; goto top");
     ScriptInstance* inst = GameScript::CreateInstance(loop, nullptr, nullptr);
     ScriptParam r;
@@ -526,7 +518,6 @@ TEST_F(ScriptTest, SteppingCountsStatementsAndLeavesTheLastCommandRun) {
     GameScript::DestroyInstance(&inst);
     GameScript::Destroy(&wait);
     GameScript::Destroy(&loop);
-    manager->DeregisterVariable(&v);
 }
 
 // The five flags are the bits of one byte, as the stepping loop tests them.
@@ -593,14 +584,12 @@ TEST_F(ScriptTest, PrivateInstancesSuspendAndResume) {
 // The game module
 
 TEST_F(ScriptTest, LowGravityAndTargetedPriorities) {
-    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
-    manager->RegisterVariable(&v);
+    SeenVariable v(manager);
     Run("set LowGravity 0.5; set seen (get LowGravity)");
     EXPECT_TRUE(gb.bIsLowGravityEnabled);
     EXPECT_FLOAT_EQ(v.value.fValue, 1.0f);
     Run("set LowGravity 0");
     EXPECT_FALSE(gb.bIsLowGravityEnabled);
-    manager->DeregisterVariable(&v);
 
     struct Case {
         const char* word;
@@ -617,25 +606,21 @@ TEST_F(ScriptTest, LowGravityAndTargetedPriorities) {
 }
 
 TEST_F(ScriptTest, SixtyFiveWaitingScriptsRunSixtyFour) {
-    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
-    manager->RegisterVariable(&v);
+    SeenVariable v(manager);
     Script* s = manager->CreateScriptFromString("increment seen; delay 1");
     for (int i = 0; i < 65; i++) game->Execute(s, 0, nullptr, nullptr, nullptr, nullptr, (QVInputDevices)0);
     EXPECT_FLOAT_EQ(v.value.fValue, 64.0f);
     GameScript::Destroy(&s);
     for (int i = 0; i < GAMESCRIPT_POOL_SIZE; i++) EXPECT_EQ(manager->ppInstances[i]->pScript, nullptr);
-    manager->DeregisterVariable(&v);
 }
 
 TEST_F(ScriptTest, ConsoleCallbackRunsAndFreesTheScript) {
-    ScriptVariable v("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr);
-    manager->RegisterVariable(&v);
+    SeenVariable v(manager);
     GameScript_ConsoleCallback("set seen 4; delay 0.5; set seen 5");
     EXPECT_FLOAT_EQ(v.value.fValue, 4.0f);
     manager->Update(1.0f);
     manager->Update(1.0f);
     EXPECT_FLOAT_EQ(v.value.fValue, 5.0f);
-    manager->DeregisterVariable(&v);
 }
 
 // "loadscript" compiles a file from the archives and runs it once, unless its
