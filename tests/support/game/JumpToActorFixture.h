@@ -14,97 +14,18 @@
 #include "game/Messages/GameMessages.h"
 #include "support/TestIni.h"
 #include "support/game/StateTestActor.h"
+#include "support/game/TestJumpSplines.h"
 #include "support/game/TestRiding.h"
 
 // Straight splines of 0.5 s; the animations by index.
-inline const char* kJumpToActorSplines = R"(
-[JumpSplines]
-pJumpSpline
-{
-    pName = "NormalJump"
-    fTime = 0.5
-    ppAnimName = "Jump"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 0 -300
-    }
-}
-pJumpSpline
-{
-    pName = "BoostJump"
-    fTime = 0.5
-    ppAnimName = "Jump"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 0 -300
-    }
-}
-pJumpSpline
-{
-    pName = "FallFromActorLandSpline"
-    fTime = 0.5
-    ppAnimName = "FallOff"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 0 -200
-    }
-}
-pJumpSpline
-{
-    pName = "BigDismountSpline"
-    fTime = 0.5
-    ppAnimName = "BigOff"
-    ppAnimName = "BigOffBack"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 0 -400
-    }
-}
-pJumpSpline
-{
-    pName = "JumpToActorSideSpline"
-    fTime = 0.5
-    ppAnimName = "Jump"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 0 -300
-    }
-}
-pJumpSpline
-{
-    pName = "TrispindleJump"
-    fTime = 0.5
-    ppAnimName = "Jump"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 100 -300
-    }
-}
-)";
+inline const std::string kJumpToActorSplines = TestJumpSplinesText({
+    {"NormalJump", "0.5", {"Jump"}, {"0 0 0", "0 0 -300"}},
+    {"BoostJump", "0.5", {"Jump"}, {"0 0 0", "0 0 -300"}},
+    {"FallFromActorLandSpline", "0.5", {"FallOff"}, {"0 0 0", "0 0 -200"}},
+    {"BigDismountSpline", "0.5", {"BigOff", "BigOffBack"}, {"0 0 0", "0 0 -400"}},
+    {"JumpToActorSideSpline", "0.5", {"Jump"}, {"0 0 0", "0 0 -300"}},
+    {"TrispindleJump", "0.5", {"Jump"}, {"0 0 0", "0 100 -300"}},
+});
 
 // What a target actor is sent.
 struct JumpTargetActor : public StateTestActor {

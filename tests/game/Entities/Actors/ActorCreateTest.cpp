@@ -10,6 +10,7 @@
 #include "game/Entities/EntityFixture.h"
 #include "support/TestIni.h"
 #include "support/game/TestAnimSet.h"
+#include "support/game/TestJumpSplines.h"
 #include "support/game/TestSpawner.h"
 #include "game/Entities/Actors/Actor2DPlaneConstraint.h"
 #include "game/Entities/Actors/ActorReflect.h"
@@ -143,44 +144,11 @@ TEST_F(ActorCreateTest, DescriptorCapsuleAndSlotsByAbilityGroup) {
 }
 
 TEST_F(ActorCreateTest, LowGravitySplinesAndTheForceSpline) {
-    TestIni splines(R"([JumpSplines]
-pJumpSpline
-{
-    pName = "NormalJump"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 150 -400
-    }
-}
-pJumpSpline
-{
-    pName = "DoubleJump"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 300 -400
-    }
-}
-pJumpSpline
-{
-    pName = "DoubleJump_LowGravity"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 600 -400
-    }
-}
-)");
+    TestIni splines(TestJumpSplinesText({
+        {"NormalJump", nullptr, {}, {"0 0 0", "0 150 -400"}},
+        {"DoubleJump", nullptr, {}, {"0 0 0", "0 300 -400"}},
+        {"DoubleJump_LowGravity", nullptr, {}, {"0 0 0", "0 600 -400"}},
+    }));
     JumpSplineManager manager;
     manager.LoadFromIni(&splines.ini);
     ActorDescriptor* d = Type("Jumper");

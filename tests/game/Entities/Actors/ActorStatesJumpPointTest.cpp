@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,35 +17,16 @@
 #include "support/RefPointModel.h"
 #include "support/TestIni.h"
 #include "support/game/StateTestActor.h"
+#include "support/game/TestJumpSplines.h"
 #include "support/game/TestRiding.h"
 #include "support/game/TestJumpPoint.h"
 
 namespace {
 
 // The normal jump: 300 units in 0.5 s, its animations named by index.
-const char* kPointSplines = R"(
-[JumpSplines]
-pJumpSpline
-{
-    pName = "NormalJump"
-    fTime = 0.5
-    ppAnimName = "Hop0"
-    ppAnimName = "Hop1"
-    ppAnimName = "Hop2"
-    ppAnimName = "Hop3"
-    ppAnimName = "Hop4"
-    ppAnimName = "Hop5"
-    ppAnimName = "Hop6"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 0 -300
-    }
-}
-)";
+const std::string kPointSplines = TestJumpSplinesText({
+    {"NormalJump", "0.5", {"Hop0", "Hop1", "Hop2", "Hop3", "Hop4", "Hop5", "Hop6"}, {"0 0 0", "0 0 -300"}},
+});
 
 constexpr float kJumpPointPi = 3.14159265f;
 

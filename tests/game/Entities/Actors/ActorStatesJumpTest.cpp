@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/PlayerBrain.h"
@@ -14,82 +15,19 @@
 #include "gameplay/TZMath.h"
 #include "support/TestIni.h"
 #include "support/game/StateTestActor.h"
+#include "support/game/TestJumpSplines.h"
 
 namespace {
 
 // The jump splines of the test type: each 450 units long, lasting 0.8 s,
 // with the animations of the jump's indexes (0 forward, 1 back, 3 jump-back,
 // 4 on the spot).
-const char* kJumpTestSplines = R"(
-[JumpSplines]
-pJumpSpline
-{
-    pName = "NormalJump"
-    fTime = 0.8
-    ppAnimName = "Jump"
-    ppAnimName = "JumpBack"
-    ppAnimName = "Unused"
-    ppAnimName = "JumpBackwards"
-    ppAnimName = "JumpUp"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 160 -225
-    }
-    pPoint
-    {
-        vPos = 0 0 -450
-    }
-}
-pJumpSpline
-{
-    pName = "DoubleJump"
-    fTime = 0.6
-    ppAnimName = "Jump"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 100 -450
-    }
-}
-pJumpSpline
-{
-    pName = "BoostJump"
-    fTime = 1.2
-    ppAnimName = "Jump"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 400 -225
-    }
-    pPoint
-    {
-        vPos = 0 0 -450
-    }
-}
-pJumpSpline
-{
-    pName = "RWLKJump"
-    fTime = 0.5
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 80 -450
-    }
-}
-)";
+const std::string kJumpTestSplines = TestJumpSplinesText({
+    {"NormalJump", "0.8", {"Jump", "JumpBack", "Unused", "JumpBackwards", "JumpUp"}, {"0 0 0", "0 160 -225", "0 0 -450"}},
+    {"DoubleJump", "0.6", {"Jump"}, {"0 0 0", "0 100 -450"}},
+    {"BoostJump", "1.2", {"Jump"}, {"0 0 0", "0 400 -225", "0 0 -450"}},
+    {"RWLKJump", "0.5", {}, {"0 0 0", "0 80 -450"}},
+});
 
 constexpr float kJumpDeg = 0.0174532925f;
 const QVVector3 kStickAhead(0, 0, -1), kStickBehind(0, 0, 1), kStickRight(1, 0, 0),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "game/Entities/Actors/ActorSplineJump.h"
@@ -13,101 +14,19 @@
 #include "gameplay/TZMath.h"
 #include "support/TestIni.h"
 #include "support/game/StateTestActor.h"
+#include "support/game/TestJumpSplines.h"
 
 namespace {
 
 // Straight 300-unit splines of 0.5 s; the animations by index.
-const char* kWallSplines = R"(
-[JumpSplines]
-pJumpSpline
-{
-    pName = "NormalJump"
-    fTime = 0.5
-    ppAnimName = "Jump"
-    ppAnimName = "Jump"
-    ppAnimName = "RailJump"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 0 -300
-    }
-}
-pJumpSpline
-{
-    pName = "JumpToWallSpline"
-    fTime = 0.5
-    ppAnimName = "WallJump"
-    ppAnimName = "WallJumpAir"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 0 -300
-    }
-}
-pJumpSpline
-{
-    pName = "JumpFromWallToWallSpline"
-    fTime = 0.5
-    ppAnimName = "WallToWall"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 0 -300
-    }
-}
-pJumpSpline
-{
-    pName = "JumpFromWallBackSpline"
-    fTime = 0.5
-    ppAnimName = "Back"
-    ppAnimName = "Back180"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 0 -300
-    }
-}
-pJumpSpline
-{
-    pName = "JumpUpSpline"
-    fTime = 0.5
-    ppAnimName = "Up"
-    ppAnimName = "UpFromWall"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 0 -300
-    }
-}
-pJumpSpline
-{
-    pName = "JumpReactSpline"
-    fTime = 0.5
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 0 -300
-    }
-}
-)";
+const std::string kWallSplines = TestJumpSplinesText({
+    {"NormalJump", "0.5", {"Jump", "Jump", "RailJump"}, {"0 0 0", "0 0 -300"}},
+    {"JumpToWallSpline", "0.5", {"WallJump", "WallJumpAir"}, {"0 0 0", "0 0 -300"}},
+    {"JumpFromWallToWallSpline", "0.5", {"WallToWall"}, {"0 0 0", "0 0 -300"}},
+    {"JumpFromWallBackSpline", "0.5", {"Back", "Back180"}, {"0 0 0", "0 0 -300"}},
+    {"JumpUpSpline", "0.5", {"Up", "UpFromWall"}, {"0 0 0", "0 0 -300"}},
+    {"JumpReactSpline", "0.5", {}, {"0 0 0", "0 0 -300"}},
+});
 
 constexpr float kDeg = 0.0174532925f;
 

@@ -13,6 +13,7 @@
 #include "support/game/StateTestActor.h"
 #include "support/game/TestBrain.h"
 #include "qv/core/FrameGlobals.h"
+#include "support/game/TestJumpSplines.h"
 
 namespace {
 
@@ -441,47 +442,11 @@ TEST(Actor, AbilitiesDeathAndKillFollowTheMount) {
 }
 
 namespace {
-const char* kSplines = R"(
-[JumpSplines]
-pJumpSpline
-{
-    pName = "NormalJump"
-    fTime = 0.5
-    ppAnimName = "Jump_Up"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 200 -200
-    }
-    pPoint
-    {
-        vPos = 0 150 -400
-    }
-}
-pJumpSpline
-{
-    pName = "Flat"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 0 100 0
-    }
-}
-pJumpSpline
-{
-    pName = "One"
-    pPoint
-    {
-        vPos = 0 0 -10
-    }
-}
-)";
+const std::string kSplines = TestJumpSplinesText({
+    {"NormalJump", "0.5", {"Jump_Up"}, {"0 0 0", "0 200 -200", "0 150 -400"}},
+    {"Flat", nullptr, {}, {"0 0 0", "0 100 0"}},
+    {"One", nullptr, {}, {"0 0 -10"}},
+});
 }  // namespace
 
 TEST(JumpSplines, LoadRefuseAndFitToATarget) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../Actors/ActorPlayersFixture.h"
@@ -20,6 +21,7 @@
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "support/TestIni.h"
+#include "support/game/TestJumpSplines.h"
 #include "support/game/TestVISFX.h"
 
 namespace {
@@ -56,45 +58,10 @@ iBroadcastCategories = "MLT_Explosion"
 )";
 
 // The path shapes: "Homer" and "Locked" have one of their name, "Dumb" none.
-const char* const kRocketShapes = R"(
-[JumpSplines]
-pJumpSpline
-{
-    pName = "Homer"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 100 300 -300
-    }
-    pPoint
-    {
-        vPos = 50 300 -700
-    }
-    pPoint
-    {
-        vPos = 0 0 -1000
-    }
-}
-pJumpSpline
-{
-    pName = "Locked"
-    pPoint
-    {
-        vPos = 0 0 0
-    }
-    pPoint
-    {
-        vPos = 100 300 -300
-    }
-    pPoint
-    {
-        vPos = 0 0 -1000
-    }
-}
-)";
+const std::string kRocketShapes = TestJumpSplinesText({
+    {"Homer", nullptr, {}, {"0 0 0", "100 300 -300", "50 300 -700", "0 0 -1000"}},
+    {"Locked", nullptr, {}, {"0 0 0", "100 300 -300", "0 0 -1000"}},
+});
 
 // What the crates were told.
 struct Blow {
