@@ -534,8 +534,12 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
     QVVector3 d = b - a;
     const unsigned numCells[3] = {(unsigned)model->NumCells(0), (unsigned)model->NumCells(1),
                                   (unsigned)model->NumCells(2)};
-    int cell[3], step[3];
-    float tDelta[3], tMax[3];
+    // Per axis: the cell, the direction of motion, the time between cell
+    // boundaries, the time of the first boundary, the steps taken along the
+    // axis so far and the time of its next boundary, first + taken * tDelta
+    // (so the state after any number of steps is known without taking them).
+    int cell[3], step[3], taken[3] = {0, 0, 0};
+    float tDelta[3], tFirst[3], tMax[3];
 #if defined(__SSE2__)
     {
         // The axes in lanes, the same sums as below.
@@ -558,7 +562,7 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
             step[k] = ups >> k & 1 ? 1 : -1;
             cell[k] = cells[k];
             tDelta[k] = deltas[k];
-            tMax[k] = nexts[k];
+            tFirst[k] = tMax[k] = nexts[k];
         }
     }
 #else
@@ -567,9 +571,13 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         step[k] = dk > 0.0f ? 1 : -1;
         cell[k] = (int)ak;
         tDelta[k] = 1.0f / (1.0e-10f + std::fabs(dk));
-        tMax[k] = tDelta[k] * (0.5f - (float)step[k] * (ak - (float)cell[k] - 0.5f));
+        tFirst[k] = tMax[k] = tDelta[k] * (0.5f - (float)step[k] * (ak - (float)cell[k] - 0.5f));
     }
 #endif
+    // The time of the boundary after n steps along axis k: a product and a
+    // sum, each rounded (the lanes below take it the same way, and the
+    // language's default keeps the two from being fused).
+    auto boundary = [&](int k, int n) { return tFirst[k] + (float)n * tDelta[k]; };
     QVVector3 corners[3];
     u8 qmin[3], qmax[3];
     u32 first = 0;
@@ -669,23 +677,26 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         along[2] = !along[0] && !along[1];
     };
     // Leaves a block the ray cannot reach in one go: the steps the walk would
-    // take through it, found per axis from the same sums of tDelta, land on
-    // the same cell with the same tMax. False when the walk ends in the block
-    // or leaves the grid.
+    // take through it, counted per axis from the boundary times, land on the
+    // same cell with the same tMax. False when the walk ends in the block or
+    // leaves the grid.
     auto leaveBlock = [&]() {
 #if defined(__SSE2__)
         // The axes in lanes, kept there while the walk leaves one block it
         // cannot reach after another. Per axis: the steps to the block's or
         // the grid's far side (each cell's place in its block turned by the
-        // direction of motion), and sums[i], tMax after i more steps.
-        constexpr int kSide = QVCOLLISION_HOSTBLOCK_SIDE;
+        // direction of motion), and the time of the last of them.
         __m128i c = _mm_setr_epi32(cell[0], cell[1], cell[2], 0);
-        __m128 t = _mm_setr_ps(tMax[0], tMax[1], tMax[2], 0.0f);
+        __m128i n = _mm_setr_epi32(taken[0], taken[1], taken[2], 0);
         const __m128i back = _mm_cmplt_epi32(_mm_setr_epi32(step[0], step[1], step[2], 1), _mm_setzero_si128());
         const __m128i last = _mm_loadu_si128((const __m128i*)lastCell), mask = _mm_set1_epi32(kBlockMask);
         const __m128i toBlockSide = _mm_andnot_si128(back, mask), toGridSide = _mm_andnot_si128(back, last);
         const __m128 delta = _mm_setr_ps(tDelta[0], tDelta[1], tDelta[2], 0.0f);
+        const __m128 from = _mm_setr_ps(tFirst[0], tFirst[1], tFirst[2], 0.0f);
+        // Boundaries per unit of time (1 / tDelta, near enough for a first guess).
+        const __m128 rate = _mm_div_ps(_mm_set1_ps(1.0f), delta);
         const __m128i one = _mm_set1_epi32(1), axis = _mm_setr_epi32(0, 1, 2, 3);
+        auto at = [&](__m128i steps) { return _mm_add_ps(from, _mm_mul_ps(_mm_cvtepi32_ps(steps), delta)); };
         // The fourth lane never leaves first.
         const __m128 spare = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
         const __m128 never = _mm_and_ps(spare, _mm_set1_ps(INFINITY));
@@ -694,15 +705,10 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
             const __m128i ahead = _mm_sub_epi32(toGridSide, c);
             const __m128i inGrid = _mm_sub_epi32(_mm_xor_si128(ahead, back), back);
             const __m128i nearer = _mm_cmplt_epi32(inBlock, inGrid);
-            const __m128i exit4 =
-                _mm_add_epi32(_mm_or_si128(_mm_and_si128(nearer, inBlock), _mm_andnot_si128(nearer, inGrid)), one);
-            __m128 sums[kSide + 1];
-            sums[0] = t;
-            for (int i = 1; i <= kSide; i++) sums[i] = _mm_add_ps(sums[i - 1], delta);
-            __m128 ends = never;
-            for (int i = 0; i < kSide; i++)
-                ends = _mm_or_ps(ends, _mm_andnot_ps(spare, _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exit4, _mm_set1_epi32(i + 1))),
-                                                                       sums[i])));
+            // One less than the steps to the far side.
+            const __m128i exit4 = _mm_or_si128(_mm_and_si128(nearer, inBlock), _mm_andnot_si128(nearer, inGrid));
+            const __m128i lastStep = _mm_add_epi32(n, exit4);
+            const __m128 ends = _mm_or_ps(never, _mm_andnot_ps(spare, at(lastStep)));
             // The step that leaves: the earliest of the axes' last steps, a
             // tie going to the later axis (as `following` picks).
             __m128 least = _mm_min_ps(ends, _mm_movehl_ps(ends, ends));
@@ -710,67 +716,85 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
             if (_mm_cvtss_f32(least) > 1.0f) return false;
             const __m128 leave4 = _mm_shuffle_ps(least, least, 0);
             const int out = 31 - __builtin_clz((unsigned)_mm_movemask_ps(_mm_cmpeq_ps(ends, leave4)) & 7u);
-            // Each other axis takes the steps that come before it.
-            const __m128i out4 = _mm_set1_epi32(out);
+            // Each other axis takes the steps that come before it: the first
+            // whose boundary does not is guessed from the rate, kept between
+            // the axis's count and its last step, and checked.
+            const __m128i out4 = _mm_set1_epi32(out), isOut = _mm_cmpeq_epi32(axis, out4);
             const __m128 later = _mm_castsi128_ps(_mm_cmpgt_epi32(axis, out4));
-            __m128i count = _mm_setzero_si128();
-            for (int i = 0; i < kSide; i++) {
-                const __m128 before =
-                    _mm_or_ps(_mm_cmplt_ps(sums[i], leave4), _mm_and_ps(_mm_cmpeq_ps(sums[i], leave4), later));
-                count = _mm_sub_epi32(count, _mm_castps_si128(before));
+            auto before = [&](__m128 t) {
+                return _mm_castps_si128(_mm_or_ps(_mm_cmplt_ps(t, leave4), _mm_and_ps(_mm_cmpeq_ps(t, leave4), later)));
+            };
+            const __m128 guess = _mm_mul_ps(_mm_sub_ps(leave4, from), rate);
+            // Only a guess inside the range counts (the rest, and a guess that
+            // is not a number, take the range's ends).
+            const __m128 lowF = _mm_cvtepi32_ps(n), highF = _mm_cvtepi32_ps(lastStep);
+            const __m128 held = _mm_max_ps(_mm_min_ps(guess, highF), lowF);
+            __m128i count = _mm_cvttps_epi32(held);
+            count = _mm_add_epi32(count, _mm_castps_si128(_mm_and_ps(_mm_cmplt_ps(_mm_cvtepi32_ps(count), held),
+                                                                     _mm_castsi128_ps(one))));
+            for (;;) {
+                // count is right when the step before it comes before the
+                // leaving step and its own does not.
+                const __m128i above = _mm_cmpgt_epi32(count, n);
+                const __m128i early = _mm_and_si128(above, _mm_xor_si128(before(at(_mm_sub_epi32(count, one))),
+                                                                         _mm_set1_epi32(-1)));
+                const __m128i short_ = before(at(count));
+                const int wrong = _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(isOut, _mm_or_si128(early, short_)))) & 7;
+                if (!wrong) break;
+                count = _mm_add_epi32(count, _mm_sub_epi32(early, short_));
             }
-            const __m128i isOut = _mm_cmpeq_epi32(axis, out4);
-            count = _mm_or_si128(_mm_and_si128(isOut, exit4), _mm_andnot_si128(isOut, count));
-            __m128 reached = _mm_setzero_ps();
-            for (int i = 0; i <= kSide; i++)
-                reached = _mm_or_ps(reached, _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(count, _mm_set1_epi32(i))), sums[i]));
-            c = _mm_add_epi32(c, _mm_sub_epi32(_mm_xor_si128(count, back), back));
-            t = reached;
+            const __m128i next = _mm_or_si128(_mm_and_si128(isOut, _mm_add_epi32(lastStep, one)),
+                                              _mm_andnot_si128(isOut, count));
+            c = _mm_add_epi32(c, _mm_sub_epi32(_mm_xor_si128(_mm_sub_epi32(next, n), back), back));
+            n = next;
             const __m128i outside = _mm_or_si128(_mm_cmplt_epi32(c, _mm_setzero_si128()), _mm_cmpgt_epi32(c, last));
             if (_mm_movemask_ps(_mm_castsi128_ps(outside)) & 7) return false;
             block = model->HostBlockOf(_mm_cvtsi128_si32(c), _mm_cvtsi128_si32(_mm_shuffle_epi32(c, 1)),
                                        _mm_cvtsi128_si32(_mm_shuffle_epi32(c, 2)));
             if (model->HostBlockReached(hostRay, block)) {
-                alignas(16) int cells[4];
-                alignas(16) float tMaxes[4];
+                alignas(16) int cells[4], steps[4];
                 _mm_store_si128((__m128i*)cells, c);
-                _mm_store_ps(tMaxes, t);
+                _mm_store_si128((__m128i*)steps, n);
                 for (int k = 0; k < 3; k++) {
                     cell[k] = cells[k];
-                    tMax[k] = tMaxes[k];
+                    taken[k] = steps[k];
+                    tMax[k] = boundary(k, steps[k]);
                 }
                 blockReached = true;
                 return true;
             }
         }
 #else
-        // Per axis: tMax after i more steps, and the steps to the block's or
-        // the grid's far side.
-        float sums[3][QVCOLLISION_HOSTBLOCK_SIDE + 1];
+        // Per axis: the steps to the block's or the grid's far side, and the
+        // time of the last of them.
         int exits[3];
+        float ends[3];
         for (int k = 0; k < 3; k++) {
-            sums[k][0] = tMax[k];
-            for (int i = 1; i <= QVCOLLISION_HOSTBLOCK_SIDE; i++) sums[k][i] = sums[k][i - 1] + tDelta[k];
             const int inBlock = (cell[k] & kBlockMask) ^ (step[k] > 0 ? kBlockMask : 0);
             const int inGrid = ((step[k] > 0 ? lastCell[k] : 0) - cell[k]) * step[k];
             exits[k] = (inBlock < inGrid ? inBlock : inGrid) + 1;
+            ends[k] = boundary(k, taken[k] + exits[k] - 1);
         }
         // The step that leaves: the earliest of the axes' last steps, a tie
         // going to the later axis (as `following` picks).
-        const float e0 = sums[0][exits[0] - 1], e1 = sums[1][exits[1] - 1], e2 = sums[2][exits[2] - 1];
+        const float e0 = ends[0], e1 = ends[1], e2 = ends[2];
         const int out = e0 < e1 && e0 < e2 ? 0 : (!(e0 < e1) && e1 < e2 ? 1 : 2);
         const float last = out == 0 ? e0 : (out == 1 ? e1 : e2);
         if (last > 1.0f) return false;
         // Each other axis takes the steps that come before it.
         for (int k = 0; k < 3; k++) {
-            int taken = exits[k];
+            int count = taken[k] + exits[k];
             if (k != out) {
-                taken = 0;
-                for (int i = 0; i < QVCOLLISION_HOSTBLOCK_SIDE; i++)
-                    taken += (sums[k][i] < last) | ((sums[k][i] == last) & (k > out));
+                count = taken[k];
+                while (count < taken[k] + exits[k] - 1) {
+                    const float t = boundary(k, count);
+                    if (!(t < last || (t == last && k > out))) break;
+                    count++;
+                }
             }
-            cell[k] += taken * step[k];
-            tMax[k] = sums[k][taken];
+            cell[k] += (count - taken[k]) * step[k];
+            taken[k] = count;
+            tMax[k] = boundary(k, count);
         }
         if (((unsigned)cell[0] >= numCells[0]) | ((unsigned)cell[1] >= numCells[1]) |
             ((unsigned)cell[2] >= numCells[2]))
@@ -839,9 +863,12 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         if (((unsigned)cell[0] >= numCells[0]) | ((unsigned)cell[1] >= numCells[1]) |
             ((unsigned)cell[2] >= numCells[2]))
             break;
-        tMax[0] = alongX ? tMax[0] + tDelta[0] : tMax[0];
-        tMax[1] = alongY ? tMax[1] + tDelta[1] : tMax[1];
-        tMax[2] = alongZ ? tMax[2] + tDelta[2] : tMax[2];
+        taken[0] += alongX;
+        taken[1] += alongY;
+        taken[2] += alongZ;
+        tMax[0] = alongX ? boundary(0, taken[0]) : tMax[0];
+        tMax[1] = alongY ? boundary(1, taken[1]) : tMax[1];
+        tMax[2] = alongZ ? boundary(2, taken[2]) : tMax[2];
         const bool entersBlock = (alongX & ((cell[0] & kBlockMask) == entrySide[0])) |
                                  (alongY & ((cell[1] & kBlockMask) == entrySide[1])) |
                                  (alongZ & ((cell[2] & kBlockMask) == entrySide[2]));

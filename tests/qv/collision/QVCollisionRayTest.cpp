@@ -369,21 +369,18 @@ TEST(QVCollisionRayTest, RaysAlongCellBoundariesHitTheWall) {
 
 namespace {
 
-// A low field of unit quads (grid cells one unit wide) with one peak: rays
-// level with the peak's top, just above and below it, along cell and block
-// borders, straight down on them, sinking from one block into the next and
-// rising past the top answer as the plain walk, where the index leaves out
-// the blocks and cells whose triangles lie below the ray.
-TEST(QVCollisionRayTest, RaysOverTheTopsAnswerAsThePlainWalk) {
+// A field of n x n unit quads (grid cells one unit wide) with the height of
+// each corner, on a grid of `layers` cells high, loaded twice: with the host
+// index and without it.
+struct UnitField {
+    ModelPtr indexed, plain;
+};
+template <class Height>
+UnitField LoadUnitField(int n, int layers, Height&& height) {
     CgrMesh mesh;
     mesh.materials = {"Ground"};
-    // Blocks of the index are 8 cells a side: the field spans two.
-    const int n = 16;
-    const float peak = 3.0f;
     for (int z = 0; z <= n; z++)
-        for (int x = 0; x <= n; x++)
-            mesh.vertices.push_back({{(float)x, x == 5 && z == 3 ? peak : 0.25f * (float)((x + z) % 3), (float)z},
-                                     {255, 255, 255, 255}});
+        for (int x = 0; x <= n; x++) mesh.vertices.push_back({{(float)x, height(x, z), (float)z}, {255, 255, 255, 255}});
     for (int z = 0; z < n; z++)
         for (int x = 0; x < n; x++) {
             uint32_t a = (uint32_t)(z * (n + 1) + x), b = a + 1, c = a + n + 1, d = c + 1;
@@ -392,11 +389,47 @@ TEST(QVCollisionRayTest, RaysOverTheTopsAnswerAsThePlainWalk) {
         }
     std::vector<uint8_t> image;
     std::string err;
-    ASSERT_TRUE(Cgr_Build(mesh, CgrBuildOptions{{n, 2, n}}, &image, &err)) << err;
-    ModelPtr indexed = LoadCgr(image), plain = LoadCgr(image);
-    ASSERT_TRUE(indexed && plain);
-    ASSERT_TRUE(indexed->HasHostIndex());
-    plain->FreeHostIndex();
+    UnitField f;
+    if (!Cgr_Build(mesh, CgrBuildOptions{{n, layers, n}}, &image, &err)) {
+        ADD_FAILURE() << err;
+        return f;
+    }
+    f.indexed = LoadCgr(image);
+    f.plain = LoadCgr(image);
+    if (f.plain) f.plain->FreeHostIndex();
+    return f;
+}
+
+// Asks both models the ray and fails (naming it) when their answers differ;
+// counts the rays and the plain walk's hits.
+struct SameAsPlain {
+    const UnitField& field;
+    int rays = 0, hits = 0;
+    void operator()(const QVVector3& a, const QVVector3& b, const char* what) {
+        QVCollisionResult ra = FreshResult(), rb = FreshResult();
+        const bool ha = field.indexed->RayTest(Ray(a, b), &ra), hb = field.plain->RayTest(Ray(a, b), &rb);
+        rays++;
+        hits += hb;
+        EXPECT_TRUE(SameAnswer(ha, ra, hb, rb))
+            << what << " (" << a.x << " " << a.y << " " << a.z << ") -> (" << b.x << " " << b.y << " " << b.z
+            << "): " << ha << " " << ra.tri.triangleID << " " << ra.time << " vs " << hb << " " << rb.tri.triangleID
+            << " " << rb.time;
+    }
+};
+
+// A low field of unit quads (grid cells one unit wide) with one peak: rays
+// level with the peak's top, just above and below it, along cell and block
+// borders, straight down on them, sinking from one block into the next and
+// rising past the top answer as the plain walk, where the index leaves out
+// the blocks and cells whose triangles lie below the ray.
+TEST(QVCollisionRayTest, RaysOverTheTopsAnswerAsThePlainWalk) {
+    // Blocks of the index are 8 cells a side: the field spans two.
+    const int n = 16;
+    const float peak = 3.0f;
+    const UnitField field =
+        LoadUnitField(n, 2, [&](int x, int z) { return x == 5 && z == 3 ? peak : 0.25f * (float)((x + z) % 3); });
+    ASSERT_TRUE(field.indexed && field.plain);
+    ASSERT_TRUE(field.indexed->HasHostIndex());
 
     const float above = std::nextafter(peak, INFINITY), below = std::nextafter(peak, -INFINITY);
     const std::vector<float> places = {2.0f, 3.0f, 5.0f, 8.0f, std::nextafter(8.0f, -INFINITY), std::nextafter(8.0f, INFINITY),
@@ -408,17 +441,7 @@ TEST(QVCollisionRayTest, RaysOverTheTopsAnswerAsThePlainWalk) {
     const Level levels[] = {{"at the top", peak, peak},       {"just above", above, above},
                             {"just below", below, below},     {"sinking through it", peak + 0.5f, peak - 0.5f},
                             {"rising past it", peak - 0.01f, peak + 1.0f}, {"far above", 10.0f, 9.0f}};
-    int rays = 0, hits = 0;
-    auto check = [&](const QVVector3& a, const QVVector3& b, const char* what) {
-        QVCollisionResult ra = FreshResult(), rb = FreshResult();
-        const bool ha = indexed->RayTest(Ray(a, b), &ra), hb = plain->RayTest(Ray(a, b), &rb);
-        rays++;
-        hits += hb;
-        EXPECT_TRUE(SameAnswer(ha, ra, hb, rb))
-            << what << " (" << a.x << " " << a.y << " " << a.z << ") -> (" << b.x << " " << b.y << " " << b.z
-            << "): " << ha << " " << ra.tri.triangleID << " " << ra.time << " vs " << hb << " " << rb.tri.triangleID
-            << " " << rb.time;
-    };
+    SameAsPlain check{field};
     for (float at : places)
         for (const Level& l : levels) {
             check(QVVector3(at, l.from, -1.0f), QVVector3(at, l.to, 17.0f), l.what);   // along z
@@ -437,7 +460,54 @@ TEST(QVCollisionRayTest, RaysOverTheTopsAnswerAsThePlainWalk) {
             if (dx != 0.0f || dz != 0.0f)
                 check(QVVector3(5.0f - 4.0f * dx, peak, 3.0f - 4.0f * dz), QVVector3(5.0f + 4.0f * dx, peak, 3.0f + 4.0f * dz),
                       "through the peak");
-    EXPECT_GT(hits, rays / 4);
+    EXPECT_GT(check.hits, check.rays / 4);
+}
+
+}  // namespace
+
+namespace {
+
+// Over a field five blocks of the index wide with a peak in a few blocks,
+// rays that pass over whole blocks land where the walk step by step would:
+// diagonals through cell and block corners (boundaries of two axes at the
+// same time), shallower slants in every direction and long rays that cross
+// the field, each level with a peak's top, just above or below it, or sinking
+// past it, answer as the plain walk.
+TEST(QVCollisionRayTest, RaysPassingOverBlocksAnswerAsThePlainWalk) {
+    const int n = 40;
+    const float peak = 2.0f;
+    const UnitField field = LoadUnitField(n, 3, [&](int x, int z) {
+        if ((x == 13 && z == 27) || (x == 30 && z == 30) || (x == 35 && z == 4) || (x == 20 && z == 20)) return peak;
+        return 0.2f * (float)((x * 7 + z * 3) % 4);
+    });
+    ASSERT_TRUE(field.indexed && field.plain);
+    ASSERT_TRUE(field.indexed->HasHostIndex());
+    SameAsPlain check{field};
+    const float levels[][2] = {{peak, peak},
+                               {std::nextafter(peak, INFINITY), std::nextafter(peak, INFINITY)},
+                               {std::nextafter(peak, -INFINITY), std::nextafter(peak, -INFINITY)},
+                               {peak + 0.3f, peak - 0.3f},
+                               {peak + 0.05f, 0.5f}};
+    const int slopes[][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}, {2, 1}, {1, 2}, {-3, 1}, {1, -3}, {5, 3}};
+    for (const auto& level : levels)
+        for (const auto& slope : slopes)
+            for (int from : {0, 8, 16, 24, 5, 13}) {
+                // From a corner (on block corners where `from` is a multiple
+                // of 8) as far as the field reaches along the slope.
+                const float sx = (float)slope[0], sz = (float)slope[1];
+                const QVVector3 a(sx > 0 ? (float)from : (float)(n - from), level[0], sz > 0 ? (float)from : (float)(n - from));
+                const float reach = (float)n / std::max(std::fabs(sx), std::fabs(sz));
+                const QVVector3 b(a.x + sx * reach, level[1], a.z + sz * reach);
+                check(a, b, "corner to edge");
+                check(a - (b - a) * 0.25f, b + (b - a) * 0.5f, "past the field");
+            }
+    // Across the field on every whole-unit line, level with the tops.
+    for (int at = 0; at <= n; at += 1) {
+        check(QVVector3(-1.0f, peak, (float)at), QVVector3(n + 1.0f, peak, (float)at), "along x");
+        check(QVVector3((float)at, peak, n + 1.0f), QVVector3((float)at, peak, -1.0f), "along z, backwards");
+    }
+    EXPECT_GT(check.hits, check.rays / 10);
+    EXPECT_LT(check.hits, check.rays);
 }
 
 }  // namespace
