@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "../EntityFixture.h"
 #include "game/Entities/Actors/Actor2DPlaneConstraint.h"
@@ -29,6 +30,15 @@ struct RailActor : public StateTestActor {
         pRailAbility = nullptr;
     }
     QVVector3 Pos() { return body.GetPosition(); }
+    // From idle (moved to `at` first, when given), with the stick along the
+    // rail (+x) at `magnitude`: does it attach?
+    bool AttachPushingAlong(float magnitude = 0.0f, std::optional<QVVector3> at = std::nullopt) {
+        Enter(ACTORSTATE_Idle);
+        if (at) body.Teleport(*at, 0x1ff);
+        brain.move = QVVector3(1, 0, 0);
+        brain.magnitude = magnitude;
+        return CheckLineAttachTransition(100.0f);
+    }
 };
 
 // A heap for the lines and the entities' ids, the lines cleared after each test.
@@ -101,9 +111,7 @@ TEST_F(RailTest, ALinePropOwningTheRailIsNoActorOwner) {
     TestLines_Add(&line);
     TestLines_Manager().pLines[TestLines_Manager().iNumLines - 1].hOwner = owner;
     RailActor a;
-    a.Enter(ACTORSTATE_Idle);
-    a.brain.move = QVVector3(1, 0, 0);
-    ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+    ASSERT_TRUE(a.AttachPushingAlong());
     EXPECT_EQ(a.rail.m_pLineList, &line.list);
     EXPECT_EQ(a.rail.m_hOwner.pActor, nullptr);
     EXPECT_FALSE(a.rail.m_hOwner.IsValid());
@@ -143,11 +151,7 @@ TEST_F(RailTest, AHardEndStopsTheRiderAndAnOpenEndLetsItWalkOff) {
         TestLine line(LT_WalkLine, Rail(), &edge);
         TestLines_Add(&line);
         RailActor a;
-        a.Enter(ACTORSTATE_Idle);
-        a.body.Teleport(QVVector3(480, 0, 0), 0x1ff);
-        a.brain.move = QVVector3(1, 0, 0);
-        a.brain.magnitude = 1.0f;
-        ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+        ASSERT_TRUE(a.AttachPushingAlong(1.0f, QVVector3(480, 0, 0)));
         ASSERT_EQ(a.sm.iState, ACTORSTATE_RailWalk);
         a.rail.m_fLerpTime = 1.0f;
         a.lve = QVVector3(0, 0, -50);  // 50 forward this frame: 0.05 of the line
@@ -172,11 +176,7 @@ TEST_F(RailTest, PastAnOpenEndTheRiderTakesANeighbouringLine) {
     TestLines_Add(&line);
     TestLines_Add(&next);
     RailActor a;
-    a.Enter(ACTORSTATE_Idle);
-    a.body.Teleport(QVVector3(480, 0, 0), 0x1ff);
-    a.brain.move = QVVector3(1, 0, 0);
-    a.brain.magnitude = 1.0f;
-    ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+    ASSERT_TRUE(a.AttachPushingAlong(1.0f, QVVector3(480, 0, 0)));
     a.rail.m_fLerpTime = 1.0f;
     a.lve = QVVector3(0, 0, -50);
     a.RailMove();
@@ -205,9 +205,7 @@ TEST_F(RailTest, FromRailIdleTheStickChoosesTheTurnOrTheWalk) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RailActor a;
-        a.Enter(ACTORSTATE_Idle);
-        a.brain.move = QVVector3(1, 0, 0);
-        ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+        ASSERT_TRUE(a.AttachPushingAlong());
         a.rail.m_fLerpTime = 1.0f;
         a.SetYaw(a.fTargetYaw);
         a.Enter(ACTORSTATE_RailIdle);
@@ -242,9 +240,7 @@ TEST_F(RailTest, TurnsAndLandingsWithoutTheirAnimationStillComplete) {
         SCOPED_TRACE(c.state);
         RailActor a;
         a.desc.anims.pRailIdle = a.anims.Find("RailIdle");
-        a.Enter(ACTORSTATE_Idle);
-        a.brain.move = QVVector3(1, 0, 0);
-        ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+        ASSERT_TRUE(a.AttachPushingAlong());
         a.rail.m_fLerpTime = 1.0f;
         a.SetYaw(a.fTargetYaw);
         a.Enter(ACTORSTATE_RailIdle);
@@ -261,9 +257,7 @@ TEST_F(RailTest, TurnsAndLandingsWithoutTheirAnimationStillComplete) {
     RailActor a({{"Idle", 40, {}, 1}, {"RailIdle", 20, {}, 1}, {"TurnL", 17}, {"TurnR", 17}});
     a.desc.anims.pRailIdleTurnLeft = a.anims.Find("TurnL");
     a.desc.anims.pRailIdleTurnRight = a.anims.Find("TurnR");
-    a.Enter(ACTORSTATE_Idle);
-    a.brain.move = QVVector3(1, 0, 0);
-    ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+    ASSERT_TRUE(a.AttachPushingAlong());
     a.rail.m_fLerpTime = 1.0f;
     a.brain.magnitude = 0.3f;
     a.Enter(ACTORSTATE_RailIdleTurn90);
@@ -280,9 +274,7 @@ TEST_F(RailTest, ALineGoneUnderTheRiderDropsItIntoAFall) {
     TestLine line(LT_WalkLine, Rail());
     TestLines_Add(&line);
     RailActor a;
-    a.Enter(ACTORSTATE_Idle);
-    a.brain.move = QVVector3(1, 0, 0);
-    ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+    ASSERT_TRUE(a.AttachPushingAlong());
     line.list.iFlags &= ~LLF_Enabled;
     EXPECT_TRUE(a.RailCheckJumpTransition());
     EXPECT_EQ(a.sm.iState, ACTORSTATE_Fall);
@@ -299,9 +291,7 @@ TEST_F(RailTest, ALineDestroyedUnderItsHoldersIsLetGo) {
     LineList* plane = TestLines_AddOwned(LT_PlaneLine, {QVVector3(-500, 0, 100), QVVector3(500, 0, 100)});
     line->iID = 7;
     RailActor a;
-    a.Enter(ACTORSTATE_Idle);
-    a.brain.move = QVVector3(1, 0, 0);
-    ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+    ASSERT_TRUE(a.AttachPushingAlong());
     ASSERT_EQ(a.sm.iState, ACTORSTATE_RailWalk);
     ASSERT_EQ(a.rail.m_pLineList, line);
     ASSERT_EQ(a.rail.m_iLineID, 7);
@@ -334,9 +324,7 @@ TEST_F(RailTest, ARiderFollowsItsMovingLineUnlessHeldInPlace) {
     TestLine line(LT_WalkLine, Rail());
     TestLines_Add(&line);
     RailActor a;
-    a.Enter(ACTORSTATE_Idle);
-    a.brain.move = QVVector3(1, 0, 0);
-    ASSERT_TRUE(a.CheckLineAttachTransition(100.0f));
+    ASSERT_TRUE(a.AttachPushingAlong());
     const float yaw = a.fYaw;
     // The line turns a quarter about its start and rises.
     line.list.pData[1].vPoint = QVVector3(-500, 50, -1000);

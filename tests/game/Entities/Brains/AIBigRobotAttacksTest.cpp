@@ -54,6 +54,13 @@ protected:
         target->pSlicedPieceStatusList = new bool[pieces];
         for (int i = 0; i < pieces; i++) target->pSlicedPieceStatusList[i] = i >= removed;
     }
+    // The action reset and active, in the state.
+    template <class A>
+    void Start(A& a, int state) {
+        a.Reset();
+        a.Activate(true);
+        a.m_pSM->SetState(state);
+    }
     template <class A>
     void Frame(A& a) {
         fighter->ai.attack = AttackType_None;  // the brain clears its press every frame
@@ -102,9 +109,7 @@ TEST_F(AIBigRobotAttacksTest, TrispindleAttackingWithinRangeMakesTheHeroDashAway
     Hold(true);
     Attacking(GAT_Trispindle);
     ASSERT_TRUE(target->TrispindleMekkanAttacking());
-    a.Reset();
-    a.Activate(true);
-    a.m_pSM->SetState(AIAction_AttackTrispindleMekkan::STATE_Idle);
+    Start(a, AIAction_AttackTrispindleMekkan::STATE_Idle);
     Frame(a);
     EXPECT_EQ(fighter->sm.iState, ACTORSTATE_Dash);
     EXPECT_EQ(a.GetState(), AIAction_AttackTrispindleMekkan::STATE_Idle) << "the dash, not the hold";
@@ -213,9 +218,7 @@ TEST_F(AIBigRobotAttacksTest, HarrierRangeGrowsFrom550To850OnceAPieceIsCutOff) {
         AIAction_AttackHarrierMekkan a(&fighter->ai, fighter->move);
         Place(c.distance);
         Pieces(4, c.removed);
-        a.Reset();
-        a.Activate(true);
-        a.m_pSM->SetState(AIAction_AttackHarrierMekkan::STATE_Idle);
+        Start(a, AIAction_AttackHarrierMekkan::STATE_Idle);
         Frame(a);
         EXPECT_EQ(a.GetState(), c.next);
         EXPECT_EQ(fighter->ai.fMoveMagnitude, c.next == AIAction_AttackHarrierMekkan::STATE_Idle ? 0.0f : 1.0f);
@@ -227,9 +230,7 @@ TEST_F(AIBigRobotAttacksTest, HarrierForceRhythmWaitsSixSecondsHoldsFourAndKeeps
     AIAction_AttackHarrierMekkan a(&fighter->ai, fighter->move);
     Place(500.0f);
     Pieces(4, 1);
-    a.Reset();
-    a.Activate(true);
-    a.m_pSM->SetState(AIAction_AttackHarrierMekkan::STATE_ForceControl);
+    Start(a, AIAction_AttackHarrierMekkan::STATE_ForceControl);
     EXPECT_FLOAT_EQ(a.m_fForceHoldTime, 6.0f);
     // Frame by frame for 15 s: when the force is pressed.
     int firstPress = -1, lastPress = -1, presses = 0;
@@ -260,9 +261,7 @@ TEST_F(AIBigRobotAttacksTest, HarrierForceControlGivesUpOnceTheSecondPieceIsLost
     AIAction_AttackHarrierMekkan a(&fighter->ai, fighter->move);
     Place(500.0f);
     Pieces(4, 1);
-    a.Reset();
-    a.Activate(true);
-    a.m_pSM->SetState(AIAction_AttackHarrierMekkan::STATE_ForceControl);
+    Start(a, AIAction_AttackHarrierMekkan::STATE_ForceControl);
     Frame(a);
     EXPECT_EQ(a.GetState(), AIAction_AttackHarrierMekkan::STATE_ForceControl);
     Pieces(4, 2);
