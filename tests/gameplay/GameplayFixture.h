@@ -15,6 +15,7 @@
 #include "gameplay/TZPropEx.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"
+#include "support/TestHeap.h"
 #include "support/TestModel.h"
 #include "support/TestProps.h"
 
@@ -25,10 +26,7 @@ protected:
     static constexpr int kHeapSize = 1 << 21;
     void SetUp() override {
         Base::SetUp();
-        QVHeap::InitModule();
-        mem = aligned_alloc(64, kHeapSize);
-        heap.Init(kHeapSize, 0, "Gameplay", mem, false);
-        heap.Push();
+        heap.Start(kHeapSize, 0, "Gameplay");
         TestModel_Install();
     }
     void TearDown() override {
@@ -37,10 +35,7 @@ protected:
         if (loaded) ini.Deinit();
         TestModel_Uninstall();
         TZProperty::pInstanceMem = nullptr;
-        while (QVHeap::Current()) QVHeap::Pop();
-        heap.DeInit();
-        QVHeap::InitModule();
-        free(mem);
+        heap.Stop();
         Base::TearDown();
     }
 
@@ -84,8 +79,7 @@ protected:
         return property_cast<T>(d->properties.Find(name));
     }
 
-    void* mem = nullptr;
-    QVHeap heap;
+    TestHeap heap;
     QVIni ini;
     bool loaded = false;
     std::vector<QVPropDescriptor*> descs;

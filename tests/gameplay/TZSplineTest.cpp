@@ -6,6 +6,7 @@
 
 #include "qv/core/QVHeap.h"
 #include "support/MathTestUtil.h"
+#include "support/TestHeap.h"
 
 namespace {
 
@@ -14,19 +15,12 @@ class SplineTest : public ::testing::Test {
 protected:
     static constexpr int kSize = 64 * 1024;
     void SetUp() override {
-        QVHeap::InitModule();
-        mem = aligned_alloc(64, kSize);
-        heap.Init(kSize, 0, "Splines", mem, false);
-        heap.Push();
+        heap.Start(kSize, 0, "Splines");
     }
     void TearDown() override {
-        while (QVHeap::Current()) QVHeap::Pop();
-        heap.DeInit();
-        QVHeap::InitModule();
-        free(mem);
+        heap.Stop();
     }
-    void* mem = nullptr;
-    QVHeap heap;
+    TestHeap heap;
 };
 
 QVVector3 Hermite(const QVVector3& p0, const QVVector3& m0, const QVVector3& p1, const QVVector3& m1, float t) {

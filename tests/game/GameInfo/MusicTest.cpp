@@ -11,6 +11,7 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"
+#include "support/TestHeap.h"
 #include "support/game/TestTZMusic.h"
 
 namespace {
@@ -59,10 +60,7 @@ class MusicTest : public ::testing::Test {
 protected:
     static constexpr int kSize = 64 * 1024;
     void SetUp() override {
-        QVHeap::InitModule();
-        mem = aligned_alloc(64, kSize);
-        heap.Init(kSize, 4, "Music", mem, false);
-        heap.Push();
+        heap.Start(kSize, 4, "Music");
         TestMusic_Reset();
 
         std::vector<uint8_t> image;
@@ -80,16 +78,12 @@ protected:
     void TearDown() override {
         Music_Deinit();
         TestMusic_Reset();
-        while (QVHeap::Current()) QVHeap::Pop();
-        heap.DeInit();
-        QVHeap::InitModule();
-        free(mem);
+        heap.Stop();
     }
     void Frames(int n) {
         for (int i = 0; i < n; i++) Music_Update();
     }
-    void* mem = nullptr;
-    QVHeap heap;
+    TestHeap heap;
 };
 
 TEST_F(MusicTest, TracksTakeTheDefaultsAboveThem) {

@@ -10,6 +10,7 @@
 #include "IniCompiler.h"
 #include "gameplay/TZProp.h"
 #include "qv/core/QVHeap.h"
+#include "support/TestHeap.h"
 
 namespace {
 
@@ -89,18 +90,12 @@ class WorldInfoTest : public ::testing::Test {
 protected:
     static constexpr int kSize = 1 << 20;
     void SetUp() override {
-        QVHeap::InitModule();
-        mem = aligned_alloc(64, kSize);
-        heap.Init(kSize, 8, "World", mem, false);
-        heap.Push();
+        heap.Start(kSize, 8, "World");
         memset((void*)&world, 0, sizeof world);
     }
     void TearDown() override {
         world.Deinit();
-        while (QVHeap::Current()) QVHeap::Pop();
-        heap.DeInit();
-        QVHeap::InitModule();
-        free(mem);
+        heap.Stop();
         TZPropDescriptor::distanceCalcModifier = 1.0f;
     }
     LevelInfo* Parse(const std::string& text) {
@@ -115,8 +110,7 @@ protected:
         messages = testing::internal::GetCapturedStdout();
         return start;
     }
-    void* mem = nullptr;
-    QVHeap heap;
+    TestHeap heap;
     WorldInfo world;
     std::string messages;
 };

@@ -9,6 +9,7 @@
 
 #include "game/Entities/GameEntity.h"
 #include "qv/render/QVFont.h"
+#include "support/TestHeap.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ class GameSystemsTest : public ::testing::Test {
 protected:
     static constexpr int kSize = 1 << 20;
     void SetUp() override {
-        QVHeap::InitModule();
-        mem = aligned_alloc(64, kSize);
-        heap.Init(kSize, 8, "Global", mem, false);
-        heap.Push();
+        heap.Start(kSize, 8, "Global");
     }
     void TearDown() override {
         // A second aggregate takes the managers' places and its end clears
@@ -35,13 +33,9 @@ protected:
         // that follow.
         registrations.Restore();
         GameEntity::pResourceTracker = resourceTracker;
-        while (QVHeap::Current()) QVHeap::Pop();
-        heap.DeInit();
-        QVHeap::InitModule();
-        free(mem);
+        heap.Stop();
     }
-    void* mem = nullptr;
-    QVHeap heap;
+    TestHeap heap;
     SavedRegistrations<ActionPointManager, CoverPointManager, WaterVolumeManager, NQScreenEffectManager,
                        VibrationManager, SoundManager, PropertySystem, ShapedTrailFXManager, VISFXManager, DecalFX,
                        WeaponTrailPool, ScorchTrailPool, GameStateMachine, TargetFrustumManager, PlayerManager,

@@ -9,27 +9,21 @@
 #include "platform/SC.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVView.h"
+#include "support/DisplayFixture.h"
 
 namespace {
 
-
-class ViewManagerTest : public ::testing::Test {
+class ViewManagerTest : public DisplayFixture {
 protected:
     void SetUp() override {
-        savedDisplay = gDisplay;
-        gDisplay.displayWidth = 640;
-        gDisplay.displayHeight = 480;
-        GXHostReset();
+        DisplayFixture::SetUp();
         depth = QVView_GetDepth();
         view.Init();
     }
     void TearDown() override {
         while (QVView_GetDepth() > depth) QVView_Pop();
-        GXHostReset();
-        gDisplay = savedDisplay;
-        SCHostReset();
+        DisplayFixture::TearDown();
     }
-    Display savedDisplay;
     int depth = 0;
     ViewManager view;
     // The view clears: clearing copies of the view.

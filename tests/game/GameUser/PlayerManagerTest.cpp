@@ -14,6 +14,7 @@
 #include "qv/core/QVHeap.h"
 #include "qv/file/QVArchive.h"
 #include "qv/DiscFixture.h"
+#include "support/TestHeap.h"
 #include "support/game/TestActor.h"
 #include "support/game/TestPlayers.h"
 
@@ -76,10 +77,7 @@ protected:
 
     void SetUp() override {
         DiscFixture::SetUp();
-        QVHeap::InitModule();
-        mem = aligned_alloc(64, kSize);
-        heap.Init(kSize, 8, "Main", mem, false);
-        heap.Push();
+        heap.Start(kSize, 8, "Main");
         WriteArchive("Data_WI.rkv", {Ini("playerGlobals.ini", kPlayerGlobals), Ini("Unlockables.ini", kUnlockables),
                                      Ini("UnlockableSets.ini", kSets), Ini("Achievements.ini", kAchievements)});
         ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
@@ -90,10 +88,7 @@ protected:
         players.Deinit();
         g_SaveGameData = SaveGameData();
         DiscFixture::TearDown();
-        while (QVHeap::Current()) QVHeap::Pop();
-        heap.DeInit();
-        QVHeap::InitModule();
-        free(mem);
+        heap.Stop();
     }
 
     // Slot `slot` played by `actor` (a human when `human`).
@@ -107,8 +102,7 @@ protected:
     }
     PlayerProgressData& Record(int slot) { return g_SaveGameData.playerProgressData[slot]; }
 
-    void* mem = nullptr;
-    QVHeap heap;
+    TestHeap heap;
     PlayerManager players;
 };
 

@@ -16,6 +16,7 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/BniFormat.h"
+#include "support/TestHeap.h"
 #include "support/game/TestPlayers.h"
 
 namespace {
@@ -68,10 +69,7 @@ protected:
 
     void SetUp() override {
         DiscFixture::SetUp();
-        QVHeap::InitModule();
-        mem = aligned_alloc(64, kSize);
-        heap.Init(kSize, 8, "Main", mem, false);
-        heap.Push();
+        heap.Start(kSize, 8, "Main");
         OSHostReset();
         WPADHostReset();
         QVInput_InitModule();
@@ -92,10 +90,7 @@ protected:
         WPADHostReset();
         OSHostReset();
         DiscFixture::TearDown();  // the archives' tables live in the heap
-        while (QVHeap::Current()) QVHeap::Pop();
-        heap.DeInit();
-        QVHeap::InitModule();
-        free(mem);
+        heap.Stop();
     }
 
     // Puts "Vibration.ini" (compiled from text) on the disc's data archive.
@@ -122,8 +117,7 @@ protected:
         return out;
     }
 
-    void* mem = nullptr;
-    QVHeap heap;
+    TestHeap heap;
     PlayerManager players;  // the single instance the manager asks
     VibrationManager manager;
 };

@@ -11,6 +11,7 @@
 #include "gameplay/TZProp.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVModel.h"
+#include "support/RefPointModel.h"
 
 class PhysicsTest : public ::testing::Test {
 protected:
@@ -41,42 +42,12 @@ protected:
     }
 };
 
-// A type 2 model whose reference points are given by name, type and sizes.
-struct PhysModel {
-    struct Point {
-        std::string name;
-        int type = 0;
-        float sizes[3] = {0, 0, 0};
-        QVVector3 pos;
-    };
-    QVModelTemplate tmpl{};
-    QVModelInstance inst{};
-    std::vector<RefPoint> points;
-    std::vector<std::string> names;
-
-    explicit PhysModel(const std::vector<Point>& list, const QVVector3& at = QVVector3()) {
-        strcpy(tmpl.name, "fake");
-        names.reserve(list.size());
-        for (const Point& p : list) {
-            names.push_back(p.name);
-            RefPoint r{};
-            r.position = QVVector4(p.pos.x, p.pos.y, p.pos.z, 0);
-            r.type = (u8)p.type;
-            r.orientation = Matrix::identity;
-            for (int k = 0; k < 3; k++) r.orientation.row[k].w = p.sizes[k];
-            r.orientation.SetTranslation(p.pos);
-            points.push_back(r);
-        }
-        for (size_t i = 0; i < points.size(); i++) points[i].pName = names[i].c_str();
-        tmpl.nmbrOfRefPoints = (int)points.size();
-        tmpl.pRefPoints = points.data();
-        inst.pTemplate = &tmpl;
-        inst.flags = (u16)(2 << QVMF_TypeShift);
-        inst.world = Matrix::identity;
-        inst.world.SetTranslation(at);
-        inst.colour = QVVector4(1, 1, 1, 1);
+// A type 2 model whose reference points are given by name, type and sizes,
+// placed at `at`.
+struct PhysModel : public RefPointModel {
+    explicit PhysModel(const std::vector<Point>& list, const QVVector3& at = QVVector3()) : RefPointModel(list, "fake") {
+        MoveTo(at);
     }
-    QVModel* Model() { return &inst; }
 };
 
 class RecordingProp : public TZProp {

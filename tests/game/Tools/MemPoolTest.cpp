@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "qv/core/QVHeap.h"
+#include "support/TestHeap.h"
 
 namespace {
 
@@ -13,21 +14,14 @@ class MemPoolTest : public ::testing::Test {
 protected:
     static constexpr int kSize = 4096;
     void SetUp() override {
-        QVHeap::InitModule();
-        mem = aligned_alloc(64, kSize);
-        heap.Init(kSize, 4, "Pool", mem, false);
-        heap.Push();
+        heap.Start(kSize, 4, "Pool");
         pool.Init();
     }
     void TearDown() override {
         pool.Deinit();
-        while (QVHeap::Current()) QVHeap::Pop();
-        heap.DeInit();
-        QVHeap::InitModule();
-        free(mem);
+        heap.Stop();
     }
-    void* mem = nullptr;
-    QVHeap heap;
+    TestHeap heap;
     MemPool pool;
 };
 

@@ -18,6 +18,7 @@
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
 
+// Files served to the archive layer by name (models, animations, textures).
 inline std::map<std::string, std::vector<uint8_t>> gModelFixtureFiles;
 
 inline void* ModelFixture_Serve(const char* name, int* size, void*, int, int*) {

@@ -7,26 +7,22 @@
 #include "platform/GXHost.h"
 #include "platform/SC.h"
 #include "qv/core/FrameGlobals.h"
+#include "support/DisplayFixture.h"
 #include "support/MathTestUtil.h"
 
 namespace {
 
-class ViewFixture : public ::testing::Test {
+class ViewFixture : public DisplayFixture {
 protected:
     void SetUp() override {
-        savedDisplay = gDisplay;
-        gDisplay.displayWidth = 640;
-        gDisplay.displayHeight = 480;
-        GXHostReset();
+        DisplayFixture::SetUp();
         QVView_InitModule();
     }
     void TearDown() override {
-        SCHostReset();
-        gDisplay = savedDisplay;
+        DisplayFixture::TearDown();
         QVView_InitModule();
         GXHostReset();
     }
-    Display savedDisplay;
 };
 
 BoundingVolume Box(QVVector3 lo, QVVector3 size) {

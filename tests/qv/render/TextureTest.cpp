@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelFixture.h"
 #include "TexTool.h"
 #include "platform/GXHost.h"
 #include "platform/GXTexels.h"
@@ -18,20 +19,6 @@
 #include "qv/render/TexFormat.h"
 
 namespace {
-
-// Files served to QVArchive_Load by name.
-std::map<std::string, std::vector<uint8_t>> gTextureFiles;
-
-void* Serve(const char* name, int* size, void*, int, int*) {
-    auto it = gTextureFiles.find(name);
-    if (it == gTextureFiles.end()) return nullptr;
-    const std::vector<uint8_t>& f = it->second;
-    u8* copy = (u8*)QVArchive_AllocBuffer((int)f.size() + 1, false);
-    if (!f.empty()) memcpy(copy, f.data(), f.size());
-    copy[f.size()] = 0;
-    if (size) *size = (int)f.size();
-    return copy;
-}
 
 TplSourceImage Image(int w, int h, int colours = 1) {
     TplSourceImage img;
@@ -62,12 +49,12 @@ protected:
         GPInit(nullptr);
         GXHostClearLog();
         Texture::InitModule();
-        gTextureFiles.clear();
-        oldIntercept = QVArchive_SetLoadInterceptHandler(Serve);
+        gModelFixtureFiles.clear();
+        oldIntercept = QVArchive_SetLoadInterceptHandler(ModelFixture_Serve);
     }
     void TearDown() override {
         QVArchive_SetLoadInterceptHandler(oldIntercept);
-        gTextureFiles.clear();
+        gModelFixtureFiles.clear();
         EXPECT_EQ(Texture_pTextures, nullptr) << "a test left a texture behind";
         while (Texture_pTextures) {
             Texture_pTextures->referenceCount = 1;
@@ -77,7 +64,7 @@ protected:
         GXHostReset();
     }
     Texture* Load(const char* name, const std::vector<uint8_t>& file, float bias = 0.0f) {
-        gTextureFiles[std::string(name) + ".tex"] = file;
+        gModelFixtureFiles[std::string(name) + ".tex"] = file;
         return Texture::Create(name, bias);
     }
     QVArchiveLoadIntercept oldIntercept = nullptr;
