@@ -21,6 +21,7 @@
 #include "platform/GXHost.h"
 #include "qv/sound/Sound.h"
 #include "game/LoadLevel/LevelListFixture.h"
+#include "support/TestInputHosts.h"
 #include "support/game/TestErrorMessage.h"
 #include "support/game/TestScreenWipeFX.h"
 
@@ -176,9 +177,7 @@ TEST_F(StateMachineTest, BrokenControllerHoldsTheMachineAndShowsItsNumber) {
     for (int i = 0; i < 8; i++) table[i].flags = 0;
     gameSystems.GSM.Init(table, 8, 3);
     // Two remotes in use, each with its nunchuk; the second one is not there yet.
-    OSHostReset();
-    WPADHostReset();
-    QVInput_InitModule();
+    TestInputHosts_Start();
     std::string error;
     ASSERT_TRUE(WPADHostLoadScript("1 0 connect\n1 0 extension nunchuk\n30 1 connect\n30 1 extension nunchuk\n",
                                    &error))
@@ -200,9 +199,7 @@ TEST_F(StateMachineTest, BrokenControllerHoldsTheMachineAndShowsItsNumber) {
     EXPECT_EQ(gTrace, (std::vector<std::string>{"draw3", "update3"}));
     EXPECT_FALSE(bDrawControllerRemoved);
     GameInput::activeDevices = GameInput::brokenDevices = GameInput::validAttachments = 0;
-    QVInput_DeinitModule();
-    WPADHostReset();
-    OSHostReset();
+    TestInputHosts_Stop();
     gameSystems.GSM.Deinit();
 }
 

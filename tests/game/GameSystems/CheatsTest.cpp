@@ -10,6 +10,7 @@
 #include "platform/WPAD.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/input/QVInput.h"
+#include "support/TestInputHosts.h"
 #include "support/game/TestPlayers.h"
 
 namespace {
@@ -17,9 +18,7 @@ namespace {
 class CheatsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        OSHostReset();
-        WPADHostReset();
-        QVInput_InitModule();
+        TestInputHosts_Start();
         gb.m_cheatMask = 0;
         gUpdateTimeDelta = 0.1f;
         cheats.InitCheats();
@@ -27,9 +26,7 @@ protected:
     }
     void TearDown() override {
         TestPlayers_Reset();
-        QVInput_DeinitModule();
-        WPADHostReset();
-        OSHostReset();
+        TestInputHosts_Stop();
         gb.m_cheatMask = 0;
         gUpdateTimeDelta = 0.0f;
     }

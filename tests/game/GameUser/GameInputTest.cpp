@@ -11,6 +11,7 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/input/QVInput.h"
 #include "support/TestIni.h"
+#include "support/TestInputHosts.h"
 
 namespace {
 
@@ -86,9 +87,7 @@ TEST_F(GameInputTest, BanterFixHidesTheHeldJumpOnce) {
 }
 
 TEST_F(GameInputTest, MappedActionsReadZeroWhileTheRatingsScreenShows) {
-    OSHostReset();
-    WPADHostReset();
-    QVInput_InitModule();
+    TestInputHosts_Start();
     std::string error;
     ASSERT_TRUE(WPADHostLoadScript("1 0 connect\n1 0 press A\n", &error)) << error;
     for (int f = 0; f < 3; f++) {
@@ -103,9 +102,7 @@ TEST_F(GameInputTest, MappedActionsReadZeroWhileTheRatingsScreenShows) {
     displayRatingsScreen = true;
     EXPECT_EQ(input.ControlGetState(GIA_Jump), 0.0f);
     displayRatingsScreen = false;
-    QVInput_DeinitModule();
-    WPADHostReset();
-    OSHostReset();
+    TestInputHosts_Stop();
 }
 
 TEST_F(GameInputTest, DeviceMasks) {

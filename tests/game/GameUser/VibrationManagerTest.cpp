@@ -17,6 +17,7 @@
 #include "qv/core/QVHeap.h"
 #include "qv/ini/BniFormat.h"
 #include "support/TestHeap.h"
+#include "support/TestInputHosts.h"
 #include "support/game/TestPlayers.h"
 
 namespace {
@@ -70,9 +71,7 @@ protected:
     void SetUp() override {
         DiscFixture::SetUp();
         heap.Start(kSize, 8, "Main");
-        OSHostReset();
-        WPADHostReset();
-        QVInput_InitModule();
+        TestInputHosts_Start();
         TestPlayers_Reset();
         TestPlayers_SetActive(0, true);
         TestPlayers_SetActive(1, true);
@@ -86,9 +85,7 @@ protected:
         gb.bPauseGame = false;
         bGamePaused = false;
         gUpdateTimeDelta = 0.0f;
-        QVInput_DeinitModule();
-        WPADHostReset();
-        OSHostReset();
+        TestInputHosts_Stop();
         DiscFixture::TearDown();  // the archives' tables live in the heap
         heap.Stop();
     }

@@ -13,6 +13,7 @@
 #include "platform/OS.h"
 #include "platform/WPAD.h"
 #include "qv/core/FrameGlobals.h"
+#include "support/TestInputHosts.h"
 #include "support/game/TestActor.h"
 
 namespace {
@@ -24,17 +25,13 @@ const float kFrame = 0.03f;
 class SwingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        OSHostReset();
-        WPADHostReset();
-        QVInput_InitModule();
+        TestInputHosts_Start();
         gUpdateTimeDelta = kFrame;
         mote.Init(QVIDEV_Joy0, nullptr);
         nunchuk.Init(QVIDEV_Joy0, nullptr);
     }
     void TearDown() override {
-        QVInput_DeinitModule();
-        WPADHostReset();
-        OSHostReset();
+        TestInputHosts_Stop();
         gUpdateTimeDelta = 0.0f;
     }
     // The remote at rest from frame 1; `text` adds lines after that.

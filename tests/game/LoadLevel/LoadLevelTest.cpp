@@ -18,6 +18,7 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/input/QVInput.h"
 #include "support/TestIni.h"
+#include "support/TestInputHosts.h"
 #include "support/game/TestPlayers.h"
 
 namespace {
@@ -65,9 +66,7 @@ TEST_F(LevelLoadTest, SwitchInGameWaitsUntilStreamingIsIdle) {
 }
 
 TEST_F(LevelLoadTest, TipChangesOnlyAfterFiveSecondsAndAlwaysToAnotherTip) {
-    OSHostReset();
-    WPADHostReset();
-    QVInput_InitModule();
+    TestInputHosts_Start();
     std::string error;
     std::string script = "1 0 connect\n";
     for (int f = 2; f < 40; f += 2) script += std::to_string(f) + " 0 press A\n" + std::to_string(f + 1) + " 0 release A\n";
@@ -91,9 +90,7 @@ TEST_F(LevelLoadTest, TipChangesOnlyAfterFiveSecondsAndAlwaysToAnotherTip) {
         loadingTextIdx = nextLoadingTextIdx;  // the cross-fade has finished
     }
     EXPECT_GE(changes, 5);
-    QVInput_DeinitModule();
-    WPADHostReset();
-    OSHostReset();
+    TestInputHosts_Stop();
 }
 
 TEST_F(LevelLoadTest, LevelIdsAndChallengesWorkWithoutAWorld) {
@@ -147,9 +144,7 @@ TEST(LevelSelectorTest, ReadsTheTableAndFallsBackToTheStartLevel) {
 }
 
 TEST_F(LevelLoadTest, StartOnBothControllersPausesForControllerOneAndTheClockWraps) {
-    OSHostReset();
-    WPADHostReset();
-    QVInput_InitModule();
+    TestInputHosts_Start();
     std::string error;
     ASSERT_TRUE(WPADHostLoadScript("1 0 connect\n1 1 connect\n2 0 press Plus\n2 1 press Plus\n", &error)) << error;
     TestPlayers_SetActive(0, true);
@@ -167,9 +162,7 @@ TEST_F(LevelLoadTest, StartOnBothControllersPausesForControllerOneAndTheClockWra
     InGame_Update();
     EXPECT_EQ(PauseController, 1);
     TestPlayers_Reset();
-    QVInput_DeinitModule();
-    WPADHostReset();
-    OSHostReset();
+    TestInputHosts_Stop();
 }
 
 TEST_F(LevelLoadTest, CompletingALoadStartsTheLevelCountersAndTheHeroAfresh) {

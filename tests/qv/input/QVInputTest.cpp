@@ -9,6 +9,7 @@
 #include "platform/OS.h"
 #include "platform/WPAD.h"
 #include "qv/system/System.h"
+#include "support/TestInputHosts.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ protected:
         QVInput_InitModule();
     }
     void TearDown() override {
-        QVInput_DeinitModule();
-        WPADHostReset();
-        OSHostReset();
+        TestInputHosts_Stop();
     }
     void Script(const char* text) {
         std::string error;

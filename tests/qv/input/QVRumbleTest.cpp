@@ -7,6 +7,7 @@
 #include "qv/input/QVInput.h"
 #include "qv/input/QVRumble.h"
 #include "qv/core/QVCommandLine.h"
+#include "support/TestInputHosts.h"
 
 namespace {
 
@@ -15,14 +16,10 @@ const OSTime kTick = OS_TIMER_CLOCK / 100;  // the vibration alarm's 10 ms
 class Rumble : public ::testing::Test {
 protected:
     void SetUp() override {
-        OSHostReset();
-        WPADHostReset();
-        QVInput_InitModule();
+        TestInputHosts_Start();
     }
     void TearDown() override {
-        QVInput_DeinitModule();
-        WPADHostReset();
-        OSHostReset();
+        TestInputHosts_Stop();
     }
     // Runs n alarm ticks and returns, per tick (1-based), remote 0's motor
     // state after it.

@@ -64,6 +64,15 @@ protected:
         gUpdateTimeDelta = 0.0f;
         QVResource::sWorkingChunkID = -1;
     }
+    // The cloth manager started with room for two cloths, and the disc's banner made.
+    static QVModel* Banner() {
+        SoftBody_Init();
+        gQVDefaults.effects.maxClothModels = 2;
+        gClothManager.Init();
+        QVCloth::clothCreateDisabled = false;
+        QVSoftBody_enableCloth = 1;
+        return QVModel_Create("Banner", nullptr, 2, nullptr);
+    }
     static void Release(QVModel* m) {
         QVModel_Destroy(m);
         for (int i = 0; i < 3; i++) QVModel_RemoveDestroyedModels();
@@ -71,12 +80,7 @@ protected:
 };
 
 TEST_F(SampleDiscEffects, TheBannersClothHangsFromItsBarAndSways) {
-    SoftBody_Init();
-    gQVDefaults.effects.maxClothModels = 2;
-    gClothManager.Init();
-    QVCloth::clothCreateDisabled = false;
-    QVSoftBody_enableCloth = 1;
-    QVModel* banner = QVModel_Create("Banner", nullptr, 2, nullptr);
+    QVModel* banner = Banner();
     ASSERT_NE(banner, nullptr) << QVModel_GetLastLoadError();
     QVCloth* flag = QVModel_GetClothSubObject(banner, 0);
     ASSERT_TRUE(flag && flag->initialised);
@@ -115,12 +119,7 @@ TEST_F(SampleDiscEffects, TheBannersClothShowsItsMaterialsColourOnce) {
     QVMaterial_InitModule_PlatformSpecific();  // the immediate-mode formats over the start-up ones
     QVView_InitModule();
     gQVDefaults.qvMaterialSettings.drelmoorLightingModel = true;
-    SoftBody_Init();
-    gQVDefaults.effects.maxClothModels = 2;
-    gClothManager.Init();
-    QVCloth::clothCreateDisabled = false;
-    QVSoftBody_enableCloth = 1;
-    QVModel* banner = QVModel_Create("Banner", nullptr, 2, nullptr);
+    QVModel* banner = Banner();
     ASSERT_NE(banner, nullptr) << QVModel_GetLastLoadError();
     QVRect whole{0.0f, 0.0f, 640.0f, 480.0f};
     QVView_SetViewport(&whole);

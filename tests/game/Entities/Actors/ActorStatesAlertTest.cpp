@@ -10,6 +10,7 @@
 #include "platform/OS.h"
 #include "platform/WPAD.h"
 #include "qv/input/QVInput.h"
+#include "support/TestInputHosts.h"
 #include "support/game/StateTestActor.h"
 
 namespace alertstates {
@@ -26,9 +27,7 @@ struct AlertActor : public StateTestActor {
 class CheatMoveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        OSHostReset();
-        WPADHostReset();
-        QVInput_InitModule();
+        TestInputHosts_Start();
         input.device = QVIDEV_Joy0;
         player.pInput = &input;
         a.pPlayerBrain = &player;
@@ -36,9 +35,7 @@ protected:
     void TearDown() override {
         a.pPlayerBrain = nullptr;
         player.pInput = nullptr;
-        QVInput_DeinitModule();
-        WPADHostReset();
-        OSHostReset();
+        TestInputHosts_Stop();
     }
     // Holds the named remote buttons from the first frame on.
     void Hold(const std::string& buttons) {

@@ -11,6 +11,7 @@
 #include "platform/OS.h"
 #include "platform/WPAD.h"
 #include "qv/core/FrameGlobals.h"
+#include "support/TestInputHosts.h"
 #include "support/game/TestActor.h"
 #include "support/game/TestPlayers.h"
 
@@ -233,9 +234,7 @@ TEST_F(PlayerBrainTest, AimSetsTheFaceAndCountsAsShooting) {
 class PlayerBrainControllerTest : public PlayerBrainTest {
 protected:
     void SetUp() override {
-        OSHostReset();
-        WPADHostReset();
-        QVInput_InitModule();
+        TestInputHosts_Start();
         savedMappings = GameInput::mappings;
         savedCount = GameInput::numMappings;
         savedActive = GameInput::activeDevices;
@@ -252,9 +251,7 @@ protected:
         GameInput::numMappings = savedCount;
         GameInput::activeDevices = savedActive;
         g_SaveGameData.settings = savedSettings;
-        QVInput_DeinitModule();
-        WPADHostReset();
-        OSHostReset();
+        TestInputHosts_Stop();
     }
 
     Mapping loaded[4];
