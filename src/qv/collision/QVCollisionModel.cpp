@@ -541,6 +541,9 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
     int cell[3], step[3], taken[3] = {0, 0, 0};
     float tDelta[3], tFirst[3], tMax[3];
 #if defined(__SSE2__)
+    // The same in lanes (the fourth 0) for leaving blocks, with the rate of
+    // boundaries per unit of time (1 / tDelta near enough).
+    __m128 deltaV, firstV, rateV;
     {
         // The axes in lanes, the same sums as below.
         const __m128 dv = _mm_setr_ps(d.x, d.y, d.z, 0.0f), av = _mm_setr_ps(a.x, a.y, a.z, 0.0f);
@@ -548,10 +551,13 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         const __m128 up = _mm_cmpgt_ps(dv, _mm_setzero_ps());
         const __m128 stepF = _mm_or_ps(_mm_and_ps(up, _mm_set1_ps(1.0f)), _mm_andnot_ps(up, _mm_set1_ps(-1.0f)));
         const __m128i cellV = _mm_cvttps_epi32(av);
-        const __m128 delta = _mm_div_ps(_mm_set1_ps(1.0f),
-                                        _mm_add_ps(_mm_set1_ps(1.0e-10f), _mm_andnot_ps(_mm_set1_ps(-0.0f), dv)));
+        const __m128 lane3 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        rateV = _mm_add_ps(_mm_set1_ps(1.0e-10f), _mm_andnot_ps(_mm_set1_ps(-0.0f), dv));
+        const __m128 delta = _mm_div_ps(_mm_set1_ps(1.0f), rateV);
         const __m128 next = _mm_mul_ps(
             delta, _mm_sub_ps(half, _mm_mul_ps(stepF, _mm_sub_ps(_mm_sub_ps(av, _mm_cvtepi32_ps(cellV)), half))));
+        deltaV = _mm_and_ps(lane3, delta);
+        firstV = _mm_and_ps(lane3, next);
         alignas(16) int cells[4];
         alignas(16) float deltas[4], nexts[4];
         _mm_store_si128((__m128i*)cells, cellV);
@@ -691,10 +697,7 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         const __m128i back = _mm_cmplt_epi32(_mm_setr_epi32(step[0], step[1], step[2], 1), _mm_setzero_si128());
         const __m128i last = _mm_loadu_si128((const __m128i*)lastCell), mask = _mm_set1_epi32(kBlockMask);
         const __m128i toBlockSide = _mm_andnot_si128(back, mask), toGridSide = _mm_andnot_si128(back, last);
-        const __m128 delta = _mm_setr_ps(tDelta[0], tDelta[1], tDelta[2], 0.0f);
-        const __m128 from = _mm_setr_ps(tFirst[0], tFirst[1], tFirst[2], 0.0f);
-        // Boundaries per unit of time (1 / tDelta, near enough for a first guess).
-        const __m128 rate = _mm_div_ps(_mm_set1_ps(1.0f), delta);
+        const __m128 delta = deltaV, from = firstV, rate = rateV;
         const __m128i one = _mm_set1_epi32(1), axis = _mm_setr_epi32(0, 1, 2, 3);
         auto at = [&](__m128i steps) { return _mm_add_ps(from, _mm_mul_ps(_mm_cvtepi32_ps(steps), delta)); };
         // The fourth lane never leaves first.
