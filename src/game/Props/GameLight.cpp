@@ -39,81 +39,54 @@ void GameLight::SetRadius(float r) {
 
 void GameLight::SetPos(const QVVector3& p) { pos = QVVector3(p.x, p.y, p.z, pos.w); }
 
-bool GameLight::LoadLine(QVIniLine* line) {
+namespace {
+
+// A line of the field `field`: `use` takes its float (a line without one is
+// still the field's and changes nothing).
+template <class Use>
+bool FloatField(QVIniLine* line, const char* field, Use use) {
+    if (!line->IsField(field)) return false;
     float f;
-    if (line->IsField("range")) {
-        if (line->AsFloat(0, &f)) SetRadius(f);
-        return true;
-    }
-    if (line->IsField("innerRadius")) {
-        if (line->AsFloat(0, &f)) innerRadSq = f * f;
-        return true;
-    }
-    if (line->IsField("pos")) {
-        QVVector3 v;
-        if (line->AsVector3(0, &v)) pos.Set(v.x, v.y, v.z);
-        return true;
-    }
-    if (line->IsField("color")) {
-        QVVector4 c;
-        if (line->AsVector4(0, &c)) color = c;
-        return true;
-    }
-    return false;
+    if (line->AsFloat(0, &f)) use(f);
+    return true;
+}
+
+// A line of the field `field`: its vector's x, y and z go into `v`, whose w stays.
+bool VectorField(QVIniLine* line, const char* field, QVVector3* v) {
+    if (!line->IsField(field)) return false;
+    QVVector3 read;
+    if (line->AsVector3(0, &read)) v->Set(read.x, read.y, read.z);
+    return true;
+}
+
+// The "pos" and "color" lines, which every kind of light reads alike.
+bool PosOrColour(GameLight* light, QVIniLine* line) {
+    if (VectorField(line, "pos", &light->pos)) return true;
+    if (!line->IsField("color")) return false;
+    QVVector4 c;
+    if (line->AsVector4(0, &c)) light->color = c;
+    return true;
+}
+
+}  // namespace
+
+bool GameLight::LoadLine(QVIniLine* line) {
+    return FloatField(line, "range", [&](float f) { SetRadius(f); }) ||
+           FloatField(line, "innerRadius", [&](float f) { innerRadSq = f * f; }) || PosOrColour(this, line);
 }
 
 bool GameSpotLight::LoadLine(QVIniLine* line) {
-    float f;
-    if (line->IsField("dir")) {
-        QVVector3 v;
-        if (line->AsVector3(0, &v)) dir.Set(v.x, v.y, v.z);
-        return true;
-    }
-    if (line->IsField("hotspot")) {
-        if (line->AsFloat(0, &f)) hotspotTan = tanf(f);
-        return true;
-    }
-    if (line->IsField("falloff")) {
-        if (line->AsFloat(0, &f)) falloffTan = tanf(f);
-        return true;
-    }
-    return GameLight::LoadLine(line);
+    return VectorField(line, "dir", &dir) || FloatField(line, "hotspot", [&](float f) { hotspotTan = tanf(f); }) ||
+           FloatField(line, "falloff", [&](float f) { falloffTan = tanf(f); }) || GameLight::LoadLine(line);
 }
 
+// The directional light keeps its range in dir.w, its hotspot in innerRadSq
+// and its falloff in pos.w.
 bool GameDirectionalLight::LoadLine(QVIniLine* line) {
-    float f;
-    if (line->IsField("range")) {
-        if (line->AsFloat(0, &f)) dir.w = f;
-        return true;
-    }
-    if (line->IsField("pos")) {
-        QVVector3 v;
-        if (line->AsVector3(0, &v)) pos.Set(v.x, v.y, v.z);
-        return true;
-    }
-    if (line->IsField("color")) {
-        QVVector4 c;
-        if (line->AsVector4(0, &c)) color = c;
-        return true;
-    }
-    if (line->IsField("dir")) {
-        QVVector3 v;
-        if (line->AsVector3(0, &v)) dir.Set(v.x, v.y, v.z);
-        return true;
-    }
-    if (line->IsField("hotspot")) {
-        if (line->AsFloat(0, &f)) innerRadSq = f * f;
-        return true;
-    }
-    if (line->IsField("falloff")) {
-        if (line->AsFloat(0, &f)) pos.w = f;
-        return true;
-    }
-    if (line->IsField("rangeStart")) {
-        if (line->AsFloat(0, &f)) rangeStart = f;
-        return true;
-    }
-    return false;
+    return FloatField(line, "range", [&](float f) { dir.w = f; }) || PosOrColour(this, line) ||
+           VectorField(line, "dir", &dir) || FloatField(line, "hotspot", [&](float f) { innerRadSq = f * f; }) ||
+           FloatField(line, "falloff", [&](float f) { pos.w = f; }) ||
+           FloatField(line, "rangeStart", [&](float f) { rangeStart = f; });
 }
 
 void GameDirectionalLight::LoadDone() {
