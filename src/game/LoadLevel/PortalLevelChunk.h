@@ -183,6 +183,12 @@ private:
     bool SliceOver(unsigned int start) const;
     template <class F>
     bool WalkProps(F fn);
+    // Calls fn on the props of the static, dynamic and global lists in turn,
+    // from pWorkingProp (from the first when null), until the frame's slice
+    // that began at `start` is over: then pWorkingProp marks the next prop and
+    // the answer is false; at the end it is null and the answer true.
+    template <class F>
+    bool WalkPropsSliced(unsigned int start, F fn);
 };
 
 int SortPropCompare(const void* a, const void* b);

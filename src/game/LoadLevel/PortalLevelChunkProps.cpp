@@ -278,15 +278,14 @@ bool PortalLevelChunk::SliceOver(unsigned int start) const {
     return (double)(OSTick)(OSGetTick() - start) > budget;
 }
 
-bool PortalLevelChunk::ResetAllProps() {
-    const OSTick start = OSGetTick();
+template <class F>
+bool PortalLevelChunk::WalkPropsSliced(unsigned int start, F fn) {
     QVProp* lists[3] = {&staticPropArray, &dynamicPropArray, &globalPropArray};
     int li = 0;
     QVProp* p = pWorkingProp;
-    if (p) {
+    if (p)
         while (li < 3 && ListFor(p->pDescriptor) != lists[li]) li++;
-        if (li == 3) li = 0, p = nullptr;
-    }
+    if (li == 3) li = 0, p = nullptr;
     for (; li < 3; li++, p = nullptr) {
         if (!p) p = lists[li]->pNext;
         for (; p != lists[li]; p = p->pNext) {
@@ -294,11 +293,15 @@ bool PortalLevelChunk::ResetAllProps() {
                 pWorkingProp = p;
                 return false;
             }
-            p->Reset();
+            fn(p);
         }
     }
     pWorkingProp = nullptr;
     return true;
+}
+
+bool PortalLevelChunk::ResetAllProps() {
+    return WalkPropsSliced(OSGetTick(), [](QVProp* p) { p->Reset(); });
 }
 
 bool PortalLevelChunk::ResolveAllProps() {
@@ -317,24 +320,11 @@ bool PortalLevelChunk::ResolveAllProps() {
             pWorkingDescriptor = reinterpret_cast<QVPropDescriptor*>(this);  // all descriptors are done
         }
     }
-    QVProp* lists[3] = {&staticPropArray, &dynamicPropArray, &globalPropArray};
-    int li = 0;
-    QVProp* p = pWorkingProp;
-    if (p)
-        while (li < 3 && ListFor(p->pDescriptor) != lists[li]) li++;
-    if (li == 3) li = 0, p = nullptr;
-    for (; li < 3; li++, p = nullptr) {
-        if (!p) p = lists[li]->pNext;
-        for (; p != lists[li]; p = p->pNext) {
-            if (SliceOver(start)) {
-                pWorkingProp = p;
-                return false;
-            }
-            p->Resolve();
-            SetCell(p);
-        }
-    }
-    pWorkingProp = nullptr;
+    const bool done = WalkPropsSliced(start, [&](QVProp* p) {
+        p->Resolve();
+        SetCell(p);
+    });
+    if (!done) return false;
     pWorkingDescriptor = nullptr;
     optimiseInitState = OIS_Begin;
     return true;
