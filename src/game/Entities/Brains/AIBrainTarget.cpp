@@ -58,6 +58,25 @@ bool IsRangedKind(const AttachedItem* item) {
     return kind == AIT_ProjectileWeapon || kind == AIT_PlacementWeapon;
 }
 
+// The slot whose weapon rates highest, above 0, against the brain's target:
+// `score(slots, loc, item, dist)` rates the slot's item at the target's distance,
+// below 0 passing the slot over. None without a target or attachments.
+template <class Score>
+ItemLocation BestScoredSlot(AIBrain* brain, Score score) {
+    GameEntity* e = brain->GetTarget();
+    AttachmentManager* slots = brain->GetActor() ? brain->GetActor()->pAttachments : nullptr;
+    if (!e || !slots) return ItemLocation_None;
+    const float dist = (e->GetPos() - brain->GetActor()->GetPos()).Magnitude();
+    float best = 0.0f;
+    ItemLocation bestLoc = ItemLocation_None;
+    for (int i = 0; i < AttachmentManager::kSlots; i++) {
+        const ItemLocation loc = (ItemLocation)i;
+        const float s = score(slots, loc, slots->m_slot[i].pItem, dist);
+        if (s > best) best = s, bestLoc = loc;
+    }
+    return bestLoc;
+}
+
 // The ranged targeting record follows the brain's target.
 void LockRangedTarget(Actor* actor, GameEntity* e) {
     if (!actor || !actor->pTargetting) return;
@@ -349,57 +368,34 @@ float AIBrain::ProcessPlacementWeapon(AttachedItem* item, float) {
 }
 
 ItemLocation AIBrain::SelectBestWeapon() {
-    GameEntity* e = GetTarget();
-    AttachmentManager* slots = GetActor() ? GetActor()->pAttachments : nullptr;
-    if (!e || !slots) return ItemLocation_None;
-    const float dist = (e->GetPos() - GetActor()->GetPos()).Magnitude();
-    float best = 0.0f;
-    ItemLocation bestLoc = ItemLocation_None;
-    for (int i = 0; i < AttachmentManager::kSlots; i++) {
-        const ItemLocation loc = (ItemLocation)i;
-        AttachedItem* item = slots->m_slot[i].pItem;
+    return BestScoredSlot(this, [&](AttachmentManager* slots, ItemLocation loc, AttachedItem* item, float dist) {
         const unsigned int type = slots->GetAnimType(loc);
-        if (!item || !(type & m_iEnabledWeaponTypes)) continue;
+        if (!item || !(type & m_iEnabledWeaponTypes)) return -1.0f;
         const float preference = (type & m_iPreferredWeapons) ? 100.0f : 1.0f;
-        float score;
         switch (item->GetAttachedType()) {
-            case AIT_MeleeWeapon: score = ProcessMeleeWeapon(item, dist); break;
+            case AIT_MeleeWeapon: return ProcessMeleeWeapon(item, dist);
             case AIT_ProjectileWeapon:
-                score = ProcessProjectileWeapon(item, dist, slots->GetLinkedItem(loc) != ItemLocation_None) * preference;
-                break;
+                return ProcessProjectileWeapon(item, dist, slots->GetLinkedItem(loc) != ItemLocation_None) * preference;
             case AIT_PlacementWeapon:
-                if (!slots->m_slot[i].bActive) continue;
-                score = ProcessPlacementWeapon(item, dist) * preference;
-                break;
-            default: continue;
+                if (!slots->m_slot[loc].bActive) return -1.0f;
+                return ProcessPlacementWeapon(item, dist) * preference;
+            default: return -1.0f;
         }
-        if (score > best) best = score, bestLoc = loc;
-    }
-    return bestLoc;
+    });
 }
 
 ItemLocation AIBrain::SelectBestRangedWeapon() {
-    GameEntity* e = GetTarget();
-    AttachmentManager* slots = GetActor() ? GetActor()->pAttachments : nullptr;
-    if (!e || !slots) return ItemLocation_None;
-    const float dist = (e->GetPos() - GetActor()->GetPos()).Magnitude();
-    float best = 0.0f;
-    ItemLocation bestLoc = ItemLocation_None;
-    for (int i = 0; i < AttachmentManager::kSlots; i++) {
-        const ItemLocation loc = (ItemLocation)i;
-        AttachedItem* item = slots->m_slot[i].pItem;
-        if (!slots->IsEnabled(loc) || !IsRangedKind(item)) continue;
+    return BestScoredSlot(this, [&](AttachmentManager* slots, ItemLocation loc, AttachedItem* item, float dist) {
+        if (!slots->IsEnabled(loc) || !IsRangedKind(item)) return -1.0f;
         const ItemLocation partner = slots->GetLinkedItem(loc);
-        if (partner != ItemLocation_None && partner < loc) continue;  // the second gun of a linked pair
+        if (partner != ItemLocation_None && partner < loc) return -1.0f;  // the second gun of a linked pair
         const unsigned int type = slots->GetAnimType(loc);
-        if (!(type & m_iEnabledWeaponTypes)) continue;
-        const float score = (item->GetAttachedType() == AIT_PlacementWeapon
-                                 ? ProcessPlacementWeapon(item, dist)
-                                 : ProcessProjectileWeapon(item, dist, partner != ItemLocation_None)) *
-                            ((type & m_iPreferredWeapons) ? 100.0f : 1.0f);
-        if (score > best) best = score, bestLoc = loc;
-    }
-    return bestLoc;
+        if (!(type & m_iEnabledWeaponTypes)) return -1.0f;
+        return (item->GetAttachedType() == AIT_PlacementWeapon
+                    ? ProcessPlacementWeapon(item, dist)
+                    : ProcessProjectileWeapon(item, dist, partner != ItemLocation_None)) *
+               ((type & m_iPreferredWeapons) ? 100.0f : 1.0f);
+    });
 }
 
 ItemLocation AIBrain::SelectRangedWeapon(ItemType type) {
