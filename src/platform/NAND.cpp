@@ -228,6 +228,17 @@ s32 Start(std::function<s32()> op, NANDCallback cb, NANDCommandBlock* block, boo
     return NAND_RESULT_OK;
 }
 
+// Starts a call on the file or folder `path`: `op(name)` runs in its turn,
+// on a copy of the name, when the name is sound and so are the call's other
+// arguments (`argsValid`); otherwise, or when the flash memory's folder
+// cannot be made, the call ends with NAND_RESULT_INVALID.
+s32 StartOnPath(const char* path, bool argsValid, std::function<s32(const std::string&)> op, NANDCallback cb,
+                NANDCommandBlock* block) {
+    const bool valid = ValidName(path) && argsValid;
+    std::string name = valid ? path : "";
+    return Start([=]() -> s32 { return valid && EnsureRoot() ? op(name) : NAND_RESULT_INVALID; }, cb, block);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -273,11 +284,9 @@ s32 NANDOpenAsync(const char* path, NANDFileInfo* info, u8 access, NANDCallback 
     OSInterruptScope lock;
     if (!info) return NAND_RESULT_INVALID;
     info->fd = -1;
-    bool valid = ValidName(path) && access >= NAND_ACCESS_READ && access <= NAND_ACCESS_RW;
-    std::string name = valid ? path : "";
-    return Start(
-        [=]() -> s32 {
-            if (!valid || !EnsureRoot()) return NAND_RESULT_INVALID;
+    return StartOnPath(
+        path, access >= NAND_ACCESS_READ && access <= NAND_ACCESS_RW,
+        [=](const std::string& name) -> s32 {
             NandState& s = S();
             std::error_code ec;
             fs::path p = PathOf(name);
@@ -373,11 +382,9 @@ s32 NANDGetLengthAsync(NANDFileInfo* info, u32* length, NANDCallback cb, NANDCom
 
 s32 NANDGetTypeAsync(const char* path, u8* type, NANDCallback cb, NANDCommandBlock* block) {
     OSInterruptScope lock;
-    bool valid = ValidName(path) && type;
-    std::string name = valid ? path : "";
-    return Start(
-        [=]() -> s32 {
-            if (!valid || !EnsureRoot()) return NAND_RESULT_INVALID;
+    return StartOnPath(
+        path, type != nullptr,
+        [=](const std::string& name) -> s32 {
             std::error_code ec;
             fs::file_status st = fs::status(PathOf(name), ec);
             if (!fs::exists(st)) return NAND_RESULT_NOEXISTS;
@@ -389,11 +396,9 @@ s32 NANDGetTypeAsync(const char* path, u8* type, NANDCallback cb, NANDCommandBlo
 
 s32 NANDCreateAsync(const char* path, u8 perm, u8 attr, NANDCallback cb, NANDCommandBlock* block) {
     OSInterruptScope lock;
-    bool valid = ValidName(path);
-    std::string name = valid ? path : "";
-    return Start(
-        [=]() -> s32 {
-            if (!valid || !EnsureRoot()) return NAND_RESULT_INVALID;
+    return StartOnPath(
+        path, true,
+        [=](const std::string& name) -> s32 {
             std::error_code ec;
             if (fs::exists(PathOf(name), ec)) return NAND_RESULT_EXISTS;
             u32 freeBlocks, freeFiles;
@@ -410,11 +415,9 @@ s32 NANDCreateAsync(const char* path, u8 perm, u8 attr, NANDCallback cb, NANDCom
 
 s32 NANDDeleteAsync(const char* path, NANDCallback cb, NANDCommandBlock* block) {
     OSInterruptScope lock;
-    bool valid = ValidName(path);
-    std::string name = valid ? path : "";
-    return Start(
-        [=]() -> s32 {
-            if (!valid || !EnsureRoot()) return NAND_RESULT_INVALID;
+    return StartOnPath(
+        path, true,
+        [=](const std::string& name) -> s32 {
             std::error_code ec;
             fs::path p = PathOf(name);
             if (!fs::exists(p, ec)) return NAND_RESULT_NOEXISTS;
