@@ -43,14 +43,6 @@ const char* const kErrorMessage[9] = {
 
 const char* Entry(const char* const* table, int action) { return action >= 0 && action < 9 ? table[action] : nullptr; }
 
-void Send(UIObject* o, int id) {
-    if (o) o->SendMsg(id);
-}
-
-void SetText(UIText* t, const char* id) {
-    if (t) t->SetTextID(id);
-}
-
 }  // namespace
 
 void MCActionScreen::Init() {
@@ -80,7 +72,7 @@ void MCActionScreen::Resolve() {
     UIContainer* root = dynamic_cast<UIContainer*>(GetRoot());
     pPrompt = root ? dynamic_cast<UIContainer*>(root->FindChild("common_prompts")) : nullptr;
     pMessage = dynamic_cast<UIText*>(FindChild("Message"));
-    SetText(pMessage, nullptr);
+    MemoryCard_SetText(pMessage, nullptr);
     pButtons = dynamic_cast<UIButtonGroup*>(FindChild("Buttons"));
     for (int i = 0; i < 2 && pButtons; i++) {
         UIContainer* b = dynamic_cast<UIContainer*>(pButtons->GetChild(i));
@@ -93,17 +85,17 @@ void MCActionScreen::OnEnter() {
     MemoryCardScreen::OnEnter();
     state = 0;
     ShowFrame(this, false);
-    SetText(pMessage, Entry(kMessage, action));
-    Send(pMessage, UIMSG_Show);
+    MemoryCard_SetText(pMessage, Entry(kMessage, action));
+    MemoryCard_Send(pMessage, UIMSG_Show);
     for (int i = 0; i < 2 && pButtons; i++) {
-        Send(pButtons->GetChild(i), UIMSG_Show);
-        Send(pButtons->GetChild(i), UIMSG_Enable);
+        MemoryCard_Send(pButtons->GetChild(i), UIMSG_Show);
+        MemoryCard_Send(pButtons->GetChild(i), UIMSG_Enable);
     }
-    Send(pPrompt, UIMSG_Reset);
+    MemoryCard_Send(pPrompt, UIMSG_Reset);
     ShowPrompt(pPrompt, true);
-    Send(pSkipPrompt, bNewGame ? UIMSG_Show : UIMSG_Hide);
-    Send(pButtons, UIMSG_Show);
-    Send(pButtons, UIMSG_Enable);
+    MemoryCard_Send(pSkipPrompt, bNewGame ? UIMSG_Show : UIMSG_Hide);
+    MemoryCard_Send(pButtons, UIMSG_Show);
+    MemoryCard_Send(pButtons, UIMSG_Enable);
 
     const char* yes = nullptr;
     const char* no = nullptr;
@@ -119,7 +111,7 @@ void MCActionScreen::OnEnter() {
         break;
     case 6:
         yes = "TEXT_WII_DELETE_GAME", no = "TEXT_CONTINUE_SAVELOAD";
-        Send(pSkipPrompt, UIMSG_Hide);
+        MemoryCard_Send(pSkipPrompt, UIMSG_Hide);
         break;
     case 7: {
         TZMemoryCard* c = selectedCard;
@@ -132,16 +124,16 @@ void MCActionScreen::OnEnter() {
         break;
     }
     if (yes) {
-        SetText(pButton0Text, yes);
-        SetText(pButton1Text, no);
+        MemoryCard_SetText(pButton0Text, yes);
+        MemoryCard_SetText(pButton1Text, no);
         if (pButtons) pButtons->SetSelection(1);
     } else {
         // Nothing to ask: straight to the operation.
-        Send(pMessage, UIMSG_Hide);
+        MemoryCard_Send(pMessage, UIMSG_Hide);
         ShowPrompt(pPrompt, false);
-        Send(pSkipPrompt, UIMSG_Hide);
-        Send(pButtons, UIMSG_Hide);
-        Send(pButtons, UIMSG_Disable);
+        MemoryCard_Send(pSkipPrompt, UIMSG_Hide);
+        MemoryCard_Send(pButtons, UIMSG_Hide);
+        MemoryCard_Send(pButtons, UIMSG_Disable);
         state = 1;
     }
     if (state == 0 && !TZMemoryCard::Update() && selectedCard) selectedCard->SetState(TZMC_IsAttached);
@@ -236,9 +228,9 @@ void MCActionScreen::Update() {
             return;
         }
         ShowPrompt(pPrompt, false);
-        Send(pSkipPrompt, UIMSG_Hide);
-        Send(pButtons, UIMSG_Hide);
-        Send(pButtons, UIMSG_Disable);
+        MemoryCard_Send(pSkipPrompt, UIMSG_Hide);
+        MemoryCard_Send(pButtons, UIMSG_Hide);
+        MemoryCard_Send(pButtons, UIMSG_Disable);
         state = 1;
     }
     if (state == 2 || state == 3) messageTime += gUpdateTimeDelta;
@@ -261,17 +253,17 @@ void MCActionScreen::Update() {
             break;
         case 2:
         case 8:
-            Send(pMessage, UIMSG_Hide);
+            MemoryCard_Send(pMessage, UIMSG_Hide);
             selectedCard->SetState(TZMC_Prepare);
             break;
         case 3:
         case 4:
-            SetText(pMessage, "TEXT_MEMCARD_FORMATTING");
+            MemoryCard_SetText(pMessage, "TEXT_MEMCARD_FORMATTING");
             selectedCard->SetState(TZMC_Format);
             break;
         case 5:
         case 6:
-            Send(pMessage, UIMSG_Hide);
+            MemoryCard_Send(pMessage, UIMSG_Hide);
             selectedCard->SetState(TZMC_DeleteCorrupted);
             break;
         case 7:
@@ -281,7 +273,7 @@ void MCActionScreen::Update() {
                 g_SaveGameData.SaveState(pGameDataCopy);
                 selectedCard->SaveData(selectedFile, pGameDataCopy, gameDataSize, "Save game description");
             }
-            Send(pMessage, UIMSG_Hide);
+            MemoryCard_Send(pMessage, UIMSG_Hide);
             break;
         default:
             break;
@@ -291,14 +283,15 @@ void MCActionScreen::Update() {
         break;
     case 2:
         if (TZMemoryCard::WasErrorDuringLast()) {
-            SetText(pMessage, action == 7 && operation == 1 ? "TEXT_MEMCARD_WRITEFAIL" : Entry(kErrorMessage, action));
-            Send(pMessage, UIMSG_Show);
-            Send(pPrompt, UIMSG_Reset);
+            MemoryCard_SetText(pMessage,
+                               action == 7 && operation == 1 ? "TEXT_MEMCARD_WRITEFAIL" : Entry(kErrorMessage, action));
+            MemoryCard_Send(pMessage, UIMSG_Show);
+            MemoryCard_Send(pPrompt, UIMSG_Reset);
             ShowPrompt(pPrompt, true);
-            Send(pSkipPrompt, bNewGame ? UIMSG_Show : UIMSG_Hide);
+            MemoryCard_Send(pSkipPrompt, bNewGame ? UIMSG_Show : UIMSG_Hide);
             state = 4;
         } else if (action == 5) {
-            SetText(pMessage, "TEXT_MEMCARD_DELETESUCCESSFUL");
+            MemoryCard_SetText(pMessage, "TEXT_MEMCARD_DELETESUCCESSFUL");
             if (selectedCard) selectedCard->SetState(TZMC_CheckCard);
             state = 3;
             messageTime = 1.5f;
@@ -311,16 +304,16 @@ void MCActionScreen::Update() {
         if (action == 7) {
             if (!FinishGameData(this)) {
                 // A refused image: the read failed as far as the player is concerned.
-                SetText(pMessage, Entry(kErrorMessage, 7));
-                Send(pMessage, UIMSG_Show);
-                Send(pPrompt, UIMSG_Reset);
+                MemoryCard_SetText(pMessage, Entry(kErrorMessage, 7));
+                MemoryCard_Send(pMessage, UIMSG_Show);
+                MemoryCard_Send(pPrompt, UIMSG_Reset);
                 ShowPrompt(pPrompt, true);
-                Send(pSkipPrompt, bNewGame ? UIMSG_Show : UIMSG_Hide);
+                MemoryCard_Send(pSkipPrompt, bNewGame ? UIMSG_Show : UIMSG_Hide);
                 state = 4;
             }
         } else if (action == 4) {
             action = 2;
-            SetText(pMessage, "TEXT_MEMCARD_WRITING");
+            MemoryCard_SetText(pMessage, "TEXT_MEMCARD_WRITING");
             if (selectedCard) selectedCard->SetState(TZMC_Prepare);
             state = 2;
         } else {

@@ -15,14 +15,6 @@
 
 namespace {
 
-void Send(UIObject* o, int id) {
-    if (o) o->SendMsg(id);
-}
-
-void SetText(UIText* t, const char* id) {
-    if (t) t->SetTextID(id);
-}
-
 const char* const kQueryMessage[8] = {
     nullptr,
     "TEXT_MEMCARD_UNSUPPORTEDCARD",
@@ -74,30 +66,30 @@ void MCQueryScreen::Resolve() {
 void MCQueryScreen::OnEnter() {
     MemoryCardScreen::OnEnter();
     state = 0;
-    SetText(pMessage, query == 6 ? MemoryCard_NoSpaceText(selectedCard)
+    MemoryCard_SetText(pMessage, query == 6 ? MemoryCard_NoSpaceText(selectedCard)
                                  : (query >= 0 && query < 8 ? kQueryMessage[query] : nullptr));
-    Send(pMessage, UIMSG_Show);
+    MemoryCard_Send(pMessage, UIMSG_Show);
     for (int i = 0; i < 4; i++) {
-        Send(pButton[i], UIMSG_Hide);
-        Send(pButton[i], UIMSG_Disable);
+        MemoryCard_Send(pButton[i], UIMSG_Hide);
+        MemoryCard_Send(pButton[i], UIMSG_Disable);
     }
-    Send(pSkipPrompt, bNewGame ? UIMSG_Show : UIMSG_Hide);
-    Send(pButtons, UIMSG_Show);
-    Send(pButtons, UIMSG_Enable);
+    MemoryCard_Send(pSkipPrompt, bNewGame ? UIMSG_Show : UIMSG_Hide);
+    MemoryCard_Send(pButtons, UIMSG_Show);
+    MemoryCard_Send(pButtons, UIMSG_Enable);
     if (query == 6) {
-        SetText(pButtonText[0], "TEXT_MEMCARD_MANAGECARD");
-        SetText(pButtonText[1], "TEXT_WII_MEMCARD_WITHOUTSAVING");
+        MemoryCard_SetText(pButtonText[0], "TEXT_MEMCARD_MANAGECARD");
+        MemoryCard_SetText(pButtonText[1], "TEXT_WII_MEMCARD_WITHOUTSAVING");
         for (int i = 0; i < 2; i++) {
-            Send(pButton[i], UIMSG_Show);
-            Send(pButton[i], UIMSG_Enable);
+            MemoryCard_Send(pButton[i], UIMSG_Show);
+            MemoryCard_Send(pButton[i], UIMSG_Enable);
         }
     } else if ((query >= 1 && query <= 4) || query == 7) {
-        SetText(pButtonText[0], "TEXT_MENU_CANCEL");
-        Send(pButton[0], UIMSG_Show);
-        Send(pButton[0], UIMSG_Enable);
-        Send(pButtons, UIMSG_Reset);
+        MemoryCard_SetText(pButtonText[0], "TEXT_MENU_CANCEL");
+        MemoryCard_Send(pButton[0], UIMSG_Show);
+        MemoryCard_Send(pButton[0], UIMSG_Enable);
+        MemoryCard_Send(pButtons, UIMSG_Reset);
     } else if (query == 5) {
-        Send(pButtons, UIMSG_Reset);
+        MemoryCard_Send(pButtons, UIMSG_Reset);
     }
     if (selectedCard && !TZMemoryCard::Update()) selectedCard->SetState(TZMC_IsAttached);
 }
@@ -148,10 +140,10 @@ void MCQueryScreen::Update() {
         const char* id = sel >= 0 && sel < 4 && pButtonText[sel] ? pButtonText[sel]->GetTextID() : nullptr;
         if (!id) return;
         if (strcmp(id, "TEXT_MENU_RETRY") == 0) {
-            Send(pMessage, UIMSG_Hide);
-            Send(pSkipPrompt, UIMSG_Hide);
-            Send(pButtons, UIMSG_Hide);
-            Send(pButtons, UIMSG_Disable);
+            MemoryCard_Send(pMessage, UIMSG_Hide);
+            MemoryCard_Send(pSkipPrompt, UIMSG_Hide);
+            MemoryCard_Send(pButtons, UIMSG_Hide);
+            MemoryCard_Send(pButtons, UIMSG_Disable);
             state = 1;
         } else if (strcmp(id, "TEXT_MENU_CANCEL") == 0) {
             Back();
@@ -197,13 +189,13 @@ void MCLoadCheckScreen::Resolve() {
 void MCLoadCheckScreen::OnEnter() {
     MemoryCardScreen::OnEnter();
     state = 0;
-    Send(pMessage, UIMSG_Hide);
-    Send(pNoSave, UIMSG_Hide);
-    Send(pConfirm, UIMSG_Hide);
+    MemoryCard_Send(pMessage, UIMSG_Hide);
+    MemoryCard_Send(pNoSave, UIMSG_Hide);
+    MemoryCard_Send(pConfirm, UIMSG_Hide);
     if (pButtons) pButtons->SetSelection(1);
-    Send(pButtons, UIMSG_Hide);
-    Send(pButtons, UIMSG_Disable);
-    Send(pBG, UIMSG_Hide);
+    MemoryCard_Send(pButtons, UIMSG_Hide);
+    MemoryCard_Send(pButtons, UIMSG_Disable);
+    MemoryCard_Send(pBG, UIMSG_Hide);
     HBMHelper_Enable();
     UIControls_DisablePointer(0);
     UIControls_DisablePointer(1);
@@ -212,16 +204,16 @@ void MCLoadCheckScreen::OnEnter() {
 void MCLoadCheckScreen::Update() {
     UIScreen::Update();
     if (TZMemoryCard::Update()) return;
-    Send(pBG, state == 3 ? UIMSG_Show : UIMSG_Hide);
+    MemoryCard_Send(pBG, state == 3 ? UIMSG_Show : UIMSG_Hide);
     TZMemoryCard* c0 = TZMemoryCard::GetCard(0);
     switch (state) {
     case 0:
         if (c0) c0->SetState(TZMC_IsAttached);
-        Send(pNoSave, UIMSG_Hide);
-        Send(pConfirm, UIMSG_Hide);
-        Send(pMessage, UIMSG_Hide);
-        Send(pButtons, UIMSG_Hide);
-        Send(pButtons, UIMSG_Disable);
+        MemoryCard_Send(pNoSave, UIMSG_Hide);
+        MemoryCard_Send(pConfirm, UIMSG_Hide);
+        MemoryCard_Send(pMessage, UIMSG_Hide);
+        MemoryCard_Send(pButtons, UIMSG_Hide);
+        MemoryCard_Send(pButtons, UIMSG_Disable);
         state = 1;
         return;
     case 1:
@@ -254,28 +246,28 @@ void MCLoadCheckScreen::Update() {
         selectedCard = first;
         if (lacksRoom) {
             state = 3;
-            SetText(pMessage, MemoryCard_NoSpaceText(first));
-            Send(pMessage, UIMSG_Show);
+            MemoryCard_SetText(pMessage, MemoryCard_NoSpaceText(first));
+            MemoryCard_Send(pMessage, UIMSG_Show);
             if (pButtons) {
                 pButtons->SetSelection(1);
                 UIContainer* b0 = dynamic_cast<UIContainer*>(pButtons->GetChild(0));
                 UIContainer* b1 = dynamic_cast<UIContainer*>(pButtons->GetChild(1));
-                SetText(b0 ? dynamic_cast<UIText*>(b0->GetChild(0)) : nullptr, "TEXT_MEMCARD_MANAGECARD");
-                SetText(b1 ? dynamic_cast<UIText*>(b1->GetChild(0)) : nullptr, "TEXT_CONTINUE_SAVELOAD");
+                MemoryCard_SetText(b0 ? dynamic_cast<UIText*>(b0->GetChild(0)) : nullptr, "TEXT_MEMCARD_MANAGECARD");
+                MemoryCard_SetText(b1 ? dynamic_cast<UIText*>(b1->GetChild(0)) : nullptr, "TEXT_CONTINUE_SAVELOAD");
             }
-            Send(pButtons, UIMSG_Show);
-            Send(pButtons, UIMSG_Enable);
+            MemoryCard_Send(pButtons, UIMSG_Show);
+            MemoryCard_Send(pButtons, UIMSG_Enable);
             UIControls_EnablePointer(0);
             UIControls_EnablePointer(1);
             if (first) first->SetState(TZMC_CheckCard);
         } else {
-            Send(pMessage, UIMSG_Hide);
+            MemoryCard_Send(pMessage, UIMSG_Hide);
             state = 8;
         }
         return;
     }
     case 3:
-        Send(pConfirm, UIMSG_Show);
+        MemoryCard_Send(pConfirm, UIMSG_Show);
         if (TZMemoryCard::numCardsPresent == 0 || (c0 && c0->present && c0->dirtyData) || !selectedCard ||
             !selectedCard->present) {
             state = 0;

@@ -14,14 +14,6 @@
 #include "platform/ByteOrder.h"
 #include "qv/text/Translation.h"
 
-namespace {
-
-void Send(UIObject* o, int id) {
-    if (o) o->SendMsg(id);
-}
-
-}  // namespace
-
 // ---- device selection ---------------------------------------------------------------
 
 void MCSelectCardScreen::Init() {
@@ -50,31 +42,31 @@ void MCSelectCardScreen::OnEnter() {
 }
 
 void MCSelectCardScreen::ClearDisplay() {
-    Send(pSkipPrompt, UIMSG_Hide);
-    Send(pNoCardText, UIMSG_Hide);
-    Send(pSelectText, UIMSG_Hide);
-    Send(pButtons, UIMSG_Hide);
-    Send(pButtons, UIMSG_Disable);
+    MemoryCard_Send(pSkipPrompt, UIMSG_Hide);
+    MemoryCard_Send(pNoCardText, UIMSG_Hide);
+    MemoryCard_Send(pSelectText, UIMSG_Hide);
+    MemoryCard_Send(pButtons, UIMSG_Hide);
+    MemoryCard_Send(pButtons, UIMSG_Disable);
 }
 
 void MCSelectCardScreen::UpdateDisplay() {
     const bool any = TZMemoryCard::numCardsPresent > 0;
-    Send(pPromptBg, UIMSG_Show);
-    Send(pSelectPrompt, any ? UIMSG_Show : UIMSG_Hide);
-    Send(pAcceptPrompt, any ? UIMSG_Show : UIMSG_Hide);
-    Send(pPrompt, UIMSG_Reset);
-    Send(pNoCardText, any ? UIMSG_Hide : UIMSG_Show);
-    Send(pSelectText, any ? UIMSG_Show : UIMSG_Hide);
-    Send(pButtons, any ? UIMSG_Show : UIMSG_Hide);
-    Send(pButtons, any ? UIMSG_Enable : UIMSG_Disable);
+    MemoryCard_Send(pPromptBg, UIMSG_Show);
+    MemoryCard_Send(pSelectPrompt, any ? UIMSG_Show : UIMSG_Hide);
+    MemoryCard_Send(pAcceptPrompt, any ? UIMSG_Show : UIMSG_Hide);
+    MemoryCard_Send(pPrompt, UIMSG_Reset);
+    MemoryCard_Send(pNoCardText, any ? UIMSG_Hide : UIMSG_Show);
+    MemoryCard_Send(pSelectText, any ? UIMSG_Show : UIMSG_Hide);
+    MemoryCard_Send(pButtons, any ? UIMSG_Show : UIMSG_Hide);
+    MemoryCard_Send(pButtons, any ? UIMSG_Enable : UIMSG_Disable);
     if (any && pButtons) {
         TZMemoryCard* c0 = TZMemoryCard::GetCard(0);
         UIObject* first = pButtons->GetChild(0);
-        Send(first, c0 && c0->present ? UIMSG_Enable : UIMSG_Disable);
+        MemoryCard_Send(first, c0 && c0->present ? UIMSG_Enable : UIMSG_Disable);
         UIObject* sel = pButtons->GetChild(pButtons->GetSelection());
         if (sel && !sel->IsEnabled()) pButtons->SendMsg(UIMSG_SelectPrevious);
     }
-    Send(pSkipPrompt, bNewGame ? UIMSG_Show : UIMSG_Hide);
+    MemoryCard_Send(pSkipPrompt, bNewGame ? UIMSG_Show : UIMSG_Hide);
 }
 
 // The autosave device went away: it is the one to report.
@@ -187,29 +179,29 @@ void MCSelectFileScreen::OnEnter() {
         return c && c->fileInfo && i >= 0 && i < TZMemoryCard::saveFileCount && c->fileInfo[i].exists;
     };
     if (operation == 1) {
-        Send(pSkipPrompt, bNewGame ? UIMSG_Show : UIMSG_Hide);
-        for (int i = 0; i < count; i++) Send(pButtons->GetChild(i), UIMSG_Enable);
-        Send(pButtons, UIMSG_Enable);
-        Send(pButtons, UIMSG_Show);
+        MemoryCard_Send(pSkipPrompt, bNewGame ? UIMSG_Show : UIMSG_Hide);
+        for (int i = 0; i < count; i++) MemoryCard_Send(pButtons->GetChild(i), UIMSG_Enable);
+        MemoryCard_Send(pButtons, UIMSG_Enable);
+        MemoryCard_Send(pButtons, UIMSG_Show);
         if (pButtons) pButtons->SetSelection(selectedFile >= 0 ? selectedFile : 0);
-        Send(pSelectText, UIMSG_Show);
-        Send(pNoFiles, UIMSG_Hide);
+        MemoryCard_Send(pSelectText, UIMSG_Show);
+        MemoryCard_Send(pNoFiles, UIMSG_Hide);
     } else {
         int firstEnabled = -1;
         for (int i = 0; i < count; i++) {
             const bool on = bNewGame || exists(i);
-            Send(pButtons->GetChild(i), on ? UIMSG_Enable : UIMSG_Disable);
+            MemoryCard_Send(pButtons->GetChild(i), on ? UIMSG_Enable : UIMSG_Disable);
             if (on && firstEnabled < 0) firstEnabled = i;
         }
         if (firstEnabled >= 0) pButtons->SetSelection(firstEnabled);
-        for (int i = 0; i < count; i++) Send(pButtons->GetChild(i), UIMSG_Reset);
+        for (int i = 0; i < count; i++) MemoryCard_Send(pButtons->GetChild(i), UIMSG_Reset);
         if (selectedFile >= 0 && exists(selectedFile)) pButtons->SetSelection(selectedFile);
         const bool any = firstEnabled >= 0;
-        Send(pButtons, any ? UIMSG_Enable : UIMSG_Disable);
-        Send(pButtons, any ? UIMSG_Show : UIMSG_Hide);
-        Send(pSelectText, any ? UIMSG_Show : UIMSG_Hide);
-        Send(pNoFiles, any ? UIMSG_Hide : UIMSG_Show);
-        Send(pSkipPrompt, UIMSG_Hide);
+        MemoryCard_Send(pButtons, any ? UIMSG_Enable : UIMSG_Disable);
+        MemoryCard_Send(pButtons, any ? UIMSG_Show : UIMSG_Hide);
+        MemoryCard_Send(pSelectText, any ? UIMSG_Show : UIMSG_Hide);
+        MemoryCard_Send(pNoFiles, any ? UIMSG_Hide : UIMSG_Show);
+        MemoryCard_Send(pSkipPrompt, UIMSG_Hide);
     }
     selectedFile = -1;
     if (!TZMemoryCard::Update() && c) c->SetState(TZMC_IsAttached);
@@ -333,13 +325,13 @@ void MCFileInfo::Reset() {
         if (pLevelText) pLevelText->SetTextBuffer(pLevelNameTranslation);
         for (int i = 0; i < count; i++) {
             UIObject* child = GetChild(i);
-            Send(child, child == pMsgText ? UIMSG_Hide : UIMSG_Show);
+            MemoryCard_Send(child, child == pMsgText ? UIMSG_Hide : UIMSG_Show);
         }
     } else {
         if (pMsgText) pMsgText->SetTextID(info.exists ? "TEXT_MEMCARD_CORRUPT" : "TEXT_MEMCARD_EMPTY");
         for (int i = 0; i < count; i++) {
             UIObject* child = GetChild(i);
-            Send(child, child == pMsgText ? UIMSG_Show : UIMSG_Hide);
+            MemoryCard_Send(child, child == pMsgText ? UIMSG_Show : UIMSG_Hide);
         }
     }
 }

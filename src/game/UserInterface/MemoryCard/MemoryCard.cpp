@@ -264,3 +264,11 @@ void MCText::Draw(const RenderContext& context) {
     UIText::Draw(context);
     SetTextBuffer(nullptr);
 }
+
+void MemoryCard_Send(UIObject* o, int id) {
+    if (o) o->SendMsg(id);
+}
+
+void MemoryCard_SetText(UIText* t, const char* id) {
+    if (t) t->SetTextID(id);
+}

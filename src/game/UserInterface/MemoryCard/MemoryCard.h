@@ -174,6 +174,10 @@ private:
 
 // The no-space text of the device's question.
 const char* MemoryCard_NoSpaceText(const TZMemoryCard* c);
+// The save screens' children may be missing from their ini: these send a
+// message to `o`, or give `t` the text `id`, only when there is one.
+void MemoryCard_Send(UIObject* o, int id);
+void MemoryCard_SetText(UIText* t, const char* id);
 
 // The start-up check of the save device.
 class MCLoadCheckScreen : public MemoryCardScreen {
