@@ -190,9 +190,17 @@ int StatusOfCode(s32 code) {
 }
 
 // The result rule: true to go on; otherwise a retry is armed or the request ended.
+// The flash memory was busy or short of memory: the step is to be tried again.
+bool Busy(s32 code) { return code == NAND_RESULT_BUSY || code == NAND_RESULT_ALLOC_FAILED; }
+
+// A close's answer: the file is let go unless the close is to be tried again.
+void NoteClosed(s32 code) {
+    if (!Busy(code)) sMC.fileOpen = false;
+}
+
 bool Proceed(s32 code) {
     if (code == NAND_RESULT_OK) return true;
-    if (code == NAND_RESULT_BUSY || code == NAND_RESULT_ALLOC_FAILED) {
+    if (Busy(code)) {
         if (++sMC.retryCount <= kMaxRetries) {
             sMC.waiting = false;
             sMC.retryTimer = kRetryDelay;
@@ -424,7 +432,7 @@ void UpdateSave(s32 r) {
         next = STEP_CLOSE;
         break;
     case STEP_CLOSE:
-        if (r != NAND_RESULT_BUSY && r != NAND_RESULT_ALLOC_FAILED) m.fileOpen = false;
+        NoteClosed(r);
         if (r != NAND_RESULT_OK) break;
         if (m.bannerPrepared) {
             EndRequest(QVMC_STATUS_OK);
@@ -445,7 +453,7 @@ void UpdateSave(s32 r) {
         next = STEP_BANNER_CLOSE;
         break;
     case STEP_BANNER_CLOSE:
-        if (r != NAND_RESULT_BUSY && r != NAND_RESULT_ALLOC_FAILED) m.fileOpen = false;
+        NoteClosed(r);
         if (r == NAND_RESULT_OK) {
             m.bannerExamined = true;
             m.bannerPrepared = true;
@@ -511,7 +519,7 @@ void UpdateLoad(s32 r) {
         next = STEP_CLOSE;
         break;
     case STEP_CLOSE: {
-        if (r != NAND_RESULT_BUSY && r != NAND_RESULT_ALLOC_FAILED) m.fileOpen = false;
+        NoteClosed(r);
         if (!Proceed(r)) return;
         int size = CheckImage(m.readLength, m.fileName);
         if (size < 0) {
@@ -585,7 +593,7 @@ void UpdateDirInfo(s32 r) {
         next = STEP_CLOSE;
         break;
     case STEP_CLOSE:
-        if (r != NAND_RESULT_BUSY && r != NAND_RESULT_ALLOC_FAILED) m.fileOpen = false;
+        NoteClosed(r);
         if (!Proceed(r)) return;
         if (m.lastCount != m.readLength || m.readLength < QVMC_HEADER_SIZE) {
             info->corrupt = 1;
@@ -628,7 +636,7 @@ void UpdatePrepared(s32 r) {
             EndRequest(QVMC_STATUS_FAILED);
             return;
         }
-        if (r != NAND_RESULT_OK && r != NAND_RESULT_BUSY && r != NAND_RESULT_ALLOC_FAILED) r = NAND_RESULT_ACCESS;
+        if (r != NAND_RESULT_OK && !Busy(r)) r = NAND_RESULT_ACCESS;
         next = STEP_BANNER_OPEN;
         break;
     case STEP_BANNER_OPEN:
@@ -649,7 +657,7 @@ void UpdatePrepared(s32 r) {
         next = STEP_BANNER_CLOSE;
         break;
     case STEP_BANNER_CLOSE:
-        if (r != NAND_RESULT_BUSY && r != NAND_RESULT_ALLOC_FAILED) m.fileOpen = false;
+        NoteClosed(r);
         if (r == NAND_RESULT_OK && m.lastCount == m.bannerLength &&
             memcmp(sWorkBuffer, &sBanner, (size_t)m.bannerLength) == 0) {
             m.bannerExamined = true;
@@ -679,7 +687,7 @@ void UpdatePrepared(s32 r) {
 
 void UpdateDelete(s32 r) {
     MemoryCardState& m = sMC;
-    if (r == NAND_RESULT_BUSY || r == NAND_RESULT_ALLOC_FAILED) {
+    if (Busy(r)) {
         Proceed(r);
         return;
     }
