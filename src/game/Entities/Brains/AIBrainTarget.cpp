@@ -58,6 +58,24 @@ bool IsRangedKind(const AttachedItem* item) {
     return kind == AIT_ProjectileWeapon || kind == AIT_PlacementWeapon;
 }
 
+// Calls each(team id, member index, member, entity) for the members of every
+// team not allied with `own`'s that have an entity to aim at (a destructible
+// one only when `destructibles`).
+template <class Each>
+void ForEachEnemy(TeamManager* tm, const TeamData* own, bool destructibles, Each each) {
+    const int teamCount = tm->GetNumTeams();
+    for (int id = 0; id < teamCount; id++) {
+        Team* team = tm->GetTeam((unsigned int)id);
+        if (!team || own->pTeam->IsAlliedWith(team)) continue;
+        for (int i = 0; i < team->numActivteMembers; i++) {
+            const MemberData& m = team->pList[i];
+            GameEntity* e = m.pProp;
+            if (!e || (e->IsDestructable() && !destructibles)) continue;
+            each(id, i, m, e);
+        }
+    }
+}
+
 // The slot whose weapon rates highest, above 0, against the brain's target:
 // `score(slots, loc, item, dist)` rates the slot's item at the target's distance,
 // below 0 passing the slot over. None without a target or attachments.
@@ -110,7 +128,6 @@ GameEntity* AIBrain::FindClosestEnemy(float range) {
     TeamData* own = searcher->pTeamData;
     TeamManager* tm = TeamManager::Get();
     if (!own || !own->pTeam || !tm) return nullptr;
-    const int teamCount = tm->GetNumTeams();
 
     if (own->teamID == 0 && searcher->eActorType == AT_Vardan) {
         // The companion fights what threatens the first player.
@@ -121,28 +138,21 @@ GameEntity* AIBrain::FindClosestEnemy(float range) {
         const QVVector3 myPos = GetActor()->GetPos();
         GameEntity* best = nullptr;
         float bestDistSqr = FLT_MAX;
-        for (int id = 0; id < teamCount; id++) {
-            Team* team = tm->GetTeam((unsigned int)id);
-            if (!team || own->pTeam->IsAlliedWith(team)) continue;
-            for (int i = 0; i < team->numActivteMembers; i++) {
-                const MemberData& m = team->pList[i];
-                GameEntity* e = m.pProp;
-                if (!e || (e->IsDestructable() && !CanTargetDestructables())) continue;
-                MsgAreYouAttackable ask;
-                e->Message(&ask);
-                if (!ask.uAttackTypes) continue;
-                const LOSReadable* los = LosOf(tm, own, id, i);
-                if (!los || !los->bVisible || !m.bActive) continue;
-                if (e->IsBeingForceControlled() &&
-                    !(e->IsActor() && GameActorTypeOf(static_cast<Actor*>(e)) == GAT_Trispindle))
-                    continue;
-                if (e->GetDriver() || e->IsCloaked() || !Entity_IsEnabledInWorkingChunk(e)) continue;
-                const QVVector3 pos = e->GetPos();
-                if ((pos - playerPos).MagSquared() > kCompanionLeashSqr) continue;
-                const float d = (pos - myPos).MagSquared();
-                if (d < bestDistSqr) best = e, bestDistSqr = d;
-            }
-        }
+        ForEachEnemy(tm, own, CanTargetDestructables(), [&](int id, int i, const MemberData& m, GameEntity* e) {
+            MsgAreYouAttackable ask;
+            e->Message(&ask);
+            if (!ask.uAttackTypes) return;
+            const LOSReadable* los = LosOf(tm, own, id, i);
+            if (!los || !los->bVisible || !m.bActive) return;
+            if (e->IsBeingForceControlled() &&
+                !(e->IsActor() && GameActorTypeOf(static_cast<Actor*>(e)) == GAT_Trispindle))
+                return;
+            if (e->GetDriver() || e->IsCloaked() || !Entity_IsEnabledInWorkingChunk(e)) return;
+            const QVVector3 pos = e->GetPos();
+            if ((pos - playerPos).MagSquared() > kCompanionLeashSqr) return;
+            const float d = (pos - myPos).MagSquared();
+            if (d < bestDistSqr) best = e, bestDistSqr = d;
+        });
         if (best) {
             possibleTarget.bVisible = possibleTarget.bInFOV = possibleTarget.bFound = true;
             possibleTarget.bSquadSpotted = false;
@@ -160,40 +170,33 @@ GameEntity* AIBrain::FindClosestEnemy(float range) {
 
     GameEntity* best = nullptr;
     float bestScore = FLT_MAX;
-    for (int id = 0; id < teamCount; id++) {
-        Team* team = tm->GetTeam((unsigned int)id);
-        if (!team || own->pTeam->IsAlliedWith(team)) continue;
-        for (int i = 0; i < team->numActivteMembers; i++) {
-            const MemberData& m = team->pList[i];
-            GameEntity* e = m.pProp;
-            if (!e || (e->IsDestructable() && !CanTargetDestructables())) continue;
-            // A boss sees everyone, but only members with a record can be weighed.
-            const LOSReadable* los = LosOf(tm, own, id, i);
-            if (!los) continue;
-            const bool visible = los->bVisible, inView = los->bInFOV, bySquad = los->bVisibleBySquadMember;
-            const float distSqr = los->distSqr;
-            if (!boss && ((!visible && !bySquad) || !m.bActive || e->IsBeingForceControlled() || e->GetDriver() ||
-                          e->IsCloaked()))
-                continue;
-            if (!Entity_IsEnabledInWorkingChunk(e)) continue;
-            const bool squadSpotted = bySquad && !(visible && inView);
-            float w = inView ? 1.0f : 3.0f;
-            if (squadSpotted) w *= 1.5f;
-            if (e == current) w *= target.bBlocked ? 2.0f : 0.8f;
-            if (e == override) w = 0.0f;
-            TargetingData* td = Targeting(e);
-            const float score = distSqr * w * (td ? td->GetTargetMofifier() : 1.0f);
-            if (distSqr > rangeSqr) continue;
-            if (score < bestScore || (!target.bInFOV && inView)) {
-                best = e;
-                bestScore = score;
-                possibleTarget.bVisible = visible;
-                possibleTarget.bInFOV = inView;
-                possibleTarget.bSquadSpotted = squadSpotted;
-                possibleTarget.bFound = e == current && visible;
-            }
+    ForEachEnemy(tm, own, CanTargetDestructables(), [&](int id, int i, const MemberData& m, GameEntity* e) {
+        // A boss sees everyone, but only members with a record can be weighed.
+        const LOSReadable* los = LosOf(tm, own, id, i);
+        if (!los) return;
+        const bool visible = los->bVisible, inView = los->bInFOV, bySquad = los->bVisibleBySquadMember;
+        const float distSqr = los->distSqr;
+        if (!boss && ((!visible && !bySquad) || !m.bActive || e->IsBeingForceControlled() || e->GetDriver() ||
+                      e->IsCloaked()))
+            return;
+        if (!Entity_IsEnabledInWorkingChunk(e)) return;
+        const bool squadSpotted = bySquad && !(visible && inView);
+        float w = inView ? 1.0f : 3.0f;
+        if (squadSpotted) w *= 1.5f;
+        if (e == current) w *= target.bBlocked ? 2.0f : 0.8f;
+        if (e == override) w = 0.0f;
+        TargetingData* td = Targeting(e);
+        const float score = distSqr * w * (td ? td->GetTargetMofifier() : 1.0f);
+        if (distSqr > rangeSqr) return;
+        if (score < bestScore || (!target.bInFOV && inView)) {
+            best = e;
+            bestScore = score;
+            possibleTarget.bVisible = visible;
+            possibleTarget.bInFOV = inView;
+            possibleTarget.bSquadSpotted = squadSpotted;
+            possibleTarget.bFound = e == current && visible;
         }
-    }
+    });
     return best;
 }
 
