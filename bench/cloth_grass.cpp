@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BenchGoal.h"
+#include "BenchServedFiles.h"
 #include "MdlTool.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVDefaults.h"
@@ -24,17 +25,6 @@
 #include "qv/render/SoftBody.h"
 
 namespace {
-
-std::map<std::string, std::vector<uint8_t>> sFiles;
-
-void* Serve(const char* name, int* size, void*, int, int*) {
-    auto it = sFiles.find(name);
-    if (it == sFiles.end()) return nullptr;
-    u8* copy = (u8*)QVArchive_AllocBuffer((int)it->second.size() + 1, false);
-    memcpy(copy, it->second.data(), it->second.size());
-    if (size) *size = (int)it->second.size();
-    return copy;
-}
 
 // A 16 by 16 sheet hanging from its top row, with structural and shear constraints.
 std::string Sheet() {
@@ -61,7 +51,7 @@ void BM_Frame60Hz(benchmark::State& state) {
 BENCHMARK(BM_Frame60Hz);
 
 void BM_ClothStep32x256(benchmark::State& state) {
-    QVArchiveLoadIntercept old = QVArchive_SetLoadInterceptHandler(Serve);
+    QVArchiveLoadIntercept old = QVArchive_SetLoadInterceptHandler(BenchServedFiles_Serve);
     std::vector<uint8_t> mdl, mdg;
     std::string err;
     const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nusemtl silk\nf 1/1/1 2/1/1 3/1/1\n";
@@ -69,8 +59,8 @@ void BM_ClothStep32x256(benchmark::State& state) {
         state.SkipWithError(err.c_str());
         return;
     }
-    sFiles["sheet.mdl"] = mdl;
-    sFiles["sheet.mdg"] = mdg;
+    BenchServedFiles()["sheet.mdl"] = mdl;
+    BenchServedFiles()["sheet.mdg"] = mdg;
     Animation_InitModule();
     QVMaterial_InitModule();
     QVModel_InitModule();

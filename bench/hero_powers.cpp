@@ -193,10 +193,8 @@ void BM_HeroPowers(benchmark::State& state) {
     long blocks = 0, casts = 0, cuts = 0;
     for (const auto& h : c.heroes) blocks += h->blocks, casts += h->casts, cuts += h->cuts;
     c.Stop();
-    printf("heroes blocking, casting and slicing, %d frames, medians of %d rounds: %.2f us per actor and frame with "
-           "%d, %.2f with %d; %ld blocks, %ld casts, %ld pieces cut in all\n",
-           kFrames, rounds, b.PerActor(0, kFrames), b.small, b.PerActor(1, kFrames), b.large, blocks, casts, cuts);
-    b.Report(state, "heroes blocking, casting and slicing", kFrames);
+    b.Summary(state, "heroes blocking, casting and slicing", "actor", kFrames, rounds,
+              "%ld blocks, %ld casts, %ld pieces cut in all", blocks, casts, cuts);
 }
 
 }  // namespace

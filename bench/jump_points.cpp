@@ -205,20 +205,14 @@ void BM_JumpPointHoppers(benchmark::State& state) {
         w.Stop();
         return;
     }
-    for (auto _ : state)
-        for (int r = 0; r < rounds; r++) {
-            b.times[0].push_back(Hop(w, (size_t)b.small));
-            b.times[1].push_back(Hop(w, (size_t)b.large));
-        }
+    b.Alternate(state, rounds, [&](size_t n) { return Hop(w, n); });
     long hops = 0;
     int standing = 0;
     for (int i = 0; i < b.large; i++) hops += w.hoppers[(size_t)i]->hops;
     for (const auto& p : w.points) standing += p->attached;
     w.Stop();
-    printf("jump-point hoppers, %d frames, medians of %d rounds: %.2f us per actor and frame with %d, %.2f with %d; "
-           "%ld hops in the last round of %d, %d on a point at its end\n",
-           kFrames, rounds, b.PerActor(0, kFrames), b.small, b.PerActor(1, kFrames), b.large, hops, b.large, standing);
-    b.Report(state, "jump-point hoppers", kFrames);
+    b.Summary(state, "jump-point hoppers", "actor", kFrames, rounds, "%ld hops in the last round of %d, %d on a point at its end",
+              hops, b.large, standing);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "AnmTool.h"
 #include "BenchGoal.h"
+#include "BenchServedFiles.h"
 #include "BenchRounds.h"
 #include "MdlTool.h"
 #include "game/Entities/Actors/ActorStatesLedge.h"
@@ -49,18 +50,6 @@ const float kStep = 1.5f;         // the shimmy loop's sideways root motion a fr
 // The model every hanger is drawn with: its hands ("z_L_Prop1", "z_R_Prop1")
 // 180 up and 30 ahead of its origin, 20 to either side; served to the
 // archive layer from memory.
-std::map<std::string, std::vector<uint8_t>> sFiles;
-
-void* Serve(const char* name, int* size, void*, int, int*) {
-    auto it = sFiles.find(name);
-    if (it == sFiles.end()) return nullptr;
-    u8* copy = (u8*)QVArchive_AllocBuffer((int)it->second.size() + 1, false);
-    memcpy(copy, it->second.data(), it->second.size());
-    copy[it->second.size()] = 0;
-    if (size) *size = (int)it->second.size();
-    return copy;
-}
-
 bool BuildModelFiles() {
     std::vector<uint8_t> mdl, mdg, anm, ang;
     std::string err;
@@ -72,7 +61,7 @@ bool BuildModelFiles() {
         fprintf(stderr, "bench ledges: %s\n", err.c_str());
         return false;
     }
-    sFiles = {{"hands.anm", anm}, {"hands.ang", ang}, {"hanger.mdl", mdl}, {"hanger.mdg", mdg}};
+    BenchServedFiles() = {{"hands.anm", anm}, {"hands.ang", ang}, {"hanger.mdl", mdl}, {"hanger.mdg", mdg}};
     return true;
 }
 
@@ -167,7 +156,7 @@ struct Ledges {
         heap.Init(kArena, 0, "Bench", mem, false);
         heap.Push();
         if (!BuildModelFiles()) return false;
-        old = QVArchive_SetLoadInterceptHandler(Serve);
+        old = QVArchive_SetLoadInterceptHandler(BenchServedFiles_Serve);
         GXHostReset();
         Animation_InitModule();
         QVMaterial_InitModule();
@@ -236,7 +225,7 @@ double Shimmy(Ledges& w, size_t count, std::vector<char>& turned) {
 void BM_LedgesShimmying(benchmark::State& state) {
     BenchRounds b;
     if (!b.Sizes(state)) return;
-    const int small = b.small, large = b.large;
+    const int large = b.large;
     const int rounds = 7;
     Ledges w;
     if (!w.Start(large)) {
@@ -245,11 +234,7 @@ void BM_LedgesShimmying(benchmark::State& state) {
         return;
     }
     std::vector<char> turned;
-    for (auto _ : state)
-        for (int r = 0; r < rounds; r++) {
-            b.times[0].push_back(Shimmy(w, (size_t)small, turned));
-            b.times[1].push_back(Shimmy(w, (size_t)large, turned));
-        }
+    b.Alternate(state, rounds, [&](size_t n) { return Shimmy(w, n, turned); });
     int corners = 0, shimmying = 0;
     for (int i = 0; i < large; i++) {
         corners += turned[(size_t)i];
@@ -257,10 +242,8 @@ void BM_LedgesShimmying(benchmark::State& state) {
         shimmying += s == ACTORSTATE_ShimmyRightStart || s == ACTORSTATE_ShimmyRight || s == ACTORSTATE_ShimmyRightTurn;
     }
     w.Stop();
-    printf("ledge shimmiers, %d frames, medians of %d rounds: %.2f us per actor and frame with %d, %.2f with %d; "
-           "%d of %d went round a corner, %d still shimmying\n",
-           kFrames, rounds, b.PerActor(0, kFrames), small, b.PerActor(1, kFrames), large, corners, large, shimmying);
-    b.Report(state, "ledge shimmiers", kFrames);
+    b.Summary(state, "ledge shimmiers", "actor", kFrames, rounds, "%d of %d went round a corner, %d still shimmying",
+              corners, large, shimmying);
 }
 
 }  // namespace

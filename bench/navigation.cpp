@@ -201,11 +201,8 @@ void BM_NavigationWalkers(benchmark::State& state) {
             for (int i = 0; i < b.large; i++) arrivals[1] += w.walkers[(size_t)i]->arrivals;
         }
     w.Stop();
-    printf("navigation walkers, %d frames, medians of %d rounds: %.2f us per actor and frame with %d, %.2f with %d; "
-           "%ld and %ld arrivals in the last rounds\n",
-           kFrames, rounds, b.PerActor(0, kFrames), b.small, b.PerActor(1, kFrames), b.large, arrivals[0],
-           arrivals[1]);
-    b.Report(state, "navigation walkers", kFrames);
+    b.Summary(state, "navigation walkers", "actor", kFrames, rounds, "%ld and %ld arrivals in the last rounds",
+              arrivals[0], arrivals[1]);
 }
 
 }  // namespace

@@ -147,11 +147,8 @@ void BM_Vehicles(benchmark::State& state) {
         driven += s->driver.sm.iState == ACTORSTATE_Driver && s->GetDriver() == &s->driver;
     }
     c.Stop();
-    printf("hover vehicles driven round by their riders, %d frames, medians of %d rounds: %.2f us per vehicle and "
-           "frame with %d, %.2f with %d; %ld hard turns in all; %d of %d still driven at the end\n",
-           kFrames, rounds, b.PerActor(0, kFrames), b.small, b.PerActor(1, kFrames), b.large, hardTurns, driven,
-           b.large);
-    b.Report(state, "hover vehicles driven round by their riders", kFrames);
+    b.Summary(state, "hover vehicles driven round by their riders", "vehicle", kFrames, rounds,
+              "%ld hard turns in all; %d of %d still driven at the end", hardTurns, driven, b.large);
 }
 
 }  // namespace

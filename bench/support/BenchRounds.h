@@ -80,6 +80,19 @@ struct BenchRounds {
     double PerActor(int k, int frames) const {
         return 1e6 * Median(times[k]) / ((double)(k ? large : small) * frames);
     }
+    // Prints the figures' line, "<what>, F frames, medians of R rounds: S us
+    // per <unit> and frame with N, L with M; " and the tally (printf's
+    // `format` with `values`: what the crowds did), then the goal's line
+    // (Report).
+    template <class... Values>
+    void Summary(benchmark::State& state, const char* what, const char* unit, int frames, int rounds, const char* format,
+                 Values... values) const {
+        char tally[200];
+        snprintf(tally, sizeof tally, format, values...);
+        printf("%s, %d frames, medians of %d rounds: %.2f us per %s and frame with %d, %.2f with %d; %s\n", what, frames,
+               rounds, PerActor(0, frames), unit, small, PerActor(1, frames), large, tally);
+        Report(state, what, frames);
+    }
     // Prints "<what> L/S: cost R times (goal <= G), P times per actor: met"
     // and sets the benchmark's counters.
     void Report(benchmark::State& state, const char* what, int frames) const {
