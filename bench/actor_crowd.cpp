@@ -25,13 +25,6 @@
 #include "BenchGoal.h"
 #include "game/QVPhysics/CollisionManager.h"
 
-#ifndef QV_SAMPLE_DISC
-#define QV_SAMPLE_DISC "disc"
-#endif
-#ifndef QV_PLAYER1_INPUT
-#define QV_PLAYER1_INPUT "data/input/player1.txt"
-#endif
-
 namespace {
 
 constexpr int kFrames = 600;   // frames of each measured phase
@@ -43,45 +36,38 @@ constexpr int kLoadLimit = 3000;  // frames the level may take to load
 constexpr float kSpacing = 24.0f;
 constexpr float kCentreX = 0.0f, kCentreZ = 60.0f;
 
-// The run of one crowd size inside its child.
+// The run of one crowd size inside its child: its window holds both phases,
+// drawn and then not drawn.
 struct CrowdRun {
     int count = 0;
-    int frame = 0;
-    int start = -1;  // the first measured frame, once the crowd is there
-    double cpu[3] = {};  // the main thread's CPU seconds at the start of each phase and at the end
+    BenchCrowdWindow window;
+    double middle = 0.0;  // the main thread's CPU seconds where the second phase starts
     double update[2] = {};  // its CPU seconds inside the game's update in each phase
     BenchCrowd crowd;
     std::vector<QVVector3> from;  // where each actor stood at the first phase
     std::vector<char> jumped;
-    bool failed = false;
 };
 CrowdRun* sRun = nullptr;
 
 int CrowdUpdate() {
     CrowdRun& r = *sRun;
-    const int f = r.frame++;
-    if (r.start < 0) {
-        if (f > kLoadLimit) return r.failed = true, 1;
-        if (BenchCrowd_PlayerActor()) {
-            if (r.count && !r.crowd.Create("TestBiped", "t1_a", r.count, kSpacing, kCentreX, kCentreZ)) return r.failed = true, 1;
-            r.start = f + kWarmUp;
-        }
-    } else if (f == r.start) {
-        r.cpu[0] = BenchGame_ThreadCpuSeconds();
+    const int f = r.window.frame;
+    bool measured = false;
+    auto make = [&] { return !r.count || r.crowd.Create("TestBiped", "t1_a", r.count, kSpacing, kCentreX, kCentreZ); };
+    if (r.window.Step(kWarmUp, 2 * kFrames, kLoadLimit, make, &measured)) return 1;
+    const int start = r.window.start;
+    if (f == start) {
         r.crowd.SetDrawn(true);
         for (Actor* a : r.crowd.actors) r.from.push_back(a->GetPosition());
         r.jumped.assign(r.crowd.actors.size(), 0);
-    } else if (f == r.start + kFrames) {
-        r.cpu[1] = BenchGame_ThreadCpuSeconds();
+    } else if (f == start + kFrames) {
+        r.middle = BenchGame_ThreadCpuSeconds();
         r.crowd.SetDrawn(false);
-    } else if (f == r.start + 2 * kFrames) {
-        r.cpu[2] = BenchGame_ThreadCpuSeconds();
-        return 1;
     }
-    if (r.start >= 0 && f > r.start)
+    if (start >= 0 && f > start)
         for (size_t i = 0; i < r.crowd.actors.size(); i++)
             r.jumped[i] |= r.crowd.actors[i]->pSM && r.crowd.actors[i]->pSM->iState == ACTORSTATE_Jump;
-    const int phase = r.start >= 0 && f >= r.start ? (f - r.start) / kFrames : -1;
+    const int phase = measured ? (f - start) / kFrames : -1;
     const double t0 = BenchGame_ThreadCpuSeconds();
     const int quit = Game_Update();
     if (phase == 0 || phase == 1) r.update[phase] += BenchGame_ThreadCpuSeconds() - t0;
@@ -93,10 +79,7 @@ int CrowdUpdate() {
 // stand on the floor at the end.
 std::vector<double> PlayCrowd(int count) {
     static CrowdRun run;
-    run.count = count;
-    sRun = &run;
-    if (!BenchGame_PlayT1(QV_SAMPLE_DISC, QV_PLAYER1_INPUT, CrowdUpdate)) return {};
-    if (run.failed || run.start < 0) return {};
+    if (!BenchCrowd_PlayRun(run, sRun, count, CrowdUpdate)) return {};
     double jumped = 0.0, walked = 0.0, standing = 0.0, live = 0.0;
     for (size_t i = 0; i < run.crowd.actors.size(); i++) {
         const QVVector3 p = run.crowd.actors[i]->GetPosition();
@@ -106,8 +89,8 @@ std::vector<double> PlayCrowd(int count) {
         live += run.crowd.actors[i]->pCollisionData != nullptr;
     }
     const double n = count ? (double)count : 1.0;
-    return {run.cpu[1] - run.cpu[0],
-            run.cpu[2] - run.cpu[1],
+    return {run.middle - run.window.cpu[0],
+            run.window.cpu[1] - run.middle,
             jumped,
             walked / n,
             standing,
@@ -120,29 +103,20 @@ void BM_TestBipedCrowd(benchmark::State& state) {
     int sizes[3];
     std::vector<double> runs[3];
     if (!BenchGame_CrowdRuns(state, [](int size) { return PlayCrowd(size); }, sizes, runs)) return;
-    // The crowd's cost per actor and frame in microseconds, for a figure of
-    // the runs (0: drawn, 1: not drawn; 6 and 7: the game's update alone in
-    // each, where the crowd's own work is, away from the level's drawing).
-    auto perActor = [&](int i, int figure) {
-        return 1e6 * (runs[i][figure] - runs[0][figure]) / ((double)sizes[i] * kFrames);
-    };
     printf("TestBiped crowd in t1, %d frames each; the level alone: %.2f ms a frame drawn, %.2f not drawn\n", kFrames,
            1000.0 * runs[0][0] / kFrames, 1000.0 * runs[0][1] / kFrames);
     for (int i = 1; i < 3; i++)
         printf("  %4d actors: %d with a collision record (the bench build's table holds %d, the game's 400), "
                "%d jumped, they walked %.0f on average, %d on the floor at the end\n",
                sizes[i], (int)runs[i][5], kMaxCollisionData, (int)runs[i][2], runs[i][3], (int)runs[i][4]);
-    struct Figure {
-        int index;
-        const char* what;
-        const char* counter;
-    } const figures[] = {{0, "drawn", "drawn"},
-                         {1, "not drawn", "not_drawn"},
-                         {6, "drawn, the update alone", "update_drawn"},
-                         {7, "not drawn, the update alone", "update_not_drawn"}};
-    for (const Figure& f : figures)
-        BenchCrowd_Report(state, "TestBiped crowd ", f.what, "actor", f.counter, perActor(1, f.index),
-                          perActor(2, f.index), sizes[1], sizes[2], nullptr);
+    // 0: drawn, 1: not drawn; 6 and 7: the game's update alone in each, where
+    // the crowd's own work is, away from the level's drawing.
+    BenchCrowd_ReportFigures(state, "TestBiped crowd ", "actor", sizes, runs, kFrames,
+                             {{0, "drawn", "drawn"},
+                              {1, "not drawn", "not_drawn"},
+                              {6, "drawn, the update alone", "update_drawn"},
+                              {7, "not drawn, the update alone", "update_not_drawn"}},
+                             nullptr);
 }
 
 }  // namespace

@@ -25,13 +25,6 @@
 #include "BenchGoal.h"
 #include "game/QVPhysics/CollisionManager.h"
 
-#ifndef QV_SAMPLE_DISC
-#define QV_SAMPLE_DISC "disc"
-#endif
-#ifndef QV_PLAYER1_INPUT
-#define QV_PLAYER1_INPUT "data/input/player1.txt"
-#endif
-
 namespace {
 
 constexpr int kFrames = 600;
@@ -92,10 +85,7 @@ int ForceUpdate() {
 // sent an actor flying, actor-frames flown, and how many have a collision record.
 std::vector<double> PlayForce(int count) {
     static ForceRun run;
-    run.count = count;
-    sRun = &run;
-    if (!BenchGame_PlayT1(QV_SAMPLE_DISC, QV_PLAYER1_INPUT, ForceUpdate)) return {};
-    if (run.window.failed || run.window.start < 0) return {};
+    if (!BenchCrowd_PlayRun(run, sRun, count, ForceUpdate)) return {};
     double live = 0.0;
     for (Actor* a : run.crowd.actors) live += a->pCollisionData != nullptr;
     return {run.window.cpu[1] - run.window.cpu[0], run.update, run.pushes, run.flying, live};
@@ -105,24 +95,16 @@ void BM_ForceCrowd(benchmark::State& state) {
     int sizes[3];
     std::vector<double> runs[3];
     if (!BenchGame_CrowdRuns(state, [](int size) { return PlayForce(size); }, sizes, runs)) return;
-    auto perActor = [&](int i, int figure) {
-        return 1e6 * (runs[i][figure] - runs[0][figure]) / ((double)sizes[i] * kFrames);
-    };
     printf("Actors pushed with the force in t1, %d frames; the level alone: %.2f ms a frame\n", kFrames,
            1000.0 * runs[0][0] / kFrames);
     for (int i = 1; i < 3; i++)
         printf("  %4d actors: %d with a collision record (the bench build's table holds %d, the game's 400), "
                "%.0f pushes sent one flying, %.0f actor-frames flown\n",
                sizes[i], (int)runs[i][4], kMaxCollisionData, runs[i][2], runs[i][3]);
-    const struct {
-        int index;
-        const char* what;
-        const char* counter;
-    } figures[] = {{0, "frames", "frame"}, {1, "the pushes and the update alone", "update"}};
     const bool flew = runs[1][3] >= 1.0 && runs[2][3] >= 1.0;
-    for (const auto& f : figures)
-        BenchCrowd_Report(state, "Force crowd, ", f.what, "actor", f.counter, perActor(1, f.index),
-                          perActor(2, f.index), sizes[1], sizes[2], flew ? nullptr : "a crowd did not fly");
+    BenchCrowd_ReportFigures(state, "Force crowd, ", "actor", sizes, runs, kFrames,
+                             {{0, "frames", "frame"}, {1, "the pushes and the update alone", "update"}},
+                             flew ? nullptr : "a crowd did not fly");
 }
 
 }  // namespace

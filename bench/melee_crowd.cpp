@@ -32,13 +32,6 @@
 #include "game/AI/TeamManager.h"
 #include "game/QVPhysics/CollisionManager.h"
 
-#ifndef QV_SAMPLE_DISC
-#define QV_SAMPLE_DISC "disc"
-#endif
-#ifndef QV_PLAYER1_INPUT
-#define QV_PLAYER1_INPUT "data/input/player1.txt"
-#endif
-
 namespace {
 
 constexpr int kFrames = 600;
@@ -109,10 +102,7 @@ int MeleeUpdate() {
 // average, and how many fighters have a record.
 std::vector<double> PlayMelee(int count) {
     static MeleeRun run;
-    run.count = count;
-    sRun = &run;
-    if (!BenchGame_PlayT1(QV_SAMPLE_DISC, QV_PLAYER1_INPUT, MeleeUpdate)) return {};
-    if (run.window.failed || run.window.start < 0) return {};
+    if (!BenchCrowd_PlayRun(run, sRun, count, MeleeUpdate)) return {};
     double live = 0.0, fightersLive = 0.0;
     for (Actor* a : run.dummies.actors) live += a->pCollisionData != nullptr;
     for (Actor* a : run.fighters.actors) fightersLive += a->pCollisionData != nullptr;
@@ -124,9 +114,6 @@ void BM_MeleeCrowd(benchmark::State& state) {
     int sizes[3];
     std::vector<double> runs[3];
     if (!BenchGame_CrowdRuns(state, [](int size) { return PlayMelee(size); }, sizes, runs)) return;
-    auto perFighter = [&](int i, int figure) {
-        return 1e6 * (runs[i][figure] - runs[0][figure]) / ((double)sizes[i] * kFrames);
-    };
     printf("Fighters striking dummies in t1, %d frames; the level alone: %.2f ms a frame\n", kFrames,
            1000.0 * runs[0][0] / kFrames);
     for (int i = 1; i < 3; i++)
@@ -134,15 +121,10 @@ void BM_MeleeCrowd(benchmark::State& state) {
                "build's table holds %d, the game's 400), each fighter swung %.0f frames, the dummies took %.0f "
                "blows of 25\n",
                sizes[i], sizes[i], (int)runs[i][5], (int)runs[i][3], kMaxCollisionData, runs[i][4], runs[i][2]);
-    const struct {
-        int index;
-        const char* what;
-        const char* counter;
-    } figures[] = {{0, "frames", "frame"}, {1, "the update alone", "update"}};
     const bool fought = runs[1][4] >= 1.0 && runs[2][4] >= 1.0;
-    for (const auto& f : figures)
-        BenchCrowd_Report(state, "Melee crowd, ", f.what, "fighter", f.counter, perFighter(1, f.index),
-                          perFighter(2, f.index), sizes[1], sizes[2], fought ? nullptr : "a crowd did not fight");
+    BenchCrowd_ReportFigures(state, "Melee crowd, ", "fighter", sizes, runs, kFrames,
+                             {{0, "frames", "frame"}, {1, "the update alone", "update"}},
+                             fought ? nullptr : "a crowd did not fight");
 }
 
 }  // namespace

@@ -11,26 +11,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <time.h>
-
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 
+#include "BenchGame.h"
 #include "BenchGoal.h"
-#include "game/GameSystems/Game.h"
-#include "game/GameSystems/GameStart.h"
 #include "platform/GXRaster.h"
-#include "platform/Host.h"
-#include "qv/system/System.h"
-
-#ifndef QV_SAMPLE_DISC
-#define QV_SAMPLE_DISC "disc"
-#endif
-#ifndef QV_PLAYER1_INPUT
-#define QV_PLAYER1_INPUT "data/input/player1.txt"
-#endif
 
 namespace {
 
@@ -45,13 +31,6 @@ struct Phase {
 
 Phase sUpdate, sDraw;
 int sUpdates = 0;
-
-// The CPU time of the process (every thread's) so far, in seconds.
-double CpuSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
-}
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
@@ -75,23 +54,18 @@ int TimedUpdate() {
 
 void TimedDraw() { Timed(&sDraw, [] { Game_Draw(); }); }
 
-// The executable's start-up with the host's defaults.
-bool StartGame(const char* nand) {
-    gHostOptions.disc = QV_SAMPLE_DISC;
-    gHostOptions.nand = nand;
-    // The level's player character waits for its remote and nunchuk.
-    gHostOptions.input = QV_PLAYER1_INPUT;
+// The executable's start-up with the host's defaults; the level's player
+// character waits for its remote and nunchuk.
+bool StartGame() {
     static char commandLine[] = "level=t1";
     SystemGameEntries entries = Game_Entries();
     entries.Update = TimedUpdate;
     entries.Draw = TimedDraw;
-    return Game_StartOnHost(commandLine, entries);
+    return BenchGame_Start(QV_SAMPLE_DISC, QV_PLAYER1_INPUT, commandLine, entries);
 }
 
 void BM_SampleLevelFrames(benchmark::State& state) {
-    if (access(QV_SAMPLE_DISC "/Data_WI.rkv", R_OK) != 0) return state.SkipWithError("the sample disc is not built");
-    char nand[] = "/tmp/qvbench-level-XXXXXX";
-    if (!mkdtemp(nand)) return state.SkipWithError("no folder for the flash memory");
+    if (!BenchGame_DiscBuilt(QV_SAMPLE_DISC)) return state.SkipWithError("the sample disc is not built");
     // The game's own lines and its symbol table stay off the benchmark's output.
     fflush(stdout);
     fflush(stderr);
@@ -99,17 +73,17 @@ void BM_SampleLevelFrames(benchmark::State& state) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
-    const bool started = StartGame(nand);
+    const bool started = StartGame();
     double loop = 0.0, cpu = 0.0;
     double raster0 = GXRaster_Seconds();
     for (auto _ : state) {
         if (!started) break;
         raster0 = GXRaster_Seconds();
-        const double cpu0 = CpuSeconds();
+        const double cpu0 = BenchGame_CpuSeconds();
         const Clock::time_point t0 = Clock::now();
         System_DoGameLoop();
         loop = Seconds(t0);
-        cpu = CpuSeconds() - cpu0;
+        cpu = BenchGame_CpuSeconds() - cpu0;
     }
     fflush(stdout);
     fflush(stderr);

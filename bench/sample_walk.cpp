@@ -19,13 +19,6 @@
 
 #include "BenchGame.h"
 #include "BenchGoal.h"
-
-#ifndef QV_SAMPLE_DISC
-#define QV_SAMPLE_DISC "disc"
-#endif
-#ifndef QV_PLAYER1_INPUT
-#define QV_PLAYER1_INPUT "data/input/player1.txt"
-#endif
 #ifndef QV_WALK_INPUT
 #define QV_WALK_INPUT "data/input/exit_walk.txt"
 #endif

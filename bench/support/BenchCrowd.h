@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,17 @@ struct BenchCrowdWindow {
     }
 };
 
+// Plays level "t1" of the sample disc with `update` as the frame loop's update
+// for the run `run` of a crowd of `count` (which `current` points the update
+// at), the run keeping its measured window in `run.window`. False when the
+// game did not start, the crowd was not made or the window never opened.
+template <class Run>
+bool BenchCrowd_PlayRun(Run& run, Run*& current, int count, int (*update)()) {
+    run.count = count;
+    current = &run;
+    return BenchGame_PlayT1(QV_SAMPLE_DISC, QV_PLAYER1_INPUT, update) && !run.window.failed && run.window.start >= 0;
+}
+
 // One figure of two crowd runs, as "<title><what>: S us per <unit> and frame
 // with N, L with M; M/N: cost R times (goal <= G), P times per <unit>: met",
 // and the benchmark's counters us_<counter>_small/_large. `notRun` names why a
@@ -266,4 +278,26 @@ inline void BenchCrowd_Report(benchmark::State& state, const char* title, const 
                                       : "NOT met");
     state.counters[std::string("us_") + counter + "_small"] = small;
     state.counters[std::string("us_") + counter + "_large"] = large;
+}
+
+// One figure of the runs of BenchGame_CrowdRuns: its place in each run's
+// figures, what it measures and the name of its counters.
+struct BenchCrowdFigure {
+    int index;
+    const char* what;
+    const char* counter;
+};
+
+// Reports each figure with BenchCrowd_Report as the crowds' cost per `unit`
+// and frame in microseconds: what each crowd's run spent over the run of the
+// level alone (run 0), over its size and the `frames` measured.
+inline void BenchCrowd_ReportFigures(benchmark::State& state, const char* title, const char* unit, const int sizes[3],
+                                     const std::vector<double> runs[3], int frames,
+                                     std::initializer_list<BenchCrowdFigure> figures, const char* notRun) {
+    auto perUnit = [&](int i, int figure) {
+        return 1e6 * (runs[i][figure] - runs[0][figure]) / ((double)sizes[i] * frames);
+    };
+    for (const BenchCrowdFigure& f : figures)
+        BenchCrowd_Report(state, title, f.what, unit, f.counter, perUnit(1, f.index), perUnit(2, f.index), sizes[1],
+                          sizes[2], notRun);
 }

@@ -21,6 +21,15 @@
 #include "platform/Host.h"
 #include "qv/system/System.h"
 
+// The built sample disc and the first player's input script (the build sets
+// both for the benchmarks that play the game).
+#ifndef QV_SAMPLE_DISC
+#define QV_SAMPLE_DISC "disc"
+#endif
+#ifndef QV_PLAYER1_INPUT
+#define QV_PLAYER1_INPUT "data/input/player1.txt"
+#endif
+
 // The CPU time of the process (every thread's) so far, in seconds.
 inline double BenchGame_CpuSeconds() {
     timespec t;
