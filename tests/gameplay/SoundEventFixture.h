@@ -15,7 +15,7 @@
 #include "platform/DVD.h"
 #include "qv/file/File.h"
 #include "qv/file/QVArchive.h"
-#include "qv/sound/SoundFixture.h"
+#include "qv/sound/SoundDiscFixture.h"
 
 // A database of four events over the bank "s" (sounds s0..s3, a second each).
 inline const char* kSoundDb = R"(
@@ -125,15 +125,11 @@ coloration = 0.25
 
 enum { kLimited = 0, kSometimes = 1, kBare = 2, kMissing = 3, kLoop = 4 };
 
-class SoundEventFixture : public SoundFixture {
+class SoundEventFixture : public SoundDiscFixture {
 protected:
-    std::optional<TempDisc> disc;
-
     void SetUp() override {
-        SoundFixture::SetUp();
-        disc.emplace("sounddb");
-        File_InitModule();
-        QVArchive_InitModule();
+        SoundDiscFixture::SetUp();
+        StartDisc("sounddb");
         gUpdateTimeDelta = 1.0f / 60.0f;
         gViewSeed = (int)0xBABECAFEu;  // pitches and variations drawn the same way whatever ran before
         kdsState.Init();
@@ -141,12 +137,7 @@ protected:
     void TearDown() override {
         gsData.Deinit();
         pTzmState = nullptr;  // its records lived in the fixture's heap
-        Sound_DeinitModule();
-        QVArchive_DeinitModule();
-        DVDHostReset();
-        File_InitModule();
-        disc.reset();
-        SoundFixture::TearDown();
+        SoundDiscFixture::TearDown();
     }
     static RkvInputFile Ini(const std::string& name, const std::string& text) {
         RkvInputFile f;
@@ -154,14 +145,6 @@ protected:
         std::string err;
         EXPECT_TRUE(Ini_Compile(text, name, &f.data, &err)) << err;
         return f;
-    }
-    // Writes the data archive with these files and registers it.
-    void Archive(const std::vector<RkvInputFile>& files) {
-        std::vector<uint8_t> image;
-        std::string err;
-        ASSERT_TRUE(Rkv_Build(files, &image, &err)) << err;
-        ASSERT_TRUE(disc->Write("Data_WI.rkv", image));
-        ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
     }
     // The standard database as "test.sound", its bank loaded and resolved.
     void LoadStandard() {

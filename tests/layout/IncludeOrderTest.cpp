@@ -441,12 +441,18 @@ std::string Join(const std::vector<std::string>& lines) {
     return out;
 }
 
+// The source tree the checks read.
+fs::path SourceTree() { return fs::path(QV_SOURCE_DIR) / "src"; }
+
+// A check of the tree finds nothing; what it finds is listed.
+void ExpectNoProblems(const std::vector<std::string>& problems) { EXPECT_TRUE(problems.empty()) << Join(problems); }
+
 // A source file stays short enough to read whole: one over the limit is
 // split by what its parts do.
 TEST(SourceTree, NoFileOverAThousandLines) {
     const int kMaxLines = 1000;
     std::vector<std::string> tooLong;
-    for (const auto& e : fs::recursive_directory_iterator(fs::path(QV_SOURCE_DIR) / "src")) {
+    for (const auto& e : fs::recursive_directory_iterator(SourceTree())) {
         if (!e.is_regular_file()) continue;
         std::ifstream in(e.path());
         int lines = 0;
@@ -457,15 +463,13 @@ TEST(SourceTree, NoFileOverAThousandLines) {
 }
 
 TEST(IncludeOrder, SourceTreeIncludesOnlyDownward) {
-    const fs::path src = fs::path(QV_SOURCE_DIR) / "src";
+    const fs::path src = SourceTree();
     ASSERT_TRUE(fs::is_directory(src / "qv" / "core"));
-    const std::vector<std::string> problems = CheckIncludes(src);
-    EXPECT_TRUE(problems.empty()) << Join(problems);
+    ExpectNoProblems(CheckIncludes(src));
 }
 
 TEST(Placeholders, SitInTheirOwnersFolder) {
-    const std::vector<std::string> problems = CheckPlaceholders(fs::path(QV_SOURCE_DIR) / "src");
-    EXPECT_TRUE(problems.empty()) << Join(problems);
+    ExpectNoProblems(CheckPlaceholders(SourceTree()));
 }
 
 // The checker on a small tree of its own, so that a check that finds nothing
@@ -641,8 +645,7 @@ std::vector<std::string> CheckEngineHostGraphics(const fs::path& srcIn) {
 }
 
 TEST(IncludeOrder, EngineUsesOnlyTheListedHostGraphicsCalls) {
-    const std::vector<std::string> problems = CheckEngineHostGraphics(fs::path(QV_SOURCE_DIR) / "src");
-    EXPECT_TRUE(problems.empty()) << Join(problems);
+    ExpectNoProblems(CheckEngineHostGraphics(SourceTree()));
 }
 
 TEST_F(IncludeOrderChecker, HostGraphicsOutsideTheListIsNamed) {
@@ -1030,8 +1033,7 @@ std::vector<std::string> CheckFileNames(const fs::path& src) {
 }
 
 TEST(FileNames, NoNameIsUsedTwice) {
-    const std::vector<std::string> problems = CheckFileNames(fs::path(QV_SOURCE_DIR) / "src");
-    EXPECT_TRUE(problems.empty()) << Join(problems);
+    ExpectNoProblems(CheckFileNames(SourceTree()));
 }
 
 TEST_F(IncludeOrderChecker, FileNamesUsedTwiceAreNamed) {
@@ -1046,7 +1048,7 @@ TEST_F(IncludeOrderChecker, FileNamesUsedTwiceAreNamed) {
 }
 
 TEST(DefinitionPlaces, FunctionsAreDefinedInTheFolderOfTheirHeader) {
-    const std::vector<std::string> problems = CheckDefinitionPlaces(fs::path(QV_SOURCE_DIR) / "src");
+    const std::vector<std::string> problems = CheckDefinitionPlaces(SourceTree());
     EXPECT_TRUE(problems.empty()) << problems.size() << " functions defined outside their header's folder:\n"
                                   << Join(problems);
 }
@@ -1171,8 +1173,7 @@ std::vector<std::string> CheckSeams(const fs::path& root, const fs::path& seams)
 
 TEST(Seams, StandInOnlyForPlaceholders) {
     const fs::path root = QV_SOURCE_DIR;
-    const std::vector<std::string> problems = CheckSeams(root, root / "tests" / "support" / "game");
-    EXPECT_TRUE(problems.empty()) << Join(problems);
+    ExpectNoProblems(CheckSeams(root, root / "tests" / "support" / "game"));
 }
 
 TEST_F(IncludeOrderChecker, ASubFolderRankedOnItsOwnIsAFolderOfItsOwn) {
@@ -1294,8 +1295,7 @@ std::vector<std::string> CheckAnswerers(const fs::path& srcIn, const std::vector
 }
 
 TEST(Answerers, NoLowerFolderCallsARegisteredInstanceAbove) {
-    const std::vector<std::string> problems = CheckAnswerers(fs::path(QV_SOURCE_DIR) / "src", kKnownAnswerers);
-    EXPECT_TRUE(problems.empty()) << Join(problems);
+    ExpectNoProblems(CheckAnswerers(SourceTree(), kKnownAnswerers));
 }
 
 TEST_F(IncludeOrderChecker, AnswerersRegisteredFromAboveAreNamed) {

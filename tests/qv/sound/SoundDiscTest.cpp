@@ -1,5 +1,5 @@
 // Banks and music read from an archive on the disc through the file job layer.
-#include "SoundFixture.h"
+#include "SoundDiscFixture.h"
 
 #include <thread>
 
@@ -10,29 +10,12 @@
 
 namespace {
 
-class SoundDiscTest : public SoundFixture {
+class SoundDiscTest : public SoundDiscFixture {
 protected:
-    std::optional<TempDisc> disc;
     void SetUp() override {
-        SoundFixture::SetUp();
+        SoundDiscFixture::SetUp();
         SoundFile_SetOps(nullptr);  // the engine's archives and file jobs
-        disc.emplace("sounddisc");
-        File_InitModule();
-        QVArchive_InitModule();
-    }
-    void TearDown() override {
-        Sound_DeinitModule();
-        QVArchive_DeinitModule();
-        File_InitModule();
-        disc.reset();
-        SoundFixture::TearDown();
-    }
-    void Archive(const std::vector<RkvInputFile>& files) {
-        std::vector<uint8_t> image;
-        std::string err;
-        ASSERT_TRUE(Rkv_Build(files, &image, &err)) << err;
-        ASSERT_TRUE(disc->Write("Data_WI.rkv", image));
-        ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+        StartDisc("sounddisc");
     }
     // Pumps the sound module while the file job thread works.
     template <class Done>
