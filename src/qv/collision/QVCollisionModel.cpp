@@ -371,8 +371,10 @@ namespace {
 // clips it, with both quotients taken and the clip's branches chosen by
 // selection (all three axes at once where the lanes are there): a ray's
 // signs are not something branches predict.
-inline bool ClipToGrid(const float origin[3], const float scale[3], const float n[3], QVVector3* a, QVVector3* b) {
+// ClipToGridLanes gives the ends in lanes x, y, z (the fourth lane 1).
 #if defined(__SSE2__)
+inline bool ClipToGridLanes(const float origin[3], const float scale[3], const float n[3], const QVVector3& a,
+                            const QVVector3& b, __m128* p0, __m128* p1) {
     // The three axes in lanes; the fourth is an axis of two cells on whose
     // middle the segment stands still, which the clip always keeps.
     const __m128 axes = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
@@ -381,10 +383,10 @@ inline bool ClipToGrid(const float origin[3], const float scale[3], const float 
     const __m128 o = _mm_setr_ps(origin[0], origin[1], origin[2], 0.0f);
     const __m128 sc = _mm_setr_ps(scale[0], scale[1], scale[2], 0.0f);
     const __m128 nv = _mm_setr_ps(n[0], n[1], n[2], 2.0f);
-    const __m128 pa = _mm_or_ps(_mm_and_ps(axes, _mm_mul_ps(_mm_sub_ps(_mm_setr_ps(a->x, a->y, a->z, 0.0f), o), sc)),
+    const __m128 pa = _mm_or_ps(_mm_and_ps(axes, _mm_mul_ps(_mm_sub_ps(_mm_setr_ps(a.x, a.y, a.z, 0.0f), o), sc)),
                                 _mm_andnot_ps(axes, one));
     const __m128 d =
-        _mm_and_ps(axes, _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(_mm_setr_ps(b->x, b->y, b->z, 0.0f), o), sc), pa));
+        _mm_and_ps(axes, _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(_mm_setr_ps(b.x, b.y, b.z, 0.0f), o), sc), pa));
     const __m128 h = _mm_mul_ps(nv, _mm_set1_ps(0.5f)), p = _mm_sub_ps(pa, h);
     const __m128 e = _mm_sub_ps(_mm_xor_ps(p, sign), h), f = _mm_sub_ps(h, p);
     const __m128 qe = _mm_div_ps(e, d), qf = _mm_div_ps(f, d);
@@ -403,23 +405,43 @@ inline bool ClipToGrid(const float origin[3], const float scale[3], const float 
     const __m128 downOut = _mm_and_ps(down, eOverD);
     const __m128 t1 = _mm_or_ps(_mm_and_ps(up, upT1),
                                 _mm_andnot_ps(up, _mm_or_ps(_mm_and_ps(downOut, qe), _mm_andnot_ps(downOut, one))));
-    alignas(16) float t0s[4], t1s[4];
-    _mm_store_ps(t0s, t0);
-    _mm_store_ps(t1s, t1);
-    const float tEnter = Max(Max(Max(-FLT_MAX, t0s[0]), t0s[1]), t0s[2]);
-    const float tExit = Min(Min(Min(FLT_MAX, t1s[0]), t1s[1]), t1s[2]);
-    if (tEnter >= tExit) return false;
+    // Max(Max(Max(-FLT_MAX, x), y), z) and Min(Min(Min(FLT_MAX, x), y), z) of
+    // the axes, as the scalar forms take them (Max keeps a when a - b >= 0,
+    // Min when b - a >= 0), in every lane.
+    auto most = [&](__m128 m, __m128 v) {
+        const __m128 keep = _mm_cmpge_ps(_mm_sub_ps(m, v), zero);
+        return _mm_or_ps(_mm_and_ps(keep, m), _mm_andnot_ps(keep, v));
+    };
+    auto least = [&](__m128 m, __m128 v) {
+        const __m128 keep = _mm_cmpge_ps(_mm_sub_ps(v, m), zero);
+        return _mm_or_ps(_mm_and_ps(keep, m), _mm_andnot_ps(keep, v));
+    };
+    const __m128 tEnter = most(most(most(_mm_set1_ps(-FLT_MAX), _mm_shuffle_ps(t0, t0, 0x00)), _mm_shuffle_ps(t0, t0, 0x55)),
+                               _mm_shuffle_ps(t0, t0, 0xAA));
+    const __m128 tExit = least(least(least(_mm_set1_ps(FLT_MAX), _mm_shuffle_ps(t1, t1, 0x00)), _mm_shuffle_ps(t1, t1, 0x55)),
+                               _mm_shuffle_ps(t1, t1, 0xAA));
+    if (_mm_cvtss_f32(tEnter) >= _mm_cvtss_f32(tExit)) return false;
     // Min(v, n - 0.0001) then Max(v, 0), as the scalar forms take them.
     const __m128 top = _mm_sub_ps(nv, _mm_set1_ps(0.0001f));
-    auto hold = [&](float t) {
-        const __m128 v = _mm_add_ps(pa, _mm_mul_ps(d, _mm_set1_ps(t)));
+    auto hold = [&](__m128 t) {
+        const __m128 v = _mm_add_ps(pa, _mm_mul_ps(d, t));
         const __m128 below = _mm_cmpge_ps(_mm_sub_ps(top, v), zero);
         const __m128 m = _mm_or_ps(_mm_and_ps(below, v), _mm_andnot_ps(below, top));
         return _mm_and_ps(_mm_cmpge_ps(m, zero), m);
     };
+    *p0 = hold(tEnter);
+    *p1 = hold(tExit);
+    return true;
+}
+#endif
+
+inline bool ClipToGrid(const float origin[3], const float scale[3], const float n[3], QVVector3* a, QVVector3* b) {
+#if defined(__SSE2__)
+    __m128 q0, q1;
+    if (!ClipToGridLanes(origin, scale, n, *a, *b, &q0, &q1)) return false;
     alignas(16) float p0[4], p1[4];
-    _mm_store_ps(p0, hold(tEnter));
-    _mm_store_ps(p1, hold(tExit));
+    _mm_store_ps(p0, q0);
+    _mm_store_ps(p1, q1);
 #else
     float pa[3], d[3];
     for (int k = 0; k < 3; k++) {
@@ -529,9 +551,14 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
     const float origin[3] = {model->aabb.min.x, model->aabb.min.y, model->aabb.min.z};
     const float scale[3] = {model->invCellSize.x, model->invCellSize.y, model->invCellSize.z};
     const float sizes[3] = {(float)model->NumCells(0), (float)model->NumCells(1), (float)model->NumCells(2)};
+#if defined(__SSE2__)
+    __m128 ends0, ends1;
+    if (!ClipToGridLanes(origin, scale, sizes, a, b, &ends0, &ends1)) return false;
+#else
     if (!ClipToGrid(origin, scale, sizes, &a, &b)) return false;
-
     QVVector3 d = b - a;
+#endif
+
     const unsigned numCells[3] = {(unsigned)model->NumCells(0), (unsigned)model->NumCells(1),
                                   (unsigned)model->NumCells(2)};
     // Per axis: the cell, the direction of motion, the time between cell
@@ -546,18 +573,18 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
     __m128 deltaV, firstV, rateV;
     {
         // The axes in lanes, the same sums as below.
-        const __m128 dv = _mm_setr_ps(d.x, d.y, d.z, 0.0f), av = _mm_setr_ps(a.x, a.y, a.z, 0.0f);
+        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        const __m128 dv = _mm_and_ps(xyz, _mm_sub_ps(ends1, ends0)), av = _mm_and_ps(xyz, ends0);
         const __m128 half = _mm_set1_ps(0.5f);
         const __m128 up = _mm_cmpgt_ps(dv, _mm_setzero_ps());
         const __m128 stepF = _mm_or_ps(_mm_and_ps(up, _mm_set1_ps(1.0f)), _mm_andnot_ps(up, _mm_set1_ps(-1.0f)));
         const __m128i cellV = _mm_cvttps_epi32(av);
-        const __m128 lane3 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
         rateV = _mm_add_ps(_mm_set1_ps(1.0e-10f), _mm_andnot_ps(_mm_set1_ps(-0.0f), dv));
         const __m128 delta = _mm_div_ps(_mm_set1_ps(1.0f), rateV);
         const __m128 next = _mm_mul_ps(
             delta, _mm_sub_ps(half, _mm_mul_ps(stepF, _mm_sub_ps(_mm_sub_ps(av, _mm_cvtepi32_ps(cellV)), half))));
-        deltaV = _mm_and_ps(lane3, delta);
-        firstV = _mm_and_ps(lane3, next);
+        deltaV = _mm_and_ps(xyz, delta);
+        firstV = _mm_and_ps(xyz, next);
         alignas(16) int cells[4];
         alignas(16) float deltas[4], nexts[4];
         _mm_store_si128((__m128i*)cells, cellV);
