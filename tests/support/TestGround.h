@@ -6,6 +6,7 @@
 #include "qv/collision/CollisionFixture.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
+#include "support/TestCollisionManagers.h"
 
 inline const QVVector4 kGroundColour(0.25f, 0.5f, 0.75f, 1.0f);
 
@@ -29,9 +30,7 @@ protected:
         QVCollision_AddManager(&ground);
     }
     void TearDown() override {
-        QVCollision_RemoveManager(&ground);
-        ground.Deinit();
-        QVCollision_Deinit();
+        TestCollisionManagers_Stop(ground);
         QVArchive_DeregisterArchive("Data_WI.rkv");
         DiscFixture::TearDown();
     }

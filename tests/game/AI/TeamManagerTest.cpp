@@ -13,6 +13,7 @@
 #include "game/AI/TeamManager.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
+#include "support/TestCollisionManagers.h"
 #include "support/TestIni.h"
 #include "support/game/TestTeamManager.h"
 #include "support/game/TestTeamMember.h"
@@ -228,16 +229,12 @@ protected:
     TeamManager::TickSource savedTick = nullptr;
 
     void SetUp() override {
-        QVCollision_Init();
-        man.Init(nullptr, -1, nullptr, 0);
-        QVCollision_AddManager(&man);
+        TestCollisionManagers_Start(man);
         savedTick = TeamManager::SetTickSource(FakeTick);
     }
     void TearDown() override {
         TeamManager::SetTickSource(savedTick);
-        QVCollision_RemoveManager(&man);
-        man.Deinit();
-        QVCollision_Deinit();
+        TestCollisionManagers_Stop(man);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "platform/GXHost.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
+#include "support/TestCollisionManagers.h"
 #include "support/TestGround.h"
 
 namespace {
@@ -144,9 +145,7 @@ TEST_F(EntityQueriesTest, PropCollisionSubObjectIsRegisteredWithTheManager) {
     EXPECT_EQ(r.pInfo, &info);
     EXPECT_EQ(r.matID & 0x20, 0x20u);
     EXPECT_FALSE(QVCollision_RayCollide(QVVector3(5, 100, 5), QVVector3(5, -100, 5), nullptr, QVCM_Dynamic, 0));
-    QVCollision_RemoveManager(&manager);
-    manager.Deinit();
-    QVCollision_Deinit();
+    TestCollisionManagers_Stop(manager);
 }
 
 // The physics layer's ground ray: the colour the ground model reports.

@@ -5,6 +5,7 @@
 #include "qv/collision/CollisionFixture.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
+#include "support/TestCollisionManagers.h"
 
 namespace {
 
@@ -173,9 +174,7 @@ protected:
     }
     void TearDown() override {
         QVPhysics_DeinitModule();
-        QVCollision_RemoveManager(&wall);
-        wall.Deinit();
-        QVCollision_Deinit();
+        TestCollisionManagers_Stop(wall);
         QVArchive_DeregisterArchive("Data_WI.rkv");
         gUpdateTimeDelta = savedDelta;
         DiscFixture::TearDown();

@@ -1,6 +1,7 @@
 #include "PhysicsFixture.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
+#include "support/TestCollisionManagers.h"
 
 namespace {
 
@@ -16,14 +17,10 @@ protected:
 
     void SetUp() override {
         PhysicsTest::SetUp();
-        QVCollision_Init();
-        man.Init(nullptr, -1, nullptr, 0);
-        QVCollision_AddManager(&man);
+        TestCollisionManagers_Start(man);
     }
     void TearDown() override {
-        QVCollision_RemoveManager(&man);
-        man.Deinit();
-        QVCollision_Deinit();
+        TestCollisionManagers_Stop(man);
         PhysicsTest::TearDown();
     }
     QVPhysicsActor* StaticBall(int i, const QVVector3& at, float radius) {

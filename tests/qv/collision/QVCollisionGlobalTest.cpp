@@ -7,6 +7,7 @@
 #include "qv/collision/CollisionFixture.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
+#include "support/TestCollisionManagers.h"
 
 namespace {
 
@@ -219,9 +220,7 @@ protected:
         QVCollision_Init();
     }
     void TearDown() override {
-        QVCollision_RemoveManager(&man);
-        man.Deinit();
-        QVCollision_Deinit();
+        TestCollisionManagers_Stop(man);
         QVArchive_DeregisterArchive("Data_WI.rkv");
         DiscFixture::TearDown();
     }

@@ -13,6 +13,7 @@
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/core/FrameGlobals.h"
+#include "support/TestCollisionManagers.h"
 #include "support/game/TestCollisionManager.h"
 
 class PhysicsBodiesTest : public ::testing::Test {
@@ -25,15 +26,11 @@ protected:
     void SetUp() override {
         savedDelta = gUpdateTimeDelta;
         QVPhysics_InitModule();
-        QVCollision_Init();
-        engine.Init(nullptr, -1, nullptr, 0);
-        QVCollision_AddManager(&engine);
+        TestCollisionManagers_Start(engine);
     }
     void TearDown() override {
         ClearRecords();
-        QVCollision_RemoveManager(&engine);
-        engine.Deinit();
-        QVCollision_Deinit();
+        TestCollisionManagers_Stop(engine);
         QVPhysics_DeinitModule();
         gUpdateTimeDelta = savedDelta;
     }

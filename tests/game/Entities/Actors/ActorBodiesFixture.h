@@ -8,6 +8,7 @@
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/core/FrameGlobals.h"
+#include "support/TestCollisionManagers.h"
 
 class ActorBodiesFixture : public ActorPlayersFixture {
 protected:
@@ -23,14 +24,10 @@ protected:
         ActorPlayersFixture::SetUpWith(types);
         savedDelta = gUpdateTimeDelta;
         gUpdateTimeDelta = dt;
-        QVCollision_Init();
-        man.Init(nullptr, -1, nullptr, 0);
-        QVCollision_AddManager(&man);
+        TestCollisionManagers_Start(man);
     }
     void TearDown() override {
-        QVCollision_RemoveManager(&man);
-        man.Deinit();
-        QVCollision_Deinit();
+        TestCollisionManagers_Stop(man);
         gUpdateTimeDelta = savedDelta;
         ActorPlayersFixture::TearDown();
     }

@@ -17,6 +17,7 @@
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/CollisionManager.h"
 #include "game/QVPhysics/CollisionObject.h"
+#include "support/TestCollisionManagers.h"
 #include "support/TestIni.h"
 #include "support/game/TestCollisionManager.h"
 
@@ -131,9 +132,7 @@ TEST_F(ActorSpawnTest, ABlockedPointReturnsTheBlockerAndChangesNothingUnlessTheT
     EXPECT_FLOAT_EQ(a->m_health, 40.0f);
     EXPECT_EQ(a->pSM->iState, ACTORSTATE_Idle);
 
-    QVCollision_RemoveManager(&world);
-    world.Deinit();
-    QVCollision_Deinit();
+    TestCollisionManagers_Stop(world);
 }
 
 // Loading enters Idle and resolving clears the attack machine, so a placed

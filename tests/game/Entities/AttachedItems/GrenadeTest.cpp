@@ -20,6 +20,7 @@
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/core/FrameGlobals.h"
+#include "support/TestCollisionManagers.h"
 #include "support/TestIni.h"
 #include "support/game/TestJumpSplines.h"
 #include "support/game/TestVISFX.h"
@@ -91,9 +92,7 @@ protected:
 
     void SetUp() override {
         SetUpWith(kGrenadeTypes);
-        QVCollision_Init();
-        man.Init(nullptr, -1, nullptr, 0);
-        QVCollision_AddManager(&man);
+        TestCollisionManagers_Start(man);
         TestVISFX_Reset();
         TestVISFX().effectNames = {"Boom"};
         Blows().clear();
@@ -112,9 +111,7 @@ protected:
         world->Deinit();
         delete world;
         delete splines;
-        QVCollision_RemoveManager(&man);
-        man.Deinit();
-        QVCollision_Deinit();
+        TestCollisionManagers_Stop(man);
         ActorPlayersFixture::TearDown();
         TestVISFX_Reset();
         Blows().clear();

@@ -20,6 +20,7 @@
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/math/QVRand.h"
+#include "support/TestCollisionManagers.h"
 #include "support/game/TestVISFX.h"
 #include "support/game/TestCollisionManager.h"
 
@@ -115,17 +116,13 @@ protected:
 
     void SetUp() override {
         SetUpWith(kProjectileTypes);
-        QVCollision_Init();
-        man.Init(nullptr, -1, nullptr, 0);
-        QVCollision_AddManager(&man);
+        TestCollisionManagers_Start(man);
         TestVISFX_Reset();
         TestVISFX().effectNames = {"BoltSpark", "ComboPointEffect"};
         ProjHeardLog().clear();
     }
     void TearDown() override {
-        QVCollision_RemoveManager(&man);
-        man.Deinit();
-        QVCollision_Deinit();
+        TestCollisionManagers_Stop(man);
         ActorPlayersFixture::TearDown();
         TestVISFX_Reset();
         ProjHeardLog().clear();

@@ -16,6 +16,7 @@
 #include "game/Entities/Brains/AINavObject.h"
 #include "game/Properties/Properties.h"
 #include "qv/scene/QVSceneManager.h"
+#include "support/TestCollisionManagers.h"
 #include "support/TestGround.h"
 #include "support/game/StateTestActor.h"
 
@@ -311,9 +312,7 @@ protected:
     void TearDown() override {
         AStar_Deinit();
         graph.reset();
-        QVCollision_RemoveManager(&block);
-        block.Deinit();
-        QVCollision_Deinit();
+        TestCollisionManagers_Stop(block);
         QVArchive_DeregisterArchive("Data_WI.rkv");
         DiscFixture::TearDown();
     }

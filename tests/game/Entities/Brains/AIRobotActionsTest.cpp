@@ -19,6 +19,7 @@
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/core/FrameGlobals.h"
+#include "support/TestCollisionManagers.h"
 
 namespace robots {
 namespace {
@@ -175,9 +176,7 @@ TEST_F(AIRobotActionsTest, ChameleonBesideAMineFightsWithoutItsMineLayerUntilThe
 
     chameleon.reset();
     fighter->slots.m_slot[ItemLocation_Slot2] = AttachmentManager::SlotData();
-    QVCollision_RemoveManager(&man);
-    man.Deinit();
-    QVCollision_Deinit();
+    TestCollisionManagers_Stop(man);
 }
 
 TEST_F(AIRobotActionsTest, HiddenChameleonJumpsOnFromANearEnemyAndWaitsOutAReload) {

@@ -14,6 +14,7 @@
 #include "game/QVPhysics/CollisionData.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
+#include "support/TestCollisionManagers.h"
 #include "support/game/JumpToActorFixture.h"
 
 namespace ridden_robot {
@@ -261,16 +262,12 @@ struct LaidMine {
         desc.searchMask = CDSM_GameEntity;
         item.pDescriptor = &desc;
         item.gameEntityFlags |= GEFLAG_AttachedItem;
-        QVCollision_Init();
-        table.Init(nullptr, -1, nullptr, 0);
-        QVCollision_AddManager(&table);
+        TestCollisionManagers_Start(table);
         info.Init(&item);
         table.AddSphere(&centre, 10.0f, 0.0f, QVVector4(1, 1, 1, 1), QVCM_Dynamic, &info, 0, nullptr);
     }
     ~LaidMine() {
-        QVCollision_RemoveManager(&table);
-        table.Deinit();
-        QVCollision_Deinit();
+        TestCollisionManagers_Stop(table);
         item.pDescriptor = nullptr;
         desc.pReflect = nullptr;
     }
