@@ -566,11 +566,9 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
     // axis so far and the time of its next boundary, first + taken * tDelta
     // (so the state after any number of steps is known without taking them).
     int cell[3], step[3], taken[3] = {0, 0, 0};
-    float tDelta[3], tFirst[3], tMax[3];
+    // rate: boundaries per unit of time (1 / tDelta near enough).
+    float tDelta[3], tFirst[3], tMax[3], rate[3];
 #if defined(__SSE2__)
-    // The same in lanes (the fourth 0) for leaving blocks, with the rate of
-    // boundaries per unit of time (1 / tDelta near enough).
-    __m128 deltaV, firstV, rateV;
     {
         // The axes in lanes, the same sums as below.
         const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
@@ -579,14 +577,13 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         const __m128 up = _mm_cmpgt_ps(dv, _mm_setzero_ps());
         const __m128 stepF = _mm_or_ps(_mm_and_ps(up, _mm_set1_ps(1.0f)), _mm_andnot_ps(up, _mm_set1_ps(-1.0f)));
         const __m128i cellV = _mm_cvttps_epi32(av);
-        rateV = _mm_add_ps(_mm_set1_ps(1.0e-10f), _mm_andnot_ps(_mm_set1_ps(-0.0f), dv));
-        const __m128 delta = _mm_div_ps(_mm_set1_ps(1.0f), rateV);
+        const __m128 rates = _mm_add_ps(_mm_set1_ps(1.0e-10f), _mm_andnot_ps(_mm_set1_ps(-0.0f), dv));
+        const __m128 delta = _mm_div_ps(_mm_set1_ps(1.0f), rates);
         const __m128 next = _mm_mul_ps(
             delta, _mm_sub_ps(half, _mm_mul_ps(stepF, _mm_sub_ps(_mm_sub_ps(av, _mm_cvtepi32_ps(cellV)), half))));
-        deltaV = _mm_and_ps(xyz, delta);
-        firstV = _mm_and_ps(xyz, next);
         alignas(16) int cells[4];
-        alignas(16) float deltas[4], nexts[4];
+        alignas(16) float deltas[4], nexts[4], ratesOut[4];
+        _mm_store_ps(ratesOut, rates);
         _mm_store_si128((__m128i*)cells, cellV);
         _mm_store_ps(deltas, delta);
         _mm_store_ps(nexts, next);
@@ -596,6 +593,7 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
             cell[k] = cells[k];
             tDelta[k] = deltas[k];
             tFirst[k] = tMax[k] = nexts[k];
+            rate[k] = ratesOut[k];
         }
     }
 #else
@@ -603,7 +601,8 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         float dk = QVCollision_Axis(d, k), ak = QVCollision_Axis(a, k);
         step[k] = dk > 0.0f ? 1 : -1;
         cell[k] = (int)ak;
-        tDelta[k] = 1.0f / (1.0e-10f + std::fabs(dk));
+        rate[k] = 1.0e-10f + std::fabs(dk);
+        tDelta[k] = 1.0f / rate[k];
         tFirst[k] = tMax[k] = tDelta[k] * (0.5f - (float)step[k] * (ak - (float)cell[k] - 0.5f));
     }
 #endif
@@ -709,130 +708,62 @@ bool WalkGrid(QVCollisionModel* model, const QVCollisionRay& ray, QVCollisionRes
         along[1] = !(tMax[0] < tMax[1]) && tMax[1] < tMax[2];
         along[2] = !along[0] && !along[1];
     };
-    // Leaves a block the ray cannot reach in one go: the steps the walk would
-    // take through it, counted per axis from the boundary times, land on the
-    // same cell with the same tMax. False when the walk ends in the block or
+    // Leaves a block the ray cannot reach in one go, and the blocks after it
+    // that it cannot reach either, landing on the cell and tMax the walk step
+    // by step would come to. The walk leaves a block along the axis whose last
+    // step in the block comes first (a tie going to the later axis, as
+    // `following` picks); which step that is does not depend on where in the
+    // block the walk is, so from block to block only that axis's last step
+    // moves on. In the block reached the other axes take the steps that come
+    // before the leaving one, counted from a first guess by their rate and
+    // checked against its neighbours. False when the walk ends first or
     // leaves the grid.
     auto leaveBlock = [&]() {
-#if defined(__SSE2__)
-        // The axes in lanes, kept there while the walk leaves one block it
-        // cannot reach after another. Per axis: the steps to the block's or
-        // the grid's far side (each cell's place in its block turned by the
-        // direction of motion), and the time of the last of them.
-        __m128i c = _mm_setr_epi32(cell[0], cell[1], cell[2], 0);
-        __m128i n = _mm_setr_epi32(taken[0], taken[1], taken[2], 0);
-        const __m128i back = _mm_cmplt_epi32(_mm_setr_epi32(step[0], step[1], step[2], 1), _mm_setzero_si128());
-        const __m128i last = _mm_loadu_si128((const __m128i*)lastCell), mask = _mm_set1_epi32(kBlockMask);
-        const __m128i toBlockSide = _mm_andnot_si128(back, mask), toGridSide = _mm_andnot_si128(back, last);
-        const __m128 delta = deltaV, from = firstV, rate = rateV;
-        const __m128i one = _mm_set1_epi32(1), axis = _mm_setr_epi32(0, 1, 2, 3);
-        auto at = [&](__m128i steps) { return _mm_add_ps(from, _mm_mul_ps(_mm_cvtepi32_ps(steps), delta)); };
-        // The fourth lane never leaves first.
-        const __m128 spare = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
-        const __m128 never = _mm_and_ps(spare, _mm_set1_ps(INFINITY));
-        for (;;) {
-            const __m128i inBlock = _mm_xor_si128(_mm_and_si128(c, mask), toBlockSide);
-            const __m128i ahead = _mm_sub_epi32(toGridSide, c);
-            const __m128i inGrid = _mm_sub_epi32(_mm_xor_si128(ahead, back), back);
-            const __m128i nearer = _mm_cmplt_epi32(inBlock, inGrid);
-            // One less than the steps to the far side.
-            const __m128i exit4 = _mm_or_si128(_mm_and_si128(nearer, inBlock), _mm_andnot_si128(nearer, inGrid));
-            const __m128i lastStep = _mm_add_epi32(n, exit4);
-            const __m128 ends = _mm_or_ps(never, _mm_andnot_ps(spare, at(lastStep)));
-            // The step that leaves: the earliest of the axes' last steps, a
-            // tie going to the later axis (as `following` picks).
-            __m128 least = _mm_min_ps(ends, _mm_movehl_ps(ends, ends));
-            least = _mm_min_ss(least, _mm_shuffle_ps(least, least, 1));
-            if (_mm_cvtss_f32(least) > 1.0f) return false;
-            const __m128 leave4 = _mm_shuffle_ps(least, least, 0);
-            const int out = 31 - __builtin_clz((unsigned)_mm_movemask_ps(_mm_cmpeq_ps(ends, leave4)) & 7u);
-            // Each other axis takes the steps that come before it: the first
-            // whose boundary does not is guessed from the rate, kept between
-            // the axis's count and its last step, and checked.
-            const __m128i out4 = _mm_set1_epi32(out), isOut = _mm_cmpeq_epi32(axis, out4);
-            const __m128 later = _mm_castsi128_ps(_mm_cmpgt_epi32(axis, out4));
-            auto before = [&](__m128 t) {
-                return _mm_castps_si128(_mm_or_ps(_mm_cmplt_ps(t, leave4), _mm_and_ps(_mm_cmpeq_ps(t, leave4), later)));
-            };
-            const __m128 guess = _mm_mul_ps(_mm_sub_ps(leave4, from), rate);
-            // Only a guess inside the range counts (the rest, and a guess that
-            // is not a number, take the range's ends).
-            const __m128 lowF = _mm_cvtepi32_ps(n), highF = _mm_cvtepi32_ps(lastStep);
-            const __m128 held = _mm_max_ps(_mm_min_ps(guess, highF), lowF);
-            __m128i count = _mm_cvttps_epi32(held);
-            count = _mm_add_epi32(count, _mm_castps_si128(_mm_and_ps(_mm_cmplt_ps(_mm_cvtepi32_ps(count), held),
-                                                                     _mm_castsi128_ps(one))));
-            for (;;) {
-                // count is right when the step before it comes before the
-                // leaving step and its own does not.
-                const __m128i above = _mm_cmpgt_epi32(count, n);
-                const __m128i early = _mm_and_si128(above, _mm_xor_si128(before(at(_mm_sub_epi32(count, one))),
-                                                                         _mm_set1_epi32(-1)));
-                const __m128i short_ = before(at(count));
-                const int wrong = _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(isOut, _mm_or_si128(early, short_)))) & 7;
-                if (!wrong) break;
-                count = _mm_add_epi32(count, _mm_sub_epi32(early, short_));
-            }
-            const __m128i next = _mm_or_si128(_mm_and_si128(isOut, _mm_add_epi32(lastStep, one)),
-                                              _mm_andnot_si128(isOut, count));
-            c = _mm_add_epi32(c, _mm_sub_epi32(_mm_xor_si128(_mm_sub_epi32(next, n), back), back));
-            n = next;
-            const __m128i outside = _mm_or_si128(_mm_cmplt_epi32(c, _mm_setzero_si128()), _mm_cmpgt_epi32(c, last));
-            if (_mm_movemask_ps(_mm_castsi128_ps(outside)) & 7) return false;
-            block = model->HostBlockOf(_mm_cvtsi128_si32(c), _mm_cvtsi128_si32(_mm_shuffle_epi32(c, 1)),
-                                       _mm_cvtsi128_si32(_mm_shuffle_epi32(c, 2)));
-            if (model->HostBlockReached(hostRay, block)) {
-                alignas(16) int cells[4], steps[4];
-                _mm_store_si128((__m128i*)cells, c);
-                _mm_store_si128((__m128i*)steps, n);
-                for (int k = 0; k < 3; k++) {
-                    cell[k] = cells[k];
-                    taken[k] = steps[k];
-                    tMax[k] = boundary(k, steps[k]);
-                }
-                blockReached = true;
-                return true;
-            }
-        }
-#else
-        // Per axis: the steps to the block's or the grid's far side, and the
-        // time of the last of them.
-        int exits[3];
+        int lastStep[3], at[3];
         float ends[3];
         for (int k = 0; k < 3; k++) {
             const int inBlock = (cell[k] & kBlockMask) ^ (step[k] > 0 ? kBlockMask : 0);
             const int inGrid = ((step[k] > 0 ? lastCell[k] : 0) - cell[k]) * step[k];
-            exits[k] = (inBlock < inGrid ? inBlock : inGrid) + 1;
-            ends[k] = boundary(k, taken[k] + exits[k] - 1);
+            lastStep[k] = taken[k] + (inBlock < inGrid ? inBlock : inGrid);
+            ends[k] = boundary(k, lastStep[k]);
+            at[k] = cell[k];
         }
-        // The step that leaves: the earliest of the axes' last steps, a tie
-        // going to the later axis (as `following` picks).
-        const float e0 = ends[0], e1 = ends[1], e2 = ends[2];
-        const int out = e0 < e1 && e0 < e2 ? 0 : (!(e0 < e1) && e1 < e2 ? 1 : 2);
-        const float last = out == 0 ? e0 : (out == 1 ? e1 : e2);
-        if (last > 1.0f) return false;
-        // Each other axis takes the steps that come before it.
-        for (int k = 0; k < 3; k++) {
-            int count = taken[k] + exits[k];
-            if (k != out) {
-                count = taken[k];
-                while (count < taken[k] + exits[k] - 1) {
-                    const float t = boundary(k, count);
-                    if (!(t < last || (t == last && k > out))) break;
-                    count++;
+        for (;;) {
+            const int out = ends[0] < ends[1] && ends[0] < ends[2] ? 0 : (!(ends[0] < ends[1]) && ends[1] < ends[2] ? 1 : 2);
+            const float leave = ends[out];
+            if (leave > 1.0f) return false;
+            // The cell the leaving step comes to, and the block it is in.
+            const int next = cell[out] + (lastStep[out] + 1 - taken[out]) * step[out];
+            if ((unsigned)next >= numCells[out]) return false;
+            at[out] = next;
+            block = model->HostBlockOf(at[0], at[1], at[2]);
+            if (model->HostBlockReached(hostRay, block)) {
+                for (int k = 0; k < 3; k++) {
+                    int count = lastStep[k] + 1;
+                    if (k != out) {
+                        // The first step that does not come before the leaving one.
+                        auto before = [&](int m) {
+                            const float t = boundary(k, m);
+                            return t < leave || (t == leave && k > out);
+                        };
+                        count = taken[k];
+                        const float guess = (leave - tFirst[k]) * rate[k];
+                        if (guess > (float)count) count = guess < (float)lastStep[k] ? (int)std::ceil(guess) : lastStep[k];
+                        while (count > taken[k] && !before(count - 1)) count--;
+                        while (count < lastStep[k] && before(count)) count++;
+                    }
+                    cell[k] += (count - taken[k]) * step[k];
+                    taken[k] = count;
+                    tMax[k] = boundary(k, count);
                 }
+                blockReached = true;
+                return true;
             }
-            cell[k] += (count - taken[k]) * step[k];
-            taken[k] = count;
-            tMax[k] = boundary(k, count);
+            // Across the next block (or to the grid's side) along the axis.
+            const int side = step[out] > 0 ? Min(next | kBlockMask, lastCell[out]) : Max(next & ~kBlockMask, 0);
+            lastStep[out] += 1 + (side - next) * step[out];
+            ends[out] = boundary(out, lastStep[out]);
         }
-        if (((unsigned)cell[0] >= numCells[0]) | ((unsigned)cell[1] >= numCells[1]) |
-            ((unsigned)cell[2] >= numCells[2]))
-            return false;
-#endif
-        block = model->HostBlockOf(cell[0], cell[1], cell[2]);
-        blockReached = model->HostBlockReached(hostRay, block);
-        return true;
     };
     for (;;) {
         if (!blockReached) {
