@@ -177,23 +177,30 @@ public:
     AttachmentManager* pAttachments = nullptr;
     ItemLocation activeItem = ItemLocation_None;
     MountableAbility* pMountableAbility = nullptr;
-    StateMachine* pSM = nullptr;
-    ActorTargetting* pTargetting = nullptr;
+    StateMachine* pSM = nullptr;  // the actor's own machine below from LoadDone to Deinit (a test may lend another)
+    // Held in the actor, on the line of the pointer to it: every AI frame
+    // asks the state of its actor and of its target.
+    StateMachine m_stateMachine;
+    // Read with the state (the state's flags less these): on its line.
+    unsigned long long m_stateFlagsOff = 0;  // row flags off for this actor alone; cleared on each state entry
     MovementObject* pMovementObject = nullptr;
     // Read by every frame's move, turn and state step: kept beside the state
     // machine and the brain so that an actor's frame touches few cache lines.
     Actor2DPlaneConstraint* m_p2DPlaneConstraint = nullptr;
     int m_iMoveTypeOverride = -1, m_iRotateTypeOverride = -1;
-    unsigned long long m_stateFlagsOff = 0;  // row flags off for this actor alone; cleared on each state entry
-    JumpAbility* pJumpAbility = nullptr;
     IBrain* pBrain = nullptr;  // the active brain, one of the two below
     AIBrain* pAIBrain = nullptr;
+    PlayerInfo* pPlayerInfo = nullptr;  // the player's record; null for an actor no player controls
+    float fYaw = 0.0f, fTargetYaw = 0.0f;  // the AI's attacks turn their actor each frame
+    float fBlendWeight = 1.0f;
+    float fRoll = 0.0f;
+    // Read by the actor's own frame, not by its AI: on the line of the pitch
+    // that frame smooths.
+    JumpAbility* pJumpAbility = nullptr;
+    ActorTargetting* pTargetting = nullptr;
     PlayerBrain* pPlayerBrain = nullptr;
     Camera* pCamera = nullptr;
-    PlayerInfo* pPlayerInfo = nullptr;  // the player's record; null for an actor no player controls
-    float fYaw = 0.0f, fTargetYaw = 0.0f;
-    float fBlendWeight = 1.0f;
-    float fRoll = 0.0f, fPitch = 0.0f;
+    float fPitch = 0.0f;
     float fTargetRoll = 0.0f, fBounceOffset = 0.0f;
     float pushTimer = 0.0f;
     float m_aTimer = 0.0f;

@@ -318,7 +318,7 @@ void Actor::LoadDone() {
     bHarrierAttackBanterPlayed = false;
     m_fForceRadiusOverride = -1.0f;
 
-    pSM = new StateMachine;
+    pSM = &m_stateMachine;
     pSM->Reset();
     pSM->pStates = actorStates;
     pSM->pInstance = this;
@@ -510,7 +510,7 @@ void Actor::Deinit() {
     DestroyDeathScript();
     Delete(pMovementObject);
     if (pSM) pSM->Reset();
-    Delete(pSM);
+    pSM = nullptr;
     Delete(pTargetting);
     pBrain = nullptr;
     if (pPlayerBrain) pPlayerBrain->Deinit();
