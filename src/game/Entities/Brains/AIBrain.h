@@ -74,24 +74,26 @@ public:
     AIGoal* pCurrentGoal = nullptr;
     AIGoal* pInterruptGoal = nullptr;
     AIGoal* pOverrideGoal = nullptr;  // owned
-    NodeGraph* pNodeGraph = nullptr;
     AIMoveObject* m_pMove = nullptr;  // owned
     QVVector3 vDesiredMoveDirection, vMoveDirection, vFaceDirection;
-    QVVector3 vJumpPos;  // where the AI wants its actor to jump; zero for none
     float fMoveMagnitude = 0.0f, fDesiredThrust = 0.0f, fThrust = 0.0f;
     AttackType attack = AttackType_None;  // this frame's attack press
-    GameActorHandle hLastAttacker;
     float fTimeSinceIWasAttacked = 0.0f;
-    unsigned int m_iPreferredWeapons = 0, m_iEnabledWeaponTypes = 0;  // ItemType masks
     float m_fPanicTime = 0.0f;
     float m_fFallBackCoolDownRemaining = 0.0f;
     float m_fTargetSelectTimeRemaining = 0.0f;
     TargetData target, possibleTarget;
     AIAttackBehaviour m_AttackBehaviour;
+    Attacker attacker;  // announced during a frame, cleared at its end
 
     // Members a frame reads only now and then (an override goal's step, a
-    // panic, an attack announced, riding, a container).
+    // panic, the last attacker once the actor is hurt, a jump, the weapon
+    // choice, the node graph, riding, a container).
     AIAction* pLastAction = nullptr;
+    GameActorHandle hLastAttacker;
+    QVVector3 vJumpPos;  // where the AI wants its actor to jump; zero for none
+    unsigned int m_iPreferredWeapons = 0, m_iEnabledWeaponTypes = 0;  // ItemType masks
+    NodeGraph* pNodeGraph = nullptr;
     // The override goal whose step is running, and, when its own script let
     // it go during that step (a new goal, an action point), the goal to free
     // once the step has returned.
@@ -99,7 +101,6 @@ public:
     AIGoal* m_pReleasedOverrideGoal = nullptr;
     float m_fButtonPressTimer = 0.0f;  // repeat of the presses made while riding
     GameEntityHandle m_hPanicCauseEnity;
-    Attacker attacker;
     ObstructionHistory obstructionHistory;
     EntityContainer* pCurrentContainer = nullptr;
 
