@@ -376,14 +376,14 @@ struct UnitField {
     ModelPtr indexed, plain;
 };
 template <class Height>
-UnitField LoadUnitField(int n, int layers, Height&& height) {
-    CgrMesh mesh;
+UnitField LoadUnitField(int n, int layers, Height&& height, CgrMesh mesh = CgrMesh()) {
     mesh.materials = {"Ground"};
+    const uint32_t base = (uint32_t)mesh.vertices.size();
     for (int z = 0; z <= n; z++)
         for (int x = 0; x <= n; x++) mesh.vertices.push_back({{(float)x, height(x, z), (float)z}, {255, 255, 255, 255}});
     for (int z = 0; z < n; z++)
         for (int x = 0; x < n; x++) {
-            uint32_t a = (uint32_t)(z * (n + 1) + x), b = a + 1, c = a + n + 1, d = c + 1;
+            uint32_t a = base + (uint32_t)(z * (n + 1) + x), b = a + 1, c = a + n + 1, d = c + 1;
             mesh.faces.push_back({{a, c, b}, 0});
             mesh.faces.push_back({{b, c, d}, 0});
         }
@@ -508,6 +508,62 @@ TEST(QVCollisionRayTest, RaysPassingOverBlocksAnswerAsThePlainWalk) {
     }
     EXPECT_GT(check.hits, check.rays / 10);
     EXPECT_LT(check.hits, check.rays);
+}
+
+}  // namespace
+
+namespace {
+
+// Walls one cell into the first block a ray reaches after passing over
+// others (and one cell short of the last block's far side, for rays the
+// other way), facing the rays that come from across the field: a leap that
+// lands a cell late passes the wall by. Rays level across the field along
+// and across each axis, diagonally through cell corners and slanted, answer
+// as the plain walk.
+TEST(QVCollisionRayTest, LeapsOverBlocksLandOnTheFirstCellOfTheBlockReached) {
+    const int n = 40;
+    CgrMesh walls;
+    auto wall = [&](bool alongX, float at, bool facingLow) {
+        // A wall across the field at x = at (or z = at), 2 high, facing -x
+        // (or -z) when facingLow, else +x (or +z): rays hit its front only.
+        const uint32_t v = (uint32_t)walls.vertices.size();
+        for (float u : {0.0f, (float)n})
+            for (float y : {0.0f, 2.0f}) {
+                const float x = alongX ? u : at, z = alongX ? at : u;
+                walls.vertices.push_back({{x, y, z}, {255, 255, 255, 255}});
+            }
+        // Corners: 0 (u 0, low), 1 (u 0, high), 2 (u n, low), 3 (u n, high).
+        const bool flip = alongX ? !facingLow : facingLow;
+        walls.faces.push_back({{v, flip ? v + 2 : v + 1, flip ? v + 1 : v + 2}, 0});
+        walls.faces.push_back({{v + 1, flip ? v + 2 : v + 3, flip ? v + 3 : v + 2}, 0});
+    };
+    wall(false, 32.5f, true);
+    wall(false, 7.5f, false);
+    wall(true, 32.5f, true);
+    wall(true, 7.5f, false);
+    const UnitField field = LoadUnitField(n, 2, [](int, int) { return 0.0f; }, walls);
+    ASSERT_TRUE(field.indexed && field.plain);
+    ASSERT_TRUE(field.indexed->HasHostIndex());
+    SameAsPlain check{field};
+    for (float across = 0.25f; across < (float)n; across += 0.5f)
+        for (float sign : {1.0f, -1.0f}) {
+            const float from = sign > 0 ? -1.0f : n + 1.0f, to = sign > 0 ? n + 1.0f : -1.0f;
+            check(QVVector3(from, 1.0f, across), QVVector3(to, 1.0f, across), "along x");
+            check(QVVector3(across, 1.0f, from), QVVector3(across, 1.0f, to), "along z");
+            check(QVVector3(from, 1.0f, across), QVVector3(to, 1.0f, across + 0.3f * sign), "slanted");
+        }
+    // Diagonals from cell corners, and slopes of two and three to one.
+    for (int start = 0; start <= 16; start++)
+        for (int dx : {1, -1})
+            for (int dz : {1, -1})
+                for (int slope : {1, 2, 3}) {
+                    const float sx = (float)dx, sz = (float)(dz * slope);
+                    const QVVector3 a(dx > 0 ? (float)start : (float)(n - start), 1.0f, dz > 0 ? 0.0f : (float)n);
+                    check(a, a + QVVector3(sx, 0.0f, sz) * (float)n, "diagonal");
+                    check(QVVector3(a.z, 1.0f, a.x), QVVector3(a.z, 1.0f, a.x) + QVVector3(sz, 0.0f, sx) * (float)n,
+                          "diagonal, turned");
+                }
+    EXPECT_GT(check.hits, check.rays / 2);
 }
 
 }  // namespace
