@@ -369,7 +369,13 @@ void Actor::State_IdleTurn90_Update() {
         return;
     }
     if (pSM->fTimeInState > 0.1f && CheckRunWalkJumpTransition(0.9f)) return;
-    if (GroundAnimFinished(this)) SetState_IdleWalkRunJumpAttackFall();
+    // The turn ends with its animation. A type that lacks one of the pair plays
+    // none, and the animation still playing is the idle one, whose end has
+    // nothing to do with the turn: that turn ends once the actor faces the new way.
+    const ActorAnims& an = GroundAnims(this);
+    QVAnim* cur = GroundCurrentAnim(this);
+    const bool turnAnim = cur && (cur == an.pIdleTurnLeft || cur == an.pIdleTurnRight);
+    if (turnAnim ? GroundAnimFinished(this) : fYaw == fTargetYaw) SetState_IdleWalkRunJumpAttackFall();
 }
 
 // Walking and running.

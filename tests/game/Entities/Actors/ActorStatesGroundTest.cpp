@@ -229,6 +229,48 @@ TEST(ActorGroundStates, TurnsOnTheSpotEndWithTheirAnimations) {
     EXPECT_EQ(b.sm.iState, ACTORSTATE_Shield);
 }
 
+// A 90 turn that plays a turn animation ends with it; one that plays none (the
+// type lacks one of the pair) ends as soon as the actor faces the new way,
+// rather than waiting on the idle animation that still plays.
+TEST(ActorGroundStates, ATurnWithoutItsAnimationEndsOnceItFacesTheNewWay) {
+    struct Case {
+        const char* what;
+        bool left, right;
+        int leaveBy;  // frames after the turn starts; 0: only when the animation ends
+    } const cases[] = {
+        {"no turn animations: the yaw arrives at once", false, false, 1},
+        {"only the left one: turns over its 13 frames, plays none", true, false, 10},
+        {"both: waits for the animation", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GroundActor a(kBiped);
+        a.desc.anims.pIdle = a.anims.Find("Idle");
+        if (c.left) a.desc.anims.pIdleTurnLeft = a.anims.Find("TurnL");
+        if (c.right) a.desc.anims.pIdleTurnRight = a.anims.Find("TurnR");
+        a.Enter(ACTORSTATE_Idle);
+        a.Stick(kRight, 0.5f);
+        a.sm.Update();
+        ASSERT_EQ(a.sm.iState, ACTORSTATE_IdleTurn90);
+        const float wanted = a.fTargetYaw;
+        int frames = 0;
+        for (; frames < 40 && a.sm.iState == ACTORSTATE_IdleTurn90; frames++) {
+            a.Rotate_PostASMUpdate();
+            a.sm.Update();
+        }
+        if (c.leaveBy) {
+            EXPECT_LE(frames, c.leaveBy);
+            EXPECT_GE(frames, c.left ? c.leaveBy - 1 : 1) << "not before it faces the new way";
+        } else {
+            EXPECT_EQ(a.sm.iState, ACTORSTATE_IdleTurn90) << "the animation still plays";
+            a.FinishAnim();
+            a.sm.Update();
+        }
+        EXPECT_EQ(a.sm.iState, ACTORSTATE_WalkRun) << "the fallback with the stick still held";
+        EXPECT_FLOAT_EQ(a.fYaw, wanted);
+    }
+}
+
 // A turn on the spot that takes no time (its animation is empty, or missing)
 // sets the yaw at once, even in a frame without time.
 TEST(ActorGroundStates, ATurnWithoutTimeSetsTheYawAtOnce) {
