@@ -1,17 +1,18 @@
 #pragma once
-// A limb cut off an actor: it lies on the ground for a while, then fades
-// away. It keeps which limb of which actor type it came from, so the slicing
-// code can look up how that limb was cut.
+// A severed limb: once a sword has taken it off an actor it lies where it fell
+// for fLifeTime, then fades out over fFadeTime. m_iSlicePieceActorTemplateID
+// and m_iSlicePieceID name the actor type and the entry of that type's
+// sliceable data it was cut from.
 #include "game/Entities/GameEntity.h"
 
 class SlicePiece;
 
-// Points at the slicing data of the limb.
+// The sliceable data entry the limb was cut from.
 struct SlicedPieceHolder {
     SlicePiece* pSlicePiece = nullptr;
 };
 
-// Placed in a level like any other entity: it reads nothing of its own.
+// A severed limb's level record holds only the common entity fields.
 class SlicedPieceReflect : public GameEntityReflect {};
 
 class SlicedPiece : public GameEntity {
