@@ -1,6 +1,7 @@
 #include "gameplay/TZPropEx.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/OS.h"
@@ -33,12 +34,20 @@ void AddBuiltIn(TZSortedPropertySet& set, TZProperty& p, const char* name, unsig
 
 TZPropertyClassRegistry TZPropExDescriptor::propertyClassRegistry(256, sRegistryTable);
 
+// The instance's layout places the prop and its matrix at multiples of 64
+// bytes (a cache line) from its start, so the start itself is put on a
+// multiple of 64: heap blocks are aligned to 32, and the block is taken 32
+// bytes longer to leave room for the step up. Instances are never freed one
+// by one (they go with their chunk's memory).
 void* TZPropEx_AllocInstance(QVPropDescriptor* descriptor) {
     TZPropExDescriptor* d = (TZPropExDescriptor*)descriptor;
     const unsigned int size = d->properties.instanceMemSize;
-    void* block = QV_ALLOC(size);
-    if (block) memset(block, 0, size);
-    return block;
+    constexpr uintptr_t kLine = 64;
+    void* block = QV_ALLOC(size + 32);
+    if (!block) return nullptr;
+    void* start = (void*)(((uintptr_t)block + kLine - 1) & ~(kLine - 1));
+    memset(start, 0, size);
+    return start;
 }
 
 // ---------------------------------------------------------------------------

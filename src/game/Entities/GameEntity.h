@@ -40,6 +40,9 @@ class GameEntity : public PortalAwareProp,
                    public CameraTarget,
                    public TeamMember {
 public:
+    // Read every frame by whoever looks at the entity (its position, its
+    // team): first, on the cache line of the team record's pointer.
+    CollisionData* pCollisionData = nullptr;
     ObstructionObject* pObstObject;
     Shadow shadow;
     unsigned int gameEntityFlags;
@@ -55,7 +58,6 @@ public:
     GameLightHint lightHint;
     bool m_bPauseActor;
     bool m_bPlayersWarped;
-    CollisionData* pCollisionData = nullptr;
     QVAnimScript* pSecondaryAnimScript;
     EntityReflect* pReflect;
     Properties* pProperties;

@@ -186,8 +186,10 @@ bool Actor::NeedToReload(ItemLocation location) {
 
 AttachedItem* Actor::GetShield() {
     if (!pAttachments) return nullptr;
-    for (const AttachmentManager::SlotData& s : pAttachments->m_slot)
-        if (s.pItem && (s.pItem->GetAttachedType() & AIT_Shield)) return s.pItem;
+    for (unsigned int filled = pAttachments->m_filledSlots; filled; filled &= filled - 1) {
+        AttachedItem* item = pAttachments->m_slot[__builtin_ctz(filled)].pItem;
+        if (item && (item->GetAttachedType() & AIT_Shield)) return item;
+    }
     return nullptr;
 }
 

@@ -13,6 +13,13 @@
 #include "qv/render/QVModel.h"
 #include "qv/scene/QVSceneManager.h"
 
+namespace {
+void Fill(unsigned int* mask, int loc, const AttachmentManager::SlotData& s) {
+    if (s.pItem) *mask |= 1u << loc;
+    else *mask &= ~(1u << loc);
+}
+}  // namespace
+
 AttachmentManager::AttachmentManager() {
     for (int i = 0; i < kSlots; i++) m_slot[i].link = (ItemLocation)i;
     m_tempSlot = m_slot[0];
@@ -58,6 +65,7 @@ bool AttachmentManager::AddItem(ItemLocation loc, AttachedItem* item, ItemType t
     if (!InSlots(loc)) return true;
     SlotData& s = m_slot[loc];
     s.pItem = item;
+    Fill(&m_filledSlots, loc, s);
     s.animType = type;
     s.bActive = false;
     s.bTempDisable = false;
@@ -69,6 +77,7 @@ bool AttachmentManager::AddItem(ItemLocation loc, AttachedItem* item, ItemType t
 
 void AttachmentManager::RestoreTempSlot(ItemLocation loc) {
     m_slot[loc] = m_tempSlot;
+    Fill(&m_filledSlots, loc, m_slot[loc]);
     m_tempSlot.pItem = nullptr;
     m_tempSlotOriginalLocation = ItemLocation_None;
 }
@@ -89,6 +98,7 @@ void AttachmentManager::RemoveItem(ItemLocation loc, bool a_bStoreItem) {
     if (!s.pItem) return;
     if (temp) s.pItem->Setup(nullptr);
     s.pItem = nullptr;
+    Fill(&m_filledSlots, loc, s);
 }
 
 void AttachmentManager::RemoveTemp() {
@@ -101,6 +111,7 @@ void AttachmentManager::RemoveTemp() {
             RestoreTempSlot((ItemLocation)i);
         } else {
             s.pItem = nullptr;
+            Fill(&m_filledSlots, i, s);
             s.link = (ItemLocation)i;
             s.bActive = false;
             s.bTempDisable = false;

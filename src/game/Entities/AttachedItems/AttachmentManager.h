@@ -28,6 +28,10 @@ public:
         bool bEnabled = true;
     };
     static constexpr int kSlots = 8;
+    // Bit n set: m_slot[n] holds an item. Kept by the calls below that put
+    // items in and take them out, so that a search of the slots (the shield
+    // an attacker asks about every frame) reads only the slots in use.
+    unsigned int m_filledSlots = 0;
     SlotData m_slot[kSlots];
     SlotData m_tempSlot;  // what a temporary (picked-up) item displaced
     ItemLocation m_tempSlotOriginalLocation = ItemLocation_None;

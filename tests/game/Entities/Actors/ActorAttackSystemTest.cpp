@@ -421,8 +421,8 @@ TEST(ActorAttackActions, ADamageWindowJumpedOverOpensOnceAndClosesAfter) {
     AttackActor a(kDamageWindows);
     RecordingSword slot1, slot2;
     AttachmentManager slots;
-    slots.m_slot[0].pItem = &slot1;
-    slots.m_slot[1].pItem = &slot2;
+    slots.AddItem(ItemLocation_Slot1, &slot1, ItemType_None, ItemLocation_None);
+    slots.AddItem(ItemLocation_Slot2, &slot2, ItemType_None, ItemLocation_None);
     a.pAttachments = &slots;
     a.AttackSystem_SetState(a.State("Slash"));
 
@@ -460,7 +460,7 @@ TEST(ActorAttackActions, ProcessOnceKeepsTheFirstFrameOfTheWindow) {
     AttackActor a(text.c_str());
     RecordingSword slot1;
     AttachmentManager slots;
-    slots.m_slot[0].pItem = &slot1;
+    slots.AddItem(ItemLocation_Slot1, &slot1, ItemType_None, ItemLocation_None);
     a.pAttachments = &slots;
     a.AttackSystem_SetState(a.State("Slash"));
     for (float pos : {0.3f, 0.35f, 0.4f}) {
@@ -578,7 +578,7 @@ TEST(ActorStateAttack, EntryKeepsTheFacingWithoutTargetAndExitClosesTheWindowAnd
 
     RecordingSword sword;
     AttachmentManager slots;
-    slots.m_slot[0].pItem = &sword;
+    slots.AddItem(ItemLocation_Slot1, &sword, ItemType_None, ItemLocation_None);
     a.pAttachments = &slots;
     a.eLastMeleeLocationUsed = ItemLocation_Slot1;
     a.tmpl.AttackSystem_fMinCoolDownTime = 1.0f;

@@ -102,7 +102,7 @@ TEST_F(InteractTest, ConsoleHackPlaysFourAnimationsThenIdlesAndTriggersTheProp) 
 TEST_F(InteractTest, LeavingDuringTheKneelStartsTheEndAndResetsTheItems) {
     AttachedItem item;
     AttachmentManager items;
-    items.m_slot[3].pItem = &item;
+    items.AddItem(ItemLocation_Slot4, &item, ItemType_None, ItemLocation_None);
     a.pAttachments = &items;
     a.Enter(ACTORSTATE_Interact);
     EXPECT_EQ(item.m_responseType, 2u);

@@ -121,8 +121,7 @@ TEST(TrispindleMekkanAbility, AGunThatNeedsChargingIsChargedOverFramesBeforeItFi
     ChargedGun gun;
     gun.empty = true;
     AttachmentManager am;
-    am.m_slot[ItemLocation_Slot1].pItem = &gun;
-    am.m_slot[ItemLocation_Slot1].bEnabled = true;
+    am.AddItem(ItemLocation_Slot1, &gun, ItemType_None, ItemLocation_None);
     r.pAttachments = &am;
     r.activeItem = ItemLocation_Slot1;
     tri.IdleFireUpdate();
@@ -131,7 +130,7 @@ TEST(TrispindleMekkanAbility, AGunThatNeedsChargingIsChargedOverFramesBeforeItFi
     for (int i = 0; i < 5; i++) tri.IdleFireUpdate();
     EXPECT_EQ(gun.charge, 3) << "charged, then it fires";
     r.pAttachments = nullptr;
-    am.m_slot[ItemLocation_Slot1].pItem = nullptr;
+    am.RemoveItem(ItemLocation_Slot1, false);
 }
 
 }  // namespace

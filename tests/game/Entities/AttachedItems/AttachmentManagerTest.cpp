@@ -107,6 +107,31 @@ TEST_F(AttachmentManagerTest, APickedUpWeaponGivesTheSlotBackWhenItRunsDry) {
     EXPECT_EQ(picked->updates, 2);
 }
 
+// The record of slots in use follows every way an item goes in or out.
+TEST_F(AttachmentManagerTest, TheSlotsInUseFollowItemsInAndOut) {
+    auto bit = [](ItemLocation l) { return 1u << l; };
+    CountingItem *own = Item(), *picked = Item(), *other = Item();
+    EXPECT_EQ(m.m_filledSlots, 0u);
+    m.AddItem(ItemLocation_Slot2, own, ItemType_Grenade, ItemLocation_None);
+    m.AddItem(ItemLocation_Slot5, other, ItemType_Blaster, ItemLocation_None);
+    EXPECT_EQ(m.m_filledSlots, bit(ItemLocation_Slot2) | bit(ItemLocation_Slot5));
+    m.AddItem(ItemLocation_Slot5, nullptr, ItemType_None, ItemLocation_None);
+    EXPECT_EQ(m.m_filledSlots, bit(ItemLocation_Slot2)) << "an empty item empties the slot";
+
+    // A picked-up weapon stands in the slot, then gives it back when spent.
+    picked->temp = true;
+    picked->Setup(own);
+    m.RemoveItem(ItemLocation_Slot2, true);
+    EXPECT_EQ(m.m_filledSlots, 0u);
+    m.AddItem(ItemLocation_Slot2, picked, ItemType_Rocket, ItemLocation_None);
+    EXPECT_EQ(m.m_filledSlots, bit(ItemLocation_Slot2));
+    m.RemoveItem(ItemLocation_Slot2, false);
+    EXPECT_EQ(m.m_slot[ItemLocation_Slot2].pItem, own);
+    EXPECT_EQ(m.m_filledSlots, bit(ItemLocation_Slot2)) << "the saved slot came back";
+    m.RemoveItem(ItemLocation_Slot2, false);
+    EXPECT_EQ(m.m_filledSlots, 0u);
+}
+
 TEST_F(AttachmentManagerTest, SlotsWithoutAReferencePointAreUpdatedButNotEnabledOrDisabled) {
     CountingItem *held = Item(), *loose = Item();
     m.m_slot[ItemLocation_Slot1].refPointIndex = 0;

@@ -29,8 +29,7 @@ struct CoverOwner : StateTestActor {
     ~CoverOwner() override { pAttachments = nullptr; }
     // A slot holding an item of the type (the item itself is not read).
     void Carry(int slot, ItemType type) {
-        slots.m_slot[slot].pItem = reinterpret_cast<AttachedItem*>(&slots);
-        slots.m_slot[slot].animType = type;
+        slots.AddItem((ItemLocation)slot, reinterpret_cast<AttachedItem*>(&slots), type, ItemLocation_None);
     }
 };
 
