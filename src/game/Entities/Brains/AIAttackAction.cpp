@@ -78,13 +78,12 @@ const StateMachine<AIAction_Attack>::State AIAction_Attack::s_states[STATE_Count
 
 AIAction_Attack::AIAction_Attack(AIBrain* brain, AIMoveObject* move)
     : AIAction(AIACTION_Attack, brain), m_requestedState(ACTORSTATE_IdleFire), m_pMove(move) {
-    m_pSM = new (__FILE__, __LINE__) StateMachine<AIAction_Attack>;
     m_pSM->Init();
     m_pSM->pStates = s_states;
     m_pSM->pInstance = this;
 }
 
-AIAction_Attack::~AIAction_Attack() { delete m_pSM; }
+AIAction_Attack::~AIAction_Attack() {}
 
 bool AIAction_Attack::Reset() {
     m_status = Inactive;

@@ -21,7 +21,10 @@ public:
         STATE_Count = 7,
     };
 
-    StateMachine<AIAction_Attack>* m_pSM = nullptr;  // owned
+    // The machine lives in the action, beside its pointer: every frame of a
+    // fighter asks its state.
+    StateMachine<AIAction_Attack> m_sm;
+    StateMachine<AIAction_Attack>* m_pSM = &m_sm;
     QVVector3 m_vTargetDir;                 // horizontal unit direction to the target
     float m_fTargetDistance = 0.0f;         // horizontal distance to the target
     float m_fTime = 0.0f;                   // time limit in seconds; 0: none

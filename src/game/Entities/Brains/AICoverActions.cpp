@@ -263,13 +263,12 @@ AIAction_CoverGuard::AIAction_CoverGuard(AIBrain* brain, AIMoveObject* move, AIA
       m_fightFromCoverPoint(brain, attack),
       m_follow(brain, move),
       m_pMove(move) {
-    m_pSM = QV_NEW StateMachine<AIAction_CoverGuard>;
     m_pSM->Init();
     m_pSM->pStates = s_states;
     m_pSM->pInstance = this;
 }
 
-AIAction_CoverGuard::~AIAction_CoverGuard() { delete m_pSM; }
+AIAction_CoverGuard::~AIAction_CoverGuard() {}
 
 void AIAction_CoverGuard::SetParameters(NNode* node, float maxRoamDistance) {
     Actor* actor = OwnerActor();

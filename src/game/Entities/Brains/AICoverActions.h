@@ -71,7 +71,10 @@ public:
     static const StateMachine<AIAction_CoverGuard>::State s_states[];
     static constexpr float kFallInRadius = 500.0f;  // FALL_IN_RADIUS
 
-    StateMachine<AIAction_CoverGuard>* m_pSM;
+    // The machine lives in the action, beside its pointer: every frame of a
+    // guard in cover asks its state.
+    StateMachine<AIAction_CoverGuard> m_sm;
+    StateMachine<AIAction_CoverGuard>* m_pSM = &m_sm;
     AIAction_Attack* m_pAttack;
     AIAction_Strafe m_strafe;
     AIAction_FightToLocation m_fightToLocation;
