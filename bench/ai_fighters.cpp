@@ -17,7 +17,7 @@
 // crowd's time sums each frame's median over the rounds). The cost per actor
 // must stay flat: the larger crowd at most 11 times the smaller (1.1 times
 // the cost per actor). A fighter's AI frame is short (a few tenths of a
-// microsecond) and reads some thirty-three cache lines of its own, its
+// microsecond) and reads some thirty cache lines of its own, its
 // dummy's and its cover point's records; the work per fighter is the same in both crowds
 // (as many instructions per fighter), but played back to back with nothing in
 // between, the 100 fighters' lines (about a quarter of a MiB) would stay in
