@@ -1,27 +1,26 @@
 #pragma once
-// A severed limb: once a sword has taken it off an actor it lies where it fell
-// for fLifeTime, then fades out over fFadeTime. m_iSlicePieceActorTemplateID
-// and m_iSlicePieceID name the actor type and the entry of that type's
-// sliceable data it was cut from.
+// A limb cut off an actor, as a prop of its own ("CLS_SlicedPiece" in the
+// creation table). It keeps how long it is to stay and to fade, and where it
+// came from; nothing reads these fields yet.
 #include "game/Entities/GameEntity.h"
 
 class SlicePiece;
 
-// The sliceable data entry the limb was cut from.
+// Points at the limb's entry in its actor type's slicing data.
 struct SlicedPieceHolder {
     SlicePiece* pSlicePiece = nullptr;
 };
 
-// A severed limb's level record holds only the common entity fields.
+// A limb placed in a level takes only the settings every entity takes.
 class SlicedPieceReflect : public GameEntityReflect {};
 
 class SlicedPiece : public GameEntity {
 public:
-    float fLifeTime = 0.0f;
-    float fFadeTime = 0.0f;
+    float fLifeTime = 0.0f;                 // seconds it stays before fading
+    float fFadeTime = 0.0f;                 // seconds the fade takes
     SlicedPieceHolder* m_pHolder = nullptr;
-    int m_iSlicePieceActorTemplateID = -1;
-    int m_iSlicePieceID = -1;
+    int m_iSlicePieceActorTemplateID = -1;  // the actor type it was cut from
+    int m_iSlicePieceID = -1;               // which of that type's limbs it is
 
     bool CreateReflect() override;
 };
