@@ -83,8 +83,6 @@ AIAction_Attack::AIAction_Attack(AIBrain* brain, AIMoveObject* move)
     m_pSM->pInstance = this;
 }
 
-AIAction_Attack::~AIAction_Attack() {}
-
 bool AIAction_Attack::Reset() {
     m_status = Inactive;
     m_vTargetDir = QVVector3::zero;

@@ -44,7 +44,9 @@ public:
     static const StateMachine<AIAction_Attack>::State s_states[STATE_Count];
 
     AIAction_Attack(AIBrain* brain, AIMoveObject* move);
-    ~AIAction_Attack() override;
+    // Not copied: m_pSM points into the action itself.
+    AIAction_Attack(const AIAction_Attack&) = delete;
+    AIAction_Attack& operator=(const AIAction_Attack&) = delete;
     bool Reset() override;
     bool Activate(bool bMakeCurrent) override;
     Status Process() override;

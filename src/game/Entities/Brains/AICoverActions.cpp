@@ -268,8 +268,6 @@ AIAction_CoverGuard::AIAction_CoverGuard(AIBrain* brain, AIMoveObject* move, AIA
     m_pSM->pInstance = this;
 }
 
-AIAction_CoverGuard::~AIAction_CoverGuard() {}
-
 void AIAction_CoverGuard::SetParameters(NNode* node, float maxRoamDistance) {
     Actor* actor = OwnerActor();
     m_CoverPointSelector.SetParameters(actor, 0.0f, maxRoamDistance, node, GuardData(actor).fMaxReDeploymentDistance,

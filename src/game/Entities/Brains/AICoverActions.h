@@ -91,7 +91,9 @@ public:
     float m_fCoverDistanceTolerance = 150.0f;  // a point nearer than this is reached
 
     AIAction_CoverGuard(AIBrain* brain, AIMoveObject* move, AIAction_Attack* attack);
-    ~AIAction_CoverGuard() override;
+    // Not copied: m_pSM points into the action itself.
+    AIAction_CoverGuard(const AIAction_CoverGuard&) = delete;
+    AIAction_CoverGuard& operator=(const AIAction_CoverGuard&) = delete;
     void SetParameters(NNode* node, float maxRoamDistance) override;
     bool Reset() override;
     bool Activate(bool bMakeCurrent) override;
