@@ -249,6 +249,12 @@ bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<
                 *error = "a chunk of " + subs[s]->name + " has more than 65535 positions";
                 return false;
             }
+            // Each triangle is a strip of its own, and a chunk counts its strips in 16 bits.
+            if (tris.size() > 65535) {
+                *error = "the chunk of " + subs[s]->name + " in material " + materials[m] + " has " +
+                         std::to_string(tris.size()) + " triangles, more than the 65535 a chunk holds; split its group";
+                return false;
+            }
             size_t at = g.Put(MDG_CHUNK_HEADER_SIZE, 32);
             chunkOffsets[m * nSub + s] = (uint32_t)at;
             chunks++;
@@ -630,7 +636,8 @@ QVToolCommand sMdlCommand("mdl", kMdlUsage, MdlToolMain,
                           "          clothcollision and hull lines; see MdlTool.h and MdlCloth.h). A hull has at most\n"
                           "          100 planes; a cloth name at most 35 characters.\n"
                           "  OUT.mdl: the model; its geometry is written beside it (\".mdl\" turned to \".mdg\"). At most 65535\n"
-                          "          positions per sub-object and material, 32767 sub-objects and materials.\n"
+                          "          positions and 65535 triangles per sub-object and material, 32767 sub-objects and\n"
+                          "          materials.\n"
                           "  --smooth-angle DEG: faces meeting at a sharper angle keep their own normals (default 60).\n");
 
 }  // namespace

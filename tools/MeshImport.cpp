@@ -20,6 +20,11 @@ namespace {
 
 // Distinct corners a polygon may have: splitting takes time of their square or more.
 const size_t kMaxCorners = 4096;
+// Corners once those lying on other corners' edges are put in there too.
+const size_t kMaxWalk = 2 * kMaxCorners;
+// How near a corner must lie to an edge's line to split it, relative to the
+// polygon's size: about the precision of the file's float coordinates.
+const double kOnEdge = 1e-6;
 
 struct V2 {
     double x, y;
@@ -31,16 +36,6 @@ double Orient(const V2& a, const V2& b, const V2& c) { return (b.x - a.x) * (c.y
 bool Cross(const V2& a, const V2& b, const V2& c, const V2& d, double eps) {
     double d1 = Orient(a, b, c), d2 = Orient(a, b, d), d3 = Orient(c, d, a), d4 = Orient(c, d, b);
     return ((d1 > eps && d2 < -eps) || (d1 < -eps && d2 > eps)) && ((d3 > eps && d4 < -eps) || (d3 < -eps && d4 > eps));
-}
-
-// Segments ab and cd lie on one line, run the same way and share a stretch:
-// the polygon covers the ground beside it twice.
-bool RunAlong(const V2& a, const V2& b, const V2& c, const V2& d, double eps) {
-    if (std::fabs(Orient(a, b, c)) > eps || std::fabs(Orient(a, b, d)) > eps) return false;
-    const double tx = b.x - a.x, ty = b.y - a.y, tt = tx * tx + ty * ty;
-    if (tt <= 0 || tx * (d.x - c.x) + ty * (d.y - c.y) <= 0) return false;
-    const double tc = ((c.x - a.x) * tx + (c.y - a.y) * ty) / tt, td = ((d.x - a.x) * tx + (d.y - a.y) * ty) / tt;
-    return std::min(1.0, td) - std::max(0.0, tc) > 1e-9;
 }
 
 // What the first pass over the text finds: per face its line, corner count
@@ -238,29 +233,105 @@ bool MeshImport_Triangulate(const std::vector<float>& pos, float tolerance, std:
         double d[3] = {p[0] - centre[0], p[1] - centre[1], p[2] - centre[2]};
         p2[i] = {d[0] * u[0] + d[1] * u[1] + d[2] * u[2], d[0] * v[0] + d[1] * v[1] + d[2] * v[2]};
     }
-    for (size_t i = 0; i < k; i++)
-        for (size_t j = i + 2; j < k; j++) {
-            if (i == 0 && j == k - 1) continue;
-            const V2 &a = p2[i], &b = p2[(i + 1) % k], &c = p2[j], &d = p2[(j + 1) % k];
-            const char* fault = Cross(a, b, c, d, eps) ? "crosses itself" : RunAlong(a, b, c, d, eps) ? "overlaps itself" : nullptr;
-            if (fault) {
-                *why = std::string(fault) + " (its edges from corners " + std::to_string(keep[i] + 1) + " and " +
-                       std::to_string(keep[j] + 1) + ")";
+    // A corner lying on another corner's edge splits that edge there, so
+    // edges that share a stretch of line (a bridge running along a hole's
+    // side, or past another bridge's end) meet corner to corner.
+    std::vector<uint32_t> walk;  // indices into keep, the inserted corners included
+    std::vector<bool> inserted;
+    {
+        std::vector<std::pair<double, uint32_t>> on;
+        for (size_t i = 0; i < k; i++) {
+            const V2 &a = p2[i], &b = p2[(i + 1) % k];
+            const double tx = b.x - a.x, ty = b.y - a.y, tt = tx * tx + ty * ty;
+            on.clear();
+            for (size_t j = 0; j < k; j++) {
+                if (same(keep[j], keep[i]) || same(keep[j], keep[(i + 1) % k])) continue;
+                const V2& c = p2[j];
+                const double t = ((c.x - a.x) * tx + (c.y - a.y) * ty) / tt;
+                // Within a millionth of the polygon's size of the line, strictly between the ends.
+                if (t <= 0 || t >= 1 || std::fabs(Orient(a, b, c)) > kOnEdge * size * std::sqrt(tt)) continue;
+                on.push_back({t, (uint32_t)j});
+            }
+            std::sort(on.begin(), on.end());
+            walk.push_back((uint32_t)i);
+            inserted.push_back(false);
+            for (size_t q = 0; q < on.size(); q++) {
+                if (q > 0 && same(keep[on[q].second], keep[walk.back()])) continue;
+                walk.push_back(on[q].second);
+                inserted.push_back(true);
+            }
+            if (walk.size() > kMaxWalk) {
+                *why = "has more than " + std::to_string(kMaxWalk) + " corners once those lying on its edges are counted";
                 return false;
             }
         }
-    // Ear clipping.
-    std::vector<uint32_t> ring(k);
-    for (uint32_t i = 0; i < k; i++) ring[i] = i;
+    }
+    const size_t w = walk.size();
+    // The file's corner (counted from 1) that begins the edge holding walk step `at`.
+    auto from = [&](size_t at) {
+        while (inserted[at]) at = (at + w - 1) % w;
+        return std::to_string(keep[walk[at]] + 1);
+    };
+    // Where the polygon touches itself along a stretch, its walks there must
+    // cancel but for one at most (a bridge is walked there and back, and may
+    // run along a hole's side as well); two walks left the same way cover the
+    // ground beside them twice.
+    {
+        std::vector<uint32_t> first(k);  // each corner's first corner at the same place
+        std::map<std::tuple<float, float, float>, uint32_t> place;
+        for (uint32_t i = 0; i < k; i++) {
+            const float* p = &pos[3 * keep[i]];
+            first[i] = place.emplace(std::make_tuple(p[0], p[1], p[2]), i).first->second;
+        }
+        struct Run {
+            int net = 0;
+            size_t walks[2][2] = {};  // the first two walks each way: their steps in `walk`
+            int count[2] = {0, 0};
+        };
+        std::map<std::pair<uint32_t, uint32_t>, Run> runs;
+        for (size_t e = 0; e < w; e++) {
+            const uint32_t a = first[walk[e]], b = first[walk[(e + 1) % w]];
+            if (a == b) continue;
+            const int way = a < b ? 0 : 1;
+            Run& r = runs[{std::min(a, b), std::max(a, b)}];
+            r.net += way == 0 ? 1 : -1;
+            if (r.count[way] < 2) r.walks[way][r.count[way]] = e;
+            r.count[way]++;
+        }
+        for (const auto& [ends, r] : runs)
+            if (r.net > 1 || r.net < -1) {
+                const int way = r.net > 0 ? 0 : 1;
+                *why = "overlaps itself (its edges from corners " + from(r.walks[way][0]) + " and " +
+                       from(r.walks[way][1]) + ")";
+                return false;
+            }
+    }
+    for (size_t i = 0; i < w; i++)
+        for (size_t j = i + 2; j < w; j++) {
+            if (i == 0 && j == w - 1) continue;
+            const V2 &a = p2[walk[i]], &b = p2[walk[(i + 1) % w]], &c = p2[walk[j]], &d = p2[walk[(j + 1) % w]];
+            if (Cross(a, b, c, d, eps)) {
+                *why = "crosses itself (its edges from corners " + from(i) + " and " +
+                       from(j) + ")";
+                return false;
+            }
+        }
+    // Ear clipping, over the walk.
+    std::vector<uint32_t> ring(w);
+    for (uint32_t i = 0; i < w; i++) ring[i] = i;
+    auto P = [&](uint32_t r) -> const V2& { return p2[walk[r]]; };
+    auto K = [&](uint32_t r) { return keep[walk[r]]; };
     size_t at = 0, tries = 0;
     while (ring.size() > 3) {
         const size_t m = ring.size();
         at %= m;
         const uint32_t a = ring[(at + m - 1) % m], b = ring[at], c = ring[(at + 1) % m];
-        const double o = Orient(p2[a], p2[b], p2[c]);
+        const double o = Orient(P(a), P(b), P(c));
         bool ear = false;
         if (std::fabs(o) <= eps) {
-            counts->degenerate++;  // a corner on the line of its neighbours: no triangle
+            // A corner on the line of its neighbours: no triangle (not counted
+            // for a corner put in where it lay on an edge).
+            if (!inserted[b]) counts->degenerate++;
             ring.erase(ring.begin() + (long)at);
             tries = 0;
             continue;
@@ -270,16 +341,16 @@ bool MeshImport_Triangulate(const std::vector<float>& pos, float tolerance, std:
             for (uint32_t r : ring) {
                 // The other visit of a bridge's end lies on the ear's corner
                 // but opens away from it.
-                if (same(keep[r], keep[a]) || same(keep[r], keep[b]) || same(keep[r], keep[c])) continue;
-                if (Orient(p2[a], p2[b], p2[r]) >= -eps && Orient(p2[b], p2[c], p2[r]) >= -eps &&
-                    Orient(p2[c], p2[a], p2[r]) >= -eps) {
+                if (same(K(r), K(a)) || same(K(r), K(b)) || same(K(r), K(c))) continue;
+                if (Orient(P(a), P(b), P(r)) >= -eps && Orient(P(b), P(c), P(r)) >= -eps &&
+                    Orient(P(c), P(a), P(r)) >= -eps) {
                     ear = false;
                     break;
                 }
             }
         }
         if (ear) {
-            out->insert(out->end(), {keep[a], keep[b], keep[c]});
+            out->insert(out->end(), {K(a), K(b), K(c)});
             ring.erase(ring.begin() + (long)at);
             tries = 0;
         } else {
@@ -290,7 +361,7 @@ bool MeshImport_Triangulate(const std::vector<float>& pos, float tolerance, std:
             }
         }
     }
-    const double last = Orient(p2[ring[0]], p2[ring[1]], p2[ring[2]]);
+    const double last = Orient(P(ring[0]), P(ring[1]), P(ring[2]));
     if (last < -eps) {
         // Every ear turns the polygon's way; a last triangle turning the
         // other would cover some of its area twice.
@@ -300,7 +371,7 @@ bool MeshImport_Triangulate(const std::vector<float>& pos, float tolerance, std:
     if (last <= eps)
         counts->degenerate++;
     else
-        out->insert(out->end(), {keep[ring[0]], keep[ring[1]], keep[ring[2]]});
+        out->insert(out->end(), {K(ring[0]), K(ring[1]), K(ring[2])});
     return true;
 }
 

@@ -157,6 +157,12 @@ const BridgedPolygon kBridged[] = {
      {{0, 0}, {6, 0}, {6, 3}, {0, 3}, {0, 0}, {1, 1}, {1, 2}, {2, 2}, {2, 1}, {4, 1}, {4, 2}, {5, 2}, {5, 1},
       {4, 1}, {2, 1}, {1, 1}},
      18 - 2},
+    // A 7 x 3 strip with two 1 x 1 holes, the bridge along y = 1 running past
+    // each hole's near corner to its far one and along its side both ways.
+    {"bridge along the holes' sides",
+     {{0, 0}, {7, 0}, {7, 1}, {4, 1}, {1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 1}, {4, 1}, {4, 2}, {5, 2}, {5, 1},
+      {4, 1}, {7, 1}, {7, 3}, {0, 3}},
+     21 - 2},
 };
 
 std::string PolygonObj(const std::vector<std::array<float, 2>>& corners) {
@@ -200,6 +206,82 @@ TEST(MeshImportTest, PolygonsBridgedRoundHolesKeepTheirAreaInBothTools) {
                 EXPECT_EQ(Hits(m.get(), QVVector3((float)x, 5, (float)-y), QVVector3((float)x, -5, (float)-y)),
                           InPolygon(p.corners, x, y))
                     << p.what << " at " << x << " " << y;
+    }
+}
+
+// An exported long strip of 155 holes in a row, bridged as above: one
+// polygon of 936 corners (one more lies on the strip's bottom edge).
+TEST(MeshImportTest, ALongPolygonBridgedAlongItsHolesSidesBuildsInBothTools) {
+    const int holes = 155;
+    const float right = 10.0f * holes;
+    std::vector<std::array<float, 2>> c = {{0, 0}, {right / 2, 0}, {right, 0}, {right, 4}};
+    // From hole i's near corner the bridge goes on to hole i - 1 and comes
+    // back before the walk round hole i (clockwise: the strip keeps it on the left).
+    for (int i = holes - 1; i >= 0; i--) c.push_back({10.0f * i + 4, 4});
+    for (int i = 0; i < holes; i++) {
+        const float x = 10.0f * i + 4;
+        if (i > 0) c.push_back({x, 4});
+        for (const std::array<float, 2>& k : {std::array<float, 2>{x, 6}, {x + 2, 6}, {x + 2, 4}, {x, 4}})
+            c.push_back(k);
+    }
+    c.insert(c.end(), {{right, 4}, {right, 10}, {0, 10}});
+    ASSERT_EQ(c.size(), 936u);
+    const std::string obj = PolygonObj(c);
+    const double area = 10.0 * right - 4.0 * holes;
+    CgrMesh mesh;
+    std::string err;
+    ASSERT_TRUE(Cgr_ReadObjText(obj, "", &mesh, &err)) << err;
+    double cgrArea = 0;
+    for (const CgrMesh::Face& f : mesh.faces)
+        cgrArea += TriArea(mesh.vertices[f.v[0]].pos, mesh.vertices[f.v[1]].pos, mesh.vertices[f.v[2]].pos);
+    EXPECT_NEAR(cgrArea, area, 1e-2);
+    std::vector<uint8_t> mdl, mdg;
+    ASSERT_TRUE(Mdl_Build(obj, "", &mdl, &mdg, &err)) << err;
+    double mdlArea = 0;
+    for (const MdgTri& t : MdgTris(mdl, mdg)) mdlArea += TriArea(t.pos[0], t.pos[1], t.pos[2]);
+    EXPECT_NEAR(mdlArea, area, 1e-2);
+    // Rays pass through the first, a middle and the last hole, and hit beside each.
+    ModelPtr m = BuildCollision(obj);
+    ASSERT_TRUE(m);
+    for (int i : {0, holes / 2, holes - 1})
+        for (const std::array<float, 3>& r : {std::array<float, 3>{5, 5, 0}, {3, 5, 1}, {7, 5, 1}, {5, 3, 1}, {5, 7, 1}}) {
+            const float x = 10.0f * i + r[0], y = r[1];
+            EXPECT_EQ(Hits(m.get(), QVVector3(x, 5, -y), QVVector3(x, -5, -y)), r[2] != 0) << x << " " << y;
+        }
+}
+
+// A chunk counts its strips (one a triangle) in 16 bits: a material of one
+// group with 65535 triangles builds and dumps, one of 65536 is refused.
+TEST(MeshImportTest, MdlBuildRefusesAChunkOfMoreTrianglesThanItCounts) {
+    for (const int tris : {65535, 65536}) {
+        // Three rows of points: four triangles per column, 49155 positions.
+        const int columns = 16384;
+        std::string obj;
+        for (int r = 0; r < 3; r++)
+            for (int x = 0; x <= columns; x++) obj += "v " + std::to_string(x) + " 0 " + std::to_string(-r) + "\n";
+        obj += "vn 0 1 0\no strip\nusemtl grid\n";
+        const int row = columns + 1;
+        int made = 0;
+        for (int r = 0; r < 2; r++)
+            for (int x = 0; x < columns; x++) {
+                const int a = r * row + x + 1, b = a + 1, c = a + row, d = c + 1;
+                for (const std::array<int, 3>& t : {std::array<int, 3>{a, b, d}, {a, d, c}})
+                    if (made++ < tris)
+                        obj += "f " + std::to_string(t[0]) + "//1 " + std::to_string(t[1]) + "//1 " +
+                               std::to_string(t[2]) + "//1\n";
+            }
+        std::vector<uint8_t> mdl, mdg;
+        std::string err, text;
+        const bool built = Mdl_Build(obj, "", &mdl, &mdg, &err);
+        if (tris <= 65535) {
+            ASSERT_TRUE(built) << err;
+            EXPECT_TRUE(Mdl_Dump(mdl, mdg, &text, &err)) << err;
+            EXPECT_EQ(MdgTris(mdl, mdg).size(), (size_t)tris);
+        } else {
+            EXPECT_FALSE(built);
+            EXPECT_EQ(err, "the chunk of strip in material grid has 65536 triangles, more than the 65535 a chunk "
+                           "holds; split its group");
+        }
     }
 }
 

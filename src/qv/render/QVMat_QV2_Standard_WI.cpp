@@ -567,7 +567,7 @@ void QVMat_QV2_Standard::UsePass() {
         switch (p->blendMode) {
         case 1: GXSetBlendMode(GX_BM_BLEND, p->glowMaterial ? GX_BL_ONE : GX_BL_SRCALPHA, GX_BL_ONE, GX_LO_NOOP); break;
         case 2: GXSetBlendMode(GX_BM_SUBTRACT, GX_BL_ZERO, GX_BL_ZERO, GX_LO_NOOP); break;
-        case 0: GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP); break;
+        case 0: QVMaterial_SetOpaqueBlend(QVMaterial_GeometryColor.w); break;
         default: GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP); break;
         }
         GXSetZMode(1, p->zread ? GX_LEQUAL : GX_ALWAYS, (p->zwrite && !(QVView_GetFlags() & 1)) ? 1 : 0);

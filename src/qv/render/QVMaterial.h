@@ -211,6 +211,10 @@ void QVMaterial_SetLocalToWorld(const Matrix* localToWorld, float scale);
 void QVMaterial_SetAnimationMatrices(const Matrix* matrices, int count);
 void QVMaterial_SetGeometryTransformInfo(GeometryTransformationInfo* info);
 void QVMaterial_SetGeometryColor(const QVVector4& colour);
+// The blending of an opaque material's pass: drawn at a geometry alpha below
+// one (a prop fading out, or faded for the camera) it blends by its alpha
+// instead of covering what lies behind it.
+void QVMaterial_SetOpaqueBlend(float geometryAlpha);
 void QVMaterial_SetLocalities(const Matrix* matrices, const BoundingVolume* volumes, int count, int first);
 void QVMaterial_UseLocality(int index);
 void QVMaterial_RenderImmediateBegin(unsigned type, unsigned flags);

@@ -3,6 +3,7 @@
 // immediate-mode vertex stream and fog.
 #include <cstring>
 #include <initializer_list>
+#include <strings.h>
 
 #include "platform/GX.h"
 #include "qv/core/Debug.h"
@@ -204,10 +205,23 @@ void QVMaterial_SetGeometryTransformInfo(GeometryTransformationInfo* info) { QVM
 
 void QVMaterial_SetGeometryColor(const QVVector4& c) {
     const QVVector4& g = QVMaterial_GeometryColor;
-    if (gpCurrentMaterial && (c.x != g.x || c.y != g.y || c.z != g.z || c.w != g.w))
+    if (gpCurrentMaterial && (c.x != g.x || c.y != g.y || c.z != g.z || c.w != g.w)) {
         GXSetAlphaCompare(GX_GREATER, QVMaterial_ClampByte(255.0f * gpCurrentMaterial->pParams->alpharef * c.w), GX_AOP_AND,
                           GX_ALWAYS, 255);
+        // A pass kept from the last draw of this material blends as the new alpha asks.
+        const QVMaterialTypeInfo* type = gpCurrentMaterial->pTypeInfo;
+        if (gpCurrentMaterial->pParams->blendMode == 0 && (c.w < 1.0f) != (g.w < 1.0f) && type &&
+            strcasecmp(type->typeName, "QV2_Standard") == 0)
+            QVMaterial_SetOpaqueBlend(c.w);
+    }
     QVMaterial_GeometryColor = c;
+}
+
+void QVMaterial_SetOpaqueBlend(float geometryAlpha) {
+    if (geometryAlpha < 1.0f)
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+    else
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
 }
 
 void QVMaterial_SetLocalities(const Matrix* matrices, const BoundingVolume* volumes, int count, int first) {

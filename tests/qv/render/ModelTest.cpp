@@ -450,6 +450,41 @@ TEST_F(ModelTest, SkinnedVerticesBlendTheirBones) {
     QVMaterial_SetGeometryTransformInfo(&none);
 }
 
+// A skinned body of an opaque material, drawn as an actor fades out of the
+// level: below full alpha its pass blends by its alpha, at full alpha it
+// covers what lies behind, whether the pass is programmed anew or kept from
+// the draw before.
+TEST_F(ModelTest, ASkinnedBodyBelowFullAlphaBlendsByItsAlpha) {
+    AddAnm("stand", "frames 2\nnode root kind trsi\nkey 0 pos 0 0 0\nkey 1 pos 0 0 0\n");
+    Add("body", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\no skin\nusemtl Skin\nf 1//1 2//1 3//1\n",
+        "nodes 1\nsubobject skin type 1\n");
+    QVModel* m = QVModel_Create("body", "stand", 2, nullptr);
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(QVModel_GetAnimation(m));
+    struct Step {
+        float alpha;
+        u32 src, dst;
+    } const steps[] = {{1.0f, GX_BL_ONE, GX_BL_ZERO},
+                       {0.5f, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
+                       {0.25f, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
+                       {1.0f, GX_BL_ONE, GX_BL_ZERO}};
+    for (const Step& st : steps) {
+        QVModel_SetAlpha(m, st.alpha);
+        GXHostClearLog();
+        QVModel_Draw(m, nullptr);
+        ASSERT_FALSE(GXHostDraws().empty());
+        EXPECT_FALSE(GXHostDraws().back().fromDisplayList) << "skinned on the processor";
+        EXPECT_EQ(GXHostGetState()->blendSrc, st.src) << st.alpha;
+        EXPECT_EQ(GXHostGetState()->blendDst, st.dst) << st.alpha;
+    }
+    // A new selection programs the pass for the alpha it is drawn at.
+    QVMaterial_SetMaterial(nullptr);
+    QVModel_SetAlpha(m, 0.5f);
+    QVModel_Draw(m, nullptr);
+    EXPECT_EQ(GXHostGetState()->blendSrc, (u32)GX_BL_SRCALPHA);
+    Release(m);
+}
+
 // A chunk without strips may end at its header (an empty list and blocks):
 // drawing it in any transform mode reads nothing past the header.
 TEST_F(ModelTest, AChunkWithoutStripsIsReadNoFurtherThanItsHeader) {

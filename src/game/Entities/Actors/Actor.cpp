@@ -151,6 +151,7 @@ void Actor::SetDisablePushout(bool on) { bDisablePushOut = on; }
 bool Actor::IsHovering() const { return pSM && pSM->iState == ACTORSTATE_StrafeHover; }
 bool Actor::IsOnARail() const { return pSM && pSM->iState >= 0 && TestStateFlagsAny(ASF_OnRail); }
 bool Actor::IsOnAPlatform() const { return pPlatform && pPlatform->hPlatform.IsValid(); }
+GameEntity* Actor::GetPlatform() const { return IsOnAPlatform() ? pPlatform->hPlatform.pEntity : nullptr; }
 bool Actor::IsOnTheFloor() const { return pMovementObject && (pMovementObject->flags & MOVE_OnFloor); }
 void Actor::SetFightStage(FightStage*) {}
 void Actor::ActivateSpeedPowerUp(float) {}

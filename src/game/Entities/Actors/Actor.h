@@ -439,6 +439,8 @@ public:
     // movement body touches the floor.
     bool IsOnARail() const override;
     bool IsOnAPlatform() const override;
+    // The live platform the actor stands on (its platform link's), or null.
+    GameEntity* GetPlatform() const override;
     bool IsOnTheFloor() const override;
 
     // Own virtual operations, in slot order (those of later work are placeholders).

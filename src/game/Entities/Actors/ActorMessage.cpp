@@ -193,7 +193,8 @@ void Actor::Message(QVMessage* pMsg) {
             MessageHandler_GetAttackPos(static_cast<MsgVector*>(pMsg));
             return;
         case MSG_HasMoved:
-            static_cast<MsgHasMoved*>(pMsg)->m_bMoved = vVelocity.MagSquared() > 0.01f;
+            // Squared as the velocity is, in floats: exactly 0.1 a second has not moved.
+            static_cast<MsgHasMoved*>(pMsg)->m_bMoved = vVelocity.MagSquared() > 0.1f * 0.1f;
             break;
         case MSG_ChangeTargetedPriority:
             SetTargetedPriority(static_cast<MsgChangeTargetedPriority*>(pMsg)->m_priority);

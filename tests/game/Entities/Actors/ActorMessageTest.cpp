@@ -4,6 +4,8 @@
 // attack intent and the robots' dance).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ActorPlayersFixture.h"
 #include "game/Animation/Animator.h"
 #include "game/Entities/Brains/AIBrain.h"
@@ -184,6 +186,10 @@ TEST_F(ActorMessageTest, HasMovedNeedsASpeedAboveOneTenth) {
         bool moved;
     } const cases[] = {{QVVector3(0.0999f, 0, 0), false},
                        {QVVector3(0, 0, 0), false},
+                       // Exactly 0.1 a second, along any axis either way, has not moved.
+                       {QVVector3(0.1f, 0, 0), false},
+                       {QVVector3(0, 0, -0.1f), false},
+                       {QVVector3(0, std::nextafter(0.1f, 1.0f), 0), true},
                        {QVVector3(0, -0.1001f, 0), true},
                        {QVVector3(0.08f, 0, 0.08f), true}};
     for (const Case& c : cases) {

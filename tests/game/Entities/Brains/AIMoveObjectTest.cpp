@@ -12,6 +12,7 @@
 #include "game/AI/AStar.h"
 #include "game/Entities/Actors/ActorReflect.h"
 #include "game/Entities/Actors/ActorStates.h"
+#include "game/Entities/Actors/Player_Platform.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AINavObject.h"
 #include "game/Properties/Properties.h"
@@ -107,6 +108,36 @@ TEST_F(AIMoveObjectTest, ATargetEntityOnOpenGroundIsWalkedToAndFacedWhenNear) {
     EXPECT_EQ(move->GetState(), AIMoveObject::STATE_Idle);
     EXPECT_EQ(actor.ai.fMoveMagnitude, 0.0f);
     EXPECT_NEAR(actor.ai.vDesiredMoveDirection.z, 1.0f, 1e-5f);
+}
+
+// A target on a platform 450 away is walked to when the actor stands on the
+// same platform, and path-found to from anywhere else.
+TEST_F(AIMoveObjectTest, ATargetOnTheActorsOwnPlatformIsWalkedTo) {
+    GameEntity platform, other;
+    const struct {
+        const char* what;
+        GameEntity* stoodOn;
+        int state;
+    } cases[] = {{"same platform", &platform, AIMoveObject::STATE_MoveToTargetPosition},
+                 {"another platform", &other, AIMoveObject::STATE_PathToTargetPosition},
+                 {"no platform", nullptr, AIMoveObject::STATE_PathToTargetPosition}};
+    for (const auto& c : cases) {
+        MoveTestActor actor, target;
+        Player_Platform actorLink, targetLink;
+        targetLink.hPlatform = &platform;
+        actorLink.hPlatform = c.stoodOn;
+        target.pPlatform = &targetLink;
+        actor.pPlatform = &actorLink;
+        target.Place(QVVector3(450, 0, 0));
+        EXPECT_EQ(actor.GetPlatform(), c.stoodOn) << c.what;
+        AIMoveObject* move = actor.Move();
+        move->SetTargetEntity(&target);
+        move->SetState(AIMoveObject::STATE_MoveToTargetPosition);
+        move->Update();
+        EXPECT_FLOAT_EQ(actor.Nav()->m_fDistanceTolerance, 150.0f) << c.what;
+        EXPECT_EQ(move->GetState(), c.state) << c.what;
+        actor.pPlatform = target.pPlatform = nullptr;
+    }
 }
 
 TEST_F(AIMoveObjectTest, TheMagnitudeRampsDownOverTheLastFiveHundredUnits) {
