@@ -244,7 +244,7 @@ bool MeshImport_Triangulate(const std::vector<float>& pos, float tolerance, std:
             const V2 &a = p2[i], &b = p2[(i + 1) % k];
             const double tx = b.x - a.x, ty = b.y - a.y, tt = tx * tx + ty * ty;
             on.clear();
-            for (size_t j = 0; j < k; j++) {
+            for (size_t j = 0; j < k && tt > 0; j++) {
                 if (same(keep[j], keep[i]) || same(keep[j], keep[(i + 1) % k])) continue;
                 const V2& c = p2[j];
                 const double t = ((c.x - a.x) * tx + (c.y - a.y) * ty) / tt;

@@ -468,20 +468,29 @@ TEST_F(ModelTest, ASkinnedBodyBelowFullAlphaBlendsByItsAlpha) {
                        {0.5f, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
                        {0.25f, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
                        {1.0f, GX_BL_ONE, GX_BL_ZERO}};
-    for (const Step& st : steps) {
-        QVModel_SetAlpha(m, st.alpha);
+    // The blend factors in force at the body's draw.
+    auto blendAtDraw = [&](float alpha) {
+        QVModel_SetAlpha(m, alpha);
         GXHostClearLog();
+        std::pair<u32, u32> blend(GXHostGetState()->blendSrc, GXHostGetState()->blendDst), atDraw(~0u, ~0u);
         QVModel_Draw(m, nullptr);
-        ASSERT_FALSE(GXHostDraws().empty());
-        EXPECT_FALSE(GXHostDraws().back().fromDisplayList) << "skinned on the processor";
-        EXPECT_EQ(GXHostGetState()->blendSrc, st.src) << st.alpha;
-        EXPECT_EQ(GXHostGetState()->blendDst, st.dst) << st.alpha;
-    }
+        int draws = 0;
+        for (const GXHostCommand& c : GXHostLog()) {
+            if (c.type == GXCMD_SetBlendMode) blend = {c.b, c.c};
+            if (c.type == GXCMD_Draw) {
+                atDraw = blend;
+                draws++;
+                EXPECT_FALSE(GXHostFindDraw(c.d)->fromDisplayList) << "skinned on the processor";
+            }
+        }
+        EXPECT_EQ(draws, 1);
+        return atDraw;
+    };
+    for (const Step& st : steps)
+        EXPECT_EQ(blendAtDraw(st.alpha), std::make_pair(st.src, st.dst)) << st.alpha;
     // A new selection programs the pass for the alpha it is drawn at.
     QVMaterial_SetMaterial(nullptr);
-    QVModel_SetAlpha(m, 0.5f);
-    QVModel_Draw(m, nullptr);
-    EXPECT_EQ(GXHostGetState()->blendSrc, (u32)GX_BL_SRCALPHA);
+    EXPECT_EQ(blendAtDraw(0.5f), std::make_pair((u32)GX_BL_SRCALPHA, (u32)GX_BL_INVSRCALPHA));
     Release(m);
 }
 
