@@ -134,8 +134,11 @@ TEST_F(AIMoveObjectTest, ATargetOnTheActorsOwnPlatformIsWalkedTo) {
         move->SetTargetEntity(&target);
         move->SetState(AIMoveObject::STATE_MoveToTargetPosition);
         move->Update();
-        EXPECT_FLOAT_EQ(actor.Nav()->m_fDistanceTolerance, 150.0f) << c.what;
         EXPECT_EQ(move->GetState(), c.state) << c.what;
+        if (c.state == AIMoveObject::STATE_MoveToTargetPosition) {
+            EXPECT_FLOAT_EQ(actor.Nav()->m_fDistanceTolerance, 150.0f) << c.what;
+            EXPECT_GT(actor.ai.fMoveMagnitude, 0.0f) << c.what;
+        }
         actor.pPlatform = target.pPlatform = nullptr;
     }
 }
