@@ -145,17 +145,19 @@ class Mesh:
         if bottom:
             self.quad(mat, (x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1), tile, (1, 3))
 
-    def walls(self, mat, half, height, tile=100, top_mat=None, thick=20):
-        """Four walls round a square yard, faces turned inward, with their tops."""
-        h, t = half, thick
-        self.quad(mat, (-h, 0, -h), (h, 0, -h), (h, height, -h), (-h, height, -h), tile, (1, 2))  # north, facing +z
-        self.quad(mat, (h, 0, h), (-h, 0, h), (-h, height, h), (h, height, h), tile, (-1, 2))  # south
-        self.quad(mat, (-h, 0, h), (-h, 0, -h), (-h, height, -h), (-h, height, h), tile, (-3, 2))  # west, facing +x
-        self.quad(mat, (h, 0, -h), (h, 0, h), (h, height, h), (h, height, -h), tile, (3, 2))  # east
+    def walls(self, mat, half, height, tile=100, top_mat=None, thick=20, rect=None):
+        """Four walls round a yard (a square `half` each way from the origin, or
+        the rectangle x0 z0 x1 z1), faces turned inward, with their tops."""
+        x0, z0, x1, z1 = rect or (-half, -half, half, half)
+        t = thick
+        self.quad(mat, (x0, 0, z0), (x1, 0, z0), (x1, height, z0), (x0, height, z0), tile, (1, 2))  # north, facing +z
+        self.quad(mat, (x1, 0, z1), (x0, 0, z1), (x0, height, z1), (x1, height, z1), tile, (-1, 2))  # south
+        self.quad(mat, (x0, 0, z1), (x0, 0, z0), (x0, height, z0), (x0, height, z1), tile, (-3, 2))  # west, facing +x
+        self.quad(mat, (x1, 0, z0), (x1, 0, z1), (x1, height, z1), (x1, height, z0), tile, (3, 2))  # east
         top = top_mat or mat
-        for x0, z0, x1, z1 in ((-h - t, -h - t, h + t, -h), (-h - t, h, h + t, h + t),
-                               (-h - t, -h, -h, h), (h, -h, h + t, h)):
-            self.ground(top, x0, z0, x1, z1, y=height, tile=tile)
+        for a, b, c, d in ((x0 - t, z0 - t, x1 + t, z0), (x0 - t, z1, x1 + t, z1 + t),
+                           (x0 - t, z0, x0, z1), (x1, z0, x1 + t, z1)):
+            self.ground(top, a, b, c, d, y=height, tile=tile)
 
     def ridge(self, mat, along, c, lo, hi, height, base, ramp, tile=50):
         """A bump: a ridge `height` high whose crest runs along x (along = 0)
@@ -199,7 +201,7 @@ class Mesh:
 # The places.
 
 def textures():
-    texture("Sand", "the speeder track's sand", (32, 32), speckled((214, 184, 128), 0.25, 1))
+    texture("Sand", "the speeder track's sand", (32, 32), speckled((170, 140, 96), 0.25, 1))
     texture("Asphalt", "the speeder track's road, dark with pale edge lines", (32, 32),
             lambda x, y: (225, 225, 210) if x in (1, 2) else speckled((70, 72, 78), 0.3, 2)(x, y))
     texture("Kerb", "red and white kerb stripes on the bumps and the barriers", (16, 16),
@@ -213,7 +215,7 @@ def textures():
     texture("DarkPlate", "dark blued steel plates of the sabotage field", (32, 32),
             plates((62, 70, 96), (30, 34, 48), (150, 160, 190)))
     texture("Concrete", "grey concrete slabs", (32, 32),
-            lambda x, y: (105, 105, 100) if x % 32 == 0 or y % 32 == 0 else speckled((165, 163, 156), 0.18, 6)(x, y))
+            lambda x, y: (105, 105, 100) if x % 32 == 0 or y % 32 == 0 else speckled((140, 138, 132), 0.18, 6)(x, y))
     texture("Brick", "red brick walls", (32, 32), bricks((150, 70, 52), (190, 180, 165)))
     texture("Pillar", "the sabotage field's glowing pillars, dark with a bright band", (16, 16),
             lambda x, y: (90, 200, 255) if y % 16 in (7, 8) else (50, 55, 70))
@@ -223,21 +225,22 @@ def speeder_track():
     m = Mesh()
     m.obj("track")
     # The sand round the road, the road an L: north from the start (x from
-    # -300 to 300) and east along the turn (z from -750 to -150).
-    for x0, z0, x1, z1 in ((-1500, 1100, 1500, 1500), (-1500, -1500, -300, 1100), (-300, -1500, 1500, -750),
-                           (300, -150, 1500, 1100), (1400, -750, 1500, -150)):
+    # -300 to 300) and east along the turn (z from -750 to -150) to the
+    # track's east end, where the speeder coasts out.
+    for x0, z0, x1, z1 in ((-1500, 1100, 3000, 1500), (-1500, -1500, -300, 1100), (-300, -1500, 3000, -750),
+                           (300, -150, 3000, 1100), (2900, -750, 3000, -150)):
         m.ground("Sand", x0, z0, x1, z1, tile=200)
     m.ground("Asphalt", -300, -150, 300, 1100, tile=300)
-    m.quad("Asphalt", (-300, 0, -750), (-300, 0, -150), (1400, 0, -150), (1400, 0, -750), 300, (-3, 1))
+    m.quad("Asphalt", (-300, 0, -750), (-300, 0, -150), (2900, 0, -150), (2900, 0, -750), 300, (-3, 1))
     # The bumps where the ground rises (as in "t3_a_all.obj").
     m.ridge("Kerb", 0, 300, -300, 300, 30, 150, 150)
     m.ridge("Kerb", 0, -150, -300, 300, 30, 150, 150)
     m.ridge("Kerb", 2, 450, -750, -150, 30, 150, 150)
     m.ridge("Kerb", 2, 900, -750, -150, 30, 150, 150)
-    m.walls("Kerb", 1500, 120, tile=60, top_mat="Concrete")
-    m.write("t3_Track", "The speeder's track of \"t3\": sand 3000 across round an L of road (north from the\n"
-            "start, then east after the turn), the four bumps of its ground striped as kerbs, and\n"
-            "a kerb barrier 120 high round it.")
+    m.walls("Kerb", 0, 120, tile=60, top_mat="Concrete", rect=(-1500, -1500, 3000, 1500))
+    m.write("t3_Track", "The speeder's track of \"t3\": sand 4500 by 3000 (x from -1500 to 3000) round an L\n"
+            "of road (north from the start, then east after the turn), the four bumps of its ground\n"
+            "striped as kerbs, and a kerb barrier 120 high round it.")
 
 
 def mine_field():
