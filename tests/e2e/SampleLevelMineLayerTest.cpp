@@ -75,7 +75,9 @@ int Check() {
 
 TEST(SampleLevelMineLayer, TheHeroRidesTheMineLayerAndLaysARowOfMines) {
     sMineLayer.frames.clear();
-    ExpectWatchedLevelPasses("minelayer", "minelayer.txt", 700, Check, "t4", Watch);
+    // Frame 400: the hero riding the yellow mine layer across the earth of the
+    // field, inside its palisade, under the sky.
+    ExpectWatchedLevelPasses("minelayer", "minelayer.txt", 700, Check, "t4", Watch, {400, "t4_minefield_frame400.png"});
 }
 
 }  // namespace

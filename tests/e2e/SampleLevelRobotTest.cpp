@@ -104,7 +104,9 @@ int Check() {
 TEST(SampleLevelRobot, TheHeroJumpsOntoTheRobotAndDrivesIt) {
     sRobot.frames.clear();
     sHero.clear();
-    ExpectWatchedLevelPasses("robot", "robot.txt", 900, Check, "t7", Watch);
+    // Frame 600: the hero riding the grey robot across the steel plates of the
+    // yard, its striped border and walls beyond, under the sky.
+    ExpectWatchedLevelPasses("robot", "robot.txt", 900, Check, "t7", Watch, {600, "t7_robot_frame600.png"});
 }
 
 }  // namespace

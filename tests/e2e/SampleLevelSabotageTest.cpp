@@ -104,7 +104,9 @@ int Check() {
 }
 
 TEST(SampleLevelSabotage, TheRobotSwarmsTheHeroChargesAtItHoversAndCircles) {
-    ExpectWatchedLevelPasses("sabotage", "sabotage.txt", 800, Check, "t5", Watch);
+    // Frame 400: the violet robot hovering near the hero over the dark steel
+    // plates, the walls and two glowing pillars beyond, under the sky.
+    ExpectWatchedLevelPasses("sabotage", "sabotage.txt", 800, Check, "t5", Watch, {400, "t5_sabotage_frame400.png"});
 }
 
 }  // namespace

@@ -55,7 +55,10 @@ int Check() {
 }
 
 TEST(SampleLevelSpeeder, TheSpeederBanksRoundATurnOnBumps) {
-    ExpectWatchedLevelPasses("speeder", "speeder.txt", 700, Check, "t3");
+    // Frame 300: the speeder on the road between the bumps north of the turn,
+    // seen from behind and above, the sand, the striped kerbs and the barrier
+    // round the track beyond it, under the sky.
+    ExpectWatchedLevelPasses("speeder", "speeder.txt", 700, Check, "t3", nullptr, {300, "t3_track_frame300.png"});
 }
 
 }  // namespace

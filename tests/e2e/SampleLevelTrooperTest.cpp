@@ -134,7 +134,9 @@ int Check() {
 TEST(SampleLevelTrooper, TheTrooperStrafesRoundThePlayerHeadOnItAndHoversOnItsJetPack) {
     sTrooper.frames.clear();
     sHead.clear();
-    ExpectWatchedLevelPasses("trooper", "trooper.txt", 400, Check, "t8", Watch);
+    // Frame 200: the white trooper on its arc beyond the hero, in the concrete
+    // yard with its brick walls and cover walls, under the sky.
+    ExpectWatchedLevelPasses("trooper", "trooper.txt", 400, Check, "t8", Watch, {200, "t8_trooper_frame200.png"});
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ int Check() {
 }
 
 TEST(SampleLevelWallWalk, TheWalkerClimbsTheWallAndOverItsTop) {
-    ExpectWatchedLevelPasses("wallwalk", "wallwalk.txt", 500, Check, "t6");
+    // Frame 300: the green walker at the foot of the stone wall, the hero
+    // aside, the concrete yard and its brick walls round them, under the sky.
+    ExpectWatchedLevelPasses("wallwalk", "wallwalk.txt", 500, Check, "t6", nullptr, {300, "t6_wallwalk_frame300.png"});
 }
 
 }  // namespace

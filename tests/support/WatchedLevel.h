@@ -25,6 +25,7 @@
 #include "platform/Host.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/system/System.h"
+#include "support/GoldenFrames.h"
 #include "support/TempFolders.h"
 
 struct WatchedFrame {
@@ -96,6 +97,15 @@ struct WatchedLevel {
 
 inline WatchedLevel gWatched;
 
+// A frame of a watched run to hold against its recorded picture in
+// tests/e2e/golden (after a deliberate change of what the level shows,
+// replace the picture with the new run's frame: the documented run writes it
+// with --screenshot=DIR --screenshot-every=FRAME).
+struct WatchedGolden {
+    int frame = 0;             // the displayed frame, as the screenshot names it
+    const char* name = nullptr;  // the picture's file in tests/e2e/golden
+};
+
 // One more actor of the level (by its unique id), recorded before each update
 // with the update's frame (the frame of the input script): its state, place,
 // yaw and whether it has a driver. A test calls Record() from its onUpdate.
@@ -159,13 +169,17 @@ inline int WatchedLevelUpdate() {
 // updates in this process (the test's child) with its files in `dir`, then
 // exits with the check's code, saying "<tag> ran" on stderr when it is 0.
 [[noreturn]] inline void RunWatchedLevel(const std::string& dir, const char* input, int frames, const char* tag,
-                                         int (*check)(), const char* level = "t1") {
+                                         int (*check)(), const char* level = "t1", WatchedGolden golden = {}) {
     const std::string outPath = dir + "/out.txt";
     if (!freopen(outPath.c_str(), "w", stdout)) _exit(4);
     gHostOptions.disc = std::string(QV_BINARY_DIR) + "/disc";
     gHostOptions.nand = dir + "/nand";
     gHostOptions.input = std::string(QV_SOURCE_DIR) + "/data/input/" + input;
     gWatched.frames = frames;
+    if (golden.name) {
+        gHostOptions.screenshot = dir + "/frames";
+        gHostOptions.screenshotEvery = golden.frame;
+    }
     static char commandLine[64];
     snprintf(commandLine, sizeof commandLine, "level=%s", level);
     SystemGameEntries entries = Game_Entries();
@@ -175,7 +189,18 @@ inline int WatchedLevelUpdate() {
     fflush(stdout);
     std::ifstream f(outPath);
     for (std::string line; std::getline(f, line);) gWatched.out.push_back(line);
-    const int code = check();
+    int code = check();
+    if (code == 0 && golden.name) {
+        char frame[32];
+        snprintf(frame, sizeof frame, "/frame%06d.png", golden.frame);
+        const double share = DifferentShare(dir + "/frames" + frame,
+                                            std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/" + golden.name, 24);
+        if (share >= 0.01) {
+            fprintf(stderr, "%s: frame %d differs from %s in %.1f %% of its pixels\n", tag, golden.frame, golden.name,
+                    share * 100.0);
+            code = 1;
+        }
+    }
     if (code == 0) fprintf(stderr, "%s ran\n", tag);
     fflush(stderr);
     std::error_code ec;
@@ -185,9 +210,11 @@ inline int WatchedLevelUpdate() {
 
 // The test: the run in a child, in a temporary folder, passes its check
 // (skipped when the sample disc is not built); `onUpdate`, when given, is the
-// test's step before each update for this run.
+// test's step before each update for this run; `golden`, when named, is a
+// frame the run must show as its recorded picture does.
 inline void ExpectWatchedLevelPasses(const char* tag, const char* input, int frames, int (*check)(),
-                                     const char* level = "t1", void (*onUpdate)(int) = nullptr) {
+                                     const char* level = "t1", void (*onUpdate)(int) = nullptr,
+                                     WatchedGolden golden = {}) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
     TempFolder folder(tag);
@@ -195,7 +222,7 @@ inline void ExpectWatchedLevelPasses(const char* tag, const char* input, int fra
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     gWatched.onUpdate = onUpdate;
-    EXPECT_EXIT(RunWatchedLevel(folder.Path(), input, frames, tag, check, level), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(RunWatchedLevel(folder.Path(), input, frames, tag, check, level, golden), ::testing::ExitedWithCode(0),
                 std::string(tag) + " ran");
     gWatched.onUpdate = nullptr;
     GTEST_FLAG_SET(death_test_style, style);

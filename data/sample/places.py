@@ -1,0 +1,458 @@
+#!/usr/bin/env python3
+"""Writes the generated part of the sample disc's Data/ folder: the places of
+the levels "t3" to "t8" (their ground, walls and props as OBJ models, with
+their textures and materials), the actors' own bodies (each a copy of the
+sample actor's body "TestBiped" in its own materials, with its own pieces
+added, and its animation script naming it), the speeder's hull, the guard's
+sword and the mine.
+
+Run it after changing it or the sample actor's body ("TestBiped.mdl.obj",
+"TestBiped.mdl.txt", "TestBiped.bad"): `python3 data/sample/places.py`. What
+it writes starts with a line saying so; edit this file, not those. It uses
+nothing but the standard library, and writes the same bytes every time.
+"""
+import math
+import os
+import struct
+import zlib
+
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "Data")
+MADE = "made by data/sample/places.py; edit that, not this file"
+
+
+def write(name, text):
+    with open(os.path.join(DATA, name), "w", newline="\n") as f:
+        f.write(text)
+
+
+def read(name):
+    with open(os.path.join(DATA, name)) as f:
+        return f.read()
+
+
+# ---------------------------------------------------------------------------
+# Textures: small RGB pictures, each pixel from a function of its place.
+
+def noise(x, y, seed):
+    """A repeatable value in [0, 1) for a pixel."""
+    h = (x * 374761393 + y * 668265263 + seed * 2147483647) & 0xFFFFFFFF
+    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
+    return ((h ^ (h >> 16)) & 0xFFFF) / 65536.0
+
+
+def clamp(v):
+    return max(0, min(255, int(round(v))))
+
+
+def png(name, size, pixel):
+    w, h = size
+    rows = []
+    for y in range(h):
+        row = bytearray([0])
+        for x in range(w):
+            row += bytes(clamp(c) for c in pixel(x, y))
+        rows.append(bytes(row))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+    with open(os.path.join(DATA, name + ".png"), "wb") as f:
+        f.write(data)
+
+
+def shade(rgb, k):
+    return tuple(c * k for c in rgb)
+
+
+def speckled(rgb, spread, seed):
+    return lambda x, y: shade(rgb, 1.0 - spread / 2 + spread * noise(x, y, seed))
+
+
+def plates(rgb, seam, rivet, step=16):
+    """Square plates with dark seams and a rivet at each plate's corner."""
+    def pixel(x, y):
+        if x % step == 0 or y % step == 0:
+            return seam
+        if x % step in (2, step - 2) and y % step in (2, step - 2):
+            return rivet
+        return shade(rgb, 0.92 + 0.16 * noise(x // 4, y // 4, 7))
+    return pixel
+
+
+def bricks(rgb, mortar, h=8, w=16):
+    def pixel(x, y):
+        row = y // h
+        if y % h == 0 or (x + (w // 2) * (row % 2)) % w == 0:
+            return mortar
+        return shade(rgb, 0.85 + 0.3 * noise((x + (w // 2) * (row % 2)) // w, row, 3))
+    return pixel
+
+
+def stripes(a, b, width=4):
+    return lambda x, y: a if ((x + y) // width) % 2 == 0 else b
+
+
+def solid(rgb):
+    return lambda x, y: rgb
+
+
+def material(name, what, color=0.5):
+    write(name + ".min.txt", "// %s (%s).\nname = %s\nalias = %s\ncolor = %g %g %g 1\n" %
+          (what, MADE, name, name, color, color, color))
+
+
+def texture(name, what, size, pixel, color=0.5):
+    png(name, size, pixel)
+    material(name, what, color)
+
+
+# ---------------------------------------------------------------------------
+# Models: sub-objects of faces with texture coordinates, each face given
+# counter-clockwise seen from its front.
+
+class Mesh:
+    def __init__(self):
+        self.v, self.vt, self.objects = [], [], []
+
+    def obj(self, name):
+        self.objects.append((name, []))
+
+    def face(self, mat, pts, uvs):
+        self.v.extend(pts)
+        self.vt.extend(uvs)
+        n = len(self.v)
+        self.objects[-1][1].append((mat, list(range(n - len(pts) + 1, n + 1))))
+
+    def quad(self, mat, a, b, c, d, tile, axes):
+        """A quad a-b-c-d whose texture repeats every `tile` units along the
+        two named axes (0 x, 1 y, 2 z; a negative one counts backwards)."""
+        uv = [tuple(round((p[abs(k) - 1] if k > 0 else -p[abs(k) - 1]) / tile, 4) for k in axes) for p in (a, b, c, d)]
+        self.face(mat, [a, b, c, d], uv)
+
+    def ground(self, mat, x0, z0, x1, z1, y=0, tile=100):
+        self.quad(mat, (x0, y, z0), (x0, y, z1), (x1, y, z1), (x1, y, z0), tile, (1, 3))
+
+    def box(self, mat, x0, y0, z0, x1, y1, z1, tile=100, top=True, bottom=False):
+        """A box's sides facing out (and its top, and its bottom if asked)."""
+        self.quad(mat, (x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1), tile, (1, 2))  # +z
+        self.quad(mat, (x1, y0, z0), (x0, y0, z0), (x0, y1, z0), (x1, y1, z0), tile, (-1, 2))  # -z
+        self.quad(mat, (x1, y0, z1), (x1, y0, z0), (x1, y1, z0), (x1, y1, z1), tile, (-3, 2))  # +x
+        self.quad(mat, (x0, y0, z0), (x0, y0, z1), (x0, y1, z1), (x0, y1, z0), tile, (3, 2))  # -x
+        if top:
+            self.quad(mat, (x0, y1, z0), (x0, y1, z1), (x1, y1, z1), (x1, y1, z0), tile, (1, 3))
+        if bottom:
+            self.quad(mat, (x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1), tile, (1, 3))
+
+    def walls(self, mat, half, height, tile=100, top_mat=None, thick=20, rect=None):
+        """Four walls round a yard (a square `half` each way from the origin, or
+        the rectangle x0 z0 x1 z1), faces turned inward, with their tops."""
+        x0, z0, x1, z1 = rect or (-half, -half, half, half)
+        t = thick
+        self.quad(mat, (x0, 0, z0), (x1, 0, z0), (x1, height, z0), (x0, height, z0), tile, (1, 2))  # north, facing +z
+        self.quad(mat, (x1, 0, z1), (x0, 0, z1), (x0, height, z1), (x1, height, z1), tile, (-1, 2))  # south
+        self.quad(mat, (x0, 0, z1), (x0, 0, z0), (x0, height, z0), (x0, height, z1), tile, (-3, 2))  # west, facing +x
+        self.quad(mat, (x1, 0, z0), (x1, 0, z1), (x1, height, z1), (x1, height, z0), tile, (3, 2))  # east
+        top = top_mat or mat
+        for a, b, c, d in ((x0 - t, z0 - t, x1 + t, z0), (x0 - t, z1, x1 + t, z1 + t),
+                           (x0 - t, z0, x0, z1), (x1, z0, x1 + t, z1)):
+            self.ground(top, a, b, c, d, y=height, tile=tile)
+
+    def ridge(self, mat, along, c, lo, hi, height, base, ramp, tile=50):
+        """A bump: a ridge `height` high whose crest runs along x (along = 0)
+        or z (along = 2) at the other coordinate `c`, from `lo` to `hi`, its
+        sides `base` wide, its ends ramping down over `ramp`."""
+        def p(a, across, y):
+            return (a, y, across) if along == 0 else (across, y, a)
+        flip = along == 2
+        def q(a, b, cc, d):
+            if flip:
+                a, b, cc, d = d, cc, b, a
+            self.quad(mat, a, b, cc, d, tile, (1, 3))
+        q(p(lo, c - base, 0), p(lo, c, height), p(hi, c, height), p(hi, c - base, 0))
+        q(p(hi, c + base, 0), p(hi, c, height), p(lo, c, height), p(lo, c + base, 0))
+        for end, out in ((lo, lo - ramp), (hi, hi + ramp)):
+            tris = [(p(end, c - base, 0), p(out, c, 0), p(end, c, height)),
+                    (p(end, c, height), p(out, c, 0), p(end, c + base, 0))]
+            for a, b, cc in tris:
+                if (end == hi) != flip:
+                    a, cc = cc, a
+                uv = [tuple(round(v / tile, 4) for v in (pt[0], pt[2])) for pt in (a, b, cc)]
+                self.face(mat, [a, b, cc], uv)
+
+    def write(self, name, what):
+        lines = ["# %s" % l for l in what.split("\n")] + ["# (%s)" % MADE]
+        lines += ["v %g %g %g" % p for p in self.v]
+        lines += ["vt %g %g" % t for t in self.vt]
+        for obj, faces in self.objects:
+            lines.append("o " + obj)
+            current = None
+            for mat, idx in faces:
+                if mat != current:
+                    lines.append("usemtl " + mat)
+                    current = mat
+                lines.append("f " + " ".join("%d/%d" % (i, i) for i in idx))
+        write(name + ".mdl.obj", "\n".join(lines) + "\n")
+        write(name + ".mdl.txt", "// %s: no shadow, no points (%s).\n" % (name, MADE))
+
+
+# ---------------------------------------------------------------------------
+# The places.
+
+def textures():
+    texture("Sand", "the speeder track's sand", (32, 32), speckled((170, 140, 96), 0.25, 1))
+    texture("Asphalt", "the speeder track's road, dark with pale edge lines", (32, 32),
+            lambda x, y: (225, 225, 210) if x in (1, 2) else speckled((70, 72, 78), 0.3, 2)(x, y))
+    texture("Kerb", "red and white kerb stripes on the bumps and the barriers", (16, 16),
+            stripes((200, 40, 35), (235, 235, 235)))
+    texture("Dirt", "the mine field's trodden earth", (32, 32), speckled((118, 88, 58), 0.35, 4))
+    texture("Palisade", "the mine field's fence of upright planks", (32, 32),
+            lambda x, y: (60, 40, 25) if x % 8 == 0 else shade((150, 108, 66), 0.85 + 0.3 * noise(x // 8, 0, 5)))
+    texture("Hazard", "yellow and black warning stripes", (16, 16), stripes((230, 190, 30), (30, 30, 30)))
+    texture("MetalPlate", "riveted steel plates of the robots' floors and walls", (32, 32),
+            plates((120, 128, 138), (60, 64, 70), (190, 195, 200)))
+    texture("DarkPlate", "dark blued steel plates of the sabotage field", (32, 32),
+            plates((62, 70, 96), (30, 34, 48), (150, 160, 190)))
+    texture("Concrete", "grey concrete slabs", (32, 32),
+            lambda x, y: (105, 105, 100) if x % 32 == 0 or y % 32 == 0 else speckled((140, 138, 132), 0.18, 6)(x, y))
+    texture("Brick", "red brick walls", (32, 32), bricks((150, 70, 52), (190, 180, 165)))
+    texture("Pillar", "the sabotage field's glowing pillars, dark with a bright band", (16, 16),
+            lambda x, y: (90, 200, 255) if y % 16 in (7, 8) else (50, 55, 70))
+
+
+def speeder_track():
+    m = Mesh()
+    m.obj("track")
+    # The sand round the road, the road an L: north from the start (x from
+    # -300 to 300) and east along the turn (z from -750 to -150) to the
+    # track's east end, where the speeder coasts out.
+    for x0, z0, x1, z1 in ((-1500, 1100, 3000, 1500), (-1500, -1500, -300, 1100), (-300, -1500, 3000, -750),
+                           (300, -150, 3000, 1100), (2900, -750, 3000, -150)):
+        m.ground("Sand", x0, z0, x1, z1, tile=200)
+    m.ground("Asphalt", -300, -150, 300, 1100, tile=300)
+    m.quad("Asphalt", (-300, 0, -750), (-300, 0, -150), (2900, 0, -150), (2900, 0, -750), 300, (-3, 1))
+    # The bumps where the ground rises (as in "t3_a_all.obj").
+    m.ridge("Kerb", 0, 300, -300, 300, 30, 150, 150)
+    m.ridge("Kerb", 0, -150, -300, 300, 30, 150, 150)
+    m.ridge("Kerb", 2, 450, -750, -150, 30, 150, 150)
+    m.ridge("Kerb", 2, 900, -750, -150, 30, 150, 150)
+    m.walls("Kerb", 0, 120, tile=60, top_mat="Concrete", rect=(-1500, -1500, 3000, 1500))
+    m.write("t3_Track", "The speeder's track of \"t3\": sand 4500 by 3000 (x from -1500 to 3000) round an L\n"
+            "of road (north from the start, then east after the turn), the four bumps of its ground\n"
+            "striped as kerbs, and a kerb barrier 120 high round it.")
+
+
+def mine_field():
+    m = Mesh()
+    m.obj("field")
+    m.ground("Dirt", -800, -800, 800, 800, tile=160)
+    m.walls("Palisade", 800, 260, tile=130)
+    m.write("t4_Field", "The mine field of \"t4\": trodden earth 1600 across inside a palisade 260 high.")
+
+
+def sabotage_field():
+    m = Mesh()
+    m.obj("field")
+    m.ground("DarkPlate", -1500, -1500, 1500, 1500, tile=300)
+    m.walls("DarkPlate", 1500, 400, tile=200, top_mat="Hazard")
+    for x, z in ((-1250, -1250), (1250, -1250), (-1250, 1250), (1250, 1250)):
+        m.box("Pillar", x - 60, 0, z - 60, x + 60, 600, z + 60, tile=150)
+    m.write("t5_Field", "The sabotage robot's field of \"t5\": dark steel plates 3000 across inside walls\n"
+            "400 high, and a glowing pillar 600 high in each corner.")
+
+
+def wall_yard():
+    m = Mesh()
+    m.obj("yard")
+    m.ground("Concrete", -1500, -1500, 1500, 1500, tile=200)
+    m.walls("Brick", 1500, 250, tile=100)
+    # The block whose south face the walker climbs (as in "t6_a_all.obj").
+    m.box("Stone", -400, 0, -500, 400, 500, -200, tile=100)
+    m.write("t6_Yard", "The wall walker's yard of \"t6\": concrete 3000 across inside brick walls 250\n"
+            "high, and the stone block 800 wide, 500 high and 300 deep (x from -400 to 400, z\n"
+            "from -500 to -200) whose south face is the wall the walker climbs.")
+
+
+def robot_yard():
+    m = Mesh()
+    m.obj("yard")
+    m.ground("MetalPlate", -760, -760, 760, 760, tile=160)
+    for x0, z0, x1, z1 in ((-800, -800, 800, -760), (-800, 760, 800, 800), (-800, -760, -760, 760),
+                           (760, -760, 800, 760)):
+        m.ground("Hazard", x0, z0, x1, z1, tile=40)
+    m.walls("MetalPlate", 800, 300, tile=100, top_mat="Hazard")
+    m.write("t7_Yard", "The robot yard of \"t7\": steel plates 1600 across with a striped border, inside\n"
+            "steel walls 300 high.")
+
+
+def trooper_yard():
+    m = Mesh()
+    m.obj("yard")
+    m.ground("Concrete", -800, -800, 800, 800, tile=160)
+    m.walls("Brick", 800, 280, tile=100)
+    # Low cover walls in three corners, away from the trooper's arc.
+    for x0, z0, x1, z1 in ((-700, -700, -500, -660), (500, -700, 700, -660), (500, 600, 700, 640)):
+        m.box("Concrete", x0, 0, z0, x1, 90, z1, tile=80)
+    m.write("t8_Yard", "The trooper yard of \"t8\": concrete 1600 across inside brick walls 280 high, with\n"
+            "low concrete cover walls in three corners.")
+
+
+# ---------------------------------------------------------------------------
+# The actors' bodies: the sample actor's body in other materials, with
+# pieces of their own, each piece a box following one node of the skeleton.
+
+# Nodes of "TestBiped.anm": 1 Hips, 2 Spine, 3 Head, 4 L_UpperArm, 6 R_UpperArm.
+LOOKS = [
+    # name, what, suit colour, skin colour, piece colour, pieces (x0 y0 z0 x1 y1 z1 node)
+    ("Guard", "the guard: dark red armour, a steel helmet and shoulder plates",
+     (120, 26, 30), (196, 150, 118), (150, 155, 165),
+     [(-11, 150, -12, 11, 167, 11, 3), (-30, 126, -8, -16, 136, 8, 4), (16, 126, -8, 30, 136, 8, 6)]),
+    ("Patrol", "the patrol: olive fatigues, a peaked cap and a backpack",
+     (84, 96, 48), (180, 132, 100), (60, 52, 36),
+     [(-10, 158, -17, 10, 165, 9, 3), (-12, 100, 10, 12, 130, 20, 2)]),
+    ("Gunner", "the gunners: khaki, with a dark green helmet and an ammunition belt",
+     (176, 150, 100), (170, 120, 90), (48, 70, 44),
+     [(-10.5, 152, -11, 10.5, 166, 10, 3), (-16, 82, -10, 16, 88, 10, 1)]),
+    ("Trooper", "the trooper: white armour, a black helmet and a jet-pack",
+     (225, 228, 232), (30, 30, 34), (90, 94, 102),
+     [(-13, 96, 10, 13, 134, 22, 2), (-12, 86, 12, -4, 98, 20, 2), (4, 86, 12, 12, 98, 20, 2)]),
+    ("Dummy", "the training dummy: sackcloth, with a red target on its chest",
+     (196, 170, 120), (176, 150, 104), (200, 40, 36),
+     [(-11, 106, -13, 11, 126, -10, 2)]),
+    ("Target", "the range's target: white, with red head and a red target on its chest",
+     (232, 232, 226), (200, 44, 40), (200, 40, 36),
+     [(-11, 106, -13, 11, 126, -10, 2)]),
+    ("Robot", "the robot: grey steel, with an antenna and heavy shoulders",
+     (140, 146, 156), (70, 74, 82), (230, 180, 40),
+     [(-1.5, 162, -1.5, 1.5, 190, 1.5, 3), (-32, 122, -10, -14, 138, 10, 4), (14, 122, -10, 32, 138, 10, 6)]),
+    ("MineLayer", "the mine layer: hazard yellow, with a mine drum on its back",
+     (226, 186, 40), (40, 40, 40), (60, 60, 64),
+     [(-15, 92, 10, 15, 128, 30, 2)]),
+    ("Sabotage", "the sabotage robot: dark violet, with two fins on its back",
+     (78, 40, 110), (30, 26, 40), (220, 60, 200),
+     [(-50, 112, 10, -12, 118, 16, 2), (12, 112, 10, 50, 118, 16, 2)]),
+    ("Walker", "the wall walker: green steel, with a crest of plates along its back",
+     (60, 140, 90), (40, 60, 50), (200, 220, 90),
+     [(-3, 96, 10, 3, 140, 20, 2), (-3, 140, 4, 3, 168, 12, 3)]),
+]
+
+
+def box_piece(x0, y0, z0, x1, y1, z1):
+    """The corners and faces (counter-clockwise seen from outside, 1-based in
+    the box's own corners) of a box."""
+    c = [(x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0),
+         (x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)]
+    f = [(1, 4, 3, 2), (5, 6, 7, 8), (1, 5, 8, 4), (2, 3, 7, 6), (4, 8, 7, 3), (1, 2, 6, 5)]
+    return c, f
+
+
+def bodies():
+    obj = read("TestBiped.mdl.obj").split("\n")
+    side = read("TestBiped.mdl.txt")
+    bad = read("TestBiped.bad")
+    nverts = sum(1 for l in obj if l.startswith("v "))
+    arm = obj.index("o M_L_Arm")
+    body_lines = [l for l in obj[:arm] if not l.startswith("#")]
+    arm_lines = obj[arm:]
+    for name, what, suit, skin, piece, pieces in LOOKS:
+        look = "Body_" + name
+        texture(look + "_Suit", "%s; the suit" % what, (4, 4), solid(suit))
+        texture(look + "_Skin", "%s; the skin" % what, (4, 4), solid(skin))
+        texture(look + "_Piece", "%s; its own pieces" % what, (4, 4), solid(piece))
+        extra_v, extra_f, weights = [], [], []
+        for x0, y0, z0, x1, y1, z1, node in pieces:
+            corners, faces = box_piece(x0, y0, z0, x1, y1, z1)
+            base = nverts + len(extra_v)
+            extra_v += ["v %g %g %g" % p for p in corners]
+            extra_f += ["f " + " ".join(str(base + i) for i in f) for f in faces]
+            weights += ["weights %d %d 255" % (base + i + 1, node) for i in range(8)]
+
+        def recolour(lines):
+            return [l.replace("Biped_Suit", look + "_Suit").replace("Biped_Skin", look + "_Skin") for l in lines]
+
+        out = ["# The body of %s (%s): the sample actor's body" % (what, MADE),
+               "# (\"TestBiped.mdl.obj\") in its own materials, with its own pieces added at the end"
+               " of \"body\"."]
+        out += recolour(body_lines) + extra_v + ["usemtl " + look + "_Piece"] + extra_f + recolour(arm_lines)
+        write(look + ".mdl.obj", "\n".join(out).rstrip("\n") + "\n")
+        head = "// The side file of %s (%s): the sample actor's, and the weights of its\n" \
+               "// own pieces, each following one node.\n" % (what, MADE)
+        write(look + ".mdl.txt", head + side.rstrip("\n") + "\n" + "\n".join(weights) + "\n")
+        if name == "Walker":
+            continue  # its script is "WallWalker.bad", on its own skeleton
+        write(look + ".bad", "// The animation script of %s (%s): the sample actor's\n"
+              "// (\"TestBiped.bad\") over its own body.\n" % (what, MADE) +
+              bad.replace("mesh = TestBiped", "mesh = " + look, 1))
+
+
+def speeder():
+    """The speeder's hull: one rigid piece following the hips, hovering
+    below them."""
+    parts = [("Body_Speeder_Hull", (-26, 14, -60, 26, 40, 50)),
+             ("Body_Speeder_Hull", (-14, 14, -95, 14, 30, -60)),
+             ("Body_Speeder_Engine", (-46, 12, 10, -26, 36, 72)),
+             ("Body_Speeder_Engine", (26, 12, 10, 46, 36, 72)),
+             ("Body_Speeder_Glass", (-16, 40, -40, 16, 56, -10)),
+             ("Body_Speeder_Engine", (-12, 40, 0, 12, 62, 30))]
+    texture("Body_Speeder_Hull", "the speeder's red hull", (4, 4), solid((200, 44, 36)))
+    texture("Body_Speeder_Engine", "the speeder's engines and seat", (4, 4), solid((54, 56, 62)))
+    texture("Body_Speeder_Glass", "the speeder's windscreen", (4, 4), solid((120, 210, 240)))
+    v, f, current = [], [], None
+    for mat, b in parts:
+        corners, faces = box_piece(*b)
+        base = len(v)
+        v += ["v %g %g %g" % p for p in corners]
+        if mat != current:
+            f.append("usemtl " + mat)
+            current = mat
+        f += ["f " + " ".join(str(base + i) for i in face) for face in faces]
+    write("Body_Speeder.mdl.obj", "# The speeder's hull (%s): a red hull with a pointed nose,\n"
+          "# two engines, a seat and a windscreen, facing -z.\n" % MADE + "\n".join(v + ["o body"] + f) + "\n")
+    write("Body_Speeder.mdl.txt", "// The speeder's side file (%s): the hull is one skinned\n"
+          "// piece following the hips (node 1) of \"TestBiped.anm\".\nnodes 14\nsubobject body type 1\n" % MADE +
+          "\n".join("weights %d 1 255" % (i + 1) for i in range(len(v))) + "\n")
+    bad = read("TestBiped.bad")
+    write("Body_Speeder.bad", "// The speeder's animation script (%s): the sample actor's\n"
+          "// (\"TestBiped.bad\") over the hull.\n" % MADE + bad.replace("mesh = TestBiped", "mesh = Body_Speeder", 1))
+
+
+def items():
+    # The guard's sword: a steel blade 80 long ahead of a hilt held at its middle.
+    texture("Sword_Steel", "the guard's sword's blade", (4, 4), solid((210, 214, 222)))
+    texture("Sword_Hilt", "the guard's sword's hilt", (4, 4), solid((70, 44, 30)))
+    v, f = [], []
+    for mat, b in (("Sword_Hilt", (-1.5, -1.5, -14, 1.5, 1.5, 4)), ("Sword_Hilt", (-6, -1.5, -16, 6, 1.5, -14)),
+                   ("Sword_Steel", (-0.8, -2.5, -94, 0.8, 2.5, -16))):
+        corners, faces = box_piece(*b)
+        base = len(v)
+        v += ["v %g %g %g" % p for p in corners]
+        f += ["usemtl " + mat] + ["f " + " ".join(str(base + i) for i in face) for face in faces]
+    write("Sword.mdl.obj", "# The guard's sword (%s): a hilt 18 long held at its middle,\n"
+          "# a cross-guard and a steel blade 78 long pointing forward (-z).\n" % MADE + "\n".join(v + ["o sword"] + f) + "\n")
+    write("Sword.mdl.txt", "// The guard's sword: no shadow, no points (%s).\n" % MADE)
+    # The mine: a flat drum 30 across with a red button on top.
+    texture("Mine_Case", "the mine's case", (4, 4), solid((52, 58, 50)))
+    texture("Mine_Light", "the mine's button", (4, 4), solid((230, 40, 30)))
+    v, f = [], []
+    for mat, b in (("Mine_Case", (-15, 0, -15, 15, 8, 15)), ("Mine_Light", (-4, 8, -4, 4, 12, 4))):
+        corners, faces = box_piece(*b)
+        base = len(v)
+        v += ["v %g %g %g" % p for p in corners]
+        f += ["usemtl " + mat] + ["f " + " ".join(str(base + i) for i in face) for face in faces]
+    write("Mine.mdl.obj", "# The proximity mine (%s): a flat case 30 across with a red\n"
+          "# button on top.\n" % MADE + "\n".join(v + ["o mine"] + f) + "\n")
+    write("Mine.mdl.txt", "// The mine: no shadow, no points (%s).\n" % MADE)
+
+
+if __name__ == "__main__":
+    textures()
+    speeder_track()
+    mine_field()
+    sabotage_field()
+    wall_yard()
+    robot_yard()
+    trooper_yard()
+    bodies()
+    speeder()
+    items()
