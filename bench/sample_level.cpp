@@ -1,28 +1,93 @@
-// The sample level played headless for 600 frames (level=t1 on the built
-// sample disc, on the fake clock, started as the game executable starts).
-// Prints the process's CPU time per in-game frame and the frames per second
-// one core gives at that cost (the goal: at least 60, the console's rate,
-// that is at most 16.7 ms a frame), the frames per second of the run's host
-// time, and the share of that time spent in
-// the game's update, the game's draw and the rasteriser (wherever the
+// Every documented run of the game played headless on the fake clock, as the
+// Makefile's comments give them (each `RUN_ARGS` line: its level, input
+// script and frame count), each in a child process of its own started as the
+// game executable starts. For each run it prints the process's CPU time per
+// in-game frame against the goal (at most 8.3 ms, half of the console's
+// frame, so that the other half is left for what is still to come), the
+// frames per second of the run's host time, and the share of that time spent
+// in the game's update, the game's draw and the rasteriser (wherever the
 // platform layer runs it: mostly inside the draw), the rest of the engine's
 // frame loop making up the remainder. The update and draw shares leave out
 // the rasteriser time spent inside them.
-#include <fcntl.h>
-#include <unistd.h>
-
+//
+//     bench_sample_level [BENCHMARK OPTIONS] [NAME ...]
+//
+// NAMEs pick runs by their input script's name ("strike", "exit_walk" ...).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "BenchGame.h"
 #include "BenchGoal.h"
 #include "platform/GXRaster.h"
 
+#ifndef QV_SOURCE_DIR
+#define QV_SOURCE_DIR "."
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFrames = 600;
+constexpr double kGoalMs = 8.3;
+
+// One documented run: `make run RUN_ARGS="--frames=N --input=FILE level=NAME"`.
+struct DocumentedRun {
+    std::string name;   // the input script's name without folder and extension
+    std::string input;  // the script's path from the source folder
+    std::string level;  // "level=NAME"
+    int frames = 0;
+};
+
+// The value of `key` (such as "--frames=") among the blank-separated words
+// of `args`; empty when absent.
+std::string Word(const std::string& args, const char* key) {
+    size_t at = 0;
+    while (at < args.size()) {
+        const size_t end = std::min(args.find(' ', at), args.size());
+        const std::string word = args.substr(at, end - at);
+        if (word.compare(0, strlen(key), key) == 0) return word.substr(strlen(key));
+        at = end + 1;
+    }
+    return {};
+}
+
+// The runs the Makefile documents: its default RUN_ARGS and every RUN_ARGS of
+// its comments. False, saying which line, when one cannot be read.
+bool DocumentedRuns(std::vector<DocumentedRun>* runs) {
+    std::ifstream in(QV_SOURCE_DIR "/Makefile");
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string args;
+        const size_t quoted = line.find("RUN_ARGS=\"");
+        if (line.rfind("#", 0) == 0 && quoted != std::string::npos) {
+            args = line.substr(quoted + 10);
+            args = args.substr(0, args.find('"'));
+        } else if (line.rfind("RUN_ARGS ?= ", 0) == 0) {
+            args = line.substr(12);
+        } else {
+            continue;
+        }
+        DocumentedRun r;
+        r.input = Word(args, "--input=");
+        r.level = "level=" + Word(args, "level=");
+        r.frames = atoi(Word(args, "--frames=").c_str());
+        r.name = std::filesystem::path(r.input).stem().string();
+        if (r.input.empty() || r.level == "level=" || r.frames <= 0) {
+            fprintf(stderr, "Makefile: a documented run that cannot be read: %s\n", line.c_str());
+            return false;
+        }
+        runs->push_back(r);
+    }
+    return !runs->empty();
+}
 
 struct Phase {
     double seconds = 0.0;  // host time, the rasteriser's part left out
@@ -30,7 +95,7 @@ struct Phase {
 };
 
 Phase sUpdate, sDraw;
-int sUpdates = 0;
+int sUpdates = 0, sFrames = 0;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
@@ -46,7 +111,7 @@ void Timed(Phase* phase, F body) {
 
 // The frame loop ends at the update after the last frame's draw.
 int TimedUpdate() {
-    if (sUpdates++ == kFrames) return 1;
+    if (sUpdates++ == sFrames) return 1;
     int quit = 0;
     Timed(&sUpdate, [&] { quit = Game_Update(); });
     return quit;
@@ -54,67 +119,67 @@ int TimedUpdate() {
 
 void TimedDraw() { Timed(&sDraw, [] { Game_Draw(); }); }
 
-// The executable's start-up with the host's defaults; the level's player
-// character waits for its remote and nunchuk.
-bool StartGame() {
-    static char commandLine[] = "level=t1";
+// Inside the run's child: the process's CPU seconds, the loop's host
+// seconds, and the update's, draw's and rasteriser's seconds.
+std::vector<double> Play(const DocumentedRun& run) {
+    static char commandLine[64];
+    snprintf(commandLine, sizeof commandLine, "%s", run.level.c_str());
+    sFrames = run.frames;
     SystemGameEntries entries = Game_Entries();
     entries.Update = TimedUpdate;
     entries.Draw = TimedDraw;
-    return BenchGame_Start(QV_SAMPLE_DISC, QV_PLAYER1_INPUT, commandLine, entries);
+    const double cpu0 = BenchGame_CpuSeconds();
+    if (!BenchGame_Start(QV_SAMPLE_DISC, std::string(QV_SOURCE_DIR "/") + run.input, commandLine, entries)) return {};
+    const double raster0 = GXRaster_Seconds();
+    const Clock::time_point t0 = Clock::now();
+    System_DoGameLoop();
+    const double loop = Seconds(t0);
+    return {BenchGame_CpuSeconds() - cpu0, loop, sUpdate.seconds, sDraw.seconds, GXRaster_Seconds() - raster0,
+            sDraw.raster};
+}
+
+bool Picked(const DocumentedRun& run) {
+    const std::vector<std::string>& names = Bench_Arguments();
+    if (names.empty()) return true;
+    for (const std::string& n : names)
+        if (n == run.name) return true;
+    return false;
 }
 
 void BM_SampleLevelFrames(benchmark::State& state) {
     if (!BenchGame_DiscBuilt(QV_SAMPLE_DISC)) return state.SkipWithError("the sample disc is not built");
-    // The game's own lines and its symbol table stay off the benchmark's output.
-    fflush(stdout);
-    fflush(stderr);
-    const int saved = dup(1), savedErr = dup(2);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    const bool started = StartGame();
-    double loop = 0.0, cpu = 0.0;
-    double raster0 = GXRaster_Seconds();
-    for (auto _ : state) {
-        if (!started) break;
-        raster0 = GXRaster_Seconds();
-        const double cpu0 = BenchGame_CpuSeconds();
-        const Clock::time_point t0 = Clock::now();
-        System_DoGameLoop();
-        loop = Seconds(t0);
-        cpu = BenchGame_CpuSeconds() - cpu0;
-    }
-    fflush(stdout);
-    fflush(stderr);
-    dup2(saved, 1);
-    dup2(savedErr, 2);
-    close(saved);
-    close(savedErr);
-    close(null);
-    if (!started) return state.SkipWithError("the game did not start");
-    const double raster = GXRaster_Seconds() - raster0;
-    const double rest = loop - sUpdate.seconds - sDraw.seconds - raster;
-    auto share = [&](double s) { return loop > 0 ? 100.0 * s / loop : 0.0; };
-    const double cpuMs = 1000.0 * cpu / kFrames;
-    printf("sample level t1: %d frames, %.2f ms of CPU per in-game frame: %.1f frames per second per core "
-           "(goal: 60 or more, at most 16.7 ms a frame: %s)\n",
-           kFrames, cpuMs, cpuMs > 0 ? 1000.0 / cpuMs : 0.0, cpuMs <= 1000.0 / 60.0 ? "met" : "not met");
-    printf("  host time: %.2f s, %.1f frames per second (%.2f ms a frame)\n", loop, kFrames / loop,
-           1000.0 * loop / kFrames);
-    printf("  share of each frame: update %.1f%%, draw %.1f%%, rasteriser %.1f%% (%.1f%% of it inside the draw), "
-           "rest of the frame loop %.1f%%\n",
-           share(sUpdate.seconds), share(sDraw.seconds), share(raster),
-           raster > 0 ? 100.0 * sDraw.raster / raster : 0.0, share(rest));
-    state.counters["cpu_ms"] = cpuMs;
-    state.counters["fps_per_core"] = cpuMs > 0 ? 1000.0 / cpuMs : 0.0;
-    state.counters["fps"] = kFrames / loop;
-    state.counters["update_pct"] = share(sUpdate.seconds);
-    state.counters["draw_pct"] = share(sDraw.seconds);
-    state.counters["raster_pct"] = share(raster);
+    std::vector<DocumentedRun> runs;
+    if (!DocumentedRuns(&runs)) return state.SkipWithError("the Makefile's documented runs cannot be read");
+    int played = 0, met = 0;
+    double worst = 0.0;
+    for (auto _ : state)
+        for (const DocumentedRun& run : runs) {
+            if (!Picked(run)) continue;
+            const std::vector<double> f = BenchGame_InChild([&] { return Play(run); });
+            played++;
+            if (f.size() != 6) {
+                printf("%-10s %s, %d frames: the run failed\n", run.name.c_str(), run.level.c_str(), run.frames);
+                continue;
+            }
+            const double cpuMs = 1000.0 * f[0] / run.frames, loop = f[1];
+            const double rest = loop - f[2] - f[3] - f[4];
+            auto share = [&](double s) { return loop > 0 ? 100.0 * s / loop : 0.0; };
+            met += cpuMs <= kGoalMs;
+            worst = std::max(worst, cpuMs);
+            printf("%-10s %s, %4d frames: %5.2f ms of CPU per in-game frame (goal <= %.1f: %s); host %.1f frames "
+                   "per second; update %.1f%%, draw %.1f%%, rasteriser %.1f%% (%.1f%% of it inside the draw), "
+                   "rest %.1f%%\n",
+                   run.name.c_str(), run.level.c_str(), run.frames, cpuMs, kGoalMs, cpuMs <= kGoalMs ? "met" : "NOT met",
+                   loop > 0 ? run.frames / loop : 0.0, share(f[2]), share(f[3]), share(f[4]),
+                   f[4] > 0 ? 100.0 * f[5] / f[4] : 0.0, share(rest));
+            state.counters[run.name + "_cpu_ms"] = cpuMs;
+        }
+    printf("documented runs within %.1f ms of CPU per in-game frame: %d of %d (the slowest %.2f ms)\n", kGoalMs, met,
+           played, worst);
+    state.counters["worst_cpu_ms"] = worst;
 }
 
 }  // namespace
 
-// One run: the game starts once per process.
+// One pass over the runs: each run in a child process of its own.
 BENCHMARK(BM_SampleLevelFrames)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);

@@ -244,6 +244,10 @@ struct GXWGPort {
     void U32(u32 v);
     void S32(s32 v) { U32((u32)v); }
     void F32(f32 v);
+    // Bytes already in the stream's order, written at once: the same stream
+    // as writing each with U8, taken whole by the host (a strip of vertices
+    // built by the processor).
+    void Bytes(const void* bytes, u32 n);
 };
 extern GXWGPort GXWGFifo;
 

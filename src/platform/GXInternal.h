@@ -19,6 +19,10 @@ struct GXModule {
     // Bytes written through GXBegin and the write-gather port that do not yet
     // make a whole command.
     std::vector<u8> pending;
+    // The bytes the pending command needs before it can be decoded (0: try
+    // at the next write). A change of the vertex descriptor or formats
+    // clears it, since the size of a vertex follows from them.
+    size_t need = 0;
     // The vertices of the draw being decoded (kept to reuse their room).
     std::vector<GXHostVertex> decoded;
 };

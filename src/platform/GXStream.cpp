@@ -43,23 +43,6 @@ u32 ValueSize(u32 attr, const GXHostAttrFmt& f) {
     return (f.count == GX_TEX_S ? 1 : 2) * ComponentSize(f.type);
 }
 
-// Bytes of one vertex in the stream for a vertex format, 0 when the
-// descriptor is empty.
-u32 VertexSize(const GXHostState& s, u32 fmt) {
-    u32 size = 0;
-    for (u32 a = GX_VA_PNMTXIDX; a <= GX_VA_TEX7MTXIDX; a++)
-        if (s.vtxDesc[a] != GX_NONE) size += 1;
-    for (u32 a = GX_VA_POS; a <= GX_VA_TEX7; a++) {
-        u32 d = s.vtxDesc[a];
-        if (d == GX_NONE) continue;
-        const GXHostAttrFmt& f = s.vtxAttrFmt[fmt][a];
-        u32 indices = (a == GX_VA_NRM && f.count == GX_NRM_NBT3) ? 3 : 1;
-        if (d == GX_DIRECT) size += ValueSize(a, f);
-        else size += indices * (d == GX_INDEX8 ? 1 : 2);
-    }
-    return size;
-}
-
 f32 ReadComponent(const u8* p, u32 type, u32 frac) {
     f32 v;
     switch (type) {
@@ -139,26 +122,56 @@ struct BadIndex {
     bool sized = false;
 };
 
-// Decodes one vertex starting at p; returns the bytes it took. Indexed values
+// How one vertex of a draw is laid out in the stream, worked out once per
+// draw from the descriptor and the draw's format: the matrix-index bytes,
+// then the attributes present, in stream order.
+struct VertexPlan {
+    struct Step {
+        u32 attr, desc;
+        GXHostAttrFmt fmt;
+        u32 size;  // bytes in the stream: the value itself, or its index(es)
+    };
+    u32 matrixIndices = 0;  // attributes GX_VA_PNMTXIDX..GX_VA_TEX7MTXIDX present
+    u8 matrixAttr[9];
+    u32 steps = 0;
+    Step step[GX_VA_TEX7 - GX_VA_POS + 1];
+    u32 size = 0;  // bytes of one vertex; 0 when the descriptor is empty
+};
+
+void PlanVertex(const GXHostState& s, u32 fmt, VertexPlan* plan) {
+    *plan = VertexPlan{};
+    for (u32 a = GX_VA_PNMTXIDX; a <= GX_VA_TEX7MTXIDX; a++)
+        if (s.vtxDesc[a] != GX_NONE) plan->matrixAttr[plan->matrixIndices++] = (u8)a;
+    plan->size = plan->matrixIndices;
+    for (u32 a = GX_VA_POS; a <= GX_VA_TEX7; a++) {
+        const u32 d = s.vtxDesc[a];
+        if (d == GX_NONE) continue;
+        const GXHostAttrFmt& f = s.vtxAttrFmt[fmt][a];
+        const u32 indices = (a == GX_VA_NRM && f.count == GX_NRM_NBT3) ? 3 : 1;
+        const u32 size = d == GX_DIRECT ? ValueSize(a, f) : indices * (d == GX_INDEX8 ? 1 : 2);
+        plan->step[plan->steps++] = {a, d, f, size};
+        plan->size += size;
+    }
+}
+
+// Decodes one vertex starting at p, laid out as the plan says. Indexed values
 // come from the arrays, each index bounded by its array's size: an index
 // whose value does not lie whole inside the array (or into an array of no
 // given size) is not read but noted in *bad.
-u32 ReadVertex(const GXHostState& s, u32 fmt, const u8* p, GXHostVertex* v, BadIndex* bad) {
-    const u8* start = p;
-    *v = GXHostVertex{};
-    for (u32 a = GX_VA_PNMTXIDX; a <= GX_VA_TEX7MTXIDX; a++) {
-        if (s.vtxDesc[a] == GX_NONE) continue;
+void ReadVertex(const GXHostState& s, const VertexPlan& plan, const u8* p, GXHostVertex* v, BadIndex* bad) {
+    memset((void*)v, 0, sizeof *v);
+    for (u32 i = 0; i < plan.matrixIndices; i++, p++) {
+        const u32 a = plan.matrixAttr[i];
         if (a == GX_VA_PNMTXIDX) v->pnMtxIdx = *p;
         else v->texMtxIdx[a - GX_VA_TEX0MTXIDX] = *p;
-        p++;
     }
-    for (u32 a = GX_VA_POS; a <= GX_VA_TEX7; a++) {
-        u32 d = s.vtxDesc[a];
-        if (d == GX_NONE) continue;
-        const GXHostAttrFmt& f = s.vtxAttrFmt[fmt][a];
+    for (u32 i = 0; i < plan.steps; i++) {
+        const VertexPlan::Step& st = plan.step[i];
+        const u32 a = st.attr, d = st.desc;
+        const GXHostAttrFmt& f = st.fmt;
         if (d == GX_DIRECT) {
             ReadValue(a, f, p, v, -1);
-            p += ValueSize(a, f);
+            p += st.size;
             continue;
         }
         bool three = a == GX_VA_NRM && f.count == GX_NRM_NBT3;
@@ -177,15 +190,16 @@ u32 ReadVertex(const GXHostState& s, u32 fmt, const u8* p, GXHostVertex* v, BadI
             ReadValue(a, one, (const u8*)arr.base + offset, v, three ? k : -1);
         }
     }
-    return (u32)(p - start);
 }
 
 enum Decoded { kDone, kNeedMore, kBad };
 
 // Decodes the command at p (n bytes available): a no-op, a vertex-cache
-// invalidation or a draw. *used receives its length.
+// invalidation or a draw. *used receives its length, or for kNeedMore the
+// bytes the command needs before it can be decoded.
 Decoded DecodeCommand(const u8* p, size_t n, bool displayList, size_t* used) {
     GXModule& m = M();
+    *used = 1;
     if (n == 0) return kNeedMore;
     u8 cmd = p[0];
     if (cmd == 0x00 || cmd == 0x48) {  // no-op; vertex-cache invalidation
@@ -193,12 +207,16 @@ Decoded DecodeCommand(const u8* p, size_t n, bool displayList, size_t* used) {
         return kDone;
     }
     if (!(cmd & 0x80)) return kBad;
+    *used = 3;
     if (n < 3) return kNeedMore;
     u32 fmt = cmd & 7;
     u32 count = ReadBE16(p + 1);
-    u32 vsize = VertexSize(m.state, fmt);
+    VertexPlan plan;
+    PlanVertex(m.state, fmt, &plan);
+    const u32 vsize = plan.size;
     if (vsize == 0) return kBad;
     size_t need = 3 + (size_t)count * vsize;
+    *used = need;
     if (n < need) return kNeedMore;
     // The vertices first: a draw with an index its array does not hold is
     // dropped whole.
@@ -206,7 +224,7 @@ Decoded DecodeCommand(const u8* p, size_t n, bool displayList, size_t* used) {
     m.decoded.resize(count);
     BadIndex bad;
     const u8* q = p + 3;
-    for (u32 i = 0; i < count; i++) q += ReadVertex(m.state, fmt, q, &m.decoded[i], &bad);
+    for (u32 i = 0; i < count; i++, q += vsize) ReadVertex(m.state, plan, q, &m.decoded[i], &bad);
     if (bad.found) {
         Cmd(GXCMD_BadIndex, bad.attr, bad.index, displayList ? 1 : 0);
         if (bad.sized)
@@ -229,27 +247,42 @@ Decoded DecodeCommand(const u8* p, size_t n, bool displayList, size_t* used) {
 
 void BadStream(u8 byte, bool displayList) { Cmd(GXCMD_BadStream, byte, displayList ? 1 : 0); }
 
-// Decodes whatever whole commands the pending bytes hold.
-void Pump() {
+// Decodes whatever whole commands bytes[0, n) hold; returns the bytes taken.
+// What is left is the start of a command still to come: m.need is set to
+// the bytes it needs, so that nothing is tried again before they are there.
+size_t Decode(const u8* bytes, size_t n) {
     GXModule& m = M();
     size_t pos = 0;
-    while (pos < m.pending.size()) {
+    m.need = 0;
+    while (pos < n) {
         size_t used = 0;
-        Decoded d = DecodeCommand(m.pending.data() + pos, m.pending.size() - pos, false, &used);
-        if (d == kNeedMore) break;
-        if (d == kBad) {
-            BadStream(m.pending[pos], false);
-            pos = m.pending.size();
+        Decoded d = DecodeCommand(bytes + pos, n - pos, false, &used);
+        if (d == kNeedMore) {
+            m.need = used;
             break;
+        }
+        if (d == kBad) {
+            BadStream(bytes[pos], false);
+            return n;
         }
         pos += used;
     }
-    m.pending.erase(m.pending.begin(), m.pending.begin() + (std::ptrdiff_t)pos);
+    return pos;
 }
 
+// Bytes into the stream. A stream with nothing pending is decoded straight
+// from the caller's bytes; only the start of a command still to come is kept.
 void Put(const u8* bytes, size_t n) {
-    M().pending.insert(M().pending.end(), bytes, bytes + n);
-    Pump();
+    GXModule& m = M();
+    if (m.pending.empty()) {
+        const size_t taken = Decode(bytes, n);
+        m.pending.insert(m.pending.end(), bytes + taken, bytes + n);
+        return;
+    }
+    m.pending.insert(m.pending.end(), bytes, bytes + n);
+    if (m.pending.size() < m.need) return;
+    const size_t taken = Decode(m.pending.data(), m.pending.size());
+    m.pending.erase(m.pending.begin(), m.pending.begin() + (std::ptrdiff_t)taken);
 }
 void Put8(u8 v) { Put(&v, 1); }
 void Put16(u16 v) {
@@ -274,11 +307,13 @@ void PutF32(f32 v) {
 
 void GXClearVtxDesc() {
     for (u32& d : M().state.vtxDesc) d = GX_NONE;
+    M().need = 0;
     Cmd(GXCMD_ClearVtxDesc);
 }
 
 void GXSetVtxDesc(u32 attr, u32 type) {
     Cmd(GXCMD_SetVtxDesc, attr, type);
+    M().need = 0;
     u32 slot = AttrSlot(attr);
     if (slot < GX_VA_MAX_ATTR) M().state.vtxDesc[slot] = type;
 }
@@ -289,6 +324,7 @@ void GXSetVtxDescv(const GXVtxDescList* list) {
 
 void GXSetVtxAttrFmt(u32 format, u32 attr, u32 count, u32 type, u8 frac) {
     Cmd(GXCMD_SetVtxAttrFmt, format, attr, count, type, frac);
+    M().need = 0;
     u32 slot = AttrSlot(attr);
     if (format >= GX_MAX_VTXFMT || slot >= GX_VA_MAX_ATTR) return;
     // Setting the normal as GX_VA_NBT means normal, binormal and tangent.
@@ -385,6 +421,7 @@ void GXWGPort::U8(u8 v) { Put8(v); }
 void GXWGPort::U16(u16 v) { Put16(v); }
 void GXWGPort::U32(u32 v) { Put32(v); }
 void GXWGPort::F32(f32 v) { PutF32(v); }
+void GXWGPort::Bytes(const void* bytes, u32 n) { Put((const u8*)bytes, n); }
 
 void GXCallDisplayList(const void* list, u32 bytes) {
     GXHostCommand& c = Record(GXCMD_CallDisplayList);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -106,6 +107,81 @@ TEST_F(GXFixture, ShortDrawAndUnknownCommandAreReported) {
     GXBegin(GX_POINTS, GX_VTXFMT0, 1);
     GXPosition3f32(1, 2, 3);
     EXPECT_EQ(GXHostDraws().size(), 1u);
+}
+
+// The same stream written byte by byte, in odd pieces, or whole through the
+// write-gather port's block write decodes into the same draws and log, a
+// draw decoded at the byte that completes it. A change of the vertex format
+// while a draw is pending is seen at the next byte, as the hardware's
+// stream would read it.
+TEST_F(GXFixture, StreamDecodesTheSameWhateverItsPieces) {
+    auto setup = [] {
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NRM, GX_NRM_XYZ, GX_S8, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    };
+    // Two strips, a no-op between them, and the start of a third.
+    std::vector<u8> stream;
+    for (u16 n : {3, 4}) {
+        stream.push_back((u8)((u32)GX_TRIANGLESTRIP | GX_VTXFMT0));
+        PutU16(stream, n);
+        for (u16 i = 0; i < n; i++) {
+            for (f32 c : {(f32)i, (f32)n, -0.5f * i}) PutF32(stream, c);
+            for (u8 b : {(u8)64, (u8)0, (u8)(0xC0 + i), (u8)(10 * i), (u8)n, (u8)i, (u8)255}) stream.push_back(b);
+        }
+        stream.push_back(0x00);
+    }
+    const size_t whole = stream.size();
+    stream.push_back((u8)((u32)GX_POINTS | GX_VTXFMT0));
+    PutU16(stream, 1);
+    PutF32(stream, 1.0f);
+    struct Decoded {
+        std::vector<std::vector<u8>> draws;  // each draw's vertex records, bytewise
+        std::vector<GXHostCommandType> log;
+    };
+    auto decoded = [] {
+        Decoded d;
+        for (const GXHostDraw& draw : GXHostDraws()) {
+            const u8* v = (const u8*)draw.vertices.data();
+            d.draws.emplace_back(v, v + draw.vertices.size() * sizeof(GXHostVertex));
+        }
+        for (const GXHostCommand& c : GXHostLog()) d.log.push_back(c.type);
+        return d;
+    };
+    setup();
+    size_t drawsAfter[2] = {0, 0};
+    for (size_t i = 0; i < stream.size(); i++) {
+        GXWGFifo.U8(stream[i]);
+        if (i + 1 == 3 + 3 * 19) drawsAfter[0] = GXHostDraws().size();
+        if (i + 2 == 3 + 3 * 19) drawsAfter[1] = GXHostDraws().size();
+    }
+    EXPECT_EQ(drawsAfter[0], 1u);  // the first strip's last byte decodes it
+    EXPECT_EQ(drawsAfter[1], 0u);
+    const Decoded byByte = decoded();
+    ASSERT_EQ(byByte.draws.size(), 2u);
+    for (size_t piece : {(size_t)5, (size_t)17, whole, stream.size()}) {
+        SCOPED_TRACE(piece);
+        GXHostReset();
+        setup();
+        for (size_t at = 0; at < stream.size(); at += piece)
+            GXWGFifo.Bytes(stream.data() + at, (u32)std::min(piece, stream.size() - at));
+        const Decoded d = decoded();
+        EXPECT_EQ(d.draws, byByte.draws);
+        EXPECT_EQ(d.log, byByte.log);
+    }
+    // The pending point has 4 of its 19 bytes; made a bare two-component
+    // position, one more float completes it.
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XY, GX_F32, 0);
+    GXSetVtxDesc(GX_VA_NRM, GX_NONE);
+    GXSetVtxDesc(GX_VA_CLR0, GX_NONE);
+    GXWGFifo.F32(2.0f);
+    ASSERT_EQ(GXHostDraws().size(), 3u);
+    EXPECT_EQ(GXHostDraws().back().primitive, (u32)GX_POINTS);
+    EXPECT_FLOAT_EQ(GXHostDraws().back().vertices[0].pos[1], 2.0f);
 }
 
 // A display list of a triangle (with no-op padding) over position and colour

@@ -1,6 +1,7 @@
 // Mesh-chunk drawing: display lists for rigid chunks, processor skinning and
 // blend shapes written to the graphics FIFO, and the shock-wave lift.
 #include <cmath>
+#include <vector>
 
 #include "platform/GXHost.h"
 #include "qv/math/Matrix.h"
@@ -74,10 +75,48 @@ void SkinMatrix(Matrix& S, const u8* r, const Matrix* bones) {
     if (r[MDG_SK_WEIGHT3]) AddScaled(S, Bone(bones, r[MDG_SK_BONE3]), r[MDG_SK_WEIGHT3] / 255.0f);
 }
 
-void WritePoint(float x, float y, float z, const Matrix& S) {
-    GXWGFifo.F32(x * S.row[0].x + y * S.row[1].x + z * S.row[2].x + S.row[3].x);
-    GXWGFifo.F32(x * S.row[0].y + y * S.row[1].y + z * S.row[2].y + S.row[3].y);
-    GXWGFifo.F32(x * S.row[0].z + y * S.row[1].z + z * S.row[2].z + S.row[3].z);
+// A strip's command and vertices gathered into one block and written to the
+// graphics FIFO at once: the same bytes as writing each through the
+// write-gather port, which the host's stream would otherwise take one by one.
+class StripBlock {
+public:
+    // A strip of n vertices: its command and count.
+    explicit StripBlock(u8 command, u16 n) {
+        room().resize(3 + (size_t)n * kMaxVertexBytes);
+        p = room().data();
+        U8(command);
+        U16(n);
+    }
+    StripBlock(const StripBlock&) = delete;
+    StripBlock& operator=(const StripBlock&) = delete;
+    ~StripBlock() { GXWGFifo.Bytes(room().data(), (u32)(p - room().data())); }
+    void U8(u8 v) { *p++ = v; }
+    void S8(s8 v) { *p++ = (u8)v; }
+    void U16(u16 v) {
+        WriteBE16(p, v);
+        p += 2;
+    }
+    void F32(f32 v) {
+        WriteBEF32(p, v);
+        p += 4;
+    }
+
+private:
+    // The most one vertex takes: a position, normal, binormal and tangent,
+    // colour and texture-coordinate indices.
+    static constexpr size_t kMaxVertexBytes = 12 + 9 + 4;
+    // The blocks' room, kept from strip to strip.
+    static std::vector<u8>& room() {
+        static std::vector<u8> bytes;
+        return bytes;
+    }
+    u8* p;
+};
+
+void WritePoint(StripBlock& out, float x, float y, float z, const Matrix& S) {
+    out.F32(x * S.row[0].x + y * S.row[1].x + z * S.row[2].x + S.row[3].x);
+    out.F32(x * S.row[0].y + y * S.row[1].y + z * S.row[2].y + S.row[3].y);
+    out.F32(x * S.row[0].z + y * S.row[1].z + z * S.row[2].z + S.row[3].z);
 }
 
 // NaN (a damaged animation's matrices) gives 0 rather than an undefined cast.
@@ -87,11 +126,11 @@ s8 ClampS8(float v) {
     return (s8)(r < -128.0f ? -128 : r > 127.0f ? 127 : (int)r);
 }
 
-void WriteRotated(const u8* n, const Matrix& S) {
+void WriteRotated(StripBlock& out, const u8* n, const Matrix& S) {
     float x = (s8)n[0], y = (s8)n[1], z = (s8)n[2];
-    GXWGFifo.S8(ClampS8(x * S.row[0].x + y * S.row[1].x + z * S.row[2].x));
-    GXWGFifo.S8(ClampS8(x * S.row[0].y + y * S.row[1].y + z * S.row[2].y));
-    GXWGFifo.S8(ClampS8(x * S.row[0].z + y * S.row[1].z + z * S.row[2].z));
+    out.S8(ClampS8(x * S.row[0].x + y * S.row[1].x + z * S.row[2].x));
+    out.S8(ClampS8(x * S.row[0].y + y * S.row[1].y + z * S.row[2].y));
+    out.S8(ClampS8(x * S.row[0].z + y * S.row[1].z + z * S.row[2].z));
 }
 
 // The shared skinning loop over 9-byte (with or without normals), 6-byte
@@ -105,21 +144,20 @@ void SkinLoop(const u8* chunk, const u8* positions, unsigned long stripCount, co
     Matrix S;
     for (unsigned long k = 0; k < stripCount; k++) {
         u16 n = ReadBE16(p + 1);
-        GXWGFifo.U8(nbt ? MDG_CMD_STRIP15 : MDG_CMD_STRIP9);
-        GXWGFifo.U16(n);
+        StripBlock out(nbt ? MDG_CMD_STRIP15 : MDG_CMD_STRIP9, n);
         p += 3;
         for (u32 i = 0; i < n; i++, p += vs) {
             const u8* r = positions + ReadBE16(p) * MDG_SKIN_POSITION;
             SkinMatrix(S, r, bones);
-            WritePoint(ReadBEF32(r), ReadBEF32(r + 4), ReadBEF32(r + 8), S);
+            WritePoint(out, ReadBEF32(r), ReadBEF32(r + 4), ReadBEF32(r + 8), S);
             if (normals) {
-                WriteRotated(p + 2, S);
+                WriteRotated(out, p + 2, S);
                 if (nbt) {
-                    WriteRotated(p + 5, S);
-                    WriteRotated(p + 8, S);
+                    WriteRotated(out, p + 5, S);
+                    WriteRotated(out, p + 8, S);
                 }
             }
-            for (int b = vs - 4; b < vs; b++) GXWGFifo.U8(p[b]);
+            for (int b = vs - 4; b < vs; b++) out.U8(p[b]);
         }
     }
 }
@@ -153,8 +191,7 @@ void Model_DrawWeighted2BoneBlendShape(const u8* chunk, const u8* positions, uns
     Matrix S;
     for (unsigned long k = 0; k < stripCount; k++) {
         u16 n = ReadBE16(p + 1);
-        GXWGFifo.U8(MDG_CMD_STRIP9);
-        GXWGFifo.U16(n);
+        StripBlock out(MDG_CMD_STRIP9, n);
         p += 3;
         for (u32 i = 0; i < n; i++, p += MDG_VERTEX9) {
             u32 idx = ReadBE16(p);
@@ -170,9 +207,9 @@ void Model_DrawWeighted2BoneBlendShape(const u8* chunk, const u8* positions, uns
             float w = r[MDG_SK_WEIGHT0] / 255.0f;
             SetScaled(S, Bone(bones, r[MDG_SK_BONE0]), w);
             if (1.0f - w != 0.0f) AddScaled(S, Bone(bones, r[MDG_SK_BONE1]), 1.0f - w);
-            WritePoint(x, y, z, S);
-            WriteRotated(p + 2, S);
-            for (int b = 5; b < 9; b++) GXWGFifo.U8(p[b]);
+            WritePoint(out, x, y, z, S);
+            WriteRotated(out, p + 2, S);
+            for (int b = 5; b < 9; b++) out.U8(p[b]);
         }
     }
 }
@@ -189,8 +226,7 @@ void Model_DrawShockwave(const u8* chunk, int positionStride, const GeometryTran
     const u8* p = b.dl;
     for (u16 k = 0, strips = ReadBE16(chunk + MDG_C_STRIPS); k < strips; k++) {
         u16 n = ReadBE16(p + 1);
-        GXWGFifo.U8(nbt ? (MDG_CMD_STRIP9 | 0x02) : MDG_CMD_STRIP9);
-        GXWGFifo.U16(n);
+        StripBlock out(nbt ? (MDG_CMD_STRIP9 | 0x02) : MDG_CMD_STRIP9, n);
         p += 3;
         for (u32 i = 0; i < n; i++, p += vs) {
             const u8* r = b.positions + ReadBE16(p) * positionStride;
@@ -198,12 +234,12 @@ void Model_DrawShockwave(const u8* chunk, int positionStride, const GeometryTran
             float d2 = (P - gShockWaveData.centre).MagSquared();
             float d = d2 <= 0.000001f ? d2 : std::sqrt(d2);
             float h = QVShockWave_RingHeight(d, TaylorSin);
-            GXWGFifo.F32(P.x);
-            GXWGFifo.F32(P.y + h);
-            GXWGFifo.F32(P.z);
-            for (int c = 2; c < vs - 4; c++) GXWGFifo.U8(p[c]);
-            GXWGFifo.U16(ReadBE16(p + vs - 4));
-            GXWGFifo.U16(ReadBE16(p + vs - 2));
+            out.F32(P.x);
+            out.F32(P.y + h);
+            out.F32(P.z);
+            for (int c = 2; c < vs - 4; c++) out.U8(p[c]);
+            out.U16(ReadBE16(p + vs - 4));
+            out.U16(ReadBE16(p + vs - 2));
         }
     }
 }
