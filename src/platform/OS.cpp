@@ -1,5 +1,7 @@
 #include "platform/OS.h"
 
+#include "platform/Host.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -517,7 +519,13 @@ void OSHostExit(int code, const char* what) {
     std::vector<OSHostExitHook> hooks;
     hooks.swap(OS().exitHooks);
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
-    printf("OS: %s (exit code %d)\n", what, code);
+    if (code == OSHOST_EXIT_SHUTDOWN && Host_RunFailure() != 0) {
+        // A shutdown after a run that could not do what it was asked.
+        code = Host_RunFailure();
+        printf("OS: %s, %s (exit code %d)\n", what, Host_RunFailureText(), code);
+    } else {
+        printf("OS: %s (exit code %d)\n", what, code);
+    }
     fflush(stdout);
     fflush(stderr);
     if (OS().exitHandler) OS().exitHandler(code);

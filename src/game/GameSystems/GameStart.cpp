@@ -26,7 +26,8 @@ bool Game_StartOnHost(char* commandLine, const SystemGameEntries& entries) {
     File_SetLockstep(!gHostOptions.realtime);
     SCHostInitFromOptions();
     if (gHostOptions.progressive) VIHostSetDTVStatus(1);
-    WPADHostLoadScriptFromOptions();
+    // A run asked to play a script it cannot read would play something else.
+    if (!WPADHostLoadScriptFromOptions()) return false;
     if (!MEMHostInitArenas(gHostOptions.memFactor)) {
         fprintf(stderr, "cannot reserve the console's memory\n");
         return false;
