@@ -85,6 +85,8 @@ void BM_SampleLevelFrames(benchmark::State& state) {
         loop = Seconds(t0);
         cpu = BenchGame_CpuSeconds() - cpu0;
     }
+    // The game goes before the process's statics do.
+    if (started) Game_EndOnHost();
     fflush(stdout);
     fflush(stderr);
     dup2(saved, 1);

@@ -166,6 +166,43 @@ TEST_F(GameRun, SampleDiscGoesThroughTheGameStates) {
     }
 }
 
+// The power button ends a run through the process's `exit`: the game is
+// torn down first, in the reverse order of its start (the level's chunks,
+// then the engine's modules), so the statics that go after it are not
+// reached into, and the sanitizers find nothing to report. Played in the
+// front end, during the level's load and in game.
+TEST_F(GameRun, PowerOffTearsTheGameDownBeforeTheProcessLeaves) {
+    std::string disc = std::string(QV_BINARY_DIR) + "/disc";
+    if (!std::filesystem::exists(disc + "/Data_WI.rkv")) GTEST_SKIP() << "the sample disc is not built";
+    const std::string player1 = " --input=" + std::string(QV_SOURCE_DIR) + "/data/input/player1.txt";
+    struct Case {
+        std::string args;
+        bool level;  // a level was loading or loaded
+    } cases[] = {{" --frames=30", false}, {" --frames=40" + player1 + " level=t1", true},
+                 {" --frames=400" + player1 + " level=t1", true}};
+    for (const Case& c : cases) {
+        GameResult r = RunGame(dir, "--disc=" + disc + " --nand=" + dir + "/nand" + c.args);
+        EXPECT_EQ(r.code, 0) << c.args << r.err;
+        EXPECT_TRUE(OnlySymbolTable(r.err)) << c.args << r.err;
+        ASSERT_GE(r.out.size(), 2u);
+        EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)") << c.args;
+        const auto frames = std::find_if(r.out.begin(), r.out.end(),
+                                         [](const std::string& l) { return l.rfind("System: ", 0) == 0 &&
+                                                                           l.find(" frames") != std::string::npos; });
+        ASSERT_NE(frames, r.out.end()) << c.args;
+        // After the last frame: the level's tear-down (when there was one)
+        // and nothing that reads as a fault.
+        const std::vector<std::string> after(frames + 1, r.out.end() - 1);
+        const long unloaded = std::count(
+            after.begin(), after.end(),
+            "ChunkManager: every chunk unloaded; 0 props in the id resolver, 0 in the world's lists, 0 alpha-drawn left");
+        EXPECT_EQ(unloaded, c.level ? 1 : 0) << c.args;
+        for (const std::string& l : after)
+            EXPECT_TRUE(l.rfind("ChunkManager: every chunk unloaded", 0) == 0 || l.rfind("WPAD: remote", 0) == 0)
+                << c.args << ": " << l;
+    }
+}
+
 TEST_F(GameRun, ScriptedRemoteConnects) {
     ASSERT_TRUE(folder.WriteText("input.txt", "# remote 0 joins at once\n1 0 connect\n5 0 press A\n"));
     GameResult r = RunGame(dir, "--frames=10 --disc=" + dir + "/disc --input=" + dir + "/input.txt");

@@ -245,6 +245,8 @@ void Game_Deinit() {
     gameSystems.vibrationManager.Deinit();
     LoadLevel_FreeResources();
     gameSystems.GSM.Deinit();
+    // A run that stops while a level loads leaves what it loaded so far.
+    InGame_FreeLevel();
     gameSystems.gameCapture.Deinit();
     ScreenWipeFX::DeinitModule();
     gameSystems.worldInfo.Deinit();

@@ -12,5 +12,14 @@
 // cannot be reserved.
 bool Game_StartOnHost(char* commandLine, const SystemGameEntries& entries);
 
+// Tears the started game down in the reverse order of its start (the game,
+// then the engine's modules), before the process's static destruction: a run
+// that leaves through `exit` (the console's ways out run it as an exit hook)
+// or returns from `main` calls it first. Nothing when the game is not
+// started, or when the main thread stands still inside the idle function
+// (it is not between frames then; such a run leaves without destroying its
+// statics).
+void Game_EndOnHost();
+
 // The game's own entry points, as the executable installs them.
 SystemGameEntries Game_Entries();
