@@ -260,6 +260,11 @@ TEST(SampleLevelRun, TheWalkOutOfT1LoadsT2) {
                                     "exit_walk.txt");
         ASSERT_EQ(r.code, 0) << name;
         EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)") << name;
+        // The disc holds what both levels name: their models and sound events.
+        for (const std::string& l : r.out) {
+            EXPECT_EQ(l.find(" not found"), std::string::npos) << l;
+            EXPECT_EQ(l.find(" is missing"), std::string::npos) << l;
+        }
         for (const std::string& l : r.err) {
             EXPECT_EQ(l.find("Sanitizer"), std::string::npos) << l;
             EXPECT_EQ(l.find("runtime error"), std::string::npos) << l;
