@@ -134,8 +134,11 @@ std::vector<double> Play(const DocumentedRun& run) {
     const Clock::time_point t0 = Clock::now();
     System_DoGameLoop();
     const double loop = Seconds(t0);
-    return {BenchGame_CpuSeconds() - cpu0, loop, sUpdate.seconds, sDraw.seconds, GXRaster_Seconds() - raster0,
-            sDraw.raster};
+    const std::vector<double> figures = {BenchGame_CpuSeconds() - cpu0, loop, sUpdate.seconds, sDraw.seconds,
+                                         GXRaster_Seconds() - raster0, sDraw.raster};
+    // The game goes before the process's statics do.
+    Game_EndOnHost();
+    return figures;
 }
 
 bool Picked(const DocumentedRun& run) {

@@ -167,7 +167,9 @@ bool ResourceTracker::CreateSound(QVSound** out, const char* name) {
 
 void ResourceTracker::FreeResources() {
     HeapScope scope(pOwnerHeap);
-    while (m_resources.prev != &m_resources) {
+    // A tracker never started (a run that ends before the game's globals
+    // load) holds nothing.
+    while (m_resources.prev && m_resources.prev != &m_resources) {
         ResourceNode* node = m_resources.prev;
         QVSound_Destroy(&node->pSound);
         node->prev->next = &m_resources;

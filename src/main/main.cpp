@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
 
     System_DoGameLoop();
 
-    Game_Deinit();
-    System_DeinitModule();
+    Game_EndOnHost();
     VISetBlack(TRUE);
     VIWaitForRetrace();
     VIWaitForRetrace();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,29 @@ void Host_CountFrame() {
 }
 
 long Host_FrameCount() { return sFrameCount; }
+
+namespace {
+
+struct RunFailure {
+    std::atomic<int> code{0};
+    const char* what = nullptr;
+};
+RunFailure sRunFailure;
+
+}  // namespace
+
+void Host_SetRunFailure(int code, const char* what) {
+    int none = 0;
+    if (sRunFailure.code.compare_exchange_strong(none, code)) sRunFailure.what = what;
+}
+
+int Host_RunFailure() { return sRunFailure.code.load(); }
+const char* Host_RunFailureText() { return sRunFailure.code.load() ? sRunFailure.what : nullptr; }
+
+void Host_ResetRunFailure() {
+    sRunFailure.what = nullptr;
+    sRunFailure.code.store(0);
+}
 void Host_ResetFrameCount() { sFrameCount = 0; }
 
 namespace {
@@ -151,8 +175,9 @@ bool Host_ParseOptions(int argc, char** argv, int* outArgc, char** outArgv, std:
         if (taken) continue;
         long num;
         if ((v = OptionValue(a, "--frames")) != nullptr) {
-            if (!ParseLong(v, 0, 1000000000L, &num)) {
-                *error = std::string("bad frame count: ") + a;
+            // 0 would never be reached: a run without --frames is how to run for ever.
+            if (!ParseLong(v, 1, 1000000000L, &num)) {
+                *error = std::string("bad frame count (1 or more): ") + a;
                 return false;
             }
             opts.frames = num;
@@ -206,7 +231,8 @@ void Host_PrintUsage(FILE* out, const char* program) {
             "  --help, -h        print this text and exit\n"
             "  --disc=DIR        the disc folder (default: the built sample disc)\n"
             "  --nand=DIR        the flash-memory folder\n"
-            "  --frames=N        press the power button at the end of frame N\n"
+            "  --frames=N        press the power button at the end of frame N (1 or more;\n"
+            "                    without it the game runs until it is stopped)\n"
             "  --input=FILE      drive the remotes from an input script (a readable file)\n"
             "  --screenshot=DIR  write each displayed frame as a PNG file (DIR/frameNNNNNN.png)\n"
             "  --screenshot-every=N  keep only every Nth frame's screenshot\n"

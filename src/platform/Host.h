@@ -36,6 +36,25 @@ void Host_PrintUsage(FILE* out, const char* program);
 // empty, and with no ".." component ("/" and "\\" both separate components).
 bool Host_PathStaysInside(const char* path);
 
+// Process exit codes of a run shut down after it could not do what it was
+// asked: the disc could not be read (missing, wrong or damaged), or the
+// level named on the command line is not on it.
+enum {
+    HOST_EXIT_DISC = 3,
+    HOST_EXIT_NO_LEVEL = 4,
+};
+// Records that the run could not do what it was asked (`code` one of the
+// two above, `what` a short static text). The console carries on as it would
+// (its error screens, the front end); a shutdown then leaves with this code
+// instead of 0 and names `what` in its line. The first failure recorded is
+// the one reported; the other ways out keep their own codes.
+void Host_SetRunFailure(int code, const char* what);
+// The failure recorded (0 when none), and its text (null when none).
+int Host_RunFailure();
+const char* Host_RunFailureText();
+// Tests: forget the failure.
+void Host_ResetRunFailure();
+
 // Frames for --frames=N: a frame ends at the draw-sync token 1 that the frame
 // loop sets after its drawing and, while the game stands still in the idle
 // function (a disc-error text), at each retrace the idle function waits for.

@@ -1,5 +1,7 @@
 #include "platform/OS.h"
 
+#include "platform/Host.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -499,9 +501,12 @@ thread_local bool tInIdle = false;
 
 }  // namespace
 
-// The process leaves through _exit, which skips the leak checker's own run at
-// exit; under the address sanitizer it runs here instead, so a run that loses
-// memory ends with the checker's report and its failure code.
+// A fatal error, a way out taken by another thread than the main one, or one
+// taken while the main thread stands still in the idle function, leaves
+// through _exit: the program is not between frames and
+// its statics cannot be destroyed safely. _exit skips the leak checker's own
+// run at exit; under the address sanitizer it runs here instead, so a run
+// that loses memory ends with the checker's report and its failure code.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" void __lsan_do_leak_check();
 void LeakCheckBeforeExit() { __lsan_do_leak_check(); }
@@ -517,12 +522,22 @@ void OSHostExit(int code, const char* what) {
     std::vector<OSHostExitHook> hooks;
     hooks.swap(OS().exitHooks);
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
-    printf("OS: %s (exit code %d)\n", what, code);
+    if (code == OSHOST_EXIT_SHUTDOWN && Host_RunFailure() != 0) {
+        // A shutdown after a run that could not do what it was asked.
+        code = Host_RunFailure();
+        printf("OS: %s, %s (exit code %d)\n", what, Host_RunFailureText(), code);
+    } else {
+        printf("OS: %s (exit code %d)\n", what, code);
+    }
     fflush(stdout);
     fflush(stderr);
     if (OS().exitHandler) OS().exitHandler(code);
-    LeakCheckBeforeExit();
-    _exit(code);
+    if (code == OSHOST_EXIT_FATAL || tInIdle || !OSHostIsMainThread()) {
+        LeakCheckBeforeExit();
+        _exit(code);
+    }
+    // The hooks tore the program down (the game first); the statics go now.
+    exit(code);
 }
 
 void OSFatal(GXColor fg, GXColor bg, const char* message) {

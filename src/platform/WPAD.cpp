@@ -325,14 +325,14 @@ bool WPADHostLoadScriptFromOptions() {
     }
     std::ifstream f(gHostOptions.input, std::ios::binary);
     if (!f) {
-        fprintf(stderr, "cannot read the input script %s; no remote is connected\n", gHostOptions.input.c_str());
+        fprintf(stderr, "cannot read the input script %s\n", gHostOptions.input.c_str());
         return false;
     }
     std::stringstream ss;
     ss << f.rdbuf();
     std::string error;
     if (!WPADHostLoadScript(ss.str().c_str(), &error)) {
-        fprintf(stderr, "%s: %s; no remote is connected\n", gHostOptions.input.c_str(), error.c_str());
+        fprintf(stderr, "%s: %s\n", gHostOptions.input.c_str(), error.c_str());
         return false;
     }
     return true;

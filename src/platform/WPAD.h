@@ -178,7 +178,8 @@ s32 WPADSendStreamData(s32 chan, void* p, u16 len);
 // the line for a malformed one, in which case no remote is scripted.
 bool WPADHostLoadScript(const char* text, std::string* error);
 // Loads gHostOptions.input when set; a file that cannot be read or parsed is
-// reported on stderr and leaves the remotes unscripted.
+// reported on stderr (naming the line at fault), leaves the remotes
+// unscripted and returns false: the run does not start.
 bool WPADHostLoadScriptFromOptions();
 
 struct WPADHostMotorChange {

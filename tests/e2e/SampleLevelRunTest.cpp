@@ -255,11 +255,16 @@ TEST(SampleLevelRun, TheWalkOutOfT1LoadsT2) {
     const std::string dir = folder.Path();
     const char* const runs[] = {"a", "b"};
     for (const char* name : runs) {
-        LevelRun r = RunSampleLevel(dir, std::string("--frames=1500 --screenshot-every=1500 --screenshot=") + dir + "/" +
+        LevelRun r = RunSampleLevel(dir, std::string("--frames=1500 --screenshot-every=20 --screenshot=") + dir + "/" +
                                              name + " level=t1",
                                     "exit_walk.txt");
         ASSERT_EQ(r.code, 0) << name;
         EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)") << name;
+        // The disc holds what both levels name: their models and sound events.
+        for (const std::string& l : r.out) {
+            EXPECT_EQ(l.find(" not found"), std::string::npos) << l;
+            EXPECT_EQ(l.find(" is missing"), std::string::npos) << l;
+        }
         for (const std::string& l : r.err) {
             EXPECT_EQ(l.find("Sanitizer"), std::string::npos) << l;
             EXPECT_EQ(l.find("runtime error"), std::string::npos) << l;
@@ -270,7 +275,8 @@ TEST(SampleLevelRun, TheWalkOutOfT1LoadsT2) {
         const auto exit = std::find(r.out.begin(), r.out.end(), "Level t1 exit reached");
         ASSERT_NE(exit, r.out.end()) << name;
         EXPECT_EQ(std::count(exit, r.out.end(), "Level t1 exit reached"), 1) << name;
-        const std::vector<std::string> after(exit + 1, r.out.end());
+        // The frames played after it (the game's tear-down at the power-off follows them).
+        const std::vector<std::string> after(exit + 1, std::find(exit, r.out.end(), "System: 1500 frames"));
         // Everything of "t1" left every list as its chunks were torn down.
         EXPECT_EQ(std::count(after.begin(), after.end(),
                              "ChunkManager: every chunk unloaded; 0 props in the id resolver, 0 in the world's "
@@ -289,6 +295,20 @@ TEST(SampleLevelRun, TheWalkOutOfT1LoadsT2) {
     // green and red lights, the three crates (two side by side, one on them)
     // beyond, and the player character at its spawn, seen from behind
     // (tests/e2e/golden/t2_frame1500.png).
+    // The loading screen between the levels: black but for the tip's text in
+    // its middle; the left edge holds nothing (no quad sampling a stale texture).
+    for (int frame = 1240; frame <= 1320; frame += 20) {
+        char name[64];
+        snprintf(name, sizeof name, "/a/frame%06d.png", frame);
+        std::vector<u8> rgba;
+        u32 w = 0, h = 0;
+        std::string error;
+        ASSERT_TRUE(HostPng_Read((dir + name).c_str(), 4096, &rgba, &w, &h, &error)) << error;
+        int lit = 0;
+        for (u32 y = 0; y < h; y++)
+            for (u32 x = 0; x < 80 && x < w; x++) lit += rgba[((size_t)y * w + x) * 4] > 40;
+        EXPECT_EQ(lit, 0) << name;
+    }
     const std::vector<char> a = FileBytes(dir + "/a/frame001500.png");
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, FileBytes(dir + "/b/frame001500.png"));

@@ -71,6 +71,7 @@ TEST(CommandLineTest, BadValuesAreRefusedWithAMessage) {
     dir.WriteText("box.obj", "v 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 3 2\n");
     dir.WriteText("bad.obj", "v 0 0 0\nv 1 0 0\nf 1 2 3\n");
     dir.WriteText("a.txt", "");
+    dir.WriteText("script.txt", "1 0 connect\n2 7 press A\n");
     struct Case {
         const char* program;
         std::string args;
@@ -96,6 +97,10 @@ TEST(CommandLineTest, BadValuesAreRefusedWithAMessage) {
         {"game", "--input=" + d + " --frames=1", "is a directory, not an input script", ""},
         {"game", "--screenshot=" + d + "/a.txt --frames=1", "is a file, not a folder", ""},
         {"game", "--frames=abc", "bad frame count", ""},
+        // A run of no frames would never end.
+        {"game", "--frames=0", "bad frame count (1 or more): --frames=0", ""},
+        // A script with a bad line would play something else than asked: the run does not start.
+        {"game", "--input=" + d + "/script.txt --frames=1", "script.txt: input script line 2", ""},
     };
     for (const Case& c : cases) {
         Result r = RunProgram(dir, c.program, c.args);

@@ -23,6 +23,7 @@
 #include "gameplay/TZProp.h"
 #include "gameplay/TZSound.h"
 #include "gameplay/Tools.h"
+#include "platform/Host.h"
 #include "platform/OS.h"
 #include "platform/WPAD.h"
 #include "qv/core/Debug.h"
@@ -244,6 +245,8 @@ void Game_Deinit() {
     gameSystems.vibrationManager.Deinit();
     LoadLevel_FreeResources();
     gameSystems.GSM.Deinit();
+    // A run that stops while a level loads leaves what it loaded so far.
+    InGame_FreeLevel();
     gameSystems.gameCapture.Deinit();
     ScreenWipeFX::DeinitModule();
     gameSystems.worldInfo.Deinit();
@@ -309,6 +312,7 @@ void GameSetup_Update() {
     if (pLevel && !gameSystems.worldInfo.GetLevel(pLevel)) {
         // A level the list does not know cannot be loaded: start normally.
         OSReport("Game: level \"%s\" is not in %s; going to the front end\n", pLevel, kLevelsIniName);
+        Host_SetRunFailure(HOST_EXIT_NO_LEVEL, "the level asked for is not on the disc");
         pLevel = nullptr;
     }
     if (pLevel) {

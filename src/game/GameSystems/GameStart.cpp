@@ -19,6 +19,27 @@
 
 SystemGameEntries Game_Entries() { return {Game_InitSystem, Game_Init, Game_Update, Game_Draw, Game_Deinit}; }
 
+namespace {
+
+bool sGameStarted = false;
+
+// The exit hook: a run that leaves through one of the console's ways out
+// tears the game down before the process's own statics go.
+void EndAtExit() { Game_EndOnHost(); }
+
+}  // namespace
+
+void Game_EndOnHost() {
+    // Inside the idle function the main thread stands still in the middle of
+    // a frame (a disc error, a power press before the start completed), and
+    // another thread does not know where the main one is: the game is not
+    // between frames then and cannot be taken apart.
+    if (!sGameStarted || OSHostInIdle() || !OSHostIsMainThread()) return;
+    sGameStarted = false;
+    Game_Deinit();
+    System_DeinitModule();
+}
+
 bool Game_StartOnHost(char* commandLine, const SystemGameEntries& entries) {
     OSHostInit(gHostOptions.realtime);
     // Headless runs read the disc in lockstep with the frames, so the same
@@ -26,7 +47,8 @@ bool Game_StartOnHost(char* commandLine, const SystemGameEntries& entries) {
     File_SetLockstep(!gHostOptions.realtime);
     SCHostInitFromOptions();
     if (gHostOptions.progressive) VIHostSetDTVStatus(1);
-    WPADHostLoadScriptFromOptions();
+    // A run asked to play a script it cannot read would play something else.
+    if (!WPADHostLoadScriptFromOptions()) return false;
     if (!MEMHostInitArenas(gHostOptions.memFactor)) {
         fprintf(stderr, "cannot reserve the console's memory\n");
         return false;
@@ -70,5 +92,9 @@ bool Game_StartOnHost(char* commandLine, const SystemGameEntries& entries) {
     }
     Game_Init();
     initialisationComplete = true;
+    sGameStarted = true;
+    // Registered after every hook of the start (the remotes' report, the
+    // sound file), so that it runs first: the game goes before what it used.
+    OSHostAtExit(EndAtExit);
     return true;
 }

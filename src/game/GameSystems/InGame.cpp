@@ -249,6 +249,17 @@ void InGame_Draw() {
     }
 }
 
+void InGame_FreeLevel() {
+    gameSystems.resourceTracker.FreeResources();
+    gameSystems.chunkManager.Deinit();
+    gameSystems.teamManager.Deinit();
+    if (World* world = World::Get()) {
+        world->Deinit();
+        delete world;
+    }
+    gameSystems.pWorld = nullptr;
+}
+
 void InGame_Deinit() {
     PauseMenu_DeActivate();
     gb.Reset();
@@ -264,14 +275,7 @@ void InGame_Deinit() {
     bPopupActive = false;
     QVShockWave_Disable();
     QVRumble_Reset();
-    gameSystems.resourceTracker.FreeResources();
-    gameSystems.chunkManager.Deinit();
-    gameSystems.teamManager.Deinit();
-    if (World* world = World::Get()) {
-        world->Deinit();
-        delete world;
-    }
-    gameSystems.pWorld = nullptr;
+    InGame_FreeLevel();
     Music_Stop(-1.0f);
     TZMusic_Stop(0.0f);
     Autosave_FreeResources();

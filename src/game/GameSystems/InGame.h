@@ -5,6 +5,10 @@ void InGame_Init();
 void InGame_Update();
 void InGame_Draw();
 void InGame_Deinit();
+// Frees the level's chunks, props, teams and world (nothing when none is
+// loaded): the in-game state's tear-down, and the game's at the end of a run
+// that stops while a level loads.
+void InGame_FreeLevel();
 
 // A pop-up owns the screen; the map screen is up.
 extern bool bPopupActive;

@@ -384,7 +384,9 @@ void LoadLevel_LoadResources() {
         for (int i = 0; i < 3; i++)
             if (QVArchive_Exists(Str_Printf("%s_%d.tex", loadingMaterialName, i), nullptr))
                 pLoadingMat[i] = QVMaterial_Create(Str_Printf("%s_%d", loadingMaterialName, i));
-    } else {
+    } else if (QVArchive_Exists("loading.min", nullptr)) {
+        // A material the disc lacks would be made without a texture, and its
+        // stage would sample whatever texture the last drawing left.
         pLoadingMat[0] = QVMaterial_Create("loading");
     }
     pLoadingFont = QVFont::Create(pLoadingFontName);

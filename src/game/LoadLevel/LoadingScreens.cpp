@@ -100,10 +100,14 @@ void LoadLevel_DrawLoadingIcon() {
     QVRect shrunk{r.x + r.width * 0.025f, r.y + r.height * 0.025f, r.width * 0.95f, r.height * 0.95f};
     QVView_SetOrthoRect(&shrunk);
 
-    QVMaterial_SetMaterial(pLoadingMat[0]);
-    QVPrimitive(12, 1);
-    DrawQuad(320, 256, 0.0f, -410, -256, 410, 256, 0, 0, 1, 1, colour);
-    QVEndPrimitive();
+    // The background picture, when the disc has one (without a material the
+    // quad would be drawn in plain white over the whole screen).
+    if (pLoadingMat[0]) {
+        QVMaterial_SetMaterial(pLoadingMat[0]);
+        QVPrimitive(12, 1);
+        DrawQuad(320, 256, 0.0f, -410, -256, 410, 256, 0, 0, 1, 1, colour);
+        QVEndPrimitive();
+    }
 
     QVMaterial_SetMaterial(pLoadingMat[1]);
     QVPrimitive(12, 1);

@@ -399,6 +399,8 @@ void HBMHelper_Deinit() {
     for (void* b : blocks) Mem2Free(b);
     info.layoutBuf = info.spkSeBuf = info.msgBuf = info.configBuf = info.mem = nullptr;
     sHBM.data.soundBuffer = sHBM.data.soundData = nullptr;
+    // The icon's material goes before the material module does.
+    QVMaterial_Destroy(&sHBM.data.prohibitionIconMaterial);
 }
 
 void HBMHelper_Update() {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/DVD.h"
+#include "platform/Host.h"
 #include "platform/OS.h"
 #include "platform/SC.h"
 #include "platform/VI.h"
@@ -103,6 +104,8 @@ void WatchPass() {
     bool discError = state == DVD_STATE_NO_DISK || state == DVD_STATE_WRONG_DISK || state == DVD_STATE_RETRY;
     if (gSystemPowerOff || gSystemReset) {
         if (discError) {
+            // The game never got past the disc: the run says so in its exit.
+            Host_SetRunFailure(HOST_EXIT_DISC, "the disc is missing or damaged");
             System_Blackout();
             if (gSystemReset) OSReturnToMenu();
             OSShutdownSystem();

@@ -10,6 +10,7 @@
 #include "platform/GX.h"
 #include "platform/KPAD.h"
 #include "platform/MEM.h"
+#include "platform/Host.h"
 #include "platform/OS.h"
 #include "platform/WPAD.h"
 #include "qv/collision/QVCollision.h"
@@ -150,8 +151,13 @@ void System_InitModule(void*, char* commandLine) {
     File_InitModule();
     Started("file");
     QVArchive_InitModule();
+    // The game disc holds these four; without one of them the game cannot be
+    // what it was asked to be, and the run's exit says so.
     for (const char* archive : {"Lang_WI.rkv", "Media_WI.rkv", "Bpkdata_WI.rkv", "Data_WI.rkv"})
-        QVArchive_RegisterArchive(archive, false);
+        if (!QVArchive_RegisterArchive(archive, false)) {
+            OSReport("System: the disc's archive %s is missing or damaged\n", archive);
+            Host_SetRunFailure(HOST_EXIT_DISC, "the disc is missing or damaged");
+        }
     Started("archives");
     QVPackage_InitModule();
     Started("packages");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "qv/math/Matrix.h"
 #include "qv/render/MaterialFixture.h"
 #include "qv/render/QVFont.h"
+#include "qv/render/QVMaterial.h"
 #include "qv/text/Translation.h"
 #include "support/TestFont.h"
 
@@ -77,6 +79,27 @@ TEST_F(LoadingScreensTest, FrontEndIconQuadsSitOnTheDiagonal) {
     EXPECT_FLOAT_EQ(glyphs.back().x0 + 0.75f * 10.0f, 285.0f);
     EXPECT_EQ(glyphs[0].colour.r, 128) << "white in the two-dimensional colour range";
     EXPECT_EQ(glyphs[0].colour.a, 255);
+}
+
+// The level load's background quad (centred at 320, 256) is drawn only with
+// its picture's material: a disc without one gets no background, not a
+// quad sampling whatever texture the last drawing left.
+TEST_F(LoadingScreensTest, LevelLoadBackgroundNeedsItsMaterial) {
+    auto background = [] {
+        const auto t = Translations();
+        return std::count(t.begin(), t.end(), std::make_pair(320.0f, 256.0f));
+    };
+    QVMaterial* saved = pLoadingMat[0];
+    pLoadingMat[0] = nullptr;
+    LoadLevel_DrawLoadingIcon();
+    EXPECT_EQ(background(), 0);
+    pLoadingMat[0] = QVMaterial_Create("LoadingBackground");
+    ASSERT_NE(pLoadingMat[0], nullptr);
+    GXHostClearLog();
+    LoadLevel_DrawLoadingIcon();
+    EXPECT_EQ(background(), 1);
+    QVMaterial_Destroy(&pLoadingMat[0]);
+    pLoadingMat[0] = saved;
 }
 
 TEST_F(LoadingScreensTest, TipCrossFadesAndThePromptShowsDuringTheChange) {

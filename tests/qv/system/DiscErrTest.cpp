@@ -171,7 +171,8 @@ int EjectAtFrame2(int frame) {
 TEST_F(DiscWatch, FrozenRetracesCountAsFramesSoAHeadlessRunEnds) {
     sOnUpdate = EjectAtFrame2;
     gHostOptions.frames = 20;
-    EXPECT_EQ(RunLoop(), OSHOST_EXIT_SHUTDOWN);  // power with no disc: at once
+    // Power with no disc: at once, the exit saying the disc could not be read.
+    EXPECT_EQ(RunLoop(), HOST_EXIT_DISC);
     EXPECT_EQ(gFrameCounter, 2);
     EXPECT_TRUE(DiscErr_IsError());
 }

@@ -64,6 +64,9 @@ protected:
         System_HostResetFrameTime();
         static char empty[1] = "";
         System_InitModule(nullptr, empty);
+        // The fixture's disc holds none of the game's archives; a test that
+        // starts again on a whole disc or fails the disc itself sees its own failure.
+        Host_ResetRunFailure();
         initialisationComplete = true;
         OSSetPowerCallback(System_Power);
         OSSetResetCallback(System_Reset);
@@ -78,6 +81,7 @@ protected:
         bMainThreadSuspended = false;
         OSHostSetExitHandler(nullptr);
         OSHostReset();
+        Host_ResetRunFailure();
         VISetPostRetraceCallback(nullptr);
         disc.reset();
         gHostOptions = HostOptions();
@@ -110,6 +114,7 @@ protected:
     // settings file's image), then gives fresh arenas for the next start.
     void StopForRestart() {
         System_DeinitModule();
+        Host_ResetRunFailure();
         System_ResetDefaultSettings();
         while (QVHeap::Current()) QVHeap::Pop();
         QVHeap::InitModule();
