@@ -11,7 +11,7 @@
 
 #include "BenchGoal.h"
 #include "IniCompiler.h"
-#include "game/Entities/Actors/ActorTemplateReflect.h"
+#include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "qv/ini/QVIni.h"
 
 namespace {

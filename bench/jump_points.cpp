@@ -21,8 +21,8 @@
 
 #include "BenchRounds.h"
 #include "IniCompiler.h"
-#include "game/Entities/Actors/ActorSplineJump.h"
-#include "game/Entities/Actors/JumpSplineManager.h"
+#include "game/Entities/Actors/Movement/ActorSplineJump.h"
+#include "game/Entities/Actors/Records/JumpSplineManager.h"
 #include "game/Messages/GameMessages.h"
 #include "qv/core/QVHeap.h"
 #include "support/game/StateTestActor.h"

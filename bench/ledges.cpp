@@ -25,7 +25,7 @@
 #include "BenchServedFiles.h"
 #include "BenchRounds.h"
 #include "MdlTool.h"
-#include "game/Entities/Actors/ActorStatesLedge.h"
+#include "game/Entities/Actors/States/ActorStatesLedge.h"
 #include "gameplay/TZMath.h"
 #include "platform/GXHost.h"
 #include "qv/core/QVHeap.h"

@@ -16,7 +16,7 @@
 #include "BenchArena.h"
 #include "BenchGoal.h"
 #include "BenchCrowdRounds.h"
-#include "game/Entities/Actors/SabotageMekkanAbility.h"
+#include "game/Entities/Actors/Abilities/SabotageMekkanAbility.h"
 #include "qv/core/QVHeap.h"
 #include "support/game/StateTestActor.h"
 

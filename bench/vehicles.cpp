@@ -21,7 +21,7 @@
 #include "BenchArena.h"
 #include "BenchGoal.h"
 #include "BenchRounds.h"
-#include "game/Entities/Actors/MountableAbility.h"
+#include "game/Entities/Actors/Abilities/MountableAbility.h"
 #include "game/Entities/Actors/VehicleFixture.h"
 #include "qv/core/QVHeap.h"
 

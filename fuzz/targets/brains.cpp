@@ -13,8 +13,8 @@
 
 #include "FuzzSupport.h"
 #include "PropHarness.h"
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorDescriptor.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "qv/ini/QVIni.h"
 

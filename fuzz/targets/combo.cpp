@@ -14,7 +14,7 @@
 #include "../../tests/support/game/StateTestActor.h"
 #include "ActorTool.h"
 #include "FuzzSupport.h"
-#include "game/Entities/Actors/ComboManager.h"
+#include "game/Entities/Actors/Combat/ComboManager.h"
 #include "game/UI/Hud/Reticle.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/ini/QVIni.h"

@@ -20,8 +20,8 @@
 
 #include "FuzzSupport.h"
 #include "PropHarness.h"
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorDescriptor.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/Brains/AIAction.h"

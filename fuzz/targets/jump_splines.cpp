@@ -9,9 +9,9 @@
 #include <cstring>
 #include <limits>
 
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorSplineJump.h"
-#include "game/Entities/Actors/JumpSplineManager.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Movement/ActorSplineJump.h"
+#include "game/Entities/Actors/Records/JumpSplineManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/ini/QVIni.h"
 

@@ -13,10 +13,10 @@
 
 #include "../../tests/support/game/TestBrain.h"
 #include "../../tests/support/game/TestActor.h"
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorDescriptor.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "IniCompiler.h"
-#include "game/Entities/Actors/SlicedSystem.h"
+#include "game/Entities/Actors/Combat/SlicedSystem.h"
 #include "qv/ini/QVIni.h"
 
 namespace {

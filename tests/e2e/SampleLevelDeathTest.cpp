@@ -15,10 +15,10 @@
 #include <filesystem>
 #include <string>
 
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
-#include "game/Entities/Actors/SlicedSystem.h"
+#include "game/Entities/Actors/Combat/SlicedSystem.h"
 #include "game/Entities/AttachedItems/Brandglow.h"
 #include "game/Entities/World.h"
 #include "game/GameSystems/Game.h"

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/Entities/Actors/ActorStateList.h"
+#include "game/Entities/Actors/Core/ActorStateList.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AICoverActions.h"

@@ -16,7 +16,7 @@
 #include <fstream>
 #include <string>
 
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/GameSystems/Game.h"
 #include "game/GameSystems/GameStart.h"
 #include "game/GameUser/PlayerInfo.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Entities/Actors/ActorStates.h"
+#include "game/Entities/Actors/Core/ActorStates.h"
 #include "support/WatchedLevel.h"
 
 // Its own namespace: the end-to-end tests are compiled together.

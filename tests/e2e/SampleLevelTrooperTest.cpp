@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/World.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"

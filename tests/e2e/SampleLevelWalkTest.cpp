@@ -25,7 +25,7 @@
 #include "game/Camera/CameraManager.h"
 #include "game/Camera/CameraPlayer.h"
 #include "game/Camera/States/CameraState.h"
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
 #include "game/GameSystems/Game.h"
 #include "game/GameSystems/GameStart.h"

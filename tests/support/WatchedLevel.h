@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/World.h"
 #include "game/GameSystems/Game.h"
 #include "game/GameSystems/GameStart.h"

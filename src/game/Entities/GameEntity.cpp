@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "game/AI/NodeGraphManager.h"
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/AI/TeamManager.h"
 #include "game/Animation/Animator.h"
 #include "game/Entities/EntityQueries.h"

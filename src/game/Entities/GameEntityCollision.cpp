@@ -1,7 +1,7 @@
 // The game entity's side of collision data and the collision object: what
 // the physics layer, which sits below the entity classes, asks of entities,
 // actors and the player slots (CollisionEntity).
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/GameEntity.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/QVPhysics/CollisionData.h"

@@ -6,7 +6,7 @@
 #include "game/AI/PathMap.h"
 #include "game/AI/TeamManager.h"
 #include "game/Animation/Animator.h"
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/EntityQueries.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/GameMessageQueries.h"

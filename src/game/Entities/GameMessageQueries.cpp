@@ -2,7 +2,7 @@
 // writing into the record; the sender reads the answer afterwards.
 #include <cfloat>
 
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/GameEntity.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerInfo.h"

@@ -1,6 +1,6 @@
 #include "game/Entities/PropRegistry.h"
 
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/EntityQueries.h"
 #include "game/Messages/MsgListType.h"
 #include "platform/OS.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <strings.h>
 
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorAbilities.h"
-#include "game/Entities/Actors/ActorDescriptor.h"
-#include "game/Entities/Actors/ActorStatesGround.h"
-#include "game/Entities/Actors/ActorTargetting.h"
-#include "game/Entities/Actors/ActorTemplateReflect.h"
-#include "game/Entities/Actors/JumpSplineManager.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Abilities/ActorAbilities.h"
+#include "game/Entities/Actors/Records/ActorDescriptor.h"
+#include "game/Entities/Actors/States/ActorStatesGround.h"
+#include "game/Entities/Actors/Targets/ActorTargetting.h"
+#include "game/Entities/Actors/Records/ActorTemplateReflect.h"
+#include "game/Entities/Actors/Records/JumpSplineManager.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/GameEntityFlags.h"
 #include "game/Entities/GameMessageQueries.h"

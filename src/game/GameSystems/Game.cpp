@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Effects/ScreenWipeFX.h"
 #include "game/GameSystems/GameSystems.h"
 #include "game/GameUser/GameInput.h"

@@ -1,7 +1,7 @@
 #include "game/GameSystems/GameSystems.h"
 
 #include "game/Entities/Brains/AIBrain.h"
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/AttachedItems/Brandglow.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverrideStates.h"

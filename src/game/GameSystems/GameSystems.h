@@ -19,7 +19,7 @@
 #include "game/Effects/WeaponTrailPool.h"
 #include "game/Entities/ActionPointManager.h"
 #include "game/Entities/CoverPointManager.h"
-#include "game/Entities/Actors/JumpSplineManager.h"
+#include "game/Entities/Actors/Records/JumpSplineManager.h"
 #include "game/Entities/Regions/CoverRegionManager.h"
 #include "game/Entities/Regions/ProgressCheckPointManager.h"
 #include "game/Entities/Regions/RespawnRegionManager.h"

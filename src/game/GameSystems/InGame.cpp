@@ -1,6 +1,6 @@
 #include "game/GameSystems/InGame.h"
 
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/GameEntity.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameInfo/Music.h"

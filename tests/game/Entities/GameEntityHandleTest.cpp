@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "qv/core/QVResource.h"
 #include "qv/scene/QVSceneManager.h"
 #include "support/game/TestPlayers.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/Animation/Animator.h"
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/EntityFixture.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/LitGameProp.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/MovementObject.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Movement/MovementObject.h"
 #include "game/QVPhysics/QVPhysics.h"
 #include "support/TestCollisionWorld.h"
 

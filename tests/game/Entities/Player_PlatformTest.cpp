@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/Actor2DPlaneConstraint.h"
-#include "game/Entities/Actors/Player_Platform.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Movement/Actor2DPlaneConstraint.h"
+#include "game/Entities/Actors/Movement/Player_Platform.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/CollisionManager.h"
 #include "game/QVPhysics/CollisionObject.h"

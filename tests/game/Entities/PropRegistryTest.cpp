@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Messages/MsgListType.h"
 #include "qv/render/QVModel.h"
 #include "qv/scene/QVMessage.h"

@@ -3,7 +3,7 @@
 // homing, the flight along the path and the release.
 #include <gtest/gtest.h>
 
-#include "game/Entities/Actors/ActorTargetting.h"
+#include "game/Entities/Actors/Targets/ActorTargetting.h"
 #include "game/Entities/GameEntityFlags.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/Property_Force.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameInfo/Music.h"

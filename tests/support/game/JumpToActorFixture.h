@@ -8,8 +8,8 @@
 
 #include "game/AI/TeamData.h"
 #include "game/AI/TeamManager.h"
-#include "game/Entities/Actors/ActorSplineJump.h"
-#include "game/Entities/Actors/JumpSplineManager.h"
+#include "game/Entities/Actors/Movement/ActorSplineJump.h"
+#include "game/Entities/Actors/Records/JumpSplineManager.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Messages/GameMessages.h"
 #include "support/TestIni.h"

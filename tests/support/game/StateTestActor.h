@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "game/Animation/Animator.h"
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorAbilities.h"
-#include "game/Entities/Actors/ActorDescriptor.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Abilities/ActorAbilities.h"
+#include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVAnimControl.h"
 #include "support/game/TestAnimSet.h"

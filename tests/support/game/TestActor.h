@@ -2,7 +2,7 @@
 // A test double of the actor: what its class would say of itself (boss,
 // hero) set by the test, and the teleports it is asked for counted (props
 // are torn down without their destructors: the record holds no memory).
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 
 class TestActor : public Actor {
 public:

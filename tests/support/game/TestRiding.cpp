@@ -1,13 +1,13 @@
 // The riding neighbours' test seam (TestRiding.h).
-// Stands in for: src/game/Entities/Actors/MountableAbility.cpp, src/game/Entities/Actors/MountSetupTable.cpp,
-// src/game/Entities/Actors/ActorRiding.cpp
+// Stands in for: src/game/Entities/Actors/Abilities/MountableAbility.cpp, src/game/Entities/Actors/Mounts/MountSetupTable.cpp,
+// src/game/Entities/Actors/Mounts/ActorRiding.cpp
 #include "support/game/TestRiding.h"
 
 #include <map>
 #include <strings.h>
 
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/MountSetupTable.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Mounts/MountSetupTable.h"
 
 std::vector<RidingCall>& TestRidingLog() {
     static std::vector<RidingCall> log;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/Abilities/ActorAbilities.h"
 
 struct RidingCall {
     std::string what;   // "RemoveRiders", "AddRider", "MoveAttachedRiders", "MountSetup_Run",

@@ -1,6 +1,6 @@
 #include "game/Entities/AttachedItems/AttachedItem.h"
 
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/Properties/Properties.h"
 #include "game/Script/Language/ScriptManager.h"

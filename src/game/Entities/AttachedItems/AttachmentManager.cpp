@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorTemplateRecords.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Records/ActorTemplateRecords.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/EntityQueries.h"
 #include "game/GameInfo/GlobalData.h"

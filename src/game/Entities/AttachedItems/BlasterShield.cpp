@@ -5,7 +5,7 @@
 
 #include "game/Animation/Animator.h"
 #include "game/Effects/VISFXManager.h"
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Brains/IBrain.h"
 #include "game/Entities/EntityQueries.h"
 #include "game/Entities/GameMessageQueries.h"

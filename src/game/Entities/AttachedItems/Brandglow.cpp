@@ -5,8 +5,8 @@
 
 #include "game/Effects/DecalFX.h"
 #include "game/Effects/VISFXManager.h"
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorTemplateReflect.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/GameInfo/Music.h"
 #include "game/Props/GameLight.h"

@@ -2,9 +2,9 @@
 
 #include "game/Effects/ShapedTrailFXManager.h"
 #include "game/Effects/VISFXManager.h"
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorAttackData.h"
-#include "game/Entities/Actors/ActorTemplateReflect.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Records/ActorAttackData.h"
+#include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/EntityQueries.h"
 #include "game/Entities/GameMessageQueries.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorTemplateReflect.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/Brains/IBrain.h"
 #include "game/Entities/GameMessageQueries.h"

@@ -5,7 +5,7 @@
 // hits, can be sent back by a deflection (the deflector then owns its hits),
 // lights its surroundings for a moment after it leaves the muzzle, and is
 // drawn as a stretched glowing model.
-#include "game/Entities/Actors/ActorAttackData.h"
+#include "game/Entities/Actors/Records/ActorAttackData.h"
 #include "game/Entities/AttachedItems/Projectile.h"
 #include "qv/core/StructList.h"
 #include "qv/math/Matrix.h"

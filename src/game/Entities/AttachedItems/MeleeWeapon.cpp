@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorAbilities.h"
-#include "game/Entities/Actors/ActorTargetting.h"
-#include "game/Entities/Actors/ActorTemplateReflect.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Abilities/ActorAbilities.h"
+#include "game/Entities/Actors/Targets/ActorTargetting.h"
+#include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerInfo.h"

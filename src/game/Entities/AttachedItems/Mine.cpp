@@ -2,8 +2,8 @@
 
 #include "game/Animation/Animator.h"
 #include "game/Effects/VISFXManager.h"
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorTargetting.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Targets/ActorTargetting.h"
 #include "game/Entities/EntityQueries.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/World.h"

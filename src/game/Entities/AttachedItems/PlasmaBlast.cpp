@@ -1,7 +1,7 @@
 #include "game/Entities/AttachedItems/PlasmaBlast.h"
 
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorTemplateReflect.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Props/GameLight.h"

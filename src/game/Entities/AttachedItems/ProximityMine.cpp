@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorTemplateReflect.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/EntityQueries.h"
 #include "game/Entities/GameEntityFlags.h"
 #include "game/QVPhysics/CollisionData.h"

@@ -1,7 +1,7 @@
 #include "game/Entities/AttachedItems/Rocket.h"
 
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/JumpSplineManager.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Records/JumpSplineManager.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Animation/Animator.h"
 #include "game/Entities/EntityQueries.h"

@@ -1,6 +1,6 @@
 #include "game/Entities/Brains/AIAction.h"
 
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Brains/AIBrain.h"
 
 bool AIAction::Reset() {

@@ -1,7 +1,7 @@
 #pragma once
 // A brain's held attack: a secondary weapon aimed and fired, or charged and
 // held, over several frames.
-#include "game/Entities/Actors/ActorAttackData.h"
+#include "game/Entities/Actors/Records/ActorAttackData.h"
 #include "game/Reflection/ReflectTables.h"
 
 class Actor;

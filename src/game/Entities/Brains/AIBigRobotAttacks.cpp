@@ -1,9 +1,9 @@
 #include "game/Entities/Brains/AIBigRobotAttacks.h"
 
 #include "game/Animation/Animator.h"
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorTemplateRecords.h"
-#include "game/Entities/Actors/SlicedSystem.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Records/ActorTemplateRecords.h"
+#include "game/Entities/Actors/Combat/SlicedSystem.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AIMoveObject.h"
 #include "game/Messages/GameMessages.h"

@@ -3,7 +3,7 @@
 // brain until a player takes the actor over. To the actor it is an input
 // source like a player's: buttons, a move and a face direction, thrust.
 // Inside, goal scripts start actions and the running action produces them.
-#include "game/Entities/Actors/ActorAttackData.h"
+#include "game/Entities/Actors/Records/ActorAttackData.h"
 #include "game/Entities/Brains/AIAttackBehaviour.h"
 #include "game/Entities/Brains/IBrain.h"
 #include "game/GameUser/GameActorHandle.h"

@@ -1,6 +1,6 @@
 // The AI brain's goals: the queue it takes and its current, interrupt and
 // override goals.
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Brains/AIAction.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AIGoal.h"

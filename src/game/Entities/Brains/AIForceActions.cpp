@@ -1,7 +1,7 @@
 #include "game/Entities/Brains/AIForceActions.h"
 
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AIMoveObject.h"
 #include "game/Entities/World.h"

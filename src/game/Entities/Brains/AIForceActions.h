@@ -2,7 +2,7 @@
 // The AI's use of the force: walking up to an entity (when asked) and
 // pushing it, and the three presses (force blast, force throw, lightning)
 // held on the brain until the actor has gone through the power's state.
-#include "game/Entities/Actors/ActorAttackData.h"
+#include "game/Entities/Actors/Records/ActorAttackData.h"
 #include "game/Entities/Brains/AIAction.h"
 
 class AIAction_UseForce : public AIAction {

@@ -1,6 +1,6 @@
 #include "game/Entities/Brains/AIGoal.h"
 
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "qv/core/FrameGlobals.h"

@@ -4,7 +4,7 @@
 
 #include "game/AI/AIData.h"
 #include "game/AI/NodeGraph.h"
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AICoverActions.h"
 #include "game/Entities/Brains/AIMoveObject.h"

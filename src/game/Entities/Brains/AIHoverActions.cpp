@@ -1,8 +1,8 @@
 #include "game/Entities/Brains/AIHoverActions.h"
 
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorStates.h"
-#include "game/Entities/Actors/MovementObject.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Core/ActorStates.h"
+#include "game/Entities/Actors/Movement/MovementObject.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AIMoveObject.h"
 #include "game/Messages/GameMessages.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorAbilities.h"
-#include "game/Entities/Actors/ActorTemplateReflect.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Abilities/ActorAbilities.h"
+#include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/Brains/AIBrain.h"
 
 unsigned int AINavObject_LinkFlags(const Actor* a) {

@@ -1,9 +1,9 @@
 #include "game/Entities/Brains/AIVardanCombat.h"
 
 #include "game/Animation/Animator.h"
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorDescriptor.h"
-#include "game/Entities/Actors/MovementObject.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Records/ActorDescriptor.h"
+#include "game/Entities/Actors/Movement/MovementObject.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AIMoveObject.h"
 #include "game/Entities/GameEntityFlags.h"

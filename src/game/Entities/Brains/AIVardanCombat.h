@@ -7,7 +7,7 @@
 // tuned by the first "pVardanCombat" record of the actor's type. It also
 // sprints at distant targets, plays banter lines, carries an optional shield
 // prop, and picks the fight up where it left it against the same target.
-#include "game/Entities/Actors/ActorTemplateRecords.h"
+#include "game/Entities/Actors/Records/ActorTemplateRecords.h"
 #include "game/Entities/Brains/AIAttackAction.h"
 #include "game/Tools/GameEntityHandle.h"
 

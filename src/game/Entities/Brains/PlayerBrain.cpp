@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/Entities/Actors/Actor.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Camera/Camera.h"
 #include "game/Camera/ViewInfo.h"
 #include "game/GameInfo/GlobalData.h"

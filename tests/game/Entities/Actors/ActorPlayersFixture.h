@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/Camera/CameraManager.h"
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorDescriptor.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/EntityFixture.h"
 #include "game/GameInfo/WorldInfo.h"

@@ -3,7 +3,7 @@
 // "End", the crouch and secondary anims, a counting gun in slot 1, an AI
 // brain whose fire press is the test's and a reticle.
 #include "game/AI/AIData.h"
-#include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/Brains/AIBrain.h"

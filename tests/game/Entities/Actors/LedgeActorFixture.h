@@ -4,8 +4,8 @@
 // to either side; and a small collision world built per test.
 #include <gtest/gtest.h>
 
-#include "game/Entities/Actors/ActorSplineJump.h"
-#include "game/Entities/Actors/ActorStatesLedge.h"
+#include "game/Entities/Actors/Movement/ActorSplineJump.h"
+#include "game/Entities/Actors/States/ActorStatesLedge.h"
 #include "gameplay/TZMath.h"
 #include "qv/render/ModelFixture.h"
 #include "support/TestCollisionWorld.h"

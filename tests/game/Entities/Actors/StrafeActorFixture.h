@@ -5,9 +5,9 @@
 // records the messages it is sent (the jet-pack's effect properties).
 #include <vector>
 
-#include "game/Entities/Actors/ActorTargetting.h"
-#include "game/Entities/Actors/HoverAbility.h"
-#include "game/Entities/Actors/StrafeAbility.h"
+#include "game/Entities/Actors/Targets/ActorTargetting.h"
+#include "game/Entities/Actors/Abilities/HoverAbility.h"
+#include "game/Entities/Actors/Abilities/StrafeAbility.h"
 #include "game/Properties/Property.h"
 #include "qv/scene/QVMessage.h"
 #include "support/game/StateTestActor.h"

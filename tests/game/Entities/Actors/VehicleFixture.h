@@ -3,10 +3,10 @@
 // scripted brain, at the origin facing -z, in its hover idle state; with a
 // collision table and a type's collision record its body moves through the
 // collision world, without them it stays where it is put.
-#include "game/Entities/Actors/ActorTemplateReflect.h"
-#include "game/Entities/Actors/MovementObject.h"
-#include "game/Entities/Actors/Vehicle.h"
-#include "game/Entities/Actors/VehicleAbility.h"
+#include "game/Entities/Actors/Records/ActorTemplateReflect.h"
+#include "game/Entities/Actors/Movement/MovementObject.h"
+#include "game/Entities/Actors/Kinds/Vehicle.h"
+#include "game/Entities/Actors/Abilities/VehicleAbility.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/CollisionManager.h"
 #include "qv/core/FrameGlobals.h"

@@ -7,7 +7,7 @@
 
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
-#include "game/Entities/Actors/ActorTemplateRecords.h"
+#include "game/Entities/Actors/Records/ActorTemplateRecords.h"
 #include "game/Entities/EntityFixture.h"
 
 namespace {

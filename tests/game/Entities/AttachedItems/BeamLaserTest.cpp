@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../Actors/ActorBodiesFixture.h"
-#include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/AttachedItems/BeamLaser.h"
 #include "game/Entities/AttachedItems/BeamLaserMark.h"
 #include "game/Entities/GameMessageQueries.h"

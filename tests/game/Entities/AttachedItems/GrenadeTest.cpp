@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../Actors/ActorPlayersFixture.h"
-#include "game/Entities/Actors/JumpSplineManager.h"
+#include "game/Entities/Actors/Records/JumpSplineManager.h"
 #include "game/Entities/AttachedItems/Grenade.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/AttachedItems/Rocket.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "../Actors/ActorBodiesFixture.h"
-#include "game/Entities/Actors/ActorAbilities.h"
-#include "game/Entities/Actors/ActorAttackData.h"
-#include "game/Entities/Actors/ActorTargetting.h"
+#include "game/Entities/Actors/Abilities/ActorAbilities.h"
+#include "game/Entities/Actors/Records/ActorAttackData.h"
+#include "game/Entities/Actors/Targets/ActorTargetting.h"
 #include "game/Entities/AttachedItems/MeleeWeapon.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/PropCreationTable.h"

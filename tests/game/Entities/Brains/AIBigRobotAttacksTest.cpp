@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "AIFighterFixture.h"
-#include "game/Entities/Actors/ActorTemplateRecords.h"
-#include "game/Entities/Actors/SlicedSystem.h"
+#include "game/Entities/Actors/Records/ActorTemplateRecords.h"
+#include "game/Entities/Actors/Combat/SlicedSystem.h"
 #include "game/Entities/Brains/AIBigRobotAttacks.h"
 #include "qv/math/QVRand.h"
 

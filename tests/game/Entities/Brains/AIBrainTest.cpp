@@ -8,7 +8,7 @@
 
 #include "game/AI/AIData.h"
 #include "game/AI/Squads/Squad.h"
-#include "game/Entities/Actors/ActorReflect.h"
+#include "game/Entities/Actors/Records/ActorReflect.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AIGoal.h"
 #include "game/Entities/Brains/AISimpleActions.h"

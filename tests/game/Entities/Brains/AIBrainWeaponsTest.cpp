@@ -9,7 +9,7 @@
 
 #include "../Actors/ActorPlayersFixture.h"
 #include "game/AI/TeamData.h"
-#include "game/Entities/Actors/ActorDescriptor.h"
+#include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "game/Entities/AttachedItems/MeleeWeapon.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "game/AI/AIData.h"
-#include "game/Entities/Actors/ActorAttackData.h"
+#include "game/Entities/Actors/Records/ActorAttackData.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "game/Entities/AttachedItems/ProjectileWeapon.h"
 #include "game/Entities/Brains/AIBrain.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "AIFighterFixture.h"
-#include "game/Entities/Actors/ActorReflect.h"
+#include "game/Entities/Actors/Records/ActorReflect.h"
 #include "game/Entities/Brains/AIForceActions.h"
 #include "game/Entities/Brains/AIGuardActions.h"
 

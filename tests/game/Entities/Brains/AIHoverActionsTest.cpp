@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "AIFighterFixture.h"
-#include "game/Entities/Actors/ActorStates.h"
-#include "game/Entities/Actors/MovementObject.h"
+#include "game/Entities/Actors/Core/ActorStates.h"
+#include "game/Entities/Actors/Movement/MovementObject.h"
 #include "game/Entities/Brains/AIHoverActions.h"
 #include "qv/core/FrameGlobals.h"
 

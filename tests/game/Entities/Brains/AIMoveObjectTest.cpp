@@ -10,9 +10,9 @@
 
 #include "../../AI/NodeGraphFixture.h"
 #include "game/AI/AStar.h"
-#include "game/Entities/Actors/ActorReflect.h"
-#include "game/Entities/Actors/ActorStates.h"
-#include "game/Entities/Actors/Player_Platform.h"
+#include "game/Entities/Actors/Records/ActorReflect.h"
+#include "game/Entities/Actors/Core/ActorStates.h"
+#include "game/Entities/Actors/Movement/Player_Platform.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AINavObject.h"
 #include "game/Properties/Properties.h"

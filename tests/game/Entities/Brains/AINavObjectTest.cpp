@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "../../AI/NodeGraphFixture.h"
-#include "game/Entities/Actors/Actor.h"
-#include "game/Entities/Actors/ActorDescriptor.h"
+#include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/EntityFixture.h"
 #include "game/QVPhysics/CollisionData.h"

@@ -9,9 +9,9 @@
 
 #include "BrainActionFixture.h"
 #include "game/AI/AIData.h"
-#include "game/Entities/Actors/ActorReflect.h"
-#include "game/Entities/Actors/ActorTemplateReflect.h"
-#include "game/Entities/Actors/MovementObject.h"
+#include "game/Entities/Actors/Records/ActorReflect.h"
+#include "game/Entities/Actors/Records/ActorTemplateReflect.h"
+#include "game/Entities/Actors/Movement/MovementObject.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "AIFighterFixture.h"
-#include "game/Entities/Actors/CloakingAbility.h"
-#include "game/Entities/Actors/Vardan.h"
+#include "game/Entities/Actors/Abilities/CloakingAbility.h"
+#include "game/Entities/Actors/Kinds/Vardan.h"
 #include "game/Entities/Brains/AIAttackAction.h"
 #include "game/Entities/Brains/AICoverActions.h"
 #include "game/Entities/Brains/AIRobotActions.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AIFighterFixture.h"
-#include "game/Entities/Actors/ActorAbilities.h"
+#include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/Brains/AIVardanCombat.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Property.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "game/Entities/Actors/MountSetupTable.h"
-#include "game/Entities/Actors/MountableAbility.h"
+#include "game/Entities/Actors/Mounts/MountSetupTable.h"
+#include "game/Entities/Actors/Abilities/MountableAbility.h"
 #include "game/Messages/GameMessages.h"
 #include "support/game/StateTestActor.h"
 

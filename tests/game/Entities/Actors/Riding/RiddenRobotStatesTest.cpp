@@ -5,9 +5,9 @@
 
 #include <limits>
 
-#include "game/Entities/Actors/ActorRiddenRobots.h"
-#include "game/Entities/Actors/ActorTemplateRecords.h"
-#include "game/Entities/Actors/BastionMekkanAbility.h"
+#include "game/Entities/Actors/States/ActorRiddenRobots.h"
+#include "game/Entities/Actors/Records/ActorTemplateRecords.h"
+#include "game/Entities/Actors/Abilities/BastionMekkanAbility.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/SaveGameData.h"

@@ -3,8 +3,8 @@
 // mount waiting for its driver.
 #include <gtest/gtest.h>
 
-#include "game/Entities/Actors/ActorTemplateRecords.h"
-#include "game/Entities/Actors/MountSetupTable.h"
+#include "game/Entities/Actors/Records/ActorTemplateRecords.h"
+#include "game/Entities/Actors/Mounts/MountSetupTable.h"
 #include "game/Entities/Regions/ProgressCheckPointManager.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/SaveGameData.h"

@@ -1,0 +1,184 @@
+// The spawn ability: the spawn point's record from the carrier's spawn-kind
+// jump targets and its placement, the crew spawned and seated one per
+// target, and an actor seated on a vehicle's driver set-up.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/Entities/Actors/Targets/ActorJumpTargets.h"
+#include "game/Entities/Actors/Records/ActorReflect.h"
+#include "game/Entities/Actors/Targets/ActorTargetting.h"
+#include "game/Entities/Actors/Records/ActorTemplateRecords.h"
+#include "game/Entities/Actors/Mounts/MountSetupTable.h"
+#include "game/Entities/Actors/Abilities/SpawnAbility.h"
+#include "game/Entities/GameEntityFlags.h"
+#include "support/game/StateTestActor.h"
+#include "support/game/TestRiding.h"
+#include "support/game/TestSpawnPointObject.h"
+
+namespace spawnability {
+namespace {
+
+// A carrier whose type lists jump targets of the given kinds (reference
+// points 10, 11, 12 ...), placed with a spawn block; each target offers the
+// set-up "Crew".
+struct Carrier : StateTestActor {
+    std::vector<ActorJumpTarget> targets;
+    ActorReflect placed;
+    ActorJumpTargets* instances = nullptr;
+    SpawnAbility ability{this};
+
+    explicit Carrier(std::initializer_list<int> kinds) : StateTestActor(AA_Biped | AA_Spawn, {}) {
+        for (int k : kinds) {
+            targets.emplace_back();
+            targets.back().iType = k;
+            targets.back().fMaxHeight = 3.0f;
+            targets.back().fMinHeight = -2.0f;
+            targets.back().fMaxDriverHeight = 1.2f;
+        }
+        tmpl.pJumpTarget = targets.data();
+        tmpl.iJumpTargetCount = (int)targets.size();
+        tmpl.bDisableTargetLineOfSightTest = 1;
+        placed.spawnData.bUseSpawner = 1;
+        placed.spawnData.bCreateSpawnPoint = 1;
+        placed.spawnData.flags = SPF_Active | SPF_Enabled;
+        pReflect = &placed;
+        instances = new ActorJumpTargets(this);
+        for (int i = 0; i < (int)targets.size(); i++) {
+            targets[i].iAttachRefPtIndex = 10 + i;
+            instances->pInstances[i].pSetup = TestMountEntry("Crew");
+        }
+        pJumpTargets = instances;
+        TestSpawnPoints() = TestSpawnPointState{};
+        TestRidingLog().clear();
+    }
+    ~Carrier() override {
+        pJumpTargets = nullptr;
+        delete instances;
+        tmpl.pJumpTarget = nullptr;
+        tmpl.iJumpTargetCount = 0;
+        pReflect = nullptr;
+        TestSpawnPoints() = TestSpawnPointState{};
+        TestMountTableClear();
+    }
+};
+
+TEST(SpawnAbility, ThePointsComeFromTheSpawnKindTargetsOfAPlacementThatUsesASpawner) {
+    struct Case {
+        const char* what;
+        std::initializer_list<int> kinds;
+        bool useSpawner, createPoint;
+        int activeCount;
+        int points, maxActive;
+    } const cases[] = {
+        {"driver, gunner and a passenger seat", {TMT_DriverTarget, TMT_GunnerTarget, TMT_PassengerTarget}, true, true, 0,
+         2, 2},
+        {"an active count of its own", {TMT_DriverTarget, TMT_JumpPoint, TMT_ThrowTarget}, true, true, 1, 3, 1},
+        {"every spawn kind", {TMT_DriverTarget, TMT_GunnerTarget, TMT_JumpPoint, TMT_JumpPointSoftLock, TMT_ThrowTarget},
+         true, false, 0, 5, 5},
+        {"a placement without a spawner", {TMT_DriverTarget, TMT_GunnerTarget}, false, true, 0, 0, 0},
+        {"no spawn kind", {TMT_PassengerTarget, TMT_StepupTarget}, true, true, 0, 0, 0},
+        {"no jump targets", {}, true, true, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Carrier a(c.kinds);
+        a.placed.spawnData.bUseSpawner = c.useSpawner;
+        a.placed.spawnData.bCreateSpawnPoint = c.createPoint;
+        a.placed.spawnData.iActiveCount = c.activeCount;
+        a.placed.spawnData.spawnDelay = 2.5f;
+        a.placed.spawnData.brainData.fTargetActorFollowDistance = 321.0f;
+        a.m.SetTranslation(QVVector3(100, 0, 50));
+        TestSpawnPoints().create = true;
+        a.ability.CreateSpawnPoint(&a);
+        const SpawnPointObjectData& d = a.ability.m_data;
+        EXPECT_EQ(d.numPoints, c.points);
+        EXPECT_EQ(d.maxActiveItems, c.maxActive);
+        EXPECT_EQ(TestSpawnPoints().creates, c.points && c.createPoint ? 1 : 0);
+        EXPECT_EQ(a.ability.m_pSpawnPoint != nullptr, c.points && c.createPoint);
+        if (!c.points) continue;
+        EXPECT_EQ(d.flags, SPF_Active | SPF_Enabled | SPF_SpawnOnScreen | SPF_SpawnSequentially | SPF_DisableCollisionTest);
+        EXPECT_EQ(d.maxSpawnItems, 0);
+        EXPECT_FLOAT_EQ(d.spawnDelay, 2.5f);
+        EXPECT_FLOAT_EQ(d.brainData.fTargetActorFollowDistance, 321.0f);
+        // Without a model every point is at the carrier.
+        EXPECT_FLOAT_EQ(d.pPoints[c.points - 1].vPos.x, 100.0f);
+        if (c.createPoint) {
+            EXPECT_EQ(TestSpawnPoints().attachedTo, &a.m) << "the point rides on the carrier";
+        }
+    }
+}
+
+TEST(SpawnAbility, ByDefaultOneActorIsSpawnedAndSeatedPerSpawnTarget) {
+    Carrier a({TMT_DriverTarget, TMT_JumpPoint, TMT_ThrowTarget});
+    StateTestActor crew[3] = {{AA_Biped, {}}, {AA_Biped, {}}, {AA_Biped, {}}};
+    TestSpawnPoints().create = true;
+    TestSpawnPoints().yields = {&crew[0], &crew[1], &crew[2]};
+    a.ability.Resolve();
+    EXPECT_EQ(TestSpawnPoints().resolves, 1);
+    EXPECT_EQ(TestSpawnPoints().spawns, 3);
+    const std::vector<RidingCall> runs = TestRidingCalls("MountSetup_Run");
+    ASSERT_EQ(runs.size(), 3u);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(runs[i].on, &crew[i]);
+        EXPECT_EQ(runs[i].with, &a);
+        EXPECT_EQ(runs[i].index, 10 + i) << "seated on its own target's reference point";
+        EXPECT_EQ(crew[i].m_mount.pSetup, TestMountEntry("Crew"));
+    }
+}
+
+TEST(SpawnAbility, ASpawnThatYieldsNothingFailsTheSpawnButNotTheOthers) {
+    Carrier a({TMT_DriverTarget, TMT_GunnerTarget});
+    StateTestActor second(AA_Biped, {});
+    TestSpawnPoints().create = true;
+    a.placed.spawnData.flags |= SPF_DisableSpawnOnResolve;
+    a.ability.Resolve();
+    EXPECT_EQ(TestSpawnPoints().spawns, 0) << "the record keeps the crew back";
+    TestSpawnPoints().yields = {nullptr, &second};
+    EXPECT_FALSE(a.ability.Spawn(0));
+    EXPECT_EQ(TestSpawnPoints().spawns, 2);
+    ASSERT_EQ(TestRidingCalls("MountSetup_Run").size(), 1u);
+    EXPECT_EQ(TestRidingCalls("MountSetup_Run")[0].index, 11);
+
+    Carrier none({TMT_DriverTarget});
+    EXPECT_FALSE(none.ability.Spawn(0)) << "no spawn point: nothing spawns";
+    EXPECT_EQ(TestSpawnPoints().spawns, 0);
+}
+
+TEST(SpawnAbility, AnOwnerThatStartsDisabledSpawnsNothingAtResolve) {
+    Carrier a({TMT_DriverTarget, TMT_GunnerTarget});
+    a.gameEntityFlags = GEFLAG_StartDisabled;
+    TestSpawnPoints().create = true;
+    a.ability.Resolve();
+    EXPECT_EQ(TestSpawnPoints().resolves, 1);
+    EXPECT_EQ(TestSpawnPoints().spawns, 0);
+}
+
+// A count above the type's jump targets spawns that many, but only the
+// targets present seat anyone.
+TEST(SpawnAbility, ACountAboveTheJumpTargetsSeatsOnlyOnThosePresent) {
+    Carrier a({TMT_DriverTarget, TMT_GunnerTarget});
+    StateTestActor crew[4] = {{AA_Biped, {}}, {AA_Biped, {}}, {AA_Biped, {}}, {AA_Biped, {}}};
+    TestSpawnPoints().create = true;
+    TestSpawnPoints().yields = {&crew[0], &crew[1], &crew[2], &crew[3]};
+    a.placed.spawnData.iCount = 4;
+    a.ability.Resolve();
+    EXPECT_EQ(TestSpawnPoints().spawns, 4);
+    EXPECT_EQ(TestRidingCalls("MountSetup_Run").size(), 2u);
+    EXPECT_EQ(crew[2].m_mount.pSetup, nullptr);
+
+    // Seating on a vehicle checks the index the same way.
+    TestRidingLog().clear();
+    StateTestActor rider(AA_Biped, {});
+    a.ability.AttachActorToVehicle(&rider, 5);
+    EXPECT_TRUE(TestRidingCalls("MountSetup_Run").empty());
+    a.ability.AttachActorToVehicle(&rider, 1);
+    const std::vector<RidingCall> runs = TestRidingCalls("MountSetup_Run");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].on, &rider);
+    EXPECT_EQ(runs[0].index, 11);
+    EXPECT_EQ(rider.m_mount.pSetup, TestMountEntry("Crew")) << "the driver target's set-up";
+}
+
+}  // namespace
+}  // namespace spawnability
