@@ -17,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <tuple>
@@ -66,6 +67,31 @@ const Rank kGameFolders[] = {
     {"Managers", 5},
     {"LoadLevel", 6},  {"Script", 6},
     {"GameSystems", 7},
+};
+
+// Rooms: a game folder too big to read at a glance is split into sub-folders
+// that keep a one-way order among themselves by their headers. A room's
+// header includes headers of its own rank and below only, and the rooms of
+// one rank include none of each other's headers round a loop. Their sources
+// are parts of one module and include what they use: the actor's class is
+// declared in Core and its member functions are defined in every room (its
+// states, its abilities' hooks, its attacks), so for where a function is
+// defined the rooms are their game folder. Every file of the folder sits in a
+// room.
+struct Rooms {
+    const char* folder;  // under src/game/
+    std::vector<Rank> rooms;
+};
+const Rooms kGameRooms[] = {
+    // The actor: the data records of its type at the bottom; the parts the
+    // class is built from (abilities, attacks, targets, mounts and riders,
+    // movement bodies); the class itself; the states and the actor kinds on
+    // top, built on the class.
+    {"Entities/Actors",
+     {{"Records", 0},
+      {"Abilities", 1}, {"Combat", 1}, {"Mounts", 1}, {"Movement", 1}, {"Targets", 1},
+      {"Core", 2},
+      {"Kinds", 3}, {"States", 3}}},
 };
 
 // Sources whose caller-side placeholders other work is moving to their
@@ -161,10 +187,9 @@ using FolderEdges = std::map<std::tuple<std::string, std::string, std::string>, 
 // a loop: a (where) -> b (where) -> a". Found as the strongly connected parts
 // of the graph of same-level includes; the loop named is the shortest one
 // through the part's first folder.
-std::vector<std::string> SameLevelLoops(const FolderEdges& edges) {
-    auto rankOf = [](const std::string& layer, const std::string& folder) {
-        return layer == "qv" ? RankOf(kEngineFolders, folder) : RankOf(kGameFolders, folder);
-    };
+// `rankOf` gives a folder's rank from its layer and name.
+std::vector<std::string> SameLevelLoops(const FolderEdges& edges,
+                                        const std::function<int(const std::string&, const std::string&)>& rankOf) {
     std::map<std::string, std::vector<std::string>> next;  // "layer/folder" -> same-level folders it includes
     std::map<std::pair<std::string, std::string>, std::string> where;
     for (const auto& [key, at] : edges) {
@@ -285,7 +310,76 @@ std::vector<std::string> CheckIncludes(const fs::path& srcIn) {
     }
     // Folders of one level that include each other, through any number of
     // others: one problem per loop.
-    for (const std::string& loop : SameLevelLoops(folderIncludes)) problems.push_back(loop);
+    auto rankOf = [](const std::string& layer, const std::string& folder) {
+        return layer == "qv" ? RankOf(kEngineFolders, folder) : RankOf(kGameFolders, folder);
+    };
+    for (const std::string& loop : SameLevelLoops(folderIncludes, rankOf)) problems.push_back(loop);
+    std::sort(problems.begin(), problems.end());
+    return problems;
+}
+
+int RoomRank(const Rooms& r, const std::string& room) {
+    for (const Rank& k : r.rooms)
+        if (room == k.folder) return k.rank;
+    return -1;
+}
+
+// Every breach of the rooms' order under `src`, one line each: a file of a
+// roomed folder outside its rooms, a room missing from the table, a header
+// that includes a higher room's header, and a loop among rooms of one rank.
+std::vector<std::string> CheckRooms(const fs::path& srcIn) {
+    std::vector<std::string> problems;
+    const fs::path src = fs::weakly_canonical(srcIn);
+    const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+    for (const Rooms& r : kGameRooms) {
+        const fs::path top = src / "game" / r.folder;
+        if (!fs::is_directory(top)) continue;
+        const std::string name = std::string("game/") + r.folder;
+        // The room of a path under src/ in this folder: "" for a file
+        // directly in the folder, and no value for a path outside it.
+        auto roomOf = [&](const fs::path& rel) -> std::optional<std::string> {
+            const fs::path inside = rel.lexically_relative(fs::path(name));
+            if (inside.empty() || *inside.begin() == "..") return std::nullopt;
+            return std::next(inside.begin()) == inside.end() ? std::string() : inside.begin()->string();
+        };
+        std::vector<fs::path> files;
+        for (const auto& e : fs::recursive_directory_iterator(top))
+            if (e.is_regular_file()) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        FolderEdges edges;  // (folder, room, room) -> first header:line
+        for (const fs::path& file : files) {
+            const fs::path rel = file.lexically_relative(src);
+            const std::string room = *roomOf(rel);
+            if (room.empty()) {
+                problems.push_back(rel.string() + ": a file directly in src/" + name + "; put it in one of its rooms");
+                continue;
+            }
+            const int rank = RoomRank(r, room);
+            if (rank < 0) {
+                problems.push_back(rel.string() + ": room src/" + name + "/" + room +
+                                   " is not in the table of rooms (kGameRooms in " __FILE__ "); add it with its rank");
+                continue;
+            }
+            if (file.extension() != ".h") continue;
+            std::ifstream in(file);
+            std::string text;
+            for (int lineNo = 1; std::getline(in, text); lineNo++) {
+                std::smatch m;
+                if (text.find("include") == std::string::npos || !std::regex_search(text, m, include)) continue;
+                const fs::path target = Resolve(src, file, m[1].str());
+                const std::optional<std::string> to = target.empty() ? std::nullopt : roomOf(target);
+                if (!to || to->empty() || *to == room) continue;
+                const std::string where = rel.string() + ":" + std::to_string(lineNo);
+                const int toRank = RoomRank(r, *to);
+                if (toRank > rank)
+                    problems.push_back(where + ": includes " + target.string() + " from a higher room (" + *to +
+                                       " above " + room + ")");
+                edges.emplace(std::make_tuple(name, room, *to), where);
+            }
+        }
+        auto rankOf = [&](const std::string&, const std::string& room) { return RoomRank(r, room); };
+        for (const std::string& loop : SameLevelLoops(edges, rankOf)) problems.push_back(loop);
+    }
     std::sort(problems.begin(), problems.end());
     return problems;
 }
@@ -387,6 +481,24 @@ bool ClassDeclares(const std::string& text, const std::string& owner, const std:
     return false;
 }
 
+// The folders whose headers count as beside a source: its own, or every room
+// of its folder when it sits in a room.
+std::vector<fs::path> BesideFolders(const fs::path& source) {
+    const fs::path dir = source.parent_path(), top = dir.parent_path();
+    for (const Rooms& r : kGameRooms) {
+        const std::string suffix = std::string("/game/") + r.folder;
+        const std::string t = top.generic_string();
+        if (t.size() < suffix.size() || t.compare(t.size() - suffix.size(), suffix.size(), suffix) != 0 ||
+            RoomRank(r, dir.filename().string()) < 0)
+            continue;
+        std::vector<fs::path> rooms;
+        for (const Rank& k : r.rooms)
+            if (fs::is_directory(top / k.folder)) rooms.push_back(top / k.folder);
+        return rooms;
+    }
+    return {dir};
+}
+
 // Whether a header beside `source` declares the function: its class for a
 // member ("Class::Name"), the name followed by "(" for a free function.
 bool DeclaredBeside(const fs::path& source, const std::string& function) {
@@ -394,9 +506,12 @@ bool DeclaredBeside(const fs::path& source, const std::string& function) {
     const std::string owner = colons == std::string::npos ? "" : function.substr(0, colons);
     const std::string name = colons == std::string::npos ? function : function.substr(colons + 2);
     const std::string cls = owner.substr(owner.rfind(':') == std::string::npos ? 0 : owner.rfind(':') + 1);
-    for (const auto& e : fs::directory_iterator(source.parent_path())) {
-        if (e.path().extension() != ".h") continue;
-        const std::string header = ReadFile(e.path());
+    std::vector<fs::path> headers;
+    for (const fs::path& folder : BesideFolders(source))
+        for (const auto& e : fs::directory_iterator(folder)) headers.push_back(e.path());
+    for (const fs::path& file : headers) {
+        if (file.extension() != ".h") continue;
+        const std::string header = ReadFile(file);
         if (header.find(name) == std::string::npos) continue;
         if (owner.empty() ? CallShapeAfter(header, name, 0) : ClassDeclares(header, cls, name)) return true;
     }
@@ -466,6 +581,11 @@ TEST(IncludeOrder, SourceTreeIncludesOnlyDownward) {
     const fs::path src = SourceTree();
     ASSERT_TRUE(fs::is_directory(src / "qv" / "core"));
     ExpectNoProblems(CheckIncludes(src));
+}
+
+TEST(IncludeOrder, RoomsIncludeOnlyDownward) {
+    ASSERT_TRUE(fs::is_directory(SourceTree() / "game" / "Entities" / "Actors" / "Core"));
+    ExpectNoProblems(CheckRooms(SourceTree()));
 }
 
 TEST(Placeholders, SitInTheirOwnersFolder) {
@@ -1090,6 +1210,42 @@ TEST_F(IncludeOrderChecker, DefinitionsOutsideTheirHeadersFolderAreNamed) {
     for (size_t i = 0; i < std::size(starts); i++) EXPECT_EQ(problems[i].rfind(starts[i], 0), 0u) << problems[i];
 }
 
+
+TEST_F(IncludeOrderChecker, RoomsKeepTheirOrderByTheirHeaders) {
+    Write("game/Entities/Actors/Records/Keys.h", "\n");
+    Write("game/Entities/Actors/Core/Actor.h", "#include \"game/Entities/Actors/Records/Keys.h\"\n"
+                                               "#include \"game/Entities/Actors/States/Ground.h\"\n"  // up
+                                               "class Actor {\n    void Fire();\n};\n");
+    Write("game/Entities/Actors/States/Fire.cpp", "void Actor::Fire() { PLACEHOLDER(); }\n");
+    Write("game/Entities/Actors/Core/Actor.cpp", "#include \"game/Entities/Actors/Kinds/Hero.h\"\n");  // a source
+    Write("game/Entities/Actors/States/Ground.h", "#include \"../Core/Actor.h\"\n");
+    Write("game/Entities/Actors/Kinds/Hero.h", "#include \"game/Entities/Actors/Core/Actor.h\"\n");
+    Write("game/Entities/Actors/Abilities/Hover.h", "\n#include \"game/Entities/Actors/Combat/Force.h\"\n");
+    Write("game/Entities/Actors/Combat/Force.h", "#include \"game/Entities/Actors/Abilities/Hover.h\"\n");
+    Write("game/Entities/Actors/Mounts/Seat.h", "#include \"game/Entities/Actors/Targets/Jump.h\"\n");  // one way
+    Write("game/Entities/Actors/Targets/Jump.h", "#include \"game/Entities/World.h\"\n");  // out of the rooms
+    Write("game/Entities/World.h", "#include \"game/Entities/Actors/Core/Actor.h\"\n");
+    Write("game/Entities/Actors/Loose.h", "\n");
+    Write("game/Entities/Actors/Attic/Box.h", "\n");
+
+    const std::vector<std::string> problems = CheckRooms(root);
+    const std::vector<std::string> expected = {
+        "game/Entities/Actors/Abilities/Hover.h:2: folders on one level include each other in a loop: "
+        "game/Entities/Actors/Abilities (game/Entities/Actors/Abilities/Hover.h:2) -> game/Entities/Actors/Combat "
+        "(game/Entities/Actors/Combat/Force.h:1) -> game/Entities/Actors/Abilities",
+        "game/Entities/Actors/Attic/Box.h: room src/game/Entities/Actors/Attic is not in the table of rooms "
+        "(kGameRooms in " __FILE__ "); add it with its rank",
+        "game/Entities/Actors/Core/Actor.h:2: includes game/Entities/Actors/States/Ground.h from a higher room "
+        "(States above Core)",
+        "game/Entities/Actors/Loose.h: a file directly in src/game/Entities/Actors; put it in one of its rooms",
+    };
+    EXPECT_EQ(problems, expected) << Join(problems);
+    // The rooms are one folder for the other checks: a member of the class in
+    // Core is defined in States, a placeholder too.
+    EXPECT_TRUE(CheckIncludes(root).empty()) << Join(CheckIncludes(root));
+    EXPECT_TRUE(CheckDefinitionPlaces(root).empty()) << Join(CheckDefinitionPlaces(root));
+    EXPECT_TRUE(CheckPlaceholders(root).empty()) << Join(CheckPlaceholders(root));
+}
 
 // ---- the game tests' seams ---------------------------------------------------
 // A test seam in tests/support/game stands in for a module not built yet: its
