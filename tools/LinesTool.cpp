@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ToolCommands.h"
@@ -96,6 +97,8 @@ bool LinesTool_Dump(QVIni* ini, std::string* out, std::string* error) {
             points.push_back(data->ppLineNode[i] ? data->ppLineNode[i]->vPos : QVVector3::zero);
         if (points.empty()) {
             *out += "    // no nodes: no line\n";
+        } else if (!LineData_IsLineType(data->iLineType)) {
+            *out += "    // \"iLineType\" " + std::to_string(data->iLineType) + " is no line type: no line\n";
         } else {
             LineList* l = QV_NEW LineList((LineType)data->iLineType, -1, points.data(), (int)points.size(), data);
             DumpLine(l, out);

@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<LineData*> datas;
     std::vector<LineProperties*> props;
     void* image = malloc(parts[0].size() + 1);
-    memcpy(image, parts[0].data(), parts[0].size());
+    if (!parts[0].empty()) memcpy(image, parts[0].data(), parts[0].size());  // an empty part has no data
     QVIni ini;
     memset((void*)&ini, 0, sizeof ini);
     if (ini.InitFromImage("lines", image, (int)parts[0].size(), 0, nullptr) == 1) {

@@ -153,8 +153,11 @@ void Ride(QVIni* models, const std::string& base, uint32_t seed, CollisionManage
     if (all) {
         slot->ResolveAllProps();
         slot->ResetAllProps();
-        for (QVProp* p = slot->pProps; p; p = p->pNext) {
-            Actor* a = static_cast<Actor*>(p);
+        // The harness's own actors: the slot also holds what they make (a
+        // blade, mines, projectiles), which are no actors.
+        std::vector<Actor*> actors(std::begin(mounts), std::end(mounts));
+        actors.insert(actors.end(), std::begin(riders), std::end(riders));
+        for (Actor* a : actors) {
             a->Enable();
             Matrix at = *a->pLocalToWorld;
             a->Spawn(at, true, true, true);

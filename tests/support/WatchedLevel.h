@@ -168,11 +168,13 @@ inline int WatchedLevelUpdate() {
 // Plays the level ("t1" unless given) with data/input/<input> for `frames`
 // updates in this process (the test's child) with its files in `dir`, then
 // exits with the check's code, saying "<tag> ran" on stderr when it is 0.
+// The disc is the sample disc the build makes unless `disc` names another.
 [[noreturn]] inline void RunWatchedLevel(const std::string& dir, const char* input, int frames, const char* tag,
-                                         int (*check)(), const char* level = "t1", WatchedGolden golden = {}) {
+                                         int (*check)(), const char* level = "t1", WatchedGolden golden = {},
+                                         const std::string& disc = "") {
     const std::string outPath = dir + "/out.txt";
     if (!freopen(outPath.c_str(), "w", stdout)) _exit(4);
-    gHostOptions.disc = std::string(QV_BINARY_DIR) + "/disc";
+    gHostOptions.disc = disc.empty() ? std::string(QV_BINARY_DIR) + "/disc" : disc;
     gHostOptions.nand = dir + "/nand";
     gHostOptions.input = std::string(QV_SOURCE_DIR) + "/data/input/" + input;
     gWatched.frames = frames;
@@ -211,10 +213,11 @@ inline int WatchedLevelUpdate() {
 // The test: the run in a child, in a temporary folder, passes its check
 // (skipped when the sample disc is not built); `onUpdate`, when given, is the
 // test's step before each update for this run; `golden`, when named, is a
-// frame the run must show as its recorded picture does.
+// frame the run must show as its recorded picture does; `disc`, when given,
+// the disc played in place of the sample disc.
 inline void ExpectWatchedLevelPasses(const char* tag, const char* input, int frames, int (*check)(),
                                      const char* level = "t1", void (*onUpdate)(int) = nullptr,
-                                     WatchedGolden golden = {}) {
+                                     WatchedGolden golden = {}, const std::string& disc = "") {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
     TempFolder folder(tag);
@@ -222,7 +225,8 @@ inline void ExpectWatchedLevelPasses(const char* tag, const char* input, int fra
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     gWatched.onUpdate = onUpdate;
-    EXPECT_EXIT(RunWatchedLevel(folder.Path(), input, frames, tag, check, level, golden), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(RunWatchedLevel(folder.Path(), input, frames, tag, check, level, golden, disc),
+                ::testing::ExitedWithCode(0),
                 std::string(tag) + " ran");
     gWatched.onUpdate = nullptr;
     GTEST_FLAG_SET(death_test_style, style);

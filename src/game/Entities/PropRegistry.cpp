@@ -68,6 +68,10 @@ QVVector3 Facing(Actor* a) {
     return m ? -m->ZAxis3() : QVVector3::zero;
 }
 
+// The list entry as the actor it is: a prop of another class whose type
+// names the actors' list is no actor, and takes no part in the push-out.
+Actor* ActorOf(const PropStruct* e) { return dynamic_cast<Actor*>(e->pProp); }
+
 float Top(const QVVector3& pos, const ActorTemplateReflect* t) {
     return pos.y + t->collisionHeight + 2.0f * t->collisionRadius;
 }
@@ -181,14 +185,14 @@ QVVector3 PropRegistry::ApplyMatrix(const QVVector3& v, const Matrix* m) {
 void PropRegistry::ActorPushOut() {
     const StructList<PropStruct>& l = propList[kActorList];
     for (PropStruct* ea = l.pBegin; ea < l.pEnd; ea++) {
-        Actor* a = static_cast<Actor*>(ea->pProp);
+        Actor* a = ActorOf(ea);
         if (!a || !Enabled(a)) continue;
         const ActorTemplateReflect* ta = a->GetTemplateReflect();
         if (!ta) continue;
         const QVVector3 posA = a->GetPos();
         const float topA = Top(posA, ta);
         for (PropStruct* eb = ea + 1; eb < l.pEnd; eb++) {
-            Actor* b = static_cast<Actor*>(eb->pProp);
+            Actor* b = ActorOf(eb);
             if (!b || !Enabled(b)) continue;
             const ActorTemplateReflect* tb = b->GetTemplateReflect();
             if (!tb) continue;

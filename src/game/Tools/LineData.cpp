@@ -11,6 +11,13 @@ const EnumReflect LineTypeTable[] = {
 };
 const int LineTypeFlags = 0;
 
+bool LineData_IsLineType(int type) {
+    if (type == 0) return true;
+    for (const EnumReflect* e = LineTypeTable; e->pName; e++)
+        if ((int)e->value == type) return true;
+    return false;
+}
+
 const EnumReflect LineNodeTypeTable[] = {
     {"LNT_LineNode_Line", LNT_LineNode_Line},
     {"LNT_LineNode_Platform", LNT_LineNode_Platform},

@@ -73,6 +73,10 @@ REFLECT_RECORD_CLASS(LinePropertyData, LINEPROPERTYDATA_FIELDS)
     X(RECORD, propertyData, _, LinePropertyData, _)
 REFLECT_RECORD_CLASS(LineData, LINEDATA_FIELDS)
 
+// Whether a record's "iLineType" is one a line can have: one of the types, or
+// 0 (no type given). Any other number names nothing of the enumeration.
+bool LineData_IsLineType(int type);
+
 // The settings of a model's lines, one entry per line described.
 #define LINEPROPERTIES_FIELDS(X) \
     X(RECORDS, pLinePropertyData, _, LinePropertyData, iLinePropertyDataCount)

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <vector>
 
+#include "platform/OS.h"
 #include "qv/render/QVModel.h"
 
 namespace {
@@ -109,6 +110,10 @@ void LineManager::GiveBackLast() {
 
 LineDataLists* LineManager::CreateLineLists(HandleTarget* owner, LineData* data) {
     if (!data || data->iLineNodeCount <= 0 || !data->ppLineNode) return nullptr;
+    if (!LineData_IsLineType(data->iLineType)) {
+        OSReport("Lines: \"iLineType\" %d is no line type; the line is not built\n", data->iLineType);
+        return nullptr;
+    }
     LineDataLists* r = TakeRecord(owner);
     if (!r) return nullptr;
     // Every node's position, however many the record holds.

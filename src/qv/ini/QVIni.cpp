@@ -1,5 +1,7 @@
 #include "qv/ini/QVIni.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -498,11 +500,21 @@ int QVIniLine::GetInt(int i) const {
     return s ? atoi(s) : 0;
 }
 
+namespace {
+// A number too large for a float is an infinity of its sign (a plain
+// conversion of it is undefined).
+float ToFloat(double d) {
+    if (d > FLT_MAX) return HUGE_VALF;
+    if (d < -FLT_MAX) return -HUGE_VALF;
+    return (float)d;
+}
+}  // namespace
+
 float QVIniLine::GetFloat(int i) const {
     const char* s = GetString(i);
     if (!s) return 0.0f;
-    if (s[0] == '#') return (float)atof(s + 1) / 255.0f;
-    return (float)atof(s);
+    if (s[0] == '#') return ToFloat(atof(s + 1)) / 255.0f;
+    return ToFloat(atof(s));
 }
 
 bool QVIniLine::AsFlag(int i, int* out) const {
@@ -535,7 +547,7 @@ bool QVIniLine::AsString(int i, const char** out) const {
 bool QVIniLine::AsFloat(int i, float* out) const {
     const char* s = GetString(i);
     if (!s) return false;
-    *out = (float)atof(s);
+    *out = ToFloat(atof(s));
     return true;
 }
 
@@ -550,13 +562,15 @@ bool QVIniLine::LoadString(const char* field, const char** out, int i) const {
 // QVVector4 when present); all four components 0 when fewer than three exist.
 QVVector3 QVIniLine::GetVector3(int i) const {
     if (i < 0 || i + 2 >= dataCount) return QVVector3(0.0f, 0.0f, 0.0f, 0.0f);
-    return QVVector3((float)atof(GetString(i)), (float)atof(GetString(i + 1)), (float)atof(GetString(i + 2)), 1.0f);
+    return QVVector3(ToFloat(atof(GetString(i))), ToFloat(atof(GetString(i + 1))), ToFloat(atof(GetString(i + 2))),
+                     1.0f);
 }
 
 QVVector4 QVIniLine::GetVector4(int i) const {
     if (i < 0 || i + 2 >= dataCount) return QVVector4(0.0f, 0.0f, 0.0f, 0.0f);
-    const float w = i + 3 < dataCount ? (float)atof(GetString(i + 3)) : 1.0f;
-    return QVVector4((float)atof(GetString(i)), (float)atof(GetString(i + 1)), (float)atof(GetString(i + 2)), w);
+    const float w = i + 3 < dataCount ? ToFloat(atof(GetString(i + 3))) : 1.0f;
+    return QVVector4(ToFloat(atof(GetString(i))), ToFloat(atof(GetString(i + 1))), ToFloat(atof(GetString(i + 2))),
+                     w);
 }
 
 bool QVIniLine::AsVector3(int i, QVVector3* out) const {
@@ -582,6 +596,6 @@ bool QVIniLine::LoadVector4(const char* field, QVVector4* out, int i) const {
 bool QVIniLine::LoadMatrix(const char* field, Matrix* out, int i) const {
     if (!IsField(field) || i < 0 || i + 15 >= dataCount) return false;
     for (int r = 0; r < 4; r++)
-        for (int c = 0; c < 4; c++) out->m[r][c] = (float)atof(GetString(i + 4 * r + c));
+        for (int c = 0; c < 4; c++) out->m[r][c] = ToFloat(atof(GetString(i + 4 * r + c)));
     return true;
 }

@@ -1,9 +1,11 @@
 #include "qv/scene/QVProp.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/OS.h"
 #include "qv/core/QVResource.h"
 #include "qv/core/QVString.h"
 #include "qv/file/QVArchive.h"
@@ -31,6 +33,24 @@ unsigned int LineBits(const QVIniLine* line, int i) {
 }
 
 bool HasCloth(QVModel* model) { return model && QVModel_GetNmbrOfSubObjects(model, kClothObjects) > 0; }
+
+// Whether the line's n values are all finite; when one is not, says which
+// prop of which file gave it (a prop placed at infinity breaks the world's
+// queries and its physics' sorted lists alike).
+bool PlacingFinite(const QVProp* prop, const QVIniLine* line, const float* values, int n) {
+    for (int i = 0; i < n; i++) {
+        if (std::isfinite(values[i])) continue;
+        const QVIni* ini = line->GetIni();
+        const char* type = prop->pDescriptor && prop->pDescriptor->pName ? prop->pDescriptor->pName : "?";
+        const char* text = line->GetString(i);
+        char id[16] = "";
+        if (prop->uniqueID != 0) snprintf(id, sizeof id, " %d", prop->uniqueID);
+        OSReport("QVProp: %s: [%s]%s: \"%s\" refused: \"%s\" is not a finite number; the prop keeps its default\n",
+                 ini ? ini->name : "?", type, id, line->GetFieldName(), text ? text : "");
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -98,7 +118,10 @@ int QVProp::LoadLine(QVIniLine* line) {
         return 1;
     }
     if (line->IsField("worldMatrix")) {
-        for (int i = 0; i < 16; i++) loadInfo.localToWorld.m[i / 4][i % 4] = line->GetFloat(i);
+        float m[16];
+        for (int i = 0; i < 16; i++) m[i] = line->GetFloat(i);
+        if (PlacingFinite(this, line, m, 16))
+            for (int i = 0; i < 16; i++) loadInfo.localToWorld.m[i / 4][i % 4] = m[i];
         return 0;
     }
     QVVector3* v = line->IsField("pos") ? &loadInfo.pos
@@ -106,7 +129,8 @@ int QVProp::LoadLine(QVIniLine* line) {
                    : line->IsField("scale") ? &loadInfo.scale
                    : nullptr;
     if (v) {
-        v->Set(line->GetFloat(0), line->GetFloat(1), line->GetFloat(2));
+        const float xyz[3] = {line->GetFloat(0), line->GetFloat(1), line->GetFloat(2)};
+        if (PlacingFinite(this, line, xyz, 3)) v->Set(xyz[0], xyz[1], xyz[2]);
         return 0;
     }
     if (line->IsField("color")) {

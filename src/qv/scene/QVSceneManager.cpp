@@ -1,5 +1,6 @@
 #include "qv/scene/QVSceneManager.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -226,14 +227,46 @@ QVProp* QVSceneManager::NewProp(QVPropCreationTable* creator, QVPropDescriptor* 
     return prop;
 }
 
+void QVSceneManager::LoadProp(QVProp* prop) {
+    const bool tracked = loadingDepth < QVSCENE_MAX_LOADING_DEPTH;
+    if (tracked) loadingTypes[loadingDepth++] = prop->pDescriptor ? prop->pDescriptor->pName : nullptr;
+    prop->LoadDone();
+    if (tracked) loadingDepth--;
+}
+
+bool QVSceneManager::MayCreateNow(const char* name) {
+    if (!name) return true;
+    bool loading = false;
+    for (int i = 0; i < loadingDepth && !loading; i++)
+        loading = loadingTypes[i] && Str_CompareIgnoreCase(loadingTypes[i], name) == 0;
+    if (!loading && loadingDepth < QVSCENE_MAX_LOADING_DEPTH) return true;
+    char chain[256] = "";
+    size_t used = 0;
+    for (int i = 0; i <= loadingDepth && used < sizeof chain; i++) {
+        const char* type = i < loadingDepth ? (loadingTypes[i] ? loadingTypes[i] : "?") : name;
+        const int n = snprintf(chain + used, sizeof chain - used, i < loadingDepth ? "%s > " : "%s", type);
+        if (n < 0) break;
+        used += (size_t)n;
+    }
+    if (loading)
+        OSReport("QVSceneManager: chunk %s: [%s] not created: the type contains itself (%s)\n", WorkingChunkName(),
+                 name, chain);
+    else
+        OSReport("QVSceneManager: chunk %s: [%s] not created: props created inside the loads of others nested "
+                 "deeper than %d (%s)\n",
+                 WorkingChunkName(), name, QVSCENE_MAX_LOADING_DEPTH, chain);
+    return false;
+}
+
 QVProp* QVSceneManager::CreateProp(const char* name, QVPropCallback callback, void* userData) {
+    if (!MayCreateNow(name)) return nullptr;
     QVPropCreationTable* creator = nullptr;
     QVPropDescriptor* desc = CreateDescriptor(name, &creator);
     if (!desc) return nullptr;
     QVProp* prop = NewProp(creator, desc, name);
     if (!prop) return nullptr;
     if (callback) callback(prop, userData);
-    prop->LoadDone();
+    LoadProp(prop);
     AddProp(prop);
     return prop;
 }
@@ -295,7 +328,7 @@ bool QVSceneManager::CreateNextDeferred() {
     QVProp* prop = desc ? NewProp(creator, desc, e.pPropName) : nullptr;
     if (prop) {
         if (e.pCallback) e.pCallback(prop, e.pUserData);
-        prop->LoadDone();
+        LoadProp(prop);
         AddProp(prop);
     }
     deferredDepth = outer;
@@ -374,7 +407,7 @@ bool QVSceneManager::LoadChunk() {
                 propinit_instancePoolCount--;
                 const char* what = propinit_pOldLine->GetSectionName();
                 if (QVProp* prop = NewProp(propinit_pCreator, propinit_pDescriptor, what)) {
-                    prop->LoadDone();
+                    LoadProp(prop);
                     AddProp(prop);
                     prop->Disable();  // pooled props wait disabled until they are used
                 }
@@ -397,7 +430,7 @@ bool QVSceneManager::LoadChunk() {
                  pCurrentLv3Line = ini->GetNextLine(pCurrentLv3Line))
                 if (prop) prop->LoadLine(pCurrentLv3Line);
             if (prop) {
-                prop->LoadDone();
+                LoadProp(prop);
                 AddProp(prop);
             }
             propinit_pInstance = nullptr;

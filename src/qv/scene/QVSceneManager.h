@@ -54,6 +54,10 @@ struct DeferredFamily {
     int live;  // its requests waiting or being created; 0: the slot is free
 };
 
+// Props whose LoadDone runs now, one inside another (a type's load may create
+// props of the types it names) are at most this many deep.
+#define QVSCENE_MAX_LOADING_DEPTH 16
+
 #define QVSCENE_RESOLVER_SLOTS 1024
 struct QVPropMapping {
     int id;  // -1 when the slot is empty
@@ -111,6 +115,11 @@ public:
     int deferredDepth = 0;     // deferred creations running now, one inside another
     int deferredFamily = -1;   // the family of the deferred creation running now, -1 none
     DeferredFamily deferredFamilies[QVSCENE_DEFERRED_FAMILIES] = {};
+    // The types of the props whose LoadDone runs now, outermost first: a
+    // type that asks for a prop of itself there, directly or through the
+    // types it creates, would create props until the heap runs out.
+    const char* loadingTypes[QVSCENE_MAX_LOADING_DEPTH] = {};
+    int loadingDepth = 0;
     bool bInitialised = false;
     bool bHasBeenOptimised = false;
     QVPropCreationTable* pSceneCreationTable = nullptr;
@@ -204,7 +213,9 @@ public:
     // `creator` when given (none when not found).
     QVPropDescriptor* CreateDescriptor(const char* name, QVPropCreationTable** creator);
     // Creates, initialises and adds a prop of the type now; none when the
-    // type has no class.
+    // type has no class, and none, with a message, when a prop of the type
+    // is loading now (the type contains itself) or the props loading now are
+    // nested QVSCENE_MAX_LOADING_DEPTH deep.
     QVProp* CreateProp(const char* name, QVPropCallback callback, void* userData);
     // Queues the creation for the chunk loading now (or the next one); none
     // is stored through `out` until then. False, with a message, when all
@@ -234,6 +245,11 @@ private:
     // Creator, pDescriptor and Init of a new prop; none when the class has no prop creator.
     QVProp* NewProp(QVPropCreationTable* creator, QVPropDescriptor* descriptor, const char* what);
     bool OverBudget(OSTick start) const;
+    // The prop's LoadDone, with its type on the loading stack meanwhile.
+    void LoadProp(QVProp* prop);
+    // Whether a prop of the type may be created now (see CreateProp); says
+    // why not.
+    bool MayCreateNow(const char* name);
 };
 
 // The one scene manager of the level.

@@ -202,4 +202,18 @@ TEST_F(PropRegistryTest, OverlappingActorsArePushedApart) {
     }
 }
 
+// A prop of another class in the actors' list (a type may name the list
+// whatever its class) takes no part in the push-out: the actors beside it
+// are still pushed apart.
+TEST_F(PropRegistryTest, APropThatIsNoActorInTheActorsListIsLeftOut) {
+    PushActor a, b;
+    RegistryListener crate;
+    registry.Add(MLT_Actors, &b);
+    registry.Add(MLT_Actors, &crate);
+    registry.Add(MLT_Actors, &a);
+    registry.ActorPushOut();
+    EXPECT_FLOAT_EQ(a.move.vPushVelocity.z, -30.0f);
+    EXPECT_FLOAT_EQ(b.move.vPushVelocity.z, 30.0f);
+}
+
 }  // namespace

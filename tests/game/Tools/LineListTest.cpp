@@ -340,6 +340,39 @@ TEST_F(LineTest, AnAuthoredLineTakesEveryNodeHoweverMany) {
     EXPECT_FLOAT_EQ(l->fTotalDist, 2990.0f);
 }
 
+// A record's "iLineType" builds a line when it is a line type (by name or
+// number) or left out (0); any other number names no type and builds none.
+TEST_F(LineTest, OnlyALineTypeOfTheEnumerationBuildsALine) {
+    const struct {
+        const char* type;
+        int built;  // the line's type, -1 for none
+    } cases[] = {
+        {"LT_Edge", LT_Edge}, {"32", LT_PlaneLine}, {nullptr, 0},
+        {"100", -1},          {"120", -1},          {"778", -1}, {"3", -1}, {"-1", -1},
+    };
+    std::string text = "[LineType]\n";
+    for (size_t i = 0; i < std::size(cases); i++) {
+        text += "[Rail" + std::to_string(i) + "]\nlineData\n{\n";
+        if (cases[i].type) text += std::string("    iLineType = ") + cases[i].type + "\n";
+        text += "    LineNode_Line = ppLineNode\n    {\n        vPos = 0 0 0\n    }\n"
+                "    LineNode_Line = ppLineNode\n    {\n        vPos = 10 0 0\n    }\n}\n";
+    }
+    Load(text);
+    GameEntityDescriptor* d = Type<LineProp>("LineType");
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const char* what = cases[i].type ? cases[i].type : "left out";
+        const int records = lines.iNumLines;
+        LineList* l = AskLine(Entity<LineProp>(d, ("Rail" + std::to_string(i)).c_str()));
+        if (cases[i].built < 0) {
+            EXPECT_EQ(l, nullptr) << what;
+            EXPECT_EQ(lines.iNumLines, records) << what << ": no record taken";
+        } else {
+            ASSERT_NE(l, nullptr) << what;
+            EXPECT_EQ((int)l->iType, cases[i].built) << what;
+        }
+    }
+}
+
 TEST_F(LineTest, TheManagerKeepsAtMost256Records) {
     for (int i = 0; i < LineManager::kMaxRecords; i++) Add(LT_WalkLine, {{0, 0, 0}, {1, 0, 0}});
     Load(kLineProps);

@@ -57,6 +57,36 @@ TEST_F(QVPropTest, InstanceLinesGiveTransformZoneAndState) {
     EXPECT_FALSE(props[3]->flags & QVPF_NoCollision);
 }
 
+// A placing value that is no finite number (too large for a float, infinite
+// or not a number) is refused with a message naming the file, the type and
+// the prop's id; the prop keeps its default for that line.
+TEST_F(QVPropTest, PlacingValuesThatAreNotFiniteAreRefused) {
+    MakeDisc(kModels, {{"Town",
+                        "[Crate]\n"
+                        "pName = 7\npos = 300 0 3.5e38\nrot = 0 nan 0\nscale = 2 2 2\n"
+                        "=\n"
+                        "pName = 8\npos = -1e39 0 0\nworldMatrix = 0 1 0 0  -1 0 0 0  0 0 1 0  7 8 inf 1\n"
+                        "=\n"
+                        "pName = 9\npos = 4 5 6\n"}});
+    StartManager();
+    BeginCapture();
+    ASSERT_TRUE(Load(1, "Town"));
+    const std::string out = EndCapture();
+    std::vector<TestProp*> props = Props(1);
+    ASSERT_EQ(props.size(), 3u);
+    for (const char* refused : {"[Crate] 7: \"pos\" refused: \"3.5e38\" is not a finite number",
+                                "[Crate] 7: \"rot\" refused: \"nan\"", "[Crate] 8: \"pos\" refused: \"-1e39\"",
+                                "[Crate] 8: \"worldMatrix\" refused: \"inf\""})
+        EXPECT_NE(out.find(refused), std::string::npos) << refused << "\n" << out;
+    EXPECT_NE(out.find("QVProp: Town"), std::string::npos) << out;
+    // The refused lines leave the defaults: at the origin, unrotated; the scale still applies.
+    Matrix scaled = Matrix::identity;
+    for (int row = 0; row < 3; row++) scaled.m[row][row] = 2.0f;
+    EXPECT_EQ(MatrixCompare(&props[0]->world, &scaled), 0u);
+    EXPECT_EQ(MatrixCompare(&props[1]->world, &Matrix::identity), 0u);
+    EXPECT_EQ(props[2]->GetPos().z, 6.0f);
+}
+
 TEST_F(QVPropTest, EngineMessagesMarkMovingPropsForANewCell) {
     MakeDisc(kModels + std::string("[Mover]\nalias = CLS_Prop\nType = dynamic\n"), {});
     StartManager();

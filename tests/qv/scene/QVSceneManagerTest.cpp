@@ -267,6 +267,54 @@ TEST_F(QVSceneManagerTest, CreationsThatEachAskForTwoMoreStopAtTheFamilyLimit) {
     EXPECT_EQ(props.back()->tag, 2) << "the next section still loads";
 }
 
+// A prop that creates one prop at once while it loads, as a gun makes its
+// projectile: "Loop" makes a "Loop", "Ping" a "Pong" and "Pong" a "Ping".
+class MakingProp : public TestProp {
+public:
+    QVProp* made = nullptr;
+    void LoadDone() override {
+        TestProp::LoadDone();
+        const std::string own = pDescriptor->pName;
+        made = gQV->CreateProp(own == "Ping" ? "Pong" : own == "Pong" ? "Ping" : own.c_str(), nullptr, nullptr);
+    }
+};
+QVProp* CreateMakingProp(QVPropDescriptor*) { return QV_NEW MakingProp; }
+
+// A type that makes a prop of itself while it loads, directly or through
+// the types it makes, would never end: the creation that would repeat a type
+// still loading is refused with a message naming the chain, placed or made.
+TEST_F(QVSceneManagerTest, ATypeThatContainsItselfIsRefusedWhereItRepeats) {
+    table[3] = {"CLS_Making", nullptr, CreateMakingProp};
+    MakeDisc(std::string(kSceneTypes) +
+                 "[CLS_Making]\n[Loop]\nalias = CLS_Making\n[Ping]\nalias = CLS_Making\n[Pong]\nalias = CLS_Making\n",
+             {{"Town", "[Loop]\ntag = 1\n[Ping]\ntag = 2\n[Crate]\ntag = 3\n"}});
+    StartManager();
+    BeginCapture();
+    ASSERT_TRUE(Load(1, "Town"));
+    std::string out = EndCapture();
+    EXPECT_NE(out.find("chunk Town: [Loop] not created: the type contains itself (Loop > Loop)"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("chunk Town: [Ping] not created: the type contains itself (Ping > Pong > Ping)"),
+              std::string::npos)
+        << out;
+    std::vector<TestProp*> props = Props(1);
+    ASSERT_EQ(props.size(), 4u);  // Loop; Pong (made inside Ping's load) and Ping; Crate
+    for (TestProp* p : props)
+        if (std::string(p->pDescriptor->pName) == "Loop") EXPECT_EQ(((MakingProp*)p)->made, nullptr);
+    EXPECT_EQ(props.back()->tag, 3) << "the next section still loads";
+
+    // Made by name, the same: the chain stops where it would repeat.
+    mgr->SetWorkingChunk(mgr->slots[1]);
+    BeginCapture();
+    MakingProp* pong = (MakingProp*)mgr->CreateProp("Pong", nullptr, nullptr);
+    out = EndCapture();
+    ASSERT_NE(pong, nullptr);
+    ASSERT_NE(pong->made, nullptr);
+    EXPECT_EQ(((MakingProp*)pong->made)->made, nullptr);
+    EXPECT_NE(out.find("[Pong] not created: the type contains itself (Pong > Ping > Pong)"), std::string::npos)
+        << out;
+}
+
 // ---------------------------------------------------------------------------
 // The id resolver
 

@@ -179,6 +179,10 @@ void ProjectileWeapon::ResetAmmo() {
     ResetVolleyCount();
 }
 
+ProjectileWeapon* ProjectileWeapon::AsGun(AttachedItem* item) {
+    return item && item->GetAttachedType() == AIT_ProjectileWeapon ? dynamic_cast<ProjectileWeapon*>(item) : nullptr;
+}
+
 void ProjectileWeapon::LoadDone() {
     AttachedItem::LoadDone();
     ProjectileWeaponTemplateReflect* t = GetTemplateReflect();

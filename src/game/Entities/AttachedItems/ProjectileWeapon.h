@@ -190,6 +190,11 @@ public:
     bool IsPaused() const override { return m_firePause > 0.0f; }
     void DoubleAmmo() override;
 
+    // The item as the gun it is: its record calls it a projectile weapon and
+    // its class is one; null otherwise (the record is data, the class is
+    // what the object is).
+    static ProjectileWeapon* AsGun(AttachedItem* item);
+
     // The weapon's own operations.
     virtual void SetNumRounds(int n) { m_ammo.numberOfRounds = n; }
     virtual int GetNumClips() { return m_ammo.numClips; }

@@ -50,9 +50,6 @@ LOSReadable* LosOf(TeamManager* tm, const TeamData* asker, int team, int member)
     return asker ? tm->GetLosDataForTarget(asker->teamID, asker->locationID, team, member) : nullptr;
 }
 
-ProjectileWeapon* AsGun(AttachedItem* item) {
-    return item && item->GetAttachedType() == AIT_ProjectileWeapon ? static_cast<ProjectileWeapon*>(item) : nullptr;
-}
 bool IsRangedKind(const AttachedItem* item) {
     const unsigned int kind = item ? item->GetAttachedType() : AIT_None;
     return kind == AIT_ProjectileWeapon || kind == AIT_PlacementWeapon;
@@ -261,7 +258,7 @@ void AIBrain::UpdateTarget() {
     if (target.bVisible && target.bInFOV) target.bFound = true;
     target.bBlocked = false;
 
-    ProjectileWeapon* gun = AsGun(GetActor()->GetActiveItem());
+    ProjectileWeapon* gun = ProjectileWeapon::AsGun(GetActor()->GetActiveItem());
     if (!gun) return;
     const QVVector3 myPos = GetActor()->GetPos();
     QVVector3 d = e->GetPos() - myPos;
@@ -343,14 +340,19 @@ GameEntity* AIBrain::FindClosestGlyd(float range) {
 // ---------------------------------------------------------------------------
 // Weapons
 
+// Each scorer takes the item by its class: an item whose record names a kind
+// its class is not scores 0, which never wins a slot.
 float AIBrain::ProcessMeleeWeapon(AttachedItem* item, float dist) {
-    const MeleeWeaponTemplateReflect* t = static_cast<MeleeWeapon*>(item)->GetTemplateReflect();
+    const MeleeWeapon* sword = dynamic_cast<MeleeWeapon*>(item);
+    if (!sword) return 0.0f;
+    const MeleeWeaponTemplateReflect* t = sword->GetTemplateReflect();
     if (t && dist < t->attackDistance) return std::min(0.05f * item->GetDamageAmount(), 1.0f);
     return 0.0001f;
 }
 
 float AIBrain::ProcessProjectileWeapon(AttachedItem* item, float dist, bool linked) {
-    ProjectileWeapon* gun = static_cast<ProjectileWeapon*>(item);
+    ProjectileWeapon* gun = dynamic_cast<ProjectileWeapon*>(item);
+    if (!gun) return 0.0f;
     if (gun->IsCharging()) return 1.0f;
     const ProjectileWeaponTemplateReflect* t = gun->GetTemplateReflect();
     if (!t || !(t->minRange < dist && dist < t->range)) return 0.0f;
@@ -361,7 +363,8 @@ float AIBrain::ProcessProjectileWeapon(AttachedItem* item, float dist, bool link
 }
 
 float AIBrain::ProcessPlacementWeapon(AttachedItem* item, float) {
-    PlacementWeapon* layer = static_cast<PlacementWeapon*>(item);
+    PlacementWeapon* layer = dynamic_cast<PlacementWeapon*>(item);
+    if (!layer) return 0.0f;
     if (layer->GetNumClips() == -1)
         return QVRand_Float(&gViewSeed, 0.0f, 1.0f / 6.0f) * (float)(6 - layer->GetNumActiveMines());
     // A layer without a magazine has nothing to lay (and no share of it to score).
@@ -487,8 +490,7 @@ void AIBrain::ChooseAttack() {
         const unsigned int kind = item ? item->GetAttachedType() : AIT_None;
         if (kind == AIT_PlacementWeapon) {
             r = AttackType_ShootSecondary;
-        } else if (kind == AIT_ProjectileWeapon) {
-            ProjectileWeapon* gun = static_cast<ProjectileWeapon*>(item);
+        } else if (ProjectileWeapon* gun = ProjectileWeapon::AsGun(item)) {
             attack = AttackType_None;
             if (!target.bBlocked && (target.bInFOV || (strafe && target.bVisible)) && !gun->IsReloading()) {
                 // From the target back to the muzzle: the gun, firing along its facing,

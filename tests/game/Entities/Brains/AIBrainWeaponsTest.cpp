@@ -38,6 +38,18 @@ accuracy = 0.2
 range = 3000
 minRange = 100
 magazineSize = 10
+[SwordCalledGun]
+attachedType = "AIT_ProjectileWeapon"
+bHasModel = 0
+damageAmount = 10
+[SwordCalledLayer]
+attachedType = "AIT_PlacementWeapon"
+bHasModel = 0
+[GunCalledSword]
+attachedType = "AIT_MeleeWeapon"
+bHasModel = 0
+damageAmount = 20
+range = 3000
 [Placed]
 )";
 
@@ -248,6 +260,33 @@ TEST_F(AIBrainWeaponsTest, AGunShootsOnlyAtAClearTargetItBearsOn) {
             EXPECT_NEAR(brain->GetFaceDirection().Dot(facing), 1.0f, 1e-4f) << c.what;
         }
     }
+}
+
+// An item is taken by its class, whatever kind its record names: a sword
+// whose record calls it a gun or a mine layer, and a gun whose record calls
+// it a sword, score nothing, are not chosen, ask the target nothing and draw
+// no shot.
+TEST_F(AIBrainWeaponsTest, AnItemIsTakenByItsClassNotByTheKindItsRecordNames) {
+    MeleeWeapon* swordAsGun =
+        Give<MeleeWeapon, MeleeWeaponDescriptor>("SwordCalledGun", ItemLocation_Slot1, ItemType_Blaster);
+    MeleeWeapon* swordAsLayer =
+        Give<MeleeWeapon, MeleeWeaponDescriptor>("SwordCalledLayer", ItemLocation_Slot3, ItemType_Mine);
+    TestGun* gunAsSword =
+        Give<TestGun, ProjectileWeaponDescriptor>("GunCalledSword", ItemLocation_Slot2, ItemType_Blade);
+    guard->pAttachments->SetActive(ItemLocation_Slot3, true);
+    Aim();
+    EXPECT_FLOAT_EQ(brain->ProcessProjectileWeapon(swordAsGun, 400.0f, false), 0.0f);
+    EXPECT_FLOAT_EQ(brain->ProcessPlacementWeapon(swordAsLayer, 400.0f), 0.0f);
+    EXPECT_FLOAT_EQ(brain->ProcessMeleeWeapon(gunAsSword, 400.0f), 0.0f);
+    brain->m_iEnabledWeaponTypes = ~0u;
+    EXPECT_EQ(brain->SelectBestWeapon(), ItemLocation_None);
+    EXPECT_EQ(brain->SelectBestRangedWeapon(), ItemLocation_None);
+    ASSERT_TRUE(guard->ActivateWeapon(ItemLocation_Slot1));
+    brain->UpdateTarget();
+    EXPECT_EQ(target->asked, 0);
+    brain->attack = AttackType_Melee;
+    brain->ChooseAttack();
+    EXPECT_EQ(brain->attack, AttackType_None);
 }
 
 }  // namespace

@@ -585,8 +585,7 @@ int Actor::AttackSystem_ActivateTransition(ActorTransition* t) {
     m_AttackSystem_bAlreadyHeldAttackState = false;
     // A target state without an actor state (-1, or a number past the table)
     // keeps the actor in the state it is in: there is no state to enter.
-    if (target && target->actorState >= 0 && target->actorState < ACTORSTATE_MaxStates)
-        SetState(target->actorState, false, false);
+    if (target && ActorState_IsState(target->actorState)) SetState(target->actorState, false, false);
 
     if (target && target->pAnim && pAnimator) {
         float speed = target->animSpeed != 0.0f ? target->animSpeed : 1.0f;

@@ -21,16 +21,10 @@ namespace {
 
 bool InSlots(int loc) { return loc >= 0 && loc < AttachmentManager::kSlots; }
 
-// The item of a gun's kind as the gun it is; null for an item of another kind
-// or of a class that keeps no ammunition.
-ProjectileWeapon* AsGun(AttachedItem* item) {
-    return item && item->GetAttachedType() == AIT_ProjectileWeapon ? dynamic_cast<ProjectileWeapon*>(item) : nullptr;
-}
-
 // Not a gun, or a gun with ammunition left: an item whose class keeps no
 // ammunition never runs out.
 bool UsableWithoutAmmoCheck(AttachedItem* item) {
-    ProjectileWeapon* gun = AsGun(item);
+    ProjectileWeapon* gun = ProjectileWeapon::AsGun(item);
     return !gun || gun->HaveAnyAmmo();
 }
 
@@ -163,7 +157,7 @@ bool Actor::HasASecondary() {
                 break;
             }
             case AIT_ProjectileWeapon: {
-                const ProjectileWeapon* gun = AsGun(item);
+                const ProjectileWeapon* gun = ProjectileWeapon::AsGun(item);
                 if (!gun || (gun->HaveAnyAmmo() && !gun->IsFiring())) return true;
                 break;
             }

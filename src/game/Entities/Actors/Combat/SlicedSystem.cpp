@@ -269,7 +269,8 @@ void SliceSystem_RemovePiece(Actor* a, int i, bool death, QVVector3*, GameEntity
             a->m_SliceableSystem_iLastPieceSliced = i;
             a->m_SliceableSystem_ReactionAnimationPlayed = false;
         }
-        if (!death && p.ActorState != -1) a->SetState(p.ActorState, false, false);
+        // A number past the state table (the file may give any) names no state to enter.
+        if (!death && ActorState_IsState(p.ActorState)) a->SetState(p.ActorState, false, false);
         if (AttachmentManager* m = a->pAttachments) {
             if (p.eDisableItemLocation >= 0 && p.eDisableItemLocation < AttachmentManager::kSlots) {
                 AttachmentManager::SlotData& slot = m->m_slot[p.eDisableItemLocation];

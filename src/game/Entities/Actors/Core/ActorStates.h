@@ -14,6 +14,9 @@ enum ActorStates {
 #undef ACTOR_STATE_ENUM
 static_assert(ACTORSTATE_MaxStates == 194, "one row per actor state");
 
+// Whether a state number (as data gives it) is a row of the table.
+inline bool ActorState_IsState(int state) { return state >= 0 && state < ACTORSTATE_MaxStates; }
+
 // The bits of a state's flag word.
 enum ActorStateFlags : unsigned long long {
     ASF_Jumping = 0x2ull,

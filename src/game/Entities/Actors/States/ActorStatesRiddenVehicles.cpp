@@ -63,7 +63,7 @@ void ThrowOut(Actor* tank, Actor* hero) {
         q = m.Translation3();
     }
     if (hero->pMovementObject) hero->pMovementObject->Teleport(p, 0x1ff);
-    hero->SetPos(p);
+    if (hero->pModel) hero->SetPos(p);  // a rider without a model has only its movement object to move
     hero->SetStateJump(AJT_Normal, &q, nullptr);
     hero->pCurrentAttackState = nullptr;
     hero->pNextActorTransition = nullptr;

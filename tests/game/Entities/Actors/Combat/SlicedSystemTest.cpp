@@ -184,6 +184,28 @@ TEST(SlicedSystem, QueriesFollowTheMissingPiecesAndAResetBringsThemBack) {
     EXPECT_FALSE(none.SlicedSystem_IsPieceRemoved(0));
 }
 
+// A piece's "ActorState" is entered when it is a state of the table; a
+// number past it (or below it) names no state and leaves the actor as it is.
+TEST(SlicedSystem, APieceEntersItsActorStateOnlyWhenTheNumberIsAState) {
+    const struct {
+        const char* state;
+        int expected;
+    } cases[] = {
+        {"ACTORSTATE_Disabled", ACTORSTATE_Disabled},
+        {"3096", ACTORSTATE_Idle},
+        {"194", ACTORSTATE_Idle},
+        {"-2", ACTORSTATE_Idle},
+    };
+    for (const auto& c : cases) {
+        SliceActor a(SliceFile(std::string("SlicePiece\n{\n    iRandomWeighting = 99\n    pSubObjectName = Arm\n"
+                                           "    ActorState = ") +
+                               c.state + "\n}\n"));
+        a.Cut(0, DamageType_Blade);
+        EXPECT_TRUE(a.SlicedSystem_IsPieceRemoved(0)) << c.state;
+        EXPECT_EQ(a.pSM->iState, c.expected) << c.state;
+    }
+}
+
 TEST(SlicedSystem, AFileNameFromDataMustStayOnTheDisc) {
     for (const char* name : {"/etc/slices.ini", "../slices.ini", "Data/../../slices.ini", ""})
         EXPECT_EQ(SliceableData_Load(name), nullptr) << name;

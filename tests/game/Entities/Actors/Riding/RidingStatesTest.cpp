@@ -229,6 +229,24 @@ TEST_F(RidingTest, TheFifteenthShakeShowsTheChargePromptOnce) {
 
 // A mount that dies while its rider starts to drive sends the rider back to
 // the ground with the mount's riders dropped.
+// The hover tank whose animation ends throws its driver out: the rider is
+// moved to the tank and jumps, a rider without a model as well (only its
+// movement body has a place to take).
+TEST_F(RidingTest, TheHoverTankThrowsOutADriverWithoutAModel) {
+    JumpingHero h;
+    JumpTargetActor tank(AA_Biped, 0);
+    ASSERT_EQ(h.pModel, nullptr);
+    tank.m.SetTranslation(QVVector3(100, 0, -200));
+    tank.mountable.AddRider(&h, ARMT_Driver, 0, 0.0f, false);
+    tank.Enter(ACTORSTATE_MountedHVK);
+    tank.FinishAnim();
+    tank.State_MountedHVK_Update();
+    EXPECT_EQ(tank.sm.iState, ACTORSTATE_HVKDeath);
+    EXPECT_EQ(h.body.vPos, QVVector3(100, 0, -200));
+    EXPECT_EQ(h.sm.iState, ACTORSTATE_Jump);
+    tank.mountable.RemoveRiders();
+}
+
 TEST_F(RidingTest, AMountDyingDuringTheStartDropsItsRider) {
     JumpingHero h;
     JumpTargetActor robot(AA_Biped, 0);
