@@ -347,6 +347,20 @@ def box_piece(x0, y0, z0, x1, y1, z1):
     return c, f
 
 
+def boxes(parts):
+    """The OBJ vertex and face lines of rigid boxes, each (material, box)."""
+    v, f, current = [], [], None
+    for mat, b in parts:
+        corners, faces = box_piece(*b)
+        base = len(v)
+        v += ["v %g %g %g" % p for p in corners]
+        if mat != current:
+            f.append("usemtl " + mat)
+            current = mat
+        f += ["f " + " ".join(str(base + i) for i in face) for face in faces]
+    return v, f
+
+
 def bodies():
     obj = read("TestBiped.mdl.obj").split("\n")
     side = read("TestBiped.mdl.txt")
@@ -398,15 +412,7 @@ def speeder():
     texture("Body_Speeder_Hull", "the speeder's red hull", (4, 4), solid((200, 44, 36)))
     texture("Body_Speeder_Engine", "the speeder's engines and seat", (4, 4), solid((54, 56, 62)))
     texture("Body_Speeder_Glass", "the speeder's windscreen", (4, 4), solid((120, 210, 240)))
-    v, f, current = [], [], None
-    for mat, b in parts:
-        corners, faces = box_piece(*b)
-        base = len(v)
-        v += ["v %g %g %g" % p for p in corners]
-        if mat != current:
-            f.append("usemtl " + mat)
-            current = mat
-        f += ["f " + " ".join(str(base + i) for i in face) for face in faces]
+    v, f = boxes(parts)
     write("Body_Speeder.mdl.obj", "# The speeder's hull (%s): a red hull with a pointed nose,\n"
           "# two engines, a seat and a windscreen, facing -z.\n" % MADE + "\n".join(v + ["o body"] + f) + "\n")
     write("Body_Speeder.mdl.txt", "// The speeder's side file (%s): the hull is one skinned\n"
@@ -418,28 +424,18 @@ def speeder():
 
 
 def items():
-    # The guard's sword: a steel blade 80 long ahead of a hilt held at its middle.
+    # The guard's sword: a steel blade 78 long ahead of a hilt held at its middle.
     texture("Sword_Steel", "the guard's sword's blade", (4, 4), solid((210, 214, 222)))
     texture("Sword_Hilt", "the guard's sword's hilt", (4, 4), solid((70, 44, 30)))
-    v, f = [], []
-    for mat, b in (("Sword_Hilt", (-1.5, -1.5, -14, 1.5, 1.5, 4)), ("Sword_Hilt", (-6, -1.5, -16, 6, 1.5, -14)),
-                   ("Sword_Steel", (-0.8, -2.5, -94, 0.8, 2.5, -16))):
-        corners, faces = box_piece(*b)
-        base = len(v)
-        v += ["v %g %g %g" % p for p in corners]
-        f += ["usemtl " + mat] + ["f " + " ".join(str(base + i) for i in face) for face in faces]
+    v, f = boxes([("Sword_Hilt", (-1.5, -1.5, -14, 1.5, 1.5, 4)), ("Sword_Hilt", (-6, -1.5, -16, 6, 1.5, -14)),
+                  ("Sword_Steel", (-0.8, -2.5, -94, 0.8, 2.5, -16))])
     write("Sword.mdl.obj", "# The guard's sword (%s): a hilt 18 long held at its middle,\n"
           "# a cross-guard and a steel blade 78 long pointing forward (-z).\n" % MADE + "\n".join(v + ["o sword"] + f) + "\n")
     write("Sword.mdl.txt", "// The guard's sword: no shadow, no points (%s).\n" % MADE)
     # The mine: a flat drum 30 across with a red button on top.
     texture("Mine_Case", "the mine's case", (4, 4), solid((52, 58, 50)))
     texture("Mine_Light", "the mine's button", (4, 4), solid((230, 40, 30)))
-    v, f = [], []
-    for mat, b in (("Mine_Case", (-15, 0, -15, 15, 8, 15)), ("Mine_Light", (-4, 8, -4, 4, 12, 4))):
-        corners, faces = box_piece(*b)
-        base = len(v)
-        v += ["v %g %g %g" % p for p in corners]
-        f += ["usemtl " + mat] + ["f " + " ".join(str(base + i) for i in face) for face in faces]
+    v, f = boxes([("Mine_Case", (-15, 0, -15, 15, 8, 15)), ("Mine_Light", (-4, 8, -4, 4, 12, 4))])
     write("Mine.mdl.obj", "# The proximity mine (%s): a flat case 30 across with a red\n"
           "# button on top.\n" % MADE + "\n".join(v + ["o mine"] + f) + "\n")
     write("Mine.mdl.txt", "// The mine: no shadow, no points (%s).\n" % MADE)

@@ -137,12 +137,12 @@ TEST(ActorTool, ItemDumpReadsTheRecordOfTheItemsClass) {
     EXPECT_TRUE(Has(out, "hardModeMultiplier = 1")) << out;
     EXPECT_NE(out.find("// default", out.find("hardModeMultiplier = 1")), std::string::npos) << out;
 
-    // The sample disc's sword, a melee weapon without a model, with its class's own keys.
+    // The sample disc's sword, a melee weapon drawn with its model, with its class's own keys.
     TestIni sample(SampleText("global.model"));
     out.clear();
     ASSERT_TRUE(ActorTool_DumpItem(&sample.ini, "TestSword", &out, &error)) << error;
     for (const char* line : {"// [TestSword], class CLS_MeleeWeapon\n", "damageType = DamageType_Blade\n",
-                             "damageAmount = 25\n", "bHasModel = 0\n"})
+                             "damageAmount = 25\n", "bHasModel = 1"})
         EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
     EXPECT_TRUE(Has(out, "attackDistance = 500")) << out;
 
