@@ -7,8 +7,8 @@
 // level, the crowd's update and everything else, measured in the same run.
 // What the bodies add over it, per actor and frame, is a drawn actor's cost,
 // timed by the CPU time of the game's main thread (the frame loop, the draw
-// and the rasteriser), the goal at most 100 us; the graphics stream's draws and
-// vertices the bodies add are printed beside it.
+// and the rasteriser), the goal at most 100 us; the graphics stream's draws
+// the bodies add are printed beside it.
 #include <cstdio>
 #include <vector>
 
@@ -35,23 +35,14 @@ struct DrawRun {
     BenchCrowdWindow window;
     BenchCrowd crowd;
     // Per half (0: drawn, 1: not drawn): the main thread's CPU seconds,
-    // frames, the stream's draws and their vertices.
+    // frames and the stream's draws.
     double cpu[2] = {};
-    double frames[2] = {}, draws[2] = {}, vertices[2] = {};
+    double frames[2] = {}, draws[2] = {};
     int half = -1;  // the half of the frame in progress, -1 outside the window
     double cpu0 = 0.0;
     u64 draws0 = 0;
 };
 DrawRun* sRun = nullptr;
-
-// The vertices of the draws logged since `from` (the log's serial count).
-double VerticesSince(u64 from) {
-    const GXHostDrawLog& log = GXHostDraws();
-    double n = 0.0;
-    const u64 total = log.total();
-    for (u64 k = 0; k < total - from && k < log.size(); k++) n += (double)log[log.size() - 1 - k].vertices.size();
-    return n;
-}
 
 // Each frame closes the one before it: its CPU time and draws go to the half
 // it was played in.
@@ -63,7 +54,6 @@ int DrawUpdate() {
         r.cpu[r.half] += now - r.cpu0;
         r.frames[r.half] += 1.0;
         r.draws[r.half] += (double)(draws - r.draws0);
-        r.vertices[r.half] += VerticesSince(r.draws0);
     }
     bool measured = false;
     auto make = [&] { return r.crowd.Create("TestBiped", "t1_a", r.count, kSpacing, kCentreX, kCentreZ); };
@@ -78,25 +68,24 @@ int DrawUpdate() {
 std::vector<double> Play() {
     static DrawRun run;
     if (!BenchCrowd_PlayRun(run, sRun, kActors, DrawUpdate)) return {};
-    return {run.cpu[0], run.frames[0], run.draws[0], run.vertices[0],
-            run.cpu[1], run.frames[1], run.draws[1], run.vertices[1]};
+    return {run.cpu[0], run.frames[0], run.draws[0], run.cpu[1], run.frames[1], run.draws[1]};
 }
 
 void BM_DrawnActor(benchmark::State& state) {
     if (!BenchGame_DiscBuilt(QV_SAMPLE_DISC)) return state.SkipWithError("the sample disc is not built");
     std::vector<double> f;
     for (auto _ : state) f = BenchGame_InChild(Play);
-    if (f.size() != 8 || f[1] <= 0 || f[5] <= 0) return state.SkipWithError("the run failed");
-    const double drawnMs = 1000.0 * f[0] / f[1], baseMs = 1000.0 * f[4] / f[5];
+    if (f.size() != 6 || f[1] <= 0 || f[4] <= 0) return state.SkipWithError("the run failed");
+    const double drawnMs = 1000.0 * f[0] / f[1], baseMs = 1000.0 * f[3] / f[4];
     const double actorUs = 1000.0 * (drawnMs - baseMs) / kActors;
-    const double draws = (f[2] / f[1] - f[6] / f[5]) / kActors, vertices = (f[3] / f[1] - f[7] / f[5]) / kActors;
+    const double draws = (f[2] / f[1] - f[5] / f[4]) / kActors;
     printf("%d TestBiped in t1, %d frames in turns of %d: %.2f ms a frame drawn, %.2f with their bodies out of the "
            "picture (the baseline)\n",
            kActors, kFrames, kTurn, drawnMs, baseMs);
     printf("drawn actor: %.1f us a frame over the baseline (goal <= %.0f: %s), drawn/baseline frame %.3f; "
-           "%.1f draws and %.0f vertices a frame each\n",
+           "%.1f draws a frame each\n",
            actorUs, kGoalUs, actorUs <= 0 ? "not measured (lost in the host's noise)" : actorUs <= kGoalUs ? "met" : "NOT met",
-           baseMs > 0 ? drawnMs / baseMs : 0.0, draws, vertices);
+           baseMs > 0 ? drawnMs / baseMs : 0.0, draws);
     state.counters["us_per_drawn_actor"] = actorUs;
     state.counters["drawn_ms"] = drawnMs;
     state.counters["baseline_ms"] = baseMs;
