@@ -139,4 +139,47 @@ BENCHMARK(BM_RasterBlendedFrame)->Arg(16)->Arg(8)->Arg(4)->Arg(0)->Unit(benchmar
 // Blended Mpix/s at least a third of the unblended: its frame at most three times as long.
 BENCH_GOAL("raster blended/unblended frame time", "BM_RasterBlendedFrame/16", "BM_RasterLitTexturedFrame/16", 3.0);
 
+// The screen covered by two triangles, textured and added onto what is
+// there (blending one and one, no depth), four layers a frame: the glow
+// passes of the sample levels, whose rows are the screen's width.
+GXHostDraw ScreenQuad() {
+    GXHostDraw d;
+    d.primitive = GX_TRIANGLES;
+    d.vtxFmt = 0;
+    d.fromDisplayList = false;
+    auto vertex = [](f32 x, f32 y) {
+        GXHostVertex v = {};
+        v.pos[0] = x;
+        v.pos[1] = y;
+        v.pos[2] = -0.5f;
+        v.nrm[2] = 1.0f;
+        v.clr[0] = {96, 80, 64, 255};
+        v.tex[0][0] = x / 200.0f;
+        v.tex[0][1] = y / 150.0f;
+        return v;
+    };
+    const GXHostVertex a = vertex(0, 0), b = vertex(640, 0), c = vertex(640, 480), e = vertex(0, 480);
+    for (const GXHostVertex& v : {a, b, c, a, c, e}) d.vertices.push_back(v);
+    return d;
+}
+
+void BM_RasterAdditiveScreenLayers(benchmark::State& state) {
+    std::vector<u8> texture;
+    SetUpState(&texture);
+    GXSetZMode(0, GX_ALWAYS, 0);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+    const GXHostDraw quad = ScreenQuad();
+    GXHostSetRasterLanes((int)state.range(0));
+    for (auto _ : state) {
+        GXSetCopyClear({0, 0, 0, 0}, 0xFFFFFF);
+        GXSetTexCopySrc(0, 0, 640, 480);
+        for (int layer = 0; layer < 4; layer++) GXRaster_Draw(*GXHostGetState(), quad);
+        GXSetDispCopySrc(0, 0, 640, 480);
+        GXRaster_CopyDisp(*GXHostGetState(), nullptr, 1);
+    }
+    state.counters["Mpix/s"] =
+        benchmark::Counter(4 * 640.0 * 480.0 * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_RasterAdditiveScreenLayers)->Arg(16)->Arg(8)->Arg(4)->Unit(benchmark::kMillisecond);
+
 }  // namespace

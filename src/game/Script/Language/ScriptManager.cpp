@@ -246,31 +246,31 @@ const char* ScriptManager::GetString(const char* s) {
 // ---------------------------------------------------------------------------
 // Labels, destruction
 
-ScriptLabel* ScriptManager::FindIndexedLabel(const char* name) const {
+ScriptLabel* ScriptManager::FindIndexedLabel(const char* name, unsigned int hash) const {
     const unsigned int mask = (unsigned int)labelIndexSize - 1;
-    for (unsigned int i = QVUtil_StringHash(name, 0) & mask;; i = (i + 1) & mask) {
-        ScriptLabel* l = pLabelIndex[i];
-        if (!l || QVString_CaseCompare(l->pName, name) == 0) return l;
+    for (unsigned int i = hash & mask;; i = (i + 1) & mask) {
+        const LabelSlot& slot = pLabelIndex[i];
+        if (!slot.label || (slot.hash == hash && QVString_CaseCompare(slot.label->pName, name) == 0)) return slot.label;
     }
 }
 
-void ScriptManager::IndexLabel(ScriptLabel* label) {
+void ScriptManager::IndexLabel(ScriptLabel* label, unsigned int hash) {
     // Kept at most half full.
     if ((labelIndexCount + 1) * 2 > labelIndexSize) {
-        ScriptLabel** old = pLabelIndex;
+        LabelSlot* old = pLabelIndex;
         const int oldSize = labelIndexSize;
         labelIndexSize = oldSize ? oldSize * 2 : 64;
-        pLabelIndex = (ScriptLabel**)QV_ALLOC(sizeof(ScriptLabel*) * labelIndexSize);
-        memset(pLabelIndex, 0, sizeof(ScriptLabel*) * labelIndexSize);
+        pLabelIndex = (LabelSlot*)QV_ALLOC(sizeof(LabelSlot) * labelIndexSize);
+        memset(pLabelIndex, 0, sizeof(LabelSlot) * labelIndexSize);
         labelIndexCount = 0;
         for (int i = 0; i < oldSize; i++)
-            if (old[i]) IndexLabel(old[i]);
+            if (old[i].label) IndexLabel(old[i].label, old[i].hash);
         if (old) QVH_FREE(old, __FILE__, __LINE__);
     }
     const unsigned int mask = (unsigned int)labelIndexSize - 1;
-    unsigned int i = QVUtil_StringHash(label->pName, 0) & mask;
-    while (pLabelIndex[i]) i = (i + 1) & mask;
-    pLabelIndex[i] = label;
+    unsigned int i = hash & mask;
+    while (pLabelIndex[i].label) i = (i + 1) & mask;
+    pLabelIndex[i] = {hash, label};
     labelIndexCount++;
 }
 
@@ -285,8 +285,9 @@ ScriptLabel* Script::CreateLabel(const char* name, ScriptCommand* command) {
     ScriptManager* m = ScriptManager::pInstance;
     const bool indexed = m && m->pCurrentScript == this;
     ScriptLabel* found = nullptr;
+    const unsigned int hash = indexed ? QVUtil_StringHash(name, 0) : 0;
     if (indexed) {
-        if (m->labelIndexSize) found = m->FindIndexedLabel(name);
+        if (m->labelIndexSize) found = m->FindIndexedLabel(name, hash);
     } else {
         for (ScriptLabel* l = pLabels; l && !found; l = l->pNext)
             if (QVString_CaseCompare(l->pName, name) == 0) found = l;
@@ -303,7 +304,8 @@ ScriptLabel* Script::CreateLabel(const char* name, ScriptCommand* command) {
     l->pScript = this;
     l->pNext = pLabels;
     pLabels = l;
-    if (indexed) m->IndexLabel(l);
+    // (A name cut to the longest a label keeps is indexed as it is kept.)
+    if (indexed) m->IndexLabel(l, l->pName[len] == name[len] ? hash : QVUtil_StringHash(l->pName, 0));
     return l;
 }
 

@@ -557,12 +557,18 @@ public:
     // Compile state (only while CreateScriptFromString runs).
     void RaiseError(const char* message);
     // The compiling script's labels by name (a long script defines thousands),
-    // an open-addressed table of `labelIndexSize` slots, a power of two.
-    ScriptLabel** pLabelIndex = nullptr;
+    // an open-addressed table of `labelIndexSize` slots, a power of two. Each
+    // slot keeps its name's hash: a probe past another name and a growth of
+    // the table read no label (in a long script they lie all over memory).
+    struct LabelSlot {
+        unsigned int hash;
+        ScriptLabel* label;
+    };
+    LabelSlot* pLabelIndex = nullptr;
     int labelIndexSize = 0;
     int labelIndexCount = 0;
-    ScriptLabel* FindIndexedLabel(const char* name) const;
-    void IndexLabel(ScriptLabel* label);
+    ScriptLabel* FindIndexedLabel(const char* name, unsigned int hash) const;
+    void IndexLabel(ScriptLabel* label, unsigned int hash);
     void FreeLabelIndex();
     SEStringTokeniser* pTokeniser = nullptr;
     int nesting = 0;

@@ -16,7 +16,9 @@ bool IsWordChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsQuoteAt(const char* p) { return *p == '"' || strncmp(p, kDoubleQuoteWord, kDoubleQuoteLen) == 0; }
+bool IsQuoteAt(const char* p) {
+    return *p == '"' || (*p == 'Q' && strncmp(p, kDoubleQuoteWord, kDoubleQuoteLen) == 0);
+}
 }  // namespace
 
 SEStringTokeniser::SEStringTokeniser(const char* text)
