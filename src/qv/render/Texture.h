@@ -10,6 +10,9 @@
 
 #define TEXTURE_LUT_SLOTS 20
 
+struct BINK;
+struct VideoFrameBuffers;
+
 // One texel as SetAllPixels takes it.
 struct TexturePixel {
     u8 r, g, b, a;
@@ -35,6 +38,11 @@ public:
     void* pImageDataY;
     void* pImageDataU;
     void* pImageDataV;
+    // Movie targets: the movie and its frame buffers, as the movie player
+    // hands them over (null while it has none); the colour conversion draws
+    // the current frame set's planes.
+    BINK* pBink;
+    VideoFrameBuffers* pBinkFrameBuffers;
     void* pSystemTexture;  // the loaded file (header included) or the raw image
     GXTexObj textureObject;
     GXTexObj textureObject2;  // the separate alpha map

@@ -4,15 +4,18 @@
 // own, kept at the game's volume, dropping frames to keep time, and closed
 // and reopened at the same frame around a disc error.
 #include "platform/Bink.h"
+#include "platform/GX.h"
 
 struct QVMaterial;
 class Texture;
 
-// One 8-bit plane of a frame set, as the colour conversion reads it.
+// One plane of a frame set (8-bit intensity), or an offset texture (two
+// 8-bit channels), as the colour conversion reads it.
 struct VideoPlaneTexture {
     u8* data;
-    u32 width;  // the pitch
+    u32 width;  // the pitch; an offset texture's width in texels
     u32 height;
+    GXTexObj obj;
 };
 
 // The codec's frame-buffer description followed by the glue's own part.
