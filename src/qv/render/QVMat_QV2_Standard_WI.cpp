@@ -16,7 +16,6 @@
 #include "qv/render/QVView.h"
 #include "qv/render/TexFormat.h"
 #include "qv/render/Texture.h"
-#include "qv/video/Video.h"
 
 void ConfigureTevBink(QVMat_QV2_Standard* m);
 

@@ -4,28 +4,9 @@
 // own, kept at the game's volume, dropping frames to keep time, and closed
 // and reopened at the same frame around a disc error.
 #include "platform/Bink.h"
-#include "platform/GX.h"
+#include "qv/render/Texture.h"
 
 struct QVMaterial;
-class Texture;
-
-// One plane of a frame set (8-bit intensity), or an offset texture (two
-// 8-bit channels), as the colour conversion reads it.
-struct VideoPlaneTexture {
-    u8* data;
-    u32 width;  // the pitch; an offset texture's width in texels
-    u32 height;
-    GXTexObj obj;
-};
-
-// The codec's frame-buffer description followed by the glue's own part.
-struct VideoFrameBuffers {
-    BINKFRAMEBUFFERS bink;
-    VideoPlaneTexture textures[BINKFRAMEBUFFERS_MAX][4];  // Y, cR, cB, A
-    void* block;        // the allocation holding every plane
-    u32 frameSetSize;   // bytes of one frame set in the block
-    VideoPlaneTexture offsetTextures[2];  // luma width, chroma width
-};
 
 struct Video {
     bool playing;

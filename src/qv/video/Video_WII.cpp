@@ -51,7 +51,10 @@ void WaitRetrace() { VIWaitForRetrace(); }
 void CreateMovieMaterial(Video* v, const char* name) {
     v->texture = Texture::CreateMpegTarget(name, nullptr, (int)v->bink->Width, (int)v->bink->Height);
     v->material = QVMaterial_Create(name);
-    if (v->texture) v->texture->Destroy();  // the material holds it now
+    if (v->texture) {
+        v->texture->Destroy();  // the material holds it now
+        if (!v->material) v->texture = nullptr;  // without one it is gone
+    }
     v->ownsMaterial = true;
     if (v->material) {
         QVMaterial_SetParameter(v->material, (QVMaterialParameter)1, 1);

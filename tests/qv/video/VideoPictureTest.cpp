@@ -45,7 +45,9 @@ TEST_F(VideoPicture, EachPixelHasTheColourOfItsPlanesSamples) {
     GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
     GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
     GXSetZMode(0, GX_ALWAYS, 0);
-    Video_Draw(v, 0, 0, 40, 12, 0);
+    // The full-screen view is 640 by 512 over the 480 lines: one picture row
+    // a line.
+    Video_Draw(v, 0, 0, 40, 12 * 512.0f / 480.0f, 0);
 
     int worst = 0;
     for (int y = 0; y < movie.height; y++)
