@@ -695,33 +695,28 @@ void ConfigureTevBink(QVMat_QV2_Standard* m) {
     GXSetTevKColor(GX_KCOLOR3, GXColor{149, 0, 149, 149});
     for (u32 st = GX_TEVSTAGE0; st <= GX_TEVSTAGE3; st++) GXSetTevSwapMode(st, GX_TEV_SWAP0, GX_TEV_SWAP0);
 
+    // A plane stage: d + plane x konstant in colour, d -/+ plane x konstant
+    // alpha in alpha, through the plane's offsets.
+    auto planeStage = [](u32 st, u32 coord, u32 map, u32 ind, u32 kc, u32 ka, u32 colourD, u32 alphaD, u32 alphaOp,
+                         u32 scale, u8 clamp) {
+        GXSetTevOrder(st, coord, map, GX_COLOR_NULL);
+        GXSetTevIndirect(st, ind, GX_ITF_8, GX_ITB_STU, GX_ITM_0, GX_ITW_OFF, GX_ITW_OFF, 0, 0, 0);
+        GXSetTevKColorSel(st, kc);
+        GXSetTevKAlphaSel(st, ka);
+        GXSetTevColorIn(st, GX_CC_ZERO, GX_CC_TEXC, GX_CC_KONST, colourD);
+        GXSetTevAlphaIn(st, GX_CA_ZERO, GX_CA_TEXA, GX_CA_KONST, alphaD);
+        GXSetTevColorOp(st, GX_TEV_ADD, GX_TB_ZERO, scale, clamp, GX_TEVPREV);
+        GXSetTevAlphaOp(st, alphaOp, GX_TB_ZERO, scale, clamp, GX_TEVPREV);
+    };
     // 0: base + cB x K0; alpha 68 - cB x 50/255.
-    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD3, GX_TEXMAP4, GX_COLOR_NULL);
-    GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE1, GX_ITF_8, GX_ITB_STU, GX_ITM_0, GX_ITW_OFF, GX_ITW_OFF, 0, 0, 0);
-    GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
-    GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_A);
-    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_TEXC, GX_CC_KONST, GX_CC_C0);
-    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_TEXA, GX_CA_KONST, GX_CA_A0);
-    GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 0, GX_TEVPREV);
-    GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_1, 0, GX_TEVPREV);
+    planeStage(GX_TEVSTAGE0, GX_TEXCOORD3, GX_TEXMAP4, GX_INDTEXSTAGE1, GX_TEV_KCSEL_K0, GX_TEV_KASEL_K0_A, GX_CC_C0,
+               GX_CA_A0, GX_TEV_SUB, GX_CS_SCALE_1, 0);
     // 1: + cR x K1; alpha - cR x 104/255.
-    GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD3, GX_TEXMAP3, GX_COLOR_NULL);
-    GXSetTevIndirect(GX_TEVSTAGE1, GX_INDTEXSTAGE1, GX_ITF_8, GX_ITB_STU, GX_ITM_0, GX_ITW_OFF, GX_ITW_OFF, 0, 0, 0);
-    GXSetTevKColorSel(GX_TEVSTAGE1, GX_TEV_KCSEL_K1);
-    GXSetTevKAlphaSel(GX_TEVSTAGE1, GX_TEV_KASEL_K1_A);
-    GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_TEXC, GX_CC_KONST, GX_CC_CPREV);
-    GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_TEXA, GX_CA_KONST, GX_CA_APREV);
-    GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 0, GX_TEVPREV);
-    GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_1, 0, GX_TEVPREV);
+    planeStage(GX_TEVSTAGE1, GX_TEXCOORD3, GX_TEXMAP3, GX_INDTEXSTAGE1, GX_TEV_KCSEL_K1, GX_TEV_KASEL_K1_A, GX_CC_CPREV,
+               GX_CA_APREV, GX_TEV_SUB, GX_CS_SCALE_1, 0);
     // 2: (+ Y x K3) x 2, clamped.
-    GXSetTevOrder(GX_TEVSTAGE2, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
-    GXSetTevIndirect(GX_TEVSTAGE2, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_STU, GX_ITM_0, GX_ITW_OFF, GX_ITW_OFF, 0, 0, 0);
-    GXSetTevKColorSel(GX_TEVSTAGE2, GX_TEV_KCSEL_K3);
-    GXSetTevKAlphaSel(GX_TEVSTAGE2, GX_TEV_KASEL_K3_A);
-    GXSetTevColorIn(GX_TEVSTAGE2, GX_CC_ZERO, GX_CC_TEXC, GX_CC_KONST, GX_CC_CPREV);
-    GXSetTevAlphaIn(GX_TEVSTAGE2, GX_CA_ZERO, GX_CA_TEXA, GX_CA_KONST, GX_CA_APREV);
-    GXSetTevColorOp(GX_TEVSTAGE2, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2, 1, GX_TEVPREV);
-    GXSetTevAlphaOp(GX_TEVSTAGE2, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2, 1, GX_TEVPREV);
+    planeStage(GX_TEVSTAGE2, GX_TEXCOORD0, GX_TEXMAP0, GX_INDTEXSTAGE0, GX_TEV_KCSEL_K3, GX_TEV_KASEL_K3_A, GX_CC_CPREV,
+               GX_CA_APREV, GX_TEV_ADD, GX_CS_SCALE_2, 1);
     // 3: red and blue kept, green from alpha (K2 picks); the vertex alpha.
     GXSetTevOrder(GX_TEVSTAGE3, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
     GXSetTevDirect(GX_TEVSTAGE3);
