@@ -332,10 +332,14 @@ void BinkGetFrameBuffersInfo(HBINK b, BINKFRAMEBUFFERS* fb) {
     memset(fb, 0, sizeof *fb);
     if (!b) return;
     fb->TotalFrames = BINKFRAMEBUFFERS_MAX;
-    fb->YABufferWidth = b->Width;
-    fb->YABufferHeight = b->Height;
-    fb->cRcBBufferWidth = b->host->chromaWidth;
-    fb->cRcBBufferHeight = b->host->chromaHeight;
+    // Like the console's kit, the buffers are padded: rows to 32 bytes, and
+    // to whole rows of the graphics processor's 8-by-4 texel tiles, so that
+    // a plane can be read as a texture.
+    auto pad = [](u32 v, u32 to) { return (v + to - 1) / to * to; };
+    fb->YABufferWidth = pad(b->Width, 32);
+    fb->YABufferHeight = pad(b->Height, 4);
+    fb->cRcBBufferWidth = pad(b->host->chromaWidth, 32);
+    fb->cRcBBufferHeight = pad(b->host->chromaHeight, 4);
     for (int i = 0; i < BINKFRAMEBUFFERS_MAX; i++) {
         fb->Frames[i].YPlane.Allocate = 1;
         fb->Frames[i].cRPlane.Allocate = 1;

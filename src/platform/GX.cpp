@@ -621,11 +621,12 @@ void GXSetIndTexMtx(u32 mtxId, const f32 m[2][3], s8 scaleExp) {
     }
 }
 namespace {
-void SetStageIndirect(u32 stage, bool on, u32 indStage, u32 mtx, u32 wrapS, u32 wrapT, u8 addPrev) {
+void SetStageIndirect(u32 stage, bool on, u32 indStage, u32 bias, u32 mtx, u32 wrapS, u32 wrapT, u8 addPrev) {
     GXHostTevStage* t = Stage(stage);
     if (!t) return;
     t->indirect = on;
     t->indStage = indStage;
+    t->indBias = bias;
     t->indMtx = mtx;
     t->indWrapS = wrapS;
     t->indWrapT = wrapT;
@@ -635,17 +636,17 @@ void SetStageIndirect(u32 stage, bool on, u32 indStage, u32 mtx, u32 wrapS, u32 
 
 void GXSetTevDirect(u32 stage) {
     Cmd(GXCMD_SetTevDirect, stage);
-    SetStageIndirect(stage, false, GX_INDTEXSTAGE0, GX_ITM_OFF, GX_ITW_OFF, GX_ITW_OFF, 0);
+    SetStageIndirect(stage, false, GX_INDTEXSTAGE0, GX_ITB_NONE, GX_ITM_OFF, GX_ITW_OFF, GX_ITW_OFF, 0);
 }
 void GXSetTevIndirect(u32 stage, u32 indStage, u32 format, u32 biasSel, u32 mtxSel, u32 wrapS, u32 wrapT,
                       u8 addPrev, u8 utcLod, u32 alphaSel) {
     Cmd(GXCMD_SetTevIndirect, stage, indStage, mtxSel, wrapS, wrapT, addPrev);
-    SetStageIndirect(stage, true, indStage, mtxSel, wrapS, wrapT, addPrev);
+    SetStageIndirect(stage, true, indStage, biasSel, mtxSel, wrapS, wrapT, addPrev);
 }
 void GXSetTevIndRepeat(u32 stage) {
     // The previous stage's coordinate again: full wrap, added, no matrix.
     Cmd(GXCMD_SetTevIndRepeat, stage);
-    SetStageIndirect(stage, true, GX_INDTEXSTAGE0, GX_ITM_OFF, GX_ITW_0, GX_ITW_0, 1);
+    SetStageIndirect(stage, true, GX_INDTEXSTAGE0, GX_ITB_NONE, GX_ITM_OFF, GX_ITW_0, GX_ITW_0, 1);
 }
 
 

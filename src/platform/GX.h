@@ -117,16 +117,21 @@ enum { GX_TEVPREV = 0, GX_TEVREG0 = 1, GX_TEVREG1 = 2, GX_TEVREG2 = 3 };
 enum { GX_KCOLOR0 = 0, GX_KCOLOR1, GX_KCOLOR2, GX_KCOLOR3 };
 enum { GX_TEV_KCSEL_1 = 0x00, GX_TEV_KCSEL_K0 = 0x0C, GX_TEV_KCSEL_K1, GX_TEV_KCSEL_K2, GX_TEV_KCSEL_K3,
        GX_TEV_KCSEL_K0_R = 0x10 };
-enum { GX_TEV_KASEL_1 = 0x00, GX_TEV_KASEL_K0_R = 0x10, GX_TEV_KASEL_K0_A = 0x1C };
+enum { GX_TEV_KASEL_1 = 0x00, GX_TEV_KASEL_K0_R = 0x10, GX_TEV_KASEL_K0_A = 0x1C, GX_TEV_KASEL_K1_A,
+       GX_TEV_KASEL_K2_A, GX_TEV_KASEL_K3_A };
 enum { GX_TEV_SWAP0 = 0, GX_TEV_SWAP1, GX_TEV_SWAP2, GX_TEV_SWAP3 };
 enum { GX_CH_RED = 0, GX_CH_GREEN, GX_CH_BLUE, GX_CH_ALPHA };
 // Indirect stages.
 enum { GX_INDTEXSTAGE0 = 0, GX_INDTEXSTAGE1, GX_INDTEXSTAGE2, GX_INDTEXSTAGE3 };
 enum { GX_ITS_1 = 0, GX_ITS_2, GX_ITS_4, GX_ITS_8, GX_ITS_16, GX_ITS_32, GX_ITS_64, GX_ITS_128, GX_ITS_256 };
 enum { GX_ITF_8 = 0 };
-enum { GX_ITB_NONE = 0, GX_ITB_STU = 7 };
-enum { GX_ITM_OFF = 0, GX_ITM_0 = 1, GX_ITM_1 = 2, GX_ITM_2 = 3 };
-enum { GX_ITW_OFF = 0, GX_ITW_0 = 6 };
+enum { GX_ITB_NONE = 0, GX_ITB_S = 1, GX_ITB_T = 2, GX_ITB_ST = 3, GX_ITB_U = 4, GX_ITB_SU = 5, GX_ITB_TU = 6,
+       GX_ITB_STU = 7 };
+// Matrices 1 to 3 are loaded (GXSetIndTexMtx); 5 to 7 and 9 to 11, the
+// dynamic ones, scale by the stage's own coordinate.
+enum { GX_ITM_OFF = 0, GX_ITM_0 = 1, GX_ITM_1 = 2, GX_ITM_2 = 3, GX_ITM_S0 = 5, GX_ITM_S1, GX_ITM_S2,
+       GX_ITM_T0 = 9, GX_ITM_T1, GX_ITM_T2 };
+enum { GX_ITW_OFF = 0, GX_ITW_256 = 1, GX_ITW_128, GX_ITW_64, GX_ITW_32, GX_ITW_16, GX_ITW_0 };
 
 // Vertex formats: primitives, attributes, attribute types, component counts and types.
 enum { GX_QUADS = 0x80, GX_TRIANGLES = 0x90, GX_TRIANGLESTRIP = 0x98, GX_TRIANGLEFAN = 0xA0, GX_LINES = 0xA8,

@@ -241,6 +241,7 @@ struct GXHostTevStage {
     u32 rasSwap, texSwap;
     bool indirect;  // false after GXSetTevDirect
     u32 indStage, indMtx, indWrapS, indWrapT;
+    u32 indBias;  // GX_ITB_*: which of s, t, u lose 128
     u8 indAddPrev;
 };
 

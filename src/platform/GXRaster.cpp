@@ -122,12 +122,17 @@ CachedTex* TextureFor(const GXHostState& s, const GXTexObj& obj) {
 
 void SetupTexturesForDraw(const GXHostState& s, DrawSetup* d) {
     for (TexUnit& u : d->units) u = TexUnit{};
-    for (int st = 0; st < d->numStages; st++) {
-        const GXHostTevStage& t = s.tev[st];
-        if (t.map >= GX_MAX_TEXMAP || t.coord >= (u32)d->numTex) continue;
-        TexUnit& u = d->units[t.map];
+    // The colour stages' maps, then the indirect stages' (coordinate, map) pairs.
+    u32 pairs[GX_MAX_TEVSTAGE + 4][2];
+    int n = 0;
+    for (int st = 0; st < d->numStages; st++) pairs[n][0] = s.tev[st].coord, pairs[n++][1] = s.tev[st].map;
+    for (int i = 0; i < d->numIndStages; i++) pairs[n][0] = s.indCoord[i], pairs[n++][1] = s.indMap[i];
+    for (int k = 0; k < n; k++) {
+        const u32 coord = pairs[k][0], map = pairs[k][1];
+        if (map >= GX_MAX_TEXMAP || coord >= (u32)d->numTex) continue;
+        TexUnit& u = d->units[map];
         if (u.tex) continue;
-        CachedTex* c = TextureFor(s, s.texMap[t.map]);
+        CachedTex* c = TextureFor(s, s.texMap[map]);
         if (!c) continue;
         u.tex = &c->texels;
         u.cache = c;
@@ -147,7 +152,7 @@ void ChooseFastPath(const GXHostState& s, DrawSetup* d) {
     d->fastTex = nullptr;
     d->fastCache = nullptr;
     // Depth texturing is only on the general path.
-    if (R().lanes == 0 || s.zTexOp != GX_ZT_DISABLE) return;
+    if (R().lanes == 0 || s.zTexOp != GX_ZT_DISABLE || d->indirect) return;
     const GXHostTevStage& t = s.tev[0];
     if (d->numStages != 1 || t.colorChan != GX_COLOR0A0 || s.numChans < 1) return;
     if (t.colorOp != GX_TEV_ADD || t.alphaOp != GX_TEV_ADD || t.colorBias || t.alphaBias || t.colorScale ||
@@ -321,6 +326,8 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     // A draw whose every pixel fails the alpha test is left out, but for the
     // general path (no lanes), which tests compare against.
     if (r.lanes != 0 && DrawLeavesNoPixel(d)) return;
+    d.indirect = DrawUsesIndirect(s, d.numStages);
+    d.numIndStages = d.indirect ? std::min<int>(s.numIndStages, 4) : 0;
     SetupTexturesForDraw(s, &d);
     d.zTexMap = -1;
     if (s.zTexOp == GX_ZT_ADD || s.zTexOp == GX_ZT_REPLACE) {
@@ -333,7 +340,7 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     if (d.fast != DrawSetup::kGeneric) SetupFastSpan(d, &d.span, d.spanFn);
     PlanStages(s, &d);
     d.laneFn = nullptr;
-    if (d.fast == DrawSetup::kGeneric && r.lanes != 0) {
+    if (d.fast == DrawSetup::kGeneric && r.lanes != 0 && !d.indirect) {
         PlanLanes(&d);
         d.laneFn = r.lanes >= 16 && HaveAvx512() ? LaneTriangle16
                    : r.lanes >= 8 && HaveAvx2()  ? LaneTriangle8

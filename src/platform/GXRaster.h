@@ -10,8 +10,12 @@
 // clear it and move its pixels into textures (GXCopyTex) and into the external
 // frame buffer the display shows (GXCopyDisp, YCbCr 4:2:2).
 //
-// Indirect texturing is not drawn: stages set indirect sample their direct
-// coordinate.
+// Indirect texturing: each indirect stage samples its map, and each colour
+// stage set indirect moves its coordinate by that texel (biased, through a
+// loaded matrix and its scale), after wrapping it and adding the previous
+// stage's. The dynamic matrices (scaled by the stage's own coordinate) are
+// not drawn: a draw with a stage using one samples the direct coordinates.
+// Draws with indirect stages take the general path.
 #include <vector>
 
 #include "platform/GXHost.h"

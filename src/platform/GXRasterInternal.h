@@ -246,6 +246,10 @@ struct DrawSetup {
     // Depth texturing: the map the last stage reads (-1 when off or when it
     // has no texture); its mode, format and bias are in the state (*s).
     int zTexMap;
+    // The draw moves its stages' coordinates by indirect texels
+    // (GXRaster.h); the indirect stages' maps are among the units.
+    bool indirect;
+    int numIndStages;
     // The common one-stage set-ups (vertex colour, or texture times vertex
     // colour, written as they are) take a path of their own.
     enum { kGeneric, kPassColour, kModulate } fast;
@@ -290,6 +294,9 @@ void GeneralPixels(const DrawSetup& d, const Edge e[3], int x0, int x1, int y0, 
                    const f32* ddx, const f32* ddy);
 // The general path's per-draw choices for the lanes (after PlanStages).
 void PlanLanes(DrawSetup* d);
+// Whether the draw runs indirect texturing (GXRaster.h): a stage is set
+// indirect, there are indirect stages, and no stage uses a dynamic matrix.
+bool DrawUsesIndirect(const GXHostState& s, int numStages);
 // Whether a draw cannot change the frame buffer: its last stage makes alpha
 // zero whatever it reads (every alpha input zero, no bias), the alpha test
 // fails zero, and no depth is written before that test.

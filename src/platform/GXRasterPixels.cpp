@@ -372,7 +372,56 @@ int OneStageKind(const GXHostState& s, const DrawSetup& d) {
     return 3 * alpha + blend;
 }
 
+// The indirect stages' texels at one pixel: s, t and u of each (alpha, blue
+// and green of the texel), not yet biased; false where a stage has no texture.
+struct IndirectTexels {
+    f32 stu[4][3];
+    bool ok[4];
+};
+
+// Moves a stage's coordinate (x, y in texels of its map) by its indirect
+// stage's texel: wrapped first, then the previous stage's coordinate added
+// when asked, then the texel through the loaded matrix and its scale.
+void IndirectCoordinate(const GXHostState& s, const GXHostTevStage& t, const IndirectTexels& ind, f32 prev[2],
+                        f32* x, f32* y) {
+    auto wrap = [](f32 v, u32 mode) {
+        if (mode == GX_ITW_OFF || mode > GX_ITW_0) return v;
+        if (mode == GX_ITW_0) return 0.0f;
+        const f32 size = (f32)(256u >> (mode - GX_ITW_256));
+        v = std::fmod(v, size);
+        return v < 0.0f ? v + size : v;
+    };
+    f32 nx = wrap(*x, t.indWrapS), ny = wrap(*y, t.indWrapT);
+    if (t.indAddPrev) {
+        nx += prev[0];
+        ny += prev[1];
+    }
+    if (t.indMtx >= GX_ITM_0 && t.indMtx <= GX_ITM_2 && t.indStage < 4 && ind.ok[t.indStage]) {
+        f32 v[3];
+        for (int i = 0; i < 3; i++) v[i] = ind.stu[t.indStage][i] - ((t.indBias >> i & 1) ? 128.0f : 0.0f);
+        const int m = (int)t.indMtx - GX_ITM_0;
+        const f32 scale = std::ldexp(1.0f, s.indMtxScale[m]);
+        const f32(&mt)[2][3] = s.indMtx[m];
+        nx += (mt[0][0] * v[0] + mt[0][1] * v[1] + mt[0][2] * v[2]) * scale;
+        ny += (mt[1][0] * v[0] + mt[1][1] * v[1] + mt[1][2] * v[2]) * scale;
+    }
+    *x = prev[0] = nx;
+    *y = prev[1] = ny;
+}
+
 }  // namespace
+
+bool DrawUsesIndirect(const GXHostState& s, int numStages) {
+    if (s.numIndStages == 0) return false;
+    bool any = false;
+    for (int st = 0; st < numStages; st++) {
+        const GXHostTevStage& t = s.tev[st];
+        if (!t.indirect) continue;
+        if (t.indMtx > GX_ITM_2) return false;  // a dynamic matrix
+        any = true;
+    }
+    return any;
+}
 
 void PlanStages(const GXHostState& s, DrawSetup* d) {
     for (int r = 0; r < 4; r++) {
@@ -568,6 +617,7 @@ void GeneralPixels(const DrawSetup& d, const Edge e[3], int x0, int x1, int y0, 
     const int nCol = d.numColVary;
     u8 texels[GX_MAX_TEXMAP][4];
     memset(texels, 255, sizeof texels);
+    IndirectTexels ind = {};
 
     for (int y = y0; y <= y1; y++) {
         int xs, xe;
@@ -595,6 +645,29 @@ void GeneralPixels(const DrawSetup& d, const Edge e[3], int x0, int x1, int y0, 
                 f32 v = (row[k + 2] + ddx[k + 2] * fx) * w;
                 ras[k >> 2][k & 3] = Clamp255f(v);
             }
+            // A coordinate's s and t at this pixel, and 1/q.
+            auto coordAt = [&](u32 coord, f32* ss, f32* tt) {
+                const int slot = 2 + nCol + 3 * (int)coord;
+                const f32 qw = row[slot + 2] + ddx[slot + 2] * fx;
+                const f32 q = qw != 0.0f ? 1.0f / qw : 0.0f;
+                *ss = (row[slot] + ddx[slot] * fx) * q;
+                *tt = (row[slot + 1] + ddx[slot + 1] * fx) * q;
+                return q;
+            };
+            for (int i = 0; i < d.numIndStages; i++) {
+                const u32 coord = s.indCoord[i], map = s.indMap[i];
+                ind.ok[i] = map < GX_MAX_TEXMAP && coord < (u32)d.numTex && d.units[map].tex;
+                if (!ind.ok[i]) continue;
+                f32 ss, tt;
+                coordAt(coord, &ss, &tt);
+                u8 texel[4];
+                GXTexels_Sample(*d.units[map].tex, std::ldexp(ss, -(int)s.indScaleS[i]),
+                                std::ldexp(tt, -(int)s.indScaleT[i]), 0.0f, texel);
+                ind.stu[i][0] = texel[3];
+                ind.stu[i][1] = texel[2];
+                ind.stu[i][2] = texel[1];
+            }
+            f32 prev[2] = {0.0f, 0.0f};
             // Texture samples for each stage's map and coordinate.
             for (int st = 0; st < d.numStages; st++) {
                 const GXHostTevStage& t = s.tev[st];
@@ -602,11 +675,8 @@ void GeneralPixels(const DrawSetup& d, const Edge e[3], int x0, int x1, int y0, 
                 const TexUnit& u = d.units[t.map];
                 if (!u.tex) continue;
                 int slot = 2 + nCol + 3 * (int)t.coord;
-                f32 sw = row[slot] + ddx[slot] * fx;
-                f32 tw = row[slot + 1] + ddx[slot + 1] * fx;
-                f32 qw = row[slot + 2] + ddx[slot + 2] * fx;
-                f32 q = qw != 0.0f ? 1.0f / qw : 0.0f;
-                f32 ss = sw * q, tt = tw * q;
+                f32 ss, tt;
+                const f32 q = coordAt(t.coord, &ss, &tt);
                 // A coordinate scaled by hand counts in the sizes it names
                 // instead of the texture's.
                 const GXHostTexGen& g = s.texGen[t.coord];
@@ -625,6 +695,15 @@ void GeneralPixels(const DrawSetup& d, const Edge e[3], int x0, int x1, int y0, 
                 if (g.scaleManually) {
                     ss = ss * texelsS / u.width;
                     tt = tt * texelsT / u.height;
+                }
+                if (d.indirect && t.indirect) {
+                    f32 x = ss * u.width, y = tt * u.height;
+                    IndirectCoordinate(s, t, ind, prev, &x, &y);
+                    ss = x / u.width;
+                    tt = y / u.height;
+                } else {
+                    prev[0] = ss * u.width;
+                    prev[1] = tt * u.height;
                 }
                 GXTexels_Sample(*u.tex, ss, tt, lod, texels[t.map]);
             }

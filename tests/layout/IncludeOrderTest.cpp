@@ -96,10 +96,7 @@ const Rooms kGameRooms[] = {
 
 // Sources whose caller-side placeholders other work is moving to their
 // owners (file under src/). Empty these as the work lands.
-const char* const kKnownPlaceholderFiles[] = {
-    "qv/render/QVMat_QV2_Standard_WI.cpp",  // the movie glue's texture programme
-    "qv/video/Video_WII.cpp",               // the movie codec's textures and colour stages
-};
+const std::vector<std::string> kKnownPlaceholderFiles = {};
 
 template <size_t N>
 int RankOf(const Rank (&table)[N], const std::string& folder) {

@@ -5,6 +5,7 @@
 // (they are written into the source tree); look at them before committing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -709,6 +710,88 @@ TEST_F(Raster, TextureCoordinatesTakeTheirSecondTransformAndManualScale) {
     EXPECT_EQ(square(1), twice);
     GXSetTexCoordScaleManually(GX_TEXCOORD0, 0, 0, 0);
     EXPECT_NE(square(1), twice);
+}
+
+// An 8-bit intensity image in the console's 8 by 4 tiles.
+std::vector<u8> TiledI8(u32 w, u32 h, u8 (*texel)(u32 x, u32 y)) {
+    std::vector<u8> img(w * h);
+    size_t o = 0;
+    for (u32 ty = 0; ty < h; ty += 4)
+        for (u32 tx = 0; tx < w; tx += 8)
+            for (u32 y = ty; y < ty + 4; y++)
+                for (u32 x = tx; x < tx + 8; x++) img[o++] = texel(x, y);
+    return img;
+}
+
+// A 16-texel square of intensity x * 16 + y, drawn 1:1, its stage moved by
+// a 4 by 4 indirect texture whose texel (c, r) holds the move (c - r,
+// (c + r) % 3) texels, biased by 128, through a loaded matrix of halves
+// scaled by 2.
+TEST_F(Raster, IndirectTexelsMoveTheStagesCoordinates) {
+    GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    std::vector<u8> direct = TiledI8(16, 16, [](u32 x, u32 y) -> u8 { return (u8)(x * 16 + y); });
+    std::vector<u8> moves = Tiled565(4, 4, [](u32 c, u32 r) -> u16 {
+        return (u16)((128 + (int)c - (int)r) << 8 | (128 + (int)((c + r) % 3)));
+    });
+    GXTexObj obj, ind;
+    GXInitTexObj(&obj, direct.data(), 16, 16, GX_TF_I8, GX_CLAMP, GX_CLAMP, 0);
+    GXInitTexObjFilter(&obj, GX_NEAR, GX_NEAR);
+    GXInitTexObj(&ind, moves.data(), 4, 4, GX_TF_IA8, GX_REPEAT, GX_REPEAT, 0);
+    GXInitTexObjFilter(&ind, GX_NEAR, GX_NEAR);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    GXLoadTexObj(&ind, GX_TEXMAP1);
+    TextureStage(GX_REPLACE);
+    GXSetNumTexGens(2);
+    GXSetTexCoordGen(GX_TEXCOORD1, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetNumIndStages(1);
+    GXSetIndTexOrder(GX_INDTEXSTAGE0, GX_TEXCOORD1, GX_TEXMAP1);
+    GXSetIndTexCoordScale(GX_INDTEXSTAGE0, GX_ITS_1, GX_ITS_1);
+    const f32 halves[2][3] = {{0.5f, 0, 0}, {0, 0.5f, 0}};
+    GXSetIndTexMtx(GX_ITM_0, halves, 1);
+    auto square = [&]() {
+        Clear({0, 0, 0, 0});
+        Draw(GX_QUADS, {{0, 0, 0, 255, 255, 255, 255, 0, 0}, {16, 0, 0, 255, 255, 255, 255, 1, 0},
+                        {16, 16, 0, 255, 255, 255, 255, 1, 1}, {0, 16, 0, 255, 255, 255, 255, 0, 1}},
+             false, true);
+    };
+    auto expectMoved = [&](bool moved) {
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++) {
+                const int c = x / 4, r = y / 4;
+                const int tx = std::clamp(x + (moved ? c - r : 0), 0, 15);
+                const int ty = std::clamp(y + (moved ? (c + r) % 3 : 0), 0, 15);
+                ASSERT_EQ(Pixel((u32)x, (u32)y)[0], tx * 16 + ty) << x << "," << y;
+            }
+    };
+    for (int lanes : {16, 0}) {
+        SCOPED_TRACE(lanes);
+        GXHostSetRasterLanes(lanes);
+        GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_STU, GX_ITM_0, GX_ITW_OFF, GX_ITW_OFF, 0, 0, 0);
+        square();
+        expectMoved(true);
+        // Without the bias every texel moves some 128 texels: to the clamped edge.
+        GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_0, GX_ITW_OFF, GX_ITW_OFF, 0, 0, 0);
+        square();
+        EXPECT_EQ(Pixel(5, 5)[0], 255);
+        // No matrix: the direct coordinate; the same with a dynamic matrix,
+        // which the rasteriser does not draw.
+        for (u32 mtx : {(u32)GX_ITM_OFF, (u32)GX_ITM_S0}) {
+            GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_STU, mtx, GX_ITW_OFF, GX_ITW_OFF, 0, 0, 0);
+            square();
+            expectMoved(false);
+        }
+        // Wrapped to 0 and moved: every pixel of an indirect texel reads one texel.
+        GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_STU, GX_ITM_0, GX_ITW_0, GX_ITW_0, 0, 0, 0);
+        square();
+        EXPECT_EQ(Pixel(13, 9)[0], std::clamp(3 - 2, 0, 15) * 16 + (3 + 2) % 3);
+        EXPECT_EQ(Pixel(12, 10)[0], Pixel(13, 9)[0]);
+        GXSetTevDirect(GX_TEVSTAGE0);
+        GXSetNumIndStages(0);
+        square();
+        expectMoved(false);
+        GXSetNumIndStages(1);
+    }
+    GXHostSetRasterLanes(16);
 }
 
 TEST_F(Raster, TextureCopiesBoxFilterColourAndKeepDepth) {

@@ -32,6 +32,14 @@ bool Test_WriteMovie(const std::string& path, const TestMovie& s) {
         for (int y = 0; y < s.height; y++)
             for (int x = 0; x < s.width; x++) f[at + (size_t)y * s.width + x] = (uint8_t)(x + y + i);
         f[at] = (uint8_t)i;
+        if (s.chromaRamps) {
+            const size_t cr = at + (size_t)s.width * s.height, cb = cr + (size_t)cw * ch;
+            for (int y = 0; y < ch; y++)
+                for (int x = 0; x < cw; x++) {
+                    f[cr + (size_t)y * cw + x] = (uint8_t)(64 + 4 * x);
+                    f[cb + (size_t)y * cw + x] = (uint8_t)(64 + 8 * y);
+                }
+        }
     }
     if (s.soundRate) {
         size_t bytes = (size_t)s.soundRate * s.soundSeconds * 2;

@@ -11,9 +11,13 @@ struct TestMovie {
     bool alpha = false;
     int soundRate = 0;  // 0: no sound
     int soundSeconds = 0;  // a 440 Hz tone, mono
+    // Chroma that varies across the picture instead (cR 64 + 4 x, cB 64 + 8 y
+    // in chroma samples).
+    bool chromaRamps = false;
 };
 
 // The Y plane of frame i (from 0) holds i & 0xFF in its first byte and
-// (x + y + i) & 0xFF elsewhere; chroma planes hold 128 + i. Returns false
+// (x + y + i) & 0xFF elsewhere; chroma planes hold 128 + i (or the ramps
+// above). Returns false
 // when the file cannot be written.
 bool Test_WriteMovie(const std::string& path, const TestMovie& movie);

@@ -4,6 +4,7 @@
 // in-game frame and draw, and the conversions between level names, records
 // and ids (ids are positions in the level list minus 3).
 #include "game/Entities/PropRegistry.h"
+#include "game/GameInfo/WorldLevel.h"
 #include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
@@ -24,10 +25,9 @@ struct AIMemory {
     QVHeapPos firstMark;
 };
 
-class World : public QVHeapObject, public Singleton<World> {
+class World : public QVHeapObject, public Singleton<World>, public WorldLevel {
 public:
     unsigned chunkHandleId = 0;
-    LevelInfo* pCurrLevel = nullptr;
     // The broadcast categories of the level's props.
     PropRegistry propRegistry;
     CQVParticleDrawInstance* pWeatherDrawInstance = nullptr;
@@ -41,9 +41,13 @@ public:
     // The level's ground colour, for ground rays that find none.
     QVVector4 defaultGroundColour{1.0f, 1.0f, 1.0f, 1.0f};
 
-    World() { pInstance = this; }
+    World() {
+        pInstance = this;
+        pLive = this;
+    }
     ~World() {
         if (pInstance == this) pInstance = nullptr;
+        if (pLive == this) pLive = nullptr;
     }
     void Init();
     void Deinit();

@@ -3,6 +3,7 @@
 // ranks above the records and derives from this; the records keep it beside
 // their actor handle (PlayerInfo::SetEntity, the remote's owner) and ask it
 // directly.
+class ForcePower;
 class GameInput;
 class HandleTarget;
 
@@ -38,6 +39,14 @@ public:
     // The action mapper of the actor's active brain: its player brain's while
     // that is active, else null.
     virtual GameInput* ActiveInput() const = 0;
+    // The player's force meter, for an actor that has none of its own: a new
+    // meter owned by this actor and filled to its starting level (null when
+    // there is no memory for it); filled to that level again; deleted.
+    virtual ForcePower* CreateForcePower() = 0;
+    virtual void InitForcePower(ForcePower* meter) = 0;
+    virtual void DestroyForcePower(ForcePower* meter) = 0;
+    // The search mask of the actor's type (0 without a type).
+    virtual unsigned int SearchMask() const = 0;
 
 protected:
     ~PlayerActor() = default;

@@ -76,8 +76,19 @@ void PlayerInfo::SetEntity(PlayerActor* actor) {
     record->InitMultiKillFeatData();
 }
 
-void PlayerInfo::CreateForce() { PLACEHOLDER(); }
-void PlayerInfo::DestroyForce() { PLACEHOLDER(); }
+void PlayerInfo::CreateForce() {
+    PlayerActor* actor = GetPlayerActor();
+    if (!actor || m_pForcePower) return;
+    m_pForcePower = actor->CreateForcePower();
+}
+
+void PlayerInfo::DestroyForce() {
+    if (!m_pForcePower) return;
+    // The meter is the actor's kind of object: the actor deletes it. It is
+    // given back while the slot still has its actor (Actor::DeregisterPlayer).
+    if (PlayerActor* actor = GetPlayerActor()) actor->DestroyForcePower(m_pForcePower);
+    m_pForcePower = nullptr;
+}
 
 int PlayerInfo::MekkanToDance(GameActorType type) {
     switch (type) {
@@ -157,8 +168,8 @@ PlayerSettings* PlayerInfo::GetPlayerSettings() { return &g_SaveGameData.setting
 
 void PlayerInfo::Reset() {
     m_gameData.pFireRateController->Reset();
-    // The force power is the combat module's.
-    if (m_pForcePower) PLACEHOLDER();
+    if (m_pForcePower)
+        if (PlayerActor* actor = GetPlayerActor()) actor->InitForcePower(m_pForcePower);
 }
 
 void PlayerInfo::Update() {

@@ -1,7 +1,7 @@
 #include "game/GameUser/PlayerLevels.h"
 
 #include "game/GameInfo/WorldInfo.h"
-#include "qv/core/Debug.h"
+#include "game/GameInfo/WorldLevel.h"
 #include "qv/core/QVString.h"
 
 namespace {
@@ -26,8 +26,4 @@ int PlayerLevels_IDFromName(const char* name) {
 
 const char* PlayerLevels_Name(const LevelInfo* level) { return level ? level->pName : nullptr; }
 
-LevelInfo* PlayerLevels_Current() {
-    // The world's current level (World::pCurrLevel) comes with the world module.
-    PLACEHOLDER();
-    return nullptr;
-}
+LevelInfo* PlayerLevels_Current() { return WorldLevel::pLive ? WorldLevel::pLive->pCurrLevel : nullptr; }

@@ -1,5 +1,9 @@
 #include "game/GameUser/WiiController.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "game/GameUser/PlayerActor.h"
 #include "gameplay/TZMath.h"
 #include "qv/core/FrameGlobals.h"
 
@@ -134,23 +138,111 @@ bool WiiController::GetAccelerationSample(int n, QVVector3& out) {
     return QVInput_GetAccelerationSample(controller, n, &out);
 }
 
-void WiiController::UpdateAverageAcceleration() {
-    const int count = QVInput_GetAccelerationSampleCount(controller);
-    bool changed = false;
-    for (int n = 0; n < count; n++) {
-        QVVector3 s;
-        if (!GetAccelerationSample(n, s)) continue;
-        const float len = s.Magnitude();
-        if (!(len > fMagnitudeDownMin && len < fMagnitudeDownMax)) continue;
-        vAccelerationDown[iDownIndex] = s;
-        iDownIndex = (iDownIndex + 1) % kWiiAccelDown;
-        changed = true;
-    }
-    if (!changed) return;
+bool WiiController::AddRestSample(const QVVector3& s) {
+    const float len = s.Magnitude();
+    if (!(len > fMagnitudeDownMin && len < fMagnitudeDownMax)) return false;
+    vAccelerationDown[iDownIndex] = s;
+    iDownIndex = (iDownIndex + 1) % kWiiAccelDown;
     QVVector3 sum = QVVector3::zero;
     for (const QVVector3& d : vAccelerationDown) sum += d;
     vAvgAccelDown = QVMath_Normalize(sum);
     TZMath_BuildMatrixFromUp(&avgOrientation, vAvgAccelDown, QVVector3(0.0f, 0.0f, 1.0f));
+    return true;
+}
+
+void WiiController::UpdateAverageAcceleration() {
+    const int count = QVInput_GetAccelerationSampleCount(controller);
+    for (int n = 0; n < count; n++) {
+        QVVector3 s;
+        if (GetAccelerationSample(n, s)) AddRestSample(s);
+    }
+}
+
+namespace {
+
+const float kSin25 = 0.42261826f, kSin30 = 0.5f, kSin50 = 0.76604444f;
+const int kRemoteButtonA = 12, kRemoteButtonB = 15;  // the input layer's remote button states
+const unsigned long long kAbilityRemoteSwings = 0x4000;
+const unsigned int kSearchBlocksWithRemote = 0x400;
+
+bool ButtonDown(QVInputDevices device, int button) {
+    return QVInput_GetState(button, device, nullptr, nullptr) > 0.5f;
+}
+
+}  // namespace
+
+SwingDirection WiiController::ClassifySwing(float deviation, float size) {
+    // The ring newest first: the largest x, y and z, the mean planar size of
+    // the newest five, and how many of the newest lean forward.
+    float bx = 0.0f, by = 0.0f, bz = 0.0f, planar = 0.0f;
+    int hardForward = 0, forward = 0;
+    bool hardRun = true, run = true;
+    for (int k = 0; k < iAccelSamples; k++) {
+        const QVVector3& a = vAcceleration[(iAccelIndex - 1 - k + kWiiAccelHistory) % kWiiAccelHistory];
+        if (std::fabs(a.x) > std::fabs(bx)) bx = a.x;
+        if (std::fabs(a.y) > std::fabs(by)) by = a.y;
+        if (std::fabs(a.z) > std::fabs(bz)) bz = a.z;
+        if (k < 5) planar += std::sqrt(a.x * a.x + a.y * a.y) / 5.0f;
+        hardRun = hardRun && a.z < -0.555f;
+        run = run && a.z < -0.05f;
+        if (hardRun) hardForward++;
+        if (run) forward++;
+    }
+    const bool upJustEnded = eLastSwingDirection == SD_Up && -fDelayAfterSwingTimer < 0.2f;
+    if (hardForward >= 5 && forward >= 16 && !(deviation > 1.25f || planar > 1.25f) &&
+        std::fabs(bx) + 0.5f > std::fabs(by) && !(vAvgAccelDown.z > kSin50) && !upJustEnded)
+        return SD_Forward;
+    if (!(deviation > 0.0f)) return SD_None;
+    if (std::fabs(bx) + 0.1f > std::fabs(by)) {
+        if (size >= fNonCentrifugalThreshold && bx != 0.0f) return bx < 0.0f ? SD_Left : SD_Right;
+        return SD_None;
+    }
+    if (size < fNonCentrifugalThreshold_UpDown) return SD_None;
+    const bool up = by < -2.0f || (by < -1.25f && std::fabs(bz) / std::fabs(by) < 0.6f);
+    return up ? SD_Up : SD_Down;
+}
+
+void WiiController::DetectSwingDirection() {
+    // The remote is held level: its block timer runs for an owner that blocks so.
+    if (controllerType == Controller_WiiMote && pOwner && (pOwner->SearchMask() & kSearchBlocksWithRemote)) {
+        const float limit = fBlockTimer > 0.0f ? kSin30 : kSin25;
+        if (std::fabs(vAvgAccelDown.y) < limit && std::fabs(vAvgAccelDown.z) < limit) fBlockTimer += gUpdateTimeDelta;
+        else fBlockTimer = 0.0f;
+    }
+    if (bSwingInProgress && fDelayAfterSwingTimer <= 0.0f) bSwingInProgress = false;
+    // Oldest sample first, so that the ring's newest entry is the latest.
+    for (int n = QVInput_GetAccelerationSampleCount(controller) - 1; n >= 0; n--) {
+        QVVector3 s;
+        if (!GetAccelerationSample(n, s)) continue;
+        AddRestSample(s);
+        const QVVector3 moved = s - vAvgAccelDown;
+        vAcceleration[iAccelIndex] = moved;
+        iAccelIndex = (iAccelIndex + 1) % kWiiAccelHistory;
+        if (iAccelSamples < kWiiAccelHistory) iAccelSamples++;
+        const float deviation = s.z - vAvgAccelDown.z;
+        if (bSwingInProgress) continue;
+        if (!(deviation > fMaxCentrifugal + fCentrifugal_incr)) {
+            // Below the band the threshold follows the deviation down to its floor.
+            if (deviation < fMaxCentrifugal - fCentrifugal_incr)
+                fMaxCentrifugal = std::max(fCentrifugal_minSwingAmt, deviation + fCentrifugal_incr);
+            continue;
+        }
+        SwingDirection d = ClassifySwing(deviation, moved.Magnitude());
+        if (d == SD_None) continue;
+        if (fExclusiveDirectionTestTime > 0.0f && eExculsiveDirection != SD_None && d != eExculsiveDirection) continue;
+        if (controllerType == Controller_WiiMote) {
+            if (!(controlAbilities & kAbilityRemoteSwings)) continue;
+            if (d == SD_Up ? ButtonDown(controller, kRemoteButtonB)
+                           : ButtonDown(controller, kRemoteButtonA) && ButtonDown(controller, kRemoteButtonB))
+                continue;
+        }
+        eLastSwingDirection = d;
+        fTimerSinceSwing = 0.0f;
+        fMaxCentrifugal = deviation;
+        bSwingInProgress = true;
+        fDelayAfterSwingTimer = d == SD_Forward ? 0.8f : 0.3f;
+        SetSwingDirection(d);
+    }
 }
 
 void WiiController::DetectSwingDirection2() {

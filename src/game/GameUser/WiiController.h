@@ -91,6 +91,10 @@ public:
     virtual void Deinit();
     // Once a frame, before the brain reads the actions.
     virtual void UpdateController(PlayerActor* actor);
+    // The alternative detector: this frame's samples, gravity removed, into
+    // the ring; a rise of the z deviation above the adaptive threshold is a
+    // swing, classified from the ring. The frame update does not run it.
+    virtual void DetectSwingDirection();
     virtual void DetectSwingDirection2();
     virtual void GetAcceleration(QVVector3& out);
     virtual int GetSwingDirection() { return iLastInputDirection; }
@@ -100,6 +104,10 @@ public:
 
     // The gravity estimate from this frame's samples taken at rest.
     void UpdateAverageAcceleration();
+    // One sample into the gravity estimate when taken at rest; true when it was.
+    bool AddRestSample(const QVVector3& sample);
+    // The alternative detector's direction for the rise just seen, or SD_None.
+    SwingDirection ClassifySwing(float deviation, float size);
     void DoInputIfLastWasHoriz();
     void DoInputIfLastWasVert();
     void DoInputIfLastWasUnknown();

@@ -29,7 +29,6 @@ public:
     // The frame: clear every record's contacts, the physics collision pass,
     // every record's update, the world step.
     void Update();
-    void Draw() { PLACEHOLDER(); }
 
     // A new record at the end of the table; null, after the usage dump, when
     // every record is in use.

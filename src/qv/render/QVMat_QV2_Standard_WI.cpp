@@ -620,14 +620,113 @@ int QVMat_QV2_Standard_BEGIN_INTERNAL() {
     return 0;
 }
 
-// The movie player's texture-environment programme for a movie-target base
-// texture belongs to the movie glue; until it lands, the first plane passes
-// straight through.
-void ConfigureTevBink(QVMat_QV2_Standard*) {
-    PLACEHOLDER();
-    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-    GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
-    GXSetNumTevStages(1);
-    GXSetNumTexGens(1);
-    GXSetNumIndStages(0);
+// The colour conversion of a movie-target base texture: the current frame
+// set's planes, read through their offset textures (the codec writes a plane
+// row after row, its texture reads tiles), become colour in four stages.
+// Maps: 0 the Y plane, 1 the luma offsets, 2 the chroma offsets, 3 the cR
+// plane, 4 the cB plane. Coordinates: 0 the Y plane, 1 and 2 the offset
+// textures (an offset texel per 8 bytes across, rows repeating every 4),
+// 3 the chroma planes; each picture fills its padded plane only in part.
+// Stages 0 and 1 build half of each channel's chroma term and the offsets
+// (-111, 0, -137 in the colour; green's, 68 minus its chroma, in alpha);
+// stage 2 adds 149/255 of Y and doubles, so that R, B and alpha (green) are
+// 1.17 Y plus their chroma term; stage 3 moves alpha into green and takes
+// the vertex alpha.
+void ConfigureTevBink(QVMat_QV2_Standard* m) {
+    Texture* t = m ? m->pBaseTexture : nullptr;
+    const VideoFrameBuffers* fb = t ? t->pBinkFrameBuffers : nullptr;
+    const BINK* bink = t ? t->pBink : nullptr;
+    GXSetNumChans(1);
+    GXSetChanCtrl(GX_COLOR0A0, 0, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+    const u32 set = fb ? fb->bink.FrameNum % BINKFRAMEBUFFERS_MAX : 0;
+    if (!fb || !bink || !fb->textures[set][0].data || !fb->textures[set][1].data || !fb->textures[set][2].data ||
+        !fb->offsetTextures[0].data || !fb->offsetTextures[1].data) {
+        // No frame to show: black.
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevDirect(GX_TEVSTAGE0);
+        GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO);
+        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA);
+        GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+        GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+        GXSetNumTexGens(0);
+        GXSetNumTevStages(1);
+        GXSetNumIndStages(0);
+        return;
+    }
+    const VideoPlaneTexture& y = fb->textures[set][0];
+    const VideoPlaneTexture& cr = fb->textures[set][1];
+    const VideoPlaneTexture& cb = fb->textures[set][2];
+    const VideoPlaneTexture& lumaOff = fb->offsetTextures[0];
+    const VideoPlaneTexture& chromaOff = fb->offsetTextures[1];
+    // The codec's planes changed since they were last drawn.
+    GXInvalidateTexAll();
+    GXLoadTexObj(&y.obj, GX_TEXMAP0);
+    GXLoadTexObj(&lumaOff.obj, GX_TEXMAP1);
+    GXLoadTexObj(&chromaOff.obj, GX_TEXMAP2);
+    GXLoadTexObj(&cr.obj, GX_TEXMAP3);
+    GXLoadTexObj(&cb.obj, GX_TEXMAP4);
+
+    // The pictures (chroma at half the size, rounded up) within their planes.
+    const f32 w = (f32)bink->Width, h = (f32)bink->Height;
+    const f32 cw = (f32)((bink->Width + 1) / 2), ch = (f32)((bink->Height + 1) / 2);
+    auto gen = [](u32 coord, u32 mtx, f32 su, f32 sv) {
+        Mtx scale = {{su, 0.0f, 0.0f, 0.0f}, {0.0f, sv, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}};
+        GXLoadTexMtxImm(scale, mtx, GX_MTX2x4);
+        GXSetTexCoordGen(coord, GX_TG_MTX2x4, GX_TG_TEX0, mtx);
+        GXSetTexCoordScaleManually(coord, 0, 0, 0);
+    };
+    gen(GX_TEXCOORD0, GX_TEXMTX0, w / (f32)y.width, h / (f32)y.height);
+    gen(GX_TEXCOORD1, GX_TEXMTX1, w / (8.0f * (f32)lumaOff.width), h / 4.0f);
+    gen(GX_TEXCOORD2, GX_TEXMTX2, cw / (8.0f * (f32)chromaOff.width), ch / 4.0f);
+    gen(GX_TEXCOORD3, GX_TEXMTX3, cw / (f32)cr.width, ch / (f32)cr.height);
+
+    // An offset texel moves by 8 texels across per unit and 1 down.
+    GXSetIndTexOrder(GX_INDTEXSTAGE0, GX_TEXCOORD1, GX_TEXMAP1);
+    GXSetIndTexOrder(GX_INDTEXSTAGE1, GX_TEXCOORD2, GX_TEXMAP2);
+    GXSetIndTexCoordScale(GX_INDTEXSTAGE0, GX_ITS_1, GX_ITS_1);
+    GXSetIndTexCoordScale(GX_INDTEXSTAGE1, GX_ITS_1, GX_ITS_1);
+    const f32 move[2][3] = {{0.5f, 0.0f, 0.0f}, {0.0f, 0.0625f, 0.0f}};
+    GXSetIndTexMtx(GX_ITM_0, move, 4);
+
+    GXSetTevColorS10(GX_TEVREG0, GXColorS10{-111, 0, -137, 68});
+    GXSetTevKColor(GX_KCOLOR0, GXColor{0, 0, 255, 50});
+    GXSetTevKColor(GX_KCOLOR1, GXColor{204, 0, 0, 104});
+    GXSetTevKColor(GX_KCOLOR2, GXColor{255, 0, 255, 128});
+    GXSetTevKColor(GX_KCOLOR3, GXColor{149, 0, 149, 149});
+    for (u32 st = GX_TEVSTAGE0; st <= GX_TEVSTAGE3; st++) GXSetTevSwapMode(st, GX_TEV_SWAP0, GX_TEV_SWAP0);
+
+    // A plane stage: d + plane x konstant in colour, d -/+ plane x konstant
+    // alpha in alpha, through the plane's offsets.
+    auto planeStage = [](u32 st, u32 coord, u32 map, u32 ind, u32 kc, u32 ka, u32 colourD, u32 alphaD, u32 alphaOp,
+                         u32 scale, u8 clamp) {
+        GXSetTevOrder(st, coord, map, GX_COLOR_NULL);
+        GXSetTevIndirect(st, ind, GX_ITF_8, GX_ITB_STU, GX_ITM_0, GX_ITW_OFF, GX_ITW_OFF, 0, 0, 0);
+        GXSetTevKColorSel(st, kc);
+        GXSetTevKAlphaSel(st, ka);
+        GXSetTevColorIn(st, GX_CC_ZERO, GX_CC_TEXC, GX_CC_KONST, colourD);
+        GXSetTevAlphaIn(st, GX_CA_ZERO, GX_CA_TEXA, GX_CA_KONST, alphaD);
+        GXSetTevColorOp(st, GX_TEV_ADD, GX_TB_ZERO, scale, clamp, GX_TEVPREV);
+        GXSetTevAlphaOp(st, alphaOp, GX_TB_ZERO, scale, clamp, GX_TEVPREV);
+    };
+    // 0: base + cB x K0; alpha 68 - cB x 50/255.
+    planeStage(GX_TEVSTAGE0, GX_TEXCOORD3, GX_TEXMAP4, GX_INDTEXSTAGE1, GX_TEV_KCSEL_K0, GX_TEV_KASEL_K0_A, GX_CC_C0,
+               GX_CA_A0, GX_TEV_SUB, GX_CS_SCALE_1, 0);
+    // 1: + cR x K1; alpha - cR x 104/255.
+    planeStage(GX_TEVSTAGE1, GX_TEXCOORD3, GX_TEXMAP3, GX_INDTEXSTAGE1, GX_TEV_KCSEL_K1, GX_TEV_KASEL_K1_A, GX_CC_CPREV,
+               GX_CA_APREV, GX_TEV_SUB, GX_CS_SCALE_1, 0);
+    // 2: (+ Y x K3) x 2, clamped.
+    planeStage(GX_TEVSTAGE2, GX_TEXCOORD0, GX_TEXMAP0, GX_INDTEXSTAGE0, GX_TEV_KCSEL_K3, GX_TEV_KASEL_K3_A, GX_CC_CPREV,
+               GX_CA_APREV, GX_TEV_ADD, GX_CS_SCALE_2, 1);
+    // 3: red and blue kept, green from alpha (K2 picks); the vertex alpha.
+    GXSetTevOrder(GX_TEVSTAGE3, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevDirect(GX_TEVSTAGE3);
+    GXSetTevKColorSel(GX_TEVSTAGE3, GX_TEV_KCSEL_K2);
+    GXSetTevColorIn(GX_TEVSTAGE3, GX_CC_APREV, GX_CC_CPREV, GX_CC_KONST, GX_CC_ZERO);
+    GXSetTevAlphaIn(GX_TEVSTAGE3, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA);
+    GXSetTevColorOp(GX_TEVSTAGE3, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+    GXSetTevAlphaOp(GX_TEVSTAGE3, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+
+    GXSetNumTexGens(4);
+    GXSetNumTevStages(4);
+    GXSetNumIndStages(2);
 }

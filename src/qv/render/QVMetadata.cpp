@@ -1,5 +1,6 @@
 #include "qv/render/QVMetadata.h"
-#include "qv/core/Debug.h"
 
-void QVMetadata_InitModule() { PLACEHOLDER(); }
-void QVMetadata_DeinitModule() { PLACEHOLDER(); }
+// The module keeps nothing on this console: start-up and shut-down have
+// nothing to do, but keep their place in the engine's order.
+void QVMetadata_InitModule() {}
+void QVMetadata_DeinitModule() {}

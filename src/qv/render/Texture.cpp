@@ -282,6 +282,8 @@ Texture* Texture::CreateMpegTarget(const char* name, void*, int width, int heigh
     t->height = height;
     t->bIsMpegTarget = true;
     t->format = TEXFMT_RGBA8;
+    t->pBink = nullptr;
+    t->pBinkFrameBuffers = nullptr;
     return t;
 }
 

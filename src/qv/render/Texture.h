@@ -3,12 +3,32 @@
 // ready texture objects, from ".tex" files, raw memory, render targets (some
 // over the shared capture and effect buffers) and movie targets. Palettised
 // textures share 20 lookup-table slots.
+#include "platform/Bink.h"
 #include "platform/GX.h"
 #include "qv/core/QVHeap.h"
 #include "qv/core/QVResource.h"
 #include "qv/file/QV3Resource.h"
 
 #define TEXTURE_LUT_SLOTS 20
+
+// The movie player's frame buffers, as a movie target's colour conversion
+// draws them. One plane of a frame set (8-bit intensity), or an offset
+// texture (two 8-bit channels):
+struct VideoPlaneTexture {
+    u8* data;
+    u32 width;  // the pitch; an offset texture's width in texels
+    u32 height;
+    GXTexObj obj;
+};
+
+// The codec's frame-buffer description followed by the glue's own part.
+struct VideoFrameBuffers {
+    BINKFRAMEBUFFERS bink;
+    VideoPlaneTexture textures[BINKFRAMEBUFFERS_MAX][4];  // Y, cR, cB, A
+    void* block;        // the allocation holding every plane
+    u32 frameSetSize;   // bytes of one frame set in the block
+    VideoPlaneTexture offsetTextures[2];  // luma width, chroma width
+};
 
 // One texel as SetAllPixels takes it.
 struct TexturePixel {
@@ -35,6 +55,11 @@ public:
     void* pImageDataY;
     void* pImageDataU;
     void* pImageDataV;
+    // Movie targets: the movie and its frame buffers, as the movie player
+    // hands them over (null while it has none); the colour conversion draws
+    // the current frame set's planes.
+    BINK* pBink;
+    VideoFrameBuffers* pBinkFrameBuffers;
     void* pSystemTexture;  // the loaded file (header included) or the raw image
     GXTexObj textureObject;
     GXTexObj textureObject2;  // the separate alpha map

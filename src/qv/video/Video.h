@@ -4,25 +4,9 @@
 // own, kept at the game's volume, dropping frames to keep time, and closed
 // and reopened at the same frame around a disc error.
 #include "platform/Bink.h"
+#include "qv/render/Texture.h"
 
 struct QVMaterial;
-class Texture;
-
-// One 8-bit plane of a frame set, as the colour conversion reads it.
-struct VideoPlaneTexture {
-    u8* data;
-    u32 width;  // the pitch
-    u32 height;
-};
-
-// The codec's frame-buffer description followed by the glue's own part.
-struct VideoFrameBuffers {
-    BINKFRAMEBUFFERS bink;
-    VideoPlaneTexture textures[BINKFRAMEBUFFERS_MAX][4];  // Y, cR, cB, A
-    void* block;        // the allocation holding every plane
-    u32 frameSetSize;   // bytes of one frame set in the block
-    VideoPlaneTexture offsetTextures[2];  // luma width, chroma width
-};
 
 struct Video {
     bool playing;

@@ -5,6 +5,7 @@
 
 #include "platform/GX.h"
 #include "platform/OS.h"
+#include "platform/OSCache.h"
 #include "platform/VI.h"
 #include "qv/core/Debug.h"
 #include "qv/core/FrameGlobals.h"
@@ -50,7 +51,10 @@ void WaitRetrace() { VIWaitForRetrace(); }
 void CreateMovieMaterial(Video* v, const char* name) {
     v->texture = Texture::CreateMpegTarget(name, nullptr, (int)v->bink->Width, (int)v->bink->Height);
     v->material = QVMaterial_Create(name);
-    if (v->texture) v->texture->Destroy();  // the material holds it now
+    if (v->texture) {
+        v->texture->Destroy();  // the material holds it now
+        if (!v->material) v->texture = nullptr;  // without one it is gone
+    }
     v->ownsMaterial = true;
     if (v->material) {
         QVMaterial_SetParameter(v->material, (QVMaterialParameter)1, 1);
@@ -65,8 +69,13 @@ void DestroyMovieMaterial(Video* v) {
     v->ownsMaterial = false;
 }
 
-// Hands the texture the codec's movie and frame buffers (null: none).
-void SetTextureMovie(Video* v, HBINK bink) { PLACEHOLDER(); }
+// Hands the texture the codec's movie and frame buffers (null: none), which
+// its colour conversion (ConfigureTevBink) draws from.
+void SetTextureMovie(Video* v, HBINK bink) {
+    if (!v->texture) return;
+    v->texture->pBink = bink;
+    v->texture->pBinkFrameBuffers = bink ? &v->fb : nullptr;
+}
 
 // Draws the current frame as a screen quad with the movie material.
 void DrawMovieQuad(Video* v, float x0, float y0, float x1, float y1, float z) {
@@ -120,6 +129,44 @@ u32 OffsetTextureWidth(u32 planeWidth) {
     return p;
 }
 
+// A plane's texture: 8-bit intensity, clamped, nearest filtering.
+void InitPlaneTexture(VideoPlaneTexture* p, u8* data, u32 pitch, u32 height) {
+    p->data = data;
+    p->width = pitch;
+    p->height = height;
+    GXInitTexObj(&p->obj, data, (u16)pitch, (u16)height, GX_TF_I8, GX_CLAMP, GX_CLAMP, 0);
+    GXInitTexObjLOD(&p->obj, GX_NEAR, GX_NEAR, 0.0f, 0.0f, 0.0f, 0, 0, GX_ANISO_1);
+}
+
+// The offset texture of a plane `planeWidth` bytes wide: `width` by 4 texels
+// of two 8-bit channels in the console's tiles of 4 by 4, repeating, nearest
+// filtering. The codec writes a plane row after row while the plane's
+// texture reads it in tiles of 8 by 4 bytes: texel (c, r) holds the move, in
+// tiles across and rows down, from the tile column c and row r (mod 4) where
+// a row's bytes are read to where the tiles hold them.
+void MakeOffsetTexture(VideoPlaneTexture* p, u8* data, u32 width, u32 planeWidth) {
+    const u32 n = planeWidth / 8;
+    for (u32 r = 0; r < 4; r++) {
+        for (u32 c = 0; c < width; c++) {
+            u8 first = 128, second = 128;
+            if (c < n) {
+                const u32 g = r * n + c;
+                first = (u8)((int)(g / 4) - (int)c + 128);
+                second = (u8)((int)(g % 4) - (int)r + 128);
+            }
+            u8* texel = data + (size_t)(c / 4) * 32 + (size_t)(r * 4 + c % 4) * 2;
+            texel[0] = first;
+            texel[1] = second;
+        }
+    }
+    DCFlushRange(data, width * 8);
+    p->data = data;
+    p->width = width;
+    p->height = 4;
+    GXInitTexObj(&p->obj, data, (u16)width, 4, GX_TF_IA8, GX_REPEAT, GX_REPEAT, 0);
+    GXInitTexObjLOD(&p->obj, GX_NEAR, GX_NEAR, 0.0f, 0.0f, 0.0f, 0, 0, GX_ANISO_1);
+}
+
 void FreePlanes(Video* v) {
     if (v->fb.block) {
         QVH_FREE(v->fb.block, __FILE__, __LINE__);
@@ -164,13 +211,13 @@ bool CreateBinkTextures(Video* v) {
             bool luma = k == PLANE_Y || k == PLANE_A;
             planes[k]->Buffer = base + (u32)s * setSize + offsets[k];
             planes[k]->BufferPitch = luma ? lumaPitch : chromaPitch;
-            v->fb.textures[s][k] = {(u8*)planes[k]->Buffer, planes[k]->BufferPitch,
-                                    luma ? fb.YABufferHeight : fb.cRcBBufferHeight};
+            InitPlaneTexture(&v->fb.textures[s][k], (u8*)planes[k]->Buffer, planes[k]->BufferPitch,
+                             luma ? fb.YABufferHeight : fb.cRcBBufferHeight);
         }
     }
     u8* off = base + (u32)sets * setSize;
-    v->fb.offsetTextures[0] = {off, offW[0], 4};
-    v->fb.offsetTextures[1] = {off + Round128(offW[0] * 8), offW[1], 4};
+    MakeOffsetTexture(&v->fb.offsetTextures[0], off, offW[0], lumaPitch);
+    MakeOffsetTexture(&v->fb.offsetTextures[1], off + Round128(offW[0] * 8), offW[1], chromaPitch);
     return true;
 }
 

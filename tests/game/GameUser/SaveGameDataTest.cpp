@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "game/Entities/World.h"
 #include "game/GameInfo/WorldInfo.h"
+#include "game/GameUser/PlayerLevels.h"
 #include "platform/NAND.h"
 #include "qv/memcard/QVMemoryCard.h"
 #include "qv/memcard/SaveFormat.h"
@@ -260,6 +262,35 @@ TEST_F(SaveGameDataTest, FramedFileAndItsCrc) {
     std::ofstream(path, std::ios::binary).write((const char*)file.data(), (std::streamsize)file.size());
     QVMemoryCard_Load(0, 1, loaded.data(), SGD_SIZE);
     EXPECT_NE(finish(), QVMC_STATUS_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// The level being played is the live world's: none without a world, and
+// this level's artefacts are counted from it.
+TEST_F(SaveGameDataTest, TheLevelBeingPlayedIsTheLiveWorlds) {
+    SaveLevels levels;
+    PlayerCollectiveData& collected = g_SaveGameData.playerCollectiveData;
+    collected.m_numCollectedArtefacts = 2;
+    collected.m_artefacts[0].eArtefactID = 7;
+    collected.m_artefacts[1].eArtefactID = 9;
+    LevelInfo* level = PlayerLevels_Get(4);
+    ASSERT_NE(level, nullptr);
+    level->numArtefacts = 2;
+    level->pArtefacts[0] = 9;
+    level->pArtefacts[1] = 11;
+    EXPECT_EQ(PlayerLevels_Current(), nullptr);
+    EXPECT_EQ(collected.GetArtefactsCollectedThisLevel(), 0u);
+    {
+        World world;
+        EXPECT_EQ(PlayerLevels_Current(), nullptr) << "a world between levels";
+        world.pCurrLevel = level;
+        EXPECT_EQ(PlayerLevels_Current(), level);
+        EXPECT_EQ(collected.GetArtefactsCollectedThisLevel(), 1u);
+    }
+    EXPECT_EQ(PlayerLevels_Current(), nullptr) << "the world is gone";
 }
 
 }  // namespace

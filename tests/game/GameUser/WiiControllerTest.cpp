@@ -296,3 +296,52 @@ TEST_F(SwingActionTest, WithoutAnOwnerTheSwingActionsStayZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// The alternative detector, run by hand after ten frames at rest: a jolt
+// whose z rises 1.5 above the gravity estimate is a swing, its direction
+// from the largest gravity-removed axis; the remote needs its ability bit.
+TEST_F(SwingTest, AlternativeDetectorTakesARiseOfTheDeviationAsASwing) {
+    struct Case {
+        const char* name;
+        const char* jolt;  // frame 11
+        bool remote;
+        unsigned long long abilities;
+        SwingDirection expect;
+    } const cases[] = {
+        {"a remote jolted left", "11 0 accel -2 -1 1.5\n", true, 0x4000, SD_Left},
+        {"a remote jolted right", "11 0 accel 2 -1 1.5\n", true, 0x4000, SD_Right},
+        {"a remote jolted up", "11 0 accel 0 -3.5 1.5\n", true, 0x4000, SD_Up},
+        {"a remote without the ability bit", "11 0 accel -2 -1 1.5\n", true, 0, SD_None},
+        {"a nunchuk jolted left", "11 0 nunchuk-accel -2 -1 1.5\n", false, 0, SD_Left},
+        {"a small rise is no swing", "11 0 accel -0.3 -1 0.5\n", true, 0x4000, SD_None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        frame = 0;
+        WiiController& device = c.remote ? static_cast<WiiController&>(mote) : nunchuk;
+        device.controlAbilities = c.abilities;
+        Script(c.jolt);
+        for (int f = 1; f <= 11; f++) {
+            QVInput_Update();
+            device.DetectSwingDirection();
+            if (f == 10) {
+                EXPECT_EQ(device.eLastSwingDirection, SD_None);
+                EXPECT_FLOAT_EQ(device.fMaxCentrifugal, 0.45f) << "at rest the threshold falls to its floor";
+            }
+        }
+        EXPECT_EQ(device.eLastSwingDirection, c.expect);
+        EXPECT_EQ(device.bSwingInProgress, c.expect != SD_None);
+        if (c.expect != SD_None) {
+            EXPECT_FLOAT_EQ(device.fDelayAfterSwingTimer, 0.3f);
+            EXPECT_FLOAT_EQ(device.fMaxCentrifugal, 1.5f);
+            EXPECT_EQ(device.fTimerSinceSwing, 0.0f);
+        }
+        EXPECT_EQ(device.GetSwingDirection(), SD_None) << "the frame's detector reports nothing of it";
+    }
+}
+
+}  // namespace

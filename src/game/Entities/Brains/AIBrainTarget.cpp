@@ -94,9 +94,10 @@ ItemLocation BestScoredSlot(AIBrain* brain, Score score) {
 
 // The ranged targeting record follows the brain's target.
 void LockRangedTarget(Actor* actor, GameEntity* e) {
-    if (!actor || !actor->pTargetting) return;
-    actor->pTargetting->targetDataRanged.hCurrentTarget = e;
-    actor->pTargetting->targetDataRanged.hLockedTarget = e;
+    TargetDataAttack* ranged = actor ? actor->GetRangedTargetData() : nullptr;
+    if (!ranged) return;
+    ranged->hCurrentTarget = e;
+    ranged->hLockedTarget = e;
 }
 
 }  // namespace

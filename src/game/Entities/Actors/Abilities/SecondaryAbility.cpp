@@ -52,8 +52,6 @@ ProjectileWeapon* SecondaryGun(Actor* a) {
     return dynamic_cast<ProjectileWeapon*>(item);
 }
 
-TargetDataAttack* RangedTargets(Actor* a) { return a->pTargetting ? &a->pTargetting->targetDataRanged : nullptr; }
-
 float Stick(IBrain* b, GameInputAction action) { return b ? b->GetState(action) : 0.0f; }
 
 // Length of v, which becomes unit length (zero stays zero).
@@ -97,7 +95,7 @@ bool SecondaryAbility::UseNodeOverride() {
 
 GameEntity* SecondaryAbility::GetTargetProp() {
     if (m_targetMode != 0 || !m_pOwner) return nullptr;
-    TargetDataAttack* ranged = RangedTargets(m_pOwner);
+    TargetDataAttack* ranged = m_pOwner->GetRangedTargetData();
     return ranged && ranged->hCurrentTarget.IsValid() ? ranged->hCurrentTarget.pEntity : nullptr;
 }
 
@@ -110,7 +108,7 @@ void SecondaryAbility::Enable() {
     if (ProjectileWeapon* gun = SecondaryGun(a)) {
         const ProjectileWeaponTemplateReflect* t = gun->GetTemplateReflect();
         m_distance = t ? t->speed : 6000.0f;
-        TargetDataAttack* ranged = RangedTargets(a);
+        TargetDataAttack* ranged = a->GetRangedTargetData();
         if (ranged && ranged->hCurrentTarget.IsValid())
             m_end = ranged->hCurrentTarget.pEntity->GetPos() + QVVector3(0.0f, kAboveTarget, 0.0f);
         else
@@ -181,7 +179,7 @@ void SecondaryAbility::Update() {
     }
 
     if (m_targetMode == 0) {
-        TargetDataAttack* ranged = RangedTargets(a);
+        TargetDataAttack* ranged = a->GetRangedTargetData();
         if (!a->IsTargetLocked(kAimLockBit) && ranged && ranged->hCurrentTarget.IsValid()) a->LockTarget(kAimLockBit);
         GameEntity* locked = ranged && ranged->hLockedTarget.IsValid() ? ranged->hLockedTarget.pEntity : nullptr;
         if (locked && (!locked->IsActor() || static_cast<Actor*>(locked)->GetHealth() > 0.0f)) {

@@ -302,11 +302,11 @@ void Actor::CalculateSoftLock(const QVVector3& aim, GameEntity** out, QVVector3*
             *out = e;
             return;
         }
-    } else if (GameEntity* e = Held(pTargetting->targetDataRanged.hLockedTarget)) {
+    } else if (GameEntity* e = Held(GetRangedTargetData()->hLockedTarget)) {
         *out = e;
         return;
     }
-    GameEntity* candidate = Held(pTargetting->targetDataRanged.hCurrentTarget);
+    GameEntity* candidate = Held(GetRangedTargetData()->hCurrentTarget);
     if (!candidate || IsDeadActor(candidate)) return;
     QVVector3 to = EntityPosition(candidate) - origin;
     to.y = 0.0f;
@@ -317,8 +317,9 @@ void Actor::CalculateSoftLock(const QVVector3& aim, GameEntity** out, QVVector3*
 }
 
 void Actor::UpdateTargetLock() {
-    if (!pTargetting) return;
-    const TargetDataAttack& ranged = pTargetting->targetDataRanged;
+    const TargetDataAttack* rangedData = GetRangedTargetData();
+    if (!rangedData) return;
+    const TargetDataAttack& ranged = *rangedData;
     if (IsTargetLocked(kRangedLockBit) && ranged.hLockedTarget.pEntity) {
         // A target that no longer exists is no more enabled than a switched-off one.
         GameEntity* target = Held(ranged.hLockedTarget);
@@ -335,5 +336,6 @@ void Actor::UpdateTargetLock() {
 }
 
 void Actor::SetTargetLock() {
-    if (pTargetting && Held(pTargetting->targetDataRanged.hCurrentTarget)) LockTarget(kRangedLockBit);
+    const TargetDataAttack* ranged = GetRangedTargetData();
+    if (ranged && Held(ranged->hCurrentTarget)) LockTarget(kRangedLockBit);
 }

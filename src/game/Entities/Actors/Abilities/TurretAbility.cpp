@@ -173,10 +173,8 @@ void TurretAbility::UpdateCustomMatrix() {
     Matrix R = owner->pLocalToWorld ? *owner->pLocalToWorld : Matrix::identity;
     if (m_turretRefIndex >= 0) QVModel_CalculateRefPointWorldMatrix(model, m_turretRefIndex, &R);
     GameEntity* target = nullptr;
-    if (owner->pTargetting) {
-        const GameEntityHandle& h = owner->pTargetting->targetDataRanged.hCurrentTarget;
-        if (h.IsValid()) target = h.pEntity;
-    }
+    if (const TargetDataAttack* ranged = owner->GetRangedTargetData())
+        if (ranged->hCurrentTarget.IsValid()) target = ranged->hCurrentTarget.pEntity;
     const QVVector3 T = target ? AttackPos(target) : QVVector3::zero;
     const QVVector4 o = anim->GetNodeOrigin(m_turretNodeIndex);
     const QVVector3 origin(o.x, o.y, o.z);
@@ -300,8 +298,8 @@ void TurretAbility::Update() {
         Actor* driver = owner->GetMountDriver();
         Actor* who = driver ? driver : owner;
         GameEntity* target = nullptr;
-        if (who->pTargetting && who->pTargetting->targetDataRanged.hCurrentTarget.IsValid())
-            target = who->pTargetting->targetDataRanged.hCurrentTarget.pEntity;
+        if (const TargetDataAttack* ranged = who->GetRangedTargetData())
+            if (ranged->hCurrentTarget.IsValid()) target = ranged->hCurrentTarget.pEntity;
         const ActorTemplateReflect* dt2 = driver ? driver->GetTemplateReflect() : nullptr;
         if (target && brain && brain->IsEnabled()) m_targetPos = AttackPos(target);
         else if (dt2 && dt2->eGameActorType == GAT_WeaverMekkan && brain)

@@ -165,10 +165,9 @@ void Actor::FXDraw() { PLACEHOLDER(); }
 void Actor::DrawHolographicFootstepFX() { PLACEHOLDER(); }
 void Actor::FXReset() { PLACEHOLDER(); }
 void Actor::UpdateNetworkStateMachine() {}
-bool Actor::CheckForcePush(bool, bool) {
-    PLACEHOLDER();
-    return false;
-}
+
+// Only the hero pushes with the force (Vardan); any other actor pushes nothing.
+bool Actor::CheckForcePush(bool, bool) { return false; }
 
 void Actor::AddPushVelocity(const QVVector3& v, bool hard) {
     MovementObject* mo = pMovementObject;

@@ -20,7 +20,7 @@
 #include "game/Entities/Actors/Movement/MovementObject.h"
 
 class Actor2DPlaneConstraint; class ActorDescriptor; class ActorJumpTargets; class ActorSplineJump;
-class ActorTargetting; class TargetDataAutoMove; class TargetDataMove; class AIBrain; class AttachmentManager;
+class ActorTargetting; class TargetDataAttack; class TargetDataAutoMove; class TargetDataMove; class AIBrain; class AttachmentManager;
 class Camera; class HudObject; class InteractProp; class LineList; class MountSetup; class PlayerAttackCombo;
 class PlayerBrain; class PlayerInfo; class Player_Platform; class Reticle; class Script; class SoundEmitterBase;
 class SpawnPointObject; class Spawner; class TZUniformSpline; struct ViewInfo; struct AnimatorLayer; struct QVAnim;
@@ -788,6 +788,9 @@ public:
     const char* CheckForACollisionProperty(QVPhysicsActor* pPhysicsActor);
     AnimatorLayer* CreateAnimationLayer(const char* name);
     QVAnimScript* GetAnimActor();
+    // The ranged (gun) target record of the actor's targetting: the candidate
+    // and the locked target; null for an actor without targetting.
+    TargetDataAttack* GetRangedTargetData();
     // Readers of animation event parameters. "ShakeCamera": the shake's name
     // (up to its first blank, at most 127 characters, into name) and up to
     // three numbers after it, each 1 when not given; "ShortSmall" without a

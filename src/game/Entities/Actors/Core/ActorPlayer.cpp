@@ -81,9 +81,10 @@ void Actor::DeregisterPlayer() {
     pCamera = GetCamera(CID_Player);
     if (pCamera) pCamera->TargetRemove(this);
 
-    if (PlayerManager* players = PlayerManager::Get()) players->DestroyPlayer(pPlayerInfo);
+    // The slot's own meter goes while the slot still knows this actor.
     if (m_pForcePower) pPlayerInfo->m_pForcePower = nullptr;
     else pPlayerInfo->DestroyForce();
+    if (PlayerManager* players = PlayerManager::Get()) players->DestroyPlayer(pPlayerInfo);
     pPlayerInfo = nullptr;
 
     if (PZHud* hud = PZHud::Get()) {

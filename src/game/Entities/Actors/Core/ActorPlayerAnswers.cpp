@@ -71,3 +71,22 @@ GameInput* ActorPlayerAnswers::ActiveInput() const {
     if (!a->pPlayerBrain || a->GetActiveBrain() != static_cast<IBrain*>(a->pPlayerBrain)) return nullptr;
     return a->pPlayerBrain->pInput;
 }
+
+ForcePower* ActorPlayerAnswers::CreateForcePower() {
+    ForcePower* meter = QV_NEW ForcePower;
+    if (!meter) return nullptr;
+    meter->m_pOwner = static_cast<Actor*>(this);
+    meter->InitForcePower();
+    return meter;
+}
+
+void ActorPlayerAnswers::InitForcePower(ForcePower* meter) {
+    if (meter) meter->InitForcePower();
+}
+
+void ActorPlayerAnswers::DestroyForcePower(ForcePower* meter) { delete meter; }
+
+unsigned int ActorPlayerAnswers::SearchMask() const {
+    const Actor* a = Self(this);
+    return a->pDescriptor ? a->pDescriptor->searchMask : 0u;
+}

@@ -18,6 +18,10 @@ public:
     bool RidesMount() const override;
     bool MountHoversOnJetPack() const override;
     GameInput* ActiveInput() const override;
+    ForcePower* CreateForcePower() override;
+    void InitForcePower(ForcePower* meter) override;
+    void DestroyForcePower(ForcePower* meter) override;
+    unsigned int SearchMask() const override;
 
 protected:
     ~ActorPlayerAnswers() = default;

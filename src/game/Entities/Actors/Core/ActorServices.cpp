@@ -382,3 +382,4 @@ void Actor::DisableCheatMove() { SetState_IdleWalkRunJumpAttackFall(); }
 
 AnimatorLayer* Actor::CreateAnimationLayer(const char* name) { return pAnimator ? pAnimator->CreateLayer(name) : nullptr; }
 QVAnimScript* Actor::GetAnimActor() { return pAnimator ? pAnimator->pAnimScr : nullptr; }
+TargetDataAttack* Actor::GetRangedTargetData() { return pTargetting ? &pTargetting->targetDataRanged : nullptr; }

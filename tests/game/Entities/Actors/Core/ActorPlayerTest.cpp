@@ -30,6 +30,12 @@ hudData
 {
     pJumpTargetName = "JumpTarget"
 }
+[Trooper]
+defaultAbilities = "AA_Biped"
+forcePowers
+{
+    iInitialForcePower = 300
+}
 [Placed]
 [PlacedPlayer]
 gameEntityFlags = "GEFLAG_Player"
@@ -118,6 +124,33 @@ TEST_F(ActorPlayerTest, DeregisteringLeavesTheActorToTheAIAndFreesTheSlot) {
     a->Enable();
     EXPECT_EQ(a->uniqueID, 1);
     EXPECT_TRUE(PlayerActive(a));
+}
+
+// An actor placed as a player whose type keeps no force meter uses the
+// slot's: made for it, filled again by each new life, gone with the slot.
+TEST_F(ActorPlayerTest, TheSlotsForceMeterServesAnActorWithoutOne) {
+    Actor* a = Make("Trooper");
+    ASSERT_EQ(a->m_pForcePower, nullptr);
+    a->Enable();
+    PlayerInfo* slot = players.GetPlayerBySlot(0);
+    ASSERT_EQ(a->pPlayerInfo, slot);
+    ForcePower* meter = slot->m_pForcePower;
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(meter->m_pOwner, a);
+    EXPECT_EQ(meter->m_currentForcePower, 300.0f);
+
+    meter->AdjustForceLevel(-250.0f, true);
+    EXPECT_EQ(meter->m_currentForcePower, 50.0f);
+    slot->Reset();
+    EXPECT_EQ(slot->m_pForcePower, meter);
+    EXPECT_EQ(meter->m_currentForcePower, 300.0f);
+    EXPECT_EQ(meter->m_lastAdjustmentTimer, 0.0f);
+
+    a->Disable();
+    EXPECT_EQ(slot->m_pForcePower, nullptr);
+    // A slot without a meter or an actor resets its counters and nothing else.
+    slot->Reset();
+    EXPECT_EQ(slot->m_pForcePower, nullptr);
 }
 
 TEST_F(ActorPlayerTest, TwoSlotsWithIdsOneAndTwoAndTheirReticles) {

@@ -10,6 +10,7 @@
 #include "game/Entities/Actors/ActorPlayersFixture.h"
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
+#include "game/Entities/Actors/Targets/ActorTargetting.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "game/GameInfo/GlobalData.h"
@@ -304,6 +305,29 @@ TEST_F(ActorServicesTest, BossesPushButAreNeverPushedAndTheDeadDoNeither) {
     a->m_bBoss = false;
     EXPECT_FALSE(a->CanPush());
     EXPECT_FALSE(a->IsPushable());
+}
+
+}  // namespace
+
+namespace {
+
+// The weapons' and abilities' way to the ranged target record, and the
+// base's answer to a force push from an attack: no push (only the hero
+// pushes).
+TEST_F(ActorServicesTest, RangedTargetRecordAndNoForcePushOfAnActor) {
+    Actor* a = Make("Walker");
+    ASSERT_NE(a->pTargetting, nullptr);
+    EXPECT_EQ(a->GetRangedTargetData(), &a->pTargetting->targetDataRanged);
+    Actor* b = Make("Tripod");
+    a->GetRangedTargetData()->hCurrentTarget = b;
+    EXPECT_EQ(a->pTargetting->targetDataRanged.hCurrentTarget.pEntity, b);
+    for (bool fromAttack : {false, true})
+        for (bool powered : {false, true}) EXPECT_FALSE(a->CheckForcePush(fromAttack, powered));
+
+    ActorTargetting* kept = a->pTargetting;
+    a->pTargetting = nullptr;
+    EXPECT_EQ(a->GetRangedTargetData(), nullptr);
+    a->pTargetting = kept;
 }
 
 }  // namespace
