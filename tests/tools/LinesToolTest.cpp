@@ -68,6 +68,12 @@ lineData
         EXPECT_TRUE(Holds(out, line)) << line << "\n" << out;
     EXPECT_FALSE(Holds(out, "Crate"));
 
+    // A type number that names no line type builds no line, as in the game.
+    TestIni odd("[CLS_LineProp]\npName = 62 Odd\nlineData\n{\n    iLineType = 100\n    LineNode_Line = ppLineNode\n"
+                "    {\n        vPos = 0 0 0\n    }\n}\n");
+    ASSERT_TRUE(LinesTool_Dump(&odd.ini, &out, &error)) << error;
+    EXPECT_TRUE(Holds(out, "[CLS_LineProp] 62 Odd\n    // \"iLineType\" 100 is no line type: no line\n")) << out;
+
     TestIni none("[Crate]\npName = 2 Crate1\n");
     EXPECT_FALSE(LinesTool_Dump(&none.ini, &out, &error));
     EXPECT_TRUE(Holds(error, "lineData")) << error;
