@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the generated part of the sample disc's Data/ folder: the places of
+"""Writes what is generated of the sample disc's Data/ folder: the places of
 the levels "t3" to "t8" (their ground, walls and props as OBJ models, with
 their textures and materials), the actors' own bodies (each a copy of the
-sample actor's body "TestBiped" in its own materials, with its own pieces
+sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the guard's
 sword and the mine.
 
@@ -300,11 +300,11 @@ def trooper_yard():
 
 # ---------------------------------------------------------------------------
 # The actors' bodies: the sample actor's body in other materials, with
-# pieces of their own, each piece a box following one node of the skeleton.
+# gear of their own, each a box following one node of the skeleton.
 
 # Nodes of "TestBiped.anm": 1 Hips, 2 Spine, 3 Head, 4 L_UpperArm, 6 R_UpperArm.
 LOOKS = [
-    # name, what, suit colour, skin colour, piece colour, pieces (x0 y0 z0 x1 y1 z1 node)
+    # name, what, suit colour, skin colour, gear colour, gear boxes (x0 y0 z0 x1 y1 z1 node)
     ("Guard", "the guard: dark red armour, a steel helmet and shoulder plates",
      (120, 26, 30), (196, 150, 118), (150, 155, 165),
      [(-11, 150, -12, 11, 167, 11, 3), (-30, 126, -8, -16, 136, 8, 4), (16, 126, -8, 30, 136, 8, 6)]),
@@ -338,7 +338,7 @@ LOOKS = [
 ]
 
 
-def box_piece(x0, y0, z0, x1, y1, z1):
+def gear_box(x0, y0, z0, x1, y1, z1):
     """The corners and faces (counter-clockwise seen from outside, 1-based in
     the box's own corners) of a box."""
     c = [(x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0),
@@ -347,11 +347,11 @@ def box_piece(x0, y0, z0, x1, y1, z1):
     return c, f
 
 
-def boxes(parts):
+def boxes(made_of):
     """The OBJ vertex and face lines of rigid boxes, each (material, box)."""
     v, f, current = [], [], None
-    for mat, b in parts:
-        corners, faces = box_piece(*b)
+    for mat, b in made_of:
+        corners, faces = gear_box(*b)
         base = len(v)
         v += ["v %g %g %g" % p for p in corners]
         if mat != current:
@@ -369,14 +369,14 @@ def bodies():
     arm = obj.index("o M_L_Arm")
     body_lines = [l for l in obj[:arm] if not l.startswith("#")]
     arm_lines = obj[arm:]
-    for name, what, suit, skin, piece, pieces in LOOKS:
+    for name, what, suit, skin, gear, gear_boxes in LOOKS:
         look = "Body_" + name
         texture(look + "_Suit", "%s; the suit" % what, (4, 4), solid(suit))
         texture(look + "_Skin", "%s; the skin" % what, (4, 4), solid(skin))
-        texture(look + "_Piece", "%s; its own pieces" % what, (4, 4), solid(piece))
+        texture(look + "_Gear", "%s; its own gear" % what, (4, 4), solid(gear))
         extra_v, extra_f, weights = [], [], []
-        for x0, y0, z0, x1, y1, z1, node in pieces:
-            corners, faces = box_piece(x0, y0, z0, x1, y1, z1)
+        for x0, y0, z0, x1, y1, z1, node in gear_boxes:
+            corners, faces = gear_box(x0, y0, z0, x1, y1, z1)
             base = nverts + len(extra_v)
             extra_v += ["v %g %g %g" % p for p in corners]
             extra_f += ["f " + " ".join(str(base + i) for i in f) for f in faces]
@@ -386,12 +386,12 @@ def bodies():
             return [l.replace("Biped_Suit", look + "_Suit").replace("Biped_Skin", look + "_Skin") for l in lines]
 
         out = ["# The body of %s (%s): the sample actor's body" % (what, MADE),
-               "# (\"TestBiped.mdl.obj\") in its own materials, with its own pieces added at the end"
+               "# (\"TestBiped.mdl.obj\") in its own materials, with its own gear added at the end"
                " of \"body\"."]
-        out += recolour(body_lines) + extra_v + ["usemtl " + look + "_Piece"] + extra_f + recolour(arm_lines)
+        out += recolour(body_lines) + extra_v + ["usemtl " + look + "_Gear"] + extra_f + recolour(arm_lines)
         write(look + ".mdl.obj", "\n".join(out).rstrip("\n") + "\n")
         head = "// The side file of %s (%s): the sample actor's, and the weights of its\n" \
-               "// own pieces, each following one node.\n" % (what, MADE)
+               "// own gear, each box following one node.\n" % (what, MADE)
         write(look + ".mdl.txt", head + side.rstrip("\n") + "\n" + "\n".join(weights) + "\n")
         if name == "Walker":
             continue  # its script is "WallWalker.bad", on its own skeleton
@@ -401,9 +401,9 @@ def bodies():
 
 
 def speeder():
-    """The speeder's hull: one rigid piece following the hips, hovering
+    """The speeder's hull: one rigid body following the hips, hovering
     below them."""
-    parts = [("Body_Speeder_Hull", (-26, 14, -60, 26, 40, 50)),
+    hull = [("Body_Speeder_Hull", (-26, 14, -60, 26, 40, 50)),
              ("Body_Speeder_Hull", (-14, 14, -95, 14, 30, -60)),
              ("Body_Speeder_Engine", (-46, 12, 10, -26, 36, 72)),
              ("Body_Speeder_Engine", (26, 12, 10, 46, 36, 72)),
@@ -412,11 +412,11 @@ def speeder():
     texture("Body_Speeder_Hull", "the speeder's red hull", (4, 4), solid((200, 44, 36)))
     texture("Body_Speeder_Engine", "the speeder's engines and seat", (4, 4), solid((54, 56, 62)))
     texture("Body_Speeder_Glass", "the speeder's windscreen", (4, 4), solid((120, 210, 240)))
-    v, f = boxes(parts)
+    v, f = boxes(hull)
     write("Body_Speeder.mdl.obj", "# The speeder's hull (%s): a red hull with a pointed nose,\n"
           "# two engines, a seat and a windscreen, facing -z.\n" % MADE + "\n".join(v + ["o body"] + f) + "\n")
     write("Body_Speeder.mdl.txt", "// The speeder's side file (%s): the hull is one skinned\n"
-          "// piece following the hips (node 1) of \"TestBiped.anm\".\nnodes 14\nsubobject body type 1\n" % MADE +
+          "// body following the hips (node 1) of \"TestBiped.anm\".\nnodes 14\nsubobject body type 1\n" % MADE +
           "\n".join("weights %d 1 255" % (i + 1) for i in range(len(v))) + "\n")
     bad = read("TestBiped.bad")
     write("Body_Speeder.bad", "// The speeder's animation script (%s): the sample actor's\n"
