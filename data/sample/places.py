@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
-the levels "t3" to "t8" (their ground, walls and props as OBJ models, with
+the levels "t3" to "t9" (their ground, walls and props as OBJ models, with
 their textures and materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the guard's
@@ -298,6 +298,17 @@ def trooper_yard():
             "low concrete cover walls in three corners.")
 
 
+def hero_range():
+    m = Mesh()
+    m.obj("range")
+    m.ground("Concrete", -800, -800, 800, 800, tile=160)
+    # The firing line the hero stands behind, striped.
+    m.ground("Hazard", -800, 180, 800, 220, y=0.5, tile=40)
+    m.walls("MetalPlate", 800, 260, tile=100, top_mat="Hazard")
+    m.write("t9_Yard", "The hero's range of \"t9\": concrete 1600 across with a striped firing line\n"
+            "across it, inside steel walls 260 high.")
+
+
 # ---------------------------------------------------------------------------
 # The actors' bodies: the sample actor's body in other materials, with
 # gear of their own, each a box following one node of the skeleton.
@@ -449,6 +460,7 @@ if __name__ == "__main__":
     wall_yard()
     robot_yard()
     trooper_yard()
+    hero_range()
     bodies()
     speeder()
     items()
