@@ -38,7 +38,7 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=520 --input=data/input/slides.txt level=t1"
 # The cheat-move corner of "t1", whose script lets the player fly up and down:
 #   make run RUN_ARGS="--frames=600 --input=data/input/cheatmove.txt level=t1"
-# The armed hero of "t9" throwing a grenade with its secondary fire and calling
+# The armed hero of "t9" raising the grenade thrower with its secondary fire and calling
 # down the force's lightning:
 #   make run RUN_ARGS="--frames=600 --input=data/input/range.txt level=t9"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1

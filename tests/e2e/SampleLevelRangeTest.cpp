@@ -2,7 +2,7 @@
 // character, the sample hero armed with the grenade thrower
 // ("TestHeroArmed"), stands behind the firing line and holds its secondary
 // fire (the remote's Left): it raises the thrower with the aim's frames and
-// throws as the press ends, back to its idle; later the force's button (Z)
+// plays its throw as the press ends, back to its idle; later the force's button (Z)
 // calls down its lightning, whose start, loop and end it plays on the spot.
 // The run says each in a line, once; the hero keeps its spot throughout.
 #include <gtest/gtest.h>
