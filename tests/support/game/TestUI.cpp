@@ -4,7 +4,7 @@
 
 #include <strings.h>
 
-#include "game/UserInterface/UIControls.h"
+#include "ui/UIControls.h"
 
 TestUIRecord& TestUI() {
     static TestUIRecord r;
