@@ -4,7 +4,6 @@
 #include "game/Entities/GameEntity.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameInfo/Music.h"
-#include "ui/UIControls.h"
 #include "game/GameSystems/GameSystems.h"
 #include "game/GameUser/GameInput.h"
 #include "game/GameUser/PlayerInfo.h"
