@@ -244,6 +244,8 @@ void Game_Draw() {
 }
 
 void Game_Deinit() {
+    // The menus' cursor gives its picture back with the other materials.
+    gReticleCursor.Deinit();
     gameSystems.creditsLayer.Deinit();
     gameSystems.vibrationManager.Deinit();
     LoadLevel_FreeResources();
