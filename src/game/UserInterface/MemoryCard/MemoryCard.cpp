@@ -36,6 +36,10 @@ void MemoryCard_InitModule() {
     QVMemoryCard_SetAppInfo(Translation_GetString("TEXT_SAVETITLE"), MemoryCardScreen::gameNameBuffer, sizes);
     TZMemoryCard::InitModule(3);
     Autosave_InitModule();
+    MemoryCard_RegisterScreens();
+}
+
+void MemoryCard_RegisterScreens() {
     MCSaveScreen::descriptor.Register();
     MCSelectCardScreen::descriptor.Register();
     MCSelectFileScreen::descriptor.Register();

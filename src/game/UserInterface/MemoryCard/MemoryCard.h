@@ -8,6 +8,8 @@
 struct QVMaterial;
 
 void MemoryCard_InitModule();
+// Registers the nine classes of the save menus with the widget framework.
+void MemoryCard_RegisterScreens();
 // Sizes in 16 KB blocks: the game's files, the system data (none), and both
 // with the banner's room.
 int MemoryCard_GetTotalBlockSize();
