@@ -399,19 +399,18 @@ bool OpenFile(QVIni* ini, const char* file, const char* mask) {
 
 }  // namespace
 
+const char* UI_RefuseInclude(const char* file, const char* const* open, int depth) {
+    if (strstr(file, "..")) return "a name may not climb out of the disc's folders";
+    for (int i = 0; i < depth; i++)
+        if (Str_CompareIgnoreCase(open[i], file) == 0) return "the file includes itself";
+    if (depth >= UI_MAX_INCLUDE_DEPTH) return "includes nest too deeply";
+    return nullptr;
+}
+
 bool UIObject::Load(const char* file, const char* mask) {
     if (!file) return false;
-    if (strstr(file, "..")) {
-        OSReport("UI: include \"%s\" refused: a name may not climb out of the disc's folders\n", file);
-        return false;
-    }
-    for (int i = 0; i < gLoad.depth; i++)
-        if (Str_CompareIgnoreCase(gLoad.files[i], file) == 0) {
-            OSReport("UI: \"%s\" includes itself; the include is skipped\n", file);
-            return false;
-        }
-    if (gLoad.depth >= UI_MAX_INCLUDE_DEPTH) {
-        OSReport("UI: \"%s\" is included too deeply; skipped\n", file);
+    if (const char* why = UI_RefuseInclude(file, gLoad.files, gLoad.depth)) {
+        OSReport("UI: \"%s\" is not read: %s\n", file, why);
         return false;
     }
     QVIni ini = {};

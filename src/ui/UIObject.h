@@ -265,3 +265,8 @@ public:
 // The UI file being read and the files it includes: an include of a file
 // already open (a loop) or deeper than this is refused.
 #define UI_MAX_INCLUDE_DEPTH 8
+
+// Why a UI file may not be opened while `open` (the `depth` files being read,
+// outermost first) are: a name that climbs out of the disc's folders (".."),
+// a loop, or too deep a nesting; null when it may.
+const char* UI_RefuseInclude(const char* file, const char* const* open, int depth);

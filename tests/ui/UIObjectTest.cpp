@@ -170,8 +170,8 @@ TEST_F(UIObjectTest, IncludesNestAndLoopsMissingFilesAndClimbingNamesStop) {
     EXPECT_STREQ(system->GetChild(0)->GetName(), "FromA");
     EXPECT_STREQ(system->GetChild(1)->GetName(), "FromB");
     EXPECT_STREQ(system->GetChild(2)->GetName(), "Last");
-    EXPECT_NE(out.find("\"a.ui\" includes itself"), std::string::npos) << out;
-    EXPECT_NE(out.find("\"../outside.ui\" refused"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"a.ui\" is not read: the file includes itself"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"../outside.ui\" is not read: a name may not climb"), std::string::npos) << out;
     EXPECT_FALSE(system->Load("missing.ui", nullptr));
     EXPECT_FALSE(system->Load(nullptr, nullptr));
     EXPECT_EQ(system->childCount, 3);  // a missing file leaves the tree as it was
