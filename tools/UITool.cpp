@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <initializer_list>
 #include <vector>
 
 #include "IniCompiler.h"
@@ -24,11 +24,17 @@ struct DumpState {
     std::string* error;
 };
 
+// Appends the pieces in order.
+void Put(std::string* out, std::initializer_list<std::string> pieces) {
+    for (const std::string& p : pieces) out->append(p);
+}
+
 std::string Values(QVIniLine* l) {
     std::string v;
     for (int i = 0; i < l->dataCount; i++) {
         const char* s = l->GetString(i);
-        v += std::string(i ? " " : "") + (s ? s : "?");
+        if (i) v.append(" ");
+        v.append(s ? s : "?");
     }
     return v;
 }
@@ -62,7 +68,7 @@ bool DumpBlock(DumpState& st, QVIni* ini, QVIniLine* first, UIObject* obj, int d
             std::vector<const char*> open;
             for (const std::string& f : st.open) open.push_back(f.c_str());
             const char* why = name ? UI_RefuseInclude(name, open.data(), (int)open.size()) : "no file named";
-            *st.out += pad + "include " + (name ? name : "") + (why ? std::string(" (not read: ") + why + ")" : "") + "\n";
+            Put(st.out, {pad, "include ", name ? name : "", why ? " (not read: " : "", why ? why : "", why ? ")" : "", "\n"});
             if (!why && !DumpFile(st, name, obj, depth + 1)) return false;
             continue;
         }
@@ -73,23 +79,23 @@ bool DumpBlock(DumpState& st, QVIni* ini, QVIniLine* first, UIObject* obj, int d
             std::string id;
             for (QVIniLine* s = sub; s; s = ini->GetNextLine(s))
                 if (s->IsField("id") && s->GetString(0)) id = s->GetString(0);
-            *st.out += pad + d->pName + (id.empty() ? "" : " \"" + id + "\"") + "\n";
+            Put(st.out, {pad, d->pName, id.empty() ? "" : " \"", id, id.empty() ? "" : "\"", "\n"});
             const bool ok = DumpBlock(st, ini, sub, child, depth + 1);
             child->Destroy();
             if (!ok) return false;
             continue;
         }
         const bool known = obj->LoadLine(l);
-        const std::string line = std::string(field ? field : "") + (l->dataCount > 0 ? " = " + Values(l) : "");
-        *st.out += pad + line + (known ? "" : "    (unknown line)") + "\n";
+        Put(st.out, {pad, field ? field : "", l->dataCount > 0 ? " = " : "", l->dataCount > 0 ? Values(l) : "",
+                     known ? "" : "    (unknown line)", "\n"});
         // Event blocks: their target, message and argument lines.
         for (QVIniLine* s = known ? ini->GetSubLine(l) : nullptr; s; s = ini->GetNextLine(s)) {
             const char* f = s->GetFieldName();
             const bool part = f && (!strcmp(f, "target") || !strcmp(f, "message") || !strcmp(f, "argument"));
-            *st.out += pad + "    " + (f ? f : "") + " = " + Values(s) + (part ? "" : "    (unknown line)") + "\n";
+            Put(st.out, {pad, "    ", f ? f : "", " = ", Values(s), part ? "" : "    (unknown line)", "\n"});
             if (part && !strcmp(f, "message") && GetMessageFromString(s->GetString(0)) == 0 &&
                 Str_CompareIgnoreCase(s->GetString(0) ? s->GetString(0) : "", "None") != 0)
-                *st.out += pad + "        (no such message: the event does nothing)\n";
+                Put(st.out, {pad, "        (no such message: the event does nothing)\n"});
         }
     }
     return true;
@@ -104,7 +110,7 @@ bool DumpFile(DumpState& st, const std::string& name, UIObject* obj, int depth) 
             *st.error = err;
             return false;
         }
-        *st.out += std::string(depth * 4, ' ') + "(" + name + " is missing: nothing included)\n";
+        Put(st.out, {std::string(depth * 4, ' '), "(", name, " is missing: nothing included)\n"});
         return true;
     }
     st.open.push_back(name);
@@ -129,8 +135,8 @@ bool UITool_Dump(const std::string& path, std::string* out, std::string* error) 
     NoisyCameraShakeSystem::descriptor.Register();
     MemoryCard_RegisterScreens();
     DumpState st;
-    st.folder = std::filesystem::path(path).parent_path().string();
-    if (st.folder.empty()) st.folder = ".";
+    const size_t slash = path.rfind('/');
+    st.folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
     st.out = out;
     st.error = error;
     const bool ok = DumpFile(st, path, root, 1);
