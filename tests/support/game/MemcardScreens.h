@@ -42,6 +42,10 @@ public:
         UIStringTable_SetCurrent(previous);
         strings.Deinit();
         TestInputHosts_Stop();
+        // The sample disc's archive goes: the next test starts without it.
+        QVArchive_DeinitModule();
+        File_InitModule();
+        DVDHostReset();
     }
     template <class T>
     T* Get(const char* name) {
