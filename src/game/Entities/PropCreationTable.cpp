@@ -32,6 +32,7 @@
 #include "game/Entities/SlicedPiece.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
 #include "game/Entities/Regions/CoverRegion.h"
+#include "game/Props/EndOfGameProp.h"
 #include "game/Props/LitPropEx.h"
 #include "gameplay/TZPath.h"
 #include "gameplay/TZProp.h"
@@ -79,7 +80,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     EX(CameraOverrideFeature, CameraOverrideFeatureDescriptor)                                           \
     EX(CameraOverrideRail, CameraOverrideRailDescriptor)                                                 \
     EX(CameraOverrideSphereVolume, CameraOverrideSphereVolumeDescriptor)                                 \
-    LATER(CellDataProp) LATER(EndOfGameProp)
+    LATER(CellDataProp) PLAIN(EndOfGameProp, QVPropDescriptor)
 
 #define ROW_PLAIN(T, D) {"CLS_" #T, DescriptorCreatorHelper<D>, PropCreatorHelper<T>},
 #define ROW_EX(T, D) {"CLS_" #T, ExDescriptorCreatorHelper<T, D>, ExPropCreatorHelper<T, D>},
