@@ -32,7 +32,8 @@ FUZZ_TARGETS ?=
 # The trooper of "t8" strafing round the sample hero and hovering on its jet-pack:
 #   make run RUN_ARGS="--frames=400 --input=data/input/trooper.txt level=t8"
 # The camp of "t11": a squad marching in formation behind its commander, the porter following
-# the sample hero, the sentry going to its post (an action point), the scout walking into view:
+# the sample hero, the sentry going to its post (an action point), the scout walking into view, the
+# duelist fighting a practice target with its sword:
 #   make run RUN_ARGS="--frames=900 --input=data/input/camp.txt level=t11"
 # The robot pen of "t12": the sample hero taking over the workers' robot, the workers panicking:
 #   make run RUN_ARGS="--frames=900 --input=data/input/pen.txt level=t12"

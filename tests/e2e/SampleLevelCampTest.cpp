@@ -4,8 +4,10 @@
 // the squad's formation round it; the porter follows the player character as
 // it walks toward the tents; the sentry goes to the action point "Post" and
 // stands there; the scout, out of the camera's view at the
-// start, walks into it to the action point "Gate". The run says each of these
-// in a line.
+// start, walks into it to the action point "Gate"; the duelist, a sword
+// fighter of the hero's kind, fights the camp's practice target with the
+// sword fighter's combat action, its blows landing. The run says each of
+// these in a line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,12 +54,15 @@ int Check() {
                              "AI: TestSoldier 43 keeps its place in the squad of TestSoldier 41",
                              "AI: TestPorter 44 follows TestHero 1", "AI: TestSoldier 41 walks to node North",
                              "AI: TestScout 46 comes into the camera's view",
-                             "AI: TestSentry 45 reaches action point Post"})
+                             "AI: TestSentry 45 reaches action point Post",
+                             "AI: TestDuelist 47 duels TestRangeDummy 48"})
         if (gWatched.Printed(line) != 1) {
             fprintf(stderr, "  expected once: %s\n", line);
             return Failed(sCommander, "a line of the camp");
         }
     if (gWatched.PrintedStarting("AI: TestScout 46 stayed out") != 0) return Failed(sScout, "the scout was removed");
+    if (gWatched.PrintedStarting("Actor: TestRangeDummy 48 took 25 damage from TestDuelist 47") < 3)
+        return Failed(sCommander, "the duelist's blows did not land");
 
     // The march: the commander goes north up the parade ground; the two others
     // go with it, never farther than the formation's reach from it, and end
@@ -96,10 +101,11 @@ TEST(SampleLevelCamp, TheSquadMarchesInFormationThePorterFollowsAndTheSentryAndS
     sPorter.frames.clear();
     sSentry.frames.clear();
     sScout.frames.clear();
-    // Frame 300: the squad in formation on the parade ground, the sentry on
-    // its way to the post, the scout coming in from the south-east, the porter
-    // by the player character; the tents beyond, the palisade round it all.
-    ExpectWatchedLevelPasses("camp", "camp.txt", 900, Check, "t11", Watch, {300, "t11_camp_frame300.png"});
+    // Frame 450: the squad in formation on the parade ground, the sentry on
+    // its way to the post, the scout come in from the south-east, the porter
+    // by the player character, the duelist at its target by the tents; the
+    // palisade round it all.
+    ExpectWatchedLevelPasses("camp", "camp.txt", 900, Check, "t11", Watch, {450, "t11_camp_frame450.png"});
 }
 
 }  // namespace

@@ -448,6 +448,8 @@ void AIBrain::AttackTrispindleMekkan(GameEntity* e, float t, bool hold) {
 void AIBrain::VardanAttack(GameEntity* e, float t, bool hold) {
     if (!pAction_Extra || pAction_Extra->m_type != AIACTION_VardanCombat) return;
     pAction_Extra->Reset();
+    // One line of the run's output for each new opponent.
+    if (e) ReportChange("duels", e);
     static_cast<AIAction_VardanCombat*>(pAction_Extra)->SetParameters(e, t, hold, false);
     Start(pAction_Extra);
 }
