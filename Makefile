@@ -41,6 +41,12 @@ FUZZ_TARGETS ?=
 # The armed hero of "t9" raising the grenade thrower with its secondary fire and calling
 # down the force's lightning:
 #   make run RUN_ARGS="--frames=600 --input=data/input/range.txt level=t9"
+# The camp of "t11": a squad marching in formation behind its commander, the porter following
+# the sample hero, the sentry going to its post (an action point), the scout walking into view, the
+# duelist fighting a practice target with its sword:
+#   make run RUN_ARGS="--frames=900 --input=data/input/camp.txt level=t11"
+# The robot pen of "t12": the sample hero taking over the workers' robot, the workers panicking:
+#   make run RUN_ARGS="--frames=900 --input=data/input/pen.txt level=t12"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean
