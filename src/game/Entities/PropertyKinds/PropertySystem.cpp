@@ -108,6 +108,14 @@ const PropertyCreator* PropertySystem::FindCreator(int type) const {
                                                                    ComparePropertyCreatorFunc));
 }
 
+int PropertySystem_MergeFlags(PropertyReflect* record, const PropertyCreator* creator, bool instance) {
+    int f = creator->iFlags;
+    if (record->flags & PRF_NoUpdate) f &= ~PRF_Update;
+    if (instance) f &= ~PRF_Shared;
+    record->flags |= f;
+    return f;
+}
+
 void PROPERTY_ADD(Property** slot, const PropertyCreator* creator, PropertyReflect* record, GameEntity* entity,
                   char*& memory, int& count) {
     Property* p = creator->pCreatePropertyFunc(memory);
@@ -138,11 +146,7 @@ Properties* PropertySystem::Create(GameEntity* entity) {
         const PropertyCreator* c = r ? sys->FindCreator(r->type) : nullptr;
         creators[i] = c;
         if (!c) continue;
-        int f = c->iFlags;
-        if (r->flags & PRF_NoUpdate) f &= ~PRF_Update;
-        // An instance record is never shared.
-        if (i >= templateCount) f &= ~PRF_Shared;
-        r->flags |= f;
+        const int f = PropertySystem_MergeFlags(r, c, i >= templateCount);
         blockFlags |= r->flags & ~PRF_NoUpdate;
         if (f & PRF_Shared) {
             sharedCount++;
@@ -182,21 +186,8 @@ Properties* PropertySystem::Create(GameEntity* entity) {
 
     // The updating components to the end, keeping the others' order.
     if (blockFlags & PRF_Update) {
-        for (int i = count - 1; i >= 1; i--) {
-            if (array[i]->pReflect->flags & PRF_Update) continue;
-            for (int j = i - 1; j >= 0; j--) {
-                if (!(array[j]->pReflect->flags & PRF_Update)) continue;
-                Property* t = array[i];
-                array[i] = array[j];
-                array[j] = t;
-                break;
-            }
-        }
-        for (Property** p = array; *p; p++)
-            if ((*p)->pReflect->flags & PRF_Update) {
-                props->ppUpdate = p;
-                break;
-            }
+        const int first = PropertySystem_UpdatingLast(array, count, [](Property* p) { return p->pReflect->flags; });
+        props->ppUpdate = first >= 0 ? &array[first] : nullptr;
     }
     entity->pProperties = props;
     return props;

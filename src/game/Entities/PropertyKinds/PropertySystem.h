@@ -70,6 +70,31 @@ public:
     void DestroyDescriptor(const char* name);
 };
 
+// The flags a record takes from its kind's creator row (bit 2 dropped when
+// the data sets bit 1; an instance record never shared), merged into the
+// record's own "flags"; the flags taken.
+int PropertySystem_MergeFlags(PropertyReflect* record, const PropertyCreator* creator, bool instance);
+
+// Moves the entries whose flags have the update bit behind all the others:
+// from the last entry down, a non-updating entry swaps with the nearest
+// updating one before it. The index of the first updating entry, or -1.
+template <class T, class FlagsOf>
+int PropertySystem_UpdatingLast(T* a, int count, FlagsOf flagsOf) {
+    for (int i = count - 1; i >= 1; i--) {
+        if (flagsOf(a[i]) & PRF_Update) continue;
+        for (int j = i - 1; j >= 0; j--) {
+            if (!(flagsOf(a[j]) & PRF_Update)) continue;
+            T t = a[i];
+            a[i] = a[j];
+            a[j] = t;
+            break;
+        }
+    }
+    for (int i = 0; i < count; i++)
+        if (flagsOf(a[i]) & PRF_Update) return i;
+    return -1;
+}
+
 // Constructs one component into the slot from the current memory, sets it up
 // for the entity and record, numbers it, and moves memory and count on.
 void PROPERTY_ADD(Property** slot, const PropertyCreator* creator, PropertyReflect* record, GameEntity* entity,
