@@ -71,6 +71,7 @@ protected:
         for (int i = 0; i < 4; i++) {
             entities[i].uniqueID = 10 + i;
             entities[i].parentChunkID = 0;
+            entities[i].pProperties = nullptr;  // no block unless a test gives one
             QVSceneManager::PropResolver_Add(&entities[i], "e");
         }
         manager = new ScriptManager;

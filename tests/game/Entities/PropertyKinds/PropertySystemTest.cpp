@@ -5,6 +5,7 @@
 #include "game/Entities/PropertyKinds/PropertySystem.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "game/Entities/EntityFixture.h"
@@ -14,15 +15,22 @@
 #include "game/Entities/PropertyKinds/Property_Sound.h"
 #include "game/Entities/PropertyKinds/Property_Subobject.h"
 #include "game/Entities/PropertyKinds/Property_VectorSequencer.h"
+#include "game/GameInfo/GlobalData.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Properties.h"
+#include "game/Script/GameScript.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVModel.h"
 
+namespace propertysystem {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+
+// The test types' models: one of a sub-object, one of a lid and a body.
+void BoxModel(GameEntityDescriptor* d) { d->pModel = TestModel_Add("box", {"body"}, {"wood"}); }
+void LidModel(GameEntityDescriptor* d) { d->pModel = TestModel_Add("lidbox", {"lid", "body"}, {"wood"}); }
 
 // A float variable "seen" that scripts count up, registered while it lives.
 struct SeenVariable : public ScriptVariable {
@@ -40,18 +48,26 @@ protected:
     GameMessageStrings* strings = nullptr;
     ScriptManager* manager = nullptr;
     SeenVariable* seen = nullptr;
+    GameScript* game = nullptr;
 
+    // The modules before the test's heap is made current, so that they
+    // outlive it: the entities' blocks go with the heap's teardown.
     void SetUp() override {
-        EntityTest::SetUp();
         system = new PropertySystem;
         strings = new GameMessageStrings;
         manager = new ScriptManager;
         manager->Init();
         seen = new SeenVariable(manager);
+        game = new GameScript;  // the instances scripts run on
+        game->Init();
+        EntityTest::SetUp();
         gUpdateTimeDelta = 1.0f / 60.0f;
+        bGamePaused = false;
     }
     void TearDown() override {
         EntityTest::TearDown();  // the entities' blocks go first
+        game->Deinit();
+        delete game;
         delete seen;
         manager->Deinit();
         delete manager;
@@ -64,6 +80,12 @@ protected:
         int n = 0;
         for (Property** p = Array(e); *p; p++) n++;
         return n;
+    }
+    // A type whose instances get their own model of the type's.
+    GameEntityDescriptor* ModelType(const char* section, void (*model)(GameEntityDescriptor*), const char* name) {
+        GameEntityDescriptor* d = Type(section, model);
+        strcpy(d->modelName, name);
+        return d;
     }
     void Frames(GameEntity* e, int n) {
         for (int i = 0; i < n; i++) e->pProperties->Update();
@@ -260,6 +282,9 @@ TEST_F(PropertyTest, ATwoSecondTimerFiresOnceAndKeepsItsTimeAcrossOffAndOn) {
 )");
     GameEntity* e = Entity(Type("Box"));
     auto* timer = static_cast<Property_Timer*>(e->FindProperty("T"));
+    ASSERT_NE(timer->m_pScript, nullptr);
+    EXPECT_TRUE(timer->m_bActive);
+    EXPECT_FLOAT_EQ(timer->m_timer, 2.0f);
     int fired = -1;
     for (int frame = 1; frame <= 300; frame++) {
         e->pProperties->Update();
@@ -292,16 +317,14 @@ TEST_F(PropertyTest, ATwoSecondTimerFiresOnceAndKeepsItsTimeAcrossOffAndOn) {
 // Rotate
 
 TEST_F(PropertyTest, RotateTurnsExactlyTheAmountAtItsSpeedEitherWay) {
-    TestModel_Serve("Box", {"body"}, {"wood"});
     Load(R"([Box]
-Model = Box
 *PropertyReflect_Rotate = ppProperty
 {
     pName = Rotate
 }
 )");
-    GameEntity* e = Entity(Type("Box"));
-    ASSERT_NE(e->pLocalToWorld, nullptr);
+    GameEntity* e = Entity(ModelType("Box", BoxModel, "box"));
+    ASSERT_NE(e->pModel, nullptr);
     auto* rotate = static_cast<Property_Rotate*>(e->FindProperty("Rotate"));
     // A tilt about another axis goes with the first step.
     Matrix tilted = *e->pLocalToWorld;
@@ -341,9 +364,7 @@ Model = Box
 // Vector sequencer
 
 TEST_F(PropertyTest, VectorSequencerBlendsRedAndBlueAndFreezesWhenOff) {
-    TestModel_Serve("Box", {"body"}, {"wood"});
     Load(R"([Box]
-Model = Box
 *PropertyReflect_VectorSequencer = ppProperty
 {
     pName = Colour
@@ -362,14 +383,14 @@ Model = Box
     }
 }
 [Empty]
-Model = Box
 *PropertyReflect_VectorSequencer = ppProperty
 {
     pName = Colour
     vectorID = SCV_ModelColor
 }
 )");
-    GameEntity* e = Entity(Type("Box"));
+    GameEntity* e = Entity(ModelType("Box", BoxModel, "box"));
+    ASSERT_NE(e->pModel, nullptr);
     auto* seq = static_cast<Property_VectorSequencer*>(e->FindProperty("Colour"));
     seq->Reset();
     // At 60 updates a second: the blend's middle a quarter second into a key
@@ -394,7 +415,7 @@ Model = Box
     EXPECT_EQ(QVModel_GetColor(e->pModel)->z, frozen.z);
 
     // No keys: nothing to read, nothing set.
-    GameEntity* empty = Entity(Type("Empty"));
+    GameEntity* empty = Entity(ModelType("Empty", BoxModel, "box"));
     const QVVector4 before = *QVModel_GetColor(empty->pModel);
     Frames(empty, 10);
     EXPECT_EQ(QVModel_GetColor(empty->pModel)->x, before.x);
@@ -413,9 +434,7 @@ TEST_F(PropertyTest, ChatterPhrasesByEventName) {
 }
 
 TEST_F(PropertyTest, ASubobjectTheModelLacksSwitchesNothing) {
-    TestModel_Serve("Box", {"lid", "body"}, {"wood"});
     Load(R"([Box]
-Model = Box
 *PropertyReflect_SubobjectEnable = ppProperty
 {
     pName = Enable
@@ -437,7 +456,8 @@ Model = Box
     bDisableOnStart = True
 }
 )");
-    GameEntity* e = Entity(Type("Box"));
+    GameEntity* e = Entity(ModelType("Box", LidModel, "lidbox"));
+    ASSERT_NE(e->pModel, nullptr);
     auto* enable = static_cast<Property_SubobjectEnable*>(e->FindProperty("Enable"));
     auto* visibility = static_cast<Property_SubobjectVisibility*>(e->FindProperty("Visibility"));
     EXPECT_EQ(enable->m_subObjectIndex, 65535);
@@ -464,3 +484,4 @@ TEST_F(PropertyTest, AHudTargetAtTheCamerasPositionKeepsItsSize) {
 }
 
 }  // namespace
+}  // namespace propertysystem
