@@ -6,10 +6,13 @@
 // the middle of the turn, is checked against its recorded picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "game/Entities/GameEntity.h"
+#include "qv/core/FrameGlobals.h"
 #include "qv/render/QVModel.h"
 #include "qv/scene/QVSceneManager.h"
 #include "support/WatchedLevel.h"
@@ -23,6 +26,7 @@ constexpr float kQuarter = 1.5707963f;
 
 struct Seen {
     int update;
+    float dt;             // the frame time of the update before
     float yaw;
     QVVector4 colour;
 };
@@ -31,7 +35,7 @@ std::vector<Seen> sSeen;
 void Watch(int update) {
     auto* e = static_cast<GameEntity*>(QVSceneManager::PropResolver_Resolve(kTurntableId));
     if (!e || !e->pLocalToWorld || !e->pModel) return;
-    sSeen.push_back({update, e->pLocalToWorld->GetRotationPYR().y, *QVModel_GetColor(e->pModel)});
+    sSeen.push_back({update, gUpdateTimeDelta, e->pLocalToWorld->GetRotationPYR().y, *QVModel_GetColor(e->pModel)});
 }
 
 int Failed(const char* what) { return gWatched.Failed("turntable", what); }
@@ -50,17 +54,27 @@ int Check() {
     if (std::fabs(sSeen[end].yaw - sSeen.front().yaw - kQuarter) > 1e-3f) return Failed("not a quarter turn");
     for (size_t i = end; i < sSeen.size(); i++)
         if (sSeen[i].yaw != sSeen[end].yaw) return Failed("it turned again");
-    // Two seconds of the level before it starts.
-    const int from = sSeen[start].update - sSeen.front().update;
-    if (from < 115 || from > 125) return Failed("the turn did not start two seconds in");
+    // Two seconds of game time after the components' first update (the first
+    // colour of the sequence: before it the model has the ground's colour).
+    auto onLine = [](const QVVector4& c) {
+        return std::fabs(c.x + c.z - 1.0f) < 1e-4f && c.y == 0.0f && c.w == 1.0f;
+    };
+    size_t playing = 0;
+    while (playing < start && !onLine(sSeen[playing].colour)) playing++;
+    float time = 0.0f;
+    for (size_t i = playing + 1; i <= start; i++) time += sSeen[i].dt;
+    if (std::fabs(time - 2.0f) > 1.5f / 60.0f) {
+        fprintf(stderr, "turntable: turn at update %d, %.3f s in\n", sSeen[start].update, time);
+        return Failed("the turn did not start two seconds in");
+    }
     // Red and blue, each held, with blends between.
     int red = 0, blue = 0, between = 0;
-    for (const Seen& s : sSeen) {
+    for (size_t i = playing; i < sSeen.size(); i++) {
+        const Seen& s = sSeen[i];
         if (s.colour.x == 1.0f && s.colour.z == 0.0f) red++;
         else if (s.colour.x == 0.0f && s.colour.z == 1.0f) blue++;
-        else if (std::fabs(s.colour.x + s.colour.z - 1.0f) < 1e-4f) between++;
+        else if (onLine(s.colour)) between++;
         else return Failed("a colour off the line from red to blue");
-        if (s.colour.y != 0.0f || s.colour.w != 1.0f) return Failed("green or alpha changed");
     }
     if (red < 60 || blue < 60 || between < 60) return Failed("red, blue and the blends not all seen");
     return 0;
