@@ -15,6 +15,8 @@ FUZZ_TARGETS ?=
 # The walk out of
 # "t1" and the switch to "t2":
 #   make run RUN_ARGS="--frames=1500 --input=data/input/exit_walk.txt level=t1"
+# The turntable of "t2": "turntable start" two seconds in, a quarter turn, red to blue:
+#   make run RUN_ARGS="--frames=400 --input=data/input/player1.txt --screenshot=out --screenshot-every=30 level=t2"
 # The rail walk, the vault and the wall jump of the second area:
 #   make run RUN_ARGS="--frames=600 --input=data/input/moves.txt level=t1"
 # The ledge grab, the shimmy round a corner and the climb of the second area:
