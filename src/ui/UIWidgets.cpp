@@ -339,17 +339,29 @@ void UIOrthoModel::Draw(const RenderContext& context) {
 
 void UIAnimatedModel::LoadResources() {
     if (pModel || !pModelName || !*pModelName) return;
-    pScript = QVAnimScript::Create(pModelName, 0, false);
-    if (!pScript) return;
-    pModel = QVModel_Create(pScript->GetMeshName(), pScript->GetAnimName(), 2, nullptr);
-    if (!pModel) return;
-    if (QVAnim* first = pScript->GetAnim(0)) pScript->SetAnim(first, 1.0f, 0.0f, 0, -1);
+    animScript.Init(pModelName, nullptr);
+    if (!animScript.pTemplate) return;
+    pModel = QVModel_Create(animScript.GetMeshName(), animScript.GetAnimName(), 2, nullptr);
+    if (!pModel) {
+        animScript.Deinit();
+        return;
+    }
+    animScript.pModel = pModel;
+    animScript.CalculateSubObjectIndices();
+    animScript.SetAnimation(QVModel_GetAnimation(pModel));
+    if (QVAnim* first = animScript.GetAnim(0)) animScript.SetAnim(first, 1.0f, 0.0f, 0, -1);
 }
 
 void UIAnimatedModel::FreeResources() {
     UIModel::FreeResources();
-    if (pScript) pScript->Destroy();
-    pScript = nullptr;
+    if (animScript.pTemplate) animScript.Deinit();
+}
+
+void UIAnimatedModel::Update() {
+    UIModel::Update();
+    if (!pModel || !animScript.currAnim.pQVAnim || !IsEnabled()) return;
+    animScript.Animate(QVModel_GetAnimation(pModel), -1, nullptr);
+    TZSound_Play(&animScript, 0);
 }
 
 // ---- reference ------------------------------------------------------------------------------
