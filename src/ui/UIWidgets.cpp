@@ -497,8 +497,15 @@ QVVector4 UIButton::GetBasicExtent() {
         if (t) {
             w = t->GetStringWidth();
             h = c->attributes.height;
-            if (t->GetShownText()) {
-                const float s = std::min(1.0f, c->attributes.scale);
+            if (const char* text = t->GetShownText()) {
+                // The scale the font shrinks the text to so that it fits the child's box.
+                float fit = 1.0f;
+                if (t->pFont && c->attributes.width > 0.0f && c->attributes.height > 0.0f) {
+                    TextLineData lines;
+                    t->pFont->BuildLines(text, c->attributes.width, c->attributes.height, &lines, 1.0f, 1.0f, true);
+                    fit = lines.fontScale;
+                }
+                const float s = std::min(fit, c->attributes.scale);
                 w *= s;
                 h *= s;
             }
