@@ -35,8 +35,14 @@ int Check() {
         return Failed("the lines of the ride, the throw and the fall");
     // Ridden in its whirlwind state for about its four seconds.
     int whirling = 0;
-    for (const WatchedActor::Frame& f : sWhirlwind.frames) whirling += f.state == ACTORSTATE_WhirlWind && f.driven;
-    fprintf(stderr, "whirlwind: %d frames ridden whirling\n", whirling);
+    float turned = 0.0f;
+    for (size_t i = 1; i < sWhirlwind.frames.size(); i++) {
+        const WatchedActor::Frame& f = sWhirlwind.frames[i];
+        if (f.state != ACTORSTATE_WhirlWind || !f.driven) continue;
+        whirling++;
+        turned += std::fabs(std::remainder(f.yaw - sWhirlwind.frames[i - 1].yaw, 6.2831853f));
+    }
+    fprintf(stderr, "whirlwind: %d frames ridden whirling, turned %.2f\n", whirling, turned);
     if (whirling < 100) return Failed("the whirlwind was not ridden whirling");
     // The hero is thrown off, back on the ground; the whirlwind has no driver.
     if (seen.back().state == ACTORSTATE_Driver || seen.back().y > 5.0f) return Failed("the hero is still riding");
