@@ -49,6 +49,9 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=900 --input=data/input/camp.txt level=t11"
 # The robot pen of "t12": the sample hero taking over the workers' robot, the workers panicking:
 #   make run RUN_ARGS="--frames=900 --input=data/input/pen.txt level=t12"
+# The toy yard of "t13": the sample hero jumping onto the whirlwind robot, taking it over and
+# riding it until it throws the hero off; left without a driver the whirlwind falls apart:
+#   make run RUN_ARGS="--frames=700 --input=data/input/whirlwind.txt level=t13"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean
