@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
-the levels "t3" to "t9", "t11" to "t13" (their ground, walls and props as OBJ models, with
+the levels "t3" to "t13" (their ground, walls and props as OBJ models, with
 their textures and materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the guard's
@@ -351,6 +351,18 @@ def hero_range():
             "across it, inside steel walls 260 high.")
 
 
+def force_yard():
+    m = Mesh()
+    m.obj("yard")
+    m.ground("DarkPlate", -800, -800, 800, 800, tile=160)
+    # The ring the hero stands in, striped.
+    m.ground("Hazard", -120, 220, 120, 260, y=0.5, tile=40)
+    m.ground("Hazard", -120, 340, 120, 380, y=0.5, tile=40)
+    m.walls("Brick", 800, 240, tile=100, top_mat="Hazard")
+    m.write("t10_Yard", "The force yard of \"t10\": dark steel plates 1600 across inside brick walls 240\n"
+            "high, with two striped bars marking where the hero stands.")
+
+
 # ---------------------------------------------------------------------------
 # The actors' bodies: the sample actor's body in other materials, with
 # gear of their own, each a box following one node of the skeleton.
@@ -530,6 +542,7 @@ if __name__ == "__main__":
     camp()
     robot_pen()
     toy_yard()
+    force_yard()
     bodies()
     speeder()
     items()
