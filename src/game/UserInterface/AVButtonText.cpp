@@ -99,7 +99,8 @@ void AVButtonText::DrawCopy(const RenderContext& rc, const QVVector3& position, 
     attributes.position = position;
     attributes.colour = colour;
     attributes.scale = scale;
-    attributes.mask |= addMask;
+    // The copy's offset shows even where the file gave the text no position.
+    attributes.mask |= addMask | UIATTR_Position;
     UIText::Draw(rc);
     attributes = saved;
 }

@@ -140,6 +140,7 @@ void TintedWideButtonText::Draw(const RenderContext& rc) {
     const Attributes saved = attributes;
     attributes.width *= 2.0f / 3.0f;
     attributes.position.x *= 2.0f / 3.0f;
+    attributes.mask |= UIATTR_Position;  // the copies' offsets show without a position of the file's
     const Attributes narrowed = attributes;
     const QVVector3 s = Normalise(QVVector3(1.0f, 1.0f, 0.0f)) * (2.0f * attributes.scale);
     const QVVector4 c = attributes.colour;

@@ -1,0 +1,108 @@
+// The widget library drawn by the running game: the sample disc's gallery
+// "widgets.ui" loaded into a menu root of the game's own heap and fonts, each
+// of its screens entered in turn (its first button selected) and drawn over a
+// cleared screen in the menus' view, as the front end and the pause menu draw
+// their trees. The level runs inside a child of the test, started as the game
+// executable starts, which writes its screenshots.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "game/GameSystems/Game.h"
+#include "game/GameSystems/GameStart.h"
+#include "game/UserInterface/NoisySystem.h"
+#include "game/UserInterface/UITools.h"
+#include "platform/Host.h"
+#include "qv/math/QVRect.h"
+#include "qv/render/QVView.h"
+#include "qv/system/System.h"
+#include "support/GoldenFrames.h"
+
+// Its own namespace: the end-to-end tests are compiled together.
+namespace wgallery {
+namespace {
+
+const char* const kScreens[] = {"Panels", "Bars", "Texts", "Buttons", "Textured", "Tinted", "Scroller"};
+constexpr int kScreenCount = sizeof kScreens / sizeof kScreens[0];
+constexpr int kOpenAt = 200;  // the update that opens the gallery
+constexpr int kStay = 20;     // updates each screen stays
+constexpr int kLast = kOpenAt + kScreenCount * kStay;
+UIStringTable sStrings;
+UISystem* sMenus = nullptr;
+int sUpdates = 0;
+
+int GalleryUpdate() {
+    if (sUpdates == kLast) return 1;
+    sUpdates++;
+    const int r = Game_Update();
+    if (sUpdates == kOpenAt) {
+        sStrings.Init(16384);
+        UIStringTable_SetCurrent(&sStrings);
+        sMenus = ui_cast<UISystem*>(NoisyCameraShakeSystem::descriptor.CreateInstance());
+        if (!sMenus || !sMenus->Load("widgets.ui", nullptr)) _exit(4);
+        sMenus->Resolve();
+        sMenus->LoadResources();
+    }
+    if (sMenus && sUpdates >= kOpenAt && (sUpdates - kOpenAt) % kStay == 0) {
+        sMenus->ChangeScreen(kScreens[(sUpdates - kOpenAt) / kStay]);
+        sMenus->SendScriptMessage(UIMSG_Reset, 0);
+    }
+    if (sMenus) sMenus->Update();
+    return r;
+}
+
+void GalleryDraw() {
+    Game_Draw();
+    if (!sMenus) return;
+    QVView_Push();
+    QVView_Clear(7, QVVector4(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    const QVRect menu{0.0f, 0.0f, 640.0f, 512.0f};
+    QVView_SetOrtho(&menu);
+    UITools_SetOrtho();
+    sMenus->Draw(RenderContext());
+    QVView_Pop();
+}
+
+[[noreturn]] void RunGallery(const std::string& dir) {
+    gHostOptions.disc = std::string(QV_BINARY_DIR) + "/disc";
+    gHostOptions.nand = dir + "/nand";
+    gHostOptions.input = std::string(QV_SOURCE_DIR) + "/data/input/player1.txt";
+    gHostOptions.screenshot = dir;
+    static char commandLine[] = "level=t1";
+    SystemGameEntries entries = Game_Entries();
+    entries.Update = GalleryUpdate;
+    entries.Draw = GalleryDraw;
+    if (!Game_StartOnHost(commandLine, entries)) _exit(3);
+    System_DoGameLoop();
+    fprintf(stderr, "gallery ran\n");
+    _exit(0);
+}
+
+TEST(WidgetGalleryDraw, EachFamilyDrawsItsScreen) {
+    if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
+        GTEST_SKIP() << "the sample disc is not built";
+    const std::string dir = std::string(QV_BINARY_DIR) + "/e2e-wgallery";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/nand");
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunGallery(dir), ::testing::ExitedWithCode(0), "gallery ran");
+    GTEST_FLAG_SET(death_test_style, style);
+    // After a deliberate change of "widgets.ui", the widgets, their textures,
+    // the fonts or the renderer, replace the golden pictures with a new run's frames.
+    for (int i = 0; i < kScreenCount; i++) {
+        char name[32];
+        snprintf(name, sizeof name, "/frame%06d.png", kOpenAt + i * kStay + kStay - 1);  // before the next change
+        const std::string golden = std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/widgets_" + kScreens[i] + ".png";
+        EXPECT_LT(DifferentShare(dir + name, golden, 24), 0.01) << kScreens[i] << ": " << dir + name;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace wgallery
