@@ -6,32 +6,8 @@
 # Data/<Name>.png and Data/<Name>.min.txt for each name below.
 import math
 import os
-import struct
-import zlib
 
-DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "Data")
-
-
-def clamp(v):
-    return max(0, min(255, int(round(v))))
-
-
-def png(name, size, pixel):
-    w, h = size
-    rows = []
-    for y in range(h):
-        row = bytearray([0])
-        for x in range(w):
-            row += bytes(clamp(c) for c in pixel(x, y))
-        rows.append(bytes(row))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
-    with open(os.path.join(DATA, name + ".png"), "wb") as f:
-        f.write(data)
+from places import DATA, clamp, png
 
 
 def material(name, what):

@@ -14,14 +14,9 @@
 #include <string>
 
 #include "game/GameSystems/Game.h"
-#include "game/GameSystems/GameStart.h"
 #include "game/UserInterface/NoisySystem.h"
-#include "game/UserInterface/UITools.h"
-#include "platform/Host.h"
-#include "qv/math/QVRect.h"
-#include "qv/render/QVView.h"
-#include "qv/system/System.h"
 #include "support/GoldenFrames.h"
+#include "support/MenuDrawRun.h"
 
 // Its own namespace: the end-to-end tests are compiled together.
 namespace wgallery {
@@ -56,32 +51,7 @@ int GalleryUpdate() {
     return r;
 }
 
-void GalleryDraw() {
-    Game_Draw();
-    if (!sMenus) return;
-    QVView_Push();
-    QVView_Clear(7, QVVector4(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-    const QVRect menu{0.0f, 0.0f, 640.0f, 512.0f};
-    QVView_SetOrtho(&menu);
-    UITools_SetOrtho();
-    sMenus->Draw(RenderContext());
-    QVView_Pop();
-}
-
-[[noreturn]] void RunGallery(const std::string& dir) {
-    gHostOptions.disc = std::string(QV_BINARY_DIR) + "/disc";
-    gHostOptions.nand = dir + "/nand";
-    gHostOptions.input = std::string(QV_SOURCE_DIR) + "/data/input/player1.txt";
-    gHostOptions.screenshot = dir;
-    static char commandLine[] = "level=t1";
-    SystemGameEntries entries = Game_Entries();
-    entries.Update = GalleryUpdate;
-    entries.Draw = GalleryDraw;
-    if (!Game_StartOnHost(commandLine, entries)) _exit(3);
-    System_DoGameLoop();
-    fprintf(stderr, "gallery ran\n");
-    _exit(0);
-}
+void GalleryDraw() { MenuDraw_Frame(sMenus); }
 
 TEST(WidgetGalleryDraw, EachFamilyDrawsItsScreen) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
@@ -91,7 +61,8 @@ TEST(WidgetGalleryDraw, EachFamilyDrawsItsScreen) {
     std::filesystem::create_directories(dir + "/nand");
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(RunGallery(dir), ::testing::ExitedWithCode(0), "gallery ran");
+    EXPECT_EXIT(MenuDraw_Run(dir, GalleryUpdate, GalleryDraw, nullptr, "gallery ran"), ::testing::ExitedWithCode(0),
+                "gallery ran");
     GTEST_FLAG_SET(death_test_style, style);
     // After a deliberate change of "widgets.ui", the widgets, their textures,
     // the fonts or the renderer, replace the golden pictures with a new run's frames.

@@ -131,11 +131,7 @@ void AVButton::Draw(const RenderContext& context) {
             {{R - 32, T + 16, 1, 1}, {R - 32, T, 1, 0}, {R, T + 16, 0, 1}, {R, T, 0, 0}},
             {{R - 32, B, 1, 0}, {R - 32, B - 16, 1, 1}, {R, B, 0, 0}, {R, B - 16, 0, 1}},
         };
-        for (const auto& strip : corners) {
-            QVBegin(4);
-            for (const auto& v : strip) UITools_Vertex(c, v[2], v[3], v[0], v[1]);
-            QVEnd();
-        }
+        for (const auto& strip : corners) UITools_Run(c, strip, 4);
         QVEndPrimitive();
         QVMaterial_SetMaterial(pGripperSideMaterial);
         QVPrimitive(12, 1);
@@ -144,11 +140,7 @@ void AVButton::Draw(const RenderContext& context) {
             {{L, B - 15, 0, 1}, {L, T + 16, 0, 0}, {L + 4, B - 15, 1, 1}, {L + 4, T + 16, 1, 0}},
             {{R - 4, B - 15, 0, 1}, {R - 4, T + 16, 0, 0}, {R, B - 15, 1, 1}, {R, T + 16, 1, 0}},
         };
-        for (const auto& strip : sides) {
-            QVBegin(4);
-            for (const auto& v : strip) UITools_Vertex(c, v[2], v[3], v[0], v[1]);
-            QVEnd();
-        }
+        for (const auto& strip : sides) UITools_Run(c, strip, 4);
         QVEndPrimitive();
     }
     UIContainer::Draw(copy);

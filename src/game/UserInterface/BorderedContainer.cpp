@@ -48,12 +48,8 @@ void BorderedBox::Draw(const RenderContext& context) {
     QVSetMatrix(rc.transform);
     const QVVector4 k1 = backgroundColour1 * rc.colour, k2 = backgroundColour2 * rc.colour;
     const QVVector4 k3 = innerBorderColour * rc.colour, k4 = outerBorderColour * rc.colour;
-    QVBegin(4);
-    UITools_Vertex(k1, 0, 0, 0, 0);
-    UITools_Vertex(k1, 0, 0, w, 0);
-    UITools_Vertex(k1, 0, 0, 0, h);
-    UITools_Vertex(k1, 0, 0, w, h);
-    QVEnd();
+    const float fill[4][4] = {{0, 0, 0, 0}, {w, 0, 0, 0}, {0, h, 0, 0}, {w, h, 0, 0}};
+    UITools_Run(k1, fill, 4);
     // The band round the fill: for each corner, five steps of a quarter circle.
     const float px[4] = {0, w, w, 0}, py[4] = {0, 0, h, h};
     auto dir = [&](int corner, int i, float* dx, float* dy) {
@@ -166,7 +162,7 @@ void BorderedContainer::DrawFrame(QVRect rect, QVVector4 colour, Matrix) {
         {0, 0, 0, 0},         {0.5f, 0.5f, a, b},
     };
     QVBegin(26);
-    for (const auto& v : strip) UITools_Vertex(colour, v[0], v[1], v[2], v[3]);
+    for (const auto& v : strip) UITools_Vertex(colour, v[0], v[1], v[2], v[3]);  // u, v, x, y rows
     QVEnd();
     QVEndPrimitive();
     if (pMapBorder) QVMat_QV2_SetAlphaRef(pMapBorder, 0.5f);
@@ -202,31 +198,21 @@ void AVHeading::Deinit() {
 
 void AVHeading::Draw(const RenderContext& context) {
     const QVVector4 k = context.colour * attributes.colour;
+    // The side pieces (the right one mirrored), then the middle stretched
+    // from the texture's right-hand column.
+    const float left[4][4] = {{-108, 26, 0, 0}, {148, 26, 1, 0}, {-108, 90, 0, 1}, {148, 90, 1, 1}};
+    const float right[4][4] = {{748, 26, 0, 0}, {492, 26, 1, 0}, {748, 90, 0, 1}, {492, 90, 1, 1}};
+    const float middle[4][4] = {{148, 26, 1, 0}, {492, 26, 1, 0}, {148, 90, 1, 1}, {492, 90, 1, 1}};
     QVMaterial_SetMaterial(pSideMat);
     QVPrimitive(12, 17);
     QVSetMatrix(Matrix::identity);
-    QVBegin(4);
-    UITools_Vertex(k, 0, 0, -108, 26);
-    UITools_Vertex(k, 1, 0, 148, 26);
-    UITools_Vertex(k, 0, 1, -108, 90);
-    UITools_Vertex(k, 1, 1, 148, 90);
-    QVEnd();
-    QVBegin(4);
-    UITools_Vertex(k, 0, 0, 748, 26);
-    UITools_Vertex(k, 1, 0, 492, 26);
-    UITools_Vertex(k, 0, 1, 748, 90);
-    UITools_Vertex(k, 1, 1, 492, 90);
-    QVEnd();
+    UITools_Run(k, left, 4);
+    UITools_Run(k, right, 4);
     QVEndPrimitive();
     QVMaterial_SetMaterial(pCentreMat);
     QVPrimitive(12, 17);
     QVSetMatrix(Matrix::identity);
-    QVBegin(4);
-    UITools_Vertex(k, 1, 0, 148, 26);
-    UITools_Vertex(k, 1, 0, 492, 26);
-    UITools_Vertex(k, 1, 1, 148, 90);
-    UITools_Vertex(k, 1, 1, 492, 90);
-    QVEnd();
+    UITools_Run(k, middle, 4);
     QVEndPrimitive();
     // The lights: each side may change its lit light, at 5 % a frame.
     QVMaterial_SetMaterial(nullptr);
@@ -239,12 +225,8 @@ void AVHeading::Draw(const RenderContext& context) {
         QVSetMatrix(m);
         const QVVector4 c = context.colour * l.colour;
         const float x0 = side == 0 ? l.x : -l.x - l.w, x1 = side == 0 ? l.x + l.w : -l.x;
-        QVBegin(4);
-        UITools_Vertex(c, 0, 0, x0, l.y);
-        UITools_Vertex(c, 0, 0, x1, l.y);
-        UITools_Vertex(c, 0, 0, x0, l.y + l.h);
-        UITools_Vertex(c, 0, 0, x1, l.y + l.h);
-        QVEnd();
+        const float quad[4][4] = {{x0, l.y, 0, 0}, {x1, l.y, 0, 0}, {x0, l.y + l.h, 0, 0}, {x1, l.y + l.h, 0, 0}};
+        UITools_Run(c, quad, 4);
     }
     QVEndPrimitive();
     UIContainer::Draw(context);

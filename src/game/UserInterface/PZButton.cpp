@@ -26,12 +26,8 @@ void ButtonQuad(QVMaterial* material, const Matrix& m, float x0, float x1, float
     QVPrimitive(12, 0);
     QVSetMatrix(m);
     const QVVector4 white(1.0f, 1.0f, 1.0f, 1.0f);
-    QVBegin(4);
-    UITools_Vertex(white, 0.0f, 1.0f, x0, yh);
-    UITools_Vertex(white, 0.0f, 0.0f, x0, -yh);
-    UITools_Vertex(white, u1, 1.0f, x1, yh);
-    UITools_Vertex(white, u1, 0.0f, x1, -yh);
-    QVEnd();
+    const float quad[4][4] = {{x0, yh, 0, 1}, {x0, -yh, 0, 0}, {x1, yh, u1, 1}, {x1, -yh, u1, 0}};
+    UITools_Run(white, quad, 4);
     QVEndPrimitive();
 }
 

@@ -104,7 +104,7 @@ void BorderedProgressBar::Deinit() {
     UITools_DestroyMaterial(&pBorderTexture);
     if (pDisplayName) {
         pDisplayName->SetTextBuffer(nullptr);
-        pDisplayName->Destroy();
+        UIText::descriptor.DestroyInstance(pDisplayName);
     }
     pDisplayName = nullptr;
     UITools_DestroyMaterial(&pHealthBarGrid);
@@ -162,12 +162,8 @@ void BorderedProgressBar::Draw(const RenderContext& context) {
         QVVector4 c = l.colour;
         c.w *= fMeterAlpha;
         c = c * C;
-        QVBegin(4);
-        UITools_Vertex(c, l.ua, l.va, 0, 0);
-        UITools_Vertex(c, l.ua, l.vb, 0, 1);
-        UITools_Vertex(c, l.ub, l.va, 1, 0);
-        UITools_Vertex(c, l.ub, l.vb, 1, 1);
-        QVEnd();
+        const float unit[4][4] = {{0, 0, l.ua, l.va}, {0, 1, l.ua, l.vb}, {1, 0, l.ub, l.va}, {1, 1, l.ub, l.vb}};
+        UITools_Run(c, unit, 4);
         QVEndPrimitive();
     }
     if (stringBuffer[0] && pDisplayName) {

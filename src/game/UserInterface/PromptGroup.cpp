@@ -167,12 +167,8 @@ void AVPromptGroup::Draw(const RenderContext& context) {
     QVMaterial_SetMaterial(pBGMaterial);
     QVPrimitive(12, 17);
     QVSetMatrix(Matrix::identity);
-    QVBegin(4);
-    UITools_Vertex(k, 0, 0, -108, 447);
-    UITools_Vertex(k, 1, 0, 748, 447);
-    UITools_Vertex(k, 0, 1, -108, 473);
-    UITools_Vertex(k, 1, 1, 748, 473);
-    QVEnd();
+    const float strip[4][4] = {{-108, 447, 0, 0}, {748, 447, 1, 0}, {-108, 473, 0, 1}, {748, 473, 1, 1}};
+    UITools_Run(k, strip, 4);
     QVEndPrimitive();
     UIContainer::Draw(context);
 }

@@ -105,6 +105,12 @@ void UITools_Vertex(const QVVector4& colour, float u, float v, float x, float y)
     QVSetPositionF(x, y, 0.0f);
 }
 
+void UITools_Run(const QVVector4& colour, const float (*xyuv)[4], int n) {
+    QVBegin(n);
+    for (int i = 0; i < n; i++) UITools_Vertex(colour, xyuv[i][2], xyuv[i][3], xyuv[i][0], xyuv[i][1]);
+    QVEnd();
+}
+
 Matrix UITools_ButtonPlacement(const RenderContext& parent, const Attributes& a) {
     Matrix m = parent.transform;
     m.SetRotationRoll(a.rotation.z);

@@ -16,6 +16,8 @@ void UITools_FillMaterial(QVMaterial** slot, const char* name);
 void UITools_DestroyMaterial(QVMaterial** slot);
 // One vertex of an immediate-mode run: colour, texture coordinate, position (z 0).
 void UITools_Vertex(const QVVector4& colour, float u, float v, float x, float y);
+// One run of `n` vertices in one colour, each given as {x, y, u, v}.
+void UITools_Run(const QVVector4& colour, const float (*xyuv)[4], int n);
 // Where the library's buttons draw: the parent's transform with the button's
 // roll as its rotation and the button's position added, moved to the box's
 // centre unless the alignment is exactly centre-middle (5) or, for x only, middle (4).
