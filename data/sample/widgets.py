@@ -32,10 +32,12 @@ GLOW = (120, 200, 255, 255)
 CLEAR = (0, 0, 0, 0)
 
 
-# The frame strip: u across the edge (0 outer, 0.5 inner), v along it; a
-# bright outer line, a steel band and a fade to nothing at the inner edge.
+# The frame strip: the top and bottom edges take its top half (v 0 outer,
+# 0.5 inner), the sides its left half (u 0 outer, 0.5 inner), the corners
+# where both are small; a bright outer line, a steel band and a fade to
+# nothing at the inner edge.
 def frame(x, y):
-    d = x / 63.0 * 2.0  # 0 at the outer edge, 1 at the inner one
+    d = min(x, y) / 63.0 * 2.0  # 0 at the outer edge, 1 at the inner one
     if d > 1.0:
         return CLEAR
     if d < 0.12:
@@ -115,14 +117,16 @@ def selection(x, y):
 texture("UI_MC_Selection", "the selection fill and textured background", (32, 32), selection)
 
 
-# Textured buttons: a rounded plate, lighter when highlighted, grey when disabled.
+# Textured buttons: a plate with a rim, lighter when highlighted, grey when
+# disabled; its inside lets a slider's bar show through.
 def plate(top, bottom, rim):
     def pixel(x, y):
         u, v = x / 63.0, y / 31.0
         edge = min(u, 1.0 - u, v * 0.5, (1.0 - v) * 0.5)
         if edge < 0.02:
             return rim
-        return mix(top, bottom, v)
+        c = mix(top, bottom, v)
+        return (c[0], c[1], c[2], c[3] * 0.7)
     return pixel
 
 
@@ -130,6 +134,9 @@ for name, what, look in (
         ("Button_Normal", "a textured button at rest", plate((70, 95, 140, 255), (30, 45, 80, 255), STEEL)),
         ("Button_Highlight", "a highlighted textured button", plate((120, 170, 230, 255), (50, 90, 160, 255), GLOW)),
         ("Button_Disabled", "a disabled textured button", plate((80, 80, 80, 200), (50, 50, 50, 200), (110, 110, 110, 200))),
+        ("MCButton_Normal", "a memory-card button at rest", plate((60, 85, 120, 255), (25, 40, 70, 255), STEEL)),
+        ("MCButton_Highlight", "a highlighted memory-card button", plate((110, 160, 220, 255), (45, 85, 150, 255), GLOW)),
+        ("MCButton_Disabled", "a disabled memory-card button", plate((80, 80, 80, 200), (50, 50, 50, 200), (110, 110, 110, 200))),
         ("Button_Slider_Normal", "a slider's bar", plate((60, 140, 90, 255), (30, 80, 50, 255), (90, 180, 120, 255))),
         ("Button_Slider_Highlight", "a selected slider's bar", plate((90, 210, 130, 255), (40, 130, 80, 255), (160, 255, 190, 255))),
         ("Button_Slider_Disabled", "a disabled slider's bar", plate((70, 70, 70, 200), (45, 45, 45, 200), (90, 90, 90, 200))),
@@ -148,11 +155,12 @@ def marker(x, y):
 texture("FX_231", "the marker box under a selected button's text", (32, 16), marker)
 
 
-def arrow(bright):
+def arrow(bright, down=False):
     def pixel(x, y):
-        # An upward triangle: y from the tip (0) to the base (15).
-        half = y / 15.0 * 7.5
-        inside = abs(x - 7.5) <= half and y >= 2
+        # A triangle: its tip at y 0 (pointing up) or y 15 (down).
+        t = 15 - y if down else y
+        half = t / 15.0 * 7.5
+        inside = abs(x - 7.5) <= half and t >= 2
         c = GLOW if bright else (80, 90, 110, 255)
         return c if inside else CLEAR
     return pixel
@@ -160,6 +168,7 @@ def arrow(bright):
 
 texture("UI_Arrow_Up", "a scroll arrow that has more to show", (16, 16), arrow(True))
 texture("UI_Arrow_UpDark", "a scroll arrow with nothing more to show", (16, 16), arrow(False))
+texture("UI_Arrow_Down", "a list's arrow that more lies below", (16, 16), arrow(True, True))
 
 
 def meter_frame(x, y):

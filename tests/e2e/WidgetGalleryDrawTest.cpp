@@ -14,7 +14,9 @@
 #include <string>
 
 #include "game/GameSystems/Game.h"
+#include "game/UserInterface/AVButtonText.h"
 #include "game/UserInterface/NoisySystem.h"
+#include "game/UserInterface/ProgressBar.h"
 #include "support/GoldenFrames.h"
 #include "support/MenuDrawRun.h"
 
@@ -42,11 +44,25 @@ int GalleryUpdate() {
         if (!sMenus || !sMenus->Load("widgets.ui", nullptr)) _exit(4);
         sMenus->Resolve();
         sMenus->LoadResources();
+        // What the screens that own them would set in code.
+        UIContainer* bars = ui_cast<UIContainer*>(sMenus->FindChild("Bars"));
+        if (ProgressBar* p = bars ? ui_cast<ProgressBar*>(bars->FindChild("Progress")) : nullptr) p->SetProgress(0.6f);
+        if (BorderedProgressBar* m = bars ? ui_cast<BorderedProgressBar*>(bars->FindChild("Meter")) : nullptr) {
+            m->SetProgress(0.7f);
+            m->SetName("Meter");
+            m->fGlowFader = 0.6f;
+        }
+        if (FeatProgBar* f = bars ? ui_cast<FeatProgBar*>(bars->FindChild("Feat")) : nullptr) f->SetValue(0.5f);
     }
-    if (sMenus && sUpdates >= kOpenAt && (sUpdates - kOpenAt) % kStay == 0) {
+    if (sMenus && sUpdates < kLast && (sUpdates - kOpenAt) % kStay == 0) {
         sMenus->ChangeScreen(kScreens[(sUpdates - kOpenAt) / kStay]);
         sMenus->SendScriptMessage(UIMSG_Reset, 0);
     }
+    // On the list's screen the selection steps down past the window's end.
+    UIContainer* list = sMenus ? ui_cast<UIContainer*>(sMenus->FindChild("Scroller")) : nullptr;
+    const int intoList = sUpdates - (kOpenAt + (kScreenCount - 1) * kStay);
+    if (list && intoList >= 2 && intoList <= 4)
+        if (UIObject* l = list->FindChild("List")) l->SendScriptMessage(UIMSG_SelectNext, 0);
     if (sMenus) sMenus->Update();
     return r;
 }

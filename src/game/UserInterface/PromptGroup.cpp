@@ -110,6 +110,8 @@ int PromptGroup::Message(UIMessage* msg) {
 void PromptGroup::Reset() {
     attributes.position = QVVector3(320.0f, 460.0f, 0.0f);
     attributes.position.w = 1.0f;
+    // Positions and alignments placed here count as given (the drawing applies only those).
+    attributes.mask |= UIATTR_Position;
     const float W = attributes.width;
     for (UIObject* c = pChildList; c; c = c->pNext) {
         UIText* t = ui_cast<UIText*>(c);
@@ -132,6 +134,7 @@ void PromptGroup::Reset() {
         if (!c->bVisible) continue;
         Attributes& a = c->attributes;
         a.alignment = UIALIGN_Centre | UIALIGN_Middle;
+        a.mask |= UIATTR_Position | UIATTR_Alignment;
         a.scale = 1.25f * s;
         if (a.scale == 1.0f)
             a.mask &= ~UIATTR_Scale;
