@@ -33,6 +33,8 @@ bool UIScroller::LoadLine(QVIniLine* line) {
             arrow->attributes.alignment = UIALIGN_Centre | UIALIGN_Middle;
             arrow->LoadResources();
         }
+        UIButtonGroup::LoadLine(line);
+        return true;
     }
     return UIButtonGroup::LoadLine(line);
 }
