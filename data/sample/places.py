@@ -45,7 +45,9 @@ def clamp(v):
 
 
 def png(name, size, pixel):
+    # RGB, or RGBA when the pixels have four channels.
     w, h = size
+    kind = 6 if len(pixel(0, 0)) == 4 else 2
     rows = []
     for y in range(h):
         row = bytearray([0])
@@ -56,7 +58,7 @@ def png(name, size, pixel):
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, kind, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
     with open(os.path.join(DATA, name + ".png"), "wb") as f:
         f.write(data)
