@@ -52,6 +52,9 @@ FUZZ_TARGETS ?=
 # The toy yard of "t13": the sample hero jumping onto the whirlwind robot, taking it over and
 # riding it until it throws the hero off; left without a driver the whirlwind falls apart:
 #   make run RUN_ARGS="--frames=700 --input=data/input/whirlwind.txt level=t13"
+# The gun line of "t16": four heavy gunners firing a grenade thrower, a rocket launcher, a mini-gun
+# and a plasma gun at their targets, one of them behind a blaster shield:
+#   make run RUN_ARGS="--frames=600 --input=data/input/gunline.txt level=t16"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean
