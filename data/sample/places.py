@@ -532,13 +532,13 @@ def items():
           "# button on top.\n" % MADE + "\n".join(v + ["o mine"] + f) + "\n")
     write("Mine.mdl.txt", "// The mine: no shadow, no points (%s).\n" % MADE)
     # The shield: a pale blue pane 120 wide and 180 high, 70 ahead of its holder's
-    # hand, with the sphere of its collision body ("PX_" points are the shield's body).
+    # hand. No "PX_" point: it has no collision body of its own, and takes the hits
+    # its holder is dealt while it is up.
     texture("Shield_Field", "the blaster shield's energy pane", (4, 4), solid((120, 190, 255)))
     v, f = boxes([("Shield_Field", (-60, -90, -74, 60, 90, -70))])
     write("Shield.mdl.obj", "# The blaster shield (%s): a pane 120 wide, 180 high and 4\n"
           "# thick, 70 ahead (-z) of where it is held.\n" % MADE + "\n".join(v + ["o shield"] + f) + "\n")
-    write("Shield.mdl.txt", "// The blaster shield: no shadow; its collision body a sphere of radius 80\n"
-          "// round the pane (%s).\nrefpoint PX_Shield 0 0 -72 type 1 shape 80 0\n" % MADE)
+    write("Shield.mdl.txt", "// The blaster shield: no shadow, no points (%s).\n" % MADE)
 
 
 if __name__ == "__main__":
