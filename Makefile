@@ -55,6 +55,9 @@ FUZZ_TARGETS ?=
 # The force hero of "t10" throwing a training dummy back with the force's push
 # and hurting the two beside it with a force blast:
 #   make run RUN_ARGS="--frames=600 --input=data/input/force.txt level=t10"
+# The gun line of "t16": four heavy gunners firing a grenade thrower, a rocket launcher, a mini-gun
+# and a plasma gun at their targets, one of them behind a blaster shield:
+#   make run RUN_ARGS="--frames=600 --input=data/input/gunline.txt level=t16"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean
