@@ -3,7 +3,9 @@
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/Script/Language/ScriptManager.h"
+#include "qv/core/QVString.h"
 
+#include <cstdlib>
 #include <cstring>
 
 const EnumReflect TriggerTargetTypeTable[] = {
@@ -77,7 +79,13 @@ void Trigger::Deinit() {
 
 void Trigger::ResolveTarget(GameEntityHandle& h, const char* name, bool markPlayer) {
     TriggerReflect* r = Record();
-    h.Resolve(name);
+    // "Player1" and "Player2" are the entities of the player slots (whatever
+    // their ids), as the players' actor handles take them.
+    const int slot = QVString_CaseCompare(name, "Player1") == 0 ? 0 : QVString_CaseCompare(name, "Player2") == 0 ? 1 : -1;
+    PlayerManager* pm = PlayerManager::Get();
+    GameEntity* player = slot >= 0 && pm ? pm->GetPlayerEntity(slot) : nullptr;
+    if (player) h = player;
+    else h.Resolve(name);
     if (markPlayer && strncmp(name, "Player", 6) == 0) {
         r->iTriggerFlags |= TBF_Player;
         return;

@@ -22,7 +22,6 @@
 #include "game/Script/GameScript.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "qv/core/FrameGlobals.h"
-#include "qv/scene/QVSceneManager.h"
 #include "support/game/TestActor.h"
 #include "support/game/TestBrain.h"
 
@@ -119,9 +118,6 @@ protected:
         gUpdateTimeDelta = 1.0f / 60.0f;
         p1.uniqueID = 1;
         p2.uniqueID = 2;
-        QVSceneManager::PropResolver_Init();  // targets named "Player1", "Player2" are ids 1 and 2
-        QVSceneManager::PropResolver_Add(&p1, "p1");
-        QVSceneManager::PropResolver_Add(&p2, "p2");
         p1.At(-1000, 0, 0);
         p2.At(-1000, 0, 0);
     }
@@ -130,7 +126,6 @@ protected:
         respawns.Deinit();
         water.Deinit();
         quads.Deinit();
-        QVSceneManager::PropResolver_Deinit();
         EntityTest::TearDown();
         game->Deinit();
         delete game;
