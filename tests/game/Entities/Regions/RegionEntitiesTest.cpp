@@ -10,6 +10,8 @@
 #include "game/Entities/EntityFixture.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/PropertyKinds/PropertySystem.h"
+#include "game/Entities/Placements/WarpPoint.h"
+#include "game/Entities/Regions/ChallengeTrigger.h"
 #include "game/Entities/Regions/DamageRegion.h"
 #include "game/Entities/Regions/DynamicCollisionQuadEntity.h"
 #include "game/Entities/Regions/ProgressCheckPointManager.h"
@@ -548,6 +550,68 @@ TEST_F(RegionEntityTest, RelayPassesMessagesToItsListenersInOrder) {
     EXPECT_FALSE(relay.AddListener(&listeners[128]));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("has 128 listeners"), std::string::npos);
     relay.Deinit();
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Challenge triggers and warp points
+
+// The prompt volume's reference point picks the nearer player (player 1 on
+// a tie); a region without a volume has none and is never entered.
+TEST_F(RegionEntityTest, ChallengeTriggerWatchesItsFirstVolumeAndNoVolumeIsNeverEntered) {
+    Load(R"([C]
+[Box]
+region
+{
+    SphereData
+    {
+        vSphere = 500 0 0 50
+    }
+    BoxData
+    {
+        mLocalToWorld = 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1
+        volume = 0 0 0 1 100 100 100
+    }
+}
+[Empty]
+region
+{
+}
+)");
+    Players(true, true);
+    GameEntityDescriptor* d = Type<ChallengeTrigger>("C");
+    ChallengeTrigger* box = Prop<ChallengeTrigger>(d, "Box");
+    ChallengeTrigger* empty = Prop<ChallengeTrigger>(d, "Empty");
+    EXPECT_EQ(box->m_type, CRT_Box);  // spheres and boxes: watched as a box, the first only
+    EXPECT_FALSE(box->IsInVolume(QVVector3(500, 0, 0)));
+    EXPECT_TRUE(box->IsInVolume(QVVector3(100, 0, 0)));
+    QVVector3 ref;
+    EXPECT_TRUE(box->ReferencePoint(&ref));
+    EXPECT_FALSE(empty->ReferencePoint(&ref));
+    EXPECT_FALSE(empty->IsInVolume(QVVector3::zero));
+}
+
+TEST_F(RegionEntityTest, WarpPointsListEightAndCutLongNames) {
+    std::string text = "[W]\n";
+    for (int i = 0; i < 9; i++)
+        text += "[W" + std::to_string(i) + "]\npName = " + std::to_string(500 + i) +
+                " Warp_with_a_name_longer_than_thirty_one\n";
+    Load(text);
+    GameEntityDescriptor* d = Type<WarpPoint>("W");
+    testing::internal::CaptureStdout();
+    std::vector<WarpPoint*> made;
+    for (int i = 0; i < 9; i++) made.push_back(Prop<WarpPoint>(d, ("W" + std::to_string(i)).c_str()));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("cut to 31 characters"), std::string::npos) << said;
+    EXPECT_NE(said.find("not listed: the level has more than 8"), std::string::npos) << said;
+    EXPECT_STREQ(made[0]->GetName(), "Warp_with_a_name_longer_than_th");
+    EXPECT_EQ(WarpPoint::warps[7], made[7]);
+    made[0]->Deinit();
+    props.erase(props.begin());
+    EXPECT_EQ(WarpPoint::warps[0], nullptr);
 }
 
 }  // namespace
