@@ -25,6 +25,8 @@
 #include "game/Entities/Regions/Trigger.h"
 #include "game/Entities/Regions/WaterVolumeManager.h"
 #include "game/GameUser/PlayerInfo.h"
+#include "game/QVPhysics/CollisionData.h"
+#include "game/QVPhysics/CollisionObject.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/Props/MessageRelayProp.h"
 #include "qv/core/FrameGlobals.h"

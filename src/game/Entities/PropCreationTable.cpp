@@ -31,6 +31,7 @@
 #include "game/Entities/NodeGraphEntity.h"
 #include "game/Entities/SlicedLimb.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
+#include "game/Entities/Placements/PortalLock.h"
 #include "game/Entities/Placements/WarpPoint.h"
 #include "game/Entities/Regions/ChallengeTrigger.h"
 #include "game/Entities/Regions/CoverRegion.h"
@@ -83,7 +84,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     EX(PlasmaBlast, PlasmaBlastDescriptor) EX(BeamLaserMark, BeamLaserMarkDescriptor) LATER(GateControllerEntity)                                  \
     EX(DynamicCollisionQuadEntity, GameEntityDescriptor) LATER(PropSpawner) LATER(TS3_09Beam) EX(WaterVolume, WaterVolumeDescriptor)            \
     LATER(PathNodeProp) LATER(PathNodeTrigger) PLAIN(MessageRelayProp, QVPropDescriptor) PLAIN(SoundProp, TZSoundPropDescriptor)                  \
-    LATER(PortalLock) LATER(NavCellProp) LATER(PathOverride) LATER(TutorialProp) EX(WarpPoint, GameEntityDescriptor)        \
+    EX(PortalLock, TZPropExDescriptor) LATER(NavCellProp) LATER(PathOverride) LATER(TutorialProp) EX(WarpPoint, GameEntityDescriptor)        \
     EX(CollideBoxProp, TZPropExDescriptor) PLAIN(VideoContainer, QVPropDescriptor)                                                          \
     EX(CameraOverrideBoxVolume, CameraOverrideBoxVolumeDescriptor)                                       \
     EX(CameraOverrideFeature, CameraOverrideFeatureDescriptor)                                           \
