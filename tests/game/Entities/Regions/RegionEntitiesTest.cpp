@@ -10,6 +10,7 @@
 #include "game/Entities/EntityFixture.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/PropertyKinds/PropertySystem.h"
+#include "game/Entities/Placements/PortalLock.h"
 #include "game/Entities/Placements/WarpPoint.h"
 #include "game/Entities/Regions/ChallengeTrigger.h"
 #include "game/Entities/Regions/DamageRegion.h"
@@ -612,6 +613,56 @@ TEST_F(RegionEntityTest, WarpPointsListEightAndCutLongNames) {
     made[0]->Deinit();
     props.erase(props.begin());
     EXPECT_EQ(WarpPoint::warps[0], nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Two cells joined by one portal each way; the lock's data set as a box
+// over the portal would set it.
+struct TwoCells {
+    Cell a{}, b{};
+    PortalData pa{}, pb{};
+    TwoCells() {
+        pa.pNeighbour = &b;
+        pb.pNeighbour = &a;
+        a.pPortalData = &pa;
+        b.pPortalData = &pb;
+        a.numPortals = b.numPortals = 1;
+    }
+};
+
+TEST(PortalLockTest, ALockWithoutAPortalLocksNothingAndOneWithoutTypesIsOrdinary) {
+    struct Case {
+        const char* what;
+        int portal;
+        std::vector<int> types;
+        unsigned short state;
+    } const cases[] = {
+        {"no portal found", -1, {}, 0},
+        {"no excluded types: an ordinary lock", 0, {}, 0x8},
+        {"excluded types", 0, {3, 4}, 0x8},
+        {"closed for everything", 0, {kPortalLockAll}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoCells cells;
+        PortalLockData d;
+        d.Init(nullptr);
+        d.pCell = &cells.a;
+        d.portal = c.portal;
+        d.neighbourPortal = c.portal;
+        std::vector<int> types = c.types;
+        d.pEntityType = types.empty() ? nullptr : types.data();
+        d.numTypes = (int)types.size();
+        d.Enable();
+        EXPECT_EQ(cells.pa.state, c.state);
+        EXPECT_EQ(cells.pb.state, c.state);
+        d.Disable();
+        EXPECT_EQ(cells.pa.state, 0);
+        d.pEntityType = nullptr;  // the test's own list
+    }
 }
 
 }  // namespace
