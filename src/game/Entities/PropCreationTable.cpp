@@ -31,7 +31,17 @@
 #include "game/Entities/NodeGraphEntity.h"
 #include "game/Entities/SlicedLimb.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
+#include "game/Entities/Placements/PortalLock.h"
+#include "game/Entities/Placements/WarpPoint.h"
+#include "game/Entities/Regions/ChallengeTrigger.h"
 #include "game/Entities/Regions/CoverRegion.h"
+#include "game/Entities/Regions/DamageRegion.h"
+#include "game/Entities/Regions/DynamicCollisionQuadEntity.h"
+#include "game/Entities/Regions/ProgressCheckPointManager.h"
+#include "game/Entities/Regions/RespawnRegion.h"
+#include "game/Entities/Regions/Trigger.h"
+#include "game/Entities/Regions/WaterVolumeManager.h"
+#include "game/Props/MessageRelayProp.h"
 #include "game/Props/EndOfGameProp.h"
 #include "game/Props/LitPropEx.h"
 #include "gameplay/TZPath.h"
@@ -60,22 +70,22 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     EX(GameEntity, GameEntityDescriptor)                                                                 \
     LATER(SummonEntity) LATER(TrailParticleSystem) LATER(SVRTrailParticleSystem)                         \
     LATER(CQVParticleSystem) LATER(ForceProp) LATER(FragPiece) LATER(Destructable) EX(SlicedPiece, GameEntityDescriptor)    \
-    LATER(GateEntity) LATER(TrapProp) LATER(BoostEntity) LATER(PistonProp) LATER(DamageRegion)           \
+    LATER(GateEntity) LATER(TrapProp) LATER(BoostEntity) EX(PistonProp, PistonPropDescriptor) EX(DamageRegion, DamageRegionDescriptor)           \
     EX(Actor, ActorDescriptor) EX(ActorDeath, ActorDeathDescriptor) EX(Behemoth, BehemothDescriptor) EX(ActionPointEntity, GameEntityDescriptor) EX(CoverPointEntity, GameEntityDescriptor)      \
-    EX(NodeGraphEntity, GameEntityDescriptor) EX(Vardan, VardanDescriptor) EX(Vehicle, VehicleDescriptor) LATER(InteractProp) LATER(Trigger)               \
-    LATER(ChallengeTrigger) LATER(RespawnRegion) LATER(CheckPoint) EX(AttachedItem, AttachedItemDescriptor)\
+    EX(NodeGraphEntity, GameEntityDescriptor) EX(Vardan, VardanDescriptor) EX(Vehicle, VehicleDescriptor) LATER(InteractProp) EX(Trigger, GameEntityDescriptor)               \
+    EX(ChallengeTrigger, GameEntityDescriptor) EX(RespawnRegion, GameEntityDescriptor) EX(CheckPoint, GameEntityDescriptor) EX(AttachedItem, AttachedItemDescriptor)\
     EX(Projectile, ProjectileDescriptor) EX(ProjectileWeapon, ProjectileWeaponDescriptor) EX(Laser, LaserDescriptor) LATER(Collectable)                            \
     LATER(WeaponCollectable) LATER(SpawnPoint) LATER(Spawner) LATER(PlayerSpawn) EX(MeleeWeapon, MeleeWeaponDescriptor)\
     AGAIN(Brandglow) EX(Grenade, GrenadeDescriptor) EX(Mine, MineDescriptor) EX(TimedMine, TimedMineDescriptor) EX(ProximityMine, ProximityMineDescriptor)                    \
     EX(PlacementWeapon, PlacementWeaponDescriptor) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
-    LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) EX(CoverRegion, GameEntityDescriptor) LATER(PlaneTrigger)      \
-    LATER(ProgressCheckPoint) EX(Lightning, LightningDescriptor) EX(Rocket, RocketDescriptor) EX(RocketLauncher, RocketLauncherDescriptor)                       \
+    LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) EX(CoverRegion, GameEntityDescriptor) EX(PlaneTrigger, GameEntityDescriptor)      \
+    EX(ProgressCheckPoint, ProgressCheckPointDescriptor) EX(Lightning, LightningDescriptor) EX(Rocket, RocketDescriptor) EX(RocketLauncher, RocketLauncherDescriptor)                       \
     EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) EX(MiniGun, MiniGunDescriptor) EX(BeamLaser, BeamLaserDescriptor) AGAIN(Behemoth) LATER(Varkos) LATER(Nyxa)   \
     EX(PlasmaBlast, PlasmaBlastDescriptor) EX(BeamLaserMark, BeamLaserMarkDescriptor) LATER(GateControllerEntity)                                  \
-    LATER(DynamicCollisionQuadEntity) LATER(PropSpawner) LATER(TS3_09Beam) LATER(WaterVolume)            \
-    LATER(PathNodeProp) LATER(PathNodeTrigger) LATER(MessageRelayProp) LATER(SoundProp)                  \
-    LATER(PortalLock) LATER(NavCellProp) LATER(PathOverride) LATER(TutorialProp) LATER(WarpPoint)        \
-    LATER(CollideBoxProp) LATER(VideoContainer)                                                          \
+    EX(DynamicCollisionQuadEntity, GameEntityDescriptor) LATER(PropSpawner) LATER(TS3_09Beam) EX(WaterVolume, WaterVolumeDescriptor)            \
+    LATER(PathNodeProp) LATER(PathNodeTrigger) PLAIN(MessageRelayProp, QVPropDescriptor) PLAIN(SoundProp, TZSoundPropDescriptor)                  \
+    EX(PortalLock, TZPropExDescriptor) LATER(NavCellProp) LATER(PathOverride) LATER(TutorialProp) EX(WarpPoint, GameEntityDescriptor)        \
+    EX(CollideBoxProp, TZPropExDescriptor) PLAIN(VideoContainer, QVPropDescriptor)                                                          \
     EX(CameraOverrideBoxVolume, CameraOverrideBoxVolumeDescriptor)                                       \
     EX(CameraOverrideFeature, CameraOverrideFeatureDescriptor)                                           \
     EX(CameraOverrideRail, CameraOverrideRailDescriptor)                                                 \

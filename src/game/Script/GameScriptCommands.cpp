@@ -289,7 +289,7 @@ SCRIPT_CMD(Cmd_TargetMode) {
     Send(Ent(inst, p[0]), &m);
 }
 SCRIPT_CMD(Cmd_RegionKill) {
-    GameEntity* region = Named(inst, p[0]);
+    RespawnRegion* region = RespawnRegion::Of(Named(inst, p[0]));
     const bool kill = Is(Str(inst, p[1]), "Kill");
     if (!region) return;
     for (int i = 2; i < n; i++) {
@@ -298,7 +298,7 @@ SCRIPT_CMD(Cmd_RegionKill) {
         if (!team) continue;
         for (int k = 0; k < team->numActivteMembers; k++) {
             GameEntity* member = team->pList[k].pProp;
-            if (!member || !RespawnRegion_IsWithinEnabledOrDisabled(region, member->GetPos())) continue;
+            if (!member || !region->IsWithinEnabledOrDisabled(member->GetPos())) continue;
             MsgRegionKill m(kill);
             member->Message(&m);
         }
