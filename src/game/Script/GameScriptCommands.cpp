@@ -642,10 +642,10 @@ SCRIPT_CMD(Cmd_ChangeGlydDirection) {
 // --- props, platforms, traps and effects
 
 SCRIPT_CMD(Cmd_EnableForce) {
-    if (GameEntity* e = Ent(inst, p[0])) GateEntity_EnableForce(e, true);
+    if (auto* g = dynamic_cast<GateEntity*>(Ent(inst, p[0]))) g->EnableForce();
 }
 SCRIPT_CMD(Cmd_DisableForce) {
-    if (GameEntity* e = Ent(inst, p[0])) GateEntity_EnableForce(e, false);
+    if (auto* g = dynamic_cast<GateEntity*>(Ent(inst, p[0]))) g->DisableForce();
 }
 SCRIPT_CMD(Cmd_RotateBoneTo) {
     MsgRotateBone m(QVVector3(F(inst, p[2]) * kDegToRad, F(inst, p[3]) * kDegToRad, F(inst, p[4]) * kDegToRad, 0.0f));
