@@ -306,9 +306,13 @@ void GateEntity::MessageHandler_FindForceTarget(MsgFindForceTarget* msg) {
     if (bPropDestroyed || !CanForceSelect()) return;
     const GateEntityReflect* r = InstanceRecord();
     const QVVector3 d = (pLocalToWorld ? pLocalToWorld->Translation3() : QVVector3::zero) - msg->vPos;
+    // Squared lengths: the rounding of a square root must not push a gate at
+    // exactly its range out of it.
+    const float distSq = d.MagSquared();
+    const float range = 100.0f * (r ? r->fForceRange : 10.0f);
+    if (distSq > range * range) return;
     const float dist = d.Magnitude();
-    const QVVector3 dir = dist * dist < 1e-6f ? QVVector3::zero : d / dist;
-    if (dist > 100.0f * (r ? r->fForceRange : 10.0f)) return;
+    const QVVector3 dir = distSq < 1e-6f ? QVVector3::zero : d / dist;
     float c = dir.Dot(msg->vDir);
     c = fminf(fmaxf(c, -1.0f), 1.0f);
     const float a = acosf(c) * 0.31830987f;
