@@ -30,6 +30,7 @@
 #include "game/Entities/FragPiece.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/GateEntity.h"
+#include "game/Entities/TrapProp.h"
 #include "game/Entities/LineProp.h"
 #include "game/Entities/LitGameProp.h"
 #include "game/Entities/NodeGraphEntity.h"
@@ -64,7 +65,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     EX(GameEntity, GameEntityDescriptor)                                                                 \
     LATER(SummonEntity) LATER(TrailParticleSystem) LATER(SVRTrailParticleSystem)                         \
     LATER(CQVParticleSystem) EX(ForceProp, ForcePropDescriptor) EX(FragPiece, FragPieceDescriptor) EX(Destructable, DestructableDescriptor) EX(SlicedPiece, GameEntityDescriptor)    \
-    EX(GateEntity, GateEntityDescriptor) LATER(TrapProp) LATER(BoostEntity) LATER(PistonProp) LATER(DamageRegion)           \
+    EX(GateEntity, GateEntityDescriptor) EX(TrapProp, TrapPropDescriptor) LATER(BoostEntity) LATER(PistonProp) LATER(DamageRegion)           \
     EX(Actor, ActorDescriptor) EX(ActorDeath, ActorDeathDescriptor) EX(Behemoth, BehemothDescriptor) EX(ActionPointEntity, GameEntityDescriptor) EX(CoverPointEntity, GameEntityDescriptor)      \
     EX(NodeGraphEntity, GameEntityDescriptor) EX(Vardan, VardanDescriptor) EX(Vehicle, VehicleDescriptor) LATER(InteractProp) LATER(Trigger)               \
     LATER(ChallengeTrigger) LATER(RespawnRegion) LATER(CheckPoint) EX(AttachedItem, AttachedItemDescriptor)\
