@@ -29,6 +29,7 @@
 #include "game/Entities/ForceProp.h"
 #include "game/Entities/FragPiece.h"
 #include "game/Entities/GameEntity.h"
+#include "game/Entities/GateControllerEntity.h"
 #include "game/Entities/GateEntity.h"
 #include "game/Entities/TrapProp.h"
 #include "game/Entities/LineProp.h"
@@ -76,7 +77,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) EX(CoverRegion, GameEntityDescriptor) LATER(PlaneTrigger)      \
     LATER(ProgressCheckPoint) EX(Lightning, LightningDescriptor) EX(Rocket, RocketDescriptor) EX(RocketLauncher, RocketLauncherDescriptor)                       \
     EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) EX(MiniGun, MiniGunDescriptor) EX(BeamLaser, BeamLaserDescriptor) AGAIN(Behemoth) LATER(Varkos) LATER(Nyxa)   \
-    EX(PlasmaBlast, PlasmaBlastDescriptor) EX(BeamLaserMark, BeamLaserMarkDescriptor) LATER(GateControllerEntity)                                  \
+    EX(PlasmaBlast, PlasmaBlastDescriptor) EX(BeamLaserMark, BeamLaserMarkDescriptor) EX(GateControllerEntity, GameEntityDescriptor)                                  \
     LATER(DynamicCollisionQuadEntity) LATER(PropSpawner) LATER(TS3_09Beam) LATER(WaterVolume)            \
     LATER(PathNodeProp) LATER(PathNodeTrigger) LATER(MessageRelayProp) LATER(SoundProp)                  \
     LATER(PortalLock) LATER(NavCellProp) LATER(PathOverride) LATER(TutorialProp) LATER(WarpPoint)        \
