@@ -52,6 +52,9 @@ FUZZ_TARGETS ?=
 # The toy yard of "t13": the sample hero jumping onto the whirlwind robot, taking it over and
 # riding it until it throws the hero off; left without a driver the whirlwind falls apart:
 #   make run RUN_ARGS="--frames=700 --input=data/input/whirlwind.txt level=t13"
+# The gate yard of "t15": the sample hero breaking a barrel with two blows, which opens the gate
+# beyond it, beside spikes going on for 2 s and off for 3 s:
+#   make run RUN_ARGS="--frames=900 --input=data/input/gate.txt level=t15"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean

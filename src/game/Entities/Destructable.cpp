@@ -610,6 +610,8 @@ void Destructable::PrepareNextStage() {
         bDestroyProp_Hold = false;
     } else {
         iCurrentStage = iTotalStages > 0 ? iTotalStages - 1 : 0;
+        OSReport("Destructable: %s %d destroyed (PropDestroyed)\n", pDescriptor && pDescriptor->pName ? pDescriptor->pName : "?",
+                 (int)uniqueID);
         GenerateEvent("PropDestroyed");
         if (InstantChallengeManager* icm = InstantChallengeManager::Get())
             icm->IncrementGoalCount(hLastEntityToDamageProp.IsValid() ? hLastEntityToDamageProp.pEntity : nullptr);

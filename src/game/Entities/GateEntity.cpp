@@ -160,6 +160,7 @@ void GateEntity::SetState(int s) {
             const GateEntityTemplateReflect* t = GetTemplateReflect();
             if (t && t->bDisableCollisionOnOpenClose)
                 if (CollisionData* pa = GetPhysicsActor()) pa->Disable();
+            OSReport("Gate: %s %d opened\n", pDescriptor && pDescriptor->pName ? pDescriptor->pName : "?", (int)uniqueID);
             GenerateEvent("onOpened");
             break;
         }

@@ -15,6 +15,7 @@
 #include "game/QVPhysics/PhysicsDefinition.h"
 #include "game/QVPhysics/QVPhysics.h"
 #include "gameplay/QVSound.h"
+#include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVResource.h"
 #include "qv/math/QVRand.h"
@@ -180,6 +181,7 @@ void TrapProp::Update() {
     }
     ProcessCurrentMode();
     ProcessWarningMode(false);
+    ReportMode();
     const TrapPropTemplateReflect* t = GetTemplateReflect();
     if (t && t->bDeathTimerCheck) {
         for (int i = 0; i < 2; i++) {
@@ -391,8 +393,16 @@ void TrapProp::Message(QVMessage* msg) {
     GateEntity::Message(msg);
 }
 
+void TrapProp::ReportMode() {
+    if (m_eCurrentMode == m_iReportedMode) return;
+    m_iReportedMode = m_eCurrentMode;
+    const char* what = m_eCurrentMode == On ? "on" : m_eCurrentMode == Off ? "off" : "disabled";
+    OSReport("Trap: %s %d %s\n", pDescriptor && pDescriptor->pName ? pDescriptor->pName : "?", (int)uniqueID, what);
+}
+
 void TrapProp::MessageHandler_TrapOn() {
     if (m_eCurrentMode != Off) return;
+
     PlayTrapSound(m_TrapOnSound);
     PlayLoopSound(true);
     if (WaitsForDestruction()) return;

@@ -134,6 +134,9 @@ public:
 
 private:
     void FreeLists();
+    // A plain line each time the trap's mode has changed since the last.
+    void ReportMode();
+    int m_iReportedMode = Disabled;
     void SendSelf(int type);
     void PlayTrapSound(QVSound* sound);
     void PlayTrapAnim(QVAnim* anim);
