@@ -115,6 +115,10 @@ void InteractProp::Message(QVMessage* msg) {
                 if (w->BroadcastListExists(this, MLT_InteractTargets)) w->BroadcastListRemove(this, MLT_InteractTargets);
             m_enablePrompt = false;
             const InteractPropTemplateReflect* t = GetTemplateReflect();
+            // The interaction lasts its whole time from this use on, however
+            // long the prop stood idle before it.
+            m_fInteractTime = t ? t->interactTime : 1.0f;
+            m_bInteractFinished = false;
             if (t && t->pEnterAnimation) PlayStage(AnimationStage_Enter, t->pEnterAnimation);
             break;
         }

@@ -63,6 +63,17 @@ TEST_F(InteractPropTest, AUseIsGrantedAndWithoutAnEnterAnimationThePropStaysIdle
     EXPECT_FALSE(p->InteractTimeCompleted()) << "the interact stage never began";
 }
 
+TEST_F(InteractPropTest, TheInteractionTimeRestartsWhenTheUseBegins) {
+    InteractProp* p = Make("[Lever]\ninteractTime = 1\n");
+    gUpdateTimeDelta = 1.0f;
+    for (int i = 0; i < 5; i++) p->Update();  // idle for 5 s
+    MsgInteracting use = {};
+    use.eType = MSG_Interacting;
+    p->Message(&use);
+    EXPECT_FLOAT_EQ(p->m_fInteractTime, 1.0f) << "not already used up by the wait";
+    EXPECT_FALSE(p->InteractTimeCompleted());
+}
+
 TEST_F(InteractPropTest, TheTriggerMessageRaisesOnEndUnlessItOnlyReEnablesThePrompt) {
     InteractProp* p = Make("[Lever]\n");
     EventNames log;
