@@ -424,13 +424,15 @@ void ForceProp::ReleaseProp(QVVector3* velocity) {
     ReleaseSoftLockTarget();
 }
 
-void ForceProp::ReleaseSoftLockTarget() {
-    if (Actor* x = ValidActor(m_hSoftLockActorTarget)) {
+void ForceProp_ReleaseSoftLock(GameActorHandle* target) {
+    if (Actor* x = ValidActor(*target)) {
         if (x->m_iTotalForcePropsSoftLockingThisActor > 0) x->m_iTotalForcePropsSoftLockingThisActor--;
         if (x->m_iTotalForcePropsSoftLockingThisActor == 0) x->m_bForcePropSoftLockTarget = false;
     }
-    m_hSoftLockActorTarget = nullptr;
+    *target = nullptr;
 }
+
+void ForceProp::ReleaseSoftLockTarget() { ForceProp_ReleaseSoftLock(&m_hSoftLockActorTarget); }
 
 void ForceProp::MessageHandler_Damage(MsgDamage* msg) {
     if (msg->type != DamageType_Explosion || !msg->pSender) return;

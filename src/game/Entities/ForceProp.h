@@ -46,6 +46,10 @@ public:
     X(VEC3, overrideAngularVelocity, (0, 0, 0), _, _)
 REFLECT_RECORD_CLASS_BASE(ForcePropReflect, FORCEPROPREFLECT_FIELDS, GameEntityReflect)
 
+// Lets the actor a force-thrown prop was locked on go (the last lock frees
+// it) and empties the handle; force props and force components share it.
+void ForceProp_ReleaseSoftLock(GameActorHandle* target);
+
 // The length a flight path takes when the disc has no "ForceProp" jump spline.
 constexpr float kForcePropFallbackSplineLength = 1000.0f;
 

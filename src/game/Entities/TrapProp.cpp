@@ -9,7 +9,6 @@
 #include "game/Entities/World.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
-#include "game/Managers/SoundManager.h"
 #include "game/Properties/Properties.h"
 #include "game/Properties/Property.h"
 #include "game/QVPhysics/PhysicsDefinition.h"
@@ -150,7 +149,7 @@ void TrapProp::SendSelf(int type) {
 void TrapProp::PlayTrapSound(QVSound* sound) {
     if (!sound) return;
     QVVector3 pos = GetPos();
-    if (SoundManager* sm = SoundManager::Get()) sm->PlaySound(sound, 0, &pos, nullptr, false);
+    sound->Play(&pos);
 }
 
 void TrapProp::PlayTrapAnim(QVAnim* anim) {
@@ -295,7 +294,7 @@ void TrapProp::PlayLoopSound(bool on) {
     bLoopOn = on;
     if (on) {
         QVVector3 pos = GetPos();
-        if (SoundManager* sm = SoundManager::Get()) sm->PlaySound(m_TrapLoopingSound, 0, &pos, this, false);
+        m_TrapLoopingSound->Play(&pos);
         m_bLoopingSound = true;
     } else if (m_bLoopingSound) {
         const TrapPropTemplateReflect* t = GetTemplateReflect();
@@ -317,7 +316,7 @@ bool TrapProp::HurtInZone(Actor* a, const Matrix& inverse, const QVVector3& h, b
     const bool quiet = rider && rider->pSM && rider->TestStateFlagsAny(kNoContactSoundFlag);
     if (m_TrapVardanContactSound && !quiet) {
         QVVector3 at = a->GetPos();
-        if (SoundManager* sm = SoundManager::Get()) sm->PlaySound(m_TrapVardanContactSound, 0, &at, nullptr, false);
+        m_TrapVardanContactSound->Play(&at);
     }
     MsgDamage d(DamageType_Region, this, nullptr, nullptr);
     d.SetDamageAmount(t->fDamageToApply);
