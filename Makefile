@@ -61,6 +61,9 @@ FUZZ_TARGETS ?=
 # The gun line of "t16": four heavy gunners firing a grenade thrower, a rocket launcher, a mini-gun
 # and a plasma gun at their targets, one of them behind a blaster shield:
 #   make run RUN_ARGS="--frames=600 --input=data/input/gunline.txt level=t16"
+# The gate yard of "t15": the sample hero breaking a barrel with two blows, which opens the gate
+# beyond it, beside spikes going on for 2 s and off for 3 s:
+#   make run RUN_ARGS="--frames=900 --input=data/input/gate.txt level=t15"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean

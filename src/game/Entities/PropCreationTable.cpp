@@ -25,7 +25,14 @@
 #include "game/Entities/AttachedItems/Rocket.h"
 #include "game/Entities/AttachedItems/RocketLauncher.h"
 #include "game/Entities/AttachedItems/TimedMine.h"
+#include "game/Entities/Destructable.h"
+#include "game/Entities/ForceProp.h"
+#include "game/Entities/FragPiece.h"
 #include "game/Entities/GameEntity.h"
+#include "game/Entities/GateControllerEntity.h"
+#include "game/Entities/GateEntity.h"
+#include "game/Entities/InteractProp.h"
+#include "game/Entities/TrapProp.h"
 #include "game/Entities/LineProp.h"
 #include "game/Entities/LitGameProp.h"
 #include "game/Entities/NodeGraphEntity.h"
@@ -69,10 +76,10 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     EX(LitPropEx, TZPropExDescriptor)                                                                    \
     EX(GameEntity, GameEntityDescriptor)                                                                 \
     LATER(SummonEntity) LATER(TrailParticleSystem) LATER(SVRTrailParticleSystem)                         \
-    LATER(CQVParticleSystem) LATER(ForceProp) LATER(FragPiece) LATER(Destructable) EX(SlicedPiece, GameEntityDescriptor)    \
-    LATER(GateEntity) LATER(TrapProp) LATER(BoostEntity) EX(PistonProp, PistonPropDescriptor) EX(DamageRegion, DamageRegionDescriptor)           \
+    LATER(CQVParticleSystem) EX(ForceProp, ForcePropDescriptor) EX(FragPiece, FragPieceDescriptor) EX(Destructable, DestructableDescriptor) EX(SlicedPiece, GameEntityDescriptor)    \
+    EX(GateEntity, GateEntityDescriptor) EX(TrapProp, TrapPropDescriptor) LATER(BoostEntity) EX(PistonProp, PistonPropDescriptor) EX(DamageRegion, DamageRegionDescriptor)           \
     EX(Actor, ActorDescriptor) EX(ActorDeath, ActorDeathDescriptor) EX(Behemoth, BehemothDescriptor) EX(ActionPointEntity, GameEntityDescriptor) EX(CoverPointEntity, GameEntityDescriptor)      \
-    EX(NodeGraphEntity, GameEntityDescriptor) EX(Vardan, VardanDescriptor) EX(Vehicle, VehicleDescriptor) LATER(InteractProp) EX(Trigger, GameEntityDescriptor)               \
+    EX(NodeGraphEntity, GameEntityDescriptor) EX(Vardan, VardanDescriptor) EX(Vehicle, VehicleDescriptor) EX(InteractProp, InteractPropDescriptor) EX(Trigger, GameEntityDescriptor)               \
     EX(ChallengeTrigger, GameEntityDescriptor) EX(RespawnRegion, GameEntityDescriptor) EX(CheckPoint, GameEntityDescriptor) EX(AttachedItem, AttachedItemDescriptor)\
     EX(Projectile, ProjectileDescriptor) EX(ProjectileWeapon, ProjectileWeaponDescriptor) EX(Laser, LaserDescriptor) LATER(Collectable)                            \
     LATER(WeaponCollectable) LATER(SpawnPoint) LATER(Spawner) LATER(PlayerSpawn) EX(MeleeWeapon, MeleeWeaponDescriptor)\
@@ -81,7 +88,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) EX(CoverRegion, GameEntityDescriptor) EX(PlaneTrigger, GameEntityDescriptor)      \
     EX(ProgressCheckPoint, ProgressCheckPointDescriptor) EX(Lightning, LightningDescriptor) EX(Rocket, RocketDescriptor) EX(RocketLauncher, RocketLauncherDescriptor)                       \
     EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) EX(MiniGun, MiniGunDescriptor) EX(BeamLaser, BeamLaserDescriptor) AGAIN(Behemoth) LATER(Varkos) LATER(Nyxa)   \
-    EX(PlasmaBlast, PlasmaBlastDescriptor) EX(BeamLaserMark, BeamLaserMarkDescriptor) LATER(GateControllerEntity)                                  \
+    EX(PlasmaBlast, PlasmaBlastDescriptor) EX(BeamLaserMark, BeamLaserMarkDescriptor) EX(GateControllerEntity, GameEntityDescriptor)                                  \
     EX(DynamicCollisionQuadEntity, GameEntityDescriptor) LATER(PropSpawner) LATER(TS3_09Beam) EX(WaterVolume, WaterVolumeDescriptor)            \
     LATER(PathNodeProp) LATER(PathNodeTrigger) PLAIN(MessageRelayProp, QVPropDescriptor) PLAIN(SoundProp, TZSoundPropDescriptor)                  \
     EX(PortalLock, TZPropExDescriptor) LATER(NavCellProp) LATER(PathOverride) LATER(TutorialProp) EX(WarpPoint, GameEntityDescriptor)        \
