@@ -6,6 +6,7 @@
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Movement/MovementObject.h"
 #include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Regions/DamageRegion.h"
 #include "game/Entities/World.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
@@ -326,9 +327,25 @@ bool TrapProp::HurtInZone(Actor* a, const Matrix& inverse, const QVVector3& h, b
 
 void TrapProp::CheckDamageRegions() {
     const TrapPropTemplateReflect* t = GetTemplateReflect();
-    if (!t || !pModel || !m_DamageRegionRefPointIndexList) return;
-    // Damage-region entities are driven by their own module once it is in
-    // the game; the trap keeps them resolved for it.
+    if (!t) return;
+    // The damage-region entities the placement lists move with the trap: each
+    // is tested in the frame of its list's reference point (the trap's own
+    // frame when the list names none).
+    const TrapPropReflect* r = InstanceRecord();
+    for (int k = 0; r && k < m_iTotalDamageRegions; k++) {
+        DamageRegion* region = dynamic_cast<DamageRegion*>(m_ppDamageRegionList[k]);
+        if (!region) continue;
+        region->fDamageToApply = t->fDamageToApply;
+        const DamageRegionList* list = nullptr;
+        for (int i = 0; i < r->iDamageRegionCount; i++)
+            if (r->pDamageRegionList[i].iListIndex <= k) list = &r->pDamageRegionList[i];
+        if (!list || !pLocalToWorld) continue;
+        Matrix m = *pLocalToWorld;
+        if (list->iRefNodeIndex >= 0 && pModel) QVModel_CalculateRefPointWorldMatrix(pModel, list->iRefNodeIndex, &m);
+        QVVector3 offset = list->vOffset;
+        region->CheckForRegionTrigger(&m, &offset, false);
+    }
+    if (!pModel || !m_DamageRegionRefPointIndexList) return;
     struct Zone {
         Matrix inverse;
         QVVector3 h;
