@@ -6,6 +6,7 @@
 
 #include "game/AI/CellDataProp.h"
 #include "game/AI/ObstructionObject.h"
+#include "game/Entities/World.h"
 #include "game/GameUser/PlayerManager.h"
 #include "gameplay/Tools.h"
 #include "qv/core/Crc.h"
@@ -263,4 +264,15 @@ ViZoneData* PathMap::FindViZoneByOverlay(const char* name) const {
 
 Cell* PathMap::FindCurrentCell(const QVVector3& p) const {
     return pSphereTree ? pSphereTree->FindCurrentCell(p, pCellList, numCells) : nullptr;
+}
+
+Cell* PathMap_CurrentCell(const QVVector3& p) {
+    World* w = World::Get();
+    return w && w->pPathMap ? w->pPathMap->FindCurrentCell(p) : nullptr;
+}
+
+Cell* PathMap_NearestCell(const QVVector3& p) {
+    World* w = World::Get();
+    PathMap* map = w ? w->pPathMap : nullptr;
+    return map && map->pSphereTree ? map->pSphereTree->FindNearestCell(p, FLT_MAX, map->pCellList, map->numCells) : nullptr;
 }

@@ -232,3 +232,8 @@ public:
     // The sphere tree's cell for a point; none without a tree.
     Cell* FindCurrentCell(const QVVector3& p) const;
 };
+
+// The cell of the world's path map holding the point, and the cell nearest
+// to it; none without a world, a map or a sphere tree.
+Cell* PathMap_CurrentCell(const QVVector3& p);
+Cell* PathMap_NearestCell(const QVVector3& p);
