@@ -4,9 +4,7 @@
 #include <cfloat>
 #include <cstring>
 
-#include "game/AI/CellDataProp.h"
 #include "game/AI/ObstructionObject.h"
-#include "game/Entities/World.h"
 #include "game/GameUser/PlayerManager.h"
 #include "gameplay/Tools.h"
 #include "qv/core/Crc.h"
@@ -60,19 +58,17 @@ void Cell::Deinit() {
     pEdgePoints = nullptr;
 }
 
-void Cell::AddDataProp(CellDataProp* p) {
+bool Cell::AddDataProp(CellDataProp* p) {
     pCellDataProp = p;
     PlayerManager* pm = PlayerManager::Get();
-    if (!p || !pm) return;
+    if (!p || !pm) return false;
     for (ObstructionObject* o = pObstList; o; o = o->m_pNext) {
         for (int slot = 0; slot < pm->totalPlayers; slot++) {
             GameEntity* player = pm->GetPlayerEntity(slot);
-            if (player && o->m_pOwner == player) {
-                p->SendMessage();
-                return;
-            }
+            if (player && o->m_pOwner == player) return true;
         }
     }
+    return false;
 }
 
 void Cell::ValidatePathNodes() {
@@ -264,15 +260,4 @@ ViZoneData* PathMap::FindViZoneByOverlay(const char* name) const {
 
 Cell* PathMap::FindCurrentCell(const QVVector3& p) const {
     return pSphereTree ? pSphereTree->FindCurrentCell(p, pCellList, numCells) : nullptr;
-}
-
-Cell* PathMap_CurrentCell(const QVVector3& p) {
-    World* w = World::Get();
-    return w && w->pPathMap ? w->pPathMap->FindCurrentCell(p) : nullptr;
-}
-
-Cell* PathMap_NearestCell(const QVVector3& p) {
-    World* w = World::Get();
-    PathMap* map = w ? w->pPathMap : nullptr;
-    return map && map->pSphereTree ? map->pSphereTree->FindNearestCell(p, FLT_MAX, map->pCellList, map->numCells) : nullptr;
 }

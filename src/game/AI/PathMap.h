@@ -136,9 +136,9 @@ public:
     unsigned short uniqueID;
 
     void Deinit();
-    // Links the cell-data prop; it sends its message when a player's
-    // obstruction is in the cell.
-    void AddDataProp(CellDataProp* p);
+    // Links the cell-data prop; true when a player's obstruction is in the
+    // cell (the prop then sends its message).
+    bool AddDataProp(CellDataProp* p);
     // Unlinks the nodes of the paths hung on the cell and clears the
     // path-link bit of every portal no remaining path crosses.
     void ValidatePathNodes();
@@ -232,8 +232,3 @@ public:
     // The sphere tree's cell for a point; none without a tree.
     Cell* FindCurrentCell(const QVVector3& p) const;
 };
-
-// The cell of the world's path map holding the point, and the cell nearest
-// to it; none without a world, a map or a sphere tree.
-Cell* PathMap_CurrentCell(const QVVector3& p);
-Cell* PathMap_NearestCell(const QVVector3& p);

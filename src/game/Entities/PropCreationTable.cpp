@@ -31,7 +31,7 @@
 #include "game/Entities/NodeGraphEntity.h"
 #include "game/Entities/SlicedLimb.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
-#include "game/AI/CellDataProp.h"
+#include "game/Entities/Placements/CellDataProp.h"
 #include "game/Entities/Placements/NavigationProps.h"
 #include "game/Entities/Placements/PortalLock.h"
 #include "game/Entities/Placements/WarpPoint.h"

@@ -1,17 +1,30 @@
 #include "game/Entities/Placements/NavigationProps.h"
 
 #include "game/Entities/EntityQueries.h"
+#include "game/Entities/World.h"
 #include "game/Messages/GameMessages.h"
 #include "platform/OS.h"
 #include "qv/core/QVHeap.h"
 #include "qv/ini/QVIni.h"
 
+#include <cfloat>
 #include <cstring>
 
 namespace {
 bool IsEnableMessage(const QVMessage* m) { return m->eType == MSG_Enable || m->eType == MSG_FunctionOn; }
 bool IsDisableMessage(const QVMessage* m) { return m->eType == MSG_Disable || m->eType == MSG_FunctionOff; }
 }  // namespace
+
+Cell* PathMap_CurrentCell(const QVVector3& p) {
+    World* w = World::Get();
+    return w && w->pPathMap ? w->pPathMap->FindCurrentCell(p) : nullptr;
+}
+
+Cell* PathMap_NearestCell(const QVVector3& p) {
+    World* w = World::Get();
+    PathMap* map = w ? w->pPathMap : nullptr;
+    return map && map->pSphereTree ? map->pSphereTree->FindNearestCell(p, FLT_MAX, map->pCellList, map->numCells) : nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Path overrides

@@ -87,3 +87,8 @@ class PathNodeTrigger : public TZPropEx {
 public:
     void Resolve() override {}
 };
+
+// The cell of the world's path map holding the point, and the cell nearest
+// to it; none without a world, a map or a sphere tree.
+Cell* PathMap_CurrentCell(const QVVector3& p);
+Cell* PathMap_NearestCell(const QVVector3& p);

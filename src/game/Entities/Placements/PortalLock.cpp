@@ -1,5 +1,6 @@
 #include "game/Entities/Placements/PortalLock.h"
 
+#include "game/Entities/Placements/NavigationProps.h"
 #include "game/Messages/GameMessages.h"
 #include "qv/core/QVHeap.h"
 #include "qv/scene/QVSceneManager.h"

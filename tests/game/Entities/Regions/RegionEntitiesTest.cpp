@@ -10,7 +10,7 @@
 #include "game/Entities/EntityFixture.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/PropertyKinds/PropertySystem.h"
-#include "game/AI/CellDataProp.h"
+#include "game/Entities/Placements/CellDataProp.h"
 #include "game/Entities/Placements/NavigationProps.h"
 #include "game/Entities/Placements/PortalLock.h"
 #include "game/Entities/PropCreationTable.h"

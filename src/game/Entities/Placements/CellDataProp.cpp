@@ -1,6 +1,7 @@
-#include "game/AI/CellDataProp.h"
+#include "game/Entities/Placements/CellDataProp.h"
 
 #include "game/AI/PathMap.h"
+#include "game/Entities/Placements/NavigationProps.h"
 #include "qv/ini/QVIni.h"
 
 void CellDataProp::Init() {
@@ -31,7 +32,7 @@ int CellDataProp::LoadLine(QVIniLine* line) {
 void CellDataProp::Resolve() {
     QVProp::Resolve();
     pCurrentCell = PathMap_CurrentCell(position);
-    if (pCurrentCell) pCurrentCell->AddDataProp(this);
+    if (pCurrentCell && pCurrentCell->AddDataProp(this)) SendMessage();
 }
 
 void CellDataProp::Deinit() {
