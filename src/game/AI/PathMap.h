@@ -136,9 +136,9 @@ public:
     unsigned short uniqueID;
 
     void Deinit();
-    // Links the cell-data prop; it sends its message when a player's
-    // obstruction is in the cell.
-    void AddDataProp(CellDataProp* p);
+    // Links the cell-data prop; true when a player's obstruction is in the
+    // cell (the prop then sends its message).
+    bool AddDataProp(CellDataProp* p);
     // Unlinks the nodes of the paths hung on the cell and clears the
     // path-link bit of every portal no remaining path crosses.
     void ValidatePathNodes();

@@ -38,6 +38,8 @@
 #include "game/Entities/NodeGraphEntity.h"
 #include "game/Entities/SlicedLimb.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
+#include "game/Entities/Placements/CellDataProp.h"
+#include "game/Entities/Placements/NavigationProps.h"
 #include "game/Entities/Placements/PortalLock.h"
 #include "game/Entities/Placements/WarpPoint.h"
 #include "game/Entities/Regions/ChallengeTrigger.h"
@@ -90,14 +92,14 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) EX(MiniGun, MiniGunDescriptor) EX(BeamLaser, BeamLaserDescriptor) AGAIN(Behemoth) LATER(Varkos) LATER(Nyxa)   \
     EX(PlasmaBlast, PlasmaBlastDescriptor) EX(BeamLaserMark, BeamLaserMarkDescriptor) EX(GateControllerEntity, GameEntityDescriptor)                                  \
     EX(DynamicCollisionQuadEntity, GameEntityDescriptor) LATER(PropSpawner) LATER(TS3_09Beam) EX(WaterVolume, WaterVolumeDescriptor)            \
-    LATER(PathNodeProp) LATER(PathNodeTrigger) PLAIN(MessageRelayProp, QVPropDescriptor) PLAIN(SoundProp, TZSoundPropDescriptor)                  \
-    EX(PortalLock, TZPropExDescriptor) LATER(NavCellProp) LATER(PathOverride) LATER(TutorialProp) EX(WarpPoint, GameEntityDescriptor)        \
+    PLAIN(PathNodeProp, TZPropDescriptor) EX(PathNodeTrigger, TZPropExDescriptor) PLAIN(MessageRelayProp, QVPropDescriptor) PLAIN(SoundProp, TZSoundPropDescriptor)                  \
+    EX(PortalLock, TZPropExDescriptor) EX(NavCellProp, NavCellPropDescriptor) PLAIN(PathOverride, QVPropDescriptor) LATER(TutorialProp) EX(WarpPoint, GameEntityDescriptor)        \
     EX(CollideBoxProp, TZPropExDescriptor) PLAIN(VideoContainer, QVPropDescriptor)                                                          \
     EX(CameraOverrideBoxVolume, CameraOverrideBoxVolumeDescriptor)                                       \
     EX(CameraOverrideFeature, CameraOverrideFeatureDescriptor)                                           \
     EX(CameraOverrideRail, CameraOverrideRailDescriptor)                                                 \
     EX(CameraOverrideSphereVolume, CameraOverrideSphereVolumeDescriptor)                                 \
-    LATER(CellDataProp) PLAIN(EndOfGameProp, QVPropDescriptor)
+    PLAIN(CellDataProp, QVPropDescriptor) PLAIN(EndOfGameProp, QVPropDescriptor)
 
 #define ROW_PLAIN(T, D) {"CLS_" #T, DescriptorCreatorHelper<D>, PropCreatorHelper<T>},
 #define ROW_EX(T, D) {"CLS_" #T, ExDescriptorCreatorHelper<T, D>, ExPropCreatorHelper<T, D>},

@@ -1,6 +1,6 @@
 #include "game/Entities/Placements/PortalLock.h"
 
-#include "game/Entities/World.h"
+#include "game/Entities/Placements/NavigationProps.h"
 #include "game/Messages/GameMessages.h"
 #include "qv/core/QVHeap.h"
 #include "qv/scene/QVSceneManager.h"
@@ -9,10 +9,6 @@
 #include <cstdlib>
 
 namespace {
-Cell* CurrentCell(const QVVector3& p) {
-    World* w = World::Get();
-    return w && w->pPathMap ? w->pPathMap->FindCurrentCell(p) : nullptr;
-}
 // The portal of `cell` on the side the neighbour's portal names; -1 for none.
 int TwinPortal(Cell* cell, int portal) {
     Cell* n = cell->pPortalData[portal].pNeighbour;
@@ -45,7 +41,7 @@ bool PortalLockData::LoadLine(QVIniLine* line, const QVVector3& propPos) {
             sub->LoadVector3("Scale", &scale);
         }
         if (scale.x <= 100.1f && scale.y <= 100.1f && scale.z <= 100.1f) return true;  // finds no portal
-        pCell = CurrentCell(propPos);
+        pCell = PathMap_CurrentCell(propPos);
         if (!pCell || !pCell->pPortalData || !pCell->pSide) return true;
         Matrix m = Matrix::identity;
         m.SetRotationPYR(rot);

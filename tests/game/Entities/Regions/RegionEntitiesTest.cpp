@@ -10,7 +10,11 @@
 #include "game/Entities/EntityFixture.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/PropertyKinds/PropertySystem.h"
+#include "game/Entities/Placements/CellDataProp.h"
+#include "game/Entities/Placements/NavigationProps.h"
 #include "game/Entities/Placements/PortalLock.h"
+#include "game/Entities/PropCreationTable.h"
+#include "support/TestProps.h"
 #include "game/Entities/Placements/WarpPoint.h"
 #include "game/Entities/Regions/ChallengeTrigger.h"
 #include "game/Entities/Regions/DamageRegion.h"
@@ -418,6 +422,32 @@ TEST_F(RegionEntityTest, RespawnListsRefuseBeyondTheirCapacityNamingTheEntity) {
     EXPECT_EQ(respawns.m_respawnableCount, 3);
 }
 
+// The region and quad lists are fixed: the entity past the last place is
+// left out with a message naming it, and the ones listed stay.
+TEST_F(RegionEntityTest, RegionAndQuadListsRefuseTheEntityPastTheirCapacity) {
+    const int regions = RespawnRegionManager::kMaxRegions + 1;
+    const int quadCount = DynamicCollisionQuadManager::kMaxQuads + 1;
+    std::string text = "[R]\n[Q]\n";
+    for (int i = 0; i < regions; i++)
+        text += "[R" + std::to_string(i) + "]\npName = " + std::to_string(2000 + i) + "\n";
+    for (int i = 0; i < quadCount; i++)
+        text += "[Q" + std::to_string(i) + "]\npName = " + std::to_string(3000 + i) +
+                "\nvBottomCorner = 100 0 0\nvTop = 100 200 300\n";
+    Load(text);
+    GameEntityDescriptor* r = Descriptor<GameEntityDescriptor, RespawnRegion>("R");
+    GameEntityDescriptor* q = Descriptor<GameEntityDescriptor, DynamicCollisionQuadEntity>("Q");
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < regions; i++) Prop<RespawnRegion>(r, ("R" + std::to_string(i)).c_str());
+    for (int i = 0; i < quadCount; i++) Prop<DynamicCollisionQuadEntity>(q, ("Q" + std::to_string(i)).c_str());
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(respawns.m_count, RespawnRegionManager::kMaxRegions);
+    EXPECT_NE(said.find("respawn region 2200 left out: the level has more than 200"), std::string::npos) << said;
+    EXPECT_EQ(said.find("respawn region 2199 left out"), std::string::npos) << said;
+    EXPECT_EQ(quads.GetQuadCount(), DynamicCollisionQuadManager::kMaxQuads);
+    EXPECT_NE(said.find("collision quad 3032 left out: the level has more than 32"), std::string::npos) << said;
+    EXPECT_EQ(said.find("collision quad 3031 left out"), std::string::npos) << said;
+}
+
 // ---------------------------------------------------------------------------
 // Damage regions and pistons
 
@@ -666,3 +696,176 @@ TEST(PortalLockTest, ALockWithoutAPortalLocksNothingAndOneWithoutTypesIsOrdinary
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Navigation props
+
+namespace {
+
+// Two path-node props: "A" has one path of three nodes (five lines less two;
+// a fourth "PathNodes" line past that count is ignored), "B" one path with room for two nodes but
+// only one given.
+const std::string kPathNodeLines = R"([A]
+Paths
+{
+    Path
+    {
+        Name = a
+        PathNodes
+        {
+            P = 1 0 0
+        }
+        PathNodes
+        {
+            P = 2 0 0
+        }
+        PathNodes
+        {
+            P = 3 0 0
+        }
+        PathNodes
+        {
+            P = 4 0 0
+        }
+    }
+}
+[B]
+Paths
+{
+    Path
+    {
+        Name = b
+        Speed = 1
+        Other = 0
+        PathNodes
+        {
+            P = 9 0 0
+        }
+    }
+}
+)";
+
+class NavigationPropTest : public EntityTest {
+protected:
+    template <class P>
+    P* Make(const char* instance) {
+        P* p = TestProps_Make<P>(Descriptor<>("T"), &ini, instance, PropCreatorHelper<P>);
+        props.push_back(p);
+        return p;
+    }
+};
+
+TEST_F(NavigationPropTest, PathNodesFillOnlyTheirCountAndADisableClosesTheRingValidatingEachCellOnce) {
+    Load(kPathNodeLines + "[T]\n");
+    PathNodeProp* a = Make<PathNodeProp>("A");
+    PathNodeProp* b = Make<PathNodeProp>("B");
+    ASSERT_EQ(a->numPaths, 1);
+    ASSERT_EQ(a->pPath[0].numNodes, 3);
+    EXPECT_FLOAT_EQ(a->pPath[0].pData[2].node.pos.x, 3.0f);
+    ASSERT_EQ(b->pPath[0].numNodes, 1);
+    for (int n = 0; n < 3; n++) EXPECT_EQ(a->pPath[0].pData[n].pLink, &a->pPath[0]);
+
+    // Cells: A's nodes in c0, c0, c1; B's node in c2, joined to c1 by a path link.
+    Cell cells[3] = {};
+    PortalData p12{}, p21{};
+    p12.pNeighbour = &cells[2];
+    p21.pNeighbour = &cells[1];
+    p12.state = p21.state = PORTAL_STATE_PATHLINK;
+    cells[1].pPortalData = &p12;
+    cells[1].numPortals = 1;
+    cells[2].pPortalData = &p21;
+    cells[2].numPortals = 1;
+    PathNodePath& pa = a->pPath[0];
+    PathNodePath& pb = b->pPath[0];
+    pa.pData[0].node.pCell = pa.pData[1].node.pCell = &cells[0];
+    pa.pData[2].node.pCell = &cells[1];
+    pb.pData[0].node.pCell = &cells[2];
+    // Ring: A2 -> B0 -> A2.
+    pa.pData[2].pLink = &pb;
+    pa.pData[2].pos = 0;
+    pb.pData[0].pLink = &pa;
+    pb.pData[0].pos = 2;
+
+    b->Disable();
+    EXPECT_EQ(pa.pData[2].pLink, &pa);  // the ring closed around B's node
+    EXPECT_EQ(pa.pData[2].pos, 2);
+    EXPECT_EQ(pb.pData[0].pLink, &pb);
+    EXPECT_EQ(p12.state & PORTAL_STATE_PATHLINK, 0);  // c2 validated: no path crosses now
+    EXPECT_EQ(p21.state & PORTAL_STATE_PATHLINK, 0);
+}
+
+TEST_F(NavigationPropTest, PathNodeEnableActsOnlyWhenTheStateChangesAndCellsBeyondTheLimitAreNamed) {
+    std::string text = "[A]\nPaths\n{\n    Path\n    {\n        Name = a\n        Speed = 1\n";
+    const int nodes = PathNodeProp::kMaxRememberedCells + 1;
+    for (int i = 0; i < nodes; i++) text += "        PathNodes\n        {\n            P = " + std::to_string(i) + " 0 0\n        }\n";
+    Load(text + "    }\n}\n[T]\n");
+    PathNodeProp* a = Make<PathNodeProp>("A");
+    ASSERT_EQ(a->pPath[0].numNodes, nodes);
+    std::vector<Cell> cells(nodes, Cell{});
+    for (int i = 0; i < nodes; i++) a->pPath[0].pData[i].node.pCell = &cells[i];
+
+    QVMessage on = {MSG_Enable, nullptr}, off = {MSG_Disable, nullptr};
+    a->Message(&on);  // already enabled: nothing
+    EXPECT_TRUE(a->IsEnabled());
+    testing::internal::CaptureStdout();
+    a->Message(&off);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(a->IsEnabled());
+    EXPECT_NE(said.find("PathNodeProp: prop"), std::string::npos) << said;
+    EXPECT_NE(said.find("more than 128 cells"), std::string::npos) << said;
+    a->Message(&on);
+    EXPECT_TRUE(a->IsEnabled());
+}
+
+TEST_F(NavigationPropTest, NavCellTypesTablesAndPropsOutsideEveryCell) {
+    Load(R"([Z]
+CellType = zerogravity
+[S]
+CellType = suction
+[D]
+CellType = Death
+[I]
+SuctionSpeed = 2.5
+SuctionPoint = 1 2 3
+[C]
+pos = 5 0 5
+weeniedata
+{
+    weenieid = 7
+    scale = 2 2 2
+}
+[T]
+)");
+    struct Case {
+        const char* type;
+        int expect;
+        bool table;
+    } const cases[] = {{"Z", NCT_ZeroGravity, true}, {"S", NCT_Suction, true}, {"D", NCT_Death, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto* d = Descriptor<NavCellPropDescriptor, NavCellProp>(c.type);
+        EXPECT_EQ(d->type, c.expect);  // the texts are exact: "Death" is no type and means death
+        NavCellProp* p = Prop<NavCellProp>(d, "I");
+        EXPECT_EQ(p->pPropData != nullptr, c.table);
+        EXPECT_FLOAT_EQ(p->fSuckSpeed, 2.5f);
+        EXPECT_FLOAT_EQ(p->vSuctionPoint.z, 3.0f);
+        QVProp other;
+        EXPECT_FALSE(p->IsOnList(&other));
+        if (c.table) {
+            p->pPropData[15].pProp = &other;
+            EXPECT_TRUE(p->IsOnList(&other));
+        }
+    }
+    // No world's cell map holds the point: the cell-data prop stays unattached.
+    CellDataProp* cd = TestProps_Make<CellDataProp>(Descriptor<>("T"), &ini, "C",
+                                                     PropCreatorHelper<CellDataProp>);
+    props.push_back(cd);
+    cd->Resolve();
+    EXPECT_EQ(cd->pCurrentCell, nullptr);
+    EXPECT_EQ(cd->weenieData.id, 7u);
+    EXPECT_FLOAT_EQ(cd->weenieData.scale.x, 2.0f);
+    EXPECT_FLOAT_EQ(cd->position.x, 5.0f);
+}
+
+}  // namespace
+
