@@ -6,7 +6,7 @@
 #include "game/Animation/Animator.h"
 #include "game/Camera/CameraManager.h"
 #include "game/Entities/Actors/Core/Actor.h"
-#include "game/Entities/FragPiece.h"
+#include "game/Entities/Fragment.h"
 #include "game/Entities/GameEntityFlags.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/World.h"

@@ -1,4 +1,4 @@
-#include "game/Entities/FragPiece.h"
+#include "game/Entities/Fragment.h"
 
 #include <math.h>
 #include <strings.h>

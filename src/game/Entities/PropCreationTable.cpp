@@ -27,7 +27,7 @@
 #include "game/Entities/AttachedItems/TimedMine.h"
 #include "game/Entities/Destructable.h"
 #include "game/Entities/ForceProp.h"
-#include "game/Entities/FragPiece.h"
+#include "game/Entities/Fragment.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/GateControllerEntity.h"
 #include "game/Entities/GateEntity.h"
