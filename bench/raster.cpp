@@ -202,3 +202,23 @@ void BM_RasterAdditiveScreenLayers(benchmark::State& state) {
 BENCHMARK(BM_RasterAdditiveScreenLayers)->Arg(16)->Arg(8)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The display copy of a whole frame with the interlaced vertical filter, as
+// every frame ends: eight pixels at a time (lanes 16 and 8) and four (lanes 4).
+void BM_RasterDisplayCopy(benchmark::State& state) {
+    std::vector<u8> texture;
+    SetUpState(&texture);
+    const GXHostDraw quad = ScreenQuad();
+    GXRaster_Draw(*GXHostGetState(), quad);
+    const u8 taps[7] = {8, 8, 10, 12, 10, 8, 8};
+    GXSetCopyFilter(0, nullptr, 1, taps);
+    GXSetDispCopySrc(0, 0, 640, 480);
+    GXSetDispCopyDst(640, 480);
+    GXSetDispCopyYScale(1.0f);
+    std::vector<u8> xfb(640 * 480 * 2);
+    GXHostSetRasterLanes((int)state.range(0));
+    for (auto _ : state) GXRaster_CopyDisp(*GXHostGetState(), xfb.data(), 0);
+    benchmark::DoNotOptimize(xfb.data());
+    state.counters["Mpix/s"] = benchmark::Counter(640.0 * 480.0 * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_RasterDisplayCopy)->Arg(16)->Arg(8)->Arg(4)->Unit(benchmark::kMillisecond);

@@ -186,6 +186,7 @@ void GXRaster_CopyDisp(const GXHostState& s, void* dest, u8 clear) {
             wBelow = s.copyVFilter[5] + s.copyVFilter[6];
         }
         const u32* efb = R().colour.data();
+        const bool eight = R().lanes >= 8 && HaveAvx2();
         std::vector<u8> line((size_t)width * 4);
         for (u32 oy = 0; oy < lines; oy++) {
             size_t rowAt = (size_t)oy * dstWidth * 2;
@@ -195,8 +196,10 @@ void GXRaster_CopyDisp(const GXHostState& s, void* dest, u8 clear) {
             const u32* ra = efb + (size_t)above * GX_EFB_WIDTH + r.x;
             const u32* rm = efb + (size_t)sy * GX_EFB_WIDTH + r.x;
             const u32* rb = efb + (size_t)below * GX_EFB_WIDTH + r.x;
-            FilterLine(ra, rm, rb, width, wAbove, wMid, wBelow, line.data());
-            LineToYuv(line.data(), width, out + rowAt);
+            // Eight at a time where the processor can, the rest four at a time.
+            const u32 done = eight ? DisplayLine8(ra, rm, rb, width, wAbove, wMid, wBelow, out + rowAt) : 0;
+            FilterLine(ra + done, rm + done, rb + done, width - done, wAbove, wMid, wBelow, line.data());
+            LineToYuv(line.data(), width - done, out + rowAt + (size_t)done * 2);
         }
     }
     if (clear) ClearRect(s, s.dispCopySrc);
@@ -208,21 +211,32 @@ void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear) {
         Rect r = ClipRect(s.texCopySrc);
         if (r.w && r.h) {
             RasterModule& m = R();
-            u8* rgba = Scratch(m.copyRgba, (size_t)r.w * r.h * 4);
             // Only the depth formats read the depth.
             const u32 f = s.texCopyFmt;
             const bool depthFormat = f == GX_TF_Z8 || f == GX_TF_Z16 || f == GX_TF_Z24X8 || f == GX_CTF_Z8M;
-            u32* depth = depthFormat ? Scratch(m.copyDepth, (size_t)r.w * r.h) : nullptr;
             // The pixel words are RGBA8 bytes in memory (red lowest); formats
             // without alpha read alpha 255.
             const u32 alpha = HasAlpha(s.pixelFmt) ? 0u : 0xFF000000u;
-            for (u32 y = 0; y < r.h; y++) {
-                const size_t at = (size_t)(r.y + y) * GX_EFB_WIDTH + r.x;
-                u32* row = (u32*)(void*)(rgba + (size_t)y * r.w * 4);
-                memcpy(row, &m.colour[at], (size_t)r.w * 4);
-                if (alpha)
-                    for (u32 x = 0; x < r.w; x++) row[x] |= alpha;
-                if (depth) memcpy(depth + (size_t)y * r.w, &m.depth[at], (size_t)r.w * 4);
+            const size_t first = (size_t)r.y * GX_EFB_WIDTH + r.x;
+            // Whole lines of the frame buffer are one image as they stand: a
+            // copy reads them in place (the frame buffer is not changed until
+            // the copy's clear, after the encoding).
+            const bool inPlace = r.w == GX_EFB_WIDTH;
+            u8* const inPlaceColour = (u8*)(void*)&m.colour[first];
+            u8* rgba = nullptr;
+            u32* depth = nullptr;
+            if (!depthFormat) rgba = inPlace && !alpha ? inPlaceColour : Scratch(m.copyRgba, (size_t)r.w * r.h * 4);
+            else depth = inPlace ? &m.depth[first] : Scratch(m.copyDepth, (size_t)r.w * r.h);
+            const bool copyColour = rgba && rgba != inPlaceColour, copyDepth = depth && !inPlace;
+            for (u32 y = 0; y < r.h && (copyColour || copyDepth); y++) {
+                const size_t at = first + (size_t)y * GX_EFB_WIDTH;
+                if (copyColour) {
+                    u32* row = (u32*)(void*)(rgba + (size_t)y * r.w * 4);
+                    memcpy(row, &m.colour[at], (size_t)r.w * 4);
+                    if (alpha)
+                        for (u32 x = 0; x < r.w; x++) row[x] |= alpha;
+                }
+                if (copyDepth) memcpy(depth + (size_t)y * r.w, &m.depth[at], (size_t)r.w * 4);
             }
             u32 w = r.w, h = r.h;
             if (s.texCopyMipmap) {

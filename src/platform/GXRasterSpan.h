@@ -247,5 +247,9 @@ void LaneTriangle16(const LaneSetup&, const Edge[3], int, int, int, int, const f
 
 // n words of v from p, eight at a time (AVX2; the clears of copies).
 void FillWords8(u32* p, size_t n, u32 v);
+// The display copy's first pixels of a line, eight at a time (AVX2): lines a
+// (above), m and b (below) filtered with the weights of 64 and converted to
+// YCbCr into out; returns how many pixels it did (a multiple of eight).
+u32 DisplayLine8(const u32* a, const u32* m, const u32* b, u32 width, int wAbove, int wMid, int wBelow, u8* out);
 
 }  // namespace raster

@@ -627,6 +627,76 @@ TEST_F(Raster, DisplayCopyWritesYCbCrWithTheVerticalFilter) {
         }
 }
 
+// The display copy eight pixels at a time gives the bytes the four-pixel
+// loops give, filtered or not, whatever is left of a line past its eights.
+TEST_F(Raster, DisplayCopyIsTheSameAtEveryLaneWidth) {
+    RandomTriangles(false, 1.0f, false);
+    const u8 taps[7] = {8, 8, 10, 12, 10, 8, 8};
+    for (bool filter : {false, true})
+        for (u32 width : {kSide, kSide - 2, kSide - 6}) {
+            std::vector<u8> out[2];
+            for (int pass = 0; pass < 2; pass++) {
+                GXHostSetRasterLanes(pass == 0 ? 4 : 16);
+                out[pass].assign(kSide * kSide * 2, 0);
+                GXSetCopyFilter(0, nullptr, filter ? 1 : 0, filter ? taps : nullptr);
+                GXSetDispCopySrc(0, 0, (u16)width, kSide);
+                GXSetDispCopyDst((u16)width, kSide);
+                GXSetDispCopyYScale(1.0f);
+                GXCopyDisp(out[pass].data(), 0);
+            }
+            EXPECT_EQ(out[0], out[1]) << "filter " << filter << ", width " << width;
+        }
+    GXHostSetRasterLanes(16);
+}
+
+// Copies of whole lines of the frame buffer (read where they stand) hold the
+// lines' pixels: colour with and without an alpha channel, halved or not, and depth.
+TEST_F(Raster, WholeLineCopiesHoldTheLinesPixels) {
+    RandomTriangles(false, 1.0f, false);
+    const u32 w = GX_EFB_WIDTH, h = 8, top = 30;
+    for (u32 pixelFmt : {(u32)GX_PF_RGBA6_Z24, (u32)GX_PF_RGB8_Z24})
+        for (u32 format : {(u32)GX_TF_RGBA8, (u32)GX_TF_Z24X8})
+            for (u8 mip : {0, 1}) {
+                GXSetPixelFmt(pixelFmt, GX_ZC_LINEAR);
+                // What the lines hold, as a copy reads them.
+                std::vector<u8> lines((size_t)w * h * 4);
+                for (u32 y = 0; y < h; y++)
+                    for (u32 x = 0; x < w; x++) {
+                        u8* p = &lines[((size_t)y * w + x) * 4];
+                        u32 z = 0;
+                        GXHostReadEfb(x, top + y, p, &z);
+                        if (format == GX_TF_Z24X8) p[0] = (u8)(z >> 16), p[1] = (u8)(z >> 8), p[2] = (u8)z;
+                        if (format == GX_TF_Z24X8 || pixelFmt == GX_PF_RGB8_Z24) p[3] = 255;
+                    }
+                const u32 cw = mip ? w / 2 : w, ch = mip ? h / 2 : h;
+                std::vector<u8> expected((size_t)cw * ch * 4);
+                if (mip && format == GX_TF_RGBA8) GXTexels_BoxHalve(lines.data(), (u16)w, (u16)h, expected.data());
+                else if (!mip) expected = lines;
+                std::vector<u8> copy(GXGetTexBufferSize((u16)cw, (u16)ch, format, 0, 0));
+                GXSetTexCopySrc(0, top, (u16)w, (u16)h);
+                GXSetTexCopyDst((u16)cw, (u16)ch, format, mip);
+                GXCopyTex(copy.data(), 0);
+                GXTexelLevel level;
+                ASSERT_TRUE(GXTexels_DecodeLevel(copy.data(), format, (u16)cw, (u16)ch, nullptr, 0, 0, &level));
+                if (mip && format == GX_TF_Z24X8) {
+                    // Depth halved: the rounded mean of each 2 by 2 block.
+                    for (u32 y = 0; y < ch; y++)
+                        for (u32 x = 0; x < cw; x++) {
+                            u64 sum = 0;
+                            for (u32 k = 0; k < 4; k++) {
+                                const u8* p = &lines[((size_t)(2 * y + k / 2) * w + 2 * x + k % 2) * 4];
+                                sum += (u32)p[0] << 16 | (u32)p[1] << 8 | p[2];
+                            }
+                            const u32 z = (u32)((sum + 2) / 4);
+                            u8* e = &expected[((size_t)y * cw + x) * 4];
+                            e[0] = (u8)(z >> 16), e[1] = (u8)(z >> 8), e[2] = (u8)z, e[3] = 255;
+                        }
+                }
+                EXPECT_EQ(level.rgba, expected) << "pixel format " << pixelFmt << ", copy format " << format << ", mip " << (int)mip;
+            }
+    GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+}
+
 // 8 by 8 RGB565 image in the console's 4 by 4 tiles, big-endian texels.
 std::vector<u8> Tiled565(u32 w, u32 h, u16 (*texel)(u32 x, u32 y)) {
     std::vector<u8> img(w * h * 2);
