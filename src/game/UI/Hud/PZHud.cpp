@@ -447,7 +447,6 @@ void DeinitHudStringTable() {
 // ---------------------------------------------------------------------------
 // Built with the end-of-level screens and the map.
 
-bool displayRatingsScreen = false;
 void EndLevelAndDisplayRatingsScreen() { PLACEHOLDER(); }
 void InitInGameUIScreens() { PLACEHOLDER(); }
 void UpdateInGameUIScreens(bool) { PLACEHOLDER(); }

@@ -252,8 +252,7 @@ public:
     void DestroyBossHealthMeter();
 };
 
-// Set while the end-of-level ratings screen shows.
-extern bool displayRatingsScreen;
+#include "game/GameInfo/GlobalData.h"  // displayRatingsScreen
 void EndLevelAndDisplayRatingsScreen();
 
 // The HUD's string table, made current with the in-game globals.
