@@ -128,9 +128,9 @@ void ForceMeter::Update() {
         s.vPos.y -= s.fFallSpeed * gUpdateTimeDelta;
         s.vPos.z = 0.0f;
         s.fFallSpeed -= 400.0f * gUpdateTimeDelta;
-        s.fFallTimer -= gUpdateTimeDelta;
+        const bool landed = HudCountdownEnds(s.fFallTimer);
         m_segmentScaler[i].fSegmentColour = s.fFallTimer;
-        if (s.fFallTimer <= 0.0f) {
+        if (landed) {
             s.fFallTimer = 0.0f;
             s.vPos = s.vOrigPos;
             m_segmentScaler[i].fSegmentColour = 1.0f;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "qv/core/FrameGlobals.h"
 #include "qv/render/QVFont.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
@@ -182,4 +183,9 @@ HudModel::HudModel(const char* modelName) { m_pModel = QVModel_Create(modelName,
 
 HudModel::~HudModel() {
     if (m_pModel) QVModel_Destroy(m_pModel);
+}
+
+bool HudCountdownEnds(float& seconds) {
+    seconds -= gUpdateTimeDelta;
+    return seconds <= 1e-4f;
 }

@@ -27,6 +27,10 @@ enum HudObjectAlignment {
 };
 
 
+// Runs a HUD countdown one frame (gUpdateTimeDelta) down; true in the frame it runs out. A tenth of a
+// millisecond of slack, so that N frames of 1/60 s end a countdown of N/60 s in frame N despite rounding.
+bool HudCountdownEnds(float& seconds);
+
 class HudObject : public QVHeapObject {
 public:
     QVVector4 m_colour{1.0f, 1.0f, 1.0f, 1.0f};

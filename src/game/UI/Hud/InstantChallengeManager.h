@@ -3,6 +3,7 @@
 // the manager shows the offer, counts down, runs one contest of the
 // marker's kind, keeps the scores and the time on the player blocks, and
 // shows the win screen with ranks, scores and medals.
+#include "game/GameInfo/LevelSwitch.h"
 #include "game/GameUser/GameActorHandle.h"
 #include "game/GameUser/SaveGameData.h"
 #include "game/UI/Hud/ChallengeMarker.h"
@@ -118,7 +119,7 @@ public:
     bool bInit = false;
 
     // The id the next challenge marker takes; reset by every level switch.
-    static inline int m_NextID = 0;
+    static inline int& m_NextID = gLevelSwitch.nextChallengeID;
     static inline InstantChallengeManager* pInstance = nullptr;
 
     InstantChallengeManager() { pInstance = this; }

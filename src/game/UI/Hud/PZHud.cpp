@@ -233,8 +233,7 @@ void PZHud::Update() {
         if (c.bEmpty) continue;
         ++counted;
         if (c.fTimer <= 0.0f) continue;
-        c.fTimer -= gUpdateTimeDelta;
-        if (c.fTimer <= 0.0f) {
+        if (HudCountdownEnds(c.fTimer)) {
             RemoveObject(c.pContainer, 6);
             c = ContainerData{};
             --m_numContainers;
