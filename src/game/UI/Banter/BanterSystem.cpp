@@ -126,6 +126,7 @@ BanterSystem::~BanterSystem() {
 }
 
 void BanterSystem::Init() {
+    Deinit();  // the game's start and each world load both set it up: the second drops what the first took
     const char* level = LevelName();
     QVHeap* mainHeap = QVHeap::Main();
     if (mainHeap) mainHeap->Push();
