@@ -34,10 +34,10 @@ def png_rgba(name, pixel):
         f.write(data)
 
 
-def material(name, what):
+def material(name, what, zwrite):
     with open(os.path.join(DATA, name + ".min.txt"), "w", newline="\n") as f:
-        f.write("// HUD art: %s (%s).\nname = %s\nalias = %s\nblendMode = 3\ncullMode = 0\nzwrite = 0\n"
-                "color = 1 1 1 1\n" % (what, MADE, name, name))
+        f.write("// HUD art: %s (%s).\nname = %s\nalias = %s\nblendMode = 3\ncullMode = 0\nzwrite = %d\n"
+                "color = 1 1 1 1\n" % (what, MADE, name, name, zwrite))
 
 
 CLEAR = (0, 0, 0, 0)
@@ -135,6 +135,9 @@ def face(skin, suit):
 
 
 ART = [
+    # The portrait boxes' depth masks: clear in colour, written to depth only.
+    ("Banter_ZMask", "the depth mask of a portrait box", lambda x, y: CLEAR),
+    ("Banter_ZMask8", "the depth clear of a portrait box", lambda x, y: CLEAR),
     ("HUD_Biped01", "the sample hero's avatar", face((220, 180, 140), (40, 70, 160))),
     ("HUD_Biped02", "the sample hero's avatar, hurt", face((220, 150, 120), (40, 70, 160))),
     ("HUD_Biped03", "the sample hero's avatar, dying", face((200, 110, 100), (40, 70, 160))),
@@ -174,7 +177,7 @@ ART = [
 def main():
     for name, what, pixel in ART:
         png_rgba(name, pixel)
-        material(name, what)
+        material(name, what, 1 if name.startswith("Banter_ZMask") else 0)
 
 
 if __name__ == "__main__":
