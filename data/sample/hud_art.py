@@ -17,6 +17,8 @@ MADE = "made by data/sample/hud_art.py; edit that, not this file"
 SIZE = 32
 
 
+# No colour here is the blue of the sample bodies' suits (blue at least 40 over red and 20 over green):
+# the end-to-end tests find the player character in a picture by that blue.
 def png_rgba(name, pixel):
     rows = []
     for y in range(SIZE):
@@ -138,15 +140,15 @@ ART = [
     # The portrait boxes' depth masks: clear in colour, written to depth only.
     ("Banter_ZMask", "the depth mask of a portrait box", lambda x, y: CLEAR),
     ("Banter_ZMask8", "the depth clear of a portrait box", lambda x, y: CLEAR),
-    ("HUD_Biped01", "the sample hero's avatar", face((220, 180, 140), (40, 70, 160))),
-    ("HUD_Biped02", "the sample hero's avatar, hurt", face((220, 150, 120), (40, 70, 160))),
-    ("HUD_Biped03", "the sample hero's avatar, dying", face((200, 110, 100), (40, 70, 160))),
+    ("HUD_Biped01", "the sample hero's avatar", face((220, 180, 140), (70, 110, 90))),
+    ("HUD_Biped02", "the sample hero's avatar, hurt", face((220, 150, 120), (70, 110, 90))),
+    ("HUD_Biped03", "the sample hero's avatar, dying", face((200, 110, 100), (70, 110, 90))),
     ("si_powerup", "the power-up indicator", glow((255, 240, 160))),
     ("BossHUD_Bar1", "the boss meter's first stage", bar((220, 60, 50))),
     ("BossHUD_Bar2", "the boss meter's second stage", bar((230, 140, 40))),
     ("BossHUD_Bar3", "the boss meter's third stage", bar((230, 210, 60))),
-    ("ForceMeter_Fill", "a segment of the force meter", bar((90, 170, 255))),
-    ("ForceMeter_Stroke", "the outline of a force segment", frame((200, 230, 255), 0)),
+    ("ForceMeter_Fill", "a segment of the force meter", bar((90, 210, 220))),
+    ("ForceMeter_Stroke", "the outline of a force segment", frame((210, 235, 240), 0)),
     ("ComboMeter_Fill", "a segment of the combo meter", bar((255, 170, 60))),
     ("ComboMeter_Stroke", "the outline of a combo segment", frame((255, 220, 160), 0)),
     ("si_Default", "the status indicator", ring((120, 220, 140))),
@@ -161,14 +163,14 @@ ART = [
     ("Both_UpDown", "both controllers moved up and down", arrows((255, 255, 255), True)),
     ("HUD_LaserCannon", "the laser cannon's collectable", disc((200, 60, 60), (255, 150, 150))),
     ("HUD_Rocket", "the rocket's collectable", disc((200, 140, 40), (255, 210, 120))),
-    ("HUD_Pyrolobe", "the pyrolobe's collectable", disc((60, 160, 220), (160, 220, 255))),
-    ("InfoBracket", "the info bracket under the points", frame((180, 200, 230), 90)),
-    ("HUD_ItemCollectionBG", "the item window's background", frame((180, 200, 230), 160)),
+    ("HUD_Pyrolobe", "the pyrolobe's collectable", disc((70, 180, 190), (170, 230, 235))),
+    ("InfoBracket", "the info bracket under the points", frame((190, 205, 215), 90)),
+    ("HUD_ItemCollectionBG", "the item window's background", frame((190, 205, 215), 160)),
     ("HUD_ItemCollectionTick", "an item collected", tick((120, 230, 120))),
     ("BossHUD", "the boss meter's frame", frame((230, 200, 120), 120)),
     ("BossHUD_Frag", "a piece of the boss meter", bar((220, 60, 50))),
-    ("BanterWindow", "the banter window", frame((150, 170, 200), 190)),
-    ("BanterWindow_AvatarBG", "the back of the speaker's portrait", frame((150, 170, 200), 230)),
+    ("BanterWindow", "the banter window", frame((170, 180, 195), 190)),
+    ("BanterWindow_AvatarBG", "the back of the speaker's portrait", frame((170, 180, 195), 230)),
     ("Plus", "the plus between tutorial images", arrows((255, 255, 255), False)),
     ("Comma", "the comma between tutorial images", tick((255, 255, 255))),
 ]
