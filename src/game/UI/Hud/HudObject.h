@@ -55,7 +55,7 @@ public:
     Matrix LocalMatrix() const;
 
 protected:
-    ~HudObject() = default;  // owners destroy objects through their concrete class
+    virtual ~HudObject() = default;
 };
 
 class HudContainer : public HudObject {

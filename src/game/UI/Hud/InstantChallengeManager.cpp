@@ -61,7 +61,7 @@ bool InstantChallenge::Init(ChallengeMarker* trigger, int triggeredBy) {
     m_pTrigger = trigger;
     iGoalCount[0] = iGoalCount[1] = 0;
     bIsFinished = true;
-    m_challengeType = trigger && trigger->GetChallengeData() ? trigger->GetChallengeData()->eType : CT_None;
+    m_challengeType = trigger && trigger->GetChallengeData() ? trigger->GetChallengeData()->eType : (int)CT_None;
     if (!trigger) return false;
     bIsFinished = false;
     m_triggeredBy = triggeredBy;
@@ -148,13 +148,11 @@ bool CollectionChallenge::Init(ChallengeMarker* trigger, int triggeredBy) {
     }
     const ChallengeData* d = trigger->GetChallengeData();
     int found = 0;
-    for (int i = 0; i < ChallengeData::kMaxCollectables; ++i) {
+    for (int i = 0; i < ChallengeMarker::kMaxCollectables; ++i) {
         m_collectables[i] = nullptr;
-        if (!d || i >= d->iCollectableCount || !d->pChallengeCollectable[i]) continue;
-        if (ChallengeCollectable* c = trigger->FindCollectable(d->pChallengeCollectable[i])) {
+        if (!d || i >= d->iCollectableCount || !d->pChallengeCollectable) continue;
+        if (QVProp* c = trigger->ReadyCollectable(d->pChallengeCollectable[i].pCollectableName)) {
             m_collectables[i] = c;
-            c->Enable();
-            c->Respawn();
             ++found;
         }
     }
@@ -270,9 +268,8 @@ void InstantChallengeManager::Activate(QVProp* entity) {
     m_selection = 0;
     m_triggeringActorID = slot;
     ActivatePrompt();
-    OSReport("challenge offered: %s\n", trigger->GetChallengeData() && trigger->GetChallengeData()->pHeading
-                                            ? Translate(trigger->GetChallengeData()->pHeading)
-                                            : "");
+    const ChallengeData* d = trigger->GetChallengeData();
+    OSReport("challenge offered: %s\n", d && d->pHeading ? d->pHeading : "");
 }
 
 void InstantChallengeManager::ActivatePrompt() {
@@ -284,8 +281,9 @@ void InstantChallengeManager::ActivatePrompt() {
     m_backGround->m_underLineYPos = 25.0f;
     m_backGround->m_underLineWidth = 90.0f;
     const ChallengeData* d = m_pTrigger->GetChallengeData();
-    SetString(0, Translate(d ? d->pHeading : nullptr), QVVector3(0, -50, 0), 25.0f);
-    SetString(1, Translate(d ? d->pOption : nullptr), QVVector3(-64, -40, 0), 20.0f);
+    // The heading and the offer text are translated by the marker at load.
+    SetString(0, d && d->pHeading ? d->pHeading : "", QVVector3(0, -50, 0), 25.0f);
+    SetString(1, d && d->challenge.pOption ? d->challenge.pOption : "", QVVector3(-64, -40, 0), 20.0f);
     m_strings[1]->m_boxSize = QVVector3(256.0f, 128.0f, 0.0f);
     SetString(2, Translate("IC_ACCEPT_BUTTON"), QVVector3(0, 20, 0), 20.0f);
     m_messageContainer->m_position = QVVector3(0, -140, 0);
@@ -310,7 +308,7 @@ bool InstantChallengeManager::AcceptChallenge() {
 
 bool InstantChallengeManager::CreateChallenge() {
     const ChallengeData* d = m_pTrigger ? m_pTrigger->GetChallengeData() : nullptr;
-    switch (d ? d->eType : CT_None) {
+    switch (d ? d->eType : (int)CT_None) {
     case CT_KillCount: m_pInstantChallenge = QV_NEW KillCount; break;
     case CT_MountedDestroy: m_pInstantChallenge = QV_NEW MountedDestroyMekkans; break;
     case CT_EnvironmentalDestroy: m_pInstantChallenge = QV_NEW EnvironmentalDestroyMekkans; break;
@@ -320,7 +318,7 @@ bool InstantChallengeManager::CreateChallenge() {
     }
     if (!m_pInstantChallenge) return false;
     if (m_pInstantChallenge->Init(m_pTrigger, m_triggeringActorID)) {
-        m_challengeTimer = d->fGoalTime;
+        m_challengeTimer = d->challenge.fGoalTime;
         return true;
     }
     DestroyChallenge();
@@ -388,7 +386,7 @@ void InstantChallengeManager::ActivateWinScreen(int winnerSlot, int winnerPoints
     m_backGround->m_width = 512.0f;
     m_backGround->m_height = 256.0f;
     m_backGround->m_drawHighlightBar = true;
-    SetString(0, Translate(d->pHeading), QVVector3(0, -95, 0), 35.0f);
+    SetString(0, d->pHeading ? d->pHeading : "", QVVector3(0, -95, 0), 35.0f);
     const int levelId = m_pTrigger->LevelId();
     const int index = m_pTrigger->ChallengeIndexInLevel() > 2 ? 2 : m_pTrigger->ChallengeIndexInLevel();
     for (int s = 0; s < 2; ++s)

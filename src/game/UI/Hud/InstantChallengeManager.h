@@ -77,7 +77,7 @@ public:
 };
 class CollectionChallenge : public InstantChallenge {
 public:
-    ChallengeCollectable* m_collectables[ChallengeData::kMaxCollectables] = {};
+    QVProp* m_collectables[ChallengeMarker::kMaxCollectables] = {};
     int m_startPoints[2] = {0, 0};
     bool Init(ChallengeMarker* trigger, int triggeredBy) override;
     void Update() override;
