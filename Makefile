@@ -64,9 +64,6 @@ FUZZ_TARGETS ?=
 # The gate yard of "t15": the sample hero breaking a barrel with two blows, which opens the gate
 # beyond it, beside spikes going on for 2 s and off for 3 s:
 #   make run RUN_ARGS="--frames=900 --input=data/input/gate.txt level=t15"
-# The challenge marker of "t1": the sample hero walking into it, the offer of its contest, accepted;
-# the hero's challenge line with its subtitle, the countdown and the ten-second contest:
-#   make run RUN_ARGS="--frames=1500 --input=data/input/challenge.txt --screenshot=out --screenshot-every=30 level=t1"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean
