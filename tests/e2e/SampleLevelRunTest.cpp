@@ -101,6 +101,9 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
         // sends it on to "t2".
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "Game: state 4 (level loading)"), 1) << c.args;
         EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)") << c.args;
+        // Every owner gives its materials back before shut-down (the banter
+        // system is set up twice, at the game's start and the world's load).
+        for (const std::string& line : r.out) EXPECT_EQ(line.find("was still alive"), std::string::npos) << line;
         // The global, player and level chunks are in their slots, loaded
         // and switched on, as the level starts.
         for (const char* slot :

@@ -1,6 +1,7 @@
 #include "game/GameInfo/GlobalData.h"
 
 GlobalData gb;
+bool displayRatingsScreen = false;
 bool bGamePaused = false;
 bool gVorbulons = false;
 

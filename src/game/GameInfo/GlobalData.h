@@ -34,6 +34,9 @@ extern GlobalData gb;
 // Set while the game is paused (scripts and rumble stand still).
 extern bool bGamePaused;
 
+// Set while the end-of-level ratings screen shows.
+extern bool displayRatingsScreen;
+
 // The "Vorbulons" build of the game was asked for on the command line.
 extern bool gVorbulons;
 bool IsVorbulons();

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "game/UI/Hud/PZHud.h"
 #include "platform/OS.h"
 
 LevelSwitch gLevelSwitch;
@@ -24,7 +23,7 @@ const char* LoadLevel_GetLevel() { return gLevelSwitch.startLevelName; }
 const char* LoadLevel_DetermineStartLevel() { return gLevelSwitch.levelSelector.GetStartLevel(); }
 
 void LoadLevel_Activate(bool activate, bool withScreenCapture) {
-    InstantChallengeManager::m_NextID = 0;
+    gLevelSwitch.nextChallengeID = 0;
     gLevelSwitch.bShouldSwitch = activate;
     if (activate) gLevelSwitch.bScreenCapture = withScreenCapture;
 }

@@ -10,6 +10,8 @@ struct LevelSwitch {
     bool bScreenCapture = false;       // the current frame stays on screen while the load begins
     bool bLevelRefused = false;        // the last name asked for could not be taken: a switch to it is refused
     LevelSelector levelSelector;       // the level-availability table, read by the loading states' resources
+    int nextChallengeID = 0;           // numbering of the next level's challenge markers (the challenge
+                                       // manager's m_NextID names it), restarted when a switch is asked for
 };
 extern LevelSwitch gLevelSwitch;
 

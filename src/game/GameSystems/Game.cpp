@@ -1,5 +1,7 @@
 #include "game/GameSystems/Game.h"
 
+#include "game/UserInterface/MemoryCard/Autosave.h"
+
 #include <cstdio>
 
 #include "game/Entities/Actors/Core/Actor.h"
@@ -250,8 +252,11 @@ void Game_Deinit() {
     gameSystems.vibrationManager.Deinit();
     LoadLevel_FreeResources();
     gameSystems.GSM.Deinit();
-    // A run that stops while a level loads leaves what it loaded so far.
+    // A run that stops while a level loads leaves what it loaded so far,
+    // the in-game globals among it (the autosave icon is freed by the
+    // in-game state's tear-down, which such a run never reaches).
     InGame_FreeLevel();
+    Autosave_FreeResources();
     gameSystems.gameCapture.Deinit();
     ScreenWipeFX::DeinitModule();
     gameSystems.worldInfo.Deinit();

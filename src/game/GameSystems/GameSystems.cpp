@@ -85,6 +85,7 @@ void GameSystems::Init() {
     weaponTrailPool.Init();
     propertySystem.Init();
     instantChallengeManager.Init();
+    banterSystem.Init();
     shapedTrailFXManager.Init();
     visFXManager.Init();
     forceCollectableFX.Init();

@@ -7,7 +7,7 @@
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/GameUser/WiiMote.h"
-#include "game/UI/Hud/PZHud.h"
+#include "game/GameInfo/GlobalData.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
 #include "qv/core/QVString.h"

@@ -26,19 +26,21 @@ bool PlayerManager_LoadRecord(EntityReflect* record, const char* file, const cha
     const int loaded = ini.Init(file, 0, nullptr);
     QVHeap::DeactivateTempMemOverride();
     if (!loaded) return false;
-    {
-        ReflectOwnerScope owner(file);
-        record->Init();
-        QVIniLine* first = ini.GotoLine(section, nullptr);
-        if (!first) OSReport("%s: no section \"%s\"\n", file, section);
-        for (QVIniLine* l = first ? ini.GetSubLine(first) : nullptr; l && !l->GetSectionName(); l = ini.GetNextLine(l))
-            record->LoadLine(l);
-        record->LoadDone();
-    }
+    PlayerManager_LoadRecordFrom(record, &ini, file, section);
     QVHeap::ActivateTempMemOverride();
     ini.Deinit();
     QVHeap::DeactivateTempMemOverride();
     return true;
+}
+
+void PlayerManager_LoadRecordFrom(EntityReflect* record, QVIni* ini, const char* file, const char* section) {
+    ReflectOwnerScope owner(file);
+    record->Init();
+    QVIniLine* first = ini->GotoLine(section, nullptr);
+    if (!first) OSReport("%s: no section \"%s\"\n", file, section);
+    for (QVIniLine* l = first ? ini->GetSubLine(first) : nullptr; l && !l->GetSectionName(); l = ini->GetNextLine(l))
+        record->LoadLine(l);
+    record->LoadDone();
 }
 
 void PlayerManager_DestroyRecord(EntityReflect* record) {

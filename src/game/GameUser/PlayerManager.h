@@ -6,6 +6,7 @@
 #include "game/Tools/GameModule.h"
 #include "game/Tools/Singleton.h"
 #include "qv/math/QVVector3.h"
+class QVIni;
 
 class GameEntity;
 class PlayerInfo;
@@ -39,6 +40,9 @@ REFLECT_RECORD_CLASS(UnlockableSetList, UNLOCKABLESETLIST_FIELDS)
 // RM_LoadDone) and closes the file. False, with the record untouched, when
 // the file is missing.
 bool PlayerManager_LoadRecord(EntityReflect* record, const char* file, const char* section);
+// Loads the named section's lines of an open ini into `record` (as above;
+// `file` names it in notes and owns the record's strings).
+void PlayerManager_LoadRecordFrom(EntityReflect* record, QVIni* ini, const char* file, const char* section);
 // Loads a new record of type T; null when the file is missing.
 template <class T>
 T* PlayerManager_LoadNew(const char* file, const char* section) {

@@ -13,23 +13,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-const EnumReflect ChallengeTypeTable[] = {
-    {"CT_None", CT_None},
-    {"CT_MountedDestroy", CT_MountedDestroy},
-    {"CT_KillCount", CT_KillCount},
-    {"CT_Race", CT_Race},
-    {"CT_EnvironmentalDestroy", CT_EnvironmentalDestroy},
-    {"CT_PropDestroy", CT_PropDestroy},
-    {"CT_Collect", CT_Collect},
-    {nullptr, 0},
-};
-const int ChallengeTypeFlags = 0;
-
-REFLECT_RECORD_REFLECTALL(Challenge, CHALLENGE_FIELDS)
-REFLECT_RECORD_REFLECTALL_BASE(ChallengeCollectable, CHALLENGECOLLECTABLE_FIELDS, EntityReflect)
-REFLECT_RECORD_REFLECTALL(ActivateWithGameScript, ACTIVATEWITHGAMESCRIPT_FIELDS)
-REFLECT_RECORD_REFLECTALL(DeactivateWithGameScript, ACTIVATEWITHGAMESCRIPT_FIELDS)
-REFLECT_RECORD_REFLECTALL(ChallengeData, CHALLENGEDATA_FIELDS)
 REFLECT_RECORD_REFLECTALL_BASE(ChallengeTriggerReflect, CHALLENGETRIGGERREFLECT_FIELDS, GameEntityReflect)
 REFLECT_RECORD_REFLECTALL_BASE(CheckPointReflect, CHECKPOINTREFLECT_FIELDS, GameEntityReflect)
 
@@ -210,6 +193,62 @@ void ChallengeTrigger::Message(QVMessage* msg) {
         return;
     }
     GameEntity::Message(msg);
+}
+
+const ChallengeData* ChallengeTrigger::GetChallengeData() const {
+    const ChallengeTriggerReflect* r = Record();
+    return r ? &r->challengeData : nullptr;
+}
+
+bool ChallengeTrigger::RunChallengeScript(ChallengeScript which) {
+    ChallengeTriggerReflect* r = Record();
+    Script* script = nullptr;
+    GameEntity* entity = nullptr;
+    switch (which) {
+    case CSC_OnTrigger:
+        script = m_pCompiledScriptOnTrigger;
+        entity = this;
+        break;
+    case CSC_GameStart:
+        if (r && r->challengeData.pExecuteOnGameStartScript.pScriptName)
+            script = r->challengeData.pExecuteOnGameStartScript.pCompiledActivateScript;
+        break;
+    case CSC_GameEnd:
+        if (r && r->challengeData.pExecuteOnGameEndScript.pScriptName)
+            script = r->challengeData.pExecuteOnGameEndScript.pCompiledDeactivateScript;
+        break;
+    }
+    if (!script) return false;
+    ScriptManager::Run(script, entity);
+    return true;
+}
+
+void ChallengeTrigger::DisablePlayingMinigame() {
+    QVMessage m{MSG_DisablePlayingMinigame, nullptr};
+    Message(&m);
+}
+
+void ChallengeTrigger::EnablePlayingMinigame(const GameActorHandle& actor) {
+    if (!actor.IsValid()) return;
+    QVMessage m{MSG_EnablePlayingMinigame, nullptr};
+    actor.pActor->Message(&m);
+}
+
+QVProp* ChallengeTrigger::ReadyCollectable(const char* id) {
+    GameEntity* e = World::Find(id);
+    if (!e) return nullptr;
+    e->Enable();
+    return e;
+}
+
+int ChallengeTrigger::LevelId() const {
+    World* w = World::Get();
+    return w ? w->GetCurrentLevelID() : -1;
+}
+
+int ChallengeTrigger::ChallengeIndexInLevel() const {
+    const ChallengeData* d = GetChallengeData();
+    return d ? World::GetLevelChallengeIDFromID(LevelId(), (unsigned)d->iChallengeID) : 0;
 }
 
 // ---------------------------------------------------------------------------

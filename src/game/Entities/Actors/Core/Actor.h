@@ -16,6 +16,7 @@
 #include "game/GameUser/GameActorHandle.h"
 // GameActorType, the actor template types, is the save data's enumeration.
 #include "game/Entities/Actors/Core/ActorPlayerAnswers.h"
+#include "game/Entities/Actors/Core/ActorHudAnswers.h"
 #include "game/GameUser/SaveGameData.h"
 #include "game/Entities/Actors/Movement/MovementObject.h"
 
@@ -129,7 +130,8 @@ public:
     void SetSafePoint(const QVVector3& pos);
 };
 
-class Actor : public LitGameProp, public ActorPlayerAnswers, public ActorForceState, public ActorMountOrders {
+class Actor : public LitGameProp, public ActorPlayerAnswers, public ActorForceState, public ActorMountOrders,
+              public ActorHudAnswers {
 public:
     typedef ActorStateMachine<Actor, ActorStateData> StateMachine;
 

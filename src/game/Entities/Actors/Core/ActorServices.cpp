@@ -240,7 +240,7 @@ void Actor::UpdateReticle() {
     if (!r) return;
     r->m_reticleColour = uniqueID == 1 ? QVVector4(0.27f, 0.65f, 0.96f, 1.0f) : QVVector4(0.96f, 0.65f, 0.27f, 1.0f);
     r->m_isHidden = false;
-    r->Lock(LockType_None);
+    r->Lock(Reticle::LockType_None);
     QVVector3 stick;
     if (IsPlayerBrainActive() && pPlayerBrain->GetRightStick(stick)) r->SetScreenPos(stick);
     r->Update(pCamera);
@@ -270,7 +270,8 @@ void Actor::PlayChatter(int a_phraseType) {
     // The template has one descriptor per phrase kind; other kinds say nothing.
     const ActorTemplateReflect* t = GetTemplateReflect();
     if (!t || a_phraseType < 0 || a_phraseType >= AP_Count) return;
-    PhrasePlayer::PlayChatter(const_cast<ChatterDescriptor*>(&t->phrases[a_phraseType]), this);
+    const ChatterDescriptor& d = t->phrases[a_phraseType];
+    PhrasePlayer::PlayChatter(d.pMask, d.pActorCode, d.count, d.playChance);
 }
 
 void Actor::JetPackSoundOn() {

@@ -58,7 +58,7 @@ bool FeatureCamPlaying() {
 
 bool MissionTalkPlaying() {
     BanterSystem* b = BanterSystem::Get();
-    return b && b->GetCurrentPhraseType() == BT_MissionTalk;
+    return b && b->GetCurrentPhraseType() == BANTER_MissionTalk;
 }
 
 bool PlacedAsPlayer(const Actor* a) {

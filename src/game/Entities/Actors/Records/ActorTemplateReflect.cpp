@@ -1,4 +1,6 @@
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
+#include "game/UI/Banter/PhrasePlayer.h"
+#include "platform/OS.h"
 
 #include <cstring>
 
@@ -238,6 +240,12 @@ void ActorTemplateReflect::LoadPhrases(QVIniLine* line) {
                 Reflect(sub, d->baseIndex, L, 0, "baseIndex", 0) ||
                 Reflect(sub, d->pauseTime, L, 0.0f, "TimeBetweenPhrases", 0)) {
             }
+        }
+        // The mask is a format: one whose conversions do not match what it is given is refused.
+        if (!PhrasePlayer::ChatterMaskValid(d->pMask, d->pActorCode != nullptr)) {
+            OSReport("%s: chatter mask \"%s\" refused: it takes an index and %s\n", pName ? pName : "template",
+                     d->pMask, d->pActorCode ? "two texts" : "one text");
+            d->pMask = nullptr;
         }
     }
 }

@@ -30,7 +30,6 @@
 #include "support/TestCollisionWorld.h"
 #include "support/game/TestAnimSet.h"
 #include "support/game/StateTestActor.h"
-#include "support/game/TestHud.h"
 #include "support/game/TestVISFX.h"
 
 namespace vardan {
@@ -135,7 +134,12 @@ class VardanGlowTest : public GameplayTest {
 protected:
     CameraManager cameras;
     PZHud hud;
-    ComboMeter meter;
+    ComboMeter meter{ComboSegments()};
+    static SegmentData ComboSegments() {
+        SegmentData d;
+        d.numSegments = 5;
+        return d;
+    }
     PlayerInfo player{0};
     void SetUp() override {
         GameplayTest::SetUp();
@@ -304,20 +308,26 @@ TEST(Vardan, SwordMessagesAndTheForceTargetPrompt) {
     ForceTarget t;
     t.selectable = true;
     h.targets.targetDataForce.hCurrentTarget = &t;
-    TestHudLog().clear();
+    hud.Init();
+    PZHud* oldHud = PZHud::pInstance;
+    PZHud::pInstance = &hud;
+    hud.AddPlayerHud(0);
+    const ConsoleButtons& prompt = hud.m_player[0].m_consoleButtons;
     TestVISFX_Reset();
     // The effects manager of the game systems: another test may have ended it.
     std::optional<VISFXManager> fx;
     if (!VISFXManager::Get()) fx.emplace();
     h.DrawAlpha();
     EXPECT_EQ(TestVISFX().forceSelected.size(), 1u);
-    ASSERT_EQ(TestHudLog().size(), 1u);
-    EXPECT_EQ(TestHudLog()[0], "0 buttons on 2.5 260");
+    ASSERT_GE(prompt.consoleButtonsIndex, 0);
+    EXPECT_EQ(prompt.buttonInfo.fScaleFactor, 2.5f);
+    EXPECT_EQ(prompt.buttonInfo.fHeightOffset, 260.0f);
     h.targets.targetDataForce.hCurrentTarget = nullptr;
     h.DrawAlpha();
-    ASSERT_EQ(TestHudLog().size(), 2u);
-    EXPECT_EQ(TestHudLog()[1], "0 buttons off");
+    EXPECT_EQ(prompt.consoleButtonsIndex, -1);
     h.pPlayerBrain = nullptr;
+    hud.Deinit();
+    PZHud::pInstance = oldHud;
 }
 
 TEST(Vardan, TheHeroTypeRecordAndItsClassRow) {

@@ -10,7 +10,6 @@
 #include "game/GameUser/SaveGameData.h"
 #include "game/UI/Hud/PZHud.h"
 #include "support/game/JumpToActorFixture.h"
-#include "support/game/TestHud.h"
 
 namespace riding {
 
@@ -25,12 +24,14 @@ struct RidingTest : public ::testing::Test {
     void SetUp() override {
         oldHud = PZHud::pInstance;
         PZHud::pInstance = &hud;
-        TestHudLog().clear();
+        hud.Init();
+        hud.AddPlayerHud(0);
         g_SaveGameData.settings.bWiiBlaster[0] = false;
         Actor::CreateMountTable();
     }
     void TearDown() override {
         Actor::DestroyMountTable();
+        hud.Deinit();
         PZHud::pInstance = oldHud;
         g_SaveGameData.settings.bWiiBlaster[0] = false;
         checkpoints.Deinit();
@@ -42,9 +43,7 @@ struct RidingTest : public ::testing::Test {
         h.Enter(ACTORSTATE_Driver);
     }
     int PromptsShown() {
-        int n = 0;
-        for (const std::string& s : TestHudLog()) n += s.rfind("0 buttons on", 0) == 0;
-        return n;
+        return hud.m_player[0].m_consoleButtons.consoleButtonsIndex >= 0 ? 1 : 0;
     }
 };
 
@@ -127,7 +126,7 @@ TEST_F(RidingTest, AMountLeftWithoutADriverForThreeSecondsDies) {
 TEST_F(RidingTest, ThePromptOnARobotSwapsSquareAndCircleForTheBlaster) {
     for (bool blaster : {false, true}) {
         SCOPED_TRACE(blaster);
-        TestHudLog().clear();
+        hud.m_player[0].ShowConsoleButtons(false, nullptr);
         g_SaveGameData.settings.bWiiBlaster[0] = blaster;
         JumpingHero h;
         h.pPlayerInfo = &info;
@@ -143,7 +142,7 @@ TEST_F(RidingTest, ThePromptOnARobotSwapsSquareAndCircleForTheBlaster) {
         EXPECT_EQ(robot.mounts[0].pRider, &h);
         EXPECT_TRUE(robot.mounts[0].m_bTakingControl) << "the rider takes the robot's control";
         ASSERT_EQ(PromptsShown(), 1);
-        const ButtonInfo& b = TestHudLastButtons();
+        const ButtonInfo& b = hud.m_player[0].m_consoleButtons.buttonInfo;
         EXPECT_EQ(b.activeButtons[CB_SquareOrX], blaster ? -1 : 1);
         EXPECT_EQ(b.activeButtons[CB_CircleOrB], blaster ? 1 : -1);
         EXPECT_EQ(b.buttonToSpam, blaster ? CB_SquareOrX : CB_CircleOrB);
@@ -226,8 +225,8 @@ TEST_F(RidingTest, TheFifteenthShakeShowsTheChargePromptOnce) {
         EXPECT_EQ(PromptsShown(), frame >= 14 ? 1 : 0);
     }
     EXPECT_EQ(rolling.iShakeCount, BastionMekkanAbility::SHAKES_TO_CHARGE);
-    EXPECT_EQ(TestHudLastButtons().activeButtons[CB_SquareOrX], 1);
-    EXPECT_EQ(TestHudLastButtons().buttonToSpam, CB_None);
+    EXPECT_EQ(hud.m_player[0].m_consoleButtons.buttonInfo.activeButtons[CB_SquareOrX], 1);
+    EXPECT_EQ(hud.m_player[0].m_consoleButtons.buttonInfo.buttonToSpam, CB_None);
     robot.pBastionMekkanAbility = nullptr;
     h.pPlayerInfo = nullptr;
 }

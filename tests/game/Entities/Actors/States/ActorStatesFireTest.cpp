@@ -356,8 +356,11 @@ TEST(ActorFireStates, ReticleSetShowsTargetingAsItsSetSays) {
         EXPECT_EQ(r.m_currentSet, c.set);
         EXPECT_EQ(r.m_ShowTargetting, c.show) << c.set;
     }
+    r.m_reticleAlpha = 0.25f;
     r.SetOwnerShootingSecondary(false);
-    EXPECT_FLOAT_EQ(r.m_reticleAlpha, 0.0f);
+    EXPECT_FLOAT_EQ(r.m_reticleAlpha, 0.25f) << "only a shot lights the spin quad";
+    r.SetOwnerShootingSecondary(true);
+    EXPECT_FLOAT_EQ(r.m_reticleAlpha, 1.0f);
 }
 
 }  // namespace fire

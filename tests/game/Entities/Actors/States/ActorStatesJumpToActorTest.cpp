@@ -14,7 +14,6 @@
 #include "game/UI/Hud/PZHud.h"
 #include "game/Entities/Actors/States/ActorStatesGround.h"
 #include "support/game/JumpToActorFixture.h"
-#include "support/game/TestHud.h"
 #include "support/game/TestPlayers.h"
 
 namespace {
@@ -41,13 +40,15 @@ struct JumpToActorTest : public ::testing::Test {
     void SetUp() override {
         oldHud = PZHud::pInstance;
         PZHud::pInstance = &hud;
-        TestHudLog().clear();
+        hud.Init();
+        hud.AddPlayerHud(0);
         TestRidingLog().clear();
         TestMountTableClear();
         g_SaveGameData.boughtData.dancesBought = 0;
         g_SaveGameData.settings.bWiiBlaster[0] = false;
     }
     void TearDown() override {
+        hud.Deinit();
         PZHud::pInstance = oldHud;
         TestMountTableClear();
         g_SaveGameData.boughtData.dancesBought = 0;
@@ -251,7 +252,7 @@ TEST_F(JumpToActorTest, ThePromptShowsTheMeleeButtonAndTheDanceButtonWhenBought)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestHudLog().clear();
+        hud.m_player[0].ShowConsoleButtons(false, nullptr);
         g_SaveGameData.settings.bWiiBlaster[0] = c.blaster;
         g_SaveGameData.boughtData.dancesBought = c.bought ? 1u << 0 : 0u;  // the grunt's set is 0
         JumpingHero h;
@@ -261,14 +262,16 @@ TEST_F(JumpToActorTest, ThePromptShowsTheMeleeButtonAndTheDanceButtonWhenBought)
         if (c.swordOff) h.iActorFlags |= 0x80000;
         Land(h, &robot);
         if (c.swordOff) {
-            EXPECT_TRUE(TestHudLog().empty());
+            EXPECT_EQ(hud.m_player[0].m_consoleButtons.consoleButtonsIndex, -1);
             h.Press(GIA_Melee);
             h.sm.Update();
             EXPECT_TRUE(robot.hits.empty()) << "melee does nothing without the sword";
             continue;
         }
-        ASSERT_EQ(TestHudLog(), (std::vector<std::string>{"0 buttons on 2.5 150"}));
-        const ButtonInfo& b = TestHudLastButtons();
+        const ButtonInfo& b = hud.m_player[0].m_consoleButtons.buttonInfo;
+        ASSERT_GE(hud.m_player[0].m_consoleButtons.consoleButtonsIndex, 0);
+        EXPECT_EQ(b.fScaleFactor, 2.5f);
+        EXPECT_EQ(b.fHeightOffset, 150.0f);
         EXPECT_EQ(b.fHeight, 0.0f);
         EXPECT_EQ(b.pAttachedTo, &h);
         EXPECT_EQ(b.buttonToSpam, CB_None);

@@ -13,7 +13,6 @@
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "support/game/StateTestActor.h"
-#include "support/game/TestHud.h"
 #include "support/game/TestTargetFrustums.h"
 
 namespace {
@@ -63,9 +62,11 @@ protected:
         Load("[Plain]\n");
         oldHud = PZHud::pInstance;
         PZHud::pInstance = &hud;
-        TestHudLog().clear();
+        hud.Init();
+        hud.AddPlayerHud(0);
     }
     void TearDown() override {
+        hud.Deinit();
         PZHud::pInstance = oldHud;
         TestFrustums_Clear();
         gb.bIsLowGravityEnabled = false;
@@ -211,7 +212,7 @@ TEST_F(TargetActionsTest, AnInteractivePropShowsItsPromptAndARefusalLetsTheSlice
     a.targets.targetDataSliceProp.hCurrentTarget = crate;
 
     EXPECT_FALSE(a.UpdateTargetActions(false, false, false));
-    EXPECT_EQ(TestHudLog(), (std::vector<std::string>{"0 prompt 0"}));
+    EXPECT_EQ(hud.m_player[0].m_promptButton, 0);
     EXPECT_EQ(prop->asked, 0) << "no press, no question";
 
     a.brain.pressed = Press(GIA_Interact) | Press(GIA_Melee);
@@ -227,15 +228,17 @@ TEST_F(TargetActionsTest, AnInteractivePropShowsItsPromptAndARefusalLetsTheSlice
     EXPECT_FLOAT_EQ(a.vInteractPos.z, 3.0f);
     EXPECT_FALSE(a.brain.PeekPressed(GIA_Interact));
 
-    TestHudLog().clear();
+    hud.m_player[0].ClosePrompt();
     prop->m_ignoreActorType = AT_Actor;
     a.brain.pressed = Press(GIA_Interact);
     EXPECT_FALSE(a.UpdateTargetActions(false, false, false)) << "a prop that ignores the actor's kind";
-    EXPECT_TRUE(TestHudLog().empty());
+    EXPECT_EQ(hud.m_player[0].m_promptButton, -1);
 
     a.targets.targetDataInteract.hCurrentTarget = nullptr;
     EXPECT_FALSE(a.UpdateTargetActions(false, false, false));
-    EXPECT_EQ(TestHudLog(), (std::vector<std::string>{"0 close"})) << "pointing at nothing closes the prompt";
+    hud.m_player[0].ShowButtonPrompt(0);
+    EXPECT_FALSE(a.UpdateTargetActions(false, false, false));
+    EXPECT_EQ(hud.m_player[0].m_promptButton, -1) << "pointing at nothing closes the prompt";
 }
 
 TEST_F(TargetActionsTest, TheDoubleJumpTakesAJumpPointBeforeAnActorTarget) {
