@@ -6,6 +6,7 @@
 #include "qv/core/QVHeap.h"
 #include "qv/math/QVRect.h"
 #include "qv/math/QVVector3.h"
+class Actor;
 class GameEntity;
 class Matrix;
 struct QVVector3;
@@ -60,6 +61,13 @@ public:
     void ShowConsoleButtons(bool show, ButtonInfo* info);
 };
 
+// The boss health meter: one bar per fight, stepped on at each stage.
+class BossHealthMeter {
+public:
+    // The fight moved on to the boss's stage.
+    void IncrementStage(Actor* boss) { PLACEHOLDER(); }
+};
+
 class PZHud : public QVHeapObject, public Singleton<PZHud> {
     public:
     PZHud() { pInstance = this; }
@@ -79,6 +87,16 @@ class PZHud : public QVHeapObject, public Singleton<PZHud> {
     // Called when a player's actor deregisters: the block stays until the
     // player's spawn tears it down.
     void RemovePlayerHud(int) {}
+    // Shows the boss health meter for the boss.
+    static void ActivateBossHealthMeter(Actor* boss) { PLACEHOLDER(); }
+    static void DeActivateBossHealthMeter() { PLACEHOLDER(); }
+    // The boss health meter, when the HUD has one.
+    static BossHealthMeter* GetBossHealthMeter() {
+        PLACEHOLDER();
+        return nullptr;
+    }
+    // Removes both players' HUD blocks (their spawn is going away).
+    static void PlayerHudDeinit() { PLACEHOLDER(); }
 };
 
 // A flat HUD picture of one material: size, turn about its z axis, scale
