@@ -40,8 +40,9 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=520 --input=data/input/slides.txt level=t1"
 # The cheat-move corner of "t1", whose script lets the player fly up and down:
 #   make run RUN_ARGS="--frames=600 --input=data/input/cheatmove.txt level=t1"
-# The doorway's trigger ("doorway"), the checkpoint of the second area of "t1" and the deadly
-# strip south of the walks, which kills the player, who comes back at the checkpoint:
+# The doorway's trigger ("doorway"), which also switches on the guards' spawn point (two guards
+# appear), the checkpoint of the second area of "t1" and the deadly strip south of the walks,
+# which kills the player, who comes back at the checkpoint:
 #   make run RUN_ARGS="--frames=600 --input=data/input/checkpoint.txt --screenshot=out --screenshot-every=60 level=t1"
 # The armed hero of "t9" raising the grenade thrower with its secondary fire and calling
 # down the force's lightning:
@@ -64,6 +65,9 @@ FUZZ_TARGETS ?=
 # The gate yard of "t15": the sample hero breaking a barrel with two blows, which opens the gate
 # beyond it, beside spikes going on for 2 s and off for 3 s:
 #   make run RUN_ARGS="--frames=900 --input=data/input/gate.txt level=t15"
+# The boss fight of "t2": two training dummies, one a stage, the second taking the first one's
+# place when it is beaten ("OnNextStage", "OnStage2"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/fight.txt --screenshot=out --screenshot-every=30 level=t2"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean

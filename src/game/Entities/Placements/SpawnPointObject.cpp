@@ -325,7 +325,7 @@ bool SpawnPointObject::Spawn(Actor* actor, unsigned int excludeMask) {
     pSpawnedList[numCurrentlySpawned++] = actor;
     numCurrentlyAlive++;
     {
-        const QVVector3 at = actor->pLocalToWorld ? actor->pLocalToWorld->Translation3() : pos;
+        const QVVector3 at = actor->GetPosition();
         const char* type = actor->pDescriptor && actor->pDescriptor->pName ? actor->pDescriptor->pName : "?";
         OSReport("Spawn: %s %d spawned by %d at (%.0f, %.0f, %.0f)\n", type, (int)actor->uniqueID,
                  pOwner ? (int)pOwner->uniqueID : -1, at.x, at.y, at.z);

@@ -199,16 +199,19 @@ int Count(const char* name) {
     for (const std::string& e : Events()) n += e == name;
     return n;
 }
-template <class Base>
+// A fight keeps only its own events ("On..."): its stages' spawn points
+// raise theirs ("onSpawn" ...) on it too.
+template <class Base, bool fightOnly = false>
 class Recording : public Base {
 public:
     void Message(QVMessage* msg) override {
-        if (msg->eType == MSG_Event) Events().push_back(static_cast<MsgEvent*>(msg)->pName);
+        const char* name = msg->eType == MSG_Event ? static_cast<MsgEvent*>(msg)->pName : nullptr;
+        if (name && (!fightOnly || name[0] == 'O')) Events().push_back(name);
         Base::Message(msg);
     }
 };
 using RecPoint = Recording<SpawnPoint>;
-using RecFight = Recording<BossFight>;
+using RecFight = Recording<BossFight, true>;
 
 class SpawnTest : public ActorPlayersFixture {
 protected:
@@ -303,8 +306,8 @@ TEST_F(SpawnTest, SequentialSpawnsTakeThePointsInTurn) {
         s->Update();
         ASSERT_EQ(p->pObj->numCurrentlySpawned, 1);
         Actor* a = p->pObj->pSpawnedList[0];
-        xs.push_back(a->pLocalToWorld->Translation3().x);
-        a->Despawn(true);  // recycled: it does not count towards any total
+        xs.push_back(a->GetPosition().x);
+        Kill(a);
     }
     EXPECT_EQ(xs, (std::vector<float>{10, 20, 30, 10}));
 }
@@ -409,15 +412,18 @@ TEST_F(FightTest, TwoStagesSwapTheirBossAndFinish) {
     EXPECT_EQ((int)a->uniqueID, 20 + kBossFightBossIdOffset);
     EXPECT_EQ((int)a->uniqueID, 3293294);
     EXPECT_TRUE(cam->iFlags & 0x80);
-    EXPECT_FLOAT_EQ(a->pLocalToWorld->Translation3().x, 150.0f);
+    EXPECT_FLOAT_EQ(a->GetPosition().x, 150.0f);
 
+    // Where the first boss stands when it falls is where the second comes in.
+    a->pLocalToWorld->SetTranslation(QVVector3(175, 0, 10));
     a->m_health = 0.0f;
     Events().clear();
     fight->Update();
     EXPECT_EQ(Events(), (std::vector<std::string>{"OnNextStage", "OnStage2"}));
     EXPECT_EQ((int)b->uniqueID, 3293294);
     EXPECT_NE((int)a->uniqueID, 3293294) << "the first boss gave up the fight's id";
-    EXPECT_FLOAT_EQ(b->pLocalToWorld->Translation3().x, 150.0f) << "the second boss took the first one's place";
+    EXPECT_FLOAT_EQ(b->GetPosition().x, 175.0f) << "the second boss took the first one's place";
+    EXPECT_FLOAT_EQ(b->GetPosition().z, 10.0f);
 
     b->m_health = 0.0f;
     Events().clear();
@@ -459,8 +465,8 @@ TEST_F(FightTest, OnlyUntypedDamageReachesTheBossAndATeleportPlacesTheNextBoss) 
     MsgTeleport tp(there);
     fight->Message(&tp);
     fight->Update();
-    EXPECT_FLOAT_EQ(b->pLocalToWorld->Translation3().x, 500.0f);
-    EXPECT_FLOAT_EQ(b->pLocalToWorld->Translation3().z, 40.0f);
+    EXPECT_FLOAT_EQ(b->GetPosition().x, 500.0f);
+    EXPECT_FLOAT_EQ(b->GetPosition().z, 40.0f);
 }
 
 TEST_F(FightTest, ATeleportNearTheOriginPlacesNothing) {
@@ -468,13 +474,14 @@ TEST_F(FightTest, ATeleportNearTheOriginPlacesNothing) {
     Actor* b = Boss(1);
     QVMessage on{MSG_On, nullptr};
     fight->Message(&on);
+    a->pLocalToWorld->SetTranslation(QVVector3(175, 0, 10));
     a->m_health = 0.0f;
     Matrix nearOrigin = Matrix::identity;
     nearOrigin.SetTranslation(QVVector3(0.3f, 0.0f, 0.0f));  // squared length 0.09
     MsgTeleport tp(nearOrigin);
     fight->Message(&tp);
     fight->Update();
-    EXPECT_FLOAT_EQ(b->pLocalToWorld->Translation3().x, 150.0f) << "it takes the first boss's place";
+    EXPECT_FLOAT_EQ(b->GetPosition().x, 175.0f) << "it takes the first boss's place";
 }
 
 }  // namespace
