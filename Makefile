@@ -65,8 +65,8 @@ FUZZ_TARGETS ?=
 # The gate yard of "t15": the sample hero breaking a barrel with two blows, which opens the gate
 # beyond it, beside spikes going on for 2 s and off for 3 s:
 #   make run RUN_ARGS="--frames=900 --input=data/input/gate.txt level=t15"
-# The boss fight of "t2": two training dummies, one a stage, the second taking the first one's
-# place when it is beaten ("OnNextStage", "OnStage2"):
+# The boss fight of "t2" switched on by the level's script: its first stage's boss, a training
+# dummy, spawned in front of the player:
 #   make run RUN_ARGS="--frames=900 --input=data/input/fight.txt --screenshot=out --screenshot-every=30 level=t2"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
