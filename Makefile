@@ -65,9 +65,6 @@ FUZZ_TARGETS ?=
 # The gate yard of "t15": the sample hero breaking a barrel with two blows, which opens the gate
 # beyond it, beside spikes going on for 2 s and off for 3 s:
 #   make run RUN_ARGS="--frames=900 --input=data/input/gate.txt level=t15"
-# The boss fight of "t2" switched on by the level's script: its first stage's boss, a training
-# dummy, spawned in front of the player:
-#   make run RUN_ARGS="--frames=900 --input=data/input/fight.txt --screenshot=out --screenshot-every=30 level=t2"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean
