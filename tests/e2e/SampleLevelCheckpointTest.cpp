@@ -18,6 +18,11 @@ namespace {
 int Check() {
     const std::vector<WatchedFrame>& seen = gWatched.seen;
     if (seen.empty()) return gWatched.Failed("checkpoint", "no player character");
+    // The doorway's trigger switches on the guards' spawn point: its two guards
+    // come into play, one at each of its points.
+    if (!gWatched.InOrder({"doorway", "Spawn: TestGuard 10000 spawned by 411 at (800, 0, 120)",
+                           "Spawn: TestGuard 10001 spawned by 411 at (800, 0, -120)"}))
+        return gWatched.Failed("checkpoint", "the guards spawned after the doorway");
     if (!gWatched.InOrder({"doorway", "Checkpoint: checkpoint 401 is the active one",
                            "RespawnRegion: TestHero 1 killed in respawn region 402", "Actor: TestHero 1 dies",
                            "Checkpoint: TestHero 1 respawned at checkpoint 401 (850, 0, -100)"}))
@@ -31,7 +36,7 @@ int Check() {
 
 TEST(SampleLevelCheckpoint, TheStripKillsThePlayerWhoComesBackAtTheCheckpoint) {
     // Frame 540: the hero standing at the checkpoint in the second area, its
-    // back to the room's camera.
+    // back to the room's camera, the two guards beside the doorway.
     ExpectWatchedLevelPasses("checkpoint", "checkpoint.txt", 600, Check, "t1", nullptr,
                              {540, "t1_checkpoint_frame540.png"});
 }

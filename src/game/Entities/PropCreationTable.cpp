@@ -25,6 +25,7 @@
 #include "game/Entities/AttachedItems/Rocket.h"
 #include "game/Entities/AttachedItems/RocketLauncher.h"
 #include "game/Entities/AttachedItems/TimedMine.h"
+#include "game/Entities/BossFight/BossFight.h"
 #include "game/Entities/Destructable.h"
 #include "game/Entities/ForceProp.h"
 #include "game/Entities/Fragment.h"
@@ -37,10 +38,12 @@
 #include "game/Entities/LitGameProp.h"
 #include "game/Entities/NodeGraphEntity.h"
 #include "game/Entities/SlicedLimb.h"
+#include "game/Entities/Spawner.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
 #include "game/Entities/Placements/CellDataProp.h"
 #include "game/Entities/Placements/NavigationProps.h"
 #include "game/Entities/Placements/PortalLock.h"
+#include "game/Entities/Placements/SpawnPoint.h"
 #include "game/Entities/Placements/WarpPoint.h"
 #include "game/Entities/Regions/ChallengeTrigger.h"
 #include "game/Entities/Regions/CoverRegion.h"
@@ -84,10 +87,10 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     EX(NodeGraphEntity, GameEntityDescriptor) EX(Vardan, VardanDescriptor) EX(Vehicle, VehicleDescriptor) EX(InteractProp, InteractPropDescriptor) EX(Trigger, GameEntityDescriptor)               \
     EX(ChallengeTrigger, GameEntityDescriptor) EX(RespawnRegion, GameEntityDescriptor) EX(CheckPoint, GameEntityDescriptor) EX(AttachedItem, AttachedItemDescriptor)\
     EX(Projectile, ProjectileDescriptor) EX(ProjectileWeapon, ProjectileWeaponDescriptor) EX(Laser, LaserDescriptor) LATER(Collectable)                            \
-    LATER(WeaponCollectable) LATER(SpawnPoint) LATER(Spawner) LATER(PlayerSpawn) EX(MeleeWeapon, MeleeWeaponDescriptor)\
+    LATER(WeaponCollectable) EX(SpawnPoint, GameEntityDescriptor) EX(Spawner, GameEntityDescriptor) EX(PlayerSpawn, GameEntityDescriptor) EX(MeleeWeapon, MeleeWeaponDescriptor)\
     AGAIN(Brandglow) EX(Grenade, GrenadeDescriptor) EX(Mine, MineDescriptor) EX(TimedMine, TimedMineDescriptor) EX(ProximityMine, ProximityMineDescriptor)                    \
     EX(PlacementWeapon, PlacementWeaponDescriptor) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
-    LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) EX(CoverRegion, GameEntityDescriptor) EX(PlaneTrigger, GameEntityDescriptor)      \
+    LATER(PlatformEntity) LATER(OrvanDrask) EX(BossFight, BossFightDescriptor) EX(CoverRegion, GameEntityDescriptor) EX(PlaneTrigger, GameEntityDescriptor)      \
     EX(ProgressCheckPoint, ProgressCheckPointDescriptor) EX(Lightning, LightningDescriptor) EX(Rocket, RocketDescriptor) EX(RocketLauncher, RocketLauncherDescriptor)                       \
     EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) EX(MiniGun, MiniGunDescriptor) EX(BeamLaser, BeamLaserDescriptor) AGAIN(Behemoth) LATER(Varkos) LATER(Nyxa)   \
     EX(PlasmaBlast, PlasmaBlastDescriptor) EX(BeamLaserMark, BeamLaserMarkDescriptor) EX(GateControllerEntity, GameEntityDescriptor)                                  \

@@ -469,6 +469,12 @@ struct MsgIsType : QVMessage {
     explicit MsgIsType(GameMessageType type) : QVMessage{type, nullptr}, m_pEntity(nullptr) {}
 };
 
+// Asks an entity whether it is active (MSG_IsActive); it writes the answer.
+struct MsgIsActive : QVMessage {
+    int m_bActive = 0;
+    MsgIsActive() : QVMessage{MSG_IsActive, nullptr} {}
+};
+
 // Asks a jump point where its point `m_uid` is and whether it can be used
 // (MSG_GetJumpPoint); the point writes the answers.
 struct MsgGetJumpPoint : QVMessage {

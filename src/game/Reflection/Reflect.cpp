@@ -478,6 +478,12 @@ QVIniLine* Reflect_NextSubLine(QVIniLine* line) {
     return ini ? ini->GetNextLine(line) : nullptr;
 }
 
+void Reflect_CopyOwnedString(const char*& field, const char* s) {
+    if (field == s) return;
+    ReleaseOwned(field);
+    field = s ? DupOwned(s) : nullptr;
+}
+
 bool Reflect_ValueIs(QVIniLine* line, const char* name) {
     const char* v = line->dataCount > 0 ? line->GetString(0) : nullptr;
     return v && name && QVString_CaseCompare(v, name) == 0;

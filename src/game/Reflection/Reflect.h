@@ -109,6 +109,9 @@ QVIniLine* Reflect_FirstSubLine(QVIniLine* line);
 QVIniLine* Reflect_NextSubLine(QVIniLine* line);
 bool Reflect_LineIsFieldOrValue(QVIniLine* line, const char* name, const char* alt);
 bool Reflect_ValueIs(QVIniLine* line, const char* name);
+// Sets a string field that its record owns (REFLECT_OWNCOPY) to a private
+// copy of `s` (null clears it), releasing the copy it held.
+void Reflect_CopyOwnedString(const char*& field, const char* s);
 const char* Reflect_ListClassName(QVIniLine* line);
 const ClassCreatorReflect* Reflect_FindCreator(const ClassCreatorReflect* table, const char* name);
 void Reflect_ReportUnknownClass(const char* key, const char* name);

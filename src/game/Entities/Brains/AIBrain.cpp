@@ -29,7 +29,7 @@
 #include "game/Entities/EntityQueries.h"
 #include "game/GameUser/SaveGameData.h"
 #include "game/Props/EntityContainer.h"
-#include "game/Props/Spawn/SpawnPointObject.h"
+#include "game/Entities/Placements/SpawnPointObject.h"
 #include "gameplay/TZMath.h"
 #include "platform/OS.h"
 #include "qv/core/Debug.h"

@@ -13,7 +13,7 @@
 #include "game/Entities/GameEntityFlags.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
-#include "game/Props/Spawn/SpawnPointObject.h"
+#include "game/Entities/Placements/SpawnPointObject.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "qv/core/QVString.h"
 #include "qv/math/QVFrustum.h"

@@ -65,7 +65,7 @@ void FreePoints(SpawnPointObjectData& d) {
 SpawnAbility::SpawnAbility(Actor* owner) : m_pOwner(owner) {}
 
 SpawnAbility::~SpawnAbility() {
-    delete m_pSpawnPoint;
+    if (m_pSpawnPoint) m_pSpawnPoint->Destroy();
     m_pSpawnPoint = nullptr;
     FreePoints(m_data);
 }
@@ -80,7 +80,7 @@ void SpawnAbility::Resolve() {
 
 void SpawnAbility::CreateSpawnPoint(Actor* owner) {
     m_pOwner = owner;
-    delete m_pSpawnPoint;
+    if (m_pSpawnPoint) m_pSpawnPoint->Destroy();
     m_pSpawnPoint = nullptr;
     FreePoints(m_data);
     const ActorTemplateReflect* t = Template(owner);
@@ -96,7 +96,7 @@ void SpawnAbility::CreateSpawnPoint(Actor* owner) {
     m_data.maxSpawnItems = 0;
     m_data.flags = s.flags | SPF_SpawnOnScreen | SPF_SpawnSequentially | SPF_DisableCollisionTest;
     m_data.numPoints = n;
-    m_data.pSpawner = nullptr;
+    m_data.pSpawner = 0;
     m_data.pDriverSpawnpoint = 0;
     m_data.spawnDelay = s.spawnDelay;
     // The goals stay the placement's: the copy only points at them.
@@ -111,7 +111,7 @@ void SpawnAbility::CreateSpawnPoint(Actor* owner) {
     // The type lists its spawn targets first: point i sits on jump target i,
     // whatever its kind.
     m_data.pPoints = QV_NEW SpawnPointData[n];
-    for (int i = 0; i < n; i++) m_data.pPoints[i].vPos = RefPointPos(owner, t->pJumpTarget[i].iAttachRefPtIndex);
+    for (int i = 0; i < n; i++) m_data.pPoints[i].pos = RefPointPos(owner, t->pJumpTarget[i].iAttachRefPtIndex);
 
     if (!s.bCreateSpawnPoint) return;
     m_pSpawnPoint = SpawnPointObject::Create(owner, &m_data, false);

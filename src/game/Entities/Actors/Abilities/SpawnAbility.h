@@ -3,7 +3,7 @@
 // spawns actors at spawn points built on its spawn-kind jump targets and
 // seats each on the target's mount set-up. The same ability seats an actor
 // already in the level on a vehicle (the script's and checkpoints' request).
-#include "game/Props/Spawn/SpawnPointObject.h"
+#include "game/Entities/Placements/SpawnPointObject.h"
 #include "qv/core/QVHeap.h"
 
 class Actor;

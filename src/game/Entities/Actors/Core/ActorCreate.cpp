@@ -22,7 +22,7 @@
 #include "game/Entities/Regions/RespawnRegionManager.h"
 #include "game/Entities/Spawner.h"
 #include "game/GameUser/PlayerInfo.h"
-#include "game/Props/Spawn/SpawnPointObject.h"
+#include "game/Entities/Placements/SpawnPointObject.h"
 #include "gameplay/QVSound.h"
 #include "gameplay/TZMath.h"
 #include "gameplay/Tools.h"

@@ -13,7 +13,7 @@
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/Messages/GameMessages.h"
-#include "game/Props/Spawn/SpawnPointObject.h"
+#include "game/Entities/Placements/SpawnPointObject.h"
 #include "qv/core/Debug.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "game/GameUser/PlayerManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Props/EntityContainer.h"
-#include "game/Props/Spawn/SpawnPointObject.h"
+#include "game/Entities/Placements/SpawnPointObject.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/QVPhysics.h"
 #include "gameplay/QVSound.h"

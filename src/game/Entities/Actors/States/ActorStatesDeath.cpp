@@ -33,7 +33,7 @@
 #include "game/GameUser/PlayerManager.h"
 #include "game/Props/EntityContainer.h"
 #include "game/Properties/Property_ParticleSystem.h"
-#include "game/Props/Spawn/SpawnPointObject.h"
+#include "game/Entities/Placements/SpawnPointObject.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "game/UI/Hud/PZHud.h"
 #include "qv/core/FrameGlobals.h"

@@ -23,7 +23,7 @@
 #include "game/GameInfo/GlobalData.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Property.h"
-#include "game/Props/Spawn/SpawnPointObject.h"
+#include "game/Entities/Placements/SpawnPointObject.h"
 #include "qv/render/QVModel.h"
 
 namespace {

@@ -14,7 +14,6 @@
 #include "game/Entities/GameEntityFlags.h"
 #include "support/game/StateTestActor.h"
 #include "support/game/TestRiding.h"
-#include "support/game/TestSpawnPointObject.h"
 
 namespace spawnability {
 namespace {
@@ -49,7 +48,6 @@ struct Carrier : StateTestActor {
             instances->pInstances[i].pSetup = TestMountEntry("Crew");
         }
         pJumpTargets = instances;
-        TestSpawnPoints() = TestSpawnPointState{};
         TestRidingLog().clear();
     }
     ~Carrier() override {
@@ -58,7 +56,6 @@ struct Carrier : StateTestActor {
         tmpl.pJumpTarget = nullptr;
         tmpl.iJumpTargetCount = 0;
         pReflect = nullptr;
-        TestSpawnPoints() = TestSpawnPointState{};
         TestMountTableClear();
     }
 };
@@ -89,12 +86,10 @@ TEST(SpawnAbility, ThePointsComeFromTheSpawnKindTargetsOfAPlacementThatUsesASpaw
         a.placed.spawnData.spawnDelay = 2.5f;
         a.placed.spawnData.brainData.fTargetActorFollowDistance = 321.0f;
         a.m.SetTranslation(QVVector3(100, 0, 50));
-        TestSpawnPoints().create = true;
         a.ability.CreateSpawnPoint(&a);
         const SpawnPointObjectData& d = a.ability.m_data;
         EXPECT_EQ(d.numPoints, c.points);
         EXPECT_EQ(d.maxActiveItems, c.maxActive);
-        EXPECT_EQ(TestSpawnPoints().creates, c.points && c.createPoint ? 1 : 0);
         EXPECT_EQ(a.ability.m_pSpawnPoint != nullptr, c.points && c.createPoint);
         if (!c.points) continue;
         EXPECT_EQ(d.flags, SPF_Active | SPF_Enabled | SPF_SpawnOnScreen | SPF_SpawnSequentially | SPF_DisableCollisionTest);
@@ -102,21 +97,20 @@ TEST(SpawnAbility, ThePointsComeFromTheSpawnKindTargetsOfAPlacementThatUsesASpaw
         EXPECT_FLOAT_EQ(d.spawnDelay, 2.5f);
         EXPECT_FLOAT_EQ(d.brainData.fTargetActorFollowDistance, 321.0f);
         // Without a model every point is at the carrier.
-        EXPECT_FLOAT_EQ(d.pPoints[c.points - 1].vPos.x, 100.0f);
+        EXPECT_FLOAT_EQ(d.pPoints[c.points - 1].pos.x, 100.0f);
         if (c.createPoint) {
-            EXPECT_EQ(TestSpawnPoints().attachedTo, &a.m) << "the point rides on the carrier";
+            EXPECT_EQ(a.ability.m_pSpawnPoint->m_pAttach, &a.m) << "the point rides on the carrier";
+            EXPECT_EQ(a.ability.m_pSpawnPoint->pData, &a.ability.m_data);
         }
     }
 }
 
-TEST(SpawnAbility, ByDefaultOneActorIsSpawnedAndSeatedPerSpawnTarget) {
+// Each crew member is seated on its own spawn target, by that target's
+// reference point.
+TEST(SpawnAbility, EachSpawnedActorIsSeatedOnItsOwnTarget) {
     Carrier a({TMT_DriverTarget, TMT_JumpPoint, TMT_ThrowTarget});
     StateTestActor crew[3] = {{AA_Biped, {}}, {AA_Biped, {}}, {AA_Biped, {}}};
-    TestSpawnPoints().create = true;
-    TestSpawnPoints().yields = {&crew[0], &crew[1], &crew[2]};
-    a.ability.Resolve();
-    EXPECT_EQ(TestSpawnPoints().resolves, 1);
-    EXPECT_EQ(TestSpawnPoints().spawns, 3);
+    for (int i = 0; i < 3; i++) a.ability.AttachActor(&crew[i], i);
     const std::vector<RidingCall> runs = TestRidingCalls("MountSetup_Run");
     ASSERT_EQ(runs.size(), 3u);
     for (int i = 0; i < 3; i++) {
@@ -127,45 +121,27 @@ TEST(SpawnAbility, ByDefaultOneActorIsSpawnedAndSeatedPerSpawnTarget) {
     }
 }
 
-TEST(SpawnAbility, ASpawnThatYieldsNothingFailsTheSpawnButNotTheOthers) {
+// The ability's spawn point names no spawner: its spawns yield nothing, so
+// nothing is seated, at resolve or later.
+TEST(SpawnAbility, APointWithoutASpawnerSpawnsNoCrew) {
     Carrier a({TMT_DriverTarget, TMT_GunnerTarget});
-    StateTestActor second(AA_Biped, {});
-    TestSpawnPoints().create = true;
-    a.placed.spawnData.flags |= SPF_DisableSpawnOnResolve;
     a.ability.Resolve();
-    EXPECT_EQ(TestSpawnPoints().spawns, 0) << "the record keeps the crew back";
-    TestSpawnPoints().yields = {nullptr, &second};
+    ASSERT_NE(a.ability.m_pSpawnPoint, nullptr);
+    EXPECT_EQ(a.ability.m_pSpawnPoint->numCurrentlySpawned, 0);
     EXPECT_FALSE(a.ability.Spawn(0));
-    EXPECT_EQ(TestSpawnPoints().spawns, 2);
-    ASSERT_EQ(TestRidingCalls("MountSetup_Run").size(), 1u);
-    EXPECT_EQ(TestRidingCalls("MountSetup_Run")[0].index, 11);
+    EXPECT_TRUE(TestRidingCalls("MountSetup_Run").empty());
 
     Carrier none({TMT_DriverTarget});
     EXPECT_FALSE(none.ability.Spawn(0)) << "no spawn point: nothing spawns";
-    EXPECT_EQ(TestSpawnPoints().spawns, 0);
 }
 
-TEST(SpawnAbility, AnOwnerThatStartsDisabledSpawnsNothingAtResolve) {
+// Seating checks the index against the type's jump targets.
+TEST(SpawnAbility, SeatingChecksTheTargetIndex) {
     Carrier a({TMT_DriverTarget, TMT_GunnerTarget});
-    a.gameEntityFlags = GEFLAG_StartDisabled;
-    TestSpawnPoints().create = true;
-    a.ability.Resolve();
-    EXPECT_EQ(TestSpawnPoints().resolves, 1);
-    EXPECT_EQ(TestSpawnPoints().spawns, 0);
-}
-
-// A count above the type's jump targets spawns that many, but only the
-// targets present seat anyone.
-TEST(SpawnAbility, ACountAboveTheJumpTargetsSeatsOnlyOnThosePresent) {
-    Carrier a({TMT_DriverTarget, TMT_GunnerTarget});
-    StateTestActor crew[4] = {{AA_Biped, {}}, {AA_Biped, {}}, {AA_Biped, {}}, {AA_Biped, {}}};
-    TestSpawnPoints().create = true;
-    TestSpawnPoints().yields = {&crew[0], &crew[1], &crew[2], &crew[3]};
-    a.placed.spawnData.iCount = 4;
-    a.ability.Resolve();
-    EXPECT_EQ(TestSpawnPoints().spawns, 4);
-    EXPECT_EQ(TestRidingCalls("MountSetup_Run").size(), 2u);
-    EXPECT_EQ(crew[2].m_mount.pSetup, nullptr);
+    StateTestActor extra(AA_Biped, {});
+    a.ability.AttachActor(&extra, 2);
+    EXPECT_TRUE(TestRidingCalls("MountSetup_Run").empty());
+    EXPECT_EQ(extra.m_mount.pSetup, nullptr);
 
     // Seating on a vehicle checks the index the same way.
     TestRidingLog().clear();

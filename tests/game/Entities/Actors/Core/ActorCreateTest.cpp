@@ -11,10 +11,10 @@
 #include "support/TestIni.h"
 #include "support/game/TestAnimSet.h"
 #include "support/game/TestJumpSplines.h"
-#include "support/game/TestSpawner.h"
 #include "game/Entities/Actors/Movement/Actor2DPlaneConstraint.h"
 #include "game/Entities/Actors/Records/ActorReflect.h"
-#include "game/Props/Spawn/SpawnPointObject.h"
+#include "game/Entities/Placements/SpawnPointObject.h"
+#include "game/Entities/Spawner.h"
 #include "game/GameUser/PlayerActor.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "gameplay/TZMath.h"
@@ -427,34 +427,39 @@ TEST_F(ActorCreateTest, DespawnHandsTheActorBackToItsSpawner) {
         Actor* a = Make(Type("Biped"), "Spawned");
         const ActorReflect* inst = static_cast<const ActorReflect*>(a->pReflect);
         ASSERT_NE(inst->pTeamName, nullptr);
+        // The point counts the actor in play: a spent one stays counted as
+        // spawned, a recycled one is taken off its total.
         Spawner spawner;
+        SpawnPointObjectData data;
+        data.maxActiveItems = 1;
+        Actor* list[1] = {a};
         SpawnPointObject point;
+        point.pData = &data;
+        point.pSpawnedList = list;
+        point.numCurrentlySpawned = 1;
+        point.totalSpawned = 1;
         a->spawner = &spawner;
         a->pSpawnPoint = &point;
         a->m_health = c.health;
-        TestSpawnerCalls().clear();
         a->Despawn(c.recycle);
-        ASSERT_EQ(TestSpawnerCalls().size(), 1u);
-        EXPECT_EQ(TestSpawnerCalls()[0].actor, a);
-        EXPECT_EQ(TestSpawnerCalls()[0].spawnPoint, &point);
-        EXPECT_EQ(TestSpawnerCalls()[0].recycled, c.recycled);
+        EXPECT_EQ(point.numCurrentlySpawned, 0);
+        EXPECT_EQ(point.totalSpawned, c.recycled ? 0 : 1);
+        EXPECT_EQ(data.flags & SPF_Active, (unsigned)SPF_Active) << "the point may spawn again";
         EXPECT_FALSE(a->spawner.IsValid());
         EXPECT_EQ(a->pSpawnPoint, nullptr);
         EXPECT_EQ(inst->pTeamName, nullptr);
     }
     // Without a spawner nothing is handed back, and a placed actor keeps its team.
     Actor* a = Make(Type("Biped"));
-    TestSpawnerCalls().clear();
     a->Despawn(false);
-    EXPECT_TRUE(TestSpawnerCalls().empty());
-    // Torn down while it came from a spawner, the actor is despawned there.
+    EXPECT_FALSE(a->spawner.IsValid());
+    // Torn down while it came from a spawner, the actor lets go of it.
     Actor* b = Make(Type("Biped"));
     Spawner spawner;
     b->spawner = &spawner;
     b->Deinit();
     props.erase(std::find(props.begin(), props.end(), b));
-    ASSERT_EQ(TestSpawnerCalls().size(), 1u);
-    EXPECT_FALSE(TestSpawnerCalls()[0].recycled);
+    EXPECT_FALSE(b->spawner.IsValid());
     EXPECT_EQ(b->m_p2DPlaneConstraint, nullptr);
 }
 

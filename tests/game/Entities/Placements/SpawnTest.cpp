@@ -1,0 +1,488 @@
+// Spawning and the boss fight, on entities made from inline ini text through
+// a scene manager with the game's creation table: spawn points counting their
+// spawns and deaths, the spawner's pool handing out actors nearest point
+// first with their ids, the player spawn, and a two-stage fight swapping its
+// boss.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../Actors/ActorPlayersFixture.h"
+#include "game/Camera/Camera.h"
+#include "game/Entities/BossFight/BossFight.h"
+#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Placements/SpawnPoint.h"
+#include "game/Entities/PropCreationTable.h"
+#include "game/Entities/Spawner.h"
+#include "game/GameInfo/GlobalData.h"
+#include "game/Messages/GameMessages.h"
+#include "qv/core/FrameGlobals.h"
+#include "support/TestScene.h"
+
+namespace spawntest {
+namespace {
+
+const char* const kSpawnTypes = R"([Grunt]
+alias = "CLS_Actor"
+defaultAbilities = "AA_Biped"
+maxHealth = 100
+[Guards]
+alias = "CLS_Spawner"
+[Point]
+alias = "CLS_SpawnPoint"
+[Fight]
+alias = "CLS_BossFight"
+pStage
+{
+    pBossName = "Grunt"
+}
+pStage
+{
+    pBossName = "Grunt"
+}
+[Pool1]
+pName = 90 Pool1
+pActorName = "Grunt"
+poolSize = 1
+[Pool2]
+pName = 91 Pool2
+pActorName = "Grunt"
+poolSize = 2
+[Pool3Ids]
+pName = 92 Pool3Ids
+pActorName = "Grunt"
+poolSize = 3
+pInstanceName = "300"
+[NoActor]
+pName = 93 NoActor
+poolSize = 2
+[ThreeCycles]
+pName = 100 ThreeCycles
+data
+{
+    flags = "SPF_Active|SPF_Enabled|SPF_SpawnOnScreen|SPF_DisableCollisionTest"
+    maxSpawnItems = 3
+    maxActiveItems = 1
+    pSpawner = 90
+    SpawnPointData
+    {
+        pos = 0 0 0
+    }
+}
+[NoSlots]
+pName = 101 NoSlots
+data
+{
+    flags = "SPF_Active|SPF_Enabled|SPF_SpawnOnScreen|SPF_DisableCollisionTest"
+    maxActiveItems = 0
+    pSpawner = 91
+    SpawnPointData
+    {
+        pos = 0 0 0
+    }
+}
+[Sequential]
+pName = 102 Sequential
+data
+{
+    flags = "SPF_Active|SPF_Enabled|SPF_SpawnOnScreen|SPF_DisableCollisionTest|SPF_SpawnSequentially"
+    maxActiveItems = 1
+    pSpawner = 90
+    SpawnPointData
+    {
+        pos = 10 0 0
+    }
+    SpawnPointData
+    {
+        pos = 20 0 0
+    }
+    SpawnPointData
+    {
+        pos = 30 0 0
+    }
+}
+[Near]
+pName = 103 Near
+worldMatrix = 1 0 0 0 0 1 0 0 0 0 1 0 100 0 0 1
+data
+{
+    flags = "SPF_Active|SPF_Enabled|SPF_SpawnOnScreen|SPF_DisableCollisionTest"
+    maxActiveItems = 2
+    pSpawner = 91
+    SpawnPointData
+    {
+        pos = 100 0 0
+    }
+}
+[Far]
+pName = 104 Far
+worldMatrix = 1 0 0 0 0 1 0 0 0 0 1 0 5000 0 0 1
+data
+{
+    flags = "SPF_Active|SPF_Enabled|SPF_SpawnOnScreen|SPF_DisableCollisionTest"
+    maxActiveItems = 2
+    pSpawner = 91
+    SpawnPointData
+    {
+        pos = 5000 0 0
+    }
+}
+[IdPoint]
+pName = 105 IdPoint
+data
+{
+    flags = "SPF_Active|SPF_Enabled|SPF_SpawnOnScreen|SPF_DisableCollisionTest"
+    maxActiveItems = 3
+    pSpawner = 92
+    SpawnPointData
+    {
+        pos = 0 0 0
+    }
+}
+[SlotIds]
+pName = 106 SlotIds
+pInstanceName = "9"
+data
+{
+    flags = "SPF_Active|SPF_Enabled|SPF_SpawnOnScreen|SPF_DisableCollisionTest"
+    maxActiveItems = 3
+    pSpawner = 92
+    SpawnPointData
+    {
+        pos = 0 0 0
+    }
+}
+[Orphan]
+pName = 107 Orphan
+data
+{
+    flags = "SPF_Active|SPF_Enabled|SPF_SpawnOnScreen|SPF_DisableCollisionTest"
+    maxActiveItems = 1
+    pSpawner = 93
+    SpawnPointData
+    {
+        pos = 0 0 0
+    }
+}
+[TheFight]
+pName = 20 TheFight
+SpawnPointObjectData
+{
+    flags = "SPF_SpawnOnScreen|SPF_DisableCollisionTest"
+    maxActiveItems = 1
+    SpawnPointData
+    {
+        pos = 150 0 0
+    }
+}
+SpawnPointObjectData
+{
+    flags = "SPF_SpawnOnScreen|SPF_DisableCollisionTest"
+    maxActiveItems = 1
+    SpawnPointData
+    {
+        pos = 300 0 0
+    }
+}
+)";
+
+constexpr int kChunkMem = 512 << 10;
+
+// The entities record the events they raise.
+std::vector<std::string>& Events() {
+    static std::vector<std::string> log;
+    return log;
+}
+int Count(const char* name) {
+    int n = 0;
+    for (const std::string& e : Events()) n += e == name;
+    return n;
+}
+// A fight keeps only its own events ("On..."): its stages' spawn points
+// raise theirs ("onSpawn" ...) on it too.
+template <class Base, bool fightOnly = false>
+class Recording : public Base {
+public:
+    void Message(QVMessage* msg) override {
+        const char* name = msg->eType == MSG_Event ? static_cast<MsgEvent*>(msg)->pName : nullptr;
+        if (name && (!fightOnly || name[0] == 'O')) Events().push_back(name);
+        Base::Message(msg);
+    }
+};
+using RecPoint = Recording<SpawnPoint>;
+using RecFight = Recording<BossFight, true>;
+
+class SpawnTest : public ActorPlayersFixture {
+protected:
+    TestSceneManager scene;
+    QVSceneManagerInit init{};
+    QVSceneManager* savedScene = nullptr;
+    float savedDelta = 0.0f;
+
+    void SetUp() override {
+        SetUpWith(kSpawnTypes);
+        init.pGlobalModelIni = &ini;
+        init.pPropCreationTable = gCreationTable;
+        init.maxLoadedChunks = 1;
+        init.availableFrameTime = 1.0f;
+        init.chunkInit[0] = QVChunkInit{kChunkMem, 0, 0, 0, true, nullptr, kChunkMem, 0};
+        savedScene = gQV;
+        gQV = &scene;
+        scene.Init(&init);
+        scene.SetWorkingChunk(scene.Slot(0));
+        savedDelta = gUpdateTimeDelta;
+        gUpdateTimeDelta = 1.0f / 60.0f;
+        Events().clear();
+    }
+    void TearDown() override {
+        // The spawn points and fights first (they hold the spawners' actors),
+        // then the rest of the fixture's props, then the scene's own.
+        for (auto it = props.rbegin(); it != props.rend(); ++it) (*it)->Deinit();
+        props.clear();
+        TestLevelChunk* slot = scene.Slot(0);
+        for (QVProp* p = slot->pProps; p; p = p->pNext) p->Deinit();
+        for (QVPropDescriptor* d = slot->pDescriptors; d; d = d->pNext) d->Deinit();
+        slot->pProps = nullptr;
+        slot->pDescriptors = nullptr;
+        slot->propCount = slot->descriptorCount = 0;
+        scene.SetWorkingChunk(nullptr);
+        scene.Deinit();
+        gQV = savedScene;
+        gUpdateTimeDelta = savedDelta;
+        ActorPlayersFixture::TearDown();
+    }
+
+    Spawner* MakeSpawner(const char* instance) {
+        Spawner* s = Entity<Spawner>(Descriptor<GameEntityDescriptor, Spawner>("Guards"), instance);
+        s->Resolve();
+        return s;
+    }
+    RecPoint* MakePoint(const char* instance) {
+        RecPoint* p = Entity<RecPoint>(Descriptor<GameEntityDescriptor, RecPoint>("Point"), instance);
+        p->Resolve();
+        return p;
+    }
+    // A spawned actor dies and is taken back as spent.
+    static void Kill(Actor* a) {
+        a->m_health = 0.0f;
+        if (a->pSpawnPoint) a->pSpawnPoint->Dead(a);
+        a->Despawn(false);
+    }
+};
+
+TEST_F(SpawnTest, ALimitedPointCountsItsSpawnsAndDeathsAndReportsAllDeadOnce) {
+    Spawner* s = MakeSpawner("Pool1");
+    RecPoint* p = MakePoint("ThreeCycles");
+    for (int cycle = 1; cycle <= 3; cycle++) {
+        s->Update();
+        ASSERT_EQ(p->pObj->numCurrentlySpawned, 1) << "cycle " << cycle;
+        EXPECT_EQ(Count("onAllDead"), 0);
+        Kill(p->pObj->pSpawnedList[0]);
+    }
+    s->Update();
+    EXPECT_EQ(p->pObj->numCurrentlySpawned, 0) << "the point has spawned its total";
+    EXPECT_EQ(Count("onSpawn"), 3);
+    EXPECT_EQ(Count("onDeath"), 3);
+    EXPECT_EQ(Count("onAllDead"), 1);
+    EXPECT_EQ(Events().back(), "onDespawn") << "reported with the third death, before its despawn";
+    EXPECT_TRUE(p->pObj->IsFinished());
+}
+
+TEST_F(SpawnTest, APointWithoutSlotsNeverSpawns) {
+    Spawner* s = MakeSpawner("Pool2");
+    RecPoint* p = MakePoint("NoSlots");
+    for (int i = 0; i < 3; i++) s->Update();
+    EXPECT_EQ(p->pObj->totalSpawned, 0);
+    EXPECT_EQ(Count("onSpawn"), 0);
+    EXPECT_TRUE(s->m_pPool->HasFree());
+}
+
+TEST_F(SpawnTest, SequentialSpawnsTakeThePointsInTurn) {
+    Spawner* s = MakeSpawner("Pool1");
+    RecPoint* p = MakePoint("Sequential");
+    std::vector<float> xs;
+    for (int i = 0; i < 4; i++) {
+        s->Update();
+        ASSERT_EQ(p->pObj->numCurrentlySpawned, 1);
+        Actor* a = p->pObj->pSpawnedList[0];
+        xs.push_back(a->GetPosition().x);
+        Kill(a);
+    }
+    EXPECT_EQ(xs, (std::vector<float>{10, 20, 30, 10}));
+}
+
+TEST_F(SpawnTest, TheNearerPointTakesThePoolAndTheFartherWaits) {
+    Spawner* s = MakeSpawner("Pool2");
+    RecPoint* far = MakePoint("Far");
+    RecPoint* near = MakePoint("Near");
+    s->Update();
+    EXPECT_EQ(near->pObj->numCurrentlySpawned, 2) << "both actors in the first frame";
+    EXPECT_EQ(far->pObj->numCurrentlySpawned, 0);
+    s->Update();
+    EXPECT_EQ(far->pObj->numCurrentlySpawned, 0) << "living actors in reach are not taken away";
+    Kill(near->pObj->pSpawnedList[0]);
+    s->Update();
+    // The freed actor goes to the nearer point again: it still has a free slot.
+    EXPECT_EQ(near->pObj->numCurrentlySpawned, 2);
+    EXPECT_EQ(far->pObj->numCurrentlySpawned, 0);
+}
+
+TEST_F(SpawnTest, ThePoolGivesIdsInTakeOrderAndAReturnedActorLosesItsId) {
+    Spawner* s = MakeSpawner("Pool3Ids");
+    Actor* a = s->Spawn();
+    Actor* b = s->Spawn();
+    Actor* c = s->Spawn();
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ((int)a->uniqueID, 300);
+    EXPECT_EQ((int)b->uniqueID, 301);
+    EXPECT_EQ((int)c->uniqueID, 302);
+    EXPECT_EQ(s->Spawn(), nullptr) << "the pool is empty";
+    s->DespawnActor(b, nullptr);
+    EXPECT_NE((int)b->uniqueID, 301) << "a returned actor gives its id back";
+    Actor* again = s->Spawn();
+    EXPECT_EQ(again, b);
+    EXPECT_EQ((int)again->uniqueID, 301);
+}
+
+// A point's own ids are written whole, however many digits they grow to.
+TEST_F(SpawnTest, APointsSlotIdsAreWrittenWhole) {
+    MakeSpawner("Pool3Ids");
+    RecPoint* p = MakePoint("SlotIds");
+    ASSERT_NE(p->pObj->pGoalList, nullptr);
+    EXPECT_STREQ(p->pObj->pGoalList[0].pName, "9");
+    EXPECT_STREQ(p->pObj->pGoalList[1].pName, "10");
+    EXPECT_STREQ(p->pObj->pGoalList[2].pName, "11");
+}
+
+TEST_F(SpawnTest, ASpawnerWithoutActorTypeHasNoPoolAndItsPointsSpawnNothing) {
+    Spawner* s = MakeSpawner("NoActor");
+    RecPoint* p = MakePoint("Orphan");
+    EXPECT_EQ(s->m_pPool, nullptr);
+    s->Update();
+    EXPECT_EQ(p->pObj->totalSpawned, 0);
+    EXPECT_FALSE(p->pObj->pData->flags & SPF_Paused);
+}
+
+TEST_F(SpawnTest, OffLeavesTheActorsInPlayAndDisableDespawnsThem) {
+    Spawner* s = MakeSpawner("Pool2");
+    RecPoint* p = MakePoint("Near");
+    s->Update();
+    ASSERT_EQ(p->pObj->numCurrentlySpawned, 2);
+    QVMessage off{MSG_Off, nullptr};
+    p->Message(&off);
+    EXPECT_EQ(p->pObj->numCurrentlySpawned, 2);
+    EXPECT_FALSE(p->pObj->IsActive());
+    QVMessage disable{MSG_Disable, nullptr};
+    p->Message(&disable);
+    EXPECT_EQ(p->pObj->numCurrentlySpawned, 0);
+    EXPECT_FALSE(s->m_pPool->InUseCount());
+    MsgIsActive active;
+    p->Message(&active);
+    EXPECT_EQ(active.m_bActive, 0);
+    MsgIsType type(MSG_IsTypeSpawnPoint);
+    p->Message(&type);
+    EXPECT_EQ(type.m_pEntity, p);
+}
+
+class FightTest : public SpawnTest {
+protected:
+    RecFight* fight = nullptr;
+    Camera* cam = nullptr;
+    void SetUp() override {
+        SpawnTest::SetUp();
+        fight = Entity<RecFight>(Descriptor<BossFightDescriptor, RecFight>("Fight"), "TheFight");
+        fight->Resolve();
+        cam = cameras.GetCamera(CID_Player);
+    }
+    Actor* Boss(int stage) const { return fight->m_pStartStage[stage].Boss(); }
+};
+
+TEST_F(FightTest, TwoStagesSwapTheirBossAndFinish) {
+    ASSERT_NE(cam, nullptr);
+    ASSERT_EQ(fight->m_numStages, 2);
+    EXPECT_TRUE(gb.bBossFight);
+    Actor* a = Boss(0);
+    Actor* b = Boss(1);
+    ASSERT_TRUE(a && b);
+    fight->Reset();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"OnStage1"}));
+    QVMessage on{MSG_On, nullptr};
+    fight->Message(&on);
+    EXPECT_EQ((int)a->uniqueID, 20 + kBossFightBossIdOffset);
+    EXPECT_EQ((int)a->uniqueID, 3293294);
+    EXPECT_TRUE(cam->iFlags & 0x80);
+    EXPECT_FLOAT_EQ(a->GetPosition().x, 150.0f);
+
+    // Where the first boss stands when it falls is where the second comes in.
+    a->pLocalToWorld->SetTranslation(QVVector3(175, 0, 10));
+    a->m_health = 0.0f;
+    Events().clear();
+    fight->Update();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"OnNextStage", "OnStage2"}));
+    EXPECT_EQ((int)b->uniqueID, 3293294);
+    EXPECT_NE((int)a->uniqueID, 3293294) << "the first boss gave up the fight's id";
+    EXPECT_FLOAT_EQ(b->GetPosition().x, 175.0f) << "the second boss took the first one's place";
+    EXPECT_FLOAT_EQ(b->GetPosition().z, 10.0f);
+
+    b->m_health = 0.0f;
+    Events().clear();
+    fight->Update();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"OnFinish"}));
+    EXPECT_FALSE(fight->IsRunning());
+    EXPECT_FALSE(fight->IsEnabled());
+    EXPECT_FALSE(cam->iFlags & 0x80);
+    EXPECT_EQ(fight->m_pCurrentStage, &fight->m_pStartStage[0]);
+
+    // Run again, the stages are numbered from 1 again.
+    a->m_health = b->m_health = 100.0f;
+    fight->Message(&on);
+    Events().clear();
+    QVMessage next{MSG_Next, nullptr};
+    fight->Message(&next);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"OnNextStage", "OnStage2"}));
+    // MSG_Next on the last stage ends the fight without "OnFinish".
+    Events().clear();
+    fight->Message(&next);
+    EXPECT_TRUE(Events().empty());
+    EXPECT_FALSE(fight->IsRunning());
+    EXPECT_FALSE(cam->iFlags & 0x80);
+}
+
+TEST_F(FightTest, OnlyUntypedDamageReachesTheBossAndATeleportPlacesTheNextBoss) {
+    Actor* a = Boss(0);
+    Actor* b = Boss(1);
+    QVMessage on{MSG_On, nullptr};
+    fight->Message(&on);
+    MsgDamage blade(DamageType_Blade, nullptr, nullptr, nullptr);
+    blade.SetDamageAmount(30.0f);
+    fight->Message(&blade);
+    EXPECT_FLOAT_EQ(a->m_health, 100.0f) << "a blade's blow at the fight misses the boss";
+
+    a->m_health = 0.0f;
+    Matrix there = Matrix::identity;
+    there.SetTranslation(QVVector3(500, 0, 40));
+    MsgTeleport tp(there);
+    fight->Message(&tp);
+    fight->Update();
+    EXPECT_FLOAT_EQ(b->GetPosition().x, 500.0f);
+    EXPECT_FLOAT_EQ(b->GetPosition().z, 40.0f);
+}
+
+TEST_F(FightTest, ATeleportNearTheOriginPlacesNothing) {
+    Actor* a = Boss(0);
+    Actor* b = Boss(1);
+    QVMessage on{MSG_On, nullptr};
+    fight->Message(&on);
+    a->pLocalToWorld->SetTranslation(QVVector3(175, 0, 10));
+    a->m_health = 0.0f;
+    Matrix nearOrigin = Matrix::identity;
+    nearOrigin.SetTranslation(QVVector3(0.3f, 0.0f, 0.0f));  // squared length 0.09
+    MsgTeleport tp(nearOrigin);
+    fight->Message(&tp);
+    fight->Update();
+    EXPECT_FLOAT_EQ(b->GetPosition().x, 175.0f) << "it takes the first boss's place";
+}
+
+}  // namespace
+}  // namespace spawntest
