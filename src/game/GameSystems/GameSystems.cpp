@@ -1,5 +1,7 @@
 #include "game/GameSystems/GameSystems.h"
 
+#include "game/Entities/PropertyKinds/Property_ElectricityFX.h"
+
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/AttachedItems/Brandglow.h"
@@ -87,6 +89,7 @@ void GameSystems::Init() {
     instantChallengeManager.Init();
     shapedTrailFXManager.Init();
     visFXManager.Init();
+    Property_ElectricityFX::InitModule();  // the electricity effects' light pool
     forceCollectableFX.Init();
     electricityFX.Init();
     decalFX.Init();
@@ -121,6 +124,7 @@ void GameSystems::Deinit() {
     weaponTrailPool.Deinit();
     scorchTrailPool.Deinit();
     forceCollectableFX.Deinit();
+    Property_ElectricityFX::DeinitModule();
     visFXManager.Deinit();
     electricityFX.Deinit();
     characterBodyFXManager.Deinit();
