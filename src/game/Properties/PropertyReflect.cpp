@@ -1,6 +1,7 @@
 #include "game/Properties/PropertyReflect.h"
 
 #include "game/Properties/PropertyReflect_AnimPlayer.h"
+#include "game/Properties/PropertyReflect_ConsoleHack.h"
 #include "game/Properties/PropertyReflect_ElectricityFX.h"
 #include "game/Properties/PropertyReflect_Event.h"
 #include "game/Properties/PropertyReflect_FootStepFX.h"
@@ -64,7 +65,7 @@ const ClassCreatorReflect PropertyReflectClassCreateTable[] = {
     {"PropertyReflect_FollowPath", nullptr},
     {"PropertyReflect_AttachProp", nullptr},
     {"PropertyReflect_Timer", PropertyReflect_Create<PropertyReflect_Timer>},
-    {"PropertyReflect_ConsoleHack", nullptr},
+    {"PropertyReflect_ConsoleHack", PropertyReflect_Create<PropertyReflect_ConsoleHack>},
     {"PropertyReflect_VectorSequencer", PropertyReflect_Create<PropertyReflect_VectorSequencer>},
     {"PropertyReflect_ElectricityFX", PropertyReflect_Create<PropertyReflect_ElectricityFX>},
     {"PropertyReflect_AnimEvent", PropertyReflect_Create<PropertyReflect_AnimEvent>},

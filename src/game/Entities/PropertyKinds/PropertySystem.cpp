@@ -5,6 +5,7 @@
 
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/PropertyKinds/Property_AnimPlayer.h"
+#include "game/Entities/PropertyKinds/Property_ConsoleHack.h"
 #include "game/Entities/PropertyKinds/Property_ElectricityFX.h"
 #include "game/Entities/PropertyKinds/Property_Event.h"
 #include "game/Entities/PropertyKinds/Property_FootStepFX.h"
@@ -80,6 +81,7 @@ const PropertyCreator gPropertyCreationTable[] = {
     PROPERTY_ROW(HudTarget, U | D | M),
     PROPERTY_ROW(Model, D | M),
     PROPERTY_ROW(AnimPlayer, U | M),
+    PROPERTY_ROW(ConsoleHack, U | M),
     PROPERTY_ROW(ElectricityFX, U | D | M),
     PROPERTY_ROW(JetFlame, U | D | M),
     PROPERTY_ROW(Trail, U | M),

@@ -24,6 +24,6 @@ void Map::DeinitMapMarkerContainer() { PLACEHOLDER(); }
 
 void PZHud::DisplayPropMessage(const char*) { PLACEHOLDER(); }
 
-HudImage::HudImage(const char*) { PLACEHOLDER(); }
-HudImage::~HudImage() {}
-void HudImage::Draw(const Matrix&) { PLACEHOLDER(); }
+void PZHud::AddObject(HudObject*, unsigned) { PLACEHOLDER(); }
+void PZHud::RemoveObject(HudObject*, unsigned) { PLACEHOLDER(); }
+void PZHud::ShowPlayerHud(int, bool) { PLACEHOLDER(); }

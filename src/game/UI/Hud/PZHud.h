@@ -2,6 +2,7 @@
 // The two-player HUD, the instant challenges and the end of a level as the
 // rest of the game reaches them.
 #include "game/Tools/Singleton.h"
+#include "game/UI/Hud/HudObject.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
 #include "qv/math/QVRect.h"
@@ -79,25 +80,11 @@ class PZHud : public QVHeapObject, public Singleton<PZHud> {
     // Called when a player's actor deregisters: the block stays until the
     // player's spawn tears it down.
     void RemovePlayerHud(int) {}
-};
-
-// A flat HUD picture of one material: size, turn about its z axis, scale
-// and position on the HUD's rectangle.
-class HudImage : public QVHeapObject {
-public:
-    explicit HudImage(const char* materialName);
-    ~HudImage();
-    float fWidth = 64.0f, fHeight = 64.0f;
-    float fRotationZ = 0.0f;  // radians
-    float fScale = 1.0f;
-    QVVector3 vPos;
-    void SetWidth(float w) { fWidth = w; }
-    void SetHeight(float h) { fHeight = h; }
-    void SetScale(float s) { fScale = s; }
-    void SetPosition(const QVVector3& p) { vPos = p; }
-    void RotateZ(float a) { fRotationZ += a; }
-    // Draws the picture under the matrix.
-    void Draw(const Matrix& m);
+    // Hangs the object on a hard point of the HUD's root (6: the centre), or takes it off.
+    void AddObject(HudObject* o, unsigned hardPoint);
+    void RemoveObject(HudObject* o, unsigned hardPoint);
+    // Shows or hides the HUD block of the player slot.
+    void ShowPlayerHud(int slot, bool show);
 };
 
 enum ChallengeState {
