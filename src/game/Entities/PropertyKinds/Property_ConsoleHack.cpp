@@ -12,7 +12,6 @@
 #include "game/GameUser/GameInput.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/SaveGameData.h"
-#include "game/Managers/SoundManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Messages/MsgListType.h"
 #include "game/UI/Hud/PZHud.h"
@@ -228,10 +227,9 @@ void Property_ConsoleHack::Deinit() {
 }
 
 void Property_ConsoleHack::PlayAt(QVSound* sound) {
-    SoundManager* sm = SoundManager::Get();
-    if (!sm || !sound) return;
+    if (!sound) return;
     QVVector3 at = m_console && m_console->pLocalToWorld ? m_console->pLocalToWorld->Translation3() : QVVector3::zero;
-    sm->PlaySound(sound, 0, &at, nullptr, false);
+    sound->Play(&at);
 }
 
 int Property_ConsoleHack::AimSector() const {

@@ -60,9 +60,12 @@ HudImage::HudImage(const char*) { PLACEHOLDER(); }
 HudImage::~HudImage() {}
 void HudImage::Draw(const Matrix&) { PLACEHOLDER(); }
 
-HudText::HudText(int bufferSize, QVFont* font, float boxWidth, float boxHeight, FontJustify justify)
-    : m_pFont(font), m_maxSize(bufferSize), m_boxSize(boxWidth, boxHeight, 0.0f), m_justification(justify) {
+HudText::HudText(int bufferSize, QVFont* font, float boxWidth, float boxHeight, FontJustify justify) {
     PLACEHOLDER();
+    m_pFont = font;
+    m_maxSize = bufferSize;
+    m_boxSize = QVVector3(boxWidth, boxHeight, 0.0f);
+    m_justification = justify;
 }
 HudText::~HudText() {}
 void HudText::SetText(const char*) { PLACEHOLDER(); }
