@@ -1,7 +1,10 @@
 // Entity property blocks: 600 frames of the update and message walks over 100
 // and over 1,000 entities of four components each, two of them updating (the
 // cost per entity must stay flat: the larger over the smaller at most 11),
-// and the creation and teardown of 1,000 entities' blocks.
+// the same for the animated kinds (an anim player, an electricity effect
+// switched on and a jet flame at full thrust each, update and draw walks; the
+// bench's entities have no model, so no arc finds its points), and the
+// creation and teardown of 1,000 entities' blocks.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,8 +25,8 @@ constexpr int kFrames = 600;
 
 // Two components that take messages (a named event, a message), two that
 // update (an armed timer, a two-key colour sequence).
-std::string WorldText(int count) {
-    std::string text = R"([Box]
+std::string WorldText(int count, const char* type = nullptr) {
+    std::string text = type ? type : R"([Box]
 *PropertyReflect_Event = ppProperty
 {
     pName = Opened
@@ -66,36 +69,81 @@ std::string WorldText(int count) {
     return text;
 }
 
+const char* const kAnimatedType = R"([Box]
+*PropertyReflect_AnimPlayer = ppProperty
+{
+    pName = Player
+    AnimPlayer_State
+    {
+        pAnimName = idle
+    }
+}
+*PropertyReflect_ElectricityFX = ppProperty
+{
+    pName = Sparks
+    bEnabled = 1
+    fMinRate = 0
+    fMaxRate = 0
+    ElectricityNodePair
+    {
+        pStartNodeName = R_Top
+        pEndNodeName = R_Base
+        bRefPt = 1
+    }
+}
+*PropertyReflect_JetFlame = ppProperty
+{
+    pName = Flame
+}
+)";
+
 struct World : BenchEntityWorld<GameEntityDescriptor, GameEntity> {
     World() : BenchEntityWorld(kArena) {}
 };
 
-void BM_PropertyWalks(benchmark::State& state) {
+// 600 frames of a walk over `count` entities of the type; `on` is sent to each first.
+template <class Walk>
+void Walks(benchmark::State& state, const char* type, int on, Walk walk) {
     const int count = (int)state.range(0);
     PropertySystem system;
     World w;
-    if (!w.Start(WorldText(count))) {
+    if (!w.Start(WorldText(count, type))) {
         state.SkipWithError("could not build the bench ini");
         return;
     }
     const QVHeapPos mark = w.heap.Mark();
     w.Load("Box", count);
     gUpdateTimeDelta = 1.0f / 60.0f;
-    QVMessage on = {MSG_Apply, nullptr};
+    QVMessage first = {on, nullptr};
+    for (GameEntity* e : w.entities) e->pProperties->Message(&first);
     for (auto _ : state) {
         for (int f = 0; f < kFrames; f++)
-            for (GameEntity* e : w.entities) {
-                e->pProperties->Update();
-                e->pProperties->Message(&on);
-            }
+            for (GameEntity* e : w.entities) walk(e->pProperties);
     }
     state.SetItemsProcessed(state.iterations() * count * kFrames);
     w.Unload();
     w.heap.Release(mark);
     w.Stop();
 }
+
+void BM_PropertyWalks(benchmark::State& state) {
+    QVMessage apply = {MSG_Apply, nullptr};
+    Walks(state, nullptr, MSG_Apply, [&](Properties* p) {
+        p->Update();
+        p->Message(&apply);
+    });
+}
 BENCHMARK(BM_PropertyWalks)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCH_GOAL("property walks 1k/100", "BM_PropertyWalks/1000", "BM_PropertyWalks/100", 11.0);
+
+void BM_AnimatedPropertyWalks(benchmark::State& state) {
+    Walks(state, kAnimatedType, MSG_On, [](Properties* p) {
+        p->Update();
+        p->Draw();
+    });
+}
+BENCHMARK(BM_AnimatedPropertyWalks)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCH_GOAL("animated property walks 1k/100", "BM_AnimatedPropertyWalks/1000", "BM_AnimatedPropertyWalks/100", 11.0);
 
 // The blocks of 1,000 entities made (with their entities' load) and torn down.
 void BM_PropertyCreateTeardown(benchmark::State& state) {

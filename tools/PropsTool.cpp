@@ -9,6 +9,8 @@
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/GameEntityDescriptor.h"
 #include "game/Entities/PropertyKinds/PropertySystem.h"
+#include "game/Properties/PropertyReflect_AnimPlayer.h"
+#include "game/Properties/PropertyReflect_ConsoleHack.h"
 #include "qv/ini/QVIni.h"
 
 namespace {
@@ -42,6 +44,47 @@ QVIniLine* SectionOfId(QVIni* level, int uid) {
             if (l->IsField("pName") && l->GetInt(0) == uid) return s;
     }
     return nullptr;
+}
+
+void Transitions(const AnimPlayer_Transition* t, int count, const char* indent, std::string* out) {
+    char line[256];
+    for (int i = 0; i < count; i++) {
+        snprintf(line, sizeof line, "%s-> \"%s\" weight %g tween %g\n", indent, t[i].pToState ? t[i].pToState : "",
+                 t[i].fWeight, t[i].fTweenTime);
+        *out += line;
+    }
+}
+
+// What the kinds that carry nested records hold: an anim player's states with
+// their transitions and weights, a console hack's rings.
+void Details(const PropertyReflect* r, std::string* out) {
+    char line[256];
+    if (r->type == PRT_PropertyReflect_AnimPlayer) {
+        const auto* a = static_cast<const PropertyReflect_AnimPlayer*>(r);
+        for (int i = 0; i < a->iStateCount; i++) {
+            const AnimPlayer_State& s = a->pStates[i];
+            snprintf(line, sizeof line, "   state \"%s\" anim \"%s\" plays %d delay %g+%g speed %g%s\n",
+                     s.Name() ? s.Name() : "", s.pAnimName ? s.pAnimName : "", s.iPlayCount, s.fDelayTime,
+                     s.fDelayRandomTime, s.fSpeedMultiplier, s.bStopAtEnd ? " stops at end" : "");
+            *out += line;
+            Transitions(s.pTransitions, s.iTransitionCount, "      ", out);
+        }
+        if (a->iTransitionCount > 0) *out += "   global transitions\n";
+        Transitions(a->pTransitions, a->iTransitionCount, "      ", out);
+    } else if (r->type == PRT_PropertyReflect_ConsoleHack) {
+        const auto* h = static_cast<const PropertyReflect_ConsoleHack*>(r);
+        for (int i = 0; i < h->iRingCount; i++) {
+            const Ring& ring = h->pRings[i];
+            snprintf(line, sizeof line, "   ring %d (iRingNum %d):", i, ring.iRingNum);
+            *out += line;
+            for (int k = 0; k < ring.iSegmentCount; k++)
+                *out += std::string(" ") + Reflect_DumpEnumText(ring.pSegment[k].colour, SegmentColourTable, 0);
+            *out += "\n";
+        }
+        snprintf(line, sizeof line, "   repeats %d in %g s, reward %d%s\n", h->iNumRepeatsWii, h->fTimeLimitWii,
+                 h->iForceReward, h->IsPlayable() ? "" : "; not playable: the first ring needs four segments");
+        *out += line;
+    }
 }
 
 }  // namespace
@@ -107,6 +150,7 @@ bool PropsTool_DumpBlock(QVIni* model, const char* section, QVIni* level, int ui
                      e.record->pName ? e.record->pName : "", e.instance ? "instance" : "type",
                      FlagWords(e.record->flags).c_str());
             *out += line;
+            Details(e.record, out);
         }
         *out += "block flags " + FlagWords(blockFlags) + "\n";
         if (first >= 0) {

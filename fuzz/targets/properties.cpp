@@ -1,8 +1,9 @@
 // Entity property blocks from a compiled ini: every section of the input (up
 // to 16) is read as an entity type whose property records (any classes, any
-// keys) build one entity's block, which then runs 300 frames of update and
-// draw walks with messages of ids drawn from the input and entity state
-// changes between them, and is torn down, all on a heap of its own.
+// keys) build one entity's block, which then runs 600 frames of update and
+// draw walks with messages of ids drawn from the input (animation requests by
+// name, jet thrusts among them) and entity state changes between them, and is
+// torn down, all on a heap of its own.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,9 @@
 
 namespace {
 const int kArena = 16 << 20;
-constexpr int kFrames = 300;
+constexpr int kFrames = 600;
+// State names an animation request may carry.
+const char* const kStates[] = {"idle", "wave", "rest", "", "nosuch"};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -70,6 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                  MSG_ObjectiveIndicatorOn, MSG_ObjectiveIndicatorOff, MSG_Disable};
                     QVMessage m = {kPlain[r % (sizeof kPlain / sizeof kPlain[0])], nullptr};
                     e->pProperties->Message(&m);
+                    if (r % 5 == 0) {
+                        MsgPlayAnimation play(kStates[next() % 5], 0.0f, false);
+                        e->pProperties->Message(&play);
+                    }
+                    if (r % 11 == 0) {
+                        MsgSetJetpackThrust thrust((float)(next() % 5) * 0.25f);
+                        e->pProperties->Message(&thrust);
+                    }
                     if (r % 7 == 0) {
                         MsgObjectRotate turn((float)(int)(next() % 13) - 6.0f, (float)(next() % 5));
                         e->pProperties->Message(&turn);

@@ -68,5 +68,58 @@ alias = Base
     EXPECT_EQ(out, "// [Still]\n0: Property_Timer \"\" (type) flags no-update\nblock flags none\nnothing updates\n");
 }
 
+TEST(PropsTool, AnimPlayerStatesAndHackRingsAreListedUnderTheirComponent) {
+    TestIni model(R"([Console]
+*PropertyReflect_AnimPlayer = ppProperty
+{
+    pName = Player
+    AnimPlayer_State
+    {
+        pAnimName = idle
+        iPlayCount = 2
+        AnimPlayer_Transition
+        {
+            pToState = wave
+            fWeight = 3
+        }
+    }
+    AnimPlayer_Transition
+    {
+        pToState = idle
+    }
+}
+*PropertyReflect_ConsoleHack = ppProperty
+{
+    pName = ConsoleHack
+    Ring
+    {
+        iRingNum = 1
+        Segment
+        {
+            colour = SC_Green
+        }
+        Segment
+        {
+            colour = SC_Red
+        }
+    }
+}
+)");
+    std::string out, error;
+    ASSERT_TRUE(PropsTool_DumpBlock(&model.ini, "Console", nullptr, 0, &out, &error)) << error;
+    EXPECT_EQ(out,
+              "// [Console]\n"
+              "0: Property_AnimPlayer \"Player\" (type) flags update|messages\n"
+              "   state \"idle\" anim \"idle\" plays 2 delay 0+0 speed 1\n"
+              "      -> \"wave\" weight 3 tween 0.1\n"
+              "   global transitions\n"
+              "      -> \"idle\" weight 1 tween 0.1\n"
+              "1: Property_ConsoleHack \"ConsoleHack\" (type) flags update|messages\n"
+              "   ring 0 (iRingNum 1): SC_Green SC_Red\n"
+              "   repeats 3 in 20 s, reward 100; not playable: the first ring needs four segments\n"
+              "block flags update|messages\n"
+              "updating from 0\n");
+}
+
 }  // namespace
 }  // namespace propstool

@@ -2,9 +2,11 @@
 
 #include "game/Animation/Animator.h"
 #include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/PropertyKinds/Property_ConsoleHack.h"
 #include "game/Entities/World.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Messages/MsgListType.h"
+#include "game/Properties/Properties.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVAnimScript.h"
 #include "qv/render/QVModel.h"
@@ -48,8 +50,7 @@ void InteractProp::LoadDone() {
         d->refPointIndex = QVModel_RefPointExists(pModel, t->pRefPointName, &index) ? index : -1;
     }
     m_ignoreActorType = t ? (int)t->eIgnoreActorType : -1;
-    // The console-hack kind is not in the game yet: no prop carries one.
-    m_pConsoleHack = nullptr;
+    m_pConsoleHack = pProperties ? dynamic_cast<Property_ConsoleHack*>(pProperties->Find("ConsoleHack")) : nullptr;
     m_enablePrompt = true;
     if (t) {
         QVAnimScript* script = pAnimator ? pAnimator->pAnimScr : nullptr;
@@ -78,7 +79,9 @@ void InteractProp::Update() {
                 break;
             case AnimationStage_Interact:
                 if (ended || m_fInteractTime < 0.0f) {
-                    if (m_fInteractTime < 0.0f) {
+                    if (m_pConsoleHack && m_pConsoleHack->m_bActive) {
+                        PlayStage(AnimationStage_Interact, t->pInteractAnimation);
+                    } else if (m_fInteractTime < 0.0f) {
                         m_bInteractFinished = true;
                         PlayStage(AnimationStage_Exit, t->pExitAnimation);
                     } else if (m_fInteractTime > 0.0f) {
@@ -88,7 +91,8 @@ void InteractProp::Update() {
                 break;
             case AnimationStage_Exit:
                 if (ended) {
-                    if (t->pSuccessAnimation)
+                    const bool success = !m_pConsoleHack || m_pConsoleHack->m_hasWonGame;
+                    if (t->pSuccessAnimation && success)
                         PlayStage(AnimationStage_Success, t->pSuccessAnimation);
                     else
                         PlayStage(AnimationStage_Idle, t->pIdleAnimation);
@@ -106,6 +110,15 @@ void InteractProp::Message(QVMessage* msg) {
     switch (msg->eType) {
         case MSG_Interacting: {
             auto* m = static_cast<MsgInteracting*>(msg);
+            // A console hack is started, or ended, by whoever is not a hero.
+            auto* sender = dynamic_cast<Actor*>(m->m_pSender);
+            if (sender && m_pConsoleHack && sender->eActorType != AT_Vardan) {
+                if (m->m_bStopInteracting) {
+                    m_pConsoleHack->ExitGame(true);
+                    break;
+                }
+                m_pConsoleHack->Activate(sender, this, false);
+            }
             if (m->m_bStopInteracting) break;
             m->m_bSuccessful = true;
             const int ref = static_cast<InteractPropDescriptor*>(pDescriptor)->refPointIndex;

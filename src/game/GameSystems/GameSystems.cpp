@@ -1,5 +1,7 @@
 #include "game/GameSystems/GameSystems.h"
 
+#include "game/Entities/PropertyKinds/Property_ElectricityFX.h"
+
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/AttachedItems/Brandglow.h"
@@ -88,6 +90,7 @@ void GameSystems::Init() {
     banterSystem.Init();
     shapedTrailFXManager.Init();
     visFXManager.Init();
+    Property_ElectricityFX::InitModule();  // the electricity effects' light pool
     forceCollectableFX.Init();
     electricityFX.Init();
     decalFX.Init();
@@ -122,6 +125,7 @@ void GameSystems::Deinit() {
     weaponTrailPool.Deinit();
     scorchTrailPool.Deinit();
     forceCollectableFX.Deinit();
+    Property_ElectricityFX::DeinitModule();
     visFXManager.Deinit();
     electricityFX.Deinit();
     characterBodyFXManager.Deinit();

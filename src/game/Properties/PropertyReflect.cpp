@@ -1,6 +1,11 @@
 #include "game/Properties/PropertyReflect.h"
 
+#include "game/Properties/PropertyReflect_AnimPlayer.h"
+#include "game/Properties/PropertyReflect_ConsoleHack.h"
+#include "game/Properties/PropertyReflect_ElectricityFX.h"
 #include "game/Properties/PropertyReflect_Event.h"
+#include "game/Properties/PropertyReflect_FootStepFX.h"
+#include "game/Properties/PropertyReflect_JetFlame.h"
 #include "game/Properties/PropertyReflect_Force.h"
 #include "game/Properties/PropertyReflect_Light.h"
 #include "game/Properties/PropertyReflect_MaterialAlias.h"
@@ -33,7 +38,7 @@ bool PropertyReflect::IgnoresMessage(int id) const {
 // UVMatrixController never have a creator: blocks naming them make nothing.
 // The rows of kinds not built yet have none either, until they are.
 const ClassCreatorReflect PropertyReflectClassCreateTable[] = {
-    {"PropertyReflect_AnimPlayer", nullptr},
+    {"PropertyReflect_AnimPlayer", PropertyReflect_Create<PropertyReflect_AnimPlayer>},
     {"PropertyReflect_ChatterEvent", PropertyReflect_Create<PropertyReflect_ChatterEvent>},
     {"PropertyReflect_Event", PropertyReflect_Create<PropertyReflect_Event>},
     {"PropertyReflect_MaterialAlias", PropertyReflect_Create<PropertyReflect_MaterialAlias>},
@@ -54,17 +59,17 @@ const ClassCreatorReflect PropertyReflectClassCreateTable[] = {
     {"PropertyReflect_SlideTarget", nullptr},
     {"PropertyReflect_SwingTarget", nullptr},
     {"PropertyReflect_PhysicsActor", nullptr},
-    {"PropertyReflect_JetFlame", nullptr},
+    {"PropertyReflect_JetFlame", PropertyReflect_Create<PropertyReflect_JetFlame>},
     {"PropertyReflect_Force", PropertyReflect_Force_Create},
     {"PropertyReflect_Message", PropertyReflect_Create<PropertyReflect_Message>},
     {"PropertyReflect_FollowPath", nullptr},
     {"PropertyReflect_AttachProp", nullptr},
     {"PropertyReflect_Timer", PropertyReflect_Create<PropertyReflect_Timer>},
-    {"PropertyReflect_ConsoleHack", nullptr},
+    {"PropertyReflect_ConsoleHack", PropertyReflect_Create<PropertyReflect_ConsoleHack>},
     {"PropertyReflect_VectorSequencer", PropertyReflect_Create<PropertyReflect_VectorSequencer>},
-    {"PropertyReflect_ElectricityFX", nullptr},
+    {"PropertyReflect_ElectricityFX", PropertyReflect_Create<PropertyReflect_ElectricityFX>},
     {"PropertyReflect_AnimEvent", PropertyReflect_Create<PropertyReflect_AnimEvent>},
-    {"PropertyReflect_Trail", nullptr},
+    {"PropertyReflect_Trail", PropertyReflect_Create<PropertyReflect_Trail>},
     {"PropertyReflect_Shadow", nullptr},
     {"PropertyReflect_Hologram", nullptr},
     {"PropertyReflect_CutsceneControl", nullptr},
@@ -72,8 +77,8 @@ const ClassCreatorReflect PropertyReflectClassCreateTable[] = {
     {"PropertyReflect_Sound", PropertyReflect_Create<PropertyReflect_Sound>},
     {"PropertyReflect_UVMatrixController", nullptr},
     {"PropertyReflect_DamageEvent", PropertyReflect_Create<PropertyReflect_DamageEvent>},
-    {"PropertyReflect_WaterFX", nullptr},
-    {"PropertyReflect_FootStepFX", nullptr},
+    {"PropertyReflect_WaterFX", PropertyReflect_Create<PropertyReflect_WaterFX>},
+    {"PropertyReflect_FootStepFX", PropertyReflect_Create<PropertyReflect_FootStepFX>},
     {"PropertyReflect_HudTarget", PropertyReflect_Create<PropertyReflect_HudTarget>},
     {"PropertyReflect_Model", PropertyReflect_Create<PropertyReflect_Model>},
     {nullptr, nullptr},

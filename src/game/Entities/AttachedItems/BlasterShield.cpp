@@ -9,7 +9,7 @@
 #include "game/Entities/Brains/IBrain.h"
 #include "game/Entities/EntityQueries.h"
 #include "game/Entities/GameMessageQueries.h"
-#include "game/Properties/Property_ElectricityFX.h"
+#include "game/Entities/PropertyKinds/Property_ElectricityFX.h"
 #include "platform/OS.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/CollisionManager.h"

@@ -4,7 +4,13 @@
 #include <new>
 
 #include "game/Entities/GameEntity.h"
+#include "game/Entities/PropertyKinds/Property_AnimPlayer.h"
+#include "game/Entities/PropertyKinds/Property_ConsoleHack.h"
+#include "game/Entities/PropertyKinds/Property_ElectricityFX.h"
 #include "game/Entities/PropertyKinds/Property_Event.h"
+#include "game/Entities/PropertyKinds/Property_FootStepFX.h"
+#include "game/Entities/PropertyKinds/Property_JetFlame.h"
+#include "game/Entities/PropertyKinds/Property_Trail.h"
 #include "game/Entities/PropertyKinds/Property_Light.h"
 #include "game/Entities/PropertyKinds/Property_MaterialAlias.h"
 #include "game/Entities/PropertyKinds/Property_Message.h"
@@ -74,6 +80,13 @@ const PropertyCreator gPropertyCreationTable[] = {
     PROPERTY_ROW(DamageEvent, M),
     PROPERTY_ROW(HudTarget, U | D | M),
     PROPERTY_ROW(Model, D | M),
+    PROPERTY_ROW(AnimPlayer, U | M),
+    PROPERTY_ROW(ConsoleHack, U | M),
+    PROPERTY_ROW(ElectricityFX, U | D | M),
+    PROPERTY_ROW(JetFlame, U | D | M),
+    PROPERTY_ROW(Trail, U | M),
+    PROPERTY_ROW(FootStepFX, U),
+    PROPERTY_ROW(WaterFX, U),
     {PRT_MAX, nullptr, 0, 0, nullptr},
 };
 

@@ -102,3 +102,9 @@ bool WaterVolumeManager::IsWithin(const QVVector3& point, float* height, WaterVo
         if (waterVolumes[i]->GetWaterHeight(point, height, volume)) return true;
     return false;
 }
+
+bool WaterVolumeManager::Holds(const WaterVolume* volume) const {
+    for (int i = 0; volume && i < count; i++)
+        if (waterVolumes[i] == volume) return true;
+    return false;
+}

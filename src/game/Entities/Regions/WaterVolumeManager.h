@@ -57,6 +57,8 @@ public:
     void RemoveVolume(WaterVolume* volume);
     // The most recently added volume holding the point; false when none does.
     bool IsWithin(const QVVector3& point, float* height, WaterVolume** volume);
+    // Whether the volume is listed (not torn down).
+    bool Holds(const WaterVolume* volume) const;
 };
 
 // The box carried by the matrix: its centre moved, its extents the upright

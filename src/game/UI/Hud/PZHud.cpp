@@ -453,3 +453,8 @@ void DrawInGameUIScreens() { PLACEHOLDER(); }
 void DeinitInGameUIScreens() { PLACEHOLDER(); }
 void Map::InitMapMarkerContainer() { PLACEHOLDER(); }
 void Map::DeinitMapMarkerContainer() { PLACEHOLDER(); }
+
+void PZHud::ShowPlayerHud(int slot, bool show) {
+    if (slot < 0 || slot >= 2 || !m_player[slot].m_pPLayerMeter) return;
+    m_player[slot].m_pPLayerMeter->m_enabled = show;
+}

@@ -237,6 +237,8 @@ public:
     void AddPlayerHud(int slot);
     void RemovePlayerHud(int) {}
     void PlayerHudDeinit();
+    // Shows or hides the meter of the player slot's HUD block.
+    void ShowPlayerHud(int slot, bool show);
     int AddContainer(HudContainer* c, float seconds, int disablePlayerHudIndex);
     void RemoveContainer(int slot);
     int AddObject3D(HudObject* o);

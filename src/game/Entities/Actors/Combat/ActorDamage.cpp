@@ -22,7 +22,7 @@
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/GameUser/VibrationManager.h"
-#include "game/Properties/Property_ElectricityFX.h"
+#include "game/Entities/PropertyKinds/Property_ElectricityFX.h"
 #include "qv/core/Debug.h"
 #include "qv/render/QVAnimScript.h"
 

@@ -1,0 +1,7 @@
+#include "game/Effects/WeaponTrailPool.h"
+
+void WeaponTrail::SetFadeout(float t) {
+    fFadeTimer = t;
+    fMaxFadeTime = t;
+    bFading = 1;
+}

@@ -1,5 +1,0 @@
-#include "game/Properties/Property_ElectricityFX.h"
-
-#include "qv/core/Debug.h"
-
-void Property_ElectricityFX::On() { PLACEHOLDER(); }
