@@ -40,8 +40,9 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=520 --input=data/input/slides.txt level=t1"
 # The cheat-move corner of "t1", whose script lets the player fly up and down:
 #   make run RUN_ARGS="--frames=600 --input=data/input/cheatmove.txt level=t1"
-# The doorway's trigger ("doorway"), the checkpoint of the second area of "t1" and the deadly
-# strip south of the walks, which kills the player, who comes back at the checkpoint:
+# The doorway's trigger ("doorway"), which unlocks the doorway's portal lock and so switches its
+# path nodes off ("PortalLock: 410 unlocked"), the checkpoint of the second area of "t1" and the
+# deadly strip south of the walks, which kills the player, who comes back at the checkpoint:
 #   make run RUN_ARGS="--frames=600 --input=data/input/checkpoint.txt --screenshot=out --screenshot-every=60 level=t1"
 # The armed hero of "t9" raising the grenade thrower with its secondary fire and calling
 # down the force's lightning:
