@@ -41,7 +41,8 @@ FUZZ_TARGETS ?=
 # The cheat-move corner of "t1", whose script lets the player fly up and down:
 #   make run RUN_ARGS="--frames=600 --input=data/input/cheatmove.txt level=t1"
 # The doorway's trigger ("doorway"), which also switches on the guards' spawn point (two guards
-# appear), the checkpoint of the second area of "t1" and the deadly strip south of the walks,
+# appear) and unlocks the doorway's portal lock, so switching its path nodes off ("PortalLock: 420
+# unlocked"), the checkpoint of the second area of "t1" and the deadly strip south of the walks,
 # which kills the player, who comes back at the checkpoint:
 #   make run RUN_ARGS="--frames=600 --input=data/input/checkpoint.txt --screenshot=out --screenshot-every=60 level=t1"
 # The armed hero of "t9" raising the grenade thrower with its secondary fire and calling

@@ -1,8 +1,9 @@
 // The checkpoint run of the sample level "t1" (data/input/checkpoint.txt):
 // the player character runs through the doorway, whose trigger prints
-// "doorway", past the checkpoint just inside it, which becomes the active
-// one, onto the deadly strip of floor south of the walks, which kills it; it
-// comes back at once at the checkpoint and stands there.
+// "doorway" and unlocks the doorway's portal lock (which switches the path
+// nodes through the doorway off), past the checkpoint just inside it, which
+// becomes the active one, onto the deadly strip of floor south of the walks,
+// which kills it; it comes back at once at the checkpoint and stands there.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +24,18 @@ int Check() {
     if (!gWatched.InOrder({"doorway", "Spawn: TestGuard 10000 spawned by 411 at (800, 0, 120)",
                            "Spawn: TestGuard 10001 spawned by 411 at (800, 0, -120)"}))
         return gWatched.Failed("checkpoint", "the guards spawned after the doorway");
+    // The doorway's navigation marks load in no cell (the level's cell map is
+    // empty); the trigger unlocks the lock, which switches its linked path nodes off.
+    for (const char* line : {"PortalLock: 420 locked; it stands in no cell",
+                             "PathNodeProp: 421 loaded: paths 1, nodes 3, nodes in a cell 0",
+                             "WarpPoint: 422 \"DoorWarp\" listed at (700, 0, 0)", "CellDataProp: 423 at (600, 0, 0) in no cell",
+                             "NavCellProp: 424 marks no cell as death ground",
+                             "PathOverride: 425: a path of 2 points on no cell"})
+        if (gWatched.Printed(line) != 1) return gWatched.Failed("checkpoint", line);
+    if (!gWatched.InOrder({"doorway", "PortalLock: 420 unlocked; it stands in no cell",
+                           "PathNodeProp: 421 disabled: its nodes unlinked, cells validated 0"}) ||
+        gWatched.PrintedStarting("PathNodeProp: 421 disabled") != 1)
+        return gWatched.Failed("checkpoint", "the doorway unlocks its portal lock, which switches its path nodes off once");
     if (!gWatched.InOrder({"doorway", "Checkpoint: checkpoint 401 is the active one",
                            "RespawnRegion: TestHero 1 killed in respawn region 402", "Actor: TestHero 1 dies",
                            "Checkpoint: TestHero 1 respawned at checkpoint 401 (850, 0, -100)"}))

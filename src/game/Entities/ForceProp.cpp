@@ -26,15 +26,6 @@
 
 namespace {
 
-constexpr float kDefaultRange = 20.0f;
-constexpr float kBounceSpeed = 400.0f;
-constexpr float kRayShorten = 20.0f, kSphereShrink = 25.0f;
-constexpr int kFlightHits = 32;
-constexpr float kMinUpBounce = 0.5f;
-constexpr float kTumbleMin = 3.5f, kTumbleMax = 10.5f;
-constexpr float kRayTestMinSpeedSq = 0.5f;
-constexpr float kRayTestBounce = 1.6f;
-constexpr float kLift = 100.0f;
 constexpr float kPushRise = 50.0f;
 constexpr float kSelfHitForce = 400.0f;
 constexpr float kDestroyOnHitDamage = 100000.0f;
@@ -100,15 +91,14 @@ void ForceProp::LoadDone() {
 
 void ForceProp::ResetForceState() {
     const ForcePropTemplateReflect* t = GetTemplateReflect();
-    fRange = t && t->fRange != 0.0f ? t->fRange : kDefaultRange;
+    fRange = t && t->fRange != 0.0f ? t->fRange : kForceDefaultRange;
     eStatus = ForcePropStatus_Ready;
     bHitSurface = bPropReleased = true;
     m_hActorUsingThisProp = nullptr;
     m_fSplineTime = 0.0f;
     m_spline.nodeIndex = 0;
     m_spline.maxDistance = 0.0f;
-    m_fYaw = m_fPitch = m_fRoll = 0.0f;
-    m_fYawValue = m_fPitchValue = m_fRollValue = 0.0f;
+    static_cast<ForceTumble&>(*this) = ForceTumble();
     m_hSoftLockActorTarget = nullptr;
 }
 
@@ -201,9 +191,7 @@ void ForceProp::MessageHandler_ForceApplied(MsgForceApplied* msg) {
         m_hActorUsingThisProp = a;
         ForcePushProp(boosted, msg->bFromAttackSystem);
     } else if (bEnableForceProp) {
-        GroundPlay(a, GroundAnims(a).pForce_PushForward, 1.0f, 0.1f);
-        a->SetState(ACTORSTATE_ForceUsing, false, false);
-        a->m_ForceSystem_bForcePulse = true;
+        ForceFlight_Pulse(a);
     }
     const ForcePush* push = ForcePush_Record(a);
     const Matrix* m = a->pModel ? &*QVModel_GetWorldMatrix(a->pModel) : a->pLocalToWorld;
@@ -230,10 +218,7 @@ void ForceProp::MessageHandler_ForceThrow(MsgForceThrow* msg) {
     vThrowDirection = UnitOrZero(msg->m_pTarget->GetPos() - pos);
     bPropReleased = bHitSurface = false;
     if (Actor* target = AsActor(msg->m_pTarget)) {
-        const QVVector3 chest = target->GetChestPos();
-        target->m_bForcePropSoftLockTarget = true;
-        target->m_iTotalForcePropsSoftLockingThisActor++;
-        m_hSoftLockActorTarget = target;
+        const QVVector3 chest = ForceFlight_LockOn(target, &m_hSoftLockActorTarget);
         CreateSpline(pos, vThrowDirection, &chest);
     } else {
         CreateSpline(pos, vThrowDirection, nullptr);
@@ -254,28 +239,8 @@ void ForceProp::ForcePushProp(bool boosted, bool fromAttackSystem) {
     vThrowDirection = UnitOrZero(QVVector3(p.x, u.y + kPushRise, p.z) - u);
     bPropReleased = bHitSurface = false;
 
-    Actor* lock = nullptr;
-    if (const ActorTargetting* targetting = a->pTargetting) {
-        const TargetDataAttack& rec = targetting->targetDataAttack;
-        Actor* current = rec.hCurrentForceTarget.IsValid() ? AsActor(rec.hCurrentForceTarget.pEntity) : nullptr;
-        const ActorTemplateReflect* ct = current ? current->GetTemplateReflect() : nullptr;
-        if (current && ct && ct->bForcePropTarget) {
-            if (!current->m_bForcePropSoftLockTarget || ct->bAllowMultipleForceTargets) {
-                lock = current;
-            } else if (boosted) {
-                const int n = std::min(rec.iTotalForceTargets, (int)(sizeof rec.hForceTargetList / sizeof rec.hForceTargetList[0]));
-                for (int i = 0; i < n && !lock; i++) {
-                    Actor* x = rec.hForceTargetList[i].IsValid() ? AsActor(rec.hForceTargetList[i].pEntity) : nullptr;
-                    if (x && !x->m_bForcePropSoftLockTarget) lock = x;
-                }
-            }
-        }
-    }
-    if (lock) {
-        const QVVector3 chest = lock->GetChestPos();
-        lock->m_bForcePropSoftLockTarget = true;
-        lock->m_iTotalForcePropsSoftLockingThisActor++;
-        m_hSoftLockActorTarget = lock;
+    if (Actor* lock = ForceFlight_HomingTarget(a, boosted, true)) {
+        const QVVector3 chest = ForceFlight_LockOn(lock, &m_hSoftLockActorTarget);
         CreateSpline(p, vThrowDirection, &chest);
     } else {
         CreateSpline(p, vThrowDirection, nullptr);
@@ -299,11 +264,8 @@ void ForceProp::CreateSpline(const QVVector3& start, const QVVector3& dir, const
         m_spline.Init(2, false);
     }
     ForceSpline_Build(&m_spline, control, start, D, E, base);
-    m_fSplineTime = m_fYaw = m_fPitch = m_fRoll = 0.0f;
-    const float r = QVRand_Float(&gViewSeed, kTumbleMin, kTumbleMax);
-    m_fYawValue = QVRand_Float(&gViewSeed, 0.0f, r);
-    m_fPitchValue = QVRand_Float(&gViewSeed, 0.0f, r);
-    m_fRollValue = QVRand_Float(&gViewSeed, 0.0f, r);
+    m_fSplineTime = 0.0f;
+    StartTumble();
 }
 
 void ForceProp::UpdateSplineMovement() {
@@ -316,7 +278,7 @@ void ForceProp::UpdateSplineMovement() {
     const bool toEnd = t && t->bFollowSplineToTheEnd;
     if ((m_fSplineTime >= 0.5f && !toEnd) || m_fSplineTime >= 1.0f) {
         Actor* a = ValidActor(m_hActorUsingThisProp);
-        const QVVector3 dir = a ? UnitOrZero(old - a->GetPos() + QVVector3(0.0f, kLift, 0.0f)) : QVVector3::zero;
+        const QVVector3 dir = a ? ForceFlight_BlastDirection(old, a->GetPos()) : QVVector3::zero;
         DamageSelf(DamageType_WorldCollision, t ? t->fDamageFromWorldCollision : 0.0f, dir, a);
         m_fSplineTime = 1.0f;
         QVVector3 v = dt > 0.0f ? (m_spline.GetMeasure(1.0f, TZSpline_PositionMixer, nullptr) - old) / dt : QVVector3::zero;
@@ -335,34 +297,23 @@ void ForceProp::UpdateSplineMovement() {
     QVVector3 bounce;
     QVCollisionResult ray;
     ray.Init();
-    if (QVPhysics_RayCollide(old, next + dir * (r - kRayShorten), &ray, body, QVCM_All, -1) && ray.bCollide) {
+    if (QVPhysics_RayCollide(old, ForceFlight_RayEnd(next, dir, r), &ray, body, QVCM_All, -1) && ray.bCollide) {
         QVProp* hitProp = ray.pInfo ? ray.pInfo->pProp : nullptr;
         if (thrower && hitProp == thrower) {
             rayStruckThrower = true;
         } else {
             rayHit = true;
-            QVVector3 n = ray.normal;
-            if (n.y < kMinUpBounce) n.y = QVRand_Float(&gViewSeed, kMinUpBounce, 1.0f);
-            bounce = Normalise(n) * kBounceSpeed;
+            bounce = ForceFlight_Bounce(ray.normal);
             GameEntity* e = EntityOf(ray);
             if (e) sent = SendDamageMessage(ray, old, e, sent, true, bounce);
         }
     }
     if (!rayStruckThrower) {
         QVCollisionResult hits[kFlightHits];
-        const float reach = r - kSphereShrink > 0.0f ? r - kSphereShrink : 0.0f;
-        int count;
-        {
-            QVPhysicsBodyOff off(body);
-            count = QVPhysics_SphereCollide(QVVector4(next.x, next.y, next.z, reach), hits, kFlightHits, body,
-                                            QVCM_Static | QVCM_Dynamic, 0, nullptr);
-        }
-        for (int i = 0; i < count && i < kFlightHits; i++) {
-            QVProp* struck = hits[i].pInfo ? hits[i].pInfo->pProp : nullptr;
+        const int count = ForceFlight_Struck(next, r, body, this, hits);
+        for (int i = 0; i < count; i++) {
             GameEntity* e = EntityOf(hits[i]);
-            if (!struck || !e || struck == this) continue;
-            const char* name = struck->pDescriptor ? struck->pDescriptor->pName : nullptr;
-            if (name && strcasecmp(name, "TerrainCollision") == 0) continue;
+            if (!e) continue;
             sent = SendDamageMessage(hits[i], next, e, sent, rayHit, rayHit ? bounce : dir);
             sphereHit = true;
         }
@@ -376,12 +327,7 @@ void ForceProp::UpdateSplineMovement() {
         ReleaseProp(&v);
         return;
     }
-    m_fYaw += dt * m_fYawValue;
-    m_fPitch += dt * m_fPitchValue;
-    m_fRoll += dt * m_fRollValue;
-    Matrix m = Matrix::identity;
-    m.SetRotationPYR(QVVector3(m_fPitch, m_fYaw, m_fRoll));
-    m.SetTranslation(next);
+    const Matrix m = StepTumble(dt, next);
     TeleportTransform(m);
     if (pa) pa->SetTransform(m);
 }
@@ -438,25 +384,14 @@ void ForceProp::MessageHandler_Damage(MsgDamage* msg) {
     if (msg->type != DamageType_Explosion || !msg->pSender) return;
     CollisionData* pa = GetPhysicsActor();
     if (!pa || !(gameEntityFlags & GEFLAG_DynamicCollision)) return;
-    msg->vDamageDirection = UnitOrZero(GetPos() - msg->pSender->GetPos() + QVVector3(0.0f, kLift, 0.0f));
+    msg->vDamageDirection = ForceFlight_BlastDirection(GetPos(), msg->pSender->GetPos());
     pa->SetLinearVelocity(msg->vDamageDirection * msg->fExplosionForce);
 }
 
 void ForceProp::TestCollision() {
     CollisionData* pa = GetPhysicsActor();
-    const float dt = gUpdateTimeDelta;
-    if (!pa || dt <= 0.0f) return;
-    const QVVector3 pos = pa->GetPosition(-1);
-    const QVVector3 end = pos + pa->GetLinearVelocity() * dt * 2.0f;
-    QVCollisionResult hit;
-    hit.Init();
-    if (!QVPhysics_RayCollide(pos, end, &hit, pa->PhysicsData, QVCM_Static, -1) || !hit.bCollide) return;
-    const QVVector3 d = end - pos;
-    const float len = d.Magnitude();
-    const float nn = hit.normal.MagSquared();
-    if (len <= 0.0f || nn <= 0.0f) return;
-    const QVVector3 remaining = d * (1.0f - hit.time / len);
-    const QVVector3 penetration = hit.normal * (remaining.Dot(hit.normal) / nn);
-    const QVVector3 end2 = end - penetration * kRayTestBounce;
-    pa->SetLinearVelocity((end2 - pos) / (2.0f * dt));
+    QVVector3 v;
+    if (pa && ForceFlight_RayTest(pa->GetPosition(-1), pa->GetLinearVelocity(), gUpdateTimeDelta, pa->PhysicsData, false,
+                                  FRT_BeyondHit, &v))
+        pa->SetLinearVelocity(v);
 }

@@ -4,6 +4,7 @@
 // flight path shaped by the "ForceProp" jump spline, damages what it strikes
 // in flight and is then handed back to physics. The base of destructables,
 // frag pieces, gates, traps and interact props.
+#include "game/Entities/ForceFlight.h"
 #include "game/Entities/GameEntity.h"
 #include "game/GameUser/GameActorHandle.h"
 #include "gameplay/TZSpline.h"
@@ -63,7 +64,7 @@ public:
     int ReflectAll(QVIniLine* line, ReflectMethod method) override { return GameEntityDescriptor::ReflectAll(line, method); }
 };
 
-class ForceProp : public GameEntity {
+class ForceProp : public GameEntity, public ForceTumble {
 public:
     CollisionData* pCustomPhysicsActor = nullptr;
     ForcePropStatus eStatus = ForcePropStatus_Ready;
@@ -75,8 +76,6 @@ public:
     QVVector3 vThrowDirection;
     TZUniformSpline m_spline;
     float m_fSplineTime = 0.0f;
-    float m_fYaw = 0.0f, m_fPitch = 0.0f, m_fRoll = 0.0f;
-    float m_fYawValue = 0.0f, m_fPitchValue = 0.0f, m_fRollValue = 0.0f;
     GameActorHandle m_hSoftLockActorTarget;
     QVSound* m_collisionSound = nullptr;
 

@@ -5,13 +5,19 @@
 #include "game/Animation/Animator.h"
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/GameMessageQueries.h"
+#include "game/AI/NodeGraph.h"
+#include "game/AI/NodeGraphManager.h"
 #include "game/Entities/World.h"
+#include "game/Props/EntityContainer.h"
+#include "game/Props/GameSceneManager.h"
+#include "game/QVPhysics/CollisionData.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/Messages/MsgListType.h"
 #include "gameplay/QVSound.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVResource.h"
 #include "qv/render/QVAnimScript.h"
+#include "qv/render/QVModel.h"
 #include "qv/scene/QVSceneManager.h"
 
 const EnumReflect GateStateTable[] = {
@@ -104,6 +110,11 @@ void GateEntity::LoadDone() {
     Destructable::LoadDone();
     const GateEntityTemplateReflect* t = GetTemplateReflect();
     if (t && t->iForcePushCount > 0) m_pAbility = new ForceSpamAbility(&t->pForcePush[0]);
+    const GateEntityReflect* named = InstanceRecord();
+    GameSceneManager* scene = GameSceneManager::Get();
+    m_pPortal = named && named->pPortal && scene ? scene->FindContainer(named->pPortal) : nullptr;
+    NodeGraphManager* graphs = NodeGraphManager::Get();
+    m_pLinkedNode = named && named->pLinkedNodeName && graphs ? graphs->FindNode(named->pLinkedNodeName) : nullptr;
     m_fOpenedTimer = 0.0f;
     m_bSwitchTempForceDisable = m_bSwitchLockOpen = m_bTimeOutTriggered = 0;
     World* w = World::Get();
@@ -112,6 +123,7 @@ void GateEntity::LoadDone() {
     const GateEntityReflect* r = InstanceRecord();
     m_state = r ? r->startState : GS_Closed;
     m_netForceApplied = false;
+    InitPhysicsMeshs();
     SetState(m_state);
     if (!(m_pAbility && r && r->bForceEnabledOnSpawn)) DisableForceInternal();
     m_GateOnSound = nullptr;
@@ -121,7 +133,62 @@ void GateEntity::LoadDone() {
 void GateEntity::Deinit() {
     delete m_pAbility;
     m_pAbility = nullptr;
+    for (int i = 0; i < m_totalPhysicsMeshs; i++) {
+        if (m_pPhysicsMeshInfo[i].m_pPhysicsActor) CollisionData::Destroy(m_pPhysicsMeshInfo[i].m_pPhysicsActor);
+        if (m_pPhysicsMeshInfo[i].m_pModel) QVModel_Destroy(m_pPhysicsMeshInfo[i].m_pModel);
+    }
+    delete[] m_pPhysicsMeshInfo;
+    m_pPhysicsMeshInfo = nullptr;
+    m_totalPhysicsMeshs = 0;
+    m_pPortal = nullptr;
+    m_pLinkedNode = nullptr;
     Destructable::Deinit();
+}
+
+void GateEntity::InitPhysicsMeshs() {
+    const GateEntityTemplateReflect* t = GetTemplateReflect();
+    const int count = t ? t->iTotalPhysicsMeshs : 0;
+    if (count <= 0 || m_pPhysicsMeshInfo) return;
+    m_pPhysicsMeshInfo = new GatePhysicsMeshInfo[count];
+    m_totalPhysicsMeshs = count;
+    const Matrix world = pModel ? *QVModel_GetWorldMatrix(pModel) : (pLocalToWorld ? *pLocalToWorld : Matrix::identity);
+    for (int i = 0; i < count; i++) {
+        const GatePhysicsMesh& mesh = t->pPhysicsMesh[i];
+        GatePhysicsMeshInfo& info = m_pPhysicsMeshInfo[i];
+        info.m_pModel = mesh.pMeshFile ? QVModel_Create(mesh.pMeshFile, nullptr, 2, nullptr) : nullptr;
+        if (info.m_pModel) {
+            QVModel_SetWorldMatrix(info.m_pModel, world);
+            info.m_pPhysicsActor = CollisionData::Create(this, info.m_pModel, QVCM_Static);
+        }
+        info.m_enabledOnOpen = mesh.bEnabledOnOpen != 0;
+        info.m_enabledOnClosed = mesh.bEnabledOnClosed != 0;
+    }
+}
+
+void GateEntity::EnableCollisionOnOpenedClosed(bool opened) {
+    const GateEntityTemplateReflect* t = GetTemplateReflect();
+    if (!t || !t->bDisableCollisionOnOpenClose) return;
+    if (CollisionData* own = GetPhysicsActor()) opened ? own->Disable() : own->Enable();
+    for (int i = 0; i < m_totalPhysicsMeshs; i++) {
+        CollisionData* mesh = m_pPhysicsMeshInfo[i].m_pPhysicsActor;
+        if (!mesh) continue;
+        const bool on = opened ? m_pPhysicsMeshInfo[i].m_enabledOnOpen : m_pPhysicsMeshInfo[i].m_enabledOnClosed;
+        on ? mesh->Enable() : mesh->Disable();
+    }
+}
+
+void GateEntity::Enable() {
+    Destructable::Enable();
+    const GateEntityTemplateReflect* t = GetTemplateReflect();
+    if (!t || !t->bDisableCollisionOnOpenClose) return;
+    if (CollisionData* own = GetPhysicsActor()) m_state == GS_Opened ? own->Disable() : own->Enable();
+}
+
+// The linked path node takes part in searches only while its enabled bit is set.
+static void SetNodeEnabled(NNode* node, bool on) {
+    if (!node || !node->pData) return;
+    if (on) node->pData->flags |= NF_Enabled;
+    else node->pData->flags &= ~NF_Enabled;
 }
 
 void GateEntity::PlayGateAnim(int state, float speed) {
@@ -134,6 +201,10 @@ void GateEntity::PlayGateAnim(int state, float speed) {
 void GateEntity::SetState(int s) {
     if (s == m_currentState) return;
     const GateEntityReflect* r = InstanceRecord();
+    if (m_pPortal) {
+        if (m_currentState == GS_Closed) m_pPortal->bEnabled = true;
+        if (s == GS_Closed) m_pPortal->bEnabled = false;
+    }
     m_state = m_currentState = s;
     switch (s) {
         case GS_Opening:
@@ -142,14 +213,14 @@ void GateEntity::SetState(int s) {
         case GS_Closing:
             m_bSwitchLockOpen = 0;
             PlayGateAnim(GS_Closing, 1.0f);
+            SetNodeEnabled(m_pLinkedNode, false);
             break;
         case GS_Closed: {
             EnableForceInternal();
             m_bSwitchLockOpen = 0;
             PlayGateAnim(GS_Closed, 1.0f);
-            const GateEntityTemplateReflect* t = GetTemplateReflect();
-            if (t && t->bDisableCollisionOnOpenClose)
-                if (CollisionData* pa = GetPhysicsActor()) pa->Enable();
+            SetNodeEnabled(m_pLinkedNode, false);
+            EnableCollisionOnOpenedClosed(false);
             GenerateEvent("onClosed");
             break;
         }
@@ -157,9 +228,8 @@ void GateEntity::SetState(int s) {
             m_fOpenedTimer = r ? r->fTimeOpen : -1.0f;
             m_bTimeOutTriggered = 0;
             PlayGateAnim(GS_Opened, r ? r->fOpenedAnimSpeedMultiplier : 1.0f);
-            const GateEntityTemplateReflect* t = GetTemplateReflect();
-            if (t && t->bDisableCollisionOnOpenClose)
-                if (CollisionData* pa = GetPhysicsActor()) pa->Disable();
+            SetNodeEnabled(m_pLinkedNode, true);
+            EnableCollisionOnOpenedClosed(true);
             OSReport("Gate: %s %d opened\n", pDescriptor && pDescriptor->pName ? pDescriptor->pName : "?", (int)uniqueID);
             GenerateEvent("onOpened");
             break;

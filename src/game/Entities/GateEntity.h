@@ -58,6 +58,17 @@ REFLECT_RECORD_CLASS_BASE(GateEntityTemplateReflect, GATEENTITYTEMPLATEREFLECT_F
 REFLECT_RECORD_CLASS_BASE(GateEntityReflect, GATEENTITYREFLECT_FIELDS, DestructableReflect)
 
 class Actor;
+class EntityContainer;
+class NNode;
+struct QVModel;
+
+// An extra collision mesh of a gate, on in the open or the closed state.
+struct GatePhysicsMeshInfo {
+    QVModel* m_pModel = nullptr;                // owned
+    CollisionData* m_pPhysicsActor = nullptr;   // owned; null when the model has no collision
+    bool m_enabledOnOpen = false;
+    bool m_enabledOnClosed = true;
+};
 
 // The button-mash opener: each push gives the opening position a velocity
 // that the (negative) acceleration takes back, so only quick pushes open it.
@@ -89,6 +100,10 @@ public:
 class GateEntity : public Destructable {
 public:
     ForceSpamAbility* m_pAbility = nullptr;
+    EntityContainer* m_pPortal = nullptr;  // "pPortal": open while the gate is not closed
+    NNode* m_pLinkedNode = nullptr;        // "pLinkedNodeName": enabled while the gate is open
+    GatePhysicsMeshInfo* m_pPhysicsMeshInfo = nullptr;
+    int m_totalPhysicsMeshs = 0;
     int m_state = GS_None;
     int m_currentState = GS_None;
     int m_nextState = GS_None;
@@ -117,6 +132,12 @@ public:
     void EnableForceInternal();
     void DisableForceInternal();
     bool CanForceSelect();
+    // Creates the extra collision meshes of the template at the gate's place.
+    void InitPhysicsMeshs();
+    // The gate's own collision off while open, on while closed; each extra
+    // mesh as its flags say (only when the template switches collision).
+    void EnableCollisionOnOpenedClosed(bool opened);
+    void Enable() override;
 
     const GateEntityTemplateReflect* GetTemplateReflect() const {
         return static_cast<const GateEntityTemplateReflect*>(ForceProp::GetTemplateReflect());

@@ -21,17 +21,8 @@
 
 namespace {
 
-constexpr float kDefaultRange = 20.0f;
 constexpr float kThrowRise = 15.000001f;      // the fixed rise of a throw's direction
 constexpr float kReleaseTime = 0.5f;          // a prop flies the first half of its path
-constexpr float kBounceSpeed = 400.0f;
-constexpr float kRayShorten = 20.0f, kSphereShrink = 25.0f;
-constexpr int kFlightHits = 32;
-constexpr float kMinUpBounce = 0.5f;
-constexpr float kTumbleMin = 3.5f, kTumbleMax = 10.5f;
-constexpr float kRayTestMinSpeedSq = 0.5f;
-constexpr float kRayTestBounce = 1.6f;
-constexpr float kExplosionLift = 100.0f;
 
 Actor* ValidActor(const GameActorHandle& h) { return h.IsValid() ? h.pActor : nullptr; }
 Actor* AsActor(GameEntity* e) { return e && e->IsActor() ? static_cast<Actor*>(e) : nullptr; }
@@ -63,7 +54,7 @@ bool Property_Force::CreateReflect() { return MakeReflect<PropertyReflect_Force>
 
 void Property_Force::Init() {
     const PropertyReflect_Force* r = Record();
-    fRange = r && r->fRange != 0.0f ? r->fRange : kDefaultRange;
+    fRange = r && r->fRange != 0.0f ? r->fRange : kForceDefaultRange;
     bEnableForceProp = bHitSurface = bPropReleased = true;
     eStatus = ForcePropStatus_Ready;
     pCustomPhysicsActor = nullptr;
@@ -130,10 +121,7 @@ void Property_Force::MessageHandler_ForceApplied(MsgForceApplied* msg) {
         m_hActorUsingThisProp = a;
         ForcePushProp(powered);
     } else if (bEnableForceProp) {
-        // A pulse of force at a prop that cannot fly.
-        GroundPlay(a, GroundAnims(a).pForce_PushForward, 1.0f, 0.1f);
-        a->SetState(ACTORSTATE_ForceUsing);
-        a->m_ForceSystem_bForcePulse = true;
+        ForceFlight_Pulse(a);  // a prop that cannot fly
     }
 }
 
@@ -150,30 +138,9 @@ void Property_Force::ForcePushProp(bool powered) {
 
     // Homing: the thrower's force target while nothing homes on it, else (on
     // a powered push) the first actor of its force-target list that nothing homes on.
-    Actor* homing = nullptr;
-    if (const ActorTargetting* targetting = thrower->pTargetting) {
-        const TargetDataAttack& rec = targetting->targetDataAttack;
-        Actor* current = rec.hCurrentForceTarget.IsValid() ? AsActor(rec.hCurrentForceTarget.pEntity) : nullptr;
-        const ActorTemplateReflect* ct = current ? current->GetTemplateReflect() : nullptr;
-        if (current && ct && ct->bForcePropTarget) {
-            if (!current->m_bForcePropSoftLockTarget) {
-                homing = current;
-            } else if (powered) {
-                const int n = std::min(rec.iTotalForceTargets, (int)(sizeof rec.hForceTargetList / sizeof rec.hForceTargetList[0]));
-                for (int i = 0; i < n && !homing; i++) {
-                    Actor* x = rec.hForceTargetList[i].IsValid() ? AsActor(rec.hForceTargetList[i].pEntity) : nullptr;
-                    if (x && !x->m_bForcePropSoftLockTarget) homing = x;
-                }
-            }
-        }
-    }
+    Actor* homing = ForceFlight_HomingTarget(thrower, powered, false);
     QVVector3 aim, start = p;
-    if (homing) {
-        aim = homing->GetChestPos();
-        homing->m_bForcePropSoftLockTarget = true;
-        homing->m_iTotalForcePropsSoftLockingThisActor++;
-        m_hSoftLockActorTarget = homing;
-    }
+    if (homing) aim = ForceFlight_LockOn(homing, &m_hSoftLockActorTarget);
     CreateSpline(start, vThrowDirection, homing ? &aim : nullptr);
 }
 
@@ -188,11 +155,7 @@ void Property_Force::CreateSpline(QVVector3& start, QVVector3& direction, QVVect
     }
     ForceSpline_Build(&m_spline, m_pLocalSpline ? m_pLocalSpline->pSpline : nullptr, start, D, E, m_fSplineLength);
     m_fSplineTime = 0.0f;
-    m_fYaw = m_fPitch = m_fRoll = 0.0f;
-    const float r = QVRand_Float(&gViewSeed, kTumbleMin, kTumbleMax);
-    m_fYawValue = QVRand_Float(&gViewSeed, 0.0f, r);
-    m_fPitchValue = QVRand_Float(&gViewSeed, 0.0f, r);
-    m_fRollValue = QVRand_Float(&gViewSeed, 0.0f, r);
+    StartTumble();
 }
 
 void Property_Force::Update() {
@@ -205,20 +168,10 @@ void Property_Force::Update() {
 
 void Property_Force::TestCollision() {
     CollisionData* body = Body();
-    const float dt = gUpdateTimeDelta;
-    if (!body || dt <= 0.0f) return;
-    const QVVector3 p0 = body->GetPosition(0);
-    const QVVector3 p1 = p0 + body->GetLinearVelocity() * dt * 2.0f;
-    QVPhysicsBodyOff off(PhysicsOf(body));
-    QVCollisionResult hit;
-    hit.Init();
-    if (!QVPhysics_RayCollide(p0, p1, &hit, nullptr, QVCM_Static, 0) || !hit.bCollide) return;
-    const QVVector3 n = hit.normal;
-    const float nn = n.MagSquared();
-    if (nn <= 0.0f) return;
-    const QVVector3 m = (p1 - p0) * hit.time;
-    const QVVector3 bounced = p1 - n * (kRayTestBounce * m.Dot(n) / nn);
-    body->SetLinearVelocity((bounced - p0) / (2.0f * dt));
+    QVVector3 v;
+    if (body && ForceFlight_RayTest(body->GetPosition(0), body->GetLinearVelocity(), gUpdateTimeDelta, PhysicsOf(body),
+                                    true, FRT_UpToHit, &v))
+        body->SetLinearVelocity(v);
 }
 
 void Property_Force::UpdateSplineMovement() {
@@ -242,43 +195,30 @@ void Property_Force::UpdateSplineMovement() {
     CollisionData* body = Body();
     Actor* thrower = ValidActor(m_hActorUsingThisProp);
 
-    bool rayHit = false, propHit = false;
+    bool rayHit = false;
     QVVector3 bounce;
     {
         QVPhysicsBodyOff off(PhysicsOf(body));
         QVCollisionResult ray;
         ray.Init();
-        if (QVPhysics_RayCollide(pos, p + dir * (radius - kRayShorten), &ray, nullptr, QVCM_Static | QVCM_Dynamic, 0) &&
+        if (QVPhysics_RayCollide(pos, ForceFlight_RayEnd(p, dir, radius), &ray, nullptr, QVCM_Static | QVCM_Dynamic,
+                                 0) &&
             ray.bCollide) {
             rayHit = true;
-            QVVector3 n = ray.normal;
-            if (n.y < kMinUpBounce) n.y = QVRand_Float(&gViewSeed, kMinUpBounce, 1.0f);
-            bounce = Normalise(n) * kBounceSpeed;
-        }
-        QVCollisionResult hits[kFlightHits];
-        const float reach = std::max(radius - kSphereShrink, 0.0f);
-        const int count = QVPhysics_SphereCollide(QVVector4(p.x, p.y, p.z, reach), hits, kFlightHits, PhysicsOf(body),
-                                                  QVCM_Static | QVCM_Dynamic, 0, nullptr);
-        for (int i = 0; i < std::min(count, kFlightHits); i++) {
-            QVProp* struck = hits[i].pInfo ? hits[i].pInfo->pProp : nullptr;
-            if (!struck || struck == pEntity) continue;
-            const char* name = struck->pDescriptor ? struck->pDescriptor->pName : nullptr;
-            if (name && strcasecmp(name, "TerrainCollision") == 0) continue;
-            DamageStruck(struck, pEntity, thrower, &hits[i], r ? r->fDamageFromWorldCollision : 0.0f, hits[i].normal);
-            propHit = true;
+            bounce = ForceFlight_Bounce(ray.normal);
         }
     }
+    QVCollisionResult hits[kFlightHits];
+    const int struck = ForceFlight_Struck(p, radius, PhysicsOf(body), pEntity, hits);
+    for (int i = 0; i < struck; i++)
+        DamageStruck(hits[i].pInfo->pProp, pEntity, thrower, &hits[i], r ? r->fDamageFromWorldCollision : 0.0f,
+                     hits[i].normal);
     if (rayHit) {
         ReleaseProp(true, &bounce);
-    } else if (propHit) {
+    } else if (struck > 0) {
         ReleaseProp(false, nullptr);
     } else {
-        m_fYaw += m_fYawValue * dt;
-        m_fPitch += m_fPitchValue * dt;
-        m_fRoll += m_fRollValue * dt;
-        Matrix m = Matrix::identity;
-        m.SetRotationPYR(QVVector3(m_fPitch, m_fYaw, m_fRoll));
-        m.SetTranslation(p);
+        const Matrix m = StepTumble(dt, p);
         pEntity->TeleportTransform(m);
         if (body) body->SetTransform(m);
     }
@@ -312,8 +252,7 @@ void Property_Force::MessageHandler_Damage(MsgDamage* msg) {
     if (msg->type != DamageType_Explosion || !pEntity || !msg->pSender) return;
     CollisionData* body = Body();
     if (!body || !(pEntity->gameEntityFlags & GEFLAG_DynamicCollision)) return;
-    msg->vDamageDirection =
-        Normalise(pEntity->GetPos() - msg->pSender->GetPos() + QVVector3(0.0f, kExplosionLift, 0.0f));
+    msg->vDamageDirection = ForceFlight_BlastDirection(pEntity->GetPos(), msg->pSender->GetPos());
     body->SetLinearVelocity(msg->vDamageDirection * msg->fExplosionForce);
 }
 

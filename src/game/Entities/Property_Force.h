@@ -4,6 +4,7 @@
 // (homing on a target actor), hands itself back to the physics engine
 // halfway, and damages what it strikes. It sits with the entities because it
 // works on the actors that push it and that it homes on.
+#include "game/Entities/ForceFlight.h"
 #include "game/GameUser/GameActorHandle.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Property.h"
@@ -16,7 +17,7 @@ struct JumpSpline;
 struct MsgDamage;
 struct MsgFindForceTarget;
 
-class Property_Force : public Property {
+class Property_Force : public Property, public ForceTumble {
 public:
     CollisionData* pCustomPhysicsActor = nullptr;  // a body of the component's own; none after init
     ForcePropStatus eStatus = ForcePropStatus_Ready;
@@ -36,8 +37,6 @@ public:
     float m_fSplineLength = 0.0f;          // first to last control point of that spline
     TZUniformSpline m_spline;              // the flight path
     float m_fSplineTime = 0.0f;            // 0 to 1 along the path
-    float m_fYaw = 0.0f, m_fPitch = 0.0f, m_fRoll = 0.0f;  // tumble in flight
-    float m_fYawValue = 0.0f, m_fPitchValue = 0.0f, m_fRollValue = 0.0f;  // radians per second
     QVVector3 vOriginalTranslation;
     GameActorHandle m_hSoftLockActorTarget;  // the actor the prop homes on
 

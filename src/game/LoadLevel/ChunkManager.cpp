@@ -156,6 +156,8 @@ bool ChunkManager::Init(WorldInfo* worldInfo) {
     gQV = pPortalSceneManager;
     pPortalSceneManager->Init(&init);
     pPortalSceneManager->ResetActivePoints();
+    // The level's cell map lives in the scene manager; the world's lookups go through it.
+    if (World* world = World::Get()) world->pPathMap = &pPortalSceneManager->pathMap;
     for (int i = 0; i < chunkSlotCount; i++) pChunkSlots[i].pQVChunk = pPortalSceneManager->ppChunks[i];
     bLoadingPlayerChunk = false;
     loadQueue.Clear();
@@ -176,6 +178,8 @@ static void ReportTornDown(int propsLeft) {
 }
 
 void ChunkManager::Deinit() {
+    if (World* world = World::Get())
+        if (pPortalSceneManager && world->pPathMap == &pPortalSceneManager->pathMap) world->pPathMap = nullptr;
     if (gQV && gQV == pPortalSceneManager) {
         gQV->Deinit();
         ReportTornDown(pPortalSceneManager->propsLeftAtDeinit);

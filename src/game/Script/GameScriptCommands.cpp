@@ -57,9 +57,11 @@ namespace {
 const float kDegToRad = 0.017453292f;
 const float kPi = 3.14159265f;
 
-GameEntity* Ent(ScriptInstance* inst, const ScriptParam& p) {
-    return (GameEntity*)p.EvaluateCustomType(inst, SPT_Entity);
-}
+// An entity parameter holds the prop the id resolver found, which need not
+// be a game entity (a portal lock, a relay): commands that use an entity's
+// own members get it only when it is one; messages reach any prop.
+QVProp* PropOf(ScriptInstance* inst, const ScriptParam& p) { return (QVProp*)p.EvaluateCustomType(inst, SPT_Entity); }
+GameEntity* Ent(ScriptInstance* inst, const ScriptParam& p) { return dynamic_cast<GameEntity*>(PropOf(inst, p)); }
 const char* Str(ScriptInstance* inst, const ScriptParam& p) { return p.EvaluateString(inst); }
 float F(ScriptInstance* inst, const ScriptParam& p) { return p.EvaluateFloat(inst); }
 int I(ScriptInstance* inst, const ScriptParam& p) { return p.EvaluateInt(inst); }
@@ -115,7 +117,7 @@ Actor* NamedActor(ScriptInstance* inst, const ScriptParam& p) {
     return s ? ResolveActor(s) : nullptr;
 }
 
-void Send(GameEntity* e, QVMessage* msg) {
+void Send(QVProp* e, QVMessage* msg) {
     if (e) e->Message(msg);
 }
 void SendToProperty(GameEntity* e, const char* property, QVMessage* msg) {
@@ -187,7 +189,7 @@ SCRIPT_CMD(Cmd_ThisProperty) {
     r->SetString(name ? name : "<none>");
 }
 SCRIPT_CMD(Cmd_ThisEntity) { r->SetFloat(inst->pEntity ? (float)inst->pEntity->uniqueID : 0.0f); }
-SCRIPT_CMD(Cmd_InputDeviceToEntity) { r->SetPtr(SPT_Entity, GameScript_PlayerEntity(0)); }
+SCRIPT_CMD(Cmd_InputDeviceToEntity) { r->SetPtr(SPT_Entity, static_cast<QVProp*>(GameScript_PlayerEntity(0))); }
 SCRIPT_CMD(Cmd_GetButton) { r->SetFloat(inst->pInput ? inst->pInput->GetButtonState(Str(inst, p[0])) : 0.0f); }
 SCRIPT_CMD(Cmd_WasTriggeredBy) {
     GameEntity* e = World::Find(I(inst, p[0]));
@@ -209,7 +211,7 @@ SCRIPT_CMD(Cmd_Msg) {
     if (!row) return;
     for (int i = 1; i < n; i++) {
         QVMessage m = Plain(row->eType);
-        Send(Ent(inst, p[i]), &m);
+        Send(PropOf(inst, p[i]), &m);
     }
 }
 SCRIPT_CMD(Cmd_MsgProperty) {
@@ -924,7 +926,7 @@ ScriptCommandDescriptor_Init scriptCommands[] = {
 namespace {
 bool IsPlayerBrainActive(GameEntity* e) { return e && e->IsActor() && static_cast<Actor*>(e)->IsPlayerBrainActive(); }
 void SwitchSubobject(ScriptInstance* inst, const ScriptParam* p, bool on) {
-    GameEntity* e = (GameEntity*)p[0].EvaluateCustomType(inst, SPT_Entity);
+    GameEntity* e = Ent(inst, p[0]);
     const char* name = p[1].EvaluateString(inst);
     if (!e || !name || !e->pModel) return;
     const int i = QVModel_GetSubObjectIndex(e->pModel, SOT_Mesh, name);
@@ -960,7 +962,7 @@ int ScriptParamTypeResolver_string2entity(ScriptInstance* inst, const ScriptPara
     if (id == 0) {
         if (!text) return 0;
         if (QVString_CaseCompare(text, "this") == 0) {
-            out->pPtr = inst ? inst->pEntity : nullptr;
+            out->pPtr = inst ? static_cast<QVProp*>(inst->pEntity) : nullptr;
             return 1;
         }
         if (QVString_CaseCompare(text, "Player1") == 0) id = 1;
@@ -971,7 +973,7 @@ int ScriptParamTypeResolver_string2entity(ScriptInstance* inst, const ScriptPara
             return 0;
         }
     }
-    GameEntity* e = static_cast<GameEntity*>(QVSceneManager::PropResolver_Resolve(id));
+    QVProp* e = QVSceneManager::PropResolver_Resolve(id);
     if (id == 1) {
         GameEntity* p0 = GameScript_PlayerEntity(0);
         if (p0 && !IsPlayerBrainActive(p0)) e = GameScript_PlayerEntity(1);

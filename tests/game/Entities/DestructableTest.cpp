@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "game/AI/NodeGraphFixture.h"
+#include "game/AI/NodeGraphManager.h"
 #include "game/Entities/EntityFixture.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/GateEntity.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/Messages/GameMessages.h"
+#include "game/Props/GameSceneManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "support/game/TestPropertyBlock.h"
 
@@ -167,6 +170,60 @@ TEST_F(DestructableTest, AGateIsForceSelectableUpToItsRangeTimesAHundred) {
         g->Message(&q);
         EXPECT_EQ(q.pBestTarget != nullptr, d <= 1000.0f) << d;
     }
+}
+
+TEST_F(DestructableTest, AnOpenGateOpensItsPortalAndEnablesItsPathNodeAndAClosedOneShutsBoth) {
+    Load("[Door]\nGatePhysicsMesh\n{\n    pMeshFile = NoSuchMesh\n    bEnabledOnOpen = 1\n}\n"
+         "[D]\npPortal = S0\npLinkedNodeName = Door\n");
+    GameSceneManager scene;
+    QVVector4 planes[6] = {{1, 0, 0, -10}, {-1, 0, 0, -10}, {0, 1, 0, -5}, {0, -1, 0, -5}, {0, 0, 1, -10}, {0, 0, -1, -10}};
+    QVPortalSystemSectorDescriptor sector{};
+    sector.pName = (char*)"S0";
+    sector.pPlanes = planes;
+    sector.planeCount = 6;
+    QVPortalSystemSceneDescriptor sceneData{nullptr, 0, 1, &sector, nullptr};
+    scene.AddSceneDescriptor(&sceneData);
+    NodeGraphManager graphs;
+    graphs.Init();
+    TestNodeGraph graph("[G]\npName = Yard\n" + TestNodeText("Door", "NF_Enabled", "0 0 0 100", ""));
+    ASSERT_NE(graph.graph, nullptr);
+    graphs.Add(graph.graph);
+    EntityContainer* portal = scene.FindContainer("S0");
+    const unsigned int& node = graph.data.pNodes[0].flags;
+
+    auto* g = Make<GateEntityDescriptor, GateEntity>("Door", "D");
+    EXPECT_EQ(g->m_pPortal, portal);
+    EXPECT_EQ(g->m_pLinkedNode, graph.Node(0));
+    ASSERT_EQ(g->m_totalPhysicsMeshs, 1);
+    EXPECT_EQ(g->m_pPhysicsMeshInfo[0].m_pModel, nullptr) << "a mesh file that yields no model keeps its entry empty";
+    EXPECT_TRUE(g->m_pPhysicsMeshInfo[0].m_enabledOnOpen);
+    EXPECT_FALSE(portal->bEnabled) << "a gate loaded closed shuts its portal";
+    EXPECT_EQ(node & NF_Enabled, 0u) << "and its path node";
+
+    struct Step {
+        int message;
+        int state;
+        bool portalOpen, nodeOn;
+    } const steps[] = {
+        {MSG_Open, GS_Opening, true, false},  // leaving Closed opens the portal
+        {-1, GS_Opened, true, true},          // the node opens with the gate
+        {MSG_Close, GS_Closing, true, false},
+        {-1, GS_Closed, false, false},
+    };
+    for (const Step& s : steps) {
+        if (s.message >= 0) {
+            QVMessage m{s.message, nullptr};
+            g->Message(&m);
+        } else {
+            Frames(g, 1);  // no animator: the move ends at once
+        }
+        SCOPED_TRACE(s.state);
+        EXPECT_EQ(g->GetState(), s.state);
+        EXPECT_EQ(portal->bEnabled, s.portalOpen);
+        EXPECT_EQ((node & NF_Enabled) != 0, s.nodeOn);
+    }
+    graphs.Deinit();
+    scene.RemoveSceneDescriptor(&sceneData);
 }
 
 }  // namespace

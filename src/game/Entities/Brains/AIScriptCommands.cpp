@@ -35,8 +35,9 @@ AIBrain* Brain(ScriptInstance* inst) {
     Actor* a = Me(inst);
     return a ? a->pAIBrain : nullptr;
 }
+// The prop an entity parameter holds, when it is a game entity.
 GameEntity* Ent(ScriptInstance* inst, const ScriptParam& p) {
-    return (GameEntity*)p.EvaluateCustomType(inst, SPT_Entity);
+    return dynamic_cast<GameEntity*>((QVProp*)p.EvaluateCustomType(inst, SPT_Entity));
 }
 const char* Str(ScriptInstance* inst, const ScriptParam& p) { return p.EvaluateString(inst); }
 float F(ScriptInstance* inst, const ScriptParam& p) { return p.EvaluateFloat(inst); }
@@ -45,7 +46,7 @@ float Opt(ScriptInstance* inst, const ScriptParam* p, int n, int i, float def) {
 const char* OptStr(ScriptInstance* inst, const ScriptParam* p, int n, int i) { return n > i ? Str(inst, p[i]) : nullptr; }
 GameEntity* OptEnt(ScriptInstance* inst, const ScriptParam* p, int n, int i) { return n > i ? Ent(inst, p[i]) : nullptr; }
 void SetBool(ScriptParam* r, bool v) { r->SetFloat(v ? 1.0f : 0.0f); }
-void SetEntity(ScriptParam* r, GameEntity* e) { r->SetPtr(SPT_Entity, e); }
+void SetEntity(ScriptParam* r, GameEntity* e) { r->SetPtr(SPT_Entity, static_cast<QVProp*>(e)); }
 void SetBrainFlag(AIBrain* b, unsigned int flag, bool on) {
     if (!b->pData) return;
     if (on) b->pData->flags |= flag;

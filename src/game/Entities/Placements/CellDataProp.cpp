@@ -2,6 +2,7 @@
 
 #include "game/AI/PathMap.h"
 #include "game/Entities/Placements/NavigationProps.h"
+#include "platform/OS.h"
 #include "qv/ini/QVIni.h"
 
 void CellDataProp::Init() {
@@ -33,6 +34,8 @@ void CellDataProp::Resolve() {
     QVProp::Resolve();
     pCurrentCell = PathMap_CurrentCell(position);
     if (pCurrentCell && pCurrentCell->AddDataProp(this)) SendMessage();
+    OSReport("CellDataProp: %d at (%g, %g, %g) in %s\n", uniqueID, position.x, position.y, position.z,
+             PathMap_CellText(pCurrentCell));
 }
 
 void CellDataProp::Deinit() {

@@ -26,6 +26,11 @@ Cell* PathMap_NearestCell(const QVVector3& p) {
     return map && map->pSphereTree ? map->pSphereTree->FindNearestCell(p, FLT_MAX, map->pCellList, map->numCells) : nullptr;
 }
 
+const char* PathMap_CellText(const Cell* c) {
+    if (!c) return "no cell";
+    return c->pCellName ? c->pCellName : "an unnamed cell";
+}
+
 // ---------------------------------------------------------------------------
 // Path overrides
 
@@ -45,6 +50,7 @@ void PathOverride::Resolve() {
     const QVVector3* first = segment.nPoints > 0 ? segment.GetPoint(0) : nullptr;
     pCell = first ? PathMap_NearestCell(*first) : nullptr;
     if (pCell) pCell->AddExtraData(&overrideData);
+    OSReport("PathOverride: %d: a path of %d points on %s\n", uniqueID, segment.nPoints, PathMap_CellText(pCell));
 }
 
 void PathOverride::Deinit() {
@@ -98,6 +104,10 @@ void NavCellProp::Resolve() {
     GameEntity::Resolve();
     Cell* cell = pUserData ? CustomData()->pCell : nullptr;
     for (int i = 0; cell && i < cell->numPortals; i++) cell->DisablePortal(i);
+    static const char* const kTypes[] = {"death", "zero-gravity", "suction"};
+    const int type = pDescriptor ? static_cast<NavCellPropDescriptor*>(pDescriptor)->type : NCT_Death;
+    OSReport("NavCellProp: %d marks %s as %s ground\n", uniqueID, PathMap_CellText(cell),
+             type >= 0 && type < 3 ? kTypes[type] : "death");
 }
 
 void NavCellProp::Deinit() {
@@ -168,6 +178,13 @@ void PathNodeProp::LoadDone() {
             d.node.pCell = PathMap_CurrentCell(d.node.pos);
             if (d.node.pCell && !(flags & 0x800000)) d.node.pCell->AddExtraData(&d);
         }
+    int nodes = 0, inCells = 0;
+    for (int p = 0; p < numPaths; p++)
+        for (int n = 0; n < pPath[p].numNodes; n++) {
+            nodes++;
+            inCells += pPath[p].pData[n].node.pCell != nullptr;
+        }
+    OSReport("PathNodeProp: %d loaded: paths %d, nodes %d, nodes in a cell %d\n", uniqueID, numPaths, nodes, inCells);
 }
 
 void PathNodeProp::Enable() {
@@ -175,6 +192,7 @@ void PathNodeProp::Enable() {
     for (int p = 0; p < numPaths; p++)
         for (int n = 0; n < pPath[p].numNodes; n++)
             if (Cell* c = pPath[p].pData[n].node.pCell) c->AddExtraData(&pPath[p].pData[n]);
+    OSReport("PathNodeProp: %d enabled\n", uniqueID);
 }
 
 void PathNodeProp::Disable() {
@@ -198,6 +216,7 @@ void PathNodeProp::Disable() {
         OSReport("PathNodeProp: prop %d: its nodes lie in more than %d cells; the further cells are not validated\n",
                  uniqueID, kMaxRememberedCells);
     for (int i = 0; i < numCells; i++) cells[i]->ValidatePathNodes();
+    OSReport("PathNodeProp: %d disabled: its nodes unlinked, cells validated %d\n", uniqueID, numCells);
 }
 
 void PathNodeProp::Deinit() {

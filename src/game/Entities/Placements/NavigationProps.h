@@ -92,3 +92,5 @@ public:
 // to it; none without a world, a map or a sphere tree.
 Cell* PathMap_CurrentCell(const QVVector3& p);
 Cell* PathMap_NearestCell(const QVVector3& p);
+// How a report line names a cell: its name, "an unnamed cell", or "no cell".
+const char* PathMap_CellText(const Cell* c);

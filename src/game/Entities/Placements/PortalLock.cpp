@@ -2,6 +2,7 @@
 
 #include "game/Entities/Placements/NavigationProps.h"
 #include "game/Messages/GameMessages.h"
+#include "platform/OS.h"
 #include "qv/core/QVHeap.h"
 #include "qv/scene/QVSceneManager.h"
 
@@ -140,6 +141,16 @@ void PortalLock::Resolve() {
     TZPropEx::Resolve();
     data.Enable();
     if (linkedPropID > 0) pLinkedProp = QVSceneManager::PropResolver_Resolve(linkedPropID);
+    Report("locked");
+}
+
+void PortalLock::Report(const char* what) const {
+    if (!data.pCell)
+        OSReport("PortalLock: %d %s; it stands in no cell\n", uniqueID, what);
+    else if (data.portal < 0)
+        OSReport("PortalLock: %d %s; its box holds no portal of %s\n", uniqueID, what, PathMap_CellText(data.pCell));
+    else
+        OSReport("PortalLock: %d %s portal %d of %s\n", uniqueID, what, data.portal, PathMap_CellText(data.pCell));
 }
 
 void PortalLock::Deinit() {
@@ -151,6 +162,7 @@ void PortalLock::Deinit() {
 void PortalLock::Enable() {
     TZProp::Enable();
     data.Enable();
+    Report("locked");
     QVMessage on = {MSG_Enable, this};
     if (pLinkedProp) pLinkedProp->Message(&on);
 }
@@ -158,6 +170,7 @@ void PortalLock::Enable() {
 void PortalLock::Disable() {
     TZProp::Disable();
     data.Disable();
+    Report("unlocked");
     QVMessage close = {MSG_Close, this}, off = {MSG_Disable, this};
     if (pLinkedProp) {
         pLinkedProp->Message(&close);

@@ -45,6 +45,8 @@ public:
     void Deinit() override;
     void Enable() override;
     void Disable() override;
+    // One line: what the lock did and the portal it holds.
+    void Report(const char* what) const;
     // MSG_Enable / MSG_FunctionOn enable, MSG_Disable / MSG_FunctionOff
     // disable; every message then goes on to the linked prop.
     void Message(QVMessage* msg) override;

@@ -16,6 +16,8 @@ void WarpPoint::LoadDone() {
     for (WarpPoint*& w : warps)
         if (!w) {
             w = this;
+            OSReport("WarpPoint: %d \"%s\" listed at (%g, %g, %g)\n", uniqueID, name, warpPos.m[3][0], warpPos.m[3][1],
+                     warpPos.m[3][2]);
             return;
         }
     OSReport("WarpPoint: warp point %d not listed: the level has more than %d\n", uniqueID, kMaxWarps);

@@ -48,7 +48,70 @@ int PolyData::ReflectAll(QVIniLine* line, ReflectMethod m) {
     return GameEntityReflect::ReflectAll(line, m);
 }
 
-REFLECT_RECORD_REFLECTALL_BASE(RegionReflect, REGIONREFLECT_FIELDS, GameEntityReflect)
+int RegionReflect::ReflectAll(QVIniLine* line, ReflectMethod m) {
+    if (m == RM_Init) bBoundsSet = false;
+    REGIONREFLECT_FIELDS(REFLECT_CALL)
+    return GameEntityReflect::ReflectAll(line, m);
+}
+
+namespace {
+
+void Grow(QVVector3& lo, QVVector3& hi, const QVVector3& c, const QVVector3& e) {
+    lo = QVVector3(std::fmin(lo.x, c.x - e.x), std::fmin(lo.y, c.y - e.y), std::fmin(lo.z, c.z - e.z));
+    hi = QVVector3(std::fmax(hi.x, c.x + e.x), std::fmax(hi.y, c.y + e.y), std::fmax(hi.z, c.z + e.z));
+}
+
+// The world box round the region's volumes, a little larger than they are so
+// that rounding never leaves out a point a volume's own test takes in. A box
+// whose frame is not a plain turn (scaled alike or not) and move gets no
+// bounds: its test is left to itself.
+void SetBounds(RegionReflect* region) {
+    region->bBoundsSet = false;
+    QVVector3 lo(kFloatMax, kFloatMax, kFloatMax), hi(-kFloatMax, -kFloatMax, -kFloatMax);
+    for (int i = 0; i < region->iSphereDataCount; i++) {
+        const QVVector3& s = region->pSphereData[i].vSphere;
+        const float r = std::fabs(s.w);
+        Grow(lo, hi, s, QVVector3(r, r, r));
+    }
+    for (int i = 0; i < region->iBoxDataCount; i++) {
+        const BoxData& b = region->pBoxData[i];
+        const Matrix& m = b.mLocalToWorld;
+        if (m.m[0][3] != 0.0f || m.m[1][3] != 0.0f || m.m[2][3] != 0.0f || m.m[3][3] != 1.0f) return;
+        float lenSq[3];
+        for (int r = 0; r < 3; r++) {
+            lenSq[r] = m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2];
+            if (!(lenSq[r] > 1e-12f)) return;
+        }
+        for (int r = 0; r < 3; r++) {
+            const int q = (r + 1) % 3;
+            const float dot = m.m[r][0] * m.m[q][0] + m.m[r][1] * m.m[q][1] + m.m[r][2] * m.m[q][2];
+            if (dot * dot > 1e-8f * lenSq[r] * lenSq[q]) return;
+        }
+        // The test takes |(p - origin) . row| <= half-size for each row.
+        const float h[3] = {std::fabs(b.volume.v2.x), std::fabs(b.volume.v2.y), std::fabs(b.volume.v2.z)};
+        QVVector3 e;
+        for (int k = 0; k < 3; k++)
+            (&e.x)[k] = std::fabs(m.m[0][k]) * h[0] / lenSq[0] + std::fabs(m.m[1][k]) * h[1] / lenSq[1] +
+                        std::fabs(m.m[2][k]) * h[2] / lenSq[2];
+        Grow(lo, hi, m.Translation3(), e);
+    }
+    for (int i = 0; i < region->iPolyDataCount; i++) {
+        const PolyData& p = region->pPolyData[i];
+        for (int c = 0; c < p.iPointCount; c++)
+            Grow(lo, hi, QVVector3(p.pPoints[c].x, p.fBottom, p.pPoints[c].z), QVVector3::zero);
+        if (p.iPointCount > 0) Grow(lo, hi, QVVector3(p.pPoints[0].x, p.fTop, p.pPoints[0].z), QVVector3::zero);
+    }
+    const float big = std::fmax(std::fmax(std::fmax(std::fabs(lo.x), std::fabs(hi.x)), std::fmax(std::fabs(lo.y), std::fabs(hi.y))),
+                                std::fmax(std::fabs(lo.z), std::fabs(hi.z)));
+    if (!(big < kFloatMax)) return;  // no volume, or one out of range
+    const float size = std::fmax(std::fmax(hi.x - lo.x, hi.y - lo.y), hi.z - lo.z);
+    const float pad = std::fmax(big * 1e-5f, 0.01f) + size * 1e-3f;
+    region->vBoundsMin = QVVector3(lo.x - pad, lo.y - pad, lo.z - pad);
+    region->vBoundsMax = QVVector3(hi.x + pad, hi.y + pad, hi.z + pad);
+    region->bBoundsSet = true;
+}
+
+}  // namespace
 
 // ---- preparation and tests
 
@@ -76,10 +139,15 @@ void RegionHelper::Resolve(RegionReflect* region) {
             if (p.pPoints[c].y < p.fBottom) p.fBottom = p.pPoints[c].y;
         }
     }
+    SetBounds(region);
 }
 
 bool RegionHelper::IsTargetWithin(RegionReflect* region, const QVVector3& p, Matrix* matrix, QVVector3* offset) {
     if (!region) return false;
+    if (!matrix && region->bBoundsSet &&
+        (p.x < region->vBoundsMin.x || p.y < region->vBoundsMin.y || p.z < region->vBoundsMin.z ||
+         p.x > region->vBoundsMax.x || p.y > region->vBoundsMax.y || p.z > region->vBoundsMax.z))
+        return false;
     for (int i = 0; i < region->iSphereDataCount; i++)
         if (IsTargetInside(&region->pSphereData[i], p, matrix, offset)) return true;
     for (int i = 0; i < region->iBoxDataCount; i++)

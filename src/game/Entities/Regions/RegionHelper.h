@@ -45,7 +45,17 @@ public:
     X(RECORDS, pSphereData, _, SphereData, iSphereDataCount)   \
     X(RECORDS, pBoxData, _, BoxData, iBoxDataCount)            \
     X(RECORDS, pPolyData, _, PolyData, iPolyDataCount)
-REFLECT_RECORD_CLASS_BASE(RegionReflect, REGIONREFLECT_FIELDS, GameEntityReflect)
+class RegionReflect : public GameEntityReflect {
+public:
+    REGIONREFLECT_FIELDS(REFLECT_FIELD)
+    // The world box round every volume, set by RegionHelper::Resolve: a point
+    // outside it is in no volume, so the test of a region far from the point
+    // reads none of its volumes.
+    QVVector3 vBoundsMin, vBoundsMax;
+    bool bBoundsSet = false;
+
+    int ReflectAll(QVIniLine* line, ReflectMethod method) override;
+};
 
 class RegionHelper {
 public:

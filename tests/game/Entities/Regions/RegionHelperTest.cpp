@@ -105,6 +105,50 @@ region
     for (const Case& c : cases) EXPECT_EQ(In(c.x, c.y, c.z), c.in) << c.x << " " << c.y << " " << c.z;
 }
 
+// The world box round a region only spares the volume tests of far points:
+// every point answers as the volumes themselves answer, on their faces too,
+// for turned, scaled and skewed boxes (a skewed frame gets no box).
+TEST_F(RegionTest, TheBoundingBoxNeverChangesAnAnswer) {
+    struct Case {
+        const char* what;
+        const char* volumes;
+        bool bounded;
+    } const cases[] = {
+        {"spheres", "SphereData\n{\n    vSphere = 10 20 30 15\n}\nSphereData\n{\n    vSphere = -40 0 0 5\n}\n", true},
+        {"a turned box", "BoxData\n{\n    volume = 0 0 0 1 10 5 2\n    mLocalToWorld = 0.6 0 -0.8 0 0 1 0 0 0.8 0 0.6 0 100 0 0 1\n}\n", true},
+        {"a scaled box", "BoxData\n{\n    volume = 0 0 0 1 10 5 2\n    mLocalToWorld = 0.5 0 0 0 0 2 0 0 0 0 1 0 5 5 5 1\n}\n", true},
+        {"a skewed box", "BoxData\n{\n    volume = 0 0 0 1 10 5 2\n    mLocalToWorld = 1 0.5 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n}\n", false},
+        {"a prism", "PolyData\n{\n    pPoints = 0 0 0\n    pPoints = 30 12 0\n    pPoints = 0 -3 20\n}\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestIni text;
+        ASSERT_TRUE(text.Load(std::string("[Owner]\nregion\n{\n") + c.volumes + "}\n"));
+        RegionOwnerReflect own;
+        own.Init();
+        for (QVIniLine* l : text.Lines("Owner")) own.LoadLine(l);
+        own.LoadDone();
+        RegionHelper::Resolve(&own.region);
+        RegionReflect* r = &own.region;
+        auto In = [r](float x, float y, float z) { return RegionHelper::IsTargetWithin(r, QVVector3(x, y, z), nullptr, nullptr); };
+        EXPECT_EQ(r->bBoundsSet, c.bounded);
+        int inside = 0;
+        for (float x = -60.0f; x <= 120.0f; x += 1.0f)
+            for (float y = -12.0f; y <= 40.0f; y += 1.0f)
+                for (float z = -10.0f; z <= 50.0f; z += 0.5f) {
+                    r->bBoundsSet = c.bounded;
+                    const bool bounded = In(x, y, z);
+                    r->bBoundsSet = false;
+                    ASSERT_EQ(bounded, In(x, y, z)) << x << " " << y << " " << z;
+                    inside += bounded;
+                }
+        EXPECT_GT(inside, 0);
+        r->bBoundsSet = c.bounded;
+        EXPECT_FALSE(In(5000, 0, 0));
+        own.Deinit();
+    }
+}
+
 // The crossing count works for either winding and for concave outlines.
 TEST_F(RegionTest, PrismsOfEitherWindingAndConcaveOutlines) {
     RegionReflect* r = Read(R"([Owner]
