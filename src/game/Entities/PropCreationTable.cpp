@@ -33,6 +33,9 @@
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
 #include "game/Entities/Regions/CoverRegion.h"
 #include "game/Props/LitPropEx.h"
+#include "game/Effects/TrailParticleSystem.h"
+#include "gameplay/CQVParticleSystem.h"
+#include "gameplay/TZParticleSystem.h"
 #include "gameplay/TZPath.h"
 #include "gameplay/TZProp.h"
 #include "gameplay/TZSoundProp.h"
@@ -51,14 +54,14 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     PLAIN(TZPathSegmentProp, QVPropDescriptor)                                                           \
     PLAIN(TZSplinePathSegmentProp, QVPropDescriptor)                                                     \
     PLAIN(TZTransformPathSegmentProp, QVPropDescriptor)                                                  \
-    LATER(TZDropShadow) LATER(TZParticleSystem) LATER(TZEnvParticleSystem) LATER(TZEnvAnimParticleSystem) \
+    LATER(TZDropShadow) PLAIN(TZParticleSystem, TZParticleSystemDescriptor) PLAIN(TZEnvParticleSystem, TZEnvParticleSystemDescriptor) PLAIN(TZEnvAnimParticleSystem, TZEnvAnimParticleSystemDescriptor) \
     PLAIN(TZSoundProp, TZSoundPropDescriptor)                                                            \
-    LATER(TZMeshParticleSystem) LATER(Artefact) EX(Brandglow, BrandglowDescriptor)                                   \
+    PLAIN(TZMeshParticleSystem, TZMeshParticleSystemDescriptor) LATER(Artefact) EX(Brandglow, BrandglowDescriptor)                                   \
     EX(LitGameProp, GameEntityDescriptor)                                                                \
     EX(LitPropEx, TZPropExDescriptor)                                                                    \
     EX(GameEntity, GameEntityDescriptor)                                                                 \
-    LATER(SummonEntity) LATER(TrailParticleSystem) LATER(SVRTrailParticleSystem)                         \
-    LATER(CQVParticleSystem) LATER(ForceProp) LATER(FragPiece) LATER(Destructable) EX(SlicedPiece, GameEntityDescriptor)    \
+    LATER(SummonEntity) PLAIN(TrailParticleSystem, TrailParticleSystemDescriptor) PLAIN(SVRTrailParticleSystem, SVRTrailParticleSystemDescriptor)                         \
+    EX(CQVParticleSystem, TZPropExDescriptor) LATER(ForceProp) LATER(FragPiece) LATER(Destructable) EX(SlicedPiece, GameEntityDescriptor)    \
     LATER(GateEntity) LATER(TrapProp) LATER(BoostEntity) LATER(PistonProp) LATER(DamageRegion)           \
     EX(Actor, ActorDescriptor) EX(ActorDeath, ActorDeathDescriptor) EX(Behemoth, BehemothDescriptor) EX(ActionPointEntity, GameEntityDescriptor) EX(CoverPointEntity, GameEntityDescriptor)      \
     EX(NodeGraphEntity, GameEntityDescriptor) EX(Vardan, VardanDescriptor) EX(Vehicle, VehicleDescriptor) LATER(InteractProp) LATER(Trigger)               \

@@ -37,7 +37,7 @@
 #include "qv/render/QVFFTWater.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVOcean.h"
-#include "qv/render/QVParticleSystem.h"
+#include "qv/scene/QVBaseParticleSystem.h"
 #include "qv/render/QVSplineTube.h"
 #include "qv/render/QVView.h"
 #include "qv/scene/QVBaseParticleSystem.h"

@@ -310,7 +310,7 @@ void Actor::State_Death_Enter() {
     if (glyd || (t && t->eGameActorType == GAT_SabotageMekkan))
         if (VISFXManager* fx = VISFXManager::Get(); fx && pLocalToWorld) {
             EffectData data;
-            data.matrix = *pLocalToWorld;
+            data.mLTW = *pLocalToWorld;
             fx->DoEffect(fx->ResolveEffectID("ExplosionLarge"), data);
         }
 

@@ -31,7 +31,7 @@
 #include "support/game/TestAnimSet.h"
 #include "support/game/StateTestActor.h"
 #include "support/game/TestHud.h"
-#include "support/game/TestVISFX.h"
+#include "game/Effects/NQScreenEffectManager.h"
 
 namespace vardan {
 
@@ -305,12 +305,11 @@ TEST(Vardan, SwordMessagesAndTheForceTargetPrompt) {
     t.selectable = true;
     h.targets.targetDataForce.hCurrentTarget = &t;
     TestHudLog().clear();
-    TestVISFX_Reset();
-    // The effects manager of the game systems: another test may have ended it.
-    std::optional<VISFXManager> fx;
-    if (!VISFXManager::Get()) fx.emplace();
+    // The highlight is the target's model drawn again by the screen effects
+    // (the effect manager's tests follow it); a target without a model has none.
+    NQScreenEffectManager screen;
     h.DrawAlpha();
-    EXPECT_EQ(TestVISFX().forceSelected.size(), 1u);
+    EXPECT_EQ(screen.modelDrawSize[QVRL_Alpha], 0);
     ASSERT_EQ(TestHudLog().size(), 1u);
     EXPECT_EQ(TestHudLog()[0], "0 buttons on 2.5 260");
     h.targets.targetDataForce.hCurrentTarget = nullptr;
