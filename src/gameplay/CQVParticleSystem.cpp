@@ -14,7 +14,7 @@ int CQVParticleExplorer::CreateParticle() {
     if (!p) return 0;
     pParticle = p;
     auto* r = static_cast<QVParticleSystem::ParticleData*>(p->pUserData);
-    memset(r, 0, sizeof *r);
+    *r = QVParticleSystem::ParticleData{};
     r->vel.w = 1.0f;
     r->startAge = s->age;
     return 1;

@@ -8,7 +8,7 @@
 #include "gameplay/TZParticleSystem.h"
 #include "qv/scene/QVSceneManager.h"
 
-static_assert(CQVPS_MSG_IsCQVParticleSystem == MSG_IsCQVParticleSystem, "the particle-entity query's id");
+static_assert((int)CQVPS_MSG_IsCQVParticleSystem == (int)MSG_IsCQVParticleSystem, "the particle-entity query's id");
 
 CQVParticleSystem* QVParticleSystem_Create(const char* name) {
     if (!name || !gQV) return nullptr;
