@@ -462,7 +462,6 @@ void EffectEffectProp::Resolve() {
     const char* type = EffectType_Entry(pReflect, 0);
     for (EffectProp** s = propList.Begin() - 1; *s; s--) {
         (*s)->pProp = type ? gQV->CreateProp(type, nullptr, nullptr) : nullptr;
-        if ((*s)->pProp) (*s)->pProp->Disable();
     }
 }
 

@@ -35,6 +35,7 @@
 #include "game/Props/LitPropEx.h"
 #include "game/Effects/TrailParticleSystem.h"
 #include "gameplay/CQVParticleSystem.h"
+#include "gameplay/TZDropShadow.h"
 #include "gameplay/TZParticleSystem.h"
 #include "gameplay/TZPath.h"
 #include "gameplay/TZProp.h"
@@ -54,7 +55,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     PLAIN(TZPathSegmentProp, QVPropDescriptor)                                                           \
     PLAIN(TZSplinePathSegmentProp, QVPropDescriptor)                                                     \
     PLAIN(TZTransformPathSegmentProp, QVPropDescriptor)                                                  \
-    LATER(TZDropShadow) PLAIN(TZParticleSystem, TZParticleSystemDescriptor) PLAIN(TZEnvParticleSystem, TZEnvParticleSystemDescriptor) PLAIN(TZEnvAnimParticleSystem, TZEnvAnimParticleSystemDescriptor) \
+    PLAIN(TZDropShadow, TZDropShadowDescriptor) PLAIN(TZParticleSystem, TZParticleSystemDescriptor) PLAIN(TZEnvParticleSystem, TZEnvParticleSystemDescriptor) PLAIN(TZEnvAnimParticleSystem, TZEnvAnimParticleSystemDescriptor) \
     PLAIN(TZSoundProp, TZSoundPropDescriptor)                                                            \
     PLAIN(TZMeshParticleSystem, TZMeshParticleSystemDescriptor) LATER(Artefact) EX(Brandglow, BrandglowDescriptor)                                   \
     EX(LitGameProp, GameEntityDescriptor)                                                                \
