@@ -31,6 +31,22 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=500 --input=data/input/wallwalk.txt level=t6"
 # The trooper of "t8" strafing round the sample hero and hovering on its jet-pack:
 #   make run RUN_ARGS="--frames=400 --input=data/input/trooper.txt level=t8"
+# The walk of "t1": walk, run, onto the step, off the ledge, into the crate stack and
+# through the doorway into the second area:
+#   make run RUN_ARGS="--frames=1200 --input=data/input/walk.txt level=t1"
+# The slide down the slide ramp's steep side in the second area of "t1":
+#   make run RUN_ARGS="--frames=520 --input=data/input/slides.txt level=t1"
+# The cheat-move corner of "t1", whose script lets the player fly up and down:
+#   make run RUN_ARGS="--frames=600 --input=data/input/cheatmove.txt level=t1"
+# The armed hero of "t9" raising the grenade thrower with its secondary fire and calling
+# down the force's lightning:
+#   make run RUN_ARGS="--frames=600 --input=data/input/range.txt level=t9"
+# The camp of "t11": a squad marching in formation behind its commander, the porter following
+# the sample hero, the sentry going to its post (an action point), the scout walking into view, the
+# duelist fighting a practice target with its sword:
+#   make run RUN_ARGS="--frames=900 --input=data/input/camp.txt level=t11"
+# The robot pen of "t12": the sample hero taking over the workers' robot, the workers panicking:
+#   make run RUN_ARGS="--frames=900 --input=data/input/pen.txt level=t12"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BenchGoal.h"
+#include "support/LitTevStages.h"
 #include "platform/GXHost.h"
 #include "platform/GXRaster.h"
 #include "platform/MTX.h"
@@ -138,6 +139,24 @@ void BM_RasterBlendedFrame(benchmark::State& state) {
 BENCHMARK(BM_RasterBlendedFrame)->Arg(16)->Arg(8)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
 // Blended Mpix/s at least a third of the unblended: its frame at most three times as long.
 BENCH_GOAL("raster blended/unblended frame time", "BM_RasterBlendedFrame/16", "BM_RasterLitTexturedFrame/16", 3.0);
+
+// The lit set-up of the sample levels' bodies and places: three stages
+// (the texture by colour 0, doubled, into a register; that brightened by
+// colour 1; the texture by colour 1 added as a highlight), the alpha test
+// passing alpha above zero, blending one and zero.
+void BM_RasterThreeStageLitFrame(benchmark::State& state) {
+    std::vector<u8> texture;
+    SetUpState(&texture);
+    GXSetNumChans(2);
+    GXSetChanCtrl(GX_COLOR1A1, 1, GX_SRC_REG, GX_SRC_REG, GX_LIGHT0, GX_DF_CLAMP, GX_AF_SPOT);
+    GXSetChanAmbColor(GX_COLOR1A1, {20, 30, 40, 255});
+    GXSetChanMatColor(GX_COLOR1A1, {200, 180, 160, 255});
+    SetLitTevStages();
+    GXSetAlphaCompare(GX_GREATER, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+    DrawFrames(state, Frame());
+}
+BENCHMARK(BM_RasterThreeStageLitFrame)->Arg(16)->Arg(8)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // The screen covered by two triangles, textured and added onto what is
 // there (blending one and one, no depth), four layers a frame: the glow

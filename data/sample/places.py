@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
-the levels "t3" to "t8" (their ground, walls and props as OBJ models, with
+the levels "t3" to "t9", "t11" and "t12" (their ground, walls and props as OBJ models, with
 their textures and materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the guard's
@@ -217,6 +217,8 @@ def textures():
     texture("Concrete", "grey concrete slabs", (32, 32),
             lambda x, y: (105, 105, 100) if x % 32 == 0 or y % 32 == 0 else speckled((140, 138, 132), 0.18, 6)(x, y))
     texture("Brick", "red brick walls", (32, 32), bricks((150, 70, 52), (190, 180, 165)))
+    texture("Canvas", "the camp's tents, olive and sand stripes", (16, 16),
+            stripes((110, 120, 70), (190, 170, 120), width=4))
     texture("Pillar", "the sabotage field's glowing pillars, dark with a bright band", (16, 16),
             lambda x, y: (90, 200, 255) if y % 16 in (7, 8) else (50, 55, 70))
 
@@ -286,6 +288,35 @@ def robot_yard():
             "steel walls 300 high.")
 
 
+def camp():
+    m = Mesh()
+    m.obj("camp")
+    m.ground("Dirt", -1200, -1200, 1200, 1200, tile=160)
+    # The parade ground of trodden concrete down the middle, where the squad marches.
+    m.ground("Concrete", -300, -1000, 300, 1000, y=0.5, tile=160)
+    m.walls("Palisade", 1200, 260, tile=130)
+    # Two tents of striped canvas in the west, the sentry's post (a hazard-striped
+    # plinth) in the east.
+    for x0, z0, x1, z1 in ((-1000, -700, -700, -450), (-1000, -250, -700, 0)):
+        m.box("Canvas", x0, 0, z0, x1, 160, z1, tile=80)
+    m.box("Hazard", 640, 0, -460, 760, 10, -340, tile=40)
+    m.write("t11_Camp", "The camp of \"t11\": trodden earth 2400 across inside a palisade 260 high, a\n"
+            "concrete parade ground down its middle, two tents in the west and the sentry's\n"
+            "post in the east.")
+
+
+def robot_pen():
+    m = Mesh()
+    m.obj("pen")
+    m.ground("Dirt", -1000, -1000, 1000, 1000, tile=160)
+    m.walls("MetalPlate", 1000, 300, tile=100, top_mat="Hazard")
+    # The workers' machines: two steel blocks by the north wall.
+    for x0, z0, x1, z1 in ((-700, -900, -450, -700), (450, -900, 700, -700)):
+        m.box("MetalPlate", x0, 0, z0, x1, 180, z1, tile=90)
+    m.write("t12_Pen", "The robot pen of \"t12\": trodden earth 2000 across inside steel walls 300 high,\n"
+            "with two steel machines by the north wall.")
+
+
 def trooper_yard():
     m = Mesh()
     m.obj("yard")
@@ -296,6 +327,17 @@ def trooper_yard():
         m.box("Concrete", x0, 0, z0, x1, 90, z1, tile=80)
     m.write("t8_Yard", "The trooper yard of \"t8\": concrete 1600 across inside brick walls 280 high, with\n"
             "low concrete cover walls in three corners.")
+
+
+def hero_range():
+    m = Mesh()
+    m.obj("range")
+    m.ground("Concrete", -800, -800, 800, 800, tile=160)
+    # The firing line the hero stands behind, striped.
+    m.ground("Hazard", -800, 180, 800, 220, y=0.5, tile=40)
+    m.walls("MetalPlate", 800, 260, tile=100, top_mat="Hazard")
+    m.write("t9_Yard", "The hero's range of \"t9\": concrete 1600 across with a striped firing line\n"
+            "across it, inside steel walls 260 high.")
 
 
 # ---------------------------------------------------------------------------
@@ -332,6 +374,27 @@ LOOKS = [
     ("Sabotage", "the sabotage robot: dark violet, with two fins on its back",
      (78, 40, 110), (30, 26, 40), (220, 60, 200),
      [(-50, 112, 10, -12, 118, 16, 2), (12, 112, 10, 50, 118, 16, 2)]),
+    ("Soldier", "the camp's soldiers: slate blue, with a flat helmet and a bedroll",
+     (70, 88, 120), (188, 140, 108), (120, 100, 70),
+     [(-11, 152, -12, 11, 163, 11, 3), (-14, 124, 10, 14, 132, 20, 2)]),
+    ("Porter", "the camp's porter: brown overalls, with a big pack on its back",
+     (120, 84, 50), (200, 156, 120), (90, 110, 60),
+     [(-16, 96, 10, 16, 140, 34, 2)]),
+    ("Sentry", "the camp's sentry: black, with a tall crested helmet",
+     (36, 36, 40), (190, 146, 112), (210, 170, 40),
+     [(-10, 152, -12, 10, 170, 11, 3), (-2, 170, -10, 2, 182, 8, 3)]),
+    ("Scout", "the camp's scout: forest green, with a hood and a red scarf",
+     (50, 100, 60), (176, 130, 96), (190, 40, 40),
+     [(-12, 150, -6, 12, 168, 12, 3), (-12, 136, -10, 12, 142, 10, 2)]),
+    ("Duelist", "the camp's duelist: ivory robes, with a dark sash and a topknot",
+     (226, 218, 196), (190, 146, 112), (70, 40, 60),
+     [(-16, 84, -11, 16, 92, 11, 1), (-4, 166, -4, 4, 174, 4, 3)]),
+    ("Worker", "the pen's workers: orange overalls, with a white hard hat",
+     (220, 120, 30), (190, 146, 112), (235, 235, 235),
+     [(-11, 152, -12, 11, 164, 12, 3)]),
+    ("PenRobot", "the pen's robot: rust red steel, with a lamp on its head",
+     (150, 60, 40), (70, 60, 56), (250, 240, 150),
+     [(-5, 162, -5, 5, 172, 5, 3), (-32, 122, -10, -14, 138, 10, 4), (14, 122, -10, 32, 138, 10, 6)]),
     ("Walker", "the wall walker: green steel, with a crest of plates along its back",
      (60, 140, 90), (40, 60, 50), (200, 220, 90),
      [(-3, 96, 10, 3, 140, 20, 2), (-3, 140, 4, 3, 168, 12, 3)]),
@@ -449,6 +512,9 @@ if __name__ == "__main__":
     wall_yard()
     robot_yard()
     trooper_yard()
+    hero_range()
+    camp()
+    robot_pen()
     bodies()
     speeder()
     items()

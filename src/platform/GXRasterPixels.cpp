@@ -592,6 +592,20 @@ void PlanLanes(DrawSetup* d) {
         ls.keep6 = 0x00000300u;
     }
     ls.oneStage = OneStageKind(s, *d);
+    // Stages of ADD and SUB only, registers starting within the clamp's
+    // range: two channels to a lane.
+    ls.packedTev = true;
+    for (int st = 0; st < ls.numStages; st++) {
+        const LaneStage& p = ls.stage[st];
+        if (p.colorOp > GX_TEV_SUB || p.alphaOp > GX_TEV_SUB) ls.packedTev = false;
+    }
+    for (int r = 0; r < 4; r++) {
+        for (int i = 0; i < 4; i++)
+            if (ls.regInit[r][i] < -1024 || ls.regInit[r][i] > 1023) ls.packedTev = false;
+        auto half = [](int v) { return (u32)(u16)(s16)v; };
+        ls.regPacked[r][0] = half(ls.regInit[r][0]) | half(ls.regInit[r][2]) << 16;
+        ls.regPacked[r][1] = half(ls.regInit[r][1]) | half(ls.regInit[r][3]) << 16;
+    }
 }
 
 bool DrawLeavesNoPixel(const DrawSetup& d) {

@@ -209,6 +209,10 @@ struct LaneSetup {
     int numStages;
     LaneStage stage[16];
     int regInit[4][4];
+    // The stages two channels to a lane (TevPacked): each register's red
+    // and blue, green and alpha in 16-bit halves.
+    bool packedTev;
+    u32 regPacked[4][2];
     int numTextures;
     LaneTexture texture[8];
     bool zTest, zWrite, earlyZ;

@@ -28,6 +28,9 @@ struct Lanes16 {
     static QV_AI I Add16(I a, I b) { return _mm512_add_epi16(a, b); }
     static QV_AI I Mul16(I a, I b) { return _mm512_mullo_epi16(a, b); }
     static QV_AI I Min16(I a, I b) { return _mm512_min_epi16(a, b); }
+    static QV_AI I Max16(I a, I b) { return _mm512_max_epi16(a, b); }
+    static QV_AI I Sub16(I a, I b) { return _mm512_sub_epi16(a, b); }
+    static QV_AI I Srai16(I a, int n) { return _mm512_srai_epi16(a, n); }
     static QV_AI I AddSatU8(I a, I b) { return _mm512_adds_epu8(a, b); }
     static QV_AI I CmpEq(I a, I b) { return FromMask(_mm512_cmpeq_epi32_mask(a, b)); }
     static QV_AI I CmpGt(I a, I b) { return FromMask(_mm512_cmpgt_epi32_mask(a, b)); }

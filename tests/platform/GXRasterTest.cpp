@@ -20,6 +20,7 @@
 #include "platform/HostPng.h"
 #include "platform/MTX.h"
 #include "platform/VI.h"
+#include "support/LitTevStages.h"
 #include "support/TempFolders.h"
 
 namespace {
@@ -1175,6 +1176,43 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
              GXSetTevColorOp(GX_TEVSTAGE2, GX_TEV_COMP_RGB8_EQ, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
              GXSetTevAlphaIn(GX_TEVSTAGE2, GX_CA_A2, GX_CA_APREV, GX_CA_RASA, GX_CA_ZERO);
              GXSetTevAlphaOp(GX_TEVSTAGE2, GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_2, 1, GX_TEVPREV);
+         }},
+        // Stages of adds and subtracts only, worked two channels to a lane.
+        {"three stages lit: texture by colour 0 doubled, brightened by colour 1, a highlight added", [&] {
+             texture(GX_REPEAT, GX_LINEAR, GX_LINEAR);
+             // Colour 1 the material's register colour.
+             GXSetNumChans(2);
+             GXSetChanCtrl(GX_COLOR1A1, 0, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+             GXSetChanMatColor(GX_COLOR1A1, {200, 90, 140, 160});
+             SetLitTevStages();
+             GXSetAlphaCompare(GX_GREATER, 0, GX_AOP_AND, GX_ALWAYS, 0);
+         }, true},
+        {"three stages: biases, scales, unclamped registers, swaps, konstants, alphas as colours", [&] {
+             translucent(GX_MIRROR, GX_LINEAR);
+             GXSetNumTevStages(3);
+             GXSetTevColorS10(GX_TEVREG1, {-300, 1023, -1024, 700});
+             GXSetTevColor(GX_TEVREG2, {12, 250, 128, 3});
+             GXSetTevKColor(GX_KCOLOR2, {33, 66, 99, 222});
+             GXSetTevSwapModeTable(GX_TEV_SWAP3, GX_CH_ALPHA, GX_CH_BLUE, GX_CH_RED, GX_CH_GREEN);
+             GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP3, GX_TEV_SWAP0);
+             GXSetTevSwapMode(GX_TEVSTAGE1, GX_TEV_SWAP0, GX_TEV_SWAP3);
+             GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K2);
+             GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K2_A);
+             GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_TEXC, GX_CC_KONST, GX_CC_RASA, GX_CC_C1);
+             GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_SUB, GX_TB_ADDHALF, GX_CS_SCALE_4, 0, GX_TEVREG1);
+             GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_KONST, GX_CA_TEXA, GX_CA_RASA, GX_CA_A1);
+             GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_SUBHALF, GX_CS_DIVIDE_2, 0, GX_TEVREG2);
+             GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+             GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_A2, GX_CC_C1, GX_CC_TEXA, GX_CC_HALF);
+             GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_DIVIDE_2, 0, GX_TEVPREV);
+             GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_A2, GX_CA_A1, GX_CA_RASA, GX_CA_TEXA);
+             GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_2, 1, GX_TEVREG0);
+             GXSetTevOrder(GX_TEVSTAGE2, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+             GXSetTevColorIn(GX_TEVSTAGE2, GX_CC_CPREV, GX_CC_ONE, GX_CC_C2, GX_CC_APREV);
+             GXSetTevColorOp(GX_TEVSTAGE2, GX_TEV_SUB, GX_TB_SUBHALF, GX_CS_SCALE_2, 1, GX_TEVPREV);
+             GXSetTevAlphaIn(GX_TEVSTAGE2, GX_CA_A0, GX_CA_A2, GX_CA_A1, GX_CA_ZERO);
+             GXSetTevAlphaOp(GX_TEVSTAGE2, GX_TEV_ADD, GX_TB_ADDHALF, GX_CS_SCALE_1, 1, GX_TEVPREV);
+             blend(GX_BL_SRCALPHA, GX_BL_INVSRCALPHA);
          }},
         {"mip maps, trilinear, perspective", [&] { mipmapped(GX_LIN_MIP_LIN, 0.0f); }, true},
         {"mip maps, nearest of the nearest level, biased", [&] { mipmapped(GX_NEAR_MIP_NEAR, 1.5f); }, true},

@@ -32,6 +32,7 @@
 #include "game/Entities/SlicedPiece.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
 #include "game/Entities/Regions/CoverRegion.h"
+#include "game/Props/EndOfGameProp.h"
 #include "game/Props/LitPropEx.h"
 #include "game/Effects/TrailParticleSystem.h"
 #include "gameplay/CQVParticleSystem.h"
@@ -83,7 +84,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     EX(CameraOverrideFeature, CameraOverrideFeatureDescriptor)                                           \
     EX(CameraOverrideRail, CameraOverrideRailDescriptor)                                                 \
     EX(CameraOverrideSphereVolume, CameraOverrideSphereVolumeDescriptor)                                 \
-    LATER(CellDataProp) LATER(EndOfGameProp)
+    LATER(CellDataProp) PLAIN(EndOfGameProp, QVPropDescriptor)
 
 #define ROW_PLAIN(T, D) {"CLS_" #T, DescriptorCreatorHelper<D>, PropCreatorHelper<T>},
 #define ROW_EX(T, D) {"CLS_" #T, ExDescriptorCreatorHelper<T, D>, ExPropCreatorHelper<T, D>},

@@ -12,7 +12,8 @@
 #include "game/UserInterface/ErrorMessage.h"
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
-#include "game/UserInterface/UIControls.h"
+#include "game/GameUser/SaveGameData.h"
+#include "ui/UIControls.h"
 #include "game/UserInterface/UITools.h"
 #include "game/GameSystems/InGame.h"
 #include "game/GameInfo/Music.h"
@@ -171,6 +172,8 @@ void Game_Init() {
 }
 
 int Game_Update() {
+    // The menus' pointer choices shake the remote only while the player wants rumble.
+    UIControls_SetRumble(IsRumbleActive());
     gameSystems.cheats.UpdateCheats();
     GameInput::UpdateActiveDevices();
     int d = GameInput::GetFirstBrokenDevice();
@@ -241,6 +244,8 @@ void Game_Draw() {
 }
 
 void Game_Deinit() {
+    // The menus' cursor gives its picture back with the other materials.
+    gReticleCursor.Deinit();
     gameSystems.creditsLayer.Deinit();
     gameSystems.vibrationManager.Deinit();
     LoadLevel_FreeResources();

@@ -13,7 +13,7 @@
 #include "game/UI/Hud/PZHud.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
-#include "game/UserInterface/UIControls.h"
+#include "ui/UIControls.h"
 #include "gameplay/TZMusic.h"
 #include "gameplay/TZProp.h"
 #include "gameplay/TZSound.h"
@@ -109,6 +109,8 @@ void InGame_Init() {
 }
 
 void InGame_Update() {
+    // The menus' pointer cursor steps first.
+    if (UICursor* cursor = UIControls_GetCursor()) cursor->Update();
     CreditsLayer::Get() ? CreditsLayer::Get()->Update() : (void)0;
     gameSystems.lineManager.Update();
     if (gameSystems.pGameScript) gameSystems.pGameScript->Update();

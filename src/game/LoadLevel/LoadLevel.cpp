@@ -18,7 +18,7 @@
 #include "game/UI/Hud/PZHud.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
-#include "game/UserInterface/UIControls.h"
+#include "ui/UIControls.h"
 #include "gameplay/TZMusic.h"
 #include "gameplay/TZSound.h"
 #include "platform/OS.h"
@@ -238,7 +238,7 @@ void LoadLevel_Update() {
 
 void LoadLevel_UpdateTips(float dt) {
     fGrummelTipTimer -= dt;
-    if (fGrummelTipTimer < 0.0f && QVInput_Pressed(FC_Confirm, UIInput(-1))) {
+    if (fGrummelTipTimer < 0.0f && QVInput_Pressed(FC_Confirm, UIInput(-1)->device)) {
         int tip;
         do tip = RandomTip();
         while (tip == loadingTextIdx);

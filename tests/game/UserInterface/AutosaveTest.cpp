@@ -12,7 +12,7 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/memcard/QVMemoryCard.h"
 #include "support/TempFolders.h"
-#include "support/game/TestUI.h"
+#include "support/game/TestPauseMenu.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ class AutosaveTest : public ::testing::Test {
 protected:
     TempFlash flash{"autosave"};
     void SetUp() override {
-        TestUI().Clear();
+        TestPauseMenu() = TestPauseMenuRecord();
         gUpdateTimeDelta = 1.0f / 60.0f;
         QVMemoryCard_InitModule();
         QVMemoryCard_SetAppInfo("Title", "", sAutosaveFiles);
@@ -84,7 +84,7 @@ TEST_F(AutosaveTest, SavesOverTheFileItLastWroteAndKeepsItsNewStamp) {
     const TimerInfo before = Autosave_State().autosaveTimeStamp;
     OSHostAdvanceTime(OSSecondsToTicks(2));
     RunAutosave();
-    EXPECT_EQ(TestUI().autosaveCardRemovedScreens + TestUI().autosaveErrorScreens, 0);
+    EXPECT_EQ(TestPauseMenu().autosaveCardRemovedScreens + TestPauseMenu().autosaveErrorScreens, 0);
     EXPECT_TRUE(Autosave_CanSave());
     TimerInfo d;
     TimerInfo after = Autosave_State().autosaveTimeStamp;
@@ -94,7 +94,7 @@ TEST_F(AutosaveTest, SavesOverTheFileItLastWroteAndKeepsItsNewStamp) {
     // The next autosave passes the stamp check too.
     OSHostAdvanceTime(OSSecondsToTicks(1));
     RunAutosave();
-    EXPECT_EQ(TestUI().autosaveCardRemovedScreens + TestUI().autosaveErrorScreens, 0);
+    EXPECT_EQ(TestPauseMenu().autosaveCardRemovedScreens + TestPauseMenu().autosaveErrorScreens, 0);
     EXPECT_TRUE(Autosave_CanSave());
 }
 
@@ -113,8 +113,8 @@ TEST_F(AutosaveTest, AFileWithAStampOneMillisecondOffIsNotOverwritten) {
     g_SaveGameData.header.gameTime += 100.0f;  // something new that must not be written
     RunAutosave();
     g_SaveGameData.header.gameTime -= 100.0f;
-    EXPECT_EQ(TestUI().autosaveCardRemovedScreens, 1);
-    EXPECT_EQ(TestUI().autosaveErrorScreens, 0);
+    EXPECT_EQ(TestPauseMenu().autosaveCardRemovedScreens, 1);
+    EXPECT_EQ(TestPauseMenu().autosaveErrorScreens, 0);
     EXPECT_FALSE(Autosave_CanSave());
     EXPECT_EQ(MemoryCardScreen::selectedCard, &card);
     FILE* f = fopen((flash.Root() + "/Data1").c_str(), "rb");
@@ -127,7 +127,7 @@ TEST_F(AutosaveTest, AFileWithAStampOneMillisecondOffIsNotOverwritten) {
 TEST_F(AutosaveTest, WithoutADeviceNothingIsSavedOrShown) {
     EXPECT_FALSE(Autosave_CanSave());
     EXPECT_EQ(RunAutosave(), 1);  // back at rest on its first update
-    EXPECT_EQ(TestUI().autosaveCardRemovedScreens + TestUI().autosaveErrorScreens, 0);
+    EXPECT_EQ(TestPauseMenu().autosaveCardRemovedScreens + TestPauseMenu().autosaveErrorScreens, 0);
     Autosave_SetCard(nullptr);
     EXPECT_TRUE(Autosave_IsWithoutSaving());
 }

@@ -13,70 +13,41 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/memcard/QVMemoryCard.h"
 #include "support/TempFolders.h"
-#include "support/game/TestUI.h"
+#include "support/game/MemcardScreens.h"
+#include "ui/UIControls.h"
 
 namespace {
 
 int sFlowFiles[] = {3, 4520, 4520, 4520};
 
-// The save menus' screens over the real save layer and flash memory in a
-// temporary folder, their widgets recorded by the framework's double.
+// The save menus of the sample disc's "memcard.ui" in their screen system,
+// over the real save layer and flash memory in a temporary folder, driven
+// by presses of the scripted remote.
 class MemoryCardFlowTest : public ::testing::Test {
 protected:
     TempFlash flash{"mcflow"};
-    UISystem system;
-    UIContainer frame, prompts, skip;
-    UIObject border, prompt0;
-    UIText message, noCard, selectText, noFiles, b0text, b1text, b2text;
-    UIButtonGroup buttons;
-    UIContainer button0, button1, button2;
+    MemcardScreens ui;
 
     void SetUp() override {
-        TestUI().Clear();
         gUpdateTimeDelta = 1.0f / 60.0f;
+        ASSERT_TRUE(ui.Start());
         QVMemoryCard_InitModule();
         QVMemoryCard_SetAppInfo("Title", "", sFlowFiles);
         TZMemoryCard::InitModule(3);
         Autosave_InitModule();
-        MCActionScreen::pGameDataCopy = nullptr;
         MemoryCardScreen::selectedCard = nullptr;
         MemoryCardScreen::selectedFile = -1;
         MemoryCardScreen::bNewGame = false;
         g_SaveGameData = SaveGameData();
-        TestUI().system = &system;
-        TestUI().Add(nullptr, &system, "system");
-        TestUI().Add(&system, &frame, "mc_default");
-        TestUI().Add(&frame, &border, "Border");
-        TestUI().Add(&system, &prompts, "common_prompts");
-        TestUI().Add(&prompts, &prompt0, "Hint");
     }
     void TearDown() override {
+        ui.Stop();
         Autosave_Reset();
         TZMemoryCard::state = TZMC_Idle;
         TZMemoryCard::currentCard = nullptr;
         MemoryCardScreen::selectedCard = nullptr;
         MemoryCardScreen::operation = -1;
         MemoryCardScreen::bNewGame = false;
-        TestUI().system = nullptr;
-    }
-    // Gives `screen` the children the save menus' files give it.
-    void Build(MemoryCardScreen* screen, const char* name) {
-        TestUI().Add(&system, screen, name);
-        TestUI().Add(screen, &message, "Message");
-        TestUI().Add(screen, &skip, "skipPrompt");
-        TestUI().Add(screen, &noCard, "NoCardText");
-        TestUI().Add(screen, &selectText, "SelectText");
-        TestUI().Add(screen, &noFiles, "NoFiles");
-        TestUI().Add(screen, &buttons, "Buttons");
-        TestUI().Add(&buttons, &button0, "File1");
-        TestUI().Add(&buttons, &button1, "File2");
-        TestUI().Add(&buttons, &button2, "File3");
-        TestUI().Add(&button0, &b0text, "Text");
-        TestUI().Add(&button1, &b1text, "Text");
-        TestUI().Add(&button2, &b2text, "Text");
-        screen->Init();
-        screen->LoadResources();
-        screen->Resolve();
     }
     void Flash() {
         OSHostAdvanceTime(OS_TIMER_CLOCK / 60);
@@ -87,16 +58,17 @@ protected:
     void Settle() {
         for (int i = 0; i < 1000 && TZMemoryCard::Update(); i++) Flash();
     }
-    // Frames of `screen` until the log's last entry starts with `prefix`; the entry, or "".
-    std::string RunUntil(UIObject* screen, const std::string& prefix, int frames = 600) {
+    void Frame() {
+        Flash();
+        ui.Frame();
+    }
+    // Frames until the screen on top is `name` ("" for an empty stack); false when it never is.
+    bool RunUntilTop(const std::string& name, int frames = 600) {
         for (int i = 0; i < frames; i++) {
-            Flash();
-            size_t before = TestUI().log.size();
-            screen->Update();
-            for (size_t k = before; k < TestUI().log.size(); k++)
-                if (TestUI().log[k].rfind(prefix, 0) == 0) return TestUI().log[k];
+            Frame();
+            if (ui.Top() == name) return true;
         }
-        return "";
+        return false;
     }
     void Check() {
         card.SetState(TZMC_CheckCard);
@@ -119,61 +91,56 @@ protected:
         ASSERT_FALSE(TZMemoryCard::WasErrorDuringLast());
         Check();
     }
-    bool Logged(const std::string& entry) const { return TestUI().Count(entry) > 0; }
+    UIObject* Child(const char* screen, const char* name) {
+        UIContainer* s = ui.Get<UIContainer>(screen);
+        return s ? s->FindChild(name) : nullptr;
+    }
+    UIButtonGroup* Buttons(const char* screen) { return ui_cast<UIButtonGroup*>(Child(screen, "Buttons")); }
 };
 
 TEST_F(MemoryCardFlowTest, OneDeviceIsPickedAndItsSaveAreaCreatedBeforeFileSelection) {
-    MCSelectCardScreen select;
-    Build(&select, "MCSelectCard");
     MemoryCardScreen::operation = 1;
-    select.OnEnter();
-    EXPECT_EQ(RunUntil(&select, "change"), "change MCAction");  // never waits for the player
+    ui.system->ChangeScreen("MCSelectCard");
+    ASSERT_TRUE(RunUntilTop("MCAction"));  // never waits for the player
     EXPECT_EQ(MemoryCardScreen::selectedCard, &card);
-    EXPECT_FALSE(Logged("show NoCardText"));
+    EXPECT_FALSE(Child("MCSelectCard", "NoCardText")->bVisible);
     ASSERT_EQ(MCActionScreen::action, 2);  // formatted, no save area yet
 
-    MCActionScreen action;
-    TestUI().Clear();
-    TestUI().system = &system;
-    Build(&action, "MCAction");
-    action.OnEnter();
-    EXPECT_EQ(TestUI().textIds[&b0text], "TEXT_MENU_YES");
-    EXPECT_EQ(buttons.GetSelection(), 1);  // "no" preselected
-    buttons.SetSelection(0);
-    TestUI().pressed["confirm"] = true;
-    action.Update();
-    TestUI().pressed["confirm"] = false;
-    EXPECT_EQ(RunUntil(&action, "change"), "change MCSelectFile");
+    MCActionScreen* action = ui.Get<MCActionScreen>("MCAction");
+    EXPECT_EQ(MemcardScreens::Id(action->pButton0Text), "TEXT_MENU_YES");
+    EXPECT_EQ(Buttons("MCAction")->selection, 1);  // "no" preselected
+    Buttons("MCAction")->SetSelection(0);
+    ui.Press("A");
+    ASSERT_TRUE(RunUntilTop("MCSelectFile"));
     EXPECT_EQ(card.prepared, 1);
-    action.FreeResources();
 }
 
 TEST_F(MemoryCardFlowTest, SavingIntoAnEmptyFileAsksNothingAndHandsTheFileToAutosave) {
     SaveInto(0);
-    MCActionScreen action;
-    Build(&action, "MCAction");
     MemoryCardScreen::selectedCard = &card;
     MemoryCardScreen::selectedFile = 1;
     MemoryCardScreen::operation = 1;
     MCActionScreen::action = 7;
-    action.OnEnter();
-    EXPECT_EQ(action.state, 1);
-    EXPECT_EQ(TestUI().log.back(), "disable Buttons");
-    EXPECT_EQ(RunUntil(&action, "pop"), "pop system");
+    ui.system->PushScreen("MCAction");
+    Frame();
+    MCActionScreen* action = ui.Get<MCActionScreen>("MCAction");
+    EXPECT_EQ(action->state, 2);  // no question: confirmed and running at once
+    EXPECT_FALSE(Buttons("MCAction")->bEnabled);
+    ASSERT_TRUE(RunUntilTop("AutosaveWarning"));
     EXPECT_TRUE(card.fileInfo[1].exists);
     EXPECT_EQ(Autosave_State().autosaveCard, &card);
     EXPECT_EQ(Autosave_State().autosaveFile, 1);
+    EXPECT_EQ(MemcardScreens::Id(Child("AutosaveWarning", "Success")), "TEXT_MEMCARD_SAVESUCCESSFUL");
 
     // Saving over it asks, with "no" preselected; "no" goes back to the files.
-    TestUI().log.clear();
-    action.OnEnter();
-    EXPECT_EQ(action.state, 0);
-    EXPECT_EQ(buttons.GetSelection(), 1);
-    TestUI().pressed["confirm"] = true;
-    action.Update();
-    EXPECT_EQ(TestUI().log.back(), "change MCSelectFile");
+    MemoryCardScreen::selectedFile = 1;
+    ui.system->ChangeScreen("MCAction");
+    ASSERT_TRUE(RunUntilTop("MCAction"));
+    EXPECT_EQ(action->state, 0);
+    EXPECT_EQ(Buttons("MCAction")->selection, 1);
+    ui.Press("A");
+    ASSERT_TRUE(RunUntilTop("MCSelectFile", 3));
     EXPECT_EQ(MemoryCardScreen::selectedFile, -1);
-    action.FreeResources();
 }
 
 TEST_F(MemoryCardFlowTest, ARefusedLoadNamesItsSlotAndChangesNothing) {
@@ -183,49 +150,42 @@ TEST_F(MemoryCardFlowTest, ARefusedLoadNamesItsSlotAndChangesNothing) {
     SaveInto(2, image);
     g_SaveGameData.settings.fMusicVolume = 0.25f;
 
-    MCActionScreen action;
-    Build(&action, "MCAction");
     MemoryCardScreen::selectedCard = &card;
     MemoryCardScreen::selectedFile = 2;
     MemoryCardScreen::operation = 0;
     MCActionScreen::action = 7;
-    action.OnEnter();
+    ui.system->PushScreen("MCAction");
+    MCActionScreen* action = ui.Get<MCActionScreen>("MCAction");
     testing::internal::CaptureStdout();
-    for (int i = 0; i < 400 && action.state != 4; i++) {
-        Flash();
-        action.Update();
-    }
+    for (int i = 0; i < 400 && action->state != 4; i++) Frame();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(action.state, 4);
+    EXPECT_EQ(action->state, 4);
     EXPECT_NE(out.find("slot 2"), std::string::npos) << out;
-    EXPECT_EQ(TestUI().textIds[&message], "TEXT_MEMCARD_READFAIL");
+    EXPECT_EQ(MemcardScreens::Id(action->pMessage), "TEXT_MEMCARD_READFAIL");
+    EXPECT_TRUE(action->pMessage->bVisible);
     EXPECT_EQ(g_SaveGameData.settings.fMusicVolume, 0.25f);
     EXPECT_EQ(Autosave_State().autosaveCard, nullptr);
-    EXPECT_FALSE(Logged("pop system"));
+    EXPECT_EQ(ui.Top(), "MCAction");
     // Back from the error returns to the files.
-    TestUI().pressed["back"] = true;
-    action.Update();
-    EXPECT_EQ(TestUI().log.back(), "change MCSelectFile");
-    action.FreeResources();
+    ui.Press("B");
+    EXPECT_TRUE(RunUntilTop("MCSelectFile", 3));
 }
 
 TEST_F(MemoryCardFlowTest, LoadingOffersOnlyTheFilesThatExist) {
     SaveInto(2);
-    MCSelectFileScreen files;
-    Build(&files, "MCSelectFile");
     MemoryCardScreen::selectedCard = &card;
     MemoryCardScreen::operation = 0;
-    files.OnEnter();
-    EXPECT_TRUE(Logged("disable File1"));
-    EXPECT_TRUE(Logged("disable File2"));
-    EXPECT_TRUE(Logged("enable File3"));
-    EXPECT_TRUE(Logged("reset File3"));
-    EXPECT_EQ(buttons.GetSelection(), 2);
-    EXPECT_TRUE(Logged("hide NoFiles"));
-    TestUI().pressed["confirm"] = true;
-    Flash();
-    files.Update();
-    EXPECT_EQ(TestUI().log.back(), "change MCAction");
+    ui.system->ChangeScreen("MCSelectFile");
+    Frame();
+    UIButtonGroup* buttons = Buttons("MCSelectFile");
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_FALSE(buttons->GetChild(0)->bEnabled);
+    EXPECT_FALSE(buttons->GetChild(1)->bEnabled);
+    EXPECT_TRUE(buttons->GetChild(2)->bEnabled);
+    EXPECT_EQ(buttons->selection, 2);
+    EXPECT_FALSE(Child("MCSelectFile", "NoFiles")->bVisible);
+    ui.Press("A");
+    ASSERT_TRUE(RunUntilTop("MCAction", 3));
     EXPECT_EQ(MCActionScreen::action, 7);
     EXPECT_EQ(MemoryCardScreen::selectedFile, 2);
 }
@@ -233,97 +193,90 @@ TEST_F(MemoryCardFlowTest, LoadingOffersOnlyTheFilesThatExist) {
 TEST_F(MemoryCardFlowTest, FileInfoShowsPlayTimeAndCompletion) {
     Check();
     MemoryCardScreen::selectedCard = &card;
-    MCFileInfo info;
-    UIText percent, time, level, msg;
-    TestUI().Add(&system, &info, "File2");
-    TestUI().Add(&info, &percent, "Percent");
-    TestUI().Add(&info, &time, "Time");
-    TestUI().Add(&info, &level, "Level");
-    TestUI().Add(&info, &msg, "Message");
-    info.Init();
-    info.Resolve();
-    EXPECT_EQ(info.file, 1);
+    UIContainer* button = ui_cast<UIContainer*>(Buttons("MCSelectFile")->GetChild(1));
+    ASSERT_NE(button, nullptr);
+    MCFileInfo* info = ui_cast<MCFileInfo*>(button->GetChild(0));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->file, 1);  // "File2" shows slot 1
+    ASSERT_NE(info->pTimeText, nullptr);
+    EXPECT_EQ(info->pTimeText->pTextBuffer, info->gameTime);
     unsigned char* h = card.fileInfo[1].header;
     memcpy(h, "TS1_01", 6);
     WriteBEF32(h + SGD_HDR_GAMETIME, 3725.0f);
     WriteBE32(h + SGD_HDR_GAMECOMPLETE, 1);
     card.fileInfo[1].exists = 1;
-    TestUI().log.clear();
-    info.SendMsg(UIMSG_Reset);
-    EXPECT_STREQ(info.gameTime, "01:02:05");
-    const std::string name = info.pLevelNameTranslation;
+    info->SendScriptMessage(UIMSG_Reset, 0);
+    EXPECT_STREQ(info->gameTime, "01:02:05");
+    const std::string name = info->pLevelNameTranslation;
     ASSERT_FALSE(name.empty());
     EXPECT_EQ(name.back(), '*');
-    EXPECT_TRUE(Logged("hide Message"));
-    EXPECT_TRUE(Logged("show Time"));
+    EXPECT_FALSE(info->pMsgText->bVisible);
+    EXPECT_TRUE(info->pTimeText->bVisible);
 
     card.fileInfo[1].corrupt = 1;
-    TestUI().log.clear();
-    info.Reset();
-    EXPECT_EQ(TestUI().textIds[&msg], "TEXT_MEMCARD_CORRUPT");
-    EXPECT_TRUE(Logged("show Message"));
-    EXPECT_TRUE(Logged("hide Time"));
+    info->Reset();
+    EXPECT_EQ(MemcardScreens::Id(info->pMsgText), "TEXT_MEMCARD_CORRUPT");
+    EXPECT_TRUE(info->pMsgText->bVisible);
+    EXPECT_FALSE(info->pTimeText->bVisible);
 }
 
 TEST_F(MemoryCardFlowTest, NoSpaceQuestionOffersDataManagementOrPlayingWithoutSaving) {
     Check();
-    MCQueryScreen query;
-    Build(&query, "MCQuery");
     MemoryCardScreen::selectedCard = &card;
     MemoryCardScreen::operation = 1;
     MCQueryScreen::query = 6;
     card.freeBlocks = 5;
-    query.OnEnter();
-    EXPECT_EQ(TestUI().textIds[&message], "TEXT_MEMCARD_NOFREESPACE_1BLOCK");
-    EXPECT_EQ(TestUI().textIds[&b0text], "TEXT_MEMCARD_MANAGECARD");
-    EXPECT_EQ(TestUI().textIds[&b1text], "TEXT_WII_MEMCARD_WITHOUTSAVING");
+    ui.system->PushScreen("MCQuery");
+    Frame();
+    MCQueryScreen* query = ui.Get<MCQueryScreen>("MCQuery");
+    EXPECT_EQ(MemcardScreens::Id(query->pMessage), "TEXT_MEMCARD_NOFREESPACE_1BLOCK");
+    EXPECT_EQ(MemcardScreens::Id(query->pButtonText[0]), "TEXT_MEMCARD_MANAGECARD");
+    EXPECT_EQ(MemcardScreens::Id(query->pButtonText[1]), "TEXT_WII_MEMCARD_WITHOUTSAVING");
+    EXPECT_FALSE(query->pButton[2]->bVisible);
     Settle();
-    TestUI().pressed["back"] = true;
-    query.Update();
-    EXPECT_EQ(TestUI().log.back(), "change MCSelectFile");  // the device is still there
+    ui.Press("B");
+    ASSERT_TRUE(RunUntilTop("MCSelectFile", 3));  // the device is still there
 
-    TestUI().pressed["back"] = false;
-    TestUI().pressed["confirm"] = true;
-    buttons.SetSelection(1);
+    ui.system->ChangeScreen("MCQuery");
+    ASSERT_TRUE(RunUntilTop("MCQuery", 3));
     Settle();
-    query.Update();
+    Buttons("MCQuery")->SetSelection(1);
+    ui.Press("A");
+    ASSERT_TRUE(RunUntilTop("", 3));  // popped: back to whatever came before
     EXPECT_FALSE(g_SaveGameData.settings.bAutoSave);
-    EXPECT_EQ(TestUI().log.back(), "pop system");
 
     // An unknown device: a message and no button.
     MCQueryScreen::query = 5;
-    TestUI().log.clear();
+    ui.system->PushScreen("MCQuery");
     Settle();
-    query.OnEnter();
-    EXPECT_EQ(TestUI().textIds[&message], "TEXT_MEMCARD_UNKNOWNDEVICE");
-    EXPECT_FALSE(Logged("show File1"));
-    EXPECT_TRUE(Logged("reset Buttons"));
+    Frame();
+    EXPECT_EQ(MemcardScreens::Id(query->pMessage), "TEXT_MEMCARD_UNKNOWNDEVICE");
+    for (int i = 0; i < 4; i++) EXPECT_FALSE(query->pButton[i]->bVisible) << i;
 }
 
 TEST_F(MemoryCardFlowTest, StartUpCheckLeavesQuietlyWithASaveArea) {
     SaveInto(0);
-    MCLoadCheckScreen check;
-    Build(&check, "LoadCheck");
-    check.OnEnter();
-    EXPECT_TRUE(Logged("pointer off 1"));
-    EXPECT_EQ(RunUntil(&check, "pop"), "pop system");
-    EXPECT_FALSE(Logged("show Message"));
+    ui.system->PushScreen("MCLoadCheck");
+    Frame();
+    EXPECT_FALSE(UITracker(1)->screenPoint);
+    ASSERT_TRUE(RunUntilTop(""));
+    EXPECT_FALSE(Child("MCLoadCheck", "Message")->bVisible);
 }
 
 TEST_F(MemoryCardFlowTest, StartUpCheckWithoutRoomTurnsAutosaveOffOnTheSecondButton) {
     Check();
     card.freeBlocks = 5;  // the game needs 6
-    MCLoadCheckScreen check;
-    Build(&check, "LoadCheck");
-    check.OnEnter();
-    EXPECT_EQ(RunUntil(&check, "pointer on"), "pointer on 0");
-    EXPECT_EQ(check.state, 3);
-    EXPECT_EQ(TestUI().textIds[&message], "TEXT_MEMCARD_NOFREESPACE_1BLOCK");
-    EXPECT_EQ(TestUI().textIds[&b1text], "TEXT_CONTINUE_SAVELOAD");
-    EXPECT_EQ(buttons.GetSelection(), 1);
+    ui.system->PushScreen("MCLoadCheck");
+    MCLoadCheckScreen* check = ui.Get<MCLoadCheckScreen>("MCLoadCheck");
+    for (int i = 0; i < 600 && check->state != 3; i++) Frame();
+    ASSERT_EQ(check->state, 3);
+    EXPECT_TRUE(UITracker(0)->screenPoint);  // the pointers come on for the question
+    EXPECT_EQ(MemcardScreens::Id(check->pMessage), "TEXT_MEMCARD_NOFREESPACE_1BLOCK");
+    EXPECT_EQ(MemcardScreens::Id(ui.ButtonText(check, 1)), "TEXT_CONTINUE_SAVELOAD");
+    EXPECT_EQ(check->pButtons->selection, 1);
     Settle();
-    TestUI().pressed["confirm"] = true;
-    EXPECT_EQ(RunUntil(&check, "pop"), "pop system");
+    ui.Press("A");
+    ASSERT_TRUE(RunUntilTop(""));
     EXPECT_FALSE(g_SaveGameData.settings.bAutoSave);
     EXPECT_EQ(Autosave_State().autosaveCard, nullptr);
 }

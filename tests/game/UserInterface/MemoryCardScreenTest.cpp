@@ -1,28 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
 #include "gameplay/TZMemoryCard.h"
-#include "support/game/TestUI.h"
+#include "support/game/MemcardScreens.h"
 
 namespace {
 
+// The shared screen base of the save menus, in the sample disc's "memcard.ui".
 class MemoryCardScreenTest : public ::testing::Test {
 protected:
-    UISystem system;
-    MCSaveScreen screen;
-    UIContainer frame;
-    UIObject border;
+    MemcardScreens ui;
     TZMemoryCard device;
     void SetUp() override {
-        TestUI().Clear();
+        ASSERT_TRUE(ui.Start());
         TZMemoryCard::state = TZMC_Idle;  // no request left running
-        TestUI().system = &system;
-        TestUI().Add(nullptr, &system, "system");
-        TestUI().Add(&system, &frame, "mc_default");
-        TestUI().Add(&frame, &border, "Border");
-        TestUI().Add(&system, &screen, "SaveGameScreen");
         MemoryCardScreen::selectedCard = &device;
         device.present = true;
         device.formatted = 1;
@@ -32,60 +26,67 @@ protected:
     void TearDown() override {
         MemoryCardScreen::selectedCard = nullptr;
         MemoryCardScreen::operation = -1;
-        TestUI().system = nullptr;
+        ui.Stop();
     }
+    // The screen ExamineCard asks for, from the entry screen.
     std::string Examine(int operation) {
+        MemoryCardScreen* screen = ui.Get<MemoryCardScreen>("SaveGameScreen");
+        ui.system->ClearStack(screen);  // placed, not yet entered: the next request replaces it at once
         MemoryCardScreen::operation = operation;
-        TestUI().log.clear();
-        screen.ExamineCard();
-        return TestUI().log.empty() ? "" : TestUI().log.back();
+        screen->ExamineCard();
+        return ui.Top();
     }
 };
 
 TEST_F(MemoryCardScreenTest, ExamineCardPicksTheNextScreen) {
     device.formatted = 0;
-    EXPECT_EQ(Examine(1), "change MCAction");
+    EXPECT_EQ(Examine(1), "MCAction");
     EXPECT_EQ(MCActionScreen::action, 4);  // format for a save
-    EXPECT_EQ(Examine(0), "change MCQuery");
+    EXPECT_EQ(Examine(0), "MCQuery");
     EXPECT_EQ(MCQueryScreen::query, 4);  // not formatted, for a load
 
     device.formatted = 1;
-    EXPECT_EQ(Examine(1), "change MCAction");
+    EXPECT_EQ(Examine(1), "MCAction");
     EXPECT_EQ(MCActionScreen::action, 2);  // create the save area
-    EXPECT_EQ(Examine(0), "change MCQuery");
+    EXPECT_EQ(Examine(0), "MCQuery");
     EXPECT_EQ(MCQueryScreen::query, 7);
 
     device.prepared = 1;
     device.freeBlocks = 5;  // below the six blocks the game needs
-    EXPECT_EQ(Examine(1), "change MCQuery");
+    EXPECT_EQ(Examine(1), "MCQuery");
     EXPECT_EQ(MCQueryScreen::query, 6);
     device.numFilesPresent = 1;  // files already there: straight to them
-    EXPECT_EQ(Examine(1), "change MCSelectFile");
-    EXPECT_EQ(Examine(0), "change MCSelectFile");
+    EXPECT_EQ(Examine(1), "MCSelectFile");
+    EXPECT_EQ(Examine(0), "MCSelectFile");
 
     device.corrupt = true;
-    EXPECT_EQ(Examine(1), "change MCQuery");
+    EXPECT_EQ(Examine(1), "MCQuery");
     EXPECT_EQ(MCQueryScreen::query, 3);
 }
 
-TEST_F(MemoryCardScreenTest, EntryScreenNameChoosesTheOperation) {
+TEST_F(MemoryCardScreenTest, EntryScreenNameChoosesTheOperationAndTheHeading) {
     struct Case {
         const char* name;
         int operation;
-        bool newGame;
+        const char* heading;
     };
-    const Case cases[] = {{"SaveGameScreen", 1, false}, {"loadgame", 0, false}, {"Options", -1, false}};
+    const Case cases[] = {{"SaveGameScreen", 1, "TEXT_MENU_SAVE_GAME"}, {"LoadGameScreen", 0, "TEXT_MENU_LOAD_GAME"}};
+    UIContainer* frame = ui.Get<UIContainer>("mc_default");
+    ASSERT_NE(frame, nullptr);
+    UIObject* border = frame->FindChild("Border");
+    UIObject* heading = frame->FindChild("HeadingText");
+    ASSERT_NE(border, nullptr);
     for (const Case& c : cases) {
-        TestUI().names[&screen] = c.name;
-        TestUI().log.clear();
-        screen.Update();
+        ui.system->ChangeScreen(c.name);
+        ui.Frame();  // entered: the entry hides the shared frame
+        EXPECT_FALSE(border->bVisible) << c.name;
         EXPECT_EQ(MemoryCardScreen::operation, c.operation) << c.name;
-        EXPECT_EQ(MemoryCardScreen::bNewGame, c.newGame) << c.name;
-        ASSERT_FALSE(TestUI().log.empty());
-        EXPECT_EQ(TestUI().log.back(), "change MCSelectCard") << c.name;
+        EXPECT_EQ(MemcardScreens::Id(heading), c.heading) << c.name;
+        EXPECT_EQ(ui.system->waitingScreen, ui.Get<UIScreen>("MCSelectCard")) << c.name;
+        ui.Frame();
+        EXPECT_EQ(ui.Top(), "MCSelectCard") << c.name;
+        EXPECT_TRUE(border->bVisible) << c.name;  // every other save screen shows it
     }
-    screen.OnEnter();  // the entry screen hides the shared frame
-    EXPECT_EQ(TestUI().log.back(), "hide Border");
 }
 
 TEST_F(MemoryCardScreenTest, BlockSizesAndPlaceholders) {
@@ -105,6 +106,26 @@ TEST_F(MemoryCardScreenTest, BlockSizesAndPlaceholders) {
     std::string percents;
     for (int i = 0; i < 400; i++) percents += "%x";
     EXPECT_EQ(MCText_Expand(percents.c_str(), out), MCTEXT_BUFFER_SIZE - 1);
+}
+
+// Every screen the save menus change to is in the sample file, with the
+// children the screens look for.
+TEST_F(MemoryCardScreenTest, TheSampleFileHoldsEveryScreenOfTheFlow) {
+    for (const char* name : {"MCSelectCard", "MCSelectFile", "MCAction", "MCQuery", "MCLoadCheck", "AutosaveWarning",
+                             "AutosaveCardRemoved", "SaveGameScreen", "LoadGameScreen", "NewGameScreen"})
+        EXPECT_NE(ui.Get<UIScreen>(name), nullptr) << name;
+    EXPECT_NE(ui.Get<MCSelectCardScreen>("MCSelectCard"), nullptr);
+    EXPECT_NE(ui.Get<MCLoadCheckScreen>("MCLoadCheck"), nullptr);
+    MCActionScreen* action = ui.Get<MCActionScreen>("MCAction");
+    ASSERT_NE(action, nullptr);
+    EXPECT_NE(action->pMessage, nullptr);
+    EXPECT_NE(action->pButtons, nullptr);
+    EXPECT_NE(action->pButton1Text, nullptr);
+    EXPECT_NE(action->pPrompt, nullptr);  // the root's "common_prompts"
+    MCQueryScreen* query = ui.Get<MCQueryScreen>("MCQuery");
+    ASSERT_NE(query, nullptr);
+    for (int i = 0; i < 4; i++) EXPECT_NE(query->pButtonText[i], nullptr) << i;
+    EXPECT_NE(ui.Get<MCLoadCheckScreen>("MCLoadCheck")->pBG, nullptr);
 }
 
 }  // namespace

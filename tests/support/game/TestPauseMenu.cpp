@@ -1,16 +1,21 @@
 // The pause menu's test seam: game tests link this stand-in of the pause
-// menu's placeholders; it counts the autosave screens in TestUI().
+// menu's placeholders; it counts the autosave screens (TestPauseMenu.h).
 // Stands in for: src/game/UserInterface/PauseMenu/PauseMenu.cpp
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
-#include "support/game/TestUI.h"
+#include "support/game/TestPauseMenu.h"
+
+TestPauseMenuRecord& TestPauseMenu() {
+    static TestPauseMenuRecord r;
+    return r;
+}
 
 void PauseMenu_ShowFMVScreen(const char*) { }
 bool PauseMenu_IsFMVPlaying() {
     return false;
 }
 void PauseMenu_AllowStartToQuit(bool) { }
-void PauseMenu_ShowAutosaveErrorScreen() { TestUI().autosaveErrorScreens++; }
-void PauseMenu_ShowAutosaveCardRemovedScreen() { TestUI().autosaveCardRemovedScreens++; }
+void PauseMenu_ShowAutosaveErrorScreen() { TestPauseMenu().autosaveErrorScreens++; }
+void PauseMenu_ShowAutosaveCardRemovedScreen() { TestPauseMenu().autosaveCardRemovedScreens++; }
 
 int PauseController = 0;
 void PauseMenu_Init() { }

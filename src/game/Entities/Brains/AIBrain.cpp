@@ -448,6 +448,8 @@ void AIBrain::AttackTrispindleMekkan(GameEntity* e, float t, bool hold) {
 void AIBrain::VardanAttack(GameEntity* e, float t, bool hold) {
     if (!pAction_Extra || pAction_Extra->m_type != AIACTION_VardanCombat) return;
     pAction_Extra->Reset();
+    // One line of the run's output for each new opponent.
+    if (e) ReportChange("duels", e);
     static_cast<AIAction_VardanCombat*>(pAction_Extra)->SetParameters(e, t, hold, false);
     Start(pAction_Extra);
 }
@@ -756,7 +758,10 @@ void AIBrain::SquadMove() {
     const QVVector3 p = squad->GetPos(actor);
     if (p.MagSquared() <= 0.01f) return;
     pAction_Squad->SetTargetPos(p, 50.0f, false);
-    pAction_Squad->SetTargetEntity(squad->m_pCommander ? squad->m_pCommander->TeamEntity() : nullptr);
+    GameEntity* commander = squad->m_pCommander ? squad->m_pCommander->TeamEntity() : nullptr;
+    pAction_Squad->SetTargetEntity(commander);
+    // One line of the run's output as the actor takes its place under a commander.
+    if (commander && commander != actor) ReportChange("keeps its place in the squad of", commander);
     Start(pAction_Squad);
 }
 
@@ -770,6 +775,16 @@ void AIBrain::Report(const char* what, const GameEntity* other) const {
         OSReport("AI: %s %d %s %s %d\n", name(actor), actor->uniqueID, what, name(other), other->uniqueID);
     else
         OSReport("AI: %s %d %s\n", name(actor), actor->uniqueID, what);
+}
+
+void AIBrain::ReportChange(const char* what, const GameEntity* other) {
+    unsigned int h = 2166136261u;
+    for (const char* c = what; *c; c++) h = (h ^ (unsigned char)*c) * 16777619u;
+    h = (h ^ (other ? (unsigned int)other->uniqueID + 1u : 0u)) * 16777619u;
+    if (h == 0) h = 1;
+    if (h == m_lastReportChange) return;
+    m_lastReportChange = h;
+    Report(what, other);
 }
 
 void AIBrain::AlertSquad() {

@@ -272,8 +272,12 @@ public:
     // One line of the run's output about the actor: "AI: TYPE ID WHAT", with
     // the other entity's type and id after it when there is one.
     void Report(const char* what, const GameEntity* other) const;
+    // The same, only when it differs from the line this call printed last:
+    // for a step that a goal repeats (keeping a squad's place, a follow).
+    void ReportChange(const char* what, const GameEntity* other);
 
 private:
+    unsigned int m_lastReportChange = 0;  // a hash of ReportChange's last line; 0 for none
     // Resumes the waiting script: the interrupt goal's, else the current goal's; false when none.
     bool ResumeGoalScript();
     void Start(AIAction* action);

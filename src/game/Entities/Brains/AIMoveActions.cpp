@@ -1,6 +1,7 @@
 #include "game/Entities/Brains/AIMoveActions.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "game/Camera/Camera.h"
 #include "game/Camera/CameraManager.h"
@@ -227,6 +228,11 @@ AIAction::Status AIAction_MoveToActionPoint::Process() {
     m_pMove->Update();
     if (!m_pMove->ReachedDestination()) return Active;
     if (m_pActionPoint) {
+        // One line of the run's output at each arrival.
+        char what[96];
+        const ActionPointReflect* r = m_pActionPoint->m_pReflect;
+        snprintf(what, sizeof what, "reaches action point %s", r && r->pName ? r->pName : "?");
+        m_pOwner->Report(what, nullptr);
         m_pOwner->SetAbsoluteDirection(m_pActionPoint->GetDirection());
         if (m_bUseGoal) m_pOwner->SetOverrideGoal(m_pActionPoint->CreateNewGoal(m_pOwner));
     }
@@ -263,11 +269,15 @@ void AIAction_MoveOnCamera::SetParameters(ActionPoint* ap, float time) {
 AIAction::Status AIAction_MoveOnCamera::Process() {
     m_pMove->Update();
     Actor* actor = OwnerActor();
-    if (m_pMove->ReachedDestination() && InActiveCameraView(actor)) return Finished;
+    if (m_pMove->ReachedDestination() && InActiveCameraView(actor)) {
+        m_pOwner->Report("comes into the camera's view", nullptr);
+        return Finished;
+    }
     // Too long out of view: the actor is removed, once; the action then ends
     // rather than kill it again every frame until the brain replaces it.
     m_OffScreenTimer -= gUpdateTimeDelta;
     if (m_OffScreenTimer < 0.0f) {
+        m_pOwner->Report("stayed out of the camera's view: removed", nullptr);
         if (actor) actor->KillMe(false, false, false);
         return Finished;
     }

@@ -53,6 +53,9 @@ bool AIAction_Panic::Activate(bool bMakeCurrent) {
     m_fChangeDirectionTime = DrawChangeDirectionTime();
     m_vRandomDirection = QVMath_Normalize(RandomScatter());
     m_pOwner->RequestState(ACTORSTATE_Flee);
+    // One line of the run's output as the panic starts, naming its cause.
+    GameEntity* cause = m_hPanicCause.IsValid() ? m_hPanicCause.pEntity : nullptr;
+    m_pOwner->Report(cause ? "panics at" : "panics", cause);
     return true;
 }
 
@@ -104,6 +107,7 @@ bool AIAction_FallBack::Reset() { return AIAction::Reset(); }
 
 bool AIAction_FallBack::Activate(bool bMakeCurrent) {
     AIAction::Activate(bMakeCurrent);
+    m_pOwner->Report("falls back", m_pOwner->GetTarget());
     if (Actor* actor = OwnerActor()) actor->SetStrafeHover(true);
     SetFaceMoveDirection(m_pOwner, false);
     m_pOwner->RequestState(ACTORSTATE_FallBack);

@@ -149,6 +149,7 @@ AI_CMD(AICmd_Follow) {
     AIBrain* b = Brain(inst);
     GameEntity* e = Ent(inst, p[0]);
     if (!b || !e) return;
+    b->ReportChange("follows", e);
     b->MoveTo(e, -1.0f);
     FireRule(inst);
 }

@@ -10,7 +10,7 @@
 #include "game/UserInterface/FrontEnd/FrontEnd.h"
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
-#include "game/UserInterface/UIControls.h"
+#include "ui/UIControls.h"
 #include "game/UserInterface/UITools.h"
 #include "gameplay/TZMemoryCard.h"
 #include "qv/core/FrameGlobals.h"
@@ -41,14 +41,18 @@ void Autosave_LoadResources() {
     a.systemDataSize = 0;
     if (!a.pGameDataCopy) a.pGameDataCopy = (char*)QV_ALLOC(a.gameDataSize);
     if (!a.autosaveIcon) {
-        a.autosaveIcon = new UIImage;
-        a.autosaveIcon->Init();
-        a.autosaveIcon->SetTexture("HUD_Autosave");
-        a.autosaveIcon->position = QVVector3(-32.0f, 192.0f, 0.0f);
-        a.autosaveIcon->width = a.autosaveIcon->height = 64.0f;
-        a.autosaveIcon->scale = 0.75f;
-        a.autosaveIcon->alignment = 5;
-        a.autosaveIcon->mask = 58;
+        a.autosaveIcon = ui_cast<UIImage*>(UIImage::descriptor.CreateInstance());
+        if (a.autosaveIcon) {
+            Attributes& at = a.autosaveIcon->attributes;
+            a.autosaveIcon->SetTextureName("HUD_Autosave");
+            at.position = QVVector3(-32.0f, 192.0f, 0.0f);
+            at.position.w = 1.0f;
+            at.width = at.height = 64.0f;
+            at.scale = 0.75f;
+            at.alignment = 5;
+            at.mask = UIATTR_Position | UIATTR_Scale | UIATTR_Size | UIATTR_Alignment;
+            a.autosaveIcon->LoadResources();
+        }
     }
     a.autosaveIconOffset = 0.0f;
     a.autosaveIconThrob = 0.0f;
@@ -58,10 +62,7 @@ void Autosave_FreeResources() {
     AutosaveModule& a = sAutosave;
     if (a.pGameDataCopy) QVH_FREE(a.pGameDataCopy, __FILE__, __LINE__);
     a.pGameDataCopy = nullptr;
-    if (a.autosaveIcon) {
-        a.autosaveIcon->Deinit();
-        delete a.autosaveIcon;
-    }
+    if (a.autosaveIcon) a.autosaveIcon->Destroy();
     a.autosaveIcon = nullptr;
 }
 
@@ -228,8 +229,8 @@ void Autosave_Draw() {
     QVView_Push();
     UITools_SetOrtho();
     const QVRect* r = QVView_GetOrthoRect();
-    a.autosaveIcon->position.x = r->x + r->width - 64.0f * a.autosaveIconOffset - 24.0f;
-    a.autosaveIcon->scale = 0.75f + 0.25f * sinf(a.autosaveIconThrob);
+    a.autosaveIcon->attributes.position.x = r->x + r->width - 64.0f * a.autosaveIconOffset - 24.0f;
+    a.autosaveIcon->attributes.scale = 0.75f + 0.25f * sinf(a.autosaveIconThrob);
     RenderContext context;
     context.colour = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
     a.autosaveIcon->Draw(context);
@@ -238,12 +239,13 @@ void Autosave_Draw() {
 
 // ---- the notice after a manual save or load ------------------------------------
 
-void AutosaveWarningScreen::OnEnter() {
+int AutosaveWarningScreen::OnEnter() {
     UIScreen::OnEnter();
-    if (UIText* success = dynamic_cast<UIText*>(FindChild("Success")))
-        success->SetTextID(MemoryCardScreen::operation == 0 ? "TEXT_MEMCARD_LOADSUCCESSFUL"
+    if (UIText* success = ui_cast<UIText*>(FindChild("Success")))
+        success->SetStringIndex(MemoryCardScreen::operation == 0 ? "TEXT_MEMCARD_LOADSUCCESSFUL"
                                                             : "TEXT_MEMCARD_SAVESUCCESSFUL");
     MemoryCardScreen::ShowFrame(this, true);
+    return 0;
 }
 
 void AutosaveWarningScreen::Update() {
@@ -254,6 +256,6 @@ void AutosaveWarningScreen::Update() {
     if (gsm && gsm->GetCurrentStateIndex() == 3 && bStartNewGame) {
         LoadLevel_Activate(true, false);
     } else if (UISystem* sys = UI_GetSystem(this)) {
-        sys->SendMsg(UIMSG_PopScreen);
+        sys->SendScriptMessage(UIMSG_PopScreen, 0);
     }
 }

@@ -4,7 +4,7 @@
 // saves it watches the device; a device that vanished or was exchanged, or a
 // file written by someone else since, turns autosave off with a message.
 #include "qv/core/Timer.h"
-#include "ui/UIObject.h"
+#include "ui/UIWidgets.h"
 
 class TZMemoryCard;
 
@@ -56,6 +56,7 @@ AutosaveModule& Autosave_State();
 // Notice shown after a successful manual save or load.
 class AutosaveWarningScreen : public UIScreen {
 public:
-    void OnEnter() override;
+    UI_DESCRIPTOR();
+    int OnEnter() override;
     void Update() override;
 };

@@ -10,7 +10,7 @@
 #include "game/GameUser/SaveGameData.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
-#include "game/UserInterface/UIControls.h"
+#include "ui/UIControls.h"
 #include "gameplay/TZMemoryCard.h"
 #include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
@@ -69,19 +69,19 @@ void MCActionScreen::FreeResources() {
 
 void MCActionScreen::Resolve() {
     MemoryCardScreen::Resolve();
-    UIContainer* root = dynamic_cast<UIContainer*>(GetRoot());
-    pPrompt = root ? dynamic_cast<UIContainer*>(root->FindChild("common_prompts")) : nullptr;
-    pMessage = dynamic_cast<UIText*>(FindChild("Message"));
+    UIContainer* root = ui_cast<UIContainer*>(GetRoot());
+    pPrompt = root ? ui_cast<UIContainer*>(root->FindChild("common_prompts")) : nullptr;
+    pMessage = ui_cast<UIText*>(FindChild("Message"));
     MemoryCard_SetText(pMessage, nullptr);
-    pButtons = dynamic_cast<UIButtonGroup*>(FindChild("Buttons"));
+    pButtons = ui_cast<UIButtonGroup*>(FindChild("Buttons"));
     for (int i = 0; i < 2 && pButtons; i++) {
-        UIContainer* b = dynamic_cast<UIContainer*>(pButtons->GetChild(i));
-        UIText* t = b ? dynamic_cast<UIText*>(b->GetChild(0)) : nullptr;
+        UIContainer* b = ui_cast<UIContainer*>(pButtons->GetChild(i));
+        UIText* t = b ? ui_cast<UIText*>(b->GetChild(0)) : nullptr;
         (i == 0 ? pButton0Text : pButton1Text) = t;
     }
 }
 
-void MCActionScreen::OnEnter() {
+int MCActionScreen::OnEnter() {
     MemoryCardScreen::OnEnter();
     state = 0;
     ShowFrame(this, false);
@@ -137,6 +137,7 @@ void MCActionScreen::OnEnter() {
         state = 1;
     }
     if (state == 0 && !TZMemoryCard::Update() && selectedCard) selectedCard->SetState(TZMC_IsAttached);
+    return 0;
 }
 
 void MCActionScreen::Abort() {
@@ -152,8 +153,8 @@ void MCActionScreen::Abort() {
             return;
         }
         UISystem* sys = UI_GetSystem(this);
-        UIScreen* prev = sys ? sys->GetPreviousScreen() : nullptr;
-        if (action == 5 && prev && dynamic_cast<MCSelectFileScreen*>(prev)) {
+        UIScreen* prev = sys ? sys->lastScreen : nullptr;
+        if (action == 5 && prev && ui_cast<MCSelectFileScreen*>(prev)) {
             Goto("MCSelectFile");
             return;
         }
@@ -188,10 +189,10 @@ static bool FinishGameData(MCActionScreen* screen) {
     if (c && c->fileInfo && file >= 0 && file < TZMemoryCard::saveFileCount) stamp = c->fileInfo[file].time;
     Autosave_SetFile(file, stamp, false);
     Autosave_EnableRemovalCheck(true);
-    if (screen->pMessage) screen->pMessage->SetTextID(nullptr);
+    if (screen->pMessage) screen->pMessage->SetStringIndex(nullptr);
     UISystem* sys = UI_GetSystem(screen);
     GameStateMachine* gsm = GameStateMachine::Get();
-    if (sys && sys->FindScreen("AutosaveWarning"))
+    if (sys && ui_cast<UIScreen*>(sys->FindChild("AutosaveWarning")))
         screen->Goto("AutosaveWarning");
     else if (gsm && gsm->GetCurrentStateIndex() == 3)
         LoadLevel_Activate(true, false);

@@ -7,7 +7,7 @@
 #include "game/GameUser/SaveGameData.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
-#include "game/UserInterface/UIControls.h"
+#include "ui/UIControls.h"
 #include "gameplay/TZMemoryCard.h"
 #include "qv/hbm/HBMHelper.h"
 #include "qv/memcard/QVMemoryCard.h"
@@ -54,16 +54,16 @@ void MCQueryScreen::Init() {
 
 void MCQueryScreen::Resolve() {
     MemoryCardScreen::Resolve();
-    pMessage = dynamic_cast<UIText*>(FindChild("Message"));
-    pButtons = dynamic_cast<UIButtonGroup*>(FindChild("Buttons"));
+    pMessage = ui_cast<UIText*>(FindChild("Message"));
+    pButtons = ui_cast<UIButtonGroup*>(FindChild("Buttons"));
     for (int i = 0; i < 4 && pButtons; i++) {
         pButton[i] = pButtons->GetChild(i);
-        UIContainer* b = dynamic_cast<UIContainer*>(pButton[i]);
-        pButtonText[i] = b ? dynamic_cast<UIText*>(b->GetChild(0)) : nullptr;
+        UIContainer* b = ui_cast<UIContainer*>(pButton[i]);
+        pButtonText[i] = b ? ui_cast<UIText*>(b->GetChild(0)) : nullptr;
     }
 }
 
-void MCQueryScreen::OnEnter() {
+int MCQueryScreen::OnEnter() {
     MemoryCardScreen::OnEnter();
     state = 0;
     MemoryCard_SetText(pMessage, query == 6 ? MemoryCard_NoSpaceText(selectedCard)
@@ -92,6 +92,7 @@ void MCQueryScreen::OnEnter() {
         MemoryCard_Send(pButtons, UIMSG_Reset);
     }
     if (selectedCard && !TZMemoryCard::Update()) selectedCard->SetState(TZMC_IsAttached);
+    return 0;
 }
 
 void MCQueryScreen::Back() {
@@ -137,7 +138,7 @@ void MCQueryScreen::Update() {
     if (UIControls_AnyPressed(FC_Confirm)) {
         MemoryCard_PlaySelect();
         const int sel = pButtons ? pButtons->GetSelection() : 0;
-        const char* id = sel >= 0 && sel < 4 && pButtonText[sel] ? pButtonText[sel]->GetTextID() : nullptr;
+        const char* id = sel >= 0 && sel < 4 && pButtonText[sel] ? pButtonText[sel]->stringId : nullptr;
         if (!id) return;
         if (strcmp(id, "TEXT_MENU_RETRY") == 0) {
             MemoryCard_Send(pMessage, UIMSG_Hide);
@@ -179,14 +180,14 @@ void MCLoadCheckScreen::Init() {
 
 void MCLoadCheckScreen::Resolve() {
     MemoryCardScreen::Resolve();
-    pMessage = dynamic_cast<UIText*>(FindChild("Message"));
+    pMessage = ui_cast<UIText*>(FindChild("Message"));
     pNoSave = FindChild("NoSave");
     pConfirm = FindChild("Confirm");
-    pButtons = dynamic_cast<UIButtonGroup*>(FindChild("Buttons"));
-    pBG = dynamic_cast<UIReference*>(GetChild(0));
+    pButtons = ui_cast<UIButtonGroup*>(FindChild("Buttons"));
+    pBG = ui_cast<UIReference*>(GetChild(0));
 }
 
-void MCLoadCheckScreen::OnEnter() {
+int MCLoadCheckScreen::OnEnter() {
     MemoryCardScreen::OnEnter();
     state = 0;
     MemoryCard_Send(pMessage, UIMSG_Hide);
@@ -199,6 +200,7 @@ void MCLoadCheckScreen::OnEnter() {
     HBMHelper_Enable();
     UIControls_DisablePointer(0);
     UIControls_DisablePointer(1);
+    return 0;
 }
 
 void MCLoadCheckScreen::Update() {
@@ -250,10 +252,10 @@ void MCLoadCheckScreen::Update() {
             MemoryCard_Send(pMessage, UIMSG_Show);
             if (pButtons) {
                 pButtons->SetSelection(1);
-                UIContainer* b0 = dynamic_cast<UIContainer*>(pButtons->GetChild(0));
-                UIContainer* b1 = dynamic_cast<UIContainer*>(pButtons->GetChild(1));
-                MemoryCard_SetText(b0 ? dynamic_cast<UIText*>(b0->GetChild(0)) : nullptr, "TEXT_MEMCARD_MANAGECARD");
-                MemoryCard_SetText(b1 ? dynamic_cast<UIText*>(b1->GetChild(0)) : nullptr, "TEXT_CONTINUE_SAVELOAD");
+                UIContainer* b0 = ui_cast<UIContainer*>(pButtons->GetChild(0));
+                UIContainer* b1 = ui_cast<UIContainer*>(pButtons->GetChild(1));
+                MemoryCard_SetText(b0 ? ui_cast<UIText*>(b0->GetChild(0)) : nullptr, "TEXT_MEMCARD_MANAGECARD");
+                MemoryCard_SetText(b1 ? ui_cast<UIText*>(b1->GetChild(0)) : nullptr, "TEXT_CONTINUE_SAVELOAD");
             }
             MemoryCard_Send(pButtons, UIMSG_Show);
             MemoryCard_Send(pButtons, UIMSG_Enable);

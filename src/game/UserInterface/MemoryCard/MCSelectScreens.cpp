@@ -9,7 +9,7 @@
 #include "game/GameUser/SaveGameData.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
-#include "game/UserInterface/UIControls.h"
+#include "ui/UIControls.h"
 #include "gameplay/TZMemoryCard.h"
 #include "platform/ByteOrder.h"
 #include "qv/text/Translation.h"
@@ -27,18 +27,19 @@ void MCSelectCardScreen::Init() {
 
 void MCSelectCardScreen::Resolve() {
     MemoryCardScreen::Resolve();
-    pButtons = dynamic_cast<UIButtonGroup*>(FindChild("Buttons"));
+    pButtons = ui_cast<UIButtonGroup*>(FindChild("Buttons"));
     pSelectText = FindChild("SelectText");
     pNoCardText = FindChild("NoCardText");
 }
 
-void MCSelectCardScreen::OnEnter() {
+int MCSelectCardScreen::OnEnter() {
     MemoryCardScreen::OnEnter();
     selectedCard = nullptr;
     selectedFile = -1;
     ClearDisplay();
     state = 0;
     bAllowQuickPick = true;
+    return 0;
 }
 
 void MCSelectCardScreen::ClearDisplay() {
@@ -64,7 +65,7 @@ void MCSelectCardScreen::UpdateDisplay() {
         UIObject* first = pButtons->GetChild(0);
         MemoryCard_Send(first, c0 && c0->present ? UIMSG_Enable : UIMSG_Disable);
         UIObject* sel = pButtons->GetChild(pButtons->GetSelection());
-        if (sel && !sel->IsEnabled()) pButtons->SendMsg(UIMSG_SelectPrevious);
+        if (sel && !sel->IsEnabled()) pButtons->SendScriptMessage(UIMSG_SelectPrevious, 0);
     }
     MemoryCard_Send(pSkipPrompt, bNewGame ? UIMSG_Show : UIMSG_Hide);
 }
@@ -163,16 +164,16 @@ void MCSelectFileScreen::Init() {
 
 void MCSelectFileScreen::Resolve() {
     MemoryCardScreen::Resolve();
-    pButtons = dynamic_cast<UIButtonGroup*>(FindChild("Buttons"));
+    pButtons = ui_cast<UIButtonGroup*>(FindChild("Buttons"));
     pSelectText = FindChild("SelectText");
     pNoFiles = FindChild("NoFiles");
 }
 
-void MCSelectFileScreen::OnEnter() {
+int MCSelectFileScreen::OnEnter() {
     MemoryCardScreen::OnEnter();
     UISystem* sys = UI_GetSystem(this);
-    UIScreen* prev = sys ? sys->GetPreviousScreen() : nullptr;
-    if (prev && dynamic_cast<MCSelectCardScreen*>(prev)) selectedFile = -1;
+    UIScreen* prev = sys ? sys->lastScreen : nullptr;
+    if (prev && ui_cast<MCSelectCardScreen*>(prev)) selectedFile = -1;
     TZMemoryCard* c = selectedCard;
     const int count = pButtons ? pButtons->GetChildCount() : 0;
     auto exists = [&](int i) {
@@ -206,6 +207,7 @@ void MCSelectFileScreen::OnEnter() {
     selectedFile = -1;
     if (!TZMemoryCard::Update() && c) c->SetState(TZMC_IsAttached);
     ShowFrame(this, false);
+    return 0;
 }
 
 void MCSelectFileScreen::Update() {
@@ -284,10 +286,10 @@ void MCFileInfo::Resolve() {
     for (const char* p = GetName(); p && *p; p++)
         if (isdigit((unsigned char)*p) && n < 100000) n = n * 10 + (*p - '0');
     file = n - 1;
-    pPercentText = dynamic_cast<UIText*>(FindChild("Percent"));
-    pTimeText = dynamic_cast<UIText*>(FindChild("Time"));
-    pLevelText = dynamic_cast<UIText*>(FindChild("Level"));
-    pMsgText = dynamic_cast<UIText*>(FindChild("Message"));
+    pPercentText = ui_cast<UIText*>(FindChild("Percent"));
+    pTimeText = ui_cast<UIText*>(FindChild("Time"));
+    pLevelText = ui_cast<UIText*>(FindChild("Level"));
+    pMsgText = ui_cast<UIText*>(FindChild("Message"));
     if (pPercentText) pPercentText->SetTextBuffer(percent);
     if (pTimeText) pTimeText->SetTextBuffer(gameTime);
 }
@@ -299,7 +301,7 @@ void MCFileInfo::Deinit() {
 }
 
 int MCFileInfo::Message(UIMessage* msg) {
-    if (msg && msg->id == UIMSG_Reset) Reset();
+    if (msg && msg->message == UIMSG_Reset) Reset();
     return UIContainer::Message(msg);
 }
 
@@ -328,7 +330,7 @@ void MCFileInfo::Reset() {
             MemoryCard_Send(child, child == pMsgText ? UIMSG_Hide : UIMSG_Show);
         }
     } else {
-        if (pMsgText) pMsgText->SetTextID(info.exists ? "TEXT_MEMCARD_CORRUPT" : "TEXT_MEMCARD_EMPTY");
+        if (pMsgText) pMsgText->SetStringIndex(info.exists ? "TEXT_MEMCARD_CORRUPT" : "TEXT_MEMCARD_EMPTY");
         for (int i = 0; i < count; i++) {
             UIObject* child = GetChild(i);
             MemoryCard_Send(child, child == pMsgText ? UIMSG_Show : UIMSG_Hide);

@@ -17,6 +17,17 @@
 #include "qv/text/Translation.h"
 #include "gameplay/TZSound.h"
 
+UI_DEFINE_DESCRIPTOR(MemoryCardScreen, &UIScreen::descriptor);
+UI_DEFINE_DESCRIPTOR(MCSaveScreen, &MemoryCardScreen::descriptor);
+UI_DEFINE_DESCRIPTOR(MCActionScreen, &MemoryCardScreen::descriptor);
+UI_DEFINE_DESCRIPTOR(MCSelectCardScreen, &MemoryCardScreen::descriptor);
+UI_DEFINE_DESCRIPTOR(MCSelectFileScreen, &MemoryCardScreen::descriptor);
+UI_DEFINE_DESCRIPTOR(MCQueryScreen, &MemoryCardScreen::descriptor);
+UI_DEFINE_DESCRIPTOR(MCLoadCheckScreen, &MemoryCardScreen::descriptor);
+UI_DEFINE_DESCRIPTOR(MCFileInfo, &UIContainer::descriptor);
+UI_DEFINE_DESCRIPTOR(MCText, &UIText::descriptor);
+UI_DEFINE_DESCRIPTOR(AutosaveWarningScreen, &UIScreen::descriptor);
+
 void MemoryCard_InitModule() {
     memset(MemoryCardScreen::gameNameBuffer, 0, sizeof MemoryCardScreen::gameNameBuffer);
     int* sizes = MemoryCardScreen::memCardSlotSizes;
@@ -25,15 +36,19 @@ void MemoryCard_InitModule() {
     QVMemoryCard_SetAppInfo(Translation_GetString("TEXT_SAVETITLE"), MemoryCardScreen::gameNameBuffer, sizes);
     TZMemoryCard::InitModule(3);
     Autosave_InitModule();
-    UIObject_RegisterClass("MCSaveScreen", Constructor<MCSaveScreen>::Construct);
-    UIObject_RegisterClass("MCSelectCardScreen", Constructor<MCSelectCardScreen>::Construct);
-    UIObject_RegisterClass("MCSelectFileScreen", Constructor<MCSelectFileScreen>::Construct);
-    UIObject_RegisterClass("MCActionScreen", Constructor<MCActionScreen>::Construct);
-    UIObject_RegisterClass("MCQueryScreen", Constructor<MCQueryScreen>::Construct);
-    UIObject_RegisterClass("MCText", Constructor<MCText>::Construct);
-    UIObject_RegisterClass("MCFileInfo", Constructor<MCFileInfo>::Construct);
-    UIObject_RegisterClass("MCLoadCheckScreen", Constructor<MCLoadCheckScreen>::Construct);
-    UIObject_RegisterClass("AutosaveWarningScreen", Constructor<AutosaveWarningScreen>::Construct);
+    MemoryCard_RegisterScreens();
+}
+
+void MemoryCard_RegisterScreens() {
+    MCSaveScreen::descriptor.Register();
+    MCSelectCardScreen::descriptor.Register();
+    MCSelectFileScreen::descriptor.Register();
+    MCActionScreen::descriptor.Register();
+    MCQueryScreen::descriptor.Register();
+    MCText::descriptor.Register();
+    MCFileInfo::descriptor.Register();
+    MCLoadCheckScreen::descriptor.Register();
+    AutosaveWarningScreen::descriptor.Register();
 }
 
 int MemoryCard_GetSaveGameBlockSize() {
@@ -45,7 +60,7 @@ int MemoryCard_GetTotalBlockSize() { return MemoryCard_GetSaveSystemBlockSize() 
 void ShowPrompt(UIContainer* pPrompt, bool bShow) {
     if (!pPrompt) return;
     for (int i = 0; i < pPrompt->GetChildCount(); i++)
-        if (UIObject* c = pPrompt->GetChild(i)) c->SendMsg(bShow ? UIMSG_Show : UIMSG_Hide);
+        if (UIObject* c = pPrompt->GetChild(i)) c->SendScriptMessage(bShow ? UIMSG_Show : UIMSG_Hide, 0);
 }
 
 bool MemoryCard_CardUsable(const TZMemoryCard* c) { return c && c->present && !c->dirtyData; }
@@ -80,14 +95,14 @@ void MemoryCardScreen::Init() {
 
 void MemoryCardScreen::Resolve() {
     UIScreen::Resolve();
-    pSkipPrompt = dynamic_cast<UIContainer*>(FindChild("skipPrompt"));
+    pSkipPrompt = ui_cast<UIContainer*>(FindChild("skipPrompt"));
 }
 
 void MemoryCardScreen::ShowFrame(UIObject* screen, bool show) {
     UIObject* root = screen->GetRoot();
-    UIContainer* rc = dynamic_cast<UIContainer*>(root);
-    UIContainer* frame = rc ? dynamic_cast<UIContainer*>(rc->FindChild("mc_default")) : nullptr;
-    if (UIObject* border = frame ? frame->FindChild("Border") : nullptr) border->SendMsg(show ? UIMSG_Show : UIMSG_Hide);
+    UIContainer* rc = ui_cast<UIContainer*>(root);
+    UIContainer* frame = rc ? ui_cast<UIContainer*>(rc->FindChild("mc_default")) : nullptr;
+    if (UIObject* border = frame ? frame->FindChild("Border") : nullptr) border->SendScriptMessage(show ? UIMSG_Show : UIMSG_Hide, 0);
 }
 
 void MemoryCardScreen::Goto(const char* name) {
@@ -96,17 +111,18 @@ void MemoryCardScreen::Goto(const char* name) {
 
 void MemoryCardScreen::Pop() {
     if (UISystem* sys = UI_GetSystem(this)) {
-        sys->SendMsg(UIMSG_PopScreen);
+        sys->SendScriptMessage(UIMSG_PopScreen, 0);
         sys->Update();
     }
 }
 
-void MemoryCardScreen::OnEnter() {
+int MemoryCardScreen::OnEnter() {
     UIScreen::OnEnter();
     ShowFrame(this, true);
+    return 0;
 }
 
-void MemoryCardScreen::OnExit() {
+int MemoryCardScreen::OnExit() {
     UIScreen::OnExit();
     UISystem* sys = UI_GetSystem(this);
     if (sys && (sys->transition == 3 || sys->transition == 4)) {
@@ -114,6 +130,7 @@ void MemoryCardScreen::OnExit() {
         Autosave_EnableRemovalCheck(true);
         PauseMenu_AllowStartToQuit(true);
     }
+    return 0;
 }
 
 void MemoryCardScreen::ExamineCard() {
@@ -153,18 +170,19 @@ void MemoryCardScreen::ExamineCard() {
 
 // ---- the entry screen ----------------------------------------------------------------
 
-void MCSaveScreen::OnEnter() {
+int MCSaveScreen::OnEnter() {
     MemoryCardScreen::OnEnter();
     Autosave_EnableRemovalCheck(false);
     PauseMenu_AllowStartToQuit(false);
     ShowFrame(this, false);
+    return 0;
 }
 
 namespace {
 void SetHeading(UIObject* screen, const char* id) {
-    UIContainer* root = dynamic_cast<UIContainer*>(screen->GetRoot());
-    UIContainer* frame = root ? dynamic_cast<UIContainer*>(root->FindChild("mc_default")) : nullptr;
-    if (UIText* t = frame ? dynamic_cast<UIText*>(frame->FindChild("HeadingText")) : nullptr) t->SetTextID(id);
+    UIContainer* root = ui_cast<UIContainer*>(screen->GetRoot());
+    UIContainer* frame = root ? ui_cast<UIContainer*>(root->FindChild("mc_default")) : nullptr;
+    if (UIText* t = frame ? ui_cast<UIText*>(frame->FindChild("HeadingText")) : nullptr) t->SetStringIndex(id);
 }
 
 int LevelIndex(const char* name) {
@@ -247,28 +265,39 @@ int MCText_Expand(const char* text, char* out) {
     return n;
 }
 
-void MCText::LoadResources() { pFontMaterial = QVMaterial_Create("UIFont"); }
+void MCText::LoadResources() {
+    UIText::LoadResources();
+    if (!pFontMaterial) pFontMaterial = QVMaterial_Create("UIFont");
+}
 
 void MCText::FreeResources() {
     if (pFontMaterial) QVMaterial_Destroy(pFontMaterial);
     pFontMaterial = nullptr;
+    UIText::FreeResources();
 }
 
 void MCText::Draw(const RenderContext& context) {
-    const char* id = GetTextID();
-    if (!id || !pFontMaterial || width <= 0.0f || height <= 0.0f) return;
+    if (!stringId || !pFont || attributes.width <= 0.0f || attributes.height <= 0.0f) return;
     char buffer[MCTEXT_BUFFER_SIZE];
-    MCText_Expand(Translation_GetString(id), buffer);
-    // The framework draws the expanded text in the widget's font, size and alignment.
-    SetTextBuffer(buffer);
-    UIText::Draw(context);
-    SetTextBuffer(nullptr);
+    MCText_Expand(Translation_GetString(stringId), buffer);
+    if (dropShadowXOffset != 0.0f || dropShadowYOffset != 0.0f)
+        DrawText(context, buffer, 0x80000000u, dropShadowXOffset, dropShadowYOffset);
+    if (pFontMaterial && QVMaterial_GetParameter(pFontMaterial, QVMP_BlendMode) == 1) {
+        QVMaterial_SetParameter(pFontMaterial, QVMP_BlendMode, 2);
+        DrawText(context, buffer, UI_PackColour(QVVector4(1.0f, 1.0f, 1.0f, 1.0f)));
+        QVMaterial_SetParameter(pFontMaterial, QVMP_BlendMode, 1);
+    }
+    const QVVector4& c = attributes.colour;
+    if (c.x + c.y + c.z > 0.0f) {
+        RenderContext ctx(context, attributes);
+        DrawText(context, buffer, UI_PackColour(ctx.colour));
+    }
 }
 
 void MemoryCard_Send(UIObject* o, int id) {
-    if (o) o->SendMsg(id);
+    if (o) o->SendScriptMessage(id, 0);
 }
 
 void MemoryCard_SetText(UIText* t, const char* id) {
-    if (t) t->SetTextID(id);
+    if (t) t->SetStringIndex(id);
 }

@@ -3,11 +3,13 @@
 // the screens' shared selection, the entry screen of the save and load menus
 // and the text widget that expands the menus' placeholders.
 #include "gameplay/TZMemoryCard.h"
-#include "ui/UIObject.h"
+#include "ui/UIWidgets.h"
 
 struct QVMaterial;
 
 void MemoryCard_InitModule();
+// Registers the nine classes of the save menus with the widget framework.
+void MemoryCard_RegisterScreens();
 // Sizes in 16 KB blocks: the game's files, the system data (none), and both
 // with the banner's room.
 int MemoryCard_GetTotalBlockSize();
@@ -19,12 +21,13 @@ void ShowPrompt(UIContainer* pPrompt, bool bShow);
 
 class MemoryCardScreen : public UIScreen {
 public:
+    UI_DESCRIPTOR();
     UIContainer* pSkipPrompt = nullptr;
 
     void Init() override;
     void Resolve() override;
-    void OnEnter() override;
-    void OnExit() override;
+    int OnEnter() override;
+    int OnExit() override;
     // After the check of the selected device: picks the next screen.
     void ExamineCard();
     // Shows or hides the shared frame, "Border" of the root's "mc_default".
@@ -46,7 +49,8 @@ public:
 // The entry of the save and load menus: its name says what to do.
 class MCSaveScreen : public MemoryCardScreen {
 public:
-    void OnEnter() override;
+    UI_DESCRIPTOR();
+    int OnEnter() override;
     void Update() override;
 };
 
@@ -65,6 +69,7 @@ void MemoryCard_PlaySelect();
 // Confirms and runs one device operation (format, prepare, delete, save, load).
 class MCActionScreen : public MemoryCardScreen {
 public:
+    UI_DESCRIPTOR();
     UIObject* pPromptBg = nullptr;
     UIContainer* pPrompt = nullptr;
     UIObject* pSelectPrompt = nullptr;
@@ -80,7 +85,7 @@ public:
     void LoadResources() override;
     void FreeResources() override;
     void Resolve() override;
-    void OnEnter() override;
+    int OnEnter() override;
     void Update() override;
     void Abort();
 
@@ -92,9 +97,10 @@ public:
 // Picks the device: the only one present without asking.
 class MCSelectCardScreen : public MemoryCardScreen {
 public:
+    UI_DESCRIPTOR();
     int state = 0;
     UIObject* pPromptBg = nullptr;
-    PromptGroup* pPrompt = nullptr;
+    UIContainer* pPrompt = nullptr;
     UIObject* pSelectPrompt = nullptr;
     UIObject* pAcceptPrompt = nullptr;
     UIButtonGroup* pButtons = nullptr;
@@ -104,7 +110,7 @@ public:
 
     void Init() override;
     void Resolve() override;
-    void OnEnter() override;
+    int OnEnter() override;
     void Update() override;
     void UpdateDisplay();
     void ClearDisplay();
@@ -116,6 +122,7 @@ private:
 // Shows the save-file slots of the chosen device and hands one to the action screen.
 class MCSelectFileScreen : public MemoryCardScreen {
 public:
+    UI_DESCRIPTOR();
     UIContainer* pPrompt = nullptr;
     UIObject* pSelectPrompt = nullptr;
     UIObject* pAcceptPrompt = nullptr;
@@ -126,13 +133,14 @@ public:
 
     void Init() override;
     void Resolve() override;
-    void OnEnter() override;
+    int OnEnter() override;
     void Update() override;
 };
 
 // One save file's description inside a file button.
 class MCFileInfo : public UIContainer {
 public:
+    UI_DESCRIPTOR();
     UIText* pPercentText = nullptr;
     UIText* pTimeText = nullptr;
     UIText* pLevelText = nullptr;
@@ -152,8 +160,9 @@ public:
 // Reports a device problem and offers the ways out.
 class MCQueryScreen : public MemoryCardScreen {
 public:
+    UI_DESCRIPTOR();
     int state = 0;  // 0 waiting, 1 re-check requested, 2 re-check running
-    PromptGroup* pPrompt = nullptr;
+    UIContainer* pPrompt = nullptr;
     UIObject* pPromptBg = nullptr;
     UIObject* pDashPrompt = nullptr;
     UIText* pMessage = nullptr;
@@ -163,7 +172,7 @@ public:
 
     void Init() override;
     void Resolve() override;
-    void OnEnter() override;
+    int OnEnter() override;
     void Update() override;
 
     static inline int query = 0;
@@ -182,6 +191,7 @@ void MemoryCard_SetText(UIText* t, const char* id);
 // The start-up check of the save device.
 class MCLoadCheckScreen : public MemoryCardScreen {
 public:
+    UI_DESCRIPTOR();
     int state = 0;
     UIText* pMessage = nullptr;
     UIObject* pNoSave = nullptr;
@@ -191,7 +201,7 @@ public:
 
     void Init() override;
     void Resolve() override;
-    void OnEnter() override;
+    int OnEnter() override;
     void Update() override;
 };
 
@@ -202,6 +212,7 @@ int MCText_Expand(const char* text, char* out);
 
 class MCText : public UIText {
 public:
+    UI_DESCRIPTOR();
     QVMaterial* pFontMaterial = nullptr;
     void LoadResources() override;
     void FreeResources() override;

@@ -334,7 +334,7 @@ public:
     bool bThrown_HitFloor = false, bThrown_DeathAnimationStarted = false, bThrown_ForceThrown = false;
     bool m_bHitByWeaponProjectile = false, m_bRailPositionUpdateDisabled = false;
     // The moves already reported for a player's character (bits of ReportFirstMove).
-    unsigned int m_iMovesReported = 0;
+    unsigned long long m_iMovesReported = 0;
     float fEmoteDuration = 0.0f;
     // One object per ability the template grants; null when not granted.
     SmoothTransitionsAbility* pSmoothTransitionsAbility = nullptr;

@@ -205,6 +205,11 @@ void Actor::LoadDone() {
     if (eActorType == AT_Vardan) mask |= 0x4;
     pTargetting = QV_NEW ActorTargetting(mask);
 
+    // The placement's own goals ("brainData") are compiled with it, as the
+    // type's are with the type, before the brain builds its queue from them.
+    if (ActorReflect* own = static_cast<ActorReflect*>(pReflect))
+        for (int i = 0; i < own->brainData.iGoalCount; i++) own->brainData.pGoals[i].InitData();
+
     // Brains: the AI's for every actor; a player's only for an instance placed as one.
     pAIBrain = QV_NEW AIBrain;
     pAIBrain->Init(this);
@@ -517,6 +522,8 @@ void Actor::Deinit() {
     Delete(pPlayerBrain);
     if (pAIBrain) pAIBrain->Deinit();
     Delete(pAIBrain);
+    if (ActorReflect* own = static_cast<ActorReflect*>(pReflect))
+        for (int i = 0; i < own->brainData.iGoalCount; i++) own->brainData.pGoals[i].DeinitData();
     Delete(m_pForcePower);
     Delete(m_pSafePoint);
     pSwitchAnimatedDeathReflect = nullptr;

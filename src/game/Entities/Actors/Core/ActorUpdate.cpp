@@ -325,35 +325,59 @@ void Actor::TeleportTransform(const Matrix& m, bool bUpdateAttachments) {
 
 namespace {
 
-// The first wall jump, vault, rail walk, ledge grab, shimmy round a corner,
-// ledge climb, sprint, steep slide, cheat move, landing on an actor and ride
-// as a driver of a player's character
-// each give one line of the debug output, so that a run shows the level's
-// moves.
+// The first of each of the player's moves below (wall jump, vault, rail walk,
+// ledge moves, sprint, slides, the cheat move, rides, the force powers, the
+// secondary fire, interaction, the stunned and dying states ...) gives one
+// line of the debug output, so that a run shows the moves its level offers.
+// States that share a bit share their line.
 void ReportFirstMove(Actor* a) {
     static const struct {
         int state;
-        unsigned int bit;
+        int bit;
         const char* what;
-    } kMoves[] = {{ACTORSTATE_JumpToWall, 1, "wall jump"},
-                  {ACTORSTATE_Vault, 2, "vault"},
-                  {ACTORSTATE_VaultUp, 2, "vault"},
-                  {ACTORSTATE_RailWalk, 4, "rail walk"},
-                  {ACTORSTATE_LedgeGrab, 8, "ledge grab"},
-                  {ACTORSTATE_LedgeGrabFromAbove, 8, "ledge grab"},
-                  {ACTORSTATE_LedgeGrabFromAboveBackward, 8, "ledge grab"},
-                  {ACTORSTATE_ShimmyRightTurn, 16, "shimmy round a corner"},
-                  {ACTORSTATE_LedgeClimb, 32, "ledge climb"},
-                  {ACTORSTATE_Sprint, 64, "sprint"},
-                  {ACTORSTATE_SteepSlopeSlide, 128, "steep slide"},
-                  {ACTORSTATE_CheatMove, 256, "cheat move"},
-                  {ACTORSTATE_JumpToActorLand, 512, "landing on an actor"},
-                  {ACTORSTATE_Driver, 1024, "ride as a driver"}};
-    for (const auto& m : kMoves)
-        if (a->pSM->iState == m.state && !(a->m_iMovesReported & m.bit)) {
-            a->m_iMovesReported |= m.bit;
+    } kMoves[] = {{ACTORSTATE_JumpToWall, 0, "wall jump"},
+                  {ACTORSTATE_Vault, 1, "vault"},
+                  {ACTORSTATE_VaultUp, 1, "vault"},
+                  {ACTORSTATE_RailWalk, 2, "rail walk"},
+                  {ACTORSTATE_LedgeGrab, 3, "ledge grab"},
+                  {ACTORSTATE_LedgeGrabFromAbove, 3, "ledge grab"},
+                  {ACTORSTATE_LedgeGrabFromAboveBackward, 3, "ledge grab"},
+                  {ACTORSTATE_ShimmyRightTurn, 4, "shimmy round a corner"},
+                  {ACTORSTATE_LedgeClimb, 5, "ledge climb"},
+                  {ACTORSTATE_Sprint, 6, "sprint"},
+                  {ACTORSTATE_SteepSlopeSlide, 7, "steep slide"},
+                  {ACTORSTATE_CheatMove, 8, "cheat move"},
+                  {ACTORSTATE_JumpToActorLand, 9, "landing on an actor"},
+                  {ACTORSTATE_Driver, 10, "ride as a driver"},
+                  {ACTORSTATE_FireSecondary, 11, "secondary fire"},
+                  {ACTORSTATE_MorrakLightning, 12, "force lightning"},
+                  {ACTORSTATE_ForcePush, 13, "force push"},
+                  {ACTORSTATE_ForceBlast, 14, "force blast"},
+                  {ACTORSTATE_ForceThrow, 15, "force throw"},
+                  {ACTORSTATE_Interact, 16, "interaction"},
+                  {ACTORSTATE_Stomp, 17, "stomp"},
+                  {ACTORSTATE_Dash, 18, "dash"},
+                  {ACTORSTATE_JumpToJumpPoint, 19, "jump to a jump point"},
+                  {ACTORSTATE_JumpToActorSide, 20, "side jump"},
+                  {ACTORSTATE_JumpToPlayerSide, 20, "side jump"},
+                  {ACTORSTATE_LedgeDrop, 21, "ledge drop"},
+                  {ACTORSTATE_ShimmyThinLedge, 22, "thin-ledge shimmy"},
+                  {ACTORSTATE_ShimmyMoveToInnerCorner, 23, "shimmy into an inner corner"},
+                  {ACTORSTATE_SpecialSlideAttack, 24, "slide attack"},
+                  {ACTORSTATE_Swing, 25, "swing"},
+                  {ACTORSTATE_Stunned, 26, "stun"},
+                  {ACTORSTATE_Shield, 27, "shield"},
+                  {ACTORSTATE_Reload, 28, "reload"},
+                  {ACTORSTATE_Emote, 29, "emote"},
+                  {ACTORSTATE_StabFlinch, 30, "stab flinch"},
+                  {ACTORSTATE_Death, 31, "death"}};
+    for (const auto& m : kMoves) {
+        const unsigned long long bit = 1ull << m.bit;
+        if (a->pSM->iState == m.state && !(a->m_iMovesReported & bit)) {
+            a->m_iMovesReported |= bit;
             OSReport("Actor: the player's first %s\n", m.what);
         }
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/Entities/Actors/Records/ActorReflect.h"
 #include "game/Props/Spawn/SpawnPointObject.h"
 #include "game/GameUser/PlayerActor.h"
+#include "game/Script/Language/ScriptManager.h"
 #include "gameplay/TZMath.h"
 
 namespace {
@@ -81,6 +82,17 @@ rot = 0 3.1415927 0
 rot = 0 -1.5707963 0
 [PlacedPlayer]
 gameEntityFlags = "GEFLAG_Player"
+[Scripted]
+brainData
+{
+    pStartGoal = Stop
+    AIGoalData
+    {
+        pName = Stop
+        pGoalScript = "abort"
+        pConditionScript = "abort"
+    }
+}
 [Spawned]
 pTeamName = Red
 spawnData
@@ -253,6 +265,34 @@ TEST_F(ActorCreateTest, LoadDoneEndsInIdleWithTheAIBrainActive) {
 
     a->Unresolve();
     EXPECT_EQ(a->pSM->iState, -1) << "left without entering another";
+}
+
+// A placement that gives its brain goals of its own: their scripts are
+// compiled as the actor is made, so the brain's goal runs them, and freed
+// with the actor.
+class ActorPlacedGoalsTest : public ActorCreateTest {
+protected:
+    ScriptManager scripts;  // made before the test's heap, to outlive the actor's goals
+    void SetUp() override {
+        scripts.Init();
+        ActorCreateTest::SetUp();
+    }
+    void TearDown() override {
+        ActorCreateTest::TearDown();
+        scripts.Deinit();
+    }
+};
+
+TEST_F(ActorPlacedGoalsTest, ThePlacementsGoalsAreCompiledWithTheActorAndFreedWithIt) {
+    Actor* a = Make(Type("Biped"), "Scripted");
+    ActorReflect* inst = static_cast<ActorReflect*>(a->pReflect);
+    ASSERT_EQ(inst->brainData.iGoalCount, 1);
+    AIGoalData& goal = inst->brainData.pGoals[0];
+    EXPECT_NE(goal.pCompiledGoalScript, nullptr);
+    EXPECT_NE(goal.pCompiledConditionScript, nullptr);
+    a->Deinit();
+    EXPECT_EQ(goal.pCompiledGoalScript, nullptr);
+    EXPECT_EQ(goal.pCompiledConditionScript, nullptr);
 }
 
 // A placed actor faces the way its placement turns it, and keeps that facing
