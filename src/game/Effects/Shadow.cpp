@@ -144,7 +144,14 @@ void Shadow::Draw(bool cameraCheck) {
 
 void Shadow_Draw() {
     if (!bShadowEnabled) return;
-    QVShadow_BeginScene();
+    // The volume pass (its copy of the screen's alpha and its full-screen
+    // tint) runs only in a frame that has a volume shadow to draw.
+    bool volumes = false;
+    auto drawVolume = [&volumes](Shadow* s) {
+        if (!volumes) QVShadow_BeginScene();
+        volumes = true;
+        s->Draw(false);
+    };
     const Frustum* frustum = QVView_GetWorldFrustum();
     TZDropShadow* D = TZDropShadow::pInstance;
     for (Shadow* s = pShadowList; s; s = s->pNext) {
@@ -154,7 +161,7 @@ void Shadow_Draw() {
             } else if (s->bVisible && (s->bSkipVisTest || (frustum && frustum->IsVisible(
                                                                           QVModel_GetWorldMatrix(s->pModel),
                                                                           QVModel_GetBoundingVolume(s->pModel, SOT_Mesh, -1))))) {
-                s->Draw(false);
+                drawVolume(s);
             }
             continue;
         }
@@ -170,9 +177,9 @@ void Shadow_Draw() {
             }
             D->AddCastDown(Translation(s->pModel), size, 0.7f * s->pOwner->alpha, 0.0f);
         } else {
-            s->Draw(false);
+            drawVolume(s);
         }
     }
-    QVShadow_EndScene(false, false, &shadowColor, nullptr, 0);
+    if (volumes) QVShadow_EndScene(false, false, &shadowColor, nullptr, 0);
     if (D) D->Draw();
 }
