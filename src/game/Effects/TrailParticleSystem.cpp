@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/Camera/CameraManager.h"
 #include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
@@ -153,8 +152,8 @@ void TrailParticleSystem::Draw() {
     const TrailParticleSystemDescriptor* T = Desc();
     const int live = LiveCount();
     if (!T || live <= 0) return;
-    CameraManager* cameras = CameraManager::Get();
-    const Matrix* cam = cameras && cameras->GetActiveCamera() ? QVView_GetCameraMatrix() : nullptr;
+    // The view's own camera: the effects sit below the camera folder.
+    const Matrix* cam = QVView_GetCameraMatrix();
     const QVVector3 v = cam ? cam->row[2] : QVVector3(0.0f, 0.0f, 1.0f);
     if (T->pMat) QVMaterial_SetMaterial(T->pMat);
     QVPrimitive(3, 0x20);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "game/Camera/CameraManager.h"
 #include "game/Effects/DecalFX.h"
 #include "game/Effects/EffectTypes.h"
 #include "game/Effects/NQScreenEffectManager.h"
@@ -79,10 +78,8 @@ void ApplyModes(const Effect& e, EffectData& d) {
 
 float Lerp(float a, float b, float t) { return a + t * (b - a); }
 
-const Matrix* ActiveCameraMatrix() {
-    CameraManager* cameras = CameraManager::Get();
-    return cameras && cameras->GetActiveCamera() ? QVView_GetCameraMatrix() : nullptr;
-}
+// The view's own camera: the effects sit below the camera folder.
+const Matrix* ActiveCameraMatrix() { return QVView_GetCameraMatrix(); }
 
 }  // namespace
 
