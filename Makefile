@@ -15,6 +15,8 @@ FUZZ_TARGETS ?=
 # The walk out of
 # "t1" and the switch to "t2":
 #   make run RUN_ARGS="--frames=1500 --input=data/input/exit_walk.txt level=t1"
+# The turntable of "t2": "turntable start" two seconds in, a quarter turn, red to blue:
+#   make run RUN_ARGS="--frames=400 --input=data/input/player1.txt --screenshot=out --screenshot-every=30 level=t2"
 # The rail walk, the vault and the wall jump of the second area:
 #   make run RUN_ARGS="--frames=600 --input=data/input/moves.txt level=t1"
 # The ledge grab, the shimmy round a corner and the climb of the second area:
@@ -47,6 +49,9 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=900 --input=data/input/camp.txt level=t11"
 # The robot pen of "t12": the sample hero taking over the workers' robot, the workers panicking:
 #   make run RUN_ARGS="--frames=900 --input=data/input/pen.txt level=t12"
+# The toy yard of "t13": the sample hero jumping onto the whirlwind robot, taking it over and
+# riding it until it throws the hero off; left without a driver the whirlwind falls apart:
+#   make run RUN_ARGS="--frames=700 --input=data/input/whirlwind.txt level=t13"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean

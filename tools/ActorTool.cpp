@@ -32,8 +32,17 @@ QVIniLine* SectionField(QVIni* ini, QVIniLine* section, const char* field) {
     return nullptr;
 }
 
-// The section lines of the chain, the type's own first.
-bool AliasChain(QVIni* ini, const char* section, std::vector<QVIniLine*>* chain, std::string* error) {
+
+std::string Text(const char* s) { return s ? std::string("\"") + s + "\"" : std::string(); }
+std::string Num(float f) {
+    char b[32];
+    snprintf(b, sizeof b, "%g", (double)f);
+    return b;
+}
+
+}  // namespace
+
+bool ActorTool_AliasChain(QVIni* ini, const char* section, std::vector<QVIniLine*>* chain, std::string* error) {
     QVIniLine* s = ini->GotoLine(section, nullptr);
     if (!s) {
         *error = std::string("no section [") + section + "]";
@@ -60,18 +69,9 @@ bool AliasChain(QVIni* ini, const char* section, std::vector<QVIniLine*>* chain,
     return true;
 }
 
-std::string Text(const char* s) { return s ? std::string("\"") + s + "\"" : std::string(); }
-std::string Num(float f) {
-    char b[32];
-    snprintf(b, sizeof b, "%g", (double)f);
-    return b;
-}
-
-}  // namespace
-
 bool ActorTool_DumpTemplate(QVIni* ini, const char* section, std::string* out, std::string* error) {
     std::vector<QVIniLine*> chain;
-    if (!ini || !section || !AliasChain(ini, section, &chain, error)) return false;
+    if (!ini || !section || !ActorTool_AliasChain(ini, section, &chain, error)) return false;
 
     // Made and read as the actor descriptor does: phrase defaults at creation,
     // then every line of the chain, the most basic section first. The
@@ -211,7 +211,7 @@ const QVPropCreationTable* ChainClass(QVIni* ini, const std::vector<QVIniLine*>&
 
 bool ActorTool_DumpItem(QVIni* ini, const char* section, std::string* out, std::string* error) {
     std::vector<QVIniLine*> chain;
-    if (!ini || !section || !AliasChain(ini, section, &chain, error)) return false;
+    if (!ini || !section || !ActorTool_AliasChain(ini, section, &chain, error)) return false;
     const char* className = nullptr;
     const QVPropCreationTable* row = ChainClass(ini, chain, &className);
     if (!row || !row->pCreateDescFunc) {

@@ -6,7 +6,15 @@
 // from an attack data file, a slicing file or a combo file.
 #include <string>
 
+#include <vector>
+
 class QVIni;
+class QVIniLine;
+
+// The section lines of the type's "alias" chain, the type's own first; false
+// (and `error`) when the section is missing or the chain loops or runs past
+// 16 sections.
+bool ActorTool_AliasChain(QVIni* ini, const char* section, std::vector<QVIniLine*>* chain, std::string* error);
 
 // The template record of the type in `section`, in ini form with defaults
 // marked; false (and `error`) when the section is missing or its alias

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
-the levels "t3" to "t9", "t11" and "t12" (their ground, walls and props as OBJ models, with
+the levels "t3" to "t9", "t11" to "t13" (their ground, walls and props as OBJ models, with
 their textures and materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the guard's
@@ -317,6 +317,17 @@ def robot_pen():
             "with two steel machines by the north wall.")
 
 
+def toy_yard():
+    m = Mesh()
+    m.obj("yard")
+    m.ground("Sand", -800, -800, 800, 800, tile=160)
+    # The spinning ring: a striped circle of plates round the whirlwind's place.
+    m.ground("Hazard", -200, 200, 200, 600, y=0.5, tile=40)
+    m.walls("Brick", 800, 260, tile=100, top_mat="Concrete")
+    m.write("t13_Yard", "The toy yard of \"t13\": sand 1600 across inside brick walls 260 high, with a\n"
+            "striped square 400 across (x from -200 to 200, z from 200 to 600) where the whirlwind stands.")
+
+
 def trooper_yard():
     m = Mesh()
     m.obj("yard")
@@ -395,6 +406,9 @@ LOOKS = [
     ("PenRobot", "the pen's robot: rust red steel, with a lamp on its head",
      (150, 60, 40), (70, 60, 56), (250, 240, 150),
      [(-5, 162, -5, 5, 172, 5, 3), (-32, 122, -10, -14, 138, 10, 4), (14, 122, -10, 32, 138, 10, 6)]),
+    ("Whirlwind", "the whirlwind robot: teal steel, with a blade out from each shoulder",
+     (40, 150, 150), (30, 50, 56), (220, 224, 232),
+     [(-78, 124, -3, -14, 130, 3, 4), (14, 124, -3, 78, 130, 3, 6)]),
     ("Walker", "the wall walker: green steel, with a crest of plates along its back",
      (60, 140, 90), (40, 60, 50), (200, 220, 90),
      [(-3, 96, 10, 3, 140, 20, 2), (-3, 140, 4, 3, 168, 12, 3)]),
@@ -515,6 +529,7 @@ if __name__ == "__main__":
     hero_range()
     camp()
     robot_pen()
+    toy_yard()
     bodies()
     speeder()
     items()

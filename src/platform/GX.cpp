@@ -23,7 +23,9 @@ void SetIdentity34(f32 m[3][4]) {
 }
 
 void DefaultState(GXHostState* s) {
+    const u64 changes = s->changes;
     memset(s, 0, sizeof *s);
+    s->changes = changes + 1;
     s->blendMode = GX_BM_NONE;
     s->blendSrc = GX_BL_ONE;
     s->blendDst = GX_BL_ZERO;
@@ -142,7 +144,7 @@ GXFifoObj* GXInit(void* base, u32 size) {
 // ---- transforms ------------------------------------------------------------------
 
 void GXSetProjection(const Mtx44 m, u32 type) {
-    GXHostState& s = M().state;
+    GXHostState& s = Changing();
     memcpy(s.projection, m, sizeof s.projection);
     s.projectionType = type;
     GXHostCommand& c = Record(GXCMD_SetProjection);
@@ -158,14 +160,14 @@ void GXSetProjection(const Mtx44 m, u32 type) {
 
 void GXLoadPosMtxImm(const Mtx m, u32 id) {
     MtxCmd(GXCMD_LoadPosMtx, m, id, 0, 3, 4);
-    if (id % 3 == 0 && id / 3 < GX_MAX_PNMTX) memcpy(M().state.posMtx[id / 3], m, sizeof(f32) * 12);
+    if (id % 3 == 0 && id / 3 < GX_MAX_PNMTX) memcpy(Changing().posMtx[id / 3], m, sizeof(f32) * 12);
 }
 
 void GXLoadNrmMtxImm(const Mtx m, u32 id) {
     MtxCmd(GXCMD_LoadNrmMtx, m, id, 0, 3, 3);
     if (id % 3 == 0 && id / 3 < GX_MAX_PNMTX)
         for (int r = 0; r < 3; r++)
-            for (int c = 0; c < 3; c++) M().state.nrmMtx[id / 3][r][c] = m[r][c];
+            for (int c = 0; c < 3; c++) Changing().nrmMtx[id / 3][r][c] = m[r][c];
 }
 
 void GXLoadTexMtxImm(const Mtx m, u32 id, u32 type) {
@@ -173,9 +175,9 @@ void GXLoadTexMtxImm(const Mtx m, u32 id, u32 type) {
     MtxCmd(GXCMD_LoadTexMtx, m, id, type, rows, 4);
     f32(*t)[4] = nullptr;
     if (id >= GX_TEXMTX0 && id < GX_IDENTITY && (id - GX_TEXMTX0) % 3 == 0)
-        t = M().state.texMtx[(id - GX_TEXMTX0) / 3];
+        t = Changing().texMtx[(id - GX_TEXMTX0) / 3];
     else if (id >= GX_PTTEXMTX0 && id < GX_PTTEXMTX0 + 3 * GX_MAX_PTTEXMTX && (id - GX_PTTEXMTX0) % 3 == 0)
-        t = M().state.postTexMtx[(id - GX_PTTEXMTX0) / 3];
+        t = Changing().postTexMtx[(id - GX_PTTEXMTX0) / 3];
     if (t) {
         SetIdentity34(t);
         for (int r = 0; r < rows; r++)
@@ -185,42 +187,42 @@ void GXLoadTexMtxImm(const Mtx m, u32 id, u32 type) {
 
 void GXSetCurrentMtx(u32 id) {
     Cmd(GXCMD_SetCurrentMtx, id);
-    M().state.currentMtx = id;
+    Changing().currentMtx = id;
 }
 
 void GXSetViewport(f32 left, f32 top, f32 width, f32 height, f32 nearZ, f32 farZ) {
     f32 v[6] = {left, top, width, height, nearZ, farZ};
-    memcpy(M().state.viewport, v, sizeof v);
+    memcpy(Changing().viewport, v, sizeof v);
     GXHostCommand& c = Record(GXCMD_SetViewport);
     memcpy(c.x, v, sizeof v);
 }
 
 void GXSetScissor(u32 left, u32 top, u32 width, u32 height) {
     u32 v[4] = {left, top, width, height};
-    memcpy(M().state.scissor, v, sizeof v);
+    memcpy(Changing().scissor, v, sizeof v);
     Cmd(GXCMD_SetScissor, left, top, width, height);
 }
 
 // ---- pixel state -----------------------------------------------------------------
 
 void GXSetLineWidth(u8 width, u32 texOffsets) {
-    M().state.lineWidth = width;
+    Changing().lineWidth = width;
     Cmd(GXCMD_SetLineWidth, width, texOffsets);
 }
 void GXSetPointSize(u8 size, u32 texOffsets) {
-    M().state.pointSize = size;
+    Changing().pointSize = size;
     Cmd(GXCMD_SetPointSize, size, texOffsets);
 }
 void GXSetCullMode(u32 mode) {
-    M().state.cullMode = mode;
+    Changing().cullMode = mode;
     Cmd(GXCMD_SetCullMode, mode);
 }
 void GXSetClipMode(u32 mode) {
-    M().state.clipMode = mode;
+    Changing().clipMode = mode;
     Cmd(GXCMD_SetClipMode, mode);
 }
 void GXSetBlendMode(u32 mode, u32 srcFactor, u32 dstFactor, u32 logicOp) {
-    GXHostState& s = M().state;
+    GXHostState& s = Changing();
     s.blendMode = mode;
     s.blendSrc = srcFactor;
     s.blendDst = dstFactor;
@@ -228,25 +230,25 @@ void GXSetBlendMode(u32 mode, u32 srcFactor, u32 dstFactor, u32 logicOp) {
     Cmd(GXCMD_SetBlendMode, mode, srcFactor, dstFactor, logicOp);
 }
 void GXSetZMode(u8 compare, u32 func, u8 update) {
-    GXHostState& s = M().state;
+    GXHostState& s = Changing();
     s.zCompare = compare;
     s.zFunc = func;
     s.zUpdate = update;
     Cmd(GXCMD_SetZMode, compare, func, update);
 }
 void GXSetZCompLoc(u8 beforeTexture) {
-    M().state.zCompLocBefore = beforeTexture;
+    Changing().zCompLocBefore = beforeTexture;
     Cmd(GXCMD_SetZCompLoc, beforeTexture);
 }
 void GXSetZTexture(u32 op, u32 format, u32 bias) {
-    GXHostState& s = M().state;
+    GXHostState& s = Changing();
     s.zTexOp = op;
     s.zTexFmt = format;
     s.zTexBias = bias;
     Cmd(GXCMD_SetZTexture, op, format, bias);
 }
 void GXSetAlphaCompare(u32 comp0, u8 ref0, u32 op, u32 comp1, u8 ref1) {
-    GXHostState& s = M().state;
+    GXHostState& s = Changing();
     s.alphaComp0 = comp0;
     s.alphaRef0 = ref0;
     s.alphaOp = op;
@@ -255,7 +257,7 @@ void GXSetAlphaCompare(u32 comp0, u8 ref0, u32 op, u32 comp1, u8 ref1) {
     Cmd(GXCMD_SetAlphaCompare, comp0, ref0, op, comp1, ref1);
 }
 void GXSetFog(u32 type, f32 startZ, f32 endZ, f32 nearZ, f32 farZ, GXColor colour) {
-    GXHostState& s = M().state;
+    GXHostState& s = Changing();
     s.fogType = type;
     s.fogStart = startZ;
     s.fogEnd = endZ;
@@ -271,36 +273,36 @@ void GXSetFog(u32 type, f32 startZ, f32 endZ, f32 nearZ, f32 farZ, GXColor colou
     c.x[3] = farZ;
 }
 void GXSetAlphaUpdate(u8 on) {
-    M().state.alphaUpdate = on;
+    Changing().alphaUpdate = on;
     Cmd(GXCMD_SetAlphaUpdate, on);
 }
 void GXSetColorUpdate(u8 on) {
-    M().state.colorUpdate = on;
+    Changing().colorUpdate = on;
     Cmd(GXCMD_SetColorUpdate, on);
 }
 void GXSetDstAlpha(u8 on, u8 alpha) {
-    M().state.dstAlphaOn = on;
-    M().state.dstAlpha = alpha;
+    Changing().dstAlphaOn = on;
+    Changing().dstAlpha = alpha;
     Cmd(GXCMD_SetDstAlpha, on, alpha);
 }
 void GXSetPixelFmt(u32 pixFmt, u32 zFmt) {
-    M().state.pixelFmt = pixFmt;
-    M().state.zFmt = zFmt;
+    Changing().pixelFmt = pixFmt;
+    Changing().zFmt = zFmt;
     Cmd(GXCMD_SetPixelFmt, pixFmt, zFmt);
 }
 void GXSetDither(u8 dither) {
-    M().state.dither = dither;
+    Changing().dither = dither;
     Cmd(GXCMD_SetDither, dither);
 }
 void GXPokeZMode(u8 compare, u32 func, u8 update) {
-    GXHostState& s = M().state;
+    GXHostState& s = Changing();
     s.pokeZCompare = compare;
     s.pokeZFunc = func;
     s.pokeZUpdate = update;
     Cmd(GXCMD_PokeZMode, compare, func, update);
 }
 void GXPokeBlendMode(u32 mode, u32 srcFactor, u32 dstFactor, u32 logicOp) {
-    GXHostState& s = M().state;
+    GXHostState& s = Changing();
     s.pokeBlendMode = mode;
     s.pokeBlendSrc = srcFactor;
     s.pokeBlendDst = dstFactor;
@@ -308,30 +310,30 @@ void GXPokeBlendMode(u32 mode, u32 srcFactor, u32 dstFactor, u32 logicOp) {
     Cmd(GXCMD_PokeBlendMode, mode, srcFactor, dstFactor, logicOp);
 }
 void GXPokeAlphaUpdate(u8 on) {
-    M().state.pokeAlphaUpdate = on;
+    Changing().pokeAlphaUpdate = on;
     Cmd(GXCMD_PokeAlphaUpdate, on);
 }
 void GXPokeColorUpdate(u8 on) {
-    M().state.pokeColorUpdate = on;
+    Changing().pokeColorUpdate = on;
     Cmd(GXCMD_PokeColorUpdate, on);
 }
 void GXPokeDstAlpha(u8 on, u8 alpha) {
-    M().state.pokeDstAlphaOn = on;
-    M().state.pokeDstAlpha = alpha;
+    Changing().pokeDstAlphaOn = on;
+    Changing().pokeDstAlpha = alpha;
     Cmd(GXCMD_PokeDstAlpha, on, alpha);
 }
 
 // ---- channels and lights -----------------------------------------------------------
 
 void GXSetNumChans(u8 count) {
-    M().state.numChans = count;
+    Changing().numChans = count;
     Cmd(GXCMD_SetNumChans, count);
 }
 
 void GXSetChanCtrl(u32 chan, u8 lighting, u32 ambSrc, u32 matSrc, u32 lightMask, u32 diffFn, u32 attnFn) {
     Cmd(GXCMD_SetChanCtrl, chan, lighting, ambSrc, matSrc, lightMask, diffFn);
     GXHostChanCtrl c = {lighting, ambSrc, matSrc, lightMask, diffFn, attnFn};
-    GXHostState& s = M().state;
+    GXHostState& s = Changing();
     // COLOR0A0 and COLOR1A1 set the colour and the alpha channel together.
     if (chan <= GX_ALPHA1) s.chan[chan] = c;
     else if (chan == GX_COLOR0A0) s.chan[GX_COLOR0] = s.chan[GX_ALPHA0] = c;
@@ -353,11 +355,11 @@ void SetChanColour(GXColor* regs, u32 chan, GXColor colour) {
 }  // namespace
 
 void GXSetChanAmbColor(u32 chan, GXColor colour) {
-    SetChanColour(M().state.chanAmb, chan, colour);
+    SetChanColour(Changing().chanAmb, chan, colour);
     Cmd(GXCMD_SetChanAmbColor, chan, PackColour(colour));
 }
 void GXSetChanMatColor(u32 chan, GXColor colour) {
-    SetChanColour(M().state.chanMat, chan, colour);
+    SetChanColour(Changing().chanMat, chan, colour);
     Cmd(GXCMD_SetChanMatColor, chan, PackColour(colour));
 }
 
@@ -442,15 +444,15 @@ void GXLoadLightObjImm(const GXLightObj* light, u32 id) {
     c.light = *light;
     for (int i = 0; i < GX_MAX_LIGHT; i++)
         if (id == (1u << i)) {
-            M().state.lights[i] = *light;
-            M().state.lightLoaded |= (u8)id;
+            Changing().lights[i] = *light;
+            Changing().lightLoaded |= (u8)id;
         }
 }
 
 // ---- texture coordinates and environment ----------------------------------------------
 
 void GXSetNumTexGens(u8 count) {
-    M().state.numTexGens = count;
+    Changing().numTexGens = count;
     Cmd(GXCMD_SetNumTexGens, count);
 }
 void GXSetTexCoordGen(u32 dst, u32 func, u32 src, u32 mtx) {
@@ -459,7 +461,7 @@ void GXSetTexCoordGen(u32 dst, u32 func, u32 src, u32 mtx) {
 void GXSetTexCoordGen2(u32 dst, u32 func, u32 src, u32 mtx, u8 normalise, u32 postMtx) {
     Cmd(GXCMD_SetTexCoordGen, dst, func, src, mtx, normalise, postMtx);
     if (dst >= GX_MAX_TEXCOORD) return;
-    GXHostTexGen& t = M().state.texGen[dst];
+    GXHostTexGen& t = Changing().texGen[dst];
     t.func = func;
     t.src = src;
     t.mtx = mtx;
@@ -469,18 +471,18 @@ void GXSetTexCoordGen2(u32 dst, u32 func, u32 src, u32 mtx, u8 normalise, u32 po
 void GXSetTexCoordScaleManually(u32 coord, u8 enable, u16 ss, u16 ts) {
     Cmd(GXCMD_SetTexCoordScale, coord, enable, ss, ts);
     if (coord >= GX_MAX_TEXCOORD) return;
-    GXHostTexGen& t = M().state.texGen[coord];
+    GXHostTexGen& t = Changing().texGen[coord];
     t.scaleManually = enable;
     t.scaleS = ss;
     t.scaleT = ts;
 }
 
 namespace {
-GXHostTevStage* Stage(u32 stage) { return stage < GX_MAX_TEVSTAGE ? &M().state.tev[stage] : nullptr; }
+GXHostTevStage* Stage(u32 stage) { return stage < GX_MAX_TEVSTAGE ? &Changing().tev[stage] : nullptr; }
 }  // namespace
 
 void GXSetNumTevStages(u8 count) {
-    M().state.numTevStages = count;
+    Changing().numTevStages = count;
     Cmd(GXCMD_SetNumTevStages, count);
 }
 
@@ -560,16 +562,16 @@ void GXSetTevAlphaOp(u32 stage, u32 op, u32 bias, u32 scale, u8 clamp, u32 outRe
 }
 void GXSetTevColor(u32 reg, GXColor colour) {
     Cmd(GXCMD_SetTevColor, reg, PackColour(colour));
-    if (reg < 4) M().state.tevReg[reg] = {colour.r, colour.g, colour.b, colour.a};
+    if (reg < 4) Changing().tevReg[reg] = {colour.r, colour.g, colour.b, colour.a};
 }
 void GXSetTevColorS10(u32 reg, GXColorS10 colour) {
     Cmd(GXCMD_SetTevColorS10, reg, (u32)(s32)colour.r, (u32)(s32)colour.g, (u32)(s32)colour.b,
         (u32)(s32)colour.a);
-    if (reg < 4) M().state.tevReg[reg] = colour;
+    if (reg < 4) Changing().tevReg[reg] = colour;
 }
 void GXSetTevKColor(u32 id, GXColor colour) {
     Cmd(GXCMD_SetTevKColor, id, PackColour(colour));
-    if (id < 4) M().state.tevKColor[id] = colour;
+    if (id < 4) Changing().tevKColor[id] = colour;
 }
 void GXSetTevKColorSel(u32 stage, u32 sel) {
     Cmd(GXCMD_SetTevKColorSel, stage, sel);
@@ -590,23 +592,23 @@ void GXSetTevSwapModeTable(u32 table, u32 red, u32 green, u32 blue, u32 alpha) {
     Cmd(GXCMD_SetTevSwapModeTable, table, red, green, blue, alpha);
     if (table >= 4) return;
     u32 ch[4] = {red, green, blue, alpha};
-    memcpy(M().state.swapTable[table], ch, sizeof ch);
+    memcpy(Changing().swapTable[table], ch, sizeof ch);
 }
 void GXSetNumIndStages(u8 count) {
-    M().state.numIndStages = count;
+    Changing().numIndStages = count;
     Cmd(GXCMD_SetNumIndStages, count);
 }
 void GXSetIndTexOrder(u32 indStage, u32 coord, u32 map) {
     Cmd(GXCMD_SetIndTexOrder, indStage, coord, map);
     if (indStage >= 4) return;
-    M().state.indCoord[indStage] = coord;
-    M().state.indMap[indStage] = map;
+    Changing().indCoord[indStage] = coord;
+    Changing().indMap[indStage] = map;
 }
 void GXSetIndTexCoordScale(u32 indStage, u32 scaleS, u32 scaleT) {
     Cmd(GXCMD_SetIndTexCoordScale, indStage, scaleS, scaleT);
     if (indStage >= 4) return;
-    M().state.indScaleS[indStage] = scaleS;
-    M().state.indScaleT[indStage] = scaleT;
+    Changing().indScaleS[indStage] = scaleS;
+    Changing().indScaleT[indStage] = scaleT;
 }
 void GXSetIndTexMtx(u32 mtxId, const f32 m[2][3], s8 scaleExp) {
     GXHostCommand& c = Record(GXCMD_SetIndTexMtx);
@@ -616,8 +618,8 @@ void GXSetIndTexMtx(u32 mtxId, const f32 m[2][3], s8 scaleExp) {
         for (int k = 0; k < 3; k++) c.mtx[r][k] = m[r][k];
     // Matrices 1 to 3 (GX_ITM_0 ...).
     if (mtxId >= GX_ITM_0 && mtxId <= GX_ITM_2) {
-        memcpy(M().state.indMtx[mtxId - GX_ITM_0], m, sizeof(f32) * 6);
-        M().state.indMtxScale[mtxId - GX_ITM_0] = scaleExp;
+        memcpy(Changing().indMtx[mtxId - GX_ITM_0], m, sizeof(f32) * 6);
+        Changing().indMtxScale[mtxId - GX_ITM_0] = scaleExp;
     }
 }
 namespace {
@@ -653,15 +655,15 @@ void GXSetTevIndRepeat(u32 stage) {
 // ---- synchronisation --------------------------------------------------------------------
 
 void GXSetDrawDone() { Cmd(GXCMD_SetDrawDone); }
-void GXWaitDrawDone() { M().state.drawDoneCount++; }
+void GXWaitDrawDone() { Changing().drawDoneCount++; }
 void GXDrawDone() {
     Cmd(GXCMD_DrawDone);
-    M().state.drawDoneCount++;
+    Changing().drawDoneCount++;
 }
 
 void GXSetDrawSync(u16 token) {
     Cmd(GXCMD_SetDrawSync, token);
-    M().state.drawSyncToken = token;
+    Changing().drawSyncToken = token;
     // The processor reaches the token at once; its callback runs as an
     // interrupt would, under the interrupt lock.
     if (GXDrawSyncCallback cb = M().drawSync) {

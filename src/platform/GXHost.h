@@ -348,6 +348,9 @@ struct GXHostState {
     // Synchronisation.
     u16 drawSyncToken;
     u32 drawDoneCount;
+    // Counts the setters' calls (never reset): a draw's set-up is kept for
+    // the next draw while the count is the same.
+    u64 changes;
 };
 
 const GXHostState* GXHostGetState();

@@ -32,6 +32,14 @@ inline GXModule& M() {
     return m;
 }
 
+// The state for a setter to change: each call counted in its `changes`, so
+// that the rasteriser keeps a draw's set-up while nothing has changed.
+inline GXHostState& Changing() {
+    GXHostState& s = M().state;
+    s.changes++;
+    return s;
+}
+
 inline u32 PackColour(GXColor c) { return (u32)c.r << 24 | (u32)c.g << 16 | (u32)c.b << 8 | c.a; }
 
 inline GXHostCommand& Record(GXHostCommandType type) {

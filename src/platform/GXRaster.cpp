@@ -299,16 +299,11 @@ inline size_t HashVertex(const GXHostVertex& v) {
     return (size_t)(h ^ (h >> 29));
 }
 
-}  // namespace
-
-void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
-    RasterTimer timer;
+// Works out a draw's set-up from the state; false when the draw cannot
+// leave a pixel (an empty scissor, or an alpha that fails every test).
+bool SetUp(const GXHostState& s, DrawSetup& d) {
     RasterModule& r = R();
-    if (!r.on) return;
-    const std::vector<GXHostVertex>& in = draw.vertices;
-    size_t n = in.size();
-    if (n == 0) return;
-    DrawSetup d;
+    d = DrawSetup{};
     d.s = &s;
     d.numTex = std::min<int>(s.numTexGens, GX_MAX_TEXCOORD);
     d.numColVary = s.numChans >= 2 ? 8 : 4;
@@ -322,10 +317,10 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     d.scissor[1] = (int)std::min<u32>(sy, GX_EFB_HEIGHT);
     d.scissor[2] = (int)std::min<u64>((u64)sx + s.scissor[2], GX_EFB_WIDTH);
     d.scissor[3] = (int)std::min<u64>((u64)sy + s.scissor[3], GX_EFB_HEIGHT);
-    if (d.scissor[0] >= d.scissor[2] || d.scissor[1] >= d.scissor[3]) return;
+    if (d.scissor[0] >= d.scissor[2] || d.scissor[1] >= d.scissor[3]) return false;
     // A draw whose every pixel fails the alpha test is left out, but for the
     // general path (no lanes), which tests compare against.
-    if (r.lanes != 0 && DrawLeavesNoPixel(d)) return;
+    if (r.lanes != 0 && DrawLeavesNoPixel(d)) return false;
     d.indirect = DrawUsesIndirect(s, d.numStages);
     d.numIndStages = d.indirect ? std::min<int>(s.numIndStages, 4) : 0;
     SetupTexturesForDraw(s, &d);
@@ -346,6 +341,48 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
                    : r.lanes >= 8 && HaveAvx2()  ? LaneTriangle8
                                                  : LaneTriangle4;
     }
+    return true;
+}
+
+// The last draw's set-up, kept for the next draw while nothing it was made
+// from has changed: the state (its setters' count), the lanes allowed and
+// the decoded textures it points into. A mesh sends many strips a frame
+// with one state.
+struct KeptSetup {
+    const GXHostState* state = nullptr;
+    u64 changes = 0, texInvalidations = 0, texForgets = 0;
+    int lanes = -1;
+    bool draws = false;  // SetUp's answer
+    DrawSetup d;
+};
+
+const DrawSetup* SetupFor(const GXHostState& s) {
+    static KeptSetup kept;
+    const RasterModule& r = R();
+    if (kept.state != &s || kept.changes != s.changes || kept.texInvalidations != r.texInvalidations ||
+        kept.texForgets != r.texForgets || kept.lanes != r.lanes) {
+        kept.state = &s;
+        kept.changes = s.changes;
+        kept.texInvalidations = r.texInvalidations;
+        kept.texForgets = r.texForgets;
+        kept.lanes = r.lanes;
+        kept.draws = SetUp(s, kept.d);
+    }
+    return kept.draws ? &kept.d : nullptr;
+}
+
+}  // namespace
+
+void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
+    RasterTimer timer;
+    RasterModule& r = R();
+    if (!r.on) return;
+    const std::vector<GXHostVertex>& in = draw.vertices;
+    size_t n = in.size();
+    if (n == 0) return;
+    const DrawSetup* setup = SetupFor(s);
+    if (!setup) return;
+    const DrawSetup& d = *setup;
 
     // Meshes sent as lists repeat their vertices: each vertex bytewise equal
     // to an earlier one of the draw shares its transform (a hash table of
@@ -423,6 +460,7 @@ void GXRaster_InvalidateTextures() {
 
 void GXRaster_ForgetTextures(const void* data) {
     if (!data) return;
+    R().texForgets++;
     // Decoded again in place when next used, keeping their buffers.
     for (auto& [key, c] : R().textures)
         if (key.image == data || key.tlut == data) c.dirty = true;
@@ -437,6 +475,7 @@ void GXRaster_Reset() {
     std::fill(r.colour.begin(), r.colour.end(), 0xFF000000u);
     std::fill(r.depth.begin(), r.depth.end(), 0xFFFFFFu);
     r.textures.clear();
+    r.texForgets++;
 }
 
 void GXHostSetRaster(bool on) { R().on = on; }

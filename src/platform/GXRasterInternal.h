@@ -78,6 +78,7 @@ struct RasterModule {
     std::vector<u32> depth;   // 24-bit
     std::map<TexKey, CachedTex> textures;
     u64 texInvalidations = 0;  // GXRaster_InvalidateTextures calls so far
+    u64 texForgets = 0;        // textures forgotten or let go otherwise (GXRaster_ForgetTextures, _Reset)
     // The current draw's distinct vertices transformed, and on the screen;
     // each of its vertices' slot among them.
     std::vector<RVert> verts;

@@ -306,7 +306,7 @@ void PutF32(f32 v) {
 // ---- vertices --------------------------------------------------------------------
 
 void GXClearVtxDesc() {
-    for (u32& d : M().state.vtxDesc) d = GX_NONE;
+    for (u32& d : Changing().vtxDesc) d = GX_NONE;
     M().need = 0;
     Cmd(GXCMD_ClearVtxDesc);
 }
@@ -315,7 +315,7 @@ void GXSetVtxDesc(u32 attr, u32 type) {
     Cmd(GXCMD_SetVtxDesc, attr, type);
     M().need = 0;
     u32 slot = AttrSlot(attr);
-    if (slot < GX_VA_MAX_ATTR) M().state.vtxDesc[slot] = type;
+    if (slot < GX_VA_MAX_ATTR) Changing().vtxDesc[slot] = type;
 }
 
 void GXSetVtxDescv(const GXVtxDescList* list) {
@@ -329,7 +329,7 @@ void GXSetVtxAttrFmt(u32 format, u32 attr, u32 count, u32 type, u8 frac) {
     if (format >= GX_MAX_VTXFMT || slot >= GX_VA_MAX_ATTR) return;
     // Setting the normal as GX_VA_NBT means normal, binormal and tangent.
     if (attr == GX_VA_NBT && count == GX_NRM_XYZ) count = GX_NRM_NBT;
-    M().state.vtxAttrFmt[format][slot] = {count, type, frac};
+    Changing().vtxAttrFmt[format][slot] = {count, type, frac};
 }
 
 void GXSetArray(u32 attr, const void* base, u8 stride) {
@@ -338,13 +338,13 @@ void GXSetArray(u32 attr, const void* base, u8 stride) {
     c.b = stride;
     c.ptr = base;
     u32 slot = AttrSlot(attr);
-    if (slot < GX_VA_MAX_ATTR) M().state.arrays[slot] = {base, stride, false, 0};
+    if (slot < GX_VA_MAX_ATTR) Changing().arrays[slot] = {base, stride, false, 0};
 }
 
 void GXHostSetArraySize(u32 attr, u32 bytes) {
     u32 slot = AttrSlot(attr);
     if (slot >= GX_VA_MAX_ATTR) return;
-    GXHostArray& a = M().state.arrays[slot];
+    GXHostArray& a = Changing().arrays[slot];
     a.sized = true;
     a.bytes = bytes;
 }

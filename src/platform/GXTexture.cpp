@@ -83,7 +83,7 @@ void GXLoadTexObj(const GXTexObj* obj, u32 map) {
     c.c = obj->width;
     c.d = obj->height;
     c.ptr = obj->image;
-    if (map < GX_MAX_TEXMAP) M().state.texMap[map] = *obj;
+    if (map < GX_MAX_TEXMAP) Changing().texMap[map] = *obj;
 }
 
 void GXInitTlutObj(GXTlutObj* tlut, void* lut, u32 format, u16 entries) {
@@ -98,7 +98,7 @@ void GXLoadTlut(const GXTlutObj* tlut, u32 name) {
     c.b = tlut->format;
     c.c = tlut->entries;
     c.ptr = tlut->lut;
-    if (name < GX_MAX_TLUT) M().state.tlut[name] = *tlut;
+    if (name < GX_MAX_TLUT) Changing().tlut[name] = *tlut;
     // The table is taken as it stands now.
     GXRaster_ForgetTextures(tlut->lut);
 }
@@ -149,8 +149,8 @@ u32 GXGetTexBufferSize(u16 width, u16 height, u32 format, u8 mipmap, u8 maxLod) 
 // ---- copies ----------------------------------------------------------------------------
 
 void GXSetCopyClear(GXColor colour, u32 z) {
-    M().state.copyClearColor = colour;
-    M().state.copyClearZ = z;
+    Changing().copyClearColor = colour;
+    Changing().copyClearZ = z;
     Cmd(GXCMD_SetCopyClear, PackColour(colour), z);
 }
 
@@ -159,24 +159,24 @@ void GXSetCopyFilter(u8 aa, const u8 samplePattern[12][2], u8 vf, const u8 vfilt
     c.a = aa;
     c.b = vf;
     if (vf && vfilter) memcpy(c.filter, vfilter, 7);
-    GXHostState& s = M().state;
+    GXHostState& s = Changing();
     s.copyAA = aa;
     s.copyVFilterOn = vf;
     memcpy(s.copyVFilter, c.filter, 7);
 }
 
 void GXSetCopyClamp(u32 clamp) {
-    M().state.copyClamp = clamp;
+    Changing().copyClamp = clamp;
     Cmd(GXCMD_SetCopyClamp, clamp);
 }
 void GXSetDispCopySrc(u16 left, u16 top, u16 width, u16 height) {
     u16 v[4] = {left, top, width, height};
-    memcpy(M().state.dispCopySrc, v, sizeof v);
+    memcpy(Changing().dispCopySrc, v, sizeof v);
     Cmd(GXCMD_SetDispCopySrc, left, top, width, height);
 }
 void GXSetDispCopyDst(u16 width, u16 height) {
-    M().state.dispCopyDst[0] = width;
-    M().state.dispCopyDst[1] = height;
+    Changing().dispCopyDst[0] = width;
+    Changing().dispCopyDst[1] = height;
     Cmd(GXCMD_SetDispCopyDst, width, height);
 }
 
@@ -198,7 +198,7 @@ u16 GXGetNumXfbLines(u16 efbHeight, f32 yScale) {
 
 u32 GXSetDispCopyYScale(f32 yScale) {
     u32 lines = GXGetNumXfbLines(M().state.dispCopySrc[3] ? M().state.dispCopySrc[3] : 480, yScale);
-    M().state.dispCopyYScale = yScale;
+    Changing().dispCopyYScale = yScale;
     GXHostCommand& c = Record(GXCMD_SetDispCopyYScale);
     c.a = lines;
     c.x[0] = yScale;
@@ -206,7 +206,7 @@ u32 GXSetDispCopyYScale(f32 yScale) {
 }
 
 void GXSetDispCopyGamma(u32 gamma) {
-    M().state.dispCopyGamma = gamma;
+    Changing().dispCopyGamma = gamma;
     Cmd(GXCMD_SetDispCopyGamma, gamma);
 }
 
@@ -219,11 +219,11 @@ void GXCopyDisp(void* dest, u8 clear) {
 
 void GXSetTexCopySrc(u16 left, u16 top, u16 width, u16 height) {
     u16 v[4] = {left, top, width, height};
-    memcpy(M().state.texCopySrc, v, sizeof v);
+    memcpy(Changing().texCopySrc, v, sizeof v);
     Cmd(GXCMD_SetTexCopySrc, left, top, width, height);
 }
 void GXSetTexCopyDst(u16 width, u16 height, u32 format, u8 mipmap) {
-    GXHostState& s = M().state;
+    GXHostState& s = Changing();
     s.texCopyDst[0] = width;
     s.texCopyDst[1] = height;
     s.texCopyFmt = format;

@@ -339,17 +339,29 @@ void UIOrthoModel::Draw(const RenderContext& context) {
 
 void UIAnimatedModel::LoadResources() {
     if (pModel || !pModelName || !*pModelName) return;
-    pScript = QVAnimScript::Create(pModelName, 0, false);
-    if (!pScript) return;
-    pModel = QVModel_Create(pScript->GetMeshName(), pScript->GetAnimName(), 2, nullptr);
-    if (!pModel) return;
-    if (QVAnim* first = pScript->GetAnim(0)) pScript->SetAnim(first, 1.0f, 0.0f, 0, -1);
+    animScript.Init(pModelName, nullptr);
+    if (!animScript.pTemplate) return;
+    pModel = QVModel_Create(animScript.GetMeshName(), animScript.GetAnimName(), 2, nullptr);
+    if (!pModel) {
+        animScript.Deinit();
+        return;
+    }
+    animScript.pModel = pModel;
+    animScript.CalculateSubObjectIndices();
+    animScript.SetAnimation(QVModel_GetAnimation(pModel));
+    if (QVAnim* first = animScript.GetAnim(0)) animScript.SetAnim(first, 1.0f, 0.0f, 0, -1);
 }
 
 void UIAnimatedModel::FreeResources() {
     UIModel::FreeResources();
-    if (pScript) pScript->Destroy();
-    pScript = nullptr;
+    if (animScript.pTemplate) animScript.Deinit();
+}
+
+void UIAnimatedModel::Update() {
+    UIModel::Update();
+    if (!pModel || !animScript.currAnim.pQVAnim || !IsEnabled()) return;
+    animScript.Animate(QVModel_GetAnimation(pModel), -1, nullptr);
+    TZSound_Play(&animScript, 0);
 }
 
 // ---- reference ------------------------------------------------------------------------------
@@ -485,8 +497,15 @@ QVVector4 UIButton::GetBasicExtent() {
         if (t) {
             w = t->GetStringWidth();
             h = c->attributes.height;
-            if (t->GetShownText()) {
-                const float s = std::min(1.0f, c->attributes.scale);
+            if (const char* text = t->GetShownText()) {
+                // The scale the font shrinks the text to so that it fits the child's box.
+                float fit = 1.0f;
+                if (t->pFont && c->attributes.width > 0.0f && c->attributes.height > 0.0f) {
+                    TextLineData lines;
+                    t->pFont->BuildLines(text, c->attributes.width, c->attributes.height, &lines, 1.0f, 1.0f, true);
+                    fit = lines.fontScale;
+                }
+                const float s = std::min(fit, c->attributes.scale);
                 w *= s;
                 h *= s;
             }

@@ -2,6 +2,7 @@
 // The framework's own widgets: text, image, models, a reference that draws
 // another object again, buttons and button groups with pointer selection,
 // and the full-screen movie screen.
+#include "qv/render/QVAnimScript.h"
 #include "ui/UIScreen.h"
 
 struct QVFont;
@@ -85,12 +86,16 @@ public:
     virtual void UpdateOrthoMatrix();
 };
 
+// A menu model that plays its animation script: the script's mesh and
+// animation make the model, its first animation plays from the start, one
+// frame an update, with the script's sound events.
 class UIAnimatedModel : public UIModel {
 public:
     UI_DESCRIPTOR();
-    QVAnimScript* pScript = nullptr;
+    QVAnimScript animScript;
     void LoadResources() override;
     void FreeResources() override;
+    void Update() override;
 };
 
 class UIReference : public UIObject {

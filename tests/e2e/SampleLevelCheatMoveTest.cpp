@@ -2,7 +2,8 @@
 // the player walks into the region in the first area's south-east corner,
 // whose script switches the cheat move on; the remote's Up flies it up at
 // 1,500 units a second and Down brings it down, and when the script switches
-// the cheat move off the player drops to the floor and stands.
+// the cheat move off the player drops to the floor and stands. On its way
+// there it enters the helmet cheat and wears the helmet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,6 +51,9 @@ int Check() {
         return Failed("not standing on the floor at the end");
     if (gWatched.Printed("Actor: the player's first cheat move") != 1)
         return Failed("the cheat move was not reported once");
+    // The helmet cheat entered on the way there.
+    if (gWatched.Printed("PlayerInfo: player 1 wears the costume \"Costume_ZR08Helmet\"") != 1)
+        return Failed("the helmet cheat did not put the helmet on");
     return 0;
 }
 

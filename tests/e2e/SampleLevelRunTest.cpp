@@ -175,6 +175,26 @@ TEST(SampleLevelRun, StartScriptRumblesAConnectedRemote) {
     EXPECT_TRUE(rumbled);
 }
 
+// The cheat-move run (data/input/cheatmove.txt) first enters the helmet cheat
+// on the remote's cross: the player buys and puts on costume 9 of
+// "Costumes.ini", the steel helmet, which hangs from the head node and stays
+// on the head as the player walks (tests/e2e/golden/t1_helmet_frame240.png:
+// the hero walking east, the helmet's grey bands on its head).
+TEST(SampleLevelRun, TheHelmetCheatPutsTheHelmetOnThePlayersHead) {
+    if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
+        GTEST_SKIP() << "the sample disc is not built";
+    TempFolder folder("levelhelmet");
+    const std::string dir = folder.Path();
+    LevelRun r = RunSampleLevel(dir, "--frames=240 --screenshot-every=240 --screenshot=" + dir + "/shots level=t1",
+                                "cheatmove.txt");
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "PlayerInfo: player 1 wears the costume \"Costume_ZR08Helmet\""),
+              1);
+    EXPECT_LT(DifferentShare(dir + "/shots/frame000240.png",
+                             std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/t1_helmet_frame240.png", 24),
+              0.01);
+}
+
 // The default run of `make run` (data/input/strike.txt) presses B four times
 // once the level is on the screen: the player character, the sample hero,
 // swings the energy sword of its slot 1 ("TestBlade", 25 a blow) at the
@@ -293,7 +313,8 @@ TEST(SampleLevelRun, TheWalkOutOfT1LoadsT2) {
     }
     // Frame 1500, in "t2": the tiled floor in blue and pale tiles under the
     // green and red lights, the three crates (two side by side, one on them)
-    // beyond, and the player character at its spawn, seen from behind
+    // beyond, the turntable in the far corner (turned, in its red), and the
+    // player character at its spawn, seen from behind
     // (tests/e2e/golden/t2_frame1500.png).
     // The loading screen between the levels: black but for the tip's text in
     // its middle; the left edge holds nothing (no quad sampling a stale texture).

@@ -993,6 +993,32 @@ TEST_F(Raster, TextureShowsItsBytesAfterCpuWritesAndCopies) {
     }
 }
 
+// A draw's set-up is kept while nothing it depends on changes; a copy onto
+// the texture it reads, with no state set between the draws, still shows.
+TEST_F(Raster, KeptDrawSetUpSeesATextureCopiedOverBetweenDraws) {
+    std::vector<u8> img(64, 10);
+    GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    Rect(0, 8, 16, 12, 0, {200, 200, 200, 255});
+    GXSetTexCopySrc(0, 8, 16, 4);
+    GXSetTexCopyDst(16, 4, GX_TF_I8, 0);
+    GXTexObj obj;
+    GXInitTexObj(&obj, img.data(), 16, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, 0);
+    GXInitTexObjFilter(&obj, GX_NEAR, GX_NEAR);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    TextureStage(GX_REPLACE);
+    const auto drawTexture = [&] {
+        Draw(GX_QUADS, {{0, 0, 0, 255, 255, 255, 255, 0, 0}, {16, 0, 0, 255, 255, 255, 255, 1, 0},
+                        {16, 4, 0, 255, 255, 255, 255, 1, 1}, {0, 4, 0, 255, 255, 255, 255, 0, 1}},
+             false, true);
+    };
+    drawTexture();
+    ASSERT_EQ(Pixel(8, 0)[0], 10);
+    GXCopyTex(img.data(), 0);
+    drawTexture();
+    EXPECT_EQ(Pixel(8, 0)[0], 200);
+    EXPECT_EQ(Pixel(15, 3)[0], 200);
+}
+
 // The common cases take paths that draw several pixels at a time; each must
 // give exactly the pixels and depths the general path gives, for every
 // texture wrap and filter, depth function, pixel format and projection.

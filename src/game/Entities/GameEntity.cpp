@@ -10,6 +10,7 @@
 #include "game/Entities/EntityQueries.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/Entities/World.h"
+#include "game/Entities/PropertyKinds/PropertySystem.h"
 #include "game/Properties/Properties.h"
 #include "game/Props/PropFlags.h"
 #include "game/QVPhysics/CollisionManager.h"

@@ -60,7 +60,7 @@ public:
     bool m_bPlayersWarped;
     QVAnimScript* pSecondaryAnimScript;
     EntityReflect* pReflect;
-    Properties* pProperties;
+    Properties* pProperties = nullptr;
     GameEntity* pAlphaDrawNext;
     // The instance's own local-to-world matrix (shape-only types), released at Deinit.
     Matrix* pOwnedLocalToWorld;

@@ -75,6 +75,14 @@ bool LoadBit(QVIniLine* line, const char* key, unsigned int& word, unsigned int 
 
 int GameEntityDescriptor::LoadLine(QVIniLine* line) {
     ReflectOwnerScope owner(pName);
+    // A block of the property record list ("*PropertyReflect_<Kind> =
+    // ppProperty") belongs to the type's record, not to the gameplay
+    // components, whose reader would call its class unknown.
+    if (Reflect_ValueIs(line, "ppProperty")) {
+        ReflectAll(line, RM_LoadLine);
+        if (pReflect) pReflect->LoadLine(line);
+        return 1;
+    }
     if (TZPropExDescriptor::LoadLine(line)) return 1;
 
     // Numbers through the reflect readers, so that a malformed one is reported and ignored.

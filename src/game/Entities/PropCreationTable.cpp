@@ -29,7 +29,7 @@
 #include "game/Entities/LineProp.h"
 #include "game/Entities/LitGameProp.h"
 #include "game/Entities/NodeGraphEntity.h"
-#include "game/Entities/SlicedPiece.h"
+#include "game/Entities/SlicedLimb.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
 #include "game/Entities/Regions/CoverRegion.h"
 #include "game/Props/EndOfGameProp.h"

@@ -58,13 +58,7 @@ CollisionData* Property_Force::Body() const {
     return own ? own : pCustomPhysicsActor;
 }
 
-bool Property_Force::CreateReflect() {
-    PropertyReflect_Force* r = QV_NEW PropertyReflect_Force;
-    if (!r) return false;
-    r->Reset();
-    pReflect = r;
-    return true;
-}
+bool Property_Force::CreateReflect() { return MakeReflect<PropertyReflect_Force>(); }
 
 void Property_Force::Init() {
     const PropertyReflect_Force* r = Record();

@@ -38,7 +38,7 @@
 #include "game/GameUser/VibrationManager.h"
 #include "game/Managers/WaterVolumeManager.h"
 #include "game/Messages/GameMessages.h"
-#include "game/Properties/Properties.h"
+#include "game/Entities/PropertyKinds/PropertySystem.h"
 #include "game/QVPhysics/CollisionManager.h"
 #include "game/QVPhysics/DynamicCollisionQuadManager.h"
 #include "game/Script/GameScript.h"

@@ -6,6 +6,9 @@
 class ForcePower;
 class GameInput;
 class HandleTarget;
+struct GameLightHint;
+struct QVModel;
+class QVVector3;
 
 class PlayerActor {
 public:
@@ -47,6 +50,10 @@ public:
     virtual void DestroyForcePower(ForcePower* meter) = 0;
     // The search mask of the actor's type (0 without a type).
     virtual unsigned int SearchMask() const = 0;
+    // The actor's body model, or null; and another model (the player's
+    // costume) drawn lit by the level's lights at `at`, in the actor's cell.
+    virtual QVModel* BodyModel() const = 0;
+    virtual void DrawLitModel(QVModel* model, const QVVector3& at, GameLightHint* hint) = 0;
 
 protected:
     ~PlayerActor() = default;

@@ -5,9 +5,14 @@
 #include "game/GameUser/FireRateController.h"
 #include "game/GameUser/GameUser.h"
 #include "game/GameUser/PlayerActor.h"
+#include "game/GameUser/PlayerManager.h"
+#include "game/Reflection/ShopItemsReflect.h"
+#include "gameplay/Tools.h"
 #include "platform/OS.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVString.h"
+#include "qv/render/Animation.h"
+#include "qv/render/QVModel.h"
 
 namespace {
 const char kCostumeHeapName[] = "m_costumeHeap";
@@ -211,18 +216,79 @@ void PlayerInfo::UpdateCostumeModel() {
     CreateCostume();
 }
 
+namespace {
+// The player's model, or null.
+QVModel* PlayerModel(PlayerActor* actor) { return actor ? actor->BodyModel() : nullptr; }
+
+// Shows or hides the player model's head (the sub-object "M_Head").
+void ShowHead(QVModel* model, bool show) {
+    int head = -1;
+    if (model && QVModel_SubObjectExists(model, SOT_Mesh, "M_Head", &head))
+        QVModel_EnableSubObject(model, SOT_Mesh, head, show, 1);
+}
+}  // namespace
+
 void PlayerInfo::CreateCostume() {
     m_costume.shopIndex = m_costumeIndex;
-    // The costume's model comes from the shop's item list ("Costumes.ini") and
-    // the model module, which the user-interface work brings.
-    if (m_costumeIndex != -1) PLACEHOLDER();
+    if (m_costumeIndex == -1) return;
+    ShopItemsReflect* items = PlayerManager_LoadNew<ShopItemsReflect>("Costumes.ini", "ShopItemsReflect");
+    if (!items) {
+        OSReport("PlayerInfo: \"Costumes.ini\" is missing: player %d wears no costume\n", index + 1);
+        return;
+    }
+    // An index past the list (a cheat's costume the disc does not hold) shows nothing.
+    const ShopItemReflect* item =
+        m_costumeIndex >= 0 && m_costumeIndex < items->iItemsCount ? &items->pItems[m_costumeIndex] : nullptr;
+    if (!item) OSReport("PlayerInfo: \"Costumes.ini\" holds no costume %d\n", m_costumeIndex);
+    if (item && item->pModelName && item->pAttachNode && m_costume.pBlock) {
+        m_costume.heap.Push();
+        m_costume.heap.Release(m_costume.firstMark);
+        m_costume.heap.Mark();
+        m_costume.pModel = QVModel_Create(item->pModelName, nullptr, 2, nullptr);
+        QVHeap::Pop();
+        if (m_costume.pModel)
+            OSReport("PlayerInfo: player %d wears the costume \"%s\"\n", index + 1, item->pName ? item->pName : "");
+        else
+            OSReport("PlayerInfo: the costume's model \"%s\" is not on the disc\n", item->pModelName);
+    }
+    if (item && item->bReplaceHead) ShowHead(PlayerModel(GetPlayerActor()), false);
+    PlayerManager_DestroyRecord(items);
 }
 
 void PlayerInfo::DestroyCostume() {
-    m_costume.pModel = nullptr;
+    if (m_costume.pModel) {
+        m_costume.heap.Push();
+        QVModel_Destroy(m_costume.pModel);
+        QVHeap::Pop();
+        m_costume.pModel = nullptr;
+    }
     m_costume.shopIndex = -1;
+    ShowHead(PlayerModel(GetPlayerActor()), true);
+    for (int i = 0; i < 4; i++) QVModel_RemoveDestroyedModels();
 }
 
-void PlayerInfo::DrawCostume(GameLightHint*) {
-    if (hEntity.pActor && m_costume.pModel) PLACEHOLDER();
+void PlayerInfo::DrawCostume(GameLightHint* hint) {
+    QVModel* player = PlayerModel(GetPlayerActor());
+    QVModel* costume = m_costume.pModel;
+    const int headNode = Tools_GetMatchingNodeIndex(player, "z_Head");
+    if (!player || !costume || headNode < 0) return;
+    Matrix head = Matrix::identity;
+    QVModel_CalculateNodeWorldMatrix(player, headNode, &head);
+    QVVector3 at = head.Translation3();
+    if (Animation* anim = QVModel_GetAnimation(costume)) {
+        // An animated costume keeps its own pose: its head and neck follow the player's.
+        const int neckNode = Tools_GetMatchingNodeIndex(player, "z_Neck");
+        m_costume.headMatrix = head;
+        m_costume.neckMatrix = head;
+        if (neckNode >= 0) QVModel_CalculateNodeWorldMatrix(player, neckNode, &m_costume.neckMatrix);
+        const int ownHead = Tools_GetMatchingNodeIndex(anim, "z_Head");
+        const int ownNeck = Tools_GetMatchingNodeIndex(anim, "z_Neck");
+        if (ownHead >= 0) QVAnimation_OverrideNodeMatrix(anim, ownHead, &m_costume.headMatrix);
+        if (ownNeck >= 0) QVAnimation_OverrideNodeMatrix(anim, ownNeck, &m_costume.neckMatrix);
+        at = m_costume.neckMatrix.Translation3();
+    } else {
+        QVModel_SetWorldMatrix(costume, head);
+    }
+    if (const QVVector4* colour = QVModel_GetColor(player)) QVModel_SetColor(costume, *colour);
+    GetPlayerActor()->DrawLitModel(costume, at, hint);
 }

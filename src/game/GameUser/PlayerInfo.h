@@ -5,6 +5,7 @@
 #include "game/GameUser/SaveGameData.h"
 #include "game/GameUser/GameActorHandle.h"
 #include "qv/core/QVHeap.h"
+#include "qv/math/Matrix.h"
 #include "qv/math/QVVector4.h"
 
 class FireRateController;
@@ -49,6 +50,8 @@ struct Costume {
     QVHeap heap;
     QVHeapPos firstMark;
     void* pBlock;  // the heap's memory, taken from the main heap
+    // Where an animated costume's head and neck are drawn (its animation keeps pointers to them).
+    Matrix headMatrix, neckMatrix;
 };
 
 class PlayerInfo : public QVHeapObject {

@@ -416,6 +416,13 @@ struct MsgString : QVMessage {
     MsgString(int id, const char* s);
 };
 
+// A message carrying one unsigned value (MSG_EntityPropertyStateChange: the
+// entity's new state).
+struct MsgU32 : QVMessage {
+    unsigned int uValue;
+    MsgU32(int id, unsigned int value) : QVMessage{id, nullptr}, uValue(value) {}
+};
+
 // A moving platform to each rider (MSG_PlatformTransform): its whole motion
 // this frame and the part of it that turns about the vertical.
 struct MsgPlatformTransform : QVMessage {

@@ -1,26 +1,52 @@
 #include "game/Properties/PropertyReflect.h"
 
+#include "game/Properties/PropertyReflect_Event.h"
 #include "game/Properties/PropertyReflect_Force.h"
+#include "game/Properties/PropertyReflect_Light.h"
+#include "game/Properties/PropertyReflect_MaterialAlias.h"
+#include "game/Properties/PropertyReflect_Message.h"
+#include "game/Properties/PropertyReflect_Rotate.h"
+#include "game/Properties/PropertyReflect_Sound.h"
+#include "game/Properties/PropertyReflect_Subobject.h"
+#include "game/Properties/PropertyReflect_VectorSequencer.h"
+
+// "WarningOn" and "WarningOff" stand for the warning messages (25, 26), so
+// that a record ignoring them does not ignore the rail messages instead.
+const EnumReflect MessageTypeTable[] = {
+    {"MessageType_None", MessageType_None},         {"MessageType_On", MessageType_On},
+    {"MessageType_Off", MessageType_Off},           {"MessageType_TrapOn", MessageType_TrapOn},
+    {"MessageType_TrapOff", MessageType_TrapOff},   {"MessageType_WarningOn", MessageType_WarningOn},
+    {"MessageType_WarningOff", MessageType_WarningOff}, {nullptr, 0},
+};
+const int MessageTypeFlags = 0;
+
+REFLECT_RECORD_REFLECTALL(PropertyReflect, PROPERTYREFLECT_FIELDS)
+
+bool PropertyReflect::IgnoresMessage(int id) const {
+    for (int i = 0; i < iIgnoreMessagesCount; i++)
+        if (pIgnoreMessages[i] == id) return true;
+    return false;
+}
 
 // The property record classes an entity section may list, in table order.
 // LightMap, TextureScroll, Shadow, Hologram, CutsceneControl and
-// UVMatrixController never have a creator: lines naming them make nothing.
-// The other rows gain their creators as the property classes are built.
+// UVMatrixController never have a creator: blocks naming them make nothing.
+// The rows of kinds not built yet have none either, until they are.
 const ClassCreatorReflect PropertyReflectClassCreateTable[] = {
     {"PropertyReflect_AnimPlayer", nullptr},
-    {"PropertyReflect_ChatterEvent", nullptr},
-    {"PropertyReflect_Event", nullptr},
-    {"PropertyReflect_MaterialAlias", nullptr},
-    {"PropertyReflect_MultiMaterialAlias", nullptr},
+    {"PropertyReflect_ChatterEvent", PropertyReflect_Create<PropertyReflect_ChatterEvent>},
+    {"PropertyReflect_Event", PropertyReflect_Create<PropertyReflect_Event>},
+    {"PropertyReflect_MaterialAlias", PropertyReflect_Create<PropertyReflect_MaterialAlias>},
+    {"PropertyReflect_MultiMaterialAlias", PropertyReflect_Create<PropertyReflect_MultiMaterialAlias>},
     {"PropertyReflect_Rail", nullptr},
-    {"PropertyReflect_Light", nullptr},
+    {"PropertyReflect_Light", PropertyReflect_Create<PropertyReflect_Light>},
     {"PropertyReflect_LightMap", nullptr},
-    {"PropertyReflect_SubobjectVisibility", nullptr},
-    {"PropertyReflect_SubobjectEnable", nullptr},
-    {"PropertyReflect_SubobjectCamFace", nullptr},
-    {"PropertyReflect_Rotate", nullptr},
+    {"PropertyReflect_SubobjectVisibility", PropertyReflect_Create<PropertyReflect_SubobjectVisibility>},
+    {"PropertyReflect_SubobjectEnable", PropertyReflect_Create<PropertyReflect_SubobjectEnable>},
+    {"PropertyReflect_SubobjectCamFace", PropertyReflect_Create<PropertyReflect_SubobjectCamFace>},
+    {"PropertyReflect_Rotate", PropertyReflect_Create<PropertyReflect_Rotate>},
     {"PropertyReflect_TextureScroll", nullptr},
-    {"PropertyReflect_ScriptVariable", nullptr},
+    {"PropertyReflect_ScriptVariable", PropertyReflect_Create<PropertyReflect_ScriptVariable>},
     {"PropertyReflect_ParticleSystem", nullptr},
     {"PropertyReflect_ParticleSystemRef", nullptr},
     {"PropertyReflect_JumpPoint", nullptr},
@@ -30,25 +56,25 @@ const ClassCreatorReflect PropertyReflectClassCreateTable[] = {
     {"PropertyReflect_PhysicsActor", nullptr},
     {"PropertyReflect_JetFlame", nullptr},
     {"PropertyReflect_Force", PropertyReflect_Force_Create},
-    {"PropertyReflect_Message", nullptr},
+    {"PropertyReflect_Message", PropertyReflect_Create<PropertyReflect_Message>},
     {"PropertyReflect_FollowPath", nullptr},
     {"PropertyReflect_AttachProp", nullptr},
-    {"PropertyReflect_Timer", nullptr},
+    {"PropertyReflect_Timer", PropertyReflect_Create<PropertyReflect_Timer>},
     {"PropertyReflect_ConsoleHack", nullptr},
-    {"PropertyReflect_VectorSequencer", nullptr},
+    {"PropertyReflect_VectorSequencer", PropertyReflect_Create<PropertyReflect_VectorSequencer>},
     {"PropertyReflect_ElectricityFX", nullptr},
-    {"PropertyReflect_AnimEvent", nullptr},
+    {"PropertyReflect_AnimEvent", PropertyReflect_Create<PropertyReflect_AnimEvent>},
     {"PropertyReflect_Trail", nullptr},
     {"PropertyReflect_Shadow", nullptr},
     {"PropertyReflect_Hologram", nullptr},
     {"PropertyReflect_CutsceneControl", nullptr},
-    {"PropertyReflect_MessageEvent", nullptr},
-    {"PropertyReflect_Sound", nullptr},
+    {"PropertyReflect_MessageEvent", PropertyReflect_Create<PropertyReflect_MessageEvent>},
+    {"PropertyReflect_Sound", PropertyReflect_Create<PropertyReflect_Sound>},
     {"PropertyReflect_UVMatrixController", nullptr},
-    {"PropertyReflect_DamageEvent", nullptr},
+    {"PropertyReflect_DamageEvent", PropertyReflect_Create<PropertyReflect_DamageEvent>},
     {"PropertyReflect_WaterFX", nullptr},
     {"PropertyReflect_FootStepFX", nullptr},
-    {"PropertyReflect_HudTarget", nullptr},
-    {"PropertyReflect_Model", nullptr},
+    {"PropertyReflect_HudTarget", PropertyReflect_Create<PropertyReflect_HudTarget>},
+    {"PropertyReflect_Model", PropertyReflect_Create<PropertyReflect_Model>},
     {nullptr, nullptr},
 };

@@ -5,4 +5,4 @@ int PropertyReflect_Force::ReflectAll(QVIniLine* line, ReflectMethod m) {
     return PropertyReflect::ReflectAll(line, m);
 }
 
-EntityReflect* PropertyReflect_Force_Create() { return QV_NEW PropertyReflect_Force; }
+EntityReflect* PropertyReflect_Force_Create() { return PropertyReflect_Create<PropertyReflect_Force>(); }

@@ -26,7 +26,7 @@ public:
     QVAnim* pLiftAnim = nullptr;  // kept beside the names; nothing resolves them
     int iRefNodeIndex = -1;
 
-    PropertyReflect_Force() { eType = PRT_PropertyReflect_Force; }
+    PropertyReflect_Force() { type = PRT_PropertyReflect_Force; }
     int ReflectAll(QVIniLine* line, ReflectMethod m) override;
 };
 

@@ -33,7 +33,7 @@
 #include "game/GameUser/VibrationManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Property.h"
-#include "game/Properties/Property_Rotate.h"
+#include "game/Entities/PropertyKinds/Property_Rotate.h"
 #include "game/Props/TrapProp.h"
 #include "game/UI/Banter/BanterSystem.h"
 #include "game/UI/Hud/PZHud.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Game entities built from inline ini text over the gameplay fixture, with
-// the test seams of the property system and the players reset, the light
+// the test seam of the players reset, the light
 // manager's reset request cleared,
 // and a component class that logs the commands it is given ("*Recorder = R",
 // command "cN").
@@ -11,7 +11,7 @@
 #include "gameplay/GameplayFixture.h"
 #include "support/game/TestPlayers.h"
 #include "game/Props/GameLightManager.h"
-#include "support/game/TestProperties.h"
+#include "support/game/TestPropertyBlock.h"
 
 inline std::vector<std::string>& RecorderLog() {
     static std::vector<std::string> log;
@@ -31,7 +31,6 @@ protected:
         GameplayTest::SetUp();
         TZCommonProperties_RegisterAll(&TZPropExDescriptor::propertyClassRegistry);
         TZPropExDescriptor::propertyClassRegistry.Add(&EntityRecorderProperty::classInfo);
-        TestProperties_Reset();
         GameLightManager::bResetLights = false;
         TestPlayers_Reset();
         RecorderLog().clear();
@@ -39,7 +38,6 @@ protected:
     void TearDown() override {
         TestPlayers_Reset();  // the player records live on the test's heap
         GameplayTest::TearDown();
-        TestProperties_Reset();
         GameEntity::pAlphaDrawHead = nullptr;
     }
 

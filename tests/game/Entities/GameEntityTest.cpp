@@ -24,14 +24,18 @@ TEST_F(EntityTest, StartDisabledStaysDisabledAfterResolveOthersAreEnabled) {
     Load("[Sleeper]\ngameEntityFlags = GEFLAG_StartDisabled\n[Plain]\n[Off]\nbEnabled = 0\n");
     GameEntity* sleeper = Entity(Type("Sleeper"), "Off");
     GameEntity* plain = Entity(Type("Plain"), "Off");
+    CountingProperty counts;
+    TestPropertyBlock block({{"Counts", &counts}});
+    sleeper->pProperties = plain->pProperties = block.Get();
     EXPECT_FALSE(sleeper->IsEnabled());
     EXPECT_FALSE(plain->IsEnabled());
     sleeper->Resolve();
     plain->Resolve();
     EXPECT_FALSE(sleeper->IsEnabled());
     EXPECT_TRUE(plain->IsEnabled());
-    EXPECT_EQ(TestProperties().pass[TPP_Enable], 1);
-    EXPECT_EQ(TestProperties().pass[TPP_Resolve], 2);
+    EXPECT_EQ(counts.enables, 1);
+    EXPECT_EQ(counts.resolves, 2);
+    sleeper->pProperties = plain->pProperties = nullptr;
 }
 
 TEST_F(EntityTest, InitSetsFlagsAndSpreadsGroundColourTimers) {
@@ -118,6 +122,9 @@ TEST_F(EntityTest, DisableMessageActsTwiceAroundTheComponents) {
     GameEntityDescriptor* d = Type("Crate");
     ASSERT_NE(d->pOnDisableScript, nullptr);
     GameEntity* e = Entity(d);
+    CountingProperty counts;
+    TestPropertyBlock block({{"Counts", &counts}});
+    e->pProperties = block.Get();
     e->Resolve();
     EXPECT_TRUE(e->IsEnabled());
     RecorderLog().clear();
@@ -125,20 +132,24 @@ TEST_F(EntityTest, DisableMessageActsTwiceAroundTheComponents) {
     e->Message(&off);
     EXPECT_FALSE(e->IsEnabled());
     EXPECT_EQ(RecorderLog(), (std::vector<std::string>{"R 1", "R 1"}));
-    EXPECT_EQ(TestProperties().pass[TPP_Disable], 2);
-    EXPECT_EQ(TestProperties().messages, 1);
+    EXPECT_EQ(counts.disables, 2);
+    EXPECT_EQ(counts.messages, 1);
 
     RecorderLog().clear();
     QVMessage on = {MSG_Enable, nullptr};
     e->Message(&on);
     EXPECT_TRUE(e->IsEnabled());
     EXPECT_EQ(RecorderLog(), (std::vector<std::string>{"R 2"})) << "the second Enable finds it enabled";
-    EXPECT_EQ(TestProperties().pass[TPP_Enable], 1 + 2);
+    EXPECT_EQ(counts.enables, 1 + 2);
+    e->pProperties = nullptr;
 }
 
 TEST_F(EntityTest, FlagMessagesChangeOnlyTheirBit) {
     Load("[Crate]\n[Inst]\nbReactToCollisionsOnlyAfterForceAffected = 1\nbIgnoreFog = 1\n");
     GameEntity* e = Entity(Type("Crate"), "Inst");
+    CountingProperty counts;
+    TestPropertyBlock block({{"Counts", &counts}});
+    e->pProperties = block.Get();
     const unsigned int before = e->gamePropFlags;
     ASSERT_NE(before & GPF_ReactAfterForce, 0u);
     EXPECT_FALSE(e->AllowCollisionDamage(nullptr, false));
@@ -150,10 +161,11 @@ TEST_F(EntityTest, FlagMessagesChangeOnlyTheirBit) {
     e->Message(&dyn);
     EXPECT_EQ(e->gamePropFlags, (before & ~GPF_ReactAfterForce) | GPF_DynamicPhysicsOnly);
     // A joint break at an entity without collision data stops after the components.
-    const int messages = TestProperties().messages;
+    const int messages = counts.messages;
     QVMessage brk = {MSG_ODEJointBreak, nullptr};
     e->Message(&brk);
-    EXPECT_EQ(TestProperties().messages, messages + 1);
+    EXPECT_EQ(counts.messages, messages + 1);
+    e->pProperties = nullptr;
 }
 
 TEST_F(EntityTest, InteractQueryPicksTheNearestWithin200) {
@@ -184,11 +196,14 @@ TEST_F(EntityTest, CameraTargetPositionAndEvents) {
     q.eType = MSG_GetCameraTargetPos;
     e->Message(&q);
     EXPECT_FLOAT_EQ(q.vPos.y, 2.0f);
-    const int before = TestProperties().messages;
+    CountingProperty counts;
+    TestPropertyBlock block({{"Counts", &counts}});
+    e->pProperties = block.Get();
     e->GenerateEvent(nullptr);
-    EXPECT_EQ(TestProperties().messages, before) << "no name, no message";
+    EXPECT_EQ(counts.messages, 0) << "no name, no message";
     e->GenerateEvent("Opened");
-    EXPECT_EQ(TestProperties().messages, before + 1);
+    EXPECT_EQ(counts.ids, std::vector<int>{MSG_Event});
+    e->pProperties = nullptr;
 }
 
 TEST_F(EntityTest, LitEntitiesDrawInsideALightSetUpAndDisableDrawDrawsNothing) {

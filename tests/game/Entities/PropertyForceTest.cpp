@@ -46,7 +46,7 @@ TEST(PropertyForce, TheRecordReadsItsKeysAndIsMadeByItsRow) {
     EntityReflect* made = row->pCreatorFn();
     PropertyReflect_Force* r = dynamic_cast<PropertyReflect_Force*>(made);
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->eType, PRT_PropertyReflect_Force);
+    EXPECT_EQ(r->type, PRT_PropertyReflect_Force);
     TestIni ini("[P]\nfThrowForce = 350\nbUseRayTest = 1\nfRange = 0\n");
     r->Init();
     for (QVIniLine* l = ini.ini.GetSubLine(ini.ini.GetFirstLine()); l; l = ini.ini.GetNextLine(l)) r->LoadLine(l);
@@ -60,7 +60,7 @@ TEST(PropertyForce, TheRecordReadsItsKeysAndIsMadeByItsRow) {
 
     Property_Force f;
     ASSERT_TRUE(f.CreateReflect());
-    EXPECT_EQ(f.pReflect->eType, PRT_PropertyReflect_Force);
+    EXPECT_EQ(f.pReflect->type, PRT_PropertyReflect_Force);
     f.pReflect->Init();
     f.Init();
     EXPECT_FLOAT_EQ(f.fRange, 20.0f) << "a range of 0 becomes 20";

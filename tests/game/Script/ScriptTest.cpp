@@ -15,8 +15,8 @@
 #include "game/GameInfo/Music.h"
 #include "game/Messages/GameMessages.h"
 #include "support/game/TestPlayers.h"
-#include "support/game/TestProperties.h"
-#include "game/Properties/Property_Rotate.h"
+#include "support/game/TestPropertyBlock.h"
+#include "game/Entities/PropertyKinds/Property_Rotate.h"
 #include "game/Effects/VISFXManager.h"
 #include "game/Script/GameScript.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
@@ -71,6 +71,7 @@ protected:
         for (int i = 0; i < 4; i++) {
             entities[i].uniqueID = 10 + i;
             entities[i].parentChunkID = 0;
+            entities[i].pProperties = nullptr;  // no block unless a test gives one
             QVSceneManager::PropResolver_Add(&entities[i], "e");
         }
         manager = new ScriptManager;
@@ -88,15 +89,7 @@ protected:
         QVSceneManager::PropResolver_Deinit();
         QVResource::sWorkingChunkIndex = -1;
         delete strings;
-        TestProperties_Reset();
         TestPlayers_Reset();
-    }
-    // Every entity's property block finds `property` under any name.
-    void PropertiesFindAlways(Property* property) {
-        static Property* found;
-        found = property;
-        TestProperties().anyName = found;
-        for (TestEntity& e : entities) e.pProperties = reinterpret_cast<Properties*>(&e);  // never read
     }
 
     std::vector<std::string> Tokens(const char* text) {
@@ -691,8 +684,8 @@ TEST_F(ScriptTest, ValuesAndQueries) {
 TEST_F(ScriptTest, MessagesReachEntitiesAndProperties) {
     static TestProperty rotate;
     rotate.ids.clear();
-    PropertiesFindAlways(nullptr);
-    TestProperties().byName["Rotate"] = &rotate;
+    TestPropertyBlock block({{"Rotate", &rotate}});
+    entities[0].pProperties = block.Get();
     Run("msg Trigger 10 11 this", &entities[2]);
     for (int i : {0, 1, 2}) EXPECT_EQ(entities[i].ids, std::vector<int>{27}) << i;
     Run("msg Nosuch 13; msg");
@@ -704,6 +697,7 @@ TEST_F(ScriptTest, MessagesReachEntitiesAndProperties) {
     EXPECT_EQ(entities[1].ids, (std::vector<int>{27, MSG_Burst, MSG_SetLinearVelocity}));
     EXPECT_EQ(entities[2].ids, (std::vector<int>{27, MSG_Warp}));
     EXPECT_EQ(entities[3].ids, std::vector<int>{MSG_GateOpened});
+    entities[0].pProperties = nullptr;
 }
 
 // Music and fog are reached through their modules' own state; commands whose
@@ -799,12 +793,13 @@ TEST_F(ScriptTest, RotationsAndPlatforms) {
         void Message(QVMessage* m) override { amount = ((MsgObjectRotate*)m)->m_rotateAmount; }
     };
     static AmountProperty rotator;
-    PropertiesFindAlways(&rotator);
-    platform.pProperties = reinterpret_cast<Properties*>(&platform);
+    TestPropertyBlock block({{"Rotate", &rotator}});
+    platform.pProperties = block.Get();
     Run("RotateTo 40 4.0 1");
     EXPECT_NEAR(amount, 4.0f - 2.0f * 3.14159265f, 1e-5f);
     Run("RotateTo 40 -4.0 1");
     EXPECT_NEAR(amount, -4.0f + 2.0f * 3.14159265f, 1e-5f);
+    platform.pProperties = nullptr;
     QVSceneManager::PropResolver_Remove(&platform);
 }
 
@@ -812,9 +807,8 @@ TEST_F(ScriptTest, RotationsAndPlatforms) {
 // entity's property block, actors named as player slots, damage records.
 TEST_F(ScriptTest, CommandsUseTheEntitiesOwnParts) {
     static Property_Rotate rotate;
-    TestProperties().byName["Rotate"] = &rotate;
-    Properties block;
-    entities[0].pProperties = &block;  // any block: the property seam answers
+    TestPropertyBlock block({{"Rotate", &rotate}});
+    entities[0].pProperties = block.Get();
     entities[1].pProperties = nullptr;
     rotate.m_rotateAmount = 0.5f;
     EXPECT_FLOAT_EQ(Run("IsRotating 10").fValue, 1.0f);
@@ -822,7 +816,6 @@ TEST_F(ScriptTest, CommandsUseTheEntitiesOwnParts) {
     rotate.m_rotateAmount = 0.0f;
     EXPECT_FLOAT_EQ(Run("IsRotating 10").fValue, 0.0f);
     entities[0].pProperties = nullptr;
-    TestProperties_Reset();
 
     struct TestActor : public Actor {
         std::vector<int> ids;

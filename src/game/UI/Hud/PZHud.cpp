@@ -21,3 +21,9 @@ void DrawInGameUIScreens() { PLACEHOLDER(); }
 void DeinitInGameUIScreens() { PLACEHOLDER(); }
 void Map::InitMapMarkerContainer() { PLACEHOLDER(); }
 void Map::DeinitMapMarkerContainer() { PLACEHOLDER(); }
+
+void PZHud::DisplayPropMessage(const char*) { PLACEHOLDER(); }
+
+HudImage::HudImage(const char*) { PLACEHOLDER(); }
+HudImage::~HudImage() {}
+void HudImage::Draw(const Matrix&) { PLACEHOLDER(); }

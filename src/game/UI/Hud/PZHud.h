@@ -4,8 +4,10 @@
 #include "game/Tools/Singleton.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVHeap.h"
+#include "qv/math/QVRect.h"
 #include "qv/math/QVVector3.h"
 class GameEntity;
+class Matrix;
 struct QVVector3;
 
 // A shaking HUD element's timer (seconds left of the shake).
@@ -71,9 +73,31 @@ class PZHud : public QVHeapObject, public Singleton<PZHud> {
     // Builds (or re-initialises) the HUD block of the player slot; called
     // when a player's actor registers.
     void AddPlayerHud(int slot) { PLACEHOLDER(); }
+    QVRect m_rect = {};  // the HUD's screen rectangle
+    // Shows the text on the prop-message line (null clears the line).
+    static void DisplayPropMessage(const char* text);
     // Called when a player's actor deregisters: the block stays until the
     // player's spawn tears it down.
     void RemovePlayerHud(int) {}
+};
+
+// A flat HUD picture of one material: size, turn about its z axis, scale
+// and position on the HUD's rectangle.
+class HudImage : public QVHeapObject {
+public:
+    explicit HudImage(const char* materialName);
+    ~HudImage();
+    float fWidth = 64.0f, fHeight = 64.0f;
+    float fRotationZ = 0.0f;  // radians
+    float fScale = 1.0f;
+    QVVector3 vPos;
+    void SetWidth(float w) { fWidth = w; }
+    void SetHeight(float h) { fHeight = h; }
+    void SetScale(float s) { fScale = s; }
+    void SetPosition(const QVVector3& p) { vPos = p; }
+    void RotateZ(float a) { fRotationZ += a; }
+    // Draws the picture under the matrix.
+    void Draw(const Matrix& m);
 };
 
 enum ChallengeState {

@@ -16,6 +16,7 @@
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AINavObject.h"
 #include "game/Properties/Properties.h"
+#include "support/game/TestPropertyBlock.h"
 #include "qv/scene/QVSceneManager.h"
 #include "support/TestCollisionManagers.h"
 #include "support/TestGround.h"
@@ -250,12 +251,12 @@ TEST_F(AIMoveObjectTest, AJumpLinkIsTakenOnlyByAnActorThatCanJump) {
 class AIMoveObjectCarriedNodeTest : public AIMoveObjectTest {
 protected:
     StateTestActor carrier{AA_Biped, {{"Idle", 40, {}, 1}}};
-    Properties props;
+    TestPropertyBlock props{std::initializer_list<std::pair<const char*, Property*>>{}};  // a block of nothing
     void SetUp() override {
         AIMoveObjectTest::SetUp();
         QVSceneManager::PropResolver_Init();
         carrier.uniqueID = 42;
-        carrier.pProperties = &props;
+        carrier.pProperties = props.Get();
         QVSceneManager::PropResolver_Add(&carrier, "carrier");
     }
     void TearDown() override {

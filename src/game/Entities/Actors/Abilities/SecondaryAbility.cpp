@@ -85,7 +85,8 @@ void NoCallback(QVProp*, void*) {}
 SecondaryAbility::SecondaryAbility(Actor* owner) : m_pOwner(owner) {
     m_targetMode = owner && owner->m_reticle ? 1 : 0;
     m_targetDir = owner ? owner->GetFacing() : QVVector3(0.0f, 0.0f, -1.0f);
-    if (gQV) m_pArrow = static_cast<SplineArrow*>(gQV->CreateProp("SplineArrow", NoCallback, nullptr));
+    // The arrow is whatever the disc calls "SplineArrow": a type of another class under that name gives none.
+    if (gQV) m_pArrow = dynamic_cast<SplineArrow*>(gQV->CreateProp("SplineArrow", NoCallback, nullptr));
 }
 
 bool SecondaryAbility::UseNodeOverride() {

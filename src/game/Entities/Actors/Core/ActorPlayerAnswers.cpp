@@ -6,6 +6,9 @@
 #include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Entities/GameEntityFlags.h"
+#include "game/Props/GameLightManager.h"
+#include "qv/render/QVModel.h"
+#include "qv/render/QVView.h"
 
 namespace {
 const Actor* Self(const ActorPlayerAnswers* a) { return static_cast<const Actor*>(a); }
@@ -89,4 +92,17 @@ void ActorPlayerAnswers::DestroyForcePower(ForcePower* meter) { delete meter; }
 unsigned int ActorPlayerAnswers::SearchMask() const {
     const Actor* a = Self(this);
     return a->pDescriptor ? a->pDescriptor->searchMask : 0u;
+}
+
+QVModel* ActorPlayerAnswers::BodyModel() const { return Self(this)->pModel; }
+
+void ActorPlayerAnswers::DrawLitModel(QVModel* model, const QVVector3& at, GameLightHint* hint) {
+    const Actor* a = Self(this);
+    GameLightManager::LightBegin(model, at, a->CustomData() ? a->CustomData()->pCell : nullptr, hint, false);
+    // Drawn as a lit prop is: the model's colour is the ambient light it takes.
+    const QVVector4 ambient = *QVView_GetAmbientColor();
+    QVView_SetAmbientColor(*QVModel_GetColor(model));
+    QVModel_Draw(model, nullptr);
+    QVView_SetAmbientColor(ambient);
+    GameLightManager::LightEnd();
 }

@@ -22,6 +22,8 @@ public:
     void InitForcePower(ForcePower* meter) override;
     void DestroyForcePower(ForcePower* meter) override;
     unsigned int SearchMask() const override;
+    QVModel* BodyModel() const override;
+    void DrawLitModel(QVModel* model, const QVVector3& at, GameLightHint* hint) override;
 
 protected:
     ~ActorPlayerAnswers() = default;

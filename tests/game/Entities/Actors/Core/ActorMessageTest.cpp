@@ -19,6 +19,7 @@
 #include "gameplay/TZMath.h"
 #include "qv/scene/QVSceneManager.h"
 #include "support/game/TestAnimSet.h"
+#include "support/game/TestPropertyBlock.h"
 #include "game/GameUser/VibrationManager.h"
 
 namespace {
@@ -56,21 +57,26 @@ protected:
         for (Actor* a : actors) {
             a->pDanceAbility = nullptr;  // the test's own
             a->pAutoBlockAbility = nullptr;
+            if (a->pProperties == block.Get()) a->pProperties = nullptr;
         }
         ActorPlayersFixture::TearDown();
     }
+    // Every actor shares one block of a counting component.
     Actor* Make(const char* type, const char* instance = "Placed") {
         Actor* a = ActorPlayersFixture::Make(type, instance);
         a->m_health = a->GetMaxHealth();
+        a->pProperties = block.Get();
         return a;
     }
     // Messages that reached the entity layer (its property block) since the last call.
     int Passed() {
-        const int n = TestProperties().messages - seen;
-        seen = TestProperties().messages;
+        const int n = counts.messages - seen;
+        seen = counts.messages;
         return n;
     }
     int seen = 0;
+    CountingProperty counts;
+    TestPropertyBlock block{{{"Counts", &counts}}};
 };
 
 TEST_F(ActorMessageTest, ChunkActivationEnablesCollisionOnlyForALivingActorAndEndsAtTheActor) {

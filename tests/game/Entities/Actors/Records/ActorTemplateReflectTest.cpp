@@ -134,7 +134,7 @@ TEST_F(ActorTemplateTest, PropertyLinesOfClassesWithoutCreatorMakeNothing) {
     int rows = 0;
     for (const ClassCreatorReflect* r = PropertyReflectClassCreateTable; r->pName; r++) rows++;
     EXPECT_EQ(rows, 43);
-    Read("[T]\nPropertyReflect_Shadow = ppProperty\n*PropertyReflect_Model = ppProperty\n{\n    x = 1\n}\n", {"T"});
+    Read("[T]\nPropertyReflect_Shadow = ppProperty\n*PropertyReflect_Hologram = ppProperty\n{\n    x = 1\n}\n", {"T"});
     EXPECT_EQ(t->iPropertyCount, 0);
 }
 

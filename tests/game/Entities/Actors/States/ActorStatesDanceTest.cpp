@@ -12,7 +12,7 @@
 #include "game/Properties/Properties.h"
 #include "game/Properties/Property.h"
 #include "support/game/StateTestActor.h"
-#include "support/game/TestProperties.h"
+#include "support/game/TestPropertyBlock.h"
 
 namespace dancestates {
 namespace {
@@ -145,11 +145,10 @@ TEST(ActorSideStepState, PlaysTheChosenSideAndWaitsForAnimationEvenAMissingOne) 
 
 TEST(ActorDisabledState, TheThirdPoseLetsTheLegRailsOutOnceAndLoops) {
     RecordingRails rails;
-    TestProperties().byName["LegRails"] = &rails;
-    Properties block;
+    TestPropertyBlock block({{"LegRails", &rails}});
     {
         DanceActor a({});
-        a.pProperties = &block;
+        a.pProperties = block.Get();
         a.m_bDisabledState_iAnimationIndex = 2;
         a.m_bRailsActivated = true;
         a.Enter(ACTORSTATE_Disabled);
@@ -161,7 +160,6 @@ TEST(ActorDisabledState, TheThirdPoseLetsTheLegRailsOutOnceAndLoops) {
         EXPECT_EQ(rails.heard, std::vector<int>{MSG_RailOn});
         a.pProperties = nullptr;
     }
-    TestProperties_Reset();
 }
 
 TEST(ActorCutscene, StartEntersTheStateStopShowsTheActorAndReturnsToIdle) {

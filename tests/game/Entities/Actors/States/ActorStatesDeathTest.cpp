@@ -13,7 +13,7 @@
 #include "qv/math/QVRand.h"
 #include "support/game/StateTestActor.h"
 #include "support/game/TestParticleSystem.h"
-#include "support/game/TestProperties.h"
+#include "support/game/TestPropertyBlock.h"
 
 namespace {
 
@@ -186,9 +186,8 @@ TEST(ActorDeathStates, DeathBurstsTheTemplatesParticleComponents) {
     DyingActor a;
     Property_ParticleSystem smoke, sparks;
     Property light;  // not a particle component
-    TestProperties_Reset();
-    TestProperties().byName = {{"Smoke", &smoke}, {"Sparks", &sparks}, {"Light", &light}};
-    a.pProperties = PropertySystem::Create(&a);
+    TestPropertyBlock block({{"Smoke", &smoke}, {"Sparks", &sparks}, {"Light", &light}});
+    a.pProperties = block.Get();
     const char* first[] = {"smoke", "Missing", "Light"};
     const char* second[] = {"Sparks"};
     ActorParticleEvent events[2];
@@ -216,7 +215,6 @@ TEST(ActorDeathStates, DeathBurstsTheTemplatesParticleComponents) {
     a.tmpl.iTotalParticleEvents = 0;
     a.pProperties = nullptr;
     TestParticleBursts().clear();
-    TestProperties_Reset();
 }
 
 TEST(ActorDeathStates, ADyingSabotageRobotGivesUpItsSwarmPosition) {

@@ -9,7 +9,7 @@
 #include "game/Properties/Property.h"
 #include "qv/math/QVRand.h"
 #include "support/game/StateTestActor.h"
-#include "support/game/TestProperties.h"
+#include "support/game/TestPropertyBlock.h"
 
 namespace {
 
@@ -244,14 +244,13 @@ TEST(ActorFlinchStates, EmoteWaitsForAStateThatAllowsIt) {
 
 TEST(ActorStunnedStates, StunLastsItsTimeAtADrawnSpeedWithStarsOnAndOff) {
     RecordingProperty stars;
-    TestProperties().byName["StunStars"] = &stars;
-    Properties block;
+    TestPropertyBlock block({{"StunStars", &stars}});
     const int seed = gViewSeed;
     gViewSeed = 1234;
     float speeds[2];
     for (float& speed : speeds) {
         FlinchActor a(AA_Biped | AA_Flinch | AA_Stun);
-        a.pProperties = &block;
+        a.pProperties = block.Get();
         stars.heard.clear();
         a.Enter(ACTORSTATE_Stunned);
         speed = a.m_fStunAnimationSpeed;
@@ -271,7 +270,6 @@ TEST(ActorStunnedStates, StunLastsItsTimeAtADrawnSpeedWithStarsOnAndOff) {
         a.pProperties = nullptr;
     }
     EXPECT_NE(speeds[0], speeds[1]) << "two stuns draw two speeds";
-    TestProperties_Reset();
     gViewSeed = seed;
 }
 

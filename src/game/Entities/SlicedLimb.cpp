@@ -1,4 +1,4 @@
-#include "game/Entities/SlicedPiece.h"
+#include "game/Entities/SlicedLimb.h"
 
 // A placed limb reads its settings through an entity's own record.
 bool SlicedPiece::CreateReflect() {

@@ -1,0 +1,4 @@
+#include "game/Properties/PropertyReflect_Message.h"
+
+REFLECT_RECORD_REFLECTALL_BASE(PropertyReflect_Message, PROPERTYREFLECT_MESSAGE_FIELDS, PropertyReflect)
+REFLECT_RECORD_REFLECTALL_BASE(PropertyReflect_HudTarget, PROPERTYREFLECT_HUDTARGET_FIELDS, PropertyReflect)

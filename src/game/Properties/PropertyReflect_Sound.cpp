@@ -1,0 +1,4 @@
+#include "game/Properties/PropertyReflect_Sound.h"
+
+REFLECT_RECORD_REFLECTALL_BASE(PropertyReflect_Sound, PROPERTYREFLECT_SOUND_FIELDS, PropertyReflect)
+REFLECT_RECORD_REFLECTALL_BASE(PropertyReflect_ChatterEvent, PROPERTYREFLECT_CHATTEREVENT_FIELDS, PropertyReflect)
