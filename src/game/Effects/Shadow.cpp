@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/GameInfo/GlobalData.h"
+#include "game/Tools/Vorbulons.h"
 #include "gameplay/TZDropShadow.h"
 #include "qv/core/QVResource.h"
 #include "qv/math/QVFrustum.h"

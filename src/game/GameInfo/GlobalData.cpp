@@ -2,9 +2,6 @@
 
 GlobalData gb;
 bool bGamePaused = false;
-bool gVorbulons = false;
-
-bool IsVorbulons() { return gVorbulons; }
 
 GlobalData::GlobalData() {
     gameMode = TGM_Normal;

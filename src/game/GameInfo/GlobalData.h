@@ -33,7 +33,3 @@ extern GlobalData gb;
 
 // Set while the game is paused (scripts and rumble stand still).
 extern bool bGamePaused;
-
-// The "Vorbulons" build of the game was asked for on the command line.
-extern bool gVorbulons;
-bool IsVorbulons();

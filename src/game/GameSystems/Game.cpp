@@ -9,6 +9,7 @@
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/Props/GameLightManager.h"
+#include "game/Tools/Vorbulons.h"
 #include "game/UserInterface/ErrorMessage.h"
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
