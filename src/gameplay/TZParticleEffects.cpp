@@ -116,6 +116,9 @@ bool TZParticleEmitterProperty::LoadLine(QVIniLine* line) {
         pOriginPropertyName = s;
         return true;
     }
+    // Read here as well as by each instance: a choice among fewer than one
+    // sub-texture refuses the record at load.
+    if (line->LoadInt("maxTextureIndex", &maxTextureIndex)) return false;
     return line->LoadBool("TintToParent", &bTintToParent);
 }
 
@@ -129,6 +132,9 @@ void TZParticleEmitterProperty::Resolve(TZPropertySet* set) {
     if (!pParticleSystemProperty)
         OSReport("%s: emitter \"%s\" names no particle system component (\"%s\"); it emits nothing\n",
                  TZProperty_TypeName(), pName ? pName : "", particleTypeName ? particleTypeName : "");
+    if (maxTextureIndex < 1)
+        OSReport("%s: emitter \"%s\" is refused: \"maxTextureIndex\" is %d (1 or more is needed); it emits nothing\n",
+                 TZProperty_TypeName(), pName ? pName : "", maxTextureIndex);
 }
 
 int TZParticleEmitterProperty::ResolveCommand(const char* name) const {
@@ -165,7 +171,7 @@ void TZParticleEmitterProperty::ResolveInstance() {
     TZParticleEmitter* e = GetEmitter();
     if (!e) return;
     // The system component's slot lives in the same prop's memory.
-    e->pSys = pParticleSystemProperty ? pParticleSystemProperty->GetSystem() : nullptr;
+    e->pSys = pParticleSystemProperty && maxTextureIndex >= 1 ? pParticleSystemProperty->GetSystem() : nullptr;
 }
 
 Matrix TZParticleEmitterProperty::OriginMatrix() const {

@@ -54,6 +54,7 @@ public:
     const char* pOriginPropertyName = "localToWorld";
     TZMatrixProperty* pOriginProperty = nullptr;
     bool bTintToParent = false;
+    int maxTextureIndex = 1;  // as the record gives it; below 1 the record is refused
 
     bool LoadLine(QVIniLine* line) override;
     void Resolve(TZPropertySet* set) override;
