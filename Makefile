@@ -40,6 +40,9 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=520 --input=data/input/slides.txt level=t1"
 # The cheat-move corner of "t1", whose script lets the player fly up and down:
 #   make run RUN_ARGS="--frames=600 --input=data/input/cheatmove.txt level=t1"
+# The doorway's trigger ("doorway"), the checkpoint of the second area of "t1" and the deadly
+# strip south of the walks, which kills the player, who comes back at the checkpoint:
+#   make run RUN_ARGS="--frames=600 --input=data/input/checkpoint.txt --screenshot=out --screenshot-every=60 level=t1"
 # The armed hero of "t9" raising the grenade thrower with its secondary fire and calling
 # down the force's lightning:
 #   make run RUN_ARGS="--frames=600 --input=data/input/range.txt level=t9"
@@ -52,6 +55,15 @@ FUZZ_TARGETS ?=
 # The toy yard of "t13": the sample hero jumping onto the whirlwind robot, taking it over and
 # riding it until it throws the hero off; left without a driver the whirlwind falls apart:
 #   make run RUN_ARGS="--frames=700 --input=data/input/whirlwind.txt level=t13"
+# The force hero of "t10" throwing a training dummy back with the force's push
+# and hurting the two beside it with a force blast:
+#   make run RUN_ARGS="--frames=600 --input=data/input/force.txt level=t10"
+# The gun line of "t16": four heavy gunners firing a grenade thrower, a rocket launcher, a mini-gun
+# and a plasma gun at their targets, one of them behind a blaster shield:
+#   make run RUN_ARGS="--frames=600 --input=data/input/gunline.txt level=t16"
+# The gate yard of "t15": the sample hero breaking a barrel with two blows, which opens the gate
+# beyond it, beside spikes going on for 2 s and off for 3 s:
+#   make run RUN_ARGS="--frames=900 --input=data/input/gate.txt level=t15"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean

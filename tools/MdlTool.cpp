@@ -42,6 +42,7 @@ struct Weights {
 struct RefOpt {
     std::string name;
     float pos[3] = {0, 0, 0}, radius = 0, size = 0, shape[2] = {0, 0};
+    float extent[3] = {0, 0, 0};  // a box's sizes, kept beside its orientation's rows
     int node = -1, node2 = -1, type = 0, material = 0;
 };
 struct DynBone {
@@ -174,7 +175,8 @@ bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<
                           : opt == "type" ? (bool)(ls >> r.type) && r.type >= 0 && r.type < 256
                           : opt == "material" ? (bool)(ls >> r.material) && r.material >= 0
                           : opt == "size" ? (bool)(ls >> r.size)
-                          : opt == "shape" ? (bool)(ls >> r.shape[0] >> r.shape[1]) : false;
+                          : opt == "shape" ? (bool)(ls >> r.shape[0] >> r.shape[1])
+                          : opt == "extent" ? (bool)(ls >> r.extent[0] >> r.extent[1] >> r.extent[2]) : false;
                 if (!ok) return fail("bad option " + opt);
             }
             refs.push_back(r);
@@ -402,7 +404,7 @@ bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<
         t.b[at + MDL_RP_TYPE] = (uint8_t)r.type;
         t.U16(at + MDL_RP_MATERIAL, (uint32_t)r.material);
         if (r.type) {
-            const float id[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, r.pos[0], r.pos[1], r.pos[2], 1};
+            const float id[16] = {1, 0, 0, r.extent[0], 0, 1, 0, r.extent[1], 0, 0, 1, r.extent[2], r.pos[0], r.pos[1], r.pos[2], 1};
             for (int k = 0; k < 16; k++) t.F32(at + MDL_RP_ORIENTATION + k * 4, id[k]);
         }
         if (shaped) {
@@ -531,6 +533,8 @@ bool Mdl_Dump(const std::vector<uint8_t>& mdl, const std::vector<uint8_t>& mdg, 
         put("refpoint %d \"%s\" %g %g %g radius %g node %d node2 %d type %d material %d size %g shape %g %g\n", i,
             r.pName ? r.pName : "", r.position.x, r.position.y, r.position.z, r.position.w, r.matrixIndex1,
             r.matrixIndex2, r.type, r.materialIndex, r.size, r.shape[0], r.shape[1]);
+        if (r.type && (r.orientation.row[0].w || r.orientation.row[1].w || r.orientation.row[2].w))
+            put("refpoint %d extent %g %g %g\n", i, r.orientation.row[0].w, r.orientation.row[1].w, r.orientation.row[2].w);
     }
     for (int i = 0; i < t->nmbrOfCustomDataEntries; i++)
         put("custom %d type %d count %d extra %d\n", i, t->pCustomDataEntries[i].type, t->pCustomDataEntries[i].count,
@@ -631,7 +635,8 @@ QVToolCommand sMdlCommand("mdl", kMdlUsage, MdlToolMain,
                           "          groups become sub-objects, usemtl names materials; polygons (concave, warped or\n"
                           "          bridged round holes too, up to 4096 corners) are split into triangles; without vn,\n"
                           "          smooth normals are computed.\n"
-                          "  IN.txt: the side file (nodes, subobject, weights, refpoint [shape A B], shadow, dynbone,\n"
+                          "  IN.txt: the side file (nodes, subobject, weights, refpoint [shape A B] [extent X Y Z: a box's\n"
+                          "          sizes, type 2], shadow, dynbone,\n"
                           "          cloth, clothnode, clothvertex, clothconstraint, clothtriangle, clothbatch,\n"
                           "          clothcollision and hull lines; see MdlTool.h and MdlCloth.h). A hull has at most\n"
                           "          100 planes; a cloth name at most 35 characters.\n"

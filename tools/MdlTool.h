@@ -14,6 +14,7 @@
 //   shadow GROUP                    the closed mesh of OBJ group GROUP as a shadow sub-object
 //   dynbone NODE FLAGS LENGTH STIFFNESS DAMPING [gravity X Y Z] [min X Y Z] [max X Y Z]
 //   refpoint ... [shape A B]        types 1 (sphere radius), 3 (capsule length, radius), 4 (plane half-extents)
+//   refpoint ... [extent X Y Z]     a box's sizes (type 2), kept in the w column of its orientation
 //   cloth, clothnode, clothvertex, clothconstraint, clothtriangle, clothbatch, clothcollision, hull:
 //                                   cloths and their collision data (see MdlCloth.h)
 #include <cstdint>

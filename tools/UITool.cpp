@@ -10,6 +10,7 @@
 #include "ToolCommands.h"
 #include "ToolUtil.h"
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
+#include "game/UserInterface/UITools.h"
 #include "game/UserInterface/NoisySystem.h"
 #include "qv/core/QVString.h"
 #include "qv/ini/QVIni.h"
@@ -129,10 +130,9 @@ bool UITool_Dump(const std::string& path, std::string* out, std::string* error) 
     strings.Init(64 * 1024);
     UIStringTable* previous = UIStringTable_SetCurrent(&strings);
     // The classes the game registers: the framework's (UISystem::Init), the
-    // menu roots and the save menus'.
+    // widget library's (menu roots among them) and the save menus'.
     UISystem* root = ui_cast<UISystem*>(NoisyCameraShakeSystem::descriptor.CreateInstance());
-    NoisySystem::descriptor.Register();
-    NoisyCameraShakeSystem::descriptor.Register();
+    UITools_RegisterAll();
     MemoryCard_RegisterScreens();
     DumpState st;
     const size_t slash = path.rfind('/');

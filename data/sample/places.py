@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
-the levels "t3" to "t9", "t11" to "t13" (their ground, walls and props as OBJ models, with
+the levels "t3" to "t13", "t16" (their ground, walls and props as OBJ models, with
 their textures and materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the guard's
@@ -45,7 +45,9 @@ def clamp(v):
 
 
 def png(name, size, pixel):
+    # RGB, or RGBA when the pixels have four channels.
     w, h = size
+    kind = 6 if len(pixel(0, 0)) == 4 else 2
     rows = []
     for y in range(h):
         row = bytearray([0])
@@ -56,7 +58,7 @@ def png(name, size, pixel):
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, kind, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
     with open(os.path.join(DATA, name + ".png"), "wb") as f:
         f.write(data)
@@ -328,6 +330,18 @@ def toy_yard():
             "striped square 400 across (x from -200 to 200, z from 200 to 600) where the whirlwind stands.")
 
 
+def gun_line():
+    m = Mesh()
+    m.obj("yard")
+    m.ground("Concrete", -800, -800, 800, 800, tile=160)
+    # The firing line the gunners stand on, and the strip of sand the targets stand in.
+    m.ground("Hazard", -800, -20, 800, 20, y=0.5, tile=40)
+    m.ground("Sand", -800, -560, 800, -440, y=0.5, tile=160)
+    m.walls("MetalPlate", 800, 260, tile=100, top_mat="Hazard")
+    m.write("t16_Yard", "The gun line of \"t16\": concrete 1600 across inside steel walls 260 high, a\n"
+            "striped firing line across it at z = 0 and a strip of sand at z = -500 where the targets stand.")
+
+
 def trooper_yard():
     m = Mesh()
     m.obj("yard")
@@ -349,6 +363,18 @@ def hero_range():
     m.walls("MetalPlate", 800, 260, tile=100, top_mat="Hazard")
     m.write("t9_Yard", "The hero's range of \"t9\": concrete 1600 across with a striped firing line\n"
             "across it, inside steel walls 260 high.")
+
+
+def force_yard():
+    m = Mesh()
+    m.obj("yard")
+    m.ground("DarkPlate", -800, -800, 800, 800, tile=160)
+    # The ring the hero stands in, striped.
+    m.ground("Hazard", -120, 220, 120, 260, y=0.5, tile=40)
+    m.ground("Hazard", -120, 340, 120, 380, y=0.5, tile=40)
+    m.walls("Brick", 800, 240, tile=100, top_mat="Hazard")
+    m.write("t10_Yard", "The force yard of \"t10\": dark steel plates 1600 across inside brick walls 240\n"
+            "high, with two striped bars marking where the hero stands.")
 
 
 # ---------------------------------------------------------------------------
@@ -409,6 +435,9 @@ LOOKS = [
     ("Whirlwind", "the whirlwind robot: teal steel, with a blade out from each shoulder",
      (40, 150, 150), (30, 50, 56), (220, 224, 232),
      [(-78, 124, -3, -14, 130, 3, 4), (14, 124, -3, 78, 130, 3, 6)]),
+    ("Heavy", "the gun line's heavy gunners: charcoal, with a red helmet and an ammunition pack",
+     (58, 60, 66), (176, 130, 96), (190, 40, 36),
+     [(-10.5, 152, -11, 10.5, 166, 10, 3), (-14, 96, 10, 14, 130, 24, 2)]),
     ("Walker", "the wall walker: green steel, with a crest of plates along its back",
      (60, 140, 90), (40, 60, 50), (200, 220, 90),
      [(-3, 96, 10, 3, 140, 20, 2), (-3, 140, 4, 3, 168, 12, 3)]),
@@ -516,6 +545,14 @@ def items():
     write("Mine.mdl.obj", "# The proximity mine (%s): a flat case 30 across with a red\n"
           "# button on top.\n" % MADE + "\n".join(v + ["o mine"] + f) + "\n")
     write("Mine.mdl.txt", "// The mine: no shadow, no points (%s).\n" % MADE)
+    # The shield: a pale blue pane 120 wide and 180 high, 70 ahead of its holder's
+    # hand. No "PX_" point: it has no collision body of its own, and takes the hits
+    # its holder is dealt while it is up.
+    texture("Shield_Field", "the blaster shield's energy pane", (4, 4), solid((120, 190, 255)))
+    v, f = boxes([("Shield_Field", (-60, -90, -74, 60, 90, -70))])
+    write("Shield.mdl.obj", "# The blaster shield (%s): a pane 120 wide, 180 high and 4\n"
+          "# thick, 70 ahead (-z) of where it is held.\n" % MADE + "\n".join(v + ["o shield"] + f) + "\n")
+    write("Shield.mdl.txt", "// The blaster shield: no shadow, no points (%s).\n" % MADE)
 
 
 if __name__ == "__main__":
@@ -530,6 +567,8 @@ if __name__ == "__main__":
     camp()
     robot_pen()
     toy_yard()
+    force_yard()
+    gun_line()
     bodies()
     speeder()
     items()

@@ -1,9 +1,9 @@
 // UI files: the input is a compiled ".ui" file, then "\n--\n" and the bytes
 // that drive the remotes. The file is packed on the disc as "fuzz.ui" and
-// loaded into a screen system (with the save menus' classes registered), its
-// names resolved, its first screen pushed and every screen it names changed
-// to in turn, while 600 frames of random buttons, stick and pointer of both
-// remotes run the system, each frame drawn.
+// loaded into a screen system (with the save menus' classes and the widget
+// library registered), its names resolved, its first screen pushed and every
+// screen it names changed to in turn, while 600 frames of random buttons,
+// stick and pointer of both remotes run the system, each frame drawn.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,6 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
+#include "game/UserInterface/UITools.h"
 #include "platform/OS.h"
 #include "platform/WPAD.h"
 #include "qv/core/FrameGlobals.h"
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         strings.Init(9216);
         UIStringTable* previous = UIStringTable_SetCurrent(&strings);
         MemoryCard_RegisterScreens();
+        UITools_RegisterAll();
         UISystem* system = ui_cast<UISystem*>(UISystem::descriptor.CreateInstance());
         if (system->Load("fuzz.ui", nullptr)) {
             system->Resolve();

@@ -140,6 +140,7 @@ struct Lanes16 {
 namespace lanes16 {
 using L = Lanes16;
 QV_FAST_LANE_HELPERS
+#include "platform/GXRasterTexelLanes.inc"
 #include "platform/GXRasterStages.inc"
 }  // namespace lanes16
 

@@ -13,6 +13,7 @@ namespace {
 namespace lanes4 {
 using L = Lanes4;
 QV_FAST_LANE_HELPERS
+#include "platform/GXRasterTexelLanes.inc"
 #include "platform/GXRasterStages.inc"
 }  // namespace lanes4
 

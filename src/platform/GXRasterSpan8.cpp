@@ -42,6 +42,7 @@ struct Lanes8 {
 namespace lanes8 {
 using L = Lanes8;
 QV_FAST_LANE_HELPERS
+#include "platform/GXRasterTexelLanes.inc"
 #include "platform/GXRasterStages.inc"
 }  // namespace lanes8
 

@@ -281,6 +281,10 @@ UIObject* UIObjectDescriptor::CreateInstance() {
     return obj;
 }
 
+void UIObjectDescriptor::DestroyInstance(UIObject* obj) {
+    if (obj) obj->Destroy();
+}
+
 UIObjectDescriptor* UIObjectDescriptor::Find(const char* name) {
     if (!name) return nullptr;
     for (UIObjectDescriptor* d = list; d; d = d->next)

@@ -165,6 +165,9 @@ struct UIObjectDescriptor {
     bool IsTypeOf(const UIObject* obj) const;
     // A new, initialised object of the class (current heap, or the C library).
     UIObject* CreateInstance();
+    // Deinit, then the memory goes back where CreateInstance took it. The
+    // caller first detaches any buffer the object does not own.
+    void DestroyInstance(UIObject* obj);
     // The registered class of that name (ignoring case), or null.
     static UIObjectDescriptor* Find(const char* name);
 

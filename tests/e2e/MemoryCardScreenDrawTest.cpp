@@ -14,15 +14,9 @@
 #include <fstream>
 #include <string>
 
-#include "game/GameSystems/Game.h"
-#include "game/GameSystems/GameStart.h"
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
-#include "game/UserInterface/UITools.h"
-#include "platform/Host.h"
-#include "qv/math/QVRect.h"
-#include "qv/render/QVView.h"
-#include "qv/system/System.h"
 #include "support/GoldenFrames.h"
+#include "support/MenuDrawRun.h"
 
 // Its own namespace: the end-to-end tests are compiled together.
 namespace mcdraw {
@@ -60,32 +54,11 @@ int MenusUpdate() {
     return r;
 }
 
-void MenusDraw() {
-    Game_Draw();
-    if (!sMenus) return;
-    QVView_Push();
-    QVView_Clear(7, QVVector4(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-    const QVRect menu{0.0f, 0.0f, 640.0f, 512.0f};
-    QVView_SetOrtho(&menu);
-    UITools_SetOrtho();
-    sMenus->Draw(RenderContext());
-    QVView_Pop();
-}
+void MenusDraw() { MenuDraw_Frame(sMenus); }
 
-[[noreturn]] void RunMenus(const std::string& dir) {
-    gHostOptions.disc = std::string(QV_BINARY_DIR) + "/disc";
-    gHostOptions.nand = dir + "/nand";
-    gHostOptions.input = std::string(QV_SOURCE_DIR) + "/data/input/player1.txt";
-    gHostOptions.screenshot = dir;
-    static char commandLine[] = "level=t1";
-    SystemGameEntries entries = Game_Entries();
-    entries.Update = MenusUpdate;
-    entries.Draw = MenusDraw;
-    if (!Game_StartOnHost(commandLine, entries)) _exit(3);
-    System_DoGameLoop();
+void WriteScreen() {
+    const std::string dir = std::string(QV_BINARY_DIR) + "/e2e-mcdraw";
     std::ofstream(dir + "/screen.txt") << (sMenus && sMenus->GetCurrentScreen() ? sMenus->GetCurrentScreen()->GetName() : "");
-    fprintf(stderr, "menus ran\n");
-    _exit(0);
 }
 
 TEST(MemoryCardScreenDraw, DeviceSelectionShowsItsFrameHeadingAndButtons) {
@@ -96,7 +69,8 @@ TEST(MemoryCardScreenDraw, DeviceSelectionShowsItsFrameHeadingAndButtons) {
     std::filesystem::create_directories(dir + "/nand");
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(RunMenus(dir), ::testing::ExitedWithCode(0), "menus ran");
+    EXPECT_EXIT(MenuDraw_Run(dir, MenusUpdate, MenusDraw, WriteScreen, "menus ran"), ::testing::ExitedWithCode(0),
+                "menus ran");
     GTEST_FLAG_SET(death_test_style, style);
     std::ifstream f(dir + "/screen.txt");
     std::string screen;

@@ -1325,20 +1325,24 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
 // Screen-aligned quads stretching a texture over the whole region, as
 // full-screen passes draw them: magnified, clamped past both edges, mirrored
 // and shrunk (by less and by more than the wide lanes read along a row at
-// once), bilinear and nearest, added to what is there; every width gives the
-// general path's pixels.
+// once), bilinear and nearest, added to what is there; and half of such a
+// quad, whose rows start at every column, its map read twice by two stages
+// (as a saved picture is drawn back); every width gives the general path's
+// pixels.
 TEST_F(Raster, StretchedQuadsMatchTheGeneralPath) {
     std::vector<u8> big = Tiled565(64, 64, [](u32 x, u32 y) -> u16 { return (u16)(x * 997 + y * 6151 + x * y); });
     struct Case {
         const char* name;
         u32 wrap;
         f32 lo, hi;  // the texture coordinates across the quad, both ways
+        bool half = false;  // its lower left triangle, its map read by two stages
     } cases[] = {
         {"magnified four times", GX_CLAMP, 0.1f, 0.35f},
         {"clamped past both edges", GX_CLAMP, -0.3f, 1.4f},
         {"mirrored", GX_MIRROR, -1.0f, 0.5f},
         {"shrunk by one and a half", GX_REPEAT, 0.0f, 1.5f},
         {"shrunk by three", GX_REPEAT, 0.2f, 3.2f},
+        {"half a quad, two stages", GX_CLAMP, 0.1f, 0.8f, true},
     };
     GXTexObj tex;
     auto frame = [&](const Case& c, u32 filter, int lanes) {
@@ -1352,6 +1356,22 @@ TEST_F(Raster, StretchedQuadsMatchTheGeneralPath) {
         GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
         GXSetZMode(0, GX_ALWAYS, 0);
         const f32 n = (f32)kSide;
+        if (c.half) {
+            // The image again as a second map, read nearest at the same
+            // coordinates and added to the first stage's result.
+            GXTexObj nearest;
+            GXInitTexObj(&nearest, big.data(), 64, 64, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, 0);
+            GXInitTexObjFilter(&nearest, GX_NEAR, GX_NEAR);
+            GXLoadTexObj(&nearest, GX_TEXMAP1);
+            GXSetNumTevStages(2);
+            GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP1, GX_COLOR_NULL);
+            GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+            GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_CPREV, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC);
+            Draw(GX_TRIANGLES, {{0, 0, 0, 200, 150, 100, 255, c.lo, c.lo}, {n, n, 0, 200, 150, 100, 255, c.hi, c.hi},
+                                {0, n, 0, 200, 150, 100, 255, c.lo, c.hi}},
+                 false, true);
+            return ColourAndDepth();
+        }
         Draw(GX_QUADS, {{0, 0, 0, 200, 150, 100, 255, c.lo, c.lo}, {n, 0, 0, 200, 150, 100, 255, c.hi, c.lo},
                         {n, n, 0, 200, 150, 100, 255, c.hi, c.hi}, {0, n, 0, 200, 150, 100, 255, c.lo, c.hi}},
              false, true);

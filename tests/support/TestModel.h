@@ -107,11 +107,13 @@ inline void TestModel_Uninstall() {
 }
 
 // Serves the model "<name>": one quad per sub-object in each material, the
-// reference points above the origin, `cloths` cloths, `nodes` skeleton nodes.
+// reference points (above the origin unless placed), `cloths` cloths, `nodes` skeleton nodes.
 inline void TestModel_Serve(const char* name, std::vector<std::string> subObjects, std::vector<std::string> materials,
                             std::vector<std::string> refPoints = {}, int cloths = 0, int nodes = 0) {
     std::string side = nodes ? "nodes " + std::to_string(nodes) + "\n" : "";
-    for (const std::string& r : refPoints) side += "refpoint " + r + " 0 1 0\n";
+    // A name alone stands above the origin; "NAME X Y Z [options]" is taken whole.
+    for (const std::string& r : refPoints)
+        side += "refpoint " + r + (r.find(' ') == std::string::npos ? " 0 1 0\n" : "\n");
     if (materials.empty()) materials = {"plain"};
     std::vector<uint8_t> mdl, mdg;
     std::string err;

@@ -52,4 +52,37 @@ TEST(UITool, DumpShowsClassesKeysEventsIncludesAndUnknownLines) {
     EXPECT_NE(error.find("none.ui"), std::string::npos) << error;
 }
 
+TEST(UITool, DumpNamesTheWidgetLibrarysClasses) {
+    TempFolder dir("uidumplib");
+    ASSERT_TRUE(dir.WriteText("menu.ui", R"(Menu
+{
+    borderedcontainer
+    {
+        id = Frame
+        AVButton
+        {
+            id = Go
+        }
+    }
+    UIScroller
+    {
+        id = List
+        uparrowimage = UI_Arrow_Up
+    }
+}
+)"));
+    std::string out, error;
+    ASSERT_TRUE(UITool_Dump(dir.At("menu.ui"), &out, &error)) << error;
+    const char* expected = R"(Menu
+    BorderedContainer "Frame"
+        id = Frame
+        AVButton "Go"
+            id = Go
+    UIScroller "List"
+        id = List
+        uparrowimage = UI_Arrow_Up
+)";
+    EXPECT_EQ(out, expected);
+}
+
 }  // namespace ui_tool_test

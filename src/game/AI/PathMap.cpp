@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cstring>
 
-#include "game/AI/CellDataProp.h"
 #include "game/AI/ObstructionObject.h"
 #include "game/GameUser/PlayerManager.h"
 #include "gameplay/Tools.h"
@@ -59,19 +58,17 @@ void Cell::Deinit() {
     pEdgePoints = nullptr;
 }
 
-void Cell::AddDataProp(CellDataProp* p) {
+bool Cell::AddDataProp(CellDataProp* p) {
     pCellDataProp = p;
     PlayerManager* pm = PlayerManager::Get();
-    if (!p || !pm) return;
+    if (!p || !pm) return false;
     for (ObstructionObject* o = pObstList; o; o = o->m_pNext) {
         for (int slot = 0; slot < pm->totalPlayers; slot++) {
             GameEntity* player = pm->GetPlayerEntity(slot);
-            if (player && o->m_pOwner == player) {
-                p->SendMessage();
-                return;
-            }
+            if (player && o->m_pOwner == player) return true;
         }
     }
+    return false;
 }
 
 void Cell::ValidatePathNodes() {

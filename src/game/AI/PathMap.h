@@ -35,8 +35,10 @@ struct PortalData {
     unsigned char neighbourPortal;
 };
 
-// Data hung on a cell; type 0x40 is a path node.
+// Data hung on a cell: a portal lock (8), a path override (16), a path node (64).
 enum : int {
+    PMDT_PortalLock = 0x8,
+    PMDT_PathOverride = 0x10,
     PMDT_PathNode = 0x40,
 };
 struct ExtraData {
@@ -134,9 +136,9 @@ public:
     unsigned short uniqueID;
 
     void Deinit();
-    // Links the cell-data prop; it sends its message when a player's
-    // obstruction is in the cell.
-    void AddDataProp(CellDataProp* p);
+    // Links the cell-data prop; true when a player's obstruction is in the
+    // cell (the prop then sends its message).
+    bool AddDataProp(CellDataProp* p);
     // Unlinks the nodes of the paths hung on the cell and clears the
     // path-link bit of every portal no remaining path crosses.
     void ValidatePathNodes();
@@ -144,6 +146,13 @@ public:
     void RemovedExtraData(ExtraData*) {}
     void EnablePortal(int) {}
     void DisablePortal(int) {}
+    // Sets (on) or clears the bits in the state of that portal; nothing for
+    // a portal the cell does not have.
+    void SetPortalState(int portal, unsigned short bits, bool on) {
+        if (portal < 0 || portal >= numPortals || !pPortalData) return;
+        if (on) pPortalData[portal].state |= bits;
+        else pPortalData[portal].state &= (unsigned short)~bits;
+    }
     // -1 when the point is inside every side; else about how far it lies outside.
     float IsNear(const QVVector3& p) const;
     // The point is inside every side (distance <= 0 to each).

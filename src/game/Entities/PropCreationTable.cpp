@@ -25,13 +25,32 @@
 #include "game/Entities/AttachedItems/Rocket.h"
 #include "game/Entities/AttachedItems/RocketLauncher.h"
 #include "game/Entities/AttachedItems/TimedMine.h"
+#include "game/Entities/Destructable.h"
+#include "game/Entities/ForceProp.h"
+#include "game/Entities/Fragment.h"
 #include "game/Entities/GameEntity.h"
+#include "game/Entities/GateControllerEntity.h"
+#include "game/Entities/GateEntity.h"
+#include "game/Entities/InteractProp.h"
+#include "game/Entities/TrapProp.h"
 #include "game/Entities/LineProp.h"
 #include "game/Entities/LitGameProp.h"
 #include "game/Entities/NodeGraphEntity.h"
 #include "game/Entities/SlicedLimb.h"
 #include "game/Entities/Regions/CameraOverrides/CameraOverride.h"
+#include "game/Entities/Placements/CellDataProp.h"
+#include "game/Entities/Placements/NavigationProps.h"
+#include "game/Entities/Placements/PortalLock.h"
+#include "game/Entities/Placements/WarpPoint.h"
+#include "game/Entities/Regions/ChallengeTrigger.h"
 #include "game/Entities/Regions/CoverRegion.h"
+#include "game/Entities/Regions/DamageRegion.h"
+#include "game/Entities/Regions/DynamicCollisionQuadEntity.h"
+#include "game/Entities/Regions/ProgressCheckPointManager.h"
+#include "game/Entities/Regions/RespawnRegion.h"
+#include "game/Entities/Regions/Trigger.h"
+#include "game/Entities/Regions/WaterVolumeManager.h"
+#include "game/Props/MessageRelayProp.h"
 #include "game/Props/EndOfGameProp.h"
 #include "game/Props/LitPropEx.h"
 #include "game/Effects/TrailParticleSystem.h"
@@ -63,28 +82,28 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     EX(LitPropEx, TZPropExDescriptor)                                                                    \
     EX(GameEntity, GameEntityDescriptor)                                                                 \
     LATER(SummonEntity) PLAIN(TrailParticleSystem, TrailParticleSystemDescriptor) PLAIN(SVRTrailParticleSystem, SVRTrailParticleSystemDescriptor)                         \
-    EX(CQVParticleSystem, TZPropExDescriptor) LATER(ForceProp) LATER(FragPiece) LATER(Destructable) EX(SlicedPiece, GameEntityDescriptor)    \
-    LATER(GateEntity) LATER(TrapProp) LATER(BoostEntity) LATER(PistonProp) LATER(DamageRegion)           \
+    EX(CQVParticleSystem, TZPropExDescriptor) EX(ForceProp, ForcePropDescriptor) EX(FragPiece, FragPieceDescriptor) EX(Destructable, DestructableDescriptor) EX(SlicedPiece, GameEntityDescriptor)    \
+    EX(GateEntity, GateEntityDescriptor) EX(TrapProp, TrapPropDescriptor) LATER(BoostEntity) EX(PistonProp, PistonPropDescriptor) EX(DamageRegion, DamageRegionDescriptor)           \
     EX(Actor, ActorDescriptor) EX(ActorDeath, ActorDeathDescriptor) EX(Behemoth, BehemothDescriptor) EX(ActionPointEntity, GameEntityDescriptor) EX(CoverPointEntity, GameEntityDescriptor)      \
-    EX(NodeGraphEntity, GameEntityDescriptor) EX(Vardan, VardanDescriptor) EX(Vehicle, VehicleDescriptor) LATER(InteractProp) LATER(Trigger)               \
-    LATER(ChallengeTrigger) LATER(RespawnRegion) LATER(CheckPoint) EX(AttachedItem, AttachedItemDescriptor)\
+    EX(NodeGraphEntity, GameEntityDescriptor) EX(Vardan, VardanDescriptor) EX(Vehicle, VehicleDescriptor) EX(InteractProp, InteractPropDescriptor) EX(Trigger, GameEntityDescriptor)               \
+    EX(ChallengeTrigger, GameEntityDescriptor) EX(RespawnRegion, GameEntityDescriptor) EX(CheckPoint, GameEntityDescriptor) EX(AttachedItem, AttachedItemDescriptor)\
     EX(Projectile, ProjectileDescriptor) EX(ProjectileWeapon, ProjectileWeaponDescriptor) EX(Laser, LaserDescriptor) LATER(Collectable)                            \
     LATER(WeaponCollectable) LATER(SpawnPoint) LATER(Spawner) LATER(PlayerSpawn) EX(MeleeWeapon, MeleeWeaponDescriptor)\
     AGAIN(Brandglow) EX(Grenade, GrenadeDescriptor) EX(Mine, MineDescriptor) EX(TimedMine, TimedMineDescriptor) EX(ProximityMine, ProximityMineDescriptor)                    \
     EX(PlacementWeapon, PlacementWeaponDescriptor) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
-    LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) EX(CoverRegion, GameEntityDescriptor) LATER(PlaneTrigger)      \
-    LATER(ProgressCheckPoint) EX(Lightning, LightningDescriptor) EX(Rocket, RocketDescriptor) EX(RocketLauncher, RocketLauncherDescriptor)                       \
+    LATER(PlatformEntity) LATER(OrvanDrask) LATER(BossFight) EX(CoverRegion, GameEntityDescriptor) EX(PlaneTrigger, GameEntityDescriptor)      \
+    EX(ProgressCheckPoint, ProgressCheckPointDescriptor) EX(Lightning, LightningDescriptor) EX(Rocket, RocketDescriptor) EX(RocketLauncher, RocketLauncherDescriptor)                       \
     EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) EX(MiniGun, MiniGunDescriptor) EX(BeamLaser, BeamLaserDescriptor) AGAIN(Behemoth) LATER(Varkos) LATER(Nyxa)   \
-    EX(PlasmaBlast, PlasmaBlastDescriptor) EX(BeamLaserMark, BeamLaserMarkDescriptor) LATER(GateControllerEntity)                                  \
-    LATER(DynamicCollisionQuadEntity) LATER(PropSpawner) LATER(TS3_09Beam) LATER(WaterVolume)            \
-    LATER(PathNodeProp) LATER(PathNodeTrigger) LATER(MessageRelayProp) LATER(SoundProp)                  \
-    LATER(PortalLock) LATER(NavCellProp) LATER(PathOverride) LATER(TutorialProp) LATER(WarpPoint)        \
-    LATER(CollideBoxProp) LATER(VideoContainer)                                                          \
+    EX(PlasmaBlast, PlasmaBlastDescriptor) EX(BeamLaserMark, BeamLaserMarkDescriptor) EX(GateControllerEntity, GameEntityDescriptor)                                  \
+    EX(DynamicCollisionQuadEntity, GameEntityDescriptor) LATER(PropSpawner) LATER(TS3_09Beam) EX(WaterVolume, WaterVolumeDescriptor)            \
+    PLAIN(PathNodeProp, TZPropDescriptor) EX(PathNodeTrigger, TZPropExDescriptor) PLAIN(MessageRelayProp, QVPropDescriptor) PLAIN(SoundProp, TZSoundPropDescriptor)                  \
+    EX(PortalLock, TZPropExDescriptor) EX(NavCellProp, NavCellPropDescriptor) PLAIN(PathOverride, QVPropDescriptor) LATER(TutorialProp) EX(WarpPoint, GameEntityDescriptor)        \
+    EX(CollideBoxProp, TZPropExDescriptor) PLAIN(VideoContainer, QVPropDescriptor)                                                          \
     EX(CameraOverrideBoxVolume, CameraOverrideBoxVolumeDescriptor)                                       \
     EX(CameraOverrideFeature, CameraOverrideFeatureDescriptor)                                           \
     EX(CameraOverrideRail, CameraOverrideRailDescriptor)                                                 \
     EX(CameraOverrideSphereVolume, CameraOverrideSphereVolumeDescriptor)                                 \
-    LATER(CellDataProp) PLAIN(EndOfGameProp, QVPropDescriptor)
+    PLAIN(CellDataProp, QVPropDescriptor) PLAIN(EndOfGameProp, QVPropDescriptor)
 
 #define ROW_PLAIN(T, D) {"CLS_" #T, DescriptorCreatorHelper<D>, PropCreatorHelper<T>},
 #define ROW_EX(T, D) {"CLS_" #T, ExDescriptorCreatorHelper<T, D>, ExPropCreatorHelper<T, D>},

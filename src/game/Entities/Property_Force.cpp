@@ -8,6 +8,7 @@
 #include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/Actors/States/ActorStatesGround.h"
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
+#include "game/Entities/ForceProp.h"
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/Actors/Records/JumpSplineManager.h"
 #include "game/Entities/GameEntity.h"
@@ -292,13 +293,7 @@ void Property_Force::ReleaseProp(bool setVelocity, QVVector3* velocity) {
     ReleaseSoftLockTarget();
 }
 
-void Property_Force::ReleaseSoftLockTarget() {
-    if (Actor* x = ValidActor(m_hSoftLockActorTarget)) {
-        if (x->m_iTotalForcePropsSoftLockingThisActor > 0) x->m_iTotalForcePropsSoftLockingThisActor--;
-        if (x->m_iTotalForcePropsSoftLockingThisActor == 0) x->m_bForcePropSoftLockTarget = false;
-    }
-    m_hSoftLockActorTarget = nullptr;
-}
+void Property_Force::ReleaseSoftLockTarget() { ForceProp_ReleaseSoftLock(&m_hSoftLockActorTarget); }
 
 void Property_Force::OnStartContact(const QVCollisionResult& result) {
     bHitSurface = true;

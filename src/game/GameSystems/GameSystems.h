@@ -36,7 +36,7 @@
 #include "game/Tools/LineManager.h"
 #include "game/Managers/SoundManager.h"
 #include "game/GameUser/VibrationManager.h"
-#include "game/Managers/WaterVolumeManager.h"
+#include "game/Entities/Regions/WaterVolumeManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Entities/PropertyKinds/PropertySystem.h"
 #include "game/QVPhysics/CollisionManager.h"

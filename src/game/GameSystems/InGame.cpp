@@ -120,7 +120,12 @@ void InGame_Update() {
     gameSystems.instantChallengeManager.Update();
     PointPlayerViews();
     if (CameraManager* cameras = CameraManager::Get()) cameras->Update(bGamePaused);
-    if (gameSystems.pDynamicCollisionQuadManager) gameSystems.pDynamicCollisionQuadManager->Update();
+    if (gameSystems.pDynamicCollisionQuadManager) {
+        CameraManager* cameras = CameraManager::Get();
+        Camera* cam = cameras ? cameras->GetCamera(CID_Player) : nullptr;
+        const QVVector3& at = cam ? cam->m_cameraDataVisual.matrix.Translation3() : QVVector3::zero;
+        gameSystems.pDynamicCollisionQuadManager->Update(QVVector3(at.x, at.y, at.z));
+    }
     Autosave_Update();
 
     // A broken controller or a missing attachment stops the frame here.

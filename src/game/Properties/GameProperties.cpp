@@ -322,7 +322,7 @@ void MessageRelayListenerProperty::ResolveInstance() {
     InstanceData* d = Data<InstanceData>();
     if (!d) return;
     const int id = d->id;
-    QVProp* relay = id > 0 ? QVSceneManager::PropResolver_Resolve(id) : nullptr;
-    if (relay) MessageRelayProp_AddListener(relay, TZProperty_CurrentProp());
+    MessageRelayProp* relay = id > 0 ? dynamic_cast<MessageRelayProp*>(QVSceneManager::PropResolver_Resolve(id)) : nullptr;
+    if (relay) relay->AddListener(TZProperty_CurrentProp());
     d->pRelay = relay;
 }

@@ -6,6 +6,10 @@ struct QVVector3;
 
 class Property_ParticleSystem : public Property {
 public:
+    bool bOn = false;  // the effect is live
+    // Switch the emitters on (and the update with them) or off.
+    void On() { bOn = true; }
+    void Off() { bOn = false; }
     // Emits count particles at once, moved by offset when one is given; the
     // name picks the instance to update (null: the component's own).
     void Burst(int count, const char* updateInstanceName, QVVector3* offset);

@@ -18,6 +18,7 @@
 #include "game/Entities/Actors/Abilities/SpawnAbility.h"
 #include "game/Entities/Actors/Movement/MovementObject.h"
 #include "game/Entities/GateEntity.h"
+#include "game/Entities/TrapProp.h"
 #include "game/Entities/PlatformEntity.h"
 #include "game/Entities/Regions/RespawnRegion.h"
 #include "game/Entities/World.h"
@@ -34,7 +35,6 @@
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Property.h"
 #include "game/Entities/PropertyKinds/Property_Rotate.h"
-#include "game/Props/TrapProp.h"
 #include "game/UI/Banter/BanterSystem.h"
 #include "game/UI/Hud/PZHud.h"
 #include "game/UserInterface/FrontEnd/FrontEnd.h"
@@ -289,7 +289,7 @@ SCRIPT_CMD(Cmd_TargetMode) {
     Send(Ent(inst, p[0]), &m);
 }
 SCRIPT_CMD(Cmd_RegionKill) {
-    GameEntity* region = Named(inst, p[0]);
+    RespawnRegion* region = RespawnRegion::Of(Named(inst, p[0]));
     const bool kill = Is(Str(inst, p[1]), "Kill");
     if (!region) return;
     for (int i = 2; i < n; i++) {
@@ -298,7 +298,7 @@ SCRIPT_CMD(Cmd_RegionKill) {
         if (!team) continue;
         for (int k = 0; k < team->numActivteMembers; k++) {
             GameEntity* member = team->pList[k].pProp;
-            if (!member || !RespawnRegion_IsWithinEnabledOrDisabled(region, member->GetPos())) continue;
+            if (!member || !region->IsWithinEnabledOrDisabled(member->GetPos())) continue;
             MsgRegionKill m(kill);
             member->Message(&m);
         }
@@ -642,10 +642,10 @@ SCRIPT_CMD(Cmd_ChangeGlydDirection) {
 // --- props, platforms, traps and effects
 
 SCRIPT_CMD(Cmd_EnableForce) {
-    if (GameEntity* e = Ent(inst, p[0])) GateEntity_EnableForce(e, true);
+    if (auto* g = dynamic_cast<GateEntity*>(Ent(inst, p[0]))) g->EnableForce();
 }
 SCRIPT_CMD(Cmd_DisableForce) {
-    if (GameEntity* e = Ent(inst, p[0])) GateEntity_EnableForce(e, false);
+    if (auto* g = dynamic_cast<GateEntity*>(Ent(inst, p[0]))) g->DisableForce();
 }
 SCRIPT_CMD(Cmd_RotateBoneTo) {
     MsgRotateBone m(QVVector3(F(inst, p[2]) * kDegToRad, F(inst, p[3]) * kDegToRad, F(inst, p[4]) * kDegToRad, 0.0f));
@@ -671,10 +671,10 @@ SCRIPT_CMD(Cmd_PlatformSetSpeed) {
     if (GameEntity* e = Ent(inst, p[0])) PlatformEntity_SetSpeed(e, F(inst, p[1]));
 }
 SCRIPT_CMD(Cmd_EnableTrap) {
-    if (GameEntity* e = Ent(inst, p[0])) TrapProp_EnableTrap(e, F(inst, p[1]), F(inst, p[2]), F(inst, p[3]));
+    if (auto* t = dynamic_cast<TrapProp*>(Ent(inst, p[0]))) t->EnableTrap(F(inst, p[1]), F(inst, p[2]), F(inst, p[3]));
 }
 SCRIPT_CMD(Cmd_StartTrap) {
-    if (GameEntity* e = Ent(inst, p[0])) TrapProp_StartTrap(e, F(inst, p[1]), F(inst, p[2]), F(inst, p[3]));
+    if (auto* t = dynamic_cast<TrapProp*>(Ent(inst, p[0]))) t->StartTrap(F(inst, p[1]), F(inst, p[2]), F(inst, p[3]));
 }
 SCRIPT_CMD(Cmd_DoEffect) {
     if (n < 3) return;

@@ -3,6 +3,19 @@
 #include <cmath>
 
 #include "game/GameInfo/Music.h"
+#include "game/UserInterface/AVButtonText.h"
+#include "game/UserInterface/BorderedContainer.h"
+#include "game/UserInterface/FrontEnd/CharSelectScreen.h"
+#include "game/UserInterface/FrontEnd/PlanetMissionScreen.h"
+#include "game/UserInterface/FrontEnd/SubtitledVideoScreen.h"
+#include "game/UserInterface/LetterScroller.h"
+#include "game/UserInterface/NoisySystem.h"
+#include "game/UserInterface/PZButton.h"
+#include "game/UserInterface/PauseMenu/StatusScreen.h"
+#include "game/UserInterface/ProgressBar.h"
+#include "game/UserInterface/PromptGroup.h"
+#include "game/UserInterface/TintedButton.h"
+#include "game/UserInterface/UIScroller.h"
 #include "gameplay/TZSound.h"
 #include "qv/core/Debug.h"
 #include "qv/core/FrameGlobals.h"
@@ -16,7 +29,124 @@
 
 ReticleCursor gReticleCursor;
 
-void UITools_RegisterAll() { PLACEHOLDER(); }
+void UITools_RegisterAll() {
+    UIObjectDescriptor* const rows[] = {
+        &LetterScroller::descriptor,
+        &BorderedContainer::descriptor,
+        &BorderedContainerNoBG::descriptor,
+        &BorderedContainerRedBG::descriptor,
+        &AVHeading::descriptor,
+        &BorderedBox::descriptor,
+        &AlphaEdgedImage::descriptor,
+        &UIClearDepth::descriptor,
+        &GlowButton::descriptor,
+        &PromptGroup::descriptor,
+        &AVPromptGroup::descriptor,
+        &ProgressBar::descriptor,
+        &BorderedProgressBar::descriptor,
+        &NoisySystem::descriptor,
+        &NoisyCameraShakeSystem::descriptor,
+        &NoisyButtonGroup::descriptor,
+        &NoisyCameraShakeButtonGroup::descriptor,
+        &MarkerButtonGroup::descriptor,
+        &ThrobButton::descriptor,
+        &DSText::descriptor,
+        &GameText::descriptor,
+        &AVDualButton::descriptor,
+        &AVSmallButton::descriptor,
+        &TintedButton::descriptor,
+        &TintedToggleButton::descriptor,
+        &TintedImage::descriptor,
+        &TintedText::descriptor,
+        &TintedWideButtonText::descriptor,
+        &AVExpandButton::descriptor,
+        &AVDuelCharacterText::descriptor,
+        &UnTintedImage::descriptor,
+        &DuelPortrait::descriptor,
+        &AVMCButton::descriptor,
+        &AVButton::descriptor,
+        &AVDarkButton::descriptor,
+        &AVButtonText::descriptor,
+        &WideText::descriptor,
+        &OutlinedText::descriptor,
+        &GlowImage::descriptor,
+        &ScrollerArrow::descriptor,
+        &UIScroller::descriptor,
+        &SubtitledVideoScreen::descriptor,
+        &FeatProgBar::descriptor,
+        &PZButton::descriptor,
+        &PZMCButton::descriptor,
+        &PZSlider::descriptor,
+        &PZCycler::descriptor,
+        &PZShopButton::descriptor,
+        &VideoTestScreen::descriptor,
+        &PlanetMissionScreen::descriptor,
+        &CharSelectScreen::descriptor,
+        &StatusScreen::descriptor,
+        &ScrollingText::descriptor,
+    };
+    for (UIObjectDescriptor* d : rows) d->Register();
+}
+
+void UITools_FillMaterial(QVMaterial** slot, const char* name) {
+    if (*slot) return;
+    *slot = QVMaterial_Create(name);
+    if (*slot) QVMat_QV2_SetAlphaRef(*slot, 0.01f);
+}
+
+void UITools_DestroyMaterial(QVMaterial** slot) {
+    if (*slot) QVMaterial_Destroy(*slot);
+    *slot = nullptr;
+}
+
+void UITools_Vertex(const QVVector4& colour, float u, float v, float x, float y) {
+    QVSetColorV(colour);
+    QVSetTexCoord1F(u, v);
+    QVSetPositionF(x, y, 0.0f);
+}
+
+void UITools_Run(const QVVector4& colour, const float (*xyuv)[4], int n) {
+    QVBegin(n);
+    for (int i = 0; i < n; i++) UITools_Vertex(colour, xyuv[i][2], xyuv[i][3], xyuv[i][0], xyuv[i][1]);
+    QVEnd();
+}
+
+Matrix UITools_ButtonPlacement(const RenderContext& parent, const Attributes& a) {
+    Matrix m = parent.transform;
+    m.SetRotationRoll(a.rotation.z);
+    float x = a.position.x + 0.5f * a.width, y = a.position.y + 0.5f * a.height;
+    if (a.alignment == (UIALIGN_Centre | UIALIGN_Middle)) {
+        x = a.position.x;
+        y = a.position.y;
+    } else if (a.alignment == UIALIGN_Middle) {
+        y = a.position.y;
+    }
+    m.SetTranslation(parent.transform.m[3][0] + x, parent.transform.m[3][1] + y, parent.transform.m[3][2], 1.0f);
+    return m;
+}
+
+RenderContext UITools_AlignedContext(const RenderContext& parent, const Attributes& a) {
+    RenderContext rc(parent, a);
+    if (!(a.mask & UIATTR_Alignment)) return rc;
+    const float w = a.width, h = a.height;
+    const int al = a.alignment;
+    const float dx = (al & UIALIGN_HMask) == UIALIGN_Right ? -w : (al & UIALIGN_HMask) == UIALIGN_Centre ? -0.5f * w : 0.0f;
+    const float dy = (al & UIALIGN_VMask) == UIALIGN_Bottom ? -h : (al & UIALIGN_VMask) == UIALIGN_Middle ? -0.5f * h : 0.0f;
+    rc.transform.Translate(rc.transform.XAxis3() * dx + rc.transform.YAxis3() * dy);
+    return rc;
+}
+
+void UITools_ButtonEnabler(UIObject* on, UIObject* off) {
+    if (on) {
+        on->SendScriptMessage(UIMSG_Enable, 0);
+        on->SendScriptMessage(UIMSG_Show, 0);
+        on->SendScriptMessage(UIMSG_Select, 0);
+    }
+    if (off) {
+        off->SendScriptMessage(UIMSG_Disable, 0);
+        off->SendScriptMessage(UIMSG_Hide, 0);
+    }
+}
 
 void UITools_SetOrtho() {
     QVRect r = *QVView_GetOrthoRect();

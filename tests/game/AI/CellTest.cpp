@@ -2,7 +2,7 @@
 // prop and the path nodes hung on a cell.
 #include <gtest/gtest.h>
 
-#include "game/AI/CellDataProp.h"
+#include "game/Entities/Placements/CellDataProp.h"
 #include "game/AI/PathMap.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "game/Entities/EntityFixture.h"
 #include "game/Messages/GameMessages.h"
+#include "game/Props/MessageRelayProp.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/math/QVRand.h"
 #include "qv/scene/QVSceneManager.h"
@@ -234,15 +235,22 @@ Out
 }
 
 TEST_F(GamePropertiesTest, RelayListenersKeepTheRelayFoundOrNull) {
-    Load("[Ear]\n*MessageRelayListener = Relay\n[Known]\nRelay = 55\n[Unknown]\nRelay = 56\n");
-    PropertyTarget relay;
+    Load("[Ear]\n*MessageRelayListener = Relay\n[Known]\nRelay = 55\n[Unknown]\nRelay = 56\n[NotRelay]\nRelay = 57\n");
+    MessageRelayProp relay;  // its blocks come from the test's heap
     relay.uniqueID = 55;
+    PropertyTarget plain;  // a prop of that id that is no relay is not taken as one
+    plain.uniqueID = 57;
     QVSceneManager::PropResolver_Add(&relay, "r");
+    QVSceneManager::PropResolver_Add(&plain, "p");
     GameplayTest::Descriptor<TZPropExDescriptor, TZPropEx>("Ear");
     TZPropEx* known = Prop(descs.back(), "Known");
     TZPropEx* unknown = Prop(descs.back(), "Unknown");
+    TZPropEx* notRelay = Prop(descs.back(), "NotRelay");
     EXPECT_EQ(Data<MessageRelayListenerProperty>(known, "Relay")->pRelay, &relay);
+    EXPECT_EQ(relay.GetListener(0), known);
+    EXPECT_EQ(relay.listenerPropCount, 1);
     EXPECT_EQ(Data<MessageRelayListenerProperty>(unknown, "Relay")->pRelay, nullptr);
+    EXPECT_EQ(Data<MessageRelayListenerProperty>(notRelay, "Relay")->pRelay, nullptr);
 }
 
 TEST_F(GamePropertiesTest, RegistrationIsOnceAndTheClassesNestAsDeclared) {

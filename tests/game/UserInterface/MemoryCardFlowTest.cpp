@@ -195,7 +195,7 @@ TEST_F(MemoryCardFlowTest, FileInfoShowsPlayTimeAndCompletion) {
     MemoryCardScreen::selectedCard = &card;
     UIContainer* button = ui_cast<UIContainer*>(Buttons("MCSelectFile")->GetChild(1));
     ASSERT_NE(button, nullptr);
-    MCFileInfo* info = ui_cast<MCFileInfo*>(button->GetChild(0));
+    MCFileInfo* info = ui_cast<MCFileInfo*>(button->FindChild("File2"));
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->file, 1);  // "File2" shows slot 1
     ASSERT_NE(info->pTimeText, nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
+#include "game/UserInterface/UITools.h"
 #include "support/SampleDisc.h"
 #include "support/TestInputHosts.h"
 #include "ui/UIWidgets.h"
@@ -27,6 +28,7 @@ public:
         if (!WPADHostLoadScript("1 0 connect\n", &error)) return ::testing::AssertionFailure() << error;
         strings.Init(9216);
         previous = UIStringTable_SetCurrent(&strings);
+        UITools_RegisterAll();  // the widget library, registered at the game's set-up
         MemoryCard_RegisterScreens();
         system = ui_cast<UISystem*>(UISystem::descriptor.CreateInstance());
         if (!system || !system->Load("memcard.ui", nullptr))

@@ -10,6 +10,7 @@
 #include "game/Entities/EntityQueries.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Properties/Property_ElectricityFX.h"
+#include "platform/OS.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/CollisionManager.h"
 #include "gameplay/QVSound.h"
@@ -165,8 +166,22 @@ bool BlasterShield::IsImmune(DamageType type) const {
     return false;
 }
 
+namespace {
+
+// One line of the run's output when a shield stands up or breaks, naming its
+// holder by type and id.
+void ReportShield(const BlasterShield* shield, const char* what) {
+    const GameEntity* owner = shield->pOwner;
+    const QVPropDescriptor* type = owner ? owner->pDescriptor : nullptr;
+    OSReport("Shield: the shield of %s %d %s\n", type && type->pName ? type->pName : "?", owner ? owner->uniqueID : 0,
+             what);
+}
+
+}  // namespace
+
 void BlasterShield::SetState(unsigned short state, bool) {
     if (state == m_state) return;
+    const bool wasUp = m_state == BSS_Up;
     m_state = state;
     const BlasterShieldTemplateReflect* t = GetShieldTemplate();
     const BlasterShieldDescriptor* d = dynamic_cast<const BlasterShieldDescriptor*>(pDescriptor);
@@ -186,6 +201,7 @@ void BlasterShield::SetState(unsigned short state, bool) {
             PlayAnim(d ? d->pActivate : nullptr);
             break;
         case BSS_Up:
+            ReportShield(this, "is up");
             m_scale = 1.0f;
             SetBodyEnabled(true);
             if (pLoop) pLoop->Play(&at);
@@ -198,6 +214,7 @@ void BlasterShield::SetState(unsigned short state, bool) {
             PlayAnim(d ? d->pDeactivate : nullptr);
             break;
         case BSS_Broken:
+            if (wasUp) ReportShield(this, "broke");
             SetScale(0.0f);
             m_requestedState = BSS_Deploying;
             PlayAnim(d ? d->pDeactivate : nullptr);

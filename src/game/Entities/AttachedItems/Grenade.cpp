@@ -173,8 +173,10 @@ bool Grenade::Fire(const QVVector3& pos, const QVVector3& dir) {
     if (!IsProjectileAvailable()) return false;
     // A grenade not held ready is switched on first: priming puts it at the
     // weapon, facing as the owner does, and the throw's own start and
-    // direction must not be lost to that.
-    if (m_primed <= 0.0f) Enable();
+    // direction must not be lost to that. One primed while the scene had it
+    // switched off (primed by its weapon before its chunk started it
+    // disabled) is switched on too, or it would fly without being updated.
+    if (m_primed <= 0.0f || !Entity_IsEnabledInWorkingChunk(this)) Enable();
     if (m_spline.nodeIndex <= 0) {
         m_bSplineMode = false;
         m_pos = pos;

@@ -118,10 +118,12 @@ class InstantChallengeManager {
     void Activate(GameEntity* entity);
     void DeActivatePrompt();
     void SetStateWinDelay();
-    // A kill counts towards the running challenge's goal.
-    void IncrementGoalCount(GameEntity* killed) {
-        (void)killed;
+    // A kill, or a challenge checkpoint reached, counts towards the running
+    // challenge's goal; true when a challenge runs and took it.
+    bool IncrementGoalCount(GameEntity* entity) {
+        (void)entity;
         PLACEHOLDER();
+        return false;
     }
     // CS_PromptActive while a challenge prompt is shown.
     int m_challengeState = 0;

@@ -204,6 +204,22 @@ TEST_F(GrenadeTest, AThrowBlowsUpInMidAirAfterItsFlightTime) {
     }
 }
 
+// A grenade its weapon primed before its chunk started it switched off is
+// switched on by its throw: the scene updates only what is switched on, so a
+// throw that left it off would fly nowhere and never burst.
+TEST_F(GrenadeTest, AThrowSwitchesOnAGrenadePrimedWhileSwitchedOff) {
+    Grenade* g = Frag();
+    g->Enable();   // the weapon's switching on primes it
+    g->Disable();  // the chunk starts it switched off
+    ASSERT_GT(g->m_primed, 0.0f);
+    ASSERT_FALSE(g->IsEnabled());
+    ASSERT_TRUE(g->Fire(QVVector3(0, 2000, 0), QVVector3(0, 0, -1)));
+    EXPECT_TRUE(g->IsEnabled());
+    EXPECT_EQ(g->m_pos, QVVector3(0, 2000, 0)) << "the throw keeps its start";
+    FlyOut(g);
+    EXPECT_EQ(TestVISFX().effects.size(), 1u) << "it burst";
+}
+
 // A body in the way stops the grenade where the ray meets it, unless its
 // material carries the pass-through bit.
 TEST_F(GrenadeTest, ASurfaceStopsItUnlessItsMaterialLetsItThrough) {

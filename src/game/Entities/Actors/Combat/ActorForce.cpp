@@ -242,6 +242,10 @@ void Actor::ForceSystem_ForcePushActor(Actor* target, bool primary, bool fromAtt
         T->vThrownDirection = dir;
         T->fThrown_Gravity = tt ? tt->fForcePushedFallVelocity : 5.0f;
         T->fThrown_Speed = T->m_ForceSystem_fPushSpeed;
+        // A player's push says whom it threw back.
+        if (pPlayerInfo)
+            OSReport("Actor: %s %d thrown back by the player's force push\n",
+                     T->pDescriptor && T->pDescriptor->pName ? T->pDescriptor->pName : "?", T->uniqueID);
         return;
     }
 

@@ -191,7 +191,7 @@ void Actor::PreUpdate() {
     if (!TestStateFlags(ASF_RespawnRegionCheck) && vVelocity.y >= -1000.0f) return;
     if (pPlayerInfo || IsBoss()) return;
     RespawnRegionManager* regions = RespawnRegionManager::Get();
-    GameEntity* region = regions ? regions->IsPointInsideRegion(GetPosition(), true) : nullptr;
+    RespawnRegion* region = regions ? regions->IsPointInsideRegion(GetPosition(), true) : nullptr;
     if (!region) return;
     if (m_hLastActorToDamageThisActor.IsValid() && lastDamageType == DamageType_ForcePower) {
         Actor* killer = m_hLastActorToDamageThisActor.pActor;
@@ -201,7 +201,7 @@ void Actor::PreUpdate() {
         if (p && p->m_gameUser && (!p->hEntity.IsValid() || (brain && brain->IsPlayerBrain())))
             p->m_gameUser->AwardAchievement((GameUserAchievementID)(ACHIEVE_01 + 41), 1);
     }
-    if (RespawnRegion_CanRespawn(region)) {
+    if (region->CanRespawn()) {
         m_health = GetMaxHealth();
         iActorFlags |= kInstantRespawn;
     } else {

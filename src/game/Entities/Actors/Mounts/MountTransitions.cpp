@@ -38,8 +38,9 @@ constexpr float kChargeLoopPos = 0.8f;
 constexpr float kAIChargeHold = 0.5f;
 
 bool LockedToMount() {
-    const ProgressCheckPoint* cp = ProgressCheckPointManager::GetActive();
-    return cp && cp->bLockToMount;
+    ProgressCheckPointManager* checkpoints = ProgressCheckPointManager::Get();
+    const ProgressCheckPoint* cp = checkpoints ? checkpoints->GetActive() : nullptr;
+    return cp && cp->LocksToMount();
 }
 
 QVAnimScript* ScriptOf(Actor* a) { return a->pAnimator ? a->pAnimator->pAnimScr : nullptr; }

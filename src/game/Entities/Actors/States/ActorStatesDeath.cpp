@@ -446,11 +446,11 @@ void Actor::State_Dead_Update() {
     const float respawnTime = t ? t->fDeathRespawnTime : 2.0f;
     if (pSM->fTimeInState < respawnTime && !(iActorFlags & kKilledOutright)) return;
     if (pPlayerInfo) {
-        ProgressCheckPointManager::RespawnPlayer(this);
+        if (ProgressCheckPointManager* checkpoints = ProgressCheckPointManager::Get()) checkpoints->RespawnPlayer(this);
     } else if (Actor* driver = PlayerDriver(this)) {
         Despawn(true);
         driver->KillMe(true, false, true);
-        ProgressCheckPointManager::RespawnPlayer(driver);
+        if (ProgressCheckPointManager* checkpoints = ProgressCheckPointManager::Get()) checkpoints->RespawnPlayer(driver);
     } else {
         Despawn(false);
     }

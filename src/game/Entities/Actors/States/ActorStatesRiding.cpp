@@ -69,8 +69,9 @@ void PoseNow(Actor* a) {
 }
 
 bool LockedToMount() {
-    const ProgressCheckPoint* cp = ProgressCheckPointManager::GetActive();
-    return cp && cp->bLockToMount;
+    ProgressCheckPointManager* checkpoints = ProgressCheckPointManager::Get();
+    const ProgressCheckPoint* cp = checkpoints ? checkpoints->GetActive() : nullptr;
+    return cp && cp->LocksToMount();
 }
 
 // The passenger leaves its mount: the point is released, the riders go and it jumps.

@@ -20,6 +20,7 @@ constexpr float kPiF = 3.14159265f;
 struct RidingTest : public ::testing::Test {
     PZHud hud;
     PZHud* oldHud = nullptr;
+    ProgressCheckPointManager checkpoints;
     PlayerInfo info{0};
     void SetUp() override {
         oldHud = PZHud::pInstance;
@@ -32,7 +33,7 @@ struct RidingTest : public ::testing::Test {
         Actor::DestroyMountTable();
         PZHud::pInstance = oldHud;
         g_SaveGameData.settings.bWiiBlaster[0] = false;
-        ProgressCheckPointManager::pActive = nullptr;
+        checkpoints.Deinit();
     }
     // The hero drives the robot (its link set, in the driver state with the set-up).
     void Drive(JumpingHero& h, JumpTargetActor& robot, const char* setup) {
@@ -165,11 +166,15 @@ TEST_F(RidingTest, ALockToTheMountBlocksTheJumpOffButNotDeath) {
         {"locked: jump stays on", true, 100.0f, false},
         {"locked: the mount's death still throws", true, 0.0f, true},
     };
+    ProgressCheckPointReflect record;
+    record.bLockToMount = 1;
     ProgressCheckPoint checkpoint;
-    checkpoint.bLockToMount = true;
+    checkpoint.pReflect = &record;
+    checkpoint.uniqueID = 77;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ProgressCheckPointManager::pActive = c.locked ? &checkpoint : nullptr;
+        checkpoints.Deinit();
+        if (c.locked) checkpoints.m_hCurrentCheckpointEntity = &checkpoint;
         JumpingHero h;
         JumpTargetActor robot(AA_Biped, 0);
         robot.m_health = c.health;

@@ -65,7 +65,7 @@ protected:
     void SetUp() override {
         EntityTest::SetUp();
         Load("[Plain]\n");
-        prop = Entity<UsedProp>(Type<UsedProp>("Plain"));
+        prop = Entity<UsedProp>(Descriptor<InteractPropDescriptor, UsedProp>("Plain"));
         a.targets.targetDataInteract.hLockedTarget = prop;
     }
     UsedProp* prop = nullptr;

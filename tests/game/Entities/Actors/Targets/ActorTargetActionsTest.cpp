@@ -2,6 +2,7 @@
 // stick, what is consumed, and the targeting frustum check.
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "game/Camera/CameraManager.h"
@@ -70,9 +71,15 @@ protected:
         gb.bIsLowGravityEnabled = false;
         EntityTest::TearDown();
     }
+    // An entity of a plain type, its descriptor of the kind its class reads.
     template <class P = GameEntity>
     P* Plain() {
-        return Entity<P>(Type<P>("Plain"));
+        if constexpr (std::is_base_of_v<InteractProp, P>)
+            return Entity<P>(Descriptor<InteractPropDescriptor, P>("Plain"));
+        else if constexpr (std::is_base_of_v<Destructable, P>)
+            return Entity<P>(Descriptor<DestructableDescriptor, P>("Plain"));
+        else
+            return Entity<P>(Type<P>("Plain"));
     }
 };
 

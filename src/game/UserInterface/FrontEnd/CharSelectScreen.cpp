@@ -1,0 +1,3 @@
+#include "game/UserInterface/FrontEnd/CharSelectScreen.h"
+
+UI_DEFINE_DESCRIPTOR(CharSelectScreen, &UIScreen::descriptor);

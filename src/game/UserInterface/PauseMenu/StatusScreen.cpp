@@ -1,0 +1,3 @@
+#include "game/UserInterface/PauseMenu/StatusScreen.h"
+
+UI_DEFINE_DESCRIPTOR(StatusScreen, &TransitionScreen::descriptor);

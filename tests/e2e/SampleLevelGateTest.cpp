@@ -1,0 +1,52 @@
+// The gate yard, the sample level "t15" (data/input/gate.txt): the player
+// character, the sample hero, breaks the barrel "TestBarrel" in front of it
+// with two blows of its sword; the barrel's destruction opens the gate
+// "TestGate" beyond it, while the spikes "TestSpikes" beside the path go on
+// for 2 s and off for 3 s throughout.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/WatchedLevel.h"
+
+// Its own namespace: the end-to-end tests are compiled together.
+namespace gateyard {
+namespace {
+
+int Failed(const char* what) {
+    for (const std::string& line : gWatched.out)
+        if (line.rfind("Gate: ", 0) == 0 || line.rfind("Trap: ", 0) == 0 || line.rfind("Destructable: ", 0) == 0)
+            fprintf(stderr, "  %s\n", line.c_str());
+    fprintf(stderr, "gate yard: %s\n", what);
+    return 1;
+}
+
+int Count(const std::string& text) {
+    int n = 0;
+    for (const std::string& line : gWatched.out) n += line == text;
+    return n;
+}
+
+int Check() {
+    // The gate stays shut until the barrel is broken, and opens once.
+    if (!gWatched.InOrder({"Level t15 start script", "Destructable: TestBarrel 50 destroyed (PropDestroyed)",
+                           "Gate: TestGate 52 opened"}))
+        return Failed("the barrel is broken and then the gate opens");
+    if (Count("Destructable: TestBarrel 50 destroyed (PropDestroyed)") != 1 || Count("Gate: TestGate 52 opened") != 1)
+        return Failed("one destruction, one opening");
+    // 900 frames are 15 s: on at 0, off at 2, on at 5, off at 7, on at 10, off at 12.
+    if (Count("Trap: TestSpikes 51 on") != 3 || Count("Trap: TestSpikes 51 off") != 3)
+        return Failed("the spikes cycle three times");
+    return 0;
+}
+
+TEST(SampleLevelGate, TheHeroBreaksTheBarrelAndTheGateOpensBesideTheCyclingSpikes) {
+    // Frame 390: the barrel gone, the grey gate turned edge-on beyond the
+    // hero on the striped square, the spikes to the left and the force crate
+    // to the right, inside the yard's brick walls.
+    ExpectWatchedLevelPasses("gate", "gate.txt", 900, Check, "t15", nullptr, {390, "t15_gate_frame390.png"});
+}
+
+}  // namespace
+}  // namespace gateyard
