@@ -35,6 +35,10 @@ bool QVParticleSystem_Update(CQVParticleSystem* s) {
     return live;
 }
 
+void QVParticleSystem_KillAllActiveParticles(CQVParticleSystem* s) {
+    for (CQVParticleUpdateInstance* u = s ? s->pUpdateInstance : nullptr; u; u = u->pNextInSystem) u->KillAll();
+}
+
 CQVParticleExplorer* QVParticle_ExploreBegin(CQVParticleUpdateInstance* ui, int) {
     if (!ui || !ui->pExplorer) return nullptr;
     ui->pExplorer->ExploreBegin();

@@ -14,6 +14,8 @@ CQVParticleSystem* QVParticleSystem_Create(const char* name);
 // Runs the entity's components, then each system's own update; whether any
 // particle is still alive. Null gives false.
 bool QVParticleSystem_Update(CQVParticleSystem* s);
+// Kills every live particle of each update instance of the entity (nothing for null).
+void QVParticleSystem_KillAllActiveParticles(CQVParticleSystem* s);
 // The update instance's explorer, begun; null for a null instance.
 CQVParticleExplorer* QVParticle_ExploreBegin(CQVParticleUpdateInstance* ui, int state);
 void QVParticleExplorer_SetPosition(CQVParticleExplorer* e, const QVVector3& p);

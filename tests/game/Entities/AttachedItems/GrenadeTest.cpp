@@ -217,7 +217,7 @@ TEST_F(GrenadeTest, AThrowSwitchesOnAGrenadePrimedWhileSwitchedOff) {
     EXPECT_TRUE(g->IsEnabled());
     EXPECT_EQ(g->m_pos, QVVector3(0, 2000, 0)) << "the throw keeps its start";
     FlyOut(g);
-    EXPECT_EQ(TestVISFX().effects.size(), 1u) << "it burst";
+    EXPECT_EQ(effects.Shockwaves().size(), 1u) << "it burst";
 }
 
 // A body in the way stops the grenade where the ray meets it, unless its

@@ -32,7 +32,7 @@
 #include "game/GameUser/PlayerLevels.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/Props/EntityContainer.h"
-#include "game/Properties/Property_ParticleSystem.h"
+#include "game/Entities/PropertyKinds/Property_ParticleSystem.h"
 #include "game/Props/Spawn/SpawnPointObject.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "game/UI/Hud/PZHud.h"
