@@ -104,6 +104,7 @@ TEST_F(ParticleComponent, AnEffectStartedDarkWaitsForItsOnAndStaysDarkOnceItsLas
     // Started on, the entity's Enable starts it again after an Off.
     PropertyReflect_ParticleSystem on;
     Property_ParticleSystem q;
+    ui.SetFlags(3);  // as a fresh update instance has them
     Start(q, on);
     EXPECT_TRUE(q.bOn);
     EXPECT_TRUE(emitter.bActive);
