@@ -5,6 +5,7 @@
 // "HitRing", spreads a shockwave ring where the bolt struck. The run's bolts
 // all strike the dummy, so none leaves its scorch decal ("FX_BlastMark", on
 // static surfaces only): the decals it counts are printed, not required.
+// The spark burster by the hero's start prints "sparks burst" at each burst.
 #include <gtest/gtest.h>
 
 #include <strings.h>
@@ -62,6 +63,8 @@ int Check() {
         return Failed("the gunners' bolts did not strike the dummy");
     // A ring lives a third of a second: the bolts' strikes show as rings.
     if (sSeen.updatesWithRing < 20) return Failed("the bolts' strikes spread no ring");
+    // The spark burster by the hero's start bursts every two seconds.
+    if (gWatched.Printed("sparks burst") < 3) return Failed("the spark burster did not burst every two seconds");
     return 0;
 }
 
