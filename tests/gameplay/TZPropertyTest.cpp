@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GameplayFixture.h"
+#include "gameplay/TZParticleEffects.h"
 #include "qv/DiscFixture.h"
 #include "gameplay/Tools.h"
 #include "qv/system/System.h"
@@ -70,6 +71,35 @@ TEST_F(TZPropertyTest, UpdatingComponentsMoveToTheTailKeepingTheirOrder) {
     EXPECT_EQ(Names(still.pPropertyList), (std::vector<std::string>{"B", "A"}));
     EXPECT_EQ(still.pUpdatePropertyList, nullptr);
     still.Deinit();
+}
+
+// An emitter whose "maxTextureIndex" is below 1 (a choice among no
+// sub-textures) is refused at load by name; 1 and above stand.
+TEST_F(TZPropertyTest, EmitterWithMaxTextureIndexBelowOneIsRefusedByName) {
+    TZParticleEffects_RegisterAll(&TZPropExDescriptor::propertyClassRegistry);
+    const struct {
+        const char* section;
+        const char* value;
+        bool refused;
+    } cases[] = {{"Zero", "0", true}, {"Negative", "-3", true}, {"One", "1", false}, {"Four", "4", false}};
+    std::string text;
+    for (const auto& c : cases)
+        text += std::string("[") + c.section + "]\n*TZParticleSystem = Sys\n*TZParticleEmitter = Jet\n{\n"
+                "particleType = Sys\nmaxTextureIndex = " + c.value + "\n}\n";
+    Load(text);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        TZSortedPropertySet set;
+        TestProps_ForLines(&ini, c.section,
+                           [&](QVIniLine* l) { set.LoadLine(l, &TZPropExDescriptor::propertyClassRegistry); });
+        testing::internal::CaptureStdout();
+        set.Resolve();
+        const std::string out = testing::internal::GetCapturedStdout();
+        const bool named = out.find("emitter \"Jet\" is refused: \"maxTextureIndex\" is " + std::string(c.value)) !=
+                           std::string::npos;
+        EXPECT_EQ(named, c.refused) << out;
+        set.Deinit();
+    }
 }
 
 TEST_F(TZPropertyTest, InstanceMemoryIsAlignedAfterWhatWasReserved) {

@@ -21,7 +21,10 @@ public:
     TestIni(const TestIni&) = delete;
     TestIni& operator=(const TestIni&) = delete;
 
+    // Loading again gives back the image loaded before.
     bool Load(const std::string& text) {
+        ini.Deinit();
+        memset(&ini, 0, sizeof ini);
         std::vector<uint8_t> image;
         std::string err;
         if (!Ini_Compile(text, "test", &image, &err)) {

@@ -14,7 +14,7 @@
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/SaveGameData.h"
 #include "game/Properties/Properties.h"
-#include "game/Properties/Property_ParticleSystem.h"
+#include "game/Entities/PropertyKinds/Property_ParticleSystem.h"
 #include "game/Props/EntityContainer.h"
 #include "game/QVPhysics/QVPhysics.h"
 #include "game/UI/Hud/PZHud.h"

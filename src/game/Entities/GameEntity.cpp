@@ -198,7 +198,7 @@ void GameEntity::LoadDone() {
     if (d->bFrustumCullOnly && CustomData()) CustomData()->customFlags |= PCCPD_FrustumCullOnly;
     originalFlags = flags;
     CreateAnimators();
-    shadow.Init(pModel, this, d->bUseBlobShadow ? 0.0f : d->shadowDropDist, d->bUseBlobShadow);
+    shadow.Init(pModel, this, d->bUseBlobShadow ? 0.0f : d->shadowDropDist, nullptr, d->bUseBlobShadow);
     int refPoint;
     if (pModel && EntityModel_FindRefPointPrefix(pModel, "R_R_", &refPoint))
         if (Animation* a = QVModel_GetAnimation(pModel)) a->EnableCustomMatrices(true, false);

@@ -56,6 +56,10 @@
 #include "game/Props/MessageRelayProp.h"
 #include "game/Props/EndOfGameProp.h"
 #include "game/Props/LitPropEx.h"
+#include "game/Effects/TrailParticleSystem.h"
+#include "gameplay/CQVParticleSystem.h"
+#include "gameplay/TZDropShadow.h"
+#include "gameplay/TZParticleSystem.h"
 #include "gameplay/TZPath.h"
 #include "gameplay/TZProp.h"
 #include "gameplay/TZSoundProp.h"
@@ -74,14 +78,14 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     PLAIN(TZPathSegmentProp, QVPropDescriptor)                                                           \
     PLAIN(TZSplinePathSegmentProp, QVPropDescriptor)                                                     \
     PLAIN(TZTransformPathSegmentProp, QVPropDescriptor)                                                  \
-    LATER(TZDropShadow) LATER(TZParticleSystem) LATER(TZEnvParticleSystem) LATER(TZEnvAnimParticleSystem) \
+    PLAIN(TZDropShadow, TZDropShadowDescriptor) PLAIN(TZParticleSystem, TZParticleSystemDescriptor) PLAIN(TZEnvParticleSystem, TZEnvParticleSystemDescriptor) PLAIN(TZEnvAnimParticleSystem, TZEnvAnimParticleSystemDescriptor) \
     PLAIN(TZSoundProp, TZSoundPropDescriptor)                                                            \
-    LATER(TZMeshParticleSystem) LATER(Artefact) EX(Brandglow, BrandglowDescriptor)                                   \
+    PLAIN(TZMeshParticleSystem, TZMeshParticleSystemDescriptor) LATER(Artefact) EX(Brandglow, BrandglowDescriptor)                                   \
     EX(LitGameProp, GameEntityDescriptor)                                                                \
     EX(LitPropEx, TZPropExDescriptor)                                                                    \
     EX(GameEntity, GameEntityDescriptor)                                                                 \
-    LATER(SummonEntity) LATER(TrailParticleSystem) LATER(SVRTrailParticleSystem)                         \
-    LATER(CQVParticleSystem) EX(ForceProp, ForcePropDescriptor) EX(FragPiece, FragPieceDescriptor) EX(Destructable, DestructableDescriptor) EX(SlicedPiece, GameEntityDescriptor)    \
+    LATER(SummonEntity) PLAIN(TrailParticleSystem, TrailParticleSystemDescriptor) PLAIN(SVRTrailParticleSystem, SVRTrailParticleSystemDescriptor)                         \
+    EX(CQVParticleSystem, TZPropExDescriptor) EX(ForceProp, ForcePropDescriptor) EX(FragPiece, FragPieceDescriptor) EX(Destructable, DestructableDescriptor) EX(SlicedPiece, GameEntityDescriptor)    \
     EX(GateEntity, GateEntityDescriptor) EX(TrapProp, TrapPropDescriptor) LATER(BoostEntity) EX(PistonProp, PistonPropDescriptor) EX(DamageRegion, DamageRegionDescriptor)           \
     EX(Actor, ActorDescriptor) EX(ActorDeath, ActorDeathDescriptor) EX(Behemoth, BehemothDescriptor) EX(ActionPointEntity, GameEntityDescriptor) EX(CoverPointEntity, GameEntityDescriptor)      \
     EX(NodeGraphEntity, GameEntityDescriptor) EX(Vardan, VardanDescriptor) EX(Vehicle, VehicleDescriptor) EX(InteractProp, InteractPropDescriptor) EX(Trigger, GameEntityDescriptor)               \

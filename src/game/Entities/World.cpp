@@ -25,7 +25,7 @@
 #include "qv/render/OmniLight.h"
 #include "qv/render/QVGrass.h"
 #include "qv/render/QVMaterial.h"
-#include "qv/render/QVParticleSystem.h"
+#include "gameplay/CQVParticleSystem.h"
 #include "qv/render/QVView.h"
 #include "qv/scene/QVMessage.h"
 #include "qv/scene/QVSceneManager.h"
@@ -209,7 +209,8 @@ void World::LoadWeather() {
         if (prop) prop->Message(&msg);
         pWeatherParticleSystem = msg.reply ? prop : nullptr;
         if (pWeatherParticleSystem) {
-            pWeatherDrawInstance = QVParticleDrawInstance_CreateForSystem(pWeatherParticleSystem);
+            pWeatherDrawInstance =
+                QVParticleDrawInstance_CreateForSystem(static_cast<CQVParticleSystem*>(pWeatherParticleSystem));
             EnableWeather(true);
         }
     }
@@ -235,8 +236,7 @@ void World::EnableWeather(bool on) {
 }
 
 void World::FreeWeather() {
-    if (pWeatherDrawInstance) pWeatherDrawInstance->Deinit();
-    pWeatherDrawInstance = nullptr;
+    QVParticleDrawInstance_Destroy(&pWeatherDrawInstance);
     pWeatherParticleSystem = nullptr;
 }
 

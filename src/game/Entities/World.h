@@ -16,7 +16,7 @@ class GameEntity;
 class PathMap;
 class QVProp;
 struct LevelInfo;
-struct CQVParticleDrawInstance;
+class CQVParticleDrawInstance;
 struct WarpPointDescriptor;
 
 struct AIMemory {

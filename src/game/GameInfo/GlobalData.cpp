@@ -3,9 +3,6 @@
 GlobalData gb;
 bool displayRatingsScreen = false;
 bool bGamePaused = false;
-bool gVorbulons = false;
-
-bool IsVorbulons() { return gVorbulons; }
 
 GlobalData::GlobalData() {
     gameMode = TGM_Normal;

@@ -36,7 +36,3 @@ extern bool bGamePaused;
 
 // Set while the end-of-level ratings screen shows.
 extern bool displayRatingsScreen;
-
-// The "Vorbulons" build of the game was asked for on the command line.
-extern bool gVorbulons;
-bool IsVorbulons();

@@ -84,7 +84,7 @@ void InGame_Init() {
     gameSystems.pWorld = World::Get();
     LevelInfo* level = gameSystems.pWorld ? gameSystems.pWorld->pCurrLevel : nullptr;
     if (level) {
-        FogParams fog{level->fogNearPlane, level->fogFarPlane,
+        VISFXManager::FogParams fog{level->fogNearPlane, level->fogFarPlane,
                       QVVector4(level->fogColor.x, level->fogColor.y, level->fogColor.z, 0.0f)};
         gameSystems.visFXManager.SetFogParameters(fog, 0.0f);
         bEnableFSGlow = level->bUseFSGlow;

@@ -5,7 +5,7 @@
 #include "game/AI/TeamManager.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/World.h"
-#include "game/GameInfo/GlobalData.h"
+#include "game/Tools/Vorbulons.h"
 #include "game/GameInfo/GameStateMachine.h"
 #include "game/GameInfo/Music.h"
 #include "game/GameInfo/WorldInfo.h"

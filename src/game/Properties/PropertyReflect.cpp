@@ -10,6 +10,7 @@
 #include "game/Properties/PropertyReflect_Light.h"
 #include "game/Properties/PropertyReflect_MaterialAlias.h"
 #include "game/Properties/PropertyReflect_Message.h"
+#include "game/Properties/PropertyReflect_ParticleSystem.h"
 #include "game/Properties/PropertyReflect_Rotate.h"
 #include "game/Properties/PropertyReflect_Sound.h"
 #include "game/Properties/PropertyReflect_Subobject.h"
@@ -52,8 +53,8 @@ const ClassCreatorReflect PropertyReflectClassCreateTable[] = {
     {"PropertyReflect_Rotate", PropertyReflect_Create<PropertyReflect_Rotate>},
     {"PropertyReflect_TextureScroll", nullptr},
     {"PropertyReflect_ScriptVariable", PropertyReflect_Create<PropertyReflect_ScriptVariable>},
-    {"PropertyReflect_ParticleSystem", nullptr},
-    {"PropertyReflect_ParticleSystemRef", nullptr},
+    {"PropertyReflect_ParticleSystem", PropertyReflect_Create<PropertyReflect_ParticleSystem>},
+    {"PropertyReflect_ParticleSystemRef", PropertyReflect_Create<PropertyReflect_ParticleSystemRef>},
     {"PropertyReflect_JumpPoint", nullptr},
     {"PropertyReflect_Boost", nullptr},
     {"PropertyReflect_SlideTarget", nullptr},

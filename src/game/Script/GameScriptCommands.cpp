@@ -685,33 +685,33 @@ SCRIPT_CMD(Cmd_DoEffect) {
     const char* origin = Str(inst, p[2]);
     if (!type || !e || !origin) return;
     EffectData d;
-    d.matrix = Matrix::identity;
-    d.velocity = QVVector3::zero;
-    d.colour = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
-    d.scale = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
-    d.rotation = QVVector3::zero;
-    d.time = 1.0f;
+    d.mLTW = Matrix::identity;
+    d.vVelocity = QVVector3::zero;
+    d.vColor = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
+    d.vScale = QVVector3(1.0f, 1.0f, 1.0f);
+    d.vRot = QVVector3::zero;
+    d.fTime = 1.0f;
     d.pModel = nullptr;
-    d.refPoint = -1;
-    d.node = -1;
+    d.iRefPtIdx = -1;
+    d.iNodeIdx = -1;
     if (strncmp(origin, "R_", 2) == 0) {
         const int ref = e->pModel ? Tools_GetMatchingRefPointIndex(e->pModel, origin) : -1;
         if (ref < 0) return;
-        QVModel_GetRefPointMatrix(e->pModel, ref, &d.matrix, false);
-        d.matrix.m[2][0] = -d.matrix.m[2][0];
-        d.matrix.m[2][1] = -d.matrix.m[2][1];
-        d.matrix.m[2][2] = -d.matrix.m[2][2];
-        d.matrix.m[2][3] = 0.0f;
+        QVModel_GetRefPointMatrix(e->pModel, ref, &d.mLTW, false);
+        d.mLTW.m[2][0] = -d.mLTW.m[2][0];
+        d.mLTW.m[2][1] = -d.mLTW.m[2][1];
+        d.mLTW.m[2][2] = -d.mLTW.m[2][2];
+        d.mLTW.m[2][3] = 0.0f;
         d.pModel = e->pModel;
-        d.refPoint = ref;
+        d.iRefPtIdx = ref;
     } else if (strncmp(origin, "Z_", 2) == 0) {
         const int node = e->pModel ? Tools_GetMatchingNodeIndex(e->pModel, origin) : -1;
         if (node < 0) return;
-        QVModel_CalculateNodeWorldMatrix(e->pModel, node, &d.matrix);
+        QVModel_CalculateNodeWorldMatrix(e->pModel, node, &d.mLTW);
     } else if (e->pModel) {
-        d.matrix = *QVModel_GetWorldMatrix(e->pModel);
+        d.mLTW = *QVModel_GetWorldMatrix(e->pModel);
     } else {
-        d.matrix.SetTranslation(e->GetPos());
+        d.mLTW.SetTranslation(e->GetPos());
     }
     if (VISFXManager* fx = VISFXManager::Get()) fx->DoEffect(type->iID, d);
 }
@@ -778,7 +778,7 @@ SCRIPT_CMD(Cmd_Vibrate) { VibrationPlay(n > 0 ? I(inst, p[0]) : 0, GIVE_Rumble, 
 SCRIPT_CMD(Cmd_DisableWeather) { EnableWeather(false); }
 SCRIPT_CMD(Cmd_EnableWeather) { EnableWeather(true); }
 SCRIPT_CMD(Cmd_SetFogParameters) {
-    FogParams fog;
+    VISFXManager::FogParams fog;
     fog.colour = QVVector4(F(inst, p[0]), F(inst, p[1]), F(inst, p[2]), 0.0f);
     fog.nearPlane = F(inst, p[3]);
     fog.farPlane = F(inst, p[4]);

@@ -23,7 +23,8 @@ struct SavedRegistrations {
 
 class GameSystemsTest : public ::testing::Test {
 protected:
-    static constexpr int kSize = 1 << 20;
+    // The level's managers with the effects' two render targets.
+    static constexpr int kSize = 4 << 20;
     void SetUp() override {
         heap.Start(kSize, 8, "Global");
     }

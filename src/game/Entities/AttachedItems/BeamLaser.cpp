@@ -5,6 +5,7 @@
 #include "game/AI/TeamManager.h"
 #include "game/Effects/ScorchTrailPool.h"
 #include "game/Effects/VISFXManager.h"
+#include "game/Reflection/VISFXReflect.h"
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/AttachedItems/BeamLaserMark.h"

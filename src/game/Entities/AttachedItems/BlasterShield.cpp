@@ -344,11 +344,11 @@ void BlasterShield::MessageHandler_Damage(MsgDamage* msg) {
     VISFXManager* fx = VISFXManager::Get();
     if (d && d->iShieldPopFXID != -1 && fx) {
         EffectData e;
-        e.matrix = pLocalToWorld ? *pLocalToWorld : Matrix::identity;
-        e.velocity = QVVector3::zero;
-        e.colour = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
-        e.scale = QVVector4(1.0f, 1.0f, 1.0f, 0.0f);
-        e.rotation = QVVector3::zero;
+        e.mLTW = pLocalToWorld ? *pLocalToWorld : Matrix::identity;
+        e.vVelocity = QVVector3::zero;
+        e.vColor = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
+        e.vScale = QVVector3(1.0f, 1.0f, 1.0f);
+        e.vRot = QVVector3::zero;
         fx->DoEffect(d->iShieldPopFXID, e);
     }
     if (pOwner && pOwner->IsActor()) {

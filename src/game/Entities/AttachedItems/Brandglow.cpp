@@ -323,7 +323,7 @@ void Brandglow::OnHit(const QVVector3& hitPos, QVCollisionResult* result, MsgDam
     CollisionData* c = e ? e->GetPhysicsActor() : nullptr;
     VISFXManager* fx = VISFXManager::Get();
     QVVector4 colour(1.0f, 1.0f, 1.0f, 1.0f);
-    if (fx) colour = fx->GetBladeSparkColour(actor && msg ? msg->responseType : 0);
+    if (fx) colour = *fx->GetBladeSparkColour(actor && msg ? msg->responseType : 0);
 
     if (actor && !c) {
         const ActorTemplateReflect* at = actor->GetTemplateReflect();
@@ -369,8 +369,8 @@ void Brandglow::OnHit(const QVVector3& hitPos, QVCollisionResult* result, MsgDam
     wall.Init();
     if (!QVPhysics_RayCollide(rayStart, rayEnd, &wall, own, QVCM_Static, kDecalRayMask)) return;
     if (ResultEntity(&wall) || SurfaceRefusesBlade(wall.matID)) return;
-    DecalFX::SpawnDecal(pBladeSlashDecal, wall.pos + wall.normal * 0.15f, -wall.normal,
-                        QVVector3(QVRand_Float(&gViewSeed, 50.0f, 80.0f), 10.0f, 10.0f), dir);
+    const QVVector3 size(QVRand_Float(&gViewSeed, 50.0f, 80.0f), 10.0f, 10.0f);
+    DecalFX::SpawnDecal(wall.pos + wall.normal * 0.15f, -wall.normal, size, dir, pBladeSlashDecal);
 }
 
 // ---------------------------------------------------------------------------

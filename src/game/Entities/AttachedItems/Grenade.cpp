@@ -310,10 +310,10 @@ void Grenade::Explode(const QVVector3& pos, QVCollisionResult* res) {
     m_primed = 0.0f;
     if (VISFXManager* fx = VISFXManager::Get()) {
         EffectData effect;
-        effect.matrix = Matrix::identity;
-        effect.colour = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
-        effect.scale = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
-        effect.matrix.SetTranslation(pos);
+        effect.mLTW = Matrix::identity;
+        effect.vColor = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
+        effect.vScale = QVVector3(1.0f, 1.0f, 1.0f);
+        effect.mLTW.SetTranslation(pos);
         fx->DoEffect(t ? t->iExplosionEffectID : -1, effect);
     }
     if (res) OnHit(*res);

@@ -262,12 +262,12 @@ void Mine::Explode() {
     VISFXManager* fx = VISFXManager::Get();
     if (fx && t->iExplosionEffectID != -1) {
         EffectData e;
-        e.matrix = Matrix::identity;
-        e.matrix.SetTranslation(at);
-        e.velocity = QVVector3::zero;
-        e.colour = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
-        e.scale = QVVector4(1.0f, 1.0f, 1.0f, 0.0f);
-        e.rotation = QVVector3::zero;
+        e.mLTW = Matrix::identity;
+        e.mLTW.SetTranslation(at);
+        e.vVelocity = QVVector3::zero;
+        e.vColor = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
+        e.vScale = QVVector3(1.0f, 1.0f, 1.0f);
+        e.vRot = QVVector3::zero;
         fx->DoEffect(t->iExplosionEffectID, e);
     }
     GameEntity* sender = m_hIgnoreProp.IsValid() ? m_hIgnoreProp.pEntity : this;

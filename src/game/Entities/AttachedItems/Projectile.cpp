@@ -119,39 +119,39 @@ void Projectile::OnHit(QVCollisionResult& res) {
 
     // The effect faces back out of the surface, scattered a little.
     EffectData effect;
-    effect.matrix = Matrix::identity;
-    effect.velocity = QVVector3::zero;
-    effect.colour = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
-    effect.scale = QVVector4(1.0f, 1.0f, 1.0f, 0.0f);
-    effect.rotation = QVVector3::zero;
-    effect.time = 1.0f;
+    effect.mLTW = Matrix::identity;
+    effect.vVelocity = QVVector3::zero;
+    effect.vColor = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
+    effect.vScale = QVVector3(1.0f, 1.0f, 1.0f);
+    effect.vRot = QVVector3::zero;
+    effect.fTime = 1.0f;
     effect.pModel = nullptr;
-    effect.refPoint = -1;
-    effect.node = -1;
+    effect.iRefPtIdx = -1;
+    effect.iNodeIdx = -1;
     const float c = QVRand_Float(&gViewSeed, -1.0f, 1.0f);
     const float b = QVRand_Float(&gViewSeed, -1.0f, 1.0f);
     const float a = QVRand_Float(&gViewSeed, -1.0f, 1.0f);
     QVVector3 forward = -res.normal + QVVector3(a, b, c) * 0.25f;
     forward.Normalize();
-    TZMath_BuildMatrixFromFwd(&effect.matrix, forward);
+    TZMath_BuildMatrixFromFwd(&effect.mLTW, forward);
 
     // Decals go on static surfaces only.
     if (t && t->pCollisionDecal && !CollisionData::Get(res) && !(res.matID & kNoDecalMaterial)) {
         QVVector3 side = QVVector3(0.0f, 1.0f, 0.0f).Cross(res.normal);
         side.Normalize();
-        DecalFX::SpawnDecal(t->pCollisionDecal, res.pos + res.normal * 0.1f, -res.normal,
-                            DecalFX::GetScale(t->pCollisionDecal), side);
+        DecalFX::SpawnDecal(res.pos + res.normal * 0.1f, -res.normal, DecalFX::GetScale(t->pCollisionDecal), side,
+                            t->pCollisionDecal);
     }
 
-    effect.matrix.SetTranslation(res.pos);
+    effect.mLTW.SetTranslation(res.pos);
     VISFXManager* fx = VISFXManager::Get();
     if (fx && t) fx->DoEffect(t->iCollisionEffectID, effect);
 
     if (t && t->shockWaveDamage != -1.0f) {
         if (fx) {
             EffectData ring = effect;
-            ring.matrix = Matrix::identity;
-            ring.matrix.SetTranslation(res.pos);
+            ring.mLTW = Matrix::identity;
+            ring.mLTW.SetTranslation(res.pos);
             fx->DoEffect(fx->ResolveEffectID("ComboPointEffect"), ring);
         }
         GameEntity* driver = m_pOwner ? m_pOwner->GetDriver() : nullptr;

@@ -7,7 +7,7 @@
 #include "game/Entities/AttachedItems/Projectile.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerInfo.h"
-#include "game/Properties/Property_ParticleSystem.h"
+#include "game/Entities/PropertyKinds/Property_ParticleSystem.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "gameplay/QVSound.h"
 #include "gameplay/TZMath.h"

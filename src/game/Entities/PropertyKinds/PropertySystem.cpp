@@ -14,6 +14,7 @@
 #include "game/Entities/PropertyKinds/Property_Light.h"
 #include "game/Entities/PropertyKinds/Property_MaterialAlias.h"
 #include "game/Entities/PropertyKinds/Property_Message.h"
+#include "game/Entities/PropertyKinds/Property_ParticleSystem.h"
 #include "game/Entities/PropertyKinds/Property_Rotate.h"
 #include "game/Entities/PropertyKinds/Property_Sound.h"
 #include "game/Entities/PropertyKinds/Property_Subobject.h"
@@ -70,6 +71,8 @@ const PropertyCreator gPropertyCreationTable[] = {
     PROPERTY_ROW(SubobjectCamFace, U),
     PROPERTY_ROW(Rotate, U),
     PROPERTY_ROW(ScriptVariable, 0),
+    PROPERTY_ROW(ParticleSystem, U | D | M),
+    PROPERTY_ROW(ParticleSystemRef, U | D | M),
     PROPERTY_ROW(Force, U | D | M),
     PROPERTY_ROW(Message, U | D | M),
     PROPERTY_ROW(Timer, U),

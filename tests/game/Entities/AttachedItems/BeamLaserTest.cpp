@@ -19,7 +19,7 @@
 #include "qv/core/FrameGlobals.h"
 #include "support/game/TestScorchTrails.h"
 #include "support/game/TestTeamManager.h"
-#include "support/game/TestVISFX.h"
+#include "support/game/VISFXFixture.h"
 
 namespace {
 
@@ -65,22 +65,21 @@ struct Target : public GameEntity {
 class BeamLaserTest : public ActorBodiesFixture {
 protected:
     VISFXManager visfx;
-    TrailParticleSystem sparks;
+    VISFXFixture effects;
     std::unique_ptr<TestTeamManager> hostile;
     GameEntity* owner = nullptr;
     QVVector3 target;
 
     void SetUp() override {
+        effects.Start(visfx, "");
         SetUpWith(kBeamTypes, kBeamDt);
-        TestVISFX_Reset();
         TestScorchTrails_Reset();
-        visfx.pGenericSparks = &sparks;
         owner = Entity<GameEntity>(Type<GameEntity>("Crate"));
     }
     void TearDown() override {
         hostile.reset();
         ActorBodiesFixture::TearDown();
-        TestVISFX_Reset();
+        effects.Stop();
         TestScorchTrails_Reset();
     }
     // A wall: a static sphere of radius 50 of the world.
@@ -281,8 +280,8 @@ TEST_F(BeamLaserTest, MarksAndSparksWhereItStrikes) {
     EXPECT_NEAR(n.normal.z, 1.0f, 1e-4f);
     EXPECT_EQ(n.width, 4.0f) << "twice \"sideWidth\"";
     EXPECT_EQ(n.maxAge, 0.8f);
-    EXPECT_EQ(TestVISFX().particles.size(), 6u) << "three sparks a frame";
-    EXPECT_TRUE(TestVISFX().emitted.empty()) << "no smoke of an unknown particle type";
+    EXPECT_EQ(effects.Sparks().size(), 6u) << "three sparks a frame";
+    EXPECT_EQ(visfx.pExplorer, nullptr) << "no emission left open for the smoke of an unknown particle type";
     // With three trails still fading, a new beam marks the trail of the slot last used.
     b->End();
     b->Start();
@@ -300,12 +299,12 @@ TEST_F(BeamLaserTest, MarksAndSparksWhereItStrikes) {
     b->Start();
     EXPECT_EQ(b->m_currentTrail, 0);
     // Without marks: no trail, no sparks.
-    TestVISFX_Reset();
+    const size_t sparksBefore = effects.Sparks().size();
     BeamLaser* plain = Beam(QVVector3(0, 0, -1000), "Unmarked");
     Frames(plain, 4);
     EXPECT_TRUE(plain->m_bCollisionDetected);
     EXPECT_EQ(plain->m_pTrail[0], nullptr);
-    EXPECT_TRUE(TestVISFX().particles.empty());
+    EXPECT_EQ(effects.Sparks().size(), sparksBefore);
 }
 
 TEST_F(BeamLaserTest, ASabotageRobotsShot) {

@@ -2,7 +2,7 @@
 // timings and requests, the blade's matrix and light, the tip's motion, what
 // a hit throws (sparks, a clash glow, a slash mark) and when it throws
 // nothing, the blade's hum, and the remote speaker's sound table.
-// Effects are read from the effect seam (support/game/TestVISFX.h).
+// Effects are read back from the effect manager and its modules (support/game/VISFXFixture.h).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,7 +23,7 @@
 #include "qv/core/QVUtil.h"
 #include "qv/math/QVRand.h"
 #include "qv/render/QVModel.h"
-#include "support/game/TestVISFX.h"
+#include "support/game/VISFXFixture.h"
 
 namespace {
 
@@ -92,20 +92,27 @@ void GlowReturnLights(std::vector<Brandglow*>& swords) {
 
 class BrandglowTest : public ActorBodiesFixture {
 protected:
-    TrailParticleSystem sparks;
     VISFXManager visfx;
+    VISFXFixture effects;
+    // The sword's own spark system: the fixture's.
+    TrailParticleSystem& sparks = effects.sparks;
     std::vector<Brandglow*> swords;
 
     void SetUp() override {
+        effects.Start(visfx,
+                      "bladeSparkData\n{\n damagedColour = 1 0 0 1\n blockedColour = 0 1 0 1\n"
+                      " defaultColour = 0 0 1 1\n}\n"
+                      "VISFXParticleType\n{\n pClassName = VISFXParticleSystem\n pName = BladeClashGlow\n}\n" +
+                          VISFXFixture::DecalKind("FX_DecalBladeSlash", "60 10 10"));
+        effects.GiveSystem(0);
         SetUpWith(kGlowTypes, kGlowDt);
         GameLightManager::InitModule();
-        TestVISFX_Reset();
         gb.bBossFight = false;
     }
     void TearDown() override {
         GlowReturnLights(swords);
         ActorBodiesFixture::TearDown();
-        TestVISFX_Reset();
+        effects.Stop();
     }
     Actor* Place(const char* type, const QVVector3& at, const QVVector3& facing = QVVector3(0, 0, -1)) {
         Actor* a = Make(type, nullptr);
@@ -152,7 +159,7 @@ TEST_F(BrandglowTest, TheRecordTheClassRowAndTheLoadedSword) {
     EXPECT_EQ(t->pRefs[0].tipRefPoint, -1) << "the ini's index is overwritten at load";
     EXPECT_STREQ(t->pHitEffect, "Sparks");
     EXPECT_TRUE(GlowSame(t->vBladeColour, QVVector4(0.25f, 0.5f, 0.75f, 1.0f)));
-    EXPECT_EQ(d->iClashGlowPSID, 7) << "the effect manager's particle type";
+    EXPECT_EQ(d->iClashGlowPSID, 0) << "the effect manager's particle type \"BladeClashGlow\"";
 
     Actor* owner = Place("Fighter", QVVector3(0, 0, 0));
     Brandglow* w = Sword(owner, nullptr, d);
@@ -167,7 +174,8 @@ TEST_F(BrandglowTest, TheRecordTheClassRowAndTheLoadedSword) {
     EXPECT_EQ(t->pRefs[1].baseRefPoint, -1);
     ASSERT_GE(w->bladeBlade.iSubObjectIdx, 0);
     EXPECT_FALSE(QVModel_IsSubObjectEnabled(w->pModel, SOT_Mesh, w->bladeBlade.iSubObjectIdx)) << "hidden at load";
-    EXPECT_EQ(w->pBladeSlashDecal, TestVISFX_DecalKind());
+    EXPECT_NE(w->pBladeSlashDecal, nullptr);
+    EXPECT_EQ(w->pBladeSlashDecal, DecalFX::ResolveDecalDesc("FX_DecalBladeSlash"));
     // The light: blue-white, 130 across.
     GameLight* light = w->bladeBlade.pLight;
     ASSERT_NE(light, nullptr);
@@ -383,29 +391,29 @@ TEST_F(BrandglowTest, SparksByWhatWasStruckAndHowFastTheTipMoved) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestVISFX_Reset();
+        effects.ClearSparks();
         Brandglow* w = Sword(owner);
         w->vBladeTipVel = c.tipVel;
         QVCollisionInfo info;
         info.Init(dummy);
         QVCollisionResult r = Contact(c.actor ? &info : nullptr);
         MsgDamage msg(DamageType_Blade, owner, &r, nullptr);
-        msg.responseType = 3;
+        msg.responseType = 5;  // damaged: the database's damaged colour
         w->OnHit(at, &r, c.actor ? &msg : nullptr);
-        const std::deque<TrailParticle>& p = TestVISFX().particles;
+        const std::vector<TrailParticle*> p = effects.Sparks();
         ASSERT_EQ(p.size(), c.sparks);
-        ASSERT_EQ(TestVISFX().sparkKinds.size(), 1u);
-        EXPECT_EQ(TestVISFX().sparkKinds[0], c.actor ? 3u : 0u) << "the response's colour on an actor";
+        // The response's colour on an actor, the default colour on a wall.
+        const QVVector4 colour = c.actor ? QVVector4(1, 0, 0, 1) : QVVector4(0, 0, 1, 1);
         // Thrown from the hit point, upward on the whole, at speed S times 0.25 to 1.75.
         const float speed = c.actor ? 1000.0f : 3.0f * c.tipVel.Magnitude() + 700.0f;
-        for (const TrailParticle& s : p) {
-            EXPECT_EQ(s.pos, at);
-            EXPECT_EQ(s.scale, 12.0f);
-            EXPECT_TRUE(GlowSame(s.colour, TestVISFX_SparkColour(c.actor ? 3 : 0)));
-            EXPECT_LE(s.vel.Magnitude(), speed * 1.76f);
+        for (const TrailParticle* s : p) {
+            EXPECT_EQ(s->pos, at);
+            EXPECT_EQ(s->scale, 12.0f);
+            EXPECT_TRUE(GlowSame(s->colour, colour));
+            EXPECT_LE(s->vel.Magnitude(), speed * 1.76f);
         }
         if (c.actor) {
-            EXPECT_LT(p[0].vel.z, 0.0f) << "away from the owner";
+            EXPECT_LT(p.back()->vel.z, 0.0f) << "the first spark: away from the owner";
         }
     }
 }
@@ -431,42 +439,44 @@ TEST_F(BrandglowTest, HitsThatThrowNothing) {
     ghost->pCollisionData = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestVISFX_Reset();
+        effects.ClearSparks();
+        const size_t glows = effects.Particles(0).size(), marks = effects.Decals().size();
         Brandglow* w = Sword(owner);
         if (!c.hitEffect) w->pHitEffect = nullptr;
         w->SetDamageEnabled(true, 1.0f, 0, 0, nullptr);
         QVCollisionResult r = Contact(c.entity, c.mat);
         for (int i = 0; i < 8; i++) w->OnHit(QVVector3(0, 50, -60), &r, nullptr);
-        EXPECT_TRUE(TestVISFX().particles.empty());
-        EXPECT_TRUE(TestVISFX().emitted.empty());
-        EXPECT_TRUE(TestVISFX().decals.empty());
+        EXPECT_TRUE(effects.Sparks().empty());
+        EXPECT_EQ(effects.Particles(0).size(), glows);
+        EXPECT_EQ(effects.Decals().size(), marks);
     }
     ghost->pCollisionData = ghostBody;
     // A spark system out of particles stops the sparks there.
-    TestVISFX_Reset();
-    TestVISFX().particleRoom = 5;
+    effects.ClearSparks(5);
     QVCollisionResult wall = Contact(nullptr);
     Sword(owner)->OnHit(QVVector3(0, 50, -60), &wall, nullptr);
-    EXPECT_EQ(TestVISFX().particles.size(), 5u);
+    EXPECT_EQ(effects.Sparks().size(), (size_t)TRAIL_PARTICLES);
+    EXPECT_EQ(sparks.CreateParticle(), nullptr) << "full";
 }
 
 TEST_F(BrandglowTest, AClashGlowOnAboutHalfTheHits) {
     Actor* owner = Place("Fighter", QVVector3(0, 0, 0));
     Brandglow* w = Sword(owner);
-    static_cast<BrandglowDescriptor*>(w->pDescriptor)->iClashGlowPSID = 7;
+    EXPECT_EQ(static_cast<BrandglowDescriptor*>(w->pDescriptor)->iClashGlowPSID, 0) << "\"BladeClashGlow\"";
     QVCollisionResult wall = Contact(nullptr);
     QVUtil_gRandomSeed = 12345;
     int seed = 12345, expected = 0;
     for (int i = 0; i < 40; i++) expected += QVUtil_RandomInt(&seed, 0, 2) == 0;
     for (int i = 0; i < 40; i++) w->OnHit(QVVector3(i, 0, 0), &wall, nullptr);
-    ASSERT_EQ((int)TestVISFX().emitted.size(), expected);
+    const std::vector<QVParticle*> glows = effects.Particles(0);
+    ASSERT_EQ((int)glows.size(), expected);
     EXPECT_GT(expected, 5);
     EXPECT_LT(expected, 35);
-    EXPECT_EQ(TestVISFX().openEmissions, 0) << "every emission ended";
-    for (const TestEmitted& e : TestVISFX().emitted) {
-        EXPECT_EQ(e.psID, 7);
-        EXPECT_EQ(e.vel, QVVector3::zero);
-        EXPECT_TRUE(GlowSame(e.colour, QVVector4(1, 1, 1, 1)));
+    EXPECT_EQ(visfx.pExplorer, nullptr) << "every emission ended";
+    for (const QVParticle* e : glows) {
+        EXPECT_EQ(static_cast<const QVParticleSystem::ParticleData*>(e->pUserData)->GetVelocity(), QVVector3::zero);
+        EXPECT_TRUE(GlowSame(QVParticle_GetColor(e), QVVector4(1, 1, 1, 1)));
+        EXPECT_EQ(e->scale, 0.0f) << "the starting scale of a particle emitted by hand";
     }
 }
 
@@ -480,26 +490,25 @@ TEST_F(BrandglowTest, SlashMarksOnlyOnStaticWallsAndOnlyWhileTheWindowIsOpen) {
     Brandglow* w = Sword(owner);
     w->vBladeTipVel = QVVector3(0, 0, -50);
     w->OnHit(QVVector3(0, 0, -190), &wall, nullptr);
-    EXPECT_FALSE(TestVISFX().particles.empty());
-    EXPECT_TRUE(TestVISFX().decals.empty()) << "the window is closed";
+    EXPECT_FALSE(effects.Sparks().empty());
+    EXPECT_TRUE(effects.Decals().empty()) << "the window is closed";
     w->SetDamageEnabled(true, 1.0f, 0, 0, nullptr);
     w->OnHit(QVVector3(0, 0, -190), &wall, nullptr);
-    ASSERT_EQ(TestVISFX().decals.size(), 1u);
-    const TestDecal& mark = TestVISFX().decals[0];
-    EXPECT_EQ(mark.desc, TestVISFX_DecalKind());
+    ASSERT_EQ(effects.Decals().size(), 1u);
+    const DecalStruct& mark = *effects.Decals()[0];
+    EXPECT_EQ(mark.pDesc, DecalFX::ResolveDecalDesc("FX_DecalBladeSlash"));
     // The ray meets the sphere's face at z -200, whose normal points back at the owner.
-    EXPECT_NEAR(mark.pos.z, -200.0f + 0.15f, 0.01f);
-    EXPECT_NEAR(mark.normal.z, -1.0f, 1e-3f);
-    EXPECT_GE(mark.size.x, 50.0f);
-    EXPECT_LE(mark.size.x, 80.0f);
-    EXPECT_EQ(mark.size.y, 10.0f);
-    EXPECT_EQ(mark.size.z, 10.0f);
-    EXPECT_NEAR(mark.dir.z, -1.0f, 1e-3f) << "along the tip's motion";
+    EXPECT_NEAR(mark.mLTW.m[3][2], -200.0f + 0.15f, 0.01f);
+    EXPECT_NEAR(mark.mLTW.m[2][2], -1.0f, 1e-3f) << "facing along the normal";
+    EXPECT_GE(mark.vScale.x, 50.0f);
+    EXPECT_LE(mark.vScale.x, 80.0f);
+    EXPECT_EQ(mark.vScale.y, 10.0f);
+    EXPECT_EQ(mark.vScale.z, 10.0f);
     // In front of the crate: no mark on an entity.
     owner->pLocalToWorld->SetTranslation(QVVector3(500, 0, 0));
     if (owner->pCollisionData && owner->pCollisionData->pColObj) owner->pCollisionData->pColObj->pos = QVVector3(500, 0, 0);
     w->OnHit(QVVector3(500, 0, -190), &wall, nullptr);
-    EXPECT_EQ(TestVISFX().decals.size(), 1u);
+    EXPECT_EQ(effects.Decals().size(), 1u);
 }
 
 TEST(BrandglowSpeaker, FiveSoundsGoOnTheRemote) {

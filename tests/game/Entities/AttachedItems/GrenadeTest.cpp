@@ -23,7 +23,7 @@
 #include "support/TestCollisionManagers.h"
 #include "support/TestIni.h"
 #include "support/game/TestJumpSplines.h"
-#include "support/game/TestVISFX.h"
+#include "support/game/VISFXFixture.h"
 
 namespace {
 
@@ -85,16 +85,18 @@ class GrenadeTest : public ActorPlayersFixture {
 protected:
     QVCollisionManager man;
     VISFXManager visfx;
+    VISFXFixture effects;
     JumpSplineManager* splines = nullptr;  // on the test's heap
     TestIni splineIni{kRocketShapes};
     World* world = nullptr;
     std::vector<QVProp*> crates;
 
     void SetUp() override {
+        // The explosion is a ring: it shows where the effect was played.
+        effects.Start(visfx, "VISFXEffectType\n{\n pClassName = EffectShockwave\n pEffectName = Boom\n"
+                             " ppParticleSysName = BoomRing\n}\n");
         SetUpWith(kGrenadeTypes);
         TestCollisionManagers_Start(man);
-        TestVISFX_Reset();
-        TestVISFX().effectNames = {"Boom"};
         Blows().clear();
         splines = new JumpSplineManager;
         splines->LoadFromIni(&splineIni.ini);
@@ -113,7 +115,7 @@ protected:
         delete splines;
         TestCollisionManagers_Stop(man);
         ActorPlayersFixture::TearDown();
-        TestVISFX_Reset();
+        effects.Stop();
         Blows().clear();
     }
 
@@ -169,9 +171,8 @@ TEST_F(GrenadeTest, AThrowBlowsUpInMidAirAfterItsFlightTime) {
     const int frames = 10 + FlyOut(g);
     EXPECT_GE(frames, 50);  // 0.833 s at 60 frames a second
     EXPECT_LE(frames, 51);
-    ASSERT_EQ(TestVISFX().effects.size(), 1u) << "the explosion, and no impact: it hit nothing";
-    EXPECT_EQ(TestVISFX().effects[0].id, 100);
-    const QVVector3 blast = TestVISFX().effects[0].data.matrix.Translation3();
+    ASSERT_EQ(effects.Shockwaves().size(), 1u) << "the explosion, and no impact: it hit nothing";
+    const QVVector3 blast = effects.Shockwaves()[0]->vPos;
     EXPECT_EQ(blast, g->m_pos);
     EXPECT_LT(blast.z, -4000.0f) << "it flew ahead";
     EXPECT_LT(blast.y, from.y) << "and fell";
@@ -216,7 +217,7 @@ TEST_F(GrenadeTest, AThrowSwitchesOnAGrenadePrimedWhileSwitchedOff) {
     EXPECT_TRUE(g->IsEnabled());
     EXPECT_EQ(g->m_pos, QVVector3(0, 2000, 0)) << "the throw keeps its start";
     FlyOut(g);
-    EXPECT_EQ(TestVISFX().effects.size(), 1u) << "it burst";
+    EXPECT_EQ(effects.Shockwaves().size(), 1u) << "it burst";
 }
 
 // A body in the way stops the grenade where the ray meets it, unless its

@@ -20,7 +20,7 @@
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "support/TestModel.h"
-#include "support/game/TestVISFX.h"
+#include "support/game/VISFXFixture.h"
 #include "support/game/TestCollisionManager.h"
 
 namespace {
@@ -37,7 +37,9 @@ rateofFire = 1000
 [Bolt]
 lightColour = 0.5 0.25 1 1
 lightRadius = 80
+pCollisionEffect = "Impact"
 [Plasma]
+pCollisionEffect = "Impact"
 [Wide]
 bulletRadius = 20
 lengthMultiplier = 3
@@ -85,20 +87,21 @@ public:
 class LaserTest : public ActorBodiesFixture {
 protected:
     VISFXManager visfx;
+    VISFXFixture effects;
     TestCollisionManager records;
     std::vector<Projectile*> lasers;
 
     void SetUp() override {
+        effects.Start(visfx, VISFXFixture::Recorded("Impact"));
         SetUpWith(kLaserTypes, kLaserDt);
         GameLightManager::InitModule();
-        TestVISFX_Reset();
         LaserBlows().clear();
     }
     void TearDown() override {
         for (Projectile* l : lasers) l->Disable();  // the lights go back before their manager
         GameLightManager::DeinitModule();
         ActorBodiesFixture::TearDown();
-        TestVISFX_Reset();
+        effects.Stop();
         LaserBlows().clear();
     }
     Deflector* Place(const QVVector3& at, bool body, const char* type = "Fighter") {
@@ -215,7 +218,7 @@ TEST_F(LaserTest, AMuzzleInsideAWallHitsItAtLaunch) {
     Bullet* b = LaserOf(w)->bullets.Begin();
     ASSERT_NE(b, nullptr);
     EXPECT_LE(b->fLife, 0.0f) << "it ends in its first update";
-    EXPECT_EQ(TestVISFX().effects.size(), 1u) << "the impact";
+    ASSERT_EQ(effects.Played("Impact").size(), 1u) << "the impact";
     Frames(w, 1);
     EXPECT_TRUE(LaserOf(w)->bullets.IsEmpty());
 }
@@ -396,10 +399,10 @@ TEST_F(LaserTest, APlasmaBoltFliesOnThroughWhatTakesTheHitUnlessItIgnoresTeams) 
 
     Body(nullptr, QVVector3(300, 100, -60), QVCM_Static);
     ProjectileWeapon* walled = PlasmaGun(owner, QVVector3(300, 100, -60));
-    TestVISFX_Reset();
+    const size_t before = effects.Played("Impact").size();
     ASSERT_TRUE(walled->Fire(QVVector3(0, 0, -1), nullptr, nullptr, true));
     EXPECT_LE(PlasmaOf(walled)->bullets.Begin()->fLife, 0.0f);
-    EXPECT_EQ(TestVISFX().effects.size(), 1u) << "the impact";
+    EXPECT_EQ(effects.Played("Impact").size(), before + 1) << "the impact";
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/math/QVRand.h"
 #include "support/TestCollisionManagers.h"
-#include "support/game/TestVISFX.h"
+#include "support/game/VISFXFixture.h"
 #include "support/game/TestCollisionManager.h"
 
 namespace {
@@ -111,20 +111,21 @@ protected:
     QVVector3 centre;
     QVCollisionInfo info;
     VISFXManager visfx;
+    VISFXFixture effects;
     // The collision records of the actors' bodies.
     TestCollisionManager records;
 
     void SetUp() override {
+        effects.Start(visfx, VISFXFixture::Recorded("BoltSpark") + VISFXFixture::Recorded("ComboPointEffect") +
+                                 VISFXFixture::DecalKind("FX_DecalBladeSlash", "40 30 10"));
         SetUpWith(kProjectileTypes);
         TestCollisionManagers_Start(man);
-        TestVISFX_Reset();
-        TestVISFX().effectNames = {"BoltSpark", "ComboPointEffect"};
         ProjHeardLog().clear();
     }
     void TearDown() override {
         TestCollisionManagers_Stop(man);
         ActorPlayersFixture::TearDown();
-        TestVISFX_Reset();
+        effects.Stop();
         ProjHeardLog().clear();
     }
     ProjectileDescriptor* Type(const char* name) { return Descriptor<ProjectileDescriptor, ProjListeningProjectile>(name); }
@@ -159,8 +160,9 @@ TEST_F(ProjectileTest, TheRecordItsFlagsAndTheClassRow) {
     const ProjectileTemplateReflect* t = static_cast<const ProjectileTemplateReflect*>(bolt->pReflect);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->projectileFlags, (unsigned)(PF_DirectFire | PF_StoppedByCollision)) << "3 without the key";
-    EXPECT_EQ(t->iCollisionEffectID, 100) << "the named effect, not the file's id";
-    EXPECT_EQ(t->pCollisionDecal, TestVISFX_DecalKind());
+    EXPECT_EQ(t->iCollisionEffectID, 0) << "the named effect's id in the database";
+    EXPECT_EQ(t->pCollisionDecal, DecalFX::ResolveDecalDesc("FX_DecalBladeSlash"));
+    EXPECT_NE(t->pCollisionDecal, nullptr);
     ASSERT_EQ(t->animCount, 2) << "both spellings of the block";
     EXPECT_STREQ(t->pAnimations[0].pLoop, "b");
     EXPECT_EQ(t->shockWaveDamage, -1.0f);
@@ -218,18 +220,17 @@ TEST_F(ProjectileTest, TheImpactEffectIsScatteredByThreeViewSeedDraws) {
     QVCollisionResult r = Hit(nullptr);
     p->OnHit(r);
     EXPECT_EQ(gViewSeed, seed) << "three draws exactly";
-    ASSERT_EQ(TestVISFX().effects.size(), 1u);
-    const TestEffect& e = TestVISFX().effects[0];
-    EXPECT_EQ(e.id, 100);
+    ASSERT_EQ(effects.Played("BoltSpark").size(), 1u);
+    const EffectData& e = effects.Played("BoltSpark")[0]->baseData;
     Matrix expect = Matrix::identity;
     TZMath_BuildMatrixFromFwd(&expect, Normalise(QVVector3(0, 0, -1) + QVVector3(a, b, c) * 0.25f));
     for (int i = 0; i < 3; i++) {
-        EXPECT_FLOAT_EQ(e.data.matrix.m[2][i], expect.m[2][i]) << i;
-        EXPECT_FLOAT_EQ(e.data.matrix.m[0][i], expect.m[0][i]) << i;
+        EXPECT_FLOAT_EQ(e.mLTW.m[2][i], expect.m[2][i]) << i;
+        EXPECT_FLOAT_EQ(e.mLTW.m[0][i], expect.m[0][i]) << i;
     }
-    EXPECT_EQ(e.data.matrix.Translation3(), r.pos);
-    EXPECT_EQ(e.data.colour.w, 1.0f);
-    EXPECT_EQ(e.data.refPoint, -1);
+    EXPECT_EQ(e.mLTW.Translation3(), r.pos);
+    EXPECT_EQ(e.vColor.w, 1.0f);
+    EXPECT_EQ(e.iRefPtIdx, -1);
 }
 
 // Decals go on static surfaces only, and not on those whose material says no.
@@ -243,16 +244,17 @@ TEST_F(ProjectileTest, DecalsGoOnPlainStaticSurfacesOnly) {
     } const cases[] = {{false, 0, true}, {true, 0, false}, {false, 0x8000, false}, {false, 0x40000, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mat + (c.onEntity ? 1 : 0));
-        TestVISFX().decals.clear();
+        const size_t before = effects.Decals().size();
         QVCollisionResult r = Hit(c.onEntity ? &info : nullptr, c.mat);
         p->OnHit(r);
-        ASSERT_EQ(TestVISFX().decals.size(), c.decal ? 1u : 0u);
+        ASSERT_EQ(effects.Decals().size(), before + (c.decal ? 1u : 0u));
         if (!c.decal) continue;
-        const TestDecal& d = TestVISFX().decals[0];
-        EXPECT_EQ(d.pos, QVVector3(0, 0, -99.9f));
-        EXPECT_EQ(d.normal, QVVector3(0, 0, -1));
-        EXPECT_EQ(d.size, QVVector3(40, 30, 10)) << "the decal kind's own size";
-        EXPECT_EQ(d.dir, QVVector3(1, 0, 0));
+        const DecalStruct& d = *effects.Decals()[0];
+        EXPECT_EQ(d.mLTW.Translation3(), QVVector3(0, 0, -99.9f));
+        EXPECT_EQ(d.mLTW.m[2][2], -1.0f) << "facing along the normal";
+        EXPECT_EQ(d.vScale, QVVector3(40, 30, 10)) << "the decal kind's own size";
+        // Turned about the normal by the side direction (1, 0, 0): its y axis is side x normal.
+        EXPECT_NEAR(d.mLTW.m[1][1], 30.0f, 1e-4f);
     }
     (void)target;
 }
@@ -299,7 +301,8 @@ TEST_F(ProjectileTest, AShockWaveReachesTheExplosionListInItsSphere) {
     for (const char* type : {"Bolt", "Wave"}) {
         SCOPED_TRACE(type);
         ProjHeardLog().clear();
-        TestVISFX().effects.clear();
+        const size_t sparksBefore = effects.Played("BoltSpark").size();
+        const size_t ringsBefore = effects.Played("ComboPointEffect").size();
         QVCollisionResult r = Hit(nullptr);
         Shot(type, owner)->OnHit(r);
         const bool wave = !strcmp(type, "Wave");
@@ -312,11 +315,12 @@ TEST_F(ProjectileTest, AShockWaveReachesTheExplosionListInItsSphere) {
             }
         }
         EXPECT_EQ(nearBlows, wave ? std::vector<float>{30.0f} : std::vector<float>{});
-        ASSERT_EQ(TestVISFX().effects.size(), wave ? 2u : 1u);
+        EXPECT_EQ(effects.Played("BoltSpark").size(), std::min<size_t>(sparksBefore + 1, EFFECT_ENVELOPED_MODELS));
+        ASSERT_EQ(effects.Played("ComboPointEffect").size(), ringsBefore + (wave ? 1u : 0u));
         if (wave) {
-            EXPECT_EQ(TestVISFX().effects[1].id, 101) << "ComboPointEffect";
-            EXPECT_EQ(TestVISFX().effects[1].data.matrix.Translation3(), r.pos);
-            EXPECT_EQ(TestVISFX().effects[1].data.matrix.m[0][0], 1.0f) << "unrotated";
+            const EffectData& ring = effects.Played("ComboPointEffect")[0]->baseData;
+            EXPECT_EQ(ring.mLTW.Translation3(), r.pos);
+            EXPECT_EQ(ring.mLTW.m[0][0], 1.0f) << "unrotated";
         }
     }
     // The crates leave the world's lists before it goes.

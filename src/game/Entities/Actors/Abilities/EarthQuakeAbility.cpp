@@ -76,13 +76,13 @@ void EarthQuakeAbility::Fire(float power, bool large, bool backward) {
     VISFXManager* fx = VISFXManager::Get();
     if (!fx || !owner->pLocalToWorld) return;
     EffectData data;
-    data.matrix = *owner->pLocalToWorld;
+    data.mLTW = *owner->pLocalToWorld;
     if (backward) {
-        const QVVector3 pos = data.matrix.Translation3();
+        const QVVector3 pos = data.mLTW.Translation3();
         Matrix turned;
-        turned.RotateYaw(&data.matrix, 3.14159f);
-        data.matrix = turned;
-        data.matrix.SetTranslation(pos);
+        turned.RotateYaw(&data.mLTW, 3.14159f);
+        data.mLTW = turned;
+        data.mLTW.SetTranslation(pos);
     }
     fx->DoEffect(fx->ResolveEffectID(large ? "DistortWaveLarge" : "DistortWave"), data);
 }

@@ -11,6 +11,7 @@
 #include "gameplay/TZSpline.h"
 #include "game/Entities/Actors/Movement/Actor2DPlaneConstraint.h"
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
+#include "game/Entities/Actors/Abilities/MountableAbility.h"
 #include "game/Entities/Actors/Abilities/SpawnAbility.h"
 #include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/Actors/Targets/ActorJumpTargets.h"
@@ -529,6 +530,14 @@ void Actor::Deinit() {
     pSwitchAnimatedDeathReflect = nullptr;
     DestroySynchedBlends();
     if (HasAbility(AA_Strafe, true) || pSecondaryAbility) EnableCustomMatrices(false);
+    // A rider may outlive its mount (a chunk's teardown takes its props in
+    // its own order): it must not ask after the mount once it is gone.
+    if (pMountableAbility)
+        for (ActorRiderData** r = pMountableAbility->riders.Begin(); *r; r++) {
+            GameEntityHandle& h = (*r)->hRider;
+            Actor* rider = h.IsValid() && h.pEntity->IsActor() ? static_cast<Actor*>(h.pEntity) : nullptr;
+            if (rider && rider->GetMount() == this) rider->m_mount.hActor = nullptr;
+        }
     DeleteAbilities();
     delete[] pSlicedPieceStatusList;
     delete[] pFragStatusList;

@@ -6,6 +6,7 @@
 #include "game/Animation/Animator.h"
 #include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Effects/VISFXManager.h"
+#include "game/Reflection/VISFXReflect.h"
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
@@ -306,16 +307,16 @@ void Actor::MessageHandler_MyWeaponHit(MsgMyWeaponHit* msg) {
     VISFXManager* fx = VISFXManager::Get();
     if (fx) {
         EffectData data;
-        data.matrix = Matrix::identity;
-        data.matrix.SetTranslation(at);
-        data.velocity = QVVector3::zero;
-        data.colour = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
-        data.scale = QVVector4(1.0f, 1.0f, 1.0f, 0.0f);
-        data.rotation = QVVector3::zero;
-        data.time = 1.0f;
+        data.mLTW = Matrix::identity;
+        data.mLTW.SetTranslation(at);
+        data.vVelocity = QVVector3::zero;
+        data.vColor = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
+        data.vScale = QVVector3(1.0f, 1.0f, 1.0f);
+        data.vRot = QVVector3::zero;
+        data.fTime = 1.0f;
         data.pModel = nullptr;
-        data.refPoint = -1;
-        data.node = -1;
+        data.iRefPtIdx = -1;
+        data.iNodeIdx = -1;
         fx->DoEffect(actorFX.iHitFlashEffectID, data);
     }
     // Sparks fly when this actor hit a player that it was the last to damage.

@@ -407,8 +407,8 @@ void Vardan::ApplyWallSlideDecal(QVCollisionResult contact) {
     QVVector3 pos = contact.pos + contact.normal * 0.15f;
     pos.y = sword->GetPos().y;
     Brandglow* brandglow = dynamic_cast<Brandglow*>(sword);
-    DecalFX::SpawnDecal(brandglow ? brandglow->pBladeSlashDecal : nullptr, pos, -contact.normal,
-                        QVVector3(50.0f, 10.0f, 10.0f), QVVector3(0.0f, 1.0f, 0.0f));
+    DecalFX::SpawnDecal(pos, -contact.normal, QVVector3(50.0f, 10.0f, 10.0f), QVVector3(0.0f, 1.0f, 0.0f),
+                        brandglow ? brandglow->pBladeSlashDecal : nullptr);
     VISFXManager* fx = VISFXManager::Get();
     TrailParticleSystem* sparks = fx ? fx->pGenericSparks : nullptr;
     if (!sparks) return;

@@ -32,7 +32,7 @@
 #include "game/GameUser/PlayerLevels.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/Props/EntityContainer.h"
-#include "game/Properties/Property_ParticleSystem.h"
+#include "game/Entities/PropertyKinds/Property_ParticleSystem.h"
 #include "game/Entities/Placements/SpawnPointObject.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "game/UI/Hud/PZHud.h"
@@ -310,7 +310,7 @@ void Actor::State_Death_Enter() {
     if (glyd || (t && t->eGameActorType == GAT_SabotageMekkan))
         if (VISFXManager* fx = VISFXManager::Get(); fx && pLocalToWorld) {
             EffectData data;
-            data.matrix = *pLocalToWorld;
+            data.mLTW = *pLocalToWorld;
             fx->DoEffect(fx->ResolveEffectID("ExplosionLarge"), data);
         }
 

@@ -133,8 +133,8 @@ void Actor::State_ForceBlast_Update() {
     if (World* world = World::Get()) world->BroadcastMessage(&msg, QVVector4(pos.x, pos.y, pos.z, radius), 0x100, this);
     if (VISFXManager* fx = VISFXManager::Get()) {
         EffectData data;
-        data.matrix.SetIdentity();
-        data.matrix.SetTranslation(pos);
+        data.mLTW.SetIdentity();
+        data.mLTW.SetTranslation(pos);
         fx->DoEffect(fx->ResolveEffectID("ShockRing"), data);
     }
 }

@@ -107,16 +107,16 @@ TEST(ComboFile, RefusesABadCount) {
 namespace combo {
 
 // A player's hero: its player brain active, its reticle, and the states it is sent to.
-struct ComboActor : public StateTestActor {
+struct ComboManagerActor : public StateTestActor {
     Reticle reticle;
     std::vector<int> requested;
-    ComboActor() : StateTestActor(AA_Biped, {{"Idle", 40, {}, 1}}) {
+    ComboManagerActor() : StateTestActor(AA_Biped, {{"Idle", 40, {}, 1}}) {
         brain.player = true;
         pPlayerBrain = &brain;
         m_reticle = &reticle;
         comboManager.Init(this);
     }
-    ~ComboActor() override {
+    ~ComboManagerActor() override {
         comboManager.Deinit();
         m_reticle = nullptr;
         pPlayerBrain = nullptr;
@@ -141,7 +141,7 @@ struct ComboActor : public StateTestActor {
 }  // namespace combo
 
 TEST(ComboManager, ThreePressesWithinTheirTimesEnterTheComboState) {
-    ComboActor a;
+    ComboManagerActor a;
     a.Use(ComboFile(Combo(Inputs({"Melee", "Jump", "Force"}))));
     a.Hold(true);
     for (int press : {GIA_Melee, GIA_None, GIA_Jump, GIA_None, GIA_Force}) a.Frame(press);
@@ -158,7 +158,7 @@ TEST(ComboManager, ThreePressesWithinTheirTimesEnterTheComboState) {
 }
 
 TEST(ComboManager, ReleasingMidwayOrWaitingTooLongEndsTheAttempt) {
-    ComboActor a;
+    ComboManagerActor a;
     a.Use(ComboFile(Combo(Inputs({"Melee", "Jump", "Force"}), "SpecialCombo", "Spin", "0.12")));
     a.Hold(true);
     a.Frame(GIA_Melee);
@@ -183,7 +183,7 @@ TEST(ComboManager, ReleasingMidwayOrWaitingTooLongEndsTheAttempt) {
 }
 
 TEST(ComboManager, AnUnknownInputMakesTheComboShorterAndAComboWithoutAStateEntersNone) {
-    ComboActor a;
+    ComboManagerActor a;
     a.Use(ComboFile(Combo(Inputs({"Melee", "Kick", "Jump"})) + Combo(Inputs({"Force", "Sprint"}), "Dance"),
                     "numCombos = 2\n"));
     a.Hold(true);
@@ -191,7 +191,7 @@ TEST(ComboManager, AnUnknownInputMakesTheComboShorterAndAComboWithoutAStateEnter
     a.Frame(GIA_Jump);
     EXPECT_EQ(a.requested, std::vector<int>{192});
 
-    ComboActor b;
+    ComboManagerActor b;
     b.Use(ComboFile(Combo(Inputs({"Force", "Sprint"}), "Dance")));
     b.Hold(true);
     b.Frame(GIA_Force);
@@ -204,7 +204,7 @@ TEST(ComboManager, AnUnknownInputMakesTheComboShorterAndAComboWithoutAStateEnter
 }
 
 TEST(ComboManager, NothingHappensWithoutAnActivePlayerBrain) {
-    ComboActor a;
+    ComboManagerActor a;
     a.Use(ComboFile(Combo(Inputs({"Melee", "Jump"}))));
     a.brain.player = false;
     a.Hold(true);

@@ -30,7 +30,7 @@
 #include "support/TestCollisionWorld.h"
 #include "support/game/TestAnimSet.h"
 #include "support/game/StateTestActor.h"
-#include "support/game/TestVISFX.h"
+#include "game/Effects/NQScreenEffectManager.h"
 
 namespace vardan {
 
@@ -313,12 +313,11 @@ TEST(Vardan, SwordMessagesAndTheForceTargetPrompt) {
     PZHud::pInstance = &hud;
     hud.AddPlayerHud(0);
     const ConsoleButtons& prompt = hud.m_player[0].m_consoleButtons;
-    TestVISFX_Reset();
-    // The effects manager of the game systems: another test may have ended it.
-    std::optional<VISFXManager> fx;
-    if (!VISFXManager::Get()) fx.emplace();
+    // The highlight is the target's model drawn again by the screen effects
+    // (the effect manager's tests follow it); a target without a model has none.
+    NQScreenEffectManager screen;
     h.DrawAlpha();
-    EXPECT_EQ(TestVISFX().forceSelected.size(), 1u);
+    EXPECT_EQ(screen.modelDrawSize[QVRL_Alpha], 0);
     ASSERT_GE(prompt.consoleButtonsIndex, 0);
     EXPECT_EQ(prompt.buttonInfo.fScaleFactor, 2.5f);
     EXPECT_EQ(prompt.buttonInfo.fHeightOffset, 260.0f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/Actors/Kinds/Vardan.h"
@@ -12,7 +13,7 @@
 #include "game/GameUser/PlayerInfo.h"
 #include "qv/math/QVRand.h"
 #include "support/game/StateTestActor.h"
-#include "support/game/TestParticleSystem.h"
+#include "game/Entities/PropertyKinds/Property_ParticleSystem.h"
 #include "support/game/TestPropertyBlock.h"
 
 namespace {
@@ -182,9 +183,23 @@ TEST(ActorDeathStates, DeathCapabilitiesComeFromTheTemplateBits) {
     EXPECT_EQ(a.iDeathTypeRandomWeights[3], 0);
 }
 
+// A particle component that notes the bursts asked of it.
+struct BurstLog : Property_ParticleSystem {
+    struct Burst_ {
+        int count;
+        bool hasOffset;
+        QVVector3 offset;
+    };
+    std::vector<Burst_> bursts;
+    bool Burst(int count, const char*, QVVector3* offset) override {
+        bursts.push_back({count, offset != nullptr, offset ? *offset : QVVector3::zero});
+        return true;
+    }
+};
+
 TEST(ActorDeathStates, DeathBurstsTheTemplatesParticleComponents) {
     DyingActor a;
-    Property_ParticleSystem smoke, sparks;
+    BurstLog smoke, sparks;
     Property light;  // not a particle component
     TestPropertyBlock block({{"Smoke", &smoke}, {"Sparks", &sparks}, {"Light", &light}});
     a.pProperties = block.Get();
@@ -200,21 +215,17 @@ TEST(ActorDeathStates, DeathBurstsTheTemplatesParticleComponents) {
     events[1].vOffset = QVVector3(0.0f, 50.0f, 0.0f);
     a.tmpl.ParticleEvent = events;
     a.tmpl.iTotalParticleEvents = 2;
-    TestParticleBursts().clear();
     a.Enter(ACTORSTATE_Death);
-    const std::vector<TestBurst>& bursts = TestParticleBursts();
-    ASSERT_EQ(bursts.size(), 2u) << "one burst per particle component found";
-    EXPECT_EQ(bursts[0].property, &smoke);
-    EXPECT_EQ(bursts[0].count, 12);
-    EXPECT_FALSE(bursts[0].hasOffset) << "a zero offset is no offset";
-    EXPECT_EQ(bursts[1].property, &sparks);
-    EXPECT_EQ(bursts[1].count, 5);
-    EXPECT_TRUE(bursts[1].hasOffset);
-    EXPECT_FLOAT_EQ(bursts[1].offset.y, 50.0f);
+    ASSERT_EQ(smoke.bursts.size(), 1u) << "one burst per particle component found";
+    EXPECT_EQ(smoke.bursts[0].count, 12);
+    EXPECT_FALSE(smoke.bursts[0].hasOffset) << "a zero offset is no offset";
+    ASSERT_EQ(sparks.bursts.size(), 1u);
+    EXPECT_EQ(sparks.bursts[0].count, 5);
+    EXPECT_TRUE(sparks.bursts[0].hasOffset);
+    EXPECT_FLOAT_EQ(sparks.bursts[0].offset.y, 50.0f);
     a.tmpl.ParticleEvent = nullptr;
     a.tmpl.iTotalParticleEvents = 0;
     a.pProperties = nullptr;
-    TestParticleBursts().clear();
 }
 
 TEST(ActorDeathStates, ADyingSabotageRobotGivesUpItsSwarmPosition) {

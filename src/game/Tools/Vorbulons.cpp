@@ -1,0 +1,5 @@
+#include "game/Tools/Vorbulons.h"
+
+bool gVorbulons = false;
+
+bool IsVorbulons() { return gVorbulons; }
