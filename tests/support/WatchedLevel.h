@@ -183,7 +183,11 @@ inline int WatchedLevelUpdate() {
         gHostOptions.screenshotEvery = golden.frame;
     }
     static char commandLine[64];
-    snprintf(commandLine, sizeof commandLine, "level=%s", level);
+    // Without a level the game boots to the front end.
+    if (level && *level)
+        snprintf(commandLine, sizeof commandLine, "level=%s", level);
+    else
+        commandLine[0] = 0;
     SystemGameEntries entries = Game_Entries();
     entries.Update = WatchedLevelUpdate;
     if (!Game_StartOnHost(commandLine, entries)) _exit(3);
