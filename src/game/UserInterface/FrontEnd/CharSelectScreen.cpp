@@ -214,8 +214,9 @@ void CharSelectScreen::SelectCharacter(int index, int player) {
         Send(pButtons ? pButtons->GetChild(previous) : nullptr, UIMSG_Enable);
     }
     if (index < 0 || index >= CHARSELECT_MAX_ENTRIES) index = 0;
-    if (UIImage* portrait = ui_cast<UIImage*>(panel ? panel->GetChild(index) : nullptr)) {
-        portrait->SendScriptMessage(UIMSG_Show, 0);
+    UIObject* shown = panel ? panel->GetChild(index) : nullptr;
+    Send(shown, UIMSG_Show);
+    if (UIImage* portrait = ui_cast<UIImage*>(shown)) {
         if (player == 1) {
             portrait->SetUVs(1.0f, 0.0f, 0.0f, 1.0f);
             portrait->attributes.position.x = 342.0f;
