@@ -16,7 +16,7 @@
 namespace {
 
 // Counts the messages it is sent.
-class MessageCounter : public UIObject {
+class MessageCounter : public UIContainer {
 public:
     UI_DESCRIPTOR();
     int received = 0;
@@ -25,7 +25,7 @@ public:
         return 1;
     }
 };
-UI_DEFINE_DESCRIPTOR(MessageCounter, &UIObject::descriptor);
+UI_DEFINE_DESCRIPTOR(MessageCounter, &UIContainer::descriptor);
 
 TEST(UIVideoScreen, CompleteIsSentOnceTheMovieHasPlayedToItsEnd) {
     TempDisc disc("videoscreen");

@@ -12,6 +12,7 @@
 #include "game/UserInterface/ErrorMessage.h"
 #include "game/UserInterface/FrontEnd/LevelSelectScreen.h"
 #include "game/UserInterface/FrontEnd/NoticeScreens.h"
+#include "game/UserInterface/OptionsScreens/OptionsScreens.h"
 #include "game/UserInterface/UIEffects.h"
 #include "game/UserInterface/UITools.h"
 #include "gameplay/TZSound.h"
@@ -199,6 +200,7 @@ void FrontEnd_RegisterScreens() {
                                   &WiiExtensionControllerScreen::descriptor, &CheckingScreen::descriptor})
         d->Register();
     QVInput_SetMaxControllers(2);
-    for (UIObjectDescriptor* d : {&MainMenuScreen::descriptor, &TransitionScreen::descriptor})
+    for (UIObjectDescriptor* d : {&MainMenuScreen::descriptor, &TransitionScreen::descriptor,
+                                  &ScreenOptionsScreen::descriptor, &OptionsScreen::descriptor})
         d->Register();
 }
