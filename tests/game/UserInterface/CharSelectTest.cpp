@@ -14,6 +14,8 @@
 #include "support/TestInputHosts.h"
 #include "support/TestUIFiles.h"
 
+// Its own namespace: the test files are compiled together.
+namespace charselecttest {
 namespace {
 
 std::string Button(const std::string& character, const std::string& name) {
@@ -151,3 +153,4 @@ TEST(CharSelectScreenEntry, ATrooperMissionOverFewerButtonsSelectsTheLevelsChara
 }
 
 }  // namespace
+}  // namespace charselecttest

@@ -15,6 +15,8 @@
 #include "support/TestInputHosts.h"
 #include "support/TestUIFiles.h"
 
+// Its own namespace: the test files are compiled together.
+namespace frontendtest {
 namespace {
 
 // Fourteen categories, one level each, a second level of the first category
@@ -125,3 +127,4 @@ TEST(FrontEndLevelRecord, OnlyLevelsOfTheListPastItsLeadingEntriesHaveARecord) {
 }
 
 }  // namespace
+}  // namespace frontendtest

@@ -11,6 +11,8 @@
 #include "support/TestInputHosts.h"
 #include "support/TestUIFiles.h"
 
+// Its own namespace: the test files are compiled together.
+namespace optionstest {
 namespace {
 
 const char* kLayout = R"(Menu
@@ -113,3 +115,4 @@ TEST_F(ScreenOptionsTest, LeftOrRightOnTheSubtitlesRowTogglesThem) {
 }
 
 }  // namespace
+}  // namespace optionstest

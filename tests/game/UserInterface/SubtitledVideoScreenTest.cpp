@@ -10,6 +10,8 @@
 #include "game/UserInterface/FrontEnd/SubtitledVideoScreen.h"
 #include "support/TestIni.h"
 
+// Its own namespace: the test files are compiled together.
+namespace subtitlestest {
 namespace {
 
 std::string Subtitle(int start, int end, const char* id) {
@@ -73,3 +75,4 @@ TEST(Subtitles, AFrameShowsTheFirstRangeThatCoversItWhileSubtitlesAreOn) {
 }
 
 }  // namespace
+}  // namespace subtitlestest

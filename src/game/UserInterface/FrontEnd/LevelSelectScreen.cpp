@@ -32,7 +32,7 @@ UIButton* AddTextButton(UIButtonGroup* group, const char* text, const char* name
         label->attributes.alignment = UIALIGN_Middle;
         button->Add(label);
     }
-    if (group) group->Add(button);
+    if (group) group->AddBefore(nullptr, button);  // at the end: rows keep the file's order
     return button;
 }
 
@@ -88,7 +88,7 @@ void LevelSelectScreen::Resolve() {
             group->SetName(category);
             group->attributes.mask |= UIATTR_Position;
             group->attributes.position = QVVector3(x + 180.0f, y, 0.0f);
-            Add(group);
+            AddBefore(nullptr, group);
             y += kRowStep;
             if (y >= 360.0f) {
                 x += 250.0f;
