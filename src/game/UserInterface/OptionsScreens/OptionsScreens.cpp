@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/GameInfo/DisplaySettings.h"
+#include "game/GameUser/DisplaySettings.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/SaveGameData.h"
 #include "game/UserInterface/PZButton.h"
