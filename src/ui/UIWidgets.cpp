@@ -798,7 +798,8 @@ void UIVideoScreen::Update() {
     if (pVideo) {
         const float remaining = Video_GetRemainingTime(pVideo);
         if (fade.bOut && remaining >= 0.0f && remaining <= 0.5f && !bButtonPressed) event_complete.Send();
-        if (pVideo && Video_Update(pVideo) && !(fade.bOut && fade.target == 1.0f)) event_complete.Send();
+        // Video_Update reports true while the movie plays: the end is when it says false.
+        if (pVideo && !Video_Update(pVideo) && !(fade.bOut && fade.target == 1.0f)) event_complete.Send();
     } else if (!bButtonPressed) {
         event_complete.Send();
     }

@@ -104,6 +104,7 @@ inline WatchedLevel gWatched;
 struct WatchedGolden {
     int frame = 0;             // the displayed frame, as the screenshot names it
     const char* name = nullptr;  // the picture's file in tests/e2e/golden
+    int every = 0;             // when set, every such frame is written (for a check that holds several)
 };
 
 // One more actor of the level (by its unique id), recorded before each update
@@ -150,6 +151,19 @@ struct WatchedActor {
     }
 };
 
+// Whether the run's written frame matches its recorded picture (says which
+// differs, and by how much, on stderr when it does not).
+inline bool WatchedFrameMatches(const char* tag, const WatchedGolden& golden) {
+    char frame[32];
+    snprintf(frame, sizeof frame, "/frame%06d.png", golden.frame);
+    const double share = DifferentShare(gHostOptions.screenshot + frame,
+                                        std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/" + golden.name, 24);
+    if (share < 0.01) return true;
+    fprintf(stderr, "%s: frame %d differs from %s in %.1f %% of its pixels\n", tag, golden.frame, golden.name,
+            share * 100.0);
+    return false;
+}
+
 inline int WatchedLevelUpdate() {
     if (gWatched.updates == gWatched.frames) return 1;
     if (gWatched.onUpdate) gWatched.onUpdate(gWatched.updates);
@@ -180,10 +194,14 @@ inline int WatchedLevelUpdate() {
     gWatched.frames = frames;
     if (golden.name) {
         gHostOptions.screenshot = dir + "/frames";
-        gHostOptions.screenshotEvery = golden.frame;
+        gHostOptions.screenshotEvery = golden.every ? golden.every : golden.frame;
     }
     static char commandLine[64];
-    snprintf(commandLine, sizeof commandLine, "level=%s", level);
+    // Without a level the game boots to the front end.
+    if (level && *level)
+        snprintf(commandLine, sizeof commandLine, "level=%s", level);
+    else
+        commandLine[0] = 0;
     SystemGameEntries entries = Game_Entries();
     entries.Update = WatchedLevelUpdate;
     if (!Game_StartOnHost(commandLine, entries)) _exit(3);
@@ -192,17 +210,7 @@ inline int WatchedLevelUpdate() {
     std::ifstream f(outPath);
     for (std::string line; std::getline(f, line);) gWatched.out.push_back(line);
     int code = check();
-    if (code == 0 && golden.name) {
-        char frame[32];
-        snprintf(frame, sizeof frame, "/frame%06d.png", golden.frame);
-        const double share = DifferentShare(dir + "/frames" + frame,
-                                            std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/" + golden.name, 24);
-        if (share >= 0.01) {
-            fprintf(stderr, "%s: frame %d differs from %s in %.1f %% of its pixels\n", tag, golden.frame, golden.name,
-                    share * 100.0);
-            code = 1;
-        }
-    }
+    if (code == 0 && golden.name && !WatchedFrameMatches(tag, golden)) code = 1;
     if (code == 0) fprintf(stderr, "%s ran\n", tag);
     fflush(stderr);
     std::error_code ec;

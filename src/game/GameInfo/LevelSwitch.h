@@ -6,6 +6,7 @@
 
 struct LevelSwitch {
     char startLevelName[64] = "none";  // the level the next load starts
+    char returnLevelName[64] = "";     // the level to return to; the menus clear it before starting a level
     bool bShouldSwitch = false;        // a switch to it is asked for
     bool bScreenCapture = false;       // the current frame stays on screen while the load begins
     bool bLevelRefused = false;        // the last name asked for could not be taken: a switch to it is refused

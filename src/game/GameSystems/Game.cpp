@@ -22,6 +22,7 @@
 #include "game/GameInfo/Music.h"
 #include "game/LoadLevel/ChunkManager.h"
 #include "game/LoadLevel/LoadLevel.h"
+#include "game/GameSystems/FrontEndState.h"
 #include "game/UserInterface/FrontEnd/FrontEnd.h"
 #include "gameplay/TZMusic.h"
 #include "gameplay/TZProp.h"

@@ -38,4 +38,3 @@ void GameSetup_Deinit();
 extern const char* pLevel;
 extern bool bDrawControllerRemoved;
 extern int gameSetupPackageHandle;
-extern QVMaterial* gpWhiteGlowMaterial;

@@ -7,7 +7,7 @@
 
 #include "game/GameUser/PlayerLevels.h"
 #include "game/GameUser/VibrationManager.h"
-#include "game/GameInfo/DisplaySettings.h"
+#include "game/GameUser/DisplaySettings.h"
 #include "gameplay/TZMusic.h"
 #include "gameplay/TZSound.h"
 #include "platform/ByteOrder.h"

@@ -173,6 +173,11 @@ int PZCycler::Message(UIMessage* msg) {
         iCurrentOption = ((old < 0 ? 0 : old) + step + childCount) % childCount;
         if (iCurrentOption != old) UITools_ButtonEnabler(GetChild(iCurrentOption), GetChild(old));
     }
+    // SetSelection names the option to show (the display settings switch it this way).
+    if (msg->message == UIMSG_SetSelection && msg->arg.i >= 0 && msg->arg.i < childCount) {
+        SelectOption(msg->arg.i);
+        return 1;
+    }
     return UIButton::Message(msg);
 }
 
