@@ -5,6 +5,7 @@
 #include "game/GameSystems/GameSystems.h"
 #include "game/GameUser/GameInput.h"
 #include "game/Props/GameLightManager.h"
+#include "game/Tools/Vorbulons.h"
 #include "game/UserInterface/FrontEnd/FrontEnd.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/NoisySystem.h"

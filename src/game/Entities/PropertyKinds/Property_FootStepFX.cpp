@@ -18,16 +18,8 @@ namespace {
 
 // An effect placed by the matrix, with the plain defaults of a one-shot.
 EffectData PlacedEffect(const Matrix& m) {
-    EffectData d;
-    d.matrix = m;
-    d.velocity = QVVector3::zero;
-    d.colour = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
-    d.scale = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);
-    d.rotation = QVVector3::zero;
-    d.time = 1.0f;
-    d.pModel = nullptr;
-    d.refPoint = -1;
-    d.node = -1;
+    EffectData d;  // its defaults are those of a one-shot
+    d.mLTW = m;
     return d;
 }
 

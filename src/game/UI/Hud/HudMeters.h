@@ -2,6 +2,7 @@
 // The player block's ring meters (force and combo), the power-up indicator
 // and the boss health bar.
 #include "game/GameUser/GameActorHandle.h"
+#include "game/Reflection/VISFXReflect.h"  // PowerupFXData, the effect record of a power-up kind
 #include "game/UI/Hud/HudObject.h"
 
 class HudActor;
@@ -95,14 +96,6 @@ public:
     void Update() override;
     void Draw(const Matrix& parent) override;
     void SetProgress(float p) override;
-};
-
-// The effect record of one power-up kind, as the indicator reads it.
-struct PowerupFXData {
-    QVVector4 colour{1.0f, 1.0f, 1.0f, 1.0f};
-    float maxXOffset = 0, maxYOffset = 0, maxScale = 1;
-    float minXSpeed = 0, minYSpeed = 0, minScaleSpeed = 0;
-    float maxXSpeed = 0, maxYSpeed = 0, maxScaleSpeed = 0;
 };
 
 class PowerupComboIndicator : public HudImage {

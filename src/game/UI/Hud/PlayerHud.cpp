@@ -5,6 +5,7 @@
 
 #include "game/Camera/Camera.h"
 #include "game/Camera/CameraManager.h"
+#include "game/Effects/VISFXManager.h"
 #include "game/GameUser/PlayerActor.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
@@ -533,8 +534,10 @@ void PlayerHud::UpdateStatusIndicators(HudActor* actor, PlayerInfo* info) {
                 m_SITransitionState = 1;
                 m_pActivePowerup = progress->GetPowerUp((PowerUpType)t);
                 m_SIFadeTimer = 0.0f;
-                PowerupFXData fx;  // the effect manager's per-kind record is not on the disc yet
-                m_pPowerupStatusIndicator->SetPowerupData(&fx);
+                // The effect database's record of the kind; a kind it lacks keeps the defaults.
+                static const PowerupFXData sDefaults;
+                const PowerupFXData* fx = VISFXManager::Get() ? VISFXManager::Get()->GetPowerupData(t) : nullptr;
+                m_pPowerupStatusIndicator->SetPowerupData(fx ? fx : &sDefaults);
                 m_pActivePowerupIndicator = m_pPowerupStatusIndicator;
                 m_pPLayerMeter->AddChild(m_pPowerupStatusIndicator);
                 break;

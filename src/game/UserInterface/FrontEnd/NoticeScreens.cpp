@@ -1,3 +1,4 @@
+#include "game/Tools/Vorbulons.h"
 #include "game/UserInterface/FrontEnd/NoticeScreens.h"
 
 #include "game/GameInfo/GlobalData.h"
