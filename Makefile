@@ -64,6 +64,9 @@ FUZZ_TARGETS ?=
 # The gate yard of "t15": the sample hero breaking a barrel with two blows, which opens the gate
 # beyond it, beside spikes going on for 2 s and off for 3 s:
 #   make run RUN_ARGS="--frames=900 --input=data/input/gate.txt level=t15"
+# The lift of "t7": the sample hero jumps onto the lift, rides it up and across the robot yard,
+# jumps onto the pole at its far end and off to the ground:
+#   make run RUN_ARGS="--frames=900 --input=data/input/lift.txt --screenshot=out --screenshot-every=30 level=t7"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean

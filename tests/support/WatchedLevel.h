@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "platform/Host.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/system/System.h"
+
 #include "support/GoldenFrames.h"
 #include "support/TempFolders.h"
 
@@ -171,7 +173,7 @@ inline int WatchedLevelUpdate() {
 // The disc is the sample disc the build makes unless `disc` names another.
 [[noreturn]] inline void RunWatchedLevel(const std::string& dir, const char* input, int frames, const char* tag,
                                          int (*check)(), const char* level = "t1", WatchedGolden golden = {},
-                                         const std::string& disc = "") {
+                                         const std::string& disc = "", WatchedGolden second = {}) {
     const std::string outPath = dir + "/out.txt";
     if (!freopen(outPath.c_str(), "w", stdout)) _exit(4);
     gHostOptions.disc = disc.empty() ? std::string(QV_BINARY_DIR) + "/disc" : disc;
@@ -180,7 +182,7 @@ inline int WatchedLevelUpdate() {
     gWatched.frames = frames;
     if (golden.name) {
         gHostOptions.screenshot = dir + "/frames";
-        gHostOptions.screenshotEvery = golden.frame;
+        gHostOptions.screenshotEvery = second.name ? std::gcd(golden.frame, second.frame) : golden.frame;
     }
     static char commandLine[64];
     snprintf(commandLine, sizeof commandLine, "level=%s", level);
@@ -192,13 +194,14 @@ inline int WatchedLevelUpdate() {
     std::ifstream f(outPath);
     for (std::string line; std::getline(f, line);) gWatched.out.push_back(line);
     int code = check();
-    if (code == 0 && golden.name) {
+    for (const WatchedGolden& g : {golden, second}) {
+        if (code != 0 || !g.name) continue;
         char frame[32];
-        snprintf(frame, sizeof frame, "/frame%06d.png", golden.frame);
+        snprintf(frame, sizeof frame, "/frame%06d.png", g.frame);
         const double share = DifferentShare(dir + "/frames" + frame,
-                                            std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/" + golden.name, 24);
+                                            std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/" + g.name, 24);
         if (share >= 0.01) {
-            fprintf(stderr, "%s: frame %d differs from %s in %.1f %% of its pixels\n", tag, golden.frame, golden.name,
+            fprintf(stderr, "%s: frame %d differs from %s in %.1f %% of its pixels\n", tag, g.frame, g.name,
                     share * 100.0);
             code = 1;
         }
@@ -217,7 +220,8 @@ inline int WatchedLevelUpdate() {
 // the disc played in place of the sample disc.
 inline void ExpectWatchedLevelPasses(const char* tag, const char* input, int frames, int (*check)(),
                                      const char* level = "t1", void (*onUpdate)(int) = nullptr,
-                                     WatchedGolden golden = {}, const std::string& disc = "") {
+                                     WatchedGolden golden = {}, const std::string& disc = "",
+                                     WatchedGolden second = {}) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
     TempFolder folder(tag);
@@ -225,7 +229,7 @@ inline void ExpectWatchedLevelPasses(const char* tag, const char* input, int fra
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     gWatched.onUpdate = onUpdate;
-    EXPECT_EXIT(RunWatchedLevel(folder.Path(), input, frames, tag, check, level, golden, disc),
+    EXPECT_EXIT(RunWatchedLevel(folder.Path(), input, frames, tag, check, level, golden, disc, second),
                 ::testing::ExitedWithCode(0),
                 std::string(tag) + " ran");
     gWatched.onUpdate = nullptr;

@@ -4,10 +4,15 @@
 #include <new>
 
 #include "game/Entities/GameEntity.h"
+#include "game/Entities/PropertyKinds/Property_Attach.h"
 #include "game/Entities/PropertyKinds/Property_Event.h"
+#include "game/Entities/PropertyKinds/Property_FollowPath.h"
+#include "game/Entities/PropertyKinds/Property_JumpPoint.h"
 #include "game/Entities/PropertyKinds/Property_Light.h"
 #include "game/Entities/PropertyKinds/Property_MaterialAlias.h"
 #include "game/Entities/PropertyKinds/Property_Message.h"
+#include "game/Entities/PropertyKinds/Property_MoveTarget.h"
+#include "game/Entities/PropertyKinds/Property_Rail.h"
 #include "game/Entities/PropertyKinds/Property_Rotate.h"
 #include "game/Entities/PropertyKinds/Property_Sound.h"
 #include "game/Entities/PropertyKinds/Property_Subobject.h"
@@ -74,6 +79,14 @@ const PropertyCreator gPropertyCreationTable[] = {
     PROPERTY_ROW(DamageEvent, M),
     PROPERTY_ROW(HudTarget, U | D | M),
     PROPERTY_ROW(Model, D | M),
+    PROPERTY_ROW(Rail, U | M),
+    PROPERTY_ROW(JumpPoint, U | M),
+    PROPERTY_ROW(Boost, U | M),
+    PROPERTY_ROW(SlideTarget, U | M),
+    PROPERTY_ROW(SwingTarget, U | M),
+    PROPERTY_ROW(PhysicsActor, U),
+    PROPERTY_ROW(FollowPath, U | M),
+    PROPERTY_ROW(AttachProp, U | M),
     {PRT_MAX, nullptr, 0, 0, nullptr},
 };
 
