@@ -83,6 +83,11 @@ pPathName = 62
 fMoveSpeed = 10
 forceType = PFT_ForcePause
 StartMode = Disabled
+[Facing]
+pPathName = 62
+fMoveSpeed = 10
+eRotateType = PRT_MoveDir
+StartMode = Disabled
 [Stopped]
 pPathName = 62
 fMoveSpeed = 10
@@ -176,6 +181,16 @@ TEST_F(PlatformTest, ARotateRequestTurnsUpToItsLimitAndHoldsThere) {
     Frames(p, 60);
     EXPECT_FLOAT_EQ(p->m_vPYR.y, kPi / 2.0f);
     EXPECT_NEAR(p->pLocalToWorld->GetRotationPYR().y, kPi / 2.0f, 1e-3f);
+}
+
+TEST_F(PlatformTest, FacingItsWayTurnsTheShortWayAcrossHalfATurn) {
+    PlatformEntity* p = Platform("Lift", "Facing");  // the path runs along x: a yaw of pi/2
+    p->m_vPYR.y = -2.8f;
+    p->Update();
+    EXPECT_LT(p->m_vPYR.y, -2.8f) << "from -2.8 to pi/2 the short way is down through -pi";
+    for (int i = 0; i < 240; i++) p->Update();
+    EXPECT_NEAR(std::cos(p->m_vPYR.y), 0.0f, 0.01f);
+    EXPECT_NEAR(std::sin(p->m_vPYR.y), 1.0f, 0.01f);
 }
 
 TEST_F(PlatformTest, AForcePauseHoldsWhileTheForceLastsAndMovesOnAfterIt) {
