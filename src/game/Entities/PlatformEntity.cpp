@@ -8,6 +8,7 @@
 #include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/Actors/States/ActorStatesGround.h"
 #include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/LineProp.h"
 #include "game/Entities/World.h"
 #include "game/Properties/Property.h"
 #include "game/QVPhysics/CollisionData.h"
@@ -126,17 +127,8 @@ void PlatformEntity::PlayAt(QVSound* sound) {
 void PlatformEntity::Resolve() {
     TrapProp::Resolve();
     PlatformEntityReflect* r = InstanceRecord();
-    if (r && r->pPathName && pItor) {
-        GameEntityHandle h;
-        h.Resolve(r->pPathName);
-        if (h.IsValid()) {
-            MsgGetLineList ask;
-            ask.eType = MSG_GetLineList;
-            ask.pSender = nullptr;
-            ask.pLineList = nullptr;
-            h.Message(&ask);
-            pPath = ask.pLineList;
-        }
+    if (r && pItor) {
+        pPath = LineProp::FindLineList(r->pPathName);
         if (pPath) {
             pItor->Init(pPath, r->pNodeEvents, r->iNodeEventCount, r->bMoveBackwards != 0, r->bStopInitially != 0,
                         r->fStartTime, r->eMoveType, r->fDistanceToStartSlowingDown, this);

@@ -74,13 +74,7 @@ void PlatformObject::MoveAttached(const Matrix& oldM, const Matrix& newM) {
     Matrix R;
     R.Multiply(&inv, &newM);
     // The flat transform keeps only the turn about the vertical.
-    const QVVector3 up(0.0f, 1.0f, 0.0f);
-    const QVVector3 c = R.row[0].Cross(up);
-    Matrix F = Matrix::identity;
-    F.SetXAxis(up.Cross(c));
-    F.SetYAxis(up);
-    F.SetZAxis(c);
-    F.SetTranslation(R.Translation3());
+    Matrix F = FlatTurn(R, R.Translation3());
     for (int i = 0; i < m_attachList.count; i++) {
         const GameEntityHandle& h = m_attachList.pItems[i];
         if (!h.IsValid()) continue;
@@ -91,6 +85,17 @@ void PlatformObject::MoveAttached(const Matrix& oldM, const Matrix& newM) {
         msg.pmTransformXZ = &F;
         h.Message(&msg);
     }
+}
+
+Matrix PlatformObject::FlatTurn(const Matrix& relative, const QVVector3& translation) {
+    const QVVector3 up(0.0f, 1.0f, 0.0f);
+    const QVVector3 c = relative.row[0].Cross(up);
+    Matrix F = Matrix::identity;
+    F.SetXAxis(up.Cross(c));
+    F.SetYAxis(up);
+    F.SetZAxis(c);
+    F.SetTranslation(translation);
+    return F;
 }
 
 bool PlatformObject::CanTilt() const {

@@ -76,4 +76,10 @@ public:
     void StartBounce();
     // Advances the bounce by one frame; the height offset.
     float GetBounceOffset();
+
+    // The part of a relative transform that turns about the vertical (its
+    // axes not normalised), placed at `translation`: for an unturned or only
+    // pitched transform the identity turn, for a turn about the vertical
+    // that turn exactly. What riders of platforms and jump points are carried by.
+    static Matrix FlatTurn(const Matrix& relative, const QVVector3& translation);
 };

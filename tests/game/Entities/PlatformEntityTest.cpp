@@ -19,22 +19,13 @@
 #include "qv/scene/QVSceneManager.h"
 #include "support/game/TestActor.h"
 #include "support/game/TestPlatformPath.h"
+#include "support/game/TestSeenVariable.h"
 
 namespace platformentity {
 namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kDt = 1.0f / 60.0f;
-
-// The float "seen" that scripts count up, registered while it lives.
-struct SeenVariable : public ScriptVariable {
-    ScriptManager* manager;
-    explicit SeenVariable(ScriptManager* m)
-        : ScriptVariable("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr), manager(m) {
-        manager->RegisterVariable(this);
-    }
-    ~SeenVariable() { manager->DeregisterVariable(this); }
-};
 
 // The line prop of unique id 62: it answers MSG_GetLineList with its path.
 struct PathProp : public GameEntity {

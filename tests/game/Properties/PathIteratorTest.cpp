@@ -11,21 +11,12 @@
 #include "game/Script/Language/ScriptManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "support/game/TestPlatformPath.h"
+#include "support/game/TestSeenVariable.h"
 
 namespace pathiterator {
 namespace {
 
 constexpr float kDt = 0.1f;
-
-// The float "seen" that node scripts count up, registered while it lives.
-struct SeenVariable : public ScriptVariable {
-    ScriptManager* manager;
-    explicit SeenVariable(ScriptManager* m)
-        : ScriptVariable("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr), manager(m) {
-        manager->RegisterVariable(this);
-    }
-    ~SeenVariable() { manager->DeregisterVariable(this); }
-};
 
 class PathIteratorTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "game/Entities/PropertyKinds/Property_FollowPath.h"
 
 #include "game/Entities/GameEntity.h"
+#include "game/Entities/LineProp.h"
 #include "game/Messages/GameMessages.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/Tools/LineList.h"
@@ -13,20 +14,7 @@ constexpr float kTwoPi = 6.2831855f;
 
 void Property_FollowPath::Resolve() {
     PropertyReflect_FollowPath* r = static_cast<PropertyReflect_FollowPath*>(pReflect);
-    LineList* path = nullptr;
-    if (r->pPathName) {
-        GameEntityHandle h;
-        h.Resolve(r->pPathName);
-        if (h.IsValid()) {
-            MsgGetLineList ask;
-            ask.eType = MSG_GetLineList;
-            ask.pSender = nullptr;
-            ask.pLineList = nullptr;
-            h.Message(&ask);
-            path = ask.pLineList;
-        }
-    }
-    m_iterator.Init(path, r->pNodeEvents, r->iNodeEventCount, r->bMoveBackwards != 0, r->bStopInitially != 0,
+    m_iterator.Init(LineProp::FindLineList(r->pPathName), r->pNodeEvents, r->iNodeEventCount, r->bMoveBackwards != 0, r->bStopInitially != 0,
                     r->fStartTime, r->eMoveType, r->fDistanceToStartSlowingDown, pEntity);
     if (CollisionData* c = pEntity ? pEntity->GetPhysicsActor() : nullptr) c->SetKinematic(true);
 }

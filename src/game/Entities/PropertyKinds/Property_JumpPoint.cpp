@@ -7,7 +7,7 @@
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Messages/MsgListType.h"
-#include "game/Tools/RefPointMatch.h"
+#include "gameplay/Tools.h"
 #include "qv/render/QVModel.h"
 
 namespace {
@@ -82,17 +82,11 @@ void Property_JumpPoint::MoveAttached(const Matrix& previous, const Matrix& curr
     inv.Inverse(&previous);
     Matrix D;
     D.Multiply(&inv, &current);
-    const QVVector3 U(0.0f, 1.0f, 0.0f);
-    const QVVector3 X = D.row[0];
-    const QVVector3 Z = (-X).Cross(U);
+    // The point's heading change turned about the vertical only, at its new place.
     MsgJumpPointMoveAttached msg;
     msg.eType = MSG_JumpPointMoveAttached;
     msg.pSender = nullptr;
-    msg.mTransform = Matrix::identity;
-    msg.mTransform.SetXAxis(Z.Cross(U));
-    msg.mTransform.SetYAxis(U);
-    msg.mTransform.SetZAxis(Z);
-    msg.mTransform.SetTranslation(current.Translation3());
+    msg.mTransform = PlatformObject::FlatTurn(D, current.Translation3());
     for (int i = 0; i < m_attachList.count; i++)
         if (m_attachList.pItems[i].IsValid()) m_attachList.pItems[i].Message(&msg);
 }

@@ -8,7 +8,7 @@
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Messages/MsgListType.h"
-#include "game/Tools/RefPointMatch.h"
+#include "gameplay/Tools.h"
 #include "qv/render/QVModel.h"
 
 namespace {

@@ -37,8 +37,12 @@ struct PathProp : public GameEntity {
 struct Jumper : public TestActor {
     int state = -1;
     std::vector<int> got;
+    Matrix carried;  // the last transform a moving point sent
     void SetState(int s, bool, bool) override { state = s; }
-    void Message(QVMessage* m) override { got.push_back(m->eType); }
+    void Message(QVMessage* m) override {
+        got.push_back(m->eType);
+        if (m->eType == MSG_JumpPointMoveAttached) carried = static_cast<MsgJumpPointMoveAttached*>(m)->mTransform;
+    }
 };
 
 const char* const kTypes = R"(
@@ -178,6 +182,30 @@ TEST_F(MoveTargetTest, ATooSteepPointIsInactiveAndDropsItsRidersAndAFourthRiderI
     MsgFindMoveTarget on = Search(QVVector3(0, 0, 0), 1.0f);
     pole->Message(&on);
     EXPECT_EQ(on.pBestTarget, nullptr) << "no longer offered";
+}
+
+TEST_F(MoveTargetTest, AQuarterTurnOfAMovingPointTurnsItsRiderAQuarterTurnOntoThePoint) {
+    GameEntity* pole = Prop<GameEntity>(Type("Pole"));
+    auto* jp = Kind<Property_JumpPoint>(pole, "JP");
+    Jumper rider;
+    Matrix at = Matrix::identity;
+    TestActor_StandAlone(&rider, &at, nullptr, nullptr);
+    rider.uniqueID = 900;
+    MsgJumpPointAttach attach(&rider, jp->uid);
+    pole->Message(&attach);
+    pole->pLocalToWorld->SetRotationYaw(1.5707963f);
+    pole->pLocalToWorld->SetTranslation(QVVector3(10, 0, 0));
+    pole->pProperties->Update();
+    ASSERT_FALSE(rider.got.empty());
+    Matrix turn = Matrix::identity;
+    turn.SetRotationYaw(1.5707963f);
+    for (int r = 0; r < 3; r++) {
+        EXPECT_NEAR(rider.carried.row[r].x, turn.row[r].x, 1e-5f) << r;
+        EXPECT_NEAR(rider.carried.row[r].y, turn.row[r].y, 1e-5f) << r;
+        EXPECT_NEAR(rider.carried.row[r].z, turn.row[r].z, 1e-5f) << r;
+    }
+    EXPECT_NEAR(rider.carried.Translation3().x, 10.0f, 1e-4f);
+    EXPECT_NEAR(rider.carried.Translation3().y, 100.0f, 1e-4f) << "on the point";
 }
 
 TEST_F(MoveTargetTest, AJumpPointDropsRidersWhoseHandlesWentStale) {
