@@ -70,6 +70,9 @@ FUZZ_TARGETS ?=
 # movie, the save device check, the title screen (A and B together), the main menu's New Game, the
 # difficulty, the save menus and the new game's level t1 (data/input/ui_flow.txt):
 #   make run RUN_ARGS="--frames=2400 --input=data/input/ui_flow.txt --screenshot=out --screenshot-every=30"
+# The lift of "t7": the sample hero jumps onto the lift, rides it up and across the robot yard,
+# jumps onto the pole at its far end and off to the ground:
+#   make run RUN_ARGS="--frames=900 --input=data/input/lift.txt --screenshot=out --screenshot-every=30 level=t7"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean

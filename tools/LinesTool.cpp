@@ -71,6 +71,13 @@ void DumpLine(LineList* l, std::string* out) {
     for (int i = 0; i < l->iNumPoints; i++) {
         *out += "    point " + std::to_string(i) + " = " + Vec(l->GetNodePos(i)) + "  time " + Num(l->GetNodeTime(i));
         if (!l->IsSpline() && i + 1 < l->iNumPoints) *out += "  dir " + Vec(l->pData[i].vDir);
+        // A platform path's node: how long a path iterator waits there and whether it stops.
+        if (const LineNode_Platform* node = l->GetPlatformPathNodeData(i)) {
+            *out += "  wait " + Num(node->fWaitTime) + "  flags ";
+            *out += (node->iFlags & PNF_StopAtWaypoint) ? "PNF_StopAtWaypoint" : "none";
+            if (node->iFlags & ~(unsigned int)PNF_StopAtWaypoint) *out += "|" + std::to_string(node->iFlags & ~1u);
+            if (node->pName) *out += std::string("  name ") + node->pName;
+        }
         *out += "\n";
     }
 }
@@ -127,6 +134,8 @@ QVToolCommand sLinesCommand(
     "        prop) is read as the game reads it: \"iLineType\", the \"ppLineNode\" nodes in order (any number)\n"
     "        and \"propertyData\".\n"
     "  Prints, per section, its name and \"pName\", then the line built from it: type, flags, point count,\n"
-    "  length, height offset, bound sphere and each point with its time (and direction on straight lines).\n"
+    "  length, height offset, bound sphere and each point with its time, the path time a path iterator\n"
+    "  reaches it at (and direction on straight lines; on platform paths the node's wait in seconds, its\n"
+    "  flags and its name).\n"
     "  A spline whose last node repeats its first is closed and loses that node. A chunk without such a\n"
     "  section is an error.\n");

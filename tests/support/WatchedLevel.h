@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -185,7 +186,7 @@ inline int WatchedLevelUpdate() {
 // The disc is the sample disc the build makes unless `disc` names another.
 [[noreturn]] inline void RunWatchedLevel(const std::string& dir, const char* input, int frames, const char* tag,
                                          int (*check)(), const char* level = "t1", WatchedGolden golden = {},
-                                         const std::string& disc = "") {
+                                         const std::string& disc = "", WatchedGolden second = {}) {
     const std::string outPath = dir + "/out.txt";
     if (!freopen(outPath.c_str(), "w", stdout)) _exit(4);
     gHostOptions.disc = disc.empty() ? std::string(QV_BINARY_DIR) + "/disc" : disc;
@@ -194,7 +195,8 @@ inline int WatchedLevelUpdate() {
     gWatched.frames = frames;
     if (golden.name) {
         gHostOptions.screenshot = dir + "/frames";
-        gHostOptions.screenshotEvery = golden.every ? golden.every : golden.frame;
+        const int every = golden.every ? golden.every : golden.frame;
+        gHostOptions.screenshotEvery = second.name ? std::gcd(every, second.frame) : every;
     }
     static char commandLine[64];
     // Without a level the game boots to the front end.
@@ -211,6 +213,7 @@ inline int WatchedLevelUpdate() {
     for (std::string line; std::getline(f, line);) gWatched.out.push_back(line);
     int code = check();
     if (code == 0 && golden.name && !WatchedFrameMatches(tag, golden)) code = 1;
+    if (code == 0 && second.name && !WatchedFrameMatches(tag, second)) code = 1;
     if (code == 0) fprintf(stderr, "%s ran\n", tag);
     fflush(stderr);
     std::error_code ec;
@@ -225,7 +228,8 @@ inline int WatchedLevelUpdate() {
 // the disc played in place of the sample disc.
 inline void ExpectWatchedLevelPasses(const char* tag, const char* input, int frames, int (*check)(),
                                      const char* level = "t1", void (*onUpdate)(int) = nullptr,
-                                     WatchedGolden golden = {}, const std::string& disc = "") {
+                                     WatchedGolden golden = {}, const std::string& disc = "",
+                                     WatchedGolden second = {}) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
     TempFolder folder(tag);
@@ -233,7 +237,7 @@ inline void ExpectWatchedLevelPasses(const char* tag, const char* input, int fra
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     gWatched.onUpdate = onUpdate;
-    EXPECT_EXIT(RunWatchedLevel(folder.Path(), input, frames, tag, check, level, golden, disc),
+    EXPECT_EXIT(RunWatchedLevel(folder.Path(), input, frames, tag, check, level, golden, disc, second),
                 ::testing::ExitedWithCode(0),
                 std::string(tag) + " ran");
     gWatched.onUpdate = nullptr;

@@ -31,3 +31,16 @@ void LineProp::Message(QVMessage* msg) {
     }
     GameEntity::Message(msg);
 }
+
+LineList* LineProp::FindLineList(const char* name) {
+    if (!name) return nullptr;
+    GameEntityHandle h;
+    h.Resolve(name);
+    if (!h.IsValid()) return nullptr;
+    MsgGetLineList ask;
+    ask.eType = MSG_GetLineList;
+    ask.pSender = nullptr;
+    ask.pLineList = nullptr;
+    h.Message(&ask);
+    return ask.pLineList;
+}

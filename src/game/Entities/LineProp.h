@@ -21,4 +21,8 @@ public:
     // Answers MSG_GetLineList with the line (null without one), then passes
     // every message on to the entity.
     void Message(QVMessage* msg) override;
+
+    // The line of the live entity that `name` names (its unique id), asked
+    // with MSG_GetLineList; null when none answers.
+    static LineList* FindLineList(const char* name);
 };

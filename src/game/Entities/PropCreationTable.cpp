@@ -34,6 +34,7 @@
 #include "game/Entities/GateEntity.h"
 #include "game/Entities/InteractProp.h"
 #include "game/Entities/TrapProp.h"
+#include "game/Entities/PlatformEntity.h"
 #include "game/Entities/LineProp.h"
 #include "game/Entities/LitGameProp.h"
 #include "game/Entities/NodeGraphEntity.h"
@@ -94,7 +95,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(WeaponCollectable) EX(SpawnPoint, GameEntityDescriptor) EX(Spawner, GameEntityDescriptor) EX(PlayerSpawn, GameEntityDescriptor) EX(MeleeWeapon, MeleeWeaponDescriptor)\
     AGAIN(Brandglow) EX(Grenade, GrenadeDescriptor) EX(Mine, MineDescriptor) EX(TimedMine, TimedMineDescriptor) EX(ProximityMine, ProximityMineDescriptor)                    \
     EX(PlacementWeapon, PlacementWeaponDescriptor) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
-    LATER(PlatformEntity) LATER(OrvanDrask) EX(BossFight, BossFightDescriptor) EX(CoverRegion, GameEntityDescriptor) EX(PlaneTrigger, GameEntityDescriptor)      \
+    EX(PlatformEntity, PlatformEntityDescriptor) LATER(OrvanDrask) EX(BossFight, BossFightDescriptor) EX(CoverRegion, GameEntityDescriptor) EX(PlaneTrigger, GameEntityDescriptor)      \
     EX(ProgressCheckPoint, ProgressCheckPointDescriptor) EX(Lightning, LightningDescriptor) EX(Rocket, RocketDescriptor) EX(RocketLauncher, RocketLauncherDescriptor)                       \
     EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) EX(MiniGun, MiniGunDescriptor) EX(BeamLaser, BeamLaserDescriptor) AGAIN(Behemoth) LATER(Varkos) LATER(Nyxa)   \
     EX(PlasmaBlast, PlasmaBlastDescriptor) EX(BeamLaserMark, BeamLaserMarkDescriptor) EX(GateControllerEntity, GameEntityDescriptor)                                  \

@@ -1,16 +1,18 @@
 #include "game/Properties/PropertyReflect.h"
-
 #include "game/Properties/PropertyReflect_AnimPlayer.h"
+#include "game/Properties/PropertyReflect_Attach.h"
 #include "game/Properties/PropertyReflect_ConsoleHack.h"
 #include "game/Properties/PropertyReflect_ElectricityFX.h"
 #include "game/Properties/PropertyReflect_Event.h"
 #include "game/Properties/PropertyReflect_FootStepFX.h"
-#include "game/Properties/PropertyReflect_JetFlame.h"
 #include "game/Properties/PropertyReflect_Force.h"
+#include "game/Properties/PropertyReflect_JetFlame.h"
 #include "game/Properties/PropertyReflect_Light.h"
 #include "game/Properties/PropertyReflect_MaterialAlias.h"
 #include "game/Properties/PropertyReflect_Message.h"
+#include "game/Properties/PropertyReflect_MoveTarget.h"
 #include "game/Properties/PropertyReflect_ParticleSystem.h"
+#include "game/Properties/PropertyReflect_Path.h"
 #include "game/Properties/PropertyReflect_Rotate.h"
 #include "game/Properties/PropertyReflect_Sound.h"
 #include "game/Properties/PropertyReflect_Subobject.h"
@@ -44,7 +46,7 @@ const ClassCreatorReflect PropertyReflectClassCreateTable[] = {
     {"PropertyReflect_Event", PropertyReflect_Create<PropertyReflect_Event>},
     {"PropertyReflect_MaterialAlias", PropertyReflect_Create<PropertyReflect_MaterialAlias>},
     {"PropertyReflect_MultiMaterialAlias", PropertyReflect_Create<PropertyReflect_MultiMaterialAlias>},
-    {"PropertyReflect_Rail", nullptr},
+    {"PropertyReflect_Rail", PropertyReflect_Create<PropertyReflect_Rail>},
     {"PropertyReflect_Light", PropertyReflect_Create<PropertyReflect_Light>},
     {"PropertyReflect_LightMap", nullptr},
     {"PropertyReflect_SubobjectVisibility", PropertyReflect_Create<PropertyReflect_SubobjectVisibility>},
@@ -55,16 +57,16 @@ const ClassCreatorReflect PropertyReflectClassCreateTable[] = {
     {"PropertyReflect_ScriptVariable", PropertyReflect_Create<PropertyReflect_ScriptVariable>},
     {"PropertyReflect_ParticleSystem", PropertyReflect_Create<PropertyReflect_ParticleSystem>},
     {"PropertyReflect_ParticleSystemRef", PropertyReflect_Create<PropertyReflect_ParticleSystemRef>},
-    {"PropertyReflect_JumpPoint", nullptr},
-    {"PropertyReflect_Boost", nullptr},
-    {"PropertyReflect_SlideTarget", nullptr},
-    {"PropertyReflect_SwingTarget", nullptr},
-    {"PropertyReflect_PhysicsActor", nullptr},
+    {"PropertyReflect_JumpPoint", PropertyReflect_Create<PropertyReflect_JumpPoint>},
+    {"PropertyReflect_Boost", PropertyReflect_Create<PropertyReflect_Boost>},
+    {"PropertyReflect_SlideTarget", PropertyReflect_Create<PropertyReflect_SlideTarget>},
+    {"PropertyReflect_SwingTarget", PropertyReflect_Create<PropertyReflect_SwingTarget>},
+    {"PropertyReflect_PhysicsActor", PropertyReflect_Create<PropertyReflect_PhysicsActor>},
     {"PropertyReflect_JetFlame", PropertyReflect_Create<PropertyReflect_JetFlame>},
     {"PropertyReflect_Force", PropertyReflect_Force_Create},
     {"PropertyReflect_Message", PropertyReflect_Create<PropertyReflect_Message>},
-    {"PropertyReflect_FollowPath", nullptr},
-    {"PropertyReflect_AttachProp", nullptr},
+    {"PropertyReflect_FollowPath", PropertyReflect_Create<PropertyReflect_FollowPath>},
+    {"PropertyReflect_AttachProp", PropertyReflect_Create<PropertyReflect_AttachProp>},
     {"PropertyReflect_Timer", PropertyReflect_Create<PropertyReflect_Timer>},
     {"PropertyReflect_ConsoleHack", PropertyReflect_Create<PropertyReflect_ConsoleHack>},
     {"PropertyReflect_VectorSequencer", PropertyReflect_Create<PropertyReflect_VectorSequencer>},

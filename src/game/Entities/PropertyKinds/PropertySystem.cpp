@@ -15,6 +15,15 @@
 #include "game/Entities/PropertyKinds/Property_MaterialAlias.h"
 #include "game/Entities/PropertyKinds/Property_Message.h"
 #include "game/Entities/PropertyKinds/Property_ParticleSystem.h"
+#include "game/Entities/PropertyKinds/Property_Attach.h"
+#include "game/Entities/PropertyKinds/Property_Event.h"
+#include "game/Entities/PropertyKinds/Property_FollowPath.h"
+#include "game/Entities/PropertyKinds/Property_JumpPoint.h"
+#include "game/Entities/PropertyKinds/Property_Light.h"
+#include "game/Entities/PropertyKinds/Property_MaterialAlias.h"
+#include "game/Entities/PropertyKinds/Property_Message.h"
+#include "game/Entities/PropertyKinds/Property_MoveTarget.h"
+#include "game/Entities/PropertyKinds/Property_Rail.h"
 #include "game/Entities/PropertyKinds/Property_Rotate.h"
 #include "game/Entities/PropertyKinds/Property_Sound.h"
 #include "game/Entities/PropertyKinds/Property_Subobject.h"
@@ -90,6 +99,14 @@ const PropertyCreator gPropertyCreationTable[] = {
     PROPERTY_ROW(Trail, U | M),
     PROPERTY_ROW(FootStepFX, U),
     PROPERTY_ROW(WaterFX, U),
+    PROPERTY_ROW(Rail, U | M),
+    PROPERTY_ROW(JumpPoint, U | M),
+    PROPERTY_ROW(Boost, U | M),
+    PROPERTY_ROW(SlideTarget, U | M),
+    PROPERTY_ROW(SwingTarget, U | M),
+    PROPERTY_ROW(PhysicsActor, U),
+    PROPERTY_ROW(FollowPath, U | M),
+    PROPERTY_ROW(AttachProp, U | M),
     {PRT_MAX, nullptr, 0, 0, nullptr},
 };
 

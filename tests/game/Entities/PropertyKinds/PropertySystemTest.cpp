@@ -22,6 +22,7 @@
 #include "game/Script/Language/ScriptManager.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVModel.h"
+#include "support/game/TestSeenVariable.h"
 
 namespace propertysystem {
 namespace {
@@ -31,16 +32,6 @@ constexpr float kPi = 3.14159265f;
 // The test types' models: one of a sub-object, one of a lid and a body.
 void BoxModel(GameEntityDescriptor* d) { d->pModel = TestModel_Add("box", {"body"}, {"wood"}); }
 void LidModel(GameEntityDescriptor* d) { d->pModel = TestModel_Add("lidbox", {"lid", "body"}, {"wood"}); }
-
-// A float variable "seen" that scripts count up, registered while it lives.
-struct SeenVariable : public ScriptVariable {
-    ScriptManager* manager;
-    explicit SeenVariable(ScriptManager* m)
-        : ScriptVariable("seen", "", nullptr, nullptr, SPT_Float, 0.0f, nullptr), manager(m) {
-        manager->RegisterVariable(this);
-    }
-    ~SeenVariable() { manager->DeregisterVariable(this); }
-};
 
 class PropertyTest : public EntityTest {
 protected:

@@ -18,7 +18,7 @@
 #include "game/GameUser/VibrationManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Property.h"
-#include "game/Properties/Property_Rail.h"
+#include "game/Entities/PropertyKinds/Property_Rail.h"
 #include "game/UI/Hud/PZHud.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/math/QVRand.h"

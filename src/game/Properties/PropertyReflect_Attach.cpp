@@ -1,0 +1,4 @@
+#include "game/Properties/PropertyReflect_Attach.h"
+
+REFLECT_RECORD_REFLECTALL_BASE(PropertyReflect_AttachProp, PROPERTYREFLECT_ATTACHPROP_FIELDS, PropertyReflect)
+REFLECT_RECORD_REFLECTALL_BASE(PropertyReflect_PhysicsActor, PROPERTYREFLECT_PHYSICSACTOR_FIELDS, PropertyReflect)
