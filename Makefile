@@ -63,8 +63,8 @@ FUZZ_TARGETS ?=
 # The gun line of "t16": four heavy gunners firing a grenade thrower, a rocket launcher, a mini-gun
 # and a plasma gun at their targets, one of them behind a blaster shield:
 #   make run RUN_ARGS="--frames=600 --input=data/input/gunline.txt level=t16"
-# The gate yard of "t15": the sample hero breaking a barrel with two blows, which opens the gate
-# beyond it, beside spikes going on for 2 s and off for 3 s:
+# The gate yard of "t15": the sample hero breaking a barrel with two blows, then walking into the
+# trigger that opens the gate beyond it, beside spikes going on for 2 s and off for 3 s:
 #   make run RUN_ARGS="--frames=900 --input=data/input/gate.txt level=t15"
 # The boot without a level: the strap reminder (skipped with A), the legal notice, the publisher's
 # movie, the save device check, the title screen (A and B together), the main menu's New Game, the
