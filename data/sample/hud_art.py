@@ -173,6 +173,11 @@ ART = [
     ("BanterWindow_AvatarBG", "the back of the speaker's portrait", frame((170, 180, 195), 230)),
     ("Plus", "the plus between tutorial images", arrows((255, 255, 255), False)),
     ("Comma", "the comma between tutorial images", tick((255, 255, 255))),
+    # The aiming reticle's sets ("ReticleSets.ini"): the scan ring, the lock ring and the spin arc.
+    ("Reticle_Scan", "the reticle's scan ring", ring((235, 235, 225))),
+    ("Reticle_Lock", "the reticle's lock ring", ring((240, 80, 60))),
+    ("Reticle_Spin", "the reticle's spinning arc", arc((255, 200, 80))),
+    ("Reticle_HeavyScan", "the heavy weapons' scan ring", ring((255, 170, 60))),
 ]
 
 
