@@ -86,9 +86,12 @@ TEST_F(InstantChallengeTest, ATimedContestEndsInTheFrameItsTimeRunsOutAndRatesTh
     struct Case {
         int points;
         int medal;  // the marker's medal: 0 bronze .. 3 platinum
-        bool bronze, silver, gold, platinum;
+        bool secondBronze, silver, gold, platinum;
     } cases[] = {
-        {25, 2, false, true, true, false},  // gold shows the silver image under the gold one
+        // Gold shows the silver image under the gold one; the other player's
+        // column (no points) shows the first bronze image, or the second when
+        // the winner's bronze takes the first.
+        {25, 2, false, true, true, false},
         {9, 0, true, false, false, false},
         {30, 3, false, true, true, true},
     };
@@ -109,7 +112,8 @@ TEST_F(InstantChallengeTest, ATimedContestEndsInTheFrameItsTimeRunsOutAndRatesTh
         EXPECT_EQ(marker.m_animState, 3);
         EXPECT_EQ(marker.medal, c.medal);
         HudContainer* box = icm.m_messageContainer;
-        EXPECT_EQ((box->IndexOf(icm.m_bronzeMedal[0]) >= 0), c.bronze);
+        EXPECT_GE(box->IndexOf(icm.m_bronzeMedal[0]), 0);
+        EXPECT_EQ((box->IndexOf(icm.m_bronzeMedal[1]) >= 0), c.secondBronze);
         EXPECT_EQ((box->IndexOf(icm.m_silverMedal[0]) >= 0), c.silver);
         EXPECT_EQ((box->IndexOf(icm.m_goldMedal[0]) >= 0), c.gold);
         EXPECT_EQ((box->IndexOf(icm.m_platinumMedal[0]) >= 0), c.platinum);

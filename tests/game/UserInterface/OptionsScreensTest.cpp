@@ -6,6 +6,7 @@
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/GameInput.h"
 #include "game/GameUser/SaveGameData.h"
+#include "game/UserInterface/FrontEnd/FrontEnd.h"
 #include "game/UserInterface/OptionsScreens/OptionsScreens.h"
 #include "game/UserInterface/PZButton.h"
 #include "game/UserInterface/UITools.h"
@@ -227,6 +228,7 @@ protected:
         previous = UIStringTable_SetCurrent(&strings);
         UITools_RegisterAll();
         ControlOptionsScreen::descriptor.Register();
+        frontEndStrings.Init(4096);  // the legend's texts go to the front end's table
         g_SaveGameData = SaveGameData();
         oldMaps = GameInput::mappings;
         oldCount = GameInput::numMappings;
@@ -252,6 +254,7 @@ protected:
         if (system) system->Destroy();
         GameInput::mappings = oldMaps;
         GameInput::numMappings = oldCount;
+        frontEndStrings.Deinit();
         UIStringTable_SetCurrent(previous);
         strings.Deinit();
         TestInputHosts_Stop();
@@ -266,17 +269,18 @@ protected:
 TEST_F(ControlOptionsTest, TheLegendListsActionsBoundToOneInputAlone) {
     char text[64];
     ControlOptionsScreen::LegendText(0, 12, text, (int)sizeof text);
-    EXPECT_STREQ(text, "TEXT_CONFIG_JUMP / TEXT_CONFIG_INTERACT");
+    // The test has no text table: a missing text shows as its id in brackets.
+    EXPECT_STREQ(text, "(TEXT_CONFIG_JUMP) / (TEXT_CONFIG_INTERACT)");
     ControlOptionsScreen::LegendText(0, 15, text, (int)sizeof text);
     EXPECT_STREQ(text, "");  // force is bound to Z and C together
     ControlOptionsScreen::LegendText(7, 12, text, (int)sizeof text);
     EXPECT_STREQ(text, "");  // no such mapping
     ControlOptionsScreen::LegendText(0, 12, text, 8);
-    EXPECT_STREQ(text, "TEXT_CO");  // cut to the buffer
+    EXPECT_STREQ(text, "(TEXT_C");  // cut to the buffer
     gUpdateTimeDelta = 1.0f / 60.0f;
     Frames(1);
-    EXPECT_STREQ(Row(1), "TEXT_CONFIG_JUMP / TEXT_CONFIG_INTERACT");
-    EXPECT_STREQ(Row(2), "TEXT_CONFIG_MELEE");
+    EXPECT_STREQ(Row(1), "(TEXT_CONFIG_JUMP) / (TEXT_CONFIG_INTERACT)");
+    EXPECT_STREQ(Row(2), "(TEXT_CONFIG_MELEE)");
 }
 
 TEST_F(ControlOptionsTest, TheLegendAlternatesLayoutsEverySevenSeconds) {
@@ -293,10 +297,11 @@ TEST_F(ControlOptionsTest, TheLegendAlternatesLayoutsEverySevenSeconds) {
     EXPECT_EQ(screen->iFadeOut, -1);
     EXPECT_EQ(screen->currentMapping, 1);
     EXPECT_STREQ(screen->pConfigHeader->stringId, "TEXT_CONFIG_VEXAN");
-    EXPECT_STREQ(Row(1), "TEXT_CONFIG_MELEE");
-    Frames(4);
+    EXPECT_STREQ(Row(1), "(TEXT_CONFIG_MELEE)");
+    Frames(2);  // the images fade in with the second layout, to which they belong
+    EXPECT_FLOAT_EQ(screen->pAimButton->attributes.colour.w, 0.5f);
+    Frames(2);
     EXPECT_EQ(screen->iFadeOut, 0);
-    EXPECT_FLOAT_EQ(screen->pAimButton->attributes.colour.w, 1.0f);  // the images show in the second layout only
     Frames(28);  // 5 s shown, 1 out, 1 in: the first layout again
     EXPECT_EQ(screen->currentMapping, 0);
     EXPECT_FLOAT_EQ(screen->pAimButton->attributes.colour.w, 0.0f);
@@ -309,7 +314,7 @@ TEST_F(ControlOptionsTest, TheLayoutRowSwitchesTheBlasterLayoutAndBack) {
     EXPECT_EQ(screen->pWiiBlasterOption->GetOption(), 1);
     gUpdateTimeDelta = 1.0f / 60.0f;
     Frames(1);
-    EXPECT_STREQ(Row(1), "TEXT_CONFIG_AIM");  // mapping 2 is the blaster's first layout
+    EXPECT_STREQ(Row(1), "(TEXT_CONFIG_AIM)");  // mapping 2 is the blaster's first layout
     screen->OnSelect();
     EXPECT_FALSE(g_SaveGameData.settings.bWiiBlaster[0]);
     EXPECT_EQ(screen->mappingOffset, 0);
