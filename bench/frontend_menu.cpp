@@ -6,10 +6,9 @@
 // smaller at most 11), and a menu frame must stay within 16.7 ms.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <string>
 
+#include "BenchDrawing.h"
 #include "BenchGoal.h"
 #include "BenchServedFiles.h"
 #include "IniCompiler.h"
@@ -19,31 +18,17 @@
 #include "platform/GXHost.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/file/File.h"
-#include "qv/render/GP.h"
 #include "qv/render/QVView.h"
-#include "qv/render/Texture.h"
-#include "qv/system/Display.h"
 
 namespace {
 
 const int kFrames = 600;
 
-// CPU seconds of this thread: the machine is shared, so wall time would
-// count other work too.
-double ThreadCpuSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
-}
-
-void StartDrawing() {
+// The drawing modules, and the files the benchmark serves from memory.
+void StartMenus() {
     static bool started = false;
     if (started) return;
-    gDisplay.displayWidth = 640;
-    gDisplay.displayHeight = 480;
-    GPInit(nullptr);
-    QVView_InitModule();
-    Texture::InitModule();
+    BenchStartDrawing();
     File_InitModule();
     QVArchive_InitModule();
     QVArchive_SetLoadInterceptHandler(BenchServedFiles_Serve);
@@ -105,7 +90,7 @@ void Serve(const char* name, const std::string& text) {
 
 void BM_FrontEndMenu(benchmark::State& state) {
     const int levels = (int)state.range(0);
-    StartDrawing();
+    StartMenus();
     gUpdateTimeDelta = 1.0f / 60.0f;
     std::string list;
     for (int i = 0; i < levels; i++)
@@ -128,9 +113,9 @@ void BM_FrontEndMenu(benchmark::State& state) {
     system->PushScreen("MainMenuScreen");
     double worst = 0.0;
     for (auto _ : state) {
-        const double t0 = ThreadCpuSeconds();
+        const double t0 = BenchThreadCpuSeconds();
         for (int f = 0; f < kFrames; f++) {
-            const double f0 = ThreadCpuSeconds();
+            const double f0 = BenchThreadCpuSeconds();
             system->Update();
             // The level select's lists, kept up to date beside the menu.
             if (select) select->Update();
@@ -139,10 +124,10 @@ void BM_FrontEndMenu(benchmark::State& state) {
             if (select) select->Draw(RenderContext());
             QVView_Pop();
             GXHostClearLog();  // the host's record of the frame's drawing, as a frame ends
-            const double frame = ThreadCpuSeconds() - f0;
+            const double frame = BenchThreadCpuSeconds() - f0;
             if (frame > worst) worst = frame;
         }
-        state.SetIterationTime(ThreadCpuSeconds() - t0);
+        state.SetIterationTime(BenchThreadCpuSeconds() - t0);
     }
     state.counters["worst_frame_ms"] = worst * 1000.0;
     state.counters["within_16.7ms"] = worst * 1000.0 <= 16.7 ? 1 : 0;

@@ -4,45 +4,22 @@
 // image must stay flat: the larger over the smaller at most 11.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <vector>
 
+#include "BenchDrawing.h"
 #include "BenchGoal.h"
 #include "game/UI/Hud/PZHud.h"
 #include "platform/GXHost.h"
 #include "qv/core/FrameGlobals.h"
-#include "qv/render/GP.h"
 #include "qv/render/QVView.h"
-#include "qv/render/Texture.h"
-#include "qv/system/Display.h"
 
 namespace {
 
 const int kFrames = 600;
 
-// CPU seconds of this thread: the machine is shared, so wall time would
-// count other work too.
-double ThreadCpuSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
-}
-
-void StartDrawing() {
-    static bool started = false;
-    if (started) return;
-    gDisplay.displayWidth = 640;
-    gDisplay.displayHeight = 480;
-    GPInit(nullptr);
-    QVView_InitModule();
-    Texture::InitModule();
-    started = true;
-}
-
 void BM_HudTree(benchmark::State& state) {
     const int count = (int)state.range(0);
-    StartDrawing();
+    BenchStartDrawing();
     gUpdateTimeDelta = 1.0f / 60.0f;
     PZHud* old = PZHud::pInstance;
     PZHud hud;
@@ -67,7 +44,7 @@ void BM_HudTree(benchmark::State& state) {
     }
     hud.AddObject(&root, 6);
     for (auto _ : state) {
-        const double t0 = ThreadCpuSeconds();
+        const double t0 = BenchThreadCpuSeconds();
         for (int f = 0; f < kFrames; f++) {
             const float fade = 0.5f + 0.5f * (float)(f % 60) / 60.0f;
             for (HudImage* img : images) img->m_fadeValue = fade;
@@ -77,7 +54,7 @@ void BM_HudTree(benchmark::State& state) {
             QVView_Pop();
             GXHostClearLog();  // the host's record of the frame's drawing, as a frame ends
         }
-        state.SetIterationTime(ThreadCpuSeconds() - t0);
+        state.SetIterationTime(BenchThreadCpuSeconds() - t0);
     }
     state.SetItemsProcessed(state.iterations() * count * kFrames);
     hud.RemoveObject(&root, 6);

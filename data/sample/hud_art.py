@@ -19,18 +19,18 @@ SIZE = 32
 
 # No colour here is the blue of the sample bodies' suits (blue at least 40 over red and 20 over green):
 # the end-to-end tests find the player character in a picture by that blue.
-def png_rgba(name, pixel):
+def png_rgba(name, pixel, size=SIZE):
     rows = []
-    for y in range(SIZE):
+    for y in range(size):
         row = bytearray([0])
-        for x in range(SIZE):
+        for x in range(size):
             row += bytes(max(0, min(255, int(round(c)))) for c in pixel(x + 0.5, y + 0.5))
         rows.append(bytes(row))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)) +
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
     with open(os.path.join(DATA, name + ".png"), "wb") as f:
         f.write(data)

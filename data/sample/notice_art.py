@@ -10,8 +10,8 @@ uses nothing but the standard library, and writes the same bytes every time.
 """
 import math
 import os
-import struct
-import zlib
+
+from hud_art import png_rgba
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "Data")
 MADE = "made by data/sample/notice_art.py; edit that, not this file"
@@ -23,23 +23,6 @@ EDGE = (150, 150, 156, 255)
 STRAP = (200, 200, 60, 255)
 SKIN = (220, 180, 140, 255)
 GOLD = (230, 190, 80, 255)
-
-
-def png_rgba(name, pixel):
-    rows = []
-    for y in range(SIZE):
-        row = bytearray([0])
-        for x in range(SIZE):
-            row += bytes(max(0, min(255, int(round(c)))) for c in pixel(x + 0.5, y + 0.5))
-        rows.append(bytes(row))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
-    with open(os.path.join(DATA, name + ".png"), "wb") as f:
-        f.write(data)
 
 
 def material(name, what):
@@ -97,7 +80,7 @@ ART = [
 
 def main():
     for name, what, pixel in ART:
-        png_rgba(name, pixel)
+        png_rgba(name, pixel, SIZE)
         material(name, what)
 
 
