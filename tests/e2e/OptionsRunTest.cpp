@@ -22,7 +22,8 @@ int Check() {
     // The main menu and the options hub are each shown more than once; the screens below once.
     if (!gWatched.InOrder({"FrontEnd: screen \"SplashScreen\"", "FrontEnd: screen \"ControlOptionsScreen\"",
                            "Options: remote layout blaster", "Options: remote layout standard",
-                           "FrontEnd: screen \"SoundOptionsScreen\"", "Options: music volume 0.9", "Options: effects volume 0.9", "Options: volumes reset"}))
+                           "FrontEnd: screen \"SoundOptionsScreen\"", "Options: music volume 0.9",
+                           "Options: effects volume 0.9", "Options: volumes reset"}))
         return gWatched.Failed("options", "the screens and the settings changed on them");
     for (const WatchedGolden& g : kGoldens)
         if (!WatchedFrameMatches("options", g)) return 1;
