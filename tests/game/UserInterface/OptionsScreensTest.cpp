@@ -247,6 +247,7 @@ protected:
         system->Resolve();
         screen = ui_cast<ControlOptionsScreen*>(system->FindChild("ControlOptionsScreen"));
         ASSERT_NE(screen, nullptr);
+        gUpdateTimeDelta = 1.0f / 60.0f;  // the legend's clock starts from a known frame time
         system->PushScreen("ControlOptionsScreen");
         system->Update();
     }
