@@ -70,6 +70,10 @@ FUZZ_TARGETS ?=
 # movie, the save device check, the title screen (A and B together), the main menu's New Game, the
 # difficulty, the save menus and the new game's level t1 (data/input/ui_flow.txt):
 #   make run RUN_ARGS="--frames=2400 --input=data/input/ui_flow.txt --screenshot=out --screenshot-every=30"
+# The options menus from the boot without a level: Options on the main menu (the hero beside it with
+# its sword), the controls legend and the remote layout, the sound volumes and their reset
+# (data/input/options.txt):
+#   make run RUN_ARGS="--frames=2100 --input=data/input/options.txt --screenshot=out --screenshot-every=30"
 # The lift of "t7": the sample hero jumps onto the lift, rides it up and across the robot yard,
 # jumps onto the pole at its far end and off to the ground:
 #   make run RUN_ARGS="--frames=900 --input=data/input/lift.txt --screenshot=out --screenshot-every=30 level=t7"
