@@ -8,6 +8,7 @@
 #include "game/GameUser/SaveGameData.h"
 #include "game/UserInterface/FrontEnd/FrontEnd.h"
 #include "game/UserInterface/OptionsScreens/OptionsScreens.h"
+#include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "game/UserInterface/PZButton.h"
 #include "game/UserInterface/UITools.h"
 #include "gameplay/TZMusic.h"
@@ -230,6 +231,7 @@ protected:
         ControlOptionsScreen::descriptor.Register();
         frontEndStrings.Init(4096);  // the legend's texts go to the front end's table
         g_SaveGameData = SaveGameData();
+        PauseController = 0;  // the first player's settings, whoever paused in a test before
         oldMaps = GameInput::mappings;
         oldCount = GameInput::numMappings;
         // Layout 0: A (12) jumps, B (11) swings; layout 1: A swings. Force (7)
