@@ -1,0 +1,77 @@
+// Hover bosses in their fights: 600 frames of a crowd of hover bosses, each
+// running the first fight's goal (its gattling bursts, hover moves, summons,
+// waits and taunts) over its own state machine, measured for 100 and 1,000
+// bosses in turns in one run. The goal: the cost per boss stays flat (the
+// larger crowd at most 11 times the smaller).
+//     bench_hover_bosses [BENCHMARK OPTIONS] [SMALLER LARGER]
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "BenchRounds.h"
+#include "game/Entities/BossFight/OrvanDraskFixture.h"
+
+namespace {
+
+constexpr int kFrames = 600;
+constexpr int kRounds = 5;
+
+const char* const kType = R"([Boss]
+maxHealth = 200
+pDamageType = DamageType_Blaster
+pGattling
+{
+    minTime = 0.5
+    maxTime = 0.6
+}
+pTaunt
+{
+    pAnimName = TauntA
+    pAnimName = TauntB
+    pAnimName = TauntC
+}
+pSummon
+{
+    pAnimName = Attack_MineDrop
+}
+)";
+
+// One boss and its fight; each frame the goal runs, then the boss's state
+// machine; a boss in its gattling burst or a charge leaves it a little later.
+struct Boss {
+    orvan::TestOrvan b{kType};
+    OrvanDrask_Fight1 goal{&b.ai, b.move};
+    long attacks = 0;
+    Boss() {
+        b.SetOrvanState(OrvanDrask::STATE_HoverIdle);
+        goal.m_stage = OrvanDrask_Action::Stage_1;
+        goal.Activate(true);
+    }
+    void Frame(int frame) {
+        AIAction* before = goal.m_pActiveAction;
+        goal.Process();
+        if (goal.m_pActiveAction != before) attacks++;
+        b.m_pSubSM->Update();
+        // The states wait for animations that no model plays here.
+        if (frame % 20 == 19 && b.OrvanState() != OrvanDrask::STATE_HoverIdle) b.SetOrvanState(OrvanDrask::STATE_HoverIdle);
+        if (goal.m_pActiveAction && frame % 20 == 10 &&
+            (goal.m_pActiveAction == &goal.m_move || goal.m_pActiveAction == &goal.m_emote))
+            goal.m_status = AIAction::Finished, goal.CheckForTransition();
+    }
+};
+
+void BM_HoverBosses(benchmark::State& state) {
+    BenchRounds r;
+    if (!r.Sizes(state)) return;
+    std::vector<std::unique_ptr<Boss>> bosses;
+    for (int i = 0; i < r.large; i++) bosses.push_back(std::make_unique<Boss>());
+    r.Alternate(state, kRounds, [&](size_t n) { return BenchRounds::Quietly([&] { return BenchRounds::PlayFrames(bosses, n, kFrames); }); });
+    long attacks = 0;
+    for (const auto& b : bosses) attacks += b->attacks;
+    r.Summary(state, "hover bosses", "boss", kFrames, kRounds, "%ld attacks started in all", attacks);
+}
+
+}  // namespace
+
+BENCHMARK(BM_HoverBosses)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);
