@@ -254,7 +254,11 @@ void OrvanDrask::LoadDone() {
 
 void OrvanDrask::Resolve() {
     Actor::Resolve();
-    if (pSM && pSM->iState != ACTORSTATE_Override) pSM->SetState(ACTORSTATE_Override, false);
+    EnterOverride();
+}
+
+void OrvanDrask::EnterOverride() {
+    if (pSM && pSM->pStates && pSM->iState != ACTORSTATE_Override) pSM->SetState(ACTORSTATE_Override, false);
 }
 
 void OrvanDrask::Deinit() {
@@ -296,6 +300,9 @@ void OrvanDrask::Draw() {
 }
 
 GameEntity* OrvanDrask::Spawn(const Matrix& m, bool snap, bool noCollisionTest, bool addObstruction) {
+    // A boss made by its fight stage is never resolved with a chunk: its own
+    // machine starts here, before the new life's idle request reaches it.
+    EnterOverride();
     GameEntity* blocker = Actor::Spawn(m, snap, noCollisionTest, addObstruction);
     if (!blocker && pCloakingAbility) {
         pCloakingAbility->m_bLockDecloaked = true;
@@ -320,8 +327,8 @@ bool OrvanDrask::IsHovering() const {
 }
 
 void OrvanDrask::AIEmote(const char* name, GameEntity*, float) {
+    // The emote action waits while this is set; the emote state clears it.
     m_pEmoteAnim = pAnimator && name ? pAnimator->FindAnim(name) : nullptr;
-    if (m_pEmoteAnim) m_stateFlagsOn |= 0x800;
 }
 
 void OrvanDrask::SetState(int s, bool reenter, bool switchDirection) {

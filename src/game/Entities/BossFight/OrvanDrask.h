@@ -157,6 +157,8 @@ public:
 
 private:
     void MessageHandler_OrvanDamage(MsgDamage* msg);
+    // Parks the actor's machine in the override state unless it is there.
+    void EnterOverride();
     void UpdateMoveAnims();
     void UpdateMeleeEvents();
     void UpdateGrapleEvents(GameEntity* q);

@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr unsigned long long kFlag20000 = 0x20000, kFlag40000 = 0x40000, kEmoting = 0x800;
+constexpr unsigned long long kFlag20000 = 0x20000, kFlag40000 = 0x40000;
 
 QVVector3 Flat(QVVector3 v) {
     v.y = 0.0f;
@@ -506,13 +506,11 @@ void OrvanDrask::State_OrvanEmote_Enter() {
     }
     m_iRotateTypeOverride = 4;
     if (GameEntity* p = World::Find("32")) Actor::SetTargetYaw(Dir(p->GetPos() - GetPosition()));
-    m_stateFlagsOn |= kEmoting;
     m_bHitActor = false;
     Play(m_pEmoteAnim, 0.15f);
 }
 void OrvanDrask::State_OrvanEmote_Exit() {
     m_bHitActor = false;
-    m_stateFlagsOn &= ~kEmoting;
     m_pEmoteAnim = nullptr;
 }
 void OrvanDrask::State_OrvanEmote_Update() {

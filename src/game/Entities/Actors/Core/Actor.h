@@ -185,7 +185,6 @@ public:
     StateMachine m_stateMachine;
     // Read with the state (the state's flags less these): on its line.
     unsigned long long m_stateFlagsOff = 0;  // row flags off for this actor alone; cleared on each state entry
-    unsigned long long m_stateFlagsOn = 0;   // flags this actor alone adds to its row (a boss's emote); cleared likewise
     MovementObject* pMovementObject = nullptr;
     // Read by every frame's move, turn and state step: kept beside the state
     // machine and the brain so that an actor's frame touches few cache lines.
@@ -544,7 +543,7 @@ public:
     // State machine accessors.
     const ActorStateData* GetStateData() const { return &actorStates[pSM->iState].stateData; }
     // The row's flags less the bits this actor's state has switched off for itself (a fire state's firing bit).
-    unsigned long long GetStateFlags() const { return (actorStates[pSM->iState].stateData.iFlags | m_stateFlagsOn) & ~m_stateFlagsOff; }
+    unsigned long long GetStateFlags() const { return actorStates[pSM->iState].stateData.iFlags & ~m_stateFlagsOff; }
     virtual bool TestStateFlags(unsigned long long mask) const { return (GetStateFlags() & mask) == mask; }
     bool TestStateFlagsAny(unsigned long long mask) const { return (GetStateFlags() & mask) != 0; }
     unsigned long long GetPrevStateFlags() const { return actorStates[pSM->iLastState].stateData.iFlags; }

@@ -1,0 +1,48 @@
+// The hover arena, the sample level "t17" (data/input/hoverboss.txt): the
+// player character walks into the north-west corner, whose trigger starts
+// the fight of the hover boss "TestHoverBoss": the boss takes to the air,
+// fires its gattling and flies between the hover nodes of the arena's
+// corners, while the gunner of the player's side shoots it with its blaster,
+// a line for each hit.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/WatchedLevel.h"
+
+// Its own namespace: the end-to-end tests are compiled together.
+namespace hoverboss {
+namespace {
+
+int Failed(const char* what) {
+    for (const std::string& line : gWatched.out)
+        if (line.rfind("OrvanDrask: ", 0) == 0 || line.rfind("BossFight", 0) == 0) fprintf(stderr, "  %s\n", line.c_str());
+    fprintf(stderr, "hover arena: %s\n", what);
+    return 1;
+}
+
+int CountPrefix(const std::string& prefix) {
+    int n = 0;
+    for (const std::string& line : gWatched.out) n += line.rfind(prefix, 0) == 0;
+    return n;
+}
+
+int Check() {
+    if (!gWatched.InOrder({"Level t17 start script", "hover fight", "OrvanDrask: TestHoverBoss 3293344 fires its gattling"}))
+        return Failed("the trigger starts the fight and the boss fires its gattling");
+    if (CountPrefix("OrvanDrask: TestHoverBoss 3293344 launches") < 1) return Failed("the boss takes to the air");
+    if (CountPrefix("OrvanDrask: TestHoverBoss 3293344 flies to ") < 2) return Failed("two flights or more between the nodes");
+    if (CountPrefix("OrvanDrask: TestHoverBoss 3293344 took 1 damage (DamageType_Blaster)") < 3)
+        return Failed("the gunner's blaster hits cost the boss 1 each");
+    return 0;
+}
+
+TEST(SampleLevelHoverBoss, TheBossTakesOffFiresItsGattlingAndFliesBetweenTheHoverNodes) {
+    // Frame 600: the boss in the air over the arena, the player in the
+    // north-west corner and the gunner in the south.
+    ExpectWatchedLevelPasses("hoverboss", "hoverboss.txt", 1200, Check, "t17", nullptr, {600, "t17_hoverboss_frame600.png"});
+}
+
+}  // namespace
+}  // namespace hoverboss
