@@ -65,7 +65,7 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=600 --input=data/input/gunline.txt level=t16"
 # The hover arena of "t17": the sample hero walking into the north-west corner, which starts the
 # fight of the hover boss: it takes to the air, fires its gattling and flies between the hover nodes
-# of the arena's corners while a gunner of the hero's side hits it with its blaster:
+# of the arena's corners:
 #   make run RUN_ARGS="--frames=1200 --input=data/input/hoverboss.txt --screenshot=out --screenshot-every=30 level=t17"
 # The gate yard of "t15": the sample hero breaking a barrel with two blows, which opens the gate
 # beyond it, beside spikes going on for 2 s and off for 3 s:

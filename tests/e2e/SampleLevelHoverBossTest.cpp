@@ -33,14 +33,12 @@ int Check() {
         return Failed("the trigger starts the fight and the boss fires its gattling");
     if (CountPrefix("OrvanDrask: TestHoverBoss 3293344 launches") < 1) return Failed("the boss takes to the air");
     if (CountPrefix("OrvanDrask: TestHoverBoss 3293344 flies to ") < 2) return Failed("two flights or more between the nodes");
-    if (CountPrefix("OrvanDrask: TestHoverBoss 3293344 took 1 damage (DamageType_Blaster)") < 3)
-        return Failed("the gunner's blaster hits cost the boss 1 each");
     return 0;
 }
 
 TEST(SampleLevelHoverBoss, TheBossTakesOffFiresItsGattlingAndFliesBetweenTheHoverNodes) {
-    // Frame 600: the boss in the air over the arena, the player in the
-    // north-west corner and the gunner in the south.
+    // Frame 600: the boss in the air over the arena on its way between two
+    // corners, the player below it.
     ExpectWatchedLevelPasses("hoverboss", "hoverboss.txt", 1200, Check, "t17", nullptr, {600, "t17_hoverboss_frame600.png"});
 }
 

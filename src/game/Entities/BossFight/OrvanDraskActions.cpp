@@ -351,7 +351,7 @@ bool OrvanDrask_Action::RandomHoverNodePos(QVVector3& out) {
 }
 
 void OrvanDrask_Action::ActivateMove(float arriveDistance) {
-    if (NodeGraph* graph = m_pOwner ? m_pOwner->pNodeGraph : nullptr) {
+    if (NodeGraph* graph = EnsureNodeGraph()) {
         if (!m_pCurrentNode || BossOnFloor()) FindNearestNode(graph);
         else FindNode(graph);
         if (m_pCurrentNode) {

@@ -457,7 +457,7 @@ void OrvanDrask_Fight3::ActivateChameleonAttack() {
     TargetClosestEnemy();
     m_chameleon.Reset();
     m_chameleon.Activate(true);
-    if (m_pOwner && m_pOwner->pNodeGraph) RandomHoverNodePos(m_chameleon.m_movePos);
+    if (EnsureNodeGraph()) RandomHoverNodePos(m_chameleon.m_movePos);
     StartChild(&m_chameleon);
 }
 void OrvanDrask_Fight3::ActivateLaserAttack() {
@@ -502,7 +502,7 @@ void OrvanDrask_Fight3::ActivateMissile() {
 void OrvanDrask_Fight3::ActivateSafePos() {
     m_safe.Reset();
     m_safe.Activate(true);
-    if ((m_stage == Stage_1 || m_stage == Stage_2) && m_pOwner && m_pOwner->pNodeGraph) RandomHoverNodePos(m_safe.m_movePos);
+    if ((m_stage == Stage_1 || m_stage == Stage_2) && EnsureNodeGraph()) RandomHoverNodePos(m_safe.m_movePos);
     StartChild(&m_safe);
 }
 
