@@ -36,7 +36,7 @@ void Play(QVIni* ini, QVIniLine* section, Bytes& bytes) {
     b.SetOrvanState((OrvanDrask::State)(bytes.Next() % OrvanDrask::STATE_Max));
     for (int frame = 0; frame < 600; frame++) {
         const uint32_t r = bytes.Next();
-        b.body.flags = (r & 1) ? MOVE_OnFloor : 0;
+        b.body.flags = (r & 1) ? (unsigned)MOVE_OnFloor : 0u;
         b.ai.attack = (AttackType)(1u << ((r >> 1) % 10));
         if ((r >> 5) % 7 == 0) {
             MsgDamage d((r >> 8) % 16, nullptr, nullptr, nullptr);

@@ -65,6 +65,8 @@ void Turret(Actor* a, bool on, unsigned int mode) {
     a->pTurretAbility->SetControlStatus(on);
     a->pTurretAbility->SetTargetMode(mode);
 }
+// Entry i of one of the descriptor's animation sets; null before it has one.
+QVAnim* Slot(QVAnim* const* set, int i) { return set ? set[i] : nullptr; }
 void SendTo(Property* p, int id) {
     if (!p) return;
     QVMessage m{id, nullptr};
@@ -135,11 +137,11 @@ QVVector3 OrvanDrask::ActionNodePos() const {
 }
 QVAnim* OrvanDrask::HoverAnim(int set, int part) const {
     const OrvanDraskDescriptor* d = OrvanDescriptor();
-    return d && d->ppHoverAnims && set >= 0 && set < 4 ? d->ppHoverAnims[set * 3 + part] : nullptr;
+    return d && d->ppHoverAnims && set >= 0 && set < 4 ? Slot(d->ppHoverAnims, set * 3 + part) : nullptr;
 }
 QVAnim* OrvanDrask::MoveAnim(int set, int part) const {
     const OrvanDraskDescriptor* d = OrvanDescriptor();
-    return d && d->ppMoveAnims && set >= 0 && set < 4 ? d->ppMoveAnims[set * 3 + part] : nullptr;
+    return d && d->ppMoveAnims && set >= 0 && set < 4 ? Slot(d->ppMoveAnims, set * 3 + part) : nullptr;
 }
 
 // ---- ground -------------------------------------------------------------------------
@@ -245,7 +247,7 @@ void OrvanDrask::State_OrvanStunned_Update() {
 
 void OrvanDrask::State_OrvanShield_Enter() {
     m_iMoveTypeOverride = m_iRotateTypeOverride = 0;
-    if (const OrvanDraskDescriptor* d = OrvanDescriptor()) Play(d->ppShieldAnims[0]);
+    if (const OrvanDraskDescriptor* d = OrvanDescriptor()) Play(Slot(d->ppShieldAnims, 0));
     m_amountDamage = 0.0f;
     m_lastDamage = m_health;
     m_otherTimer = 0.0f;
@@ -260,14 +262,14 @@ void OrvanDrask::State_OrvanShield_Update() {
     const OrvanDraskTemplateReflect* t = Data();
     const Stunned* s = t ? OrvanDrask_Entry(t->pStunned, t->iStunnedCount, 0) : nullptr;
     const OrvanDraskDescriptor* d = OrvanDescriptor();
-    QVAnim* idle = d ? d->ppShieldAnims[0] : nullptr;
+    QVAnim* idle = d ? Slot(d->ppShieldAnims, 0) : nullptr;
     if (m_health < m_lastDamage) {
         m_lastDamage = m_health;
         if (m_amountDamage >= (s ? s->damage : 0.0f)) {
             SetOrvanState(STATE_Shock);
             return;
         }
-        if (d && Playing(idle)) Play(d->ppShieldAnims[QVUtil_RandomInt(&QVUtil_gRandomSeed, 1, 3)]);
+        if (d && Playing(idle)) Play(Slot(d->ppShieldAnims, QVUtil_RandomInt(&QVUtil_gRandomSeed, 1, 3)));
     }
     if (Finished()) Play(idle);
     m_otherTimer += gUpdateTimeDelta;
@@ -445,7 +447,7 @@ void OrvanDrask::State_OrvanHover_Update() {
 void OrvanDrask::State_OrvanHoverIdle_Enter() {
     m_iMoveTypeOverride = 3;
     const OrvanDraskDescriptor* d = OrvanDescriptor();
-    if (d) Play(d->anims.pAttackIdle, Playing(HoverAnim(0, 2)) || Playing(d->ppChargeAnims[2]) ? 0.0f : 0.1f);
+    if (d) Play(d->anims.pAttackIdle, Playing(HoverAnim(0, 2)) || Playing(Slot(d->ppChargeAnims, 2)) ? 0.0f : 0.1f);
     m_pauseToHover = 0.0f;
     m_positionModifier.y = m_stateStartPosition.y - GetPosition().y;
 }
@@ -552,7 +554,7 @@ void OrvanDrask::State_OrvanFall_Enter() {
     }
     m_amountDamage = 0.0f;
     m_stateFlagsOff |= kFlag40000;
-    if (const OrvanDraskDescriptor* d = OrvanDescriptor()) Play(d->ppFallAnims[0]);
+    if (const OrvanDraskDescriptor* d = OrvanDescriptor()) Play(Slot(d->ppFallAnims, 0));
     EnableBoosters(false);
 }
 void OrvanDrask::State_OrvanFall_Exit() { m_stateFlagsOff &= ~kFlag40000; }
@@ -560,7 +562,7 @@ void OrvanDrask::State_OrvanFall_Update() {
     const OrvanDraskTemplateReflect* t = Data();
     const OrvanDraskDescriptor* d = OrvanDescriptor();
     if (!t || !d) return;
-    QVAnim** fall = d->ppFallAnims;
+    QVAnim* fall[3] = {Slot(d->ppFallAnims, 0), Slot(d->ppFallAnims, 1), Slot(d->ppFallAnims, 2)};
     if (OnFloor() && !Playing(fall[2]) && !t->bStraightFall) {
         if (t->bCrashLand) SpawnShockWave(0.5f, 5000.0f, 100000.0f, 0.0f, true);
         CollisionData* ground = pMovementObject ? pMovementObject->GetGroundGamePhysicsActor() : nullptr;
@@ -753,7 +755,7 @@ void OrvanDrask::State_OrvanCharge_Enter() {
     ActivateWeapon(ItemLocation_Slot6);
     SetWeaponDamageEnable(activeItem, true, 1.0f, 0, 0, nullptr);
     m_AttackSystem_fCollisionRadiusMultiplier = 10.0f;
-    if (const OrvanDraskDescriptor* d = OrvanDescriptor()) Play(d->ppChargeAnims[0]);
+    if (const OrvanDraskDescriptor* d = OrvanDescriptor()) Play(Slot(d->ppChargeAnims, 0));
 }
 void OrvanDrask::State_OrvanCharge_Exit() {
     m_AttackSystem_fCollisionRadiusMultiplier = 0.0f;
@@ -768,7 +770,7 @@ void OrvanDrask::State_OrvanCharge_Update() {
     if (pMovementObject) pMovementObject->Jump();
     const OrvanDraskDescriptor* d = OrvanDescriptor();
     if (!d || !Finished()) return;
-    QVAnim** c = d->ppChargeAnims;
+    QVAnim* c[3] = {Slot(d->ppChargeAnims, 0), Slot(d->ppChargeAnims, 1), Slot(d->ppChargeAnims, 2)};
     if (Playing(c[0])) {
         Play(c[1]);
     } else if (Playing(c[1])) {
@@ -815,21 +817,21 @@ void OrvanDrask::State_OrvanMissile_Enter() {
     m_iRotateTypeOverride = 4;
     SetSecondaryWeapon(ItemType_AnySecondary);
     if (AttachedItem* i = GetActiveItem()) i->Refill();
-    if (const OrvanDraskDescriptor* d = OrvanDescriptor()) Play(d->ppMissileAnims[0]);
+    if (const OrvanDraskDescriptor* d = OrvanDescriptor()) Play(Slot(d->ppMissileAnims, 0));
 }
 void OrvanDrask::State_OrvanMissile_Exit() { m_bHitActor = false; }
 void OrvanDrask::State_OrvanMissile_Update() {
     SetTargetYaw();
     const OrvanDraskDescriptor* d = OrvanDescriptor();
     AttachedItem* item = GetActiveItem();
-    if (d && Playing(d->ppMissileAnims[1]) && item) UpdateWeapons(true, false, true, false);
+    if (d && Playing(Slot(d->ppMissileAnims, 1)) && item) UpdateWeapons(true, false, true, false);
     if (d && Finished()) {
-        if (Playing(d->ppMissileAnims[0])) Play(d->ppMissileAnims[1]);
-        else if (Playing(d->ppMissileAnims[2]) || !d->ppMissileAnims[2]) {
+        if (Playing(Slot(d->ppMissileAnims, 0))) Play(Slot(d->ppMissileAnims, 1));
+        else if (Playing(Slot(d->ppMissileAnims, 2)) || !Slot(d->ppMissileAnims, 2)) {
             SetOrvanState(STATE_HoverIdle);
             return;
-        } else if (!item || item->IsEmpty() || item->IsReloading()) Play(d->ppMissileAnims[2]);
-        else Play(d->ppMissileAnims[1]);
+        } else if (!item || item->IsEmpty() || item->IsReloading()) Play(Slot(d->ppMissileAnims, 2));
+        else Play(Slot(d->ppMissileAnims, 1));
     }
     if (requestedState == STATE_HoverFlinch) SetOrvanState(STATE_HoverFlinch);
 }
@@ -1056,7 +1058,7 @@ void OrvanDrask::State_OrvanHarpoon_Enter() {
     m_iMoveTypeOverride = 4;
     m_iRotateTypeOverride = 4;
     SetMeleeWeapon(ItemType_AnyMelee);
-    if (const OrvanDraskDescriptor* d = OrvanDescriptor()) Play(d->ppHarpoonAnims[0]);
+    if (const OrvanDraskDescriptor* d = OrvanDescriptor()) Play(Slot(d->ppHarpoonAnims, 0));
     m_otherTimer = 0.0f;
     m_bRetract = false;
     m_bUseElectricity = true;
@@ -1085,7 +1087,7 @@ void OrvanDrask::State_OrvanHarpoon_Update() {
             if (m_bUseElectricity) {
                 m_bUseElectricity = false;
                 actorFX.vElecEnd = V->GetPos();
-                QVAnim* loop = d->ppHarpoonAnims[1];
+                QVAnim* loop = Slot(d->ppHarpoonAnims, 1);
                 const float life = loop ? (float)loop->totalFrames / 30.0f : 0.0f;
                 MsgGetElectricityTarget ask{};
                 ask.eType = MSG_GetElectricityTarget;
@@ -1099,11 +1101,11 @@ void OrvanDrask::State_OrvanHarpoon_Update() {
     } else {
         SetTargetYaw();
     }
-    if (Playing(d->ppHarpoonAnims[1])) m_otherTimer += gUpdateTimeDelta;
+    if (Playing(Slot(d->ppHarpoonAnims, 1))) m_otherTimer += gUpdateTimeDelta;
     if (!Finished()) return;
-    if (Playing(d->ppHarpoonAnims[0])) Play(d->ppHarpoonAnims[1], 0.0f);
-    else if (Playing(d->ppHarpoonAnims[1])) {
-        if (m_otherTimer > P->stuckTimer) Play(d->ppHarpoonAnims[2], 0.0f);
+    if (Playing(Slot(d->ppHarpoonAnims, 0))) Play(Slot(d->ppHarpoonAnims, 1), 0.0f);
+    else if (Playing(Slot(d->ppHarpoonAnims, 1))) {
+        if (m_otherTimer > P->stuckTimer) Play(Slot(d->ppHarpoonAnims, 2), 0.0f);
     } else SetOrvanState(STATE_Idle);
 }
 

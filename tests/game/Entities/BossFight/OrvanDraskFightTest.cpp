@@ -120,7 +120,7 @@ TEST(OrvanDraskFight, FightOneStageOneRunsItsWholeCycle) {
         f.goal.CheckForTransition();
     }
     f.Note();
-    for (int i = 0; i < 13; i++) f.Ended();
+    for (int i = 0; i < 14; i++) f.Ended();
     EXPECT_EQ(Join(f.started),
               "move slam+W move slam move slam move emote+L charge move charge move charge move gattling");
     EXPECT_EQ(f.goal.m_numGroundSlams, 0) << "gattling starts the next cycle";
@@ -157,7 +157,7 @@ TEST(OrvanDraskFight, FightTwoStageOnePlaysBanterBeforeTheThirdMissileAndTheShow
     Fight<OrvanDrask_Fight2> f(OrvanDrask_Action::Stage_1);
     for (int i = 0; i < 17; i++) f.Ended();
     EXPECT_EQ(Join(f.started), "safe charge safe charge safe charge safe missile safe missile safe missile+S safe missile "
-                               "safe missile safe shower+S safe");
+                               "safe missile shower+S safe");
 }
 
 TEST(OrvanDraskFight, FightTwoStartedAtItsThirdStageStartsNothing) {

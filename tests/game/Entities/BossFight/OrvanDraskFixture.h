@@ -71,6 +71,7 @@ struct TestOrvan : OrvanDrask {
     explicit TestOrvan(const std::string& type = "[Boss]\nmaxHealth = 100\n") {
         ReadTemplate(tmpl, type);
         TestActor_StandAlone(this, &m, &desc, &ai);
+        pAnimator = nullptr;  // no animations: every one has finished
         ai.hActor = this;
         ai.pData = &brainData;
         brainData.flags = AIBF_Active;

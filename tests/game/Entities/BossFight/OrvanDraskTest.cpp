@@ -15,6 +15,7 @@ namespace {
 TEST(OrvanDraskRecord, KeysLeftOutKeepTheirDefaultsAndListsCountTheirLines) {
     OrvanDraskTemplateReflect t;
     ReadTemplate(t, R"([Boss]
+maxHealth = 100
 pGattling
 {
     pStart = G0
@@ -164,7 +165,7 @@ TEST(OrvanDraskDamage, OnlyAStunnedShieldedOrLandedBossCanBeAttacked) {
     for (const Case& c : cases) {
         TestOrvan b(kFighter);
         b.Put(c.s);
-        b.body.flags = c.floor ? MOVE_OnFloor : 0;
+        b.body.flags = c.floor ? (unsigned)MOVE_OnFloor : 0u;
         MsgAreYouAttackable q;
         q.uAttackTypes = 7;
         b.Message(&q);
