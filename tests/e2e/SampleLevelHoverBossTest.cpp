@@ -31,7 +31,8 @@ int CountPrefix(const std::string& prefix) {
 int Check() {
     if (!gWatched.InOrder({"Level t17 start script", "hover fight", "OrvanDrask: TestHoverBoss 3293344 fires its gattling"}))
         return Failed("the trigger starts the fight and the boss fires its gattling");
-    if (CountPrefix("OrvanDrask: TestHoverBoss 3293344 launches") < 1) return Failed("the boss takes to the air");
+    // It takes off as its fight makes it, before the fight gives it the fight's id.
+    if (CountPrefix("OrvanDrask: TestHoverBoss 10000 launches") != 1) return Failed("the boss takes to the air once");
     if (CountPrefix("OrvanDrask: TestHoverBoss 3293344 flies to ") < 2) return Failed("two flights or more between the nodes");
     return 0;
 }
