@@ -38,9 +38,9 @@ int Check() {
 }
 
 TEST(SampleLevelHoverBoss, TheBossTakesOffFiresItsGattlingAndFliesBetweenTheHoverNodes) {
-    // Frame 600: the boss in the air over the arena on its way between two
-    // corners, the player below it.
-    ExpectWatchedLevelPasses("hoverboss", "hoverboss.txt", 1200, Check, "t17", nullptr, {600, "t17_hoverboss_frame600.png"});
+    // Frame 1080: the boss tilted in its flight between two corners, the
+    // player and the gunner below it.
+    ExpectWatchedLevelPasses("hoverboss", "hoverboss.txt", 1200, Check, "t17", nullptr, {1080, "t17_hoverboss_frame1080.png"});
 }
 
 }  // namespace
