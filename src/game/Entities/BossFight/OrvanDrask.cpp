@@ -233,7 +233,7 @@ void OrvanDrask::LoadDone() {
     m_bHitActor = m_bFireMissiles = m_bRetract = m_bUseElectricity = m_bAttach = false;
     m_blockCount = 0;
     m_attachMatrix = Matrix::identity;
-    AttachedItem* slot8 = GetItem(ItemLocation_Slot8);
+    AttachedItem* slot8 = pAttachments ? GetItem(ItemLocation_Slot8) : nullptr;
     pShield = slot8 ? dynamic_cast<BlasterShield*>(slot8) : nullptr;
     if (pShield) pShield->Deactivate();
     m_pEmoteAnim = nullptr;

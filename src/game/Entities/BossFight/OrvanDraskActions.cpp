@@ -157,6 +157,7 @@ void OrvanDrask_Gattling::UpdateWeapons() {
     const OrvanDraskTemplateReflect* t = pOrvan->Data();
     const Gattling* g = t ? OrvanDrask_Entry(t->pGattling, t->iGattlingCount, 0) : nullptr;
     m_weaponTimer = g ? g->weaponSelection : 0.25f;
+    if (!pOrvan->pAttachments) return;  // a boss type with no weapons has no gun to pick
     int loc = m_location < 0 ? -1 : (int)m_location;
     for (int i = 0; i < 8; i++) {
         loc = (loc + 1) % 8;

@@ -290,3 +290,20 @@ TEST(OrvanDraskFight, AnAttackRunsUntilTheBossHasEnteredAndLeftItsState) {
 
 }  // namespace
 }  // namespace orvan
+
+namespace orvan {
+namespace {
+
+// A boss type that carries no weapons: its gattling burst picks no gun and
+// nothing reads a slot it does not have.
+TEST(OrvanDraskGattling, ABossWithoutWeaponsPicksNoGun) {
+    TestOrvan b{kTaunts};
+    ASSERT_EQ(b.pAttachments, nullptr);
+    OrvanDrask_Gattling g(&b.ai);
+    g.UpdateWeapons();
+    EXPECT_EQ(g.m_location, ItemLocation_None);
+    b.Reset();
+}
+
+}  // namespace
+}  // namespace orvan
