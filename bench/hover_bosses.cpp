@@ -2,13 +2,18 @@
 // running the first fight's goal (its gattling bursts, hover moves, summons,
 // waits and taunts) over its own state machine, measured for 100 and 1,000
 // bosses in turns in one run. The goal: the cost per boss stays flat (the
-// larger crowd at most 11 times the smaller).
+// larger crowd at most 11 times the smaller). Each frame's pass over the crowd
+// comes after the rest of a game frame (BenchFrameCache) and is timed on its
+// own: back to back, 100 bosses' records (a few hundred KiB) would stay in the
+// core's own cache from frame to frame and 1,000 could not, and the ratio
+// would measure that cache. The back-to-back ratio is printed for reference.
 //     bench_hover_bosses [BENCHMARK OPTIONS] [SMALLER LARGER]
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "BenchFrameCache.h"
 #include "BenchRounds.h"
 #include "game/Entities/BossFight/OrvanDraskFixture.h"
 
@@ -66,7 +71,30 @@ void BM_HoverBosses(benchmark::State& state) {
     if (!r.Sizes(state)) return;
     std::vector<std::unique_ptr<Boss>> bosses;
     for (int i = 0; i < r.large; i++) bosses.push_back(std::make_unique<Boss>());
-    r.Alternate(state, kRounds, [&](size_t n) { return BenchRounds::Quietly([&] { return BenchRounds::PlayFrames(bosses, n, kFrames); }); });
+    BenchFrameCache cache;
+    if (!cache.Ready()) {
+        state.SkipWithError("no memory for the rest of the frame");
+        return;
+    }
+    BenchRounds backToBack;  // the same crowds without the rest of the frame, for reference
+    backToBack.small = r.small;
+    backToBack.large = r.large;
+    std::vector<std::vector<double>> framed[2];  // each round's frames, smaller crowd first
+    for (auto _ : state)
+        for (int round = 0; round < kRounds; round++)
+            for (int k = 0; k < 2; k++) {
+                const size_t n = (size_t)(k ? r.large : r.small);
+                framed[k].push_back(BenchRounds::Quietly([&] {
+                    return cache.Play(kFrames, [&](int frame) {
+                        for (size_t i = 0; i < n; i++) bosses[i]->Frame(frame);
+                    });
+                }));
+                backToBack.times[k].push_back(
+                    BenchRounds::Quietly([&] { return BenchRounds::PlayFrames(bosses, n, kFrames); }));
+            }
+    for (int k = 0; k < 2; k++) r.times[k].push_back(BenchFrameCache::Total(framed[k]));
+    printf("hover bosses with the passes back to back, for reference: %d/%d: cost %.2f times\n", r.large, r.small,
+           BenchRounds::Median(backToBack.times[1]) / BenchRounds::Median(backToBack.times[0]));
     long attacks = 0;
     for (const auto& b : bosses) attacks += b->attacks;
     r.Summary(state, "hover bosses", "boss", kFrames, kRounds, "%ld attacks started in all", attacks);
