@@ -63,6 +63,10 @@ FUZZ_TARGETS ?=
 # The gun line of "t16": four heavy gunners firing a grenade thrower, a rocket launcher, a mini-gun
 # and a plasma gun at their targets, one of them behind a blaster shield:
 #   make run RUN_ARGS="--frames=600 --input=data/input/gunline.txt level=t16"
+# The hover arena of "t17": the sample hero walking into the north-west corner, which starts the
+# fight of the hover boss: it takes to the air, fires its gattling and flies between the hover nodes
+# of the arena's corners:
+#   make run RUN_ARGS="--frames=1200 --input=data/input/hoverboss.txt --screenshot=out --screenshot-every=30 level=t17"
 # The gate yard of "t15": the sample hero breaking a barrel with two blows, then walking into the
 # trigger that opens the gate beyond it, beside spikes going on for 2 s and off for 3 s:
 #   make run RUN_ARGS="--frames=900 --input=data/input/gate.txt level=t15"

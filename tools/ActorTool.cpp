@@ -13,6 +13,7 @@
 #include "game/Entities/Actors/Combat/ComboManager.h"
 #include "game/Entities/Actors/Combat/SlicedSystem.h"
 #include "game/Entities/Actors/Kinds/Behemoth.h"
+#include "game/Entities/BossFight/OrvanDraskTemplateReflect.h"
 #include "game/Entities/Actors/Kinds/Vehicle.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/Projectile.h"
@@ -69,6 +70,15 @@ bool ActorTool_AliasChain(QVIni* ini, const char* section, std::vector<QVIniLine
     return true;
 }
 
+bool ActorTool_ChainHasClass(QVIni* ini, const std::vector<QVIniLine*>& chain, const char* cls) {
+    for (QVIniLine* l : chain)
+        if (QVString_CaseCompare(l->GetSectionName(), cls) == 0) return true;
+    // The chain may end in a class name that has no section of its own.
+    for (QVIniLine* l = chain.empty() ? nullptr : ini->GetSubLine(chain.back()); l && !l->GetSectionName(); l = ini->GetNextLine(l))
+        if (l->IsField("alias") && l->GetString(0) && QVString_CaseCompare(l->GetString(0), cls) == 0) return true;
+    return false;
+}
+
 bool ActorTool_DumpTemplate(QVIni* ini, const char* section, std::string* out, std::string* error) {
     std::vector<QVIniLine*> chain;
     if (!ini || !section || !ActorTool_AliasChain(ini, section, &chain, error)) return false;
@@ -78,14 +88,13 @@ bool ActorTool_DumpTemplate(QVIni* ini, const char* section, std::string* out, s
     // descriptor takes "losOffset" itself, so the record never sees it.
     // A vehicle or behemoth type (the class "CLS_Vehicle" or "CLS_Behemoth"
     // along its chain) reads its own keys too.
-    bool vehicle = false, behemoth = false;
-    for (QVIniLine* l : chain) {
-        vehicle |= QVString_CaseCompare(l->GetSectionName(), "CLS_Vehicle") == 0;
-        behemoth |= QVString_CaseCompare(l->GetSectionName(), "CLS_Behemoth") == 0;
-    }
-    ActorTemplateReflect* t = vehicle    ? QV_NEW VehicleTemplateReflect
-                              : behemoth ? static_cast<ActorTemplateReflect*>(QV_NEW BehemothTemplateReflect)
-                                         : QV_NEW ActorTemplateReflect;
+    const bool vehicle = ActorTool_ChainHasClass(ini, chain, "CLS_Vehicle");
+    const bool behemoth = ActorTool_ChainHasClass(ini, chain, "CLS_Behemoth");
+    const bool hoverBoss = ActorTool_ChainHasClass(ini, chain, "CLS_OrvanDrask");
+    ActorTemplateReflect* t = vehicle     ? QV_NEW VehicleTemplateReflect
+                              : behemoth  ? static_cast<ActorTemplateReflect*>(QV_NEW BehemothTemplateReflect)
+                              : hoverBoss ? static_cast<ActorTemplateReflect*>(QV_NEW OrvanDraskTemplateReflect)
+                                          : QV_NEW ActorTemplateReflect;
     t->SetPhraseDefaults();
     t->Init();
     *out += "// [" + std::string(section) + "]";

@@ -16,6 +16,9 @@ class QVIniLine;
 // 16 sections.
 bool ActorTool_AliasChain(QVIni* ini, const char* section, std::vector<QVIniLine*>* chain, std::string* error);
 
+// Whether the class `cls` is a section of the chain or the name its last
+// section's "alias" gives.
+bool ActorTool_ChainHasClass(QVIni* ini, const std::vector<QVIniLine*>& chain, const char* cls);
 // The template record of the type in `section`, in ini form with defaults
 // marked; false (and `error`) when the section is missing or its alias
 // chain loops or runs too long.

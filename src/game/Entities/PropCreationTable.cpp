@@ -26,6 +26,7 @@
 #include "game/Entities/AttachedItems/RocketLauncher.h"
 #include "game/Entities/AttachedItems/TimedMine.h"
 #include "game/Entities/BossFight/BossFight.h"
+#include "game/Entities/BossFight/OrvanDrask.h"
 #include "game/Entities/Destructable.h"
 #include "game/Entities/ForceProp.h"
 #include "game/Entities/Fragment.h"
@@ -95,7 +96,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     LATER(WeaponCollectable) EX(SpawnPoint, GameEntityDescriptor) EX(Spawner, GameEntityDescriptor) EX(PlayerSpawn, GameEntityDescriptor) EX(MeleeWeapon, MeleeWeaponDescriptor)\
     AGAIN(Brandglow) EX(Grenade, GrenadeDescriptor) EX(Mine, MineDescriptor) EX(TimedMine, TimedMineDescriptor) EX(ProximityMine, ProximityMineDescriptor)                    \
     EX(PlacementWeapon, PlacementWeaponDescriptor) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
-    EX(PlatformEntity, PlatformEntityDescriptor) LATER(OrvanDrask) EX(BossFight, BossFightDescriptor) EX(CoverRegion, GameEntityDescriptor) EX(PlaneTrigger, GameEntityDescriptor)      \
+    EX(PlatformEntity, PlatformEntityDescriptor) EX(OrvanDrask, OrvanDraskDescriptor) EX(BossFight, BossFightDescriptor) EX(CoverRegion, GameEntityDescriptor) EX(PlaneTrigger, GameEntityDescriptor)      \
     EX(ProgressCheckPoint, ProgressCheckPointDescriptor) EX(Lightning, LightningDescriptor) EX(Rocket, RocketDescriptor) EX(RocketLauncher, RocketLauncherDescriptor)                       \
     EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) EX(MiniGun, MiniGunDescriptor) EX(BeamLaser, BeamLaserDescriptor) AGAIN(Behemoth) LATER(Varkos) LATER(Nyxa)   \
     EX(PlasmaBlast, PlasmaBlastDescriptor) EX(BeamLaserMark, BeamLaserMarkDescriptor) EX(GateControllerEntity, GameEntityDescriptor)                                  \

@@ -112,9 +112,12 @@ Property* FindProperty(GameEntity* e, const char* name) { return e->FindProperty
 
 // The prop named by a parameter: its text read as a decimal unique id.
 GameEntity* Named(ScriptInstance* inst, const ScriptParam& p) { return World::Find(Str(inst, p)); }
+// A player's slot name ("Player1", "Player2") or any placed actor's name or id.
 Actor* NamedActor(ScriptInstance* inst, const ScriptParam& p) {
     const char* s = Str(inst, p);
-    return s ? ResolveActor(s) : nullptr;
+    if (!s) return nullptr;
+    if (Actor* player = ResolveActor(s)) return player;
+    return AsActor(World::Find(s));
 }
 
 void Send(QVProp* e, QVMessage* msg) {

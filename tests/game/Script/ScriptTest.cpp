@@ -843,9 +843,10 @@ TEST_F(ScriptTest, CommandsUseTheEntitiesOwnParts) {
     PlayerManager playerManager;
     TestPlayers_Reset();
     for (int i = 0; i < 2; i++) TestPlayers_SetActor(i, &players[i]);
-    // Actors are named only as player slots, ignoring case; ids name nothing.
+    // Actors are named as player slots, ignoring case, or as any placed
+    // actor by its id; a slot that no player holds names nothing.
     Run("BladeOn Player1 true; BladeOn pLAYER2 true; BladeOn 50 true; BladeOn Player3 true");
-    EXPECT_EQ(players[0].ids, std::vector<int>{MSG_BladeOn});
+    EXPECT_EQ(players[0].ids, (std::vector<int>{MSG_BladeOn, MSG_BladeOn}));
     EXPECT_EQ(players[1].ids, std::vector<int>{MSG_BladeOn});
 
     Run("killplayer 50");

@@ -1,13 +1,23 @@
 #include "game/Entities/Brains/AISimpleActions.h"
 
 #include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/BossFight/OrvanDrask.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "qv/core/QVString.h"
 
 namespace {
 // The state flags of the emote states and of the interaction states.
 constexpr unsigned long long kEmoteStateFlag = 0x800;
+
 constexpr unsigned long long kInteractStateFlag = 1ull << 30;
+
+// The hover boss emotes inside its own state machine, not in an actor state
+// of its own: its emote runs until its emote state has played the animation.
+bool Emoting(Actor* actor) {
+    if (const OrvanDrask* hover = dynamic_cast<const OrvanDrask*>(actor))
+        return hover->OrvanState() == OrvanDrask::STATE_Emote || hover->m_pEmoteAnim;
+    return actor->TestStateFlagsAny(kEmoteStateFlag);
+}
 
 int CurrentState(const Actor* actor) { return actor && actor->pSM ? actor->pSM->iState : -1; }
 }  // namespace
@@ -49,7 +59,7 @@ bool AIAction_Emote::Activate(bool bMakeCurrent) {
 }
 AIAction::Status AIAction_Emote::Process() {
     Actor* actor = OwnerActor();
-    if (!actor || !actor->TestStateFlagsAny(kEmoteStateFlag)) m_status = Finished;
+    if (!actor || !Emoting(actor)) m_status = Finished;
     return m_status;
 }
 void AIAction_Emote::Deactivate() {
