@@ -10,6 +10,7 @@
 #include "game/LoadLevel/ChunkManager.h"
 #include "game/LoadLevel/PortalChunkSceneManager.h"
 #include "game/Props/GameLightManager.h"
+#include "game/UI/Hud/Map.h"
 #include "game/UI/Hud/PZHud.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"

@@ -444,15 +444,13 @@ void DeinitHudStringTable() {
 }
 
 // ---------------------------------------------------------------------------
-// Built with the end-of-level screens and the map.
+// Built with the end-of-level screens.
 
 void EndLevelAndDisplayRatingsScreen() { PLACEHOLDER(); }
 void InitInGameUIScreens() { PLACEHOLDER(); }
 void UpdateInGameUIScreens(bool) { PLACEHOLDER(); }
 void DrawInGameUIScreens() { PLACEHOLDER(); }
 void DeinitInGameUIScreens() { PLACEHOLDER(); }
-void Map::InitMapMarkerContainer() { PLACEHOLDER(); }
-void Map::DeinitMapMarkerContainer() { PLACEHOLDER(); }
 
 void PZHud::ShowPlayerHud(int slot, bool show) {
     if (slot < 0 || slot >= 2 || !m_player[slot].m_pPLayerMeter) return;
