@@ -73,6 +73,9 @@ FUZZ_TARGETS ?=
 # The lift of "t7": the sample hero jumps onto the lift, rides it up and across the robot yard,
 # jumps onto the pole at its far end and off to the ground:
 #   make run RUN_ARGS="--frames=900 --input=data/input/lift.txt --screenshot=out --screenshot-every=30 level=t7"
+# The databank and the credits from the front end: the main menu's Databank, its vehicles, the
+# Credits button rolling the credits until Plus ends them (data/input/screens.txt):
+#   make run RUN_ARGS="--frames=2000 --input=data/input/screens.txt --screenshot=out --screenshot-every=30"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -31,7 +31,7 @@ REFLECT_RECORD_CLASS(UICreditMetadata, UICREDITMETADATA_FIELDS)
 // key, group and sub-group, picture texture and the artefact that unlocks it
 // (0: always shown).
 #define DATABANKITEMREFLECT_FIELDS(X) \
-    X(STR, pName, _, _, _)            \
+    X(NAME, pName, _, _, _)           \
     X(STR, pDesc, _, _, _)            \
     X(STR, pGroup, _, _, _)           \
     X(STR, pGroup2, _, _, _)          \

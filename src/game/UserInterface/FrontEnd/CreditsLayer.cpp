@@ -108,7 +108,7 @@ void CreditsLayer::Deactivate() {
         TZSound_SetMasterSFXVolume(settings->fSFXVolume);
         TZSound_SetMasterDialogueVolume(settings->fDialogVolume);
     }
-    OSReport("Credits: ended after %.1f s\n", m_fActiveTime);
+    OSReport("Credits: ended\n");
 }
 
 void CreditsLayer::Update() {
