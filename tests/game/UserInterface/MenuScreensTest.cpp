@@ -15,6 +15,7 @@
 #include "game/UserInterface/FrontEnd/DatabankScreen.h"
 #include "game/UserInterface/PZButton.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
+#include "game/UserInterface/PauseMenu/StatusScreen.h"
 #include "game/UserInterface/PauseMenu/VardanArchiveScreen.h"
 #include "game/UserInterface/UIScroller.h"
 #include "game/UserInterface/UITools.h"
@@ -394,6 +395,76 @@ TEST_F(DatabankTest, AnEntryLockedByArtefact7ShowsOnceTheArtefactIsFound) {
     bank->pCategories->SetSelection(3);
     bank->OnSelect();
     EXPECT_EQ(bank->listedCount, 1);
+}
+
+
+// ---- the status screen -------------------------------------------------------------------------
+
+const char* kStatus = R"(Menu
+{
+    StatusScreen
+    {
+        id = Status
+        UIContainer
+        {
+            id = MissionStats
+        }
+        UIContainer
+        {
+            id = Feats
+        }
+        UIContainer
+        {
+            id = OverallStats
+        }
+        UIImage
+        {
+            id = UpArrow
+        }
+        UIImage
+        {
+            id = DownArrow
+        }
+    }
+}
+)";
+
+TEST(StatusScreenTest, FeatsScrollToRow10StatisticsTo47AndTheArrowsFollow) {
+    TestInputHosts_Start();
+    TestUIFiles files;
+    ASSERT_TRUE(files.Make({{"menu.ui", kStatus}}));
+    UIStringTable strings;
+    strings.Init(4096);
+    UIStringTable* previous = UIStringTable_SetCurrent(&strings);
+    UITools_RegisterAll();
+    UISystem* system = ui_cast<UISystem*>(UISystem::descriptor.CreateInstance());
+    ASSERT_TRUE(system && system->Load("menu.ui", nullptr));
+    system->Resolve();
+    StatusScreen* status = ui_cast<StatusScreen*>(system->FindChild("Status"));
+    ASSERT_NE(status, nullptr);
+    status->OnEnter();
+    status->OnDown();  // the mission page does not scroll
+    EXPECT_EQ(status->iTopStat, 0);
+    struct Page {
+        UIContainer* shown;
+        int last;
+    };
+    for (const Page& page : {Page{status->pFeats, 10}, Page{status->pOverallStats, 47}}) {
+        status->iTopStat = 0;
+        for (UIContainer* c : {status->pMissionStats, status->pFeats, status->pOverallStats}) c->bVisible = c == page.shown;
+        status->OnUp();
+        EXPECT_EQ(status->iTopStat, 0);
+        EXPECT_FALSE(status->pUpArrow->bVisible);
+        for (int i = 0; i < 60; i++) status->OnDown();
+        EXPECT_EQ(status->iTopStat, page.last);
+        EXPECT_TRUE(status->pUpArrow->bVisible);
+        EXPECT_FALSE(status->pDownArrow->bVisible);
+        status->Update();  // no players, no rows: nothing to fill, nothing read
+    }
+    system->Destroy();
+    UIStringTable_SetCurrent(previous);
+    strings.Deinit();
+    TestInputHosts_Stop();
 }
 
 }  // namespace
