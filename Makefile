@@ -75,7 +75,7 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=900 --input=data/input/lift.txt --screenshot=out --screenshot-every=30 level=t7"
 # The databank and the credits from the front end: the main menu's Databank, its vehicles, the
 # Credits button rolling the credits until Plus ends them (data/input/screens.txt):
-#   make run RUN_ARGS="--frames=2000 --input=data/input/screens.txt --screenshot=out --screenshot-every=30"
+#   make run RUN_ARGS="--frames=2040 --input=data/input/screens.txt --screenshot=out --screenshot-every=30"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean

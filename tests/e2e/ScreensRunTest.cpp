@@ -11,11 +11,11 @@
 namespace screensrun {
 namespace {
 
-constexpr int kFrames = 2000;
+constexpr int kFrames = 2040;
 
 const WatchedGolden kGoldens[] = {
     {1050, "screens_databank.png", 30},
-    {1170, "screens_entries.png", 30},
+    {1200, "screens_entries.png", 30},
     {1380, "screens_credits_static.png", 30},
     {1800, "screens_credits_scroll.png", 30},
 };

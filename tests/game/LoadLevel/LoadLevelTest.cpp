@@ -10,6 +10,7 @@
 #include "game/GameSystems/InGame.h"
 #include "game/LoadLevel/LevelListFixture.h"
 #include "game/GameInfo/LevelSelector.h"
+#include "game/UI/Hud/Map.h"
 #include "game/UI/Hud/PZHud.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
