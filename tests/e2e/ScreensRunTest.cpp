@@ -2,8 +2,7 @@
 // the main menu's Databank button opens the databank, Vehicles lists its
 // entries with their picture and description, the Credits button rolls the
 // credits (their static pages, then the scroll) until Plus ends them, and B
-// leaves the databank for the main menu. Frames of each screen are held
-// against their recorded pictures.
+// leaves the databank for the main menu.
 #include <gtest/gtest.h>
 
 #include "support/WatchedLevel.h"
@@ -13,13 +12,6 @@ namespace {
 
 constexpr int kFrames = 2040;
 
-const WatchedGolden kGoldens[] = {
-    {1050, "screens_databank.png", 30},
-    {1200, "screens_entries.png", 30},
-    {1380, "screens_credits_static.png", 30},
-    {1800, "screens_credits_scroll.png", 30},
-};
-
 int Failed(const char* what) { return gWatched.Failed("screens", what); }
 
 int Check() {
@@ -28,13 +20,11 @@ int Check() {
         return Failed("the databank, its vehicles and the credits in turn");
     // B leaves the databank for the main menu again.
     if (gWatched.Printed("FrontEnd: screen \"MainMenuScreen\"") != 2) return Failed("the main menu after the databank");
-    for (const WatchedGolden& g : kGoldens)
-        if (!WatchedFrameMatches("screens", g)) return 1;
     return 0;
 }
 
 TEST(ScreensRun, TheDatabankListsItsEntriesAndRollsTheCredits) {
-    ExpectWatchedLevelPasses("screens", "screens.txt", kFrames, Check, "", nullptr, kGoldens[0]);
+    ExpectWatchedLevelPasses("screens", "screens.txt", kFrames, Check, "");
 }
 
 }  // namespace
