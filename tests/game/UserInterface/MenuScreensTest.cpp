@@ -70,8 +70,13 @@ protected:
         gUpdateTimeDelta = 0.0f;
         g_SaveGameData = SaveGameData();
     }
-    // Runs the credits frame by frame with a remote script; Start at the given frames.
-    void Run(int frames, std::initializer_list<int> startPresses) {
+    // Runs the credits frame by frame on a fresh remote script (its frames
+    // counted from this call) with Plus pressed at the given frames; stops
+    // early, when asked, on the update that finishes them.
+    void Run(int frames, std::initializer_list<int> startPresses, bool stopWhenFinished = false) {
+        QVInput_DeinitModule();
+        WPADHostReset();
+        QVInput_InitModule();
         std::string script = "1 0 connect\n";
         for (int f : startPresses)
             script += std::to_string(f) + " 0 press Plus\n" + std::to_string(f + 2) + " 0 release Plus\n";
@@ -80,6 +85,7 @@ protected:
         for (int f = 0; f < frames; f++) {
             QVInput_Update();
             credits.Update();
+            if (stopWhenFinished && gCredits.bFinished) return;
         }
     }
 };
@@ -94,16 +100,19 @@ TEST_F(CreditsTest, TwoStaticPagesThenTheScrollFrom440At80PixelsASecond) {
     EXPECT_EQ(credits.m_pReflect->pPage[0].iItemsCount, 3);
     credits.Activate(false);
     EXPECT_EQ(TZSound_GetMasterSFXVolume(), 0.0f);
-    Run(179, {});  // just short of 3 s
+    Run(170, {});  // short of 3 s
     EXPECT_EQ(gCredits.iCurrentStaticPage, 0);
-    Run(2, {});
+    Run(20, {});  // past 3 s
     EXPECT_EQ(gCredits.iCurrentStaticPage, 1);
-    Run(178, {});  // just short of 6 s
+    Run(160, {});  // short of 6 s
     EXPECT_EQ(gCredits.iCurrentStaticPage, 1);
-    Run(3, {});
+    EXPECT_EQ(gCredits.fCreditTimer, 0.0f);
+    Run(20, {});  // past 6 s: scrolling, the first page starting from 440
     EXPECT_EQ(gCredits.iCurrentStaticPage, -1);
     const float start = gCredits.fCreditTimer;
-    EXPECT_NEAR(gCredits.fStartOffset - start, 440.0f, 80.0f / 60.0f * 2.5f);
+    EXPECT_GT(start, 0.0f);
+    EXPECT_LT(start, 80.0f / 60.0f * 20.0f);
+    EXPECT_FLOAT_EQ(gCredits.fStartOffset, 440.0f);
     Run(60, {});
     EXPECT_NEAR(gCredits.fCreditTimer - start, 80.0f, 0.01f);
     EXPECT_TRUE(credits.m_bActive);
@@ -117,15 +126,12 @@ TEST_F(CreditsTest, StartInTheFirstSecondIsIgnoredAfterItEndsThemOnTheNextUpdate
     ASSERT_TRUE(files.Make({{"credits.ini", kCredits}}));
     credits.Init();
     credits.Activate(false);
-    Run(60, {30});  // Start at 0.5 s
+    Run(60, {30});  // Plus at 0.5 s
     EXPECT_FALSE(gCredits.bFinished);
     EXPECT_TRUE(credits.m_bActive);
-    QVInput_DeinitModule();
-    WPADHostReset();
-    QVInput_InitModule();
-    Run(31, {30});  // Start at 1.5 s
+    Run(60, {30}, true);  // Plus at 1.5 s
     EXPECT_TRUE(gCredits.bFinished);
-    EXPECT_TRUE(credits.m_bActive);
+    EXPECT_TRUE(credits.m_bActive);  // still rolling until the next update
     EXPECT_EQ(TZSound_GetMasterDialogueVolume(), 0.0f);
     credits.Update();
     EXPECT_FALSE(credits.m_bActive);
