@@ -444,13 +444,8 @@ void DeinitHudStringTable() {
 }
 
 // ---------------------------------------------------------------------------
-// Built with the end-of-level screens and the map.
+// Built with the map.
 
-void EndLevelAndDisplayRatingsScreen() { PLACEHOLDER(); }
-void InitInGameUIScreens() { PLACEHOLDER(); }
-void UpdateInGameUIScreens(bool) { PLACEHOLDER(); }
-void DrawInGameUIScreens() { PLACEHOLDER(); }
-void DeinitInGameUIScreens() { PLACEHOLDER(); }
 void Map::InitMapMarkerContainer() { PLACEHOLDER(); }
 void Map::DeinitMapMarkerContainer() { PLACEHOLDER(); }
 
