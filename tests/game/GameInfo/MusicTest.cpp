@@ -85,7 +85,7 @@ protected:
         for (int i = 0; i < n; i++) {
             Music_Update();
             TZMusic_Update();
-            Run(250);
+            Run(16);
         }
     }
     // The music manager's current track and the one beside it.

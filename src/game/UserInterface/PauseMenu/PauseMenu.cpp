@@ -50,6 +50,7 @@ struct PauseMenuState {
     QVSound* pPauseSound = nullptr;
     QVSound* pMenuFailSound = nullptr;
     char errorString[128] = {};
+    UIScreen* pReportedScreen = nullptr;  // the screen last named in the run's output
 };
 PauseMenuState gPause;
 
@@ -259,7 +260,11 @@ void PauseMenu_Update() {
     if (!gPause.pSystem) return;
     if (CreditsLayer* credits = CreditsLayer::Get()) credits->Update();
     gPause.pSystem->Update();
-    if (!gPause.pSystem->GetCurrentScreen() && bGamePaused) PauseMenu_DeActivate();
+    // One line each time another screen comes on top.
+    UIScreen* top = gPause.pSystem->GetCurrentScreen();
+    if (top && top != gPause.pReportedScreen) OSReport("PauseMenu: screen \"%s\"\n", top->GetName());
+    gPause.pReportedScreen = top;
+    if (!top && bGamePaused) PauseMenu_DeActivate();
     if (UIEffects* fx = UIEffects::Get()) fx->Update(true);
 }
 
