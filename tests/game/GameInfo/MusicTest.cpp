@@ -85,13 +85,21 @@ protected:
         for (int i = 0; i < n; i++) {
             Music_Update();
             TZMusic_Update();
-            Run(16);
+            Run(250);
         }
+    }
+    // The sound module opens a requested stream over its next updates: the
+    // music manager's current track plays once that is done.
+    void Settle() {
+        for (int i = 0; i < 100 && pTzmState[cTrack].stream != -1 && !TZMusic_IsPlaying(); i++) Run(16);
     }
     // The music manager's current track and the one beside it.
     static const TZMusicState& Current() { return pTzmState[cTrack]; }
     static const TZMusicState& Other() { return pTzmState[1 - cTrack]; }
-    static std::string Playing() { return TZMusic_IsPlaying() ? Current().name : ""; }
+    std::string Playing() {
+        Settle();
+        return TZMusic_IsPlaying() ? Current().name : "";
+    }
 };
 
 TEST_F(MusicTest, TracksTakeTheDefaultsAboveThem) {
@@ -117,7 +125,7 @@ TEST_F(MusicTest, StingStopsItselfAndTheTrackBeneathRestartsAfterTheFade) {
     const int track = cTrack;
     EXPECT_TRUE(Music_Play("Level", true));  // already on top: nothing new
     EXPECT_EQ(cTrack, track);
-    Frames(2);
+    Frames(20);  // past the first stream buffer, so the track has a place to resume from
     ASSERT_TRUE(Music_Play("Sting", true));
     // The sting fades in over the level track, which fades out with the sting's crossfade.
     EXPECT_EQ(Playing(), "sting");
@@ -156,8 +164,13 @@ TEST_F(MusicTest, PauseHoldsEverythingAndResumeLiftsIt) {
     Music_Pause(true);
     EXPECT_TRUE(TZMusic_IsPaused());
     Music_Play("Sting", true);
-    Frames(10);  // held: the sting does not run out
-    EXPECT_TRUE(TZMusic_IsPaused());
+    // The sting takes the other track, unpaused; the level track beneath stays
+    // held, and so does the stack: the sting does not run out.
+    EXPECT_FALSE(TZMusic_IsPaused());
+    EXPECT_STREQ(Other().name, "level");
+    EXPECT_TRUE(Other().paused);
+    Frames(10);
+    EXPECT_TRUE(Other().paused);
     EXPECT_EQ(Music_GetTopTrack(), Music_FindTrack("Sting"));
     Music_Resume();
     EXPECT_FALSE(TZMusic_IsPaused());
