@@ -68,8 +68,9 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=900 --input=data/input/gate.txt level=t15"
 # The boot without a level: the strap reminder (skipped with A), the legal notice, the publisher's
 # movie, the save device check, the title screen (A and B together), the main menu's New Game, the
-# difficulty, the save menus and the new game's level t1 (data/input/ui_flow.txt):
-#   make run RUN_ARGS="--frames=2400 --input=data/input/ui_flow.txt --screenshot=out --screenshot-every=30"
+# difficulty, the save menus and the new game's level t1, where Plus opens the pause menu: Save Game
+# over the first file, Exit Game, Yes, and in the front end Load Game of that file (data/input/ui_flow.txt):
+#   make run RUN_ARGS="--frames=3300 --input=data/input/ui_flow.txt --screenshot=out --screenshot-every=30"
 # The lift of "t7": the sample hero jumps onto the lift, rides it up and across the robot yard,
 # jumps onto the pole at its far end and off to the ground:
 #   make run RUN_ARGS="--frames=900 --input=data/input/lift.txt --screenshot=out --screenshot-every=30 level=t7"

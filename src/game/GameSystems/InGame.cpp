@@ -31,12 +31,10 @@
 #include "qv/system/Display.h"
 
 bool bPopupActive = false;
-bool bShowMap = false;
 bool bEnableFSGlow = false;
 float fsGlowThreshold = 0.0f;
 float matGlowThreshold = 0.0f;
 bool bEnableDOF = false;
-bool bDisableDisplayRGB8 = false;
 
 namespace {
 
