@@ -201,6 +201,7 @@ void FrontEnd_RegisterScreens() {
     QVInput_SetMaxControllers(2);
     for (UIObjectDescriptor* d : {&MainMenuScreen::descriptor, &TransitionScreen::descriptor,
                                   &ScreenOptionsScreen::descriptor, &OptionsScreen::descriptor,
-                                  &DatabankScreen::descriptor})
+                                  &DatabankScreen::descriptor,
+                                  &ControlOptionsScreen::descriptor, &SoundOptionsScreen::descriptor})
         d->Register();
 }
