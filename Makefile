@@ -94,8 +94,13 @@ release: setup
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
+# Each run starts on empty flash memory of its own, so that no run depends on what an
+# earlier one saved (a --nand=DIR in RUN_ARGS still wins).
+RUN_NAND := $(RELEASE_DIR)/run-nand
+
 run: release
-	./$(RELEASE_DIR)/game --disc=$(RELEASE_DIR)/disc $(RUN_ARGS)
+	rm -rf $(RUN_NAND)
+	./$(RELEASE_DIR)/game --disc=$(RELEASE_DIR)/disc --nand=$(RUN_NAND) $(RUN_ARGS)
 
 test-build: setup
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON
