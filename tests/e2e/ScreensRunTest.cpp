@@ -2,7 +2,8 @@
 // the main menu's Databank button opens the databank, Vehicles lists its
 // entries with their picture and description, the Credits button rolls the
 // credits (their static pages, then the scroll) until Plus ends them, and B
-// leaves the databank for the main menu.
+// leaves the databank for the main menu. Frames of the vehicle entry and of the
+// credits' static page and scroll are held against their recorded pictures.
 #include <gtest/gtest.h>
 
 #include "support/WatchedLevel.h"
@@ -11,6 +12,13 @@ namespace screensrun {
 namespace {
 
 constexpr int kFrames = 2040;
+
+// The run writes every 30th frame; these are held against their pictures.
+const WatchedGolden kGoldens[] = {
+    {1200, "screens_databank.png", 30},
+    {1380, "screens_credits_page.png", 30},
+    {1800, "screens_credits_scroll.png", 30},
+};
 
 int Failed(const char* what) { return gWatched.Failed("screens", what); }
 
@@ -24,7 +32,7 @@ int Check() {
 }
 
 TEST(ScreensRun, TheDatabankListsItsEntriesAndRollsTheCredits) {
-    ExpectWatchedLevelPasses("screens", "screens.txt", kFrames, Check, "");
+    ExpectWatchedLevelPasses("screens", "screens.txt", kFrames, Check, "", nullptr, kGoldens[0]);
 }
 
 }  // namespace
