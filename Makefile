@@ -72,8 +72,9 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=900 --input=data/input/gate.txt level=t15"
 # The boot without a level: the strap reminder (skipped with A), the legal notice, the publisher's
 # movie, the save device check, the title screen (A and B together), the main menu's New Game, the
-# difficulty, the save menus and the new game's level t1 (data/input/ui_flow.txt):
-#   make run RUN_ARGS="--frames=2400 --input=data/input/ui_flow.txt --screenshot=out --screenshot-every=30"
+# difficulty, the save menus and the new game's level t1, where Plus opens the pause menu: Save Game
+# over the first file, Exit Game, Yes, and in the front end Load Game of that file (data/input/ui_flow.txt):
+#   make run RUN_ARGS="--frames=3300 --input=data/input/ui_flow.txt --screenshot=out --screenshot-every=30"
 # The options menus from the boot without a level: Options on the main menu (the hero beside it with
 # its sword), the controls legend and the remote layout, the sound volumes and their reset
 # (data/input/options.txt):
@@ -81,6 +82,9 @@ FUZZ_TARGETS ?=
 # The lift of "t7": the sample hero jumps onto the lift, rides it up and across the robot yard,
 # jumps onto the pole at its far end and off to the ground:
 #   make run RUN_ARGS="--frames=900 --input=data/input/lift.txt --screenshot=out --screenshot-every=30 level=t7"
+# The databank and the credits from the front end: the main menu's Databank, its vehicles, the
+# Credits button rolling the credits until Plus ends them (data/input/screens.txt):
+#   make run RUN_ARGS="--frames=2040 --input=data/input/screens.txt --screenshot=out --screenshot-every=30"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean
@@ -94,8 +98,13 @@ release: setup
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
+# Each run starts on empty flash memory of its own, so that no run depends on what an
+# earlier one saved (a --nand=DIR in RUN_ARGS still wins).
+RUN_NAND := $(RELEASE_DIR)/run-nand
+
 run: release
-	./$(RELEASE_DIR)/game --disc=$(RELEASE_DIR)/disc $(RUN_ARGS)
+	rm -rf $(RUN_NAND)
+	./$(RELEASE_DIR)/game --disc=$(RELEASE_DIR)/disc --nand=$(RUN_NAND) $(RUN_ARGS)
 
 test-build: setup
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON

@@ -1256,7 +1256,6 @@ TEST_F(IncludeOrderChecker, RoomsKeepTheirOrderByTheirHeaders) {
 // Seams that record calls into a module that is built, because the tests
 // read what the game asked of it (the README's layout section names them).
 const char* const kRecordingSeams[] = {
-    "TestTZMusic.cpp",  // the music facade: what the game asked to play, stop, hold and release
     "TestRiding.cpp",   // the riding module: riders added and dropped, set-ups run, mounts ridden
 };
 

@@ -1,8 +1,12 @@
 #include "game/GameInfo/GlobalData.h"
+#include "game/GameInfo/MenuFlags.h"
 
 GlobalData gb;
 bool displayRatingsScreen = false;
 bool bGamePaused = false;
+bool bChunkStreaming = false;
+bool bShowMap = false;
+bool bDisableDisplayRGB8 = false;
 
 GlobalData::GlobalData() {
     gameMode = TGM_Normal;

@@ -24,6 +24,9 @@ public:
     bool bIsLowGravityEnabled;
     bool bDoubleJumpEnabled = false;
     int uniqueID;
+    // The level's script ended the level: set until the ratings screen goes
+    // with the in-game state.
+    bool bLevelEnded = false;
 
     GlobalData();
     void Reset();
@@ -36,3 +39,7 @@ extern bool bGamePaused;
 
 // Set while the end-of-level ratings screen shows.
 extern bool displayRatingsScreen;
+
+// Set while chunk streaming is busy (a chunk waits in the load queue or a
+// slot is being worked on); the chunk manager keeps it every update.
+extern bool bChunkStreaming;

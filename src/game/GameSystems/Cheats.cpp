@@ -1,6 +1,7 @@
 #include "game/GameSystems/Cheats.h"
 
 #include "game/Entities/GameEntity.h"
+#include "game/GameInfo/CheatBits.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameInfo/Music.h"
 #include "game/GameUser/PlayerInfo.h"
@@ -11,7 +12,6 @@
 
 namespace {
 enum { U = 4, R = 5, D = 6, L = 7 };
-const unsigned int kExclusiveGroup = 0x78;
 
 PlayerInfo* Player(QVProp* entity) {
     PlayerManager* pm = PlayerManager::Get();
@@ -91,15 +91,7 @@ void Cheats::UpdateCheats() {
     }
 }
 
-void ToggleCheat(int bits, PlayerInfo*) {
-    const unsigned int b = (unsigned int)bits;
-    if (gb.m_cheatMask & b) {
-        gb.m_cheatMask &= ~b;
-        return;
-    }
-    if (b & kExclusiveGroup) gb.m_cheatMask &= ~kExclusiveGroup;
-    gb.m_cheatMask |= b;
-}
+void ToggleCheat(int bits, PlayerInfo*) { CheatBits_Toggle((unsigned int)bits); }
 
 void ToggleCostume(int costume, PlayerInfo* player) {
     if (!player) return;

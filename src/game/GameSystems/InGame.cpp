@@ -10,6 +10,7 @@
 #include "game/LoadLevel/ChunkManager.h"
 #include "game/LoadLevel/PortalChunkSceneManager.h"
 #include "game/Props/GameLightManager.h"
+#include "game/UI/Hud/Map.h"
 #include "game/UI/Hud/PZHud.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
@@ -30,12 +31,10 @@
 #include "qv/system/Display.h"
 
 bool bPopupActive = false;
-bool bShowMap = false;
 bool bEnableFSGlow = false;
 float fsGlowThreshold = 0.0f;
 float matGlowThreshold = 0.0f;
 bool bEnableDOF = false;
-bool bDisableDisplayRGB8 = false;
 
 namespace {
 

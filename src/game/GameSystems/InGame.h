@@ -1,6 +1,8 @@
 #pragma once
 // The in-game state: one frame of play, its draw, and the level's set-up and
 // tear-down around it.
+#include "game/GameInfo/MenuFlags.h"
+
 void InGame_Init();
 void InGame_Update();
 void InGame_Draw();
@@ -10,13 +12,10 @@ void InGame_Deinit();
 // that stops while a level loads.
 void InGame_FreeLevel();
 
-// A pop-up owns the screen; the map screen is up.
+// A pop-up owns the screen (the map screen's flag is with the menus' flags).
 extern bool bPopupActive;
-extern bool bShowMap;
 // The level's glow and depth-of-field settings.
 extern bool bEnableFSGlow;
 extern float fsGlowThreshold;
 extern float matGlowThreshold;
 extern bool bEnableDOF;
-// Switch the frame buffer back from RGB8 on the next draw.
-extern bool bDisableDisplayRGB8;

@@ -54,6 +54,8 @@ public:
     // costume) drawn lit by the level's lights at `at`, in the actor's cell.
     virtual QVModel* BodyModel() const = 0;
     virtual void DrawLitModel(QVModel* model, const QVVector3& at, GameLightHint* hint) = 0;
+    // Hands the actor to its AI brain (a player dropping out).
+    virtual void SetAIPlayer() = 0;
 
 protected:
     ~PlayerActor() = default;

@@ -7,6 +7,7 @@
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/PropCreationTable.h"
 #include "game/Entities/World.h"
+#include "game/GameInfo/GlobalData.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "game/LoadLevel/LoadLevel.h"
 #include "game/LoadLevel/PortalChunkSceneManager.h"
@@ -178,6 +179,7 @@ static void ReportTornDown(int propsLeft) {
 }
 
 void ChunkManager::Deinit() {
+    bChunkStreaming = false;
     if (World* world = World::Get())
         if (pPortalSceneManager && world->pPathMap == &pPortalSceneManager->pathMap) world->pPathMap = nullptr;
     if (gQV && gQV == pPortalSceneManager) {
@@ -248,6 +250,11 @@ void ChunkManager::EnableLoaded(ChunkSlot* s) {
 }
 
 bool ChunkManager::Update() {
+    // Whatever the step did, the menus learn whether streaming is still busy.
+    struct BusyFlag {
+        ChunkManager* m;
+        ~BusyFlag() { bChunkStreaming = m->workingSlot >= 0 || m->loadQueue.Peek() != nullptr; }
+    } busy{this};
     if (!gQV || !pChunkSlots) return false;
     gQV->UpdateState();
     if (workingSlot >= 0) {

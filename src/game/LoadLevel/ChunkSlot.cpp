@@ -9,6 +9,7 @@
 #include "game/LoadLevel/LoadLevel.h"
 #include "game/Messages/MessageBlock.h"
 #include "game/UI/Banter/BanterSystem.h"
+#include "game/UI/Hud/Map.h"
 #include "gameplay/TZSound.h"
 #include "platform/OS.h"
 #include "qv/core/QVHeap.h"
@@ -104,6 +105,7 @@ void ChunkSlot::Enable(bool enable) {
 }
 
 bool ChunkSlot::PreInit() {
+    Map::LoadMapChunk(pCurrInfo ? pCurrInfo->pMapName : nullptr);
     sk2State = sk2sLoaded = 0;
     packageHandle = -1;
     World* world = World::Get();
@@ -195,6 +197,7 @@ void ChunkSlot::PreDeinit() {
         preloadMark = kNoPreloadMark;
     }
     GameLightManager::RemoveLights(this);
+    Map::UnLoadMapChunk(pCurrInfo ? pCurrInfo->pMapName : nullptr);
     if (ppSharedModels || ppSharedMaterials || ppSharedAnims || ppSharedSk2s) {
         for (int i = 0; i < modelCount; i++)
             if (ppSharedModels[i]) QVModel_Destroy(ppSharedModels[i]);

@@ -15,6 +15,7 @@
 #include "game/LoadLevel/ChunkManager.h"
 #include "game/GameInfo/LevelSwitch.h"
 #include "game/Properties/GameProperties.h"
+#include "game/UI/Hud/Map.h"
 #include "game/UI/Hud/PZHud.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"

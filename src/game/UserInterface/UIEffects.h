@@ -2,14 +2,16 @@
 // The menus' effects object, one in the game systems, shared by the front end
 // and the pause menu: the pause menu's glow pass and the menus' per-frame and
 // state hooks.
+#include "game/Tools/Singleton.h"
 #include "gameplay/TZSound.h"
 
 struct QVMaterial;
 // The shared white glow material, made at the game's set-up.
 extern QVMaterial* gpWhiteGlowMaterial;
 
-class UIEffects {
+class UIEffects : public Singleton<UIEffects> {
 public:
+    UIEffects() { pInstance = this; }
     // The fader of a lightning sound; nothing starts one, closing the pause menu stops it.
     TZSoundFader lightningSoundFader;
 

@@ -250,3 +250,55 @@ bool Util_WildcardPatternMatch(const char* name, const char* patterns) {
     }
     return false;
 }
+
+int Str_FormatText(char* out, int size, const char* text, const StrArg* args, int count) {
+    if (!out || size <= 0) return 0;
+    int len = 0;
+    auto put = [&](const char* s, int n) {
+        for (int i = 0; i < n && len < size - 1; i++) out[len++] = s[i];
+    };
+    int next = 0;
+    const char* p = text ? text : "";
+    while (*p) {
+        if (*p != '%') {
+            put(p++, 1);
+            continue;
+        }
+        if (p[1] == '%') {
+            put("%", 1);
+            p += 2;
+            continue;
+        }
+        // The conversion's flags, width and precision, then its letter.
+        const char* q = p + 1;
+        while (*q && strchr("-+ 0#", *q)) q++;
+        while (*q >= '0' && *q <= '9') q++;
+        if (*q == '.') {
+            q++;
+            while (*q >= '0' && *q <= '9') q++;
+        }
+        const char kind = *q;
+        const bool wantsText = kind == 's';
+        const bool wantsNumber = kind == 'd' || kind == 'i' || kind == 'u';
+        const int specLen = (int)(q - p) + 1;
+        if (!(wantsText || wantsNumber) || next >= count || args[next].isText != wantsText || specLen > 16) {
+            // Not ours to convert: printed as the text it is.
+            put(p, kind ? specLen : (int)(q - p));
+            p += kind ? specLen : (int)(q - p);
+            continue;
+        }
+        char spec[20];
+        memcpy(spec, p, specLen);
+        spec[specLen] = 0;
+        char piece[256];
+        const StrArg& a = args[next++];
+        if (wantsText)
+            snprintf(piece, sizeof piece, spec, a.text ? a.text : "");
+        else
+            snprintf(piece, sizeof piece, spec, a.number);
+        put(piece, (int)strlen(piece));
+        p += specLen;
+    }
+    out[len] = 0;
+    return len;
+}

@@ -23,6 +23,22 @@ char* GetNextToken(char* src, char* out, const char* delims);
 #define STR_BUFFER_SIZE 16384
 #define STR_MIN_ROOM 1024
 char* Str_Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// One value for a text that comes from data (a translation) and names where
+// the values go: a number for "%d", "%i" or "%u", a text for "%s".
+struct StrArg {
+    bool isText;
+    int number;
+    const char* text;
+    StrArg(int n) : isText(false), number(n), text(nullptr) {}
+    StrArg(const char* s) : isText(true), number(0), text(s) {}
+};
+// Fills `out` (always terminated, cut to `size`) from `text`: each "%s",
+// "%d", "%i" or "%u" (with flags, width and precision digits) takes the next
+// value when that value is of its kind, "%%" is one percent sign, and any
+// other conversion, or one past the values or of the other kind, is copied as
+// it stands. Data can never make it read a value that was not given. The length written.
+int Str_FormatText(char* out, int size, const char* text, const StrArg* args, int count);
 char* Str_CopyString(const char* s, int n);
 char* Str_Upper(const char* s);
 char* Str_Lower(const char* s);

@@ -10,6 +10,7 @@
 #include "game/GameSystems/InGame.h"
 #include "game/LoadLevel/LevelListFixture.h"
 #include "game/GameInfo/LevelSelector.h"
+#include "game/UI/Hud/Map.h"
 #include "game/UI/Hud/PZHud.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
@@ -19,6 +20,7 @@
 #include "qv/input/QVInput.h"
 #include "support/TestIni.h"
 #include "support/TestInputHosts.h"
+#include "support/game/PauseMenuFixture.h"
 #include "support/game/TestPlayers.h"
 
 namespace {
@@ -144,12 +146,13 @@ TEST(LevelSelectorTest, ReadsTheTableAndFallsBackToTheStartLevel) {
 }
 
 TEST_F(LevelLoadTest, StartOnBothControllersPausesForControllerOneAndTheClockWraps) {
-    TestInputHosts_Start();
+    // The level's own pause menu, built from the sample disc's "pausemenu.ui".
+    PauseMenuFixture menu;
+    ASSERT_TRUE(menu.Start(2));
     std::string error;
     ASSERT_TRUE(WPADHostLoadScript("1 0 connect\n1 1 connect\n2 0 press Plus\n2 1 press Plus\n", &error)) << error;
     TestPlayers_SetActive(0, true);
     TestPlayers_SetActive(1, true);
-    PauseController = 0;
     bGamePaused = false;
     gameSystems.gameTime.time = 99999.5f;
     g_SaveGameData.header.gameTime = 99999.5f;
@@ -158,11 +161,15 @@ TEST_F(LevelLoadTest, StartOnBothControllersPausesForControllerOneAndTheClockWra
     InGame_Update();
     EXPECT_FLOAT_EQ(gameSystems.gameTime.time, 0.5f) << "100000.5 wraps to 0.5";
     EXPECT_FLOAT_EQ(g_SaveGameData.header.gameTime, 100000.5f) << "the saved play time runs on";
+    EXPECT_FALSE(bGamePaused);
     QVInput_Update();
     InGame_Update();
-    EXPECT_EQ(PauseController, 1);
+    EXPECT_TRUE(bGamePaused) << "Start opened the pause menu";
+    EXPECT_EQ(PauseMenu_GetController(), 1) << "controller 1 pressed Start in that frame";
+    EXPECT_EQ(PauseMenuFixture::Top(), "PauseMainMenuScreen");
+    gUpdateTimeDelta = 1.0f / 60.0f;
+    menu.Stop();
     TestPlayers_Reset();
-    TestInputHosts_Stop();
 }
 
 TEST_F(LevelLoadTest, CompletingALoadStartsTheLevelCountersAndTheHeroAfresh) {

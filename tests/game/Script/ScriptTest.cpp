@@ -722,6 +722,8 @@ TEST_F(ScriptTest, CommandsReachTheModulesThatExist) {
                         "playcutscene none; Vibrate 1; setcamera a 10; ShakeCamera big 1; loadlevel nowhere; "
                         "frontendscript CREDITS; SetFogParameters 1 1 1 1 2 3; JoinStrings done");
     EXPECT_STREQ(r.pString, "done");
+    // "endlevel" put up the ratings screen: the next test starts without it.
+    displayRatingsScreen = false;
 }
 
 TEST_F(ScriptTest, ActorCommandsNeedAnActor) {

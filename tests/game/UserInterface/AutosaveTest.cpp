@@ -12,18 +12,20 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/memcard/QVMemoryCard.h"
 #include "support/TempFolders.h"
-#include "support/game/TestPauseMenu.h"
+#include "support/game/PauseMenuFixture.h"
 
 namespace {
 
 int sAutosaveFiles[] = {3, 4520, 4520, 4520};
 
-// Autosave over the real save layer and flash memory in a temporary folder.
+// Autosave over the real save layer and flash memory in a temporary folder;
+// its messages open in the level's pause menu.
 class AutosaveTest : public ::testing::Test {
 protected:
     TempFlash flash{"autosave"};
+    PauseMenuFixture pause;
     void SetUp() override {
-        TestPauseMenu() = TestPauseMenuRecord();
+        ASSERT_TRUE(pause.Start());
         gUpdateTimeDelta = 1.0f / 60.0f;
         QVMemoryCard_InitModule();
         QVMemoryCard_SetAppInfo("Title", "", sAutosaveFiles);
@@ -32,6 +34,7 @@ protected:
         Autosave_LoadResources();
     }
     void TearDown() override {
+        pause.Stop();
         Autosave_FreeResources();
         Autosave_Reset();
         Autosave_State().autosave_state = 0;
@@ -84,7 +87,8 @@ TEST_F(AutosaveTest, SavesOverTheFileItLastWroteAndKeepsItsNewStamp) {
     const TimerInfo before = Autosave_State().autosaveTimeStamp;
     OSHostAdvanceTime(OSSecondsToTicks(2));
     RunAutosave();
-    EXPECT_EQ(TestPauseMenu().autosaveCardRemovedScreens + TestPauseMenu().autosaveErrorScreens, 0);
+    EXPECT_EQ(pause.Top(), "");
+    EXPECT_FALSE(bGamePaused);
     EXPECT_TRUE(Autosave_CanSave());
     TimerInfo d;
     TimerInfo after = Autosave_State().autosaveTimeStamp;
@@ -94,7 +98,8 @@ TEST_F(AutosaveTest, SavesOverTheFileItLastWroteAndKeepsItsNewStamp) {
     // The next autosave passes the stamp check too.
     OSHostAdvanceTime(OSSecondsToTicks(1));
     RunAutosave();
-    EXPECT_EQ(TestPauseMenu().autosaveCardRemovedScreens + TestPauseMenu().autosaveErrorScreens, 0);
+    EXPECT_EQ(pause.Top(), "");
+    EXPECT_FALSE(bGamePaused);
     EXPECT_TRUE(Autosave_CanSave());
 }
 
@@ -113,8 +118,10 @@ TEST_F(AutosaveTest, AFileWithAStampOneMillisecondOffIsNotOverwritten) {
     g_SaveGameData.header.gameTime += 100.0f;  // something new that must not be written
     RunAutosave();
     g_SaveGameData.header.gameTime -= 100.0f;
-    EXPECT_EQ(TestPauseMenu().autosaveCardRemovedScreens, 1);
-    EXPECT_EQ(TestPauseMenu().autosaveErrorScreens, 0);
+    // The message shows above the pause main screen, the game paused.
+    EXPECT_EQ(pause.Top(), "AutosaveCardRemoved");
+    EXPECT_EQ(pause.Below(), "PauseMainMenuScreen");
+    EXPECT_TRUE(bGamePaused);
     EXPECT_FALSE(Autosave_CanSave());
     EXPECT_EQ(MemoryCardScreen::selectedCard, &card);
     FILE* f = fopen((flash.Root() + "/Data1").c_str(), "rb");
@@ -127,7 +134,8 @@ TEST_F(AutosaveTest, AFileWithAStampOneMillisecondOffIsNotOverwritten) {
 TEST_F(AutosaveTest, WithoutADeviceNothingIsSavedOrShown) {
     EXPECT_FALSE(Autosave_CanSave());
     EXPECT_EQ(RunAutosave(), 1);  // back at rest on its first update
-    EXPECT_EQ(TestPauseMenu().autosaveCardRemovedScreens + TestPauseMenu().autosaveErrorScreens, 0);
+    EXPECT_EQ(pause.Top(), "");
+    EXPECT_FALSE(bGamePaused);
     Autosave_SetCard(nullptr);
     EXPECT_TRUE(Autosave_IsWithoutSaving());
 }

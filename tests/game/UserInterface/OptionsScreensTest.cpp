@@ -17,7 +17,8 @@
 #include "qv/system/Display.h"
 #include "support/TestInputHosts.h"
 #include "support/TestUIFiles.h"
-#include "support/game/TestTZMusic.h"
+#include "SoundTool.h"
+#include "gameplay/SoundEventFixture.h"
 
 // Its own namespace: the test files are compiled together.
 namespace optionstest {
@@ -365,18 +366,24 @@ const char* kLayout = R"(Menu
 }
 )";
 
-class SoundOptionsTest : public ::testing::Test {
+// The screen over the real music manager and sound module, on a disc with
+// the layout and one music file.
+class SoundOptionsTest : public SoundEventFixture {
 protected:
-    TestUIFiles files;
     UIStringTable strings;
     UIStringTable* previous = nullptr;
     UISystem* system = nullptr;
     SoundOptionsScreen* screen = nullptr;
 
     void SetUp() override {
+        SoundEventFixture::SetUp();
         TestInputHosts_Start();
-        TestMusic_Reset();
-        ASSERT_TRUE(files.Make({{"menu.ui", kLayout}}));
+        Archive({Ini("menu.ui", kLayout)});
+        std::vector<uint8_t> music;
+        std::string err;
+        ASSERT_TRUE(SoundTool_BuildMusic(Tone(320000, 300), Tone(320000, 500), &music, &err)) << err;
+        WriteFile("menu.mus", music);
+        TZMusic_Init();
         strings.Init(4096);
         previous = UIStringTable_SetCurrent(&strings);
         UITools_RegisterAll();
@@ -403,6 +410,15 @@ protected:
         TZMusic_SetMasterVolume(1.0f);
         TZSound_SetMasterSFXVolume(1.0f);
         TZSound_SetMasterDialogueVolume(1.0f);
+        TZMusic_Stop(0.0f);
+        SoundEventFixture::TearDown();
+    }
+    // The menu music playing, as on the front end; the sound module opens the
+    // stream over its next updates.
+    void PlayMusic() {
+        TZMusic_Play("menu", 1.0f, 0.0f, 0.0f, 0);
+        for (int i = 0; i < 100 && !TZMusic_IsPlaying(); i++) Run(16);
+        ASSERT_TRUE(TZMusic_IsPlaying());
     }
 };
 
@@ -424,21 +440,22 @@ TEST_F(SoundOptionsTest, EnteringAppliesTheStoredVolumesAndStepsStopAtTheEnds) {
 }
 
 TEST_F(SoundOptionsTest, TheMusicPlaysOnItsRowAndIsLeftAsTheGameNeedsIt) {
+    PlayMusic();
     screen->Update();
-    EXPECT_FALSE(TestMusic().paused);
+    EXPECT_FALSE(TZMusic_IsPaused());
     screen->pOptions->SetSelection(1);
     screen->Update();
-    EXPECT_TRUE(TestMusic().paused);
+    EXPECT_TRUE(TZMusic_IsPaused());
     screen->pOptions->SetSelection(3);
     screen->Update();
-    EXPECT_TRUE(TestMusic().paused);  // the reset row leaves it as it is
+    EXPECT_TRUE(TZMusic_IsPaused());  // the reset row leaves it as it is
     screen->pOptions->SetSelection(0);
     screen->Update();
-    EXPECT_FALSE(TestMusic().paused);
+    EXPECT_FALSE(TZMusic_IsPaused());
     // From the pause menu, leaving on the music row pauses the music again.
     bGamePaused = true;
     screen->OnExit();
-    EXPECT_TRUE(TestMusic().paused);
+    EXPECT_TRUE(TZMusic_IsPaused());
     EXPECT_FALSE(screen->bInScreen);
     // From the front end, leaving on another row lets it play.
     bGamePaused = false;
@@ -446,7 +463,7 @@ TEST_F(SoundOptionsTest, TheMusicPlaysOnItsRowAndIsLeftAsTheGameNeedsIt) {
     screen->pOptions->SetSelection(1);
     screen->Update();
     screen->OnExit();
-    EXPECT_FALSE(TestMusic().paused);
+    EXPECT_FALSE(TZMusic_IsPaused());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ public:
     bool vardan = false;
     int teleports = 0;
     Matrix lastTeleport;
+    int handedToAI = 0;  // SetAIPlayer calls
 
     // The actor's two brains as its queries see them: the AI brain and, while
     // a player controls it, a player brain that is the active one.
@@ -24,6 +25,10 @@ public:
         lastTeleport = m;
     }
     using Actor::TeleportTransform;
+    void SetAIPlayer() override {
+        handedToAI++;
+        playerControlled = false;
+    }
 
 private:
     static inline const char aiBrainTag = 0, playerBrainTag = 0;

@@ -443,17 +443,6 @@ void DeinitHudStringTable() {
     hudStringsInitialised = false;
 }
 
-// ---------------------------------------------------------------------------
-// Built with the end-of-level screens and the map.
-
-void EndLevelAndDisplayRatingsScreen() { PLACEHOLDER(); }
-void InitInGameUIScreens() { PLACEHOLDER(); }
-void UpdateInGameUIScreens(bool) { PLACEHOLDER(); }
-void DrawInGameUIScreens() { PLACEHOLDER(); }
-void DeinitInGameUIScreens() { PLACEHOLDER(); }
-void Map::InitMapMarkerContainer() { PLACEHOLDER(); }
-void Map::DeinitMapMarkerContainer() { PLACEHOLDER(); }
-
 void PZHud::ShowPlayerHud(int slot, bool show) {
     if (slot < 0 || slot >= 2 || !m_player[slot].m_pPLayerMeter) return;
     m_player[slot].m_pPLayerMeter->m_enabled = show;

@@ -268,9 +268,3 @@ void UpdateInGameUIScreens(bool confirm);
 void DrawInGameUIScreens();
 void DeinitInGameUIScreens();
 
-// The level map's markers.
-class Map {
-public:
-    static void InitMapMarkerContainer();
-    static void DeinitMapMarkerContainer();
-};

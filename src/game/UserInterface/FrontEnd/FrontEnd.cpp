@@ -10,6 +10,7 @@
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerLevels.h"
 #include "game/UserInterface/ErrorMessage.h"
+#include "game/UserInterface/FrontEnd/DatabankScreen.h"
 #include "game/UserInterface/FrontEnd/LevelSelectScreen.h"
 #include "game/UserInterface/FrontEnd/NoticeScreens.h"
 #include "game/UserInterface/OptionsScreens/OptionsScreens.h"
@@ -61,8 +62,6 @@ bool FrontEnd_IsLevelUnlocked(const char* name) {
     const LevelData* record = FrontEnd_GetLevelRecord(name);
     return record && record->unlocked != 0;
 }
-
-void CreditsLayer::Activate(bool) { PLACEHOLDER(); }
 
 namespace {
 
@@ -202,6 +201,7 @@ void FrontEnd_RegisterScreens() {
     QVInput_SetMaxControllers(2);
     for (UIObjectDescriptor* d : {&MainMenuScreen::descriptor, &TransitionScreen::descriptor,
                                   &ScreenOptionsScreen::descriptor, &OptionsScreen::descriptor,
+                                  &DatabankScreen::descriptor,
                                   &ControlOptionsScreen::descriptor, &SoundOptionsScreen::descriptor})
         d->Register();
 }

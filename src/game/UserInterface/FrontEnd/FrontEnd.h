@@ -3,7 +3,7 @@
 // opens with, its menu tree and string table, the title screen and the main
 // menu, and the credits layer. The front-end game state itself (its init,
 // update, draw and deinit) sits with the game states (GameSystems/FrontEndState.h).
-#include "game/Tools/Singleton.h"
+#include "game/UserInterface/FrontEnd/CreditsLayer.h"
 #include "qv/core/Debug.h"
 #include "ui/UIScreen.h"
 
@@ -71,15 +71,4 @@ public:
     int OnSelect() override;
     int OnCancel() override;
     int OnRight() override;
-};
-
-class CreditsLayer : public Singleton<CreditsLayer> {
-    public:
-    CreditsLayer() { pInstance = this; }
-    void Init() { PLACEHOLDER(); }
-    void Deinit() { PLACEHOLDER(); }
-    void Update() { PLACEHOLDER(); }
-    void Draw() { PLACEHOLDER(); }
-    bool m_bActive = false;
-    void Activate(bool on);
 };

@@ -653,7 +653,7 @@ public:
     // when a state was set.
     int SetState_IdleWalkRunJumpAttackFall();
     // Hands the actor to its AI brain (an AI partner for a player character).
-    void SetAIPlayer();
+    void SetAIPlayer() override;
     // Build and free the table of mounts.
     static void CreateMountTable();
     static void DestroyMountTable();
