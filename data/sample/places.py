@@ -553,6 +553,14 @@ def items():
     write("Shield.mdl.obj", "# The blaster shield (%s): a pane 120 wide, 180 high and 4\n"
           "# thick, 70 ahead (-z) of where it is held.\n" % MADE + "\n".join(v + ["o shield"] + f) + "\n")
     write("Shield.mdl.txt", "// The blaster shield: no shadow, no points (%s).\n" % MADE)
+    # The force crystal: a pick-up, a pale green column 16 across and 40 high on a
+    # darker foot, standing 20 above the ground it floats over.
+    texture("ForceCrystal_Glow", "the force crystal's glow", (4, 4), solid((140, 255, 190)))
+    texture("ForceCrystal_Foot", "the force crystal's foot", (4, 4), solid((40, 120, 90)))
+    v, f = boxes([("ForceCrystal_Foot", (-10, 20, -10, 10, 26, 10)), ("ForceCrystal_Glow", (-8, 26, -8, 8, 66, 8))])
+    write("ForceCrystal.mdl.obj", "# The force crystal (%s): a glowing column 16 across and 40\n"
+          "# high on a foot 20 across, floating 20 above its placement.\n" % MADE + "\n".join(v + ["o crystal"] + f) + "\n")
+    write("ForceCrystal.mdl.txt", "// The force crystal: no shadow, no points (%s).\n" % MADE)
 
 
 if __name__ == "__main__":
