@@ -43,7 +43,8 @@ FUZZ_TARGETS ?=
 # The doorway's trigger ("doorway"), which also switches on the guards' spawn point (two guards
 # appear) and unlocks the doorway's portal lock, so switching its path nodes off ("PortalLock: 420
 # unlocked"), the checkpoint of the second area of "t1" and the deadly strip south of the walks,
-# which kills the player, who comes back at the checkpoint:
+# which kills the player, who comes back at the checkpoint; on the way the player takes the force
+# crystal beside the checkpoint ("Collectable: TestForceCrystal 430 collected by TestHero 1"):
 #   make run RUN_ARGS="--frames=600 --input=data/input/checkpoint.txt --screenshot=out --screenshot-every=60 level=t1"
 # The armed hero of "t9" raising the grenade thrower with its secondary fire and calling
 # down the force's lightning:
@@ -85,6 +86,10 @@ FUZZ_TARGETS ?=
 # The databank and the credits from the front end: the main menu's Databank, its vehicles, the
 # Credits button rolling the credits until Plus ends them (data/input/screens.txt):
 #   make run RUN_ARGS="--frames=2040 --input=data/input/screens.txt --screenshot=out --screenshot-every=30"
+# The challenge yard of "t20": the hero's greeting in the banter window, the challenge marker's
+# offer, accepted with Up, the countdown, the three crystals gathered and the win screen (platinum),
+# closed with A:
+#   make run RUN_ARGS="--frames=1500 --input=data/input/challenge.txt --screenshot=out --screenshot-every=30 level=t20"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -21,23 +21,7 @@ std::string Num(float f) {
 
 std::string Vec(const QVVector3& v) { return Num(v.x) + " " + Num(v.y) + " " + Num(v.z); }
 
-std::string Names(unsigned int bits, const EnumReflect* table) {
-    std::string s;
-    unsigned int known = 0;
-    for (const EnumReflect* e = table; e->pName; e++) {
-        known |= e->value;
-        if (!(bits & e->value)) continue;
-        if (!s.empty()) s += '|';
-        s += e->pName;
-    }
-    if (bits & ~known) {
-        char b[24];
-        snprintf(b, sizeof b, "0x%X", bits & ~known);
-        if (!s.empty()) s += '|';
-        s.append(b);
-    }
-    return s.empty() ? "0" : s;
-}
+std::string Names(unsigned int bits, const EnumReflect* table) { return Tool_FlagNames(bits, table); }
 
 std::string TeamName(int t) {
     for (const EnumReflect* e = CoverTeamTypeTable; e->pName; e++)

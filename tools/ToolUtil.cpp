@@ -1,5 +1,7 @@
 #include "ToolUtil.h"
 
+#include "game/Reflection/Reflect.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,3 +171,21 @@ bool Tool_IsDumpCall(int argc, char** argv, int args, const char* usage) {
     return false;
 }
 
+
+std::string Tool_FlagNames(unsigned int bits, const EnumReflect* table) {
+    std::string s;
+    unsigned int known = 0;
+    for (const EnumReflect* e = table; e->pName; e++) {
+        known |= e->value;
+        if (!(bits & e->value)) continue;
+        if (!s.empty()) s += '|';
+        s += e->pName;
+    }
+    if (bits & ~known) {
+        char b[24];
+        snprintf(b, sizeof b, "0x%X", bits & ~known);
+        if (!s.empty()) s += '|';
+        s.append(b);
+    }
+    return s.empty() ? "0" : s;
+}

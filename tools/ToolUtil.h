@@ -46,5 +46,8 @@ bool Tool_MakeParentDirs(const std::string& path, std::string* error);
 // Strict number options: the whole text a number within [lo, hi], else false.
 bool Tool_ParseInt(const char* text, long lo, long hi, int* out);
 bool Tool_ParseFloat(const char* text, double lo, double hi, float* out);
+// The names of the set bits of a flag word through its table, joined by "|",
+// any bits without a name in hexadecimal; "0" for none.
+std::string Tool_FlagNames(unsigned int bits, const struct EnumReflect* table);
 // Prints notes of a command ("qvtool CMD: note: ...") to stderr.
 void Tool_PrintNotes(const char* command, const std::vector<std::string>& notes);

@@ -4,6 +4,7 @@
 // nodes through the doorway off), past the checkpoint just inside it, which
 // becomes the active one, onto the deadly strip of floor south of the walks,
 // which kills it; it comes back at once at the checkpoint and stands there.
+// On the way it takes the force crystal that stands beside the checkpoint.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,6 +41,11 @@ int Check() {
                            "RespawnRegion: TestHero 1 killed in respawn region 402", "Actor: TestHero 1 dies",
                            "Checkpoint: TestHero 1 respawned at checkpoint 401 (850, 0, -100)"}))
         return gWatched.Failed("checkpoint", "the lines of the doorway, the checkpoint, the kill and the respawn");
+    // The force crystal beside the checkpoint flies to the player running past
+    // it and is taken, once (it does not come back).
+    if (!gWatched.InOrder({"doorway", "Collectable: TestForceCrystal 430 collected by TestHero 1"}) ||
+        gWatched.PrintedStarting("Collectable: ") != 1)
+        return gWatched.Failed("checkpoint", "the force crystal is taken once, after the doorway");
     // Never on the strip after the respawn: it ends standing at the checkpoint.
     const WatchedFrame& last = seen.back();
     if (std::fabs(last.x - 850.0f) > 20.0f || std::fabs(last.z + 100.0f) > 20.0f || last.y > 5.0f)

@@ -27,6 +27,7 @@
 #include "game/Entities/AttachedItems/TimedMine.h"
 #include "game/Entities/BossFight/BossFight.h"
 #include "game/Entities/BossFight/OrvanDrask.h"
+#include "game/Entities/Collectable.h"
 #include "game/Entities/Destructable.h"
 #include "game/Entities/ForceProp.h"
 #include "game/Entities/Fragment.h"
@@ -36,6 +37,8 @@
 #include "game/Entities/InteractProp.h"
 #include "game/Entities/TrapProp.h"
 #include "game/Entities/PlatformEntity.h"
+#include "game/Entities/PropSpawner.h"
+#include "game/Entities/SummonEntity.h"
 #include "game/Entities/LineProp.h"
 #include "game/Entities/LitGameProp.h"
 #include "game/Entities/NodeGraphEntity.h"
@@ -82,25 +85,25 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     PLAIN(TZTransformPathSegmentProp, QVPropDescriptor)                                                  \
     PLAIN(TZDropShadow, TZDropShadowDescriptor) PLAIN(TZParticleSystem, TZParticleSystemDescriptor) PLAIN(TZEnvParticleSystem, TZEnvParticleSystemDescriptor) PLAIN(TZEnvAnimParticleSystem, TZEnvAnimParticleSystemDescriptor) \
     PLAIN(TZSoundProp, TZSoundPropDescriptor)                                                            \
-    PLAIN(TZMeshParticleSystem, TZMeshParticleSystemDescriptor) LATER(Artefact) EX(Brandglow, BrandglowDescriptor)                                   \
+    PLAIN(TZMeshParticleSystem, TZMeshParticleSystemDescriptor) EX(Artefact, CollectableDescriptor) EX(Brandglow, BrandglowDescriptor)                                   \
     EX(LitGameProp, GameEntityDescriptor)                                                                \
     EX(LitPropEx, TZPropExDescriptor)                                                                    \
     EX(GameEntity, GameEntityDescriptor)                                                                 \
-    LATER(SummonEntity) PLAIN(TrailParticleSystem, TrailParticleSystemDescriptor) PLAIN(SVRTrailParticleSystem, SVRTrailParticleSystemDescriptor)                         \
+    EX(SummonEntity, GameEntityDescriptor) PLAIN(TrailParticleSystem, TrailParticleSystemDescriptor) PLAIN(SVRTrailParticleSystem, SVRTrailParticleSystemDescriptor)                         \
     EX(CQVParticleSystem, TZPropExDescriptor) EX(ForceProp, ForcePropDescriptor) EX(FragPiece, FragPieceDescriptor) EX(Destructable, DestructableDescriptor) EX(SlicedPiece, GameEntityDescriptor)    \
     EX(GateEntity, GateEntityDescriptor) EX(TrapProp, TrapPropDescriptor) LATER(BoostEntity) EX(PistonProp, PistonPropDescriptor) EX(DamageRegion, DamageRegionDescriptor)           \
     EX(Actor, ActorDescriptor) EX(ActorDeath, ActorDeathDescriptor) EX(Behemoth, BehemothDescriptor) EX(ActionPointEntity, GameEntityDescriptor) EX(CoverPointEntity, GameEntityDescriptor)      \
     EX(NodeGraphEntity, GameEntityDescriptor) EX(Vardan, VardanDescriptor) EX(Vehicle, VehicleDescriptor) EX(InteractProp, InteractPropDescriptor) EX(Trigger, GameEntityDescriptor)               \
     EX(ChallengeTrigger, GameEntityDescriptor) EX(RespawnRegion, GameEntityDescriptor) EX(CheckPoint, GameEntityDescriptor) EX(AttachedItem, AttachedItemDescriptor)\
-    EX(Projectile, ProjectileDescriptor) EX(ProjectileWeapon, ProjectileWeaponDescriptor) EX(Laser, LaserDescriptor) LATER(Collectable)                            \
-    LATER(WeaponCollectable) EX(SpawnPoint, GameEntityDescriptor) EX(Spawner, GameEntityDescriptor) EX(PlayerSpawn, GameEntityDescriptor) EX(MeleeWeapon, MeleeWeaponDescriptor)\
+    EX(Projectile, ProjectileDescriptor) EX(ProjectileWeapon, ProjectileWeaponDescriptor) EX(Laser, LaserDescriptor) EX(Collectable, CollectableDescriptor)                            \
+    EX(WeaponCollectable, WeaponCollectableDescriptor) EX(SpawnPoint, GameEntityDescriptor) EX(Spawner, GameEntityDescriptor) EX(PlayerSpawn, GameEntityDescriptor) EX(MeleeWeapon, MeleeWeaponDescriptor)\
     AGAIN(Brandglow) EX(Grenade, GrenadeDescriptor) EX(Mine, MineDescriptor) EX(TimedMine, TimedMineDescriptor) EX(ProximityMine, ProximityMineDescriptor)                    \
     EX(PlacementWeapon, PlacementWeaponDescriptor) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
     EX(PlatformEntity, PlatformEntityDescriptor) EX(OrvanDrask, OrvanDraskDescriptor) EX(BossFight, BossFightDescriptor) EX(CoverRegion, GameEntityDescriptor) EX(PlaneTrigger, GameEntityDescriptor)      \
     EX(ProgressCheckPoint, ProgressCheckPointDescriptor) EX(Lightning, LightningDescriptor) EX(Rocket, RocketDescriptor) EX(RocketLauncher, RocketLauncherDescriptor)                       \
     EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) EX(MiniGun, MiniGunDescriptor) EX(BeamLaser, BeamLaserDescriptor) AGAIN(Behemoth) LATER(Varkos) LATER(Nyxa)   \
     EX(PlasmaBlast, PlasmaBlastDescriptor) EX(BeamLaserMark, BeamLaserMarkDescriptor) EX(GateControllerEntity, GameEntityDescriptor)                                  \
-    EX(DynamicCollisionQuadEntity, GameEntityDescriptor) LATER(PropSpawner) LATER(TS3_09Beam) EX(WaterVolume, WaterVolumeDescriptor)            \
+    EX(DynamicCollisionQuadEntity, GameEntityDescriptor) EX(PropSpawner, GameEntityDescriptor) LATER(TS3_09Beam) EX(WaterVolume, WaterVolumeDescriptor)            \
     PLAIN(PathNodeProp, TZPropDescriptor) EX(PathNodeTrigger, TZPropExDescriptor) PLAIN(MessageRelayProp, QVPropDescriptor) PLAIN(SoundProp, TZSoundPropDescriptor)                  \
     EX(PortalLock, TZPropExDescriptor) EX(NavCellProp, NavCellPropDescriptor) PLAIN(PathOverride, QVPropDescriptor) LATER(TutorialProp) EX(WarpPoint, GameEntityDescriptor)        \
     EX(CollideBoxProp, TZPropExDescriptor) PLAIN(VideoContainer, QVPropDescriptor)                                                          \

@@ -127,6 +127,9 @@ public:
     void Recycle(Actor* actor);
     // A spawned actor died.
     void Dead(Actor* actor);
+    // A spawned actor is torn down (no spawner takes it back): it leaves the
+    // point's lists, with no event.
+    void Forget(Actor* actor) { CleanupData(actor); }
     void DisableAllActors();
     void Disable();
     void Alert();

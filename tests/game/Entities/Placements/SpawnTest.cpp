@@ -10,7 +10,12 @@
 
 #include "../Actors/ActorPlayersFixture.h"
 #include "game/Camera/Camera.h"
+#include "game/Entities/Actors/Movement/MovementObject.h"
 #include "game/Entities/BossFight/BossFight.h"
+#include "game/Entities/Collectable.h"
+#include "game/Entities/Regions/ChallengeTrigger.h"
+#include "game/Entities/PropSpawner.h"
+#include "game/Entities/SummonEntity.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/Placements/SpawnPoint.h"
 #include "game/Entities/PropCreationTable.h"
@@ -165,6 +170,65 @@ data
         pos = 0 0 0
     }
 }
+[Box]
+alias = "CLS_GameEntity"
+[Hero]
+alias = "CLS_Actor"
+gameEntityFlags = "GEFLAG_Player"
+defaultAbilities = "AA_Biped"
+maxHealth = 100
+[HeroAt0]
+gameEntityFlags = "GEFLAG_Player"
+[Pickup]
+bEnableBob = 0
+fRotationSpeed = 0
+fRespawnTime = 0
+iRespawnCount = 2
+[TimedPickup]
+bEnableBob = 0
+iPowerUpType = "PUT_DoubleDamage"
+[SpeedPickup]
+bEnableBob = 0
+iPowerUpType = "PUT_Speed"
+[PickupAt]
+worldMatrix = 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1
+[Crates]
+pName = 120 Crates
+pPropName = "Grunt"
+poolSize = 3
+bSpawnOnStartup = "False"
+sendMessageCount = 3
+PropSpawnPoint
+{
+    pos = 40 0 0
+}
+[TimedCrates]
+pName = 121 TimedCrates
+pPropName = "Grunt"
+poolSize = 2
+bCheckForRespawn = "True"
+respawnTime = 2.0
+[Summoner]
+pName = 130 Summoner
+Transporter
+{
+    pEntityName = "140"
+    worldMatrix = 1 0 0 0 0 1 0 0 0 0 1 0 500 0 0 1
+    vOffset = 0 0 25
+}
+Transporter
+{
+    pEntityName = "141"
+    worldMatrix = 1 0 0 0 0 1 0 0 0 0 1 0 -500 0 0 1
+}
+Transporter
+{
+    pEntityName = "999"
+}
+[First]
+pName = 140 First
+[Second]
+pName = 141 Second
 [TheFight]
 pName = 20 TheFight
 SpawnPointObjectData
@@ -482,6 +546,210 @@ TEST_F(FightTest, ATeleportNearTheOriginPlacesNothing) {
     fight->Message(&tp);
     fight->Update();
     EXPECT_FLOAT_EQ(b->GetPosition().x, 175.0f) << "it takes the first boss's place";
+}
+
+// --- pick-ups, the prop spawner and the summon entity ---
+
+// A pick-up that counts what it hands over.
+class CountingPickup : public Collectable {
+public:
+    int collected = 0;
+    void Collected() override {
+        collected++;
+        Collectable::Collected();
+    }
+};
+
+class PickupTest : public SpawnTest {
+protected:
+    Actor* p0 = nullptr;
+    Actor* p1 = nullptr;
+    void SetUp() override {
+        SpawnTest::SetUp();
+        world.bIsPlayerControlled[1] = true;
+        p0 = MakePlayer(QVVector3(100, 0, 0));
+        p1 = MakePlayer(QVVector3(-100, 0, 0));
+    }
+    Actor* MakePlayer(const QVVector3& at) {
+        Actor* a = Make("Hero", "HeroAt0");
+        a->Enable();
+        MoveTo(a, at);
+        return a;
+    }
+    static void MoveTo(Actor* a, const QVVector3& at) {
+        Matrix m = Matrix::identity;
+        m.SetTranslation(at);
+        a->TeleportTransform(m, true);
+        if (a->pMovementObject) a->pMovementObject->Teleport(at, 0x1ff);
+    }
+    CountingPickup* MakePickup(const char* type) {
+        auto* c = Entity<CountingPickup>(Descriptor<CollectableDescriptor, CountingPickup>(type), "PickupAt");
+        c->Resolve();
+        return c;
+    }
+    void Frames(Collectable* c, int n) {
+        for (int i = 0; i < n; i++) c->Update();
+    }
+};
+
+TEST_F(PickupTest, BothPlayersAtOneDistanceLetPlayerZeroTakeItAndCountedRespawnsEnd) {
+    ASSERT_TRUE(p0->IsPlayerBrainActive() && p1->IsPlayerBrainActive());
+    ASSERT_NE(p0->pPlayerInfo, nullptr);
+    ASSERT_EQ(p0->pPlayerInfo->index, 0);
+    CountingPickup* c = MakePickup("Pickup");
+    c->Update();
+    EXPECT_EQ(c->state, CST_Flying);
+    EXPECT_EQ(c->m_hCollectingPlayer.pActor, p0) << "a tie keeps player 0";
+    // "iRespawnCount" 2 with no respawn time: taken three times, back at once after the first two.
+    Frames(c, 120);
+    EXPECT_EQ(c->collected, 3);
+    EXPECT_EQ(c->state, CST_Gone);
+    EXPECT_TRUE(c->gameEntityFlags & GEFLAG_DisableDraw);
+    Frames(c, 60);
+    EXPECT_EQ(c->collected, 3) << "gone for good";
+}
+
+TEST_F(PickupTest, WhoMayTakeAPickup) {
+    // A timed power-up passes by a player with one running, to the other.
+    PlayerProgressData* progress = p0->pPlayerInfo->GetPlayerProgressData();
+    MsgCollectPowerUp running{};
+    running.eType = MSG_CollectPowerUp;
+    running.m_powerUpType = PUT_Invincibility;
+    running.m_time = 30.0f;
+    running.m_size = 1;
+    running.m_multiplier = 1.0f;
+    p0->Message(&running);
+    ASSERT_TRUE(progress->IsPowerupActive(PUT_None));
+    MoveTo(p0, QVVector3(10, 0, 0));  // nearer than player 1
+    CountingPickup* timed = MakePickup("TimedPickup");
+    timed->Update();
+    EXPECT_EQ(timed->m_hCollectingPlayer.pActor, p1);
+
+    // A speed power-up is for heroes only: these players are not.
+    CountingPickup* speed = MakePickup("SpeedPickup");
+    Frames(speed, 30);
+    EXPECT_EQ(speed->collected, 0);
+    EXPECT_EQ(speed->state, CST_Available);
+
+    // Out of reach of both, nothing moves; a taker that goes away sends it back.
+    MoveTo(p0, QVVector3(5000, 0, 0));
+    MoveTo(p1, QVVector3(-5000, 0, 0));
+    CountingPickup* far = MakePickup("Pickup");
+    Frames(far, 5);
+    EXPECT_EQ(far->state, CST_Available);
+    MoveTo(p1, QVVector3(-300, 0, 0));
+    far->Update();
+    ASSERT_EQ(far->state, CST_Flying);
+    p1->SetUniqueID(77);  // the handle goes stale
+    far->Update();
+    EXPECT_EQ(far->state, CST_Available);
+    EXPECT_EQ(far->collected, 0);
+}
+
+// A collection challenge readies each collectable it names by id: enabled
+// again, and put back at its start even when it had been taken for good.
+TEST_F(PickupTest, AChallengeReadiesItsCollectableAtItsStartAgain) {
+    CountingPickup* c = MakePickup("Pickup");
+    c->uniqueID = 130;
+    QVSceneManager::PropResolver_Add(c, "PickupAt");
+    Frames(c, 120);  // taken three times: gone for good, hidden, and near player 0
+    ASSERT_EQ(c->state, CST_Gone);
+    c->Disable();
+    ChallengeTrigger marker;
+    EXPECT_EQ(marker.ReadyCollectable("130"), c);
+    EXPECT_TRUE(c->IsEnabled());
+    EXPECT_EQ(c->state, CST_Available);
+    EXPECT_FALSE(c->gameEntityFlags & GEFLAG_DisableDraw);
+    EXPECT_FLOAT_EQ(c->pLocalToWorld->Translation3().x, 0.0f) << "back at its placement";
+    EXPECT_EQ(marker.ReadyCollectable("131"), nullptr) << "an id of nothing readies nothing";
+    QVSceneManager::PropResolver_Remove(c);
+}
+
+TEST(ArtefactText, OnlyOneIntegerFieldIsFilledInWithinTheBuffer) {
+    struct Case {
+        const char* format;
+        const char* shown;
+    } cases[] = {
+        {"Artefact %d", "Artefact 7"},
+        {"%03i found", "007 found"},
+        {"100%% of %d", "100% of 7"},
+        {"Artefact %s", "Artefact %s"},
+        {"%d of %d", "%d of %d"},
+        {"%n", "%n"},
+        {"no number", "no number"},
+        {"%", "%"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        char out[Artefact::kTextSize];
+        Artefact_FormatText(out, sizeof out, c.format, 7);
+        EXPECT_STREQ(out, c.shown) << c.format;
+    }
+    const std::string longText(100, 'x');
+    char out[Artefact::kTextSize];
+    Artefact_FormatText(out, sizeof out, (longText + " %d").c_str(), 7);
+    EXPECT_EQ(std::string(out), std::string(Artefact::kTextSize - 1, 'x'));
+}
+
+class PropSpawnerTest : public SpawnTest {
+protected:
+    Recording<PropSpawner>* MakeSpawner(const char* instance) {
+        auto* s = Entity<Recording<PropSpawner>>(Descriptor<GameEntityDescriptor, Recording<PropSpawner>>("Box"),
+                                                 instance);
+        s->Resolve();
+        return s;
+    }
+    static int InUse(PropSpawner* s) {
+        int n = 0;
+        for (int i = 0; i < s->m_poolCount; i++) n += s->m_pProp[i]->IsEnabled();
+        return n;
+    }
+};
+
+TEST_F(PropSpawnerTest, OnePropASwitchAndTheEventEveryThirdSpawn) {
+    auto* s = MakeSpawner("Crates");
+    ASSERT_EQ(s->m_poolCount, 3);
+    EXPECT_EQ(InUse(s), 0) << "the pool is held out of play; nothing placed at start-up";
+    QVMessage on{MSG_On, nullptr};
+    for (int i = 1; i <= 3; i++) {
+        s->Message(&on);
+        EXPECT_EQ(InUse(s), i);
+    }
+    EXPECT_EQ(Count("Spawn"), 1) << "on the third prop placed";
+    s->Message(&on);
+    EXPECT_EQ(s->m_spawnCount, 3) << "every prop in use: nothing placed";
+
+    // Velocity messages reach only the prop placed last.
+    EXPECT_EQ(s->m_hLastSpawned.pEntity, s->m_pProp[2]);
+    s->m_pProp[0]->Disable();
+    s->Message(&on);
+    EXPECT_EQ(s->m_hLastSpawned.pEntity, s->m_pProp[0]);
+    EXPECT_EQ(s->m_spawnCount, 4);
+}
+
+TEST_F(PropSpawnerTest, ATimedSpawnerPlacesAtStartUpAndThenEveryRespawnTime) {
+    auto* s = MakeSpawner("TimedCrates");
+    EXPECT_EQ(InUse(s), 1) << "at once when it resolves";
+    EXPECT_FLOAT_EQ(s->m_pProp[0]->pLocalToWorld->Translation3().x, 0.0f) << "no points: the spawner's own frame";
+    int frame = 0;
+    while (InUse(s) < 2 && frame < 600) {
+        s->Update();
+        frame++;
+    }
+    EXPECT_NEAR(frame, 120, 1) << "two seconds later";
+}
+
+TEST_F(SpawnTest, ATriggeredSummonMovesItsEntitiesInOrderAndSkipsWhatIsNotThere) {
+    Actor* first = Make("Grunt", "First");
+    Actor* second = Make("Grunt", "Second");
+    auto* summon = Entity<SummonEntity>(Descriptor<GameEntityDescriptor, SummonEntity>("Box"), "Summoner");
+    summon->Resolve();
+    QVMessage trigger{MSG_Trigger, nullptr};
+    summon->Message(&trigger);
+    EXPECT_FLOAT_EQ(first->GetPosition().x, 500.0f);
+    EXPECT_FLOAT_EQ(first->GetPosition().z, 25.0f) << "the offset is added";
+    EXPECT_FLOAT_EQ(second->GetPosition().x, -500.0f);
+    EXPECT_FALSE(summon->m_hTransportedEntity.IsValid()) << "the last transporter names nothing: skipped";
 }
 
 }  // namespace

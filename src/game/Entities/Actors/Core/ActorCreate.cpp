@@ -505,7 +505,10 @@ void Actor::Deinit() {
     comboManager.Deinit();
     ClearSpawnerTeamName();
     m_reticle = nullptr;
-    if (Spawner* s = GetSpawner()) s->DespawnActor(this, pSpawnPoint);
+    if (Spawner* s = GetSpawner())
+        s->DespawnActor(this, pSpawnPoint);
+    else if (pSpawnPoint)
+        pSpawnPoint->Forget(this);  // a boss its fight made: the point must not keep it
     spawner = nullptr;
     pSpawnPoint = nullptr;
     m_pToyFireAnim = nullptr;
