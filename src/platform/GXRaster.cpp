@@ -335,7 +335,7 @@ bool SetUp(const GXHostState& s, DrawSetup& d) {
     if (d.fast != DrawSetup::kGeneric) SetupFastSpan(d, &d.span, d.spanFn);
     PlanStages(s, &d);
     d.laneFn = nullptr;
-    if (d.fast == DrawSetup::kGeneric && r.lanes != 0 && !d.indirect) {
+    if (d.fast == DrawSetup::kGeneric && r.lanes != 0) {
         PlanLanes(&d);
         d.laneFn = r.lanes >= 16 && HaveAvx512() ? LaneTriangle16
                    : r.lanes >= 8 && HaveAvx2()  ? LaneTriangle8

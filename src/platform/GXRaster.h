@@ -15,7 +15,7 @@
 // loaded matrix and its scale), after wrapping it and adding the previous
 // stage's. The dynamic matrices (scaled by the stage's own coordinate) are
 // not drawn: a draw with a stage using one samples the direct coordinates.
-// Draws with indirect stages take the general path.
+// Draws with indirect stages take the lanes too, sampled stage by stage.
 #include <vector>
 
 #include "platform/GXHost.h"

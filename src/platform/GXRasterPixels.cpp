@@ -345,7 +345,7 @@ inline void WritePixel(const DrawSetup& d, u32* pixel, int c[4]) {
 int OneStageKind(const GXHostState& s, const DrawSetup& d) {
     const LaneSetup& ls = d.lanes;
     const LaneStage& p = ls.stage[0];
-    if (ls.numStages != 1 || ls.numTextures != 1 || ls.texture[0].map != p.map || p.rasCh < 0 || ls.zTexMap >= 0 ||
+    if (ls.indirect || ls.numStages != 1 || ls.numTextures != 1 || ls.texture[0].map != p.map || p.rasCh < 0 || ls.zTexMap >= 0 ||
         ls.fogOn)
         return -1;
     for (int i = 0; i < 4; i++)
@@ -458,6 +458,94 @@ void PlanStages(const GXHostState& s, DrawSetup* d) {
     }
 }
 
+// How the lanes sample map `map` at coordinate `coord`.
+void PlanLaneTexture(const DrawSetup& d, u32 map, u32 coord, LaneTexture* out) {
+    const GXHostState& s = *d.s;
+    const TexUnit& u = d.units[map];
+    LaneTexture& lt = *out;
+    const GXTexels& tx = *u.tex;
+    const GXHostTexGen& g = s.texGen[coord];
+    lt.map = (int)map;
+    lt.slot = 2 + d.numColVary + 3 * (int)coord;
+    lt.tex = &tx;
+    lt.manual = g.scaleManually != 0;
+    lt.width = u.width;
+    lt.height = u.height;
+    lt.texelsS = lt.manual ? (f32)g.scaleS : u.width;
+    lt.texelsT = lt.manual ? (f32)g.scaleT : u.height;
+    lt.needLod = u.needLod;
+    lt.sampling = kLaneSampled;
+    // One level read through one filter whatever the level of detail:
+    // the magnification filter's, when the minification filter is as
+    // linear as it.
+    const GXTexelLevel& l = tx.levels[0];
+    const u32 mf = tx.minFilter;
+    const bool minLinear = mf != GX_NEAR && mf != GX_NEAR_MIP_NEAR && mf != GX_NEAR_MIP_LIN;
+    const bool magLinear = tx.magFilter != GX_NEAR;
+    auto axis = [](int size, u32 wrap, s32* andMask, s32* mirrorBit, s32* mirrorFlip, s32* maxIndex) {
+        const bool pow2 = (size & (size - 1)) == 0;
+        *andMask = -1;
+        *mirrorBit = *mirrorFlip = 0;
+        *maxIndex = size - 1;
+        if (wrap == GX_REPEAT) {
+            *andMask = size - 1;
+        } else if (wrap == GX_MIRROR) {
+            *andMask = 2 * size - 1;
+            *mirrorBit = size;
+            *mirrorFlip = 2 * size - 1;
+        }
+        return pow2 || (wrap != GX_REPEAT && wrap != GX_MIRROR);
+    };
+    const bool masks = axis(l.width, tx.wrapS, &lt.andS, &lt.mirrorBitS, &lt.mirrorFlipS, &lt.maxS) &&
+                       axis(l.height, tx.wrapT, &lt.andT, &lt.mirrorBitT, &lt.mirrorFlipT, &lt.maxT);
+    if (tx.levels.size() == 1 && minLinear == magLinear && masks && l.rgba.size() == (size_t)l.width * l.height * 4) {
+        lt.sampling = magLinear ? kLaneBilinear : kLaneNearest;
+        lt.needLod = false;
+        lt.texels = (const u32*)(const void*)l.rgba.data();
+        lt.levelWidth = l.width;
+        lt.scaleS = (f64)(l.width * 256);
+        lt.scaleT = (f64)(l.height * 256);
+    }
+}
+
+// The indirect stages' maps and each stage's sampling, as GeneralPixels
+// works them out for a pixel.
+void PlanLaneIndirect(const DrawSetup& d, LaneSetup* ls) {
+    const GXHostState& s = *d.s;
+    ls->numIndStages = d.numIndStages;
+    for (int i = 0; i < 4; i++) {
+        const u32 coord = s.indCoord[i], map = s.indMap[i];
+        ls->indOk[i] = i < d.numIndStages && map < GX_MAX_TEXMAP && coord < (u32)d.numTex && d.units[map].tex;
+        if (!ls->indOk[i]) continue;
+        PlanLaneTexture(d, map, coord, &ls->indTex[i]);
+        // Read at level 0, from the coordinate as it is.
+        LaneTexture& lt = ls->indTex[i];
+        lt.manual = false;
+        lt.needLod = false;
+        ls->indScaleS[i] = std::ldexp(1.0f, -(int)s.indScaleS[i]);
+        ls->indScaleT[i] = std::ldexp(1.0f, -(int)s.indScaleT[i]);
+    }
+    for (int st = 0; st < d.numStages; st++) {
+        const GXHostTevStage& t = s.tev[st];
+        LaneIndirectStage& p = ls->indStage[st];
+        p.sampled = t.map < GX_MAX_TEXMAP && t.coord < (u32)d.numTex && d.units[t.map].tex;
+        if (!p.sampled) continue;
+        PlanLaneTexture(d, t.map, t.coord, &p.tex);
+        p.moved = t.indirect;
+        p.wrapS = t.indWrapS;
+        p.wrapT = t.indWrapT;
+        p.addPrev = t.indAddPrev != 0;
+        p.indStage = t.indMtx >= GX_ITM_0 && t.indMtx <= GX_ITM_2 && t.indStage < 4 && ls->indOk[t.indStage]
+                         ? (int)t.indStage
+                         : -1;
+        if (p.indStage < 0) continue;
+        for (int i = 0; i < 3; i++) p.bias[i] = (t.indBias >> i & 1) ? 128.0f : 0.0f;
+        const int m = (int)t.indMtx - GX_ITM_0;
+        memcpy(p.mtx, s.indMtx[m], sizeof p.mtx);
+        p.mtxScale = std::ldexp(1.0f, s.indMtxScale[m]);
+    }
+}
+
 void PlanLanes(DrawSetup* d) {
     const GXHostState& s = *d->s;
     LaneSetup& ls = d->lanes;
@@ -495,55 +583,12 @@ void PlanLanes(DrawSetup* d) {
         p.map = (s8)plan.map;
         // The texture this stage samples; the last stage reading a map decides its coordinate.
         if (t.map >= GX_MAX_TEXMAP || t.coord >= (u32)d->numTex) continue;
-        const TexUnit& u = d->units[t.map];
-        if (!u.tex) continue;
+        if (!d->units[t.map].tex) continue;
         if (textureOf[t.map] < 0) textureOf[t.map] = ls.numTextures++;
-        LaneTexture& lt = ls.texture[textureOf[t.map]];
-        const GXTexels& tx = *u.tex;
-        const GXHostTexGen& g = s.texGen[t.coord];
-        lt.map = (int)t.map;
-        lt.slot = 2 + d->numColVary + 3 * (int)t.coord;
-        lt.tex = &tx;
-        lt.manual = g.scaleManually != 0;
-        lt.width = u.width;
-        lt.height = u.height;
-        lt.texelsS = lt.manual ? (f32)g.scaleS : u.width;
-        lt.texelsT = lt.manual ? (f32)g.scaleT : u.height;
-        lt.needLod = u.needLod;
-        lt.sampling = kLaneSampled;
-        // One level read through one filter whatever the level of detail:
-        // the magnification filter's, when the minification filter is as
-        // linear as it.
-        const GXTexelLevel& l = tx.levels[0];
-        const u32 mf = tx.minFilter;
-        const bool minLinear = mf != GX_NEAR && mf != GX_NEAR_MIP_NEAR && mf != GX_NEAR_MIP_LIN;
-        const bool magLinear = tx.magFilter != GX_NEAR;
-        auto axis = [](int size, u32 wrap, s32* andMask, s32* mirrorBit, s32* mirrorFlip, s32* maxIndex) {
-            const bool pow2 = (size & (size - 1)) == 0;
-            *andMask = -1;
-            *mirrorBit = *mirrorFlip = 0;
-            *maxIndex = size - 1;
-            if (wrap == GX_REPEAT) {
-                *andMask = size - 1;
-            } else if (wrap == GX_MIRROR) {
-                *andMask = 2 * size - 1;
-                *mirrorBit = size;
-                *mirrorFlip = 2 * size - 1;
-            }
-            return pow2 || (wrap != GX_REPEAT && wrap != GX_MIRROR);
-        };
-        const bool masks = axis(l.width, tx.wrapS, &lt.andS, &lt.mirrorBitS, &lt.mirrorFlipS, &lt.maxS) &&
-                           axis(l.height, tx.wrapT, &lt.andT, &lt.mirrorBitT, &lt.mirrorFlipT, &lt.maxT);
-        if (tx.levels.size() == 1 && minLinear == magLinear && masks &&
-            l.rgba.size() == (size_t)l.width * l.height * 4) {
-            lt.sampling = magLinear ? kLaneBilinear : kLaneNearest;
-            lt.needLod = false;
-            lt.texels = (const u32*)(const void*)l.rgba.data();
-            lt.levelWidth = l.width;
-            lt.scaleS = (f64)(l.width * 256);
-            lt.scaleT = (f64)(l.height * 256);
-        }
+        PlanLaneTexture(*d, t.map, t.coord, &ls.texture[textureOf[t.map]]);
     }
+    ls.indirect = d->indirect;
+    if (ls.indirect) PlanLaneIndirect(*d, &ls);
     const bool zTest = s.zCompare != 0;
     ls.zTest = zTest;
     ls.zWrite = zTest && s.zUpdate;

@@ -183,6 +183,21 @@ struct LaneTexture {
     s32 andT, mirrorBitT, mirrorFlipT, maxT;
 };
 
+// Indirect texturing (GXRaster.h) as the lanes run it: each stage's own
+// sampling, in the stages' order, its coordinate moved by an indirect
+// stage's texel where it is set indirect.
+struct LaneIndirectStage {
+    bool sampled;  // the stage samples a texture (tex)
+    bool moved;    // set indirect: its coordinate is wrapped, added to and moved
+    u32 wrapS, wrapT;
+    bool addPrev;
+    int indStage;  // the indirect stage whose texel moves it through the matrix, -1 for none
+    f32 bias[3];   // taken from the texel's s, t and u
+    f32 mtx[2][3];
+    f32 mtxScale;
+    LaneTexture tex;
+};
+
 // One texture-environment stage as the lanes run it.
 struct LaneStage {
     u8 colorIn[4], alphaIn[4];
@@ -215,6 +230,17 @@ struct LaneSetup {
     u32 regPacked[4][2];
     int numTextures;
     LaneTexture texture[8];
+    // The draw's stages move their coordinates by indirect texels: the
+    // indirect stages' maps (each sampled at its coordinate scaled by
+    // scaleS and scaleT, whole powers of two; ok false where it has no
+    // texture), and every stage sampled as LaneIndirectStage says. The maps
+    // above are then left unread.
+    bool indirect;
+    int numIndStages;
+    LaneTexture indTex[4];
+    bool indOk[4];
+    f32 indScaleS[4], indScaleT[4];
+    LaneIndirectStage indStage[16];
     bool zTest, zWrite, earlyZ;
     u32 zFunc;
     bool alphaAlways;

@@ -1194,6 +1194,25 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
         TextureStage(GX_MODULATE);
     };
     auto blend = [](u32 src, u32 dst) { GXSetBlendMode(GX_BM_BLEND, src, dst, GX_LO_NOOP); };
+    // Map 1 an indirect stage's 8 by 8 moves, read at the first coordinate
+    // (scaled by `scale`) through two loaded matrices (set each stage's
+    // indirect use after this).
+    std::vector<u8> moves = Tiled565(8, 8, [](u32 x, u32 y) -> u16 { return (u16)(x * 40503 + y * 9973 + x * y * 17); });
+    GXTexObj ind;
+    auto indirect = [&](u32 filter, u32 scale) {
+        GXInitTexObj(&ind, moves.data(), 8, 8, GX_TF_IA8, GX_REPEAT, GX_MIRROR, 0);
+        GXInitTexObjFilter(&ind, filter, filter);
+        GXLoadTexObj(&ind, GX_TEXMAP1);
+        GXSetNumTexGens(2);
+        GXSetTexCoordGen(GX_TEXCOORD1, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+        GXSetNumIndStages(1);
+        GXSetIndTexOrder(GX_INDTEXSTAGE0, GX_TEXCOORD1, GX_TEXMAP1);
+        GXSetIndTexCoordScale(GX_INDTEXSTAGE0, scale, scale);
+        const f32 m0[2][3] = {{0.5f, -0.25f, 0.125f}, {0.0625f, 0.5f, -0.375f}};
+        const f32 m1[2][3] = {{-0.3f, 0.7f, 0.1f}, {0.9f, 0.0f, -0.6f}};
+        GXSetIndTexMtx(GX_ITM_0, m0, 1);
+        GXSetIndTexMtx(GX_ITM_1, m1, -2);
+    };
     struct Case {
         const char* name;
         std::function<void()> setUp;
@@ -1362,6 +1381,26 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
              GXSetAlphaUpdate(0);
              GXSetZMode(1, GX_GREATER, 0);
          }, true, false},
+        {"indirect: bilinear moves, wrapped across, no bias on t", [&] {
+             texture(GX_REPEAT, GX_LINEAR, GX_LINEAR), blend(GX_BL_SRCALPHA, GX_BL_INVSRCALPHA);
+             indirect(GX_LINEAR, GX_ITS_2);
+             GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_SU, GX_ITM_1, GX_ITW_16,
+                              GX_ITW_OFF, 0, 0, 0);
+         }, true},
+        {"indirect: two stages on one map, the second adding the first's, mipmapped", [&] {
+             mipmapped(GX_LIN_MIP_LIN, 0.5f);
+             indirect(GX_NEAR, GX_ITS_1);
+             GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_STU, GX_ITM_0, GX_ITW_OFF, GX_ITW_OFF, 0,
+                              0, 0);
+             GXSetNumTevStages(2);
+             GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+             GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_CPREV, GX_CC_TEXC, GX_CC_HALF, GX_CC_ZERO);
+             GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+             GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+             GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+             GXSetTevIndirect(GX_TEVSTAGE1, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_OFF, GX_ITW_0, GX_ITW_32, 1,
+                              0, 0);
+         }, true},
     };
     auto frame = [&](const Case& c, int lanes) {
         SetUp();
