@@ -16,6 +16,8 @@
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "game/GameUser/SaveGameData.h"
+#include "game/UI/Hud/Map.h"
+#include "game/UI/Hud/PZHud.h"
 #include "ui/UIControls.h"
 #include "game/UserInterface/UITools.h"
 #include "game/GameSystems/InGame.h"
@@ -255,10 +257,14 @@ void Game_Deinit() {
     LoadLevel_FreeResources();
     gameSystems.GSM.Deinit();
     // A run that stops while a level loads leaves what it loaded so far,
-    // the in-game globals among it (the autosave icon is freed by the
-    // in-game state's tear-down, which such a run never reaches).
+    // the in-game globals among it (the autosave icon, the pause menu, the
+    // map markers and the HUD's strings are freed by the in-game state's
+    // tear-down, which such a run never reaches).
     InGame_FreeLevel();
     Autosave_FreeResources();
+    Map::DeinitMapMarkerContainer();
+    PauseMenu_Deinit();
+    DeinitHudStringTable();
     gameSystems.gameCapture.Deinit();
     ScreenWipeFX::DeinitModule();
     gameSystems.worldInfo.Deinit();
