@@ -487,6 +487,10 @@ TEST_F(FightTest, TwoStagesSwapTheirBossAndFinish) {
     EXPECT_NE((int)a->uniqueID, 3293294) << "the first boss gave up the fight's id";
     EXPECT_FLOAT_EQ(b->GetPosition().x, 175.0f) << "the second boss took the first one's place";
     EXPECT_FLOAT_EQ(b->GetPosition().z, 10.0f);
+    // A despawned boss leaves its point's list: the level may tear the actor
+    // down before the point, which would then write to it.
+    EXPECT_EQ(fight->m_pStartStage[0].m_pObj->numCurrentlySpawned, 0);
+    EXPECT_EQ(a->pSpawnPoint, nullptr);
 
     b->m_health = 0.0f;
     Events().clear();
@@ -496,6 +500,7 @@ TEST_F(FightTest, TwoStagesSwapTheirBossAndFinish) {
     EXPECT_FALSE(fight->IsEnabled());
     EXPECT_FALSE(cam->iFlags & 0x80);
     EXPECT_EQ(fight->m_pCurrentStage, &fight->m_pStartStage[0]);
+    EXPECT_EQ(fight->m_pStartStage[1].m_pObj->numCurrentlySpawned, 0);
 
     // Run again, the stages are numbered from 1 again.
     a->m_health = b->m_health = 100.0f;
