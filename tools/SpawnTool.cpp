@@ -81,7 +81,9 @@ void DumpRecord(const SpawnPointObjectData& d, const char* instanceName, const c
 
 bool DumpSection(QVIni* ini, QVIniLine* s, std::string* out) {
     const char* cls = s->GetSectionName();
-    *out += "[" + std::string(cls) + "]\n";
+    *out += '[';
+    *out += cls ? cls : "";
+    *out += "]\n";
     if (SectionHas(ini, s, "data")) {
         SpawnPointReflect r;
         ReadSection(ini, s, r);
