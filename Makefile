@@ -82,6 +82,10 @@ FUZZ_TARGETS ?=
 # The lift of "t7": the sample hero jumps onto the lift, rides it up and across the robot yard,
 # jumps onto the pole at its far end and off to the ground:
 #   make run RUN_ARGS="--frames=900 --input=data/input/lift.txt --screenshot=out --screenshot-every=30 level=t7"
+# The challenge yard of "t20": the hero's greeting in the banter window, the challenge marker's
+# offer, accepted with Up, the countdown, the three crystals gathered and the win screen (platinum),
+# closed with A:
+#   make run RUN_ARGS="--frames=1500 --input=data/input/challenge.txt --screenshot=out --screenshot-every=30 level=t20"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
 
 .PHONY: all setup release run test test-build bench fuzz clean

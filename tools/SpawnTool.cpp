@@ -81,8 +81,9 @@ void DumpRecord(const SpawnPointObjectData& d, const char* instanceName, const c
 
 bool DumpSection(QVIni* ini, QVIniLine* s, std::string* out) {
     const char* cls = s->GetSectionName();
+    // Appended piece by piece: g++ 12 at -O3 takes "[" + std::string(...) for an overlapping copy.
     *out += '[';
-    *out += cls ? cls : "";
+    *out += cls;
     *out += "]\n";
     if (SectionHas(ini, s, "data")) {
         SpawnPointReflect r;

@@ -94,6 +94,32 @@ def tick(rgb):
     return pixel
 
 
+# The segments of a seven-segment digit (top, upper left, upper right, middle,
+# lower left, lower right, bottom) lit for each digit the countdown shows.
+DIGIT_SEGMENTS = {1: "rR", 2: "TrMlB", 3: "TrMRB"}
+
+
+def digit(n, rgb):
+    """A big digit of the challenge countdown, drawn with a dark edge."""
+    lit = DIGIT_SEGMENTS[n]
+
+    def on(x, y):
+        u, v = x / SIZE, y / SIZE
+        h = lambda at: 0.25 < u < 0.75 and abs(v - at) < 0.06
+        left, right = 0.22 < u < 0.34, 0.66 < u < 0.78
+        upper, lower = 0.12 < v < 0.5, 0.5 < v < 0.88
+        return (("T" in lit and h(0.12)) or ("M" in lit and h(0.5)) or ("B" in lit and h(0.88)) or
+                ("l" in lit and left and upper) or ("r" in lit and right and upper) or
+                ("L" in lit and left and lower) or ("R" in lit and right and lower))
+
+    def pixel(x, y):
+        if on(x, y):
+            return rgb + (255,)
+        near = any(on(x + dx, y + dy) for dx in (-1.5, 0, 1.5) for dy in (-1.5, 0, 1.5))
+        return (20, 24, 32, 230) if near else CLEAR
+    return pixel
+
+
 def arrows(rgb, both):
     """Up and down arrows (both: a second pair beside the first)."""
     def pixel(x, y):
@@ -178,6 +204,16 @@ ART = [
     ("Reticle_Lock", "the reticle's lock ring", ring((240, 80, 60))),
     ("Reticle_Spin", "the reticle's spinning arc", arc((255, 200, 80))),
     ("Reticle_HeavyScan", "the heavy weapons' scan ring", ring((255, 170, 60))),
+    # The instant challenges: the window of the offer and the win screen, the
+    # countdown's digits and the four medals.
+    ("Temp_TextWindow", "the challenge window", frame((230, 200, 120), 200)),
+    ("CountdownTimer_1", "the challenge countdown's 1", digit(1, (255, 230, 120))),
+    ("CountdownTimer_2", "the challenge countdown's 2", digit(2, (255, 230, 120))),
+    ("CountdownTimer_3", "the challenge countdown's 3", digit(3, (255, 230, 120))),
+    ("MedalImg_Bronze", "the bronze medal", disc((170, 100, 50), (220, 150, 90))),
+    ("MedalImg_Silver", "the silver medal", disc((170, 175, 185), (230, 235, 240))),
+    ("MedalImg_Gold", "the gold medal", disc((220, 170, 40), (255, 230, 120))),
+    ("MedalImg_Platinum", "the platinum medal", disc((200, 215, 220), (255, 255, 255))),
 ]
 
 

@@ -563,6 +563,50 @@ def items():
     write("ForceCrystal.mdl.txt", "// The force crystal: no shadow, no points (%s).\n" % MADE)
 
 
+def challenge_marker():
+    # The challenge marker of "t20": a dark plinth 60 across and 12 high with a
+    # golden block 20 across above it, each skinned to one node of its own
+    # skeleton so that the marker's four animations move the block.
+    texture("ChallengeMarker_Base", "the challenge marker's plinth", (4, 4), solid((90, 80, 60)))
+    texture("ChallengeMarker_Gem", "the challenge marker's golden block", (4, 4), solid((255, 200, 60)))
+    v, f = boxes([("ChallengeMarker_Base", (-30, 0, -30, 30, 12, 30)), ("ChallengeMarker_Gem", (-10, 45, -10, 10, 65, 10))])
+    write("ChallengeMarker.mdl.obj", "# The challenge marker (%s): a plinth 60 across and 12\n"
+          "# high, and a golden block 20 across floating 45 above the ground.\n" % MADE +
+          "\n".join(v + ["o marker"] + f) + "\n")
+    write("ChallengeMarker.mdl.txt", "// The challenge marker's side file (%s): one skinned\n"
+          "// sub-object over the three nodes of \"ChallengeMarker.anm\" (0 Marker_lve moves no\n"
+          "// vertex; the plinth follows 1 Base, the block 2 Gem).\nnodes 3\nsubobject marker type 1\n" % MADE +
+          "".join("weights %d %d 255\n" % (i, 1 if i <= 8 else 2) for i in range(1, 17)))
+    # The skeleton: the block turns about its middle (55 up); "Idle" turns it
+    # once in 2 s, "Highlight" lifts it 20 and turns it once a second,
+    # "Active" sinks it into the plinth and "Complete" (played once) throws it
+    # 60 up, turning it twice, and brings it down.
+    keys = []
+
+    def turn(frame, degrees, lift=0.0):
+        a = math.radians(degrees) / 2
+        keys.append("key %d pos 0 %.2f 0 rot 0 %.5f 0 %.5f" % (frame, lift, math.sin(a), math.cos(a)))
+
+    for f in (0, 15, 30, 45, 59):                           # Idle 0-59
+        turn(f, 6 * f)
+    for f in (60, 67, 75, 82, 89):                          # Highlight 60-89
+        turn(f, 12 * (f - 60), 20)
+    turn(90, 0, 0)                                          # Active 90-119
+    turn(119, 0, -30)
+    for f in (120, 125, 130, 135, 140, 145, 149):           # Complete 120-149
+        turn(f, 24 * (f - 120), 60 * math.sin(math.pi * (f - 120) / 29))
+    write("ChallengeMarker.anm.txt", "// The challenge marker's skeleton (%s), 30 frames a\n"
+          "// second, in the frame ranges of \"ChallengeMarker.bad\".\nframes 150\n"
+          "node Marker_lve kind trsi\nkey 0 pos 0 0 0\nkey 149 pos 0 0 0\n"
+          "node Base origin 0 0 0 kind trsi\nkey 0 rot 0 0 0 1\nkey 149 rot 0 0 0 1\n"
+          "node Gem parent Base origin 0 55 0 kind trsi\n" % MADE + "\n".join(keys) + "\n")
+    write("ChallengeMarker.bad", "// The challenge marker's animation script (%s): the four\n"
+          "// animations a challenge trigger plays, over its own body and skeleton.\n"
+          "mesh = ChallengeMarker\nskeleton = ChallengeMarker\n"
+          "anim = Idle\n0-59\ncycle = loop\nanim = Highlight\n60-89\ncycle = loop\n"
+          "anim = Active\n90-119\ncycle = loop\nanim = Complete\n120-149\n" % MADE)
+
+
 if __name__ == "__main__":
     textures()
     speeder_track()
@@ -580,3 +624,4 @@ if __name__ == "__main__":
     bodies()
     speeder()
     items()
+    challenge_marker()

@@ -1,6 +1,7 @@
 #include "game/Entities/Regions/ChallengeTrigger.h"
 
 #include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Collectable.h"
 #include "game/Entities/Regions/EntityAnim.h"
 #include "game/Entities/World.h"
 #include "game/GameUser/PlayerManager.h"
@@ -238,6 +239,7 @@ QVProp* ChallengeTrigger::ReadyCollectable(const char* id) {
     GameEntity* e = World::Find(id);
     if (!e) return nullptr;
     e->Enable();
+    if (Collectable* c = dynamic_cast<Collectable*>(e)) c->Respawn();  // back at its start, shown again
     return e;
 }
 

@@ -548,6 +548,7 @@ void InstantChallengeManager::Update() {
             Lock(false);
             if (input) input->bBanterJumpFix = true;
             m_challengeState = CS_CleanUp;
+            OSReport("challenge win screen closed\n");
         }
         break;
     }

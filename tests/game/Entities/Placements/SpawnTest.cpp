@@ -13,6 +13,7 @@
 #include "game/Entities/Actors/Movement/MovementObject.h"
 #include "game/Entities/BossFight/BossFight.h"
 #include "game/Entities/Collectable.h"
+#include "game/Entities/Regions/ChallengeTrigger.h"
 #include "game/Entities/PropSpawner.h"
 #include "game/Entities/SummonEntity.h"
 #include "game/Entities/GameMessageQueries.h"
@@ -701,6 +702,25 @@ TEST_F(PickupTest, WhoMayTakeAPickup) {
     far->Update();
     EXPECT_EQ(far->state, CST_Available);
     EXPECT_EQ(far->collected, 0);
+}
+
+// A collection challenge readies each collectable it names by id: enabled
+// again, and put back at its start even when it had been taken for good.
+TEST_F(PickupTest, AChallengeReadiesItsCollectableAtItsStartAgain) {
+    CountingPickup* c = MakePickup("Pickup");
+    c->uniqueID = 130;
+    QVSceneManager::PropResolver_Add(c, "PickupAt");
+    Frames(c, 120);  // taken three times: gone for good, hidden, and near player 0
+    ASSERT_EQ(c->state, CST_Gone);
+    c->Disable();
+    ChallengeTrigger marker;
+    EXPECT_EQ(marker.ReadyCollectable("130"), c);
+    EXPECT_TRUE(c->IsEnabled());
+    EXPECT_EQ(c->state, CST_Available);
+    EXPECT_FALSE(c->gameEntityFlags & GEFLAG_DisableDraw);
+    EXPECT_FLOAT_EQ(c->pLocalToWorld->Translation3().x, 0.0f) << "back at its placement";
+    EXPECT_EQ(marker.ReadyCollectable("131"), nullptr) << "an id of nothing readies nothing";
+    QVSceneManager::PropResolver_Remove(c);
 }
 
 TEST(ArtefactText, OnlyOneIntegerFieldIsFilledInWithinTheBuffer) {
