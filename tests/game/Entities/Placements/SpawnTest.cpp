@@ -59,6 +59,42 @@ pName = 92 Pool3Ids
 pActorName = "Grunt"
 poolSize = 3
 pInstanceName = "300"
+[a_RionPalu]
+alias = "Grunt"
+[a_Sevra]
+alias = "Grunt"
+[Players]
+alias = "CLS_PlayerSpawn"
+[OnePlayer]
+pName = 110 OnePlayer
+data
+{
+    flags = "SPF_Active|SPF_Enabled|SPF_SpawnOnScreen|SPF_DisableCollisionTest"
+    maxActiveItems = 1
+    SpawnPointData
+    {
+        pos = 0 0 0
+    }
+    SpawnPointData
+    {
+        pos = 50 0 0
+    }
+}
+[TwoPlayers]
+pName = 111 TwoPlayers
+data
+{
+    flags = "SPF_Active|SPF_Enabled|SPF_SpawnOnScreen|SPF_DisableCollisionTest"
+    maxActiveItems = 2
+    SpawnPointData
+    {
+        pos = 0 0 0
+    }
+    SpawnPointData
+    {
+        pos = 50 0 0
+    }
+}
 [NoActor]
 pName = 93 NoActor
 poolSize = 2
@@ -449,6 +485,23 @@ TEST_F(SpawnTest, OffLeavesTheActorsInPlayAndDisableDespawnsThem) {
     EXPECT_EQ(type.m_pEntity, p);
 }
 
+// With no level naming its players, a player spawn makes the built-in pair,
+// as many as its record has slots, and places them in order on its points.
+TEST_F(SpawnTest, APlayerSpawnMakesOnlyThePlayersItHasSlotsFor) {
+    PlayerSpawn* one = Entity<PlayerSpawn>(Descriptor<GameEntityDescriptor, PlayerSpawn>("Players"), "OnePlayer");
+    one->Resolve();
+    ASSERT_NE(one->m_pPlayer[0], nullptr);
+    EXPECT_EQ(one->m_pPlayer[1], nullptr) << "one slot: only player 1";
+    EXPECT_TRUE(one->m_pPlayer[0]->m_isSpawned);
+    EXPECT_EQ(one->Spawn(), nullptr) << "player 1 is in play and there is no player 2 to place";
+
+    PlayerSpawn* two = Entity<PlayerSpawn>(Descriptor<GameEntityDescriptor, PlayerSpawn>("Players"), "TwoPlayers");
+    two->Resolve();
+    ASSERT_TRUE(two->m_pPlayer[0] && two->m_pPlayer[1]);
+    EXPECT_FLOAT_EQ(two->m_pPlayer[0]->GetPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(two->m_pPlayer[1]->GetPosition().x, 50.0f) << "player 2 takes the second point";
+}
+
 class FightTest : public SpawnTest {
 protected:
     RecFight* fight = nullptr;
@@ -488,6 +541,10 @@ TEST_F(FightTest, TwoStagesSwapTheirBossAndFinish) {
     EXPECT_NE((int)a->uniqueID, 3293294) << "the first boss gave up the fight's id";
     EXPECT_FLOAT_EQ(b->GetPosition().x, 175.0f) << "the second boss took the first one's place";
     EXPECT_FLOAT_EQ(b->GetPosition().z, 10.0f);
+    // A despawned boss leaves its point's list: the level may tear the actor
+    // down before the point, which would then write to it.
+    EXPECT_EQ(fight->m_pStartStage[0].m_pObj->numCurrentlySpawned, 0);
+    EXPECT_EQ(a->pSpawnPoint, nullptr);
 
     b->m_health = 0.0f;
     Events().clear();
@@ -497,6 +554,7 @@ TEST_F(FightTest, TwoStagesSwapTheirBossAndFinish) {
     EXPECT_FALSE(fight->IsEnabled());
     EXPECT_FALSE(cam->iFlags & 0x80);
     EXPECT_EQ(fight->m_pCurrentStage, &fight->m_pStartStage[0]);
+    EXPECT_EQ(fight->m_pStartStage[1].m_pObj->numCurrentlySpawned, 0);
 
     // Run again, the stages are numbered from 1 again.
     a->m_health = b->m_health = 100.0f;

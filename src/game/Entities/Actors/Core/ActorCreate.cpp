@@ -601,6 +601,11 @@ void Actor::Despawn(bool a_bRecycle) {
             s->DespawnActor(this, pSpawnPoint);
         else
             s->RecycleActor(this, pSpawnPoint);
+    } else if (pSpawnPoint) {
+        // A boss its fight placed: no spawner takes it back, and the point
+        // must not keep an actor that is out of play (it may be torn down
+        // before the point is).
+        pSpawnPoint->Forget(this);
     }
     spawner = nullptr;
     pSpawnPoint = nullptr;
