@@ -502,6 +502,9 @@ public:
     virtual void State_Override_Enter() {}
     virtual void State_Override_Exit() {}
     virtual void State_Override_Update() {}
+    virtual void State_ForceBlast_Enter();
+    virtual void State_ForceBlast_Exit();
+    virtual void State_ForceBlast_Update();
     // Places the actor for a new life at the matrix: null when placed, else
     // the entity whose collision blocks the point (nothing else is done then).
     virtual GameEntity* Spawn(const Matrix& spawnLocation, bool bSnapToGround, bool bDisableCollisionTest,
@@ -906,7 +909,7 @@ public:
     // spline is fitted to the point (or laid along the stick or facing when
     // null; pNormal is the target normal of a jump to an edge), the actor is
     // turned to it and the jump state entered.
-    void SetStateJump(ActorJumpType type, QVVector3* pTargetPos, QVVector3* pNormal);
+    virtual void SetStateJump(ActorJumpType type, QVVector3* pTargetPos, QVVector3* pNormal);
     // A basic jumper jumps within 20° of its facing as asked; further off it
     // jumps 70° to that side.
     void ClampJumpDirection(QVVector3* a_pDir);
