@@ -21,89 +21,10 @@
 #include "support/game/TestActor.h"
 #include "support/game/TestAnimSet.h"
 #include "support/game/TestBrain.h"
+#include "support/game/SwordBossRig.h"
 
 namespace swordboss {
 
-// A boss of the class on the floor facing -z with its own record and type,
-// state machine, animations (idle, the flinches, reflect, blast, summon),
-// animator and movement body, at full health of 100.
-template <class Boss, class Tmpl, class Desc>
-struct BossRig : public Boss {
-    StateMachine sm;
-    Matrix m = Matrix::identity;
-    Animator animator;
-    QVVector3 lve;
-    BipedAbility biped;
-    MovementObject body;
-    TestAnimSet anims;
-    TestBrain brain;
-    Tmpl tmpl;
-    Desc desc;
-    std::map<QVAnim*, std::vector<QVAnimScriptedEvent>> events;
-    std::vector<std::string> raised;  // the events the boss raised on itself
-
-    BossRig()
-        : anims({{"Idle", 40, {}, 1}, {"FlinchBack", 20}, {"FlinchForward", 20}, {"FlinchLeft", 20},
-                 {"FlinchRight", 20}, {"FlinchLargeBack", 60}, {"Reflect", 30}, {"Blast", 30}, {"Summon", 30}}) {
-        tmpl.maxHealth = 100.0f;
-        tmpl.iForceAwardedFromDeath = 10;
-        tmpl.defaultAbilities = AA_Biped | AA_Flinch;
-        TestActor_StandAlone(this, &m, &desc, &brain);
-        animator.Init(anims.Script(), &lve);
-        this->pAnimator = &animator;
-        body.flags = MOVE_OnFloor;
-        this->pMovementObject = &body;
-        this->pBipedAbility = &biped;
-        ActorAnims& a = desc.anims;
-        a.pIdle = anims.Find("Idle");
-        a.pFlinchBack = anims.Find("FlinchBack");
-        a.pFlinchForward = anims.Find("FlinchForward");
-        a.pFlinchLeft = anims.Find("FlinchLeft");
-        a.pFlinchRight = anims.Find("FlinchRight");
-        a.pFlinchLargeBack = anims.Find("FlinchLargeBack");
-        sm.Reset();
-        sm.pStates = Actor::actorStates;
-        sm.pInstance = this;
-        this->pSM = &sm;
-        this->m_health = 100.0f;
-        gUpdateTimeDelta = 0.05f;
-        sm.SetState(ACTORSTATE_Idle, true);
-    }
-    ~BossRig() override {
-        this->pDescriptor = nullptr;
-        this->pPlayerInfo = nullptr;
-        gUpdateTimeDelta = 0.0f;
-    }
-    const ActorTemplateReflect* GetTemplateReflect() const override { return &tmpl; }
-    void Message(QVMessage* msg) override {
-        if (msg->eType == MSG_Event) raised.push_back(static_cast<MsgEvent*>(msg)->pName);
-        Boss::Message(msg);
-    }
-    int State() const { return sm.iState; }
-    QVAnim* Playing() { return anims.Script()->currAnim.pQVAnim; }
-    void Enter(int state) { sm.SetState(state, true); }
-    void FinishAnim() { anims.Script()->currAnim.flags |= QVAnimScript_AnimInfo::AF_Finished; }
-    // A code event over the frames of the named animation, firing in the window 0..2.
-    void AddEvent(const char* anim, const char* name) {
-        QVAnim* a = anims.Find(anim);
-        std::vector<QVAnimScriptedEvent>& list = events[a];
-        QVAnimScriptedEvent e{};
-        e.pName = name;
-        e.eventType = QVAnimScriptedEvent::ET_Code;
-        e.frameNo = 1;
-        e.to = 1;
-        e.index = -1;
-        e.soundId = -1;
-        list.push_back(e);
-        a->pCodeEvents = list.data();
-        a->noOfCodeEvents = (s16)list.size();
-        anims.Script()->startEventFrame = 0;
-        anims.Script()->endEventFrame = 2;
-    }
-};
-
-using TestVarkos = BossRig<Varkos, VarkosTemplateReflect, VarkosDescriptor>;
-using TestNyxa = BossRig<Nyxa, NyxaTemplateReflect, NyxaDescriptor>;
 
 // A damage record of the type from the sender, of the amount.
 MsgDamage Hit(unsigned int type, GameEntity* sender, float amount = 10.0f) {
@@ -292,4 +213,85 @@ TEST(Nyxa, DamageInTheAirIsDroppedWhole) {
     boss.Message(&none);
     EXPECT_EQ(boss.m_health, 100.0f);
     EXPECT_FALSE(boss.m_bAttacked);
+}
+
+// The fight goals, on the boss's own AI brain.
+
+TEST(VarkosFight, TauntListsOfNoneOrOneAnimationDrawNoNumberAndNoListLeavesTheGoalRunning) {
+    for (int count : {0, 1}) {
+        TestVarkos boss;
+        VarkosFightData data[1];
+        if (count == 1) {
+            static const char* one[1] = {"Biped_Swing1"};
+            data[0].taunt.pAnimName = one;
+            data[0].taunt.animCount = 1;
+        }
+        boss.tmpl.pVarkosFight = data;
+        boss.tmpl.iVarkosFightCount = 1;
+        Varkos_Fight fight(&boss.ai, boss.move);
+        EXPECT_EQ(fight.m_pData, &data[0]);
+        const int seed = QVUtil_gRandomSeed;
+        fight.ActivateTaunt();
+        fight.ActivateTaunt();
+        EXPECT_EQ(QVUtil_gRandomSeed, seed) << count;
+        EXPECT_EQ(fight.m_lastTaunt, 0);
+        EXPECT_EQ(fight.m_pActiveAction, &fight.m_emote);
+        boss.tmpl.pVarkosFight = nullptr;
+        boss.tmpl.iVarkosFightCount = 0;
+    }
+    TestVarkos boss;  // no "pVarkosFight" at all
+    Varkos_Fight fight(&boss.ai, boss.move);
+    EXPECT_EQ(fight.m_pData, nullptr);
+    fight.Activate(true);
+    for (int i = 0; i < 400; i++) fight.Process();  // waits and skipped taunts
+    EXPECT_EQ(fight.m_status, AIAction::Active);
+}
+
+TEST(VarkosFight, TheFightStateMovesToTheCentreThenBlastsThenCastsLightningThenHandsBack) {
+    TestVarkos boss;
+    Varkos_Fight fight(&boss.ai, boss.move);
+    fight.m_stage = Varkos_Fight::Stage_2;
+    fight.ActivateFightState();
+    EXPECT_EQ(fight.m_pActiveAction, &fight.m_move);
+    EXPECT_EQ(fight.m_FightState, Varkos_Fight::FIGHTSTATE_ForcePush);
+    EXPECT_TRUE(fight.UpdateFightState());
+    EXPECT_EQ(fight.m_pActiveAction, &fight.m_blast);
+    EXPECT_TRUE(fight.UpdateFightState());
+    EXPECT_EQ(fight.m_pActiveAction, &fight.m_lighting);
+    EXPECT_FALSE(fight.UpdateFightState());
+    EXPECT_EQ(fight.m_FightState, Varkos_Fight::FIGHTSTATE_None);
+    EXPECT_FALSE(fight.UpdateFightState());
+}
+
+TEST(VarkosFight, InTheSecondStageAHitTakenWhileFlinchingIsAnsweredOnceTheFlinchIsOver) {
+    TestVarkos boss;
+    Varkos_Fight fight(&boss.ai, boss.move);
+    fight.m_stage = Varkos_Fight::Stage_2;
+    fight.Activate(true);
+    fight.ActivateCombat();
+    MsgDamage beam = Hit(DamageType_VarkosBeam, nullptr, 1.0f);
+    boss.Message(&beam);
+    ASSERT_EQ(boss.State(), ACTORSTATE_Flinch);
+    fight.Process();
+    EXPECT_EQ(fight.m_numHits, 0) << "not while flinching";
+    EXPECT_NE(fight.m_pActiveAction, &fight.m_emote);
+    boss.Enter(ACTORSTATE_Idle);
+    fight.Process();
+    EXPECT_EQ(fight.m_numHits, 1);
+    EXPECT_EQ(fight.m_pActiveAction, &fight.m_emote) << "a taunt answers the hit";
+}
+
+TEST(NyxaFight, TheGoalKeepsTheBossStageAndACustomAttackEndsThePause) {
+    TestNyxa boss;
+    NyxaFight fight(&boss.ai, boss.move);
+    fight.SetStage(1);
+    EXPECT_EQ(boss.m_stage, 1);
+    fight.m_bPause = true;
+    fight.m_pauseTime = 4.0f;
+    fight.DoCustomAttack();
+    EXPECT_FALSE(fight.m_bPause);
+    EXPECT_EQ(fight.m_pauseTime, 0.0f);
+    // Without its stage spot the super jump has no target and ends at once.
+    fight.ActivateSuperJump(NyxaFight::JL_Initial);
+    EXPECT_EQ(fight.m_jump.m_status, AIAction::Finished);
 }
