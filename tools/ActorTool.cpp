@@ -7,6 +7,8 @@
 
 #include "ToolCommands.h"
 #include "ToolUtil.h"
+#include "game/Entities/Actors/Kinds/Nyxa.h"
+#include "game/Entities/Actors/Kinds/Varkos.h"
 #include "game/Entities/Actors/Records/ActorAttackData.h"
 #include "game/Entities/Actors/Kinds/ActorDeath.h"
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
@@ -78,13 +80,18 @@ bool ActorTool_DumpTemplate(QVIni* ini, const char* section, std::string* out, s
     // descriptor takes "losOffset" itself, so the record never sees it.
     // A vehicle or behemoth type (the class "CLS_Vehicle" or "CLS_Behemoth"
     // along its chain) reads its own keys too.
-    bool vehicle = false, behemoth = false;
+    // So does a sword boss's ("CLS_Varkos" or "CLS_Nyxa").
+    bool vehicle = false, behemoth = false, varkos = false, nyxa = false;
     for (QVIniLine* l : chain) {
         vehicle |= QVString_CaseCompare(l->GetSectionName(), "CLS_Vehicle") == 0;
         behemoth |= QVString_CaseCompare(l->GetSectionName(), "CLS_Behemoth") == 0;
+        varkos |= QVString_CaseCompare(l->GetSectionName(), "CLS_Varkos") == 0;
+        nyxa |= QVString_CaseCompare(l->GetSectionName(), "CLS_Nyxa") == 0;
     }
     ActorTemplateReflect* t = vehicle    ? QV_NEW VehicleTemplateReflect
                               : behemoth ? static_cast<ActorTemplateReflect*>(QV_NEW BehemothTemplateReflect)
+                              : varkos   ? static_cast<ActorTemplateReflect*>(QV_NEW VarkosTemplateReflect)
+                              : nyxa     ? static_cast<ActorTemplateReflect*>(QV_NEW NyxaTemplateReflect)
                                          : QV_NEW ActorTemplateReflect;
     t->SetPhraseDefaults();
     t->Init();
