@@ -106,25 +106,14 @@ void TS3_09Beam::Update() {
     fStateTimer -= gUpdateTimeDelta;
     switch (state) {
         case KBS_Charging1:
-            if (fStateTimer <= 0.0f) {
-                state = KBS_Charging2;
-                fStateTimer = kBeamChargeStep;
-                SendToGantryProperty(kArcs[1], MSG_On);
-            }
-            break;
         case KBS_Charging2:
-            if (fStateTimer <= 0.0f) {
-                state = KBS_Charging3;
-                fStateTimer = kBeamChargeStep;
-                SendToGantryProperty(kArcs[2], MSG_On);
-            }
-            break;
         case KBS_Charging3:
+            // Each step lights the next arc; the third one's end fires.
             if (fStateTimer <= 0.0f) {
-                state = KBS_Firing;
-                fStateTimer = kBeamFireTime;
-                SendToGantryProperty(kArcs[3], MSG_On);
-                Fire();
+                state = (VarkosBeamStates)(state + 1);
+                fStateTimer = state == KBS_Firing ? kBeamFireTime : kBeamChargeStep;
+                SendToGantryProperty(kArcs[state - 1], MSG_On);
+                if (state == KBS_Firing) Fire();
             }
             break;
         case KBS_Firing:
