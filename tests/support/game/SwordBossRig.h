@@ -30,7 +30,7 @@ namespace swordboss {
 // animator and movement body, at full health of 100.
 template <class Boss, class Tmpl, class Desc>
 struct BossRig : public Boss {
-    StateMachine sm;
+    Actor::StateMachine sm;
     Matrix m = Matrix::identity;
     Animator animator;
     QVVector3 lve;

@@ -16,6 +16,7 @@
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/SaveGameData.h"
 #include "qv/core/FrameGlobals.h"
+#include "qv/math/QVRand.h"
 #include "qv/render/QVAnimControl.h"
 #include "support/game/StateTestActor.h"
 #include "support/game/TestActor.h"
@@ -142,7 +143,7 @@ TEST(Varkos, WithAHintItTakesTheFirstLightningBallWhateverItsRangeOnlyUntilItRef
     TestVarkos boss;
     boss.tmpl.bHint = 1;
     boss.m_bHitByLightning = boss.tmpl.bHint == 0;  // as LoadDone leaves it
-    boss.m(3, 0) = 9000.0f;                        // far beyond any range
+    boss.m.SetTranslation(QVVector3(9000, 0, 0));  // far beyond any range
     MsgLightningBallTarget ask{};
     ask.eType = MSG_LightningBallTarget;
     ask.m_startPos = QVVector3::zero;
