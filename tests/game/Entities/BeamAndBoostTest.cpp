@@ -79,9 +79,9 @@ protected:
             t->pLocalToWorld = nullptr;
         }
         QVSceneManager::PropResolver_Deinit();
-        EntityTest::TearDown();
-        world->Deinit();
+        world->Deinit();  // its pools are on the test's heap
         delete world;
+        EntityTest::TearDown();
     }
     Matrix nearMatrix = Matrix::identity, farMatrix = Matrix::identity;
 

@@ -85,11 +85,13 @@ void Nyxa::MessageHandler_Damage(MsgDamage* msg) {
     SwordBoss_AwardForcePoints(this, before);
 }
 
+void Nyxa::RaiseSummonEvent() {
+    GenerateEvent(Str_Printf("Stage%d_Summon%d", m_stage + 1, m_currentSummon + 1));
+    m_currentSummon = 1 - m_currentSummon;
+}
+
 void Nyxa::State_Emote_Update() {
-    if (pAnimator && pAnimator->GetEventState("Summon")) {
-        GenerateEvent(Str_Printf("Stage%d_Summon%d", m_stage + 1, m_currentSummon + 1));
-        m_currentSummon = 1 - m_currentSummon;
-    }
+    if (pAnimator && pAnimator->GetEventState("Summon")) RaiseSummonEvent();
     if (GroundAnimFinished(this)) {
         const QVAnim* playing = GroundCurrentAnim(this);
         const bool looping = playing && playing->cycleType == 1;

@@ -47,4 +47,7 @@ public:
 
     const NyxaTemplateReflect* GetNyxaTemplateReflect() const;
     void MessageHandler_Damage(MsgDamage* msg);
+    // What the summon animation's "Summon" event does: raises
+    // "Stage<stage + 1>_Summon<1 or 2>" on the boss, the second number alternating.
+    void RaiseSummonEvent();
 };

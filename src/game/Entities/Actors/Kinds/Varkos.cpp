@@ -208,10 +208,10 @@ void Varkos::MessageHandler_Damage(MsgDamage* msg) {
             m_hLastActorToDamageThisActor = m_hLastActorTriggeringLaser;
             m_numHits += 1.0f;
             lastDamageType = DamageType_VarkosBeam;
-            SetState(ACTORSTATE_Flinch);
-            msg->responseType = DR_Damaged;
             OSReport("Varkos: %s %d hit by the beam of %s %d (hit %g of %d)\n", TypeName(this), uniqueID,
                      TypeName(msg->pSender), msg->pSender ? msg->pSender->uniqueID : 0, m_numHits, numHits);
+            SetState(ACTORSTATE_Flinch);
+            msg->responseType = DR_Damaged;
             if (m_numHits >= (float)numHits) m_health = 0.0f;
             break;
         case DamageType_None:

@@ -200,10 +200,7 @@ TEST(Nyxa, UntypedDamageTakesAQuarterAndARobotsBlowOnlyFlinches) {
 TEST(Nyxa, ItsSummonEventsAlternateTheirSecondNumber) {
     TestNyxa boss;
     boss.m_stage = 1;
-    boss.AddEvent("Summon", "Summon");
-    boss.animator.PlayAnim(boss.anims.Find("Summon"), 0.0f, 1.0f, 1.0f, 0.0f);
-    boss.Enter(ACTORSTATE_Emote);
-    for (int i = 0; i < 3; i++) boss.State_Emote_Update();
+    for (int i = 0; i < 3; i++) boss.RaiseSummonEvent();
     EXPECT_EQ(boss.raised, (std::vector<std::string>{"Stage2_Summon1", "Stage2_Summon2", "Stage2_Summon1"}));
 }
 
