@@ -200,6 +200,7 @@ TEST(Nyxa, UntypedDamageTakesAQuarterAndARobotsBlowOnlyFlinches) {
 TEST(Nyxa, ItsSummonEventsAlternateTheirSecondNumber) {
     TestNyxa boss;
     boss.m_stage = 1;
+    boss.raised.clear();  // the idle state's own event at set-up
     for (int i = 0; i < 3; i++) boss.RaiseSummonEvent();
     EXPECT_EQ(boss.raised, (std::vector<std::string>{"Stage2_Summon1", "Stage2_Summon2", "Stage2_Summon1"}));
 }
