@@ -63,8 +63,8 @@ FUZZ_TARGETS ?=
 # The gun line of "t16": four heavy gunners firing a grenade thrower, a rocket launcher, a mini-gun
 # and a plasma gun at their targets, one of them behind a blaster shield:
 #   make run RUN_ARGS="--frames=600 --input=data/input/gunline.txt level=t16"
-# The gate yard of "t15": the sample hero breaking a barrel with two blows, which opens the gate
-# beyond it, beside spikes going on for 2 s and off for 3 s:
+# The gate yard of "t15": the sample hero breaking a barrel with two blows, then walking into the
+# trigger that opens the gate beyond it, beside spikes going on for 2 s and off for 3 s:
 #   make run RUN_ARGS="--frames=900 --input=data/input/gate.txt level=t15"
 # The sword boss arena of "t18": the sample hero crosses the launch pad into the trigger of the north
 # east corner, which starts the sword boss's fight; the arena's beam charges on the gantry and
@@ -74,6 +74,10 @@ FUZZ_TARGETS ?=
 # movie, the save device check, the title screen (A and B together), the main menu's New Game, the
 # difficulty, the save menus and the new game's level t1 (data/input/ui_flow.txt):
 #   make run RUN_ARGS="--frames=2400 --input=data/input/ui_flow.txt --screenshot=out --screenshot-every=30"
+# The options menus from the boot without a level: Options on the main menu (the hero beside it with
+# its sword), the controls legend and the remote layout, the sound volumes and their reset
+# (data/input/options.txt):
+#   make run RUN_ARGS="--frames=2100 --input=data/input/options.txt --screenshot=out --screenshot-every=30"
 # The lift of "t7": the sample hero jumps onto the lift, rides it up and across the robot yard,
 # jumps onto the pole at its far end and off to the ground:
 #   make run RUN_ARGS="--frames=900 --input=data/input/lift.txt --screenshot=out --screenshot-every=30 level=t7"

@@ -41,7 +41,7 @@ constexpr double kGoalMs = 8.3;
 struct DocumentedRun {
     std::string name;   // the input script's name without folder and extension
     std::string input;  // the script's path from the source folder
-    std::string level;  // "level=NAME"
+    std::string level;  // "level=NAME"; empty for a run that starts at the front end
     int frames = 0;
 };
 
@@ -77,10 +77,11 @@ bool DocumentedRuns(std::vector<DocumentedRun>* runs) {
         }
         DocumentedRun r;
         r.input = Word(args, "--input=");
-        r.level = "level=" + Word(args, "level=");
+        const std::string level = Word(args, "level=");
+        r.level = level.empty() ? std::string() : "level=" + level;
         r.frames = atoi(Word(args, "--frames=").c_str());
         r.name = std::filesystem::path(r.input).stem().string();
-        if (r.input.empty() || r.level == "level=" || r.frames <= 0) {
+        if (r.input.empty() || r.frames <= 0) {
             fprintf(stderr, "Makefile: a documented run that cannot be read: %s\n", line.c_str());
             return false;
         }
@@ -141,6 +142,8 @@ std::vector<double> Play(const DocumentedRun& run) {
     return figures;
 }
 
+const char* Where(const DocumentedRun& run) { return run.level.empty() ? "front end" : run.level.c_str(); }
+
 bool Picked(const DocumentedRun& run) {
     const std::vector<std::string>& names = Bench_Arguments();
     if (names.empty()) return true;
@@ -161,7 +164,7 @@ void BM_SampleLevelFrames(benchmark::State& state) {
             const std::vector<double> f = BenchGame_InChild([&] { return Play(run); });
             played++;
             if (f.size() != 6) {
-                printf("%-10s %s, %d frames: the run failed\n", run.name.c_str(), run.level.c_str(), run.frames);
+                printf("%-10s %s, %d frames: the run failed\n", run.name.c_str(), Where(run), run.frames);
                 continue;
             }
             const double cpuMs = 1000.0 * f[0] / run.frames, loop = f[1];
@@ -172,7 +175,7 @@ void BM_SampleLevelFrames(benchmark::State& state) {
             printf("%-10s %s, %4d frames: %5.2f ms of CPU per in-game frame (goal <= %.1f: %s); host %.1f frames "
                    "per second; update %.1f%%, draw %.1f%%, rasteriser %.1f%% (%.1f%% of it inside the draw), "
                    "rest %.1f%%\n",
-                   run.name.c_str(), run.level.c_str(), run.frames, cpuMs, kGoalMs, cpuMs <= kGoalMs ? "met" : "NOT met",
+                   run.name.c_str(), Where(run), run.frames, cpuMs, kGoalMs, cpuMs <= kGoalMs ? "met" : "NOT met",
                    loop > 0 ? run.frames / loop : 0.0, share(f[2]), share(f[3]), share(f[4]),
                    f[4] > 0 ? 100.0 * f[5] / f[4] : 0.0, share(rest));
             state.counters[run.name + "_cpu_ms"] = cpuMs;

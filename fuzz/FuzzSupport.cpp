@@ -309,3 +309,29 @@ FuzzPhysicsStage::~FuzzPhysicsStage() {
     gUpdateTimeDelta = parts->oldDelta;
     delete parts;
 }
+
+Fuzz_Arena::Fuzz_Arena(int bytes, int flags) {
+    static void* mem = nullptr;
+    static int memSize = 0;
+    if (bytes > memSize) {
+        free(mem);
+        mem = aligned_alloc(64, (size_t)bytes);
+        memSize = bytes;
+    }
+    QVHeap::InitModule();
+    m_heap.Init(bytes, flags, "Fuzz", mem, false);
+    m_heap.Push();
+}
+
+Fuzz_Arena::~Fuzz_Arena() {
+    while (QVHeap::Current()) QVHeap::Pop();
+    m_heap.DeInit();
+    QVHeap::InitModule();
+}
+
+bool Fuzz_InitIni(QVIni* ini, const uint8_t* data, size_t size, const char* name) {
+    memset((void*)ini, 0, sizeof *ini);
+    void* image = malloc(size + 1);
+    if (size) memcpy(image, data, size);
+    return ini->InitFromImage(name, image, (int)size, 0, nullptr) == 1;
+}

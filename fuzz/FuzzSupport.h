@@ -137,15 +137,30 @@ private:
 // returns its exit code.
 int Fuzz_Tool(const char* command, const std::vector<std::string>& args);
 
+// The heap an input runs on: one arena of the process (taken at its largest
+// size asked for and reused by every input), pushed as the current heap while
+// this lives. When it goes, every heap above it is popped and the heap module
+// starts fresh, so the next input finds the engine as this one found it.
+class Fuzz_Arena {
+public:
+    explicit Fuzz_Arena(int bytes, int flags = 0);
+    ~Fuzz_Arena();
+    Fuzz_Arena(const Fuzz_Arena&) = delete;
+    Fuzz_Arena& operator=(const Fuzz_Arena&) = delete;
+
+private:
+    QVHeap m_heap;
+};
+
+// Starts `ini` empty and loads the input into it as a compiled ini image (a
+// copy the ini owns); true when it loads. `ini` is let go with Deinit either way.
+bool Fuzz_InitIni(QVIni* ini, const uint8_t* data, size_t size, const char* name = "fuzz");
 // Reads the input as a compiled ini and, when it is one, calls `use(ini)`;
 // the ini is let go afterwards.
 template <class Use>
 void Fuzz_WithIni(const uint8_t* data, size_t size, Use&& use) {
-    void* image = malloc(size + 1);
-    memcpy(image, data, size);
     QVIni ini;
-    memset((void*)&ini, 0, sizeof ini);
-    if (ini.InitFromImage("fuzz", image, (int)size, 0, nullptr)) use(&ini);
+    if (Fuzz_InitIni(&ini, data, size)) use(&ini);
     ini.Deinit();
 }
 // Reads the input as a compiled ini and calls `each(ini, name)` for each of

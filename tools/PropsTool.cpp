@@ -77,8 +77,10 @@ void Details(const PropertyReflect* r, std::string* out) {
             const Ring& ring = h->pRings[i];
             snprintf(line, sizeof line, "   ring %d (iRingNum %d):", i, ring.iRingNum);
             *out += line;
-            for (int k = 0; k < ring.iSegmentCount; k++)
-                *out += std::string(" ") + Reflect_DumpEnumText(ring.pSegment[k].colour, SegmentColourTable, 0);
+            for (int k = 0; k < ring.iSegmentCount; k++) {
+                *out += ' ';
+                *out += Reflect_DumpEnumText(ring.pSegment[k].colour, SegmentColourTable, 0);
+            }
             *out += "\n";
         }
         snprintf(line, sizeof line, "   repeats %d in %g s, reward %d%s\n", h->iNumRepeatsWii, h->fTimeLimitWii,

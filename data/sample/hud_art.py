@@ -19,18 +19,18 @@ SIZE = 32
 
 # No colour here is the blue of the sample bodies' suits (blue at least 40 over red and 20 over green):
 # the end-to-end tests find the player character in a picture by that blue.
-def png_rgba(name, pixel):
+def png_rgba(name, pixel, size=SIZE):
     rows = []
-    for y in range(SIZE):
+    for y in range(size):
         row = bytearray([0])
-        for x in range(SIZE):
+        for x in range(size):
             row += bytes(max(0, min(255, int(round(c)))) for c in pixel(x + 0.5, y + 0.5))
         rows.append(bytes(row))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)) +
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
     with open(os.path.join(DATA, name + ".png"), "wb") as f:
         f.write(data)
@@ -173,6 +173,11 @@ ART = [
     ("BanterWindow_AvatarBG", "the back of the speaker's portrait", frame((170, 180, 195), 230)),
     ("Plus", "the plus between tutorial images", arrows((255, 255, 255), False)),
     ("Comma", "the comma between tutorial images", tick((255, 255, 255))),
+    # The aiming reticle's sets ("ReticleSets.ini"): the scan ring, the lock ring and the spin arc.
+    ("Reticle_Scan", "the reticle's scan ring", ring((235, 235, 225))),
+    ("Reticle_Lock", "the reticle's lock ring", ring((240, 80, 60))),
+    ("Reticle_Spin", "the reticle's spinning arc", arc((255, 200, 80))),
+    ("Reticle_HeavyScan", "the heavy weapons' scan ring", ring((255, 170, 60))),
 ]
 
 

@@ -134,11 +134,7 @@ void DriveOverrides(CameraManager* manager, QVIni* ini) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (1 << 20)) return 0;
-    QVHeap::InitModule();
-    static void* mem = aligned_alloc(64, kArena);  // taken once, reused by every input
-    QVHeap heap;
-    heap.Init(kArena, 32, "Fuzz", mem, false);
-    heap.Push();
+    Fuzz_Arena arena(kArena, 32);
     Fuzz_DiscBegin();
     Fuzz_DiscArchive("Data_WI.rkv", {Fuzz_File("CameraEffects.ini.bni", data, size)});
     QVView_InitModule();
@@ -149,18 +145,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         manager.Init();  // the player camera reads "CameraEffects.ini"
         if (CameraPlayer* cam = static_cast<CameraPlayer*>(manager.GetCamera(CID_Player))) PlayShakes(cam);
 
-        void* image = malloc(size);
-        memcpy(image, data, size);
         QVIni ini;
-        memset(&ini, 0, sizeof ini);
-        if (ini.InitFromImage("fuzz", image, (int)size, 0, nullptr) == 1) DriveOverrides(&manager, &ini);
+        if (Fuzz_InitIni(&ini, data, size)) DriveOverrides(&manager, &ini);
         ini.Deinit();
         manager.Deinit();
     }
     gUpdateTimeDelta = 0.0f;
     Fuzz_DiscEnd();
-    while (QVHeap::Current()) QVHeap::Pop();
-    heap.DeInit();
-    QVHeap::InitModule();
     return 0;
 }

@@ -45,11 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TZCommonProperties_RegisterAll(&TZPropExDescriptor::propertyClassRegistry);
         registered = true;
     }
-    QVHeap::InitModule();
-    static void* mem = aligned_alloc(64, kArena);  // taken once, reused by every input
-    QVHeap heap;
-    heap.Init(kArena, 0, "Fuzz", mem, false);
-    heap.Push();
+    Fuzz_Arena arena(kArena);
     void* copy = malloc(image.size());
     memcpy(copy, image.data(), image.size());
     QVIni ini;
@@ -63,8 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     ini.Deinit();
-    while (QVHeap::Current()) QVHeap::Pop();
-    heap.DeInit();
-    QVHeap::InitModule();
     return 0;
 }

@@ -70,16 +70,9 @@ void Live(Destructable* p, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (1 << 20)) return 0;
-    QVHeap::InitModule();
-    static void* mem = aligned_alloc(64, kArena);  // taken once, reused by every input
-    QVHeap heap;
-    heap.Init(kArena, 0, "Fuzz", mem, false);
-    heap.Push();
-    void* image = malloc(size);
-    memcpy(image, data, size);
+    Fuzz_Arena arena(kArena);
     QVIni ini;
-    memset(&ini, 0, sizeof ini);
-    if (ini.InitFromImage("fuzz", image, (int)size, 0, nullptr) == 1) {
+    if (Fuzz_InitIni(&ini, data, size)) {
         int sections = 0;
         for (QVIniLine* s = ini.GetFirstLine(); s && sections < 8; s = ini.GetNextLine(s)) {
             if (!s->GetSectionName()) continue;
@@ -99,8 +92,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     ini.Deinit();
-    while (QVHeap::Current()) QVHeap::Pop();
-    heap.DeInit();
-    QVHeap::InitModule();
     return 0;
 }

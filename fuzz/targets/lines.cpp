@@ -79,11 +79,7 @@ void Ask(LineManager& lines) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (1 << 18)) return 0;
     std::vector<std::vector<uint8_t>> parts = Fuzz_Split(data, size, 2);
-    QVHeap::InitModule();
-    static void* mem = aligned_alloc(64, kArena);
-    QVHeap heap;
-    heap.Init(kArena, 0, "Fuzz", mem, false);
-    heap.Push();
+    Fuzz_Arena arena(kArena);
     gUpdateTimeDelta = 1.0f / 60.0f;
 
     // The reference points: one a line, placed along a zig-zag.
@@ -145,8 +141,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ini.Deinit();
     d->Deinit();
-    while (QVHeap::Current()) QVHeap::Pop();
-    heap.DeInit();
-    QVHeap::InitModule();
     return 0;
 }

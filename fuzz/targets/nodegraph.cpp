@@ -93,11 +93,7 @@ void Walk(NodeGraph* g) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (1 << 18)) return 0;
-    QVHeap::InitModule();
-    static void* mem = aligned_alloc(64, kArena);
-    QVHeap heap;
-    heap.Init(kArena, 0, "Fuzz", mem, false);
-    heap.Push();
+    Fuzz_Arena arena(kArena);
     AStar_Init();
 
     void* image = malloc(size + 1);
@@ -133,8 +129,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ini.Deinit();
     AStar_Deinit();
-    while (QVHeap::Current()) QVHeap::Pop();
-    heap.DeInit();
-    QVHeap::InitModule();
     return 0;
 }

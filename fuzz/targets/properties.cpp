@@ -27,15 +27,8 @@ const char* const kStates[] = {"idle", "wave", "rest", "", "nosuch"};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (1 << 20)) return 0;
-    QVHeap::InitModule();
-    static void* mem = aligned_alloc(64, kArena);  // taken once, reused by every input
-    QVHeap heap;
-    heap.Init(kArena, 0, "Fuzz", mem, false);
-    heap.Push();
-    void* image = malloc(size);
-    memcpy(image, data, size);
+    Fuzz_Arena arena(kArena);
     QVIni ini;
-    memset(&ini, 0, sizeof ini);
     PropertySystem system;
     gUpdateTimeDelta = 1.0f / 60.0f;
     // The messages' ids and the state changes come from the input's bytes.
@@ -45,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         draw = draw * 1664525u + 1013904223u;
         return draw >> 8;
     };
-    if (ini.InitFromImage("fuzz", image, (int)size, 0, nullptr) == 1) {
+    if (Fuzz_InitIni(&ini, data, size)) {
         int sections = 0;
         for (QVIniLine* s = ini.GetFirstLine(); s && sections < 16; s = ini.GetNextLine(s)) {
             if (!s->GetSectionName()) continue;
@@ -92,8 +85,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     ini.Deinit();
-    while (QVHeap::Current()) QVHeap::Pop();
-    heap.DeInit();
-    QVHeap::InitModule();
     return 0;
 }

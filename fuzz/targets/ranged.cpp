@@ -123,12 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz_StartGameModules();
     const uint32_t seed = Fuzz_Seed(data, size);
 
-    QVHeap::InitModule();
+    Fuzz_Arena arena(kArena);
     QVHeap::SetTempMemOverrideStatus(false);
-    static void* mem = aligned_alloc(64, kArena);
-    QVHeap heap;
-    heap.Init(kArena, 0, "Fuzz", mem, false);
-    heap.Push();
     QVResource::sWorkingChunkID = -1;
     QVResource::sWorkingChunkIndex = -1;
     const float savedDelta = gUpdateTimeDelta;
@@ -151,8 +147,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     collisions.Deinit();
     GameLightManager::DeinitModule();
     gUpdateTimeDelta = savedDelta;
-    while (QVHeap::Current()) QVHeap::Pop();
-    heap.DeInit();
-    QVHeap::InitModule();
     return 0;
 }

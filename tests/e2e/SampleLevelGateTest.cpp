@@ -1,8 +1,8 @@
 // The gate yard, the sample level "t15" (data/input/gate.txt): the player
 // character, the sample hero, breaks the barrel "TestBarrel" in front of it
-// with two blows of its sword; the barrel's destruction opens the gate
-// "TestGate" beyond it, while the spikes "TestSpikes" beside the path go on
-// for 2 s and off for 3 s throughout.
+// with two blows of its sword, then walks into the trigger before the gate
+// "TestGate", which opens it, while the spikes "TestSpikes" beside the path go
+// on for 2 s and off for 3 s throughout.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,10 +29,11 @@ int Count(const std::string& text) {
 }
 
 int Check() {
-    // The gate stays shut until the barrel is broken, and opens once.
+    // The gate stays shut until the player walks into its trigger, after the
+    // barrel is broken, and opens once.
     if (!gWatched.InOrder({"Level t15 start script", "Destructable: TestBarrel 50 destroyed (PropDestroyed)",
-                           "Gate: TestGate 52 opened"}))
-        return Failed("the barrel is broken and then the gate opens");
+                           "barrel broken", "gate trigger", "Gate: TestGate 52 opened"}))
+        return Failed("the barrel is broken, the player walks into the trigger and the gate opens");
     if (Count("Destructable: TestBarrel 50 destroyed (PropDestroyed)") != 1 || Count("Gate: TestGate 52 opened") != 1)
         return Failed("one destruction, one opening");
     // 900 frames are 15 s: on at 0, off at 2, on at 5, off at 7, on at 10, off at 12.
@@ -41,11 +42,13 @@ int Check() {
     return 0;
 }
 
-TEST(SampleLevelGate, TheHeroBreaksTheBarrelAndTheGateOpensBesideTheCyclingSpikes) {
-    // Frame 390: the barrel gone, the grey gate turned edge-on beyond the
-    // hero on the striped square, the spikes to the left and the force crate
-    // to the right, inside the yard's brick walls.
-    ExpectWatchedLevelPasses("gate", "gate.txt", 900, Check, "t15", nullptr, {390, "t15_gate_frame390.png"});
+TEST(SampleLevelGate, TheHeroBreaksTheBarrelAndItsTriggerOpensTheGateBesideTheCyclingSpikes) {
+    // Frame 420: the barrel gone, the hero walking up to the shut grey gate
+    // over the striped square, the crate to the left and the spikes to the
+    // right, inside the yard's brick walls. Frame 510: the gate turned
+    // edge-on, the hero beside it.
+    ExpectWatchedLevelPasses("gate", "gate.txt", 900, Check, "t15", nullptr, {420, "t15_gate_frame420.png"}, "",
+                             {510, "t15_gate_frame510.png"});
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ const Rank kGameFolders[] = {
     {"Effects", 1},    {"Messages", 1}, {"QVPhysics", 1}, {"UI", 1},  {"UserInterface", 1},
     {"Script/Language", 1},
     {"Props", 2},
+    // The hero on the menus is lit by the level's light manager.
+    {"UserInterface/HeroModel", 3},
     {"Properties", 3},
     {"Entities", 4},
     {"Managers", 5},

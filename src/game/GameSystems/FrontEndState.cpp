@@ -7,6 +7,7 @@
 #include "game/Props/GameLightManager.h"
 #include "game/Tools/Vorbulons.h"
 #include "game/UserInterface/FrontEnd/FrontEnd.h"
+#include "game/UserInterface/HeroModel/UIVardan.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/NoisySystem.h"
 #include "game/UserInterface/UIEffects.h"
@@ -88,6 +89,7 @@ void FrontEnd_Init() {
     frontEndStrings.Init(FRONTEND_STRINGS_SIZE);
     pPreviousStrings = UIStringTable_SetCurrent(&frontEndStrings);
     FrontEnd_RegisterScreens();
+    UIVardan::descriptor.Register();
     Autosave_LoadResources();
     UIObject* root = NoisyCameraShakeSystem::descriptor.CreateInstance();
     pFrontEndSystem = ui_cast<NoisyCameraShakeSystem*>(root);

@@ -514,6 +514,13 @@ void Sound_DeinitModule() {
     sSound.tempRecords = nullptr;
     sSound.readBuffer[0] = sSound.readBuffer[1] = nullptr;
     for (s32 i = 0; i < SOUND_MAX_VOICES; i++) StopRecord(i);
+    // The bank areas and the sound list go with the module: a name looked up after this finds nothing.
+    QVH_FREE(sSound.reservedBankIDs, __FILE__, __LINE__);
+    QVH_FREE(soundList, __FILE__, __LINE__);
+    sSound.reservedBankIDs = nullptr;
+    soundList = nullptr;
+    sSound.numReservedAreas = 0;
+    numSoundsLoaded = 0;
     SoundMusic_Deinit();
     SoundReverb_Deinit();
     AXRegisterCallback(nullptr);

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "game/UI/Banter/BanterSystem.h"
 #include "game/UI/Banter/PhrasePlayer.h"
 #include "game/UI/Hud/PZHud.h"
 #include "game/UI/Hud/Reticle.h"
 #include "qv/core/FrameGlobals.h"
+#include "support/TestUIFiles.h"
 
 namespace {
 
@@ -273,6 +276,43 @@ TEST(HudBanter, TheQueueKeepsTheNewestTwentyLines) {
     EXPECT_STREQ(q.First()->singleLine.pBanterPhraseID, "L01");
     EXPECT_STREQ(q.Get(19)->singleLine.pBanterPhraseID, "L20");
     q.Deinit();
+}
+
+// The reticle's sets: read in order from the sample disc's file, a sixth set
+// ends the scan, and a later "ShowLockOnSecondary" of a set overrides an
+// earlier one. The sample file gives every set its three materials by name.
+TEST(HudReticle, SetsAreReadInOrderAndASixthEndsTheScan) {
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/data/sample/Data/ReticleSets.ini");
+    std::stringstream sample;
+    sample << in.rdbuf();
+    const std::string text = sample.str();
+    ASSERT_FALSE(text.empty());
+    for (size_t at = 0, sets = 0; (at = text.find("\nReticleSet\n", at)) != std::string::npos; ++at, ++sets) {
+        const size_t end = text.find('}', at);
+        for (const char* key : {"ScanMaterial = Reticle_", "LockMaterial = Reticle_", "SpinMaterial = Reticle_"})
+            EXPECT_NE(text.substr(at, end - at).find(key), std::string::npos) << "set " << sets << " " << key;
+    }
+    struct Case {
+        std::string text;
+        bool shows[AIR_Max];
+    };
+    const Case cases[] = {
+        {text, {false, true, true, false, true}},
+        {"[ReticleSets]\nReticleSet\n{\n    ShowLockOnSecondary = 1\n    ShowLockOnSecondary = 0\n}\n"
+         "ReticleSet\n{\n    Other = 1\n}\nReticleSet\n{\n}\nReticleSet\n{\n}\nReticleSet\n{\n}\n"
+         "ReticleSet\n{\n    ShowLockOnSecondary = 1\n}\n",
+         {false, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        TestUIFiles files;
+        ASSERT_TRUE(files.Make({{"ReticleSets.ini", c.text}}));
+        Reticle r;
+        r.Init();
+        r.CreateMaterials();
+        for (int i = 0; i < AIR_Max; i++) EXPECT_EQ(r.m_reticleSets[i].m_showOnSecondary, c.shows[i]) << i;
+        EXPECT_EQ(r.m_currentSet, AIR_Normal);
+        r.Deinit();
+    }
 }
 
 }  // namespace

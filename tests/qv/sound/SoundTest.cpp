@@ -14,6 +14,10 @@ TEST_F(SoundTest, GetIdFindsNamesIgnoringCaseAndRefusesBadNames) {
     EXPECT_EQ(Sound_GetID("zeta"), 5);
     const char* bad[] = {nullptr, "", "missing", "abcdefghijklmnopqrstuvwxyz012345" /* 32 characters */};
     for (const char* name : bad) EXPECT_EQ(Sound_GetID(name), 0) << (name ? name : "(null)");
+    // Once the module is shut down (its heap may go next), its banks are gone: no name is found.
+    Sound_DeinitModule();
+    EXPECT_EQ(Sound_GetID("a0"), 0);
+    EXPECT_EQ(Sound_Play2D(1, 1.0f, 1.0f, 0.0f, nullptr, nullptr, false), -1);
 }
 
 TEST_F(SoundTest, BankLimitsFailWithoutChangingAnything) {

@@ -80,11 +80,12 @@ void Trigger::Deinit() {
 void Trigger::ResolveTarget(GameEntityHandle& h, const char* name, bool markPlayer) {
     TriggerReflect* r = Record();
     // "Player1" and "Player2" are the entities of the player slots (whatever
-    // their ids), as the players' actor handles take them.
+    // their ids), as the players' actor handles take them. A slot not filled
+    // yet leaves the handle empty, so that the update looks again: read as an
+    // id, the name would take whatever prop has unique id 1 or 2.
     const int slot = QVString_CaseCompare(name, "Player1") == 0 ? 0 : QVString_CaseCompare(name, "Player2") == 0 ? 1 : -1;
     PlayerManager* pm = PlayerManager::Get();
-    GameEntity* player = slot >= 0 && pm ? pm->GetPlayerEntity(slot) : nullptr;
-    if (player) h = player;
+    if (slot >= 0) h = pm ? pm->GetPlayerEntity(slot) : nullptr;
     else h.Resolve(name);
     if (markPlayer && strncmp(name, "Player", 6) == 0) {
         r->iTriggerFlags |= TBF_Player;

@@ -201,6 +201,7 @@ void FrontEnd_RegisterScreens() {
         d->Register();
     QVInput_SetMaxControllers(2);
     for (UIObjectDescriptor* d : {&MainMenuScreen::descriptor, &TransitionScreen::descriptor,
-                                  &ScreenOptionsScreen::descriptor, &OptionsScreen::descriptor})
+                                  &ScreenOptionsScreen::descriptor, &OptionsScreen::descriptor,
+                                  &ControlOptionsScreen::descriptor, &SoundOptionsScreen::descriptor})
         d->Register();
 }

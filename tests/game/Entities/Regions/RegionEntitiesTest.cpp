@@ -11,6 +11,7 @@
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/PropertyKinds/PropertySystem.h"
 #include "game/Entities/Placements/CellDataProp.h"
+#include "qv/scene/QVSceneManager.h"
 #include "game/Entities/Placements/NavigationProps.h"
 #include "game/Entities/Placements/PortalLock.h"
 #include "game/Entities/PropCreationTable.h"
@@ -214,6 +215,28 @@ TEST_F(RegionEntityTest, TriggerFlagsDecideHowOftenItsScriptsRun) {
         EXPECT_EQ(entered->Value(), c.enters);
         EXPECT_EQ(left->Value(), c.exits);
     }
+}
+
+// A trigger resolved before the player slots are filled watches the player
+// once it comes, not the prop that happens to have unique id 1.
+TEST_F(RegionEntityTest, TriggerOnPlayer1FindsThePlayerThatComesAfterIt) {
+    Load("[T]\n[Inst]\n" + kTriggerLines + "iType = TTT_Target1\n");
+    RegionActor yard;
+    yard.uniqueID = 1;
+    yard.At(0, 0, 0);
+    QVSceneManager::PropResolver_Init();
+    QVSceneManager::PropResolver_Add(&yard, "1 Yard1");
+    Trigger* t = Make<Trigger>("T", "Inst");
+    t->Update();
+    EXPECT_EQ(entered->Value(), 0);  // no player yet: nothing is inside
+    Players(true, false);
+    t->Update();
+    EXPECT_EQ(entered->Value(), 0);  // the player is far off
+    p1.At(0, 0, 0);
+    t->Update();
+    EXPECT_EQ(entered->Value(), 1);
+    QVSceneManager::PropResolver_Remove(&yard);
+    QVSceneManager::PropResolver_Deinit();
 }
 
 TEST_F(RegionEntityTest, EitherTriggerLeavesOnlyWhenBothTargetsAreOut) {
