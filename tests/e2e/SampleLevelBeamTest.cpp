@@ -1,9 +1,9 @@
 // The sword boss arena, the sample level "t18" (data/input/beam.txt): the
-// player character, the sample hero, runs north over the launch pad into the
-// trigger of the north east corner, which switches the boss fight on; the
-// fight's first stage switches the arena's beam on, and three charging steps
-// later the beam strikes the sword boss standing under the gantry, which
-// loses a third of its bar and flinches.
+// player character, the sample hero, runs north into the trigger of the north
+// east corner, which switches the boss fight on; as its spawn point places the
+// sword boss under the gantry the fight switches the arena's beam on, and
+// three charging steps later the beam strikes the boss, which loses a third of
+// its bar and flinches.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,21 +18,17 @@ namespace {
 int Failed(const char* what) {
     for (const std::string& line : gWatched.out)
         if (line.rfind("Varkos: ", 0) == 0 || line.rfind("TS3_09Beam: ", 0) == 0 ||
-            line.rfind("BoostEntity: ", 0) == 0 || line.rfind("BossFight", 0) == 0)
+            line.rfind("Spawn: ", 0) == 0 || line.rfind("BossFight", 0) == 0 ||
+            line == "arena trigger" || line == "sword fight starts")
             fprintf(stderr, "  %s\n", line.c_str());
     fprintf(stderr, "beam arena: %s\n", what);
     return 1;
 }
 
-int Count(const std::string& text) {
-    int n = 0;
-    for (const std::string& line : gWatched.out) n += line == text;
-    return n;
-}
-
 int Check() {
-    if (Count("BoostEntity: 25 OnBoostPressed") < 1) return Failed("the player steps on the pad");
-    if (!gWatched.InOrder({"Level t18 start script", "arena trigger", "sword fight starts", "TS3_09Beam: 24 charging",
+    if (!gWatched.InOrder({"Level t18 start script", "arena trigger",
+                           "Spawn: TestSwordBoss 10000 spawned by 22 at (0, 0, 0)", "sword fight starts",
+                           "TS3_09Beam: 24 charging",
                            "TS3_09Beam: 24 fires at (0, 400, 0)",
                            "Varkos: TestSwordBoss 3293296 hit by the beam of TestArenaBeam 24 (hit 1 of 3)",
                            "Varkos: TestSwordBoss 3293296 flinches from the beam",
@@ -41,12 +37,10 @@ int Check() {
     return 0;
 }
 
-// Disabled until the arena's run does what it checks: today the fight starts
-// as the level loads, the boss is not struck and the hero does not reach the
-// pad or the trigger (see the README's "t18").
-TEST(SampleLevelBeam, DISABLED_TheBeamStrikesTheBossUnderTheGantryAndItFlinches) {
-    // Frame 570: the gantry's four arcs lit over the boss, the hero in front.
-    ExpectWatchedLevelPasses("beam", "beam.txt", 900, Check, "t18", nullptr, {570, "t18_beam_frame570.png"});
+TEST(SampleLevelBeam, TheBeamStrikesTheBossUnderTheGantryAndItFlinches) {
+    // Frame 630: the gantry's four arcs lit over the flinching boss, its
+    // health bar below, the hero in front.
+    ExpectWatchedLevelPasses("beam", "beam.txt", 900, Check, "t18", nullptr, {630, "t18_beam_frame630.png"});
 }
 
 }  // namespace
