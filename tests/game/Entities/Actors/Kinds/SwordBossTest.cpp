@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/AI/TeamData.h"
 #include "game/Animation/Animator.h"
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/Actors/Kinds/Nyxa.h"
@@ -195,6 +196,22 @@ TEST(Nyxa, UntypedDamageTakesAQuarterAndARobotsBlowOnlyFlinches) {
     EXPECT_EQ(boss.State(), ACTORSTATE_Flinch);
     EXPECT_EQ(boss.eLastFlinchReaction, (unsigned)FR_None);
     robot.desc.pReflect = nullptr;
+}
+
+// The blade's own pass damages the boss; the boss's handler must not apply
+// the same hit a second time, nor award its force points twice.
+TEST(Nyxa, ASwordHitIsTakenOnceAndItsForcePointsAwardedOnce) {
+    TestNyxa boss;
+    Player player;
+    TeamData team;
+    player.pTeamData = &team;
+    boss.Enter(ACTORSTATE_Idle);
+    MsgDamage blade = Hit(DamageType_Blade, &player, 20.0f);
+    boss.Message(&blade);
+    EXPECT_NEAR(boss.m_health, 80.0f, 1e-3f);
+    EXPECT_NEAR(boss.m_numHits, 0.3f, 1e-6f);
+    EXPECT_EQ(player.Points(), 2);  // a fifth of 10
+    player.pTeamData = nullptr;
 }
 
 TEST(Nyxa, ItsSummonEventsAlternateTheirSecondNumber) {
