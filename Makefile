@@ -75,6 +75,10 @@ FUZZ_TARGETS ?=
 # The gate yard of "t15": the sample hero breaking a barrel with two blows, then walking into the
 # trigger that opens the gate beyond it, beside spikes going on for 2 s and off for 3 s:
 #   make run RUN_ARGS="--frames=900 --input=data/input/gate.txt level=t15"
+# The sword boss arena of "t18": the sample hero runs into the trigger of the north east corner,
+# which starts the sword boss's fight; the arena's beam charges on the gantry and strikes the boss
+# standing under it, which flinches (health 66.1667):
+#   make run RUN_ARGS="--frames=900 --input=data/input/beam.txt --screenshot=out --screenshot-every=30 level=t18"
 # The boot without a level: the strap reminder (skipped with A), the legal notice, the publisher's
 # movie, the save device check, the title screen (A and B together), the main menu's New Game, the
 # difficulty, the save menus and the new game's level t1, where Plus opens the pause menu: Save Game

@@ -7,6 +7,8 @@
 
 #include "ToolCommands.h"
 #include "ToolUtil.h"
+#include "game/Entities/Actors/Kinds/Nyxa.h"
+#include "game/Entities/Actors/Kinds/Varkos.h"
 #include "game/Entities/Actors/Records/ActorAttackData.h"
 #include "game/Entities/Actors/Kinds/ActorDeath.h"
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
@@ -88,12 +90,17 @@ bool ActorTool_DumpTemplate(QVIni* ini, const char* section, std::string* out, s
     // descriptor takes "losOffset" itself, so the record never sees it.
     // A vehicle or behemoth type (the class "CLS_Vehicle" or "CLS_Behemoth"
     // along its chain) reads its own keys too.
+    // So does a boss's: the hover boss ("CLS_OrvanDrask"), the sword bosses ("CLS_Varkos", "CLS_Nyxa").
     const bool vehicle = ActorTool_ChainHasClass(ini, chain, "CLS_Vehicle");
     const bool behemoth = ActorTool_ChainHasClass(ini, chain, "CLS_Behemoth");
     const bool hoverBoss = ActorTool_ChainHasClass(ini, chain, "CLS_OrvanDrask");
+    const bool varkos = ActorTool_ChainHasClass(ini, chain, "CLS_Varkos");
+    const bool nyxa = ActorTool_ChainHasClass(ini, chain, "CLS_Nyxa");
     ActorTemplateReflect* t = vehicle     ? QV_NEW VehicleTemplateReflect
                               : behemoth  ? static_cast<ActorTemplateReflect*>(QV_NEW BehemothTemplateReflect)
                               : hoverBoss ? static_cast<ActorTemplateReflect*>(QV_NEW OrvanDraskTemplateReflect)
+                              : varkos    ? static_cast<ActorTemplateReflect*>(QV_NEW VarkosTemplateReflect)
+                              : nyxa      ? static_cast<ActorTemplateReflect*>(QV_NEW NyxaTemplateReflect)
                                           : QV_NEW ActorTemplateReflect;
     t->SetPhraseDefaults();
     t->Init();

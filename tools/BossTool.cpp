@@ -5,6 +5,7 @@
 
 #include "ActorTool.h"
 #include "ToolCommands.h"
+#include "SwordBossTool.h"
 #include "ToolUtil.h"
 #include "game/Entities/BossFight/OrvanDraskTemplateReflect.h"
 #include "qv/ini/QVIni.h"
@@ -13,7 +14,11 @@ bool BossTool_Dump(QVIni* ini, const char* section, std::string* out, std::strin
     std::vector<QVIniLine*> chain;
     if (!ini || !section || !ActorTool_AliasChain(ini, section, &chain, error)) return false;
     if (!ActorTool_ChainHasClass(ini, chain, "CLS_OrvanDrask")) {
-        *error = std::string("section [") + section + "]: not a hover boss type (no CLS_OrvanDrask along its alias chain)";
+        // A sword boss's record is its template alone.
+        if (ActorTool_ChainHasClass(ini, chain, "CLS_Varkos") || ActorTool_ChainHasClass(ini, chain, "CLS_Nyxa"))
+            return ActorTool_DumpTemplate(ini, section, out, error);
+        *error = std::string("section [") + section +
+                 "]: not a boss type (no CLS_OrvanDrask, CLS_Varkos or CLS_Nyxa along its alias chain)";
         return false;
     }
     if (!ActorTool_DumpTemplate(ini, section, out, error)) return false;
@@ -45,7 +50,10 @@ bool BossTool_Dump(QVIni* ini, const char* section, std::string* out, std::strin
 namespace {
 
 int BossToolMain(int argc, char** argv) {
-    if (!Tool_IsDumpCall(argc, argv, 2, "boss dump FILE SECTION")) return 2;
+    // Without a section: every sword boss type of the file.
+    if (argc == 2 && Tool_IsDumpCall(argc, argv, 1, "boss dump FILE [SECTION]"))
+        return Tool_RunIniDump(argv[1], "dump", false, SwordBossTool_Dump);
+    if (!Tool_IsDumpCall(argc, argv, 2, "boss dump FILE [SECTION]")) return 2;
     return Tool_RunIniDump(argv[1], "dump", false, [&](QVIni* ini, std::string* out, std::string* error) {
         return BossTool_Dump(ini, argv[2], out, error);
     });
@@ -54,10 +62,13 @@ int BossToolMain(int argc, char** argv) {
 }  // namespace
 
 QVToolCommand sBossCommand(
-    "boss", "dump FILE SECTION", BossToolMain,
-    "  FILE: a compiled ini (.bni) holding actor type sections. SECTION: a hover boss type (CLS_OrvanDrask\n"
-    "        along its \"alias\" chain), read most basic section first, as the game reads it.\n"
+    "boss", "dump FILE [SECTION]", BossToolMain,
+    "  FILE: a compiled ini (.bni) holding actor type sections. SECTION: a boss type (CLS_OrvanDrask,\n"
+    "        the hover boss, or CLS_Varkos / CLS_Nyxa, the sword bosses, along its \"alias\" chain), read\n"
+    "        most basic section first, as the game reads it.\n"
     "  Prints the type's template record in ini form (every key with its value, values equal to their\n"
-    "  default marked \"// default\", each list entry as a block, the damage types by name), then the\n"
-    "  size of each list. A missing section, an alias chain that loops or exceeds 16 sections, or a\n"
-    "  type that is not a hover boss is an error.\n");
+    "  default marked \"// default\", each list entry as a block, the damage types by name); for the\n"
+    "  hover boss then the size of each list. Without SECTION: every type of the file whose chain reaches\n"
+    "  \"CLS_Varkos\" (the sword boss) or \"CLS_Nyxa\" (the third boss), a heading naming the boss, then\n"
+    "  its template record. A missing section, an alias chain that loops or exceeds 16 sections, or a\n"
+    "  type that is not a boss is an error.\n");

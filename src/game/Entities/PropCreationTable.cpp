@@ -4,7 +4,9 @@
 #include "game/Entities/Actors/Kinds/ActorDeath.h"
 #include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/Actors/Kinds/Behemoth.h"
+#include "game/Entities/Actors/Kinds/Nyxa.h"
 #include "game/Entities/Actors/Kinds/Vardan.h"
+#include "game/Entities/Actors/Kinds/Varkos.h"
 #include "game/Entities/Actors/Kinds/Vehicle.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/BeamLaser.h"
@@ -25,6 +27,7 @@
 #include "game/Entities/AttachedItems/Rocket.h"
 #include "game/Entities/AttachedItems/RocketLauncher.h"
 #include "game/Entities/AttachedItems/TimedMine.h"
+#include "game/Entities/BoostEntity.h"
 #include "game/Entities/BossFight/BossFight.h"
 #include "game/Entities/BossFight/OrvanDrask.h"
 #include "game/Entities/Collectable.h"
@@ -36,6 +39,7 @@
 #include "game/Entities/GateEntity.h"
 #include "game/Entities/InteractProp.h"
 #include "game/Entities/TrapProp.h"
+#include "game/Entities/TS3_09Beam.h"
 #include "game/Entities/PlatformEntity.h"
 #include "game/Entities/PropSpawner.h"
 #include "game/Entities/SummonEntity.h"
@@ -91,7 +95,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     EX(GameEntity, GameEntityDescriptor)                                                                 \
     EX(SummonEntity, GameEntityDescriptor) PLAIN(TrailParticleSystem, TrailParticleSystemDescriptor) PLAIN(SVRTrailParticleSystem, SVRTrailParticleSystemDescriptor)                         \
     EX(CQVParticleSystem, TZPropExDescriptor) EX(ForceProp, ForcePropDescriptor) EX(FragPiece, FragPieceDescriptor) EX(Destructable, DestructableDescriptor) EX(SlicedPiece, GameEntityDescriptor)    \
-    EX(GateEntity, GateEntityDescriptor) EX(TrapProp, TrapPropDescriptor) LATER(BoostEntity) EX(PistonProp, PistonPropDescriptor) EX(DamageRegion, DamageRegionDescriptor)           \
+    EX(GateEntity, GateEntityDescriptor) EX(TrapProp, TrapPropDescriptor) EX(BoostEntity, BoostEntityDescriptor) EX(PistonProp, PistonPropDescriptor) EX(DamageRegion, DamageRegionDescriptor)           \
     EX(Actor, ActorDescriptor) EX(ActorDeath, ActorDeathDescriptor) EX(Behemoth, BehemothDescriptor) EX(ActionPointEntity, GameEntityDescriptor) EX(CoverPointEntity, GameEntityDescriptor)      \
     EX(NodeGraphEntity, GameEntityDescriptor) EX(Vardan, VardanDescriptor) EX(Vehicle, VehicleDescriptor) EX(InteractProp, InteractPropDescriptor) EX(Trigger, GameEntityDescriptor)               \
     EX(ChallengeTrigger, GameEntityDescriptor) EX(RespawnRegion, GameEntityDescriptor) EX(CheckPoint, GameEntityDescriptor) EX(AttachedItem, AttachedItemDescriptor)\
@@ -101,9 +105,9 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     EX(PlacementWeapon, PlacementWeaponDescriptor) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
     EX(PlatformEntity, PlatformEntityDescriptor) EX(OrvanDrask, OrvanDraskDescriptor) EX(BossFight, BossFightDescriptor) EX(CoverRegion, GameEntityDescriptor) EX(PlaneTrigger, GameEntityDescriptor)      \
     EX(ProgressCheckPoint, ProgressCheckPointDescriptor) EX(Lightning, LightningDescriptor) EX(Rocket, RocketDescriptor) EX(RocketLauncher, RocketLauncherDescriptor)                       \
-    EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) EX(MiniGun, MiniGunDescriptor) EX(BeamLaser, BeamLaserDescriptor) AGAIN(Behemoth) LATER(Varkos) LATER(Nyxa)   \
+    EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) EX(MiniGun, MiniGunDescriptor) EX(BeamLaser, BeamLaserDescriptor) AGAIN(Behemoth) EX(Varkos, VarkosDescriptor) EX(Nyxa, NyxaDescriptor)   \
     EX(PlasmaBlast, PlasmaBlastDescriptor) EX(BeamLaserMark, BeamLaserMarkDescriptor) EX(GateControllerEntity, GameEntityDescriptor)                                  \
-    EX(DynamicCollisionQuadEntity, GameEntityDescriptor) EX(PropSpawner, GameEntityDescriptor) LATER(TS3_09Beam) EX(WaterVolume, WaterVolumeDescriptor)            \
+    EX(DynamicCollisionQuadEntity, GameEntityDescriptor) EX(PropSpawner, GameEntityDescriptor) EX(TS3_09Beam, TS3_09BeamDescriptor) EX(WaterVolume, WaterVolumeDescriptor)            \
     PLAIN(PathNodeProp, TZPropDescriptor) EX(PathNodeTrigger, TZPropExDescriptor) PLAIN(MessageRelayProp, QVPropDescriptor) PLAIN(SoundProp, TZSoundPropDescriptor)                  \
     EX(PortalLock, TZPropExDescriptor) EX(NavCellProp, NavCellPropDescriptor) PLAIN(PathOverride, QVPropDescriptor) LATER(TutorialProp) EX(WarpPoint, GameEntityDescriptor)        \
     EX(CollideBoxProp, TZPropExDescriptor) PLAIN(VideoContainer, QVPropDescriptor)                                                          \

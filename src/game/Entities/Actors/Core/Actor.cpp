@@ -153,12 +153,13 @@ bool Actor::IsOnARail() const { return pSM && pSM->iState >= 0 && TestStateFlags
 bool Actor::IsOnAPlatform() const { return pPlatform && pPlatform->hPlatform.IsValid(); }
 GameEntity* Actor::GetPlatform() const { return IsOnAPlatform() ? pPlatform->hPlatform.pEntity : nullptr; }
 bool Actor::IsOnTheFloor() const { return pMovementObject && (pMovementObject->flags & MOVE_OnFloor); }
+// The boss kinds answer true and keep the fight stage that made them.
+bool Actor::IsBoss() const { return false; }
 void Actor::SetFightStage(FightStage*) {}
 void Actor::ActivateSpeedPowerUp(float) {}
 
 // Services of neighbouring work, until it lands.
 
-bool Actor::IsBoss() const { return false; }
 void Actor::SetStartPos(const QVVector3&) {}
 void Actor::EnableSabotageMekkanTrails(bool) { PLACEHOLDER(); }
 void Actor::FXDraw() { PLACEHOLDER(); }

@@ -502,6 +502,7 @@ public:
     virtual void State_Override_Enter() {}
     virtual void State_Override_Exit() {}
     virtual void State_Override_Update() {}
+    virtual void State_ForceBlast_Enter(), State_ForceBlast_Exit(), State_ForceBlast_Update();
     // Places the actor for a new life at the matrix: null when placed, else
     // the entity whose collision blocks the point (nothing else is done then).
     virtual GameEntity* Spawn(const Matrix& spawnLocation, bool bSnapToGround, bool bDisableCollisionTest,
@@ -902,11 +903,10 @@ public:
     void MessageHandler_GetSwingPos(MsgVector* msg);
     void MessageHandler_GameEntityMounted(MsgGameEntityMounted* msg);
     void SetTargetedPriority(unsigned int priority);
-    // Jumps (ActorStatesJump.cpp). Starts a jump of the type: the type's jump
-    // spline is fitted to the point (or laid along the stick or facing when
-    // null; pNormal is the target normal of a jump to an edge), the actor is
-    // turned to it and the jump state entered.
-    void SetStateJump(ActorJumpType type, QVVector3* pTargetPos, QVVector3* pNormal);
+    // Jumps (ActorStatesJump.cpp). Starts a jump of the type: the type's jump spline is fitted to the
+    // point (or laid along the stick or facing when null; pNormal is the target normal of a jump to an
+    // edge), the actor is turned to it and the jump state entered.
+    virtual void SetStateJump(ActorJumpType type, QVVector3* pTargetPos, QVVector3* pNormal);
     // A basic jumper jumps within 20° of its facing as asked; further off it
     // jumps 70° to that side.
     void ClampJumpDirection(QVVector3* a_pDir);

@@ -193,7 +193,7 @@
     B(Trispindle) \
     B(WhirlWind) \
     B(HomingBomb) \
-    B(ForceBlast) \
+    V(ForceBlast) \
     B(ForceThrow) \
     B(LightningBall) \
     B(Stomp) \

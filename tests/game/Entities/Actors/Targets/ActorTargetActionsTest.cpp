@@ -12,6 +12,7 @@
 #include "game/Entities/InteractProp.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerInfo.h"
+#include "game/UI/Hud/PZHud.h"
 #include "support/game/StateTestActor.h"
 #include "support/game/TestTargetFrustums.h"
 
