@@ -20,6 +20,12 @@ class QVSceneManager;
 class TestLevelChunk;
 class TestSceneManager;
 
+// An input script for remotes 0 and 1 (both connected, each with a nunchuk)
+// drawn from the bytes: presses and releases of the remote's buttons, stick
+// moves and pointer moves, one event every 1 to `maxGap` frames up to frame
+// `frames`.
+std::string Fuzz_RemoteScript(const std::vector<uint8_t>& bytes, int frames, int maxGap);
+
 // A folder of this process under the temporary area, removed at exit.
 const std::string& Fuzz_ScratchDir();
 // A fresh empty folder inside the scratch folder (emptied if it exists).

@@ -31,36 +31,8 @@
 namespace {
 
 const int kFrames = 1800;
-const char* const kButtons[] = {"A", "B", "Up", "Down", "Left", "Right", "Plus", "Minus", "1", "2", "Z", "C"};
-
 // An input script of kFrames frames for remotes 0 and 1 from the bytes.
-std::string Script(const std::vector<uint8_t>& bytes) {
-    std::string s = "1 0 connect\n1 0 extension nunchuk\n1 1 connect\n1 1 extension nunchuk\n";
-    if (bytes.empty()) return s;
-    size_t at = 0;
-    auto next = [&]() { return bytes[at++ % bytes.size()]; };
-    char line[96];
-    for (int f = 2; f <= kFrames; f += 1 + next() % 8) {
-        const int remote = next() & 1;
-        const uint8_t what = next();
-        const char* b = kButtons[what % (sizeof kButtons / sizeof kButtons[0])];
-        switch ((what >> 4) % 5) {
-            case 0: snprintf(line, sizeof line, "%d %d press %s\n", f, remote, b); break;
-            case 1: snprintf(line, sizeof line, "%d %d release %s\n", f, remote, b); break;
-            case 2:
-                snprintf(line, sizeof line, "%d %d stick %.2f %.2f\n", f, remote, (next() - 128) / 127.0,
-                         (next() - 128) / 127.0);
-                break;
-            case 3:
-                snprintf(line, sizeof line, "%d %d pointer %.2f %.2f\n", f, remote, (next() - 128) / 128.0,
-                         (next() - 128) / 128.0);
-                break;
-            default: snprintf(line, sizeof line, "%d %d pointer off\n", f, remote); break;
-        }
-        s += line;
-    }
-    return s;
-}
+std::string Script(const std::vector<uint8_t>& bytes) { return Fuzz_RemoteScript(bytes, kFrames, 8); }
 
 // The sample disc's front-end tree, compiled once.
 const std::vector<uint8_t>& FrontEndFile() {
