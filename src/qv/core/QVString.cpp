@@ -280,24 +280,24 @@ int Str_FormatText(char* out, int size, const char* text, const StrArg* args, in
         const char kind = *q;
         const bool wantsText = kind == 's';
         const bool wantsNumber = kind == 'd' || kind == 'i' || kind == 'u';
-        const int specLen = (int)(q - p) + 1;
-        if (!(wantsText || wantsNumber) || next >= count || args[next].isText != wantsText || specLen > 16) {
+        const int convLen = (int)(q - p) + 1;
+        if (!(wantsText || wantsNumber) || next >= count || args[next].isText != wantsText || convLen > 16) {
             // Not ours to convert: printed as the text it is.
-            put(p, kind ? specLen : (int)(q - p));
-            p += kind ? specLen : (int)(q - p);
+            put(p, kind ? convLen : (int)(q - p));
+            p += kind ? convLen : (int)(q - p);
             continue;
         }
-        char spec[20];
-        memcpy(spec, p, specLen);
-        spec[specLen] = 0;
+        char conv[20];
+        memcpy(conv, p, convLen);
+        conv[convLen] = 0;
         char piece[256];
         const StrArg& a = args[next++];
         if (wantsText)
-            snprintf(piece, sizeof piece, spec, a.text ? a.text : "");
+            snprintf(piece, sizeof piece, conv, a.text ? a.text : "");
         else
-            snprintf(piece, sizeof piece, spec, a.number);
+            snprintf(piece, sizeof piece, conv, a.number);
         put(piece, (int)strlen(piece));
-        p += specLen;
+        p += convLen;
     }
     out[len] = 0;
     return len;
