@@ -8,6 +8,7 @@
 #include "game/Effects/EffectTypes.h"
 #include "game/Effects/NQScreenEffectManager.h"
 #include "game/Effects/VISFXParticleSystem.h"
+#include "game/Effects/WeaponTrailPool.h"
 #include "game/Reflection/VISFXReflect.h"
 #include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
@@ -229,6 +230,8 @@ void VISFXManager::Update() {
 void VISFXManager::Draw() {
     DrawShockwaves();
     DrawSpeedLines();
+    // The weapon trails a second time, over the shockwaves and speed lines.
+    if (WeaponTrailPool* trails = WeaponTrailPool::Get()) trails->Draw();
     const int types = ParticleTypeCount();
     for (int i = 0; ppParticleSystems && i < types; i++)
         if (ppParticleSystems[i]) ppParticleSystems[i]->Draw();

@@ -110,7 +110,7 @@ void BeamLaser::LoadDone() {
     m_rayCollideLimitRatio = 0.0f;
     m_bLaserActive = false;
     m_currentTrail = 0;
-    for (ScorchTrail*& t : m_pTrail) t = nullptr;
+    for (ScorchTrailHandle& t : m_hTrail) t.Clear();
     gameEntityFlags |= GEFLAG_StartDisabled;
     Disable();
     m_pFireSound = nullptr;
@@ -122,9 +122,9 @@ void BeamLaser::LoadDone() {
 void BeamLaser::Deinit() {
     AttachedItem::Deinit();
     m_pFireSound = nullptr;
-    for (ScorchTrail*& t : m_pTrail) {
-        if (t) ScorchTrailPool::FreeTrail(t);
-        t = nullptr;
+    for (ScorchTrailHandle& t : m_hTrail) {
+        ScorchTrailPool::FreeTrail(t);
+        t.Clear();
     }
 }
 
@@ -168,10 +168,11 @@ void BeamLaser::Start() {
     if (t && t->bLeaveMarkOnHit) {
         // The first slot that is empty or whose trail has faded out.
         for (int i = 0; i < kTrails; i++) {
-            if (m_pTrail[i] && m_pTrail[i]->bActive) continue;
-            if (m_pTrail[i]) ScorchTrailPool::FreeTrail(m_pTrail[i]);
+            const ScorchTrail* held = ScorchTrailPool::GetTrail(m_hTrail[i]);
+            if (held && held->bActive) continue;
+            ScorchTrailPool::FreeTrail(m_hTrail[i]);
             m_currentTrail = i;
-            m_pTrail[i] = ScorchTrailPool::AllocTrail();
+            m_hTrail[i] = ScorchTrailPool::AllocTrailHandle();
             break;
         }
     }
@@ -247,7 +248,8 @@ void BeamLaser::UpdateCollisionAndScale(bool, QVCollisionResult* result) {
     }
     TestActorCollision();
 
-    ScorchTrail* trail = m_currentTrail >= 0 && m_currentTrail < kTrails ? m_pTrail[m_currentTrail] : nullptr;
+    ScorchTrail* trail =
+        m_currentTrail >= 0 && m_currentTrail < kTrails ? ScorchTrailPool::GetTrail(m_hTrail[m_currentTrail]) : nullptr;
     if (!trail || !m_bCollisionDetected) return;
     const BeamLaserTemplateReflect* t = GetBeamTemplate();
     if (!t) return;

@@ -5,9 +5,9 @@
 // with sparks and smoke where it strikes, and each frame deals blaster
 // damage, scaled by the frame time, to every hostile team member inside it.
 // An optional charge time delays all of it.
+#include "game/Effects/ScorchTrailPool.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 
-class ScorchTrail;
 struct QVCollisionResult;
 struct QVSound;
 
@@ -56,7 +56,7 @@ public:
     QVVector3 m_currentPos;    // the aim point
     QVVector3 m_collisionPos;  // where the beam struck; zero when nothing
     QVSound* m_pFireSound = nullptr;
-    ScorchTrail* m_pTrail[kTrails] = {};
+    ScorchTrailHandle m_hTrail[kTrails];  // the beam's trails, stale once given back
     int m_currentTrail = 0;
     bool m_bCollisionDetected = false;
     bool m_bLaserActive = false;

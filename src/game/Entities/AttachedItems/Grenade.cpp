@@ -104,15 +104,14 @@ void Grenade::LoadDone() {
     const GrenadeTemplateReflect* t = GetGrenadeTemplate();
     m_spline.Init(t ? t->numSplineNodes : 4, false);
     m_bSplineMode = false;
-    m_pTrail = nullptr;
+    m_hTrail.Clear();
     m_pReflector = nullptr;
 }
 
 void Grenade::Deinit() {
     m_spline.Deinit();
-    if (m_pTrail)
-        if (ShapedTrailFXManager* trails = ShapedTrailFXManager::Get()) trails->FreeTrail(m_pTrail);
-    m_pTrail = nullptr;
+    if (ShapedTrailFXManager* trails = ShapedTrailFXManager::Get()) trails->FreeTrail(m_hTrail);
+    m_hTrail.Clear();
     Projectile::Deinit();
 }
 
@@ -130,9 +129,8 @@ void Grenade::EmptySpline() {
 void Grenade::Disable() {
     Projectile::Disable();
     if (m_pWeapon && !IsEnabled(PF_DirectFire) && Entity_IsEnabledInWorkingChunk(m_pWeapon)) m_pWeapon->Disable();
-    if (m_pTrail)
-        if (ShapedTrailFXManager* trails = ShapedTrailFXManager::Get()) trails->FreeTrail(m_pTrail);
-    m_pTrail = nullptr;
+    if (ShapedTrailFXManager* trails = ShapedTrailFXManager::Get()) trails->FreeTrail(m_hTrail);
+    m_hTrail.Clear();
     m_life = 0.0f;
     EmptySpline();
     m_pReflector = nullptr;
@@ -206,14 +204,15 @@ void Grenade::CreateTrail() {
     if (!t || t->trailDataCount <= 0) return;
     ShapedTrailFXManager* trails = ShapedTrailFXManager::Get();
     if (!trails) return;
-    if (m_pTrail) trails->FreeTrail(m_pTrail);
+    trails->FreeTrail(m_hTrail);
     const TrailData& d = t->pTrailData[0];
     const GrenadeDescriptor* desc = static_cast<const GrenadeDescriptor*>(Desc());
-    m_pTrail = trails->AllocTrail(nullptr, desc->pTrailMaterial, -1, d.steps, d.colour, d.scale, false, d.nodeAge);
-    if (!m_pTrail) return;
-    m_pTrail->SetActive(true);
-    m_pTrail->Enable();
-    m_pTrail->SetFollowPos(&m_pos);
+    m_hTrail = trails->AllocTrailHandle(nullptr, desc->pTrailMaterial, -1, d.steps, d.colour, d.scale, false, d.nodeAge);
+    ShapedTrailFX* trail = trails->GetTrail(m_hTrail);
+    if (!trail) return;
+    trail->SetActive(true);
+    trail->Enable();
+    trail->SetFollowPos(&m_pos);
 }
 
 void Grenade::UpdateMovement() {
@@ -269,7 +268,8 @@ void Grenade::Update() {
     }
     if (m_dir.MagSquared() < kMinDirSq) m_dir = GetFacing();
     PlaceAlongDir(false);
-    if (m_pTrail) m_pTrail->UpdateTrail();
+    ShapedTrailFXManager* trails = ShapedTrailFXManager::Get();
+    if (ShapedTrailFX* trail = trails ? trails->GetTrail(m_hTrail) : nullptr) trail->UpdateTrail();
 }
 
 void Grenade::Draw() {

@@ -5,10 +5,10 @@
 // then it blows up with area damage, a rumble, an effect and its particles.
 // One grenade belongs to one weapon and is reused for every throw; the
 // rocket keeps its flight, trail and blast.
+#include "game/Effects/ShapedTrailFXManager.h"
 #include "game/Entities/AttachedItems/Projectile.h"
 #include "game/Tools/PZSpline.h"
 
-class ShapedTrailFX;
 struct QVCollisionResult;
 struct QVMaterial;
 
@@ -59,7 +59,7 @@ public:
     float m_drawParticles = 0.0f; // seconds left of the blast's particles
     PZUniformSpline m_spline{};
     bool m_bSplineMode = false;
-    ShapedTrailFX* m_pTrail = nullptr;
+    ShapedTrailHandle m_hTrail;  // the ribbon behind it, stale once given back
     GameEntity* m_pReflector = nullptr;  // who turned it back (rockets)
 
     void LoadDone() override;

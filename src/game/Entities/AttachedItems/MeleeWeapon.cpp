@@ -8,6 +8,8 @@
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/GameMessageQueries.h"
+#include "game/Messages/GameMessages.h"
+#include "game/Properties/Property.h"
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/QVPhysics/PhysicsDefinition.h"
@@ -83,6 +85,7 @@ MeleeWeaponTemplateReflect* MeleeWeapon::GetTemplateReflect() const {
 void MeleeWeapon::Init() {
     LitGameProp::Init();
     m_bDamageEnabled = false;
+    m_bTrailOn = false;
     fDamageMultiplier = 1.0f;
     eFlinchReaction = -1;
     iAttackFlags = -1;
@@ -121,6 +124,7 @@ void MeleeWeapon::Resolve() {
 void MeleeWeapon::Update() {
     LitGameProp::Update();
     if (m_pFilter) m_pFilter->Update();
+    SwitchBladeTrail(m_bDamageEnabled);
     if (!m_bDamageEnabled) return;
     const MeleeWeaponTemplateReflect* t = GetTemplateReflect();
     Actor* owner = AsActor(pOwner);
@@ -330,4 +334,17 @@ bool MeleeWeapon::WeaponDamage(QVVector4& sphere, bool& stop) {
         if (stop) return true;
     }
     return delivered;
+}
+
+// A swing lays the weapon's ribbon: its "BladeTrail" property (when the type
+// has one) is switched on as the damage window opens and off as it closes.
+void MeleeWeapon::SwitchBladeTrail(bool on) {
+    if (on == m_bTrailOn) return;
+    m_bTrailOn = on;
+    Property* trail = FindProperty("BladeTrail");
+    if (!trail) return;
+    QVMessage m;
+    m.eType = on ? MSG_On : MSG_Off;
+    m.pSender = this;
+    trail->Message(&m);
 }

@@ -36,6 +36,7 @@ public:
     DamageFilter* m_pFilter = nullptr;     // what this window struck; owned
     GameEntity* m_pIgnoreProp = nullptr;   // never struck, and named as the sender of the blows
     bool m_bDamageEnabled = false;         // the damage window is open
+    bool m_bTrailOn = false;               // the "BladeTrail" property was last switched on
     QVSound* pHitSound = nullptr;
 
     ~MeleeWeapon() override;
@@ -68,4 +69,6 @@ public:
     // Delivers the blow, credited to the owner (or the rider of a ridden
     // owner); the target's answer.
     virtual unsigned int SendDamageMessage(GameEntity* target, MsgDamage* msg);
+    // Switches the "BladeTrail" property when the window's state changed.
+    void SwitchBladeTrail(bool on);
 };

@@ -13,7 +13,7 @@ bool Property_Trail::CreateReflect() { return MakeReflect<PropertyReflect_Trail>
 
 void Property_Trail::Init() {
     bOn = false;
-    pTrail = nullptr;
+    hTrail.Clear();
     pMaterial = Record() && Record()->pMaterialName ? QVMaterial_Create(Record()->pMaterialName) : nullptr;
 }
 
@@ -34,18 +34,19 @@ void Property_Trail::Resolve() {
 void Property_Trail::Deinit() {
     if (pMaterial) QVMaterial_Destroy(pMaterial);
     pMaterial = nullptr;
-    if (pTrail) WeaponTrailPool::FreeTrail(pTrail);
-    pTrail = nullptr;
+    WeaponTrailPool::FreeTrail(hTrail);
+    hTrail.Clear();
 }
 
 void Property_Trail::Update() {
-    if (bOn && pTrail) AddNode();
+    if (bOn && WeaponTrailPool::GetTrail(hTrail)) AddNode();
 }
 
 void Property_Trail::AddNode() {
     const PropertyReflect_Trail* r = Record();
     QVModel* model = pEntity ? pEntity->pModel : nullptr;
-    if (!r || !model || !pTrail || r->iStartNodeIdx == -1 || r->iEndNodeIdx == -1) return;
+    WeaponTrail* trail = WeaponTrailPool::GetTrail(hTrail);
+    if (!r || !model || !trail || r->iStartNodeIdx == -1 || r->iEndNodeIdx == -1) return;
     QVVector3 a, b;
     if (r->bRefPt) {
         QVModel_CalculateRefPointWorldPosition(model, r->iStartNodeIdx, &a);
@@ -54,24 +55,25 @@ void Property_Trail::AddNode() {
         QVModel_CalculateNodeWorldPosition(model, r->iStartNodeIdx, &a);
         QVModel_CalculateNodeWorldPosition(model, r->iEndNodeIdx, &b);
     }
-    pTrail->AddNode(a, b, r->fNodeAge);
+    trail->AddNode(a, b, r->fNodeAge);
 }
 
 void Property_Trail::On() {
     if (bOn) return;
     bOn = true;
-    if (pTrail) pTrail->SetFadeout(0.2f);
-    pTrail = WeaponTrailPool::AllocTrail();
-    if (!pTrail) return;
-    pTrail->Reset(pMaterial, Record()->drawType, Record()->vColor);
+    if (WeaponTrail* old = WeaponTrailPool::GetTrail(hTrail)) old->SetFadeout(0.2f);
+    hTrail = WeaponTrailPool::AllocTrailHandle();
+    WeaponTrail* trail = WeaponTrailPool::GetTrail(hTrail);
+    if (!trail) return;
+    const PropertyReflect_Trail* r = Record();
+    if (r) trail->Reset(pMaterial, r->drawType, r->vColor);
     AddNode();
 }
 
 void Property_Trail::Off() {
     bOn = false;
-    if (!pTrail) return;
-    pTrail->SetFadeout(0.1f);
-    pTrail = nullptr;
+    if (WeaponTrail* trail = WeaponTrailPool::GetTrail(hTrail)) trail->SetFadeout(0.1f);
+    hTrail.Clear();
 }
 
 void Property_Trail::Message(QVMessage* msg) {

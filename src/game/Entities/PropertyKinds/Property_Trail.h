@@ -1,16 +1,16 @@
 #pragma once
 // The trail: lays a ribbon behind two points of the model with a trail
 // borrowed from the weapon-trail pool; MSG_On starts it, MSG_Off lets it fade.
+#include "game/Effects/WeaponTrailPool.h"
 #include "game/Properties/Property.h"
 #include "game/Properties/PropertyReflect_JetFlame.h"
 
-class WeaponTrail;
 struct QVMaterial;
 
 class Property_Trail : public Property {
 public:
     bool bOn = false;
-    WeaponTrail* pTrail = nullptr;  // the pool trail in use
+    WeaponTrailHandle hTrail;  // the pool trail in use (stale once the pool took it back)
     QVMaterial* pMaterial = nullptr;
 
     bool CreateReflect() override;

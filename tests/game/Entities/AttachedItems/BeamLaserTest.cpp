@@ -17,7 +17,7 @@
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/core/FrameGlobals.h"
-#include "support/game/TestScorchTrails.h"
+#include "support/game/ScorchTrailNodes.h"
 #include "support/game/TestTeamManager.h"
 #include "support/game/VISFXFixture.h"
 
@@ -66,6 +66,7 @@ class BeamLaserTest : public ActorBodiesFixture {
 protected:
     VISFXManager visfx;
     VISFXFixture effects;
+    ScorchTrailPool scorch;
     std::unique_ptr<TestTeamManager> hostile;
     GameEntity* owner = nullptr;
     QVVector3 target;
@@ -73,14 +74,14 @@ protected:
     void SetUp() override {
         effects.Start(visfx, "");
         SetUpWith(kBeamTypes, kBeamDt);
-        TestScorchTrails_Reset();
+        scorch.Init();
         owner = Entity<GameEntity>(Type<GameEntity>("Crate"));
     }
     void TearDown() override {
         hostile.reset();
         ActorBodiesFixture::TearDown();
         effects.Stop();
-        TestScorchTrails_Reset();
+        scorch.Deinit();
     }
     // A wall: a static sphere of radius 50 of the world.
     void Wall(const QVVector3& at) { Body(nullptr, at, QVCM_Static); }
@@ -231,11 +232,11 @@ TEST_F(BeamLaserTest, ABeamTooShortToCastClearsItsHitAndDrawsNothing) {
     EXPECT_EQ(GXHostCount(GXCMD_Draw), 2u) << "two strips";
     // The user brings the aim point back to within 100 of the origin.
     b->m_currentPos = target = QVVector3(0, 0, -60);
-    const size_t marks = TestScorchTrails().nodes.size();
+    const int marks = ScorchTrailNodes();
     b->Update();
     EXPECT_FALSE(b->m_bCollisionDetected);
     EXPECT_EQ(b->m_collisionPos.z, 0.0f);
-    EXPECT_EQ(TestScorchTrails().nodes.size(), marks) << "no mark from the last hit";
+    EXPECT_EQ(ScorchTrailNodes(), marks) << "no mark from the last hit";
     GXHostClearLog();
     b->Draw();
     EXPECT_EQ(GXHostCount(GXCMD_Draw), 0u);
@@ -273,13 +274,15 @@ TEST_F(BeamLaserTest, MarksAndSparksWhereItStrikes) {
     Wall(QVVector3(0, 0, -300));
     BeamLaser* b = Beam(QVVector3(0, 0, -1000));
     Frames(b, 2);
-    ASSERT_EQ(TestScorchTrails().nodes.size(), 2u);
-    const TestScorchNode& n = TestScorchTrails().nodes[0];
-    EXPECT_EQ(n.trail, b->m_pTrail[0]);
-    EXPECT_NEAR(n.pos.z, -249.0f, 1e-2f) << "1 off the wall";
-    EXPECT_NEAR(n.normal.z, 1.0f, 1e-4f);
-    EXPECT_EQ(n.width, 4.0f) << "twice \"sideWidth\"";
-    EXPECT_EQ(n.maxAge, 0.8f);
+    ASSERT_EQ(ScorchTrailNodes(), 2);
+    ScorchTrail* marked = ScorchTrailPool::GetTrail(b->m_hTrail[0]);
+    ASSERT_NE(marked, nullptr);
+    ASSERT_EQ(marked->trailNodes.Count(), 2);
+    const ScorchTrailNode& n = *marked->trailNodes.Get(1);  // the first laid
+    EXPECT_NEAR(n.vPos.z, -249.0f, 1e-2f) << "1 off the wall";
+    EXPECT_NEAR(n.vNormal.z, 1.0f, 1e-4f);
+    EXPECT_EQ(n.fWidth, 4.0f) << "twice \"sideWidth\"";
+    EXPECT_EQ(n.fMaxAge, 0.8f);
     EXPECT_EQ(effects.Sparks().size(), 6u) << "three sparks a frame";
     EXPECT_EQ(visfx.pExplorer, nullptr) << "no emission left open for the smoke of an unknown particle type";
     // With three trails still fading, a new beam marks the trail of the slot last used.
@@ -288,22 +291,26 @@ TEST_F(BeamLaserTest, MarksAndSparksWhereItStrikes) {
     b->End();
     b->Start();
     EXPECT_EQ(b->m_currentTrail, 2);
-    ScorchTrail* last = b->m_pTrail[2];
+    const ScorchTrailHandle last = b->m_hTrail[2];
     b->End();
     b->Start();
     EXPECT_EQ(b->m_currentTrail, 2);
-    EXPECT_EQ(b->m_pTrail[2], last);
-    // Once the first has faded, its slot is taken again.
-    b->m_pTrail[0]->bActive = false;
+    EXPECT_TRUE(b->m_hTrail[2] == last);
+    // Once the first has faded, its slot is taken again, with a fresh trail:
+    // the faded one goes back to the pool and its handle names nothing.
+    const ScorchTrailHandle faded = b->m_hTrail[0];
+    ScorchTrailPool::GetTrail(faded)->bActive = false;
     b->End();
     b->Start();
     EXPECT_EQ(b->m_currentTrail, 0);
+    EXPECT_EQ(ScorchTrailPool::GetTrail(faded), nullptr);
+    EXPECT_NE(ScorchTrailPool::GetTrail(b->m_hTrail[0]), nullptr);
     // Without marks: no trail, no sparks.
     const size_t sparksBefore = effects.Sparks().size();
     BeamLaser* plain = Beam(QVVector3(0, 0, -1000), "Unmarked");
     Frames(plain, 4);
     EXPECT_TRUE(plain->m_bCollisionDetected);
-    EXPECT_EQ(plain->m_pTrail[0], nullptr);
+    EXPECT_TRUE(plain->m_hTrail[0].IsNull());
     EXPECT_EQ(effects.Sparks().size(), sparksBefore);
 }
 

@@ -70,7 +70,7 @@ BastionMekkanAbility::BastionMekkanAbility(Actor* owner, float holdTime)
 BastionMekkanAbility::~BastionMekkanAbility() {
     if (pChargingFlare) QVModel_Destroy(pChargingFlare);
     pChargingFlare = nullptr;
-    if (pScorchTrail) ScorchTrailPool::FreeTrail(pScorchTrail);
+    ScorchTrailPool::FreeTrail(hScorchTrail);
     m_damageFilter.m_damagedList.DestroyAll();
 }
 
@@ -183,14 +183,18 @@ void BastionMekkanAbility::Update() {
     m_damageFilter.Update();
     Actor* robot = pOwner;
     if (!bSuperCharge || !robot || robot->GetMountDriver()) {
-        if (pScorchTrail) ScorchTrailPool::FreeTrail(pScorchTrail);
-        pScorchTrail = nullptr;
+        ScorchTrailPool::FreeTrail(hScorchTrail);
+        hScorchTrail.Clear();
         return;
     }
-    if (!pScorchTrail) pScorchTrail = ScorchTrailPool::AllocTrail();
+    ScorchTrail* trail = ScorchTrailPool::GetTrail(hScorchTrail);
+    if (!trail) {
+        hScorchTrail = ScorchTrailPool::AllocTrailHandle();
+        trail = ScorchTrailPool::GetTrail(hScorchTrail);
+    }
     const QVVector3 pos = robot->GetPosition();
-    if (pScorchTrail)
-        pScorchTrail->AddNode(pos + QVVector3(0.0f, 10.0f, 0.0f), QVVector3::up, QVRand_Float(&gViewSeed, 60.0f, 300.0f),
+    if (trail)
+        trail->AddNode(pos + QVVector3(0.0f, 10.0f, 0.0f), QVVector3::up, QVRand_Float(&gViewSeed, 60.0f, 300.0f),
                               2.5f);
     VISFXManager* fx = VISFXManager::Get();
     TrailParticleSystem* sparks = fx ? fx->pGenericSparks : nullptr;

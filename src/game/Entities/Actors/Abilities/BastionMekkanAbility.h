@@ -4,13 +4,13 @@
 // walls, and a sphere ahead of the ball that damages what it rolls into
 // (each entity once per hold time). Super-charged and riderless it leaves a
 // scorch trail and sparks and draws a speed sphere round itself.
+#include "game/Effects/ScorchTrailPool.h"
 #include "game/GameUser/GameActorHandle.h"
 #include "game/Tools/DamageFilter.h"
 #include "qv/core/QVHeap.h"
 #include "qv/math/QVVector3.h"
 
 class Actor;
-class ScorchTrail;
 struct QVAnim;
 struct QVModel;
 
@@ -33,7 +33,7 @@ public:
     QVModel* pChargingFlare = nullptr;  // "FX_DesMekkanSpeedSphere", owned
     float collisionDamage = 10.0f;
     bool bRelease = false;
-    ScorchTrail* pScorchTrail = nullptr;
+    ScorchTrailHandle hScorchTrail;  // the trail it lays while super-charged
 
     BastionMekkanAbility(Actor* owner, float holdTime);
     ~BastionMekkanAbility();

@@ -10,8 +10,8 @@
 #include "game/Entities/Actors/Abilities/BastionMekkanAbility.h"
 #include "game/Entities/GameEntityFlags.h"
 #include "game/Entities/GameMessageQueries.h"
+#include "support/game/ScorchTrailNodes.h"
 #include "support/game/StateTestActor.h"
-#include "support/game/TestScorchTrails.h"
 #include "support/game/TestPhysicsBodies.h"
 
 // Its own namespace: the test files are compiled together.
@@ -134,26 +134,32 @@ TEST_F(BastionTest, MomentumBuildsWithTheThrottleAndASuperChargedBallCoasts) {
 }
 
 TEST(BastionMekkanAbility, ASuperChargedRiderlessBallLaysAScorchTrailAndGivesItBackAfter) {
-    TestScorchTrails_Reset();
-    Roller r;
-    r.m.SetTranslation(QVVector3(50, 0, -20));
-    r.ball->Update();
-    EXPECT_TRUE(TestScorchTrails().nodes.empty()) << "no super charge, no trail";
-    r.ball->bSuperCharge = true;
-    r.ball->Update();
-    r.ball->Update();
-    ASSERT_EQ(TestScorchTrails().nodes.size(), 2u);
-    const TestScorchNode& n = TestScorchTrails().nodes[0];
-    EXPECT_EQ(n.pos.y, 10.0f);
-    EXPECT_EQ(n.pos.x, 50.0f);
-    EXPECT_GE(n.width, 60.0f);
-    EXPECT_LE(n.width, 300.0f);
-    EXPECT_EQ(n.maxAge, 2.5f);
-    EXPECT_EQ(TestScorchTrails().room, TestScorchTrailCalls::kPool - 1) << "one trail, kept";
-    r.ball->bSuperCharge = false;
-    r.ball->Update();
-    EXPECT_EQ(TestScorchTrails().room, TestScorchTrailCalls::kPool) << "given back";
-    TestScorchTrails_Reset();
+    ScorchTrailPool scorch;
+    scorch.Init();
+    {
+        Roller r;
+        r.m.SetTranslation(QVVector3(50, 0, -20));
+        r.ball->Update();
+        EXPECT_EQ(ScorchTrailNodes(), 0) << "no super charge, no trail";
+        r.ball->bSuperCharge = true;
+        r.ball->Update();
+        r.ball->Update();
+        ASSERT_EQ(ScorchTrailNodes(), 2);
+        ScorchTrail* trail = ScorchTrailPool::GetTrail(r.ball->hScorchTrail);
+        ASSERT_NE(trail, nullptr);
+        const ScorchTrailNode& n = *trail->trailNodes.Get(1);  // the first laid
+        EXPECT_EQ(n.vPos.y, 10.0f);
+        EXPECT_EQ(n.vPos.x, 50.0f);
+        EXPECT_GE(n.fWidth, 60.0f);
+        EXPECT_LE(n.fWidth, 300.0f);
+        EXPECT_EQ(n.fMaxAge, 2.5f);
+        EXPECT_EQ(ScorchTrailsInUse(), 1) << "one trail, kept";
+        r.ball->bSuperCharge = false;
+        r.ball->Update();
+        EXPECT_EQ(ScorchTrailsInUse(), 0) << "given back";
+        EXPECT_EQ(ScorchTrailPool::GetTrail(r.ball->hScorchTrail), nullptr);
+    }
+    scorch.Deinit();
 }
 
 TEST(BastionMekkanAbility, TheLeggedRunStartsLoopsAndWindsDown) {

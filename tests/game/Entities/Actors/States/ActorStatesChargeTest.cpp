@@ -6,7 +6,7 @@
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "qv/math/QVRand.h"
 #include "support/game/StateTestActor.h"
-#include "support/game/TestScorchTrails.h"
+#include "support/game/ScorchTrailNodes.h"
 
 namespace {
 
@@ -108,6 +108,8 @@ TEST(ActorChargeStates, OrdinaryChargeIntoAWallPlaysTheImpact) {
 }
 
 TEST(ActorChargeStates, SuperChargeHurtsEveryFramePastTwentySecondsAndDiesAtZero) {
+    ScorchTrailPool scorch;
+    scorch.Init();
     ChargeActor a;
     a.tmpl.maxHealth = 25.0f;
     a.m_health = 25.0f;
@@ -119,11 +121,11 @@ TEST(ActorChargeStates, SuperChargeHurtsEveryFramePastTwentySecondsAndDiesAtZero
 
     // Three speed lines a frame, seven draws from the view seed each, after
     // the width of the riderless ball's scorch-trail node (when it got a trail).
-    const size_t nodes = TestScorchTrails().nodes.size();
+    const int nodes = ScorchTrailNodes();
     int seed = gViewSeed, expected = seed;
     a.sm.fTimeInState = 20.0f;
     a.sm.Update();
-    const int ballDraws = (int)(TestScorchTrails().nodes.size() - nodes);
+    const int ballDraws = ScorchTrailNodes() - nodes;
     for (int i = 0; i < 21 + ballDraws; i++) QVRand_Float(&expected, 0.0f, 1.0f);
     EXPECT_FLOAT_EQ(a.m_health, 25.0f) << "not yet past 20 s";
     EXPECT_EQ(gViewSeed, expected);
@@ -136,4 +138,5 @@ TEST(ActorChargeStates, SuperChargeHurtsEveryFramePastTwentySecondsAndDiesAtZero
     a.sm.Update();
     EXPECT_EQ(a.sm.iState, ACTORSTATE_Death);
     EXPECT_FALSE(a.bastion.bSuperCharge) << "the exit ends the super charge";
+    scorch.Deinit();
 }
