@@ -78,7 +78,7 @@ TEST_F(WeaponTrailsTest, StripsThroughTheLiveNodes) {
         {"two live nodes: 12 segments", TDT_Flat, {1, 1}, 1, 24},
         {"a blade draws glow and core", TDT_Blade, {1, 1}, 2, 24},
         {"three live nodes: 18 segments", TDT_Flat, {1, 1, 1}, 1, 36},
-        {"a node of age 0 ends the trail there", TDT_Flat, {1, 1, 0, 1}, 1, 12 * 2},
+        {"a node of age 0 ends the trail there", TDT_Flat, {1, 0, 1, 1}, 1, 24},
         {"one live node draws nothing", TDT_Flat, {1, 0, 1}, 0, 0},
         {"one node draws nothing", TDT_Blade, {1}, 0, 0},
     };
@@ -96,7 +96,7 @@ TEST_F(WeaponTrailsTest, StripsThroughTheLiveNodes) {
             // The newest node's points first, opaque, the far end clear.
             const GXHostVertex& first = d->vertices[0];
             const GXHostVertex& last = d->vertices.back();
-            EXPECT_FLOAT_EQ(first.pos[0], (float)(c.ages[0] == 0 ? 0 : c.ages.size() - 1));
+            EXPECT_FLOAT_EQ(first.pos[0], (float)(c.ages.size() - 1));
             EXPECT_FLOAT_EQ(first.pos[1], 10.0f) << "the top spline first";
             EXPECT_FLOAT_EQ(d->vertices[1].pos[1], 0.0f);
             EXPECT_GT(first.clr[0].a, 200);

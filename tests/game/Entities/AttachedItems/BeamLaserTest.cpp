@@ -79,9 +79,9 @@ protected:
     }
     void TearDown() override {
         hostile.reset();
+        scorch.Deinit();  // its records live on the test's heap; the beams' handles go stale
         ActorBodiesFixture::TearDown();
         effects.Stop();
-        scorch.Deinit();
     }
     // A wall: a static sphere of radius 50 of the world.
     void Wall(const QVVector3& at) { Body(nullptr, at, QVCM_Static); }
