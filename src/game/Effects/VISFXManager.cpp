@@ -6,6 +6,7 @@
 
 #include "game/Effects/DecalFX.h"
 #include "game/Effects/EffectTypes.h"
+#include "game/Effects/ElectricityFX.h"
 #include "game/Effects/NQScreenEffectManager.h"
 #include "game/Effects/VISFXParticleSystem.h"
 #include "game/Reflection/VISFXReflect.h"
@@ -227,6 +228,7 @@ void VISFXManager::Update() {
 }
 
 void VISFXManager::Draw() {
+    if (ElectricityFX* lightning = ElectricityFX::Get()) lightning->Draw();
     DrawShockwaves();
     DrawSpeedLines();
     const int types = ParticleTypeCount();
