@@ -13,6 +13,10 @@
 #include "qv/render/QVPrimitive.h"
 #include "qv/render/QVView.h"
 
+// The pools' pointer slots follow their records in one block.
+static_assert(sizeof(ElectricityFXTarget) * ELECTRICITYFX_TARGETS % alignof(ElectricityFXTarget*) == 0,
+              "the target slots would be misaligned");
+
 namespace {
 
 // +1 or -1 from one integer draw.

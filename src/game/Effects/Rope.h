@@ -23,7 +23,8 @@ enum : unsigned int {
 
 class Rope {
 public:
-    struct Point {
+    // Kept to a multiple of a pointer's size: the pool's pointer slots follow the records.
+    struct alignas(8) Point {
         QVVector3 vPos;
         QVVector3 vOldPos;         // at the previous step
         QVVector3 vAccelleration;  // extra, for the next step only

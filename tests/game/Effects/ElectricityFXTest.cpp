@@ -278,8 +278,10 @@ TEST_F(LightningArcDraw, AnArcIsOneStripOfTwoBandEdgesBowingAsItAges) {
         EXPECT_NEAR(v.tex[0][1], expect[i].v, 1e-5f);
         EXPECT_NEAR(v.pos[0], expect[i].x, 1e-3f);
         EXPECT_NEAR(v.pos[1], expect[i].y, 1e-3f);
-        EXPECT_EQ(v.clr[0].r, 255) << "drawn white whatever the colour asked";
-        EXPECT_EQ(v.clr[0].g, 255);
+        // Plain white (channels times 128) whatever the colour asked.
+        EXPECT_EQ(v.clr[0].r, 128);
+        EXPECT_EQ(v.clr[0].g, 128);
+        EXPECT_EQ(v.clr[0].b, 128);
     }
 }
 
