@@ -12,6 +12,7 @@ FUZZ_TARGETS ?=
 # gone; meanwhile the two gunners of the level's range shoot their own target dummy, a line a
 # hit, the patrol walks its loop and jumps down the drop, and the guard walks down the east side,
 # notices the player, closes in and strikes (the hero's auto-block turns its blows, a line each).
+# Behind the dummy, a lightning arc jumps between the two electric posts before the east wall.
 # The walk out of
 # "t1" and the switch to "t2":
 #   make run RUN_ARGS="--frames=1500 --input=data/input/exit_walk.txt level=t1"

@@ -35,7 +35,7 @@ struct ActorFX {
     bool bStunFXEnabled = false;  // show the stun model over the head
     // The lightning the actor draws this frame and its two followed ends.
     QVVector3 vElecStart, vElecEnd;
-    ElectricityFXTree* pTree = nullptr;
+    ElectricityFXTreeHandle pTree;
 };
 
 class PlayerProgressData;

@@ -6,6 +6,7 @@
 
 #include "game/Effects/DecalFX.h"
 #include "game/Effects/EffectTypes.h"
+#include "game/Effects/ElectricityFX.h"
 #include "game/Effects/NQScreenEffectManager.h"
 #include "game/Effects/VISFXParticleSystem.h"
 #include "game/Effects/WeaponTrailPool.h"
@@ -228,6 +229,7 @@ void VISFXManager::Update() {
 }
 
 void VISFXManager::Draw() {
+    if (ElectricityFX* lightning = ElectricityFX::Get()) lightning->Draw();
     DrawShockwaves();
     DrawSpeedLines();
     // The weapon trails a second time, over the shockwaves and speed lines.

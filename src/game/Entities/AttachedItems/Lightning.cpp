@@ -88,7 +88,7 @@ void Lightning::Update() {
     if (!m_pTree || m_pTree->fLifeTime <= 0.0f) {
         const LightningTemplateReflect* t = GetLightningTemplate();
         const float life = std::min(QVRand_Float(&gViewSeed, kTreeLifeMin, kTreeLifeMax), m_fFireTimer);
-        m_pTree = ElectricityFX::SpawnTree(&m_start, target ? nullptr : &m_end,
+        m_pTree = ElectricityFX::SpawnTree(m_start, m_end, &m_start, target ? nullptr : &m_end,
                                            t ? t->colour : QVVector4(1.0f, 1.0f, 1.0f, 1.0f),
                                            t ? t->widthScale : 1.0f, life, along.pTarget);
     }

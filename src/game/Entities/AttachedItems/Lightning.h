@@ -3,10 +3,10 @@
 // electricity from the weapon's muzzle that lasts a set time, damages its
 // target every frame by the frame's share of the weapon's damage, and is
 // drawn as a flickering lightning tree by the electricity effect.
+#include "game/Effects/ElectricityFX.h"
 #include "game/Entities/AttachedItems/Projectile.h"
 #include "qv/math/QVVector4.h"
 
-struct ElectricityFXTree;
 
 // The type's record: the tree's colour and width and how long one shot's arc lasts.
 #define LIGHTNINGTEMPLATEREFLECT_FIELDS(X)                                    \
@@ -28,7 +28,7 @@ public:
     QVVector3 m_start;  // the weapon's fire position, refreshed each frame
     QVVector3 m_end;
     GameEntityHandle m_target;  // none: the arc runs straight out
-    ElectricityFXTree* m_pTree = nullptr;  // owned by the electricity effect
+    ElectricityFXTreeHandle m_pTree;  // the bolt, owned by the electricity effect
     // The arc is on while the projectile's m_bFiring is set.
     float m_fFireTimer = 0.0f;  // seconds of arc left
 

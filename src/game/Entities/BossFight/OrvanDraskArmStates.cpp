@@ -273,7 +273,8 @@ void OrvanDrask::State_OrvanHarpoon_Update() {
                 ask.pSender = this;
                 ask.pTarget = nullptr;
                 V->Message(&ask);
-                ElectricityFX::SpawnTree(&actorFX.vElecStart, &actorFX.vElecEnd, QVVector4(0.5f, 0.7f, 1.0f, 1.0f), 4.0f, life,
+                ElectricityFX::SpawnTree(actorFX.vElecStart, actorFX.vElecEnd, &actorFX.vElecStart, &actorFX.vElecEnd,
+                                         QVVector4(0.5f, 0.7f, 1.0f, 1.0f), 4.0f, life,
                                          ask.pTarget);
             }
         }

@@ -224,7 +224,7 @@ void Property_ElectricityFX::Update() {
     PairPositions(pair, &inst.vStart, &inst.vEnd);
     QVVector3& S = inst.vStart;
     QVVector3& E = inst.vEnd;
-    if (bDrawLastFrame) ElectricityFX::SpawnTree(&S, &E, r->vColor, 1.0f, life, nullptr);
+    if (bDrawLastFrame) ElectricityFX::SpawnTree(S, E, &S, &E, r->vColor, 1.0f, life, nullptr);
 
     if (!pLight && bDrawLastFrame) pLight = AllocLight();
     if (pLight && pLight->pGameLight) {
@@ -254,9 +254,9 @@ void Property_ElectricityFX::Update() {
             ask.pTarget = nullptr;
             member->Message(&ask);
             if (bDrawLastFrame) {
-                QVVector3 from = QVUtil_RandomInt(&QVUtil_gRandomSeed, 0, 2) == 0 ? S : E;
-                QVVector3 to = at;
-                ElectricityFX::SpawnTree(&from, &to, r->vColor, 1.0f, life, ask.pTarget);
+                // The start is a copy made here: the bolt must not follow it once this frame is over.
+                const QVVector3 from = QVUtil_RandomInt(&QVUtil_gRandomSeed, 0, 2) == 0 ? S : E;
+                ElectricityFX::SpawnTree(from, at, nullptr, nullptr, r->vColor, 1.0f, life, ask.pTarget);
             }
             MsgDamage hurt(DamageType_Electricity, pEntity, nullptr, pEntity);
             hurt.fDamageValue = 0.0f;

@@ -4,6 +4,7 @@
 // weapon's damage is off.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "../Actors/ActorBodiesFixture.h"
@@ -12,7 +13,6 @@
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "qv/core/FrameGlobals.h"
-#include "support/game/TestRope.h"
 
 namespace {
 
@@ -34,8 +34,9 @@ class RangedMeleeWeaponTest : public ActorBodiesFixture {
 protected:
     void SetUp() override {
         SetUpWith(kRopeTypes, kRopeDt);
-        TestRope_Reset();
     }
+    // The rope's length now: its links' rest length times the links.
+    static float RopeLength(const Rope& r) { return std::sqrt(r.LinkAt(0)->fMaxLengthSq) * (float)r.numLinks; }
     RangedMeleeWeapon* Weapon(const char* type = "Harpoon") {
         RangedMeleeWeapon* w = Entity<RangedMeleeWeapon>(Descriptor<RangedMeleeWeaponDescriptor, RangedMeleeWeapon>(type));
         w->TeleportTransform(Matrix::identity);
@@ -59,12 +60,11 @@ TEST_F(RangedMeleeWeaponTest, TheRecordTheRopeAndTheClassRow) {
     EXPECT_EQ(t->bStopOnCollision, 0);
     EXPECT_EQ(t->attackDistance, 900.0f) << "the melee weapon's keys follow";
     // The rope spans the melee weapon's reach in "numSections" links, both ends pinned.
-    EXPECT_EQ(TestRope().inits, 1);
-    EXPECT_EQ(TestRope().initLength, 900.0f);
-    EXPECT_EQ(TestRope().initFlags, 3);
-    EXPECT_EQ(w->rope.rope.numLinks, 12);
-    EXPECT_EQ(w->rope.rope.pSource, &w->rope.startPos);
-    EXPECT_EQ(w->rope.rope.pTarget, &w->rope.endPos);
+    EXPECT_EQ(w->rope.rope.iFlags, 3);
+    ASSERT_EQ(w->rope.rope.numLinks, 12);
+    EXPECT_NEAR(RopeLength(w->rope.rope), 900.0f, 1e-3f);
+    EXPECT_EQ(w->rope.rope.pSourcePos, &w->rope.startPos);
+    EXPECT_EQ(w->rope.rope.pTargetPos, &w->rope.endPos);
 
     const QVPropCreationTable* row = gCreationTable;
     while (row->pName && strcmp(row->pName, "CLS_RangedMeleeWeapon") != 0) row++;
@@ -82,13 +82,13 @@ TEST_F(RangedMeleeWeaponTest, ThrownHeldAndPulledBack) {
     Frames(w, 32);
     EXPECT_NEAR(w->rope.endPos.z, -500.0f, 1e-3f) << "0.5 s";
     EXPECT_EQ(w->rope.endPos.x, 0.0f);
-    EXPECT_NEAR(w->rope.rope.maxLength, 500.0f, 1e-3f);
+    EXPECT_NEAR(RopeLength(w->rope.rope), 500.0f, 1e-2f);
     EXPECT_EQ(w->rope.scale, 1.0f);
     // Held where it is, then pulled back along the line to the target.
     w->HoldTarget(nullptr);
     Frames(w, 8);
     EXPECT_NEAR(w->rope.endPos.z, -500.0f, 1e-3f);
-    EXPECT_NEAR(w->rope.rope.maxLength, 500.0f, 1e-3f);
+    EXPECT_NEAR(RopeLength(w->rope.rope), 500.0f, 1e-2f);
     const QVVector3 at(0, 0, -300);
     w->HoldTarget(&at);
     w->Update();
@@ -113,14 +113,13 @@ TEST_F(RangedMeleeWeaponTest, WithDamageOffNothingMovesOrShows) {
         moved.SetTranslation(QVVector3(50, 0, 0));
         w->TeleportTransform(moved);
         w->Update();
-        EXPECT_EQ(w->rope.rope.maxLength, 0.1f);
+        EXPECT_NEAR(RopeLength(w->rope.rope), 0.1f, 1e-6f);
         EXPECT_EQ(w->rope.scale, 0.0f);
         EXPECT_EQ(w->rope.timer, 0.0f);
         if (state == RTS_Thrown) EXPECT_EQ(w->rope.endPos.x, 50.0f) << "the head follows the hand";
         else EXPECT_NEAR(w->rope.endPos.z, -250.0f, 1e-3f) << "the head stays";
-        const int draws = TestRope().draws;
         w->Draw();
-        EXPECT_EQ(TestRope().draws, draws) << "not drawn at all";
+        EXPECT_EQ(w->rope.rope.tube.index, 0) << "not drawn at all";
     }
 }
 
@@ -182,12 +181,18 @@ TEST_F(RangedMeleeWeaponTest, EnablingBringsTheHeadToTheHand) {
     Matrix moved = Matrix::identity;
     moved.SetTranslation(QVVector3(0, 10, 0));
     w->TeleportTransform(moved);
-    TestRope_Reset();
+    const Rope& r = w->rope.rope;
+    const QVVector3 before = r.PointFromStart(r.numLinks)->vPos;
+    const QVVector3 beforeOld = r.PointFromStart(r.numLinks)->vOldPos;
+    const QVVector3 moved_by = QVVector3(0, 10, 0) - w->rope.endPos;
     w->Enable();
     EXPECT_EQ(w->rope.endPos.y, 10.0f);
     EXPECT_EQ(w->rope.endPos.z, 0.0f);
-    EXPECT_NEAR(TestRope().teleported.z, 250.0f, 1e-3f) << "the rope moved with its head";
-    EXPECT_EQ(TestRope().teleported.y, 10.0f);
+    // The rope moved with its head, keeping its motion.
+    const QVVector3 after = r.PointFromStart(r.numLinks)->vPos;
+    EXPECT_NEAR(after.z - before.z, moved_by.z, 1e-3f);
+    EXPECT_NEAR(after.y - before.y, moved_by.y, 1e-3f);
+    EXPECT_NEAR(r.PointFromStart(r.numLinks)->vOldPos.z - beforeOld.z, moved_by.z, 1e-3f);
 }
 
 }  // namespace

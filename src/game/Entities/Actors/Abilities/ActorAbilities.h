@@ -3,6 +3,7 @@
 // abilities' behaviour comes with the actor kinds; what the actor sets up
 // when it creates them is here: the start values of the plain abilities and
 // the constructors of the others (which do the least until their work lands).
+#include "game/Effects/ElectricityFX.h"
 #include "game/Entities/Actors/Abilities/BastionMekkanAbility.h"
 #include "game/Entities/Actors/Abilities/CloakingAbility.h"
 #include "game/Entities/Actors/Abilities/EarthQuakeAbility.h"
@@ -41,7 +42,6 @@ class TurretData;
 struct MsgDamage;
 class QVSound;
 class MorrakLightning;
-struct ElectricityFXTree;
 
 class SmoothTransitionsAbility : public QVHeapObject {
 public:
@@ -162,7 +162,7 @@ public:
     QVVector3 m_start[2], m_end[2];  // each bolt's ends
     Actor* m_pOwner = nullptr;
     const MorrakLightning* m_pData = nullptr;   // the template's first record, or the record's defaults
-    ElectricityFXTree* m_pTree[2] = {};         // each bolt's effect, null when none
+    ElectricityFXTreeHandle m_pTree[2];         // each bolt's effect, null when none
     float m_activeTime = 0.0f;                  // time left of the cast
     float m_rechargeTime = 0.0f;                // time left before the power is ready again
     int m_refPoint = -1;                        // the model ref point the bolts start from

@@ -123,7 +123,7 @@ bool MorrakLightningPower::StateUpdate() {
         }
         if (!m_pTree[i] || m_pTree[i]->fLifeTime <= 0.0f) {
             const float life = std::min(QVRand_Float(&gViewSeed, 0.2f, 0.5f), m_activeTime);
-            m_pTree[i] = ElectricityFX::SpawnTree(&m_start[i], &m_end[i], m_pData->colour, m_pData->widthScale, life, nullptr);
+            m_pTree[i] = ElectricityFX::SpawnTree(m_start[i], m_end[i], &m_start[i], &m_end[i], m_pData->colour, m_pData->widthScale, life, nullptr);
         }
         // The next bolt strikes the next listed force target (the same one when the list is short).
         if (attack && i < forceTargets)

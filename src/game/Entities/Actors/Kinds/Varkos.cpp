@@ -308,7 +308,8 @@ void Varkos::Reflect() {
         if (target->pModel)
             if (const BoundingVolume* v = QVModel_GetBoundingVolume(target->pModel, SOT_Mesh, -1)) end.y += v->v1.w * 0.5f;
         actorFX.vElecEnd = end;
-        ElectricityFX::SpawnTree(&actorFX.vElecStart, &actorFX.vElecEnd, kReflectColour, 1.0f, 0.25f, el.pTarget);
+        ElectricityFX::SpawnTree(actorFX.vElecStart, actorFX.vElecEnd, &actorFX.vElecStart, &actorFX.vElecEnd, kReflectColour,
+                                 1.0f, 0.25f, el.pTarget);
         return;
     }
     QVVector3 dir(QVRand_Float(&gViewSeed, -1.0f, 1.0f), QVRand_Float(&gViewSeed, -1.0f, 1.0f),
@@ -316,7 +317,8 @@ void Varkos::Reflect() {
     dir = dir.MagSquared() > 0.0f ? QVMath_Normalize(dir) : QVVector3(0, 1, 0);
     if (dir.y < 0.0f) dir.y = -dir.y;
     actorFX.vElecEnd = start + dir * kReflectMissLength;
-    ElectricityFX::SpawnTree(&actorFX.vElecStart, &actorFX.vElecEnd, kReflectColour, 1.0f, 0.25f, nullptr);
+    ElectricityFX::SpawnTree(actorFX.vElecStart, actorFX.vElecEnd, &actorFX.vElecStart, &actorFX.vElecEnd, kReflectColour, 1.0f,
+                             0.25f, nullptr);
 }
 
 // Force blast: after maxFlinches flinches the count restarts, and lightning

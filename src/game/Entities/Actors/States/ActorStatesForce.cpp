@@ -454,7 +454,8 @@ void Actor::State_LightningBall_Update() {
             on.pSender = nullptr;
             target->Message(&on);
             actorFX.vElecEnd = target->GetPos() + QVVector3(0.0f, 0.5f * target->GetVolume().v1.w, 0.0f);
-            actorFX.pTree = ElectricityFX::SpawnTree(&actorFX.vElecStart, &actorFX.vElecEnd, blue, 1.0f, kTreeReleaseLife,
+            actorFX.pTree = ElectricityFX::SpawnTree(actorFX.vElecStart, actorFX.vElecEnd, &actorFX.vElecStart,
+                                                     &actorFX.vElecEnd, blue, 1.0f, kTreeReleaseLife,
                                                      surface.pTarget);
         }
         if (m_pLightningBallSound) {
@@ -464,7 +465,7 @@ void Actor::State_LightningBall_Update() {
         return;
     }
     if (!actorFX.pTree || actorFX.pTree->fLifeTime <= 0.0f)
-        actorFX.pTree = ElectricityFX::SpawnTree(&actorFX.vElecStart, &actorFX.vElecEnd, blue,
+        actorFX.pTree = ElectricityFX::SpawnTree(actorFX.vElecStart, actorFX.vElecEnd, &actorFX.vElecStart, &actorFX.vElecEnd, blue,
                                                  std::min(pSM->fTimeInState, 1.0f), kTreeChargeLife, nullptr);
 }
 
