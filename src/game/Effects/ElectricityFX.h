@@ -37,4 +37,6 @@ public:
     // Places `count` target points on the model.
     void Init(QVModel*, int) { PLACEHOLDER(); }
     void Deinit() { PLACEHOLDER(); }
+    // Follows the model's target points each frame.
+    void Update() { PLACEHOLDER(); }
 };
