@@ -6,6 +6,7 @@
 
 #include "game/Effects/DecalFX.h"
 #include "game/Effects/EffectTypes.h"
+#include "game/Effects/ForceCollectableFX.h"
 #include "game/Effects/NQScreenEffectManager.h"
 #include "game/Effects/VISFXParticleSystem.h"
 #include "game/Reflection/VISFXReflect.h"
@@ -227,6 +228,7 @@ void VISFXManager::Update() {
 }
 
 void VISFXManager::Draw() {
+    if (ForceCollectableFX* force = ForceCollectableFX::Get()) force->Draw();
     DrawShockwaves();
     DrawSpeedLines();
     const int types = ParticleTypeCount();
