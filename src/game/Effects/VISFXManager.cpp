@@ -7,6 +7,7 @@
 #include "game/Effects/DecalFX.h"
 #include "game/Effects/EffectTypes.h"
 #include "game/Effects/ElectricityFX.h"
+#include "game/Effects/ForceCollectableFX.h"
 #include "game/Effects/NQScreenEffectManager.h"
 #include "game/Effects/VISFXParticleSystem.h"
 #include "game/Effects/WeaponTrailPool.h"
@@ -229,6 +230,7 @@ void VISFXManager::Update() {
 }
 
 void VISFXManager::Draw() {
+    if (ForceCollectableFX* force = ForceCollectableFX::Get()) force->Draw();
     if (ElectricityFX* lightning = ElectricityFX::Get()) lightning->Draw();
     DrawShockwaves();
     DrawSpeedLines();

@@ -91,6 +91,7 @@ void GameSystems::Init() {
     shapedTrailFXManager.Init();
     visFXManager.Init();
     Property_ElectricityFX::InitModule();  // the electricity effects' light pool
+    forceCollectableFX.m_pResourceTracker = &resourceTracker;  // it owns the force energy's sounds
     forceCollectableFX.Init();
     electricityFX.Init();
     decalFX.Init();

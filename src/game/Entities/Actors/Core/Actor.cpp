@@ -161,10 +161,6 @@ void Actor::ActivateSpeedPowerUp(float) {}
 // Services of neighbouring work, until it lands.
 
 void Actor::SetStartPos(const QVVector3&) {}
-void Actor::EnableSabotageMekkanTrails(bool) { PLACEHOLDER(); }
-void Actor::FXDraw() { PLACEHOLDER(); }
-void Actor::DrawHolographicFootstepFX() { PLACEHOLDER(); }
-void Actor::FXReset() { PLACEHOLDER(); }
 void Actor::UpdateNetworkStateMachine() {}
 
 // Only the hero pushes with the force (Vardan); any other actor pushes nothing.
@@ -180,7 +176,6 @@ void Actor::AddPushVelocity(const QVVector3& v, bool hard) {
 }
 
 // Services of the frame update, until their work lands.
-void Actor::FXUpdate() { PLACEHOLDER(); }
 
 void SafePoint::SetSafePoint(const QVVector3& pos) {
     if (fSafePointTimer > 0.0f) return;

@@ -5,7 +5,7 @@
 // and one object per ability its template grants. The actor holds only
 // per-instance state; what a type can be is read from its template.
 #include "game/Entities/Brains/IBrain.h"
-#include "game/Effects/ActorFX.h"
+#include "game/Entities/Actors/Core/ActorFX.h"
 #include "game/Entities/Actors/Records/ActorAttackData.h"
 #include "game/Entities/Actors/Combat/ActorForce.h"
 #include "game/Entities/Actors/Core/ActorRecords.h"

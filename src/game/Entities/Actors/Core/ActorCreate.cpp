@@ -639,8 +639,6 @@ void Actor::Draw() {
 }
 
 // Services of neighbouring work, until it lands.
-void Actor::FXInit() { PLACEHOLDER(); }
-void Actor::FXDeinit() { PLACEHOLDER(); }
 
 void Actor::InitNetworkVariables() {
     m_netFaceDirection = m_netMoveDirection = QVVector3::zero;

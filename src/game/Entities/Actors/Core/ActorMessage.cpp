@@ -298,5 +298,4 @@ void Actor::MessageHandler_EveryBodyDanceNow(MsgInt* msg) {
 // Handlers that come with the actor kinds, spawning, rails, jump targets,
 // swings, combat and effects.
 
-void Actor::MessageHandler_ToyStabFX() { PLACEHOLDER(); }
 

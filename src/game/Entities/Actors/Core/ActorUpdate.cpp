@@ -9,7 +9,7 @@
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/PlayerBrain.h"
 #include "game/Camera/CameraManager.h"
-#include "game/Effects/ActorFX.h"
+#include "game/Entities/Actors/Core/ActorFX.h"
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/Actors/Records/ActorDescriptor.h"

@@ -479,6 +479,8 @@ void ActorDescriptor::Deinit() {
         for (int i = 0; i < t->internalAIBrainData.iGoalCount; i++) t->internalAIBrainData.pGoals[i].DeinitData();
         // The death animations every actor of the type reads.
         for (int i = 0; i < t->iDeathAnimationOverrideCount; i++) FreeBlock(t->pDeathAnimationOverride[i].ppDeathAnimation);
+        // The foot nodes every actor of the type looks its footsteps up in.
+        FreeBlock(t->footStepEffects.pFootNodeIdx);
     }
     FreeSplines();
     FreeActorAttackDataDefinition();

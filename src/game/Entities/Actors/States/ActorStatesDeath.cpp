@@ -9,7 +9,7 @@
 #include "game/AI/TeamData.h"
 #include "game/AI/TeamManager.h"
 #include "game/Animation/Animator.h"
-#include "game/Effects/ActorFX.h"
+#include "game/Entities/Actors/Core/ActorFX.h"
 #include "game/Effects/ForceCollectableFX.h"
 #include "game/Effects/VISFXManager.h"
 #include "game/Entities/Actors/Core/Actor.h"

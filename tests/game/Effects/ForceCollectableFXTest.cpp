@@ -1,0 +1,95 @@
+// Force energy: balls drift out, turn to home on their collector, are
+// collected within 100 units of it (starting an arrival), and are removed
+// when they have no collector; the pool holds 32 balls.
+#include <gtest/gtest.h>
+
+#include "game/Effects/ForceCollectableFX.h"
+#include "qv/core/FrameGlobals.h"
+#include "support/game/StateTestActor.h"
+
+namespace {
+
+int Live(const ForceCollectableFX& fx) {
+    int n = 0;
+    for (ForceMist** it = fx.mistList.Begin(); *it; it++) n++;
+    return n;
+}
+
+class ForceCollectableFXTest : public ::testing::Test {
+protected:
+    ForceCollectableFX fx;
+    void SetUp() override {
+        fx.Init();
+        gUpdateTimeDelta = 0.125f;  // four updates make the half second of drift exactly
+    }
+    void TearDown() override {
+        fx.Deinit();
+        gUpdateTimeDelta = 1.0f / 60.0f;
+    }
+};
+
+TEST_F(ForceCollectableFXTest, ABallWithoutCollectorDriftsHalfASecondTurnsToAttractAndGoesOnTheNextUpdate) {
+    ForceCollectableFX::Spawn(QVVector3(0, 100, 0), nullptr, false);
+    ASSERT_EQ(Live(fx), 1);
+    ForceMist* m = *fx.mistList.Begin();
+    EXPECT_EQ(m->state, FMS_Spawning);
+    const QVVector3 start = m->vPos;
+    for (int i = 0; i < 3; i++) fx.Update();
+    EXPECT_EQ(m->state, FMS_Spawning);
+    EXPECT_NE(m->vPos.x, start.x) << "it drifts";
+    fx.Update();
+    ASSERT_EQ(Live(fx), 1) << "the turn ends that update's state step";
+    EXPECT_EQ(m->state, FMS_Attracting);
+    EXPECT_FLOAT_EQ(m->fStateTime, 2.0f);
+    fx.Update();
+    EXPECT_EQ(Live(fx), 0);
+    EXPECT_EQ(*fx.forceCollectingList.Begin(), nullptr) << "no arrival without a collector";
+}
+
+TEST_F(ForceCollectableFXTest, ABallNearItsCollectorIsCollectedAndStartsAnArrivalOfTwoSeconds) {
+    StateTestActor hero(0, {{"Idle", 30}});
+    hero.AssignUID();
+    ForceCollectableFX::Spawn(QVVector3(0, 100, 0), &hero, false);
+    ForceMist* m = *fx.mistList.Begin();
+    for (int i = 0; i < 4; i++) fx.Update();
+    ASSERT_EQ(m->state, FMS_Attracting);
+    // The collector steps right under the ball: within 100 units of its aim point.
+    hero.m.Translation3() = m->vPos - QVVector3(0, 150, 0);
+    const QVVector3 at = m->vPos;
+    fx.Update();
+    EXPECT_EQ(Live(fx), 0);
+    ForceCollecting* c = *fx.forceCollectingList.Begin();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->iState, 1);
+    EXPECT_FLOAT_EQ(c->fStateTimer, 2.0f);
+    EXPECT_FLOAT_EQ(c->vMistPos.y, at.y);
+    // Updated and drawn, the arrival's two seconds last one second of frames.
+    for (int i = 0; i < 7; i++) {
+        fx.Update();
+        fx.Draw();
+    }
+    EXPECT_NE(*fx.forceCollectingList.Begin(), nullptr);
+    fx.Update();
+    EXPECT_EQ(*fx.forceCollectingList.Begin(), nullptr) << "finished and free";
+}
+
+TEST_F(ForceCollectableFXTest, AFarCollectorIsHomedOnAndOneThatGoesAwayLeavesTheBallToBeRemoved) {
+    StateTestActor hero(0, {{"Idle", 30}});
+    hero.AssignUID();
+    hero.m.Translation3() = QVVector3(100000, 0, 0);
+    ForceCollectableFX::Spawn(QVVector3(0, 100, 0), &hero, false);
+    ForceMist* m = *fx.mistList.Begin();
+    for (int i = 0; i < 5; i++) fx.Update();
+    ASSERT_EQ(Live(fx), 1);
+    EXPECT_GT(m->vVelocity.x, 0.0f) << "it turns towards the collector";
+    hero.AssignUID();  // the collector's life ends: the handle goes stale
+    fx.Update();
+    EXPECT_EQ(Live(fx), 0);
+}
+
+TEST_F(ForceCollectableFXTest, AThirtyThirdBallIsNotMade) {
+    for (int i = 0; i < 33; i++) ForceCollectableFX::Spawn(QVVector3(0, 0, 0), nullptr, false);
+    EXPECT_EQ(Live(fx), 32);
+}
+
+}  // namespace
