@@ -1253,12 +1253,6 @@ TEST_F(IncludeOrderChecker, RoomsKeepTheirOrderByTheirHeaders) {
 // module that has been built hides the real code from the tests: the check
 // names every function a seam defines that its source now defines in full.
 
-// Seams that record calls into a module that is built, because the tests
-// read what the game asked of it (the README's layout section names them).
-const char* const kRecordingSeams[] = {
-    "TestRiding.cpp",   // the riding module: riders added and dropped, set-ups run, mounts ridden
-};
-
 // The sources a seam names in its "// Stands in for:" line (paths from the
 // repository's root, comma-separated), or none.
 std::vector<std::string> SeamModules(const std::string& text) {
@@ -1289,8 +1283,6 @@ std::vector<std::string> CheckSeams(const fs::path& root, const fs::path& seams)
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
         const std::string name = file.filename().string();
-        if (std::find(std::begin(kRecordingSeams), std::end(kRecordingSeams), name) != std::end(kRecordingSeams))
-            continue;
         const std::string text = ReadFile(file);
         const std::vector<std::string> modules = SeamModules(text);
         if (modules.empty()) {

@@ -2,12 +2,15 @@
 // A hero that jumps onto other actors and the actors it lands on, for the
 // tests of the jumps onto actors and vehicles: the hero has the jump splines
 // those jumps use; the target records what it is sent (mount requests,
-// damage, grapple turns, events, jump-target reservations).
+// damage, grapple turns, events, jump-target reservations) and can carry a
+// passenger, whose drop shows that its riders were dropped.
 #include <string>
 #include <vector>
 
 #include "game/AI/TeamData.h"
 #include "game/AI/TeamManager.h"
+#include "game/Entities/Actors/Abilities/MountableAbility.h"
+#include "game/Entities/Actors/Mounts/MountSetupTable.h"
 #include "game/Entities/Actors/Movement/ActorSplineJump.h"
 #include "game/Entities/Actors/Records/JumpSplineManager.h"
 #include "game/Entities/GameMessageQueries.h"
@@ -15,7 +18,6 @@
 #include "support/TestIni.h"
 #include "support/game/StateTestActor.h"
 #include "support/game/TestJumpSplines.h"
-#include "support/game/TestRiding.h"
 
 // Straight splines of 0.5 s; the animations by index.
 inline const std::string kJumpToActorSplines = TestJumpSplinesText({
@@ -30,12 +32,14 @@ inline const std::string kJumpToActorSplines = TestJumpSplinesText({
 // What a target actor is sent.
 struct JumpTargetActor : public StateTestActor {
     MountableAbility mountable{this};
+    StateTestActor passenger{AA_Biped, {}};
     StepUpAnimNames stepUp{};
     std::vector<MsgMountActor> mounts;
     std::vector<MsgDamage> hits;
     std::vector<float> grapples;
     std::vector<std::string> events;
     std::vector<MsgJumpTargetReserve> reserves;
+    int ridersTaken = 0;  // the riders its mountable ability took on (each starts its engine sound)
 
     JumpTargetActor(unsigned int abilities, unsigned int abilities2)
         : StateTestActor(abilities,
@@ -55,6 +59,9 @@ struct JumpTargetActor : public StateTestActor {
         tmpl.iStepupAnimsCount = 0;
     }
     QVAnim* Anim(const char* name) { return anims.Find(name); }
+    // Seats the passenger; RiderCount() drops to 0 when the riders are dropped.
+    void SeatPassenger() { mountable.AddRider(&passenger, ARMT_Passenger, 0, 0.0f, false); }
+    int RiderCount() const { return mountable.RiderCount(); }
     // The robot's step-up set (its template's "pStepupAnims" type).
     void SetStepUpSet(int set) {
         stepUp.type = (StepupAnimType)set;
@@ -68,6 +75,7 @@ struct JumpTargetActor : public StateTestActor {
             case MSG_ActorJumpGrappleEnter: grapples.push_back(static_cast<MsgActorJumpGrappleEnter*>(msg)->fYaw); break;
             case MSG_Event: events.push_back(static_cast<MsgEvent*>(msg)->pName); break;
             case MSG_JumpTargetReserve: reserves.push_back(*static_cast<MsgJumpTargetReserve*>(msg)); break;
+            case MSG_StartEngineSound: ridersTaken++; break;
             default: break;
         }
     }

@@ -12,19 +12,22 @@
 #include "game/Entities/Actors/Mounts/MountSetupTable.h"
 #include "game/Entities/Actors/Abilities/SpawnAbility.h"
 #include "game/Entities/GameEntityFlags.h"
+#include "game/Messages/GameMessages.h"
 #include "support/game/StateTestActor.h"
-#include "support/game/TestRiding.h"
 
 namespace spawnability {
 namespace {
 
 // A carrier whose type lists jump targets of the given kinds (reference
 // points 10, 11, 12 ...), placed with a spawn block; each target offers the
-// set-up "Crew".
+// driver's set-up, which seats a spawned actor at once. It keeps the mount
+// requests of the actors seated on it.
 struct Carrier : StateTestActor {
     std::vector<ActorJumpTarget> targets;
     ActorReflect placed;
     ActorJumpTargets* instances = nullptr;
+    MountSetup* crewSetup = nullptr;
+    std::vector<MsgMountActor> mounts;
     SpawnAbility ability{this};
 
     explicit Carrier(std::initializer_list<int> kinds) : StateTestActor(AA_Biped | AA_Spawn, {}) {
@@ -42,13 +45,14 @@ struct Carrier : StateTestActor {
         placed.spawnData.bCreateSpawnPoint = 1;
         placed.spawnData.flags = SPF_Active | SPF_Enabled;
         pReflect = &placed;
+        Actor::CreateMountTable();
+        crewSetup = Actor::FindMountEntry("DriverSetup");
         instances = new ActorJumpTargets(this);
         for (int i = 0; i < (int)targets.size(); i++) {
             targets[i].iAttachRefPtIndex = 10 + i;
-            instances->pInstances[i].pSetup = TestMountEntry("Crew");
+            instances->pInstances[i].pSetup = crewSetup;
         }
         pJumpTargets = instances;
-        TestRidingLog().clear();
     }
     ~Carrier() override {
         pJumpTargets = nullptr;
@@ -56,7 +60,11 @@ struct Carrier : StateTestActor {
         tmpl.pJumpTarget = nullptr;
         tmpl.iJumpTargetCount = 0;
         pReflect = nullptr;
-        TestMountTableClear();
+        Actor::DestroyMountTable();
+    }
+    void Message(QVMessage* msg) override {
+        if (msg->eType == MSG_MountActor) mounts.push_back(*static_cast<MsgMountActor*>(msg));
+        StateTestActor::Message(msg);
     }
 };
 
@@ -110,14 +118,19 @@ TEST(SpawnAbility, ThePointsComeFromTheSpawnKindTargetsOfAPlacementThatUsesASpaw
 TEST(SpawnAbility, EachSpawnedActorIsSeatedOnItsOwnTarget) {
     Carrier a({TMT_DriverTarget, TMT_JumpPoint, TMT_ThrowTarget});
     StateTestActor crew[3] = {{AA_Biped, {}}, {AA_Biped, {}}, {AA_Biped, {}}};
+    ASSERT_NE(a.crewSetup, nullptr);
     for (int i = 0; i < 3; i++) a.ability.AttachActor(&crew[i], i);
-    const std::vector<RidingCall> runs = TestRidingCalls("MountSetup_Run");
-    ASSERT_EQ(runs.size(), 3u);
+    // The driver's set-up seats each at once: it drives the carrier from its
+    // target's reference point and asks the carrier to take it on there.
+    ASSERT_EQ(a.mounts.size(), 3u);
     for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(runs[i].on, &crew[i]);
-        EXPECT_EQ(runs[i].with, &a);
-        EXPECT_EQ(runs[i].index, 10 + i) << "seated on its own target's reference point";
-        EXPECT_EQ(crew[i].m_mount.pSetup, TestMountEntry("Crew"));
+        SCOPED_TRACE(i);
+        EXPECT_EQ(crew[i].m_mount.pSetup, a.crewSetup);
+        EXPECT_EQ(crew[i].GetMount(), &a);
+        EXPECT_EQ(crew[i].m_mount.refPoint, 10 + i) << "seated on its own target's reference point";
+        EXPECT_EQ(crew[i].sm.iState, ACTORSTATE_Driver);
+        EXPECT_EQ(a.mounts[i].pRider, &crew[i]);
+        EXPECT_EQ(a.mounts[i].iAttachRefPtIndex, 10 + i);
     }
 }
 
@@ -129,7 +142,7 @@ TEST(SpawnAbility, APointWithoutASpawnerSpawnsNoCrew) {
     ASSERT_NE(a.ability.m_pSpawnPoint, nullptr);
     EXPECT_EQ(a.ability.m_pSpawnPoint->numCurrentlySpawned, 0);
     EXPECT_FALSE(a.ability.Spawn(0));
-    EXPECT_TRUE(TestRidingCalls("MountSetup_Run").empty());
+    EXPECT_TRUE(a.mounts.empty()) << "nobody was seated";
 
     Carrier none({TMT_DriverTarget});
     EXPECT_FALSE(none.ability.Spawn(0)) << "no spawn point: nothing spawns";
@@ -140,20 +153,22 @@ TEST(SpawnAbility, SeatingChecksTheTargetIndex) {
     Carrier a({TMT_DriverTarget, TMT_GunnerTarget});
     StateTestActor extra(AA_Biped, {});
     a.ability.AttachActor(&extra, 2);
-    EXPECT_TRUE(TestRidingCalls("MountSetup_Run").empty());
+    EXPECT_TRUE(a.mounts.empty());
     EXPECT_EQ(extra.m_mount.pSetup, nullptr);
+    EXPECT_EQ(extra.GetMount(), nullptr);
 
     // Seating on a vehicle checks the index the same way.
-    TestRidingLog().clear();
     StateTestActor rider(AA_Biped, {});
     a.ability.AttachActorToVehicle(&rider, 5);
-    EXPECT_TRUE(TestRidingCalls("MountSetup_Run").empty());
+    EXPECT_TRUE(a.mounts.empty());
+    EXPECT_EQ(rider.GetMount(), nullptr);
     a.ability.AttachActorToVehicle(&rider, 1);
-    const std::vector<RidingCall> runs = TestRidingCalls("MountSetup_Run");
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].on, &rider);
-    EXPECT_EQ(runs[0].index, 11);
-    EXPECT_EQ(rider.m_mount.pSetup, TestMountEntry("Crew")) << "the driver target's set-up";
+    ASSERT_EQ(a.mounts.size(), 1u);
+    EXPECT_EQ(a.mounts[0].pRider, &rider);
+    EXPECT_EQ(a.mounts[0].iAttachRefPtIndex, 11);
+    EXPECT_EQ(rider.GetMount(), &a);
+    EXPECT_EQ(rider.m_mount.refPoint, 11);
+    EXPECT_EQ(rider.m_mount.pSetup, a.crewSetup) << "the driver target's set-up";
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "gameplay/TZMath.h"
 #include "support/TestIni.h"
 #include "support/game/StateTestActor.h"
-#include "support/game/TestRiding.h"
 
 namespace behemoth {
 namespace {
@@ -104,7 +103,6 @@ struct Rumbles {
     StateTestActor human{AA_Biped, {}};
     StateTestActor host{AA_Biped, {{"Stomp", 30}, {"Death", 30}}};
     TestBehemoth b;
-    ActorRiderData rider;
     Rumbles() {
         human.brain.player = true;
         human.pPlayerBrain = &human.brain;
@@ -119,7 +117,7 @@ struct Rumbles {
         players.pPlayers[1] = nullptr;
         human.pPlayerBrain = nullptr;
         human.pPlayerInfo = nullptr;
-        TestRidingDriver() = nullptr;
+        b.mount.RemoveRiders();
     }
     // The event fires in this frame of the animation, which plays.
     void Fire(const char* anim, const char* event) {
@@ -128,9 +126,10 @@ struct Rumbles {
         host.EventWindow(0, 5);
         b.UpdateRumbleEffects();
     }
+    // `a` drives the behemoth.
     void Ride(Actor* a) {
-        rider.hRider = a;
-        TestRidingDriver() = &rider;
+        b.mount.AddRider(a, ARMT_Driver, 0, 0.0f, false);
+        ASSERT_NE(b.mount.GetDriverData(), nullptr);
     }
     const ControllerVibration& Remote(int i) { return vibration.m_ControllerVibration[i]; }
 };
@@ -161,8 +160,8 @@ TEST(Behemoth, OnlyAPlayerRiderFeelsTheLandingsAndTheDeath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        StateTestActor ai(AA_Biped, {});  // outlives the ride
         Rumbles r;
-        StateTestActor ai(AA_Biped, {});
         if (c.rider) r.Ride(c.playerRider ? static_cast<Actor*>(&r.human) : &ai);
         r.Fire(c.anim, c.event);
         EXPECT_EQ(r.Remote(1).m_currentVibrationEffect, c.effect);

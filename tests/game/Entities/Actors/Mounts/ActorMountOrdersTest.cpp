@@ -17,15 +17,17 @@
 #include "game/Messages/MsgListType.h"
 #include "qv/core/QVUtil.h"
 #include "qv/math/QVRand.h"
+#include "game/Entities/Actors/Abilities/MountableAbility.h"
 #include "support/game/StateTestActor.h"
-#include "support/game/TestRiding.h"
 
 namespace {
 
-// A rider or a mount: it keeps the damage it is sent, and a mount may name a driver.
+// A rider or a mount: it keeps the damage it is sent and counts its placings
+// on a mount, and a mount may name a driver.
 struct MountActor : public StateTestActor {
     std::vector<MsgDamage> hits;
     std::vector<MsgMountActor> mounts;
+    int placed = 0;
     GameEntity* driver = nullptr;
     StepUpAnims stepUps{};
     explicit MountActor(unsigned int abilities = AA_Biped)
@@ -39,6 +41,7 @@ struct MountActor : public StateTestActor {
     void Message(QVMessage* msg) override {
         if (msg->eType == MSG_Damage) hits.push_back(*static_cast<MsgDamage*>(msg));
         if (msg->eType == MSG_MountActor) mounts.push_back(*static_cast<MsgMountActor*>(msg));
+        if (msg->eType == MSG_MoveAttachedRider) placed++;
     }
     GameEntity* GetDriver() const override { return driver; }
     // A robot with the step-up animations a rider can stomp on.
@@ -220,7 +223,8 @@ TEST(ActorMounts, TheStompFromAMountsTopDropsTheRiders) {
     robot.MakeSteppable();
     MountableAbility carrier(&robot);
     robot.pMountableAbility = &carrier;
-    TestRidingLog().clear();
+    MountActor passenger;
+    carrier.AddRider(&passenger, ARMT_Passenger, 0, 0.0f, false);
     rider.m_mount.hActor = &robot;
     rider.brain.pressed = 1ull << GIA_Melee;
     EXPECT_TRUE(rider.AttemptToDamageTarget(&robot));
@@ -228,9 +232,7 @@ TEST(ActorMounts, TheStompFromAMountsTopDropsTheRiders) {
     EXPECT_EQ(rider.m_mount.deathType, 5);
     EXPECT_EQ(rider.sm.iState, ACTORSTATE_JumpKill);
     EXPECT_TRUE(robot.hits.empty()) << "the robot dies by the kill state, not by a message";
-    const std::vector<RidingCall> drops = TestRidingCalls("RemoveRiders");
-    ASSERT_EQ(drops.size(), 1u);
-    EXPECT_EQ(drops[0].on, &robot);
+    EXPECT_EQ(carrier.RiderCount(), 0) << "the robot's riders are dropped";
     robot.pMountableAbility = nullptr;
 }
 
@@ -304,15 +306,14 @@ TEST(ActorMounts, TheAIMountsOnlyAFreeMountWithADriverPoint) {
 }
 
 TEST(ActorMounts, AMountCarriesItsRidersEachFrame) {
-    MountActor mount, walker;
+    MountActor mount, walker, gunner;
     MountableAbility carrier(&mount);
     mount.pMountableAbility = &carrier;
-    TestRidingLog().clear();
+    carrier.AddRider(&gunner, ARMT_Gunner, 0, 0.0f, false);
     mount.UpdateRiders();
+    EXPECT_EQ(gunner.placed, 1) << "the mount places its rider";
     walker.UpdateRiders();
-    const std::vector<RidingCall> moves = TestRidingCalls("MoveAttachedRiders");
-    ASSERT_EQ(moves.size(), 1u) << "only a mountable actor carries riders";
-    EXPECT_EQ(moves[0].on, &mount);
+    EXPECT_EQ(gunner.placed, 1) << "only a mountable actor carries riders";
     mount.pMountableAbility = nullptr;
 }
 

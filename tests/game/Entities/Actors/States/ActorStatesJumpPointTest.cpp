@@ -18,7 +18,6 @@
 #include "support/TestIni.h"
 #include "support/game/StateTestActor.h"
 #include "support/game/TestJumpSplines.h"
-#include "support/game/TestRiding.h"
 #include "support/game/TestJumpPoint.h"
 
 namespace {
@@ -333,26 +332,30 @@ TEST(ActorJumpLock, ArrivalOnAnActorLandsByTheMountSetUp) {
     struct Case {
         const char* setup;  // null: none
         int state;
+        bool jumpLockStart;  // the set-up has a start of its own for a jump-lock jump
     } const cases[] = {
-        {"GLYDSetup", ACTORSTATE_JumpToGlydLand},
-        {"glydtakeoversetup", ACTORSTATE_JumpToGlydFrontLand},
-        {"DriverSetup", ACTORSTATE_JumpToActorLand},
-        {nullptr, ACTORSTATE_JumpToActorLand},
+        {"GLYDSetup", ACTORSTATE_JumpToGlydLand, false},
+        {"glydtakeoversetup", ACTORSTATE_JumpToGlydFrontLand, false},
+        {"DriverSetup", ACTORSTATE_JumpToActorLand, true},
+        {nullptr, ACTORSTATE_JumpToActorLand, false},
     };
+    Actor::CreateMountTable();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setup ? c.setup : "no set-up");
         PointActor a;
         TargetActor t;
-        TestRidingLog().clear();
-        MountSetup* s = c.setup ? TestMountEntry(c.setup) : nullptr;
+        t.Enter(ACTORSTATE_Idle);
+        MountSetup* s = c.setup ? Actor::FindMountEntry(c.setup) : nullptr;
+        ASSERT_EQ(s != nullptr, c.setup != nullptr);
         ASSERT_TRUE(FlyOnto(a, t, 0, QVVector3(0, 0, -150), s));
         EXPECT_EQ(a.sm.iState, c.state);
         EXPECT_EQ(a.m_mount.pSetup, s);
-        EXPECT_EQ(TestRidingCalls("MountSetup_RunJumpLock").size(), c.setup ? 1u : 0u);
+        // The driver's jump-lock start readies the mount for its driver.
+        EXPECT_EQ(t.sm.iState == ACTORSTATE_MountedDriverStart, c.jumpLockStart);
         EXPECT_EQ(a.body.GetPosition(), QVVector3(0, 200, -150)) << "on the group's reference point";
         EXPECT_FALSE(t.grapples.empty()) << "the target turns to the jumper";
     }
-    TestMountTableClear();
+    Actor::DestroyMountTable();
 }
 
 // A group that names no point (negative, or 0xFFFF) flies to the locked position, looking nothing up.

@@ -42,15 +42,14 @@ struct JumpToActorTest : public ::testing::Test {
         PZHud::pInstance = &hud;
         hud.Init();
         hud.AddPlayerHud(0);
-        TestRidingLog().clear();
-        TestMountTableClear();
+        Actor::CreateMountTable();
         g_SaveGameData.boughtData.dancesBought = 0;
         g_SaveGameData.settings.bWiiBlaster[0] = false;
     }
     void TearDown() override {
         hud.Deinit();
         PZHud::pInstance = oldHud;
-        TestMountTableClear();
+        Actor::DestroyMountTable();
         g_SaveGameData.boughtData.dancesBought = 0;
         g_SaveGameData.settings.bWiiBlaster[0] = false;
     }
@@ -90,7 +89,8 @@ TEST_F(JumpToActorTest, TheJumpStartsOnlyWithATargetAndRunsTheMountSetUpWhenTher
     // No target: the request is dropped.
     h.SetStateJumpToActor(td);
     EXPECT_EQ(h.sm.iState, ACTORSTATE_Idle);
-    EXPECT_TRUE(TestRidingLog().empty());
+    EXPECT_EQ(h.m_mount.pSetup, nullptr);
+    EXPECT_TRUE(target.reserves.empty());
 
     // Without a set-up: a normal jump fitted to the point, the target reserved.
     td.hCurrentTarget = &target;
@@ -103,14 +103,18 @@ TEST_F(JumpToActorTest, TheJumpStartsOnlyWithATargetAndRunsTheMountSetUpWhenTher
     EXPECT_EQ(target.reserves[0].iRefPtId, kMountGroup);
     EXPECT_EQ(h.vFrustumTargetPos, QVVector3(0, 0, -300)) << "the camera keeps the target in view";
 
-    // With a set-up: the set-up starts the jump of its kind.
+    // With a set-up: the set-up starts the jump of its kind (the platform's
+    // set-up jumps onto it from where the hero stands) and reserves the point.
     h.Enter(ACTORSTATE_Idle);
-    td.pSetup = TestMountEntry("GLYDSetup");
+    td.pSetup = Actor::FindMountEntry("GLYDSetup");
+    ASSERT_NE(td.pSetup, nullptr);
     h.SetStateJumpToActor(td);
     EXPECT_EQ(h.m_mount.pSetup, td.pSetup);
-    EXPECT_EQ(TestRidingCalls("MountSetup_Run"),
-              (std::vector<RidingCall>{{"MountSetup_Run", &h, &target, kMountGroup, 0.0f}}));
-    EXPECT_EQ(target.reserves.size(), 1u) << "the set-up reserves what it needs";
+    EXPECT_EQ(h.sm.iState, ACTORSTATE_JumpToGlyd);
+    EXPECT_EQ(h.sj.iJumpTargetGroup, kMountGroup);
+    ASSERT_EQ(target.reserves.size(), 2u) << "the set-up reserves what it needs";
+    EXPECT_TRUE(target.reserves[1].bReserve);
+    EXPECT_EQ(target.reserves[1].iRefPtId, kMountGroup);
 }
 
 TEST_F(JumpToActorTest, TheFlightFallsWhenTheTargetIsLostAndTurnsTheTargetToTheJumper) {
@@ -161,7 +165,7 @@ TEST_F(JumpToActorTest, AnAllyReleasesTheHeroTheSameTeamDropsItAndAnEnemyThrowsI
         int stepUpSet;    // the robot's step-up set
         float staysFor;   // seconds on the target before it comes off (-1: stays)
         bool mounted;     // the target was sent MsgMountActor
-        size_t dropped;   // the target's riders were dropped
+        bool dropped;     // the target's riders were dropped
     } const cases[] = {
         {"a player", 0, 0, 0.0f, false, 1},
         {"an allied team", 1, 0, 0.2f, false, 0},
@@ -171,9 +175,9 @@ TEST_F(JumpToActorTest, AnAllyReleasesTheHeroTheSameTeamDropsItAndAnEnemyThrowsI
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestRidingLog().clear();
         JumpingHero h;
         JumpTargetActor target(AA_Biped, 0);
+        target.SeatPassenger();
         PlayerInfo targetPlayer{1};
         h.pTeamData = &teams.dataA;
         if (c.side == 0) target.pPlayerInfo = &targetPlayer;
@@ -210,7 +214,7 @@ TEST_F(JumpToActorTest, AnAllyReleasesTheHeroTheSameTeamDropsItAndAnEnemyThrowsI
         ASSERT_FALSE(target.reserves.empty());
         EXPECT_FALSE(target.reserves.back().bReserve) << "the jump target is freed";
         EXPECT_EQ(h.sj.pCurSpline, h.splines.GetSpline("FallFromActorLandSpline"));
-        EXPECT_EQ(TestRidingCalls("RemoveRiders").size(), c.dropped);
+        EXPECT_EQ(target.RiderCount(), c.dropped ? 0 : 1);
     }
 }
 
@@ -288,9 +292,9 @@ TEST_F(JumpToActorTest, ThePromptShowsTheMeleeButtonAndTheDanceButtonWhenBought)
 TEST_F(JumpToActorTest, TheSliceKillSendsOneSureBlowAndLiftsTheHeroOffTheThreeLeggedRobot) {
     for (int set : {1, 2}) {
         SCOPED_TRACE(set);
-        TestRidingLog().clear();
         JumpingHero h;
         JumpTargetActor robot(AA_Biped, set == 2 ? static_cast<unsigned>(AA2_TrispindleMekkan) : 0u);
+        robot.SeatPassenger();
         TrispindleMekkanAbility gunner(&robot);
         gunner.m_bBanterGunFlicked = true;
         gunner.m_fTimeGunFlicked = 4.0f;
@@ -318,7 +322,7 @@ TEST_F(JumpToActorTest, TheSliceKillSendsOneSureBlowAndLiftsTheHeroOffTheThreeLe
         EXPECT_EQ(h.sm.iState, ACTORSTATE_JumpKill);
         EXPECT_EQ(h.m_mount.deathType, 5);
         EXPECT_FALSE(h.m_mount.hActor.IsValid());
-        EXPECT_EQ(TestRidingCalls("RemoveRiders").size(), 1u);
+        EXPECT_EQ(robot.RiderCount(), 0) << "the robot's riders are dropped";
         EXPECT_EQ(h.Playing(), h.Anim("Step5"));
         EXPECT_EQ(h.m_iMoveTypeOverride, set == 2 ? 16 : 3) << "the kill follows the three-legged robot";
         EXPECT_FLOAT_EQ(h.body.GetPosition().y, set == 2 ? 320.0f : 100.0f);
@@ -335,10 +339,17 @@ TEST_F(JumpToActorTest, TheStabRidesTheRobotAndADancePressMakesItDanceWithItsNei
         MakeEnemyRobot(robot, h, teams);
         Land(h, &robot);
         robot.events.clear();
+        robot.mounts.clear();
         h.Press(GIA_Melee);
         h.sm.Update();
-        EXPECT_EQ(TestRidingCalls("StartRidingMount"),
-                  (std::vector<RidingCall>{{"StartRidingMount", &h, &robot, kMountGroup, 0.0f}}));
+        // The hero starts riding the robot from its group: it takes control.
+        EXPECT_EQ(h.GetMount(), &robot);
+        EXPECT_EQ(h.m_mount.refPoint, kMountGroup);
+        ASSERT_EQ(robot.mounts.size(), 1u);
+        EXPECT_EQ(robot.mounts[0].pRider, &h);
+        EXPECT_EQ(robot.mounts[0].iAttachRefPtIndex, kMountGroup);
+        EXPECT_TRUE(robot.mounts[0].m_bTakingControl);
+        EXPECT_EQ(h.sm.iState, ACTORSTATE_DriverStart);
         EXPECT_EQ(robot.events, (std::vector<std::string>{"DATActivated", "JumpStab"}));
         EXPECT_EQ(h.brain.pressed, 0u);
     }
@@ -480,9 +491,9 @@ TEST_F(JumpToActorTest, TheLandingAnimationMatchesTheJumpAndTheTarget) {
 TEST_F(JumpToActorTest, TheHeroFallsOffAMountThatDiesOrIsDisabled) {
     for (bool dies : {true, false}) {
         SCOPED_TRACE(dies ? "dies" : "disabled");
-        TestRidingLog().clear();
         JumpingHero h;
         JumpTargetActor robot(AA_Biped, 0);
+        robot.SeatPassenger();
         MakeEnemyRobot(robot, h, teams);
         Land(h, &robot);
         h.sm.Update();
@@ -492,7 +503,7 @@ TEST_F(JumpToActorTest, TheHeroFallsOffAMountThatDiesOrIsDisabled) {
         h.sm.Update();
         EXPECT_EQ(h.sm.iState, ACTORSTATE_FallFromActorLand);
         EXPECT_FALSE(h.m_mount.hActor.IsValid());
-        EXPECT_EQ(TestRidingCalls("RemoveRiders").size(), 1u);
+        EXPECT_EQ(robot.RiderCount(), 0) << "the robot's riders are dropped";
         // A dead mount no longer counts as the target: its point is not freed.
         ASSERT_EQ(robot.reserves.size(), dies ? 0u : 1u);
         if (!dies) {

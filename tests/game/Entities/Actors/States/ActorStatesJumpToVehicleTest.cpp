@@ -21,15 +21,8 @@ bool CloseTo(const QVVector3& a, const QVVector3& b) { return (a - b).Magnitude(
 }  // namespace
 
 struct JumpToVehicleTest : public ::testing::Test {
-    void SetUp() override {
-        TestRidingLog().clear();
-        TestRidingDriver() = nullptr;
-        TestMountTableClear();
-    }
-    void TearDown() override {
-        TestRidingDriver() = nullptr;
-        TestMountTableClear();
-    }
+    void SetUp() override { Actor::CreateMountTable(); }
+    void TearDown() override { Actor::DestroyMountTable(); }
 };
 
 // The leap retargets to the robot's attach point while the robot moves, adds
@@ -38,7 +31,6 @@ struct JumpToVehicleTest : public ::testing::Test {
 TEST_F(JumpToVehicleTest, TheLeapOntoTheThreeLeggedRobotFollowsItThenSlicesIt) {
     for (bool withLanding : {true, false}) {
         SCOPED_TRACE(withLanding ? "with the landing animation" : "without it");
-        TestRidingLog().clear();
         JumpingHero h;
         if (!withLanding) h.desc.anims.pRQ_JumpLand = nullptr;
         h.StepUpList(2, 6);
@@ -59,22 +51,33 @@ TEST_F(JumpToVehicleTest, TheLeapOntoTheThreeLeggedRobotFollowsItThenSlicesIt) {
         model.MoveTo(QVVector3(100, 0, 0));
         h.sm.Update();
         EXPECT_TRUE(CloseTo(h.sj.vTargetPos, QVVector3(100, 200, -500)));
-        EXPECT_TRUE(TestRidingLog().empty());
+        EXPECT_EQ(robot.RiderCount(), 0) << "not on before the leap ends";
 
         h.sj.fSplineTime = 1.0f;
         h.sj.pCurSpline = nullptr;  // the leap is over: the spline no longer moves the hero
         h.sm.Update();
-        const std::vector<RidingCall> added = {{"AddRider", &robot, &h, 1, 0.1f}};
-        EXPECT_EQ(TestRidingCalls("AddRider"), added);
+        // On as a passenger at the attach point, sliding on in a tenth of a
+        // second (without the landing the slice follows at once and drops it).
         if (withLanding) {
+            const auto addedOnce = [&] {
+                ASSERT_EQ(robot.RiderCount(), 1);
+                const ActorRiderData* p = robot.mountable.GetPassengerData();
+                ASSERT_NE(p, nullptr);
+                EXPECT_EQ(p->hRider.pEntity, &h);
+                EXPECT_EQ(p->iAttachRefPoint, 1);
+                EXPECT_FLOAT_EQ(p->tweenTime, 0.1f);
+            };
+            addedOnce();
             EXPECT_EQ(h.sm.iState, ACTORSTATE_JumpToTrispindle);
             EXPECT_EQ(h.Playing(), h.Anim("RQJumpLand"));
             h.sm.Update();
             EXPECT_EQ(h.sm.iState, ACTORSTATE_JumpToTrispindle) << "while the landing plays";
+            addedOnce();
             h.FinishAnim();
             h.sm.Update();
         }
-        EXPECT_EQ(TestRidingCalls("AddRider"), added) << "the rider is added once";
+        EXPECT_EQ(robot.RiderCount(), 0) << "the slice drops the robot's riders";
+        EXPECT_EQ(robot.ridersTaken, 1) << "the rider is taken on once";
         EXPECT_EQ(h.sm.iState, ACTORSTATE_JumpKill);
         EXPECT_EQ(h.m_mount.deathType, 5);
         ASSERT_EQ(robot.hits.size(), 1u);
@@ -95,10 +98,16 @@ TEST_F(JumpToVehicleTest, ASideJumpFollowsAPassengerCarrierAndTurnsOnlyTargetsTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestRidingLog().clear();
         JumpingHero h;
         h.StepUpList(0, 2);
         JumpTargetActor walker(AA_Biped, 0);
+        // Driven, with step reactions: it reacts to a hero landing on its side.
+        StateTestActor driver(AA_Biped, {});
+        walker.mountable.AddRider(&driver, ARMT_Driver, 0, 0.0f, false);
+        StepUpAnims reactions{};
+        reactions.pForward = walker.Anim("StartDeath");
+        reactions.pBackward = walker.Anim("MountBoost");
+        walker.desc.m_pStepUpAnims = &reactions;
         walker.tmpl.bPassengersOnly = c.passengersOnly ? 1 : 0;
         walker.tmpl.JumpTarget_DisableYawRotationFromJump = c.noTurn ? 1 : 0;
         walker.fYaw = 0.0f;
@@ -115,15 +124,25 @@ TEST_F(JumpToVehicleTest, ASideJumpFollowsAPassengerCarrierAndTurnsOnlyTargetsTh
         h.sj.fSplineTime = 1.0f;
         h.sm.Update();
         ASSERT_EQ(h.sm.iState, c.landsIn);
-        if (c.passengersOnly) continue;
+        if (c.passengersOnly) {
+            walker.desc.m_pStepUpAnims = nullptr;
+            walker.mountable.RemoveRiders();
+            continue;
+        }
         EXPECT_EQ(h.Playing(), h.Anim("Step1"));
         EXPECT_FLOAT_EQ(walker.fYaw, c.noTurn ? 0.0f : 1.0f) << "snapped to its wanted yaw";
         EXPECT_EQ(h.GetMount(), &walker);
         ASSERT_EQ(walker.mounts.size(), 1u);
         EXPECT_EQ(walker.mounts[0].iAttachRefPtIndex, kSideGroup);
         EXPECT_FLOAT_EQ(walker.mounts[0].tweenTime, 0.15f);
-        ASSERT_EQ(TestRidingCalls("PlayerJumpSideReactAnim").size(), 1u);
-        EXPECT_FLOAT_EQ(TestRidingCalls("PlayerJumpSideReactAnim")[0].value, 10.0f / 30.0f);
+        // The walker reacts (its driver stands ahead of it) within the hero's
+        // landing of 10 frames: its 20-frame reaction plays at twice its rate.
+        ASSERT_EQ(walker.Playing(), walker.Anim("StartDeath"));
+        const float reactSpeed = walker.anims.Script()->currAnim.speed;
+        GroundPlay(&walker, walker.Anim("StartDeath"), 2.0f, 0.0f);
+        EXPECT_FLOAT_EQ(reactSpeed, walker.anims.Script()->currAnim.speed);
+        walker.desc.m_pStepUpAnims = nullptr;
+        walker.mountable.RemoveRiders();
     }
 }
 
@@ -131,10 +150,10 @@ TEST_F(JumpToVehicleTest, ASideJumpFollowsAPassengerCarrierAndTurnsOnlyTargetsTh
 TEST_F(JumpToVehicleTest, OnTheSideTheHeroDropsOffWhenTheLandingEndsOrTheMountDies) {
     for (bool dies : {false, true}) {
         SCOPED_TRACE(dies ? "the mount dies" : "the landing ends");
-        TestRidingLog().clear();
         JumpingHero h;
         h.StepUpList(0, 2);
         JumpTargetActor walker(AA_Biped, 0);
+        walker.SeatPassenger();
         h.FlyTo(&walker, kSideGroup, ACTORSTATE_JumpToActorSide);
         h.sj.fSplineTime = 1.0f;
         h.sm.Update();
@@ -149,7 +168,7 @@ TEST_F(JumpToVehicleTest, OnTheSideTheHeroDropsOffWhenTheLandingEndsOrTheMountDi
         ASSERT_FALSE(walker.reserves.empty());
         EXPECT_FALSE(walker.reserves.back().bReserve);
         // A living mount drops its riders as the hero leaves; a dead one as it dies.
-        EXPECT_EQ(TestRidingCalls("RemoveRiders").size(), 1u);
+        EXPECT_EQ(walker.RiderCount(), 0);
     }
 }
 
@@ -184,11 +203,11 @@ TEST_F(JumpToVehicleTest, OnThePlatformsFrontTheHeroLetsGoAfterASecondUnlessItKi
     // Without a melee press (or without a driver) the hold height is released after 1 s.
     for (bool hasDriver : {false, true}) {
         SCOPED_TRACE(hasDriver);
-        TestRidingLog().clear();
-        ActorRiderData driver;
-        TestRidingDriver() = hasDriver ? &driver : nullptr;
+        StateTestActor driver(AA_Biped, {});
         JumpingHero h;
         JumpTargetActor glyd(AA_Biped, 0);
+        glyd.SeatPassenger();
+        if (hasDriver) glyd.mountable.AddRider(&driver, ARMT_Driver, 0, 0.0f, false);
         VehicleAbility vehicle(&glyd);
         glyd.pVehicleAbility = &vehicle;
         RefPointModel model({{"r_Front", QVVector3(0, 50, -100)}});
@@ -207,20 +226,20 @@ TEST_F(JumpToVehicleTest, OnThePlatformsFrontTheHeroLetsGoAfterASecondUnlessItKi
         EXPECT_EQ(h.sm.iState, ACTORSTATE_FallFromActorLand);
         EXPECT_FALSE(vehicle.m_bHoldHeight);
         EXPECT_FALSE(h.m_mount.hActor.IsValid());
-        EXPECT_EQ(TestRidingCalls("RemoveRiders").size(), 1u);
+        EXPECT_EQ(glyd.RiderCount(), 0) << "the platform's riders are dropped";
         glyd.pVehicleAbility = nullptr;
         glyd.pModel = nullptr;
     }
 
     // The take-over: the driver is kicked off and the hero sits in its seat.
-    ActorRiderData driverSeat;
-    driverSeat.iAttachRefPoint = 4;
-    TestRidingDriver() = &driverSeat;
-    TestMountEntry("GLYDSetup");
+    MountSetup* const seat = Actor::FindMountEntry("GLYDSetup");
+    ASSERT_NE(seat, nullptr);
+    StateTestActor pilot(AA_Biped, {});
     JumpingHero h;
     ActorTargetting targetting(0);
     h.pTargetting = &targetting;
     JumpTargetActor glyd(AA_Biped, 0);
+    glyd.mountable.AddRider(&pilot, ARMT_Driver, 4, 0.0f, false);  // in the seat of point 4
     glyd.m.SetTranslation(QVVector3(0, 0, -100));
     h.FlyTo(&glyd, 0, ACTORSTATE_JumpToGlydFrontLand);
     h.Press(GIA_Melee);
@@ -228,15 +247,16 @@ TEST_F(JumpToVehicleTest, OnThePlatformsFrontTheHeroLetsGoAfterASecondUnlessItKi
     ASSERT_EQ(h.sm.iState, ACTORSTATE_JumpToGlydTakeOver);
     EXPECT_EQ(h.Playing(), h.Anim("GlydTakeOver"));
     EXPECT_EQ(h.m_mount.refPoint, 4);
+    EXPECT_EQ(pilot.sm.iState, ACTORSTATE_GLYDKickDismount) << "the driver is kicked off";
     h.FinishAnim();
     h.sm.Update();
     EXPECT_EQ(h.sm.iState, ACTORSTATE_Driver);
     EXPECT_EQ(h.GetMount(), &glyd);
     EXPECT_TRUE(h.m_mount.bReleaseAll);
-    EXPECT_EQ(h.m_mount.pSetup, TestMountEntry("GLYDSetup"));
+    EXPECT_EQ(h.m_mount.pSetup, seat);
     const TargetDataMove& td = targetting.targetDataMove;
     EXPECT_EQ(td.iType, TMT_DriverTarget);
-    EXPECT_EQ(td.pSetup, TestMountEntry("GLYDSetup"));
+    EXPECT_EQ(td.pSetup, seat);
     EXPECT_EQ(td.iTargetRefPointIndex, 4);
     EXPECT_EQ(td.hCurrentTarget.pEntity, &glyd);
     EXPECT_TRUE(CloseTo(td.vTargetNormal, QVVector3(0, 0, 1)));
