@@ -82,7 +82,7 @@ struct ActorFX {
     bool bPayAttention = false;       // draw the attention outline
     float fHitFlashIntensity = 0.0f;  // the boss hit flash, 0 to 1, counted down here
     ElectricityFXTargetManager electricityTarget;
-    ElectricityFXTree* pTree = nullptr;
+    ElectricityFXTreeHandle pTree;
     int iHitFlashPSID = -1;      // "HitFlashLight"
     int iHitFlashEffectID = -1;  // "FX_HitFlash2Effect"
     int iJumpDustPSID = -1;      // "BlasterSmokeSlow", the take-off dust
