@@ -22,7 +22,6 @@
 #include "qv/sound/Sound.h"
 #include "game/LoadLevel/LevelListFixture.h"
 #include "support/TestInputHosts.h"
-#include "support/game/TestScreenWipeFX.h"
 
 namespace {
 
@@ -52,8 +51,17 @@ protected:
         main.Push();
         gTrace.clear();
         GXHostReset();
+        // A cross-fade under way over a held picture: its draw is one quad.
+        ScreenWipeFX& wipe = gameSystems.screenWipeFX;
+        wipe.ResetState();
+        wipe.iType = 2;
+        wipe.iState = 2;
+        wipe.fMaxWipeTime = wipe.fWipeTimer = 1.0f;
+        gameSystems.gameCapture.bPersistLocked = true;
     }
     void TearDown() override {
+        gameSystems.screenWipeFX.ResetState();
+        gameSystems.gameCapture.DisablePS2PersistentTexture();
         GXHostReset();
         LoadLevel_Activate(false, false);
         while (QVHeap::Current()) QVHeap::Pop();
@@ -72,13 +80,15 @@ protected:
     GameStateMachine gsm{};
 
     // Draws a frame and adds to the trace the view clear (a clearing copy of
-    // the view) and the screen wipe when they were drawn.
+    // the view) and the screen wipe (its quad) when they were drawn. The
+    // wipe clears the depth first: one copy of its own.
     void Draw() {
         const size_t copies = GXHostCount(GXCMD_CopyTex);
-        const int wipes = TestWipes().draws;
+        const size_t draws = GXHostCount(GXCMD_Draw);
         gsm.Draw();
-        if (GXHostCount(GXCMD_CopyTex) > copies) gTrace.push_back("clear");
-        if (TestWipes().draws > wipes) gTrace.push_back("wipe");
+        const bool wiped = GXHostCount(GXCMD_Draw) > draws;
+        if (GXHostCount(GXCMD_CopyTex) > copies + (wiped ? 1 : 0)) gTrace.push_back("clear");
+        if (wiped) gTrace.push_back("wipe");
     }
 };
 
