@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "game/GameSystems/GameSystems.h"
 #include "game/Reflection/CBFXReflect.h"
 #include "support/TestIni.h"
 
@@ -119,9 +121,10 @@ TEST(CBFXReflectTest, AnEmptyBlockIsAnEmptyRecordAndAWrongCountIsReported) {
     EXPECT_NE(wrong.out.find("iChainsToEmitFromCount 4"), std::string::npos) << wrong.out;
 }
 
+// The game's manager, its pools made for each test.
 class BodyFXManagerTest : public ::testing::Test {
 protected:
-    CharacterBodyFXManager manager;
+    CharacterBodyFXManager& manager = gameSystems.characterBodyFXManager;
     void SetUp() override { manager.Init(); }
     void TearDown() override { manager.Deinit(); }
     int LiveCount() const {
