@@ -10,6 +10,7 @@
 #include "game/Entities/Brains/AIAction.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/QVPhysics/CollisionData.h"
+#include "gameplay/TZMath.h"
 #include "support/TestCollisionWorld.h"
 #include "support/game/StateTestActor.h"
 
