@@ -83,13 +83,16 @@ TEST_F(ScreenWipeFXTest, ACrossFadeHoldsOneCaptureFadesItOutAndEndsIdle) {
 }
 
 TEST_F(ScreenWipeFXTest, AnArmedWipeShowsThePictureUntilWipeAndAZeroTimeEndsAtOnce) {
-    wipe.BeginCrossFade(0.0f, false);
+    wipe.BeginCrossFade(1.0f, false);
     for (int i = 0; i < 3; i++) {
         Frame(0.25f);
         auto strips = DrawnStrips();
         ASSERT_EQ(strips.size(), 1u);
         for (const GXHostVertex& v : strips[0]) EXPECT_EQ(v.clr[0].a, 255) << "armed: the full picture";
     }
+    EXPECT_EQ(wipe.fWipeTimer, 1.0f);
+    wipe.ResetState();
+    wipe.BeginCrossFade(0.0f, false);
     wipe.Wipe();
     Frame(0.0f);
     EXPECT_EQ(wipe.iState, 0);

@@ -51,13 +51,14 @@ protected:
         main.Push();
         gTrace.clear();
         GXHostReset();
-        // A cross-fade under way over a held picture: its draw is one quad.
+        // A cross-fade under way whose picture is not held: its draw clears
+        // the screen to black, one clearing copy of its own.
         ScreenWipeFX& wipe = gameSystems.screenWipeFX;
         wipe.ResetState();
         wipe.iType = 2;
         wipe.iState = 2;
         wipe.fMaxWipeTime = wipe.fWipeTimer = 1.0f;
-        gameSystems.gameCapture.bPersistLocked = true;
+        gameSystems.gameCapture.bPersistLocked = false;
     }
     void TearDown() override {
         gameSystems.screenWipeFX.ResetState();
@@ -80,15 +81,13 @@ protected:
     GameStateMachine gsm{};
 
     // Draws a frame and adds to the trace the view clear (a clearing copy of
-    // the view) and the screen wipe (its quad) when they were drawn. The
-    // wipe clears the depth first: one copy of its own.
+    // the view) and the screen wipe (a second clearing copy) when they were drawn.
     void Draw() {
         const size_t copies = GXHostCount(GXCMD_CopyTex);
-        const size_t draws = GXHostCount(GXCMD_Draw);
         gsm.Draw();
-        const bool wiped = GXHostCount(GXCMD_Draw) > draws;
-        if (GXHostCount(GXCMD_CopyTex) > copies + (wiped ? 1 : 0)) gTrace.push_back("clear");
-        if (wiped) gTrace.push_back("wipe");
+        const size_t made = GXHostCount(GXCMD_CopyTex) - copies;
+        if (made >= 1) gTrace.push_back("clear");
+        if (made >= 2) gTrace.push_back("wipe");
     }
 };
 
