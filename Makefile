@@ -7,7 +7,8 @@ FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 4
 FUZZ_TARGETS ?=
-# The default plays the sample level "t1" for 900 frames, the player character striking the
+# The default plays the sample level "t1" for 900 frames (the first picture cross-fading into
+# the live scene over the first second), the player character striking the
 # training dummy four times (data/input/strike.txt), which kills it: it dies, fades out and is
 # gone; meanwhile the two gunners of the level's range shoot their own target dummy, a line a
 # hit, the patrol walks its loop and jumps down the drop, and the guard walks down the east side,

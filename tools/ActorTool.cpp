@@ -20,6 +20,7 @@
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/Projectile.h"
 #include "game/Entities/PropCreationTable.h"
+#include "game/Entities/SplineArrow.h"
 #include "qv/core/QVHeap.h"
 #include "qv/core/QVString.h"
 #include "qv/ini/QVIni.h"
@@ -84,6 +85,27 @@ bool ActorTool_ChainHasClass(QVIni* ini, const std::vector<QVIniLine*>& chain, c
 bool ActorTool_DumpTemplate(QVIni* ini, const char* section, std::string* out, std::string* error) {
     std::vector<QVIniLine*> chain;
     if (!ini || !section || !ActorTool_AliasChain(ini, section, &chain, error)) return false;
+
+    // The throw guide's type ("CLS_SplineArrow") is no actor: its own record,
+    // the keys of its ribbon and target.
+    if (ActorTool_ChainHasClass(ini, chain, "CLS_SplineArrow")) {
+        SplineArrowTemplateReflect* a = QV_NEW SplineArrowTemplateReflect;
+        a->Init();
+        *out += "// [" + std::string(section) + "]";
+        for (size_t i = 1; i < chain.size(); i++) *out += std::string(" <- [") + chain[i]->GetSectionName() + "]";
+        *out += "\n";
+        for (size_t i = chain.size(); i-- > 0;)
+            for (QVIniLine* l = ini->GetSubLine(chain[i]); l && !l->GetSectionName(); l = ini->GetNextLine(l))
+                if (l->GetFieldName() && !l->IsField("alias")) a->LoadLine(l);
+        a->LoadDone();
+        Reflect_BeginDump(out);
+        a->LoadDone();
+        Reflect_EndDump();
+        for (size_t at; (at = out->find(" = \n")) != std::string::npos;) out->erase(at, 3);
+        a->Deinit();
+        delete a;
+        return true;
+    }
 
     // Made and read as the actor descriptor does: phrase defaults at creation,
     // then every line of the chain, the most basic section first. The
@@ -307,7 +329,9 @@ QVToolCommand sActorCommand(
     "        followed to the most basic section, which is read first, as the game reads it.\n"
     "  Prints the type's template record in ini form: every key with its value (values equal to their\n"
     "  default marked \"// default\"), nested records and array entries as blocks, then \"hudData\" and\n"
-    "  \"Phrases\". A missing section or an alias chain that loops or exceeds 16 sections is an error.\n");
+    "  \"Phrases\"; an actor type's \"bodyFX\" block shows its nodes, node chains and emitter parameter sets.\n"
+    "  The throw guide's type (class CLS_SplineArrow) shows its own keys instead. A missing section or an\n"
+    "  alias chain that loops or exceeds 16 sections is an error.\n");
 QVToolCommand sAttackCommand(
     "attack", "dump FILE", AttackToolMain,
     "  FILE: a compiled ini (.bni) attack data file; only its section \"ActorAttackDataDefinition\" is read.\n"

@@ -310,3 +310,53 @@ TEST(ActorTool, SliceDumpListsThePiecesAndCompilesBackToTheSameData) {
     EXPECT_FALSE(ActorTool_DumpSliceableData(&none.ini, &out, &error));
     EXPECT_TRUE(Has(error, "no section [ActorSliceableDataDefinition]")) << error;
 }
+
+namespace {
+
+// A type's "bodyFX" block dumps as nested blocks of its nodes, chains and
+// emitters; the throw guide's type (the sample disc's) dumps its own keys.
+TEST(ActorTool, DumpsBodyEffectRecordsAndTheGuideArrowsKeys) {
+    TestIni ini(R"([CLS_Actor]
+[Glowing]
+alias = CLS_Actor
+bodyFX
+{
+    CBFXNode
+    {
+        pName = z_Spine01
+        fScale = 2
+    }
+    CBFXNodeChain
+    {
+        pName = Back
+        pChain = 0
+        pChain = 0
+    }
+    CBFXEmitterParams
+    {
+        pName = Embers
+        ppChainsToEmitFrom = Back
+        pEffectName = HitGlow
+        iNumPerEmit = 2
+    }
+}
+)");
+    std::string out, error;
+    ASSERT_TRUE(ActorTool_DumpTemplate(&ini.ini, "Glowing", &out, &error)) << error;
+    for (const char* line : {"bodyFX\n", "pNodes\n", "pName = \"z_Spine01\"", "fScale = 2", "pNodeChains\n",
+                             "pName = \"Back\"", "pChain = 0", "pEmitterParams\n", "pName = \"Embers\"",
+                             "ppChainsToEmitFrom = \"Back\"", "pEffectName = \"HitGlow\"", "iNumPerEmit = 2"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+
+    TestIni disc(SampleText("global.model"));
+    out.clear();
+    ASSERT_TRUE(ActorTool_DumpTemplate(&disc.ini, "SplineArrow", &out, &error)) << error;
+    for (const char* line : {"// [SplineArrow] <- [CLS_SplineArrow]\n", "pArrowName = \"FX_ArrowPath\"",
+                             "pTargetName = \"FX_ArrowTarget\"", "pTargetArrowName = \"FX_ArrowTargetArrow\"",
+                             "maxSplineNodes = 8", "halfWidth = 20", "targetWidthMultiplier = 10",
+                             "targetArrowWidthMultiplier = 0.25", "vStep = 0.33"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+    EXPECT_FALSE(Has(out, "Phrases")) << "no actor record";
+}
+
+}  // namespace

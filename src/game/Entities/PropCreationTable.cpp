@@ -12,6 +12,7 @@
 #include "game/Entities/AttachedItems/BeamLaser.h"
 #include "game/Entities/AttachedItems/BeamLaserMark.h"
 #include "game/Entities/AttachedItems/BlasterShield.h"
+#include "game/Entities/SplineArrow.h"
 #include "game/Entities/AttachedItems/Brandglow.h"
 #include "game/Entities/AttachedItems/Grenade.h"
 #include "game/Entities/AttachedItems/Lightning.h"
@@ -102,7 +103,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     EX(Projectile, ProjectileDescriptor) EX(ProjectileWeapon, ProjectileWeaponDescriptor) EX(Laser, LaserDescriptor) EX(Collectable, CollectableDescriptor)                            \
     EX(WeaponCollectable, WeaponCollectableDescriptor) EX(SpawnPoint, GameEntityDescriptor) EX(Spawner, GameEntityDescriptor) EX(PlayerSpawn, GameEntityDescriptor) EX(MeleeWeapon, MeleeWeaponDescriptor)\
     AGAIN(Brandglow) EX(Grenade, GrenadeDescriptor) EX(Mine, MineDescriptor) EX(TimedMine, TimedMineDescriptor) EX(ProximityMine, ProximityMineDescriptor)                    \
-    EX(PlacementWeapon, PlacementWeaponDescriptor) EX(BlasterShield, BlasterShieldDescriptor) LATER(SplineArrow) EX(LineProp, GameEntityDescriptor)   \
+    EX(PlacementWeapon, PlacementWeaponDescriptor) EX(BlasterShield, BlasterShieldDescriptor) EX(SplineArrow, SplineArrowDescriptor) EX(LineProp, GameEntityDescriptor)   \
     EX(PlatformEntity, PlatformEntityDescriptor) EX(OrvanDrask, OrvanDraskDescriptor) EX(BossFight, BossFightDescriptor) EX(CoverRegion, GameEntityDescriptor) EX(PlaneTrigger, GameEntityDescriptor)      \
     EX(ProgressCheckPoint, ProgressCheckPointDescriptor) EX(Lightning, LightningDescriptor) EX(Rocket, RocketDescriptor) EX(RocketLauncher, RocketLauncherDescriptor)                       \
     EX(RangedMeleeWeapon, RangedMeleeWeaponDescriptor) EX(MiniGun, MiniGunDescriptor) EX(BeamLaser, BeamLaserDescriptor) AGAIN(Behemoth) EX(Varkos, VarkosDescriptor) EX(Nyxa, NyxaDescriptor)   \

@@ -22,7 +22,6 @@
 #include "qv/sound/Sound.h"
 #include "game/LoadLevel/LevelListFixture.h"
 #include "support/TestInputHosts.h"
-#include "support/game/TestScreenWipeFX.h"
 
 namespace {
 
@@ -52,8 +51,18 @@ protected:
         main.Push();
         gTrace.clear();
         GXHostReset();
+        // A cross-fade under way whose picture is not held: its draw clears
+        // the screen to black, one clearing copy of its own.
+        ScreenWipeFX& wipe = gameSystems.screenWipeFX;
+        wipe.ResetState();
+        wipe.iType = 2;
+        wipe.iState = 2;
+        wipe.fMaxWipeTime = wipe.fWipeTimer = 1.0f;
+        gameSystems.gameCapture.bPersistLocked = false;
     }
     void TearDown() override {
+        gameSystems.screenWipeFX.ResetState();
+        gameSystems.gameCapture.DisablePS2PersistentTexture();
         GXHostReset();
         LoadLevel_Activate(false, false);
         while (QVHeap::Current()) QVHeap::Pop();
@@ -72,13 +81,13 @@ protected:
     GameStateMachine gsm{};
 
     // Draws a frame and adds to the trace the view clear (a clearing copy of
-    // the view) and the screen wipe when they were drawn.
+    // the view) and the screen wipe (a second clearing copy) when they were drawn.
     void Draw() {
         const size_t copies = GXHostCount(GXCMD_CopyTex);
-        const int wipes = TestWipes().draws;
         gsm.Draw();
-        if (GXHostCount(GXCMD_CopyTex) > copies) gTrace.push_back("clear");
-        if (TestWipes().draws > wipes) gTrace.push_back("wipe");
+        const size_t made = GXHostCount(GXCMD_CopyTex) - copies;
+        if (made >= 1) gTrace.push_back("clear");
+        if (made >= 2) gTrace.push_back("wipe");
     }
 };
 

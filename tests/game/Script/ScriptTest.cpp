@@ -18,6 +18,7 @@
 #include "support/game/TestPropertyBlock.h"
 #include "game/Entities/PropertyKinds/Property_Rotate.h"
 #include "game/Effects/VISFXManager.h"
+#include "game/GameSystems/GameSystems.h"
 #include "game/Script/GameScript.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "qv/DiscFixture.h"
@@ -722,6 +723,14 @@ TEST_F(ScriptTest, CommandsReachTheModulesThatExist) {
                         "playcutscene none; Vibrate 1; setcamera a 10; ShakeCamera big 1; loadlevel nowhere; "
                         "frontendscript CREDITS; SetFogParameters 1 1 1 1 2 3; JoinStrings done");
     EXPECT_STREQ(r.pString, "done");
+    // The cross-fade was started and runs; the circle and the directional
+    // wipe came while it ran and were dropped.
+    ScreenWipeFX& wipe = gameSystems.screenWipeFX;
+    EXPECT_EQ(wipe.iState, 2);
+    EXPECT_EQ(wipe.iType, 2);
+    EXPECT_EQ(wipe.fMaxWipeTime, 1.0f);
+    wipe.ResetState();
+    gameSystems.gameCapture.DisablePS2PersistentTexture();
     // "endlevel" put up the ratings screen: the next test starts without it.
     displayRatingsScreen = false;
 }
