@@ -284,7 +284,8 @@ void Actor::FXInit() {
     fx.iPushFlashPSID = vis ? vis->ResolveVISFXParticleSystemID("FX_ForcePushFlash") : -1;
 
     ActorTemplateReflect* t = const_cast<ActorTemplateReflect*>(GetTemplateReflect());
-    fx.pCBFXDesc = t ? CharacterBodyFXManager::CreateDesc(t->pName, &t->bodyFX, pModel) : nullptr;
+    CharacterBodyFXManager* bodyFX = CharacterBodyFXManager::Get();
+    fx.cbfxDesc = t && bodyFX ? bodyFX->CreateDesc(t->pName, &t->bodyFX, pModel) : CharacterBodyFXDescHandle();
 
     fx.pElectrocutedProperty = dynamic_cast<Property_ElectricityFX*>(FindProperty("ElectrocutedFX"));
     fx.fElectrocutedTimer = 0.0f;
@@ -357,8 +358,8 @@ void Actor::FXDeinit() {
             *s = nullptr;
         }
     fx.electricityTarget.Deinit();
-    if (fx.pCBFXDesc) CharacterBodyFXManager::DestroyDesc(fx.pCBFXDesc);
-    fx.pCBFXDesc = nullptr;
+    if (CharacterBodyFXManager* bodyFX = CharacterBodyFXManager::Get()) bodyFX->DestroyDesc(&fx.cbfxDesc);
+    fx.cbfxDesc = CharacterBodyFXDescHandle();
     if (fx.pHolographicMat) QVMaterial_Destroy(&fx.pHolographicMat);
     if (fx.pMountScorchMat) QVMaterial_Destroy(&fx.pMountScorchMat);
     if (fx.pMountScorchModel) QVModel_Destroy(fx.pMountScorchModel);

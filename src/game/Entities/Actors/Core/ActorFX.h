@@ -4,13 +4,13 @@
 // machine sparks, the push, blast, charge and slam effects, electrocution,
 // the stun marker, and the hero's respawn, death and power-up effects. The
 // actor's FXInit, FXUpdate, FXDraw and FXDeinit run them.
+#include "game/Effects/CharacterBodyFXManager.h"
 #include "game/Effects/ElectricityFX.h"
 #include "qv/core/QVHeap.h"
 #include "qv/math/QVVector3.h"
 #include "qv/math/QVVector4.h"
 
 class Actor;
-class CharacterBodyFXDesc;
 class Property;
 class Property_ElectricityFX;
 class Property_ParticleSystem;
@@ -89,7 +89,7 @@ struct ActorFX {
     int iBladeClashPSID = -1;    // "BladeClashGlow"
     int iPushChargePSID = -1;    // "FX_PushPowerupMist"
     int iPushFlashPSID = -1;     // "FX_ForcePushFlash"
-    CharacterBodyFXDesc* pCBFXDesc = nullptr;
+    CharacterBodyFXDescHandle cbfxDesc;
     Property_ElectricityFX* pElectrocutedProperty = nullptr;  // "ElectrocutedFX"; null when the actor has none
     float fElectrocutedTimer = 0.0f;  // seconds before the electrocution is switched off
     int iMountFXRefPtIdx = -1, iMountFXRefPtIdx2 = -1;  // a ridden machine's spark points
