@@ -24,6 +24,9 @@ protected:
     void SetUp() override {
         GameplayTest::SetUp();
         savedDelta = gUpdateTimeDelta;
+        // Tests that made and dropped instances of their own left the links empty.
+        GameCapture::pInstance = &capture;
+        ScreenWipeFX::pInstance = &wipe;
         wipe.ResetState();
         wipe.iType = 0;
         capture.bPersistLocked = capture.bLocked = false;
