@@ -7,7 +7,7 @@ FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 4
 FUZZ_TARGETS ?=
-# The default plays the sample level "t1" for 900 frames (the first picture cross-fading into
+# The default plays the sample level "TS1_01" for 900 frames (the first picture cross-fading into
 # the live scene over the first second), the player character striking the
 # training dummy four times (data/input/strike.txt), which kills it: it dies, fades out and is
 # gone; meanwhile the two gunners of the level's range shoot their own target dummy, a line a
@@ -15,14 +15,14 @@ FUZZ_TARGETS ?=
 # notices the player, closes in and strikes (the hero's auto-block turns its blows, a line each).
 # Behind the dummy, a lightning arc jumps between the two electric posts before the east wall.
 # The walk out of
-# "t1" and the switch to "t2":
-#   make run RUN_ARGS="--frames=1500 --input=data/input/exit_walk.txt level=t1"
+# "TS1_01" and the switch to "t2":
+#   make run RUN_ARGS="--frames=1500 --input=data/input/exit_walk.txt level=TS1_01"
 # The turntable of "t2": "turntable start" two seconds in, a quarter turn, red to blue:
 #   make run RUN_ARGS="--frames=400 --input=data/input/player1.txt --screenshot=out --screenshot-every=30 level=t2"
 # The rail walk, the vault and the wall jump of the second area:
-#   make run RUN_ARGS="--frames=600 --input=data/input/moves.txt level=t1"
+#   make run RUN_ARGS="--frames=600 --input=data/input/moves.txt level=TS1_01"
 # The ledge grab, the shimmy round a corner and the climb of the second area:
-#   make run RUN_ARGS="--frames=800 --input=data/input/ledges.txt level=t1"
+#   make run RUN_ARGS="--frames=800 --input=data/input/ledges.txt level=TS1_01"
 # The sample speeder on the track of "t3", banking round a turn on bumps:
 #   make run RUN_ARGS="--frames=700 --input=data/input/speeder.txt level=t3"
 # The sample hero riding the mine layer of "t4" and laying a row of mines:
@@ -35,19 +35,19 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=500 --input=data/input/wallwalk.txt level=t6"
 # The trooper of "t8" strafing round the sample hero and hovering on its jet-pack:
 #   make run RUN_ARGS="--frames=400 --input=data/input/trooper.txt level=t8"
-# The walk of "t1": walk, run, onto the step, off the ledge, into the crate stack and
+# The walk of "TS1_01": walk, run, onto the step, off the ledge, into the crate stack and
 # through the doorway into the second area:
-#   make run RUN_ARGS="--frames=1200 --input=data/input/walk.txt level=t1"
-# The slide down the slide ramp's steep side in the second area of "t1":
-#   make run RUN_ARGS="--frames=520 --input=data/input/slides.txt level=t1"
-# The cheat-move corner of "t1", whose script lets the player fly up and down:
-#   make run RUN_ARGS="--frames=600 --input=data/input/cheatmove.txt level=t1"
+#   make run RUN_ARGS="--frames=1200 --input=data/input/walk.txt level=TS1_01"
+# The slide down the slide ramp's steep side in the second area of "TS1_01":
+#   make run RUN_ARGS="--frames=520 --input=data/input/slides.txt level=TS1_01"
+# The cheat-move corner of "TS1_01", whose script lets the player fly up and down:
+#   make run RUN_ARGS="--frames=600 --input=data/input/cheatmove.txt level=TS1_01"
 # The doorway's trigger ("doorway"), which also switches on the guards' spawn point (two guards
 # appear) and unlocks the doorway's portal lock, so switching its path nodes off ("PortalLock: 420
-# unlocked"), the checkpoint of the second area of "t1" and the deadly strip south of the walks,
+# unlocked"), the checkpoint of the second area of "TS1_01" and the deadly strip south of the walks,
 # which kills the player, who comes back at the checkpoint; on the way the player takes the force
 # crystal beside the checkpoint ("Collectable: TestForceCrystal 430 collected by TestHero 1"):
-#   make run RUN_ARGS="--frames=600 --input=data/input/checkpoint.txt --screenshot=out --screenshot-every=60 level=t1"
+#   make run RUN_ARGS="--frames=600 --input=data/input/checkpoint.txt --screenshot=out --screenshot-every=60 level=TS1_01"
 # The boss fight of "t2": the player steps into the arena, which switches the fight on; four blows
 # beat its first training dummy, the second takes its place ("OnNextStage", "OnStage2"), four more
 # beat it ("OnFinish"):
@@ -83,9 +83,10 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=900 --input=data/input/beam.txt --screenshot=out --screenshot-every=30 level=t18"
 # The boot without a level: the strap reminder (skipped with A), the legal notice, the publisher's
 # movie, the save device check, the title screen (A and B together), the main menu's New Game, the
-# difficulty, the save menus and the new game's level t1, where Plus opens the pause menu: Save Game
-# over the first file, Exit Game, Yes, and in the front end Load Game of that file (data/input/ui_flow.txt):
-#   make run RUN_ARGS="--frames=3300 --input=data/input/ui_flow.txt --screenshot=out --screenshot-every=30"
+# difficulty, the save menus and the new game's level TS1_01, where Plus opens the pause menu: Save Game
+# over the first file, Exit Game, Yes, and in the front end Load Game of that file and Continue, which plays
+# the saved level again (data/input/ui_flow.txt):
+#   make run RUN_ARGS="--frames=4800 --input=data/input/ui_flow.txt --screenshot=out --screenshot-every=30"
 # The options menus from the boot without a level: Options on the main menu (the hero beside it with
 # its sword), the controls legend and the remote layout, the sound volumes and their reset
 # (data/input/options.txt):
@@ -100,7 +101,7 @@ FUZZ_TARGETS ?=
 # offer, accepted with Up, the countdown, the three crystals gathered and the win screen (platinum),
 # closed with A:
 #   make run RUN_ARGS="--frames=1500 --input=data/input/challenge.txt --screenshot=out --screenshot-every=30 level=t20"
-RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=t1
+RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
 

@@ -1,6 +1,6 @@
 // A crowd of the sample disc's actor, "TestBiped" (its type from global.model,
 // its skinned body TestBiped.mdl and its animations), in the sample level
-// "t1": 100 and then 1,000 of them added to the level's area "t1_a" through
+// "TS1_01": 100 and then 1,000 of them added to the level's area "t1_a" through
 // the scene manager's creation, walking round small circles and jumping, for
 // 600 frames drawn and 600 frames with their bodies taken out of the picture
 // (m_bDisableDraw), headless on the fake clock, timed by the CPU time of the
@@ -103,7 +103,7 @@ void BM_TestBipedCrowd(benchmark::State& state) {
     int sizes[3];
     std::vector<double> runs[3];
     if (!BenchGame_CrowdRuns(state, [](int size) { return PlayCrowd(size); }, sizes, runs)) return;
-    printf("TestBiped crowd in t1, %d frames each; the level alone: %.2f ms a frame drawn, %.2f not drawn\n", kFrames,
+    printf("TestBiped crowd in TS1_01, %d frames each; the level alone: %.2f ms a frame drawn, %.2f not drawn\n", kFrames,
            1000.0 * runs[0][0] / kFrames, 1000.0 * runs[0][1] / kFrames);
     for (int i = 1; i < 3; i++)
         printf("  %4d actors: %d with a collision record (the bench build's table holds %d, the game's 400), "

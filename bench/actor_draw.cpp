@@ -1,6 +1,6 @@
 // A drawn actor's cost: 50 of the sample disc's actor, "TestBiped" (its
 // skinned body TestBiped.mdl), walking round small circles in front of the
-// player in the sample level "t1", as many as fill a frame's picture, headless
+// player in the sample level "TS1_01", as many as fill a frame's picture, headless
 // on the fake clock. For 600 frames their bodies are drawn and taken out of
 // the picture (m_bDisableDraw) in turns of 20 frames, so that both halves
 // meet the same host. The baseline is the frame without their bodies: the
@@ -79,7 +79,7 @@ void BM_DrawnActor(benchmark::State& state) {
     const double drawnMs = 1000.0 * f[0] / f[1], baseMs = 1000.0 * f[3] / f[4];
     const double actorUs = 1000.0 * (drawnMs - baseMs) / kActors;
     const double draws = (f[2] / f[1] - f[5] / f[4]) / kActors;
-    printf("%d TestBiped in t1, %d frames in turns of %d: %.2f ms a frame drawn, %.2f with their bodies out of the "
+    printf("%d TestBiped in TS1_01, %d frames in turns of %d: %.2f ms a frame drawn, %.2f with their bodies out of the "
            "picture (the baseline)\n",
            kActors, kFrames, kTurn, drawnMs, baseMs);
     printf("drawn actor: %.1f us a frame over the baseline (goal <= %.0f: %s), drawn/baseline frame %.3f; "

@@ -1,4 +1,4 @@
-// Actors pushed with the force in the sample level "t1": 100 and then 1,000
+// Actors pushed with the force in the sample level "TS1_01": 100 and then 1,000
 // of the sample actor "TestBiped" added to the level's area "t1_a" through the
 // scene manager's creation, as bench_actor_crowd adds its crowd. The player's
 // character pushes each of them once a second (the pushes spread over the
@@ -95,7 +95,7 @@ void BM_ForceCrowd(benchmark::State& state) {
     int sizes[3];
     std::vector<double> runs[3];
     if (!BenchGame_CrowdRuns(state, [](int size) { return PlayForce(size); }, sizes, runs)) return;
-    printf("Actors pushed with the force in t1, %d frames; the level alone: %.2f ms a frame\n", kFrames,
+    printf("Actors pushed with the force in TS1_01, %d frames; the level alone: %.2f ms a frame\n", kFrames,
            1000.0 * runs[0][0] / kFrames);
     for (int i = 1; i < 3; i++)
         printf("  %4d actors: %d with a collision record (the bench build's table holds %d, the game's 400), "

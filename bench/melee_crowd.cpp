@@ -1,4 +1,4 @@
-// Fighters striking dummies in the sample level "t1": 100 and then 1,000 of
+// Fighters striking dummies in the sample level "TS1_01": 100 and then 1,000 of
 // the sample actor "TestBiped" (its attack data "TestMelee.ini" and its sword
 // "TestSword", which strikes through the instant sphere of its swing), each
 // with a "TestDummy" 20 ahead of it, added to the level's area "t1_a"
@@ -114,7 +114,7 @@ void BM_MeleeCrowd(benchmark::State& state) {
     int sizes[3];
     std::vector<double> runs[3];
     if (!BenchGame_CrowdRuns(state, [](int size) { return PlayMelee(size); }, sizes, runs)) return;
-    printf("Fighters striking dummies in t1, %d frames; the level alone: %.2f ms a frame\n", kFrames,
+    printf("Fighters striking dummies in TS1_01, %d frames; the level alone: %.2f ms a frame\n", kFrames,
            1000.0 * runs[0][0] / kFrames);
     for (int i = 1; i < 3; i++)
         printf("  %4d fighters and %d dummies: %d fighters and %d dummies with a collision record (the bench "

@@ -1,8 +1,8 @@
-// The sample world's walk played headless: level "t1" started as the game
+// The sample world's walk played headless: level "TS1_01" started as the game
 // executable starts it, the first player's remote driven by the walk's input
 // script (along the wall, through the doorway into the second area and into
 // its exit region, whose script loads "t2", and on in "t2"), on the fake
-// clock. Beside it, in the same run, the plain level "t1" with the player's
+// clock. Beside it, in the same run, the plain level "TS1_01" with the player's
 // controller connected and nothing pressed, for as many frames. Each is played
 // in a child process of its own; each prints the process's CPU time per
 // in-game frame, and the walk's figure over the plain one (the goal: at most
@@ -36,11 +36,11 @@ int CountedUpdate() {
     return Game_Update();
 }
 
-// CPU seconds of `frames` frames of level "t1" driven by `input`, from the
+// CPU seconds of `frames` frames of level "TS1_01" driven by `input`, from the
 // game's start.
 std::vector<double> Play(const std::string& input, int frames) {
     sFrames = frames;
-    static char commandLine[] = "level=t1";
+    static char commandLine[] = "level=TS1_01";
     SystemGameEntries entries = Game_Entries();
     entries.Update = CountedUpdate;
     const double cpu0 = BenchGame_CpuSeconds();
@@ -67,9 +67,9 @@ void BM_SampleWalk(benchmark::State& state) {
     if (walked.empty() || plain.empty()) return state.SkipWithError("a run failed");
     const double walkMs = 1000.0 * walked[0] / frames, plainMs = 1000.0 * plain[0] / frames;
     const double ratio = plainMs > 0 ? walkMs / plainMs : 0.0;
-    printf("sample walk (%s, %d frames): %.2f ms of CPU per in-game frame; plain t1: %.2f ms\n", walk.c_str(), frames,
+    printf("sample walk (%s, %d frames): %.2f ms of CPU per in-game frame; plain TS1_01: %.2f ms\n", walk.c_str(), frames,
            walkMs, plainMs);
-    printf("sample walk/plain t1: %.2f (goal <= %.1f) %s\n", ratio, kGoal, ratio <= kGoal ? "met" : "NOT met");
+    printf("sample walk/plain TS1_01: %.2f (goal <= %.1f) %s\n", ratio, kGoal, ratio <= kGoal ? "met" : "NOT met");
     state.counters["walk_cpu_ms"] = walkMs;
     state.counters["plain_cpu_ms"] = plainMs;
     state.counters["ratio"] = ratio;

@@ -248,7 +248,7 @@ struct BenchCrowdWindow {
     }
 };
 
-// Plays level "t1" of the sample disc with `update` as the frame loop's update
+// Plays level "TS1_01" of the sample disc with `update` as the frame loop's update
 // for the run `run` of a crowd of `count` (which `current` points the update
 // at), the run keeping its measured window in `run.window`. False when the
 // game did not start, the crowd was not made or the window never opened.

@@ -65,11 +65,11 @@ inline bool BenchGame_Start(const char* disc, const std::string& input, char* co
     return Game_StartOnHost(commandLine, entries);
 }
 
-// Plays level "t1" of `disc` with the input script `input`, the frame loop's
+// Plays level "TS1_01" of `disc` with the input script `input`, the frame loop's
 // update being `update`, until that update asks to quit. False when the game
 // did not start.
 inline bool BenchGame_PlayT1(const char* disc, const std::string& input, int (*update)()) {
-    static char commandLine[] = "level=t1";
+    static char commandLine[] = "level=TS1_01";
     SystemGameEntries entries = Game_Entries();
     entries.Update = update;
     if (!BenchGame_Start(disc, input, commandLine, entries)) return false;

@@ -178,8 +178,8 @@ TEST_F(GameRun, PowerOffTearsTheGameDownBeforeTheProcessLeaves) {
     struct Case {
         std::string args;
         bool level;  // a level was loading or loaded
-    } cases[] = {{" --frames=30", false}, {" --frames=40" + player1 + " level=t1", true},
-                 {" --frames=400" + player1 + " level=t1", true}};
+    } cases[] = {{" --frames=30", false}, {" --frames=40" + player1 + " level=TS1_01", true},
+                 {" --frames=400" + player1 + " level=TS1_01", true}};
     for (const Case& c : cases) {
         GameResult r = RunGame(dir, "--disc=" + disc + " --nand=" + dir + "/nand" + c.args);
         EXPECT_EQ(r.code, 0) << c.args << r.err;
@@ -286,7 +286,7 @@ TEST_F(GameRun, DamagedDiscSaysItsArchivesAndExits3) {
                               std::filesystem::copy_options::recursive);
     // Data_WI.rkv cut short: its table of contents points past its end.
     std::filesystem::resize_file(dir + "/disc/Data_WI.rkv", 64);
-    GameResult r = RunGame(dir, "--frames=60 --disc=" + dir + "/disc --nand=" + dir + "/nand level=t1");
+    GameResult r = RunGame(dir, "--frames=60 --disc=" + dir + "/disc --nand=" + dir + "/nand level=TS1_01");
     EXPECT_EQ(r.code, 3) << r.err;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "System: the disc's archive Data_WI.rkv is missing or damaged"), 1);
     ASSERT_FALSE(r.out.empty());

@@ -1,4 +1,4 @@
-// The AI's attack on the sample level "t1": once the level plays, the player
+// The AI's attack on the sample level "TS1_01": once the level plays, the player
 // character is handed to its AI brain, which is told to attack the training
 // dummy 150 ahead of it; nobody presses a button (data/input/player1.txt only
 // connects the remote), yet the sword strikes and the dummy drops from 100 to 75.
@@ -41,7 +41,7 @@ int Check() {
 }
 
 TEST(SampleLevelAIStrike, TheAIBrainsAttackStrikesTheDummyWithoutAPress) {
-    ExpectWatchedLevelPasses("aistrike", "player1.txt", 400, Check, "t1", TakeOver);
+    ExpectWatchedLevelPasses("aistrike", "player1.txt", 400, Check, "TS1_01", TakeOver);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The sample level "t1" on discs whose texts were changed as fuzzing the
+// The sample level "TS1_01" on discs whose texts were changed as fuzzing the
 // disc's data changed them, each change once faulting the game: the level
 // loads and plays on, and what was refused is said.
 //   - the guard's sword "TestSword" with a record calling it a gun
@@ -65,7 +65,7 @@ void ExpectChangedRunPasses(const char* tag, const char* file, const char* from,
     TempFolder folder(tag);
     std::string name = file;
     ASSERT_TRUE(MakeChangedSampleDisc(folder.At("disc"), {{name, ChangedOnce(file, from, to)}}));
-    ExpectWatchedLevelPasses(tag, input, frames, check, "t1", onUpdate, {}, folder.At("disc"));
+    ExpectWatchedLevelPasses(tag, input, frames, check, "TS1_01", onUpdate, {}, folder.At("disc"));
 }
 
 bool sGuardAttacked = false;

@@ -1,4 +1,4 @@
-// The cheat-move corner of the sample level "t1" (data/input/cheatmove.txt):
+// The cheat-move corner of the sample level "TS1_01" (data/input/cheatmove.txt):
 // the player walks into the region in the first area's south-east corner,
 // whose script switches the cheat move on; the remote's Up flies it up at
 // 1,500 units a second and Down brings it down, and when the script switches

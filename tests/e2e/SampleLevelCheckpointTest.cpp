@@ -1,4 +1,4 @@
-// The checkpoint run of the sample level "t1" (data/input/checkpoint.txt):
+// The checkpoint run of the sample level "TS1_01" (data/input/checkpoint.txt):
 // the player character runs through the doorway, whose trigger prints
 // "doorway" and unlocks the doorway's portal lock (which switches the path
 // nodes through the doorway off), past the checkpoint just inside it, which
@@ -56,7 +56,7 @@ int Check() {
 TEST(SampleLevelCheckpoint, TheStripKillsThePlayerWhoComesBackAtTheCheckpoint) {
     // Frame 540: the hero standing at the checkpoint in the second area, its
     // back to the room's camera, the two guards beside the doorway.
-    ExpectWatchedLevelPasses("checkpoint", "checkpoint.txt", 600, Check, "t1", nullptr,
+    ExpectWatchedLevelPasses("checkpoint", "checkpoint.txt", 600, Check, "TS1_01", nullptr,
                              {540, "t1_checkpoint_frame540.png"});
 }
 

@@ -1,4 +1,4 @@
-// The training dummy's death on the sample level "t1": the default run's four
+// The training dummy's death on the sample level "TS1_01": the default run's four
 // swings (data/input/strike.txt) kill it, the first cutting off its left arm
 // (the sub-object "M_L_Arm" of its body is no longer drawn); its death
 // animation (a second) ends within the three seconds it stands, then it
@@ -98,7 +98,7 @@ int DeathWatchedUpdate() {
     gHostOptions.disc = std::string(QV_BINARY_DIR) + "/disc";
     gHostOptions.nand = dir + "/nand";
     gHostOptions.input = std::string(QV_SOURCE_DIR) + "/data/input/strike.txt";
-    static char commandLine[] = "level=t1";
+    static char commandLine[] = "level=TS1_01";
     SystemGameEntries entries = Game_Entries();
     entries.Update = DeathWatchedUpdate;
     if (!Game_StartOnHost(commandLine, entries)) _exit(3);

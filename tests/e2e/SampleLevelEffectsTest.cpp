@@ -1,4 +1,4 @@
-// The effects of the sample level "t1" in its default run (the strike
+// The effects of the sample level "TS1_01" in its default run (the strike
 // script, 900 frames): the range's gunners fire blaster bolts
 // ("TestBlasterBolt"), and each bolt that strikes plays its collision effect
 // by name, "BlasterHit" of the effect database: a list whose first effect,
@@ -69,7 +69,7 @@ int Check() {
 }
 
 TEST(SampleLevelEffects, TheGunnersBoltsPlayBlasterHitWhereTheyStrike) {
-    ExpectWatchedLevelPasses("effects", "strike.txt", 900, Check, "t1", Watch);
+    ExpectWatchedLevelPasses("effects", "strike.txt", 900, Check, "TS1_01", Watch);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The guard of the sample level "t1" ("TestGuard", team "Enemy", with the
+// The guard of the sample level "TS1_01" ("TestGuard", team "Enemy", with the
 // sword "TestSword") in the run `make run` plays (data/input/strike.txt): two
 // seconds in it walks down the east side of the graph "t1_nav" toward its
 // south-east node; near it, its interrupt goal finds the closest enemy its team
@@ -95,7 +95,7 @@ int Check() {
 }
 
 TEST(SampleLevelGuard, TheGuardPatrolsNoticesThePlayerClosesInAndStrikes) {
-    ExpectWatchedLevelPasses("guard", "strike.txt", 900, Check, "t1", Watch);
+    ExpectWatchedLevelPasses("guard", "strike.txt", 900, Check, "TS1_01", Watch);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The gunners' range of the sample level "t1", in the first area's south-west
+// The gunners' range of the sample level "TS1_01", in the first area's south-west
 // corner: two bipeds of the team "Range" with the blaster "TestBlaster" and
 // the range's target dummy (team "Targets", 400 health) south of them. The
 // first ("TestGunner 34") shoots the dummy from where it stands, in the
@@ -107,7 +107,7 @@ int Check() {
 }
 
 TEST(SampleLevelGunners, OneShootsTheRangesDummyStandingTheOtherFromCover) {
-    ExpectWatchedLevelPasses("gunners", "player1.txt", 600, Check, "t1", Watch);
+    ExpectWatchedLevelPasses("gunners", "player1.txt", 600, Check, "TS1_01", Watch);
 }
 
 }  // namespace

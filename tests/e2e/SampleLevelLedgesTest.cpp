@@ -1,4 +1,4 @@
-// The ledges of the sample level "t1" (data/input/ledges.txt): the player
+// The ledges of the sample level "TS1_01" (data/input/ledges.txt): the player
 // character runs into the second area, jumps at the ledge block, hangs from
 // its south side, shimmies east and round its south-east corner, and climbs
 // onto it.

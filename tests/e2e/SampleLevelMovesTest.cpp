@@ -1,4 +1,4 @@
-// The moves of the sample level "t1" (data/input/moves.txt): the player
+// The moves of the sample level "TS1_01" (data/input/moves.txt): the player
 // character runs into the second area, walks along the rail and off its open
 // end, vaults over the block beyond it, jumps onto the free-standing wall,
 // where the sword holds it, and jumps back off it.

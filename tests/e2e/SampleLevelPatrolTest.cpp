@@ -1,4 +1,4 @@
-// The patrol of the sample level "t1" ("TestPatrol", of no team): its goal
+// The patrol of the sample level "TS1_01" ("TestPatrol", of no team): its goal
 // sends it from node to node of the graph "t1_nav", up onto the ledge, down
 // the drop by the graph's jump link and round the floor's loop. The run says
 // where each step sends it and each jump it makes, in the loop's order, and
@@ -70,7 +70,7 @@ int Check() {
 }
 
 TEST(SampleLevelPatrol, ThePatrolWalksTheLoopAndJumpsDownTheDrop) {
-    ExpectWatchedLevelPasses("patrol", "player1.txt", 1200, Check, "t1", Watch);
+    ExpectWatchedLevelPasses("patrol", "player1.txt", 1200, Check, "TS1_01", Watch);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ int DrawRunUpdate() {
     return r;
 }
 
-// Runs "level=t1" in this (child) process with player 1's controller script
+// Runs "level=TS1_01" in this (child) process with player 1's controller script
 // plus `extra`, every screenshot into `dir`, the states into dir/states.txt.
 [[noreturn]] void RunLevel(const std::string& dir, const std::string& extra) {
     const std::string input = dir + "/input.txt";
@@ -74,7 +74,7 @@ int DrawRunUpdate() {
     gHostOptions.nand = dir + "/nand";
     gHostOptions.input = input;
     gHostOptions.screenshot = dir;
-    static char commandLine[] = "level=t1";
+    static char commandLine[] = "level=TS1_01";
     SystemGameEntries entries = Game_Entries();
     entries.Update = DrawRunUpdate;
     if (!sStates || !Game_StartOnHost(commandLine, entries)) _exit(3);

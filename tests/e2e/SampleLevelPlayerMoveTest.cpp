@@ -1,4 +1,4 @@
-// The sample level "t1" with the first player's nunchuk stick pushed and its
+// The sample level "TS1_01" with the first player's nunchuk stick pushed and its
 // jump button pressed: the placed player character ("TestHero" at
 // (300, 0, -300)) walks and runs across the floor and jumps and lands; without
 // input it stands where it was placed. The level runs inside a child of the
@@ -55,7 +55,7 @@ struct Expect {
     bool jumped = false;  // it jumped (rising more than a metre) on the way
 };
 
-// Runs "level=t1" for `frames` frames with the input script, as the game
+// Runs "level=TS1_01" for `frames` frames with the input script, as the game
 // executable starts it, then checks the player's actor against `e` and ends
 // the process: 0 when it matches, 1 (saying where the actor is) when not.
 // Runs in a fresh child process, which removes its own folder `dir`.
@@ -64,7 +64,7 @@ struct Expect {
     gHostOptions.disc = std::string(QV_BINARY_DIR) + "/disc";
     gHostOptions.nand = dir + "/nand";
     gHostOptions.input = input;
-    static char commandLine[] = "level=t1";
+    static char commandLine[] = "level=TS1_01";
     SystemGameEntries entries = Game_Entries();
     entries.Update = CountedUpdate;
     if (!Game_StartOnHost(commandLine, entries)) _exit(3);

@@ -1,4 +1,4 @@
-// The props of the sample level "t1" played by the game in a child process,
+// The props of the sample level "TS1_01" played by the game in a child process,
 // started as the game executable starts it: the crates are physics bodies of
 // the game's world (their type's "PhysicsShape" in "global.model"). The stack
 // of ten stands still until something walks into it; the crate the level's
@@ -140,7 +140,7 @@ int WatchingUpdate() {
     return r;
 }
 
-// Plays "level=t1" for kFrames frames with player 1's controller, writing
+// Plays "level=TS1_01" for kFrames frames with player 1's controller, writing
 // every 50th frame into `dir`/shots, then reports the crates and ends the
 // process: 0 when the stack stood and the dropped crate came to rest on the
 // floor, 1 otherwise.
@@ -150,7 +150,7 @@ int WatchingUpdate() {
     gHostOptions.input = std::string(QV_SOURCE_DIR) + "/data/input/player1.txt";
     gHostOptions.screenshot = dir + "/shots";
     gHostOptions.screenshotEvery = 50;
-    static char commandLine[] = "level=t1";
+    static char commandLine[] = "level=TS1_01";
     SystemGameEntries entries = Game_Entries();
     entries.Update = WatchingUpdate;
     if (!Game_StartOnHost(commandLine, entries)) _exit(3);

@@ -1,4 +1,4 @@
-// The sample level "t1" played by the game executable: it loads and plays
+// The sample level "TS1_01" played by the game executable: it loads and plays
 // into the in-game state with its chunks in the slot heaps and with
 // "enginechunks", its chunks fill their slots, its music reaches the audio
 // output, and its frames repeat exactly from run to run.
@@ -72,8 +72,8 @@ bool OfTheRange(const std::string& l) {
     return l.find("TestGunner ") != std::string::npos || l.find("TestRangeDummy ") != std::string::npos;
 }
 
-// The line the level's start script prints ("pScriptOnLoadStart" of "t1").
-const char kStartScriptLine[] = "Level t1 start script";
+// The line the level's start script prints ("pScriptOnLoadStart" of "TS1_01").
+const char kStartScriptLine[] = "Level TS1_01 start script";
 
 // Frame 300 of the level, its screenshot and its sound, with the chunks in
 // their slots' heaps and again in the engine's heap ("enginechunks"); a
@@ -89,7 +89,7 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
     struct Case {
         const char* name;
         const char* args;
-    } cases[] = {{"a", " level=t1"}, {"b", " level=t1 enginechunks"}, {"c", " level=t1"}};
+    } cases[] = {{"a", " level=TS1_01"}, {"b", " level=TS1_01 enginechunks"}, {"c", " level=TS1_01"}};
     for (const Case& c : cases) {
         const std::string wav = dir + "/" + c.name + ".wav";
         LevelRun r = RunSampleLevel(dir, "--wav=" + wav + shot + dir + "/" + c.name + c.args);
@@ -113,7 +113,7 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), kStartScriptLine), 1) << c.args;
         // The team manager read the level's four teams as it loaded (the
         // player's side, its enemies, and the gunners' range and its target).
-        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "Teams: level \"t1\" has 4 teams"), 1) << c.args;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "Teams: level \"TS1_01\" has 4 teams"), 1) << c.args;
         // Without a press of B nobody strikes the training dummy.
         EXPECT_EQ(std::count_if(r.out.begin(), r.out.end(),
                                 [](const std::string& l) { return l.rfind("Actor: ", 0) == 0 && !OfTheRange(l); }),
@@ -170,7 +170,7 @@ TEST(SampleLevelRun, StartScriptRumblesAConnectedRemote) {
         GTEST_SKIP() << "the sample disc is not built";
     TempFolder folder("levelrumble");
     const std::string dir = folder.Path();
-    LevelRun r = RunSampleLevel(dir, "--frames=200 level=t1");
+    LevelRun r = RunSampleLevel(dir, "--frames=200 level=TS1_01");
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), kStartScriptLine), 1);
     bool rumbled = false;
@@ -188,7 +188,7 @@ TEST(SampleLevelRun, TheHelmetCheatPutsTheHelmetOnThePlayersHead) {
         GTEST_SKIP() << "the sample disc is not built";
     TempFolder folder("levelhelmet");
     const std::string dir = folder.Path();
-    LevelRun r = RunSampleLevel(dir, "--frames=240 --screenshot-every=240 --screenshot=" + dir + "/shots level=t1",
+    LevelRun r = RunSampleLevel(dir, "--frames=240 --screenshot-every=240 --screenshot=" + dir + "/shots level=TS1_01",
                                 "cheatmove.txt");
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "PlayerInfo: player 1 wears the costume \"Costume_ZR08Helmet\""),
@@ -239,7 +239,7 @@ TEST(SampleLevelRun, EachSwingStrikesTheDummyOnceAndTheFourthKillsIt) {
     };
     for (const Case& c : cases) {
         LevelRun r =
-            RunSampleLevel(folder.Path(), "--frames=" + std::to_string(c.frames) + c.args + " level=t1", c.input);
+            RunSampleLevel(folder.Path(), "--frames=" + std::to_string(c.frames) + c.args + " level=TS1_01", c.input);
         ASSERT_EQ(r.code, 0) << c.input;
         std::vector<std::string> lines;
         for (const std::string& l : r.out)
@@ -264,10 +264,10 @@ TEST(SampleLevelRun, EachSwingStrikesTheDummyOnceAndTheFourthKillsIt) {
     EXPECT_LT(DifferentShare(frame, std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/t1_hero_frame590.png", 24), 0.01);
 }
 
-// The walk out of "t1" (data/input/exit_walk.txt) ends in the level's exit
+// The walk out of "TS1_01" (data/input/exit_walk.txt) ends in the level's exit
 // region, whose script loads "t2": the game leaves the level
 // through the loading states, tears down every chunk, prop and descriptor of
-// "t1" and loads "t2", where the player character stands at its spawn when
+// "TS1_01" and loads "t2", where the player character stands at its spawn when
 // the power goes off. The sanitizer build checks the whole path (no freed
 // memory read, nothing left unreachable when the process ends), and a second
 // run gives the same last frame, byte for byte.
@@ -279,7 +279,7 @@ TEST(SampleLevelRun, TheWalkOutOfT1LoadsT2) {
     const char* const runs[] = {"a", "b"};
     for (const char* name : runs) {
         LevelRun r = RunSampleLevel(dir, std::string("--frames=1500 --screenshot-every=20 --screenshot=") + dir + "/" +
-                                             name + " level=t1",
+                                             name + " level=TS1_01",
                                     "exit_walk.txt");
         ASSERT_EQ(r.code, 0) << name;
         EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)") << name;
@@ -294,13 +294,13 @@ TEST(SampleLevelRun, TheWalkOutOfT1LoadsT2) {
         }
         // The exit's script runs once, then the level is loaded again: "t2"'s
         // one chunk in the level slot beside the global and player chunks,
-        // nothing of "t1" (its world chunk, its areas) left in a slot.
-        const auto exit = std::find(r.out.begin(), r.out.end(), "Level t1 exit reached");
+        // nothing of "TS1_01" (its world chunk, its areas) left in a slot.
+        const auto exit = std::find(r.out.begin(), r.out.end(), "Level TS1_01 exit reached");
         ASSERT_NE(exit, r.out.end()) << name;
-        EXPECT_EQ(std::count(exit, r.out.end(), "Level t1 exit reached"), 1) << name;
+        EXPECT_EQ(std::count(exit, r.out.end(), "Level TS1_01 exit reached"), 1) << name;
         // The frames played after it (the game's tear-down at the power-off follows them).
         const std::vector<std::string> after(exit + 1, std::find(exit, r.out.end(), "System: 1500 frames"));
-        // Everything of "t1" left every list as its chunks were torn down.
+        // Everything of "TS1_01" left every list as its chunks were torn down.
         EXPECT_EQ(std::count(after.begin(), after.end(),
                              "ChunkManager: every chunk unloaded; 0 props in the id resolver, 0 in the world's "
                              "lists, 0 alpha-drawn left"),

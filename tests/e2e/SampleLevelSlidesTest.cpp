@@ -1,4 +1,4 @@
-// The slide ramp of the sample level "t1" (data/input/slides.txt): the player
+// The slide ramp of the sample level "TS1_01" (data/input/slides.txt): the player
 // character runs into the second area, walks up the ramp's 20 degree slope
 // without sliding, and slides down its 50 degree side to stand on the floor
 // beyond.

@@ -1,4 +1,4 @@
-// The walk through the sample level "t1" (data/input/walk.txt): the player
+// The walk through the sample level "TS1_01" (data/input/walk.txt): the player
 // character walks, runs, jumps onto the step, drops off the ledge, walks into
 // the crate stack, which falls, and through the doorway into the second area.
 // The level runs inside a child of the test, started as the game executable
@@ -115,7 +115,7 @@ int WalkUpdate() {
     gHostOptions.nand = dir + "/nand";
     gHostOptions.input = input;
     gHostOptions.screenshot = dir;
-    static char commandLine[] = "level=t1";
+    static char commandLine[] = "level=TS1_01";
     SystemGameEntries entries = Game_Entries();
     entries.Update = WalkUpdate;
     if (!sLog || !sCrateLog || !Game_StartOnHost(commandLine, entries)) _exit(3);

@@ -36,7 +36,7 @@ TEST_F(SoundEventRun, SampleLevelEventReachesTheWavOutput) {
     sOnUpdate = [](int frame) {
         if (frame == 1) {
             TZSound_InitModule();
-            TZSound_Init("t1");
+            TZSound_Init("TS1_01");
             TZSound_ResolveSoundIDs();
             sEvents = gsData.numSoundEvents;
         }

@@ -1,6 +1,6 @@
 #pragma once
 // Menus drawn by the running game in the end-to-end tests: a run of level
-// "t1" started as the game executable starts (sample disc, the first
+// "TS1_01" started as the game executable starts (sample disc, the first
 // player's input, screenshots into the test's folder) whose update and draw
 // entries are the test's, and the draw of a menu tree over a cleared screen
 // in the menus' view, as the front end and the pause menu draw theirs.
@@ -41,7 +41,7 @@ inline void MenuDraw_Frame(UISystem* menus) {
     gHostOptions.nand = dir + "/nand";
     gHostOptions.input = std::string(QV_SOURCE_DIR) + "/data/input/player1.txt";
     gHostOptions.screenshot = dir;
-    static char commandLine[] = "level=t1";
+    static char commandLine[] = "level=TS1_01";
     SystemGameEntries entries = Game_Entries();
     entries.Update = update;
     entries.Draw = draw;

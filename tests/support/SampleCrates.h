@@ -1,5 +1,5 @@
 #pragma once
-// The crates of the sample level "t1" as the end-to-end tests watch them:
+// The crates of the sample level "TS1_01" as the end-to-end tests watch them:
 // their ids in "t1_a.lv3" and the lowest point of one. Header-only.
 #include <algorithm>
 

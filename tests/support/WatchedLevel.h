@@ -1,5 +1,5 @@
 #pragma once
-// A run of a sample level ("t1" unless given) with an input script of data/input, played
+// A run of a sample level ("TS1_01" unless given) with an input script of data/input, played
 // inside a child of an end-to-end test as the game executable plays it: the
 // child watches the player's actor every frame (its state, place and yaw),
 // keeps the game's own output lines, and after the last frame hands both to
@@ -180,12 +180,12 @@ inline int WatchedLevelUpdate() {
     return r;
 }
 
-// Plays the level ("t1" unless given) with data/input/<input> for `frames`
+// Plays the level ("TS1_01" unless given) with data/input/<input> for `frames`
 // updates in this process (the test's child) with its files in `dir`, then
 // exits with the check's code, saying "<tag> ran" on stderr when it is 0.
 // The disc is the sample disc the build makes unless `disc` names another.
 [[noreturn]] inline void RunWatchedLevel(const std::string& dir, const char* input, int frames, const char* tag,
-                                         int (*check)(), const char* level = "t1", WatchedGolden golden = {},
+                                         int (*check)(), const char* level = "TS1_01", WatchedGolden golden = {},
                                          const std::string& disc = "", WatchedGolden second = {}) {
     const std::string outPath = dir + "/out.txt";
     if (!freopen(outPath.c_str(), "w", stdout)) _exit(4);
@@ -227,7 +227,7 @@ inline int WatchedLevelUpdate() {
 // frame the run must show as its recorded picture does; `disc`, when given,
 // the disc played in place of the sample disc.
 inline void ExpectWatchedLevelPasses(const char* tag, const char* input, int frames, int (*check)(),
-                                     const char* level = "t1", void (*onUpdate)(int) = nullptr,
+                                     const char* level = "TS1_01", void (*onUpdate)(int) = nullptr,
                                      WatchedGolden golden = {}, const std::string& disc = "",
                                      WatchedGolden second = {}) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
