@@ -1,4 +1,4 @@
-// The electric posts of the sample level "t1" in its default run (the strike
+// The electric posts of the sample level "TS1_01" in its default run (the strike
 // script, 900 frames): their electricity property starts a lightning bolt
 // between the two post tops ("R_PostA" to "R_PostB" of "ElectricPosts",
 // placed at (520, 0, -380)) every 0.2 to 0.5 seconds, each living half a
@@ -56,7 +56,7 @@ int Check() {
 }
 
 TEST(SampleLevelLightning, AnArcJumpsBetweenTheTwoPosts) {
-    ExpectWatchedLevelPasses("lightning", "strike.txt", 900, Check, "t1", Watch);
+    ExpectWatchedLevelPasses("lightning", "strike.txt", 900, Check, "TS1_01", Watch);
 }
 
 }  // namespace
