@@ -1495,6 +1495,45 @@ TEST_F(Raster, StretchedQuadsMatchTheGeneralPath) {
         }
 }
 
+// An orthographic triangle takes each colour component that is one value over
+// it once for all its pixels: components one value and components varying in
+// the same triangle, added onto what is there through one stage and through
+// two, must give the general path's pixels at every width.
+TEST_F(Raster, ColoursOneValueOverATriangleMatchTheGeneralPath) {
+    std::vector<u8> big = Tiled565(64, 64, [](u32 x, u32 y) -> u16 { return (u16)(x * 997 + y * 6151 + x * y); });
+    GXTexObj tex;
+    auto frame = [&](bool twoStages, int lanes) {
+        SetUp();
+        GXHostSetRasterLanes(lanes);
+        Clear({10, 20, 30, 40});
+        GXInitTexObj(&tex, big.data(), 64, 64, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, 0);
+        GXInitTexObjFilter(&tex, GX_LINEAR, GX_LINEAR);
+        GXLoadTexObj(&tex, GX_TEXMAP0);
+        TextureStage(GX_MODULATE);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+        GXSetZMode(0, GX_ALWAYS, 0);
+        if (twoStages) {
+            // The vertex colour added again by a second stage.
+            GXSetNumTevStages(2);
+            GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+            GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
+            GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+        }
+        const f32 n = (f32)kSide;
+        // Red and alpha one value; green and blue varying.
+        Draw(GX_TRIANGLES, {{0, 0, 0, 200, 10, 250, 128, 0.1f, 0.2f}, {n, 3, 0, 200, 240, 90, 128, 1.3f, 0.1f},
+                            {5, n, 0, 200, 130, 0, 128, 0.3f, 1.1f}},
+             false, true);
+        return ColourAndDepth();
+    };
+    for (bool twoStages : {false, true}) {
+        const std::vector<u32> general = frame(twoStages, 0);
+        for (int lanes : {4, 8, 16})
+            EXPECT_EQ(FirstDifference(frame(twoStages, lanes), general), "")
+                << (twoStages ? "two stages, " : "one stage, ") << lanes << " lanes";
+    }
+}
+
 TEST_F(Raster, DrawsFailingTheAlphaTestEverywhereMatchTheGeneralPath) {
     struct Case {
         const char* name;
