@@ -41,7 +41,9 @@ def pixel(x, y):
     middle = band * BAND + BAND / 2.0
     d = abs(y - (middle + bolt_offset(band, x / SIZE) * 0.9))
     glow = max(0.0, 1.0 - d / 2.2)
-    return (CORE[0], CORE[1], CORE[2], 255 * glow)
+    # Colour premultiplied by the glow: added over the scene, the texel's
+    # colour is what shows, so the space round the bolt must be black.
+    return (CORE[0] * glow, CORE[1] * glow, CORE[2] * glow, 255 * glow)
 
 
 def main():

@@ -141,6 +141,7 @@ namespace lanes16 {
 using L = Lanes16;
 QV_FAST_LANE_HELPERS
 #include "platform/GXRasterTexelLanes.inc"
+#include "platform/GXRasterBlendLanes.inc"
 #include "platform/GXRasterStages.inc"
 }  // namespace lanes16
 

@@ -43,6 +43,7 @@ namespace lanes8 {
 using L = Lanes8;
 QV_FAST_LANE_HELPERS
 #include "platform/GXRasterTexelLanes.inc"
+#include "platform/GXRasterBlendLanes.inc"
 #include "platform/GXRasterStages.inc"
 }  // namespace lanes8
 

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "game/Camera/Camera.h"
-#include "game/Camera/CameraManager.h"
 #include "game/Effects/VISFXManager.h"
 #include "game/Reflection/CBFXReflect.h"
 #include "gameplay/Tools.h"
@@ -87,9 +85,9 @@ void CharacterBodyFXEmitter::Update() {
 
     QVVector3 towardsCam(0.0f, 0.0f, 0.0f);
     if (std::fabs(p.fOffsetTowardsCameraDistance) > 0.1f) {
-        CameraManager* cm = CameraManager::Get();
-        if (Camera* cam = cm ? cm->GetActiveCamera() : nullptr) {
-            const QVVector3 c = cam->m_cameraDataVisual.matrix.Translation3();
+        // The view's camera: the effects sit below the camera folder.
+        if (const Matrix* cam = QVView_GetCameraMatrix()) {
+            const QVVector3 c = cam->Translation3();
             QVVector3 v(c.x - at.x, c.y - at.y, c.z - at.z);
             const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
             if (len >= 0.000001f) towardsCam = v * (1.0f / len);
