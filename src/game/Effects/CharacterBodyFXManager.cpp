@@ -11,6 +11,7 @@
 #include "qv/core/QVUtil.h"
 #include "qv/math/QVRand.h"
 #include "qv/render/QVModel.h"
+#include "qv/render/QVView.h"
 
 // ---------------------------------------------------------------------------
 // Descriptors
