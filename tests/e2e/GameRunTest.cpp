@@ -134,9 +134,9 @@ TEST_F(GameRun, SampleDiscGoesThroughTheGameStates) {
         int code = 0;
     } cases[] = {
         {"", {"0 (translation set-up)", "1 (game set-up)", "2 (front-end loading)", "3 (front end)"}, nullptr},
-        {player1 + " level=T1", {"0 (translation set-up)", "1 (game set-up)", "4 (level loading)", "7 (in game)"},
+        {player1 + " level=ts1_01", {"0 (translation set-up)", "1 (game set-up)", "4 (level loading)", "7 (in game)"},
          nullptr},
-        {" level=T1", {"0 (translation set-up)", "1 (game set-up)", "4 (level loading)"},
+        {" level=ts1_01", {"0 (translation set-up)", "1 (game set-up)", "4 (level loading)"},
          "Game: waiting for remote 0 to be connected"},
         // The console goes to the front end; the exit says the level asked for was not played.
         {" level=nosuch",
