@@ -9,6 +9,7 @@
 
 #include "game/Entities/Actors/States/ActorStatesGround.h"
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
+#include "game/GameUser/PlayerInfo.h"
 #include "support/RefPointModel.h"
 #include "support/game/JumpToActorFixture.h"
 
