@@ -9,8 +9,8 @@ FUZZ_JOBS ?= 4
 FUZZ_TARGETS ?=
 # The default plays the sample level "TS1_01" for 900 frames (the first picture cross-fading into
 # the live scene over the first second), the player character striking the
-# training dummy four times (data/input/strike.txt), which kills it: it dies, fades out and is
-# gone; meanwhile the two gunners of the level's range shoot their own target dummy, a line a
+# training dummy four times (data/input/strike.txt), which kills it: it dies (bursting into balls of
+# force energy that fly to the hero), fades out and is gone; walkers raise dust at each footstep; meanwhile the two gunners of the level's range shoot their own target dummy, a line a
 # hit, the patrol walks its loop and jumps down the drop, and the guard walks down the east side,
 # notices the player, closes in and strikes (the hero's auto-block turns its blows, a line each).
 # Behind the dummy, a lightning arc jumps between the two electric posts before the east wall.

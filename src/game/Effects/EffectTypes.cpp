@@ -4,8 +4,11 @@
 #include <cstring>
 #include <strings.h>
 
+#include "game/Effects/ForceCollectableFX.h"
 #include "game/Effects/NQScreenEffectManager.h"
 #include "game/Effects/VISFXParticleSystem.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/PlayerManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Reflection/VISFXReflect.h"
 #include "qv/core/FrameGlobals.h"
@@ -253,8 +256,13 @@ void EffectEmitForce::Init(VISFXEffectType* rec) {
     pReflect = rec;
 }
 
-void EffectEmitForce::DoEffect(const EffectData&) {
-    // The force-energy module this hands to is not built yet; the effect does nothing.
+void EffectEmitForce::DoEffect(const EffectData& d) {
+    // Force energy for the player closest to the spot; none without a player actor.
+    const QVVector3 pos = d.mLTW.Translation3();
+    PlayerManager* players = PlayerManager::Get();
+    PlayerInfo* p = players ? players->GetClosestPlayer(pos) : nullptr;
+    if (!p || !p->hEntity.IsValid()) return;
+    ForceCollectableFX::Spawn(pos, HandleTarget::Of(p->hEntity.pProp), false);
 }
 
 // ---- enveloped models -----------------------------------------------------------------

@@ -49,6 +49,7 @@ TEST_F(ForceCollectableFXTest, ABallWithoutCollectorDriftsHalfASecondTurnsToAttr
 TEST_F(ForceCollectableFXTest, ABallNearItsCollectorIsCollectedAndStartsAnArrivalOfTwoSeconds) {
     StateTestActor hero(0, {{"Idle", 30}});
     hero.AssignUID();
+    gUpdateTimeDelta = 0.125f;  // the actor sets its own frame time
     ForceCollectableFX::Spawn(QVVector3(0, 100, 0), &hero, false);
     ForceMist* m = *fx.mistList.Begin();
     for (int i = 0; i < 4; i++) fx.Update();
@@ -64,7 +65,7 @@ TEST_F(ForceCollectableFXTest, ABallNearItsCollectorIsCollectedAndStartsAnArriva
     EXPECT_FLOAT_EQ(c->fStateTimer, 2.0f);
     EXPECT_FLOAT_EQ(c->vMistPos.y, at.y);
     // Updated and drawn, the arrival's two seconds last one second of frames.
-    for (int i = 0; i < 7; i++) {
+    for (int i = 0; i < 8; i++) {
         fx.Update();
         fx.Draw();
     }
@@ -76,6 +77,7 @@ TEST_F(ForceCollectableFXTest, ABallNearItsCollectorIsCollectedAndStartsAnArriva
 TEST_F(ForceCollectableFXTest, AFarCollectorIsHomedOnAndOneThatGoesAwayLeavesTheBallToBeRemoved) {
     StateTestActor hero(0, {{"Idle", 30}});
     hero.AssignUID();
+    gUpdateTimeDelta = 0.125f;  // the actor sets its own frame time
     hero.m.Translation3() = QVVector3(100000, 0, 0);
     ForceCollectableFX::Spawn(QVVector3(0, 100, 0), &hero, false);
     ForceMist* m = *fx.mistList.Begin();

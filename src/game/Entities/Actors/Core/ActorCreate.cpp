@@ -629,7 +629,8 @@ void Actor::EnableCustomMatrices(bool enable) {
 }
 
 void Actor::Draw() {
-    FXDraw();
+    // An actor whose drawing is switched off shows none of its effects either.
+    if (!m_bDisableDraw) FXDraw();
     // The respawn flare's first step and the death effect show instead of the body.
     if ((actorFX.respawnFX && ActorFX_RespawnEntering(actorFX)) || (actorFX.deathFX && ActorFX_DeathRunning(actorFX)))
         return;
