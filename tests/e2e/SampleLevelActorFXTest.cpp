@@ -1,4 +1,4 @@
-// The actors' effects in the sample level "t1": in the default run (the
+// The actors' effects in the sample level "TS1_01": in the default run (the
 // strike script, 900 frames) the hero kills the training dummy, whose death
 // bursts into balls of force energy that drift, then fly to the hero and
 // arrive at it, each starting an arrival at the hero.
@@ -48,7 +48,7 @@ int Check() {
 }
 
 TEST(SampleLevelActorFX, TheDummysDeathReleasesForceEnergyThatFliesToTheHero) {
-    ExpectWatchedLevelPasses("actorfx", "strike.txt", 900, Check, "t1", Watch);
+    ExpectWatchedLevelPasses("actorfx", "strike.txt", 900, Check, "TS1_01", Watch);
 }
 
 }  // namespace
