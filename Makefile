@@ -81,6 +81,11 @@ FUZZ_TARGETS ?=
 # which starts the sword boss's fight; the arena's beam charges on the gantry and strikes the boss
 # standing under it, which flinches (health 66.1667):
 #   make run RUN_ARGS="--frames=900 --input=data/input/beam.txt --screenshot=out --screenshot-every=30 level=t18"
+# The console yard of "t19": the sample actor walks up to the console beside the gate and uses it
+# with the nunchuk's Z, which starts the console's hack; rolling the remote grabs each charge and
+# brings it to its target quadrant, three times, which wins the hack (100 force points) and opens
+# the gate:
+#   make run RUN_ARGS="--frames=1500 --input=data/input/hack.txt --screenshot=out --screenshot-every=30 level=t19"
 # The boot without a level: the strap reminder (skipped with A), the legal notice, the publisher's
 # movie, the save device check, the title screen (A and B together), the main menu's New Game, the
 # difficulty, the save menus and the new game's level TS1_01, where Plus opens the pause menu: Save Game

@@ -162,6 +162,110 @@ def face(skin, suit):
     return pixel
 
 
+# The console hack's panel (drawn at 64 texels: its rings are the largest
+# images of the HUD). A ring image holds one quarter of the ring, in its lower
+# right quarter; the panel mirrors it into the four quadrants and tints each.
+HACK = 64
+
+
+def hack_radius(x, y, cx=HACK / 2, cy=HACK / 2):
+    return math.hypot(x - cx, y - cy) / (HACK / 2)
+
+
+def quarter_ring(inner, outer, rim):
+    """The lower right quarter of a ring, with a brighter rim (rim 0: none)."""
+    def pixel(x, y):
+        if x < HACK / 2 + 1 or y < HACK / 2 + 1:
+            return CLEAR
+        r = hack_radius(x, y)
+        if not inner < r < outer:
+            return CLEAR
+        edge = min(r - inner, outer - r)
+        return (255, 255, 255, 255) if edge < rim else (200, 200, 200, 235)
+    return pixel
+
+
+def target_arc(x, y):
+    """An arc of a ring around the lower right corner: the target's mark."""
+    r = hack_radius(x, y, HACK, HACK)
+    return (255, 255, 255, 255) if 1.55 < r < 1.85 else CLEAR
+
+
+def timer_segment(x, y):
+    """20 degrees of the outer ring, from the right-hand side upwards."""
+    r = hack_radius(x, y)
+    a = math.degrees(math.atan2(HACK / 2 - y, x - HACK / 2))
+    return (255, 255, 255, 255) if 0.86 < r < 0.98 and 1.0 < a < 19.0 else CLEAR
+
+
+def remote(rgb, alpha):
+    """The remote seen from above, pointing up from the middle."""
+    def pixel(x, y):
+        u, v = x / HACK, y / HACK
+        if abs(u - 0.5) < 0.07 and 0.12 < v < 0.5:
+            return rgb + (alpha,)
+        if abs(u - 0.5) < 0.03 and 0.15 < v < 0.2:
+            return (40, 40, 40, alpha)
+        return CLEAR
+    return pixel
+
+
+def remote_glow(x, y):
+    d = math.hypot((x / HACK - 0.5) * 2.5, (y / HACK - 0.31) * 1.2)
+    return (255, 255, 220, max(0.0, 1.0 - d) ** 2 * 230)
+
+
+def centre_charge(x, y):
+    """A small light in the middle of a large clear square."""
+    r = hack_radius(x, y)
+    if r < 0.12:
+        return (255, 255, 255, 255)
+    return (255, 255, 255, max(0.0, 1.0 - r / 0.2) * 200) if r < 0.2 else CLEAR
+
+
+def panel_back(x, y):
+    r = hack_radius(x, y)
+    if r > 0.98:
+        return CLEAR
+    return (150, 160, 170, 255) if r > 0.93 else (18, 22, 28, 215)
+
+
+def message(rgb, mark):
+    """A framed plate with a tick (mark True) or a cross."""
+    def pixel(x, y):
+        u, v = x / HACK, y / HACK
+        if not (0.05 < u < 0.95 and 0.25 < v < 0.75):
+            return CLEAR
+        if min(u - 0.05, 0.95 - u, v - 0.25, 0.75 - v) < 0.03:
+            return rgb + (255,)
+        if mark:
+            on = (abs(v - (0.5 + (u - 0.42))) < 0.05 and 0.42 <= u < 0.6) or \
+                 (abs(v - (0.6 - (0.42 - u))) < 0.05 and 0.34 < u < 0.42)
+            on = on or (abs(v - (0.6 - (u - 0.42) * 0.9)) < 0.05 and 0.42 <= u < 0.68)
+            on = on and 0.3 < v < 0.7
+        else:
+            on = 0.38 < u < 0.62 and 0.32 < v < 0.68 and (abs((u - 0.5) - (v - 0.5)) < 0.04 or
+                                                           abs((u - 0.5) + (v - 0.5)) < 0.04)
+        return rgb + (255,) if on else (20, 24, 32, 220)
+    return pixel
+
+
+HACK_ART = [
+    ("HackBG", "the hack panel's background", panel_back),
+    ("0-25_Segment01", "a quarter of the hack ring", quarter_ring(0.45, 0.8, 0.0)),
+    ("0-25_Segment01_Highlighted", "a quarter of the grabbed hack ring", quarter_ring(0.42, 0.83, 0.08)),
+    ("CentreCharge", "the hack panel's centre light", centre_charge),
+    ("OuterSegment01", "the hack's target quadrant", target_arc),
+    ("Wii_Remote", "the remote's icon on the hack panel", remote((235, 235, 240), 255)),
+    ("Wii_Remote_Dimmed", "the remote's dimmed aim on the hack panel", remote((150, 150, 160), 110)),
+    ("Wii_Remote_Glow", "the glow of the remote's icon", remote_glow),
+    ("Wii_OuterCircle_Link", "a segment of the hack's time ring", timer_segment),
+    ("Wii_Light_Indicator", "a repeat's light on the hack panel", lambda x, y: (255, 255, 255, 255)),
+    ("Wii_B_Button", "the B button", lambda x, y: disc((90, 90, 100), (200, 200, 210))(x / 2, y / 2)),
+    ("HackSuccess", "the hack won", message((120, 230, 120), True)),
+    ("HackOverride", "the hack overridden", message((240, 200, 80), False)),
+]
+
 ART = [
     # The portrait boxes' depth masks: clear in colour, written to depth only.
     ("Banter_ZMask", "the depth mask of a portrait box", lambda x, y: CLEAR),
@@ -221,6 +325,9 @@ def main():
     for name, what, pixel in ART:
         png_rgba(name, pixel)
         material(name, what, 1 if name.startswith("Banter_ZMask") else 0)
+    for name, what, pixel in HACK_ART:
+        png_rgba(name, pixel, HACK)
+        material(name, what, 0)
 
 
 if __name__ == "__main__":

@@ -500,6 +500,9 @@ void Property_ConsoleHack::Update() {
             m_buttonReleased = true;
             m_exitTimer = 2.0f;
         }
+        // Every press of the trigger button (the remote's 2) counts towards
+        // the override: enough of them within one window bypass the hack.
+        if (QVInput_Pressed(m_triggerButton, device)) m_spamCounter++;
     }
     m_pHackImage->SelectRing(m_selectedRing);
     m_pHackImageHighlighted->SelectRing(m_selectedRing);
