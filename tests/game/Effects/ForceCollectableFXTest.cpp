@@ -81,9 +81,11 @@ TEST_F(ForceCollectableFXTest, AFarCollectorIsHomedOnAndOneThatGoesAwayLeavesThe
     hero.m.Translation3() = QVVector3(100000, 0, 0);
     ForceCollectableFX::Spawn(QVVector3(0, 100, 0), &hero, false);
     ForceMist* m = *fx.mistList.Begin();
-    for (int i = 0; i < 5; i++) fx.Update();
+    for (int i = 0; i < 4; i++) fx.Update();
+    const float before = m->vVelocity.x;
+    fx.Update();
     ASSERT_EQ(Live(fx), 1);
-    EXPECT_GT(m->vVelocity.x, 0.0f) << "it turns towards the collector";
+    EXPECT_GT(m->vVelocity.x, before) << "it turns towards the collector";
     hero.AssignUID();  // the collector's life ends: the handle goes stale
     fx.Update();
     EXPECT_EQ(Live(fx), 0);
