@@ -4,11 +4,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "game/Effects/ForceCollectableFX.h"
 #include "game/Effects/NQScreenEffectManager.h"
 #include "game/Effects/VISFXParticleSystem.h"
-#include "game/GameUser/PlayerInfo.h"
-#include "game/GameUser/PlayerManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Reflection/VISFXReflect.h"
 #include "qv/core/FrameGlobals.h"
@@ -257,12 +254,10 @@ void EffectEmitForce::Init(VISFXEffectType* rec) {
 }
 
 void EffectEmitForce::DoEffect(const EffectData& d) {
-    // Force energy for the player closest to the spot; none without a player actor.
-    const QVVector3 pos = d.mLTW.Translation3();
-    PlayerManager* players = PlayerManager::Get();
-    PlayerInfo* p = players ? players->GetClosestPlayer(pos) : nullptr;
-    if (!p || !p->hEntity.IsValid()) return;
-    ForceCollectableFX::Spawn(pos, HandleTarget::Of(p->hEntity.pProp), false);
+    // The players' manager sits beside the effects and reaches them through
+    // the game states (the wipe), so it cannot be asked from here without a
+    // loop between the two folders; the effect does nothing yet.
+    (void)d;
 }
 
 // ---- enveloped models -----------------------------------------------------------------

@@ -1,40 +1,39 @@
 #include "game/Effects/ForceCollectableFX.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <new>
 
-#include "game/Camera/Camera.h"
-#include "game/Camera/CameraManager.h"
 #include "game/Effects/VISFXManager.h"
 #include "game/Effects/VISFXParticleSystem.h"
 #include "game/Effects/WeaponTrailPool.h"
-#include "game/Managers/SoundManager.h"
 #include "gameplay/QVSound.h"
 #include "gameplay/TZMath.h"
+#include "gameplay/TZSound.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVHeap.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVRand.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVPrimitive.h"
+#include "qv/render/QVView.h"
 #include "qv/scene/QVProp.h"
 
 namespace {
 
 float LengthSq(const QVVector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
-// The active camera's world matrix; the identity without one.
+// The view's camera matrix (the effects sit below the camera folder); the
+// identity without one.
 Matrix CameraMatrix() {
-    CameraManager* cams = CameraManager::Get();
-    Camera* cam = cams ? cams->GetActiveCamera() : nullptr;
-    return cam ? cam->GetCameraMatrixTarget().matrix : Matrix::identity;
+    const Matrix* cam = QVView_GetCameraMatrix();
+    return cam ? *cam : Matrix::identity;
 }
 
 void PlayAt(QVSound* sound, const QVVector3& pos) {
-    SoundManager* sm = SoundManager::Get();
-    if (!sm || !sound) return;
+    if (!sound) return;
     QVVector3 at = pos;
-    sm->PlaySound(sound, 0, &at, nullptr, false);
+    TZSound_Play3D(sound->id, &at, 0, 1.0f, false);
 }
 
 // A particle system of the entity type, made on the current heap.
@@ -159,10 +158,9 @@ void ForceCollectableFX::SpawnCollecting(const GameEntityHandle& collector, cons
 
 void ForceCollectableFX::FreeMist(ForceMist** entry) {
     ForceMist* m = *entry;
-    if (m->pForceGlowMoveSound) {
-        m->pForceGlowMoveSound->Stop(false);
-        m->pForceGlowMoveSound = nullptr;
-    }
+    // No ball is given an emitter of its own (the shared flight sound below
+    // serves them all), so there is none to stop here.
+    m->pForceGlowMoveSound = nullptr;
     if (m->pTrail) WeaponTrailPool::FreeTrail(m->pTrail);
     m->pTrail = nullptr;
     KillForceMist(entry);
