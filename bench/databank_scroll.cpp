@@ -5,51 +5,30 @@
 // the cost per entry must stay flat: the larger over the smaller at most 11.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <string>
 #include <vector>
 
+#include "BenchDrawing.h"
 #include "BenchGoal.h"
+#include "BenchScrollerMenu.h"
 #include "game/Reflection/MenuDataReflect.h"
-#include "game/UserInterface/AVButton.h"
 #include "game/UserInterface/FrontEnd/DatabankScreen.h"
-#include "game/UserInterface/UIScroller.h"
-#include "game/UserInterface/UITools.h"
 #include "qv/core/FrameGlobals.h"
-#include "ui/UIWidgets.h"
 
 namespace {
 
 const int kFrames = 600;
 
-double ThreadCpuSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
-}
-
 void BM_DatabankScroll(benchmark::State& state) {
     const int count = (int)state.range(0);
-    UIStringTable strings;
-    strings.Init(4096);
-    UIStringTable* previous = UIStringTable_SetCurrent(&strings);
-    UITools_RegisterAll();
+    BenchScrollerMenu menu;
+    menu.Start(4096);
     DatabankScreen::descriptor.Register();
-    UISystem* root = ui_cast<UISystem*>(UISystem::descriptor.CreateInstance());
+    UISystem* root = menu.root;
     DatabankScreen* bank = ui_cast<DatabankScreen*>(DatabankScreen::descriptor.CreateInstance());
     root->AddBefore(nullptr, bank);
-    UIScroller* list = ui_cast<UIScroller*>(UIScroller::descriptor.CreateInstance());
+    UIScroller* list = menu.AddList(bank, DATABANK_MAX_ENTRIES, 0.0f, true);
     list->SetName("DatabankItems");
-    list->attributes.height = 200.0f;
-    bank->AddBefore(nullptr, list);
-    for (int i = 0; i < DATABANK_MAX_ENTRIES; i++) {
-        AVButton* b = ui_cast<AVButton*>(AVButton::descriptor.CreateInstance());
-        b->attributes.position.y = 20.0f * i;
-        b->attributes.height = 20.0f;
-        b->AddBefore(nullptr, UIText::descriptor.CreateInstance());
-        list->AddBefore(nullptr, b);
-    }
     UIText* desc = ui_cast<UIText*>(UIText::descriptor.CreateInstance());
     desc->SetName("Databank_DescText");
     bank->AddBefore(nullptr, desc);
@@ -74,7 +53,7 @@ void BM_DatabankScroll(benchmark::State& state) {
     for (auto _ : state) {
         list->SetSelection(0);
         int dir = 1;
-        const double t0 = ThreadCpuSeconds();
+        const double t0 = BenchThreadCpuSeconds();
         for (int frame = 0; frame < kFrames; frame++) {
             bank->UpdateDatabankText();
             const int last = bank->listedCount - 1;
@@ -86,16 +65,14 @@ void BM_DatabankScroll(benchmark::State& state) {
                 bank->OnUp();
             bank->Update();
         }
-        state.SetIterationTime(ThreadCpuSeconds() - t0);
+        state.SetIterationTime(BenchThreadCpuSeconds() - t0);
     }
     state.counters["listed"] = bank->listedCount;
     state.SetItemsProcessed(state.iterations() * count * kFrames);
     bank->pItemsReflect = own;
     catalogue.pItems = nullptr;
     catalogue.iItemsCount = 0;
-    root->Destroy();
-    UIStringTable_SetCurrent(previous);
-    strings.Deinit();
+    menu.Finish();
 }
 // Timed by the thread's CPU time (reported as the real time the goal reads).
 BENCHMARK(BM_DatabankScroll)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -3,37 +3,25 @@
 // buttons are built from "levels.ini" (ten categories); the main menu is up
 // and the level select's lists are open, both updated and drawn once a frame
 // for 600 frames. The cost per level must stay flat (the larger over the
-// smaller at most 11), and a menu frame must stay within 16.7 ms.
+// smaller at most 11), and a menu frame must stay within 16.7 ms (the 600
+// frames against 600 frame budgets; the worst single frame is reported too).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "BenchDrawing.h"
 #include "BenchGoal.h"
-#include "BenchServedFiles.h"
-#include "IniCompiler.h"
+#include "BenchUIFiles.h"
 #include "game/UserInterface/FrontEnd/FrontEnd.h"
 #include "game/UserInterface/FrontEnd/LevelSelectScreen.h"
 #include "game/UserInterface/UITools.h"
 #include "platform/GXHost.h"
 #include "qv/core/FrameGlobals.h"
-#include "qv/file/File.h"
 #include "qv/render/QVView.h"
 
 namespace {
 
 const int kFrames = 600;
-
-// The drawing modules, and the files the benchmark serves from memory.
-void StartMenus() {
-    static bool started = false;
-    if (started) return;
-    BenchStartDrawing();
-    File_InitModule();
-    QVArchive_InitModule();
-    QVArchive_SetLoadInterceptHandler(BenchServedFiles_Serve);
-    started = true;
-}
 
 const char* kMenu = R"(Menu
 {
@@ -80,23 +68,17 @@ const char* kMenu = R"(Menu
 }
 )";
 
-void Serve(const char* name, const std::string& text) {
-    std::vector<uint8_t> image;
-    std::string error;
-    if (!Ini_Compile(text, name, &image, &error)) return;
-    BenchServedFiles()[name] = image;
-    BenchServedFiles()[std::string(name) + ".bni"] = image;
-}
-
 void BM_FrontEndMenu(benchmark::State& state) {
     const int levels = (int)state.range(0);
-    StartMenus();
+    BenchStartDrawing();
     gUpdateTimeDelta = 1.0f / 60.0f;
-    std::string list;
+    std::string list, error;
     for (int i = 0; i < levels; i++)
         list += "level = L" + std::to_string(i) + "\n{\n    category = Cat" + std::to_string(i % 10) + "\n}\n";
-    Serve("levels.ini", list);
-    Serve("menu.ui", kMenu);
+    if (!BenchUIFiles_Make({{"levels.ini", list}, {"menu.ui", kMenu}}, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     UIStringTable strings;
     strings.Init(FRONTEND_STRINGS_SIZE * 4);
     UIStringTable* previous = UIStringTable_SetCurrent(&strings);
@@ -135,10 +117,18 @@ void BM_FrontEndMenu(benchmark::State& state) {
     system->Destroy();
     UIStringTable_SetCurrent(previous);
     strings.Deinit();
-    BenchServedFiles().clear();
+    BenchUIFiles_Remove();
 }
 // Timed by the thread's CPU time (reported as the real time the goal reads).
 BENCHMARK(BM_FrontEndMenu)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCH_GOAL("front-end menu 100/10 levels", "BM_FrontEndMenu/100", "BM_FrontEndMenu/10", 11.0);
+
+// The baseline of the frame goal: 600 frames of the frame budget, 16.7 ms
+// each, spent by the clock.
+void BM_MenuFrameBudget(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(kFrames / 60.0);
+}
+BENCHMARK(BM_MenuFrameBudget)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCH_GOAL("front-end menu frame (100 levels) / 16.7 ms frame", "BM_FrontEndMenu/100", "BM_MenuFrameBudget", 1.0);
 
 }  // namespace

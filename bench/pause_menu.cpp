@@ -5,8 +5,7 @@
 // that frame (600 frames of 16.7 ms as the baseline).
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
+#include "BenchDrawing.h"
 #include "BenchGoal.h"
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
@@ -16,31 +15,17 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/file/File.h"
 #include "qv/file/QVArchive.h"
-#include "qv/render/GP.h"
-#include "qv/render/QVView.h"
-#include "qv/render/Texture.h"
-#include "qv/system/Display.h"
 
 namespace {
 
 const int kCycles = 600;
 const double kFrameSeconds = 1.0 / 60.0;
 
-double ThreadCpuSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
-}
-
 bool StartMenu() {
     static bool started = false, ok = false;
     if (started) return ok;
     started = true;
-    gDisplay.displayWidth = 640;
-    gDisplay.displayHeight = 480;
-    GPInit(nullptr);
-    QVView_InitModule();
-    Texture::InitModule();
+    BenchStartDrawing();
     DVDHostSetDiscPath(QV_SAMPLE_DISC);
     File_InitModule();
     QVArchive_InitModule();
@@ -63,13 +48,13 @@ void Frame() {
 void BM_PauseMenuOpenClose(benchmark::State& state) {
     if (!StartMenu()) return state.SkipWithError("the sample disc's pause menu does not load");
     for (auto _ : state) {
-        const double t0 = ThreadCpuSeconds();
+        const double t0 = BenchThreadCpuSeconds();
         for (int i = 0; i < kCycles; i++) {
             PauseMenu_Activate();
             Frame();
             PauseMenu_DeActivate();
         }
-        state.SetIterationTime(ThreadCpuSeconds() - t0);
+        state.SetIterationTime(BenchThreadCpuSeconds() - t0);
     }
 }
 BENCHMARK(BM_PauseMenuOpenClose)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -4,39 +4,15 @@
 // button must stay flat: the larger over the smaller at most 11.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
+#include "BenchDrawing.h"
 #include "BenchGoal.h"
 #include "platform/GXHost.h"
-#include "qv/render/GP.h"
 #include "qv/core/FrameGlobals.h"
-#include "qv/render/QVView.h"
-#include "qv/render/Texture.h"
-#include "qv/system/Display.h"
 #include "ui/UIWidgets.h"
 
 namespace {
 
 const int kFrames = 600;
-
-// CPU seconds of this thread: the machine is shared, so wall time would
-// count other work too.
-double ThreadCpuSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
-}
-
-void StartDrawing() {
-    static bool started = false;
-    if (started) return;
-    gDisplay.displayWidth = 640;
-    gDisplay.displayHeight = 480;
-    GPInit(nullptr);
-    QVView_InitModule();
-    Texture::InitModule();
-    started = true;
-}
 
 template <class T>
 T* Make(UIContainer* parent, float x, float y, float w, float h) {
@@ -51,7 +27,7 @@ T* Make(UIContainer* parent, float x, float y, float w, float h) {
 
 void BM_UIButtonScreen(benchmark::State& state) {
     const int count = (int)state.range(0);
-    StartDrawing();
+    BenchStartDrawing();
     gUpdateTimeDelta = 1.0f / 60.0f;
     UIStringTable strings;
     strings.Init(4096);
@@ -70,7 +46,7 @@ void BM_UIButtonScreen(benchmark::State& state) {
     system->LoadResources();
     system->PushScreen("Buttons");
     for (auto _ : state) {
-        const double t0 = ThreadCpuSeconds();
+        const double t0 = BenchThreadCpuSeconds();
         for (int f = 0; f < kFrames; f++) {
             group->SendScriptMessage(UIMSG_SelectNext, 0);
             system->Update();
@@ -79,7 +55,7 @@ void BM_UIButtonScreen(benchmark::State& state) {
             QVView_Pop();
             GXHostClearLog();  // the host's record of the frame's drawing, as a frame ends
         }
-        state.SetIterationTime(ThreadCpuSeconds() - t0);
+        state.SetIterationTime(BenchThreadCpuSeconds() - t0);
     }
     state.SetItemsProcessed(state.iterations() * count * kFrames);
     system->Destroy();

@@ -1,9 +1,12 @@
 #pragma once
 // What the menu and HUD benchmarks share: the thread's CPU clock (the
 // machine is shared, so wall time would count other work too) and the
-// drawing modules started once for a 640 by 480 display. Header-only.
+// drawing modules started once for a 640 by 480 display, over the two
+// memories the game takes at start-up (at the host's default factor of 2).
+// Header-only.
 #include <time.h>
 
+#include "platform/MEM.h"
 #include "qv/render/GP.h"
 #include "qv/render/QVView.h"
 #include "qv/render/Texture.h"
@@ -18,6 +21,7 @@ inline double BenchThreadCpuSeconds() {
 inline void BenchStartDrawing() {
     static bool started = false;
     if (started) return;
+    MEMHostInitArenas(2);
     gDisplay.displayWidth = 640;
     gDisplay.displayHeight = 480;
     GPInit(nullptr);
