@@ -27,10 +27,13 @@ inline std::string& BenchUIFiles_Folder() {
 }
 
 // Compiles `texts` (name as opened, without ".bni" → text) into "Data_WI.rkv"
-// of the temporary disc and registers it in place of the previous one. False,
-// with the reason in `error`, when a text does not compile or the archive
-// cannot be written or registered.
-inline bool BenchUIFiles_Make(const std::map<std::string, std::string>& texts, std::string* error) {
+// of the temporary disc and registers it in place of the previous one; when
+// `under` names an archive (the built sample disc's, say), it is registered
+// after it, so that what the texts do not hold comes from there. False, with
+// the reason in `error`, when a text does not compile or an archive cannot be
+// written or registered.
+inline bool BenchUIFiles_Make(const std::map<std::string, std::string>& texts, std::string* error,
+                              const char* under = nullptr) {
     std::vector<RkvInputFile> files;
     for (const auto& [name, text] : texts) {
         RkvInputFile f;
@@ -50,11 +53,18 @@ inline bool BenchUIFiles_Make(const std::map<std::string, std::string>& texts, s
         QVArchive_InitModule();
     }
     QVArchive_DeregisterArchive("Data_WI.rkv");
+    QVArchive_DeregisterArchive("Under_WI.rkv");
     FILE* f = fopen((folder + "/Data_WI.rkv").c_str(), "wb");
     const bool written = f && fwrite(image.data(), 1, image.size(), f) == image.size();
     if (f && fclose(f) != 0) return *error = "the archive is not written", false;
     if (!written) return *error = "the archive is not written", false;
     if (!QVArchive_RegisterArchive("Data_WI.rkv", false)) return *error = "the archive does not register", false;
+    if (!under) return true;
+    const std::string link = folder + "/Under_WI.rkv";
+    unlink(link.c_str());
+    if (symlink(std::filesystem::absolute(under).c_str(), link.c_str()) != 0 ||
+        !QVArchive_RegisterArchive("Under_WI.rkv", false))
+        return *error = std::string("the archive ") + under + " does not register", false;
     return true;
 }
 
@@ -63,6 +73,7 @@ inline void BenchUIFiles_Remove() {
     std::string& folder = BenchUIFiles_Folder();
     if (folder.empty()) return;
     QVArchive_DeregisterArchive("Data_WI.rkv");
+    QVArchive_DeregisterArchive("Under_WI.rkv");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     folder.clear();
