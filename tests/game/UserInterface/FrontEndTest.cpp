@@ -1,7 +1,8 @@
 // The front end's level choices: the level select screen built from the level
-// list (its columns, its lists, the levels it leaves out, the level it starts)
-// and the save data's record of a level, which levels outside the list and
-// the list's leading entries do not have.
+// list (its columns, its lists, the levels it leaves out, the level it starts,
+// Left closing an open list), the save data's record of a level, which levels
+// outside the list and the list's leading entries do not have, and the main
+// menu's Replay and Continue rows and its Back.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,8 +13,10 @@
 #include "game/GameUser/SaveGameData.h"
 #include "game/UserInterface/FrontEnd/FrontEnd.h"
 #include "game/UserInterface/FrontEnd/LevelSelectScreen.h"
+#include "game/UserInterface/UITools.h"
 #include "support/TestInputHosts.h"
 #include "support/TestUIFiles.h"
+#include "ui/UIControls.h"
 
 // Its own namespace: the test files are compiled together.
 namespace frontendtest {
@@ -103,6 +106,21 @@ TEST_F(LevelSelectTest, ALevelOfTheOpenListIsHandedToTheLoaderWithTheReturnLevel
     gLevelSwitch.bShouldSwitch = false;
 }
 
+TEST_F(LevelSelectTest, LeftInAnOpenListClosesItAndGivesTheCategoriesBackAsBDoes) {
+    UIButtonGroup* list = screen->GetCategoryGroup("Cat2");
+    screen->pCurrentLevelGroup = list;  // as A on the category opened it
+    list->SendScriptMessage(UIMSG_Show, 0);
+    screen->pButtons->SendScriptMessage(UIMSG_Disable, 0);
+    UIInputTracker* tracker = UITracker(-1);
+    tracker->pressed[FC_Left - FC_Up] = true;
+    screen->Update();
+    tracker->pressed[FC_Left - FC_Up] = false;
+    EXPECT_EQ(screen->pCurrentLevelGroup, nullptr);
+    EXPECT_FALSE(list->IsVisible());
+    EXPECT_TRUE(screen->pButtons->IsEnabled());
+    EXPECT_FALSE(gLevelSwitch.bShouldSwitch);
+}
+
 TEST(FrontEndLevelRecord, OnlyLevelsOfTheListPastItsLeadingEntriesHaveARecord) {
     LevelInfo levels[5] = {};
     const char* names[5] = {"global", "player", "fe", "QM0_01", "t1"};
@@ -124,6 +142,117 @@ TEST(FrontEndLevelRecord, OnlyLevelsOfTheListPastItsLeadingEntriesHaveARecord) {
     }
     WorldInfo::pInstance = saved;
     g_SaveGameData = SaveGameData();
+}
+
+// The main menu over a level list of "QM0_01" and "t1_01" and fresh save data.
+class MainMenuTest : public ::testing::Test {
+protected:
+    TestUIFiles files;
+    UIStringTable strings;
+    UIStringTable* previous = nullptr;
+    UISystem* system = nullptr;
+    UIButtonGroup* buttons = nullptr;
+    LevelInfo levels[5] = {};
+    const char* names[5] = {"global", "player", "fe", "QM0_01", "t1_01"};
+    WorldInfo world{};
+    WorldInfo* savedWorld = nullptr;
+    std::string savedLevel;
+
+    void SetUp() override {
+        TestInputHosts_Start();
+        ASSERT_TRUE(files.Make({{"menu.ui", R"(Menu
+{
+    MainMenuScreen
+    {
+        id = MainMenuScreen
+        UIButtonGroup
+        {
+            id = Buttons
+            AVButton
+            {
+                id = NewGameSelectButton
+            }
+            AVButton
+            {
+                id = ContinueGameSelectButton
+            }
+            AVButton
+            {
+                id = ReplayButton
+            }
+        }
+    }
+}
+)"}}));
+        strings.Init(4096);
+        previous = UIStringTable_SetCurrent(&strings);
+        UITools_RegisterAll();
+        FrontEnd_RegisterScreens();
+        for (int i = 0; i < 5; i++) levels[i].pName = names[i];
+        world.pLevelInfo = levels;
+        world.levelInfoCount = 5;
+        savedWorld = WorldInfo::pInstance;
+        WorldInfo::pInstance = &world;
+        g_SaveGameData = SaveGameData();
+        savedLevel = LoadLevel_GetLevel() ? LoadLevel_GetLevel() : "";
+        system = ui_cast<UISystem*>(UISystem::descriptor.CreateInstance());
+        ASSERT_TRUE(system && system->Load("menu.ui", nullptr));
+        system->Resolve();
+        UIObject* menu = system->FindChild("MainMenuScreen");
+        ASSERT_NE(ui_cast<MainMenuScreen*>(menu), nullptr);
+        buttons = ui_cast<UIButtonGroup*>(ui_cast<UIContainer*>(menu)->FindChild("Buttons"));
+        ASSERT_NE(buttons, nullptr);
+    }
+    void TearDown() override {
+        if (system) system->Destroy();
+        UIStringTable_SetCurrent(previous);
+        strings.Deinit();
+        TestInputHosts_Stop();
+        WorldInfo::pInstance = savedWorld;
+        g_SaveGameData = SaveGameData();
+        LoadLevel_SetLevel(savedLevel.c_str());
+    }
+    bool Enabled(const char* button) { return buttons->FindChild(button)->IsEnabled(); }
+    void Open() {
+        system->PushScreen("MainMenuScreen");
+        system->Update();
+    }
+};
+
+TEST_F(MainMenuTest, ContinueNeedsASixLetterLevelAndReplayTheFirstMissionDone) {
+    // The save data's latest level (its first not unlocked) becomes the
+    // loader's level unless that is "none".
+    const struct {
+        bool firstDone;
+        const char* loader;
+        const char* level;
+        bool continues;
+    } cases[] = {
+        {false, "TS1_01", "QM0_01", true},
+        {true, "TS1_01", "t1_01", false},  // five letters
+        {false, "none", "none", false},
+    };
+    Open();
+    UIScreen* menu = system->GetCurrentScreen();
+    ASSERT_NE(menu, nullptr);
+    for (const auto& c : cases) {
+        g_SaveGameData.playerCollectiveData.m_completedLevelData[0].unlocked = c.firstDone;  // "QM0_01"'s record
+        LoadLevel_SetLevel(c.loader);
+        menu->OnEnter();  // as each visit of the menu does
+        EXPECT_STREQ(LoadLevel_GetLevel(), c.level) << c.loader;
+        EXPECT_EQ(Enabled("ContinueGameSelectButton"), c.continues) << c.level;
+        EXPECT_EQ(Enabled("ReplayButton"), c.firstDone) << c.level;
+    }
+}
+
+TEST_F(MainMenuTest, BackLeavesTheMainMenuOnTop) {
+    LoadLevel_SetLevel("TS1_01");
+    Open();
+    UIScreen* menu = system->GetCurrentScreen();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->OnCancel(), 0);
+    system->Update();
+    EXPECT_EQ(system->GetCurrentScreen(), menu);
 }
 
 }  // namespace

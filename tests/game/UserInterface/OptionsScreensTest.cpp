@@ -20,6 +20,50 @@
 #include "SoundTool.h"
 #include "gameplay/SoundEventFixture.h"
 
+// What every options screen's fixture does around its test: the remotes'
+// input hosts, a string table made current, the widget classes with the
+// screen's own, fresh save data; then the screen of that name in "menu.ui"
+// loaded, resolved, pushed and run for a frame; and all of it let go of again.
+// The fixture's disc holds "menu.ui" before OpenScreen.
+namespace optionsmenu {
+
+template <class Screen, class Base = ::testing::Test>
+class OptionsScreenFixture : public Base {
+protected:
+    UIStringTable strings;
+    UIStringTable* previous = nullptr;
+    UISystem* system = nullptr;
+    Screen* screen = nullptr;
+
+    void StartMenu() {
+        TestInputHosts_Start();
+        strings.Init(4096);
+        previous = UIStringTable_SetCurrent(&strings);
+        UITools_RegisterAll();
+        Screen::descriptor.Register();
+        g_SaveGameData = SaveGameData();
+    }
+    void OpenScreen(const char* name) {
+        system = ui_cast<UISystem*>(UISystem::descriptor.CreateInstance());
+        ASSERT_TRUE(system && system->Load("menu.ui", nullptr));
+        system->Resolve();
+        screen = ui_cast<Screen*>(system->FindChild(name));
+        ASSERT_NE(screen, nullptr);
+        system->PushScreen(name);
+        system->Update();
+    }
+    void StopMenu() {
+        if (system) system->Destroy();
+        system = nullptr;
+        UIStringTable_SetCurrent(previous);
+        strings.Deinit();
+        TestInputHosts_Stop();
+        g_SaveGameData = SaveGameData();
+    }
+};
+
+}  // namespace optionsmenu
+
 // Its own namespace: the test files are compiled together.
 namespace optionstest {
 namespace {
@@ -65,37 +109,16 @@ const char* kLayout = R"(Menu
 }
 )";
 
-class ScreenOptionsTest : public ::testing::Test {
+class ScreenOptionsTest : public optionsmenu::OptionsScreenFixture<ScreenOptionsScreen> {
 protected:
     TestUIFiles files;
-    UIStringTable strings;
-    UIStringTable* previous = nullptr;
-    UISystem* system = nullptr;
-    ScreenOptionsScreen* screen = nullptr;
 
     void SetUp() override {
-        TestInputHosts_Start();
+        StartMenu();
         ASSERT_TRUE(files.Make({{"menu.ui", kLayout}}));
-        strings.Init(4096);
-        previous = UIStringTable_SetCurrent(&strings);
-        UITools_RegisterAll();
-        ScreenOptionsScreen::descriptor.Register();
-        g_SaveGameData = SaveGameData();
-        system = ui_cast<UISystem*>(UISystem::descriptor.CreateInstance());
-        ASSERT_TRUE(system && system->Load("menu.ui", nullptr));
-        system->Resolve();
-        screen = ui_cast<ScreenOptionsScreen*>(system->FindChild("ScreenOptionsScreen"));
-        ASSERT_NE(screen, nullptr);
-        system->PushScreen("ScreenOptionsScreen");
-        system->Update();
+        OpenScreen("ScreenOptionsScreen");
     }
-    void TearDown() override {
-        if (system) system->Destroy();
-        UIStringTable_SetCurrent(previous);
-        strings.Deinit();
-        TestInputHosts_Stop();
-        g_SaveGameData = SaveGameData();
-    }
+    void TearDown() override { StopMenu(); }
 };
 
 TEST_F(ScreenOptionsTest, BrightnessStepsStopAtTheEndsAndReachTheDisplay) {
@@ -212,26 +235,17 @@ const char* kLayout = R"(Menu
 }
 )";
 
-class ControlOptionsTest : public ::testing::Test {
+class ControlOptionsTest : public optionsmenu::OptionsScreenFixture<ControlOptionsScreen> {
 protected:
     TestUIFiles files;
-    UIStringTable strings;
-    UIStringTable* previous = nullptr;
-    UISystem* system = nullptr;
-    ControlOptionsScreen* screen = nullptr;
     Mapping maps[4] = {};
     Mapping* oldMaps = nullptr;
     int oldCount = 0;
 
     void SetUp() override {
-        TestInputHosts_Start();
+        StartMenu();
         ASSERT_TRUE(files.Make({{"menu.ui", kLayout}}));
-        strings.Init(4096);
-        previous = UIStringTable_SetCurrent(&strings);
-        UITools_RegisterAll();
-        ControlOptionsScreen::descriptor.Register();
         frontEndStrings.Init(4096);  // the legend's texts go to the front end's table
-        g_SaveGameData = SaveGameData();
         PauseController = 0;  // the first player's settings, whoever paused in a test before
         oldMaps = GameInput::mappings;
         oldCount = GameInput::numMappings;
@@ -245,24 +259,14 @@ protected:
         maps[2].button[13] = 1 << 12;
         GameInput::mappings = maps;
         GameInput::numMappings = 4;
-        system = ui_cast<UISystem*>(UISystem::descriptor.CreateInstance());
-        ASSERT_TRUE(system && system->Load("menu.ui", nullptr));
-        system->Resolve();
-        screen = ui_cast<ControlOptionsScreen*>(system->FindChild("ControlOptionsScreen"));
-        ASSERT_NE(screen, nullptr);
         gUpdateTimeDelta = 1.0f / 60.0f;  // the legend's clock starts from a known frame time
-        system->PushScreen("ControlOptionsScreen");
-        system->Update();
+        OpenScreen("ControlOptionsScreen");
     }
     void TearDown() override {
-        if (system) system->Destroy();
+        StopMenu();
         GameInput::mappings = oldMaps;
         GameInput::numMappings = oldCount;
         frontEndStrings.Deinit();
-        UIStringTable_SetCurrent(previous);
-        strings.Deinit();
-        TestInputHosts_Stop();
-        g_SaveGameData = SaveGameData();
     }
     const char* Row(int i) { return ui_cast<UIText*>(screen->pControls->GetChild(i))->GetShownText(); }
     void Frames(int n) {
@@ -368,44 +372,24 @@ const char* kLayout = R"(Menu
 
 // The screen over the real music manager and sound module, on a disc with
 // the layout and one music file.
-class SoundOptionsTest : public SoundEventFixture {
+class SoundOptionsTest : public optionsmenu::OptionsScreenFixture<SoundOptionsScreen, SoundEventFixture> {
 protected:
-    UIStringTable strings;
-    UIStringTable* previous = nullptr;
-    UISystem* system = nullptr;
-    SoundOptionsScreen* screen = nullptr;
-
     void SetUp() override {
         SoundEventFixture::SetUp();
-        TestInputHosts_Start();
+        StartMenu();
         Archive({Ini("menu.ui", kLayout)});
         std::vector<uint8_t> music;
         std::string err;
         ASSERT_TRUE(SoundTool_BuildMusic(Tone(320000, 300), Tone(320000, 500), &music, &err)) << err;
         WriteFile("menu.mus", music);
         TZMusic_Init();
-        strings.Init(4096);
-        previous = UIStringTable_SetCurrent(&strings);
-        UITools_RegisterAll();
-        SoundOptionsScreen::descriptor.Register();
-        g_SaveGameData = SaveGameData();
         g_SaveGameData.settings.fMusicVolume = 0.5f;
         g_SaveGameData.settings.fSFXVolume = 0.75f;
         g_SaveGameData.settings.fDialogVolume = 1.0f;
-        system = ui_cast<UISystem*>(UISystem::descriptor.CreateInstance());
-        ASSERT_TRUE(system && system->Load("menu.ui", nullptr));
-        system->Resolve();
-        screen = ui_cast<SoundOptionsScreen*>(system->FindChild("SoundOptionsScreen"));
-        ASSERT_NE(screen, nullptr);
-        system->PushScreen("SoundOptionsScreen");
-        system->Update();
+        OpenScreen("SoundOptionsScreen");
     }
     void TearDown() override {
-        if (system) system->Destroy();
-        UIStringTable_SetCurrent(previous);
-        strings.Deinit();
-        TestInputHosts_Stop();
-        g_SaveGameData = SaveGameData();
+        StopMenu();
         bGamePaused = false;
         TZMusic_SetMasterVolume(1.0f);
         TZSound_SetMasterSFXVolume(1.0f);
