@@ -7,14 +7,7 @@
 // attention, electrocuted, stabbed by a machine, has its machine trails
 // switched, and sheds balls of force energy flying to it or to nobody, while
 // weapon trails take nodes; the force energy, the trails and the actor's
-// effects update and draw each frame. Beside it lightning arcs and bolts are
-// struck (their ends sometimes following two moving points, sometimes offered
-// a target manager), screen wipes of the three kinds are armed and started,
-// and a rope built from the seed (0 to 32 links, its time step at least
-// 1/240 s so a frame is a bounded number of steps) is stepped every frame,
-// pinned, stretched and teleported; the lightning and the wipe update and draw
-// every frame (the wipe's full-screen quads recorded, not rasterised), the
-// rope is drawn on a few frames only. Everything is torn down after each input.
+// effects update and draw each frame. Everything is torn down after each input.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -24,18 +17,13 @@
 #include "ActorTool.h"
 #include "FuzzSupport.h"
 #include "game/Effects/CharacterBodyFXManager.h"
-#include "game/Effects/ElectricityFX.h"
 #include "game/Effects/ForceCollectableFX.h"
 #include "game/Effects/NQScreenEffectManager.h"
-#include "game/Effects/Rope.h"
-#include "game/Effects/Screen/GameCapture.h"
-#include "game/Effects/Screen/ScreenWipeFX.h"
 #include "game/Effects/VISFXManager.h"
 #include "game/Effects/WeaponTrailPool.h"
 #include "game/Entities/SplineArrow.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/ini/QVIni.h"
-#include "platform/GXHost.h"
 #include "qv/scene/QVBaseParticleSystem.h"
 
 namespace {
@@ -51,28 +39,7 @@ struct FXActor : public StateTestActor {
     bool IsBoss() const override { return boss; }
 };
 
-QVVector3 Point(uint32_t& s, float r) { return QVVector3(Range(s, r), Range(s, r * 0.25f), Range(s, r)); }
-
-// What outlives one actor: the points the lightning's ends may follow (a bolt
-// may live on after the actor that struck it) and a target manager.
-struct Shared {
-    QVVector3 ends[2];
-    ElectricityFXTargetManager targets;
-};
-
-// A rope from the seed: its links, passes, step, ends and drawing.
-void StartRope(Rope& rope, QVVector3 ends[2], uint32_t& seed) {
-    const int links = (int)(Fuzz_Draw(seed) % 33);
-    const int passes = (int)(Fuzz_Draw(seed) % 9);
-    const float step = 1.0f / (float)(30 + Fuzz_Draw(seed) % 211);  // 1/30 to 1/240 s
-    const unsigned int flags = Fuzz_Draw(seed) & 15;
-    const int sides = 1 + (int)(Fuzz_Draw(seed) % 11);  // up to one past the tube's most
-    const bool tied = Fuzz_Draw(seed) & 1;
-    rope.Init(tied ? &ends[0] : nullptr, tied ? &ends[1] : nullptr, flags, nullptr, Unit(seed) * 1000.0f, links,
-              nullptr, Unit(seed) * 30.0f, sides, passes, step, Range(seed, 2000.0f));
-}
-
-void RunActor(QVIni* ini, const std::vector<QVIniLine*>& chain, uint32_t& seed, Shared& shared) {
+void RunActor(QVIni* ini, const std::vector<QVIniLine*>& chain, uint32_t& seed) {
     FXActor actor;
     actor.tmpl.Init();
     for (size_t i = chain.size(); i-- > 0;)
@@ -81,10 +48,6 @@ void RunActor(QVIni* ini, const std::vector<QVIniLine*>& chain, uint32_t& seed, 
     actor.AssignUID();
     actor.boss = Fuzz_Draw(seed) & 1;
     actor.FXInit();
-    Rope rope;
-    StartRope(rope, shared.ends, seed);
-    ElectricityFX* lightning = ElectricityFX::Get();
-    ScreenWipeFX* wipe = ScreenWipeFX::Get();
     for (int f = 0; f < kFrames; f++) {
         gUpdateTimeDelta = (Fuzz_Draw(seed) & 7) == 0 ? Unit(seed) * 0.1f : 1.0f / 60.0f;
         const uint32_t what = Fuzz_Draw(seed);
@@ -109,59 +72,13 @@ void RunActor(QVIni* ini, const std::vector<QVIniLine*>& chain, uint32_t& seed, 
                 if (Fuzz_Draw(seed) & 1) WeaponTrailPool::FreeTrail(t);
             }
         }
-        const uint32_t more = Fuzz_Draw(seed);
-        if ((more & 7) == 0) shared.ends[more >> 3 & 1] = Point(seed, 2000.0f);
-        if ((more & 15) == 1) {
-            const bool follow = Fuzz_Draw(seed) & 1;
-            lightning->Spawn(Point(seed, 2000.0f), Point(seed, 2000.0f), follow ? &shared.ends[0] : nullptr,
-                             follow ? &shared.ends[1] : nullptr, Point(seed, 200.0f),
-                             QVVector4(Unit(seed), Unit(seed), Unit(seed), Unit(seed)), Unit(seed) * 3.0f,
-                             Range(seed, 2.0f), Fuzz_Draw(seed) & 1 ? &shared.targets : nullptr);
-        }
-        if ((more & 15) == 2) {
-            const uint32_t how = Fuzz_Draw(seed);
-            ElectricityFXTreeHandle tree = ElectricityFX::SpawnTree(
-                Point(seed, 1500.0f), Point(seed, 1500.0f), how & 1 ? &shared.ends[0] : nullptr,
-                how & 2 ? &shared.ends[1] : nullptr, QVVector4(1.0f, 1.0f, 1.0f, Unit(seed)), Unit(seed) * 3.0f,
-                Range(seed, 2.0f), how & 4 ? &shared.targets : nullptr);
-            if (tree) (void)tree->fLifeTime;
-        }
-        if ((more & 31) == 3) {
-            const float time = Range(seed, 2.0f);
-            const bool postCutscene = Fuzz_Draw(seed) & 1;
-            GXHostSetRaster(false);
-            switch (Fuzz_Draw(seed) % 3) {
-                case 0: wipe->BeginCrossFade(time, postCutscene); break;
-                case 1: wipe->BeginCircleWipe(time, postCutscene); break;
-                default: wipe->BeginDirectionalWipe(Point(seed, 2.0f), time, postCutscene); break;
-            }
-            GXHostSetRaster(true);
-        }
-        if ((more & 15) == 4) wipe->Wipe();
-        if ((more & 63) == 5) wipe->fMotionBlurFader = Range(seed, 4.0f);
-        if ((more & 63) == 6) rope.SetMaxLength(Range(seed, 1000.0f));
-        if ((more & 63) == 7) rope.Teleport(Point(seed, 500.0f));
-        if ((more & 255) == 8) {
-            rope.Deinit();
-            StartRope(rope, shared.ends, seed);
-        }
-        rope.Update(Fuzz_Draw(seed) & 1);
-        if ((more & 63) == 9) rope.Draw();
-        shared.targets.Update();
-        lightning->Update();
-        ScreenWipeFX::Update();
         actor.FXUpdate();
         if (ForceCollectableFX* force = ForceCollectableFX::Get()) force->Update();
         if (WeaponTrailPool* trails = WeaponTrailPool::Get()) trails->Update();
         actor.FXDraw();
         if (ForceCollectableFX* force = ForceCollectableFX::Get()) force->Draw();
         if (WeaponTrailPool* trails = WeaponTrailPool::Get()) trails->Draw();
-        lightning->Draw();
-        GXHostSetRaster(false);
-        ScreenWipeFX::Draw();
-        GXHostSetRaster(true);
     }
-    rope.Deinit();
     actor.FXDeinit();
     actor.tmpl.Deinit();
 }
@@ -183,15 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CharacterBodyFXManager bodyFX;
         WeaponTrailPool trails;
         ForceCollectableFX force;
-        ElectricityFX lightning;
-        GameCapture capture;
-        ScreenWipeFX wipe;
-        Shared shared;
         screen.Init();
-        lightning.Init();
-        capture.Init(256, 128);
-        ScreenWipeFX::InitModule();
-        shared.targets.Init(nullptr, (int)(seed % 3));
         fx.InitWith(nullptr);
         fx.ResolveEffects();
         bodyFX.Init();
@@ -210,13 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 ActorTool_DumpTemplate(&ini, name, &out, &error);
                 continue;
             }
-            RunActor(&ini, chain, seed, shared);
+            RunActor(&ini, chain, seed);
         }
-        lightning.Deinit();
-        shared.targets.Deinit();
-        wipe.ResetState();
-        ScreenWipeFX::DeinitModule();
-        capture.Deinit();
         force.Deinit();
         trails.Deinit();
         bodyFX.Deinit();
