@@ -4,8 +4,12 @@
 #include <cstring>
 #include <strings.h>
 
+#include "game/Effects/ForceCollectableFX.h"
 #include "game/Effects/NQScreenEffectManager.h"
 #include "game/Effects/VISFXParticleSystem.h"
+#include "game/GameUser/PlayerActor.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/PlayerManager.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Reflection/VISFXReflect.h"
 #include "qv/core/FrameGlobals.h"
@@ -254,10 +258,11 @@ void EffectEmitForce::Init(VISFXEffectType* rec) {
 }
 
 void EffectEmitForce::DoEffect(const EffectData& d) {
-    // The players' manager sits beside the effects and reaches them through
-    // the game states (the wipe), so it cannot be asked from here without a
-    // loop between the two folders; the effect does nothing yet.
-    (void)d;
+    const QVVector3 pos = Position(d);
+    PlayerManager* players = PlayerManager::Get();
+    PlayerInfo* player = players ? players->GetClosestPlayer(pos) : nullptr;
+    PlayerActor* actor = player ? player->GetPlayerActor() : nullptr;
+    if (actor) ForceCollectableFX::Spawn(pos, actor->PlayerHandleTarget(), false);
 }
 
 // ---- enveloped models -----------------------------------------------------------------

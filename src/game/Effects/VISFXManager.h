@@ -4,7 +4,7 @@
 // pools, owns the shockwave and speed-line pools and the fog transition. Game
 // code resolves an effect name to an id once and plays it with DoEffect.
 #include "game/Tools/Singleton.h"
-#include "game/Effects/ScreenWipeFX.h"
+#include "game/Effects/Screen/ScreenWipeFX.h"
 #include "game/Effects/TrailParticleSystem.h"
 #include "gameplay/TZProp.h"
 #include "qv/core/Debug.h"

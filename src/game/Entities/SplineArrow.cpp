@@ -18,6 +18,23 @@ void Vertex(float u, float v, const QVVector3& p) {
     QVSetPositionV(p);
 }
 
+// One textured square round `centre` spanning ±side and ±along, drawn as a
+// four-vertex strip in the bound material. `mirrored` turns the texture half
+// a turn (both coordinates reversed): the two target arrows face each other.
+void Quad(const QVVector3& centre, const QVVector3& side, const QVVector3& along, const QVVector4& colour,
+          bool mirrored) {
+    const float lo = mirrored ? 1.0f : 0.0f, hi = 1.0f - lo;
+    QVPrimitive(kUnlitStrip, 0);
+    QVBegin(4);
+    QVSetColorV(colour);
+    Vertex(lo, hi, centre - side - along);
+    Vertex(lo, lo, centre + side - along);
+    Vertex(hi, hi, centre - side + along);
+    Vertex(hi, lo, centre + side + along);
+    QVEnd();
+    QVEndPrimitive();
+}
+
 // (0, 1, 0) × v, written out.
 QVVector3 UpCross(const QVVector3& v) { return QVVector3(v.z, 0.0f, -v.x); }
 
@@ -129,15 +146,7 @@ void SplineArrow::DrawAlpha() {
         along *= t->halfWidth * t->targetWidthMultiplier;
         side *= t->targetWidthMultiplier;
         QVMaterial_SetMaterial(d->m_pTarget);
-        QVPrimitive(kUnlitStrip, 0);
-        QVBegin(4);
-        QVSetColorV(colour);
-        Vertex(0.0f, 1.0f, end - side - along);
-        Vertex(0.0f, 0.0f, end + side - along);
-        Vertex(1.0f, 1.0f, end - side + along);
-        Vertex(1.0f, 0.0f, end + side + along);
-        QVEnd();
-        QVEndPrimitive();
+        Quad(end, side, along, colour, false);
 
         // Two arrows on opposite corners, mirrored, moving with the pulse.
         const float s = m_arrowPosScale;
@@ -148,24 +157,8 @@ void SplineArrow::DrawAlpha() {
         a1.y += 1.0f;
         a2.y += 1.0f;
         QVMaterial_SetMaterial(d->m_pTargetArrow);
-        QVPrimitive(kUnlitStrip, 0);
-        QVBegin(4);
-        QVSetColorV(colour);
-        Vertex(1.0f, 0.0f, a1 - side - along);
-        Vertex(1.0f, 1.0f, a1 + side - along);
-        Vertex(0.0f, 0.0f, a1 - side + along);
-        Vertex(0.0f, 1.0f, a1 + side + along);
-        QVEnd();
-        QVEndPrimitive();
-        QVPrimitive(kUnlitStrip, 0);
-        QVBegin(4);
-        QVSetColorV(colour);
-        Vertex(0.0f, 1.0f, a2 - side - along);
-        Vertex(0.0f, 0.0f, a2 + side - along);
-        Vertex(1.0f, 1.0f, a2 - side + along);
-        Vertex(1.0f, 0.0f, a2 + side + along);
-        QVEnd();
-        QVEndPrimitive();
+        Quad(a1, side, along, colour, true);
+        Quad(a2, side, along, colour, false);
     }
 
     // The ribbon leaves the first 7 % and the last 2 % of the path bare;

@@ -5,7 +5,7 @@
 
 #include "game/AI/AStar.h"
 #include "game/Camera/CameraManager.h"
-#include "game/Effects/GameCapture.h"
+#include "game/Effects/Screen/GameCapture.h"
 #include "game/Effects/NQScreenEffectManager.h"
 #include "game/Effects/Shadow.h"
 #include "game/Entities/GameEntity.h"

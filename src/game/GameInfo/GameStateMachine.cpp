@@ -1,6 +1,6 @@
 #include "game/GameInfo/GameStateMachine.h"
 
-#include "game/Effects/ScreenWipeFX.h"
+#include "game/Effects/Screen/ScreenWipeFX.h"
 #include "qv/render/QVView.h"
 #include "platform/OS.h"
 #include "qv/math/QVVector4.h"

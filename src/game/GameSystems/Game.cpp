@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "game/Entities/Actors/Core/Actor.h"
-#include "game/Effects/ScreenWipeFX.h"
+#include "game/Effects/Screen/ScreenWipeFX.h"
 #include "game/GameSystems/GameSystems.h"
 #include "game/GameUser/GameInput.h"
 #include "game/GameUser/PlayerInfo.h"

@@ -1,11 +1,16 @@
 // Force energy: balls drift out, turn to home on their collector, are
 // collected within 100 units of it (starting an arrival), and are removed
-// when they have no collector; the pool holds 32 balls.
+// when they have no collector; the pool holds 32 balls. The emit-force
+// effect starts a ball flying to the closest player.
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "game/Effects/ForceCollectableFX.h"
 #include "qv/core/FrameGlobals.h"
 #include "support/game/StateTestActor.h"
+#include "support/game/TestPlayers.h"
+#include "support/game/VISFXFixture.h"
 
 namespace {
 
@@ -94,6 +99,44 @@ TEST_F(ForceCollectableFXTest, AFarCollectorIsHomedOnAndOneThatGoesAwayLeavesThe
 TEST_F(ForceCollectableFXTest, AThirtyThirdBallIsNotMade) {
     for (int i = 0; i < 33; i++) ForceCollectableFX::Spawn(QVVector3(0, 0, 0), nullptr, false);
     EXPECT_EQ(Live(fx), 32);
+}
+
+// The effect record of the database, played as gameplay plays it: a ball at
+// the effect's spot whose collector is the player of slot 0; nothing at all
+// while there is no player manager, or its slot holds no actor.
+TEST(EmitForceEffectTest, ABallStartsAtTheSpotFlyingToTheClosestPlayer) {
+    VISFXManager vis;
+    VISFXFixture effects;
+    effects.Start(vis, "VISFXEffectType\n{\n pClassName = EffectEmitForce\n pEffectName = Emit\n}\n");
+    ForceCollectableFX fx;
+    fx.Init();
+    const int id = vis.ResolveEffectID("Emit");
+    ASSERT_GE(id, 0);
+    EffectData d;
+    d.mLTW.Translation3() = QVVector3(100, 50, -300);
+
+    vis.DoEffect(id, d);
+    EXPECT_EQ(*fx.mistList.Begin(), nullptr) << "no player manager";
+    {
+        std::optional<PlayerManager> players(std::in_place);
+        TestPlayers_SetActor(0, nullptr);
+        vis.DoEffect(id, d);
+        EXPECT_EQ(*fx.mistList.Begin(), nullptr) << "slot 0 holds no actor";
+
+        TestActor* hero = TestPlayers_StandIn(0);
+        TestPlayers_SetActor(0, hero);
+        vis.DoEffect(id, d);
+        ForceMist* m = *fx.mistList.Begin();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->vPos, QVVector3(100, 50, -300));
+        EXPECT_EQ(m->state, FMS_Spawning);
+        EXPECT_TRUE(m->hCollector.IsValid());
+        EXPECT_EQ(m->hCollector.pEntity, static_cast<GameEntity*>(hero));
+        TestPlayers_SetActor(0, nullptr);
+        TestPlayers_Reset();
+    }
+    fx.Deinit();
+    effects.Stop();
 }
 
 }  // namespace

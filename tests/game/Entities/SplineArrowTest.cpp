@@ -140,6 +140,18 @@ TEST_F(SplineArrowTest, TheRibbonSkipsThePathsEndsAndWidensWhenTheTargetShows) {
                 EXPECT_NEAR(std::fabs(v.pos[0] - 1000.0f), 200.0f, 1e-3f);
                 EXPECT_NEAR(v.pos[1], 5.0f, 1e-3f);
             }
+            // The square and the second arrow map their texture one way, the
+            // first arrow turned half round, so the two arrows face each other.
+            const float kPlain[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
+            const float kTurned[4][2] = {{1, 0}, {1, 1}, {0, 0}, {0, 1}};
+            const float (*expect[3])[2] = {kPlain, kTurned, kPlain};
+            for (int q = 0; q < 3; q++) {
+                ASSERT_EQ(d[q].size(), 4u);
+                for (int k = 0; k < 4; k++) {
+                    EXPECT_EQ(d[q][k].tex[0][0], expect[q][k][0]) << "quad " << q << " vertex " << k;
+                    EXPECT_EQ(d[q][k].tex[0][1], expect[q][k][1]) << "quad " << q << " vertex " << k;
+                }
+            }
         }
     }
     // No nodes: nothing.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Effects/GameCapture.h"
+#include "game/Effects/Screen/GameCapture.h"
 #include "game/Entities/World.h"
 #include "platform/GXHost.h"
 #include "qv/core/FrameGlobals.h"

@@ -11,7 +11,7 @@
 #include "game/GameUser/PlayerActor.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
-#include "game/Effects/GameCapture.h"
+#include "game/Effects/Screen/GameCapture.h"
 #include "game/UserInterface/AVButton.h"
 #include "game/UserInterface/ErrorMessage.h"
 #include "game/UserInterface/FrontEnd/FrontEnd.h"

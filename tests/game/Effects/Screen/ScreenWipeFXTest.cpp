@@ -1,11 +1,11 @@
-#include "game/Effects/ScreenWipeFX.h"
+#include "game/Effects/Screen/ScreenWipeFX.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "game/Effects/GameCapture.h"
+#include "game/Effects/Screen/GameCapture.h"
 #include "game/GameSystems/GameSystems.h"
 #include "gameplay/GameplayFixture.h"
 #include "platform/GXHost.h"

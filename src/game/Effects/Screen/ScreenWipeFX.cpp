@@ -1,9 +1,9 @@
-#include "game/Effects/ScreenWipeFX.h"
+#include "game/Effects/Screen/ScreenWipeFX.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "game/Effects/GameCapture.h"
+#include "game/Effects/Screen/GameCapture.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVRect.h"

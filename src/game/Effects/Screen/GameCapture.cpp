@@ -1,6 +1,6 @@
 // The captured screen: a render target the frame is copied into while a
 // capture is locked.
-#include "game/Effects/GameCapture.h"
+#include "game/Effects/Screen/GameCapture.h"
 
 #include "qv/render/QVMaterial.h"
 #include "qv/render/Texture.h"
