@@ -7,7 +7,13 @@
 // attention, electrocuted, stabbed by a machine, has its machine trails
 // switched, and sheds balls of force energy flying to it or to nobody, while
 // weapon trails take nodes; the force energy, the trails and the actor's
-// effects update and draw each frame. Everything is torn down after each input.
+// effects update and draw each frame. After the actors, 240 more frames from
+// the same seed strike lightning arcs and bolts (their ends sometimes
+// following two moving points, sometimes offered a target manager), arm and
+// start screen wipes of the three kinds, and step, pin, stretch and teleport a
+// rope built from the seed (0 to 32 links, its step at least 1/240 s so a
+// frame is a bounded number of steps); these draw recorded, not rasterised,
+// so the pass stays cheap. Everything is torn down after each input.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,18 +23,24 @@
 #include "ActorTool.h"
 #include "FuzzSupport.h"
 #include "game/Effects/CharacterBodyFXManager.h"
+#include "game/Effects/ElectricityFX.h"
 #include "game/Effects/ForceCollectableFX.h"
 #include "game/Effects/NQScreenEffectManager.h"
+#include "game/Effects/Rope.h"
+#include "game/Effects/Screen/GameCapture.h"
+#include "game/Effects/Screen/ScreenWipeFX.h"
 #include "game/Effects/VISFXManager.h"
 #include "game/Effects/WeaponTrailPool.h"
 #include "game/Entities/SplineArrow.h"
 #include "qv/core/FrameGlobals.h"
+#include "platform/GXHost.h"
 #include "qv/ini/QVIni.h"
 #include "qv/scene/QVBaseParticleSystem.h"
 
 namespace {
 
 const int kFrames = 600;
+const int kSparkFrames = 240;
 
 float Unit(uint32_t& s) { return (float)(Fuzz_Draw(s) >> 8) / (float)(1u << 24); }
 float Range(uint32_t& s, float r) { return (Unit(s) * 2.0f - 1.0f) * r; }
@@ -83,6 +95,85 @@ void RunActor(QVIni* ini, const std::vector<QVIniLine*>& chain, uint32_t& seed) 
     actor.tmpl.Deinit();
 }
 
+QVVector3 Point(uint32_t& s, float r) { return QVVector3(Range(s, r), Range(s, r * 0.25f), Range(s, r)); }
+
+// A rope from the seed: its links, passes, step, ends and drawing.
+void StartRope(Rope& rope, QVVector3 ends[2], uint32_t& seed) {
+    const int links = (int)(Fuzz_Draw(seed) % 33);
+    const int passes = (int)(Fuzz_Draw(seed) % 9);
+    const float step = 1.0f / (float)(30 + Fuzz_Draw(seed) % 211);  // 1/30 to 1/240 s
+    const unsigned int flags = Fuzz_Draw(seed) & 15;
+    const int sides = 1 + (int)(Fuzz_Draw(seed) % 11);  // up to one past the tube's most
+    const bool tied = Fuzz_Draw(seed) & 1;
+    rope.Init(tied ? &ends[0] : nullptr, tied ? &ends[1] : nullptr, flags, nullptr, Unit(seed) * 1000.0f, links,
+              nullptr, Unit(seed) * 30.0f, sides, passes, step, Range(seed, 2000.0f));
+}
+
+// Lightning, wipes and a rope for kSparkFrames frames, drawn without the rasteriser.
+void RunSparks(uint32_t& seed) {
+    ElectricityFX lightning;
+    GameCapture capture;
+    ScreenWipeFX wipe;
+    ElectricityFXTargetManager targets;
+    QVVector3 ends[2];
+    lightning.Init();
+    capture.Init(256, 128);
+    ScreenWipeFX::InitModule();
+    targets.Init(nullptr, (int)(seed % 3));
+    Rope rope;
+    StartRope(rope, ends, seed);
+    GXHostSetRaster(false);
+    for (int f = 0; f < kSparkFrames; f++) {
+        gUpdateTimeDelta = (Fuzz_Draw(seed) & 7) == 0 ? Unit(seed) * 0.1f : 1.0f / 60.0f;
+        const uint32_t what = Fuzz_Draw(seed);
+        if ((what & 7) == 0) ends[what >> 3 & 1] = Point(seed, 2000.0f);
+        if ((what & 15) == 1) {
+            const bool follow = Fuzz_Draw(seed) & 1;
+            lightning.Spawn(Point(seed, 2000.0f), Point(seed, 2000.0f), follow ? &ends[0] : nullptr,
+                            follow ? &ends[1] : nullptr, Point(seed, 200.0f),
+                            QVVector4(Unit(seed), Unit(seed), Unit(seed), Unit(seed)), Unit(seed) * 3.0f,
+                            Range(seed, 2.0f), Fuzz_Draw(seed) & 1 ? &targets : nullptr);
+        }
+        if ((what & 15) == 2) {
+            const uint32_t how = Fuzz_Draw(seed);
+            ElectricityFX::SpawnTree(Point(seed, 1500.0f), Point(seed, 1500.0f), how & 1 ? &ends[0] : nullptr,
+                                     how & 2 ? &ends[1] : nullptr, QVVector4(1.0f, 1.0f, 1.0f, Unit(seed)),
+                                     Unit(seed) * 3.0f, Range(seed, 2.0f), how & 4 ? &targets : nullptr);
+        }
+        if ((what & 31) == 3) {
+            const float time = Range(seed, 2.0f);
+            const bool postCutscene = Fuzz_Draw(seed) & 1;
+            switch (Fuzz_Draw(seed) % 3) {
+                case 0: wipe.BeginCrossFade(time, postCutscene); break;
+                case 1: wipe.BeginCircleWipe(time, postCutscene); break;
+                default: wipe.BeginDirectionalWipe(Point(seed, 2.0f), time, postCutscene); break;
+            }
+        }
+        if ((what & 15) == 4) wipe.Wipe();
+        if ((what & 63) == 5) wipe.fMotionBlurFader = Range(seed, 4.0f);
+        if ((what & 63) == 6) rope.SetMaxLength(Range(seed, 1000.0f));
+        if ((what & 63) == 7) rope.Teleport(Point(seed, 500.0f));
+        if ((what & 255) == 8) {
+            rope.Deinit();
+            StartRope(rope, ends, seed);
+        }
+        rope.Update(Fuzz_Draw(seed) & 1);
+        targets.Update();
+        lightning.Update();
+        ScreenWipeFX::Update();
+        if ((f & 15) == 0) rope.Draw();
+        lightning.Draw();
+        ScreenWipeFX::Draw();
+    }
+    GXHostSetRaster(true);
+    rope.Deinit();
+    lightning.Deinit();
+    targets.Deinit();
+    wipe.ResetState();
+    ScreenWipeFX::DeinitModule();
+    capture.Deinit();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -121,6 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             RunActor(&ini, chain, seed);
         }
+        RunSparks(seed);
         force.Deinit();
         trails.Deinit();
         bodyFX.Deinit();
