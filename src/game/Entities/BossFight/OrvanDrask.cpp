@@ -202,11 +202,22 @@ bool OrvanDrask::CreateReflect() {
 }
 
 OrvanDraskDescriptor* OrvanDrask::OrvanDescriptor() const {
-    return pDescriptor ? dynamic_cast<OrvanDraskDescriptor*>(static_cast<QVPropDescriptor*>(pDescriptor)) : nullptr;
+    // The cast reads the descriptor's own header; kept, a frame reads only the boss.
+    const QVPropDescriptor* d = pDescriptor;
+    if (d != m_pDescriptorFrom) {
+        m_pDescriptorFrom = d;
+        m_pOrvanDescriptor = d ? dynamic_cast<OrvanDraskDescriptor*>(const_cast<QVPropDescriptor*>(d)) : nullptr;
+    }
+    return m_pOrvanDescriptor;
 }
 
 const OrvanDraskTemplateReflect* OrvanDrask::Data() const {
-    return dynamic_cast<const OrvanDraskTemplateReflect*>(GetTemplateReflect());
+    const ActorTemplateReflect* t = GetTemplateReflect();
+    if (t != m_pTypeDataFrom) {
+        m_pTypeDataFrom = t;
+        m_pTypeData = t ? dynamic_cast<const OrvanDraskTemplateReflect*>(t) : nullptr;
+    }
+    return m_pTypeData;
 }
 
 OrvanDrask_Action* OrvanDrask::FightGoal() const {

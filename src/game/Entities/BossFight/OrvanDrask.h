@@ -79,6 +79,16 @@ public:
     static const char* const StateNames[STATE_Max];
 
     ::StateMachine<OrvanDrask>* m_pSubSM = nullptr;
+
+private:
+    // What Data() and OrvanDescriptor() last cast, and from what (kept beside
+    // the machine, which every frame reads anyway).
+    mutable const ActorTemplateReflect* m_pTypeDataFrom = nullptr;
+    mutable const OrvanDraskTemplateReflect* m_pTypeData = nullptr;
+    mutable const QVPropDescriptor* m_pDescriptorFrom = nullptr;
+    mutable OrvanDraskDescriptor* m_pOrvanDescriptor = nullptr;
+
+public:
     QVVector3 m_stateStartPosition;
     QVVector3 m_positionModifier;
     QVVector3 m_movePos;
@@ -134,6 +144,9 @@ public:
     bool FindGround();
     void SetTargetYaw();
     void SpawnShockWave(float unused, float size, float damage, float force, bool alwaysDamage);
+    // The type's record and descriptor as the boss's own classes. The states
+    // and goals ask for them many times a frame; each is cast once for the
+    // object it comes from and kept until that object changes.
     const OrvanDraskTemplateReflect* Data() const;
     OrvanDraskDescriptor* OrvanDescriptor() const;
     // The brain's running action when it is one of the boss's fight goals.

@@ -227,5 +227,31 @@ TEST(OrvanDraskStates, ActorStateRequestsMapToItsOwnStatesOrAreIgnored) {
     EXPECT_EQ(b.sm.iState, ACTORSTATE_Override);
 }
 
+// A boss whose type answers with another record than its own.
+struct Retyped : TestOrvan {
+    const ActorTemplateReflect* other = nullptr;
+    const ActorTemplateReflect* GetTemplateReflect() const override {
+        return other ? other : TestOrvan::GetTemplateReflect();
+    }
+};
+
+TEST(OrvanDraskRecord, TheRecordAndDescriptorKeptForAFrameFollowAChangeOfType) {
+    Retyped b;
+    ActorTemplateReflect plain;
+    ActorDescriptor plainType;
+    for (int pass = 0; pass < 2; pass++) {
+        EXPECT_EQ(b.Data(), &b.tmpl) << pass;
+        EXPECT_EQ(b.OrvanDescriptor(), &b.desc) << pass;
+        b.other = &plain;
+        b.pDescriptor = &plainType;
+        EXPECT_EQ(b.Data(), nullptr) << "a record of another class is none of the boss's";
+        EXPECT_EQ(b.OrvanDescriptor(), nullptr);
+        b.other = nullptr;
+        b.pDescriptor = nullptr;
+        EXPECT_EQ(b.OrvanDescriptor(), nullptr);
+        b.pDescriptor = &b.desc;
+    }
+}
+
 }  // namespace
 }  // namespace orvan
