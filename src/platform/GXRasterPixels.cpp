@@ -345,8 +345,7 @@ inline void WritePixel(const DrawSetup& d, u32* pixel, int c[4]) {
 int OneStageKind(const GXHostState& s, const DrawSetup& d) {
     const LaneSetup& ls = d.lanes;
     const LaneStage& p = ls.stage[0];
-    if (ls.indirect || ls.numStages != 1 || ls.numTextures != 1 || ls.texture[0].map != p.map || p.rasCh < 0 || ls.zTexMap >= 0 ||
-        ls.fogOn)
+    if (ls.indirect || ls.numStages != 1 || ls.numTextures != 1 || ls.texture[0].map != p.map || p.rasCh < 0 || ls.zTexMap >= 0)
         return -1;
     for (int i = 0; i < 4; i++)
         if (p.texSwap[i] != i || p.rasSwap[i] != i) return -1;

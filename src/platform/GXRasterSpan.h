@@ -211,7 +211,7 @@ struct LaneStage {
 
 // The one-stage set-up with a routine of its own: the stage's colour is the
 // texture times a vertex colour (scaled; no bias), its alpha one of these
-// kinds, no fog or depth texture; blending of one of these kinds.
+// kinds, no depth texture; blending of one of these kinds.
 enum { kOneAlphaZero, kOneAlphaTexture, kOneAlphaVertex, kOneAlphaProduct };
 enum { kOneBlendNone, kOneBlendAdd, kOneBlendOther };
 

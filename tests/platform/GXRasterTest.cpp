@@ -1495,6 +1495,49 @@ TEST_F(Raster, StretchedQuadsMatchTheGeneralPath) {
         }
 }
 
+// Fog read from a depth that is one value over a triangle (a full-screen pass
+// drawn at one depth) is worked out once for the triangle: flat and sloped
+// quads, linear and exponential fog, the one-stage routine and two stages,
+// added onto what is there, must give the general path's pixels at every
+// width.
+TEST_F(Raster, FogOfOneDepthOverATriangleMatchesTheGeneralPath) {
+    std::vector<u8> big = Tiled565(64, 64, [](u32 x, u32 y) -> u16 { return (u16)(x * 997 + y * 6151 + x * y); });
+    GXTexObj tex;
+    auto frame = [&](u32 fogType, bool sloped, bool twoStages, int lanes) {
+        SetUp();
+        GXHostSetRasterLanes(lanes);
+        Clear({10, 20, 30, 40});
+        GXInitTexObj(&tex, big.data(), 64, 64, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, 0);
+        GXInitTexObjFilter(&tex, GX_LINEAR, GX_LINEAR);
+        GXLoadTexObj(&tex, GX_TEXMAP0);
+        TextureStage(GX_MODULATE);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+        GXSetZMode(0, GX_ALWAYS, 0);
+        GXSetFog(fogType, 0.2f, 0.9f, 0.0f, 1.0f, {200, 100, 50, 255});
+        if (twoStages) {
+            GXSetNumTevStages(2);
+            GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+            GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
+            GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+        }
+        const f32 n = (f32)kSide, z0 = -0.45f, z1 = sloped ? -0.75f : z0;
+        Draw(GX_QUADS, {{0, 0, z0, 120, 60, 30, 255, 0.1f, 0.1f}, {n, 0, z1, 120, 60, 30, 255, 0.9f, 0.1f},
+                        {n, n, z1, 120, 60, 30, 255, 0.9f, 0.9f}, {0, n, z0, 120, 60, 30, 255, 0.1f, 0.9f}},
+             false, true);
+        return ColourAndDepth();
+    };
+    for (u32 fogType : {(u32)GX_FOG_ORTHO_LIN, (u32)GX_FOG_PERSP_EXP2 | 8})
+        for (bool sloped : {false, true})
+            for (bool twoStages : {false, true}) {
+                const std::vector<u32> general = frame(fogType, sloped, twoStages, 0);
+                EXPECT_NE(FirstDifference(frame(GX_FOG_NONE, sloped, twoStages, 0), general), "");  // fogged
+                for (int lanes : {4, 8, 16})
+                    EXPECT_EQ(FirstDifference(frame(fogType, sloped, twoStages, lanes), general), "")
+                        << "fog " << fogType << (sloped ? ", sloped" : ", flat")
+                        << (twoStages ? ", two stages, " : ", one stage, ") << lanes << " lanes";
+            }
+}
+
 // An orthographic triangle takes each colour component that is one value over
 // it once for all its pixels: components one value and components varying in
 // the same triangle, added onto what is there through one stage and through
