@@ -94,11 +94,9 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=4800 --input=data/input/ui_flow.txt --screenshot=out --screenshot-every=30"
 # The front end's first screens from the boot without a level: the strap reminder skipped 2 s in, the
 # legal notice (5 s whatever is pressed), the title's A alone and then B with A held, which opens the
-# main menu with the start chime (data/input/fe_title.txt); two steps down the main menu, to Options on a
-# fresh boot, to Continue once a level is chosen, as the end-to-end test does (data/input/fe_continue.txt); Hard and then Normal on the difficulty screen
+# main menu with the start chime (data/input/fe_title.txt); Hard and then Normal on the difficulty screen
 # ("FrontEnd: hard game mode", "... normal ...", data/input/fe_difficulty.txt):
 #   make run RUN_ARGS="--frames=830 --input=data/input/fe_title.txt"
-#   make run RUN_ARGS="--frames=1500 --input=data/input/fe_continue.txt"
 #   make run RUN_ARGS="--frames=1200 --input=data/input/fe_difficulty.txt"
 # The options menus from the boot without a level: Options on the main menu (the hero beside it with
 # its sword), the controls legend and the remote layout, the sound volumes and their reset
