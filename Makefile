@@ -74,7 +74,8 @@ FUZZ_TARGETS ?=
 # fight of the hover boss: it takes to the air, fires its gattling and flies between the hover nodes
 # of the arena's corners:
 #   make run RUN_ARGS="--frames=1200 --input=data/input/hoverboss.txt --screenshot=out --screenshot-every=30 level=t17"
-# The gate yard of "t15": the sample hero breaking a barrel with two blows, then walking into the
+# The gate yard of "t15": the sample hero breaking a barrel with two blows (its force energy flies
+# to the hero), then walking into the
 # trigger that opens the gate beyond it, beside spikes going on for 2 s and off for 3 s:
 #   make run RUN_ARGS="--frames=900 --input=data/input/gate.txt level=t15"
 # The sword boss arena of "t18": the sample hero runs into the trigger of the north east corner,

@@ -4,39 +4,16 @@
 // arrive at it, each starting an arrival at the hero.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include "game/Effects/ForceCollectableFX.h"
+#include "support/ForceEnergyWatch.h"
 #include "support/WatchedLevel.h"
 
 // Its own namespace: the end-to-end tests are compiled together.
 namespace actorfx {
 namespace {
 
-struct Seen {
-    int mostBalls = 0;
-    int updatesAttracting = 0;  // updates with a ball homing on a collector
-    int arrivals = 0;           // updates with an arrival running at the hero
-};
-Seen sSeen;
+ForceEnergySeen sSeen;
 
-void Watch(int) {
-    ForceCollectableFX* fx = ForceCollectableFX::Get();
-    if (!fx || !fx->mistList.list) return;
-    int balls = 0, homing = 0;
-    for (ForceMist** it = fx->mistList.Begin(); *it; it++) {
-        balls++;
-        homing += (*it)->state == FMS_Attracting && (*it)->hCollector.IsValid();
-    }
-    sSeen.mostBalls = std::max(sSeen.mostBalls, balls);
-    sSeen.updatesAttracting += homing > 0;
-    PlayerManager* pm = PlayerManager::Get();
-    PlayerInfo* p = pm ? pm->GetPlayerBySlot(0) : nullptr;
-    bool arriving = false;
-    for (ForceCollecting** it = fx->forceCollectingList.Begin(); fx->forceCollectingList.list && *it; it++)
-        arriving |= p && (*it)->iState == 1 && (*it)->hCollector.pProp == p->hEntity.pProp;
-    sSeen.arrivals += arriving;
-}
+void Watch(int) { sSeen.Watch(); }
 
 int Check() {
     fprintf(stderr, "actor effects: at most %d balls, %d updates homing, %d updates with an arrival at the hero\n", sSeen.mostBalls,

@@ -2,12 +2,14 @@
 // character, the sample hero, breaks the barrel "TestBarrel" in front of it
 // with two blows of its sword, then walks into the trigger before the gate
 // "TestGate", which opens it, while the spikes "TestSpikes" beside the path go
-// on for 2 s and off for 3 s throughout.
+// on for 2 s and off for 3 s throughout. The broken barrel lets out force
+// energy ("ForceEnergy" in its script), which flies to the hero.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
+#include "support/ForceEnergyWatch.h"
 #include "support/WatchedLevel.h"
 
 // Its own namespace: the end-to-end tests are compiled together.
@@ -21,6 +23,10 @@ int Failed(const char* what) {
     fprintf(stderr, "gate yard: %s\n", what);
     return 1;
 }
+
+ForceEnergySeen sSeen;
+
+void Watch(int) { sSeen.Watch(); }
 
 int Count(const std::string& text) {
     int n = 0;
@@ -39,6 +45,8 @@ int Check() {
     // 900 frames are 15 s: on at 0, off at 2, on at 5, off at 7, on at 10, off at 12.
     if (Count("Trap: TestSpikes 51 on") != 3 || Count("Trap: TestSpikes 51 off") != 3)
         return Failed("the spikes cycle three times");
+    if (sSeen.mostBalls == 0 || sSeen.updatesAttracting == 0 || sSeen.arrivals == 0)
+        return Failed("the barrel's force energy flies to the hero and arrives");
     return 0;
 }
 
@@ -47,7 +55,7 @@ TEST(SampleLevelGate, TheHeroBreaksTheBarrelAndItsTriggerOpensTheGateBesideTheCy
     // over the striped square, the crate to the left and the spikes to the
     // right, inside the yard's brick walls. Frame 510: the gate turned
     // edge-on, the hero beside it.
-    ExpectWatchedLevelPasses("gate", "gate.txt", 900, Check, "t15", nullptr, {420, "t15_gate_frame420.png"}, "",
+    ExpectWatchedLevelPasses("gate", "gate.txt", 900, Check, "t15", Watch, {420, "t15_gate_frame420.png"}, "",
                              {510, "t15_gate_frame510.png"});
 }
 
