@@ -48,9 +48,9 @@ FUZZ_TARGETS ?=
 # which kills the player, who comes back at the checkpoint; on the way the player takes the force
 # crystal beside the checkpoint ("Collectable: TestForceCrystal 430 collected by TestHero 1"):
 #   make run RUN_ARGS="--frames=600 --input=data/input/checkpoint.txt --screenshot=out --screenshot-every=60 level=TS1_01"
-# The boss fight of "t2": the player steps into the arena, which switches the fight on; four blows
-# beat its first training dummy, the second takes its place ("OnNextStage", "OnStage2"), four more
-# beat it ("OnFinish"):
+# The boss fight of "t2", which the level's start script switches on: the player, made by the
+# level's player spawn, steps up to the first training dummy; four blows beat it, the second takes
+# its place ("OnNextStage", "OnStage2"), four more beat it ("OnFinish"):
 #   make run RUN_ARGS="--frames=900 --input=data/input/fight.txt --screenshot=out --screenshot-every=30 level=t2"
 # The armed hero of "t9" raising the grenade thrower with its secondary fire and calling
 # down the force's lightning:

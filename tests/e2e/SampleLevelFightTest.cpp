@@ -1,8 +1,9 @@
-// The boss fight of the sample level "t2" (data/input/fight.txt): the player
-// character steps into the arena, whose trigger switches the fight
-// "TestFight" on; its first training dummy enters play in front of the
-// player, four blows of the sword beat it, the second dummy takes its place
-// (the fight's second stage) and four more blows end the fight.
+// The boss fight of the sample level "t2" (data/input/fight.txt): the level's
+// player spawn places the player character, player 1, and the start script
+// switches the fight "TestFight" on; its first training dummy enters play in
+// front of the player, four blows of the sword beat it, the second dummy
+// takes its place (the fight's second stage) and four more blows end the
+// fight.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,11 +27,13 @@ int Failed(const char* what) {
 int Check() {
     // Both bosses answer to the fight's boss id (20 + 3293274) while they fight.
     const std::string first = "Actor: TestDummy 3293294 took 25 damage from TestHero 1: health 25 -> 0";
-    if (!gWatched.InOrder({"BossFight: TestFight 20 OnStage1", "Level t2 start script", "arena",
-                           "Spawn: TestDummy 10000 spawned by 20 at (150, 0, 0)",
-                           "Spawn: TestDummy 10001 spawned by 20 at (150, 0, 0)", "BossFight: TestFight 20 OnNextStage",
+    if (!gWatched.InOrder({"Spawn: TestHero 1 spawned by 6 at (150, 0, 150)", "BossFight: TestFight 20 OnStage1",
+                           "Level t2 start script", "Spawn: TestDummy 10001 spawned by 20 at (150, 0, 0)",
+                           "Spawn: TestDummy 10002 spawned by 20 at (150, 0, 0)", "BossFight: TestFight 20 OnNextStage",
                            "BossFight: TestFight 20 OnStage2", "BossFight: TestFight 20 OnFinish"}))
-        return Failed("the arena switches the fight on, the first dummy falls, the second takes its place and falls");
+        return Failed("the spawn places player 1, the start script switches the fight on, the first dummy falls, "
+                      "the second takes its place and falls");
+    if (gWatched.PrintedStarting("Spawn: TestHero ") != 1) return Failed("one player, from the player spawn");
     if (gWatched.PrintedStarting("Actor: TestDummy 3293294 took 25 damage from TestHero 1") != 8 ||
         gWatched.Printed(first) != 2)
         return Failed("four blows beat each dummy");

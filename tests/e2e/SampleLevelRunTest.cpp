@@ -316,9 +316,9 @@ TEST(SampleLevelRun, TheWalkOutOfT1LoadsT2) {
     }
     // Frame 1500, in "t2": the tiled floor in blue and pale tiles under the
     // green and red lights, the three crates (two side by side, one on them)
-    // beyond, the turntable in the far corner (turned, in its red), and the
-    // player character at its spawn, seen from behind
-    // (tests/e2e/golden/t2_frame1500.png).
+    // beyond, the player character made by the level's player spawn, seen from
+    // behind, and before it the fight's first dummy, which the start script
+    // brought, with its meter below (tests/e2e/golden/t2_frame1500.png).
     // The loading screen between the levels: black but for the tip's text in
     // its middle; the left edge holds nothing (no quad sampling a stale texture).
     for (int frame = 1240; frame <= 1320; frame += 20) {

@@ -268,9 +268,7 @@ void NodeGraph::Update() {
         NodeData* n = a.pNode->pData;
         if (!a.pAttachEntity) {
             QVProp* e = QVSceneManager::PropResolver_Resolve(n->pDynamicProp);
-            const bool enabled = e && (gQV && QVResource::sWorkingChunkIndex >= 0
-                                           ? gQV->IsEnabled(e, QVResource::sWorkingChunkIndex)
-                                           : e->IsEnabled());
+            const bool enabled = e && (gQV ? gQV->IsEnabled(e, QVResource::sWorkingChunkID) : e->IsEnabled());
             if (!enabled) continue;
             a.pAttachEntity = e;
             a.iRefIndex = e->pModel ? QVModel_GetRefPointIndex(e->pModel, "r_Attach") : -1;

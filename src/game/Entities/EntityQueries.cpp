@@ -52,6 +52,8 @@ bool EntityModel_IsAlphaSubObject(QVModel* m, int i) {
 }
 
 bool Entity_IsEnabledInWorkingChunk(const QVProp* prop) {
-    if (gQV && QVResource::sWorkingChunkIndex >= 0) return gQV->IsEnabled(prop, QVResource::sWorkingChunkIndex);
-    return prop->IsEnabled();
+    // The scene manager is asked with the working chunk's id (-1 without one:
+    // the prop's own bit); a slot index is no id, and once a level has been
+    // switched no chunk holds an id that equals its slot.
+    return gQV ? gQV->IsEnabled(prop, QVResource::sWorkingChunkID) : prop->IsEnabled();
 }

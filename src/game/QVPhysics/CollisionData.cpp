@@ -297,7 +297,7 @@ void CollisionData::Deinit() {
 
 bool CollisionData::Update() {
     if (flags & (CDF_NotUpdated | CDF_ManualUpdateOnly)) return false;
-    const bool enabled = pProp && gQV ? gQV->IsEnabled(pProp, QVResource::sWorkingChunkIndex) : pProp != nullptr;
+    const bool enabled = pProp && gQV ? gQV->IsEnabled(pProp, QVResource::sWorkingChunkID) : pProp != nullptr;
     if (!enabled) return false;
     if (engineType != CollisionEngine_ODE) {
         if (!PhysicsData) {

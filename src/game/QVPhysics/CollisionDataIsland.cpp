@@ -282,7 +282,7 @@ void CollisionData::EnableAttachedKidsProps() {
     for (int i = 0; i < NumChildren(); i++) {
         CollisionData* c = Child(i);
         if (!c || !c->IsAttached() || !c->pProp) continue;
-        const bool enabled = gQV && gQV->IsEnabled(c->pProp, QVResource::sWorkingChunkIndex);
+        const bool enabled = gQV && gQV->IsEnabled(c->pProp, QVResource::sWorkingChunkID);
         if (!(enabled && c->PhysicsData)) c->pProp->Enable();
     }
 }
@@ -293,7 +293,7 @@ void CollisionData::DisableAttachedKidsProps() {
         if (!c || !c->IsAttached()) continue;
         c->DisableAttachedKidsProps();
         if (!c->pProp) continue;
-        const bool disabled = !gQV || !gQV->IsEnabled(c->pProp, QVResource::sWorkingChunkIndex);
+        const bool disabled = !gQV || !gQV->IsEnabled(c->pProp, QVResource::sWorkingChunkID);
         if (!(disabled && !c->PhysicsData)) c->pProp->Disable();
     }
 }

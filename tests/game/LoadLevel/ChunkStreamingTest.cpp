@@ -8,6 +8,7 @@
 #include "game/LoadLevel/LoadLevel.h"
 #include "game/LoadLevel/PortalChunkSceneManager.h"
 #include "game/LoadLevel/PortalLevelChunk.h"
+#include "game/Entities/EntityQueries.h"
 #include "game/Messages/MessageBlock.h"
 #include "game/Props/GameSceneManager.h"
 #include "qv/scene/SceneFixture.h"
@@ -143,6 +144,38 @@ TEST_F(ChunkStreamingTest, QueuedChunksLoadDependenciesFirstAndHandOverTheirSect
     EXPECT_EQ(s[2].pQVChunk->currentState, CS_Unloaded);
     EXPECT_EQ(scene->FindContainer("S0"), nullptr);
     EXPECT_EQ(s[2].msgPool.pData, nullptr);
+}
+
+// Whether a prop is in play is asked of the working chunk by its id. After a
+// level switch the scene's chunks carry ids far from their slot indexes (the
+// previous level's chunks used the ids before them); a prop switched off, or
+// in a zone its chunk switches off, must not count as in play there.
+TEST_F(ChunkStreamingTest, APropIsInPlayAsTheWorkingChunkSeesItAfterALevelSwitch) {
+    Open(kStreamLevels);
+    QVLevelChunk::idCounter += 10;  // the chunks of a level played before
+    ASSERT_TRUE(cm->Init(&world));
+    QVLevelChunk* first = cm->pChunkSlots[1].pQVChunk;
+    QVLevelChunk* second = cm->pChunkSlots[2].pQVChunk;
+    ASSERT_NE(first->uniqueID, 1);
+    ASSERT_NE(second->uniqueID, 2);
+    gQV->DisableZones(2, true, first->uniqueID);
+    struct Case {
+        unsigned int groupMask;
+        QVLevelChunk* working;
+        bool inPlay;
+    } const cases[] = {
+        {1, first, true},           {QVPROP_DISABLED | 1, first, false}, {QVPROP_DISABLED | 1, second, false},
+        {2, first, false},          {2, second, true},                   {QVPROP_DISABLED | 1, nullptr, false},
+        {2, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        TestProp prop;
+        prop.groupMask = c.groupMask;
+        gQV->SetWorkingChunk(c.working);
+        EXPECT_EQ(Entity_IsEnabledInWorkingChunk(&prop), c.inPlay)
+            << std::hex << c.groupMask << " in " << (c.working ? c.working->uniqueID : -1);
+        gQV->SetWorkingChunk(nullptr);
+    }
 }
 
 TEST_F(ChunkStreamingTest, MoreSlotsThanTheSceneHoldsFailTheLoad) {

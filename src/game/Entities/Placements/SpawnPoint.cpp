@@ -8,7 +8,6 @@
 #include "game/UI/Hud/PZHud.h"
 #include "platform/OS.h"
 #include "qv/core/QVResource.h"
-#include "qv/scene/QVSceneManager.h"
 #include "qv/core/QVCommandLine.h"
 #include "qv/scene/QVSceneManager.h"
 
@@ -169,8 +168,20 @@ void PlayerSpawn::LoadDone() {
 }
 
 namespace {
+// Runs between the actor's Init and its LoadDone. A player actor made here has
+// no placement to carry the player flag, and the instance's flag is what
+// makes an actor a player (its player brain at LoadDone, its player slot when
+// enabled), so its instance record is given the flag as a placed player's is.
 void CreatePlayerActorCallback(QVProp* prop, void*) {
-    if (Actor* a = dynamic_cast<Actor*>(prop)) a->InitSpawn(-1);
+    Actor* a = dynamic_cast<Actor*>(prop);
+    if (!a) return;
+    // The record's flags are still unset here (they take their default at its
+    // LoadDone): the flag alone is then the whole value.
+    if (GameEntityReflect* inst = a->Instance()) {
+        unsigned int& flags = inst->gameEntityFlags;
+        flags = flags == (unsigned int)REFLECT_ENUM_UNSET ? (unsigned int)GEFLAG_Player : flags | GEFLAG_Player;
+    }
+    a->InitSpawn(-1);
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 // boss.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@
 #include "game/Entities/Placements/SpawnPoint.h"
 #include "game/Entities/PropCreationTable.h"
 #include "game/Entities/Spawner.h"
+#include "game/Entities/World.h"
 #include "game/GameInfo/GlobalData.h"
+#include "game/GameUser/PlayerInfo.h"
 #include "game/Messages/GameMessages.h"
 #include "qv/core/FrameGlobals.h"
 #include "support/TestScene.h"
@@ -93,6 +96,19 @@ data
     SpawnPointData
     {
         pos = 50 0 0
+    }
+}
+[SpawnedHero]
+alias = "Grunt"
+[RegisteringPlayer]
+pName = 112 RegisteringPlayer
+data
+{
+    flags = "SPF_Active|SPF_Enabled|SPF_SpawnOnScreen|SPF_DisableCollisionTest|SPF_RegisterPlayers"
+    maxActiveItems = 1
+    SpawnPointData
+    {
+        pos = 150 0 150
     }
 }
 [NoActor]
@@ -493,6 +509,8 @@ TEST_F(SpawnTest, APlayerSpawnMakesOnlyThePlayersItHasSlotsFor) {
     ASSERT_NE(one->m_pPlayer[0], nullptr);
     EXPECT_EQ(one->m_pPlayer[1], nullptr) << "one slot: only player 1";
     EXPECT_TRUE(one->m_pPlayer[0]->m_isSpawned);
+    EXPECT_NE(one->m_pPlayer[0]->pPlayerBrain, nullptr) << "made as a player";
+    EXPECT_EQ(one->m_pPlayer[0]->pPlayerInfo, nullptr) << "its point does not register players";
     EXPECT_EQ(one->Spawn(), nullptr) << "player 1 is in play and there is no player 2 to place";
 
     PlayerSpawn* two = Entity<PlayerSpawn>(Descriptor<GameEntityDescriptor, PlayerSpawn>("Players"), "TwoPlayers");
@@ -500,6 +518,43 @@ TEST_F(SpawnTest, APlayerSpawnMakesOnlyThePlayersItHasSlotsFor) {
     ASSERT_TRUE(two->m_pPlayer[0] && two->m_pPlayer[1]);
     EXPECT_FLOAT_EQ(two->m_pPlayer[0]->GetPosition().x, 0.0f);
     EXPECT_FLOAT_EQ(two->m_pPlayer[1]->GetPosition().x, 50.0f) << "player 2 takes the second point";
+}
+
+// A level naming its hero's type gets a player of that type from its player
+// spawn: a type whose template is no player's becomes one (its player brain),
+// and a point that registers players makes it player 1 as it is placed. The
+// name "Vardan" names no type: no player is made, and none is placed.
+TEST_F(SpawnTest, APlayerSpawnMakesTheHeroTheLevelNames) {
+    LevelInfo level;
+    memset((void*)&level, 0, sizeof level);
+    World world;
+    world.pCurrLevel = &level;
+    level.numPlayerNames = 1;
+
+    level.ppPlayerNames[0] = "SpawnedHero";
+    PlayerSpawn* spawn =
+        Entity<PlayerSpawn>(Descriptor<GameEntityDescriptor, PlayerSpawn>("Players"), "RegisteringPlayer");
+    spawn->Resolve();
+    Actor* hero = spawn->m_pPlayer[0];
+    ASSERT_NE(hero, nullptr);
+    EXPECT_STREQ(hero->pDescriptor->pName, "SpawnedHero");
+    EXPECT_NE(hero->pPlayerBrain, nullptr);
+    EXPECT_TRUE(hero->m_isSpawned);
+    EXPECT_FLOAT_EQ(hero->GetPosition().z, 150.0f);
+    ASSERT_NE(hero->pPlayerInfo, nullptr) << "registered as it entered play";
+    EXPECT_EQ((int)hero->uniqueID, 1);
+    PlayerInfo* first = players.GetPlayerBySlot(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->hEntity.pActor, hero);
+    EXPECT_EQ(spawn->m_pPlayer[1], nullptr);
+
+    level.ppPlayerNames[0] = "Vardan";
+    PlayerSpawn* none =
+        Entity<PlayerSpawn>(Descriptor<GameEntityDescriptor, PlayerSpawn>("Players"), "RegisteringPlayer");
+    none->Resolve();
+    EXPECT_EQ(none->m_pPlayer[0], nullptr);
+    EXPECT_EQ(none->m_pPlayer[1], nullptr);
+    EXPECT_EQ(none->Spawn(), nullptr);
 }
 
 class FightTest : public SpawnTest {
