@@ -125,6 +125,28 @@ protected:
         GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
     }
 
+    // A fresh frame at `lanes` lanes (0: the general path): map 0 holds the
+    // 64 x 64 texels `tex` reads, modulated by the vertex colour and added
+    // onto what is there, no depth test; with `twoStages` a second stage adds
+    // the vertex colour again.
+    void AdditiveTexturedFrame(GXTexObj& tex, std::vector<u8>& texels, int lanes, bool twoStages) {
+        SetUp();
+        GXHostSetRasterLanes(lanes);
+        Clear({10, 20, 30, 40});
+        GXInitTexObj(&tex, texels.data(), 64, 64, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, 0);
+        GXInitTexObjFilter(&tex, GX_LINEAR, GX_LINEAR);
+        GXLoadTexObj(&tex, GX_TEXMAP0);
+        TextureStage(GX_MODULATE);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+        GXSetZMode(0, GX_ALWAYS, 0);
+        if (twoStages) {
+            GXSetNumTevStages(2);
+            GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+            GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
+            GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+        }
+    }
+
     // An axis-aligned quad of one colour.
     void Rect(f32 x0, f32 y0, f32 x1, f32 y1, f32 z, GXColor c) {
         Draw(GX_QUADS, {{x0, y0, z, c.r, c.g, c.b, c.a, 0, 0},
@@ -1504,22 +1526,8 @@ TEST_F(Raster, FogOfOneDepthOverATriangleMatchesTheGeneralPath) {
     std::vector<u8> big = Tiled565(64, 64, [](u32 x, u32 y) -> u16 { return (u16)(x * 997 + y * 6151 + x * y); });
     GXTexObj tex;
     auto frame = [&](u32 fogType, bool sloped, bool twoStages, int lanes) {
-        SetUp();
-        GXHostSetRasterLanes(lanes);
-        Clear({10, 20, 30, 40});
-        GXInitTexObj(&tex, big.data(), 64, 64, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, 0);
-        GXInitTexObjFilter(&tex, GX_LINEAR, GX_LINEAR);
-        GXLoadTexObj(&tex, GX_TEXMAP0);
-        TextureStage(GX_MODULATE);
-        GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
-        GXSetZMode(0, GX_ALWAYS, 0);
+        AdditiveTexturedFrame(tex, big, lanes, twoStages);
         GXSetFog(fogType, 0.2f, 0.9f, 0.0f, 1.0f, {200, 100, 50, 255});
-        if (twoStages) {
-            GXSetNumTevStages(2);
-            GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
-            GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
-            GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
-        }
         const f32 n = (f32)kSide, z0 = -0.45f, z1 = sloped ? -0.75f : z0;
         Draw(GX_QUADS, {{0, 0, z0, 120, 60, 30, 255, 0.1f, 0.1f}, {n, 0, z1, 120, 60, 30, 255, 0.9f, 0.1f},
                         {n, n, z1, 120, 60, 30, 255, 0.9f, 0.9f}, {0, n, z0, 120, 60, 30, 255, 0.1f, 0.9f}},
@@ -1546,22 +1554,7 @@ TEST_F(Raster, ColoursOneValueOverATriangleMatchTheGeneralPath) {
     std::vector<u8> big = Tiled565(64, 64, [](u32 x, u32 y) -> u16 { return (u16)(x * 997 + y * 6151 + x * y); });
     GXTexObj tex;
     auto frame = [&](bool twoStages, int lanes) {
-        SetUp();
-        GXHostSetRasterLanes(lanes);
-        Clear({10, 20, 30, 40});
-        GXInitTexObj(&tex, big.data(), 64, 64, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, 0);
-        GXInitTexObjFilter(&tex, GX_LINEAR, GX_LINEAR);
-        GXLoadTexObj(&tex, GX_TEXMAP0);
-        TextureStage(GX_MODULATE);
-        GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
-        GXSetZMode(0, GX_ALWAYS, 0);
-        if (twoStages) {
-            // The vertex colour added again by a second stage.
-            GXSetNumTevStages(2);
-            GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
-            GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
-            GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
-        }
+        AdditiveTexturedFrame(tex, big, lanes, twoStages);
         const f32 n = (f32)kSide;
         // Red and alpha one value; green and blue varying.
         Draw(GX_TRIANGLES, {{0, 0, 0, 200, 10, 250, 128, 0.1f, 0.2f}, {n, 3, 0, 200, 240, 90, 128, 1.3f, 0.1f},
