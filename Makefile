@@ -78,7 +78,8 @@ FUZZ_TARGETS ?=
 # to the hero), then walking into the
 # trigger that opens the gate beyond it, beside spikes going on for 2 s and off for 3 s:
 #   make run RUN_ARGS="--frames=900 --input=data/input/gate.txt level=t15"
-# The sword boss arena of "t18": the sample hero runs into the trigger of the north east corner,
+# The sword boss arena of "t18": the sample hero steps onto the launch pad ("OnBoostPressed") and
+# runs on into the trigger of the north east corner,
 # which starts the sword boss's fight; the arena's beam charges on the gantry and strikes the boss
 # standing under it, which flinches (health 66.1667):
 #   make run RUN_ARGS="--frames=900 --input=data/input/beam.txt --screenshot=out --screenshot-every=30 level=t18"
