@@ -6,6 +6,7 @@
 #include "game/Animation/Animator.h"
 #include "game/Camera/CameraManager.h"
 #include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/EntityQueries.h"
 #include "game/Entities/Fragment.h"
 #include "game/Entities/GameEntityFlags.h"
 #include "game/Entities/GameMessageQueries.h"
@@ -72,7 +73,7 @@ bool Matches(int onStage, int phase) {
 
 Actor* AsActor(GameEntity* e) { return e && e->IsActor() ? static_cast<Actor*>(e) : nullptr; }
 
-bool Enabled(const QVProp* p) { return p && (gQV ? gQV->IsEnabled(p, QVResource::sWorkingChunkID) : p->IsEnabled()); }
+bool Enabled(const QVProp* p) { return p && Entity_IsEnabledInWorkingChunk(p); }
 
 // Zeroed arrays of plain records from the current heap.
 template <class T>

@@ -3,6 +3,7 @@
 #include <math.h>
 #include <strings.h>
 
+#include "game/Entities/EntityQueries.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/Entities/World.h"
 #include "game/Messages/MsgListType.h"
@@ -136,7 +137,7 @@ void FragPiece::Update() {
     } else {
         done = true;
     }
-    if (done && !(gQV ? gQV->IsEnabled(this, QVResource::sWorkingChunkID) : IsEnabled())) {
+    if (done && !Entity_IsEnabledInWorkingChunk(this)) {
         bFading = false;
         Disable();
         bRender = false;

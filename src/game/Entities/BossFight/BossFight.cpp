@@ -6,6 +6,7 @@
 #include "game/Camera/CameraManager.h"
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Movement/MovementObject.h"
+#include "game/Entities/EntityQueries.h"
 #include "game/Entities/GameEntityFlags.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "game/GameInfo/GlobalData.h"
@@ -26,7 +27,7 @@ constexpr unsigned int kCameraBossFraming = 0x80;
 constexpr int kTeleportClearAll = 0x1ff;
 constexpr float kMinPlacementSq = 0.1f;
 
-bool InScene(const QVProp* p) { return p && (gQV ? gQV->IsEnabled(p, QVResource::sWorkingChunkID) : p->IsEnabled()); }
+bool InScene(const QVProp* p) { return p && Entity_IsEnabledInWorkingChunk(p); }
 
 Camera* PlayerCamera() {
     CameraManager* cams = CameraManager::Get();

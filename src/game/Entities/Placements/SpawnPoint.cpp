@@ -1,6 +1,7 @@
 #include "game/Entities/Placements/SpawnPoint.h"
 
 #include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/EntityQueries.h"
 #include "game/Entities/GameEntityFlags.h"
 #include "game/Entities/World.h"
 #include "game/GameInfo/WorldInfo.h"
@@ -32,7 +33,7 @@ int SpawnPointReflect::ReflectAll(QVIniLine* line, ReflectMethod m) {
 REFLECT_RECORD_REFLECTALL_BASE(PlayerSpawnReflect, PLAYERSPAWNREFLECT_FIELDS, SpawnPointReflect)
 
 namespace {
-bool InScene(const QVProp* p) { return p && (gQV ? gQV->IsEnabled(p, QVResource::sWorkingChunkID) : p->IsEnabled()); }
+bool InScene(const QVProp* p) { return p && Entity_IsEnabledInWorkingChunk(p); }
 }  // namespace
 
 // --- SpawnPoint ---

@@ -14,6 +14,7 @@
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AIGoal.h"
+#include "game/Entities/EntityQueries.h"
 #include "game/Entities/Placements/SpawnPoint.h"
 #include "game/Entities/Spawner.h"
 #include "game/Entities/World.h"
@@ -49,7 +50,7 @@ constexpr float kBlockClearDistSq = 10000.0f;
 // Every point's bit, as a 32-bit mask (the full mask for 32 points).
 unsigned int AllPoints(int n) { return n >= 32 ? 0xffffffffu : (1u << n) - 1u; }
 
-bool InScene(const QVProp* p) { return p && (gQV ? gQV->IsEnabled(p, QVResource::sWorkingChunkID) : p->IsEnabled()); }
+bool InScene(const QVProp* p) { return p && Entity_IsEnabledInWorkingChunk(p); }
 
 // The move-goal block: the slots' texts, rounded up to the goal record's
 // alignment, then the slots' goal records.
