@@ -22,7 +22,9 @@ def blade_trail(x, y):
     bump = math.sin(math.pi * s)
     if x < half:  # the core: narrow and strong
         return (255, 255, 255, 255 * bump ** 4)
-    return (255, 255, 255, 200 * bump ** 1.5)  # the glow: wide and soft
+    # The glow: nearly the ribbon's whole width, soft only at its edges, so
+    # that the swept blade reads as one coloured sheet.
+    return (255, 255, 255, 240 * bump ** 0.6)
 
 
 def scorch(x, y):

@@ -206,9 +206,9 @@ TEST(SampleLevelRun, TheHelmetCheatPutsTheHelmetOnThePlayersHead) {
 // a blow. The blade comes out and glows as the first swing starts, and the
 // first blow cuts off the dummy's left arm (its slicing file), a line each.
 // The fourth blow kills the dummy (100 health): it dies, fades out and is
-// gone, a line each. In between the hero enters its special combo (Minus and
-// 2 held, then B, A, B), whose swing the picture of frame 590 shows with the
-// blade glowing.
+// gone, a line each. The first swing's ribbon shows in frame 236, and in
+// between the hero enters its special combo (Minus and 2 held, then B, A, B),
+// whose swing the picture of frame 590 shows with the blade glowing.
 TEST(SampleLevelRun, EachSwingStrikesTheDummyOnceAndTheFourthKillsIt) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
@@ -229,7 +229,8 @@ TEST(SampleLevelRun, EachSwingStrikesTheDummyOnceAndTheFourthKillsIt) {
         std::vector<std::string> lines;
     } const cases[] = {
         {once.c_str(), 300, "", {glows, arm, blow + "100 -> 75"}},
-        {"strike.txt", 900, " --screenshot-every=590 --screenshot=" + shots,
+        // Every 118th frame: 236 in the first swing and 590 in the combo's.
+        {"strike.txt", 900, " --screenshot-every=118 --screenshot=" + shots,
          // The killing blow puts the dummy into its death before the blow's line is written.
          {glows, arm, blow + "100 -> 75", blow + "75 -> 50", blow + "50 -> 25", "Actor: TestDummy 30 dies",
           blow + "25 -> 0", "Actor: TestHero 1 completes the special combo \"Biped_Swing1\"",
@@ -246,13 +247,29 @@ TEST(SampleLevelRun, EachSwingStrikesTheDummyOnceAndTheFourthKillsIt) {
             if (l.rfind("Actor: ", 0) == 0 && !OfTheRange(l)) lines.push_back(l);
         EXPECT_EQ(lines, c.lines) << c.input;
     }
+    std::vector<u8> rgba;
+    u32 width = 0, height = 0;
+    std::string error;
+    // Frame 236: the first swing's blade trail, a blue sheet with a white
+    // core swept from the blade's upright to its left, before the pale stone
+    // wall (tests/e2e/golden/t1_trail_frame236.png). Its blue fills the box
+    // left of the blade, where neither the blade's glow nor the wall has a
+    // blue that deep.
+    const std::string swing = shots + "/frame000236.png";
+    ASSERT_TRUE(HostPng_Read(swing.c_str(), 4096, &rgba, &width, &height, &error)) << error;
+    ASSERT_EQ(width, 640u);
+    size_t sheet = 0;
+    for (u32 y = 165; y < 230; y++)
+        for (u32 x = 295; x < 350; x++) {
+            const u8* p = &rgba[(y * width + x) * 4];
+            sheet += p[2] >= 200 && p[2] >= p[0] + 60;
+        }
+    EXPECT_GT(sheet, 100u);
+    EXPECT_LT(DifferentShare(swing, std::string(QV_SOURCE_DIR) + "/tests/e2e/golden/t1_trail_frame236.png", 24), 0.01);
     // Frame 590: the hero in its combo's swing, its blade out before the
     // stone wall, a white core in a blue glow; no white of the level's own
     // is that bright (tests/e2e/golden/t1_hero_frame590.png).
     const std::string frame = shots + "/frame000590.png";
-    std::vector<u8> rgba;
-    u32 width = 0, height = 0;
-    std::string error;
     ASSERT_TRUE(HostPng_Read(frame.c_str(), 4096, &rgba, &width, &height, &error)) << error;
     size_t core = 0, glow = 0;
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
