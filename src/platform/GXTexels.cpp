@@ -628,9 +628,24 @@ bool GXTexels_CopyDecoded(const u8* rgba, const u32* depth, u16 width, u16 heigh
             }
             return true;
         }
-        default:
-            // An 8-bit texel reads back as intensity: the byte in every channel.
-            for (size_t i = 0; i < n; i++) {
+        default: {
+            // An 8-bit texel reads back as intensity: the byte in every channel
+            // (four texels at a time for the formats that take a byte as it stands).
+            size_t i = 0;
+            if (copyFormat != GX_TF_I8) {
+                const __m128i byte = _mm_set1_epi32(0xFF);
+                const int shift = copyFormat == GX_CTF_R8 ? 0 : copyFormat == GX_CTF_A8 ? 24 : copyFormat == GX_TF_Z8 ? 16 : 8;
+                const __m128i count = _mm_cvtsi32_si128(shift);
+                const bool fromDepth = copyFormat == GX_TF_Z8 || copyFormat == GX_CTF_Z8M;
+                for (; i + 4 <= n; i += 4) {
+                    const __m128i src = fromDepth ? _mm_loadu_si128((const __m128i*)(depth + i))
+                                                  : _mm_loadu_si128((const __m128i*)(rgba + i * 4));
+                    __m128i v = _mm_and_si128(_mm_srl_epi32(src, count), byte);
+                    v = _mm_or_si128(v, _mm_slli_epi32(v, 8));
+                    _mm_storeu_si128((__m128i*)(d + i * 4), _mm_or_si128(v, _mm_slli_epi32(v, 16)));
+                }
+            }
+            for (; i < n; i++) {
                 const u8* p = rgba ? rgba + i * 4 : nullptr;
                 u8 v;
                 switch (copyFormat) {
@@ -654,5 +669,6 @@ bool GXTexels_CopyDecoded(const u8* rgba, const u32* depth, u16 width, u16 heigh
                 memcpy(d + i * 4, &t, 4);
             }
             return true;
+        }
     }
 }
