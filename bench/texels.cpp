@@ -96,8 +96,8 @@ void BM_SampleTrilinear(benchmark::State& state) {
     Span(state, [&tex](f32 s, f32 t) { return Sampled(tex, s, t, 1.5f); });
 }
 
-// Decoding a whole 256 by 256 RGBA8 level, as a texture copy target is each
-// time it is drawn after a copy.
+// Decoding a whole 256 by 256 RGBA8 level, as a texture copy target was each
+// time it was drawn after a copy.
 void BM_DecodeLevelRGBA8(benchmark::State& state) {
     std::vector<u8> pixels((size_t)kSide * kSide * 4, 0x5A), image(GXGetTexBufferSize(kSide, kSide, GX_TF_RGBA8, 0, 0));
     GXTexels_Encode(pixels.data(), nullptr, kSide, kSide, GX_TF_RGBA8, image.data());
@@ -105,6 +105,29 @@ void BM_DecodeLevelRGBA8(benchmark::State& state) {
     for (auto _ : state) {
         GXTexels_DecodeLevel(image.data(), GX_TF_RGBA8, kSide, kSide, nullptr, 0, 0, &level);
         benchmark::DoNotOptimize(level.rgba.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+// The same level made straight from a copy's pixels, as a copy now fills the
+// decoded textures it writes, for the 32-bit and an 8-bit copy format.
+void BM_CopyDecoded(benchmark::State& state, u32 format) {
+    std::vector<u8> pixels((size_t)kSide * kSide * 4, 0x5A);
+    GXTexelLevel level;
+    for (auto _ : state) {
+        GXTexels_CopyDecoded(pixels.data(), nullptr, kSide, kSide, format, format, &level);
+        benchmark::DoNotOptimize(level.rgba.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+// Encoding a whole 256 by 256 level in the copy formats the game copies to.
+void BM_Encode(benchmark::State& state, u32 format) {
+    std::vector<u8> pixels((size_t)kSide * kSide * 4, 0x5A), image(GXGetTexBufferSize(kSide, kSide, format, 0, 0));
+    std::vector<u32> depth((size_t)kSide * kSide, 0x123456);
+    for (auto _ : state) {
+        GXTexels_Encode(pixels.data(), depth.data(), kSide, kSide, format, image.data());
+        benchmark::DoNotOptimize(image.data());
     }
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
@@ -117,3 +140,8 @@ BENCHMARK(BM_SampleBilinear);
 BENCHMARK(BM_SampleBilinearClamped);
 BENCHMARK(BM_SampleTrilinear);
 BENCHMARK(BM_DecodeLevelRGBA8);
+BENCHMARK_CAPTURE(BM_CopyDecoded, RGBA8, (u32)GX_TF_RGBA8);
+BENCHMARK_CAPTURE(BM_CopyDecoded, A8, (u32)GX_CTF_A8);
+BENCHMARK_CAPTURE(BM_Encode, RGBA8, (u32)GX_TF_RGBA8);
+BENCHMARK_CAPTURE(BM_Encode, Z24X8, (u32)GX_TF_Z24X8);
+BENCHMARK_CAPTURE(BM_Encode, A8, (u32)GX_CTF_A8);

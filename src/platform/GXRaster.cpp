@@ -466,6 +466,37 @@ void GXRaster_ForgetTextures(const void* data) {
         if (key.image == data || key.tlut == data) c.dirty = true;
 }
 
+namespace raster {
+
+void CopiedTexture(const void* dest, const u8* rgba, const u32* depth, u16 width, u16 height, u32 copyFormat) {
+    if (!dest) return;
+    RasterModule& r = R();
+    r.texForgets++;
+    for (auto& [key, c] : r.textures) {
+        if (key.image != dest) continue;
+        // One level of the copy's size, with no lookup table.
+        const bool fits = key.width == width && key.height == height && key.levels == 1 && !key.tlut;
+        if (!fits) {
+            c.dirty = true;
+            continue;
+        }
+        c.texels.levels.resize(1);
+        if (!GXTexels_CopyDecoded(rgba, depth, width, height, copyFormat, key.format, &c.texels.levels[0])) {
+            c.dirty = true;
+            continue;
+        }
+        c.ok = true;
+        c.dirty = false;
+        c.repeatRows.clear();
+        const u8* image = (const u8*)dest;
+        c.image.assign(image, image + GXGetTexBufferSize(width, height, key.format, 0, 0));
+        c.lut.clear();
+        c.checked = r.texInvalidations;
+    }
+}
+
+}  // namespace raster
+
 double GXRaster_Seconds() { return (double)sRasterNanos * 1e-9; }
 
 void GXRaster_Reset() {

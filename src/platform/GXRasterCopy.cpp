@@ -244,7 +244,8 @@ void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear) {
                 // the same way (the rounded mean of each 2 by 2 block).
                 u32 hw = std::max(1u, w / 2), hh = std::max(1u, h / 2);
                 u8* halfRgba = Scratch(m.copyHalfRgba, (size_t)hw * hh * 4);
-                GXTexels_BoxHalve(rgba, (u16)w, (u16)h, halfRgba);
+                if (rgba && w > 1 && HaveAvx2()) BoxHalve8(rgba, (u16)w, (u16)h, halfRgba);
+                else GXTexels_BoxHalve(rgba, (u16)w, (u16)h, halfRgba);
                 u32* halfDepth = depth ? Scratch(m.copyHalfDepth, (size_t)hw * hh) : nullptr;
                 for (u32 y = 0; depth && y < hh; y++)
                     for (u32 x = 0; x < hw; x++) {
@@ -260,9 +261,12 @@ void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear) {
                 h = hh;
             }
             GXTexels_Encode(rgba, depth, (u16)w, (u16)h, s.texCopyFmt, (u8*)dest);
+            // The decoded textures there take the new texels from the pixels.
+            CopiedTexture(dest, rgba, depth, (u16)w, (u16)h, s.texCopyFmt);
+        } else {
+            // The image under any decoded texture there has changed.
+            GXRaster_ForgetTextures(dest);
         }
-        // The image under any decoded texture there has changed.
-        GXRaster_ForgetTextures(dest);
     }
     if (clear) ClearRect(s, s.texCopySrc);
 }

@@ -1,8 +1,13 @@
-// The display copy's lines eight pixels at a time, in AVX2 lanes: the vertical
-// filter and the conversion to YCbCr of GXRasterCopy.cpp (FilterLine, then
-// LineToYuv), each 128-bit half working four pixels exactly as the four-pixel
-// loops there do, so the bytes are the same. Compiled for AVX2 (CMakeLists.txt)
-// and called only where the processor has it.
+// The copies' work eight pixels at a time, in AVX2 lanes: the display copy's
+// lines (the vertical filter and the conversion to YCbCr of GXRasterCopy.cpp,
+// FilterLine then LineToYuv, each 128-bit half working four pixels exactly as
+// the four-pixel loops there do, so the bytes are the same) and the half-size
+// box filter of a mip-mapped texture copy (GXTexels_BoxHalve's sums, eight
+// output pixels at a time). Compiled for AVX2 (CMakeLists.txt) and called only
+// where the processor has it; this file includes no header with inline code
+// the other files share, so none of it is compiled here for AVX2.
+#include <cstring>
+
 #include "platform/GXRasterSpan.h"
 
 namespace raster {
@@ -54,6 +59,46 @@ u32 DisplayLine8(const u32* a, const u32* m, const u32* b, u32 width, int wAbove
         _mm_storeu_si128((__m128i*)(out + (size_t)x * 2), _mm256_castsi256_si128(bytes));
     }
     return x;
+}
+
+void BoxHalve8(const u8* rgba, u16 width, u16 height, u8* out) {
+    const u32 hw = width / 2u, hh = height > 1 ? height / 2u : 1;
+    const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
+    for (u32 y = 0; y < hh; y++) {
+        const u32 y0 = 2 * y, y1 = 2 * y + 1 < height ? 2 * y + 1 : height - 1u;
+        const u8* a = rgba + (size_t)y0 * width * 4;
+        const u8* b = rgba + (size_t)y1 * width * 4;
+        u8* o = out + (size_t)y * hw * 4;
+        u32 x = 0;
+        for (; x + 8 <= hw; x += 8) {
+            __m256i quads[2];
+            for (int h = 0; h < 2; h++) {
+                const __m256i pa = _mm256_loadu_si256((const __m256i*)(a + (size_t)(2 * x + 8 * h) * 4));
+                const __m256i pb = _mm256_loadu_si256((const __m256i*)(b + (size_t)(2 * x + 8 * h) * 4));
+                // In each half, columns 2i and 2i + 1 of both lines: each 16-bit lane a channel.
+                const __m256i lo = _mm256_add_epi16(_mm256_unpacklo_epi8(pa, zero), _mm256_unpacklo_epi8(pb, zero));
+                const __m256i hi = _mm256_add_epi16(_mm256_unpackhi_epi8(pa, zero), _mm256_unpackhi_epi8(pb, zero));
+                const __m256i sums = _mm256_unpacklo_epi64(_mm256_add_epi16(lo, _mm256_srli_si256(lo, 8)),
+                                                           _mm256_add_epi16(hi, _mm256_srli_si256(hi, 8)));
+                quads[h] = _mm256_srli_epi16(_mm256_add_epi16(sums, two), 2);
+            }
+            // Output pixels 0-1 and 4-5 in the low half, 2-3 and 6-7 in the high: put in order.
+            const __m256i bytes = _mm256_packus_epi16(quads[0], quads[1]);
+            _mm256_storeu_si256((__m256i*)(o + (size_t)x * 4), _mm256_permute4x64_epi64(bytes, _MM_SHUFFLE(3, 1, 2, 0)));
+        }
+        for (; x < hw; x++) {
+            u32 p[4];
+            memcpy(&p[0], a + (size_t)2 * x * 4, 4);
+            memcpy(&p[1], a + (size_t)2 * x * 4 + 4, 4);
+            memcpy(&p[2], b + (size_t)2 * x * 4, 4);
+            memcpy(&p[3], b + (size_t)2 * x * 4 + 4, 4);
+            const u32 m = 0x00FF00FFu;
+            const u32 rb = ((p[0] & m) + (p[1] & m) + (p[2] & m) + (p[3] & m) + 0x00020002u) >> 2 & m;
+            const u32 ag = ((p[0] >> 8 & m) + (p[1] >> 8 & m) + (p[2] >> 8 & m) + (p[3] >> 8 & m) + 0x00020002u) << 6 & ~m;
+            const u32 v = rb | ag;
+            memcpy(o + (size_t)x * 4, &v, 4);
+        }
+    }
 }
 
 }  // namespace raster

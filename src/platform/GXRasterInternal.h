@@ -95,6 +95,18 @@ struct RasterModule {
 // The module's state; the frame buffer is made on first use.
 RasterModule& R();
 
+// A texture copy has written `dest` (GXTexels_Encode of these pixels in
+// `copyFormat`, width by height): the decoded textures read from there that
+// take it as one level of that size get the copy's texels straight from the
+// pixels (GXTexels_CopyDecoded) and the image as now written, checked again
+// after the next invalidation as any other; every other one read from there
+// is decoded again when next used (GXRaster_ForgetTextures).
+void CopiedTexture(const void* dest, const u8* rgba, const u32* depth, u16 width, u16 height, u32 copyFormat);
+
+// GXTexels_BoxHalve for a width of at least 2, eight output pixels at a time
+// in AVX2 lanes (GXRasterCopy8.cpp): the same bytes, where the processor has it.
+void BoxHalve8(const u8* rgba, u16 width, u16 height, u8* out);
+
 // Adds the host time of one draw or copy, from its start to its end, to the
 // rasteriser's total (GXRaster_Seconds).
 class RasterTimer {

@@ -146,12 +146,15 @@ void DecodeTiles(const u8* image, u32 tileBytes, u32 width, u32 height, u8* out,
 // write and read one byte at a time). Words are RGBA8, red lowest.
 inline __m128i SignExtend16(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); }
 
-void EncodeRGBA8Tiles(const u8* rgba, u32 width, u32 height, u8* dst) {
+// `load(i)` gives the four RGBA8 words of pixels i .. i + 3 (the depth
+// formats make theirs from depths).
+template <class L>
+void EncodeRGBA8Tiles(u32 width, u32 height, u8* dst, L load) {
     const __m128i low = _mm_set1_epi32(0xFF), pair = _mm_set1_epi32(0xFFFF);
     for (u32 ty = 0; ty < height; ty += 4)
         for (u32 tx = 0; tx < width; tx += 4, dst += 64)
             for (u32 y = 0; y < 4; y++) {
-                const __m128i p = _mm_loadu_si128((const __m128i*)(rgba + ((size_t)(ty + y) * width + tx) * 4));
+                const __m128i p = load((size_t)(ty + y) * width + tx);
                 // (a | r << 8) and (g | b << 8) of each texel, packed to 16 bits.
                 const __m128i ar = _mm_or_si128(_mm_srli_epi32(p, 24), _mm_slli_epi32(_mm_and_si128(p, low), 8));
                 const __m128i gb = _mm_and_si128(_mm_srli_epi32(p, 8), pair);
@@ -159,6 +162,31 @@ void EncodeRGBA8Tiles(const u8* rgba, u32 width, u32 height, u8* dst) {
                 _mm_storel_epi64((__m128i*)(dst + 8 * y), both);
                 _mm_storel_epi64((__m128i*)(dst + 32 + 8 * y), _mm_unpackhi_epi64(both, both));
             }
+}
+
+// 8-bit formats in tiles of whole 8 by 4 blocks: `load(i)` gives the texel
+// bytes of pixels i .. i + 3 in the low byte of four 32-bit lanes.
+template <class L>
+void Encode8Tiles(u32 width, u32 height, u8* dst, L load) {
+    for (u32 ty = 0; ty < height; ty += 4)
+        for (u32 tx = 0; tx < width; tx += 8, dst += 32)
+            for (u32 y = 0; y < 4; y++) {
+                const size_t i = (size_t)(ty + y) * width + tx;
+                const __m128i words = _mm_packs_epi32(load(i), load(i + 4));
+                _mm_storel_epi64((__m128i*)(dst + 8 * y), _mm_packus_epi16(words, words));
+            }
+}
+
+// A depth as the Z24X8 texel decodes: its bytes high to low in red, green
+// and blue, alpha 255.
+inline u32 DepthTexel(u32 z) { return 0xFF000000u | __builtin_bswap32(z << 8); }
+
+// The same for four depths at a time.
+inline __m128i DepthTexels(__m128i z) {
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i r = _mm_and_si128(_mm_srli_epi32(z, 16), byte), g = _mm_and_si128(_mm_srli_epi32(z, 8), byte);
+    const __m128i b = _mm_slli_epi32(_mm_and_si128(z, byte), 16);
+    return _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)), _mm_or_si128(b, _mm_set1_epi32((int)0xFF000000u)));
 }
 
 void DecodeRGBA8Tiles(const u8* tiles, u32 width, u32 height, u8* rgba) {
@@ -433,18 +461,41 @@ u32 GXTexels_Encode(const u8* rgba, const u32* depth, u16 width, u16 height, u32
         format != GX_TF_IA8 && format != GX_TF_I8 && format != GX_CTF_R8 && format != GX_CTF_A8 &&
         format != GX_TF_IA4 && format != GX_TF_I4)
         return 0;
-    // Texels of the padding stay zero.
-    u32 bytes = GXGetTexBufferSize(width, height, format, 0, 0);
-    memset(dst, 0, bytes);
+    const u32 bytes = GXGetTexBufferSize(width, height, format, 0, 0);
     const u32 w = width, h = height;
+    // Images of whole tiles in the formats with a path of their own are
+    // written whole, 16 bytes at a time.
+    const bool eightBit = format == GX_CTF_R8 || format == GX_CTF_A8 || format == GX_TF_Z8 || format == GX_CTF_Z8M;
+    if ((format == GX_TF_RGBA8 || format == GX_TF_Z24X8) && w % 4 == 0 && h % 4 == 0) {
+        if (format == GX_TF_RGBA8)
+            EncodeRGBA8Tiles(w, h, dst, [rgba](size_t i) { return _mm_loadu_si128((const __m128i*)(rgba + i * 4)); });
+        else
+            EncodeRGBA8Tiles(w, h, dst,
+                             [depth](size_t i) { return DepthTexels(_mm_loadu_si128((const __m128i*)(depth + i))); });
+        return bytes;
+    }
+    if (eightBit && w % 8 == 0 && h % 4 == 0) {
+        const __m128i byte = _mm_set1_epi32(0xFF);
+        if (format == GX_CTF_R8)
+            Encode8Tiles(w, h, dst, [&](size_t i) {
+                return _mm_and_si128(_mm_loadu_si128((const __m128i*)(rgba + i * 4)), byte);
+            });
+        else if (format == GX_CTF_A8)
+            Encode8Tiles(w, h, dst,
+                         [&](size_t i) { return _mm_srli_epi32(_mm_loadu_si128((const __m128i*)(rgba + i * 4)), 24); });
+        else
+            Encode8Tiles(w, h, dst, [&](size_t i) {
+                const __m128i z = _mm_loadu_si128((const __m128i*)(depth + i));
+                return _mm_and_si128(_mm_srli_epi32(z, format == GX_TF_Z8 ? 16 : 8), byte);
+            });
+        return bytes;
+    }
+    // Texels of the padding stay zero.
+    memset(dst, 0, bytes);
     auto pixel = [rgba](size_t i) { return rgba + i * 4; };
     auto z = [depth](size_t i) { return depth[i] & 0xFFFFFF; };
     switch (format) {
         case GX_TF_RGBA8:
-            if (w % 4 == 0 && h % 4 == 0) {
-                EncodeRGBA8Tiles(rgba, w, h, dst);
-                return bytes;
-            }
             ForEachTexel<4, 4>(dst, 64, w, h, [&](u8* t, u32 k, size_t i) {
                 const u8* p = pixel(i);
                 t[2 * k] = p[3];
@@ -544,6 +595,80 @@ void GXTexels_BoxHalve(const u8* rgba, u16 width, u16 height, u8* out) {
             const u32 ag = ((a >> 8 & m) + (b >> 8 & m) + (c >> 8 & m) + (d >> 8 & m) + 0x00020002u) << 6 & ~m;
             const u32 o = rb | ag;
             memcpy(out + ((size_t)y * hw + x) * 4, &o, 4);
+        }
+    }
+}
+
+bool GXTexels_CopyDecoded(const u8* rgba, const u32* depth, u16 width, u16 height, u32 copyFormat, u32 sampleFormat,
+                          GXTexelLevel* out) {
+    if (!out || width == 0 || height == 0 || width > GXTEXELS_MAX_SIDE || height > GXTEXELS_MAX_SIDE) return false;
+    auto wide = [](u32 f) { return f == GX_TF_RGBA8 || f == GX_TF_Z24X8; };
+    auto eight = [](u32 f) {
+        return f == GX_TF_I8 || f == GX_CTF_R8 || f == GX_CTF_A8 || f == GX_TF_Z8 || f == GX_CTF_Z8M;
+    };
+    if (!(wide(copyFormat) && wide(sampleFormat)) && !(eight(copyFormat) && eight(sampleFormat))) return false;
+    const bool depthFormat = copyFormat == GX_TF_Z24X8 || copyFormat == GX_TF_Z8 || copyFormat == GX_CTF_Z8M;
+    if (depthFormat ? !depth : !rgba) return false;
+    const size_t n = (size_t)width * height;
+    out->width = width;
+    out->height = height;
+    out->rgba.resize(n * 4);
+    u8* d = out->rgba.data();
+    switch (copyFormat) {
+        case GX_TF_RGBA8:
+            memcpy(d, rgba, n * 4);
+            return true;
+        case GX_TF_Z24X8: {
+            size_t i = 0;
+            for (; i + 4 <= n; i += 4)
+                _mm_storeu_si128((__m128i*)(d + i * 4), DepthTexels(_mm_loadu_si128((const __m128i*)(depth + i))));
+            for (; i < n; i++) {
+                const u32 t = DepthTexel(depth[i]);
+                memcpy(d + i * 4, &t, 4);
+            }
+            return true;
+        }
+        default: {
+            // An 8-bit texel reads back as intensity: the byte in every channel
+            // (four texels at a time for the formats that take a byte as it stands).
+            size_t i = 0;
+            if (copyFormat != GX_TF_I8) {
+                const __m128i byte = _mm_set1_epi32(0xFF);
+                const int shift = copyFormat == GX_CTF_R8 ? 0 : copyFormat == GX_CTF_A8 ? 24 : copyFormat == GX_TF_Z8 ? 16 : 8;
+                const __m128i count = _mm_cvtsi32_si128(shift);
+                const bool fromDepth = copyFormat == GX_TF_Z8 || copyFormat == GX_CTF_Z8M;
+                for (; i + 4 <= n; i += 4) {
+                    const __m128i src = fromDepth ? _mm_loadu_si128((const __m128i*)(depth + i))
+                                                  : _mm_loadu_si128((const __m128i*)(rgba + i * 4));
+                    __m128i v = _mm_and_si128(_mm_srl_epi32(src, count), byte);
+                    v = _mm_or_si128(v, _mm_slli_epi32(v, 8));
+                    _mm_storeu_si128((__m128i*)(d + i * 4), _mm_or_si128(v, _mm_slli_epi32(v, 16)));
+                }
+            }
+            for (; i < n; i++) {
+                const u8* p = rgba ? rgba + i * 4 : nullptr;
+                u8 v;
+                switch (copyFormat) {
+                    case GX_TF_I8:
+                        v = Luma(p);
+                        break;
+                    case GX_CTF_R8:
+                        v = p[0];
+                        break;
+                    case GX_CTF_A8:
+                        v = p[3];
+                        break;
+                    case GX_TF_Z8:
+                        v = (u8)(depth[i] >> 16);
+                        break;
+                    default:
+                        v = (u8)(depth[i] >> 8);
+                        break;
+                }
+                const u32 t = v * 0x01010101u;
+                memcpy(d + i * 4, &t, 4);
+            }
+            return true;
         }
     }
 }

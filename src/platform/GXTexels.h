@@ -53,6 +53,16 @@ void GXTexels_Sample(const GXTexels& tex, f32 s, f32 t, f32 lod, u8 out[4]);
 // format it cannot write or a missing input.
 u32 GXTexels_Encode(const u8* rgba, const u32* depth, u16 width, u16 height, u32 format, u8* dst);
 
+// The level GXTexels_DecodeLevel gives for `sampleFormat` over the image
+// GXTexels_Encode writes in `copyFormat` from the same pixels, made straight
+// from the pixels: a texture copy's texels without decoding them again. Made
+// for the copy formats whose texels a texture reads back whole (RGBA8 and
+// Z24X8 read as either, and the 8-bit formats read as any 8-bit one); false,
+// with `out` untouched, for any other pair, a missing input or a side of 0 or
+// past GXTEXELS_MAX_SIDE.
+bool GXTexels_CopyDecoded(const u8* rgba, const u32* depth, u16 width, u16 height, u32 copyFormat, u32 sampleFormat,
+                          GXTexelLevel* out);
+
 // The half-size box filter of a mip-mapped texture copy: each output pixel the
 // rounded mean of a 2 by 2 block of `rgba` (width * height RGBA8). `out` gets
 // max(1, width / 2) * max(1, height / 2) pixels; a side of 1 repeats its

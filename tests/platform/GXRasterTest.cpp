@@ -910,6 +910,33 @@ TEST_F(Raster, TextureCopiesBoxFilterColourAndKeepDepth) {
     EXPECT_EQ(d, Depth(0, 0));
 }
 
+// A mip-mapped copy's half-size image is the frame buffer's pixels box
+// filtered and encoded, over odd sizes and whole lines (the wide paths and
+// the pixels left over after them).
+TEST_F(Raster, MipMappedCopiesHalveTheFrameBuffersPixels) {
+    const f32 side = (f32)kSide;
+    Draw(GX_QUADS, {{0, 0, 0, 255, 0, 40, 255, 0, 0},
+                    {side, 0, 0, 0, 255, 90, 0, 1, 0},
+                    {side, side, 0, 30, 60, 255, 128, 1, 1},
+                    {0, side, 0, 200, 200, 0, 7, 0, 1}});
+    const struct {
+        u16 x, y, w, h;
+    } rects[] = {{0, 0, 37, 9}, {3, 5, 61, 30}, {1, 2, 50, 1}, {0, 0, 640, 6}, {5, 0, 2, 7}, {0, 1, 33, 17}};
+    for (const auto& r : rects) {
+        SCOPED_TRACE(std::to_string(r.w) + "x" + std::to_string(r.h));
+        const std::vector<u8> pixels = GXHostReadEfbRect(r.x, r.y, r.w, r.h);
+        const u16 hw = (u16)std::max(1, r.w / 2), hh = (u16)std::max(1, r.h / 2);
+        std::vector<u8> half((size_t)hw * hh * 4), expect(GXGetTexBufferSize(hw, hh, GX_TF_RGBA8, 0, 0));
+        GXTexels_BoxHalve(pixels.data(), r.w, r.h, half.data());
+        GXTexels_Encode(half.data(), nullptr, hw, hh, GX_TF_RGBA8, expect.data());
+        std::vector<u8> copied(expect.size(), 0xEE);
+        GXSetTexCopySrc(r.x, r.y, r.w, r.h);
+        GXSetTexCopyDst(hw, hh, GX_TF_RGBA8, 1);
+        GXCopyTex(copied.data(), 0);
+        EXPECT_TRUE(copied == expect);
+    }
+}
+
 // A depth copy drawn back as a depth texture: replace gives every pixel the
 // saved depth exactly, on the lane paths as on the general path (the fast
 // one-stage set-up must step aside), even with the test asked before
@@ -1070,6 +1097,12 @@ TEST_F(Raster, TextureShowsItsBytesAfterCpuWritesAndCopies) {
         {"written by the CPU", [&] { return img[32] = 77; }, true},
         {"a copy onto the image", [&] { return copyGrey(200, 16, img.data()); }, false},
         {"a copy into its second tile", [&] { return copyGrey(120, 8, img.data() + 32); }, true},
+        {"a copy onto the image, then written by the CPU",
+         [&] {
+             copyGrey(200, 16, img.data());
+             return img[32] = 77;
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

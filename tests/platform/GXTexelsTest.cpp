@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/ByteOrder.h"
@@ -263,6 +264,62 @@ TEST(GXTexels, CopyFormatsRoundTrip) {
         std::vector<u8> buf(4096);
         EXPECT_EQ(GXTexels_Encode(rgba.data(), depth.data(), w, h, GX_TF_CMPR, buf.data()), 0u);
         EXPECT_EQ(GXTexels_Encode(rgba.data(), depth.data(), w, h, GX_TF_C8, buf.data()), 0u);
+    }
+}
+
+// A copy's texels made straight from its pixels are the texels its encoded
+// image decodes to, for each copy format a texture reads back whole, read in
+// each format of the same layout, whole tiles or not; other pairs are refused.
+TEST(GXTexels, CopyDecodedMatchesTheEncodedImageDecoded) {
+    const u32 wide[] = {GX_TF_RGBA8, GX_TF_Z24X8};
+    const u32 eight[] = {GX_TF_I8, GX_CTF_R8, GX_CTF_A8, GX_TF_Z8, GX_CTF_Z8M};
+    const std::pair<u16, u16> sizes[] = {{1, 1}, {3, 5}, {13, 7}, {16, 8}, {640, 80}, {320, 240}};
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        std::vector<u8> rgba((size_t)w * h * 4);
+        std::vector<u32> depth((size_t)w * h);
+        u32 seed = 99;
+        for (u8& b : rgba) b = (u8)((seed = seed * 1103515245u + 12345u) >> 16);
+        // Depths with a stray top byte, which the formats leave out.
+        for (u32& z : depth) z = (seed = seed * 1103515245u + 12345u);
+        for (const auto& family : {std::vector<u32>(std::begin(wide), std::end(wide)),
+                                   std::vector<u32>(std::begin(eight), std::end(eight))})
+            for (u32 copy : family)
+                for (u32 sample : family) {
+                    SCOPED_TRACE(std::to_string(copy) + " read as " + std::to_string(sample));
+                    std::vector<u8> image(GXGetTexBufferSize(w, h, copy, 0, 0));
+                    ASSERT_EQ(GXTexels_Encode(rgba.data(), depth.data(), w, h, copy, image.data()), image.size());
+                    GXTexelLevel decoded, direct;
+                    ASSERT_TRUE(GXTexels_DecodeLevel(image.data(), sample, w, h, nullptr, 0, 0, &decoded));
+                    ASSERT_TRUE(GXTexels_CopyDecoded(rgba.data(), depth.data(), w, h, copy, sample, &direct));
+                    EXPECT_EQ(direct.width, w);
+                    EXPECT_EQ(direct.height, h);
+                    EXPECT_TRUE(direct.rgba == decoded.rgba);
+                }
+    }
+    const std::vector<u8> rgba(64 * 4, 7);
+    const std::vector<u32> depth(64, 7);
+    const struct {
+        const char* name;
+        u32 copy, sample;
+        bool withRgba, withDepth;
+        u16 side;
+    } refused[] = {
+        {"a format with a layout of its own", GX_TF_RGB565, GX_TF_RGB565, true, true, 8},
+        {"a 32-bit copy read as 8-bit", GX_TF_RGBA8, GX_TF_I8, true, true, 8},
+        {"an 8-bit copy read as 32-bit", GX_CTF_A8, GX_TF_RGBA8, true, true, 8},
+        {"an 8-bit copy read as 4-bit", GX_TF_I8, GX_TF_I4, true, true, 8},
+        {"no depths for a depth copy", GX_TF_Z24X8, GX_TF_Z24X8, true, false, 8},
+        {"no pixels for a colour copy", GX_CTF_A8, GX_TF_I8, false, true, 8},
+        {"a side of 0", GX_TF_RGBA8, GX_TF_RGBA8, true, true, 0},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        GXTexelLevel level;
+        level.width = 3;
+        EXPECT_FALSE(GXTexels_CopyDecoded(c.withRgba ? rgba.data() : nullptr, c.withDepth ? depth.data() : nullptr,
+                                          c.side, c.side, c.copy, c.sample, &level));
+        EXPECT_EQ(level.width, 3) << "left untouched";
     }
 }
 
