@@ -622,6 +622,9 @@ void PlanLanes(DrawSetup* d) {
     ls.dstAlphaOn = s.dstAlphaOn != 0;
     ls.dstAlpha = s.dstAlpha;
     ls.keepStored = (s.colorUpdate ? 0u : 0x00FFFFFFu) | (s.alphaUpdate && ls.hasAlpha ? 0u : 0xFF000000u);
+    // Fog changes red, green and blue only: where the frame buffer keeps
+    // those (a pass writing alpha alone), it changes nothing.
+    if ((ls.keepStored & 0x00FFFFFFu) == 0x00FFFFFFu) ls.fogOn = false;
     // Quantise's masks (see the fast spans' set-up).
     ls.keep0 = 0xFFFFFFFFu;
     ls.keep5 = ls.keep6 = 0;
@@ -650,6 +653,17 @@ void PlanLanes(DrawSetup* d) {
         ls.regPacked[r][0] = half(ls.regInit[r][0]) | half(ls.regInit[r][2]) << 16;
         ls.regPacked[r][1] = half(ls.regInit[r][1]) | half(ls.regInit[r][3]) << 16;
     }
+    // The lit three stages: everything but their konstants (unread) as kLitStages.
+    auto sameStage = [](const LaneStage& a, const LaneStage& b) {
+        return !memcmp(a.colorIn, b.colorIn, 4) && !memcmp(a.alphaIn, b.alphaIn, 4) && a.colorOp == b.colorOp &&
+               a.alphaOp == b.alphaOp && a.colorBias == b.colorBias && a.alphaBias == b.alphaBias &&
+               a.colorScale == b.colorScale && a.alphaScale == b.alphaScale && a.colorClamp == b.colorClamp &&
+               a.alphaClamp == b.alphaClamp && a.colorOut == b.colorOut && a.alphaOut == b.alphaOut &&
+               !memcmp(a.texSwap, b.texSwap, 4) && !memcmp(a.rasSwap, b.rasSwap, 4) && a.rasCh == b.rasCh &&
+               a.map == b.map;
+    };
+    ls.lit = ls.packedTev && ls.numStages == 3 && !ls.indirect && ls.zTexMap < 0;
+    for (int st = 0; ls.lit && st < 3; st++) ls.lit = sameStage(ls.stage[st], kLitStages[st]);
 }
 
 bool DrawLeavesNoPixel(const DrawSetup& d) {

@@ -209,6 +209,22 @@ struct LaneStage {
     int konst[4];
 };
 
+// The lit three-stage set-up, with a routine of its own (LaneSetup::lit): the
+// texture times colour 0 doubled into C0 (its alpha times colour 0's into
+// PREV), C0 brightened by colour 1, then the texture times colour 1 added.
+// Stages as LaneStage gives them, their konstants aside (unread).
+static constexpr LaneStage kLitStages[3] = {
+    {{GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO}, {GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO},
+     GX_TEV_ADD, GX_TEV_ADD, GX_TB_ZERO, GX_TB_ZERO, GX_CS_SCALE_2, GX_CS_SCALE_1, 1, 1, GX_TEVREG0, GX_TEVPREV,
+     {0, 1, 2, 3}, {0, 1, 2, 3}, 0, 0, {0, 0, 0, 0}},
+    {{GX_CC_ZERO, GX_CC_C0, GX_CC_RASC, GX_CC_C0}, {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV},
+     GX_TEV_ADD, GX_TEV_ADD, GX_TB_ZERO, GX_TB_ZERO, GX_CS_SCALE_1, GX_CS_SCALE_1, 1, 1, GX_TEVPREV, GX_TEVPREV,
+     {0, 1, 2, 3}, {0, 1, 2, 3}, 1, -1, {0, 0, 0, 0}},
+    {{GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_CPREV}, {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV},
+     GX_TEV_ADD, GX_TEV_ADD, GX_TB_ZERO, GX_TB_ZERO, GX_CS_SCALE_1, GX_CS_SCALE_1, 1, 1, GX_TEVPREV, GX_TEVPREV,
+     {0, 1, 2, 3}, {0, 1, 2, 3}, 1, 0, {0, 0, 0, 0}},
+};
+
 // The one-stage set-up with a routine of its own: the stage's colour is the
 // texture times a vertex colour (scaled; no bias), its alpha one of these
 // kinds, no depth texture; blending of one of these kinds.
@@ -218,6 +234,7 @@ enum { kOneBlendNone, kOneBlendAdd, kOneBlendOther };
 // Everything the general path reads per pixel, worked out once per draw.
 struct LaneSetup {
     int oneStage;  // -1, or 3 alpha kind + blend kind
+    bool lit;      // the stages are kLitStages (two channels to a lane, packedTev)
     int numVary;     // planes' values after depth and 1/w
     int numColVary;  // 4 or 8
     bool rasRead[2];  // whether a stage reads each colour channel

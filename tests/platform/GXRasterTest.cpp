@@ -1431,6 +1431,30 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
              GXSetAlphaCompare(GX_GREATER, 40, GX_AOP_AND, GX_ALWAYS, 0);
              GXSetZCompLoc(0);
          }, true},
+        // Blends whose sums fit sixteen bits, worked two channels to a lane.
+        {"blend source alpha and one", [&] { translucent(GX_REPEAT, GX_LINEAR), blend(GX_BL_SRCALPHA, GX_BL_ONE); }, true},
+        {"blend zero and inverse destination alpha, triangles of one colour", [&] { blend(GX_BL_ZERO, GX_BL_INVDSTALPHA); }, false, false, true},
+        {"blend destination colour and zero", [&] { texture(GX_REPEAT, GX_LINEAR, GX_LINEAR), blend(GX_BL_DSTCLR, GX_BL_ZERO); }},
+        {"blend zero and source colour", [&] { translucent(GX_CLAMP, GX_NEAR), blend(GX_BL_ZERO, GX_BL_SRCCLR); }},
+        {"blend one and inverse source colour", [&] { blend(GX_BL_ONE, GX_BL_INVSRCCLR); }, true, false},
+        {"blend inverse destination alpha over destination alpha, rgb565", [&] {
+             texture(GX_REPEAT, GX_LINEAR, GX_LINEAR), blend(GX_BL_INVDSTALPHA, GX_BL_DSTALPHA);
+             GXSetPixelFmt(GX_PF_RGB565_Z16, GX_ZC_LINEAR);
+         }},
+        {"blend destination alpha over its inverse, triangles of one colour, alpha tested", [&] {
+             blend(GX_BL_DSTALPHA, GX_BL_INVDSTALPHA);
+             GXSetAlphaCompare(GX_GREATER, 120, GX_AOP_AND, GX_ALWAYS, 0);
+         }, false, false, true},
+        {"logic and, alpha alone written, fogged, triangles of one colour", [&] {
+             GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_AND);
+             GXSetColorUpdate(0);
+             GXSetFog(GX_FOG_ORTHO_LIN, 0.2f, 0.9f, 0.0f, 1.0f, {200, 100, 50, 255});
+         }, false, false, true},
+        {"texture alpha alone written, fogged by depth", [&] {
+             translucent(GX_REPEAT, GX_NEAR);
+             GXSetColorUpdate(0);
+             GXSetFog(GX_FOG_PERSP_LIN | 8, 0.2f, 0.9f, 1.0f, 100.0f, {20, 200, 90, 0});
+         }, true},
         {"alpha kept, depth not written", [&] {
              blend(GX_BL_INVDSTALPHA, GX_BL_SRCCLR);
              GXSetAlphaUpdate(0);
@@ -1577,6 +1601,62 @@ TEST_F(Raster, FogOfOneDepthOverATriangleMatchesTheGeneralPath) {
                         << "fog " << fogType << (sloped ? ", sloped" : ", flat")
                         << (twoStages ? ", two stages, " : ", one stage, ") << lanes << " lanes";
             }
+}
+
+// The screen passes of one colour at one depth (the frame buffer's alpha
+// written alone, colours darkened by destination alpha, added by their own
+// alpha) work their colour out once per triangle: over a frame of varied
+// colours and alphas, fogged and not, alpha tested passing and failing, each
+// must give the general path's pixels at every width.
+TEST_F(Raster, ScreenPassesOfOneColourMatchTheGeneralPath) {
+    std::vector<u8> big = Tiled565(64, 64, [](u32 x, u32 y) -> u16 { return (u16)(x * 997 + y * 6151 + x * y); });
+    GXTexObj tex;
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        GXColor colour;
+    };
+    const Case cases[] = {
+        {"zero and inverse destination alpha, fogged", [] {
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_ZERO, GX_BL_INVDSTALPHA, GX_LO_NOOP);
+             GXSetAlphaUpdate(0);
+             GXSetFog(GX_FOG_ORTHO_LIN, 0.2f, 0.9f, 0.0f, 1.0f, {200, 100, 50, 255});
+         }, {90, 150, 30, 200}},
+        {"logic and, alpha alone, fogged", [] {
+             GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_AND);
+             GXSetColorUpdate(0);
+             GXSetFog(GX_FOG_ORTHO_LIN, 0.2f, 0.9f, 0.0f, 1.0f, {200, 100, 50, 255});
+         }, {255, 255, 255, 0x6C}},
+        {"source alpha and one, fogged, alpha test passing", [] {
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_ONE, GX_LO_NOOP);
+             GXSetFog(GX_FOG_ORTHO_LIN, 0.2f, 0.9f, 0.0f, 1.0f, {20, 200, 90, 0});
+             GXSetAlphaCompare(GX_GREATER, 100, GX_AOP_AND, GX_ALWAYS, 0);
+         }, {200, 40, 120, 150}},
+        {"source alpha over its inverse, alpha test failing, depth written", [] {
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+             GXSetAlphaCompare(GX_GREATER, 100, GX_AOP_AND, GX_ALWAYS, 0);
+             GXSetZMode(1, GX_ALWAYS, 1);
+             GXSetZCompLoc(0);
+         }, {200, 40, 120, 50}},
+    };
+    auto frame = [&](const Case& c, int lanes) {
+        AdditiveTexturedFrame(tex, big, lanes, false);
+        GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+        RandomTriangles(false, 1.0f, true);
+        // The pass: the vertex colour alone.
+        GXSetNumTexGens(0);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+        GXSetVtxDesc(GX_VA_TEX0, GX_NONE);
+        c.setUp();
+        Rect(0, 0, (f32)kSide, (f32)kSide, -0.5f, c.colour);
+        return ColourAndDepth();
+    };
+    for (const Case& c : cases) {
+        const std::vector<u32> general = frame(c, 0);
+        for (int lanes : {4, 8, 16}) EXPECT_EQ(FirstDifference(frame(c, lanes), general), "") << c.name << ", " << lanes << " lanes";
+    }
 }
 
 // An orthographic triangle takes each colour component that is one value over
