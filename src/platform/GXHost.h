@@ -119,7 +119,6 @@ struct GXHostCommand {
     const void* ptr;
     GXLightObj light;  // LoadLightObj
 };
-};
 
 // A fixed-size ring of records: the oldest ones are overwritten when it is
 // full; readers see the records oldest first.
