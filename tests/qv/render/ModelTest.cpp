@@ -454,7 +454,7 @@ TEST_F(ModelTest, SkinnedVerticesBlendTheirBones) {
 // values draw exactly what their bytes written through the write-gather port
 // draw, in each vertex layout and whether or not the matrices hold every bone
 // the records name.
-TEST_F(ModelTest, DISABLED_SkinnedStripsDrawAsTheirBytesThroughThePortDo) {
+TEST_F(ModelTest, SkinnedStripsDrawAsTheirBytesThroughThePortDo) {
     enum Kind { kSkin, kBlend, kShockWave };
     struct Case {
         const char* what;
@@ -523,8 +523,11 @@ TEST_F(ModelTest, DISABLED_SkinnedStripsDrawAsTheirBytesThroughThePortDo) {
         std::vector<std::vector<u8>> draws;  // each draw's vertex records, bytewise
         std::vector<std::array<u32, 4>> log;
     };
+    // The vertex formats the model module set up stay in force (a reset of
+    // the graphics state would clear them); only the log and draws are
+    // cleared, after the descriptor mode is moved off the one the chunk sets
+    // so that both runs log the same setup.
     auto play = [&](const Case& c, bool direct) {
-        GXHostReset();
         GXHostSetDirectStrips(direct);
         QV_SetVDMode(QV_VD_POS_CLR_TEX);
         QVMaterial_SetAnimationMatrices(bones, c.matrices);
@@ -534,6 +537,7 @@ TEST_F(ModelTest, DISABLED_SkinnedStripsDrawAsTheirBytesThroughThePortDo) {
         const std::vector<uint8_t> bytes = chunk(c.vs);
         GeometryTransformationInfo info = {{c.kind == kBlend ? 3u : 2u, 0}};
         QVMaterial_SetGeometryTransformInfo(&info);
+        GXHostClearLog();
         if (c.kind == kShockWave) Model_DrawShockwave(bytes.data(), MDG_SKIN_POSITION, info);
         else QVMaterial_RenderMeshChunk(bytes.data());
         Result r;
