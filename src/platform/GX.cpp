@@ -725,6 +725,7 @@ void GXHostReset() {
     GXModule& m = M();
     DefaultState(&m.state);
     m.pending.clear();
+    m.directStrips = true;
     m.drawSync = nullptr;
     m.fifo = {};
     GXHostClearLog();

@@ -363,6 +363,29 @@ const GXHostState* GXHostGetState();
 // (one of the host calls README.md lists for it).
 void GXHostSetArraySize(u32 attr, u32 bytes);
 
+// ---- host: the processor's strips straight into the stream ---------------------
+// One vertex of a strip the processor made (the engine's skinning, blend
+// shapes and shock-wave lift): its position, its first `normals` (at most 9)
+// normal components (normal, then binormal and tangent) and its colour-0 and
+// texture-0 indices.
+struct GXHostStripVertex {
+    f32 pos[3];
+    s8 nrm[9];
+    u16 clr, tex;
+};
+// Draws a strip of such vertices: the same draw, log records and pixels as
+// writing the command byte, the count and each vertex (position as three
+// floats, the normal bytes, then both indices, big-endian) through the
+// write-gather port, without turning the values into bytes and back. When
+// the descriptor and format in force do not lay the vertex out that way, or
+// a command written through the port is still incomplete, the bytes are
+// written to the stream instead. The engine calls this where it skins (one
+// of the host calls README.md lists for it).
+void GXHostDrawStrip(u8 command, const GXHostStripVertex* vertices, u16 count, u32 normals);
+// Tests: off sends each strip given to GXHostDrawStrip through the
+// write-gather port byte by byte, as the console's processor writes it, so
+// that the two paths can be compared. GXHostReset turns it back on.
+void GXHostSetDirectStrips(bool on);
 // Tests: back to the state after GXInit, the log, the draws and the stream
 // emptied and the draw-sync callback removed.
 void GXHostReset();

@@ -10,6 +10,22 @@
 
 namespace gx {
 
+// How one vertex of a draw is laid out in the stream, worked out from the
+// descriptor and the draw's format: the matrix-index bytes, then the
+// attributes present, in stream order.
+struct VertexPlan {
+    struct Step {
+        u32 attr, desc;
+        GXHostAttrFmt fmt;
+        u32 size;  // bytes in the stream: the value itself, or its index(es)
+    };
+    u32 matrixIndices = 0;  // attributes GX_VA_PNMTXIDX..GX_VA_TEX7MTXIDX present
+    u8 matrixAttr[9];
+    u32 steps = 0;
+    Step step[GX_VA_TEX7 - GX_VA_POS + 1];
+    u32 size = 0;  // bytes of one vertex; 0 when the descriptor is empty
+};
+
 struct GXModule {
     GXHostCommandLog log;
     GXHostDrawLog draws;
@@ -25,6 +41,17 @@ struct GXModule {
     size_t need = 0;
     // The vertices of the draw being decoded (kept to reuse their room).
     std::vector<GXHostVertex> decoded;
+    // The last vertex plan, for the format planFmt while the state's
+    // `changes` count is planChanges: strips drawn one after another with
+    // nothing set between them share it.
+    VertexPlan plan;
+    u32 planFmt = 0;
+    u64 planChanges = 0;
+    bool planKept = false;
+    // Room for a processor strip written to the stream as bytes.
+    std::vector<u8> stripBytes;
+    // Processor strips decoded from their values (off: written byte by byte).
+    bool directStrips = true;
 };
 
 inline GXModule& M() {

@@ -122,22 +122,6 @@ struct BadIndex {
     bool sized = false;
 };
 
-// How one vertex of a draw is laid out in the stream, worked out once per
-// draw from the descriptor and the draw's format: the matrix-index bytes,
-// then the attributes present, in stream order.
-struct VertexPlan {
-    struct Step {
-        u32 attr, desc;
-        GXHostAttrFmt fmt;
-        u32 size;  // bytes in the stream: the value itself, or its index(es)
-    };
-    u32 matrixIndices = 0;  // attributes GX_VA_PNMTXIDX..GX_VA_TEX7MTXIDX present
-    u8 matrixAttr[9];
-    u32 steps = 0;
-    Step step[GX_VA_TEX7 - GX_VA_POS + 1];
-    u32 size = 0;  // bytes of one vertex; 0 when the descriptor is empty
-};
-
 void PlanVertex(const GXHostState& s, u32 fmt, VertexPlan* plan) {
     *plan = VertexPlan{};
     for (u32 a = GX_VA_PNMTXIDX; a <= GX_VA_TEX7MTXIDX; a++)
@@ -154,12 +138,47 @@ void PlanVertex(const GXHostState& s, u32 fmt, VertexPlan* plan) {
     }
 }
 
+// The plan of a draw in format fmt, made again only when the descriptor,
+// formats or arrays may have changed (any setter call) or the format differs.
+const VertexPlan& PlanFor(u32 fmt) {
+    GXModule& m = M();
+    if (!m.planKept || m.planFmt != fmt || m.planChanges != m.state.changes) {
+        PlanVertex(m.state, fmt, &m.plan);
+        m.planFmt = fmt;
+        m.planChanges = m.state.changes;
+        m.planKept = true;
+    }
+    return m.plan;
+}
+
+// A vertex record with every byte 0 (its padding too, which the rasteriser
+// compares), copied over each record before it is filled.
+const GXHostVertex kZeroVertex = {};
+
+// The value an index names in its attribute's array: read only when it lies
+// whole inside the array, otherwise noted in *bad. part is the normal,
+// binormal or tangent of three indexed normals, -1 otherwise.
+void ReadIndexed(const GXHostState& s, const VertexPlan::Step& st, u32 index, int part, GXHostVertex* v,
+                 BadIndex* bad) {
+    const u32 a = st.attr;
+    const GXHostArray& arr = s.arrays[a];
+    if (!arr.base) return;
+    GXHostAttrFmt one = st.fmt;
+    if (part >= 0) one.count = GX_NRM_XYZ;
+    const size_t offset = (size_t)index * arr.stride;
+    if (!arr.sized || offset + ValueSize(a, one) > arr.bytes) {
+        if (!bad->found) *bad = {true, a, index, arr.sized};
+        return;
+    }
+    ReadValue(a, one, (const u8*)arr.base + offset, v, part);
+}
+
 // Decodes one vertex starting at p, laid out as the plan says. Indexed values
 // come from the arrays, each index bounded by its array's size: an index
 // whose value does not lie whole inside the array (or into an array of no
 // given size) is not read but noted in *bad.
 void ReadVertex(const GXHostState& s, const VertexPlan& plan, const u8* p, GXHostVertex* v, BadIndex* bad) {
-    memset((void*)v, 0, sizeof *v);
+    memcpy((void*)v, &kZeroVertex, sizeof *v);
     for (u32 i = 0; i < plan.matrixIndices; i++, p++) {
         const u32 a = plan.matrixAttr[i];
         if (a == GX_VA_PNMTXIDX) v->pnMtxIdx = *p;
@@ -167,29 +186,44 @@ void ReadVertex(const GXHostState& s, const VertexPlan& plan, const u8* p, GXHos
     }
     for (u32 i = 0; i < plan.steps; i++) {
         const VertexPlan::Step& st = plan.step[i];
-        const u32 a = st.attr, d = st.desc;
-        const GXHostAttrFmt& f = st.fmt;
+        const u32 d = st.desc;
         if (d == GX_DIRECT) {
-            ReadValue(a, f, p, v, -1);
+            ReadValue(st.attr, st.fmt, p, v, -1);
             p += st.size;
             continue;
         }
-        bool three = a == GX_VA_NRM && f.count == GX_NRM_NBT3;
+        const bool three = st.attr == GX_VA_NRM && st.fmt.count == GX_NRM_NBT3;
         for (int k = 0; k < (three ? 3 : 1); k++) {
-            u32 index = d == GX_INDEX8 ? *p : ReadBE16(p);
+            const u32 index = d == GX_INDEX8 ? *p : ReadBE16(p);
             p += d == GX_INDEX8 ? 1 : 2;
-            const GXHostArray& arr = s.arrays[a];
-            if (!arr.base) continue;
-            GXHostAttrFmt one = f;
-            if (three) one.count = GX_NRM_XYZ;
-            const size_t offset = (size_t)index * arr.stride;
-            if (!arr.sized || offset + ValueSize(a, one) > arr.bytes) {
-                if (!bad->found) *bad = {true, a, index, arr.sized};
-                continue;
-            }
-            ReadValue(a, one, (const u8*)arr.base + offset, v, three ? k : -1);
+            ReadIndexed(s, st, index, three ? k : -1, v, bad);
         }
     }
+}
+
+// A draw whose vertices are in m.decoded: dropped whole (with a record and a
+// message) when one of them named an index its array does not hold,
+// otherwise logged and drawn.
+void Submit(u8 cmd, u32 count, bool displayList, const BadIndex& bad) {
+    GXModule& m = M();
+    const u32 fmt = cmd & 7;
+    if (bad.found) {
+        Cmd(GXCMD_BadIndex, bad.attr, bad.index, displayList ? 1 : 0);
+        if (bad.sized)
+            OSReport("GX: index %u lies past the end of attribute %u's array; the draw is dropped\n", bad.index,
+                     bad.attr);
+        else
+            OSReport("GX: index %u into attribute %u's array, whose size was not given; the draw is dropped\n",
+                     bad.index, bad.attr);
+        return;
+    }
+    GXHostDraw& draw = m.draws.Add();
+    draw.primitive = cmd & 0xF8;
+    draw.vtxFmt = fmt;
+    draw.fromDisplayList = displayList;
+    draw.vertices.swap(m.decoded);
+    Cmd(GXCMD_Draw, draw.primitive, fmt, count, (u32)(m.draws.total() - 1));
+    GXRaster_Draw(m.state, draw);
 }
 
 enum Decoded { kDone, kNeedMore, kBad };
@@ -209,10 +243,8 @@ Decoded DecodeCommand(const u8* p, size_t n, bool displayList, size_t* used) {
     if (!(cmd & 0x80)) return kBad;
     *used = 3;
     if (n < 3) return kNeedMore;
-    u32 fmt = cmd & 7;
     u32 count = ReadBE16(p + 1);
-    VertexPlan plan;
-    PlanVertex(m.state, fmt, &plan);
+    const VertexPlan& plan = PlanFor(cmd & 7);
     const u32 vsize = plan.size;
     if (vsize == 0) return kBad;
     size_t need = 3 + (size_t)count * vsize;
@@ -220,28 +252,11 @@ Decoded DecodeCommand(const u8* p, size_t n, bool displayList, size_t* used) {
     if (n < need) return kNeedMore;
     // The vertices first: a draw with an index its array does not hold is
     // dropped whole.
-    *used = need;
     m.decoded.resize(count);
     BadIndex bad;
     const u8* q = p + 3;
     for (u32 i = 0; i < count; i++, q += vsize) ReadVertex(m.state, plan, q, &m.decoded[i], &bad);
-    if (bad.found) {
-        Cmd(GXCMD_BadIndex, bad.attr, bad.index, displayList ? 1 : 0);
-        if (bad.sized)
-            OSReport("GX: index %u lies past the end of attribute %u's array; the draw is dropped\n", bad.index,
-                     bad.attr);
-        else
-            OSReport("GX: index %u into attribute %u's array, whose size was not given; the draw is dropped\n",
-                     bad.index, bad.attr);
-        return kDone;
-    }
-    GXHostDraw& draw = m.draws.Add();
-    draw.primitive = cmd & 0xF8;
-    draw.vtxFmt = fmt;
-    draw.fromDisplayList = displayList;
-    draw.vertices.swap(m.decoded);
-    Cmd(GXCMD_Draw, draw.primitive, fmt, count, (u32)(m.draws.total() - 1));
-    GXRaster_Draw(m.state, draw);
+    Submit(cmd, count, displayList, bad);
     return kDone;
 }
 
@@ -422,6 +437,85 @@ void GXWGPort::U16(u16 v) { Put16(v); }
 void GXWGPort::U32(u32 v) { Put32(v); }
 void GXWGPort::F32(f32 v) { PutF32(v); }
 void GXWGPort::Bytes(const void* bytes, u32 n) { Put((const u8*)bytes, n); }
+
+namespace {
+
+// Whether vertices in the plan are laid out as a processor strip with
+// `normals` normal bytes: a direct three-float position, the normal as
+// direct signed bytes (as many as given), 16-bit indices of colour 0 and
+// texture 0, and nothing else.
+bool StripLayout(const VertexPlan& plan, u32 normals) {
+    if (plan.matrixIndices != 0 || plan.steps != (normals ? 4u : 3u)) return false;
+    const VertexPlan::Step* st = plan.step;
+    if (st->attr != GX_VA_POS || st->desc != GX_DIRECT || st->fmt.count != GX_POS_XYZ || st->fmt.type != GX_F32)
+        return false;
+    st++;
+    if (normals) {
+        if (st->attr != GX_VA_NRM || st->desc != GX_DIRECT || st->fmt.type != GX_S8 ||
+            NormalComponents(st->fmt) != normals)
+            return false;
+        st++;
+    }
+    return st[0].attr == GX_VA_CLR0 && st[0].desc == GX_INDEX16 && st[1].attr == GX_VA_TEX0 &&
+           st[1].desc == GX_INDEX16;
+}
+
+// The strip as the bytes the write-gather port would carry, into the stream
+// at once, or byte by byte through the port.
+void PutStrip(u8 command, const GXHostStripVertex* in, u16 count, u32 normals, bool byByte) {
+    std::vector<u8>& b = M().stripBytes;
+    b.resize(3 + (size_t)count * (12 + normals + 4));
+    u8* p = b.data();
+    *p++ = command;
+    WriteBE16(p, count);
+    p += 2;
+    for (u32 i = 0; i < count; i++) {
+        for (int k = 0; k < 3; k++, p += 4) WriteBEF32(p, in[i].pos[k]);
+        for (u32 k = 0; k < normals; k++) *p++ = (u8)in[i].nrm[k];
+        WriteBE16(p, in[i].clr);
+        WriteBE16(p + 2, in[i].tex);
+        p += 4;
+    }
+    if (!byByte) {
+        Put(b.data(), b.size());
+        return;
+    }
+    for (size_t i = 0; i < b.size(); i++) GXWGFifo.U8(b[i]);
+}
+
+}  // namespace
+
+void GXHostSetDirectStrips(bool on) { M().directStrips = on; }
+
+void GXHostDrawStrip(u8 command, const GXHostStripVertex* in, u16 count, u32 normals) {
+    GXModule& m = M();
+    if (normals > 9) normals = 9;  // all a vertex holds
+    if (!m.directStrips) {
+        PutStrip(command, in, count, normals, true);
+        return;
+    }
+    if (!m.pending.empty() || !(command & 0x80) || !StripLayout(PlanFor(command & 7), normals)) {
+        PutStrip(command, in, count, normals, false);
+        return;
+    }
+    const VertexPlan& plan = m.plan;
+    const VertexPlan::Step& clr = plan.step[normals ? 2 : 1];
+    const VertexPlan::Step& tex = plan.step[normals ? 3 : 2];
+    m.decoded.resize(count);
+    BadIndex bad;
+    for (u32 i = 0; i < count; i++) {
+        GXHostVertex* v = &m.decoded[i];
+        const GXHostStripVertex& s = in[i];
+        memcpy((void*)v, &kZeroVertex, sizeof *v);
+        memcpy(v->pos, s.pos, sizeof v->pos);
+        // Signed-byte normals carry 6 fraction bits.
+        f32* parts[3] = {v->nrm, v->binormal, v->tangent};
+        for (u32 k = 0; k < normals; k++) parts[k / 3][k % 3] = (f32)s.nrm[k] / 64.0f;
+        ReadIndexed(m.state, clr, s.clr, -1, v, &bad);
+        ReadIndexed(m.state, tex, s.tex, -1, v, &bad);
+    }
+    Submit(command, count, false, bad);
+}
 
 void GXCallDisplayList(const void* list, u32 bytes) {
     GXHostCommand& c = Record(GXCMD_CallDisplayList);

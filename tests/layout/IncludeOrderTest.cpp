@@ -713,8 +713,9 @@ struct EngineHostGX {
     std::vector<std::string> calls;
 };
 const EngineHostGX kEngineHostGX[] = {
-    // Mesh chunks give their arrays' sizes: the decoder bounds every index.
-    {"qv/render/QVModel_RenderAnimated.cpp", {"GXHostSetArraySize"}},
+    // Mesh chunks give their arrays' sizes (the decoder bounds every index);
+    // the skinned, blend-shape and shock-wave strips go to the stream as values.
+    {"qv/render/QVModel_RenderAnimated.cpp", {"GXHostSetArraySize", "GXHostDrawStrip", "GXHostStripVertex"}},
 };
 const char* const kEngineLayers[] = {"qv", "gameplay", "game", "ui"};
 

@@ -281,6 +281,125 @@ TEST_F(GXFixture, IndexPastItsArrayDropsTheDrawUnread) {
     }
 }
 
+// Strips the processor makes (positions and normals as values, colour and
+// texture indices) are decoded straight from their values or from the bytes
+// the write-gather port carries: the same draws, records and pixels, and
+// where the descriptor does not lay a vertex out as such a strip (or a
+// command is still incomplete), the bytes are what is decoded.
+TEST_F(GXFixture, ProcessorStripsDrawAsTheirBytesDo) {
+    struct Case {
+        const char* what;
+        u32 normals;     // normal bytes given with each vertex
+        u32 nrmDesc;     // GX_VA_NRM, GX_VA_NBT or GX_VA_NULL (none in the descriptor)
+        u32 nrmCount, nrmType;
+        u32 texDesc;     // GX_INDEX16, or GX_DIRECT (one 16-bit coordinate)
+        u16 lastColour;  // the last vertex's colour index (4 lies past the array)
+        bool pending;    // a draw's first byte already written through the port
+        int draws;       // the draws made (-1: whatever the bytes decode to)
+    };
+    const Case cases[] = {
+        {"normals", 3, GX_VA_NRM, GX_NRM_XYZ, GX_S8, GX_INDEX16, 3, false, 2},
+        {"normal, binormal and tangent", 9, GX_VA_NBT, GX_NRM_NBT, GX_S8, GX_INDEX16, 2, false, 2},
+        {"three normal indices' format, direct", 9, GX_VA_NBT, GX_NRM_NBT3, GX_S8, GX_INDEX16, 1, false, 2},
+        {"no normals", 0, GX_VA_NULL, 0, 0, GX_INDEX16, 3, false, 2},
+        {"colour index past its array", 3, GX_VA_NRM, GX_NRM_XYZ, GX_S8, GX_INDEX16, 4, false, 1},
+        {"a direct texture coordinate: bytes", 3, GX_VA_NRM, GX_NRM_XYZ, GX_S8, GX_DIRECT, 3, false, 2},
+        {"after an incomplete command: bytes", 3, GX_VA_NRM, GX_NRM_XYZ, GX_S8, GX_INDEX16, 3, true, 0},
+    };
+    static const u8 colours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 128}, {9, 99, 199, 255}};
+    std::vector<u8> texCoords;
+    for (f32 c : {0.0f, 0.25f, 0.5f, 1.0f, 0.75f, 0.125f}) PutF32(texCoords, c);
+    GXHostStripVertex strip[4] = {};
+    const f32 at[4][3] = {{8, 8, -0.5f}, {56, 12, -0.25f}, {10, 60, -0.75f}, {50.5f, 55.25f, -0.5f}};
+    const s8 normals[9] = {64, 0, 0, -20, 90, 7, 0, -64, 127};
+    for (int i = 0; i < 4; i++) {
+        memcpy(strip[i].pos, at[i], sizeof at[i]);
+        for (int k = 0; k < 9; k++) strip[i].nrm[k] = (s8)(normals[k] - 9 * i);
+        strip[i].clr = (u16)i;
+        strip[i].tex = (u16)(i % 3);
+    }
+    struct Result {
+        std::vector<std::vector<u8>> draws;  // each draw's vertex records, bytewise
+        std::vector<GXHostCommandType> log;
+        std::vector<u32> bad;
+        std::vector<u8> pixels;
+    };
+    auto play = [&](const Case& c, bool direct) {
+        GXHostReset();
+        GXHostSetDirectStrips(direct);
+        GXSetViewport(0, 0, 64, 64, 0, 1);
+        GXSetScissor(0, 0, 64, 64);
+        Mtx44 p;
+        C_MTXOrtho(p, 0, 64, 0, 64, 0, 1);
+        GXSetProjection(p, GX_ORTHOGRAPHIC);
+        Mtx id;
+        MTXIdentity(id);
+        GXLoadPosMtxImm(id, GX_PNMTX0);
+        GXLoadNrmMtxImm(id, GX_PNMTX0);
+        GXSetCurrentMtx(GX_PNMTX0);
+        GXSetCullMode(GX_CULL_NONE);
+        // Lit by one light, so that the normals show in the pixels.
+        GXLightObj light;
+        GXInitLightPos(&light, 0, 0, 100);
+        GXInitLightColor(&light, {255, 255, 255, 255});
+        GXInitLightAttn(&light, 1, 0, 0, 1, 0, 0);
+        GXLoadLightObjImm(&light, GX_LIGHT0);
+        GXSetNumChans(1);
+        GXSetChanAmbColor(GX_COLOR0A0, {40, 40, 40, 255});
+        GXSetChanCtrl(GX_COLOR0A0, 1, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT0, GX_DF_CLAMP, GX_AF_NONE);
+        GXSetNumTexGens(1);
+        GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+        GXSetNumTevStages(1);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        if (c.nrmDesc != GX_VA_NULL) GXSetVtxDesc(c.nrmDesc, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_CLR0, GX_INDEX16);
+        GXSetVtxDesc(GX_VA_TEX0, c.texDesc);
+        GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        if (c.nrmDesc != GX_VA_NULL) GXSetVtxAttrFmt(GX_VTXFMT3, c.nrmDesc, c.nrmCount, c.nrmType, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        if (c.texDesc == GX_DIRECT) GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_TEX0, GX_TEX_S, GX_U16, 8);
+        else GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+        GXSetArray(GX_VA_CLR0, colours, 4);
+        GXHostSetArraySize(GX_VA_CLR0, sizeof colours);
+        GXSetArray(GX_VA_TEX0, texCoords.data(), 8);
+        GXHostSetArraySize(GX_VA_TEX0, (u32)texCoords.size());
+        GXHostStripVertex v[4];
+        memcpy(v, strip, sizeof v);
+        v[3].clr = c.lastColour;
+        if (c.pending) GXWGFifo.U8((u8)((u32)GX_POINTS | GX_VTXFMT3));
+        for (u16 n : {3, 4}) GXHostDrawStrip((u8)((u32)GX_TRIANGLESTRIP | GX_VTXFMT3), v, n, c.normals);
+        GXEnd();
+        Result r;
+        for (const GXHostDraw& draw : GXHostDraws()) {
+            const u8* b = (const u8*)draw.vertices.data();
+            r.draws.emplace_back(b, b + draw.vertices.size() * sizeof(GXHostVertex));
+            r.bad.push_back(draw.primitive | draw.vtxFmt << 8 | (draw.fromDisplayList ? 1u << 16 : 0));
+        }
+        for (const GXHostCommand& cmd : GXHostLog()) {
+            r.log.push_back(cmd.type);
+            if (cmd.type == GXCMD_BadIndex || cmd.type == GXCMD_BadStream || cmd.type == GXCMD_Draw)
+                for (u32 x : {cmd.a, cmd.b, cmd.c}) r.bad.push_back(x);
+        }
+        r.pixels = GXHostReadEfbRect(0, 0, 64, 64);
+        return r;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result direct = play(c, true), bytes = play(c, false);
+        EXPECT_EQ(direct.draws, bytes.draws);
+        EXPECT_EQ(direct.log, bytes.log);
+        EXPECT_EQ(direct.bad, bytes.bad);
+        EXPECT_TRUE(direct.pixels == bytes.pixels);
+        if (c.draws >= 0) EXPECT_EQ(direct.draws.size(), (size_t)c.draws);
+    }
+    // A lit strip with its normals reaches the frame buffer.
+    const Result lit = play(cases[0], true);
+    EXPECT_NE(std::count(lit.pixels.begin(), lit.pixels.end(), 0), (std::ptrdiff_t)lit.pixels.size());
+}
+
 TEST_F(GXFixture, NormalBinormalTangentAndMatrixIndex) {
     GXClearVtxDesc();
     GXSetVtxDesc(GX_VA_PNMTXIDX, GX_DIRECT);

@@ -75,48 +75,36 @@ void SkinMatrix(Matrix& S, const u8* r, const Matrix* bones) {
     if (r[MDG_SK_WEIGHT3]) AddScaled(S, Bone(bones, r[MDG_SK_BONE3]), r[MDG_SK_WEIGHT3] / 255.0f);
 }
 
-// A strip's command and vertices gathered into one block and written to the
-// graphics FIFO at once: the same bytes as writing each through the
-// write-gather port, which the host's stream would otherwise take one by one.
-class StripBlock {
+// A strip's vertices gathered as values and handed to the graphics stream at
+// once (GXHostDrawStrip): the same draw as writing its command, count and
+// each vertex through the write-gather port, without the stream having to
+// take them apart again.
+class Strip {
 public:
-    // A strip of n vertices: its command and count.
-    explicit StripBlock(u8 command, u16 n) {
-        room().resize(3 + (size_t)n * kMaxVertexBytes);
-        p = room().data();
-        U8(command);
-        U16(n);
+    // A strip of n vertices with `normals` normal bytes each.
+    Strip(u8 command, u16 n, u32 normals) : command(command), n(n), normals(normals) {
+        if (room().size() < n) room().resize(n);
     }
-    StripBlock(const StripBlock&) = delete;
-    StripBlock& operator=(const StripBlock&) = delete;
-    ~StripBlock() { GXWGFifo.Bytes(room().data(), (u32)(p - room().data())); }
-    void U8(u8 v) { *p++ = v; }
-    void S8(s8 v) { *p++ = (u8)v; }
-    void U16(u16 v) {
-        WriteBE16(p, v);
-        p += 2;
-    }
-    void F32(f32 v) {
-        WriteBEF32(p, v);
-        p += 4;
-    }
+    Strip(const Strip&) = delete;
+    Strip& operator=(const Strip&) = delete;
+    ~Strip() { GXHostDrawStrip(command, room().data(), n, normals); }
+    GXHostStripVertex& operator[](u32 i) { return room()[i]; }
 
 private:
-    // The most one vertex takes: a position, normal, binormal and tangent,
-    // colour and texture-coordinate indices.
-    static constexpr size_t kMaxVertexBytes = 12 + 9 + 4;
-    // The blocks' room, kept from strip to strip.
-    static std::vector<u8>& room() {
-        static std::vector<u8> bytes;
-        return bytes;
+    // The strips' room, kept from strip to strip.
+    static std::vector<GXHostStripVertex>& room() {
+        static std::vector<GXHostStripVertex> vertices;
+        return vertices;
     }
-    u8* p;
+    u8 command;
+    u16 n;
+    u32 normals;
 };
 
-void WritePoint(StripBlock& out, float x, float y, float z, const Matrix& S) {
-    out.F32(x * S.row[0].x + y * S.row[1].x + z * S.row[2].x + S.row[3].x);
-    out.F32(x * S.row[0].y + y * S.row[1].y + z * S.row[2].y + S.row[3].y);
-    out.F32(x * S.row[0].z + y * S.row[1].z + z * S.row[2].z + S.row[3].z);
+void SetPoint(GXHostStripVertex& out, float x, float y, float z, const Matrix& S) {
+    out.pos[0] = x * S.row[0].x + y * S.row[1].x + z * S.row[2].x + S.row[3].x;
+    out.pos[1] = x * S.row[0].y + y * S.row[1].y + z * S.row[2].y + S.row[3].y;
+    out.pos[2] = x * S.row[0].z + y * S.row[1].z + z * S.row[2].z + S.row[3].z;
 }
 
 // NaN (a damaged animation's matrices) gives 0 rather than an undefined cast.
@@ -126,11 +114,17 @@ s8 ClampS8(float v) {
     return (s8)(r < -128.0f ? -128 : r > 127.0f ? 127 : (int)r);
 }
 
-void WriteRotated(StripBlock& out, const u8* n, const Matrix& S) {
+void SetRotated(s8* out, const u8* n, const Matrix& S) {
     float x = (s8)n[0], y = (s8)n[1], z = (s8)n[2];
-    out.S8(ClampS8(x * S.row[0].x + y * S.row[1].x + z * S.row[2].x));
-    out.S8(ClampS8(x * S.row[0].y + y * S.row[1].y + z * S.row[2].y));
-    out.S8(ClampS8(x * S.row[0].z + y * S.row[1].z + z * S.row[2].z));
+    out[0] = ClampS8(x * S.row[0].x + y * S.row[1].x + z * S.row[2].x);
+    out[1] = ClampS8(x * S.row[0].y + y * S.row[1].y + z * S.row[2].y);
+    out[2] = ClampS8(x * S.row[0].z + y * S.row[1].z + z * S.row[2].z);
+}
+
+// A vertex's colour and texture-coordinate indices, its last four bytes.
+void SetIndices(GXHostStripVertex& out, const u8* last4) {
+    out.clr = ReadBE16(last4);
+    out.tex = ReadBE16(last4 + 2);
 }
 
 // The shared skinning loop over 9-byte (with or without normals), 6-byte
@@ -140,24 +134,26 @@ void SkinLoop(const u8* chunk, const u8* positions, unsigned long stripCount, co
     const u8 first = Mdg_FirstCommand(chunk);
     const bool nbt = first == MDG_CMD_STRIP15;
     const int vs = Mdg_VertexSize(first, ReadBE16(chunk + MDG_C_FLAGS));
+    const u32 normalBytes = !normals ? 0 : nbt ? 9 : 3;
     GXFlush();
     Matrix S;
     for (unsigned long k = 0; k < stripCount; k++) {
         u16 n = ReadBE16(p + 1);
-        StripBlock out(nbt ? MDG_CMD_STRIP15 : MDG_CMD_STRIP9, n);
+        Strip out(nbt ? MDG_CMD_STRIP15 : MDG_CMD_STRIP9, n, normalBytes);
         p += 3;
         for (u32 i = 0; i < n; i++, p += vs) {
+            GXHostStripVertex& v = out[i];
             const u8* r = positions + ReadBE16(p) * MDG_SKIN_POSITION;
             SkinMatrix(S, r, bones);
-            WritePoint(out, ReadBEF32(r), ReadBEF32(r + 4), ReadBEF32(r + 8), S);
+            SetPoint(v, ReadBEF32(r), ReadBEF32(r + 4), ReadBEF32(r + 8), S);
             if (normals) {
-                WriteRotated(out, p + 2, S);
+                SetRotated(v.nrm, p + 2, S);
                 if (nbt) {
-                    WriteRotated(out, p + 5, S);
-                    WriteRotated(out, p + 8, S);
+                    SetRotated(v.nrm + 3, p + 5, S);
+                    SetRotated(v.nrm + 6, p + 8, S);
                 }
             }
-            for (int b = vs - 4; b < vs; b++) out.U8(p[b]);
+            SetIndices(v, p + vs - 4);
         }
     }
 }
@@ -191,7 +187,7 @@ void Model_DrawWeighted2BoneBlendShape(const u8* chunk, const u8* positions, uns
     Matrix S;
     for (unsigned long k = 0; k < stripCount; k++) {
         u16 n = ReadBE16(p + 1);
-        StripBlock out(MDG_CMD_STRIP9, n);
+        Strip out(MDG_CMD_STRIP9, n, 3);
         p += 3;
         for (u32 i = 0; i < n; i++, p += MDG_VERTEX9) {
             u32 idx = ReadBE16(p);
@@ -207,9 +203,9 @@ void Model_DrawWeighted2BoneBlendShape(const u8* chunk, const u8* positions, uns
             float w = r[MDG_SK_WEIGHT0] / 255.0f;
             SetScaled(S, Bone(bones, r[MDG_SK_BONE0]), w);
             if (1.0f - w != 0.0f) AddScaled(S, Bone(bones, r[MDG_SK_BONE1]), 1.0f - w);
-            WritePoint(out, x, y, z, S);
-            WriteRotated(out, p + 2, S);
-            for (int b = 5; b < 9; b++) out.U8(p[b]);
+            SetPoint(out[i], x, y, z, S);
+            SetRotated(out[i].nrm, p + 2, S);
+            SetIndices(out[i], p + 5);
         }
     }
 }
@@ -226,7 +222,7 @@ void Model_DrawShockwave(const u8* chunk, int positionStride, const GeometryTran
     const u8* p = b.dl;
     for (u16 k = 0, strips = ReadBE16(chunk + MDG_C_STRIPS); k < strips; k++) {
         u16 n = ReadBE16(p + 1);
-        StripBlock out(nbt ? (MDG_CMD_STRIP9 | 0x02) : MDG_CMD_STRIP9, n);
+        Strip out(nbt ? (MDG_CMD_STRIP9 | 0x02) : MDG_CMD_STRIP9, n, (u32)(vs - 6));
         p += 3;
         for (u32 i = 0; i < n; i++, p += vs) {
             const u8* r = b.positions + ReadBE16(p) * positionStride;
@@ -234,12 +230,12 @@ void Model_DrawShockwave(const u8* chunk, int positionStride, const GeometryTran
             float d2 = (P - gShockWaveData.centre).MagSquared();
             float d = d2 <= 0.000001f ? d2 : std::sqrt(d2);
             float h = QVShockWave_RingHeight(d, TaylorSin);
-            out.F32(P.x);
-            out.F32(P.y + h);
-            out.F32(P.z);
-            for (int c = 2; c < vs - 4; c++) out.U8(p[c]);
-            out.U16(ReadBE16(p + vs - 4));
-            out.U16(ReadBE16(p + vs - 2));
+            GXHostStripVertex& v = out[i];
+            v.pos[0] = P.x;
+            v.pos[1] = P.y + h;
+            v.pos[2] = P.z;
+            for (int c = 2; c < vs - 4; c++) v.nrm[c - 2] = (s8)p[c];
+            SetIndices(v, p + vs - 4);
         }
     }
 }

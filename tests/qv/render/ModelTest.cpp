@@ -450,6 +450,119 @@ TEST_F(ModelTest, SkinnedVerticesBlendTheirBones) {
     QVMaterial_SetGeometryTransformInfo(&none);
 }
 
+// Skinned, blend-shape and shock-wave strips handed to the graphics stream as
+// values draw exactly what their bytes written through the write-gather port
+// draw, in each vertex layout and whether or not the matrices hold every bone
+// the records name.
+TEST_F(ModelTest, SkinnedStripsDrawAsTheirBytesThroughThePortDo) {
+    enum Kind { kSkin, kBlend, kShockWave };
+    struct Case {
+        const char* what;
+        Kind kind;
+        int vs;  // bytes of a vertex: 9, 6 (normals stripped) or 15 (normal, binormal, tangent)
+        int matrices;
+    };
+    const Case cases[] = {
+        {"normals, every bone", kSkin, 9, 4},   {"normals, one matrix", kSkin, 9, 1},
+        {"stripped, every bone", kSkin, 6, 4},  {"stripped, two matrices", kSkin, 6, 2},
+        {"tangents, every bone", kSkin, 15, 4}, {"tangents, one matrix", kSkin, 15, 1},
+        {"blend shapes", kBlend, 9, 4},         {"blend shapes, one matrix", kBlend, 9, 1},
+        {"shock wave", kShockWave, 9, 4},       {"shock wave, tangents", kShockWave, 15, 4},
+    };
+    // Skin records: bone0 bone1 weight0 weight1 bone2 bone3 weight2 weight3,
+    // one, two and four bones.
+    const std::array<uint8_t, 8> skin[] = {{1, 0, 255, 0, 0, 0, 0, 0}, {0, 2, 100, 155, 0, 0, 0, 0},
+                                           {3, 1, 60, 70, 2, 0, 80, 45}, {2, 3, 128, 127, 0, 0, 0, 0}};
+    Matrix bones[4] = {Matrix::identity, Matrix::identity, Matrix::identity, Matrix::identity};
+    bones[0].SetTranslation(QVVector3(10, -3, 0.5f));
+    bones[1].SetRotationYaw(0.7f);
+    bones[1].SetTranslation(QVVector3(-2, 4, 1));
+    bones[2].SetRotationYaw(-1.3f);
+    bones[3].SetTranslation(QVVector3(0.25f, 0, 7));
+    float blendWeights[2] = {0.5f, -0.25f};
+    // Two strips of 3 and 4 vertices over 4 skin records.
+    auto chunk = [&](int vs) {
+        const u16 lengths[2] = {3, 4};
+        const u32 dl = (6 + 7 * vs + 31) / 32 * 32, pos = 20 * 4, tex = 8 * 4;
+        std::vector<uint8_t> c(32 + dl + 16 + pos + tex + 4 * MDG_BLEND_RECORD, 0);
+        WriteBE16(&c[MDG_C_STRIPS], 2);
+        WriteBE16(&c[MDG_C_FLAGS], vs == 6 ? MDG_FLAG_NORMALS_STRIPPED : 0);
+        WriteBE32(&c[MDG_C_DLSIZE], dl);
+        WriteBE32(&c[MDG_C_COLOURSIZE], 16);
+        WriteBE32(&c[MDG_C_POSITIONSIZE], pos);
+        WriteBE32(&c[MDG_C_TEXSIZE], tex);
+        u8* p = &c[32];
+        int v = 0;
+        for (u16 n : lengths) {
+            *p++ = vs == 15 ? MDG_CMD_STRIP15 : MDG_CMD_STRIP9;
+            WriteBE16(p, n);
+            p += 2;
+            for (int i = 0; i < n; i++, v++, p += vs) {
+                WriteBE16(p, (u16)(v % 4));
+                for (int b = 2; b < vs - 4; b++) p[b] = (u8)(b * 37 + v * 11);
+                WriteBE16(p + vs - 4, (u16)(v % 4));
+                WriteBE16(p + vs - 2, (u16)((v + 1) % 4));
+            }
+        }
+        u8* colours = &c[32 + dl];
+        for (int i = 0; i < 16; i++) colours[i] = (u8)(i * 16 + 3);
+        for (int r = 0; r < 4; r++) {
+            u8* rec = colours + 16 + r * 20;
+            WriteBEF32(rec, 1.5f * r - 2);
+            WriteBEF32(rec + 4, 0.75f * r);
+            WriteBEF32(rec + 8, 3.0f - r);
+            memcpy(rec + 12, skin[r].data(), 8);
+        }
+        u8* tc = colours + 16 + pos;
+        for (int i = 0; i < 8; i++) WriteBEF32(tc + 4 * i, 0.125f * i);
+        u8* offsets = tc + tex;
+        for (int i = 0; i < 4 * MDG_BLEND_RECORD / 4; i++) WriteBEF32(offsets + 4 * i, 0.01f * (i % 29) - 0.1f);
+        return c;
+    };
+    struct Result {
+        std::vector<std::vector<u8>> draws;  // each draw's vertex records, bytewise
+        std::vector<std::array<u32, 4>> log;
+    };
+    // The vertex formats the model module set up stay in force (a reset of
+    // the graphics state would clear them); only the log and draws are
+    // cleared, after the descriptor mode is moved off the one the chunk sets
+    // so that both runs log the same setup.
+    auto play = [&](const Case& c, bool direct) {
+        GXHostSetDirectStrips(direct);
+        QV_SetVDMode(QV_VD_POS_CLR_TEX);
+        QVMaterial_SetAnimationMatrices(bones, c.matrices);
+        QVModel_BlendShapeTargets = 2;
+        QVModel_pBlendShapeWeights = blendWeights;
+        gShockWaveData.centre = QVVector3(0.5f, 0, 1);
+        const std::vector<uint8_t> bytes = chunk(c.vs);
+        GeometryTransformationInfo info = {{c.kind == kBlend ? 3u : 2u, 0}};
+        QVMaterial_SetGeometryTransformInfo(&info);
+        GXHostClearLog();
+        if (c.kind == kShockWave) Model_DrawShockwave(bytes.data(), MDG_SKIN_POSITION, info);
+        else QVMaterial_RenderMeshChunk(bytes.data());
+        Result r;
+        for (const GXHostDraw& d : GXHostDraws()) {
+            const u8* b = (const u8*)d.vertices.data();
+            r.draws.emplace_back(b, b + d.vertices.size() * sizeof(GXHostVertex));
+        }
+        for (const GXHostCommand& cmd : GXHostLog()) r.log.push_back({(u32)cmd.type, cmd.a, cmd.b, cmd.c});
+        return r;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result direct = play(c, true), bytes = play(c, false);
+        EXPECT_EQ(direct.draws.size(), 2u);
+        EXPECT_EQ(direct.draws, bytes.draws);
+        EXPECT_EQ(direct.log, bytes.log);
+        EXPECT_EQ(GXHostCount(GXCMD_BadStream) + GXHostCount(GXCMD_BadIndex), 0u);
+    }
+    QVModel_BlendShapeTargets = 0;
+    QVModel_pBlendShapeWeights = nullptr;
+    QVMaterial_SetAnimationMatrices(nullptr, 0);
+    GeometryTransformationInfo none = {{0, 0}};
+    QVMaterial_SetGeometryTransformInfo(&none);
+}
+
 // A skinned body of an opaque material, drawn as an actor fades out of the
 // level: below full alpha its pass blends by its alpha, at full alpha it
 // covers what lies behind, whether the pass is programmed anew or kept from
