@@ -4,13 +4,18 @@
 // 5.5 s (the arena beam's cycle) each boss takes a beam hit, and now and then
 // a sword blow, each through its damage handler; its flinch, force blast and
 // emote states update every frame. The cost per boss must stay flat: the
-// larger crowd at most 11 times the smaller.
+// larger crowd at most 11 times the smaller. The two crowds are played in
+// turns, round after round, each frame after the rest of a game frame
+// (BenchCrowdRounds), as the other crowd benchmarks are: timed back to back,
+// 100 bosses' records would stay in the core's own cache from frame to frame
+// and 1,000 could not. Two other sizes may be given on the command line:
+//     bench_sword_bosses [BENCHMARK OPTIONS] [SMALLER LARGER]
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
-#include "BenchGoal.h"
+#include "BenchCrowdRounds.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "support/TestHeap.h"
 #include "support/game/SwordBossRig.h"
@@ -26,51 +31,56 @@ const int kBeamCycle = 330;  // frames of the beam's 5.5 s cycle
 struct Fighter {
     TestVarkos boss;
     std::unique_ptr<Varkos_Fight> fight;
-    Fighter() {
+    int index;
+    explicit Fighter(int index) : index(index) {
         boss.tmpl.useLightning = 2;
         fight.reset(new (__FILE__, __LINE__) Varkos_Fight(&boss.ai, boss.move));
         fight->m_stage = Varkos_Fight::Stage_2;
         fight->Activate(true);
     }
+    void Frame(int frame) {
+        TestVarkos& b = boss;
+        if (index == 0) gFrameCounter++;  // once a frame: the first boss is in both crowds
+        if ((frame + index) % kBeamCycle == 0) {
+            MsgDamage beam(DamageType_VarkosBeam, nullptr, nullptr, nullptr);
+            beam.fDamageValue = 1.0f;
+            b.Message(&beam);
+        } else if ((frame + index) % 97 == 0) {
+            MsgDamage blade(DamageType_Blade, nullptr, nullptr, nullptr);
+            blade.fDamageValue = 5.0f;
+            b.Message(&blade);
+        }
+        if (b.m_numHits >= 3.0f) b.m_numHits = 0.0f;  // a beaten boss fights on
+        fight->Process();
+        if (b.sm.fTimeInState > 1.0f) b.FinishAnim();
+        b.sm.Update();
+        b.m_bAttacked = false;
+    }
 };
 
-void Frame(Fighter& f, int frame, int index) {
-    TestVarkos& b = f.boss;
-    if ((frame + index) % kBeamCycle == 0) {
-        MsgDamage beam(DamageType_VarkosBeam, nullptr, nullptr, nullptr);
-        beam.fDamageValue = 1.0f;
-        b.Message(&beam);
-    } else if ((frame + index) % 97 == 0) {
-        MsgDamage blade(DamageType_Blade, nullptr, nullptr, nullptr);
-        blade.fDamageValue = 5.0f;
-        b.Message(&blade);
+struct Crowd {
+    TestHeap heap;
+    std::vector<std::unique_ptr<Fighter>> members;
+    void Start(int count) {
+        heap.Start(kArena, 0, "SwordBosses");
+        for (int i = 0; i < count; i++) members.push_back(std::make_unique<Fighter>(i));
     }
-    if (b.m_numHits >= 3.0f) b.m_numHits = 0.0f;  // a beaten boss fights on
-    f.fight->Process();
-    if (b.sm.fTimeInState > 1.0f) b.FinishAnim();
-    b.sm.Update();
-    b.m_bAttacked = false;
-}
+    void Stop() {
+        members.clear();
+        heap.Stop();
+    }
+};
 
 void BM_SwordBosses(benchmark::State& state) {
-    const int count = (int)state.range(0);
-    TestHeap heap;
-    heap.Start(kArena, 0, "SwordBosses");
-    {
-        std::vector<std::unique_ptr<Fighter>> crowd;
-        for (int i = 0; i < count; i++) crowd.emplace_back(new Fighter);
-        for (auto _ : state) {
-            for (int frame = 0; frame < kFrames; frame++) {
-                gFrameCounter++;
-                for (int i = 0; i < count; i++) Frame(*crowd[(size_t)i], frame, i);
-            }
-        }
-        state.SetItemsProcessed(state.iterations() * count * kFrames);
-    }
-    heap.Stop();
+    Crowd c;
+    BenchCrowdRounds_Play(state, c, "sword bosses in their fight", "boss", kFrames, 5, true, [&] {
+        float health = 0.0f;
+        for (const auto& f : c.members) health += f->boss.m_health;
+        return BenchCrowdRounds_Text("%.0f health left in all", (double)health);
+    });
 }
 
-BENCHMARK(BM_SwordBosses)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCH_GOAL("sword bosses in their fight 1000/100", "BM_SwordBosses/1000", "BM_SwordBosses/100", 11.0);
-
 }  // namespace
+
+// One run: both crowds in turns.
+BENCHMARK(BM_SwordBosses)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);

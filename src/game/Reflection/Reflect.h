@@ -197,6 +197,9 @@ int Reflect_GatherArray(QVIniLine* line, E*& array, int& count, ReflectMethod me
             count = 0;
             return 0;
         case RM_LoadDone:
+            // The record is read: no more of its lines will be offered, and
+            // the note of an empty search would only stay behind on the heap.
+            Reflect_ForgetScan(&array);
             for (int i = 0; i < count; i++) {
                 if (blockEntries && Reflect_Dumping()) Reflect_DumpOpen(key);
                 pass(array[i], RM_LoadDone);
