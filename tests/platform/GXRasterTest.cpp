@@ -20,6 +20,7 @@
 #include "platform/HostPng.h"
 #include "platform/MTX.h"
 #include "platform/VI.h"
+#include "support/GXSquareView.h"
 #include "support/LitTevStages.h"
 #include "support/TempFolders.h"
 
@@ -62,15 +63,7 @@ protected:
     void SetUp() override {
         GXHostReset();
         GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
-        GXSetViewport(0, 0, (f32)kSide, (f32)kSide, 0, 1);
-        GXSetScissor(0, 0, kSide, kSide);
-        Ortho();
-        Mtx id;
-        MTXIdentity(id);
-        GXLoadPosMtxImm(id, GX_PNMTX0);
-        GXLoadNrmMtxImm(id, GX_PNMTX0);
-        GXSetCurrentMtx(GX_PNMTX0);
-        GXSetCullMode(GX_CULL_NONE);
+        GXTest_SquareView((int)kSide);
         // Vertex colour straight through.
         GXSetNumChans(1);
         GXSetChanCtrl(GX_COLOR0A0, 0, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);

@@ -8,6 +8,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/MTX.h"
+#include "support/GXSquareView.h"
 
 namespace {
 
@@ -327,17 +328,7 @@ TEST_F(GXFixture, ProcessorStripsDrawAsTheirBytesDo) {
     auto play = [&](const Case& c, bool direct) {
         GXHostReset();
         GXHostSetDirectStrips(direct);
-        GXSetViewport(0, 0, 64, 64, 0, 1);
-        GXSetScissor(0, 0, 64, 64);
-        Mtx44 p;
-        C_MTXOrtho(p, 0, 64, 0, 64, 0, 1);
-        GXSetProjection(p, GX_ORTHOGRAPHIC);
-        Mtx id;
-        MTXIdentity(id);
-        GXLoadPosMtxImm(id, GX_PNMTX0);
-        GXLoadNrmMtxImm(id, GX_PNMTX0);
-        GXSetCurrentMtx(GX_PNMTX0);
-        GXSetCullMode(GX_CULL_NONE);
+        GXTest_SquareView(64);
         // Lit by one light, so that the normals show in the pixels.
         GXLightObj light;
         GXInitLightPos(&light, 0, 0, 100);
