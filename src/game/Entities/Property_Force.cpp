@@ -16,6 +16,7 @@
 #include "game/Entities/GameMessageQueries.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/QVPhysics.h"
+#include "platform/OS.h"
 #include "qv/math/QVRand.h"
 #include "qv/render/QVModel.h"
 
@@ -25,6 +26,7 @@ constexpr float kThrowRise = 15.000001f;      // the fixed rise of a throw's dir
 constexpr float kReleaseTime = 0.5f;          // a prop flies the first half of its path
 
 Actor* ValidActor(const GameActorHandle& h) { return h.IsValid() ? h.pActor : nullptr; }
+const char* NameOf(const GameEntity* e) { return e->pDescriptor && e->pDescriptor->pName ? e->pDescriptor->pName : "?"; }
 Actor* AsActor(GameEntity* e) { return e && e->IsActor() ? static_cast<Actor*>(e) : nullptr; }
 
 QVPhysicsActor* PhysicsOf(CollisionData* body) { return body ? body->PhysicsData : nullptr; }
@@ -142,6 +144,15 @@ void Property_Force::ForcePushProp(bool powered) {
     QVVector3 aim, start = p;
     if (homing) aim = ForceFlight_LockOn(homing, &m_hSoftLockActorTarget);
     CreateSpline(start, vThrowDirection, homing ? &aim : nullptr);
+    // A player's throw says what flies, and at whom.
+    if (thrower->pPlayerInfo) {
+        if (homing)
+            OSReport("ForceProp: %s %d thrown by %s %d at %s %d\n", NameOf(pEntity), (int)pEntity->uniqueID,
+                     NameOf(thrower), (int)thrower->uniqueID, NameOf(homing), (int)homing->uniqueID);
+        else
+            OSReport("ForceProp: %s %d thrown by %s %d\n", NameOf(pEntity), (int)pEntity->uniqueID, NameOf(thrower),
+                     (int)thrower->uniqueID);
+    }
 }
 
 void Property_Force::CreateSpline(QVVector3& start, QVVector3& direction, QVVector3* end) {

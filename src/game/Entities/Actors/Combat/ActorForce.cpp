@@ -63,6 +63,8 @@ bool OnFloor(const Actor* a) { return a->pMovementObject && (a->pMovementObject-
 
 int StateOf(const Actor* a) { return a->pSM ? a->pSM->iState : -1; }
 
+const char* NameOf(const Actor* a) { return a->pDescriptor && a->pDescriptor->pName ? a->pDescriptor->pName : "?"; }
+
 // The hold events of the actor's template.
 ForceHoldEvent* HoldEvents(const Actor* a, int* count) {
     const ActorTemplateReflect* t = a->GetTemplateReflect();
@@ -245,7 +247,7 @@ void Actor::ForceSystem_ForcePushActor(Actor* target, bool primary, bool fromAtt
         // A player's push says whom it threw back.
         if (pPlayerInfo)
             OSReport("Actor: %s %d thrown back by the player's force push\n",
-                     T->pDescriptor && T->pDescriptor->pName ? T->pDescriptor->pName : "?", T->uniqueID);
+                     NameOf(T), T->uniqueID);
         return;
     }
 
@@ -333,6 +335,8 @@ bool Actor::ForceSystem_CheckForceHoldEvents(bool update) {
         m_ForceSystem_bForceHoldEventActive = true;
         if (chosen->fMaxTime != -1.0f) m_ForceSystem_fForceHoldTime = chosen->fMaxTime;
         chosen->bAvailable = 0;
+        OSReport("Actor: %s %d holds %s %d with the force (\"%s\")\n", NameOf(this), uniqueID, NameOf(held),
+                 held->uniqueID, chosen->pName ? chosen->pName : "");
         if (chosen->bForceButtonSpamming) {
             m_ForceSystem_iTotalForceButtonPresses = 0.0f;
             m_ForceSystem_fForceButtonTimer = chosen->fForceButtonTime;
@@ -346,6 +350,8 @@ bool Actor::ForceSystem_CheckForceHoldEvents(bool update) {
 void Actor::ForceSystem_ReleaseForceEvent(bool fromHeld) {
     if (!fromHeld) {
         Actor* held = ValidActor(m_ForceSystem_hActorHeld);
+        if (held && m_ForceSystem_bForceHoldEventActive)
+            OSReport("Actor: %s %d lets go of %s %d\n", NameOf(this), uniqueID, NameOf(held), held->uniqueID);
         if (held) {
             const ActorTemplateReflect* ht = held->GetTemplateReflect();
             if (!ht || !ht->bMultipleForceHoldEvents) held->SetForceTargetStatus(true);
