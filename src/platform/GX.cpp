@@ -160,14 +160,14 @@ void GXSetProjection(const Mtx44 m, u32 type) {
 
 void GXLoadPosMtxImm(const Mtx m, u32 id) {
     MtxCmd(GXCMD_LoadPosMtx, m, id, 0, 3, 4);
-    if (id % 3 == 0 && id / 3 < GX_MAX_PNMTX) memcpy(Changing().posMtx[id / 3], m, sizeof(f32) * 12);
+    if (id % 3 == 0 && id / 3 < GX_MAX_PNMTX) memcpy(ChangingVertices().posMtx[id / 3], m, sizeof(f32) * 12);
 }
 
 void GXLoadNrmMtxImm(const Mtx m, u32 id) {
     MtxCmd(GXCMD_LoadNrmMtx, m, id, 0, 3, 3);
     if (id % 3 == 0 && id / 3 < GX_MAX_PNMTX)
         for (int r = 0; r < 3; r++)
-            for (int c = 0; c < 3; c++) Changing().nrmMtx[id / 3][r][c] = m[r][c];
+            for (int c = 0; c < 3; c++) ChangingVertices().nrmMtx[id / 3][r][c] = m[r][c];
 }
 
 void GXLoadTexMtxImm(const Mtx m, u32 id, u32 type) {
@@ -175,9 +175,9 @@ void GXLoadTexMtxImm(const Mtx m, u32 id, u32 type) {
     MtxCmd(GXCMD_LoadTexMtx, m, id, type, rows, 4);
     f32(*t)[4] = nullptr;
     if (id >= GX_TEXMTX0 && id < GX_IDENTITY && (id - GX_TEXMTX0) % 3 == 0)
-        t = Changing().texMtx[(id - GX_TEXMTX0) / 3];
+        t = ChangingVertices().texMtx[(id - GX_TEXMTX0) / 3];
     else if (id >= GX_PTTEXMTX0 && id < GX_PTTEXMTX0 + 3 * GX_MAX_PTTEXMTX && (id - GX_PTTEXMTX0) % 3 == 0)
-        t = Changing().postTexMtx[(id - GX_PTTEXMTX0) / 3];
+        t = ChangingVertices().postTexMtx[(id - GX_PTTEXMTX0) / 3];
     if (t) {
         SetIdentity34(t);
         for (int r = 0; r < rows; r++)
@@ -187,12 +187,12 @@ void GXLoadTexMtxImm(const Mtx m, u32 id, u32 type) {
 
 void GXSetCurrentMtx(u32 id) {
     Cmd(GXCMD_SetCurrentMtx, id);
-    Changing().currentMtx = id;
+    ChangingVertices().currentMtx = id;
 }
 
 void GXSetViewport(f32 left, f32 top, f32 width, f32 height, f32 nearZ, f32 farZ) {
     f32 v[6] = {left, top, width, height, nearZ, farZ};
-    memcpy(Changing().viewport, v, sizeof v);
+    memcpy(ChangingVertices().viewport, v, sizeof v);
     GXHostCommand& c = Record(GXCMD_SetViewport);
     memcpy(c.x, v, sizeof v);
 }
@@ -206,19 +206,19 @@ void GXSetScissor(u32 left, u32 top, u32 width, u32 height) {
 // ---- pixel state -----------------------------------------------------------------
 
 void GXSetLineWidth(u8 width, u32 texOffsets) {
-    Changing().lineWidth = width;
+    ChangingVertices().lineWidth = width;
     Cmd(GXCMD_SetLineWidth, width, texOffsets);
 }
 void GXSetPointSize(u8 size, u32 texOffsets) {
-    Changing().pointSize = size;
+    ChangingVertices().pointSize = size;
     Cmd(GXCMD_SetPointSize, size, texOffsets);
 }
 void GXSetCullMode(u32 mode) {
-    Changing().cullMode = mode;
+    ChangingVertices().cullMode = mode;
     Cmd(GXCMD_SetCullMode, mode);
 }
 void GXSetClipMode(u32 mode) {
-    Changing().clipMode = mode;
+    ChangingVertices().clipMode = mode;
     Cmd(GXCMD_SetClipMode, mode);
 }
 void GXSetBlendMode(u32 mode, u32 srcFactor, u32 dstFactor, u32 logicOp) {
@@ -333,7 +333,7 @@ void GXSetNumChans(u8 count) {
 void GXSetChanCtrl(u32 chan, u8 lighting, u32 ambSrc, u32 matSrc, u32 lightMask, u32 diffFn, u32 attnFn) {
     Cmd(GXCMD_SetChanCtrl, chan, lighting, ambSrc, matSrc, lightMask, diffFn);
     GXHostChanCtrl c = {lighting, ambSrc, matSrc, lightMask, diffFn, attnFn};
-    GXHostState& s = Changing();
+    GXHostState& s = ChangingVertices();
     // COLOR0A0 and COLOR1A1 set the colour and the alpha channel together.
     if (chan <= GX_ALPHA1) s.chan[chan] = c;
     else if (chan == GX_COLOR0A0) s.chan[GX_COLOR0] = s.chan[GX_ALPHA0] = c;
@@ -355,11 +355,11 @@ void SetChanColour(GXColor* regs, u32 chan, GXColor colour) {
 }  // namespace
 
 void GXSetChanAmbColor(u32 chan, GXColor colour) {
-    SetChanColour(Changing().chanAmb, chan, colour);
+    SetChanColour(ChangingVertices().chanAmb, chan, colour);
     Cmd(GXCMD_SetChanAmbColor, chan, PackColour(colour));
 }
 void GXSetChanMatColor(u32 chan, GXColor colour) {
-    SetChanColour(Changing().chanMat, chan, colour);
+    SetChanColour(ChangingVertices().chanMat, chan, colour);
     Cmd(GXCMD_SetChanMatColor, chan, PackColour(colour));
 }
 
@@ -444,8 +444,8 @@ void GXLoadLightObjImm(const GXLightObj* light, u32 id) {
     c.light = *light;
     for (int i = 0; i < GX_MAX_LIGHT; i++)
         if (id == (1u << i)) {
-            Changing().lights[i] = *light;
-            Changing().lightLoaded |= (u8)id;
+            ChangingVertices().lights[i] = *light;
+            ChangingVertices().lightLoaded |= (u8)id;
         }
 }
 

@@ -215,11 +215,12 @@ inline f32 PlaneDistance(int plane, const f32 c[4]) {
     }
 }
 
-// The planes a clip-space point is outside of, one bit each.
+// The planes a clip-space point is outside of, one bit each; a distance of
+// NaN counts as inside, as ClipPolygon takes it.
 inline u32 Outcode(const f32 c[4]) {
     u32 code = 0;
     for (int plane = 0; plane < 7; plane++)
-        if (!(PlaneDistance(plane, c) >= 0.0f)) code |= 1u << plane;
+        if (PlaneDistance(plane, c) < 0.0f) code |= 1u << plane;
     return code;
 }
 

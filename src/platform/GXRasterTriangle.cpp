@@ -130,6 +130,8 @@ void Triangle(const DrawSetup& d, const DrawVerts& dv, size_t ia, size_t ib, siz
     const RVert &a = dv.v[ka], &b = dv.v[kb], &c = dv.v[kc];
     bool clipDepth = s.clipMode == GX_CLIP_ENABLE;
     const u32 planes = clipDepth ? 0x7Fu : 0x7Cu;
+    // All three outside one plane: clipping would leave nothing.
+    if (dv.outcode[ka] & dv.outcode[kb] & dv.outcode[kc] & planes) return;
     bool inside = ((dv.outcode[ka] | dv.outcode[kb] | dv.outcode[kc]) & planes) == 0;
     ScreenVert clipped[16];
     const ScreenVert* sv[16];

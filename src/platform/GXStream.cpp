@@ -142,10 +142,12 @@ void PlanVertex(const GXHostState& s, u32 fmt, VertexPlan* plan) {
 // formats or arrays may have changed (any setter call) or the format differs.
 const VertexPlan& PlanFor(u32 fmt) {
     GXModule& m = M();
-    if (!m.planKept || m.planFmt != fmt || m.planChanges != m.state.changes) {
+    if (!m.planKept || m.planFmt != fmt || m.planChanges != m.state.changes ||
+        m.planVertexChanges != m.vertexChanges) {
         PlanVertex(m.state, fmt, &m.plan);
         m.planFmt = fmt;
         m.planChanges = m.state.changes;
+        m.planVertexChanges = m.vertexChanges;
         m.planKept = true;
     }
     return m.plan;
@@ -321,7 +323,7 @@ void PutF32(f32 v) {
 // ---- vertices --------------------------------------------------------------------
 
 void GXClearVtxDesc() {
-    for (u32& d : Changing().vtxDesc) d = GX_NONE;
+    for (u32& d : ChangingVertices().vtxDesc) d = GX_NONE;
     M().need = 0;
     Cmd(GXCMD_ClearVtxDesc);
 }
@@ -330,7 +332,7 @@ void GXSetVtxDesc(u32 attr, u32 type) {
     Cmd(GXCMD_SetVtxDesc, attr, type);
     M().need = 0;
     u32 slot = AttrSlot(attr);
-    if (slot < GX_VA_MAX_ATTR) Changing().vtxDesc[slot] = type;
+    if (slot < GX_VA_MAX_ATTR) ChangingVertices().vtxDesc[slot] = type;
 }
 
 void GXSetVtxDescv(const GXVtxDescList* list) {
@@ -344,7 +346,7 @@ void GXSetVtxAttrFmt(u32 format, u32 attr, u32 count, u32 type, u8 frac) {
     if (format >= GX_MAX_VTXFMT || slot >= GX_VA_MAX_ATTR) return;
     // Setting the normal as GX_VA_NBT means normal, binormal and tangent.
     if (attr == GX_VA_NBT && count == GX_NRM_XYZ) count = GX_NRM_NBT;
-    Changing().vtxAttrFmt[format][slot] = {count, type, frac};
+    ChangingVertices().vtxAttrFmt[format][slot] = {count, type, frac};
 }
 
 void GXSetArray(u32 attr, const void* base, u8 stride) {
@@ -353,13 +355,13 @@ void GXSetArray(u32 attr, const void* base, u8 stride) {
     c.b = stride;
     c.ptr = base;
     u32 slot = AttrSlot(attr);
-    if (slot < GX_VA_MAX_ATTR) Changing().arrays[slot] = {base, stride, false, 0};
+    if (slot < GX_VA_MAX_ATTR) ChangingVertices().arrays[slot] = {base, stride, false, 0};
 }
 
 void GXHostSetArraySize(u32 attr, u32 bytes) {
     u32 slot = AttrSlot(attr);
     if (slot >= GX_VA_MAX_ATTR) return;
-    GXHostArray& a = Changing().arrays[slot];
+    GXHostArray& a = ChangingVertices().arrays[slot];
     a.sized = true;
     a.bytes = bytes;
 }

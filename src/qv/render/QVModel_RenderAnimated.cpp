@@ -1,6 +1,7 @@
 // Mesh-chunk drawing: display lists for rigid chunks, processor skinning and
 // blend shapes written to the graphics FIFO, and the shock-wave lift.
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/GXHost.h"
@@ -62,18 +63,37 @@ void SetScaled(Matrix& s, const Matrix& m, float w) {
     for (int k = 0; k < 16; k++) d[k] = a[k] * w;
 }
 
-// The skin matrix of a 20-byte position record.
-void SkinMatrix(Matrix& S, const u8* r, const Matrix* bones) {
-    u8 w0 = r[MDG_SK_WEIGHT0];
-    if (w0 == 255) {
-        S = Bone(bones, r[MDG_SK_BONE0]);
-        return;
+// The skin matrices of a chunk's 20-byte position records: a bone's own
+// matrix where it takes the whole weight, otherwise the weighted sum of the
+// record's bones, worked out once for a run of records with the same bones
+// and weights (neighbouring vertices of a strip mostly share them).
+class SkinMatrices {
+public:
+    explicit SkinMatrices(const Matrix* bones) : bones(bones) {}
+    SkinMatrices(const SkinMatrices&) = delete;
+    SkinMatrices& operator=(const SkinMatrices&) = delete;
+
+    const Matrix& Of(const u8* r) {
+        if (r[MDG_SK_WEIGHT0] == 255) return Bone(bones, r[MDG_SK_BONE0]);
+        u64 key;
+        memcpy(&key, r + MDG_SK_BONE0, sizeof key);  // the four bones and their weights
+        if (blended && key == last) return blend;
+        blended = true;
+        last = key;
+        SetScaled(blend, Bone(bones, r[MDG_SK_BONE0]), r[MDG_SK_WEIGHT0] / 255.0f);
+        AddScaled(blend, Bone(bones, r[MDG_SK_BONE1]), r[MDG_SK_WEIGHT1] / 255.0f);
+        if (r[MDG_SK_WEIGHT2]) AddScaled(blend, Bone(bones, r[MDG_SK_BONE2]), r[MDG_SK_WEIGHT2] / 255.0f);
+        if (r[MDG_SK_WEIGHT3]) AddScaled(blend, Bone(bones, r[MDG_SK_BONE3]), r[MDG_SK_WEIGHT3] / 255.0f);
+        return blend;
     }
-    SetScaled(S, Bone(bones, r[MDG_SK_BONE0]), w0 / 255.0f);
-    AddScaled(S, Bone(bones, r[MDG_SK_BONE1]), r[MDG_SK_WEIGHT1] / 255.0f);
-    if (r[MDG_SK_WEIGHT2]) AddScaled(S, Bone(bones, r[MDG_SK_BONE2]), r[MDG_SK_WEIGHT2] / 255.0f);
-    if (r[MDG_SK_WEIGHT3]) AddScaled(S, Bone(bones, r[MDG_SK_BONE3]), r[MDG_SK_WEIGHT3] / 255.0f);
-}
+
+private:
+    static_assert(MDG_SK_WEIGHT3 - MDG_SK_BONE0 == 7, "bones and weights are not one 8-byte run");
+    const Matrix* bones;
+    bool blended = false;
+    u64 last = 0;
+    Matrix blend;
+};
 
 // A strip's vertices gathered as values and handed to the graphics stream at
 // once (GXHostDrawStrip): the same draw as writing its command, count and
@@ -136,7 +156,7 @@ void SkinLoop(const u8* chunk, const u8* positions, unsigned long stripCount, co
     const int vs = Mdg_VertexSize(first, ReadBE16(chunk + MDG_C_FLAGS));
     const u32 normalBytes = !normals ? 0 : nbt ? 9 : 3;
     GXFlush();
-    Matrix S;
+    SkinMatrices skin(bones);
     for (unsigned long k = 0; k < stripCount; k++) {
         u16 n = ReadBE16(p + 1);
         Strip out(nbt ? MDG_CMD_STRIP15 : MDG_CMD_STRIP9, n, normalBytes);
@@ -144,7 +164,7 @@ void SkinLoop(const u8* chunk, const u8* positions, unsigned long stripCount, co
         for (u32 i = 0; i < n; i++, p += vs) {
             GXHostStripVertex& v = out[i];
             const u8* r = positions + ReadBE16(p) * MDG_SKIN_POSITION;
-            SkinMatrix(S, r, bones);
+            const Matrix& S = skin.Of(r);
             SetPoint(v, ReadBEF32(r), ReadBEF32(r + 4), ReadBEF32(r + 8), S);
             if (normals) {
                 SetRotated(v.nrm, p + 2, S);
