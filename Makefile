@@ -114,6 +114,16 @@ FUZZ_TARGETS ?=
 # offer, accepted with Up, the countdown, the three crystals gathered and the win screen (platinum),
 # closed with A:
 #   make run RUN_ARGS="--frames=1500 --input=data/input/challenge.txt --screenshot=out --screenshot-every=30 level=t20"
+# The robot workshop's earthquake machine ("t24"): the sample hero rides the earthquake machine,
+# swings the remote up to raise it and down to slam it, whose shock hurts the two training dummies
+# ahead of it ("Actor: TestDummy 32 took 30 damage from TestRiderHero 1"); its second slam throws the
+# hero off and, without a driver, the machine falls apart ("Actor: TestQuake 30 dies"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/kinds2_quake.txt level=t24"
+# The robot workshop's rolling robot ("t24"): the sample hero walks east to it, lands on its head,
+# which seats it as the ball's driver ("Actor: TestRiderHero 1 drives TestRoller 40 at (450, 0,
+# 350)"), and rolls it up its lane into a training dummy, which throws the hero off; the ball charges
+# on by itself:
+#   make run RUN_ARGS="--frames=900 --input=data/input/kinds2_roll.txt level=t24"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
-the levels "t3" to "t13", "t16" (their ground, walls and props as OBJ models, with
+the levels "t3" to "t13", "t16", "t24" (their ground, walls and props as OBJ models, with
 their textures and materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the guard's
@@ -330,6 +330,22 @@ def toy_yard():
             "striped square 400 across (x from -200 to 200, z from 200 to 600) where the whirlwind stands.")
 
 
+def robot_workshop():
+    m = Mesh()
+    m.obj("yard")
+    m.ground("MetalPlate", -800, -800, 800, 800, tile=160)
+    # The striped squares where the earthquake machine and the rolling robot
+    # stand, and the rolling robot's lane north of its square.
+    m.ground("Hazard", -150, 200, 150, 500, y=0.5, tile=40)
+    m.ground("Hazard", 330, 200, 570, 500, y=0.5, tile=40)
+    m.ground("Concrete", 380, -700, 520, 200, y=0.5, tile=140)
+    m.walls("Brick", 800, 260, tile=100, top_mat="Concrete")
+    m.write("t24_Yard", "The robot workshop of \"t24\": steel plates 1600 across inside brick walls 260\n"
+            "high, a striped square 300 across (x from -150 to 150, z from 200 to 500) where the\n"
+            "earthquake machine stands, one 240 across (x from 330 to 570) where the rolling robot\n"
+            "stands, and a concrete lane north of it (z from -700 to 200).")
+
+
 def gun_line():
     m = Mesh()
     m.obj("yard")
@@ -441,7 +457,24 @@ LOOKS = [
     ("Walker", "the wall walker: green steel, with a crest of plates along its back",
      (60, 140, 90), (40, 60, 50), (200, 220, 90),
      [(-3, 96, 10, 3, 140, 20, 2), (-3, 140, 4, 3, 168, 12, 3)]),
+    ("Quake", "the earthquake machine: ochre steel, with a stamping block on each forearm",
+     (190, 120, 40), (60, 50, 40), (70, 72, 80),
+     [(-40, 104, -14, -20, 130, 14, 4), (20, 104, -14, 40, 130, 14, 6), (-16, 96, 10, 16, 136, 26, 2)]),
+    ("Roller", "the rolling robot: cobalt steel, with a round shell on its back",
+     (40, 70, 170), (30, 34, 50), (200, 205, 215),
+     [(-24, 90, 8, 24, 140, 34, 2), (-18, 140, 10, 18, 150, 30, 2)]),
 ]
+
+# Animations some bodies add to the sample actor's script, over its frames.
+EXTRA_ANIMS = {
+    # The earthquake machine's raise (the jump's rise; its last half is the
+    # window of a timed slam, "Button"), the held pose and the slam (the
+    # swing's frames; the stamp lands at its middle, "StompEffectFwd").
+    "Quake": "// The earthquake machine's raise, hold and slam.\n"
+             "anim = Quake_Start\n110-121\nevent = Button, 0.53-1.0\n"
+             "anim = Quake_Loop\n0-59\ncycle = loop\n"
+             "anim = Quake_End\n134-163\nevent = StompEffectFwd, 0.4\n",
+}
 
 
 def gear_box(x0, y0, z0, x1, y1, z1):
@@ -503,7 +536,7 @@ def bodies():
             continue  # its script is "WallWalker.bad", on its own skeleton
         write(look + ".bad", "// The animation script of %s (%s): the sample actor's\n"
               "// (\"TestBiped.bad\") over its own body.\n" % (what, MADE) +
-              bad.replace("mesh = TestBiped", "mesh = " + look, 1))
+              bad.replace("mesh = TestBiped", "mesh = " + look, 1) + EXTRA_ANIMS.get(name, ""))
 
 
 def speeder():
@@ -561,6 +594,16 @@ def items():
     write("ForceCrystal.mdl.obj", "# The force crystal (%s): a glowing column 16 across and 40\n"
           "# high on a foot 20 across, floating 20 above its placement.\n" % MADE + "\n".join(v + ["o crystal"] + f) + "\n")
     write("ForceCrystal.mdl.txt", "// The force crystal: no shadow, no points (%s).\n" % MADE)
+    # The rolling robot's speed sphere: a pale blue cage 160 across round the
+    # ball, drawn while it rolls super-charged.
+    texture("FX_DesMekkanSpeedSphere", "the rolling robot's speed sphere", (4, 4), solid((150, 200, 255)))
+    cage = [("FX_DesMekkanSpeedSphere", (-80, 0, -80, 80, 4, 80)), ("FX_DesMekkanSpeedSphere", (-80, 156, -80, 80, 160, 80))]
+    cage += [("FX_DesMekkanSpeedSphere", (x - 2, 4, z - 2, x + 2, 156, z + 2)) for x in (-78, 78) for z in (-78, 78)]
+    v, f = boxes(cage)
+    write("FX_DesMekkanSpeedSphere.mdl.obj", "# The rolling robot's speed sphere (%s): a cage 160 across\n"
+          "# and 160 high round the ball, a plate at its foot and its top and four posts.\n" % MADE +
+          "\n".join(v + ["o sphere"] + f) + "\n")
+    write("FX_DesMekkanSpeedSphere.mdl.txt", "// The speed sphere: no shadow, no points (%s).\n" % MADE)
 
 
 def challenge_marker():
@@ -621,6 +664,7 @@ if __name__ == "__main__":
     toy_yard()
     force_yard()
     gun_line()
+    robot_workshop()
     bodies()
     speeder()
     items()
