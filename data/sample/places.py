@@ -650,6 +650,25 @@ def challenge_marker():
           "anim = Active\n90-119\ncycle = loop\nanim = Complete\n120-149\n" % MADE)
 
 
+def script_yard():
+    m = Mesh()
+    m.obj("yard")
+    m.ground("Sand", -800, -800, 800, 800, tile=160)
+    # The paved walk up the middle, through the three gates to the lift.
+    m.ground("Concrete", -120, -800, 120, 800, y=0.5, tile=80)
+    m.walls("Brick", 800, 260, tile=100, top_mat="Concrete")
+    m.write("t26_Yard", "The script yard of \"t26\": sand 1600 across inside brick walls 260 high, with a\n"
+            "paved walk 240 wide (x from -120 to 120) from the south wall to the north wall.")
+    # A gate of the walk: a steel door 240 wide, 250 high and 20 thick, hinged
+    # at its placement (its west end), so that a quarter turn swings it open
+    # to lie along the walk's west edge.
+    m = Mesh()
+    m.obj("gate")
+    m.box("MetalPlate", 0, 0, -10, 240, 250, 10, tile=50)
+    m.write("T26GateDoor", "A gate of the script yard's walk: a steel door 240 wide (x from 0 to 240),\n"
+            "250 high and 20 thick, hinged at its west end, the model's origin.")
+
+
 if __name__ == "__main__":
     textures()
     speeder_track()
@@ -669,3 +688,4 @@ if __name__ == "__main__":
     speeder()
     items()
     challenge_marker()
+    script_yard()

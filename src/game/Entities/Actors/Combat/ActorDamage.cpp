@@ -214,13 +214,19 @@ void Actor::MessageHandler_Damage(MsgDamage* msg) {
 
     const float healthBefore = m_health;
     UpdateFlinchReaction(noFlinch, msg, damage, friendly);
-    // One line for each blow that cost health, naming both sides by type and id.
+    // One line for each blow that cost health, naming both sides by type and id
+    // (a blow from no one, as a level script deals, names only the actor).
     if (m_health < healthBefore) {
         const GameEntity* by = msg->pSender ? msg->pSender : msg->pOwner;
         const QVPropDescriptor* byType = by ? by->pDescriptor : nullptr;
-        OSReport("Actor: %s %d took %g damage from %s %d: health %g -> %g\n",
-                 pDescriptor && pDescriptor->pName ? pDescriptor->pName : "?", uniqueID, healthBefore - m_health,
-                 byType && byType->pName ? byType->pName : "?", by ? by->uniqueID : 0, healthBefore, m_health);
+        const char* name = pDescriptor && pDescriptor->pName ? pDescriptor->pName : "?";
+        if (by)
+            OSReport("Actor: %s %d took %g damage from %s %d: health %g -> %g\n", name, uniqueID,
+                     healthBefore - m_health, byType && byType->pName ? byType->pName : "?", by->uniqueID,
+                     healthBefore, m_health);
+        else
+            OSReport("Actor: %s %d took %g damage: health %g -> %g\n", name, uniqueID, healthBefore - m_health,
+                     healthBefore, m_health);
     }
 
     if (damage > 0.0f && !noFlinch) actorFX.fHitFlashIntensity = 1.0f;
