@@ -114,6 +114,10 @@ FUZZ_TARGETS ?=
 # offer, accepted with Up, the countdown, the three crystals gathered and the win screen (platinum),
 # closed with A:
 #   make run RUN_ARGS="--frames=1500 --input=data/input/challenge.txt --screenshot=out --screenshot-every=30 level=t20"
+# The drill yard of "t23": a column of robots marching in two files behind its leader, a runner
+# vaulting a low wall and jumping onto a platform along its node graph, a force adept pushing a
+# training dummy over, a pilot riding a robot and getting off, a gunner falling back from its target:
+#   make run RUN_ARGS="--frames=900 --input=data/input/ai2_drill.txt level=t23"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -246,6 +246,10 @@ void Actor::ForceSystem_ForcePushActor(Actor* target, bool primary, bool fromAtt
         if (pPlayerInfo)
             OSReport("Actor: %s %d thrown back by the player's force push\n",
                      T->pDescriptor && T->pDescriptor->pName ? T->pDescriptor->pName : "?", T->uniqueID);
+        else
+            OSReport("Actor: %s %d thrown back by the force push of %s %d\n",
+                     T->pDescriptor && T->pDescriptor->pName ? T->pDescriptor->pName : "?", T->uniqueID,
+                     pDescriptor && pDescriptor->pName ? pDescriptor->pName : "?", uniqueID);
         return;
     }
 
