@@ -124,6 +124,10 @@ FUZZ_TARGETS ?=
 # 350)"), and rolls it up its lane into a training dummy, which throws the hero off; the ball charges
 # on by itself:
 #   make run RUN_ARGS="--frames=900 --input=data/input/kinds2_roll.txt level=t24"
+# The drill yard of "t23": a column of robots marching in two files behind its leader, a runner
+# vaulting a low wall and jumping onto a platform along its node graph, a force adept pushing a
+# training dummy over, a pilot riding a robot and getting off, a gunner falling back from its target:
+#   make run RUN_ARGS="--frames=900 --input=data/input/ai2_drill.txt level=t23"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
 the levels "t3" to "t13", "t16", "t24" (their ground, walls and props as OBJ models, with
+the levels "t3" to "t13", "t16", "t23" (their ground, walls and props as OBJ models, with
 their textures and materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the guard's
@@ -393,6 +394,25 @@ def force_yard():
             "high, with two striped bars marking where the hero stands.")
 
 
+def drill_yard():
+    m = Mesh()
+    m.obj("yard")
+    m.ground("Dirt", -1000, -1000, 1000, 1000, tile=160)
+    # The column's road of concrete up the west side.
+    m.ground("Concrete", -800, -900, -400, 900, y=0.5, tile=160)
+    m.walls("Palisade", 1000, 260, tile=130)
+    # The obstacle course in the middle: a low brick wall to vault and, beyond
+    # it, a stone platform to jump onto (as in "t23_a_all.obj").
+    m.box("Brick", 150, 0, 200, 450, 100, 240, tile=50)
+    m.box("Stone", 150, 0, -600, 450, 100, -300, tile=100)
+    # The force adept's ring in the east, striped.
+    m.ground("Hazard", 600, 380, 800, 420, y=0.5, tile=40)
+    m.write("t23_Yard", "The drill yard of \"t23\": trodden earth 2000 across inside a palisade 260 high,\n"
+            "a concrete road up its west side, a low brick wall (x from 150 to 450, z from 200\n"
+            "to 240, 100 high) and a stone platform (x from 150 to 450, z from -600 to -300,\n"
+            "100 high) in its middle, and a striped bar in its east.")
+
+
 # ---------------------------------------------------------------------------
 # The actors' bodies: the sample actor's body in other materials, with
 # gear of their own, each a box following one node of the skeleton.
@@ -684,6 +704,7 @@ if __name__ == "__main__":
     force_yard()
     gun_line()
     robot_workshop()
+    drill_yard()
     bodies()
     speeder()
     items()

@@ -366,6 +366,10 @@ void AIMoveObject::State_Vault_Enter() {
     if (QVPhysics_RayCollide(s1, s1 + dir * h1Reach, &wall, nullptr, 7, 6)) {
         const QVVector3 below = wall.pos + dir * v2Ahead;
         if (QVPhysics_RayCollide(below + QVVector3::up * v2Height, below, &top, nullptr, 7, 6)) {
+            // One line of the run's output for each vault along a path.
+            char what[96];
+            snprintf(what, sizeof what, "vaults to node %s", next->pData && next->pData->pName ? next->pData->pName : "?");
+            m_pOwner->Report(what, nullptr);
             actor->AIVault(QVVector3(wall.pos.x, top.pos.y, wall.pos.z), dir * -1.0f,
                            next->GetCentre().y - pos.y >= 50.0f);
             return;

@@ -107,7 +107,7 @@ bool AIAction_FallBack::Reset() { return AIAction::Reset(); }
 
 bool AIAction_FallBack::Activate(bool bMakeCurrent) {
     AIAction::Activate(bMakeCurrent);
-    m_pOwner->Report("falls back", m_pOwner->GetTarget());
+    m_pOwner->Report(m_pOwner->GetTarget() ? "falls back from" : "falls back", m_pOwner->GetTarget());
     if (Actor* actor = OwnerActor()) actor->SetStrafeHover(true);
     SetFaceMoveDirection(m_pOwner, false);
     m_pOwner->RequestState(ACTORSTATE_FallBack);

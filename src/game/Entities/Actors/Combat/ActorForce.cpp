@@ -248,6 +248,9 @@ void Actor::ForceSystem_ForcePushActor(Actor* target, bool primary, bool fromAtt
         if (pPlayerInfo)
             OSReport("Actor: %s %d thrown back by the player's force push\n",
                      NameOf(T), T->uniqueID);
+        else
+            OSReport("Actor: %s %d thrown back by the force push of %s %d\n", NameOf(T), T->uniqueID, NameOf(this),
+                     uniqueID);
         return;
     }
 
