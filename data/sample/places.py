@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
-the levels "t3" to "t13", "t16", "t24" (their ground, walls and props as OBJ models, with
-the levels "t3" to "t13", "t16", "t23" (their ground, walls and props as OBJ models, with
+the levels "t3" to "t13", "t16", "t23", "t24" (their ground, walls and props as OBJ models, with
 their textures and materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the guard's
