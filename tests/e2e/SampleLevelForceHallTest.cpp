@@ -6,7 +6,9 @@
 // turns to the force crate beside it and swings its sword (B), whose push of
 // the force throws the crate at the steady dummy beyond it: the dummy
 // braces itself against the push (held in place, "ForceControlled") and the
-// crate strikes it. Each of these says a line.
+// crate strikes it. Each of these says a line. Last the hero turns to the
+// stab dummy behind it and swings again: the swing is a stab, from which the
+// dummy reels (its state "StabFlinch") without losing health.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,10 +23,11 @@
 namespace forcehall {
 namespace {
 
-// The unique ids in "t22_a.lv3": the held dummy, the steady dummy and the
-// crate.
+// The unique ids in "t22_a.lv3": the held dummy, the steady dummy, the stab
+// dummy and the crate.
 WatchedActor sHeld(81, "held dummy");
 WatchedActor sSteady(83, "steady dummy");
+WatchedActor sStab(85, "stab dummy");
 constexpr int kCrateId = 84;
 const float kCrateX = -250.0f, kCrateZ = 300.0f;
 float sCrateFarthest = 0.0f;  // how far the crate came from its place (it stands on the floor)
@@ -32,6 +35,7 @@ float sCrateFarthest = 0.0f;  // how far the crate came from its place (it stand
 void Watch(int) {
     sHeld.Record();
     sSteady.Record();
+    sStab.Record();
     if (GameEntity* crate = World::Find(kCrateId)) {
         const QVVector3 p = crate->GetPos();
         sCrateFarthest = std::max(sCrateFarthest, std::hypot(p.x - kCrateX, p.y, p.z - kCrateZ));
@@ -93,17 +97,25 @@ int Check() {
     if (std::hypot(last.x + 400.0f, last.z - 300.0f) > 20.0f) return Failed("the steady dummy was moved");
     fprintf(stderr, "force hall: the crate came %.0f from its place\n", sCrateFarthest);
     if (sCrateFarthest < 40.0f) return Failed("the crate did not fly");
+    // The stab (the press at frame 520): the dummy reels, unhurt, and stands again.
+    const auto reeling = Span(sStab, ACTORSTATE_StabFlinch);
+    fprintf(stderr, "force hall: stab dummy reeling %d-%d\n", reeling.first, reeling.second);
+    if (reeling.first < 520 || reeling.first > 580) return Failed("the stab dummy did not reel from the stab");
+    if (sStab.frames.back().state == ACTORSTATE_StabFlinch) return Failed("the stab dummy did not stand again");
+    if (gWatched.PrintedStarting("Actor: TestStabDummy 85 took") != 0) return Failed("the stab took health");
     return 0;
 }
 
 TEST(SampleLevelForceHall, TheHeroHoldsADummyAndThrowsTheCrateAtAnother) {
     sHeld.frames.clear();
     sSteady.frames.clear();
+    sStab.frames.clear();
     sCrateFarthest = 0.0f;
     // Frame 450: the hero, its sword out after the swing, between the striped
-    // bars, the held dummy standing again beyond it, and the crate flying at
-    // the steady dummy, which braces itself, in the brick-walled hall.
-    ExpectWatchedLevelPasses("forcehall", "combat2_hold.txt", 600, Check, "t22", Watch,
+    // bars, the held dummy standing again beyond it, the stab dummy in front,
+    // and the crate tumbling in sparks at the steady dummy, which braces
+    // itself, in the brick-walled hall.
+    ExpectWatchedLevelPasses("forcehall", "combat2_hold.txt", 660, Check, "t22", Watch,
                              {450, "t22_forcehall_frame450.png"});
 }
 
