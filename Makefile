@@ -128,6 +128,12 @@ FUZZ_TARGETS ?=
 # vaulting a low wall and jumping onto a platform along its node graph, a force adept pushing a
 # training dummy over, a pilot riding a robot and getting off, a gunner falling back from its target:
 #   make run RUN_ARGS="--frames=900 --input=data/input/ai2_drill.txt level=t23"
+# The force hall of "t22": the hold hero lifts the training dummy ahead of it with the force and
+# holds it while Z is held ("Actor: TestHeroHold 1 holds TestHoldDummy 81 with the force"), lets it
+# go, then turns to the force crate and swings its sword, whose push of the force throws the crate
+# at the steady dummy beyond it, which braces itself against the push and is struck; last it
+# turns to the stab dummy behind it, whose swing stabs it, and the dummy reels from the stab:
+#   make run RUN_ARGS="--frames=660 --input=data/input/combat2_hold.txt --screenshot=out --screenshot-every=30 level=t22"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
