@@ -134,6 +134,16 @@ FUZZ_TARGETS ?=
 # at the steady dummy beyond it, which braces itself against the push and is struck; last it
 # turns to the stab dummy behind it, whose swing stabs it, and the dummy reels from the stab:
 #   make run RUN_ARGS="--frames=660 --input=data/input/combat2_hold.txt --screenshot=out --screenshot-every=30 level=t22"
+# The climbing yard of "t21": the climbing hero starts from a stand, jumps at a ledge block,
+# shimmies along its ledge into the inner corner where the second block meets it and climbs
+# onto the second block:
+#   make run RUN_ARGS="--frames=600 --input=data/input/moves2_corner.txt level=t21"
+# The climbing yard of "t21": the hero uses the switch (the interact button), catches the
+# overhang's front, a thin ledge, starts its thin-ledge shimmy and climbs onto it:
+#   make run RUN_ARGS="--frames=800 --input=data/input/moves2_beam.txt level=t21"
+# The climbing yard of "t21": the hero takes the speed power-up, jumps onto the top of a pole,
+# turns on it, jumps on to the second pole, hops on it and jumps off:
+#   make run RUN_ARGS="--frames=700 --input=data/input/moves2_poles.txt level=t21"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
