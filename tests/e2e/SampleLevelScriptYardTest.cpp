@@ -1,8 +1,9 @@
 // The script yard, the sample level "t26" (data/input/script2_yard.txt): the
 // player character, the sample hero, walks north up the paved walk. The
 // level's start script (the script file "t26_start.script") counts the gates,
-// asks whether one player plays and waits two seconds before it says the yard
-// is open; each trigger before a gate opens it, and the gate tells the yard's
+// asks whether one player plays, sets ordinary gravity, checks that nothing
+// plays over the opening, works out the walk's length and waits two seconds
+// before it says the yard is open; each trigger before a gate opens it, and the gate tells the yard's
 // gate controller, which answers that it opened in turn. The triggers also
 // set the spikes going, strike a training dummy, turn the turntable round and
 // send the lift up; the last one kills the team "Enemy" and rolls the credits.
@@ -46,7 +47,8 @@ int Check() {
     // The start script's lines, then the walk's: each gate opened by its
     // trigger and answered by the controller before the next trigger.
     if (!gWatched.InOrder({"Level t26 start script", "gate 1 of 3 is shut", "gate 2 of 3 is shut",
-                           "gate 3 of 3 is shut", "one player in the yard",
+                           "gate 3 of 3 is shut", "one player in the yard", "gravity as usual",
+                           "nothing plays over the yard", "the walk runs 1500 to the lift",
                            "the spikes and the turntable wait for their triggers", "gate trigger 1",
                            "Gate: T26Gate 81 opened", "gate 81 opened in turn", "Actor: TestHero 1's blade glows",
                            "the yard is open", "gate trigger 2",
