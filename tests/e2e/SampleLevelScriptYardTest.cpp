@@ -5,8 +5,11 @@
 // plays over the opening, works out the walk's length and waits two seconds
 // before it says the yard is open; each trigger before a gate opens it, and the gate tells the yard's
 // gate controller, which answers that it opened in turn. The triggers also
-// set the spikes going, strike a training dummy, turn the turntable round and
-// send the lift up; the last one kills the team "Enemy" and rolls the credits.
+// set the spikes going, strike a training dummy, move a crate, turn the
+// turntable round, send the lift up and roll the camera; a plane trigger
+// across the walk rumbles the remotes; the last trigger kills the team
+// "Enemy" and rolls the credits. The hero's partner stands aside as the
+// second player.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,7 +56,8 @@ int Check() {
                            "Gate: T26Gate 81 opened", "gate 81 opened in turn", "Actor: TestHero 1's blade glows",
                            "the yard is open", "gate trigger 2",
                            "Actor: TestDummy 95 took 30 damage from CLS_Trigger 92: health 100 -> 70",
-                           "Gate: T26Gate 82 opened", "gate 82 opened in turn", "gate trigger 3",
+                           "Gate: T26Gate 82 opened", "gate 82 opened in turn", "the middle line is crossed",
+                           "gate trigger 3",
                            "Platform: TestLift 60 OnMoveStart", "Gate: T26Gate 83 opened", "gate 83 opened in turn",
                            "turntable turned", "Platform: TestLift 60 OnMoveStop", "yard end",
                            "Actor: TestDummy 96 took 100 damage: health 100 -> 0",
@@ -83,7 +87,7 @@ TEST(SampleLevelScriptYard, TheTriggersScriptsOpenTheGatesInTurnAndSetTheYardGoi
     // Frame 540: the hero, its blade glowing, past the north gate, which lies
     // swung open along the walk's west edge, the lift raised by the north
     // wall and a dummy either side of the walk's end, the picture rolled a
-    // little by the third trigger's camera roll.
+    // little by the third trigger's camera roll; both players' HUD blocks.
     ExpectWatchedLevelPasses("scriptyard", "script2_yard.txt", 1200, Check, "t26", Watch,
                              {540, "t26_scriptyard_frame540.png"});
 }
