@@ -144,6 +144,12 @@ FUZZ_TARGETS ?=
 # The climbing yard of "t21": the hero takes the speed power-up, jumps onto the top of a pole,
 # turns on it, jumps on to the second pole, hops on it and jumps off:
 #   make run RUN_ARGS="--frames=700 --input=data/input/moves2_poles.txt level=t21"
+# The script yard of "t26": the sample hero walks north up the paved walk; the start script (a script
+# file) counts the three gates shut; each trigger before a gate opens it and the gate controller answers
+# that it opened in turn ("gate 81 opened in turn"), while the triggers set the spikes going, strike a
+# dummy, turn the turntable round and send the lift up, and a plane trigger across the walk rumbles the
+# remotes; the last one kills the team "Enemy" and rolls the credits:
+#   make run RUN_ARGS="--frames=1200 --input=data/input/script2_yard.txt --screenshot=out --screenshot-every=30 level=t26"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
