@@ -124,6 +124,11 @@ FUZZ_TARGETS ?=
 # 350)"), and rolls it up its lane into a training dummy, which throws the hero off; the ball charges
 # on by itself:
 #   make run RUN_ARGS="--frames=900 --input=data/input/kinds2_roll.txt level=t24"
+# The robot workshop's homing bomb robot ("t24"): the sample hero walks west to it, takes it over
+# and shakes the remote, spinning its head up until it throws the hero off and flies north as a
+# bomb that bursts by the north wall among two force dummies ("Actor: TestForceDummy 52 took 60
+# damage from TestRiderHero 1"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/kinds2_bomb.txt level=t24"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
