@@ -150,6 +150,11 @@ FUZZ_TARGETS ?=
 # dummy, turn the turntable round and send the lift up, and a plane trigger across the walk rumbles the
 # remotes; the last one kills the team "Enemy" and rolls the credits:
 #   make run RUN_ARGS="--frames=1200 --input=data/input/script2_yard.txt --screenshot=out --screenshot-every=30 level=t26"
+# The robot workshop's homing bomb robot ("t24"): the sample hero walks west to it, takes it over
+# and shakes the remote, spinning its head up until it throws the hero off and flies north as a
+# bomb that bursts by the north wall among two force dummies ("Actor: TestForceDummy 52 took 60
+# damage from TestRiderHero 1"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/kinds2_bomb.txt level=t24"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

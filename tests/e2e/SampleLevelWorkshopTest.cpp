@@ -3,7 +3,10 @@
 // of the remote and slams it down with a downward one, whose shock hurts the
 // two training dummies ahead of it, until its second slam throws the hero off
 // (data/input/kinds2_quake.txt); or it rides the rolling robot up its lane
-// into a dummy, which throws the hero off (data/input/kinds2_roll.txt).
+// into a dummy, which throws the hero off (data/input/kinds2_roll.txt); or it
+// rides the homing bomb robot, shaking the remote until the robot throws it
+// off and flies off as a bomb that bursts among two force dummies
+// (data/input/kinds2_bomb.txt).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,9 +22,11 @@ namespace {
 // Unique ids in "t24_a.lv3".
 WatchedActor sQuake(30, "earthquake machine");
 WatchedActor sRoller(40, "rolling robot");
+WatchedActor sBomber(50, "homing bomb robot");
 
 void WatchQuake(int) { sQuake.Record(); }
 void WatchRoller(int) { sRoller.Record(); }
+void WatchBomber(int) { sBomber.Record(); }
 
 void PrintLines() {
     for (const std::string& line : gWatched.out)
@@ -96,6 +101,35 @@ int CheckRoll() {
     return 0;
 }
 
+int CheckBomb() {
+    if (gWatched.seen.empty() || sBomber.frames.empty()) return sBomber.Failed("bomb", "no hero or no robot");
+    // The burst reaches both force dummies by the north wall and destroys the
+    // bomb itself; the blast is the rider's.
+    if (!gWatched.InOrder({"Actor: the player's first landing on an actor", "Actor: the player's first ride as a driver",
+                           "Actor: TestRiderHero 1 drives TestBomber 50 at (-450, 0, 350)",
+                           "Actor: TestRiderHero 1 leaves TestBomber 50 at (-450, 0, 350)",
+                           "Actor: TestForceDummy 52 took 60 damage from TestRiderHero 1: health 100 -> 40",
+                           "Actor: TestForceDummy 51 took 60 damage from TestRiderHero 1: health 100 -> 40",
+                           "Actor: TestBomber 50 dies"})) {
+        PrintLines();
+        return sBomber.Failed("bomb", "the lines of the ride, the launch and the burst");
+    }
+    // Carried with its rider for the three seconds of the spin-up, then
+    // flying north without one until it bursts.
+    int carried = 0;
+    float flown = 0.0f;
+    for (const WatchedActor::Frame& f : sBomber.frames) {
+        if (f.state != ACTORSTATE_HomingBomb) continue;
+        if (f.driven) carried++;
+        else flown = std::max(flown, 350.0f - f.z);
+    }
+    fprintf(stderr, "bomb: %d frames carried, flew %.0f north\n", carried, flown);
+    if (carried < 180) return sBomber.Failed("bomb", "the robot was not carried through its spin-up");
+    if (flown < 800.0f) return sBomber.Failed("bomb", "the bomb did not fly north to the dummies");
+    if (!HeroOnTheGround()) return sBomber.Failed("bomb", "the hero is still riding");
+    return 0;
+}
+
 TEST(SampleLevelWorkshop, TheHeroSlamsTheEarthquakeMachineDownBeforeTheDummies) {
     sQuake.frames.clear();
     // Frame 420: the hero on the ochre machine's head as it slams down on its
@@ -111,6 +145,14 @@ TEST(SampleLevelWorkshop, TheHeroRidesTheRollingRobotIntoADummy) {
     // the earthquake machine on its striped square to the right.
     ExpectWatchedLevelPasses("roll", "kinds2_roll.txt", 900, CheckRoll, "t24", WatchRoller,
                              {540, "t24_roll_frame540.png"});
+}
+
+TEST(SampleLevelWorkshop, TheHeroLaunchesTheHomingBombAtTwoForceDummies) {
+    sBomber.frames.clear();
+    // Frame 630: the hero just thrown off the violet homing bomb robot, which
+    // flies north toward the two force dummies by the north wall.
+    ExpectWatchedLevelPasses("bomb", "kinds2_bomb.txt", 900, CheckBomb, "t24", WatchBomber,
+                             {630, "t24_bomb_frame630.png"});
 }
 
 }  // namespace
