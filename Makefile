@@ -114,6 +114,12 @@ FUZZ_TARGETS ?=
 # offer, accepted with Up, the countdown, the three crystals gathered and the win screen (platinum),
 # closed with A:
 #   make run RUN_ARGS="--frames=1500 --input=data/input/challenge.txt --screenshot=out --screenshot-every=30 level=t20"
+# The camera yard of "t25": the sample hero walks north from where the camera orbits it, through a
+# trigger that fades the camera into the sphere camera of the yard's middle and rolls it, into the
+# rail camera of the north and through a trigger that plays a fly-through round the chain hanging
+# from the gantry ("camera fade", "fly over", "fly over done"); the chain is a ragdoll of three bones,
+# shaped by its model's points:
+#   make run RUN_ARGS="--frames=900 --input=data/input/camphys2yard.txt --screenshot=out --screenshot-every=30 level=t25"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
