@@ -114,11 +114,11 @@ FUZZ_TARGETS ?=
 # offer, accepted with Up, the countdown, the three crystals gathered and the win screen (platinum),
 # closed with A:
 #   make run RUN_ARGS="--frames=1500 --input=data/input/challenge.txt --screenshot=out --screenshot-every=30 level=t20"
-# The camera yard of "t25": the sample hero walks north from where the camera orbits it, through a
-# trigger that fades the camera into the sphere camera of the yard's middle and rolls it, into the
-# rail camera of the north and through a trigger that plays a fly-through round the chain hanging
-# from the gantry ("camera fade", "fly over", "fly over done"); the chain is a ragdoll of three bones,
-# shaped by its model's points:
+# The camera yard of "t25": the sample hero walks north from its start, where no camera region
+# holds it and the camera locks into orbiting it, through a trigger that rolls the camera and a
+# trigger that plays a fly-through round the chain hanging from the gantry ("camera roll", "fly
+# over", "fly over done"), after which the rail camera of the north takes it; the chain is a ragdoll
+# of three bones, shaped by its model's points:
 #   make run RUN_ARGS="--frames=900 --input=data/input/camphys2yard.txt --screenshot=out --screenshot-every=30 level=t25"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
