@@ -155,6 +155,12 @@ FUZZ_TARGETS ?=
 # bomb that bursts by the north wall among two force dummies ("Actor: TestForceDummy 52 took 60
 # damage from TestRiderHero 1"):
 #   make run RUN_ARGS="--frames=900 --input=data/input/kinds2_bomb.txt level=t24"
+# The camera yard of "t25": the sample hero walks north from its start, where no camera region
+# holds it and the camera locks into orbiting it, through a trigger that rolls the camera and a
+# trigger that plays a fly-through round the chain hanging from the gantry ("camera roll", "fly
+# over", "fly over done"), after which the rail camera of the north takes it; the chain is a ragdoll
+# of three bones, shaped by its model's points:
+#   make run RUN_ARGS="--frames=900 --input=data/input/camphys2yard.txt --screenshot=out --screenshot-every=30 level=t25"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
