@@ -7,12 +7,14 @@
 // source alpha over its inverse) is measured beside it: its time against the
 // unblended frame's (goal: at most three times as long).
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "BenchGoal.h"
 #include "support/LitTevStages.h"
 #include "platform/GXHost.h"
 #include "platform/GXRaster.h"
+#include "platform/GXTexels.h"
 #include "platform/MTX.h"
 
 namespace {
@@ -200,6 +202,49 @@ void BM_RasterAdditiveScreenLayers(benchmark::State& state) {
         benchmark::Counter(4 * 640.0 * 480.0 * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RasterAdditiveScreenLayers)->Arg(16)->Arg(8)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// A saved picture drawn back over the screen at its own size, colour and
+// depth (a texel a pixel): the frame buffer's restore after the passes drawn
+// off screen. Two nearest-sampled maps, the colour as it is from the first
+// stage, the second's texel the pixel's depth, every pixel written.
+void BM_RasterScreenDrawnBack(benchmark::State& state) {
+    std::vector<u8> unused;
+    SetUpState(&unused);
+    std::vector<u8> rgba(640 * 480 * 4);
+    std::vector<u32> depth(640 * 480);
+    for (size_t i = 0; i < depth.size(); i++) {
+        const u32 x = (u32)(i % 640), y = (u32)(i / 640);
+        const u32 c = (x * 7) ^ (y * 13);
+        memcpy(&rgba[i * 4], &c, 4);
+        depth[i] = (x * 4099 + y * 8191) & 0xFFFFFF;
+    }
+    std::vector<u8> colourImage(640 * 480 * 4), depthImage(640 * 480 * 4);
+    GXTexels_Encode(rgba.data(), depth.data(), 640, 480, GX_TF_RGBA8, colourImage.data());
+    GXTexels_Encode(rgba.data(), depth.data(), 640, 480, GX_TF_Z24X8, depthImage.data());
+    GXTexObj colour, z;
+    GXInitTexObj(&colour, colourImage.data(), 640, 480, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, 0);
+    GXInitTexObjFilter(&colour, GX_NEAR, GX_NEAR);
+    GXInitTexObj(&z, depthImage.data(), 640, 480, GX_TF_Z24X8, GX_CLAMP, GX_CLAMP, 0);
+    GXInitTexObjFilter(&z, GX_NEAR, GX_NEAR);
+    GXLoadTexObj(&colour, GX_TEXMAP0);
+    GXLoadTexObj(&z, GX_TEXMAP1);
+    GXSetNumTevStages(2);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+    GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP1, GX_COLOR_NULL);
+    GXSetTevOp(GX_TEVSTAGE1, GX_PASSCLR);
+    GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0);
+    GXSetZMode(1, GX_ALWAYS, 1);
+    GXHostDraw quad = ScreenQuad();
+    for (GXHostVertex& v : quad.vertices) {
+        v.tex[0][0] = v.pos[0] / 640.0f;
+        v.tex[0][1] = v.pos[1] / 480.0f;
+    }
+    GXHostSetRasterLanes((int)state.range(0));
+    for (auto _ : state) GXRaster_Draw(*GXHostGetState(), quad);
+    state.counters["Mpix/s"] = benchmark::Counter(640.0 * 480.0 * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_RasterScreenDrawnBack)->Arg(16)->Arg(8)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

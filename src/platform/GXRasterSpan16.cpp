@@ -74,11 +74,22 @@ struct Lanes16 {
     // rb, when every lane reads the same two rows within 32 texels (a
     // magnified or slightly shrunk texture along a row of pixels): each row's
     // stretch read once (masked: nothing past it is touched) and the texels
-    // picked from it. False otherwise (the gathers then read them).
+    // picked from it. Where the lanes' columns follow one another (a texture
+    // drawn at its own size: a texel a pixel), each row's sixteen and the
+    // sixteen after them are read whole, every one of them a column a lane
+    // reads. False otherwise (the gathers then read them).
     static QV_AI bool RowTexels(const u32* texels, I ra, I rb, I xa, I xb, I c[4]) {
+        if (Uniform(ra) && Uniform(rb) && Sequence(xa, First(xa)) && Sequence(xb, First(xa) + 1)) {
+            const u32* a = texels + First(ra) + First(xa);
+            const u32* b = texels + First(rb) + First(xa);
+            c[0] = _mm512_loadu_si512((const void*)a);
+            c[1] = _mm512_loadu_si512((const void*)(a + 1));
+            c[2] = _mm512_loadu_si512((const void*)b);
+            c[3] = _mm512_loadu_si512((const void*)(b + 1));
+            return true;
+        }
         int first, n;
-        if (!RowStretch(ra, xa, xb, &first, &n) || _mm512_cmpneq_epi32_mask(rb, _mm512_set1_epi32(First(rb))))
-            return false;
+        if (!RowStretch(ra, xa, xb, &first, &n) || !Uniform(rb)) return false;
         I a[2], b[2];
         LoadStretch(texels + First(ra) + first, n, a);
         LoadStretch(texels + First(rb) + first, n, b);
@@ -91,6 +102,10 @@ struct Lanes16 {
     }
     // The nearest texels at columns x of the row starting at r, the same way.
     static QV_AI bool RowTexel(const u32* texels, I r, I x, I* c) {
+        if (Uniform(r) && Sequence(x, First(x))) {
+            *c = _mm512_loadu_si512((const void*)(texels + First(r) + First(x)));
+            return true;
+        }
         int first, n;
         if (!RowStretch(r, x, x, &first, &n)) return false;
         I t[2];
@@ -99,10 +114,16 @@ struct Lanes16 {
         return true;
     }
     static QV_AI int First(I v) { return _mm_cvtsi128_si32(_mm512_castsi512_si128(v)); }
+    // Whether every lane holds the first lane's value.
+    static QV_AI bool Uniform(I v) { return !_mm512_cmpneq_epi32_mask(v, _mm512_set1_epi32(First(v))); }
+    // Whether lane k holds start + k.
+    static QV_AI bool Sequence(I x, int start) {
+        return !_mm512_cmpneq_epi32_mask(x, _mm512_add_epi32(_mm512_set1_epi32(start), Iota()));
+    }
     // Whether every lane reads row r, columns xa and xb within 32 texels
     // from `first`, n of them.
     static QV_AI bool RowStretch(I r, I xa, I xb, int* first, int* n) {
-        if (_mm512_cmpneq_epi32_mask(r, _mm512_set1_epi32(First(r)))) return false;
+        if (!Uniform(r)) return false;
         *first = _mm512_reduce_min_epi32(_mm512_min_epi32(xa, xb));
         *n = _mm512_reduce_max_epi32(_mm512_max_epi32(xa, xb)) - *first + 1;
         return *n <= 32;

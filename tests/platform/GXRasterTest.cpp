@@ -1506,7 +1506,9 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
 // Screen-aligned quads stretching a texture over the whole region, as
 // full-screen passes draw them: magnified, clamped past both edges, mirrored
 // and shrunk (by less and by more than the wide lanes read along a row at
-// once), bilinear and nearest, added to what is there; and half of such a
+// once), or a texel a pixel (clamped, repeated and mirrored across the
+// texture's edge, where a group's columns stop following one another),
+// bilinear and nearest, added to what is there; and half of such a
 // quad, whose rows start at every column, its map read twice by two stages
 // (as a saved picture is drawn back); every width gives the general path's
 // pixels.
@@ -1524,6 +1526,9 @@ TEST_F(Raster, StretchedQuadsMatchTheGeneralPath) {
         {"shrunk by one and a half", GX_REPEAT, 0.0f, 1.5f},
         {"shrunk by three", GX_REPEAT, 0.2f, 3.2f},
         {"half a quad, two stages", GX_CLAMP, 0.1f, 0.8f, true},
+        {"a texel a pixel", GX_CLAMP, 0.0f, 1.0f},
+        {"a texel a pixel, repeated past the edge", GX_REPEAT, 0.3f, 1.3f},
+        {"a texel a pixel, mirrored", GX_MIRROR, -0.6f, 0.4f},
     };
     GXTexObj tex;
     auto frame = [&](const Case& c, u32 filter, int lanes) {
