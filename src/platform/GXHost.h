@@ -348,8 +348,11 @@ struct GXHostState {
     // Synchronisation.
     u16 drawSyncToken;
     u32 drawDoneCount;
-    // Counts the setters' calls (never reset): a draw's set-up is kept for
-    // the next draw while the count is the same.
+    // Counts the calls of the setters whose state a draw's set-up reads
+    // (never reset): the set-up is kept for the next draw while the count
+    // is the same. The setters of what only the vertex stage reads
+    // (transforms, lights and channels, the viewport, culling, the vertex
+    // descriptor, formats and arrays) are counted apart, in the module.
     u64 changes;
 };
 

@@ -4,6 +4,7 @@
 // side; GXStream.cpp: the command stream, vertices and display lists;
 // GXTexture.cpp: textures and copies): the module's record and the command
 // log's writers.
+#include <cstring>
 #include <vector>
 
 #include "platform/GXHost.h"
@@ -18,6 +19,14 @@ struct VertexPlan {
         u32 attr, desc;
         GXHostAttrFmt fmt;
         u32 size;  // bytes in the stream: the value itself, or its index(es)
+        // An indexed attribute's array as the state holds it (base null
+        // when none is set), and the bytes of one value in it (of one of
+        // three indexed normals).
+        const u8* base;
+        u32 stride;
+        bool sized;
+        size_t bytes;
+        u32 valueSize;
     };
     u32 matrixIndices = 0;  // attributes GX_VA_PNMTXIDX..GX_VA_TEX7MTXIDX present
     u8 matrixAttr[9];
@@ -84,9 +93,14 @@ inline GXHostState& ChangingVertices() {
 
 inline u32 PackColour(GXColor c) { return (u32)c.r << 24 | (u32)c.g << 16 | (u32)c.b << 8 | c.a; }
 
+// A record with every byte 0, copied over a slot before it is filled (a
+// copy of a constant is a few wide stores; clearing in place was a string
+// instruction slow to start).
+inline const GXHostCommand kZeroCommand = {};
+
 inline GXHostCommand& Record(GXHostCommandType type) {
     GXHostCommand& c = M().log.Add();
-    c = GXHostCommand{};
+    memcpy((void*)&c, &kZeroCommand, sizeof c);
     c.type = type;
     return c;
 }

@@ -59,31 +59,38 @@ void LightWeights(const GXHostState& s, const GXHostChanCtrl& c, const f32 pos[3
     }
 }
 
+// Four colour bytes (r, g, b, a) as floats in four lanes.
+inline __m128 Lanes(GXColor c) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128((int)((u32)c.r | (u32)c.g << 8 | (u32)c.b << 16 | (u32)c.a << 24));
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+}
+
 // One lighting channel (colour or alpha part) of one vertex, 0..255, from the
-// lights' weights for its functions.
+// lights' weights for its functions. The four components are worked out
+// side by side in lanes, each with the operations one alone would take:
+// the ambient colour plus each light's colour times its weight, clamped to
+// 0..255 (NaN reads as 0), times the material colour over 255.
 void LightChannel(const GXHostState& s, const GXHostChanCtrl& c, GXColor vtxColour, const f32 weight[GX_MAX_LIGHT],
                   int pair, f32 out[4], bool alpha) {
-    GXColor mat = c.matSrc == GX_SRC_VTX ? vtxColour : s.chanMat[pair];
-    const u8 matC[4] = {mat.r, mat.g, mat.b, mat.a};
-    int first = alpha ? 3 : 0, last = alpha ? 4 : 3;
+    const GXColor mat = c.matSrc == GX_SRC_VTX ? vtxColour : s.chanMat[pair];
+    const int first = alpha ? 3 : 0, last = alpha ? 4 : 3;
+    alignas(16) f32 r[4];
     if (!c.lighting) {
+        const u8 matC[4] = {mat.r, mat.g, mat.b, mat.a};
         for (int i = first; i < last; i++) out[i] = matC[i];
         return;
     }
-    GXColor amb = c.ambSrc == GX_SRC_VTX ? vtxColour : s.chanAmb[pair];
-    const u8 ambC[4] = {amb.r, amb.g, amb.b, amb.a};
-    f32 sum[4] = {0, 0, 0, 0};
-    for (int i = first; i < last; i++) sum[i] = ambC[i];
+    __m128 sum = Lanes(c.ambSrc == GX_SRC_VTX ? vtxColour : s.chanAmb[pair]);
     for (u32 mask = c.lightMask & ((1u << GX_MAX_LIGHT) - 1); mask; mask &= mask - 1) {
         const int l = __builtin_ctz(mask);
-        const GXColor& lc = s.lights[l].color;
-        const u8 lcc[4] = {lc.r, lc.g, lc.b, lc.a};
-        for (int i = first; i < last; i++) sum[i] += weight[l] * lcc[i];
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(weight[l]), Lanes(s.lights[l].color)));
     }
-    for (int i = first; i < last; i++) {
-        f32 lit = std::min(255.0f, std::max(0.0f, sum[i]));
-        out[i] = matC[i] * lit / 255.0f;
-    }
+    const __m128 c255 = _mm_set1_ps(255.0f);
+    // max(sum, 0) gives 0 for NaN, min(x, 255) 255 from 255 up: std::min and std::max's answers.
+    const __m128 lit = _mm_min_ps(_mm_max_ps(sum, _mm_setzero_ps()), c255);
+    _mm_store_ps(r, _mm_div_ps(_mm_mul_ps(Lanes(mat), lit), c255));
+    for (int i = first; i < last; i++) out[i] = r[i];
 }
 
 RVert Lerp(const RVert& a, const RVert& b, f32 t) {

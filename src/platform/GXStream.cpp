@@ -133,13 +133,18 @@ void PlanVertex(const GXHostState& s, u32 fmt, VertexPlan* plan) {
         const GXHostAttrFmt& f = s.vtxAttrFmt[fmt][a];
         const u32 indices = (a == GX_VA_NRM && f.count == GX_NRM_NBT3) ? 3 : 1;
         const u32 size = d == GX_DIRECT ? ValueSize(a, f) : indices * (d == GX_INDEX8 ? 1 : 2);
-        plan->step[plan->steps++] = {a, d, f, size};
+        const GXHostArray& arr = s.arrays[a];
+        GXHostAttrFmt one = f;
+        if (indices == 3) one.count = GX_NRM_XYZ;
+        plan->step[plan->steps++] = {a, d, f, size, (const u8*)arr.base, arr.stride, arr.sized, arr.bytes,
+                                     ValueSize(a, one)};
         plan->size += size;
     }
 }
 
 // The plan of a draw in format fmt, made again only when the descriptor,
-// formats or arrays may have changed (any setter call) or the format differs.
+// formats or arrays may have changed (any setter call) or the format differs
+// (the plan holds the arrays' places and sizes).
 const VertexPlan& PlanFor(u32 fmt) {
     GXModule& m = M();
     if (!m.planKept || m.planFmt != fmt || m.planChanges != m.state.changes ||
@@ -160,26 +165,27 @@ const GXHostVertex kZeroVertex = {};
 // The value an index names in its attribute's array: read only when it lies
 // whole inside the array, otherwise noted in *bad. part is the normal,
 // binormal or tangent of three indexed normals, -1 otherwise.
-void ReadIndexed(const GXHostState& s, const VertexPlan::Step& st, u32 index, int part, GXHostVertex* v,
-                 BadIndex* bad) {
-    const u32 a = st.attr;
-    const GXHostArray& arr = s.arrays[a];
-    if (!arr.base) return;
-    GXHostAttrFmt one = st.fmt;
-    if (part >= 0) one.count = GX_NRM_XYZ;
-    const size_t offset = (size_t)index * arr.stride;
-    if (!arr.sized || offset + ValueSize(a, one) > arr.bytes) {
-        if (!bad->found) *bad = {true, a, index, arr.sized};
+void ReadIndexed(const VertexPlan::Step& st, u32 index, int part, GXHostVertex* v, BadIndex* bad) {
+    if (!st.base) return;
+    const size_t offset = (size_t)index * st.stride;
+    if (!st.sized || offset + st.valueSize > st.bytes) {
+        if (!bad->found) *bad = {true, st.attr, index, st.sized};
         return;
     }
-    ReadValue(a, one, (const u8*)arr.base + offset, v, part);
+    if (part < 0) {
+        ReadValue(st.attr, st.fmt, st.base + offset, v, part);
+        return;
+    }
+    GXHostAttrFmt one = st.fmt;
+    one.count = GX_NRM_XYZ;
+    ReadValue(st.attr, one, st.base + offset, v, part);
 }
 
 // Decodes one vertex starting at p, laid out as the plan says. Indexed values
 // come from the arrays, each index bounded by its array's size: an index
 // whose value does not lie whole inside the array (or into an array of no
 // given size) is not read but noted in *bad.
-void ReadVertex(const GXHostState& s, const VertexPlan& plan, const u8* p, GXHostVertex* v, BadIndex* bad) {
+void ReadVertex(const VertexPlan& plan, const u8* p, GXHostVertex* v, BadIndex* bad) {
     memcpy((void*)v, &kZeroVertex, sizeof *v);
     for (u32 i = 0; i < plan.matrixIndices; i++, p++) {
         const u32 a = plan.matrixAttr[i];
@@ -198,7 +204,7 @@ void ReadVertex(const GXHostState& s, const VertexPlan& plan, const u8* p, GXHos
         for (int k = 0; k < (three ? 3 : 1); k++) {
             const u32 index = d == GX_INDEX8 ? *p : ReadBE16(p);
             p += d == GX_INDEX8 ? 1 : 2;
-            ReadIndexed(s, st, index, three ? k : -1, v, bad);
+            ReadIndexed(st, index, three ? k : -1, v, bad);
         }
     }
 }
@@ -257,7 +263,7 @@ Decoded DecodeCommand(const u8* p, size_t n, bool displayList, size_t* used) {
     m.decoded.resize(count);
     BadIndex bad;
     const u8* q = p + 3;
-    for (u32 i = 0; i < count; i++, q += vsize) ReadVertex(m.state, plan, q, &m.decoded[i], &bad);
+    for (u32 i = 0; i < count; i++, q += vsize) ReadVertex(plan, q, &m.decoded[i], &bad);
     Submit(cmd, count, displayList, bad);
     return kDone;
 }
@@ -513,8 +519,8 @@ void GXHostDrawStrip(u8 command, const GXHostStripVertex* in, u16 count, u32 nor
         // Signed-byte normals carry 6 fraction bits.
         f32* parts[3] = {v->nrm, v->binormal, v->tangent};
         for (u32 k = 0; k < normals; k++) parts[k / 3][k % 3] = (f32)s.nrm[k] / 64.0f;
-        ReadIndexed(m.state, clr, s.clr, -1, v, &bad);
-        ReadIndexed(m.state, tex, s.tex, -1, v, &bad);
+        ReadIndexed(clr, s.clr, -1, v, &bad);
+        ReadIndexed(tex, s.tex, -1, v, &bad);
     }
     Submit(command, count, false, bad);
 }
