@@ -161,6 +161,11 @@ FUZZ_TARGETS ?=
 # over", "fly over done"), after which the rail camera of the north takes it; the chain is a ragdoll
 # of three bones, shaped by its model's points:
 #   make run RUN_ARGS="--frames=900 --input=data/input/camphys2yard.txt --screenshot=out --screenshot-every=30 level=t25"
+# The pause menu's screens in TS1_01: Plus opens it, Status shows the current mission's page (the
+# planet and the mission, each player's time, force points, kills, robot kills, challenges and
+# artefacts), B goes back; Options and B, Exit Game and No, and B closes the menu ("PauseMenu:
+# screen \"StatusScreen\"", "PauseMenu: closed"):
+#   make run RUN_ARGS="--frames=1140 --input=data/input/pause_status.txt --screenshot=out --screenshot-every=30 level=TS1_01"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
