@@ -161,6 +161,11 @@ FUZZ_TARGETS ?=
 # over", "fly over done"), after which the rail camera of the north takes it; the chain is a ragdoll
 # of three bones, shaped by its model's points:
 #   make run RUN_ARGS="--frames=900 --input=data/input/camphys2yard.txt --screenshot=out --screenshot-every=30 level=t25"
+# The combat yard of "t29": the hold hero swings its sword at the force crate ahead of it, whose push
+# of the force throws the crate, tumbling, north over the dummy beyond it, which braces itself; then it
+# turns west and pushes the stun dummy with the force, which reels and stands dazed for two seconds;
+# meanwhile the caster strikes its post with arcs of its lightning gun and the taunter taunts the hero:
+#   make run RUN_ARGS="--frames=600 --input=data/input/combat3_yard.txt --screenshot=out --screenshot-every=30 level=t29"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
