@@ -6,6 +6,9 @@
 // (Z): the dummy reels from the push's blow and, at its reel's "Stun" event,
 // stands dazed for two seconds. Meanwhile the caster strikes its post with
 // arcs of its lightning gun and the taunter taunts the hero (an emote).
+// In the second run (data/input/combat3_shatter.txt) the hero walks east over
+// the relic, an artefact, which it takes, and swings at the force barrel, a
+// destructable that the push of the force throws and that breaks into shards.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,10 +88,32 @@ TEST(SampleLevelCombatYard, TheHeroThrowsTheCrateAndDazesADummyWhileTheCasterStr
     sCrateFarthest = 0.0f;
     // Frame 420: the hero turned west, its sword out, before the stun dummy
     // standing dazed in its block; the crate's dummy beyond the hero's bars,
-    // the crate fallen by the north wall, the caster and its post on the
-    // left, the taunter on the right, in the brick-walled yard.
+    // the crate fallen by the north wall, the caster and its post, the relic,
+    // the barrel and its dummy on the left, the taunter on the right, in the
+    // brick-walled yard.
     ExpectWatchedLevelPasses("combatyard", "combat3_yard.txt", 600, Check, "t29", Watch,
                              {420, "t29_combatyard_frame420.png"});
+}
+
+// The second run: the relic taken, then the swing's push, which throws the
+// dummy back and breaks the barrel (it breaks at the push: the sword's blow
+// before it is less than its health).
+int ShatterCheck() {
+    if (gWatched.seen.empty()) return gWatched.Failed("shatter", "no player character");
+    if (!gWatched.InOrder({"Artefact: T29Relic 86 (artefact 7) collected by TestHeroHold 1",
+                           "Actor: TestForceDummy 88 thrown back by the player's force push",
+                           "Destructable: T29Barrel 87 destroyed (PropDestroyed)", "barrel shattered"}))
+        return gWatched.Failed("shatter", "the relic, the push and the barrel's break were not reported once each, in order");
+    if (gWatched.PrintedStarting("Actor: TestForceDummy 88 dies") != 0) return gWatched.Failed("shatter", "the dummy died");
+    return 0;
+}
+
+TEST(SampleLevelCombatYard, TheHeroTakesTheRelicAndThePushBreaksTheBarrel) {
+    // Frame 345: the hero east of its bars, its sword out after the swing,
+    // the relic taken, a shard of the barrel on the floor where the barrel
+    // stood, the barrel's dummy pushed back beyond it.
+    ExpectWatchedLevelPasses("shatter", "combat3_shatter.txt", 600, ShatterCheck, "t29", nullptr,
+                             {345, "t29_shatter_frame345.png"});
 }
 
 }  // namespace
