@@ -166,6 +166,15 @@ FUZZ_TARGETS ?=
 # artefacts), B goes back; Options and B, Exit Game and No, and B closes the menu ("PauseMenu:
 # screen \"StatusScreen\"", "PauseMenu: closed"):
 #   make run RUN_ARGS="--frames=1140 --input=data/input/pause_status.txt --screenshot=out --screenshot-every=30 level=TS1_01"
+# The combat yard of "t29": the hold hero swings its sword at the force crate ahead of it, whose push
+# of the force throws the crate, tumbling, north over the dummy beyond it, which braces itself; then it
+# turns west and pushes the stun dummy with the force, which reels and stands dazed for two seconds;
+# meanwhile the caster strikes its post with arcs of its lightning gun and the taunter taunts the hero:
+#   make run RUN_ARGS="--frames=600 --input=data/input/combat3_yard.txt --screenshot=out --screenshot-every=30 level=t29"
+# The combat yard of "t29" another way: the hold hero walks east over the relic and takes it, then
+# swings its sword at the force barrel ahead of it, whose push of the force throws the dummy beyond it
+# back and breaks the barrel into shards:
+#   make run RUN_ARGS="--frames=600 --input=data/input/combat3_shatter.txt --screenshot=out --screenshot-every=15 level=t29"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

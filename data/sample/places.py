@@ -493,6 +493,10 @@ EXTRA_ANIMS = {
              "anim = Quake_Start\n110-121\nevent = Button, 0.53-1.0\n"
              "anim = Quake_Loop\n0-59\ncycle = loop\n"
              "anim = Quake_End\n134-163\nevent = StompEffectFwd, 0.4\n",
+    # The training dummy's reel from a blow (the landing's crouch); halfway
+    # through it a dummy that can be dazed is ("Stun").
+    "Dummy": "// The training dummy's reel from a blow.\n"
+             "anim = Dummy_Stagger\n184-195\nevent = Stun, 0.5\n",
 }
 
 
