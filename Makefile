@@ -175,6 +175,13 @@ FUZZ_TARGETS ?=
 # swings its sword at the force barrel ahead of it, whose push of the force throws the dummy beyond it
 # back and breaks the barrel into shards:
 #   make run RUN_ARGS="--frames=600 --input=data/input/combat3_shatter.txt --screenshot=out --screenshot-every=15 level=t29"
+# The machine hall of "t33": the sample hero walks north up the hall's walk past machines made of
+# components: a shuttle laps its spline, the first trigger sends a cart along its rails ("the cart
+# passes a waypoint", "the cart is at the end of its rails") and switches a spawner of crates on
+# ("PropSpawner: 170 placed prop ..."), the second tells a message relay to close and its beacons
+# signal the lamp ("the beacons have both signalled"), the third sends a rider onto the path
+# network, rings a bell and has the summoner call a dummy ("SummonEntity: 180 moved 96 ..."):
+#   make run RUN_ARGS="--frames=1200 --input=data/input/props3_hall.txt level=t33"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
-the levels "t3" to "t13", "t16", "t23", "t24" (their ground, walls and props as OBJ models, with
+the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t33" (their ground, walls and props as OBJ models, with
 their textures and materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the guard's
@@ -692,6 +692,21 @@ def script_yard():
             "250 high and 20 thick, hinged at its west end, the model's origin.")
 
 
+def machine_hall():
+    m = Mesh()
+    m.obj("hall")
+    m.ground("Concrete", -800, -800, 800, 800, tile=160)
+    # The walk up the middle, striped at its edges, and the steel floor of
+    # the track where the machines run west of it.
+    m.ground("MetalPlate", -120, -800, 120, 800, y=0.5, tile=80)
+    m.ground("Hazard", -130, -800, -120, 800, y=0.5, tile=40)
+    m.ground("Hazard", 120, -800, 130, 800, y=0.5, tile=40)
+    m.walls("MetalPlate", 800, 260, tile=100, top_mat="Hazard")
+    m.write("t33_Hall", "The machine hall of \"t33\": concrete 1600 across inside steel walls 260 high,\n"
+            "with a steel walk 240 wide (x from -120 to 120), striped at its edges, from the south wall\n"
+            "to the north wall.")
+
+
 if __name__ == "__main__":
     textures()
     speeder_track()
@@ -713,3 +728,4 @@ if __name__ == "__main__":
     items()
     challenge_marker()
     script_yard()
+    machine_hall()

@@ -304,8 +304,9 @@ bool TZParticleBoxEmitterProperty::LoadLine(QVIniLine* line) {
     return TZParticleEmitterProperty::LoadLine(line);
 }
 
+// The box emitter is built in the slot at once: a plain emitter fed the
+// lines first would be taken for a box by this component's instance lines.
 void TZParticleBoxEmitterProperty::InitInstance() {
-    TZParticleEmitterProperty::InitInstance();
     void* slot = InstanceData();
     if (!slot) return;
     TZParticleBoxEmitter* e = new (slot) TZParticleBoxEmitter;

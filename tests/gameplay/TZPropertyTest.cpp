@@ -102,6 +102,24 @@ TEST_F(TZPropertyTest, EmitterWithMaxTextureIndexBelowOneIsRefusedByName) {
     }
 }
 
+// A box emitter placed with its box in world terms ("pos", "scale" under the
+// component's name) on a prop at the origin: the box emitter is what the
+// instance lines reach, from the first line on.
+TEST_F(TZPropertyTest, BoxEmitterTakesItsWorldBoxFromThePlacement) {
+    TZParticleEffects_RegisterAll(&TZPropExDescriptor::propertyClassRegistry);
+    Load("[T]\n*TZParticleSystem = Sys\n*TZParticleBoxEmitter = Box\n{\nparticleType = Sys\nrate = 2\n}\n"
+         "[I]\nBox\n{\npos = 10 0 0\nscale = 4 2 2\n}\n");
+    TZPropExDescriptor* d = Descriptor<>("T");
+    TZPropEx* p = Prop<>(d, "I");
+    PropertyContextHelper ctx(p);
+    auto* box = static_cast<TZParticleBoxEmitter*>(Component<TZParticleBoxEmitterProperty>(d, "Box")->GetEmitter());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->instancePos, QVVector3(10.0f, 0.0f, 0.0f));
+    EXPECT_EQ(box->boxV1, QVVector3(8.0f, -1.0f, -1.0f));
+    EXPECT_EQ(box->boxV2, QVVector3(4.0f, 2.0f, 2.0f));
+    EXPECT_FLOAT_EQ(box->rate, 2.0f);
+}
+
 TEST_F(TZPropertyTest, InstanceMemoryIsAlignedAfterWhatWasReserved) {
     TZPropertySet set;
     set.instanceMemSize = 20;
