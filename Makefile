@@ -182,6 +182,12 @@ FUZZ_TARGETS ?=
 # signal the lamp ("the beacons have both signalled"), the third sends a rider onto the path
 # network, rings a bell and has the summoner call a dummy ("SummonEntity: 180 moved 96 ..."):
 #   make run RUN_ARGS="--frames=1200 --input=data/input/props3_hall.txt level=t33"
+# The boss arena of "t31": the sample hero walks into the trigger before it, which starts the fight
+# of the missile hover boss; the boss takes off ("OrvanDrask: TestDraskBoss 3293344 launches"),
+# moves unseen to its safe position ("... moves unseen") and charges at the hero ("... charges")
+# three times, the hero stepping out of its way and swinging its sword as it passes, then fires
+# its missiles ("... fires its missiles"):
+#   make run RUN_ARGS="--frames=1200 --input=data/input/bosses_drask.txt level=t31"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -707,6 +707,17 @@ def machine_hall():
             "to the north wall.")
 
 
+def boss_arena():
+    m = Mesh()
+    m.obj("arena")
+    m.ground("DarkPlate", -1000, -1000, 1000, 1000, tile=200)
+    # The striped ring round the middle where the boss comes down.
+    m.ground("Hazard", -160, -160, 160, 160, y=0.5, tile=40)
+    m.walls("MetalPlate", 1000, 300, tile=120, top_mat="Hazard")
+    m.write("t31_Arena", "The boss arena of \"t31\": dark steel plates 2000 across inside steel walls 300\n"
+            "high, with a striped square 320 across in the middle where the hover boss comes down.")
+
+
 if __name__ == "__main__":
     textures()
     speeder_track()
@@ -729,3 +740,4 @@ if __name__ == "__main__":
     challenge_marker()
     script_yard()
     machine_hall()
+    boss_arena()

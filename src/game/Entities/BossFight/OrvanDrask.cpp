@@ -361,9 +361,23 @@ void OrvanDrask::SetOrvanState(State s, bool force) {
     if (!m_pSubSM) return;
     const int before = m_pSubSM->iState;
     m_pSubSM->SetState(s, force);
-    if (before != m_pSubSM->iState && (s == STATE_Launch || s == STATE_Fall || s == STATE_Gattling))
-        OSReport("OrvanDrask: %s %d %s\n", TypeName(this), uniqueID,
-                 s == STATE_Launch ? "launches" : s == STATE_Fall ? "falls" : "fires its gattling");
+    if (before == m_pSubSM->iState) return;
+    // The boss's moves that a player sees, a line each.
+    const char* what = nullptr;
+    switch (s) {
+        case STATE_Launch: what = "launches"; break;
+        case STATE_Fall: what = "falls"; break;
+        case STATE_Gattling: what = "fires its gattling"; break;
+        case STATE_Charge: what = "charges"; break;
+        case STATE_Missile: what = "fires its missiles"; break;
+        case STATE_MissileShower: what = "showers missiles"; break;
+        case STATE_InvisMove: what = "moves unseen"; break;
+        case STATE_Stunned: what = "lies stunned"; break;
+        case STATE_Shield: what = "raises its shield"; break;
+        case STATE_Shock: what = "shocks the ground"; break;
+        default: break;
+    }
+    if (what) OSReport("OrvanDrask: %s %d %s\n", TypeName(this), uniqueID, what);
 }
 
 void OrvanDrask::State_Override_Enter() {
