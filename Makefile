@@ -161,6 +161,14 @@ FUZZ_TARGETS ?=
 # over", "fly over done"), after which the rail camera of the north takes it; the chain is a ragdoll
 # of three bones, shaped by its model's points:
 #   make run RUN_ARGS="--frames=900 --input=data/input/camphys2yard.txt --screenshot=out --screenshot-every=30 level=t25"
+# The run yard of "t27": the sprinter runs onto the rail, sprints along it, stops and swings its
+# sword on it, turns round, across the rail and back, turns round as it walks, jumps along the rail and
+# lands on it, then sprints over the sand and stops:
+#   make run RUN_ARGS="--frames=800 --input=data/input/moves3_rail.txt level=t27"
+# The run yard of "t27": the sprinter jumps onto a tall wall, where its sword holds it and slides
+# it down until it drops off, then jumps onto the wall again and from it across the gap onto the
+# other tall wall, slides down that one and drops off:
+#   make run RUN_ARGS="--frames=850 --input=data/input/moves3_walls.txt level=t27"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
