@@ -169,6 +169,10 @@ FUZZ_TARGETS ?=
 # it down until it drops off, then jumps onto the wall again and from it across the gap onto the
 # other tall wall, slides down that one and drops off:
 #   make run RUN_ARGS="--frames=850 --input=data/input/moves3_walls.txt level=t27"
+# The run yard of "t27": the sprinter jumps at the ledge block, hangs from its ledge and, with the
+# jump lock (the remote's 1), slides down its face with the sword in it; it hangs again and lets go
+# (B), then holds the jump lock on the ground, which stands it on guard:
+#   make run RUN_ARGS="--frames=800 --input=data/input/moves3_ledge.txt level=t27"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -4,7 +4,10 @@
 // and lands on it, then sprints over the sand and stops
 // (data/input/moves3_rail.txt); it jumps onto a tall wall, slides down it
 // with its sword in the wall and drops off, then jumps onto the wall again and
-// across the gap onto the other tall wall (data/input/moves3_walls.txt).
+// across the gap onto the other tall wall (data/input/moves3_walls.txt); it
+// hangs from the ledge block's ledge and slides down its face with the sword
+// (the jump lock), hangs again and lets go, and stands on guard
+// (data/input/moves3_ledge.txt).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -82,6 +85,37 @@ TEST(SampleLevelRunYard, TheSprinterSlidesDownAWallAndJumpsAcrossTheGap) {
     // way from the west wall to the east one.
     ExpectWatchedLevelPasses("walls", "moves3_walls.txt", 850, CheckWalls, "t27", nullptr,
                              {600, "t27_walls_frame600.png"});
+}
+
+int CheckLedge() {
+    if (!gWatched.InOrder({"Level t27 start script", "Actor: the player's first ledge grab",
+                           "Actor: the player's first sword slide from a ledge", "Actor: the player's first wall slide",
+                           "Actor: the player's first ledge drop", "Actor: the player's first guard stance"}))
+        return Failed("ledge", "the grab, the sword slide, the drop and the guard stance");
+    // The sword slide starts from the hang on the block's south face (z = 60)
+    // and goes on down the face.
+    const size_t slide = gWatched.First(ACTORSTATE_LedgeToWallSlide);
+    if (slide == 0 || slide >= gWatched.seen.size() || gWatched.seen[slide - 1].state != ACTORSTATE_LedgeHang)
+        return Failed("ledge", "the sword slide does not start from the hang");
+    const WatchedFrame& down = gWatched.seen[gWatched.First(ACTORSTATE_WallSlide)];
+    if (std::fabs(down.z - 86.0f) > 5.0f || down.y < 150.0f) return Failed("ledge", "no slide down the south face");
+    // The second hang lets go: the drop starts from the hang and falls.
+    const size_t drop = gWatched.First(ACTORSTATE_LedgeDropStart);
+    if (drop == 0 || drop >= gWatched.seen.size() || gWatched.seen[drop - 1].state != ACTORSTATE_LedgeHang ||
+        gWatched.First(ACTORSTATE_LedgeDrop) != drop + 1)
+        return Failed("ledge", "the drop does not start from the hang");
+    // The guard stance holds while the button is held, on the ground, and ends in the idle.
+    const std::vector<WatchedFrame> guard = gWatched.In(ACTORSTATE_JumpLockIdle);
+    if (guard.size() < 30 || guard.front().y > 1.0f) return Failed("ledge", "the guard stance is cut short");
+    if (gWatched.seen.back().state != ACTORSTATE_Idle) return Failed("ledge", "not standing at the end");
+    return 0;
+}
+
+TEST(SampleLevelRunYard, TheSprinterSlidesDownFromTheLedgeLetsGoAndStandsOnGuard) {
+    // Frame 390: the sprinter hanging from the ledge block's south face as it
+    // goes from the hang into the sword slide.
+    ExpectWatchedLevelPasses("ledge", "moves3_ledge.txt", 800, CheckLedge, "t27", nullptr,
+                             {390, "t27_ledge_frame390.png"});
 }
 
 }  // namespace
