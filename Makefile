@@ -167,7 +167,8 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=800 --input=data/input/moves3_rail.txt level=t27"
 # The run yard of "t27": the sprinter jumps onto a tall wall, where its sword holds it and slides
 # it down until it drops off, then jumps onto the wall again and from it across the gap onto the
-# other tall wall, slides down that one and drops off:
+# other tall wall, slides down that one and drops off, holding the jump lock as it falls (the locked
+# flight):
 #   make run RUN_ARGS="--frames=850 --input=data/input/moves3_walls.txt level=t27"
 # The run yard of "t27": the sprinter jumps at the ledge block, hangs from its ledge and, with the
 # jump lock (the remote's 1), slides down its face with the sword in it; it hangs again and lets go

@@ -4,7 +4,8 @@
 // and lands on it, then sprints over the sand and stops
 // (data/input/moves3_rail.txt); it jumps onto a tall wall, slides down it
 // with its sword in the wall and drops off, then jumps onto the wall again and
-// across the gap onto the other tall wall (data/input/moves3_walls.txt); it
+// across the gap onto the other tall wall, from which it drops with the jump
+// lock held: the locked flight (data/input/moves3_walls.txt); it
 // hangs from the ledge block's ledge and slides down its face with the sword
 // (the jump lock), hangs again and lets go, and stands on guard
 // (data/input/moves3_ledge.txt).
@@ -67,6 +68,10 @@ int CheckWalls() {
     while (stab < gWatched.seen.size() && gWatched.seen[stab].state != ACTORSTATE_WallStab) stab++;
     if (stab >= gWatched.seen.size() || std::fabs(gWatched.seen[stab].x + 228.0f) > 2.0f)
         return Failed("walls", "not on the east wall after the jump across");
+    // Dropping off the east wall with the jump lock held, it falls locked (the
+    // locked flight) and lands.
+    const std::vector<WatchedFrame> locked = gWatched.In(ACTORSTATE_JumpLock);
+    if (locked.empty() || gWatched.First(ACTORSTATE_JumpLock) < stab) return Failed("walls", "no locked flight");
     const WatchedFrame& last = gWatched.seen.back();
     if (last.state != ACTORSTATE_Idle || last.y > 1.0f || last.x < -500.0f || last.x > -240.0f)
         return Failed("walls", "standing in the gap at the end");
