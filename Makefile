@@ -188,6 +188,19 @@ FUZZ_TARGETS ?=
 # three times, the hero stepping out of its way and swinging its sword as it passes, then fires
 # its missiles ("... fires its missiles"):
 #   make run RUN_ARGS="--frames=1200 --input=data/input/bosses_drask.txt level=t31"
+# The run yard of "t27": the sprinter runs onto the rail, sprints along it, stops and swings its
+# sword on it, turns round, across the rail and back, turns round as it walks, jumps along the rail and
+# lands on it, then sprints over the sand and stops:
+#   make run RUN_ARGS="--frames=800 --input=data/input/moves3_rail.txt level=t27"
+# The run yard of "t27": the sprinter jumps onto a tall wall, where its sword holds it and slides
+# it down until it drops off, then jumps onto the wall again and from it across the gap onto the
+# other tall wall, slides down that one and drops off, holding the jump lock as it falls (the locked
+# flight):
+#   make run RUN_ARGS="--frames=850 --input=data/input/moves3_walls.txt level=t27"
+# The run yard of "t27": the sprinter jumps at the ledge block, hangs from its ledge and, with the
+# jump lock (the remote's 1), slides down its face with the sword in it; it hangs again and lets go
+# (B), then holds the jump lock on the ground, which stands it on guard:
+#   make run RUN_ARGS="--frames=800 --input=data/input/moves3_ledge.txt level=t27"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

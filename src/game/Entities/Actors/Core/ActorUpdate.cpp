@@ -370,7 +370,14 @@ void ReportFirstMove(Actor* a) {
                   {ACTORSTATE_Reload, 28, "reload"},
                   {ACTORSTATE_Emote, 29, "emote"},
                   {ACTORSTATE_StabFlinch, 30, "stab flinch"},
-                  {ACTORSTATE_Death, 31, "death"}};
+                  {ACTORSTATE_Death, 31, "death"},
+                  {ACTORSTATE_RailSprint, 32, "rail sprint"},
+                  {ACTORSTATE_RailAttack, 33, "rail attack"},
+                  {ACTORSTATE_RailLand, 34, "landing on a rail"},
+                  {ACTORSTATE_WallSlide, 35, "wall slide"},
+                  {ACTORSTATE_JumpFromWallToWall, 36, "jump from wall to wall"},
+                  {ACTORSTATE_LedgeToWallSlide, 37, "sword slide from a ledge"},
+                  {ACTORSTATE_JumpLockIdle, 38, "guard stance"}};
     for (const auto& m : kMoves) {
         const unsigned long long bit = 1ull << m.bit;
         if (a->pSM->iState == m.state && !(a->m_iMovesReported & bit)) {
