@@ -161,6 +161,14 @@ FUZZ_TARGETS ?=
 # over", "fly over done"), after which the rail camera of the north takes it; the chain is a ragdoll
 # of three bones, shaped by its model's points:
 #   make run RUN_ARGS="--frames=900 --input=data/input/camphys2yard.txt --screenshot=out --screenshot-every=30 level=t25"
+# The physics yard of "t32": the sample hero starts inside the sphere camera's region (the
+# sphere camera takes it, no orbit lock) and walks north; the start script counts the yard with
+# the script language's own commands; the triggers lift one force crate and carry it north and
+# lift and spin another, make the barrel proof against blows and then break it, let the crates fall, have the camera
+# keep the dummy in view, start the spikes, put the hero's blade out for a second, and send the
+# lift up turning, while the box camera of the north takes the player; the chain by the gantry
+# hangs on a ball joint and a weld:
+#   make run RUN_ARGS="--frames=1000 --input=data/input/camphys3.txt --screenshot=out --screenshot-every=30 level=t32"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
