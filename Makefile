@@ -164,7 +164,8 @@ FUZZ_TARGETS ?=
 # The physics yard of "t32": the sample hero starts inside the sphere camera's region (the
 # sphere camera takes it, no orbit lock) and walks north; the start script counts the yard with
 # the script language's own commands; the triggers lift one force crate and carry it north and
-# lift and spin another, make the barrel proof against blows and then break it, let the crates fall, have the camera
+# lift and spin another (the carried crate knocks down the crate hanging from the west gantry, whose
+# joint gives way), make the barrel proof against blows and then break it, let the crates fall, have the camera
 # keep the dummy in view, start the spikes, put the hero's blade out for a second, and send the
 # lift up turning, while the box camera of the north takes the player; the chain by the gantry
 # hangs on a ball joint and a weld:

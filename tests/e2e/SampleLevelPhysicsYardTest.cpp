@@ -5,8 +5,9 @@
 // "t32_start.script") counts and measures the yard with the language's own
 // commands. The first trigger lifts one force crate and carries it north and
 // lifts and spins another (each velocity a script gives holds every frame);
-// the second makes the barrel proof against blows, strikes it, makes it
-// vulnerable again and strikes it to pieces; the third lets the crates fall,
+// the carried crate strikes the crate hanging from the west gantry's beam,
+// whose joint gives way; the second trigger makes the barrel proof against
+// blows, strikes it, makes it vulnerable again and strikes it to pieces; the third lets the crates fall,
 // has the camera keep the training dummy in view, starts the spikes and puts
 // the hero's blade out for a second; the box camera of the north takes the
 // player, and the fourth trigger sends the lift up and turns it.
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "game/Camera/CameraManager.h"
+#include "game/QVPhysics/CollisionData.h"
+#include "qv/render/QVModel.h"
 #include "support/WatchedLevel.h"
 
 // Its own namespace: the end-to-end tests are compiled together.
@@ -30,6 +33,9 @@ struct Seen {
     std::vector<int> states;
     float slideStartZ = 0.0f, slideZ = 0.0f, spinYaw = 0.0f, liftHeight = -1.0f, liftYaw = 0.0f;
     bool slideSeen = false;
+    // The crate the west gantry makes and hangs from its beam (its first
+    // child): its height when first seen and last.
+    float hangStartY = -1.0f, hangY = -1.0f;
 };
 Seen sSeen;
 
@@ -43,6 +49,12 @@ void Watch(int) {
         sSeen.slideSeen = true;
         sSeen.slideZ = e->pLocalToWorld->m[3][2];
     }
+    if (GameEntity* g = World::Find(4); g && g->pCollisionData && g->pCollisionData->NumChildren() > 0)
+        if (CollisionData* c = g->pCollisionData->Child(0); c && c->pProp && c->pProp->pModel)
+            if (const Matrix* m = QVModel_GetWorldMatrix(c->pProp->pModel)) {
+                if (sSeen.hangStartY < 0.0f) sSeen.hangStartY = m->m[3][1];
+                sSeen.hangY = m->m[3][1];
+            }
     if (GameEntity* e = World::Find(85); e && e->pLocalToWorld) sSeen.spinYaw = e->pLocalToWorld->GetRotationPYR().y;
     if (GameEntity* e = World::Find(60); e && e->pLocalToWorld) {
         sSeen.liftHeight = e->pLocalToWorld->m[3][1];
@@ -52,6 +64,7 @@ void Watch(int) {
 
 int Failed(const char* what) {
     for (int s : sSeen.states) fprintf(stderr, "  camera state %d\n", s);
+    fprintf(stderr, "  hanging crate y %.1f -> %.1f\n", sSeen.hangStartY, sSeen.hangY);
     fprintf(stderr, "  carried crate z %.1f -> %.1f, spun crate yaw %.3f, lift at %.1f turned %.3f\n", sSeen.slideStartZ,
             sSeen.slideZ, sSeen.spinYaw, sSeen.liftHeight, sSeen.liftYaw);
     return gWatched.Failed("physics yard", what);
@@ -78,6 +91,10 @@ int Check() {
     // The carried crate went north while its velocity held; the spun crate turned;
     // the lift stands at the top of its path, turned.
     if (!(sSeen.slideStartZ - sSeen.slideZ > 200.0f)) return Failed("the carried crate went north");
+    // The carried crate strikes the hanging crate, whose joint gives way: it
+    // hung with its base 225 up and lies on the sand.
+    if (std::fabs(sSeen.hangStartY - 225.0f) > 5.0f || sSeen.hangY > 60.0f)
+        return Failed("the hanging crate hung from the beam and was knocked down");
     if (std::fabs(sSeen.spinYaw) < 0.1f) return Failed("the spin crate turned");
     if (std::fabs(sSeen.liftHeight - 200.0f) > 1.0f) return Failed("the lift is at the top of its path");
     if (std::fabs(sSeen.liftYaw) < 0.1f) return Failed("the lift turned");
@@ -88,7 +105,7 @@ TEST(SampleLevelPhysicsYard, TheSphereCameraHoldsTheStartAndTheTriggersSetTheYar
     sSeen = Seen();
     // Frame 780: the box camera of the north over the hero by the raised lift,
     // the chain hanging from the gantry, the dummy the camera keeps in view
-    // before the spikes, the carried crate fallen where the script let it go.
+    // before the spikes, the west gantry at the picture's edge.
     ExpectWatchedLevelPasses("physicsyard", "camphys3.txt", 1000, Check, "t32", Watch,
                              {780, "t32_physics_frame780.png"});
 }
