@@ -201,6 +201,15 @@ FUZZ_TARGETS ?=
 # jump lock (the remote's 1), slides down its face with the sword in it; it hangs again and lets go
 # (B), then holds the jump lock on the ground, which stands it on guard:
 #   make run RUN_ARGS="--frames=800 --input=data/input/moves3_ledge.txt level=t27"
+# The physics yard of "t32": the sample hero starts inside the sphere camera's region (the
+# sphere camera takes it, no orbit lock) and walks north; the start script counts the yard with
+# the script language's own commands; the triggers lift one force crate and carry it north and
+# lift and spin another (the carried crate knocks down the crate hanging from the west gantry, whose
+# joint gives way), make the barrel proof against blows and then break it, let the crates fall, have the camera
+# keep the dummy in view, start the spikes, put the hero's blade out for a second, and send the
+# lift up turning, while the box camera of the north takes the player; the chain by the gantry
+# hangs on a ball joint and a weld:
+#   make run RUN_ARGS="--frames=1000 --input=data/input/camphys3.txt --screenshot=out --screenshot-every=30 level=t32"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
