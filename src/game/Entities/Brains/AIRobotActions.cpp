@@ -537,6 +537,8 @@ void AIAction_MineDrop::Deactivate() {
     m_status = Finished;
     m_pOwner->attack = AttackType_None;
     if (!m_pActor || StateOf(m_pActor) == ACTORSTATE_Death) return;
+    // One line of the run's output as the robot leaves the game.
+    m_pOwner->Report(m_bDone ? "leaves the game after its mine" : "leaves the game before its mine", nullptr);
     m_pActor->AlterHealth(-100000.0f, DamageType_None);
     m_pActor->Despawn(false);
 }
