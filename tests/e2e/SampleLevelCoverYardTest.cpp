@@ -83,7 +83,8 @@ TEST(SampleLevelCoverYard, TheChameleonHidesTheSquiresObeyTheDropperLaysItsMine)
     sHerald.frames.clear();
     // Frame 540: the cover yard from the south, high over the hero on the
     // paved walk; the two targets by the north wall, the squire, the herald
-    // and the guard about the yard, the mine laid before the hero.
+    // and the guard about the yard, a crate by each side wall, the mine laid
+    // before the hero.
     ExpectWatchedLevelPasses("coveryard", "ai3_cover.txt", 1200, Check, "t30", Watch, {540, "t30_cover_frame540.png"});
 }
 
