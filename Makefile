@@ -210,6 +210,11 @@ FUZZ_TARGETS ?=
 # lift up turning, while the box camera of the north takes the player; the chain by the gantry
 # hangs on a ball joint and a weld:
 #   make run RUN_ARGS="--frames=1000 --input=data/input/camphys3.txt --screenshot=out --screenshot-every=30 level=t32"
+# The cover yard of "t30": a chameleon robot hides under its cloak and shows itself at the cover
+# points round its target to shoot from there ("AI: TestChameleon 31 shows itself at cover point
+# WestCoverMiddle"), a guard fights in the open by its post, a squire and a herald walk
+# through their orders and questions, and a mine dropper lays its mine unseen and leaves the game:
+#   make run RUN_ARGS="--frames=1200 --input=data/input/ai3_cover.txt level=t30"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -1,5 +1,7 @@
 #include "game/Entities/Brains/AIRobotActions.h"
 
+#include <cstdio>
+
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
 #include "game/Entities/Actors/Records/ActorDescriptor.h"
@@ -355,6 +357,8 @@ void AIAction_Chameleon::State_WaitHidden_Enter() {
     m_timer = 0.0f;
     Actor* actor = OwnerActor();
     if (!actor) return;
+    // One line of the run's output each time the robot goes into hiding.
+    m_pOwner->Report("hides under its cloak", nullptr);
     if (MovementObject* body = actor->pMovementObject) {
         body->DisableCollision();
         body->flags &= ~MOVE_PlayerControlled;
@@ -409,6 +413,12 @@ void AIAction_Chameleon::State_WaitHidden_Exit() {
 void AIAction_Chameleon::State_PhaseIn_Enter() {
     Actor* actor = OwnerActor();
     if (!actor) return;
+    // One line of the run's output for each point it shows itself at.
+    if (const char* point = m_pCurrentCoverPoint ? m_pCurrentCoverPoint->GetName() : nullptr) {
+        char what[96];
+        snprintf(what, sizeof what, "shows itself at cover point %s", point);
+        m_pOwner->Report(what, nullptr);
+    }
     m_pOwner->AdoptCoverPointBehaviour(m_pCurrentCoverPoint);
     if (actor->pCloakingAbility) actor->pCloakingAbility->DeActivate();
     m_fHealthWhenLastAppeared = actor->GetHealth();
@@ -527,6 +537,8 @@ void AIAction_MineDrop::Deactivate() {
     m_status = Finished;
     m_pOwner->attack = AttackType_None;
     if (!m_pActor || StateOf(m_pActor) == ACTORSTATE_Death) return;
+    // One line of the run's output as the robot leaves the game.
+    m_pOwner->Report(m_bDone ? "leaves the game after its mine" : "leaves the game before its mine", nullptr);
     m_pActor->AlterHealth(-100000.0f, DamageType_None);
     m_pActor->Despawn(false);
 }
@@ -535,6 +547,8 @@ AIAction::Status AIAction_MineDrop::Process() {
     m_pOwner->attack = AttackType_ShootSecondary;
     if (!m_pActor) return m_status;
     if (StateOf(m_pActor) == ACTORSTATE_FireSecondary) {
+        // One line of the run's output as the robot starts laying its mine.
+        if (!m_bDone) m_pOwner->Report("lays its mine", nullptr);
         m_bDone = true;
         if (m_pActor->pSM->fTimeInState > kMineFireTime) m_pOwner->attack = AttackType_None;
     } else if (m_bDone) {
