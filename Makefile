@@ -161,6 +161,11 @@ FUZZ_TARGETS ?=
 # over", "fly over done"), after which the rail camera of the north takes it; the chain is a ragdoll
 # of three bones, shaped by its model's points:
 #   make run RUN_ARGS="--frames=900 --input=data/input/camphys2yard.txt --screenshot=out --screenshot-every=30 level=t25"
+# The hover yard of "t28": the sample hero lands on the robot's head and jumps on from it into the hover
+# tank's hatch ("Actor: TestHoverHero 1 is inside the hover tank"); mashing the melee button shakes the
+# tank apart from inside ("Actor: TestTank 81 is wrecked from inside") and the hero is thrown out beside it;
+# meanwhile the pilot boards the hover platform ("Actor: TestGlydPilot 70 drives TestGlyd 71 at (-350, 70, -150)"):
+#   make run RUN_ARGS="--frames=700 --input=data/input/riders_tank.txt level=t28"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
