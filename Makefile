@@ -215,6 +215,11 @@ FUZZ_TARGETS ?=
 # WestCoverMiddle"), a guard fights in the open by its post, a squire and a herald walk
 # through their orders and questions, and a mine dropper lays its mine unseen and leaves the game:
 #   make run RUN_ARGS="--frames=1200 --input=data/input/ai3_cover.txt level=t30"
+# The hover yard of "t28": the sample hero lands on the robot's head and jumps on from it into the hover
+# tank's hatch ("Actor: TestHoverHero 1 is inside the hover tank"); mashing the melee button shakes the
+# tank apart from inside ("Actor: TestTank 81 is wrecked from inside") and the hero is thrown out beside it;
+# meanwhile the pilot boards the hover platform ("Actor: TestGlydPilot 70 drives TestGlyd 71 at (-350, 70, -150)"):
+#   make run RUN_ARGS="--frames=700 --input=data/input/riders_tank.txt level=t28"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
-the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t33" (their ground, walls and props as OBJ models, with
-their textures and materials), the actors' own bodies (each a copy of the
+the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31" and "t33"
+(their ground, walls and props as OBJ models, with their textures and
+materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
-added, and its animation script naming it), the speeder's hull, the guard's
-sword and the mine.
+added, and its animation script naming it), the speeder's hull, the hover
+platform's and the hover tank's hulls, the guard's sword and the mine.
 
 Run it after changing it or the sample actor's body ("TestBiped.mdl.obj",
 "TestBiped.mdl.txt", "TestBiped.bad"): `python3 data/sample/places.py`. What
@@ -718,6 +719,62 @@ def boss_arena():
             "high, with a striped square 320 across in the middle where the hover boss comes down.")
 
 
+def hover_yard():
+    m = Mesh()
+    m.obj("yard")
+    m.ground("Concrete", -800, -800, 800, 800, tile=160)
+    # The hover pads: where the platform waits in the west and the tank stands
+    # in the east, each a striped square.
+    m.ground("Hazard", -450, -250, -250, -50, y=0.5, tile=40)
+    m.ground("Hazard", 400, 0, 700, 300, y=0.5, tile=40)
+    m.walls("Brick", 800, 260, tile=100, top_mat="Concrete")
+    m.write("t28_Yard", "The hover yard of \"t28\": concrete 1600 across inside brick walls 260 high,\n"
+            "with a striped pad 200 across in the west (x from -450 to -250, z from -250 to -50)\n"
+            "and one 300 across in the east (x from 400 to 700, z from 0 to 300).")
+
+
+def hull(name, what, parts, refpoints, extra=""):
+    """A rigid hull of boxes following the hips (node 1) of "TestBiped.anm",
+    with its reference points, played by the sample actor's animation script."""
+    v, f = boxes(parts)
+    write(name + ".mdl.obj", "# %s (%s).\n" % (what, MADE) + "\n".join(v + ["o body"] + f) + "\n")
+    write(name + ".mdl.txt", "// The side file of %s\n// (%s):\n// the hull is one"
+          " skinned body following the hips (node 1) of \"TestBiped.anm\".\nnodes 14\n" % (what, MADE) +
+          "".join("refpoint %s %g %g %g node %d\n" % r for r in refpoints) + "subobject body type 1\n" +
+          "\n".join("weights %d 1 255" % (i + 1) for i in range(len(v))) + "\n")
+    bad = read("TestBiped.bad")
+    write(name + ".bad", "// The animation script of %s\n// (%s):\n// the sample"
+          " actor's (\"TestBiped.bad\") over the hull.\n" % (what, MADE) +
+          bad.replace("mesh = TestBiped", "mesh = " + name, 1) + extra)
+
+
+def hover_craft():
+    """The hover platform and the hover tank of "t28", facing -z."""
+    texture("Body_Glyd_Deck", "the hover platform's deck", (4, 4), solid((214, 150, 40)))
+    texture("Body_Glyd_Engine", "the hover platform's engines", (4, 4), solid((50, 54, 64)))
+    hull("Body_Glyd", "the hover platform: an amber deck, a front rail, two engines", [("Body_Glyd_Deck", (-45, 20, -55, 45, 32, 55)),
+                               ("Body_Glyd_Deck", (-45, 32, -55, 45, 70, -47)),
+                               ("Body_Glyd_Engine", (-60, 6, -30, -45, 30, 40)),
+                               ("Body_Glyd_Engine", (45, 6, -30, 60, 30, 40))],
+         # The driver's seat on the deck, and the rail at the front where a
+         # hero jumping at a driven platform hangs.
+         [("r_seat", 0, 32, 10, 1), ("r_front", 0, 40, -70, 1)])
+    texture("Body_Tank_Hull", "the hover tank's hull", (4, 4), solid((84, 104, 70)))
+    texture("Body_Tank_Turret", "the hover tank's turret and gun", (4, 4), solid((56, 66, 50)))
+    texture("Body_Tank_Hatch", "the hover tank's hatch", (4, 4), solid((200, 60, 40)))
+    hull("Body_Tank", "the hover tank: an olive hull, a turret, a gun, a red hatch",
+         [("Body_Tank_Hull", (-70, 10, -110, 70, 70, 110)),
+          ("Body_Tank_Turret", (-40, 70, -40, 40, 105, 40)),
+          ("Body_Tank_Turret", (-7, 80, -130, 7, 94, -40)),
+          ("Body_Tank_Hatch", (-20, 105, -10, 20, 110, 25))],
+         # The hatch the hero jumps into, and the ground beside the tank it is
+         # thrown out toward.
+         [("r_hatch", 0, 110, 8, 1), ("r_throw", 220, 0, 120, 0)],
+         # The tank shaken from inside while the hero forces its hatch: four
+         # seconds of the idle's sway, played once at the speed of the mash.
+         "// The tank shaken from inside.\nanim = kill\n0-119\n")
+
+
 if __name__ == "__main__":
     textures()
     speeder_track()
@@ -741,3 +798,5 @@ if __name__ == "__main__":
     script_yard()
     machine_hall()
     boss_arena()
+    hover_yard()
+    hover_craft()

@@ -408,8 +408,11 @@ bool Actor::CheckMountHealth(Actor* mount, int group) {
 
 void Actor::JumpDismountToNextActor(GameEntity* t, int group, bool allied) {
     if (pPlayerInfo) pPlayerInfo->GetPlayerProgressData()->AddIndivualStatistic(STAT_ACTOR_ACTOR_JUMP);
-    if (!allied) MountDropRiders(GetMount());
-    m_mount.hActor = nullptr;
+    // The next jump's set-up may have named the next mount already (the hover
+    // tank's hatch does): only the mount left behind is dropped and forgotten.
+    Actor* left = EntityActor(t) ? EntityActor(t) : GetMount();
+    if (!allied) MountDropRiders(left);
+    if (GetMount() == left) m_mount.hActor = nullptr;
     ReleaseJumpTarget(t, group, true);
 }
 

@@ -57,7 +57,12 @@ void ThrowOut(Actor* tank, Actor* hero) {
     const HVKData* data = TankData(tank);
     QVVector3 p = tank->GetPosition(), q = p;
     if (data && tank->pModel) {
-        p = tank->GetNodeWorldMatrix(data->iJumpFromBoneIndex).Translation3();
+        // The hatch's bone is a node of the tank's skeleton, not one of the actor's named nodes.
+        if (data->iJumpFromBoneIndex >= 0) {
+            Matrix bone = Matrix::identity;
+            QVModel_CalculateNodeWorldMatrix(tank->pModel, data->iJumpFromBoneIndex, &bone);
+            p = bone.Translation3();
+        }
         Matrix m = Matrix::identity;
         QVModel_CalculateRefPointWorldMatrix(tank->pModel, data->iJumpToRefPointIndex, &m);
         q = m.Translation3();
@@ -67,6 +72,7 @@ void ThrowOut(Actor* tank, Actor* hero) {
     hero->SetStateJump(AJT_Normal, &q, nullptr);
     hero->pCurrentAttackState = nullptr;
     hero->pNextActorTransition = nullptr;
+    ActorReportStep(hero, "is thrown out of the hover tank");
 }
 
 }  // namespace
@@ -126,6 +132,7 @@ void Actor::State_DriverHVK_Enter() {
     if (tank && tank->pMountableAbility) tank->pMountableAbility->AddRider(this, ARMT_Driver, 0, 0.0f, false);
     gameEntityFlags |= GEFLAG_DisableDraw;
     if (pAttachments) pAttachments->Disable();
+    ActorReportStep(this, "is inside the hover tank");
 }
 
 void Actor::State_DriverHVK_Update() {}
@@ -193,6 +200,7 @@ void Actor::State_MountedHVK_Exit() {
 }
 
 void Actor::State_HVKDeath_Enter() {
+    ActorReportStep(this, "is wrecked from inside");
     GroundPlay(this, GroundAnims(this).pHVK_Death, 1.0f, kTween);
     if (pTeamData && pTeamData->pTeam) pTeamData->pTeam->SetActiveFlag(pTeamData->locationID, false);
     if (pModel) QVModel_SetColor(pModel, QVVector4(0.0f, 0.0f, 0.0f, 0.0f));

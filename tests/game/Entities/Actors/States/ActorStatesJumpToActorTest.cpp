@@ -512,3 +512,26 @@ TEST_F(JumpToActorTest, TheHeroFallsOffAMountThatDiesOrIsDisabled) {
         robot.groupMask &= ~QVPROP_DISABLED;
     }
 }
+
+TEST_F(JumpToActorTest, AJumpOnToTheNextMountLeavesOnlyTheMountBehind) {
+    // The next jump's set-up either names the next mount itself (the hover
+    // tank's hatch) or leaves the mount to the landing (a robot's head).
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "the set-up named the next mount" : "the mount is left to the landing");
+        JumpingHero h;
+        JumpTargetActor robot(AA_Biped, 0), next(AA_Biped, 0);
+        robot.SeatPassenger();
+        next.SeatPassenger();
+        MakeEnemyRobot(robot, h, teams);
+        Land(h, &robot);
+        ASSERT_EQ(h.GetMount(), &robot);
+        if (named) h.m_mount.hActor = &next;
+
+        h.JumpDismountToNextActor(&robot, kMountGroup, false);
+        EXPECT_EQ(robot.RiderCount(), 0) << "the robot left behind drops its riders";
+        EXPECT_EQ(next.RiderCount(), 1) << "the next mount keeps its own";
+        EXPECT_EQ(h.GetMount(), named ? &next : nullptr);
+        ASSERT_FALSE(robot.reserves.empty());
+        EXPECT_FALSE(robot.reserves.back().bReserve) << "the robot's jump target is freed";
+    }
+}
