@@ -74,6 +74,7 @@ TexSource SourceOf(const GXTexObj& obj, const GXTlutObj* tlut, const GXTexels& t
 void Decode(const GXTexObj& obj, const GXTlutObj* tlut, CachedTex* c) {
     c->ok = GXTexels_Build(obj, tlut, &c->texels) && !c->texels.levels.empty();
     c->repeatRows.clear();
+    c->masks.clear();
     const TexSource src = SourceOf(obj, tlut, c->texels);
     c->image.assign(src.image, src.image + (c->ok ? src.imageBytes : 0));
     c->lut.assign(src.lut, src.lut + (c->ok ? src.lutBytes : 0));
@@ -468,6 +469,35 @@ void GXRaster_ForgetTextures(const void* data) {
 
 namespace raster {
 
+const u64* TexelMasks(CachedTex* c) {
+    if (!c->masks.empty()) return c->masks.data();
+    const GXTexelLevel& l = c->texels.levels[0];
+    const size_t words = MaskWords(l.width);
+    c->masks.assign(2 * words * l.height, 0);
+    u64* colour = c->masks.data();
+    u64* alpha = colour + words * l.height;
+    const u8* row = l.rgba.data();
+    const __m128i zero = _mm_setzero_si128(), rgb = _mm_set1_epi32(0x00FFFFFF), a = _mm_set1_epi32((int)0xFF000000u);
+    for (u32 y = 0; y < l.height; y++, colour += words, alpha += words, row += (size_t)l.width * 4) {
+        u32 x = 0;
+        // Four texels at a time: a bit for each that is zero, then inverted.
+        for (; x + 4 <= l.width; x += 4) {
+            const __m128i t = _mm_loadu_si128((const __m128i*)(const void*)(row + 4 * x));
+            const u64 c4 = (u64)(~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(t, rgb), zero))) & 15);
+            const u64 a4 = (u64)(~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(t, a), zero))) & 15);
+            colour[x >> 6] |= c4 << (x & 63);
+            alpha[x >> 6] |= a4 << (x & 63);
+        }
+        for (; x < l.width; x++) {
+            u32 t;
+            memcpy(&t, row + 4 * x, 4);
+            colour[x >> 6] |= (u64)((t & 0x00FFFFFFu) != 0) << (x & 63);
+            alpha[x >> 6] |= (u64)((t >> 24) != 0) << (x & 63);
+        }
+    }
+    return c->masks.data();
+}
+
 void CopiedTexture(const void* dest, const u8* rgba, const u32* depth, u16 width, u16 height, u32 copyFormat) {
     if (!dest) return;
     RasterModule& r = R();
@@ -488,6 +518,7 @@ void CopiedTexture(const void* dest, const u8* rgba, const u32* depth, u16 width
         c.ok = true;
         c.dirty = false;
         c.repeatRows.clear();
+        c.masks.clear();
         const u8* image = (const u8*)dest;
         c.image.assign(image, image + GXGetTexBufferSize(width, height, key.format, 0, 0));
         c.lut.clear();

@@ -51,6 +51,10 @@ struct CachedTex {
     // the fast path first samples it with repeat: a texel and its right-hand
     // neighbour are then one 8-byte read.
     std::vector<u32> repeatRows;
+    // Which texels of the base level are not zero, one bit a texel, rows of
+    // maskWords words: first by their colour (red, green or blue), then by
+    // their alpha. Made when a draw first asks (TexelMasks).
+    std::vector<u64> masks;
 };
 
 // A vertex after transform and lighting: clip-space position, the two colour

@@ -467,6 +467,7 @@ void PlanLaneTexture(const DrawSetup& d, u32 map, u32 coord, LaneTexture* out) {
     lt.map = (int)map;
     lt.slot = 2 + d.numColVary + 3 * (int)coord;
     lt.tex = &tx;
+    lt.cache = u.cache;
     lt.manual = g.scaleManually != 0;
     lt.width = u.width;
     lt.height = u.height;
@@ -502,6 +503,7 @@ void PlanLaneTexture(const DrawSetup& d, u32 map, u32 coord, LaneTexture* out) {
         lt.needLod = false;
         lt.texels = (const u32*)(const void*)l.rgba.data();
         lt.levelWidth = l.width;
+        lt.texelCount = l.width * l.height;
         lt.scaleS = (f64)(l.width * 256);
         lt.scaleT = (f64)(l.height * 256);
     }

@@ -37,6 +37,14 @@ struct GXTexels;
 
 namespace raster {
 
+struct CachedTex;
+
+// The words of one row of a texture's texel masks (CachedTex::masks).
+static inline size_t MaskWords(int width) { return ((size_t)width + 63) / 64; }
+// The texel masks of a decoded texture (CachedTex::masks), made now if they
+// are not yet (GXRaster.cpp).
+const u64* TexelMasks(CachedTex* c);
+
 enum FastKind { kFastColour, kFastNearest, kFastBilinear, kFastBilinearRepeat, kFastSampled };
 
 // One texture axis: wrap by masks (power-of-two repeat and mirror, clamp at
@@ -175,8 +183,10 @@ struct LaneTexture {
     bool manual;   // a coordinate scaled by hand
     f32 texelsS, texelsT, width, height;
     const GXTexels* tex;
+    CachedTex* cache;   // where tex is kept (its texel masks)
     const u32* texels;  // level 0, one word a texel
     int levelWidth;
+    int texelCount;     // of level 0
     f64 scaleS, scaleT;  // size * 256
     // Wrap by masks (see FastAxis): and, mirror bit, mirror flip, top index.
     s32 andS, mirrorBitS, mirrorFlipS, maxS;

@@ -113,6 +113,16 @@ struct Lanes16 {
         *c = _mm512_permutex2var_epi32(t[0], _mm512_sub_epi32(x, _mm512_set1_epi32(first)), t[1]);
         return true;
     }
+    // The texels at indices `at` (n of them) of a texture of at most 32
+    // texels (a plain-coloured surface's small map), picked from the whole
+    // texture held in two vectors. False for a larger one.
+    static QV_AI bool SmallTexels(const u32* texels, int count, const I* at, I* c, int n) {
+        if (count > 32) return false;
+        I t[2];
+        LoadStretch(texels, count, t);
+        for (int k = 0; k < n; k++) c[k] = _mm512_permutex2var_epi32(t[0], at[k], t[1]);
+        return true;
+    }
     static QV_AI int First(I v) { return _mm_cvtsi128_si32(_mm512_castsi512_si128(v)); }
     // Whether every lane holds the first lane's value.
     static QV_AI bool Uniform(I v) { return !_mm512_cmpneq_epi32_mask(v, _mm512_set1_epi32(First(v))); }
@@ -162,6 +172,7 @@ namespace lanes16 {
 using L = Lanes16;
 QV_FAST_LANE_HELPERS
 #include "platform/GXRasterTexelLanes.inc"
+#include "platform/GXRasterTevLanes.inc"
 #include "platform/GXRasterBlendLanes.inc"
 #include "platform/GXRasterStages.inc"
 }  // namespace lanes16

@@ -14,6 +14,7 @@ namespace lanes4 {
 using L = Lanes4;
 QV_FAST_LANE_HELPERS
 #include "platform/GXRasterTexelLanes.inc"
+#include "platform/GXRasterTevLanes.inc"
 #include "platform/GXRasterBlendLanes.inc"
 #include "platform/GXRasterStages.inc"
 }  // namespace lanes4

@@ -33,6 +33,7 @@ struct Lanes8 {
     static QV_AI I Gather(const u32* base, I index) { return _mm256_i32gather_epi32((const int*)base, index, 4); }
     static QV_AI bool RowTexels(const u32*, I, I, I, I, I*) { return false; }
     static QV_AI bool RowTexel(const u32*, I, I, I*) { return false; }
+    static QV_AI bool SmallTexels(const u32*, int, const I*, I*, int) { return false; }
     // Lanes k, k + 1 in the low half and k + 4, k + 5 in the high one.
     static QV_AI I Pairs(const u8* rows, const s32* i, int k) {
         return _mm256_set_m128i(Lanes4::Pairs(rows, i, k + 4), Lanes4::Pairs(rows, i, k));
@@ -43,6 +44,7 @@ namespace lanes8 {
 using L = Lanes8;
 QV_FAST_LANE_HELPERS
 #include "platform/GXRasterTexelLanes.inc"
+#include "platform/GXRasterTevLanes.inc"
 #include "platform/GXRasterBlendLanes.inc"
 #include "platform/GXRasterStages.inc"
 }  // namespace lanes8

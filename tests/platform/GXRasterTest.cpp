@@ -1228,6 +1228,14 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
         GXLoadTexObj(&tex, GX_TEXMAP0);
         TextureStage(GX_MODULATE);
     };
+    // A small map (a plain surface's, of 16 or 32 texels) times vertex colour.
+    std::vector<u8> small = Tiled565(8, 4, [](u32 x, u32 y) -> u16 { return (u16)(x * 9001 + y * 1237 + 77); });
+    auto smallTexture = [&](u16 width, u32 wrap, u32 filter) {
+        GXInitTexObj(&tex, small.data(), width, 4, GX_TF_RGB565, wrap, wrap, 0);
+        GXInitTexObjFilter(&tex, filter, filter);
+        GXLoadTexObj(&tex, GX_TEXMAP0);
+        TextureStage(GX_MODULATE);
+    };
     // The same texels read as RGB5A3: translucent where their top bit is clear.
     auto translucent = [&](u32 wrap, u32 filter) {
         GXInitTexObj(&tex, big.data(), 64, 64, GX_TF_RGB5A3, wrap, wrap, 0);
@@ -1284,6 +1292,9 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
              GXSetPixelFmt(GX_PF_RGB565_Z16, GX_ZC_LINEAR);
          }},
         {"blend inverse colour and destination alpha", [&] { texture(GX_REPEAT, GX_NEAR, GX_LINEAR), blend(GX_BL_INVSRCCLR, GX_BL_DSTALPHA); }},
+        {"a map of 16 texels, bilinear, perspective", [&] { smallTexture(4, GX_REPEAT, GX_LINEAR), blend(GX_BL_SRCALPHA, GX_BL_INVSRCALPHA); }, true},
+        {"a map of 32 texels, clamped", [&] { smallTexture(8, GX_CLAMP, GX_LINEAR), blend(GX_BL_ONE, GX_BL_ONE); }},
+        {"a map of 32 texels, nearest, mirrored", [&] { smallTexture(8, GX_MIRROR, GX_NEAR), blend(GX_BL_ONE, GX_BL_ONE); }, true},
         {"subtract", [&] { texture(GX_REPEAT, GX_LINEAR, GX_LINEAR), GXSetBlendMode(GX_BM_SUBTRACT, 0, 0, 0); }, false, true},
         {"logic xor", [&] { GXSetBlendMode(GX_BM_LOGIC, 0, 0, GX_LO_XOR); }, false, false},
         {"logic nand", [&] { GXSetBlendMode(GX_BM_LOGIC, 0, 0, GX_LO_NAND); }, false, false},
@@ -1570,6 +1581,54 @@ TEST_F(Raster, StretchedQuadsMatchTheGeneralPath) {
                 EXPECT_EQ(FirstDifference(frame(c, filter, lanes), general), "")
                     << c.name << (filter == GX_NEAR ? ", nearest, " : ", bilinear, ") << lanes << " lanes";
         }
+}
+
+// A glow level: black but for a few spots (one in a corner, one on the
+// right-hand edge, one inside), stretched over the region as the glow's
+// composite stretches its level over the screen, so that most groups read
+// only black texels. Clamped, repeated and mirrored past the texture's
+// edges, bilinear and nearest, with each alpha the one-stage routine knows
+// (the texture's alpha, 255 here, must still be read where the colour is
+// black), added to or replacing what is there: every width gives the
+// general path's pixels.
+TEST_F(Raster, MostlyBlackStretchedTexturesMatchTheGeneralPath) {
+    std::vector<u8> glow = Tiled565(16, 16, [](u32 x, u32 y) -> u16 {
+        return (x == 0 && y == 0) ? 0xF800 : (x == 15 && y == 9) ? 0x07E0 : (x == 6 && y == 5) ? 0xFFFF : 0;
+    });
+    const u32 alphas[][4] = {{GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO},
+                             {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA},
+                             {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA},
+                             {GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO}};
+    GXTexObj tex;
+    auto frame = [&](u32 wrap, u32 filter, const u32* alpha, bool add, int lanes) {
+        SetUp();
+        GXHostSetRasterLanes(lanes);
+        Clear({10, 20, 30, 40});
+        GXInitTexObj(&tex, glow.data(), 16, 16, GX_TF_RGB565, wrap, wrap, 0);
+        GXInitTexObjFilter(&tex, filter, filter);
+        GXLoadTexObj(&tex, GX_TEXMAP0);
+        TextureStage(GX_MODULATE);
+        GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2, 1, GX_TEVPREV);
+        GXSetTevAlphaIn(GX_TEVSTAGE0, alpha[0], alpha[1], alpha[2], alpha[3]);
+        if (add) GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+        else GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+        GXSetZMode(0, GX_ALWAYS, 0);
+        const f32 n = (f32)kSide, lo = -0.2f, hi = 1.1f;
+        Draw(GX_QUADS, {{0, 0, 0, 200, 150, 100, 90, lo, lo}, {n, 0, 0, 200, 150, 100, 90, hi, lo},
+                        {n, n, 0, 200, 150, 100, 90, hi, hi}, {0, n, 0, 200, 150, 100, 90, lo, hi}},
+             false, true);
+        return ColourAndDepth();
+    };
+    for (u32 wrap : {GX_CLAMP, GX_REPEAT, GX_MIRROR})
+        for (u32 filter : {GX_LINEAR, GX_NEAR})
+            for (int a = 0; a < 4; a++)
+                for (bool add : {false, true}) {
+                    const std::vector<u32> general = frame(wrap, filter, alphas[a], add, 0);
+                    for (int lanes : {4, 8, 16})
+                        EXPECT_EQ(FirstDifference(frame(wrap, filter, alphas[a], add, lanes), general), "")
+                            << "wrap " << wrap << (filter == GX_NEAR ? ", nearest" : ", bilinear") << ", alpha kind "
+                            << a << (add ? ", added, " : ", replacing, ") << lanes << " lanes";
+                }
 }
 
 // Fog read from a depth that is one value over a triangle (a full-screen pass
