@@ -166,6 +166,11 @@ FUZZ_TARGETS ?=
 # artefacts), B goes back; Options and B, Exit Game and No, and B closes the menu ("PauseMenu:
 # screen \"StatusScreen\"", "PauseMenu: closed"):
 #   make run RUN_ARGS="--frames=1140 --input=data/input/pause_status.txt --screenshot=out --screenshot-every=30 level=TS1_01"
+# The HOME button from the boot without a level: pressed during the legal notice, before the title
+# screen allows the HOME button menu, it shows the sign that the menu cannot open now; on the main
+# menu it opens the menu ("HBM: the HOME button menu opened"), Right and Left move between its
+# buttons, and Home closes it again, the main menu showing as before (data/input/fe_home.txt):
+#   make run RUN_ARGS="--frames=1100 --input=data/input/fe_home.txt --screenshot=out --screenshot-every=110"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
