@@ -220,6 +220,11 @@ FUZZ_TARGETS ?=
 # tank apart from inside ("Actor: TestTank 81 is wrecked from inside") and the hero is thrown out beside it;
 # meanwhile the pilot boards the hover platform ("Actor: TestGlydPilot 70 drives TestGlyd 71 at (-350, 70, -150)"):
 #   make run RUN_ARGS="--frames=700 --input=data/input/riders_tank.txt level=t28"
+# The HOME button from the boot without a level: pressed during the legal notice, before the title
+# screen allows the HOME button menu, it shows the sign that the menu cannot open now; on the main
+# menu it opens the menu ("HBM: the HOME button menu opened"), Right and Left move between its
+# buttons, and Home closes it again, the main menu showing as before (data/input/fe_home.txt):
+#   make run RUN_ARGS="--frames=1100 --input=data/input/fe_home.txt --screenshot=out --screenshot-every=110"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -171,6 +171,16 @@ texture("UI_Arrow_UpDark", "a scroll arrow with nothing more to show", (16, 16),
 texture("UI_Arrow_Down", "a list's arrow that more lies below", (16, 16), arrow(True, True))
 
 
+def ban_icon(x, y):
+    # A red ring crossed by a bar from its upper left to its lower right.
+    r = math.hypot(x - 15.5, y - 15.5)
+    bar = abs((x - 15.5) - (y - 15.5)) <= 2.5 and r <= 13.0
+    return (220, 40, 40, 255) if 10.5 <= r <= 14.5 or bar else CLEAR
+
+
+texture("HBMBanIcon", "the sign that the HOME button menu cannot open now", (32, 32), ban_icon)
+
+
 def meter_frame(x, y):
     u, v = x / 31.0, y / 15.0
     edge = min(u, 1.0 - u, v, 1.0 - v)

@@ -17,6 +17,7 @@
 #include "qv/math/QVVector4.h"
 #include "qv/render/GP.h"
 #include "qv/render/QVMaterial.h"
+#include "qv/render/QVModel.h"
 #include "qv/render/QVPrimitive.h"
 #include "qv/render/QVView.h"
 #include "qv/sound/Sound.h"
@@ -198,16 +199,30 @@ void PrepareMenuGraphics(bool wide) {
     GXSetProjection(projection, GX_ORTHOGRAPHIC);
 }
 
-// Puts back what the menu changed that the engine does not set again itself:
-// the vertex descriptor (sent again by switching the preset twice, so that the
-// renderer's memory of it is true) and vertex formats 0, 1, 2 and 4. The
-// quantisation registers of the console's paired-single loads have no
-// counterpart here.
+// Puts back what the menu changed that the engine does not set again itself,
+// or would not see as changed: the vertex descriptor (sent again by switching
+// the preset twice, so that the renderer's memory of it is true); vertex
+// formats 0, 1, 2 and 4, with 0 and 2 (model geometry) and 1 (immediate mode)
+// then set again as the model and material modules set them at start-up over
+// the start-up defaults; and the view: the current matrix (the engine draws
+// through position matrix 0) and the projection, viewport and scissor the
+// engine last loaded, which it sends again only when its own view changes.
+// Without them the game's later frames would read their vertices in the wrong
+// layout through the menu's view, and show nothing. The quantisation
+// registers of the console's paired-single loads have no counterpart here.
 void RestoreEngineGraphics() {
+    GXSetCurrentMtx(GX_PNMTX0);
+    const GPLoadedView view = GPGetLoadedView();
+    GPSetProjection(view.projection, view.projectionType);
+    GPSetViewport(view.viewport[0], view.viewport[1], view.viewport[2], view.viewport[3], view.viewport[4],
+                  view.viewport[5]);
+    GPSetScissor(view.scissor[0], view.scissor[1], view.scissor[2], view.scissor[3]);
     QV_SetVDMode(QV_VD_POS_CLR);
     QV_SetVDMode(QV_VD_POS_CLR_TEX);
     const u32 formats[] = {GX_VTXFMT0, GX_VTXFMT1, GX_VTXFMT2, GX_VTXFMT4};
     for (u32 format : formats) GPSetVertexFormat(format);
+    QVModel_SetVertexFormats();
+    QVMaterial_SetImmediateVertexFormats();
 }
 
 // ---- memory ----------------------------------------------------------------
@@ -262,6 +277,7 @@ void OpenMenu() {
     HBMHelper_SetWideScreen(ConsoleIsWide());
     sHBM.HBMCreateSound(sHBM.data.soundData, sHBM.data.soundBuffer, HBM_SOUND_BUFFER_SIZE);
     Video_Pause(true);
+    OSReport("HBM: the HOME button menu opened\n");
 }
 
 void CloseMenu() {
@@ -274,6 +290,7 @@ void CloseMenu() {
     for (int i = 0; i < HBM_MAX_REMOTES; i++)
         if (!sHBM.data.dpadEnabled[i]) RequestPointer(i, false);
     Video_Pause(false);
+    OSReport("HBM: the HOME button menu closed, back to the game\n");
 }
 
 void SetFadeFactor(float factor) {

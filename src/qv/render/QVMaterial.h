@@ -237,6 +237,9 @@ bool QVMaterial_EnableFog(bool on);
 // The view's colour render target changed: the active render batch takes it.
 void UpdateRenderTarget(Texture* colour);
 void QVMaterial_InitModule_PlatformSpecific();
+// Sets vertex formats 1 and 5 as immediate-mode drawing reads them (start-up
+// does; so does what changed them behind the renderer).
+void QVMaterial_SetImmediateVertexFormats();
 void QVMaterial_DeinitModule_PlatformSpecific();
 // Calls GXSetZCompLoc only when the value changes.
 void SetZCompLoc(u8 beforeTexture);

@@ -339,9 +339,9 @@ bool QVMaterial_EnableFog(bool on) {
 }
 
 // ---- module ---------------------------------------------------------------------------------
-void QVMaterial_InitModule_PlatformSpecific() {
-    // The immediate-mode vertex formats: 1 (position, normal, colour, one
-    // texture coordinate) and 5 (the same with normal, binormal and tangent).
+// The immediate-mode vertex formats: 1 (position, normal, colour, one
+// texture coordinate) and 5 (the same with normal, binormal and tangent).
+void QVMaterial_SetImmediateVertexFormats() {
     for (u32 f : {(u32)GX_VTXFMT1, (u32)GX_VTXFMT5}) {
         GXSetVtxAttrFmt(f, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
         GXSetVtxAttrFmt(f, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
@@ -349,6 +349,10 @@ void QVMaterial_InitModule_PlatformSpecific() {
         GXSetVtxAttrFmt(f, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
     }
     GXSetVtxAttrFmt(GX_VTXFMT5, GX_VA_NBT, GX_NRM_NBT, GX_F32, 0);
+}
+
+void QVMaterial_InitModule_PlatformSpecific() {
+    QVMaterial_SetImmediateVertexFormats();
     sBE = BackEnd();
     gpCurrentMaterial = gpPreviousMaterial = nullptr;
     gCurrentMaterialColorGC = QVMaterial_GeometryColor = QVVector4(1.0f, 1.0f, 1.0f, 1.0f);

@@ -167,6 +167,9 @@ inline bool QVModel_HasBlock(const QVModel* m) { return m && (m->Type() == 1 || 
 
 void QVModel_InitModule();
 void QVModel_InitModulePlatformSpecific();
+// Sets vertex formats 0 and 2 as model geometry is read (start-up does; so
+// does what changed them behind the renderer).
+void QVModel_SetVertexFormats();
 void QVModel_UnpackTemplatePlatformSpecific(QVModelTemplate* t);
 void QVModel_DeinitModule();
 void QVModel_RemoveDestroyedModels();

@@ -224,11 +224,13 @@ void QVModel_BlobDraw(const QVModel* model, int count, const QVModel_Blob* blobs
     g_isGrass = false;
 }
 
-// The vertex formats of model geometry, set once at start-up: format 0 for
-// 9-byte vertices (position three f32, normal three s8 with 6 fraction bits,
-// colour RGBA8, texture coordinate two s16 with 12 fraction bits) and format
-// 2, the same with normal, binormal and tangent as nine s8.
-void QVModel_InitModulePlatformSpecific() {
+void QVModel_InitModulePlatformSpecific() { QVModel_SetVertexFormats(); }
+
+// The vertex formats of model geometry, set at start-up: format 0 for 9-byte
+// vertices (position three f32, normal three s8 with 6 fraction bits, colour
+// RGBA8, texture coordinate two s16 with 12 fraction bits) and format 2, the
+// same with normal, binormal and tangent as nine s8.
+void QVModel_SetVertexFormats() {
     for (u32 f : {(u32)GX_VTXFMT0, (u32)GX_VTXFMT2}) {
         GXSetVtxAttrFmt(f, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
         GXSetVtxAttrFmt(f, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);

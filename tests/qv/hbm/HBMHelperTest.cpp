@@ -330,9 +330,9 @@ TEST_F(HomeMenu, MenuDrawsInItsOwnGraphicsStateAndTheEngineGetsItsOwnBack) {
         GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);  // as a foreign library may leave it
         ASSERT_EQ(Frame(), MenuState_Active);
         const GXHostCommandLog& log = GXHostLog();
-        size_t projection = log.size(), twoD = log.size();
+        size_t projection = log.size(), restored = log.size(), twoD = log.size();
         for (size_t i = 0; i < log.size(); i++) {
-            if (log[i].type == GXCMD_SetProjection) projection = i;
+            if (log[i].type == GXCMD_SetProjection) (projection == log.size() ? projection : restored) = i;
             if (log[i].type == GXCMD_SetVtxAttrFmt && log[i].a == GX_VTXFMT4 && log[i].b == GX_VA_POS &&
                 log[i].c == GX_POS_XY)
                 twoD = i;
@@ -342,13 +342,23 @@ TEST_F(HomeMenu, MenuDrawsInItsOwnGraphicsStateAndTheEngineGetsItsOwnBack) {
         EXPECT_EQ(log[projection].a, (u32)GX_ORTHOGRAPHIC);
         EXPECT_FLOAT_EQ(log[projection].x[0], 2.0f / (wide ? 832.0f : 608.0f));
         EXPECT_FLOAT_EQ(log[projection].x[2], 2.0f / 456.0f);  // 228 at the top
+        // The engine's own view again: the projection it last loaded and the
+        // current matrix it draws through.
+        ASSERT_LT(restored, log.size());
+        const GPLoadedView& view = GPGetLoadedView();
+        EXPECT_EQ(log[restored].a, view.projectionType);
+        EXPECT_FLOAT_EQ(log[restored].x[0], view.projection[0][0]);
         const GXHostState* s = GXHostGetState();
-        EXPECT_EQ(s->currentMtx, (u32)GX_PNMTX1);
+        EXPECT_EQ(s->currentMtx, (u32)GX_PNMTX0);
         EXPECT_EQ(s->zFunc, (u32)GX_LEQUAL);
         EXPECT_EQ(s->vtxAttrFmt[GX_VTXFMT4][GX_VA_POS].count, (u32)GX_POS_XYZ);
         EXPECT_EQ(s->vtxAttrFmt[GX_VTXFMT4][GX_VA_NRM].type, (u32)GX_F32);
         EXPECT_EQ(s->vtxAttrFmt[GX_VTXFMT0][GX_VA_TEX0].type, (u32)GX_S16);
         EXPECT_EQ(s->vtxAttrFmt[GX_VTXFMT0][GX_VA_TEX0].frac, 12);
+        // Immediate mode's format as the material module sets it, not the
+        // start-up default the menu's restore first puts back.
+        EXPECT_EQ(s->vtxAttrFmt[GX_VTXFMT1][GX_VA_TEX0].type, (u32)GX_F32);
+        EXPECT_EQ(s->vtxAttrFmt[GX_VTXFMT1][GX_VA_NRM].type, (u32)GX_F32);
         // The engine's preset 0 again, and the renderer knows it: asking
         // for it sends nothing.
         EXPECT_EQ(s->vtxDesc[GX_VA_TEX0], (u32)GX_DIRECT);
