@@ -41,10 +41,6 @@ QVVector3 Unit(QVVector3 v) {
     return v;
 }
 
-const char* TypeName(const Actor* a) {
-    return a->pDescriptor && a->pDescriptor->pName ? a->pDescriptor->pName : "?";
-}
-
 QVAnim* FindOr(const ActorDescriptor* d, const char* name) { return name ? d->FindAnim(name) : nullptr; }
 
 }  // namespace
@@ -362,7 +358,7 @@ void OrvanDrask::SetOrvanState(State s, bool force) {
     const int before = m_pSubSM->iState;
     m_pSubSM->SetState(s, force);
     if (before != m_pSubSM->iState && (s == STATE_Launch || s == STATE_Fall || s == STATE_Gattling))
-        OSReport("OrvanDrask: %s %d %s\n", TypeName(this), uniqueID,
+        OSReport("OrvanDrask: %s %d %s\n", QVProp_TypeName(this), uniqueID,
                  s == STATE_Launch ? "launches" : s == STATE_Fall ? "falls" : "fires its gattling");
 }
 
@@ -476,7 +472,7 @@ void OrvanDrask::Hurt(float v, int type) {
     const float before = m_health;
     AlterHealth(-v, type);
     if (m_health < before)
-        OSReport("OrvanDrask: %s %d took %g damage (%s): health %g -> %g\n", TypeName(this), uniqueID, before - m_health,
+        OSReport("OrvanDrask: %s %d took %g damage (%s): health %g -> %g\n", QVProp_TypeName(this), uniqueID, before - m_health,
                  Reflect_DumpEnumText(type, DamageTypeTable, DamageTypeFlags).c_str(), before, m_health);
 }
 
