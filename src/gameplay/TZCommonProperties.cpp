@@ -51,7 +51,7 @@ void TZProperty_SetLoadingType(const char* name) { sMod.pLoadingType = name; }
 const char* TZProperty_TypeName() {
     if (sMod.pLoadingType) return sMod.pLoadingType;
     TZProp* prop = TZProperty_CurrentProp();
-    return prop && prop->pDescriptor && prop->pDescriptor->pName ? prop->pDescriptor->pName : "?";
+    return QVProp_TypeName(prop);
 }
 
 void TZCommonProperties_SetResolvePropMessageCB(int (*resolve)(const char* name)) { sMod.resolveMessage = resolve; }

@@ -77,9 +77,6 @@ bool Qualifies(Actor* a, int powerUpType) {
     return true;
 }
 
-const char* TypeName(const GameEntity* e) {
-    return e->pDescriptor && e->pDescriptor->pName ? e->pDescriptor->pName : "?";
-}
 }  // namespace
 
 bool CollectableDescriptor::CreateReflect() {
@@ -222,7 +219,7 @@ void Collectable::Collected() {
         taker->Message(&msg);
     }
     if (taker)
-        OSReport("Collectable: %s %d collected by %s %d\n", TypeName(this), (int)uniqueID, TypeName(taker),
+        OSReport("Collectable: %s %d collected by %s %d\n", QVProp_TypeName(this), (int)uniqueID, QVProp_TypeName(taker),
                  (int)taker->uniqueID);
     PlayCollectSound();
     gameEntityFlags |= GEFLAG_DisableDraw;
@@ -425,8 +422,8 @@ void Artefact::Collected() {
         msg.m_artefactID = r->iArtefactID;
         msg.m_unlockableID = static_cast<int>(r->iUnlockableID);
         taker->Message(&msg);
-        OSReport("Artefact: %s %d (artefact %d) collected by %s %d\n", TypeName(this), (int)uniqueID, r->iArtefactID,
-                 TypeName(taker), (int)taker->uniqueID);
+        OSReport("Artefact: %s %d (artefact %d) collected by %s %d\n", QVProp_TypeName(this), (int)uniqueID, r->iArtefactID,
+                 QVProp_TypeName(taker), (int)taker->uniqueID);
     }
     PlayCollectSound();
     gameEntityFlags |= GEFLAG_DisableDraw;

@@ -611,7 +611,7 @@ void Destructable::PrepareNextStage() {
         bDestroyProp_Hold = false;
     } else {
         iCurrentStage = iTotalStages > 0 ? iTotalStages - 1 : 0;
-        OSReport("Destructable: %s %d destroyed (PropDestroyed)\n", pDescriptor && pDescriptor->pName ? pDescriptor->pName : "?",
+        OSReport("Destructable: %s %d destroyed (PropDestroyed)\n", QVProp_TypeName(this),
                  (int)uniqueID);
         GenerateEvent("PropDestroyed");
         if (InstantChallengeManager* icm = InstantChallengeManager::Get())

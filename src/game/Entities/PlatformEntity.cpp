@@ -35,9 +35,6 @@ constexpr float kPi = 3.14159265f;
 constexpr float kForceHold = 0.15f;
 constexpr float kMoveDirTurnRate = 5.0f;
 
-const char* NameOf(const GameEntity* e) {
-    return e && e->pDescriptor && e->pDescriptor->pName ? e->pDescriptor->pName : "?";
-}
 }  // namespace
 
 bool PlatformEntityDescriptor::CreateReflect() {
@@ -253,7 +250,7 @@ void PlatformEntity::UpdateMoveEventsAndSounds() {
         movementDirection = dir;
     }
     const bool moving = pItor && pPath && pItor->IsMoving();
-    const char* name = NameOf(this);
+    const char* name = QVProp_TypeName(this);
     if (moving && !m_isMoving) {
         OSReport("Platform: %s %d OnMoveStart\n", name, (int)uniqueID);
         GenerateEvent("OnMoveStart");
@@ -285,7 +282,7 @@ void PlatformEntity::Attach(GameEntity* e, bool notListed) {
     const int before = platformObject.m_attachList.count;
     platformObject.Attach(e, notListed);
     if (e && platformObject.m_attachList.count > before)
-        OSReport("Platform: %s %d rides %s %d\n", NameOf(e), (int)e->uniqueID, NameOf(this), (int)uniqueID);
+        OSReport("Platform: %s %d rides %s %d\n", QVProp_TypeName(e), (int)e->uniqueID, QVProp_TypeName(this), (int)uniqueID);
     PlayAt(m_LandSound);
 }
 
@@ -293,7 +290,7 @@ void PlatformEntity::Detach(GameEntity* e) {
     const int before = platformObject.m_attachList.count;
     platformObject.Detach(e);
     if (e && platformObject.m_attachList.count < before)
-        OSReport("Platform: %s %d leaves %s %d\n", NameOf(e), (int)e->uniqueID, NameOf(this), (int)uniqueID);
+        OSReport("Platform: %s %d leaves %s %d\n", QVProp_TypeName(e), (int)e->uniqueID, QVProp_TypeName(this), (int)uniqueID);
 }
 
 void PlatformEntity::ReleaseIterator() {

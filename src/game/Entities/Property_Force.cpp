@@ -26,7 +26,6 @@ constexpr float kThrowRise = 15.000001f;      // the fixed rise of a throw's dir
 constexpr float kReleaseTime = 0.5f;          // a prop flies the first half of its path
 
 Actor* ValidActor(const GameActorHandle& h) { return h.IsValid() ? h.pActor : nullptr; }
-const char* NameOf(const GameEntity* e) { return e->pDescriptor && e->pDescriptor->pName ? e->pDescriptor->pName : "?"; }
 Actor* AsActor(GameEntity* e) { return e && e->IsActor() ? static_cast<Actor*>(e) : nullptr; }
 
 QVPhysicsActor* PhysicsOf(CollisionData* body) { return body ? body->PhysicsData : nullptr; }
@@ -147,10 +146,10 @@ void Property_Force::ForcePushProp(bool powered) {
     // A player's throw says what flies, and at whom.
     if (thrower->pPlayerInfo) {
         if (homing)
-            OSReport("ForceProp: %s %d thrown by %s %d at %s %d\n", NameOf(pEntity), (int)pEntity->uniqueID,
-                     NameOf(thrower), (int)thrower->uniqueID, NameOf(homing), (int)homing->uniqueID);
+            OSReport("ForceProp: %s %d thrown by %s %d at %s %d\n", QVProp_TypeName(pEntity), (int)pEntity->uniqueID,
+                     QVProp_TypeName(thrower), (int)thrower->uniqueID, QVProp_TypeName(homing), (int)homing->uniqueID);
         else
-            OSReport("ForceProp: %s %d thrown by %s %d\n", NameOf(pEntity), (int)pEntity->uniqueID, NameOf(thrower),
+            OSReport("ForceProp: %s %d thrown by %s %d\n", QVProp_TypeName(pEntity), (int)pEntity->uniqueID, QVProp_TypeName(thrower),
                      (int)thrower->uniqueID);
     }
 }

@@ -41,7 +41,7 @@ bool PlacingFinite(const QVProp* prop, const QVIniLine* line, const float* value
     for (int i = 0; i < n; i++) {
         if (std::isfinite(values[i])) continue;
         const QVIni* ini = line->GetIni();
-        const char* type = prop->pDescriptor && prop->pDescriptor->pName ? prop->pDescriptor->pName : "?";
+        const char* type = QVProp_TypeName(prop);
         const char* text = line->GetString(i);
         char id[16] = "";
         if (prop->uniqueID != 0) snprintf(id, sizeof id, " %d", prop->uniqueID);
@@ -249,6 +249,10 @@ void SetFlag(unsigned int& flags, unsigned int bit, bool on) {
 const int kResourceNameSize = 32;
 
 }  // namespace
+
+const char* QVProp_TypeName(const QVProp* prop) {
+    return prop && prop->pDescriptor && prop->pDescriptor->pName ? prop->pDescriptor->pName : "?";
+}
 
 void QVPropDescriptor_ExpandName(const char* format, const char* typeName, char* out, int size) {
     int n = 0;

@@ -170,6 +170,10 @@ public:
     int GetType() const { return (int)(flags & QVPF_TypeMask); }
 };
 
+// The name of a prop's type, as log lines give it: its descriptor's name, or
+// "?" for a prop without a named descriptor or for no prop at all.
+const char* QVProp_TypeName(const QVProp* prop);
+
 // A resource name format expanded for a type: each "%s" becomes the type's
 // name and "%%" a percent sign (nothing else in the text is a directive).
 // The result is cut to fit `size` bytes.

@@ -466,7 +466,7 @@ void QVSceneManager::PropResolver_Add(QVProp* prop, const char* name) {
     if (!prop || prop->uniqueID < 1 || !pPropMapping) return;
     if (nmbrOfMappings >= QVSCENE_RESOLVER_SLOTS) {
         const char* chunk = gQV ? gQV->WorkingChunkName() : "(none)";
-        const char* type = prop->pDescriptor && prop->pDescriptor->pName ? prop->pDescriptor->pName : "?";
+        const char* type = QVProp_TypeName(prop);
         OSReport("QVSceneManager: chunk %s: section [%s]: id %d (%s) not registered: the id resolver holds %d ids\n",
                  chunk, type, prop->uniqueID, name ? name : "", QVSCENE_RESOLVER_SLOTS);
         return;

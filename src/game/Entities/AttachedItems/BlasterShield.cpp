@@ -172,8 +172,7 @@ namespace {
 // holder by type and id.
 void ReportShield(const BlasterShield* shield, const char* what) {
     const GameEntity* owner = shield->pOwner;
-    const QVPropDescriptor* type = owner ? owner->pDescriptor : nullptr;
-    OSReport("Shield: the shield of %s %d %s\n", type && type->pName ? type->pName : "?", owner ? owner->uniqueID : 0,
+    OSReport("Shield: the shield of %s %d %s\n", QVProp_TypeName(owner), owner ? owner->uniqueID : 0,
              what);
 }
 

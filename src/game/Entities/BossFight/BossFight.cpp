@@ -153,7 +153,7 @@ BossFightTemplateReflect* BossFight::GetTemplateReflect() const {
 }
 
 void BossFight::RaiseEvent(const char* name) {
-    const char* n = pDescriptor && pDescriptor->pName ? pDescriptor->pName : "?";
+    const char* n = QVProp_TypeName(this);
     OSReport("BossFight: %s %d %s\n", n, (int)uniqueID, name);
     GenerateEvent(name);
 }

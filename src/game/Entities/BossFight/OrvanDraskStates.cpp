@@ -359,7 +359,7 @@ void OrvanDrask::State_OrvanHover_Update() {
                 pAnimator->pCurrentSequencer = nullptr;
                 pAnimator->pAnimScr->SetAnim(loop, 1.0f / m_AnimSpeedModifier, 0.0f, 0, -1);
             }
-            OSReport("OrvanDrask: %s %d flies to (%g, %g, %g)\n", pDescriptor && pDescriptor->pName ? pDescriptor->pName : "?",
+            OSReport("OrvanDrask: %s %d flies to (%g, %g, %g)\n", QVProp_TypeName(this),
                      uniqueID, m_movePos.x, m_movePos.y, m_movePos.z);
         } else if (Playing(HoverAnim(set, 1))) {
             m_AnimSpeedModifier = 1.0f;
@@ -476,7 +476,7 @@ void OrvanDrask::State_OrvanEmote_Update() {
         if (name && QVString_CaseCompare(name, "Attack_MineDrop") == 0) {
             if (s && s->pSummonEventName) {
                 GenerateEvent(s->pSummonEventName);
-                OSReport("OrvanDrask: %s %d summons (%s)\n", pDescriptor && pDescriptor->pName ? pDescriptor->pName : "?",
+                OSReport("OrvanDrask: %s %d summons (%s)\n", QVProp_TypeName(this),
                          uniqueID, s->pSummonEventName);
             }
             m_bHitActor = true;

@@ -768,13 +768,10 @@ void AIBrain::SquadMove() {
 void AIBrain::Report(const char* what, const GameEntity* other) const {
     const Actor* actor = GetActor();
     if (!actor) return;
-    auto name = [](const GameEntity* e) {
-        return e->pDescriptor && e->pDescriptor->pName ? e->pDescriptor->pName : "?";
-    };
     if (other)
-        OSReport("AI: %s %d %s %s %d\n", name(actor), actor->uniqueID, what, name(other), other->uniqueID);
+        OSReport("AI: %s %d %s %s %d\n", QVProp_TypeName(actor), actor->uniqueID, what, QVProp_TypeName(other), other->uniqueID);
     else
-        OSReport("AI: %s %d %s\n", name(actor), actor->uniqueID, what);
+        OSReport("AI: %s %d %s\n", QVProp_TypeName(actor), actor->uniqueID, what);
 }
 
 void AIBrain::ReportChange(const char* what, const GameEntity* other) {

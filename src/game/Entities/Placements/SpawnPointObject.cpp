@@ -327,7 +327,7 @@ bool SpawnPointObject::Spawn(Actor* actor, unsigned int excludeMask) {
     numCurrentlyAlive++;
     {
         const QVVector3 at = actor->GetPosition();
-        const char* type = actor->pDescriptor && actor->pDescriptor->pName ? actor->pDescriptor->pName : "?";
+        const char* type = QVProp_TypeName(actor);
         OSReport("Spawn: %s %d spawned by %d at (%.0f, %.0f, %.0f)\n", type, (int)actor->uniqueID,
                  pOwner ? (int)pOwner->uniqueID : -1, at.x, at.y, at.z);
     }

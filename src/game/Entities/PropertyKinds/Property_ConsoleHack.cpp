@@ -60,10 +60,6 @@ void PlayActorAnim(Actor* a, QVAnim* anim) {
     a->pAnimator->PlayAnim(anim, 0.1f, 1.0f, 0.0f, 0.0f);
 }
 
-const char* NameOf(const GameEntity* e) {
-    return e && e->pDescriptor && e->pDescriptor->pName ? e->pDescriptor->pName : "?";
-}
-
 }  // namespace
 
 bool Property_ConsoleHack::CreateReflect() { return MakeReflect<PropertyReflect_ConsoleHack>(); }
@@ -73,7 +69,7 @@ void Property_ConsoleHack::Init() {
     m_bPlayable = r && r->IsPlayable();
     if (r && !m_bPlayable)
         OSReport("ConsoleHack: %s: the hack record needs a first ring of four segments; the console cannot be hacked\n",
-                 NameOf(pEntity));
+                 QVProp_TypeName(pEntity));
     // This console's own copy of the rings and the target.
     m_ringCount = 0;
     for (int k = 0; r && k < r->iRingCount && k < 3; k++) {
@@ -281,7 +277,7 @@ void Property_ConsoleHack::Activate(GameEntity* actor, InteractProp* console, bo
     m_pContainer->m_enabled = m_pButtonContainer->m_enabled = true;
     m_buttonReleased = false;
     m_netPlayerIndex = slot;
-    OSReport("ConsoleHack: %s %d hacks %s %d\n", NameOf(a), (int)a->uniqueID, NameOf(pEntity),
+    OSReport("ConsoleHack: %s %d hacks %s %d\n", QVProp_TypeName(a), (int)a->uniqueID, QVProp_TypeName(pEntity),
              pEntity ? (int)pEntity->uniqueID : 0);
 }
 
@@ -341,7 +337,7 @@ void Property_ConsoleHack::DoWinGame() {
     m_pCentreCharge->m_colour = QVVector4(0.0f, 1.0f, 0.0f, 1.0f);
     ActivateSuccessScreen();
     const int reward = Record() ? Record()->iForceReward : 100;
-    OSReport("ConsoleHack: %s %d hacked: %d force points\n", NameOf(pEntity), pEntity ? (int)pEntity->uniqueID : 0,
+    OSReport("ConsoleHack: %s %d hacked: %d force points\n", QVProp_TypeName(pEntity), pEntity ? (int)pEntity->uniqueID : 0,
              reward);
     RestoreActor(reward, false);
 }
@@ -494,7 +490,7 @@ void Property_ConsoleHack::Update() {
             m_pHackImageHighlighted->Reset();
             ExitGame(false);
             m_selectedRing = 0;
-            OSReport("ConsoleHack: %s left without a win\n", NameOf(pEntity));
+            OSReport("ConsoleHack: %s left without a win\n", QVProp_TypeName(pEntity));
         }
         if (!m_buttonReleased && QVInput_Released(kStartInput, device)) {
             m_buttonReleased = true;

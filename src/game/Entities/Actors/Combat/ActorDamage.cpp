@@ -218,11 +218,10 @@ void Actor::MessageHandler_Damage(MsgDamage* msg) {
     // (a blow from no one, as a level script deals, names only the actor).
     if (m_health < healthBefore) {
         const GameEntity* by = msg->pSender ? msg->pSender : msg->pOwner;
-        const QVPropDescriptor* byType = by ? by->pDescriptor : nullptr;
-        const char* name = pDescriptor && pDescriptor->pName ? pDescriptor->pName : "?";
+        const char* name = QVProp_TypeName(this);
         if (by)
             OSReport("Actor: %s %d took %g damage from %s %d: health %g -> %g\n", name, uniqueID,
-                     healthBefore - m_health, byType && byType->pName ? byType->pName : "?", by->uniqueID,
+                     healthBefore - m_health, QVProp_TypeName(by), by->uniqueID,
                      healthBefore, m_health);
         else
             OSReport("Actor: %s %d took %g damage: health %g -> %g\n", name, uniqueID, healthBefore - m_health,
@@ -314,10 +313,9 @@ bool Actor::IgnoreDamageMessage(MsgDamage* msg) {
                 msg->eFlinchReaction = FR_LargeForward;
             } else if (blocked) {
                 // One line for each hit the block turns, naming both sides by type and id.
-                const QVPropDescriptor* byType = msg->pSender ? msg->pSender->pDescriptor : nullptr;
                 OSReport("Actor: %s %d blocked a hit from %s %d\n",
-                         pDescriptor && pDescriptor->pName ? pDescriptor->pName : "?", uniqueID,
-                         byType && byType->pName ? byType->pName : "?", msg->pSender ? msg->pSender->uniqueID : 0);
+                         QVProp_TypeName(this), uniqueID,
+                         QVProp_TypeName(msg->pSender), msg->pSender ? msg->pSender->uniqueID : 0);
                 pushTimer = 0.25f;
                 AttackSystem_ReduceCombo(1);
                 if (IsBossSender(sender) && type == DamageType_Blade) return false;

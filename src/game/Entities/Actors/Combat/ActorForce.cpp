@@ -63,7 +63,6 @@ bool OnFloor(const Actor* a) { return a->pMovementObject && (a->pMovementObject-
 
 int StateOf(const Actor* a) { return a->pSM ? a->pSM->iState : -1; }
 
-const char* NameOf(const Actor* a) { return a->pDescriptor && a->pDescriptor->pName ? a->pDescriptor->pName : "?"; }
 
 // The hold events of the actor's template.
 ForceHoldEvent* HoldEvents(const Actor* a, int* count) {
@@ -247,9 +246,9 @@ void Actor::ForceSystem_ForcePushActor(Actor* target, bool primary, bool fromAtt
         // A player's push says whom it threw back.
         if (pPlayerInfo)
             OSReport("Actor: %s %d thrown back by the player's force push\n",
-                     NameOf(T), T->uniqueID);
+                     QVProp_TypeName(T), T->uniqueID);
         else
-            OSReport("Actor: %s %d thrown back by the force push of %s %d\n", NameOf(T), T->uniqueID, NameOf(this),
+            OSReport("Actor: %s %d thrown back by the force push of %s %d\n", QVProp_TypeName(T), T->uniqueID, QVProp_TypeName(this),
                      uniqueID);
         return;
     }
@@ -338,7 +337,7 @@ bool Actor::ForceSystem_CheckForceHoldEvents(bool update) {
         m_ForceSystem_bForceHoldEventActive = true;
         if (chosen->fMaxTime != -1.0f) m_ForceSystem_fForceHoldTime = chosen->fMaxTime;
         chosen->bAvailable = 0;
-        OSReport("Actor: %s %d holds %s %d with the force (\"%s\")\n", NameOf(this), uniqueID, NameOf(held),
+        OSReport("Actor: %s %d holds %s %d with the force (\"%s\")\n", QVProp_TypeName(this), uniqueID, QVProp_TypeName(held),
                  held->uniqueID, chosen->pName ? chosen->pName : "");
         if (chosen->bForceButtonSpamming) {
             m_ForceSystem_iTotalForceButtonPresses = 0.0f;
@@ -354,7 +353,7 @@ void Actor::ForceSystem_ReleaseForceEvent(bool fromHeld) {
     if (!fromHeld) {
         Actor* held = ValidActor(m_ForceSystem_hActorHeld);
         if (held && m_ForceSystem_bForceHoldEventActive)
-            OSReport("Actor: %s %d lets go of %s %d\n", NameOf(this), uniqueID, NameOf(held), held->uniqueID);
+            OSReport("Actor: %s %d lets go of %s %d\n", QVProp_TypeName(this), uniqueID, QVProp_TypeName(held), held->uniqueID);
         if (held) {
             const ActorTemplateReflect* ht = held->GetTemplateReflect();
             if (!ht || !ht->bMultipleForceHoldEvents) held->SetForceTargetStatus(true);

@@ -237,7 +237,7 @@ void ComboManager::Update() {
                 isComboActivated = true;
                 // One line a completed combo, so that a run shows it.
                 OSReport("Actor: %s %d completes the special combo \"%s\"\n",
-                         pOwner->pDescriptor && pOwner->pDescriptor->pName ? pOwner->pDescriptor->pName : "?",
+                         QVProp_TypeName(pOwner),
                          pOwner->uniqueID, c.pAnimToTrigger);
                 pOwner->SetState(c.comboState, false, false);
             } else {

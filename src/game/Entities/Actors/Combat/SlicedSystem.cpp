@@ -288,7 +288,7 @@ void SliceSystem_ReportCut(const Actor* a, int cut) {
     const int i = a->m_slicedPiece;
     if (cut <= 0 || !d || i < 0 || i >= d->iSlicePieceCount) return;
     const SlicePiece& p = d->SlicePieces[i];
-    const char* type = a->pDescriptor && a->pDescriptor->pName ? a->pDescriptor->pName : "?";
+    const char* type = QVProp_TypeName(a);
     const char* mesh = p.iSubObjectNameCount > 0 && p.pSubObjectName[0] ? p.pSubObjectName[0] : "no meshes";
     if (cut == 1)
         OSReport("Actor: %s %d lost slice piece %d (%s)\n", type, a->uniqueID, i, mesh);

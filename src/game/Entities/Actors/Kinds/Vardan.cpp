@@ -262,7 +262,7 @@ void Vardan::DrawAlpha() {
     for (int i = 0; i < m_numBlades; i++)
         if (m_pBlade[i].DrawBladeGlow() && !glowReported) {
             glowReported = true;
-            OSReport("Actor: %s %d's blade glows\n", pDescriptor && pDescriptor->pName ? pDescriptor->pName : "?",
+            OSReport("Actor: %s %d's blade glows\n", QVProp_TypeName(this),
                      uniqueID);
         }
     doubleDamageFX.Draw();

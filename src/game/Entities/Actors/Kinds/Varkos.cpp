@@ -37,10 +37,6 @@ bool InStunnedState(const Actor* a) {
            s == ACTORSTATE_ForceBlast;
 }
 
-const char* TypeName(const GameEntity* e) {
-    return e && e->pDescriptor && e->pDescriptor->pName ? e->pDescriptor->pName : "?";
-}
-
 }  // namespace
 
 REFLECT_RECORD_REFLECTALL(VarkosFightData, VARKOSFIGHTDATA_FIELDS)
@@ -208,8 +204,8 @@ void Varkos::MessageHandler_Damage(MsgDamage* msg) {
             m_hLastActorToDamageThisActor = m_hLastActorTriggeringLaser;
             m_numHits += 1.0f;
             lastDamageType = DamageType_VarkosBeam;
-            OSReport("Varkos: %s %d hit by the beam of %s %d (hit %g of %d)\n", TypeName(this), uniqueID,
-                     TypeName(msg->pSender), msg->pSender ? msg->pSender->uniqueID : 0, m_numHits, numHits);
+            OSReport("Varkos: %s %d hit by the beam of %s %d (hit %g of %d)\n", QVProp_TypeName(this), uniqueID,
+                     QVProp_TypeName(msg->pSender), msg->pSender ? msg->pSender->uniqueID : 0, m_numHits, numHits);
             SetState(ACTORSTATE_Flinch);
             msg->responseType = DR_Damaged;
             if (m_numHits >= (float)numHits) m_health = 0.0f;
@@ -225,7 +221,7 @@ void Varkos::MessageHandler_Damage(MsgDamage* msg) {
     actorFX.fHitFlashIntensity = 1.0f;
     const float old = m_health;
     m_health = GetMaxHealth() * (1.0f - m_numHits / (float)numHits) - 0.5f;
-    if (type == DamageType_VarkosBeam) OSReport("Varkos: %s %d health %g\n", TypeName(this), uniqueID, m_health);
+    if (type == DamageType_VarkosBeam) OSReport("Varkos: %s %d health %g\n", QVProp_TypeName(this), uniqueID, m_health);
     SwordBoss_AwardForcePoints(this, old);
 }
 
@@ -236,7 +232,7 @@ void Varkos::State_Flinch_Enter() {
         Actor::State_Flinch_Enter();
     } else if (lastDamageType == DamageType_VarkosBeam) {
         if (an.pFlinchLargeBack) GroundPlay(this, an.pFlinchLargeBack, 1.0f, 0.1f);
-        OSReport("Varkos: %s %d flinches from the beam\n", TypeName(this), uniqueID);
+        OSReport("Varkos: %s %d flinches from the beam\n", QVProp_TypeName(this), uniqueID);
     } else if (!m_bHitByWeaponProjectile) {
         const QVVector3 d = hitDirection, facing = GetFacing();
         const QVVector3 x = pLocalToWorld ? pLocalToWorld->XAxis3() : QVVector3(1, 0, 0);

@@ -106,8 +106,7 @@ void GroundPlay(Actor* a, QVAnim* anim, float speed, float blend) {
 }
 
 void ActorReportStep(const Actor* a, const char* step) {
-    const QVPropDescriptor* type = a->pDescriptor;
-    OSReport("Actor: %s %d %s\n", type && type->pName ? type->pName : "?", a->uniqueID, step);
+    OSReport("Actor: %s %d %s\n", QVProp_TypeName(a), a->uniqueID, step);
 }
 
 QVAnim* GroundCurrentAnim(const Actor* a) {

@@ -123,16 +123,9 @@ void RiddenSwitchProperty(GameEntity* e, const char* property, bool on) {
 
 // Output lines of a ride.
 
-namespace {
-const char* TypeName(const Actor* a) {
-    const QVPropDescriptor* type = a ? a->pDescriptor : nullptr;
-    return type && type->pName ? type->pName : "?";
-}
-}  // namespace
-
 void ReportMine(Actor* mount, int n) {
     const QVVector3 p = mount->GetPosition();
-    OSReport("Actor: %s %d lays mine %d at (%.0f, %.0f, %.0f)\n", TypeName(mount), mount->uniqueID, n, p.x, p.y, p.z);
+    OSReport("Actor: %s %d lays mine %d at (%.0f, %.0f, %.0f)\n", QVProp_TypeName(mount), mount->uniqueID, n, p.x, p.y, p.z);
 }
 
 // The toy records by upgrade level.

@@ -140,14 +140,12 @@ void Actor::State_DriverStart_Exit() { EnableHeadLookAt(this); }
 
 namespace {
 
-const char* TypeName(const Actor* a) { return a->pDescriptor && a->pDescriptor->pName ? a->pDescriptor->pName : "?"; }
-
 // A rider, a player's actor or one its brain drives, says where it takes
 // over and leaves its mount, one line each, so that a run shows the ride.
 void ReportRide(const Actor* rider, const Actor* mount, const char* what) {
     if (!mount) return;
     const QVVector3 p = mount->GetPosition();
-    OSReport("Actor: %s %d %s %s %d at (%.0f, %.0f, %.0f)\n", TypeName(rider), rider->uniqueID, what, TypeName(mount),
+    OSReport("Actor: %s %d %s %s %d at (%.0f, %.0f, %.0f)\n", QVProp_TypeName(rider), rider->uniqueID, what, QVProp_TypeName(mount),
              mount->uniqueID, p.x, p.y, p.z);
 }
 

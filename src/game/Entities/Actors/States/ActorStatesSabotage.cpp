@@ -94,11 +94,10 @@ float SpinSpeed(float range) {
 // One line of the run's output for each move of the robot's fight: it
 // hovers, charges, swarms its target, or reaches its orbit round it.
 void ReportMove(const Actor* a, const char* what, const Actor* target) {
-    auto name = [](const GameEntity* e) { return e->pDescriptor && e->pDescriptor->pName ? e->pDescriptor->pName : "?"; };
     if (target)
-        OSReport("Sabotage: %s %d %s %s %d\n", name(a), a->uniqueID, what, name(target), target->uniqueID);
+        OSReport("Sabotage: %s %d %s %s %d\n", QVProp_TypeName(a), a->uniqueID, what, QVProp_TypeName(target), target->uniqueID);
     else
-        OSReport("Sabotage: %s %d %s\n", name(a), a->uniqueID, what);
+        OSReport("Sabotage: %s %d %s\n", QVProp_TypeName(a), a->uniqueID, what);
 }
 
 float HorizontalDistance(const QVVector3& a, const QVVector3& b) {
