@@ -43,17 +43,6 @@ void Watch(int) {
 
 int Failed(const char* what) { return sStun.Failed("combat yard", what); }
 
-// The first and the last frame the actor spent in the state (0, 0 when never).
-std::pair<int, int> Span(const WatchedActor& a, int state) {
-    int first = 0, last = 0;
-    for (const WatchedActor::Frame& f : a.frames)
-        if (f.state == state) {
-            if (!first) first = f.frame;
-            last = f.frame;
-        }
-    return {first, last};
-}
-
 int Check() {
     if (gWatched.seen.empty()) return Failed("no player character");
     if (!gWatched.InOrder({"AI: T29Taunter 94 targets TestHeroHold 1", "AI: T29Caster 92 targets T29Post 93",
@@ -67,17 +56,17 @@ int Check() {
     // dummy beyond it braces itself against the push.
     fprintf(stderr, "combat yard: the crate came %.0f from its place\n", sCrateFarthest);
     if (sCrateFarthest < 200.0f) return Failed("the crate did not fly");
-    const auto braced = Span(sCrateDummy, ACTORSTATE_ForceControlled);
+    const auto braced = sCrateDummy.Span(ACTORSTATE_ForceControlled);
     if (braced.first < 180 || braced.first > 230) return Failed("the crate's dummy did not brace itself at the swing");
     // The push (the press at frame 360): the stun dummy is dazed for its two
     // seconds, then stands again with the rest of its health.
-    const auto dazed = Span(sStun, ACTORSTATE_Stunned);
+    const auto dazed = sStun.Span(ACTORSTATE_Stunned);
     fprintf(stderr, "combat yard: stun dummy dazed %d-%d\n", dazed.first, dazed.second);
     if (dazed.first < 360 || dazed.first > 420) return Failed("the stun dummy was not dazed by the push");
     if (dazed.second - dazed.first < 110) return Failed("the daze was cut short");
     if (sStun.frames.back().state == ACTORSTATE_Stunned) return Failed("the stun dummy did not stand again");
     // The taunter's emote, again and again.
-    if (Span(sTaunter, ACTORSTATE_Emote).first == 0) return Failed("the taunter did not taunt");
+    if (sTaunter.Span(ACTORSTATE_Emote).first == 0) return Failed("the taunter did not taunt");
     return 0;
 }
 

@@ -47,17 +47,6 @@ int Failed(const char* what) {
     return sSteady.Failed("force hall", what);
 }
 
-// The first and the last frame the actor spent in the state (0, 0 when never).
-std::pair<int, int> Span(const WatchedActor& a, int state) {
-    int first = 0, last = 0;
-    for (const WatchedActor::Frame& f : a.frames)
-        if (f.state == state) {
-            if (!first) first = f.frame;
-            last = f.frame;
-        }
-    return {first, last};
-}
-
 // The same for the player character (seen from the level's start to the
 // last frame).
 std::pair<int, int> HeroSpan(int state) {
@@ -82,7 +71,7 @@ int Check() {
     if (gWatched.PrintedStarting("Actor: TestHoldDummy 81 took") != 0) return Failed("the held dummy was hurt");
     // The hold: from the press (frame 120) to the release (frame 240), both
     // of them in their states of the hold, and not again.
-    const auto holding = HeroSpan(ACTORSTATE_ForceUsing), held = Span(sHeld, ACTORSTATE_ForceControlled);
+    const auto holding = HeroSpan(ACTORSTATE_ForceUsing), held = sHeld.Span(ACTORSTATE_ForceControlled);
     fprintf(stderr, "force hall: hero holding %d-%d, dummy held %d-%d\n", holding.first, holding.second, held.first,
             held.second);
     if (holding.first < 120 || holding.first > 126 || held.first < 120 || held.first > 126)
@@ -91,14 +80,14 @@ int Check() {
         return Failed("the hold did not end with the press");
     // The push that throws the crate: the steady dummy braces itself where it
     // stands; the crate flies from its place.
-    const auto braced = Span(sSteady, ACTORSTATE_ForceControlled);
+    const auto braced = sSteady.Span(ACTORSTATE_ForceControlled);
     if (braced.first < 400 || braced.first > 440) return Failed("the steady dummy did not brace itself at the swing");
     const WatchedActor::Frame& last = sSteady.frames.back();
     if (std::hypot(last.x + 400.0f, last.z - 300.0f) > 20.0f) return Failed("the steady dummy was moved");
     fprintf(stderr, "force hall: the crate came %.0f from its place\n", sCrateFarthest);
     if (sCrateFarthest < 40.0f) return Failed("the crate did not fly");
     // The stab (the press at frame 520): the dummy reels, unhurt, and stands again.
-    const auto reeling = Span(sStab, ACTORSTATE_StabFlinch);
+    const auto reeling = sStab.Span(ACTORSTATE_StabFlinch);
     fprintf(stderr, "force hall: stab dummy reeling %d-%d\n", reeling.first, reeling.second);
     if (reeling.first < 520 || reeling.first > 580) return Failed("the stab dummy did not reel from the stab");
     if (sStab.frames.back().state == ACTORSTATE_StabFlinch) return Failed("the stab dummy did not stand again");

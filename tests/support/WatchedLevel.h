@@ -15,6 +15,7 @@
 #include <fstream>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/Entities/Actors/Core/Actor.h"
@@ -140,6 +141,16 @@ struct WatchedActor {
         for (const Frame& f : frames)
             if (f.frame == frame) return &f;
         return nullptr;
+    }
+    // The first and the last frame the actor spent in the state (0, 0 when never).
+    std::pair<int, int> Span(int state) const {
+        int first = 0, last = 0;
+        for (const Frame& f : frames)
+            if (f.state == state) {
+                if (!first) first = f.frame;
+                last = f.frame;
+            }
+        return {first, last};
     }
     // Says where this actor went (every tenth frame) and what failed, with
     // the player's track; returns 1, the check's failure.
