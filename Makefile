@@ -231,7 +231,8 @@ FUZZ_TARGETS ?=
 # is lit"), warns the signal lamp ("the lamp is warned") and has the signal post signal it once ("the
 # signal post signals the lamp"); the lamp hands its notice to the HUD as the hero passes; the second
 # trigger puts out the lamp's marker ("the warning of the lamp ends"), puts the mast out ("the mast
-# goes out"), takes away the bar across the walk's end and switches the post off:
+# goes out"), takes away the bar across the walk's end and switches the post off; the third takes
+# the mast down ("the third trigger takes the mast down"):
 #   make run RUN_ARGS="--frames=1200 --input=data/input/props4_yard.txt level=t40"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 

@@ -5,7 +5,8 @@
 // sparks, at the top where its mine is kept), warns the signal lamp and has
 // the signal post signal it; the lamp hands its notice to the HUD as the hero
 // passes it; the second trigger puts out the lamp's marker, ends its warning,
-// puts the mast out and takes away the bar across the walk's north end.
+// puts the mast out and takes away the bar across the walk's north end; the
+// third takes the mast down.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,7 +91,7 @@ int Check() {
     if (!gWatched.InOrder({"Level t40 start script", "the first trigger switches on the mast", "the mast is lit",
                            "the lamp is warned", "the signal post signals the lamp",
                            "the second trigger puts out the marker of the lamp", "the warning of the lamp ends",
-                           "the mast goes out"}))
+                           "the mast goes out", "the third trigger takes the mast down"}))
         return Failed("the triggers' lines and the mast's, the lamp's and the post's answers");
     // The flame burned from the first trigger to the second, a while.
     if (sSeen.flameFrames < 150) return Failed("the mast's flame burns between the triggers");
