@@ -230,6 +230,15 @@ FUZZ_TARGETS ?=
 # ("FrontEnd: level \"t9\" chosen") and loads with the game driving the hero, the HUD saying "Press A
 # to join"; A takes the hero over and the player walks it up the range (data/input/fe_levels.txt):
 #   make run RUN_ARGS="--frames=1950 --input=data/input/fe_levels.txt --screenshot=out --screenshot-every=30"
+# The signal yard of "t40": the sample hero walks north up the yard's walk and through its trough,
+# its feet striking sparks and ringing the water; the first trigger ("the first trigger switches on
+# the mast") lights the mast, a jet of flame and sparks at its top where its mine is kept ("the mast
+# is lit"), warns the signal lamp ("the lamp is warned") and has the signal post signal it once ("the
+# signal post signals the lamp"); the lamp hands its notice to the HUD as the hero passes; the second
+# trigger puts out the lamp's marker ("the warning of the lamp ends"), puts the mast out ("the mast
+# goes out"), takes away the bar across the walk's end and switches the post off; the third takes
+# the mast down ("the third trigger takes the mast down"):
+#   make run RUN_ARGS="--frames=1200 --input=data/input/props4_yard.txt level=t40"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
-the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31" and "t33"
+the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31", "t33" and "t40"
 (their ground, walls and props as OBJ models, with their textures and
 materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
@@ -775,6 +775,23 @@ def hover_craft():
          "// The tank shaken from inside.\nanim = kill\n0-119\n")
 
 
+def signal_yard():
+    m = Mesh()
+    m.obj("yard")
+    m.ground("Concrete", -800, -800, 800, 800, tile=160)
+    # The walk up the middle, striped at its edges, broken by the trough of
+    # water that crosses it (dark steel under the water, z from -60 to 60).
+    m.ground("MetalPlate", -120, 60, 120, 800, y=0.5, tile=80)
+    m.ground("MetalPlate", -120, -800, 120, -60, y=0.5, tile=80)
+    m.ground("DarkPlate", -300, -60, 300, 60, y=0.5, tile=60)
+    m.ground("Hazard", -130, -800, -120, 800, y=0.5, tile=40)
+    m.ground("Hazard", 120, -800, 130, 800, y=0.5, tile=40)
+    m.walls("MetalPlate", 800, 260, tile=100, top_mat="Hazard")
+    m.write("t40_Yard", "The signal yard of \"t40\": concrete 1600 across inside steel walls 260 high, with a\n"
+            "steel walk 240 wide (x from -120 to 120), striped at its edges, from the south wall to the north\n"
+            "wall, crossed by a trough of water over dark steel 600 wide and 120 deep (z from -60 to 60).")
+
+
 if __name__ == "__main__":
     textures()
     speeder_track()
@@ -800,3 +817,4 @@ if __name__ == "__main__":
     boss_arena()
     hover_yard()
     hover_craft()
+    signal_yard()
