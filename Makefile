@@ -225,6 +225,15 @@ FUZZ_TARGETS ?=
 # menu it opens the menu ("HBM: the HOME button menu opened"), Right and Left move between its
 # buttons, and Home closes it again, the main menu showing as before (data/input/fe_home.txt):
 #   make run RUN_ARGS="--frames=1100 --input=data/input/fe_home.txt --screenshot=out --screenshot-every=110"
+# The force court of "t38": the court's hero turns west to the force gate and pushes it with the
+# force again and again ("Actor: the player's first force push"), each push driving it further open,
+# until it is open ("Gate: T38Gate 50 opened") and turns a quarter turn:
+#   make run RUN_ARGS="--frames=600 --input=data/input/combat5_gate.txt level=t38"
+# The force court of "t38" another way: the hero jumps onto the robot, takes it over and swings the
+# remote and the nunchuk down together, which kills the robot with the force ("Actor: TestRobot 30
+# dies"); the blow's shock wave strikes the dummies on either side ("Actor: TestDummy 32 took 20
+# damage from T38Hero 1: health 100 -> 80"):
+#   make run RUN_ARGS="--frames=600 --input=data/input/combat5_kill.txt level=t38"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
