@@ -239,6 +239,15 @@ FUZZ_TARGETS ?=
 # goes out"), takes away the bar across the walk's end and switches the post off; the third takes
 # the mast down ("the third trigger takes the mast down"):
 #   make run RUN_ARGS="--frames=1200 --input=data/input/props4_yard.txt level=t40"
+# The force court of "t38": the court's hero turns west to the force gate and pushes it with the
+# force again and again ("Actor: the player's first force push"), each push driving it further open,
+# until it is open ("Gate: T38Gate 50 opened") and turns a quarter turn:
+#   make run RUN_ARGS="--frames=600 --input=data/input/combat5_gate.txt level=t38"
+# The force court of "t38" another way: the hero jumps onto the robot, takes it over and swings the
+# remote and the nunchuk down together, which kills the robot with the force ("Actor: TestRobot 30
+# dies"); the blow's shock wave strikes the dummies on either side ("Actor: TestDummy 32 took 20
+# damage from T38Hero 1: health 100 -> 80"):
+#   make run RUN_ARGS="--frames=600 --input=data/input/combat5_kill.txt level=t38"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

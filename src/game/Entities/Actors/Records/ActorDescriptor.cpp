@@ -304,8 +304,26 @@ void ActorDescriptor::CreateAttackAnims() {
             m_pSWeaponAnims[i] = {FindAnim(n.pAnimName_Start), FindAnim(n.pAnimName_Loop),
                                   FindAnim(n.pAnimName_Fire), FindAnim(n.pAnimName_End)};
         }
-    // The force powers' animations wait for the "forcePowers" record's keys:
-    // until then no type has a force power bit.
+    // The force itself ("FP_Force"): the generic force moves of the first
+    // "pMiscForce" entry and the kill that ends a jump onto a mount.
+    const ForcePowersData& force = t->forcePowers;
+    if (force.ability & FP_Force) {
+        if (force.iMiscForceCount > 0) {
+            const ForceMisc& m = force.pMiscForce[0];
+            anims.pForce_Lift = FindAnim(m.pAnimName_Force_Lift);
+            anims.pForce_LiftHold = FindAnim(m.pAnimName_Force_LiftHold);
+            anims.pForce_PullStart = FindAnim(m.pAnimName_Force_PullStart);
+            anims.pForce_Pull = FindAnim(m.pAnimName_Force_Pull);
+            anims.pForce_Aim = FindAnim(m.pAnimName_Force_Aim);
+            anims.pForce_Drop = FindAnim(m.pAnimName_Force_Drop);
+            anims.pForce_PushForwardHold = FindAnim(m.pAnimName_Force_PushForwardHold);
+            anims.pForce_PushForward = FindAnim(m.pAnimName_Force_PushForward);
+            anims.pForce_PushBackward = FindAnim(m.pAnimName_Force_PushBackward);
+            anims.pForce_PushLeft = FindAnim(m.pAnimName_Force_PushLeft);
+            anims.pForce_PushRight = FindAnim(m.pAnimName_Force_PushRight);
+        }
+        anims.pForceJumpKill = FindAnim(t->pAnimName_ForceJumpKill);
+    }
 }
 
 void ActorDescriptor::CreateDriverAnims() {

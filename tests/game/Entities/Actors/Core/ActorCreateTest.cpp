@@ -74,6 +74,30 @@ forcePowers
 {
     ability = "FP_ForcePush|FP_MorrakLightning|FP_ForceThrow"
 }
+[Forceful]
+defaultAbilities = "AA_Biped"
+pAnimName_ForceJumpKill = Swing
+forcePowers
+{
+    ability = "FP_Force|FP_ForcePush"
+    ForceMisc
+    {
+        pAnimName_Force_PushForwardHold = Idle
+        pAnimName_Force_LiftHold = Walk
+        pAnimName_Force_Drop = Missing
+    }
+}
+[PushOnly]
+defaultAbilities = "AA_Biped"
+pAnimName_ForceJumpKill = Swing
+forcePowers
+{
+    ability = "FP_ForcePush"
+    ForceMisc
+    {
+        pAnimName_Force_PushForwardHold = Idle
+    }
+}
 [Placed]
 [Turned]
 pos = 100 0 -50
@@ -361,6 +385,19 @@ TEST_F(ActorCreateTest, TheForcePowersNamedByTheTypeAreMade) {
     EXPECT_EQ(b->pForcePushPower, nullptr);
     EXPECT_EQ(b->pMorrakLightningPower, nullptr);
     EXPECT_EQ(b->pForceThrowPower, nullptr);
+}
+
+TEST_F(ActorCreateTest, TheForceItselfNamesTheGenericForceMovesAndTheForceKill) {
+    ActorDescriptor* f = Type("Forceful");
+    EXPECT_EQ(f->anims.pForce_PushForwardHold, BipedAnims().Find("Idle"));
+    EXPECT_EQ(f->anims.pForce_LiftHold, BipedAnims().Find("Walk"));
+    EXPECT_EQ(f->anims.pForce_Drop, nullptr) << "a name the set lacks";
+    EXPECT_EQ(f->anims.pForce_Lift, nullptr) << "not named";
+    EXPECT_EQ(f->anims.pForceJumpKill, BipedAnims().Find("Swing"));
+    // Without the force itself the same names fill nothing.
+    ActorDescriptor* p = Type("PushOnly");
+    EXPECT_EQ(p->anims.pForce_PushForwardHold, nullptr);
+    EXPECT_EQ(p->anims.pForceJumpKill, nullptr);
 }
 
 TEST_F(ActorCreateTest, DeathAnimationsBelongToTheType) {
