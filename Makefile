@@ -225,6 +225,11 @@ FUZZ_TARGETS ?=
 # menu it opens the menu ("HBM: the HOME button menu opened"), Right and Left move between its
 # buttons, and Home closes it again, the main menu showing as before (data/input/fe_home.txt):
 #   make run RUN_ARGS="--frames=1100 --input=data/input/fe_home.txt --screenshot=out --screenshot-every=110"
+# The big robot yard of "t36": two allies fight the big robots, each keeping within its robot's reach and
+# dashing out of it as the robot stomps ("AI: T36Ally 51 fights the big robot T36Trispindle 50"), while the
+# duelist comes to the hero, takes a blow of its sword and raises its shield ("Actor: T36Duelist 40 took 25
+# damage from TestHero 1: health 1000 -> 975"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/robots4_fight.txt level=t36"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
