@@ -1,7 +1,9 @@
 // The big robot yard, the sample level "t36" (data/input/robots4_fight.txt):
 // two allies of the game's brain fight the big robots, each keeping within
 // its robot's reach and dashing out of it when the robot stomps, while the
-// duelist comes to the hero, takes a blow and raises its shield.
+// duelist comes to the hero, takes a blow and raises its shield; and the hero
+// jumps onto the harrier, takes it over, rides it and jumps off
+// (data/input/robots4_ride.txt).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -80,6 +82,32 @@ TEST(SampleLevelBigRobotYard, AlliesFightTheBigRobotsAndTheDuelistShieldsItself)
     // harrier by their striped stands.
     ExpectWatchedLevelPasses("robots4_fight", "robots4_fight.txt", 900, Check, "t36", Watch,
                              {450, "t36_robots_frame450.png"});
+}
+
+int CheckRide() {
+    if (gWatched.seen.empty() || sHarrier.frames.empty()) return Failed(sHarrier, "no hero or no harrier");
+    if (!gWatched.InOrder({"Actor: the player's first landing on an actor", "Actor: the player's first ride as a driver",
+                           "Actor: TestHero 1 drives T36Harrier 60 at (488, 0, -10)",
+                           "Actor: TestHero 1 leaves T36Harrier 60 at (63, 0, 489)", "Actor: T36Harrier 60 dies"}))
+        return Failed(sHarrier, "the lines of the ride");
+    // Driven for about a second and a half: the harrier moves with its driver
+    // and has none once the hero has jumped off, back on the ground.
+    int driven = 0;
+    for (const WatchedActor::Frame& f : sHarrier.frames) driven += f.driven;
+    fprintf(stderr, "harrier: %d frames driven\n", driven);
+    if (driven < 60 || driven > 150) return Failed(sHarrier, "the harrier was not driven for its time");
+    if (sHarrier.frames.back().driven) return Failed(sHarrier, "the harrier still has a driver");
+    if (gWatched.seen.back().state == ACTORSTATE_Driver || gWatched.seen.back().y > 5.0f)
+        return Failed(sHarrier, "the hero is still riding");
+    return 0;
+}
+
+TEST(SampleLevelBigRobotYard, TheHeroRidesTheHarrierAndJumpsOff) {
+    Clear();
+    // Frame 420: the hero on the back of the green harrier, aglow as it is
+    // driven, the three-legged robot on its stand behind.
+    ExpectWatchedLevelPasses("robots4_ride", "robots4_ride.txt", 700, CheckRide, "t36", Watch,
+                             {420, "t36_ride_frame420.png"});
 }
 
 }  // namespace
