@@ -248,6 +248,15 @@ FUZZ_TARGETS ?=
 # dies"); the blow's shock wave strikes the dummies on either side ("Actor: TestDummy 32 took 20
 # damage from T38Hero 1: health 100 -> 80"):
 #   make run RUN_ARGS="--frames=600 --input=data/input/combat5_kill.txt level=t38"
+# The big robot yard of "t36": two allies fight the big robots, each keeping within its robot's reach and
+# dashing out of it as the robot stomps ("AI: T36Ally 51 fights the big robot T36Trispindle 50"), while the
+# duelist comes to the hero, takes a blow of its sword and raises its shield ("Actor: T36Duelist 40 took 25
+# damage from TestHero 1: health 1000 -> 975"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/robots4_fight.txt level=t36"
+# The big robot yard of "t36" another way: the hero jumps onto the harrier robot's back, takes it over with
+# the melee button, rides it and jumps off ("Actor: TestHero 1 drives T36Harrier 60 at (488, 0, -10)",
+# "Actor: TestHero 1 leaves T36Harrier 60 at (63, 0, 489)"); left without its driver the harrier dies:
+#   make run RUN_ARGS="--frames=700 --input=data/input/robots4_ride.txt level=t36"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

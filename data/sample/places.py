@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
-the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31", "t33" and "t40"
+the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31", "t33", "t36" and "t40"
 (their ground, walls and props as OBJ models, with their textures and
 materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the hover
-platform's and the hover tank's hulls, the guard's sword and the mine.
+platform's and the hover tank's hulls, the big robots' hulls, the guard's
+sword and the mine.
 
 Run it after changing it or the sample actor's body ("TestBiped.mdl.obj",
 "TestBiped.mdl.txt", "TestBiped.bad"): `python3 data/sample/places.py`. What
@@ -733,6 +734,50 @@ def hover_yard():
             "and one 300 across in the east (x from 400 to 700, z from 0 to 300).")
 
 
+def big_robot_yard():
+    m = Mesh()
+    m.obj("yard")
+    m.ground("Concrete", -900, -900, 900, 900, tile=180)
+    # The striped stands where the two big robots wait: the three-legged one
+    # in the north-west, the harrier in the north-east.
+    m.ground("Hazard", -550, -450, -250, -150, y=0.5, tile=40)
+    m.ground("Hazard", 250, -450, 550, -150, y=0.5, tile=40)
+    m.walls("MetalPlate", 900, 280, tile=110, top_mat="Hazard")
+    m.write("t36_Yard", "The big robot yard of \"t36\": concrete 1800 across inside steel walls 280 high,\n"
+            "with a striped stand 300 across in the north-west (x from -550 to -250, z from -450 to\n"
+            "-150) and one in the north-east (x from 250 to 550, z from -450 to -150).")
+
+
+def big_robots():
+    """The three-legged robot and the harrier robot of "t36", facing -z."""
+    texture("Body_Trispindle_Hull", "the three-legged robot's hull", (4, 4), solid((150, 156, 170)))
+    texture("Body_Trispindle_Leg", "the three-legged robot's legs", (4, 4), solid((70, 74, 86)))
+    texture("Body_Trispindle_Gun", "the three-legged robot's guns", (4, 4), solid((190, 60, 40)))
+    hull("Body_Trispindle", "the three-legged robot: a grey hull on three dark legs, two red guns",
+         [("Body_Trispindle_Hull", (-80, 160, -80, 80, 240, 80)),
+          ("Body_Trispindle_Leg", (-12, 0, -100, 12, 170, -76)),
+          ("Body_Trispindle_Leg", (-96, 0, 50, -72, 170, 74)),
+          ("Body_Trispindle_Leg", (72, 0, 50, 96, 170, 74)),
+          ("Body_Trispindle_Gun", (-100, 190, -130, -80, 210, -20)),
+          ("Body_Trispindle_Gun", (80, 190, -130, 100, 210, -20))],
+         # The place on its back a hero is thrown to, the point under its body
+         # that crushes, and the two spheres of its body that stop it walking
+         # into what they touch.
+         [("r_PlayerAttach", 0, 250, 0, 1), ("r_BodyAttack01", 0, 0, 0, 1),
+          ("r_BodySphere01", 0, 200, 0, 1, "type 1 shape 90 0"),
+          ("r_BodySphere02", 0, 200, -100, 1, "type 1 shape 40 0")])
+    texture("Body_Harrier_Hull", "the harrier robot's hull", (4, 4), solid((60, 110, 70)))
+    texture("Body_Harrier_Blade", "the harrier robot's blades", (4, 4), solid((225, 215, 160)))
+    hull("Body_Harrier", "the harrier robot: a green hull on two legs, two pale blades",
+         [("Body_Harrier_Hull", (-50, 95, -40, 50, 165, 40)),
+          ("Body_Harrier_Hull", (-45, 0, -20, -20, 95, 20)),
+          ("Body_Harrier_Hull", (20, 0, -20, 45, 95, 20)),
+          ("Body_Harrier_Blade", (-70, 115, -120, -55, 130, 0)),
+          ("Body_Harrier_Blade", (55, 115, -120, 70, 130, 0))],
+         # The driver's seat on its back.
+         [("r_seat", 0, 165, 0, 1)])
+
+
 def hull(name, what, parts, refpoints, extra=""):
     """A rigid hull of boxes following the hips (node 1) of "TestBiped.anm",
     with its reference points, played by the sample actor's animation script."""
@@ -740,7 +785,7 @@ def hull(name, what, parts, refpoints, extra=""):
     write(name + ".mdl.obj", "# %s (%s).\n" % (what, MADE) + "\n".join(v + ["o body"] + f) + "\n")
     write(name + ".mdl.txt", "// The side file of %s\n// (%s):\n// the hull is one"
           " skinned body following the hips (node 1) of \"TestBiped.anm\".\nnodes 14\n" % (what, MADE) +
-          "".join("refpoint %s %g %g %g node %d\n" % r for r in refpoints) + "subobject body type 1\n" +
+          "".join("refpoint %s %g %g %g node %d" % r[:5] + "".join(" " + o for o in r[5:]) + "\n" for r in refpoints) + "subobject body type 1\n" +
           "\n".join("weights %d 1 255" % (i + 1) for i in range(len(v))) + "\n")
     bad = read("TestBiped.bad")
     write(name + ".bad", "// The animation script of %s\n// (%s):\n// the sample"
@@ -818,3 +863,5 @@ if __name__ == "__main__":
     hover_yard()
     hover_craft()
     signal_yard()
+    big_robot_yard()
+    big_robots()

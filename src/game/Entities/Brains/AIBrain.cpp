@@ -434,6 +434,8 @@ void AIBrain::Attack(GameEntity* e, float t, bool hold) {
 void AIBrain::AttackHarrierMekkan(GameEntity* e, float t, bool hold) {
     if (!pAction_AttackHarrierMekkan) return;
     pAction_AttackHarrierMekkan->Reset();
+    // One line of the run's output for each new big robot fought.
+    if (e) ReportChange("fights the big robot", e);
     pAction_AttackHarrierMekkan->SetParameters(e, t, hold);
     Start(pAction_AttackHarrierMekkan);
 }
@@ -441,6 +443,8 @@ void AIBrain::AttackHarrierMekkan(GameEntity* e, float t, bool hold) {
 void AIBrain::AttackTrispindleMekkan(GameEntity* e, float t, bool hold) {
     if (!pAction_AttackTrispindleMekkan) return;
     pAction_AttackTrispindleMekkan->Reset();
+    // One line of the run's output for each new big robot fought.
+    if (e) ReportChange("fights the big robot", e);
     pAction_AttackTrispindleMekkan->SetParameters(e, t, hold);
     Start(pAction_AttackTrispindleMekkan);
 }
