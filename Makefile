@@ -257,6 +257,14 @@ FUZZ_TARGETS ?=
 # the melee button, rides it and jumps off ("Actor: TestHero 1 drives T36Harrier 60 at (488, 0, -10)",
 # "Actor: TestHero 1 leaves T36Harrier 60 at (63, 0, 489)"); left without its driver the harrier dies:
 #   make run RUN_ARGS="--frames=700 --input=data/input/robots4_ride.txt level=t36"
+# The swing yard of "t34": the swinger runs west and jumps up to the eastern swing bar, swings from it
+# and on to the western bar, climbs onto that one and stands on its line; the jump lock (the remote's
+# 1) drops it back to hanging, the stick pulled back turns it round on the bar, and it swings back to
+# the eastern bar and lets go; on the ground it turns half round on the spot into a run, runs half
+# round, stops and turns half round at a walk ("Actor: the player's first swing", "... swing from bar
+# to bar", "... climb onto a bar", "... drop from a bar to hanging", "... turn round on a bar", "...
+# dismount from a bar"):
+#   make run RUN_ARGS="--frames=1100 --input=data/input/moves4_swing.txt level=t34"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
-the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31", "t33", "t36" and "t40"
+the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31", "t33", "t34", "t36" and "t40"
 (their ground, walls and props as OBJ models, with their textures and
 materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
@@ -778,6 +778,30 @@ def big_robots():
          [("r_seat", 0, 165, 0, 1)])
 
 
+def swing_yard():
+    m = Mesh()
+    m.obj("yard")
+    m.ground("Sand", -800, -800, 800, 800, tile=160)
+    # The paved run from the east wall to the west wall, under the bars.
+    m.ground("Concrete", -800, -120, 800, 120, y=0.5, tile=80)
+    m.walls("Brick", 800, 260, tile=100, top_mat="Concrete")
+    m.write("t34_Yard", "The swing yard of \"t34\": sand 1600 across inside brick walls 260 high, with a\n"
+            "paved run 240 wide (z from -120 to 120) from the east wall to the west wall.")
+    # A swing bar: a steel bar 10 thick along z (from -150 to 150) at the
+    # height of 300 to 310, on two posts. The grip is the bar's middle, the
+    # point "R_Attach"; a hero swings across the bar, along x.
+    m = Mesh()
+    m.obj("bar")
+    m.box("MetalPlate", -8, 0, -158, 8, 330, -142, tile=50)
+    m.box("MetalPlate", -8, 0, 142, 8, 330, 158, tile=50)
+    m.box("Hazard", -5, 300, -142, 5, 310, 142, tile=20, bottom=True)
+    m.write("T34SwingBar", "A swing bar of the swing yard: a striped steel bar 284 long along z and 10 thick,\n"
+            "300 to 310 high, between two steel posts 330 high, its grip \"R_Attach\" at its middle.")
+    write("T34SwingBar.mdl.txt", "// The swing yard's bar (%s): its grip, the point \"R_Attach\" in the\n"
+          "// middle of the bar, where a hero's hand holds on.\n"
+          "refpoint R_Attach 0 305 0 type 2 extent 5 5 5\n" % MADE)
+
+
 def hull(name, what, parts, refpoints, extra=""):
     """A rigid hull of boxes following the hips (node 1) of "TestBiped.anm",
     with its reference points, played by the sample actor's animation script."""
@@ -865,3 +889,4 @@ if __name__ == "__main__":
     signal_yard()
     big_robot_yard()
     big_robots()
+    swing_yard()

@@ -327,7 +327,8 @@ namespace {
 
 // The first of each of the player's moves below (wall jump, vault, rail walk,
 // ledge moves, sprint, slides, the cheat move, rides, the force powers, the
-// secondary fire, interaction, the stunned and dying states ...) gives one
+// secondary fire, interaction, the stunned and dying states, the swings on
+// bars ...) gives one
 // line of the debug output, so that a run shows the moves its level offers.
 // States that share a bit share their line.
 void ReportFirstMove(Actor* a) {
@@ -377,7 +378,12 @@ void ReportFirstMove(Actor* a) {
                   {ACTORSTATE_WallSlide, 35, "wall slide"},
                   {ACTORSTATE_JumpFromWallToWall, 36, "jump from wall to wall"},
                   {ACTORSTATE_LedgeToWallSlide, 37, "sword slide from a ledge"},
-                  {ACTORSTATE_JumpLockIdle, 38, "guard stance"}};
+                  {ACTORSTATE_JumpLockIdle, 38, "guard stance"},
+                  {ACTORSTATE_SwingDismountToSwing, 39, "swing from bar to bar"},
+                  {ACTORSTATE_SwingMount, 40, "climb onto a bar"},
+                  {ACTORSTATE_SwingMountDropToSwing, 41, "drop from a bar to hanging"},
+                  {ACTORSTATE_SwingSwitchDirection, 42, "turn round on a bar"},
+                  {ACTORSTATE_SwingDismount, 43, "dismount from a bar"}};
     for (const auto& m : kMoves) {
         const unsigned long long bit = 1ull << m.bit;
         if (a->pSM->iState == m.state && !(a->m_iMovesReported & bit)) {
