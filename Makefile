@@ -225,6 +225,14 @@ FUZZ_TARGETS ?=
 # menu it opens the menu ("HBM: the HOME button menu opened"), Right and Left move between its
 # buttons, and Home closes it again, the main menu showing as before (data/input/fe_home.txt):
 #   make run RUN_ARGS="--frames=1100 --input=data/input/fe_home.txt --screenshot=out --screenshot-every=110"
+# The fencing yard of "t37": the fencer drills the moves of its attack data in a ring of dummies: a
+# swing that cuts off the north dummy's arm ("Actor: T37SliceDummy 71 lost slice piece 0 (M_L_Arm)"),
+# its sword thrown round it on the force's button, a guard held for its time and ended with a cut, a
+# held swing that charges into a heavy cut, a cut on the run and a cut backwards; meanwhile the
+# kneeler fires at its target and then crouches behind its gun, the marksman takes single aimed shots
+# from its attack idle, and the sapper lays a timed mine and leaves the game ("AI: T37Sapper 79 lays
+# its mine"):
+#   make run RUN_ARGS="--frames=1150 --input=data/input/combat4_drill.txt --screenshot=out --screenshot-every=30 level=t37"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
