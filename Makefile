@@ -228,7 +228,7 @@ FUZZ_TARGETS ?=
 # The fencing yard of "t37": the fencer drills the moves of its attack data in a ring of dummies: a
 # swing that cuts off the north dummy's arm ("Actor: T37SliceDummy 71 lost slice piece 0 (M_L_Arm)"),
 # its sword thrown round it on the force's button, a guard held for its time and ended with a cut, a
-# held swing that charges into a heavy cut, a cut on the run and a cut backwards; meanwhile the
+# held swing that charges into a heavy cut, cuts as it runs west; meanwhile the
 # kneeler fires at its target and then crouches behind its gun, the marksman takes single aimed shots
 # from its attack idle, and the sapper lays a timed mine and leaves the game ("AI: T37Sapper 79 lays
 # its mine"):

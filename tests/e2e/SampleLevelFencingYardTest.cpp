@@ -3,8 +3,8 @@
 // attack data ("TestFencer.ini") in a ring of dummies: a swing (B) that cuts
 // off the north dummy's arm, its sword thrown round it on the force's button
 // (Z), a guard (Minus) held for its time and ended with a cut, a swing whose
-// held B charges into a heavy cut; then it runs west with a cut on the run
-// and a cut backwards as the stick turns behind it. Meanwhile the kneeler
+// held B charges into a heavy cut; then it runs west, cutting as it goes
+// (B on the run, and B as the stick turns behind it). Meanwhile the kneeler
 // fires at its target and then crouches behind its gun, the marksman takes
 // single aimed shots from its attack idle, and the sapper lays a timed mine
 // and leaves the game.
