@@ -230,8 +230,9 @@ FUZZ_TARGETS ?=
 # its sword thrown round it on the force's button, a guard held for its time and ended with a cut, a
 # held swing that charges into a heavy cut, cuts as it runs west; meanwhile the
 # kneeler fires at its target and then crouches behind its gun, the marksman takes single aimed shots
-# from its attack idle, and the sapper lays a timed mine and leaves the game ("AI: T37Sapper 79 lays
-# its mine"):
+# from its attack idle that strike the target, and the sapper lays a timed mine and leaves the game; the
+# mine counts down and goes off beside the dummy there ("Actor: T37Dummy 75 took 40 damage from
+# T37TimedMine 0: health 300 -> 260"):
 #   make run RUN_ARGS="--frames=1150 --input=data/input/combat4_drill.txt --screenshot=out --screenshot-every=30 level=t37"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 

@@ -6,8 +6,9 @@
 // held B charges into a heavy cut; then it runs west, cutting as it goes
 // (B on the run, and B as the stick turns behind it). Meanwhile the kneeler
 // fires at its target and then crouches behind its gun, the marksman takes
-// single aimed shots from its attack idle, and the sapper lays a timed mine
-// and leaves the game.
+// single aimed shots from its attack idle that strike the target, and the
+// sapper lays a timed mine and leaves the game; the mine counts down and goes
+// off beside the dummy there.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -67,7 +68,8 @@ int Check() {
     if (!gWatched.InOrder({"Actor: TestFencer 1's blade glows", "Actor: T37SliceDummy 71 lost slice piece 0 (M_L_Arm)",
                            "Actor: T37SliceDummy 71 took 25 damage from TestFencer 1: health 300 -> 275",
                            "AI: T37Kneeler 77 targets T37Target 76", "AI: T37Sapper 79 lays its mine",
-                           "AI: T37Sapper 79 leaves the game after its mine"}))
+                           "AI: T37Sapper 79 leaves the game after its mine",
+                           "Actor: T37Dummy 75 took 40 damage from T37TimedMine 0: health 300 -> 260"}))
         return sFencer.Failed("fencing yard", "the lines of the first swing, the kneeler's aim and the sapper's mine");
     // The throw (Z at 260): the sword flies round the fencer for about a
     // second and a half, and the fencer stands again.
@@ -103,6 +105,13 @@ int Check() {
     const size_t shots = Spans(sMarksman, ACTORSTATE_SimpleIdleFire).size();
     fprintf(stderr, "fencing yard: the marksman took aim %zu times\n", shots);
     if (shots < 10) return sMarksman.Failed("fencing yard", "the marksman did not take its single shots");
+    // It stands facing its target (the one-shot fire does not turn it), so
+    // its shots strike, and nothing else.
+    const long marksmanHits = gWatched.PrintedStarting("Actor: T37Target 76 took 10 damage from T37Marksman 78");
+    fprintf(stderr, "fencing yard: %ld shots of the marksman struck\n", marksmanHits);
+    if (marksmanHits < 10) return sMarksman.Failed("fencing yard", "the marksman's shots did not strike");
+    if (marksmanHits != gWatched.PrintedStarting("Actor: T37Target 76 took") - kneelerHits)
+        return sMarksman.Failed("fencing yard", "something else struck the target");
     return 0;
 }
 
