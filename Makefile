@@ -265,6 +265,15 @@ FUZZ_TARGETS ?=
 # to bar", "... climb onto a bar", "... drop from a bar to hanging", "... turn round on a bar", "...
 # dismount from a bar"):
 #   make run RUN_ARGS="--frames=1100 --input=data/input/moves4_swing.txt level=t34"
+# The fencing yard of "t37": the fencer drills the moves of its attack data in a ring of dummies: a
+# swing that cuts off the north dummy's arm ("Actor: T37SliceDummy 71 lost slice piece 0 (M_L_Arm)"),
+# its sword thrown round it on the force's button, a guard held for its time and ended with a cut, a
+# held swing that charges into a heavy cut, cuts as it runs west; meanwhile the
+# kneeler fires at its target and then crouches behind its gun, the marksman takes single aimed shots
+# from its attack idle that strike the target, and the sapper lays a timed mine and leaves the game; the
+# mine counts down and goes off beside the dummy there ("Actor: T37Dummy 75 took 40 damage from
+# T37TimedMine 0: health 300 -> 260"):
+#   make run RUN_ARGS="--frames=1150 --input=data/input/combat4_drill.txt --screenshot=out --screenshot-every=30 level=t37"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
