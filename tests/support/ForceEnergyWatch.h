@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/Effects/ForceCollectableFX.h"
+#include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 
 struct ForceEnergySeen {
