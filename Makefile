@@ -274,6 +274,17 @@ FUZZ_TARGETS ?=
 # mine counts down and goes off beside the dummy there ("Actor: T37Dummy 75 took 40 damage from
 # T37TimedMine 0: health 300 -> 260"):
 #   make run RUN_ARGS="--frames=1150 --input=data/input/combat4_drill.txt --screenshot=out --screenshot-every=30 level=t37"
+# The hover range of "t39": two pilots board their hover platforms and attack the hero from
+# them; the first to take its place in the hero's queue of attackers makes a strafing run at it
+# ("AI: TestGlydPilot 73 makes a strafing run at TestHero 1") while the other circles it
+# ("AI: TestGlydPilot 74 circles TestHero 1"), each taking its turn as the other's run ends:
+#   make run RUN_ARGS="--frames=900 --input=data/input/ai4_hover.txt level=t39"
+# The sabotage yard of "t39_a": a sabotage robot slips under its cloak to a cover point round
+# its target ("AI: T39Saboteur 31 shows itself at cover point SabotageCoverRight"), rises 2
+# metres over it to fire, drops and spins there; a guard turns from the target with cover near
+# it to the one with none ("AI: TestCoverGunner 33 targets TestRangeDummy 42") and fights it in
+# the open:
+#   make run RUN_ARGS="--frames=900 --input=data/input/ai4_sabotage.txt level=t39_a"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

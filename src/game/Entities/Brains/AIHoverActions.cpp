@@ -306,6 +306,8 @@ void AIAction_GLYD::State_Orbit_Enter() {
     m_pOrbit->SetParameters(CalculateOrbitRange(), clockwise);
     m_pOrbit->Activate(true);
     m_pOwner->pCurrentAction = current;
+    // One line of the run's output each time the platform starts to circle.
+    m_pOwner->Report("circles", target);
 }
 
 void AIAction_GLYD::State_Orbit_Update() {
@@ -332,6 +334,8 @@ void AIAction_GLYD::State_Orbit_Exit() { m_pOrbit->Reset(); }
 
 void AIAction_GLYD::State_Strafe_Enter() {
     AIAction* current = m_pOwner ? m_pOwner->pCurrentAction : nullptr;
+    // One line of the run's output for each strafing run.
+    if (m_pOwner) m_pOwner->Report("makes a strafing run at", m_pOwner->GetTarget());
     m_pStrafingRun->Reset();
     m_pStrafingRun->SetParameters(kStrafeBeyond + m_fOrbitRadius);
     m_pStrafingRun->Activate(true);
