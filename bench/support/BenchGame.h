@@ -18,6 +18,7 @@
 #include "BenchGoal.h"
 #include "game/GameSystems/Game.h"
 #include "game/GameSystems/GameStart.h"
+#include "platform/GXHost.h"
 #include "platform/Host.h"
 #include "qv/system/System.h"
 
@@ -62,6 +63,8 @@ inline bool BenchGame_Start(const char* disc, const std::string& input, char* co
     gHostOptions.disc = disc;
     gHostOptions.nand = nand;
     gHostOptions.input = input;
+    // As the game executable: the draws are let go once drawn.
+    GXHostKeepDraws(false);
     return Game_StartOnHost(commandLine, entries);
 }
 

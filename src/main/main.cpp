@@ -10,6 +10,7 @@
 
 #include "game/GameSystems/Game.h"
 #include "game/GameSystems/GameStart.h"
+#include "platform/GXHost.h"
 #include "platform/Host.h"
 #include "platform/OS.h"
 #include "platform/VI.h"
@@ -41,6 +42,8 @@ bool HostStart(int argc, char** argv, std::vector<char*>* gameArgv) {
         Host_PrintUsage(stdout, argc > 0 ? argv[0] : "game");
         exit(0);
     }
+    // Nothing here reads the draws back: each one is let go once drawn.
+    GXHostKeepDraws(false);
     if (gHostOptions.disc.empty()) gHostOptions.disc = QV_DEFAULT_DISC;
     if (gHostOptions.nand.empty()) gHostOptions.nand = QV_DEFAULT_NAND;
     struct stat st;

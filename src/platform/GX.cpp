@@ -691,6 +691,11 @@ void GXPixModeSync() { Cmd(GXCMD_PixModeSync); }
 // ---- host ----------------------------------------------------------------------------------
 
 const GXHostCommandLog& GXHostLog() { return M().log; }
+void GXHostKeepDraws(bool on) {
+    GXModule& m = M();
+    if (!on) m.draws.clear();
+    m.keepDraws = on;
+}
 const GXHostDrawLog& GXHostDraws() { return M().draws; }
 
 void GXHostClearLog() {

@@ -187,6 +187,12 @@ public:
     void clear() {
         first = count = 0;
     }
+    // Counts a record that is not kept: the ring is emptied, so that what
+    // it holds stays the latest records, one after another.
+    void Skip() {
+        clear();
+        added++;
+    }
 
 private:
     std::vector<T> slots;
@@ -221,9 +227,16 @@ typedef GXHostRing<GXHostCommand, GX_HOST_LOG_SIZE> GXHostCommandLog;
 typedef GXHostRing<GXHostDraw, GX_HOST_DRAW_LOG_SIZE> GXHostDrawLog;
 
 const GXHostCommandLog& GXHostLog();
+// Whether the draws, their vertices, are kept for GXHostDraws and
+// GXHostFindDraw (on from the start, for the tests that read them). The
+// game executable turns it off: each draw is drawn and let go, its
+// GXCMD_Draw record and the draws' count (GXHostDraws().total()) written
+// all the same. GXHostReset leaves the setting as it is.
+void GXHostKeepDraws(bool on);
 const GXHostDrawLog& GXHostDraws();
 void GXHostClearLog();
-// The draw a GXCMD_Draw record names (its d), or null once overwritten.
+// The draw a GXCMD_Draw record names (its d), or null once overwritten (or
+// when draws are not kept).
 const GXHostDraw* GXHostFindDraw(u32 serial);
 // The most recent command of a type, or null.
 const GXHostCommand* GXHostFindLast(GXHostCommandType type);

@@ -50,6 +50,10 @@ struct GXModule {
     size_t need = 0;
     // The vertices of the draw being decoded (kept to reuse their room).
     std::vector<GXHostVertex> decoded;
+    // Whether draws go into the log (GXHostKeepDraws); the draw being
+    // drawn when they do not (its room reused too).
+    bool keepDraws = true;
+    GXHostDraw unkept;
     // The last vertex plan, for the format planFmt while the state's
     // `changes` count is planChanges: strips drawn one after another with
     // nothing set between them share it.

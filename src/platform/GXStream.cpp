@@ -225,7 +225,10 @@ void Submit(u8 cmd, u32 count, bool displayList, const BadIndex& bad) {
                      bad.index, bad.attr);
         return;
     }
-    GXHostDraw& draw = m.draws.Add();
+    // The game logs no draws: a log of thousands of vertex arrays is memory
+    // the caches would have to go through again for each new draw.
+    GXHostDraw& draw = m.keepDraws ? m.draws.Add() : m.unkept;
+    if (!m.keepDraws) m.draws.Skip();
     draw.primitive = cmd & 0xF8;
     draw.vtxFmt = fmt;
     draw.fromDisplayList = displayList;

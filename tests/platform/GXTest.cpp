@@ -94,6 +94,54 @@ TEST_F(GXFixture, ImmediateVerticesDecodeInTheDescriptor) {
     EXPECT_EQ(GXHostCount(GXCMD_BadStream), 0u);
 }
 
+// Draws not kept (the game's setting) are drawn, recorded and counted as
+// kept ones are; none is found in the log, which holds only draws made while
+// keeping them (GXHostReset leaves the setting).
+TEST_F(GXFixture, DrawsNotKeptStillDrawRecordAndCount) {
+    auto square = [](u8 red) {
+        GXTest_SquareView(8);
+        GXSetNumChans(1);
+        GXSetChanCtrl(GX_COLOR0A0, 0, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+        GXSetNumTexGens(0);
+        GXSetNumTevStages(1);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        const f32 xy[4][2] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+        for (const auto& p : xy) {
+            GXPosition3f32(p[0], p[1], 0);
+            GXColor4u8(red, 0, 0, 255);
+        }
+        GXEnd();
+    };
+    square(10);
+    GXHostKeepDraws(false);
+    GXHostReset();
+    const u64 before = GXHostDraws().total();
+    square(200);
+    u8 rgba[4];
+    u32 depth;
+    ASSERT_TRUE(GXHostReadEfb(3, 3, rgba, &depth));
+    EXPECT_EQ(rgba[0], 200);
+    const GXHostCommand* draw = GXHostFindLast(GXCMD_Draw);
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(draw->c, 4u);
+    EXPECT_EQ(GXHostFindDraw(draw->d), nullptr);
+    EXPECT_EQ(GXHostDraws().size(), 0u);
+    EXPECT_EQ(GXHostDraws().total(), before + 1);
+    GXHostKeepDraws(true);
+    square(30);
+    ASSERT_EQ(GXHostDraws().size(), 1u);
+    EXPECT_EQ(GXHostDraws().total(), before + 2);
+    EXPECT_EQ(GXHostFindDraw(GXHostFindLast(GXCMD_Draw)->d), &GXHostDraws().back());
+    EXPECT_EQ(GXHostDraws().back().vertices[2].clr[0].r, 30);
+}
+
 TEST_F(GXFixture, ShortDrawAndUnknownCommandAreReported) {
     GXClearVtxDesc();
     GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
