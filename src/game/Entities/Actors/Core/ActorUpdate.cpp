@@ -328,8 +328,8 @@ namespace {
 // The first of each of the player's moves below (wall jump, vault, rail walk,
 // ledge moves, sprint, slides, the cheat move, rides, the force powers, the
 // secondary fire, interaction, the stunned and dying states, the swings on
-// bars ...) gives one
-// line of the debug output, so that a run shows the moves its level offers.
+// bars ...) gives one line of the debug output, so that a run shows the moves
+// its level offers.
 // States that share a bit share their line.
 void ReportFirstMove(Actor* a) {
     static const struct {
