@@ -22,8 +22,14 @@
 // (as many instructions per fighter), but played back to back with nothing in
 // between, the 100 fighters' lines (about a quarter of a MiB) would stay in
 // the core's second-level cache from frame to frame and the 1,000 fighters'
-// could not, which no game frame sees. The back-to-back figures (the
-// thread's CPU time, medians of the rounds) are printed too, for reference.
+// could not, which no game frame sees. For the same reason the crowd's heap
+// lies on the host's huge pages: a fighter's frame touches some six pages of
+// 4 KiB of its own (its records, its dummy's, its goals'), so the 100
+// fighters' pages fit the core's page cache (its TLB) and the 1,000
+// fighters' could not, and each of them would pay page walks that the
+// console, which reaches its memory without page tables, never makes. The
+// back-to-back figures (the thread's CPU time, medians of the rounds) are
+// printed too, for reference.
 // Two other sizes (multiples of 20) may be given:
 //     bench_ai_fighters [BENCHMARK OPTIONS] [SMALLER LARGER]
 #include <benchmark/benchmark.h>
@@ -160,7 +166,7 @@ struct Armoury {
 };
 
 struct Crowd : BenchEntityWorld<ActorDescriptor, Actor> {
-    Crowd() : BenchEntityWorld(kArena) {}
+    Crowd() : BenchEntityWorld(kArena, true) {}
     BenchScripts script;
     CoverPointManager* points = nullptr;
     CoverRegionManager* regionManager = nullptr;
@@ -187,11 +193,13 @@ struct Crowd : BenchEntityWorld<ActorDescriptor, Actor> {
         for (Actor* a : dummies) {
             a->Reset();
             a->Enable();
+            Place(a);
         }
         for (int i = 0; i < count; i++) {
             Actor* a = entities[i];
             a->Reset();
             a->Enable();
+            Place(a);
             if (!a->pAIBrain) return false;
             if (i % 2) armoury->Arm(a);
             a->pAIBrain->Enable();
@@ -200,6 +208,14 @@ struct Crowd : BenchEntityWorld<ActorDescriptor, Actor> {
             if (!a->pAIBrain->IsEnabled()) return false;
         }
         return true;
+    }
+    // An actor's position is its collision object's, which starts at the
+    // origin and takes the placement at the actor's first update; no actor
+    // update runs here, so each is put where it is placed (else every fighter
+    // would stand at the origin, far from its dummy and its cover).
+    static void Place(Actor* a) {
+        if (a->pMovementObject && a->pLocalToWorld)
+            a->pMovementObject->Teleport(a->pLocalToWorld->Translation3(), 0x1FF);
     }
     void Stop() {
         if (desc) desc->pAttackData = nullptr;

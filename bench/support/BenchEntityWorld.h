@@ -3,6 +3,8 @@
 // type, made the way a chunk makes them (descriptor once; then Init, the
 // instance lines, LoadDone for each; Resolve for all). The ini holds the
 // type's section and instance sections "I0", "I1" ...
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +19,11 @@
 template <class Descriptor, class Entity>
 class BenchEntityWorld {
 public:
-    explicit BenchEntityWorld(int arenaBytes) : arena(arenaBytes) {}
+    // With `hugePages` the heap lies on the host's huge pages where it grants
+    // them: the console reaches its memory without page tables, so a crowd too
+    // large for the host's page cache (its TLB) should not pay page walks that
+    // a small crowd does not (as BenchArena::StartOnHugePages).
+    explicit BenchEntityWorld(int arenaBytes, bool hugePages = false) : arena(arenaBytes), huge(hugePages) {}
 
     void* mem = nullptr;
     QVHeap heap;
@@ -27,7 +33,13 @@ public:
 
     bool Start(const std::string& text) {
         QVHeap::InitModule();
-        mem = aligned_alloc(64, (size_t)arena);
+        if (huge) {
+            const size_t page = 2u << 20, size = ((size_t)arena + page - 1) / page * page;
+            mem = aligned_alloc(page, size);
+            if (mem) madvise(mem, size, MADV_HUGEPAGE);
+        } else {
+            mem = aligned_alloc(64, (size_t)arena);
+        }
         heap.Init(arena, 0, "Bench", mem, false);
         heap.Push();
         std::vector<uint8_t> image;
@@ -90,6 +102,7 @@ public:
 
 private:
     int arena;
+    bool huge;
     // The descriptor and entities of each type loaded, in order.
     struct Loaded {
         GameEntityDescriptor* desc;
