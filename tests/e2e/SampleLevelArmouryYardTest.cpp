@@ -22,19 +22,20 @@ WatchedActor sRoller(30, "rolling robot");
 WatchedActor sWalker(35, "walker");
 WatchedActor sPilot(10000, "pilot");
 WatchedActor sWorker(22, "worker");
-WatchedActor sPlayer(1, "player");
 std::string sRightHand;  // the type of what the player holds in its right hand at the end
 
 void Watch(int) {
-    for (WatchedActor* a : {&sRoller, &sWalker, &sPilot, &sWorker, &sPlayer}) a->Record();
-    if (Actor* p = sPlayer.Get()) {
+    for (WatchedActor* a : {&sRoller, &sWalker, &sPilot, &sWorker}) a->Record();
+    PlayerManager* pm = PlayerManager::Get();
+    PlayerInfo* info = pm ? pm->pPlayers[0] : nullptr;
+    if (Actor* p = info && info->hEntity.IsValid() ? info->hEntity.pActor : nullptr) {
         AttachedItem* item = p->pAttachments ? p->GetItem(ItemLocation_Slot1) : nullptr;
         sRightHand = item ? QVProp_TypeName(item) : "";
     }
 }
 
 void Clear() {
-    for (WatchedActor* a : {&sRoller, &sWalker, &sPilot, &sWorker, &sPlayer}) a->frames.clear();
+    for (WatchedActor* a : {&sRoller, &sWalker, &sPilot, &sWorker}) a->frames.clear();
     sRightHand.clear();
 }
 
@@ -50,21 +51,22 @@ int Check() {
     if (!gWatched.InOrder({"Spawn: T46Pilot 10000 spawned by 35 at (450, 162, 0)",
                            "Collectable: T46Launcher 40 collected by TestBiped 1", "the spikes are switched off",
                            "Trap: TestSpikes 51 disabled", "the spikes are switched on again"}))
-        return Failed(sPlayer, "the lines of the launcher and the spikes");
+        return Failed(sWalker, "the lines of the launcher and the spikes");
     if (!gWatched.InOrder({"Spawn: T46Pilot 10000 spawned by 35 at (450, 162, 0)",
                            "Actor: T46Pilot 10000 leaves T46Walker 35 at (450, 0, 0)", "switch used"}))
         return Failed(sPilot, "the lines of the pilot and the worker");
 
     // The launcher took the sword's place in the player's right hand.
     fprintf(stderr, "player: holds \"%s\" at the end\n", sRightHand.c_str());
-    if (sRightHand != "TestRocketLauncher") return Failed(sPlayer, "the player does not hold the launcher");
+    if (sRightHand != "TestRocketLauncher") return Failed(sWalker, "the player does not hold the launcher");
 
     // The pilot sat on the walker from its first frame until its brain got it
-    // off four seconds in; then the walker has no driver.
+    // off (its four seconds' wait counts from the level's loading); then the
+    // walker has no driver.
     const auto seated = sPilot.Span(ACTORSTATE_Driver);
     fprintf(stderr, "pilot: seated from frame %d to %d\n", seated.first, seated.second);
-    if (seated.first != sPilot.frames.front().frame || seated.second - seated.first < 200)
-        return Failed(sPilot, "the pilot was not seated on the walker from the start for its four seconds");
+    if (seated.first != sPilot.frames.front().frame || seated.second - seated.first < 120)
+        return Failed(sPilot, "the pilot was not seated on the walker from the start until its brain got it off");
     if (sWalker.frames.back().driven) return Failed(sWalker, "the walker still has a driver");
 
     // The worker used the switch.
