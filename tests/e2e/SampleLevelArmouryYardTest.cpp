@@ -6,8 +6,8 @@
 // runs and walks up and down its lane under its brain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "game/Entities/AttachedItems/AttachedItem.h"
