@@ -285,6 +285,15 @@ FUZZ_TARGETS ?=
 # it to the one with none ("AI: TestCoverGunner 33 targets TestRangeDummy 42") and fights it in
 # the open:
 #   make run RUN_ARGS="--frames=900 --input=data/input/ai4_sabotage.txt level=t39_a"
+# The armoury yard of "t46": the sample actor walks north up the walk and takes the rocket
+# launcher from its rack in place of its sword ("Collectable: T46Launcher 40 collected by
+# TestBiped 1"), whose round count the HUD shows; the first trigger switches the spikes across
+# the walk off ("the spikes are switched off", "Trap: TestSpikes 51 disabled") and, past them,
+# the second switches them on again; meanwhile the walker's pilot, spawned onto its seat from
+# the walker's spawner as the level loads ("Spawn: T46Pilot 10000 spawned by 35 at (450, 162,
+# 0)"), gets off ("Actor: T46Pilot 10000 leaves T46Walker 35 at (450, 0, 0)"), the worker uses
+# the switch ("switch used") and the rolling robot runs up its lane and slows to a walk:
+#   make run RUN_ARGS="--frames=900 --input=data/input/kinds6_armoury.txt level=t46"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

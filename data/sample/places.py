@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
-the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31", "t33", "t34", "t36" and "t40"
+the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31", "t33", "t34", "t36", "t40" and "t46"
 (their ground, walls and props as OBJ models, with their textures and
 materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
@@ -861,6 +861,32 @@ def signal_yard():
             "wall, crossed by a trough of water over dark steel 600 wide and 120 deep (z from -60 to 60).")
 
 
+def armoury_yard():
+    m = Mesh()
+    m.obj("yard")
+    m.ground("Concrete", -800, -800, 800, 800, tile=160)
+    # The steel walk up the middle, striped at its edges, and the striped
+    # lane in the west where the rolling robot goes up and down.
+    m.ground("MetalPlate", -120, -800, 120, 800, y=0.5, tile=80)
+    m.ground("Hazard", -130, -800, -120, 800, y=0.5, tile=40)
+    m.ground("Hazard", 120, -800, 130, 800, y=0.5, tile=40)
+    m.ground("DarkPlate", -600, -600, -400, 600, y=0.5, tile=60)
+    m.walls("Brick", 800, 260, tile=100, top_mat="Concrete")
+    m.write("t46_Yard", "The armoury yard of \"t46\": concrete 1600 across inside brick walls 260 high, with a\n"
+            "steel walk 240 wide (x from -120 to 120), striped at its edges, from the south wall to the north\n"
+            "wall, and a lane of dark steel 200 wide in the west (x from -600 to -400, z from -600 to 600).")
+    # The launcher lying on its rack, a pick-up: a dark green tube 70 long
+    # and 12 across on a grey rack 40 across, 20 above the ground.
+    texture("T46Launcher_Tube", "the launcher pick-up's tube", (4, 4), solid((60, 96, 52)))
+    texture("T46Launcher_Rack", "the launcher pick-up's rack", (4, 4), solid((150, 150, 160)))
+    v, f = boxes([("T46Launcher_Rack", (-20, 20, -10, 20, 26, 10)), ("T46Launcher_Tube", (-35, 26, -6, 35, 38, 6)),
+                  ("T46Launcher_Rack", (27, 24, -8, 35, 40, 8))])
+    write("T46Launcher.mdl.obj", "# The launcher pick-up of \"t46\" (%s): a green tube 70 long\n"
+          "# and 12 across lying on a rack 40 across, 20 above its placement.\n" % MADE +
+          "\n".join(v + ["o launcher"] + f) + "\n")
+    write("T46Launcher.mdl.txt", "// The launcher pick-up: no shadow, no points (%s).\n" % MADE)
+
+
 if __name__ == "__main__":
     textures()
     speeder_track()
@@ -890,3 +916,4 @@ if __name__ == "__main__":
     big_robot_yard()
     big_robots()
     swing_yard()
+    armoury_yard()

@@ -1,5 +1,7 @@
 #include "game/Entities/Actors/Abilities/SpawnAbility.h"
 
+#include <cstdlib>
+
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/Actors/Records/ActorReflect.h"
@@ -96,7 +98,10 @@ void SpawnAbility::CreateSpawnPoint(Actor* owner) {
     m_data.maxSpawnItems = 0;
     m_data.flags = s.flags | SPF_SpawnOnScreen | SPF_SpawnSequentially | SPF_DisableCollisionTest;
     m_data.numPoints = n;
-    m_data.pSpawner = 0;
+    // The crew comes from the spawner the placement names (its unique id, as
+    // the world finds an entity by name): a spawn point without one supplies
+    // no actors.
+    m_data.pSpawner = s.pSpawnerName ? atoi(s.pSpawnerName) : 0;
     m_data.pDriverSpawnpoint = 0;
     m_data.spawnDelay = s.spawnDelay;
     // The goals stay the placement's: the copy only points at them.

@@ -134,8 +134,8 @@ TEST(SpawnAbility, EachSpawnedActorIsSeatedOnItsOwnTarget) {
     }
 }
 
-// The ability's spawn point names no spawner: its spawns yield nothing, so
-// nothing is seated, at resolve or later.
+// A placement that names no spawner: its spawns yield nothing, so nothing is
+// seated, at resolve or later.
 TEST(SpawnAbility, APointWithoutASpawnerSpawnsNoCrew) {
     Carrier a({TMT_DriverTarget, TMT_GunnerTarget});
     a.ability.Resolve();
@@ -146,6 +146,18 @@ TEST(SpawnAbility, APointWithoutASpawnerSpawnsNoCrew) {
 
     Carrier none({TMT_DriverTarget});
     EXPECT_FALSE(none.ability.Spawn(0)) << "no spawn point: nothing spawns";
+}
+
+// The placement names the spawner its crew comes from by its unique id; the
+// spawn point looks that spawner up when it resolves.
+TEST(SpawnAbility, ThePointTakesItsCrewFromTheSpawnerThePlacementNames) {
+    Carrier a({TMT_DriverTarget, TMT_GunnerTarget});
+    a.placed.spawnData.pSpawnerName = "45";
+    a.ability.CreateSpawnPoint(&a);
+    EXPECT_EQ(a.ability.m_data.pSpawner, 45);
+    a.placed.spawnData.pSpawnerName = nullptr;
+    a.ability.CreateSpawnPoint(&a);
+    EXPECT_EQ(a.ability.m_data.pSpawner, 0) << "no name: no spawner";
 }
 
 // Seating checks the index against the type's jump targets.
