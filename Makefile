@@ -285,6 +285,13 @@ FUZZ_TARGETS ?=
 # it to the one with none ("AI: TestCoverGunner 33 targets TestRangeDummy 42") and fights it in
 # the open:
 #   make run RUN_ARGS="--frames=900 --input=data/input/ai4_sabotage.txt level=t39_a"
+# The squad yard of "t44": a quartermaster walks to a switch and uses it ("the switch of the
+# squad yard is used"), which opens the gate across the walk ("Gate: T44Gate 52 opened"); the
+# squad's commander, marching north along the yard's node graph, waits before the gate's closed
+# doorway until then and marches through; the quartermaster sends the squad's soldier after it
+# ("AI: TestSoldier 42 walks to node North"), walks to its stores ("AI: TestSoldier 45 reaches
+# action point Store") and leaves the game:
+#   make run RUN_ARGS="--frames=1100 --input=data/input/ai5_squad.txt level=t44"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
