@@ -292,6 +292,11 @@ FUZZ_TARGETS ?=
 # ("AI: TestSoldier 42 walks to node North"), walks to its stores ("AI: TestSoldier 45 reaches
 # action point Store") and leaves the game:
 #   make run RUN_ARGS="--frames=1100 --input=data/input/ai5_squad.txt level=t44"
+# The wall course of "t44_a": a runner runs the course of its node graph along the west wall
+# ("AI: T44Runner 46 walks to node CourseEnd"): to the foot of the wall, onto the wall by the
+# graph's wall jump link, its blade into the bricks ("Actor: T44Runner 46's blade glows"), down
+# the wall and on along the slide link to the end of the course:
+#   make run RUN_ARGS="--frames=600 --input=data/input/ai5_course.txt level=t44_a"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

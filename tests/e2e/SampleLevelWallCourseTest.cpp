@@ -1,0 +1,56 @@
+// The wall course, the sample level "t44_a" (data/input/ai5_course.txt): the
+// runner runs the course of its node graph along the west wall: to the foot
+// of the wall, onto the wall by the graph's wall jump link (the node on the
+// wall gives the face it jumps to), down it with its blade in the wall, and
+// on along the slide link to the end of the course.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "support/WatchedLevel.h"
+
+// Its own namespace: the end-to-end tests are compiled together.
+namespace wallcourse {
+namespace {
+
+// The runner's unique id in "t44_a_yard.lv3".
+WatchedActor sRunner(46, "runner");
+
+void Watch(int) { sRunner.Record(); }
+
+int Failed(const char* what) {
+    for (const std::string& line : gWatched.out)
+        if (line.rfind("AI: ", 0) == 0 || line.rfind("Actor: ", 0) == 0) fprintf(stderr, "  %s\n", line.c_str());
+    return sRunner.Failed("wallcourse", what);
+}
+
+int Check() {
+    if (sRunner.frames.empty()) return Failed("no runner");
+    if (!gWatched.InOrder({"AI: T44Runner 46 walks to node CourseEnd", "Actor: T44Runner 46's blade glows"}))
+        return Failed("the lines of the course");
+    // Onto the wall by the wall jump link, then its blade into the wall.
+    const int jumped = sRunner.Span(ACTORSTATE_JumpToWall).first;
+    const int stabbed = sRunner.Span(ACTORSTATE_WallStab).first;
+    if (!jumped || stabbed <= jumped) return Failed("the runner did not jump onto the wall");
+    // On the wall node's face (x = -785, 120 up), facing away from the wall.
+    const WatchedActor::Frame* onWall = sRunner.At(stabbed);
+    if (!onWall || onWall->x > -760.0f || onWall->y < 80.0f) return Failed("the runner is not on the wall's face");
+    // Down again and on to the end of the course (-550, -350).
+    const WatchedActor::Frame& last = sRunner.frames.back();
+    if (std::hypot(last.x + 550.0f, last.z + 350.0f) > 100.0f || last.y > 5.0f)
+        return Failed("the runner did not reach the end of the course");
+    return 0;
+}
+
+TEST(SampleLevelWallCourse, TheRunnerJumpsOntoTheWallAndRunsOn) {
+    sRunner.frames.clear();
+    // Frame 300: the wall course from the south, high over the hero on the
+    // paved walk; the runner on the west wall (on the right), its blade in
+    // the bricks.
+    ExpectWatchedLevelPasses("wallcourse", "ai5_course.txt", 600, Check, "t44_a", Watch,
+                             {300, "t44a_course_frame300.png"});
+}
+
+}  // namespace
+}  // namespace wallcourse
