@@ -2,7 +2,9 @@
 // runner runs the course of its node graph along the west wall: to the foot
 // of the wall, onto the wall by the graph's wall jump link (the node on the
 // wall gives the face it jumps to), down it with its blade in the wall, and
-// on along the slide link to the end of the course.
+// on along the slide link to the end of the course. The swinger crosses the
+// yard's middle by the swing links of its graph: it leaps to the east bar,
+// swings, leaps on to the west bar and lets go over the far side.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,15 +16,19 @@
 namespace wallcourse {
 namespace {
 
-// The runner's unique id in "t44_a_yard.lv3".
+// The unique ids of "t44_a_yard.lv3".
 WatchedActor sRunner(46, "runner");
+WatchedActor sSwinger(47, "swinger");
 
-void Watch(int) { sRunner.Record(); }
+void Watch(int) {
+    sRunner.Record();
+    sSwinger.Record();
+}
 
-int Failed(const char* what) {
+int Failed(const char* what, const WatchedActor& who = sRunner) {
     for (const std::string& line : gWatched.out)
         if (line.rfind("AI: ", 0) == 0 || line.rfind("Actor: ", 0) == 0) fprintf(stderr, "  %s\n", line.c_str());
-    return sRunner.Failed("wallcourse", what);
+    return who.Failed("wallcourse", what);
 }
 
 int Check() {
@@ -40,14 +46,30 @@ int Check() {
     const WatchedActor::Frame& last = sRunner.frames.back();
     if (std::hypot(last.x + 550.0f, last.z + 350.0f) > 100.0f || last.y > 5.0f)
         return Failed("the runner did not reach the end of the course");
+    // The swinger hangs from the east bar's grip (450, 305) and then from the
+    // west bar's (50, 305), leaping from one to the other, and lets go over
+    // the far side onto the ground by the end of its graph (-200, -150).
+    const auto hung = [](float x) {
+        for (const WatchedActor::Frame& f : sSwinger.frames)
+            if (f.state == ACTORSTATE_Swing && std::fabs(f.x - x) < 50.0f && f.y > 100.0f) return true;
+        return false;
+    };
+    if (!hung(450.0f)) return Failed("the swinger did not swing on the east bar", sSwinger);
+    const int leapt = sSwinger.Span(ACTORSTATE_SwingDismountToSwing).first;
+    if (!leapt || !hung(50.0f)) return Failed("the swinger did not leap on to the west bar", sSwinger);
+    if (sSwinger.Span(ACTORSTATE_SwingDismount).first <= leapt) return Failed("the swinger did not let go", sSwinger);
+    const WatchedActor::Frame& down = sSwinger.frames.back();
+    if (std::hypot(down.x + 200.0f, down.z + 150.0f) > 100.0f || std::fabs(down.y) > 5.0f)
+        return Failed("the swinger is not on the ground past the bars", sSwinger);
     return 0;
 }
 
 TEST(SampleLevelWallCourse, TheRunnerJumpsOntoTheWallAndRunsOn) {
     sRunner.frames.clear();
+    sSwinger.frames.clear();
     // Frame 300: the wall course from the south, high over the hero on the
     // paved walk; the runner on the west wall (on the right), its blade in
-    // the bricks.
+    // the bricks, and the swinger hanging from the east bar (on the left).
     ExpectWatchedLevelPasses("wallcourse", "ai5_course.txt", 600, Check, "t44_a", Watch,
                              {300, "t44a_course_frame300.png"});
 }
