@@ -297,8 +297,9 @@ FUZZ_TARGETS ?=
 # graph's wall jump link, its blade into the bricks ("Actor: T44Runner 46's blade glows"), down
 # the wall and on along the slide link to the end of the course; a swinger crosses the yard by
 # the swing links of its graph ("AI: T44Swinger 47 walks to node SwingEnd"): it leaps to the
-# east bar, swings, leaps on to the west bar and lets go over the far side:
-#   make run RUN_ARGS="--frames=600 --input=data/input/ai5_course.txt level=t44_a"
+# east bar, swings, leaps on to the west bar, turns round on it to the middle bar behind it,
+# leaps on to that one and lets go over the far side:
+#   make run RUN_ARGS="--frames=800 --input=data/input/ai5_course.txt level=t44_a"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

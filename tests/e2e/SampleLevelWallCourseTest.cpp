@@ -4,7 +4,8 @@
 // wall gives the face it jumps to), down it with its blade in the wall, and
 // on along the slide link to the end of the course. The swinger crosses the
 // yard's middle by the swing links of its graph: it leaps to the east bar,
-// swings, leaps on to the west bar and lets go over the far side.
+// swings, leaps on to the west bar, turns round on it to the middle bar
+// behind it, leaps on to that one and lets go over the far side.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,8 +48,10 @@ int Check() {
     if (std::hypot(last.x + 550.0f, last.z + 350.0f) > 100.0f || last.y > 5.0f)
         return Failed("the runner did not reach the end of the course");
     // The swinger hangs from the east bar's grip (450, 305) and then from the
-    // west bar's (50, 305), leaping from one to the other, and lets go over
-    // the far side onto the ground by the end of its graph (-200, -150).
+    // west bar's (50, 305), leaping from one to the other; the middle bar is
+    // behind it there, so it turns round on the west bar before it leaps on
+    // to the middle one (250, -350), and lets go over the far side onto the
+    // ground by the end of its graph (250, -600).
     const auto hung = [](float x) {
         for (const WatchedActor::Frame& f : sSwinger.frames)
             if (f.state == ACTORSTATE_Swing && std::fabs(f.x - x) < 50.0f && f.y > 100.0f) return true;
@@ -57,9 +60,11 @@ int Check() {
     if (!hung(450.0f)) return Failed("the swinger did not swing on the east bar", sSwinger);
     const int leapt = sSwinger.Span(ACTORSTATE_SwingDismountToSwing).first;
     if (!leapt || !hung(50.0f)) return Failed("the swinger did not leap on to the west bar", sSwinger);
+    const int turned = sSwinger.Span(ACTORSTATE_SwingSwitchDirection).first;
+    if (turned <= leapt || !hung(250.0f)) return Failed("the swinger did not turn round to the middle bar", sSwinger);
     if (sSwinger.Span(ACTORSTATE_SwingDismount).first <= leapt) return Failed("the swinger did not let go", sSwinger);
     const WatchedActor::Frame& down = sSwinger.frames.back();
-    if (std::hypot(down.x + 200.0f, down.z + 150.0f) > 100.0f || std::fabs(down.y) > 5.0f)
+    if (std::hypot(down.x - 250.0f, down.z + 600.0f) > 150.0f || std::fabs(down.y) > 5.0f)
         return Failed("the swinger is not on the ground past the bars", sSwinger);
     return 0;
 }
@@ -70,7 +75,7 @@ TEST(SampleLevelWallCourse, TheRunnerJumpsOntoTheWallAndRunsOn) {
     // Frame 300: the wall course from the south, high over the hero on the
     // paved walk; the runner on the west wall (on the right), its blade in
     // the bricks, and the swinger hanging from the east bar (on the left).
-    ExpectWatchedLevelPasses("wallcourse", "ai5_course.txt", 600, Check, "t44_a", Watch,
+    ExpectWatchedLevelPasses("wallcourse", "ai5_course.txt", 800, Check, "t44_a", Watch,
                              {300, "t44a_course_frame300.png"});
 }
 
