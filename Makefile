@@ -294,6 +294,21 @@ FUZZ_TARGETS ?=
 # 0)"), gets off ("Actor: T46Pilot 10000 leaves T46Walker 35 at (450, 0, 0)"), the worker uses
 # the switch ("switch used") and the rolling robot runs up its lane and slows to a walk:
 #   make run RUN_ARGS="--frames=900 --input=data/input/kinds6_armoury.txt level=t46"
+# The squad yard of "t44": a quartermaster walks to a switch and uses it ("the switch of the
+# squad yard is used"), which opens the gate across the walk ("Gate: T44Gate 52 opened"); the
+# squad's commander, marching north along the yard's node graph, waits before the gate's closed
+# doorway until then and marches through; the quartermaster sends the squad's soldier after it
+# ("AI: TestSoldier 42 walks to node North"), walks to its stores ("AI: TestSoldier 45 reaches
+# action point Store") and leaves the game:
+#   make run RUN_ARGS="--frames=1100 --input=data/input/ai5_squad.txt level=t44"
+# The wall course of "t44_a": a runner runs the course of its node graph along the west wall
+# ("AI: T44Runner 46 walks to node CourseEnd"): to the foot of the wall, onto the wall by the
+# graph's wall jump link, its blade into the bricks ("Actor: T44Runner 46's blade glows"), down
+# the wall and on along the slide link to the end of the course; a swinger crosses the yard by
+# the swing links of its graph ("AI: T44Swinger 47 walks to node SwingEnd"): it leaps to the
+# east bar, swings, leaps on to the west bar, turns round on it to the middle bar behind it,
+# leaps on to that one and lets go over the far side:
+#   make run RUN_ARGS="--frames=800 --input=data/input/ai5_course.txt level=t44_a"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
