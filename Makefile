@@ -285,6 +285,9 @@ FUZZ_TARGETS ?=
 # it to the one with none ("AI: TestCoverGunner 33 targets TestRangeDummy 42") and fights it in
 # the open:
 #   make run RUN_ARGS="--frames=900 --input=data/input/ai4_sabotage.txt level=t39_a"
+# The debug camera over "TS1_01", switched by the developer's second remote ("DebugCamera" on the
+# game's command line): on from the player's view, flown ahead, stepped through orbit and manual, off:
+#   make run RUN_ARGS="--frames=720 --input=data/input/debugcam.txt level=TS1_01 DebugCamera"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
