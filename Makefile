@@ -309,6 +309,9 @@ FUZZ_TARGETS ?=
 # east bar, swings, leaps on to the west bar, turns round on it to the middle bar behind it,
 # leaps on to that one and lets go over the far side:
 #   make run RUN_ARGS="--frames=800 --input=data/input/ai5_course.txt level=t44_a"
+# The debug camera over "TS1_01", switched by the developer's second remote ("DebugCamera" on the
+# game's command line): on from the player's view, flown ahead, stepped through orbit and manual, off:
+#   make run RUN_ARGS="--frames=720 --input=data/input/debugcam.txt level=TS1_01 DebugCamera"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

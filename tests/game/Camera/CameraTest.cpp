@@ -9,6 +9,7 @@
 #include "support/TestIni.h"
 #include "support/game/TestActor.h"
 #include "support/game/TestBrain.h"
+#include "game/Camera/CameraDebug.h"
 #include "game/Camera/CameraEffects.h"
 #include "game/Camera/CameraManager.h"
 #include "game/Camera/CameraPlayer.h"
@@ -94,6 +95,29 @@ TEST_F(CameraTest, ManagerMakesTheDebugCameraFirstAndThePlayerCameraActive) {
     EXPECT_EQ(manager.cameraZoomFrameWidth, 600.0f);
     EXPECT_EQ(manager.cameraZoomFrameHeight, 380.0f);
     EXPECT_EQ(manager.cameraZoomFrameHeightOffset, 100.0f);
+}
+
+// The developer's switch: "1" turns the debug camera on from the player's
+// view and makes it the active camera; "2" steps Free, Orbit, Manual, Free,
+// with the manual flag only in the Manual state; "2" does nothing while off.
+TEST_F(CameraTest, DebugCameraSwitchesOnFromThePlayersViewAndStepsItsStates) {
+    CameraDebug* debug = static_cast<CameraDebug*>(manager.GetCamera(CID_Debug));
+    Player()->m_cameraDataVisual.matrix.SetTranslation(QVVector3(10, 20, 30));
+    manager.Update(false);
+    debug->ReadSwitch(false, true);
+    EXPECT_EQ(debug->GetCurrentStateType(), CST_Free);
+    debug->ReadSwitch(true, false);
+    EXPECT_EQ(manager.GetActiveCamera(), debug);
+    manager.Update(false);
+    EXPECT_EQ(debug->m_cameraDataVisual.matrix.Translation3().y, 20.0f);
+    const CameraStateType steps[] = {CST_Orbit, CST_Manual, CST_Free};
+    for (CameraStateType expected : steps) {
+        debug->ReadSwitch(false, true);
+        EXPECT_EQ(debug->GetCurrentStateType(), expected);
+        EXPECT_EQ((debug->iFlags & CF_Manual) != 0, expected == CST_Manual);
+    }
+    debug->ReadSwitch(true, false);
+    EXPECT_EQ(manager.GetActiveCamera(), Player());
 }
 
 TEST_F(CameraTest, AveragePositionPullsTowardsNearAITargetsOnly) {

@@ -324,6 +324,17 @@ void ActorDescriptor::CreateAttackAnims() {
         }
         anims.pForceJumpKill = FindAnim(t->pAnimName_ForceJumpKill);
     }
+    // The force push's own move, from the first "pForcePush" record.
+    if ((force.ability & FP_ForcePush) && force.iForcePushCount > 0 &&
+        (m_pForcePushAbilityAnims = NewZeroed<ForcePushAbilityAnims>(1)))
+        m_pForcePushAbilityAnims->pForcePush = FindAnim(force.pForcePush[0].pAnimName_ForcePush);
+    // The charged lightning ball's three moves, kept in its first record.
+    if ((force.ability & FP_LightningBall) && force.iLightningBallCount > 0) {
+        LightningBall& ball = force.pLightningBall[0];
+        ball.pStart = FindAnim(ball.pAnimName_Start);
+        ball.pLoop = FindAnim(ball.pAnimName_Loop);
+        ball.pEnd = FindAnim(ball.pAnimName_End);
+    }
 }
 
 void ActorDescriptor::CreateDriverAnims() {

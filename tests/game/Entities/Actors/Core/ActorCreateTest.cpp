@@ -92,10 +92,20 @@ defaultAbilities = "AA_Biped"
 pAnimName_ForceJumpKill = Swing
 forcePowers
 {
-    ability = "FP_ForcePush"
+    ability = "FP_ForcePush|FP_LightningBall"
     ForceMisc
     {
         pAnimName_Force_PushForwardHold = Idle
+    }
+    ForcePush
+    {
+        pAnimName_ForcePush = Walk
+    }
+    LightningBall
+    {
+        pAnimName_Start = Idle
+        pAnimName_Loop = Swing
+        pAnimName_End = Missing
     }
 }
 [Placed]
@@ -387,7 +397,7 @@ TEST_F(ActorCreateTest, TheForcePowersNamedByTheTypeAreMade) {
     EXPECT_EQ(b->pForceThrowPower, nullptr);
 }
 
-TEST_F(ActorCreateTest, TheForceItselfNamesTheGenericForceMovesAndTheForceKill) {
+TEST_F(ActorCreateTest, TheForcePowersNameTheirMovesAndTheForceKill) {
     ActorDescriptor* f = Type("Forceful");
     EXPECT_EQ(f->anims.pForce_PushForwardHold, BipedAnims().Find("Idle"));
     EXPECT_EQ(f->anims.pForce_LiftHold, BipedAnims().Find("Walk"));
@@ -398,6 +408,14 @@ TEST_F(ActorCreateTest, TheForceItselfNamesTheGenericForceMovesAndTheForceKill) 
     ActorDescriptor* p = Type("PushOnly");
     EXPECT_EQ(p->anims.pForce_PushForwardHold, nullptr);
     EXPECT_EQ(p->anims.pForceJumpKill, nullptr);
+    // The push's own move and the lightning ball's moves come with their powers.
+    ASSERT_NE(p->m_pForcePushAbilityAnims, nullptr);
+    EXPECT_EQ(p->m_pForcePushAbilityAnims->pForcePush, BipedAnims().Find("Walk"));
+    EXPECT_EQ(f->m_pForcePushAbilityAnims, nullptr) << "the push without a record of its own";
+    const LightningBall& ball = p->ActorTemplate()->forcePowers.pLightningBall[0];
+    EXPECT_EQ(ball.pStart, BipedAnims().Find("Idle"));
+    EXPECT_EQ(ball.pLoop, BipedAnims().Find("Swing"));
+    EXPECT_EQ(ball.pEnd, nullptr) << "a name the set lacks";
 }
 
 TEST_F(ActorCreateTest, DeathAnimationsBelongToTheType) {
