@@ -321,6 +321,9 @@ void WeaponCollectable::Collected() {
         msg.m_time = t ? t->fTime : 0.0f;
         taker->Message(&msg);
     }
+    if (taker)
+        OSReport("Collectable: %s %d collected by %s %d\n", QVProp_TypeName(this), (int)uniqueID, QVProp_TypeName(taker),
+                 (int)taker->uniqueID);
     PlayCollectSound();
     gameEntityFlags |= GEFLAG_DisableDraw;
 }
