@@ -285,6 +285,10 @@ FUZZ_TARGETS ?=
 # it to the one with none ("AI: TestCoverGunner 33 targets TestRangeDummy 42") and fights it in
 # the open:
 #   make run RUN_ARGS="--frames=900 --input=data/input/ai4_sabotage.txt level=t39_a"
+# The armoury yard of "t45": the hero walks north to the sliced dummy and cuts its left arm
+# off with the sword ("Actor: T45SliceDummy 71 lost slice piece 0 (M_L_Arm)"); the dummy
+# staggers and, its flinch over, stands on as a sliced actor:
+#   make run RUN_ARGS="--frames=600 --input=data/input/combat6_slice.txt --screenshot=out --screenshot-every=30 level=t45"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
