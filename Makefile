@@ -312,6 +312,10 @@ FUZZ_TARGETS ?=
 # The debug camera over "TS1_01", switched by the developer's second remote ("DebugCamera" on the
 # game's command line): on from the player's view, flown ahead, stepped through orbit and manual, off:
 #   make run RUN_ARGS="--frames=720 --input=data/input/debugcam.txt level=TS1_01 DebugCamera"
+# The slice yard of "t45": the hero walks north to the sliced dummy and cuts its left arm
+# off with the sword ("Actor: T45SliceDummy 71 lost slice piece 0 (M_L_Arm)"); the dummy
+# staggers and, its flinch over, stands on as a sliced actor:
+#   make run RUN_ARGS="--frames=600 --input=data/input/combat6_slice.txt --screenshot=out --screenshot-every=30 level=t45"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
