@@ -285,6 +285,13 @@ FUZZ_TARGETS ?=
 # it to the one with none ("AI: TestCoverGunner 33 targets TestRangeDummy 42") and fights it in
 # the open:
 #   make run RUN_ARGS="--frames=900 --input=data/input/ai4_sabotage.txt level=t39_a"
+# The boss arena of "t41" (the arena of "t31"): the sample hero walks into the trigger before it,
+# which starts the second fight of the missile hover boss; the boss, of the enemy team through its
+# fight, targets the hero ("AI: T41DraskBoss 3293344 targets TestHero 1"), moves unseen between
+# the hover nodes beside the hero and charges over it three times, then fires its volley of three
+# rockets at it; the volley ends ("OrvanDrask: T41DraskBoss 3293344 fires its missiles", "...
+# moves unseen") and the next follows:
+#   make run RUN_ARGS="--frames=1200 --input=data/input/drask5_fall.txt level=t41"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
