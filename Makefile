@@ -291,7 +291,7 @@ FUZZ_TARGETS ?=
 # the hover nodes beside the hero and charges over it three times, then fires its volley of three
 # rockets at it; the volley ends ("OrvanDrask: T41DraskBoss 3293344 fires its missiles", "...
 # moves unseen") and the next follows:
-#   make run RUN_ARGS="--frames=1200 --input=data/input/drask5_fall.txt level=t41"
+#   make run RUN_ARGS="--frames=1200 --input=data/input/drask5_volleys.txt level=t41"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

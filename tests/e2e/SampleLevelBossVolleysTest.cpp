@@ -1,4 +1,4 @@
-// The boss arena of "t41" (data/input/drask5_fall.txt): the player
+// The boss arena of "t41" (data/input/drask5_volleys.txt): the player
 // character walks into the trigger before it, which starts the second fight
 // of the missile hover boss "T41DraskBoss". The boss belongs to the enemy
 // team through its fight, so it targets the hero; it moves unseen between the
@@ -46,7 +46,7 @@ TEST(SampleLevelBossVolleys, TheMissileBossTargetsTheHeroAndEndsItsVolley) {
     // Frame 1000: the hero standing on the arena's plates under the boss's
     // first volley (the boss high above the camera's view), the boss's health
     // meter along the bottom of the screen.
-    ExpectWatchedLevelPasses("bossvolleys", "drask5_fall.txt", 1200, Check, "t41", nullptr,
+    ExpectWatchedLevelPasses("bossvolleys", "drask5_volleys.txt", 1200, Check, "t41", nullptr,
                              {1000, "t41_drask5_frame1000.png"});
 }
 
