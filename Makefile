@@ -316,6 +316,13 @@ FUZZ_TARGETS ?=
 # off with the sword ("Actor: T45SliceDummy 71 lost slice piece 0 (M_L_Arm)"); the dummy
 # staggers and, its flinch over, stands on as a sliced actor:
 #   make run RUN_ARGS="--frames=600 --input=data/input/combat6_slice.txt --screenshot=out --screenshot-every=30 level=t45"
+# The boss arena of "t41" (the arena of "t31"): the sample hero walks into the trigger before it,
+# which starts the second fight of the missile hover boss; the boss, of the enemy team through its
+# fight, targets the hero ("AI: T41DraskBoss 3293344 targets TestHero 1"), moves unseen between
+# the hover nodes beside the hero and charges over it three times, then fires its volley of three
+# rockets at it; the volley ends ("OrvanDrask: T41DraskBoss 3293344 fires its missiles", "...
+# moves unseen") and the next follows:
+#   make run RUN_ARGS="--frames=1200 --input=data/input/drask5_volleys.txt level=t41"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

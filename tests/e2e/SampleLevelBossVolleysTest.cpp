@@ -1,0 +1,54 @@
+// The boss arena of "t41" (data/input/drask5_volleys.txt): the player
+// character walks into the trigger before it, which starts the second fight
+// of the missile hover boss "T41DraskBoss". The boss belongs to the enemy
+// team through its fight, so it targets the hero; it moves unseen between the
+// hover nodes beside the hero, charges over it three times, and fires its
+// volleys of three at it: the first ends and the next follows.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/WatchedLevel.h"
+
+// Its own namespace: the end-to-end tests are compiled together.
+namespace bossvolleys {
+namespace {
+
+int Failed(const char* what) {
+    for (const std::string& line : gWatched.out)
+        if (line.rfind("OrvanDrask: ", 0) == 0 || line.rfind("BossFight", 0) == 0 || line.rfind("AI: ", 0) == 0)
+            fprintf(stderr, "  %s\n", line.c_str());
+    fprintf(stderr, "boss volleys: %s\n", what);
+    return 1;
+}
+
+int Check() {
+    // The fight's boss (the fight's id 70 plus 3293274).
+    const std::string boss = "OrvanDrask: T41DraskBoss 3293344 ";
+    if (!gWatched.InOrder({"Level t41 start script", "boss fight", "AI: T41DraskBoss 3293344 targets TestHero 1",
+                           boss + "launches"}))
+        return Failed("the trigger starts the fight, the boss targets the hero and takes off");
+    std::vector<std::string> moves;
+    for (const std::string& line : gWatched.out)
+        if (line.rfind(boss, 0) == 0 && line != boss + "launches") moves.push_back(line.substr(boss.size()));
+    // A volley that did not end would leave the boss in it to the run's end:
+    // the second volley follows an unseen move only once the first is over.
+    const std::vector<std::string> expected = {"moves unseen", "charges", "moves unseen", "charges",
+                                               "moves unseen", "charges", "moves unseen", "fires its missiles",
+                                               "moves unseen", "fires its missiles", "moves unseen"};
+    if (moves != expected) return Failed("three charges, then two volleys, each after an unseen move");
+    return 0;
+}
+
+TEST(SampleLevelBossVolleys, TheMissileBossTargetsTheHeroAndEndsItsVolley) {
+    // Frame 1000: the hero standing on the arena's plates under the boss's
+    // first volley (the boss high above the camera's view), the boss's health
+    // meter along the bottom of the screen.
+    ExpectWatchedLevelPasses("bossvolleys", "drask5_volleys.txt", 1200, Check, "t41", nullptr,
+                             {1000, "t41_drask5_frame1000.png"});
+}
+
+}  // namespace
+}  // namespace bossvolleys
