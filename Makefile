@@ -323,6 +323,12 @@ FUZZ_TARGETS ?=
 # rockets at it; the volley ends ("OrvanDrask: T41DraskBoss 3293344 fires its missiles", "...
 # moves unseen") and the next follows:
 #   make run RUN_ARGS="--frames=1200 --input=data/input/drask5_volleys.txt level=t41"
+# The chatter yard of "t47": the gunner takes the sample hero for its target ("AI: T47Gunner 30
+# targets TestHero 1") and opens fire on it, calling out as it does ("the gunner calls out: it has
+# seen the hero", "the gunner calls out as it opens fire"); the hero walks north through the first
+# trigger, which marks the gunner as the target of the hero's moment ("the first trigger marks the
+# gunner"), and the second, which takes the mark away ("the second trigger takes the mark away"):
+#   make run RUN_ARGS="--frames=600 --input=data/input/misc7_chatter.txt level=t47"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
