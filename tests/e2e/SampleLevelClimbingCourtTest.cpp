@@ -65,7 +65,9 @@ int CheckFlip() {
     // (A yaw's facing is (sin, 0, -cos): west is a sine of -1.)
     if (back.empty() || back.front().x < 430.0f || std::sin(back.back().yaw) > -0.9f)
         return Failed("flip", "the turning jump does not leave the wall facing west");
-    if (gWatched.First(ACTORSTATE_Land) < gWatched.First(ACTORSTATE_JumpFromWallBack180))
+    size_t land = gWatched.First(ACTORSTATE_JumpFromWallBack180);
+    while (land < gWatched.seen.size() && gWatched.seen[land].state != ACTORSTATE_Land) land++;
+    if (land >= gWatched.seen.size() || gWatched.seen[land].y > 1.0f)
         return Failed("flip", "no landing on the sand after the turning jump");
     // The flip starts from the sword's hold and ends standing on the wall's top (260 high).
     const size_t flip = gWatched.First(ACTORSTATE_JumpFromWallFlipUp);
