@@ -329,6 +329,18 @@ FUZZ_TARGETS ?=
 # trigger, which marks the gunner as the target of the hero's moment ("the first trigger marks the
 # gunner"), and the second, which takes the mark away ("the second trigger takes the mark away"):
 #   make run RUN_ARGS="--frames=600 --input=data/input/misc7_chatter.txt level=t47"
+# The climbing court of "t43": the climber runs north at the step and jumps up onto its edge, jumps on
+# at once from its landing up onto the tower, runs over the tower and lowers itself over its far edge to
+# hang from it, jumps from the hang across onto the tall wall facing the tower, where its sword slides it
+# down, and from the wall back up onto the tower's edge ("Actor: the player's first jump up onto an
+# edge", "... ledge grab", "... jump from wall to wall", "... wall slide", "... jump from a wall up onto
+# an edge"):
+#   make run RUN_ARGS="--frames=700 --input=data/input/moves5_edges.txt level=t43"
+# The climbing court of "t43" another way: the climber jumps onto the low wall, springs off it turning
+# round with the stick pulled back, jumps onto it again and, pushing the stick toward it, flips over its
+# top ("Actor: the player's first wall jump", "... turning jump off a wall", "... flip over the top of a
+# wall"):
+#   make run RUN_ARGS="--frames=600 --input=data/input/moves5_flip.txt level=t43"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
-the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31", "t33", "t34", "t36", "t40" and "t46"
-(their ground, walls and props as OBJ models, with their textures and
+the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31", "t33", "t34", "t36", "t40", "t43" and
+"t46" (their ground, walls and props as OBJ models, with their textures and
 materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the hover
@@ -887,6 +887,57 @@ def armoury_yard():
     write("T46Launcher.mdl.txt", "// The launcher pick-up: no shadow, no points (%s).\n" % MADE)
 
 
+def climb_yard():
+    m = Mesh()
+    m.obj("yard")
+    m.ground("Sand", -800, -800, 800, 800, tile=160)
+    m.walls("Brick", 800, 260, tile=100, top_mat="Concrete")
+    m.write("t43_Yard", "The climbing court of \"t43\": sand 1600 across inside brick walls 260 high.")
+    # The step and the tower: each a block to jump up onto, the step 180 high
+    # in front of the tower, 360 high, whose far side drops to the sand.
+    m = Mesh()
+    m.obj("block")
+    m.box("Concrete", -150, 0, -100, 150, 180, 100, tile=60)
+    m.write("T43Step", "The climbing court's step: a concrete block 300 wide (x), 200 deep (z) and 180 high.")
+    m = Mesh()
+    m.obj("block")
+    m.box("Concrete", -150, 0, -150, 150, 350, 150, tile=60)
+    m.box("Hazard", -150, 350, -150, 150, 360, 150, tile=40)
+    m.write("T43Tower", "The climbing court's tower: a concrete block 300 across and 360 high, its top\n"
+            "edged with a striped band.")
+    # The low wall: 260 high and 200 thick, low enough to flip over the top of
+    # from where a hero's sword holds it.
+    m = Mesh()
+    m.obj("block")
+    m.box("MetalPlate", -100, 0, -150, 100, 260, 150, tile=60)
+    m.write("T43LowWall", "The climbing court's low wall: a steel block 200 thick (x), 300 long (z) and 260 high.")
+    # The court's collision: its flat ground and the closed boxes of the
+    # blocks where t43_a.lv3 places them.
+    lines = ["# The ground of the forty-third level, the climbing court: a flat 1600 by 1600",
+             "# square around the origin in four quads wound as the other grounds (vertex",
+             "# colour 0.25), and the closed boxes of the blocks that t43_a.lv3 places: the",
+             "# step (x from -150 to 150, z from 150 to 350, 180 high), the tower (z from",
+             "# -150 to 150, 360 high), the tall wall north of it (TallWall.mdl.obj turned a",
+             "# quarter turn: x from -200 to 200, z from -490 to -450, 600 high) and the low",
+             "# wall in the south-east (x from 450 to 650, z from 500 to 800, 260 high).",
+             "# Each face of a box names the four vertices before it (relative indices).",
+             "# (%s)" % MADE, "g Ground"]
+    lines += ["v %d 0 %d 0.25 0.25 0.25" % (x, z) for z in (-800, 0, 800) for x in (-800, 0, 800)]
+    lines += ["f 1 4 5 2", "f 2 5 6 3", "f 4 7 8 5", "f 5 8 9 6"]
+    for name, (x0, z0, x1, z1, h) in (("Step", (-150, 150, 150, 350, 180)), ("Tower", (-150, -150, 150, 150, 360)),
+                                      ("TallWall", (-200, -490, 200, -450, 600)),
+                                      ("LowWall", (450, 500, 650, 800, 260))):
+        lines.append("g " + name)
+        for quad in (((x0, 0, z0), (x0, h, z0), (x1, h, z0), (x1, 0, z0)),
+                     ((x0, 0, z1), (x1, 0, z1), (x1, h, z1), (x0, h, z1)),
+                     ((x0, 0, z0), (x0, 0, z1), (x0, h, z1), (x0, h, z0)),
+                     ((x1, 0, z0), (x1, h, z0), (x1, h, z1), (x1, 0, z1)),
+                     ((x0, h, z0), (x0, h, z1), (x1, h, z1), (x1, h, z0)),
+                     ((x0, 0, z0), (x1, 0, z0), (x1, 0, z1), (x0, 0, z1))):
+            lines += ["v %d %d %d 0.25 0.25 0.25" % v for v in quad] + ["f -4 -3 -2 -1"]
+    write("t43_a_all.obj", "\n".join(lines) + "\n")
+
+
 if __name__ == "__main__":
     textures()
     speeder_track()
@@ -917,3 +968,4 @@ if __name__ == "__main__":
     big_robots()
     swing_yard()
     armoury_yard()
+    climb_yard()

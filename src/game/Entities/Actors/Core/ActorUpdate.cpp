@@ -383,7 +383,11 @@ void ReportFirstMove(Actor* a) {
                   {ACTORSTATE_SwingMount, 40, "climb onto a bar"},
                   {ACTORSTATE_SwingMountDropToSwing, 41, "drop from a bar to hanging"},
                   {ACTORSTATE_SwingSwitchDirection, 42, "turn round on a bar"},
-                  {ACTORSTATE_SwingDismount, 43, "dismount from a bar"}};
+                  {ACTORSTATE_SwingDismount, 43, "dismount from a bar"},
+                  {ACTORSTATE_JumpTo2mEdge, 56, "jump up onto an edge"},
+                  {ACTORSTATE_JumpFromWallToEdgeStart, 57, "jump from a wall up onto an edge"},
+                  {ACTORSTATE_JumpFromWallBack180, 58, "turning jump off a wall"},
+                  {ACTORSTATE_JumpFromWallFlipUp, 59, "flip over the top of a wall"}};
     for (const auto& m : kMoves) {
         const unsigned long long bit = 1ull << m.bit;
         if (a->pSM->iState == m.state && !(a->m_iMovesReported & bit)) {

@@ -217,7 +217,8 @@ void Actor::GLYDTakeoverSetup(Actor* mount, QVVector3* p, int refPoint, unsigned
     sj->iJumpTargetGroup = refPoint;
     SetYaw(sj->GetYaw());
     if (QVAnim* anim = AnimsOf(this).pJump) GroundPlay(this, anim, sj->GetAnimSpeed(anim), 0.1f);
-    SetState(ACTORSTATE_JumpToGlydTakeOver);
+    // The flight to the front rail: the hero hangs there and kicks the driver off from it.
+    SetState(ACTORSTATE_JumpToGlydFront);
 }
 
 void Actor::HVKSetup(Actor* mount, QVVector3*, int, unsigned int) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Entities/Actors/Mounts/MountSetupTable.h"
 #include "game/Entities/Actors/States/ActorStatesGround.h"
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
 #include "game/GameUser/PlayerInfo.h"
@@ -268,6 +269,32 @@ TEST_F(JumpToVehicleTest, OnThePlatformsFrontTheHeroLetsGoAfterASecondUnlessItKi
     EXPECT_TRUE(glyd.reserves.back().bReserve);
     EXPECT_EQ(glyd.reserves.back().iRefPtId, 4);
     h.pTargetting = nullptr;
+}
+
+// The take-over set-up flies the hero to the platform's front rail, where it
+// lands and hangs; it is not in the seat before it has kicked the driver off.
+TEST_F(JumpToVehicleTest, TheTakeOverSetUpFliesToTheFrontRailFirst) {
+    MountSetup* const takeOver = Actor::FindMountEntry("GLYDTakeoverSetup");
+    ASSERT_NE(takeOver, nullptr);
+    StateTestActor pilot(AA_Biped, {});
+    JumpingHero h;
+    JumpTargetActor glyd(AA_Biped, 0);
+    glyd.mountable.AddRider(&pilot, ARMT_Driver, 4, 0.0f, false);
+    QVVector3 front(0, 50, -300);
+    const int pilotState = pilot.sm.iState;
+    h.SetMountData(takeOver);
+    MountSetup_Run(takeOver, &h, &glyd, &front, kSideGroup, 0);
+    ASSERT_EQ(h.sm.iState, ACTORSTATE_JumpToGlydFront);
+    EXPECT_EQ(h.sj.iJumpTargetGroup, kSideGroup);
+    EXPECT_TRUE(CloseTo(h.sj.vTargetPos, front));
+    EXPECT_EQ(h.Playing(), h.Anim("Jump"));
+    ASSERT_FALSE(glyd.reserves.empty());
+    EXPECT_TRUE(glyd.reserves.back().bReserve);
+    EXPECT_EQ(pilot.sm.iState, pilotState) << "the driver is left alone during the flight";
+    h.sj.hTarget = &glyd;
+    h.sj.fSplineTime = 1.0f;
+    h.sm.Update();
+    EXPECT_EQ(h.sm.iState, ACTORSTATE_JumpToGlydFrontLand);
 }
 
 TEST_F(JumpToVehicleTest, TheTankAndThePlayerSideHandTheJumpOnWhenItEnds) {
