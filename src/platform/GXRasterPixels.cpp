@@ -641,12 +641,14 @@ void PlanLanes(DrawSetup* d) {
         ls.keep6 = 0x00000300u;
     }
     ls.oneStage = OneStageKind(s, *d);
-    // Stages of ADD and SUB only, registers starting within the clamp's
-    // range: two channels to a lane.
+    // Stages of ADD and SUB only (an alpha may also compare the alphas
+    // themselves), registers starting within the clamp's range: two
+    // channels to a lane.
     ls.packedTev = true;
     for (int st = 0; st < ls.numStages; st++) {
         const LaneStage& p = ls.stage[st];
-        if (p.colorOp > GX_TEV_SUB || p.alphaOp > GX_TEV_SUB) ls.packedTev = false;
+        const bool alphaCompare = p.alphaOp == GX_TEV_COMP_RGB8_GT || p.alphaOp == GX_TEV_COMP_RGB8_EQ;
+        if (p.colorOp > GX_TEV_SUB || (p.alphaOp > GX_TEV_SUB && !alphaCompare)) ls.packedTev = false;
     }
     for (int r = 0; r < 4; r++) {
         for (int i = 0; i < 4; i++)
