@@ -1346,6 +1346,24 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
              GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
              blend(GX_BL_SRCALPHA, GX_BL_ZERO);
          }},
+        {"the texel as it is, passed on by a stage reading a second map for the depth", [&] {
+             texture(GX_REPEAT, GX_NEAR, GX_NEAR);
+             GXLoadTexObj(&tex, GX_TEXMAP1);
+             translucent(GX_REPEAT, GX_NEAR);
+             TextureStage(GX_REPLACE);
+             GXSetNumTevStages(2);
+             GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP1, GX_COLOR_NULL);
+             GXSetTevOp(GX_TEVSTAGE1, GX_PASSCLR);
+             GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0);
+             GXSetZMode(1, GX_ALWAYS, 1);
+         }},
+        {"the texel as it is, alpha tested, fogged, blended", [&] {
+             translucent(GX_MIRROR, GX_LINEAR);
+             TextureStage(GX_REPLACE);
+             GXSetAlphaCompare(GX_GREATER, 100, GX_AOP_AND, GX_ALWAYS, 0);
+             GXSetFog(GX_FOG_PERSP_LIN, 4.0f, 40.0f, 1.0f, 100.0f, {9, 90, 250, 0});
+             blend(GX_BL_SRCALPHA, GX_BL_INVSRCALPHA);
+         }, true},
         {"three stages: packed comparisons, konstants and swaps", [&] {
              texture(GX_REPEAT, GX_NEAR, GX_NEAR);
              GXSetNumTevStages(3);
