@@ -641,12 +641,14 @@ void PlanLanes(DrawSetup* d) {
         ls.keep6 = 0x00000300u;
     }
     ls.oneStage = OneStageKind(s, *d);
-    // Stages of ADD and SUB only, registers starting within the clamp's
-    // range: two channels to a lane.
+    // Stages of ADD and SUB only (an alpha may also compare the alphas
+    // themselves), registers starting within the clamp's range: two
+    // channels to a lane.
     ls.packedTev = true;
     for (int st = 0; st < ls.numStages; st++) {
         const LaneStage& p = ls.stage[st];
-        if (p.colorOp > GX_TEV_SUB || p.alphaOp > GX_TEV_SUB) ls.packedTev = false;
+        const bool alphaCompare = p.alphaOp == GX_TEV_COMP_RGB8_GT || p.alphaOp == GX_TEV_COMP_RGB8_EQ;
+        if (p.colorOp > GX_TEV_SUB || (p.alphaOp > GX_TEV_SUB && !alphaCompare)) ls.packedTev = false;
     }
     for (int r = 0; r < 4; r++) {
         for (int i = 0; i < 4; i++)
@@ -666,6 +668,23 @@ void PlanLanes(DrawSetup* d) {
     };
     ls.lit = ls.packedTev && ls.numStages == 3 && !ls.indirect && ls.zTexMap < 0;
     for (int st = 0; ls.lit && st < 3; st++) ls.lit = sameStage(ls.stage[st], kLitStages[st]);
+    // The first stage's texel as it is, passed on by the others (a saved
+    // picture drawn back, its depth from the last stage's map).
+    static const u8 kReplaceColour[4] = {GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC};
+    static const u8 kReplaceAlpha[4] = {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA};
+    static const u8 kPassColour[4] = {GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_CPREV};
+    static const u8 kPassAlpha[4] = {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV};
+    ls.replace = !ls.indirect && ls.oneStage < 0 && !ls.lit && ls.stage[0].map >= 0;
+    for (int st = 0; ls.replace && st < ls.numStages; st++) {
+        const LaneStage& p = ls.stage[st];
+        const bool plain = p.colorOp == GX_TEV_ADD && p.alphaOp == GX_TEV_ADD && p.colorBias == GX_TB_ZERO &&
+                           p.alphaBias == GX_TB_ZERO && p.colorScale == GX_CS_SCALE_1 &&
+                           p.alphaScale == GX_CS_SCALE_1 && p.colorOut == GX_TEVPREV && p.alphaOut == GX_TEVPREV;
+        const bool inputs = st == 0 ? !memcmp(p.colorIn, kReplaceColour, 4) && !memcmp(p.alphaIn, kReplaceAlpha, 4) &&
+                                          p.texSwap[0] == 0 && p.texSwap[1] == 1 && p.texSwap[2] == 2 && p.texSwap[3] == 3
+                                    : !memcmp(p.colorIn, kPassColour, 4) && !memcmp(p.alphaIn, kPassAlpha, 4);
+        ls.replace = plain && inputs;
+    }
 }
 
 bool DrawLeavesNoPixel(const DrawSetup& d) {

@@ -245,6 +245,7 @@ enum { kOneBlendNone, kOneBlendAdd, kOneBlendOther };
 struct LaneSetup {
     int oneStage;  // -1, or 3 alpha kind + blend kind
     bool lit;      // the stages are kLitStages (two channels to a lane, packedTev)
+    bool replace;  // the first stage gives its map's texel as it is, the others pass it on
     int numVary;     // planes' values after depth and 1/w
     int numColVary;  // 4 or 8
     bool rasRead[2];  // whether a stage reads each colour channel

@@ -1328,6 +1328,42 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
              GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ADDHALF, GX_CS_DIVIDE_2, 0, GX_TEVREG1);
              blend(GX_BL_SRCALPHA, GX_BL_ZERO);
          }},
+        {"two stages: translucent texture less a register, its alpha where the texture's equals another's", [&] {
+             translucent(GX_REPEAT, GX_LINEAR);
+             GXSetTevColor(GX_TEVREG0, {40, 40, 40, 150});
+             GXSetTevColor(GX_TEVREG1, {0, 0, 0, 73});
+             GXSetTevKColor(GX_KCOLOR0, {255, 255, 255, 200});
+             GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_A);
+             GXSetNumTevStages(2);
+             GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_C0, GX_CC_ONE, GX_CC_TEXC);
+             GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+             GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_TEXA, GX_CA_A1, GX_CA_KONST, GX_CA_ZERO);
+             GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_COMP_RGB8_EQ, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+             GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
+             GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_CPREV, GX_CC_A0, GX_CC_ZERO);
+             GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2, 1, GX_TEVPREV);
+             GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+             GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+             blend(GX_BL_SRCALPHA, GX_BL_ZERO);
+         }},
+        {"the texel as it is, passed on by a stage reading a second map for the depth", [&] {
+             texture(GX_REPEAT, GX_NEAR, GX_NEAR);
+             GXLoadTexObj(&tex, GX_TEXMAP1);
+             translucent(GX_REPEAT, GX_NEAR);
+             TextureStage(GX_REPLACE);
+             GXSetNumTevStages(2);
+             GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP1, GX_COLOR_NULL);
+             GXSetTevOp(GX_TEVSTAGE1, GX_PASSCLR);
+             GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0);
+             GXSetZMode(1, GX_ALWAYS, 1);
+         }},
+        {"the texel as it is, alpha tested, fogged, blended", [&] {
+             translucent(GX_MIRROR, GX_LINEAR);
+             TextureStage(GX_REPLACE);
+             GXSetAlphaCompare(GX_GREATER, 100, GX_AOP_AND, GX_ALWAYS, 0);
+             GXSetFog(GX_FOG_PERSP_LIN, 4.0f, 40.0f, 1.0f, 100.0f, {9, 90, 250, 0});
+             blend(GX_BL_SRCALPHA, GX_BL_INVSRCALPHA);
+         }, true},
         {"three stages: packed comparisons, konstants and swaps", [&] {
              texture(GX_REPEAT, GX_NEAR, GX_NEAR);
              GXSetNumTevStages(3);
