@@ -341,6 +341,11 @@ FUZZ_TARGETS ?=
 # top ("Actor: the player's first wall jump", "... turning jump off a wall", "... flip over the top of a
 # wall"):
 #   make run RUN_ARGS="--frames=600 --input=data/input/moves5_flip.txt level=t43"
+# The sorceress's arena of "t42": the sample hero walks into the trigger before it, which starts the
+# fight of the sorceress; she targets the hero ("AI: TestNyxa 3293344 targets TestHero 1"), lets
+# go a force blast, leaps to her spot near the hero ("Nyxa leaps at the hero") and turns to face it,
+# waiting for it to come close; the hero walks up to her and swings its sword:
+#   make run RUN_ARGS="--frames=900 --input=data/input/bosses5_nyxa.txt level=t42"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -484,6 +484,9 @@ LOOKS = [
     ("Roller", "the rolling robot: cobalt steel, with a round shell on its back",
      (40, 70, 170), (30, 34, 50), (200, 205, 215),
      [(-24, 90, 8, 24, 140, 34, 2), (-18, 140, 10, 18, 150, 30, 2)]),
+    ("Nyxa", "the sorceress: crimson robes, with a black hood and a high collar",
+     (150, 24, 40), (200, 160, 130), (24, 20, 28),
+     [(-12, 150, -4, 12, 172, 13, 3), (-15, 140, 6, 15, 156, 12, 2)]),
 ]
 
 # Animations some bodies add to the sample actor's script, over its frames.
@@ -499,6 +502,10 @@ EXTRA_ANIMS = {
     # through it a dummy that can be dazed is ("Stun").
     "Dummy": "// The training dummy's reel from a blow.\n"
              "anim = Dummy_Stagger\n184-195\nevent = Stun, 0.5\n",
+    # The sorceress's summons: the arm raised as for the force blast and
+    # lowered, the call going out at its middle ("Summon").
+    "Nyxa": "// The sorceress's summons.\n"
+            "anim = Nyxa_Summon\n480-499\nevent = Summon, 0.5\n",
 }
 
 
