@@ -138,6 +138,14 @@ class Mesh:
     def ground(self, mat, x0, z0, x1, z1, y=0, tile=100):
         self.quad(mat, (x0, y, z0), (x0, y, z1), (x1, y, z1), (x1, y, z0), tile, (1, 3))
 
+    def steel_walk(self, whole=True):
+        """The steel walk 240 wide up the middle of a yard, south wall to north
+        (unless the yard lays its own), and its striped edges."""
+        if whole:
+            self.ground("MetalPlate", -120, -800, 120, 800, y=0.5, tile=80)
+        self.ground("Hazard", -130, -800, -120, 800, y=0.5, tile=40)
+        self.ground("Hazard", 120, -800, 130, 800, y=0.5, tile=40)
+
     def box(self, mat, x0, y0, z0, x1, y1, z1, tile=100, top=True, bottom=False):
         """A box's sides facing out (and its top, and its bottom if asked)."""
         self.quad(mat, (x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1), tile, (1, 2))  # +z
@@ -707,9 +715,7 @@ def machine_hall():
     m.ground("Concrete", -800, -800, 800, 800, tile=160)
     # The walk up the middle, striped at its edges, and the steel floor of
     # the track where the machines run west of it.
-    m.ground("MetalPlate", -120, -800, 120, 800, y=0.5, tile=80)
-    m.ground("Hazard", -130, -800, -120, 800, y=0.5, tile=40)
-    m.ground("Hazard", 120, -800, 130, 800, y=0.5, tile=40)
+    m.steel_walk()
     m.walls("MetalPlate", 800, 260, tile=100, top_mat="Hazard")
     m.write("t33_Hall", "The machine hall of \"t33\": concrete 1600 across inside steel walls 260 high,\n"
             "with a steel walk 240 wide (x from -120 to 120), striped at its edges, from the south wall\n"
@@ -860,8 +866,7 @@ def signal_yard():
     m.ground("MetalPlate", -120, 60, 120, 800, y=0.5, tile=80)
     m.ground("MetalPlate", -120, -800, 120, -60, y=0.5, tile=80)
     m.ground("DarkPlate", -300, -60, 300, 60, y=0.5, tile=60)
-    m.ground("Hazard", -130, -800, -120, 800, y=0.5, tile=40)
-    m.ground("Hazard", 120, -800, 130, 800, y=0.5, tile=40)
+    m.steel_walk(whole=False)
     m.walls("MetalPlate", 800, 260, tile=100, top_mat="Hazard")
     m.write("t40_Yard", "The signal yard of \"t40\": concrete 1600 across inside steel walls 260 high, with a\n"
             "steel walk 240 wide (x from -120 to 120), striped at its edges, from the south wall to the north\n"
@@ -874,9 +879,7 @@ def armoury_yard():
     m.ground("Concrete", -800, -800, 800, 800, tile=160)
     # The steel walk up the middle, striped at its edges, and the striped
     # lane in the west where the rolling robot goes up and down.
-    m.ground("MetalPlate", -120, -800, 120, 800, y=0.5, tile=80)
-    m.ground("Hazard", -130, -800, -120, 800, y=0.5, tile=40)
-    m.ground("Hazard", 120, -800, 130, 800, y=0.5, tile=40)
+    m.steel_walk()
     m.ground("DarkPlate", -600, -600, -400, 600, y=0.5, tile=60)
     m.walls("Brick", 800, 260, tile=100, top_mat="Concrete")
     m.write("t46_Yard", "The armoury yard of \"t46\": concrete 1600 across inside brick walls 260 high, with a\n"
