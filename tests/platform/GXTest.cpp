@@ -100,17 +100,8 @@ TEST_F(GXFixture, ImmediateVerticesDecodeInTheDescriptor) {
 TEST_F(GXFixture, DrawsNotKeptStillDrawRecordAndCount) {
     auto square = [](u8 red) {
         GXTest_SquareView(8);
-        GXSetNumChans(1);
-        GXSetChanCtrl(GX_COLOR0A0, 0, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
-        GXSetNumTexGens(0);
-        GXSetNumTevStages(1);
-        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
-        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
-        GXClearVtxDesc();
-        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        GXTest_VertexColourStage();
+        GXTest_PosColourVertices();
         GXBegin(GX_QUADS, GX_VTXFMT0, 4);
         const f32 xy[4][2] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
         for (const auto& p : xy) {

@@ -9,6 +9,7 @@
 #include "MinTool.h"
 #include "TexTool.h"
 #include "platform/GXHost.h"
+#include "support/GXSquareView.h"
 #include "platform/MTX.h"
 #include "qv/DiscFixture.h"
 #include "qv/core/FrameGlobals.h"
@@ -64,12 +65,7 @@ protected:
         MTXIdentity(id);
         GXLoadPosMtxImm(id, GX_PNMTX0);
         GXSetCurrentMtx(GX_PNMTX0);
-        GXSetNumChans(1);
-        GXSetChanCtrl(GX_COLOR0A0, 0, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
-        GXSetNumTexGens(0);
-        GXSetNumTevStages(1);
-        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
-        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+        GXTest_VertexColourStage();
         QV_SetVDMode(QV_VD_POS_CLR);
         GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
         GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
