@@ -31,6 +31,7 @@ CameraDebug::CameraDebug(const char* name) : Camera(name) {
     pStates[CST_Manual] = QV_NEW CameraStateManual("Manual");
     pStateCur = pStates[CST_Free];
     pStateCur->OnEnter(this, nullptr);
+    m_bSwitchable = System_GetCommandLineParameter("DebugCamera", false) != nullptr;
 }
 
 void CameraDebug::ReadSwitch(bool toggle, bool nextState) {
@@ -50,8 +51,7 @@ void CameraDebug::ReadSwitch(bool toggle, bool nextState) {
 }
 
 void CameraDebug::Update(bool) {
-    const bool switchable = System_GetCommandLineParameter("DebugCamera", false) != nullptr;
-    if (switchable)
+    if (m_bSwitchable)
         ReadSwitch(QVInput_Pressed(kInputButton1, QVIDEV_Joy1), QVInput_Pressed(kInputButton2, QVIDEV_Joy1));
     if (!(iFlags & CF_Active)) {
         CameraManager* cm = CameraManager::Get();

@@ -18,4 +18,7 @@ public:
 
     // The developer's switch: on/off and the next state, read once a frame.
     void ReadSwitch(bool toggle, bool nextState);
+
+private:
+    bool m_bSwitchable = false;  // "DebugCamera" on the command line
 };
