@@ -346,6 +346,14 @@ FUZZ_TARGETS ?=
 # go a force blast, leaps to her spot near the hero ("Nyxa leaps at the hero") and turns to face it,
 # waiting for it to come close; the hero walks up to her and swings its sword:
 #   make run RUN_ARGS="--frames=900 --input=data/input/bosses5_nyxa.txt level=t42"
+# The boss arena of "t48" (the arena of "t31"): the sample hero walks into the trigger before it,
+# which starts the third fight of the hover boss; the boss targets the hero ("AI: T48DraskBoss
+# 3293344 targets TestHero 1"), takes off, flies to a hover node ("OrvanDrask: T48DraskBoss 3293344
+# flies to ..."), fires its laser twice from where its cloak drops, charges the hero ("... charges"),
+# flies on and charges again; the hero walks on north into the second trigger, which takes the fight
+# to its last stage ("the last stage of the boss fight"), where the boss fires its laser from where
+# it hovers:
+#   make run RUN_ARGS="--frames=1200 --input=data/input/drask6_third.txt level=t48"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

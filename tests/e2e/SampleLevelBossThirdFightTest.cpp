@@ -83,7 +83,12 @@ int Check() {
 
 TEST(SampleLevelBossThirdFight, TheHoverBossFiresItsLaserChargesAndMovesToItsLastStage) {
     sBoss.clear();
-    ExpectWatchedLevelPasses("bossthird", "drask6_third.txt", 1200, Check, "t48", Watch);
+    // Frame 900: the hero on the arena's plates, walked on north into the
+    // trigger of the fight's last stage (the boss, at a hover node, high
+    // above the camera's view), the boss's health meter along the bottom of
+    // the screen.
+    ExpectWatchedLevelPasses("bossthird", "drask6_third.txt", 1200, Check, "t48", Watch,
+                             {900, "t48_drask6_frame900.png"});
 }
 
 }  // namespace
