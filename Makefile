@@ -354,6 +354,12 @@ FUZZ_TARGETS ?=
 # to its last stage ("the last stage of the boss fight"), where the boss fires its laser from where
 # it hovers:
 #   make run RUN_ARGS="--frames=1200 --input=data/input/drask6_third.txt level=t48"
+# The boss arena of "t48_a" (the arena of "t48"): the sample hero walks into the trigger before it,
+# which starts the third fight of the hover boss at its middle stage; the boss takes off from where
+# it was spawned ("OrvanDrask: T48DraskBoss 3293344 launches"), flies to a hover node, fires a burst
+# of its blaster at the hero ("... fires its gattling"), which blocks it ("Actor: TestHero 1 blocked
+# a hit from T48DraskBoss 3293344"), flies on and fires its laser from its safe position:
+#   make run RUN_ARGS="--frames=900 --input=data/input/drask6_launch.txt level=t48_a"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
