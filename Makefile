@@ -346,6 +346,16 @@ FUZZ_TARGETS ?=
 # go a force blast, leaps to her spot near the hero ("Nyxa leaps at the hero") and turns to face it,
 # waiting for it to come close; the hero walks up to her and swings its sword:
 #   make run RUN_ARGS="--frames=900 --input=data/input/bosses5_nyxa.txt level=t42"
+# The guard post of "t53": the hero walks north into the trigger of the post ("the hero reaches the
+# guard post"), which puts the sentry in play from its spawn point ("Spawn: T53Sentry 10000 spawned by
+# 46 at (0, 0, 0)"); the sentry spots the hero, is startled ("AI: T53Sentry 10000 is alerted") and
+# attacks it. The gunner falls in toward the hero and attacks the west target in the open; once the
+# marksman has felled it ("Actor: T53Target 34 dies") it strafes aside, then takes the east one ("AI:
+# T53Gunner 33 targets T53Target 35"). The rider gets on the closest big robot it sees ("Actor:
+# T53Rider 50 drives T53Brute 51 at (-450, 0, -450)") and, with no enemy in sight, rides it wild; the
+# swinger swings on its bar, climbs up onto it and jumps down past it ("AI: T44Swinger 60 jumps to
+# node PastBar"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/ai6_post.txt level=t53"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
