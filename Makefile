@@ -354,7 +354,8 @@ FUZZ_TARGETS ?=
 # T53Gunner 33 targets T53Target 35"). The rider gets on the closest big robot it sees ("Actor:
 # T53Rider 50 drives T53Brute 51 at (-450, 0, -450)") and, with no enemy in sight, rides it wild; the
 # swinger swings on its bar, climbs up onto it and jumps down past it ("AI: T44Swinger 60 jumps to
-# node PastBar"):
+# node PastBar"); the sabotage robot, with no cover point to fight from, stays under its cloak ("AI:
+# T39Saboteur 37 hides under its cloak") and looks for a target again and again:
 #   make run RUN_ARGS="--frames=900 --input=data/input/ai6_post.txt level=t53"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 

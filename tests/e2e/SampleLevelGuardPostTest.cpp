@@ -7,10 +7,13 @@
 // target, strafes aside before it takes the east one. The rider gets on the
 // closest big robot it sees and, with no enemy in sight, its attack is wild
 // fire. The swinger swings on its bar and, its path's next link being a
-// jump, climbs up onto the bar before it jumps down past it.
+// jump, climbs up onto the bar before it jumps down past it. The sabotage
+// robot, with no cover point in the yard, stays under its cloak and looks
+// for a target again and again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,10 +33,11 @@ WatchedActor sRider(50, "rider");
 WatchedActor sBrute(51, "big robot");
 WatchedActor sSwinger(60, "swinger");
 WatchedActor sSentry(10000, "sentry");
+WatchedActor sSaboteur(37, "sabotage robot");
 int sWildFireFrames = 0;  // frames the rider's attack spent in wild fire
 
 void Watch(int) {
-    for (WatchedActor* a : {&sGunner, &sRider, &sBrute, &sSwinger, &sSentry}) a->Record();
+    for (WatchedActor* a : {&sGunner, &sRider, &sBrute, &sSwinger, &sSentry, &sSaboteur}) a->Record();
     Actor* rider = sRider.Get();
     AIAction_Attack* attack = rider && rider->pAIBrain ? rider->pAIBrain->pAction_Attack : nullptr;
     if (attack && attack->m_status == AIAction::Active && attack->m_pSM->iState == AIAction_Attack::STATE_WildFire)
@@ -85,14 +89,15 @@ int Check() {
         if (f.z > 0.0f && f.x < 300.0f && !before) before = &f;
     if (!before) return Failed(sGunner, "the gunner did not fall in toward the hero");
     // After the west target falls the gunner strafes: it runs aside (its
-    // strafe run) well away from where it stood.
+    // strafe run, to the side it draws) well away from where it stood.
     for (const WatchedActor::Frame& f : sGunner.frames)
         if (f.frame > 300 && f.state == ACTORSTATE_StrafeRun && !strafed) strafed = f.frame;
     if (!strafed) return Failed(sGunner, "the gunner never strafed after the target fell");
-    float east = -1e9f;
+    const WatchedActor::Frame* stood = sGunner.At(strafed - 1);
+    float away = 0.0f;
     for (const WatchedActor::Frame& f : sGunner.frames)
-        if (f.frame >= strafed) east = std::max(east, f.x);
-    if (east < before->x + 300.0f) return Failed(sGunner, "the gunner's strafe did not take it aside");
+        if (stood && f.frame >= strafed) away = std::max(away, std::hypot(f.x - stood->x, f.z - stood->z));
+    if (away < 300.0f) return Failed(sGunner, "the gunner's strafe did not take it aside");
 
     // The rider mounts the robot and attacks with no target: wild fire.
     if (gWatched.Printed("Actor: T53Rider 50 drives T53Brute 51 at (-450, 0, -450)") != 1)
@@ -107,16 +112,22 @@ int Check() {
     if (!swing || !mount || mount < swing) return Failed(sSwinger, "the swinger did not climb onto its bar");
     const WatchedActor::Frame& last = sSwinger.frames.back();
     if (last.y > 1.0f || last.x < -300.0f) return Failed(sSwinger, "the swinger did not jump down past its bar");
+
+    // The sabotage robot hides once and, finding no point, only looks again.
+    if (gWatched.Printed("AI: T39Saboteur 37 hides under its cloak") != 1 ||
+        gWatched.PrintedStarting("AI: T39Saboteur 37 targets ") < 3 ||
+        gWatched.PrintedStarting("AI: T39Saboteur 37 shows itself") != 0)
+        return Failed(sSaboteur, "the sabotage robot's lines");
     return 0;
 }
 
 TEST(SampleLevelGuardPost, TheSentryTheGunnerTheRiderAndTheSwinger) {
-    for (WatchedActor* a : {&sGunner, &sRider, &sBrute, &sSwinger, &sSentry}) a->frames.clear();
+    for (WatchedActor* a : {&sGunner, &sRider, &sBrute, &sSwinger, &sSentry, &sSaboteur}) a->frames.clear();
     sWildFireFrames = 0;
     // Frame 720: the guard post from the south, high over the hero on the
-    // paved walk with the sentry before it; the gunner strafing across the
-    // yard's east half, the swinger down past its bar, the rider on the big
-    // robot in the north-west.
+    // paved walk with the sentry before it; the gunner strafing north past
+    // them, the swinger down past its bar, the rider on the big robot in the
+    // north-west.
     ExpectWatchedLevelPasses("guardpost", "ai6_post.txt", 900, Check, "t53", Watch, {720, "t53_post_frame720.png"});
 }
 
