@@ -352,7 +352,8 @@ FUZZ_TARGETS ?=
 # attacks it. The gunner falls in toward the hero and attacks the west target in the open; once the
 # marksman has felled it ("Actor: T53Target 34 dies") it strafes aside, then takes the east one ("AI:
 # T53Gunner 33 targets T53Target 35"). The rider gets on the closest big robot it sees ("Actor:
-# T53Rider 50 drives T53Brute 51 at (-450, 0, -450)") and, with no enemy in sight, rides it wild; the
+# T53Rider 50 drives T53Brute 51 at (-450, 0, -450)") and, with no enemy in sight, its attack turns to
+# wild fire (the robot, without animations for a wild ride, stays where it stands); the
 # swinger swings on its bar, climbs up onto it and jumps down past it ("AI: T44Swinger 60 jumps to
 # node PastBar"); the sabotage robot, with no cover point to fight from, stays under its cloak ("AI:
 # T39Saboteur 37 hides under its cloak") and looks for a target again and again:
