@@ -360,6 +360,18 @@ FUZZ_TARGETS ?=
 # of its blaster at the hero ("... fires its gattling"), which blocks it ("Actor: TestHero 1 blocked
 # a hit from T48DraskBoss 3293344"), flies on and fires its laser from its safe position:
 #   make run RUN_ARGS="--frames=900 --input=data/input/drask6_launch.txt level=t48_a"
+# The guard post of "t53": the hero walks north into the trigger of the post ("the hero reaches the
+# guard post"), which puts the sentry in play from its spawn point ("Spawn: T53Sentry 10000 spawned by
+# 46 at (0, 0, 0)"); the sentry spots the hero, is startled ("AI: T53Sentry 10000 is alerted") and
+# attacks it. The gunner falls in toward the hero and attacks the west target in the open; once the
+# marksman has felled it ("Actor: T53Target 34 dies") it strafes aside, then takes the east one ("AI:
+# T53Gunner 33 targets T53Target 35"). The rider gets on the closest big robot it sees ("Actor:
+# T53Rider 50 drives T53Brute 51 at (-450, 0, -450)") and, with no enemy in sight, its attack turns to
+# wild fire (the robot, without animations for a wild ride, stays where it stands); the
+# swinger swings on its bar, climbs up onto it and jumps down past it ("AI: T44Swinger 60 jumps to
+# node PastBar"); the sabotage robot, with no cover point to fight from, stays under its cloak ("AI:
+# T39Saboteur 37 hides under its cloak") and looks for a target again and again:
+#   make run RUN_ARGS="--frames=900 --input=data/input/ai6_post.txt level=t53"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
