@@ -346,6 +346,16 @@ FUZZ_TARGETS ?=
 # go a force blast, leaps to her spot near the hero ("Nyxa leaps at the hero") and turns to face it,
 # waiting for it to come close; the hero walks up to her and swings its sword:
 #   make run RUN_ARGS="--frames=900 --input=data/input/bosses5_nyxa.txt level=t42"
+# The slide yard of "t52": the slider runs up the ramp's shallow slope of sliding metal, turns and, holding
+# the jump lock, slides down it; it slides to the striped pad and past it, and jumps at the ramp's steep
+# slope, where, running up it facing uphill, it is slid down ("Actor: the player's first guard stance",
+# "... steep slide"); each jump starts with the crouch of its launch:
+#   make run RUN_ARGS="--frames=760 --input=data/input/moves6_slopes.txt level=t52"
+# The rail of "t52": the slider walks into the trigger that switches the rail on ("the rail switches on"),
+# jumps across onto the rail and lands facing across it, walks along it, turns round at a run and walks off
+# its end into the trigger that switches it off ("Actor: the player's first rail walk", "the rail switches
+# off"):
+#   make run RUN_ARGS="--frames=600 --input=data/input/moves6_rail.txt level=t52"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
