@@ -356,6 +356,10 @@ FUZZ_TARGETS ?=
 # its end into the trigger that switches it off ("Actor: the player's first rail walk", "the rail switches
 # off"):
 #   make run RUN_ARGS="--frames=600 --input=data/input/moves6_rail.txt level=t52"
+# The hopper of "t52_a" (the slide yard again): the sample hero with only the basic jump hops on the spot,
+# hops onto the ramp's shallow slope, runs up to its top ("the hopper is up on the ramp") and hops off its
+# side:
+#   make run RUN_ARGS="--frames=500 --input=data/input/moves6_hops.txt level=t52_a"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -1007,6 +1007,10 @@ def slide_yard():
             pts.reverse()
         lines += ["v %g %g %g 0.25 0.25 0.25" % v for v in pts] + ["usemtl Concrete", "f -4 -3 -2 -1"]
     write("t52_a_all.obj", "\n".join(lines) + "\n")
+    # The level "t52_a" plays in the same yard: its chunk's ground is the same.
+    lines[0] = "# The ground of the level \"t52_a\", the slide yard again (as \"t52_a_all.obj\"): a flat 1600 by 1600"
+    lines[2] = "# colour 0.25), and the ramp that t52_a_yard.lv3 places at the origin: its 20"
+    write("t52_a_yard_all.obj", "\n".join(lines) + "\n")
 
 
 # The slide yard's ramp, south to north: each face's material and its south

@@ -6,7 +6,9 @@
 // rail on, jumps across onto the rail and lands facing across it, walks
 // along it, turns round at a run and walks off its end into the trigger
 // that switches it off (data/input/moves6_rail.txt). Each of its jumps starts
-// with the crouch of its launch.
+// with the crouch of its launch. In "t52_a" the hopper, which has only the
+// basic jump, hops on the spot, hops up onto the ramp and, from up there, off
+// its side (data/input/moves6_hops.txt).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -87,6 +89,54 @@ int CheckRail() {
     return 0;
 }
 
+// The basic jump's hops: each a crouch (JumpInto) and then the hop; never the full jump.
+std::vector<size_t> Hops() {
+    std::vector<size_t> starts;
+    for (size_t i = 1; i < gWatched.seen.size(); i++)
+        if (gWatched.seen[i].state == ACTORSTATE_BasicJump && gWatched.seen[i - 1].state != ACTORSTATE_BasicJump) {
+            if (gWatched.seen[i - 1].state != ACTORSTATE_JumpInto) return {};
+            starts.push_back(i);
+        }
+    return starts;
+}
+
+// The highest point of the hop starting at `start`, and where it came down.
+WatchedFrame Top(size_t start) {
+    WatchedFrame top = gWatched.seen[start];
+    for (size_t i = start; i < gWatched.seen.size() && gWatched.seen[i].state == ACTORSTATE_BasicJump; i++)
+        if (gWatched.seen[i].y > top.y) top = gWatched.seen[i];
+    return top;
+}
+size_t After(size_t start) {
+    while (start < gWatched.seen.size() && gWatched.seen[start].state == ACTORSTATE_BasicJump) start++;
+    return start;
+}
+
+int CheckHops() {
+    if (!gWatched.InOrder({"Level t52_a start script", "the hopper is up on the ramp"}))
+        return Failed("hops", "the hopper up on the ramp");
+    const std::vector<size_t> hops = Hops();
+    if (hops.size() != 3 || gWatched.First(ACTORSTATE_Jump) < gWatched.seen.size())
+        return Failed("hops", "three hops of the basic jump and no full jump");
+    // Standing still, it hops on the spot: about 100 up where it stands.
+    const WatchedFrame up = Top(hops[0]), down0 = gWatched.seen[After(hops[0])];
+    if (std::fabs(up.y - 100.0f) > 10.0f || std::fabs(down0.z - 700.0f) > 1.0f || std::fabs(down0.x) > 1.0f)
+        return Failed("hops", "no hop on the spot");
+    // Running north, it hops onto the ramp's shallow slope (z from 400 to -12).
+    const WatchedFrame onRamp = gWatched.seen[After(hops[1])];
+    if (onRamp.y < 40.0f || onRamp.z > 400.0f || onRamp.z < -12.0f || std::fabs(onRamp.x) > 1.0f)
+        return Failed("hops", "no hop onto the ramp's slope");
+    // From up on the ramp it hops east off its side (x = 150), falls and lands on the asphalt.
+    const size_t off = After(hops[2]);
+    if (std::sin(gWatched.seen[hops[2]].yaw) < 0.9f || gWatched.seen[hops[2]].y < 100.0f ||
+        off >= gWatched.seen.size() || gWatched.seen[off].state != ACTORSTATE_Fall)
+        return Failed("hops", "no hop east off the ramp");
+    const WatchedFrame& last = gWatched.seen.back();
+    if (last.state != ACTORSTATE_Idle || last.y > 0.5f || last.x < 200.0f)
+        return Failed("hops", "standing on the asphalt east of the ramp at the end");
+    return 0;
+}
+
 TEST(SampleLevelSlideYard, TheSliderSlidesDownTheRampToThePadAndDownTheSteepSlope) {
     // Frame 265: the slider sliding down the ramp's shallow slope toward the camera.
     ExpectWatchedLevelPasses("slopes", "moves6_slopes.txt", 760, CheckSlopes, "t52", nullptr,
@@ -97,6 +147,12 @@ TEST(SampleLevelSlideYard, TheSliderLandsAcrossTheRailWalksItAndTurnsRoundAtARun
     // Frame 360: the slider on the rail, facing across it, the ramp behind.
     ExpectWatchedLevelPasses("rail", "moves6_rail.txt", 600, CheckRail, "t52", nullptr,
                              {360, "t52_rail_frame360.png"});
+}
+
+TEST(SampleLevelSlideYard, TheHopperHopsOnTheSpotUpOntoTheRampAndOffItsSide) {
+    // Frame 320: the hopper in the air over the ramp's shallow slope.
+    ExpectWatchedLevelPasses("hops", "moves6_hops.txt", 500, CheckHops, "t52_a", nullptr,
+                             {320, "t52a_hops_frame320.png"});
 }
 
 }  // namespace
