@@ -372,6 +372,20 @@ FUZZ_TARGETS ?=
 # node PastBar"); the sabotage robot, with no cover point to fight from, stays under its cloak ("AI:
 # T39Saboteur 37 hides under its cloak") and looks for a target again and again:
 #   make run RUN_ARGS="--frames=900 --input=data/input/ai6_post.txt level=t53"
+# The slide yard of "t52": the slider runs up the ramp's shallow slope of sliding metal, turns and, holding
+# the jump lock, slides down it; it slides to the striped pad and past it, and jumps at the ramp's steep
+# slope, where, running up it facing uphill, it is slid down ("Actor: the player's first guard stance",
+# "... steep slide"); each jump starts with the crouch of its launch:
+#   make run RUN_ARGS="--frames=760 --input=data/input/moves6_slopes.txt level=t52"
+# The rail of "t52": the slider walks into the trigger that switches the rail on ("the rail switches on"),
+# jumps across onto the rail and lands facing across it, walks along it, turns round at a run and walks off
+# its end into the trigger that switches it off ("Actor: the player's first rail walk", "the rail switches
+# off"):
+#   make run RUN_ARGS="--frames=600 --input=data/input/moves6_rail.txt level=t52"
+# The hopper of "t52_a" (the slide yard again): the sample hero with only the basic jump hops on the spot,
+# hops onto the ramp's shallow slope, runs up to its top ("the hopper is up on the ramp") and hops off its
+# side:
+#   make run RUN_ARGS="--frames=500 --input=data/input/moves6_hops.txt level=t52_a"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
-the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31", "t33", "t34", "t36", "t40", "t43" and
-"t46" (their ground, walls and props as OBJ models, with their textures and
+the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31", "t33", "t34", "t36", "t40", "t43",
+"t46" and "t52" (their ground, walls and props as OBJ models, with their textures and
 materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the hover
@@ -947,6 +947,78 @@ def climb_yard():
             lines += ["v %d %d %d 0.25 0.25 0.25" % v for v in quad] + ["f -4 -3 -2 -1"]
     write("t43_a_all.obj", "\n".join(lines) + "\n")
 
+def slide_yard():
+    # The slide yard: asphalt inside brick walls, a ramp of sliding metal up
+    # the middle and a steel rail in the east.
+    m = Mesh()
+    m.obj("yard")
+    m.ground("Asphalt", -800, -800, 800, 800, tile=160)
+    m.walls("Brick", 800, 260, tile=100, top_mat="Concrete")
+    m.write("t52_Yard", "The slide yard of \"t52\": asphalt 1600 across inside brick walls 260 high.")
+    # The ramp, running north: a 20 degree slope of sliding metal up from
+    # z = 400 to a concrete top 150 high, then a 50 degree slope of sliding
+    # metal down to z = -202; 300 wide (x from -150 to 150).
+    m = Mesh()
+    m.obj("ramp")
+    for mat, (z0, y0, z1, y1) in RAMP52:
+        m.quad(mat, (-150, y0, z0), (150, y0, z0), (150, y1, z1), (-150, y1, z1), 60, (1, 3))
+    for x, flip in ((-150, False), (150, True)):
+        pts = [(x, 0, RAMP52[0][1][0]), (x, 150, RAMP52[0][1][2]), (x, 150, RAMP52[1][1][2]),
+               (x, 0, RAMP52[2][1][2])]
+        if flip:
+            pts.reverse()
+        m.face("Concrete", pts, [(round(p[2] / 60, 4), round(p[1] / 60, 4)) for p in pts])
+    m.write("T52Ramp", "The slide yard's ramp: a 20 degree slope of sliding metal up to a concrete top\n"
+            "150 high and a 50 degree one down, 300 wide.")
+    # The rail: a steel plank 700 long (z), 12 wide and 2 high lying on the
+    # asphalt, its walk line drawn into the model as two reference points
+    # ("r_LS01_00" at its south end, "r_LS01_01" at its north end).
+    m = Mesh()
+    m.obj("rail")
+    m.box("MetalPlate", -6, 0, -350, 6, 2, 350, tile=40)
+    m.write("T52Rail", "The slide yard's rail: a steel plank 700 long (z), 12 wide and 2 high.")
+    write("T52Rail.mdl.txt", "// The slide yard's rail: no shadow; its walk line, line 1 of the rail\n"
+          "// component, runs from its south end to its north end, 2 above the ground\n"
+          "// (%s).\nrefpoint r_LS01_00 0 2 350\nrefpoint r_LS01_01 0 2 -350\n" % MADE)
+    # The slide pad: a striped plate 100 across and 1 high on the asphalt.
+    m = Mesh()
+    m.obj("pad")
+    m.box("Hazard", -50, 0, -50, 50, 1, 50, tile=40)
+    m.write("T52SlidePad", "The slide yard's slide pad: a striped plate 100 across and 1 high.")
+    # The yard's collision: the flat ground and the ramp where t52_a.lv3
+    # places it, its slopes of the collision material "SlideMetal".
+    lines = ["# The ground of the fifty-second level, the slide yard: a flat 1600 by 1600",
+             "# square around the origin in four quads wound as the other grounds (vertex",
+             "# colour 0.25), and the ramp that t52_a.lv3 places at the origin: its 20",
+             "# degree slope north from z = 400 up to its top 150 high, the top, its 50",
+             "# degree slope down to z = -202 and its two sides, 300 wide (x from -150 to",
+             "# 150); the slopes are \"SlideMetal\", the top and sides \"Concrete\".",
+             "# Each face names the four vertices before it (relative indices).",
+             "# (%s)" % MADE, "g Ground"]
+    lines += ["v %d 0 %d 0.25 0.25 0.25" % (x, z) for z in (-800, 0, 800) for x in (-800, 0, 800)]
+    lines += ["f 1 4 5 2", "f 2 5 6 3", "f 4 7 8 5", "f 5 8 9 6", "g Ramp"]
+    for mat, (z0, y0, z1, y1) in RAMP52:
+        lines += ["v %g %g %g 0.25 0.25 0.25" % v for v in ((-150, y0, z0), (150, y0, z0), (150, y1, z1), (-150, y1, z1))]
+        lines += ["usemtl " + mat, "f -4 -3 -2 -1"]
+    for x, flip in ((-150, False), (150, True)):
+        pts = [(x, 0, RAMP52[0][1][0]), (x, 150, RAMP52[0][1][2]), (x, 150, RAMP52[1][1][2]),
+               (x, 0, RAMP52[2][1][2])]
+        if flip:
+            pts.reverse()
+        lines += ["v %g %g %g 0.25 0.25 0.25" % v for v in pts] + ["usemtl Concrete", "f -4 -3 -2 -1"]
+    write("t52_a_all.obj", "\n".join(lines) + "\n")
+    # The level "t52_a" plays in the same yard: its chunk's ground is the same.
+    lines[0] = "# The ground of the level \"t52_a\", the slide yard again (as \"t52_a_all.obj\"): a flat 1600 by 1600"
+    lines[2] = "# colour 0.25), and the ramp that t52_a_yard.lv3 places at the origin: its 20"
+    write("t52_a_yard_all.obj", "\n".join(lines) + "\n")
+
+
+# The slide yard's ramp, south to north: each face's material and its south
+# and north edges (z, height).
+RAMP52 = (("SlideMetal", (400, 0, -12.1216, 150)),
+          ("Concrete", (-12.1216, 150, -76.1216, 150)),
+          ("SlideMetal", (-76.1216, 150, -201.9866, 0)))
+
 
 if __name__ == "__main__":
     textures()
@@ -979,3 +1051,4 @@ if __name__ == "__main__":
     swing_yard()
     armoury_yard()
     climb_yard()
+    slide_yard()

@@ -215,8 +215,8 @@ TEST(TargetFrustumSample, TheSampleFileBuildsEveryFrustum) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(manager.LoadFromIni(&ini.ini));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    for (const char* name : {"JumpLock", "JumpLockSmall", "RailEndPoint", "JumpLock_LowGravity",
-                             "JumpLockSmall_LowGravity", "RailEndPoint_LowGravity"})
+    for (const char* name : {"JumpLock", "JumpLockSmall", "RailEndPoint", "SlideTarget", "JumpLock_LowGravity",
+                             "JumpLockSmall_LowGravity", "RailEndPoint_LowGravity", "SlideTarget_LowGravity"})
         EXPECT_GE(manager.Find(name), 0) << name;
 }
 
