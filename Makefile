@@ -346,6 +346,14 @@ FUZZ_TARGETS ?=
 # go a force blast, leaps to her spot near the hero ("Nyxa leaps at the hero") and turns to face it,
 # waiting for it to come close; the hero walks up to her and swings its sword:
 #   make run RUN_ARGS="--frames=900 --input=data/input/bosses5_nyxa.txt level=t42"
+# The take-over yard of "t50": a trigger on the hero's walk has the level's script seat the pilot on its
+# hover platform ("the pilot takes the seat of the platform"); the hero lands on a robot's head, jumps from
+# it at the driven platform's front rail and hangs there until the melee button swings it up to kick the
+# pilot off ("Actor: TestGlydSentry 70 dies") and take the seat ("Actor: TestTakeoverHero 1 drives
+# TestTakeoverGlyd 71 at (550, 110, 230)"); it drives north through the triggers that set the platform's
+# course ("the course of the platform points north") and send it back to its pad ("the platform goes back
+# to its pad"), and jumps off:
+#   make run RUN_ARGS="--frames=720 --input=data/input/vehicles6_takeover.txt level=t50"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
