@@ -354,6 +354,10 @@ FUZZ_TARGETS ?=
 # course ("the course of the platform points north") and send it back to its pad ("the platform goes back
 # to its pad"), and jumps off:
 #   make run RUN_ARGS="--frames=720 --input=data/input/vehicles6_takeover.txt level=t50"
+# The take-over yard of "t50" another way: the hero lands on the grunt robot's head ("Actor: the player's
+# first landing on an actor"), drops off it after a second there, jumps back on and slices it apart with
+# the melee button ("Actor: TestGruntRobot 82 dies"):
+#   make run RUN_ARGS="--frames=700 --input=data/input/vehicles6_slice.txt level=t50"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

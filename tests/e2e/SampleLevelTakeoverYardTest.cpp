@@ -1,9 +1,12 @@
-// The take-over yard, the sample level "t50"
-// (data/input/vehicles6_takeover.txt): the level's script seats the pilot on
+// The take-over yard, the sample level "t50": the level's script seats the pilot on
 // its hover platform; the hero lands on a robot's head, jumps from it at the
 // driven platform's front rail, hangs there until the melee button swings it
 // up to kick the pilot off, drives the platform north through the triggers
-// that set its course and send it back to its pad, and jumps off.
+// that set its course and send it back to its pad, and jumps off
+// (data/input/vehicles6_takeover.txt). Another way
+// (data/input/vehicles6_slice.txt): the hero lands on the grunt robot's head,
+// drops off it after a second there, jumps back on and slices it apart with
+// the melee button.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,10 +22,12 @@ namespace {
 // The unique ids of "t50_a.lv3".
 WatchedActor sPilot(70, "pilot");
 WatchedActor sGlyd(71, "platform");
+WatchedActor sGrunt(82, "grunt");
 
 void Watch(int) {
     sPilot.Record();
     sGlyd.Record();
+    sGrunt.Record();
 }
 
 int Failed(WatchedActor& actor, const char* what) {
@@ -71,8 +76,39 @@ int CheckTakeover() {
     return 0;
 }
 
+int CheckSlice() {
+    if (gWatched.seen.empty() || sGrunt.frames.empty()) return Failed(sGrunt, "no hero or no grunt");
+    if (!gWatched.InOrder({"Actor: the player's first landing on an actor", "Actor: TestGruntRobot 82 dies",
+                           "Actor: TestGruntRobot 82 took 100 damage from TestTakeoverHero 1: health 100 -> 0"}))
+        return Failed(sGrunt, "the lines of the landing and the slice");
+    // On the head, off it after its second there, on again, and the kill.
+    const size_t on = gWatched.First(ACTORSTATE_JumpToActorLand);
+    size_t off = on;
+    while (off < gWatched.seen.size() && gWatched.seen[off].state == ACTORSTATE_JumpToActorLand) off++;
+    if (off >= gWatched.seen.size() || gWatched.seen[off].state != ACTORSTATE_FallFromActorLand || off - on < 55)
+        return Failed(sGrunt, "the hero did not stay a second on the grunt's head and drop off it");
+    size_t again = off;
+    while (again < gWatched.seen.size() && gWatched.seen[again].state != ACTORSTATE_JumpToActorLand) again++;
+    const size_t kill = gWatched.First(ACTORSTATE_JumpKill);
+    if (again >= gWatched.seen.size() || kill >= gWatched.seen.size() || kill < again)
+        return Failed(sGrunt, "the hero did not land on the grunt again and slice it");
+    // The grunt is dead at the end, the hero no longer on it.
+    if (sGrunt.frames.back().driven) return Failed(sGrunt, "the hero still stands on the grunt");
+    const Actor* grunt = sGrunt.Get();
+    if (grunt && grunt->GetHealth() > 0.0f) return Failed(sGrunt, "the grunt lives");
+    return 0;
+}
+
+TEST(SampleLevelTakeoverYard, TheHeroSlicesTheGruntRobotFromItsHead) {
+    for (WatchedActor* a : {&sPilot, &sGlyd, &sGrunt}) a->frames.clear();
+    // Frame 540: the hero on the grunt robot's head as its sword slices it,
+    // the robot of the east and the hover platform on its pad to the left.
+    ExpectWatchedLevelPasses("vehicles6_slice", "vehicles6_slice.txt", 700, CheckSlice, "t50", Watch,
+                             {540, "t50_slice_frame540.png"});
+}
+
 TEST(SampleLevelTakeoverYard, TheHeroTakesOverTheDrivenHoverPlatform) {
-    for (WatchedActor* a : {&sPilot, &sGlyd}) a->frames.clear();
+    for (WatchedActor* a : {&sPilot, &sGlyd, &sGrunt}) a->frames.clear();
     // Frame 450: the hero swinging up from the platform's front rail onto its
     // deck beside the pilot, on the east pad by the yard's east wall.
     ExpectWatchedLevelPasses("vehicles6_takeover", "vehicles6_takeover.txt", 720, CheckTakeover, "t50", Watch,
