@@ -347,7 +347,8 @@ FUZZ_TARGETS ?=
 # waiting for it to come close; the hero walks up to her and swings its sword:
 #   make run RUN_ARGS="--frames=900 --input=data/input/bosses5_nyxa.txt level=t42"
 # The take-over yard of "t50": a trigger on the hero's walk has the level's script seat the pilot on its
-# hover platform ("the pilot takes the seat of the platform"); the hero lands on a robot's head, jumps from
+# hover platform ("the pilot takes the seat of the platform") and put a spare platform on the west pad
+# ("Spawn: TestGlyd 10000 spawned by 521 at (-350, 0, -150)"); the hero lands on a robot's head, jumps from
 # it at the driven platform's front rail and hangs there until the melee button swings it up to kick the
 # pilot off ("Actor: TestGlydSentry 70 dies") and take the seat ("Actor: TestTakeoverHero 1 drives
 # TestTakeoverGlyd 71 at (550, 110, 230)"); it drives north through the triggers that set the platform's

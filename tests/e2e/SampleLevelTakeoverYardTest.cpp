@@ -1,7 +1,8 @@
-// The take-over yard, the sample level "t50": the level's script seats the pilot on
-// its hover platform; the hero lands on a robot's head, jumps from it at the
-// driven platform's front rail, hangs there until the melee button swings it
-// up to kick the pilot off, drives the platform north through the triggers
+// The take-over yard, the sample level "t50": the level's script seats the
+// pilot on its hover platform and has a spare one spawned on the west pad;
+// the hero lands on a robot's head, jumps from it at the driven platform's
+// front rail, hangs there until the melee button swings it up to kick the
+// pilot off, drives the platform north through the triggers
 // that set its course and send it back to its pad, and jumps off
 // (data/input/vehicles6_takeover.txt). Another way
 // (data/input/vehicles6_slice.txt): the hero lands on the grunt robot's head,
@@ -41,6 +42,7 @@ int CheckTakeover() {
     if (gWatched.seen.empty() || sGlyd.frames.empty() || sPilot.frames.empty())
         return Failed(sGlyd, "no hero, no platform or no pilot");
     if (!gWatched.InOrder({"the pilot takes the seat of the platform",
+                           "Spawn: TestGlyd 10000 spawned by 521 at (-350, 0, -150)",
                            "Actor: TestGlydSentry 70 drives TestTakeoverGlyd 71 at (550, 66, 230)",
                            "Actor: the player's first landing on an actor",
                            "Actor: TestGlydSentry 70 leaves TestTakeoverGlyd 71 at (550, 111, 230)",
@@ -101,8 +103,9 @@ int CheckSlice() {
 
 TEST(SampleLevelTakeoverYard, TheHeroSlicesTheGruntRobotFromItsHead) {
     for (WatchedActor* a : {&sPilot, &sGlyd, &sGrunt}) a->frames.clear();
-    // Frame 540: the hero on the grunt robot's head as its sword slices it,
-    // the robot of the east and the hover platform on its pad to the left.
+    // Frame 540: the hero on the grunt robot's head as its sword slices it
+    // (the blow's flashes round it), the robot of the east and the hover
+    // platform on its pad to the left.
     ExpectWatchedLevelPasses("vehicles6_slice", "vehicles6_slice.txt", 700, CheckSlice, "t50", Watch,
                              {540, "t50_slice_frame540.png"});
 }
