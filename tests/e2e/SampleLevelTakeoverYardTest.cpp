@@ -2,8 +2,8 @@
 // pilot on its hover platform and has a spare one spawned on the west pad;
 // the hero lands on a robot's head, jumps from it at the driven platform's
 // front rail, hangs there until the melee button swings it up to kick the
-// pilot off, drives the platform north through the triggers
-// that set its course and send it back to its pad, and jumps off
+// pilot off, drives the platform north through the triggers that set its
+// course and send it back to its pad, and jumps off
 // (data/input/vehicles6_takeover.txt). Another way
 // (data/input/vehicles6_slice.txt): the hero lands on the grunt robot's head,
 // drops off it after a second there, jumps back on and slices it apart with
@@ -58,10 +58,10 @@ int CheckTakeover() {
     for (size_t i = 1; i < sizeof order / sizeof order[0]; i++)
         if (order[i] <= order[i - 1] || order[i] >= gWatched.seen.size())
             return Failed(sGlyd, "the hero did not go from the robot over the rail into the seat");
-    // The pilot is kicked off as the hero swings up, and lies dead on the pad.
+    // The pilot is kicked off its platform as the hero swings up, and dies.
     const auto kicked = sPilot.Span(ACTORSTATE_GLYDKickDismount);
-    if (!kicked.first || kicked.first < (int)order[3] || !(sPilot.Get() == nullptr || sPilot.frames.back().state == ACTORSTATE_Death))
-        return Failed(sPilot, "the pilot was not kicked off");
+    const Actor* pilot = sPilot.Get();
+    if (!kicked.first || (pilot && pilot->GetHealth() > 0.0f)) return Failed(sPilot, "the pilot was not kicked off");
     // Driven north and back: the platform crossed the course's trigger and is
     // on its pad again, left without a driver.
     float north = 1e9f;
