@@ -386,6 +386,19 @@ FUZZ_TARGETS ?=
 # hops onto the ramp's shallow slope, runs up to its top ("the hopper is up on the ramp") and hops off its
 # side:
 #   make run RUN_ARGS="--frames=500 --input=data/input/moves6_hops.txt level=t52_a"
+# The take-over yard of "t50": a trigger on the hero's walk has the level's script seat the pilot on its
+# hover platform ("the pilot takes the seat of the platform") and put a spare platform on the west pad
+# ("Spawn: TestGlyd 10000 spawned by 521 at (-350, 0, -150)"); the hero lands on a robot's head, jumps from
+# it at the driven platform's front rail and hangs there until the melee button swings it up to kick the
+# pilot off ("Actor: TestGlydSentry 70 dies") and take the seat ("Actor: TestTakeoverHero 1 drives
+# TestTakeoverGlyd 71 at (550, 110, 230)"); it drives north through the triggers that set the platform's
+# course ("the course of the platform points north") and send it back to its pad ("the platform goes back
+# to its pad"), and jumps off:
+#   make run RUN_ARGS="--frames=720 --input=data/input/vehicles6_takeover.txt level=t50"
+# The take-over yard of "t50" another way: the hero lands on the grunt robot's head ("Actor: the player's
+# first landing on an actor"), drops off it after a second there, jumps back on and slices it apart with
+# the melee button ("Actor: TestGruntRobot 82 dies"):
+#   make run RUN_ARGS="--frames=700 --input=data/input/vehicles6_slice.txt level=t50"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
