@@ -346,6 +346,11 @@ FUZZ_TARGETS ?=
 # go a force blast, leaps to her spot near the hero ("Nyxa leaps at the hero") and turns to face it,
 # waiting for it to come close; the hero walks up to her and swings its sword:
 #   make run RUN_ARGS="--frames=900 --input=data/input/bosses5_nyxa.txt level=t42"
+# The dance yard of "t54": the hero strikes the chest open ("the chest breaks open: 150 force
+# points"), pauses and buys the robots' dance in the pause menu's shop ("Shop: bought "DANCE_ROBOT" for
+# 150 points"), jumps onto the robot's head and, with the dance button, sets it dancing; the robot
+# nearby dances with it ("Actor: T54Robot 30 dances", "Actor: T54Robot 31 dances") until their dance ends:
+#   make run RUN_ARGS="--frames=900 --input=data/input/misc8_dance.txt level=t54"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
