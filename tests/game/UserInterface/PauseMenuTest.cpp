@@ -143,17 +143,17 @@ TEST_F(PauseMenuTest, TheShopButtonOpensTheShopWhereTheRobotsDanceIsBought) {
     menu.Press("Up");  // round from Save Game to the last button, Shop
     menu.Frames(3);
     menu.Press("A");
-    menu.Frames(12);
+    menu.Frames(30);  // the shop slides in
     ASSERT_EQ(PauseMenuFixture::Top(), "ShopScreen");
     for (const char* b : {"Down", "Down", "Down", "A", "A"}) {  // to Dances, open it, buy the first
         menu.Press(b);
-        menu.Frames(3);
+        menu.Frames(6);
     }
     EXPECT_EQ(g_SaveGameData.boughtData.dancesBought, 1u);
     EXPECT_EQ(player->GetPlayerProgressData()->m_currentForcePoints, 0);
     for (const char* b : {"B", "B"}) {  // back to the categories, then out of the shop
         menu.Press(b);
-        menu.Frames(12);
+        menu.Frames(30);
     }
     EXPECT_EQ(PauseMenuFixture::Top(), "PauseMainMenuScreen");
     g_SaveGameData = SaveGameData();
