@@ -399,6 +399,13 @@ FUZZ_TARGETS ?=
 # first landing on an actor"), drops off it after a second there, jumps back on and slices it apart with
 # the melee button ("Actor: TestGruntRobot 82 dies"):
 #   make run RUN_ARGS="--frames=700 --input=data/input/vehicles6_slice.txt level=t50"
+# The dance yard of "t54": the hero strikes the chest open ("the chest breaks open: 150 force
+# points"), pauses and buys the robots' dance in the pause menu's shop ("Shop: bought "DANCE_ROBOT" for
+# 150 points"), jumps onto the robot's head and, with the dance button, sets it dancing; the robot
+# nearby dances with it ("Actor: T54Robot 30 dances", "Actor: T54Robot 31 dances") until their dance ends;
+# thrown clear, the hero comes down in the trigger of the yard's short scene and stands still in its pose
+# for three seconds ("the hero stops to watch the dance", "the scene ends: the hero moves again"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/misc8_dance.txt level=t54"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

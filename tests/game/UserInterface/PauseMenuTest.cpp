@@ -1,12 +1,14 @@
 // The pause menu built from the sample disc's "pausemenu.ui": who may drop
 // out, the exit button while chunks stream, Start's permission to close the
-// menu, and the cutscene movie's name.
+// menu, the cutscene movie's name, and the shop reached from it.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "game/GameInfo/GlobalData.h"
 #include "game/GameSystems/GameSystems.h"
+#include "game/GameUser/PlayerInfo.h"
+#include "game/GameUser/SaveGameData.h"
 #include "game/UserInterface/PauseMenu/PauseMenu.h"
 #include "qv/core/FrameGlobals.h"
 #include "support/game/PauseMenuFixture.h"
@@ -126,6 +128,35 @@ TEST_F(PauseMenuTest, ASecondMovieReplacesTheFirstMoviesName) {
     EXPECT_FALSE(PauseMenu_IsFMVPlaying());
     EXPECT_FALSE(bGamePaused);
     WorldInfo::pInstance = saved;
+}
+
+// The shop is one of the menu's own screens: the pause menu knows its class,
+// so the sample's Shop button opens it, and the dance bought there is the
+// save data's.
+TEST_F(PauseMenuTest, TheShopButtonOpensTheShopWhereTheRobotsDanceIsBought) {
+    g_SaveGameData = SaveGameData();
+    TestPlayers_SetActive(0, true);
+    PlayerInfo* player = players.CreatePlayer();
+    ASSERT_NE(player, nullptr);
+    player->GetPlayerProgressData()->m_currentForcePoints = 150;
+    Open(0);
+    menu.Press("Up");  // round from Save Game to the last button, Shop
+    menu.Frames(3);
+    menu.Press("A");
+    menu.Frames(30);  // the shop slides in
+    ASSERT_EQ(PauseMenuFixture::Top(), "ShopScreen");
+    for (const char* b : {"Down", "Down", "Down", "A", "A"}) {  // to Dances, open it, buy the first
+        menu.Press(b);
+        menu.Frames(6);
+    }
+    EXPECT_EQ(g_SaveGameData.boughtData.dancesBought, 1u);
+    EXPECT_EQ(player->GetPlayerProgressData()->m_currentForcePoints, 0);
+    for (const char* b : {"B", "B"}) {  // back to the categories, then out of the shop
+        menu.Press(b);
+        menu.Frames(30);
+    }
+    EXPECT_EQ(PauseMenuFixture::Top(), "PauseMainMenuScreen");
+    g_SaveGameData = SaveGameData();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/UserInterface/FrontEnd/LevelSelectScreen.h"
 #include "game/UserInterface/MemoryCard/Autosave.h"
 #include "game/UserInterface/OptionsScreens/OptionsScreens.h"
+#include "game/UserInterface/PauseMenu/VardanArchiveScreen.h"
 #include "game/UserInterface/UIEffects.h"
 #include "game/UserInterface/UITools.h"
 #include "gameplay/QVSound.h"
@@ -161,7 +162,8 @@ void PauseMenu_Init() {
     QVHeap* heap = PushMem2();
     for (UIObjectDescriptor* d :
          {&LevelSelectScreen::descriptor, &LevelSelectScreen2::descriptor, &PauseMenuScreen::descriptor,
-          &TransitionScreen::descriptor, &ScreenOptionsScreen::descriptor, &OptionsScreen::descriptor,
+          &TransitionScreen::descriptor, &ScreenOptionsScreen::descriptor, &ControlOptionsScreen::descriptor,
+          &SoundOptionsScreen::descriptor, &OptionsScreen::descriptor, &VardanArchiveScreen::descriptor,
           &ExitScreen::descriptor})
         d->Register();
     gPause.pSystem = ui_cast<PauseMenuSystem*>(PauseMenuSystem::descriptor.CreateInstance());

@@ -72,6 +72,7 @@ void Actor::State_Dance_Enter() {
     d->m_danceAnim = 0;
     d->m_timer = t && t->danceSetCount > 0 ? t->pDanceSet[0].danceTime : 0.0f;
     d->m_bQuit = false;
+    ActorReportStep(this, "dances");
     Play(this, DanceAnim(CurrentDanceSet(this), 0));
     SetWeaponLookAt(this, false);
     if (d->m_discoMode >= 0)
@@ -104,6 +105,7 @@ void Actor::State_Dance_Update() {
 }
 
 void Actor::State_Dance_Exit() {
+    ActorReportStep(this, "stops dancing");
     if (DanceAbility* d = pDanceAbility) {
         if (d->m_discoMode >= 0)
             if (World* w = World::Get()) w->DisableDiscoMode(d->m_discoMode);
