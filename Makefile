@@ -406,6 +406,13 @@ FUZZ_TARGETS ?=
 # thrown clear, the hero comes down in the trigger of the yard's short scene and stands still in its pose
 # for three seconds ("the hero stops to watch the dance", "the scene ends: the hero moves again"):
 #   make run RUN_ARGS="--frames=900 --input=data/input/misc8_dance.txt level=t54"
+# The weapons yard of "t51": the beam robot slips under its cloak to a cover point by its dummy
+# ("AI: T51Saboteur 30 shows itself at cover point BeamCoverLeft"), rises and sweeps its beam laser
+# over the ground past the dummy, up to three sweeps before it drops to spin, and again, burning the
+# dummy while it stands in the beam ("Actor: T51Dummy 42 took 0.666626 damage from T51Saboteur 30:
+# ..."); the roper strikes its dummy with its rope weapon ("Actor: T51Dummy 43 took 20 damage from
+# T51Roper 35: ..."):
+#   make run RUN_ARGS="--frames=900 --input=data/input/weapons7_beam.txt level=t51"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

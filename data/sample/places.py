@@ -514,6 +514,11 @@ EXTRA_ANIMS = {
     # lowered, the call going out at its middle ("Summon").
     "Nyxa": "// The sorceress's summons.\n"
             "anim = Nyxa_Summon\n480-499\nevent = Summon, 0.5\n",
+    # The sabotage robot's beam: the arm raised to aim, held and lowered (the
+    # gun's frames), the beam let go early in the raise ("Fire") so that it
+    # sweeps while the arm is up.
+    "Sabotage": "// The sabotage robot's beam.\n"
+                "anim = Sabotage_Beam\n480-529\nevent = Fire, 0.2\n",
 }
 
 

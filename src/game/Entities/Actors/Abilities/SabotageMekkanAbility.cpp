@@ -28,7 +28,7 @@ namespace {
 constexpr float kTwoPi = 6.28318530717958f;
 constexpr float kSplineStep = 0.025f;   // the sampling step of the spline queries
 constexpr int kSwarmSplineNodes = 10;
-constexpr int kBeamSlot = 3;            // the beam laser's slot
+constexpr int kBeamSlot = ItemLocation_Slot3;  // the beam laser's slot (the third: index 2)
 constexpr float kBeamArrivedSqr = 400.0f;  // the beam's end within 20 of its goal
 constexpr float kMaxPitchUp = 0.55f, kMaxPitchDown = -0.33f;
 
