@@ -344,13 +344,14 @@ FUZZ_TARGETS ?=
 # The sorceress's arena of "t42": the sample hero walks into the trigger before it, which starts the
 # fight of the sorceress; she targets the hero ("AI: TestNyxa 3293344 targets TestHero 1"), lets
 # go a force blast, leaps to her spot near the hero ("Nyxa leaps at the hero") and turns to face it,
-# waiting for it to come close; the hero walks up to her and swings its sword:
+# waiting for it to come close; the hero walks up to her, close enough for her to take up the sword
+# fight, and swings its sword:
 #   make run RUN_ARGS="--frames=900 --input=data/input/bosses5_nyxa.txt level=t42"
 # The sword boss's second arena of "t49": the sample hero walks into the trigger before it, which
-# starts the sword boss's fight at its second stage; the boss walks to the arena's middle and comes
-# for the hero, whose sword blows send it back to the middle to gather the force ("Varkos goes to
-# the middle to gather the force"), let go a large force blast and call down the lightning ("Varkos
-# calls down the lightning"):
+# starts the sword boss's fight at its second stage; the boss walks to the arena's middle, the hero
+# walks up to it and swings its sword; attacked, the boss goes back to the middle to gather the force
+# ("Varkos goes to the middle to gather the force"), lets go a large force blast and calls down the
+# lightning ("Varkos calls down the lightning"):
 #   make run RUN_ARGS="--frames=1200 --input=data/input/bosses6_varkos.txt level=t49"
 # The sorceress's last stage in "t49_a": the sample hero walks into the trigger before the arena,
 # which starts her fight at its last stage; she blasts, leaps to the middle and on to the cave spot
