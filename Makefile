@@ -344,7 +344,8 @@ FUZZ_TARGETS ?=
 # The sorceress's arena of "t42": the sample hero walks into the trigger before it, which starts the
 # fight of the sorceress; she targets the hero ("AI: TestNyxa 3293344 targets TestHero 1"), lets
 # go a force blast, leaps to her spot near the hero ("Nyxa leaps at the hero") and turns to face it,
-# waiting for it to come close; the hero walks up to her and swings its sword:
+# waiting for it to come close; the hero walks up to her, close enough for her to take up the sword
+# fight, and swings its sword:
 #   make run RUN_ARGS="--frames=900 --input=data/input/bosses5_nyxa.txt level=t42"
 # The boss arena of "t48" (the arena of "t31"): the sample hero walks into the trigger before it,
 # which starts the third fight of the hover boss; the boss targets the hero ("AI: T48DraskBoss
@@ -413,6 +414,18 @@ FUZZ_TARGETS ?=
 # ..."); the roper strikes its dummy with its rope weapon ("Actor: T51Dummy 43 took 20 damage from
 # T51Roper 35: ..."):
 #   make run RUN_ARGS="--frames=900 --input=data/input/weapons7_beam.txt level=t51"
+# The sword boss's second arena of "t49": the sample hero walks into the trigger before it, which
+# starts the sword boss's fight at its second stage; the boss walks to the arena's middle, the hero
+# walks up to it and swings its sword; attacked, the boss goes back to the middle to gather the force
+# ("Varkos goes to the middle to gather the force"), lets go a large force blast and calls down the
+# lightning ("Varkos calls down the lightning"):
+#   make run RUN_ARGS="--frames=1200 --input=data/input/bosses6_varkos.txt level=t49"
+# The sorceress's last stage in "t49_a": the sample hero walks into the trigger before the arena,
+# which starts her fight at its last stage; she blasts, leaps to the middle and on to the cave spot
+# in the north ("Nyxa leaps to the middle", "Nyxa leaps to the cave"), throws a crate of her
+# spawner at the hero three times with the force, summons a helper ("Nyxa summons a helper") and
+# pauses, until the hero runs into the trigger round the middle ("the hero calls out the sorceress"):
+#   make run RUN_ARGS="--frames=1200 --input=data/input/bosses6_nyxa_throw.txt level=t49_a"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -512,8 +512,11 @@ EXTRA_ANIMS = {
              "anim = Dummy_Stagger\n184-195\nevent = Stun, 0.5\n",
     # The sorceress's summons: the arm raised as for the force blast and
     # lowered, the call going out at its middle ("Summon").
+    # Her throws: the same frames, the prop flung at their middle ("Throw").
     "Nyxa": "// The sorceress's summons.\n"
-            "anim = Nyxa_Summon\n480-499\nevent = Summon, 0.5\n",
+            "anim = Nyxa_Summon\n480-499\nevent = Summon, 0.5\n"
+            "// The sorceress's throws.\n"
+            "anim = Nyxa_Throw\n480-499\nevent = Throw, 0.5\n",
     # The sabotage robot's beam: the arm raised to aim, held and lowered (the
     # gun's frames), the beam let go early in the raise ("Fire") so that it
     # sweeps while the arm is up.

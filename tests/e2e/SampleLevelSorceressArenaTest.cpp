@@ -3,7 +3,8 @@
 // fight of the sorceress "TestNyxa". Her fight goal starts at its second
 // stage: she blasts, leaps to her spot near the hero (the fight's event
 // "NyxaJumpToPlayer") and turns to face it, waiting for it to come close; the
-// hero walks up to her and swings its sword.
+// hero walks up to her, close enough for her to take up the sword fight, and
+// swings its sword.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,7 +36,7 @@ int Check() {
 
 TEST(SampleLevelSorceressArena, TheSorceressBlastsAndLeapsToHerSpotNearTheHero) {
     // Frame 600: the sorceress in crimson at her spot south of the arena's
-    // middle, the hero just south of her, facing her with its blade out.
+    // middle fighting the hero just south of her, sparks between their blades.
     ExpectWatchedLevelPasses("sorceressarena", "bosses5_nyxa.txt", 900, Check, "t42", nullptr,
                              {600, "t42_nyxa_frame600.png"});
 }
