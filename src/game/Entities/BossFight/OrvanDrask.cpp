@@ -338,6 +338,8 @@ void OrvanDrask::AIEmote(const char* name, GameEntity*, float) {
     m_pEmoteAnim = pAnimator && name ? pAnimator->FindAnim(name) : nullptr;
 }
 
+void OrvanDrask::UpdateEmote() {}
+
 void OrvanDrask::SetState(int s, bool reenter, bool switchDirection) {
     switch (s) {
         case ACTORSTATE_Idle:

@@ -128,6 +128,8 @@ public:
     bool IsBoss() const override { return true; }
     void SetStartPos(const QVVector3& pos) override { m_stateStartPosition = pos; }
     void AIEmote(const char* name, GameEntity* target, float duration) override;
+    // The taunt waits for the boss's own states; the actor's emote never starts.
+    void UpdateEmote() override;
     void SetState(int iActorState, bool bReenterState = false, bool bSwitchDirection = false) override;
     void State_Override_Enter() override;
     void State_Override_Exit() override;

@@ -227,6 +227,17 @@ TEST(OrvanDraskStates, ActorStateRequestsMapToItsOwnStatesOrAreIgnored) {
     EXPECT_EQ(b.sm.iState, ACTORSTATE_Override);
 }
 
+TEST(OrvanDraskStates, APendingTauntWaitsForTheBossesOwnEmoteStateNotTheActors) {
+    TestOrvan b;
+    b.sm.iState = ACTORSTATE_Idle;  // a state that lets an actor start its emote
+    QVAnim taunt{};
+    b.m_pEmoteAnim = &taunt;
+    static_cast<Actor&>(b).UpdateEmote();
+    EXPECT_EQ(b.m_pEmoteAnim, &taunt) << "kept for the boss's emote state";
+    EXPECT_EQ(b.sm.iState, ACTORSTATE_Idle);
+    b.m_pEmoteAnim = nullptr;
+}
+
 // A boss whose type answers with another record than its own.
 struct Retyped : TestOrvan {
     const ActorTemplateReflect* other = nullptr;

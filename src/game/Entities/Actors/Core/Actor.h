@@ -810,7 +810,9 @@ public:
     void UpdateHeadLookAt();
     void RegenerateHealth();
     void UpdatePowerUps();
-    void UpdateEmote();
+    // Starts a pending emote once the state allows it; a boss with its own
+    // taunts keeps the emote for them.
+    virtual void UpdateEmote();
     void CheckAnimEvents();
     void UpdateTestForKillIfOutsideFrustumPlanes();
     // Spawning (ActorSpawn.cpp).

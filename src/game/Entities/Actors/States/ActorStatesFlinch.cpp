@@ -12,6 +12,9 @@
 #include "game/Entities/Actors/States/ActorStatesGround.h"
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/Entities/AttachedItems/BlasterShield.h"
+#include "game/Entities/Actors/Combat/SlicedSystem.h"
+#include "game/Entities/GameMessageQueries.h"
+#include "game/GameInfo/GlobalData.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVAnimScript.h"
 
@@ -140,7 +143,14 @@ void Actor::State_Flinch_Update() {
         }
     }
     if (GroundAnimFinished(this)) {
-        if (SliceSystem_AnyPieceSlicedOff()) {
+        // The reaction to a fresh cut plays once before the actor moves on.
+        QVAnim* reaction = m_SliceableSystem_ReactionAnimationPlayed ? nullptr : SliceSystem_CheckForReactionAnimation(this);
+        QVAnim* sliced = reaction ? nullptr : SliceSystem_AnyPieceSlicedOff();
+        if (reaction) {
+            GroundPlay(this, reaction, 1.0f, 0.1f);
+            m_SliceableSystem_ReactionAnimationPlayed = true;
+        } else if (sliced) {
+            GroundPlay(this, sliced, 1.0f, 0.1f);
             SetState(ACTORSTATE_Sliced);
         } else if (pMovementObject && (pMovementObject->flags & MOVE_OnFloor)) {
             SetState(ACTORSTATE_Idle);
@@ -156,6 +166,27 @@ void Actor::State_Flinch_Update() {
         } else if (pAnimator && pAnimator->GetEventState(kEventStun)) {
             bAttackSystem_ReadyToStun = false;
             SetState(ACTORSTATE_Stunned);
+            return;
+        }
+    }
+    // A player holding the blade through the first moments of a boss's
+    // lightning turns it back into a ball and shocks the caster.
+    const ActorTemplateReflect* t = GetTemplateReflect();
+    if (t && (t->forcePowers.ability & FP_LightningBall) && pBrain && pBrain->Held(GIA_Melee) &&
+        lastDamageType == DamageType_Electricity && gb.bBossFight) {
+        const float maxTime = t->forcePowers.pLightningBall && t->forcePowers.iLightningBallCount > 0
+                                  ? t->forcePowers.pLightningBall[0].maxTime
+                                  : 0.5f;
+        if (pSM->fTimeInState <= maxTime) {
+            SetState(ACTORSTATE_LightningBall);
+            if (m_hLastActorToDamageThisActor.IsValid()) {
+                MsgDamage msg(DamageType_EMP, this, nullptr, this);
+                msg.iAttackFlags = AttackActionFlags_HeavyAttack;
+                msg.eFlinchReaction = FR_Shock;
+                msg.bAlwaysTakeDamage = true;
+                msg.SetDamageAmount(0.0f);
+                m_hLastActorToDamageThisActor.pActor->Message(&msg);
+            }
         }
     }
 }

@@ -4,6 +4,9 @@
 
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
+#include "game/Entities/GameMessageQueries.h"
+#include "game/GameInfo/GlobalData.h"
+#include "game/Reflection/ForcePowersData.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/Properties/Properties.h"
 #include "game/Properties/Property.h"
@@ -186,6 +189,59 @@ TEST(ActorFlinchStates, FlinchHandsOverToIdleOrToTheStun) {
         a.sm.Update();
         EXPECT_FALSE(a.bAttackSystem_ReadyToStun);
         EXPECT_EQ(a.sm.iState, ACTORSTATE_Flinch);
+    }
+}
+
+TEST(ActorFlinchStates, HeldBladeTurnsABossesLightningIntoTheBallAndShocksTheCaster) {
+    // The caster keeps the damage messages it is sent.
+    struct Caster : FlinchActor {
+        std::vector<MsgDamage> got;
+        void Message(QVMessage* msg) override {
+            if (msg->eType == MSG_Damage) got.push_back(*static_cast<MsgDamage*>(msg));
+        }
+    };
+    struct Case {
+        const char* what;
+        unsigned int ability, damageType;
+        bool held, bossFight;
+        float time;
+        bool ball;
+    } const cases[] = {
+        {"the blade held early in a boss's lightning", FP_LightningBall, DamageType_Electricity, true, true, 0.25f,
+         true},
+        {"too late: past the ball's time", FP_LightningBall, DamageType_Electricity, true, true, 0.75f, false},
+        {"the blade not held", FP_LightningBall, DamageType_Electricity, false, true, 0.25f, false},
+        {"no boss fight", FP_LightningBall, DamageType_Electricity, true, false, 0.25f, false},
+        {"a blow, not lightning", FP_LightningBall, DamageType_Blade, true, true, 0.25f, false},
+        {"a type without the ball", FP_Force, DamageType_Electricity, true, true, 0.25f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Caster caster;
+        FlinchActor a;
+        LightningBall ball;  // 0.5 s by default
+        a.tmpl.forcePowers.ability = c.ability;
+        a.tmpl.forcePowers.pLightningBall = &ball;
+        a.tmpl.forcePowers.iLightningBallCount = 1;
+        a.m_hLastActorToDamageThisActor = &caster;
+        a.brain.held = c.held ? 1ull << GIA_Melee : 0;
+        gb.bBossFight = c.bossFight;
+        a.Hit(FR_Back, false, c.damageType);
+        a.sm.fTimeInState = c.time;
+        a.sm.Update();
+        gb.bBossFight = false;
+        EXPECT_EQ(a.sm.iState, c.ball ? ACTORSTATE_LightningBall : ACTORSTATE_Flinch);
+        ASSERT_EQ(caster.got.size(), c.ball ? 1u : 0u);
+        if (!c.ball) continue;
+        const MsgDamage& d = caster.got[0];
+        EXPECT_EQ(d.type, (unsigned int)DamageType_EMP);
+        EXPECT_EQ(d.pSender, &a);
+        EXPECT_EQ(d.fDamageValue, 0.0f);
+        EXPECT_EQ(d.eFlinchReaction, (unsigned int)FR_Shock);
+        EXPECT_NE(d.iAttackFlags & AttackActionFlags_HeavyAttack, 0);
+        EXPECT_TRUE(d.bAlwaysTakeDamage);
+        a.tmpl.forcePowers.pLightningBall = nullptr;
+        a.tmpl.forcePowers.iLightningBallCount = 0;
     }
 }
 
