@@ -70,6 +70,15 @@ struct Lanes16 {
     static QV_AI void StoreU(u32* p, I v) { _mm512_storeu_si512((void*)p, v); }
     static QV_AI I MulLo(I a, I b) { return _mm512_mullo_epi32(a, b); }
     static QV_AI I Gather(const u32* base, I index) { return _mm512_i32gather_epi32(index, (const void*)base, 4); }
+    // The texels at `index` and the ones after them: eight-byte reads, split
+    // into the lefts and the rights.
+    static QV_AI void PairTexels(const u32* base, I index, I* left, I* right) {
+        const __m512i lo = _mm512_i32gather_epi64(_mm512_castsi512_si256(index), (const void*)base, 4);
+        const __m512i hi = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(index, 1), (const void*)base, 4);
+        const I even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        *left = _mm512_permutex2var_epi32(lo, even, hi);
+        *right = _mm512_permutex2var_epi32(lo, _mm512_add_epi32(even, _mm512_set1_epi32(1)), hi);
+    }
     // The bilinear texels at columns xa and xb of the rows starting at ra and
     // rb, when every lane reads the same two rows within 32 texels (a
     // magnified or slightly shrunk texture along a row of pixels): each row's
