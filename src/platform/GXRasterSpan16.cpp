@@ -34,6 +34,27 @@ struct Lanes16 {
     static QV_AI I AddSatU8(I a, I b) { return _mm512_adds_epu8(a, b); }
     static QV_AI I CmpEq(I a, I b) { return FromMask(_mm512_cmpeq_epi32_mask(a, b)); }
     static QV_AI I CmpGt(I a, I b) { return FromMask(_mm512_cmpgt_epi32_mask(a, b)); }
+    // All ones where a compare function (less, equal and greater its three bits) holds of a and b.
+    static QV_AI I Compare(u32 func, I a, I b) {
+        switch (func & 7) {
+            case 0:
+                return _mm512_setzero_si512();
+            case 1:
+                return FromMask(_mm512_cmplt_epi32_mask(a, b));
+            case 2:
+                return FromMask(_mm512_cmpeq_epi32_mask(a, b));
+            case 3:
+                return FromMask(_mm512_cmple_epi32_mask(a, b));
+            case 4:
+                return FromMask(_mm512_cmpgt_epi32_mask(a, b));
+            case 5:
+                return FromMask(_mm512_cmpneq_epi32_mask(a, b));
+            case 6:
+                return FromMask(_mm512_cmpge_epi32_mask(a, b));
+            default:
+                return _mm512_set1_epi32(-1);
+        }
+    }
     static QV_AI I Srli(I a, int n) { return _mm512_srli_epi32(a, n); }
     static QV_AI I Slli(I a, int n) { return _mm512_slli_epi32(a, n); }
     static QV_AI I Srai(I a, int n) { return _mm512_srai_epi32(a, n); }
