@@ -130,6 +130,23 @@ struct Lanes16 {
         c[3] = _mm512_permutex2var_epi32(b[0], ib, b[1]);
         return true;
     }
+    // The texels at columns xa and xb of rows a and b (the four of
+    // TexelsAt: a's at xa and xb, then b's), every column within
+    // first..last: each row's stretch read once, the texels picked from it.
+    // False where the stretch is over 32 texels.
+    static QV_AI bool StretchTexels(const u32* a, const u32* b, int first, int last, I xa, I xb, I c[4]) {
+        const int n = last - first + 1;
+        if (n > 32) return false;
+        I ta[2], tb[2];
+        LoadStretch(a + first, n, ta);
+        LoadStretch(b + first, n, tb);
+        const I ia = _mm512_sub_epi32(xa, _mm512_set1_epi32(first)), ib = _mm512_sub_epi32(xb, _mm512_set1_epi32(first));
+        c[0] = _mm512_permutex2var_epi32(ta[0], ia, ta[1]);
+        c[1] = _mm512_permutex2var_epi32(ta[0], ib, ta[1]);
+        c[2] = _mm512_permutex2var_epi32(tb[0], ia, tb[1]);
+        c[3] = _mm512_permutex2var_epi32(tb[0], ib, tb[1]);
+        return true;
+    }
     // The nearest texels at columns x of the row starting at r, the same way.
     static QV_AI bool RowTexel(const u32* texels, I r, I x, I* c) {
         if (Uniform(r) && Sequence(x, First(x))) {

@@ -43,6 +43,7 @@ struct Lanes8 {
         *right = _mm256_permute4x64_epi64(_mm256_castps_si256(r), _MM_SHUFFLE(3, 1, 2, 0));
     }
     static QV_AI bool RowTexels(const u32*, I, I, I, I, I*) { return false; }
+    static QV_AI bool StretchTexels(const u32*, const u32*, int, int, I, I, I*) { return false; }
     static QV_AI bool RowTexel(const u32*, I, I, I*) { return false; }
     static QV_AI bool SmallTexels(const u32*, int, const I*, I*, int) { return false; }
     // Lanes k, k + 1 in the low half and k + 4, k + 5 in the high one.
