@@ -242,17 +242,8 @@ void SetupFastSpan(const DrawSetup& d, FastSpanSetup* f, FastTriangleFn fn[2]) {
             const int w = l.width, h = l.height;
             if (kind == kFastBilinear && tx.wrapS == GX_REPEAT && tx.wrapT == GX_REPEAT && !(w & (w - 1)) &&
                 !(h & (h - 1))) {
-                std::vector<u32>& rows = d.fastCache->repeatRows;
-                if (rows.empty()) {
-                    rows.resize((size_t)(w + 1) * h);
-                    for (int y = 0; y < h; y++) {
-                        u32* row = &rows[(size_t)y * (w + 1)];
-                        memcpy(row, &l.rgba[(size_t)y * w * 4], (size_t)w * 4);
-                        row[w] = row[0];
-                    }
-                }
                 kind = kFastBilinearRepeat;
-                f->repeatRows = (const u8*)rows.data();
+                f->repeatRows = (const u8*)RepeatRows(d.fastCache);
                 int lw = 0;
                 while ((1 << lw) < w) lw++;
                 f->logWidth = _mm_cvtsi32_si128(lw);
@@ -468,6 +459,20 @@ void GXRaster_ForgetTextures(const void* data) {
 }
 
 namespace raster {
+
+const u32* RepeatRows(CachedTex* c) {
+    std::vector<u32>& rows = c->repeatRows;
+    if (!rows.empty()) return rows.data();
+    const GXTexelLevel& l = c->texels.levels[0];
+    const int w = (int)l.width, h = (int)l.height;
+    rows.resize((size_t)(w + 1) * h);
+    for (int y = 0; y < h; y++) {
+        u32* row = &rows[(size_t)y * (w + 1)];
+        memcpy(row, &l.rgba[(size_t)y * w * 4], (size_t)w * 4);
+        row[w] = row[0];
+    }
+    return rows.data();
+}
 
 const u64* TexelMasks(CachedTex* c) {
     if (!c->masks.empty()) return c->masks.data();

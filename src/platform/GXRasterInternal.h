@@ -48,8 +48,9 @@ struct CachedTex {
     u64 used = 0;  // the invalidation it was last drawn after
     bool dirty = false;  // its bytes are known to have changed (a copy, a table load)
     // The base level with its first column again after its last, made when
-    // the fast path first samples it with repeat: a texel and its right-hand
-    // neighbour are then one 8-byte read.
+    // a draw first samples it bilinear with repeat along its rows
+    // (RepeatRows): a texel and its right-hand neighbour are then one 8-byte
+    // read.
     std::vector<u32> repeatRows;
     // Which texels of the base level are not zero, one bit a texel, rows of
     // maskWords words: first by their colour (red, green or blue), then by

@@ -475,6 +475,7 @@ void PlanLaneTexture(const DrawSetup& d, u32 map, u32 coord, LaneTexture* out) {
     lt.texelsT = lt.manual ? (f32)g.scaleT : u.height;
     lt.needLod = u.needLod;
     lt.sampling = kLaneSampled;
+    lt.repeatRows = nullptr;
     // One level read through one filter whatever the level of detail:
     // the magnification filter's, when the minification filter is as
     // linear as it.
@@ -504,6 +505,11 @@ void PlanLaneTexture(const DrawSetup& d, u32 map, u32 coord, LaneTexture* out) {
         lt.texels = (const u32*)(const void*)l.rgba.data();
         lt.levelWidth = l.width;
         lt.texelCount = l.width * l.height;
+        if (magLinear && tx.wrapS == GX_REPEAT && u.cache) {
+            lt.repeatRows = RepeatRows(u.cache);
+            lt.logWidth = 0;
+            while ((1 << lt.logWidth) < (int)l.width) lt.logWidth++;
+        }
         lt.scaleS = (f64)(l.width * 256);
         lt.scaleT = (f64)(l.height * 256);
     }

@@ -44,6 +44,10 @@ static inline size_t MaskWords(int width) { return ((size_t)width + 63) / 64; }
 // The texel masks of a decoded texture (CachedTex::masks), made now if they
 // are not yet (GXRaster.cpp).
 const u64* TexelMasks(CachedTex* c);
+// The base level of a decoded texture in rows of width + 1 texels, each
+// row's first texel again after its last (CachedTex::repeatRows), made now
+// if it is not yet (GXRaster.cpp).
+const u32* RepeatRows(CachedTex* c);
 
 enum FastKind { kFastColour, kFastNearest, kFastBilinear, kFastBilinearRepeat, kFastSampled };
 
@@ -187,6 +191,10 @@ struct LaneTexture {
     const u32* texels;  // level 0, one word a texel
     int levelWidth;
     int texelCount;     // of level 0
+    // kLaneBilinear repeating along s (a power of two wide): RepeatRows, in
+    // which a texel and the one after it are neighbours; null otherwise.
+    const u32* repeatRows;
+    int logWidth;  // of level 0, where repeatRows is set
     f64 scaleS, scaleT;  // size * 256
     // Wrap by masks (see FastAxis): and, mirror bit, mirror flip, top index.
     s32 andS, mirrorBitS, mirrorFlipS, maxS;

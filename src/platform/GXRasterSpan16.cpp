@@ -34,6 +34,27 @@ struct Lanes16 {
     static QV_AI I AddSatU8(I a, I b) { return _mm512_adds_epu8(a, b); }
     static QV_AI I CmpEq(I a, I b) { return FromMask(_mm512_cmpeq_epi32_mask(a, b)); }
     static QV_AI I CmpGt(I a, I b) { return FromMask(_mm512_cmpgt_epi32_mask(a, b)); }
+    // All ones where a compare function (less, equal and greater its three bits) holds of a and b.
+    static QV_AI I Compare(u32 func, I a, I b) {
+        switch (func & 7) {
+            case 0:
+                return _mm512_setzero_si512();
+            case 1:
+                return FromMask(_mm512_cmplt_epi32_mask(a, b));
+            case 2:
+                return FromMask(_mm512_cmpeq_epi32_mask(a, b));
+            case 3:
+                return FromMask(_mm512_cmple_epi32_mask(a, b));
+            case 4:
+                return FromMask(_mm512_cmpgt_epi32_mask(a, b));
+            case 5:
+                return FromMask(_mm512_cmpneq_epi32_mask(a, b));
+            case 6:
+                return FromMask(_mm512_cmpge_epi32_mask(a, b));
+            default:
+                return _mm512_set1_epi32(-1);
+        }
+    }
     static QV_AI I Srli(I a, int n) { return _mm512_srli_epi32(a, n); }
     static QV_AI I Slli(I a, int n) { return _mm512_slli_epi32(a, n); }
     static QV_AI I Srai(I a, int n) { return _mm512_srai_epi32(a, n); }
@@ -70,6 +91,15 @@ struct Lanes16 {
     static QV_AI void StoreU(u32* p, I v) { _mm512_storeu_si512((void*)p, v); }
     static QV_AI I MulLo(I a, I b) { return _mm512_mullo_epi32(a, b); }
     static QV_AI I Gather(const u32* base, I index) { return _mm512_i32gather_epi32(index, (const void*)base, 4); }
+    // The texels at `index` and the ones after them: eight-byte reads, split
+    // into the lefts and the rights.
+    static QV_AI void PairTexels(const u32* base, I index, I* left, I* right) {
+        const __m512i lo = _mm512_i32gather_epi64(_mm512_castsi512_si256(index), (const void*)base, 4);
+        const __m512i hi = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(index, 1), (const void*)base, 4);
+        const I even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        *left = _mm512_permutex2var_epi32(lo, even, hi);
+        *right = _mm512_permutex2var_epi32(lo, _mm512_add_epi32(even, _mm512_set1_epi32(1)), hi);
+    }
     // The bilinear texels at columns xa and xb of the rows starting at ra and
     // rb, when every lane reads the same two rows within 32 texels (a
     // magnified or slightly shrunk texture along a row of pixels): each row's
@@ -98,6 +128,23 @@ struct Lanes16 {
         c[1] = _mm512_permutex2var_epi32(a[0], ib, a[1]);
         c[2] = _mm512_permutex2var_epi32(b[0], ia, b[1]);
         c[3] = _mm512_permutex2var_epi32(b[0], ib, b[1]);
+        return true;
+    }
+    // The texels at columns xa and xb of rows a and b (the four of
+    // TexelsAt: a's at xa and xb, then b's), every column within
+    // first..last: each row's stretch read once, the texels picked from it.
+    // False where the stretch is over 32 texels.
+    static QV_AI bool StretchTexels(const u32* a, const u32* b, int first, int last, I xa, I xb, I c[4]) {
+        const int n = last - first + 1;
+        if (n > 32) return false;
+        I ta[2], tb[2];
+        LoadStretch(a + first, n, ta);
+        LoadStretch(b + first, n, tb);
+        const I ia = _mm512_sub_epi32(xa, _mm512_set1_epi32(first)), ib = _mm512_sub_epi32(xb, _mm512_set1_epi32(first));
+        c[0] = _mm512_permutex2var_epi32(ta[0], ia, ta[1]);
+        c[1] = _mm512_permutex2var_epi32(ta[0], ib, ta[1]);
+        c[2] = _mm512_permutex2var_epi32(tb[0], ia, tb[1]);
+        c[3] = _mm512_permutex2var_epi32(tb[0], ib, tb[1]);
         return true;
     }
     // The nearest texels at columns x of the row starting at r, the same way.

@@ -31,7 +31,19 @@ struct Lanes8 {
     static QV_AI void StoreU(u32* p, I v) { _mm256_storeu_si256((I*)p, v); }
     static QV_AI I MulLo(I a, I b) { return _mm256_mullo_epi32(a, b); }
     static QV_AI I Gather(const u32* base, I index) { return _mm256_i32gather_epi32((const int*)base, index, 4); }
+    // The texels at `index` and the ones after them: eight-byte reads, split
+    // into the lefts and the rights.
+    static QV_AI void PairTexels(const u32* base, I index, I* left, I* right) {
+        const __m256i lo = _mm256_i32gather_epi64((const long long*)base, _mm256_castsi256_si128(index), 4);
+        const __m256i hi = _mm256_i32gather_epi64((const long long*)base, _mm256_extracti128_si256(index, 1), 4);
+        // Lefts and rights within each half, then the halves' middle quarters swapped.
+        const F l = _mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
+        const F r = _mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(3, 1, 3, 1));
+        *left = _mm256_permute4x64_epi64(_mm256_castps_si256(l), _MM_SHUFFLE(3, 1, 2, 0));
+        *right = _mm256_permute4x64_epi64(_mm256_castps_si256(r), _MM_SHUFFLE(3, 1, 2, 0));
+    }
     static QV_AI bool RowTexels(const u32*, I, I, I, I, I*) { return false; }
+    static QV_AI bool StretchTexels(const u32*, const u32*, int, int, I, I, I*) { return false; }
     static QV_AI bool RowTexel(const u32*, I, I, I*) { return false; }
     static QV_AI bool SmallTexels(const u32*, int, const I*, I*, int) { return false; }
     // Lanes k, k + 1 in the low half and k + 4, k + 5 in the high one.
