@@ -349,15 +349,16 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=900 --input=data/input/bosses5_nyxa.txt level=t42"
 # The boss arena of "t48" (the arena of "t31"): the sample hero walks into the trigger before it,
 # which starts the third fight of the hover boss; the boss targets the hero ("AI: T48DraskBoss
-# 3293344 targets TestHero 1"), takes off, flies to a hover node ("OrvanDrask: T48DraskBoss 3293344
-# flies to ..."), fires its laser twice from where its cloak drops, charges the hero ("... charges"),
-# flies on and charges again; the hero walks on north into the second trigger, which takes the fight
+# 3293344 targets TestHero 1"), flies to a hover node ("OrvanDrask: T48DraskBoss 3293344 flies to
+# ..."), summons its drones ("... summons (CallDrones)"), fires its laser twice from where its cloak
+# drops, charges the hero ("... charges"), flies on and charges again; the hero walks on north into the second trigger, which takes the fight
 # to its last stage ("the last stage of the boss fight"), where the boss fires its laser from where
 # it hovers:
 #   make run RUN_ARGS="--frames=1200 --input=data/input/drask6_third.txt level=t48"
 # The boss arena of "t48_a" (the arena of "t48"): the sample hero walks into the trigger before it,
 # which starts the third fight of the hover boss at its middle stage; the boss takes off from where
-# it was spawned ("OrvanDrask: T48DraskBoss 3293344 launches"), flies to a hover node, fires a burst
+# it was spawned ("OrvanDrask: T48DraskBoss 3293344 launches"), hovers until it has taunted (its
+# fight holds the next move for the taunt), flies to a hover node, fires a burst
 # of its blaster at the hero ("... fires its gattling"), which blocks it ("Actor: TestHero 1 blocked
 # a hit from T48DraskBoss 3293344"), flies on and fires its laser from its safe position:
 #   make run RUN_ARGS="--frames=900 --input=data/input/drask6_launch.txt level=t48_a"

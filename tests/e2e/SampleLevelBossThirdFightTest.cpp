@@ -4,7 +4,10 @@
 // its laser twice from where its cloak drops, charges the hero, flies on and
 // charges again. The hero walks on north into the second trigger, which takes
 // the fight to its last stage, where the boss fires its laser from where it
-// hovers.
+// hovers. The arena of "t48_a" (data/input/drask6_launch.txt) starts the same
+// fight at its middle stage: the boss takes off from where it was spawned,
+// flies to a hover node, fires a burst of its blaster at the hero, which
+// blocks it, flies on and fires its laser from its safe position.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -45,6 +48,8 @@ int Entered(int state, int stage) {
     return n;
 }
 
+const char* sFight = "";
+
 int Failed(const char* what) {
     for (const std::string& line : gWatched.out)
         if (line.rfind("OrvanDrask: ", 0) == 0 || line.rfind("BossFight", 0) == 0 || line.rfind("AI: ", 0) == 0)
@@ -52,7 +57,7 @@ int Failed(const char* what) {
     for (size_t i = 0; i < sBoss.size(); i++)
         if (i == 0 || sBoss[i - 1].state != sBoss[i].state || sBoss[i - 1].stage != sBoss[i].stage)
             fprintf(stderr, "  frame %d: boss state %d, stage %d\n", sBoss[i].frame, sBoss[i].state, sBoss[i].stage);
-    fprintf(stderr, "boss third fight: %s\n", what);
+    fprintf(stderr, "%s: %s\n", sFight, what);
     return 1;
 }
 
@@ -69,8 +74,10 @@ int Check() {
         const std::string move = line.substr(boss.size());
         moves.push_back(move.rfind("flies to ", 0) == 0 ? "flies to" : move);
     }
-    const std::vector<std::string> expected = {"launches", "flies to", "charges", "flies to", "charges"};
-    if (moves != expected) return Failed("it takes off, flies to a node, charges, flies on and charges again");
+    // Already in the air when the fight begins, it flies to a node, summons
+    // its drones (its taunt), charges, flies on and charges again.
+    const std::vector<std::string> expected = {"flies to", "summons (CallDrones)", "charges", "flies to", "charges"};
+    if (moves != expected) return Failed("it flies to a node, summons, charges, flies on and charges again");
     // Between the first flight and the first charge, two laser attacks, each
     // from where the cloak drops; at the last stage the laser again.
     if (Entered(OrvanDrask::STATE_Chameleon, OrvanDrask_Action::Stage_1) != 2)
@@ -81,14 +88,54 @@ int Check() {
     return 0;
 }
 
+int CheckMiddle() {
+    const std::string boss = "OrvanDrask: T48DraskBoss 3293344 ";
+    if (!gWatched.InOrder({"Level t48_a start script", "boss fight"})) return Failed("the trigger starts the fight");
+    // The boss's moves: the flights (to nodes the fight draws) without their places.
+    std::vector<std::string> moves;
+    for (const std::string& line : gWatched.out) {
+        if (line.rfind(boss, 0) != 0) continue;
+        const std::string move = line.substr(boss.size());
+        moves.push_back(move.rfind("flies to ", 0) == 0 ? "flies to" : move);
+    }
+    // The fight's taunt waits for the boss to hover idle, and holds its next
+    // move until then: the first flight after the take-off has no node to go
+    // to (the boss stays where it is); it taunts, then flies to a node.
+    const std::vector<std::string> expected = {"launches", "flies to", "flies to", "fires its gattling", "flies to"};
+    if (moves != expected) return Failed("it takes off, waits, flies to a node, fires its gattling and flies on");
+    if (Entered(OrvanDrask::STATE_Emote, OrvanDrask_Action::Stage_2) != 1) return Failed("one taunt");
+    if (gWatched.PrintedStarting("Actor: TestHero 1 blocked a hit from T48DraskBoss 3293344") < 1)
+        return Failed("the hero blocks the burst");
+    // The take-off ends the stage's first attack only once the boss is in the
+    // air; the whole run is the middle stage, and ends in the laser attack
+    // from the safe position.
+    for (const BossFrame& f : sBoss)
+        if (f.stage != OrvanDrask_Action::Stage_2) return Failed("the goal left its middle stage");
+    if (Entered(OrvanDrask::STATE_Gattling, OrvanDrask_Action::Stage_2) != 1) return Failed("one burst of the gattling");
+    if (Entered(OrvanDrask::STATE_Chameleon, OrvanDrask_Action::Stage_2) < 1)
+        return Failed("a laser attack from the safe position");
+    return 0;
+}
+
 TEST(SampleLevelBossThirdFight, TheHoverBossFiresItsLaserChargesAndMovesToItsLastStage) {
     sBoss.clear();
+    sFight = "boss third fight";
     // Frame 900: the hero on the arena's plates, walked on north into the
     // trigger of the fight's last stage (the boss, at a hover node, high
     // above the camera's view), the boss's health meter along the bottom of
     // the screen.
     ExpectWatchedLevelPasses("bossthird", "drask6_third.txt", 1200, Check, "t48", Watch,
                              {900, "t48_drask6_frame900.png"});
+}
+
+TEST(SampleLevelBossThirdFight, AtItsMiddleStageTheHoverBossTakesOffFiresItsGattlingAndItsLaser) {
+    sBoss.clear();
+    sFight = "boss middle stage";
+    // Frame 300: the hero on the arena's plates in the trigger that started
+    // the fight (the boss, flying to its node, high above the camera's view),
+    // the boss's health meter along the bottom of the screen.
+    ExpectWatchedLevelPasses("bossmiddle", "drask6_launch.txt", 900, CheckMiddle, "t48_a", Watch,
+                             {300, "t48a_drask6_frame300.png"});
 }
 
 }  // namespace

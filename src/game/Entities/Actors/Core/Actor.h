@@ -810,9 +810,7 @@ public:
     void UpdateHeadLookAt();
     void RegenerateHealth();
     void UpdatePowerUps();
-    // Starts a pending emote once the state allows it; a boss with its own
-    // taunts keeps the emote for them.
-    virtual void UpdateEmote();
+    virtual void UpdateEmote();  // a boss with taunts of its own keeps them
     void CheckAnimEvents();
     void UpdateTestForKillIfOutsideFrustumPlanes();
     // Spawning (ActorSpawn.cpp).
