@@ -41,7 +41,10 @@ CloakingAbility::~CloakingAbility() {
     if (NQScreenEffectManager* fx = NQScreenEffectManager::Get()) fx->DestroyCloakEffect(&pCloakEffect);
 }
 
-Actor* CloakingAbility::Owner() { return m_hOwner.IsValid() ? m_hOwner.pActor : nullptr; }
+// The ability is made by its actor and dies with it, so the actor it was made
+// for is its owner through every life: an actor spawned under a new id (a
+// boss its fight's stage brings in) keeps cloaking and showing itself.
+Actor* CloakingAbility::Owner() { return m_hOwner.pActor; }
 
 void CloakingAbility::PlayAtOwner(QVSound* sound) {
     Actor* a = Owner();

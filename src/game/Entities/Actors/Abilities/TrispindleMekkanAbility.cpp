@@ -56,7 +56,8 @@ TrispindleMekkanAbility::TrispindleMekkanAbility(Actor* owner) {
     }
 }
 
-Actor* TrispindleMekkanAbility::Owner() const { return m_hOwner.IsValid() ? m_hOwner.pActor : nullptr; }
+// Made by its actor and gone with it: the owner through every life and id.
+Actor* TrispindleMekkanAbility::Owner() const { return m_hOwner.pActor; }
 
 void TrispindleMekkanAbility::UpdateBodyContact(Actor* robot) {
     const ActorTemplateReflect* t = robot->GetTemplateReflect();

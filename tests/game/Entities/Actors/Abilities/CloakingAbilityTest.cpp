@@ -138,3 +138,28 @@ TEST(CloakingAbility, ATypeThatDoesNotStartCloakedIsDisruptedAtOnce) {
 
 }  // namespace
 }  // namespace cloaking
+
+namespace cloaking {
+namespace {
+
+// An actor takes a new id when it is spawned after its abilities were made
+// (a boss its fight's stage brings in): its cloak still answers to it, so the
+// actor shows itself again when the cloak is dropped.
+TEST(CloakingAbility, AnActorSpawnedUnderANewIdIsShownWhenItsCloakIsDropped) {
+    CloakActor a(true);
+    ASSERT_TRUE(a.Hidden());
+    a.uniqueID = 3293344;
+    a.cloak->m_bLockDecloaked = true;
+    a.cloak->m_state = CloakingAbility::Visible;
+    a.cloak->m_fCloakLevel = 0.0f;
+    a.cloak->Update();
+    EXPECT_FALSE(a.Hidden()) << "the actor's own drawing comes back";
+    EXPECT_EQ(a.cloak->pCloakEffect->fAlpha, 1.0f);
+    a.cloak->m_bLockDecloaked = false;
+    a.cloak->Update();
+    EXPECT_EQ(a.RunWhile(CloakingAbility::Cloaking), 16) << "one second of fade under the new id";
+    EXPECT_TRUE(a.Hidden());
+}
+
+}  // namespace
+}  // namespace cloaking
