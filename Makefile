@@ -427,6 +427,16 @@ FUZZ_TARGETS ?=
 # spawner at the hero three times with the force, summons a helper ("Nyxa summons a helper") and
 # pauses, until the hero runs into the trigger round the middle ("the hero calls out the sorceress"):
 #   make run RUN_ARGS="--frames=1200 --input=data/input/bosses6_nyxa_throw.txt level=t49_a"
+# The springer's yard of "t57": the hero's ally, behind it, jumps at the seat on the hero's head ("Actor:
+# TestSpringer 20 jumps onto a player's actor"); the hero ducks and, as the ally springs off it again,
+# reacts and stands again ("Actor: TestHeroCarrier 1 reacts to the actor that sprang off it"):
+#   make run RUN_ARGS="--frames=360 --input=data/input/moves7_springer.txt level=t57"
+# The wall walker's way down in "t58": the walker starts on the block of the wall yard, walks over its
+# edge onto the wall below ("Actor: TestWallWalker 70 mounts a wall over its edge"), down the wall and
+# off it onto the concrete ("Actor: TestWallWalker 70 steps off the wall", "... stands at the foot of
+# the wall"); a second walker, made on the block's east face, holds still there ("Actor: TestWallWalker
+# 10000 holds still on the wall") until it walks up the face and over the top:
+#   make run RUN_ARGS="--frames=330 --input=data/input/moves7_walldown.txt level=t58"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -98,6 +98,7 @@ void Actor::TrispindleJump(Actor* robot, const QVVector3&) {
 // Beside a player.
 
 void Actor::State_JumpToPlayerSide_Enter() {
+    ActorReportStep(this, "jumps onto a player's actor");
     if (Actor* t = EntityActor(SplineJumpTarget(this))) t->PlayFlinchDownAnimation();
 }
 

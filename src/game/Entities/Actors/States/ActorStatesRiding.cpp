@@ -284,7 +284,7 @@ void Actor::State_Passenger_Exit() {}
 
 // The mount while its rider arrives.
 
-void Actor::State_MountedPlayerReact_Enter() {}
+void Actor::State_MountedPlayerReact_Enter() { ActorReportStep(this, "reacts to the actor that sprang off it"); }
 void Actor::State_MountedPlayerReact_Update() {
     if (GroundAnimFinished(this)) SetState_IdleWalkRunJumpAttackFall();
 }

@@ -218,7 +218,10 @@ void Actor::State_WallDismountExternal_Update() {
 
 // Standing on the wall.
 
-void Actor::State_WallIdle_Enter() { GroundPlay(this, AnimOf(this, &ActorAnims::pIdle), 1.0f, 0.0f); }
+void Actor::State_WallIdle_Enter() {
+    ActorReportStep(this, "holds still on the wall");
+    GroundPlay(this, AnimOf(this, &ActorAnims::pIdle), 1.0f, 0.0f);
+}
 void Actor::State_WallIdle_Exit() {}
 void Actor::State_WallIdle_Update() {
     WallWalkAbility* w = pWallWalkAbility;
