@@ -427,6 +427,13 @@ FUZZ_TARGETS ?=
 # spawner at the hero three times with the force, summons a helper ("Nyxa summons a helper") and
 # pauses, until the hero runs into the trigger round the middle ("the hero calls out the sorceress"):
 #   make run RUN_ARGS="--frames=1200 --input=data/input/bosses6_nyxa_throw.txt level=t49_a"
+# The work yard of "t61": the sample hero walks north up the walk through two triggers that order the
+# yard's actors about by their ids: the first ("the hero rings the yard bell") sends the worker to use its
+# bench, an action point ("AI: TestScout 71 reaches action point Bench"), where it takes the point's goal
+# ("the worker sets to work at the bench"); the second ("the hero dismisses the sentry") takes the
+# sentry out of play ("Actor: TestSentry 72 despawned by a script") and leaves the camera's volume,
+# which it also names but is no actor:
+#   make run RUN_ARGS="--frames=900 --input=data/input/ai7_yard.txt level=t61"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
