@@ -22,14 +22,14 @@ namespace {
 // The unique ids of "t61_a.lv3".
 WatchedActor sWorker(71, "worker");
 WatchedActor sSentry(72, "sentry");
-std::string sWorkerGoal;  // the worker's goal at the last frame
+std::string sWorkerGoal;  // the goal the worker's brain holds over its own at the last frame
 bool sVolumeStays = false;  // the camera's volume (40) still in the level at the last frame
 
 void Watch(int) {
     sWorker.Record();
     sSentry.Record();
     Actor* worker = sWorker.Get();
-    AIGoal* goal = worker && worker->pAIBrain ? worker->pAIBrain->pCurrentGoal : nullptr;
+    AIGoal* goal = worker && worker->pAIBrain ? worker->pAIBrain->pOverrideGoal : nullptr;
     sWorkerGoal = goal && goal->GetName() ? goal->GetName() : "";
     sVolumeStays = World::Find(40) != nullptr;
 }
