@@ -437,6 +437,13 @@ FUZZ_TARGETS ?=
 # the wall"); a second walker, made on the block's east face, holds still there ("Actor: TestWallWalker
 # 10000 holds still on the wall") until it walks up the face and over the top:
 #   make run RUN_ARGS="--frames=330 --input=data/input/moves7_walldown.txt level=t58"
+# The work yard of "t61": the sample hero walks north up the walk through two triggers that order the
+# yard's actors about by their ids: the first ("the hero rings the yard bell") sends the worker to use its
+# bench, an action point ("AI: TestScout 71 reaches action point Bench"), where it takes the point's goal
+# ("the worker sets to work at the bench"); the second ("the hero dismisses the sentry") takes the
+# sentry out of play ("Actor: TestSentry 72 despawned by a script") and leaves the camera's volume,
+# which it also names but is no actor:
+#   make run RUN_ARGS="--frames=900 --input=data/input/ai7_yard.txt level=t61"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

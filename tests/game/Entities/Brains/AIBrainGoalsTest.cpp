@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "game/Entities/ActionPointManager.h"
 #include "game/Entities/Brains/AIAction.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Entities/Brains/AIGoal.h"
@@ -62,6 +63,8 @@ internalAIBrainData
     }
 }
 [Placed]
+[Numbered]
+pName = 72 Numbered
 )";
 
 // An action that holds on to the brain: it never ends and refuses interruption
@@ -295,6 +298,49 @@ TEST_F(AIBrainGoalsTest, CommandsDispatchToTheScriptActorsBrain) {
     EXPECT_TRUE(b->CanTargetDestructables());
     GameScript::DestroyInstance(&inst);
     GameScript::Destroy(&s);
+}
+
+// The commands that order another actor about find it by its level id, as
+// scripts name entities; a name that finds no actor does nothing.
+TEST_F(AIBrainGoalsTest, CommandsNamingAnotherActorFindItByItsId) {
+    ActionPointManager points;
+    points.Init();
+    ActionPointReflect record;
+    record.Init();
+    record.pName = "Bench";
+    record.mWorld.SetTranslation(QVVector3(500, 0, 0));
+    ActionPoint bench(&record);
+    points.Add(&bench);
+
+    Actor* caller = Guard()->GetActor();
+    Actor* worker = Make("Guard", "Numbered");
+    ASSERT_EQ(worker->uniqueID, 72);
+    AIBrain* b = worker->pAIBrain;
+    auto run = [&](const char* text) {
+        Script* s = GameScript::Create(text);
+        ASSERT_NE(s, nullptr) << text;
+        ScriptInstance* inst = GameScript::CreateInstance(s, caller, nullptr);
+        ScriptParam result;
+        inst->Update(0.0f, &result);
+        GameScript::DestroyInstance(&inst);
+        GameScript::Destroy(&s);
+    };
+
+    run("UseActionPoint 71 Bench; UseActionPoint 72 Nowhere; ActorDespawn 71; ActorDespawn Player2");
+    EXPECT_EQ(b->GetCurrentActionType(), -1);
+    EXPECT_EQ(worker->uniqueID, 72);
+
+    run("UseActionPoint 72 Bench");
+    EXPECT_EQ(b->GetCurrentActionType(), AIACTION_MoveToActionPoint);
+    EXPECT_EQ(caller->pAIBrain->GetCurrentActionType(), -1);  // not the script's own actor
+
+    run("ActorDespawn 72");
+    EXPECT_NE(worker->uniqueID, 72);  // out of play: a new id, so handles to it go stale
+    EXPECT_EQ(QVSceneManager::PropResolver_Resolve(72), nullptr);
+
+    points.Remove(&bench);
+    points.Deinit();
+    record.pName = nullptr;
 }
 
 }  // namespace
