@@ -25,7 +25,8 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=800 --input=data/input/ledges.txt level=TS1_01"
 # The sample speeder on the track of "t3", banking round a turn on bumps:
 #   make run RUN_ARGS="--frames=700 --input=data/input/speeder.txt level=t3"
-# The sample hero riding the mine layer of "t4" and laying a row of mines:
+# The sample hero riding the mine layer of "t4" and laying a row of mines, each where the layer's
+# hand drops it ("Mine: TestMine 0 laid by TestMineLayer 30 at (22, 115, 203)"):
 #   make run RUN_ARGS="--frames=700 --input=data/input/minelayer.txt level=t4"
 # The sample hero jumping onto the robot of "t7", taking it over and driving it:
 #   make run RUN_ARGS="--frames=900 --input=data/input/robot.txt level=t7"

@@ -65,6 +65,20 @@ int Check() {
         if (i > 0 && mines[i].z > mines[i - 1].z - 100.0f) return Failed("a mine not 100 north of the one before");
     }
 
+    // Each mine lies where the layer's hand was as it dropped it, beside the
+    // layer's own place (22 to its side, 50 behind the report's point, hand
+    // high), never at the world's origin.
+    std::vector<Mine> laid;
+    for (const std::string& line : gWatched.out) {
+        Mine m{};
+        if (sscanf(line.c_str(), "Mine: TestMine %*d laid by TestMineLayer 30 at (%f, %f, %f)", &m.x, &m.y, &m.z) == 3)
+            laid.push_back(m);
+    }
+    if ((int)laid.size() != kMines) return Failed("not four mines laid");
+    for (int i = 0; i < kMines; i++)
+        if (std::fabs(laid[i].x - mines[i].x) > 60.0f || std::fabs(laid[i].z - mines[i].z) > 100.0f)
+            return Failed("a mine laid away from its layer");
+
     // After the last mine the hero is thrown off, once: it leaves the mine layer
     // and is back on the ground, and the mine layer has no driver.
     if (gWatched.PrintedStarting("Actor: TestHero 1 leaves TestMineLayer 30 at ") != 1) return Failed("the hero did not leave the mine layer once");

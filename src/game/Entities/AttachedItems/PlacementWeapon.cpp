@@ -4,6 +4,7 @@
 #include "game/Entities/AttachedItems/TimedMine.h"
 #include "game/Entities/EntityQueries.h"
 #include "game/Entities/GameEntityFlags.h"
+#include "platform/OS.h"
 #include "qv/scene/QVSceneManager.h"
 
 const EnumReflect MineTypeTable[] = {{"MT_Promimity", MT_Promimity}, {"MT_Timed", MT_Timed}, {nullptr, 0}};
@@ -96,6 +97,9 @@ bool PlacementWeapon::Fire(const QVVector3&, GameEntity*, GameEntity*, bool) {
     mine->m_hMountedActor = pOwner ? pOwner->GetDriver() : nullptr;
     m_ammo.numberOfRounds -= 1;
     m_timeTillFire = 0.0f;
+    const QVVector3 at = mine->pLocalToWorld ? mine->pLocalToWorld->Translation3() : QVVector3::zero;
+    OSReport("Mine: %s %d laid by %s %d at (%.0f, %.0f, %.0f)\n", QVProp_TypeName(mine), mine->uniqueID,
+             QVProp_TypeName(pOwner), pOwner ? pOwner->uniqueID : 0, at.x, at.y, at.z);
     return true;
 }
 

@@ -31,7 +31,10 @@ constexpr float kLocationFightCooldown = 3.0f;
 constexpr float kSecondaryDelay = 6.0f;
 constexpr float kFollowTolerance = 400.0f;
 constexpr float kDriftLimit = 100.0f;
-constexpr int kBeamSlot = 4;
+// The item kept down while the beam fires: the fifth attachment slot
+// (index 4, ItemLocation_Slot5). The beam laser itself sits in the third
+// (ItemLocation_Slot3), which this leaves alone.
+constexpr int kStowedSlot = 4;
 
 // The guard's tuning from the actor's template, or the record's defaults.
 const AIGuardRandomMovementData& GuardData(const Actor* a) {
@@ -592,8 +595,8 @@ namespace {
 
 SabotageMekkanAbility* SabotageOf(Actor* a) { return a ? a->pSabotageMekkanAbility : nullptr; }
 
-AttachedItem* BeamItem(Actor* a) {
-    return a && a->pAttachments ? a->pAttachments->m_slot[kBeamSlot].pItem : nullptr;
+AttachedItem* StowedItem(Actor* a) {
+    return a && a->pAttachments ? a->pAttachments->m_slot[kStowedSlot].pItem : nullptr;
 }
 
 }  // namespace
@@ -661,7 +664,7 @@ void AIAction_SabotageCoverPointFight::State_RiseUp_Update() {
 
 void AIAction_SabotageCoverPointFight::State_FireBeam_Enter() {
     if (m_pOwner) m_pOwner->SetEnabledWeaponType(ItemType_AnyMelee, false);
-    if (AttachedItem* beam = BeamItem(OwnerActor())) beam->Disable();
+    if (AttachedItem* stowed = StowedItem(OwnerActor())) stowed->Disable();
     if (m_pAttack && m_pOwner) {
         m_pAttack->Reset();
         m_pAttack->SetParameters(m_pOwner->GetTarget(), 15.0f, true, false);
@@ -694,7 +697,7 @@ void AIAction_SabotageCoverPointFight::State_FireBeam_Exit() {
         m_pAttack->Reset();
     }
     if (m_pOwner) m_pOwner->SetEnabledWeaponType(ItemType_AnyMelee, true);
-    if (AttachedItem* beam = BeamItem(OwnerActor())) beam->Enable();
+    if (AttachedItem* stowed = StowedItem(OwnerActor())) stowed->Enable();
 }
 
 void AIAction_SabotageCoverPointFight::State_DropDown_Enter() {
@@ -718,7 +721,7 @@ void AIAction_SabotageCoverPointFight::State_Spin_Enter() {
         m_pOwner->SetEnabledWeaponType(ItemType_AnyMelee, true);
         m_pOwner->SetEnabledWeaponType(ItemType_AnyProjectile, false);
     }
-    if (AttachedItem* beam = BeamItem(OwnerActor())) beam->Enable();
+    if (AttachedItem* stowed = StowedItem(OwnerActor())) stowed->Enable();
     if (m_pAttack && m_pOwner) {
         m_pAttack->Reset();
         m_pAttack->SetParameters(m_pOwner->GetTarget(), 7.0f, true, false);
