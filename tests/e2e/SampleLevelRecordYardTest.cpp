@@ -72,8 +72,9 @@ int Check() {
 
 TEST(SampleLevelRecordYard, TheHeroCrossesTheTriggerToTheCheckpointWithItsReticle) {
     sSeen = {};
-    // Frame 240: the yard from the south, the hero walking north past the
-    // streak fountain, its reticle up and right, the checkpoint ahead.
+    // Frame 240: the yard from the south, the hero on the checkpoint's
+    // plinth, its reticle up and to the right, the fountain's faint streaks
+    // beside it.
     ExpectWatchedLevelPasses("record yard", "misc9_records.txt", 420, Check, "t63", Watch,
                              {240, "t63_records_frame240.png"});
 }
