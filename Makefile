@@ -409,6 +409,13 @@ FUZZ_TARGETS ?=
 # thrown clear, the hero comes down in the trigger of the yard's short scene and stands still in its pose
 # for three seconds ("the hero stops to watch the dance", "the scene ends: the hero moves again"):
 #   make run RUN_ARGS="--frames=900 --input=data/input/misc8_dance.txt level=t54"
+# The record yard of "t63": the hero carries its own aiming reticle, which follows the remote's
+# pointer; it walks north through the walk's trigger ("the hero crosses the walk"), whose script
+# switches the cover point beside the walk off ("CoverPoint: T63Cover switched off"), and on to the
+# challenge checkpoint, which waits from the start ("CheckPoint: checkpoint 631 (number 1) waits for a
+# player") and sees it arrive with no challenge running ("CheckPoint: checkpoint 631 (number 1) reached by
+# T63Hero 1 with no challenge running"); west of the walk a fountain throws streaks of light:
+#   make run RUN_ARGS="--frames=420 --input=data/input/misc9_records.txt level=t63"
 # The weapons yard of "t51": the beam robot slips under its cloak to a cover point by its dummy
 # ("AI: T51Saboteur 30 shows itself at cover point BeamCoverLeft"), rises and sweeps its beam laser
 # over the ground past the dummy, up to three sweeps before it drops to spin, and again, burning the

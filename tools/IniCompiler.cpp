@@ -487,10 +487,48 @@ bool Ini_Dump(const std::vector<uint8_t>& image, const std::string& source, std:
     return true;
 }
 
+bool Ini_CheckLevelIds(const std::string& text, const std::string& source, std::string* error) {
+    size_t start = 0;
+    for (int lineNo = 1; start <= text.size(); lineNo++) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        size_t i = start;
+        auto blanks = [&] {
+            while (i < end && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) i++;
+        };
+        blanks();
+        if (text.compare(i, 5, "pName") == 0) {
+            i += 5;
+            blanks();
+            if (i < end && text[i] == '=') {
+                i++;
+                blanks();
+                size_t digits = i;
+                long id = 0;
+                while (digits < end && text[digits] >= '0' && text[digits] <= '9' && id < 1000000)
+                    id = id * 10 + (text[digits++] - '0');
+                const bool whole = digits > i && (digits == end || text[digits] == ' ' || text[digits] == '\t' ||
+                                                  text[digits] == ',' || text[digits] == '\r');
+                if (whole && (id == 1 || id == 2)) {
+                    *error = source + ":" + std::to_string(lineNo) + ": unique id " + std::to_string(id) +
+                             " belongs to player " + std::to_string(id) + " (\"Player" + std::to_string(id) +
+                             "\"); give the placed prop another id";
+                    return false;
+                }
+            }
+        }
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+    return true;
+}
+
 bool Ini_CompileFile(const std::string& in, const std::string& out, std::string* error) {
     std::string text;
     std::vector<uint8_t> image;
     if (!Tool_ReadTextFile(in, &text, error)) return false;
+    const bool level = in.size() > 4 && in.compare(in.size() - 4, 4, ".lv3") == 0;
+    if (level && !Ini_CheckLevelIds(text, in, error)) return false;
     if (!Ini_Compile(text, in, &image, error)) return false;
     return Tool_MakeParentDirs(out, error) && Tool_WriteFileAtomic(out, image, error);
 }

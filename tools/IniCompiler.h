@@ -20,4 +20,10 @@ bool Ini_Compile(const std::string& text, const std::string& source, std::vector
 // Prints a .bni image in the text form (compiling the result gives the same image).
 bool Ini_Dump(const std::vector<uint8_t>& image, const std::string& source, std::string* text, std::string* error);
 
+// A level's chunk file (.lv3) may not place a prop under the unique id 1 or 2: the player characters
+// take those ids when they join (player slots 0 and 1) and scripts name them so ("Player1", "Player2"),
+// so a prop placed under either would be found in the player's stead. Errors read "source:line: ...".
+bool Ini_CheckLevelIds(const std::string& text, const std::string& source, std::string* error);
+
+// Compiles a text ini file; a ".lv3" file is checked with Ini_CheckLevelIds first.
 bool Ini_CompileFile(const std::string& in, const std::string& out, std::string* error);

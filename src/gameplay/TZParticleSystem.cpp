@@ -365,7 +365,9 @@ void SVRTrailParticleSystem::Draw() {
     const QVVector3 v = cam ? cam->row[2] : QVVector3(0.0f, 0.0f, 1.0f);
     QVMaterial_SetMaterial(d && d->pMaterial ? d->pMaterial : gpQVWhiteMaterial);
     QVPrimitive(11, 0xA2);
-    QVSetMatrix(pLocalToWorld ? *pLocalToWorld : localToWorldMatrix);
+    // The system's own matrix: world particles keep it at the identity while
+    // pLocalToWorld follows the prop that emits them.
+    QVSetMatrix(localToWorldMatrix);
     QVBegin(3 * numLiveParticles);
     const float length = (d ? d->fLengthMultiplier : 1.0f) / 30.0f;
     ParticleRec rec;

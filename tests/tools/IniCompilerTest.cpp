@@ -235,4 +235,35 @@ TEST(IniCompiler, FailedCompileLeavesNoOutput) {
     EXPECT_NE(err.find("missing.ini"), std::string::npos);
 }
 
+// The player characters take the unique ids 1 and 2 when they join; a level file that places a prop
+// under either is refused (an ini of another kind may use the numbers freely).
+TEST(IniCompiler, LevelFileMayNotPlaceUnderThePlayersIds) {
+    struct Case {
+        const char* pName;
+        const char* error;  // null: compiles
+    } cases[] = {
+        {"pName = 1 Floor1", "t.lv3:3: unique id 1 belongs to player 1 (\"Player1\")"},
+        {"  pName=2", "t.lv3:3: unique id 2 belongs to player 2 (\"Player2\")"},
+        {"pName = 9 Floor1", nullptr},
+        {"pName = 12 Floor1", nullptr},
+        {"pName = TestHero01", nullptr},
+        {"pName = sector S0", nullptr},
+        {"pNameX = 1", nullptr},
+    };
+    TempFolder temp("lv3");
+    const std::string dir = temp.Path();
+    for (const Case& c : cases) {
+        const std::string text = std::string("// a chunk\n[Floor]\n") + c.pName + "\npos = 0 0 0\n";
+        std::string err;
+        ASSERT_TRUE(Tool_WriteFileAtomic(dir + "/t.lv3", std::vector<uint8_t>(text.begin(), text.end()), &err));
+        std::filesystem::remove(dir + "/t.bni");
+        const bool ok = Ini_CompileFile(dir + "/t.lv3", dir + "/t.bni", &err);
+        EXPECT_EQ(ok, c.error == nullptr) << c.pName << ": " << err;
+        EXPECT_EQ(std::filesystem::exists(dir + "/t.bni"), ok) << c.pName;
+        if (c.error) EXPECT_NE(err.find(c.error), std::string::npos) << err;
+        ASSERT_TRUE(Tool_WriteFileAtomic(dir + "/t.ini", std::vector<uint8_t>(text.begin(), text.end()), &err));
+        EXPECT_TRUE(Ini_CompileFile(dir + "/t.ini", dir + "/t2.bni", &err)) << c.pName << ": " << err;
+    }
+}
+
 }  // namespace

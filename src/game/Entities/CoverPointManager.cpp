@@ -88,12 +88,15 @@ void CoverPoint::Message(QVMessage* msg) {
     switch (msg->eType) {
         case MSG_On:
             m_bEnabled = true;
+            OSReport("CoverPoint: %s switched on\n", GetName() ? GetName() : "(unnamed)");
             break;
         case MSG_Off:
             m_bEnabled = false;
+            OSReport("CoverPoint: %s switched off\n", GetName() ? GetName() : "(unnamed)");
             break;
         case MSG_Reset:
             Reset();
+            OSReport("CoverPoint: %s reset\n", GetName() ? GetName() : "(unnamed)");
             break;
         default:
             break;

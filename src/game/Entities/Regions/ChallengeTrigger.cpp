@@ -7,6 +7,7 @@
 #include "game/GameUser/PlayerManager.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "game/UI/Hud/PZHud.h"
+#include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/text/Translation.h"
@@ -24,6 +25,10 @@ bool IsHuman(const GameEntity* e) { return e && e->IsActor() && static_cast<cons
 GameEntity* Player(int slot) {
     PlayerManager* pm = PlayerManager::Get();
     return pm ? pm->GetPlayerEntity(slot) : nullptr;
+}
+const char* ActorName(const GameEntity* e) {
+    const char* name = e && e->IsActor() ? static_cast<const Actor*>(e)->TemplateName() : nullptr;
+    return name ? name : "entity";
 }
 float DistSq(const QVVector3& a, const QVVector3& b) {
     const QVVector3 d = a - b;
@@ -289,8 +294,10 @@ void CheckPoint::Reset() {
     m_fadeTimer = 2.0f;
     m_fadeAlpha = 1.0f;
     m_triggered = false;
+    m_refusedInside = false;
     EntityAnim_Play(this, m_pIdleAnim, 0.1f);
     Enable();
+    OSReport("CheckPoint: checkpoint %d (number %d) waits for a player\n", uniqueID, iCheckpointNumber);
 }
 
 void CheckPoint::Update() {
@@ -302,14 +309,22 @@ void CheckPoint::Update() {
         GameEntity* p1 = Player(0);
         GameEntity* p2 = Player(1);
         GameEntity* nearest = p1 && p2 ? (DistSq(p2->GetPos(), c) < DistSq(p1->GetPos(), c) ? p2 : p1) : p1 ? p1 : p2;
-        if (nearest && RegionHelper::IsTargetInside(sphere, nearest->GetPos(), nullptr, nullptr)) {
+        const bool inside = nearest && RegionHelper::IsTargetInside(sphere, nearest->GetPos(), nullptr, nullptr);
+        if (inside) {
             pTriggeringActor = nearest;
             InstantChallengeManager* ic = InstantChallengeManager::Get();
             if (ic && ic->IncrementGoalCount(this)) {
                 m_triggered = true;
                 EntityAnim_Play(this, m_pCompleteAnim, 0.1f);
+                OSReport("CheckPoint: checkpoint %d (number %d) reached by %s %d: one goal\n", uniqueID,
+                         iCheckpointNumber, ActorName(nearest), nearest->uniqueID);
+            } else if (!m_refusedInside) {
+                // Tested again every frame; said once per entry.
+                OSReport("CheckPoint: checkpoint %d (number %d) reached by %s %d with no challenge running\n",
+                         uniqueID, iCheckpointNumber, ActorName(nearest), nearest->uniqueID);
             }
         }
+        m_refusedInside = inside && !m_triggered;
     }
     if (!m_triggered) return;
     m_fadeTimer = std::max(m_fadeTimer - gUpdateTimeDelta, 0.0f);

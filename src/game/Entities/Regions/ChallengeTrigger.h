@@ -82,6 +82,9 @@ public:
     float m_fadeAlpha = 1.0f;
     int iCheckpointNumber = -1;
     GameActorHandle pTriggeringActor;
+    // The nearest player stood in the sphere last frame without a challenge
+    // taking the goal (reported once per entry).
+    bool m_refusedInside = false;
 
     ~CheckPoint() override;
     bool CreateReflect() override;

@@ -22,6 +22,7 @@
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "game/Entities/Regions/RespawnRegionManager.h"
 #include "game/Entities/Spawner.h"
+#include "game/UI/Hud/Reticle.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/Entities/Placements/SpawnPointObject.h"
 #include "gameplay/QVSound.h"
@@ -81,7 +82,15 @@ void Actor::LoadDone() {
         desc->colObjDesc.ignoreMatID |= 0x10000000;
     LitGameProp::LoadDone();
     if (pAnimScr) pAnimScr->InitEvents(pAnimScriptEventNames);
-    m_reticle = nullptr;  // the aiming reticle comes with the HUD
+    // A gunner a player may aim carries its own on-screen reticle; the HUD
+    // draws it while a player holds the actor (SetActivePlayer enables it).
+    m_reticle = nullptr;
+    if (HasAbility2(AA2_Reticle, true)) {
+        m_reticle = QV_NEW Reticle;
+        m_reticle->Init();
+        m_reticle->CreateMaterials();
+        m_reticle->m_owner = this;
+    }
 
     pForceChargeLPSoundEmitter = nullptr;
     pCurrentPowerupSound = nullptr;
@@ -504,7 +513,11 @@ void Actor::Deinit() {
     m_mount.hActor = nullptr;
     comboManager.Deinit();
     ClearSpawnerTeamName();
-    m_reticle = nullptr;
+    if (m_reticle) {
+        m_reticle->Deinit();
+        delete m_reticle;
+        m_reticle = nullptr;
+    }
     if (Spawner* s = GetSpawner())
         s->DespawnActor(this, pSpawnPoint);
     else if (pSpawnPoint)

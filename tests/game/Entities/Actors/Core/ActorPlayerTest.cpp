@@ -13,6 +13,7 @@
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/GameInfo/WorldInfo.h"
+#include "game/UI/Hud/Reticle.h"
 #include "qv/scene/QVSceneManager.h"
 
 namespace {
@@ -36,6 +37,10 @@ forcePowers
 {
     iInitialForcePower = 300
 }
+[Gunner]
+gameEntityFlags = "GEFLAG_Player"
+defaultAbilities = "AA_Biped"
+defaultAbilities2 = "AA2_Reticle"
 [Placed]
 [PlacedPlayer]
 gameEntityFlags = "GEFLAG_Player"
@@ -124,6 +129,23 @@ TEST_F(ActorPlayerTest, DeregisteringLeavesTheActorToTheAIAndFreesTheSlot) {
     a->Enable();
     EXPECT_EQ(a->uniqueID, 1);
     EXPECT_TRUE(PlayerActive(a));
+}
+
+// A type with the reticle ability brings its own reticle, which answers to
+// the actor and is on while a human holds the actor; other types have none.
+TEST_F(ActorPlayerTest, AReticleTypeOwnsAReticleOnWhileAHumanHoldsIt) {
+    world.bIsPlayerControlled[0] = true;
+    Actor* hero = Make("Hero");
+    EXPECT_EQ(hero->m_reticle, nullptr);
+    Actor* gunner = Make("Gunner");
+    ASSERT_NE(gunner->m_reticle, nullptr);
+    EXPECT_EQ(gunner->m_reticle->m_owner, static_cast<HudActor*>(gunner));
+    EXPECT_FALSE(gunner->m_reticle->m_isEnabled);
+    gunner->Enable();
+    ASSERT_TRUE(PlayerActive(gunner));
+    EXPECT_TRUE(gunner->m_reticle->m_isEnabled);
+    gunner->Disable();
+    EXPECT_FALSE(gunner->m_reticle->m_isEnabled);
 }
 
 // An actor placed as a player whose type keeps no force meter uses the
