@@ -322,7 +322,7 @@ FUZZ_TARGETS ?=
 # fight, targets the hero ("AI: T41DraskBoss 3293344 targets TestHero 1"), moves unseen between
 # the hover nodes beside the hero and charges over it three times, then fires its volley of three
 # rockets at it; the volley ends ("OrvanDrask: T41DraskBoss 3293344 fires its missiles", "...
-# moves unseen") and the next follows:
+# moves unseen"):
 #   make run RUN_ARGS="--frames=1200 --input=data/input/drask5_volleys.txt level=t41"
 # The chatter yard of "t47": the gunner takes the sample hero for its target ("AI: T47Gunner 30
 # targets TestHero 1") and opens fire on it, calling out as it does ("the gunner calls out: it has

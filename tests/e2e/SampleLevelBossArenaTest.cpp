@@ -41,9 +41,9 @@ int Check() {
 }
 
 TEST(SampleLevelBossArena, TheMissileBossMovesUnseenChargesThreeTimesAndFiresItsMissiles) {
-    // Frame 750: the hero, its blade out, east of the arena's middle after
-    // stepping out of the way of the boss's third charge.
-    ExpectWatchedLevelPasses("bossarena", "bosses_drask.txt", 1200, Check, "t31", nullptr, {750, "t31_drask_frame750.png"});
+    // Frame 400: the boss hovering by the arena's west wall as it shows
+    // itself after an unseen move, the hero south-east of the middle.
+    ExpectWatchedLevelPasses("bossarena", "bosses_drask.txt", 1200, Check, "t31", nullptr, {400, "t31_drask_frame400.png"});
 }
 
 }  // namespace

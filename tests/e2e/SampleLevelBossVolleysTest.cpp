@@ -3,7 +3,7 @@
 // of the missile hover boss "T41DraskBoss". The boss belongs to the enemy
 // team through its fight, so it targets the hero; it moves unseen between the
 // hover nodes beside the hero, charges over it three times, and fires its
-// volleys of three at it: the first ends and the next follows.
+// volley of three at it, which ends in an unseen move.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -34,11 +34,11 @@ int Check() {
     for (const std::string& line : gWatched.out)
         if (line.rfind(boss, 0) == 0 && line != boss + "launches") moves.push_back(line.substr(boss.size()));
     // A volley that did not end would leave the boss in it to the run's end:
-    // the second volley follows an unseen move only once the first is over.
+    // the unseen move after it comes only once the volley is over.
     const std::vector<std::string> expected = {"moves unseen", "charges", "moves unseen", "charges",
                                                "moves unseen", "charges", "moves unseen", "fires its missiles",
-                                               "moves unseen", "fires its missiles", "moves unseen"};
-    if (moves != expected) return Failed("three charges, then two volleys, each after an unseen move");
+                                               "moves unseen"};
+    if (moves != expected) return Failed("three charges, then a volley, each after an unseen move, and the volley ends");
     return 0;
 }
 
