@@ -23,9 +23,10 @@ void SetIdentity34(f32 m[3][4]) {
 }
 
 void DefaultState(GXHostState* s) {
-    const u64 changes = s->changes;
+    const u64 changes = s->changes, lightChanges = s->lightChanges;
     memset(s, 0, sizeof *s);
     s->changes = changes + 1;
+    s->lightChanges = lightChanges + 1;
     s->blendMode = GX_BM_NONE;
     s->blendSrc = GX_BL_ONE;
     s->blendDst = GX_BL_ZERO;
@@ -445,6 +446,7 @@ void GXLoadLightObjImm(const GXLightObj* light, u32 id) {
     for (int i = 0; i < GX_MAX_LIGHT; i++)
         if (id == (1u << i)) {
             ChangingVertices().lights[i] = *light;
+            M().state.lightChanges++;
             ChangingVertices().lightLoaded |= (u8)id;
         }
 }

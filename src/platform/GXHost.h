@@ -367,6 +367,9 @@ struct GXHostState {
     // (transforms, lights and channels, the viewport, culling, the vertex
     // descriptor, formats and arrays) are counted apart, in the module.
     u64 changes;
+    // Light loads (and resets) so far, kept across resets like `changes`: the
+    // rasteriser's copy of the lights is made again when this moves.
+    u64 lightChanges;
 };
 
 const GXHostState* GXHostGetState();

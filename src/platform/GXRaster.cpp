@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <x86intrin.h>
 
 #include "platform/GXRasterInternal.h"
 
@@ -21,18 +22,26 @@ RasterModule& R() {
 
 namespace {
 
-u64 sRasterNanos = 0;
-
-u64 NowNanos() {
-    return (u64)std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+// The rasteriser's time in processor ticks: a tick count is read where a
+// clock call would cost several times the work of a small draw, and turned
+// into seconds only when asked for, by the ticks' rate over the time since
+// the first draw.
+struct TickClock {
+    u64 ticks = 0;      // inside draws and copies
+    u64 firstTick = 0;  // at the first timed call (0: none yet)
+    std::chrono::steady_clock::time_point firstTime;
+};
+TickClock sClock;
 
 }  // namespace
 
-RasterTimer::RasterTimer() : start(NowNanos()) {}
-RasterTimer::~RasterTimer() { sRasterNanos += NowNanos() - start; }
+RasterTimer::RasterTimer() : start(__rdtsc()) {
+    if (!sClock.firstTick) {
+        sClock.firstTick = start;
+        sClock.firstTime = std::chrono::steady_clock::now();
+    }
+}
+RasterTimer::~RasterTimer() { sClock.ticks += __rdtsc() - start; }
 
 bool HaveAvx2() {
     static const bool have = __builtin_cpu_supports("avx2");
@@ -392,6 +401,8 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     RVert* v = r.verts.data();
     u32* slot = r.slot.data();
     u32 unique = 0;
+    LightLanes& lights = r.lights;
+    PrepareLights(s, &lights);
     for (size_t i = 0; i < n; i++) {
         size_t h = HashVertex(in[i]) & (cap - 1);
         for (; table[h] != UINT32_MAX; h = (h + 1) & (cap - 1))
@@ -401,7 +412,7 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
             continue;
         }
         table[h] = (u32)i;
-        TransformVertex(s, in[i], &v[unique]);
+        TransformVertex(s, lights, in[i], &v[unique]);
         ToScreen(d, v[unique], &r.screen[unique]);
         r.outcode[unique] = (u8)Outcode(v[unique].clip);
         slot[i] = unique++;
@@ -533,7 +544,12 @@ void CopiedTexture(const void* dest, const u8* rgba, const u32* depth, u16 width
 
 }  // namespace raster
 
-double GXRaster_Seconds() { return (double)sRasterNanos * 1e-9; }
+double GXRaster_Seconds() {
+    if (!sClock.firstTick) return 0.0;
+    const u64 ticks = __rdtsc() - sClock.firstTick;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sClock.firstTime).count();
+    return ticks ? (double)sClock.ticks * (seconds / (double)ticks) : 0.0;
+}
 
 void GXRaster_Reset() {
     RasterModule& r = R();

@@ -76,6 +76,15 @@ struct ScreenVert {
     f32 vary[kMaxVary];
 };
 
+// The eight lights' fields side by side, four lights to a group of lanes, so
+// that a vertex is lit by four lights at once.
+struct LightLanes {
+    enum { kPosX, kPosY, kPosZ, kDirX, kDirY, kDirZ, kA0, kA1, kA2, kK0, kK1, kK2, kFields };
+    alignas(16) f32 f[kFields][GX_MAX_LIGHT];
+    const GXHostState* state = nullptr;  // made from this state's lights
+    u64 lightChanges = 0;                // at this count of its light loads
+};
+
 struct RasterModule {
     bool on = true;
     int lanes = 16;  // widest fast path allowed: 0, 4, 8 or 16
@@ -91,6 +100,7 @@ struct RasterModule {
     std::vector<u32> slot;
     std::vector<u8> outcode;  // the clip planes each distinct vertex is outside of
     std::vector<u32> firstSeen;  // the draw's vertex hash table
+    LightLanes lights;
     // A texture copy's pixels before encoding (and their half-size box
     // filtering): kept between copies, which come several a frame.
     std::vector<u8> copyRgba, copyHalfRgba;
@@ -196,7 +206,10 @@ bool HaveAvx512();
 
 // ---- vertices (GXRasterVertex.cpp) -----------------------------------------------
 
-void TransformVertex(const GXHostState& s, const GXHostVertex& v, RVert* out);
+// Made again only when the state's lights have changed.
+void PrepareLights(const GXHostState& s, LightLanes* out);
+
+void TransformVertex(const GXHostState& s, const LightLanes& lights, const GXHostVertex& v, RVert* out);
 
 // Signed distance of a clip-space point to one plane (inside when >= 0):
 // near, far, then a guard band of four times the view in x and y that keeps

@@ -23,10 +23,66 @@ inline void Mul34(const f32* m, const f32 v[3], f32 w, f32 out[3]) {
 
 inline f32 Dot3(const f32 a[3], const f32 b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
+// LightWeights for the spot and no attenuation, four lights at a time: each
+// lane takes the operations, in the order, of the one-light loop below, so
+// that the weights are the same to the bit (the lanes' square root, division,
+// max and min round and treat NaN as the scalar ones do).
+void LightWeightsLanes(const LightLanes& L, const GXHostChanCtrl& c, const f32 pos[3], const f32 nrm[3],
+                       f32 weight[GX_MAX_LIGHT]) {
+    const u32 mask = c.lightMask & ((1u << GX_MAX_LIGHT) - 1);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 px = _mm_set1_ps(pos[0]), py = _mm_set1_ps(pos[1]), pz = _mm_set1_ps(pos[2]);
+    const __m128 nx = _mm_set1_ps(nrm[0]), ny = _mm_set1_ps(nrm[1]), nz = _mm_set1_ps(nrm[2]);
+    static_assert(GX_MAX_LIGHT == 8, "two groups of four lights");
+    for (int g = 0; g < 2; g++) {
+        const u32 four = mask >> (4 * g) & 15;
+        if (!four) {
+            _mm_storeu_ps(weight + 4 * g, zero);
+            continue;
+        }
+        auto field = [&](int k) { return _mm_load_ps(&L.f[k][4 * g]); };
+        __m128 lx = _mm_sub_ps(field(LightLanes::kPosX), px);
+        __m128 ly = _mm_sub_ps(field(LightLanes::kPosY), py);
+        __m128 lz = _mm_sub_ps(field(LightLanes::kPosZ), pz);
+        const __m128 dist2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lx, lx), _mm_mul_ps(ly, ly)), _mm_mul_ps(lz, lz));
+        const __m128 dist = _mm_sqrt_ps(dist2);
+        // Normalised where the distance is above 0; the other lanes' quotients are dropped.
+        const __m128 far = _mm_cmpgt_ps(dist, zero);
+        auto unit = [&](__m128 v) { return _mm_or_ps(_mm_and_ps(far, _mm_div_ps(v, dist)), _mm_andnot_ps(far, v)); };
+        lx = unit(lx);
+        ly = unit(ly);
+        lz = unit(lz);
+        __m128 attn = _mm_set1_ps(1.0f);
+        if (c.attnFn == GX_AF_SPOT) {
+            const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lx, field(LightLanes::kDirX)),
+                                                   _mm_mul_ps(ly, field(LightLanes::kDirY))),
+                                        _mm_mul_ps(lz, field(LightLanes::kDirZ)));
+            // max(x, 0) in lanes is x where x > 0, else 0 (NaN too): std::max(0, x).
+            const __m128 cosA = _mm_max_ps(d, zero);
+            const __m128 ang = _mm_add_ps(_mm_add_ps(field(LightLanes::kA0), _mm_mul_ps(field(LightLanes::kA1), cosA)),
+                                          _mm_mul_ps(_mm_mul_ps(field(LightLanes::kA2), cosA), cosA));
+            const __m128 dis = _mm_add_ps(_mm_add_ps(field(LightLanes::kK0), _mm_mul_ps(field(LightLanes::kK1), dist)),
+                                          _mm_mul_ps(field(LightLanes::kK2), dist2));
+            const __m128 some = _mm_cmpneq_ps(dis, zero);
+            attn = _mm_and_ps(some, _mm_div_ps(_mm_max_ps(ang, zero), dis));
+        }
+        __m128 diffuse = _mm_set1_ps(1.0f);
+        if (c.diffFn == GX_DF_SIGN || c.diffFn == GX_DF_CLAMP) {
+            diffuse = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lx, nx), _mm_mul_ps(ly, ny)), _mm_mul_ps(lz, nz));
+            if (c.diffFn == GX_DF_CLAMP) diffuse = _mm_max_ps(diffuse, zero);
+        }
+        // Lights outside the mask weigh 0.
+        const __m128i bits = _mm_setr_epi32(1, 2, 4, 8);
+        const __m128 in = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32((int)four), bits), bits));
+        _mm_storeu_ps(weight + 4 * g, _mm_and_ps(in, _mm_mul_ps(diffuse, attn)));
+    }
+}
+
 // Each light's weight (diffuse times attenuation) at one vertex for one
 // channel's functions; lights outside its mask weigh 0.
-void LightWeights(const GXHostState& s, const GXHostChanCtrl& c, const f32 pos[3], const f32 nrm[3],
-                  f32 weight[GX_MAX_LIGHT]) {
+void LightWeights(const GXHostState& s, const LightLanes& lanes, const GXHostChanCtrl& c, const f32 pos[3],
+                  const f32 nrm[3], f32 weight[GX_MAX_LIGHT]) {
+    if (c.attnFn != GX_AF_SPEC) return LightWeightsLanes(lanes, c, pos, nrm, weight);
     for (int l = 0; l < GX_MAX_LIGHT; l++) weight[l] = 0.0f;
     for (u32 mask = c.lightMask & ((1u << GX_MAX_LIGHT) - 1); mask; mask &= mask - 1) {
         const int l = __builtin_ctz(mask);
@@ -104,7 +160,22 @@ RVert Lerp(const RVert& a, const RVert& b, f32 t) {
 
 }  // namespace
 
-void TransformVertex(const GXHostState& s, const GXHostVertex& v, RVert* out) {
+void PrepareLights(const GXHostState& s, LightLanes* out) {
+    if (out->state == &s && out->lightChanges == s.lightChanges) return;
+    out->state = &s;
+    out->lightChanges = s.lightChanges;
+    for (int l = 0; l < GX_MAX_LIGHT; l++) {
+        const GXLightObj& light = s.lights[l];
+        for (int i = 0; i < 3; i++) {
+            out->f[LightLanes::kPosX + i][l] = light.pos[i];
+            out->f[LightLanes::kDirX + i][l] = light.dir[i];
+            out->f[LightLanes::kA0 + i][l] = light.a[i];
+            out->f[LightLanes::kK0 + i][l] = light.k[i];
+        }
+    }
+}
+
+void TransformVertex(const GXHostState& s, const LightLanes& lights, const GXHostVertex& v, RVert* out) {
     f32 scratch[3][4];
     u32 pn = s.vtxDesc[GX_VA_PNMTXIDX] != GX_NONE ? v.pnMtxIdx : s.currentMtx;
     const f32* pm = &s.posMtx[(pn / 3) % GX_MAX_PNMTX][0][0];
@@ -130,12 +201,12 @@ void TransformVertex(const GXHostState& s, const GXHostVertex& v, RVert* out) {
         const GXHostChanCtrl& cc = s.chan[GX_COLOR0 + ch];
         const GXHostChanCtrl& ac = s.chan[GX_ALPHA0 + ch];
         f32 cw[GX_MAX_LIGHT], aw[GX_MAX_LIGHT];
-        if (cc.lighting) LightWeights(s, cc, eye, nrm, cw);
+        if (cc.lighting) LightWeights(s, lights, cc, eye, nrm, cw);
         // The alpha part shares the colour part's weights when its functions agree.
         const f32* alphaWeights = cw;
         if (ac.lighting && (!cc.lighting || ac.lightMask != cc.lightMask || ac.diffFn != cc.diffFn ||
                             ac.attnFn != cc.attnFn)) {
-            LightWeights(s, ac, eye, nrm, aw);
+            LightWeights(s, lights, ac, eye, nrm, aw);
             alphaWeights = aw;
         }
         LightChannel(s, cc, vc, cw, ch, col, false);

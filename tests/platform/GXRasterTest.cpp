@@ -372,6 +372,60 @@ TEST_F(Raster, LitQuadDirectionalAndPointLights) {
     EXPECT_NEAR(Pixel(60, 32)[2], 32, 4);
 }
 
+// Lights are weighed four at a time from a copy of the lights kept between
+// draws: a light loaded between two draws with nothing else changed lights
+// the second, lights in both groups of four add up, and a spot light whose
+// distance attenuation is all zero adds nothing.
+TEST_F(Raster, LightsLoadedBetweenDrawsAndAcrossBothGroups) {
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetChanAmbColor(GX_COLOR0A0, {32, 32, 32, 255});
+    auto load = [](u32 id, GXColor colour, f32 k0) {
+        GXLightObj light;
+        GXInitLightPos(&light, 32, 32, 100);
+        GXInitLightColor(&light, colour);
+        GXInitLightDir(&light, 0, 0, -1);
+        GXInitLightAttn(&light, 1, 0, 0, k0, 0, 0);
+        GXLoadLightObjImm(&light, id);
+    };
+    const std::vector<Vtx> q = {{0, 0, 0, 255, 255, 255, 255, 0, 0}, {64, 0, 0, 255, 255, 255, 255, 0, 0},
+                                {64, 64, 0, 255, 255, 255, 255, 0, 0}, {0, 64, 0, 255, 255, 255, 255, 0, 0}};
+    struct Case {
+        const char* what;
+        u32 mask, attn;
+        void (*lights)(decltype(load)&);
+        u8 expect[3];
+    } cases[] = {
+        {"light 5 alone", GX_LIGHT5, GX_AF_NONE, [](decltype(load)& l) { l(GX_LIGHT5, {200, 0, 0, 255}, 1); },
+         {232, 32, 32}},
+        {"light 5 loaded again", GX_LIGHT5, GX_AF_NONE, [](decltype(load)& l) { l(GX_LIGHT5, {0, 200, 0, 255}, 1); },
+         {32, 232, 32}},
+        {"lights 1 and 6", GX_LIGHT1 | GX_LIGHT6, GX_AF_NONE,
+         [](decltype(load)& l) {
+             l(GX_LIGHT1, {100, 0, 0, 255}, 1);
+             l(GX_LIGHT6, {0, 100, 0, 255}, 1);
+         },
+         {132, 132, 32}},
+        {"no distance attenuation terms", GX_LIGHT7, GX_AF_SPOT,
+         [](decltype(load)& l) { l(GX_LIGHT7, {255, 255, 255, 255}, 0); }, {32, 32, 32}},
+    };
+    u32 mask = 0, attn = 0;
+    for (const Case& c : cases) {
+        // The channel is set again only when it changes: a light load is
+        // then the one change between two draws.
+        if (c.mask != mask || c.attn != attn)
+            GXSetChanCtrl(GX_COLOR0A0, 1, GX_SRC_REG, GX_SRC_VTX, c.mask, GX_DF_NONE, c.attn);
+        mask = c.mask;
+        attn = c.attn;
+        c.lights(load);
+        Draw(GX_QUADS, q, true);
+        const std::vector<u8> px = Pixel(32, 32);
+        for (int i = 0; i < 3; i++) EXPECT_NEAR(px[i], c.expect[i], 4) << c.what << " channel " << i;
+    }
+}
+
 TEST_F(Raster, BlendModesLogicOpsAndMasks) {
     struct Case {
         const char* what;
