@@ -122,7 +122,7 @@ TEST(SampleLevelBossThirdFight, TheHoverBossFiresItsLaserChargesAndMovesToItsLas
     sFight = "boss third fight";
     // Frame 900: the hero on the arena's plates, walked on north into the
     // trigger of the fight's last stage, the boss hovering north of the
-    // middle plate with its laser's red flare, the boss's health meter along
+    // middle plate, the boss's health meter along
     // the bottom of the screen.
     ExpectWatchedLevelPasses("bossthird", "drask6_third.txt", 1200, Check, "t48", Watch,
                              {900, "t48_drask6_frame900.png"});

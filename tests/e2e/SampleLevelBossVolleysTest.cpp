@@ -43,9 +43,9 @@ int Check() {
 }
 
 TEST(SampleLevelBossVolleys, TheMissileBossTargetsTheHeroAndEndsItsVolley) {
-    // Frame 1000: the hero standing on the arena's plates under the boss's
-    // first volley (the boss high above the camera's view), the boss's health
-    // meter along the bottom of the screen.
+    // Frame 1000: the hero standing on the arena's plates south of the
+    // middle, the boss hovering north of it,
+    // the boss's health meter along the bottom of the screen.
     ExpectWatchedLevelPasses("bossvolleys", "drask5_volleys.txt", 1200, Check, "t41", nullptr,
                              {1000, "t41_drask5_frame1000.png"});
 }
