@@ -8,6 +8,7 @@
 #include "game/Effects/Screen/GameCapture.h"
 #include "game/Effects/NQScreenEffectManager.h"
 #include "game/Effects/Shadow.h"
+#include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/GameEntity.h"
 #include "game/GameInfo/DeltaManager.h"
 #include "game/GameInfo/Music.h"
@@ -281,6 +282,14 @@ void World::BroadcastMessage(QVMessage* msg, const QVVector4& sphere, int mask, 
 
 GameEntity* World::Find(const char* text) { return text ? Find(atoi(text)) : nullptr; }
 GameEntity* World::Find(int id) { return static_cast<GameEntity*>(QVSceneManager::PropResolver_Resolve(id)); }
+Actor* World::FindActor(const char* name) {
+    if (!name) return nullptr;
+    GameActorHandle player;
+    player.Resolve(name);
+    if (player.pActor) return player.pActor;
+    GameEntity* e = Find(name);
+    return e && e->IsActor() ? static_cast<Actor*>(e) : nullptr;
+}
 
 void World::EnableDiscoMode(int player) {
     if (player < 0 || player > 1) return;

@@ -12,6 +12,7 @@
 #include "qv/math/QVVector3.h"
 #include "qv/math/QVVector4.h"
 
+class Actor;
 class GameEntity;
 class PathMap;
 class QVProp;
@@ -78,6 +79,9 @@ public:
     // The prop whose unique id is the text read as a decimal number, or null.
     static GameEntity* Find(const char* text);
     static GameEntity* Find(int id);
+    // The actor a script names: a player's slot name ("Player1", "Player2") or
+    // a placed prop's id; null when the name finds none or no actor.
+    static Actor* FindActor(const char* name);
 
     void EnableDiscoMode(int player);
     void DisableDiscoMode(int player);

@@ -74,12 +74,6 @@ bool PlayerRecordExists(int slot) {
     return pm && pm->HasPlayerRecord(slot);
 }
 Actor* AsActor(GameEntity* e) { return e && e->IsActor() ? static_cast<Actor*>(e) : nullptr; }
-// The actor named by a text, as an actor handle resolves it.
-Actor* ResolveActor(const char* name) {
-    GameActorHandle h;
-    h.Resolve(name);
-    return h.pActor;
-}
 Camera* PlayerCamera() {
     CameraManager* cm = CameraManager::Get();
     return cm ? cm->GetCamera(CID_Player) : nullptr;
@@ -113,12 +107,7 @@ Property* FindProperty(GameEntity* e, const char* name) { return e->FindProperty
 // The prop named by a parameter: its text read as a decimal unique id.
 GameEntity* Named(ScriptInstance* inst, const ScriptParam& p) { return World::Find(Str(inst, p)); }
 // A player's slot name ("Player1", "Player2") or any placed actor's name or id.
-Actor* NamedActor(ScriptInstance* inst, const ScriptParam& p) {
-    const char* s = Str(inst, p);
-    if (!s) return nullptr;
-    if (Actor* player = ResolveActor(s)) return player;
-    return AsActor(World::Find(s));
-}
+Actor* NamedActor(ScriptInstance* inst, const ScriptParam& p) { return World::FindActor(Str(inst, p)); }
 
 void Send(QVProp* e, QVMessage* msg) {
     if (e) e->Message(msg);

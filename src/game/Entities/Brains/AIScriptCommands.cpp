@@ -11,11 +11,11 @@
 #include "game/Entities/Brains/AIMoveActions.h"
 #include "game/Entities/EntityQueries.h"
 #include "game/Entities/GameEntityFlags.h"
+#include "game/Entities/World.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/Entities/Placements/SpawnPointObject.h"
 #include "game/Script/Language/ScriptManager.h"
-#include "game/Tools/GameEntityHandle.h"
 #include "platform/OS.h"
 #include "qv/core/QVString.h"
 #include "qv/math/QVFrustum.h"
@@ -421,23 +421,15 @@ AI_CMD(AICmd_IsOffCamera) {
 AI_CMD(AICmd_Despawn) {
     if (Actor* a = Me(inst)) a->Despawn(false);
 }
-// The actor a script names: a level entity's id ("72") or a player ("Player1",
-// "Player2"), as entity names are read everywhere; null when the name finds no
-// entity or the entity is no actor.
-Actor* NamedActor(const char* name) {
-    GameEntityHandle h;
-    h.Resolve(name);
-    return h.IsValid() ? AsActor(h.pEntity) : nullptr;
-}
 AI_CMD(AICmd_ActorDespawn) {
-    Actor* a = NamedActor(Str(inst, p[0]));
+    Actor* a = World::FindActor(Str(inst, p[0]));
     if (!a) return;
     // One line of the run's output; the id is gone once the actor is.
     OSReport("Actor: %s %d despawned by a script\n", QVProp_TypeName(a), a->uniqueID);
     a->Despawn(false);
 }
 AI_CMD(AICmd_UseActionPointFor) {
-    Actor* a = NamedActor(Str(inst, p[0]));
+    Actor* a = World::FindActor(Str(inst, p[0]));
     if (a && a->pAIBrain) a->pAIBrain->MoveToActionPoint(Str(inst, p[1]), true);
 }
 
