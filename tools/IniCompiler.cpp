@@ -488,37 +488,19 @@ bool Ini_Dump(const std::vector<uint8_t>& image, const std::string& source, std:
 }
 
 bool Ini_CheckLevelIds(const std::string& text, const std::string& source, std::string* error) {
-    size_t start = 0;
-    for (int lineNo = 1; start <= text.size(); lineNo++) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        size_t i = start;
-        auto blanks = [&] {
-            while (i < end && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) i++;
-        };
-        blanks();
-        if (text.compare(i, 5, "pName") == 0) {
-            i += 5;
-            blanks();
-            if (i < end && text[i] == '=') {
-                i++;
-                blanks();
-                size_t digits = i;
-                long id = 0;
-                while (digits < end && text[digits] >= '0' && text[digits] <= '9' && id < 1000000)
-                    id = id * 10 + (text[digits++] - '0');
-                const bool whole = digits > i && (digits == end || text[digits] == ' ' || text[digits] == '\t' ||
-                                                  text[digits] == ',' || text[digits] == '\r');
-                if (whole && (id == 1 || id == 2)) {
-                    *error = source + ":" + std::to_string(lineNo) + ": unique id " + std::to_string(id) +
-                             " belongs to player " + std::to_string(id) + " (\"Player" + std::to_string(id) +
-                             "\"); give the placed prop another id";
-                    return false;
-                }
-            }
-        }
-        if (end == text.size()) break;
-        start = end + 1;
+    std::vector<size_t> top;
+    Parser p{source, error, {}};
+    if (!p.Parse(text, &top)) return false;
+    // Every line of the file, nested blocks included, is a node of the parser.
+    for (const Node& n : p.nodes) {
+        if (!n.hasField || n.field != "pName" || n.values.empty()) continue;
+        // The engine reads the id as a number: "01" is 1.
+        const std::string& v = n.values[0];
+        if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string id = std::to_string(std::stol(v));
+        if (id != "1" && id != "2") continue;
+        return p.Fail(n.lineNo, "unique id " + id + " belongs to player " + id + " (\"Player" + id +
+                                    "\"); give the placed prop another id");
     }
     return true;
 }

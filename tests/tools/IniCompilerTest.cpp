@@ -249,6 +249,9 @@ TEST(IniCompiler, LevelFileMayNotPlaceUnderThePlayersIds) {
         {"pName = TestHero01", nullptr},
         {"pName = sector S0", nullptr},
         {"pNameX = 1", nullptr},
+        {"pName = \"02\" Floor1", "t.lv3:3: unique id 2 belongs to player 2"},
+        {"// pName = 1", nullptr},
+        {"box = 1\n{\n    pName = 1\n}", "t.lv3:5: unique id 1 belongs to player 1"},
     };
     TempFolder temp("lv3");
     const std::string dir = temp.Path();

@@ -65,6 +65,7 @@
 #include "game/Entities/Regions/WaterVolumeManager.h"
 #include "game/Props/MessageRelayProp.h"
 #include "game/Props/EndOfGameProp.h"
+#include "game/Props/TutorialProp.h"
 #include "game/Props/LitPropEx.h"
 #include "game/Effects/TrailParticleSystem.h"
 #include "gameplay/CQVParticleSystem.h"
@@ -78,11 +79,11 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
               "the gameplay layer's own creators reserve less than the custom data needs");
 
 // Every row of the table, in table order: a plain row (prop class, descriptor
-// class), a row of a component prop (prop class, descriptor class), a class
-// that a later module builds (its name without "CLS_"), or a second row of a
-// class built above, which a lookup by name never reaches (left out).
+// class), a row of a component prop (prop class, descriptor class), or a
+// second row of a class built above, which a lookup by name never reaches
+// (left out).
 #define AGAIN(T)
-#define CREATION_ROWS(PLAIN, EX, LATER)                                                                  \
+#define CREATION_ROWS(PLAIN, EX)                                                                  \
     PLAIN(TZProp, TZPropDescriptor)                                                                      \
     EX(TZPropEx, TZPropExDescriptor)                                                                     \
     PLAIN(TZPathSegmentProp, QVPropDescriptor)                                                           \
@@ -110,7 +111,7 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
     EX(PlasmaBlast, PlasmaBlastDescriptor) EX(BeamLaserMark, BeamLaserMarkDescriptor) EX(GateControllerEntity, GameEntityDescriptor)                                  \
     EX(DynamicCollisionQuadEntity, GameEntityDescriptor) EX(PropSpawner, GameEntityDescriptor) EX(TS3_09Beam, TS3_09BeamDescriptor) EX(WaterVolume, WaterVolumeDescriptor)            \
     PLAIN(PathNodeProp, TZPropDescriptor) EX(PathNodeTrigger, TZPropExDescriptor) PLAIN(MessageRelayProp, QVPropDescriptor) PLAIN(SoundProp, TZSoundPropDescriptor)                  \
-    EX(PortalLock, TZPropExDescriptor) EX(NavCellProp, NavCellPropDescriptor) PLAIN(PathOverride, QVPropDescriptor) LATER(TutorialProp) EX(WarpPoint, GameEntityDescriptor)        \
+    EX(PortalLock, TZPropExDescriptor) EX(NavCellProp, NavCellPropDescriptor) PLAIN(PathOverride, QVPropDescriptor) PLAIN(TutorialProp, QVPropDescriptor) EX(WarpPoint, GameEntityDescriptor)        \
     EX(CollideBoxProp, TZPropExDescriptor) PLAIN(VideoContainer, QVPropDescriptor)                                                          \
     EX(CameraOverrideBoxVolume, CameraOverrideBoxVolumeDescriptor)                                       \
     EX(CameraOverrideFeature, CameraOverrideFeatureDescriptor)                                           \
@@ -120,15 +121,8 @@ static_assert(sizeof(PortalChunkCustomPropData) <= TZPROPEX_CUSTOM_DATA_SIZE,
 
 #define ROW_PLAIN(T, D) {"CLS_" #T, DescriptorCreatorHelper<D>, PropCreatorHelper<T>},
 #define ROW_EX(T, D) {"CLS_" #T, ExDescriptorCreatorHelper<T, D>, ExPropCreatorHelper<T, D>},
-#define ROW_NONE(...)
-#define NAME_LATER(T) "CLS_" #T,
 
 QVPropCreationTable gCreationTable[] = {
-    CREATION_ROWS(ROW_PLAIN, ROW_EX, ROW_NONE)
+    CREATION_ROWS(ROW_PLAIN, ROW_EX)
     {nullptr, nullptr, nullptr},
-};
-
-const char* const gCreationTablePending[] = {
-    CREATION_ROWS(ROW_NONE, ROW_NONE, NAME_LATER)
-    nullptr,
 };

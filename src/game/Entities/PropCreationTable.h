@@ -15,10 +15,6 @@
 // The scene manager sorts the table in place when it is set up with it; it
 // ends with a row whose three fields are null.
 extern QVPropCreationTable gCreationTable[];
-// The class names of the level data whose classes are not built yet, in table
-// order, ended by null: until a class lands, a type that names it gets no
-// creator and is not created.
-extern const char* const gCreationTablePending[];
 
 namespace creation_detail {
 // Points the new prop at the custom data just past its object and clears it.

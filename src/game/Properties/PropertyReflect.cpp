@@ -39,7 +39,6 @@ bool PropertyReflect::IgnoresMessage(int id) const {
 // The property record classes an entity section may list, in table order.
 // LightMap, TextureScroll, Shadow, Hologram, CutsceneControl and
 // UVMatrixController never have a creator: blocks naming them make nothing.
-// The rows of kinds not built yet have none either, until they are.
 const ClassCreatorReflect PropertyReflectClassCreateTable[] = {
     {"PropertyReflect_AnimPlayer", PropertyReflect_Create<PropertyReflect_AnimPlayer>},
     {"PropertyReflect_ChatterEvent", PropertyReflect_Create<PropertyReflect_ChatterEvent>},

@@ -27,6 +27,3 @@ void Debug_RetailAssert(const char* condition, const char* message, const char* 
 
 bool ValidateFloat(const float& f);
 
-// Marks the body of a function whose subsystem is not built yet: the body does
-// the least (returns the failure value or nothing).
-#define PLACEHOLDER() ((void)0)

@@ -101,21 +101,16 @@ TEST_F(PropCreationTableTest, PlainRowsCreateTheirClasses) {
     EXPECT_EQ(Lookup("CLS_NoSuchClass"), nullptr);
 }
 
-TEST_F(PropCreationTableTest, EveryClassNameIsEitherARowOrWaitingForItsClass) {
-    std::set<std::string> built, pending;
+TEST_F(PropCreationTableTest, EveryClassNameOfTheLevelDataHasItsRow) {
+    std::set<std::string> built;
     for (int i = 0; gCreationTable[i].pName; i++) {
         EXPECT_TRUE(built.insert(gCreationTable[i].pName).second) << gCreationTable[i].pName;
         EXPECT_NE(gCreationTable[i].pCreateDescFunc, nullptr);
         EXPECT_NE(gCreationTable[i].pCreatePropFunc, nullptr);
     }
-    int pendingRows = 0;
-    for (int i = 0; gCreationTablePending[i]; i++, pendingRows++) {
-        pending.insert(gCreationTablePending[i]);
-        EXPECT_EQ(built.count(gCreationTablePending[i]), 0u) << gCreationTablePending[i];
-    }
     // The second rows of CLS_Brandglow and CLS_Behemoth, which the first ones shadow, are left out.
-    EXPECT_EQ((int)built.size() + pendingRows + 2, 100) << "the table's 100 rows, two names twice";
-    EXPECT_EQ(pending.size(), (size_t)pendingRows);
+    EXPECT_EQ((int)built.size() + 2, 100) << "the table's 100 rows, two names twice";
+    EXPECT_EQ(built.count("CLS_TutorialProp"), 1u);
 }
 
 }  // namespace

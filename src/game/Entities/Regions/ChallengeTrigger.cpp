@@ -26,10 +26,6 @@ GameEntity* Player(int slot) {
     PlayerManager* pm = PlayerManager::Get();
     return pm ? pm->GetPlayerEntity(slot) : nullptr;
 }
-const char* ActorName(const GameEntity* e) {
-    const char* name = e && e->IsActor() ? static_cast<const Actor*>(e)->TemplateName() : nullptr;
-    return name ? name : "entity";
-}
 float DistSq(const QVVector3& a, const QVVector3& b) {
     const QVVector3 d = a - b;
     return d.x * d.x + d.y * d.y + d.z * d.z;
@@ -317,11 +313,11 @@ void CheckPoint::Update() {
                 m_triggered = true;
                 EntityAnim_Play(this, m_pCompleteAnim, 0.1f);
                 OSReport("CheckPoint: checkpoint %d (number %d) reached by %s %d: one goal\n", uniqueID,
-                         iCheckpointNumber, ActorName(nearest), nearest->uniqueID);
+                         iCheckpointNumber, QVProp_TypeName(nearest), nearest->uniqueID);
             } else if (!m_refusedInside) {
                 // Tested again every frame; said once per entry.
                 OSReport("CheckPoint: checkpoint %d (number %d) reached by %s %d with no challenge running\n",
-                         uniqueID, iCheckpointNumber, ActorName(nearest), nearest->uniqueID);
+                         uniqueID, iCheckpointNumber, QVProp_TypeName(nearest), nearest->uniqueID);
             }
         }
         m_refusedInside = inside && !m_triggered;

@@ -85,7 +85,6 @@ pDamageType = DamageType_Blaster
     for (QVPropCreationTable* row = gCreationTable; row->pName; row++)
         if (!strcmp(row->pName, "CLS_OrvanDrask")) made = row->pCreatePropFunc && row->pCreateDescFunc;
     EXPECT_TRUE(made);
-    for (const char* const* p = gCreationTablePending; *p; p++) EXPECT_STRNE(*p, "CLS_OrvanDrask");
 }
 
 const char* const kFighter = R"([Boss]

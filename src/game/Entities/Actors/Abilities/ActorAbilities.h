@@ -2,7 +2,7 @@
 // The objects an actor makes, one per ability its template grants. The
 // abilities' behaviour comes with the actor kinds; what the actor sets up
 // when it creates them is here: the start values of the plain abilities and
-// the constructors of the others (which do the least until their work lands).
+// the constructors of the others.
 #include "game/Effects/ElectricityFX.h"
 #include "game/Entities/Actors/Abilities/BastionMekkanAbility.h"
 #include "game/Entities/Actors/Abilities/CloakingAbility.h"

@@ -158,7 +158,8 @@ bool Actor::IsBoss() const { return false; }
 void Actor::SetFightStage(FightStage*) {}
 void Actor::ActivateSpeedPowerUp(float) {}
 
-// Services of neighbouring work, until it lands.
+// Empty in the actor: the boss kinds keep a start position, and the network
+// mirror has nothing to follow on one console.
 
 void Actor::SetStartPos(const QVVector3&) {}
 void Actor::UpdateNetworkStateMachine() {}
@@ -175,7 +176,7 @@ void Actor::AddPushVelocity(const QVVector3& v, bool hard) {
     else mo->flags &= ~MOF_PushedHard;
 }
 
-// Services of the frame update, until their work lands.
+// Services of the frame update.
 
 void SafePoint::SetSafePoint(const QVVector3& pos) {
     if (fSafePointTimer > 0.0f) return;

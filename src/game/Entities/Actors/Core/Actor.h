@@ -445,7 +445,7 @@ public:
     GameEntity* GetPlatform() const override;
     bool IsOnTheFloor() const override;
 
-    // Own virtual operations, in slot order (those of later work are placeholders).
+    // Own virtual operations, in slot order (StopUpdate and RegisterShadows do nothing).
     virtual void StopUpdate() {}
     virtual void RegisterShadows() {}
     // The instance record is an ActorReflect.

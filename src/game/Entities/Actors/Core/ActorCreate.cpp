@@ -652,7 +652,7 @@ void Actor::Draw() {
     if (pBastionMekkanAbility) pBastionMekkanAbility->Draw();
 }
 
-// Services of neighbouring work, until it lands.
+// The network mirror's fields, at their neutral values.
 
 void Actor::InitNetworkVariables() {
     m_netFaceDirection = m_netMoveDirection = QVVector3::zero;

@@ -65,7 +65,6 @@ maxHealth = 900
     for (QVPropCreationTable* row = gCreationTable; row->pName; row++)
         if (!strcmp(row->pName, "CLS_Behemoth")) made = row->pCreatePropFunc && row->pCreateDescFunc;
     EXPECT_TRUE(made);
-    for (const char* const* p = gCreationTablePending; *p; p++) EXPECT_STRNE(*p, "CLS_Behemoth");
 }
 
 TEST(Behemoth, ItTurnsOnlyWhileMoving) {

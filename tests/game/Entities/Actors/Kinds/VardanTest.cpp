@@ -333,10 +333,6 @@ TEST(Vardan, TheHeroTypeRecordAndItsClassRow) {
     const QVPropCreationTable* row = gCreationTable;
     while (row->pName && strcmp(row->pName, "CLS_Vardan") != 0) row++;
     ASSERT_NE(row->pName, nullptr);
-    for (const char* const* p = gCreationTablePending; *p; p++) {
-        EXPECT_STRNE(*p, "CLS_Vardan");
-        EXPECT_STRNE(*p, "CLS_SlicedPiece");
-    }
     VardanTemplateReflect t;
     t.Init();
     EXPECT_EQ(t.fMinSabotageCoolDownTime, 4.0f);

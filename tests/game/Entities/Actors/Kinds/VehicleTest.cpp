@@ -51,7 +51,6 @@ collisionRadius = 70
     for (QVPropCreationTable* row = gCreationTable; row->pName; row++)
         if (!strcmp(row->pName, "CLS_Vehicle")) made = row->pCreatePropFunc && row->pCreateDescFunc;
     EXPECT_TRUE(made);
-    for (const char* const* p = gCreationTablePending; *p; p++) EXPECT_STRNE(*p, "CLS_Vehicle");
 }
 
 TEST(Vehicle, WithoutThrottleASpeedBelowOneStopsDead) {
