@@ -435,6 +435,13 @@ FUZZ_TARGETS ?=
 # spawner at the hero three times with the force, summons a helper ("Nyxa summons a helper") and
 # pauses, until the hero runs into the trigger round the middle ("the hero calls out the sorceress"):
 #   make run RUN_ARGS="--frames=1200 --input=data/input/bosses6_nyxa_throw.txt level=t49_a"
+# The sorceress hurt in "t55" (the arena of "t42"): the sample hero walks into the trigger that
+# starts the fight of a sorceress who closes in within reach of its blade; the hero's blows hurt her
+# ("Actor: T55Nyxa 3293344 took 25 damage from TestHero 1: health 120 -> 95"), she flinches, blocks
+# the next ("Actor: T55Nyxa 3293344 blocked a hit from TestHero 1"), and the blow after, her second
+# half hit, makes a whole hit: she lets go a force blast, leaps to the arena's middle ("Nyxa leaps to
+# the middle") and summons a helper ("Nyxa summons a helper"):
+#   make run RUN_ARGS="--frames=1000 --input=data/input/bosshurt_nyxa.txt level=t55"
 # The springer's yard of "t57": the hero's ally, behind it, jumps at the seat on the hero's head ("Actor:
 # TestSpringer 20 jumps onto a player's actor"); the hero ducks and, as the ally springs off it again,
 # reacts and stands again ("Actor: TestHeroCarrier 1 reacts to the actor that sprang off it"):
