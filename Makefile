@@ -442,6 +442,12 @@ FUZZ_TARGETS ?=
 # half hit, makes a whole hit: she lets go a force blast, leaps to the arena's middle ("Nyxa leaps to
 # the middle") and summons a helper ("Nyxa summons a helper"):
 #   make run RUN_ARGS="--frames=1000 --input=data/input/bosshurt_nyxa.txt level=t55"
+# The sword boss hurt in "t56" (the arena of "t49"): the sample hero walks into the trigger that
+# starts the fight of a sword boss that closes in within reach of its blade; between the boss's
+# gatherings of the force and its lightning the hero's blows hurt it ("Actor: T56Varkos 3293354 took
+# 25 damage from TestHero 1: health 100 -> 75"), its health following its count of hits (half a hit
+# a blow), it blocks ("Actor: T56Varkos 3293354 blocked a hit from TestHero 1") and flinches:
+#   make run RUN_ARGS="--frames=1300 --input=data/input/bosshurt_varkos.txt level=t56"
 # The springer's yard of "t57": the hero's ally, behind it, jumps at the seat on the hero's head ("Actor:
 # TestSpringer 20 jumps onto a player's actor"); the hero ducks and, as the ally springs off it again,
 # reacts and stands again ("Actor: TestHeroCarrier 1 reacts to the actor that sprang off it"):
