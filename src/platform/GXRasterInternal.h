@@ -134,6 +134,12 @@ void CopiedTexture(const void* dest, const u8* rgba, const u32* depth, u16 width
 // GXTexels_BoxHalve for a width of at least 2, eight output pixels at a time
 // in AVX2 lanes (GXRasterCopy8.cpp): the same bytes, where the processor has it.
 void BoxHalve8(const u8* rgba, u16 width, u16 height, u8* out);
+// The same sixteen output pixels at a time in AVX-512 lanes
+// (GXRasterCopy16.cpp), for a half width that is a multiple of 16.
+void BoxHalve16(const u8* rgba, u16 width, u16 height, u8* out);
+// The display copy's line (DisplayLine8) sixteen pixels at a time in AVX-512
+// lanes (GXRasterCopy16.cpp): the pixels it did, a multiple of 16.
+u32 DisplayLine16(const u32* a, const u32* m, const u32* b, u32 width, int wAbove, int wMid, int wBelow, u8* out);
 
 // Adds the host time of one draw or copy, from its start to its end, to the
 // rasteriser's total (GXRaster_Seconds).
