@@ -23,9 +23,10 @@ void SetIdentity34(f32 m[3][4]) {
 }
 
 void DefaultState(GXHostState* s) {
-    const u64 changes = s->changes, lightChanges = s->lightChanges;
+    const u64 changes = s->changes, lightChanges = s->lightChanges, vertexChanges = s->vertexChanges;
     memset(s, 0, sizeof *s);
     s->changes = changes + 1;
+    s->vertexChanges = vertexChanges + 1;
     s->lightChanges = lightChanges + 1;
     s->blendMode = GX_BM_NONE;
     s->blendSrc = GX_BL_ONE;

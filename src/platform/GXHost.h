@@ -365,8 +365,12 @@ struct GXHostState {
     // (never reset): the set-up is kept for the next draw while the count
     // is the same. The setters of what only the vertex stage reads
     // (transforms, lights and channels, the viewport, culling, the vertex
-    // descriptor, formats and arrays) are counted apart, in the module.
+    // descriptor, formats and arrays) are counted apart, in vertexChanges.
     u64 changes;
+    // Calls of the setters of what only the vertex stage reads, never reset:
+    // with `changes` and `lightChanges` the same, a vertex is transformed,
+    // lit and put on the screen as it was before.
+    u64 vertexChanges;
     // Light loads (and resets) so far, kept across resets like `changes`: the
     // rasteriser's copy of the lights is made again when this moves.
     u64 lightChanges;

@@ -61,13 +61,6 @@ struct GXModule {
     u32 planFmt = 0;
     u64 planChanges = 0, planVertexChanges = 0;
     bool planKept = false;
-    // Counts the calls of the setters whose state only the vertex stage
-    // reads (transforms, lights and channels, the viewport, culling and
-    // clipping, line and point sizes, the vertex descriptor, formats and
-    // arrays). They leave the state's `changes` alone, so that a draw's
-    // set-up, which reads none of it, is kept across them: a crowd of
-    // actors sends new matrices and arrays for each body with one material.
-    u64 vertexChanges = 0;
     // Room for a processor strip written to the stream as bytes.
     std::vector<u8> stripBytes;
     // Processor strips decoded from their values (off: written byte by byte).
@@ -87,12 +80,16 @@ inline GXHostState& Changing() {
     return s;
 }
 
-// The state for a setter of what only the vertex stage reads (see
-// GXModule::vertexChanges).
+// The state for a setter of what only the vertex stage reads (transforms,
+// lights and channels, the viewport, culling and clipping, line and point
+// sizes, the vertex descriptor, formats and arrays): counted apart from
+// `changes`, so that a draw's set-up, which reads none of it, is kept
+// across them (a crowd of actors sends new matrices and arrays for each body
+// with one material).
 inline GXHostState& ChangingVertices() {
-    GXModule& m = M();
-    m.vertexChanges++;
-    return m.state;
+    GXHostState& s = M().state;
+    s.vertexChanges++;
+    return s;
 }
 
 inline u32 PackColour(GXColor c) { return (u32)c.r << 24 | (u32)c.g << 16 | (u32)c.b << 8 | c.a; }

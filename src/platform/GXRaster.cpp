@@ -385,37 +385,67 @@ void GXRaster_Draw(const GXHostState& s, const GXHostDraw& draw) {
     if (!setup) return;
     const DrawSetup& d = *setup;
 
-    // Meshes sent as lists repeat their vertices: each vertex bytewise equal
-    // to an earlier one of the draw shares its transform (a hash table of
-    // the draw's first occurrences).
-    if (r.verts.size() < n) {
-        r.verts.resize(n);
-        r.screen.resize(n);
-        r.slot.resize(n);
-        r.outcode.resize(n);
+    // Meshes sent as lists repeat their vertices, and the strips of a mesh
+    // share theirs: each vertex bytewise equal to one transformed earlier
+    // with the same state, in this draw or one before it, shares its
+    // transform (a hash table of the first occurrences).
+    const bool same = r.keptFor == &s && r.keptChanges == s.changes && r.keptVertexChanges == s.vertexChanges &&
+                      r.keptLightChanges == s.lightChanges;
+    size_t unique = same ? r.keptIn.size() : 0;
+    if (unique + n > kKeptVertices) unique = 0;
+    const size_t need = unique + n;
+    if (r.verts.size() < need) {
+        r.verts.resize(need);
+        r.screen.resize(need);
+        r.outcode.resize(need);
+        r.keptHash.resize(need);
     }
-    size_t cap = 16;
-    while (cap < 2 * n) cap <<= 1;
-    r.firstSeen.assign(cap, UINT32_MAX);
-    u32* table = r.firstSeen.data();
+    r.keptIn.resize(unique);
+    if (r.slot.size() < n) r.slot.resize(n);
+    // Each entry of the table holds a vertex's index in its low half and
+    // its hash's low half above it (UINT64_MAX: none), so that a probe
+    // compares the vertex bytes only when the hashes agree.
+    size_t cap = r.firstSeen.size();
+    auto put = [&](u64* table, u32 hash, u32 k) {
+        size_t h = hash & (cap - 1);
+        while (table[h] != UINT64_MAX) h = (h + 1) & (cap - 1);
+        table[h] = (u64)hash << 32 | k;
+    };
+    if (unique == 0) {
+        r.keptFor = &s;
+        r.keptChanges = s.changes;
+        r.keptVertexChanges = s.vertexChanges;
+        r.keptLightChanges = s.lightChanges;
+        cap = 16;
+        while (cap < 2 * n) cap <<= 1;
+        r.firstSeen.assign(cap, UINT64_MAX);
+    } else if (cap < 2 * need) {
+        // Grown: the kept vertices hashed into the larger table again.
+        while (cap < 2 * need) cap <<= 1;
+        r.firstSeen.assign(cap, UINT64_MAX);
+        for (size_t k = 0; k < unique; k++) put(r.firstSeen.data(), r.keptHash[k], (u32)k);
+    }
+    u64* table = r.firstSeen.data();
     RVert* v = r.verts.data();
     u32* slot = r.slot.data();
-    u32 unique = 0;
     LightLanes& lights = r.lights;
     PrepareLights(s, &lights);
     for (size_t i = 0; i < n; i++) {
-        size_t h = HashVertex(in[i]) & (cap - 1);
-        for (; table[h] != UINT32_MAX; h = (h + 1) & (cap - 1))
-            if (SameVertex(in[i], in[table[h]])) break;
-        if (table[h] != UINT32_MAX) {
-            slot[i] = slot[table[h]];
+        const u32 hash = (u32)HashVertex(in[i]);
+        size_t h = hash & (cap - 1);
+        for (; table[h] != UINT64_MAX; h = (h + 1) & (cap - 1))
+            if ((u32)(table[h] >> 32) == hash && SameVertex(in[i], r.keptIn[(u32)table[h]])) break;
+        if (table[h] != UINT64_MAX) {
+            slot[i] = (u32)table[h];
             continue;
         }
-        table[h] = (u32)i;
+        table[h] = (u64)hash << 32 | unique;
+        r.keptIn.push_back(in[i]);
+        r.keptHash[unique] = hash;
         TransformVertex(s, lights, in[i], &v[unique]);
         ToScreen(d, v[unique], &r.screen[unique]);
         r.outcode[unique] = (u8)Outcode(v[unique].clip);
-        slot[i] = unique++;
+        slot[i] = (u32)unique++;
     }
     const DrawVerts dv = {v, r.screen.data(), slot, r.outcode.data()};
     auto V = [&](size_t i) -> const RVert& { return v[slot[i]]; };
@@ -559,6 +589,7 @@ void GXRaster_Reset() {
     std::fill(r.depth.begin(), r.depth.end(), 0xFFFFFFu);
     r.textures.clear();
     r.texForgets++;
+    r.keptFor = nullptr;
 }
 
 void GXHostSetRaster(bool on) { R().on = on; }

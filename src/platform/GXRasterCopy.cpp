@@ -186,7 +186,7 @@ void GXRaster_CopyDisp(const GXHostState& s, void* dest, u8 clear) {
             wBelow = s.copyVFilter[5] + s.copyVFilter[6];
         }
         const u32* efb = R().colour.data();
-        const bool eight = R().lanes >= 8 && HaveAvx2();
+        const bool eight = R().lanes >= 8 && HaveAvx2(), sixteen = R().lanes >= 16 && HaveAvx512();
         std::vector<u8> line((size_t)width * 4);
         for (u32 oy = 0; oy < lines; oy++) {
             size_t rowAt = (size_t)oy * dstWidth * 2;
@@ -196,8 +196,11 @@ void GXRaster_CopyDisp(const GXHostState& s, void* dest, u8 clear) {
             const u32* ra = efb + (size_t)above * GX_EFB_WIDTH + r.x;
             const u32* rm = efb + (size_t)sy * GX_EFB_WIDTH + r.x;
             const u32* rb = efb + (size_t)below * GX_EFB_WIDTH + r.x;
-            // Eight at a time where the processor can, the rest four at a time.
-            const u32 done = eight ? DisplayLine8(ra, rm, rb, width, wAbove, wMid, wBelow, out + rowAt) : 0;
+            // Sixteen and eight at a time where the processor can, the rest four at a time.
+            u32 done = sixteen ? DisplayLine16(ra, rm, rb, width, wAbove, wMid, wBelow, out + rowAt) : 0;
+            if (eight)
+                done += DisplayLine8(ra + done, rm + done, rb + done, width - done, wAbove, wMid, wBelow,
+                                     out + rowAt + (size_t)done * 2);
             FilterLine(ra + done, rm + done, rb + done, width - done, wAbove, wMid, wBelow, line.data());
             LineToYuv(line.data(), width - done, out + rowAt + (size_t)done * 2);
         }
@@ -244,7 +247,9 @@ void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear) {
                 // the same way (the rounded mean of each 2 by 2 block).
                 u32 hw = std::max(1u, w / 2), hh = std::max(1u, h / 2);
                 u8* halfRgba = Scratch(m.copyHalfRgba, (size_t)hw * hh * 4);
-                if (rgba && w > 1 && HaveAvx2()) BoxHalve8(rgba, (u16)w, (u16)h, halfRgba);
+                if (rgba && w > 1 && (w / 2) % 16 == 0 && m.lanes >= 16 && HaveAvx512())
+                    BoxHalve16(rgba, (u16)w, (u16)h, halfRgba);
+                else if (rgba && w > 1 && HaveAvx2()) BoxHalve8(rgba, (u16)w, (u16)h, halfRgba);
                 else GXTexels_BoxHalve(rgba, (u16)w, (u16)h, halfRgba);
                 u32* halfDepth = depth ? Scratch(m.copyHalfDepth, (size_t)hw * hh) : nullptr;
                 for (u32 y = 0; depth && y < hh; y++)

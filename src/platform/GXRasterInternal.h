@@ -34,6 +34,9 @@ struct TexKey {
     }
 };
 
+// How many distinct transformed vertices are kept from draw to draw at most.
+constexpr size_t kKeptVertices = 1u << 14;
+
 // How many invalidations a decoded texture outlives unused.
 constexpr u64 kTexturesKeptFor = 64;
 
@@ -93,13 +96,23 @@ struct RasterModule {
     std::map<TexKey, CachedTex> textures;
     u64 texInvalidations = 0;  // GXRaster_InvalidateTextures calls so far
     u64 texForgets = 0;        // textures forgotten or let go otherwise (GXRaster_ForgetTextures, _Reset)
-    // The current draw's distinct vertices transformed, and on the screen;
-    // each of its vertices' slot among them.
+    // The distinct vertices transformed since what the vertex stage reads
+    // last changed (the state's three change counts): draws one after
+    // another with nothing set between them, such as the strips of one
+    // mesh, transform a vertex they share once. Each one's bytes, its hash,
+    // itself transformed, on the screen, and the clip planes it is outside
+    // of; a hash table of them (GXRaster_Draw). Begun again
+    // when the state moves or they would pass kKeptVertices.
+    std::vector<GXHostVertex> keptIn;
+    std::vector<u32> keptHash;
     std::vector<RVert> verts;
     std::vector<ScreenVert> screen;
+    std::vector<u8> outcode;
+    std::vector<u64> firstSeen;
+    const GXHostState* keptFor = nullptr;  // none yet
+    u64 keptChanges = 0, keptVertexChanges = 0, keptLightChanges = 0;
+    // The current draw's vertices' slots among the kept ones.
     std::vector<u32> slot;
-    std::vector<u8> outcode;  // the clip planes each distinct vertex is outside of
-    std::vector<u32> firstSeen;  // the draw's vertex hash table
     LightLanes lights;
     // A texture copy's pixels before encoding (and their half-size box
     // filtering): kept between copies, which come several a frame.
@@ -121,6 +134,12 @@ void CopiedTexture(const void* dest, const u8* rgba, const u32* depth, u16 width
 // GXTexels_BoxHalve for a width of at least 2, eight output pixels at a time
 // in AVX2 lanes (GXRasterCopy8.cpp): the same bytes, where the processor has it.
 void BoxHalve8(const u8* rgba, u16 width, u16 height, u8* out);
+// The same sixteen output pixels at a time in AVX-512 lanes
+// (GXRasterCopy16.cpp), for a half width that is a multiple of 16.
+void BoxHalve16(const u8* rgba, u16 width, u16 height, u8* out);
+// The display copy's line (DisplayLine8) sixteen pixels at a time in AVX-512
+// lanes (GXRasterCopy16.cpp): the pixels it did, a multiple of 16.
+u32 DisplayLine16(const u32* a, const u32* m, const u32* b, u32 width, int wAbove, int wMid, int wBelow, u8* out);
 
 // Adds the host time of one draw or copy, from its start to its end, to the
 // rasteriser's total (GXRaster_Seconds).

@@ -148,11 +148,11 @@ void PlanVertex(const GXHostState& s, u32 fmt, VertexPlan* plan) {
 const VertexPlan& PlanFor(u32 fmt) {
     GXModule& m = M();
     if (!m.planKept || m.planFmt != fmt || m.planChanges != m.state.changes ||
-        m.planVertexChanges != m.vertexChanges) {
+        m.planVertexChanges != m.state.vertexChanges) {
         PlanVertex(m.state, fmt, &m.plan);
         m.planFmt = fmt;
         m.planChanges = m.state.changes;
-        m.planVertexChanges = m.vertexChanges;
+        m.planVertexChanges = m.state.vertexChanges;
         m.planKept = true;
     }
     return m.plan;

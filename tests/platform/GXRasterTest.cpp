@@ -959,7 +959,7 @@ TEST_F(Raster, MipMappedCopiesHalveTheFrameBuffersPixels) {
                     {0, side, 0, 200, 200, 0, 7, 0, 1}});
     const struct {
         u16 x, y, w, h;
-    } rects[] = {{0, 0, 37, 9}, {3, 5, 61, 30}, {1, 2, 50, 1}, {0, 0, 640, 6}, {5, 0, 2, 7}, {0, 1, 33, 17}};
+    } rects[] = {{0, 0, 37, 9}, {3, 5, 61, 30}, {1, 2, 50, 1}, {0, 0, 640, 6}, {5, 0, 2, 7}, {0, 1, 33, 17}, {0, 3, 64, 7}};
     for (const auto& r : rects) {
         SCOPED_TRACE(std::to_string(r.w) + "x" + std::to_string(r.h));
         const std::vector<u8> pixels = GXHostReadEfbRect(r.x, r.y, r.w, r.h);
