@@ -455,9 +455,9 @@ FUZZ_TARGETS ?=
 # The wall walker's way down in "t58": the walker starts on the block of the wall yard, walks over its
 # edge onto the wall below ("Actor: TestWallWalker 70 mounts a wall over its edge"), down the wall and
 # off it onto the concrete ("Actor: TestWallWalker 70 steps off the wall", "... stands at the foot of
-# the wall"); a second walker, made on the block's east face, holds still there ("Actor: TestWallWalker
+# the wall") and on to the node beyond, where it leaves ("... despawned by a script"); a second walker, made on the block's east face, holds still there ("Actor: TestWallWalker
 # 10000 holds still on the wall") until it walks up the face and over the top:
-#   make run RUN_ARGS="--frames=330 --input=data/input/moves7_walldown.txt level=t58"
+#   make run RUN_ARGS="--frames=500 --input=data/input/moves7_walldown.txt level=t58"
 # The work yard of "t61": the sample hero walks north up the walk through two triggers that order the
 # yard's actors about by their ids: the first ("the hero rings the yard bell") sends the worker to use its
 # bench, an action point ("AI: TestScout 71 reaches action point Bench"), where it takes the point's goal
