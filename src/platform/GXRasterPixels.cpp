@@ -647,6 +647,18 @@ void PlanLanes(DrawSetup* d) {
         ls.keep6 = 0x00000300u;
     }
     ls.oneStage = OneStageKind(s, *d);
+    // A zero texel in the one-stage routine gives a colour and alpha of zero
+    // (but for an alpha from the vertex): blending that onto the stored word
+    // with a destination factor of one (one, one minus the source's alpha or
+    // colour), or subtracting it, gives the stored word again.
+    const int alphaKind = ls.oneStage / 3, blendKind = ls.oneStage % 3;
+    const bool dstWhole = s.blendDst == GX_BL_ONE || s.blendDst == GX_BL_INVSRCALPHA || s.blendDst == 3;
+    ls.zeroKeeps = ls.oneStage >= 0 && alphaKind != kOneAlphaVertex && !ls.zWrite &&
+                   (blendKind == kOneBlendAdd ||
+                    (blendKind == kOneBlendOther && (ls.blendMode == GX_BM_SUBTRACT || (ls.blendMode == GX_BM_BLEND && dstWhole))));
+    // No quantisation, and alpha either not kept (the stored one stays) or not replaced.
+    ls.finishKeeps = ls.keep0 == 0xFFFFFFFFu && ls.keep5 == 0 && ls.keep6 == 0 &&
+                     (!ls.hasAlpha || (ls.orBits == 0 && !ls.dstAlphaOn));
     // Stages of ADD and SUB only (an alpha may also compare the alphas
     // themselves), registers starting within the clamp's range: two
     // channels to a lane.

@@ -293,6 +293,13 @@ struct LaneSetup {
     u32 dstAlpha;
     u32 keepStored;  // bytes kept from the stored pixel (update masks)
     u32 keep0, keep5, keep6, orBits;  // the pixel format's quantisation
+    // The one-stage routine with a texel of zero (colour, and alpha where
+    // the alpha reads it): the blend leaves the stored word as it is (the
+    // colour and alpha are zero, the destination's factor is one) and no
+    // depth is written. Whether the frame buffer's format and destination
+    // alpha then leave it as it is too (FinishLanes changes nothing).
+    bool zeroKeeps;
+    bool finishKeeps;
 };
 
 typedef void (*LaneTriangleFn)(const LaneSetup&, const Edge[3], int, int, int, int, const f32*, const f32*,

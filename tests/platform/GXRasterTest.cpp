@@ -1600,7 +1600,8 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
 // and shrunk (by less and by more than the wide lanes read along a row at
 // once), or a texel a pixel (clamped, repeated and mirrored across the
 // texture's edge, where a group's columns stop following one another),
-// bilinear and nearest, added to what is there; and half of such a
+// over the whole region or an odd width of it (rows ending short of a
+// whole group), bilinear and nearest, added to what is there; and half of such a
 // quad, whose rows start at every column, its map read twice by two stages
 // (as a saved picture is drawn back); every width gives the general path's
 // pixels.
@@ -1611,6 +1612,7 @@ TEST_F(Raster, StretchedQuadsMatchTheGeneralPath) {
         u32 wrap;
         f32 lo, hi;  // the texture coordinates across the quad, both ways
         bool half = false;  // its lower left triangle, its map read by two stages
+        f32 width = (f32)kSide;
     } cases[] = {
         {"magnified four times", GX_CLAMP, 0.1f, 0.35f},
         {"clamped past both edges", GX_CLAMP, -0.3f, 1.4f},
@@ -1621,6 +1623,8 @@ TEST_F(Raster, StretchedQuadsMatchTheGeneralPath) {
         {"a texel a pixel", GX_CLAMP, 0.0f, 1.0f},
         {"a texel a pixel, repeated past the edge", GX_REPEAT, 0.3f, 1.3f},
         {"a texel a pixel, mirrored", GX_MIRROR, -0.6f, 0.4f},
+        {"a texel a pixel, an odd width", GX_CLAMP, 0.0f, 0.890625f, false, 57.0f},
+        {"shrunk, an odd width", GX_REPEAT, 0.1f, 1.3f, false, 57.0f},
     };
     GXTexObj tex;
     auto frame = [&](const Case& c, u32 filter, int lanes) {
@@ -1650,8 +1654,9 @@ TEST_F(Raster, StretchedQuadsMatchTheGeneralPath) {
                  false, true);
             return ColourAndDepth();
         }
-        Draw(GX_QUADS, {{0, 0, 0, 200, 150, 100, 255, c.lo, c.lo}, {n, 0, 0, 200, 150, 100, 255, c.hi, c.lo},
-                        {n, n, 0, 200, 150, 100, 255, c.hi, c.hi}, {0, n, 0, 200, 150, 100, 255, c.lo, c.hi}},
+        const f32 w = c.width;
+        Draw(GX_QUADS, {{0, 0, 0, 200, 150, 100, 255, c.lo, c.lo}, {w, 0, 0, 200, 150, 100, 255, c.hi, c.lo},
+                        {w, n, 0, 200, 150, 100, 255, c.hi, c.hi}, {0, n, 0, 200, 150, 100, 255, c.lo, c.hi}},
              false, true);
         return ColourAndDepth();
     };
@@ -1670,8 +1675,11 @@ TEST_F(Raster, StretchedQuadsMatchTheGeneralPath) {
 // only black texels. Clamped, repeated and mirrored past the texture's
 // edges, bilinear and nearest, with each alpha the one-stage routine knows
 // (the texture's alpha, 255 here, must still be read where the colour is
-// black), added to or replacing what is there: every width gives the
-// general path's pixels.
+// black), onto a picture drawn with eight bits a channel (so that a pixel
+// format of six keeps less of what is stored): replacing what is there,
+// added, blended so that black adds nothing (or darkens, by the vertex's
+// alpha), subtracted, alpha tested, depth tested, fogged, with destination
+// alpha, in both formats. Every width gives the general path's pixels.
 TEST_F(Raster, MostlyBlackStretchedTexturesMatchTheGeneralPath) {
     std::vector<u8> glow = Tiled565(16, 16, [](u32 x, u32 y) -> u16 {
         return (x == 0 && y == 0) ? 0xF800 : (x == 15 && y == 9) ? 0x07E0 : (x == 6 && y == 5) ? 0xFFFF : 0;
@@ -1680,35 +1688,73 @@ TEST_F(Raster, MostlyBlackStretchedTexturesMatchTheGeneralPath) {
                              {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA},
                              {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA},
                              {GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO}};
+    auto eightBits = [] { GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR); };
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        bool everyWrap = false;  // clamped, repeated and mirrored, else clamped only
+    };
+    const Case cases[] = {
+        {"replacing", [] { GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP); }, true},
+        {"added", [] {}, true},
+        {"added, eight bits a channel", eightBits, true},
+        {"source alpha and one, eight bits a channel",
+         [&] {
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_ONE, GX_LO_NOOP);
+             eightBits();
+         }},
+        {"source alpha over its inverse, alpha test passing above zero",
+         [] {
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+             GXSetAlphaCompare(GX_GREATER, 0, GX_AOP_AND, GX_ALWAYS, 0);
+         }},
+        {"subtracted, depth tested", [] {
+             GXSetBlendMode(GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+             GXSetZMode(1, GX_LEQUAL, 0);
+         }},
+        {"subtracted, depth tested, eight bits a channel",
+         [&] {
+             GXSetBlendMode(GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+             GXSetZMode(1, GX_LEQUAL, 0);
+             eightBits();
+         }},
+        {"one and source alpha", [] { GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_SRCALPHA, GX_LO_NOOP); }},
+        {"added, fogged in colour", [] { GXSetFog(GX_FOG_ORTHO_LIN, 0.2f, 0.9f, 0.0f, 1.0f, {200, 100, 50, 255}); }},
+        {"added, black fog", [] { GXSetFog(GX_FOG_ORTHO_LIN, 0.2f, 0.9f, 0.0f, 1.0f, {0, 0, 0, 255}); }},
+        {"added, destination alpha", [] { GXSetDstAlpha(1, 0x3F); }},
+    };
     GXTexObj tex;
-    auto frame = [&](u32 wrap, u32 filter, const u32* alpha, bool add, int lanes) {
+    auto frame = [&](const Case& c, u32 wrap, u32 filter, const u32* alpha, int lanes) {
         SetUp();
         GXHostSetRasterLanes(lanes);
-        Clear({10, 20, 30, 40});
+        eightBits();
+        Clear({10, 21, 30, 41}, 0x800000);
+        RandomTriangles(false, 1.0f, false);
+        GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
         GXInitTexObj(&tex, glow.data(), 16, 16, GX_TF_RGB565, wrap, wrap, 0);
         GXInitTexObjFilter(&tex, filter, filter);
         GXLoadTexObj(&tex, GX_TEXMAP0);
         TextureStage(GX_MODULATE);
         GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2, 1, GX_TEVPREV);
         GXSetTevAlphaIn(GX_TEVSTAGE0, alpha[0], alpha[1], alpha[2], alpha[3]);
-        if (add) GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
-        else GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
         GXSetZMode(0, GX_ALWAYS, 0);
-        const f32 n = (f32)kSide, lo = -0.2f, hi = 1.1f;
-        Draw(GX_QUADS, {{0, 0, 0, 200, 150, 100, 90, lo, lo}, {n, 0, 0, 200, 150, 100, 90, hi, lo},
-                        {n, n, 0, 200, 150, 100, 90, hi, hi}, {0, n, 0, 200, 150, 100, 90, lo, hi}},
+        c.setUp();
+        const f32 n = (f32)kSide, lo = -0.2f, hi = 1.1f, z = -0.5f;
+        Draw(GX_QUADS, {{0, 0, z, 200, 150, 100, 90, lo, lo}, {n, 0, z, 200, 150, 100, 90, hi, lo},
+                        {n, n, z, 200, 150, 100, 90, hi, hi}, {0, n, z, 200, 150, 100, 90, lo, hi}},
              false, true);
         return ColourAndDepth();
     };
-    for (u32 wrap : {GX_CLAMP, GX_REPEAT, GX_MIRROR})
-        for (u32 filter : {GX_LINEAR, GX_NEAR})
-            for (int a = 0; a < 4; a++)
-                for (bool add : {false, true}) {
-                    const std::vector<u32> general = frame(wrap, filter, alphas[a], add, 0);
+    for (const Case& c : cases)
+        for (u32 wrap : {GX_CLAMP, GX_REPEAT, GX_MIRROR})
+            for (u32 filter : {GX_LINEAR, GX_NEAR})
+                for (int a = 0; a < 4 && (wrap == GX_CLAMP || c.everyWrap); a++) {
+                    const std::vector<u32> general = frame(c, wrap, filter, alphas[a], 0);
                     for (int lanes : {4, 8, 16})
-                        EXPECT_EQ(FirstDifference(frame(wrap, filter, alphas[a], add, lanes), general), "")
-                            << "wrap " << wrap << (filter == GX_NEAR ? ", nearest" : ", bilinear") << ", alpha kind "
-                            << a << (add ? ", added, " : ", replacing, ") << lanes << " lanes";
+                        EXPECT_EQ(FirstDifference(frame(c, wrap, filter, alphas[a], lanes), general), "")
+                            << c.name << ", wrap " << wrap << (filter == GX_NEAR ? ", nearest" : ", bilinear")
+                            << ", alpha kind " << a << ", " << lanes << " lanes";
                 }
 }
 
