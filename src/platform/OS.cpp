@@ -41,6 +41,7 @@ struct TimerWake {
 struct OSModule {
     // Clock.
     std::atomic<OSTime> fakeTime{kFakeEpochSeconds * OS_TIMER_CLOCK};
+    std::atomic<OSTime> readStep{0};  // how far each read moves the fake clock
     std::atomic<bool> realtime{false};
     OSTime realtimeBase = 0;
     std::chrono::steady_clock::time_point realtimeStart;
@@ -80,7 +81,8 @@ OSTime OSGetTime() {
         auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
         return OS().realtimeBase + OSNanosecondsToTicks(ns);
     }
-    return OS().fakeTime.load();
+    const OSTime step = OS().readStep.load();
+    return step ? OS().fakeTime.fetch_add(step) + step : OS().fakeTime.load();
 }
 
 OSTick OSGetTick() { return (OSTick)(u64)OSGetTime(); }
@@ -484,6 +486,8 @@ void OSHostAdvanceTime(OSTime ticks) {
     OS().fakeTime.store(target);
 }
 
+void OSHostSetReadStep(OSTime ticks) { OS().readStep.store(ticks < 0 ? 0 : ticks); }
+
 // ---------------------------------------------------------------------------
 // Report output, errors and the ways out
 
@@ -673,5 +677,6 @@ void OSHostReset() {
     OS().idle = nullptr;
     OS().idleParam = nullptr;
     if (!OS().realtime.load()) OS().fakeTime.store(kFakeEpochSeconds * OS_TIMER_CLOCK);
+    OS().readStep.store(0);
     OSRestoreInterrupts(level);
 }

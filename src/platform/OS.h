@@ -142,6 +142,11 @@ void OSHostInit(bool realtime);
 bool OSHostIsRealtime();
 // Moves the fake clock on and fires every alarm that falls due, in order.
 void OSHostAdvanceTime(OSTime ticks);
+// Headless: every read of the fake clock (OSGetTime, OSGetTick) moves it on by
+// `ticks` first, as a slow machine's clock runs on between two reads; no
+// alarm fires by it. 0 (the default, and after OSHostReset) keeps the clock
+// still between advances.
+void OSHostSetReadStep(OSTime ticks);
 // Fires the alarms that are due at the current time.
 void OSHostPumpAlarms();
 // Raises the power or reset button: calls the registered callback.

@@ -24,8 +24,6 @@ const char* const kTeamNamesIniName = "TeamNames.ini";
 // The pass stops once it has spent this long (1.25 ms of the console's clock).
 const OSTick kLOSTickBudget = 75937;
 
-TeamManager::TickSource sTick = OSGetTick;
-
 bool SameName(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
 // Unit copy of v; a direction shorter than 0.001 is the zero vector.
@@ -230,12 +228,6 @@ void Team::UpdateSquadData() {
 // TeamManager: life cycle and loading
 
 TeamManager::~TeamManager() { Clear(); }
-
-TeamManager::TickSource TeamManager::SetTickSource(TickSource source) {
-    TickSource old = sTick;
-    sTick = source ? source : OSGetTick;
-    return old;
-}
 
 void TeamManager::Init() {
     if (bInit) return;
@@ -544,7 +536,7 @@ void TeamManager::UpdateLOS() {
         cTeamB = 1;
         cTeamAMember = cTeamBMember = currentLos = 0;
     }
-    const OSTick start = sTick();
+    const OSTick start = OSGetTick();
     for (; cTeamA < n - 1; cTeamB = cTeamA + 2, cTeamA++) {
         Team& A = pTeam[cTeamA];
         for (; cTeamB < n; cTeamB++, cTeamAMember = 0) {
@@ -585,7 +577,7 @@ void TeamManager::UpdateLOS() {
                         cell = bits;
                     }
                     cTeamBMember++;
-                    if ((OSTick)(sTick() - start) > kLOSTickBudget) return;
+                    if ((OSTick)(OSGetTick() - start) > kLOSTickBudget) return;
                 }
             }
         }

@@ -155,11 +155,6 @@ public:
     // outside the tables.
     LOSStruct* Cell(int teamA, int memberA, int teamB, int memberB);
 
-    // Host: where the line-of-sight pass reads the time (default OSGetTick);
-    // returns the previous source. Tests give their own clock.
-    typedef OSTick (*TickSource)();
-    static TickSource SetTickSource(TickSource source);
-
 private:
     void UpdateLOS();
     bool CheckBlock(QVIniLine* block, const char* level, char* error, int errorSize);

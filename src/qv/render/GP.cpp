@@ -58,7 +58,6 @@ struct GPModule {
     GXFifoObj* DefaultFifoObj = nullptr;
     Block blocks[7] = {};  // the six fixed buffers and the FIFO
     int blockCount = 0;
-    GPTickSource tick = OSGetTime;
     bool firstDone = true;
     u32 lastRetrace = 0;
     OSTime frameEndTick = 0;
@@ -250,12 +249,6 @@ const VertexFormat kVertexFormats[] = {
 
 }  // namespace
 
-GPTickSource GPHostSetTickSource(GPTickSource source) {
-    GPTickSource old = gp.tick;
-    gp.tick = source ? source : OSGetTime;
-    return old;
-}
-
 void GPInit(GXRenderModeObj* mode) {
     LCEnable();
     DVDInit();
@@ -295,14 +288,14 @@ void GPDoneRender() {
         gp.firstDone = false;
     }
     u32 retraces = VIGetRetraceCount() - gp.lastRetrace;
-    Rate(&gCPUFramesPerSecond, gp.tick() - gp.frameEndTick);
+    Rate(&gCPUFramesPerSecond, OSGetTime() - gp.frameEndTick);
     // Locked to 30: a frame done within one field waits for the second.
     if (gQVDefaults.sys.vsync && gQVDefaults.sys.lockTo30 && retraces == 0) VIWaitForRetrace();
     GXWaitDrawDone();
     VIWaitForRetrace();
     if (!gSystemPowerOff && !gSystemReset) GXCopyDisp(gp.pBuffer, System_bFrameBufferCopyClear ? 1 : 0);
     GXSetDrawSync(0);
-    OSTime now = gp.tick();
+    OSTime now = OSGetTime();
     Rate(&gFramesPerSecond, now - gp.frameEndTick);
     gp.frameEndTick = now;
     gp.lastRetrace = VIGetRetraceCount();
@@ -359,7 +352,7 @@ void GPSetVertexFormat(u32 format) {
 }
 
 void DrawSyncHandler(unsigned short token) {
-    OSTime now = gp.tick();
+    OSTime now = OSGetTime();
     if (token == 0) {
         gp.syncTick = now;
         gGPFrameCounter++;

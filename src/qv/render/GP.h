@@ -109,7 +109,3 @@ void GPSetViewport(f32 left, f32 top, f32 width, f32 height, f32 nearZ, f32 farZ
 void GPSetScissor(u32 left, u32 top, u32 width, u32 height);
 const GPLoadedView& GPGetLoadedView();
 
-// Host: where the frame counters read the time (default OSGetTime); returns
-// the previous source. Tests give their own clock.
-typedef OSTime (*GPTickSource)();
-GPTickSource GPHostSetTickSource(GPTickSource source);

@@ -11,6 +11,7 @@
 #include "game/AI/Squads/MekkanSquad.h"
 #include "game/AI/Squads/VexanSquad.h"
 #include "game/AI/TeamManager.h"
+#include "platform/OS.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "support/TestCollisionManagers.h"
@@ -216,24 +217,22 @@ TEST(TeamManager, TheNearestEnemyIsOfATeamThatDoesNotCountTheAskerAnAlly) {
     EXPECT_EQ(t.manager->GetNearestEnemyTarget(2, QVVector3::zero), mate.TeamEntity());
 }
 
-// A clock that moves 80,000 ticks each time it is read.
-OSTick gFakeTick = 0;
-OSTick FakeTick() { return gFakeTick += 80000; }
-OSTick StillTick() { return 0; }
+// A slow clock: each read of it is 80,000 ticks after the one before, more
+// than the pass's budget, so one ray is cast a frame.
+const OSTime kSlowClockStep = 80000;
 
 class TeamLOSTest : public ::testing::Test {
 protected:
     QVCollisionManager man;
     QVVector3 wallCentre;
     QVCollisionInfo wallInfo;
-    TeamManager::TickSource savedTick = nullptr;
 
     void SetUp() override {
         TestCollisionManagers_Start(man);
-        savedTick = TeamManager::SetTickSource(FakeTick);
+        OSHostSetReadStep(kSlowClockStep);
     }
     void TearDown() override {
-        TeamManager::SetTickSource(savedTick);
+        OSHostSetReadStep(0);
         TestCollisionManagers_Stop(man);
     }
 };
@@ -283,7 +282,7 @@ TEST_F(TeamLOSTest, OneRayAFrameOnASlowClockResumingAtTheNextMember) {
 }
 
 TEST_F(TeamLOSTest, AFullPassWalksEveryPairAndSharesSightingsInSquads) {
-    TeamManager::SetTickSource(StillTick);  // one frame does it all
+    OSHostSetReadStep(0);  // the clock stands still: one frame does it all
     TestTeamMember a0(QVVector3(0, 0, 0)), a1(QVVector3(0, 0, 8000)), a2(QVVector3(0, 0, 9000));
     TestTeamMember b0(QVVector3(0, 0, -500)), c0(QVVector3(100, 0, 100));
     TestTeamManager t("MaxVisDist = 50\n" + TeamLines("A") + TeamLines("B") + TeamLines("C"));

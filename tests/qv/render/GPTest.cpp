@@ -18,8 +18,6 @@ struct Panic {
     int code;
 };
 
-OSTime gFakeTicks = 0;
-OSTime FakeTicks() { return gFakeTicks; }
 
 class GPFixture : public ::testing::Test {
 protected:
@@ -32,7 +30,6 @@ protected:
     void TearDown() override {
         gQVDefaults.sys = savedSettings;
         gSystemPowerOff = gSystemReset = false;
-        GPHostSetTickSource(nullptr);
         OSHostSetExitHandler(nullptr);
         VIHostReset();
         SCHostReset();
@@ -145,14 +142,17 @@ TEST_F(GPFixture, GXSetUpAfterStartUp) {
 }
 
 TEST_F(GPFixture, FrameEndWaitsCopiesAndCounts) {
+    // The counters read the console's clock, which (headless) moves only as
+    // the test moves it and by a field at each retrace waited for.
+    constexpr OSTime kSecond = OS_TIMER_CLOCK, kField = OS_TIMER_CLOCK / 60;
     GPInit(nullptr);
-    GPHostSetTickSource(FakeTicks);
     gQVDefaults.sys.vsync = true;
     gQVDefaults.sys.lockTo30 = false;
+    ASSERT_EQ(VIHostRetracePeriod(), kField);
     GXHostClearLog();
     u32 r0 = VIGetRetraceCount();
     int frames = gGPFrameCounter;
-    gFakeTicks = 1000;
+    OSHostAdvanceTime(1000);
     GPDoneRender();
     EXPECT_EQ(VIGetRetraceCount() - r0, 1u);
     EXPECT_EQ(gGPFrameCounter, frames + 1);
@@ -160,25 +160,29 @@ TEST_F(GPFixture, FrameEndWaitsCopiesAndCounts) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->ptr, GPGetCurrentBuffer());
     EXPECT_EQ(copy->a, 1u);
-    // The next frame ends 60,750,000 / 30 ticks later: 31 frames a second by
-    // the counters' rounding; the processor reaches token 1 a 60th after 0.
-    gFakeTicks += 60750000 / 30;
+    // The next frame's work takes a 60th of a second, its retrace another:
+    // the frame ends a 30th after the last, 31 frames a second by the
+    // counters' rounding, the work alone 61; the processor reaches token 1 a
+    // 60th after 0.
+    OSHostAdvanceTime(kSecond / 30 - kField);
     GPDoneRender();
     EXPECT_EQ(gFramesPerSecond, 31);
-    EXPECT_EQ(gCPUFramesPerSecond, 31);
-    gFakeTicks += 60750000 / 60;
+    EXPECT_EQ(gCPUFramesPerSecond, 61);
+    OSHostAdvanceTime(kSecond / 60);
     GXSetDrawSync(1);
     EXPECT_EQ(gGPUFramesPerSecond, 61);
-    gFakeTicks += 100;
+    OSHostAdvanceTime(100);
     GXSetDrawSync(0x202);
-    gFakeTicks += 60750000 / 120;
+    OSHostAdvanceTime(kSecond / 120);
     GXSetDrawSync(0x203);
     EXPECT_EQ(gUserGPUFramesPerSecond, 121);
-    // No time between two frame ends leaves the counters alone.
+    // No time between a frame's end and the next frame's wait leaves the
+    // work's counter alone (no division by nothing).
     GPDoneRender();
-    int fps = gFramesPerSecond;
+    const int cpu = gCPUFramesPerSecond;
     GPDoneRender();
-    EXPECT_EQ(gFramesPerSecond, fps);
+    EXPECT_EQ(gCPUFramesPerSecond, cpu);
+    EXPECT_EQ(gFramesPerSecond, 61) << "a frame of one field";
 }
 
 TEST_F(GPFixture, LockedTo30AFastFrameEndsOnTheSecondRetrace) {
