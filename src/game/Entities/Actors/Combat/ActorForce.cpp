@@ -8,6 +8,7 @@
 #include "game/Animation/Animator.h"
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/Abilities/ActorAbilities.h"
+#include "game/Entities/Actors/Combat/SlicedSystem.h"
 #include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/Actors/States/ActorStatesGround.h"
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
@@ -255,8 +256,7 @@ void Actor::ForceSystem_ForcePushActor(Actor* target, bool primary, bool fromAtt
 
     if (resists && lastState == ACTORSTATE_ForceControlled) return;
     if (lastState == ACTORSTATE_WhirlWind || T->IsBoss() || T->HasAbility3(AA3_IgnoreForcePush)) return;
-    if (resists) {
-        // The slice system always allows the resistance.
+    if (resists && SliceSystem_ResistForcePush()) {
         T->m_ForceSystem_bResistingForcePush = true;
         GroundPlay(T, GroundAnims(T).pResistForcePushStart, 0.5f, 0.0f);
         T->SetState(ACTORSTATE_ForceControlled);
