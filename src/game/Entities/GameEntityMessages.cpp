@@ -18,6 +18,7 @@
 #include "game/QVPhysics/QVPhysics.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVAnimScript.h"
+#include "qv/render/QVCloth.h"
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
 
@@ -367,12 +368,15 @@ void GameEntity::GamePropSetColorToGround() {
 void GameEntity::SettleCloth() {
     if (!pModel) return;
     QVModel_EnableClothUpdate(pModel, false);
-    if (pAnimScr) {
-        pAnimScr->Animate(QVModel_GetAnimation(pModel), -1, nullptr);
-        // Teleporting each cloth sub-object to the prop's matrix and resetting
-        // it come with the cloth's own teleport and reset.
-        pAnimScr->Stop();
-    }
+    if (pAnimScr) pAnimScr->Animate(QVModel_GetAnimation(pModel), -1, nullptr);
+    // Each cloth is brought to the model's place and laid out in its rest pose.
+    const int cloths = QVModel_GetNmbrOfSubObjects(pModel, SOT_Cloth);
+    for (int i = 0; i < cloths; i++)
+        if (QVCloth* cloth = QVModel_GetClothSubObject(pModel, i)) {
+            cloth->Teleport(*QVModel_GetWorldMatrix(pModel));
+            cloth->Reset();
+        }
+    if (pAnimScr) pAnimScr->Stop();
 }
 
 // ---------------------------------------------------------------------------

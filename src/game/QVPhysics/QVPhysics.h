@@ -64,7 +64,6 @@ enum : unsigned int {
 // The module.
 void QVPhysics_InitModule();
 void QVPhysics_DeinitModule();
-bool QVPhysics_IsRunning();
 void QVPhysics_SetMaxODETimeStep(float step);
 void QVPhysics_UpdateCollisions();
 void QVPhysics_UpdatePositions();

@@ -194,7 +194,9 @@ void QVPhysicsActor_Internal::GetPosition(QVVector3* out, int index) {
     *out = QVVector3();
     const int bones = ODEdata.BoneCount();
     if (ODEdata.flags & ODEF_Ragdolling) {
-        QVPhysicsActor_Internal* b = index >= 0 && index < bones ? ODEdata.Bone(index) : ODEdata.Bone(0);
+        // A ragdoll is where its root bone is (the first without a parent).
+        const int root = ODEdata.pDolly ? ODEdata.pDolly->GetRootBone() : -1;
+        QVPhysicsActor_Internal* b = ODEdata.Bone(index >= 0 && index < bones ? index : root);
         if (b) b->GetPosition(out, -1);
         return;
     }

@@ -292,8 +292,6 @@ void QVPhysics_DeinitModule() {
     pPhysics = nullptr;
 }
 
-bool QVPhysics_IsRunning() { return pPhysics != nullptr; }
-
 void QVPhysics_SetMaxODETimeStep(float step) {
     if (pPhysics) pPhysics->maxODETimeStep = step;
 }

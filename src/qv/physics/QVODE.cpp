@@ -152,13 +152,6 @@ void QVODE_AdisSetThresholds(dBodyID body, float linear, float angular) {
     it->second.angular = angular;
 }
 
-void QVODE_AdisGetThresholds(dBodyID body, float* linear, float* angular) {
-    auto it = sODE.adis.find(body);
-    const bool own = it != sODE.adis.end() && it->second.linear >= 0;
-    *linear = own ? it->second.linear : sODE.linearThreshold;
-    *angular = own ? it->second.angular : sODE.angularThreshold;
-}
-
 void QVODE_AdisForgetAll() { sODE.adis.clear(); }
 
 void QVODE_AdisSetEnabled(dBodyID body, bool on) {

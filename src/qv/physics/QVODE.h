@@ -61,9 +61,8 @@ void QVODE_AdisForgetAll();
 void QVODE_AdisSetEnabled(dBodyID body, bool on);
 void QVODE_AdisSetDefaults(float linearThreshold, float angularThreshold, int steps, float time);
 void QVODE_AdisGetDefaults(float* steps, float* time);
-// A body's own idle thresholds (below 0: the world's again), and the ones in force.
+// A body's own idle thresholds (below 0: the world's again).
 void QVODE_AdisSetThresholds(dBodyID body, float linear, float angular);
-void QVODE_AdisGetThresholds(dBodyID body, float* linear, float* angular);
 // One step of dt seconds: counts idle bodies down and disables the ones
 // that ran out.
 void QVODE_AdisStep(dWorldID world, float dt);

@@ -19,13 +19,6 @@ void Row::Clear(float cfmValue, float warmLambda, int b1, float* a1, int b2, flo
     findex = -1;
 }
 
-unsigned long QVODE_NextRandom() {
-    unsigned long seed = dRandGetSeed();
-    seed = (seed * 1664525ul + 1013904223ul) & 0xfffffffful;
-    dRandSetSeed(seed);
-    return seed;
-}
-
 namespace {
 
 float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }

@@ -52,9 +52,6 @@ extern float g_ODE_SORErrorTolerance;
 // iterations run, or -1 when the arena could not supply the working memory.
 int SOR_LCP_PI(int m, int nb, Row* rows, InvMassData* invMass, const RowSolverParams& params);
 
-// ODE's random sequence, as the solver's shuffles draw it.
-unsigned long QVODE_NextRandom();
-
 // A body's step as ODE takes it: position by its linear velocity, rotation by
 // its angular velocity (quaternion derivative, normalised).
 void QVODE_StepBody(dBodyID body, float h);

@@ -251,7 +251,6 @@ void SetFlag(dGeomID g, unsigned int bit, int on) {
 
 void dGeomCapsuleSetSwept(dGeomID g, int on) { SetFlag(g, QVGF_Swept, on); }
 void dGeomCapsuleSetWantsEdgeNormals(dGeomID g, int on) { SetFlag(g, QVGF_EdgeNormals, on); }
-unsigned int dGeomSweptCapsuleGetFlags(dGeomID g) { return dGeomIsSweptCapsule(g) ? Data(g)->flags : 0; }
 
 dReal dCalcPerpDist(const dReal* a, const dReal* b, const dReal* p, dReal* t) {
     dVector3 ab, ap;

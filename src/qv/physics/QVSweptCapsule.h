@@ -24,7 +24,6 @@ void dGeomSweptCapsuleGetParams(dGeomID geom, dReal* radius, dReal* length);
 bool dGeomIsSweptCapsule(dGeomID geom);
 void dGeomCapsuleSetSwept(dGeomID geom, int on);
 void dGeomCapsuleSetWantsEdgeNormals(dGeomID geom, int on);
-unsigned int dGeomSweptCapsuleGetFlags(dGeomID geom);
 
 // Perpendicular distance of p from the line a-b; t = the distance of its foot
 // along the line from a (0 for a line shorter than 0.001).

@@ -124,7 +124,6 @@ void QVCloth::Deinit() {
 
 const char* QVCloth::GetName() const { return pDescriptor ? (const char*)pDescriptor + MDL_CLOTH_NAME : nullptr; }
 int QVCloth::NodeCount() const { return pDescriptor ? (int)Count(this, MDL_CLOTH_NODES) : 0; }
-int QVCloth::VertexCount() const { return pDescriptor ? (int)Count(this, MDL_CLOTH_VERTICES) : 0; }
 int QVCloth::ConstraintCount() const { return pDescriptor ? (int)Count(this, MDL_CLOTH_CONSTRAINTS) : 0; }
 
 void QVCloth::SetForce(int slot, const QVVector3& force, int type) {

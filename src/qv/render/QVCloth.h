@@ -178,7 +178,6 @@ public:
     // The skinned place of vertex k (its node's rest position carried by the skeleton).
     QVVector3 SkinnedPosition(int vertex, const Matrix* nodeMatrices) const;
     int NodeCount() const;
-    int VertexCount() const;
     int ConstraintCount() const;
 
 private:

@@ -222,12 +222,6 @@ void FitBatch(QVGrassType::Data* d, const char* type) {
 
 }  // namespace
 
-int QVGrass_GetModelCount() {
-    int n = 0;
-    for (QVModel** p = grassModelsList.list; p && *p; p++) n++;
-    return n;
-}
-
 void QVGrass_InitModule() {
     QVGrass_bEnable = true;
     gnGrassTypes = 0;

@@ -106,7 +106,6 @@ void CopyTypeData(QVGrassType::Data* dst, const QVGrassType::Data* src);
 int QVGrass_GetGrassTypeId(const char* subType);
 void QVGrass_AddModel(QVModel* model);
 void QVGrass_RemoveModel(QVModel* model);
-int QVGrass_GetModelCount();
 // The sway of the head records, once a frame.
 void QVGrass_Update();
 

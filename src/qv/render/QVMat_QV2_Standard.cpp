@@ -275,8 +275,6 @@ void QVMat_QV2_FFTWater_DEREGISTER() {
     wState.capture = nullptr;
 }
 
-Texture* QVMat_QV2_FFTWater_GetCaptureTarget() { return wState.capture; }
-
 QVMaterial* QVMat_QV2_FFTWater_INIT(MatInfo* p) {
     QVMat_QV2_FFTWater* m = (QVMat_QV2_FFTWater*)QVHeap_AllocAndZero(sizeof(QVMat_QV2_FFTWater));
     m->pParams = p;

@@ -40,8 +40,6 @@ QVMaterial* QVMat_QV2_FFTWater_INIT(MatInfo* info);
 void QVMat_QV2_FFTWater_DESTROY(QVMaterial* m);
 int QVMat_QV2_FFTWater_BEGIN(QVMaterial* m);
 int QVMat_QV2_FFTWater_BEGIN_INTERNAL();
-// The shared capture target of water materials (null before registration).
-Texture* QVMat_QV2_FFTWater_GetCaptureTarget();
 
 // Texture updaters, run once a frame with gUpdateTimeDelta.
 void Updater_Scroll(QVMaterial* m, void* data);

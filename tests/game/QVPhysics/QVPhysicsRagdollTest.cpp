@@ -139,6 +139,38 @@ TEST_F(PhysicsRagdolls, ASplitWithSixteenBonesIsRefused) {
 }
 
 
+// A ragdolling actor is where its root bone is, the first bone without a
+// parent, which need not be bone 0; an index names its bone.
+TEST_F(PhysicsRagdolls, ARagdollIsWhereItsRootBoneIs) {
+    QVPhysicsActor* a = Actor(false);
+    QVPhysics_AttachDollyToActor(a);
+    ODERagdoll* r = Dolly(a);
+    ASSERT_NE(r, nullptr);
+    QVPhysicsActor* arm = Sphere(At(30, 0, 0), 1, QVPhys_MoveState_Kinematic, QV_STATIC_SHAPES, 0);
+    QVPhysicsActor* spine = Sphere(At(0, 50, 0), 1, QVPhys_MoveState_Kinematic, QV_STATIC_SHAPES, 0);
+    r->numBones = 2;
+    r->bones[0].actor = Internal(arm);
+    r->bones[0].boneParentIndex = 1;
+    r->bones[1].actor = Internal(spine);
+    r->bones[1].boneParentIndex = -1;
+    Internal(a)->ODEdata.flags |= ODEF_Ragdolling;
+    struct Case {
+        int index;
+        float x, y;
+    } cases[] = {{-1, 0, 50}, {2, 0, 50}, {0, 30, 0}, {1, 0, 50}};
+    for (const Case& c : cases) {
+        QVVector3 p;
+        Internal(a)->GetPosition(&p, c.index);
+        EXPECT_NEAR(p.x, c.x, 1e-3) << c.index;
+        EXPECT_NEAR(p.y, c.y, 1e-3) << c.index;
+    }
+    Internal(a)->ODEdata.flags &= ~ODEF_Ragdolling;
+    r->numBones = 0;
+    QVPhysics_Remove(arm);
+    QVPhysics_Remove(spine);
+    QVPhysics_Remove(a);
+}
+
 // A model whose ragdoll points and animation nodes are given by name.
 TEST_F(PhysicsRagdolls, BonesAreReadFromPointsAndNodes) {
     PhysModel model({{"R_R_Spine", 1, {5, 0, 0}, QVVector3(0, 50, 0)},

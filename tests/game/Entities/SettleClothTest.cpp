@@ -1,0 +1,68 @@
+// Settling an entity's cloth: cloth updating stops, and every cloth of the
+// model is laid out still in its rest pose where the model stands, however
+// it was moving before.
+#include <gtest/gtest.h>
+
+#include "game/Entities/GameEntity.h"
+#include "qv/core/FrameGlobals.h"
+#include "qv/core/QVDefaults.h"
+#include "qv/render/ModelFixture.h"
+#include "qv/render/QVCloth.h"
+#include "qv/render/SoftBody.h"
+
+namespace settlecloth {
+namespace {
+
+// A hanging strip: nodes 0 and 3 pinned, 1 and 2 free below 0.
+const char* kStrip =
+    "cloth cape\n"
+    "clothnode 0 0 0 weight 0\n"
+    "clothnode 0 -10 0\n"
+    "clothnode 0 -20 0\n"
+    "clothnode 10 0 0 weight 0\n"
+    "clothvertex 0 0 0\nclothvertex 1 0 0.5\nclothvertex 2 0 1\nclothvertex 3 1 0\n"
+    "clothconstraint 0 1\nclothconstraint 1 2\n"
+    "clothtriangle 0 1 3\n"
+    "clothbatch silk 0 1 3 2\n";
+
+class SettleClothTest : public ModelFixture {
+protected:
+    void SetUp() override {
+        ModelFixture::SetUp();
+        SoftBody_Init();
+        gQVDefaults.effects.maxClothModels = 4;
+        gClothManager.Init();
+        QVCloth::clothCreateDisabled = false;
+    }
+    void TearDown() override {
+        gClothManager.Deinit();
+        ModelFixture::TearDown();
+    }
+};
+
+TEST_F(SettleClothTest, EveryClothLiesStillInItsRestPoseAtTheModel) {
+    Add("banner", Quads(1, {"silk"}), kStrip);
+    QVModel* m = QVModel_Create("banner", nullptr, 2, nullptr);
+    ASSERT_TRUE(m) << QVModel_GetLastLoadError();
+    Matrix w = Matrix::identity;
+    w.row[3] = QVVector3(0, 100, 0, 1);
+    QVModel_SetWorldMatrix(m, w);
+    QVCloth* c = QVModel_GetClothSubObject(m, 0);
+    ASSERT_TRUE(c && c->pNodeList);
+    // Blown about, and still moving.
+    c->pNodeList[2].pos = QVVector3(7, 7, 7);
+    c->pNodeList[2].prevPos = QVVector3(9, 9, 9);
+    GameEntity e;
+    e.pModel = m;
+    e.pAnimScr = nullptr;
+    e.SettleCloth();
+    EXPECT_FALSE(QVModel_GetCloth(m)->updateEnabled);
+    EXPECT_EQ(c->pNodeList[2].pos, QVVector3(0, 80, 0));
+    EXPECT_EQ(c->pNodeList[2].prevPos, c->pNodeList[2].pos);
+    EXPECT_EQ(c->pNodeList[1].pos, QVVector3(0, 90, 0));
+    e.pModel = nullptr;
+    Release(m);
+}
+
+}  // namespace
+}  // namespace settlecloth
