@@ -471,6 +471,11 @@ FUZZ_TARGETS ?=
 # swing bar before it, where it swings and climbs onto the bar ("... jump from a wall to a swing bar"), and
 # from the east wall down onto the rail before it ("... jump from a wall to a rail"):
 #   make run RUN_ARGS="--frames=1000 --input=data/input/states1_court.txt level=t62"
+# The stomp yard of "t64": the stomping machine walks up to the sample hero and the training dummy beside
+# it and stomps three times, each stamp hurting the actors round it ("Actor: T64Stomper 30 stomps: 4 hits on
+# the actors round it"), the dummy until it dies, while the hero's auto-block turns its hits ("Actor:
+# TestHero 1 blocked a hit"):
+#   make run RUN_ARGS="--frames=600 --input=data/input/states1_stomp.txt level=t64"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
