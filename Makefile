@@ -471,6 +471,10 @@ FUZZ_TARGETS ?=
 # swing bar before it, where it swings and climbs onto the bar ("... jump from a wall to a swing bar"), and
 # from the east wall down onto the rail before it ("... jump from a wall to a rail"):
 #   make run RUN_ARGS="--frames=1000 --input=data/input/states1_court.txt level=t62"
+# The wall court of "t62" another way: the wall climber jumps at the jump point on the pole and, in the
+# air, jumps again, which locks on to the jump point and carries it there ("Actor: the player's first jump
+# to a jump point", "... locked jump to a target"):
+#   make run RUN_ARGS="--frames=400 --input=data/input/states1_lock.txt level=t62"
 # The stomp yard of "t64": the stomping machine walks up to the sample hero and the training dummy beside
 # it and stomps three times, each stamp hurting the actors round it ("Actor: T64Stomper 30 stomps: 4 hits on
 # the actors round it"), the dummy until it dies, while the hero's auto-block turns its hits ("Actor:

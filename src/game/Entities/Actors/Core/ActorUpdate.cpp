@@ -390,7 +390,8 @@ void ReportFirstMove(Actor* a) {
                   {ACTORSTATE_JumpFromWallFlipUp, 59, "flip over the top of a wall"},
                   {ACTORSTATE_JumpFromWallToJumpPointStart, 45, "jump from a wall to a jump point"},
                   {ACTORSTATE_JumpFromWallToRailStart, 46, "jump from a wall to a rail"},
-                  {ACTORSTATE_JumpFromWallToSwingStart, 47, "jump from a wall to a swing bar"}};
+                  {ACTORSTATE_JumpFromWallToSwingStart, 47, "jump from a wall to a swing bar"},
+                  {ACTORSTATE_JumpLockJumpToTarget, 48, "locked jump to a target"}};
     for (const auto& m : kMoves) {
         const unsigned long long bit = 1ull << m.bit;
         if (a->pSM->iState == m.state && !(a->m_iMovesReported & bit)) {
