@@ -465,6 +465,21 @@ FUZZ_TARGETS ?=
 # sentry out of play ("Actor: TestSentry 72 despawned by a script") and leaves the camera's volume,
 # which it also names but is no actor:
 #   make run RUN_ARGS="--frames=900 --input=data/input/ai7_yard.txt level=t61"
+# The wall court of "t62": the wall climber vaults up onto a platform too deep to clear ("Actor: the
+# player's first vault up onto a block"), jumps onto the tall wall beyond it and from the wall back to the
+# jump point on the pole behind it ("... jump from a wall to a jump point"), from the west wall back to the
+# swing bar before it, where it swings and climbs onto the bar ("... jump from a wall to a swing bar"), and
+# from the east wall down onto the rail before it ("... jump from a wall to a rail"):
+#   make run RUN_ARGS="--frames=1000 --input=data/input/states1_court.txt level=t62"
+# The wall court of "t62" another way: the wall climber jumps at the jump point on the pole and, in the
+# air, jumps again, which locks on to the jump point and carries it there ("Actor: the player's first jump
+# to a jump point", "... locked jump to a target"):
+#   make run RUN_ARGS="--frames=400 --input=data/input/states1_lock.txt level=t62"
+# The stomp yard of "t64": the stomping machine walks up to the sample hero and the training dummy beside
+# it and stomps three times, each stamp hurting the actors round it ("Actor: T64Stomper 30 stomps: 4 hits on
+# the actors round it"), the dummy until it dies, while the hero's auto-block turns its hits ("Actor:
+# TestHero 1 blocked a hit"):
+#   make run RUN_ARGS="--frames=600 --input=data/input/states1_stomp.txt level=t64"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

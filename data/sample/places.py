@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
 the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31", "t33", "t34", "t36", "t40", "t43",
-"t46" and "t52" (their ground, walls and props as OBJ models, with their textures and
+"t46", "t52" and "t62" (their ground, walls and props as OBJ models, with their textures and
 materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the hover
@@ -1021,6 +1021,44 @@ def slide_yard():
     write("t52_a_yard_all.obj", "\n".join(lines) + "\n")
 
 
+def wall_court():
+    # The wall court of "t62": the climbing court's sand and walls again, a
+    # deep platform low enough to vault up onto south of the north tall wall,
+    # and two more tall walls in the west and the east; a hero on a wall jumps
+    # from it to what stands behind it (a jump point, a swing bar, a rail).
+    m = Mesh()
+    m.obj("block")
+    m.box("Concrete", -150, 0, -100, 150, 95, 100, tile=60)
+    m.box("Hazard", -150, 95, -100, 150, 100, 100, tile=40)
+    m.write("T62Platform", "The wall court's platform: a concrete block 300 wide (x), 200 deep (z) and 100 high,\n"
+            "its top edged with a striped band.")
+    lines = ["# The ground of the sixty-second level, the wall court: a flat 1600 by 1600",
+             "# square around the origin in four quads wound as the other grounds (vertex",
+             "# colour 0.25), and the closed boxes of the blocks that t62_a.lv3 places: the",
+             "# platform (x from -150 to 150, z from 250 to 450, 100 high), the tall wall",
+             "# north of it (TallWall.mdl.obj turned a quarter turn: x from -200 to 200, z",
+             "# from -490 to -450, 600 high) and the tall walls in the west and the east",
+             "# (TallWall.mdl.obj as it stands: x from -620 to -580, z from -100 to 300, and",
+             "# x from 580 to 620, z from -300 to 100; 600 high).",
+             "# Each face of a box names the four vertices before it (relative indices).",
+             "# (%s)" % MADE, "g Ground"]
+    lines += ["v %d 0 %d 0.25 0.25 0.25" % (x, z) for z in (-800, 0, 800) for x in (-800, 0, 800)]
+    lines += ["f 1 4 5 2", "f 2 5 6 3", "f 4 7 8 5", "f 5 8 9 6"]
+    for name, (x0, z0, x1, z1, h) in (("Platform", (-150, 250, 150, 450, 100)),
+                                      ("TallWall", (-200, -490, 200, -450, 600)),
+                                      ("WestWall", (-620, -100, -580, 300, 600)),
+                                      ("EastWall", (580, -300, 620, 100, 600))):
+        lines.append("g " + name)
+        for quad in (((x0, 0, z0), (x0, h, z0), (x1, h, z0), (x1, 0, z0)),
+                     ((x0, 0, z1), (x1, 0, z1), (x1, h, z1), (x0, h, z1)),
+                     ((x0, 0, z0), (x0, 0, z1), (x0, h, z1), (x0, h, z0)),
+                     ((x1, 0, z0), (x1, h, z0), (x1, h, z1), (x1, 0, z1)),
+                     ((x0, h, z0), (x0, h, z1), (x1, h, z1), (x1, h, z0)),
+                     ((x0, 0, z0), (x1, 0, z0), (x1, 0, z1), (x0, 0, z1))):
+            lines += ["v %d %d %d 0.25 0.25 0.25" % v for v in quad] + ["f -4 -3 -2 -1"]
+    write("t62_a_all.obj", "\n".join(lines) + "\n")
+
+
 # The slide yard's ramp, south to north: each face's material and its south
 # and north edges (z, height).
 RAMP52 = (("SlideMetal", (400, 0, -12.1216, 150)),
@@ -1060,3 +1098,4 @@ if __name__ == "__main__":
     armoury_yard()
     climb_yard()
     slide_yard()
+    wall_court()

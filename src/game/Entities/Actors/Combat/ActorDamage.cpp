@@ -312,10 +312,13 @@ bool Actor::IgnoreDamageMessage(MsgDamage* msg) {
             if (heavy) {
                 msg->eFlinchReaction = FR_LargeForward;
             } else if (blocked) {
-                // One line for each hit the block turns, naming both sides by type and id.
-                OSReport("Actor: %s %d blocked a hit from %s %d\n",
-                         QVProp_TypeName(this), uniqueID,
-                         QVProp_TypeName(msg->pSender), msg->pSender ? msg->pSender->uniqueID : 0);
+                // One line for each hit the block turns, naming both sides by type and id
+                // (a hit from no one, as a driverless mount's stomp deals, names only the actor).
+                if (msg->pSender)
+                    OSReport("Actor: %s %d blocked a hit from %s %d\n", QVProp_TypeName(this), uniqueID,
+                             QVProp_TypeName(msg->pSender), msg->pSender->uniqueID);
+                else
+                    OSReport("Actor: %s %d blocked a hit\n", QVProp_TypeName(this), uniqueID);
                 pushTimer = 0.25f;
                 AttackSystem_ReduceCombo(1);
                 if (IsBossSender(sender) && type == DamageType_Blade) return false;

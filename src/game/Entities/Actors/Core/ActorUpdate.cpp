@@ -338,7 +338,7 @@ void ReportFirstMove(Actor* a) {
         const char* what;
     } kMoves[] = {{ACTORSTATE_JumpToWall, 0, "wall jump"},
                   {ACTORSTATE_Vault, 1, "vault"},
-                  {ACTORSTATE_VaultUp, 1, "vault"},
+                  {ACTORSTATE_VaultUp, 44, "vault up onto a block"},
                   {ACTORSTATE_RailWalk, 2, "rail walk"},
                   {ACTORSTATE_LedgeGrab, 3, "ledge grab"},
                   {ACTORSTATE_LedgeGrabFromAbove, 3, "ledge grab"},
@@ -387,7 +387,11 @@ void ReportFirstMove(Actor* a) {
                   {ACTORSTATE_JumpTo2mEdge, 56, "jump up onto an edge"},
                   {ACTORSTATE_JumpFromWallToEdgeStart, 57, "jump from a wall up onto an edge"},
                   {ACTORSTATE_JumpFromWallBack180, 58, "turning jump off a wall"},
-                  {ACTORSTATE_JumpFromWallFlipUp, 59, "flip over the top of a wall"}};
+                  {ACTORSTATE_JumpFromWallFlipUp, 59, "flip over the top of a wall"},
+                  {ACTORSTATE_JumpFromWallToJumpPointStart, 45, "jump from a wall to a jump point"},
+                  {ACTORSTATE_JumpFromWallToRailStart, 46, "jump from a wall to a rail"},
+                  {ACTORSTATE_JumpFromWallToSwingStart, 47, "jump from a wall to a swing bar"},
+                  {ACTORSTATE_JumpLockJumpToTarget, 48, "locked jump to a target"}};
     for (const auto& m : kMoves) {
         const unsigned long long bit = 1ull << m.bit;
         if (a->pSM->iState == m.state && !(a->m_iMovesReported & bit)) {

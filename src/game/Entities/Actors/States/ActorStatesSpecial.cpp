@@ -202,6 +202,9 @@ void Actor::State_Stomp_Update() {
     const int n = QVPhysics_SphereCollide(QVVector4(pos.x, pos.y, pos.z, kStompRadius), contacts, kStompContacts, own,
                                           3, 0, nullptr);
     Actor* driver = GetMountDriver();
+    // One line a stomp, naming the actor and how many hits it deals (one for
+    // each touching body of another actor, so an actor of two bodies takes two).
+    int hits = 0;
     for (int k = 0; k < n; k++) {
         if (!contacts[k].bCollide || !contacts[k].pInfo) continue;
         HandleTarget* h = HandleTarget::Of(contacts[k].pInfo->pProp);
@@ -215,7 +218,9 @@ void Actor::State_Stomp_Update() {
         msg.eFlinchReaction = FR_None;
         msg.vDamageDirection = hit->GetPosition() - pos;
         hit->Message(&msg);
+        hits++;
     }
+    OSReport("Actor: %s %d stomps: %d hits on the actors round it\n", QVProp_TypeName(this), uniqueID, hits);
     SetState(ACTORSTATE_Idle, false, false);
 }
 
