@@ -465,6 +465,14 @@ FUZZ_TARGETS ?=
 # sentry out of play ("Actor: TestSentry 72 despawned by a script") and leaves the camera's volume,
 # which it also names but is no actor:
 #   make run RUN_ARGS="--frames=900 --input=data/input/ai7_yard.txt level=t61"
+# The sparring yard of "t65": the hero, whose swing covers it while it swings, walks north to the guards
+# and swings twice a second; the guard that goes for it ("AI: T65Guard 32 targets T65Hero 1") finds it
+# covered and backs off ("AI: T65Guard 32 backs off from T65Hero 1"), its blows turned ("Actor: T65Hero 1
+# blocked a hit from T65Guard 32"). Across the walk the duelist and the shield guard fight: the shield
+# guard raises its shield against each of the duelist's attacks ("Actor: T65ShieldGuard 33 raises its
+# shield against T65Duelist 40") and the duelist, hit, side-steps ("Actor: T65Duelist 40 side-steps to
+# the left"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/states2_sparring.txt level=t65"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
