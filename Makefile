@@ -26,8 +26,10 @@ FUZZ_TARGETS ?=
 # The sample speeder on the track of "t3", banking round a turn on bumps:
 #   make run RUN_ARGS="--frames=700 --input=data/input/speeder.txt level=t3"
 # The sample hero riding the mine layer of "t4" and laying a row of mines, each where the layer's
-# hand drops it ("Mine: TestMine 0 laid by TestMineLayer 30 at (22, 115, 203)"):
-#   make run RUN_ARGS="--frames=700 --input=data/input/minelayer.txt level=t4"
+# hand drops it ("Mine: TestMine 0 laid by TestMineLayer 30 at (22, 115, 203)"); after the last one
+# the layer throws the hero off and, left without a driver, falls apart 5 s later ("Actor:
+# TestMineLayer 30 dies"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/minelayer.txt level=t4"
 # The sample hero jumping onto the robot of "t7", taking it over and driving it:
 #   make run RUN_ARGS="--frames=900 --input=data/input/robot.txt level=t7"
 # The sabotage robot of "t5" swarming the hero, charging at it and hovering:
