@@ -26,8 +26,10 @@ FUZZ_TARGETS ?=
 # The sample speeder on the track of "t3", banking round a turn on bumps:
 #   make run RUN_ARGS="--frames=700 --input=data/input/speeder.txt level=t3"
 # The sample hero riding the mine layer of "t4" and laying a row of mines, each where the layer's
-# hand drops it ("Mine: TestMine 0 laid by TestMineLayer 30 at (22, 115, 203)"):
-#   make run RUN_ARGS="--frames=700 --input=data/input/minelayer.txt level=t4"
+# hand drops it ("Mine: TestMine 0 laid by TestMineLayer 30 at (22, 115, 203)"); after the last one
+# the layer throws the hero off and, left without a driver, falls apart 5 s later ("Actor:
+# TestMineLayer 30 dies"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/minelayer.txt level=t4"
 # The sample hero jumping onto the robot of "t7", taking it over and driving it:
 #   make run RUN_ARGS="--frames=900 --input=data/input/robot.txt level=t7"
 # The sabotage robot of "t5" swarming the hero, charging at it and hovering:
@@ -480,6 +482,14 @@ FUZZ_TARGETS ?=
 # the actors round it"), the dummy until it dies, while the hero's auto-block turns its hits ("Actor:
 # TestHero 1 blocked a hit"):
 #   make run RUN_ARGS="--frames=600 --input=data/input/states1_stomp.txt level=t64"
+# The sparring yard of "t65": the hero, whose swing covers it while it swings, walks north to the guards
+# and swings twice a second; the guard that goes for it ("AI: T65Guard 32 targets T65Hero 1") finds it
+# covered and backs off ("AI: T65Guard 32 backs off from T65Hero 1"), its blows turned ("Actor: T65Hero 1
+# blocked a hit from T65Guard 32"). Across the walk the duelist and the shield guard fight: the shield
+# guard raises its shield against each of the duelist's attacks ("Actor: T65ShieldGuard 33 raises its
+# shield against T65Duelist 40") and the duelist, hit, side-steps ("Actor: T65Duelist 40 side-steps to
+# the left"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/states2_sparring.txt level=t65"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

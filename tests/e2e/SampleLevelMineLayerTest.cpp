@@ -2,9 +2,11 @@
 // character, the sample hero, jumps onto the mine layer "TestMineLayer", takes
 // it over with the melee button and rides it north at a run, pressing the
 // melee button three times a second: the mine layer lays a row of four mines
-// at most every half second and at least 100 apart, then throws the hero off.
+// at most every half second and at least 100 apart, then throws the hero off;
+// left without a driver, it falls apart 5 s later.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -84,6 +86,19 @@ int Check() {
     if (gWatched.PrintedStarting("Actor: TestHero 1 leaves TestMineLayer 30 at ") != 1) return Failed("the hero did not leave the mine layer once");
     if (seen.back().state == ACTORSTATE_Driver || seen.back().y > 5.0f) return Failed("the hero is still riding");
     if (sMineLayer.frames.back().driven) return Failed("the mine layer still has a driver");
+
+    // Without a driver the mine layer keeps its riding state for its wild-fire
+    // time (5 s), then dies, which ends that state.
+    const auto left = std::find_if(gWatched.out.begin(), gWatched.out.end(), [](const std::string& l) {
+        return l.rfind("Actor: TestHero 1 leaves TestMineLayer 30", 0) == 0;
+    });
+    if (std::find(left, gWatched.out.end(), "Actor: TestMineLayer 30 dies") == gWatched.out.end())
+        return Failed("the mine layer did not die after the hero left it");
+    const int riding = sMineLayer.Span(ACTORSTATE_MineLayer).second;
+    if (!riding || riding >= sMineLayer.frames.back().frame) return Failed("the mine layer never left its riding state");
+    int unridden = 0;
+    for (const WatchedActor::Frame& f : sMineLayer.frames) unridden += f.state == ACTORSTATE_MineLayer && !f.driven;
+    if (unridden < 270 || unridden > 330) return Failed("the mine layer did not fall apart 5 s after it lost its driver");
     return 0;
 }
 
@@ -91,7 +106,7 @@ TEST(SampleLevelMineLayer, TheHeroRidesTheMineLayerAndLaysARowOfMines) {
     sMineLayer.frames.clear();
     // Frame 400: the hero riding the yellow mine layer across the earth of the
     // field, inside its palisade, under the sky.
-    ExpectWatchedLevelPasses("minelayer", "minelayer.txt", 700, Check, "t4", Watch, {400, "t4_minefield_frame400.png"});
+    ExpectWatchedLevelPasses("minelayer", "minelayer.txt", 900, Check, "t4", Watch, {400, "t4_minefield_frame400.png"});
 }
 
 }  // namespace

@@ -373,6 +373,10 @@ void AIAction_Attack::State_Retreat_Enter() {
     m_pMove->Reset();
     m_pMove->SetTargetEntity(mate);
     m_pMove->SetTargetPos(mate->GetPos(), kApproachTolerance, true, false);
+    // One line of the run's output as the actor backs off from a target it
+    // may not strike (the melee band puts it back into its attack each frame
+    // while the target stays covered, so the line is not repeated for that).
+    m_pOwner->ReportChange("backs off from", m_pOwner->GetTarget());
 }
 
 void AIAction_Attack::State_Retreat_Update() {

@@ -14,7 +14,9 @@
 #include "game/GameUser/PlayerInfo.h"
 #include "game/UI/Hud/PZHud.h"
 #include "gameplay/TZMath.h"
+#include "platform/OS.h"
 #include "qv/math/QVRand.h"
+#include "qv/scene/QVProp.h"
 
 namespace {
 
@@ -92,7 +94,11 @@ void Actor::State_Shield_Enter() {
     if (!attacker || !attacker->pLocalToWorld || !d || !d->m_pShieldAnims) return;
     const QVVector3 v = attacker->pLocalToWorld->Translation3() - GetPosition();
     const ShieldAnims& a = *d->m_pShieldAnims;
-    GroundPlay(this, v.Dot(GetFacing()) >= 0.0f ? a.pFrontStart : a.pBackStart, 1.0f, 0.1f);
+    const bool front = v.Dot(GetFacing()) >= 0.0f;
+    GroundPlay(this, front ? a.pFrontStart : a.pBackStart, 1.0f, 0.1f);
+    // One line of the run's output each time the shield goes up, naming the attacker.
+    OSReport("Actor: %s %d raises its shield %s %s %d\n", QVProp_TypeName(this), uniqueID,
+             front ? "against" : "behind it against", QVProp_TypeName(attacker), attacker->uniqueID);
 }
 
 void Actor::State_Shield_Update() {

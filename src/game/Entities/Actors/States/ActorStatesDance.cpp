@@ -19,8 +19,10 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVString.h"
 #include "qv/core/QVUtil.h"
+#include "platform/OS.h"
 #include "qv/math/QVRand.h"
 #include "qv/render/QVModel.h"
+#include "qv/scene/QVProp.h"
 
 namespace {
 
@@ -123,6 +125,10 @@ void Actor::State_SideStep_Enter() {
     QVAnim* anim = m_sideStepAnim == 0 ? an.pSSLeft : m_sideStepAnim == 1 ? an.pSSRight : m_sideStepAnim == 2 ? an.pSSBack
                                                                                                             : nullptr;
     Play(this, anim);
+    // One line of the run's output for each side-step.
+    static const char* const kSides[] = {"to the left", "to the right", "back"};
+    OSReport("Actor: %s %d side-steps %s\n", QVProp_TypeName(this), uniqueID,
+             m_sideStepAnim >= 0 && m_sideStepAnim <= 2 ? kSides[m_sideStepAnim] : "");
 }
 
 void Actor::State_SideStep_Update() {
