@@ -490,6 +490,12 @@ FUZZ_TARGETS ?=
 # shield against T65Duelist 40") and the duelist, hit, side-steps ("Actor: T65Duelist 40 side-steps to
 # the left"):
 #   make run RUN_ARGS="--frames=900 --input=data/input/states2_sparring.txt level=t65"
+# The rocket yard of "t59": the rocket hero raises its launcher with the secondary fire (Left held) and
+# fires it at the rocketeer to the north with the primary fire (2), the launch's "Fire" event letting the
+# rocket go ("Actor: the player's first secondary fire", "Actor: T59Rocketeer 30 took 25 damage from
+# T59Hero 1: health 200 -> 175"); then the rocketeer fires its slow rockets at the hero, whose blasts
+# strike it ("Actor: T59Hero 1 took 30 damage from T59Rocketeer 30: ..."):
+#   make run RUN_ARGS="--frames=900 --input=data/input/datagaps_rockets.txt level=t59"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
