@@ -15,13 +15,13 @@
 
 namespace {
 
-const u32 kSide = 96;
+const u32 kCopyView = 96;
 
 class RasterCopy : public ::testing::Test {
 protected:
     void SetUp() override {
         GXHostReset();
-        GXTest_SquareView((int)kSide);
+        GXTest_SquareView((int)kCopyView);
         GXTest_VertexColourStage();
         GXTest_PosColourVertices();
         GXSetZMode(1, GX_LEQUAL, 1);
@@ -38,7 +38,7 @@ protected:
             return (seed >> 8) % n;
         };
         for (int i = 0; i < 400; i++) {
-            const f32 cx = (f32)rnd(kSide), cy = (f32)rnd(kSide), size = (f32)(2 + rnd(12));
+            const f32 cx = (f32)rnd(kCopyView), cy = (f32)rnd(kCopyView), size = (f32)(2 + rnd(12));
             GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
             for (int k = 0; k < 3; k++) {
                 GXPosition3f32(cx + (f32)rnd(100) / 100.0f * size * (k == 1 ? 1 : -1),
@@ -87,7 +87,7 @@ protected:
         GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
         GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
         GXSetZMode(0, GX_ALWAYS, 0);
-        const u16 sw = std::min<u16>(w, (u16)kSide), sh = std::min<u16>(h, (u16)kSide);
+        const u16 sw = std::min<u16>(w, (u16)kCopyView), sh = std::min<u16>(h, (u16)kCopyView);
         const f32 x[4] = {0, (f32)sw, (f32)sw, 0}, y[4] = {0, 0, (f32)sh, (f32)sh};
         GXBegin(GX_QUADS, GX_VTXFMT0, 4);
         for (int k = 0; k < 4; k++) {
@@ -160,7 +160,7 @@ TEST_F(RasterCopy, CopiesAreTheSameAtEveryLaneWidth) {
                         EXPECT_TRUE(at[0].image == expect);
                         GXTexelLevel level;
                         ASSERT_TRUE(GXTexels_DecodeLevel(expect.data(), format, w, h, nullptr, 0, 0, &level));
-                        const u16 sw = std::min<u16>(w, (u16)kSide), sh = std::min<u16>(h, (u16)kSide);
+                        const u16 sw = std::min<u16>(w, (u16)kCopyView), sh = std::min<u16>(h, (u16)kCopyView);
                         bool shownRight = true;
                         for (u32 y = 0; y < sh; y++)
                             for (u32 x = 0; x < sw; x++)
