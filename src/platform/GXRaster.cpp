@@ -522,6 +522,16 @@ const u64* TexelMasks(CachedTex* c) {
     c->masks.assign(2 * words * l.height, 0);
     u64* colour = c->masks.data();
     u64* alpha = colour + words * l.height;
+    const u32* texels = (const u32*)(const void*)l.rgba.data();
+    const RasterModule& r = R();
+    if (r.lanes >= 16 && HaveAvx512()) {
+        TexelMasks16(texels, l.width, l.height, words, colour, alpha);
+        return c->masks.data();
+    }
+    if (r.lanes >= 8 && HaveAvx2()) {
+        TexelMasks8(texels, l.width, l.height, words, colour, alpha);
+        return c->masks.data();
+    }
     const u8* row = l.rgba.data();
     const __m128i zero = _mm_setzero_si128(), rgb = _mm_set1_epi32(0x00FFFFFF), a = _mm_set1_epi32((int)0xFF000000u);
     for (u32 y = 0; y < l.height; y++, colour += words, alpha += words, row += (size_t)l.width * 4) {
@@ -544,22 +554,59 @@ const u64* TexelMasks(CachedTex* c) {
     return c->masks.data();
 }
 
+namespace {
+
+// The decoded textures read from `image`, in the order of their keys (the
+// image comes first in a key).
+template <typename F>
+void ForTexturesAt(const void* image, F f) {
+    RasterModule& r = R();
+    const TexKey least = {image, 0, 0, 0, 0, nullptr, 0, 0};
+    for (auto it = r.textures.lower_bound(least); it != r.textures.end() && it->first.image == image; ++it)
+        f(it->first, it->second);
+}
+
+// Whether a decoded texture of this key takes a copy of width by height
+// into its image as one level of that size, with no lookup table.
+bool TakesCopy(const TexKey& key, u16 width, u16 height) {
+    return key.width == width && key.height == height && key.levels == 1 && !key.tlut;
+}
+
+}  // namespace
+
+u8* CopyLevelFor(const void* dest, u16 width, u16 height, u32 copyFormat) {
+    if (!dest || copyFormat != GX_TF_RGBA8 || width > GXTEXELS_MAX_SIDE || height > GXTEXELS_MAX_SIDE) return nullptr;
+    u8* level = nullptr;
+    ForTexturesAt(dest, [&](const TexKey& key, CachedTex& c) {
+        if (level || !TakesCopy(key, width, height) || (key.format != GX_TF_RGBA8 && key.format != GX_TF_Z24X8))
+            return;
+        c.texels.levels.resize(1);
+        GXTexelLevel& l = c.texels.levels[0];
+        l.rgba.resize((size_t)width * height * 4);
+        level = l.rgba.data();
+    });
+    return level;
+}
+
 void CopiedTexture(const void* dest, const u8* rgba, const u32* depth, u16 width, u16 height, u32 copyFormat) {
     if (!dest) return;
     RasterModule& r = R();
     r.texForgets++;
-    for (auto& [key, c] : r.textures) {
-        if (key.image != dest) continue;
-        // One level of the copy's size, with no lookup table.
-        const bool fits = key.width == width && key.height == height && key.levels == 1 && !key.tlut;
-        if (!fits) {
+    ForTexturesAt(dest, [&](const TexKey& key, CachedTex& c) {
+        if (!TakesCopy(key, width, height)) {
             c.dirty = true;
-            continue;
+            return;
         }
         c.texels.levels.resize(1);
-        if (!GXTexels_CopyDecoded(rgba, depth, width, height, copyFormat, key.format, &c.texels.levels[0])) {
+        GXTexelLevel& l = c.texels.levels[0];
+        // The copy made its pixels in this level already (CopyLevelFor).
+        const bool made = copyFormat == GX_TF_RGBA8 && rgba == l.rgba.data();
+        if (made) {
+            l.width = width;
+            l.height = height;
+        } else if (!GXTexels_CopyDecoded(rgba, depth, width, height, copyFormat, key.format, &l)) {
             c.dirty = true;
-            continue;
+            return;
         }
         c.ok = true;
         c.dirty = false;
@@ -569,7 +616,7 @@ void CopiedTexture(const void* dest, const u8* rgba, const u32* depth, u16 width
         c.image.assign(image, image + GXGetTexBufferSize(width, height, key.format, 0, 0));
         c.lut.clear();
         c.checked = r.texInvalidations;
-    }
+    });
 }
 
 }  // namespace raster

@@ -221,53 +221,75 @@ void GXRaster_CopyTex(const GXHostState& s, void* dest, u8 clear) {
             // without alpha read alpha 255.
             const u32 alpha = HasAlpha(s.pixelFmt) ? 0u : 0xFF000000u;
             const size_t first = (size_t)r.y * GX_EFB_WIDTH + r.x;
-            // Whole lines of the frame buffer are one image as they stand: a
-            // copy reads them in place (the frame buffer is not changed until
-            // the copy's clear, after the encoding).
-            const bool inPlace = r.w == GX_EFB_WIDTH;
-            u8* const inPlaceColour = (u8*)(void*)&m.colour[first];
+            const bool eight = m.lanes >= 8 && HaveAvx2(), sixteen = m.lanes >= 16 && HaveAvx512();
+            const bool mip = s.texCopyMipmap != 0;
+            const u32 hw = mip ? std::max(1u, r.w / 2) : r.w, hh = mip ? std::max(1u, r.h / 2) : r.h;
+            // A decoded texture there that takes the copy's texels as they
+            // are gets them made in its level (CopyLevelFor).
+            u8* level = depthFormat ? nullptr : CopyLevelFor(dest, (u16)hw, (u16)hh, f);
             u8* rgba = nullptr;
             u32* depth = nullptr;
-            if (!depthFormat) rgba = inPlace && !alpha ? inPlaceColour : Scratch(m.copyRgba, (size_t)r.w * r.h * 4);
-            else depth = inPlace ? &m.depth[first] : Scratch(m.copyDepth, (size_t)r.w * r.h);
-            const bool copyColour = rgba && rgba != inPlaceColour, copyDepth = depth && !inPlace;
-            for (u32 y = 0; y < r.h && (copyColour || copyDepth); y++) {
-                const size_t at = first + (size_t)y * GX_EFB_WIDTH;
-                if (copyColour) {
-                    u32* row = (u32*)(void*)(rgba + (size_t)y * r.w * 4);
-                    memcpy(row, &m.colour[at], (size_t)r.w * 4);
-                    if (alpha)
-                        for (u32 x = 0; x < r.w; x++) row[x] |= alpha;
-                }
-                if (copyDepth) memcpy(depth + (size_t)y * r.w, &m.depth[at], (size_t)r.w * 4);
-            }
             u32 w = r.w, h = r.h;
-            if (s.texCopyMipmap) {
-                // The half-size box filter: colour by the texel module's, depth
-                // the same way (the rounded mean of each 2 by 2 block).
-                u32 hw = std::max(1u, w / 2), hh = std::max(1u, h / 2);
-                u8* halfRgba = Scratch(m.copyHalfRgba, (size_t)hw * hh * 4);
-                if (rgba && w > 1 && (w / 2) % 16 == 0 && m.lanes >= 16 && HaveAvx512())
-                    BoxHalve16(rgba, (u16)w, (u16)h, halfRgba);
-                else if (rgba && w > 1 && HaveAvx2()) BoxHalve8(rgba, (u16)w, (u16)h, halfRgba);
-                else GXTexels_BoxHalve(rgba, (u16)w, (u16)h, halfRgba);
-                u32* halfDepth = depth ? Scratch(m.copyHalfDepth, (size_t)hw * hh) : nullptr;
-                for (u32 y = 0; depth && y < hh; y++)
-                    for (u32 x = 0; x < hw; x++) {
-                        u32 x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-                        u32 y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-                        u64 sum = (u64)depth[(size_t)y0 * w + x0] + depth[(size_t)y0 * w + x1] +
-                                  depth[(size_t)y1 * w + x0] + depth[(size_t)y1 * w + x1];
-                        halfDepth[(size_t)y * hw + x] = (u32)((sum + 2) / 4);
-                    }
-                rgba = halfRgba;
-                depth = halfDepth;
+            if (!depthFormat && mip && w > 1 && eight) {
+                // Halved straight from the frame buffer's lines (the frame
+                // buffer is not changed until the copy's clear, after the
+                // encoding).
+                rgba = level ? level : Scratch(m.copyHalfRgba, (size_t)hw * hh * 4);
+                (sixteen ? BoxHalve16 : BoxHalve8)(&m.colour[first], GX_EFB_WIDTH, (u16)w, (u16)h, alpha, rgba);
                 w = hw;
                 h = hh;
+            } else {
+                // Whole lines of the frame buffer are one image as they stand:
+                // a copy reads them in place.
+                const bool inPlace = r.w == GX_EFB_WIDTH;
+                u8* const inPlaceColour = (u8*)(void*)&m.colour[first];
+                if (!depthFormat)
+                    rgba = inPlace && !alpha ? inPlaceColour
+                           : !mip && level ? level
+                                           : Scratch(m.copyRgba, (size_t)r.w * r.h * 4);
+                else depth = inPlace ? &m.depth[first] : Scratch(m.copyDepth, (size_t)r.w * r.h);
+                const bool copyColour = rgba && rgba != inPlaceColour, copyDepth = depth && !inPlace;
+                for (u32 y = 0; y < r.h && (copyColour || copyDepth); y++) {
+                    const size_t at = first + (size_t)y * GX_EFB_WIDTH;
+                    if (copyColour) {
+                        u32* row = (u32*)(void*)(rgba + (size_t)y * r.w * 4);
+                        memcpy(row, &m.colour[at], (size_t)r.w * 4);
+                        if (alpha)
+                            for (u32 x = 0; x < r.w; x++) row[x] |= alpha;
+                    }
+                    if (copyDepth) memcpy(depth + (size_t)y * r.w, &m.depth[at], (size_t)r.w * 4);
+                }
+                if (mip) {
+                    // The half-size box filter: colour by the texel module's, depth
+                    // the same way (the rounded mean of each 2 by 2 block).
+                    u8* halfRgba = rgba ? (level ? level : Scratch(m.copyHalfRgba, (size_t)hw * hh * 4)) : nullptr;
+                    if (rgba) GXTexels_BoxHalve(rgba, (u16)w, (u16)h, halfRgba);
+                    u32* halfDepth = depth ? Scratch(m.copyHalfDepth, (size_t)hw * hh) : nullptr;
+                    for (u32 y = 0; depth && y < hh; y++)
+                        for (u32 x = 0; x < hw; x++) {
+                            u32 x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                            u32 y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                            u64 sum = (u64)depth[(size_t)y0 * w + x0] + depth[(size_t)y0 * w + x1] +
+                                      depth[(size_t)y1 * w + x0] + depth[(size_t)y1 * w + x1];
+                            halfDepth[(size_t)y * hw + x] = (u32)((sum + 2) / 4);
+                        }
+                    rgba = halfRgba;
+                    depth = halfDepth;
+                    w = hw;
+                    h = hh;
+                }
             }
-            GXTexels_Encode(rgba, depth, (u16)w, (u16)h, s.texCopyFmt, (u8*)dest);
+            // The RGBA8 tiles a whole vector of pixels at a time where the processor can.
+            const bool tiles = (f == GX_TF_RGBA8 || f == GX_TF_Z24X8) && w % 4 == 0 && h % 4 == 0 && eight &&
+                               (f == GX_TF_RGBA8 ? rgba != nullptr : depth != nullptr);
+            if (tiles) {
+                const u32* words = f == GX_TF_RGBA8 ? (const u32*)(const void*)rgba : depth;
+                (sixteen ? EncodeTiles16 : EncodeTiles8)(words, w, w, h, f == GX_TF_Z24X8, (u8*)dest);
+            } else {
+                GXTexels_Encode(rgba, depth, (u16)w, (u16)h, f, (u8*)dest);
+            }
             // The decoded textures there take the new texels from the pixels.
-            CopiedTexture(dest, rgba, depth, (u16)w, (u16)h, s.texCopyFmt);
+            CopiedTexture(dest, rgba, depth, (u16)w, (u16)h, f);
         } else {
             // The image under any decoded texture there has changed.
             GXRaster_ForgetTextures(dest);

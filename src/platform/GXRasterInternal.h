@@ -130,16 +130,12 @@ RasterModule& R();
 // after the next invalidation as any other; every other one read from there
 // is decoded again when next used (GXRaster_ForgetTextures).
 void CopiedTexture(const void* dest, const u8* rgba, const u32* depth, u16 width, u16 height, u32 copyFormat);
-
-// GXTexels_BoxHalve for a width of at least 2, eight output pixels at a time
-// in AVX2 lanes (GXRasterCopy8.cpp): the same bytes, where the processor has it.
-void BoxHalve8(const u8* rgba, u16 width, u16 height, u8* out);
-// The same sixteen output pixels at a time in AVX-512 lanes
-// (GXRasterCopy16.cpp), for a half width that is a multiple of 16.
-void BoxHalve16(const u8* rgba, u16 width, u16 height, u8* out);
-// The display copy's line (DisplayLine8) sixteen pixels at a time in AVX-512
-// lanes (GXRasterCopy16.cpp): the pixels it did, a multiple of 16.
-u32 DisplayLine16(const u32* a, const u32* m, const u32* b, u32 width, int wAbove, int wMid, int wBelow, u8* out);
+// The level a texture copy of width by height in copyFormat into `dest` would
+// give its texels as they are: that of the first decoded texture read from
+// there as RGBA8 or Z24X8 that takes the copy whole (CopiedTexture), for an
+// RGBA8 copy; sized for them, so that the copy can make its pixels there
+// (CopiedTexture then finds them in place). Null when there is none.
+u8* CopyLevelFor(const void* dest, u16 width, u16 height, u32 copyFormat);
 
 // Adds the host time of one draw or copy, from its start to its end, to the
 // rasteriser's total (GXRaster_Seconds).

@@ -316,9 +316,29 @@ void LaneTriangle16(const LaneSetup&, const Edge[3], int, int, int, int, const f
 
 // n words of v from p, eight at a time (AVX2; the clears of copies).
 void FillWords8(u32* p, size_t n, u32 v);
-// The display copy's first pixels of a line, eight at a time (AVX2): lines a
-// (above), m and b (below) filtered with the weights of 64 and converted to
-// YCbCr into out; returns how many pixels it did (a multiple of eight).
+
+// The copies' work eight pixels at a time in AVX2 lanes (GXRasterCopy8.cpp)
+// and sixteen in AVX-512 ones (GXRasterCopy16.cpp), the same bytes as the
+// four-pixel paths of GXRasterCopy.cpp and GXTexels.cpp:
+// - DisplayLine: the display copy's first pixels of a line: lines a (above),
+//   m and b (below) filtered with the weights of 64 and converted to YCbCr
+//   into out; returns how many pixels it did (a multiple of the width).
+// - BoxHalve: GXTexels_BoxHalve for a width of at least 2, over lines
+//   `stride` pixels apart, with orBits (0 or 0xFF000000: alpha 255) set in
+//   every output pixel.
+// - EncodeTiles: GXTexels_Encode's GX_TF_RGBA8 of RGBA8 words, or with
+//   `depth` its GX_TF_Z24X8 of depths, for a width and height that are
+//   multiples of 4, over lines `stride` words apart.
+// - TexelMasks: the texel masks (CachedTex::masks) of `height` rows of
+//   `width` texels into colour and alpha, rows `words` words apart, both
+//   zero beforehand.
 u32 DisplayLine8(const u32* a, const u32* m, const u32* b, u32 width, int wAbove, int wMid, int wBelow, u8* out);
+u32 DisplayLine16(const u32* a, const u32* m, const u32* b, u32 width, int wAbove, int wMid, int wBelow, u8* out);
+void BoxHalve8(const u32* pixels, size_t stride, u16 width, u16 height, u32 orBits, u8* out);
+void BoxHalve16(const u32* pixels, size_t stride, u16 width, u16 height, u32 orBits, u8* out);
+void EncodeTiles8(const u32* words, size_t stride, u32 width, u32 height, bool depth, u8* dst);
+void EncodeTiles16(const u32* words, size_t stride, u32 width, u32 height, bool depth, u8* dst);
+void TexelMasks8(const u32* texels, u32 width, u32 height, size_t words, u64* colour, u64* alpha);
+void TexelMasks16(const u32* texels, u32 width, u32 height, size_t words, u64* colour, u64* alpha);
 
 }  // namespace raster
