@@ -597,8 +597,9 @@ void PlanLanes(DrawSetup* d) {
     ls.indirect = d->indirect;
     if (ls.indirect) PlanLaneIndirect(*d, &ls);
     const bool zTest = s.zCompare != 0;
-    ls.zTest = zTest;
     ls.zWrite = zTest && s.zUpdate;
+    // A test that always passes and writes nothing reads no depth.
+    ls.zTest = zTest && !(s.zFunc == GX_ALWAYS && !ls.zWrite);
     ls.earlyZ = d->earlyZ;
     ls.zFunc = s.zFunc;
     ls.alphaAlways = s.alphaComp0 == GX_ALWAYS && s.alphaComp1 == GX_ALWAYS && s.alphaOp == GX_AOP_AND;
@@ -686,23 +687,30 @@ void PlanLanes(DrawSetup* d) {
     };
     ls.lit = ls.packedTev && ls.numStages == 3 && !ls.indirect && ls.zTexMap < 0;
     for (int st = 0; ls.lit && st < 3; st++) ls.lit = sameStage(ls.stage[st], kLitStages[st]);
+    ls.bright = -1;
+    for (int b = 0; b < 2 && ls.bright < 0; b++) {
+        bool same = ls.packedTev && ls.numStages == 2 && !ls.indirect && ls.zTexMap < 0;
+        for (int st = 0; same && st < 2; st++) same = sameStage(ls.stage[st], kBrightStages[b][st]);
+        if (same) ls.bright = b;
+    }
     // The first stage's texel as it is, passed on by the others (a saved
     // picture drawn back, its depth from the last stage's map).
     static const u8 kReplaceColour[4] = {GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC};
     static const u8 kReplaceAlpha[4] = {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA};
     static const u8 kPassColour[4] = {GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_CPREV};
     static const u8 kPassAlpha[4] = {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV};
-    ls.replace = !ls.indirect && ls.oneStage < 0 && !ls.lit && ls.stage[0].map >= 0;
+    ls.replace = !ls.indirect && ls.oneStage < 0 && !ls.lit && ls.bright < 0 && ls.stage[0].map >= 0;
     for (int st = 0; ls.replace && st < ls.numStages; st++) {
         const LaneStage& p = ls.stage[st];
         const bool plain = p.colorOp == GX_TEV_ADD && p.alphaOp == GX_TEV_ADD && p.colorBias == GX_TB_ZERO &&
                            p.alphaBias == GX_TB_ZERO && p.colorScale == GX_CS_SCALE_1 &&
                            p.alphaScale == GX_CS_SCALE_1 && p.colorOut == GX_TEVPREV && p.alphaOut == GX_TEVPREV;
-        const bool inputs = st == 0 ? !memcmp(p.colorIn, kReplaceColour, 4) && !memcmp(p.alphaIn, kReplaceAlpha, 4) &&
-                                          p.texSwap[0] == 0 && p.texSwap[1] == 1 && p.texSwap[2] == 2 && p.texSwap[3] == 3
+        const bool inputs = st == 0 ? !memcmp(p.colorIn, kReplaceColour, 4) && !memcmp(p.alphaIn, kReplaceAlpha, 4)
                                     : !memcmp(p.colorIn, kPassColour, 4) && !memcmp(p.alphaIn, kPassAlpha, 4);
         ls.replace = plain && inputs;
     }
+    const u8* swap = ls.stage[0].texSwap;
+    ls.replaceSwapped = swap[0] != 0 || swap[1] != 1 || swap[2] != 2 || swap[3] != 3;
 }
 
 bool DrawLeavesNoPixel(const DrawSetup& d) {

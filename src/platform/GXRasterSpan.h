@@ -243,6 +243,27 @@ static constexpr LaneStage kLitStages[3] = {
      {0, 1, 2, 3}, {0, 1, 2, 3}, 1, 0, {0, 0, 0, 0}},
 };
 
+// The glow's bright pass, with a routine of its own (LaneSetup::bright): the
+// texture less the threshold in C0 (clamped at zero), times A0 four times
+// over; its alpha the konstant's (kBrightKonst) or, keyed (kBrightKeyed),
+// the konstant's added where the texture's alpha equals A1's. Map 0, no
+// colour channel; stages as LaneStage gives them, their konstants aside.
+enum { kBrightKonst, kBrightKeyed };
+static constexpr LaneStage kBrightStages[2][2] = {
+    {{{GX_CC_ZERO, GX_CC_C0, GX_CC_ONE, GX_CC_TEXC}, {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_KONST},
+      GX_TEV_SUB, GX_TEV_ADD, GX_TB_ZERO, GX_TB_ZERO, GX_CS_SCALE_1, GX_CS_SCALE_1, 1, 1, GX_TEVPREV, GX_TEVPREV,
+      {0, 1, 2, 3}, {0, 1, 2, 3}, -1, 0, {0, 0, 0, 0}},
+     {{GX_CC_ZERO, GX_CC_CPREV, GX_CC_A0, GX_CC_ZERO}, {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV},
+      GX_TEV_ADD, GX_TEV_ADD, GX_TB_ZERO, GX_TB_ZERO, GX_CS_SCALE_4, GX_CS_SCALE_1, 1, 1, GX_TEVPREV, GX_TEVPREV,
+      {0, 1, 2, 3}, {0, 1, 2, 3}, -1, -1, {0, 0, 0, 0}}},
+    {{{GX_CC_ZERO, GX_CC_C0, GX_CC_ONE, GX_CC_TEXC}, {GX_CA_TEXA, GX_CA_A1, GX_CA_KONST, GX_CA_ZERO},
+      GX_TEV_SUB, GX_TEV_COMP_RGB8_EQ, GX_TB_ZERO, GX_TB_ZERO, GX_CS_SCALE_1, GX_CS_SCALE_1, 1, 1, GX_TEVPREV,
+      GX_TEVPREV, {0, 1, 2, 3}, {0, 1, 2, 3}, -1, 0, {0, 0, 0, 0}},
+     {{GX_CC_ZERO, GX_CC_CPREV, GX_CC_A0, GX_CC_ZERO}, {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV},
+      GX_TEV_ADD, GX_TEV_ADD, GX_TB_ZERO, GX_TB_ZERO, GX_CS_SCALE_4, GX_CS_SCALE_1, 1, 1, GX_TEVPREV, GX_TEVPREV,
+      {0, 1, 2, 3}, {0, 1, 2, 3}, -1, -1, {0, 0, 0, 0}}},
+};
+
 // The one-stage set-up with a routine of its own: the stage's colour is the
 // texture times a vertex colour (scaled; no bias), its alpha one of these
 // kinds, no depth texture; blending of one of these kinds.
@@ -253,7 +274,10 @@ enum { kOneBlendNone, kOneBlendAdd, kOneBlendOther };
 struct LaneSetup {
     int oneStage;  // -1, or 3 alpha kind + blend kind
     bool lit;      // the stages are kLitStages (two channels to a lane, packedTev)
-    bool replace;  // the first stage gives its map's texel as it is, the others pass it on
+    int bright;    // -1, or which of kBrightStages the stages are (packedTev)
+    // The first stage gives its map's texel (its channels as its swap picks
+    // them; swapped when that moves any), the others pass it on.
+    bool replace, replaceSwapped;
     int numVary;     // planes' values after depth and 1/w
     int numColVary;  // 4 or 8
     bool rasRead[2];  // whether a stage reads each colour channel

@@ -1295,6 +1295,33 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
         TextureStage(GX_MODULATE);
     };
     auto blend = [](u32 src, u32 dst) { GXSetBlendMode(GX_BM_BLEND, src, dst, GX_LO_NOOP); };
+    // A glow's bright pass over the translucent texels: what is above C0's
+    // threshold times A0 four times over, its alpha a konstant (keyed: added
+    // where the texel's alpha equals A1's), scaled by that alpha.
+    auto brightPass = [&](bool keyed) {
+        translucent(GX_CLAMP, GX_LINEAR);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+        GXSetTevColor(GX_TEVREG0, {100, 60, 140, 40});
+        GXSetTevColor(GX_TEVREG1, {0, 0, 0, 255});
+        GXSetTevKColor(GX_KCOLOR0, {0, 0, 0, 170});
+        GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_A);
+        GXSetNumTevStages(2);
+        GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_C0, GX_CC_ONE, GX_CC_TEXC);
+        GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+        if (keyed) {
+            GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_TEXA, GX_CA_A1, GX_CA_KONST, GX_CA_ZERO);
+            GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_COMP_RGB8_EQ, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+        } else {
+            GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_KONST);
+            GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+        }
+        GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
+        GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_CPREV, GX_CC_A0, GX_CC_ZERO);
+        GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_4, 1, GX_TEVPREV);
+        GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+        GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+        blend(GX_BL_SRCALPHA, GX_BL_ZERO);
+    };
     // Map 1 an indirect stage's 8 by 8 moves, read at the first coordinate
     // (scaled by `scale`) through two loaded matrices (set each stage's
     // indirect use after this).
@@ -1408,6 +1435,26 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
              GXSetAlphaCompare(GX_GREATER, 100, GX_AOP_AND, GX_ALWAYS, 0);
              GXSetFog(GX_FOG_PERSP_LIN, 4.0f, 40.0f, 1.0f, 100.0f, {9, 90, 250, 0});
              blend(GX_BL_SRCALPHA, GX_BL_INVSRCALPHA);
+         }, true},
+        {"the texel's channels swapped, its red as alpha too, depth compared always and kept", [&] {
+             texture(GX_REPEAT, GX_NEAR, GX_NEAR);
+             TextureStage(GX_REPLACE);
+             GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_GREEN, GX_CH_BLUE, GX_CH_RED, GX_CH_RED);
+             GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP1);
+             GXSetZMode(1, GX_ALWAYS, 0);
+         }},
+        {"the texel's channels swapped, blended over its inverse alpha, depth compared always and written", [&] {
+             translucent(GX_REPEAT, GX_LINEAR);
+             TextureStage(GX_REPLACE);
+             GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_BLUE, GX_CH_ALPHA, GX_CH_RED, GX_CH_GREEN);
+             GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP2);
+             blend(GX_BL_SRCALPHA, GX_BL_INVSRCALPHA);
+             GXSetZMode(1, GX_ALWAYS, 1);
+         }, true},
+        {"a bright pass, its alpha a konstant", [&] { brightPass(false); }},
+        {"a bright pass keyed by the texel's alpha, fogged, perspective", [&] {
+             brightPass(true);
+             GXSetFog(GX_FOG_PERSP_LIN, 4.0f, 40.0f, 1.0f, 100.0f, {9, 90, 250, 0});
          }, true},
         {"three stages: packed comparisons, konstants and swaps", [&] {
              texture(GX_REPEAT, GX_NEAR, GX_NEAR);
