@@ -13,7 +13,6 @@
 // the cost per actor). Two other sizes (multiples of 100) may be given:
 //     bench_ai_brains [BENCHMARK OPTIONS] [SMALLER LARGER]
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +30,7 @@
 #include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "game/Messages/GameMessages.h"
+#include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/ini/QVIni.h"
 
@@ -42,8 +42,6 @@ const int kTeamSize = 50;
 // The rows of a team and of its enemy stand this far apart, face to face;
 // the pairs of teams stand this far apart side by side (beyond every view).
 const float kRowGap = 1500.0f, kPairGap = 20000.0f, kSpacing = 100.0f;
-// The console's clock rate: the line-of-sight pass reads its budget in it.
-const double kTicksPerSecond = 60750000.0;
 
 const char kGuardType[] = R"([Guard]
 gameEntityFlags = "GEFLAG_Actor|GEFLAG_ValidAttackTarget"
@@ -107,13 +105,6 @@ bool LoadIni(QVIni* ini, const std::string& text) {
     memcpy(copy, image.data(), image.size());
     memset(ini, 0, sizeof *ini);
     return ini->InitFromImage("bench", copy, (int)image.size(), 0, nullptr) == 1;
-}
-
-// The line-of-sight pass's clock: the host's, in the console's ticks.
-OSTick HostTick() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (OSTick)(((double)t.tv_sec + 1e-9 * (double)t.tv_nsec) * kTicksPerSecond);
 }
 
 // One crowd: its heap and guards, the script system and the teams.
@@ -205,7 +196,9 @@ void BM_AIBrains(benchmark::State& state) {
         return;
     }
     gUpdateTimeDelta = 1.0f / 60.0f;
-    const TeamManager::TickSource old = TeamManager::SetTickSource(HostTick);
+    // The line-of-sight pass's budget is of the console's clock: here it
+    // follows the host's.
+    OSHostInit(true);
     const int rounds = 5;
     Run last[2];
     std::vector<double> teamTimes[2];
@@ -215,13 +208,11 @@ void BM_AIBrains(benchmark::State& state) {
                 last[k] = PlayCrowd(k ? b.large : b.small);
                 if (last[k].seconds < 0.0) {
                     state.SkipWithError("a crowd could not be built");
-                    TeamManager::SetTickSource(old);
                     return;
                 }
                 b.times[k].push_back(last[k].seconds);
                 teamTimes[k].push_back(last[k].teamSeconds);
             }
-    TeamManager::SetTickSource(old);
     auto perActor = [&](int k, const std::vector<double>& v) {
         return 1e6 * BenchRounds::Median(v) / ((double)(k ? b.large : b.small) * kFrames);
     };

@@ -16,14 +16,15 @@
 #include "FuzzSupport.h"
 #include "game/AI/Squads/Squad.h"
 #include "game/AI/TeamManager.h"
+#include "platform/OS.h"
 #include "qv/collision/QVCollision.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/ini/QVIni.h"
 
 namespace {
 
-OSTick gTick = 0;
-OSTick SlowTick() { return gTick += 30000; }
+// A slow machine: the line-of-sight pass's budget runs out every few rays.
+const OSTime kSlowClockStep = 30000;
 
 bool Load(QVIni* ini, const std::vector<uint8_t>& bytes) {
     memset((void*)ini, 0, sizeof *ini);
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<TeamManager> own;
     if (!TeamManager::Get()) own = std::make_unique<TeamManager>();
     TeamManager* m = TeamManager::Get();
-    const TeamManager::TickSource savedTick = TeamManager::SetTickSource(SlowTick);
+    OSHostSetReadStep(kSlowClockStep);
     const float savedDelta = gUpdateTimeDelta;
     gUpdateTimeDelta = 1.0f / 30.0f;
     QVCollision_Init();
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     QVCollision_Deinit();
     gUpdateTimeDelta = savedDelta;
-    TeamManager::SetTickSource(savedTick);
+    OSHostSetReadStep(0);
     if (haveNames) names.Deinit();
     if (haveLevels) levels.Deinit();
     return 0;
