@@ -13,18 +13,6 @@
 namespace settlecloth {
 namespace {
 
-// A hanging strip: nodes 0 and 3 pinned, 1 and 2 free below 0.
-const char* kStrip =
-    "cloth cape\n"
-    "clothnode 0 0 0 weight 0\n"
-    "clothnode 0 -10 0\n"
-    "clothnode 0 -20 0\n"
-    "clothnode 10 0 0 weight 0\n"
-    "clothvertex 0 0 0\nclothvertex 1 0 0.5\nclothvertex 2 0 1\nclothvertex 3 1 0\n"
-    "clothconstraint 0 1\nclothconstraint 1 2\n"
-    "clothtriangle 0 1 3\n"
-    "clothbatch silk 0 1 3 2\n";
-
 class SettleClothTest : public ModelFixture {
 protected:
     void SetUp() override {
@@ -41,7 +29,7 @@ protected:
 };
 
 TEST_F(SettleClothTest, EveryClothLiesStillInItsRestPoseAtTheModel) {
-    Add("banner", Quads(1, {"silk"}), kStrip);
+    Add("banner", Quads(1, {"silk"}), kClothStrip);
     QVModel* m = QVModel_Create("banner", nullptr, 2, nullptr);
     ASSERT_TRUE(m) << QVModel_GetLastLoadError();
     Matrix w = Matrix::identity;

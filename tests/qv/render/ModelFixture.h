@@ -53,6 +53,18 @@ inline std::string Quads(int subObjects, const std::vector<std::string>& mats,
     return obj;
 }
 
+// A hanging strip: nodes 0 and 3 pinned, 1 and 2 free below 0.
+inline const char* const kClothStrip =
+    "cloth cape\n"
+    "clothnode 0 0 0 weight 0\n"
+    "clothnode 0 -10 0\n"
+    "clothnode 0 -20 0\n"
+    "clothnode 10 0 0 weight 0\n"
+    "clothvertex 0 0 0\nclothvertex 1 0 0.5\nclothvertex 2 0 1\nclothvertex 3 1 0\n"
+    "clothconstraint 0 1\nclothconstraint 1 2\n"
+    "clothtriangle 0 1 3\n"
+    "clothbatch silk 0 1 3 2\n";
+
 class ModelFixture : public ::testing::Test {
 protected:
     QVArchiveLoadIntercept old = nullptr;

@@ -39,18 +39,6 @@ TEST(QVClothTest, ForcesKeepTheirSlotAndTakeTheGivenTypeOrTheSlotsDefault) {
     EXPECT_EQ(c.iterations, 7);
 }
 
-// A hanging strip: node 0 and 3 pinned, 1 and 2 free below 0.
-const char* kStrip =
-    "cloth cape\n"
-    "clothnode 0 0 0 weight 0\n"
-    "clothnode 0 -10 0\n"
-    "clothnode 0 -20 0\n"
-    "clothnode 10 0 0 weight 0\n"
-    "clothvertex 0 0 0\nclothvertex 1 0 0.5\nclothvertex 2 0 1\nclothvertex 3 1 0\n"
-    "clothconstraint 0 1\nclothconstraint 1 2\n"
-    "clothtriangle 0 1 3\n"
-    "clothbatch silk 0 1 3 2\n";
-
 class ClothTest : public ModelFixture {
 protected:
     void SetUp() override {
@@ -81,7 +69,7 @@ protected:
 };
 
 TEST_F(ClothTest, RestLengthsFollowTheWorldScaleAndSkinBlendPullsTowardsThePose) {
-    QVModel* m = Make(kStrip);
+    QVModel* m = Make(kClothStrip);
     ASSERT_TRUE(m);
     QVCloth* c = QVModel_GetClothSubObject(m, 0);
     ASSERT_TRUE(c && c->initialised);
@@ -241,7 +229,7 @@ TEST_F(ClothTest, ShapeTestsKeepTheirEdges) {
 }
 
 TEST_F(ClothTest, ASkippedModelIsSnappedToItsPoseAndTheSwitchStopsEverything) {
-    QVModel* m = Make(kStrip);
+    QVModel* m = Make(kClothStrip);
     ModelCloth* mc = QVModel_GetCloth(m);
     QVCloth* c = mc->pCloths;
     EXPECT_EQ(gClothManager.Count(), 1);
@@ -274,7 +262,7 @@ TEST_F(ClothTest, ASkippedModelIsSnappedToItsPoseAndTheSwitchStopsEverything) {
 
     // Made while cloth creation is off: listed, never built, never stepped or drawn.
     QVCloth::DisableClothCreate(true);
-    QVModel* d = Make(kStrip);
+    QVModel* d = Make(kClothStrip);
     QVCloth::DisableClothCreate(false);
     ASSERT_TRUE(QVModel_GetCloth(d));
     EXPECT_FALSE(QVModel_GetCloth(d)->updateEnabled);
@@ -286,7 +274,7 @@ TEST_F(ClothTest, ASkippedModelIsSnappedToItsPoseAndTheSwitchStopsEverything) {
 }
 
 TEST_F(ClothTest, TeleportCarriesNoVelocityAndTheManagerRefusesPastItsCapacity) {
-    QVModel* m = Make(kStrip);
+    QVModel* m = Make(kClothStrip);
     QVCloth* c = QVModel_GetClothSubObject(m, 0);
     Matrix t = Matrix::identity;
     t.row[3] = QVVector3(0, 100, 0, 1);
