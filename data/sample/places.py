@@ -905,6 +905,22 @@ def armoury_yard():
     write("T46Launcher.mdl.txt", "// The launcher pick-up: no shadow, no points (%s).\n" % MADE)
 
 
+def grey_boxes(boxes):
+    # Grey boxes standing on the ground, each a group of its name: (name, (x0,
+    # z0, x1, z1, height)); each face names the four vertices before it.
+    lines = []
+    for name, (x0, z0, x1, z1, h) in boxes:
+        lines.append("g " + name)
+        for quad in (((x0, 0, z0), (x0, h, z0), (x1, h, z0), (x1, 0, z0)),
+                     ((x0, 0, z1), (x1, 0, z1), (x1, h, z1), (x0, h, z1)),
+                     ((x0, 0, z0), (x0, 0, z1), (x0, h, z1), (x0, h, z0)),
+                     ((x1, 0, z0), (x1, h, z0), (x1, h, z1), (x1, 0, z1)),
+                     ((x0, h, z0), (x0, h, z1), (x1, h, z1), (x1, h, z0)),
+                     ((x0, 0, z0), (x1, 0, z0), (x1, 0, z1), (x0, 0, z1))):
+            lines += ["v %d %d %d 0.25 0.25 0.25" % v for v in quad] + ["f -4 -3 -2 -1"]
+    return lines
+
+
 def climb_yard():
     m = Mesh()
     m.obj("yard")
@@ -942,17 +958,8 @@ def climb_yard():
              "# (%s)" % MADE, "g Ground"]
     lines += ["v %d 0 %d 0.25 0.25 0.25" % (x, z) for z in (-800, 0, 800) for x in (-800, 0, 800)]
     lines += ["f 1 4 5 2", "f 2 5 6 3", "f 4 7 8 5", "f 5 8 9 6"]
-    for name, (x0, z0, x1, z1, h) in (("Step", (-150, 150, 150, 350, 180)), ("Tower", (-150, -150, 150, 150, 360)),
-                                      ("TallWall", (-200, -490, 200, -450, 600)),
-                                      ("LowWall", (450, 500, 650, 800, 260))):
-        lines.append("g " + name)
-        for quad in (((x0, 0, z0), (x0, h, z0), (x1, h, z0), (x1, 0, z0)),
-                     ((x0, 0, z1), (x1, 0, z1), (x1, h, z1), (x0, h, z1)),
-                     ((x0, 0, z0), (x0, 0, z1), (x0, h, z1), (x0, h, z0)),
-                     ((x1, 0, z0), (x1, h, z0), (x1, h, z1), (x1, 0, z1)),
-                     ((x0, h, z0), (x0, h, z1), (x1, h, z1), (x1, h, z0)),
-                     ((x0, 0, z0), (x1, 0, z0), (x1, 0, z1), (x0, 0, z1))):
-            lines += ["v %d %d %d 0.25 0.25 0.25" % v for v in quad] + ["f -4 -3 -2 -1"]
+    lines += grey_boxes((("Step", (-150, 150, 150, 350, 180)), ("Tower", (-150, -150, 150, 150, 360)),
+                         ("TallWall", (-200, -490, 200, -450, 600)), ("LowWall", (450, 500, 650, 800, 260))))
     write("t43_a_all.obj", "\n".join(lines) + "\n")
 
 def slide_yard():
@@ -1044,18 +1051,8 @@ def wall_court():
              "# (%s)" % MADE, "g Ground"]
     lines += ["v %d 0 %d 0.25 0.25 0.25" % (x, z) for z in (-800, 0, 800) for x in (-800, 0, 800)]
     lines += ["f 1 4 5 2", "f 2 5 6 3", "f 4 7 8 5", "f 5 8 9 6"]
-    for name, (x0, z0, x1, z1, h) in (("Platform", (-150, 250, 150, 450, 100)),
-                                      ("TallWall", (-200, -490, 200, -450, 600)),
-                                      ("WestWall", (-620, -100, -580, 300, 600)),
-                                      ("EastWall", (580, -300, 620, 100, 600))):
-        lines.append("g " + name)
-        for quad in (((x0, 0, z0), (x0, h, z0), (x1, h, z0), (x1, 0, z0)),
-                     ((x0, 0, z1), (x1, 0, z1), (x1, h, z1), (x0, h, z1)),
-                     ((x0, 0, z0), (x0, 0, z1), (x0, h, z1), (x0, h, z0)),
-                     ((x1, 0, z0), (x1, h, z0), (x1, h, z1), (x1, 0, z1)),
-                     ((x0, h, z0), (x0, h, z1), (x1, h, z1), (x1, h, z0)),
-                     ((x0, 0, z0), (x1, 0, z0), (x1, 0, z1), (x0, 0, z1))):
-            lines += ["v %d %d %d 0.25 0.25 0.25" % v for v in quad] + ["f -4 -3 -2 -1"]
+    lines += grey_boxes((("Platform", (-150, 250, 150, 450, 100)), ("TallWall", (-200, -490, 200, -450, 600)),
+                         ("WestWall", (-620, -100, -580, 300, 600)), ("EastWall", (580, -300, 620, 100, 600))))
     write("t62_a_all.obj", "\n".join(lines) + "\n")
 
 
