@@ -228,6 +228,9 @@ void Rocket::MessageHandler_FindForceTarget(MsgFindForceTarget* msg) {
 
 void Rocket::MessageHandler_ForceApplied(MsgForceApplied* msg) {
     if (!Entity_IsEnabledInWorkingChunk(this) || m_pReflector) return;
+    // A rocket still primed in its weapon (the search offers those too) leaves
+    // it: held there it would never fly, and its weapon never fire again.
+    m_primed = 0.0f;
     m_bSplineMode = false;
     m_lockTime = kReflectedLockTime;
     const GrenadeTemplateReflect* t = GetGrenadeTemplate();
