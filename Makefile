@@ -496,6 +496,11 @@ FUZZ_TARGETS ?=
 # T59Hero 1: health 200 -> 175"); then the rocketeer fires its slow rockets at the hero, whose blasts
 # strike it ("Actor: T59Hero 1 took 30 damage from T59Rocketeer 30: ..."):
 #   make run RUN_ARGS="--frames=900 --input=data/input/datagaps_rockets.txt level=t59"
+# The force yard of "t67": the rocketeer of the rocket yard fires its slow rockets at a hero without a
+# launcher, whose swing (B), as each rocket comes, pushes it back with the force ("Rocket: T59Rocket 0 sent
+# back by T67Hero 1 at T59Rocketeer 30"); the turned rocket strikes the rocketeer, its blast counted for the
+# hero ("Actor: T59Rocketeer 30 took 30 damage from T67Hero 1: health 200 -> 170"), three times:
+#   make run RUN_ARGS="--frames=900 --input=data/input/combat9_turnback.txt level=t67"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

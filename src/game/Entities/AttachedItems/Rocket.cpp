@@ -10,6 +10,7 @@
 #include "game/GameUser/SaveGameData.h"
 #include "game/GameUser/VibrationManager.h"
 #include "gameplay/QVSound.h"
+#include "platform/OS.h"
 #include "gameplay/TZMath.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVUtil.h"
@@ -227,6 +228,9 @@ void Rocket::MessageHandler_FindForceTarget(MsgFindForceTarget* msg) {
 
 void Rocket::MessageHandler_ForceApplied(MsgForceApplied* msg) {
     if (!Entity_IsEnabledInWorkingChunk(this) || m_pReflector) return;
+    // A rocket still primed in its weapon (the search offers those too) leaves
+    // it: held there it would never fly, and its weapon never fire again.
+    m_primed = 0.0f;
     m_bSplineMode = false;
     m_lockTime = kReflectedLockTime;
     const GrenadeTemplateReflect* t = GetGrenadeTemplate();
@@ -242,6 +246,9 @@ void Rocket::MessageHandler_ForceApplied(MsgForceApplied* msg) {
     m_velocity = speed;
     m_life = speed != 0.0f ? WeaponRange() / speed : 0.0f;
     m_pReflector = msg->pSender;
+    OSReport("Rocket: %s %d sent back by %s %d at %s %d\n", QVProp_TypeName(this), uniqueID,
+             QVProp_TypeName(m_pReflector), m_pReflector ? m_pReflector->uniqueID : 0, QVProp_TypeName(m_pOwner),
+             m_pOwner ? m_pOwner->uniqueID : 0);
 }
 
 void Rocket::Explode(const QVVector3& pos, QVCollisionResult* res) {

@@ -353,4 +353,20 @@ TEST_F(GrenadeTest, APushedRocketGoesBackAndCountsForThePusher) {
     EXPECT_EQ(b.msg.iTeamFlags, 3u);
 }
 
+// A push that finds a rocket still primed in its weapon (the force search
+// offers primed rockets too) sends it off: it leaves the weapon and flies its
+// flight out, and the weapon has a rocket to fire again.
+TEST_F(GrenadeTest, APushedPrimedRocketLeavesItsWeapon) {
+    Rocket* r = RocketOf("Dumb", "RocketThrower");
+    r->Enable();
+    ASSERT_GT(r->m_primed, 0.0f);
+    ASSERT_TRUE(r->IsProjectileAvailable());
+    MsgForceApplied push(Owner());
+    r->Message(&push);
+    EXPECT_EQ(r->m_primed, 0.0f);
+    EXPECT_TRUE(r->IsFiring());
+    EXPECT_LT(FlyOut(r), 600) << "its flight runs out";
+    EXPECT_TRUE(r->IsProjectileAvailable()) << "the weapon can fire it again";
+}
+
 }  // namespace
