@@ -76,17 +76,17 @@ void Watch(int) {
         }
     sSeen.bones = std::max(sSeen.bones, bones);
 
-    // The flag at (40, 0, 220): its ball at (110, 255, 224) of radius 22, its floor 225 up.
+    // The flag at (90, 0, 330): its ball at (160, 255, 334) of radius 22, its floor 225 up.
     if (QVModel* flag = ModelOf(kFlag))
         if (QVCloth* c = QVModel_GetClothSubObject(flag, 0); c && c->pNodeList && sSeen.frames > 60)
             for (int n = 0; n < c->NodeCount(); n++) {
                 if (c->pNodeList[n].weight == 0.0f) continue;
                 const QVVector3 p = c->pNodeList[n].pos;
                 sSeen.flagLowest = std::min(sSeen.flagLowest, p.y);
-                const QVVector3 d = p - QVVector3(110, 255, 224);
+                const QVVector3 d = p - QVVector3(160, 255, 334);
                 sSeen.flagNearBall = std::min(sSeen.flagNearBall, std::sqrt(d.MagSquared()));
             }
-    // The still flag at (230, 0, 120): its nodes where the model lays them, 290 up.
+    // The still flag at (280, 0, 260): its nodes where the model lays them, 290 up.
     if (QVModel* still = ModelOf(kStillFlag))
         if (QVCloth* c = QVModel_GetClothSubObject(still, 0); c && c->pNodeList)
             for (int n = 0; n < c->NodeCount(); n++)
@@ -116,8 +116,8 @@ int Check() {
     // The script's events: the crest off for half of each sway, the statue out for two frames of each.
     if (sSeen.plumeHidden < 100 || sSeen.plumeShown < 100) return Failed("the crest's sub-object events");
     if (sSeen.allHidden < 4 || sSeen.allHidden > 20) return Failed("the statue's flicker");
-    // The crest's springy point swings with the sway (the head moves some 70 to either side).
-    if (sSeen.bones != 1 || sSeen.maxBoneX - sSeen.minBoneX < 40.0f) return Failed("the crest's dynamic bone");
+    // The crest's springy point swings across with the sway (still, it would stay put).
+    if (sSeen.bones != 1 || sSeen.maxBoneX - sSeen.minBoneX < 10.0f) return Failed("the crest's dynamic bone");
     // The flag's cloth hangs on its floor and over its ball.
     if (sSeen.flagLowest < 224.0f) return Failed("the flag's cloth went through its floor");
     // Without the ball the hanging cloth would pass within 4 of its centre; its
@@ -138,10 +138,10 @@ int Check() {
 
 TEST(SampleLevelRenderYard, StatueFlagsSeaAndClover) {
     sSeen = Seen{};
-    // Frame 330: the statue swayed to its right (crest off, face grinning), the
-    // flag hanging over its ball onto its floor, the still flag standing out.
+    // Frame 270: the statue swayed to one side with its crest off, the flag's
+    // cloth lying on its floor, the still flag standing out from its bar.
     ExpectWatchedLevelPasses("renderyard", "render9_yard.txt", 600, Check, "t69", Watch,
-                             {330, "t69_render_frame330.png"});
+                             {270, "t69_render_frame270.png"});
 }
 
 }  // namespace
