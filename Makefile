@@ -501,6 +501,14 @@ FUZZ_TARGETS ?=
 # back by T67Hero 1 at T59Rocketeer 30"); the turned rocket strikes the rocketeer, its blast counted for the
 # hero ("Actor: T59Rocketeer 30 took 30 damage from T67Hero 1: health 200 -> 170"), three times:
 #   make run RUN_ARGS="--frames=900 --input=data/input/combat9_turnback.txt level=t67"
+# The render yard of "t69": the sample hero walks north and back past the statue, which sways on its
+# skeleton (its column skinned over up to four nodes, its stone a bump material over a mip-mapped texture
+# with a colour-index specular mask), its crest trailing its head on a dynamic bone, its face grinning by
+# a blend shape, gold sparks for eyes; its binary script takes the crest off and puts it back and makes
+# the whole statue flicker out at each sway. The flag's cloth swings down onto its ball and floor, the
+# still flag's stays settled, clover grows from a copied grass type, and the chunk's water has the ocean
+# ("FFTWater: T69Sea has the ocean "Ocean": waves of 0.6 to 12 m, enabled"):
+#   make run RUN_ARGS="--frames=600 --input=data/input/render9_yard.txt --screenshot=out --screenshot-every=30 level=t69"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

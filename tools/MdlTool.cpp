@@ -2,6 +2,7 @@
 #include "MdlTool.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,7 @@ struct Group {
 struct SubObjectOpt {
     int type = 0, node = -1;
     bool blend = false;
+    bool nbt = false;  // 15-byte vertices: normal, binormal and tangent
 };
 struct Weights {
     uint8_t b[4] = {0, 0, 0, 0}, w[4] = {255, 0, 0, 0};
@@ -79,6 +81,47 @@ void Volume(Image& img, size_t at, const float mn[3], const float mx[3]) {
     img.F32(at + 12, 0.5f * std::sqrt(r));
 }
 
+// A triangle's directions of growing u (the tangent) and v (the binormal) in
+// model space, from its positions and texture coordinates; zero when the
+// triangle has no texture coordinates or they are degenerate.
+void TriangleTangents(const std::vector<float>& V, const std::vector<float>& T, const Tri& t, float du[3],
+                      float dv[3]) {
+    if (t.c[0].t < 0 || t.c[1].t < 0 || t.c[2].t < 0) return;
+    float e1[3], e2[3];
+    for (int a = 0; a < 3; a++) {
+        e1[a] = V[t.c[1].v * 3 + a] - V[t.c[0].v * 3 + a];
+        e2[a] = V[t.c[2].v * 3 + a] - V[t.c[0].v * 3 + a];
+    }
+    const float s1 = T[t.c[1].t * 2] - T[t.c[0].t * 2], t1 = T[t.c[1].t * 2 + 1] - T[t.c[0].t * 2 + 1];
+    const float s2 = T[t.c[2].t * 2] - T[t.c[0].t * 2], t2 = T[t.c[2].t * 2 + 1] - T[t.c[0].t * 2 + 1];
+    const float det = s1 * t2 - s2 * t1;
+    if (std::fabs(det) < 1e-12f) return;
+    for (int a = 0; a < 3; a++) {
+        du[a] = (t2 * e1[a] - t1 * e2[a]) / det;
+        dv[a] = (s1 * e2[a] - s2 * e1[a]) / det;
+    }
+}
+
+// A corner's binormal and tangent: the triangle's u direction made square to
+// the corner's normal and of unit length, and the normal crossed with it,
+// turned to lie along the triangle's v direction (a mirrored mapping keeps its
+// hand). Without a u direction both are zero.
+void CornerFrame(const float n[3], const float du[3], const float dv[3], float b[3], float tg[3]) {
+    const float d = n[0] * du[0] + n[1] * du[1] + n[2] * du[2];
+    for (int a = 0; a < 3; a++) tg[a] = du[a] - n[a] * d;
+    const float len = std::sqrt(tg[0] * tg[0] + tg[1] * tg[1] + tg[2] * tg[2]);
+    if (len < 1e-6f) {
+        for (int a = 0; a < 3; a++) b[a] = tg[a] = 0.0f;
+        return;
+    }
+    for (int a = 0; a < 3; a++) tg[a] /= len;
+    b[0] = n[1] * tg[2] - n[2] * tg[1];
+    b[1] = n[2] * tg[0] - n[0] * tg[2];
+    b[2] = n[0] * tg[1] - n[1] * tg[0];
+    if (b[0] * dv[0] + b[1] * dv[1] + b[2] * dv[2] < 0.0f)
+        for (int a = 0; a < 3; a++) b[a] = -b[a];
+}
+
 }  // namespace
 
 bool Mdl_Build(const std::string& obj, const std::string& side, std::vector<uint8_t>* mdlOut,
@@ -116,6 +159,8 @@ bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<
     // The side file.
     std::map<std::string, SubObjectOpt> soOpt;
     std::map<int, Weights> weights;
+    // Blend-shape target offsets by OBJ vertex (0-based): 16 targets of x y z.
+    std::map<int, std::array<float, MDG_BLEND_TARGETS * 3>> blendTargets;
     std::vector<RefOpt> refs;
     std::vector<std::string> shadows;
     std::vector<DynBone> dynbones;
@@ -147,10 +192,14 @@ bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<
                     if (!(ls >> o.node) || o.node < -1 || o.node > 32767) return fail("bad node");
                 } else if (opt == "blendshapes") {
                     o.blend = true;
+                } else if (opt == "nbt") {
+                    o.nbt = true;
                 } else {
                     return fail("unknown option " + opt);
                 }
             }
+            // Blend shapes are drawn from 9-byte vertices only.
+            if (o.blend && o.nbt) return fail("a sub-object with blend shapes cannot have nbt vertices");
         } else if (kw == "weights") {
             int v;
             if (!(ls >> v) || v < 1 || v > (int)V.size() / 3) return fail("weights for a missing vertex");
@@ -164,6 +213,16 @@ bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<
                 w.w[k] = (uint8_t)wt;
             }
             weights[v - 1] = w;
+        } else if (kw == "blendtarget") {
+            int v, t;
+            float d[3];
+            if (!(ls >> v) || v < 1 || v > (int)V.size() / 3) return fail("a blend target for a missing vertex");
+            if (!(ls >> t) || t < 0 || t >= MDG_BLEND_TARGETS)
+                return fail("a blend target's number runs from 0 to " + std::to_string(MDG_BLEND_TARGETS - 1));
+            if (!(ls >> d[0] >> d[1] >> d[2])) return fail("a blend target needs its offset x y z");
+            auto [it, fresh] = blendTargets.try_emplace(v - 1);
+            if (fresh) it->second.fill(0.0f);
+            for (int k = 0; k < 3; k++) it->second[t * 3 + k] = d[k];
         } else if (kw == "refpoint") {
             RefOpt r;
             if (!(ls >> r.name >> r.pos[0] >> r.pos[1] >> r.pos[2])) return fail("a reference point needs a name and x y z");
@@ -235,6 +294,7 @@ bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<
     const size_t nSub = subs.size(), nMat = materials.size();
     std::vector<uint32_t> chunkOffsets(nSub * nMat, 0);
     int chunks = 0;
+    std::set<int> blendPlaced;  // vertices whose blend targets a chunk took
     for (size_t m = 0; m < nMat; m++)
         for (size_t s = 0; s < nSub; s++) {
             auto it = subs[s]->byMaterial.find(materials[m]);
@@ -262,19 +322,32 @@ bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<
             chunks++;
             g.U16(at + MDG_C_STRIPS, (uint32_t)tris.size());
             size_t dl = g.Put(0, 1);
+            const int vs = o.nbt ? MDG_VERTEX15 : MDG_VERTEX9;
+            auto putS8 = [&](size_t at, float x) {
+                g.b[at] = (uint8_t)(int8_t)std::max(-128.0f, std::min(127.0f, std::round(x * 64.0f)));
+            };
             for (const Tri& t : tris) {
-                size_t p = g.Put(3 + 3 * MDG_VERTEX9, 1);
-                g.b[p] = MDG_CMD_STRIP9;
+                size_t p = g.Put(3 + 3 * vs, 1);
+                g.b[p] = o.nbt ? MDG_CMD_STRIP15 : MDG_CMD_STRIP9;
                 g.U16(p + 1, 3);
+                float du[3] = {0, 0, 0}, dv[3] = {0, 0, 0};
+                if (o.nbt) TriangleTangents(V, T, t, du, dv);
                 for (int k = 0; k < 3; k++) {
-                    size_t v = p + 3 + k * MDG_VERTEX9;
+                    size_t v = p + 3 + k * vs;
                     g.U16(v, pos[t.c[k].v]);
-                    for (int a = 0; a < 3; a++) {
-                        float n = t.c[k].n >= 0 ? N[t.c[k].n * 3 + a] * 64.0f : 0.0f;
-                        g.b[v + 2 + a] = (uint8_t)(int8_t)std::max(-128.0f, std::min(127.0f, std::round(n)));
+                    float n[3];
+                    for (int a = 0; a < 3; a++) n[a] = t.c[k].n >= 0 ? N[t.c[k].n * 3 + a] : 0.0f;
+                    for (int a = 0; a < 3; a++) putS8(v + 2 + a, n[a]);
+                    if (o.nbt) {
+                        float b[3], tg[3];
+                        CornerFrame(n, du, dv, b, tg);
+                        for (int a = 0; a < 3; a++) {
+                            putS8(v + 5 + a, b[a]);
+                            putS8(v + 8 + a, tg[a]);
+                        }
                     }
-                    g.U16(v + 5, 0);
-                    g.U16(v + 7, tex[t.c[k].t]);
+                    g.U16(v + vs - 4, 0);
+                    g.U16(v + vs - 2, tex[t.c[k].t]);
                 }
             }
             size_t dlSize = (g.b.size() - dl + 31) / 32 * 32;
@@ -307,7 +380,23 @@ bool Mdl_BuildMesh(const ImportMesh& mesh, const std::string& side, std::vector<
                 g.U16(tb + i * 4 + 2, (uint16_t)(int16_t)std::max(-32768.0f, std::min(32767.0f, std::round(v * 4096))));
             }
             g.U32(at + MDG_C_TEXSIZE, (uint32_t)(tex.size() * MDG_TEXCOORD_SIZE));
-            if (o.blend && o.type) g.Put(pos.size() * MDG_BLEND_RECORD, 1);
+            if (o.blend && o.type) {
+                size_t ob = g.Put(pos.size() * MDG_BLEND_RECORD, 1);
+                for (auto& [v, i] : pos) {
+                    auto bt = blendTargets.find(v);
+                    if (bt == blendTargets.end()) continue;
+                    blendPlaced.insert(v);
+                    for (int t = 0; t < MDG_BLEND_TARGETS; t++)
+                        for (int k = 0; k < 3; k++)
+                            g.F32(ob + (size_t)i * MDG_BLEND_RECORD + t * 16 + k * 4, bt->second[t * 3 + k]);
+                }
+            }
+        }
+    for (const auto& bt : blendTargets)
+        if (!blendPlaced.count(bt.first)) {
+            *error = "vertex " + std::to_string(bt.first + 1) +
+                     " has blend targets but lies in no skinned sub-object with blend shapes";
+            return false;
         }
     // Shadow records: the group's vertices and its edges with both faces.
     std::vector<uint32_t> shadowRecords;
@@ -547,6 +636,18 @@ bool Mdl_Dump(const std::vector<uint8_t>& mdl, const std::vector<uint8_t>& mdg, 
                 m, s, (unsigned)(c - t->pGuts), ReadBE16(c + MDG_C_STRIPS), ReadBE16(c + MDG_C_FLAGS),
                 ReadBE32(c + MDG_C_DLSIZE), ReadBE32(c + MDG_C_COLOURSIZE), ReadBE32(c + MDG_C_POSITIONSIZE),
                 ReadBE32(c + MDG_C_TEXSIZE));
+            // The non-zero offsets of a blend-shape chunk, by position and target.
+            const SubObject& so = t->pSubObjects[s];
+            if (!so.blendshapePalette || !so.type) continue;
+            const u8* offsets = c + MDG_CHUNK_HEADER_SIZE + ReadBE32(c + MDG_C_DLSIZE) + ReadBE32(c + MDG_C_COLOURSIZE) +
+                                ReadBE32(c + MDG_C_POSITIONSIZE) + ReadBE32(c + MDG_C_TEXSIZE);
+            const u32 positions = ReadBE32(c + MDG_C_POSITIONSIZE) / MDG_SKIN_POSITION;
+            for (u32 p = 0; p < positions; p++)
+                for (int b = 0; b < MDG_BLEND_TARGETS; b++) {
+                    const u8* o = offsets + p * MDG_BLEND_RECORD + b * 16;
+                    const float x = ReadBEF32(o), y = ReadBEF32(o + 4), z = ReadBEF32(o + 8);
+                    if (x || y || z) put("blend position %u target %d offset %g %g %g\n", p, b, x, y, z);
+                }
         }
     MdlCloth_Dump(t, text);
     QVModel_Destroy(model);

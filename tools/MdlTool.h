@@ -8,8 +8,12 @@
 // the file has none.
 // Side file, one directive a line ("//" comments):
 //   nodes N                         skeleton nodes the model is drawn with
-//   subobject NAME [type T] [node N] [blendshapes]
+//   subobject NAME [type T] [node N] [blendshapes] [nbt]
+//                                   nbt: 15-byte vertices with a binormal and a tangent beside the
+//                                   normal (from the texture coordinates), for bump materials
 //   weights V B0 W0 [B1 W1 [B2 W2 [B3 W3]]]   OBJ vertex V (1-based) of a skinned sub-object
+//   blendtarget V T DX DY DZ        OBJ vertex V's offset in blend target T (0..15) of its skinned
+//                                   blend-shape sub-object (the targets' weights come from the animation)
 //   refpoint NAME X Y Z [radius R] [node N] [node2 N] [type T] [material M] [size S]
 //   shadow GROUP                    the closed mesh of OBJ group GROUP as a shadow sub-object
 //   dynbone NODE FLAGS LENGTH STIFFNESS DAMPING [gravity X Y Z] [min X Y Z] [max X Y Z]

@@ -134,6 +134,10 @@ void GameEntity::Message(QVMessage* msg) {
 
     // Stage 4: the gameplay prop.
     TZPropEx::Message(msg);
+    // The prop switches its cloth's updating back on as the chunk comes on; a
+    // settled cloth stays settled (its type updates it no more).
+    if (msg->eType == QVMSG_JoinedUpdate && (Desc()->gamePropDescFlags & GPDF_DisableClothUpdate) && pModel)
+        QVModel_EnableClothUpdate(pModel, false);
 }
 
 void GameEntity::MessageHandler_Warp() {

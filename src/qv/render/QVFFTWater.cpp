@@ -345,6 +345,10 @@ void QVFFTWater::Init(const char* meshName) {
         else if (currentType) currentType->LoadLine(l);
     }
     finish();
+    if (pOcean)
+        OSReport("FFTWater: %s has the ocean \"%s\": waves of %g to %g m, %s\n", QVModel_GetName(pModel),
+                 pOcean->realTypeName, pOcean->smallestWaveLength, pOcean->largestWaveLength,
+                 pOcean->bOceanEnabled ? "enabled" : "disabled");
     ini.Deinit();
     InitInternal();
 }

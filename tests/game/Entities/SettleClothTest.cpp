@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/Entities/GameEntity.h"
+#include "game/Entities/GameEntityDescriptor.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVDefaults.h"
 #include "qv/render/ModelFixture.h"
@@ -50,6 +51,35 @@ TEST_F(SettleClothTest, EveryClothLiesStillInItsRestPoseAtTheModel) {
     EXPECT_EQ(c->pNodeList[1].pos, QVVector3(0, 90, 0));
     e.pModel = nullptr;
     Release(m);
+}
+
+// A type whose cloth is settled instead of updated: the chunk coming on settles
+// it, and the prop's own switching of cloth updating on at that moment does not
+// wake it; a type without the flag has its cloth updated from then on.
+TEST_F(SettleClothTest, ASettledTypeKeepsItsClothStillWhenItsChunkComesOn) {
+    Add("banner", Quads(1, {"silk"}), kClothStrip);
+    for (bool settled : {true, false}) {
+        SCOPED_TRACE(settled);
+        QVModel* m = QVModel_Create("banner", nullptr, 2, nullptr);
+        ASSERT_TRUE(m) << QVModel_GetLastLoadError();
+        QVModel_EnableClothUpdate(m, false);  // as a prop's load leaves it
+        GameEntityDescriptor d;
+        d.gamePropDescFlags = settled ? GPDF_DisableClothUpdate : 0u;
+        GameEntity e;
+        e.pDescriptor = &d;
+        e.pModel = m;
+        e.pAnimScr = nullptr;
+        e.pCollisionData = nullptr;
+        e.pProperties = nullptr;
+        QVMessage joined;
+        joined.eType = QVMSG_JoinedUpdate;
+        joined.pSender = nullptr;
+        e.Message(&joined);
+        EXPECT_EQ(QVModel_GetCloth(m)->updateEnabled, !settled);
+        e.pModel = nullptr;
+        e.pDescriptor = nullptr;
+        Release(m);
+    }
 }
 
 }  // namespace

@@ -143,8 +143,9 @@ TEST_F(SampleDiscEffects, TheMeadowGrassTypeTakesItsBladesFromTheDisc) {
     QVResource::sWorkingChunkID = 2;
     QVGrass_InitModule();
     ASSERT_TRUE(QVGrass_bEnable);
-    ASSERT_EQ(gnGrassTypes, 1);
+    ASSERT_EQ(gnGrassTypes, 2);  // the meadow and the render yard's clover
     EXPECT_EQ(QVGrass_GetGrassTypeId("meadow"), 0);
+    EXPECT_EQ(QVGrass_GetGrassTypeId("clover"), 1);
     EXPECT_EQ(gpGrassTypes[0].seed, 11);
     // The chunk's record, as its first grass-bearing model makes it.
     gpGrassTypes[0].pData = (QVGrassType::Data*)QVHeap_AllocAndZero(sizeof(QVGrassType::Data));
