@@ -496,6 +496,12 @@ FUZZ_TARGETS ?=
 # T59Hero 1: health 200 -> 175"); then the rocketeer fires its slow rockets at the hero, whose blasts
 # strike it ("Actor: T59Hero 1 took 30 damage from T59Rocketeer 30: ..."):
 #   make run RUN_ARGS="--frames=900 --input=data/input/datagaps_rockets.txt level=t59"
+# The pillar yard of "t71": the block, the post and the ball standing in the yard are the physics points of
+# its drawn ground, built into one static body as the level loads and not part of its collision; the sample
+# hero walks into the block and stops against it, slides along its face past its corner, into the ball and
+# round it, into the post and round that, while a crate rides its path back and forth along the east side,
+# its body kinematic:
+#   make run RUN_ARGS="--frames=450 --input=data/input/physics9_pillars.txt --screenshot=out --screenshot-every=30 level=t71"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
