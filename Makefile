@@ -502,6 +502,11 @@ FUZZ_TARGETS ?=
 # round it, into the post and round that, while a crate rides its path back and forth along the east side,
 # its body kinematic:
 #   make run RUN_ARGS="--frames=450 --input=data/input/physics9_pillars.txt --screenshot=out --screenshot-every=30 level=t71"
+# The shield court of "t72": on the pillar yard's ground, among its physics shapes, a hero whose type resolves
+# its moves the cheap way (one overlap test where it ends up and a push out) walks the pillar yard's walk,
+# pushed back out of the block, the ball and the post; a target holds up a blaster shield ("Shield: the
+# shield of T72ShieldTarget 30 is up") whose model's "PX_" point sets up a physics body of its own at load:
+#   make run RUN_ARGS="--frames=450 --input=data/input/physics9_court.txt --screenshot=out --screenshot-every=30 level=t72"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -634,6 +634,13 @@ def items():
     write("Shield.mdl.obj", "# The blaster shield (%s): a pane 120 wide, 180 high and 4\n"
           "# thick, 70 ahead (-z) of where it is held.\n" % MADE + "\n".join(v + ["o shield"] + f) + "\n")
     write("Shield.mdl.txt", "// The blaster shield: no shadow, no points (%s).\n" % MADE)
+    # The shield court's shield ("t72"): the same pane with a "PX_" sphere on it,
+    # so that the shield makes a physics body of its own where its pane is.
+    write("T72Shield.mdl.obj", "# The shield court's blaster shield (%s): a pane 120 wide,\n"
+          "# 180 high and 4 thick, 70 ahead (-z) of where it is held.\n" % MADE + "\n".join(v + ["o shield"] + f) + "\n")
+    write("T72Shield.mdl.txt", "// The shield court's blaster shield (%s): its physics body, a\n"
+          "// sphere of radius 60 (its extent) at the pane's middle.\n"
+          "refpoint PX_Pane 0 0 -72 type 1 extent 60 0 0\n" % MADE)
     # The force crystal: a pick-up, a pale green column 16 across and 40 high on a
     # darker foot, standing 20 above the ground it floats over.
     texture("ForceCrystal_Glow", "the force crystal's glow", (4, 4), solid((140, 255, 190)))
