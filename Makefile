@@ -509,6 +509,17 @@ FUZZ_TARGETS ?=
 # still flag's stays settled, clover grows from a copied grass type, and the chunk's water has the ocean
 # ("FFTWater: T69Sea has the ocean "Ocean": waves of 0.6 to 12 m, enabled"):
 #   make run RUN_ARGS="--frames=600 --input=data/input/render9_yard.txt --screenshot=out --screenshot-every=30 level=t69"
+# The pillar yard of "t71": the block, the post and the ball standing in the yard are the physics points of
+# its drawn ground, built into one static body as the level loads and not part of its collision; the sample
+# hero walks into the block and stops against it, slides along its face past its corner, into the ball and
+# round it, into the post and round that, while a crate rides its path back and forth along the east side,
+# its body kinematic:
+#   make run RUN_ARGS="--frames=450 --input=data/input/physics9_pillars.txt --screenshot=out --screenshot-every=30 level=t71"
+# The shield court of "t72": on the pillar yard's ground, among its physics shapes, a hero whose type resolves
+# its moves the cheap way (one overlap test where it ends up and a push out) walks the pillar yard's walk,
+# pushed back out of the block, the ball and the post; a target holds up a blaster shield ("Shield: the
+# shield of T72ShieldTarget 30 is up") whose model's "PX_" point sets up a physics body of its own at load:
+#   make run RUN_ARGS="--frames=450 --input=data/input/physics9_court.txt --screenshot=out --screenshot-every=30 level=t72"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

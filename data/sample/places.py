@@ -634,6 +634,13 @@ def items():
     write("Shield.mdl.obj", "# The blaster shield (%s): a pane 120 wide, 180 high and 4\n"
           "# thick, 70 ahead (-z) of where it is held.\n" % MADE + "\n".join(v + ["o shield"] + f) + "\n")
     write("Shield.mdl.txt", "// The blaster shield: no shadow, no points (%s).\n" % MADE)
+    # The shield court's shield ("t72"): the same pane with a "PX_" sphere on it,
+    # so that the shield makes a physics body of its own where its pane is.
+    write("T72Shield.mdl.obj", "# The shield court's blaster shield (%s): a pane 120 wide,\n"
+          "# 180 high and 4 thick, 70 ahead (-z) of where it is held.\n" % MADE + "\n".join(v + ["o shield"] + f) + "\n")
+    write("T72Shield.mdl.txt", "// The shield court's blaster shield (%s): its physics body, a\n"
+          "// sphere of radius 60 (its extent) at the pane's middle.\n"
+          "refpoint PX_Pane 0 0 -72 type 1 extent 60 0 0\n" % MADE)
     # The force crystal: a pick-up, a pale green column 16 across and 40 high on a
     # darker foot, standing 20 above the ground it floats over.
     texture("ForceCrystal_Glow", "the force crystal's glow", (4, 4), solid((140, 255, 190)))
@@ -1056,8 +1063,56 @@ def wall_court():
     write("t62_a_all.obj", "\n".join(lines) + "\n")
 
 
+def pillar_yard():
+    # The pillar yard of "t71": its drawn ground "t71_a" (the chunk's overlay)
+    # is the climbing court's sand inside brick walls with three stone shapes
+    # standing on it, and the same model's "PX_" points make the three shapes
+    # the level's own physics: a block, a post and a ball, built once as one
+    # static body when the chunk loads. Its collision (t71_a_all.obj) is the
+    # flat ground and the walls only: what stops a walker at the shapes is the
+    # physics body.
+    m = Mesh()
+    m.obj("yard")
+    m.ground("Sand", -800, -800, 800, 800, tile=160)
+    m.walls("Brick", 800, 260, tile=100, top_mat="Concrete")
+    m.obj("shapes")
+    for x0, y0, z0, x1, y1, z1 in PILLARS71:
+        m.box("Concrete", x0, y0, z0, x1, y1, z1, tile=60)
+    m.write("t71_a", "The pillar yard of \"t71\": sand 1600 across inside brick walls 260 high, with a\n"
+            "concrete block, a post and a ball (drawn as a cube) standing on it.")
+    side = ["// The pillar yard's physics points (%s): each names its shape's" % MADE,
+            "// collision material after its number (\"PX_01_Stone\": \"CM_Stone\"); the",
+            "// sizes of a physics point are its extent (a capsule's length and radius,",
+            "// a sphere's radius).",
+            "// The block: a box 240 wide, 300 high and 100 deep, its centre 150 up.",
+            "refpoint PX_01_Stone 0 150 0 type 2 extent 240 300 100",
+            "// The post: a capsule of radius 40 and length 220 standing at x = -340,",
+            "// z = -520, its axis from 40 up to 260 up (the point marks its lower end;",
+            "// the capsule runs up from it along the point's y axis).",
+            "refpoint PX_02_Stone -340 40 -520 type 3 extent 220 40 0",
+            "// The ball: a sphere of radius 50 lying at x = -290, z = -200.",
+            "refpoint PX_03_Stone -290 50 -200 type 1 extent 50 0 0"]
+    write("t71_a.mdl.txt", "\n".join(side) + "\n")
+    lines = ["# The ground of the seventy-first level, the pillar yard: a flat 1600 by 1600",
+             "# square around the origin in four quads wound as the other grounds (vertex",
+             "# colour 0.25), inside the yard's four walls, 260 high. The block, the post",
+             "# and the ball are not in it: they are the physics of the model \"t71_a\".",
+             "# (%s)" % MADE, "g Ground"]
+    lines += ["v %d 0 %d 0.25 0.25 0.25" % (x, z) for z in (-800, 0, 800) for x in (-800, 0, 800)]
+    lines += ["f 1 4 5 2", "f 2 5 6 3", "f 4 7 8 5", "f 5 8 9 6"]
+    walls = (("NorthWall", (-800, -820, 800, -800, 260)), ("SouthWall", (-800, 800, 800, 820, 260)),
+             ("WestWall", (-820, -800, -800, 800, 260)), ("EastWall", (800, -800, 820, 800, 260)))
+    lines += grey_boxes(walls)
+    write("t71_a_all.obj", "\n".join(lines) + "\n")
+
+
 # The slide yard's ramp, south to north: each face's material and its south
 # and north edges (z, height).
+# The pillar yard's drawn shapes (x0, y0, z0, x1, y1, z1): the block, the
+# post (a square column round the capsule) and the ball (a cube round the
+# sphere), where the model's physics points put them.
+PILLARS71 = ((-120, 0, -50, 120, 300, 50), (-380, 0, -560, -300, 300, -480), (-340, 0, -250, -240, 100, -150))
+
 RAMP52 = (("SlideMetal", (400, 0, -12.1216, 150)),
           ("Concrete", (-12.1216, 150, -76.1216, 150)),
           ("SlideMetal", (-76.1216, 150, -201.9866, 0)))
@@ -1096,3 +1151,4 @@ if __name__ == "__main__":
     climb_yard()
     slide_yard()
     wall_court()
+    pillar_yard()

@@ -179,6 +179,9 @@ void PortalLevelChunk::CreateBackgroundActors() {
                 QVPhysicsActor* actor = QVPhysics_CreateCompoundFromModel(model, true);
                 if (actor) QVPhysicsActor_SetName(actor, t->name);
                 ppActor[made++] = actor;
+                // The body keeps its shapes and drops the model, which nothing
+                // else holds: it goes now rather than outliving the level.
+                QVModel_Destroy(model);
             }
         }
         if (pass == 0) {
