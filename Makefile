@@ -491,9 +491,9 @@ FUZZ_TARGETS ?=
 # shield against T65Duelist 40") and the duelist, hit, side-steps ("Actor: T65Duelist 40 side-steps to
 # the left"):
 #   make run RUN_ARGS="--frames=900 --input=data/input/states2_sparring.txt level=t65"
-# The dive yard of "t60": the gunner, on foot with a blaster and fighting as the trooper does, runs east
-# and, the nunchuk swung down, dives into a roll the way it runs ("Actor: T60Gunner 1 dives into a roll"),
-# runs on, turns west and dives again, then stands:
+# The dive yard of "t60": the gunner, on foot with a blaster and fighting as the trooper does, runs
+# sideways and, the nunchuk swung down, dives into a roll the way it runs ("Actor: T60Gunner 1 dives into a
+# roll"), runs on, turns back and dives again, then stands:
 #   make run RUN_ARGS="--frames=420 --input=data/input/states3_roll.txt level=t60"
 # The rocket yard of "t59": the rocket hero raises its launcher with the secondary fire (Left held) and
 # fires it at the rocketeer to the north with the primary fire (2), the launch's "Fire" event letting the

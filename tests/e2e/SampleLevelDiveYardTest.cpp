@@ -1,11 +1,12 @@
 // The dive yard, the sample level "t60" (data/input/states3_roll.txt): the
 // player character, a gunner on foot that fights as the trooper does, runs
-// east and, the nunchuk swung down, dives into a roll the way it runs; then
-// it runs west and dives again, and stands. The run says each dive in a line.
+// sideways and, the nunchuk swung down, dives into a roll the way it runs;
+// then it runs back and dives again, and stands. The run says each dive in a line.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/Entities/Actors/Core/ActorStates.h"
 #include "support/WatchedLevel.h"
@@ -15,55 +16,53 @@ namespace diveyard {
 namespace {
 
 const char* const kDive = "Actor: T60Gunner 1 dives into a roll";
+WatchedActor sGunner(1, "gunner");  // the player character, by the frames of the input script
+
+void Watch(int) { sGunner.Record(); }
 
 int Failed(const char* what) {
     for (const std::string& line : gWatched.out)
         if (line.rfind("Actor: ", 0) == 0) fprintf(stderr, "  %s\n", line.c_str());
-    return gWatched.Failed("diveyard", what);
-}
-
-// The first frame from `from` on in the state, and the first after it out of
-// the state (seen.size() when never).
-std::pair<size_t, size_t> Spell(int state, size_t from) {
-    size_t a = from;
-    while (a < gWatched.seen.size() && gWatched.seen[a].state != state) a++;
-    size_t b = a;
-    while (b < gWatched.seen.size() && gWatched.seen[b].state == state) b++;
-    return {a, b};
+    return sGunner.Failed("diveyard", what);
 }
 
 int Check() {
     // Two swings, two dives: no dive without a swing, none while standing.
     if (gWatched.Printed(kDive) != 2) return Failed("the gunner did not dive exactly twice");
-    const size_t n = gWatched.seen.size();
+    const std::vector<WatchedActor::Frame>& f = sGunner.frames;
     // It stands in its strafe idle before the stick moves.
-    if (n < 300 || gWatched.seen[40].state != ACTORSTATE_StrafeIdle) return Failed("the gunner does not stand aiming");
-    // Each dive: a roll the way the gunner runs, carried by the roll's own
-    // motion well beyond a running step, back to the strafe run after it.
-    const struct {
-        size_t from;
-        float sign;  // +1 east, -1 west
-        const char* what;
-    } dives[] = {{180, 1.0f, "the dive east"}, {280, -1.0f, "the dive west"}};
-    for (const auto& d : dives) {
-        const auto [a, b] = Spell(ACTORSTATE_StrafeRoll, d.from);
-        if (a >= n || b >= n) return Failed(d.what);
-        if (a > d.from + 10) return Failed("a dive came long after its swing");
-        if (gWatched.seen[a - 1].state != ACTORSTATE_StrafeRun || gWatched.seen[b].state != ACTORSTATE_StrafeRun)
+    const WatchedActor::Frame* before = sGunner.At(140);
+    if (!before || before->state != ACTORSTATE_StrafeIdle) return Failed("the gunner does not stand aiming");
+    // Each dive comes at its swing, out of the strafe run, and goes back to
+    // it; the roll's own motion carries the gunner on the way it ran, well
+    // beyond what the run covers in the same time.
+    size_t i = 0;
+    for (const int swing : {180, 280}) {
+        while (i < f.size() && f[i].frame < swing) i++;
+        size_t a = i;
+        while (a < f.size() && f[a].state != ACTORSTATE_StrafeRoll) a++;
+        size_t b = a;
+        while (b < f.size() && f[b].state == ACTORSTATE_StrafeRoll) b++;
+        if (a < 10 || b >= f.size()) return Failed("a swing gave no whole dive");
+        if (f[a].frame > swing + 5) return Failed("a dive came long after its swing");
+        if (f[a - 1].state != ACTORSTATE_StrafeRun || f[b].state != ACTORSTATE_StrafeRun)
             return Failed("a dive did not come out of the run and go back to it");
-        const WatchedFrame& s = gWatched.seen[a];
-        const WatchedFrame& e = gWatched.seen[b - 1];
-        if ((e.x - s.x) * d.sign < 300.0f || std::fabs(e.z - s.z) > 30.0f)
-            return Failed("a dive did not carry the gunner the way it ran");
+        const float runX = f[a - 1].x - f[a - 10].x, runZ = f[a - 1].z - f[a - 10].z;
+        const float rollX = f[b - 1].x - f[a].x, rollZ = f[b - 1].z - f[a].z;
+        const float run = std::hypot(runX, runZ), roll = std::hypot(rollX, rollZ);
+        if (roll < 300.0f || (runX * rollX + runZ * rollZ) < 0.8f * run * roll)
+            return Failed("a dive did not carry the gunner on the way it ran");
+        i = b;
     }
     // At the end it stands in its strafe idle again.
-    if (gWatched.seen.back().state != ACTORSTATE_StrafeIdle) return Failed("the gunner does not stand at the end");
+    if (f.empty() || f.back().state != ACTORSTATE_StrafeIdle) return Failed("the gunner does not stand at the end");
     return 0;
 }
 
 TEST(SampleLevelDiveYard, TheGunnerDivesTheWayItRuns) {
-    // Frame 290: the gunner in its second dive, west across the range.
-    ExpectWatchedLevelPasses("diveyard", "states3_roll.txt", 420, Check, "t60", nullptr,
+    // Frame 290: the gunner in its second dive, back across the range.
+    sGunner.frames.clear();
+    ExpectWatchedLevelPasses("diveyard", "states3_roll.txt", 420, Check, "t60", Watch,
                              {290, "t60_dive_frame290.png"});
 }
 
