@@ -495,6 +495,10 @@ FUZZ_TARGETS ?=
 # sideways and, the nunchuk swung down, dives into a roll the way it runs ("Actor: T60Gunner 1 dives into a
 # roll"), runs on, turns back and dives again, then stands:
 #   make run RUN_ARGS="--frames=420 --input=data/input/states3_roll.txt level=t60"
+# The robot pair of "t66": the hero jumps onto the head of the near robot, jumps on from it onto the head of
+# the far one with an attack ("Actor: T66Hero 1 lands an attack jump on TestRobot 31"), and jumps off that
+# one ("Actor: T66Hero 1 jumps off TestRobot 31"):
+#   make run RUN_ARGS="--frames=480 --input=data/input/states3_robots.txt level=t66"
 # The rocket yard of "t59": the rocket hero raises its launcher with the secondary fire (Left held) and
 # fires it at the rocketeer to the north with the primary fire (2), the launch's "Fire" event letting the
 # rocket go ("Actor: the player's first secondary fire", "Actor: T59Rocketeer 30 took 25 damage from
