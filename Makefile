@@ -62,7 +62,8 @@ FUZZ_TARGETS ?=
 # the sample hero, the sentry going to its post (an action point), the scout walking into view, the
 # duelist fighting a practice target with its sword:
 #   make run RUN_ARGS="--frames=900 --input=data/input/camp.txt level=t11"
-# The robot pen of "t12": the sample hero taking over the workers' robot, the workers panicking:
+# The robot pen of "t12": the sample hero taking over the workers' robot, the workers panicking, each
+# turning on the spot and fleeing ("Actor: TestWorker 51 flees"):
 #   make run RUN_ARGS="--frames=900 --input=data/input/pen.txt level=t12"
 # The toy yard of "t13": the sample hero jumping onto the whirlwind robot, taking it over and
 # riding it until it throws the hero off; left without a driver the whirlwind falls apart:
@@ -490,6 +491,14 @@ FUZZ_TARGETS ?=
 # shield against T65Duelist 40") and the duelist, hit, side-steps ("Actor: T65Duelist 40 side-steps to
 # the left"):
 #   make run RUN_ARGS="--frames=900 --input=data/input/states2_sparring.txt level=t65"
+# The dive yard of "t60": the gunner, on foot with a blaster and fighting as the trooper does, runs
+# sideways and, the nunchuk swung down, dives into a roll the way it runs ("Actor: T60Gunner 1 dives into a
+# roll"), runs on, turns back and dives again, then stands:
+#   make run RUN_ARGS="--frames=420 --input=data/input/states3_roll.txt level=t60"
+# The robot pair of "t66": the hero jumps onto the head of the near robot, jumps on from it onto the head of
+# the far one with an attack ("Actor: T66Hero 1 lands an attack jump on TestRobot 31"), and jumps off that
+# one ("Actor: T66Hero 1 jumps off TestRobot 31"):
+#   make run RUN_ARGS="--frames=480 --input=data/input/states3_robots.txt level=t66"
 # The rocket yard of "t59": the rocket hero raises its launcher with the secondary fire (Left held) and
 # fires it at the rocketeer to the north with the primary fire (2), the launch's "Fire" event letting the
 # rocket go ("Actor: the player's first secondary fire", "Actor: T59Rocketeer 30 took 25 damage from

@@ -520,6 +520,10 @@ EXTRA_ANIMS = {
     # The sabotage robot's beam: the arm raised to aim, held and lowered (the
     # gun's frames), the beam let go early in the raise ("Fire") so that it
     # sweeps while the arm is up.
+    # The pen's workers' quarter turn on the spot (the idle's first half
+    # second, either way): a panicking worker turns before it runs.
+    "Worker": "// The pen's workers' quarter turn.\n"
+              "anim = Worker_Turn\n0-14\n",
     "Sabotage": "// The sabotage robot's beam.\n"
                 "anim = Sabotage_Beam\n480-529\nevent = Fire, 0.2\n",
 }

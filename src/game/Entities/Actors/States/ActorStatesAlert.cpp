@@ -30,7 +30,10 @@ bool AlertLeaves(Actor* a) { return a->CheckRunWalkJumpTransition(0.0f) || a->Ch
 
 float CheatMoveSpeedScale(float speedUpInput) { return speedUpInput > 0.9f ? 10.0f : 1.0f; }
 
-void Actor::State_Flee_Enter() { GroundPlay(this, GroundAnims(this).pFlee, 1.0f, 0.1f); }
+void Actor::State_Flee_Enter() {
+    ActorReportStep(this, "flees");
+    GroundPlay(this, GroundAnims(this).pFlee, 1.0f, 0.1f);
+}
 void Actor::State_Flee_Exit() {}
 void Actor::State_Flee_Update() {
     if (AlertLeaves(this)) return;

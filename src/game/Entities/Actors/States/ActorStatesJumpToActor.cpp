@@ -283,7 +283,11 @@ void Actor::State_JumpToActorLand_Enter() {
             if (cur && (cur == an.pJumpToActorFromGround || cur == an.pJumpLockForw))
                 landing = a->GetFacing().Dot(GetFacing()) < 0.0f ? an.pAttackJump180Land : an.pAttackJumpLand;
             else if (HasAbility2(AA2_AttackJump))
-                if (QVAnim* attack = AttackJumpLanding(this)) landing = attack;
+                if (QVAnim* attack = AttackJumpLanding(this)) {
+                    landing = attack;
+                    OSReport("Actor: %s %d lands an attack jump on %s %d\n", QVProp_TypeName(this), uniqueID,
+                             QVProp_TypeName(a), a->uniqueID);
+                }
         }
     }
     Play(this, landing, 0.0f);
@@ -420,6 +424,9 @@ void Actor::JumpDismountActor(GameEntity* t, int group, bool allied) {
     PopPressed(this, GIA_Melee);
     PopPressed(this, GIA_Jump);
     bool boost = false;
+    if (Actor* mount = GetMount())
+        OSReport("Actor: %s %d jumps off %s %d\n", QVProp_TypeName(this), uniqueID, QVProp_TypeName(mount),
+                 mount->uniqueID);
     if (!allied) {
         if (Actor* mount = GetMount()) {
             MountDropRiders(mount);

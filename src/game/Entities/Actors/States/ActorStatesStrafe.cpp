@@ -386,6 +386,7 @@ void Actor::State_StrafeHover_Update() {
 // StrafeRoll
 
 void Actor::State_StrafeRoll_Enter() {
+    ActorReportStep(this, "dives into a roll");
     Play(this, GroundAnims(this).pStrafe_DiveRoll, 0.1f);
     StrafeAbility* s = pStrafeAbility;
     if (!s) return;
