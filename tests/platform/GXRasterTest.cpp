@@ -1563,6 +1563,11 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
              GXSetAlphaCompare(GX_GREATER, 40, GX_AOP_AND, GX_ALWAYS, 0);
              GXSetZCompLoc(0);
          }, true},
+        // (A frame buffer without alpha reads as alpha 255 in the blend.)
+        {"one stage: texture alpha times vertex alpha, destination alpha over its inverse, rgb8", [&] {
+             translucent(GX_CLAMP, GX_LINEAR), blend(GX_BL_DSTALPHA, GX_BL_INVDSTALPHA);
+             GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+         }},
         // Blends whose sums fit sixteen bits, worked two channels to a lane.
         {"blend source alpha and one", [&] { translucent(GX_REPEAT, GX_LINEAR), blend(GX_BL_SRCALPHA, GX_BL_ONE); }, true},
         {"blend zero and inverse destination alpha, triangles of one colour", [&] { blend(GX_BL_ZERO, GX_BL_INVDSTALPHA); }, false, false, true},
