@@ -529,6 +529,11 @@ FUZZ_TARGETS ?=
 # pushed back out of the block, the ball and the post; a target holds up a blaster shield ("Shield: the
 # shield of T72ShieldTarget 30 is up") whose model's "PX_" point sets up a physics body of its own at load:
 #   make run RUN_ARGS="--frames=450 --input=data/input/physics9_court.txt --screenshot=out --screenshot-every=30 level=t72"
+# The hero's yard of "t68": on the force yard's ground the hero enters the big-head cheat on the remote's
+# cross (Left Left Right Right Up Down Up Down: its head takes a matrix of its own from then on), swings, and
+# the push its swing lets go gathers in and leaves its right hand, throwing back the dummy ahead of it (whose
+# weapon arm stops aiming while it flies); then a force blast flashes from the same hand:
+#   make run RUN_ARGS="--frames=600 --input=data/input/abilities_yard.txt --screenshot=out --screenshot-every=30 level=t68"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
