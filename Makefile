@@ -529,6 +529,14 @@ FUZZ_TARGETS ?=
 # pushed back out of the block, the ball and the post; a target holds up a blaster shield ("Shield: the
 # shield of T72ShieldTarget 30 is up") whose model's "PX_" point sets up a physics body of its own at load:
 #   make run RUN_ARGS="--frames=450 --input=data/input/physics9_court.txt --screenshot=out --screenshot-every=30 level=t72"
+# The sail yard of "t81": an ochre sail hangs from a boom that swings about its mast under the sail's
+# animation script; its top row, skinned to the boom's node, drags it round, and its free part falls against
+# the crate under it (a hull of the model) and against the table top and the peg (shapes the model shares
+# with every cloth near it); west of it a gunner fires over meadow grass laid like the ground, each shot's
+# flash lighting the blades ("AI: TestGunner 31 targets TestRangeDummy 33"); the hero's greeting plays as the level starts,
+# its subtitle marked up: a word in the debug font, a page font, and an accented letter from UIFont's second
+# page ("banter line "T81_HelloHE": Voilà, the sail yard! Mind the boom: <FONT=CourierNew20>SWING 0.4</FONT> each way."):
+#   make run RUN_ARGS="--frames=600 --input=data/input/render10_sail.txt --screenshot=out --screenshot-every=30 level=t81"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

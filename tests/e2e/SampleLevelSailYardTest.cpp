@@ -1,0 +1,111 @@
+// The sail yard, the sample level "t81" (data/input/render10_sail.txt): the
+// sail's boom swings about its mast under the sail's animation script and
+// drags the cloth's pinned top row round with it (skinned to the boom's
+// node); the free part falls against the crate under it (a hull of the
+// model) and against the shared table top and peg (the model's "r_p_g_"
+// plane and capsule). A gunner's bolts light the meadow grass they fly over
+// (each bolt's light a terrain omni light); the greeting's subtitle is drawn
+// marked up, a word in the debug font, which is a page font.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/Entities/GameEntity.h"
+#include "game/Entities/World.h"
+#include "game/Props/GameLightManager.h"
+#include "qv/render/QVCloth.h"
+#include "qv/render/QVFont.h"
+#include "qv/render/QVModel.h"
+#include "support/WatchedLevel.h"
+
+// Its own namespace: the end-to-end tests are compiled together.
+namespace sailyard {
+namespace {
+
+// The unique id of the sail in "t81_a.lv3", which stands at (200, 0, 150).
+const int kSail = 30;
+const float kX = 200.0f, kZ = 150.0f;
+
+struct Seen {
+    int frames = 0;
+    float tipMinZ = 1e9f, tipMaxZ = -1e9f;  // the pinned node at the boom's tip, across the swing
+    float deepestInCrate = 0.0f;            // how far a free node got into the crate
+    float lowestOverCrate = 1e9f;           // the lowest free node over the crate's top
+    float lowestOverTable = 1e9f;           // the lowest free node over the table's top
+    float nearestPeg = 1e9f;                // a free node's distance from the peg's axis, beside it
+    int litFrames = 0;                      // frames with a bolt's light on the terrain
+    bool pageFont = false;
+} sSeen;
+
+void Watch(int) {
+    GameEntity* e = World::Find(kSail);
+    QVModel* sail = e ? e->pModel : nullptr;
+    QVCloth* c = sail ? QVModel_GetClothSubObject(sail, 0) : nullptr;
+    if (!c || !c->pNodeList) return;
+    sSeen.frames++;
+    sSeen.tipMinZ = std::min(sSeen.tipMinZ, c->pNodeList[4].pos.z);
+    sSeen.tipMaxZ = std::max(sSeen.tipMaxZ, c->pNodeList[4].pos.z);
+    for (int n = 0; n < c->NodeCount(); n++) {
+        if (c->pNodeList[n].weight == 0.0f) continue;
+        // In the model's frame (the sail is placed unturned).
+        const float x = c->pNodeList[n].pos.x - kX, y = c->pNodeList[n].pos.y, z = c->pNodeList[n].pos.z - kZ;
+        // The crate: x 25 to 85, y 0 to 205, z -25 to 25.
+        if (x > 25.0f && x < 85.0f && z > -25.0f && z < 25.0f) {
+            sSeen.lowestOverCrate = std::min(sSeen.lowestOverCrate, y);
+            const float depth = std::min({x - 25.0f, 85.0f - x, 205.0f - y, z + 25.0f, 25.0f - z});
+            sSeen.deepestInCrate = std::max(sSeen.deepestInCrate, depth);
+        }
+        // The table's top: x 95 to 150, z -30 to 30, 192 up; the peg stands on
+        // it at (120, 18), 80 high.
+        if (x > 95.0f && x < 150.0f && z > -30.0f && z < 30.0f)
+            sSeen.lowestOverTable = std::min(sSeen.lowestOverTable, y);
+        if (y > 192.0f && y < 272.0f)
+            sSeen.nearestPeg = std::min(sSeen.nearestPeg, std::hypot(x - 120.0f, z - 18.0f));
+    }
+    if (GameLightManager::terrainOmniCount > 0) sSeen.litFrames++;
+    if (QVFont* debug = QVFont::Find("CourierNew20")) sSeen.pageFont = !debug->pTemplate && debug->numPages == 1;
+}
+
+int Failed(const char* what) {
+    fprintf(stderr,
+            "sailyard: %s\n  frames %d tip z %g..%g into the crate %g lowest over it %g over the table %g "
+            "nearest the peg %g lit frames %d page font %d\n",
+            what, sSeen.frames, sSeen.tipMinZ, sSeen.tipMaxZ, sSeen.deepestInCrate, sSeen.lowestOverCrate,
+            sSeen.lowestOverTable, sSeen.nearestPeg, sSeen.litFrames, sSeen.pageFont);
+    return 1;
+}
+
+int Check() {
+    if (!gWatched.InOrder({"Level t81 start script",
+                           "banter line \"T81_HelloHE\": Voil\xC3\xA0, the sail yard! Mind the boom: "
+                           "<FONT=CourierNew20>SWING 0.4</FONT> each way.",
+                           "AI: TestGunner 31 targets TestRangeDummy 33"}))
+        return Failed("the level's start, the greeting and the gunner");
+    if (gWatched.PrintedStarting("Actor: TestRangeDummy 33 took 10 damage from TestGunner 31") < 5)
+        return Failed("the gunner's bolts did not reach the target");
+    if (sSeen.frames < 500) return Failed("the sail was not there");
+    // The boom's tip, 135 from the mast, swings 0.4 of a radian each way: its
+    // pinned node sweeps about 105 across (still, it would stay at z = 150).
+    if (sSeen.tipMaxZ - sSeen.tipMinZ < 90.0f) return Failed("the pinned row did not follow the boom");
+    // Hanging still, the bottom row would be at 196, inside the crate (whose
+    // top is at 205) and below the table's top (192): the crate's hull and the
+    // shared plane hold it up, the constraints pulling it back in a little.
+    if (sSeen.deepestInCrate > 6.0f || sSeen.lowestOverCrate > 215.0f) return Failed("the sail and the crate");
+    if (sSeen.lowestOverTable < 188.0f) return Failed("the sail went through the table");
+    if (sSeen.nearestPeg < 3.0f) return Failed("the sail went through the peg");
+    if (sSeen.litFrames < 30) return Failed("no bolt lit the terrain");
+    if (!sSeen.pageFont) return Failed("the debug font is not a page font of one page");
+    return 0;
+}
+
+TEST(SampleLevelSailYard, SailSwingsOnItsBoomAgainstItsShapes) {
+    sSeen = Seen{};
+    // Frame 270: the sail swung toward the camera over the crate and the table,
+    // the gunner's bolts over the grass.
+    ExpectWatchedLevelPasses("sailyard", "render10_sail.txt", 600, Check, "t81", Watch,
+                             {150, "t81_sail_frame150.png"});
+}
+
+}  // namespace
+}  // namespace sailyard
