@@ -4,13 +4,18 @@
 // node); the free part falls against the crate under it (a hull of the
 // model) and against the shared table top and peg (the model's "r_p_g_"
 // plane and capsule). A gunner's bolts light the meadow grass they fly over
-// (each bolt's light a terrain omni light); the greeting's subtitle is drawn
-// marked up, a word in the debug font, which is a page font.
+// (each shot's flash a terrain omni light) until the target falls, its death
+// anim shaking the camera for the length its event's parameter gives; the
+// greeting's subtitle is drawn marked up, a word in the debug font, which is
+// a page font.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "game/Camera/CameraEffects.h"
+#include "game/Camera/CameraManager.h"
+#include "game/Camera/CameraPlayer.h"
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/World.h"
 #include "game/Props/GameLightManager.h"
@@ -36,6 +41,7 @@ struct Seen {
     float nearestPeg = 1e9f;                // a free node's distance from the peg's axis, beside it
     int litFrames = 0;                      // frames with a bolt's light on the terrain
     bool pageFont = false;
+    float shakeLength = 0.0f;  // the length of the player camera's last shake
 } sSeen;
 
 void Watch(int) {
@@ -65,14 +71,17 @@ void Watch(int) {
     }
     if (GameLightManager::terrainOmniCount > 0) sSeen.litFrames++;
     if (QVFont* debug = QVFont::Find("CourierNew20")) sSeen.pageFont = !debug->pTemplate && debug->numPages == 1;
+    CameraManager* cameras = CameraManager::Get();
+    if (auto* cam = static_cast<CameraPlayer*>(cameras ? cameras->GetCamera(CID_Player) : nullptr))
+        if (cam->m_pEffect && cam->m_pEffect->m_shake.m_pData) sSeen.shakeLength = cam->m_pEffect->m_shake.m_duration;
 }
 
 int Failed(const char* what) {
     fprintf(stderr,
             "sailyard: %s\n  frames %d tip z %g..%g into the crate %g lowest over it %g over the table %g "
-            "nearest the peg %g lit frames %d page font %d\n",
+            "nearest the peg %g lit frames %d page font %d shake %g\n",
             what, sSeen.frames, sSeen.tipMinZ, sSeen.tipMaxZ, sSeen.deepestInCrate, sSeen.lowestOverCrate,
-            sSeen.lowestOverTable, sSeen.nearestPeg, sSeen.litFrames, sSeen.pageFont);
+            sSeen.lowestOverTable, sSeen.nearestPeg, sSeen.litFrames, sSeen.pageFont, sSeen.shakeLength);
     return 1;
 }
 
@@ -80,10 +89,13 @@ int Check() {
     if (!gWatched.InOrder({"Level t81 start script",
                            "banter line \"T81_HelloHE\": Voil\xC3\xA0, the sail yard! Mind the boom: "
                            "<FONT=CourierNew20>SWING 0.4</FONT> each way.",
-                           "AI: TestGunner 31 targets TestRangeDummy 33"}))
-        return Failed("the level's start, the greeting and the gunner");
-    if (gWatched.PrintedStarting("Actor: TestRangeDummy 33 took 10 damage from TestGunner 31") < 5)
-        return Failed("the gunner's bolts did not reach the target");
+                           "AI: TestGunner 31 targets T81RangeDummy 33", "Actor: T81RangeDummy 33 dies"}))
+        return Failed("the level's start, the greeting, the gunner and the target's fall");
+    if (gWatched.PrintedStarting("Actor: T81RangeDummy 33 took 10 damage from TestGunner 31") != 15)
+        return Failed("the target did not fall at the fifteenth bolt");
+    // The fall's "ShakeCamera" event gives the shake "ShortSmall" half a
+    // second (without its parameter it would last a second).
+    if (sSeen.shakeLength != 0.5f) return Failed("the target's fall did not shake the camera as its event says");
     if (sSeen.frames < 500) return Failed("the sail was not there");
     // The boom's tip, 135 from the mast, swings 0.4 of a radian each way: its
     // pinned node sweeps about 105 across (still, it would stay at z = 150).
