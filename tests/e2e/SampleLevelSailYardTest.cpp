@@ -56,8 +56,11 @@ void Watch(int) {
         if (c->pNodeList[n].weight == 0.0f) continue;
         // In the model's frame (the sail is placed unturned).
         const float x = c->pNodeList[n].pos.x - kX, y = c->pNodeList[n].pos.y, z = c->pNodeList[n].pos.z - kZ;
-        // The crate: x 25 to 85, y 0 to 205, z -25 to 25.
-        if (x > 25.0f && x < 85.0f && z > -25.0f && z < 25.0f) {
+        // The crate: x 25 to 85, y 0 to 205, z -25 to 25. The sail is laid out
+        // at its rest, through the crate's top, until the level's first steps
+        // and is pushed out over a few steps; from the second second on it
+        // rests on the crate.
+        if (sSeen.frames > 60 && x > 25.0f && x < 85.0f && z > -25.0f && z < 25.0f) {
             sSeen.lowestOverCrate = std::min(sSeen.lowestOverCrate, y);
             const float depth = std::min({x - 25.0f, 85.0f - x, 205.0f - y, z + 25.0f, 25.0f - z});
             sSeen.deepestInCrate = std::max(sSeen.deepestInCrate, depth);
@@ -103,9 +106,10 @@ int Check() {
     // Hanging still, the bottom row would be at 196, inside the crate (whose
     // top is at 205) and below the table's top (192): the crate's hull and the
     // shared plane hold it up, the constraints pulling it back in a little.
-    if (sSeen.deepestInCrate > 6.0f || sSeen.lowestOverCrate > 215.0f) return Failed("the sail and the crate");
+    if (sSeen.deepestInCrate > 3.0f || sSeen.lowestOverCrate > 215.0f) return Failed("the sail and the crate");
     if (sSeen.lowestOverTable < 188.0f) return Failed("the sail went through the table");
-    if (sSeen.nearestPeg < 3.0f) return Failed("the sail went through the peg");
+    // The swinging sail brushes the peg (radius 5) and is held at its surface.
+    if (sSeen.nearestPeg < 3.0f || sSeen.nearestPeg > 5.5f) return Failed("the sail and the peg");
     if (sSeen.litFrames < 30) return Failed("no bolt lit the terrain");
     if (!sSeen.pageFont) return Failed("the debug font is not a page font of one page");
     return 0;
