@@ -534,6 +534,15 @@ FUZZ_TARGETS ?=
 # the push its swing lets go gathers in and leaves its right hand, throwing back the dummy ahead of it (whose
 # weapon arm stops aiming while it flies); then a force blast flashes from the same hand:
 #   make run RUN_ARGS="--frames=600 --input=data/input/abilities_yard.txt --screenshot=out --screenshot-every=30 level=t68"
+# The sail yard of "t81": an ochre sail hangs from a boom that swings about its mast under the sail's
+# animation script; its top row, skinned to the boom's node, drags it round, and its free part falls against
+# the crate under it (a hull of the model) and against the table top and the peg (shapes the model shares
+# with every cloth near it); west of it a gunner fires over meadow grass laid like the ground, each shot's
+# flash lighting the blades ("AI: TestGunner 31 targets T81RangeDummy 33"), until the target falls ("Actor:
+# T81RangeDummy 33 dies") and its fall shakes the camera; the hero's greeting plays as the level starts,
+# its subtitle marked up: a word in the debug font, a page font, and an accented letter from UIFont's second
+# page ("banter line "T81_HelloHE": Voilà, the sail yard! Mind the boom: <FONT=CourierNew20>SWING 0.4</FONT> each way."):
+#   make run RUN_ARGS="--frames=600 --input=data/input/render10_sail.txt --screenshot=out --screenshot-every=30 level=t81"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -589,6 +589,16 @@ def bodies():
         write(look + ".bad", "// The animation script of %s (%s): the sample actor's\n"
               "// (\"TestBiped.bad\") over its own body.\n" % (what, MADE) +
               bad.replace("mesh = TestBiped", "mesh = " + look, 1) + EXTRA_ANIMS.get(name, ""))
+        if name == "Target":
+            # The sail yard's target ("t81"): the range's target whose fall shakes
+            # the camera as it lands ("ShakeCamera" with its parameter, an event
+            # at frame 0 right after it: the shake, its length, size and turn).
+            death = "anim = Biped_Death\n164-193\n"
+            assert death in bad
+            write("T81Target.bad", "// The animation script of the sail yard's target (%s): the\n"
+                  "// range target's, its fall shaking the camera as it lands.\n" % MADE +
+                  bad.replace("mesh = TestBiped", "mesh = " + look, 1).replace(
+                      death, death + "event = ShakeCamera, 0.8\nevent = \"ShortSmall 0.5 1 1\", 0\n", 1))
 
 
 def speeder():

@@ -9,8 +9,9 @@
 
 namespace {
 
-// The fonts of the sample disc, built from their glyph texts: each loads as a
-// template font whose pages find their textures, and draws real glyphs.
+// The fonts of the sample disc: the template fonts built from their glyph
+// texts and the debug font, a page font; each finds its pages' textures and
+// draws real glyphs.
 class SampleDiscFonts : public MaterialFixture {
 protected:
     void SetUp() override {
@@ -35,7 +36,7 @@ TEST_F(SampleDiscFonts, EachFontHasItsPagesAndTheirTextures) {
     struct Case {
         const char* name;
         int pages;
-    } cases[] = {{"UIFont", 2}, {"button_icons", 1}, {"CourierNew20", 2}};
+    } cases[] = {{"UIFont", 2}, {"button_icons", 1}};
     for (const Case& c : cases) {
         QVFont* f = Load(c.name);
         ASSERT_NE(f, nullptr) << c.name;
@@ -52,10 +53,19 @@ TEST_F(SampleDiscFonts, EachFontHasItsPagesAndTheirTextures) {
     for (uint32_t code : {(uint32_t)'A', (uint32_t)'z', 0xE9u, 0xDFu, 0xC9u})
         EXPECT_NE(ui->pTemplate->FindGlyph(code), fallback) << std::hex << code;
     EXPECT_EQ(ui->pTemplate->FindGlyph(0x20AC), fallback);
-    // The debug font advances every glyph alike; the icons have their buttons.
+    // The debug font is one page of single-byte glyphs (its material is the
+    // page's texture), every glyph and the space advancing alike; the icons
+    // have their buttons.
     QVFont* debug = Load("CourierNew20");
-    EXPECT_EQ(QVFont_CalculateWidth(debug, "il", 0.0f, 0.0f, -1, nullptr),
-              QVFont_CalculateWidth(debug, "WM", 0.0f, 0.0f, -1, nullptr));
+    ASSERT_EQ(debug->pTemplate, nullptr);
+    ASSERT_EQ(debug->numPages, 1);
+    ASSERT_NE(debug->GetPageMaterial(0), nullptr);
+    EXPECT_NE(static_cast<QVMat_QV2_Standard*>(debug->GetPageMaterial(0))->pBaseTexture, nullptr);
+    EXPECT_EQ(debug->GetHeight(), 22.0f);
+    const float il = QVFont_CalculateWidth(debug, "il", 0.0f, 0.0f, -1, nullptr);
+    EXPECT_GT(il, 0.0f);
+    EXPECT_EQ(il, QVFont_CalculateWidth(debug, "WM", 0.0f, 0.0f, -1, nullptr));
+    EXPECT_EQ(il, QVFont_CalculateWidth(debug, "a ", 0.0f, 0.0f, -1, nullptr));
     QVFont* icons = Load("button_icons");
     for (char c : std::string("BEAD12+-UWLR"))
         EXPECT_NE(icons->pTemplate->FindGlyph((uint8_t)c), icons->pTemplate->FindGlyph('?')) << c;
