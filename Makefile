@@ -529,6 +529,12 @@ FUZZ_TARGETS ?=
 # pushed back out of the block, the ball and the post; a target holds up a blaster shield ("Shield: the
 # shield of T72ShieldTarget 30 is up") whose model's "PX_" point sets up a physics body of its own at load:
 #   make run RUN_ARGS="--frames=450 --input=data/input/physics9_court.txt --screenshot=out --screenshot-every=30 level=t72"
+# The slide-attack yard of "t73" (the slide yard's asphalt and ramp again): the hero runs at the hover tank
+# and, with its hatch ahead, presses the sprint button; the slide reaches the hatch and ends in the slide
+# attack ("Actor: the player's first slide attack"), the tank, which can be slid into, taking the hero in
+# ("Actor: T73Slider 1 is inside the hover tank"); the melee button mashed inside shakes it apart ("Actor:
+# T73Tank 81 is wrecked from inside") and the hero is thrown out:
+#   make run RUN_ARGS="--frames=520 --input=data/input/moves8_slides.txt --screenshot=out --screenshot-every=30 level=t73"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
