@@ -533,8 +533,9 @@ FUZZ_TARGETS ?=
 # and, with its hatch ahead, presses the sprint button; the slide reaches the hatch and ends in the slide
 # attack ("Actor: the player's first slide attack"), the tank, which can be slid into, taking the hero in
 # ("Actor: T73Slider 1 is inside the hover tank"); the melee button mashed inside shakes it apart ("Actor:
-# T73Tank 81 is wrecked from inside") and the hero is thrown out:
-#   make run RUN_ARGS="--frames=520 --input=data/input/moves8_slides.txt --screenshot=out --screenshot-every=30 level=t73"
+# T73Tank 81 is wrecked from inside") and the hero is thrown out, comes down on the plane line north of the
+# ramp and, held to it, walks only along it though the stick pushes it north-east as well:
+#   make run RUN_ARGS="--frames=640 --input=data/input/moves8_slides.txt --screenshot=out --screenshot-every=30 level=t73"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -3,7 +3,8 @@
 // slide carries it at the hatch, and on reaching it the slide ends in the
 // slide attack: the tank, which can be slid into, takes the hero in through
 // its hatch. Mashing the melee button inside shakes the tank apart and the
-// hero is thrown out beside it (data/input/moves8_slides.txt).
+// hero is thrown out beside it, comes down on a plane line and, held to it,
+// walks along it (data/input/moves8_slides.txt).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,17 +49,30 @@ int CheckSlides() {
         return Failed("the tank is not driven from inside");
     for (const WatchedActor::Frame& f : sTank.frames)
         if (std::fabs(f.x + 450.0f) > 1.0f || std::fabs(f.z + 400.0f) > 1.0f) return Failed("the tank moved");
-    // Thrown out, the hero stands on the asphalt beside the tank.
+    // Thrown out, the hero comes down beside the tank within half a metre of
+    // the plane line (z = -290) and is drawn onto it; pushed north-east, it
+    // walks east along the line and no further north.
+    size_t out = gWatched.seen.size();
+    for (size_t i = 0; i < gWatched.seen.size(); i++)
+        if (gWatched.seen[i].state == ACTORSTATE_DriverHVK) out = i;
+    std::vector<WatchedFrame> walk;
+    for (size_t i = out; i < gWatched.seen.size(); i++)
+        if (gWatched.seen[i].state == ACTORSTATE_WalkRun) walk.push_back(gWatched.seen[i]);
+    // (Its first steps turn it from the south-east round to the east.)
+    if (walk.size() < 60 || walk.back().x - walk.front().x < 300.0f) return Failed("no walk east after the tank");
+    for (size_t i = 40; i < walk.size(); i++)
+        if (std::fabs(walk[i].z + 290.0f) > 2.0f) return Failed("the walk leaves the plane line");
     const WatchedFrame& last = gWatched.seen.back();
-    if (last.state != ACTORSTATE_Idle || last.y > 0.5f || std::hypot(last.x + 450.0f, last.z + 400.0f) < 150.0f)
-        return Failed("standing on the asphalt beside the tank at the end");
+    if (last.state != ACTORSTATE_Idle || last.y > 0.5f || std::fabs(last.z + 290.0f) > 0.5f || last.x < 150.0f)
+        return Failed("standing on the plane line east of the tank at the end");
     return 0;
 }
 
 TEST(SampleLevelSlideAttackYard, TheHeroSlidesIntoTheTanksHatchAndShakesTheTankApartFromInside) {
-    // Frame 210: the hero in the air over the tank's hatch, dropping in.
-    ExpectWatchedLevelPasses("slides", "moves8_slides.txt", 520, CheckSlides, "t73", Record,
-                             {210, "t73_slides_frame210.png"});
+    // Frame 210: the hero in the air over the tank's hatch, dropping in;
+    // frame 600: the hero walking east along the plane line.
+    ExpectWatchedLevelPasses("slides", "moves8_slides.txt", 640, CheckSlides, "t73", Record,
+                             {210, "t73_slides_frame210.png", 30}, "", {600, "t73_plane_frame600.png"});
 }
 
 }  // namespace
