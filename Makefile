@@ -543,6 +543,13 @@ FUZZ_TARGETS ?=
 # its subtitle marked up: a word in the debug font, a page font, and an accented letter from UIFont's second
 # page ("banter line "T81_HelloHE": Voilà, the sail yard! Mind the boom: <FONT=CourierNew20>SWING 0.4</FONT> each way."):
 #   make run RUN_ARGS="--frames=600 --input=data/input/render10_sail.txt --screenshot=out --screenshot-every=30 level=t81"
+# The slide-attack yard of "t73" (the slide yard's asphalt and ramp again): the hero runs at the hover tank
+# and, with its hatch ahead, presses the sprint button; the slide reaches the hatch and ends in the slide
+# attack ("Actor: the player's first slide attack"), the tank, which can be slid into, taking the hero in
+# ("Actor: T73Slider 1 is inside the hover tank"); the melee button mashed inside shakes it apart ("Actor:
+# T73Tank 81 is wrecked from inside") and the hero is thrown out, comes down on the plane line north of the
+# ramp and, held to it, walks only along it though the stick pushes it north-east as well:
+#   make run RUN_ARGS="--frames=640 --input=data/input/moves8_slides.txt --screenshot=out --screenshot-every=30 level=t73"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

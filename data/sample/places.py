@@ -1047,6 +1047,10 @@ def slide_yard():
     lines[0] = "# The ground of the level \"t52_a\", the slide yard again (as \"t52_a_all.obj\"): a flat 1600 by 1600"
     lines[2] = "# colour 0.25), and the ramp that t52_a_yard.lv3 places at the origin: its 20"
     write("t52_a_yard_all.obj", "\n".join(lines) + "\n")
+    # The level "t73", the slide-attack yard, plays in the same yard too.
+    lines[0] = "# The ground of the level \"t73\", the slide-attack yard (as \"t52_a_all.obj\"): a flat 1600 by 1600"
+    lines[2] = "# colour 0.25), and the ramp that t73_a.lv3 places at the origin: its 20"
+    write("t73_a_all.obj", "\n".join(lines) + "\n")
 
 
 def wall_court():
