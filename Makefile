@@ -529,6 +529,14 @@ FUZZ_TARGETS ?=
 # pushed back out of the block, the ball and the post; a target holds up a blaster shield ("Shield: the
 # shield of T72ShieldTarget 30 is up") whose model's "PX_" point sets up a physics body of its own at load:
 #   make run RUN_ARGS="--frames=450 --input=data/input/physics9_court.txt --screenshot=out --screenshot-every=30 level=t72"
+# The charge yard of "t75": the hero rides the rolling robot ("Actor: T75Hero 1 drives T75Roller 40 at (450, 0,
+# 350)"), holds the melee button to start a super charge ("Actor: T75Roller 40 starts a super charge with T75Hero
+# 1 on its head"), shakes the remote fifteen times to fill it ("Actor: T75Hero 1 has charged T75Roller 40
+# full") and lets go, thrown off as the ball charges on ("Actor: T75Roller 40 lets its super charge go and throws
+# T75Hero 1 off") into the far dummy, which costs it its last health ("Actor: T75Roller 40 dies"); meanwhile
+# the level's script straps the trooper's jet-pack on and takes it off ("Actor: T75Trooper 70 straps its
+# jet-pack on", "... takes its jet-pack off") and kills the dummy in the yard's pit ("Actor: TestDummy 81 dies"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/ride10_charge.txt --screenshot=out --screenshot-every=30 level=t75"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
