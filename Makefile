@@ -537,6 +537,12 @@ FUZZ_TARGETS ?=
 # the level's script straps the trooper's jet-pack on and takes it off ("Actor: T75Trooper 70 straps its
 # jet-pack on", "... takes its jet-pack off") and kills the dummy in the yard's pit ("Actor: TestDummy 81 dies"):
 #   make run RUN_ARGS="--frames=900 --input=data/input/ride10_charge.txt --screenshot=out --screenshot-every=30 level=t75"
+# The gun robots' yard of "t76": the hero takes over the weaver robot ("Actor: TestHero 1 drives T76WeaverRobot 30
+# at (0, 0, 350)"), whose ridden weapon is a chargeable turret, holds the melee button and lets it go, and jumps
+# off; then takes over the gun robot ("Actor: TestHero 1 drives T76GunRobot 31 at (0, 0, -400)"), whose machine
+# gun is the hero's for three seconds, turning it back south, before the robot blows itself apart under it
+# ("Actor: T76GunRobot 31 dies"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/ride10_guns.txt --screenshot=out --screenshot-every=30 level=t76"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
