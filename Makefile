@@ -550,6 +550,20 @@ FUZZ_TARGETS ?=
 # T73Tank 81 is wrecked from inside") and the hero is thrown out, comes down on the plane line north of the
 # ramp and, held to it, walks only along it though the stick pushes it north-east as well:
 #   make run RUN_ARGS="--frames=640 --input=data/input/moves8_slides.txt --screenshot=out --screenshot-every=30 level=t73"
+# The charge yard of "t75": the hero rides the rolling robot ("Actor: T75Hero 1 drives T75Roller 40 at (450, 0,
+# 350)"), holds the melee button to start a super charge ("Actor: T75Roller 40 starts a super charge with T75Hero
+# 1 on its head"), shakes the remote fifteen times to fill it ("Actor: T75Hero 1 has charged T75Roller 40
+# full") and lets go, thrown off as the ball charges on ("Actor: T75Roller 40 lets its super charge go and throws
+# T75Hero 1 off") into the far dummy, which costs it its last health ("Actor: T75Roller 40 dies"); meanwhile
+# the level's script straps the trooper's jet-pack on and takes it off ("Actor: T75Trooper 70 straps its
+# jet-pack on", "... takes its jet-pack off") and kills the dummy in the yard's pit ("Actor: TestDummy 81 dies"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/ride10_charge.txt --screenshot=out --screenshot-every=30 level=t75"
+# The gun robots' yard of "t76": the hero takes over the weaver robot ("Actor: TestHero 1 drives T76WeaverRobot 30
+# at (0, 0, 350)"), whose ridden weapon is a chargeable turret, holds the melee button and lets it go, and jumps
+# off; then takes over the gun robot ("Actor: TestHero 1 drives T76GunRobot 31 at (0, 0, -400)"), whose machine
+# gun is the hero's for three seconds, turning it back south, before the robot blows itself apart under it
+# ("Actor: T76GunRobot 31 dies"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/ride10_guns.txt --screenshot=out --screenshot-every=30 level=t76"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

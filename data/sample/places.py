@@ -441,6 +441,12 @@ LOOKS = [
     ("Trooper", "the trooper: white armour, a black helmet and a jet-pack",
      (225, 228, 232), (30, 30, 34), (90, 94, 102),
      [(-13, 96, 10, 13, 134, 22, 2), (-12, 86, 12, -4, 98, 20, 2), (4, 86, 12, 12, 98, 20, 2)]),
+    # The charge yard's trooper ("t75"): the trooper's armour, its jet-pack a
+    # sub-object of its own ("m_vexanJetPack", see SEPARATE_GEAR) that the
+    # level's script shows and hides.
+    ("JetTrooper", "the charge yard's trooper: white armour, with a jet-pack it can take off",
+     (225, 228, 232), (30, 30, 34), (230, 120, 30),
+     [(-13, 96, 10, 13, 134, 22, 2), (-12, 86, 12, -4, 98, 20, 2), (4, 86, 12, 12, 98, 20, 2)]),
     ("Dummy", "the training dummy: sackcloth, with a red target on its chest",
      (196, 170, 120), (176, 150, 104), (200, 40, 36),
      [(-11, 106, -13, 11, 126, -10, 2)]),
@@ -498,6 +504,10 @@ LOOKS = [
 ]
 
 # Animations some bodies add to the sample actor's script, over its frames.
+# Bodies whose gear is a sub-object of its own (by look name), which the game
+# can show and hide apart from the body.
+SEPARATE_GEAR = {"JetTrooper": "m_vexanJetPack"}
+
 EXTRA_ANIMS = {
     # The earthquake machine's raise (the jump's rise; its last half is the
     # window of a timed slam, "Button"), the held pose and the slam (the
@@ -579,11 +589,18 @@ def bodies():
         out = ["# The body of %s (%s): the sample actor's body" % (what, MADE),
                "# (\"TestBiped.mdl.obj\") in its own materials, with its own gear added at the end"
                " of \"body\"."]
-        out += recolour(body_lines) + extra_v + ["usemtl " + look + "_Gear"] + extra_f + recolour(arm_lines)
+        own = SEPARATE_GEAR.get(name)
+        gear_obj = (["o " + own] if own else []) + ["usemtl " + look + "_Gear"] + extra_f
+        out += recolour(body_lines) + extra_v + gear_obj + recolour(arm_lines)
         write(look + ".mdl.obj", "\n".join(out).rstrip("\n") + "\n")
         head = "// The side file of %s (%s): the sample actor's, and the weights of its\n" \
                "// own gear, each box following one node.\n" % (what, MADE)
-        write(look + ".mdl.txt", head + side.rstrip("\n") + "\n" + "\n".join(weights) + "\n")
+        body_side = side.rstrip("\n")
+        if own:
+            body_side = body_side.replace("subobject body type 1\n",
+                                          "subobject body type 1\n// Its gear, a sub-object of its own.\n"
+                                          "subobject %s type 1\n" % own, 1)
+        write(look + ".mdl.txt", head + body_side + "\n" + "\n".join(weights) + "\n")
         if name == "Walker":
             continue  # its script is "WallWalker.bad", on its own skeleton
         write(look + ".bad", "// The animation script of %s (%s): the sample actor's\n"

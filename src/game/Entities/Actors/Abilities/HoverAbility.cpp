@@ -11,9 +11,11 @@
 #include "game/Messages/GameMessages.h"
 #include "game/Properties/Property.h"
 #include "gameplay/TZMath.h"
+#include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVAnimScript.h"
 #include "qv/render/QVModel.h"
+#include "qv/scene/QVProp.h"
 
 namespace {
 
@@ -72,8 +74,15 @@ HoverAbility::~HoverAbility() {
     }
 }
 
-void HoverAbility::EnableJetPack() { ShowJetPack(this, true); }
-void HoverAbility::DisableJetPack() { ShowJetPack(this, false); }
+// A line of the run's output for each switch, naming the actor.
+void HoverAbility::EnableJetPack() {
+    ShowJetPack(this, true);
+    if (pOwner) OSReport("Actor: %s %d straps its jet-pack on\n", QVProp_TypeName(pOwner), pOwner->uniqueID);
+}
+void HoverAbility::DisableJetPack() {
+    ShowJetPack(this, false);
+    if (pOwner) OSReport("Actor: %s %d takes its jet-pack off\n", QVProp_TypeName(pOwner), pOwner->uniqueID);
+}
 
 void HoverAbility::CalculateFacing(QVVector3& faceDir, const QVVector3& moveDir, float speed) {
     const float dt = gUpdateTimeDelta;

@@ -21,6 +21,8 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVAnimScript.h"
 #include "gameplay/QVSound.h"
+#include "platform/OS.h"
+#include "qv/scene/QVProp.h"
 
 namespace {
 
@@ -67,6 +69,8 @@ void ShowChargedPrompt(Actor* rider, Actor* mount) {
     ButtonInfo info = RiderPromptInfo(rider, mount);
     info.activeButtons[RiderPromptButton(rider, CB_SquareOrX)] = 1;
     ShowRiderPrompt(rider, &info);
+    OSReport("Actor: %s %d has charged %s %d full\n", QVProp_TypeName(rider), rider->uniqueID, QVProp_TypeName(mount),
+             mount->uniqueID);
 }
 
 }  // namespace

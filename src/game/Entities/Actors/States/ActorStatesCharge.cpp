@@ -130,6 +130,9 @@ void Actor::State_Charge_Enter() {
             GroundPlay(this, b->pSuperChargeAnim, 1.0f, 0.0f);
             b->collisionDamage = rider && rider->pPlayerInfo ? RiderLevel(this, rider).hitDamage : 10.0f;
             if (rider && rider->pPlayerInfo) ShowShakePrompt(this, rider);
+            if (rider)
+                OSReport("Actor: %s %d starts a super charge with %s %d on its head\n", QVProp_TypeName(this), uniqueID,
+                         QVProp_TypeName(rider), rider->uniqueID);
         } else {
             GroundPlay(this, an.pCharge, 1.0f, 0.1f);
         }
@@ -174,6 +177,8 @@ void Actor::State_Charge_Update() {
                     rider->m_mount.hActor = nullptr;
                     rider->TurnBladeOff(false);
                     rider->SetStateJump(AJT_Normal, nullptr, nullptr);
+                    OSReport("Actor: %s %d lets its super charge go and throws %s %d off\n", QVProp_TypeName(this),
+                             uniqueID, QVProp_TypeName(rider), rider->uniqueID);
                 }
                 if (b->iShakeCount >= kShakesForSpeed) {
                     GroundPlay(this, an.pCharge, speed, 0.1f);
