@@ -529,6 +529,13 @@ FUZZ_TARGETS ?=
 # pushed back out of the block, the ball and the post; a target holds up a blaster shield ("Shield: the
 # shield of T72ShieldTarget 30 is up") whose model's "PX_" point sets up a physics body of its own at load:
 #   make run RUN_ARGS="--frames=450 --input=data/input/physics9_court.txt --screenshot=out --screenshot-every=30 level=t72"
+# The duel yard of "t79": the hero, whose swing covers it, swings twice a second; the duelist that comes to
+# it and the guard to its east find it covered and back off ("AI: T79Duelist 40 backs off from T65Hero 1",
+# "AI: T65Guard 32 backs off from T65Hero 1"). In the west two allies fight the sorceress: hurt, the duelist
+# ally jumps back ("AI: T79Duelist 21 jumps back from T79Nyxa 20"); her first flinch sends her into the
+# force's blast, out of whose reach the duelist ally runs ("AI: T79Duelist 21 runs out of the reach of T79Nyxa
+# 20") while the swordsman backs off ("AI: T79Ally 22 backs off from T79Nyxa 20") and runs clear of her:
+#   make run RUN_ARGS="--frames=900 --input=data/input/ai10_duel.txt level=t79"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
