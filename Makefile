@@ -536,6 +536,13 @@ FUZZ_TARGETS ?=
 # force's blast, out of whose reach the duelist ally runs ("AI: T79Duelist 21 runs out of the reach of T79Nyxa
 # 20") while the swordsman backs off ("AI: T79Ally 22 backs off from T79Nyxa 20") and runs clear of her:
 #   make run RUN_ARGS="--frames=900 --input=data/input/ai10_duel.txt level=t79"
+# The robot hold yard of "t80": the hold hero holds the three-legged robot with the force ("Actor:
+# TestHeroHold 1 holds T80Trispindle 50 with the force ("Back")") while its ally, standing by, keeps the hold
+# going until it ends; the hero walks east through the trigger that calls that ally back ("the hero calls its
+# ally back"), turns to the harrier robot and holds it ("Actor: TestHeroHold 1 holds T80Harrier 60 with the
+# force ("Seat")"), and the second ally ("AI: T36Ally 61 fights the big robot T80Harrier 60") runs to the held
+# robot's attack position and strikes it:
+#   make run RUN_ARGS="--frames=900 --input=data/input/ai10_hold.txt level=t80"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
