@@ -541,8 +541,9 @@ FUZZ_TARGETS ?=
 # going until it ends; the hero walks east through the trigger that calls that ally back ("the hero calls its
 # ally back"), turns to the harrier robot and holds it ("Actor: TestHeroHold 1 holds T80Harrier 60 with the
 # force ("Seat")"), and the second ally ("AI: T36Ally 61 fights the big robot T80Harrier 60") runs to the held
-# robot's attack position and strikes it:
-#   make run RUN_ARGS="--frames=900 --input=data/input/ai10_hold.txt level=t80"
+# robot's attack position and strikes it; let go, the hero walks south into the trigger that calls the second
+# ally back ("the hero calls its second ally back"):
+#   make run RUN_ARGS="--frames=1000 --input=data/input/ai10_hold.txt level=t80"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

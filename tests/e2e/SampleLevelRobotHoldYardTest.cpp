@@ -6,6 +6,7 @@
 // robot and holds it; the second ally, which the script command
 // "AIAttackHarrierMekkan" set on the harrier, runs to the held robot's attack
 // position and strikes it (its attack's melee phase) until the hold ends.
+// Last the hero walks south into the trigger that calls the second ally back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,8 +27,8 @@ WatchedActor sHarrierAlly(61, "harrier's ally");
 // first ally's attack was still running once the trigger called it back.
 int sTrispindleFrames[AIAction_AttackTrispindleMekkan::STATE_Count] = {};
 int sHarrierFrames[AIAction_AttackHarrierMekkan::STATE_Count] = {};
-bool sCalledBack = false;
-int sAttackAfterCallBack = 0;
+bool sCalledBack = false, sSecondCalledBack = false;
+int sAttackAfterCallBack = 0, sHarrierAttackAfterCallBack = 0;
 
 void Watch(int) {
     sTrispindleAlly.Record();
@@ -45,9 +46,11 @@ void Watch(int) {
         if (attack && attack->m_status == AIAction::Active) {
             const int s = attack->GetState();
             if (s >= 0 && s < AIAction_AttackHarrierMekkan::STATE_Count) sHarrierFrames[s]++;
+            if (sSecondCalledBack) sHarrierAttackAfterCallBack++;
         }
     }
     sCalledBack = sCalledBack || gWatched.Printed("the hero calls its ally back") > 0;
+    sSecondCalledBack = sSecondCalledBack || gWatched.Printed("the hero calls its second ally back") > 0;
 }
 
 int Failed(const WatchedActor& who, const char* what) {
@@ -62,8 +65,8 @@ int Check() {
                            "Actor: TestHeroHold 1 holds T80Trispindle 50 with the force (\"Back\")",
                            "Actor: TestHeroHold 1 lets go of T80Trispindle 50", "the hero calls its ally back",
                            "Actor: TestHeroHold 1 holds T80Harrier 60 with the force (\"Seat\")",
-                           "Actor: TestHeroHold 1 lets go of T80Harrier 60"}))
-        return Failed(sTrispindleAlly, "the lines of the two holds and the call back");
+                           "Actor: TestHeroHold 1 lets go of T80Harrier 60", "the hero calls its second ally back"}))
+        return Failed(sTrispindleAlly, "the lines of the two holds and the calls back");
     // The first ally keeps the hold going for as long as it lasts (three
     // seconds at most), and its attack ends when the hero calls it back.
     const int control = sTrispindleFrames[AIAction_AttackTrispindleMekkan::STATE_ForceControl];
@@ -72,6 +75,7 @@ int Check() {
     // The second ally strikes the held harrier from its attack position.
     if (sHarrierFrames[AIAction_AttackHarrierMekkan::STATE_MeleeAttack] < 30)
         return Failed(sHarrierAlly, "the second ally's melee phase at the held harrier");
+    if (sHarrierAttackAfterCallBack != 0) return Failed(sHarrierAlly, "the second ally's attack went on after the call back");
     return 0;
 }
 
@@ -80,10 +84,10 @@ TEST(SampleLevelRobotHoldYard, AlliesKeepTheHoldAndStrikeTheHeldHarrier) {
     sHarrierAlly.frames.clear();
     for (int& f : sTrispindleFrames) f = 0;
     for (int& f : sHarrierFrames) f = 0;
-    sCalledBack = false;
-    sAttackAfterCallBack = 0;
+    sCalledBack = sSecondCalledBack = false;
+    sAttackAfterCallBack = sHarrierAttackAfterCallBack = 0;
     // Frame 700: the hero holding the harrier, its ally striking it.
-    ExpectWatchedLevelPasses("robotholdyard", "ai10_hold.txt", 900, Check, "t80", Watch,
+    ExpectWatchedLevelPasses("robotholdyard", "ai10_hold.txt", 1000, Check, "t80", Watch,
                              {700, "t80_hold_frame700.png"});
 }
 
