@@ -564,6 +564,21 @@ FUZZ_TARGETS ?=
 # gun is the hero's for three seconds, turning it back south, before the robot blows itself apart under it
 # ("Actor: T76GunRobot 31 dies"):
 #   make run RUN_ARGS="--frames=900 --input=data/input/ride10_guns.txt --screenshot=out --screenshot-every=30 level=t76"
+# The duel yard of "t79": the hero, whose swing covers it, swings twice a second; the duelist that comes to
+# it and the guard to its east find it covered and back off ("AI: T79Duelist 40 backs off from T65Hero 1",
+# "AI: T65Guard 32 backs off from T65Hero 1"). In the west two allies fight the sorceress: hurt, the duelist
+# ally jumps back ("AI: T79Duelist 21 jumps back from T79Nyxa 20"); her first flinch sends her into the
+# force's blast, out of whose reach the duelist ally runs ("AI: T79Duelist 21 runs out of the reach of T79Nyxa
+# 20") while the swordsman backs off ("AI: T79Ally 22 backs off from T79Nyxa 20") and runs clear of her:
+#   make run RUN_ARGS="--frames=900 --input=data/input/ai10_duel.txt level=t79"
+# The robot hold yard of "t80": the hold hero holds the three-legged robot with the force ("Actor:
+# TestHeroHold 1 holds T80Trispindle 50 with the force ("Back")") while its ally, standing by, keeps the hold
+# going until it ends; the hero walks east through the trigger that calls that ally back ("the hero calls its
+# ally back"), turns to the harrier robot and holds it ("Actor: TestHeroHold 1 holds T80Harrier 60 with the
+# force ("Seat")"), and the second ally ("AI: T36Ally 61 fights the big robot T80Harrier 60") runs to the held
+# robot's attack position and strikes it; let go, the hero walks south into the trigger that calls the second
+# ally back ("the hero calls its second ally back"):
+#   make run RUN_ARGS="--frames=1000 --input=data/input/ai10_hold.txt level=t80"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -370,6 +370,8 @@ void AIAction_VardanCombat::Sub_JumpBack_Enter() {
     m_fJumpTimer = m_pCombatData->jumpBack.reEnterTime;
     actor->ActivateAutoBlock(false);
     m_pOwner->fMoveMagnitude = 0.0f;
+    // One line of the run's output for each jump back.
+    m_pOwner->Report("jumps back from", m_pOwner->GetTarget());
 }
 
 void AIAction_VardanCombat::Sub_JumpBack_Update() {
@@ -522,6 +524,8 @@ void AIAction_VardanCombat::Sub_AvoidAttack_Enter() {
     QVVector3 side = QVMath_Normalize(QVVector3(d.z, 0.0f, -d.x));
     if (QVUtil_RandomInt(&QVUtil_gRandomSeed, 0, 2) == 1) side = -side;
     m_pMove->SetTargetPos(m_pOwner->GetPos() + side * kAvoidAttackDistance, kAvoidAttackTolerance, true, false);
+    // One line of the run's output for each run out of an area attack.
+    m_pOwner->Report("runs out of the reach of", attacker);
 }
 
 void AIAction_VardanCombat::Sub_AvoidAttack_Update() {
