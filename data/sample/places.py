@@ -1133,13 +1133,13 @@ def chain_shop():
     m.write("T83Ball", "The chain shop's steel ball: a sphere of radius 15 round its origin.")
     points = ["// The points of a large creature, each following its node: the chest and",
               "// the head spheres (radius 30 and 16) and the legs' capsules (radius 10),",
-              "// each from the foot up to the hip.",
-              "refpoint R_Collision_01 0 112 0 node 2 extent 30 0 0",
-              "refpoint R_Collision_02 0 150 0 node 3 extent 16 0 0",
-              "refpoint R_Capsules_B_01 -10 12 0 node 9 extent 10 0 0",
-              "refpoint R_Capsules_T_01 -10 80 0 node 8 extent 10 0 0",
-              "refpoint R_Capsules_B_02 10 12 0 node 11 extent 10 0 0",
-              "refpoint R_Capsules_T_02 10 80 0 node 10 extent 10 0 0"]
+              "// each from the foot up to the hip (a point's sizes are kept with its type).",
+              "refpoint R_Collision_01 0 112 0 node 2 type 1 extent 30 0 0",
+              "refpoint R_Collision_02 0 150 0 node 3 type 1 extent 16 0 0",
+              "refpoint R_Capsules_B_01 -10 12 0 node 9 type 1 extent 10 0 0",
+              "refpoint R_Capsules_T_01 -10 80 0 node 8 type 1 extent 10 0 0",
+              "refpoint R_Capsules_B_02 10 12 0 node 11 type 1 extent 10 0 0",
+              "refpoint R_Capsules_T_02 10 80 0 node 10 type 1 extent 10 0 0"]
     body = [l for l in read("Body_Target.mdl.obj").split("\n") if not l.startswith("#")]
     write("T83Beast.mdl.obj", "# The body of the chain shop's beast (%s): the range target's\n"
           "# (\"Body_Target.mdl.obj\") as it is.\n" % MADE + "\n".join(body).rstrip("\n") + "\n")

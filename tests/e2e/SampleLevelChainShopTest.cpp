@@ -4,9 +4,9 @@
 // wrenched for a moment and holds, and drives a second ball down into the
 // sand, where each step's sweep puts it back where it first touches; the
 // second strikes the chain hanging east of the walk, whose severable bones
-// come apart while it swings (two bones split, one simply let go); the third
-// lets out the beast in the north, a large creature whose spheres and
-// capsules follow its model.
+// come apart while it swings (two bones split, one simply let go). The beast
+// standing unseen in the north is a large creature: its spheres and capsules
+// are built as the level loads and follow its model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,26 +40,27 @@ int Failed(const char* what) {
 
 int Check() {
     if (gWatched.seen.size() < 300) return Failed("no player");
-    if (!gWatched.InOrder({"Level t83 start script", "the balls are set going", "the chain is struck",
+    if (!gWatched.InOrder({"Physics: T83Beast 40 is a large creature of 2 spheres and 2 capsules",
+                           "Level t83 start script", "the balls are set going", "the chain is struck",
                            "Physics: T83Chain 50 splits bone 1 (Z_Link): bone 5 stays on bone 0, bone 1 leaves with bone 2",
                            "Physics: T83Chain 50 splits bone 3 (Z_Weight): bone 6 stays on bone 2, bone 3 leaves",
-                           "Physics: T83Chain 50 cuts bone 4 (Z_Tag) from bone 3", "the beast is let out",
-                           "Physics: T83Beast 40 is a large creature of 2 spheres and 2 capsules"}))
-        return Failed("the triggers, the cuts and the beast in turn");
-    // The crate's joint: wrenched once by the ball, worn by 2 of its 5 health,
-    // and it holds; never broken.
-    if (gWatched.PrintedStarting("Physics: the joint of T83HangingCrate") < 1 ||
-        gWatched.PrintedStarting("Physics: the joint of T83HangingCrate 0 holds (health 3") < 1)
-        return Failed("the crate's joint held through its wrench");
+                           "Physics: T83Chain 50 cuts bone 4 (Z_Tag) from bone 3"}))
+        return Failed("the beast, the triggers and the cuts in turn");
+    // The crate's joint: wrenched once by the ball for 0.2 s (13 steps), worn
+    // by 2.2 of its 5 health, and it holds; once the crate is still the joint
+    // is no longer watched. It never breaks.
+    if (!gWatched.InOrder({"the balls are set going", "Physics: the joint of T83HangingCrate 0 holds (health 2.8)",
+                           "Physics: the joint of T83HangingCrate 0 is at rest"}))
+        return Failed("the crate's joint held through its wrench and came to rest");
     // The ball driven down at 1800 a second (30 a step, twice its radius)
     // never ends a step with its centre under the sand.
     if (!sSeen.ballMoved || sSeen.ballLow < 0.0f) return Failed("the driven ball kept out of the sand");
     return 0;
 }
 
-TEST(SampleLevelChainShop, TheChainComesApartTheJointHoldsAndTheBeastFollowsItsModel) {
-    // Frame 420: the chain in pieces on the east gantry, the crate at rest in
-    // the west, the beast let out before the hero.
+TEST(SampleLevelChainShop, TheChainComesApartTheJointHoldsAndTheBeastIsBuilt) {
+    // Frame 420: the hero between the gantries, the chain in pieces under the
+    // east one, the crate at rest under the west one.
     ExpectWatchedLevelPasses("chainshop", "physics10_shop.txt", 600, Check, "t83", Watch,
                              {420, "t83_shop_frame420.png"});
 }
