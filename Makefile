@@ -579,6 +579,14 @@ FUZZ_TARGETS ?=
 # robot's attack position and strikes it; let go, the hero walks south into the trigger that calls the second
 # ally back ("the hero calls its second ally back"):
 #   make run RUN_ARGS="--frames=1000 --input=data/input/ai10_hold.txt level=t80"
+# The chain shop of "t83": the sample hero walks north through three triggers. The first sends a steel
+# ball into the crate hanging from the west gantry, whose strong joint is wrenched and holds ("Physics:
+# the joint of T83HangingCrate 0 holds (health 3.0)"), then comes to rest, and drives a second ball down into
+# the sand faster than its sweep lets it sink; the second strikes the chain on the east gantry, whose
+# severable bones come apart while it swings ("Physics: T83Chain 50 splits bone 1 (Z_Link) ...", "...
+# cuts bone 4 (Z_Tag) from bone 3"); the third lets out the beast, a large creature whose spheres and
+# capsules follow its model ("Physics: T83Beast 40 is a large creature of 2 spheres and 2 capsules"):
+#   make run RUN_ARGS="--frames=600 --input=data/input/physics10_shop.txt --screenshot=out --screenshot-every=30 level=t83"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

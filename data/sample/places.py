@@ -1141,6 +1141,47 @@ def pillar_yard():
     write("t71_a_all.obj", "\n".join(lines) + "\n")
 
 
+def chain_shop():
+    # The chain shop of "t83": its steel ball (a sphere of radius 15 in twelve
+    # slices and six rings, the steel of the sword) and its beast, the range
+    # target's body with the points of a large creature added to its side
+    # file: two spheres ("R_Collision_01" on the chest, "R_Collision_02" on the
+    # head) and a capsule down each leg, from the foot ("R_Capsules_B_0n") to
+    # the hip ("R_Capsules_T_0n"); each point follows its node.
+    m = Mesh()
+    m.obj("ball")
+    r, slices, rings = 15, 12, 6
+
+    def at(i, j):
+        a, b = 2 * math.pi * i / slices, math.pi * j / rings
+        return (round(r * math.sin(b) * math.cos(a), 4), round(r * math.cos(b), 4),
+                round(-r * math.sin(b) * math.sin(a), 4))
+    for j in range(rings):
+        for i in range(slices):
+            a, b, c, d = at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)
+            m.face("Sword_Steel", [a, b, c, d], [(i / slices, j / rings), (i / slices, (j + 1) / rings),
+                                                   ((i + 1) / slices, (j + 1) / rings), ((i + 1) / slices, j / rings)])
+    m.write("T83Ball", "The chain shop's steel ball: a sphere of radius 15 round its origin.")
+    points = ["// The points of a large creature, each following its node: the chest and",
+              "// the head spheres (radius 30 and 16) and the legs' capsules (radius 10),",
+              "// each from the foot up to the hip (a point's sizes are kept with its type).",
+              "refpoint R_Collision_01 0 112 0 node 2 type 1 extent 30 0 0",
+              "refpoint R_Collision_02 0 150 0 node 3 type 1 extent 16 0 0",
+              "refpoint R_Capsules_B_01 -10 12 0 node 9 type 1 extent 10 0 0",
+              "refpoint R_Capsules_T_01 -10 80 0 node 8 type 1 extent 10 0 0",
+              "refpoint R_Capsules_B_02 10 12 0 node 11 type 1 extent 10 0 0",
+              "refpoint R_Capsules_T_02 10 80 0 node 10 type 1 extent 10 0 0"]
+    body = [l for l in read("Body_Target.mdl.obj").split("\n") if not l.startswith("#")]
+    write("T83Beast.mdl.obj", "# The body of the chain shop's beast (%s): the range target's\n"
+          "# (\"Body_Target.mdl.obj\") as it is.\n" % MADE + "\n".join(body).rstrip("\n") + "\n")
+    write("T83Beast.mdl.txt", "// The side file of the chain shop's beast (%s): the range\n"
+          "// target's, and the points that make it a large creature.\n" % MADE +
+          read("Body_Target.mdl.txt") + "\n".join(points) + "\n")
+    write("T83Beast.bad", "// The animation script of the chain shop's beast (%s): the range\n"
+          "// target's over its own body.\n" % MADE +
+          read("Body_Target.bad").replace("mesh = Body_Target", "mesh = T83Beast", 1))
+
+
 # The slide yard's ramp, south to north: each face's material and its south
 # and north edges (z, height).
 # The pillar yard's drawn shapes (x0, y0, z0, x1, y1, z1): the block, the
@@ -1187,3 +1228,4 @@ if __name__ == "__main__":
     slide_yard()
     wall_court()
     pillar_yard()
+    chain_shop()

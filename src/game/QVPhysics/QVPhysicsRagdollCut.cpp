@@ -22,6 +22,11 @@ bool RoomForBone(const ODERagdoll* r, const char* what) {
 
 float FirstSize(const RefPoint* rp) { return rp ? rp->orientation.m[0][3] : 0.0f; }
 
+const char* BoneName(const ODEbone& b) {
+    const char* n = b.actor ? b.actor->GetName() : nullptr;
+    return n ? n : "a bone without a body";
+}
+
 }  // namespace
 
 void QVPhysicsActor_Internal::CutUpRagdoll(QVPhysics_Internal_odeGlobal& g) {
@@ -167,6 +172,9 @@ void QVPhysicsActor_Internal::rebuildBonesForCuts(QVPhysics_Internal_odeGlobal& 
     if (!r) return;
     const bool live = (ODEdata.flags & ODEF_Ragdolling) != 0;
     const int count = r->numBones;
+    TZProp* prop = Prop();
+    const char* who = QVProp_TypeName(prop);
+    const int id = prop ? prop->uniqueID : 0;
     for (int ci = 0; ci < count; ci++) {
         ODEbone& C = r->bones[ci];
         if (C.boneParentIndex < 0 || !(C.flags & ODEBF_Cut)) continue;
@@ -180,6 +188,7 @@ void QVPhysicsActor_Internal::rebuildBonesForCuts(QVPhysics_Internal_odeGlobal& 
                 freeNSeverJointFromParent(g, ci);
             else
                 C.boneParentIndex = -1;
+            OSReport("Physics: %s %d cuts bone %d (%s) from bone %d\n", who, id, ci, BoneName(C), pi);
         } else if (!(c & ~p)) {
             // The parent moves meshes of its own: it splits, and the part that
             // moves the child's meshes leaves with the child.
@@ -196,6 +205,8 @@ void QVPhysicsActor_Internal::rebuildBonesForCuts(QVPhysics_Internal_odeGlobal& 
             P.flags |= ODEBF_Cut;
             C.flags &= ~ODEBF_Cut;
             if (live) attachToParent(g, ni);
+            OSReport("Physics: %s %d splits bone %d (%s): bone %d stays on bone %d, bone %d leaves with bone %d\n", who,
+                     id, pi, BoneName(P), ni, N.boneParentIndex, pi, ci);
         } else {
             // The child shares meshes with its parent: the shared part stays.
             if (!RoomForBone(r, "a ragdoll cut")) continue;
@@ -210,6 +221,8 @@ void QVPhysicsActor_Internal::rebuildBonesForCuts(QVPhysics_Internal_odeGlobal& 
             C.subObjectsAffected = c & ~p;
             C.boneParentIndex = -1;
             if (live) attachToParent(g, ni);
+            OSReport("Physics: %s %d splits bone %d (%s): bone %d stays on bone %d, bone %d leaves\n", who, id, ci,
+                     BoneName(C), ni, pi, ci);
         }
     }
 }
@@ -280,6 +293,12 @@ void QVPhysicsActor_Internal::InitBehemothData(QVPhysics_Internal_odeGlobal&, un
                                                       QV_ALL_SHAPES | QV_BEHEMOTH_SHAPES),
                         bottom, top);
     }
+    int spheres = 0, capsules = 0;
+    for (int i = 0; i < r->numBones; i++)
+        if (QVPhysicsActor_Internal* b = r->bones[i].actor) (b->ODEdata.refTopPoint >= 0 ? capsules : spheres)++;
+    TZProp* prop = Prop();
+    OSReport("Physics: %s %d is a large creature of %d spheres and %d capsules\n", QVProp_TypeName(prop),
+             prop ? prop->uniqueID : 0, spheres, capsules);
 }
 
 void QVPhysics_CutUpRagDoll(QVPhysicsActor* actor) {

@@ -13,6 +13,7 @@
 #include "qv/collision/QVCollision.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/math/QVRand.h"
+#include "platform/OS.h"
 #include "qv/render/QVModel.h"
 
 namespace {
@@ -203,8 +204,30 @@ void CollideQV2(ODEDataBody* bodyRecord, QVPhysics_GeomData* record, TZProp* pro
     sendPropMeshHitMessage(contacts, n, prop, d);
 }
 
+namespace {
+
+// A breakable joint that held through its wrench, or whose bodies came to
+// rest so that it stops being watched, says so (a broken one sends its
+// message instead).
+void ReportJointChange(QVPhysicsActor_Internal* a, bool wasStraining, bool wasWatched) {
+    const QVPhysics_Joint& j = a->ODEdata.joint;
+    if (!j.IsAttached()) return;
+    TZProp* prop = a->Prop();
+    if (wasStraining && !j.IsStraining())
+        OSReport("Physics: the joint of %s %d holds (health %.1f)\n", QVProp_TypeName(prop), prop ? prop->uniqueID : 0,
+                 j.jointHealth);
+    if (wasWatched && !j.pFeedback)
+        OSReport("Physics: the joint of %s %d is at rest\n", QVProp_TypeName(prop), prop ? prop->uniqueID : 0);
+}
+
+}  // namespace
+
 void QVPhysicsActor_Internal::Update() {
-    if (!ODEdata.joint.UpdateHealth()) SendJointBreakMessage(&ODEdata.joint);
+    const bool straining = ODEdata.joint.IsStraining(), watched = ODEdata.joint.pFeedback != nullptr;
+    if (!ODEdata.joint.UpdateHealth())
+        SendJointBreakMessage(&ODEdata.joint);
+    else
+        ReportJointChange(this, straining, watched);
     if (!IsEnabled()) {
         if ((ODEdata.flags & ODEF_Ragdolling) && originalModel) {
             QVVector3 p;
