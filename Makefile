@@ -587,6 +587,20 @@ FUZZ_TARGETS ?=
 # cuts bone 4 (Z_Tag) from bone 3"); the third lets out the beast, a large creature whose spheres and
 # capsules follow its model ("Physics: T83Beast 40 is a large creature of 2 spheres and 2 capsules"):
 #   make run RUN_ARGS="--frames=600 --input=data/input/physics10_shop.txt --screenshot=out --screenshot-every=30 level=t83"
+# The cutting yard of "t77": the hero walks through the yard's trigger ("the hero steps into the cutting
+# yard"), whose script switches its sword on the slow way ("Brandglow: the blade of T77Hero 1 comes on
+# slowly"), draws on its force ("Actor: the force of T77Hero 1 goes from 500 to 480") and doubles the blows
+# of its ally ("Actor: the weapons of T77Ally 75 deal 2 times their damage"); still walking, it swings a
+# force cut whose blast throws the two force crates up the walk; then it cuts the arm off the dummy before
+# it, which is disabled ("Actor: T77DisableDummy 71 is disabled") until its death, cuts down the sliced
+# dummy, which leaves its sliced stand at each blow, and the shield dummy, whose shield stands up once it
+# is alerted ("Shield: the shield of T77ShieldDummy 74 is up") and breaks:
+#   make run RUN_ARGS="--frames=1700 --input=data/input/combat10_cuts.txt --screenshot=out --screenshot-every=30 level=t77"
+# The gunnery of "t78": the gunner raises its charge gun with the secondary fire (Left held), charges it and
+# fires it at the range's target as Left is let go ("Actor: the player's first secondary fire"); then it walks
+# into the trigger that passes the mast the order to fire ("the hero calls for the fire of the mast"), which
+# the mast hands on to the gun on its top ("the gun on the mast fires"):
+#   make run RUN_ARGS="--frames=600 --input=data/input/combat10_gunnery.txt --screenshot=out --screenshot-every=30 level=t78"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

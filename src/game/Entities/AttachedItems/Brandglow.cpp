@@ -20,6 +20,8 @@
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
 #include "qv/scene/QVSceneManager.h"
+#include "platform/OS.h"
+#include "qv/scene/QVProp.h"
 
 REFLECT_RECORD_REFLECTALL(BladeRefs, BLADEREFS_FIELDS)
 REFLECT_RECORD_REFLECTALL_BASE(BrandglowTemplateReflect, BRANDGLOWTEMPLATEREFLECT_FIELDS, MeleeWeaponTemplateReflect)
@@ -297,7 +299,11 @@ void Brandglow::TurnBladeOn() {
     RequestOn(kFastOnTime);
 }
 
-void Brandglow::TurnBladeOnSlow() { RequestOn(kSlowOnTime); }
+void Brandglow::TurnBladeOnSlow() {
+    const GameEntity* owner = pOwner;
+    OSReport("Brandglow: the blade of %s %d comes on slowly\n", QVProp_TypeName(owner), owner ? owner->uniqueID : 0);
+    RequestOn(kSlowOnTime);
+}
 
 void Brandglow::TurnBladeOff() {
     if (iBladeState != BladeState_Off) iBladeState = BladeState_PreOff;

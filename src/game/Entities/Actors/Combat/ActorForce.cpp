@@ -24,6 +24,7 @@
 #include "platform/OS.h"
 #include "qv/render/QVAnimScript.h"
 #include "qv/render/QVModel.h"
+#include "qv/scene/QVProp.h"
 
 namespace {
 
@@ -617,5 +618,9 @@ void ForcePower_AdjustForceLevel(Actor* player, float amount, bool flag) {
     if (!player) return;
     ForcePower* meter = player->m_pForcePower;
     if (!meter && player->pPlayerInfo) meter = player->pPlayerInfo->m_pForcePower;
-    if (meter) meter->AdjustForceLevel(amount, flag);
+    if (!meter) return;
+    const float before = meter->m_currentForcePower;
+    meter->AdjustForceLevel(amount, flag);
+    OSReport("Actor: the force of %s %d goes from %g to %g\n", QVProp_TypeName(player), player->uniqueID, before,
+             meter->m_currentForcePower);
 }

@@ -16,6 +16,8 @@
 #include "game/GameUser/PlayerInfo.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "game/UI/Hud/PZHud.h"
+#include "platform/OS.h"
+#include "qv/scene/QVProp.h"
 
 namespace {
 
@@ -205,7 +207,9 @@ void Actor::CutsceneEnableWeapon(int itemMask, bool enable, int) {
 }
 
 void Actor::ModifyWeaponDamage(float factor) {
-    if (pAttachments && !IsPlayerBrainActive()) pAttachments->ModifyWeaponDamage(factor);
+    if (!pAttachments || IsPlayerBrainActive()) return;
+    pAttachments->ModifyWeaponDamage(factor);
+    OSReport("Actor: the weapons of %s %d deal %g times their damage\n", QVProp_TypeName(this), uniqueID, factor);
 }
 
 void Actor::UpdateWeapons(bool bSkipBrainTypeCheck, bool, bool bAutoFire, bool bFireNow) {

@@ -147,7 +147,10 @@ void Actor::SideStep(SideStepAnim anim) {
 // Disabled: a robot cut down to its disabled pose, looping the animation the
 // slicing chose; the third lets its leg rails out once.
 
-void Actor::State_Disabled_Enter() { m_bRailsActivated = false; }
+void Actor::State_Disabled_Enter() {
+    m_bRailsActivated = false;
+    OSReport("Actor: %s %d is disabled\n", QVProp_TypeName(this), uniqueID);
+}
 
 void Actor::State_Disabled_Update() {
     const ActorTemplateReflect* t = GetTemplateReflect();
