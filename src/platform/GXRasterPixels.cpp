@@ -627,6 +627,9 @@ void PlanLanes(DrawSetup* d) {
     ls.blendSrc = s.blendSrc;
     ls.blendDst = s.blendDst;
     ls.blendLogic = s.blendLogic;
+    ls.blendPairs = s.blendMode == GX_BM_BLEND &&
+                    !(s.blendSrc == GX_BL_ONE && (s.blendDst == GX_BL_ONE || s.blendDst == GX_BL_ZERO)) &&
+                    BlendFitsHalves(s.blendSrc, s.blendDst);
     ls.hasAlpha = HasAlpha(d->pixelFmt);
     ls.dstAlphaOn = s.dstAlphaOn != 0;
     ls.dstAlpha = s.dstAlpha;

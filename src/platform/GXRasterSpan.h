@@ -312,6 +312,9 @@ struct LaneSetup {
     f32 fogStart, fogEnd, fogNear, fogRange, fogDepthRange;
     int fogColour[3];
     u32 blendMode, blendSrc, blendDst, blendLogic;
+    // BM_BLEND other than one and one or one and zero, whose sums fit 16
+    // bits (BlendFitsHalves): blended two channels to a lane (BlendPairs).
+    bool blendPairs;
     bool hasAlpha;
     bool dstAlphaOn;
     u32 dstAlpha;
@@ -325,6 +328,15 @@ struct LaneSetup {
     bool zeroKeeps;
     bool finishKeeps;
 };
+
+// Whether a blend's sum c sf + d df + 127 stays below 2^16 for every colour:
+// one factor zero, or the two factors an alpha and its inverse. A factor of
+// one is taken out first (255 c over 255 is c exactly), leaving one product.
+inline bool BlendFitsHalves(u32 src, u32 dst) {
+    if (src == GX_BL_ZERO || dst == GX_BL_ZERO || src == GX_BL_ONE || dst == GX_BL_ONE) return true;
+    return (src == GX_BL_SRCALPHA && dst == GX_BL_INVSRCALPHA) || (src == GX_BL_INVSRCALPHA && dst == GX_BL_SRCALPHA) ||
+           (src == GX_BL_DSTALPHA && dst == GX_BL_INVDSTALPHA) || (src == GX_BL_INVDSTALPHA && dst == GX_BL_DSTALPHA);
+}
 
 typedef void (*LaneTriangleFn)(const LaneSetup&, const Edge[3], int, int, int, int, const f32*, const f32*,
                                const f32*, u32*, u32*);
