@@ -6,7 +6,7 @@ materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the hover
 platform's and the hover tank's hulls, the big robots' hulls, the guard's
-sword and the mine.
+sword, the mine and the yard mine of "t82".
 
 Run it after changing it or the sample actor's body ("TestBiped.mdl.obj",
 "TestBiped.mdl.txt", "TestBiped.bad"): `python3 data/sample/places.py`. What
@@ -736,6 +736,56 @@ def challenge_marker():
           "anim = Active\n90-119\ncycle = loop\nanim = Complete\n120-149\n" % MADE)
 
 
+def mine_yard():
+    # The yard mine of "t82": the mine's case with its red button, each skinned
+    # to a node of its own skeleton so that the mine's three animations move
+    # the button: "Idle" (half a second) leaves it sunk in the case, "Opening"
+    # (a second and a half) raises it 14 and turns it a full turn, and "Open"
+    # (a second, played once) holds it up, nodding it 2 up and down.
+    v, f = boxes([("Mine_Case", (-15, 0, -15, 15, 8, 15)), ("Mine_Light", (-4, 4, -4, 4, 8, 4))])
+    write("T82Mine.mdl.obj", "# The yard mine of t82 (%s): the mine's case 30 across and\n"
+          "# its red button, sunk in the case until the mine opens.\n" % MADE + "\n".join(v + ["o mine"] + f) + "\n")
+    write("T82Mine.mdl.txt", "// The yard mine's side file (%s): one skinned sub-object\n"
+          "// over the three nodes of \"T82Mine.anm\" (0 T82Mine_lve moves no vertex; the\n"
+          "// case follows 1 Case, the button 2 Button).\nnodes 3\nsubobject mine type 1\n" % MADE +
+          "".join("weights %d %d 255\n" % (i, 1 if i <= 8 else 2) for i in range(1, 17)))
+    keys = []
+
+    def key(frame, lift, degrees=0.0):
+        a = math.radians(degrees) / 2
+        keys.append("key %d pos 0 %.2f 0 rot 0 %.5f 0 %.5f" % (frame, lift, math.sin(a), math.cos(a)))
+
+    key(0, 0)                                               # Idle 0-14
+    key(14, 0)
+    for fr in (15, 25, 35, 45, 59):                         # Opening 15-59
+        key(fr, 14 * (fr - 15) / 44, 360 * (fr - 15) / 44)
+    for fr, lift in ((60, 14), (75, 16), (89, 14)):         # Open 60-89
+        key(fr, lift)
+    write("T82Mine.anm.txt", "// The yard mine's skeleton (%s), 30 frames a second, in\n"
+          "// the frame ranges of \"T82Mine.bad\".\nframes 90\n"
+          "node T82Mine_lve kind trsi\nkey 0 pos 0 0 0\nkey 89 pos 0 0 0\n"
+          "node Case origin 0 0 0 kind trsi\nkey 0 rot 0 0 0 1\nkey 89 rot 0 0 0 1\n"
+          "node Button parent Case origin 0 8 0 kind trsi\n" % MADE + "\n".join(keys) + "\n")
+    write("T82Mine.bad", "// The yard mine's animation script (%s): its idle,\n"
+          "// opening and open animations, over its own body and skeleton.\n"
+          "mesh = T82Mine\nskeleton = T82Mine\n"
+          "anim = Idle\n0-14\nanim = Opening\n15-59\nanim = Open\n60-89\n" % MADE)
+
+    # The mine yard's hero: the sample actor's animation script ("TestBiped.bad")
+    # whose swing also carries the events that set a holder's weapons aside
+    # ("DisableAttachment", its parameter naming the right hand's slot) and
+    # toggle its guns ("Toggle", "Primary"), each parameter an event at frame
+    # 0 right after its own.
+    bad = read("TestBiped.bad")
+    swing = "anim = Biped_Swing1\n134-163\n// The blow lands a third of the way into the swing (frames 143 to 147).\n" \
+            "event = Damage, 0.33-0.47\n"
+    assert swing in bad
+    write("T82Hero.bad", "// The animation script of the mine yard's hero (%s): the sample\n"
+          "// actor's (\"TestBiped.bad\"), its swing setting the right hand aside early\n"
+          "// and toggling the guns late.\n" % MADE +
+          bad.replace(swing, swing + "event = DisableAttachment, 0.1-0.2\nevent = DisableAttachment1, 0\n"
+                      "event = Toggle, 0.8\nevent = Primary, 0\n", 1))
+
 def script_yard():
     m = Mesh()
     m.obj("yard")
@@ -1229,3 +1279,4 @@ if __name__ == "__main__":
     wall_court()
     pillar_yard()
     chain_shop()
+    mine_yard()

@@ -11,6 +11,7 @@
 #include "game/QVPhysics/CollisionData.h"
 #include "gameplay/QVSound.h"
 #include "gameplay/TZMath.h"
+#include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVAnimScript.h"
 #include "qv/render/QVModel.h"
@@ -161,6 +162,7 @@ void Mine::Update() {
             if (AnimDone()) {
                 m_state = MS_Open;
                 PlayAnim(2);
+                Report("lies open");
             } else {
                 OpeningState();
             }
@@ -185,7 +187,10 @@ void Mine::Update() {
             TeleportTransform(m);
             pCollisionData->SetTransform(m);
             // Only the turning decides the end, not the distance left.
-            if (m.YAxis3().Dot(m_targetNormal) > kSettledDot) m_state = MS_Opening;
+            if (m.YAxis3().Dot(m_targetNormal) > kSettledDot) {
+                m_state = MS_Opening;
+                Report("has settled");
+            }
             break;
         }
         default:
@@ -242,6 +247,8 @@ void Mine::MessageHandler_ForceApplied(MsgForceApplied* msg) {
     body->SetLinearVelocity(v);
     vVelocity = v;
     m_bDATMine = true;
+    OSReport("Mine: %s %d thrown by %s %d at (%.0f, %.0f, %.0f) a second\n", QVProp_TypeName(this), (int)uniqueID,
+             sender ? QVProp_TypeName(sender) : "nothing", sender ? (int)sender->uniqueID : 0, v.x, v.y, v.z);
 }
 
 void Mine::MessageHandler_Damage(MsgDamage* msg) {
@@ -253,6 +260,7 @@ void Mine::MessageHandler_Damage(MsgDamage* msg) {
     m_state = MS_Settling;
     m_targetNormal = msg->m_pContact->normal;
     m_targetPos = msg->m_pContact->pos;
+    Report("is struck and settles");
 }
 
 void Mine::Explode() {
@@ -284,5 +292,12 @@ void Mine::Explode() {
     if (World* world = World::Get())
         world->BroadcastMessage(&msg, QVVector4(centre.x, centre.y, centre.z, t->explosionRadius), MLT_Explosion, nullptr);
     if (m_pHitSound) m_pHitSound->Play(&centre);
+    OSReport("Mine: %s %d goes off at (%.0f, %.0f, %.0f)%s\n", QVProp_TypeName(this), (int)uniqueID, centre.x, centre.y,
+             centre.z, m_bDATMine ? ", thrown by the force" : "");
     Disable();
+}
+
+void Mine::Report(const char* what) const {
+    const QVVector3 at = pLocalToWorld ? pLocalToWorld->Translation3() : QVVector3::zero;
+    OSReport("Mine: %s %d %s at (%.0f, %.0f, %.0f)\n", QVProp_TypeName(this), (int)uniqueID, what, at.x, at.y, at.z);
 }

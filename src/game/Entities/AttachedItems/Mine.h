@@ -96,6 +96,8 @@ public:
     MineTemplateReflect* GetMineTemplate() const;
     // The collision body's position, else the mine's.
     QVVector3 BodyPosition() const;
+    // One line of the mine's log: its type, id, what befell it and where it lies.
+    void Report(const char* what) const;
 
 protected:
     // Starts one of the type's animations (0 idle, 1 opening, 2 open).
