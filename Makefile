@@ -601,6 +601,13 @@ FUZZ_TARGETS ?=
 # into the trigger that passes the mast the order to fire ("the hero calls for the fire of the mast"), which
 # the mast hands on to the gun on its top ("the gun on the mast fires"):
 #   make run RUN_ARGS="--frames=600 --input=data/input/combat10_gunnery.txt --screenshot=out --screenshot-every=30 level=t78"
+# The mine yard of "t82": the start script enables the yard's two mines; the hero's swing lets go a push
+# of the force that throws the crate ahead of it onto the yard mine, still opening, which is struck and
+# settles onto the blow's surface ("Mine: T82Mine 70 is struck and settles at (0, 0, 20)", "... has
+# settled", "... lies open"); the hero turns west and its second swing throws the timed mine at the mine
+# carrier ("Mine: T82TimedMine 71 thrown by T82Hero 1 ..."), near which it goes off ("Mine: T82TimedMine
+# 71 goes off at (-257, 20, 300), thrown by the force"):
+#   make run RUN_ARGS="--frames=540 --input=data/input/weap12_mines.txt --screenshot=out --screenshot-every=30 level=t82"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

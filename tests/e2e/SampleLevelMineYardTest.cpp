@@ -1,14 +1,11 @@
 // The mine yard, the sample level "t82" (data/input/weap12_mines.txt): the
-// start script enables the two mines placed in the yard. The yard mine idles,
-// opens over its own opening animation and lies open; the hero's first swing
-// lets go a push of the force that throws the crate ahead of it onto the yard
-// mine, which is struck, settles onto the surface the blow names and lies
-// open again. The timed mine opens at once and counts down; the hero turns
+// start script enables the two mines placed in the yard. The yard mine idles
+// and opens over its own opening animation; the hero's first swing lets go a
+// push of the force that throws the crate ahead of it onto the yard mine,
+// which is struck, settles onto the surface the blow names and lies open. The timed mine opens at once and counts down; the hero turns
 // west and its second swing throws the timed mine at the mine carrier, near
 // which it goes off. The mine in the carrier's hand is never laid.
 #include <gtest/gtest.h>
-
-#include <cstdio>
 
 #include "support/WatchedLevel.h"
 
@@ -18,21 +15,29 @@ namespace {
 
 int Check() {
     if (gWatched.seen.size() < 300) return gWatched.Failed("mine yard", "no player");
-    if (!gWatched.InOrder({"Level t82 start script", "Mine: T82Mine 70 lies open at (0, 0, 20)",
-                           "Mine: T82Mine 70 is struck and settles", "Mine: T82Mine 70 has settled",
-                           "Mine: T82Mine 70 lies open"}))
-        return gWatched.Failed("mine yard", "the yard mine opened, was struck, settled and lay open again");
-    if (!gWatched.InOrder({"Level t82 start script", "Mine: T82TimedMine 71 thrown by T82Hero 1",
-                           "Mine: T82TimedMine 71 goes off"}))
-        return gWatched.Failed("mine yard", "the timed mine was thrown and went off");
-    if (!gWatched.Has(", thrown by the force")) return gWatched.Failed("mine yard", "the blast was not the force's");
+    // The yard mine opens over its animation until the crate thrown by the
+    // first swing strikes it; it settles onto the blow's surface and, its
+    // opening played, lies open at once.
+    if (!gWatched.InOrder({"Teams: level \"t82\" has 2 teams", "Level t82 start script",
+                           "Mine: T82Mine 70 is struck and settles at (0, 0, 20)",
+                           "Mine: T82Mine 70 has settled at (0, 11, 34)", "Mine: T82Mine 70 lies open at (0, 11, 34)"}))
+        return gWatched.Failed("mine yard", "the yard mine was struck, settled and lay open");
+    // The timed mine opens at once and counts down 20 s; the second swing
+    // throws it at the carrier, the hero's force target, and it goes off as
+    // it comes within 150 of that enemy, long before its count-down ends.
+    if (!gWatched.InOrder({"Mine: T82TimedMine 71 lies open at (-200, 0, 300)",
+                           "Mine: T82TimedMine 71 thrown by T82Hero 1 at (-400, 220, 0) a second",
+                           "Actor: T82Dummy 85 took 40 damage from T82Hero 1: health 100 -> 60",
+                           "Mine: T82TimedMine 71 goes off at (-257, 20, 300), thrown by the force"}))
+        return gWatched.Failed("mine yard", "the timed mine was thrown at the carrier and went off near it");
     return 0;
 }
 
 TEST(SampleLevelMineYard, TheCrateSettlesTheYardMineAndTheThrownTimedMineGoesOff) {
-    // Frame 200: the crate thrown onto the yard mine, the timed mine west of the hero.
-    ExpectWatchedLevelPasses("weap12_mines", "weap12_mines.txt", 480, Check, "t82", nullptr,
-                             {200, "t82_mines_frame200.png"});
+    // Frame 240: the crate thrown over the yard mine at the dummy beyond, the
+    // timed mine west of the hero and the carrier beyond it.
+    ExpectWatchedLevelPasses("weap12_mines", "weap12_mines.txt", 540, Check, "t82", nullptr,
+                             {240, "t82_mines_frame240.png"});
 }
 
 }  // namespace
