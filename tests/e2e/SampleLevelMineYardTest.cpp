@@ -2,9 +2,10 @@
 // start script enables the two mines placed in the yard. The yard mine idles
 // and opens over its own opening animation; the hero's first swing lets go a
 // push of the force that throws the crate ahead of it onto the yard mine,
-// which is struck, settles onto the surface the blow names and lies open. The timed mine opens at once and counts down; the hero turns
-// west and its second swing throws the timed mine at the mine carrier, near
-// which it goes off. The mine in the carrier's hand is never laid.
+// which is struck, settles onto the surface the blow names and lies open.
+// The timed mine opens at once and counts down; the hero turns west and its
+// second swing throws the timed mine at the mine carrier, near which it goes
+// off.
 #include <gtest/gtest.h>
 
 #include "support/WatchedLevel.h"
