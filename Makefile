@@ -601,6 +601,15 @@ FUZZ_TARGETS ?=
 # into the trigger that passes the mast the order to fire ("the hero calls for the fire of the mast"), which
 # the mast hands on to the gun on its top ("the gun on the mast fires"):
 #   make run RUN_ARGS="--frames=600 --input=data/input/combat10_gunnery.txt --screenshot=out --screenshot-every=30 level=t78"
+# The lightning court of "t87": the hero takes the double-damage power-up ("Collectable: T87DoubleDamage 61
+# collected by T87Hero 1") and starts the sword boss's fight; its second blow in a row brings the boss's force
+# blast and lightning; zapped with B held, the hero gathers the lightning into a ball ("Actor: T87Hero 1 gathers
+# the lightning into a ball"), holds it and throws it at the boss as B is let go, which turns it back at the hero
+# ("Varkos: T87Varkos 3293354 reflects the lightning at T87Hero 1"); the hero calls the sorceress in to take the
+# boss's place, has the dummy's swing played ("Actor: TestDummy 60 plays Biped_Swing1"), kills the dummy, its
+# blows counting in its combo ("Actor: the combo of T87Hero 1 counts 2 (Swing1, 3 s to the next)"), and walks
+# into the fly-over, which stills its partner's AI:
+#   make run RUN_ARGS="--frames=1400 --input=data/input/combat12_lightning.txt --screenshot=out --screenshot-every=30 level=t87"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
