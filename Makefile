@@ -608,7 +608,9 @@ FUZZ_TARGETS ?=
 # ("Varkos: T87Varkos 3293354 reflects the lightning at T87Hero 1"); the hero calls the sorceress in to take the
 # boss's place, has the dummy's swing played ("Actor: TestDummy 60 plays Biped_Swing1"), kills the dummy, its
 # blows counting in its combo ("Actor: the combo of T87Hero 1 counts 2 (Swing1, 3 s to the next)"), and walks
-# into the fly-over, which stills its partner's AI:
+# into the fly-over, which stills its partner's AI. The partner, the sorceress as the second player, dies on the
+# deadly ground where it starts and comes back at the checkpoint by the sword bosses' respawn ("Checkpoint:
+# T87Partner 2 respawned at checkpoint 62 (-700, 0, 450)"):
 #   make run RUN_ARGS="--frames=1400 --input=data/input/combat12_lightning.txt --screenshot=out --screenshot-every=30 level=t87"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 

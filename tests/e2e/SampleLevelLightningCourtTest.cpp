@@ -5,9 +5,12 @@
 // into a ball, holds it and throws it as B is let go; the boss, which takes the
 // first ball thrown, turns it back at the hero. The hero calls the sorceress in
 // to take the boss's place, has the dummy's swing played, kills the dummy with
-// two blows (its combo counting again) and walks into the fly-over.
+// two blows (its combo counting again) and walks into the fly-over. Its
+// partner, the sorceress as the second player, dies on the deadly ground where
+// it starts and comes back at the checkpoint by the sword bosses' respawn.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -19,8 +22,13 @@ namespace {
 
 // The boss of the current stage carries the fight's id (80) plus 3293274 once spawned.
 WatchedActor sBoss(3293354, "boss");
+// The partner, the second player (the sorceress), left to its AI.
+WatchedActor sPartner(2, "partner");
 
-void Watch(int) { sBoss.Record(); }
+void Watch(int) {
+    sBoss.Record();
+    sPartner.Record();
+}
 
 int Failed(const char* what) {
     for (const std::string& line : gWatched.out) fprintf(stderr, "  %s\n", line.c_str());
@@ -28,6 +36,16 @@ int Failed(const char* what) {
 }
 
 int Check() {
+    // The partner, killed on the deadly ground where it starts, comes back at
+    // the checkpoint that the hero's start makes the active one, standing.
+    if (!gWatched.InOrder({"Level t87 start script", "RespawnRegion: T87Partner 2 killed in respawn region 63",
+                           "Checkpoint: checkpoint 62 is the active one",
+                           "Checkpoint: T87Partner 2 respawned at checkpoint 62 (-700, 0, 450)"}))
+        return Failed("the partner's death and its return at the checkpoint");
+    const WatchedActor::Frame* back = sPartner.At(300);
+    if (!back || back->state != ACTORSTATE_Idle || std::fabs(back->x + 700.0f) > 1.0f ||
+        std::fabs(back->z - 450.0f) > 1.0f)
+        return Failed("the partner does not stand at the checkpoint");
     if (!gWatched.InOrder({"Level t87 start script", "Collectable: T87DoubleDamage 61 collected by T87Hero 1",
                            "boss fight", "Spawn: T87Varkos 10000 spawned by 80 at (0, 0, 0)",
                            "Actor: T87Varkos 3293354 took 50 damage from T87Hero 1: health 100 -> 50",
@@ -67,6 +85,7 @@ int Check() {
 
 TEST(SampleLevelLightningCourt, TheHeroTurnsTheLightningIntoABallThatTheSwordBossReflects) {
     sBoss.frames.clear();
+    sPartner.frames.clear();
     // Frame 600: the hero, in blue, holding the ball of lightning before the
     // sword boss in ivory in the arena's middle.
     ExpectWatchedLevelPasses("lightningcourt", "combat12_lightning.txt", 1400, Check, "t87", Watch,
