@@ -22,11 +22,13 @@ namespace {
 
 // The boss of the current stage carries the fight's id (80) plus 3293274 once spawned.
 WatchedActor sBoss(3293354, "boss");
-// The partner, the second player (the sorceress), left to its AI.
+// The hero, and its partner, the second player (the sorceress), left to its AI.
+WatchedActor sHero(1, "hero");
 WatchedActor sPartner(2, "partner");
 
 void Watch(int) {
     sBoss.Record();
+    sHero.Record();
     sPartner.Record();
 }
 
@@ -73,11 +75,12 @@ int Check() {
     const auto reflect = sBoss.Span(ACTORSTATE_Override);
     if (!blast || !lightning || !reflect.first || !(blast < lightning && lightning < reflect.first))
         return Failed("the boss's blast, lightning and reflection in turn");
-    const std::vector<WatchedFrame> ball = gWatched.In(ACTORSTATE_LightningBall);
-    if (ball.size() < 60) return Failed("the hero held the ball for less than a second");
-    const size_t firstBall = gWatched.First(ACTORSTATE_LightningBall);
-    if (firstBall + 1 < (size_t)lightning || firstBall + 1 > (size_t)reflect.first)
-        return Failed("the ball was not gathered during the lightning");
+    const auto ball = sHero.Span(ACTORSTATE_LightningBall);
+    if (ball.second - ball.first < 60) return Failed("the hero held the ball for less than a second");
+    // The ball is gathered during the lightning; its throw's "Release" hits
+    // the boss, which starts its reflection while the hero finishes the throw.
+    if (ball.first < lightning || ball.first >= reflect.first || ball.second < reflect.first)
+        return Failed("the ball was not gathered during the lightning and thrown at the boss");
     // The reflection runs its animation to its end (two thirds of a second).
     if (reflect.second - reflect.first < 30) return Failed("the reflection was cut short");
     return 0;
@@ -85,6 +88,7 @@ int Check() {
 
 TEST(SampleLevelLightningCourt, TheHeroTurnsTheLightningIntoABallThatTheSwordBossReflects) {
     sBoss.frames.clear();
+    sHero.frames.clear();
     sPartner.frames.clear();
     // Frame 600: the hero, in blue, holding the ball of lightning before the
     // sword boss in ivory in the arena's middle.
