@@ -608,6 +608,17 @@ FUZZ_TARGETS ?=
 # carrier ("Mine: T82TimedMine 71 thrown by T82Hero 1 ..."), near which it goes off ("Mine: T82TimedMine
 # 71 goes off at (-257, 20, 300), thrown by the force"):
 #   make run RUN_ARGS="--frames=540 --input=data/input/weap12_mines.txt --screenshot=out --screenshot-every=30 level=t82"
+# The lightning court of "t87": the hero takes the double-damage power-up ("Collectable: T87DoubleDamage 61
+# collected by T87Hero 1") and starts the sword boss's fight; its second blow in a row brings the boss's force
+# blast and lightning; zapped with B held, the hero gathers the lightning into a ball ("Actor: T87Hero 1 gathers
+# the lightning into a ball"), holds it and throws it at the boss as B is let go, which turns it back at the hero
+# ("Varkos: T87Varkos 3293354 reflects the lightning at T87Hero 1"); the hero calls the sorceress in to take the
+# boss's place, has the dummy's swing played ("Actor: TestDummy 60 plays Biped_Swing1"), kills the dummy, its
+# blows counting in its combo ("Actor: the combo of T87Hero 1 counts 2 (Swing1, 3 s to the next)"), and walks
+# into the fly-over, which stills its partner's AI. The partner, the sorceress as the second player, dies on the
+# deadly ground where it starts and comes back at the checkpoint by the sword bosses' respawn ("Checkpoint:
+# T87Partner 2 respawned at checkpoint 62 (-700, 0, 450)"):
+#   make run RUN_ARGS="--frames=1400 --input=data/input/combat12_lightning.txt --screenshot=out --screenshot-every=30 level=t87"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -1232,6 +1232,29 @@ def chain_shop():
           read("Body_Target.bad").replace("mesh = Body_Target", "mesh = T83Beast", 1))
 
 
+def lightning_court():
+    # The lightning court of "t87": the hero's and the sword boss's animation
+    # scripts, the sample actor's and the duelist's with the moves of the
+    # lightning ball added. The hero gathers the ball with the aim's frames,
+    # holds it and lets it go with the shot's ("Release" at a third of the
+    # throw); the boss turns the ball back with the force blast's frames
+    # ("Reflect" halfway).
+    hero = ("// The lightning ball: the arm comes up to gather it, holds it, and\n"
+            "// throws it (the ball let go a third of the way in).\n"
+            "anim = Biped_LightningStart\n480-489\n"
+            "anim = Biped_LightningLoop\n490-509\ncycle = loop\n"
+            "anim = Biped_LightningThrow\n510-529\nevent = Release, 0.33\n")
+    write("T87Hero.bad", "// The animation script of the lightning court's hero (%s): the\n"
+          "// sample actor's (\"TestBiped.bad\") and the throw of the lightning ball.\n" % MADE +
+          read("TestBiped.bad") + hero)
+    boss = ("// The reflection: the arm raised against the ball and swept out again,\n"
+            "// the lightning sent back halfway.\n"
+            "anim = Biped_Reflect\n480-499\nevent = Reflect, 0.5\n")
+    write("T87Varkos.bad", "// The animation script of the lightning court's sword boss (%s):\n"
+          "// the duelist's (\"Body_Duelist.bad\") and the reflection of the lightning ball.\n" % MADE +
+          read("Body_Duelist.bad") + boss)
+
+
 # The slide yard's ramp, south to north: each face's material and its south
 # and north edges (z, height).
 # The pillar yard's drawn shapes (x0, y0, z0, x1, y1, z1): the block, the
@@ -1280,3 +1303,4 @@ if __name__ == "__main__":
     pillar_yard()
     chain_shop()
     mine_yard()
+    lightning_court()

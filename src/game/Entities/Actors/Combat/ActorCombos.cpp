@@ -9,6 +9,8 @@
 #include "game/Entities/Actors/Records/ActorTemplateReflect.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/GameUser/PlayerManager.h"
+#include "platform/OS.h"
+#include "qv/scene/QVProp.h"
 
 namespace {
 
@@ -76,6 +78,8 @@ bool Actor::AttackSystem_ComboAttackMade(const char* stateName, float* damageMul
     }
     if (extra != -1.0f) m_AttackSystem_fCurrentComboTime += extra;
     m_AttackSystem_fTotalComboTime = m_AttackSystem_fCurrentComboTime;
+    OSReport("Actor: the combo of %s %d counts %d (%s, %g s to the next)\n", QVProp_TypeName(this), uniqueID, count,
+             stateName, m_AttackSystem_fCurrentComboTime);
     return true;
 }
 

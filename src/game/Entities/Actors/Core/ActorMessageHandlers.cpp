@@ -23,6 +23,8 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/math/QVRand.h"
 #include "qv/render/QVModel.h"
+#include "qv/scene/QVProp.h"
+#include "platform/OS.h"
 #include "gameplay/QVSound.h"
 #include "qv/core/Debug.h"
 #include "qv/core/QVString.h"
@@ -118,6 +120,7 @@ void Actor::MessageHandler_PlayAnimation(MsgPlayAnimation* msg) {
     if (!anim) return;
     pAnimator->pCurrentSequencer = nullptr;
     script->SetAnim(anim, 1.0f, 0.1f, 0, -1);
+    OSReport("Actor: %s %d plays %s\n", QVProp_TypeName(this), uniqueID, msg->pAnim);
 }
 
 void Actor::MessageHandler_EnableHeroTarget() { EnableHeroTargetParticles(this, true); }

@@ -257,6 +257,7 @@ void Varkos::State_Flinch_Exit() { Actor::State_Flinch_Exit(); }
 void Varkos::State_Override_Enter() {
     VarkosDescriptor* d = VarkosType();
     if (d && d->pReflectAnim) GroundPlay(this, d->pReflectAnim, 1.0f, 0.1f);
+    OSReport("Varkos: %s %d turns the lightning ball back\n", QVProp_TypeName(this), uniqueID);
 }
 
 void Varkos::State_Override_Exit() { m_bHitByLightning = true; }
@@ -306,6 +307,8 @@ void Varkos::Reflect() {
         actorFX.vElecEnd = end;
         ElectricityFX::SpawnTree(actorFX.vElecStart, actorFX.vElecEnd, &actorFX.vElecStart, &actorFX.vElecEnd, kReflectColour,
                                  1.0f, 0.25f, el.pTarget);
+        OSReport("Varkos: %s %d reflects the lightning at %s %d\n", QVProp_TypeName(this), uniqueID,
+                 QVProp_TypeName(target), target->uniqueID);
         return;
     }
     QVVector3 dir(QVRand_Float(&gViewSeed, -1.0f, 1.0f), QVRand_Float(&gViewSeed, -1.0f, 1.0f),
@@ -315,6 +318,7 @@ void Varkos::Reflect() {
     actorFX.vElecEnd = start + dir * kReflectMissLength;
     ElectricityFX::SpawnTree(actorFX.vElecStart, actorFX.vElecEnd, &actorFX.vElecStart, &actorFX.vElecEnd, kReflectColour, 1.0f,
                              0.25f, nullptr);
+    OSReport("Varkos: %s %d sends the lightning into the air\n", QVProp_TypeName(this), uniqueID);
 }
 
 // Force blast: after maxFlinches flinches the count restarts, and lightning

@@ -28,6 +28,8 @@
 #include "qv/render/QVAnimScript.h"
 #include "qv/render/QVModel.h"
 #include "gameplay/QVSound.h"
+#include "platform/OS.h"
+#include "qv/scene/QVProp.h"
 
 namespace {
 
@@ -406,6 +408,7 @@ void Actor::State_LightningBall_Enter() {
     const LightningBall* ball = LightningBallRecord(this);
     GroundPlay(this, ball ? ball->pStart : nullptr, 1.0f, 0.1f);
     actorFX.pTree = nullptr;
+    OSReport("Actor: %s %d gathers the lightning into a ball\n", QVProp_TypeName(this), uniqueID);
 }
 
 void Actor::State_LightningBall_Update() {
@@ -441,6 +444,8 @@ void Actor::State_LightningBall_Update() {
         const QVVector3 p = GetPos();
         if (World* w = World::Get()) w->BroadcastMessage(&find, QVVector4(p.x, p.y, p.z, kLightningBallRange), MLT_LightningBall, nullptr);
         if (GameEntity* target = find.m_pTarget) {
+            OSReport("Actor: %s %d throws the lightning ball at %s %d\n", QVProp_TypeName(this), uniqueID,
+                     QVProp_TypeName(target), target->uniqueID);
             MsgDamage zap(DamageType_Electricity, this, nullptr, this);
             zap.SetDamageAmount(ball ? ball->damage : 20.0f);
             target->Message(&zap);
@@ -457,6 +462,8 @@ void Actor::State_LightningBall_Update() {
             actorFX.pTree = ElectricityFX::SpawnTree(actorFX.vElecStart, actorFX.vElecEnd, &actorFX.vElecStart,
                                                      &actorFX.vElecEnd, blue, 1.0f, kTreeReleaseLife,
                                                      surface.pTarget);
+        } else {
+            OSReport("Actor: %s %d throws the lightning ball at nothing\n", QVProp_TypeName(this), uniqueID);
         }
         if (m_pLightningBallSound) {
             QVVector3 at = GetPos();
