@@ -401,6 +401,10 @@ FUZZ_TARGETS ?=
 # course ("the course of the platform points north") and send it back to its pad ("the platform goes back
 # to its pad"), and jumps off:
 #   make run RUN_ARGS="--frames=720 --input=data/input/vehicles6_takeover.txt level=t50"
+# The take-over yard of "t50" as the take-over, but on the course north the stick pushed hard east, a way the
+# course does not allow: the platform is held within its cone about north ("Actor: TestTakeoverGlyd 71 is held
+# within its course's cone"):
+#   make run RUN_ARGS="--frames=720 --input=data/input/ride12b_glyd.txt --screenshot=out --screenshot-every=30 level=t50"
 # The take-over yard of "t50" another way: the hero lands on the grunt robot's head ("Actor: the player's
 # first landing on an actor"), drops off it after a second there, jumps back on and slices it apart with
 # the melee button ("Actor: TestGruntRobot 82 dies"):
