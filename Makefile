@@ -401,6 +401,10 @@ FUZZ_TARGETS ?=
 # course ("the course of the platform points north") and send it back to its pad ("the platform goes back
 # to its pad"), and jumps off:
 #   make run RUN_ARGS="--frames=720 --input=data/input/vehicles6_takeover.txt level=t50"
+# The take-over yard of "t50" as the take-over, but on the course north the stick pushed hard east, a way the
+# course does not allow: the platform is held within its cone about north ("Actor: TestTakeoverGlyd 71 is held
+# within its course's cone"):
+#   make run RUN_ARGS="--frames=720 --input=data/input/ride12b_glyd.txt --screenshot=out --screenshot-every=30 level=t50"
 # The take-over yard of "t50" another way: the hero lands on the grunt robot's head ("Actor: the player's
 # first landing on an actor"), drops off it after a second there, jumps back on and slices it apart with
 # the melee button ("Actor: TestGruntRobot 82 dies"):
@@ -579,6 +583,14 @@ FUZZ_TARGETS ?=
 # robot's attack position and strikes it; let go, the hero walks south into the trigger that calls the second
 # ally back ("the hero calls its second ally back"):
 #   make run RUN_ARGS="--frames=1000 --input=data/input/ai10_hold.txt level=t80"
+# The turret yard of "t74": the three-legged robot with four turrets walks up to the hero and stomps, turning
+# the leg nearest it to the front (its spine turret turned back against the body), its guns letting go of
+# their aim as the leg comes down ("Turret: the turret on Head of T74Trispindle 50 stops aiming") and settling
+# in its own state ("Actor: T74Trispindle 50 settles"); the hero walks west through the trigger that turns its
+# turrets away ("Actor: the turrets of T74Trispindle 50 stop targeting") and the one that gives them back
+# ("... target again") to the stomping machine, whose stamp's shock wave shakes the hero's remote ("Actor:
+# the shock wave of T74Stomper 60 shakes the remote of player 1"):
+#   make run RUN_ARGS="--frames=700 --input=data/input/ride12b_turrets.txt --screenshot=out --screenshot-every=30 level=t74"
 # The chain shop of "t83": the sample hero walks north through three triggers. The first sends a steel
 # ball into the crate hanging from the west gantry, whose strong joint is wrenched and holds ("Physics:
 # the joint of T83HangingCrate 0 holds (health 3.0)"), then comes to rest, and drives a second ball down into

@@ -1255,6 +1255,43 @@ def lightning_court():
           read("Body_Duelist.bad") + boss)
 
 
+def turret_robot():
+    """The three-legged robot of the turret yard ("t74"), facing -z: the big
+    robot's hull, with a point at the foot of each leg that it turns to the
+    front as it stomps, and its own stomp and settle."""
+    hull("Body_T74Trispindle", "the turret yard's three-legged robot: a grey hull on three dark legs, two red guns",
+         [("Body_Trispindle_Hull", (-80, 160, -80, 80, 240, 80)),
+          ("Body_Trispindle_Leg", (-12, 0, -100, 12, 170, -76)),
+          ("Body_Trispindle_Leg", (-96, 0, 50, -72, 170, 74)),
+          ("Body_Trispindle_Leg", (72, 0, 50, 96, 170, 74)),
+          ("Body_Trispindle_Gun", (-100, 190, -130, -80, 210, -20)),
+          ("Body_Trispindle_Gun", (80, 190, -130, 100, 210, -20))],
+         # The place on its back a hero lands on, the point under its body
+         # that crushes, the two spheres of its body, and the feet of its
+         # three legs (front, back left, back right).
+         [("r_PlayerAttach", 0, 250, 0, 1), ("r_BodyAttack01", 0, 0, 0, 1),
+          ("r_BodySphere01", 0, 200, 0, 1, "type 1 shape 90 0"),
+          ("r_BodySphere02", 0, 200, -100, 1, "type 1 shape 40 0"),
+          ("R_Leg01Attack", 0, 0, -88, 1), ("R_Leg02Attack", -84, 0, 62, 1),
+          ("R_Leg03Attack", 84, 0, 62, 1)],
+         # The stomp: the swing's frames, the guns let go of their aim as
+         # the leg comes down and the blow lands a third of the way in; the
+         # settle after it: the landing crouch, the guns taking aim again
+         # halfway.
+         "// The turret yard's stomp and the settle after it.\n"
+         "anim = Trispindle_Stomp\n134-163\nevent = DisableTurrets, 0.3\nevent = Damage, 0.33-0.47\n"
+         "anim = Trispindle_Settle\n184-195\nevent = EnableTurrets, 0.5\n")
+    # The turret yard's stomping machine: the earthquake machine's script, its
+    # stamp sending a shock wave that shakes the players' remotes.
+    quake = read("Body_Quake.bad")
+    stamp = "anim = Quake_End\n134-163\n"
+    assert stamp in quake
+    write("Body_T74Quake.bad", "// The animation script of the turret yard's stomping machine (%s):\n"
+          "// the earthquake machine's (\"Body_Quake.bad\"), its stamp's shock wave shaking the\n"
+          "// players' remotes (\"ShockWaveLeftFast\").\n" % MADE +
+          quake.replace(stamp, stamp + "event = ShockWaveLeftFast, 0.4\n", 1))
+
+
 # The slide yard's ramp, south to north: each face's material and its south
 # and north edges (z, height).
 # The pillar yard's drawn shapes (x0, y0, z0, x1, y1, z1): the block, the
@@ -1304,3 +1341,4 @@ if __name__ == "__main__":
     chain_shop()
     mine_yard()
     lightning_court()
+    turret_robot()

@@ -7,7 +7,9 @@
 // (data/input/vehicles6_takeover.txt). Another way
 // (data/input/vehicles6_slice.txt): the hero lands on the grunt robot's head,
 // drops off it after a second there, jumps back on and slices it apart with
-// the melee button.
+// the melee button. Last (data/input/ride12b_glyd.txt) the take-over again,
+// the stick pushed east while the course points north, which the course holds
+// within its cone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,6 +101,25 @@ int CheckSlice() {
     const Actor* grunt = sGrunt.Get();
     if (grunt && grunt->GetHealth() > 0.0f) return Failed(sGrunt, "the grunt lives");
     return 0;
+}
+
+// The take-over again, the stick pushed hard east while the course points
+// north (data/input/ride12b_glyd.txt): the platform is held within its cone
+// about the course, once, between the two course triggers.
+int CheckCone() {
+    if (!gWatched.InOrder({"Actor: TestTakeoverHero 1 drives TestTakeoverGlyd 71 at (550, 110, 230)",
+                           "the course of the platform points north",
+                           "Actor: TestTakeoverGlyd 71 is held within its course's cone",
+                           "the platform goes back to its pad"}))
+        return Failed(sGlyd, "the lines of the ride held within the course's cone");
+    return 0;
+}
+
+TEST(SampleLevelTakeoverYard, TheCourseHoldsThePlatformWithinItsCone) {
+    for (WatchedActor* a : {&sPilot, &sGlyd, &sGrunt}) a->frames.clear();
+    // Frame 590: the platform on its course north, the stick pushing east.
+    ExpectWatchedLevelPasses("ride12b_glyd", "ride12b_glyd.txt", 720, CheckCone, "t50", Watch,
+                             {590, "t50_glyd_frame590.png"});
 }
 
 TEST(SampleLevelTakeoverYard, TheHeroSlicesTheGruntRobotFromItsHead) {

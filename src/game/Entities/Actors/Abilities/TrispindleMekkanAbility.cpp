@@ -11,6 +11,7 @@
 #include "game/GameUser/PlayerManager.h"
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/QVPhysics.h"
+#include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/math/QVVector4.h"
 #include "qv/render/QVAnimScript.h"
@@ -153,7 +154,7 @@ void TrispindleMekkanAbility::IdleFireUpdate() {
 
 // The robot's own animation state: it plays what it was given, then goes back
 // to the ordinary states once the main animation has ended or was stopped.
-void Actor::State_Trispindle_Enter() {}
+void Actor::State_Trispindle_Enter() { OSReport("Actor: %s %d settles\n", QVProp_TypeName(this), uniqueID); }
 void Actor::State_Trispindle_Exit() {}
 void Actor::State_Trispindle_Update() {
     if (pAnimator && pAnimator->pAnimScr &&

@@ -19,6 +19,7 @@
 #include "game/Messages/GameMessages.h"
 #include "game/UI/Hud/Reticle.h"
 #include "gameplay/TZMath.h"
+#include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/core/QVString.h"
 #include "qv/core/QVUtil.h"
@@ -145,6 +146,9 @@ void TurretAbility::Setup(Actor* owner, TurretData* data) {
 }
 
 void TurretAbility::SetControlStatus(bool on) {
+    if (on != m_bControlStatus && m_pOwner && m_pTurret)
+        OSReport("Turret: the turret on %s of %s %d %s\n", m_pTurret->pLookNodeName ? m_pTurret->pLookNodeName : "its body",
+                 QVProp_TypeName(m_pOwner), m_pOwner->uniqueID, on ? "takes aim again" : "stops aiming");
     m_bControlStatus = on;
     if (m_pLookAt) m_pLookAt->SetActive(on);
 }

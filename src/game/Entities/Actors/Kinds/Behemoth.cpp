@@ -8,6 +8,7 @@
 #include "game/GameUser/PlayerManager.h"
 #include "game/GameUser/VibrationManager.h"
 #include "gameplay/TZMath.h"
+#include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/QVAnimScript.h"
 
@@ -71,7 +72,11 @@ void Behemoth::UpdateRumbleEffects() {
         for (int slot = 0; pm && slot < 2; slot++) {
             GameEntity* e = pm->GetPlayerEntity(slot);
             Actor* a = e && e->IsActor() ? static_cast<Actor*>(e) : nullptr;
-            if (a && a->pPlayerInfo && UnderEnabledPlayerBrain(a)) Rumble(a->pPlayerInfo->index, GIVE_Strike);
+            if (a && a->pPlayerInfo && UnderEnabledPlayerBrain(a)) {
+                OSReport("Actor: the shock wave of %s %d shakes the remote of player %d\n", QVProp_TypeName(this),
+                         uniqueID, a->pPlayerInfo->index + 1);
+                Rumble(a->pPlayerInfo->index, GIVE_Strike);
+            }
         }
     }
     // The rider's remote. The vibration manager would take -1 for every

@@ -14,6 +14,7 @@
 #include "game/QVPhysics/QVPhysics.h"
 #include "gameplay/QVSound.h"
 #include "gameplay/TZMath.h"
+#include "platform/OS.h"
 #include "qv/core/FrameGlobals.h"
 
 namespace {
@@ -223,8 +224,13 @@ void Vehicle::Rotate_PostASMUpdate() {
     // Forced scroll: the wanted direction stays within a cone about the scroll direction.
     const QVVector3 F = gb.vGlydScrollFwdDirection;
     QVVector3 wanted = pBrain && pBrain->GetMoveMagnitude() != 0.0f ? pBrain->GetMoveDirection() : F;
-    if (wanted.Dot(F) < 0.5f)
+    const bool outside = wanted.Dot(F) < 0.5f;
+    if (outside) {
+        if (!m_scrollTurnedAbout)
+            OSReport("Actor: %s %d is held within its course's cone\n", QVProp_TypeName(this), uniqueID);
         wanted = TurnAbout(F, v->m_vUp, v->m_vUp.Dot(wanted.Cross(F)) > 0.0f ? -kScrollCone : kScrollCone);
+    }
+    m_scrollTurnedAbout = outside;
     const float s = v->m_vUp.Dot(wanted.Cross(F));
     if (v->m_vHeading.Dot(wanted) < 0.95f) LeanToward(s);
     else LeanRelax();

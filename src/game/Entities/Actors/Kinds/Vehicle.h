@@ -46,6 +46,7 @@ const VehicleTemplateReflect& VehicleTuning(const Actor* a);
 class Vehicle : public Actor {
 public:
     bool m_turnSoundTested = false;  // the turn sound played for the current hard turn
+    bool m_scrollTurnedAbout = false;  // the wanted way is held to the scroll's cone (reported once a time)
 
     ~Vehicle() override {}
     void LoadDone() override;
