@@ -631,6 +631,16 @@ FUZZ_TARGETS ?=
 # deadly ground where it starts and comes back at the checkpoint by the sword bosses' respawn ("Checkpoint:
 # T87Partner 2 respawned at checkpoint 62 (-700, 0, 450)"):
 #   make run RUN_ARGS="--frames=1400 --input=data/input/combat12_lightning.txt --screenshot=out --screenshot-every=30 level=t87"
+# The sabotage field of "t86": the blade robot swarms the standing hero and, between 6 and 9 m from it,
+# spins its blades ("Sabotage: T86Spinner 21 spins its blades at TestHero 1"), strikes once they are at rest
+# (the hero's wait before the next sabotage attack starts), hovers and sets down ("... sets down"); the hero
+# runs east while the robot flies to its ring, which it rebuilds round the hero ("... rebuilds its ring round
+# TestHero 1"). The cloaked robot ends its fight at a cover point ("AI: T39Saboteur 31 ends its fight at its
+# cover point") and shows itself again until the trigger the hero runs through calls it off ("AI: T39Saboteur
+# 31 is called off its cover fight") and sends the hero's ally at the harrier robot; the hero cuts a piece off
+# the harrier ("Actor: T86Harrier 60 lost slice piece 0 (no meshes)"), the ally holds it with the force until
+# the second piece goes:
+#   make run RUN_ARGS="--frames=1500 --input=data/input/sab12_field.txt --screenshot=out --screenshot-every=30 level=t86"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

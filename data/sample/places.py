@@ -539,6 +539,17 @@ EXTRA_ANIMS = {
 }
 
 
+# Reference points some bodies add to the sample actor's side file. The
+# sabotage robot's fins follow its spine, which its blade spin turns: a point
+# named "R_R_..." switches on the custom node matrices of the body's
+# animation, which the spin sets.
+EXTRA_REFPOINTS = {
+    "Sabotage": "// The hub of the fins, the robot's blades: its name switches on the\n"
+                "// custom node matrices the blade spin turns the spine by.\n"
+                "refpoint R_R_Blades 0 115 13 node 2\n",
+}
+
+
 def gear_box(x0, y0, z0, x1, y1, z1):
     """The corners and faces (counter-clockwise seen from outside, 1-based in
     the box's own corners) of a box."""
@@ -600,6 +611,8 @@ def bodies():
             body_side = body_side.replace("subobject body type 1\n",
                                           "subobject body type 1\n// Its gear, a sub-object of its own.\n"
                                           "subobject %s type 1\n" % own, 1)
+        if name in EXTRA_REFPOINTS:
+            body_side = body_side.replace("subobject body type 1\n", EXTRA_REFPOINTS[name] + "subobject body type 1\n", 1)
         write(look + ".mdl.txt", head + body_side + "\n" + "\n".join(weights) + "\n")
         if name == "Walker":
             continue  # its script is "WallWalker.bad", on its own skeleton

@@ -159,6 +159,8 @@ AIAction::Status AIAction_Chameleon::Process() {
 }
 
 void AIAction_Chameleon::Deactivate() {
+    // One line of the run's output when the brain calls the robot off its fight.
+    if (m_status == Active) m_pOwner->Report("is called off its cover fight", nullptr);
     m_status = Finished;
     Reset();
 }
@@ -314,6 +316,8 @@ void AIAction_Chameleon::State_SabotageFight_Enter() {
 void AIAction_Chameleon::State_SabotageFight_Update() {
     m_pSabotageAttack->Process();
     if (m_pSabotageAttack->m_status != Active) {
+        // One line of the run's output each time a fight at a point is over.
+        m_pOwner->Report("ends its fight at its cover point", nullptr);
         m_pSabotageAttack->Deactivate();
         m_pSM->SetState(STATE_PhaseOut);
     } else if (UpdateEnemyNearReaction()) {

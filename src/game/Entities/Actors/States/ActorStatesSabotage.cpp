@@ -92,7 +92,8 @@ float SpinSpeed(float range) {
 }
 
 // One line of the run's output for each move of the robot's fight: it
-// hovers, charges, swarms its target, or reaches its orbit round it.
+// hovers, sets down, charges, spins its blades, swarms its target, reaches
+// its orbit round it or rebuilds that orbit round a target that left it.
 void ReportMove(const Actor* a, const char* what, const Actor* target) {
     if (target)
         OSReport("Sabotage: %s %d %s %s %d\n", QVProp_TypeName(a), a->uniqueID, what, QVProp_TypeName(target), target->uniqueID);
@@ -189,6 +190,7 @@ void Actor::State_QKHover_Update() {
 void Actor::State_QKHover_Exit() {}
 
 void Actor::State_QKHoverLand_Enter() {
+    ReportMove(this, "sets down", nullptr);
     if (ActorAnims* an = AnimsOf(this)) Play(this, an->pWalk);
     if (pSabotageMekkanAbility) pSabotageMekkanAbility->m_bLanding = false;
 }
@@ -311,6 +313,7 @@ void Actor::State_QKChargeAttackEnd_Exit() {
 
 void Actor::State_QKSpinAttack_Enter() {
     if (!pSabotageMekkanAbility) return;
+    ReportMove(this, "spins its blades at", BrainTargetActor(this));
     pSabotageMekkanAbility->StartBlades();
     pSabotageMekkanAbility->m_fChargeSplineTime = 0.0f;
 }
@@ -360,6 +363,7 @@ void Actor::State_SabotageSwarmTarget_Update() {
     const ActorTemplateReflect* tmpl = GetTemplateReflect();
 
     auto rebuild = [&] {
+        ReportMove(this, "rebuilds its ring round", T);
         s->m_bMoveToSpline = false;
         s->m_fSplineTime = 0.0f;
         s->m_bSplineCreated = false;
