@@ -1197,13 +1197,14 @@ def launch_yard():
     m.box("Hazard", -150, 350, -150, 150, 360, 150, tile=40)
     m.write("T70Tower", "The launch yard's tower: a concrete block 300 across and 360 high, its top\n"
             "edged with a striped band.")
-    lines = ["# The ground of the seventieth level, the launch yard: a flat 1600 by 1600",
-             "# square around the origin in four quads wound as the other grounds (vertex",
-             "# colour 0.25), and the closed box of the tower that t70_a.lv3 places (x from",
-             "# -150 to 150, z from 200 to 500, 360 high). Each face of a box names the four",
-             "# vertices before it (relative indices).",
+    lines = ["# The ground of the seventieth level, the launch yard: a flat 6000 by 6000",
+             "# square around the origin (far beyond the yard's walls, which have no",
+             "# collision, so that what is flung over them lands) in four quads wound as",
+             "# the other grounds (vertex colour 0.25), and the closed box of the tower that",
+             "# t70_a.lv3 places (x from -150 to 150, z from 200 to 500, 360 high). Each face",
+             "# of a box names the four vertices before it (relative indices).",
              "# (%s)" % MADE, "g Ground"]
-    lines += ["v %d 0 %d 0.25 0.25 0.25" % (x, z) for z in (-800, 0, 800) for x in (-800, 0, 800)]
+    lines += ["v %d 0 %d 0.25 0.25 0.25" % (x, z) for z in (-3000, 0, 3000) for x in (-3000, 0, 3000)]
     lines += ["f 1 4 5 2", "f 2 5 6 3", "f 4 7 8 5", "f 5 8 9 6"]
     lines += grey_boxes((("Tower", (-150, 200, 150, 500, 360)),))
     write("t70_a_all.obj", "\n".join(lines) + "\n")
