@@ -82,8 +82,13 @@ int CheckBoost() {
 
 int CheckQuake() {
     if (int r = CheckYard()) return r;
+    // The timed slam comes early in its window, so its shock is weak and
+    // short: of the two shocks only one reaches the rolling robot ahead of the
+    // turned machine.
     if (!gWatched.InOrder({"Actor: T70Hero 1 drives T70Quake 30 at (-300, 0, 40)",
-                           "Actor: T70Hero 1 leaves T70Quake 30 at (-357, 0, 51)"}))
+                           "Actor: TestRoller 40 took 30 damage from T70Hero 1: health 100 -> 70",
+                           "Actor: T70Hero 1 leaves T70Quake 30 at (-357, 0, 51)"}) ||
+        gWatched.PrintedStarting("Actor: TestRoller 40 took") != 1)
         return Failed(sQuake, "the hero did not ride the earthquake machine through its two slams");
     // The stick turned the machine as it rose: it pivots about a point ahead
     // of it, so it moved and turned while ridden.
