@@ -64,7 +64,10 @@ int CheckSlam() {
     if (slam == gWatched.seen.size() || gWatched.In(ACTORSTATE_SlamRQ).size() < 10)
         return Failed(sRoller, "the slam did not play");
     // The slam ends on the robot's head: the hero lands there after it.
-    if (gWatched.First(ACTORSTATE_JumpToActorLand) < slam) return Failed(sRoller, "the hero landed before the slam");
+    size_t after = slam;
+    while (after < gWatched.seen.size() && gWatched.seen[after].state == ACTORSTATE_SlamRQ) after++;
+    if (after == gWatched.seen.size() || gWatched.seen[after].state != ACTORSTATE_JumpToActorLand)
+        return Failed(sRoller, "the slam did not end on the robot's head");
     return 0;
 }
 
