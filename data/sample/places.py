@@ -899,8 +899,10 @@ def hover_craft():
          # thrown out toward.
          [("r_hatch", 0, 110, 8, 1), ("r_throw", 220, 0, 120, 0)],
          # The tank shaken from inside while the hero forces its hatch: four
-         # seconds of the idle's sway, played once at the speed of the mash.
-         "// The tank shaken from inside.\nanim = kill\n0-119\n")
+         # seconds of the idle's sway, played once at the speed of the mash;
+         # halfway through, the tank calls out its crew ("SpawnMekkan").
+         "// The tank shaken from inside, its crew called out halfway.\nanim = kill\n0-119\n"
+         "event = SpawnMekkan, 0.5\n")
 
 
 def signal_yard():
