@@ -641,6 +641,25 @@ FUZZ_TARGETS ?=
 # the harrier ("Actor: T86Harrier 60 lost slice piece 0 (no meshes)"), the ally holds it with the force until
 # the second piece goes:
 #   make run RUN_ARGS="--frames=1500 --input=data/input/sab12_field.txt --screenshot=out --screenshot-every=30 level=t86"
+# The launch yard of "t70": from the tower's top the hero jumps onto the step robot's head and on from it down
+# at the rolling robot, a launch from so high; the melee button on the way down slams it onto the robot's head
+# ("Actor: T70Hero 1 slams down onto the rolling robot"), which seats it as the ball's driver ("Actor: T70Hero 1
+# drives TestRoller 40 at (0, 0, -160)"); meanwhile the pilot in the north-east jumps onto the throwing robot,
+# which flings it away to its death ("Actor: T70Pilot 62 is thrown off by T70ThrowRobot 61", "Actor: T70Pilot
+# 62 dies"), and the stamping machine in the south-west stamps at its training dummy, its ground shock hurting
+# it ("Actor: TestDummy 64 took 20 damage from T70Stomper 63: health 100 -> 80"):
+#   make run RUN_ARGS="--frames=450 --input=data/input/ride12a_slam.txt --screenshot=out --screenshot-every=30 level=t70"
+# The launch yard another way: launched from the step robot's head at the boost robot, the hero lands and the
+# robot boosts its rider off ("Actor: T70BoostRobot 50 boosts its rider off"), the jump pressed during the boost
+# throwing it on with a boost jump:
+#   make run RUN_ARGS="--frames=450 --input=data/input/ride12a_boost.txt level=t70"
+# The launch yard's earthquake machine: the hero jumps down onto it and takes it over ("Actor: T70Hero 1 drives
+# T70Quake 30 at (-300, 0, 40)") with a stab into it whose sparks fly from its stamping block, the ridden machine
+# in outline throwing sparks from both blocks; the remote swung up raises it while the stick turns it about a
+# point ahead of it, and swung down late in the raise it slams in its timed window, a weak, short shock; its
+# second slam, from the hold, reaches the rolling robot ("Actor: TestRoller 40 took 30 damage from T70Hero 1:
+# health 100 -> 70") and throws the hero off:
+#   make run RUN_ARGS="--frames=700 --input=data/input/ride12a_quake.txt --screenshot=out --screenshot-every=30 level=t70"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

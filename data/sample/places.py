@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
 the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31", "t33", "t34", "t36", "t40", "t43",
-"t46", "t52" and "t62" (their ground, walls and props as OBJ models, with their textures and
+"t46", "t52", "t62" and "t70" (their ground, walls and props as OBJ models, with their textures and
 materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the hover
@@ -962,8 +962,10 @@ def hover_craft():
          # thrown out toward.
          [("r_hatch", 0, 110, 8, 1), ("r_throw", 220, 0, 120, 0)],
          # The tank shaken from inside while the hero forces its hatch: four
-         # seconds of the idle's sway, played once at the speed of the mash.
-         "// The tank shaken from inside.\nanim = kill\n0-119\n")
+         # seconds of the idle's sway, played once at the speed of the mash;
+         # halfway through, the tank calls out its crew ("SpawnMekkan").
+         "// The tank shaken from inside, its crew called out halfway.\nanim = kill\n0-119\n"
+         "event = SpawnMekkan, 0.5\n")
 
 
 def signal_yard():
@@ -1305,6 +1307,48 @@ def turret_robot():
           quake.replace(stamp, stamp + "event = ShockWaveLeftFast, 0.4\n", 1))
 
 
+def launch_yard():
+    # The launch yard of "t70": steel plates inside brick walls, and a tower
+    # 420 high south of the middle from whose top the hero jumps down onto the
+    # robots round it (high enough that each jump is a launch).
+    m = Mesh()
+    m.obj("yard")
+    m.ground("MetalPlate", -800, -800, 800, 800, tile=160)
+    m.walls("Brick", 800, 260, tile=100, top_mat="Concrete")
+    m.write("t70_Yard", "The launch yard of \"t70\": steel plates 1600 across inside brick walls 260 high.")
+    m = Mesh()
+    m.obj("block")
+    m.box("Concrete", -150, 0, -150, 150, 350, 150, tile=60)
+    m.box("Hazard", -150, 350, -150, 150, 360, 150, tile=40)
+    m.write("T70Tower", "The launch yard's tower: a concrete block 300 across and 360 high, its top\n"
+            "edged with a striped band.")
+    lines = ["# The ground of the seventieth level, the launch yard: a flat 6000 by 6000",
+             "# square around the origin (far beyond the yard's walls, which have no",
+             "# collision, so that what is flung over them lands) in four quads wound as",
+             "# the other grounds (vertex colour 0.25), and the closed box of the tower that",
+             "# t70_a.lv3 places (x from -150 to 150, z from 200 to 500, 360 high). Each face",
+             "# of a box names the four vertices before it (relative indices).",
+             "# (%s)" % MADE, "g Ground"]
+    lines += ["v %d 0 %d 0.25 0.25 0.25" % (x, z) for z in (-3000, 0, 3000) for x in (-3000, 0, 3000)]
+    lines += ["f 1 4 5 2", "f 2 5 6 3", "f 4 7 8 5", "f 5 8 9 6"]
+    lines += grey_boxes((("Tower", (-150, 200, 150, 500, 360)),))
+    write("t70_a_all.obj", "\n".join(lines) + "\n")
+    # The boost robot: the robot's script with its boost, a hop that throws
+    # its rider on at its middle ("Dismount"; the landing's frames).
+    write("T70Robot.bad", "// The animation script of the launch yard's boost robot (%s): the\n"
+          "// robot's, and its boost.\n" % MADE +
+          read("Body_Robot.bad").replace("mesh = TestBiped", "mesh = Body_Robot", 1) +
+          "// The boost: the landing's frames, the rider thrown on at its middle.\n"
+          "anim = Robot_Boost\n184-195\nevent = Dismount, 0.5\n")
+    # The launch yard's hero: the sample actor's script with its stab into a
+    # ridden machine (the swing's frames, the sparks at the blow, "TOYStabFX").
+    write("T70Hero.bad", "// The animation script of the launch yard's hero (%s): the\n"
+          "// sample actor's, and its stab into the machine it rides.\n" % MADE +
+          read("TestBiped.bad") +
+          "// The stab into the ridden machine: the swing's frames, the sparks at the blow.\n"
+          "anim = Hero_ToyStab\n134-163\nevent = TOYStabFX, 0.4\n")
+
+
 # The slide yard's ramp, south to north: each face's material and its south
 # and north edges (z, height).
 # The pillar yard's drawn shapes (x0, y0, z0, x1, y1, z1): the block, the
@@ -1355,3 +1399,4 @@ if __name__ == "__main__":
     mine_yard()
     lightning_court()
     turret_robot()
+    launch_yard()

@@ -23,10 +23,12 @@
 #include "game/Messages/MsgListType.h"
 #include "game/QVPhysics/QVPhysics.h"
 #include "gameplay/TZMath.h"
+#include "platform/OS.h"
 #include "qv/core/QVUtil.h"
 #include "qv/math/QVRand.h"
 #include "qv/render/QVAnimScript.h"
 #include "qv/render/QVModel.h"
+#include "qv/scene/QVProp.h"
 #include "gameplay/QVSound.h"
 #include "platform/OS.h"
 #include "qv/scene/QVProp.h"
@@ -294,6 +296,8 @@ void Actor::Throw(Actor* thrower, QVVector3*, int refPoint, unsigned int) {
     TeleportTransform(m);
     if (pMovementObject) pMovementObject->Teleport(m.Translation3(), 0x1FF);
     SetState(ACTORSTATE_Thrown);
+    OSReport("Actor: %s %d is thrown off by %s %d\n", QVProp_TypeName(this), uniqueID, QVProp_TypeName(thrower),
+             thrower->uniqueID);
     const int side = QVUtil_RandomInt(&QVUtil_gRandomSeed, 0, 4);
     const float z = QVRand_Float(&gViewSeed, -1.0f, 1.0f);
     vThrownDirection = QVVector3(kThrowSideways[side], 1.0f, z);

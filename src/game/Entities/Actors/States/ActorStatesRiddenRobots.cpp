@@ -386,7 +386,10 @@ void TargetTheSeat(Actor* mount, Actor* driver) {
 
 }  // namespace
 
-void Actor::State_MountBoost_Enter() { Play(this, GroundAnims(this).pMountBoost); }
+void Actor::State_MountBoost_Enter() {
+    ActorReportStep(this, "boosts its rider off");
+    Play(this, GroundAnims(this).pMountBoost);
+}
 
 void Actor::State_MountBoost_Update() {
     if (m_health <= 0.0f) {

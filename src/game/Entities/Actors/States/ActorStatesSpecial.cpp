@@ -64,6 +64,7 @@ ProjectileWeapon* VolleyWeapon(Actor* a) { return dynamic_cast<ProjectileWeapon*
 // Slam.
 
 void Actor::State_SlamRQ_Enter() {
+    ActorReportStep(this, "slams down onto the rolling robot");
     GroundPlay(this, GroundAnims(this).pSlamRQ, 1.0f, 0.1f);
     TurnBladeOn();
 }
