@@ -5,8 +5,7 @@
 // step and the tower and lowers itself over the tower's far edge beside the
 // post standing against it. Meanwhile the rail runner jumps onto the rail by
 // its graph, walks it, leaps to the bar and lets go; the walker takes the
-// shorter of its graph's two ways round; the guard, with no post of its own,
-// keeps to the cover points near the runner.
+// shorter of its graph's two ways round.
 #include <gtest/gtest.h>
 
 #include <cstdio>
