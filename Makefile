@@ -599,6 +599,15 @@ FUZZ_TARGETS ?=
 # cuts bone 4 (Z_Tag) from bone 3"); the third lets out the beast, a large creature whose spheres and
 # capsules follow its model ("Physics: T83Beast 40 is a large creature of 2 spheres and 2 capsules"):
 #   make run RUN_ARGS="--frames=600 --input=data/input/physics10_shop.txt --screenshot=out --screenshot-every=30 level=t83"
+# The traverse yard of "t84": the runner squares up to a post with B held and cuts it across as B is let
+# go ("Destructable: T84CrossPost 20 destroyed (PropDestroyed)"), turns and cuts a second post down its
+# length, steps onto the stepping plate ("Platform: T84Runner 1 rides T84Plate 30"), walks onto the rail,
+# jumps from it to the swing bar, swings and lets go ("Actor: the player's first swing"), jumps up the step
+# and the tower onto the summit and lowers itself over the summit's edge beside the post standing there
+# ("Actor: the player's first ledge grab"); meanwhile the rail runner jumps onto the rail by its node graph
+# ("AI: T44Swinger 47 jumps to node RailEast"), walks it and leaps to the bar, and the walker takes the
+# shorter of its graph's two ways round ("AI: T84Walker 40 walks to node WalkEnd"):
+#   make run RUN_ARGS="--frames=1000 --input=data/input/move12_traverse.txt --screenshot=out --screenshot-every=30 level=t84"
 # The cutting yard of "t77": the hero walks through the yard's trigger ("the hero steps into the cutting
 # yard"), whose script switches its sword on the slow way ("Brandglow: the blade of T77Hero 1 comes on
 # slowly"), draws on its force ("Actor: the force of T77Hero 1 goes from 500 to 480") and doubles the blows

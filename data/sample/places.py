@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
 the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31", "t33", "t34", "t36", "t40", "t43",
-"t46", "t52", "t62" and "t70" (their ground, walls and props as OBJ models, with their textures and
+"t46", "t52", "t62", "t70" and "t84" (their ground, walls and props as OBJ models, with their textures and
 materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the hover
@@ -1349,6 +1349,38 @@ def launch_yard():
           "anim = Hero_ToyStab\n134-163\nevent = TOYStabFX, 0.4\n")
 
 
+def traverse_yard():
+    # The collision of the traverse yard ("t84"): the physics yard's flat
+    # ground and the closed boxes of the blocks t84_a.lv3 places, the step,
+    # the tower and the summit (a step on the tower's north half), and of the
+    # post standing against the summit's north face, from 370 up to the
+    # summit's top (x0, y0, z0, x1, y1, z1).
+    lines = ["# The ground of the eighty-fourth level, the traverse yard: a flat 1600 by 1600",
+             "# square around the origin in four quads wound as the other grounds (vertex",
+             "# colour 0.25), and the closed boxes that t84_a.lv3 places: the step (x from",
+             "# -770 to -470, z from -350 to -150, 180 high), the tower (z from -650 to -350,",
+             "# 360 high), the summit on its north half (z from -650 to -450, from 360 to 540",
+             "# up) and the post against the summit's north face (x from -670 to -640, z from",
+             "# -665 to -635, from 370 to 540 up). Each face of a box names the four vertices",
+             "# before it (relative indices).",
+             "# (%s)" % MADE, "g Ground"]
+    lines += ["v %d 0 %d 0.25 0.25 0.25" % (x, z) for z in (-800, 0, 800) for x in (-800, 0, 800)]
+    lines += ["f 1 4 5 2", "f 2 5 6 3", "f 4 7 8 5", "f 5 8 9 6"]
+    for name, (x0, y0, z0, x1, y1, z1) in (("Step", (-770, 0, -350, -470, 180, -150)),
+                                           ("Tower", (-770, 0, -650, -470, 360, -350)),
+                                           ("Summit", (-770, 360, -650, -470, 540, -450)),
+                                           ("TowerPost", (-670, 370, -665, -640, 540, -635))):
+        lines.append("g " + name)
+        for quad in (((x0, y0, z0), (x0, y1, z0), (x1, y1, z0), (x1, y0, z0)),
+                     ((x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)),
+                     ((x0, y0, z0), (x0, y0, z1), (x0, y1, z1), (x0, y1, z0)),
+                     ((x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)),
+                     ((x0, y1, z0), (x0, y1, z1), (x1, y1, z1), (x1, y1, z0)),
+                     ((x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1))):
+            lines += ["v %d %d %d 0.25 0.25 0.25" % v for v in quad] + ["f -4 -3 -2 -1"]
+    write("t84_a_all.obj", "\n".join(lines) + "\n")
+
+
 # The slide yard's ramp, south to north: each face's material and its south
 # and north edges (z, height).
 # The pillar yard's drawn shapes (x0, y0, z0, x1, y1, z1): the block, the
@@ -1400,3 +1432,4 @@ if __name__ == "__main__":
     lightning_court()
     turret_robot()
     launch_yard()
+    traverse_yard()
