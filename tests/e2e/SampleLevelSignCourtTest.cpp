@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "game/Entities/GameEntity.h"
 #include "game/Entities/GameEntityDescriptor.h"
@@ -14,6 +15,7 @@
 #include "qv/render/FontFormat.h"
 #include "qv/render/QVFont.h"
 #include "qv/render/QVMaterial.h"
+#include "qv/render/QVModel.h"
 #include "support/WatchedLevel.h"
 
 // Its own namespace: the end-to-end tests are compiled together.
@@ -25,6 +27,7 @@ const int kSign = 30;
 
 struct Seen {
     int frames = 0;
+    int signFrames = 0, marqueeFrames = 0;  // frames with the board, with its marquee material
     int updaters = 0;                    // the marquee's updaters, last seen
     float minU = 1e9f, maxU = -1e9f;     // the marquee's texture offset along u
     int turns = 0;                       // times the offset came round (a whole picture)
@@ -34,8 +37,14 @@ struct Seen {
 } sSeen;
 
 void Watch(int) {
-    QVMaterial* marquee = QVMaterialInternal_Find("T88Marquee");
     GameEntity* sign = World::Find(kSign);
+    QVMaterial* marquee = nullptr;
+    if (QVModel* model = sign ? sign->pModel : nullptr)
+        for (int i = 0; i < model->pTemplate->nmbrOfMaterials; i++)
+            if (QVMaterial* m = QVModel_GetMaterial(model, i, true); m && strcmp(QVMaterial_GetName(m), "T88Marquee") == 0)
+                marquee = m;
+    sSeen.signFrames += sign != nullptr;
+    sSeen.marqueeFrames += marquee != nullptr;
     if (!marquee || !sign) return;
     sSeen.frames++;
     sSeen.updaters = 0;
@@ -52,8 +61,9 @@ void Watch(int) {
 
 int Failed(const char* what) {
     fprintf(stderr,
-            "signcourt: %s\n  frames %d updaters %d u %g..%g turns %d sign material id 0x%X channel font %d\n",
-            what, sSeen.frames, sSeen.updaters, sSeen.minU, sSeen.maxU, sSeen.turns, sSeen.signMaterialId,
+            "signcourt: %s\n  frames %d (board %d, marquee %d) updaters %d u %g..%g turns %d sign material id 0x%X "
+            "channel font %d\n",
+            what, sSeen.frames, sSeen.signFrames, sSeen.marqueeFrames, sSeen.updaters, sSeen.minU, sSeen.maxU, sSeen.turns, sSeen.signMaterialId,
             sSeen.channelFont);
     return 1;
 }
