@@ -78,6 +78,8 @@ struct Parser {
                 if (!Int(w[1], 0, 255, &f.baseline)) return Fail(name, n, "baseline not 0..255");
             } else if (key == "scale" && k == 2) {
                 if (!Int(w[1], 1, 8, &scale)) return Fail(name, n, "scale not 1..8");
+            } else if (key == "channels" && k == 1) {
+                f.channels = true;
             } else if (key == "monospace" && k == 2) {
                 if (!Int(w[1], 1, 255, &monospace)) return Fail(name, n, "monospace not 1..255");
             } else if (key == "sheet" && k == 3) {

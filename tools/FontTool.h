@@ -36,6 +36,8 @@
 //                            powers of two, 8..1024)
 //   monospace N              every glyph advances N pixels (default: each
 //                            glyph's own advance)
+//   channels                 the font is marked as sharing its pages by colour
+//                            channel; drawn glyphs take all four channels (15)
 //   page MATERIAL            starts a page (1 to 16): the glyphs that follow
 //                            go on it; its texture "MATERIAL.tex" is written
 //                            beside the font, white, the rows giving alpha

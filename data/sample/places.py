@@ -1381,6 +1381,30 @@ def traverse_yard():
     write("t84_a_all.obj", "\n".join(lines) + "\n")
 
 
+def sign_court():
+    # The sign court of "t88": a board on two steel posts whose face is a
+    # marquee of yellow arrows on black, its material scrolling the picture a
+    # quarter of its width a second toward the west (a "scroll" updater).
+    png("T88Marquee", (32, 16), lambda x, y: (235, 190, 30) if 3 <= y < 13 and abs((x % 16) - 11 + abs(y - 7.5)) < 2.5
+        else (20, 20, 24))
+    write("T88Marquee.min.txt", "// The marquee of the sign court's board (%s): yellow\n"
+          "// arrows on black, the picture scrolling west a quarter of its width a\n"
+          "// second (scroll u, v, and the pauses after a whole u or v turn).\n"
+          "name = T88Marquee\nalias = T88Marquee\ncolor = 0.5 0.5 0.5 1\nscroll = -0.25 0 0 0\n" % MADE)
+    m = Mesh()
+    m.obj("posts")
+    m.box("MetalPlate", -130, 0, -6, -118, 190, 6, tile=40)
+    m.box("MetalPlate", 118, 0, -6, 130, 190, 6, tile=40)
+    m.obj("board")
+    m.box("MetalPlate", -120, 110, -4, 120, 190, 4, tile=40, bottom=True)
+    # The marquee on the board's south face: its picture (two arrows pointing
+    # west) once up the face and every 144 along it.
+    m.face("T88Marquee", [(-116, 114, 4.5), (116, 114, 4.5), (116, 186, 4.5), (-116, 186, 4.5)],
+           [(-116 / 144, 0), (116 / 144, 0), (116 / 144, 1), (-116 / 144, 1)])
+    m.write("T88Sign", "The sign court's board: 240 wide between two posts, 110 to 190 up, its\n"
+            "south face a marquee.")
+
+
 # The slide yard's ramp, south to north: each face's material and its south
 # and north edges (z, height).
 # The pillar yard's drawn shapes (x0, y0, z0, x1, y1, z1): the block, the
@@ -1433,3 +1457,4 @@ if __name__ == "__main__":
     turret_robot()
     launch_yard()
     traverse_yard()
+    sign_court()

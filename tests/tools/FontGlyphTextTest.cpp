@@ -72,6 +72,7 @@ TEST(FontGlyphText, BadTextsNameTheLine) {
         {head + "glyph 'A'\n################\n", "t: glyph 65 does not fit on page \"P\""},
         {head + "glyph 0x10000\n", "t:4: code point not 0..0xFFFF"},
         {head + "bold\n", "t:4: unknown or malformed directive \"bold\""},
+        {head + "channels 2\n", "t:4: unknown or malformed directive \"channels\""},
         {"sheet 16 16\npage P\n", "t: no height"},
         {head + "include missing.glyphs.txt\n", "missing.glyphs.txt"},
     };
@@ -88,12 +89,25 @@ TEST(FontGlyphText, IncludedPagesAreSharedAndLaterLinesOverride) {
     std::string error;
     ASSERT_TRUE(Tool_WriteFileAtomic(dir.Path() + "/base.glyphs.txt", kTwoPages, strlen(kTwoPages), &error)) << error;
     GlyphText g;
-    ASSERT_TRUE(GlyphText_Parse("include base.glyphs.txt\ntypeface Mono\nmonospace 5\n", "mono", dir.Path(), &g, &error))
+    ASSERT_TRUE(GlyphText_Parse("include base.glyphs.txt\ntypeface Mono\nmonospace 5\nchannels\n", "mono", dir.Path(), &g,
+                                &error))
         << error;
     EXPECT_EQ(g.font.typeface, "Mono");
     ASSERT_EQ(g.pages.size(), 2u);
     EXPECT_FALSE(g.pages[0].own) << "the included file writes its own textures";
-    for (const FnbSourceGlyph& glyph : g.font.glyphs) EXPECT_EQ(glyph.xadvance, 10);
+    for (const FnbSourceGlyph& glyph : g.font.glyphs) {
+        EXPECT_EQ(glyph.xadvance, 10);
+        EXPECT_EQ(glyph.channel, 15) << "a glyph of a channel font takes every channel";
+    }
+    // "channels" marks the built font as sharing its pages by colour channel.
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(Fnb_Build(g.font, &file, &error)) << error;
+    FnbHeader h;
+    ASSERT_EQ(FnbCheck(file.data(), file.size(), &h), nullptr);
+    EXPECT_TRUE(h.flags & FNB_FLAG_CHANNELS);
+    std::string text;
+    ASSERT_TRUE(Fnb_Dump(file, "mono.FNB", &text, &error)) << error;
+    EXPECT_NE(text.find("\nchannels\n"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "qv/file/QV3Resource.h"
 #include "qv/file/QVArchive.h"
 #include "qv/math/Matrix.h"
+#include "qv/render/MatIdFormat.h"
 #include "qv/render/MinFormat.h"
 #include "qv/render/Texture.h"
 
@@ -38,9 +39,6 @@ struct MaterialCore {
     int creatingDepth = 0;
 };
 MaterialCore sCore;
-
-#define MATID_RECORD_SIZE 65
-#define MATID_NAME_SIZE 64
 
 void CopyString32(char* dest, const char* src) {
     size_t n = strnlen(src, MIN_STRING_SIZE - 1);
@@ -475,8 +473,8 @@ void QVMaterial_DeinitModule() {
 void QVMaterial_InitMaterialIDs() {
     QVMaterial_DeinitMaterialIDs();
     int size = 0;
-    if (!QVArchive_Exists("[_lastupdate_].tmp", &size)) return;
-    sCore.pMatIDTable = (u8*)QVArchive_Load("[_lastupdate_].tmp", &size, nullptr, -1);
+    if (!QVArchive_Exists(MATID_FILE_NAME, &size)) return;
+    sCore.pMatIDTable = (u8*)QVArchive_Load(MATID_FILE_NAME, &size, nullptr, -1);
     sCore.materialIdCount = sCore.pMatIDTable ? size / MATID_RECORD_SIZE : 0;
 }
 
@@ -491,8 +489,8 @@ unsigned int QVMaterial_GetMaterialIDMask(const char* name) {
     for (int i = 0; i < sCore.materialIdCount; i++) {
         const u8* r = sCore.pMatIDTable + (size_t)i * MATID_RECORD_SIZE;
         if (strncasecmp((const char*)r, name, MATID_NAME_SIZE) == 0 && strlen(name) <= MATID_NAME_SIZE) {
-            unsigned bit = r[MATID_NAME_SIZE] & 63;
-            return bit < 32 ? 1u << bit : 0;
+            unsigned bit = r[MATID_BIT_OFFSET] & 63;
+            return bit < MATID_MASK_BITS ? 1u << bit : 0;
         }
     }
     return 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MaterialFixture.h"
+#include "qv/render/MatIdFormat.h"
 #include "qv/render/MinFormat.h"
 #include "qv/render/QVMat_QV2_Standard.h"
 
@@ -49,9 +50,9 @@ TEST_F(MaterialFile, SharedByNameAndParametersReadBack) {
 }
 
 std::vector<uint8_t> IdRecord(const std::string& name, uint8_t bit) {
-    std::vector<uint8_t> r(65, 0);
-    memcpy(r.data(), name.data(), std::min<size_t>(name.size(), 64));
-    r[64] = bit;
+    std::vector<uint8_t> r(MATID_RECORD_SIZE, 0);
+    memcpy(r.data(), name.data(), std::min<size_t>(name.size(), MATID_NAME_SIZE));
+    r[MATID_BIT_OFFSET] = bit;
     return r;
 }
 
@@ -63,7 +64,7 @@ TEST_F(MaterialFile, MaterialIdMasks) {
         table.insert(table.end(), r.begin(), r.end());
     table.resize(table.size() + 30, 'x');  // a partial record at the end is not a record
     RkvInputFile f;
-    f.name = "[_lastupdate_].tmp";
+    f.name = MATID_FILE_NAME;
     f.data = table;
     Mount({f});
     QVMaterial_InitMaterialIDs();
