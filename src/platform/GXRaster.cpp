@@ -25,23 +25,22 @@ namespace {
 // The rasteriser's time in processor ticks: a tick count is read where a
 // clock call would cost several times the work of a small draw, and turned
 // into seconds only when asked for, by the ticks' rate over the time since
-// the first draw.
+// the clock started. It starts at the first question (the benches that
+// split a frame's time); until then no draw reads the ticks, which cost as
+// much as a small draw's work on some hosts.
 struct TickClock {
     u64 ticks = 0;      // inside draws and copies
-    u64 firstTick = 0;  // at the first timed call (0: none yet)
+    u64 firstTick = 0;  // when the clock started (0: not yet)
     std::chrono::steady_clock::time_point firstTime;
 };
 TickClock sClock;
 
 }  // namespace
 
-RasterTimer::RasterTimer() : start(__rdtsc()) {
-    if (!sClock.firstTick) {
-        sClock.firstTick = start;
-        sClock.firstTime = std::chrono::steady_clock::now();
-    }
+RasterTimer::RasterTimer() : start(sClock.firstTick ? __rdtsc() : 0) {}
+RasterTimer::~RasterTimer() {
+    if (start) sClock.ticks += __rdtsc() - start;
 }
-RasterTimer::~RasterTimer() { sClock.ticks += __rdtsc() - start; }
 
 bool HaveAvx2() {
     static const bool have = __builtin_cpu_supports("avx2");
@@ -622,7 +621,11 @@ void CopiedTexture(const void* dest, const u8* rgba, const u32* depth, u16 width
 }  // namespace raster
 
 double GXRaster_Seconds() {
-    if (!sClock.firstTick) return 0.0;
+    if (!sClock.firstTick) {
+        sClock.firstTick = __rdtsc();
+        sClock.firstTime = std::chrono::steady_clock::now();
+        return 0.0;
+    }
     const u64 ticks = __rdtsc() - sClock.firstTick;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sClock.firstTime).count();
     return ticks ? (double)sClock.ticks * (seconds / (double)ticks) : 0.0;

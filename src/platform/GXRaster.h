@@ -34,6 +34,7 @@ void GXRaster_InvalidateTextures();
 void GXRaster_ForgetTextures(const void* data);
 // The frame buffer back to black with far depth, no decoded textures, drawing on.
 void GXRaster_Reset();
-// Host time spent in draws and copies since the program started, in seconds
-// (for the benches: the rasteriser's share of a frame).
+// Host time spent in draws and copies since the first call, in seconds (for
+// the benches: the rasteriser's share of a frame); the first call starts the
+// clock and answers 0, and until then draws are not timed.
 double GXRaster_Seconds();

@@ -138,7 +138,7 @@ void CopiedTexture(const void* dest, const u8* rgba, const u32* depth, u16 width
 u8* CopyLevelFor(const void* dest, u16 width, u16 height, u32 copyFormat);
 
 // Adds the host time of one draw or copy, from its start to its end, to the
-// rasteriser's total (GXRaster_Seconds).
+// rasteriser's total (GXRaster_Seconds), once that clock has started.
 class RasterTimer {
 public:
     RasterTimer();

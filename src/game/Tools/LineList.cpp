@@ -67,6 +67,7 @@ struct LiveLines {
     std::unordered_map<const LineList*, unsigned int> serials;
     unsigned int uNextSerial = 1;
     unsigned int uDestroyed = 0;
+    unsigned int uChanges = 0;  // lines built, destroyed or with new bounds
 };
 LiveLines gLive;
 
@@ -78,6 +79,7 @@ LiveLines gLive;
 void LineList::Register() {
     uSerial = gLive.uNextSerial++;
     gLive.serials[this] = uSerial;
+    gLive.uChanges++;
 }
 
 bool LineList::IsLive(const LineList* line, unsigned int serial) {
@@ -86,6 +88,8 @@ bool LineList::IsLive(const LineList* line, unsigned int serial) {
 }
 
 unsigned int LineList::DestroyedCount() { return gLive.uDestroyed; }
+
+unsigned int LineList::ChangeCount() { return gLive.uChanges; }
 
 // ---------------------------------------------------------------------------
 // Building
@@ -154,6 +158,7 @@ LineList::LineList(LineType type, int id, const QVVector3* points, int count, Li
 LineList::~LineList() {
     gLive.serials.erase(this);
     gLive.uDestroyed++;
+    gLive.uChanges++;
     CardinalSpline_Destroy(pSpline);
     Release(pData);
     Release(pSplineData);
@@ -194,9 +199,19 @@ void LineList::BuildDistancesAndDirections() {
     for (int i = 0; i < iNumPoints; i++) pData[i].fTime = fTotalDist > 0.0f ? pData[i].fDist / fTotalDist : 0.0f;
 }
 
+// The bound sphere again; a line that stays where it was counts no change,
+// so that the manager's grid of still model lines is not built again.
+void LineList::BuildBounds() {
+    const QVVector4 was = vBoundSphere;
+    SetBounds();
+    if (!(vBoundSphere.x == was.x && vBoundSphere.y == was.y && vBoundSphere.z == was.z &&
+          vBoundSphere.w == was.w))
+        gLive.uChanges++;
+}
+
 // Centre at the mean of the points, radius 1.2 times the farthest point; for
 // spline lines the nodes stand for the curve.
-void LineList::BuildBounds() {
+void LineList::SetBounds() {
     if (iNumPoints <= 0) {
         vBoundSphere = QVVector4(0, 0, 0, 0);
         return;

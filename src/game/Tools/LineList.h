@@ -138,6 +138,10 @@ public:
     static bool IsLive(const LineList* line, unsigned int serial);
     // How many lines have been destroyed so far.
     static unsigned int DestroyedCount();
+    // Counts every line built or destroyed and every change of a line's
+    // bound sphere, so that what is kept of the lines' places knows when to
+    // look again.
+    static unsigned int ChangeCount();
 
 private:
     void Register();
@@ -145,6 +149,7 @@ private:
     void AllocPoints(int count);
     void BuildDistancesAndDirections();
     void BuildBounds();
+    void SetBounds();
     void ApplyProperties(const LinePropertyData* data);
     bool PassesBounds(const QVVector4& sphere) const;
     QVVector3 SideNormalAt(int segment, float f) const;

@@ -85,11 +85,14 @@ void LineDataLists::Clear() {
 void LineManager::Init() {
     for (LineDataLists& r : pLines) r = LineDataLists();
     iNumLines = 0;
+    uRecordChanges++;
 }
 
 void LineManager::Deinit() {
     for (int i = 0; i < iNumLines; i++) pLines[i].Clear();
     iNumLines = 0;
+    uRecordChanges++;
+    index.Release();
 }
 
 void LineManager::Update() {
@@ -101,11 +104,13 @@ LineDataLists* LineManager::TakeRecord(HandleTarget* owner) {
     LineDataLists* r = &pLines[iNumLines++];
     *r = LineDataLists();
     r->hOwner = owner;
+    uRecordChanges++;
     return r;
 }
 
 void LineManager::GiveBackLast() {
     pLines[--iNumLines] = LineDataLists();
+    uRecordChanges++;
 }
 
 LineDataLists* LineManager::CreateLineLists(HandleTarget* owner, LineData* data) {
@@ -124,6 +129,7 @@ LineDataLists* LineManager::CreateLineLists(HandleTarget* owner, LineData* data)
     LineList* l = QV_NEW LineList((LineType)data->iLineType, -1, points.data(), (int)points.size(), data);
     l->pNext = r->pLinesStatic;
     r->pLinesStatic = l;
+    uRecordChanges++;
     return r;
 }
 
@@ -165,6 +171,7 @@ LineDataLists* LineManager::CreateModelLineLists(HandleTarget* owner, QVModel* m
         l->pNext = r->pLinesDynamic;
         r->pLinesDynamic = l;
     }
+    uRecordChanges++;
     return r;
 }
 
@@ -187,6 +194,7 @@ void LineManager::DestroyLineLists(HandleTarget* owner) {
     }
     for (int i = kept; i < iNumLines; i++) pLines[i] = LineDataLists();
     iNumLines = kept;
+    uRecordChanges++;
 }
 
 // ---------------------------------------------------------------------------
@@ -201,10 +209,16 @@ void LineManager::ForEachLine(F visit) {
     }
 }
 
+template <class F>
+void LineManager::ForEachLineNear(float x, float z, float r, F visit) {
+    index.Refresh(pLines, iNumLines, uRecordChanges);
+    index.Visit(x, z, r, [&](const LineIndex::Entry& e) { visit(e.line, pLines[e.record]); });
+}
+
 bool LineManager::GetClosestLineInSphere(const QVVector4& sphere, LineFindResult& out, int filter, LineList* ignore) {
     out.fDistSquared = -1.0f;
     bool found = false;
-    ForEachLine([&](LineList* l, LineDataLists& r) {
+    ForEachLineNear(sphere.x, sphere.z, sphere.w, [&](LineList* l, LineDataLists& r) {
         LineFindResult got;
         if (l == ignore || !l->GetClosestLineInSphere(sphere, got, filter)) return;
         if (found && !(got.fDistSquared < out.fDistSquared)) return;
@@ -220,7 +234,7 @@ bool LineManager::GetClosestLineInSphereDir(const QVVector4& sphere, const QVVec
     out.fDistSquared = -1.0f;
     out.hOwner = GameEntityHandle();
     bool found = false;
-    ForEachLine([&](LineList* l, LineDataLists& r) {
+    ForEachLineNear(sphere.x, sphere.z, sphere.w, [&](LineList* l, LineDataLists& r) {
         LineFindResult got;
         if (l == ignore || !l->GetClosestLineInSphereDirection(sphere, dir, got, filter, ignoreEnds)) return;
         if (found && !(got.fDistSquared < out.fDistSquared)) return;
@@ -237,8 +251,10 @@ bool LineManager::PlaneToLineIntersect(const QVVector3& start, const QVVector3& 
     const float len = (end - start).Magnitude();
     if (!(len > 0.0f)) return false;
     const float minFraction = minDist / len;
+    // A line's probe test takes the sphere round the probe's middle.
+    const QVVector3 mid = (start + end) * 0.5f;
     bool found = false;
-    ForEachLine([&](LineList* l, LineDataLists& r) {
+    ForEachLineNear(mid.x, mid.z, len, [&](LineList* l, LineDataLists& r) {
         LineFindResult got;
         if (!l->PlaneToLineIntersect(start, end, got, filter, heightTol)) return;
         if (got.fTime < minFraction || !(got.fTime < out.fTime)) return;

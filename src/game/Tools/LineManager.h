@@ -3,6 +3,7 @@
 // records, one per entity, packed at the front, each with the entity's model
 // lines (built from its model's reference points, moved with the model every
 // frame) and its authored lines; and the queries over all of them.
+#include "game/Tools/LineIndex.h"
 #include "game/Tools/LineList.h"
 #include "game/Tools/Singleton.h"
 
@@ -52,6 +53,9 @@ public:
     LineDataLists* Find(HandleTarget* owner);
     // Destroys the entity's records; the later records move down.
     void DestroyLineLists(HandleTarget* owner);
+    // Says that the records were changed from outside (a chain set by hand):
+    // the sphere queries' grid is built again before the next query.
+    void RecordsChanged() { uRecordChanges++; }
 
     // The closest line of the filtered types inside the sphere, over every
     // line but `ignore`; true when one was found.
@@ -73,4 +77,11 @@ private:
     // Runs `visit(line, record)` on every line: records in order, model lines first.
     template <class F>
     void ForEachLine(F visit);
+    // The same over the lines whose bound sphere may overlap the sphere seen
+    // from above: the lines left out are those a line's bound test refuses.
+    template <class F>
+    void ForEachLineNear(float x, float z, float r, F visit);
+
+    LineIndex index;
+    unsigned int uRecordChanges = 0;
 };

@@ -31,6 +31,7 @@ inline void TestLines_Add(TestLine* line) {
     LineDataLists& r = m.pLines[m.iNumLines++];
     r = LineDataLists();
     r.pLinesStatic = &line->list;
+    m.RecordsChanged();
 }
 
 // A line that the manager owns, as a line prop's lines are: the manager's
@@ -42,6 +43,7 @@ inline LineList* TestLines_AddOwned(LineType type, const std::vector<QVVector3>&
     LineDataLists& r = m.pLines[m.iNumLines++];
     r = LineDataLists();
     r.pLinesStatic = QV_NEW LineList(type, -1, pts.data(), (int)pts.size(), nullptr);
+    m.RecordsChanged();
     return r.pLinesStatic;
 }
 
@@ -50,5 +52,6 @@ inline void TestLines_Clear() {
     LineManager& m = TestLines_Manager();
     for (int i = 0; i < m.iNumLines; i++) m.pLines[i] = LineDataLists();
     m.iNumLines = 0;
+    m.RecordsChanged();
     if (LineManager::pInstance == &m) LineManager::pInstance = nullptr;
 }
