@@ -14,11 +14,7 @@ bool MatId_Build(const std::string& text, const std::string& source, std::vector
     std::istringstream in(text);
     std::string raw;
     for (int n = 1; std::getline(in, raw); n++) {
-        const size_t c = raw.find("//");
-        if (c != std::string::npos) raw.erase(c);
-        std::istringstream words(raw);
-        std::vector<std::string> w;
-        for (std::string s; words >> s;) w.push_back(s);
+        const std::vector<std::string> w = Tool_LineWords(raw);
         if (w.empty()) continue;
         const std::string at = source + ":" + std::to_string(n) + ": ";
         int bit = 0;

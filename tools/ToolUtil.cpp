@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "platform/Host.h"
 #include "qv/core/QVString.h"
@@ -188,4 +189,13 @@ std::string Tool_FlagNames(unsigned int bits, const EnumReflect* table) {
         s.append(b);
     }
     return s.empty() ? "0" : s;
+}
+
+std::vector<std::string> Tool_LineWords(std::string line) {
+    const size_t c = line.find("//");
+    if (c != std::string::npos) line.erase(c);
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    return w;
 }

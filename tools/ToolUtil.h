@@ -35,6 +35,10 @@ void Tool_PutBe16(std::vector<uint8_t>& b, size_t at, uint16_t v);
 void Tool_PutBe32(std::vector<uint8_t>& b, size_t at, uint32_t v);
 void Tool_PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v);
 
+// The words of one line of a text source, a "//" comment and what follows it
+// left out (none for a blank or comment line).
+std::vector<std::string> Tool_LineWords(std::string line);
+
 // Case-insensitive ordering of names (ASCII letters folded), as the engine sorts.
 int Tool_CompareNoCase(const std::string& a, const std::string& b);
 
