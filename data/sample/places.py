@@ -1024,6 +1024,17 @@ def grey_boxes(boxes):
     return lines
 
 
+def striped_tower(name, place):
+    # A concrete block 300 across and 360 high, its top edged with a striped
+    # band: the tower of the climbing court and of the launch yard.
+    m = Mesh()
+    m.obj("block")
+    m.box("Concrete", -150, 0, -150, 150, 350, 150, tile=60)
+    m.box("Hazard", -150, 350, -150, 150, 360, 150, tile=40)
+    m.write(name, "The %s's tower: a concrete block 300 across and 360 high, its top\n"
+            "edged with a striped band." % place)
+
+
 def climb_yard():
     m = Mesh()
     m.obj("yard")
@@ -1036,12 +1047,7 @@ def climb_yard():
     m.obj("block")
     m.box("Concrete", -150, 0, -100, 150, 180, 100, tile=60)
     m.write("T43Step", "The climbing court's step: a concrete block 300 wide (x), 200 deep (z) and 180 high.")
-    m = Mesh()
-    m.obj("block")
-    m.box("Concrete", -150, 0, -150, 150, 350, 150, tile=60)
-    m.box("Hazard", -150, 350, -150, 150, 360, 150, tile=40)
-    m.write("T43Tower", "The climbing court's tower: a concrete block 300 across and 360 high, its top\n"
-            "edged with a striped band.")
+    striped_tower("T43Tower", "climbing court")
     # The low wall: 260 high and 200 thick, low enough to flip over the top of
     # from where a hero's sword holds it.
     m = Mesh()
@@ -1316,12 +1322,7 @@ def launch_yard():
     m.ground("MetalPlate", -800, -800, 800, 800, tile=160)
     m.walls("Brick", 800, 260, tile=100, top_mat="Concrete")
     m.write("t70_Yard", "The launch yard of \"t70\": steel plates 1600 across inside brick walls 260 high.")
-    m = Mesh()
-    m.obj("block")
-    m.box("Concrete", -150, 0, -150, 150, 350, 150, tile=60)
-    m.box("Hazard", -150, 350, -150, 150, 360, 150, tile=40)
-    m.write("T70Tower", "The launch yard's tower: a concrete block 300 across and 360 high, its top\n"
-            "edged with a striped band.")
+    striped_tower("T70Tower", "launch yard")
     lines = ["# The ground of the seventieth level, the launch yard: a flat 6000 by 6000",
              "# square around the origin (far beyond the yard's walls, which have no",
              "# collision, so that what is flung over them lands) in four quads wound as",
