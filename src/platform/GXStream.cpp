@@ -7,6 +7,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/GXInternal.h"
 #include "platform/GXRaster.h"
+#include "platform/HostScreenshot.h"
 #include "platform/OS.h"
 
 using namespace gx;
@@ -234,7 +235,7 @@ void Submit(u8 cmd, u32 count, bool displayList, const BadIndex& bad) {
     draw.fromDisplayList = displayList;
     draw.vertices.swap(m.decoded);
     Cmd(GXCMD_Draw, draw.primitive, fmt, count, (u32)(m.draws.total() - 1));
-    GXRaster_Draw(m.state, draw);
+    if (Screenshot_Draws()) GXRaster_Draw(m.state, draw);
 }
 
 enum Decoded { kDone, kNeedMore, kBad };

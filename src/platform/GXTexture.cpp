@@ -4,6 +4,7 @@
 
 #include "platform/GXInternal.h"
 #include "platform/GXRaster.h"
+#include "platform/HostScreenshot.h"
 
 using namespace gx;
 
@@ -214,7 +215,7 @@ void GXCopyDisp(void* dest, u8 clear) {
     GXHostCommand& c = Record(GXCMD_CopyDisp);
     c.a = clear;
     c.ptr = dest;
-    GXRaster_CopyDisp(M().state, dest, clear);
+    if (Screenshot_Draws()) GXRaster_CopyDisp(M().state, dest, clear);
 }
 
 void GXSetTexCopySrc(u16 left, u16 top, u16 width, u16 height) {
@@ -234,5 +235,5 @@ void GXCopyTex(void* dest, u8 clear) {
     GXHostCommand& c = Record(GXCMD_CopyTex);
     c.a = clear;
     c.ptr = dest;
-    GXRaster_CopyTex(M().state, dest, clear);
+    if (Screenshot_Draws()) GXRaster_CopyTex(M().state, dest, clear);
 }

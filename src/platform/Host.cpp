@@ -141,6 +141,7 @@ bool CheckPaths(const HostOptions& o, std::string* error) {
 bool Host_ParseOptions(int argc, char** argv, int* outArgc, char** outArgv, std::string* error) {
     HostOptions opts;
     int n = 0;
+    bool everyGiven = false;
     if (argc > 0) outArgv[n++] = argv[0];
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
@@ -187,6 +188,22 @@ bool Host_ParseOptions(int argc, char** argv, int* outArgc, char** outArgv, std:
                 return false;
             }
             opts.screenshotEvery = num;
+            everyGiven = true;
+        } else if ((v = OptionValue(a, "--screenshot-at")) != nullptr) {
+            opts.screenshotAt.clear();
+            for (const char* p = v;; p++) {
+                const char* end = strchr(p, ',');
+                const std::string item = end ? std::string(p, end) : std::string(p);
+                if (!ParseLong(item.c_str(), 1, 1000000000L, &num)) {
+                    *error = std::string("bad screenshot frame list (frame counts of 1 or more, comma-separated): ") + a;
+                    return false;
+                }
+                opts.screenshotAt.push_back(num);
+                if (!end) break;
+                p = end;
+            }
+        } else if (strcmp(a, "--draw-kept") == 0) {
+            opts.drawKept = true;
         } else if ((v = OptionValue(a, "--mem-factor")) != nullptr) {
             if (!ParseLong(v, 1, 8, &num)) {
                 *error = std::string("bad memory factor (1 to 8): ") + a;
@@ -217,6 +234,10 @@ bool Host_ParseOptions(int argc, char** argv, int* outArgc, char** outArgv, std:
             return false;
         }
     }
+    if (everyGiven && !opts.screenshotAt.empty()) {
+        *error = "--screenshot-every and --screenshot-at pick the kept frames two ways: give one of them";
+        return false;
+    }
     if (!opts.help && !CheckPaths(opts, error)) return false;
     outArgv[n] = nullptr;
     *outArgc = n;
@@ -236,6 +257,9 @@ void Host_PrintUsage(FILE* out, const char* program) {
             "  --input=FILE      drive the remotes from an input script (a readable file)\n"
             "  --screenshot=DIR  write each displayed frame as a PNG file (DIR/frameNNNNNN.png)\n"
             "  --screenshot-every=N  keep only every Nth frame's screenshot\n"
+            "  --screenshot-at=N,N,...  keep only these frames' screenshots\n"
+            "  --draw-kept       draw the pixels of the kept screenshots' frames only (and of the two\n"
+            "                    frames before each): the same run, quicker, the other frames not drawn\n"
             "  --wav=FILE        write everything played to a WAV file (its folder must be writable)\n"
             "  --realtime        pace frames at the display rate\n"
             "  --mem-factor=N    multiply the console's memory sizes by N (default 2)\n"

@@ -3,6 +3,7 @@
 // before the rest becomes the game's command line.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct HostOptions {
     std::string disc;        // --disc=DIR, the disc folder
@@ -10,6 +11,8 @@ struct HostOptions {
     std::string input;       // --input=FILE, the remote input script
     std::string screenshot;  // --screenshot=DIR, PNG frames
     long screenshotEvery = 1;  // --screenshot-every=N, keep every Nth frame
+    std::vector<long> screenshotAt;  // --screenshot-at=N,N,..., keep only these frames
+    bool drawKept = false;     // --draw-kept, rasterise only the frames kept as screenshots
     std::string wav;         // --wav=FILE, everything played
     long frames = -1;        // --frames=N, press power at the end of frame N
     bool realtime = false;   // --realtime, pace frames at the display rate

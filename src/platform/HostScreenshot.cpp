@@ -36,13 +36,32 @@ bool Screenshot_Capture(std::vector<u8>* rgba, u32* width, u32* height) {
     return true;
 }
 
+bool Screenshot_Kept(long frame) {
+    if (gHostOptions.screenshot.empty()) return false;
+    // Asked for every draw: a plain walk of the (short) list.
+    const std::vector<long>& at = gHostOptions.screenshotAt;
+    const size_t n = at.size();
+    if (n == 0) return frame % gHostOptions.screenshotEvery == 0;
+    const long* p = at.data();
+    for (size_t i = 0; i < n; i++)
+        if (p[i] == frame) return true;
+    return false;
+}
+
+bool Screenshot_Draws() {
+    if (!gHostOptions.drawKept) return true;
+    // The frame being drawn is counted as its drawing ends.
+    const long frame = Host_FrameCount() + 1;
+    return Screenshot_Kept(frame) || Screenshot_Kept(frame + 1) || Screenshot_Kept(frame + 2);
+}
+
 void Screenshot_OnRetrace() {
     const std::string& dir = gHostOptions.screenshot;
     if (dir.empty() || sShots.failed) return;
     long frame = Host_FrameCount();
     if (frame == sShots.lastFrame) return;
     sShots.lastFrame = frame;
-    if (frame % gHostOptions.screenshotEvery != 0) return;
+    if (!Screenshot_Kept(frame)) return;
     std::vector<u8> rgba;
     u32 w, h;
     if (!Screenshot_Capture(&rgba, &w, &h)) return;

@@ -24,7 +24,7 @@ TEST(MissingRemoteRun, TheBoxStandsOverTheLoadingScreen) {
     TempFolder folder("noremote");
     const std::string dir = folder.Path();
     const std::string cmd = std::string(QV_BINARY_DIR) + "/game --disc=" + QV_BINARY_DIR + "/disc --nand=" + dir +
-                            "/nand --frames=300 --screenshot-every=300 --screenshot=" + dir + " level=TS1_01 >" + dir +
+                            "/nand --frames=300 --draw-kept --screenshot-every=300 --screenshot=" + dir + " level=TS1_01 >" + dir +
                             "/out.txt 2>/dev/null";
     std::filesystem::create_directories(dir + "/nand");
     const int status = std::system(cmd.c_str());

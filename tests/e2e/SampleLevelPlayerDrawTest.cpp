@@ -61,7 +61,7 @@ int DrawRunUpdate() {
 }
 
 // Runs "level=TS1_01" in this (child) process with player 1's controller script
-// plus `extra`, every screenshot into `dir`, the states into dir/states.txt.
+// plus `extra`, the screenshots the tests look at into `dir`, the states into dir/states.txt.
 [[noreturn]] void RunLevel(const std::string& dir, const std::string& extra) {
     const std::string input = dir + "/input.txt";
     {
@@ -74,6 +74,9 @@ int DrawRunUpdate() {
     gHostOptions.nand = dir + "/nand";
     gHostOptions.input = input;
     gHostOptions.screenshot = dir;
+    // The frames the tests below look at are written, and drawn.
+    gHostOptions.screenshotAt = {199, 240, 289, 300, 349};
+    gHostOptions.drawKept = true;
     static char commandLine[] = "level=TS1_01";
     SystemGameEntries entries = Game_Entries();
     entries.Update = DrawRunUpdate;

@@ -141,15 +141,16 @@ int WatchingUpdate() {
 }
 
 // Plays "level=TS1_01" for kFrames frames with player 1's controller, writing
-// every 50th frame into `dir`/shots, then reports the crates and ends the
-// process: 0 when the stack stood and the dropped crate came to rest on the
-// floor, 1 otherwise.
+// every 50th frame into `dir`/shots (only those drawn, with the two before
+// each), then reports the crates and ends the process: 0 when the stack stood
+// and the dropped crate came to rest on the floor, 1 otherwise.
 [[noreturn]] void RunLevelAndWatchCrates(const std::string& dir) {
     gHostOptions.disc = std::string(QV_BINARY_DIR) + "/disc";
     gHostOptions.nand = dir + "/nand";
     gHostOptions.input = std::string(QV_SOURCE_DIR) + "/data/input/player1.txt";
     gHostOptions.screenshot = dir + "/shots";
     gHostOptions.screenshotEvery = 50;
+    gHostOptions.drawKept = true;
     static char commandLine[] = "level=TS1_01";
     SystemGameEntries entries = Game_Entries();
     entries.Update = WatchingUpdate;

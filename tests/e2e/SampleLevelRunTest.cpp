@@ -85,7 +85,7 @@ TEST(SampleLevelRun, LoadsPlaysItsMusicAndRepeatsItsFrames) {
     const std::string dir = folder.Path();
     // The run's last frame is on the screen, not the black of the power-off
     // that follows it.
-    const std::string shot = " --frames=300 --screenshot-every=300 --screenshot=";
+    const std::string shot = " --frames=300 --draw-kept --screenshot-every=300 --screenshot=";
     struct Case {
         const char* name;
         const char* args;
@@ -170,7 +170,7 @@ TEST(SampleLevelRun, StartScriptRumblesAConnectedRemote) {
         GTEST_SKIP() << "the sample disc is not built";
     TempFolder folder("levelrumble");
     const std::string dir = folder.Path();
-    LevelRun r = RunSampleLevel(dir, "--frames=200 level=TS1_01");
+    LevelRun r = RunSampleLevel(dir, "--frames=200 --draw-kept level=TS1_01");
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), kStartScriptLine), 1);
     bool rumbled = false;
@@ -188,7 +188,7 @@ TEST(SampleLevelRun, TheHelmetCheatPutsTheHelmetOnThePlayersHead) {
         GTEST_SKIP() << "the sample disc is not built";
     TempFolder folder("levelhelmet");
     const std::string dir = folder.Path();
-    LevelRun r = RunSampleLevel(dir, "--frames=240 --screenshot-every=240 --screenshot=" + dir + "/shots level=TS1_01",
+    LevelRun r = RunSampleLevel(dir, "--frames=240 --draw-kept --screenshot-every=240 --screenshot=" + dir + "/shots level=TS1_01",
                                 "cheatmove.txt");
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "PlayerInfo: player 1 wears the costume \"Costume_ZR08Helmet\""),
@@ -228,9 +228,9 @@ TEST(SampleLevelRun, EachSwingStrikesTheDummyOnceAndTheFourthKillsIt) {
         std::string args;
         std::vector<std::string> lines;
     } const cases[] = {
-        {once.c_str(), 300, "", {glows, arm, blow + "100 -> 75"}},
-        // Every 118th frame: 236 in the first swing and 590 in the combo's.
-        {"strike.txt", 900, " --screenshot-every=118 --screenshot=" + shots,
+        {once.c_str(), 300, " --draw-kept", {glows, arm, blow + "100 -> 75"}},
+        // Frame 236 in the first swing and 590 in the combo's.
+        {"strike.txt", 900, " --draw-kept --screenshot-at=236,590 --screenshot=" + shots,
          // The killing blow puts the dummy into its death before the blow's line is written.
          {glows, arm, blow + "100 -> 75", blow + "75 -> 50", blow + "50 -> 25", "Actor: TestDummy 30 dies",
           blow + "25 -> 0", "Actor: TestHero 1 completes the special combo \"Biped_Swing1\"",
@@ -287,16 +287,18 @@ TEST(SampleLevelRun, EachSwingStrikesTheDummyOnceAndTheFourthKillsIt) {
 // "TS1_01" and loads "t2", where the player character stands at its spawn when
 // the power goes off. The sanitizer build checks the whole path (no freed
 // memory read, nothing left unreachable when the process ends), and a second
-// run gives the same last frame, byte for byte.
+// run drawing only its last frames gives the same last frame, byte for byte.
 TEST(SampleLevelRun, TheWalkOutOfT1LoadsT2) {
     if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/disc/Data_WI.rkv"))
         GTEST_SKIP() << "the sample disc is not built";
     TempFolder folder("levelswitch");
     const std::string dir = folder.Path();
+    // The second run draws only its last frame and the two before it: the
+    // game plays the same, and that frame is the first run's.
     const char* const runs[] = {"a", "b"};
     for (const char* name : runs) {
-        LevelRun r = RunSampleLevel(dir, std::string("--frames=1500 --screenshot-every=20 --screenshot=") + dir + "/" +
-                                             name + " level=TS1_01",
+        const std::string shots = *name == 'a' ? "--screenshot-every=20" : "--draw-kept --screenshot-at=1500";
+        LevelRun r = RunSampleLevel(dir, "--frames=1500 " + shots + " --screenshot=" + dir + "/" + name + " level=TS1_01",
                                     "exit_walk.txt");
         ASSERT_EQ(r.code, 0) << name;
         EXPECT_EQ(r.out.back(), "OS: shutdown (exit code 0)") << name;

@@ -107,6 +107,9 @@ int WalkUpdate() {
     return r;
 }
 
+// The frames of the moments below, the run's kept screenshots.
+std::vector<long> sMomentFrames;
+
 [[noreturn]] void RunWalk(const std::string& dir, const std::string& input, int frames) {
     sFrames = frames;
     sLog = fopen((dir + "/walk.txt").c_str(), "w");
@@ -115,6 +118,9 @@ int WalkUpdate() {
     gHostOptions.nand = dir + "/nand";
     gHostOptions.input = input;
     gHostOptions.screenshot = dir;
+    // Only the moments' frames are written, and drawn.
+    gHostOptions.screenshotAt = sMomentFrames;
+    gHostOptions.drawKept = true;
     static char commandLine[] = "level=TS1_01";
     SystemGameEntries entries = Game_Entries();
     entries.Update = WalkUpdate;
@@ -272,6 +278,8 @@ TEST(SampleLevelWalk, TheWalkReachesEachMomentInViewAndRepeats) {
     const std::string input = std::string(QV_SOURCE_DIR) + "/data/input/walk.txt";
     const std::string a = RunFolder("a"), b = RunFolder("b");
     const int frames = 1200;
+    sMomentFrames.clear();
+    for (const Moment& m : kMoments) sMomentFrames.push_back(m.frame);
     RunInChild(a, input, frames);
     const std::vector<Frame> log = ReadLog(a);
     for (const Moment& m : kMoments) {

@@ -423,7 +423,9 @@ TEST_F(GXFixture, ProcessorStripsDrawAsTheirBytesDo) {
         EXPECT_EQ(direct.log, bytes.log);
         EXPECT_EQ(direct.bad, bytes.bad);
         EXPECT_TRUE(direct.pixels == bytes.pixels);
-        if (c.draws >= 0) EXPECT_EQ(direct.draws.size(), (size_t)c.draws);
+        if (c.draws >= 0) {
+            EXPECT_EQ(direct.draws.size(), (size_t)c.draws);
+        }
     }
     // A lit strip with its normals reaches the frame buffer.
     const Result lit = play(cases[0], true);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Host.h"
+#include "platform/HostScreenshot.h"
 #include "platform/MEM.h"
 
 namespace {
@@ -207,6 +208,41 @@ TEST(HostOptions, ParsesAndRejects) {
                             {"game", "--mem-factor=0"}, {"game", "--screenshot-every=0"}, {"game", "--screenshot="}};
     for (auto& b : bad) {
         EXPECT_FALSE(Host_ParseOptions(2, (char**)b, &argc, argv, &err)) << b[1];
+        EXPECT_FALSE(err.empty());
+    }
+    gHostOptions = HostOptions();
+}
+
+// Frames kept as screenshots by a list, and with --draw-kept the frames the
+// rasteriser draws: each kept frame and the two before it.
+TEST(HostOptions, ScreenshotListPicksTheKeptAndDrawnFrames) {
+    const char* args[] = {"game", "--screenshot=out", "--screenshot-at=7,3", "--draw-kept"};
+    char* argv[5];
+    int argc = 0;
+    std::string err;
+    ASSERT_TRUE(Host_ParseOptions(4, (char**)args, &argc, argv, &err)) << err;
+    EXPECT_EQ(gHostOptions.screenshotAt, (std::vector<long>{7, 3}));
+    EXPECT_TRUE(gHostOptions.drawKept);
+    Host_ResetFrameCount();
+    std::string kept, drawn;
+    for (long frame = 1; frame <= 9; frame++) {
+        kept += Screenshot_Kept(frame) ? '1' : '0';
+        drawn += Screenshot_Draws() ? '1' : '0';  // while frame `frame` is drawn
+        Host_CountFrame();
+    }
+    EXPECT_EQ(kept, "001000100");
+    EXPECT_EQ(drawn, "111011100");
+    // Without --draw-kept every frame is drawn; without a folder none is kept.
+    gHostOptions.drawKept = false;
+    EXPECT_TRUE(Screenshot_Draws());
+    gHostOptions.screenshot.clear();
+    EXPECT_FALSE(Screenshot_Kept(3));
+    Host_ResetFrameCount();
+    const char* bad[][3] = {{"game", "--screenshot-at=", ""},      {"game", "--screenshot-at=5,,6", ""},
+                            {"game", "--screenshot-at=0", ""},     {"game", "--screenshot-at=5,x", ""},
+                            {"game", "--screenshot-at=4,", ""},    {"game", "--screenshot-at=4", "--screenshot-every=2"}};
+    for (auto& b : bad) {
+        EXPECT_FALSE(Host_ParseOptions(b[2][0] ? 3 : 2, (char**)b, &argc, argv, &err)) << b[1] << " " << b[2];
         EXPECT_FALSE(err.empty());
     }
     gHostOptions = HostOptions();

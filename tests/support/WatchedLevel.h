@@ -206,9 +206,16 @@ inline int WatchedLevelUpdate() {
     gWatched.frames = frames;
     if (golden.name) {
         gHostOptions.screenshot = dir + "/frames";
-        const int every = golden.every ? golden.every : golden.frame;
-        gHostOptions.screenshotEvery = second.name ? std::gcd(every, second.frame) : every;
+        if (golden.every)
+            gHostOptions.screenshotEvery = second.name ? std::gcd(golden.every, second.frame) : golden.every;
+        else if (second.name)
+            gHostOptions.screenshotAt = {golden.frame, second.frame};
+        else
+            gHostOptions.screenshotAt = {golden.frame};
     }
+    // Only the frames held against their pictures are drawn: the game plays
+    // the same, and the others' pixels are never looked at.
+    gHostOptions.drawKept = true;
     static char commandLine[64];
     // Without a level the game boots to the front end.
     if (level && *level)
