@@ -112,7 +112,8 @@ FUZZ_TARGETS ?=
 # jumps onto the pole at its far end and off to the ground:
 #   make run RUN_ARGS="--frames=900 --input=data/input/lift.txt --screenshot=out --screenshot-every=30 level=t7"
 # The databank and the credits from the front end: the main menu's Databank, its vehicles, the
-# Credits button rolling the credits until Plus ends them (data/input/screens.txt):
+# Credits button rolling the credits (the engine page's roles set at a tab stop) until Plus ends them
+# (data/input/screens.txt):
 #   make run RUN_ARGS="--frames=2040 --input=data/input/screens.txt --screenshot=out --screenshot-every=30"
 # The challenge yard of "t20": the hero's greeting in the banter window, the challenge marker's
 # offer, accepted with Up, the countdown, the three crystals gathered and the win screen (platinum),

@@ -59,6 +59,8 @@ seeds_of() {
         tool_loc) echo "$SRC/data/sample/*/*.loc.txt" ;;
         tool_synth) echo "$SRC/data/sample/*/*.wsb.txt $SRC/data/sample/*/*.mus.txt" ;;
         tool_obj) echo "$SRC/data/sample/*/*.obj $SRC/data/sample/*/*/*/*.obj" ;;
+        matid) echo "$SEEDS/disc/*/*lastupdate*.tmp" ;;
+        tool_matid) echo "$SRC/data/sample/*/*.matid.txt" ;;
         *) echo "" ;;
     esac
 }

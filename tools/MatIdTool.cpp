@@ -19,7 +19,7 @@ bool MatId_Build(const std::string& text, const std::string& source, std::vector
         const std::string at = source + ":" + std::to_string(n) + ": ";
         int bit = 0;
         if (w.size() != 2) return *error = at + "a line is a name and a bit", false;
-        if (w[0].size() > MATID_NAME_SIZE) return *error = at + "name longer than 64 characters", false;
+        if (w[0].size() >= MATID_NAME_SIZE) return *error = at + "name longer than 63 characters", false;
         if (strcasecmp(w[0].c_str(), "NONE") == 0) return *error = at + "\"NONE\" always means no material", false;
         for (const std::string& seen : names)
             if (strcasecmp(seen.c_str(), w[0].c_str()) == 0)
@@ -36,13 +36,12 @@ bool MatId_Build(const std::string& text, const std::string& source, std::vector
 }
 
 bool MatId_Dump(const std::vector<uint8_t>& file, const std::string& source, std::string* text, std::string* error) {
-    if (file.empty() || file.size() % MATID_RECORD_SIZE != 0)
-        return *error = source + ": " + std::to_string(file.size()) + " bytes are not whole 65-byte records", false;
+    const char* why = nullptr;
+    if (!MatId_CheckTable(file.data(), file.size(), &why)) return *error = source + ": " + why, false;
     text->clear();
     for (size_t r = 0; r < file.size(); r += MATID_RECORD_SIZE) {
         const char* name = (const char*)&file[r];
-        *text += std::string(name, strnlen(name, MATID_NAME_SIZE)) + " " +
-                 std::to_string(file[r + MATID_BIT_OFFSET]) + "\n";
+        *text += std::string(name) + " " + std::to_string(file[r + MATID_BIT_OFFSET]) + "\n";
     }
     return true;
 }
@@ -78,9 +77,10 @@ int MatIdMain(int argc, char** argv) {
 }
 
 QVToolCommand sMatIdCommand("matid", kUsage, MatIdMain,
-                            "  IN.txt: one material ID a line, its name (1..64 characters, no blanks, not NONE,\n"
+                            "  IN.txt: one material ID a line, its name (1..63 characters, no blanks, not NONE,\n"
                             "  each once) and its bit in a material mask (0..31).\n"
                             "  OUT.tmp: the material-ID table \"[_lastupdate_].tmp\" (65-byte records).\n"
-                            "  dump IN.tmp: its records in the text form.\n");
+                            "  dump IN.tmp: its records in the text form; a damaged table is refused as the\n"
+                            "  engine refuses it.\n");
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The material-ID table (see qv/render/MatIdFormat.h) from text and back.
 // Text form, one ID a line ("//" starts a comment):
-//   NAME BIT     NAME: 1 to 64 characters without blanks, not "NONE" (which
+//   NAME BIT     NAME: 1 to 63 characters without blanks, not "NONE" (which
 //                always means no material) and not given twice (case ignored);
 //                BIT: the ID's bit in a material mask, 0..31
 #include <cstdint>
@@ -10,5 +10,5 @@
 
 bool MatId_Build(const std::string& text, const std::string& source, std::vector<uint8_t>* out, std::string* error);
 // The table as text that MatId_Build reads back; false with a message naming
-// `source` when the file is not whole records.
+// `source` when the engine would refuse the file (MatId_CheckTable).
 bool MatId_Dump(const std::vector<uint8_t>& file, const std::string& source, std::string* text, std::string* error);

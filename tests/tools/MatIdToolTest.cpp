@@ -10,7 +10,7 @@
 namespace {
 
 TEST(MatIdTool, RecordsHoldNameAndBitAndDumpBack) {
-    const std::string longName(64, 'L');
+    const std::string longName(63, 'L');
     const std::string text = "// the disc's IDs\nMetal 31\n\nWood 3 // a comment\n" + longName + " 0\n";
     std::vector<uint8_t> file;
     std::string error;
@@ -20,8 +20,8 @@ TEST(MatIdTool, RecordsHoldNameAndBitAndDumpBack) {
     EXPECT_EQ(file[MATID_BIT_OFFSET], 31);
     EXPECT_EQ(file[MATID_RECORD_SIZE + 4], 0) << "a short name is NUL-terminated";
     EXPECT_EQ(file[MATID_RECORD_SIZE + MATID_BIT_OFFSET], 3);
-    EXPECT_EQ(std::string((const char*)&file[2 * MATID_RECORD_SIZE], MATID_NAME_SIZE), longName)
-        << "a name of 64 characters fills its record";
+    EXPECT_EQ(std::string((const char*)&file[2 * MATID_RECORD_SIZE]), longName)
+        << "the longest name still ends inside its record";
     std::string dumped;
     ASSERT_TRUE(MatId_Dump(file, "ids.tmp", &dumped, &error)) << error;
     EXPECT_EQ(dumped, "Metal 31\nWood 3\n" + longName + " 0\n");
@@ -41,7 +41,7 @@ TEST(MatIdTool, BadTextsAndFilesAreRefusedNamingTheLine) {
         {"Metal x\n", "t:1: bit not 0..31"},
         {"Metal 1\nmetal 2\n", "t:2: \"metal\" given twice"},
         {"none 1\n", "t:1: \"NONE\" always means no material"},
-        {std::string(65, 'L') + " 1\n", "t:1: name longer than 64 characters"},
+        {std::string(64, 'L') + " 1\n", "t:1: name longer than 63 characters"},
         {"// nothing\n", "t: no material ID"},
     };
     for (const auto& c : cases) {
@@ -50,10 +50,11 @@ TEST(MatIdTool, BadTextsAndFilesAreRefusedNamingTheLine) {
         EXPECT_FALSE(MatId_Build(c.text, "t", &file, &error)) << c.text;
         EXPECT_EQ(error, c.message);
     }
+    // The dump refuses what the engine refuses, with the engine's words (the
+    // damaged forms are listed with the engine's loader).
     std::string text, error;
     EXPECT_FALSE(MatId_Dump(std::vector<uint8_t>(MATID_RECORD_SIZE + 1, 0), "bad.tmp", &text, &error));
-    EXPECT_EQ(error, "bad.tmp: 66 bytes are not whole 65-byte records");
-    EXPECT_FALSE(MatId_Dump({}, "empty.tmp", &text, &error));
+    EXPECT_EQ(error, "bad.tmp: 66 bytes are not whole 65-byte records: it ends in a partial record of 1 byte");
 }
 
 }  // namespace

@@ -470,12 +470,50 @@ void QVMaterial_DeinitModule() {
 }
 
 // ---- material-ID table -----------------------------------------------------------------
+bool MatId_CheckTable(const uint8_t* data, size_t size, const char** why) {
+    const char* fault = nullptr;
+    if (size == 0) {
+        fault = "it holds no records";
+    } else if (size % MATID_RECORD_SIZE != 0) {
+        const unsigned over = (unsigned)(size % MATID_RECORD_SIZE);
+        fault = Str_Printf("%u bytes are not whole %d-byte records: it ends in a partial record of %u byte%s",
+                           (unsigned)size, MATID_RECORD_SIZE, over, over == 1 ? "" : "s");
+    } else {
+        for (size_t i = 0; i < size / MATID_RECORD_SIZE && !fault; i++) {
+            const uint8_t* r = data + i * MATID_RECORD_SIZE;
+            const unsigned n = (unsigned)i + 1;
+            if (!memchr(r, 0, MATID_NAME_SIZE))
+                fault = Str_Printf("record %u: its name has no end inside %d bytes", n, MATID_NAME_SIZE);
+            else if (r[0] == 0)
+                fault = Str_Printf("record %u has no name", n);
+            else if (r[MATID_BIT_OFFSET] >= MATID_MASK_BITS)
+                fault = Str_Printf("record %u (\"%s\"): bit %u is past %d", n, (const char*)r, r[MATID_BIT_OFFSET],
+                                   MATID_MASK_BITS - 1);
+        }
+    }
+    if (fault && why) *why = fault;
+    return !fault;
+}
+
+// A damaged table is refused whole: the game then runs as with no table, every
+// name giving the mask 0.
 void QVMaterial_InitMaterialIDs() {
     QVMaterial_DeinitMaterialIDs();
     int size = 0;
     if (!QVArchive_Exists(MATID_FILE_NAME, &size)) return;
-    sCore.pMatIDTable = (u8*)QVArchive_Load(MATID_FILE_NAME, &size, nullptr, -1);
-    sCore.materialIdCount = sCore.pMatIDTable ? size / MATID_RECORD_SIZE : 0;
+    u8* table = (u8*)QVArchive_Load(MATID_FILE_NAME, &size, nullptr, -1);
+    if (!table) {
+        OSReport("Material IDs: \"%s\" could not be loaded; no material IDs\n", MATID_FILE_NAME);
+        return;
+    }
+    const char* why = nullptr;
+    if (!MatId_CheckTable(table, (size_t)size, &why)) {
+        OSReport("Material IDs: \"%s\" refused: %s; no material IDs\n", MATID_FILE_NAME, why);
+        QVArchive_FreeBuffer(table);
+        return;
+    }
+    sCore.pMatIDTable = table;
+    sCore.materialIdCount = size / MATID_RECORD_SIZE;
 }
 
 void QVMaterial_DeinitMaterialIDs() {
@@ -484,14 +522,13 @@ void QVMaterial_DeinitMaterialIDs() {
     sCore.materialIdCount = 0;
 }
 
+// The loaded table was checked: every name ends inside its record and every
+// bit fits the mask.
 unsigned int QVMaterial_GetMaterialIDMask(const char* name) {
     if (!name || strcasecmp(name, "NONE") == 0) return 0;
     for (int i = 0; i < sCore.materialIdCount; i++) {
         const u8* r = sCore.pMatIDTable + (size_t)i * MATID_RECORD_SIZE;
-        if (strncasecmp((const char*)r, name, MATID_NAME_SIZE) == 0 && strlen(name) <= MATID_NAME_SIZE) {
-            unsigned bit = r[MATID_BIT_OFFSET] & 63;
-            return bit < MATID_MASK_BITS ? 1u << bit : 0;
-        }
+        if (strcasecmp((const char*)r, name) == 0) return 1u << r[MATID_BIT_OFFSET];
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MatIdTool.h"
 #include "MaterialFixture.h"
 #include "qv/render/MatIdFormat.h"
 #include "qv/render/MinFormat.h"
@@ -59,28 +60,89 @@ std::vector<uint8_t> IdRecord(const std::string& name, uint8_t bit) {
 TEST_F(MaterialFile, MaterialIdMasks) {
     EXPECT_EQ(QVMaterial_GetMaterialIDMask("Metal"), 0u) << "no table";
     std::vector<uint8_t> table;
-    for (auto r : {IdRecord("Metal", 31), IdRecord("Wood", 3), IdRecord("Glass", 40), IdRecord("NONE", 1),
-                   IdRecord("wood", 5), IdRecord(std::string(64, 'L'), 7), IdRecord("Water", 0)})
+    for (auto r : {IdRecord("Metal", 31), IdRecord("Wood", 3), IdRecord("NONE", 1), IdRecord("wood", 5),
+                   IdRecord(std::string(63, 'L'), 7), IdRecord("Water", 0)})
         table.insert(table.end(), r.begin(), r.end());
-    table.resize(table.size() + 30, 'x');  // a partial record at the end is not a record
+    table[MATID_RECORD_SIZE + 10] = 'x';  // bytes after a name's end are not read
     RkvInputFile f;
     f.name = MATID_FILE_NAME;
     f.data = table;
     Mount({f});
+    testing::internal::CaptureStdout();
     QVMaterial_InitMaterialIDs();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a good table loads without a word";
     const struct {
         const char* name;
         unsigned mask;
     } cases[] = {
         {"Metal", 0x80000000u}, {"METAL", 0x80000000u}, {"Wood", 8u},  // the first match in file order
-        {"Glass", 0u},          {"NONE", 0u},           {"none", 0u},  {"Water", 1u},
-        {"Stone", 0u},          {"", 0u},               {nullptr, 0u},
+        {"NONE", 0u},           {"none", 0u},           {"Water", 1u}, {"Stone", 0u}, {"", 0u}, {nullptr, 0u},
     };
     for (const auto& c : cases) EXPECT_EQ(QVMaterial_GetMaterialIDMask(c.name), c.mask) << (c.name ? c.name : "null");
-    EXPECT_EQ(QVMaterial_GetMaterialIDMask(std::string(64, 'l').c_str()), 0x80u) << "a name filling its record";
-    EXPECT_EQ(QVMaterial_GetMaterialIDMask(std::string(65, 'L').c_str()), 0u);
+    EXPECT_EQ(QVMaterial_GetMaterialIDMask(std::string(63, 'l').c_str()), 0x80u) << "the longest name";
+    EXPECT_EQ(QVMaterial_GetMaterialIDMask(std::string(64, 'L').c_str()), 0u);
     QVMaterial_DeinitMaterialIDs();
     EXPECT_EQ(QVMaterial_GetMaterialIDMask("Metal"), 0u);
+}
+
+// One good table and the ways it can be damaged: each damaged copy is refused
+// whole with a message naming the file and the fault, and the game goes on as
+// with no table, every name giving no bits; a good table loaded afterwards
+// works again.
+TEST_F(MaterialFile, DamagedMaterialIdTablesAreRefused) {
+    std::vector<uint8_t> good;
+    for (auto r : {IdRecord("Metal", 10), IdRecord("Wood", 5), IdRecord("Water", 2)})
+        good.insert(good.end(), r.begin(), r.end());
+    const size_t second = MATID_RECORD_SIZE;
+    const struct {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* message;
+    } cases[] = {
+        {"empty", [](std::vector<uint8_t>& f) { f.clear(); }, "it holds no records"},
+        {"shorter than a record", [](std::vector<uint8_t>& f) { f.resize(40); },
+         "40 bytes are not whole 65-byte records: it ends in a partial record of 40 bytes"},
+        {"a partial record at the end", [](std::vector<uint8_t>& f) { f.resize(f.size() + 30, 'x'); },
+         "225 bytes are not whole 65-byte records: it ends in a partial record of 30 bytes"},
+        {"truncated by a byte", [](std::vector<uint8_t>& f) { f.pop_back(); },
+         "194 bytes are not whole 65-byte records: it ends in a partial record of 64 bytes"},
+        {"a name without its end", [&](std::vector<uint8_t>& f) { memset(&f[second], 'A', MATID_NAME_SIZE); },
+         "record 2: its name has no end inside 64 bytes"},
+        {"a record of zeros", [&](std::vector<uint8_t>& f) { memset(&f[second], 0, MATID_RECORD_SIZE); },
+         "record 2 has no name"},
+        {"bit 32", [&](std::vector<uint8_t>& f) { f[second + MATID_BIT_OFFSET] = 32; },
+         "record 2 (\"Wood\"): bit 32 is past 31"},
+        {"bit 40", [&](std::vector<uint8_t>& f) { f[second + MATID_BIT_OFFSET] = 40; },
+         "record 2 (\"Wood\"): bit 40 is past 31"},
+        {"bit 69, which would wrap to 5", [](std::vector<uint8_t>& f) { f.back() = 69; },
+         "record 3 (\"Water\"): bit 69 is past 31"},
+    };
+    RkvInputFile goodFile;
+    goodFile.name = MATID_FILE_NAME;
+    goodFile.data = good;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RkvInputFile f = goodFile;
+        c.damage(f.data);
+        Mount({f});
+        testing::internal::CaptureStdout();
+        QVMaterial_InitMaterialIDs();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, std::string("Material IDs: \"[_lastupdate_].tmp\" refused: ") + c.message +
+                           "; no material IDs\n");
+        for (const char* name : {"Metal", "Wood", "Water", "A", ""}) EXPECT_EQ(QVMaterial_GetMaterialIDMask(name), 0u);
+        // The tool's dump refuses it alike.
+        std::string text, error;
+        EXPECT_FALSE(MatId_Dump(f.data, "t.tmp", &text, &error));
+        EXPECT_EQ(error, std::string("t.tmp: ") + c.message);
+        QVArchive_DeregisterArchive("Data_WI.rkv");
+
+        Mount({goodFile});
+        QVMaterial_InitMaterialIDs();
+        EXPECT_EQ(QVMaterial_GetMaterialIDMask("wood"), 1u << 5);
+        QVMaterial_DeinitMaterialIDs();
+        QVArchive_DeregisterArchive("Data_WI.rkv");
+    }
 }
 
 // One good file and the ways it can be damaged: each damaged copy is refused

@@ -190,6 +190,45 @@ TEST_F(MaterialPass, AlphaMapAddsItsStage) {
     }
 }
 
+// With the older lighting model a bump material ends on its specular stage:
+// the previous colour plus, or with specular op 2 minus, the environment look-up
+// (register 0) times the specular mask (map 4). The overbright model has no
+// such stage.
+TEST_F(MaterialPass, BumpMaterialsEndOnTheSpecularStageWithTheOlderLighting) {
+    const std::string bump = "materialType = 7\nalias = Square\neffectType = Bump\nsubEffectType = Env\n"
+                             "water = Mask\nbumpSpecularOp = ";
+    Mount({Tex("Square", 64, 64), Tex("Bump", 64, 64), Tex("Env", 64, 64), Tex("Mask", 64, 64),
+           Min("Adds", bump + "0\n"), Min("Takes", bump + "2\n")});
+    const struct {
+        const char* name;
+        bool overbright;
+        u32 op;
+    } cases[] = {{"Adds", false, GX_TEV_ADD}, {"Takes", false, GX_TEV_SUB}, {"Adds", true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.overbright ? " overbright" : ""));
+        gQVDefaults.qvMaterialSettings.drelmoorLightingModel = c.overbright;
+        QVMaterial* m = QVMaterial_Create(c.name);
+        ASSERT_NE(m, nullptr);
+        QVMaterial_SetMaterial(nullptr);
+        DrawPasses(m);
+        const GXHostState* s = GXHostGetState();
+        ASSERT_GT(s->numTevStages, 1u);
+        const GXHostTevStage& last = s->tev[s->numTevStages - 1];
+        if (c.overbright) {
+            EXPECT_NE(last.map, (u32)GX_TEXMAP4);
+        } else {
+            EXPECT_EQ(last.coord, (u32)GX_TEXCOORD4);
+            EXPECT_EQ(last.map, (u32)GX_TEXMAP4);
+            EXPECT_EQ(last.colorChan, (u32)GX_COLOR_NULL);
+            const u32 in[4] = {GX_CC_ZERO, GX_CC_TEXC, GX_CC_C0, GX_CC_CPREV};
+            for (int i = 0; i < 4; i++) EXPECT_EQ(last.colorIn[i], in[i]) << "input " << i;
+            EXPECT_EQ(last.colorOp, c.op);
+            EXPECT_EQ(last.colorOutReg, (u32)GX_TEVPREV);
+        }
+        QVMaterial_Destroy(m);
+    }
+}
+
 std::vector<const GXHostDraw*> DrawsSince(u64 before) {
     std::vector<const GXHostDraw*> out;
     const GXHostDrawLog& log = GXHostDraws();
