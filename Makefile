@@ -676,6 +676,13 @@ FUZZ_TARGETS ?=
 # starts, a word of its subtitle in "Font_Arial", whose pages are shared by colour channel ("banter line
 # "T88_HelloHE": The sign court! The board says <FONT=Font_Arial>THIS WAY</FONT>: follow the arrows."):
 #   make run RUN_ARGS="--frames=600 --input=data/input/render12_court.txt --screenshot=out --screenshot-every=30 level=t88"
+# The mesa yard of "t91": the hero waits on the stepping plate on the mesa's top ("Platform: T91Hero 1 rides
+# T84Plate 30") while the porter walks toward it, sprints off it into the range dummy and rams it ("Actor:
+# TestRangeDummy 42 took 25 damage: health 400 -> 375"), walks back to near the mesa's south edge and turns
+# north; the gunner, guarding with no post of its own, takes the cover point within 500 of the player nearest
+# it and fires ("AI: T91Gunner 33 targets T91Hero 1"), and the shot's large backward flinch staggers the hero
+# over the 500 drop, where it catches the edge backward and hangs ("Actor: the player's first ledge grab"):
+#   make run RUN_ARGS="--frames=600 --input=data/input/move13_mesa.txt --screenshot=out --screenshot-every=30 level=t91"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

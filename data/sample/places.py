@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
 the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31", "t33", "t34", "t36", "t40", "t43",
-"t46", "t52", "t62", "t70" and "t84" (their ground, walls and props as OBJ models, with their textures and
+"t46", "t52", "t62", "t70", "t84" and "t91" (their ground, walls and props as OBJ models, with their textures and
 materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the hover
@@ -1406,11 +1406,61 @@ def sign_court():
             "south face a marquee.")
 
 
+def ledge_mesa():
+    # The mesa yard of "t91": a block 600 wide, 600 deep and 500 high in the
+    # middle of the yard, its top a stage (the collision in "t91_a_all.obj":
+    # the flat ground and the closed box; the drawn block "T91Mesa").
+    x0, y0, z0, x1, y1, z1 = MESA91
+    lines = ["# The ground of the ninety-first level, the mesa yard: a flat 1600 by 1600",
+             "# square around the origin in four quads wound as the other grounds (vertex",
+             "# colour 0.25), and the closed box of the mesa (x from %d to %d, z from %d to" % (x0, x1, z0),
+             "# %d, %d high). Each face of the box names the four vertices before it" % (z1, y1),
+             "# (relative indices).",
+             "# (%s)" % MADE, "g Ground"]
+    lines += ["v %d 0 %d 0.25 0.25 0.25" % (x, z) for z in (-800, 0, 800) for x in (-800, 0, 800)]
+    lines += ["f 1 4 5 2", "f 2 5 6 3", "f 4 7 8 5", "f 5 8 9 6", "g Mesa"]
+    for quad in (((x0, y0, z0), (x0, y1, z0), (x1, y1, z0), (x1, y0, z0)),
+                 ((x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)),
+                 ((x0, y0, z0), (x0, y0, z1), (x0, y1, z1), (x0, y1, z0)),
+                 ((x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)),
+                 ((x0, y1, z0), (x0, y1, z1), (x1, y1, z1), (x1, y1, z0)),
+                 ((x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1))):
+        lines += ["v %d %d %d 0.25 0.25 0.25" % v for v in quad] + ["f -4 -3 -2 -1"]
+    write("t91_a_all.obj", "\n".join(lines) + "\n")
+    m = Mesh()
+    m.obj("mesa")
+    m.box("Concrete", x0, y0, z0, x1, y1, z1, tile=100)
+    m.write("T91Mesa", "The mesa yard's block: 600 wide, 600 deep and 500 high, concrete all over.")
+    # The mesa's hero: the sample actor's script over a skeleton of its own,
+    # the sample actor's with one animation more: the stagger, a shot's large
+    # backward flinch, whose root goes 150 back in half a second.
+    skeleton = read("TestBiped.anm.txt")
+    assert skeleton.count("frames 530\n") == 1 and "node Biped_lve kind trsi\n" in skeleton
+    head, rest = skeleton.split("node Biped_lve kind trsi\n", 1)
+    lve, others = rest.split("node Hips", 1)
+    assert lve.endswith("key 529 pos 0 0 0\n")
+    write("T91Hero.anm.txt", "// The skeleton of the mesa yard's hero (%s): the sample\n"
+          "// actor's (\"TestBiped.anm.txt\"), and from frame 530 the stagger, 530-545: the\n"
+          "// body holds its last pose while its root goes 150 back (+z).\n" % MADE +
+          head.replace("frames 530\n", "frames 546\n") + "node Biped_lve kind trsi\n" + lve +
+          "key 530 pos 0 0 0\nkey 545 pos 0 0 150\n" + "node Hips" + others)
+    bad = read("TestBiped.bad")
+    assert bad.count("skeleton = TestBiped\n") == 1
+    write("T91Hero.bad", "// The animation script of the mesa yard's hero (%s): the\n"
+          "// sample actor's over its own skeleton, and its stagger.\n" % MADE +
+          bad.replace("skeleton = TestBiped\n", "skeleton = T91Hero\n") +
+          "// The stagger: half a second of going back 150, the large backward flinch.\n"
+          "anim = Hero_Stagger\n530-545\n")
+
+
 # The slide yard's ramp, south to north: each face's material and its south
 # and north edges (z, height).
 # The pillar yard's drawn shapes (x0, y0, z0, x1, y1, z1): the block, the
 # post (a square column round the capsule) and the ball (a cube round the
 # sphere), where the model's physics points put them.
+# The mesa yard's block (x0, y0, z0, x1, y1, z1).
+MESA91 = (-300, 0, -500, 300, 500, 100)
+
 PILLARS71 = ((-120, 0, -50, 120, 300, 50), (-380, 0, -560, -300, 300, -480), (-340, 0, -250, -240, 100, -150))
 
 RAMP52 = (("SlideMetal", (400, 0, -12.1216, 150)),
@@ -1459,3 +1509,4 @@ if __name__ == "__main__":
     launch_yard()
     traverse_yard()
     sign_court()
+    ledge_mesa()

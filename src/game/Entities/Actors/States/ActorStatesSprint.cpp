@@ -85,8 +85,9 @@ void SprintAbility::ResolveCollisions(float damage) {
     const float height = t ? t->collisionHeight : 80.0f, radius = t ? t->collisionRadius : 50.0f;
     const QVVector3 centre = pos + facing * kRamReach + QVVector3(0.0f, height, 0.0f);
 
-    // The sprinter's own body stays out of the test.
-    QVPhysicsActor* own = owner->pMovementObject ? owner->pMovementObject->pActor : nullptr;
+    // The sprinter's own body (its collision's physics actor) stays out of the test.
+    CollisionData* ownData = owner->GetPhysicsActor();
+    QVPhysicsActor* own = ownData ? ownData->PhysicsData : nullptr;
     const bool wasOn = own && QVPhysicsActor_IsEnabled(own);
     QVPhysicsActor_Info* info = wasOn ? QVPhysicsActor_GetInfo(own) : nullptr;
     TZProp* ownProp = info ? info->pProp : nullptr;

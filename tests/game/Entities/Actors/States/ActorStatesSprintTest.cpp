@@ -311,8 +311,11 @@ TEST_F(SprintRamTest, EachBodyInTheRamSphereIsStruckOnceUntilTheFilterLetsItGo) 
         const QVVector3 at[3] = {{0, 100, -100}, {30, 100, -60}, {-30, 100, -30}};
         for (int i = 0; i < 3; i++) Body(&near[i], at[i]);
         Body(&far, QVVector3(0, 100, -300));
+        // The sprinter's body is its collision record's physics actor, as the
+        // game gives it; its movement body names none.
         QVPhysicsActor* own = ownBody ? Body(&a, QVVector3(0, 100, 0)) : nullptr;
-        a.body.pActor = own;
+        if (own) a.pCollisionData->PhysicsData = own;
+        a.body.pActor = nullptr;
         QVPhysics_UpdateCollisions();
 
         a.sprint.ResolveCollisions(7.0f);
