@@ -683,6 +683,15 @@ FUZZ_TARGETS ?=
 # it and fires ("AI: T91Gunner 33 targets T91Hero 1"), and the shot's large backward flinch staggers the hero
 # over the 500 drop, where it catches the edge backward and hangs ("Actor: the player's first ledge grab"):
 #   make run RUN_ARGS="--frames=600 --input=data/input/move13_mesa.txt --screenshot=out --screenshot-every=30 level=t91"
+# The gun rack of "t90": the sample actor, no hero, walks over the launcher's rack, which puts its sword
+# aside, and the thrower's, whose thrower takes the launcher's place ("Attachments: TestSword back in slot
+# 0 of T90Biped 1 in place of TestRocketLauncher"), throws the thrower's two grenades along the aimed arc
+# and, the last gone, has its sword back ("... in place of T90GrenadeThrower"); round it the rocketeer's
+# rockets fly curved paths at a dummy ("Rocket: T90Rocket 0 fired by T90Rocketeer 60 along a curved
+# path"), the heavy gunner's bolts come back off the guard's blocking sword ("Laser: a bolt of
+# T90HeavyGunner 62 turned back by T90Guard 63"), the kneeler fires from a crouch until its target falls,
+# stands up and walks off, the charge gunner aims its charge laser and the sapper lays mines:
+#   make run RUN_ARGS="--frames=600 --input=data/input/weap13_rack.txt --screenshot=out --screenshot-every=30 level=t90"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -6,7 +6,7 @@ materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the hover
 platform's and the hover tank's hulls, the big robots' hulls, the guard's
-sword, the mine and the yard mine of "t82".
+sword, the mine and the yard mine of "t82", and the kneeler's animation script of "t90".
 
 Run it after changing it or the sample actor's body ("TestBiped.mdl.obj",
 "TestBiped.mdl.txt", "TestBiped.bad"): `python3 data/sample/places.py`. What
@@ -799,6 +799,23 @@ def mine_yard():
           bad.replace(swing, swing + "event = DisableAttachment, 0.1-0.2\nevent = DisableAttachment1, 0\n"
                       "event = Toggle, 0.8\nevent = Primary, 0\n", 1))
 
+def gun_rack():
+    # The gun rack's kneeler: the gunners' animation script ("Body_Gunner.bad")
+    # with a crouched aim of its own, "Kneel_Aim": the aim's frames played
+    # once (the crouch goes on to its next animation as each ends), which
+    # sets the right hand's gun aside for a moment near its start
+    # ("DisableAttachment", its parameter naming the right hand's slot, an
+    # event at frame 0 right after its own).
+    bad = read("Body_Gunner.bad")
+    aim = "anim = Biped_Aim\n490-509\ncycle = loop\n"
+    assert aim in bad
+    body = bad.split("\n", 2)[2]
+    write("T90Kneeler.bad", "// The animation script of the gun rack's kneeler (%s): the\n"
+          "// gunners' (\"Body_Gunner.bad\"), with a crouched aim played once that sets\n"
+          "// the right hand's gun aside for a moment.\n" % MADE +
+          body.replace(aim, aim + "anim = Kneel_Aim\n490-509\n"
+                       "event = DisableAttachment, 0.1-0.2\nevent = DisableAttachment1, 0\n", 1))
+
 def script_yard():
     m = Mesh()
     m.obj("yard")
@@ -1510,3 +1527,4 @@ if __name__ == "__main__":
     traverse_yard()
     sign_court()
     ledge_mesa()
+    gun_rack()

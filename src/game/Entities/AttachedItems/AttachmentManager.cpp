@@ -76,6 +76,12 @@ bool AttachmentManager::AddItem(ItemLocation loc, AttachedItem* item, ItemType t
 }
 
 void AttachmentManager::RestoreTempSlot(ItemLocation loc) {
+    // The item the picked-up one displaced comes back: one line naming both.
+    if (AttachedItem* back = m_tempSlot.pItem) {
+        GameEntity* owner = back->pOwner;
+        OSReport("Attachments: %s back in slot %d of %s %d in place of %s\n", QVProp_TypeName(back), (int)loc,
+                 QVProp_TypeName(owner), owner ? (int)owner->uniqueID : 0, QVProp_TypeName(m_slot[loc].pItem));
+    }
     m_slot[loc] = m_tempSlot;
     Fill(&m_filledSlots, loc, m_slot[loc]);
     m_tempSlot.pItem = nullptr;

@@ -177,6 +177,9 @@ bool Rocket::Fire(const QVVector3& pos, const QVVector3& dir) {
         // Started at the rocket, as the sound manager's PlaySound does.
         if (m_rocketSound) m_rocketSound->Play(&m_pos);
         Actor* owner = AsActor(m_pOwner);
+        if (m_bSplineMode)
+            OSReport("Rocket: %s %d fired by %s %d along a curved path\n", QVProp_TypeName(this), (int)uniqueID,
+                     QVProp_TypeName(m_pOwner), m_pOwner ? (int)m_pOwner->uniqueID : 0);
         if (owner && owner->IsPlayerBrainActive() && owner->pPlayerInfo)
             if (VibrationManager* vibration = VibrationManager::Get())
                 vibration->VibrationPlay(owner->pPlayerInfo->index, GIVE_Rumble, 2.0f, 1.0f);
