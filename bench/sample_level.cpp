@@ -13,6 +13,9 @@
 //     bench_sample_level [BENCHMARK OPTIONS] [NAME ...]
 //
 // NAMEs pick runs by their input script's name ("strike", "exit_walk" ...).
+// With QV_BENCH_FRAME_TIMES=FILE set, each run adds to FILE a line a frame:
+// the run, the frame and the main thread's CPU milliseconds of its draw (the
+// rasteriser's work inside it included), to find which frames cost.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -118,7 +121,17 @@ int TimedUpdate() {
     return quit;
 }
 
-void TimedDraw() { Timed(&sDraw, [] { Game_Draw(); }); }
+// The file each frame's draw time goes to (QV_BENCH_FRAME_TIMES), null when unset.
+FILE* sFrameTimes = nullptr;
+const char* sRunName = "";
+
+void TimedDraw() {
+    const double cpu0 = sFrameTimes ? BenchGame_ThreadCpuSeconds() : 0.0;
+    Timed(&sDraw, [] { Game_Draw(); });
+    if (sFrameTimes)
+        fprintf(sFrameTimes, "%s frame %d: %.3f ms of CPU in the draw\n", sRunName, sUpdates,
+                1000.0 * (BenchGame_ThreadCpuSeconds() - cpu0));
+}
 
 // Inside the run's child: the process's CPU seconds, the loop's host
 // seconds, and the update's, draw's and rasteriser's seconds.
@@ -126,6 +139,8 @@ std::vector<double> Play(const DocumentedRun& run) {
     static char commandLine[64];
     snprintf(commandLine, sizeof commandLine, "%s", run.level.c_str());
     sFrames = run.frames;
+    sRunName = run.name.c_str();
+    if (const char* path = getenv("QV_BENCH_FRAME_TIMES")) sFrameTimes = fopen(path, "a");
     SystemGameEntries entries = Game_Entries();
     entries.Update = TimedUpdate;
     entries.Draw = TimedDraw;
@@ -139,6 +154,7 @@ std::vector<double> Play(const DocumentedRun& run) {
                                          GXRaster_Seconds() - raster0, sDraw.raster};
     // The game goes before the process's statics do.
     Game_EndOnHost();
+    if (sFrameTimes) fclose(sFrameTimes);
     return figures;
 }
 

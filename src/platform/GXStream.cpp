@@ -515,6 +515,11 @@ void GXHostDrawStrip(u8 command, const GXHostStripVertex* in, u16 count, u32 nor
     const VertexPlan::Step& tex = plan.step[normals ? 3 : 2];
     m.decoded.resize(count);
     BadIndex bad;
+    // The models' own formats (RGBA8 colours, two S16 coordinates) are read
+    // here without asking each value's format again; ReadValue's results.
+    const bool rgba8 = clr.base && clr.sized && clr.fmt.type == GX_RGBA8 && clr.valueSize == 4;
+    const bool st16 = tex.base && tex.sized && tex.fmt.count == GX_TEX_ST && tex.fmt.type == GX_S16 && tex.valueSize == 4;
+    const f32 texScale = (f32)(1u << (tex.fmt.frac & 31));
     for (u32 i = 0; i < count; i++) {
         GXHostVertex* v = &m.decoded[i];
         const GXHostStripVertex& s = in[i];
@@ -523,8 +528,16 @@ void GXHostDrawStrip(u8 command, const GXHostStripVertex* in, u16 count, u32 nor
         // Signed-byte normals carry 6 fraction bits.
         f32* parts[3] = {v->nrm, v->binormal, v->tangent};
         for (u32 k = 0; k < normals; k++) parts[k / 3][k % 3] = (f32)s.nrm[k] / 64.0f;
-        ReadIndexed(clr, s.clr, -1, v, &bad);
-        ReadIndexed(tex, s.tex, -1, v, &bad);
+        const size_t clrAt = (size_t)s.clr * clr.stride, texAt = (size_t)s.tex * tex.stride;
+        if (rgba8 && clrAt + 4 <= clr.bytes) memcpy(&v->clr[0], clr.base + clrAt, 4);
+        else ReadIndexed(clr, s.clr, -1, v, &bad);
+        if (st16 && texAt + 4 <= tex.bytes) {
+            const u8* t = tex.base + texAt;
+            v->tex[0][0] = (f32)(s16)ReadBE16(t) / texScale;
+            v->tex[0][1] = (f32)(s16)ReadBE16(t + 2) / texScale;
+        } else {
+            ReadIndexed(tex, s.tex, -1, v, &bad);
+        }
     }
     Submit(command, count, false, bad);
 }

@@ -336,6 +336,8 @@ TEST_F(GXFixture, ProcessorStripsDrawAsTheirBytesDo) {
         u16 lastColour;  // the last vertex's colour index (4 lies past the array)
         bool pending;    // a draw's first byte already written through the port
         int draws;       // the draws made (-1: whatever the bytes decode to)
+        bool s16 = false;  // indexed coordinates as two S16 with 12 fraction bits (the models'), else two F32
+        u16 lastTex = 0;   // the last vertex's coordinate index (3 lies past the array)
     };
     const Case cases[] = {
         {"normals", 3, GX_VA_NRM, GX_NRM_XYZ, GX_S8, GX_INDEX16, 3, false, 2},
@@ -345,10 +347,18 @@ TEST_F(GXFixture, ProcessorStripsDrawAsTheirBytesDo) {
         {"colour index past its array", 3, GX_VA_NRM, GX_NRM_XYZ, GX_S8, GX_INDEX16, 4, false, 1},
         {"a direct texture coordinate: bytes", 3, GX_VA_NRM, GX_NRM_XYZ, GX_S8, GX_DIRECT, 3, false, 2},
         {"after an incomplete command: bytes", 3, GX_VA_NRM, GX_NRM_XYZ, GX_S8, GX_INDEX16, 3, true, 0},
+        {"the models' coordinates, two S16", 3, GX_VA_NRM, GX_NRM_XYZ, GX_S8, GX_INDEX16, 3, false, 2, true, 2},
+        {"an S16 coordinate index past its array", 3, GX_VA_NRM, GX_NRM_XYZ, GX_S8, GX_INDEX16, 3, false, 1, true, 3},
     };
     static const u8 colours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 128}, {9, 99, 199, 255}};
     std::vector<u8> texCoords;
     for (f32 c : {0.0f, 0.25f, 0.5f, 1.0f, 0.75f, 0.125f}) PutF32(texCoords, c);
+    // The same coordinates and a negative one, in 4096ths, big-endian.
+    std::vector<u8> texCoords16;
+    for (s16 c : {0, 1024, 2048, 4096, 3072, -512}) {
+        texCoords16.push_back((u8)((u16)c >> 8));
+        texCoords16.push_back((u8)c);
+    }
     GXHostStripVertex strip[4] = {};
     const f32 at[4][3] = {{8, 8, -0.5f}, {56, 12, -0.25f}, {10, 60, -0.75f}, {50.5f, 55.25f, -0.5f}};
     const s8 normals[9] = {64, 0, 0, -20, 90, 7, 0, -64, 127};
@@ -391,14 +401,17 @@ TEST_F(GXFixture, ProcessorStripsDrawAsTheirBytesDo) {
         if (c.nrmDesc != GX_VA_NULL) GXSetVtxAttrFmt(GX_VTXFMT3, c.nrmDesc, c.nrmCount, c.nrmType, 0);
         GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
         if (c.texDesc == GX_DIRECT) GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_TEX0, GX_TEX_S, GX_U16, 8);
+        else if (c.s16) GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_TEX0, GX_TEX_ST, GX_S16, 12);
         else GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
         GXSetArray(GX_VA_CLR0, colours, 4);
         GXHostSetArraySize(GX_VA_CLR0, sizeof colours);
-        GXSetArray(GX_VA_TEX0, texCoords.data(), 8);
-        GXHostSetArraySize(GX_VA_TEX0, (u32)texCoords.size());
+        const std::vector<u8>& tex = c.s16 ? texCoords16 : texCoords;
+        GXSetArray(GX_VA_TEX0, tex.data(), c.s16 ? 4 : 8);
+        GXHostSetArraySize(GX_VA_TEX0, (u32)tex.size());
         GXHostStripVertex v[4];
         memcpy(v, strip, sizeof v);
         v[3].clr = c.lastColour;
+        if (c.s16) v[3].tex = c.lastTex;
         if (c.pending) GXWGFifo.U8((u8)((u32)GX_POINTS | GX_VTXFMT3));
         for (u16 n : {3, 4}) GXHostDrawStrip((u8)((u32)GX_TRIANGLESTRIP | GX_VTXFMT3), v, n, c.normals);
         GXEnd();

@@ -127,11 +127,17 @@ void SetPoint(GXHostStripVertex& out, float x, float y, float z, const Matrix& S
     out.pos[2] = x * S.row[0].z + y * S.row[1].z + z * S.row[2].z + S.row[3].z;
 }
 
-// NaN (a damaged animation's matrices) gives 0 rather than an undefined cast.
+// The nearest whole number (halves to even, as nearbyint rounds them)
+// within -128..127; NaN (a damaged animation's matrices) gives 0 rather than
+// an undefined cast. Inside the range, adding and taking away 1.5 * 2^23
+// leaves a float with no fraction bits: the rounding is the addition's own,
+// without a library call for each of a skinned vertex's normal parts.
 s8 ClampS8(float v) {
-    float r = std::nearbyint(v);
-    if (r != r) return 0;
-    return (s8)(r < -128.0f ? -128 : r > 127.0f ? 127 : (int)r);
+    if (v != v) return 0;
+    if (v <= -128.0f) return -128;
+    if (v >= 127.0f) return 127;
+    const float r = (v + 12582912.0f) - 12582912.0f;
+    return (s8)(int)r;
 }
 
 void SetRotated(s8* out, const u8* n, const Matrix& S) {
