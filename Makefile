@@ -675,6 +675,13 @@ FUZZ_TARGETS ?=
 # starts, a word of its subtitle in "Font_Arial", whose pages are shared by colour channel ("banter line
 # "T88_HelloHE": The sign court! The board says <FONT=Font_Arial>THIS WAY</FONT>: follow the arrows."):
 #   make run RUN_ARGS="--frames=600 --input=data/input/render12_court.txt --screenshot=out --screenshot-every=30 level=t88"
+# The gun-rail yard of "t89": the hero holds the three-legged robot with the force and lets go ("Actor: T89Hero 1
+# holds T89Trispindle 50 with the force ("Back")", "... lets go of T89Trispindle 50"); while the robot breathes out of
+# the hold, a blow of the sword cuts its two side guns off ("Actor: T89Trispindle 50 lost slice piece 2 (no meshes)
+# and 1 more"). Held a second time and let go, the robot launches the hero that jumps onto its last gun rail ("Actor:
+# the player's first landing on a rail") high onto its back, where the hero slices it apart ("Actor: T89Trispindle
+# 50 dies"):
+#   make run RUN_ARGS="--frames=620 --input=data/input/ride13_gunrail.txt --screenshot=out --screenshot-every=30 level=t89"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
