@@ -682,6 +682,12 @@ FUZZ_TARGETS ?=
 # the player's first landing on a rail") high onto its back, where the hero slices it apart ("Actor: T89Trispindle
 # 50 dies"):
 #   make run RUN_ARGS="--frames=620 --input=data/input/ride13_gunrail.txt --screenshot=out --screenshot-every=30 level=t89"
+# The gun robot's range of "t93": the sample hero takes over the gun robot ("Actor: TestHero 1 drives T93GunRobot 31 at
+# (0, 0, 350)"), whose mini-gun the melee button fires: pressed, it fires at its override rate, six volleys a second,
+# until the press is taken, then at its own rate, two a second; the bolts reach the training dummy ahead ("Actor:
+# TestDummy 40 took 4 damage from TestHero 1: health 100 -> 96") before the robot blows itself apart ("Actor:
+# T93GunRobot 31 dies"):
+#   make run RUN_ARGS="--frames=520 --input=data/input/ride13_override.txt --screenshot=out --screenshot-every=30 level=t93"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
