@@ -688,6 +688,10 @@ FUZZ_TARGETS ?=
 # TestDummy 40 took 4 damage from TestHero 1: health 100 -> 96") before the robot blows itself apart ("Actor:
 # T93GunRobot 31 dies"):
 #   make run RUN_ARGS="--frames=520 --input=data/input/ride13_override.txt --screenshot=out --screenshot-every=30 level=t93"
+# The take-over yard of "t50" as the take-over, but hanging from the platform's front rail the hero presses nothing:
+# after a second its grip gives, the platform lets go of its hold height and the hero drops off its front, the pilot
+# keeping the seat (after "Actor: the player's first landing on an actor" no line of a take-over follows):
+#   make run RUN_ARGS="--frames=560 --input=data/input/ride13_hang.txt --screenshot=out --screenshot-every=30 level=t50"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
