@@ -692,6 +692,23 @@ FUZZ_TARGETS ?=
 # T90HeavyGunner 62 turned back by T90Guard 63"), the kneeler fires from a crouch until its target falls,
 # stands up and walks off, the charge gunner aims its charge laser and the sapper lays mines:
 #   make run RUN_ARGS="--frames=600 --input=data/input/weap13_rack.txt --screenshot=out --screenshot-every=30 level=t90"
+# The gun-rail yard of "t89": the hero holds the three-legged robot with the force and lets go ("Actor: T89Hero 1
+# holds T89Trispindle 50 with the force ("Back")", "... lets go of T89Trispindle 50"); while the robot breathes out of
+# the hold, a blow of the sword cuts its two side guns off ("Actor: T89Trispindle 50 lost slice piece 2 (no meshes)
+# and 1 more"). Held a second time and let go, the robot launches the hero that jumps onto its last gun rail ("Actor:
+# the player's first landing on a rail") high onto its back, where the hero slices it apart ("Actor: T89Trispindle
+# 50 dies"):
+#   make run RUN_ARGS="--frames=620 --input=data/input/ride13_gunrail.txt --screenshot=out --screenshot-every=30 level=t89"
+# The gun robot's range of "t93": the sample hero takes over the gun robot ("Actor: TestHero 1 drives T93GunRobot 31 at
+# (0, 0, 350)"), whose mini-gun the melee button fires: pressed, it fires at its override rate, six volleys a second,
+# until the press is taken, then at its own rate, two a second; the bolts reach the training dummy ahead ("Actor:
+# TestDummy 40 took 4 damage from TestHero 1: health 100 -> 96") before the robot blows itself apart ("Actor:
+# T93GunRobot 31 dies"):
+#   make run RUN_ARGS="--frames=520 --input=data/input/ride13_override.txt --screenshot=out --screenshot-every=30 level=t93"
+# The take-over yard of "t50" as the take-over, but hanging from the platform's front rail the hero presses nothing:
+# after a second its grip gives, the platform lets go of its hold height and the hero drops off its front, the pilot
+# keeping the seat (after "Actor: the player's first landing on an actor" no line of a take-over follows):
+#   make run RUN_ARGS="--frames=560 --input=data/input/ride13_hang.txt --screenshot=out --screenshot-every=30 level=t50"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

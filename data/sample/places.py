@@ -1330,6 +1330,34 @@ def turret_robot():
           quake.replace(stamp, stamp + "event = ShockWaveLeftFast, 0.4\n", 1))
 
 
+def gun_rail_robot():
+    """The three-legged robot of the gun-rail yard ("t89"), facing -z: the big
+    robot's hull, with three gun rails a hero can stand on (lines 4 to 6 of
+    its rail component): one along each side under its guns and one across
+    its front, 60 up."""
+    hull("Body_T89Trispindle", "the gun-rail yard's three-legged robot: a grey hull on three dark legs, two red guns",
+         [("Body_Trispindle_Hull", (-80, 160, -80, 80, 240, 80)),
+          ("Body_Trispindle_Leg", (-12, 0, -100, 12, 170, -76)),
+          ("Body_Trispindle_Leg", (-96, 0, 50, -72, 170, 74)),
+          ("Body_Trispindle_Leg", (72, 0, 50, 96, 170, 74)),
+          ("Body_Trispindle_Gun", (-100, 190, -130, -80, 210, -20)),
+          ("Body_Trispindle_Gun", (80, 190, -130, 100, 210, -20)),
+          ("Body_Trispindle_Gun", (-155, 56, -100, -145, 60, 100)),
+          ("Body_Trispindle_Gun", (-80, 56, 145, 80, 60, 155)),
+          ("Body_Trispindle_Gun", (145, 56, -100, 155, 60, 100))],
+         # The place on its back a hero is thrown to, the point under its body
+         # that crushes, the two spheres of its body, and the gun rails: the
+         # left one (line 4), the back one (line 5) and the right one (line 6).
+         [("r_PlayerAttach", 0, 250, 0, 1), ("r_BodyAttack01", 0, 0, 0, 1),
+          ("r_BodySphere01", 0, 200, 0, 1, "type 1 shape 90 0"),
+          ("r_BodySphere02", 0, 200, -100, 1, "type 1 shape 40 0"),
+          ("r_LS04_00", -150, 60, 100, 1), ("r_LS04_01", -150, 60, -100, 1),
+          ("r_LS05_00", -80, 60, 150, 1), ("r_LS05_01", 80, 60, 150, 1),
+          ("r_LS06_00", 150, 60, 100, 1), ("r_LS06_01", 150, 60, -100, 1)],
+         # The end of a force hold: two seconds of its breathing.
+         "// The gun-rail yard's end of a force hold.\nanim = T89_HoldEnd\n0-59\n")
+
+
 def launch_yard():
     # The launch yard of "t70": steel plates inside brick walls, and a tower
     # 420 high south of the middle from whose top the hero jumps down onto the
@@ -1523,6 +1551,7 @@ if __name__ == "__main__":
     mine_yard()
     lightning_court()
     turret_robot()
+    gun_rail_robot()
     launch_yard()
     traverse_yard()
     sign_court()
