@@ -152,21 +152,28 @@ constexpr int kMaxCollisionAttachments = 8;
 
 class CollisionData : public QVHeapObject {
 public:
-    float linearDamping = 0.75f;
-    float angularDamping = 0.99f;
-    bool bIsFrozen = false;
+    // What every frame's update reads and writes comes first, so that the
+    // update of a record touches two or three cache lines instead of seven:
+    // the records of a large crowd then stay in cache between frames.
+    unsigned int flags = 0;
+    CollisionEngineType engineType = CollisionEngine_QV2;
+    TZProp* pProp = nullptr;
+    QVCollisionInfo* pColInfo = nullptr;
+    CollisionObject* pColObj = nullptr;
+    QVPhysicsActor* PhysicsData = nullptr;
+    CapsuleData* pCapsule = nullptr;
     QVVector3 vPos;
     QVVector3 vVel;  // this frame's movement, rewritten by the collision object
     QVVector3 vDeltaVel;
+    QVVector3 vActualVelocity;
+    float linearDamping = 0.75f;
+    float angularDamping = 0.99f;
+    bool bIsFrozen = false;
     QVVector3 vPreviousPos;
     QVVector3 vODEBodyOffset;
-    QVVector3 vActualVelocity;
-    CapsuleData* pCapsule = nullptr;
     QVCollisionMode mode = QVCM_All;
-    QVCollisionInfo* pColInfo = nullptr;
     QVCollisionInfo* pIgnoreColInfo = nullptr;
     CollisionResolveType resolveType = CollisionResolveType_None;
-    TZProp* pProp = nullptr;
     QVModel* pModel = nullptr;
     QVCollisionInfo colInfo = {};  // the model's "C_" sub-object items
     int position = -1;             // index in the manager's table
@@ -174,18 +181,14 @@ public:
     void (*pCollisionCallBackFunction)(CollisionData*) = nullptr;
     QVPhys_AttachedProps* pAttachments = nullptr;
     ColObjDescriptor* pColObjDesc = nullptr;
-    CollisionObject* pColObj = nullptr;
     CollisionRecord collisionRecord = {};
     CollisionShape shape = CS_None;
     QVPhysicsActor_Info physInfo;
-    CollisionEngineType engineType = CollisionEngine_QV2;
     CollisionData* pParent = nullptr;
     char* pLocationChunkName = nullptr;
-    QVPhysicsActor* PhysicsData = nullptr;
     PhysicsIsland* pForcePhysicsDesc = nullptr;
     QVVector3* pForcePhysicsBodyOffset = nullptr;
     CollisionData** ppAttach = nullptr;  // QVProp* entries while CDF_CreatingChildren
-    unsigned int flags = 0;
     unsigned int passStamp = 0;  // the manager's pass that last visited the record
 
     static CollisionData* Create(TZProp* prop, QVModel* model, QVCollisionMode mode);

@@ -75,6 +75,7 @@ public:
     AIGoal* pInterruptGoal = nullptr;
     AIGoal* pOverrideGoal = nullptr;  // owned
     AIMoveObject* m_pMove = nullptr;  // owned
+    AIAction* pAction_Extra = nullptr;  // made by name from the action table (or null); asked by every jump press
     QVVector3 vDesiredMoveDirection, vMoveDirection, vFaceDirection;
     float fMoveMagnitude = 0.0f, fDesiredThrust = 0.0f, fThrust = 0.0f;
     AttackType attack = AttackType_None;  // this frame's attack press
@@ -105,7 +106,7 @@ public:
     EntityContainer* pCurrentContainer = nullptr;
 
     // The action objects, owned, kept for the actor's life; the optional ones
-    // (chameleon, hover platform, fall-back, alert, extra) may be null. They
+    // (chameleon, hover platform, fall-back, alert) may be null. They
     // come after the members every frame reads, so that those share as few
     // cache lines as they can.
     AIAction_SquadMove* pAction_Squad = nullptr;
@@ -128,7 +129,6 @@ public:
     AIAction_Panic* pAction_Panic = nullptr;
     AIAction_FallBack* pAction_FallBack = nullptr;
     AIAction_Alert* pAction_Alert = nullptr;
-    AIAction* pAction_Extra = nullptr;  // made by name from the action table
     AIAction_MoveOnCamera* pAction_MoveOnCamera = nullptr;
 
     // Build and free the table of actions made by name.

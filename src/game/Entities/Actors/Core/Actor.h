@@ -200,6 +200,7 @@ public:
     // that frame smooths.
     JumpAbility* pJumpAbility = nullptr;
     ActorTargetting* pTargetting = nullptr;
+    RailAbility* pRailAbility = nullptr;  // asked by every frame's state and rail look-up
     PlayerBrain* pPlayerBrain = nullptr;
     Camera* pCamera = nullptr;
     float fPitch = 0.0f;
@@ -353,7 +354,6 @@ public:
     long long m_netCurrentStateFlags = 0;
     StrafeAbility* pStrafeAbility = nullptr;
     HoverAbility* pHoverAbility = nullptr;
-    RailAbility* pRailAbility = nullptr;
     StabFlinchAbility* pStabFlinchAbility = nullptr;
     RangedAttackAbility* pRangedAttackAbility = nullptr;
     BastionMekkanAbility* pBastionMekkanAbility = nullptr;

@@ -55,6 +55,10 @@ enum : unsigned int {
 
 class MovementObject {
 public:
+    // The owner, the flags and the position are read by every move and
+    // teleport: on one cache line.
+    Actor* pOwner = nullptr;
+    BitFlag flags = 0;
     float fEdgeDropHeight = 420.0f;
     GameEntity* pIgnoreEntity = nullptr;
     GameEntity* pEntity = nullptr;
@@ -67,11 +71,9 @@ public:
     float fHeight = 0.0f;
     float fMinSlopeY = 0.0f;
     float fSlowDownTimer = 0.0f;
-    BitFlag flags = 0;
     BitFlag flagsPrev = 0;
     unsigned int collisionGroupMask = 0;
     unsigned int resolveType = 0;
-    Actor* pOwner = nullptr;
     GameActorHandle hActorPushedInTo;
     GameEntityHandle m_hEntityCollidedWith;
     QVCollisionResult floorContact = {};
