@@ -1395,6 +1395,21 @@ def launch_yard():
           "anim = Hero_ToyStab\n134-163\nevent = TOYStabFX, 0.4\n")
 
 
+def closed_box_obj(x0, y0, z0, x1, y1, z1):
+    # The six faces of a closed box as lines of a collision ".obj" (vertex
+    # colour 0.25), wound outward, each face naming the four vertices before
+    # it (relative indices).
+    lines = []
+    for quad in (((x0, y0, z0), (x0, y1, z0), (x1, y1, z0), (x1, y0, z0)),
+                 ((x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)),
+                 ((x0, y0, z0), (x0, y0, z1), (x0, y1, z1), (x0, y1, z0)),
+                 ((x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)),
+                 ((x0, y1, z0), (x0, y1, z1), (x1, y1, z1), (x1, y1, z0)),
+                 ((x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1))):
+        lines += ["v %d %d %d 0.25 0.25 0.25" % v for v in quad] + ["f -4 -3 -2 -1"]
+    return lines
+
+
 def traverse_yard():
     # The collision of the traverse yard ("t84"): the physics yard's flat
     # ground and the closed boxes of the blocks t84_a.lv3 places, the step,
@@ -1417,13 +1432,7 @@ def traverse_yard():
                                            ("Summit", (-770, 360, -650, -470, 540, -450)),
                                            ("TowerPost", (-670, 370, -665, -640, 540, -635))):
         lines.append("g " + name)
-        for quad in (((x0, y0, z0), (x0, y1, z0), (x1, y1, z0), (x1, y0, z0)),
-                     ((x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)),
-                     ((x0, y0, z0), (x0, y0, z1), (x0, y1, z1), (x0, y1, z0)),
-                     ((x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)),
-                     ((x0, y1, z0), (x0, y1, z1), (x1, y1, z1), (x1, y1, z0)),
-                     ((x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1))):
-            lines += ["v %d %d %d 0.25 0.25 0.25" % v for v in quad] + ["f -4 -3 -2 -1"]
+        lines += closed_box_obj(x0, y0, z0, x1, y1, z1)
     write("t84_a_all.obj", "\n".join(lines) + "\n")
 
 
@@ -1464,13 +1473,7 @@ def ledge_mesa():
              "# (%s)" % MADE, "g Ground"]
     lines += ["v %d 0 %d 0.25 0.25 0.25" % (x, z) for z in (-800, 0, 800) for x in (-800, 0, 800)]
     lines += ["f 1 4 5 2", "f 2 5 6 3", "f 4 7 8 5", "f 5 8 9 6", "g Mesa"]
-    for quad in (((x0, y0, z0), (x0, y1, z0), (x1, y1, z0), (x1, y0, z0)),
-                 ((x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)),
-                 ((x0, y0, z0), (x0, y0, z1), (x0, y1, z1), (x0, y1, z0)),
-                 ((x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)),
-                 ((x0, y1, z0), (x0, y1, z1), (x1, y1, z1), (x1, y1, z0)),
-                 ((x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1))):
-        lines += ["v %d %d %d 0.25 0.25 0.25" % v for v in quad] + ["f -4 -3 -2 -1"]
+    lines += closed_box_obj(x0, y0, z0, x1, y1, z1)
     write("t91_a_all.obj", "\n".join(lines) + "\n")
     m = Mesh()
     m.obj("mesa")
