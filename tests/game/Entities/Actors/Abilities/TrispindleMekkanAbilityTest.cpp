@@ -1,6 +1,7 @@
 // The three-legged robot's ability: its banter timers, its death event
-// timer, the body contact without spheres, the crush of the players under its
-// body, and its guns' charge before they fire.
+// timer, the body contact (without spheres, and of its spheres with other
+// bodies but never its own), the crush of the players under its body, and its
+// guns' charge before they fire.
 #include <gtest/gtest.h>
 
 #include "game/Entities/Actors/Abilities/TrispindleMekkanAbility.h"

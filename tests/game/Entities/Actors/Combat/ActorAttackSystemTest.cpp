@@ -1,6 +1,7 @@
 // The attack machine: entry, the transition latch and its link position, the
-// condition tests, activation, the end of an attack, and the actions that open
-// and close the slot weapons' damage windows.
+// condition tests, activation, the end of an attack, the actions that open
+// and close the slot weapons' damage windows, and the height check and shock
+// waves, which look past the actor's own body.
 #include <gtest/gtest.h>
 
 #include <string>
