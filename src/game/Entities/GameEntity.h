@@ -94,6 +94,13 @@ public:
     virtual int ReflectAll(QVIniLine* line, ReflectMethod method) { return 0; }
     virtual void SetKinematic(bool on);
     virtual CollisionData* GetPhysicsActor() { return pCollisionData; }
+    // The entity's own physics body, made and removed with its collision
+    // data's physics (null while there is none): what the entity's own ray
+    // and sphere tests leave out.
+    QVPhysicsActor* OwnPhysicsBody() {
+        CollisionData* d = GetPhysicsActor();
+        return d ? d->PhysicsData : nullptr;
+    }
     virtual void MoveTransform(const Matrix& m);
     virtual void TeleportTransform(const Matrix& m) { MoveTransform(m); }
     virtual bool IsActor() const { return false; }

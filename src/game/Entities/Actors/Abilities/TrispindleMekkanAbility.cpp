@@ -64,7 +64,7 @@ void TrispindleMekkanAbility::UpdateBodyContact(Actor* robot) {
     const ActorTemplateReflect* t = robot->GetTemplateReflect();
     if (!t || t->iTrispindleSphereCollisionListCount <= 0 || !t->pTrispindleCollisionSphereList || !robot->pModel)
         return;
-    QVPhysicsActor* own = robot->pMovementObject ? robot->pMovementObject->pActor : nullptr;
+    QVPhysicsActor* own = robot->OwnPhysicsBody();
     bool touching = false;
     for (int i = 0; i < t->iTrispindleSphereCollisionListCount && !touching; i++) {
         const TrispindleCollisionSphere& s = t->pTrispindleCollisionSphereList[i];

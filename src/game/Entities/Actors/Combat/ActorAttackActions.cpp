@@ -353,7 +353,7 @@ void Actor::AttackSystem_CheckForAnimationEvents() {
             centre = m.Translation3();
         }
         static QVCollisionResult contacts[256];
-        QVPhysicsActor* own = pMovementObject ? pMovementObject->pActor : nullptr;
+        QVPhysicsActor* own = OwnPhysicsBody();
         const bool wasOn = own && QVPhysicsActor_IsEnabled(own);
         if (wasOn) QVPhysicsActor_Disable(own);
         const int n = QVPhysics_SphereCollide(QVVector4(centre.x, centre.y, centre.z, radius), contacts, 256, own, 2, 0,

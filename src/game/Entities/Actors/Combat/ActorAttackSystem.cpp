@@ -100,7 +100,7 @@ bool ConditionHeightCheck(Actor* a) {
     const QVVector3 start = a->GetPosition();
     const QVVector3 end = start - QVVector3(0.0f, 100.0f * t->fAttackSystem_SuperJumpHeightActivation, 0.0f);
     QVCollisionResult hit;
-    QVPhysicsActor* own = a->pMovementObject ? a->pMovementObject->pActor : nullptr;
+    QVPhysicsActor* own = a->OwnPhysicsBody();
     return QVPhysics_RayCollide(start, end, &hit, own, 3, 0x4000) == 0;
 }
 

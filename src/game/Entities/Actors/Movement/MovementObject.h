@@ -62,6 +62,8 @@ public:
     float fEdgeDropHeight = 420.0f;
     GameEntity* pIgnoreEntity = nullptr;
     GameEntity* pEntity = nullptr;
+    // Not kept: the owner's physics body is made and removed with its
+    // collision data's physics, so its tests read GameEntity::OwnPhysicsBody.
     QVPhysicsActor* pActor = nullptr;
     QVPhysicsMaterial* pPhysicsMaterial = nullptr;
     QVVector3 vPos;

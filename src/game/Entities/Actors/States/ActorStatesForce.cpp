@@ -381,7 +381,7 @@ void Actor::State_ForceJumpKill_Update() {
         }
         const QVVector3 chest = GetChestPos();
         QVCollisionResult hits[kShockWaveHits];
-        QVPhysicsActor* own = pMovementObject ? pMovementObject->pActor : nullptr;
+        QVPhysicsActor* own = OwnPhysicsBody();
         const bool wasOn = own && QVPhysicsActor_IsEnabled(own);
         if (wasOn) QVPhysicsActor_Disable(own);
         const int n = QVPhysics_SphereCollide(QVVector4(chest.x, chest.y, chest.z, radius), hits, kShockWaveHits, own,

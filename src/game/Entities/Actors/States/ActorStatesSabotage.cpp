@@ -119,7 +119,7 @@ void WallLookAhead(Actor* a) {
     QVVector3 up = m->YAxis3(), forward = -m->ZAxis3();
     up.w = forward.w = 0.0f;
     const QVVector3 pos = a->GetPosition();
-    QVPhysicsActor* own = a->pMovementObject->pActor;
+    QVPhysicsActor* own = a->OwnPhysicsBody();
     QVCollisionResult r;
     r.Init();
     const QVVector3 start = pos + QVVector3(0.0f, 50.0f, 0.0f);
@@ -395,7 +395,7 @@ void Actor::State_SabotageSwarmTarget_Update() {
             rebuild();
             return;
         }
-        QVPhysicsActor* own = pMovementObject->pActor;
+        QVPhysicsActor* own = OwnPhysicsBody();
         QVCollisionResult hits[kSwarmObstacleContacts];
         for (QVCollisionResult& h : hits) h.Init();
         int n;

@@ -199,7 +199,7 @@ void Actor::State_Stomp_Update() {
     const QVVector3 pos = GetPosition();
     QVCollisionResult contacts[kStompContacts];
     for (QVCollisionResult& c : contacts) c.Init();
-    QVPhysicsActor* own = pMovementObject ? pMovementObject->pActor : nullptr;
+    QVPhysicsActor* own = OwnPhysicsBody();
     const int n = QVPhysics_SphereCollide(QVVector4(pos.x, pos.y, pos.z, kStompRadius), contacts, kStompContacts, own,
                                           3, 0, nullptr);
     Actor* driver = GetMountDriver();

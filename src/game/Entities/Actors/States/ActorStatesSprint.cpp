@@ -86,8 +86,7 @@ void SprintAbility::ResolveCollisions(float damage) {
     const QVVector3 centre = pos + facing * kRamReach + QVVector3(0.0f, height, 0.0f);
 
     // The sprinter's own body (its collision's physics actor) stays out of the test.
-    CollisionData* ownData = owner->GetPhysicsActor();
-    QVPhysicsActor* own = ownData ? ownData->PhysicsData : nullptr;
+    QVPhysicsActor* own = owner->OwnPhysicsBody();
     const bool wasOn = own && QVPhysicsActor_IsEnabled(own);
     QVPhysicsActor_Info* info = wasOn ? QVPhysicsActor_GetInfo(own) : nullptr;
     TZProp* ownProp = info ? info->pProp : nullptr;

@@ -1,6 +1,7 @@
 // The three-legged robot's ability: its banter timers, its death event
-// timer, the body contact without spheres, the crush of the players under its
-// body, and its guns' charge before they fire.
+// timer, the body contact (without spheres, and of its spheres with other
+// bodies but never its own), the crush of the players under its body, and its
+// guns' charge before they fire.
 #include <gtest/gtest.h>
 
 #include "game/Entities/Actors/Abilities/TrispindleMekkanAbility.h"
@@ -8,6 +9,7 @@
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "support/RefPointModel.h"
 #include "support/game/StateTestActor.h"
+#include "support/game/TestPhysicsBodies.h"
 #include "support/game/TestPlayers.h"
 
 namespace trispindle {
@@ -131,6 +133,55 @@ TEST(TrispindleMekkanAbility, AGunThatNeedsChargingIsChargedOverFramesBeforeItFi
     EXPECT_EQ(gun.charge, 3) << "charged, then it fires";
     r.pAttachments = nullptr;
     am.RemoveItem(ItemLocation_Slot1, false);
+}
+
+// A robot among still physics spheres, each the body of an entity; the
+// robot's own body is its collision record's physics actor, as the game
+// gives it, and its movement body names none.
+class TrispindleBodyContactTest : public PhysicsBodiesTest {};
+
+// Its body sphere (radius 60 at (0, 100, 0)) turns the root motion off while
+// it touches another entity's body, and on again when it touches nothing or
+// only the robot's own body.
+TEST_F(TrispindleBodyContactTest, TheRootMotionStopsOnlyForAnotherEntityTouchingTheBody) {
+    struct Case {
+        const char* what;
+        bool neighbour;
+        QVVector3 at;
+        bool stopped;
+    } const cases[] = {
+        {"alone with its own body", false, QVVector3(), false},
+        {"an entity's body touching the sphere", true, QVVector3(0, 100, -70), true},
+        {"an entity's body clear of it", true, QVVector3(0, 100, -100), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefPointModel body({{"r_Body01", 1, {0, 0, 0}, QVVector3(0, 100, 0)}}, "robot");
+        body.points[0].shape[0] = 60.0f;
+        TrispindleCollisionSphere sphere;
+        sphere.pRefName = "r_Body01";
+        Robot r, other;
+        r.desc.searchMask |= CDSM_Actor;
+        other.desc.searchMask |= CDSM_Actor;
+        r.pModel = body.Model();
+        r.tmpl.pTrispindleCollisionSphereList = &sphere;
+        r.tmpl.iTrispindleSphereCollisionListCount = 1;
+        TrispindleMekkanAbility tri(&r);
+        ASSERT_FLOAT_EQ(sphere.fRadius, 60.0f);
+        QVPhysicsActor* own = Body(&r, QVVector3(0, 100, 0));
+        r.pCollisionData->PhysicsData = own;
+        r.body.pActor = nullptr;
+        if (c.neighbour) Body(&other, c.at);
+        QVPhysics_UpdateCollisions();
+        r.m_bDisableLVE = !c.stopped;
+        tri.Update();
+        EXPECT_EQ(r.m_bDisableLVE, c.stopped);
+        EXPECT_TRUE(QVPhysicsActor_IsEnabled(own)) << "switched back on";
+        r.pModel = nullptr;
+        r.tmpl.pTrispindleCollisionSphereList = nullptr;
+        r.tmpl.iTrispindleSphereCollisionListCount = 0;
+        Restart();
+    }
 }
 
 }  // namespace

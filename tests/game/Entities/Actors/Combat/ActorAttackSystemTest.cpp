@@ -1,6 +1,7 @@
 // The attack machine: entry, the transition latch and its link position, the
-// condition tests, activation, the end of an attack, and the actions that open
-// and close the slot weapons' damage windows.
+// condition tests, activation, the end of an attack, the actions that open
+// and close the slot weapons' damage windows, and the height check and shock
+// waves, which look past the actor's own body.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,8 +10,10 @@
 #include "game/Entities/Actors/Records/ActorAttackData.h"
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
+#include "game/Entities/GameMessageQueries.h"
 #include "support/TestIni.h"
 #include "support/game/StateTestActor.h"
+#include "support/game/TestPhysicsBodies.h"
 
 namespace {
 
@@ -626,4 +629,106 @@ AttackFSM
     EXPECT_EQ(a.TrispindleMekkanAttacking(), 1);
     a.Enter(ACTORSTATE_Idle);
     EXPECT_EQ(a.TrispindleMekkanAttacking(), 0) << "only in the Attack state";
+}
+
+namespace attackownbody {
+
+// An attacking actor that keeps the damage messages it is sent.
+struct WitnessAttacker : public AttackActor {
+    std::vector<MsgDamage> hits;
+    explicit WitnessAttacker(const char* text) : AttackActor(text) {}
+    void Message(QVMessage* m) override {
+        if (m->eType == MSG_Damage) hits.push_back(*static_cast<MsgDamage*>(m));
+    }
+};
+
+// A bystander that keeps the damage messages it is sent.
+struct Bystander : public StateTestActor {
+    std::vector<MsgDamage> hits;
+    Bystander() : StateTestActor(AA_Biped, {}) {}
+    void Message(QVMessage* m) override {
+        if (m->eType == MSG_Damage) hits.push_back(*static_cast<MsgDamage*>(m));
+    }
+};
+
+// Attackers among still physics spheres, each the body of an entity; an
+// attacker's own body is its collision record's physics actor, as the game
+// gives it, and its movement body names none.
+class AttackOwnBodyTest : public PhysicsBodiesTest {
+protected:
+    // Gives the actor its own body (a sphere about its position).
+    void OwnBody(WitnessAttacker& a) {
+        QVPhysicsActor* own = Body(&a, a.GetPosition());
+        a.pCollisionData->PhysicsData = own;
+        a.body.pActor = nullptr;
+    }
+};
+
+}  // namespace attackownbody
+
+using namespace attackownbody;
+
+// The super-jump height check passes while nothing lies under the actor
+// within 100 x fAttackSystem_SuperJumpHeightActivation (300 here); the
+// actor's own body, around the ray's start, is never what it finds.
+TEST_F(AttackOwnBodyTest, TheHeightCheckLooksPastTheActorsOwnBody) {
+    struct Case {
+        const char* what;
+        bool ownBody;
+        float groundBelow;  // how far under the actor another entity's body lies; 0: none
+        bool passes;
+    } const cases[] = {
+        {"open air, with its own body", true, 0.0f, true},
+        {"open air, without a body", false, 0.0f, true},
+        {"a body 250 under it", true, 250.0f, false},
+        {"a body 350 under it, out of reach", true, 350.0f, true},
+    };
+    const std::string text = OneTransition(
+        "ActorTransitionCondition\n{\ntype = ConditionType_HeightCheck\n}", "ACTORSTATE_Attack");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WitnessAttacker a(text.c_str());
+        a.m.SetTranslation(QVVector3(0.0f, 500.0f, 0.0f));
+        a.tmpl.fAttackSystem_SuperJumpHeightActivation = 3.0f;
+        if (c.ownBody) OwnBody(a);
+        Bystander ground;
+        if (c.groundBelow > 0.0f) Body(&ground, QVVector3(0.0f, 500.0f - c.groundBelow, 0.0f));
+        QVPhysics_UpdateCollisions();
+        a.Begin("Start");
+        EXPECT_EQ(a.AttackSystem_CheckConditions(&a.State("Start")->pTransitions[0], 0.5f, 0, 0.0f), c.passes);
+        if (c.ownBody) EXPECT_TRUE(QVPhysicsActor_IsEnabled(a.pCollisionData->PhysicsData)) << "switched back on";
+        Restart();
+    }
+}
+
+// A shock wave damages the actors its sphere (radius 300 here) touches, and
+// never the actor that makes it.
+TEST_F(AttackOwnBodyTest, AShockWaveStrikesItsNeighboursAndNotItsMaker) {
+    WitnessAttacker a(kTwoTransitions);
+    OwnBody(a);
+    Bystander near, far;
+    Body(&near, QVVector3(0.0f, 0.0f, -200.0f));
+    Body(&far, QVVector3(0.0f, 0.0f, -400.0f));
+    QVPhysics_UpdateCollisions();
+    ShockWave wave;
+    wave.pAnimEventName = "Quake";
+    wave.fRange = 3.0f;
+    wave.fDamageValue = 15.0f;
+    wave.eFlinchReaction = FR_Back;
+    a.tmpl.ShockWaveList = &wave;
+    a.tmpl.iTotalShockWaves = 1;
+    a.anims.Script()->SetAnim(a.anims.Find("Swing"), 1.0f, 0.0f, 0, -1);
+    a.AddEvent("Swing", "Quake", 10, 12);
+    a.EventWindow(9, 11);
+
+    a.AttackSystem_CheckForAnimationEvents();
+    ASSERT_EQ(near.hits.size(), 1u);
+    EXPECT_EQ(near.hits[0].type, (unsigned int)DamageType_ShockWave);
+    EXPECT_FLOAT_EQ(near.hits[0].fDamageValue, 15.0f);
+    EXPECT_EQ(near.hits[0].pSender, &a);
+    EXPECT_TRUE(far.hits.empty());
+    EXPECT_TRUE(a.hits.empty()) << "the actor struck itself";
+    EXPECT_TRUE(QVPhysicsActor_IsEnabled(a.pCollisionData->PhysicsData));
+    a.tmpl.ShockWaveList = nullptr;
+    a.tmpl.iTotalShockWaves = 0;
 }
