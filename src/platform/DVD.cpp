@@ -23,6 +23,9 @@ struct DVDState {
     int errorCount = 0;
     s32 errorResult = DVD_RESULT_FATAL_ERROR;
     BOOL autoFatal = FALSE;
+    int readsLeft = -1;    // reads that go through before the hold; -1: no hold
+    int readsWaiting = 0;  // reads waiting for the disc or at the hold
+    int filesOpen = 0;
     DVDHostStats stats;
 };
 DVDState sDVD;
@@ -59,6 +62,7 @@ bool DiscFolderPresent() {
 
 s32 DriveStateLocked() {
     if (sDVD.forcedState != DVD_STATE_END) return sDVD.forcedState;
+    if (sDVD.readsWaiting > 0 && sDVD.readsLeft == 0) return DVD_STATE_WAITING;
     return DiscFolderPresent() ? DVD_STATE_END : DVD_STATE_NO_DISK;
 }
 
@@ -107,6 +111,10 @@ BOOL DVDOpen(const char* fileName, DVDFileInfo* fi) {
     }
     fi->hostFd = fd;
     fi->hostOpen = TRUE;
+    {
+        std::lock_guard<std::mutex> lock(sDVD.mutex);
+        sDVD.filesOpen++;
+    }
     fi->length = (u32)st.st_size;
     fi->cb.state = DVD_STATE_END;
     return TRUE;
@@ -117,6 +125,8 @@ BOOL DVDClose(DVDFileInfo* fi) {
     close(fi->hostFd);
     fi->hostFd = -1;
     fi->hostOpen = FALSE;
+    std::lock_guard<std::mutex> lock(sDVD.mutex);
+    sDVD.filesOpen--;
     return TRUE;
 }
 
@@ -130,6 +140,10 @@ s32 DVDReadPrio(DVDFileInfo* fi, void* addr, s32 length, s32 offset, s32 prio) {
         OSPanic(__FILE__, __LINE__, "DVDReadPrio(): offset must be a multiple of 4 (%d)", (int)offset);
     if ((u64)(u32)offset + (u32)length > RoundUp32(fi->length)) {
         // Past the file's last 32-byte unit: the drive reports an error.
+        {
+            std::lock_guard<std::mutex> lock(sDVD.mutex);
+            sDVD.stats.readsPastEnd++;
+        }
         fi->cb.state = DVD_STATE_FATAL_ERROR;
         return DVD_RESULT_FATAL_ERROR;
     }
@@ -140,8 +154,15 @@ s32 DVDReadPrio(DVDFileInfo* fi, void* addr, s32 length, s32 offset, s32 prio) {
         fi->cb.length = (u32)length;
         fi->cb.addr = addr;
         fi->cb.transferredSize = 0;
-        // The drive retries while the disc is missing, wrong or unreadable.
-        sDVD.driveReady.wait(lock, [] { return !IsWaitState(sDVD.forcedState); });
+        // The drive retries while the disc is missing, wrong or unreadable,
+        // and a held read waits until the test lets it go.
+        auto takesIt = [] { return !IsWaitState(sDVD.forcedState) && sDVD.readsLeft != 0; };
+        if (!takesIt()) {
+            sDVD.readsWaiting++;
+            sDVD.driveReady.wait(lock, takesIt);
+            sDVD.readsWaiting--;
+        }
+        if (sDVD.readsLeft > 0) sDVD.readsLeft--;
         sDVD.stats.reads++;
         Log('r', offset, length, addr, prio);
         if (sDVD.errorCount > 0) {
@@ -262,9 +283,19 @@ void DVDHostInjectReadErrors(int count, s32 result) {
     sDVD.errorResult = result < 0 ? result : DVD_RESULT_FATAL_ERROR;
 }
 
+void DVDHostHoldReads(int count) {
+    {
+        std::lock_guard<std::mutex> lock(sDVD.mutex);
+        sDVD.readsLeft = count < 0 ? -1 : count;
+    }
+    sDVD.driveReady.notify_all();
+}
+
 DVDHostStats DVDHostGetStats() {
     std::lock_guard<std::mutex> lock(sDVD.mutex);
-    return sDVD.stats;
+    DVDHostStats st = sDVD.stats;
+    st.filesOpen = sDVD.filesOpen;
+    return st;
 }
 
 void DVDHostResetStats() {
@@ -278,6 +309,7 @@ void DVDHostReset() {
         sDVD.forcedState = DVD_STATE_END;
         sFolder.valid = false;
         sDVD.errorCount = 0;
+        sDVD.readsLeft = -1;
         sDVD.stats = DVDHostStats{};
         sDVD.autoFatal = FALSE;
     }

@@ -91,6 +91,12 @@ const char* DVDHostGetDiscPath();
 void DVDHostSetDriveStatus(s32 state);
 // The next `count` reads fail with `result` (a negative drive result).
 void DVDHostInjectReadErrors(int count, s32 result);
+// Holds reads back, as the console's slow drive does (tests): the next
+// `count` reads go through and each one after them waits until a later call
+// lets it go; a negative count lets every read through again. While a read
+// waits here the drive reports DVD_STATE_WAITING (its request is queued), so
+// that whoever waits for the drive can tell it will not finish by itself.
+void DVDHostHoldReads(int count);
 // Log of the drive requests carried out since the last reset (tests): the
 // first DVD_HOST_LOG_SIZE are kept, the counts go on.
 #define DVD_HOST_LOG_SIZE 64
@@ -105,10 +111,14 @@ struct DVDHostStats {
     int reads;
     int seeks;
     int opens;
+    // Reads refused because they reach past the last 32-byte unit of their file.
+    int readsPastEnd;
+    // Files open now: a state rather than a count, so resets leave it alone.
+    int filesOpen;
     int logged;
     DVDHostRequest log[DVD_HOST_LOG_SIZE];
 };
 DVDHostStats DVDHostGetStats();
 void DVDHostResetStats();
-// Forgets forced states, injected errors and counters.
+// Forgets forced states, held reads, injected errors and counters.
 void DVDHostReset();

@@ -15,7 +15,7 @@
 #include "platform/DVD.h"
 #include "qv/file/File.h"
 #include "qv/file/QVArchive.h"
-#include "qv/sound/SoundDiscFixture.h"
+#include "qv/sound/SoundFixture.h"
 
 // A database of four events over the bank "s" (sounds s0..s3, a second each).
 inline const char* kSoundDb = R"(
@@ -125,11 +125,10 @@ coloration = 0.25
 
 enum { kLimited = 0, kSometimes = 1, kBare = 2, kMissing = 3, kLoop = 4 };
 
-class SoundEventFixture : public SoundDiscFixture {
+class SoundEventFixture : public SoundFixture {
 protected:
     void SetUp() override {
-        SoundDiscFixture::SetUp();
-        StartDisc("sounddb");
+        SoundFixture::SetUp();
         gUpdateTimeDelta = 1.0f / 60.0f;
         gViewSeed = (int)0xBABECAFEu;  // pitches and variations drawn the same way whatever ran before
         kdsState.Init();
@@ -137,7 +136,7 @@ protected:
     void TearDown() override {
         gsData.Deinit();
         pTzmState = nullptr;  // its records lived in the fixture's heap
-        SoundDiscFixture::TearDown();
+        SoundFixture::TearDown();
     }
     static RkvInputFile Ini(const std::string& name, const std::string& text) {
         RkvInputFile f;

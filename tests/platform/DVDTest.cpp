@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/Host.h"
 #include "support/TempFolders.h"
@@ -25,10 +27,15 @@ protected:
 };
 
 TEST_F(DVDTest, OpensDiscFilesAndRefusesNamesLeavingTheDisc) {
+    const int open = DVDHostGetStats().filesOpen;
     DVDFileInfo fi;
     ASSERT_TRUE(DVDOpen("sub/b.txt", &fi));
     EXPECT_EQ(fi.length, 5u);
+    DVDHostResetStats();  // files stay open through a reset of the counters
+    EXPECT_EQ(DVDHostGetStats().filesOpen, open + 1);
     EXPECT_TRUE(DVDClose(&fi));
+    EXPECT_FALSE(DVDClose(&fi));
+    EXPECT_EQ(DVDHostGetStats().filesOpen, open);
 
     Write("../outside.bin", "x");
     for (const char* bad : {"../outside.bin", "sub/../../outside.bin", "/etc/hostname", "", "missing.bin", "sub"}) {
@@ -48,9 +55,11 @@ TEST_F(DVDTest, ReadsWholeUnitsAndZeroFillsPastTheEnd) {
     EXPECT_EQ(std::string(buf, 10), "0123456789");
     EXPECT_EQ(buf[10], 0);
     EXPECT_EQ(buf[31], 0);
+    EXPECT_EQ(DVDHostGetStats().readsPastEnd, 0);  // inside the last unit
     // Beyond the file's last 32-byte unit the drive reports an error.
     EXPECT_LT(DVDReadPrio(&fi, buf, 64, 0, 2), 0);
     EXPECT_EQ(DVDGetCommandBlockStatus(&fi.cb), DVD_STATE_FATAL_ERROR);
+    EXPECT_EQ(DVDHostGetStats().readsPastEnd, 1);
     DVDClose(&fi);
 }
 
@@ -93,6 +102,35 @@ TEST_F(DVDTest, DriveStatusFollowsTheDiscFolderAndTheTest) {
     DVDFileInfo fi;
     EXPECT_FALSE(DVDOpen("a.bin", &fi));
     EXPECT_FALSE(DVDCheckDiskAsync(nullptr, nullptr));
+}
+
+// A slow drive: held reads wait, the drive says a request waits, and the
+// test lets them go a few at a time or all at once (also by a reset).
+TEST_F(DVDTest, HeldReadsWaitUntilTheTestLetsThemGo) {
+    DVDFileInfo fi;
+    ASSERT_TRUE(DVDOpen("a.bin", &fi));
+    alignas(32) static char buf[64];
+    DVDHostResetStats();
+    DVDHostHoldReads(1);
+    EXPECT_EQ(DVDReadPrio(&fi, buf, 32, 0, 2), 32);  // the one let through
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);  // nothing waits yet
+    for (int release = 0; release < 3; release++) {
+        SCOPED_TRACE(release);
+        std::atomic<s32> got{1};
+        std::thread reader([&] { got = DVDReadPrio(&fi, buf + 32, 32, 64, 2); });
+        while (DVDGetDriveStatus() != DVD_STATE_WAITING) std::this_thread::yield();
+        EXPECT_EQ(got.load(), 1);
+        if (release == 0) DVDHostHoldReads(1);
+        if (release == 1) DVDHostHoldReads(-1);
+        if (release == 2) DVDHostReset();
+        reader.join();
+        EXPECT_EQ(got.load(), 32);
+        EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
+        DVDHostHoldReads(0);
+    }
+    DVDHostHoldReads(-1);
+    EXPECT_EQ(DVDReadPrio(&fi, buf, 32, 0, 2), 32);
+    DVDClose(&fi);
 }
 
 s32 gCheckResult = 99;

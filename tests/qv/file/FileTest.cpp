@@ -257,6 +257,16 @@ TEST_F(FileTest, InLockstepQueuedReadsFinishAtTheRetraceOrWhereTheCallerWaits) {
     DVDHostSetDriveStatus(DVD_STATE_END);
     File_Settle();
     EXPECT_EQ(File_IsBusy(slot), 0);
+    // So does a slow drive: the reads it lets through are done, the one it
+    // holds stays queued.
+    DVDHostHoldReads(1);
+    EXPECT_EQ(File_Read(slot, buf, 10, 32), 0);
+    EXPECT_EQ(File_Read(slot, buf + 32, 10, 32), 0);
+    EXPECT_EQ(File_IsBusy(slot), 1);
+    VIWaitForRetrace();
+    EXPECT_EQ(File_IsBusy(slot), 1);
+    DVDHostHoldReads(-1);
+    EXPECT_EQ(File_IsBusy(slot), 0);
     File_SetLockstep(false);
     File_Close(slot);
 }

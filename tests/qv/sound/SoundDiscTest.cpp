@@ -1,29 +1,16 @@
-// Banks and music read from an archive on the disc through the file job layer.
-#include "SoundDiscFixture.h"
-
-#include <thread>
-
-#include "RkvWriter.h"
-#include "platform/DVD.h"
-#include "qv/file/File.h"
-#include "qv/file/QVArchive.h"
+// Banks and music read from the disc's data archive, and from the sample disc.
+#include "SoundFixture.h"
 
 namespace {
 
-class SoundDiscTest : public SoundDiscFixture {
+class SoundDiscTest : public SoundFixture {
 protected:
-    void SetUp() override {
-        SoundDiscFixture::SetUp();
-        SoundFile_SetOps(nullptr);  // the engine's archives and file jobs
-        StartDisc("sounddisc");
-    }
-    // Pumps the sound module while the file job thread works.
+    // Runs the sound module a frame at a time until `done` holds.
     template <class Done>
     bool Pump(Done done) {
         for (int i = 0; i < 2000 && !done(); i++) {
             OSHostAdvanceTime(OSMillisecondsToTicks(16));
             Sound_Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
     }

@@ -76,27 +76,25 @@ TEST_F(SoundMusicTest, StoppingStreamOpensTheNextPieceOnlyAfterItsLastRead) {
     WriteMusic("a");
     WriteMusic("b");
     WriteMusic("c");
-    TestSoundFiles_SetManual(true);
     ASSERT_EQ(Sound_MusicPlay("a", true, 0), 0);
-    Sound_Update();
+    Sound_Update();  // "a" opens and asks for its header
     ASSERT_EQ(Sound_MusicPlay("b", true, 0), 1);
-    Sound_Update();
-    TestSoundFiles_Complete();
-    Sound_Update();  // headers read: both streams queue their first blocks
-    ASSERT_GT(TestSoundFiles_Pending(), 0);
+    Sound_Update();  // "b" opens; "a" has its header and asks for its first blocks
+    DVDHostHoldReads(0);  // the drive is slow: no read finishes from here on
+    Sound_Update();  // "b" has its header too and asks for its first blocks
+    ASSERT_GT(File_IsAnyBusy(), 0);
     Sound_MusicStop(0);
     EXPECT_EQ(Sound_MusicPlay("c", true, 0), 0);
-    int open = TestSoundFiles_OpenFiles();
+    const int open = FilesOpen();
+    EXPECT_EQ(open, 2);
     for (int i = 0; i < 5; i++) Sound_Update();
-    EXPECT_EQ(TestSoundFiles_OpenFiles(), open);  // "a" is still being read; "c" waits
-    TestSoundFiles_Complete();
+    EXPECT_EQ(FilesOpen(), open);  // "a" is still being read; "c" waits
+    DVDHostHoldReads(-1);
     Sound_Update();  // the buffer lets go of "a"
     Sound_Update();  // the stream is idle again
-    EXPECT_EQ(TestSoundFiles_OpenFiles(), open - 1);
+    EXPECT_EQ(FilesOpen(), open - 1);
     Sound_Update();  // "c" opens
-    EXPECT_EQ(TestSoundFiles_OpenFiles(), open);
-    TestSoundFiles_SetManual(false);
-    TestSoundFiles_Complete();
+    EXPECT_EQ(FilesOpen(), open);
     Run(128);
     EXPECT_TRUE(Sound_MusicIsPlaying(0));
     EXPECT_TRUE(Sound_MusicIsPlaying(1));
@@ -104,11 +102,12 @@ TEST_F(SoundMusicTest, StoppingStreamOpensTheNextPieceOnlyAfterItsLastRead) {
 
 TEST_F(SoundMusicTest, StopCancelsAPendingOpenAndPauseBeforePrebufferStaysSilent) {
     WriteMusic("a");
+    const int opens = DVDHostGetStats().opens;
     ASSERT_EQ(Sound_MusicPlay("a", true, 0), 0);
     Sound_MusicStop(0);
     Run(64);
     EXPECT_FALSE(Sound_MusicIsPlaying(0));
-    EXPECT_EQ(TestSoundFiles_OpenFiles(), 0);
+    EXPECT_EQ(DVDHostGetStats().opens, opens);  // the file was never opened
 
     ASSERT_EQ(Sound_MusicPlay("a", true, 0), 0);
     Sound_MusicPause(0, true);
@@ -149,7 +148,7 @@ TEST_F(SoundMusicTest, DamagedOrTruncatedMusicIsRefusedWithAMessage) {
         std::string msg = testing::internal::GetCapturedStdout();
         EXPECT_NE(msg.find("\"" + name + ".mus\" is damaged or truncated"), std::string::npos) << msg;
         EXPECT_FALSE(Sound_MusicIsPlaying(0));
-        EXPECT_EQ(TestSoundFiles_OpenFiles(), 0);
+        EXPECT_EQ(FilesOpen(), 0);
     }
 }
 
@@ -184,7 +183,7 @@ TEST_F(SoundMusicTest, LoopsOfPartBlocksPlayWhenEveryReadStaysInTheFile) {
         WriteBE32(&file[12], c.loopLength);
         std::string name = "seam" + std::to_string(n++);
         WriteFile(name + ".mus", file);
-        const int pastEnd = TestSoundFiles_ReadsPastEnd();
+        const int pastEnd = ReadsPastEnd();
         testing::internal::CaptureStdout();
         s32 stream = Sound_MusicPlay(name.c_str(), c.loop, 0);
         ASSERT_GE(stream, 0);
@@ -192,10 +191,10 @@ TEST_F(SoundMusicTest, LoopsOfPartBlocksPlayWhenEveryReadStaysInTheFile) {
         std::string msg = testing::internal::GetCapturedStdout();
         EXPECT_EQ(Sound_MusicIsPlaying(stream), c.plays);
         EXPECT_EQ(msg.find("is damaged or truncated") == std::string::npos, c.plays) << msg;
-        EXPECT_EQ(TestSoundFiles_ReadsPastEnd(), pastEnd);
+        EXPECT_EQ(ReadsPastEnd(), pastEnd);
         Sound_MusicStop(stream);
         Run(64);
-        EXPECT_EQ(TestSoundFiles_OpenFiles(), 0);
+        EXPECT_EQ(FilesOpen(), 0);
     }
 }
 

@@ -94,16 +94,19 @@ TEST_F(SoundTest, AsyncLoadRunsThroughTheFileJobsAndReportsTheBank) {
     }
     sounds[0].samples = Tone(200000);
     WriteFile("big.wsb", Bank(sounds));
-    TestSoundFiles_SetManual(true);
+    DVDHostHoldReads(0);  // a slow drive: reads finish only as the test lets them
     EXPECT_EQ(Sound_LoadBank("big", true, -1), 0);
     EXPECT_TRUE(Sound_IsBankLoading());
     s32 id = -5;
     EXPECT_FALSE(Sound_IsBankLoaded(&id));
-    for (int frame = 0; frame < 50 && Sound_IsBankLoading(); frame++) {
-        TestSoundFiles_Complete(1);
+    int frames = 0;
+    for (; frames < 50 && Sound_IsBankLoading(); frames++) {
+        DVDHostHoldReads(1);  // one read a frame
         Sound_Update();
     }
+    DVDHostHoldReads(-1);
     ASSERT_FALSE(Sound_IsBankLoading());
+    EXPECT_GE(frames, 5);  // the header, the entries in two parts, the samples in two
     ASSERT_TRUE(Sound_IsBankLoaded(&id));
     EXPECT_EQ(id, 2);
     EXPECT_EQ(Sound_GetID("n0"), 2);
@@ -118,7 +121,6 @@ TEST_F(SoundTest, AsyncLoadRunsThroughTheFileJobsAndReportsTheBank) {
     std::vector<uint8_t> bad = Bank("x", 2);
     bad[WSB_HEADER_SIZE_FIELD] = 0x7F;
     WriteFile("bad.wsb", bad);
-    TestSoundFiles_SetManual(false);
     testing::internal::CaptureStdout();
     Sound_LoadBank("bad", true, -1);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("damaged"), std::string::npos);

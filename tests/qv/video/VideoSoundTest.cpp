@@ -9,15 +9,12 @@ namespace {
 
 class VideoSound : public SoundFixture {
 protected:
-    std::optional<TempDisc> disc;
     void SetUp() override {
         SoundFixture::SetUp();
-        disc.emplace("videosound");
         Video_InitModule();
     }
     void TearDown() override {
         Video_DeinitModule();
-        disc.reset();
         SoundFixture::TearDown();
     }
     void Run(Video* v, int frames) {
