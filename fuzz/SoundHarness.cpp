@@ -38,13 +38,7 @@ const char* const kArchive = "SoundFuzz.rkv";
 // file while no one reads it).
 int FilesLeftOpen() {
     File_Settle();
-    int n = DVDHostGetStats().filesOpen - sFilesOpenBefore;
-    for (int i = 0; i < QVArchive_GetCount(); i++) {
-        const RkvTOC* t = QVArchive_GetArchive(i);
-        n -= t->fileSlot >= 0;
-        n -= t->streamSlot >= 0 && t->streamSlotFree;
-    }
-    return n;
+    return DVDHostGetStats().filesOpen - sFilesOpenBefore - QVArchive_HostOwnOpenFiles();
 }
 
 }  // namespace

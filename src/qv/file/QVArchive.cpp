@@ -454,6 +454,16 @@ int QVArchive_GetCount() { return sArc.count; }
 const RkvTOC* QVArchive_GetArchive(int index) { return index >= 0 && index < sArc.count ? &sArc.archives[index] : nullptr; }
 const RkvTOC* QVArchive_GetMainArchive() { return sArc.main; }
 
+int QVArchive_HostOwnOpenFiles() {
+    int n = 0;
+    for (int i = 0; i < sArc.count; i++) {
+        const RkvTOC& t = sArc.archives[i];
+        n += t.fileSlot >= 0;
+        n += t.streamSlot >= 0 && t.streamSlotFree;
+    }
+    return n;
+}
+
 const RkvFileEntry* QVArchive_FindEntry(const char* name, const RkvTOC** archive) {
     RkvTOC* toc = nullptr;
     const RkvFileEntry* e = FindBestEntry(name, &toc);

@@ -81,6 +81,10 @@ void* QVArchive_AllocBuffer(int size, bool temp);
 // Inspection (tests and diagnostics).
 int QVArchive_GetCount();
 const RkvTOC* QVArchive_GetArchive(int index);
+// Host: the drive files the archives hold open for themselves (each one's
+// own file, and its streaming file while no one reads it), for tests and
+// tools that count the files a module leaves open.
+int QVArchive_HostOwnOpenFiles();
 const RkvTOC* QVArchive_GetMainArchive();
 // The archive and entry a name resolves to, or null.
 const RkvFileEntry* QVArchive_FindEntry(const char* name, const RkvTOC** archive);

@@ -150,13 +150,7 @@ protected:
     // streaming file while no one reads it).
     int FilesOpen() const {
         File_Settle();
-        int n = DVDHostGetStats().filesOpen - filesOpenBefore;
-        for (int i = 0; i < QVArchive_GetCount(); i++) {
-            const RkvTOC* t = QVArchive_GetArchive(i);
-            n -= t->fileSlot >= 0;
-            n -= t->streamSlot >= 0 && t->streamSlotFree;
-        }
-        return n;
+        return DVDHostGetStats().filesOpen - filesOpenBefore - QVArchive_HostOwnOpenFiles();
     }
     // Reads the drive refused since the last reset of its counters because
     // they ran past the end of their file.
