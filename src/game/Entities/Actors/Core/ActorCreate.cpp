@@ -161,7 +161,11 @@ void Actor::LoadDone() {
     m_shotCounter = 0;
     m_numFlinches = 0;
 
-    pMovementObject = new MovementObject;
+    // From the current heap, as the actor's other records: made right after
+    // its collision record and collision object and before its target finder
+    // and brain, it lies beside them, so one actor's frame reads one stretch
+    // of memory rather than reaching into another heap for its body.
+    pMovementObject = QV_NEW MovementObject;
     pMovementObject->Init(this, t ? t->collisionRadius : 0.0f, t ? t->collisionHeight : 0.0f);
 
     fCrouchAmount = fAIActionReadyScale = fTurnSpeedOverride = 0.0f;

@@ -7,6 +7,7 @@
 // camera's clamp frustum and records floor and wall contact in its flags.
 #include "game/GameUser/GameActorHandle.h"
 #include "qv/collision/QVCollisionTypes.h"
+#include "qv/core/QVHeap.h"
 #include "qv/math/QVVector3.h"
 #include "qv/math/QVVector4.h"
 
@@ -53,7 +54,7 @@ enum : unsigned int {
     MOVE_MoveStep = 0x2000000,
 };
 
-class MovementObject {
+class MovementObject : public QVHeapObject {
 public:
     // The owner, the flags and the position are read by every move and
     // teleport: on one cache line.

@@ -301,6 +301,25 @@ TEST_F(ActorCreateTest, LoadDoneEndsInIdleWithTheAIBrainActive) {
     EXPECT_EQ(a->pSM->iState, -1) << "left without entering another";
 }
 
+// The records an actor's frame reads come from the heap it is loaded on, in
+// one stretch: the body is made between the collision record and the target
+// finder and brain, not in memory of its own elsewhere.
+TEST_F(ActorCreateTest, TheFramesRecordsLieSideBySideOnTheActorsHeap) {
+    for (const char* type : {"Biped", "Hero"}) {
+        Actor* a = Make(Type(type));
+        const char* body = reinterpret_cast<const char*>(a->pMovementObject);
+        const char* finder = reinterpret_cast<const char*>(a->pTargetting);
+        const char* brain = reinterpret_cast<const char*>(a->pAIBrain);
+        EXPECT_TRUE(heap.ExistsInHeap(body)) << type;
+        EXPECT_TRUE(heap.ExistsInHeap(finder)) << type;
+        EXPECT_TRUE(heap.ExistsInHeap(brain)) << type;
+        EXPECT_LT(body, finder) << type;
+        EXPECT_LT(finder, brain) << type;
+        if (a->pCollisionData) EXPECT_LT(reinterpret_cast<const char*>(a->pCollisionData), body) << type;
+        EXPECT_GT(body, reinterpret_cast<const char*>(a)) << type;
+    }
+}
+
 // A placement that gives its brain goals of its own: their scripts are
 // compiled as the actor is made, so the brain's goal runs them, and freed
 // with the actor.
