@@ -1733,9 +1733,10 @@ TEST_F(Raster, StretchedQuadsMatchTheGeneralPath) {
 // alpha), subtracted, alpha tested, depth tested, fogged, with destination
 // alpha, in both formats, and with a colour shaded across the quad. Every
 // width gives the general path's pixels. The black of that level is opaque
-// (as a mask's background is); the same level with an alpha channel, its
-// black opaque but for a translucent and a clear black texel, must read
-// those where they lie.
+// (as a mask's background is); a level with an alpha channel, its black
+// opaque but for a translucent and a clear black texel, and a block of
+// opaque white (a mask's silhouette) but for one translucent white texel,
+// must read those where they lie.
 TEST_F(Raster, MostlyBlackStretchedTexturesMatchTheGeneralPath) {
     std::vector<u8> glow = Tiled565(16, 16, [](u32 x, u32 y) -> u16 {
         return (x == 0 && y == 0) ? 0xF800 : (x == 15 && y == 9) ? 0x07E0 : (x == 6 && y == 5) ? 0xFFFF : 0;
@@ -1748,6 +1749,8 @@ TEST_F(Raster, MostlyBlackStretchedTexturesMatchTheGeneralPath) {
                : (x == 6 && y == 5)  ? 0xFFFF
                : (x == 11 && y == 2) ? 0x3000
                : (x == 3 && y == 13) ? 0x0000
+               : (x == 9 && y == 8)  ? 0x6FFF
+               : (x >= 5 && x <= 14 && y >= 3 && y <= 12) ? 0xFFFF
                                      : 0x8000;
     });
     const struct Level {
