@@ -518,36 +518,41 @@ const u64* TexelMasks(CachedTex* c) {
     if (!c->masks.empty()) return c->masks.data();
     const GXTexelLevel& l = c->texels.levels[0];
     const size_t words = MaskWords(l.width);
-    c->masks.assign(2 * words * l.height, 0);
+    c->masks.assign(3 * words * l.height, 0);
     u64* colour = c->masks.data();
     u64* alpha = colour + words * l.height;
+    u64* black = alpha + words * l.height;
     const u32* texels = (const u32*)(const void*)l.rgba.data();
     const RasterModule& r = R();
     if (r.lanes >= 16 && HaveAvx512()) {
-        TexelMasks16(texels, l.width, l.height, words, colour, alpha);
+        TexelMasks16(texels, l.width, l.height, words, colour, alpha, black);
         return c->masks.data();
     }
     if (r.lanes >= 8 && HaveAvx2()) {
-        TexelMasks8(texels, l.width, l.height, words, colour, alpha);
+        TexelMasks8(texels, l.width, l.height, words, colour, alpha, black);
         return c->masks.data();
     }
     const u8* row = l.rgba.data();
     const __m128i zero = _mm_setzero_si128(), rgb = _mm_set1_epi32(0x00FFFFFF), a = _mm_set1_epi32((int)0xFF000000u);
-    for (u32 y = 0; y < l.height; y++, colour += words, alpha += words, row += (size_t)l.width * 4) {
+    const __m128i opaqueBlack = _mm_set1_epi32((int)0xFF000000u);
+    for (u32 y = 0; y < l.height; y++, colour += words, alpha += words, black += words, row += (size_t)l.width * 4) {
         u32 x = 0;
-        // Four texels at a time: a bit for each that is zero, then inverted.
+        // Four texels at a time: a bit for each that is zero (or opaque black), then inverted.
         for (; x + 4 <= l.width; x += 4) {
             const __m128i t = _mm_loadu_si128((const __m128i*)(const void*)(row + 4 * x));
             const u64 c4 = (u64)(~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(t, rgb), zero))) & 15);
             const u64 a4 = (u64)(~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(t, a), zero))) & 15);
+            const u64 b4 = (u64)(~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(t, opaqueBlack))) & 15);
             colour[x >> 6] |= c4 << (x & 63);
             alpha[x >> 6] |= a4 << (x & 63);
+            black[x >> 6] |= b4 << (x & 63);
         }
         for (; x < l.width; x++) {
             u32 t;
             memcpy(&t, row + 4 * x, 4);
             colour[x >> 6] |= (u64)((t & 0x00FFFFFFu) != 0) << (x & 63);
             alpha[x >> 6] |= (u64)((t >> 24) != 0) << (x & 63);
+            black[x >> 6] |= (u64)(t != 0xFF000000u) << (x & 63);
         }
     }
     return c->masks.data();

@@ -73,8 +73,8 @@ void EncodeTiles16(const u32* words, size_t stride, u32 width, u32 height, bool 
     else EncodeTilesOf<Copy16, false>(words, stride, width, height, dst);
 }
 
-void TexelMasks16(const u32* texels, u32 width, u32 height, size_t words, u64* colour, u64* alpha) {
-    TexelMasksOf<Copy16>(texels, width, height, words, colour, alpha);
+void TexelMasks16(const u32* texels, u32 width, u32 height, size_t words, u64* colour, u64* alpha, u64* black) {
+    TexelMasksOf<Copy16>(texels, width, height, words, colour, alpha, black);
 }
 
 }  // namespace raster

@@ -71,8 +71,8 @@ void EncodeTiles8(const u32* words, size_t stride, u32 width, u32 height, bool d
     else EncodeTilesOf<Copy8, false>(words, stride, width, height, dst);
 }
 
-void TexelMasks8(const u32* texels, u32 width, u32 height, size_t words, u64* colour, u64* alpha) {
-    TexelMasksOf<Copy8>(texels, width, height, words, colour, alpha);
+void TexelMasks8(const u32* texels, u32 width, u32 height, size_t words, u64* colour, u64* alpha, u64* black) {
+    TexelMasksOf<Copy8>(texels, width, height, words, colour, alpha, black);
 }
 
 }  // namespace raster

@@ -57,7 +57,8 @@ struct CachedTex {
     std::vector<u32> repeatRows;
     // Which texels of the base level are not zero, one bit a texel, rows of
     // maskWords words: first by their colour (red, green or blue), then by
-    // their alpha. Made when a draw first asks (TexelMasks).
+    // their alpha; then which are not opaque black (0xFF000000, as a mask's
+    // background decodes). Made when a draw first asks (TexelMasks).
     std::vector<u64> masks;
 };
 

@@ -366,15 +366,17 @@ void FillWords8(u32* p, size_t n, u32 v);
 //   `depth` its GX_TF_Z24X8 of depths, for a width and height that are
 //   multiples of 4, over lines `stride` words apart.
 // - TexelMasks: the texel masks (CachedTex::masks) of `height` rows of
-//   `width` texels into colour and alpha, rows `words` words apart, both
-//   zero beforehand.
+//   `width` texels into colour, alpha and black, rows `words` words apart,
+//   all zero beforehand.
 u32 DisplayLine8(const u32* a, const u32* m, const u32* b, u32 width, int wAbove, int wMid, int wBelow, u8* out);
 u32 DisplayLine16(const u32* a, const u32* m, const u32* b, u32 width, int wAbove, int wMid, int wBelow, u8* out);
 void BoxHalve8(const u32* pixels, size_t stride, u16 width, u16 height, u32 orBits, u8* out);
 void BoxHalve16(const u32* pixels, size_t stride, u16 width, u16 height, u32 orBits, u8* out);
 void EncodeTiles8(const u32* words, size_t stride, u32 width, u32 height, bool depth, u8* dst);
 void EncodeTiles16(const u32* words, size_t stride, u32 width, u32 height, bool depth, u8* dst);
-void TexelMasks8(const u32* texels, u32 width, u32 height, size_t words, u64* colour, u64* alpha);
-void TexelMasks16(const u32* texels, u32 width, u32 height, size_t words, u64* colour, u64* alpha);
+void TexelMasks8(const u32* texels, u32 width, u32 height, size_t words, u64* colour, u64* alpha,
+                  u64* black);
+void TexelMasks16(const u32* texels, u32 width, u32 height, size_t words, u64* colour, u64* alpha,
+                  u64* black);
 
 }  // namespace raster

@@ -1731,11 +1731,32 @@ TEST_F(Raster, StretchedQuadsMatchTheGeneralPath) {
 // format of six keeps less of what is stored): replacing what is there,
 // added, blended so that black adds nothing (or darkens, by the vertex's
 // alpha), subtracted, alpha tested, depth tested, fogged, with destination
-// alpha, in both formats. Every width gives the general path's pixels.
+// alpha, in both formats, and with a colour shaded across the quad. Every
+// width gives the general path's pixels. The black of that level is opaque
+// (as a mask's background is); a level with an alpha channel, its black
+// opaque but for a translucent and a clear black texel, and a block of
+// opaque white (a mask's silhouette) but for one translucent white texel,
+// must read those where they lie.
 TEST_F(Raster, MostlyBlackStretchedTexturesMatchTheGeneralPath) {
     std::vector<u8> glow = Tiled565(16, 16, [](u32 x, u32 y) -> u16 {
         return (x == 0 && y == 0) ? 0xF800 : (x == 15 && y == 9) ? 0x07E0 : (x == 6 && y == 5) ? 0xFFFF : 0;
     });
+    // RGB5A3: the top bit set for five bits a channel and opaque, clear for
+    // three bits of alpha and four a channel.
+    std::vector<u8> glowA3 = Tiled565(16, 16, [](u32 x, u32 y) -> u16 {
+        return (x == 0 && y == 0) ? 0xFC00
+               : (x == 15 && y == 9) ? 0x83E0
+               : (x == 6 && y == 5)  ? 0xFFFF
+               : (x == 11 && y == 2) ? 0x3000
+               : (x == 3 && y == 13) ? 0x0000
+               : (x == 9 && y == 8)  ? 0x6FFF
+               : (x >= 5 && x <= 14 && y >= 3 && y <= 12) ? 0xFFFF
+                                     : 0x8000;
+    });
+    const struct Level {
+        std::vector<u8>* texels;
+        u32 format;
+    } levels[] = {{&glow, GX_TF_RGB565}, {&glowA3, GX_TF_RGB5A3}};
     const u32 alphas[][4] = {{GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO},
                              {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA},
                              {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA},
@@ -1745,6 +1766,7 @@ TEST_F(Raster, MostlyBlackStretchedTexturesMatchTheGeneralPath) {
         const char* name;
         std::function<void()> setUp;
         bool everyWrap = false;  // clamped, repeated and mirrored, else clamped only
+        bool shaded = false;     // the vertices' colours differ
     };
     const Case cases[] = {
         {"replacing", [] { GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP); }, true},
@@ -1774,16 +1796,17 @@ TEST_F(Raster, MostlyBlackStretchedTexturesMatchTheGeneralPath) {
         {"added, fogged in colour", [] { GXSetFog(GX_FOG_ORTHO_LIN, 0.2f, 0.9f, 0.0f, 1.0f, {200, 100, 50, 255}); }},
         {"added, black fog", [] { GXSetFog(GX_FOG_ORTHO_LIN, 0.2f, 0.9f, 0.0f, 1.0f, {0, 0, 0, 255}); }},
         {"added, destination alpha", [] { GXSetDstAlpha(1, 0x3F); }},
+        {"added, shaded", [] {}, false, true},
     };
     GXTexObj tex;
-    auto frame = [&](const Case& c, u32 wrap, u32 filter, const u32* alpha, int lanes) {
+    auto frame = [&](const Case& c, const Level& level, u32 wrap, u32 filter, const u32* alpha, int lanes) {
         SetUp();
         GXHostSetRasterLanes(lanes);
         eightBits();
         Clear({10, 21, 30, 41}, 0x800000);
         RandomTriangles(false, 1.0f, false);
         GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
-        GXInitTexObj(&tex, glow.data(), 16, 16, GX_TF_RGB565, wrap, wrap, 0);
+        GXInitTexObj(&tex, level.texels->data(), 16, 16, level.format, wrap, wrap, 0);
         GXInitTexObjFilter(&tex, filter, filter);
         GXLoadTexObj(&tex, GX_TEXMAP0);
         TextureStage(GX_MODULATE);
@@ -1793,21 +1816,24 @@ TEST_F(Raster, MostlyBlackStretchedTexturesMatchTheGeneralPath) {
         GXSetZMode(0, GX_ALWAYS, 0);
         c.setUp();
         const f32 n = (f32)kSide, lo = -0.2f, hi = 1.1f, z = -0.5f;
-        Draw(GX_QUADS, {{0, 0, z, 200, 150, 100, 90, lo, lo}, {n, 0, z, 200, 150, 100, 90, hi, lo},
-                        {n, n, z, 200, 150, 100, 90, hi, hi}, {0, n, z, 200, 150, 100, 90, lo, hi}},
+        const u8 g = c.shaded ? 40 : 150, b = c.shaded ? 230 : 100;
+        Draw(GX_QUADS, {{0, 0, z, 200, 150, 100, 90, lo, lo}, {n, 0, z, 200, g, 100, 90, hi, lo},
+                        {n, n, z, 200, 150, b, 90, hi, hi}, {0, n, z, 200, 150, 100, 90, lo, hi}},
              false, true);
         return ColourAndDepth();
     };
-    for (const Case& c : cases)
-        for (u32 wrap : {GX_CLAMP, GX_REPEAT, GX_MIRROR})
-            for (u32 filter : {GX_LINEAR, GX_NEAR})
-                for (int a = 0; a < 4 && (wrap == GX_CLAMP || c.everyWrap); a++) {
-                    const std::vector<u32> general = frame(c, wrap, filter, alphas[a], 0);
-                    for (int lanes : {4, 8, 16})
-                        EXPECT_EQ(FirstDifference(frame(c, wrap, filter, alphas[a], lanes), general), "")
-                            << c.name << ", wrap " << wrap << (filter == GX_NEAR ? ", nearest" : ", bilinear")
-                            << ", alpha kind " << a << ", " << lanes << " lanes";
-                }
+    for (const Level& level : levels)
+        for (const Case& c : cases)
+            for (u32 wrap : {GX_CLAMP, GX_REPEAT, GX_MIRROR})
+                for (u32 filter : {GX_LINEAR, GX_NEAR})
+                    for (int a = 0; a < 4 && (wrap == GX_CLAMP || c.everyWrap); a++) {
+                        const std::vector<u32> general = frame(c, level, wrap, filter, alphas[a], 0);
+                        for (int lanes : {4, 8, 16})
+                            EXPECT_EQ(FirstDifference(frame(c, level, wrap, filter, alphas[a], lanes), general), "")
+                                << c.name << ", format " << level.format << ", wrap " << wrap
+                                << (filter == GX_NEAR ? ", nearest" : ", bilinear") << ", alpha kind " << a << ", "
+                                << lanes << " lanes";
+                    }
 }
 
 // Fog read from a depth that is one value over a triangle (a full-screen pass
