@@ -299,8 +299,11 @@ TEST_F(QVSceneManagerTest, ATypeThatContainsItselfIsRefusedWhereItRepeats) {
         << out;
     std::vector<TestProp*> props = Props(1);
     ASSERT_EQ(props.size(), 4u);  // Loop; Pong (made inside Ping's load) and Ping; Crate
-    for (TestProp* p : props)
-        if (std::string(p->pDescriptor->pName) == "Loop") EXPECT_EQ(((MakingProp*)p)->made, nullptr);
+    for (TestProp* p : props) {
+        if (std::string(p->pDescriptor->pName) == "Loop") {
+            EXPECT_EQ(((MakingProp*)p)->made, nullptr);
+        }
+    }
     EXPECT_EQ(props.back()->tag, 3) << "the next section still loads";
 
     // Made by name, the same: the chain stops where it would repeat.

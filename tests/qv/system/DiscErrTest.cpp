@@ -17,7 +17,10 @@ namespace {
 
 std::string Joined(const DiscErrLine* lines, int n) {
     std::string s;
-    for (int i = 0; i < n; i++) s += (i ? " " : "") + std::string(lines[i].text);
+    for (int i = 0; i < n; i++) {
+        if (i) s += ' ';
+        s += lines[i].text;
+    }
     return s;
 }
 
