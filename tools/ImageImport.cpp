@@ -67,10 +67,11 @@ bool ImageImport_ReadPng(const std::string& name, const std::vector<uint8_t>& by
     std::vector<uint8_t> pixels;
     std::vector<png_bytep> rows;
     std::vector<uint8_t> palette;  // RGBA per index
-    std::string fault;
+    // Nothing the function sets after setjmp is read once it jumps back but
+    // the reader's message: its own faults go through png_error as libpng's do.
     if (setjmp(r.jump)) {
         png_destroy_read_struct(&png, &info, nullptr);
-        *error = name + ": " + (fault.empty() ? std::string(r.message) : fault);
+        *error = name + ": " + r.message;
         rgba->clear();
         return false;
     }
@@ -80,17 +81,17 @@ bool ImageImport_ReadPng(const std::string& name, const std::vector<uint8_t>& by
     int depth = 0, type = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &type, nullptr, nullptr, nullptr);
     if (w > (png_uint_32)options.maxSide || h > (png_uint_32)options.maxSide) {
-        fault = std::to_string(w) + " by " + std::to_string(h) + " pixels, larger than " +
-                std::to_string(options.maxSide) + " by " + std::to_string(options.maxSide);
-        png_error(png, "size");
+        char msg[120];
+        snprintf(msg, sizeof msg, "%u by %u pixels, larger than %d by %d", (unsigned)w, (unsigned)h,
+                 options.maxSide, options.maxSide);
+        png_error(png, msg);
     }
     const bool paletted = type == PNG_COLOR_TYPE_PALETTE;
     if (paletted) {
         png_colorp plte = nullptr;
         int count = 0;
         if (!png_get_PLTE(png, info, &plte, &count)) {
-            fault = "a paletted image without a palette";
-            png_error(png, "palette");
+            png_error(png, "a paletted image without a palette");
         }
         png_bytep alpha = nullptr;
         int alphas = 0;
