@@ -263,7 +263,9 @@ TEST(IniCompiler, LevelFileMayNotPlaceUnderThePlayersIds) {
         const bool ok = Ini_CompileFile(dir + "/t.lv3", dir + "/t.bni", &err);
         EXPECT_EQ(ok, c.error == nullptr) << c.pName << ": " << err;
         EXPECT_EQ(std::filesystem::exists(dir + "/t.bni"), ok) << c.pName;
-        if (c.error) EXPECT_NE(err.find(c.error), std::string::npos) << err;
+        if (c.error) {
+            EXPECT_NE(err.find(c.error), std::string::npos) << err;
+        }
         ASSERT_TRUE(Tool_WriteFileAtomic(dir + "/t.ini", std::vector<uint8_t>(text.begin(), text.end()), &err));
         EXPECT_TRUE(Ini_CompileFile(dir + "/t.ini", dir + "/t2.bni", &err)) << c.pName << ": " << err;
     }

@@ -66,7 +66,7 @@ struct FixedSizeAllocator {
 };
 
 // The open list: a min-heap on f in buckets 1 .. current (bucket 0 unused).
-struct PriorityQueue {
+struct OpenListHeap {
     struct Bucket {
         ANode* item;
         float priority;
@@ -142,7 +142,7 @@ struct FastList {
 }  // namespace
 
 struct AStarSearch {
-    PriorityQueue openList;
+    OpenListHeap openList;
     FastList<ANode*> closedList;
     FastList<ANode*> successors;
     SearchState state = SEARCH_STATE_NOT_INITIALISED;
@@ -212,7 +212,7 @@ AStar* AStar_CreateInternal() {
         (FixedSizeAllocator::Element*)QV_ALLOC(sizeof(FixedSizeAllocator::Element) * kAStarNodeCount);
     s.fixedSizeAllocator.Reset();
     s.openList.bucketCount = kAStarNodeCount + 1;
-    s.openList.pQueue = (PriorityQueue::Bucket*)QV_ALLOC(sizeof(PriorityQueue::Bucket) * (kAStarNodeCount + 1));
+    s.openList.pQueue = (OpenListHeap::Bucket*)QV_ALLOC(sizeof(OpenListHeap::Bucket) * (kAStarNodeCount + 1));
     s.closedList.Init(kAStarNodeCount);
     s.successors.Init(kAStarNodeCount);
     a->mSolution.Init(kAStarNodeCount);

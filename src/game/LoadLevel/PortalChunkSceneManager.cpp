@@ -45,7 +45,7 @@ void PortalChunkSceneManager::Init(QVSceneManagerInit* init) {
     ppChunkUpdateList = (QVLevelChunk**)QV_ALLOC(sizeof(QVLevelChunk*) * maxLoadedChunks);
     for (int i = 0; i < maxLoadedChunks; i++) {
         const QVChunkInit& ci = init->chunkInit[i];
-        char name[16];
+        char name[24];
         snprintf(name, sizeof name, "Chunk%d", i);
         QVResource::sWorkingChunkIndex = i;
         QVLevelChunk* c = pChunkCreator(name);

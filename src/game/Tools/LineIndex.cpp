@@ -31,9 +31,9 @@ bool LineBox(const LineList* l, Box* b) {
     return Finite(b->x0) && Finite(b->x1) && Finite(b->z0) && Finite(b->z1);
 }
 
-// A monotone map from a coordinate to a cell: a <= b gives Cell(a) <= Cell(b),
+// A monotone map from a coordinate to a cell: a <= b gives CellOf(a) <= CellOf(b),
 // so two boxes that overlap cover at least one common cell.
-int Cell(float v, float min, float inv, int n) {
+int CellOf(float v, float min, float inv, int n) {
     const float f = std::floor((v - min) * inv);
     if (!(f >= 0.0f)) return 0;
     if (f >= (float)(n - 1)) return n - 1;
@@ -42,8 +42,8 @@ int Cell(float v, float min, float inv, int n) {
 
 }  // namespace
 
-int LineIndex::CellX(float x) const { return Cell(x, fMinX, fInvCell, nx); }
-int LineIndex::CellZ(float z) const { return Cell(z, fMinZ, fInvCell, nz); }
+int LineIndex::CellX(float x) const { return CellOf(x, fMinX, fInvCell, nx); }
+int LineIndex::CellZ(float z) const { return CellOf(z, fMinZ, fInvCell, nz); }
 
 void LineIndex::Release() {
     *this = LineIndex();

@@ -228,8 +228,11 @@ TEST_F(LightningBolts, TargetManagersHandOutNoTargets) {
     EXPECT_EQ(t->pRoot->pArc->pTargetManager, &targets);
     EXPECT_EQ(t->pRoot->pArc->pTarget, nullptr);
     // Forks toward a target run back along the bolt.
-    for (ElectricArc** it = fx.arcList.Begin(); *it; it++)
-        if (*it != t->pRoot->pArc) EXPECT_EQ((*it)->vEndPos.x, 0.0f);
+    for (ElectricArc** it = fx.arcList.Begin(); *it; it++) {
+        if (*it != t->pRoot->pArc) {
+            EXPECT_EQ((*it)->vEndPos.x, 0.0f);
+        }
+    }
     targets.Deinit();
 }
 

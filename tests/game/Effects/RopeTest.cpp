@@ -133,10 +133,14 @@ TEST_F(RopeSim, LinksRelaxTowardTheirRestLength) {
             EXPECT_EQ(a.vPos.x == 0.0f, c.aStays);
             EXPECT_EQ(b.vPos.x == c.distance, c.bStays);
             const float now = b.vPos.x - a.vPos.x;
-            if (!c.aStays || !c.bStays) EXPECT_LE(std::fabs(now - 10.0f), std::fabs(before - 10.0f) + 1e-5f);
+            if (!c.aStays || !c.bStays) {
+                EXPECT_LE(std::fabs(now - 10.0f), std::fabs(before - 10.0f) + 1e-5f);
+            }
             before = now;
         }
-        if (!c.aStays || !c.bStays) EXPECT_NEAR(before, 10.0f, 0.05f);
+        if (!c.aStays || !c.bStays) {
+            EXPECT_NEAR(before, 10.0f, 0.05f);
+        }
     }
 }
 

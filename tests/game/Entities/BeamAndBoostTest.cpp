@@ -18,7 +18,6 @@
 #include "support/game/TestPropertyBlock.h"
 
 namespace beamboost {
-namespace {
 
 // An actor that keeps the damage types it is sent.
 struct Target : public GameEntity {
@@ -104,8 +103,6 @@ protected:
         return n;
     }
 };
-
-}  // namespace
 
 TEST_F(BeamTest, ItChargesInThreeStepsFiresAtFourAndAHalfSecondsAndRestsAtFiveAndAHalf) {
     ASSERT_EQ(beam->pGantry, &gantry);

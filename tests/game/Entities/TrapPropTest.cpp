@@ -126,7 +126,9 @@ TEST_F(TrapPropTest, ScriptCommandsOnADisabledTrap) {
         ASSERT_EQ(trap->m_eCurrentMode, Disabled);
         c.start ? trap->StartTrap(c.on, c.off, -1.0f) : trap->EnableTrap(c.on, c.off, -1.0f);
         EXPECT_EQ(trap->m_eCurrentMode, c.mode);
-        if (c.mode == Off) EXPECT_FLOAT_EQ(trap->m_fOffTime, c.off);
+        if (c.mode == Off) {
+            EXPECT_FLOAT_EQ(trap->m_fOffTime, c.off);
+        }
     }
 }
 

@@ -14,7 +14,7 @@
 #include "qv/render/MdlFormat.h"
 #include "qv/render/QVModel.h"
 
-namespace {
+namespace modeltoolvertices {
 
 // One quad "t_grin_00" over node 1 of two, its second and third vertices with
 // targets; the animation's channel of the same name (tied to the node
@@ -45,7 +45,9 @@ const GXHostVertex* Corner(const std::vector<GXHostVertex>& v, float x, float y)
     return nullptr;
 }
 
-}  // namespace
+}  // namespace modeltoolvertices
+
+using namespace modeltoolvertices;
 
 TEST_F(ModelToolVerticesTest, TheFaceMovesByItsTargetsAtTheirWeights) {
     Add("grin", kGrinObj, kGrinSide);

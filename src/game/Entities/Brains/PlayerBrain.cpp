@@ -47,7 +47,7 @@ bool ChallengePromptUp() {
     return m && m->m_challengeState == CS_PromptActive;
 }
 
-bool Unlockable(GameInputAction a) { return a == GIA_Interact || a == GIA_Pause; }
+bool UnlockableAction(GameInputAction a) { return a == GIA_Interact || a == GIA_Pause; }
 
 // The way the actor faces: the negated z axis of its model's world matrix.
 QVVector3 Facing(const Actor* actor) {
@@ -69,7 +69,7 @@ bool ComboActive(const Actor* actor) { return actor && actor->comboManager.isCom
 
 bool PlayerBrain::Gate(GameInputAction a) const {
     if (!pInput || a < 0 || a >= GIA_Max) return false;
-    if (m_bLockInput && !Unlockable(a)) return false;
+    if (m_bLockInput && !UnlockableAction(a)) return false;
     if (a == GIA_Jump && ChallengePromptUp()) return false;
     return true;
 }
@@ -201,7 +201,7 @@ bool PlayerBrain::PeekPressed(GameInputAction a) {
 
 bool PlayerBrain::PopPressed(GameInputAction a) {
     if (!pInput || a < 0 || a >= GIA_Max) return false;
-    if (!(m_bLockInput && Unlockable(a))) {
+    if (!(m_bLockInput && UnlockableAction(a))) {
         if (m_bLockInput) return false;
         if ((a == GIA_Jump || a == GIA_FirePrimary) && ChallengePromptUp()) return false;
     }

@@ -184,7 +184,7 @@ struct Graph {
             linkIdx[i][0] = i;
             nodes[i].pLinks = linkIdx[i];
             nodes[i].linkCount = 1;
-            links[i].flags = i >= 4 ? NF_Hover : 0;
+            links[i].flags = i >= 4 ? int(NF_Hover) : 0;
             links[i].sourceNodeIndex = i;
             links[i].targetNodeIndex = (i + 1) % 8;
         }

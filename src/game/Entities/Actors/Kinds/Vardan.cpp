@@ -38,11 +38,13 @@ void VardanDescriptor::LoadDone() {
 }
 
 int Vardan_TrailNodeNames(bool newTrails, char names[kVardanTrailNodes][16]) {
+    // (Node numbers have two digits at most: the names fit their sixteen bytes.)
+    static_assert(kVardanTrailNodes < 100);
     if (newTrails) {
-        for (int i = 0; i < kVardanTrailNodes; i++) snprintf(names[i], 16, "z_R_Trail_%d", i + 1);
+        for (int i = 0; i < kVardanTrailNodes; i++) snprintf(names[i], 16, "z_R_Trail_%u", unsigned(i + 1) % 100u);
         return kVardanTrailNodes;
     }
-    for (int i = 0; i < 9; i++) snprintf(names[i], 16, "z_R_Trail_0%d", i + 1);
+    for (int i = 0; i < 9; i++) snprintf(names[i], 16, "z_R_Trail_0%u", unsigned(i + 1) % 100u);
     snprintf(names[9], 16, "z_R_Trail_%d", 10);
     return 10;
 }

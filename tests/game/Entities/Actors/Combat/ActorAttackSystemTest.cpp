@@ -631,6 +631,7 @@ AttackFSM
     EXPECT_EQ(a.TrispindleMekkanAttacking(), 0) << "only in the Attack state";
 }
 
+namespace {
 namespace attackownbody {
 
 // An attacking actor that keeps the damage messages it is sent.
@@ -665,6 +666,7 @@ protected:
 };
 
 }  // namespace attackownbody
+}  // namespace
 
 using namespace attackownbody;
 
@@ -696,7 +698,9 @@ TEST_F(AttackOwnBodyTest, TheHeightCheckLooksPastTheActorsOwnBody) {
         QVPhysics_UpdateCollisions();
         a.Begin("Start");
         EXPECT_EQ(a.AttackSystem_CheckConditions(&a.State("Start")->pTransitions[0], 0.5f, 0, 0.0f), c.passes);
-        if (c.ownBody) EXPECT_TRUE(QVPhysicsActor_IsEnabled(a.pCollisionData->PhysicsData)) << "switched back on";
+        if (c.ownBody) {
+            EXPECT_TRUE(QVPhysicsActor_IsEnabled(a.pCollisionData->PhysicsData)) << "switched back on";
+        }
         Restart();
     }
 }

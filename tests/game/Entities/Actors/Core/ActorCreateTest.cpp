@@ -315,7 +315,9 @@ TEST_F(ActorCreateTest, TheFramesRecordsLieSideBySideOnTheActorsHeap) {
         EXPECT_TRUE(heap.ExistsInHeap(brain)) << type;
         EXPECT_LT(body, finder) << type;
         EXPECT_LT(finder, brain) << type;
-        if (a->pCollisionData) EXPECT_LT(reinterpret_cast<const char*>(a->pCollisionData), body) << type;
+        if (a->pCollisionData) {
+            EXPECT_LT(reinterpret_cast<const char*>(a->pCollisionData), body) << type;
+        }
         EXPECT_GT(body, reinterpret_cast<const char*>(a)) << type;
     }
 }
