@@ -673,8 +673,9 @@ FUZZ_TARGETS ?=
 # The sign court of "t88": a board on two posts whose marquee of arrows scrolls west a quarter of its
 # picture a second (its material's "scroll" updater), four panels beside it whose pictures sway, turn, swing
 # and step while one's colour pulses (their materials' "sinScroll", "rotate", "sinRotate", "animate" and
-# "colorPulse" updaters), its collision material given by the names "Metal
-# NoBladeSlide" that the disc's material-ID table turns into bits; the hero's greeting plays as the level
+# "colorPulse" updaters), a crate bolted to the world that the hero walks into and leans on without moving
+# it, the board's collision material given by the names "Metal NoBladeSlide" that the disc's material-ID
+# table turns into bits; the hero's greeting plays as the level
 # starts, a word of its subtitle in "Font_Arial", whose pages are shared by colour channel ("banter line
 # "T88_HelloHE": The sign court! The board says <FONT=Font_Arial>THIS WAY</FONT>: follow the arrows."):
 #   make run RUN_ARGS="--frames=600 --input=data/input/render12_court.txt --screenshot=out --screenshot-every=30 level=t88"

@@ -2,7 +2,8 @@
 // board's marquee scrolls west under its material's "scroll" updater, a
 // quarter of its picture a second, and the four panels beside it move their
 // pictures by the other updaters (a sine scroll, a turn, a sine swing, and a
-// step through cells with a colour pulse); the board's collision material is given by
+// step through cells with a colour pulse); a crate bolted to the world holds
+// when the hero walks into it; the board's collision material is given by
 // names that the disc's material-ID table turns into bits; the greeting's
 // subtitle draws a word in "Font_Arial", a template font whose pages are shared
 // by colour channel.
@@ -28,6 +29,8 @@ namespace {
 // The unique ids of the board and of its panels in "t88_a.lv3".
 const int kSign = 30;
 const int kPanels = 31;
+const int kCrate = 32;  // bolted to the world, across the hero's walk
+const int kHero = 1;
 
 // What one panel's material did over the run.
 struct Panel {
@@ -51,6 +54,10 @@ struct Seen {
     float lastU = 0.0f;
     unsigned signMaterialId = 0;
     bool channelFont = false;
+    int crateFrames = 0;
+    QVVector3 crateStart, crateEnd;
+    float crateMoved = 0.0f;    // the furthest the crate's body got from where it stood
+    float heroNorth = 1e9f;     // the least z of the hero (it walks north, -z, toward the crate)
     Panel ripple{"T88Ripple"}, wheel{"T88Wheel"}, pendulum{"T88Pendulum"}, counter{"T88Counter"};
 } sSeen;
 
@@ -95,6 +102,14 @@ void Watch(int) {
         for (int i = 0; i < model->pTemplate->nmbrOfMaterials; i++)
             if (QVMaterial* m = QVModel_GetMaterial(model, i, true); m && strcmp(QVMaterial_GetName(m), "T88Marquee") == 0)
                 marquee = m;
+    if (GameEntity* crate = World::Find(kCrate); crate && crate->pLocalToWorld) {
+        const QVVector3 p = crate->pLocalToWorld->Translation3();
+        if (!sSeen.crateFrames++) sSeen.crateStart = p;
+        sSeen.crateEnd = p;
+        sSeen.crateMoved = std::max(sSeen.crateMoved, (p - sSeen.crateStart).Magnitude());
+    }
+    if (GameEntity* hero = World::Find(kHero); hero && hero->pLocalToWorld)
+        sSeen.heroNorth = std::min(sSeen.heroNorth, hero->pLocalToWorld->m[3][2]);
     if (GameEntity* panels = World::Find(kPanels))
         for (Panel* p : {&sSeen.ripple, &sSeen.wheel, &sSeen.pendulum, &sSeen.counter}) WatchPanel(panels, *p);
     sSeen.signFrames += sign != nullptr;
@@ -169,6 +184,16 @@ int Check() {
     // "Metal NoBladeSlide": bits 10 and 18 of the disc's table.
     if (sSeen.signMaterialId != 0x40400u) return Failed("the board's material names");
     if (!sSeen.channelFont) return Failed("Font_Arial is not a channel font");
+    // The hero walks into the bolted crate (its south face at z = 380) and
+    // leans on it: the crate gives a little on its joint to the world and
+    // stays (unbolted, the same push throws it some 400 north).
+    if (sSeen.crateFrames < 500 || sSeen.heroNorth > 390.0f || sSeen.heroNorth < 340.0f || sSeen.crateMoved > 40.0f ||
+        (sSeen.crateEnd - QVVector3(0.0f, 0.0f, 330.0f)).Magnitude() > 20.0f) {
+        fprintf(stderr, "signcourt: crate %d frames, at (%g, %g, %g), moved up to %g; hero north to z = %g\n",
+                sSeen.crateFrames, sSeen.crateEnd.x, sSeen.crateEnd.y, sSeen.crateEnd.z, sSeen.crateMoved,
+                sSeen.heroNorth);
+        return Failed("the bolted crate did not hold");
+    }
     return CheckPanels();
 }
 
