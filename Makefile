@@ -231,7 +231,8 @@ FUZZ_TARGETS ?=
 # buttons, and Home closes it again, the main menu showing as before (data/input/fe_home.txt):
 #   make run RUN_ARGS="--frames=1100 --input=data/input/fe_home.txt --screenshot=out --screenshot-every=110"
 # The level select from the boot without a level: the main menu's Level Select lists the categories
-# of "levels.ini"; Robots opens its levels and B closes them; Combat's second level, "t9", is chosen
+# of "levels.ini" beside a framed hint that scrolls up a line every two seconds; Robots opens its levels
+# and B closes them; Combat's second level, "t9", is chosen
 # ("FrontEnd: level \"t9\" chosen") and loads with the game driving the hero, the HUD saying "Press A
 # to join"; A takes the hero over and the player walks it up the range (data/input/fe_levels.txt):
 #   make run RUN_ARGS="--frames=1950 --input=data/input/fe_levels.txt --screenshot=out --screenshot-every=30"
@@ -671,8 +672,11 @@ FUZZ_TARGETS ?=
 # health 100 -> 70") and throws the hero off:
 #   make run RUN_ARGS="--frames=700 --input=data/input/ride12a_quake.txt --screenshot=out --screenshot-every=30 level=t70"
 # The sign court of "t88": a board on two posts whose marquee of arrows scrolls west a quarter of its
-# picture a second (its material's "scroll" updater), its collision material given by the names "Metal
-# NoBladeSlide" that the disc's material-ID table turns into bits; the hero's greeting plays as the level
+# picture a second (its material's "scroll" updater), four panels beside it whose pictures sway, turn, swing
+# and step while one's colour pulses (their materials' "sinScroll", "rotate", "sinRotate", "animate" and
+# "colorPulse" updaters), a crate bolted to the world that the hero walks into and leans on without moving
+# it, the board's collision material given by the names "Metal NoBladeSlide" that the disc's material-ID
+# table turns into bits; the hero's greeting plays as the level
 # starts, a word of its subtitle in "Font_Arial", whose pages are shared by colour channel ("banter line
 # "T88_HelloHE": The sign court! The board says <FONT=Font_Arial>THIS WAY</FONT>: follow the arrows."):
 #   make run RUN_ARGS="--frames=600 --input=data/input/render12_court.txt --screenshot=out --screenshot-every=30 level=t88"

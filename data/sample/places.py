@@ -1460,6 +1460,47 @@ def sign_court():
             "south face a marquee.")
 
 
+def panel_court():
+    # The four panels of the sign court ("t88"), two each side of the board,
+    # each with a texture updater of its own: a ripple of stripes swaying
+    # along u ("sinScroll"), a wheel turning about its middle ("rotate"), a
+    # pendulum swinging about its top ("sinRotate") and a counter stepping
+    # through four cells while its colour pulses ("animate", "colorPulse").
+    png("T88Ripple", (16, 16), lambda x, y: (60, 140, 230) if (x // 4) % 2 else (235, 235, 240))
+    png("T88Wheel", (32, 32), lambda x, y: (240, 240, 240) if (abs(x - 15.5) < 2 or abs(y - 15.5) < 2)
+        and (x - 15.5) ** 2 + (y - 15.5) ** 2 < 14 ** 2 else (200, 60, 40) if (x - 15.5) ** 2 + (y - 15.5) ** 2 < 15.5 ** 2
+        else (30, 30, 34))
+    png("T88Pendulum", (32, 32), lambda x, y: (250, 210, 60) if (x - 15.5) ** 2 + (y - 24) ** 2 < 25
+        or (abs(x - 15.5) < 1.5 and y < 24) else (40, 60, 50))
+    png("T88Counter", (64, 16), lambda x, y: (250, 250, 250) if 4 <= y < 12 and (x % 16) % 4 == 1
+        and (x % 16) // 4 <= x // 16 else (24, 24, 28))
+    mats = (("T88Ripple", "stripes swaying a tenth of the picture to and fro along u,\n"
+             "// once every two seconds (sinScroll: amplitudes u, v, then rates u, v in cycles a second)",
+             "sinScroll = 0.1 0 0.5 0\n"),
+            ("T88Wheel", "a wheel turning about the picture's middle, 90 degrees a\n"
+             "// second (rotate: pivot u, v, degrees a second)", "rotate = 0.5 0.5 90\n"),
+            ("T88Pendulum", "a pendulum swinging 30 degrees each way about the picture's\n"
+             "// top once every two seconds (sinRotate: pivot u, v, cycles a second, degrees)",
+             "sinRotate = 0.5 0 0.5 30\n"),
+            ("T88Counter", "a counter of one to four bars, a cell a quarter of the\n"
+             "// picture wide, stepping a cell every half second (animate: u and v steps, seconds a\n"
+             "// step), its colour pulsing from red to blue and back once a second (colorPulse:\n"
+             "// the two colours, then cycles a second)",
+             "animate = 0.25 0 0.5\ncolorPulse = 0.5 0.2 0.2 1 0.2 0.2 0.5 1 1\n"))
+    for name, what, fields in mats:
+        write(name + ".min.txt", "// A panel of the sign court (%s):\n// %s.\n" % (MADE, what) +
+              "name = %s\nalias = %s\ncolor = 0.5 0.5 0.5 1\n" % (name, name) + fields)
+    m = Mesh()
+    for i, (name, x) in enumerate(zip(("T88Ripple", "T88Wheel", "T88Pendulum", "T88Counter"), (-360, -230, 230, 360))):
+        m.obj("panel%d" % i)
+        m.box("MetalPlate", x - 4, 0, -4, x + 4, 110, 4, tile=40)
+        m.box("MetalPlate", x - 45, 110, -4, x + 45, 200, 4, tile=40, bottom=True)
+        m.face(name, [(x - 41, 114, 4.5), (x + 41, 114, 4.5), (x + 41, 196, 4.5), (x - 41, 196, 4.5)],
+               [(0, 1), (1, 1), (1, 0), (0, 0)])
+    m.write("T88Panels", "The sign court's four panels, two each side of the board: posts 110 high\n"
+            "under boards 90 wide to 200 up, their south faces the four pictures.")
+
+
 def ledge_mesa():
     # The mesa yard of "t91": a block 600 wide, 600 deep and 500 high in the
     # middle of the yard, its top a stage (the collision in "t91_a_all.obj":
@@ -1560,3 +1601,4 @@ if __name__ == "__main__":
     sign_court()
     ledge_mesa()
     gun_rack()
+    panel_court()

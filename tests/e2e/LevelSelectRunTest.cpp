@@ -3,7 +3,8 @@
 // category opens its list of levels and closes again, and a level chosen in
 // the Combat list ("t9") is loaded. The game drives the hero until A on the
 // remote takes it over. Held against their recorded pictures: the Combat list
-// open with "t9" chosen, and the hero walked up the range by the player, the
+// open with "t9" chosen beside the framed hint, whose text has moved up two
+// lines by then, and the hero walked up the range by the player, the
 // HUD showing its points where it said "Press A to join".
 #include <gtest/gtest.h>
 
