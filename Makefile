@@ -713,6 +713,14 @@ FUZZ_TARGETS ?=
 # after a second its grip gives, the platform lets go of its hold height and the hero drops off its front, the pilot
 # keeping the seat (after "Actor: the player's first landing on an actor" no line of a take-over follows):
 #   make run RUN_ARGS="--frames=560 --input=data/input/ride13_hang.txt --screenshot=out --screenshot-every=30 level=t50"
+# The climbing court's drop in "t100" (the court of "t43"): the drop climber jumps up onto the step and the tower,
+# lowers itself over the tower's far edge and, before it hangs still, jumps off the edge across onto the tall wall
+# ("Actor: the player's first wall jump"), where its sword slides it down ("... wall slide"):
+#   make run RUN_ARGS="--frames=520 --input=data/input/drop15_court.txt --screenshot=out --screenshot-every=30 level=t100"
+# The felling yard of "t101": the sample hero cuts down the training dummy before it with four blows of its sword
+# ("Actor: T101Dummy 40 took 25 damage from TestHero 1: health 100 -> 75", "Actor: T101Dummy 40 dies"); the dummy's
+# type has a death of its own for a blade's kill, which it falls in:
+#   make run RUN_ARGS="--frames=600 --input=data/input/cut15_yard.txt --screenshot=out --screenshot-every=30 level=t101"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

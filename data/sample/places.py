@@ -519,7 +519,12 @@ EXTRA_ANIMS = {
     # The training dummy's reel from a blow (the landing's crouch); halfway
     # through it a dummy that can be dazed is ("Stun").
     "Dummy": "// The training dummy's reel from a blow.\n"
-             "anim = Dummy_Stagger\n184-195\nevent = Stun, 0.5\n",
+             "anim = Dummy_Stagger\n184-195\nevent = Stun, 0.5\n"
+             # The felling yard's dummy ("t101"): its death when a blade
+             # cuts it down, the death's fall.
+             "// The death of a dummy that a blade has cut down: the death's fall, a second\n"
+             "// long.\n"
+             "anim = Dummy_SliceDeath\n164-193\n",
     # The sorceress's summons: the arm raised as for the force blast and
     # lowered, the call going out at its middle ("Summon").
     # Her throws: the same frames, the prop flung at their middle ("Throw").
