@@ -712,7 +712,7 @@ FUZZ_TARGETS ?=
 # The helmet yard of "t120": the sample hero swings twice at the training dummy, which wears a helmet carried as a
 # plain item; each blow that lands ("Actor: T120Dummy 40 took 25 damage from T120Hero 1: health 100 -> 75") holds
 # striker and struck still for a tenth of a second. Nearby the range's gunner weighs its blaster against its mine drum
-# (the drum by the mines it has out), lays mines where it stands ("Mine: TestMine 0 laid by T120Gunner 50 at (-457,
+# (the drum by the mines it has out), lays mines where it stands, fires its bursts from its upper body ("Mine: TestMine 0 laid by T120Gunner 50 at (-457,
 # 115, -278)") and shoots the range's target ("Actor: TestRangeDummy 51 took 10 damage from T120Gunner 50: health 400
 # -> 390"):
 #   make run RUN_ARGS="--frames=420 --input=data/input/helmet15_hitstop.txt --screenshot=out --screenshot-every=30 level=t120"
