@@ -709,12 +709,12 @@ FUZZ_TARGETS ?=
 # after a second its grip gives, the platform lets go of its hold height and the hero drops off its front, the pilot
 # keeping the seat (after "Actor: the player's first landing on an actor" no line of a take-over follows):
 #   make run RUN_ARGS="--frames=560 --input=data/input/ride13_hang.txt --screenshot=out --screenshot-every=30 level=t50"
-# The helmet yard of "t120": the sample hero swings twice at the training dummy, which wears a helmet carried as a
-# plain item; each blow that lands ("Actor: T120Dummy 40 took 25 damage from T120Hero 1: health 100 -> 75") holds
-# striker and struck still for a tenth of a second. Nearby the range's gunner weighs its blaster against its mine drum
-# (the drum by the mines it has out), lays mines where it stands, fires its bursts from its upper body ("Mine: TestMine 0 laid by T120Gunner 50 at (-457,
-# 115, -278)") and shoots the range's target ("Actor: TestRangeDummy 51 took 10 damage from T120Gunner 50: health 400
-# -> 390"):
+# The helmet yard of "t120", seen from a rail camera of two nodes: the sample hero swings twice at the training dummy,
+# which wears a helmet carried as a plain item; each blow that lands ("Actor: T120Dummy 40 took 25 damage from
+# T120Hero 1: health 100 -> 75") holds striker and struck still for a tenth of a second. Nearby the range's gunner
+# weighs its blaster against its mine drum (the drum by the mines it has out), lays mines where it stands ("Mine:
+# TestMine 0 laid by T120Gunner 50 at (-457, 115, -278)"), fires its bursts from its upper body and shoots the range's
+# target ("Actor: TestRangeDummy 51 took 10 damage from T120Gunner 50: health 400 -> 390"):
 #   make run RUN_ARGS="--frames=420 --input=data/input/helmet15_hitstop.txt --screenshot=out --screenshot-every=30 level=t120"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
