@@ -2,7 +2,8 @@
 // the hero swings twice at the training dummy, which wears a helmet carried as
 // a plain attached item; each blow that lands holds the hero and the dummy
 // still for a tenth of a second (the swing's "hitSlowDownTime"), after which
-// both move on. Nearby the range's gunner weighs its blaster against its mine
+// both move on; the end of each swing puts the hero's blaster away or takes
+// it out again. Nearby the range's gunner weighs its blaster against its mine
 // drum (the drum by the mines it has out) each time it chooses: it lays mines
 // where it stands and shoots the range's target.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "game/Entities/AttachedItems/AttachedItem.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
+#include "game/Entities/EntityQueries.h"
 #include "support/WatchedLevel.h"
 
 // Its own namespace: the end-to-end tests are compiled together.
@@ -24,10 +26,12 @@ namespace {
 WatchedActor sHero(1, "hero");
 WatchedActor sDummy(40, "dummy");
 
-// Each frame: whether the hero and the dummy are held still.
+// Each frame: whether the hero and the dummy are held still, and whether the
+// hero's blaster is out (-1 before the hero is there).
 struct HoldFrame {
     int frame;
     bool hero, dummy;
+    int blaster;
 };
 std::vector<HoldFrame> sHolds;
 bool sHelmetWorn = false;
@@ -37,10 +41,17 @@ bool Held(const WatchedActor& w) {
     return a && a->m_bPauseActor;
 }
 
+int BlasterOut() {
+    Actor* hero = sHero.Get();
+    AttachedItem* blaster =
+        hero && hero->pAttachments ? hero->pAttachments->m_slot[ItemLocation_Slot2].pItem : nullptr;
+    return blaster ? Entity_IsEnabledInWorkingChunk(blaster) : -1;
+}
+
 void Watch(int frame) {
     sHero.Record();
     sDummy.Record();
-    sHolds.push_back({frame, Held(sHero), Held(sDummy)});
+    sHolds.push_back({frame, Held(sHero), Held(sDummy), BlasterOut()});
     // The helmet in the dummy's second slot: an item that is no weapon.
     Actor* dummy = sDummy.Get();
     AttachedItem* helmet = dummy && dummy->pAttachments
@@ -91,6 +102,17 @@ int Check() {
             return Failed("each hold a tenth of a second");
         }
     if (sHolds.back().hero) return Failed("both free at the end");
+    // Each swing toggles the hero's blaster at its end: put away after the
+    // first blow, out again after the second.
+    std::vector<int> toggles;
+    for (size_t i = 1; i < sHolds.size(); i++)
+        if (sHolds[i - 1].blaster >= 0 && sHolds[i].blaster != sHolds[i - 1].blaster)
+            toggles.push_back(sHolds[i].frame);
+    if (toggles.size() != 2 || toggles[0] < holds[0].first || toggles[0] > holds[1].first ||
+        toggles[1] < holds[1].first || sHolds.back().blaster != 1) {
+        for (int f : toggles) fprintf(stderr, "the blaster toggled in frame %d\n", f);
+        return Failed("the blaster toggled once by each swing");
+    }
     return 0;
 }
 
