@@ -721,6 +721,14 @@ FUZZ_TARGETS ?=
 # ("Actor: T101Dummy 40 took 25 damage from TestHero 1: health 100 -> 75", "Actor: T101Dummy 40 dies"); the dummy's
 # type has a death of its own for a blade's kill, which it falls in:
 #   make run RUN_ARGS="--frames=600 --input=data/input/cut15_yard.txt --screenshot=out --screenshot-every=30 level=t101"
+# The helmet yard of "t120", seen from a rail camera of two nodes: the sample hero swings twice at the training dummy,
+# which wears a helmet carried as a plain item; each blow that lands ("Actor: T120Dummy 40 took 25 damage from
+# T120Hero 1: health 100 -> 75") holds striker and struck still for a tenth of a second, and the end of each swing
+# puts the hero's blaster away or takes it out again. Nearby the range's gunner weighs its blaster against its mine
+# drum (the drum by the mines it has out), lays mines where it stands ("Mine: TestMine 0 laid by T120Gunner 50 at
+# (-457, 115, -278)"), fires its bursts from its upper body and shoots the range's target ("Actor: TestRangeDummy 51
+# took 10 damage from T120Gunner 50: health 400 -> 390"):
+#   make run RUN_ARGS="--frames=420 --input=data/input/helmet15_hitstop.txt --screenshot=out --screenshot-every=30 level=t120"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

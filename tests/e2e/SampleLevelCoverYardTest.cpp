@@ -59,6 +59,11 @@ int Check() {
                            "the guard leaves its post"}))
         return Failed(sChameleon, "the lines of the mine, the chameleon and the guard");
     if (sDropper.frames.back().frame > 1000) return Failed(sDropper, "the mine dropper did not leave the game");
+    // Its mine is the one laid: the one its drum makes at load as its
+    // projectile waits disabled, never lying open where it was made.
+    if (gWatched.PrintedStarting("Mine: ") != 2 ||
+        !gWatched.InOrder({"Mine: TestMine 0 lies open at (-228, 115, 357)"}))
+        return Failed(sDropper, "one mine, the laid one, lies open");
     const WatchedActor::Frame& c = sChameleon.frames.back();
     if (std::hypot(c.x + 450.0f, c.z + 50.0f) > 60.0f) return Failed(sChameleon, "the chameleon is not at its point");
     // The guard, 300 from its post, fights the targets in the open from where it stands.

@@ -206,11 +206,13 @@ void ProjectileWeapon::LoadDone() {
 
     m_pProjectile = nullptr;
     if (t && t->bCreateProjectile && t->pProjectileName && gQV) {
-        m_pProjectile = dynamic_cast<Projectile*>(gQV->CreateProp(t->pProjectileName, Projectile_CreateCallback, nullptr));
-        if (m_pProjectile) {
-            m_pProjectile->Setup(this, this);
-            m_pProjectile->gameEntityFlags |= GEFLAG_StartDisabled;
-        }
+        QVProp* made = gQV->CreateProp(t->pProjectileName, Projectile_CreateCallback, nullptr);
+        // Whatever the type makes waits disabled: a type of another class (a
+        // mine layer names its mine) is no projectile of this weapon, but it
+        // must not come alive at the origin either.
+        if (GameEntity* e = dynamic_cast<GameEntity*>(made)) e->gameEntityFlags |= GEFLAG_StartDisabled;
+        m_pProjectile = dynamic_cast<Projectile*>(made);
+        if (m_pProjectile) m_pProjectile->Setup(this, this);
     }
 
     m_accuracyModifier.target = QVVector3(1.0f, 0.0f, 0.0f);
