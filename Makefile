@@ -709,6 +709,14 @@ FUZZ_TARGETS ?=
 # after a second its grip gives, the platform lets go of its hold height and the hero drops off its front, the pilot
 # keeping the seat (after "Actor: the player's first landing on an actor" no line of a take-over follows):
 #   make run RUN_ARGS="--frames=560 --input=data/input/ride13_hang.txt --screenshot=out --screenshot-every=30 level=t50"
+# The climbers' yard of "t110": three wall walkers climb the block's south face on their own orders: the porter to the
+# action point on the block ("AI: TestWallWalker 70 reaches action point Ledge"), the lookout onto the block until the
+# camera sees it ("AI: TestWallWalker 71 comes into the camera's view"), the warden up and over the top to its guard
+# post, where with no one to fight it grows bored ("the warden leaves its guard"); a sentry made on the block's east
+# face goes after the hero ("AI: T110WallSentry 10000 targets TestHero 1") and a marksman, who keeps only the ranged
+# weapon it has chosen switched on, shoots at the dummy ("Actor: TestRangeDummy 81 took 10 damage from T110Marksman
+# 80: health 400 -> 390"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/climbers_yard.txt --screenshot=out --screenshot-every=30 level=t110"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
