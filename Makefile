@@ -717,6 +717,11 @@ FUZZ_TARGETS ?=
 # weapon it has chosen switched on, shoots at the dummy ("Actor: TestRangeDummy 81 took 10 damage from T110Marksman
 # 80: health 400 -> 390"):
 #   make run RUN_ARGS="--frames=900 --input=data/input/climbers_yard.txt --screenshot=out --screenshot-every=30 level=t110"
+# The robot duel of "t111": the robot turns on the hero with the sword fighter's combat and comes at it ("AI:
+# T111DuelRobot 30 duels TestHero 1"); the hero jumps onto its head and takes it over ("Actor: TestHero 1 drives
+# T111DuelRobot 30 at (226, 0, 376)"), rides it, its combat holding with its shield kept down while it is ridden, and
+# jumps off; left without its driver the robot dies ("Actor: T111DuelRobot 30 dies"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/robot_duel.txt --screenshot=out --screenshot-every=30 level=t111"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
