@@ -722,6 +722,12 @@ FUZZ_TARGETS ?=
 # T111DuelRobot 30 at (226, 0, 376)"), rides it, its combat holding with its shield kept down while it is ridden, and
 # jumps off; left without its driver the robot dies ("Actor: T111DuelRobot 30 dies"):
 #   make run RUN_ARGS="--frames=900 --input=data/input/robot_duel.txt --screenshot=out --screenshot-every=30 level=t111"
+# The kill field of "t112" (the boss arena of "t41"): the sample hero walks into the trigger before it, which starts
+# the fight of the missile hover boss; the boss launches, moves unseen and charges the hero; five seconds after the
+# fight started the trigger switches on the kill field over the arena ("the kill field of the arena is switched
+# on"), which kills the boss flying in it ("Actor: T41DraskBoss 3293344 dies"), and the fight finishes
+# ("BossFight: T41DraskFight 70 OnFinish"):
+#   make run RUN_ARGS="--frames=600 --input=data/input/drask_killfield.txt --screenshot=out --screenshot-every=30 level=t112"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
