@@ -713,8 +713,8 @@ FUZZ_TARGETS ?=
 # action point on the block ("AI: TestWallWalker 70 reaches action point Ledge"), the lookout onto the block until the
 # camera sees it ("AI: TestWallWalker 71 comes into the camera's view"), the warden up and over the top to its guard
 # post, where with no one to fight it grows bored ("the warden leaves its guard"); a sentry made on the block's east
-# face goes after the hero ("AI: T110WallSentry 10000 targets TestHero 1") and a marksman, who keeps only the ranged
-# weapon it has chosen switched on, shoots at the dummy ("Actor: TestRangeDummy 81 took 10 damage from T110Marksman
+# face goes after the hero ("AI: T110WallSentry 10000 targets TestHero 1") and a marksman, who keeps only the one of its
+# two blasters it has chosen switched on, shoots at the dummy ("Actor: TestRangeDummy 81 took 10 damage from T110Marksman
 # 80: health 400 -> 390"):
 #   make run RUN_ARGS="--frames=900 --input=data/input/climbers_yard.txt --screenshot=out --screenshot-every=30 level=t110"
 # The robot duel of "t111": the robot turns on the hero with the sword fighter's combat and comes at it ("AI:

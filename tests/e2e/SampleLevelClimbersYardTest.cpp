@@ -4,9 +4,12 @@
 // block until the camera sees it; the warden up to its guard post, where,
 // with no one to fight, it grows bored and leaves its guard. A sentry made
 // on the block's east face goes after the player character, and a marksman
-// west of the block shoots at the training dummy.
+// west of the block, keeping one of its two blasters switched on, shoots at
+// the training dummy.
 #include <gtest/gtest.h>
 
+#include "game/Entities/AttachedItems/AttachedItem.h"
+#include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "support/WatchedLevel.h"
 
 // Its own namespace: the end-to-end tests are compiled together.
@@ -15,8 +18,20 @@ namespace {
 
 // The unique ids of "t110_a.lv3".
 WatchedActor sWarden(72, "warden");
+WatchedActor sMarksman(80, "marksman");
+// Frames the marksman had both its blasters switched on, and frames it had
+// exactly one.
+int sBothOn = 0, sOneOn = 0;
 
-void Watch(int) { sWarden.Record(); }
+void Watch(int) {
+    sWarden.Record();
+    Actor* marksman = sMarksman.Get();
+    if (!marksman || !marksman->pAttachments) return;
+    const AttachmentManager& slots = *marksman->pAttachments;
+    const bool first = slots.m_slot[ItemLocation_Slot1].bEnabled, second = slots.m_slot[ItemLocation_Slot2].bEnabled;
+    if (first && second) sBothOn++;
+    else if (first != second) sOneOn++;
+}
 
 int Failed(const char* what) { return gWatched.Failed("climbersyard", what); }
 
@@ -66,11 +81,15 @@ int Check() {
     if (!gWatched.InOrder({"AI: T110Marksman 80 targets TestRangeDummy 81",
                            "Actor: TestRangeDummy 81 took 10 damage from T110Marksman 80: health 400 -> 390"}))
         return Failed("the marksman's first hit on the dummy");
+    // Of its two blasters the marksman keeps the one it chose switched on,
+    // from its first choice, about a second and a half into the run, to the end.
+    if (sBothOn > 120 || sOneOn < 700) return Failed("the marksman keeping one blaster on");
     return 0;
 }
 
 TEST(SampleLevelClimbersYard, EachWalkerClimbsTheBlockOnItsOwnOrders) {
     sWarden.frames.clear();
+    sBothOn = sOneOn = 0;
     // Frame 450: the porter on the block (right), the lookout on the wall, the
     // warden at the wall's foot, the sentry beside the hero.
     ExpectWatchedLevelPasses("climbersyard", "climbers_yard.txt", 900, Check, "t110", Watch,
