@@ -729,6 +729,25 @@ FUZZ_TARGETS ?=
 # (-457, 115, -278)"), fires its bursts from its upper body and shoots the range's target ("Actor: TestRangeDummy 51
 # took 10 damage from T120Gunner 50: health 400 -> 390"):
 #   make run RUN_ARGS="--frames=420 --input=data/input/helmet15_hitstop.txt --screenshot=out --screenshot-every=30 level=t120"
+# The climbers' yard of "t110": three wall walkers climb the block's south face on their own orders: the porter to the
+# action point on the block ("AI: TestWallWalker 70 reaches action point Ledge"), the lookout onto the block until the
+# camera sees it ("AI: TestWallWalker 71 comes into the camera's view"), the warden up and over the top to its guard
+# post, where with no one to fight it grows bored ("the warden leaves its guard"); a sentry made on the block's east
+# face goes after the hero ("AI: T110WallSentry 10000 targets TestHero 1") and a marksman, who keeps only the one of its
+# two blasters it has chosen switched on, shoots at the dummy ("Actor: TestRangeDummy 81 took 10 damage from T110Marksman
+# 80: health 400 -> 390"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/climbers_yard.txt --screenshot=out --screenshot-every=30 level=t110"
+# The robot duel of "t111": the robot turns on the hero with the sword fighter's combat and comes at it ("AI:
+# T111DuelRobot 30 duels TestHero 1"); the hero jumps onto its head and takes it over ("Actor: TestHero 1 drives
+# T111DuelRobot 30 at (226, 0, 376)"), rides it, its combat holding with its shield kept down while it is ridden, and
+# jumps off; left without its driver the robot dies ("Actor: T111DuelRobot 30 dies"):
+#   make run RUN_ARGS="--frames=900 --input=data/input/robot_duel.txt --screenshot=out --screenshot-every=30 level=t111"
+# The kill field of "t112" (the boss arena of "t41"): the sample hero walks into the trigger before it, which starts
+# the fight of the missile hover boss; the boss launches, moves unseen and charges the hero; five seconds after the
+# fight started the trigger switches on the kill field over the arena ("the kill field of the arena is switched
+# on"), which kills the boss flying in it ("Actor: T41DraskBoss 3293344 dies"), and the fight finishes
+# ("BossFight: T41DraskFight 70 OnFinish"):
+#   make run RUN_ARGS="--frames=600 --input=data/input/drask_killfield.txt --screenshot=out --screenshot-every=30 level=t112"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
