@@ -42,10 +42,116 @@ struct Lanes8 {
         *left = _mm256_permute4x64_epi64(_mm256_castps_si256(l), _MM_SHUFFLE(3, 1, 2, 0));
         *right = _mm256_permute4x64_epi64(_mm256_castps_si256(r), _MM_SHUFFLE(3, 1, 2, 0));
     }
-    static QV_AI bool RowTexels(const u32*, I, I, I, I, I*) { return false; }
-    static QV_AI bool StretchTexels(const u32*, const u32*, int, int, I, I, I*) { return false; }
-    static QV_AI bool RowTexel(const u32*, I, I, I*) { return false; }
-    static QV_AI bool SmallTexels(const u32*, int, const I*, I*, int) { return false; }
+    // The bilinear texels at columns xa and xb of the rows starting at ra
+    // and rb, when every lane reads the same two rows within 16 texels (a
+    // magnified or slightly shrunk texture along a row of pixels): each
+    // row's stretch read once (masked: nothing past it is touched) and the
+    // texels picked from it. Where the lanes' columns follow one another (a
+    // texel a pixel), each row's eight and the eight after them are read
+    // whole. False otherwise (the gathers then read them).
+    static QV_AI bool RowTexels(const u32* texels, I ra, I rb, I xa, I xb, I c[4]) {
+        if (Uniform(ra) && Uniform(rb) && Sequence(xa, First(xa)) && Sequence(xb, First(xa) + 1)) {
+            const u32* a = texels + First(ra) + First(xa);
+            const u32* b = texels + First(rb) + First(xa);
+            c[0] = LoadU(a);
+            c[1] = LoadU(a + 1);
+            c[2] = LoadU(b);
+            c[3] = LoadU(b + 1);
+            return true;
+        }
+        int first, n;
+        if (!RowStretch(ra, xa, xb, &first, &n) || !Uniform(rb)) return false;
+        I a[2], b[2];
+        LoadStretch(texels + First(ra) + first, n, a);
+        LoadStretch(texels + First(rb) + first, n, b);
+        const I ia = _mm256_sub_epi32(xa, _mm256_set1_epi32(first)), ib = _mm256_sub_epi32(xb, _mm256_set1_epi32(first));
+        c[0] = Pick(a, ia);
+        c[1] = Pick(a, ib);
+        c[2] = Pick(b, ia);
+        c[3] = Pick(b, ib);
+        return true;
+    }
+    // The texels at columns xa and xb of rows a and b (the four of
+    // TexelsAt: a's at xa and xb, then b's), every column within
+    // first..last: each row's stretch read once, the texels picked from it.
+    // False where the stretch is over 16 texels.
+    static QV_AI bool StretchTexels(const u32* a, const u32* b, int first, int last, I xa, I xb, I c[4]) {
+        const int n = last - first + 1;
+        if (n > 16) return false;
+        I ta[2], tb[2];
+        LoadStretch(a + first, n, ta);
+        LoadStretch(b + first, n, tb);
+        const I ia = _mm256_sub_epi32(xa, _mm256_set1_epi32(first)), ib = _mm256_sub_epi32(xb, _mm256_set1_epi32(first));
+        c[0] = Pick(ta, ia);
+        c[1] = Pick(ta, ib);
+        c[2] = Pick(tb, ia);
+        c[3] = Pick(tb, ib);
+        return true;
+    }
+    // The nearest texels at columns x of the row starting at r, the same way.
+    static QV_AI bool RowTexel(const u32* texels, I r, I x, I* c) {
+        if (Uniform(r) && Sequence(x, First(x))) {
+            *c = LoadU(texels + First(r) + First(x));
+            return true;
+        }
+        int first, n;
+        if (!RowStretch(r, x, x, &first, &n)) return false;
+        I t[2];
+        LoadStretch(texels + First(r) + first, n, t);
+        *c = Pick(t, _mm256_sub_epi32(x, _mm256_set1_epi32(first)));
+        return true;
+    }
+    // The texels at indices `at` (n of them) of a texture of at most 16
+    // texels (a plain-coloured surface's small map), picked from the whole
+    // texture held in two vectors. False for a larger one.
+    static QV_AI bool SmallTexels(const u32* texels, int count, const I* at, I* c, int n) {
+        if (count > 16) return false;
+        I t[2];
+        LoadStretch(texels, count, t);
+        for (int k = 0; k < n; k++) c[k] = Pick(t, at[k]);
+        return true;
+    }
+    static QV_AI int First(I v) { return _mm_cvtsi128_si32(_mm256_castsi256_si128(v)); }
+    // Whether every lane holds the first lane's value.
+    static QV_AI bool Uniform(I v) { return None(_mm256_xor_si256(v, _mm256_broadcastd_epi32(_mm256_castsi256_si128(v)))); }
+    // Whether lane k holds start + k.
+    static QV_AI bool Sequence(I x, int start) {
+        const I d = _mm256_xor_si256(x, _mm256_add_epi32(_mm256_set1_epi32(start), Iota()));
+        return None(d);
+    }
+    // The least and the greatest of the lanes.
+    static QV_AI int ReduceMin(I v) {
+        __m128i m = _mm_min_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+        m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+        return _mm_cvtsi128_si32(m);
+    }
+    static QV_AI int ReduceMax(I v) {
+        __m128i m = _mm_max_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        m = _mm_max_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+        m = _mm_max_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+        return _mm_cvtsi128_si32(m);
+    }
+    // Whether every lane reads row r, columns xa and xb within 16 texels
+    // from `first`, n of them.
+    static QV_AI bool RowStretch(I r, I xa, I xb, int* first, int* n) {
+        if (!Uniform(r)) return false;
+        *first = ReduceMin(_mm256_min_epi32(xa, xb));
+        *n = ReduceMax(_mm256_max_epi32(xa, xb)) - *first + 1;
+        return *n <= 16;
+    }
+    // n texels from p into two vectors (masked: nothing past them is read).
+    static QV_AI void LoadStretch(const u32* p, int n, I out[2]) {
+        const I m0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), Iota());
+        const I m1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8), Iota());
+        out[0] = _mm256_maskload_epi32((const int*)p, m0);
+        out[1] = _mm256_maskload_epi32((const int*)p + 8, m1);
+    }
+    // The texels at indices 0..15 of the two vectors t.
+    static QV_AI I Pick(const I t[2], I index) {
+        const I lo = _mm256_permutevar8x32_epi32(t[0], index), hi = _mm256_permutevar8x32_epi32(t[1], index);
+        return _mm256_blendv_epi8(lo, hi, _mm256_cmpgt_epi32(index, _mm256_set1_epi32(7)));
+    }
     // Lanes k, k + 1 in the low half and k + 4, k + 5 in the high one.
     static QV_AI I Pairs(const u8* rows, const s32* i, int k) {
         return _mm256_set_m128i(Lanes4::Pairs(rows, i, k + 4), Lanes4::Pairs(rows, i, k));
