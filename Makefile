@@ -232,7 +232,8 @@ FUZZ_TARGETS ?=
 #   make run RUN_ARGS="--frames=1100 --input=data/input/fe_home.txt --screenshot=out --screenshot-every=110"
 # The level select from the boot without a level: the main menu's Level Select lists the categories
 # of "levels.ini" beside a framed hint that scrolls up a line every two seconds; Robots opens its levels
-# and B closes them; Combat's second level, "t9", is chosen
+# and B closes them; Combat's list, longer than the panel, shows the rows that fit within it, and its
+# second level, "t9", is chosen
 # ("FrontEnd: level \"t9\" chosen") and loads with the game driving the hero, the HUD saying "Press A
 # to join"; A takes the hero over and the player walks it up the range (data/input/fe_levels.txt):
 #   make run RUN_ARGS="--frames=1950 --input=data/input/fe_levels.txt --screenshot=out --screenshot-every=30"

@@ -185,10 +185,10 @@ int Check() {
     if (sSeen.signMaterialId != 0x40400u) return Failed("the board's material names");
     if (!sSeen.channelFont) return Failed("Font_Arial is not a channel font");
     // The hero walks into the bolted crate (its south face at z = 380) and
-    // leans on it: the crate gives a little on its joint to the world and
-    // stays (unbolted, the same push throws it some 400 north).
-    if (sSeen.crateFrames < 500 || sSeen.heroNorth > 390.0f || sSeen.heroNorth < 340.0f || sSeen.crateMoved > 40.0f ||
-        (sSeen.crateEnd - QVVector3(0.0f, 0.0f, 330.0f)).Magnitude() > 20.0f) {
+    // leans on it: welded to the world, the crate does not move (unbolted,
+    // the same push throws it some 400 north).
+    if (sSeen.crateFrames < 500 || sSeen.heroNorth > 390.0f || sSeen.heroNorth < 340.0f || sSeen.crateMoved > 0.1f ||
+        (sSeen.crateEnd - QVVector3(0.0f, 0.0f, 330.0f)).Magnitude() > 0.1f) {
         fprintf(stderr, "signcourt: crate %d frames, at (%g, %g, %g), moved up to %g; hero north to z = %g\n",
                 sSeen.crateFrames, sSeen.crateEnd.x, sSeen.crateEnd.y, sSeen.crateEnd.z, sSeen.crateMoved,
                 sSeen.heroNorth);

@@ -310,6 +310,21 @@ bool EntityBlocks(const Side& a, const Side& b) {
            ((b.category & QV_ENTITY_SHAPES) && !(b.category & QV_BEHEMOTH_SHAPES));
 }
 
+// A body welded to the world (its joint to the world locked, with no play on
+// either axis) cannot give way, and neither can what has no body (the static
+// world, a kinematic shape): contacts between the two would only fight the
+// weld and drag the body off its place. A joint with play, locked only until
+// something strikes it, keeps its contacts.
+bool WeldedToWorld(const Side& s) {
+    const QVPhysics_Joint* j = s.actor && s.body ? &s.actor->ODEdata.joint : nullptr;
+    if (!j || !j->jointID || !j->bLocked || (dJointGetBody(j->jointID, 0) && dJointGetBody(j->jointID, 1))) return false;
+    return j->constraintMin.x == 0 && j->constraintMin.y == 0 && j->constraintMax.x == 0 && j->constraintMax.y == 0;
+}
+
+bool NeitherGivesWay(const Side& a, const Side& b) {
+    return (WeldedToWorld(a) && !b.body) || (WeldedToWorld(b) && !a.body);
+}
+
 // A force field stops only bodies whose type does not ask to collide with it.
 bool ForceFieldBlocks(const Side& field, const Side& other) {
     if (!(field.category & QV_FORCEFIELD_SHAPE) || !other.info) return false;
@@ -332,6 +347,7 @@ void QVPhysics_NearCallback(void*, dGeomID g1, dGeomID g2) {
     if (PushOut(s2, s1, n)) contacts = false;
     if (contacts && s1.actor && s2.actor && (EntityBlocks(s1, s2) || EntityBlocks(s2, s1))) contacts = false;
     if (contacts && (ForceFieldBlocks(s1, s2) || ForceFieldBlocks(s2, s1))) contacts = false;
+    if (contacts && NeitherGivesWay(s1, s2)) contacts = false;
     if (contacts) {
         const unsigned int f1 = s1.actor ? s1.actor->ODEdata.flags : 0, f2 = s2.actor ? s2.actor->ODEdata.flags : 0;
         for (int i = 0; i < n; i++) g.contact[i].surface.mode = 0;

@@ -130,6 +130,46 @@ TEST_F(PhysicsJoints, AWeldedBodyIsLockedAndSleepsAtOnce) {
     EXPECT_NEAR(p.y, 50, 1.0);
 }
 
+// A kinematic ball pressed 10 into a body for five seconds, the body woken
+// every frame as a character that walks into it does: a body welded to the
+// world stays where it was put; one hanging loose from the world gives way,
+// and so does one whose joint is locked only until something strikes it.
+TEST_F(PhysicsJoints, AWeldedBodyHoldsUnderASustainedKinematicPush) {
+    struct Case {
+        const char* name;
+        bool welded;
+        float strength, play;  // the hanging joint's strength and its limits either way
+    };
+    for (const Case& c : {Case{"welded", true, 0, 0}, Case{"hanging", false, 0, 0}, Case{"locked until struck", false, 5, 0.5f}}) {
+        SCOPED_TRACE(c.name);
+        def.jointStrength = c.strength;
+        def.constraint_min = QVVector3(-c.play, -c.play, 0);
+        def.constraint_max = QVVector3(c.play, c.play, 0);
+        QVPhysicsActor* a = c.welded ? Sphere(At(0, 100, 0), 10, QVPhys_MoveState_Dynamic, QV_DYNAMIC_SHAPES) : HangingBall();
+        if (c.welded) QVPhysicsActor_AttachToWorld(a);
+        ASSERT_TRUE(QVPhysicsActor_IsAttached(a));
+        EXPECT_EQ(Internal(a)->ODEdata.joint.bLocked, c.welded || c.strength > 0);
+        QVVector3 start;
+        QVPhysicsActor_GetPosition(a, &start, -1);
+        QVPhysicsActor* pusher = Sphere(At(-40, 100, 0), 10, QVPhys_MoveState_Kinematic, QV_STATIC_SHAPES);
+        float moved = 0.0f;
+        for (int i = 0; i < 300; i++) {
+            QVPhysicsActor_Wake(a);
+            QVPhysicsActor_SetKinematicPosition(pusher, QVVector3(std::min(-40.0f + i, -10.0f), 100, 0));
+            Frame();
+            QVVector3 p;
+            QVPhysicsActor_GetPosition(a, &p, -1);
+            moved = std::max(moved, (p - start).Magnitude());
+        }
+        if (c.welded)
+            EXPECT_LT(moved, 0.01f);
+        else
+            EXPECT_GT(moved, 5.0f);
+        QVPhysics_Remove(pusher);
+        QVPhysics_Remove(a);
+    }
+}
+
 TEST_F(PhysicsJoints, AKinematicRoundTripKeepsTheJointDefinition) {
     QVPhysicsActor* a = HangingBall();
     ASSERT_TRUE(QVPhysicsActor_IsAttached(a));

@@ -1,8 +1,9 @@
 // The front end's level choices: the level select screen built from the level
-// list (its columns, its lists, the levels it leaves out, the level it starts,
-// Left closing an open list), the save data's record of a level, which levels
-// outside the list and the list's leading entries do not have, and the main
-// menu's Replay and Continue rows and its Back.
+// list (its columns, its lists, a long list kept within its panel, the levels
+// it leaves out, the level it starts, Left closing an open list), the save
+// data's record of a level, which levels outside the list and the list's
+// leading entries do not have, and the main menu's Replay and Continue rows
+// and its Back.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -41,10 +42,13 @@ protected:
     UISystem* system = nullptr;
     LevelSelectScreen* screen = nullptr;
 
-    void SetUp() override {
+    void SetUp() override { Build("", LevelList()); }
+    // The level select screen with `panel` (UI file lines) among its children, over the level list `levels`.
+    void Build(const std::string& panel, const std::string& levels) {
         TestInputHosts_Start();
-        ASSERT_TRUE(files.Make({{"menu.ui", "Menu\n{\n    LevelSelectScreen\n    {\n        id = LevelSelect\n    }\n}\n"},
-                                {"levels.ini", LevelList()}}));
+        ASSERT_TRUE(files.Make({{"menu.ui", "Menu\n{\n    LevelSelectScreen\n    {\n        id = LevelSelect\n" + panel +
+                                                "    }\n}\n"},
+                                {"levels.ini", levels}}));
         strings.Init(9216);
         previous = UIStringTable_SetCurrent(&strings);
         FrontEnd_RegisterScreens();
@@ -119,6 +123,84 @@ TEST_F(LevelSelectTest, LeftInAnOpenListClosesItAndGivesTheCategoriesBackAsBDoes
     EXPECT_FALSE(list->IsVisible());
     EXPECT_TRUE(screen->pButtons->IsEnabled());
     EXPECT_FALSE(gLevelSwitch.bShouldSwitch);
+}
+
+// Two short categories, then one of twenty levels: its list hangs beside the
+// third category row (y 98 + 50 in the screen) and runs far past the panel's
+// bottom (84 + 260).
+class LevelSelectPanelTest : public LevelSelectTest {
+protected:
+    void SetUp() override {
+        std::string levels = "level = A1\n{\n    category = A\n}\nlevel = B1\n{\n    category = B\n}\n";
+        for (int i = 0; i < 20; i++) levels += "level = R" + std::to_string(i) + "\n{\n    category = Long\n}\n";
+        Build("        UIContainer\n        {\n            id = Panel\n            position = 80 84 0\n"
+              "            width = 320\n            height = 260\n        }\n",
+              levels);
+    }
+    void Press(int direction) {
+        UIInputTracker* tracker = UITracker(-1);
+        tracker->pressed[direction - FC_Up] = true;
+        screen->Update();
+        tracker->pressed[direction - FC_Up] = false;
+    }
+    // Rows show only wholly inside the panel, and the selected row is one of them.
+    void ExpectInsideWithSelection(UIButtonGroup* list, int* shown) {
+        *shown = 0;
+        for (int i = 0; i < list->GetChildCount(); i++) {
+            UIObject* row = list->GetChild(i);
+            const float y = list->attributes.position.y + row->attributes.position.y;
+            const bool inside = y - 12.0f >= 84.0f && y + 12.0f <= 344.0f;
+            EXPECT_EQ(row->IsVisible(), inside) << "row " << i << " at y " << y;
+            *shown += row->IsVisible();
+        }
+        ASSERT_NE(list->GetChild(list->selection), nullptr);
+        EXPECT_TRUE(list->GetChild(list->selection)->IsVisible()) << "selection " << list->selection;
+    }
+};
+
+TEST_F(LevelSelectPanelTest, AListLongerThanThePanelShowsOnlyWhatFitsAndFollowsTheSelection) {
+    screen->OnEnter();
+    Press(FC_Down);
+    Press(FC_Down);
+    Press(FC_Right);
+    UIButtonGroup* list = screen->pCurrentLevelGroup;
+    ASSERT_EQ(list, screen->GetCategoryGroup("Long"));
+    // Opened beside its category: rows 0 to 7 (y 148 to 316) fit, the rest wait below.
+    int shown = 0;
+    EXPECT_EQ(list->attributes.position.y, 98.0f);
+    ExpectInsideWithSelection(list, &shown);
+    EXPECT_EQ(shown, 8);
+    EXPECT_FALSE(list->GetChild(8)->IsVisible());
+
+    // Down to the last row: the list moves up a row at a time once the selection reaches the bottom.
+    for (int i = 1; i < 20; i++) {
+        Press(FC_Down);
+        ASSERT_EQ(list->selection, i);
+        ExpectInsideWithSelection(list, &shown);
+        EXPECT_GE(shown, 8);
+    }
+    EXPECT_TRUE(list->GetChild(19)->IsVisible());
+    EXPECT_FALSE(list->GetChild(0)->IsVisible());
+    // Up within the window does not move it; past its top it follows.
+    const float scrolled = list->attributes.position.y;
+    Press(FC_Up);
+    EXPECT_EQ(list->attributes.position.y, scrolled);
+    for (int i = 0; i < 18; i++) Press(FC_Up);
+    ASSERT_EQ(list->selection, 0);
+    ExpectInsideWithSelection(list, &shown);
+    // Down from the last row comes round to the first, which shows again.
+    Press(FC_Up);
+    ASSERT_EQ(list->selection, 19);
+    Press(FC_Down);
+    ASSERT_EQ(list->selection, 0);
+    ExpectInsideWithSelection(list, &shown);
+
+    // Closed and entered again, the list is back beside its category.
+    Press(FC_Left);
+    screen->OnEnter();
+    EXPECT_EQ(list->attributes.position.y, 98.0f);
+    ExpectInsideWithSelection(list, &shown);
+    EXPECT_EQ(shown, 8);
 }
 
 TEST(FrontEndLevelRecord, OnlyLevelsOfTheListPastItsLeadingEntriesHaveARecord) {

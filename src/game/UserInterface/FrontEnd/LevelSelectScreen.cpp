@@ -9,6 +9,21 @@
 namespace {
 enum { kInputZ = 15, kInputB = 11, kInputA = 12 };
 const float kRowStep = 24.0f;  // a row's 20 units and 4 between rows
+const float kRowHeight = 24.0f;  // a row's label, centred on the row's y
+
+// The top and bottom of the screen's "Panel" child in the screen's space;
+// false when the UI file gives the screen none.
+bool PanelSpan(UIContainer* screen, float* top, float* bottom) {
+    UIObject* panel = screen->FindChild("Panel");
+    if (!panel) return false;
+    const Attributes& a = panel->attributes;
+    float y = a.position.y;
+    if ((a.alignment & UIALIGN_VMask) == UIALIGN_Middle) y -= 0.5f * a.height;
+    if ((a.alignment & UIALIGN_VMask) == UIALIGN_Bottom) y -= a.height;
+    *top = y;
+    *bottom = y + a.height;
+    return true;
+}
 
 bool Pressed(int input) {
     TZInput* in = UIInput(-1);
@@ -99,12 +114,36 @@ void LevelSelectScreen::Resolve() {
     }
 }
 
+// A list longer than the panel shows only the rows wholly inside it, and
+// moves (the least it can) so that its selected row stands inside; back on
+// its first row after a reset, it hangs beside its category again.
+void LevelSelectScreen::FitLevelList(UIButtonGroup* list, bool atRest) {
+    float top, bottom;
+    if (!list || !PanelSpan(this, &top, &bottom)) return;
+    float& listY = list->attributes.position.y;
+    if (atRest && pButtons)
+        if (UIObject* category = pButtons->FindChild(list->GetName())) listY = category->attributes.position.y;
+    if (UIObject* selected = list->GetChild(list->selection)) {
+        const float y = listY + selected->attributes.position.y;
+        const float highest = top + 0.5f * kRowHeight, lowest = bottom - 0.5f * kRowHeight;
+        if (y > lowest)
+            listY -= y - lowest;
+        else if (y < highest)
+            listY += highest - y;
+    }
+    for (UIObject* row = list->pChildList; row; row = row->pNext) {
+        const float y = listY + row->attributes.position.y;
+        row->bVisible = y - 0.5f * kRowHeight >= top && y + 0.5f * kRowHeight <= bottom;
+    }
+}
+
 int LevelSelectScreen::OnEnter() {
     pCurrentLevelGroup = nullptr;
     for (UIObject* c = pChildList; c; c = c->pNext) {
         if (c == pButtons || !ui_cast<UIButtonGroup*>(c)) continue;
         c->SendScriptMessage(UIMSG_Hide, 0);
         c->SendScriptMessage(UIMSG_Reset, 0);
+        FitLevelList(ui_cast<UIButtonGroup*>(c), true);
     }
     if (pButtons) {
         pButtons->SendScriptMessage(UIMSG_Enable, 0);
@@ -130,6 +169,7 @@ void LevelSelectScreen::Update() {
     if (pCurrentLevelGroup) {
         if (UIControls_DirectionPressed(FC_Down, -1)) pCurrentLevelGroup->SendScriptMessage(UIMSG_SelectNext, 0);
         if (UIControls_DirectionPressed(FC_Up, -1)) pCurrentLevelGroup->SendScriptMessage(UIMSG_SelectPrevious, 0);
+        FitLevelList(pCurrentLevelGroup, false);  // also after a pointer's choice
         if (Pressed(kInputA) || Pressed(kInputZ)) {
             ChangeLevel();
         } else if (Pressed(kInputB) || UIControls_DirectionPressed(FC_Left, -1)) {
@@ -156,6 +196,7 @@ void LevelSelectScreen::Update() {
         pButtons->attributes.colour = QVVector4(0.333f, 0.333f, 1.0f, 1.0f);
         pCurrentLevelGroup = group;
         group->SendScriptMessage(UIMSG_Show, 0);
+        FitLevelList(group, false);
         pButtons->SendScriptMessage(UIMSG_Disable, 0);
     } else if (Pressed(kInputB)) {
         GetRoot()->SendScriptMessage(UIMSG_PopScreen, 0);

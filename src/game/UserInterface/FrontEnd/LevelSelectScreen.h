@@ -21,6 +21,10 @@ public:
 
     UIButtonGroup* GetCategoryGroup(const char* name) const;
     void ChangeLevel();
+    // Keeps a level list within the screen's "Panel" (when the UI file gives
+    // one): only rows wholly inside it show, and the list moves so that its
+    // selected row does; `atRest` first puts it back beside its category.
+    void FitLevelList(UIButtonGroup* list, bool atRest);
 };
 
 class LevelSelectScreen2 : public UIScreen {
