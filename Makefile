@@ -751,7 +751,8 @@ FUZZ_TARGETS ?=
 # The rocket court of "t140": the rocketeer fires its rockets at the player's gunner along a curved path ("Rocket:
 # T140Rocket 0 fired by T140Rocketeer 60 along a curved path"), its launcher arm following its aim; past three quarters
 # of the path each rocket leaves it to home on the gunner ("Rocket: T140Rocket 0 leaves its path to home on T140Gunner
-# 1"); the gunner holds its blaster, its reticle's weapon mark following the blaster's line of fire:
+# 1") and blows up on it ("Actor: T140Gunner 1 took 30 damage from T140Rocketeer 60: health 1000 -> 970"), and the
+# gunner flinches; it holds its blaster, its reticle's weapon mark following the blaster's line of fire:
 #   make run RUN_ARGS="--frames=420 --input=data/input/court15_rockets.txt --screenshot=out --screenshot-every=30 level=t140"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 

@@ -1,8 +1,9 @@
 // The rocket court, the sample level "t140" (data/input/court15_rockets.txt):
 // the rocketeer at the north end of the walk fires its rockets at the player's
 // gunner; each rocket flies a curved path and, past three quarters of it,
-// leaves the path to home on the gunner. The gunner holds its blaster and its
-// reticle, whose weapon mark follows the blaster's line of fire on the screen.
+// leaves the path to home on the gunner, whose blast costs the gunner 30
+// health and makes it flinch. The gunner holds its blaster and its reticle,
+// whose weapon mark follows the blaster's line of fire on the screen.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -61,6 +62,11 @@ int Check() {
         fprintf(stderr, "%d rockets fired\n", firedCount);
         return Failed("each rocket homing on the gunner");
     }
+    // Each blast reaches the gunner; the first makes it flinch.
+    if (gWatched.Printed("Actor: T140Gunner 1 took 30 damage from T140Rocketeer 60: health 1000 -> 970") != 1 ||
+        gWatched.PrintedStarting("Actor: T140Gunner 1 took 30 damage from T140Rocketeer 60: ") != firedCount)
+        return Failed("each blast costing the gunner 30 health");
+    if (!sGunner.Span(ACTORSTATE_Flinch).first) return Failed("the gunner flinching at the blast");
     // The gunner holds its blaster all the while it is there, and once the
     // reticle has been placed its weapon mark stays in the picture.
     if (sHeldFrames < 200 || sBlasterFrames != sHeldFrames || sMarkFrames < 200 || sMarkLost) {
