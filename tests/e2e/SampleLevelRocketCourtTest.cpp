@@ -1,8 +1,10 @@
 // The rocket court, the sample level "t140" (data/input/court15_rockets.txt):
-// the rocketeer at the north end of the walk fires its rockets at the player's
-// gunner; each rocket flies a curved path and, past three quarters of it,
-// leaves the path to home on the gunner, whose blast costs the gunner 30
-// health and makes it flinch. The gunner holds its blaster and its reticle,
+// the rocketeer at the north end of the walk fires a rocket at the player's
+// gunner; it flies a curved path and, past three quarters of it, leaves the
+// path to home on the gunner, whose blast costs the gunner 30 health and
+// makes it flinch. The guard walks up to the gunner and swings at it, each
+// swing asking for a push of the force halfway through (which the guard, no
+// force user, does not make). The gunner holds its blaster and its reticle,
 // whose weapon mark follows the blaster's line of fire on the screen.
 #include <gtest/gtest.h>
 
@@ -58,14 +60,17 @@ int Check() {
             flying = 0;
         }
     }
-    if (firedCount < 2 || flying) {
+    if (firedCount < 1 || flying) {
         fprintf(stderr, "%d rockets fired\n", firedCount);
-        return Failed("each rocket homing on the gunner");
+        return Failed("the rocket homing on the gunner");
     }
     // Each blast reaches the gunner; the first makes it flinch.
     if (gWatched.Printed("Actor: T140Gunner 1 took 30 damage from T140Rocketeer 60: health 1000 -> 970") != 1 ||
         gWatched.PrintedStarting("Actor: T140Gunner 1 took 30 damage from T140Rocketeer 60: ") != firedCount)
         return Failed("each blast costing the gunner 30 health");
+    // The guard's swings land: the push each asks for takes nothing from them.
+    if (gWatched.PrintedStarting("Actor: T140Gunner 1 took 25 damage from T140Guard 62: ") < 2)
+        return Failed("the guard's blows on the gunner");
     if (!sGunner.Span(ACTORSTATE_Flinch).first) return Failed("the gunner flinching at the blast");
     // The gunner holds its blaster all the while it is there, and once the
     // reticle has been placed its weapon mark stays in the picture.
@@ -78,7 +83,7 @@ int Check() {
     return 0;
 }
 
-TEST(SampleLevelRocketCourt, RocketsLeaveTheirPathToHomeAndTheReticleFollowsTheBlaster) {
+TEST(SampleLevelRocketCourt, TheRocketLeavesItsPathToHomeAndTheReticleFollowsTheBlaster) {
     sGunner.frames.clear();
     sBlasterFrames = sMarkFrames = sMarkLost = sHeldFrames = 0;
     ExpectWatchedLevelPasses("court15_rockets", "court15_rockets.txt", 420, Check, "t140", Watch,
