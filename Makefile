@@ -749,6 +749,14 @@ FUZZ_TARGETS ?=
 # on"), which kills the boss flying in it ("Actor: T41DraskBoss 3293344 dies"), and the fight finishes
 # ("BossFight: T41DraskFight 70 OnFinish"):
 #   make run RUN_ARGS="--frames=600 --input=data/input/drask_killfield.txt --screenshot=out --screenshot-every=30 level=t112"
+# The rocket court of "t140": the rocketeer fires a rocket at the player's gunner along a curved path ("Rocket:
+# T140Rocket 0 fired by T140Rocketeer 60 along a curved path"), its launcher arm following its aim; past three quarters
+# of the path the rocket leaves it to home on the gunner ("Rocket: T140Rocket 0 leaves its path to home on T140Gunner
+# 1") and blows up on it ("Actor: T140Gunner 1 took 30 damage from T140Rocketeer 60: health 1000 -> 970"), and the
+# gunner flinches; the guard walks up and swings its sword at the gunner ("Actor: T140Gunner 1 took 25 damage from
+# T140Guard 62: health 970 -> 945"), each swing asking for a push of the force that the guard, no force user, does not
+# make; the gunner holds its blaster, its reticle's weapon mark following the blaster's line of fire:
+#   make run RUN_ARGS="--frames=420 --input=data/input/court15_rockets.txt --screenshot=out --screenshot-every=30 level=t140"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -213,8 +213,12 @@ void Rocket::UpdateMovement() {
 
 void Rocket::UpdateSplineMovement() {
     Grenade::UpdateSplineMovement();
-    if (IsHoming() && m_time > 0.75f && m_spline.GetClosestNode(m_time) == m_spline.nodeIndex - 2)
+    if (IsHoming() && m_time > 0.75f && m_spline.GetClosestNode(m_time) == m_spline.nodeIndex - 2) {
         m_bSplineMode = false;
+        GameEntity* target = m_hTarget.pEntity;
+        OSReport("Rocket: %s %d leaves its path to home on %s %d\n", QVProp_TypeName(this), (int)uniqueID,
+                 QVProp_TypeName(target), target ? (int)target->uniqueID : 0);
+    }
 }
 
 void Rocket::Message(QVMessage* msg) {
