@@ -15,7 +15,7 @@
 #include "support/game/StateTestActor.h"
 #include "support/game/TestPhysicsBodies.h"
 
-namespace {
+namespace attacksystemtest {
 
 // A brain whose presses and releases of this frame the test sets.
 class FrameBrain : public TestBrain {
@@ -147,7 +147,9 @@ AttackFSM
 )";
 }
 
-}  // namespace
+}  // namespace attacksystemtest
+
+using namespace attacksystemtest;
 
 TEST(ActorAttackSystem, TheFirstPassingTransitionLatchesAndFiresAtItsLinkPosition) {
     AttackActor a(kTwoTransitions);
@@ -631,7 +633,6 @@ AttackFSM
     EXPECT_EQ(a.TrispindleMekkanAttacking(), 0) << "only in the Attack state";
 }
 
-namespace {
 namespace attackownbody {
 
 // An attacking actor that keeps the damage messages it is sent.
@@ -666,7 +667,6 @@ protected:
 };
 
 }  // namespace attackownbody
-}  // namespace
 
 using namespace attackownbody;
 
