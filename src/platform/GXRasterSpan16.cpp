@@ -120,15 +120,7 @@ struct Lanes16 {
         }
         int first, n;
         if (!RowStretch(ra, xa, xb, &first, &n) || !Uniform(rb)) return false;
-        I a[2], b[2];
-        LoadStretch(texels + First(ra) + first, n, a);
-        LoadStretch(texels + First(rb) + first, n, b);
-        const I ia = _mm512_sub_epi32(xa, _mm512_set1_epi32(first)), ib = _mm512_sub_epi32(xb, _mm512_set1_epi32(first));
-        c[0] = _mm512_permutex2var_epi32(a[0], ia, a[1]);
-        c[1] = _mm512_permutex2var_epi32(a[0], ib, a[1]);
-        c[2] = _mm512_permutex2var_epi32(b[0], ia, b[1]);
-        c[3] = _mm512_permutex2var_epi32(b[0], ib, b[1]);
-        return true;
+        return StretchTexels(texels + First(ra), texels + First(rb), first, first + n - 1, xa, xb, c);
     }
     // The texels at columns xa and xb of rows a and b (the four of
     // TexelsAt: a's at xa and xb, then b's), every column within

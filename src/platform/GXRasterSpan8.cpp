@@ -61,15 +61,7 @@ struct Lanes8 {
         }
         int first, n;
         if (!RowStretch(ra, xa, xb, &first, &n) || !Uniform(rb)) return false;
-        I a[2], b[2];
-        LoadStretch(texels + First(ra) + first, n, a);
-        LoadStretch(texels + First(rb) + first, n, b);
-        const I ia = _mm256_sub_epi32(xa, _mm256_set1_epi32(first)), ib = _mm256_sub_epi32(xb, _mm256_set1_epi32(first));
-        c[0] = Pick(a, ia);
-        c[1] = Pick(a, ib);
-        c[2] = Pick(b, ia);
-        c[3] = Pick(b, ib);
-        return true;
+        return StretchTexels(texels + First(ra), texels + First(rb), first, first + n - 1, xa, xb, c);
     }
     // The texels at columns xa and xb of rows a and b (the four of
     // TexelsAt: a's at xa and xb, then b's), every column within
