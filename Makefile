@@ -757,6 +757,15 @@ FUZZ_TARGETS ?=
 # T140Guard 62: health 970 -> 945"), each swing asking for a push of the force that the guard, no force user, does not
 # make; the gunner holds its blaster, its reticle's weapon mark following the blaster's line of fire:
 #   make run RUN_ARGS="--frames=420 --input=data/input/court15_rockets.txt --screenshot=out --screenshot-every=30 level=t140"
+# The pick-up shop of "t160": the sample actor strikes the chest open ("the chest breaks open: 150 force points"),
+# buys double ammunition in the pause menu's shop ("Shop: bought "COMBAT_DOUBLEAMMO" for 150 points") and walks
+# north over the practice pistol's rack ("Collectable: T160PistolRack 40 collected by TestBiped 1"): the pistol,
+# loaded with blanks (the plain projectile), holds twice its magazine of six:
+#   make run RUN_ARGS="--frames=800 --input=data/input/shop16_ammo.txt --screenshot=out --screenshot-every=30 level=t160"
+# The blast yard of "t162": the hold hero's sword breaks the powder keg before it, whose blast ("the keg blows up")
+# flings the force crate beyond it up the walk, and the swing's push of the force throws the flying crate on
+# ("ForceProp: T162Crate 53 thrown by TestHeroHold 1"), which, that fast, tests its flight against what is ahead:
+#   make run RUN_ARGS="--frames=400 --input=data/input/blast16_crate.txt --screenshot=out --screenshot-every=30 level=t162"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -1,7 +1,7 @@
 // The blast yard, the sample level "t162" (data/input/blast16_crate.txt): the
-// player character, the force hero, strikes the powder keg before it; the
-// keg blows up and flings the force crate beyond it up the walk, and while
-// the crate flies the hero's push of the force throws it on. Thrown that
+// player character, the hold hero, swings its sword at the powder keg before
+// it; the keg blows up and flings the force crate beyond it up the walk, and
+// the swing's push of the force, halfway through, throws the flying crate on. Thrown that
 // fast, the crate tests its flight against the walls and ground ahead (its
 // ray test runs only for a body faster than the test's least speed).
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ int Failed(const char* what) {
 }
 
 int Check() {
-    if (!gWatched.InOrder({"the keg blows up", "ForceProp: T162Crate 53 thrown by TestHeroForce 1"}))
+    if (!gWatched.InOrder({"the keg blows up", "ForceProp: T162Crate 53 thrown by TestHeroHold 1"}))
         return Failed("the lines of the blast and the throw");
     fprintf(stderr, "crate thrown at frame %d at %.1f a second, %.1f high at most before\n", sThrownFrame,
             std::sqrt(sSpeedSqAtThrow), sHighest);
@@ -56,8 +56,10 @@ int Check() {
 TEST(SampleLevelBlastYard, TheFlungCrateThrownByTheForceTestsItsFlight) {
     sThrownFrame = 0;
     sSpeedSqAtThrow = sHighest = 0.0f;
-    // FRAME:
-    ExpectWatchedLevelPasses("blast yard", "blast16_crate.txt", 500, Check, "t162", Watch, {240, "t162_blast_frame240.png"});
+    // Frame 190: the crate tumbling in the air above the walk beyond the hero,
+    // the sparks of the swing's push of the force round the hero.
+    ExpectWatchedLevelPasses("blast yard", "blast16_crate.txt", 400, Check, "t162", Watch,
+                             {190, "t162_blast_frame190.png"});
 }
 
 }  // namespace

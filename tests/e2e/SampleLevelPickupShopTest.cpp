@@ -64,9 +64,10 @@ TEST(SampleLevelPickupShop, DoubleAmmunitionBoughtDoublesThePistolTakenUp) {
     sPlayer.frames.clear();
     sRounds = -1;
     sBlank = "";
-    // FRAME: 
+    // Frame 420: the shop's combat catalogue just after the purchase, the
+    // double ammunition's text and price over the points left (none).
     ExpectWatchedLevelPasses("pick-up shop", "shop16_ammo.txt", 800, Check, "t160", Watch,
-                             {700, "t160_ammo_frame700.png"});
+                             {420, "t160_shop_frame420.png"});
 }
 
 }  // namespace
