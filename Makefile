@@ -766,6 +766,20 @@ FUZZ_TARGETS ?=
 # flings the force crate beyond it up the walk, and the swing's push of the force throws the flying crate on
 # ("ForceProp: T162Crate 53 thrown by TestHeroHold 1"), which, that fast, tests its flight against what is ahead:
 #   make run RUN_ARGS="--frames=400 --input=data/input/blast16_crate.txt --screenshot=out --screenshot-every=30 level=t162"
+# The cliff of "t150": the speeder drives north up the road onto the shelf 320 above the sand where it was
+# placed and off the shelf's edge; with no ground under it for far below, it falls faster and faster, its hover
+# given up, until it is back down at the height it started at, where it hovers on over the chasm:
+#   make run RUN_ARGS="--frames=400 --input=data/input/cliff_speeder.txt --screenshot=out --screenshot-every=30 level=t150"
+# The step yard of "t151": the slider walks off the top of the stepped slope onto its long slope of sliding metal
+# and is slid down it ("Actor: the player's first steep slide"); it crosses the narrow step at its foot in one
+# frame's slide, lands on the step's edge with only the lower slope ahead and slides on down that, braking, until
+# it stops; the jumper crosses to the lift by its node graph ("AI: T44Swinger 47 jumps to node OnLift"): the lift
+# carries the link's far node and has no jump point, so the jumper jumps at the plate itself:
+#   make run RUN_ARGS="--frames=400 --input=data/input/step_slope.txt --screenshot=out --screenshot-every=30 level=t151"
+# The crouch range of "t152": the gunner, with its own reticle, readies its aim with the nunchuk swung down, turns
+# to the reticle low on the left of the picture and, swung down again, kneels to fire; the remote then points low
+# on the right, 90 degrees from where the kneeling gunner faces, and its arms follow no further than 60 degrees:
+#   make run RUN_ARGS="--frames=400 --input=data/input/crouch_range.txt --screenshot=out --screenshot-every=30 level=t152"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

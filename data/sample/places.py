@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
 the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31", "t33", "t34", "t36", "t40", "t43",
-"t46", "t52", "t62", "t70", "t84" and "t91" (their ground, walls and props as OBJ models, with their textures and
+"t46", "t52", "t62", "t70", "t84", "t91", "t150" and "t151" (their ground, walls and props as OBJ models, with their textures and
 materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the hover
@@ -1547,6 +1547,107 @@ def ledge_mesa():
           "anim = Hero_Stagger\n530-545\n")
 
 
+def profile_faces(x0, x1, profile, base=0):
+    """The faces of a ridge of ground running along z between x0 and x1: its
+    top follows the profile, a list of (z, height, material) from south to
+    north, each material that of the face from that point to the next; its
+    two sides are concrete down to `base`. Returns (material, four points)
+    for each face, wound to face out (up, south, west and east)."""
+    faces = []
+    for (za, ya, mat), (zb, yb, _) in zip(profile, profile[1:]):
+        faces.append((mat, ((x0, ya, za), (x1, ya, za), (x1, yb, zb), (x0, yb, zb))))
+        for x, flip in ((x0, False), (x1, True)):
+            pts = [(x, base, za), (x, ya, za), (x, yb, zb), (x, base, zb)]
+            if flip:
+                pts.reverse()
+            faces.append(("Concrete", tuple(pts)))
+    return faces
+
+
+def faces_obj(faces):
+    # Faces as lines of a collision ".obj" (vertex colour 0.25), each naming
+    # its material and the four vertices before it.
+    lines = []
+    for mat, pts in faces:
+        lines += ["v %g %g %g 0.25 0.25 0.25" % p for p in pts] + ["usemtl " + mat, "f -4 -3 -2 -1"]
+    return lines
+
+
+def faces_mesh(m, faces, tile=60):
+    # Faces drawn, their textures laid on the two axes the face spreads over.
+    for mat, pts in faces:
+        xs = {p[0] for p in pts}
+        axes = (3, 2) if len(xs) == 1 else ((1, 2) if len({p[2] for p in pts}) == 1 else (1, 3))
+        m.quad(mat, *pts, tile, axes)
+
+
+def cliff_yard():
+    # The cliff of "t150": sand in the south, a road of asphalt north up a 15
+    # degree ramp onto a concrete shelf 320 high whose north edge drops 1220
+    # into a chasm of dark plates; the sand, the ramp and the shelf run 800
+    # wide (x from -400 to 400) between sand banks.
+    x0, x1 = CLIFF150["x"]
+    faces = profile_faces(x0, x1, CLIFF150["profile"], base=CLIFF150["chasm"])
+    m = Mesh()
+    m.obj("cliff")
+    m.ground("Sand", -1200, 800, 1200, 1500, tile=200)
+    for a, b in ((-1200, x0), (x1, 1200)):
+        m.ground("Sand", a, -700, b, 800, tile=200)
+    faces_mesh(m, faces, tile=120)
+    ylo, zc = CLIFF150["chasm"], CLIFF150["edge"]
+    m.ground("DarkPlate", -1200, -1500, 1200, zc, y=ylo, tile=200)
+    # The cliff's face across the whole width, and the far wall of the chasm.
+    m.quad("Concrete", (-1200, ylo, zc), (1200, ylo, zc), (1200, 0, zc), (-1200, 0, zc), 120, (1, 2))
+    m.quad("Brick", (1200, ylo, -1500), (-1200, ylo, -1500), (-1200, 400, -1500), (1200, 400, -1500), 100, (-1, 2))
+    m.write("t150_Cliff", "The cliff of \"t150\": sand, a road up a 15 degree ramp onto a concrete\n"
+            "shelf 320 high, and the chasm north of it, 1220 below the shelf.")
+    lines = ["# The ground of the level \"t150\", the cliff: the sand south of the chasm",
+             "# (z from -700 to 1500) but for the road's strip (x from -400 to 400), the",
+             "# road's profile there (flat sand to z = 800, the 15 degree ramp to the",
+             "# shelf 320 high at z = -394, the shelf to the edge at z = -700) with its",
+             "# sides down to the chasm's floor, the cliff's face and the chasm's floor",
+             "# 900 below the sand (z from -1500 to -700). Each face names the four",
+             "# vertices before it (relative indices).",
+             "# (%s)" % MADE, "g Ground"]
+    ground = [("Sand", ((-1200, 0, 800), (-1200, 0, 1500), (1200, 0, 1500), (1200, 0, 800)))]
+    for a, b in ((-1200, x0), (x1, 1200)):
+        ground.append(("Sand", ((a, 0, -700), (a, 0, 800), (b, 0, 800), (b, 0, -700))))
+    ground.append(("Concrete", ((-1200, ylo, zc), (1200, ylo, zc), (1200, 0, zc), (-1200, 0, zc))))
+    ground.append(("DarkPlate", ((-1200, ylo, -1500), (-1200, ylo, zc), (1200, ylo, zc), (1200, ylo, -1500))))
+    lines += faces_obj(ground) + ["g Road"] + faces_obj(faces)
+    write("t150_a_all.obj", "\n".join(lines) + "\n")
+
+
+def step_slope():
+    # The stepped slope of "t151": a concrete top, a long 41 degree slope of
+    # sliding metal down to a concrete step only 6 deep, and a 32 degree
+    # concrete slope from the step's edge down to the asphalt; 300 wide, its
+    # south face straight down to the asphalt. A hero sliding down the long
+    # slope reaches the step's edge in one frame's slide, ahead of it only the
+    # lower slope.
+    x0, x1 = STEP151["x"]
+    profile = STEP151["profile"]
+    faces = profile_faces(x0, x1, profile)
+    zs, ys = profile[0][0], profile[0][1]
+    faces.append(("Concrete", ((x0, 0, zs), (x1, 0, zs), (x1, ys, zs), (x0, ys, zs))))
+    m = Mesh()
+    m.obj("slope")
+    faces_mesh(m, faces)
+    m.write("T151Slope", "The stepped slope of \"t151\": a concrete top, a 41 degree slope of sliding metal\n"
+            "down to a concrete step 6 deep and a 32 degree concrete slope on down, 300 wide.")
+    lines = ["# The ground of the level \"t151\", the step yard: the slide yard's flat 1600",
+             "# by 1600 square around the origin in four quads wound as the other grounds",
+             "# (vertex colour 0.25), and the stepped slope that t151_a.lv3 places (x from",
+             "# %g to %g): its profile south to north, %s," % (x0, x1, ", ".join("(%g, %g)" % (z, y) for z, y, _ in profile)),
+             "# the long slope \"SlideMetal\", its top, step, lower slope, sides and south",
+             "# face \"Concrete\".",
+             "# Each face names the four vertices before it (relative indices).",
+             "# (%s)" % MADE, "g Ground"]
+    lines += ["v %d 0 %d 0.25 0.25 0.25" % (x, z) for z in (-800, 0, 800) for x in (-800, 0, 800)]
+    lines += ["f 1 4 5 2", "f 2 5 6 3", "f 4 7 8 5", "f 5 8 9 6", "g Slope"] + faces_obj(faces)
+    write("t151_a_all.obj", "\n".join(lines) + "\n")
+
+
 # The slide yard's ramp, south to north: each face's material and its south
 # and north edges (z, height).
 # The pillar yard's drawn shapes (x0, y0, z0, x1, y1, z1): the block, the
@@ -1556,6 +1657,23 @@ def ledge_mesa():
 MESA91 = (-300, 0, -500, 300, 500, 100)
 
 PILLARS71 = ((-120, 0, -50, 120, 300, 50), (-380, 0, -560, -300, 300, -480), (-340, 0, -250, -240, 100, -150))
+
+# The cliff of "t150": its road's sides (x), its profile south to north (z,
+# height, the material of the face to the next point), its shelf's north
+# edge and the chasm's floor.
+CLIFF150 = {"x": (-400, 400), "edge": -700, "chasm": -900,
+            "profile": ((800, 0, "Asphalt"), (-394.26, 320, "Concrete"), (-700, 320, None))}
+
+# The stepped slope of "t151": its sides (x) and its profile south to north:
+# a flat top, a 41 degree slope of sliding metal down to the narrow step 200
+# high (6 deep, from z = T151_STEP_Z north) and a 32 degree concrete slope
+# down to the asphalt.
+T151_STEP_Z = 395
+T151_TOP_Y = round(200 + (680 - T151_STEP_Z) * math.tan(math.radians(41)), 2)
+STEP151 = {"x": (-450, -150),
+           "profile": ((780, T151_TOP_Y, "Concrete"), (680, T151_TOP_Y, "SlideMetal"), (T151_STEP_Z, 200, "Concrete"),
+                       (T151_STEP_Z - 6, 200, "Concrete"),
+                       (round(T151_STEP_Z - 6 - 200 / math.tan(math.radians(32)), 2), 0, None))}
 
 RAMP52 = (("SlideMetal", (400, 0, -12.1216, 150)),
           ("Concrete", (-12.1216, 150, -76.1216, 150)),
@@ -1605,5 +1723,7 @@ if __name__ == "__main__":
     traverse_yard()
     sign_court()
     ledge_mesa()
+    cliff_yard()
+    step_slope()
     gun_rack()
     panel_court()
