@@ -142,10 +142,6 @@ TEST_F(RasterVertices, MoreDistinctVerticesThanAreKeptStillLandWhereTheyShould) 
 // A channel's colour and alpha parts set apart are lit each as its own set-up
 // says, whether the other is lit, unlit or lit by other lights.
 TEST_F(RasterVertices, ColourAndAlphaPartsSetApartAreLitEachByItsOwn) {
-    GXLightObj red;
-    GXInitLightPos(&red, 0, 0, 100);
-    GXInitLightColor(&red, {100, 0, 0, 100});
-    GXLoadLightObjImm(&red, GX_LIGHT0);
     struct Case {
         const char* what;
         u8 colourLit, alphaLit;
@@ -161,6 +157,10 @@ TEST_F(RasterVertices, ColourAndAlphaPartsSetApartAreLitEachByItsOwn) {
     for (const Case& c : cases) {
         SetUp();
         GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+        GXLightObj red;
+        GXInitLightPos(&red, 0, 0, 100);
+        GXInitLightColor(&red, {100, 0, 0, 100});
+        GXLoadLightObjImm(&red, GX_LIGHT0);
         GXSetChanAmbColor(GX_COLOR0A0, {20, 20, 20, 40});
         GXSetChanMatColor(GX_COLOR0A0, {200, 160, 120, 128});
         // A lit part takes its material from the vertex, an unlit one from the register.
