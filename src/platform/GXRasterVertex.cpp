@@ -127,10 +127,10 @@ inline __m128 Lanes(GXColor c) {
 // side by side in lanes, each with the operations one alone would take:
 // the ambient colour plus each light's colour times its weight, clamped to
 // 0..255 (NaN reads as 0), times the material colour over 255.
+// Components first..last-1 of the result go to out.
 void LightChannel(const GXHostState& s, const GXHostChanCtrl& c, GXColor vtxColour, const f32 weight[GX_MAX_LIGHT],
-                  int pair, f32 out[4], bool alpha) {
+                  int pair, f32 out[4], int first, int last) {
     const GXColor mat = c.matSrc == GX_SRC_VTX ? vtxColour : s.chanMat[pair];
-    const int first = alpha ? 3 : 0, last = alpha ? 4 : 3;
     alignas(16) f32 r[4];
     if (!c.lighting) {
         const u8 matC[4] = {mat.r, mat.g, mat.b, mat.a};
@@ -201,16 +201,29 @@ void TransformVertex(const GXHostState& s, const LightLanes& lights, const GXHos
         const GXHostChanCtrl& cc = s.chan[GX_COLOR0 + ch];
         const GXHostChanCtrl& ac = s.chan[GX_ALPHA0 + ch];
         f32 cw[GX_MAX_LIGHT], aw[GX_MAX_LIGHT];
-        if (cc.lighting) LightWeights(s, lights, cc, eye, nrm, cw);
+        // Weights are read only for the lights in a channel's mask: with none
+        // (ambient alone) they are not worked out.
+        const u32 lights8 = (1u << GX_MAX_LIGHT) - 1;
+        if (cc.lighting && (cc.lightMask & lights8)) LightWeights(s, lights, cc, eye, nrm, cw);
         // The alpha part shares the colour part's weights when its functions agree.
         const f32* alphaWeights = cw;
-        if (ac.lighting && (!cc.lighting || ac.lightMask != cc.lightMask || ac.diffFn != cc.diffFn ||
-                            ac.attnFn != cc.attnFn)) {
+        if (ac.lighting && (ac.lightMask & lights8) &&
+            (!cc.lighting || ac.lightMask != cc.lightMask || ac.diffFn != cc.diffFn || ac.attnFn != cc.attnFn)) {
             LightWeights(s, lights, ac, eye, nrm, aw);
             alphaWeights = aw;
         }
-        LightChannel(s, cc, vc, cw, ch, col, false);
-        LightChannel(s, ac, vc, alphaWeights, ch, col, true);
+        // Colour and alpha parts set alike (the same sources, lights and
+        // weights) are worked out together: the four components of one.
+        const bool alike = cc.lighting == ac.lighting && cc.matSrc == ac.matSrc &&
+                           (!cc.lighting || (cc.ambSrc == ac.ambSrc &&
+                                             (cc.lightMask & lights8) == (ac.lightMask & lights8) &&
+                                             (alphaWeights == cw || !(cc.lightMask & lights8))));
+        if (alike) {
+            LightChannel(s, cc, vc, cw, ch, col, 0, 4);
+        } else {
+            LightChannel(s, cc, vc, cw, ch, col, 0, 3);
+            LightChannel(s, ac, vc, alphaWeights, ch, col, 3, 4);
+        }
     }
 
     for (int i = 0; i < s.numTexGens && i < GX_MAX_TEXCOORD; i++) {

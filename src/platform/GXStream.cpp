@@ -519,7 +519,8 @@ void GXHostDrawStrip(u8 command, const GXHostStripVertex* in, u16 count, u32 nor
     // here without asking each value's format again; ReadValue's results.
     const bool rgba8 = clr.base && clr.sized && clr.fmt.type == GX_RGBA8 && clr.valueSize == 4;
     const bool st16 = tex.base && tex.sized && tex.fmt.count == GX_TEX_ST && tex.fmt.type == GX_S16 && tex.valueSize == 4;
-    const f32 texScale = (f32)(1u << (tex.fmt.frac & 31));
+    // A power of two: multiplying by its reciprocal is the division's result.
+    const f32 texStep = 1.0f / (f32)(1u << (tex.fmt.frac & 31));
     for (u32 i = 0; i < count; i++) {
         GXHostVertex* v = &m.decoded[i];
         const GXHostStripVertex& s = in[i];
@@ -533,8 +534,8 @@ void GXHostDrawStrip(u8 command, const GXHostStripVertex* in, u16 count, u32 nor
         else ReadIndexed(clr, s.clr, -1, v, &bad);
         if (st16 && texAt + 4 <= tex.bytes) {
             const u8* t = tex.base + texAt;
-            v->tex[0][0] = (f32)(s16)ReadBE16(t) / texScale;
-            v->tex[0][1] = (f32)(s16)ReadBE16(t + 2) / texScale;
+            v->tex[0][0] = (f32)(s16)ReadBE16(t) * texStep;
+            v->tex[0][1] = (f32)(s16)ReadBE16(t + 2) * texStep;
         } else {
             ReadIndexed(tex, s.tex, -1, v, &bad);
         }

@@ -138,3 +138,39 @@ TEST_F(RasterVertices, MoreDistinctVerticesThanAreKeptStillLandWhereTheyShould) 
 }
 
 }  // namespace
+
+// A channel's colour and alpha parts set apart are lit each as its own set-up
+// says, whether the other is lit, unlit or lit by other lights.
+TEST_F(RasterVertices, ColourAndAlphaPartsSetApartAreLitEachByItsOwn) {
+    struct Case {
+        const char* what;
+        u8 colourLit, alphaLit;
+        u32 colourLights, alphaLights;
+        u8 expect[4];  // as the RGBA6 frame buffer keeps it
+    } cases[] = {
+        // Ambient (20, 20, 20, 40), material register (200, 160, 120, 128), vertex white.
+        {"colour lit by its ambient, alpha unlit", 1, 0, GX_LIGHT_NULL, GX_LIGHT_NULL, {20, 20, 20, 130}},
+        {"colour unlit, alpha lit by its ambient", 0, 1, GX_LIGHT_NULL, GX_LIGHT_NULL, {203, 162, 121, 40}},
+        {"colour lit by a light, alpha by its ambient", 1, 1, GX_LIGHT0, GX_LIGHT_NULL, {121, 20, 20, 40}},
+        {"colour by its ambient, alpha lit by a light", 1, 1, GX_LIGHT_NULL, GX_LIGHT0, {20, 20, 20, 142}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+        GXLightObj red;
+        GXInitLightPos(&red, 0, 0, 100);
+        GXInitLightColor(&red, {100, 0, 0, 100});
+        GXLoadLightObjImm(&red, GX_LIGHT0);
+        GXSetChanAmbColor(GX_COLOR0A0, {20, 20, 20, 40});
+        GXSetChanMatColor(GX_COLOR0A0, {200, 160, 120, 128});
+        // A lit part takes its material from the vertex, an unlit one from the register.
+        GXSetChanCtrl(GX_COLOR0, c.colourLit, GX_SRC_REG, c.colourLit ? GX_SRC_VTX : GX_SRC_REG, c.colourLights,
+                      GX_DF_NONE, GX_AF_NONE);
+        GXSetChanCtrl(GX_ALPHA0, c.alphaLit, GX_SRC_REG, c.alphaLit ? GX_SRC_VTX : GX_SRC_REG, c.alphaLights,
+                      GX_DF_NONE, GX_AF_NONE);
+        Quad(0, 0, 16, 16, {255, 255, 255, 255});
+        u8 px[4] = {};
+        ASSERT_TRUE(GXHostReadEfb(8, 8, px, nullptr));
+        for (int i = 0; i < 4; i++) EXPECT_NEAR(px[i], c.expect[i], 1) << c.what << " component " << i;
+    }
+}
