@@ -812,15 +812,21 @@ def gun_rack():
     # sets the right hand's gun aside for a moment near its start
     # ("DisableAttachment", its parameter naming the right hand's slot, an
     # event at frame 0 right after its own).
-    bad = read("Body_Gunner.bad")
-    aim = "anim = Biped_Aim\n490-509\ncycle = loop\n"
-    assert aim in bad
+    derived_bad("T90Kneeler", "Body_Gunner", "anim = Biped_Aim\n490-509\ncycle = loop\n",
+                "anim = Kneel_Aim\n490-509\nevent = DisableAttachment, 0.1-0.2\nevent = DisableAttachment1, 0\n",
+                "// The animation script of the gun rack's kneeler (%s): the\n"
+                "// gunners' (\"Body_Gunner.bad\"), with a crouched aim played once that sets\n"
+                "// the right hand's gun aside for a moment.\n")
+
+
+def derived_bad(name, source, anchor, extra, header):
+    """Writes "<name>.bad": the generated script "<source>.bad" without its own
+    two lines of header, with `extra` after `anchor`, under `header` (whose %s
+    is the note that this file makes it)."""
+    bad = read(source + ".bad")
+    assert anchor in bad
     body = bad.split("\n", 2)[2]
-    write("T90Kneeler.bad", "// The animation script of the gun rack's kneeler (%s): the\n"
-          "// gunners' (\"Body_Gunner.bad\"), with a crouched aim played once that sets\n"
-          "// the right hand's gun aside for a moment.\n" % MADE +
-          body.replace(aim, aim + "anim = Kneel_Aim\n490-509\n"
-                       "event = DisableAttachment, 0.1-0.2\nevent = DisableAttachment1, 0\n", 1))
+    write(name + ".bad", header % MADE + body.replace(anchor, anchor + extra, 1))
 
 def script_yard():
     m = Mesh()
@@ -1566,15 +1572,12 @@ def machine_court():
     # camera from a tenth to two thirds of the way in ("ShakeCamera", its
     # parameter the shake's name, length and scales, an event at frame 0 right
     # after its own).
-    bad = read("Body_Heavy.bad")
-    shot = "anim = Biped_Shoot\n510-519\n"
-    assert shot in bad
-    body = bad.split("\n", 2)[2]
-    write("T170Cannoneer.bad", "// The animation script of the machine court's cannoneer (%s):\n"
-          "// the heavy gunners' (\"Body_Heavy.bad\"), with a heavy shot whose recoil shakes\n"
-          "// the camera.\n" % MADE +
-          body.replace(shot, shot + "anim = Cannon_Shoot\n510-519\n"
-                       "event = Fire, 0.5\nevent = ShakeCamera, 0.1-0.7\nevent = \"ShortSmall 0.4 1 1\", 0\n", 1))
+    derived_bad("T170Cannoneer", "Body_Heavy", "anim = Biped_Shoot\n510-519\n",
+                "anim = Cannon_Shoot\n510-519\nevent = Fire, 0.5\nevent = ShakeCamera, 0.1-0.7\n"
+                "event = \"ShortSmall 0.4 1 1\", 0\n",
+                "// The animation script of the machine court's cannoneer (%s):\n"
+                "// the heavy gunners' (\"Body_Heavy.bad\"), with a heavy shot whose recoil shakes\n"
+                "// the camera.\n")
 
 
 # The slide yard's ramp, south to north: each face's material and its south
