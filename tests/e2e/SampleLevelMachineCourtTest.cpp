@@ -6,7 +6,9 @@
 // limits; the walker's type hands its limits to the look-at control. The
 // beacon shows only while its block glows. The cannoneer's heavy shot, played
 // on its upper body, shakes the camera for the time its event's parameter
-// gives, and its shots reach the target.
+// gives; the parameter is read only while the shot's frame lies inside the
+// event's range, so the update that reaches the range's end shakes it for the
+// default second. Its shots reach the target.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,6 +31,7 @@ constexpr int kBeacon = 21, kGlyd = 71, kWalker = 72;
 
 int sBeaconShown = 0, sBeaconHidden = 0;  // frames the beacon's sub-object was on, off
 int sShakeFrames = 0;                     // frames the player camera shook for the shot's 0.4 s
+int sDefaultShakes = 0;                   // frames it shook for the default second
 int sOtherShakes = 0;                     // frames it shook for any other length
 float sGlydCone = -2.0f;                  // cos of the platform's turret cone, as set up
 float sGlydRecordYaw = 0.0f;              // the platform type's turret record after set-up
@@ -56,7 +59,9 @@ void Watch(int) {
     CameraPlayer* camera = cameras ? dynamic_cast<CameraPlayer*>(cameras->GetCamera(CID_Player)) : nullptr;
     const CameraShake* shake = camera && camera->m_pEffect ? &camera->m_pEffect->m_shake : nullptr;
     if (shake && shake->m_pData && shake->m_currentTime < shake->m_duration)
-        (std::fabs(shake->m_duration - 0.4f) < 1e-4f ? sShakeFrames : sOtherShakes)++;
+        (std::fabs(shake->m_duration - 0.4f) < 1e-4f   ? sShakeFrames
+         : std::fabs(shake->m_duration - 1.0f) < 1e-4f ? sDefaultShakes
+                                                         : sOtherShakes)++;
 }
 
 int Failed(const char* what) { return gWatched.Failed("machine court", what); }
@@ -79,15 +84,16 @@ int Check() {
         fprintf(stderr, "beacon shown %d frames, hidden %d\n", sBeaconShown, sBeaconHidden);
         return Failed("the beacon shown while it glows and hidden otherwise");
     }
-    if (sShakeFrames < 20 || sOtherShakes) {
-        fprintf(stderr, "%d frames shaking for 0.4 s, %d for another length\n", sShakeFrames, sOtherShakes);
-        return Failed("the cannoneer's shots shaking the camera for their event's 0.4 s");
+    if (sShakeFrames < 20 || sDefaultShakes < 20 || sOtherShakes) {
+        fprintf(stderr, "%d frames shaking for 0.4 s, %d for the default second, %d for another length\n",
+                sShakeFrames, sDefaultShakes, sOtherShakes);
+        return Failed("the cannoneer's shots shaking the camera for their event's 0.4 s, then the default second");
     }
     return 0;
 }
 
 TEST(SampleLevelMachineCourt, TurretsTakeTheirTypesLimitsAndTheHeavyShotShakesTheCamera) {
-    sBeaconShown = sBeaconHidden = sShakeFrames = sOtherShakes = 0;
+    sBeaconShown = sBeaconHidden = sShakeFrames = sDefaultShakes = sOtherShakes = 0;
     sGlydCone = -2.0f;
     sGlydRecordYaw = sWalkerYaw = sWalkerPitch = 0.0f;
     ExpectWatchedLevelPasses("machine17_court", "machine17_court.txt", 480, Check, "t170", Watch,
