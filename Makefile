@@ -112,8 +112,8 @@ FUZZ_TARGETS ?=
 # jumps onto the pole at its far end and off to the ground:
 #   make run RUN_ARGS="--frames=900 --input=data/input/lift.txt --screenshot=out --screenshot-every=30 level=t7"
 # The databank and the credits from the front end: the main menu's Databank, its vehicles, the
-# Credits button rolling the credits (the engine page's roles set at a tab stop) until Plus ends them
-# (data/input/screens.txt):
+# Credits button rolling the credits (the title page's notice, a line far wider than the screen; the
+# engine page's roles set at a tab stop) until Plus ends them (data/input/screens.txt):
 #   make run RUN_ARGS="--frames=2040 --input=data/input/screens.txt --screenshot=out --screenshot-every=30"
 # The challenge yard of "t20": the hero's greeting in the banter window, the challenge marker's
 # offer, accepted with Up, the countdown, the three crystals gathered and the win screen (platinum),
@@ -780,6 +780,12 @@ FUZZ_TARGETS ?=
 # to the reticle low on the left of the picture and, swung down again, kneels to fire; the remote then points low
 # on the right, 90 degrees from where the kneeling gunner faces, and its arms follow no further than 60 degrees:
 #   make run RUN_ARGS="--frames=400 --input=data/input/crouch_range.txt --screenshot=out --screenshot-every=30 level=t152"
+# The machine court of "t170": the sample hero walks up the walk between the basin and the beacon, which shows only
+# while its block glows, and through the trigger before the parked hover platform and walker, whose look-at
+# turrets stop targeting ("Actor: the turrets of V_GLYD 71 stop targeting", "... v_RWLK 72 ..."); in the north the
+# cannoneer's heavy shots, played on its upper body, shake the camera and reach its target ("Actor: TestGunTarget
+# 61 took 10 damage from T170Cannoneer 60: health 400 -> 390"):
+#   make run RUN_ARGS="--frames=480 --input=data/input/machine17_court.txt --screenshot=out --screenshot-every=30 level=t170"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

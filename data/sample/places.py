@@ -6,7 +6,8 @@ materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the hover
 platform's and the hover tank's hulls, the big robots' hulls, the guard's
-sword, the mine and the yard mine of "t82", and the kneeler's animation script of "t90".
+sword, the mine and the yard mine of "t82", the kneeler's animation script of "t90", and the
+basin and the cannoneer's animation script of "t170".
 
 Run it after changing it or the sample actor's body ("TestBiped.mdl.obj",
 "TestBiped.mdl.txt", "TestBiped.bad"): `python3 data/sample/places.py`. What
@@ -811,15 +812,21 @@ def gun_rack():
     # sets the right hand's gun aside for a moment near its start
     # ("DisableAttachment", its parameter naming the right hand's slot, an
     # event at frame 0 right after its own).
-    bad = read("Body_Gunner.bad")
-    aim = "anim = Biped_Aim\n490-509\ncycle = loop\n"
-    assert aim in bad
+    derived_bad("T90Kneeler", "Body_Gunner", "anim = Biped_Aim\n490-509\ncycle = loop\n",
+                "anim = Kneel_Aim\n490-509\nevent = DisableAttachment, 0.1-0.2\nevent = DisableAttachment1, 0\n",
+                "// The animation script of the gun rack's kneeler (%s): the\n"
+                "// gunners' (\"Body_Gunner.bad\"), with a crouched aim played once that sets\n"
+                "// the right hand's gun aside for a moment.\n")
+
+
+def derived_bad(name, source, anchor, extra, header):
+    """Writes "<name>.bad": the generated script "<source>.bad" without its own
+    two lines of header, with `extra` after `anchor`, under `header` (whose %s
+    is the note that this file makes it)."""
+    bad = read(source + ".bad")
+    assert anchor in bad
     body = bad.split("\n", 2)[2]
-    write("T90Kneeler.bad", "// The animation script of the gun rack's kneeler (%s): the\n"
-          "// gunners' (\"Body_Gunner.bad\"), with a crouched aim played once that sets\n"
-          "// the right hand's gun aside for a moment.\n" % MADE +
-          body.replace(aim, aim + "anim = Kneel_Aim\n490-509\n"
-                       "event = DisableAttachment, 0.1-0.2\nevent = DisableAttachment1, 0\n", 1))
+    write(name + ".bad", header % MADE + body.replace(anchor, anchor + extra, 1))
 
 def script_yard():
     m = Mesh()
@@ -1648,6 +1655,32 @@ def step_slope():
     write("t151_a_all.obj", "\n".join(lines) + "\n")
 
 
+def machine_court():
+    # The machine court's basin ("t170"): a stone block 200 across and 30 high
+    # brimming with water, its surface a face in the pool's water material a
+    # unit above the stone. A prop's model draws no water (the water pass
+    # draws the chunks' water meshes), so the stone shows through.
+    m = Mesh()
+    m.obj("basin")
+    m.box("Stone", -100, 0, -100, 100, 30, 100, tile=50)
+    m.ground("Pool_Water", -95, -95, 95, 95, y=31, tile=50)
+    m.write("T170Basin", "The basin of the machine court: a stone block 200 across and 30 high with a water\n"
+            "surface in the pool's water material 190 across a unit above its top.")
+    # The court's cannoneer: the heavy gunners' animation script
+    # ("Body_Heavy.bad") with a heavy shot of its own, "Cannon_Shoot": the
+    # shot's frames, the gun fired at their middle ("Fire", which fires a
+    # weapon whose shot plays on the upper body), whose recoil shakes the
+    # camera from a tenth to two thirds of the way in ("ShakeCamera", its
+    # parameter the shake's name, length and scales, an event at frame 0 right
+    # after its own).
+    derived_bad("T170Cannoneer", "Body_Heavy", "anim = Biped_Shoot\n510-519\n",
+                "anim = Cannon_Shoot\n510-519\nevent = Fire, 0.5\nevent = ShakeCamera, 0.1-0.7\n"
+                "event = \"ShortSmall 0.4 1 1\", 0\n",
+                "// The animation script of the machine court's cannoneer (%s):\n"
+                "// the heavy gunners' (\"Body_Heavy.bad\"), with a heavy shot whose recoil shakes\n"
+                "// the camera.\n")
+
+
 # The slide yard's ramp, south to north: each face's material and its south
 # and north edges (z, height).
 # The pillar yard's drawn shapes (x0, y0, z0, x1, y1, z1): the block, the
@@ -1727,3 +1760,4 @@ if __name__ == "__main__":
     step_slope()
     gun_rack()
     panel_court()
+    machine_court()

@@ -2,8 +2,10 @@
 // the main menu's Databank button opens the databank, Vehicles lists its
 // entries with their picture and description, the Credits button rolls the
 // credits (their static pages, then the scroll) until Plus ends them, and B
-// leaves the databank for the main menu. Frames of the vehicle entry and of the
-// credits' static page and scroll are held against their recorded pictures.
+// leaves the databank for the main menu. Frames of the vehicle entry, of the
+// credits' first static page, of the title page with its notice (one line far
+// wider than the screen, measured for centring at its wrap of 1280) and of the
+// scroll are held against their recorded pictures.
 #include <gtest/gtest.h>
 
 #include "support/WatchedLevel.h"
@@ -17,6 +19,7 @@ constexpr int kFrames = 2040;
 const WatchedGolden kGoldens[] = {
     {1200, "screens_databank.png", 30},
     {1380, "screens_credits_page.png", 30},
+    {1620, "screens_credits_notice.png", 30},
     {1800, "screens_credits_scroll.png", 30},
 };
 
@@ -28,6 +31,8 @@ int Check() {
         return Failed("the databank, its vehicles and the credits in turn");
     // B leaves the databank for the main menu again.
     if (gWatched.Printed("FrontEnd: screen \"MainMenuScreen\"") != 2) return Failed("the main menu after the databank");
+    for (const WatchedGolden& g : kGoldens)
+        if (!WatchedFrameMatches("screens", g)) return 1;
     return 0;
 }
 
