@@ -6,9 +6,8 @@
 // limits; the walker's type hands its limits to the look-at control. The
 // beacon shows only while its block glows. The cannoneer's heavy shot, played
 // on its upper body, shakes the camera for the time its event's parameter
-// gives; the parameter is read only while the shot's frame lies inside the
-// event's range, so the update that reaches the range's end shakes it for the
-// default second. Its shots reach the target.
+// gives, the update that reaches the event's end included (never the default
+// second). Its shots reach the target.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,10 +83,10 @@ int Check() {
         fprintf(stderr, "beacon shown %d frames, hidden %d\n", sBeaconShown, sBeaconHidden);
         return Failed("the beacon shown while it glows and hidden otherwise");
     }
-    if (sShakeFrames < 20 || sDefaultShakes < 20 || sOtherShakes) {
+    if (sShakeFrames < 20 || sDefaultShakes || sOtherShakes) {
         fprintf(stderr, "%d frames shaking for 0.4 s, %d for the default second, %d for another length\n",
                 sShakeFrames, sDefaultShakes, sOtherShakes);
-        return Failed("the cannoneer's shots shaking the camera for their event's 0.4 s, then the default second");
+        return Failed("the cannoneer's shots shaking the camera for their event's 0.4 s only");
     }
     return 0;
 }

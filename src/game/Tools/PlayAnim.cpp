@@ -140,7 +140,10 @@ const char* SVRPlayAnim::GetEventParameter(int bit, int k) const {
     if (!pAnim) return nullptr;
     for (int i = 0; i < pAnim->noOfCodeEvents; i++) {
         const QVAnimScriptedEvent& e = pAnim->pCodeEvents[i];
-        if (e.index != bit || !((float)e.frameNo < fFrame && fFrame < (float)e.to)) continue;
+        // The event whose parameters are asked for is the one that fired in
+        // the last update, the update that reaches or steps past its range's
+        // end included: its parameters go with it.
+        if (e.index != bit || !Passed(e, fOldFrame, fFrame)) continue;
         for (int j = i + 1; j < pAnim->noOfCodeEvents; j++) {
             const QVAnimScriptedEvent& p = pAnim->pCodeEvents[j];
             if (p.frameNo != 0 || p.to != 0) return nullptr;

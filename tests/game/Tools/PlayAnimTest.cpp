@@ -89,6 +89,10 @@ TEST_F(PlayAnimTest, LoopsRestartAtTheFirstFrameAndHoldKeepsTheLastOne) {
     EXPECT_TRUE(player.CheckEvent(1));
     EXPECT_STREQ(player.GetEventParameter(1, 0), "heavy");
     EXPECT_EQ(player.GetEventParameter(1, 1), nullptr);
+    Update(0.4f, true);  // (12, 24]: the update that steps past the swing's end
+    EXPECT_EQ(player.fFrame, 24.0f);
+    EXPECT_TRUE(player.CheckEvent(1));
+    EXPECT_STREQ(player.GetEventParameter(1, 0), "heavy") << "the event fired: its parameter goes with it";
 
     player.Init(script.GetAnim("once"), -1);
     player.Start(0.5f, 0.5f);
