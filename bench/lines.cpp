@@ -10,6 +10,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -105,13 +106,21 @@ struct Lines : BenchEntityWorld<ActorDescriptor, Actor> {
         return true;
     }
     // Riders (even) on the rail of their cell, walkers (odd) 40 inside the
-    // edge line of theirs, pushing toward it.
+    // edge line of theirs, pushing toward it. Both crowds stand alike: over
+    // the whole grid (a crowd smaller than the grid takes every cell pair
+    // in turn, not the first rows only) and at four places along the lines
+    // in equal shares, since a search costs more or less with where it is
+    // asked; so that the two cost the same per actor but for the crowd's size.
     void Place() {
         for (size_t i = 0; i < entities.size(); i++) {
             Actor* a = entities[i];
             a->Detach(false);
-            const int cell = (int)(i % LineManager::kMaxRecords);
-            const float along = 40.0f + (float)(i / LineManager::kMaxRecords) * 60.0f;
+            const int pairs = LineManager::kMaxRecords / 2, count = (int)entities.size();
+            const int cell = count >= LineManager::kMaxRecords
+                                 ? (int)(i % LineManager::kMaxRecords)
+                                 : (int)(i / 2) * pairs / std::max(1, (count + 1) / 2) * 2 + (int)(i % 2);
+            const int place = (int)(i / LineManager::kMaxRecords + i / 2) % 4;
+            const float along = 40.0f + (float)place * 60.0f;
             const QVVector3 o = CellOrigin(cell);
             a->vVelocity = QVVector3::zero;
             if (cell % 2 == 0) {
