@@ -786,6 +786,12 @@ FUZZ_TARGETS ?=
 # cannoneer's heavy shots, played on its upper body, shake the camera and reach its target ("Actor: TestGunTarget
 # 61 took 10 damage from T170Cannoneer 60: health 400 -> 390"):
 #   make run RUN_ARGS="--frames=480 --input=data/input/machine17_court.txt --screenshot=out --screenshot-every=30 level=t170"
+# The grapple arena of "t190" (the arena of "t31"): the sample hero walks into the trigger before it, which starts
+# the first fight of the hover boss at its middle stage; the boss fires its laser from where its cloak drops, flies
+# to another hover node and throws its grapple ("OrvanDrask: T190GrappleBoss 3293344 throws its grapple"): its arm
+# flies out on its rope at the crate nearest it, holds on it and pulls it up to the boss's hand, and the boss
+# throws the crate at the hero:
+#   make run RUN_ARGS="--frames=900 --input=data/input/grapple19_arena.txt --screenshot=out --screenshot-every=30 level=t190"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

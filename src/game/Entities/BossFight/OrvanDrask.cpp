@@ -367,6 +367,8 @@ void OrvanDrask::SetOrvanState(State s, bool force) {
         case STATE_Fall: what = "falls"; break;
         case STATE_Gattling: what = "fires its gattling"; break;
         case STATE_Charge: what = "charges"; break;
+        case STATE_Graple: what = "throws its grapple"; break;
+        case STATE_Harpoon: what = "fires its harpoon"; break;
         case STATE_Missile: what = "fires its missiles"; break;
         case STATE_MissileShower: what = "showers missiles"; break;
         case STATE_InvisMove: what = "moves unseen"; break;
