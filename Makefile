@@ -786,6 +786,14 @@ FUZZ_TARGETS ?=
 # cannoneer's heavy shots, played on its upper body, shake the camera and reach its target ("Actor: TestGunTarget
 # 61 took 10 damage from T170Cannoneer 60: health 400 -> 390"):
 #   make run RUN_ARGS="--frames=480 --input=data/input/machine17_court.txt --screenshot=out --screenshot-every=30 level=t170"
+# The robot gate of "t200": the sample hero strikes the chest open ("the chest breaks open: 400 force points"), buys
+# the vehicle ace in the pause menu's shop ("Shop: bought "COMBAT_VEHICLEACE" for 400 points"), jumps onto the
+# harrier robot's back and takes it over ("Actor: TestHero 1 drives T200Harrier 30 at (0, 0, 250)"); driven, the
+# harrier steers by the player's brain and its blaster fires north without stop for its driver, so its bolts are the
+# player's: they break the gate that only the fire of a robot a player drives wears down ("Destructable: T200Gate 40
+# destroyed (PropDestroyed)") and hit the dummy beyond it with the vehicle ace's half again ("Actor: TestDummy 50
+# took 15 damage from TestHero 1: health 100 -> 85") until it dies; the hero jumps off and the harrier dies:
+#   make run RUN_ARGS="--frames=900 --input=data/input/gate20_ace.txt --screenshot=out --screenshot-every=30 level=t200"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean
