@@ -14,7 +14,7 @@
 #include <string>
 
 #include "game/Entities/AttachedItems/AttachedItem.h"
-#include "game/Entities/Brains/PlayerBrain.h"
+#include "game/Entities/Brains/IBrain.h"
 #include "game/GameUser/SaveGameData.h"
 #include "support/WatchedLevel.h"
 
@@ -26,7 +26,7 @@ namespace {
 WatchedActor sHarrier(30, "harrier");
 unsigned sCombatBought = 0;
 int sDriven = 0;          // frames the hero drove the harrier
-int sPlayerSteered = 0;   // of those, frames the harrier was steered by the hero's player brain
+int sPlayerSteered = 0;   // of those, frames the harrier was steered by the hero's own player brain
 int sBlasterActive = 0;   // of those, frames the harrier held its blaster as its active item
 
 Actor* Hero() {
@@ -42,7 +42,7 @@ void Watch(int) {
     Actor* hero = Hero();
     if (!harrier || !hero || harrier->GetDriver() != hero) return;
     sDriven++;
-    if (harrier->pBrain && harrier->pBrain == static_cast<IBrain*>(hero->pPlayerBrain)) sPlayerSteered++;
+    if (harrier->pBrain && harrier->pBrain == hero->pBrain && harrier->pBrain->IsPlayerBrain()) sPlayerSteered++;
     AttachedItem* item = harrier->GetActiveItem();
     if (item && std::strcmp(QVProp_TypeName(item), "T200HarrierGun") == 0) sBlasterActive++;
 }
