@@ -792,6 +792,20 @@ FUZZ_TARGETS ?=
 # flies out on its rope at the crate nearest it, holds on it and pulls it up to the boss's hand, and the boss
 # throws the crate at the hero:
 #   make run RUN_ARGS="--frames=900 --input=data/input/grapple19_arena.txt --screenshot=out --screenshot-every=30 level=t190"
+# The robot gate of "t200": the sample hero strikes the chest open ("the chest breaks open: 400 force points"), buys
+# the vehicle ace in the pause menu's shop ("Shop: bought "COMBAT_VEHICLEACE" for 400 points"), jumps onto the
+# harrier robot's back and takes it over ("Actor: TestHero 1 drives T200Harrier 30 at (0, 0, 250)"); driven, the
+# harrier steers by the player's brain and its blaster fires north without stop for its driver, so its bolts are the
+# player's: they break the gate that only the fire of a robot a player drives wears down ("Destructable: T200Gate 40
+# destroyed (PropDestroyed)") and hit the dummy beyond it with the vehicle ace's half again ("Actor: TestDummy 50
+# took 15 damage from TestHero 1: health 100 -> 85") until it dies; the hero jumps off and the harrier dies:
+#   make run RUN_ARGS="--frames=900 --input=data/input/gate20_ace.txt --screenshot=out --screenshot-every=30 level=t200"
+# The steady range of "t201": the crouch range's gunner kneels and fires along the line north-east, where three bolts
+# of 10 bring the near target down ("Actor: T201PrizeDummy 42 dies"), its death worth 250 force points; the gunner buys
+# the steady hand with them in the pause menu's shop ("Shop: bought "COMBAT_STEADYHAND" for 250 points"), kneels again
+# once the target is gone and fires along the same line at the far target, each bolt from the crouch now half again
+# ("Actor: TestRangeDummy 43 took 15 damage from T152Gunner 1: health 400 -> 385"):
+#   make run RUN_ARGS="--frames=1000 --input=data/input/range20_steady.txt --screenshot=out --screenshot-every=30 level=t201"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

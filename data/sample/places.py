@@ -925,8 +925,9 @@ def big_robots():
           ("Body_Harrier_Hull", (20, 0, -20, 45, 95, 20)),
           ("Body_Harrier_Blade", (-70, 115, -120, -55, 130, 0)),
           ("Body_Harrier_Blade", (55, 115, -120, 70, 130, 0))],
-         # The driver's seat on its back.
-         [("r_seat", 0, 165, 0, 1)])
+         # The driver's seat on its back, and the point before its chest that
+         # a gun on its hull fires from.
+         [("r_seat", 0, 165, 0, 1), ("r_gun", 0, 130, -45, 1)])
 
 
 def swing_yard():

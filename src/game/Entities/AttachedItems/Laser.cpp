@@ -42,7 +42,13 @@ const ProjectileWeaponTemplateReflect* WeaponType(const Projectile* p) {
     return p->m_pWeapon ? p->m_pWeapon->GetTemplateReflect() : nullptr;
 }
 
-bool IsPlayer(GameEntity* e) { return e && e->IsActor() && static_cast<Actor*>(e)->pPlayerInfo; }
+// A player's shot: its owner is steered by a player brain, be it the player's
+// own actor or a robot that the player drives (the robot takes the brain of
+// its driver for as long as it is driven).
+bool IsPlayerShot(const Projectile* p) {
+    IBrain* brain = p->m_pOwner ? static_cast<IBrain*>(p->m_pOwner->GetActiveBrain()) : nullptr;
+    return brain && brain->IsPlayerBrain();
+}
 
 // The first entry of a player bonus list, 1 without one.
 float Bonus(const float* list, int count) { return list && count > 0 ? list[0] : 1.0f; }
@@ -301,9 +307,10 @@ void Laser::OnHit(Bullet* b, QVCollisionResult& res) {
         float damage = 0.0f;
         MsgDamage msg = Bullet_Damage(this, b, &res, t ? t->iAttackFlags : 0u, &damage);
         GameEntity* damager = msg.pSender;
-        msg.bPlayerDamage = IsPlayer(m_pOwner);
+        msg.bPlayerDamage = IsPlayerShot(this);
 
-        // Player bonuses of the one whose shot it is.
+        // Player bonuses of the one whose shot it is: from a driven robot, its
+        // driver, the damager that the robot's weapons fire for.
         if (msg.bPlayerDamage && damager && damager->IsActor()) {
             Actor* a = static_cast<Actor*>(damager);
             PlayerInfo* info = a->pPlayerInfo;

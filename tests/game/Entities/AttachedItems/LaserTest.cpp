@@ -20,8 +20,9 @@
 #include "qv/collision/QVCollision.h"
 #include "qv/collision/QVCollisionManager.h"
 #include "support/TestModel.h"
-#include "support/game/VISFXFixture.h"
+#include "support/game/TestBrain.h"
 #include "support/game/TestCollisionManager.h"
+#include "support/game/VISFXFixture.h"
 
 namespace {
 
@@ -224,12 +225,12 @@ TEST_F(LaserTest, AMuzzleInsideAWallHitsItAtLaunch) {
 }
 
 // A player's bolt: the steady hand's bonus while crouch-firing, the vehicle
-// ace's while riding (either way once bought), and damage of a driven robot
-// of the four kinds marked as such.
+// ace's while riding (either way once bought). A shot is a player's by the
+// brain that steers its owner: a robot that a player drives takes the
+// player's brain and fires for its driver, and the damage of a driven robot
+// of the four kinds is marked as such.
 TEST_F(LaserTest, APlayersBoltCarriesTheBonusesItsPlayerBought) {
     Deflector* target = Place(QVVector3(0, 100, -600), true);
-    Deflector* glyd = Place(QVVector3(500, 0, 0), false, "Glyd");
-    Deflector* walker = Place(QVVector3(-500, 0, 0), false, "Walker");
     PlayerGlobals globals;
     float steady[1] = {1.5f}, ace[1] = {2.0f};
     globals.SteadyHand_fDamageMultiplier = steady;
@@ -238,41 +239,56 @@ TEST_F(LaserTest, APlayersBoltCarriesTheBonusesItsPlayerBought) {
     globals.iVehicleAceDamageMultiplierCount = 1;
     players.m_pPlayerGlobals = &globals;
     PlayerInfo info;
+    TestBrain playerBrain, aiBrain;
+    playerBrain.player = true;
     const unsigned int bought = g_SaveGameData.boughtData.combatBought;
+    enum Shooter { OnFoot, Glyd, Walker };
     struct Case {
-        bool player, crouching;
+        IBrain* brain;  // steering the player's actor, and the robot it drives
+        bool crouching;
         unsigned int combatBought;  // bit 1: steady hand, bit 3: vehicle ace
-        Deflector* mount;
+        Shooter shooter;            // the player's actor itself, or the robot it drives
         float amount;
-        bool dat;
+        bool dat, player;
     } const cases[] = {
-        {false, true, 0xa, nullptr, 10.0f, false},  // no player: no bonus
-        {true, false, 0xa, nullptr, 10.0f, false},
-        {true, true, 0x0, nullptr, 10.0f, false},
-        {true, true, 0x2, nullptr, 15.0f, false},
-        {true, true, 0xa, glyd, 30.0f, false},  // crouch-firing on a mount: both, and no robot mark
-        {true, false, 0x0, glyd, 10.0f, true},
-        {true, false, 0x8, glyd, 20.0f, true},
-        {true, false, 0x8, walker, 20.0f, false},
+        {nullptr, true, 0xa, OnFoot, 10.0f, false, false},  // no brain: not a player's shot
+        {&aiBrain, true, 0xa, OnFoot, 10.0f, false, false},  // the player's actor under the AI's control
+        {&aiBrain, false, 0x8, Glyd, 10.0f, false, false},   // a robot driven by the AI
+        {&playerBrain, false, 0xa, OnFoot, 10.0f, false, true},
+        {&playerBrain, true, 0x0, OnFoot, 10.0f, false, true},
+        {&playerBrain, true, 0x2, OnFoot, 15.0f, false, true},
+        {&playerBrain, true, 0xa, Glyd, 30.0f, false, true},  // crouch-firing on a mount: both, and no robot mark
+        {&playerBrain, false, 0x0, Glyd, 10.0f, true, true},
+        {&playerBrain, false, 0x8, Glyd, 20.0f, true, true},
+        {&playerBrain, false, 0x8, Walker, 20.0f, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(&c - cases);
         LaserBlows().clear();
         g_SaveGameData.boughtData.combatBought = c.combatBought;
-        Deflector* owner = Place(QVVector3(0, 0, 0), false);
-        owner->pPlayerInfo = c.player ? &info : nullptr;
-        if (c.crouching) owner->pSM->iState = ACTORSTATE_CrouchingFire;
-        owner->m_mount.hActor = c.mount;
-        ProjectileWeapon* w = Blaster(owner, QVVector3(0, 100, -60));
-        ASSERT_TRUE(w->Fire(QVVector3(0, 0, -1), nullptr, nullptr, true));
+        Deflector* player = Place(QVVector3(0, 0, 0), false);
+        player->pPlayerInfo = &info;
+        player->pBrain = c.brain;
+        if (c.crouching) player->pSM->iState = ACTORSTATE_CrouchingFire;
+        Deflector* shooter = player;
+        if (c.shooter != OnFoot) {
+            shooter = Place(QVVector3(0, 0, 0), false, c.shooter == Glyd ? "Glyd" : "Walker");
+            shooter->pBrain = c.brain;
+            player->m_mount.hActor = shooter;
+        }
+        // A robot's weapons fire for its driver (the damager given to the shot).
+        ProjectileWeapon* w = Blaster(shooter, QVVector3(0, 100, -60));
+        ASSERT_TRUE(w->Fire(QVVector3(0, 0, -1), nullptr, shooter == player ? nullptr : player, true));
         Frames(w, 6);
         ASSERT_EQ(LaserBlows().size(), 1u);
         EXPECT_EQ(LaserBlows()[0].to, target);
+        EXPECT_EQ(LaserBlows()[0].sender, player);
         EXPECT_FLOAT_EQ(LaserBlows()[0].amount, c.amount);
         EXPECT_EQ(LaserBlows()[0].dat, c.dat);
         EXPECT_EQ(LaserBlows()[0].player, c.player);
-        owner->pPlayerInfo = nullptr;
-        owner->m_mount.hActor = nullptr;
+        player->pPlayerInfo = nullptr;
+        player->pBrain = shooter->pBrain = nullptr;
+        player->m_mount.hActor = nullptr;
     }
     g_SaveGameData.boughtData.combatBought = bought;
     globals.SteadyHand_fDamageMultiplier = globals.VehicleAce_fDamageMultiplier = nullptr;
