@@ -583,8 +583,8 @@ FUZZ_TARGETS ?=
 # going until it ends; the hero walks east through the trigger that calls that ally back ("the hero calls its
 # ally back"), turns to the harrier robot and holds it ("Actor: TestHeroHold 1 holds T80Harrier 60 with the
 # force ("Seat")"), and the second ally ("AI: T36Ally 61 fights the big robot T80Harrier 60") runs to the held
-# robot's attack position and strikes it; let go, the hero walks south into the trigger that calls the second
-# ally back ("the hero calls its second ally back"):
+# robot's attack position and swings at it (still walking, its swings end at once); let go, the hero walks south
+# into the trigger that calls the second ally back ("the hero calls its second ally back"):
 #   make run RUN_ARGS="--frames=1000 --input=data/input/ai10_hold.txt level=t80"
 # The turret yard of "t74": the three-legged robot with four turrets walks up to the hero and stomps, turning
 # the leg nearest it to the front (its spine turret turned back against the body), its guns letting go of
@@ -806,6 +806,12 @@ FUZZ_TARGETS ?=
 # once the target is gone and fires along the same line at the far target, each bolt from the crouch now half again
 # ("Actor: TestRangeDummy 43 took 15 damage from T152Gunner 1: health 400 -> 385"):
 #   make run RUN_ARGS="--frames=1000 --input=data/input/range20_steady.txt --screenshot=out --screenshot-every=30 level=t201"
+# The held-cut yard of "t180": the hold hero holds the harrier robot with the force by its seat ("Actor: TestHeroHold
+# 1 holds T180Harrier 60 with the force ("Seat")") while its ally ("AI: T180Ally 61 fights the big robot T180Harrier
+# 60") runs to the held robot's attack position swinging; the blow cuts off the piece that only comes off during
+# that hold, and the cut ends the hold on both sides ("Actor: a cut frees T180Harrier 60 from the force hold
+# ("Seat") of TestHeroHold 1", "Actor: T180Harrier 60 lost slice piece 0 (no meshes)"):
+#   make run RUN_ARGS="--frames=300 --input=data/input/held_cut.txt --screenshot=out --screenshot-every=30 level=t180"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

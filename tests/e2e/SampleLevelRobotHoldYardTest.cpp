@@ -5,7 +5,7 @@
 // trigger that calls that ally back (its attack ends), turns to the harrier
 // robot and holds it; the second ally, which the script command
 // "AIAttackHarrierMekkan" set on the harrier, runs to the held robot's attack
-// position and strikes it (its attack's melee phase) until the hold ends.
+// position and swings at it (its attack's melee phase) until the hold ends.
 // Last the hero walks south into the trigger that calls the second ally back.
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ int Check() {
     const int control = sTrispindleFrames[AIAction_AttackTrispindleMekkan::STATE_ForceControl];
     if (control < 60 || control > 185) return Failed(sTrispindleAlly, "the first ally's force-control phase");
     if (sAttackAfterCallBack != 0) return Failed(sTrispindleAlly, "the first ally's attack went on after the call back");
-    // The second ally strikes the held harrier from its attack position.
+    // The second ally swings at the held harrier from its attack position.
     if (sHarrierFrames[AIAction_AttackHarrierMekkan::STATE_MeleeAttack] < 30)
         return Failed(sHarrierAlly, "the second ally's melee phase at the held harrier");
     if (sHarrierAttackAfterCallBack != 0) return Failed(sHarrierAlly, "the second ally's attack went on after the call back");
@@ -86,7 +86,7 @@ TEST(SampleLevelRobotHoldYard, AlliesKeepTheHoldAndStrikeTheHeldHarrier) {
     for (int& f : sHarrierFrames) f = 0;
     sCalledBack = sSecondCalledBack = false;
     sAttackAfterCallBack = sHarrierAttackAfterCallBack = 0;
-    // Frame 700: the hero holding the harrier, its ally striking it.
+    // Frame 700: the hero holding the harrier, its ally swinging at it.
     ExpectWatchedLevelPasses("robotholdyard", "ai10_hold.txt", 1000, Check, "t80", Watch,
                              {700, "t80_hold_frame700.png"});
 }

@@ -161,7 +161,8 @@ bool MayCut(Actor* a, const SlicePiece& p, int damageType, bool death, const cha
     return true;
 }
 
-// Ends the force hold event of an actor whose piece it cut.
+// Ends the running force hold event of an actor after a cut: of the held
+// actor, and of its holder.
 void EndForceEvent(Actor* a) {
     if (a->m_ForceSystem_pForceHoldEvent) a->m_ForceSystem_pForceHoldEvent->bAvailable = 1;
     a->m_ForceSystem_bForceHoldEventActive = false;
@@ -228,8 +229,15 @@ int Actor::SliceSystem_SlicePieceOff(int piece, int damageType, bool death, cons
         }
     }
     if (forceEventCut) {
-        EndForceEvent(this);
         Actor* partner = m_ForceSystem_hForceEventActor.IsValid() ? m_ForceSystem_hForceEventActor.pActor : nullptr;
+        const ForceHoldEvent* e = m_ForceSystem_pForceHoldEvent;
+        const char* name = e && e->pName ? e->pName : "";
+        if (partner)
+            OSReport("Actor: a cut frees %s %d from the force hold (\"%s\") of %s %d\n", QVProp_TypeName(this), uniqueID,
+                     name, QVProp_TypeName(partner), partner->uniqueID);
+        else
+            OSReport("Actor: a cut frees %s %d from the force hold (\"%s\")\n", QVProp_TypeName(this), uniqueID, name);
+        EndForceEvent(this);
         if (partner && partner->m_ForceSystem_bForceHoldEventActive) {
             EndForceEvent(partner);
             partner->ForceSystem_ReleaseForceEvent(false);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/Entities/Actors/Combat/SlicedSystem.h"
+#include "game/Entities/Actors/Records/ActorTemplateRecords.h"
 #include "game/Entities/GameMessageQueries.h"
 #include "qv/core/QVUtil.h"
 #include "qv/math/QVRand.h"
@@ -203,6 +204,61 @@ TEST(SlicedSystem, APieceEntersItsActorStateOnlyWhenTheNumberIsAState) {
         a.Cut(0, DamageType_Blade);
         EXPECT_TRUE(a.SlicedSystem_IsPieceRemoved(0)) << c.state;
         EXPECT_EQ(a.pSM->iState, c.expected) << c.state;
+    }
+}
+
+// A piece that names a force hold event is cut only while a hold event of
+// that name runs on the actor; the cut ends the hold on both sides: the event
+// is free again, the holder lets go, and neither remembers the other.
+TEST(SlicedSystem, APieceOfAForceEventIsCutOnlyDuringThatHoldAndTheCutEndsIt) {
+    const std::string file = SliceFile(
+        "SlicePiece\n{\n    iRandomWeighting = 99\n    pForceEventName = seat\n    iDisableAnimationIndex = 3\n}\n");
+    const struct {
+        const char* what;
+        const char* running;  // the name of the running hold event; null for none
+        bool holder;
+        bool cut;
+    } cases[] = {
+        {"no hold running", nullptr, true, false},
+        {"a hold of another name", "Back", true, false},
+        {"the named hold, case ignored", "Seat", true, true},
+        {"the named hold whose holder is gone", "Seat", false, true},
+    };
+    for (const auto& c : cases) {
+        SliceActor held(file);
+        StateTestActor holder(AA_Biped, {{"Idle", 40, {}, 1}});
+        ForceHoldEvent event;
+        event.pName = c.running;
+        event.bAvailable = 0;
+        if (c.running) {
+            held.m_ForceSystem_pForceHoldEvent = &event;
+            held.m_ForceSystem_bForceHoldEventActive = true;
+            if (c.holder) {
+                held.m_ForceSystem_hForceEventActor = &holder;
+                holder.m_ForceSystem_hActorHeld = &held;
+                holder.m_ForceSystem_pForceHoldEvent = &event;
+                holder.m_ForceSystem_bForceHoldEventActive = true;
+            }
+        }
+        testing::internal::CaptureStdout();
+        held.Cut(0, DamageType_Blade);
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(held.SlicedSystem_IsPieceRemoved(0), c.cut) << c.what;
+        if (!c.cut) {
+            EXPECT_EQ(held.m_ForceSystem_bForceHoldEventActive, c.running != nullptr) << c.what << ": the hold goes on";
+            EXPECT_EQ(said, "") << c.what;
+            continue;
+        }
+        EXPECT_EQ(held.m_bDisabledState_iAnimationIndex, 3) << c.what;
+        EXPECT_TRUE(event.bAvailable) << c.what << ": the event may be taken again";
+        EXPECT_FALSE(held.m_ForceSystem_bForceHoldEventActive) << c.what;
+        EXPECT_EQ(held.m_ForceSystem_pForceHoldEvent, nullptr) << c.what;
+        EXPECT_FALSE(held.m_ForceSystem_hForceEventActor.IsValid()) << c.what;
+        EXPECT_FALSE(holder.m_ForceSystem_bForceHoldEventActive) << c.what;
+        EXPECT_EQ(holder.m_ForceSystem_pForceHoldEvent, nullptr) << c.what;
+        EXPECT_FALSE(holder.m_ForceSystem_hActorHeld.IsValid()) << c.what << ": the holder let go";
+        EXPECT_NE(said.find("a cut frees"), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find("(\"Seat\")"), std::string::npos) << c.what << ": " << said;
     }
 }
 
