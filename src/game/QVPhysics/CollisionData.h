@@ -166,6 +166,7 @@ public:
     QVVector3 vVel;  // this frame's movement, rewritten by the collision object
     QVVector3 vDeltaVel;
     QVVector3 vActualVelocity;
+    ColObjDescriptor* pColObjDesc = nullptr;  // its y offset places the capsule every update
     float linearDamping = 0.75f;
     float angularDamping = 0.99f;
     bool bIsFrozen = false;
@@ -180,7 +181,6 @@ public:
     float speed = 0.0f;
     void (*pCollisionCallBackFunction)(CollisionData*) = nullptr;
     QVPhys_AttachedProps* pAttachments = nullptr;
-    ColObjDescriptor* pColObjDesc = nullptr;
     CollisionRecord collisionRecord = {};
     CollisionShape shape = CS_None;
     QVPhysicsActor_Info physInfo;
