@@ -42,11 +42,16 @@ const ProjectileWeaponTemplateReflect* WeaponType(const Projectile* p) {
     return p->m_pWeapon ? p->m_pWeapon->GetTemplateReflect() : nullptr;
 }
 
+// The brain that steers the shot's owner; null without one.
+IBrain* OwnerBrain(const Projectile* p) {
+    return p->m_pOwner ? static_cast<IBrain*>(p->m_pOwner->GetActiveBrain()) : nullptr;
+}
+
 // A player's shot: its owner is steered by a player brain, be it the player's
 // own actor or a robot that the player drives (the robot takes the brain of
 // its driver for as long as it is driven).
 bool IsPlayerShot(const Projectile* p) {
-    IBrain* brain = p->m_pOwner ? static_cast<IBrain*>(p->m_pOwner->GetActiveBrain()) : nullptr;
+    IBrain* brain = OwnerBrain(p);
     return brain && brain->IsPlayerBrain();
 }
 
@@ -181,7 +186,7 @@ bool Bullet_FlightHit(const Projectile* p, const Bullet* b, const QVVector3& fro
 }
 
 bool Bullet_OwnerIsComputer(const Projectile* p) {
-    IBrain* brain = p->m_pOwner ? static_cast<IBrain*>(p->m_pOwner->GetActiveBrain()) : nullptr;
+    IBrain* brain = OwnerBrain(p);
     return brain && !brain->IsPlayerBrain();
 }
 
