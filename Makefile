@@ -522,7 +522,8 @@ FUZZ_TARGETS ?=
 # with a colour-index specular mask), its crest trailing its head on a dynamic bone, its face grinning by
 # a blend shape, gold sparks for eyes; its binary script takes the crest off and puts it back and makes
 # the whole statue flicker out at each sway. The flag's cloth swings down onto its ball and floor, the
-# still flag's stays settled, clover grows from a copied grass type, and the chunk's water has the ocean
+# still flag's stays settled, clover grows from a copied grass type (its own
+# turn range and per-variant colours), and the chunk's water has the ocean
 # ("FFTWater: T69Sea has the ocean "Ocean": waves of 0.6 to 12 m, enabled"):
 #   make run RUN_ARGS="--frames=600 --input=data/input/render9_yard.txt --screenshot=out --screenshot-every=30 level=t69"
 # The pillar yard of "t71": the block, the post and the ball standing in the yard are the physics points of
