@@ -813,6 +813,12 @@ FUZZ_TARGETS ?=
 # that hold, and the cut ends the hold on both sides ("Actor: a cut frees T180Harrier 60 from the force hold
 # ("Seat") of TestHeroHold 1", "Actor: T180Harrier 60 lost slice piece 0 (no meshes)"):
 #   make run RUN_ARGS="--frames=300 --input=data/input/held_cut.txt --screenshot=out --screenshot-every=30 level=t180"
+# The swarm yard of "t205": two sabotage robots swarm the standing hero. The wall-walking one charges from the
+# east into the stone slab, hovers, finds the slab's body ahead and mounts it ("Actor: T205WallSabotage 21 mounts
+# a wall from the floor"); the other charges from the north and hovers just before the hero, whose two blows kill
+# it ("Actor: T205Sabotage 20 dies"), and dying it gives up its place in the swarm ("Sabotage: T205Sabotage 20
+# leaves the swarm round TestHero 1"):
+#   make run RUN_ARGS="--frames=600 --input=data/input/swarm20_yard.txt --screenshot=out --screenshot-every=30 level=t205"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

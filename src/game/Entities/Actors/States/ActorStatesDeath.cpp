@@ -120,10 +120,13 @@ bool PlayingStepUpDeath(Actor* a) {
     return s && playing && (playing == s->pForwardDeath || playing == s->pBackwardDeath);
 }
 
-// A dying sabotage robot gives up its place in the swarm round the sword hero.
-void LeaveSwarm(SabotageMekkanAbility* s) {
+// A dying sabotage robot gives up its place in the swarm round the sword hero
+// (a line of the run's output when it held one).
+void LeaveSwarm(Actor* robot, SabotageMekkanAbility* s) {
     Vardan* hero = s->m_hTargetActor.IsValid() ? dynamic_cast<Vardan*>(s->m_hTargetActor.pActor) : nullptr;
     if (hero && hero->m_iTotalSabotageMekkansSwarming > 0) {
+        OSReport("Sabotage: %s %d leaves the swarm round %s %d\n", QVProp_TypeName(robot), robot->uniqueID,
+                 QVProp_TypeName(hero), hero->uniqueID);
         hero->m_iTotalSabotageMekkansSwarming--;
         if (s->m_iSwarmTargetPosition == 0) hero->m_bSwarmLevelRadius1Active = false;
         else if (s->m_iSwarmTargetPosition == 1) hero->m_bSwarmLevelRadius2Active = false;
@@ -372,7 +375,7 @@ void Actor::State_Death_Enter() {
     ProcessParticleEventList();
     TurnBladeOff(false);
     AttackSystem_ComboReset();
-    if (HasAbility(AA_SabotageMekkan, true) && pSabotageMekkanAbility) LeaveSwarm(pSabotageMekkanAbility);
+    if (HasAbility(AA_SabotageMekkan, true) && pSabotageMekkanAbility) LeaveSwarm(this, pSabotageMekkanAbility);
     if (pPlayerInfo && !(iActorFlags & kKilledOutright) && actorFX.deathFX) actorFX.deathFX->Enable(true);
     if (iActorFlags & kVanish) {
         if (pCloakingAbility) {
