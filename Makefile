@@ -819,6 +819,14 @@ FUZZ_TARGETS ?=
 # it ("Actor: T205Sabotage 20 dies"), and dying it gives up its place in the swarm ("Sabotage: T205Sabotage 20
 # leaves the swarm round TestHero 1"):
 #   make run RUN_ARGS="--frames=600 --input=data/input/swarm20_yard.txt --screenshot=out --screenshot-every=30 level=t205"
+# The grenade yard of "t213": the range's gunner, facing north, fires from its upper body at the target on its side
+# and turns its legs to it ("Actor: T213Gunner 50 turns its lower body toward its move (a quarter turn)"); the hero's
+# swing lets go a shock wave that cuts down the grenadier behind it as it raises its grenade thrower ("Actor:
+# T213Grenadier 30 took 25 damage from T213Hero 1: health 25 -> 0"), whose grenade, still in its hand as it leaves
+# its aim, goes along its facing ("Actor: T213Grenadier 30 lets the grenade in its hand go along its facing"); the
+# hero holds the three-legged robot by its front ("Actor: T213Hero 1 holds T213Trispindle 60 with the force
+# ("Front")"), the nearer grip at its back taking hold only while it stomps:
+#   make run RUN_ARGS="--frames=420 --input=data/input/t213_shock.txt --screenshot=out --screenshot-every=30 level=t213"
 RUN_ARGS ?= --frames=900 --input=data/input/strike.txt level=TS1_01
 
 .PHONY: all setup release run test test-build bench fuzz clean

@@ -805,6 +805,13 @@ def mine_yard():
           bad.replace(swing, swing + "event = DisableAttachment, 0.1-0.2\nevent = DisableAttachment1, 0\n"
                       "event = Toggle, 0.8\nevent = Primary, 0\n", 1))
 
+    # The grenade yard's shock hero: the sample actor's animation script
+    # ("TestBiped.bad") whose swing also lets go the shock wave of its
+    # template ("ShockWave") a third of the way in.
+    write("T213Hero.bad", "// The animation script of the grenade yard's hero (%s): the\n"
+          "// sample actor's (\"TestBiped.bad\"), its swing letting go a shock wave.\n" % MADE +
+          bad.replace(swing, swing + "event = ShockWave, 0.33\n", 1))
+
 def gun_rack():
     # The gun rack's kneeler: the gunners' animation script ("Body_Gunner.bad")
     # with a crouched aim of its own, "Kneel_Aim": the aim's frames played

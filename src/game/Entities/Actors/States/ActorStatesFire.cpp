@@ -27,10 +27,12 @@
 #include "game/UI/Hud/PZHud.h"
 #include "game/UI/Hud/Reticle.h"
 #include "gameplay/TZMath.h"
+#include "platform/OS.h"
 #include "qv/core/QVUtil.h"
 #include "qv/math/QVRand.h"
 #include "qv/render/Animation.h"
 #include "qv/render/QVModel.h"
+#include "qv/scene/QVProp.h"
 
 namespace {
 
@@ -56,9 +58,12 @@ void PrimaryWeaponReady(Actor* a) {
 
 // A turn of the lower body toward the move direction.
 void StartTurn(Actor* a, float d) {
-    if (d < 0.4f) a->State_IdleTurn90_Enter();
+    const bool quarter = d < 0.4f;
+    if (quarter) a->State_IdleTurn90_Enter();
     else a->State_IdleTurnSmall_Enter();
     a->m_iRotateTypeOverride = 4;
+    OSReport("Actor: %s %d turns its lower body toward its move (%s)\n", QVProp_TypeName(a), a->uniqueID,
+             quarter ? "a quarter turn" : "a small turn");
 }
 
 // The whole body fires: with no lower body to turn on its own, the actor turns
@@ -378,7 +383,8 @@ void Actor::State_FireSecondary_Exit() {
     AttachedItem* item = GetActiveItem();
     if (item && item->IsReady() && IsGrenade(GetActiveItemType()) && Entity_IsEnabledInWorkingChunk(item) &&
         !ItemFiring(item)) {
-        item->Fire(GetFacing(), nullptr, nullptr, true);
+        if (item->Fire(GetFacing(), nullptr, nullptr, true))
+            OSReport("Actor: %s %d lets the grenade in its hand go along its facing\n", QVProp_TypeName(this), uniqueID);
         PZHud* hud = PZHud::Get();
         if (pPlayerInfo && hud && pPlayerInfo->index >= 0 && pPlayerInfo->index <= 1) {
             char text[16];
