@@ -32,15 +32,16 @@ struct Lanes8 {
     static QV_AI I MulLo(I a, I b) { return _mm256_mullo_epi32(a, b); }
     static QV_AI I Gather(const u32* base, I index) { return _mm256_i32gather_epi32((const int*)base, index, 4); }
     // The texels at `index` and the ones after them: eight-byte reads, split
-    // into the lefts and the rights.
+    // into the lefts and the rights. Each lane's pair is read by a plain
+    // load rather than a gather (slow on some processors with AVX2 alone),
+    // lanes k, k + 1 and k + 4, k + 5 to a vector, so that the lefts and
+    // the rights are each one shuffle.
     static QV_AI void PairTexels(const u32* base, I index, I* left, I* right) {
-        const __m256i lo = _mm256_i32gather_epi64((const long long*)base, _mm256_castsi256_si128(index), 4);
-        const __m256i hi = _mm256_i32gather_epi64((const long long*)base, _mm256_extracti128_si256(index, 1), 4);
-        // Lefts and rights within each half, then the halves' middle quarters swapped.
-        const F l = _mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
-        const F r = _mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(3, 1, 3, 1));
-        *left = _mm256_permute4x64_epi64(_mm256_castps_si256(l), _MM_SHUFFLE(3, 1, 2, 0));
-        *right = _mm256_permute4x64_epi64(_mm256_castps_si256(r), _MM_SHUFFLE(3, 1, 2, 0));
+        alignas(32) s32 i[8];
+        Store(i, index);
+        const F a = CastF(Pairs((const u8*)base, i, 0)), b = CastF(Pairs((const u8*)base, i, 2));
+        *left = CastI(Lefts(a, b));
+        *right = CastI(Rights(a, b));
     }
     // The bilinear texels at columns xa and xb of the rows starting at ra
     // and rb, when every lane reads the same two rows within 16 texels (a
