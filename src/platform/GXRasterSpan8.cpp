@@ -71,10 +71,21 @@ struct Lanes8 {
     static QV_AI bool StretchTexels(const u32* a, const u32* b, int first, int last, I xa, I xb, I c[4]) {
         const int n = last - first + 1;
         if (n > 16) return false;
+        const I ia = _mm256_sub_epi32(xa, _mm256_set1_epi32(first)), ib = _mm256_sub_epi32(xb, _mm256_set1_epi32(first));
+        if (n <= 8) {
+            // (A stretch of one vector: each texel one permute.)
+            const I m = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), Iota());
+            const I ta = _mm256_maskload_epi32((const int*)(a + first), m);
+            const I tb = _mm256_maskload_epi32((const int*)(b + first), m);
+            c[0] = _mm256_permutevar8x32_epi32(ta, ia);
+            c[1] = _mm256_permutevar8x32_epi32(ta, ib);
+            c[2] = _mm256_permutevar8x32_epi32(tb, ia);
+            c[3] = _mm256_permutevar8x32_epi32(tb, ib);
+            return true;
+        }
         I ta[2], tb[2];
         LoadStretch(a + first, n, ta);
         LoadStretch(b + first, n, tb);
-        const I ia = _mm256_sub_epi32(xa, _mm256_set1_epi32(first)), ib = _mm256_sub_epi32(xb, _mm256_set1_epi32(first));
         c[0] = Pick(ta, ia);
         c[1] = Pick(ta, ib);
         c[2] = Pick(tb, ia);
