@@ -32,15 +32,16 @@ struct Lanes8 {
     static QV_AI I MulLo(I a, I b) { return _mm256_mullo_epi32(a, b); }
     static QV_AI I Gather(const u32* base, I index) { return _mm256_i32gather_epi32((const int*)base, index, 4); }
     // The texels at `index` and the ones after them: eight-byte reads, split
-    // into the lefts and the rights.
+    // into the lefts and the rights. Each lane's pair is read by a plain
+    // load rather than a gather (slow on some processors with AVX2 alone),
+    // lanes k, k + 1 and k + 4, k + 5 to a vector, so that the lefts and
+    // the rights are each one shuffle.
     static QV_AI void PairTexels(const u32* base, I index, I* left, I* right) {
-        const __m256i lo = _mm256_i32gather_epi64((const long long*)base, _mm256_castsi256_si128(index), 4);
-        const __m256i hi = _mm256_i32gather_epi64((const long long*)base, _mm256_extracti128_si256(index, 1), 4);
-        // Lefts and rights within each half, then the halves' middle quarters swapped.
-        const F l = _mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
-        const F r = _mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(3, 1, 3, 1));
-        *left = _mm256_permute4x64_epi64(_mm256_castps_si256(l), _MM_SHUFFLE(3, 1, 2, 0));
-        *right = _mm256_permute4x64_epi64(_mm256_castps_si256(r), _MM_SHUFFLE(3, 1, 2, 0));
+        alignas(32) s32 i[8];
+        Store(i, index);
+        const F a = CastF(Pairs((const u8*)base, i, 0)), b = CastF(Pairs((const u8*)base, i, 2));
+        *left = CastI(Lefts(a, b));
+        *right = CastI(Rights(a, b));
     }
     // The bilinear texels at columns xa and xb of the rows starting at ra
     // and rb, when every lane reads the same two rows within 16 texels (a
@@ -70,10 +71,21 @@ struct Lanes8 {
     static QV_AI bool StretchTexels(const u32* a, const u32* b, int first, int last, I xa, I xb, I c[4]) {
         const int n = last - first + 1;
         if (n > 16) return false;
+        const I ia = _mm256_sub_epi32(xa, _mm256_set1_epi32(first)), ib = _mm256_sub_epi32(xb, _mm256_set1_epi32(first));
+        if (n <= 8) {
+            // (A stretch of one vector: each texel one permute.)
+            const I m = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), Iota());
+            const I ta = _mm256_maskload_epi32((const int*)(a + first), m);
+            const I tb = _mm256_maskload_epi32((const int*)(b + first), m);
+            c[0] = _mm256_permutevar8x32_epi32(ta, ia);
+            c[1] = _mm256_permutevar8x32_epi32(ta, ib);
+            c[2] = _mm256_permutevar8x32_epi32(tb, ia);
+            c[3] = _mm256_permutevar8x32_epi32(tb, ib);
+            return true;
+        }
         I ta[2], tb[2];
         LoadStretch(a + first, n, ta);
         LoadStretch(b + first, n, tb);
-        const I ia = _mm256_sub_epi32(xa, _mm256_set1_epi32(first)), ib = _mm256_sub_epi32(xb, _mm256_set1_epi32(first));
         c[0] = Pick(ta, ia);
         c[1] = Pick(ta, ib);
         c[2] = Pick(tb, ia);
