@@ -66,6 +66,11 @@ public:
         TURN turnDir = TD_None;
     };
 
+    // What a press asks (PeekPressed: the jump, the hover) first, beside the
+    // input lock of the brain's base, so that a press costs one cache line.
+    float fDesiredThrust = 0.0f;
+    AttackType attack = AttackType_None;  // this frame's attack press
+    AIAction* pAction_Extra = nullptr;    // made by name from the action table (or null); asked by every jump press
     GameActorHandle hActor;
     AIBrainData* pData = nullptr;  // the brain record of the actor's instance record; not owned
 
@@ -75,10 +80,8 @@ public:
     AIGoal* pInterruptGoal = nullptr;
     AIGoal* pOverrideGoal = nullptr;  // owned
     AIMoveObject* m_pMove = nullptr;  // owned
-    AIAction* pAction_Extra = nullptr;  // made by name from the action table (or null); asked by every jump press
     QVVector3 vDesiredMoveDirection, vMoveDirection, vFaceDirection;
-    float fMoveMagnitude = 0.0f, fDesiredThrust = 0.0f, fThrust = 0.0f;
-    AttackType attack = AttackType_None;  // this frame's attack press
+    float fMoveMagnitude = 0.0f, fThrust = 0.0f;
     float fTimeSinceIWasAttacked = 0.0f;
     float m_fPanicTime = 0.0f;
     float m_fFallBackCoolDownRemaining = 0.0f;
