@@ -66,11 +66,6 @@ public:
         TURN turnDir = TD_None;
     };
 
-    // What a press asks (PeekPressed: the jump, the hover) first, beside the
-    // input lock of the brain's base, so that a press costs one cache line.
-    float fDesiredThrust = 0.0f;
-    AttackType attack = AttackType_None;  // this frame's attack press
-    AIAction* pAction_Extra = nullptr;    // made by name from the action table (or null); asked by every jump press
     GameActorHandle hActor;
     AIBrainData* pData = nullptr;  // the brain record of the actor's instance record; not owned
 
@@ -79,9 +74,15 @@ public:
     AIGoal* pCurrentGoal = nullptr;
     AIGoal* pInterruptGoal = nullptr;
     AIGoal* pOverrideGoal = nullptr;  // owned
+    QVVector3 vDesiredMoveDirection, vMoveDirection;
+    // What a press asks (the move object, the extra action, the thrust and
+    // the attack) on one cache line, so that a peek at a press costs the
+    // line of the input lock and this one.
     AIMoveObject* m_pMove = nullptr;  // owned
-    QVVector3 vDesiredMoveDirection, vMoveDirection, vFaceDirection;
-    float fMoveMagnitude = 0.0f, fThrust = 0.0f;
+    AIAction* pAction_Extra = nullptr;  // made by name from the action table (or null); asked by every jump press
+    QVVector3 vFaceDirection;
+    float fMoveMagnitude = 0.0f, fDesiredThrust = 0.0f, fThrust = 0.0f;
+    AttackType attack = AttackType_None;  // this frame's attack press
     float fTimeSinceIWasAttacked = 0.0f;
     float m_fPanicTime = 0.0f;
     float m_fFallBackCoolDownRemaining = 0.0f;
