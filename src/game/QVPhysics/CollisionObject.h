@@ -62,8 +62,11 @@ public:
     QVCollisionInfo* pIgnoreInfo = nullptr;
     int testFlags = 0;
     unsigned int ignoreMatID = 0;
-    bool bGlueToGround = false;
     QVPhysicsActor* pPhysActor = nullptr;
+    // Last, so that a derived object's first members share its padding: the
+    // character object's update then ends within 160 bytes, three cache
+    // lines at the heaps' 32-byte alignment instead of four.
+    bool bGlueToGround = false;
 
     virtual ~CollisionObject() {}
     virtual void Init(ColObjDescriptor* desc, const QVVector3& pos, void* physActor, QVCollisionInfo* info,

@@ -74,9 +74,13 @@ public:
     AIGoal* pCurrentGoal = nullptr;
     AIGoal* pInterruptGoal = nullptr;
     AIGoal* pOverrideGoal = nullptr;  // owned
+    QVVector3 vDesiredMoveDirection, vMoveDirection;
+    // What a press asks (the move object, the extra action, the thrust and
+    // the attack) on one cache line, so that a peek at a press costs the
+    // line of the input lock and this one.
     AIMoveObject* m_pMove = nullptr;  // owned
     AIAction* pAction_Extra = nullptr;  // made by name from the action table (or null); asked by every jump press
-    QVVector3 vDesiredMoveDirection, vMoveDirection, vFaceDirection;
+    QVVector3 vFaceDirection;
     float fMoveMagnitude = 0.0f, fDesiredThrust = 0.0f, fThrust = 0.0f;
     AttackType attack = AttackType_None;  // this frame's attack press
     float fTimeSinceIWasAttacked = 0.0f;

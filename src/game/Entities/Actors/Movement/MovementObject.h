@@ -57,17 +57,18 @@ enum : unsigned int {
 class MovementObject : public QVHeapObject {
 public:
     // The owner, the flags and the position are read by every move and
-    // teleport: on one cache line.
+    // teleport: in the first 32 bytes, which stay on one cache line at the
+    // heaps' 32-byte alignment.
     Actor* pOwner = nullptr;
     BitFlag flags = 0;
     float fEdgeDropHeight = 420.0f;
+    QVVector3 vPos;
     GameEntity* pIgnoreEntity = nullptr;
     GameEntity* pEntity = nullptr;
     // Not kept: the owner's physics body is made and removed with its
     // collision data's physics, so its tests read GameEntity::OwnPhysicsBody.
     QVPhysicsActor* pActor = nullptr;
     QVPhysicsMaterial* pPhysicsMaterial = nullptr;
-    QVVector3 vPos;
     QVVector3 vAmountMoved;
     QVVector3 vPushVelocity;
     float fRadius = 0.0f;

@@ -234,7 +234,9 @@ bool Actor::RailCheckJumpTransition() {
         SetState(ACTORSTATE_Fall);
         return true;
     }
-    if (HasAbility(AA_Jump, false) && pBrain && pBrain->PopPressed(GIA_Jump)) {
+    // The press is peeked first: most frames hold none, and the ability asks
+    // the mount's handle, a cache line the rider's frame needs no other way.
+    if (pBrain && pBrain->PeekPressed(GIA_Jump) && HasAbility(AA_Jump, false) && pBrain->PopPressed(GIA_Jump)) {
         if (pMovementObject) pMovementObject->Jump();
         SetStateJump(AJT_Rail, nullptr, nullptr);
         return true;

@@ -161,8 +161,12 @@ bool Actor::UpdateTargetActions(bool a_onRail, bool bQueuedJump, bool bJumpFromA
         }
     }
 
-    // Interaction: the interact target names its interactive prop.
-    GameEntity* interactTarget = t ? ValidEntity(t->targetDataInteract.hCurrentTarget) : nullptr;
+    // Interaction: the interact target names its interactive prop. An actor
+    // with no HUD block to prompt on and no interact press has nothing to do
+    // with it, so its record is left unread (most actors, every frame).
+    PlayerHud* hud = Hud(this);
+    GameEntity* interactTarget =
+        t && (hud || Peek(this, GIA_Interact)) ? ValidEntity(t->targetDataInteract.hCurrentTarget) : nullptr;
     InteractProp* prop = nullptr;
     if (interactTarget) {
         MsgIsType ask;
@@ -173,10 +177,9 @@ bool Actor::UpdateTargetActions(bool a_onRail, bool bQueuedJump, bool bJumpFromA
         prop = dynamic_cast<InteractProp*>(ask.m_pEntity);
     }
     if (!prop) {
-        if (PlayerHud* hud = Hud(this)) hud->ClosePrompt();
+        if (hud) hud->ClosePrompt();
     } else if (prop->m_ignoreActorType != (int)eActorType) {
-        if (prop->m_enablePrompt)
-            if (PlayerHud* hud = Hud(this)) hud->ShowButtonPrompt(0);
+        if (prop->m_enablePrompt && hud) hud->ShowButtonPrompt(0);
         if (Peek(this, GIA_Interact)) {
             if (eActorType == AT_Vardan)
                 if (Vardan* hero = dynamic_cast<Vardan*>(this)) hero->TurnBladeOn();
@@ -197,9 +200,9 @@ bool Actor::UpdateTargetActions(bool a_onRail, bool bQueuedJump, bool bJumpFromA
         }
     }
 
-    // Slicing.
-    GameEntity* sliceTarget = t ? ValidEntity(t->targetDataSliceProp.hCurrentTarget) : nullptr;
-    if (Peek(this, GIA_Melee) && sliceTarget) {
+    // Slicing: the target's record is read only on a melee press.
+    GameEntity* sliceTarget = t && Peek(this, GIA_Melee) ? ValidEntity(t->targetDataSliceProp.hCurrentTarget) : nullptr;
+    if (sliceTarget) {
         Destructable* d = dynamic_cast<Destructable*>(sliceTarget);
         const int sliceType = d ? d->GetCurrentStageSliceType() : 0;
         if (sliceType == 1) SetState(ACTORSTATE_SlicePropHorizontal, false, false);
