@@ -16,6 +16,8 @@
 // With QV_BENCH_FRAME_TIMES=FILE set, each run adds to FILE a line a frame:
 // the run, the frame and the main thread's CPU milliseconds of its draw (the
 // rasteriser's work inside it included), to find which frames cost.
+// With QV_BENCH_RASTER_LANES=8 (or 4, or 0) the rasteriser is held to that
+// many lanes, as on a host without the wider vector units.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +30,7 @@
 
 #include "BenchGame.h"
 #include "BenchGoal.h"
+#include "platform/GXHost.h"
 #include "platform/GXRaster.h"
 
 #ifndef QV_SOURCE_DIR
@@ -146,6 +149,7 @@ std::vector<double> Play(const DocumentedRun& run) {
     entries.Draw = TimedDraw;
     const double cpu0 = BenchGame_CpuSeconds();
     if (!BenchGame_Start(QV_SAMPLE_DISC, std::string(QV_SOURCE_DIR "/") + run.input, commandLine, entries)) return {};
+    if (const char* lanes = getenv("QV_BENCH_RASTER_LANES")) GXHostSetRasterLanes(atoi(lanes));
     const double raster0 = GXRaster_Seconds();
     const Clock::time_point t0 = Clock::now();
     System_DoGameLoop();
