@@ -6,9 +6,17 @@
 // their move is bent along the nearest edge, they look for a rail to take and
 // for one ahead. The cost per actor must stay flat: the larger over the
 // smaller at most 11.
+// The two crowds are one world's actors (the smaller crowd the first of the
+// larger, placed alike over the whole grid), played in turns round after
+// round, each frame after the rest of a game frame (BenchFrameCache): an
+// actor's frame here reads some twenty cache lines of its own records, so
+// played back to back with nothing in between the 100 actors' records (about
+// 190 KiB) would stay in the core's second-level cache from frame to frame
+// and the 1,000 actors' (about 1.9 MiB) could not, which no game frame sees.
+// The back-to-back figures are printed too, for reference. Two other sizes
+// may be given on the command line:
+//     bench_lines [BENCHMARK OPTIONS] [SMALLER LARGER]
 #include <benchmark/benchmark.h>
-
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +24,7 @@
 #include <vector>
 
 #include "BenchEntityWorld.h"
+#include "BenchCrowdRounds.h"
 #include "BenchGoal.h"
 #include "game/Animation/Animator.h"
 #include "game/Entities/Actors/Core/Actor.h"
@@ -34,14 +43,6 @@ const int kGrid = 16;          // 16 x 16 cells, one line record each
 const float kCell = 600.0f;    // the cells' size
 const float kLineLength = 400.0f;
 const float kStep = 5.0f;      // root motion and walk per frame
-
-// CPU seconds of this thread: the machine is shared, so wall time would
-// count other work too.
-double ThreadCpuSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
-}
 
 // A brain that holds the stick where the bench puts it.
 struct StickBrain : AIBrain {
@@ -111,11 +112,12 @@ struct Lines : BenchEntityWorld<ActorDescriptor, Actor> {
     // in turn, not the first rows only) and at four places along the lines
     // in equal shares, since a search costs more or less with where it is
     // asked; so that the two cost the same per actor but for the crowd's size.
-    void Place() {
-        for (size_t i = 0; i < entities.size(); i++) {
+    // The first `count` actors placed; the others are left where they are.
+    void Place(int count) {
+        for (size_t i = 0; i < (size_t)count; i++) {
             Actor* a = entities[i];
             a->Detach(false);
-            const int pairs = LineManager::kMaxRecords / 2, count = (int)entities.size();
+            const int pairs = LineManager::kMaxRecords / 2;
             const int cell = count >= LineManager::kMaxRecords
                                  ? (int)(i % LineManager::kMaxRecords)
                                  : (int)(i / 2) * pairs / std::max(1, (count + 1) / 2) * 2 + (int)(i % 2);
@@ -146,53 +148,83 @@ struct Lines : BenchEntityWorld<ActorDescriptor, Actor> {
     }
 };
 
+// One frame of the first `count` actors.
+void Frame(Lines& w, size_t count, int frame) {
+    w.lines.Update();
+    for (size_t i = 0; i < count; i++) {
+        Actor* a = w.entities[i];
+        LineFindResult found;
+        if (i % 2 == 0) {
+            // A rider turns back every 150 frames: the stick and the
+            // facing at once, as the half turn's animation would leave them.
+            if ((frame + (int)i) % 150 == 0) {
+                w.brains[i].dir = -w.brains[i].dir;
+                a->SetYaw(a->fYaw + QV_PI);
+                a->SetTargetYaw(a->fTargetYaw + QV_PI);
+            }
+            a->pSM->Update();
+            if (a->TestStateFlags(ASF_OnRail)) a->RailMove();
+        } else {
+            MovementObject* body = a->pMovementObject;
+            const QVVector3 move = a->LineEdgeRedirectMove(w.brains[i].dir * kStep);
+            body->Teleport(body->GetPosition() + move, 0);
+            a->CheckLineAttachTransition(50.0f);
+        }
+        a->pTargetting->FindRailTarget(a, found, a->GetStateFlags(), true);
+    }
+}
+
 void BM_LinesRidersAndEdgeWalkers(benchmark::State& state) {
-    const int count = (int)state.range(0);
+    BenchRounds b;
+    if (!b.Sizes(state)) return;
+    BenchFrameCache cache;
+    if (!cache.Ready()) {
+        state.SkipWithError("no memory for the rest of the frame");
+        return;
+    }
     Lines w;
-    if (!w.Start(count)) {
+    if (!w.Start(b.large)) {
         state.SkipWithError("could not build the bench ini");
         return;
     }
     gUpdateTimeDelta = 1.0f / 60.0f;
-    int onRail = 0;
-    for (auto _ : state) {
-        w.Place();
-        const double t0 = ThreadCpuSeconds();
-        for (int frame = 0; frame < kFrames; frame++) {
-            w.lines.Update();
-            for (size_t i = 0; i < w.entities.size(); i++) {
-                Actor* a = w.entities[i];
-                LineFindResult found;
-                if (i % 2 == 0) {
-                    // A rider turns back every 150 frames: the stick and the
-                    // facing at once, as the half turn's animation would leave them.
-                    if ((frame + (int)i) % 150 == 0) {
-                        w.brains[i].dir = -w.brains[i].dir;
-                        a->SetYaw(a->fYaw + QV_PI);
-                        a->SetTargetYaw(a->fTargetYaw + QV_PI);
-                    }
-                    a->pSM->Update();
-                    if (a->TestStateFlags(ASF_OnRail)) a->RailMove();
+    const int rounds = 7;
+    BenchRounds backToBack;  // the same crowds without the rest of the frame, for reference
+    backToBack.small = b.small;
+    backToBack.large = b.large;
+    std::vector<BenchCrowdRound> framed[2];  // the smaller crowd first
+    int onRail[2] = {0, 0};
+    for (auto _ : state)
+        for (int r = 0; r < rounds; r++)
+            for (int k = 0; k < 4; k++) {
+                const int n = k % 2 ? b.large : b.small;
+                w.Place(n);
+                if (k < 2) {
+                    framed[k].push_back(BenchCrowdRounds_PlayFrames(
+                        cache, kFrames, [&](int frame) { Frame(w, (size_t)n, frame); }));
                 } else {
-                    MovementObject* body = a->pMovementObject;
-                    const QVVector3 move = a->LineEdgeRedirectMove(w.brains[i].dir * kStep);
-                    body->Teleport(body->GetPosition() + move, 0);
-                    a->CheckLineAttachTransition(50.0f);
+                    const double t0 = BenchRounds::ThreadCpuSeconds();
+                    for (int frame = 0; frame < kFrames; frame++) Frame(w, (size_t)n, frame);
+                    backToBack.times[k % 2].push_back(BenchRounds::ThreadCpuSeconds() - t0);
                 }
-                a->pTargetting->FindRailTarget(a, found, a->GetStateFlags(), true);
+                onRail[k % 2] = 0;
+                for (int i = 0; i < n; i++) onRail[k % 2] += w.entities[(size_t)i]->pRailAbility->m_pLineList != nullptr;
             }
-        }
-        state.SetIterationTime(ThreadCpuSeconds() - t0);
-        onRail = 0;
-        for (Actor* a : w.entities) onRail += a->pRailAbility->m_pLineList != nullptr;
-    }
-    state.counters["on_rail"] = onRail;
-    state.SetItemsProcessed(state.iterations() * count * kFrames);
+    int setAside = 0;
+    for (int k = 0; k < 2; k++) b.times[k] = {BenchCrowdRounds_Total(framed[k], &setAside)};
     w.Stop();
+    printf("line riders and edge walkers, %d frames, each after the rest of a game frame, sums of the frames' medians "
+           "over %d rounds: %.2f us per actor and frame with %d, %.2f with %d (%d of %d frame times set aside: the "
+           "thread left its core); at the end %d and %d on a rail\n",
+           kFrames, rounds, b.PerActor(0, kFrames), b.small, b.PerActor(1, kFrames), b.large, setAside,
+           2 * rounds * kFrames, onRail[0], onRail[1]);
+    printf("line riders and edge walkers with the frames back to back, for reference (the smaller crowd's records stay "
+           "in the core's own cache between frames): %d/%d: cost %.2f times\n",
+           b.large, b.small, BenchRounds::Median(backToBack.times[1]) / BenchRounds::Median(backToBack.times[0]));
+    b.Report(state, "line riders and edge walkers", kFrames);
 }
-// Timed by the thread's CPU time (reported as the real time the goal reads).
-BENCHMARK(BM_LinesRidersAndEdgeWalkers)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCH_GOAL("line riders and edge walkers 1000/100", "BM_LinesRidersAndEdgeWalkers/1000",
-           "BM_LinesRidersAndEdgeWalkers/100", 11.0);
 
 }  // namespace
+
+// One run: both crowds in turns.
+BENCHMARK(BM_LinesRidersAndEdgeWalkers)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);
