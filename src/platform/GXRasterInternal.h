@@ -13,6 +13,8 @@
 //                         blending
 //   GXRasterSpan*.cpp     the fast spans (GXRasterSpan.h), and the general
 //                         path's pixels in lanes (GXRasterStages.inc)
+//   GXRasterTexelRows.cpp draws whose pixels are a texture's texels as they
+//                         lie, row by row (a saved picture drawn back)
 //   GXRasterCopy.cpp      copies, clears and the display's YCbCr
 #include <map>
 #include <tuple>
@@ -278,6 +280,20 @@ struct StagePlan {
     int map;    // texture map, -1 for none
 };
 
+// A draw whose every pixel is one texture's texel as it is (its first stage's
+// texel, its bytes in the stage's swap order, passed on unchanged; no fog,
+// blending or alpha test), its depth left
+// alone or replaced by another map's texel (a saved picture and its depth
+// drawn back, an intensity copied into alpha): its triangles whose columns
+// each read one column of texels and whose rows each read one row (nearest,
+// or bilinear on the texels' centres) copy the texels row by row
+// (TexelRowsTriangle) instead of working out each pixel.
+struct TexelRowsPlan {
+    bool on = false;
+    int colourMap = -1, colourSlot = 0;  // the map and its coordinate's s among the planes' values
+    int depthMap = -1, depthSlot = 0;    // the same for the depth texels; -1 when depth is not written
+};
+
 struct DrawSetup {
     const GXHostState* s;
     StagePlan plan[GX_MAX_TEVSTAGE];
@@ -308,10 +324,22 @@ struct DrawSetup {
     // Every other draw with lanes allowed: the general path in lanes.
     LaneTriangleFn laneFn;
     LaneSetup lanes;
+    // Draws of texels as they lie, among those of the lanes.
+    TexelRowsPlan rows;
 };
 
 // Turns a clip-space vertex into a screen vertex.
 void ToScreen(const DrawSetup& d, const RVert& v, ScreenVert* o);
+
+// ---- texels as they lie (GXRasterTexelRows.cpp) -------------------------------------
+
+// Whether the draw takes its texels row by row (DrawSetup::rows), after PlanLanes.
+void PlanTexelRows(DrawSetup* d);
+// One triangle of such a draw (planes as GeneralPixels takes them): false,
+// drawing nothing, where its columns and rows do not each read one column
+// and one row of texels, or where it is too small to gain.
+bool TexelRowsTriangle(const DrawSetup& d, const Edge e[3], int x0, int x1, int y0, int y1, const f32* base,
+                       const f32* ddx, const f32* ddy);
 
 // ---- triangles (GXRasterTriangle.cpp) ----------------------------------------------
 
