@@ -342,6 +342,7 @@ bool SetUp(const GXHostState& s, DrawSetup& d) {
                                                  : LaneTriangle4;
     }
     PlanTexelRows(&d);
+    PlanFlatPass(&d);
     return true;
 }
 

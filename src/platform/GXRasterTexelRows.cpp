@@ -54,32 +54,6 @@ struct Axes {
     }
 };
 
-// What the frame buffer keeps of a written word (FinishLanes' masks), four
-// words at a time.
-struct Finish {
-    __m128i dstAlphaKeep, dstAlphaBits, keep, keep0, keep5, keep6, orBits, storedAlpha;
-
-    explicit Finish(const LaneSetup& ls) {
-        auto all = [](u32 v) { return _mm_set1_epi32((int)v); };
-        dstAlphaKeep = all(ls.dstAlphaOn ? 0x00FFFFFFu : 0xFFFFFFFFu);
-        dstAlphaBits = all(ls.dstAlphaOn ? ls.dstAlpha << 24 : 0u);
-        keep = all(ls.hasAlpha ? ls.keepStored : ls.keepStored & 0x00FFFFFFu);
-        keep0 = all(ls.keep0);
-        keep5 = all(ls.keep5);
-        keep6 = all(ls.keep6);
-        orBits = all(ls.orBits);
-        // Without an alpha channel the stored alpha stays.
-        storedAlpha = all(ls.hasAlpha ? 0u : 0xFF000000u);
-    }
-    __m128i operator()(__m128i out, __m128i stored) const {
-        out = _mm_or_si128(_mm_and_si128(out, dstAlphaKeep), dstAlphaBits);
-        out = _mm_or_si128(_mm_andnot_si128(keep, out), _mm_and_si128(stored, keep));
-        __m128i q = _mm_or_si128(_mm_and_si128(out, keep0), _mm_and_si128(_mm_srli_epi32(out, 5), keep5));
-        q = _mm_or_si128(q, _mm_or_si128(_mm_and_si128(_mm_srli_epi32(out, 6), keep6), orBits));
-        return _mm_or_si128(_mm_andnot_si128(storedAlpha, q), _mm_and_si128(stored, storedAlpha));
-    }
-};
-
 // The texel's bytes in the order the first stage's swap table puts them.
 struct Swap {
     bool moves;
@@ -140,6 +114,8 @@ bool UsableMap(const DrawSetup& d, int map, int* slot) {
     const TexUnit& u = d.units[map];
     // One level read one way, nearest or bilinear.
     if (!u.tex || u.needLod || (u.tex->magFilter != GX_NEAR && u.tex->magFilter != GX_LINEAR)) return false;
+    const GXTexelLevel& l = u.tex->levels[0];
+    if (l.rgba.size() != (size_t)l.width * l.height * 4) return false;
     // Every stage reading the map through one coordinate (the pixel keeps the last stage's read).
     int coord = -1;
     for (int st = 0; st < d.numStages; st++) {
@@ -183,7 +159,7 @@ bool TexelRowsTriangle(const DrawSetup& d, const Edge e[3], int x0, int x1, int 
     if (!colour.Find(d, p.colourMap, p.colourSlot, x0, x1, y0, y1, base, ddx, ddy)) return false;
     if (p.depthMap >= 0 && !depth.Find(d, p.depthMap, p.depthSlot, x0, x1, y0, y1, base, ddx, ddy)) return false;
     RasterModule& r = R();
-    const Finish finish(d.lanes);
+    const FinishWords finish(d.lanes);
     const Swap swap(d.lanes);
     const DepthTexels depthOf(*d.s);
     const GXTexelLevel& cl = d.units[p.colourMap].tex->levels[0];

@@ -1867,9 +1867,12 @@ TEST_F(Raster, FogOfOneDepthOverATriangleMatchesTheGeneralPath) {
 
 // The screen passes of one colour at one depth (the frame buffer's alpha
 // written alone, colours darkened by destination alpha, added by their own
-// alpha) work their colour out once per triangle: over a frame of varied
-// colours and alphas, fogged and not, alpha tested passing and failing, each
-// must give the general path's pixels at every width.
+// alpha) work their colour out once per triangle, and those blended by the
+// stored word alone (filled, subtracted, logic ops, zero times the source)
+// are drawn a row at a time: over a frame of varied colours and alphas,
+// fogged and not, alpha tested passing and failing, in both formats, with
+// destination alpha, each must give the general path's pixels at every
+// width; so must a pass shaded across, or depth tested, which the lanes draw.
 TEST_F(Raster, ScreenPassesOfOneColourMatchTheGeneralPath) {
     std::vector<u8> big = Tiled565(64, 64, [](u32 x, u32 y) -> u16 { return (u16)(x * 997 + y * 6151 + x * y); });
     GXTexObj tex;
@@ -1900,6 +1903,45 @@ TEST_F(Raster, ScreenPassesOfOneColourMatchTheGeneralPath) {
              GXSetZMode(1, GX_ALWAYS, 1);
              GXSetZCompLoc(0);
          }, {200, 40, 120, 50}},
+        {"zero and destination alpha, eight bits a channel", [] {
+             GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_ZERO, GX_BL_DSTALPHA, GX_LO_NOOP);
+         }, {90, 150, 30, 200}},
+        {"zero and one, destination alpha, alpha test passing", [] {
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_ZERO, GX_BL_ONE, GX_LO_NOOP);
+             GXSetDstAlpha(1, 0x33);
+             GXSetAlphaCompare(GX_LESS, 100, GX_AOP_OR, GX_NEVER, 0);
+         }, {90, 150, 30, 20}},
+        {"zero and inverse destination alpha, alpha test failing", [] {
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_ZERO, GX_BL_INVDSTALPHA, GX_LO_NOOP);
+             GXSetAlphaCompare(GX_LESS, 10, GX_AOP_AND, GX_ALWAYS, 0);
+         }, {90, 150, 30, 20}},
+        {"a fill, depth compared always", [] {
+             GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+             GXSetZMode(1, GX_ALWAYS, 0);
+         }, {91, 152, 33, 204}},
+        {"a fill, fogged", [] {
+             GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+             GXSetFog(GX_FOG_ORTHO_LIN, 0.2f, 0.9f, 0.0f, 1.0f, {200, 100, 50, 255});
+         }, {91, 152, 33, 204}},
+        {"a fill, depth tested", [] {
+             GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+             GXSetZMode(1, GX_LEQUAL, 0);
+         }, {91, 152, 33, 204}},
+        {"subtracted, eight bits a channel", [] {
+             GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+             GXSetBlendMode(GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+         }, {60, 200, 7, 100}},
+        {"logic nand", [] {
+             GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_NAND);
+         }, {0x5A, 0xC3, 0x0F, 0x6C}},
+        {"logic reverse or, colour alone", [] {
+             GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_REVOR);
+             GXSetAlphaUpdate(0);
+         }, {0x5A, 0xC3, 0x0F, 0x6C}},
+        {"logic inverse and, shaded across", [] {
+             GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_INVAND);
+         }, {0x5A, 0xC3, 0x0F, 0x6C}},
     };
     auto frame = [&](const Case& c, int lanes) {
         AdditiveTexturedFrame(tex, big, lanes, false);
@@ -1912,7 +1954,14 @@ TEST_F(Raster, ScreenPassesOfOneColourMatchTheGeneralPath) {
         GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
         GXSetVtxDesc(GX_VA_TEX0, GX_NONE);
         c.setUp();
-        Rect(0, 0, (f32)kSide, (f32)kSide, -0.5f, c.colour);
+        if (strstr(c.name, "shaded")) {
+            const f32 n = (f32)kSide;
+            const GXColor k = c.colour;
+            Draw(GX_QUADS, {{0, 0, -0.5f, k.r, k.g, k.b, k.a, 0, 0}, {n, 0, -0.5f, 255, k.g, k.b, k.a, 0, 0},
+                            {n, n, -0.5f, k.r, 0, k.b, k.a, 0, 0}, {0, n, -0.5f, k.r, k.g, k.b, 0, 0, 0}});
+        } else {
+            Rect(0, 0, (f32)kSide, (f32)kSide, -0.5f, c.colour);
+        }
         return ColourAndDepth();
     };
     for (const Case& c : cases) {
