@@ -362,7 +362,7 @@ struct FinishWords {
         // Without an alpha channel the stored alpha stays.
         storedAlpha = all(ls.hasAlpha ? 0u : 0xFF000000u);
     }
-    __m128i operator()(__m128i out, __m128i stored) const {
+    __attribute__((always_inline)) __m128i operator()(__m128i out, __m128i stored) const {
         out = _mm_or_si128(_mm_and_si128(out, dstAlphaKeep), dstAlphaBits);
         out = _mm_or_si128(_mm_andnot_si128(keep, out), _mm_and_si128(stored, keep));
         __m128i q = _mm_or_si128(_mm_and_si128(out, keep0), _mm_and_si128(_mm_srli_epi32(out, 5), keep5));

@@ -734,7 +734,8 @@ int FlatPassColour(const DrawSetup& d, const f32* base, const f32* ddx, const f3
     const f32 invW = base[1] + ddy[1] * 0.5f + ddx[1] * 0.5f;
     const f32 w = invW != 0.0f ? 1.0f / invW : 0.0f;
     int ras[2][4] = {};
-    for (int k = 0; k < d.numColVary; k++) ras[k >> 2][k & 3] = Clamp255f((base[k + 2] + ddy[k + 2] * 0.5f + ddx[k + 2] * 0.5f) * w);
+    for (int k = 0; k < d.numColVary; k++)
+        ras[k >> 2][k & 3] = Clamp255f((base[k + 2] + ddy[k + 2] * 0.5f + ddx[k + 2] * 0.5f) * w);
     u8 texels[GX_MAX_TEXMAP][4];
     memset(texels, 255, sizeof texels);
     RunTev(d, ras, texels, c);

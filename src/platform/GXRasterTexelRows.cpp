@@ -46,7 +46,8 @@ struct Axes {
         }
         for (int y = y0; y <= y1; y++) {
             const f32 fy = (f32)y + 0.5f;
-            const int r = GXTexels_AxisTexel((base[sT] + ddy[sT] * fy + ddx[sT] * fx0) * q, l.height, tex.wrapT, linear);
+            const f32 t = (base[sT] + ddy[sT] * fy + ddx[sT] * fx0) * q;
+            const int r = GXTexels_AxisTexel(t, l.height, tex.wrapT, linear);
             if (r < 0) return false;
             row[y - y0] = r;
         }
@@ -54,21 +55,26 @@ struct Axes {
     }
 };
 
-// The texel's bytes in the order the first stage's swap table puts them.
+// The texel's bytes in the order the first stage's swap table puts them,
+// for the channels the frame buffer takes (the others are kept).
 struct Swap {
     bool moves;
-    __m128i from[4];  // each channel's source byte, in bits
+    int count;
+    __m128i from[4], to[4];  // each channel's source byte and place, in bits
 
-    explicit Swap(const LaneSetup& ls) : moves(ls.replaceSwapped) {
-        for (int i = 0; i < 4; i++) from[i] = _mm_cvtsi32_si128(8 * ls.stage[0].texSwap[i]);
+    explicit Swap(const LaneSetup& ls) : moves(ls.replaceSwapped), count(0) {
+        const u32 kept = ls.hasAlpha ? ls.keepStored : ls.keepStored | 0xFF000000u;
+        for (int i = 0; i < 4; i++) {
+            if ((kept >> 8 * i & 0xFF) == 0xFF) continue;
+            from[count] = _mm_cvtsi32_si128(8 * ls.stage[0].texSwap[i]);
+            to[count++] = _mm_cvtsi32_si128(8 * i);
+        }
     }
-    __m128i operator()(__m128i t) const {
-        if (!moves) return t;
+    __attribute__((always_inline)) __m128i operator()(__m128i t) const {
         const __m128i byte = _mm_set1_epi32(0xFF);
         __m128i out = _mm_setzero_si128();
-        for (int i = 0; i < 4; i++)
-            out = _mm_or_si128(out, _mm_sll_epi32(_mm_and_si128(_mm_srl_epi32(t, from[i]), byte),
-                                                  _mm_cvtsi32_si128(8 * i)));
+        for (int i = 0; i < count; i++)
+            out = _mm_or_si128(out, _mm_sll_epi32(_mm_and_si128(_mm_srl_epi32(t, from[i]), byte), to[i]));
         return out;
     }
 };
@@ -83,7 +89,7 @@ struct DepthTexels {
         low = _mm_set1_epi32(s.zTexFmt == GX_TF_Z8 || s.zTexFmt == GX_TF_Z16 ? 0 : 0xFF);
         bias = _mm_set1_epi32((int)s.zTexBias);
     }
-    __m128i operator()(__m128i t) const {
+    __attribute__((always_inline)) __m128i operator()(__m128i t) const {
         __m128i z = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(t, high), 16), _mm_and_si128(t, middle));
         z = _mm_or_si128(z, _mm_and_si128(_mm_srli_epi32(t, 16), low));
         return _mm_and_si128(_mm_add_epi32(z, bias), _mm_set1_epi32(0xFFFFFF));
@@ -93,7 +99,8 @@ struct DepthTexels {
 // The words of one row's run xs..xe: each from its column's texel of `texRow`
 // through `f` (f(texels, stored words), four at a time), into `out`.
 template <typename F>
-inline void RowOf(const Axes& a, const u32* texRow, int x0, int xs, int xe, u32* out, F f) {
+__attribute__((always_inline)) inline void RowOf(const Axes& a, const u32* texRow, int x0, int xs, int xe, u32* out,
+                                                 F f) {
     int x = xs;
     if (a.consecutive) {
         const u32* from = texRow + a.column[0] - x0;
@@ -171,17 +178,21 @@ bool TexelRowsTriangle(const DrawSetup& d, const Edge e[3], int x0, int x1, int 
         depthTexels = (const u32*)(const void*)dl.rgba.data();
         depthWidth = dl.width;
     }
-    for (int y = y0; y <= y1; y++) {
-        int xs, xe;
-        RowRun(e, x0, x1, y, &xs, &xe);
-        if (xs > xe) continue;
-        const size_t at = (size_t)y * GX_EFB_WIDTH;
-        RowOf(colour, colourTexels + (size_t)colour.row[y - y0] * cl.width, x0, xs, xe, r.colour.data() + at,
-              [&](__m128i t, __m128i stored) { return finish(swap(t), stored); });
-        if (depthTexels)
-            RowOf(depth, depthTexels + (size_t)depth.row[y - y0] * depthWidth, x0, xs, xe, r.depth.data() + at,
-                  [&](__m128i t, __m128i) { return depthOf(t); });
-    }
+    auto rows = [&](auto texel) {
+        for (int y = y0; y <= y1; y++) {
+            int xs, xe;
+            RowRun(e, x0, x1, y, &xs, &xe);
+            if (xs > xe) continue;
+            const size_t at = (size_t)y * GX_EFB_WIDTH;
+            RowOf(colour, colourTexels + (size_t)colour.row[y - y0] * cl.width, x0, xs, xe, r.colour.data() + at,
+                  [&](__m128i t, __m128i stored) { return finish(texel(t), stored); });
+            if (depthTexels)
+                RowOf(depth, depthTexels + (size_t)depth.row[y - y0] * depthWidth, x0, xs, xe, r.depth.data() + at,
+                      [&](__m128i t, __m128i) { return depthOf(t); });
+        }
+    };
+    if (swap.moves) rows([&](__m128i t) { return swap(t); });
+    else rows([](__m128i t) { return t; });
     return true;
 }
 

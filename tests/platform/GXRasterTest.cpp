@@ -1916,8 +1916,9 @@ TEST_F(Raster, ScreenPassesOfOneColourMatchTheGeneralPath) {
              GXSetBlendMode(GX_BM_BLEND, GX_BL_ZERO, GX_BL_INVDSTALPHA, GX_LO_NOOP);
              GXSetAlphaCompare(GX_LESS, 10, GX_AOP_AND, GX_ALWAYS, 0);
          }, {90, 150, 30, 20}},
-        {"a fill, depth compared always", [] {
+        {"a fill of the colour alone, depth compared always", [] {
              GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+             GXSetAlphaUpdate(0);
              GXSetZMode(1, GX_ALWAYS, 0);
          }, {91, 152, 33, 204}},
         {"a fill, fogged", [] {
@@ -2081,15 +2082,17 @@ TEST_F(Raster, TexelsDrawnBackAsTheyLieMatchTheGeneralPath) {
             GXSetTevOp(GX_TEVSTAGE1, GX_PASSCLR);
         }
         c.setUp();
+        // Corners clockwise from the top left; turned, s runs down the quad and t across.
         const f32 n = (f32)kSide;
-        if (c.turned)
-            Draw(GX_QUADS, {{0, 0, -0.5f, 255, 255, 255, 255, c.s0, c.t0}, {n, 0, -0.5f, 255, 255, 255, 255, c.s0, c.t1},
-                            {n, n, -0.5f, 255, 255, 255, 255, c.s1, c.t1}, {0, n, -0.5f, 255, 255, 255, 255, c.s1, c.t0}},
-                 false, true);
-        else
-            Draw(GX_QUADS, {{0, 0, -0.5f, 255, 255, 255, 255, c.s0, c.t0}, {n, 0, -0.5f, 255, 255, 255, 255, c.s1, c.t0},
-                            {n, n, -0.5f, 255, 255, 255, 255, c.s1, c.t1}, {0, n, -0.5f, 255, 255, 255, 255, c.s0, c.t1}},
-                 false, true);
+        const f32 corner[4][2] = {{0, 0}, {n, 0}, {n, n}, {0, n}};
+        const f32 st[4][2] = {{c.s0, c.t0}, {c.s1, c.t0}, {c.s1, c.t1}, {c.s0, c.t1}};
+        const int turnedTo[4] = {0, 3, 2, 1};
+        std::vector<Vtx> quad;
+        for (int k = 0; k < 4; k++) {
+            const f32* at = st[c.turned ? turnedTo[k] : k];
+            quad.push_back({corner[k][0], corner[k][1], -0.5f, 255, 255, 255, 255, at[0], at[1]});
+        }
+        Draw(GX_QUADS, quad, false, true);
         return ColourAndDepth();
     };
     for (const Case& c : cases) {
