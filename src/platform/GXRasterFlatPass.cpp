@@ -130,6 +130,10 @@ void PlanFlatPass(DrawSetup* d) {
     if (!sourceOut && s.blendMode != GX_BM_NONE && s.blendMode != GX_BM_SUBTRACT && s.blendMode != GX_BM_LOGIC) return;
     // Fog would move the colour with depth.
     if (!sourceOut && ls.fogOn) return;
+    // Sixteen lanes scale the stored colour by its alpha faster than four
+    // words at a time do.
+    const bool byAlpha = sourceOut && (s.blendDst == GX_BL_DSTALPHA || s.blendDst == GX_BL_INVDSTALPHA);
+    if (byAlpha && R().lanes >= 16 && HaveAvx512()) return;
     p.readsColour = !sourceOut || !ls.alphaAlways;
     p.on = true;
 }
