@@ -341,6 +341,8 @@ bool SetUp(const GXHostState& s, DrawSetup& d) {
                    : r.lanes >= 8 && HaveAvx2()  ? LaneTriangle8
                                                  : LaneTriangle4;
     }
+    PlanTexelRows(&d);
+    PlanFlatPass(&d);
     return true;
 }
 

@@ -13,6 +13,10 @@
 //                         blending
 //   GXRasterSpan*.cpp     the fast spans (GXRasterSpan.h), and the general
 //                         path's pixels in lanes (GXRasterStages.inc)
+//   GXRasterTexelRows.cpp draws whose pixels are a texture's texels as they
+//                         lie, row by row (a saved picture drawn back)
+//   GXRasterFlatPass.cpp  draws of one colour over the frame buffer (a
+//                         shadow, a fade, a mask into alpha)
 //   GXRasterCopy.cpp      copies, clears and the display's YCbCr
 #include <map>
 #include <tuple>
@@ -278,6 +282,30 @@ struct StagePlan {
     int map;    // texture map, -1 for none
 };
 
+// A draw whose every pixel is one texture's texel as it is (its first stage's
+// texel, its bytes in the stage's swap order, passed on unchanged; no fog,
+// blending or alpha test), its depth left
+// alone or replaced by another map's texel (a saved picture and its depth
+// drawn back, an intensity copied into alpha): its triangles whose columns
+// each read one column of texels and whose rows each read one row (nearest,
+// or bilinear on the texels' centres) copy the texels row by row
+// (TexelRowsTriangle) instead of working out each pixel.
+struct TexelRowsPlan {
+    bool on = false;
+    int colourMap = -1, colourSlot = 0;  // the map and its coordinate's s among the planes' values
+    int depthMap = -1, depthSlot = 0;    // the same for the depth texels; -1 when depth is not written
+};
+
+// A draw of one colour over what is there, depth left alone: no texture,
+// the colour one value over each triangle (FlatPassColour), or left out by
+// the blend (zero times the source, a destination factor that does not read
+// it), then blended (none, subtracted, a logic op, or such a blend) and
+// written four words at a time (FlatPassTriangle) instead of in lanes.
+struct FlatPassPlan {
+    bool on = false;
+    bool readsColour = false;  // the pixel's colour or alpha is read (blend or alpha test)
+};
+
 struct DrawSetup {
     const GXHostState* s;
     StagePlan plan[GX_MAX_TEVSTAGE];
@@ -308,10 +336,59 @@ struct DrawSetup {
     // Every other draw with lanes allowed: the general path in lanes.
     LaneTriangleFn laneFn;
     LaneSetup lanes;
+    // Draws of texels as they lie, and of one colour, among those of the lanes.
+    TexelRowsPlan rows;
+    FlatPassPlan flat;
 };
 
 // Turns a clip-space vertex into a screen vertex.
 void ToScreen(const DrawSetup& d, const RVert& v, ScreenVert* o);
+
+// What the frame buffer keeps of a written word, four words at a time:
+// destination alpha, the update masks and the format's quantisation, as the
+// lanes' FinishLanes (and WritePixel) keep it.
+struct FinishWords {
+    __m128i dstAlphaKeep, dstAlphaBits, keep, keep0, keep5, keep6, orBits, storedAlpha;
+
+    explicit FinishWords(const LaneSetup& ls) {
+        auto all = [](u32 v) { return _mm_set1_epi32((int)v); };
+        dstAlphaKeep = all(ls.dstAlphaOn ? 0x00FFFFFFu : 0xFFFFFFFFu);
+        dstAlphaBits = all(ls.dstAlphaOn ? ls.dstAlpha << 24 : 0u);
+        keep = all(ls.hasAlpha ? ls.keepStored : ls.keepStored & 0x00FFFFFFu);
+        keep0 = all(ls.keep0);
+        keep5 = all(ls.keep5);
+        keep6 = all(ls.keep6);
+        orBits = all(ls.orBits);
+        // Without an alpha channel the stored alpha stays.
+        storedAlpha = all(ls.hasAlpha ? 0u : 0xFF000000u);
+    }
+    __attribute__((always_inline)) __m128i operator()(__m128i out, __m128i stored) const {
+        out = _mm_or_si128(_mm_and_si128(out, dstAlphaKeep), dstAlphaBits);
+        out = _mm_or_si128(_mm_andnot_si128(keep, out), _mm_and_si128(stored, keep));
+        __m128i q = _mm_or_si128(_mm_and_si128(out, keep0), _mm_and_si128(_mm_srli_epi32(out, 5), keep5));
+        q = _mm_or_si128(q, _mm_or_si128(_mm_and_si128(_mm_srli_epi32(out, 6), keep6), orBits));
+        return _mm_or_si128(_mm_andnot_si128(storedAlpha, q), _mm_and_si128(stored, storedAlpha));
+    }
+};
+
+// ---- texels as they lie (GXRasterTexelRows.cpp) -------------------------------------
+
+// Whether the draw takes its texels row by row (DrawSetup::rows), after PlanLanes.
+void PlanTexelRows(DrawSetup* d);
+// One triangle of such a draw (planes as GeneralPixels takes them): false,
+// drawing nothing, where its columns and rows do not each read one column
+// and one row of texels, or where it is too small to gain.
+bool TexelRowsTriangle(const DrawSetup& d, const Edge e[3], int x0, int x1, int y0, int y1, const f32* base,
+                       const f32* ddx, const f32* ddy);
+
+// ---- one colour over the frame buffer (GXRasterFlatPass.cpp) ---------------------------
+
+// Whether the draw is such a pass (DrawSetup::flat), after PlanLanes.
+void PlanFlatPass(DrawSetup* d);
+// One triangle of it (planes as GeneralPixels takes them): false, drawing
+// nothing, where its colour is not one value or it is too small to gain.
+bool FlatPassTriangle(const DrawSetup& d, const Edge e[3], int x0, int x1, int y0, int y1, const f32* base,
+                      const f32* ddx, const f32* ddy);
 
 // ---- triangles (GXRasterTriangle.cpp) ----------------------------------------------
 
@@ -345,6 +422,11 @@ void PlanLanes(DrawSetup* d);
 // Whether the draw runs indirect texturing (GXRaster.h): a stage is set
 // indirect, there are indirect stages, and no stage uses a dynamic matrix.
 bool DrawUsesIndirect(const GXHostState& s, int numStages);
+// The colour the texture environment gives every pixel of a triangle whose
+// colour channels and 1/w are flat, of a draw that samples no texture, as
+// GeneralPixels works it out (before fog): -1 where they are not flat, else
+// whether it passes the alpha test.
+int FlatPassColour(const DrawSetup& d, const f32* base, const f32* ddx, const f32* ddy, int c[4]);
 // Whether a draw cannot change the frame buffer: its last stage makes alpha
 // zero whatever it reads (every alpha input zero, no bias), the alpha test
 // fails zero, and no depth is written before that test.

@@ -727,6 +727,21 @@ bool DrawLeavesNoPixel(const DrawSetup& d) {
     return !(d.earlyZ && s.zCompare && s.zUpdate);
 }
 
+int FlatPassColour(const DrawSetup& d, const f32* base, const f32* ddx, const f32* ddy, int c[4]) {
+    for (int k = 1; k < 2 + d.numColVary; k++)
+        if (ddx[k] != 0.0f || ddy[k] != 0.0f) return -1;
+    // Any pixel's: every value is its base.
+    const f32 invW = base[1] + ddy[1] * 0.5f + ddx[1] * 0.5f;
+    const f32 w = invW != 0.0f ? 1.0f / invW : 0.0f;
+    int ras[2][4] = {};
+    for (int k = 0; k < d.numColVary; k++)
+        ras[k >> 2][k & 3] = Clamp255f((base[k + 2] + ddy[k + 2] * 0.5f + ddx[k + 2] * 0.5f) * w);
+    u8 texels[GX_MAX_TEXMAP][4];
+    memset(texels, 255, sizeof texels);
+    RunTev(d, ras, texels, c);
+    return AlphaTest(*d.s, c[3]) ? 1 : 0;
+}
+
 void GeneralPixels(const DrawSetup& d, const Edge e[3], int x0, int x1, int y0, int y1, const f32* base,
                    const f32* ddx, const f32* ddy) {
     const GXHostState& s = *d.s;

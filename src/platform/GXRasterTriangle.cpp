@@ -98,6 +98,8 @@ void DrawTriangle(const DrawSetup& d, const ScreenVert* v0, const ScreenVert* v1
         // (An odd count reads one float past the last value: vary has room.)
         for (int k = 0; k < nv + 2; k += 2) planes2(k, base + k, ddx + k, ddy + k);
     }
+    if (d.rows.on && TexelRowsTriangle(d, e, x0, x1, y0, y1, base, ddx, ddy)) return;
+    if (d.flat.on && FlatPassTriangle(d, e, x0, x1, y0, y1, base, ddx, ddy)) return;
     if (d.laneFn) {
         RasterModule& r = R();
         d.laneFn(d.lanes, e, x0, x1, y0, y1, base, ddx, ddy, r.colour.data(), r.depth.data());

@@ -415,6 +415,12 @@ bool GXTexels_Build(const GXTexObj& obj, const GXTlutObj* tlut, GXTexels* out) {
     return true;
 }
 
+int GXTexels_AxisTexel(f32 coord, int size, u32 wrap, bool linear) {
+    const int u = Fixed(coord, size);
+    if (!linear) return Wrap((u + 128) >> 8, size, wrap);
+    return (u & 0xFF) ? -1 : Wrap(u >> 8, size, wrap);
+}
+
 void GXTexels_Sample(const GXTexels& tex, f32 s, f32 t, f32 lod, u8 out[4]) {
     const size_t n = tex.levels.size();
     if (n == 0) {

@@ -44,6 +44,12 @@ bool GXTexels_Build(const GXTexObj& obj, const GXTlutObj* tlut, GXTexels* out);
 // texture with no levels). Allocates nothing.
 void GXTexels_Sample(const GXTexels& tex, f32 s, f32 t, f32 lod, u8 out[4]);
 
+// The texel of a level `size` texels wide (or high) that a normalised
+// coordinate reads along that axis as GXTexels_Sample reads a level, nearest
+// or bilinear, wrapped: -1 where a bilinear read there weighs the next texel
+// too (its fraction is not zero).
+int GXTexels_AxisTexel(f32 coord, int size, u32 wrap, bool linear);
+
 // Encodes a rectangle of pixels into a texture-copy format (GX_TF_* or
 // GX_CTF_*) in the tiled layout: `rgba` is width * height RGBA8 and `depth`
 // width * height 24-bit depths (read by the depth formats: Z8 keeps the top

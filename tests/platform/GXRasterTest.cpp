@@ -1867,9 +1867,12 @@ TEST_F(Raster, FogOfOneDepthOverATriangleMatchesTheGeneralPath) {
 
 // The screen passes of one colour at one depth (the frame buffer's alpha
 // written alone, colours darkened by destination alpha, added by their own
-// alpha) work their colour out once per triangle: over a frame of varied
-// colours and alphas, fogged and not, alpha tested passing and failing, each
-// must give the general path's pixels at every width.
+// alpha) work their colour out once per triangle, and those blended by the
+// stored word alone (filled, subtracted, logic ops, zero times the source)
+// are drawn a row at a time: over a frame of varied colours and alphas,
+// fogged and not, alpha tested passing and failing, in both formats, with
+// destination alpha, each must give the general path's pixels at every
+// width; so must a pass shaded across, or depth tested, which the lanes draw.
 TEST_F(Raster, ScreenPassesOfOneColourMatchTheGeneralPath) {
     std::vector<u8> big = Tiled565(64, 64, [](u32 x, u32 y) -> u16 { return (u16)(x * 997 + y * 6151 + x * y); });
     GXTexObj tex;
@@ -1900,6 +1903,46 @@ TEST_F(Raster, ScreenPassesOfOneColourMatchTheGeneralPath) {
              GXSetZMode(1, GX_ALWAYS, 1);
              GXSetZCompLoc(0);
          }, {200, 40, 120, 50}},
+        {"zero and destination alpha, eight bits a channel", [] {
+             GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_ZERO, GX_BL_DSTALPHA, GX_LO_NOOP);
+         }, {90, 150, 30, 200}},
+        {"zero and one, destination alpha, alpha test passing", [] {
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_ZERO, GX_BL_ONE, GX_LO_NOOP);
+             GXSetDstAlpha(1, 0x33);
+             GXSetAlphaCompare(GX_LESS, 100, GX_AOP_OR, GX_NEVER, 0);
+         }, {90, 150, 30, 20}},
+        {"zero and inverse destination alpha, alpha test failing", [] {
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_ZERO, GX_BL_INVDSTALPHA, GX_LO_NOOP);
+             GXSetAlphaCompare(GX_LESS, 10, GX_AOP_AND, GX_ALWAYS, 0);
+         }, {90, 150, 30, 20}},
+        {"a fill of the colour alone, depth compared always", [] {
+             GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+             GXSetAlphaUpdate(0);
+             GXSetZMode(1, GX_ALWAYS, 0);
+         }, {91, 152, 33, 204}},
+        {"a fill, fogged", [] {
+             GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+             GXSetFog(GX_FOG_ORTHO_LIN, 0.2f, 0.9f, 0.0f, 1.0f, {200, 100, 50, 255});
+         }, {91, 152, 33, 204}},
+        {"a fill, depth tested", [] {
+             GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+             GXSetZMode(1, GX_LEQUAL, 0);
+         }, {91, 152, 33, 204}},
+        {"subtracted, eight bits a channel", [] {
+             GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+             GXSetBlendMode(GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+         }, {60, 200, 7, 100}},
+        {"logic nand", [] {
+             GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_NAND);
+         }, {0x5A, 0xC3, 0x0F, 0x6C}},
+        {"logic reverse or, colour alone", [] {
+             GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_REVOR);
+             GXSetAlphaUpdate(0);
+         }, {0x5A, 0xC3, 0x0F, 0x6C}},
+        {"logic inverse and, shaded across", [] {
+             GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_INVAND);
+         }, {0x5A, 0xC3, 0x0F, 0x6C}},
     };
     auto frame = [&](const Case& c, int lanes) {
         AdditiveTexturedFrame(tex, big, lanes, false);
@@ -1912,12 +1955,150 @@ TEST_F(Raster, ScreenPassesOfOneColourMatchTheGeneralPath) {
         GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
         GXSetVtxDesc(GX_VA_TEX0, GX_NONE);
         c.setUp();
-        Rect(0, 0, (f32)kSide, (f32)kSide, -0.5f, c.colour);
+        if (strstr(c.name, "shaded")) {
+            const f32 n = (f32)kSide;
+            const GXColor k = c.colour;
+            Draw(GX_QUADS, {{0, 0, -0.5f, k.r, k.g, k.b, k.a, 0, 0}, {n, 0, -0.5f, 255, k.g, k.b, k.a, 0, 0},
+                            {n, n, -0.5f, k.r, 0, k.b, k.a, 0, 0}, {0, n, -0.5f, k.r, k.g, k.b, 0, 0, 0}});
+        } else {
+            Rect(0, 0, (f32)kSide, (f32)kSide, -0.5f, c.colour);
+        }
         return ColourAndDepth();
     };
     for (const Case& c : cases) {
         const std::vector<u32> general = frame(c, 0);
         for (int lanes : {4, 8, 16}) EXPECT_EQ(FirstDifference(frame(c, lanes), general), "") << c.name << ", " << lanes << " lanes";
+    }
+}
+
+// A saved picture drawn back texel for texel (and its depth from a depth
+// texture), or an intensity drawn into alpha alone, is copied row by row
+// where each column and row of the quad reads one column and row of texels:
+// on the texels' centres or a fraction off them (nearest), repeated,
+// mirrored and clamped past the edges, stretched, with the texel's bytes
+// swapped, in both formats and with destination alpha. Where a pixel could
+// read otherwise (bilinear between texels, a coordinate turning with the
+// quad, two levels), where the depth is tested, added to or written from the
+// vertices, or where the colour is blended, alpha tested or fogged, the
+// draw takes the lanes. Every width gives the general path's pixels.
+TEST_F(Raster, TexelsDrawnBackAsTheyLieMatchTheGeneralPath) {
+    std::vector<u8> big = Tiled565(64, 64, [](u32 x, u32 y) -> u16 { return (u16)(x * 997 + y * 6151 + x * y); });
+    std::vector<u8> grey = TiledI8(64, 64, [](u32 x, u32 y) -> u8 { return (u8)(x * 37 + y * 11); });
+    std::vector<u8> mipped(GXGetTexBufferSize(64, 64, GX_TF_RGB565, 1, 2));
+    memcpy(mipped.data(), big.data(), big.size());
+    std::vector<u8> depth(GXGetTexBufferSize(64, 64, GX_TF_Z24X8, 0, 0));
+    std::vector<u8> scratchTex(kSide * kSide * 4);
+    struct Case {
+        const char* name;
+        f32 s0, s1, t0, t1;  // the texture coordinates across the quad
+        u32 filter = GX_NEAR, wrap = GX_CLAMP;
+        std::function<void()> setUp = [] {};
+        bool intensity = false, withDepth = false, turned = false, twoLevels = false;
+    };
+    const f32 texel = 1.0f / 64.0f;
+    const Case cases[] = {
+        {"a texel a pixel", 0, 1, 0, 1},
+        {"a texel a pixel, bilinear", 0, 1, 0, 1, GX_LINEAR},
+        {"half a texel off, bilinear", 0.5f * texel, 1 + 0.5f * texel, 0, 1, GX_LINEAR},
+        {"a third of a texel off, nearest", 0.3f * texel, 1 + 0.3f * texel, -0.3f * texel, 1 - 0.3f * texel},
+        {"repeated past the edge", 0.25f, 1.25f, -0.5f, 0.5f, GX_NEAR, GX_REPEAT},
+        {"mirrored", -0.5f, 0.5f, 0.75f, 1.75f, GX_LINEAR, GX_MIRROR},
+        {"clamped past the edge", -0.25f, 0.75f, 0.5f, 1.5f},
+        {"stretched twice", 0.1f, 0.6f, 0.2f, 0.7f},
+        {"shrunk", 0.0f, 2.0f, 0.0f, 1.5f, GX_NEAR, GX_REPEAT},
+        {"turned with the quad", 0, 1, 0, 1, GX_NEAR, GX_CLAMP, [] {}, false, false, true},
+        {"two levels", 0, 1, 0, 1, GX_NEAR, GX_CLAMP, [] {}, false, false, false, true},
+        {"intensity into alpha alone, swapped, fog on", 0, 1, 0, 1, GX_NEAR, GX_CLAMP, [] {
+             GXSetColorUpdate(0);
+             GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_ALPHA, GX_CH_GREEN, GX_CH_BLUE, GX_CH_RED);
+             GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP1);
+             GXSetFog(GX_FOG_ORTHO_LIN, 0.2f, 0.9f, 0.0f, 1.0f, {200, 100, 50, 255});
+         }, true},
+        {"swapped, eight bits a channel", 0, 1, 0, 1, GX_NEAR, GX_CLAMP, [] {
+             GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+             GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_BLUE, GX_CH_RED, GX_CH_RED, GX_CH_GREEN);
+             GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP2);
+         }},
+        {"destination alpha, alpha alone", 0, 1, 0, 1, GX_NEAR, GX_CLAMP, [] {
+             GXSetDstAlpha(1, 0x5A);
+             GXSetColorUpdate(0);
+         }},
+        {"depth from a depth texture", 0, 1, 0, 1, GX_NEAR, GX_CLAMP, [] {
+             GXSetZMode(1, GX_ALWAYS, 1);
+             GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0);
+         }, false, true},
+        {"depth from a depth texture, stretched, biased", 0.2f, 0.7f, 0.1f, 0.8f, GX_NEAR, GX_CLAMP, [] {
+             GXSetZMode(1, GX_ALWAYS, 1);
+             GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0x123);
+         }, false, true},
+        {"depth texture added", 0, 1, 0, 1, GX_NEAR, GX_CLAMP, [] {
+             GXSetZMode(1, GX_ALWAYS, 1);
+             GXSetZTexture(GX_ZT_ADD, GX_TF_Z24X8, 7);
+         }, false, true},
+        {"depth tested", 0, 1, 0, 1, GX_NEAR, GX_CLAMP, [] { GXSetZMode(1, GX_LEQUAL, 0); }},
+        {"depth written from the vertices", 0, 1, 0, 1, GX_NEAR, GX_CLAMP, [] { GXSetZMode(1, GX_ALWAYS, 1); }},
+        {"blended", 0, 1, 0, 1, GX_NEAR, GX_CLAMP, [] {
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+         }},
+        {"alpha tested", 0, 1, 0, 1, GX_NEAR, GX_CLAMP, [] {
+             GXSetAlphaCompare(GX_GREATER, 100, GX_AOP_AND, GX_ALWAYS, 0);
+         }, true},
+        {"fogged", 0, 1, 0, 1, GX_NEAR, GX_CLAMP, [] {
+             GXSetFog(GX_FOG_ORTHO_LIN, 0.2f, 0.9f, 0.0f, 1.0f, {200, 100, 50, 255});
+         }},
+    };
+    GXTexObj tex, depthTex;
+    auto frame = [&](const Case& c, int lanes) {
+        SetUp();
+        GXHostSetRasterLanes(lanes);
+        Clear({10, 20, 30, 40});
+        // A picture with a depth at every pixel under the pass, and that
+        // depth as a texture.
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+        GXSetZMode(1, GX_LEQUAL, 1);
+        RandomTriangles(false, 1.0f, false);
+        GXSetTexCopySrc(0, 0, kSide, kSide);
+        GXSetTexCopyDst(kSide, kSide, GX_TF_Z24X8, 0);
+        GXSetCopyClear({10, 20, 30, 40}, 0x800000);
+        GXCopyTex(depth.data(), 0);
+        RandomTriangles(false, 1.0f, false, true);
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+        GXSetZMode(0, GX_ALWAYS, 0);
+        // The pass: map 0's texel as it is.
+        if (c.twoLevels) GXInitTexObj(&tex, mipped.data(), 64, 64, GX_TF_RGB565, c.wrap, c.wrap, 1);
+        else if (c.intensity) GXInitTexObj(&tex, grey.data(), 64, 64, GX_TF_I8, c.wrap, c.wrap, 0);
+        else GXInitTexObj(&tex, big.data(), 64, 64, GX_TF_RGB565, c.wrap, c.wrap, 0);
+        if (c.twoLevels) GXInitTexObjLOD(&tex, GX_NEAR_MIP_NEAR, GX_NEAR, 0, 1, 0, 0, 0, 0);
+        else GXInitTexObjFilter(&tex, c.filter, c.filter);
+        GXLoadTexObj(&tex, GX_TEXMAP0);
+        TextureStage(GX_REPLACE);
+        if (c.withDepth) {
+            // The depth from map 1 through a second stage passing the colour on.
+            GXInitTexObj(&depthTex, depth.data(), 64, 64, GX_TF_Z24X8, c.wrap, c.wrap, 0);
+            GXInitTexObjFilter(&depthTex, c.filter, c.filter);
+            GXLoadTexObj(&depthTex, GX_TEXMAP1);
+            GXSetNumTevStages(2);
+            GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP1, GX_COLOR_NULL);
+            GXSetTevOp(GX_TEVSTAGE1, GX_PASSCLR);
+        }
+        c.setUp();
+        // Corners clockwise from the top left; turned, s runs down the quad and t across.
+        const f32 n = (f32)kSide;
+        const f32 corner[4][2] = {{0, 0}, {n, 0}, {n, n}, {0, n}};
+        const f32 st[4][2] = {{c.s0, c.t0}, {c.s1, c.t0}, {c.s1, c.t1}, {c.s0, c.t1}};
+        const int turnedTo[4] = {0, 3, 2, 1};
+        std::vector<Vtx> quad;
+        for (int k = 0; k < 4; k++) {
+            const f32* at = st[c.turned ? turnedTo[k] : k];
+            quad.push_back({corner[k][0], corner[k][1], -0.5f, 255, 255, 255, 255, at[0], at[1]});
+        }
+        Draw(GX_QUADS, quad, false, true);
+        return ColourAndDepth();
+    };
+    for (const Case& c : cases) {
+        const std::vector<u32> general = frame(c, 0);
+        for (int lanes : {4, 8, 16})
+            EXPECT_EQ(FirstDifference(frame(c, lanes), general), "") << c.name << ", " << lanes << " lanes";
     }
 }
 
