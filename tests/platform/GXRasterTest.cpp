@@ -1379,6 +1379,14 @@ TEST_F(Raster, LaneStagesMatchTheGeneralPathBitForBit) {
              GXSetAlphaCompare(GX_GEQUAL, 90, GX_AOP_XNOR, GX_NEQUAL, 200);
              GXSetZCompLoc(0);
          }, true, false},
+        {"alpha test equal or never", [&] {
+             translucent(GX_REPEAT, GX_NEAR);
+             GXSetAlphaCompare(GX_EQUAL, 255, GX_AOP_OR, GX_NEVER, 0);
+         }},
+        {"alpha test never or less or equal, depth greater or equal", [&] {
+             GXSetAlphaCompare(GX_NEVER, 0, GX_AOP_OR, GX_LEQUAL, 120);
+             GXSetZMode(1, GX_GEQUAL, 1);
+         }, true, false},
         {"linear fog, perspective", [&] {
              texture(GX_REPEAT, GX_LINEAR, GX_LINEAR);
              GXSetFog(GX_FOG_PERSP_LIN, 5.0f, 25.0f, 1.0f, 100.0f, {200, 100, 50, 255});
