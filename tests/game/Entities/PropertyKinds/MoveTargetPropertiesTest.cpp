@@ -8,7 +8,7 @@
 
 #include "game/Entities/Actors/Targets/ActorTargetting.h"
 #include "game/Entities/EntityFixture.h"
-#include "game/Entities/GameMessageQueries.h"
+#include "game/Entities/Core/GameMessageQueries.h"
 #include "game/Entities/PropertyKinds/PropertySystem.h"
 #include "game/Entities/PropertyKinds/Property_FollowPath.h"
 #include "game/Entities/PropertyKinds/Property_JumpPoint.h"
