@@ -100,7 +100,7 @@ std::map<std::string, std::string> KeysAskedFor() {
         const std::string name = e.path().filename().string(), text = ReadText(e.path());
         if (e.path().extension() == ".ui") {
             // A text's id is the third value of its "stringId" line, or the last of a shorter one.
-            static const std::regex stringId(R"(^\s*stringId\s*=\s*(.*)$)", std::regex::multiline);
+            static const std::regex stringId(R"re(^\s*stringId\s*=\s*(.*)$)re", std::regex::multiline);
             for (std::sregex_iterator m(text.begin(), text.end(), stringId), end; m != end; ++m) {
                 std::istringstream values((*m)[1].str());
                 std::vector<std::string> v;
@@ -108,20 +108,20 @@ std::map<std::string, std::string> KeysAskedFor() {
                 if (!v.empty()) keys.emplace(v.size() >= 3 ? v[2] : v.back(), name);
             }
         } else if (name == "Databank.ini") {
-            Matches(text, std::regex(R"(p(?:Name|Desc)\s*=\s*"([A-Za-z0-9_]+)")"), name, &keys);
+            Matches(text, std::regex(R"re(p(?:Name|Desc)\s*=\s*"([A-Za-z0-9_]+)")re"), name, &keys);
         } else if (name.size() > 9 && name.substr(name.size() - 9) == "_Shop.ini") {
-            static const std::regex item(R"(pName\s*=\s*"([A-Za-z0-9_]+)")");
+            static const std::regex item(R"re(pName\s*=\s*"([A-Za-z0-9_]+)")re");
             Matches(text, item, name, &keys);
             Matches(text, item, name, &keys, "_DESC");
         } else if (name == "levels.ini") {
             // The level select names each level of a category, and the save list the story's.
-            static const std::regex level(R"(^level\s*=\s*(\S+)\s*\{[^{}]*category\s*=)", std::regex::multiline);
+            static const std::regex level(R"re(^level\s*=\s*(\S+)\s*\{[^{}]*category\s*=)re", std::regex::multiline);
             for (std::sregex_iterator m(text.begin(), text.end(), level), end; m != end; ++m)
                 keys.emplace("MISSION_" + (*m)[1].str(), name);
         }
     }
     // The game's own: the keys its code names where it looks texts up.
-    static const std::regex code(R"((?:Translation_GetString|SetStringIndex)\(\s*"([A-Za-z0-9_]+)"|"(TEXT_[A-Z0-9_]+)")");
+    static const std::regex code(R"re((?:Translation_GetString|SetStringIndex)\(\s*"([A-Za-z0-9_]+)"|"(TEXT_[A-Z0-9_]+)")re");
     for (const char* folder : {"src/game", "src/ui"})
         for (const fs::directory_entry& e : fs::recursive_directory_iterator(fs::path(QV_SOURCE_DIR) / folder)) {
             if (e.path().extension() != ".cpp") continue;
@@ -161,7 +161,7 @@ TEST(SampleDisc, EveryTextKeyAskedForIsInItsTable) {
 
     namespace fs = std::filesystem;
     int lines = 0;
-    static const std::regex phrase(R"(pPhraseName\s*=\s*"?([A-Za-z0-9_]+))");
+    static const std::regex phrase(R"re(pPhraseName\s*=\s*"?([A-Za-z0-9_]+))re");
     for (const fs::directory_entry& e : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "data/sample/Data")) {
         const std::string name = e.path().filename().string();
         if (name.rfind("Banter_", 0) != 0 || e.path().extension() != ".ini" || name == "Banter_Actors.ini") continue;

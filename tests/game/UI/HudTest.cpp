@@ -12,6 +12,7 @@
 #include "game/UI/Hud/PZHud.h"
 #include "game/UI/Hud/Reticle.h"
 #include "qv/DiscFixture.h"
+#include "qv/text/QVStringTable.h"
 #include "qv/core/FrameGlobals.h"
 #include "support/TestUIFiles.h"
 
