@@ -120,8 +120,10 @@ std::map<std::string, std::string> KeysAskedFor() {
                 keys.emplace("MISSION_" + (*m)[1].str(), name);
         }
     }
-    // The game's own: the keys its code names where it looks texts up.
-    static const std::regex code(R"re((?:Translation_GetString|SetStringIndex)\(\s*"([A-Za-z0-9_]+)"|"(TEXT_[A-Z0-9_]+)")re");
+    // The game's own: the keys its code names where it looks texts up, and its
+    // tables of text keys (the menus' "TEXT_" and the challenges' "IC_" ones).
+    static const std::regex code(
+        R"re((?:Translation_GetString|SetStringIndex|Translate)\(\s*"([A-Za-z0-9_]+)"|"((?:TEXT|IC)_[A-Za-z0-9_]+)")re");
     for (const char* folder : {"src/game", "src/ui"})
         for (const fs::directory_entry& e : fs::recursive_directory_iterator(fs::path(QV_SOURCE_DIR) / folder)) {
             if (e.path().extension() != ".cpp") continue;
