@@ -18,6 +18,7 @@
 #include "qv/file/QVArchive.h"
 #include "qv/file/QVPackage.h"
 #include "qv/core/QVString.h"
+#include "game/UserInterface/FrontEnd/NoticeScreens.h"
 #include "qv/text/QVStringTable.h"
 #include "qv/text/Translation.h"
 
@@ -181,6 +182,26 @@ TEST(SampleDisc, EveryTextKeyAskedForIsInItsTable) {
     EXPECT_GT(lines, 0) << "the banter lists were found";
 
     Translation_DeinitModule();
+    QVArchive_DeinitModule();
+    File_InitModule();
+    DVDHostReset();
+}
+
+// The strap reminder shows pictures whatever the console's language: the disc
+// holds both pictures for the folder of every language.
+TEST(SampleDisc, EveryConsoleLanguageHasItsStrapPictures) {
+    const std::string disc = std::string(QV_BINARY_DIR) + "/disc";
+    ASSERT_TRUE(std::filesystem::exists(disc + "/Data_WI.rkv")) << "the default build makes the sample disc";
+    DVDHostReset();
+    DVDHostSetDiscPath(disc.c_str());
+    File_InitModule();
+    QVArchive_InitModule();
+    ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+    for (int language = 0; language <= 10; language++)
+        for (const char* picture : {"strapA", "strapB"}) {
+            const std::string material = std::string(picture) + "_" + Notice_StrapLanguageFolder(language) + ".min";
+            EXPECT_TRUE(QVArchive_Exists(material.c_str(), nullptr)) << material << " for console language " << language;
+        }
     QVArchive_DeinitModule();
     File_InitModule();
     DVDHostReset();
