@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the pictures of the front end's notice screens on the sample disc's
 Data/ folder: the two pictures of the remote-strap reminder (the strap round
-the wrist, then its lock pulled tight) for the English console folder, and the
+the wrist, then its lock pulled tight) for the English console folder, with
+materials for the other console languages' folders drawing the same pictures, and the
 legal notice's logo for the English game language; each with its material.
 
 Run it after changing it: `python3 data/sample/notice_art.py`. What it writes
@@ -25,10 +26,10 @@ SKIN = (220, 180, 140, 255)
 GOLD = (230, 190, 80, 255)
 
 
-def material(name, what):
+def material(name, what, texture=None):
     with open(os.path.join(DATA, name + ".min.txt"), "w", newline="\n") as f:
         f.write("// A notice picture: %s (%s).\nname = %s\nalias = %s\nblendMode = 0\ncullMode = 0\nzwrite = 0\n"
-                "zread = 0\ncolor = 1 1 1 1\n" % (what, MADE, name, name))
+                "zread = 0\ncolor = 1 1 1 1\n" % (what, MADE, name, texture or name))
 
 
 def remote(x, y):
@@ -78,10 +79,19 @@ ART = [
 ]
 
 
+# The console languages' folders of the strap pictures besides English. The
+# pictures hold no words, so every language shows the English ones under its
+# own names.
+STRAP_FOLDERS = ["jp", "German", "French_EU", "Spanish_EU", "Italian", "Dutch"]
+
+
 def main():
     for name, what, pixel in ART:
         png_rgba(name, pixel, SIZE)
         material(name, what)
+    for folder in STRAP_FOLDERS:
+        for base, what, _ in ART[:2]:
+            material(base.replace("English_EU", folder), what, base)
 
 
 if __name__ == "__main__":

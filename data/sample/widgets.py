@@ -145,6 +145,18 @@ for name, what, look in (
         ("Button_Cycler_Disabled", "a disabled cycler", plate((80, 80, 80, 200), (50, 50, 50, 200), (110, 110, 110, 200)))):
     texture(name, what, (64, 32), look)
 
+# The shop's entries: a look for each state an entry shows (out of reach,
+# bought, new, usable, in use), "_Off" at rest and "_On" selected.
+for stem, what, top, bottom, rim in (
+        ("Button_Disabled", "a shop entry out of reach", (80, 80, 80, 200), (50, 50, 50, 200), (110, 110, 110, 200)),
+        ("Button_Bought", "a bought shop entry", (60, 120, 70, 255), (25, 60, 35, 255), (120, 200, 130, 255)),
+        ("Button_New", "a new shop entry", (150, 120, 40, 255), (80, 60, 20, 255), (240, 200, 90, 255)),
+        ("Button_Usable", "a shop entry to use", (50, 120, 130, 255), (20, 60, 70, 255), (110, 200, 210, 255)),
+        ("Button_InUse", "a shop entry in use", (90, 170, 60, 255), (40, 100, 30, 255), (170, 240, 120, 255))):
+    texture(stem + "_Off", what + " at rest", (64, 32), plate(top, bottom, rim))
+    texture(stem + "_On", what + ", selected", (64, 32), plate(mix(top, (255, 255, 255, top[3]), 0.35),
+                                                                mix(bottom, (255, 255, 255, bottom[3]), 0.35), GLOW))
+
 
 def marker(x, y):
     u, v = x / 31.0, y / 15.0

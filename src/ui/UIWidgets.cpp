@@ -465,8 +465,9 @@ int UIButton::Message(UIMessage* msg) {
             break;
         case UIMSG_Select: {
             bSelected = true;
-            const int bit = UIControls_GetDeviceNumber() == 1 ? 1 : (msg->arg.i == 1 ? 1 : 0);
-            selected |= 1 << bit;
+            // The argument names the controller's bit; one outside the word sets none.
+            const int bit = UIControls_GetDeviceNumber() == 1 ? 1 : msg->arg.i;
+            if (bit >= 0 && bit < 32) selected |= (int)(1u << bit);
             OnSelection();
             break;
         }

@@ -99,7 +99,7 @@ TEST_F(UISampleDiscWidgets, AButtonsExtentTakesTheScaleItsLabelIsFittedWith) {
         label->SetFontName("UIFont");
         label->SetText(c.text);
         label->attributes.width = 120.0f;
-        label->attributes.height = 30.0f;
+        label->attributes.height = 48.0f;  // the font's line fits
         label->attributes.scale = 1.0f;
         button->AddBefore(nullptr, label);
         label->LoadResources();
@@ -109,10 +109,10 @@ TEST_F(UISampleDiscWidgets, AButtonsExtentTakesTheScaleItsLabelIsFittedWith) {
         if (c.shrunk) {
             EXPECT_GT(natural, 120.0f) << c.text;
             EXPECT_LT(extent.z, natural * 0.99f) << c.text;
-            EXPECT_LT(extent.w, 30.0f) << c.text;
+            EXPECT_LT(extent.w, 48.0f) << c.text;
         } else {
             EXPECT_FLOAT_EQ(extent.z, natural) << c.text;
-            EXPECT_FLOAT_EQ(extent.w, 30.0f) << c.text;
+            EXPECT_FLOAT_EQ(extent.w, 48.0f) << c.text;
         }
         label->FreeResources();
         button->Destroy();

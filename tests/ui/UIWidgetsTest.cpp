@@ -74,6 +74,20 @@ TEST_F(UIWidgetsTest, SteppingSkipsDisabledButtonsAndWraps) {
     EXPECT_EQ(group->SendScriptMessage(UIMSG_SelectNext, 0), 0);  // a disabled group does not step
 }
 
+// "Select" sets the bit its argument names; an argument outside the word
+// still selects the button but sets no bit.
+TEST_F(UIWidgetsTest, SelectSetsTheBitItsArgumentNames) {
+    const struct {
+        int arg, bits;
+    } cases[] = {{0, 1}, {1, 2}, {3, 8}, {31, (int)0x80000000u}, {-1, 0}, {32, 0}, {1000, 0}};
+    for (const auto& c : cases) {
+        CountingButton* b = Button("B");
+        b->SendScriptMessage(UIMSG_Select, c.arg);
+        EXPECT_TRUE(b->bSelected) << c.arg;
+        EXPECT_EQ(b->selected, c.bits) << c.arg;
+    }
+}
+
 TEST_F(UIWidgetsTest, AGroupWithoutASelectableButtonStopsAfterOneCycle) {
     Button("B0", false);
     Button("B1", false);

@@ -220,9 +220,12 @@ void Game_Draw() {
     QVView_SetViewport(nullptr);
     gameSystems.GSM.Draw();
     if (bDrawControllerRemoved) {
+        // The translations are data: they place the values, and no other conversion in them is read.
         int d = GameInput::GetFirstBrokenDevice();
-        ErrorMessage_Draw(
-            Str_Printf(Translation_GetString("TEXT_MENU_CONTROLLERREMOVED"), "\n\n", d + 1));
+        char message[256];
+        const StrArg args[] = {StrArg("\n\n"), StrArg(d + 1)};
+        Str_FormatText(message, sizeof message, Translation_GetString("TEXT_MENU_CONTROLLERREMOVED"), args, 2);
+        ErrorMessage_Draw(message);
     }
     int n = 7;
     for (int i = 0; i < 7; i++) {
@@ -245,7 +248,10 @@ void Game_Draw() {
         if (PauseMenuIsFMVPlaying()) Video_Pause(true);
     } else {
         gameSystems.vibrationManager.VibrationStop();
-        ErrorMessage_Draw(Str_Printf(Translation_GetString("TEXT_WII_NUNCHUK_NEEDED"), n + 1));
+        char message[256];
+        const StrArg args[] = {StrArg(n + 1)};
+        Str_FormatText(message, sizeof message, Translation_GetString("TEXT_WII_NUNCHUK_NEEDED"), args, 1);
+        ErrorMessage_Draw(message);
     }
 }
 

@@ -86,10 +86,10 @@ void LoadFrontEnd_DrawLoadingIcon() {
     DrawQuad(cx - d, cy - d, progress, -30, -30, 30, 30, 0, 0, 1, 1, Times(base, QVVector4(0.2f, 0.6f, 1.0f, 1)));
     DrawQuad(cx, cy, progress, -30, -30, 30, 30, 0, 0, 1, 1, Times(base, QVVector4(0.0f, 0.2f, 0.75f, 1)));
     QVEndPrimitive();
-    Matrix m = Matrix::identity;
+    // The word ends at (c.x + 5, c.y - 12), beside the icon: a placement point, not a box.
     if (pLoadingFont)
-        pLoadingFont->DrawString(Translation_GetString("TEXT_LOADING"), cx + 5.0f, cy - 12.0f, &m,
-                                 FONTJUSTIFY_CENTRE_RIGHT, Tools_Vector4ToInt(base), 0.75f, 0.75f, true);
+        pLoadingFont->DrawString2dSimple(Translation_GetString("TEXT_LOADING"), cx + 5.0f, cy - 12.0f,
+                                         Tools_Vector4ToInt(base), 0.75f, FONTJUSTIFY_CENTRE_RIGHT);
 }
 
 void LoadLevel_DrawLoadingIcon() {

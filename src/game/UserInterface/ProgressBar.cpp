@@ -21,6 +21,7 @@ void AlphaEdgedImage::Init() {
 void AlphaEdgedImage::Draw(const RenderContext& context) {
     const RenderContext rc = UITools_AlignedContext(context, attributes);
     const float W = attributes.width, H = attributes.height;
+    if (!(W > 0.0f) || !(H > 0.0f)) return;  // nothing to see, and the edges' share of it is undefined
     const float du = edgeWidth / W * (u2 - u1), dv = edgeHeight / H * (v2 - v1);
     const float xs[4] = {0.0f, edgeWidth, W - edgeWidth, W}, us[4] = {u1, u1 + du, u2 - du, u2};
     const float ys[4] = {0.0f, edgeHeight, H - edgeHeight, H}, vs[4] = {v1, v1 + dv, v2 - dv, v2};

@@ -125,11 +125,13 @@ void PromptGroup::Reset() {
             n++;
         }
     float s = 1.0f, g = 0.0f;
-    if (total > W)
+    // A group given no width has nothing to fit the row into: the prompts keep their own size, side by side.
+    if (W <= 0.0f) {
+    } else if (total > W)
         s = W / total;
     else
         g = (W - total) / (n + 1);
-    float x = g / 2.0f - W / 2.0f;
+    float x = g / 2.0f - (W > 0.0f ? W : total) / 2.0f;
     for (UIObject* c = pChildList; c; c = c->pNext) {
         if (!c->bVisible) continue;
         Attributes& a = c->attributes;

@@ -66,17 +66,18 @@ protected:
 TEST_F(LoadingScreensTest, FrontEndIconQuadsSitOnTheDiagonal) {
     LoadFrontEnd_DrawLoadingIcon();
     const auto t = Translations();
-    ASSERT_EQ(t.size(), 3u);
-    const float c[3][2] = {{565.7071f, 463.7071f}, {564.2929f, 462.2929f}, {565.0f, 463.0f}};
-    for (int i = 0; i < 3; i++) {
+    ASSERT_EQ(t.size(), 4u);
+    // The three quads on the diagonal, then the word placed beside them at (c.x + 5, c.y - 12).
+    const float c[4][2] = {{565.7071f, 463.7071f}, {564.2929f, 462.2929f}, {565.0f, 463.0f}, {570.0f, 451.0f}};
+    for (int i = 0; i < 4; i++) {
         EXPECT_FLOAT_EQ(t[i].first, c[i][0]) << i;
         EXPECT_FLOAT_EQ(t[i].second, c[i][1]) << i;
     }
     const std::vector<DrawnGlyph> glyphs = DrawnGlyphs();
     EXPECT_EQ(DrawnText(), Glyphs("TEXT_LOADING"));
     ASSERT_FALSE(glyphs.empty());
-    // Right-justified at 0.75 in a box 570 wide around the origin.
-    EXPECT_FLOAT_EQ(glyphs.back().x0 + 0.75f * 10.0f, 285.0f);
+    // Right-justified at 0.75: the word ends at its placement point.
+    EXPECT_FLOAT_EQ(glyphs.back().x0 + 0.75f * 10.0f, 570.0f);
     EXPECT_EQ(glyphs[0].colour.r, 128) << "white in the two-dimensional colour range";
     EXPECT_EQ(glyphs[0].colour.a, 255);
 }

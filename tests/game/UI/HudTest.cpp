@@ -11,6 +11,8 @@
 #include "game/UI/Banter/PhrasePlayer.h"
 #include "game/UI/Hud/PZHud.h"
 #include "game/UI/Hud/Reticle.h"
+#include "qv/DiscFixture.h"
+#include "qv/text/QVStringTable.h"
 #include "qv/core/FrameGlobals.h"
 #include "support/TestUIFiles.h"
 
@@ -276,6 +278,35 @@ TEST(HudBanter, TheQueueKeepsTheNewestTwentyLines) {
     EXPECT_STREQ(q.First()->singleLine.pBanterPhraseID, "L01");
     EXPECT_STREQ(q.Get(19)->singleLine.pBanterPhraseID, "L20");
     q.Deinit();
+}
+
+// A subtitle is the line's text in its table; a line the table lacks, or a
+// table that never loaded, shows "<Missing text>" and never the line's key.
+class HudBanterText : public DiscFixture {};
+
+TEST_F(HudBanterText, AMissingLineShowsMissingTextNeverItsKey) {
+    WriteArchive("Data_WI.rkv", {File("Banter_TS1.mst", "T1_HelloHE = Stay sharp.\n")});
+    ASSERT_TRUE(QVArchive_RegisterArchive("Data_WI.rkv", false));
+    QVStringTable* table = QVStringTable_Create("Banter_TS1.mst", false);
+    ASSERT_NE(table, nullptr);
+    BanterSystem banter;
+    struct {
+        QVStringTable* table;
+        const char* phrase;
+        const char* shown;
+    } cases[] = {
+        {table, "T1_HelloHE", "Stay sharp."},
+        {table, "t1_hellohe", "Stay sharp."},
+        {table, "T1_GoneHE", "<Missing text>"},
+        {nullptr, "T1_HelloHE", "<Missing text>"},
+        {table, nullptr, "<Missing text>"},
+    };
+    for (const auto& c : cases) {
+        banter.current.pLanguageTable = c.table;
+        banter.current.pPhraseName = c.phrase;
+        EXPECT_STREQ(banter.SubtitleText(), c.shown) << (c.phrase ? c.phrase : "(none)");
+    }
+    QVStringTable_Destroy(&table);
 }
 
 // The reticle's sets: read in order from the sample disc's file, a sixth set

@@ -201,6 +201,44 @@ TEST_F(WidgetLibraryTest, PromptRowsShareTheWidthInEqualSlots) {
     }
 }
 
+// A row given no width keeps its prompts at their own size side by side,
+// centred on the group, rather than dividing by the width it lacks.
+TEST_F(WidgetLibraryTest, APromptRowWithoutAWidthKeepsItsPromptsSize) {
+    PromptGroup* row = Make<PromptGroup>();
+    UIText* texts[2];
+    for (UIText*& t : texts) {
+        t = Child<UIText>(row);
+        t->attributes.width = 100.0f;
+    }
+    row->SendScriptMessage(UIMSG_Reset, 0);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_FLOAT_EQ(texts[i]->attributes.position.x, -50.0f + 100.0f * i) << i;
+        EXPECT_FLOAT_EQ(texts[i]->attributes.width, 100.0f) << i;
+        EXPECT_FLOAT_EQ(texts[i]->attributes.scale, 1.25f) << i;
+    }
+}
+
+// An edge-faded image is five strips; one of no width or no height draws
+// nothing, where its edges' share of the texture would divide by zero.
+TEST_F(WidgetLibraryTest, AnEdgeFadedImageOfNoSizeDrawsNothing) {
+    const struct {
+        float w, h;
+        size_t strips;
+    } cases[] = {{100.0f, 50.0f, 5u}, {0.0f, 50.0f, 0u}, {100.0f, 0.0f, 0u}, {-10.0f, 50.0f, 0u}};
+    for (const auto& c : cases) {
+        AlphaEdgedImage* image = Make<AlphaEdgedImage>();
+        image->attributes.width = c.w;
+        image->attributes.height = c.h;
+        GXHostClearLog();
+        image->Draw(RenderContext());
+        const std::vector<GXHostDraw> draws = Draws();
+        ASSERT_EQ(draws.size(), c.strips) << c.w << " x " << c.h;
+        for (const GXHostDraw& d : draws)
+            for (const GXHostVertex& v : d.vertices)
+                for (int k = 0; k < 2; k++) EXPECT_TRUE(std::isfinite(v.tex[0][k])) << c.w << " x " << c.h;
+    }
+}
+
 // ---- the scroller -------------------------------------------------------------------------------
 
 TEST_F(WidgetLibraryTest, ScrollerShowsWhatFitsAndMovesWithTheSelection) {

@@ -297,8 +297,10 @@ void BanterSystem::BanterPhraseCallback(int status) {
 }
 
 const char* BanterSystem::SubtitleText() const {
-    const char* t = current.pPhraseName ? QVStringTable_Get(current.pLanguageTable, current.pPhraseName) : nullptr;
-    return t ? t : "<Missing text>";
+    // The table hands back the key itself for a line it lacks: a key is never shown.
+    const char* key = current.pPhraseName;
+    const char* t = key && current.pLanguageTable ? QVStringTable_Get(current.pLanguageTable, key) : nullptr;
+    return t && t != key ? t : "<Missing text>";
 }
 
 // ---------------------------------------------------------------------------

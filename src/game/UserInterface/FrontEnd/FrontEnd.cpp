@@ -117,8 +117,13 @@ void SplashScreen::Update() {
     if (!Sound_MusicIsPlaying(0)) Music_Play("menu", true);
     TZInput* in = UIInput(-1);
     if (!NewlyPressed(kInputStart, in) && !Held(kInputStart, in) && in) GameInput::SetDeviceActive(in->device, false);
-    if (QVInput_GetStatus((QVInputDevices)0) != 0)
-        ErrorMessage_Draw(Str_Printf(Translation_GetString("TEXT_MENU_CONTROLLERREMOVED"), "\n\n", 1));
+    if (QVInput_GetStatus((QVInputDevices)0) != 0) {
+        // The translation is data: it places the values, and no other conversion in it is read.
+        char message[256];
+        const StrArg args[] = {StrArg("\n\n"), StrArg(1)};
+        Str_FormatText(message, sizeof message, Translation_GetString("TEXT_MENU_CONTROLLERREMOVED"), args, 2);
+        ErrorMessage_Draw(message);
+    }
     const bool both = Held(kInputA, in) && Held(kInputB, in);
     if (both && (NewlyPressed(kInputA, in) || NewlyPressed(kInputB, in))) {
         if (fAttractVideoTimer >= 30.0f) Music_Play("menu", true);

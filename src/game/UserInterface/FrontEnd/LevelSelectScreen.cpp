@@ -1,5 +1,7 @@
 #include "game/UserInterface/FrontEnd/LevelSelectScreen.h"
 
+#include <cstdio>
+
 #include "game/GameInfo/LevelSwitch.h"
 #include "game/GameInfo/WorldInfo.h"
 #include "platform/OS.h"
@@ -110,7 +112,13 @@ void LevelSelectScreen::Resolve() {
                 y = 50.0f;
             }
         }
-        AddTextButton(group, code, code, 50.0f, 50.0f + attributes.position.y + kRowStep * group->GetChildCount());
+        // The row is named by its code, which starts the level, and shows the level's name from the
+        // string table ("MISSION_" and the code), as the save files' list does.
+        UIButton* row =
+            AddTextButton(group, code, code, 50.0f, 50.0f + attributes.position.y + kRowStep * group->GetChildCount());
+        char key[48];
+        snprintf(key, sizeof key, "MISSION_%s", code);
+        if (UIText* label = row ? ui_cast<UIText*>(row->GetChild(0)) : nullptr) label->SetStringIndex(UIStringTable_Add(key));
     }
 }
 

@@ -320,8 +320,9 @@ void MCFileInfo::Reset() {
         const unsigned hours = (unsigned)(seconds / 3600.0f);
         const unsigned rest = (unsigned)seconds - hours * 3600u;
         snprintf(gameTime, sizeof gameTime, "%02u:%02u:%02u", hours % 100u, (rest / 60u) % 60u, rest % 60u);
+        // A file that New Game made holds no level yet: it is labelled by the menu's own text.
         char id[32];
-        snprintf(id, sizeof id, "MISSION_%s", name);
+        snprintf(id, sizeof id, name[0] ? "MISSION_%s" : "TEXT_MENU_NEW_GAME", name);
         snprintf(pLevelNameTranslation, sizeof pLevelNameTranslation, "%s%s", Translation_GetString(id),
                  ReadBE32(h + SGD_HDR_GAMECOMPLETE) ? "*" : "");
         if (pLevelText) pLevelText->SetTextBuffer(pLevelNameTranslation);
