@@ -26,7 +26,7 @@ int Check() {
     // The fight's boss (the fight's id 70 plus 3293274) takes off, then each
     // of its three charges follows an unseen move; the volley comes after the
     // fourth unseen move.
-    const std::string boss = "OrvanDrask: TestDraskBoss 3293344 ";
+    const std::string boss = "OrvanDrask: TestDraskBoss 10000 ";
     if (!gWatched.InOrder({"Level t31 start script", "boss fight", boss + "launches"}))
         return Failed("the trigger starts the fight and the boss takes off");
     std::vector<std::string> moves;

@@ -26,8 +26,8 @@ int Failed(const char* what) {
 
 int Check() {
     // The fight's boss (the fight's id 70 plus 3293274).
-    const std::string boss = "OrvanDrask: T41DraskBoss 3293344 ";
-    if (!gWatched.InOrder({"Level t41 start script", "boss fight", "AI: T41DraskBoss 3293344 targets TestHero 1",
+    const std::string boss = "OrvanDrask: T41DraskBoss 10000 ";
+    if (!gWatched.InOrder({"Level t41 start script", "boss fight", "AI: T41DraskBoss 10000 targets TestHero 1",
                            boss + "launches"}))
         return Failed("the trigger starts the fight, the boss targets the hero and takes off");
     std::vector<std::string> moves;

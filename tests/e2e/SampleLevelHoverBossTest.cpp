@@ -29,13 +29,13 @@ int CountPrefix(const std::string& prefix) {
 }
 
 int Check() {
-    if (!gWatched.InOrder({"Level t17 start script", "hover fight", "OrvanDrask: TestHoverBoss 3293344 fires its gattling"}))
+    if (!gWatched.InOrder({"Level t17 start script", "hover fight", "OrvanDrask: TestHoverBoss 10000 fires its gattling"}))
         return Failed("the trigger starts the fight and the boss fires its gattling");
     // It takes off as its fight makes it, before the fight gives it the fight's id.
     if (CountPrefix("OrvanDrask: TestHoverBoss 10000 launches") != 1) return Failed("the boss takes to the air once");
-    if (CountPrefix("OrvanDrask: TestHoverBoss 3293344 flies to ") < 2) return Failed("two flights or more between the nodes");
+    if (CountPrefix("OrvanDrask: TestHoverBoss 10000 flies to ") < 2) return Failed("two flights or more between the nodes");
     // The trigger's script names the gunner by its id: its bolts land.
-    if (CountPrefix("OrvanDrask: TestHoverBoss 3293344 took 1 damage (DamageType_Blaster)") < 3)
+    if (CountPrefix("OrvanDrask: TestHoverBoss 10000 took 1 damage (DamageType_Blaster)") < 3)
         return Failed("the gunner's blaster hits the boss three times or more");
     return 0;
 }

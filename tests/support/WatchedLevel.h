@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/States/ActorStatesGround.h"
 #include "game/Entities/World.h"
 #include "game/GameSystems/Game.h"
 #include "game/GameSystems/GameStart.h"
@@ -118,6 +120,7 @@ struct WatchedActor {
         int state;
         float x, y, z, yaw;
         bool driven;
+        bool deathPlays = false;  // its death animation is the one playing
     };
     int id;
     const char* name;  // what Failed() calls it
@@ -134,7 +137,20 @@ struct WatchedActor {
         Actor* a = Get();
         if (!a || !a->pSM || !a->pLocalToWorld) return;
         const float* m = a->pLocalToWorld->m[3];
-        frames.push_back({gFrameCounter + 1, a->pSM->iState, m[0], m[1], m[2], a->fYaw, a->GetDriver() != nullptr});
+        const QVAnim* death = GroundAnims(a).pDeath;
+        frames.push_back({gFrameCounter + 1, a->pSM->iState, m[0], m[1], m[2], a->fYaw, a->GetDriver() != nullptr,
+                          death && GroundCurrentAnim(a) == death});
+    }
+    // What is wrong with the actor's death as a player sees it, or null: from
+    // the first frame it is dead it plays its death animation, and it stays
+    // where it fell (within `drift`) for as long as it is watched dying.
+    const char* DeathNotShown(float drift = 5.0f) const {
+        const auto died = std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.state == ACTORSTATE_Death; });
+        if (died == frames.end()) return "it never died";
+        if (!died->deathPlays) return "its death animation did not start as it died";
+        for (auto f = died; f != frames.end() && f->state == ACTORSTATE_Death; ++f)
+            if (std::hypot(f->x - died->x, f->z - died->z) > drift) return "it moved on after it died";
+        return nullptr;
     }
     // The recorded frame of the script's frame (null when it was not recorded).
     const Frame* At(int frame) const {
