@@ -41,9 +41,9 @@ int Check() {
 }
 
 TEST(SampleLevelHoverBoss, TheBossTakesOffFiresItsGattlingFliesBetweenTheHoverNodesAndIsShot) {
-    // Frame 1080: the boss tilted in its flight between two corners, the
-    // player and the gunner below it.
-    ExpectWatchedLevelPasses("hoverboss", "hoverboss.txt", 1200, Check, "t17", nullptr, {1080, "t17_hoverboss_frame1080.png"});
+    // Frame 750: the boss in the air over the arena's plates and walls,
+    // firing its gattling at the player below it.
+    ExpectWatchedLevelPasses("hoverboss", "hoverboss.txt", 1200, Check, "t17", nullptr, {750, "t17_hoverboss_frame750.png"});
 }
 
 }  // namespace
