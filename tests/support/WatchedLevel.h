@@ -21,6 +21,11 @@
 
 #include "game/Entities/Actors/Core/Actor.h"
 #include "game/Entities/Actors/States/ActorStatesGround.h"
+#include "game/Entities/AttachedItems/AttachmentManager.h"
+#include "game/Entities/AttachedItems/BlasterShield.h"
+#include "game/QVPhysics/CollisionData.h"
+#include "game/QVPhysics/QVPhysics.h"
+#include "qv/render/QVModel.h"
 #include "game/Entities/World.h"
 #include "game/GameSystems/Game.h"
 #include "game/GameSystems/GameStart.h"
@@ -176,6 +181,34 @@ struct WatchedActor {
                     frames[i].state, frames[i].x, frames[i].y, frames[i].z, frames[i].yaw,
                     frames[i].driven ? " driven" : "");
         return gWatched.Failed(tag, what);
+    }
+};
+
+// The blaster shield an actor of the level (by its unique id) holds, watched
+// in the updates it is up: whether its pane is drawn at full size, and
+// whether it has a physics body of its own, switched on. A test calls
+// Record() from its onUpdate.
+struct WatchedShield {
+    int holder;
+    int up = 0;         // updates the shield was up
+    int small = 0;      // of those, with its model shrunk away (not seen)
+    int withBody = 0;   // of those, with its own body switched on
+
+    explicit WatchedShield(int holderId) : holder(holderId) {}
+
+    void Record() {
+        GameEntity* e = World::Find(holder);
+        Actor* a = e && e->IsActor() ? static_cast<Actor*>(e) : nullptr;
+        if (!a || !a->pAttachments) return;
+        for (const AttachmentManager::SlotData& slot : a->pAttachments->m_slot) {
+            BlasterShield* s = dynamic_cast<BlasterShield*>(slot.pItem);
+            if (!s || s->m_state != BSS_Up) continue;
+            up++;
+            const Matrix* w = s->pModel ? QVModel_GetWorldMatrix(s->pModel) : nullptr;
+            if (!w || w->XAxis3().Magnitude() < 0.5f) small++;
+            if (s->m_pActor && s->m_pActor->PhysicsData && QVPhysicsActor_IsEnabled(s->m_pActor->PhysicsData))
+                withBody++;
+        }
     }
 };
 
