@@ -68,7 +68,7 @@ int Check() {
     // The boss's moves up to the second trigger: the flights (to nodes the
     // fight draws) without their places.
     std::vector<std::string> moves;
-    for (const std::string& line : gWatched.out) {
+    for (const std::string& line : gWatched.After("Spawn: T48DraskBoss 10000 ")) {
         if (line == "the last stage of the boss fight") break;
         if (line.rfind(boss, 0) != 0) continue;
         const std::string move = line.substr(boss.size());
@@ -91,9 +91,10 @@ int Check() {
 int CheckMiddle() {
     const std::string boss = "OrvanDrask: T48DraskBoss 10000 ";
     if (!gWatched.InOrder({"Level t48_a start script", "boss fight"})) return Failed("the trigger starts the fight");
-    // The boss's moves: the flights (to nodes the fight draws) without their places.
+    // The boss's moves once the fight has placed it: the flights (to nodes the
+    // fight draws) without their places.
     std::vector<std::string> moves;
-    for (const std::string& line : gWatched.out) {
+    for (const std::string& line : gWatched.After("Spawn: T48DraskBoss 10000 ")) {
         if (line.rfind(boss, 0) != 0) continue;
         const std::string move = line.substr(boss.size());
         moves.push_back(move.rfind("flies to ", 0) == 0 ? "flies to" : move);

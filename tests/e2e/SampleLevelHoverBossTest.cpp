@@ -32,6 +32,7 @@ int Check() {
     if (!gWatched.InOrder({"Level t17 start script", "hover fight", "OrvanDrask: TestHoverBoss 10000 fires its gattling"}))
         return Failed("the trigger starts the fight and the boss fires its gattling");
     // It takes off as its fight makes it, before the fight gives it the fight's id.
+    // Made at load, the boss takes off there once, under the id it keeps in play.
     if (CountPrefix("OrvanDrask: TestHoverBoss 10000 launches") != 1) return Failed("the boss takes to the air once");
     if (CountPrefix("OrvanDrask: TestHoverBoss 10000 flies to ") < 2) return Failed("two flights or more between the nodes");
     // The trigger's script names the gunner by its id: its bolts land.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Records/ActorDescriptor.h"
 #include "game/Entities/Actors/States/ActorStatesGround.h"
 #include "game/Entities/AttachedItems/AttachmentManager.h"
 #include "game/Entities/AttachedItems/BlasterShield.h"
@@ -71,6 +72,11 @@ struct WatchedLevel {
     }
     // Whether the game printed each of `lines` exactly once, in this order;
     // names the first that is missing, repeated or out of order on stderr.
+    // The lines after the first that starts with `prefix` (none when none does).
+    std::vector<std::string> After(const std::string& prefix) const {
+        const auto it = std::find_if(out.begin(), out.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+        return it == out.end() ? std::vector<std::string>{} : std::vector<std::string>(it + 1, out.end());
+    }
     bool InOrder(const std::vector<std::string>& lines) const {
         size_t at = 0;
         for (const std::string& line : lines) {
