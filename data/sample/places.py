@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes what is generated of the sample disc's Data/ folder: the places of
 the levels "t3" to "t13", "t16", "t23", "t24", "t26", "t28", "t31", "t33", "t34", "t36", "t40", "t43",
-"t46", "t52", "t62", "t70", "t84", "t91", "t150" and "t151" (their ground, walls and props as OBJ models, with their textures and
+"t46", "t52", "t62", "t70", "t84", "t91", "t150" and "t151", the arena of "t17", the walls of "t2" and the forecourts of "t4", "t19", "t170" and "t200"
+(their ground, walls and props as OBJ models, with their textures and
 materials), the actors' own bodies (each a copy of the
 sample actor's body "TestBiped" in its own materials, with its own gear
 added, and its animation script naming it), the speeder's hull, the hover
@@ -878,6 +879,58 @@ def boss_arena():
             "high, with a striped square 320 across in the middle where the hover boss comes down.")
 
 
+def hover_arena():
+    m = Mesh()
+    m.obj("arena")
+    m.ground("DarkPlate", -1600, -1600, 1600, 1600, tile=200)
+    # The striped square round the middle over which the boss waits, and the
+    # pads under the four hover nodes.
+    m.ground("Hazard", -200, -200, 200, 200, y=0.5, tile=40)
+    for x in (-1000, 1000):
+        for z in (-1000, 1000):
+            m.ground("MetalPlate", x - 150, z - 150, x + 150, z + 150, y=0.5, tile=100)
+    m.walls("MetalPlate", 1600, 400, tile=120, top_mat="Hazard")
+    m.write("t17_Arena", "The hover arena of \"t17\": dark steel plates 3200 across inside steel walls 400\n"
+            "high, with a striped square 400 across in the middle and a steel pad 300 across under\n"
+            "each of the four hover nodes.")
+
+
+def tile_room():
+    m = Mesh()
+    m.obj("room")
+    m.walls("Concrete", 400, 300, tile=100, top_mat="MetalPlate")
+    m.write("t2_Room", "The walls of the tiled room of \"t2\": concrete 300 high round its floor, 800\n"
+            "across, with steel tops.")
+
+
+def apron(name, half, ground_mat, ground_tile, wall_mat, height, wall_tile, top_mat=None, depth=700):
+    """The yard's forecourt south of its south wall, where the camera stands
+    while the player starts near that wall: its ground and its three walls
+    (west, east, south), faces turned inward, with their tops."""
+    m = Mesh()
+    m.obj("apron")
+    x0, z0, x1, z1, t = -half, half, half, half + depth, 20
+    m.ground(ground_mat, x0, z0, x1, z1, tile=ground_tile)
+    m.quad(wall_mat, (x1, 0, z1), (x0, 0, z1), (x0, height, z1), (x1, height, z1), wall_tile, (-1, 2))  # south
+    m.quad(wall_mat, (x0, 0, z1), (x0, 0, z0), (x0, height, z0), (x0, height, z1), wall_tile, (-3, 2))  # west
+    m.quad(wall_mat, (x1, 0, z0), (x1, 0, z1), (x1, height, z1), (x1, height, z0), wall_tile, (3, 2))  # east
+    top = top_mat or wall_mat
+    for a, b, c, d in ((x0 - t, z1, x1 + t, z1 + t), (x0 - t, z0, x0, z1), (x1, z0, x1 + t, z1)):
+        m.ground(top, a, b, c, d, y=height, tile=wall_tile)
+    return m
+
+
+def aprons():
+    for name, half, ground, gtile, wall, height, wtile, top, yard in (
+            ("t4_Apron", 800, "Dirt", 160, "Palisade", 260, 130, None, "the mine field of \"t4\""),
+            ("t19_Apron", 800, "Sand", 160, "Brick", 260, 100, "Concrete", "the toy yard's walls in \"t19\""),
+            ("t170_Apron", 800, "Concrete", 160, "Brick", 260, 100, "Concrete", "the armoury yard's walls in \"t170\""),
+            ("t200_Apron", 900, "Concrete", 180, "MetalPlate", 280, 110, "Hazard", "the big robot yard in \"t200\"")):
+        apron(name, half, ground, gtile, wall, height, wtile, top).write(
+            name, "The forecourt of %s: its ground and walls carried on 700 south of its\n"
+            "south wall (z from %d to %d), where the camera stands as the run starts." % (yard, half, half + 700))
+
+
 def hover_yard():
     m = Mesh()
     m.obj("yard")
@@ -1744,6 +1797,9 @@ if __name__ == "__main__":
     script_yard()
     machine_hall()
     boss_arena()
+    hover_arena()
+    tile_room()
+    aprons()
     hover_yard()
     hover_craft()
     signal_yard()

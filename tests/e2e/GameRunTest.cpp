@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -171,6 +172,27 @@ TEST_F(GameRun, SampleDiscGoesThroughTheGameStates) {
 // then the engine's modules), so the statics that go after it are not
 // reached into, and the sanitizers find nothing to report. Played in the
 // front end, during the level's load and in game.
+// The frames the HOME button menu holds the game still for are not the
+// game's: the closing count says them apart, and the two add up to the
+// frames shown.
+TEST_F(GameRun, TheClosingCountSaysTheHomeMenuFramesApart) {
+    std::string disc = std::string(QV_BINARY_DIR) + "/disc";
+    if (!std::filesystem::exists(disc + "/Data_WI.rkv")) GTEST_SKIP() << "the sample disc is not built";
+    const std::string input = " --input=" + std::string(QV_SOURCE_DIR) + "/data/input/fe_home.txt";
+    GameResult r = RunGame(dir, "--frames=1100 --disc=" + disc + " --nand=" + dir + "/nand" + input);
+    EXPECT_EQ(r.code, 0) << r.err;
+    ASSERT_GE(r.out.size(), 2u);
+    int game = 0, menu = 0;
+    const auto count = std::find_if(r.out.begin(), r.out.end(), [](const std::string& l) {
+        return l.rfind("System: ", 0) == 0 && l.find(" frames") != std::string::npos;
+    });
+    ASSERT_NE(count, r.out.end());
+    ASSERT_EQ(sscanf(count->c_str(), "System: %d frames, and %d more in the HOME button menu", &game, &menu), 2)
+        << *count;
+    EXPECT_GT(menu, 0);
+    EXPECT_EQ(game + menu, 1100);
+}
+
 TEST_F(GameRun, PowerOffTearsTheGameDownBeforeTheProcessLeaves) {
     std::string disc = std::string(QV_BINARY_DIR) + "/disc";
     if (!std::filesystem::exists(disc + "/Data_WI.rkv")) GTEST_SKIP() << "the sample disc is not built";

@@ -44,9 +44,9 @@ int Check() {
                            "Spawn: TestSwordBoss 10000 spawned by 22 at (0, 0, 0)", "sword fight starts",
                            "TS3_09Beam: 24 charging",
                            "TS3_09Beam: 24 fires at (0, 400, 0)",
-                           "Varkos: TestSwordBoss 3293296 hit by the beam of TestArenaBeam 24 (hit 1 of 3)",
-                           "Varkos: TestSwordBoss 3293296 flinches from the beam",
-                           "Varkos: TestSwordBoss 3293296 health 66.1667"}))
+                           "Varkos: TestSwordBoss 10000 hit by the beam of TestArenaBeam 24 (hit 1 of 3)",
+                           "Varkos: TestSwordBoss 10000 flinches from the beam",
+                           "Varkos: TestSwordBoss 10000 health 66.1667"}))
         return Failed("the fight starts, the beam charges and strikes the boss, which flinches");
     return 0;
 }

@@ -26,17 +26,20 @@ int Check() {
     // The fight's boss (the fight's id 70 plus 3293274) takes off, then each
     // of its three charges follows an unseen move; the volley comes after the
     // fourth unseen move.
-    const std::string boss = "OrvanDrask: TestDraskBoss 3293344 ";
-    if (!gWatched.InOrder({"Level t31 start script", "boss fight", boss + "launches"}))
-        return Failed("the trigger starts the fight and the boss takes off");
+    const std::string boss = "OrvanDrask: TestDraskBoss 10000 ";
+    if (!gWatched.InOrder({"Level t31 start script", "boss fight", "Spawn: TestDraskBoss 10000 spawned by 70 at (0, 300, 0)"}))
+        return Failed("the trigger starts the fight and places the boss");
+    // Its lines once the fight has placed it.
     std::vector<std::string> moves;
-    for (const std::string& line : gWatched.out)
-        if (line.rfind(boss, 0) == 0 && line != boss + "launches") moves.push_back(line.substr(boss.size()));
-    const std::vector<std::string> expected = {"moves unseen", "charges",      "moves unseen", "charges",
+    for (const std::string& line : gWatched.After("Spawn: TestDraskBoss 10000 "))
+        if (line.rfind(boss, 0) == 0) moves.push_back(line.substr(boss.size()));
+    const std::vector<std::string> expected = {"launches",     "moves unseen", "charges", "moves unseen", "charges",
                                                "moves unseen", "charges",      "moves unseen", "fires its missiles"};
     if (moves != expected) return Failed("three unseen moves each with its charge, a fourth and the missile volley");
-    // The boss made by the fight at load takes off once before the fight gives it the fight's id.
-    if (gWatched.Printed("OrvanDrask: TestDraskBoss 10000 launches") != 1) return Failed("the boss made at load takes off once");
+    // The boss made by the fight at load takes off once before the fight
+    // places it, under the same id.
+    if (gWatched.Printed("OrvanDrask: TestDraskBoss 10000 launches") != 2)
+        return Failed("the boss takes off once as it is made and once in the fight");
     return 0;
 }
 

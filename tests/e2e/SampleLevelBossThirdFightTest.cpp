@@ -62,13 +62,13 @@ int Failed(const char* what) {
 }
 
 int Check() {
-    const std::string boss = "OrvanDrask: T48DraskBoss 3293344 ";
+    const std::string boss = "OrvanDrask: T48DraskBoss 10000 ";
     if (!gWatched.InOrder({"Level t48 start script", "boss fight", "the last stage of the boss fight"}))
         return Failed("the first trigger starts the fight, the second takes it to its last stage");
     // The boss's moves up to the second trigger: the flights (to nodes the
     // fight draws) without their places.
     std::vector<std::string> moves;
-    for (const std::string& line : gWatched.out) {
+    for (const std::string& line : gWatched.After("Spawn: T48DraskBoss 10000 ")) {
         if (line == "the last stage of the boss fight") break;
         if (line.rfind(boss, 0) != 0) continue;
         const std::string move = line.substr(boss.size());
@@ -89,11 +89,12 @@ int Check() {
 }
 
 int CheckMiddle() {
-    const std::string boss = "OrvanDrask: T48DraskBoss 3293344 ";
+    const std::string boss = "OrvanDrask: T48DraskBoss 10000 ";
     if (!gWatched.InOrder({"Level t48_a start script", "boss fight"})) return Failed("the trigger starts the fight");
-    // The boss's moves: the flights (to nodes the fight draws) without their places.
+    // The boss's moves once the fight has placed it: the flights (to nodes the
+    // fight draws) without their places.
     std::vector<std::string> moves;
-    for (const std::string& line : gWatched.out) {
+    for (const std::string& line : gWatched.After("Spawn: T48DraskBoss 10000 ")) {
         if (line.rfind(boss, 0) != 0) continue;
         const std::string move = line.substr(boss.size());
         moves.push_back(move.rfind("flies to ", 0) == 0 ? "flies to" : move);
@@ -104,7 +105,7 @@ int CheckMiddle() {
     const std::vector<std::string> expected = {"launches", "flies to", "flies to", "fires its gattling", "flies to"};
     if (moves != expected) return Failed("it takes off, waits, flies to a node, fires its gattling and flies on");
     if (Entered(OrvanDrask::STATE_Emote, OrvanDrask_Action::Stage_2) != 1) return Failed("one taunt");
-    if (gWatched.PrintedStarting("Actor: TestHero 1 blocked a hit from T48DraskBoss 3293344") < 1)
+    if (gWatched.PrintedStarting("Actor: TestHero 1 blocked a hit from T48DraskBoss 10000") < 1)
         return Failed("the hero blocks the burst");
     // The take-off ends the stage's first attack only once the boss is in the
     // air; the whole run is the middle stage, and ends in the laser attack

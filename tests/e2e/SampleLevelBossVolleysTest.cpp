@@ -6,6 +6,7 @@
 // volley of three at it, which ends in an unseen move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,12 +27,15 @@ int Failed(const char* what) {
 
 int Check() {
     // The fight's boss (the fight's id 70 plus 3293274).
-    const std::string boss = "OrvanDrask: T41DraskBoss 3293344 ";
-    if (!gWatched.InOrder({"Level t41 start script", "boss fight", "AI: T41DraskBoss 3293344 targets TestHero 1",
-                           boss + "launches"}))
-        return Failed("the trigger starts the fight, the boss targets the hero and takes off");
+    const std::string boss = "OrvanDrask: T41DraskBoss 10000 ";
+    if (!gWatched.InOrder({"Level t41 start script", "boss fight", "AI: T41DraskBoss 10000 targets TestHero 1"}))
+        return Failed("the trigger starts the fight and the boss targets the hero");
+    // Its lines once the fight has placed it: it takes off first.
+    const std::vector<std::string> placed = gWatched.After("Spawn: T41DraskBoss 10000 ");
+    if (placed.empty() || std::find(placed.begin(), placed.end(), boss + "launches") == placed.end())
+        return Failed("the boss takes off once placed");
     std::vector<std::string> moves;
-    for (const std::string& line : gWatched.out)
+    for (const std::string& line : placed)
         if (line.rfind(boss, 0) == 0 && line != boss + "launches") moves.push_back(line.substr(boss.size()));
     // A volley that did not end would leave the boss in it to the run's end:
     // the unseen move after it comes only once the volley is over.

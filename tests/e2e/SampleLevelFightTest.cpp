@@ -25,18 +25,24 @@ int Failed(const char* what) {
 }
 
 int Check() {
-    // Both bosses answer to the fight's boss id (20 + 3293274) while they fight.
-    const std::string first = "Actor: TestDummy 3293294 took 25 damage from TestHero 1: health 25 -> 0";
+    // Though both bosses answer to the fight's boss id (20 + 3293274) while
+    // they fight, each is named in the output by the id it entered play with,
+    // and each killing blow's line comes before its death's.
     if (!gWatched.InOrder({"Spawn: TestHero 1 spawned by 6 at (150, 0, 150)", "BossFight: TestFight 20 OnStage1",
                            "Level t2 start script", "Spawn: TestDummy 10001 spawned by 20 at (150, 0, 0)",
+                           "Actor: TestDummy 10001 took 25 damage from TestHero 1: health 25 -> 0",
+                           "Actor: TestDummy 10001 dies",
                            "Spawn: TestDummy 10002 spawned by 20 at (150, 0, 0)", "BossFight: TestFight 20 OnNextStage",
-                           "BossFight: TestFight 20 OnStage2", "BossFight: TestFight 20 OnFinish"}))
+                           "BossFight: TestFight 20 OnStage2",
+                           "Actor: TestDummy 10002 took 25 damage from TestHero 1: health 25 -> 0",
+                           "Actor: TestDummy 10002 dies", "BossFight: TestFight 20 OnFinish"}))
         return Failed("the spawn places player 1, the start script switches the fight on, the first dummy falls, "
                       "the second takes its place and falls");
     if (gWatched.PrintedStarting("Spawn: TestHero ") != 1) return Failed("one player, from the player spawn");
-    if (gWatched.PrintedStarting("Actor: TestDummy 3293294 took 25 damage from TestHero 1") != 8 ||
-        gWatched.Printed(first) != 2)
-        return Failed("four blows beat each dummy");
+    for (const char* dummy : {"Actor: TestDummy 10001 ", "Actor: TestDummy 10002 "})
+        if (gWatched.PrintedStarting(std::string(dummy) + "took 25 damage from TestHero 1") != 4)
+            return Failed("four blows beat each dummy");
+    if (gWatched.PrintedStarting("Actor: TestDummy 3293294") != 0) return Failed("a dummy named by the fight's id");
     if (gWatched.PrintedStarting("BossFight: ") != 4) return Failed("no other stage event");
     return 0;
 }

@@ -58,7 +58,7 @@ int Failed(const char* what) {
 }
 
 int Check() {
-    const std::string boss = "OrvanDrask: T190GrappleBoss 3293344 ";
+    const std::string boss = "OrvanDrask: T190GrappleBoss 10000 ";
     if (!gWatched.InOrder({"Level t190 start script", "boss fight", boss + "throws its grapple"}))
         return Failed("the trigger starts the fight and the boss throws its grapple once");
     // The arm's throw states while it is out, in the order they change:

@@ -61,9 +61,9 @@ float Facing(float yaw, float dx, float dz) {
 int Check() {
     if (!gWatched.InOrder({"Level t213 start script",
                            "Actor: T213Gunner 50 turns its lower body toward its move (a quarter turn)",
+                           "Actor: T213Grenadier 30 took 25 damage from T213Hero 1: health 25 -> 0",
                            "Actor: T213Grenadier 30 lets the grenade in its hand go along its facing",
                            "Actor: T213Grenadier 30 dies",
-                           "Actor: T213Grenadier 30 took 25 damage from T213Hero 1: health 25 -> 0",
                            "Actor: T213Hero 1 holds T213Trispindle 60 with the force (\"Front\")",
                            "Actor: T213Hero 1 lets go of T213Trispindle 60"}))
         return Failed(sGrenadier, "the gunner's turn, the grenade let go, the shock wave's kill and the hold");

@@ -29,6 +29,11 @@ long Blows(const char* target, const char* gunner, int damage) {
     return gWatched.PrintedStarting(prefix);
 }
 
+// The shield of the mini-gunner's target, TestShieldTarget 72.
+WatchedShield sShield(72);
+
+void Watch(int) { sShield.Record(); }
+
 int Check() {
     if (gWatched.seen.empty()) return Failed("no player character");
     for (const char* aim : {"AI: TestGrenadier 60 targets TestGunTarget 70", "AI: TestRocketeer 61 targets TestGunTarget 71",
@@ -58,6 +63,9 @@ int Check() {
         gWatched.PrintedStarting("Actor: TestRocketeer") != 0 || gWatched.PrintedStarting("Actor: TestMiniGunner") != 0 ||
         gWatched.PrintedStarting("Actor: TestPlasmaGunner") != 0)
         return Failed("a blow went astray");
+    // While it is up its pane is drawn at full size in the target's hand.
+    if (sShield.up < 60) return Failed("the shield was not up for a second");
+    if (sShield.small != 0) return Failed("the shield was up but not drawn");
     return 0;
 }
 
@@ -65,7 +73,7 @@ TEST(SampleLevelGunLine, EachHeavyGunnerHitsItsTargetWithItsOwnWeapon) {
     // Frame 300: the hero in blue behind the striped firing line, the four
     // heavy gunners in charcoal and red on it aiming north, the four white
     // targets on the strip of sand beyond, inside the steel walls.
-    ExpectWatchedLevelPasses("gunline", "gunline.txt", 600, Check, "t16", nullptr, {300, "t16_gunline_frame300.png"});
+    ExpectWatchedLevelPasses("gunline", "gunline.txt", 600, Check, "t16", Watch, {300, "t16_gunline_frame300.png"});
 }
 
 }  // namespace

@@ -29,21 +29,22 @@ int CountPrefix(const std::string& prefix) {
 }
 
 int Check() {
-    if (!gWatched.InOrder({"Level t17 start script", "hover fight", "OrvanDrask: TestHoverBoss 3293344 fires its gattling"}))
+    if (!gWatched.InOrder({"Level t17 start script", "hover fight", "OrvanDrask: TestHoverBoss 10000 fires its gattling"}))
         return Failed("the trigger starts the fight and the boss fires its gattling");
     // It takes off as its fight makes it, before the fight gives it the fight's id.
+    // Made at load, the boss takes off there once, under the id it keeps in play.
     if (CountPrefix("OrvanDrask: TestHoverBoss 10000 launches") != 1) return Failed("the boss takes to the air once");
-    if (CountPrefix("OrvanDrask: TestHoverBoss 3293344 flies to ") < 2) return Failed("two flights or more between the nodes");
+    if (CountPrefix("OrvanDrask: TestHoverBoss 10000 flies to ") < 2) return Failed("two flights or more between the nodes");
     // The trigger's script names the gunner by its id: its bolts land.
-    if (CountPrefix("OrvanDrask: TestHoverBoss 3293344 took 1 damage (DamageType_Blaster)") < 3)
+    if (CountPrefix("OrvanDrask: TestHoverBoss 10000 took 1 damage (DamageType_Blaster)") < 3)
         return Failed("the gunner's blaster hits the boss three times or more");
     return 0;
 }
 
 TEST(SampleLevelHoverBoss, TheBossTakesOffFiresItsGattlingFliesBetweenTheHoverNodesAndIsShot) {
-    // Frame 1080: the boss tilted in its flight between two corners, the
-    // player and the gunner below it.
-    ExpectWatchedLevelPasses("hoverboss", "hoverboss.txt", 1200, Check, "t17", nullptr, {1080, "t17_hoverboss_frame1080.png"});
+    // Frame 750: the boss in the air over the arena's plates and walls,
+    // firing its gattling at the player below it.
+    ExpectWatchedLevelPasses("hoverboss", "hoverboss.txt", 1200, Check, "t17", nullptr, {750, "t17_hoverboss_frame750.png"});
 }
 
 }  // namespace

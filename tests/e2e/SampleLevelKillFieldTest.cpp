@@ -20,8 +20,8 @@ void Watch(int) { sBoss.Record(); }
 int Check() {
     if (!gWatched.InOrder({"Level t112 start script", "boss fight",
                            "Spawn: T41DraskBoss 10000 spawned by 70 at (0, 300, 0)",
-                           "OrvanDrask: T41DraskBoss 3293344 charges", "the kill field of the arena is switched on",
-                           "Actor: T41DraskBoss 3293344 dies", "BossFight: T41DraskFight 70 OnFinish"}))
+                           "OrvanDrask: T41DraskBoss 10000 charges", "the kill field of the arena is switched on",
+                           "Actor: T41DraskBoss 10000 dies", "BossFight: T41DraskFight 70 OnFinish"}))
         return sBoss.Failed("killfield", "the fight, the kill field and the boss's death");
     // Until the field kills it the boss is left to its own machine; killed, it
     // leaves it for its death and the fight takes it out of the arena.

@@ -50,14 +50,14 @@ int Check() {
         return Failed("the partner does not stand at the checkpoint");
     if (!gWatched.InOrder({"Level t87 start script", "Collectable: T87DoubleDamage 61 collected by T87Hero 1",
                            "boss fight", "Spawn: T87Varkos 10000 spawned by 80 at (0, 0, 0)",
-                           "Actor: T87Varkos 3293354 took 50 damage from T87Hero 1: health 100 -> 50",
-                           "Actor: T87Varkos 3293354 took 50 damage from T87Hero 1: health 82.8333 -> 32.8333",
+                           "Actor: T87Varkos 10000 took 50 damage from T87Hero 1: health 100 -> 50",
+                           "Actor: T87Varkos 10000 took 50 damage from T87Hero 1: health 82.8333 -> 32.8333",
                            "Actor: T87Hero 1 gathers the lightning into a ball", "the hero turns the lightning back",
-                           "Actor: T87Hero 1 throws the lightning ball at T87Varkos 3293354",
-                           "Varkos: T87Varkos 3293354 turns the lightning ball back",
-                           "Varkos: T87Varkos 3293354 reflects the lightning at T87Hero 1"}))
+                           "Actor: T87Hero 1 throws the lightning ball at T87Varkos 10000",
+                           "Varkos: T87Varkos 10000 turns the lightning ball back",
+                           "Varkos: T87Varkos 10000 reflects the lightning at T87Hero 1"}))
         return Failed("the doubled blows, the lightning ball and its reflection in turn");
-    if (!gWatched.InOrder({"Varkos: T87Varkos 3293354 reflects the lightning at T87Hero 1",
+    if (!gWatched.InOrder({"Varkos: T87Varkos 10000 reflects the lightning at T87Hero 1",
                            "the hero calls the sorceress in", "Spawn: T87Nyxa 10001 spawned by 80 at (0, 0, 0)",
                            "BossFight: T87Fight 80 OnNextStage", "the sorceress takes the place of the sword boss",
                            "the dummy swings", "Actor: TestDummy 60 plays Biped_Swing1", "Actor: TestDummy 60 dies",

@@ -99,6 +99,8 @@ int Check() {
     int unridden = 0;
     for (const WatchedActor::Frame& f : sMineLayer.frames) unridden += f.state == ACTORSTATE_MineLayer && !f.driven;
     if (unridden < 270 || unridden > 330) return Failed("the mine layer did not fall apart 5 s after it lost its driver");
+    // It falls as its line is printed, where it stands.
+    if (const char* wrong = sMineLayer.DeathNotShown()) return Failed(wrong);
     return 0;
 }
 

@@ -98,6 +98,10 @@ int Check() {
     // The jump off: the hero is back on the ground, the robot has no driver.
     if (seen.back().y > 5.0f || seen.back().state == ACTORSTATE_Driver) return Failed("did not get off the robot");
     if (last->driven) return Failed("the robot still has a driver");
+    // Five seconds of wild fire later it dies where it stands: it falls as its
+    // line is printed and walks no further.
+    if (gWatched.Printed("Actor: TestRobot 30 dies") != 1) return Failed("the robot did not die");
+    if (const char* wrong = sRobot.DeathNotShown()) return Failed(wrong);
     return 0;
 }
 

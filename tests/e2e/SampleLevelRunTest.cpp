@@ -232,8 +232,8 @@ TEST(SampleLevelRun, EachSwingStrikesTheDummyOnceAndTheFourthKillsIt) {
         // Frame 236 in the first swing and 590 in the combo's.
         {"strike.txt", 900, " --draw-kept --screenshot-at=236,590 --screenshot=" + shots,
          // The killing blow puts the dummy into its death before the blow's line is written.
-         {glows, arm, blow + "100 -> 75", blow + "75 -> 50", blow + "50 -> 25", "Actor: TestDummy 30 dies",
-          blow + "25 -> 0", "Actor: TestHero 1 completes the special combo \"Biped_Swing1\"",
+         {glows, arm, blow + "100 -> 75", blow + "75 -> 50", blow + "50 -> 25", blow + "25 -> 0",
+          "Actor: TestDummy 30 dies", "Actor: TestHero 1 completes the special combo \"Biped_Swing1\"",
           // Meanwhile the level's guard comes down and strikes twice; the hero's auto-block turns both.
           "Actor: TestDummy 30 fades out", "Actor: TestHero 1 blocked a hit from TestGuard 31",
           "Actor: TestHero 1 blocked a hit from TestGuard 31", "Actor: TestDummy 30 is gone"}},

@@ -31,8 +31,18 @@ float Nearest(float x, float z) {
     return d;
 }
 
+// The shield of T72ShieldTarget 30.
+WatchedShield sShield(30);
+
+void Watch(int) { sShield.Record(); }
+
 int Check() {
     if (gWatched.seen.size() < 300) return Failed("no player");
+    // Switched off as it loads and on as it stands up, its own body is there,
+    // switched on, every update it is up, and its pane is drawn.
+    if (sShield.up < 60) return Failed("the shield was not up for a second");
+    if (sShield.withBody != sShield.up) return Failed("the shield is up without its own body");
+    if (sShield.small != 0) return Failed("the shield was up but not drawn");
     if (!gWatched.InOrder({"Level t72 start script", "Shield: the shield of T72ShieldTarget 30 is up"}))
         return Failed("the level's start and the shield");
     // Pushed back out of the block's south face (z = 50, x from -120 to
@@ -51,7 +61,7 @@ int Check() {
 
 TEST(SampleLevelShieldCourt, TheCheapMoverIsPushedOutOfTheShapes) {
     // Frame 270: the hero past the block, the shield target beyond.
-    ExpectWatchedLevelPasses("shieldcourt", "physics9_court.txt", 450, Check, "t72", nullptr,
+    ExpectWatchedLevelPasses("shieldcourt", "physics9_court.txt", 450, Check, "t72", Watch,
                              {270, "t72_court_frame270.png"});
 }
 

@@ -26,7 +26,7 @@ int Check() {
     // The boss made at load is placed by the fight's spawn point and then
     // carries the fight's id (70) plus 3293274.
     if (!gWatched.InOrder({"Level t42 start script", "boss fight", "Spawn: TestNyxa 10000 spawned by 70 at (0, 0, -500)",
-                           "AI: TestNyxa 3293344 targets TestHero 1", "Nyxa leaps at the hero"}))
+                           "AI: TestNyxa 10000 targets TestHero 1", "Nyxa leaps at the hero"}))
         return Failed("the trigger starts the fight, the sorceress targets the hero and leaps near it");
     // Untouched, she never leaps to the middle nor summons.
     if (gWatched.Printed("Nyxa leaps to the middle") != 0 || gWatched.Printed("Nyxa summons a helper") != 0)

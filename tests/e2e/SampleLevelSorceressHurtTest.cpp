@@ -34,9 +34,9 @@ size_t FirstIn(int state, size_t from = 0) {
 
 int Check() {
     if (!gWatched.InOrder({"Level t55 start script", "boss fight", "Spawn: T55Nyxa 10000 spawned by 70 at (0, 0, -500)",
-                           "Nyxa leaps at the hero", "Actor: T55Nyxa 3293344 took 25 damage from TestHero 1: health 120 -> 95",
-                           "Actor: T55Nyxa 3293344 blocked a hit from TestHero 1",
-                           "Actor: T55Nyxa 3293344 took 25 damage from TestHero 1: health 95 -> 70",
+                           "Nyxa leaps at the hero", "Actor: T55Nyxa 10000 took 25 damage from TestHero 1: health 120 -> 95",
+                           "Actor: T55Nyxa 10000 blocked a hit from TestHero 1",
+                           "Actor: T55Nyxa 10000 took 25 damage from TestHero 1: health 95 -> 70",
                            "Nyxa leaps to the middle", "Nyxa summons a helper"}))
         return Failed("the hero's blows hurt her, she blocks one, and the whole hit sends her to the middle to summon");
     // Only the whole hit (two blows of half a hit each) sends her away: one leap to the middle.

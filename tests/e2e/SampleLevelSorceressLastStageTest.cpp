@@ -29,7 +29,7 @@ int Failed(const char* what) {
 
 int Check() {
     if (!gWatched.InOrder({"Level t49_a start script", "boss fight", "Spawn: TestNyxa 10000 spawned by 70 at (0, 0, -500)",
-                           "AI: TestNyxa 3293344 targets TestHero 1", "Nyxa leaps to the middle", "Nyxa leaps to the cave",
+                           "AI: TestNyxa 10000 targets TestHero 1", "Nyxa leaps to the middle", "Nyxa leaps to the cave",
                            "Nyxa summons a helper",
                            "Spawn: TestDummy 10001 spawned by 75 at (-400, 0, -200)", "the hero calls out the sorceress"}))
         return Failed("the leaps, the summons and the call out of the pause");

@@ -28,11 +28,11 @@ int Failed(const char* what) {
 int Check() {
     // After a blow the health is set from the hits counted: 100 x (1 - 0.5 / 3) - 0.5 after the first.
     if (!gWatched.InOrder({"Level t56 start script", "boss fight", "Spawn: T56Varkos 10000 spawned by 80 at (0, 0, -500)",
-                           "Actor: T56Varkos 3293354 took 25 damage from TestHero 1: health 100 -> 75",
-                           "Actor: T56Varkos 3293354 took 25 damage from TestHero 1: health 82.8333 -> 57.8333",
-                           "Actor: T56Varkos 3293354 took 25 damage from TestHero 1: health 66.1667 -> 41.1667"}))
+                           "Actor: T56Varkos 10000 took 25 damage from TestHero 1: health 100 -> 75",
+                           "Actor: T56Varkos 10000 took 25 damage from TestHero 1: health 82.8333 -> 57.8333",
+                           "Actor: T56Varkos 10000 took 25 damage from TestHero 1: health 66.1667 -> 41.1667"}))
         return Failed("the hero's blows hurt the boss three times");
-    if (gWatched.Printed("Actor: T56Varkos 3293354 blocked a hit from TestHero 1") != 2)
+    if (gWatched.Printed("Actor: T56Varkos 10000 blocked a hit from TestHero 1") != 2)
         return Failed("the boss did not block two blows");
     if (gWatched.Printed("Varkos calls down the lightning") == 0) return Failed("no lightning");
     bool flinched = false;

@@ -82,8 +82,9 @@ int CheckTakeover() {
 
 int CheckSlice() {
     if (gWatched.seen.empty() || sGrunt.frames.empty()) return Failed(sGrunt, "no hero or no grunt");
-    if (!gWatched.InOrder({"Actor: the player's first landing on an actor", "Actor: TestGruntRobot 82 dies",
-                           "Actor: TestGruntRobot 82 took 100 damage from TestTakeoverHero 1: health 100 -> 0"}))
+    if (!gWatched.InOrder({"Actor: the player's first landing on an actor",
+                           "Actor: TestGruntRobot 82 took 100 damage from TestTakeoverHero 1: health 100 -> 0",
+                           "Actor: TestGruntRobot 82 dies"}))
         return Failed(sGrunt, "the lines of the landing and the slice");
     // On the head, off it after its second there, on again, and the kill.
     const size_t on = gWatched.First(ACTORSTATE_JumpToActorLand);

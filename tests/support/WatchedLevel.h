@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,13 @@
 #include <vector>
 
 #include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Records/ActorDescriptor.h"
+#include "game/Entities/Actors/States/ActorStatesGround.h"
+#include "game/Entities/AttachedItems/AttachmentManager.h"
+#include "game/Entities/AttachedItems/BlasterShield.h"
+#include "game/QVPhysics/CollisionData.h"
+#include "game/QVPhysics/QVPhysics.h"
+#include "qv/render/QVModel.h"
 #include "game/Entities/Core/World.h"
 #include "game/GameSystems/Game.h"
 #include "game/GameSystems/GameStart.h"
@@ -64,6 +72,11 @@ struct WatchedLevel {
     }
     // Whether the game printed each of `lines` exactly once, in this order;
     // names the first that is missing, repeated or out of order on stderr.
+    // The lines after the first that starts with `prefix` (none when none does).
+    std::vector<std::string> After(const std::string& prefix) const {
+        const auto it = std::find_if(out.begin(), out.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+        return it == out.end() ? std::vector<std::string>{} : std::vector<std::string>(it + 1, out.end());
+    }
     bool InOrder(const std::vector<std::string>& lines) const {
         size_t at = 0;
         for (const std::string& line : lines) {
@@ -118,6 +131,7 @@ struct WatchedActor {
         int state;
         float x, y, z, yaw;
         bool driven;
+        bool deathPlays = false;  // its death animation is the one playing
     };
     int id;
     const char* name;  // what Failed() calls it
@@ -134,7 +148,20 @@ struct WatchedActor {
         Actor* a = Get();
         if (!a || !a->pSM || !a->pLocalToWorld) return;
         const float* m = a->pLocalToWorld->m[3];
-        frames.push_back({gFrameCounter + 1, a->pSM->iState, m[0], m[1], m[2], a->fYaw, a->GetDriver() != nullptr});
+        const QVAnim* death = GroundAnims(a).pDeath;
+        frames.push_back({gFrameCounter + 1, a->pSM->iState, m[0], m[1], m[2], a->fYaw, a->GetDriver() != nullptr,
+                          death && GroundCurrentAnim(a) == death});
+    }
+    // What is wrong with the actor's death as a player sees it, or null: from
+    // the first frame it is dead it plays its death animation, and it stays
+    // where it fell (within `drift`) for as long as it is watched dying.
+    const char* DeathNotShown(float drift = 5.0f) const {
+        const auto died = std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.state == ACTORSTATE_Death; });
+        if (died == frames.end()) return "it never died";
+        if (!died->deathPlays) return "its death animation did not start as it died";
+        for (auto f = died; f != frames.end() && f->state == ACTORSTATE_Death; ++f)
+            if (std::hypot(f->x - died->x, f->z - died->z) > drift) return "it moved on after it died";
+        return nullptr;
     }
     // The recorded frame of the script's frame (null when it was not recorded).
     const Frame* At(int frame) const {
@@ -160,6 +187,34 @@ struct WatchedActor {
                     frames[i].state, frames[i].x, frames[i].y, frames[i].z, frames[i].yaw,
                     frames[i].driven ? " driven" : "");
         return gWatched.Failed(tag, what);
+    }
+};
+
+// The blaster shield an actor of the level (by its unique id) holds, watched
+// in the updates it is up: whether its pane is drawn at full size, and
+// whether it has a physics body of its own, switched on. A test calls
+// Record() from its onUpdate.
+struct WatchedShield {
+    int holder;
+    int up = 0;         // updates the shield was up
+    int small = 0;      // of those, with its model shrunk away (not seen)
+    int withBody = 0;   // of those, with its own body switched on
+
+    explicit WatchedShield(int holderId) : holder(holderId) {}
+
+    void Record() {
+        GameEntity* e = World::Find(holder);
+        Actor* a = e && e->IsActor() ? static_cast<Actor*>(e) : nullptr;
+        if (!a || !a->pAttachments) return;
+        for (const AttachmentManager::SlotData& slot : a->pAttachments->m_slot) {
+            BlasterShield* s = dynamic_cast<BlasterShield*>(slot.pItem);
+            if (!s || s->m_state != BSS_Up) continue;
+            up++;
+            const Matrix* w = s->pModel ? QVModel_GetWorldMatrix(s->pModel) : nullptr;
+            if (!w || w->XAxis3().Magnitude() < 0.5f) small++;
+            if (s->m_pActor && s->m_pActor->PhysicsData && QVPhysicsActor_IsEnabled(s->m_pActor->PhysicsData))
+                withBody++;
+        }
     }
 };
 

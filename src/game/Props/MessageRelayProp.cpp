@@ -29,8 +29,8 @@ void MessageRelayProp::Deinit() {
 bool MessageRelayProp::AddListener(QVProp* listener) {
     if (!listener) return false;
     if (listenerPropCount >= kBlockSize * kMaxBlocks) {
-        OSReport("MessageRelayProp: prop %d not added to relay %d: it has %d listeners already\n", listener->uniqueID,
-                 uniqueID, kBlockSize * kMaxBlocks);
+        OSReport("MessageRelayProp: prop %d not added to relay %d: it has %d listeners already\n", listener->LogID(),
+                 LogID(), kBlockSize * kMaxBlocks);
         return false;
     }
     const int block = listenerPropCount / kBlockSize;

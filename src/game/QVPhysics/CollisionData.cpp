@@ -599,6 +599,7 @@ void CollisionData::Enable() {
     if (pColInfo && pProp && !(pProp->flags & kPropColInfoOff)) pColInfo->bEnabled = true;
     if (PhysicsData) {
         QVPhysicsActor_Enable(PhysicsData);
+        if (flags & CDF_NotUpdated) QVPhysicsActor_SetCollisionStatus(PhysicsData, true);
         if (flags & CDF_AutoSleep) QVPhysicsActor_Sleep(PhysicsData);
         else QVPhysicsActor_Wake(PhysicsData);
         if (pColObj) pColObj->pPhysActor = PhysicsData;
@@ -612,6 +613,12 @@ void CollisionData::Enable() {
 void CollisionData::Disable() {
     colInfo.bEnabled = false;
     SetCollisionOnlyIsland(false, nullptr);
+    // A body built from a model's reference point is not one that activation
+    // builds again: it is switched off and kept for the next Enable.
+    if (flags & CDF_NotUpdated) {
+        if (PhysicsData) QVPhysicsActor_Disable(PhysicsData);
+        return;
+    }
     if (!pParent && !(IsAttached() && !IsFixed())) DeactivateIsland();
 }
 

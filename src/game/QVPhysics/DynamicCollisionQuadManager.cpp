@@ -12,7 +12,7 @@ bool DynamicCollisionQuadManager::Add(HandleTarget* entity, DynamicCollisionQuad
     if (!entity || !quad) return false;
     if (m_count >= kMaxQuads) {
         OSReport("DynamicCollisionQuadManager: collision quad %d left out: the level has more than %d\n",
-                 entity->HandleProp()->uniqueID, kMaxQuads);
+                 entity->HandleProp()->LogID(), kMaxQuads);
         return false;
     }
     m_list[m_count].hEntity = entity;

@@ -298,7 +298,7 @@ void QVPhysicsActor_Internal::InitBehemothData(QVPhysics_Internal_odeGlobal&, un
         if (QVPhysicsActor_Internal* b = r->bones[i].actor) (b->ODEdata.refTopPoint >= 0 ? capsules : spheres)++;
     TZProp* prop = Prop();
     OSReport("Physics: %s %d is a large creature of %d spheres and %d capsules\n", QVProp_TypeName(prop),
-             prop ? prop->uniqueID : 0, spheres, capsules);
+             prop ? prop->LogID() : 0, spheres, capsules);
 }
 
 void QVPhysics_CutUpRagDoll(QVPhysicsActor* actor) {

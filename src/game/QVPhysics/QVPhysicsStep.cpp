@@ -214,10 +214,10 @@ void ReportJointChange(QVPhysicsActor_Internal* a, bool wasStraining, bool wasWa
     if (!j.IsAttached()) return;
     TZProp* prop = a->Prop();
     if (wasStraining && !j.IsStraining())
-        OSReport("Physics: the joint of %s %d holds (health %.1f)\n", QVProp_TypeName(prop), prop ? prop->uniqueID : 0,
+        OSReport("Physics: the joint of %s %d holds (health %.1f)\n", QVProp_TypeName(prop), prop ? prop->LogID() : 0,
                  j.jointHealth);
     if (wasWatched && !j.pFeedback)
-        OSReport("Physics: the joint of %s %d is at rest\n", QVProp_TypeName(prop), prop ? prop->uniqueID : 0);
+        OSReport("Physics: the joint of %s %d is at rest\n", QVProp_TypeName(prop), prop ? prop->LogID() : 0);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // in the global model ini; each prop reads its own instance lines. Derived
 // classes call the base operation first and look at a line themselves when
 // the base's LoadLine returns 0.
+#include <climits>
+
 #include "qv/core/QVHeap.h"
 #include "qv/math/Matrix.h"
 #include "qv/math/QVVector3.h"
@@ -71,12 +73,18 @@ struct QVPropLoadInfo {
 
 class QVProp : public QVHeapObject {
 public:
+    static constexpr int kNoLogID = INT_MIN;
+
     QVPropDescriptor* pDescriptor = nullptr;
     QVModel* pModel = nullptr;
     Matrix* pLocalToWorld = nullptr;
     BoundingVolume* pInstanceVolume = nullptr;
     unsigned int flags = 0;
     int uniqueID = 0;
+    // The id the run's output names the prop by while it is in play, when it
+    // is not its unique id: a spawned actor keeps the id it entered play with
+    // though it is given another (as a fight's running boss is).
+    int logID = kNoLogID;
     unsigned int groupMask = 0;
     unsigned short detailLevel = 0;
     unsigned short visibility = 0;
@@ -115,6 +123,7 @@ public:
     // The translation row of the world matrix; zero without one.
     QVVector3 GetPos() const;
     bool IsEnabled() const { return (groupMask & QVPROP_DISABLED) == 0; }
+    int LogID() const { return logID != kNoLogID ? logID : uniqueID; }
 };
 
 struct MatInfo;

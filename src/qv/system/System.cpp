@@ -76,6 +76,7 @@ struct SystemState {
     int languagePackage = 0;
     std::vector<std::string> started;
     OSTime lastTime = 0;  // system time of the previous update; 0 before the first
+    int menuFrames = 0;   // frames shown while the HOME button menu held the game still
 };
 SystemState sSystem;
 
@@ -201,6 +202,7 @@ void System_InitModule(void*, char* commandLine) {
     Video_InitModule();
     Started("video");
     gFrameCounter = 0;
+    sSystem.menuFrames = 0;
     gDrawCounter = 0;
     sSystem.debugFont = QVFont::Create("CourierNew20");
     Debug_SetFont(sSystem.debugFont);
@@ -331,7 +333,12 @@ namespace {
         QVInput_Vibrate(QVIDEV_JoyAll, 0.0f, 0.0f);
         QVInput_Update();
     }
-    OSReport("System: %d frames\n", gFrameCounter);
+    // The game's own frames; those the HOME button menu held it still for are
+    // said apart, so that the two add up to the frames shown.
+    if (sSystem.menuFrames > 0)
+        OSReport("System: %d frames, and %d more in the HOME button menu\n", gFrameCounter, sSystem.menuFrames);
+    else
+        OSReport("System: %d frames\n", gFrameCounter);
     if (gSystemPowerOff) {
         System_Blackout();
         OSShutdownSystem();
@@ -367,6 +374,7 @@ void System_DoGameLoop() {
             if (System_Update_Normal() != 0) quit = true;
         } else {
             exitedHbmMenu = 0;
+            sSystem.menuFrames++;
         }
         GPDoneRender();
         if (!HBMHelper_IsMenuActive() || HBMHelper_IsGameBackgroundDrawn()) System_GameDraw();

@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "PhysicsFixture.h"
+#include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/QVPhysicsDescriptor.h"
 #include "support/TestIni.h"
 
@@ -215,6 +216,29 @@ TEST_F(PhysicsBodies, APropWithoutDynamicFlagsIsKinematicWithoutCollideBits) {
     dVector3 len;
     dGeomBoxGetLengths(QVPhys_HeldGeom(Internal(a)->ODEdata.pGeoms->geom), len);
     EXPECT_EQ(len[2], 30);
+}
+
+TEST_F(PhysicsBodies, ABodyFromAReferencePointIsSwitchedOffAndOnAgainNotLost) {
+    // As a blaster shield's pane: switched off as it loads, on as it stands up.
+    PhysModel model({{"PX_Pane", 1, {5}}});
+    Own(model, 0);
+    QVPhysicsActor_Descriptor physics;
+    CollisionData d;
+    d.Init(&prop, model.Model(), 0, &physics);
+    ASSERT_NE(d.PhysicsData, nullptr);
+    QVPhysicsActor* body = d.PhysicsData;
+    for (int round = 0; round < 2; round++) {
+        d.Disable();
+        ASSERT_EQ(d.PhysicsData, body) << "the body was freed, and nothing builds it again";
+        EXPECT_FALSE(QVPhysicsActor_IsEnabled(body));
+        d.Enable();
+        ASSERT_EQ(d.PhysicsData, body);
+        EXPECT_TRUE(QVPhysicsActor_IsEnabled(body));
+        EXPECT_TRUE(dGeomIsEnabled(QVPhys_HeldGeom(Internal(body)->ODEdata.pGeoms->geom))) << "its shape collides";
+    }
+    d.Deinit();
+    EXPECT_EQ(d.PhysicsData, nullptr);
+    physics.Deinit();
 }
 
 TEST_F(PhysicsBodies, LevelCompoundGetsOneLockedBoxPerGeom) {

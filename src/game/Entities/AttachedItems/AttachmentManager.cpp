@@ -80,7 +80,7 @@ void AttachmentManager::RestoreTempSlot(ItemLocation loc) {
     if (AttachedItem* back = m_tempSlot.pItem) {
         GameEntity* owner = back->pOwner;
         OSReport("Attachments: %s back in slot %d of %s %d in place of %s\n", QVProp_TypeName(back), (int)loc,
-                 QVProp_TypeName(owner), owner ? (int)owner->uniqueID : 0, QVProp_TypeName(m_slot[loc].pItem));
+                 QVProp_TypeName(owner), owner ? (int)owner->LogID() : 0, QVProp_TypeName(m_slot[loc].pItem));
     }
     m_slot[loc] = m_tempSlot;
     Fill(&m_filledSlots, loc, m_slot[loc]);

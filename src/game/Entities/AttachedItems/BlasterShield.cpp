@@ -83,6 +83,7 @@ void BlasterShield::LoadDone() {
     m_requestedState = BSS_Off;
     m_health = t ? t->maxHealth : 0.0f;
     m_activateWhenAlert = false;
+    if (pLocalToWorld) m_place = *pLocalToWorld;
 
     // The body comes from a "PX_" reference point of type 1 (the last one wins).
     const int refs = pModel ? QVModel_GetNmbrOfRefPoints(pModel) : 0;
@@ -136,27 +137,25 @@ bool BlasterShield::OwnerAlert() const {
     return brain && brain->IsAlert();
 }
 
+void BlasterShield::PlaceModel(float s) {
+    if (!HasModel() || !pModel) return;
+    Matrix m;
+    m.Scale3x3(&m_place, s);
+    m.SetTranslation(m_place.Translation3());
+    QVModel_SetWorldMatrix(pModel, m);
+}
+
 void BlasterShield::SetScale(float s) {
     if (pAnimator) return;
     m_scale = s;
-    if (!HasModel() || !pModel || !pLocalToWorld) return;
-    Matrix m;
-    m.Scale3x3(pLocalToWorld, s);
-    m.SetTranslation(pLocalToWorld->Translation3());
-    QVModel_SetWorldMatrix(pModel, m);
+    PlaceModel(s);
 }
 
 void BlasterShield::Shrink(float f) {
     const BlasterShieldTemplateReflect* t = GetShieldTemplate();
     if (!t || !t->bShrinkOnHit) return;
     m_scale = t->minShrinkPercent + f * (1.0f - t->minShrinkPercent);
-    if (!HasModel() || !pModel) return;
-    Matrix m = *QVModel_GetWorldMatrix(pModel);
-    m.NormaliseScale();
-    Matrix scaled;
-    scaled.Scale3x3(&m, m_scale);
-    scaled.SetTranslation(m.Translation3());
-    QVModel_SetWorldMatrix(pModel, scaled);
+    PlaceModel(m_scale);
 }
 
 bool BlasterShield::IsImmune(DamageType type) const {
@@ -172,7 +171,7 @@ namespace {
 // holder by type and id.
 void ReportShield(const BlasterShield* shield, const char* what) {
     const GameEntity* owner = shield->pOwner;
-    OSReport("Shield: the shield of %s %d %s\n", QVProp_TypeName(owner), owner ? owner->uniqueID : 0,
+    OSReport("Shield: the shield of %s %d %s\n", QVProp_TypeName(owner), owner ? owner->LogID() : 0,
              what);
 }
 
@@ -243,11 +242,7 @@ void BlasterShield::Activate() {
     // Full size at once.
     if (pModel) QVModel_SetColor(pModel, QVVector4(1.0f, 1.0f, 1.0f, 1.0f));
     m_scale = 1.0f;
-    if (HasModel() && pModel && pLocalToWorld) {
-        Matrix m = *pLocalToWorld;
-        m.NormaliseScale();
-        QVModel_SetWorldMatrix(pModel, m);
-    }
+    PlaceModel(1.0f);
 }
 
 void BlasterShield::Deactivate() {
@@ -375,6 +370,7 @@ void BlasterShield::SetWorldMatrix(const Matrix& m) {
         inverse.InverseSimple(&ref);
         p.Multiply(&inverse, &m);
     }
+    m_place = p;
     Matrix scaled;
     scaled.Scale3x3(&p, s);
     scaled.SetTranslation(p.Translation3());

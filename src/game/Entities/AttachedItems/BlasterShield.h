@@ -106,6 +106,13 @@ public:
     BlasterShieldTemplateReflect* GetShieldTemplate() const;
 
 private:
+    // Where the shield stands at full size: the placement its holder last gave
+    // it, unscaled. Its size is applied to this, never to its own scaled
+    // matrix, so that a shield made small (or switched off, at size 0) can
+    // grow again.
+    Matrix m_place = Matrix::identity;
+
+    void PlaceModel(float s);
     void PlayAnim(QVAnim* anim);
     void SetBodyEnabled(bool on);
     // The owner's active brain answers that it is alert.

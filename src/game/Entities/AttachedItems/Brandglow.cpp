@@ -301,7 +301,7 @@ void Brandglow::TurnBladeOn() {
 
 void Brandglow::TurnBladeOnSlow() {
     const GameEntity* owner = pOwner;
-    OSReport("Brandglow: the blade of %s %d comes on slowly\n", QVProp_TypeName(owner), owner ? owner->uniqueID : 0);
+    OSReport("Brandglow: the blade of %s %d comes on slowly\n", QVProp_TypeName(owner), owner ? owner->LogID() : 0);
     RequestOn(kSlowOnTime);
 }
 

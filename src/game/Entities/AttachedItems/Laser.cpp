@@ -344,7 +344,7 @@ void Laser::OnHit(Bullet* b, QVCollisionResult& res) {
         if (msg.responseType == DR_Reflected) {
             reflected = true;
             OSReport("Laser: a bolt of %s %d turned back by %s %d\n", QVProp_TypeName(m_pOwner),
-                     m_pOwner ? (int)m_pOwner->uniqueID : 0, QVProp_TypeName(hitEntity), (int)hitEntity->uniqueID);
+                     m_pOwner ? (int)m_pOwner->LogID() : 0, QVProp_TypeName(hitEntity), (int)hitEntity->LogID());
             Bullet_Turn(b, this, hitEntity, msg.vReflectVel, res.pos);
         }
     }

@@ -247,8 +247,8 @@ void Mine::MessageHandler_ForceApplied(MsgForceApplied* msg) {
     body->SetLinearVelocity(v);
     vVelocity = v;
     m_bDATMine = true;
-    OSReport("Mine: %s %d thrown by %s %d at (%.0f, %.0f, %.0f) a second\n", QVProp_TypeName(this), (int)uniqueID,
-             sender ? QVProp_TypeName(sender) : "nothing", sender ? (int)sender->uniqueID : 0, v.x, v.y, v.z);
+    OSReport("Mine: %s %d thrown by %s %d at (%.0f, %.0f, %.0f) a second\n", QVProp_TypeName(this), (int)LogID(),
+             sender ? QVProp_TypeName(sender) : "nothing", sender ? (int)sender->LogID() : 0, v.x, v.y, v.z);
 }
 
 void Mine::MessageHandler_Damage(MsgDamage* msg) {
@@ -292,12 +292,12 @@ void Mine::Explode() {
     if (World* world = World::Get())
         world->BroadcastMessage(&msg, QVVector4(centre.x, centre.y, centre.z, t->explosionRadius), MLT_Explosion, nullptr);
     if (m_pHitSound) m_pHitSound->Play(&centre);
-    OSReport("Mine: %s %d goes off at (%.0f, %.0f, %.0f)%s\n", QVProp_TypeName(this), (int)uniqueID, centre.x, centre.y,
+    OSReport("Mine: %s %d goes off at (%.0f, %.0f, %.0f)%s\n", QVProp_TypeName(this), (int)LogID(), centre.x, centre.y,
              centre.z, m_bDATMine ? ", thrown by the force" : "");
     Disable();
 }
 
 void Mine::Report(const char* what) const {
     const QVVector3 at = pLocalToWorld ? pLocalToWorld->Translation3() : QVVector3::zero;
-    OSReport("Mine: %s %d %s at (%.0f, %.0f, %.0f)\n", QVProp_TypeName(this), (int)uniqueID, what, at.x, at.y, at.z);
+    OSReport("Mine: %s %d %s at (%.0f, %.0f, %.0f)\n", QVProp_TypeName(this), (int)LogID(), what, at.x, at.y, at.z);
 }

@@ -98,8 +98,8 @@ bool PlacementWeapon::Fire(const QVVector3&, GameEntity*, GameEntity*, bool) {
     m_ammo.numberOfRounds -= 1;
     m_timeTillFire = 0.0f;
     const QVVector3 at = mine->pLocalToWorld ? mine->pLocalToWorld->Translation3() : QVVector3::zero;
-    OSReport("Mine: %s %d laid by %s %d at (%.0f, %.0f, %.0f)\n", QVProp_TypeName(mine), mine->uniqueID,
-             QVProp_TypeName(pOwner), pOwner ? pOwner->uniqueID : 0, at.x, at.y, at.z);
+    OSReport("Mine: %s %d laid by %s %d at (%.0f, %.0f, %.0f)\n", QVProp_TypeName(mine), mine->LogID(),
+             QVProp_TypeName(pOwner), pOwner ? pOwner->LogID() : 0, at.x, at.y, at.z);
     return true;
 }
 

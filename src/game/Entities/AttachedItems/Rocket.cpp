@@ -178,8 +178,8 @@ bool Rocket::Fire(const QVVector3& pos, const QVVector3& dir) {
         if (m_rocketSound) m_rocketSound->Play(&m_pos);
         Actor* owner = AsActor(m_pOwner);
         if (m_bSplineMode)
-            OSReport("Rocket: %s %d fired by %s %d along a curved path\n", QVProp_TypeName(this), (int)uniqueID,
-                     QVProp_TypeName(m_pOwner), m_pOwner ? (int)m_pOwner->uniqueID : 0);
+            OSReport("Rocket: %s %d fired by %s %d along a curved path\n", QVProp_TypeName(this), (int)LogID(),
+                     QVProp_TypeName(m_pOwner), m_pOwner ? (int)m_pOwner->LogID() : 0);
         if (owner && owner->IsPlayerBrainActive() && owner->pPlayerInfo)
             if (VibrationManager* vibration = VibrationManager::Get())
                 vibration->VibrationPlay(owner->pPlayerInfo->index, GIVE_Rumble, 2.0f, 1.0f);
@@ -216,8 +216,8 @@ void Rocket::UpdateSplineMovement() {
     if (IsHoming() && m_time > 0.75f && m_spline.GetClosestNode(m_time) == m_spline.nodeIndex - 2) {
         m_bSplineMode = false;
         GameEntity* target = m_hTarget.pEntity;
-        OSReport("Rocket: %s %d leaves its path to home on %s %d\n", QVProp_TypeName(this), (int)uniqueID,
-                 QVProp_TypeName(target), target ? (int)target->uniqueID : 0);
+        OSReport("Rocket: %s %d leaves its path to home on %s %d\n", QVProp_TypeName(this), (int)LogID(),
+                 QVProp_TypeName(target), target ? (int)target->LogID() : 0);
     }
 }
 
@@ -253,9 +253,9 @@ void Rocket::MessageHandler_ForceApplied(MsgForceApplied* msg) {
     m_velocity = speed;
     m_life = speed != 0.0f ? WeaponRange() / speed : 0.0f;
     m_pReflector = msg->pSender;
-    OSReport("Rocket: %s %d sent back by %s %d at %s %d\n", QVProp_TypeName(this), uniqueID,
-             QVProp_TypeName(m_pReflector), m_pReflector ? m_pReflector->uniqueID : 0, QVProp_TypeName(m_pOwner),
-             m_pOwner ? m_pOwner->uniqueID : 0);
+    OSReport("Rocket: %s %d sent back by %s %d at %s %d\n", QVProp_TypeName(this), LogID(),
+             QVProp_TypeName(m_pReflector), m_pReflector ? m_pReflector->LogID() : 0, QVProp_TypeName(m_pOwner),
+             m_pOwner ? m_pOwner->LogID() : 0);
 }
 
 void Rocket::Explode(const QVVector3& pos, QVCollisionResult* res) {

@@ -154,7 +154,7 @@ BossFightTemplateReflect* BossFight::GetTemplateReflect() const {
 
 void BossFight::RaiseEvent(const char* name) {
     const char* n = QVProp_TypeName(this);
-    OSReport("BossFight: %s %d %s\n", n, (int)uniqueID, name);
+    OSReport("BossFight: %s %d %s\n", n, (int)LogID(), name);
     GenerateEvent(name);
 }
 
@@ -170,9 +170,9 @@ void BossFight::LoadDone() {
     const int stages = t ? t->stageCount : 0;
     const int records = r ? r->spawnDataCount : 0;
     if (stages <= 0) {
-        OSReport("BossFight %d: its type lists no stage; the fight cannot run\n", (int)uniqueID);
+        OSReport("BossFight %d: its type lists no stage; the fight cannot run\n", (int)LogID());
     } else if (records < stages) {
-        OSReport("BossFight %d: %d stages but %d spawn records; the fight cannot run\n", (int)uniqueID, stages,
+        OSReport("BossFight %d: %d stages but %d spawn records; the fight cannot run\n", (int)LogID(), stages,
                  records);
     } else {
         m_pStartStage = QV_NEW FightStage[stages];
@@ -286,7 +286,7 @@ void BossFight::Message(QVMessage* msg) {
                 if (PZHud* hud = PZHud::Get(); hud && CurrentBoss()) hud->ActivateBossHealthMeter(CurrentBoss());
                 CameraTargetOn();
             } else if (!m_bRunnable) {
-                OSReport("BossFight %d: switched on, but its data makes no fight\n", (int)uniqueID);
+                OSReport("BossFight %d: switched on, but its data makes no fight\n", (int)LogID());
             }
             break;
         case MSG_Off:

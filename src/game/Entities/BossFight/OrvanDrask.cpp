@@ -377,7 +377,7 @@ void OrvanDrask::SetOrvanState(State s, bool force) {
         case STATE_Shock: what = "shocks the ground"; break;
         default: break;
     }
-    if (what) OSReport("OrvanDrask: %s %d %s\n", QVProp_TypeName(this), uniqueID, what);
+    if (what) OSReport("OrvanDrask: %s %d %s\n", QVProp_TypeName(this), LogID(), what);
 }
 
 void OrvanDrask::State_Override_Enter() {
@@ -490,7 +490,7 @@ void OrvanDrask::Hurt(float v, int type) {
     const float before = m_health;
     AlterHealth(-v, type);
     if (m_health < before)
-        OSReport("OrvanDrask: %s %d took %g damage (%s): health %g -> %g\n", QVProp_TypeName(this), uniqueID, before - m_health,
+        OSReport("OrvanDrask: %s %d took %g damage (%s): health %g -> %g\n", QVProp_TypeName(this), LogID(), before - m_health,
                  Reflect_DumpEnumText(type, DamageTypeTable, DamageTypeFlags).c_str(), before, m_health);
 }
 

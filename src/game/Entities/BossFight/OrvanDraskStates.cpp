@@ -360,7 +360,7 @@ void OrvanDrask::State_OrvanHover_Update() {
                 pAnimator->pAnimScr->SetAnim(loop, 1.0f / m_AnimSpeedModifier, 0.0f, 0, -1);
             }
             OSReport("OrvanDrask: %s %d flies to (%g, %g, %g)\n", QVProp_TypeName(this),
-                     uniqueID, m_movePos.x, m_movePos.y, m_movePos.z);
+                     LogID(), m_movePos.x, m_movePos.y, m_movePos.z);
         } else if (Playing(HoverAnim(set, 1))) {
             m_AnimSpeedModifier = 1.0f;
             Play(HoverAnim(set, 2), 0.0f);
@@ -477,7 +477,7 @@ void OrvanDrask::State_OrvanEmote_Update() {
             if (s && s->pSummonEventName) {
                 GenerateEvent(s->pSummonEventName);
                 OSReport("OrvanDrask: %s %d summons (%s)\n", QVProp_TypeName(this),
-                         uniqueID, s->pSummonEventName);
+                         LogID(), s->pSummonEventName);
             }
             m_bHitActor = true;
         }

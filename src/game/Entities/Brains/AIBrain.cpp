@@ -773,9 +773,9 @@ void AIBrain::Report(const char* what, const GameEntity* other) const {
     const Actor* actor = GetActor();
     if (!actor) return;
     if (other)
-        OSReport("AI: %s %d %s %s %d\n", QVProp_TypeName(actor), actor->uniqueID, what, QVProp_TypeName(other), other->uniqueID);
+        OSReport("AI: %s %d %s %s %d\n", QVProp_TypeName(actor), actor->LogID(), what, QVProp_TypeName(other), other->LogID());
     else
-        OSReport("AI: %s %d %s\n", QVProp_TypeName(actor), actor->uniqueID, what);
+        OSReport("AI: %s %d %s\n", QVProp_TypeName(actor), actor->LogID(), what);
 }
 
 void AIBrain::ReportChange(const char* what, const GameEntity* other) {

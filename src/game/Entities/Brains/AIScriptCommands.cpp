@@ -425,7 +425,7 @@ AI_CMD(AICmd_ActorDespawn) {
     Actor* a = World::FindActor(Str(inst, p[0]));
     if (!a) return;
     // One line of the run's output; the id is gone once the actor is.
-    OSReport("Actor: %s %d despawned by a script\n", QVProp_TypeName(a), a->uniqueID);
+    OSReport("Actor: %s %d despawned by a script\n", QVProp_TypeName(a), a->LogID());
     a->Despawn(false);
 }
 AI_CMD(AICmd_UseActionPointFor) {

@@ -124,7 +124,7 @@ void PropRegistry::Add(int mask, QVProp* prop) {
         if (!l.pBlock || Find(l, prop)) continue;
         if (l.IsFull()) {
             OSReport("PropRegistry: %s is full (%d props); prop %d is not listed\n", propListTable[i].pName,
-                     propListTable[i].size, prop->uniqueID);
+                     propListTable[i].size, prop->LogID());
             continue;
         }
         (--l.pBegin)->pProp = prop;

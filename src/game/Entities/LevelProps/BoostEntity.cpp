@@ -64,7 +64,7 @@ void BoostEntity::Update() {
     switch (eState) {
         case BS_Idle:
             if (bStandingOnMe) {
-                OSReport("BoostEntity: %d OnBoostPressed\n", uniqueID);
+                OSReport("BoostEntity: %d OnBoostPressed\n", LogID());
                 GenerateEvent("OnBoostPressed");
                 Play(BoostEntityDescriptor::Anim_Compress);
                 eState = BS_Compress;

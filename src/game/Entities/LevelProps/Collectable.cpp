@@ -219,8 +219,8 @@ void Collectable::Collected() {
         taker->Message(&msg);
     }
     if (taker)
-        OSReport("Collectable: %s %d collected by %s %d\n", QVProp_TypeName(this), (int)uniqueID, QVProp_TypeName(taker),
-                 (int)taker->uniqueID);
+        OSReport("Collectable: %s %d collected by %s %d\n", QVProp_TypeName(this), (int)LogID(), QVProp_TypeName(taker),
+                 (int)taker->LogID());
     PlayCollectSound();
     gameEntityFlags |= GEFLAG_DisableDraw;
 }
@@ -288,7 +288,7 @@ void WeaponCollectable::Init() {
     if (!a || !a->ModelName || !gQV) return;
     m_pItem = dynamic_cast<AttachedItem*>(gQV->CreateProp(a->ModelName, nullptr, nullptr));
     if (!m_pItem) {
-        OSReport("WeaponCollectable %d: no weapon of type \"%s\"\n", (int)uniqueID, a->ModelName);
+        OSReport("WeaponCollectable %d: no weapon of type \"%s\"\n", (int)LogID(), a->ModelName);
         return;
     }
     if (auto* r = static_cast<AttachedItemReflect*>(m_pItem->pReflect)) r->bUseUntilOutOfAmmo = 1;
@@ -322,8 +322,8 @@ void WeaponCollectable::Collected() {
         taker->Message(&msg);
     }
     if (taker)
-        OSReport("Collectable: %s %d collected by %s %d\n", QVProp_TypeName(this), (int)uniqueID, QVProp_TypeName(taker),
-                 (int)taker->uniqueID);
+        OSReport("Collectable: %s %d collected by %s %d\n", QVProp_TypeName(this), (int)LogID(), QVProp_TypeName(taker),
+                 (int)taker->LogID());
     PlayCollectSound();
     gameEntityFlags |= GEFLAG_DisableDraw;
 }
@@ -425,8 +425,8 @@ void Artefact::Collected() {
         msg.m_artefactID = r->iArtefactID;
         msg.m_unlockableID = static_cast<int>(r->iUnlockableID);
         taker->Message(&msg);
-        OSReport("Artefact: %s %d (artefact %d) collected by %s %d\n", QVProp_TypeName(this), (int)uniqueID, r->iArtefactID,
-                 QVProp_TypeName(taker), (int)taker->uniqueID);
+        OSReport("Artefact: %s %d (artefact %d) collected by %s %d\n", QVProp_TypeName(this), (int)LogID(), r->iArtefactID,
+                 QVProp_TypeName(taker), (int)taker->LogID());
     }
     PlayCollectSound();
     gameEntityFlags |= GEFLAG_DisableDraw;

@@ -612,7 +612,7 @@ void Destructable::PrepareNextStage() {
     } else {
         iCurrentStage = iTotalStages > 0 ? iTotalStages - 1 : 0;
         OSReport("Destructable: %s %d destroyed (PropDestroyed)\n", QVProp_TypeName(this),
-                 (int)uniqueID);
+                 (int)LogID());
         GenerateEvent("PropDestroyed");
         if (InstantChallengeManager* icm = InstantChallengeManager::Get())
             icm->IncrementGoalCount(hLastEntityToDamageProp.IsValid() ? hLastEntityToDamageProp.pEntity : nullptr);

@@ -20,7 +20,7 @@ void GateControllerEntity::Resolve() {
     GameEntity::Resolve();
     const GateControllerEntityReflect* r = InstanceRecord();
     if (r && r->iTotalGates > kGateControllerMaxGates)
-        OSReport("GateControllerEntity %d: %d gates listed, only the first %d are used\n", (int)uniqueID,
+        OSReport("GateControllerEntity %d: %d gates listed, only the first %d are used\n", (int)LogID(),
                  r->iTotalGates, kGateControllerMaxGates);
     for (int i = 0; i < GateCount(); i++) m_list[i].Resolve(r->ppGateName[i]);
     m_iActiveGate = 0;

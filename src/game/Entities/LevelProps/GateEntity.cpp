@@ -230,7 +230,7 @@ void GateEntity::SetState(int s) {
             PlayGateAnim(GS_Opened, r ? r->fOpenedAnimSpeedMultiplier : 1.0f);
             SetNodeEnabled(m_pLinkedNode, true);
             EnableCollisionOnOpenedClosed(true);
-            OSReport("Gate: %s %d opened\n", QVProp_TypeName(this), (int)uniqueID);
+            OSReport("Gate: %s %d opened\n", QVProp_TypeName(this), (int)LogID());
             GenerateEvent("onOpened");
             break;
         }

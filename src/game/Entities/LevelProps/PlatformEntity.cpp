@@ -252,7 +252,7 @@ void PlatformEntity::UpdateMoveEventsAndSounds() {
     const bool moving = pItor && pPath && pItor->IsMoving();
     const char* name = QVProp_TypeName(this);
     if (moving && !m_isMoving) {
-        OSReport("Platform: %s %d OnMoveStart\n", name, (int)uniqueID);
+        OSReport("Platform: %s %d OnMoveStart\n", name, (int)LogID());
         GenerateEvent("OnMoveStart");
         RunScript(m_pOnStartScript);
         m_isMoving = true;
@@ -268,7 +268,7 @@ void PlatformEntity::UpdateMoveEventsAndSounds() {
             }
         }
     } else if (m_isMoving) {
-        OSReport("Platform: %s %d OnMoveStop\n", name, (int)uniqueID);
+        OSReport("Platform: %s %d OnMoveStop\n", name, (int)LogID());
         GenerateEvent("OnMoveStop");
         RunScript(m_pOnStopScript);
         m_isMoving = false;
@@ -282,7 +282,7 @@ void PlatformEntity::Attach(GameEntity* e, bool notListed) {
     const int before = platformObject.m_attachList.count;
     platformObject.Attach(e, notListed);
     if (e && platformObject.m_attachList.count > before)
-        OSReport("Platform: %s %d rides %s %d\n", QVProp_TypeName(e), (int)e->uniqueID, QVProp_TypeName(this), (int)uniqueID);
+        OSReport("Platform: %s %d rides %s %d\n", QVProp_TypeName(e), (int)e->LogID(), QVProp_TypeName(this), (int)LogID());
     PlayAt(m_LandSound);
 }
 
@@ -290,7 +290,7 @@ void PlatformEntity::Detach(GameEntity* e) {
     const int before = platformObject.m_attachList.count;
     platformObject.Detach(e);
     if (e && platformObject.m_attachList.count < before)
-        OSReport("Platform: %s %d leaves %s %d\n", QVProp_TypeName(e), (int)e->uniqueID, QVProp_TypeName(this), (int)uniqueID);
+        OSReport("Platform: %s %d leaves %s %d\n", QVProp_TypeName(e), (int)e->LogID(), QVProp_TypeName(this), (int)LogID());
 }
 
 void PlatformEntity::ReleaseIterator() {

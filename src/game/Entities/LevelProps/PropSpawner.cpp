@@ -43,7 +43,7 @@ void PropSpawner::LoadDone() {
         for (int i = 0; m_pProp && i < size; i++) {
             GameEntity* p = dynamic_cast<GameEntity*>(gQV->CreateProp(r->pPropName, NoCallback, nullptr));
             if (!p) {
-                OSReport("PropSpawner %d: no prop type \"%s\"; its pool holds %d\n", (int)uniqueID, r->pPropName, i);
+                OSReport("PropSpawner %d: no prop type \"%s\"; its pool holds %d\n", (int)LogID(), r->pPropName, i);
                 break;
             }
             p->gameEntityFlags |= GEFLAG_StartDisabled;
@@ -123,7 +123,7 @@ void PropSpawner::Spawn() {
         }
         m_spawnCount++;
         const QVVector3 pos = at.Translation3();
-        OSReport("PropSpawner: %d placed prop %d at (%g, %g, %g)\n", (int)uniqueID, (int)p->uniqueID, pos.x, pos.y,
+        OSReport("PropSpawner: %d placed prop %d at (%g, %g, %g)\n", (int)LogID(), (int)p->LogID(), pos.x, pos.y,
                  pos.z);
         if (r->sendMessageCount != 0 && m_spawnCount % r->sendMessageCount == 0) GenerateEvent("Spawn");
         World* w = World::Get();

@@ -146,11 +146,11 @@ void Property_Force::ForcePushProp(bool powered) {
     // A player's throw says what flies, and at whom.
     if (thrower->pPlayerInfo) {
         if (homing)
-            OSReport("ForceProp: %s %d thrown by %s %d at %s %d\n", QVProp_TypeName(pEntity), (int)pEntity->uniqueID,
-                     QVProp_TypeName(thrower), (int)thrower->uniqueID, QVProp_TypeName(homing), (int)homing->uniqueID);
+            OSReport("ForceProp: %s %d thrown by %s %d at %s %d\n", QVProp_TypeName(pEntity), (int)pEntity->LogID(),
+                     QVProp_TypeName(thrower), (int)thrower->LogID(), QVProp_TypeName(homing), (int)homing->LogID());
         else
-            OSReport("ForceProp: %s %d thrown by %s %d\n", QVProp_TypeName(pEntity), (int)pEntity->uniqueID, QVProp_TypeName(thrower),
-                     (int)thrower->uniqueID);
+            OSReport("ForceProp: %s %d thrown by %s %d\n", QVProp_TypeName(pEntity), (int)pEntity->LogID(), QVProp_TypeName(thrower),
+                     (int)thrower->LogID());
     }
 }
 

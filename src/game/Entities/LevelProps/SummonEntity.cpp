@@ -77,7 +77,7 @@ void SummonEntity::TransportEntity(Transporter* t) {
         }
     }
     const QVVector3 at = target.Translation3();
-    OSReport("SummonEntity: %d moved %d to (%g, %g, %g)\n", (int)uniqueID, (int)e->uniqueID, at.x, at.y, at.z);
+    OSReport("SummonEntity: %d moved %d to (%g, %g, %g)\n", (int)LogID(), (int)e->LogID(), at.x, at.y, at.z);
     // The summoned actor faces away from the model's forward axis.
     if (actor && pModel)
         if (const Matrix* m = QVModel_GetWorldMatrix(pModel)) actor->SetTargetYaw(-m->ZAxis3());

@@ -68,7 +68,7 @@ void TS3_09Beam::MessageHandler_On() {
     if (state != KBS_Idle || !pGantry) return;
     state = KBS_Charging1;
     fStateTimer = kBeamChargeStep;
-    OSReport("TS3_09Beam: %d charging\n", uniqueID);
+    OSReport("TS3_09Beam: %d charging\n", LogID());
     SendToGantryProperty(kArcs[0], MSG_On);
 }
 
@@ -96,7 +96,7 @@ void TS3_09Beam::Fire() {
     hit.iMekkanType = -1;
     const TS3_09BeamTemplateReflect* t = GetTemplateReflect();
     hit.SetDamageAmount(t ? t->damage : 1.0f);
-    OSReport("TS3_09Beam: %d fires at (%g, %g, %g)\n", uniqueID, p.x, p.y, p.z);
+    OSReport("TS3_09Beam: %d fires at (%g, %g, %g)\n", LogID(), p.x, p.y, p.z);
     if (World* w = World::Get()) w->BroadcastMessage(&hit, QVVector4(p.x, p.y, p.z, kBeamRadius), MLT_Actors, nullptr);
 }
 

@@ -413,7 +413,7 @@ void TrapProp::ReportMode() {
     if (m_eCurrentMode == m_iReportedMode) return;
     m_iReportedMode = m_eCurrentMode;
     const char* what = m_eCurrentMode == On ? "on" : m_eCurrentMode == Off ? "off" : "disabled";
-    OSReport("Trap: %s %d %s\n", QVProp_TypeName(this), (int)uniqueID, what);
+    OSReport("Trap: %s %d %s\n", QVProp_TypeName(this), (int)LogID(), what);
 }
 
 void TrapProp::MessageHandler_TrapOn() {

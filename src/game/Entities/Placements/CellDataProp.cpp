@@ -34,7 +34,7 @@ void CellDataProp::Resolve() {
     QVProp::Resolve();
     pCurrentCell = PathMap_CurrentCell(position);
     if (pCurrentCell && pCurrentCell->AddDataProp(this)) SendMessage();
-    OSReport("CellDataProp: %d at (%g, %g, %g) in %s\n", uniqueID, position.x, position.y, position.z,
+    OSReport("CellDataProp: %d at (%g, %g, %g) in %s\n", LogID(), position.x, position.y, position.z,
              PathMap_CellText(pCurrentCell));
 }
 

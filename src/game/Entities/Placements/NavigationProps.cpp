@@ -50,7 +50,7 @@ void PathOverride::Resolve() {
     const QVVector3* first = segment.nPoints > 0 ? segment.GetPoint(0) : nullptr;
     pCell = first ? PathMap_NearestCell(*first) : nullptr;
     if (pCell) pCell->AddExtraData(&overrideData);
-    OSReport("PathOverride: %d: a path of %d points on %s\n", uniqueID, segment.nPoints, PathMap_CellText(pCell));
+    OSReport("PathOverride: %d: a path of %d points on %s\n", LogID(), segment.nPoints, PathMap_CellText(pCell));
 }
 
 void PathOverride::Deinit() {
@@ -106,7 +106,7 @@ void NavCellProp::Resolve() {
     for (int i = 0; cell && i < cell->numPortals; i++) cell->DisablePortal(i);
     static const char* const kTypes[] = {"death", "zero-gravity", "suction"};
     const int type = pDescriptor ? static_cast<NavCellPropDescriptor*>(pDescriptor)->type : NCT_Death;
-    OSReport("NavCellProp: %d marks %s as %s ground\n", uniqueID, PathMap_CellText(cell),
+    OSReport("NavCellProp: %d marks %s as %s ground\n", LogID(), PathMap_CellText(cell),
              type >= 0 && type < 3 ? kTypes[type] : "death");
 }
 
@@ -184,7 +184,7 @@ void PathNodeProp::LoadDone() {
             nodes++;
             inCells += pPath[p].pData[n].node.pCell != nullptr;
         }
-    OSReport("PathNodeProp: %d loaded: paths %d, nodes %d, nodes in a cell %d\n", uniqueID, numPaths, nodes, inCells);
+    OSReport("PathNodeProp: %d loaded: paths %d, nodes %d, nodes in a cell %d\n", LogID(), numPaths, nodes, inCells);
 }
 
 void PathNodeProp::Enable() {
@@ -192,7 +192,7 @@ void PathNodeProp::Enable() {
     for (int p = 0; p < numPaths; p++)
         for (int n = 0; n < pPath[p].numNodes; n++)
             if (Cell* c = pPath[p].pData[n].node.pCell) c->AddExtraData(&pPath[p].pData[n]);
-    OSReport("PathNodeProp: %d enabled\n", uniqueID);
+    OSReport("PathNodeProp: %d enabled\n", LogID());
 }
 
 void PathNodeProp::Disable() {
@@ -214,9 +214,9 @@ void PathNodeProp::Disable() {
         }
     if (refused)
         OSReport("PathNodeProp: prop %d: its nodes lie in more than %d cells; the further cells are not validated\n",
-                 uniqueID, kMaxRememberedCells);
+                 LogID(), kMaxRememberedCells);
     for (int i = 0; i < numCells; i++) cells[i]->ValidatePathNodes();
-    OSReport("PathNodeProp: %d disabled: its nodes unlinked, cells validated %d\n", uniqueID, numCells);
+    OSReport("PathNodeProp: %d disabled: its nodes unlinked, cells validated %d\n", LogID(), numCells);
 }
 
 void PathNodeProp::Deinit() {

@@ -146,11 +146,11 @@ void PortalLock::Resolve() {
 
 void PortalLock::Report(const char* what) const {
     if (!data.pCell)
-        OSReport("PortalLock: %d %s; it stands in no cell\n", uniqueID, what);
+        OSReport("PortalLock: %d %s; it stands in no cell\n", LogID(), what);
     else if (data.portal < 0)
-        OSReport("PortalLock: %d %s; its box holds no portal of %s\n", uniqueID, what, PathMap_CellText(data.pCell));
+        OSReport("PortalLock: %d %s; its box holds no portal of %s\n", LogID(), what, PathMap_CellText(data.pCell));
     else
-        OSReport("PortalLock: %d %s portal %d of %s\n", uniqueID, what, data.portal, PathMap_CellText(data.pCell));
+        OSReport("PortalLock: %d %s portal %d of %s\n", LogID(), what, data.portal, PathMap_CellText(data.pCell));
 }
 
 void PortalLock::Deinit() {

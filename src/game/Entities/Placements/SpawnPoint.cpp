@@ -145,7 +145,7 @@ void PlayerSpawn::LoadDone() {
         pObj->pData->flags |= SPF_Enabled;
         pObj->ClearNames();
         if (pObj->pData->maxActiveItems > kPlayerSpawnMaxPlayers)
-            OSReport("PlayerSpawn %d: %d players asked for, places the first %d\n", (int)uniqueID,
+            OSReport("PlayerSpawn %d: %d players asked for, places the first %d\n", (int)LogID(),
                      pObj->pData->maxActiveItems, kPlayerSpawnMaxPlayers);
     }
     const PlayerSpawnReflect* r = Record();
@@ -192,7 +192,7 @@ void PlayerSpawn::CreateActorProps(const char** names) {
         if (!names[i] || !names[i][0] || !gQV) continue;
         m_pPlayer[i] = dynamic_cast<Actor*>(gQV->CreateProp(names[i], CreatePlayerActorCallback, nullptr));
         if (!m_pPlayer[i]) {
-            OSReport("PlayerSpawn %d: no actor type \"%s\" for player %d\n", (int)uniqueID, names[i], i + 1);
+            OSReport("PlayerSpawn %d: no actor type \"%s\" for player %d\n", (int)LogID(), names[i], i + 1);
             continue;
         }
         if (pObj) {

@@ -328,8 +328,11 @@ bool SpawnPointObject::Spawn(Actor* actor, unsigned int excludeMask) {
     {
         const QVVector3 at = actor->GetPosition();
         const char* type = QVProp_TypeName(actor);
-        OSReport("Spawn: %s %d spawned by %d at (%.0f, %.0f, %.0f)\n", type, (int)actor->uniqueID,
-                 pOwner ? (int)pOwner->uniqueID : -1, at.x, at.y, at.z);
+        // The id it enters play with is the one the run's output names it by
+        // until it leaves play.
+        actor->logID = actor->uniqueID;
+        OSReport("Spawn: %s %d spawned by %d at (%.0f, %.0f, %.0f)\n", type, (int)actor->LogID(),
+                 pOwner ? (int)pOwner->LogID() : -1, at.x, at.y, at.z);
     }
     Event("onSpawn");
     if (!(pData->flags & SPF_DisableCollisionTest) && n > 0) {

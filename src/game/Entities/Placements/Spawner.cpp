@@ -77,7 +77,7 @@ void SpawnPoolObject::CreateActorPool() {
         made++;
     }
     if (made < m_count) {
-        OSReport("Spawner %d: made %d of %d actors of type \"%s\"\n", m_pOwner ? (int)m_pOwner->uniqueID : -1, made,
+        OSReport("Spawner %d: made %d of %d actors of type \"%s\"\n", m_pOwner ? (int)m_pOwner->LogID() : -1, made,
                  m_count, pActorType ? pActorType : "(none)");
         // Pack the made actors to the front; the pool is as large as they are.
         int j = 0;
@@ -144,7 +144,7 @@ void Spawner::LoadDone() {
     if (r && r->pActorName) {
         m_pPool = SpawnPoolObject::Create(r->pActorName, r->poolSize, this);
     } else {
-        OSReport("Spawner %d: no \"pActorName\", so no pool: its spawn points spawn nothing from it\n", (int)uniqueID);
+        OSReport("Spawner %d: no \"pActorName\", so no pool: its spawn points spawn nothing from it\n", (int)LogID());
     }
 }
 
@@ -259,7 +259,7 @@ void Spawner::UpdateActiveList() {
         s = next;
     }
     if (over && !m_bWarnedReach) {
-        OSReport("Spawner %d: more than %d spawn points in reach; the rest wait\n", (int)uniqueID,
+        OSReport("Spawner %d: more than %d spawn points in reach; the rest wait\n", (int)LogID(),
                  kSpawnerMaxActivePoints);
         m_bWarnedReach = true;
     }

@@ -16,11 +16,11 @@ void WarpPoint::LoadDone() {
     for (WarpPoint*& w : warps)
         if (!w) {
             w = this;
-            OSReport("WarpPoint: %d \"%s\" listed at (%g, %g, %g)\n", uniqueID, name, warpPos.m[3][0], warpPos.m[3][1],
+            OSReport("WarpPoint: %d \"%s\" listed at (%g, %g, %g)\n", LogID(), name, warpPos.m[3][0], warpPos.m[3][1],
                      warpPos.m[3][2]);
             return;
         }
-    OSReport("WarpPoint: warp point %d not listed: the level has more than %d\n", uniqueID, kMaxWarps);
+    OSReport("WarpPoint: warp point %d not listed: the level has more than %d\n", LogID(), kMaxWarps);
 }
 
 void WarpPoint::Deinit() {
@@ -37,7 +37,7 @@ int WarpPoint::LoadLine(QVIniLine* line) {
         const char* text = line->GetString(line->dataCount > 1 ? 1 : 0);
         if (!text) return done;
         if (strlen(text) > (size_t)kNameLength)
-            OSReport("WarpPoint: warp point %d: name \"%s\" cut to %d characters\n", uniqueID, text, kNameLength);
+            OSReport("WarpPoint: warp point %d: name \"%s\" cut to %d characters\n", LogID(), text, kNameLength);
         strncpy(name, text, kNameLength);
         name[kNameLength] = '\0';
         return 1;

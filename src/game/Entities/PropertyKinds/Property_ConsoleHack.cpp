@@ -277,8 +277,8 @@ void Property_ConsoleHack::Activate(GameEntity* actor, InteractProp* console, bo
     m_pContainer->m_enabled = m_pButtonContainer->m_enabled = true;
     m_buttonReleased = false;
     m_netPlayerIndex = slot;
-    OSReport("ConsoleHack: %s %d hacks %s %d\n", QVProp_TypeName(a), (int)a->uniqueID, QVProp_TypeName(pEntity),
-             pEntity ? (int)pEntity->uniqueID : 0);
+    OSReport("ConsoleHack: %s %d hacks %s %d\n", QVProp_TypeName(a), (int)a->LogID(), QVProp_TypeName(pEntity),
+             pEntity ? (int)pEntity->LogID() : 0);
 }
 
 void Property_ConsoleHack::RandomizeGame() {
@@ -337,7 +337,7 @@ void Property_ConsoleHack::DoWinGame() {
     m_pCentreCharge->m_colour = QVVector4(0.0f, 1.0f, 0.0f, 1.0f);
     ActivateSuccessScreen();
     const int reward = Record() ? Record()->iForceReward : 100;
-    OSReport("ConsoleHack: %s %d hacked: %d force points\n", QVProp_TypeName(pEntity), pEntity ? (int)pEntity->uniqueID : 0,
+    OSReport("ConsoleHack: %s %d hacked: %d force points\n", QVProp_TypeName(pEntity), pEntity ? (int)pEntity->LogID() : 0,
              reward);
     RestoreActor(reward, false);
 }

@@ -293,7 +293,7 @@ void CheckPoint::Reset() {
     m_refusedInside = false;
     EntityAnim_Play(this, m_pIdleAnim, 0.1f);
     Enable();
-    OSReport("CheckPoint: checkpoint %d (number %d) waits for a player\n", uniqueID, iCheckpointNumber);
+    OSReport("CheckPoint: checkpoint %d (number %d) waits for a player\n", LogID(), iCheckpointNumber);
 }
 
 void CheckPoint::Update() {
@@ -312,12 +312,12 @@ void CheckPoint::Update() {
             if (ic && ic->IncrementGoalCount(this)) {
                 m_triggered = true;
                 EntityAnim_Play(this, m_pCompleteAnim, 0.1f);
-                OSReport("CheckPoint: checkpoint %d (number %d) reached by %s %d: one goal\n", uniqueID,
-                         iCheckpointNumber, QVProp_TypeName(nearest), nearest->uniqueID);
+                OSReport("CheckPoint: checkpoint %d (number %d) reached by %s %d: one goal\n", LogID(),
+                         iCheckpointNumber, QVProp_TypeName(nearest), nearest->LogID());
             } else if (!m_refusedInside) {
                 // Tested again every frame; said once per entry.
                 OSReport("CheckPoint: checkpoint %d (number %d) reached by %s %d with no challenge running\n",
-                         uniqueID, iCheckpointNumber, QVProp_TypeName(nearest), nearest->uniqueID);
+                         LogID(), iCheckpointNumber, QVProp_TypeName(nearest), nearest->LogID());
             }
         }
         m_refusedInside = inside && !m_triggered;

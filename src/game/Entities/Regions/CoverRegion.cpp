@@ -105,7 +105,7 @@ bool CoverRegionManager::Add(GameEntity* region) {
     if (!region || !m_list) return false;
     if (m_count >= m_capacity) {
         OSReport("CoverRegionManager: cover region %d left out of the cover search: the level has more than %d\n",
-                 region->uniqueID, m_capacity);
+                 region->LogID(), m_capacity);
         return false;
     }
     m_list[m_count++] = region;

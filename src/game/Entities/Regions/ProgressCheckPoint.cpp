@@ -138,7 +138,7 @@ void ProgressCheckPoint::Respawn(MsgProgressCheckPointRespawn* msg) {
     m.bTeleport = false;
     actor->Message(&m);
     OSReport("Checkpoint: %s %d respawned at checkpoint %d (%.0f, %.0f, %.0f)\n",
-             actor->TemplateName() ? actor->TemplateName() : "actor", actor->uniqueID, uniqueID, pos.x, pos.y, pos.z);
+             actor->TemplateName() ? actor->TemplateName() : "actor", actor->LogID(), LogID(), pos.x, pos.y, pos.z);
 }
 
 void ProgressCheckPoint::CutsceneWarp(MsgProgressCheckPointCutsceneWarp* msg) {
@@ -197,7 +197,7 @@ bool ProgressCheckPointManager::SetActive(GameEntity* checkpoint) {
     m_hCurrentCheckpointEntity = checkpoint;
     QVMessage on = {MSG_ProgressCheckpointOn, nullptr};
     checkpoint->Message(&on);
-    OSReport("Checkpoint: checkpoint %d is the active one\n", checkpoint->uniqueID);
+    OSReport("Checkpoint: checkpoint %d is the active one\n", checkpoint->LogID());
     return true;
 }
 

@@ -55,7 +55,7 @@ void RespawnRegion::Update() {
         if (!IsWithinEnabledOrDisabled(a->GetPos())) continue;
         if (a->IsDATing()) a->Dismount(nullptr, false);
         OSReport("RespawnRegion: %s %d killed in respawn region %d\n", a->TemplateName() ? a->TemplateName() : "actor",
-                 a->uniqueID, uniqueID);
+                 a->LogID(), LogID());
         a->KillMe(true, false, false);
         break;
     }
@@ -90,7 +90,7 @@ void RespawnRegionManager::Deinit() {
 bool RespawnRegionManager::Add(GameEntity* region) {
     if (!region) return false;
     if (m_count >= kMaxRegions) {
-        OSReport("RespawnRegionManager: respawn region %d left out: the level has more than %d\n", region->uniqueID,
+        OSReport("RespawnRegionManager: respawn region %d left out: the level has more than %d\n", region->LogID(),
                  kMaxRegions);
         return false;
     }
@@ -111,7 +111,7 @@ bool RespawnRegionManager::AddRespawnable(Actor* actor) {
     if (!actor) return false;
     RemoveRespawnable(actor);
     if (m_respawnableCount >= kMaxRespawnable) {
-        OSReport("RespawnRegionManager: actor %d left out of the respawnable actors: more than %d\n", actor->uniqueID,
+        OSReport("RespawnRegionManager: actor %d left out of the respawnable actors: more than %d\n", actor->LogID(),
                  kMaxRespawnable);
         return false;
     }

@@ -80,7 +80,7 @@ bool WaterVolumeManager::AddVolume(WaterVolume* volume) {
     for (int i = 0; i < count; i++)
         if (waterVolumes[i] == volume) return true;
     if (count >= kMaxVolumes) {
-        OSReport("WaterVolumeManager: water volume %d left out: the level has more than %d\n", volume->uniqueID,
+        OSReport("WaterVolumeManager: water volume %d left out: the level has more than %d\n", volume->LogID(),
                  kMaxVolumes);
         return false;
     }

@@ -77,11 +77,11 @@ HoverAbility::~HoverAbility() {
 // A line of the run's output for each switch, naming the actor.
 void HoverAbility::EnableJetPack() {
     ShowJetPack(this, true);
-    if (pOwner) OSReport("Actor: %s %d straps its jet-pack on\n", QVProp_TypeName(pOwner), pOwner->uniqueID);
+    if (pOwner) OSReport("Actor: %s %d straps its jet-pack on\n", QVProp_TypeName(pOwner), pOwner->LogID());
 }
 void HoverAbility::DisableJetPack() {
     ShowJetPack(this, false);
-    if (pOwner) OSReport("Actor: %s %d takes its jet-pack off\n", QVProp_TypeName(pOwner), pOwner->uniqueID);
+    if (pOwner) OSReport("Actor: %s %d takes its jet-pack off\n", QVProp_TypeName(pOwner), pOwner->LogID());
 }
 
 void HoverAbility::CalculateFacing(QVVector3& faceDir, const QVVector3& moveDir, float speed) {

@@ -154,7 +154,7 @@ void TrispindleMekkanAbility::IdleFireUpdate() {
 
 // The robot's own animation state: it plays what it was given, then goes back
 // to the ordinary states once the main animation has ended or was stopped.
-void Actor::State_Trispindle_Enter() { OSReport("Actor: %s %d settles\n", QVProp_TypeName(this), uniqueID); }
+void Actor::State_Trispindle_Enter() { OSReport("Actor: %s %d settles\n", QVProp_TypeName(this), LogID()); }
 void Actor::State_Trispindle_Exit() {}
 void Actor::State_Trispindle_Update() {
     if (pAnimator && pAnimator->pAnimScr &&

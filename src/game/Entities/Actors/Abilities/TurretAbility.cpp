@@ -148,7 +148,7 @@ void TurretAbility::Setup(Actor* owner, TurretData* data) {
 void TurretAbility::SetControlStatus(bool on) {
     if (on != m_bControlStatus && m_pOwner && m_pTurret)
         OSReport("Turret: the turret on %s of %s %d %s\n", m_pTurret->pLookNodeName ? m_pTurret->pLookNodeName : "its body",
-                 QVProp_TypeName(m_pOwner), m_pOwner->uniqueID, on ? "takes aim again" : "stops aiming");
+                 QVProp_TypeName(m_pOwner), m_pOwner->LogID(), on ? "takes aim again" : "stops aiming");
     m_bControlStatus = on;
     if (m_pLookAt) m_pLookAt->SetActive(on);
 }

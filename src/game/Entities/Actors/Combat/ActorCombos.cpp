@@ -78,7 +78,7 @@ bool Actor::AttackSystem_ComboAttackMade(const char* stateName, float* damageMul
     }
     if (extra != -1.0f) m_AttackSystem_fCurrentComboTime += extra;
     m_AttackSystem_fTotalComboTime = m_AttackSystem_fCurrentComboTime;
-    OSReport("Actor: the combo of %s %d counts %d (%s, %g s to the next)\n", QVProp_TypeName(this), uniqueID, count,
+    OSReport("Actor: the combo of %s %d counts %d (%s, %g s to the next)\n", QVProp_TypeName(this), LogID(), count,
              stateName, m_AttackSystem_fCurrentComboTime);
     return true;
 }

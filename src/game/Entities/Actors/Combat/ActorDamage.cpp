@@ -212,21 +212,7 @@ void Actor::MessageHandler_Damage(MsgDamage* msg) {
         if (landedOn && landedOn->HasAbility(AA_SabotageMekkan)) noFlinch = true;
     }
 
-    const float healthBefore = m_health;
     UpdateFlinchReaction(noFlinch, msg, damage, friendly);
-    // One line for each blow that cost health, naming both sides by type and id
-    // (a blow from no one, as a level script deals, names only the actor).
-    if (m_health < healthBefore) {
-        const GameEntity* by = msg->pSender ? msg->pSender : msg->pOwner;
-        const char* name = QVProp_TypeName(this);
-        if (by)
-            OSReport("Actor: %s %d took %g damage from %s %d: health %g -> %g\n", name, uniqueID,
-                     healthBefore - m_health, QVProp_TypeName(by), by->uniqueID,
-                     healthBefore, m_health);
-        else
-            OSReport("Actor: %s %d took %g damage: health %g -> %g\n", name, uniqueID, healthBefore - m_health,
-                     healthBefore, m_health);
-    }
 
     if (damage > 0.0f && !noFlinch) actorFX.fHitFlashIntensity = 1.0f;
     if ((type == DamageType_Electricity || type == DamageType_EMP) && actorFX.pElectrocutedProperty) {
@@ -315,10 +301,10 @@ bool Actor::IgnoreDamageMessage(MsgDamage* msg) {
                 // One line for each hit the block turns, naming both sides by type and id
                 // (a hit from no one, as a driverless mount's stomp deals, names only the actor).
                 if (msg->pSender)
-                    OSReport("Actor: %s %d blocked a hit from %s %d\n", QVProp_TypeName(this), uniqueID,
-                             QVProp_TypeName(msg->pSender), msg->pSender->uniqueID);
+                    OSReport("Actor: %s %d blocked a hit from %s %d\n", QVProp_TypeName(this), LogID(),
+                             QVProp_TypeName(msg->pSender), msg->pSender->LogID());
                 else
-                    OSReport("Actor: %s %d blocked a hit\n", QVProp_TypeName(this), uniqueID);
+                    OSReport("Actor: %s %d blocked a hit\n", QVProp_TypeName(this), LogID());
                 pushTimer = 0.25f;
                 AttackSystem_ReduceCombo(1);
                 if (IsBossSender(sender) && type == DamageType_Blade) return false;
@@ -388,6 +374,7 @@ bool Actor::CheckForFlinch(MsgDamage* msg, float damage, bool noFlinch, bool fri
         return true;
     }
     eLastFlinchReaction = reaction;
+    const float healthBefore = m_health;
     const ActorTemplateReflect* t = GetTemplateReflect();
     const bool invulnerable =
         t && (t->bInvulnerableToStandardDamage || (t->bInvulnerableToBrandglows && msg->type == DamageType_Blade));
@@ -402,6 +389,19 @@ bool Actor::CheckForFlinch(MsgDamage* msg, float damage, bool noFlinch, bool fri
         SliceSystem_SlicePieceOff(-1, (int)msg->type, false, msg->pAttackStateName, &msg->vDamageDirection,
                                   msg->bRearAttack, msg->pSender);
         SliceSystem_ReportCut(this, SliceSystem_GetTotalPiecesRemoved(this) - before);
+    }
+    // One line for each blow that cost health, naming both sides by type and id
+    // (a blow from no one, as a level script deals, names only the actor);
+    // printed before a killing blow's death starts.
+    if (m_health < healthBefore) {
+        const GameEntity* by = msg->pSender ? msg->pSender : msg->pOwner;
+        const char* name = QVProp_TypeName(this);
+        if (by)
+            OSReport("Actor: %s %d took %g damage from %s %d: health %g -> %g\n", name, LogID(),
+                     healthBefore - m_health, QVProp_TypeName(by), by->LogID(), healthBefore, m_health);
+        else
+            OSReport("Actor: %s %d took %g damage: health %g -> %g\n", name, LogID(), healthBefore - m_health,
+                     healthBefore, m_health);
     }
     return true;
 }

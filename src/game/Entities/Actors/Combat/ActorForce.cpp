@@ -248,10 +248,10 @@ void Actor::ForceSystem_ForcePushActor(Actor* target, bool primary, bool fromAtt
         // A player's push says whom it threw back.
         if (pPlayerInfo)
             OSReport("Actor: %s %d thrown back by the player's force push\n",
-                     QVProp_TypeName(T), T->uniqueID);
+                     QVProp_TypeName(T), T->LogID());
         else
-            OSReport("Actor: %s %d thrown back by the force push of %s %d\n", QVProp_TypeName(T), T->uniqueID, QVProp_TypeName(this),
-                     uniqueID);
+            OSReport("Actor: %s %d thrown back by the force push of %s %d\n", QVProp_TypeName(T), T->LogID(), QVProp_TypeName(this),
+                     LogID());
         return;
     }
 
@@ -338,8 +338,8 @@ bool Actor::ForceSystem_CheckForceHoldEvents(bool update) {
         m_ForceSystem_bForceHoldEventActive = true;
         if (chosen->fMaxTime != -1.0f) m_ForceSystem_fForceHoldTime = chosen->fMaxTime;
         chosen->bAvailable = 0;
-        OSReport("Actor: %s %d holds %s %d with the force (\"%s\")\n", QVProp_TypeName(this), uniqueID, QVProp_TypeName(held),
-                 held->uniqueID, chosen->pName ? chosen->pName : "");
+        OSReport("Actor: %s %d holds %s %d with the force (\"%s\")\n", QVProp_TypeName(this), LogID(), QVProp_TypeName(held),
+                 held->LogID(), chosen->pName ? chosen->pName : "");
         if (chosen->bForceButtonSpamming) {
             m_ForceSystem_iTotalForceButtonPresses = 0.0f;
             m_ForceSystem_fForceButtonTimer = chosen->fForceButtonTime;
@@ -354,7 +354,7 @@ void Actor::ForceSystem_ReleaseForceEvent(bool fromHeld) {
     if (!fromHeld) {
         Actor* held = ValidActor(m_ForceSystem_hActorHeld);
         if (held && m_ForceSystem_bForceHoldEventActive)
-            OSReport("Actor: %s %d lets go of %s %d\n", QVProp_TypeName(this), uniqueID, QVProp_TypeName(held), held->uniqueID);
+            OSReport("Actor: %s %d lets go of %s %d\n", QVProp_TypeName(this), LogID(), QVProp_TypeName(held), held->LogID());
         if (held) {
             const ActorTemplateReflect* ht = held->GetTemplateReflect();
             if (!ht || !ht->bMultipleForceHoldEvents) held->SetForceTargetStatus(true);
@@ -621,6 +621,6 @@ void ForcePower_AdjustForceLevel(Actor* player, float amount, bool flag) {
     if (!meter) return;
     const float before = meter->m_currentForcePower;
     meter->AdjustForceLevel(amount, flag);
-    OSReport("Actor: the force of %s %d goes from %g to %g\n", QVProp_TypeName(player), player->uniqueID, before,
+    OSReport("Actor: the force of %s %d goes from %g to %g\n", QVProp_TypeName(player), player->LogID(), before,
              meter->m_currentForcePower);
 }

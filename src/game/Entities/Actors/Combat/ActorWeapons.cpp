@@ -209,7 +209,7 @@ void Actor::CutsceneEnableWeapon(int itemMask, bool enable, int) {
 void Actor::ModifyWeaponDamage(float factor) {
     if (!pAttachments || IsPlayerBrainActive()) return;
     pAttachments->ModifyWeaponDamage(factor);
-    OSReport("Actor: the weapons of %s %d deal %g times their damage\n", QVProp_TypeName(this), uniqueID, factor);
+    OSReport("Actor: the weapons of %s %d deal %g times their damage\n", QVProp_TypeName(this), LogID(), factor);
 }
 
 void Actor::UpdateWeapons(bool bSkipBrainTypeCheck, bool, bool bAutoFire, bool bFireNow) {

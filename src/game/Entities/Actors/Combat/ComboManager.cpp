@@ -238,7 +238,7 @@ void ComboManager::Update() {
                 // One line a completed combo, so that a run shows it.
                 OSReport("Actor: %s %d completes the special combo \"%s\"\n",
                          QVProp_TypeName(pOwner),
-                         pOwner->uniqueID, c.pAnimToTrigger);
+                         pOwner->LogID(), c.pAnimToTrigger);
                 pOwner->SetState(c.comboState, false, false);
             } else {
                 // No state to enter (an unknown name): leaving every state would

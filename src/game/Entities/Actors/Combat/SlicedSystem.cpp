@@ -233,10 +233,10 @@ int Actor::SliceSystem_SlicePieceOff(int piece, int damageType, bool death, cons
         const ForceHoldEvent* e = m_ForceSystem_pForceHoldEvent;
         const char* name = e && e->pName ? e->pName : "";
         if (partner)
-            OSReport("Actor: a cut frees %s %d from the force hold (\"%s\") of %s %d\n", QVProp_TypeName(this), uniqueID,
-                     name, QVProp_TypeName(partner), partner->uniqueID);
+            OSReport("Actor: a cut frees %s %d from the force hold (\"%s\") of %s %d\n", QVProp_TypeName(this), LogID(),
+                     name, QVProp_TypeName(partner), partner->LogID());
         else
-            OSReport("Actor: a cut frees %s %d from the force hold (\"%s\")\n", QVProp_TypeName(this), uniqueID, name);
+            OSReport("Actor: a cut frees %s %d from the force hold (\"%s\")\n", QVProp_TypeName(this), LogID(), name);
         EndForceEvent(this);
         if (partner && partner->m_ForceSystem_bForceHoldEventActive) {
             EndForceEvent(partner);
@@ -299,9 +299,9 @@ void SliceSystem_ReportCut(const Actor* a, int cut) {
     const char* type = QVProp_TypeName(a);
     const char* mesh = p.iSubObjectNameCount > 0 && p.pSubObjectName[0] ? p.pSubObjectName[0] : "no meshes";
     if (cut == 1)
-        OSReport("Actor: %s %d lost slice piece %d (%s)\n", type, a->uniqueID, i, mesh);
+        OSReport("Actor: %s %d lost slice piece %d (%s)\n", type, a->LogID(), i, mesh);
     else
-        OSReport("Actor: %s %d lost slice piece %d (%s) and %d more\n", type, a->uniqueID, i, mesh, cut - 1);
+        OSReport("Actor: %s %d lost slice piece %d (%s) and %d more\n", type, a->LogID(), i, mesh, cut - 1);
 }
 
 void Actor::SliceSystem_Reset() {

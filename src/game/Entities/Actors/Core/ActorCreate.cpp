@@ -608,6 +608,7 @@ void Actor::Despawn(bool a_bRecycle) {
     m_isSpawned = false;
     Detach(true);
     Disable();
+    logID = kNoLogID;
     AssignUID();
     if (inst) inst->pName = nullptr;
     if (EntityContainer* c = m_portalAwareEntity.Container()) c->RemoveCustomData(&m_portalAwareEntity);

@@ -261,14 +261,14 @@ void Actor::MessageHandler_EnableTurret() {
     if (!pTurretAbility || !t) return;
     for (int i = 0; i < t->numTurrets; i++)
         if (pTurretAbility[i].m_targetMode == kTurretOff) pTurretAbility[i].m_targetMode = 0;
-    OSReport("Actor: the turrets of %s %d target again\n", QVProp_TypeName(this), uniqueID);
+    OSReport("Actor: the turrets of %s %d target again\n", QVProp_TypeName(this), LogID());
 }
 
 void Actor::MessageHandler_DisableTurret() {
     const ActorTemplateReflect* t = GetTemplateReflect();
     if (!pTurretAbility || !t) return;
     for (int i = 0; i < t->numTurrets; i++) pTurretAbility[i].m_targetMode = kTurretOff;
-    OSReport("Actor: the turrets of %s %d stop targeting\n", QVProp_TypeName(this), uniqueID);
+    OSReport("Actor: the turrets of %s %d stop targeting\n", QVProp_TypeName(this), LogID());
 }
 
 void Actor::MessageHandler_AttackIntent(MsgAttackIntent* msg) {

@@ -120,7 +120,7 @@ void Actor::MessageHandler_PlayAnimation(MsgPlayAnimation* msg) {
     if (!anim) return;
     pAnimator->pCurrentSequencer = nullptr;
     script->SetAnim(anim, 1.0f, 0.1f, 0, -1);
-    OSReport("Actor: %s %d plays %s\n", QVProp_TypeName(this), uniqueID, msg->pAnim);
+    OSReport("Actor: %s %d plays %s\n", QVProp_TypeName(this), LogID(), msg->pAnim);
 }
 
 void Actor::MessageHandler_EnableHeroTarget() { EnableHeroTargetParticles(this, true); }

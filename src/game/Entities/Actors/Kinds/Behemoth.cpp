@@ -74,7 +74,7 @@ void Behemoth::UpdateRumbleEffects() {
             Actor* a = e && e->IsActor() ? static_cast<Actor*>(e) : nullptr;
             if (a && a->pPlayerInfo && UnderEnabledPlayerBrain(a)) {
                 OSReport("Actor: the shock wave of %s %d shakes the remote of player %d\n", QVProp_TypeName(this),
-                         uniqueID, a->pPlayerInfo->index + 1);
+                         LogID(), a->pPlayerInfo->index + 1);
                 Rumble(a->pPlayerInfo->index, GIVE_Strike);
             }
         }

@@ -265,7 +265,7 @@ void Vardan::DrawAlpha() {
         if (m_pBlade[i].DrawBladeGlow() && !glowReported) {
             glowReported = true;
             OSReport("Actor: %s %d's blade glows\n", QVProp_TypeName(this),
-                     uniqueID);
+                     LogID());
         }
     doubleDamageFX.Draw();
     invincibilityFX.Draw();

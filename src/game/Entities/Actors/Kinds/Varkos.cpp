@@ -204,8 +204,8 @@ void Varkos::MessageHandler_Damage(MsgDamage* msg) {
             m_hLastActorToDamageThisActor = m_hLastActorTriggeringLaser;
             m_numHits += 1.0f;
             lastDamageType = DamageType_VarkosBeam;
-            OSReport("Varkos: %s %d hit by the beam of %s %d (hit %g of %d)\n", QVProp_TypeName(this), uniqueID,
-                     QVProp_TypeName(msg->pSender), msg->pSender ? msg->pSender->uniqueID : 0, m_numHits, numHits);
+            OSReport("Varkos: %s %d hit by the beam of %s %d (hit %g of %d)\n", QVProp_TypeName(this), LogID(),
+                     QVProp_TypeName(msg->pSender), msg->pSender ? msg->pSender->LogID() : 0, m_numHits, numHits);
             SetState(ACTORSTATE_Flinch);
             msg->responseType = DR_Damaged;
             if (m_numHits >= (float)numHits) m_health = 0.0f;
@@ -221,7 +221,7 @@ void Varkos::MessageHandler_Damage(MsgDamage* msg) {
     actorFX.fHitFlashIntensity = 1.0f;
     const float old = m_health;
     m_health = GetMaxHealth() * (1.0f - m_numHits / (float)numHits) - 0.5f;
-    if (type == DamageType_VarkosBeam) OSReport("Varkos: %s %d health %g\n", QVProp_TypeName(this), uniqueID, m_health);
+    if (type == DamageType_VarkosBeam) OSReport("Varkos: %s %d health %g\n", QVProp_TypeName(this), LogID(), m_health);
     SwordBoss_AwardForcePoints(this, old);
 }
 
@@ -232,7 +232,7 @@ void Varkos::State_Flinch_Enter() {
         Actor::State_Flinch_Enter();
     } else if (lastDamageType == DamageType_VarkosBeam) {
         if (an.pFlinchLargeBack) GroundPlay(this, an.pFlinchLargeBack, 1.0f, 0.1f);
-        OSReport("Varkos: %s %d flinches from the beam\n", QVProp_TypeName(this), uniqueID);
+        OSReport("Varkos: %s %d flinches from the beam\n", QVProp_TypeName(this), LogID());
     } else if (!m_bHitByWeaponProjectile) {
         const QVVector3 d = hitDirection, facing = GetFacing();
         const QVVector3 x = pLocalToWorld ? pLocalToWorld->XAxis3() : QVVector3(1, 0, 0);
@@ -257,7 +257,7 @@ void Varkos::State_Flinch_Exit() { Actor::State_Flinch_Exit(); }
 void Varkos::State_Override_Enter() {
     VarkosDescriptor* d = VarkosType();
     if (d && d->pReflectAnim) GroundPlay(this, d->pReflectAnim, 1.0f, 0.1f);
-    OSReport("Varkos: %s %d turns the lightning ball back\n", QVProp_TypeName(this), uniqueID);
+    OSReport("Varkos: %s %d turns the lightning ball back\n", QVProp_TypeName(this), LogID());
 }
 
 void Varkos::State_Override_Exit() { m_bHitByLightning = true; }
@@ -307,8 +307,8 @@ void Varkos::Reflect() {
         actorFX.vElecEnd = end;
         ElectricityFX::SpawnTree(actorFX.vElecStart, actorFX.vElecEnd, &actorFX.vElecStart, &actorFX.vElecEnd, kReflectColour,
                                  1.0f, 0.25f, el.pTarget);
-        OSReport("Varkos: %s %d reflects the lightning at %s %d\n", QVProp_TypeName(this), uniqueID,
-                 QVProp_TypeName(target), target->uniqueID);
+        OSReport("Varkos: %s %d reflects the lightning at %s %d\n", QVProp_TypeName(this), LogID(),
+                 QVProp_TypeName(target), target->LogID());
         return;
     }
     QVVector3 dir(QVRand_Float(&gViewSeed, -1.0f, 1.0f), QVRand_Float(&gViewSeed, -1.0f, 1.0f),
@@ -318,7 +318,7 @@ void Varkos::Reflect() {
     actorFX.vElecEnd = start + dir * kReflectMissLength;
     ElectricityFX::SpawnTree(actorFX.vElecStart, actorFX.vElecEnd, &actorFX.vElecStart, &actorFX.vElecEnd, kReflectColour, 1.0f,
                              0.25f, nullptr);
-    OSReport("Varkos: %s %d sends the lightning into the air\n", QVProp_TypeName(this), uniqueID);
+    OSReport("Varkos: %s %d sends the lightning into the air\n", QVProp_TypeName(this), LogID());
 }
 
 // Force blast: after maxFlinches flinches the count restarts, and lightning

@@ -227,7 +227,7 @@ void Vehicle::Rotate_PostASMUpdate() {
     const bool outside = wanted.Dot(F) < 0.5f;
     if (outside) {
         if (!m_scrollTurnedAbout)
-            OSReport("Actor: %s %d is held within its course's cone\n", QVProp_TypeName(this), uniqueID);
+            OSReport("Actor: %s %d is held within its course's cone\n", QVProp_TypeName(this), LogID());
         wanted = TurnAbout(F, v->m_vUp, v->m_vUp.Dot(wanted.Cross(F)) > 0.0f ? -kScrollCone : kScrollCone);
     }
     m_scrollTurnedAbout = outside;

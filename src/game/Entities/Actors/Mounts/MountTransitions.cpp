@@ -69,8 +69,8 @@ void ShowChargedPrompt(Actor* rider, Actor* mount) {
     ButtonInfo info = RiderPromptInfo(rider, mount);
     info.activeButtons[RiderPromptButton(rider, CB_SquareOrX)] = 1;
     ShowRiderPrompt(rider, &info);
-    OSReport("Actor: %s %d has charged %s %d full\n", QVProp_TypeName(rider), rider->uniqueID, QVProp_TypeName(mount),
-             mount->uniqueID);
+    OSReport("Actor: %s %d has charged %s %d full\n", QVProp_TypeName(rider), rider->LogID(), QVProp_TypeName(mount),
+             mount->LogID());
 }
 
 }  // namespace

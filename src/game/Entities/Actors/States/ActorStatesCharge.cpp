@@ -97,8 +97,8 @@ void Actor::State_Shield_Enter() {
     const bool front = v.Dot(GetFacing()) >= 0.0f;
     GroundPlay(this, front ? a.pFrontStart : a.pBackStart, 1.0f, 0.1f);
     // One line of the run's output each time the shield goes up, naming the attacker.
-    OSReport("Actor: %s %d raises its shield %s %s %d\n", QVProp_TypeName(this), uniqueID,
-             front ? "against" : "behind it against", QVProp_TypeName(attacker), attacker->uniqueID);
+    OSReport("Actor: %s %d raises its shield %s %s %d\n", QVProp_TypeName(this), LogID(),
+             front ? "against" : "behind it against", QVProp_TypeName(attacker), attacker->LogID());
 }
 
 void Actor::State_Shield_Update() {
@@ -131,8 +131,8 @@ void Actor::State_Charge_Enter() {
             b->collisionDamage = rider && rider->pPlayerInfo ? RiderLevel(this, rider).hitDamage : 10.0f;
             if (rider && rider->pPlayerInfo) ShowShakePrompt(this, rider);
             if (rider)
-                OSReport("Actor: %s %d starts a super charge with %s %d on its head\n", QVProp_TypeName(this), uniqueID,
-                         QVProp_TypeName(rider), rider->uniqueID);
+                OSReport("Actor: %s %d starts a super charge with %s %d on its head\n", QVProp_TypeName(this), LogID(),
+                         QVProp_TypeName(rider), rider->LogID());
         } else {
             GroundPlay(this, an.pCharge, 1.0f, 0.1f);
         }
@@ -178,7 +178,7 @@ void Actor::State_Charge_Update() {
                     rider->TurnBladeOff(false);
                     rider->SetStateJump(AJT_Normal, nullptr, nullptr);
                     OSReport("Actor: %s %d lets its super charge go and throws %s %d off\n", QVProp_TypeName(this),
-                             uniqueID, QVProp_TypeName(rider), rider->uniqueID);
+                             LogID(), QVProp_TypeName(rider), rider->LogID());
                 }
                 if (b->iShakeCount >= kShakesForSpeed) {
                     GroundPlay(this, an.pCharge, speed, 0.1f);

@@ -127,7 +127,7 @@ void Actor::State_SideStep_Enter() {
     Play(this, anim);
     // One line of the run's output for each side-step.
     static const char* const kSides[] = {"to the left", "to the right", "back"};
-    OSReport("Actor: %s %d side-steps %s\n", QVProp_TypeName(this), uniqueID,
+    OSReport("Actor: %s %d side-steps %s\n", QVProp_TypeName(this), LogID(),
              m_sideStepAnim >= 0 && m_sideStepAnim <= 2 ? kSides[m_sideStepAnim] : "");
 }
 
@@ -149,7 +149,7 @@ void Actor::SideStep(SideStepAnim anim) {
 
 void Actor::State_Disabled_Enter() {
     m_bRailsActivated = false;
-    OSReport("Actor: %s %d is disabled\n", QVProp_TypeName(this), uniqueID);
+    OSReport("Actor: %s %d is disabled\n", QVProp_TypeName(this), LogID());
 }
 
 void Actor::State_Disabled_Update() {

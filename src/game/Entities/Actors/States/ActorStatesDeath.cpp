@@ -125,8 +125,8 @@ bool PlayingStepUpDeath(Actor* a) {
 void LeaveSwarm(Actor* robot, SabotageMekkanAbility* s) {
     Vardan* hero = s->m_hTargetActor.IsValid() ? dynamic_cast<Vardan*>(s->m_hTargetActor.pActor) : nullptr;
     if (hero && hero->m_iTotalSabotageMekkansSwarming > 0) {
-        OSReport("Sabotage: %s %d leaves the swarm round %s %d\n", QVProp_TypeName(robot), robot->uniqueID,
-                 QVProp_TypeName(hero), hero->uniqueID);
+        OSReport("Sabotage: %s %d leaves the swarm round %s %d\n", QVProp_TypeName(robot), robot->LogID(),
+                 QVProp_TypeName(hero), hero->LogID());
         hero->m_iTotalSabotageMekkansSwarming--;
         if (s->m_iSwarmTargetPosition == 0) hero->m_bSwarmLevelRadius1Active = false;
         else if (s->m_iSwarmTargetPosition == 1) hero->m_bSwarmLevelRadius2Active = false;

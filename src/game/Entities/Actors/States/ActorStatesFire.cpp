@@ -62,7 +62,7 @@ void StartTurn(Actor* a, float d) {
     if (quarter) a->State_IdleTurn90_Enter();
     else a->State_IdleTurnSmall_Enter();
     a->m_iRotateTypeOverride = 4;
-    OSReport("Actor: %s %d turns its lower body toward its move (%s)\n", QVProp_TypeName(a), a->uniqueID,
+    OSReport("Actor: %s %d turns its lower body toward its move (%s)\n", QVProp_TypeName(a), a->LogID(),
              quarter ? "a quarter turn" : "a small turn");
 }
 
@@ -384,7 +384,7 @@ void Actor::State_FireSecondary_Exit() {
     if (item && item->IsReady() && IsGrenade(GetActiveItemType()) && Entity_IsEnabledInWorkingChunk(item) &&
         !ItemFiring(item)) {
         if (item->Fire(GetFacing(), nullptr, nullptr, true))
-            OSReport("Actor: %s %d lets the grenade in its hand go along its facing\n", QVProp_TypeName(this), uniqueID);
+            OSReport("Actor: %s %d lets the grenade in its hand go along its facing\n", QVProp_TypeName(this), LogID());
         PZHud* hud = PZHud::Get();
         if (pPlayerInfo && hud && pPlayerInfo->index >= 0 && pPlayerInfo->index <= 1) {
             char text[16];

@@ -296,8 +296,8 @@ void Actor::Throw(Actor* thrower, QVVector3*, int refPoint, unsigned int) {
     TeleportTransform(m);
     if (pMovementObject) pMovementObject->Teleport(m.Translation3(), 0x1FF);
     SetState(ACTORSTATE_Thrown);
-    OSReport("Actor: %s %d is thrown off by %s %d\n", QVProp_TypeName(this), uniqueID, QVProp_TypeName(thrower),
-             thrower->uniqueID);
+    OSReport("Actor: %s %d is thrown off by %s %d\n", QVProp_TypeName(this), LogID(), QVProp_TypeName(thrower),
+             thrower->LogID());
     const int side = QVUtil_RandomInt(&QVUtil_gRandomSeed, 0, 4);
     const float z = QVRand_Float(&gViewSeed, -1.0f, 1.0f);
     vThrownDirection = QVVector3(kThrowSideways[side], 1.0f, z);
@@ -412,7 +412,7 @@ void Actor::State_LightningBall_Enter() {
     const LightningBall* ball = LightningBallRecord(this);
     GroundPlay(this, ball ? ball->pStart : nullptr, 1.0f, 0.1f);
     actorFX.pTree = nullptr;
-    OSReport("Actor: %s %d gathers the lightning into a ball\n", QVProp_TypeName(this), uniqueID);
+    OSReport("Actor: %s %d gathers the lightning into a ball\n", QVProp_TypeName(this), LogID());
 }
 
 void Actor::State_LightningBall_Update() {
@@ -448,8 +448,8 @@ void Actor::State_LightningBall_Update() {
         const QVVector3 p = GetPos();
         if (World* w = World::Get()) w->BroadcastMessage(&find, QVVector4(p.x, p.y, p.z, kLightningBallRange), MLT_LightningBall, nullptr);
         if (GameEntity* target = find.m_pTarget) {
-            OSReport("Actor: %s %d throws the lightning ball at %s %d\n", QVProp_TypeName(this), uniqueID,
-                     QVProp_TypeName(target), target->uniqueID);
+            OSReport("Actor: %s %d throws the lightning ball at %s %d\n", QVProp_TypeName(this), LogID(),
+                     QVProp_TypeName(target), target->LogID());
             MsgDamage zap(DamageType_Electricity, this, nullptr, this);
             zap.SetDamageAmount(ball ? ball->damage : 20.0f);
             target->Message(&zap);
@@ -467,7 +467,7 @@ void Actor::State_LightningBall_Update() {
                                                      &actorFX.vElecEnd, blue, 1.0f, kTreeReleaseLife,
                                                      surface.pTarget);
         } else {
-            OSReport("Actor: %s %d throws the lightning ball at nothing\n", QVProp_TypeName(this), uniqueID);
+            OSReport("Actor: %s %d throws the lightning ball at nothing\n", QVProp_TypeName(this), LogID());
         }
         if (m_pLightningBallSound) {
             QVVector3 at = GetPos();

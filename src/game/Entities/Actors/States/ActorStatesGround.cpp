@@ -106,7 +106,7 @@ void GroundPlay(Actor* a, QVAnim* anim, float speed, float blend) {
 }
 
 void ActorReportStep(const Actor* a, const char* step) {
-    OSReport("Actor: %s %d %s\n", QVProp_TypeName(a), a->uniqueID, step);
+    OSReport("Actor: %s %d %s\n", QVProp_TypeName(a), a->LogID(), step);
 }
 
 QVAnim* GroundCurrentAnim(const Actor* a) {

@@ -285,8 +285,8 @@ void Actor::State_JumpToActorLand_Enter() {
             else if (HasAbility2(AA2_AttackJump))
                 if (QVAnim* attack = AttackJumpLanding(this)) {
                     landing = attack;
-                    OSReport("Actor: %s %d lands an attack jump on %s %d\n", QVProp_TypeName(this), uniqueID,
-                             QVProp_TypeName(a), a->uniqueID);
+                    OSReport("Actor: %s %d lands an attack jump on %s %d\n", QVProp_TypeName(this), LogID(),
+                             QVProp_TypeName(a), a->LogID());
                 }
         }
     }
@@ -425,8 +425,8 @@ void Actor::JumpDismountActor(GameEntity* t, int group, bool allied) {
     PopPressed(this, GIA_Jump);
     bool boost = false;
     if (Actor* mount = GetMount())
-        OSReport("Actor: %s %d jumps off %s %d\n", QVProp_TypeName(this), uniqueID, QVProp_TypeName(mount),
-                 mount->uniqueID);
+        OSReport("Actor: %s %d jumps off %s %d\n", QVProp_TypeName(this), LogID(), QVProp_TypeName(mount),
+                 mount->LogID());
     if (!allied) {
         if (Actor* mount = GetMount()) {
             MountDropRiders(mount);

@@ -125,7 +125,7 @@ void RiddenSwitchProperty(GameEntity* e, const char* property, bool on) {
 
 void ReportMine(Actor* mount, int n) {
     const QVVector3 p = mount->GetPosition();
-    OSReport("Actor: %s %d lays mine %d at (%.0f, %.0f, %.0f)\n", QVProp_TypeName(mount), mount->uniqueID, n, p.x, p.y, p.z);
+    OSReport("Actor: %s %d lays mine %d at (%.0f, %.0f, %.0f)\n", QVProp_TypeName(mount), mount->LogID(), n, p.x, p.y, p.z);
 }
 
 // The toy records by upgrade level.

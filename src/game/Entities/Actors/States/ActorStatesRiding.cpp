@@ -145,8 +145,8 @@ namespace {
 void ReportRide(const Actor* rider, const Actor* mount, const char* what) {
     if (!mount) return;
     const QVVector3 p = mount->GetPosition();
-    OSReport("Actor: %s %d %s %s %d at (%.0f, %.0f, %.0f)\n", QVProp_TypeName(rider), rider->uniqueID, what, QVProp_TypeName(mount),
-             mount->uniqueID, p.x, p.y, p.z);
+    OSReport("Actor: %s %d %s %s %d at (%.0f, %.0f, %.0f)\n", QVProp_TypeName(rider), rider->LogID(), what, QVProp_TypeName(mount),
+             mount->LogID(), p.x, p.y, p.z);
 }
 
 }  // namespace

@@ -96,9 +96,9 @@ float SpinSpeed(float range) {
 // its orbit round it or rebuilds that orbit round a target that left it.
 void ReportMove(const Actor* a, const char* what, const Actor* target) {
     if (target)
-        OSReport("Sabotage: %s %d %s %s %d\n", QVProp_TypeName(a), a->uniqueID, what, QVProp_TypeName(target), target->uniqueID);
+        OSReport("Sabotage: %s %d %s %s %d\n", QVProp_TypeName(a), a->LogID(), what, QVProp_TypeName(target), target->LogID());
     else
-        OSReport("Sabotage: %s %d %s\n", QVProp_TypeName(a), a->uniqueID, what);
+        OSReport("Sabotage: %s %d %s\n", QVProp_TypeName(a), a->LogID(), what);
 }
 
 float HorizontalDistance(const QVVector3& a, const QVVector3& b) {

@@ -221,7 +221,7 @@ void Actor::State_Stomp_Update() {
         hit->Message(&msg);
         hits++;
     }
-    OSReport("Actor: %s %d stomps: %d hits on the actors round it\n", QVProp_TypeName(this), uniqueID, hits);
+    OSReport("Actor: %s %d stomps: %d hits on the actors round it\n", QVProp_TypeName(this), LogID(), hits);
     SetState(ACTORSTATE_Idle, false, false);
 }
 

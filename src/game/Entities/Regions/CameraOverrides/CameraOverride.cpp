@@ -167,7 +167,7 @@ bool CameraOverrideRail::CreateReflect() {
 void CameraOverrideRail::LoadDone() {
     CameraOverride::LoadDone();
     if (const char* problem = CameraRailSplines::Check(Rail())) {
-        OSReport("%s (id %d): %s; the rail is not used\n", EntityName(this), uniqueID, problem);
+        OSReport("%s (id %d): %s; the rail is not used\n", EntityName(this), LogID(), problem);
         if (CameraManager* cm = CameraManager::Get()) cm->RemoveCameraOverride(this);
         return;
     }
@@ -198,7 +198,7 @@ void CameraOverrideFeature::LoadDone() {
     if (!r) return;
     if (r->iNodeCount < 1) {
         OSReport("%s (id %d): a feature camera without nodes (\"pNode\"); it is not used\n", EntityName(this),
-                 uniqueID);
+                 LogID());
         if (CameraManager* cm = CameraManager::Get()) cm->RemoveCameraOverride(this);
         return;
     }
