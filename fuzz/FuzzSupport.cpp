@@ -218,7 +218,8 @@ ActorDescriptor* Fuzz_MakeType(TestSceneManager* mgr, QVIni* ini, const char* na
     ActorDescriptor* d = dynamic_cast<ActorDescriptor*>(row->pCreateDescFunc());
     if (!d) return nullptr;
     mgr->AddPropDescriptor(d);
-    d->pName = name;
+    QVIniLine* own = ini->GotoLine(name, nullptr);
+    d->pName = own ? own->GetSectionName() : name;  // the ini's own copy lives as long as the type
     d->Init();
     d->pCreator = row;
     const std::vector<QVIniLine*> chain = Fuzz_AliasChain(ini, name);

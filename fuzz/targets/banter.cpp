@@ -55,11 +55,11 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 const std::vector<RkvInputFile>& SampleFiles() {
     static std::vector<RkvInputFile> files;
     if (files.empty()) {
-        const std::string source = std::string(QV_SOURCE_DIR) + "/data/sample/Data/";
-        const std::vector<uint8_t> table = ReadFile(source + "Banter_t20.mst");
+        const std::string source = std::string(QV_SOURCE_DIR) + "/data/sample/";
+        const std::vector<uint8_t> table = ReadFile(source + "Data/Banter_t20.mst");
         files.push_back(Fuzz_File("Banter_t20.mst", table.data(), table.size()));
         const std::string bank = Fuzz_ScratchDir() + "/T20_HelloHEEN.wsb";
-        if (Fuzz_Tool("wsb", {"synth", bank, source + "T20_HelloHEEN.wsb.txt"}) != 0) {
+        if (Fuzz_Tool("wsb", {"synth", source + "Media/T20_HelloHEEN.wsb.txt", bank}) != 0) {
             fprintf(stderr, "fuzz: the sample's banter voice does not build\n");
             abort();
         }
