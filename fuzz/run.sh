@@ -40,15 +40,15 @@ join() {
     : >"$out"
     first=1
     for f in "$@"; do
-        [ $first -eq 1 ] || printf '\n--\n' >>"$out"
+        if [ $first -eq 0 ]; then printf '\n--\n' >>"$out"; fi
         first=0
-        [ -f "$f" ] && cat "$f" >>"$out"
+        if [ -f "$f" ]; then cat "$f" >>"$out"; fi
     done
 }
 D=$SEEDS/disc/Data_WI
 T=$SRC/data/sample/Data
 for list in "$D"/Banter_*.ini.bni; do
-    [ "$(basename "$list")" = Banter_Actors.ini.bni ] && continue
+    if [ "$(basename "$list")" = Banter_Actors.ini.bni ]; then continue; fi
     join "$SEEDS/made/banter/$(basename "$list")" "$D/Banter_Actors.ini.bni" "$list"
 done
 for ui in "$D"/*.ui.bni; do join "$SEEDS/made/ui/$(basename "$ui")" "$ui" /dev/null; done
@@ -60,10 +60,15 @@ for pkg in "$D"/*.pkg; do
     join "$SEEDS/made/package/$(basename "$pkg")" "$pkg" "$SEEDS/disc/Bpkdata_WI/$(basename "$pkg" .pkg).bpk"
 done
 for lv3 in "$T"/*.lv3; do
-    grep -q QVPortalSceneEntityData "$lv3" && join "$SEEDS/made/chunk/$(basename "$lv3")" "$T/levels.ini" "$lv3"
+    if grep -q QVPortalSceneEntityData "$lv3"; then join "$SEEDS/made/chunk/$(basename "$lv3")" "$T/levels.ini" "$lv3"; fi
 done
 for melee in "$T"/*Melee.ini; do join "$SEEDS/made/fighter/$(basename "$melee")" "$melee" "$T/global.model"; done
 join "$SEEDS/made/scene/global" "$T/global.model" "$T/global.lv3"
+join "$SEEDS/made/visfx/sample" "$T/VISFX.ini" /dev/null
+join "$SEEDS/made/frontend_data/sample" "$D/CharSelectData.ini.bni" /dev/null
+for fnb in "$D"/*.FNB; do
+    join "$SEEDS/made/font/$(basename "$fnb")" "$fnb" "$D/CourierNew200.fnt" "$T/credits.ini"
+done
 
 # The sample files each target reads (globs under the unpacked disc, the
 # made files and the text sources).
@@ -116,7 +121,8 @@ seeds_of() {
         tool_pkg) echo "$SRC/data/sample/*/*.pkg.txt" ;;
         tool_png) echo "$SRC/data/sample/*/*.png" ;;
         # Several files joined (made above).
-        banter | ui | frontend_screens | pause_screens | frontend_ui | menu_catalogues | package | chunk | fighter | scene)
+        banter | ui | frontend_screens | pause_screens | frontend_ui | menu_catalogues | package | chunk | fighter | scene | \
+            visfx | frontend_data | font)
             echo "$SEEDS/made/$1/*" ;;
         *) echo "" ;;
     esac
