@@ -2,8 +2,8 @@
 // level's compiled banter list "Banter_%s.ini", then "\n--\n" and the bytes
 // that drive the play. Both records are loaded and dumped as `qvtool banter
 // dump` prints them; then they are packed on the disc as the level "t20"'s
-// (beside the sample's string table and the voice of its one phrase) and the
-// banter system and the phrase player start as a level starts them, with two
+// (beside the sample's string table, the English translation whose code
+// names the voices, and the voice of its one phrase) and the banter system and the phrase player start as a level starts them, with two
 // players on remotes. For 900 frames the bytes queue banters (named in the
 // list and not), single lines of every type with delays (the list's phrases
 // and others), pause and resume the game and press the remotes' buttons
@@ -33,6 +33,7 @@
 #include "qv/input/QVInput.h"
 #include "qv/ini/QVIni.h"
 #include "qv/render/QVMaterial.h"
+#include "qv/text/Translation.h"
 #include "support/game/TestActor.h"
 
 namespace {
@@ -65,6 +66,14 @@ const std::vector<RkvInputFile>& SampleFiles() {
         }
         const std::vector<uint8_t> voice = ReadFile(bank);
         files.push_back(Fuzz_File("T20_HelloHEEN.wsb", voice.data(), voice.size()));
+        // The translation, whose language code names the voices' banks.
+        const std::string loc = Fuzz_ScratchDir() + "/English.loc";
+        if (Fuzz_Tool("loc", {"compile", source + "Lang/English.loc.txt", loc}) != 0) {
+            fprintf(stderr, "fuzz: the sample's translation does not build\n");
+            abort();
+        }
+        const std::vector<uint8_t> text = ReadFile(loc);
+        files.push_back(Fuzz_File("English.loc", text.data(), text.size()));
     }
     return files;
 }
@@ -99,6 +108,8 @@ void Play(const std::vector<uint8_t>& actors, const std::vector<uint8_t>& list, 
     Fuzz_StartDrawing();
     SoundHarness_Begin(files);  // the clock and the remotes start afresh here
     QVMaterial_InitModule();
+    Translation_InitModule();
+    Translation_SetLanguage(LANGUAGE_ENGLISH);
     QVInput_InitModule();
     WPADHostLoadScript(Fuzz_RemoteScript(drive, kFrames, 6).c_str(), nullptr);
     LevelInfo level;
@@ -152,6 +163,7 @@ void Play(const std::vector<uint8_t>& actors, const std::vector<uint8_t>& list, 
     WorldLevel::pLive = oldLive;
     QVInput_DeinitModule();
     WPADHostReset();
+    Translation_DeinitModule();
     QVMaterial_DeinitModule();
     SoundHarness_End();
 }
