@@ -3,8 +3,9 @@
 // that drive the play. Both records are loaded and dumped as `qvtool banter
 // dump` prints them; then they are packed on the disc as the level "t20"'s
 // (beside the sample's string table, the English translation whose code
-// names the voices, and the voice of its one phrase) and the banter system and the phrase player start as a level starts them, with two
-// players on remotes. For 900 frames the bytes queue banters (named in the
+// names the voices, and the voice of its one phrase) and the banter system
+// and the phrase player start as a level starts them, with two players on
+// remotes. For 900 frames the bytes queue banters (named in the
 // list and not), single lines of every type with delays (the list's phrases
 // and others), pause and resume the game and press the remotes' buttons
 // (skips among them); each frame the phrase player, the banter system and the
