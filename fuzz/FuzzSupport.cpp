@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "../tests/support/TestCollisionWorld.h"
 #include "../tests/support/TestScene.h"
@@ -24,6 +27,9 @@
 #include "qv/core/QVHeap.h"
 #include "platform/DVD.h"
 #include "platform/GXHost.h"
+#include "platform/OS.h"
+#include "platform/WPAD.h"
+#include "qv/input/QVInput.h"
 #include "qv/render/GP.h"
 #include "qv/render/QVView.h"
 #include "qv/render/Texture.h"
@@ -186,6 +192,43 @@ Actor* Fuzz_MakeActor(ActorDescriptor* d, QVIni* ini, const char* instance) {
     return a;
 }
 
+std::vector<QVIniLine*> Fuzz_AliasChain(QVIni* ini, const char* name, std::vector<std::string>* names) {
+    const size_t kMaxAliases = 8;
+    std::vector<QVIniLine*> chain;
+    for (const char* next = name; next && chain.size() < kMaxAliases;) {
+        if (names) names->push_back(next);
+        QVIniLine* section = ini->GotoLine(next, nullptr);
+        if (!section) break;
+        bool seen = false;
+        for (QVIniLine* c : chain) seen |= c == section;
+        if (seen) break;
+        chain.push_back(section);
+        next = nullptr;
+        for (QVIniLine* l = ini->GetSubLine(section); l && !l->GetSectionName(); l = ini->GetNextLine(l))
+            if (l->IsField("alias")) next = l->GetString(0);
+    }
+    return chain;
+}
+
+ActorDescriptor* Fuzz_MakeType(TestSceneManager* mgr, QVIni* ini, const char* name, const char* cls,
+                               QVAnimScript* anims) {
+    QVPropCreationTable* row = gCreationTable;
+    while (row->pName && strcmp(row->pName, cls) != 0) row++;
+    if (!row->pName || !row->pCreateDescFunc) return nullptr;
+    ActorDescriptor* d = dynamic_cast<ActorDescriptor*>(row->pCreateDescFunc());
+    if (!d) return nullptr;
+    mgr->AddPropDescriptor(d);
+    QVIniLine* own = ini->GotoLine(name, nullptr);
+    d->pName = own ? own->GetSectionName() : name;  // the ini's own copy lives as long as the type
+    d->Init();
+    d->pCreator = row;
+    const std::vector<QVIniLine*> chain = Fuzz_AliasChain(ini, name);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) d->ParseGMSection(ini, *it);
+    d->pAnimScr = anims;
+    d->LoadDone();
+    return d;
+}
+
 void Fuzz_EndScene(TestSceneManager* mgr, TestLevelChunk* slot, QVSceneManager* saved) {
     for (QVProp* p = slot->pProps; p; p = p->pNext) p->Deinit();
     for (QVPropDescriptor* d = slot->pDescriptors; d; d = d->pNext) d->Deinit();
@@ -214,6 +257,9 @@ void Fuzz_StartDrawing() {
     GPInit(nullptr);
     QVView_InitModule();
     Texture::InitModule();
+    // As the game does at start: each draw is drawn and let go, not kept with
+    // its vertices in the graphics log (thousands of them would take gigabytes).
+    GXHostKeepDraws(false);
     started = true;
 }
 
@@ -364,4 +410,34 @@ std::string Fuzz_RemoteScript(const std::vector<uint8_t>& bytes, int frames, int
         s += line;
     }
     return s;
+}
+
+FuzzRemotes::FuzzRemotes(const std::string& script) {
+    OSHostReset();
+    WPADHostReset();
+    QVInput_InitModule();
+    WPADHostLoadScript(script.c_str(), nullptr);
+}
+
+FuzzRemotes::~FuzzRemotes() {
+    QVInput_DeinitModule();
+    WPADHostReset();
+    OSHostReset();
+}
+
+const std::vector<uint8_t>& Fuzz_SampleIni(const std::string& path) {
+    static std::map<std::string, std::vector<uint8_t>> compiled;
+    auto found = compiled.find(path);
+    if (found != compiled.end()) return found->second;
+    std::vector<uint8_t>& image = compiled[path];
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/data/sample/" + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (!in || !Ini_Compile(text.str(), name.c_str(), &image, &error)) {
+        fprintf(stderr, "fuzz: the sample's %s does not compile: %s\n", path.c_str(), error.c_str());
+        image.clear();
+    }
+    return image;
 }

@@ -17,6 +17,7 @@
 class Actor;
 class ActorDescriptor;
 class QVSceneManager;
+struct QVAnimScript;
 class TestLevelChunk;
 class TestSceneManager;
 
@@ -25,6 +26,20 @@ class TestSceneManager;
 // moves and pointer moves, one event every 1 to `maxGap` frames up to frame
 // `frames`.
 std::string Fuzz_RemoteScript(const std::vector<uint8_t>& bytes, int frames, int maxGap);
+
+// The remotes as the menus read them: the clock and remote hosts reset, the
+// input module started and the script loaded; the destructor ends them again.
+class FuzzRemotes {
+public:
+    explicit FuzzRemotes(const std::string& script);
+    ~FuzzRemotes();
+    FuzzRemotes(const FuzzRemotes&) = delete;
+    FuzzRemotes& operator=(const FuzzRemotes&) = delete;
+};
+
+// A text file of the sample disc's sources ("Data/memcard.ui"), compiled as
+// the data tools compile it, once per process (empty when it does not).
+const std::vector<uint8_t>& Fuzz_SampleIni(const std::string& path);
 
 // A folder of this process under the temporary area, removed at exit.
 const std::string& Fuzz_ScratchDir();
@@ -78,6 +93,16 @@ TestLevelChunk* Fuzz_BeginScene(TestSceneManager* mgr, QVIni* models, int chunkM
 // lines of the section `instance` of `ini`, LoadDone, added to the scene
 // manager; null when the type makes none.
 Actor* Fuzz_MakeActor(ActorDescriptor* d, QVIni* ini, const char* instance);
+// The sections of a type's alias chain, the type's own first, and the names
+// the chain goes through (a last alias that has no section among them); a
+// chain that comes back on itself or runs past eight is cut there.
+std::vector<QVIniLine*> Fuzz_AliasChain(QVIni* ini, const char* name, std::vector<std::string>* names = nullptr);
+// A type of the game's class `cls` (a name of the creation table) over the
+// section `name`: its alias chain's lines first, so that its own override
+// them, as the scene manager reads a type, with `anims` as its animation
+// script, added to `mgr`; null when the class makes no actor type.
+ActorDescriptor* Fuzz_MakeType(TestSceneManager* mgr, QVIni* ini, const char* name, const char* cls,
+                               QVAnimScript* anims);
 // Ends a scene of the test scene manager: every prop's and descriptor's own
 // teardown (what they took goes back with the arena), the slot emptied, the
 // manager ended and `saved` made the scene manager again.

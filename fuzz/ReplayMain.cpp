@@ -1,7 +1,11 @@
 // Feeds files to a fuzz target without the fuzzing engine: `fuzz_replay
 // TARGET PATH...` gives the target every file named, and every file inside
 // each folder named, in name order. Used by the test build to replay the
-// inputs kept in regressions/.
+// inputs kept in regressions/. A target whose memory grows past the fuzz
+// runs' limit (2,048 MB, as `make fuzz` gives libFuzzer) fails here as it
+// would be stopped there.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +19,19 @@
 #include "ReplayTargets.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+const long kRssLimitMb = 2048;
+
+// The most memory the process has held so far, in MB.
+long PeakRssMb() {
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const ReplayTarget* target = nullptr;
@@ -54,6 +71,12 @@ int main(int argc, char** argv) {
         std::copy(bytes.begin(), bytes.end(), copy);
         target->run(copy, bytes.size());
         delete[] copy;
+        const long peak = PeakRssMb();
+        if (peak > kRssLimitMb) {
+            fprintf(stderr, "replay: %s took %ld MB, over the fuzz runs' limit of %ld MB\n", path.c_str(), peak,
+                    kRssLimitMb);
+            return 1;
+        }
     }
     fprintf(stderr, "replay: %zu input(s) ran\n", files.size());
     return 0;

@@ -44,6 +44,10 @@ int FilesLeftOpen() {
 }  // namespace
 
 void SoundHarness_Begin(const char* name, const uint8_t* data, size_t size) {
+    SoundHarness_Begin({Fuzz_File(name, data, size)});
+}
+
+void SoundHarness_Begin(const std::vector<RkvInputFile>& files) {
     Heaps& h = TheHeaps();
     OSHostReset();
     WPADHostReset();
@@ -54,8 +58,8 @@ void SoundHarness_Begin(const char* name, const uint8_t* data, size_t size) {
     Fuzz_DiscBegin();
     File_SetLockstep(true);
     sFilesOpenBefore = DVDHostGetStats().filesOpen;
-    if (!Fuzz_DiscArchive(kArchive, {Fuzz_File(name, data, size)})) {
-        fprintf(stderr, "sound harness: the archive holding %s is refused\n", name);
+    if (!Fuzz_DiscArchive(kArchive, files)) {
+        fprintf(stderr, "sound harness: the archive holding %s is refused\n", files.empty() ? "nothing" : files[0].name.c_str());
         abort();
     }
     Sound_InitModule();

@@ -6,9 +6,14 @@
 // the time the module asks after it, so a run repeats exactly).
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "RkvWriter.h"
 
 // Starts the sound module with `name` holding `data`.
 void SoundHarness_Begin(const char* name, const uint8_t* data, size_t size);
+// The same with the archive holding `files`.
+void SoundHarness_Begin(const std::vector<RkvInputFile>& files);
 // Stops everything, shuts the module down and checks that it left no file
 // open.
 void SoundHarness_End();

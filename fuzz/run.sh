@@ -31,6 +31,45 @@ done
 "$QVTOOL" movie build "$SEEDS/made/small.bik" --size=8x4 --frames=3 >/dev/null 2>&1 || true
 "$QVTOOL" movie build "$SEEDS/made/alpha.bik" --size=5x3 --frames=2 --alpha >/dev/null 2>&1 || true
 
+# Targets whose input is several files separated by "\n--\n" start from the
+# disc's files joined that way: join OUT FILE... (a missing file is an empty part).
+join() {
+    out=$1
+    shift
+    mkdir -p "$(dirname "$out")"
+    : >"$out"
+    first=1
+    for f in "$@"; do
+        if [ $first -eq 0 ]; then printf '\n--\n' >>"$out"; fi
+        first=0
+        if [ -f "$f" ]; then cat "$f" >>"$out"; fi
+    done
+}
+D=$SEEDS/disc/Data_WI
+T=$SRC/data/sample/Data
+for list in "$D"/Banter_*.ini.bni; do
+    if [ "$(basename "$list")" = Banter_Actors.ini.bni ]; then continue; fi
+    join "$SEEDS/made/banter/$(basename "$list")" "$D/Banter_Actors.ini.bni" "$list"
+done
+for ui in "$D"/*.ui.bni; do join "$SEEDS/made/ui/$(basename "$ui")" "$ui" /dev/null; done
+join "$SEEDS/made/frontend_screens/frontend" "$D/frontend.ui.bni" /dev/null
+join "$SEEDS/made/pause_screens/pausemenu" "$D/pausemenu.ui.bni" /dev/null
+join "$SEEDS/made/frontend_ui/sample" "$D/levels.ini.bni" "$D/CharSelectData.ini.bni"
+join "$SEEDS/made/menu_catalogues/sample" "$T/credits.ini" "$T/Databank.ini" "$T/Cheats.ini" "$T/Combat_Shop.ini"
+for pkg in "$D"/*.pkg; do
+    join "$SEEDS/made/package/$(basename "$pkg")" "$pkg" "$SEEDS/disc/Bpkdata_WI/$(basename "$pkg" .pkg).bpk"
+done
+for lv3 in "$T"/*.lv3; do
+    if grep -q QVPortalSceneEntityData "$lv3"; then join "$SEEDS/made/chunk/$(basename "$lv3")" "$T/levels.ini" "$lv3"; fi
+done
+for melee in "$T"/*Melee.ini; do join "$SEEDS/made/fighter/$(basename "$melee")" "$melee" "$T/global.model"; done
+join "$SEEDS/made/scene/global" "$T/global.model" "$T/global.lv3"
+join "$SEEDS/made/visfx/sample" "$T/VISFX.ini" /dev/null
+join "$SEEDS/made/frontend_data/sample" "$D/CharSelectData.ini.bni" /dev/null
+for fnb in "$D"/*.FNB; do
+    join "$SEEDS/made/font/$(basename "$fnb")" "$fnb" "$D/CourierNew200.fnt" "$T/credits.ini"
+done
+
 # The sample files each target reads (globs under the unpacked disc, the
 # made files and the text sources).
 seeds_of() {
@@ -61,15 +100,40 @@ seeds_of() {
         tool_obj) echo "$SRC/data/sample/*/*.obj $SRC/data/sample/*/*/*/*.obj" ;;
         matid) echo "$SEEDS/disc/*/*lastupdate*.tmp" ;;
         tool_matid) echo "$SRC/data/sample/*/*.matid.txt" ;;
+        # Actor and prop types: the global model ini, compiled or in text.
+        entity | item | physics | properties | destructable | robots) echo "$SEEDS/disc/*/global.model.bni" ;;
+        actor_fx | brains | cover | creation | mount | ranged | hover_boss | sword_boss)
+            echo "$SRC/data/sample/*/global.model" ;;
+        # Level files: their entities, lines and platforms.
+        lines | platforms) echo "$SEEDS/disc/*/*.lv3.bni" ;;
+        regions | spawn) echo "$SRC/data/sample/*/*.lv3" ;;
+        game_ini) echo "$SEEDS/disc/*/levels.ini.bni $SEEDS/disc/*/music.ini.bni" ;;
+        lights) echo "$SEEDS/disc/*/*_lights.ini.bni $SEEDS/disc/*/levelavailability.ini.bni" ;;
+        combo) echo "$SEEDS/disc/*/TestCombo.ini.bni" ;;
+        slicing) echo "$SRC/data/sample/*/*Slice.ini" ;;
+        bbi) echo "$SEEDS/disc/*/*.bbi" ;;
+        cgr) echo "$SEEDS/disc/*/*.cgr" ;;
+        min) echo "$SEEDS/disc/*/*.min" ;;
+        tex) echo "$SEEDS/disc/*/*.tex" ;;
+        mst) echo "$SEEDS/disc/*/*.mst" ;;
+        script | script_run) echo "$SRC/data/sample/*/*.script" ;;
+        tool_glyphs) echo "$SRC/data/sample/*/*.glyphs.txt" ;;
+        tool_pkg) echo "$SRC/data/sample/*/*.pkg.txt" ;;
+        tool_png) echo "$SRC/data/sample/*/*.png" ;;
+        # Several files joined (made above).
+        banter | ui | frontend_screens | pause_screens | frontend_ui | menu_catalogues | package | chunk | fighter | scene | \
+            visfx | frontend_data | font)
+            echo "$SEEDS/made/$1/*" ;;
         *) echo "" ;;
     esac
 }
 
-# Longest input tried: music needs its header and a whole block of both
-# channels before it plays at all.
+# Longest input tried.
 max_len_of() {
     case $1 in
-        mus) echo 262144 ;;
+        # Music needs its header and a whole block; the type targets start
+        # from the whole global model ini.
+        mus | actor_fx | brains | cover | creation | mount | ranged | hover_boss | sword_boss | fighter | scene) echo 524288 ;;
         *) echo $MAX_SEED ;;
     esac
 }

@@ -177,7 +177,7 @@ void RunSparks(uint32_t& seed) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > (1 << 16)) return 0;
+    if (size > (1 << 19)) return 0;  // the whole global model ini fits
     Fuzz_StartGameModules();
     Fuzz_StartDrawing();
     uint32_t seed = Fuzz_Seed(data, size);

@@ -39,7 +39,7 @@ Actor* Place(ActorDescriptor* d, QVIni* ini, QVIniLine* section) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0 || size > (1 << 16)) return 0;
+    if (size == 0 || size > (1 << 19)) return 0;  // the whole global model ini fits
     FuzzGameWorld world(kArena);
     QVIni ini;
     memset(&ini, 0, sizeof ini);

@@ -103,7 +103,7 @@ void Start(AIBrain* ai, Role role, GameEntity* target) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0 || size > (1 << 16)) return 0;
+    if (size == 0 || size > (1 << 19)) return 0;  // the whole global model ini fits
     FuzzGameWorld world(kArena);
     CoverPointManager* points = new CoverPointManager;
     points->Init();

@@ -36,7 +36,7 @@ void LoadOne(QVPropCreationTable* row, QVIni* ini, QVIniLine* section) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0 || size > (1 << 16)) return 0;
+    if (size == 0 || size > (1 << 19)) return 0;  // the whole global model ini fits
     std::vector<uint8_t> image;
     std::string err;
     if (!Ini_Compile(Fuzz_Text(data, size), "fuzz", &image, &err)) return 0;

@@ -38,7 +38,6 @@ const int kArena = 32 << 20;
 const int kChunkMem = 4 << 20;
 const int kFrames = 600;
 const int kRiders = 3;
-const int kMaxAliases = 8;
 
 // The set-ups a driver point may name (an unknown name among them: no set-up).
 const char* const kSetups[] = {"DriverSetup", "JWMekkanSetup", "ZTSetup",     "RWLKSetup",  "StepupSetup",
@@ -58,42 +57,6 @@ std::string RidingText(const std::string& base, uint32_t seed) {
     t += "[Vehicle]\npos = 0 0 0\n[Mount]\npos = 300 0 0\n";
     for (int i = 0; i < kRiders; i++) t += "[Rider" + std::to_string(i) + "]\npos = " + std::to_string(-200 + 150 * i) + " 0 200\n";
     return t;
-}
-
-// The section's lines, its alias chain's first (so that its own override
-// them), as the scene manager reads a type; a chain that comes back on itself
-// or runs past kMaxAliases is cut there.
-void ParseChain(QVPropDescriptor* d, QVIni* ini, const char* name) {
-    QVIniLine* chain[kMaxAliases];
-    int n = 0;
-    for (const char* next = name; next && n < kMaxAliases;) {
-        QVIniLine* section = ini->GotoLine(next, nullptr);
-        if (!section) break;
-        bool seen = false;
-        for (int i = 0; i < n; i++) seen |= chain[i] == section;
-        if (seen) break;
-        chain[n++] = section;
-        next = nullptr;
-        for (QVIniLine* l = ini->GetSubLine(section); l && !l->GetSectionName(); l = ini->GetNextLine(l))
-            if (l->IsField("alias")) next = l->GetString(0);
-    }
-    for (int i = n - 1; i >= 0; i--) d->ParseGMSection(ini, chain[i]);
-}
-
-ActorDescriptor* MakeType(TestSceneManager* mgr, QVIni* ini, const char* name, const char* cls, QVAnimScript* anims) {
-    QVPropCreationTable* row = gCreationTable;
-    while (row->pName && strcmp(row->pName, cls) != 0) row++;
-    if (!row->pName || !row->pCreateDescFunc) return nullptr;
-    ActorDescriptor* d = dynamic_cast<ActorDescriptor*>(row->pCreateDescFunc());
-    if (!d) return nullptr;
-    mgr->AddPropDescriptor(d);
-    d->pName = name;
-    d->Init();
-    d->pCreator = row;
-    ParseChain(d, ini, name);
-    d->pAnimScr = anims;
-    d->LoadDone();
-    return d;
 }
 
 // One rider's draw of the frame: on, off, or nothing.
@@ -136,9 +99,9 @@ void Ride(QVIni* models, const std::string& base, uint32_t seed, CollisionManage
 
     // The animations that the riding states and set-ups may name.
     TestAnimSet anims({{"Idle", 40, {}, 1}, {"Walk", 30, {}, 1}, {"Biped_Land", 12}, {"Toy_Start", 20}, {"Long", 300}});
-    ActorDescriptor* types[3] = {MakeType(&mgr, models, "FuzzVehicle", "CLS_Vehicle", anims.Script()),
-                                 MakeType(&mgr, models, "FuzzMount", "CLS_Actor", anims.Script()),
-                                 MakeType(&mgr, models, "FuzzRider", "CLS_Actor", anims.Script())};
+    ActorDescriptor* types[3] = {Fuzz_MakeType(&mgr, models, "FuzzVehicle", "CLS_Vehicle", anims.Script()),
+                                 Fuzz_MakeType(&mgr, models, "FuzzMount", "CLS_Actor", anims.Script()),
+                                 Fuzz_MakeType(&mgr, models, "FuzzRider", "CLS_Actor", anims.Script())};
     Actor* mounts[2] = {Fuzz_MakeActor(types[0], models, "Vehicle"), Fuzz_MakeActor(types[1], models, "Mount")};
     Actor* riders[kRiders] = {};
     for (int i = 0; i < kRiders; i++)
@@ -193,7 +156,7 @@ std::string FirstSection(QVIni* ini) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0 || size > (1 << 16)) return 0;
+    if (size == 0 || size > (1 << 19)) return 0;  // the whole global model ini fits
     Fuzz_StartGameModules();
     const uint32_t seed = Fuzz_Seed(data, size);
 

@@ -119,7 +119,7 @@ void Shoot(QVIni* models, uint32_t seed) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0 || size > (1 << 16)) return 0;
+    if (size == 0 || size > (1 << 19)) return 0;  // the whole global model ini fits
     Fuzz_StartGameModules();
     const uint32_t seed = Fuzz_Seed(data, size);
 

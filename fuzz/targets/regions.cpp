@@ -28,6 +28,7 @@
 #include "game/QVPhysics/CollisionData.h"
 #include "game/QVPhysics/CollisionObject.h"
 #include "game/GameUser/PlayerManager.h"
+#include "game/Entities/Core/PropCreationTable.h"
 #include "game/Props/MessageRelayProp.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/ini/QVIni.h"
@@ -51,6 +52,19 @@ QVProp* Place(QVIni* ini, QVIniLine* s, std::vector<QVPropDescriptor*>* types) {
     return Fuzz_PlaceProp<P>(d, ini, s);
 }
 
+// The message relay is a plain prop, made as the game's creation table makes
+// it: a plain descriptor and the prop in a block of its own.
+QVProp* PlaceRelay(QVIni* ini, QVIniLine* s, std::vector<QVPropDescriptor*>* types) {
+    QVPropDescriptor* d = DescriptorCreatorHelper<QVPropDescriptor>();
+    d->pName = s->GetSectionName();
+    d->Init();
+    d->LoadDone();
+    types->push_back(d);
+    QVProp* p = PropCreatorHelper<MessageRelayProp>(d);
+    if (p) Fuzz_LoadProp(p, d, ini, s);
+    return p;
+}
+
 QVProp* PlaceKind(int kind, QVIni* ini, QVIniLine* s, std::vector<QVPropDescriptor*>* types) {
     switch (kind) {
     case 0: return Place<Trigger>(ini, s, types);
@@ -61,7 +75,7 @@ QVProp* PlaceKind(int kind, QVIni* ini, QVIniLine* s, std::vector<QVPropDescript
     case 5: return Place<WaterVolume, WaterVolumeDescriptor>(ini, s, types);
     case 6: return Place<DynamicCollisionQuadEntity>(ini, s, types);
     case 7: return Place<PistonProp, PistonPropDescriptor>(ini, s, types);
-    default: return Place<MessageRelayProp, TZPropExDescriptor>(ini, s, types);
+    default: return PlaceRelay(ini, s, types);
     }
 }
 

@@ -49,7 +49,7 @@ void Walk(QVIni* models, QVIni* chunk) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0 || size > (1 << 16)) return 0;
+    if (size == 0 || size > (1 << 19)) return 0;  // the whole global model ini fits
     std::vector<std::vector<uint8_t>> parts = Fuzz_Split(data, size, 2);
     if (parts.size() != 2) return 0;
     Fuzz_StartGameModules();

@@ -12,8 +12,6 @@
 #include "FuzzSupport.h"
 #include "game/UserInterface/MemoryCard/MemoryCard.h"
 #include "game/UserInterface/UITools.h"
-#include "platform/OS.h"
-#include "platform/WPAD.h"
 #include "qv/core/FrameGlobals.h"
 #include "qv/input/QVInput.h"
 #include "ui/UIControls.h"
@@ -31,11 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz_StartDrawing();
     Fuzz_DiscBegin();
     if (Fuzz_DiscArchive("Data_WI.rkv", {Fuzz_File("fuzz.ui.bni", parts[0].data(), parts[0].size())})) {
-        OSHostReset();
-        WPADHostReset();
-        QVInput_InitModule();
-        const std::string script = parts.size() > 1 ? Script(parts[1]) : Script({});
-        WPADHostLoadScript(script.c_str(), nullptr);
+        FuzzRemotes remotes(parts.size() > 1 ? Script(parts[1]) : Script({}));
         UIStringTable strings;
         strings.Init(9216);
         UIStringTable* previous = UIStringTable_SetCurrent(&strings);
@@ -61,9 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         system->Destroy();
         UIStringTable_SetCurrent(previous);
         strings.Deinit();
-        QVInput_DeinitModule();
-        WPADHostReset();
-        OSHostReset();
     }
     Fuzz_DiscEnd();
     return 0;

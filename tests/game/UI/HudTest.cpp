@@ -309,6 +309,27 @@ TEST_F(HudBanterText, AMissingLineShowsMissingTextNeverItsKey) {
     QVStringTable_Destroy(&table);
 }
 
+// The delay after a line runs down once the line is over: a background line
+// whose sound has finished, with half a second of delay, ends half a second
+// later and the system is ready for the next line.
+TEST(HudBanter, TheDelayAfterALineRunsDownAndEndsIt) {
+    BanterSystem banter;
+    banter.queue.Init(BanterSystem::kQueueSize);
+    banter.fsm.current = BanterSystem::STATE_BGPlaying;
+    banter.current.banterType = BANTER_BGBanter;
+    banter.current.fDelay = 0.5f;
+    banter.m_phraseStatus = 3;  // the phrase has finished
+    const float saved = gUpdateTimeDelta;
+    gUpdateTimeDelta = 0.1f;
+    int frames = 0;
+    for (; frames < 100 && banter.fsm.current == BanterSystem::STATE_BGPlaying; frames++) banter.Update();
+    EXPECT_EQ(banter.fsm.current, BanterSystem::STATE_None);
+    EXPECT_GE(frames, 5);
+    EXPECT_LE(frames, 6);
+    gUpdateTimeDelta = saved;
+    banter.queue.Deinit();
+}
+
 // The reticle's sets: read in order from the sample disc's file, a sixth set
 // ends the scan, and a later "ShowLockOnSecondary" of a set overrides an
 // earlier one. The sample file gives every set its three materials by name.

@@ -254,6 +254,21 @@ TEST_F(MemoryCardFlowTest, NoSpaceQuestionOffersDataManagementOrPlayingWithoutSa
     for (int i = 0; i < 4; i++) EXPECT_FALSE(query->pButton[i]->bVisible) << i;
 }
 
+// A save screen that is the bottom of its system (reached by a change, not a
+// push) has nothing to go back to: Back is refused once and the screen stays.
+TEST_F(MemoryCardFlowTest, BackOnTheBottomScreenIsRefusedAndTheScreenStays) {
+    Check();
+    MemoryCardScreen::selectedCard = &card;
+    MemoryCardScreen::operation = 0;
+    MCQueryScreen::query = 7;
+    ui.system->ChangeScreen("MCQuery");
+    ASSERT_TRUE(RunUntilTop("MCQuery", 3));
+    Settle();
+    ui.Press("B");
+    for (int i = 0; i < 3; i++) Frame();
+    EXPECT_EQ(ui.Top(), "MCQuery");
+}
+
 TEST_F(MemoryCardFlowTest, StartUpCheckLeavesQuietlyWithASaveArea) {
     SaveInto(0);
     ui.system->PushScreen("MCLoadCheck");

@@ -261,7 +261,7 @@ void NyxaFight::PauseStep(float radius, bool horizontal) {
 }
 
 void NyxaFight::Stage1Transitions() {
-    const int h = m_pNyxa ? (int)m_pNyxa->m_numHits : m_numHits;
+    const int h = m_pNyxa ? Vardan::WholeHits(m_pNyxa->m_numHits) : m_numHits;
     if (h != m_numHits && m_jumpLocation != JL_Centre) {
         m_numHits = h;
         EndChild();

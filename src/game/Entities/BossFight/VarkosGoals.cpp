@@ -227,7 +227,7 @@ void Varkos_Fight::Stage1Transitions() {
 void Varkos_Fight::Stage23Transitions(bool third) {
     m_timer += gUpdateTimeDelta;
     if (!m_pVarkos) return;
-    const int h = (int)m_pVarkos->m_numHits;
+    const int h = Vardan::WholeHits(m_pVarkos->m_numHits);
     if (h != m_numHits) {
         if (!third) {
             // A hit taken while flinching is answered once the flinch is over.

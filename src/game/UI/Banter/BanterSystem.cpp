@@ -437,20 +437,24 @@ void BanterSystem::StateUpdate(int s) {
     }
 }
 
+// Status 5 marks a line that is over while the delay after it runs: the
+// line's own steps are not taken again (no second no-sound wait), the delay
+// runs down each frame and a skip still cuts it short.
 int BanterSystem::PlayingBanterUpdate() {
+    const bool over = m_phraseStatus == 5;
     if (m_phraseStatus == 4 && noSoundTimer == 0.0f) noSoundTimer = 3.0f;
-    if (m_phraseStatus != 2 && m_phraseStatus != 3 && m_phraseStatus != 4) return 0;
+    if (!over && m_phraseStatus != 2 && m_phraseStatus != 3 && m_phraseStatus != 4) return 0;
     m_skipDelay = std::max(m_skipDelay - gUpdateTimeDelta, 0.0f);
     bool skipped = false;
     if (m_skipDelay == 0.0f && (current.banterType == BANTER_MissionTalk || current.banterType == BANTER_Tutorial))
         skipped = SkipPressed();
-    bool done = skipped;
+    bool done = skipped || over;
     if (!done && (m_phraseStatus == 3 || m_phraseStatus == 4)) {
         if (noSoundTimer > 0.0f) noSoundTimer = std::max(noSoundTimer - gUpdateTimeDelta, 0.0f);
         done = noSoundTimer == 0.0f;
     }
     if (!done) return 0;
-    if (m_phraseStatus != 5) {  // the line itself is over: the delay after it runs once
+    if (!over) {  // the line itself is over: the delay after it runs
         noSoundTimer = 0.0f;
         m_skipDelay = 0.5f;
         if (skipped && m_phraseStatus == 2)

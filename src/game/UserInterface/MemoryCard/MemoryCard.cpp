@@ -109,10 +109,15 @@ void MemoryCardScreen::Goto(const char* name) {
     if (UISystem* sys = UI_GetSystem(this)) sys->ChangeScreen(name);
 }
 
+// The pop runs at once: the system's update follows the message. A pop the
+// system refuses (nothing below this screen) or one already under way runs
+// no update: the same screen would see the same press again in this frame
+// and pop again, without end.
 void MemoryCardScreen::Pop() {
     if (UISystem* sys = UI_GetSystem(this)) {
+        const bool underWay = sys->transition == UITRANS_Pop;
         sys->SendScriptMessage(UIMSG_PopScreen, 0);
-        sys->Update();
+        if (!underWay && sys->transition == UITRANS_Pop) sys->Update();
     }
 }
 

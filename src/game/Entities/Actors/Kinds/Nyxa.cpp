@@ -65,7 +65,7 @@ void Nyxa::MessageHandler_Damage(MsgDamage* msg) {
         Actor::MessageHandler_Damage(msg);
         if (t && Actor::m_numFlinches >= t->maxFlinches && pSM && pSM->iState == ACTORSTATE_Flinch)
             SetState(ACTORSTATE_ForceBlast);
-        if (m_health < h) m_numHits += t ? t->percentBladeHit : 0.3f;
+        if (m_health < h) m_numHits += BladeHitPart(t ? t->percentBladeHit : 0.3f);
     }
     const GameEntity* owner = msg->pOwner;
     const GameEntityDescriptor* ownerType = owner ? dynamic_cast<const GameEntityDescriptor*>(owner->pDescriptor) : nullptr;

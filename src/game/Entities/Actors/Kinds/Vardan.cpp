@@ -1,6 +1,7 @@
 #include "game/Entities/Actors/Kinds/Vardan.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "game/Animation/Animator.h"
 #include "game/Camera/Camera.h"
@@ -506,4 +507,14 @@ bool Vardan::CheckForcePush(bool fromAttackSystem, bool pushProps) {
 
 const VardanTemplateReflect* Vardan::GetVardanTemplateReflect() const {
     return pDescriptor ? static_cast<const VardanTemplateReflect*>(GetTemplateReflect()) : nullptr;
+}
+
+float Vardan::BladeHitPart(float part) {
+    if (!(part > 0.0f)) return 0.0f;
+    return part < 1.0f ? part : 1.0f;
+}
+
+int Vardan::WholeHits(float hits) {
+    if (!(hits > 0.0f)) return 0;
+    return hits < 2147483520.0f ? (int)hits : std::numeric_limits<int>::max();
 }

@@ -56,6 +56,13 @@ public:
         bool DrawBladeGlow();
     };
 
+    // The bosses built on the hero count their hits as a float. A sword blow's
+    // part of a hit from the type's record, kept to 0..1 (a value that is not a
+    // number counts nothing), and the whole hits of a count, kept to an int's
+    // range, as the fight goals compare them.
+    static float BladeHitPart(float part);
+    static int WholeHits(float hits);
+
     Matrix mLastLTW;  // the world matrix at the start of this frame's update
     bool bTrailOn = false;
     QVMaterial* pPlayerMarkerMat = nullptr;  // "UI_PlayerTarget"

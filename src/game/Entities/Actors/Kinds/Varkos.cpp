@@ -187,7 +187,7 @@ void Varkos::MessageHandler_Damage(MsgDamage* msg) {
             Actor::MessageHandler_Damage(msg);
             if (t && m_numFlinches >= t->maxFlinches && pSM && pSM->iState == ACTORSTATE_Flinch)
                 SetState(ACTORSTATE_ForceBlast);
-            if (m_health < h) m_numHits += t ? t->percentBladeHit : 0.05f;
+            if (m_health < h) m_numHits += BladeHitPart(t ? t->percentBladeHit : 0.05f);
             break;
         }
         case DamageType_WorldCollision:

@@ -3,6 +3,8 @@
 // ball it takes first), the damage rules and summon events of the second.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -310,4 +312,40 @@ TEST(NyxaFight, TheGoalKeepsTheBossStageAndACustomAttackEndsThePause) {
     // Without its stage spot the super jump has no target and ends at once.
     fight.ActivateSuperJump(NyxaFight::JL_Initial);
     EXPECT_EQ(fight.m_jump.m_status, AIAction::Finished);
+}
+
+// A sword blow counts a part of a hit: a type's "percentBladeHit" outside 0..1
+// (huge, negative, not a number) counts at most a whole hit and never less
+// than none, and a hit count far past an int's range reaches the goals as the
+// largest whole count.
+TEST(SwordBosses, ABladeHitCountsBetweenNoneAndAWholeHit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float part, counted;
+    } cases[] = {{0.5f, 0.5f}, {8.9e32f, 1.0f}, {inf, 1.0f}, {-2.0f, 0.0f}, {std::nanf(""), 0.0f}};
+    for (const auto& c : cases) {
+        TestVarkos varkos;
+        varkos.tmpl.percentBladeHit = c.part;
+        MsgDamage a = Hit(DamageType_Blade, nullptr, 1.0f);
+        varkos.Message(&a);
+        EXPECT_EQ(varkos.m_numHits, c.counted) << c.part;
+        TestNyxa nyxa;
+        nyxa.tmpl.percentBladeHit = c.part;
+        MsgDamage b = Hit(DamageType_Blade, nullptr, 1.0f);
+        nyxa.Message(&b);
+        EXPECT_EQ(nyxa.m_numHits, c.counted) << c.part;
+    }
+    TestVarkos varkos;
+    Varkos_Fight fight(&varkos.ai, varkos.move);
+    fight.m_stage = Varkos_Fight::Stage_2;
+    fight.Activate(true);
+    varkos.m_numHits = 8.9e32f;
+    fight.Process();
+    EXPECT_EQ(fight.m_numHits, std::numeric_limits<int>::max());
+    TestNyxa nyxa;
+    NyxaFight nyxaFight(&nyxa.ai, nyxa.move);
+    nyxaFight.Activate(true);
+    nyxa.m_numHits = 8.9e32f;
+    nyxaFight.Process();
+    EXPECT_EQ(nyxaFight.m_numHits, std::numeric_limits<int>::max());
 }
