@@ -72,6 +72,26 @@ TEST_F(Glow, AGlowSurfaceBloomsOverThePictureAndNothingElseDoes) {
     EXPECT_EQ(Pixel(100, 400), (std::vector<int>{255, 255, 255}));
 }
 
+TEST_F(Glow, WhereNothingPassesTheBrightPassThePictureStaysAsItWas) {
+    // No glow surface on screen, or one darker than the threshold: the glow
+    // is black, and adding it leaves every visible pixel as it was.
+    struct Case {
+        const char* what;
+        u32 squareRgb;
+        u8 squareAlpha;
+    } cases[] = {{"no glow surface", 0xFFFFFF, 63}, {"a glow surface below the threshold", 0x303030, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVMat_QV2_SetGlowWeights(0.2f, 0.2f);
+        ScreenState();
+        Rect(0, 0, 640, 480, 0x202020, 63);
+        Rect(400, 100, 520, 220, c.squareRgb, c.squareAlpha);
+        const std::vector<u8> before = GXHostReadEfbRect(0, 0, 640, 480);
+        ApplyGlowAfterTheScene(0.25f, QVGV_Whole);
+        EXPECT_TRUE(GXHostReadEfbRect(0, 0, 640, 480) == before);
+    }
+}
+
 TEST_F(Glow, FullScreenGlowAddsTheWeightedBlurLevelsTwice) {
     // An even picture c above a threshold of 0 blurs to about c at every
     // level (each blur tap's 8-bit weight truncates a little), so the
