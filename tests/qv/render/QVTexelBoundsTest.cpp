@@ -46,8 +46,8 @@ TEST_F(TexelBounds, TheColouredTexelsLieInsideTheirWholeTiles) {
         int box[4];
     } cases[] = {
         {64, 32, 9, 5, 20, 11, 0xFFFFFF, true, {8, 4, 12, 8}},
-        {64, 32, 0, 0, 1, 1, 0x010000, true, {0, 0, 4, 4}},      // one dark red texel in the corner
-        {64, 32, 62, 30, 64, 32, 0x000001, true, {60, 28, 4, 4}},  // blue in the last tile
+        {64, 32, 0, 0, 1, 1, 0x040000, true, {0, 0, 4, 4}},      // one dark red texel in the corner
+        {64, 32, 62, 30, 64, 32, 0x000004, true, {60, 28, 4, 4}},  // dark blue in the last tile
         {30, 18, 28, 16, 40, 40, 0x00FF00, true, {28, 16, 2, 2}},  // partial tiles end at the image's edge
         {64, 32, 70, 40, 90, 50, 0xFFFFFF, false, {0, 0, 0, 0}},  // drawn outside the copy
         {64, 32, 0, 0, 0, 0, 0, false, {0, 0, 0, 0}},            // black, whatever the alpha
