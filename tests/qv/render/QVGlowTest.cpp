@@ -117,6 +117,19 @@ TEST_F(Glow, FullScreenGlowAddsTheWeightedBlurLevelsTwice) {
     }
 }
 
+TEST_F(Glow, ItsLevelsFillTheStripBelowThePictureToo) {
+    // The strip is the frame buffer's last 128 lines, 48 of them below the
+    // 480 the display shows; the last level drawn there, the combined
+    // 128 by 128 glow, fills it to its last line.
+    QVMat_QV2_SetGlowWeights(0.2f, 0.2f);
+    ScreenState();
+    Rect(0, 0, 640, 480, 0x404040, 63);
+    const int base = Pixel(320, 240)[0];
+    QV_HDR_IgnoreGlowMaterial = true;
+    ApplyGlowAfterTheScene(0.0f, QVGV_Whole);
+    for (u32 y : {481u, 503u, 504u, 527u}) EXPECT_NEAR(Pixel(64, y)[0], 0.4f * base, 0.2f * base) << "line " << y;
+}
+
 TEST_F(Glow, ViewportTwoLightsOnlyTheLowerHalf) {
     QVMat_QV2_SetGlowWeights(0.2f, 0.2f);
     ScreenState();
