@@ -352,8 +352,12 @@ unsigned int Tools_Vector4ToInt(const QVVector4& c) {
 void QVUtil_DrawBox(const QVVector4& colour, float x0, float y0, float x1, float y1) {
     QVMaterial* white = gpQVWhiteMaterial;
     const int cull = white ? QVMaterial_GetParameter(white, QVMP_CullMode) : 0;
+    const int blend = white ? QVMaterial_GetParameter(white, QVMP_BlendMode) : 0;
     if (white) {
         QVMaterial_SetParameter(white, QVMP_CullMode, 0);
+        // An opaque box covers what lies under it: blended by its alpha of
+        // one it gives the same pixels as drawn opaque, at a blend's cost.
+        if (colour.w >= 1.0f) QVMaterial_SetParameter(white, QVMP_BlendMode, 0);
         QVMaterial_SetMaterial(white);
     }
     QVSetMatrix(Matrix::identity);
@@ -370,5 +374,8 @@ void QVUtil_DrawBox(const QVVector4& colour, float x0, float y0, float x1, float
     QVSetPositionF(x1, y1, 0.0f);
     QVEnd();
     QVEndPrimitive();
-    if (white) QVMaterial_SetParameter(white, QVMP_CullMode, cull);
+    if (white) {
+        QVMaterial_SetParameter(white, QVMP_CullMode, cull);
+        QVMaterial_SetParameter(white, QVMP_BlendMode, blend);
+    }
 }

@@ -10,6 +10,7 @@
 #include "qv/render/QVMaterial.h"
 #include "qv/render/QVModel.h"
 #include "qv/render/QVPrimitive.h"
+#include "qv/render/QVTexelBounds.h"
 #include "qv/render/QVView.h"
 #include "qv/render/Texture.h"
 
@@ -22,6 +23,34 @@ const QVVector3 vGlowOffsSteps[9] = {
     {kGlowOffsDist, 0.0f, 0.0f},            {kGlowOffsDist, kGlowOffsDist, 0.0f}, {0.0f, kGlowOffsDist, 0.0f},
     {-kGlowOffsDist, kGlowOffsDist, 0.0f},  {-kGlowOffsDist, 0.0f, 0.0f},         {0.0f, 0.0f, 0.0f},
 };
+// Where the glow copies sit: each mask copy is moved by this plus three steps.
+const QVVector3 kGlowCopyShift(-0.02f, -0.02f, 0.0f);
+
+// The part of a w by h target that the shifted copies of the mask can reach,
+// in texels (x, y, width, height): the mask's non-black texels moved by each
+// copy's shift, plus the texel a bilinear read takes beside them. False where
+// the copies reach the target's edges (the mask's repeat would bring texels
+// in from the far side): the whole target is then drawn.
+bool GlowCopiesReach(Texture* mask, int box[4]) {
+    const int w = mask->width, h = mask->height;
+    int silhouette[4];
+    if (!QVTexelBounds_Colour(GXGetTexObjData(&mask->textureObject), w, h, silhouette)) {
+        box[0] = box[1] = box[2] = box[3] = 0;  // nothing to add anywhere
+        return true;
+    }
+    float furthest = 0.0f;
+    for (const QVVector3& step : vGlowOffsSteps) {
+        const QVVector3 o = kGlowCopyShift + step * 3.0f;
+        furthest = std::fmax(furthest, std::fmax(std::fabs(o.x), std::fabs(o.y)));
+    }
+    // The target spans 2 units of the orthographic rectangle each way.
+    const int mx = (int)std::ceil(furthest * 0.5f * (float)w) + 2, my = (int)std::ceil(furthest * 0.5f * (float)h) + 2;
+    box[0] = silhouette[0] - mx;
+    box[1] = silhouette[1] - my;
+    box[2] = silhouette[2] + 2 * mx;
+    box[3] = silhouette[3] + 2 * my;
+    return box[0] > mx && box[1] > my && box[0] + box[2] < w - mx && box[1] + box[3] < h - my;
+}
 
 void Quad(const QVVector3& c0, const QVVector3& c1, const QVVector3& c2, const QVVector3& c3) {
     QVSetTexCoord1F(0.0f, 0.0f);
@@ -240,9 +269,19 @@ void NQScreenEffectManager::DrawOutlineInternal(QVModel* model, const Matrix* mp
     QVMaterial_SetMaterial(pMaskTargetMaterial);
     QVPrimitive(12, 0x10);
     QVSetMatrix(Matrix::identity);
+    // The copies add black beyond the silhouette's reach: only its reach is
+    // drawn, the target's scissor (set as the first copy begins) narrowed to it.
+    int reach[4];
+    const bool narrow = GlowCopiesReach(pMaskTargetTexture, reach);
+    bool narrowed = false;
     for (const QVVector3& step : vGlowOffsSteps) {
-        const QVVector3 o = QVVector3(-0.02f, -0.02f, 0.0f) + step * 3.0f;
+        const QVVector3 o = kGlowCopyShift + step * 3.0f;
         QVBegin(4);
+        if (narrow && !narrowed) {
+            const u32* s = GPGetLoadedView().scissor;
+            GPSetScissor(s[0] + (u32)reach[0], s[1] + (u32)reach[1], (u32)reach[2], (u32)reach[3]);
+            narrowed = true;
+        }
         QVSetColorV(QVVector4(0.07f, 0.07f, 0.07f, 1.0f));
         Quad(QVVector3(-1.0f, -1.0f, 0.0f) + o, QVVector3(1.0f, -1.0f, 0.0f) + o, QVVector3(-1.0f, 1.0f, 0.0f) + o,
              QVVector3(1.0f, 1.0f, 0.0f) + o);

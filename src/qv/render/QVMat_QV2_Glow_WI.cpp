@@ -8,6 +8,7 @@
 #include "qv/core/FrameGlobals.h"
 #include "qv/render/GP.h"
 #include "qv/render/QVMat_QV2_Standard.h"
+#include "qv/render/QVTexelBounds.h"
 #include "qv/render/QVView.h"
 #include "qv/render/Texture.h"
 
@@ -234,6 +235,11 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     // The picture at half size, alpha included.
     CopyTo(image, 0, 0, 640, 480, 320, 240, true);
     GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    // Where nothing passes the bright pass the glow is black and adds
+    // nothing: its passes are left out (their state is still set, so that
+    // what follows finds it as it would). Without a glow surface on screen
+    // (no alpha of 4) nothing can pass.
+    bool glows = image && (QV_HDR_IgnoreGlowMaterial || QVTexelBounds_HasAlpha(image, 320, 240, 4));
 
     // Bright pass into the strip.
     GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_ZERO, GX_LO_NOOP);
@@ -276,11 +282,17 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, scale2 ? GX_CS_SCALE_2 : GX_CS_SCALE_4, 1, GX_TEVPREV);
     GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
     GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
-    DrawQuad(QVVector3(0, 0, 0), QVVector3(320, 104, 0), QVVector3(0, 0, 0), QVVector3(1, 0.52f, 0), 0xFFFFFFFFu);
-    DrawQuad(QVVector3(320, 0, 0), QVVector3(640, 96, 0), QVVector3(0, 0.52f, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);
-    // The two pieces into one 160 by 100 image.
-    CopyTo(blur, sx, sy, 320, 104, 160, 52, true);
-    CopyTo(blur ? blur + 160 * 52 * 4 : nullptr, sx + 320, sy, 320, 96, 160, 48, true);
+    if (glows) {
+        DrawQuad(QVVector3(0, 0, 0), QVVector3(320, 104, 0), QVVector3(0, 0, 0), QVVector3(1, 0.52f, 0),
+                 0xFFFFFFFFu);
+        DrawQuad(QVVector3(320, 0, 0), QVVector3(640, 96, 0), QVVector3(0, 0.52f, 0), QVVector3(1, 1, 0),
+                 0xFFFFFFFFu);
+        // The two pieces into one 160 by 100 image.
+        CopyTo(blur, sx, sy, 320, 104, 160, 52, true);
+        CopyTo(blur + 160 * 52 * 4, sx + 320, sy, 320, 96, 160, 48, true);
+        int box[4];
+        glows = QVTexelBounds_Colour(blur, 160, 100, box);
+    }
 
     // The half-size picture is not read again: the 128 and 64 levels take
     // its place, so that every level stays inside the effect buffer.
@@ -297,30 +309,32 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
         DrawFilteredQuad(&level[i], kBlurV, corner);
         CopyTo(levelData[i], sx, sy, w, h, w, h, false);
     };
-    blurLevel(0);
-    // 128 level from the 160 by 100 result.
-    OneTextureStage(GX_CS_SCALE_1, SA_Texture);
-    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
-    GXLoadTexObj(&level[0], GX_TEXMAP0);
-    DrawQuad(corner, QVVector3(128, 128, 0), QVVector3(0, 0, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);
-    CopyTo(levelData[1], sx, sy, 128, 128, 128, 128, false);
-    blurLevel(1);
-    // 64 level by a box-filtered copy of the 128 one.
-    CopyTo(levelData[2], sx, sy, 128, 128, 64, 64, true);
-    blurLevel(2);
-    // Combine: weight64 · level64 + weight128 · level128. The source alpha
-    // that weighs the 128 level is the vertex alpha: the levels' own alpha
-    // is whole, as they were copied from an RGB8 frame buffer.
-    OneTextureStage(GX_CS_SCALE_1, SA_Vertex);
-    GXLoadTexObj(&level[1], GX_TEXMAP0);
-    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
-    DrawQuad(corner, QVVector3(128, 128, 0), QVVector3(0, 0, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);
-    GXLoadTexObj(&level[2], GX_TEXMAP0);
-    GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_SRCALPHA, GX_LO_NOOP);
-    const u8 w64 = QVMaterial_ClampByte(255.0f * weight64), w128 = QVMaterial_ClampByte(255.0f * weight128);
-    DrawQuad(corner, QVVector3(128, 128, 0), QVVector3(0, 0, 0), QVVector3(1, 1, 0),
-             ((u32)w64 << 24) | ((u32)w64 << 16) | ((u32)w64 << 8) | w128);
-    CopyTo(levelData[1], sx, sy, 128, 128, 128, 128, false);
+    if (glows) {
+        blurLevel(0);
+        // 128 level from the 160 by 100 result.
+        OneTextureStage(GX_CS_SCALE_1, SA_Texture);
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+        GXLoadTexObj(&level[0], GX_TEXMAP0);
+        DrawQuad(corner, QVVector3(128, 128, 0), QVVector3(0, 0, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);
+        CopyTo(levelData[1], sx, sy, 128, 128, 128, 128, false);
+        blurLevel(1);
+        // 64 level by a box-filtered copy of the 128 one.
+        CopyTo(levelData[2], sx, sy, 128, 128, 64, 64, true);
+        blurLevel(2);
+        // Combine: weight64 · level64 + weight128 · level128. The source alpha
+        // that weighs the 128 level is the vertex alpha: the levels' own alpha
+        // is whole, as they were copied from an RGB8 frame buffer.
+        OneTextureStage(GX_CS_SCALE_1, SA_Vertex);
+        GXLoadTexObj(&level[1], GX_TEXMAP0);
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+        DrawQuad(corner, QVVector3(128, 128, 0), QVVector3(0, 0, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);
+        GXLoadTexObj(&level[2], GX_TEXMAP0);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_SRCALPHA, GX_LO_NOOP);
+        const u8 w64 = QVMaterial_ClampByte(255.0f * weight64), w128 = QVMaterial_ClampByte(255.0f * weight128);
+        DrawQuad(corner, QVVector3(128, 128, 0), QVVector3(0, 0, 0), QVVector3(1, 1, 0),
+                 ((u32)w64 << 24) | ((u32)w64 << 16) | ((u32)w64 << 8) | w128);
+        CopyTo(levelData[1], sx, sy, 128, 128, 128, 128, false);
+    }
 
     GXSetPixelFmt((u32)gDisplay.eGXPixelFmt, GX_ZC_LINEAR);
     GXSetDither(gDisplay.bDither);
@@ -339,11 +353,11 @@ void QVMat_QV2_ApplyGlow(float g, QVMat_Glow_Viewport viewport) {
     GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
     OneTextureStage(GX_CS_SCALE_2, SA_Zero);
     GXLoadTexObj(&level[1], GX_TEXMAP0);
-    if (viewport == QVGV_Whole)
+    if (glows && viewport == QVGV_Whole)
         DrawQuad(QVVector3(0, 0, 0), QVVector3(640, 480, 0), QVVector3(0, 0, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);
-    else if (viewport == QVGV_Top)
+    else if (glows && viewport == QVGV_Top)
         DrawQuad(QVVector3(0, 0, 0), QVVector3(640, 240, 0), QVVector3(0, 0, 0), QVVector3(1, 0.5f, 0), 0xFFFFFFFFu);
-    else
+    else if (glows)
         DrawQuad(QVVector3(0, 240, 0), QVVector3(640, 480, 0), QVVector3(0, 0.5f, 0), QVVector3(1, 1, 0), 0xFFFFFFFFu);
     const QVRect* v = QVView_GetViewport();
     GPSetViewport(v->x, v->y, v->width, v->height, 0.0f, 1.0f);

@@ -72,6 +72,26 @@ TEST_F(Glow, AGlowSurfaceBloomsOverThePictureAndNothingElseDoes) {
     EXPECT_EQ(Pixel(100, 400), (std::vector<int>{255, 255, 255}));
 }
 
+TEST_F(Glow, WhereNothingPassesTheBrightPassThePictureStaysAsItWas) {
+    // No glow surface on screen, or one darker than the threshold: the glow
+    // is black, and adding it leaves every visible pixel as it was.
+    struct Case {
+        const char* what;
+        u32 squareRgb;
+        u8 squareAlpha;
+    } cases[] = {{"no glow surface", 0xFFFFFF, 63}, {"a glow surface below the threshold", 0x303030, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVMat_QV2_SetGlowWeights(0.2f, 0.2f);
+        ScreenState();
+        Rect(0, 0, 640, 480, 0x202020, 63);
+        Rect(400, 100, 520, 220, c.squareRgb, c.squareAlpha);
+        const std::vector<u8> before = GXHostReadEfbRect(0, 0, 640, 480);
+        ApplyGlowAfterTheScene(0.25f, QVGV_Whole);
+        EXPECT_TRUE(GXHostReadEfbRect(0, 0, 640, 480) == before);
+    }
+}
+
 TEST_F(Glow, FullScreenGlowAddsTheWeightedBlurLevelsTwice) {
     // An even picture c above a threshold of 0 blurs to about c at every
     // level (each blur tap's 8-bit weight truncates a little), so the
@@ -95,6 +115,19 @@ TEST_F(Glow, FullScreenGlowAddsTheWeightedBlurLevelsTwice) {
             EXPECT_EQ(p[0], p[2]);
         }
     }
+}
+
+TEST_F(Glow, ItsLevelsFillTheStripBelowThePictureToo) {
+    // The strip is the frame buffer's last 128 lines, 48 of them below the
+    // 480 the display shows; the last level drawn there, the combined
+    // 128 by 128 glow, fills it to its last line.
+    QVMat_QV2_SetGlowWeights(0.2f, 0.2f);
+    ScreenState();
+    Rect(0, 0, 640, 480, 0x404040, 63);
+    const int base = Pixel(320, 240)[0];
+    QV_HDR_IgnoreGlowMaterial = true;
+    ApplyGlowAfterTheScene(0.0f, QVGV_Whole);
+    for (u32 y : {481u, 503u, 504u, 527u}) EXPECT_NEAR(Pixel(64, y)[0], 0.4f * base, 0.2f * base) << "line " << y;
 }
 
 TEST_F(Glow, ViewportTwoLightsOnlyTheLowerHalf) {
