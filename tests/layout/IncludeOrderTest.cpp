@@ -1239,7 +1239,9 @@ TEST_F(IncludeOrderChecker, RoomsKeepTheirOrderByTheirHeaders) {
     Write("game/Entities/Actors/Abilities/Hover.h", "\n#include \"game/Entities/Actors/Combat/Force.h\"\n");
     Write("game/Entities/Actors/Combat/Force.h", "#include \"game/Entities/Actors/Abilities/Hover.h\"\n");
     Write("game/Entities/Actors/Mounts/Seat.h", "#include \"game/Entities/Actors/Targets/Jump.h\"\n");  // one way
-    Write("game/Entities/Actors/Targets/Jump.h", "#include \"game/Entities/Core/World.h\"\n");  // out of the rooms
+    // Out of the actor's rooms, in the entities' lowest room: reaching up to
+    // the actor's class breaks the entities' own order.
+    Write("game/Entities/Actors/Targets/Jump.h", "#include \"game/Entities/Core/World.h\"\n");
     Write("game/Entities/Core/World.h", "#include \"game/Entities/Actors/Core/Actor.h\"\n");
     Write("game/Entities/Actors/Loose.h", "\n");
     Write("game/Entities/Actors/Attic/Box.h", "\n");
@@ -1254,6 +1256,8 @@ TEST_F(IncludeOrderChecker, RoomsKeepTheirOrderByTheirHeaders) {
         "game/Entities/Actors/Core/Actor.h:2: includes game/Entities/Actors/States/Ground.h from a higher room "
         "(States above Core)",
         "game/Entities/Actors/Loose.h: a file directly in src/game/Entities/Actors; put it in one of its rooms",
+        "game/Entities/Core/World.h:1: includes game/Entities/Actors/Core/Actor.h from a higher room "
+        "(Actors above Core)",
     };
     EXPECT_EQ(problems, expected) << Join(problems);
     // The rooms are one folder for the other checks: a member of the class in

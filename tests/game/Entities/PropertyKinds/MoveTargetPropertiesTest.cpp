@@ -15,6 +15,7 @@
 #include "game/Entities/PropertyKinds/Property_MoveTarget.h"
 #include "game/Entities/PropertyKinds/Property_Rail.h"
 #include "game/Messages/GameMessages.h"
+#include "game/Messages/MsgListType.h"
 #include "game/Properties/Properties.h"
 #include "game/Tools/LineManager.h"
 #include "qv/core/FrameGlobals.h"
