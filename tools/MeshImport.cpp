@@ -178,6 +178,17 @@ bool MeshImport_Triangulate(const std::vector<float>& pos, float tolerance, std:
         keep.pop_back();
         counts->repeated++;
     }
+    // A polygon that walks its own corner cycle round several times traces
+    // no more than that cycle once: it is split as the cycle.
+    for (size_t period = 3; period <= keep.size() / 2; period++) {
+        if (keep.size() % period) continue;
+        size_t i = period;
+        while (i < keep.size() && same(keep[i], keep[i % period])) i++;
+        if (i < keep.size()) continue;
+        counts->repeated += (int)(keep.size() - period);
+        keep.resize(period);
+        break;
+    }
     const size_t k = keep.size();
     if (k < 3) {
         counts->degenerate++;

@@ -125,6 +125,8 @@ int TZSoundGlobalData::Init(const char* fileName, int poolSize) {
     if (poolSize <= 0) poolSize = TZSOUND_DEFAULT_POOL;
 
     QVIni sound, effects;
+    memset((void*)&sound, 0, sizeof sound);
+    memset((void*)&effects, 0, sizeof effects);
     bool override = QVHeap::Main() != nullptr;
     if (override) QVHeap::ActivateTempMemOverride();
     int soundOk = sound.Init(fileName, 0, nullptr);

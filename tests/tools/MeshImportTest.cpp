@@ -360,6 +360,29 @@ TEST(MeshImportTest, RepeatedCornersAreDroppedAndCounted) {
         }
 }
 
+// A face that walks its own four corners round 234 times (as an exporter
+// wrote one side of a box) builds in both tools as the quad it traces.
+TEST(MeshImportTest, AFaceWalkingItsCornerCycleRoundAgainBuildsAsTheCycle) {
+    std::string obj = kBoxCorners;
+    for (int i = 0; i < 4; i++) obj += std::string("f ") + kBoxFaces[i] + "\n";
+    obj += "f";
+    for (int round = 0; round < 234; round++) obj += " 4 1 5 8";
+    obj += "\nf " + std::string(kBoxFaces[5]) + "\n";
+    std::vector<std::string> notes;
+    ModelPtr m = BuildCollision(obj, &notes);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("dropped 932 repeated corners"), std::string::npos) << notes[0];
+    for (float off : {0.0f, 0.3f, -0.3f})
+        EXPECT_TRUE(Hits(m.get(), QVVector3(-3.0f, 0.5f + off, 0.5f), QVVector3(0.5f, 0.5f + off, 0.5f))) << off;
+    std::vector<uint8_t> mdl, mdg;
+    std::string err;
+    ASSERT_TRUE(Mdl_Build(obj, "", &mdl, &mdg, &err)) << err;
+    double area = 0;
+    for (const MdgTri& t : MdgTris(mdl, mdg)) area += TriArea(t.pos[0], t.pos[1], t.pos[2]);
+    EXPECT_NEAR(area, 6.0, 1e-4) << "six unit faces, the walked one once";
+}
+
 TEST(MeshImportTest, MissingNormalsAreComputedUnitLengthAndFlatOnFlatFaces) {
     struct Case {
         const char* what;
@@ -409,7 +432,7 @@ TEST(MeshImportTest, BothToolsRefuseTheSameFaultsAtTheSameLine) {
         {"v 0 0 0\nv 1 x 0\nv 0 0 1\nf 1 2 3\n", "OBJ:2: \"x\" is not a number"},
         {"v 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\nf 1 2\n", "OBJ:5: a face needs at least three corners"},
         {"v 0 0 0\nv 1 0 0\nv 0 0 1\n# comment\nf 1 0 3\n", "line 5"},
-        {"v 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\nf 1 2 3 4 1 2 3 4\n", "OBJ:5: the polygon of 8 corners overlaps itself"},
+        {"v 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\nf 1 2 3 4 1 2 3 4 1 2 3\n", "OBJ:5: the polygon of 11 corners overlaps itself"},
         {"v 0 0 0\nv 3 0 2\nv 3 0 0\nv 0 0 1\nf 1 2 3 4\n", "OBJ:5: the polygon of 4 corners crosses itself"},
         {"v 0 0 0\nv 1 0 0\nv 0 0 1\np 1\nl 1 2 3\n", "OBJ: points or lines only, no faces"},
         {"v 0 0 0\n", "OBJ: no faces"},

@@ -469,7 +469,9 @@ void UpdateSave(s32 r) {
 }
 
 // Checks the data file image read into the work buffer. Returns the payload
-// size, or -1 when the frame or the CRC is wrong.
+// size, or -1 when the frame or the CRC is wrong. The CRC covers the frame:
+// the payload with its header, padded (what a save writes); the load and the
+// directory both judge a file by this one rule.
 int CheckImage(int readLength, const char* what) {
     if (readLength < QVMC_HEADER_SIZE) {
         // Not even a header was read: the buffer's first bytes are not this file's.
@@ -479,13 +481,14 @@ int CheckImage(int readLength, const char* what) {
     s32 size = (s32)SaveGet32(sWorkBuffer, QVMC_HEADER_PAYLOAD_SIZE);
     s32 headerLength = (s32)SaveGet32(sWorkBuffer, QVMC_HEADER_LENGTH);
     u32 stored = SaveGet32(sWorkBuffer, QVMC_HEADER_CRC);
-    if (size < 0 || headerLength < 0 || (s64)size + headerLength > readLength) {
+    if (size < 0 || headerLength < 0 || (s64)size + headerLength > readLength ||
+        size > readLength - QVMC_HEADER_SIZE || QVMemoryCard_PaddedLength(size) > readLength) {
         OSReport("QVMemoryCard: %s has a bad frame (size %d, header %d, %d bytes)\n", what, (int)size,
                  (int)headerLength, readLength);
         return -1;
     }
     SavePut32(sWorkBuffer, QVMC_HEADER_CRC, 0);
-    u32 crc = Crc_Calculate(sWorkBuffer, readLength);
+    u32 crc = Crc_Calculate(sWorkBuffer, QVMemoryCard_PaddedLength(size));
     if (crc != stored) {
         OSReport("QVMemoryCard: %s fails its CRC check\n", what);
         return -1;
@@ -604,11 +607,7 @@ void UpdateDirInfo(s32 r) {
             if (size == 0 && headerLength == 0 && stored == 0) {
                 info->exists = 0;
                 info->corrupt = 0;
-            } else if (size < 0 || size > m.readLength - QVMC_HEADER_SIZE ||
-                       QVMemoryCard_PaddedLength(size) > m.readLength) {
-                // Never checks past what was read.
-                info->corrupt = 1;
-            } else if (CheckImage(QVMemoryCard_PaddedLength(size), m.fileName) < 0) {
+            } else if (CheckImage(m.readLength, m.fileName) < 0) {
                 info->corrupt = 1;
             } else {
                 memcpy(info->header, sWorkBuffer + QVMC_HEADER_SIZE, sizeof info->header);

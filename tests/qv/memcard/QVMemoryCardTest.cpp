@@ -346,6 +346,30 @@ TEST_F(MemoryCardTest, DamagedSaveFilesAreRefusedWithAMessage) {
     EXPECT_EQ(back, Payload(4520, 1));
 }
 
+// The directory and the load judge a file by one rule, the CRC over its
+// padded frame: a good save with bytes appended lists good and loads; one
+// whose CRC was made over the whole longer file lists damaged and is refused.
+TEST_F(MemoryCardTest, TheListAndTheLoadAgreeOnAFileLongerThanItsFrame) {
+    ASSERT_EQ(Save(0, Payload(4520, 1)), QVMC_STATUS_OK);
+    const std::vector<unsigned char> good = ReadFile("Data0");
+    std::vector<unsigned char> appended = good;
+    appended.insert(appended.end(), QVMC_FILE_ALIGN, 0x5A);
+    std::vector<unsigned char> wholeCrc = appended;
+    SavePut32(wholeCrc.data(), QVMC_HEADER_CRC, 0);
+    SavePut32(wholeCrc.data(), QVMC_HEADER_CRC, Crc_Calculate(wholeCrc.data(), (int)wholeCrc.size()));
+    WriteFile("Data1", appended);
+    WriteFile("Data2", wholeCrc);
+    QVMemoryCardFileInfo infos[3] = {};
+    QVMemoryCard_GetDirInfo(0, infos);
+    ASSERT_EQ(Finish(), QVMC_STATUS_OK);
+    std::vector<unsigned char> back;
+    EXPECT_EQ(infos[1].corrupt, 0);
+    EXPECT_EQ(Load(1, &back), QVMC_STATUS_OK);
+    EXPECT_EQ(back, Payload(4520, 1));
+    EXPECT_EQ(infos[2].corrupt, 1);
+    EXPECT_EQ(Load(2, &back), QVMC_STATUS_CORRUPT);
+}
+
 TEST_F(MemoryCardTest, PreparedCheckKeepsAMatchingBannerAndRewritesAnother) {
     QVMemoryCard_IsPrepared(0);
     EXPECT_EQ(Finish(), QVMC_STATUS_FAILED);  // no banner yet

@@ -263,6 +263,9 @@ public:
     int m_numChameleonAttacks = 0, m_totalAttacks = 0;
     bool m_bSummon = false, m_bShocked = false;
     bool m_bStart = true, m_bWait = true, m_bFirstHalf = true, m_bGround = true;
+    // The running taunt is the one a flinch started in the last stage: the
+    // flinch does not cut it short (any other child it does).
+    bool m_bFlinchTaunt = false;
 
     OrvanDrask_Fight3(AIBrain* brain, AIMoveObject* move);
     bool Activate(bool bMakeCurrent) override;

@@ -429,6 +429,7 @@ bool OrvanDrask_Fight3::Activate(bool bMakeCurrent) {
             gb.bIncreaseLockAngle = true;
             m_bStart = true;
             m_bSummon = false;
+            m_bFlinchTaunt = false;
             ActivateSummon();
             break;
         default: break;
@@ -593,12 +594,14 @@ void OrvanDrask_Fight3::Stage2Transitions() {
 
 void OrvanDrask_Fight3::Stage3Transitions() {
     // The taunt that the flinch starts is left to run: restarting it every
-    // frame of the flinch would never let it play.
-    if (Flinched() && m_pActiveAction != &m_emote) m_status = Finished;
+    // frame of the flinch would never let it play. Any other child, the
+    // stage's summon and its own taunts among them, the flinch cuts short.
+    if (Flinched() && !(m_bFlinchTaunt && m_pActiveAction == &m_emote)) m_status = Finished;
     if (m_status == Active) return;
     AIAction* ended = m_pActiveAction;
     if (ended) ended->Deactivate();
-    if (Flinched()) {
+    m_bFlinchTaunt = Flinched();
+    if (m_bFlinchTaunt) {
         Banter(BanterW);
         ActivateTaunt();
         return;

@@ -460,11 +460,15 @@ void OrvanDrask::State_OrvanEmote_Enter() {
     }
     m_iRotateTypeOverride = 4;
     if (GameEntity* p = World::Find("32")) Actor::SetTargetYaw(Dir(p->GetPos() - GetPosition()));
+    // Emoting, as every actor's emote state says (the AI's emote action waits on it).
+    m_stateFlagsOn |= kEmotingFlag;
+    m_stateFlagsOff &= ~(unsigned long long)kEmotingFlag;
     m_bHitActor = false;
     Play(m_pEmoteAnim, 0.15f);
 }
 void OrvanDrask::State_OrvanEmote_Exit() {
     m_bHitActor = false;
+    m_stateFlagsOn &= ~kEmotingFlag;
     m_pEmoteAnim = nullptr;
 }
 void OrvanDrask::State_OrvanEmote_Update() {

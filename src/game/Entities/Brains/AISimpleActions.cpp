@@ -1,7 +1,6 @@
 #include "game/Entities/Brains/AISimpleActions.h"
 
 #include "game/Entities/Actors/Core/Actor.h"
-#include "game/Entities/BossFight/OrvanDrask.h"
 #include "game/Entities/Brains/AIBrain.h"
 #include "qv/core/QVString.h"
 
@@ -11,13 +10,7 @@ constexpr unsigned long long kEmoteStateFlag = 0x800;
 
 constexpr unsigned long long kInteractStateFlag = 1ull << 30;
 
-// The hover boss emotes inside its own state machine, not in an actor state
-// of its own: its emote runs until its emote state has played the animation.
-bool Emoting(Actor* actor) {
-    if (const OrvanDrask* hover = dynamic_cast<const OrvanDrask*>(actor))
-        return hover->OrvanState() == OrvanDrask::STATE_Emote || hover->m_pEmoteAnim;
-    return actor->TestStateFlagsAny(kEmoteStateFlag);
-}
+bool Emoting(Actor* actor) { return actor->TestStateFlagsAny(kEmoteStateFlag); }
 
 int CurrentState(const Actor* actor) { return actor && actor->pSM ? actor->pSM->iState : -1; }
 }  // namespace

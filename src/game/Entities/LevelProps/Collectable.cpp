@@ -350,7 +350,7 @@ void Artefact::LoadDone() {
     PlayerCollectiveData* saved = PlayerInfo::GetPlayerCollectiveData();
     if (r && saved && saved->HasArtefact(static_cast<unsigned int>(r->iArtefactID))) {
         state = CST_Owned;
-        gameEntityFlags |= GEFLAG_DisableDraw;
+        gameEntityFlags |= GEFLAG_DisableDraw | GEFLAG_StartDisabled;
         Disable();
     }
 }

@@ -59,6 +59,13 @@ void FragPiece::LoadDone() {
     ForceProp::LoadDone();
     if (World* w = World::Get()) w->BroadcastListRemove(this, MLT_ForceTargets | MLT_Explosion);
     if (!pModel) return;
+    // The piece's own parts of the broken model ("F_...") are switched on.
+    const int subObjects = QVModel_GetNmbrOfSubObjects(pModel, SOT_Mesh);
+    for (int i = 0; i < subObjects; i++) {
+        const char* name = QVModel_GetSubObjectName(pModel, SOT_Mesh, i);
+        if (name && strncasecmp(name, "F_", 2) == 0)
+            QVModel_EnableSubObject(pModel, SOT_Mesh, i, true, 15);
+    }
     if (const QVVector4* c = QVModel_GetColor(pModel)) vOriginalColour = *c;
     fLifeTime = fFadeTime = -1.0f;
     bFading = false;
@@ -125,12 +132,17 @@ void FragPiece::Update() {
     } else if (fFadeTime > 0.0f) {
         const float scale = fFadeTime / kFadeSeconds;
         if (fFadeTime < kFadeSeconds && pModel) {
+            // Shrunk about the middle of its bounds, so it does not slide
+            // towards its origin as it goes, and sunk.
             Matrix m = *QVModel_GetWorldMatrix(pModel);
-            const QVVector3 pivot = m.Translation3();
+            QVVector3 local = QVVector3::zero;
+            if (const BoundingVolume* v = QVModel_GetBoundingVolume(pModel, SOT_Mesh, -1)) v->GetCentre(&local);
+            const QVVector3 centre = QVMath_ApplyMatrix(local, m);
             Matrix s = m;
             for (int r = 0; r < 3; r++)
                 for (int c = 0; c < 3; c++) s.m[r][c] *= scale;
-            s.SetTranslation(pivot - QVVector3(0.0f, kSinkSpeed * dt, 0.0f));
+            const QVVector3 t = m.Translation3();
+            s.SetTranslation(centre + (t - centre) * scale - QVVector3(0.0f, kSinkSpeed * dt, 0.0f));
             QVModel_SetWorldMatrix(pModel, s);
         }
         fFadeTime -= dt;

@@ -370,6 +370,9 @@ void GateEntity::Message(QVMessage* msg) {
             break;
     }
     Destructable::Message(msg);
+    // Joining the update turns the entity's collision back on: the gate's own
+    // rules say whether an open gate is solid.
+    if (msg->eType == QVMSG_JoinedUpdate) Enable();
 }
 
 void GateEntity::MessageHandler_FindForceTarget(MsgFindForceTarget* msg) {

@@ -302,7 +302,13 @@ void PlatformEntity::ReleaseIterator() {
 
 void PlatformEntity::Message(QVMessage* msg) {
     switch (msg->eType) {
+        // The trap's handler of these does not pass them on to the entity:
+        // a disabled platform must leave the update (and stop carrying).
+        case MSG_Enable:
+            GameEntity::Enable();
+            break;
         case MSG_Disable:
+            GameEntity::Disable();
             if (m_ConstantSoundPlaying && m_ConstantSound) m_ConstantSound->Stop();
             m_ConstantSoundPlaying = false;
             break;

@@ -32,6 +32,8 @@ REFLECT_RECORD_REFLECTALL_BASE(TrapPropReflect, TRAPPROPREFLECT_FIELDS, GateEnti
 
 namespace {
 constexpr float kDeathProtection = 8.0f;
+// The box zones of the model that a trap hurts in (the rest are reported at load).
+constexpr int kMaxDamageZones = 8;
 constexpr float kEnemySearchRadius = 1000.0f;
 constexpr int kEnemySearchHits = 32;
 constexpr int kBoxRefPoint = 2;
@@ -138,6 +140,15 @@ void TrapProp::Resolve() {
             if (!pModel || !QVModel_RefPointExists(pModel, t->pDamageRegionRefPointName[i], &index)) index = -1;
             m_DamageRegionRefPointIndexList[i] = index;
         }
+        int boxes = 0;
+        for (int i = 0; i < t->iDamageRegionRefPointNameCount; i++) {
+            const int index = m_DamageRegionRefPointIndexList[i];
+            const RefPoint* rp = index >= 0 ? QVModel_GetRefPointData(pModel, index) : nullptr;
+            boxes += rp && rp->type == kBoxRefPoint;
+        }
+        if (boxes > kMaxDamageZones)
+            OSReport("Trap: %s %d has %d damage zones; only the first %d hurt\n", QVProp_TypeName(this), (int)uniqueID,
+                     boxes, kMaxDamageZones);
     }
     Destructable::Resolve();
 }
@@ -349,9 +360,9 @@ void TrapProp::CheckDamageRegions() {
     struct Zone {
         Matrix inverse;
         QVVector3 h;
-    } zones[8];
+    } zones[kMaxDamageZones];
     int zoneCount = 0;
-    for (int z = 0; z < t->iDamageRegionRefPointNameCount && zoneCount < 8; z++) {
+    for (int z = 0; z < t->iDamageRegionRefPointNameCount && zoneCount < kMaxDamageZones; z++) {
         const int index = m_DamageRegionRefPointIndexList[z];
         const RefPoint* rp = index >= 0 ? QVModel_GetRefPointData(pModel, index) : nullptr;
         if (!rp || rp->type != kBoxRefPoint) continue;

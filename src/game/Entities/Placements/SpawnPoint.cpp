@@ -55,7 +55,11 @@ void SpawnPoint::LoadDone() {
     SpawnPointReflect* r = Record();
     if (!r) return;
     pObj = SpawnPointObject::Create(this, &r->data, true);
-    if (pObj && !pObj->IsActive()) Disable();
+    // Kept disabled through the level's resolve, which enables the rest.
+    if (pObj && !pObj->IsActive()) {
+        gameEntityFlags |= GEFLAG_StartDisabled;
+        Disable();
+    }
 }
 
 void SpawnPoint::Resolve() {

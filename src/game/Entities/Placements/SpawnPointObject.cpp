@@ -1,5 +1,7 @@
 #include "game/Entities/Placements/SpawnPointObject.h"
 
+#include <utility>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -464,8 +466,10 @@ SpawnPointObjectData* SpawnPointObject::SwapData(SpawnPointObjectData* newData) 
     newData->brainData.fTargetActorFollowDistance = old->brainData.fTargetActorFollowDistance;
     newData->brainData.fTargetActorReachedDistance = old->brainData.fTargetActorReachedDistance;
     newData->brainData.fTargetNodeReachedDistance = old->brainData.fTargetNodeReachedDistance;
-    newData->brainData.pGoals = old->brainData.pGoals;
-    newData->brainData.iGoalCount = old->brainData.iGoalCount;
+    // The goal tables are owned by their records: the two trade them, so that
+    // each is still freed once.
+    std::swap(newData->brainData.pGoals, old->brainData.pGoals);
+    std::swap(newData->brainData.iGoalCount, old->brainData.iGoalCount);
     newData->brainData.pStartGoal = old->brainData.pStartGoal;
     newData->pSpawner = old->pSpawner;
     newData->maxActiveItems = old->maxActiveItems;

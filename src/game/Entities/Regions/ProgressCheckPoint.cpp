@@ -1,5 +1,11 @@
 #include "game/Camera/CameraManager.h"
+#include "game/Entities/Actors/Abilities/SpawnAbility.h"
+#include "game/Entities/Actors/Abilities/VehicleAbility.h"
 #include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Actors/Movement/MovementObject.h"
+#include "game/Entities/Core/World.h"
+#include "game/Entities/Placements/SpawnPoint.h"
+#include "game/Entities/Placements/SpawnPointObject.h"
 #include "game/Entities/Regions/EntityAnim.h"
 #include "game/Entities/Regions/ProgressCheckPointManager.h"
 #include "game/Properties/Property.h"
@@ -68,9 +74,24 @@ void ProgressCheckPoint::Resolve() {
             if (CarrierMatrix(m)) m_mInitialTransformInverse.InverseSimple(&m);
         }
     }
-    // Spawn points are not placed by this build: a named vehicle spawn point
-    // is not found, and respawned players come back on foot.
-    m_pSpawnPointVehicle = nullptr;
+    m_pSpawnPointVehicle = r->pSpawnPointVehicle ? dynamic_cast<SpawnPoint*>(World::Find(r->pSpawnPointVehicle)) : nullptr;
+}
+
+Actor* ProgressCheckPoint::SpawnVehicle(Actor* player, bool updateBlockages, const Matrix& m, const QVVector3& pos) {
+    if (!m_pSpawnPointVehicle) return nullptr;
+    Actor* vehicle = m_pSpawnPointVehicle->Spawn();
+    // The point's slots may all be taken, one of them by this player's old
+    // vehicle: that one is recycled and the point asked again.
+    if (!vehicle && m_pSpawnPointVehicle->pObj) {
+        m_pSpawnPointVehicle->pObj->RecyclePlayerVehicle(player);
+        if (updateBlockages) m_pSpawnPointVehicle->pObj->UpdateBlockages();
+        vehicle = m_pSpawnPointVehicle->Spawn();
+    }
+    if (!vehicle) return nullptr;
+    vehicle->TeleportTransform(m, true);
+    if (vehicle->pMovementObject) vehicle->pMovementObject->Teleport(pos, 0x1ff);
+    if (vehicle->pVehicleAbility) vehicle->pVehicleAbility->Teleport(pos);
+    return vehicle;
 }
 
 bool ProgressCheckPoint::CarrierMatrix(Matrix& m) {
@@ -129,6 +150,10 @@ void ProgressCheckPoint::Respawn(MsgProgressCheckPointRespawn* msg) {
     if (!actor) return;
     QVVector3 pos, dir;
     GetSpawnPosAndDirection(msg->m_iSlot, pos, dir);
+    Matrix at = Matrix::identity;
+    TZMath_BuildMatrixFromFwd(&at, dir);
+    at.SetTranslation(pos);
+    Actor* vehicle = SpawnVehicle(actor, true, at, pos);
     MsgReSpawn m;
     m.eType = MSG_ReSpawn;
     m.pSender = actor;
@@ -137,8 +162,13 @@ void ProgressCheckPoint::Respawn(MsgProgressCheckPointRespawn* msg) {
     m.bAddObstructionObject = false;
     m.bTeleport = false;
     actor->Message(&m);
+    if (vehicle && vehicle->pSpawnAbility) vehicle->pSpawnAbility->AttachActorToVehicle(actor, 0);
     OSReport("Checkpoint: %s %d respawned at checkpoint %d (%.0f, %.0f, %.0f)\n",
              actor->TemplateName() ? actor->TemplateName() : "actor", actor->LogID(), LogID(), pos.x, pos.y, pos.z);
+    if (vehicle)
+        OSReport("Checkpoint: %s %d brought back for it by spawn point %d\n",
+                 vehicle->TemplateName() ? vehicle->TemplateName() : "vehicle", vehicle->LogID(),
+                 m_pSpawnPointVehicle->LogID());
 }
 
 void ProgressCheckPoint::CutsceneWarp(MsgProgressCheckPointCutsceneWarp* msg) {
@@ -149,6 +179,11 @@ void ProgressCheckPoint::CutsceneWarp(MsgProgressCheckPointCutsceneWarp* msg) {
     Matrix m = Matrix::identity;
     TZMath_BuildMatrixFromFwd(&m, dir);
     m.SetTranslation(pos);
+    Actor* vehicle = SpawnVehicle(actor, false, m, pos);
+    if (vehicle && vehicle->pSpawnAbility) {
+        vehicle->pSpawnAbility->AttachActorToVehicle(actor, 0);
+        return;
+    }
     actor->Detach(true);
     if (actor->pMovementObject) actor->pMovementObject->Teleport(pos, 0x1ff);
     actor->TeleportTransform(m, true);

@@ -88,6 +88,9 @@ private:
     bool CarrierMatrix(Matrix& m);
     void Respawn(MsgProgressCheckPointRespawn* msg);
     void CutsceneWarp(MsgProgressCheckPointCutsceneWarp* msg);
+    // The player's vehicle from the vehicle spawn point, placed at `m` (its
+    // old one recycled when the point has none to give); null without one.
+    Actor* SpawnVehicle(Actor* player, bool updateBlockages, const Matrix& m, const QVVector3& pos);
 };
 
 class ProgressCheckPointManager : public GameModule, public Singleton<ProgressCheckPointManager> {

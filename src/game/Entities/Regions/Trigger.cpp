@@ -1,6 +1,8 @@
 #include "game/Entities/Regions/Trigger.h"
 
 #include "game/Entities/Actors/Core/Actor.h"
+#include "game/Entities/Placements/SpawnPoint.h"
+#include "game/Entities/Placements/SpawnPointObject.h"
 #include "game/GameUser/PlayerManager.h"
 #include "game/Script/Language/ScriptManager.h"
 #include "qv/core/QVString.h"
@@ -36,13 +38,14 @@ REFLECT_RECORD_REFLECTALL_BASE(TriggerReflect, TRIGGERREFLECT_FIELDS, GameEntity
 REFLECT_RECORD_REFLECTALL_BASE(PlaneTriggerReflect, PLANETRIGGERREFLECT_FIELDS, GameEntityReflect)
 
 namespace {
-// True when the entity answers that it is a spawn point.
-bool IsSpawnPoint(GameEntity* e) {
-    if (!e) return false;
+// The spawn point the entity answers that it is, or null.
+SpawnPoint* AsSpawnPoint(GameEntity* e) {
+    if (!e) return nullptr;
     MsgIsType q(MSG_IsTypeSpawnPoint);
     e->Message(&q);
-    return q.m_pEntity != nullptr;
+    return dynamic_cast<SpawnPoint*>(q.m_pEntity);
 }
+bool IsSpawnPoint(GameEntity* e) { return AsSpawnPoint(e) != nullptr; }
 bool IsHuman(GameEntity* e) { return e && e->IsActor() && static_cast<Actor*>(e)->IsPlayerBrainActive(); }
 }  // namespace
 
@@ -115,9 +118,17 @@ void Trigger::Reset() {
 bool Trigger::IsTargetWithin(GameEntity* entity) {
     TriggerReflect* r = Record();
     if (!entity || !r) return false;
-    // A spawn point's spawned actors are watched through its spawn object,
-    // which spawn points do not hand out yet: such a target is never inside.
-    if (r->iTriggerFlags & TBF_SpawnPoint) return false;
+    // A spawn point is inside while any actor it has spawned stands inside.
+    if (r->iTriggerFlags & TBF_SpawnPoint) {
+        SpawnPoint* point = AsSpawnPoint(entity);
+        const SpawnPointObject* obj = point ? point->pObj : nullptr;
+        if (!obj) return false;
+        for (int i = 0; i < obj->numCurrentlySpawned; i++) {
+            const Actor* a = obj->pSpawnedList[i];
+            if (a && RegionHelper::IsTargetWithin(&r->region, a->GetPos(), nullptr, nullptr)) return true;
+        }
+        return false;
+    }
     return RegionHelper::IsTargetWithin(&r->region, entity->GetPos(), nullptr, nullptr);
 }
 

@@ -96,6 +96,13 @@ std::string Fight<OrvanDrask_Fight2>::Name(AIAction* a) {
                      {&goal.m_groundSlam, "slam"}, {&goal.m_groundSlamWait, "shockwait"}});
 }
 
+template <>
+std::string Fight<OrvanDrask_Fight3>::Name(AIAction* a) {
+    return Named(a, {{&goal.m_move, "move"}, {&goal.m_emote, "emote"}, {&goal.m_wait, "wait"},
+                     {&goal.m_chameleon, "chameleon"}, {&goal.m_charge, "charge"}, {&goal.m_launch, "launch"},
+                     {&goal.m_gattlingAttack, "gattling"}, {&goal.m_missile, "missile"}, {&goal.m_safe, "safe"}});
+}
+
 std::string Join(const std::vector<std::string>& v) {
     std::string s;
     for (const std::string& x : v) s += (s.empty() ? "" : " ") + x;
@@ -151,6 +158,22 @@ TEST(OrvanDraskFight, AShockDuringFightOneLeadsToTheShockWaitThenAMove) {
     f.b.Put(OrvanDrask::STATE_HoverIdle);
     f.Ended();
     EXPECT_EQ(Join(f.started), "gattling shockwait shockwait move");
+}
+
+// In fight three's last stage a flinch cuts short the summon it opens with
+// (banter W and a taunt instead), but not the taunt it has started itself,
+// however long the flinch lasts; once that taunt ends the stage goes on.
+TEST(OrvanDraskFight, FightThreesLastStageFlinchSparesOnlyTheTauntItStarted) {
+    Fight<OrvanDrask_Fight3> f(OrvanDrask_Action::Stage_3);
+    f.b.Put(OrvanDrask::STATE_Flinch);
+    for (int frame = 0; frame < 3; frame++) {
+        f.goal.m_status = AIAction::Active;
+        f.goal.CheckForTransition();
+        f.Note();
+    }
+    f.b.Put(OrvanDrask::STATE_HoverIdle);
+    f.Ended();
+    EXPECT_EQ(Join(f.started), "emote emote+W emote emote chameleon");
 }
 
 TEST(OrvanDraskFight, FightTwoStageOnePlaysBanterBeforeTheThirdMissileAndTheShower) {

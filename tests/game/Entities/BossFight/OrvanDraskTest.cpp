@@ -237,6 +237,23 @@ TEST(OrvanDraskStates, APendingTauntWaitsForTheBossesOwnEmoteStateNotTheActors) 
     b.m_pEmoteAnim = nullptr;
 }
 
+// The boss's emote state marks its actor state emoting, as every actor's
+// emote state does (the AI's emote action waits on the flag), and its end
+// takes the mark off again.
+TEST(OrvanDraskStates, TheEmoteStateMarksTheBossEmotingUntilItEnds) {
+    TestOrvan b;
+    b.body.flags = MOVE_OnFloor;
+    b.SetOrvanState(OrvanDrask::STATE_Idle);
+    EXPECT_FALSE(b.TestStateFlagsAny(0x800));
+    QVAnim taunt{};
+    b.m_pEmoteAnim = &taunt;
+    b.SetOrvanState(OrvanDrask::STATE_Emote);
+    EXPECT_TRUE(b.TestStateFlagsAny(0x800)) << "emoting while in the emote state";
+    b.SetOrvanState(OrvanDrask::STATE_Idle);
+    EXPECT_FALSE(b.TestStateFlagsAny(0x800));
+    EXPECT_EQ(b.m_pEmoteAnim, nullptr);
+}
+
 // A boss whose type answers with another record than its own.
 struct Retyped : TestOrvan {
     const ActorTemplateReflect* other = nullptr;

@@ -3,6 +3,7 @@
 // state changes and its force-spam opener.
 #include "game/Entities/LevelProps/Destructable.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,14 @@
 #include "game/AI/NodeGraphManager.h"
 #include "game/Entities/EntityFixture.h"
 #include "game/Entities/Core/GameMessageQueries.h"
+#include "game/Entities/LevelProps/Fragment.h"
 #include "game/Entities/LevelProps/GateEntity.h"
 #include "game/GameUser/PlayerInfo.h"
 #include "game/Messages/GameMessages.h"
 #include "game/Props/GameSceneManager.h"
 #include "qv/core/FrameGlobals.h"
+#include "qv/render/QVModel.h"
+#include "support/game/TestCollisionManager.h"
 #include "support/game/TestPropertyBlock.h"
 
 namespace destructable {
@@ -224,6 +228,67 @@ TEST_F(DestructableTest, AnOpenGateOpensItsPortalAndEnablesItsPathNodeAndAClosed
     }
     graphs.Deinit();
     scene.RemoveSceneDescriptor(&sceneData);
+}
+
+// A gate that drops its collision while open keeps it dropped when its chunk
+// joins the update again (the entity's own handling of the join turns every
+// collision on); a closed one is solid again.
+TEST_F(DestructableTest, AnOpenGateStaysPassableWhenItsChunkJoinsTheUpdate) {
+    Load("[Door]\nbDisableCollisionOnOpenClose = 1\n[Open]\nstartState = GS_Opened\n[Shut]\nstartState = GS_Closed\n");
+    TestCollisionManager manager;
+    ColObjDescriptor desc;
+    desc.Init();
+    desc.radius = 10;
+    for (const char* instance : {"Open", "Shut"}) {
+        SCOPED_TRACE(instance);
+        auto* g = Make<GateEntityDescriptor, GateEntity>("Door", instance);
+        CollisionData* d = g->pCollisionData = manager.Add();
+        d->Init(QVVector3(0, 50, 0), QVVector3(), QVCM_Dynamic, -1.0f, CollisionResolveType_None, g, &desc, nullptr,
+                QVProp::loadInfo, nullptr, CS_None, COT_Normal, false, false, true, nullptr, false);
+        const bool open = g->GetState() == GS_Opened;
+        d->Disable();
+        QVMessage joined{QVMSG_JoinedUpdate, nullptr};
+        g->Message(&joined);
+        EXPECT_EQ(d->colInfo.bEnabled, !open);
+        d->Deinit();
+        g->pCollisionData = nullptr;
+    }
+}
+
+// A frag piece whose model comes with every part off (as a broken model's
+// pieces do).
+struct HiddenPartsFrag : FragPiece {
+    void LoadDone() override {
+        for (int i = 0; pModel && i < QVModel_GetNmbrOfSubObjects(pModel, SOT_Mesh); i++)
+            QVModel_EnableSubObject(pModel, SOT_Mesh, i, false, 15);
+        FragPiece::LoadDone();
+    }
+};
+
+// A frag piece shows its own parts of the model ("F_", any case) and, fading,
+// shrinks about the middle of its bounds rather than its origin.
+TEST_F(DestructableTest, AFragPieceShowsItsPartsAndShrinksAboutItsMiddle) {
+    Load("[Piece]\n");
+    auto* d = Descriptor<FragPieceDescriptor, HiddenPartsFrag>("Piece", [](FragPieceDescriptor* d) {
+        // Three unit quads at x 0, 10 and 20: the bounds' middle is at x 10.5.
+        d->pModel = TestModel_Add("shards", {"F_Left", "Body", "f_right"}, {"stone"});
+    });
+    strcpy(d->modelName, "shards");
+    auto* f = Prop<HiddenPartsFrag>(d, nullptr);
+    ASSERT_NE(f->pModel, nullptr);
+    EXPECT_TRUE(QVModel_IsSubObjectEnabled(f->pModel, SOT_Mesh, 0));
+    EXPECT_FALSE(QVModel_IsSubObjectEnabled(f->pModel, SOT_Mesh, 1));
+    EXPECT_TRUE(QVModel_IsSubObjectEnabled(f->pModel, SOT_Mesh, 2));
+
+    QVModel_SetWorldMatrix(f->pModel, Matrix::identity);
+    f->rotation = GameQuaternion(1, 0, 0, 0);
+    f->bFading = true;
+    f->fLifeTime = 0.0f;
+    f->fFadeTime = 1.0f;  // half way through the fade: half size
+    f->Update();
+    const Matrix& m = *QVModel_GetWorldMatrix(f->pModel);
+    EXPECT_NEAR(m.m[0][0], 0.5f, 1e-4f);
+    EXPECT_NEAR(QVMath_ApplyMatrix(QVVector3(10.5f, 0.5f, 0.0f), m).x, 10.5f, 1e-3f) << "the middle stays where it was";
 }
 
 }  // namespace

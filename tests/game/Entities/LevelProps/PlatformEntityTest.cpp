@@ -250,6 +250,19 @@ TEST_F(PlatformTest, PlatformsAnswerTheirTypeAndCarryRidersThatLandByMessage) {
     EXPECT_EQ(p->platformObject.m_attachList.count, 0);
 }
 
+// Disabling a platform takes it out of the update (and its riders with it)
+// before the trap's own handling; enabling brings it back.
+TEST_F(PlatformTest, DisableTakesThePlatformOutOfTheUpdateAndEnableBringsItBack) {
+    PlatformEntity* p = Platform("Lift", "Period");
+    ASSERT_TRUE(p->IsEnabled());
+    QVMessage off{MSG_Disable, nullptr};
+    p->Message(&off);
+    EXPECT_FALSE(p->IsEnabled()) << "the entity itself is disabled, not only its sound";
+    QVMessage on{MSG_Enable, nullptr};
+    p->Message(&on);
+    EXPECT_TRUE(p->IsEnabled());
+}
+
 // ---------------------------------------------------------------------------
 // The rider list
 

@@ -4,6 +4,7 @@
 #include "game/Entities/LevelProps/TrapProp.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/Entities/EntityFixture.h"
@@ -106,6 +107,33 @@ TEST_F(TrapPropTest, TheCycleHurtsAPlayerInTheZoneWhileOnAndWarnsBeforeTheOffPha
     EXPECT_EQ(trap->m_eCurrentMode, On);
     EXPECT_EQ(hero.hits, before);
     trap->pProperties = nullptr;
+}
+
+// A trap hurts in at most eight box zones of its model: one with more says so
+// as it loads, naming how many it keeps; eight load quietly.
+TEST_F(TrapPropTest, MoreThanEightDamageZonesAreReportedAtLoad) {
+    std::string zones = "[Many]\n";
+    for (int i = 0; i < 10; i++) zones += "pDamageRegionRefPointName = Z" + std::to_string(i) + "\n";
+    zones += "[Eight]\n";
+    for (int i = 0; i < 8; i++) zones += "pDamageRegionRefPointName = Z" + std::to_string(i) + "\n";
+    Load(zones.c_str());
+    static std::vector<std::string> refPoints;
+    refPoints.clear();
+    for (int i = 0; i < 10; i++) refPoints.push_back("Z" + std::to_string(i) + " 0 0 0 type 2 extent 10 10 10");
+    for (const char* name : {"Many", "Eight"}) {
+        SCOPED_TRACE(name);
+        auto* d = Descriptor<TrapPropDescriptor, TrapProp>(name, [](TrapPropDescriptor* d) {
+            d->pModel = TestModel_Add("zones", {"body"}, {"metal"}, refPoints);
+        });
+        strcpy(d->modelName, "zones");
+        testing::internal::CaptureStdout();
+        Prop<TrapProp>(d, nullptr);
+        const std::string said = testing::internal::GetCapturedStdout();
+        if (std::string(name) == "Many")
+            EXPECT_NE(said.find("10 damage zones; only the first 8 hurt"), std::string::npos) << said;
+        else
+            EXPECT_EQ(said.find("damage zones"), std::string::npos) << said;
+    }
 }
 
 TEST_F(TrapPropTest, ScriptCommandsOnADisabledTrap) {

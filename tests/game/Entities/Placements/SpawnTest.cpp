@@ -5,16 +5,21 @@
 // boss.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "../Actors/ActorPlayersFixture.h"
+#include "IniCompiler.h"
+#include "qv/ini/QVIni.h"
 #include "game/Camera/Camera.h"
 #include "game/Entities/Actors/Movement/MovementObject.h"
 #include "game/Entities/BossFight/BossFight.h"
 #include "game/Entities/LevelProps/Collectable.h"
 #include "game/Entities/Regions/ChallengeTrigger.h"
+#include "game/Entities/Regions/ProgressCheckPointManager.h"
+#include "game/Entities/Regions/Trigger.h"
 #include "game/Entities/LevelProps/PropSpawner.h"
 #include "game/Entities/LevelProps/SummonEntity.h"
 #include "game/Entities/Core/GameMessageQueries.h"
@@ -39,6 +44,10 @@ maxHealth = 100
 alias = "CLS_Spawner"
 [Point]
 alias = "CLS_SpawnPoint"
+[Watch]
+alias = "CLS_Trigger"
+[Check]
+alias = "CLS_ProgressCheckPoint"
 [Fight]
 alias = "CLS_BossFight"
 pStage
@@ -114,6 +123,34 @@ data
 [NoActor]
 pName = 93 NoActor
 poolSize = 2
+[Watcher]
+pName = 150 Watcher
+pTarget1Name = 100
+iType = TTT_Target1
+iTriggerFlags = TBF_Enable
+region
+{
+    SphereData
+    {
+        vSphere = 0 0 0 100
+    }
+}
+[Checkpoint]
+pName = 160 Checkpoint
+pos = 400 0 0
+pSpawnPointVehicle = 100
+[Dormant]
+pName = 102 Dormant
+data
+{
+    flags = "SPF_Active|SPF_SpawnOnScreen|SPF_DisableCollisionTest"
+    maxActiveItems = 1
+    pSpawner = 90
+    SpawnPointData
+    {
+        pos = 0 0 0
+    }
+}
 [ThreeCycles]
 pName = 100 ThreeCycles
 data
@@ -242,6 +279,8 @@ iPowerUpType = "PUT_DoubleDamage"
 [SpeedPickup]
 bEnableBob = 0
 iPowerUpType = "PUT_Speed"
+[Relic]
+iArtefactID = 7
 [PickupAt]
 worldMatrix = 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1
 [Crates]
@@ -403,6 +442,98 @@ TEST_F(SpawnTest, ALimitedPointCountsItsSpawnsAndDeathsAndReportsAllDeadOnce) {
     EXPECT_EQ(Count("onAllDead"), 1);
     EXPECT_EQ(Events().back(), "onDespawn") << "reported with the third death, before its despawn";
     EXPECT_TRUE(p->pObj->IsFinished());
+}
+
+// A trigger watching a spawn point sees the actors the point has spawned:
+// inside while one stands in its region, outside before and once it is gone.
+TEST_F(SpawnTest, ATriggerOnASpawnPointWatchesTheActorsItSpawned) {
+    Spawner* s = MakeSpawner("Pool1");
+    RecPoint* p = MakePoint("ThreeCycles");
+    Trigger* t = Entity<Trigger>(Descriptor<GameEntityDescriptor, Trigger>("Watch"), "Watcher");
+    t->Resolve();
+    ASSERT_TRUE(t->Record()->iTriggerFlags & TBF_SpawnPoint);
+    t->Update();
+    EXPECT_FALSE(t->iTargetFlags & TBF_WasInZone) << "nothing spawned yet";
+    s->Update();
+    ASSERT_EQ(p->pObj->numCurrentlySpawned, 1);
+    t->Update();
+    EXPECT_TRUE(t->iTargetFlags & TBF_EnterTransition) << "the spawned actor stands at the point, inside";
+    Matrix away = Matrix::identity;
+    away.SetTranslation(QVVector3(500, 0, 0));
+    p->pObj->pSpawnedList[0]->TeleportTransform(away, true);
+    t->Update();
+    EXPECT_TRUE(t->iTargetFlags & TBF_ExitTransition) << "walked out of the region";
+}
+
+// A checkpoint with a vehicle spawn point brings the player's vehicle back
+// with the player, at the checkpoint; when the point has given all its slots
+// away, the player's old vehicle is recycled for it.
+TEST_F(SpawnTest, ACheckpointRespawnBringsThePlayersVehicleFromItsSpawnPoint) {
+    MakeSpawner("Pool1");
+    RecPoint* p = MakePoint("ThreeCycles");
+    auto* c = Entity<ProgressCheckPoint>(Descriptor<GameEntityDescriptor, ProgressCheckPoint>("Check"), "Checkpoint");
+    c->Resolve();
+    ASSERT_EQ(c->m_pSpawnPointVehicle, p);
+    Actor* player = Make("Grunt", nullptr);
+    MsgProgressCheckPointRespawn respawn(player, -1);
+    c->Message(&respawn);
+    ASSERT_EQ(p->pObj->numCurrentlySpawned, 1) << "the vehicle spawned for the player";
+    Actor* vehicle = p->pObj->pSpawnedList[0];
+    EXPECT_NEAR(vehicle->GetPos().x, 400.0f, 1e-3f) << "placed at the checkpoint";
+    EXPECT_NEAR(player->GetPos().x, 400.0f, 1e-3f);
+}
+
+// A point that loads active but not enabled starts disabled, and resolving
+// the level does not switch it on: it spawns nothing until told to.
+TEST_F(SpawnTest, APointThatLoadsDisabledStaysDisabledThroughTheResolve) {
+    Spawner* s = MakeSpawner("Pool1");
+    RecPoint* p = MakePoint("Dormant");
+    EXPECT_FALSE(p->IsEnabled());
+    EXPECT_FALSE(p->pObj->pData->flags & SPF_Enabled);
+    for (int i = 0; i < 3; i++) s->Update();
+    EXPECT_EQ(p->pObj->totalSpawned, 0);
+    QVMessage on{MSG_On, nullptr};
+    p->Message(&on);
+    s->Update();
+    EXPECT_EQ(p->pObj->numCurrentlySpawned, 1) << "switched on, it spawns";
+}
+
+// Swapping a point's record hands the new record the old one's goal table
+// (the spawner's goals were made from it) and the old record the new one's:
+// each table keeps one owner, so both records deinitialise cleanly.
+TEST(SpawnPointRecords, SwappingARecordKeepsEachGoalTableWithOneOwner) {
+    std::vector<uint8_t> image;
+    std::string error;
+    ASSERT_TRUE(Ini_Compile("[Old]\nbrainData\n{\n    pGoals\n    {\n        pName = Patrol\n    }\n}\n"
+                            "[New]\nbrainData\n{\n    pGoals\n    {\n        pName = Guard\n    }\n"
+                            "    pGoals\n    {\n        pName = Rest\n    }\n}\n",
+                            "records", &image, &error))
+        << error;
+    void* block = malloc(image.size());
+    memcpy(block, image.data(), image.size());
+    QVIni ini;
+    memset((void*)&ini, 0, sizeof ini);
+    ASSERT_EQ(ini.InitFromImage("records", block, (int)image.size(), 0, nullptr), 1);
+    SpawnPointObjectData older, newer;
+    for (auto [record, name] : {std::pair<SpawnPointObjectData*, const char*>{&older, "Old"}, {&newer, "New"}}) {
+        record->Init();
+        QVIniLine* section = ini.GotoLine(name, nullptr);
+        for (QVIniLine* l = section ? ini.GetSubLine(section) : nullptr; l && !l->GetSectionName(); l = ini.GetNextLine(l))
+            record->LoadLine(l);
+        record->LoadDone();
+    }
+    SpawnPointObject object;
+    object.pData = &older;
+    EXPECT_EQ(object.SwapData(&newer), &older);
+    EXPECT_EQ(object.pData, &newer);
+    ASSERT_EQ(newer.brainData.iGoalCount, 1);
+    EXPECT_STREQ(newer.brainData.pGoals[0].pName, "Patrol") << "the goals the point was made with";
+    ASSERT_EQ(older.brainData.iGoalCount, 2);
+    EXPECT_STREQ(older.brainData.pGoals[1].pName, "Rest");
+    object.pData = nullptr;
+    older.Deinit();
+    newer.Deinit();
+    ini.Deinit();
 }
 
 TEST_F(SpawnTest, APointWithoutSlotsNeverSpawns) {
@@ -704,6 +835,19 @@ protected:
         for (int i = 0; i < n; i++) c->Update();
     }
 };
+
+// An artefact the save already holds loads owned and hidden, and the level's
+// resolve leaves it disabled.
+TEST_F(PickupTest, AnArtefactTheSaveHoldsStaysDisabledThroughTheResolve) {
+    PlayerCollectiveData* saved = PlayerInfo::GetPlayerCollectiveData();
+    saved->Reset();
+    saved->m_artefacts[0].eArtefactID = 7;
+    saved->m_numCollectedArtefacts = 1;
+    auto* a = Entity<Artefact>(Descriptor<CollectableDescriptor, Artefact>("Relic"), "PickupAt");
+    a->Resolve();
+    EXPECT_FALSE(a->IsEnabled());
+    saved->Reset();
+}
 
 TEST_F(PickupTest, BothPlayersAtOneDistanceLetPlayerZeroTakeItAndCountedRespawnsEnd) {
     ASSERT_TRUE(p0->IsPlayerBrainActive() && p1->IsPlayerBrainActive());

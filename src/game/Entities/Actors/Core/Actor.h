@@ -178,6 +178,10 @@ public:
     // shield, the driver): beside the state machine, on one cache line.
     AttachmentManager* pAttachments = nullptr;
     ItemLocation activeItem = ItemLocation_None;
+    // Row flags on for this actor alone (the low word; the boss's own emote
+    // sets the emoting flag); cleared on each state entry. In the padding
+    // after the item location.
+    unsigned int m_stateFlagsOn = 0;
     MountableAbility* pMountableAbility = nullptr;
     StateMachine* pSM = nullptr;  // the actor's own machine below from LoadDone to Deinit (a test may lend another)
     // Held in the actor, on the line of the pointer to it: every AI frame
@@ -544,7 +548,9 @@ public:
     // State machine accessors.
     const ActorStateData* GetStateData() const { return &actorStates[pSM->iState].stateData; }
     // The row's flags less the bits this actor's state has switched off for itself (a fire state's firing bit).
-    unsigned long long GetStateFlags() const { return actorStates[pSM->iState].stateData.iFlags & ~m_stateFlagsOff; }
+    unsigned long long GetStateFlags() const {
+        return (actorStates[pSM->iState].stateData.iFlags | m_stateFlagsOn) & ~m_stateFlagsOff;
+    }
     virtual bool TestStateFlags(unsigned long long mask) const { return (GetStateFlags() & mask) == mask; }
     bool TestStateFlagsAny(unsigned long long mask) const { return (GetStateFlags() & mask) != 0; }
     unsigned long long GetPrevStateFlags() const { return actorStates[pSM->iLastState].stateData.iFlags; }

@@ -411,6 +411,7 @@ void Actor::OnStateEnter() {
     fTurnSpeedOverride = 0.0f;
     m_iMoveTypeOverride = m_iRotateTypeOverride = -1;
     m_stateFlagsOff = 0;
+    m_stateFlagsOn = 0;
     ActivateShield(!(d.iFlags & ASF_ShieldOff));
     if (d.pAFSMName) {
         const char* name = d.pAFSMName;
