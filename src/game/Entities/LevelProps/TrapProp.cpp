@@ -147,7 +147,7 @@ void TrapProp::Resolve() {
             boxes += rp && rp->type == kBoxRefPoint;
         }
         if (boxes > kMaxDamageZones)
-            OSReport("Trap: %s %d has %d damage zones; only the first %d hurt\n", QVProp_TypeName(this), (int)uniqueID,
+            OSReport("Trap: %s %d has %d damage zones; only the first %d hurt\n", QVProp_TypeName(this), LogID(),
                      boxes, kMaxDamageZones);
     }
     Destructable::Resolve();
