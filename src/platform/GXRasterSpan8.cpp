@@ -169,6 +169,7 @@ QV_FAST_LANE_HELPERS
 #include "platform/GXRasterTevLanes.inc"
 #include "platform/GXRasterBlendLanes.inc"
 #include "platform/GXRasterStages.inc"
+#include "platform/GXRasterPackedLanes.inc"
 }  // namespace lanes8
 
 // A run of up to eight pixels of one row: where it starts in the frame
@@ -218,6 +219,7 @@ void FastTrianglePacked(const FastSpanSetup& f, const Edge e[3], int x0, int x1,
     PixelList list;
     PixelRun runs[PixelList::kCapacity / 8];
     const __m256i colourKeep = m.storeMask, depthKeep = m.zWrite;
+    const bool blends = f.blend != kOneBlendNone;
     for (int band = y0; band <= y1; band += bandRows) {
         // The band's runs, and the depth each pixel holds.
         const int last = y1 < band + bandRows - 1 ? y1 : band + bandRows - 1;
@@ -225,6 +227,11 @@ void FastTrianglePacked(const FastSpanSetup& f, const Edge e[3], int x0, int x1,
         for (int y = band; y <= last; y++) {
             __m256i w0 = rowE[0], w1 = rowE[1], w2 = rowE[2];
             const __m256i yv = _mm256_set1_epi32(y);
+            // The row's words a few lines on to the right, where the next
+            // triangles of a mesh drawn across the screen read theirs: rows
+            // far apart are too many streams for the processor to foresee.
+            _mm_prefetch((const char*)(depthBuf + y * (int)GX_EFB_WIDTH + x1 + 64), _MM_HINT_T0);
+            if (blends) _mm_prefetch((const char*)(colourBuf + y * (int)GX_EFB_WIDTH + x1 + 64), _MM_HINT_T0);
             for (int c = 0, cx = x0; c < chunks; c++, cx += 8) {
                 // A negative edge value (sign bit) is outside. A row's pixels
                 // inside are one run (the triangle is convex).
@@ -235,6 +242,8 @@ void FastTrianglePacked(const FastSpanSetup& f, const Edge e[3], int x0, int x1,
                 _mm256_storeu_si256((__m256i*)(list.x + n), _mm256_add_epi32(_mm256_set1_epi32(first), lane));
                 _mm256_storeu_si256((__m256i*)(list.y + n), yv);
                 _mm256_storeu_si256((__m256i*)(list.stored + n), _mm256_loadu_si256((const __m256i*)(depthBuf + at)));
+                if (blends)
+                    _mm256_storeu_si256((__m256i*)(list.dest + n), _mm256_loadu_si256((const __m256i*)(colourBuf + at)));
                 runs[nr++] = {at, n, __builtin_popcount(in)};
                 n += __builtin_popcount(in);
                 w0 = _mm256_add_epi32(w0, chunkStep[0]);
